@@ -1,0 +1,45 @@
+// Numbers as text: the program's own real formatter and parsers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace krvn {
+
+// The "system" decimal separator of the formatters. It is '.' whatever the
+// locale, so that files written here read everywhere; tests may change it.
+char SystemDecimalSeparator();
+void SetSystemDecimalSeparator(char c);
+
+// The drawing's fixed-decimals settings used by cvdecst (Savevar byte 1353 and
+// int32 1354 once the drawing settings exist; defaults 1 and 3 until then).
+struct DecimalSettings {
+  bool fixedDecimals = true;
+  int32_t places = 3;
+};
+DecimalSettings& CurrentDecimalSettings();
+
+void cvrllst(double x, std::string& dest, int max = 255);
+std::string cvrllst(double x);
+void cvintst(int32_t n, std::string& dest, int max = 255);
+void cvlntst(int32_t n, std::string& dest, int max = 255);
+std::string cvintst(int32_t n);
+
+double cvstrlldef(std::string_view text, double def);
+int32_t cvstintdef(std::string_view text, int32_t def);
+
+// false on success with the value stored; true when the text is not a number.
+bool strtorl(std::string_view text, double& value);
+bool strtoint(std::string_view text, int32_t& value);
+
+// Throws std::range_error("RoundN: Value must be in -12..12") outside -12..12.
+double RoundN(int32_t n, double x);
+
+void cvdecst(std::string& dest, int max, bool fixed, double x);
+
+// The system's general real format with 15 significant digits ("%.15g"),
+// with the system decimal separator.
+std::string FormatGeneral15(double x);
+
+}  // namespace krvn

@@ -1,0 +1,14 @@
+// The program folder: the folder of the running executable, in program form
+// with a trailing backslash. The main INI file lives there.
+#pragma once
+
+#include <string>
+
+namespace krvn {
+
+std::string ExeFolder();
+// Tests and embedders point the program at another folder; "" restores the
+// executable's own folder.
+void SetProgramFolder(const std::string& folder);
+
+}  // namespace krvn

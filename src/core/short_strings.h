@@ -1,0 +1,50 @@
+// Short strings: a std::string standing for a length byte and at most 255
+// characters. Every writer takes the destination's declared width and cuts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace krvn {
+
+inline constexpr int kShortMax = 255;
+
+// Cuts to the width (and to 255).
+void strcut(std::string& dest, int max);
+
+void strclr(std::string& dest, int max);
+// dest := message N; N > 0 first file, N < 0 second file, N = 0 the empty text.
+void strcpyi(std::string& dest, int max, int32_t n);
+void msgtostr(std::string& dest, int32_t n);
+int strcati(std::string& dest, int max, int32_t n);
+void strappend(std::string& dest, int max, std::string_view source);
+void strcatch(std::string& dest, int max, char c);
+void strcatmsgchr(std::string& dest, int max, int32_t n);
+void strcat_int(std::string& dest, int max, int32_t v);
+void strcat_real(std::string& dest, int max, double v);
+void strcattrim(std::string& dest, std::string_view source);
+
+// The exported string helpers of the macro interface used across the program.
+void strupcase(std::string& s, int max, bool upper);
+void strcase(std::string& s, int max, int caseArg);
+void strpad(std::string& s, int max, int length, char c);
+void strsetlen(std::string& s, int max, int n);
+void stripamp(std::string& s);
+char chupcase(char c);
+std::string TrimBlanks(std::string_view s);
+
+// Ordinary text strings.
+int32_t wordcount(std::string_view text, char delimiter);
+std::string wordget(std::string_view text, char delimiter, int32_t n);
+std::string StrOemToAnsi(std::string_view text);
+std::string StrAnsiToOem(std::string_view text);
+
+// Windows-1252 letter case, for names compared without regard to case.
+char AnsiUpper(char c);
+char AnsiLower(char c);
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace krvn

@@ -1,0 +1,91 @@
+#include "support/krvn_test.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/global_state.h"
+#include "core/messages.h"
+#include "core/program_folder.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace krvn::test {
+
+std::vector<int> RecordingMessageSink::numbers(platform::Panel panel) const {
+  std::vector<int> out;
+  for (const auto& w : writes)
+    if (w.panel == panel && w.number != platform::kNoMessageNumber) out.push_back(w.number);
+  return out;
+}
+
+std::string RecordingMessageSink::line(platform::Panel panel) const {
+  std::string t = panelText(panel);
+  return t.size() >= 2 && t.compare(0, 2, "  ") == 0 ? t.substr(2) : t;
+}
+
+std::string KrvnTest::fixturePath(const std::string& name) {
+  return std::string(KRVN_TEST_FIXTURES_DIR) + "/" + name;
+}
+
+void KrvnTest::SetUp() {
+  std::string tmpl = (fs::temp_directory_path() / "krvntest-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  dirNative_ = tmpl;
+  const fs::path msgDir = fs::path(dirNative_) / "Support Files" / "Messages and Labels";
+  fs::create_directories(msgDir);
+  fs::copy_file(fixturePath("KrvnWin.Msg"), msgDir / "KrvnWin.Msg");
+  fs::copy_file(fixturePath("KrvnWin3.Msg"), msgDir / "KrvnWin3.Msg");
+  fs::copy_file(fixturePath("KRVNWIN.Ini"), fs::path(dirNative_) / "KRVNWIN.Ini");
+
+  ResetGlobalState();
+  SetProgramFolder(programDir());
+  platform::SetMessageSink(&sink);
+  platform::SetMessageDialogHandler([this](const std::string& text, int kind, int buttons) {
+    dialogs.push_back({text, kind, buttons});
+    if (!dialogAnswers.empty()) {
+      const int a = dialogAnswers.front();
+      dialogAnswers.pop_front();
+      return a;
+    }
+    return buttons == 3 ? static_cast<int>(platform::kMrNo) : static_cast<int>(platform::kMrOk);
+  });
+  std::string failed;
+  ASSERT_EQ(msg_load(&failed), 0) << "cannot load " << failed;
+}
+
+void KrvnTest::TearDown() {
+  platform::SetMessageSink(nullptr);
+  platform::SetMessageDialogHandler(nullptr);
+  ResetGlobalState();
+  SetProgramFolder("");
+  std::error_code ec;
+  fs::remove_all(dirNative_, ec);
+}
+
+std::string KrvnTest::programDir() const {
+  return platform::FromNativePath(dirNative_) + "\\";
+}
+
+std::string KrvnTest::nativePath(const std::string& relative) const {
+  return (fs::path(dirNative_) / relative).string();
+}
+
+void KrvnTest::writeFile(const std::string& relative, const std::string& bytes) const {
+  const fs::path p = fs::path(dirNative_) / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream o(p, std::ios::binary | std::ios::trunc);
+  o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string KrvnTest::readFile(const std::string& relative) const {
+  std::ifstream in(fs::path(dirNative_) / relative, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace krvn::test
