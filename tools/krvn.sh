@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# One entry for a fresh Debian 12 machine:
+#   tools/krvn.sh run    install what is missing, build, start krvnwin
+#   tools/krvn.sh test   install what is missing, build, run every test
+set -euo pipefail
+
+MODE="${1:-}"
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KRVN_BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config ccache mold
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-image-formats-plugins
+  libgl-dev libglu1-mesa-dev zlib1g-dev libpolyclipping-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth
+)
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if ((${#missing[@]} == 0)); then
+    return
+  fi
+  echo "Installing: ${missing[*]}"
+  local SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$BUILD" -j "$(nproc)"
+}
+
+case "$MODE" in
+  run)
+    install_packages
+    build
+    shift
+    exec "$BUILD/bin/krvnwin" "$@"
+    ;;
+  test)
+    install_packages
+    build
+    cd "$BUILD"
+    xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
+    ;;
+  *)
+    echo "usage: tools/krvn.sh run|test" >&2
+    exit 2
+    ;;
+esac
