@@ -26,10 +26,15 @@ void cvintst(int32_t n, std::string& dest, int max = 255);
 void cvlntst(int32_t n, std::string& dest, int max = 255);
 std::string cvintst(int32_t n);
 
+// The system conversion (blanks around the number ignored, exponent
+// accepted), retried once with the first "." turned into ","; the default
+// when neither converts or the value lies beyond the double range.
 double cvstrlldef(std::string_view text, double def);
+// Decimal, or hexadecimal after "$" or "0x"; the default outside int32.
 int32_t cvstintdef(std::string_view text, int32_t def);
 
-// false on success with the value stored; true when the text is not a number.
+// false on success with the value stored; true when the text is not a number
+// (or its exponent leaves the double range), the value then 0.
 bool strtorl(std::string_view text, double& value);
 bool strtoint(std::string_view text, int32_t& value);
 

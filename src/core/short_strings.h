@@ -19,6 +19,9 @@ void strcpyi(std::string& dest, int max, int32_t n);
 void msgtostr(std::string& dest, int32_t n);
 int strcati(std::string& dest, int max, int32_t n);
 void strappend(std::string& dest, int max, std::string_view source);
+// The exported name of strappend (distinct from the C library's by its
+// arguments; reach the C one as std::strcat).
+void strcat(std::string& dest, int max, std::string_view source);
 void strcatch(std::string& dest, int max, char c);
 void strcatmsgchr(std::string& dest, int max, int32_t n);
 void strcat_int(std::string& dest, int max, int32_t v);
@@ -32,6 +35,9 @@ void strpad(std::string& s, int max, int length, char c);
 void strsetlen(std::string& s, int max, int n);
 void stripamp(std::string& s);
 char chupcase(char c);
+// Copies at most 80 characters of source and removes trailing blanks.
+void chars2str(const char* source, std::string& dest, int length);
+// Removes leading and trailing blanks and control characters (codes up to 32).
 std::string TrimBlanks(std::string_view s);
 
 // Ordinary text strings.

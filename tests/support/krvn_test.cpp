@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/folders.h"
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
@@ -53,6 +54,7 @@ void KrvnTest::SetUp() {
     }
     return buttons == 3 ? static_cast<int>(platform::kMrNo) : static_cast<int>(platform::kMrOk);
   });
+  StartupFolders();
   std::string failed;
   ASSERT_EQ(msg_load(&failed), 0) << "cannot load " << failed;
 }

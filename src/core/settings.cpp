@@ -1,0 +1,170 @@
+#include "core/settings.h"
+
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/numbers.h"
+#include "core/program_folder.h"
+
+namespace krvn {
+
+bool ClipCubeDisplay = false;
+bool ClipCubeExtents = true;
+bool SnapClipping = true;
+
+namespace {
+
+struct SettingsState {
+  std::unique_ptr<TIniNameClass> iniName;
+  std::string o2cTextureBasePath;
+};
+
+SettingsState& State() {
+  static SettingsState s;
+  return s;
+}
+
+// Tests move the program folder, so the name holder must go with the rest.
+void Reset() {
+  State().iniName.reset();
+  State().o2cTextureBasePath.clear();
+  ClipCubeDisplay = false;
+  ClipCubeExtents = true;
+  SnapClipping = true;
+}
+const GlobalResetRegistration kReset(&Reset);
+
+TKVIniFile MainIni() { return TKVIniFile(GetKrvnwinIniFileName()); }
+
+struct ClipFlagKey {
+  bool* flag;
+  const char* section;
+  const char* key;
+};
+
+bool ClipFlagFor(int32_t kind, ClipFlagKey& out) {
+  switch (kind) {
+    case 0: out = {&ClipCubeDisplay, "General", "CLIPCUBE_DISPLAY"}; return true;
+    case 1: out = {&ClipCubeExtents, "MSP", "ClipCube Extents"}; return true;
+    case 2: out = {&SnapClipping, "General", "Snap Clipping"}; return true;
+    default: return false;
+  }
+}
+
+std::string TrimBlanksOf(const std::string& s) {
+  size_t a = 0;
+  size_t b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return s.substr(a, b - a);
+}
+
+}  // namespace
+
+std::string GetKrvnwinIniFileName() {
+  if (State().iniName) return State().iniName->Name();
+  // The holder exists before the first read so that the folder-table read
+  // below, which asks for this name again, finds it.
+  State().iniName = std::make_unique<TIniNameClass>(ExeFolder() + kMainIniName);
+  const std::string name = State().iniName->Name();
+  if (ReadPathKey(INSTALL_DIR).empty()) {
+    // A program folder that refuses writes must not make every later read
+    // throw; the folder table falls back to the program folder by itself.
+    try {
+      SetPathFolder(ExeFolder(), INSTALL_DIR, true);
+    } catch (const EIniFileError&) {
+    }
+  }
+  return name;
+}
+
+std::string ToolbarsGuiFileName() { return GetPathFolder(PATH_GUI_FILES, true) + kToolbarsGuiName; }
+std::string DialogsGuiFileName() { return GetPathFolder(PATH_GUI_FILES, true) + kDialogsGuiName; }
+
+std::unique_ptr<TKVIniFile> OpenMainIni() {
+  return std::make_unique<TKVIniFile>(GetKrvnwinIniFileName());
+}
+
+std::string Read_Ini_String(const std::string& section, const std::string& key) {
+  return MainIni().ReadString(section, key, "");
+}
+
+void Write_Ini_String(const std::string& section, const std::string& key, const std::string& value) {
+  MainIni().WriteString(section, key, value);
+}
+
+std::string BoolToIniStr(bool value) { return value ? "TRUE" : "FALSE"; }
+
+bool IniStrToBool(const std::string& text, bool def) {
+  const std::string t = TrimBlanksOf(text);
+  if (t.empty() || IniSameText(t, "DEFAULT")) return def;
+  return IniSameText(t, "TRUE");
+}
+
+bool Read_Ini_Bool(const std::string& section, const std::string& key, bool def) {
+  return IniStrToBool(Read_Ini_String(section, key), def);
+}
+
+void Write_Ini_Bool(const std::string& section, const std::string& key, bool value) {
+  Write_Ini_String(section, key, BoolToIniStr(value));
+}
+
+bool Read_Debug_Bool(const std::string& key, bool def) { return Read_Ini_Bool("Debug", key, def); }
+
+int32_t Read_Ini_Integer(const std::string& section, const std::string& key, int32_t def) {
+  return MainIni().ReadInteger(section, key, def);
+}
+
+void Write_Ini_Integer(const std::string& section, const std::string& key, int32_t value) {
+  MainIni().WriteInteger(section, key, value);
+}
+
+double Read_Ini_aFloat(const std::string& section, const std::string& key, double def) {
+  // The default goes in as text so that a missing key parses to it.
+  std::string text = MainIni().ReadString(section, key, IniFloatText(def));
+  if (text.size() > 255) text.resize(255);
+  return cvstrlldef(text, def);
+}
+
+void Write_Ini_aFloat(const std::string& section, const std::string& key, double value) {
+  MainIni().WriteFloat(section, key, value);
+}
+
+void Ini_DeleteKey(const std::string& section, const std::string& key) {
+  MainIni().DeleteKey(section, key);
+}
+
+bool Ini_KeyExists(const std::string& section, const std::string& key) {
+  return MainIni().ValueExists(section, key);
+}
+
+bool Ini_SectionExists(const std::string& section) { return MainIni().SectionExists(section); }
+
+void Ini_EraseSection(const std::string& section) { MainIni().EraseSection(section); }
+
+bool Read_Dlg_Bool(const std::string& formName, const std::string& key, bool def) {
+  return TKVIniFile(DialogsGuiFileName()).ReadBool(formName, key, def);
+}
+
+void Write_Dlg_Bool(const std::string& formName, const std::string& key, bool value) {
+  TKVIniFile(DialogsGuiFileName()).WriteBool(formName, key, value);
+}
+
+void ReadClipFlag(int32_t kind) {
+  ClipFlagKey k;
+  if (ClipFlagFor(kind, k)) *k.flag = Read_Ini_Bool(k.section, k.key, true);
+}
+
+void WriteClipFlag(int32_t kind) {
+  ClipFlagKey k;
+  if (ClipFlagFor(kind, k)) Write_Ini_Bool(k.section, k.key, *k.flag);
+}
+
+bool IsInHouseTesting() { return Read_Debug_Bool("InHouseTesting", false); }
+
+void LoadO2cTextureBasePath() {
+  State().o2cTextureBasePath = GetPathFolder(PATH_O2CTEXTUREBASEPATH, true);
+}
+
+const std::string& O2cTextureBasePath() { return State().o2cTextureBasePath; }
+
+}  // namespace krvn

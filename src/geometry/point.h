@@ -1,0 +1,22 @@
+// Points in drawing units (1/32 inch). The same record serves as a position
+// and as a vector; plan routines use x and y only.
+#pragma once
+
+namespace krvn {
+
+struct point {
+  double x;
+  double y;
+  double z;
+};
+static_assert(sizeof(point) == 24, "point is three doubles");
+
+struct Point2D {
+  double x;
+  double y;
+};
+static_assert(sizeof(Point2D) == 16, "Point2D is two doubles");
+
+inline void setpoint(point& p, double v) { p.x = p.y = p.z = v; }
+
+}  // namespace krvn
