@@ -16,8 +16,6 @@ namespace krvn::platform {
 
 namespace {
 
-bool IsSep(char c) { return c == '\\' || c == '/'; }
-
 // Case folding for name comparison: ASCII and the Latin letters of UTF-8 alike,
 // through the Windows-1252 form of the name.
 unsigned char FoldByte(unsigned char c) {
