@@ -1,6 +1,7 @@
 // krvnwin start-up. Until the main window exists the program runs the
 // start-up work that is built, reports what it found and exits.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "core/folders.h"
@@ -17,12 +18,19 @@ std::string Native(const std::string& programPath) { return krvn::platform::ToNa
 
 int main(int /*argc*/, char** /*argv*/) {
   using namespace krvn;
-  std::string missing;
-  if (!CheckSupportFiles(missing)) {
-    std::fprintf(stderr, "krvnwin: %s\n", missing.c_str());
+  try {
+    std::string missing;
+    if (!CheckSupportFiles(missing)) {
+      std::fprintf(stderr, "krvnwin: %s\n", missing.c_str());
+      return 1;
+    }
+    ReadShellSwitches();
+    LoadO2cTextureBasePath();
+  } catch (const std::exception& e) {
+    // A settings file that cannot be written, for instance in a read-only installation.
+    std::fprintf(stderr, "krvnwin: %s\n", e.what());
     return 1;
   }
-  ReadShellSwitches();
   std::printf("krvnwin %s\n", "15.00");
   std::printf("Program folder:      %s\n", Native(ExeFolder()).c_str());
   std::printf("Main settings file:  %s\n", Native(GetKrvnwinIniFileName()).c_str());
