@@ -11,6 +11,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -161,7 +162,7 @@ bool SameExtAsMessage(const std::string& ext, int32_t n, bool addDot) {
   std::string m = msg_get(n);
   if (m.empty() || m == kMsgUnreadable) return false;
   if (addDot) m = "." + m;
-  return IniSameText(ext, m);
+  return SameTextIgnoringCase(ext, m);
 }
 
 }  // namespace
@@ -212,7 +213,7 @@ std::string GetPathFolder(int32_t n, bool create) {
 std::string GetPathFolderDef(int32_t n, const std::string& subFolder) {
   std::string r = GetPathFolder(n, true);
   const std::string exe = ExeFolder();
-  if (IniSameText(r, exe)) {
+  if (SameTextIgnoringCase(r, exe)) {
     r = WithTrailingBackslash(exe + subFolder);
     ForceFolder(r);
     SetPathFolder(r, n, true);
@@ -243,7 +244,7 @@ void SetPathFolder(const std::string& path, int32_t n, bool isFolder) {
     if (base.empty()) base = WithTrailingBackslash(platform::CurrentFolder());
     folder = PathToRelative(folder, base);
   }
-  Write_Ini_String(kPathsSection, PathKeyName(n), IniUpperCase(folder));
+  Write_Ini_String(kPathsSection, PathKeyName(n), AnsiUpperCase(folder));
 }
 
 std::string PathToRelative(const std::string& path, const std::string& base) {
@@ -251,7 +252,7 @@ std::string PathToRelative(const std::string& path, const std::string& base) {
   if (!p.empty() && p.back() != '\\') p += '\\';
   const std::string b = platform::ToBackslashes(base);
   // The base must end at a folder boundary: "\DATA2\" is not below "\DATA".
-  if (!b.empty() && IniStartsWithText(p, b) &&
+  if (!b.empty() && StartsWithIgnoringCase(p, b) &&
       (b.back() == '\\' || p.size() == b.size() || p[b.size()] == '\\')) {
     p.erase(0, b.size());
     // Only a remainder loses its leading backslash; a path that is not below
@@ -280,7 +281,7 @@ std::string PathInFolder(int32_t n, const std::string& name) {
 }
 
 std::string StripPathPrefix(const std::string& prefix, const std::string& path) {
-  return IniStartsWithText(path, prefix) ? path.substr(prefix.size()) : path;
+  return StartsWithIgnoringCase(path, prefix) ? path.substr(prefix.size()) : path;
 }
 
 std::string PathRelToFolder(int32_t n, const std::string& path) {
@@ -369,14 +370,14 @@ bool IsPreviewFileExt(const std::string& ext, bool hasDot) {
 
 bool IsAecFileExt(const std::string& ext, bool hasDot) {
   const std::string e = WithDot(ext, hasDot);
-  return IniSameText(e, ".AEC") || SameExtAsMessage(e, kMsgDrawingExt, true);
+  return SameTextIgnoringCase(e, ".AEC") || SameExtAsMessage(e, kMsgDrawingExt, true);
 }
 
 bool IsO2cExt(const std::string& ext, bool hasDot) {
   const std::string e = WithDot(ext, hasDot);
-  return IniSameText(e, ".o2c") || IniSameText(e, ".aco");
+  return SameTextIgnoringCase(e, ".o2c") || SameTextIgnoringCase(e, ".aco");
 }
 
-bool IsIniExt(const std::string& ext, bool hasDot) { return IniSameText(WithDot(ext, hasDot), ".ini"); }
+bool IsIniExt(const std::string& ext, bool hasDot) { return SameTextIgnoringCase(WithDot(ext, hasDot), ".ini"); }
 
 }  // namespace krvn

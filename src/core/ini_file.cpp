@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/numbers.h"
+#include "core/short_strings.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -31,15 +32,6 @@ std::string_view TrimView(std::string_view s) {
   while (a < b && IsBlank(s[a])) ++a;
   while (b > a && IsBlank(s[b - 1])) --b;
   return s.substr(a, b - a);
-}
-
-char UpperChar(char ch) {
-  const auto c = static_cast<unsigned char>(ch);
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char>(c - 32);
-  if (c == 0x9A || c == 0x9C || c == 0x9E) return static_cast<char>(c - 16);
-  if (c == 0xFF) return static_cast<char>(0x9F);
-  return ch;
 }
 
 IniLine ParseLine(std::string text) {
@@ -115,8 +107,8 @@ ptrdiff_t FindKey(const std::vector<IniLine>& lines, std::string_view section,
   for (size_t i = 0; i < lines.size(); ++i) {
     const IniLine& l = lines[i];
     if (l.kind == LineKind::Section)
-      inSection = IniSameText(l.name, section);
-    else if (inSection && l.kind == LineKind::Key && IniSameText(l.name, key))
+      inSection = SameTextIgnoringCase(l.name, section);
+    else if (inSection && l.kind == LineKind::Key && SameTextIgnoringCase(l.name, key))
       return static_cast<ptrdiff_t>(i);
   }
   return -1;
@@ -130,7 +122,7 @@ bool HasText(const IniLine& l) {
 
 void AddUnique(std::vector<std::string>& list, const std::string& name) {
   for (const auto& s : list)
-    if (IniSameText(s, name)) return;
+    if (SameTextIgnoringCase(s, name)) return;
   list.push_back(name);
 }
 
@@ -184,7 +176,7 @@ void TKVIniFile::WriteString(std::string_view section, std::string_view key,
     // that name, so that blank lines between sections stay where they were.
     ptrdiff_t header = -1;
     for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].kind == LineKind::Section && IniSameText(lines[i].name, sec)) {
+      if (lines[i].kind == LineKind::Section && SameTextIgnoringCase(lines[i].name, sec)) {
         header = static_cast<ptrdiff_t>(i);
         break;
       }
@@ -222,8 +214,8 @@ void TKVIniFile::DeleteKey(std::string_view section, std::string_view key) {
   std::vector<IniLine> kept;
   kept.reserve(lines.size());
   for (IniLine& l : lines) {
-    if (l.kind == LineKind::Section) inSection = IniSameText(l.name, section);
-    if (inSection && l.kind == LineKind::Key && IniSameText(l.name, key)) {
+    if (l.kind == LineKind::Section) inSection = SameTextIgnoringCase(l.name, section);
+    if (inSection && l.kind == LineKind::Key && SameTextIgnoringCase(l.name, key)) {
       changed = true;
       continue;
     }
@@ -240,7 +232,7 @@ void TKVIniFile::EraseSection(std::string_view section) {
   std::vector<IniLine> kept;
   kept.reserve(lines.size());
   for (IniLine& l : lines) {
-    if (l.kind == LineKind::Section) inSection = IniSameText(l.name, section);
+    if (l.kind == LineKind::Section) inSection = SameTextIgnoringCase(l.name, section);
     if (inSection) {
       changed = true;
       continue;
@@ -260,7 +252,7 @@ bool TKVIniFile::SectionExists(std::string_view section) const {
   std::vector<IniLine> lines;
   Load(fileName_, lines);
   for (const IniLine& l : lines)
-    if (l.kind == LineKind::Section && IniSameText(l.name, section)) return true;
+    if (l.kind == LineKind::Section && SameTextIgnoringCase(l.name, section)) return true;
   return false;
 }
 
@@ -280,49 +272,14 @@ std::vector<std::string> TKVIniFile::ReadSection(std::string_view section) const
   bool inSection = false;
   for (const IniLine& l : lines) {
     if (l.kind == LineKind::Section)
-      inSection = IniSameText(l.name, section);
+      inSection = SameTextIgnoringCase(l.name, section);
     else if (inSection && l.kind == LineKind::Key)
       AddUnique(out, l.name);
   }
   return out;
 }
 
-bool IniTextToInteger(std::string_view text, int32_t& value) {
-  const std::string_view t = TrimView(text);
-  size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  bool hex = false;
-  if (i < t.size() && t[i] == '$') {
-    hex = true;
-    ++i;
-  } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i == t.size()) return false;
-  uint64_t acc = 0;
-  const uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-  for (; i < t.size(); ++i) {
-    const char c = t[i];
-    unsigned d;
-    if (c >= '0' && c <= '9')
-      d = static_cast<unsigned>(c - '0');
-    else if (hex && c >= 'a' && c <= 'f')
-      d = static_cast<unsigned>(c - 'a' + 10);
-    else if (hex && c >= 'A' && c <= 'F')
-      d = static_cast<unsigned>(c - 'A' + 10);
-    else
-      return false;
-    acc = acc * (hex ? 16u : 10u) + d;
-    if (acc > limit) return false;
-  }
-  // Hexadecimal text is a 32-bit pattern: "$FFFFFFFF" is -1.
-  const auto bits = static_cast<uint32_t>(negative ? (0u - static_cast<uint32_t>(acc))
-                                                   : static_cast<uint32_t>(acc));
-  value = static_cast<int32_t>(bits);
-  return true;
-}
+bool IniTextToInteger(std::string_view text, int32_t& value) { return SystemTextToInt(text, value); }
 
 std::string IniFloatText(double value) {
   char buf[64];
@@ -332,23 +289,6 @@ std::string IniFloatText(double value) {
   for (char& c : s)
     if (c == '.') c = sep;
   return s;
-}
-
-std::string IniUpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = UpperChar(c);
-  return out;
-}
-
-bool IniSameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  return true;
-}
-
-bool IniStartsWithText(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && IniSameText(s.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace krvn

@@ -80,9 +80,5 @@ bool IniTextToInteger(std::string_view text, int32_t& value);
 // program's decimal separator.
 std::string IniFloatText(double value);
 
-// Windows-1252 letter case, as the INI names and stored paths compare.
-std::string IniUpperCase(std::string_view s);
-bool IniSameText(std::string_view a, std::string_view b);
-bool IniStartsWithText(std::string_view s, std::string_view prefix);
 
 }  // namespace krvn

@@ -29,6 +29,11 @@ std::string cvintst(int32_t n);
 // The system conversion (blanks around the number ignored, exponent
 // accepted), retried once with the first "." turned into ","; the default
 // when neither converts or the value lies beyond the double range.
+// The platform's integer conversion: optional sign, decimal digits or "$" /
+// "0x" hexadecimal, blanks around it ignored, 32-bit range (hexadecimal text
+// spells the 32 bits). false when the text is not such an integer.
+bool SystemTextToInt(std::string_view text, int32_t& value);
+
 double cvstrlldef(std::string_view text, double def);
 // Decimal, or hexadecimal after "$" or "0x"; the default outside int32.
 int32_t cvstintdef(std::string_view text, int32_t def);

@@ -4,6 +4,7 @@
 #include "core/global_state.h"
 #include "core/numbers.h"
 #include "core/program_folder.h"
+#include "core/short_strings.h"
 
 namespace krvn {
 
@@ -96,8 +97,8 @@ std::string BoolToIniStr(bool value) { return value ? "TRUE" : "FALSE"; }
 
 bool IniStrToBool(const std::string& text, bool def) {
   const std::string t = TrimBlanksOf(text);
-  if (t.empty() || IniSameText(t, "DEFAULT")) return def;
-  return IniSameText(t, "TRUE");
+  if (t.empty() || SameTextIgnoringCase(t, "DEFAULT")) return def;
+  return SameTextIgnoringCase(t, "TRUE");
 }
 
 bool Read_Ini_Bool(const std::string& section, const std::string& key, bool def) {

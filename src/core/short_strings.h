@@ -52,5 +52,6 @@ char AnsiLower(char c);
 std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+bool StartsWithIgnoringCase(std::string_view s, std::string_view prefix);
 
 }  // namespace krvn

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "core/short_strings.h"
 #include "support/krvn_test.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +126,7 @@ TEST_F(FoldersTest, SetPathFolderStoresUpperCaseRelativeToInstallDir) {
 
   // The installation folder itself is never made relative.
   SetPathFolder(programDir() + "inner", INSTALL_DIR, true);
-  EXPECT_EQ(stored(INSTALL_DIR), IniUpperCase(programDir() + "inner\\"));
+  EXPECT_EQ(stored(INSTALL_DIR), AnsiUpperCase(programDir() + "inner\\"));
 }
 
 TEST_F(FoldersTest, PathOperations) {
@@ -154,7 +155,7 @@ TEST_F(FoldersTest, PathOperations) {
   fs::create_directory(nativePath("symbols"));
   EXPECT_EQ(PathInFolder(PATH_SYMBOL, "door.ksf"), programDir() + "SYMBOLS\\door.ksf");
   EXPECT_EQ(PathInFolder(PATH_SYMBOL, "D:\\door.ksf"), "D:\\door.ksf");
-  EXPECT_EQ(PathRelToFolder(PATH_SYMBOL, IniUpperCase(programDir()) + "symbols\\door.ksf"), "door.ksf");
+  EXPECT_EQ(PathRelToFolder(PATH_SYMBOL, AnsiUpperCase(programDir()) + "symbols\\door.ksf"), "door.ksf");
 }
 
 TEST_F(FoldersTest, UniqueFileInFolderCountsOn) {
@@ -238,7 +239,7 @@ TEST_F(FoldersTest, ExtensionTests) {
   const std::string sym = msg_get(4145);
   ASSERT_FALSE(sym.empty());
   EXPECT_TRUE(IsPreviewFileExt(sym, true));
-  EXPECT_TRUE(IsPreviewFileExt(IniUpperCase(sym.substr(1)), false));
+  EXPECT_TRUE(IsPreviewFileExt(AnsiUpperCase(sym.substr(1)), false));
   EXPECT_TRUE(IsPreviewFileExt(msg_get(15), true));
   EXPECT_TRUE(IsPreviewFileExt(msg_get(2853), true));
   EXPECT_FALSE(IsPreviewFileExt(".txt", true));
@@ -246,7 +247,7 @@ TEST_F(FoldersTest, ExtensionTests) {
 
   EXPECT_TRUE(IsAecFileExt(".aec", true));
   EXPECT_TRUE(IsAecFileExt("AEC", false));
-  EXPECT_TRUE(IsAecFileExt(IniUpperCase(msg_get(4068)), false));
+  EXPECT_TRUE(IsAecFileExt(AnsiUpperCase(msg_get(4068)), false));
   EXPECT_TRUE(IsAecFileExt("." + msg_get(4068), true));
   EXPECT_FALSE(IsAecFileExt("AEC", true));  // no dot although one was promised
 
@@ -287,7 +288,7 @@ TEST_F(FoldersTest, StartupFromAFreshMainIniFile) {
   ResetGlobalState();
   SetProgramFolder(programDir());
   StartupFolders();
-  EXPECT_EQ(stored(INSTALL_DIR), IniUpperCase(programDir()));
+  EXPECT_EQ(stored(INSTALL_DIR), AnsiUpperCase(programDir()));
   EXPECT_EQ(stored(PATH_MESSAGES_LABELS_MENU), "SUPPORT FILES\\MESSAGES AND LABELS\\");
   EXPECT_EQ(msg_load(), 0);
   EXPECT_GT(MainMessageCount(), 4145u);

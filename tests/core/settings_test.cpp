@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/program_folder.h"
 #include "platform/paths.h"
+#include "core/short_strings.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -31,7 +32,7 @@ TEST_F(SettingsTest, FirstNameRequestStoresTheProgramFolderAsInstallDir) {
   EXPECT_EQ(GetKrvnwinIniFileName(), mainIni());
   EXPECT_EQ(readFile("KRVNWIN.Ini"),
             "; settings\r\n[General]\r\nLogging=1\r\n\r\n[Paths]\r\nINSTALL_DIR=" +
-                IniUpperCase(programDir()) + "\r\n");
+                AnsiUpperCase(programDir()) + "\r\n");
 
   // A stored INSTALL_DIR is left alone by a later first request.
   Write_Ini_String("Paths", "INSTALL_DIR", "D:\\ELSEWHERE\\");
