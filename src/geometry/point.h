@@ -2,6 +2,8 @@
 // and as a vector; plan routines use x and y only.
 #pragma once
 
+#include <vector>
+
 namespace krvn {
 
 struct point {
@@ -16,6 +18,11 @@ struct Point2D {
   double y;
 };
 static_assert(sizeof(Point2D) == 16, "Point2D is two doubles");
+
+// Dynamic arrays of plan points and of reals (polygon-set contours and the
+// like).
+using ArrayPoint2D = std::vector<Point2D>;
+using ArrayDouble = std::vector<double>;
 
 inline void setpoint(point& p, double v) { p.x = p.y = p.z = v; }
 

@@ -1,0 +1,27 @@
+#include "geometry/view_pixel.h"
+
+#include <cmath>
+
+#include "core/global_state.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kDefaultPixSize = 1.0;
+
+double g_pixSize = kDefaultPixSize;
+
+void Reset() { g_pixSize = kDefaultPixSize; }
+const GlobalResetRegistration kReset(&Reset);
+
+}  // namespace
+
+double pixsize() { return g_pixSize; }
+
+void SetPixSize(double size) {
+  if (!std::isfinite(size) || size < 0.0) return;
+  g_pixSize = size;
+}
+
+}  // namespace krvn

@@ -1,0 +1,18 @@
+// The size of one screen pixel in drawing units for the current view. The
+// drawing window sets it whenever its view extents change; the plan
+// intersection routines read it to decide when an intersection that looks
+// tangent on screen is taken as tangent.
+#pragma once
+
+namespace krvn {
+
+// Size of one pixel of the current view, in drawing units. Before any
+// window has set it, it is 1.0.
+double pixsize();
+
+// Sets the pixel size. Values that are not finite or are negative are
+// ignored (the previous value stays): a window without a usable view
+// must not turn every later tolerance into NaN.
+void SetPixSize(double size);
+
+}  // namespace krvn
