@@ -7,6 +7,13 @@
 // side is timed end to end, so its scan for the scale, both conversions and
 // the copy of the result into vertex blocks all count against it.
 //
+// BM_ClipperCoarseGrid is a reference, not part of the comparison: Clipper
+// directly on a grid that keeps every coordinate below 2^30, where it does
+// its arithmetic in 64 bits instead of 128. The gap to BM_ClipperDirect is
+// the price of the fine grid (results within about 1e-14 of a unit of their
+// inputs on drawings of ordinary size) and is paid inside Clipper, not by the
+// wrapper.
+//
 // Arguments: vertices per set (1,000 or 100,000), operation code (0
 // difference, 1 intersection, 3 union).
 
@@ -27,10 +34,15 @@ namespace {
 using krvn::Tgpc_polygon;
 
 // A star-shaped contour of n vertices around (cx, cy) with a wavy, jittered
-// radius; coordinates on the 1/32-unit grid of drawings.
+// radius; coordinates on the 1/32-unit grid of drawings. The jitter stays
+// below the spacing of the vertices, so the outline is a plausible drawn
+// boundary; a jitter of a fixed share of the radius would turn a contour of
+// 100,000 vertices into a field of needle-thin spikes whose mutual crossings
+// swamp every other cost.
 void AddStar(Tgpc_polygon& set, int n, double cx, double cy, double radius, double phase,
              std::mt19937& rng) {
-  std::uniform_real_distribution<double> jitter(-0.02, 0.02);
+  const double spacing = 2.0 * M_PI / n;
+  std::uniform_real_distribution<double> jitter(-0.5 * spacing, 0.5 * spacing);
   set.NewContour();
   for (int k = 0; k < n; ++k) {
     const double a = 2.0 * M_PI * k / n;
@@ -54,6 +66,8 @@ struct Input {
   Tgpc_polygon clip;
   ClipperLib::Paths subject_paths;  // the same, scaled as the wrapper scales
   ClipperLib::Paths clip_paths;
+  ClipperLib::Paths coarse_subject_paths;  // largest magnitude below 2^30
+  ClipperLib::Paths coarse_clip_paths;
 };
 
 double MaxMagnitude(const Tgpc_polygon& s, double m) {
@@ -122,6 +136,9 @@ const Input& InputFor(int n) {
   const double factor = std::ldexp(1.0, 61 - exponent);
   in.subject_paths = Scaled(in.subject, factor);
   in.clip_paths = Scaled(in.clip, factor);
+  const double coarse = std::ldexp(1.0, 30 - exponent);
+  in.coarse_subject_paths = Scaled(in.subject, coarse);
+  in.coarse_clip_paths = Scaled(in.clip, coarse);
   // Both sides must do the same work: compare their results once.
   for (int op : {0, 1, 3}) {
     Tgpc_polygon r;
@@ -148,14 +165,14 @@ void BM_Wrapper(benchmark::State& state) {
   state.counters["result_vertices"] = static_cast<double>(out);
 }
 
-void BM_ClipperDirect(benchmark::State& state) {
-  const Input& in = InputFor(static_cast<int>(state.range(0)));
+void RunDirect(benchmark::State& state, const ClipperLib::Paths& subject,
+               const ClipperLib::Paths& clip) {
   const int op = static_cast<int>(state.range(1));
   int64_t out = 0;
   for (auto _ : state) {
     ClipperLib::Clipper c;
-    c.AddPaths(in.subject_paths, ClipperLib::ptSubject, true);
-    c.AddPaths(in.clip_paths, ClipperLib::ptClip, true);
+    c.AddPaths(subject, ClipperLib::ptSubject, true);
+    c.AddPaths(clip, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
     c.Execute(TypeOf(op), tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
     out = tree.Total();
@@ -164,7 +181,20 @@ void BM_ClipperDirect(benchmark::State& state) {
   state.SetLabel(NameOf(op));
 }
 
+void BM_ClipperDirect(benchmark::State& state) {
+  const Input& in = InputFor(static_cast<int>(state.range(0)));
+  RunDirect(state, in.subject_paths, in.clip_paths);
+}
+
+void BM_ClipperCoarseGrid(benchmark::State& state) {
+  const Input& in = InputFor(static_cast<int>(state.range(0)));
+  RunDirect(state, in.coarse_subject_paths, in.coarse_clip_paths);
+}
+
 BENCHMARK(BM_Wrapper)->ArgsProduct({{1000, 100000}, {1, 3, 0}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClipperDirect)->ArgsProduct({{1000, 100000}, {1, 3, 0}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClipperCoarseGrid)
+    ->ArgsProduct({{1000, 100000}, {1, 3, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,3 +6,8 @@ endif()
 if(NOT EXISTS "${DST}/KRVNWIN.Ini")
   file(COPY "${SRC}/KRVNWIN.Ini" DESTINATION "${DST}")
 endif()
+# The program's own vector font, with the acknowledgement its source data asks
+# to travel with it.
+file(MAKE_DIRECTORY "${DST}/Fonts")
+file(COPY "${SRC}/fonts/romans.shx" DESTINATION "${DST}/Fonts")
+file(COPY_FILE "${SRC}/fonts/README.txt" "${DST}/Fonts/Hershey fonts.txt")

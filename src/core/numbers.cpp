@@ -10,6 +10,7 @@
 
 #include "core/global_state.h"
 #include "core/short_strings.h"
+#include "database/drawing_state.h"
 
 namespace krvn {
 
@@ -17,7 +18,6 @@ namespace {
 
 struct NumberState {
   char separator = '.';
-  DecimalSettings decimals;
 };
 
 NumberState& State() {
@@ -25,8 +25,17 @@ NumberState& State() {
   return state;
 }
 
-void Reset() { State() = NumberState{}; }
+// The decimal settings live in the drawing settings, which the drawing
+// state's reset clears before this one runs; numbers keep three fixed places
+// until a drawing sets its own, from program start on as after a reset.
+void Reset() {
+  State() = NumberState{};
+  SetSavevarFixedDecimals(true);
+  SetSavevarDecimalPlaces(3);
+}
 const GlobalResetRegistration kReset(&Reset);
+// The settings records are zero before any dynamic initialisation runs.
+const bool kSeeded = (Reset(), true);
 
 void SwapSeparator(std::string& s) {
   const char sep = SystemDecimalSeparator();
@@ -193,7 +202,17 @@ bool SystemTextToInt(std::string_view text, int32_t& value) {
 
 char SystemDecimalSeparator() { return State().separator; }
 void SetSystemDecimalSeparator(char c) { State().separator = c; }
-DecimalSettings& CurrentDecimalSettings() { return State().decimals; }
+DecimalSettings CurrentDecimalSettings() { return DecimalSettings{}; }
+DecimalSettings::FixedDecimals::operator bool() const { return SavevarFixedDecimals(); }
+DecimalSettings::FixedDecimals& DecimalSettings::FixedDecimals::operator=(bool on) {
+  SetSavevarFixedDecimals(on);
+  return *this;
+}
+DecimalSettings::Places::operator int32_t() const { return SavevarDecimalPlaces(); }
+DecimalSettings::Places& DecimalSettings::Places::operator=(int32_t n) {
+  SetSavevarDecimalPlaces(n);
+  return *this;
+}
 
 // ---- Formatters -------------------------------------------------------------
 
@@ -271,9 +290,8 @@ std::string FormatGeneral15(double x) {
 }
 
 void cvdecst(std::string& dest, int max, bool fixed, double x) {
-  const DecimalSettings& ds = CurrentDecimalSettings();
-  const int drawingPlaces = std::clamp<int32_t>(ds.places, 0, 18);
-  const int places = fixed && ds.fixedDecimals ? drawingPlaces : 12;
+  const int drawingPlaces = std::clamp<int32_t>(SavevarDecimalPlaces(), 0, 18);
+  const int places = fixed && SavevarFixedDecimals() ? drawingPlaces : 12;
   std::string s = FormatFixed15(x, places);
   SwapSeparator(s);
   strcut(s, max);

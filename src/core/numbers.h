@@ -12,13 +12,23 @@ namespace krvn {
 char SystemDecimalSeparator();
 void SetSystemDecimalSeparator(char c);
 
-// The drawing's fixed-decimals settings used by cvdecst (Savevar byte 1353 and
-// int32 1354 once the drawing settings exist; defaults 1 and 3 until then).
+// The drawing's fixed-decimals settings used by cvdecst: a view of the
+// drawing settings' fixed-decimals flag and number of places. Reading and
+// assigning the members reads and writes the settings themselves. Until a
+// drawing sets them they are on and 3.
 struct DecimalSettings {
-  bool fixedDecimals = true;
-  int32_t places = 3;
+  struct FixedDecimals {
+    operator bool() const;
+    FixedDecimals& operator=(bool on);
+  };
+  struct Places {
+    operator int32_t() const;
+    Places& operator=(int32_t n);
+  };
+  FixedDecimals fixedDecimals;
+  Places places;
 };
-DecimalSettings& CurrentDecimalSettings();
+DecimalSettings CurrentDecimalSettings();
 
 void cvrllst(double x, std::string& dest, int max = 255);
 std::string cvrllst(double x);

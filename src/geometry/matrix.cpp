@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "database/entity_valid.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 
@@ -393,6 +394,22 @@ void mat_cleanup(mat4& M) {
       if (e > 0 && e < fuzz2b) M.m[r][c] = r == c ? one : zero;
     }
   }
+}
+
+bool mat_valid(mat4& M, int16_t limit, bool textcheck) {
+  bool intact = true;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      const double e = M.m[r][c];
+      // A wide limit without textcheck lets NaN and infinities through the
+      // exponent window; they are no usable element either way.
+      const bool usable = std::isfinite(e) && (e == 0.0 || std::fabs(e) >= 1e-100);
+      if (usable && float_valid(limit, textcheck, e)) continue;
+      M.m[r][c] = r == c ? one : zero;
+      intact = false;
+    }
+  }
+  return intact;
 }
 
 void mat_fixdiag(mat4& M) {

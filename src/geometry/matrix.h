@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "geometry/point.h"
 
@@ -121,6 +122,11 @@ bool mat_mirrored(const mat4& M);
 bool mat_tilted(const mat4& M);
 // Elements with 0 < abs(e) < fuzz2b become 1 on the diagonal, 0 elsewhere.
 void mat_cleanup(mat4& M);
+// Checks every element with float_valid(limit, textcheck, e); an element
+// that fails, that is non-zero with abs(e) < 1e-100, or that is NaN or
+// infinite (whatever the limit), becomes 1 on the diagonal and 0 elsewhere.
+// True when nothing was replaced.
+bool mat_valid(mat4& M, int16_t limit, bool textcheck);
 // Zero diagonal elements become 1; row 3's first three elements become 0.
 void mat_fixdiag(mat4& M);
 

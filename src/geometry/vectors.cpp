@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "database/drawing_state.h"
 #include "geometry/constants.h"
 
 namespace krvn {
@@ -76,6 +77,13 @@ void pnt_polar(point p, double d, double a, double& x, double& y) {
   const double ny = p.y + d * std::sin(a);
   x = nx;
   y = ny;
+}
+
+void pnt_polarz(point p, double d, double a, point& r) {
+  double x = 0.0;
+  double y = 0.0;
+  pnt_polar(p, d, a, x, y);
+  r = {x, y, SavevarZBase()};
 }
 
 void vec_perp(point& p) {

@@ -33,6 +33,9 @@ void vec_neg(point& p);
 
 // x := p.x + d cos a; y := p.y + d sin a.
 void pnt_polar(point p, double d, double a, double& x, double& y);
+// r := (p.x + d cos a, p.y + d sin a, z), z being the drawing's base
+// elevation for new entities (the Savevar setting at 352).
+void pnt_polarz(point p, double d, double a, point& r);
 
 // Quarter turn counter-clockwise of the plan vector, plan length kept; z
 // unchanged.

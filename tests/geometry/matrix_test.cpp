@@ -347,6 +347,36 @@ TEST(Matrix, IdentityAndTranslationTests) {
   EXPECT_FALSE(mat_istran(M));
 }
 
+TEST(Matrix, ValidityCheckReplacesUnusableElements) {
+  mat4 M = General();
+  const mat4 before = M;
+  EXPECT_TRUE(mat_valid(M, 40, true));
+  EXPECT_TRUE(SameBytes(M, before));
+
+  M[0][0] = kNaN;   // diagonal: becomes 1
+  M[1][2] = 1e97;   // beyond the window
+  M[3][0] = 1e-99;  // below 2^-319: outside the window
+  M[2][1] = -1e-101;
+  EXPECT_FALSE(mat_valid(M, 40, true));
+  EXPECT_EQ(M[0][0], 1.0);
+  EXPECT_EQ(M[1][2], 0.0);
+  EXPECT_EQ(M[3][0], 0.0);
+  EXPECT_EQ(M[2][1], 0.0);
+  EXPECT_EQ(M[1][1], before[1][1]);
+
+  // A wide window lets NaN and infinities pass the number test; they are
+  // replaced all the same, and so is a tiny element that the window admits.
+  M = identmat;
+  M[2][2] = kInf;
+  M[0][1] = kNaN;
+  M[1][0] = 1e-200;
+  M[3][1] = 1e-99;  // above the floor: kept
+  EXPECT_FALSE(mat_valid(M, 1000, false));
+  EXPECT_EQ(M[3][1], 1e-99);
+  M[3][1] = 0.0;
+  EXPECT_TRUE(SameBytes(M, identmat));
+}
+
 TEST(Matrix, CleanupAndDiagonalFix) {
   mat4 M = identmat;
   M[1][1] = 1e-30;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/global_state.h"
+#include "database/drawing_state.h"
 #include "geometry/constants.h"
 
 namespace krvn {
@@ -237,6 +239,14 @@ TEST(Vectors, ProductsAndArithmetic) {
   pnt_polar(P(1, 1, 9), 2, halfpi, r.x, r.y);
   EXPECT_NEAR(r.x, 1, 1e-15);
   EXPECT_EQ(r.y, 3);
+  // The polar point of new entities sits at the drawing's base elevation,
+  // whatever the height of the point it starts from.
+  SetSavevarZBase(12.5);
+  pnt_polarz(P(1, 1, 9), 2, pi, r);
+  EXPECT_EQ(r.x, -1);
+  EXPECT_NEAR(r.y, 1, 1e-15);
+  EXPECT_EQ(r.z, 12.5);
+  ResetGlobalState();
 
   point p = P(3, 4, 7);
   vec_perp(p);

@@ -1,0 +1,791 @@
+#include "database/address_space.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdlib>
+#include <new>
+
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/settings.h"
+#include "database/object_lists.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+// ---- memory stream ---------------------------------------------------------------
+
+int64_t TKVMemoryStream::ReadAt(int64_t pos, void* buf, int64_t n) const {
+  if (pos < 0 || n < 0) return -1;
+  if (pos >= Size()) return 0;
+  const int64_t k = std::min(n, Size() - pos);
+  std::memcpy(buf, bytes_.data() + pos, static_cast<size_t>(k));
+  return k;
+}
+
+int64_t TKVMemoryStream::WriteAt(int64_t pos, const void* buf, int64_t n) {
+  if (pos < 0 || n < 0) return -1;
+  const int64_t end = pos + n;
+  if (end > Size()) {
+    try {
+      bytes_.resize(static_cast<size_t>(end));
+    } catch (const std::bad_alloc&) {
+      return -1;
+    } catch (const std::length_error&) {
+      return -1;
+    }
+  }
+  std::memcpy(bytes_.data() + pos, buf, static_cast<size_t>(n));
+  return n;
+}
+
+int TKVMemoryStream::LoadFromFile(const std::string& programPath) {
+  const int fd = ::open(platform::ToNativePath(programPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return platform::WinErrorForPath(errno, programPath);
+  struct stat st;
+  int rc = 0;
+  if (::fstat(fd, &st) != 0) {
+    rc = platform::WinErrorFromErrno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    rc = platform::kErrAccessDenied;
+  } else {
+    std::vector<uint8_t> data;
+    try {
+      data.resize(static_cast<size_t>(st.st_size));
+    } catch (const std::exception&) {
+      rc = platform::kErrNotEnoughMemory;
+    }
+    size_t got = 0;
+    while (rc == 0 && got < data.size()) {
+      const ssize_t r = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) rc = platform::WinErrorFromErrno(errno);
+      else if (r == 0) rc = platform::kErrReadFault;  // shrank while read
+      else got += static_cast<size_t>(r);
+    }
+    if (rc == 0) bytes_ = std::move(data);
+  }
+  ::close(fd);
+  return rc;
+}
+
+namespace {
+
+// ---- program-wide state -----------------------------------------------------------
+
+struct Settings {
+  int32_t frames = 0;
+  bool framesKnown = false;
+  bool streamReport = false;
+  bool streamReportKnown = false;
+  AddrSpaceId active = 0;
+};
+
+Settings& S() {
+  static Settings s;
+  return s;
+}
+
+void ResetSettings() { S() = Settings(); }
+const GlobalResetRegistration kReset(&ResetSettings);
+
+// Handles: low 16 bits the slot number plus one, high 16 bits a generation,
+// so a handle of a closed space does not name the next space in its slot.
+struct Registry {
+  std::vector<TKVAddrSpace*> spaces;
+  std::vector<uint16_t> generations;
+  std::vector<uint32_t> freeSlots;
+};
+
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+AddrSpaceId Register(TKVAddrSpace* space) {
+  Registry& r = Reg();
+  uint32_t slot;
+  if (!r.freeSlots.empty()) {
+    slot = r.freeSlots.back();
+    r.freeSlots.pop_back();
+  } else {
+    if (r.spaces.size() >= 0xFFFF) return 0;
+    slot = static_cast<uint32_t>(r.spaces.size());
+    r.spaces.push_back(nullptr);
+    r.generations.push_back(0);
+  }
+  r.spaces[slot] = space;
+  return (static_cast<uint32_t>(r.generations[slot]) << 16) | (slot + 1);
+}
+
+void Unregister(AddrSpaceId id) {
+  Registry& r = Reg();
+  const uint32_t low = id & 0xFFFF;
+  if (low == 0 || low > r.spaces.size()) return;
+  const uint32_t slot = low - 1;
+  if (r.generations[slot] != (id >> 16) || !r.spaces[slot]) return;
+  r.spaces[slot] = nullptr;
+  ++r.generations[slot];
+  r.freeSlots.push_back(slot);
+}
+
+std::vector<AddrSpaceClient>& Clients() {
+  static std::vector<AddrSpaceClient> clients;
+  return clients;
+}
+
+// ---- page header fields -------------------------------------------------------------
+
+constexpr size_t kRunTimeLinkAt = offsetof(PageHeader, ringLink);
+constexpr size_t kOwnerAt = offsetof(PageHeader, owner);
+
+int32_t HdrInt(const uint8_t* frame, size_t at) {
+  int32_t v;
+  std::memcpy(&v, frame + at, sizeof v);
+  return v;
+}
+void SetHdrInt(uint8_t* frame, size_t at, int32_t v) { std::memcpy(frame + at, &v, sizeof v); }
+uint32_t HdrWord(const uint8_t* frame, int w) {
+  uint32_t v;
+  std::memcpy(&v, frame + offsetof(PageHeader, bitmap) + 4 * static_cast<size_t>(w), sizeof v);
+  return v;
+}
+void SetHdrWord(uint8_t* frame, int w, uint32_t v) {
+  std::memcpy(frame + offsetof(PageHeader, bitmap) + 4 * static_cast<size_t>(w), &v, sizeof v);
+}
+
+// Zeros the run-time fields and sets the page number and used count.
+void SetHdrFields(uint8_t* frame, int32_t page, int32_t used) {
+  std::memset(frame + kRunTimeLinkAt, 0, 6);  // ring link, referenced, dirty
+  std::memset(frame + kOwnerAt, 0, 4);
+  SetHdrInt(frame, offsetof(PageHeader, pageNo), page);
+  SetHdrInt(frame, offsetof(PageHeader, usedCount), used);
+}
+
+// A stored header is sound when its count lies in 1..128, the header's own
+// bit is set and the bitmap holds exactly that many used slots.
+bool HeaderSound(const uint8_t* hdr) {
+  const int32_t used = HdrInt(hdr, offsetof(PageHeader, usedCount));
+  if (used < 1 || used > kSlotsPerPage) return false;
+  if ((HdrWord(hdr, 0) & 1u) == 0) return false;
+  int bits = 0;
+  for (int w = 0; w < 4; ++w) bits += std::popcount(HdrWord(hdr, w));
+  return bits == used;
+}
+
+// ---- page table ------------------------------------------------------------------
+
+int32_t UsedOf(const TKVAddrSpace& s, int32_t page) {
+  return static_cast<int32_t>(s.pages[static_cast<size_t>(page)].info & 0xFF);
+}
+
+void SetBit(std::vector<uint64_t>& bits, int32_t page, bool on, int32_t& hint) {
+  uint64_t& word = bits[static_cast<size_t>(page) >> 6];
+  const uint64_t mask = uint64_t{1} << (page & 63);
+  if (on) {
+    word |= mask;
+    if (page < hint) hint = page;
+  } else {
+    word &= ~mask;
+  }
+}
+
+// Lowest page whose bit is set, or -1.
+int32_t FirstSet(const std::vector<uint64_t>& bits, int32_t& hint) {
+  size_t w = static_cast<size_t>(hint) >> 6;
+  if (w >= bits.size()) return -1;
+  uint64_t word = bits[w] & (~uint64_t{0} << (hint & 63));
+  while (word == 0) {
+    if (++w >= bits.size()) {
+      hint = static_cast<int32_t>(bits.size() * 64);
+      return -1;
+    }
+    word = bits[w];
+  }
+  hint = static_cast<int32_t>(w * 64 + static_cast<size_t>(std::countr_zero(word)));
+  return hint;
+}
+
+void UpdateRoom(TKVAddrSpace& s, int32_t page) {
+  const PageSlot& e = s.pages[static_cast<size_t>(page)];
+  const bool room = (e.info & kPageExists) != 0 && (e.info & 0xFF) < kSlotsPerPage;
+  SetBit(s.roomBits, page, room, s.roomHint);
+  SetBit(s.residentRoomBits, page, room && e.frame >= 0, s.residentRoomHint);
+}
+
+// Grows the table by steps of 64 until it holds the page.
+void GrowTable(TKVAddrSpace& s, int32_t page) {
+  while (page >= s.pageCount) s.pageCount += kPageTableStep;
+  s.pages.resize(static_cast<size_t>(s.pageCount), PageSlot{-1, 0});
+  s.roomBits.resize(static_cast<size_t>(s.pageCount) / 64, 0);
+  s.residentRoomBits.resize(static_cast<size_t>(s.pageCount) / 64, 0);
+}
+
+// ---- page I/O ------------------------------------------------------------------------
+
+int64_t PageOffset(int32_t page) { return static_cast<int64_t>(page) * kPageSize; }
+
+int64_t FileRead(int fd, void* buf, int64_t n, int64_t pos) {
+  int64_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, static_cast<uint8_t*>(buf) + got, static_cast<size_t>(n - got),
+                              static_cast<off_t>(pos + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return got > 0 ? got : -1;
+    if (r == 0) break;
+    got += r;
+  }
+  return got;
+}
+
+int64_t FileWrite(int fd, const void* buf, int64_t n, int64_t pos) {
+  int64_t put = 0;
+  while (put < n) {
+    const ssize_t r = ::pwrite(fd, static_cast<const uint8_t*>(buf) + put,
+                               static_cast<size_t>(n - put), static_cast<off_t>(pos + put));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return put > 0 ? put : -1;
+    put += r;
+  }
+  return put;
+}
+
+// Bytes moved, or -1 when there is nothing to move them from or to.
+int64_t RawRead(const TKVAddrSpace& s, int64_t pos, void* buf, int64_t n) {
+  if (s.onStream) return s.stream ? s.stream->ReadAt(pos, buf, n) : -1;
+  if (s.fileHandle > 0) return FileRead(s.fileHandle, buf, n, pos);
+  return -1;
+}
+
+int64_t RawWrite(TKVAddrSpace& s, int64_t pos, const void* buf, int64_t n) {
+  if (s.onStream) return s.stream ? s.stream->WriteAt(pos, buf, n) : -1;
+  if (s.fileHandle > 0) return FileWrite(s.fileHandle, buf, n, pos);
+  return -1;
+}
+
+// Writes a resident page from its frame, the header fields refreshed first.
+bool WritePage(TKVAddrSpace& s, int32_t page, int32_t f) {
+  uint8_t* frame = s.frames[static_cast<size_t>(f)];
+  SetHdrFields(frame, page, UsedOf(s, page));
+  return RawWrite(s, PageOffset(page), frame, kPageSize) == kPageSize;
+}
+
+// ---- frames --------------------------------------------------------------------------
+
+bool IsReferenced(const TKVAddrSpace& s, int32_t f) {
+  return s.frameRef[static_cast<size_t>(f)] == s.refEpoch;
+}
+
+void ClearAllReferenced(TKVAddrSpace& s) {
+  if (++s.refEpoch == 0) {
+    std::fill(s.frameRef.begin(), s.frameRef.end(), 0u);
+    s.refEpoch = 1;
+  }
+}
+
+// Takes a frame for a page to be loaded or made, writing back the page it
+// gives up; -1 when there is no frame or that write fails (the frame then
+// keeps its page and its data).
+int32_t TakeFrame(TKVAddrSpace& s) {
+  const int32_t n = s.frameCount;
+  if (n <= 0) return -1;
+  const int32_t start = s.hand;
+  int32_t stop = -1, unrefDirty = -1, refClean = -1;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t f = (start + k) % n;
+    if (s.framePage[static_cast<size_t>(f)] < 0) {
+      stop = f;
+      break;
+    }
+    const bool ref = IsReferenced(s, f);
+    const bool dirty = s.frameDirty[static_cast<size_t>(f)] != 0;
+    if (!ref && !dirty) {
+      stop = f;
+      break;
+    }
+    if (!ref && dirty && unrefDirty < 0) unrefDirty = f;
+    if (ref && !dirty && refClean < 0) refClean = f;
+  }
+  const int32_t f = stop >= 0 ? stop : unrefDirty >= 0 ? unrefDirty : refClean >= 0 ? refClean : start;
+  s.hand = (start + 1) % n;
+
+  const int32_t old = s.framePage[static_cast<size_t>(f)];
+  if (old >= 0) {
+    if (s.frameDirty[static_cast<size_t>(f)]) {
+      if (!WritePage(s, old, f)) return -1;
+      s.frameDirty[static_cast<size_t>(f)] = 0;
+    }
+    s.pages[static_cast<size_t>(old)].frame = -1;
+    s.usedResident -= UsedOf(s, old);
+    s.framePage[static_cast<size_t>(f)] = -1;
+    --s.framesInUse;
+    UpdateRoom(s, old);
+  }
+  ++s.framesInUse;
+  return f;
+}
+
+// Gives a taken frame back unused.
+void ReturnFrame(TKVAddrSpace& s, int32_t f) {
+  s.framePage[static_cast<size_t>(f)] = -1;
+  s.frameDirty[static_cast<size_t>(f)] = 0;
+  --s.framesInUse;
+}
+
+void MakeFrames(TKVAddrSpace& s, int32_t count) {
+  // Plain zeroed buffers: pages move by pread/pwrite, so alignment buys nothing.
+  for (int32_t i = 0; i < count; ++i) {
+    void* p = std::calloc(1, kPageSize);
+    if (!p) break;
+    s.frames.push_back(static_cast<uint8_t*>(p));
+  }
+  s.frameCount = static_cast<int32_t>(s.frames.size());
+  s.framePage.assign(s.frames.size(), -1);
+  s.frameDirty.assign(s.frames.size(), 0);
+  s.frameRef.assign(s.frames.size(), 0);
+  s.refEpoch = 1;
+  s.hand = 0;
+}
+
+// Page n, made at the end of the space: resident, dirty and referenced, its
+// header holding only itself. The file holds the page as soon as it exists.
+bool NewPage(TKVAddrSpace& s, int32_t n) {
+  if (!s.isOpen) raise_dberr(kDbErrSpaceNotOpen);
+  GrowTable(s, n);
+  const int32_t f = TakeFrame(s);
+  if (f < 0) return false;
+  uint8_t* frame = s.frames[static_cast<size_t>(f)];
+  for (int w = 0; w < 4; ++w) SetHdrWord(frame, w, 0);
+  SetHdrWord(frame, 0, 1u);
+  SetHdrFields(frame, n, 1);
+  if (RawWrite(s, PageOffset(n), frame, kPageSize) != kPageSize) {
+    ReturnFrame(s, f);
+    return false;
+  }
+  s.framePage[static_cast<size_t>(f)] = n;
+  PageSlot& e = s.pages[static_cast<size_t>(n)];
+  e.frame = f;
+  e.info = kPageExists | 1u;
+  ++s.usedTotal;
+  ++s.usedResident;
+  if (n >= s.pagesMade) s.pagesMade = n + 1;
+  s.frameDirty[static_cast<size_t>(f)] = 1;
+  s.frameRef[static_cast<size_t>(f)] = s.refEpoch;
+  UpdateRoom(s, n);
+  return true;
+}
+
+// The lowest free slot of a resident page.
+int32_t FindFreeSlot(TKVAddrSpace& s, int32_t page) {
+  const int32_t f = s.pages[static_cast<size_t>(page)].frame;
+  if (f < 0) raise_dberr(kDbErrSearchPageNotResident);
+  if (UsedOf(s, page) > kSlotsPerPage - 1) raise_dberr(kDbErrSearchPageFull);
+  const uint8_t* frame = s.frames[static_cast<size_t>(f)];
+  for (int w = 0; w < 4; ++w) {
+    const uint32_t word = HdrWord(frame, w);
+    if (word != 0xFFFFFFFFu) {
+      const int bit = std::countr_one(word);
+      if (bit >= 32) raise_dberr(kDbErrSearchWordNoClearBit);
+      return w * 32 + bit;
+    }
+  }
+  raise_dberr(kDbErrSearchNoClearBit);
+}
+
+// Frees what the record holds without writing anything.
+void ReleaseRecord(TKVAddrSpace& s) {
+  if (s.isSetUp) {
+    delete s.objects;
+    s.objects = nullptr;
+    for (const AddrSpaceClient& c : Clients())
+      if (c.release) c.release(s);
+  }
+  if (s.fileHandle >= 2) ::close(s.fileHandle);
+  s.fileHandle = 0;
+  for (uint8_t* f : s.frames) std::free(f);
+  s.frames.clear();
+  Unregister(s.id);
+}
+
+// Zeroes every field (the record as its owner allocated it).
+void ZeroRecord(TKVAddrSpace& s) {
+  s.pages.clear();
+  s.pageCount = s.framesInUse = s.pagesMade = s.usedResident = s.usedTotal = 0;
+  s.fileHandle = 0;
+  s.fileName.clear();
+  s.objects = nullptr;
+  s.styles = nullptr;
+  s.stream = nullptr;
+  s.isOpen = s.onStream = s.openedFlag = false;
+  s.saveFormat = 0;
+  std::fill(std::begin(s.lineTypes), std::end(s.lineTypes), nullptr);
+  std::memset(s.symAnchor, 0, sizeof s.symAnchor);
+  s.firstLayer = lgl_addr{0, 0};
+  s.lastLayer = lgl_addr{0, 0};
+  s.hand = s.frameCount = 0;
+  s.stamp = TTimeStamp{0, 0};
+  s.id = 0;
+  s.frames.clear();
+  s.framePage.clear();
+  s.frameDirty.clear();
+  s.frameRef.clear();
+  s.refEpoch = 1;
+  s.roomBits.clear();
+  s.residentRoomBits.clear();
+  s.roomHint = s.residentRoomHint = 0;
+  s.isSetUp = false;
+}
+
+bool LoadStream(TKVMemoryStream& stream, const std::string& fileName) {
+  if (stream.LoadFromFile(fileName) == 0) return true;
+  if (StreamOpenReport())
+    platform::ShowMessageDialog("Error opening " + fileName, 1, 1);
+  return false;
+}
+
+void Log(const std::string& text) { wrtxreflog(text); }
+
+// More pages would overflow the int32 slot counters (128 slots a page).
+constexpr int32_t kMaxPages = (1 << 24) - 1;
+
+}  // namespace
+
+TKVAddrSpace::~TKVAddrSpace() { ReleaseRecord(*this); }
+
+// ---- program-wide --------------------------------------------------------------------
+
+int32_t PageFramesPerSpace() {
+  Settings& s = S();
+  if (!s.framesKnown) {
+    s.frames = Read_Ini_Integer("Debug", "Per Drawing Page Frames", 0);
+    s.framesKnown = true;
+  }
+  return s.frames > 0 ? s.frames : kDefaultPageFrames;
+}
+
+void SetPageFramesPerSpace(int32_t frames) {
+  S().frames = frames;
+  S().framesKnown = true;
+}
+
+bool StreamOpenReport() {
+  Settings& s = S();
+  if (!s.streamReportKnown) {
+    s.streamReport = Read_Debug_Bool("KB4054518", false);
+    s.streamReportKnown = true;
+  }
+  return s.streamReport;
+}
+
+void SetStreamOpenReport(bool on) {
+  S().streamReport = on;
+  S().streamReportKnown = true;
+}
+
+TKVAddrSpace* ActiveAddrSpace() { return AddrSpaceFromId(S().active); }
+AddrSpaceId ActiveAddrSpaceId() { return S().active; }
+void SetActiveAddrSpace(TKVAddrSpace* space) { S().active = AddrSpaceIdOf(space); }
+
+TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id) {
+  const Registry& r = Reg();
+  const uint32_t low = id & 0xFFFF;
+  if (low == 0 || low > r.spaces.size()) return nullptr;
+  const uint32_t slot = low - 1;
+  return r.generations[slot] == (id >> 16) ? r.spaces[slot] : nullptr;
+}
+
+AddrSpaceId AddrSpaceIdOf(const TKVAddrSpace* space) { return space ? space->id : 0; }
+
+void RegisterAddrSpaceClient(const AddrSpaceClient& client) { Clients().push_back(client); }
+
+// ---- set-up, create, open -----------------------------------------------------------
+
+void addrSpcInit(TKVAddrSpace* space, const std::string& name) {
+  if (!space) return;
+  TKVAddrSpace& s = *space;
+  ReleaseRecord(s);  // a record that was not closed keeps nothing
+  ZeroRecord(s);
+  GrowTable(s, 0);
+  s.fileName = name.size() > 255 ? name.substr(0, 255) : name;
+  s.objects = new TSmartEntityObjectList();
+  s.isSetUp = true;
+  s.id = Register(&s);
+  for (const AddrSpaceClient& c : Clients())
+    if (c.setUp) c.setUp(s);
+  s.stamp = NewTimeStamp();
+  MakeFrames(s, PageFramesPerSpace());
+}
+
+bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream* stream) {
+  if (!space) return false;
+  addrSpcInit(space, name);
+  TKVAddrSpace& s = *space;
+  if (stream) {
+    s.stream = stream;
+    s.onStream = true;
+  } else {
+    const int fd = ::open(platform::ToNativePath(name).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    s.fileHandle = fd;
+  }
+  s.isOpen = true;
+  return NewPage(s, 0);
+}
+
+int32_t File_Open(const std::string& name) {
+  const bool exists = platform::FileExists(name);
+  Log("{File_Open} File Exists " + name + ": " + (exists ? "TRUE" : "FALSE"));
+  const bool readOnly = platform::IsReadOnly(name);
+  // The attribute word as the log has always shown it: read-only 1, else archive 32.
+  Log("{File_Open} File Attribute for " + name + ": " + std::to_string(readOnly ? 1 : 32));
+  const std::string native = platform::ToNativePath(name);
+  int fd = -1;
+  if (readOnly) {
+    Log("{File_Open} Read Only " + name);
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    Log("{File_Open} Read Only Result for " + name + ": " + std::to_string(fd));
+  } else {
+    fd = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+    Log("{File_Open} Read Write Result for " + name + ": " + std::to_string(fd));
+    if (fd < 0) {
+      Log("{File_Open} Read Only " + name);
+      fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+      Log("{File_Open} Read Only Result for " + name + ": " + std::to_string(fd));
+    }
+  }
+  return fd < 0 ? -1 : fd;
+}
+
+int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryStream* stream) {
+  if (!space) return -1;
+  addrSpcInit(space, fileName);
+  TKVAddrSpace& s = *space;
+  int32_t result = -2;
+  int64_t size = 0;
+  if (platform::FileExists(fileName)) {
+    Log("{addrSpcOpen} File exists: " + fileName);
+    size = platform::FileSize(fileName);
+  } else {
+    result = -1;
+  }
+  if (size <= 0 || size % kPageSize != 0) return result;
+
+  if (stream) {
+    s.stream = stream;
+    s.onStream = true;
+    if (!LoadStream(*stream, fileName) && !LoadStream(*stream, fileName)) return -1;
+  } else {
+    const int32_t fd = File_Open(fileName);
+    Log("{addrSpcOpen} " + fileName + " File Open Handle: " + std::to_string(fd));
+    if (fd <= 0) return -1;
+    s.fileHandle = fd;
+  }
+  s.isOpen = true;
+
+  // Only the headers are read now; a damaged one refuses the whole file so
+  // that no page of it is ever trusted.
+  uint8_t hdr[kBlockSize];
+  for (int32_t page = 0;; ++page) {
+    const int64_t got = RawRead(s, PageOffset(page), hdr, kBlockSize);
+    if (got == 0) return 0;
+    if (got != kBlockSize || page >= kMaxPages || !HeaderSound(hdr)) return -2;
+    GrowTable(s, page);
+    const int32_t used = HdrInt(hdr, offsetof(PageHeader, usedCount));
+    s.pages[static_cast<size_t>(page)].info = kPageExists | static_cast<uint32_t>(used);
+    s.usedTotal += used;
+    s.pagesMade = page + 1;
+    UpdateRoom(s, page);
+  }
+}
+
+// ---- flush and close ---------------------------------------------------------------------
+
+void addrSpcFlush(TKVAddrSpace* space) {
+  if (!space || space->frameCount <= 0) return;
+  TKVAddrSpace& s = *space;
+  bool failed = false;
+  for (int32_t k = 0; k < s.frameCount; ++k) {
+    const int32_t f = (s.hand + k) % s.frameCount;
+    const int32_t page = s.framePage[static_cast<size_t>(f)];
+    if (page < 0 || !s.frameDirty[static_cast<size_t>(f)]) continue;
+    // The mark goes only once the page is on disk: a page that cannot be
+    // written stays dirty in its frame, and is neither dropped nor evicted
+    // unwritten, so the user's work survives a full disk or a lost file.
+    if (WritePage(s, page, f))
+      s.frameDirty[static_cast<size_t>(f)] = 0;
+    else
+      failed = true;
+  }
+  ClearAllReferenced(s);
+  if (failed) raise_dberr(kDbErrFlushWrite);
+}
+
+bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
+  if (!space) return true;
+  TKVAddrSpace& s = *space;
+  if (flush) addrSpcFlush(space);
+
+  if (s.isSetUp) {
+    delete s.objects;
+    s.objects = nullptr;
+    for (const AddrSpaceClient& c : Clients())
+      if (c.release) c.release(s);
+    s.isSetUp = false;
+  }
+  for (int32_t& page : s.framePage) page = -1;
+
+  if (s.fileHandle >= 2) {
+    ::close(s.fileHandle);
+    s.fileHandle = 0;
+    if (deleteFile) platform::DeleteFile(s.fileName);
+  } else if (s.onStream && s.stream) {
+    if (deleteFile) delete s.stream;
+    s.stream = nullptr;
+  } else if (deleteFile && !s.onStream && !s.fileName.empty()) {
+    platform::DeleteFile(s.fileName);
+  }
+
+  ReleaseRecord(s);
+  ZeroRecord(s);
+  return true;
+}
+
+bool addrSpcCloseKeep(TKVAddrSpace* space, bool discard) {
+  return addrSpcClose(space, !discard, discard);
+}
+
+// ---- addresses and pages -----------------------------------------------------------------
+
+bool addrSpcValid(const TKVAddrSpace* /*space*/, lgl_addr addr) {
+  if (addr.page == 0 && addr.offset == 0) return false;
+  return addr.page >= 0 && addr.offset >= 0 && addr.offset < kPageSize &&
+         addr.offset % kBlockSize == 0;
+}
+
+void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool forWrite) {
+  if (!space || page < 0 || page >= space->pageCount) raise_dberr(kDbErrLoadPage);
+  TKVAddrSpace& s = *space;
+  PageSlot& e = s.pages[static_cast<size_t>(page)];
+  int32_t f = e.frame;
+  if (f < 0) {
+    // A page that was never made is not read: the backing store may hold
+    // leftovers there that no header vouches for.
+    if ((e.info & kPageExists) == 0) raise_dberr(kDbErrLoadPage);
+    f = TakeFrame(s);
+    if (f < 0) raise_dberr(kDbErrLoadPage);
+    uint8_t* buf = s.frames[static_cast<size_t>(f)];
+    // The page must be whole and agree with its header and with the count
+    // the table holds for it; anything else is a damaged working file.
+    if (RawRead(s, PageOffset(page), buf, kPageSize) != kPageSize || !HeaderSound(buf) ||
+        HdrInt(buf, offsetof(PageHeader, usedCount)) != UsedOf(s, page)) {
+      ReturnFrame(s, f);
+      raise_dberr(kDbErrLoadPage);
+    }
+    SetHdrFields(buf, page, UsedOf(s, page));
+    e.frame = f;
+    s.framePage[static_cast<size_t>(f)] = page;
+    s.frameDirty[static_cast<size_t>(f)] = 0;
+    s.usedResident += UsedOf(s, page);
+    ClearAllReferenced(s);
+    UpdateRoom(s, page);
+  }
+  s.frameRef[static_cast<size_t>(f)] = s.refEpoch;
+  if (forWrite) s.frameDirty[static_cast<size_t>(f)] = 1;
+  frame = s.frames[static_cast<size_t>(f)];
+}
+
+uint8_t* addrSpcPtrSlow(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
+  if (addr.page == -1) raise_dberr(kDbErrNilPage);
+  if (!space || addr.page < -1 || addr.page >= space->pageCount) raise_dberr(kDbErrPageOutOfTable);
+  if (addr.offset < 0 || addr.offset >= kPageSize || addr.offset % kBlockSize != 0)
+    raise_dberr(kDbErrBadOffset);
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(space, addr.page, frame, forWrite);
+  return frame + addr.offset;
+}
+
+void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used) {
+  if (!space || page < 0 || page >= space->pageCount || space->pages[static_cast<size_t>(page)].frame < 0)
+    raise_dberr(kDbErrSlotPageNotResident);
+  if (slot < 0 || slot >= kSlotsPerPage) raise_dberr(kDbErrBadOffset);
+  TKVAddrSpace& s = *space;
+  PageSlot& e = s.pages[static_cast<size_t>(page)];
+  uint8_t* frame = s.frames[static_cast<size_t>(e.frame)];
+  const int w = slot / 32;
+  const uint32_t bit = 1u << (slot % 32);
+  uint32_t word = HdrWord(frame, w);
+  const bool isUsed = (word & bit) != 0;
+  if (used && isUsed) raise_dberr(kDbErrSlotAlreadyUsed);
+  if (!used && !isUsed) raise_dberr(kDbErrSlotAlreadyFree);
+  word = used ? (word | bit) : (word & ~bit);
+  SetHdrWord(frame, w, word);
+  const int32_t d = used ? 1 : -1;
+  s.usedTotal += d;
+  s.usedResident += d;
+  const int32_t count = UsedOf(s, page) + d;
+  e.info = (e.info & ~0xFFu) | static_cast<uint32_t>(count & 0xFF);
+  SetHdrInt(frame, offsetof(PageHeader, usedCount), count);
+  s.frameDirty[static_cast<size_t>(e.frame)] = 1;
+  UpdateRoom(s, page);
+}
+
+bool addrSpcAllocSlot(TKVAddrSpace* space, lgl_addr& addr) {
+  if (!space) return false;
+  TKVAddrSpace& s = *space;
+  int32_t page = -1;
+  if (s.usedResident < s.framesInUse * kSlotsPerPage) {
+    // Resident pages first, so a growing drawing touches as few pages as it can.
+    page = FirstSet(s.residentRoomBits, s.residentRoomHint);
+    if (page < 0) return false;
+  } else {
+    page = FirstSet(s.roomBits, s.roomHint);
+    if (page < 0) {
+      if (s.pagesMade >= kMaxPages) return false;
+      page = s.pagesMade;
+      if (!NewPage(s, page)) return false;
+    }
+  }
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(space, page, frame, true);
+  const int32_t slot = FindFreeSlot(s, page);
+  addrSpcSlotMark(space, page, slot, true);
+  addr = lgl_addr{page, slot * kBlockSize};
+  s.pages[static_cast<size_t>(page)].info |= kPageExists;
+  return addrSpcValid(space, addr);
+}
+
+void addrSpcFreeSlot(TKVAddrSpace* space, lgl_addr addr) {
+  // Block 0 of a page is its header, never a record: freeing it (a damaged
+  // link pointing there) would let the next allocation hand the header out
+  // and a record overwrite the bitmap.
+  if (!addrSpcValid(space, addr) || addr.offset == 0) raise_dberr(kDbErrFreeInvalidAddr);
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(space, addr.page, frame, true);
+  addrSpcSlotMark(space, addr.page, addr.offset / kBlockSize, false);
+}
+
+bool addrSpcModified(const TKVAddrSpace* /*space*/) { return true; }
+
+void sym_anchor(uint8_t (&anchor)[36]) {
+  const TKVAddrSpace* s = ActiveAddrSpace();
+  if (s)
+    std::memcpy(anchor, s->symAnchor, sizeof anchor);
+  else
+    std::memset(anchor, 0, sizeof anchor);
+}
+
+void* GlobalAllocLocked(size_t size, bool& ok) {
+  void* p = std::calloc(1, size == 0 ? 1 : size);
+  ok = p != nullptr;
+  return p;
+}
+
+void GlobalFreeLocked(void* block) { std::free(block); }
+
+}  // namespace krvn

@@ -1,0 +1,222 @@
+// The paged address space of a drawing: 8,192-byte pages in a working file
+// (or, for scratch stores, in a memory stream) of which only a small ring of
+// page frames is in memory. Every stored record occupies 64-byte slots of
+// these pages and is named by a logical address.
+//
+// Records hold address spaces by 32-bit handles (AddrSpaceId), never by
+// pointer: a space gets its handle when it is set up and loses it when it is
+// closed, so a handle of a closed space resolves to nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/bits_dates.h"
+#include "database/db_errors.h"
+#include "database/lgl_addr.h"
+
+namespace krvn {
+
+inline constexpr int32_t kPageSize = 8192;
+inline constexpr int32_t kBlockSize = 64;
+inline constexpr int32_t kSlotsPerPage = 128;
+inline constexpr int32_t kPageTableStep = 64;
+inline constexpr int32_t kDefaultPageFrames = 25;
+
+// Block 0 of every page, as stored. The ring link, the two marks and the
+// owner are run-time fields; this store keeps them beside the frames, so the
+// header holds zeros there, in memory and on disk.
+#pragma pack(push, 1)
+struct PageHeader {
+  uint32_t bitmap[4];  // slot s used: bit s mod 32 of word s div 32; bit 0 of word 0 always set
+  uint32_t ringLink;   // run-time, 0
+  uint8_t referenced;  // run-time, 0
+  uint8_t dirty;       // run-time, 0
+  int32_t pageNo;
+  int32_t usedCount;   // 1..128, the header included
+  uint32_t owner;      // run-time, 0
+  uint8_t unused[30];
+};
+#pragma pack(pop)
+static_assert(sizeof(PageHeader) == 64, "the page header is one block");
+static_assert(offsetof(PageHeader, bitmap) == 0);
+static_assert(offsetof(PageHeader, ringLink) == 16);
+static_assert(offsetof(PageHeader, referenced) == 20);
+static_assert(offsetof(PageHeader, dirty) == 21);
+static_assert(offsetof(PageHeader, pageNo) == 22);
+static_assert(offsetof(PageHeader, usedCount) == 26);
+static_assert(offsetof(PageHeader, owner) == 30);
+static_assert(offsetof(PageHeader, unused) == 34);
+
+// One entry of the page table.
+struct PageSlot {
+  int32_t frame;  // index of the frame holding the page, -1 when not resident
+  uint32_t info;  // low byte: used slots (0..128); kPageExists: the page exists
+};
+inline constexpr uint32_t kPageExists = 0x100;
+
+// A growable byte buffer that backs a scratch space. Whoever creates it owns
+// it, unless it is handed over by closing its space with the delete flag.
+class TKVMemoryStream {
+ public:
+  int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
+  void Clear() { bytes_.clear(); }
+  std::vector<uint8_t>& Bytes() { return bytes_; }
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // Bytes moved: fewer than n (0 at the end) when the stream is shorter; -1
+  // for a negative position. Writing past the end grows the stream (a gap is
+  // zero-filled); -1 when it cannot grow.
+  int64_t ReadAt(int64_t pos, void* buf, int64_t n) const;
+  int64_t WriteAt(int64_t pos, const void* buf, int64_t n);
+  // Replaces the content by a file's; 0 or a Windows error code.
+  int LoadFromFile(const std::string& programPath);
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+class TSmartEntityObjectList;  // database/object_lists.h
+class TStyleListObject;        // wall, door and window styles of the drawing
+struct line_desc;              // a line-type description
+
+using AddrSpaceId = uint32_t;
+
+struct TKVAddrSpace {
+  TKVAddrSpace() = default;
+  // Releases memory and the file handle; pages not flushed are lost, so
+  // owners close with addrSpcClose first.
+  ~TKVAddrSpace();
+  TKVAddrSpace(const TKVAddrSpace&) = delete;
+  TKVAddrSpace& operator=(const TKVAddrSpace&) = delete;
+
+  std::vector<PageSlot> pages;  // the page table
+  int32_t pageCount = 0;        // its length: 64 at set-up, grows by 64
+  int32_t framesInUse = 0;      // frames holding a page of this space
+  int32_t pagesMade = 0;        // pages 0..pagesMade-1 exist
+  int32_t usedResident = 0;     // used slots over the resident pages
+  int32_t usedTotal = 0;        // used slots over all pages
+  int32_t fileHandle = 0;       // working file; 0 on a stream
+  std::string fileName;         // short string[255]; a tag for a stream space
+  TSmartEntityObjectList* objects = nullptr;  // owned
+  TStyleListObject* styles = nullptr;         // owned through its client (RegisterAddrSpaceClient)
+  TKVMemoryStream* stream = nullptr;          // not owned unless closed with the delete flag
+  bool isOpen = false;
+  bool onStream = false;
+  bool openedFlag = false;  // drawing-window opener and close query
+  uint8_t saveFormat = 0;   // 0 current format; 1 leaves out newer entity properties
+  line_desc* lineTypes[180] = {};  // entries 1..179
+  uint8_t symAnchor[36] = {};      // first and last symbol and counters
+  lgl_addr firstLayer{0, 0};
+  lgl_addr lastLayer{0, 0};
+  int32_t hand = 0;         // ring position (frame index)
+  int32_t frameCount = 0;   // frames in the ring
+  TTimeStamp stamp{0, 0};   // taken at set-up
+  AddrSpaceId id = 0;       // handle while set up, 0 otherwise
+
+  // The frame ring, kept beside the frames: the page each frame holds (-1
+  // when it has no owner), its dirty mark and its referenced mark (set when
+  // equal to refEpoch, so that clearing every mark is one increment).
+  std::vector<uint8_t*> frames;
+  std::vector<int32_t> framePage;
+  std::vector<uint8_t> frameDirty;
+  std::vector<uint32_t> frameRef;
+  uint32_t refEpoch = 1;
+
+  // Pages with a free slot, among all pages and among the resident ones;
+  // every bit below the hint is clear. They keep allocation from scanning
+  // the whole page table for every record.
+  std::vector<uint64_t> roomBits;
+  std::vector<uint64_t> residentRoomBits;
+  int32_t roomHint = 0;
+  int32_t residentRoomHint = 0;
+
+  bool isSetUp = false;
+};
+
+// ---- program-wide ------------------------------------------------------------
+
+// Frames per space: INI Debug "Per Drawing Page Frames", read once; 0 or less
+// gives 25. The setter overrides it (benchmarks, tests); 0 or less restores
+// the default.
+int32_t PageFramesPerSpace();
+void SetPageFramesPerSpace(int32_t frames);
+// INI Debug "KB4054518", read once: report stream loading failures.
+bool StreamOpenReport();
+void SetStreamOpenReport(bool on);
+
+// The active drawing's space (nullptr when none is active or it was closed).
+TKVAddrSpace* ActiveAddrSpace();
+AddrSpaceId ActiveAddrSpaceId();
+void SetActiveAddrSpace(TKVAddrSpace* space);
+
+// Registry of live spaces: 0 and handles of closed spaces give nullptr.
+TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id);
+AddrSpaceId AddrSpaceIdOf(const TKVAddrSpace* space);
+
+// Subsystems that keep per-drawing state in the space record (style lists,
+// line-type table) set it up at set-up and release it at close.
+struct AddrSpaceClient {
+  void (*setUp)(TKVAddrSpace& space) = nullptr;
+  void (*release)(TKVAddrSpace& space) = nullptr;
+};
+void RegisterAddrSpaceClient(const AddrSpaceClient& client);
+
+// ---- operations ----------------------------------------------------------------
+
+void addrSpcInit(TKVAddrSpace* space, const std::string& name);
+// A new space on a new file (or on the stream when one is given); true when
+// page 0 exists.
+bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream* stream);
+// 0 opened; -1 missing or cannot be opened or loaded; -2 the size is not a
+// positive multiple of 8,192 or a page header is unreadable or damaged. The
+// record is set up in every case and must be closed.
+int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryStream* stream);
+// Writes every dirty page back. A page that cannot be written stays dirty in
+// its frame and the flush raises error 21 after trying the others.
+void addrSpcFlush(TKVAddrSpace* space);
+// Always true. With flush, a failed write raises error 21 before anything is
+// released, so the space stays open with its data.
+bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile);
+bool addrSpcCloseKeep(TKVAddrSpace* space, bool discard);
+
+bool addrSpcValid(const TKVAddrSpace* space, lgl_addr addr);
+// Makes a page resident and gives its frame; error 36 when it cannot.
+void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool forWrite);
+bool addrSpcAllocSlot(TKVAddrSpace* space, lgl_addr& addr);
+// Error 18 for an invalid address or a page's header block (offset 0).
+void addrSpcFreeSlot(TKVAddrSpace* space, lgl_addr addr);
+void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used);
+bool addrSpcModified(const TKVAddrSpace* space);
+
+// The 64 bytes of the block at addr; valid only until the next call that may
+// load a page. Errors 9 (nil page), 10 (page outside the table), 19 (bad
+// offset), 36 (the page cannot be loaded).
+uint8_t* addrSpcPtrSlow(TKVAddrSpace* space, lgl_addr addr, bool forWrite);
+inline uint8_t* addrSpcPtr(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
+  if (space && addr.page >= 0 && addr.page < space->pageCount && addr.offset >= 0 &&
+      addr.offset < kPageSize && (addr.offset & (kBlockSize - 1)) == 0) {
+    const int32_t f = space->pages[static_cast<size_t>(addr.page)].frame;
+    if (f >= 0) {
+      space->frameRef[static_cast<size_t>(f)] = space->refEpoch;
+      if (forWrite) space->frameDirty[static_cast<size_t>(f)] = 1;
+      return space->frames[static_cast<size_t>(f)] + addr.offset;
+    }
+  }
+  return addrSpcPtrSlow(space, addr, forWrite);
+}
+
+// The active drawing's symbol-table anchor (zeros when none is active).
+void sym_anchor(uint8_t (&anchor)[36]);
+
+// Zero-filled memory; ok false and nullptr when it cannot be had.
+void* GlobalAllocLocked(size_t size, bool& ok);
+void GlobalFreeLocked(void* block);
+
+// Opens a working file for reading and writing, read-only when it is
+// read-only or cannot be opened otherwise; -1 when it cannot be opened.
+int32_t File_Open(const std::string& name);
+
+}  // namespace krvn

@@ -1,0 +1,101 @@
+// Blocks and block chains: every stored record is a chain of 64-byte blocks
+// whose first 8 bytes link to the next block (nil in the last), leaving 56
+// payload bytes per block. On top: length-prefixed byte strings (blobs), the
+// segment block and the matrix blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "database/address_space.h"
+#include "database/lgl_addr.h"
+#include "geometry/matrix.h"
+#include "geometry/point.h"
+
+namespace krvn {
+
+inline constexpr int32_t kBlockPayload = 56;
+inline constexpr int32_t kMsgNoBlock = 4584;
+
+#pragma pack(push, 1)
+struct TBlock {
+  lgl_addr link;  // next block of the chain; nil in the last
+  uint8_t payload[56];
+};
+struct TSegBlock {
+  lgl_addr link;
+  double p1[3];
+  double p2[3];
+  uint8_t flag1;  // bit 0
+  uint8_t flag2;  // bit 0
+  uint8_t unused[6];
+};
+#pragma pack(pop)
+static_assert(sizeof(TBlock) == 64, "a block is 64 bytes");
+static_assert(offsetof(TBlock, payload) == 8);
+static_assert(sizeof(TSegBlock) == 64, "a segment block is one block");
+static_assert(offsetof(TSegBlock, p1) == 8);
+static_assert(offsetof(TSegBlock, p2) == 32);
+static_assert(offsetof(TSegBlock, flag1) == 56);
+static_assert(offsetof(TSegBlock, flag2) == 57);
+
+// ---- chains ----------------------------------------------------------------------
+
+// Puts n new zero-payload blocks in front of what head names (the last one
+// made first in the chain); with fresh the head starts nil. When a block
+// cannot be had: message 4584 on the error line, the blocks of this call
+// released, head as before, false.
+bool blk_alloc(TKVAddrSpace* space, lgl_addr& head, int32_t n, bool fresh);
+// Releases every block from head until a nil link; head is left as it was.
+void blk_free(TKVAddrSpace* space, lgl_addr head);
+// Releases blocks while the address is valid, then sets head nil.
+void blk_freenil(TKVAddrSpace* space, lgl_addr& head);
+// Releases n blocks from addr; addr ends at the link of the last one.
+void blk_freen(TKVAddrSpace* space, lgl_addr& addr, int32_t n);
+// Makes the chain exactly n (at least 1) blocks long, keeping the first
+// blocks; false when the extension cannot be had (the chain unchanged).
+// Error 37 when the chain does not end in a nil link.
+bool blk_resize(TKVAddrSpace* space, lgl_addr& head, int32_t n);
+// Blocks of the chain from head, following valid links; a chain longer than
+// the space's used slots (a loop in a damaged file) counts as that many.
+int32_t blk_count(TKVAddrSpace* space, lgl_addr head);
+
+// ---- movers ----------------------------------------------------------------------
+
+void blk_readdata(TKVAddrSpace* space, lgl_addr start, void* buffer, lgl_addr& nextAddr,
+                  lgl_addr& lastBlock, int32_t count);
+void blk_writedata(TKVAddrSpace* space, lgl_addr start, const void* buffer, lgl_addr& nextAddr,
+                   lgl_addr& lastBlock, int32_t count);
+uint8_t* blk_ptr_at(TKVAddrSpace* space, const lgl_addr* addresses, int32_t index, bool forWrite);
+// length div 56 + 1 and length mod 56.
+void blk_count56(int32_t length, int32_t& blocks, int32_t& rest);
+
+void blk_putseg(TKVAddrSpace* space, lgl_addr& addr, const point& firstPoint, const point& secondPoint,
+                bool firstFlag, bool secondFlag);
+void blk_getseg(TKVAddrSpace* space, lgl_addr& addr, point& firstPoint, point& secondPoint,
+                bool& firstFlag, bool& secondFlag);
+
+// Blocks 1 and 2 (and 3 with column 3) of a matrix along an existing chain;
+// addr ends at the link after the last block. Without block 3, reading sets
+// column 3 to (0, 0, 0, 1).
+void mat_putblocks(TKVAddrSpace* space, lgl_addr& addr, const mat4& matrix, bool withColumn3);
+void mat_getblocks(TKVAddrSpace* space, lgl_addr& addr, mat4& matrix, bool withColumn3);
+
+// ---- blobs -------------------------------------------------------------------------
+
+// The first block holds the stored length (data length + 4) and 52 data
+// bytes, every further block 56.
+bool blob_write(TKVAddrSpace* space, lgl_addr& head, const void* data, bool fresh, int32_t length);
+int32_t blob_len(TKVAddrSpace* space, lgl_addr head);
+// Into a caller's buffer of at least length bytes; length 0 asks for the
+// blob's own length first. False for an invalid head or an empty blob, or
+// when the chain holds less than asked.
+bool blob_read(TKVAddrSpace* space, lgl_addr head, void* buffer, int32_t& length);
+// The same into a buffer made for the caller (resized to length).
+bool blob_read(TKVAddrSpace* space, lgl_addr head, std::vector<uint8_t>& buffer, int32_t& length);
+// A new chain in toSpace; an empty or unreadable source gives true with a
+// nil target, an invalid one false with a nil target.
+bool blob_copy(TKVAddrSpace* fromSpace, TKVAddrSpace* toSpace, lgl_addr source, lgl_addr& target);
+
+}  // namespace krvn

@@ -1,0 +1,577 @@
+#include "database/drawing_state.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "core/bits_dates.h"
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/ini_file.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "core/text_files.h"
+#include "database/address_space.h"
+#include "database/layers.h"
+#include "database/settings_defaults.h"
+#include "text/single/default_fonts.h"
+
+namespace krvn {
+
+SavevarRecord Savevar;
+SvRecord Sv;
+StateRecord StateRec;
+ScaleTableRecord ScaleTable;
+ValueListRecord ValueList1;
+ValueListRecord ValueList2;
+ValueListRecord ValueList3;
+SelSetTableRecord SelSetTable;
+lgl_addr EraseLayer;
+ObjEntDefaultsRecord ObjEntDefaults;
+ColorPenTableRecord ColorPens;
+TTFFillRec TextFontProps;
+FillOptionsRecord FillOptions;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDefaultPixelSize = 0.4725;
+
+// The program's default vector font before the font cache has named it.
+constexpr const char* kDefaultFontName = "romans";
+// The article file's name without its extension.
+constexpr const char* kArticleFilePrefix = "KRVN";
+// Default style names when the INI file names none.
+constexpr int32_t kMsgDefaultWallStyle = 4734;
+constexpr int32_t kMsgDefaultDoorStyle = 4735;
+constexpr int32_t kMsgDefaultWindowStyle = 4736;
+
+struct SessionValues {
+  double pixelSize = kDefaultPixelSize;
+  int32_t backgroundColor = -1;
+};
+
+// Installed once by the saved views; kept across resets.
+struct Hooks {
+  ViewSlotMaker viewSlotMaker = nullptr;
+};
+
+SessionValues& Session() {
+  static SessionValues values;
+  return values;
+}
+
+Hooks& InstalledHooks() {
+  static Hooks hooks;
+  return hooks;
+}
+
+template <typename T>
+void Zero(T& rec) {
+  std::memset(static_cast<void*>(&rec), 0, sizeof(T));
+}
+
+// Everything back to its state at program start. It runs before the other
+// resets, which may seed values of their own into these records.
+void ResetDrawingState() {
+  Zero(Savevar);
+  Zero(Sv);
+  Zero(StateRec);
+  Zero(ScaleTable);
+  Zero(ValueList1);
+  Zero(ValueList2);
+  Zero(ValueList3);
+  Zero(SelSetTable);
+  Zero(EraseLayer);
+  Zero(ObjEntDefaults);
+  Zero(ColorPens);
+  Zero(TextFontProps);
+  Zero(FillOptions);
+  Session() = SessionValues{};
+}
+const GlobalResetRegistration kReset(&ResetDrawingState, -100);
+
+lgl_addr NilAddr() {
+  lgl_addr a;
+  setnil(a);
+  return a;
+}
+
+// ---- Support lists -----------------------------------------------------------
+
+// Opens the list file named by message msgNo in the defaults folder and skips
+// its header line. False with the failure shown on the error line when it
+// cannot be opened; `atEnd` when nothing follows the header.
+bool OpenSupportList(TFileCtlRec& f, int32_t msgNo, bool& atEnd) {
+  const std::string name = GetPathFolder(PATH_DEFAULTS, false) + msg_get(msgNo);
+  const int32_t status = f_openfile(f, name, 1, 0, true);
+  if (status != 0) {
+    wrtioerr(status, name);
+    f_close(f);
+    return false;
+  }
+  f_rdln(f);
+  atEnd = f_eof(f);
+  return true;
+}
+
+bool CloseSupportList(TFileCtlRec& f) { return f_close(f) == 0; }
+
+// Reads one number of a list. False at the end of the list: end of file, a
+// word that is no number, or (unless the list keeps it) the end mark -1.0.
+bool ReadListValue(TFileCtlRec& f, bool keepEndMark, double& v) {
+  v = 0.0;
+  f_rdreal(f, v);
+  if (f.status != 0) return false;
+  return keepEndMark || v != -1.0;
+}
+
+// Degrees to text and back as a single-precision value shows with seven
+// significant digits and at most six decimals.
+double RoundDegrees(float degrees) {
+  const double d = degrees;
+  if (!std::isfinite(d)) return d;
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 6);
+  const std::string_view sci(buf, static_cast<size_t>(r.ptr - buf));
+  const size_t e = sci.find('e');
+  int exponent = 0;
+  std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+  const int decimals = std::min(6, 6 - exponent);
+  if (decimals >= 0) r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed, decimals);
+  double out = 0.0;
+  std::from_chars(buf, r.ptr, out);
+  return out;
+}
+
+void LoadValueList(ValueListRecord& list, int32_t maxEntries, bool keepEndMark, bool angles,
+                   TFileCtlRec& f) {
+  list.count = 0;
+  while (list.count < maxEntries) {
+    double v = 0.0;
+    if (!ReadListValue(f, keepEndMark, v)) break;
+    if (angles) {
+      const float piSingle = static_cast<float>(kPi);
+      const float degrees = static_cast<float>(v * 180.0 / static_cast<double>(piSingle));
+      v = RoundDegrees(degrees) * kPi / 180.0;
+    }
+    list.values[list.count] = v;
+    ++list.count;
+    // A last line without its line end still counts.
+    f_rdln(f);
+    if (f.status != 0) break;
+  }
+}
+
+bool LoadList(ValueListRecord& list, int32_t msgNo, int32_t maxEntries, bool keepEndMark, bool angles) {
+  TFileCtlRec f;
+  bool atEnd = false;
+  if (!OpenSupportList(f, msgNo, atEnd)) return false;
+  if (!atEnd) LoadValueList(list, maxEntries, keepEndMark, angles, f);
+  return CloseSupportList(f);
+}
+
+// ---- Neighbouring defaults ---------------------------------------------------------
+
+// The default wall, door or window style of the INI file, as the name of the
+// style in a drawing (no folder, no extension).
+std::string DefaultStyleName(const char* key, int32_t fallbackMsg) {
+  std::string name = TrimBlanks(Read_Ini_String("Custom Settings", key));
+  if (name.empty()) name = msg_get(fallbackMsg);
+  const size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+void SetSessionStrings() {
+  SetSavevarText3648("steel");
+  SetSavevarText3904(SavevarText3648());
+  const std::string setPrefix = msg_get(kMsgSelSetName);
+  for (int32_t n = 0; n < 8; ++n) {
+    std::string name = setPrefix + std::to_string(n + 1);
+    strpad(name, kSelSetNameWidth, kSelSetNameWidth, ' ');
+    SetSavevarSelSetName(n, name);
+  }
+  SetSavevarFontName(DefaultFonts.vectorFont.empty() ? kDefaultFontName : DefaultFonts.vectorFont);
+  SetSavevarFontName2(SavevarFontName());
+  SetSavevarFontName3(SavevarFontName());
+  SetSavevarText4852("");
+  SetSavevarSymbolFolderPath(GetPathFolder(PATH_SYMBOL, false));
+  SetSavevarText5025("---");
+  SetSavevarArticleKey(kArticleFilePrefix);
+  SetSavevarText7046("");
+}
+
+void ReadPdfImageSettings() {
+  const std::string resolution = Read_Ini_String("PDF", "Default Image Resolution");
+  int32_t dpi = 0;
+  if (!resolution.empty() && IniTextToInteger(resolution, dpi) && dpi != 0) {
+    if (dpi % 100 == 0 && dpi >= 100 && dpi <= 600) {
+      SetSavevarPdfImageResolutionCode(static_cast<uint8_t>(dpi / 100));
+    } else {
+      SetSavevarPdfImageResolution(std::clamp<int32_t>(dpi, 72, 1200));
+      SetSavevarPdfImageResolutionCode(0);
+    }
+  }
+  static constexpr const char* kTypes[] = {"BMP", "GIF", "JPG", "PNG", "TIF"};
+  const std::string type = Read_Ini_String("PDF", "Default Image Type");
+  for (uint8_t i = 0; i < 5; ++i)
+    if (SameTextIgnoringCase(type, kTypes[i])) SetSavevarPdfImageType(static_cast<uint8_t>(i + 1));
+}
+
+}  // namespace
+
+// ---- Exported addresses ----------------------------------------------------------------
+
+SavevarRecord* PGSavevar() { return &Savevar; }
+SvRecord* PGSv() { return &Sv; }
+StateRecord* CurrentState() { return &StateRec; }
+
+// ---- Indexed fields ---------------------------------------------------------------------
+
+std::string ViewSlotName(const ViewSlot& slot) {
+  const size_t len = std::min<size_t>(slot.name[0], kViewSlotNameWidth);
+  return std::string(reinterpret_cast<const char*>(slot.name + 1), len);
+}
+
+void SetViewSlotName(ViewSlot& slot, std::string_view name) {
+  const size_t len = std::min<size_t>(name.size(), kViewSlotNameWidth);
+  std::memset(slot.name, 0, sizeof slot.name);
+  slot.name[0] = static_cast<uint8_t>(len);
+  std::memcpy(slot.name + 1, name.data(), len);
+}
+
+ViewSlot SavevarViewSlot(int32_t n) {
+  if (n < 1 || n > kViewSlotCount) return ViewSlot{};
+  return Savevar.Get<ViewSlot>(kSavevarViewSlots + 36 * static_cast<size_t>(n - 1));
+}
+
+void SetSavevarViewSlot(int32_t n, const ViewSlot& slot) {
+  if (n < 1 || n > kViewSlotCount) return;
+  Savevar.Set<ViewSlot>(kSavevarViewSlots + 36 * static_cast<size_t>(n - 1), slot);
+}
+
+double SavevarLineTypeSpacing(int32_t i) {
+  if (i < 0 || i > 3) return 0.0;
+  return Savevar.Get<double>(kSavevarLineTypeSpacings + 8 * static_cast<size_t>(i));
+}
+
+void SetSavevarLineTypeSpacing(int32_t i, double v) {
+  if (i < 0 || i > 3) return;
+  Savevar.Set<double>(kSavevarLineTypeSpacings + 8 * static_cast<size_t>(i), v);
+}
+
+std::string SavevarSelSetName(int32_t n) {
+  if (n < 0 || n > 7) return std::string();
+  return Savevar.ShortString(kSavevarSelSetNames + 9 * static_cast<size_t>(n), kSelSetNameWidth);
+}
+
+void SetSavevarSelSetName(int32_t n, std::string_view name) {
+  if (n < 0 || n > 7) return;
+  Savevar.SetShortString(kSavevarSelSetNames + 9 * static_cast<size_t>(n), kSelSetNameWidth, name);
+}
+
+namespace {
+int32_t ViewModeFlagIndex(int32_t mode) {
+  if (mode >= 5 && mode <= 8) return 1;
+  return mode >= 0 && mode <= 3 ? mode : -1;
+}
+}  // namespace
+
+bool SvViewModeFlag(int32_t mode) {
+  const int32_t i = ViewModeFlagIndex(mode);
+  return i >= 0 && Sv.Flag(kSvViewModeFlags + static_cast<size_t>(i));
+}
+
+void SetSvViewModeFlag(int32_t mode, bool on) {
+  const int32_t i = ViewModeFlagIndex(mode);
+  if (i >= 0) Sv.SetFlag(kSvViewModeFlags + static_cast<size_t>(i), on);
+}
+
+lgl_addr SvViewSlotAddr(int32_t mode) {
+  if (mode < 0 || mode > 3) return NilAddr();
+  return Sv.Get<lgl_addr>(kSvViewSlotAddrs + 8 * static_cast<size_t>(mode));
+}
+
+void SetSvViewSlotAddr(int32_t mode, lgl_addr addr) {
+  if (mode < 0 || mode > 3) return;
+  Sv.Set<lgl_addr>(kSvViewSlotAddrs + 8 * static_cast<size_t>(mode), addr);
+}
+
+double ScaleEntryFactor(int32_t n) {
+  return n >= 1 && n <= kScaleEntries ? ScaleTable.factors[n - 1] : 0.0;
+}
+
+double ScaleEntryPaperFactor(int32_t n) {
+  return n >= 1 && n <= kScaleEntries ? ScaleTable.paperFactors[n - 1] : 0.0;
+}
+
+std::string ScaleEntryName(int32_t n) {
+  if (n < 1 || n > kScaleEntries) return std::string();
+  std::string name(ScaleTable.names[n - 1], kScaleNameWidth);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+void SetScaleEntryName(ScaleTableRecord& table, int32_t n, std::string_view name) {
+  if (n < 1 || n > kScaleEntries) return;
+  char* field = table.names[n - 1];
+  std::memset(field, ' ', kScaleNameWidth);
+  std::memcpy(field, name.data(), std::min<size_t>(name.size(), kScaleNameWidth));
+}
+
+void scale_setentry(ScaleTableRecord& table, int32_t index, double v) {
+  if (index < 1 || index > kScaleEntries) return;
+  table.factors[index - 1] = v / ScreenPixelSize();
+  table.paperFactors[index - 1] = 32.0 / v;
+}
+
+int32_t ColorPen(int32_t color) { return color >= 1 && color <= 255 ? ColorPens.pens[color - 1] : 0; }
+
+void SetColorPen(int32_t color, int32_t pen) {
+  if (color >= 1 && color <= 255) ColorPens.pens[color - 1] = pen;
+}
+
+double ScreenPixelSize() { return Session().pixelSize; }
+void SetScreenPixelSize(double size) { Session().pixelSize = size; }
+int32_t SessionBackgroundColor() { return Session().backgroundColor; }
+void SetSessionBackgroundColor(int32_t color) { Session().backgroundColor = color; }
+
+// ---- Small records ---------------------------------------------------------------------
+
+void entprops_init(EntProps& props) {
+  Zero(props);
+  props.color = 1;
+  props.ltype = 1;
+  props.weight = 1;
+  props.pen = 0;
+  props.spacing = 384.0;
+  props.overshoot = 0.0;
+  props.winltype = 1;
+  props.factor = 8.0;
+  props.material = 0;
+  props.options = 0;
+}
+
+void InitKnockOut(KnockOutRecord& rec) { rec = KnockOutRecord{0, 0, 0, 1}; }
+
+void FillOptionsInit(FillOptionsRecord& rec) { rec = FillOptionsRecord{{1, 1, 0, 0, 0, 0, 0, 1}}; }
+
+void TextFontPropsInit() {
+  // The drawing's header attribute "TTFProp" takes precedence once header
+  // attributes can be read; a new drawing has none.
+  TextFontProps = TTFFillRec{1, 1, 0, 0};
+  const int32_t color = StateRec.props.color;
+  if (TextFontProps.fillColor <= 0) TextFontProps.fillColor = -color;
+  if (TextFontProps.outlineColor <= 0) TextFontProps.outlineColor = -color;
+}
+
+void ss_resetall(SelSetTableRecord& table) {
+  for (SelSetEntry& e : table.sets) {
+    setnil(e.first);
+    setnil(e.last);
+    e.length = 0;
+    e.fill = 7;
+  }
+}
+
+// ---- Loaders -----------------------------------------------------------------------------
+
+bool LoadScaleList(SavevarRecord& savevar, ScaleTableRecord& table, int32_t msgNo) {
+  TFileCtlRec f;
+  bool atEnd = false;
+  if (!OpenSupportList(f, msgNo, atEnd)) return false;
+  if (atEnd) return CloseSupportList(f);
+
+  int32_t count = 0;
+  savevar.Set<int32_t>(kSavevarScaleCount, 0);
+  while (count < kScaleEntries) {
+    double scale = 0.0;
+    if (!ReadListValue(f, false, scale)) break;
+    f_rdln(f);
+    if (f.status != 0) break;  // no name line follows
+    std::string name;
+    f_rdstrn(f, name, kShortMax, kShortMax);
+    const bool ended = f.status != 0;
+    ++count;
+    savevar.Set<int32_t>(kSavevarScaleCount, count);
+    scale_setentry(table, count, scale / 12.0);
+    SetScaleEntryName(table, count, name);
+    if (ended) break;
+    f_rdln(f);
+    if (f.status != 0) break;
+  }
+  for (int32_t n = count + 1; n <= kScaleEntries; ++n) {
+    table.factors[n - 1] = 0.0;
+    table.paperFactors[n - 1] = 1.0;
+  }
+  return CloseSupportList(f);
+}
+
+bool LoadValueList1(ValueListRecord& list) { return LoadList(list, kMsgValueList1File, 17, false, true); }
+bool LoadValueList2(ValueListRecord& list) { return LoadList(list, kMsgValueList2File, 18, false, false); }
+bool LoadValueList3(ValueListRecord& list) { return LoadList(list, kMsgValueList3File, 18, true, false); }
+
+// ---- Defaults --------------------------------------------------------------------------------
+
+void ObjEntDefaultsInit(ObjEntDefaultsRecord& rec, SavevarRecord& savevar, int32_t version) {
+  if (version < 120000) {
+    savevar.Set<lgl_addr>(1825, NilAddr());
+    savevar.Set<uint8_t>(1814, 1);
+    savevar.Set<uint8_t>(1843, 1);
+    savevar.Set<uint8_t>(1844, 1);
+    savevar.Set<uint8_t>(1888, 0);
+    savevar.SetShortString(kSavevarWallStyle, kSavevarWallStyleWidth,
+                           DefaultStyleName("Default Wall Type", kMsgDefaultWallStyle));
+    savevar.SetShortString(kSavevarDoorStyle, kSavevarDoorStyleWidth,
+                           DefaultStyleName("Default Door Type", kMsgDefaultDoorStyle));
+    savevar.SetShortString(kSavevarWindowStyle, kSavevarWindowStyleWidth,
+                           DefaultStyleName("Default Window Type", kMsgDefaultWindowStyle));
+  }
+  setnil(rec.styleChain);
+  static constexpr uint8_t kFlags[9] = {1, 0, 0, 1, 0, 8, 0, 1, 1};
+  std::memcpy(rec.flags, kFlags, sizeof kFlags);
+  KnockOutRecord knockOut;
+  InitKnockOut(knockOut);
+  rec.knockOut = knockOut;
+  rec.length = 32.0;
+  rec.scale = 1.0;
+  rec.option = 0;
+  rec.value = 0.0;
+  EntProps props;
+  entprops_init(props);
+  rec.props = props;
+  rec.angle = kPi / 180.0;
+  rec.lastOption = 1;
+}
+
+ViewSlotMaker SetViewSlotMaker(ViewSlotMaker maker) {
+  const ViewSlotMaker previous = InstalledHooks().viewSlotMaker;
+  InstalledHooks().viewSlotMaker = maker;
+  return previous;
+}
+
+bool SvInitDefaults() {
+  SvApplyDefaults(Sv, Savevar);
+  Savevar.Set<uint8_t>(541, 1);
+  // Slots that are not made here must never keep the addresses of the
+  // drawing that was active before: they point into another address space.
+  for (int32_t mode = 0; mode <= 3; ++mode) SetSvViewSlotAddr(mode, NilAddr());
+  SetSvFifthView(NilAddr());
+
+  bool made = true;
+  if (const ViewSlotMaker make = InstalledHooks().viewSlotMaker) {
+    // Each slot is the view of its own view mode.
+    for (int32_t mode = 0; mode <= 3 && made; ++mode) {
+      SetSvViewMode(mode);
+      lgl_addr addr = NilAddr();
+      made = make(addr);
+      if (made) SetSvViewSlotAddr(mode, addr);
+    }
+    SetSvViewMode(0);
+    if (made) {
+      lgl_addr fifth = NilAddr();
+      if (make(fifth)) SetSvFifthView(fifth);
+    }
+  }
+  SetSvViewMode(0);
+  return made;
+}
+
+int32_t InitDrawingState(bool loadSupport) {
+  // 1. Support lists; a failure leaves the later tables as they were.
+  if (loadSupport) {
+    if (!LoadScaleList(Savevar, ScaleTable, kMsgScaleListFile)) return 1;
+    if (!LoadValueList1(ValueList1)) return 2;
+    if (!LoadValueList2(ValueList2)) return 3;
+    if (!LoadValueList3(ValueList3)) return 4;
+  }
+
+  // 2. The new drawing has no layer chain yet.
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (space) {
+    setnil(space->firstLayer);
+    setnil(space->lastLayer);
+  }
+
+  // 3. The erase layer: a layer outside the chain; nothing else is set when
+  // it cannot be made.
+  lgl_addr erase;
+  if (!space || !lyr_init(erase)) return 5;
+  EraseLayer = erase;
+
+  // 4. The window shows entry 10, centred on the origin.
+  ScaleTable.currentIndex = 10;
+  ScaleTable.currentFactor = ScaleTable.factors[9];
+  ScaleTable.cornerX = -(StateRec.windowWidth / 2.0) * ScaleTable.currentFactor;
+  ScaleTable.cornerY = -(StateRec.windowHeight / 2.0) * ScaleTable.currentFactor;
+
+  // 5. View slots.
+  const std::string slotPrefix = msg_get(kMsgViewSlotName);
+  for (int32_t n = 1; n <= kViewSlotCount; ++n) {
+    ViewSlot slot{};
+    slot.x = ScaleTable.cornerX;
+    slot.y = ScaleTable.cornerY;
+    slot.scaleIndex = 10;
+    SetViewSlotName(slot, slotPrefix + std::to_string(n));
+    slot.zero = 0;
+    SetSavevarViewSlot(n, slot);
+  }
+
+  // 6. Current entity properties.
+  EntProps props;
+  entprops_init(props);
+  StateRec.props = props;
+  for (int32_t i = 0; i < 4; ++i) SetSavevarLineTypeSpacing(i, props.spacing);
+
+  // 7. Savevar defaults, session strings and the stamps of now.
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SetSessionStrings();
+  int32_t now = 0;
+  timestamp_now(now);
+  StateRec.startStamp = now;
+  StateRec.activeStamp = now;
+  StateRec.pauseStamp = now;
+  StateRec.pausedMinutes = 0;
+  StateRec.paused = 0;
+
+  // 8. Every colour plots with pen 1 until a pen assignment is loaded.
+  for (int32_t& pen : ColorPens.pens) pen = 1;
+
+  // 9. Text-font and fill options.
+  TextFontPropsInit();
+  FillOptionsInit(FillOptions);
+
+  // 10. Version and the stored chains of the new drawing.
+  SetSavevarVersion(kDrawingFormatVersion);
+  for (size_t offset : {1628, 1636, 1662, 1670, 1680, 1688, 1787}) Savevar.Set<lgl_addr>(offset, NilAddr());
+
+  // 11. INI settings.
+  SetSavevarSymbolBrowserFolder(Read_Ini_String("SymbolBrowser", "SymbolFolder"));
+  SetSavevarSymbolBrowserTemplate(Read_Ini_String("SymbolBrowser", "TemplateFile"));
+  SetSavevarSymbolBrowserAutoDivisions(Read_Ini_Bool("SymbolBrowser", "AutoDivisions", true));
+  SetSvSymbolLayerMode(static_cast<uint8_t>(Read_Ini_Integer("Symbols", "Default Layer Control", 0)));
+  SetSavevarNestingInSelfXRefs(Read_Ini_Bool("XRefs", "Nesting In Self-XRefs", false));
+  SetSavevarNoNestingInXRefs(!Read_Ini_Bool("XRefs", "Nesting In XRefs", false));
+
+  // 12./13. PDF image settings.
+  ReadPdfImageSettings();
+
+  // 14. Perspective options.
+  SetSavevarPerspOptions(4);
+
+  // 15./16. Selection sets and object-entity defaults.
+  ss_resetall(SelSetTable);
+  ObjEntDefaultsInit(ObjEntDefaults, Savevar, 0);
+
+  // 17. Sv defaults and view slots; the result tells, the steps go on.
+  int32_t result = 0;
+  if (!SvInitDefaults()) result = 6;
+  return result;
+}
+
+}  // namespace krvn

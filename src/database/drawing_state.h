@@ -1,0 +1,542 @@
+// The drawing's global settings records and the session's current values.
+//
+// `Savevar` and `Sv` describe the drawing; the first 2,880 bytes of `Savevar`
+// and all of `Sv` are stored byte for byte in page 0 of the drawing file, so
+// their offsets are a file format. Both are byte arrays read and written
+// through typed accessors at fixed offsets (memcpy, never a pointer into the
+// array). Fields with a known role have named accessors below; code outside
+// src/database/ uses those, never raw offsets. A subsystem that comes to own
+// a field adds its accessor here.
+//
+// The state record begins with the current entity properties `EntProps`,
+// which every new entity takes. Beside these live the scale table, the three
+// value lists, the selection-set table, the erase layer and a few small
+// records of other subsystems that a new drawing sets up.
+//
+// All of them are plain globals, zero when the program starts; the global
+// reset puts them back to that.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "database/lgl_addr.h"
+#include "geometry/point.h"
+
+namespace krvn {
+
+inline constexpr size_t kSavevarSize = 7734;
+inline constexpr size_t kSavevarStoredSize = 2880;  // 45 blocks of 64
+inline constexpr size_t kSvSize = 1600;             // 25 blocks of 64
+inline constexpr int32_t kDrawingFormatVersion = 210308;
+
+// ---- Records addressed by offset ---------------------------------------------
+
+// A fixed-size byte record whose fields are named by their offsets. Reads and
+// writes copy the bytes; an offset that does not fit the record throws
+// std::out_of_range (a fault of the caller, never of the data).
+template <size_t N>
+struct OffsetRecord {
+  static constexpr size_t kSize = N;
+  uint8_t bytes[N];
+
+  static void CheckRange(size_t offset, size_t size) {
+    if (offset > N || size > N - offset) throw std::out_of_range("settings record offset outside the record");
+  }
+  template <typename T>
+  T Get(size_t offset) const {
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
+    CheckRange(offset, sizeof(T));
+    T v;
+    std::memcpy(&v, bytes + offset, sizeof(T));
+    return v;
+  }
+  template <typename T>
+  void Set(size_t offset, const T& v) {
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
+    CheckRange(offset, sizeof(T));
+    std::memcpy(bytes + offset, &v, sizeof(T));
+  }
+  // Flag bytes: any non-zero byte reads as true; true is written as 1.
+  bool Flag(size_t offset) const { return Get<uint8_t>(offset) != 0; }
+  void SetFlag(size_t offset, bool on) { Set<uint8_t>(offset, on ? 1 : 0); }
+
+  // A stored short string: a length byte and `width` characters. Reading
+  // never goes past the field, whatever its length byte says; writing cuts at
+  // the width and clears the unused rest of the field.
+  std::string ShortString(size_t offset, int width) const {
+    CheckRange(offset, static_cast<size_t>(width) + 1);
+    const size_t len = std::min<size_t>(bytes[offset], static_cast<size_t>(width));
+    return std::string(reinterpret_cast<const char*>(bytes + offset + 1), len);
+  }
+  void SetShortString(size_t offset, int width, std::string_view text) {
+    CheckRange(offset, static_cast<size_t>(width) + 1);
+    const size_t len = std::min<size_t>({text.size(), static_cast<size_t>(width), 255});
+    bytes[offset] = static_cast<uint8_t>(len);
+    std::memcpy(bytes + offset + 1, text.data(), len);
+    std::memset(bytes + offset + 1 + len, 0, static_cast<size_t>(width) - len);
+  }
+};
+
+struct SavevarRecord : OffsetRecord<kSavevarSize> {};
+struct SvRecord : OffsetRecord<kSvSize> {};
+static_assert(sizeof(SavevarRecord) == 7734 && std::is_trivially_copyable_v<SavevarRecord>);
+static_assert(sizeof(SvRecord) == 1600 && std::is_trivially_copyable_v<SvRecord>);
+
+#pragma pack(push, 1)
+
+// ---- Current entity properties ------------------------------------------------
+
+struct EntProps {
+  int32_t color;
+  int32_t ltype;
+  int32_t weight;
+  int32_t pen;         // only its low byte reaches an entity
+  double spacing;      // line-type spacing
+  double overshoot;    // line-type overshoot
+  uint8_t winltype;    // Windows line-style number
+  double factor;
+  int16_t material;
+  uint8_t options;     // for entities that object entities generate only
+  uint8_t reserved[20];
+};
+static_assert(sizeof(EntProps) == 64);
+static_assert(offsetof(EntProps, color) == 0 && offsetof(EntProps, ltype) == 4);
+static_assert(offsetof(EntProps, weight) == 8 && offsetof(EntProps, pen) == 12);
+static_assert(offsetof(EntProps, spacing) == 16 && offsetof(EntProps, overshoot) == 24);
+static_assert(offsetof(EntProps, winltype) == 32 && offsetof(EntProps, factor) == 33);
+static_assert(offsetof(EntProps, material) == 41 && offsetof(EntProps, options) == 43);
+static_assert(offsetof(EntProps, reserved) == 44);
+
+// ---- State record ---------------------------------------------------------------
+
+// The running session's current values. Only `props` is stored (in the
+// drawing header); the rest lives as long as the session.
+struct StateRecord {
+  EntProps props;
+  // Entity additions and updates skip reading and writing their layer record
+  // and its lock test.
+  uint8_t lyrSkipLayer;
+  // Only the lock test of layers is off.
+  uint8_t lyrSkipLockTest;
+  uint8_t reserved66[2];
+  int32_t startStamp;      // date-time stamps set to now by a new drawing
+  int32_t activeStamp;
+  int32_t pausedMinutes;   // minutes the drawing was not the active one
+  int32_t pauseStamp;
+  uint8_t paused;
+  uint8_t reserved85[3];
+  // The display record: the drawing window's size in pixels.
+  int32_t windowWidth;
+  int32_t windowHeight;
+  uint8_t reserved96[160];
+};
+static_assert(sizeof(StateRecord) == 256 && std::is_trivially_copyable_v<StateRecord>);
+static_assert(offsetof(StateRecord, props) == 0);
+static_assert(offsetof(StateRecord, lyrSkipLayer) == 64 && offsetof(StateRecord, lyrSkipLockTest) == 65);
+static_assert(offsetof(StateRecord, startStamp) == 68 && offsetof(StateRecord, activeStamp) == 72);
+static_assert(offsetof(StateRecord, pausedMinutes) == 76 && offsetof(StateRecord, pauseStamp) == 80);
+static_assert(offsetof(StateRecord, paused) == 84);
+
+// ---- View slots of Savevar ------------------------------------------------------
+
+inline constexpr int32_t kViewSlotCount = 10;
+inline constexpr int kViewSlotNameWidth = 11;
+
+struct ViewSlot {
+  double x;              // lower-left corner of the window
+  double y;
+  int32_t scaleIndex;
+  uint8_t name[12];      // short string[11]
+  int32_t zero;
+};
+static_assert(sizeof(ViewSlot) == 36);
+static_assert(offsetof(ViewSlot, x) == 0 && offsetof(ViewSlot, y) == 8);
+static_assert(offsetof(ViewSlot, scaleIndex) == 16 && offsetof(ViewSlot, name) == 20);
+static_assert(offsetof(ViewSlot, zero) == 32);
+
+std::string ViewSlotName(const ViewSlot& slot);
+void SetViewSlotName(ViewSlot& slot, std::string_view name);
+
+// ---- Scale table ------------------------------------------------------------------
+
+inline constexpr int32_t kScaleEntries = 18;
+inline constexpr int kScaleNameWidth = 12;
+
+struct ScaleTableRecord {
+  int32_t historyCount;    // views in the drawing window's view history (0..25)
+  double cornerX;          // lower-left corner of the drawing window
+  double cornerY;
+  double currentFactor;    // factor of the current entry
+  int32_t currentIndex;    // 1..18
+  double factors[kScaleEntries];          // entry n at factors[n - 1]
+  char names[kScaleEntries][kScaleNameWidth];  // blank-padded, no length byte
+  double paperFactors[kScaleEntries];     // 32 / the entry's scale value
+};
+static_assert(sizeof(ScaleTableRecord) == 536 && std::is_trivially_copyable_v<ScaleTableRecord>);
+static_assert(offsetof(ScaleTableRecord, cornerX) == 4 && offsetof(ScaleTableRecord, cornerY) == 12);
+static_assert(offsetof(ScaleTableRecord, currentFactor) == 20);
+static_assert(offsetof(ScaleTableRecord, currentIndex) == 28);
+static_assert(offsetof(ScaleTableRecord, factors) == 24 + 8 * 1);
+static_assert(offsetof(ScaleTableRecord, names) == 164 + 12 * 1);
+static_assert(offsetof(ScaleTableRecord, paperFactors) == 384 + 8 * 1);
+
+// ---- Value lists -------------------------------------------------------------------
+
+inline constexpr int32_t kValueListEntries = 18;
+
+struct ValueListRecord {
+  double values[kValueListEntries];
+  int32_t count;
+};
+static_assert(sizeof(ValueListRecord) == 148 && offsetof(ValueListRecord, count) == 144);
+
+// ---- Selection-set table -------------------------------------------------------------
+
+inline constexpr int32_t kSelSetCount = 16;
+
+struct SelSetEntry {
+  lgl_addr first;   // first set block, nil when empty
+  int32_t length;   // entities in the set
+  lgl_addr last;    // last set block, nil when empty
+  int32_t fill;     // used slots of the last block, 1..7; 7 in an empty set
+};
+static_assert(sizeof(SelSetEntry) == 24);
+static_assert(offsetof(SelSetEntry, length) == 8 && offsetof(SelSetEntry, last) == 12);
+static_assert(offsetof(SelSetEntry, fill) == 20);
+
+struct SelSetTableRecord {
+  SelSetEntry sets[kSelSetCount];
+};
+static_assert(sizeof(SelSetTableRecord) == 384);
+
+// ---- Small records of neighbouring subsystems set up with a new drawing --------
+
+// Text knock-out options.
+struct KnockOutRecord {
+  uint8_t knockout;
+  uint8_t knockborder;
+  uint8_t halign;
+  uint8_t valign;
+};
+static_assert(sizeof(KnockOutRecord) == 4);
+
+// TrueType fill and outline of text.
+struct TTFFillRec {
+  uint8_t flag1;
+  uint8_t flag2;
+  int32_t fillColor;
+  int32_t outlineColor;
+};
+static_assert(sizeof(TTFFillRec) == 10 && offsetof(TTFFillRec, fillColor) == 2);
+static_assert(offsetof(TTFFillRec, outlineColor) == 6);
+
+struct FillOptionsRecord {
+  uint8_t options[8];
+};
+static_assert(sizeof(FillOptionsRecord) == 8);
+
+// The defaults that the object-entity commands start from (also the
+// architectural settings record of the drawing header).
+struct ObjEntDefaultsRecord {
+  lgl_addr styleChain;      // chain of the drawing's stored wall, door and window styles
+  uint8_t flags[9];
+  uint8_t kept;             // left as it is by the defaults
+  KnockOutRecord knockOut;
+  double length;            // one inch
+  double scale;
+  uint8_t option;
+  double value;
+  EntProps props;
+  double angle;             // one degree
+  uint8_t lastOption;
+};
+static_assert(sizeof(ObjEntDefaultsRecord) == 120 && std::is_trivially_copyable_v<ObjEntDefaultsRecord>);
+static_assert(offsetof(ObjEntDefaultsRecord, flags) == 8 && offsetof(ObjEntDefaultsRecord, kept) == 17);
+static_assert(offsetof(ObjEntDefaultsRecord, knockOut) == 18 && offsetof(ObjEntDefaultsRecord, length) == 22);
+static_assert(offsetof(ObjEntDefaultsRecord, scale) == 30 && offsetof(ObjEntDefaultsRecord, option) == 38);
+static_assert(offsetof(ObjEntDefaultsRecord, value) == 39 && offsetof(ObjEntDefaultsRecord, props) == 47);
+static_assert(offsetof(ObjEntDefaultsRecord, angle) == 111 && offsetof(ObjEntDefaultsRecord, lastOption) == 119);
+
+// Colour-to-pen assignments of colours 1 to 255.
+struct ColorPenTableRecord {
+  int32_t pens[255];
+};
+static_assert(sizeof(ColorPenTableRecord) == 1020);
+
+#pragma pack(pop)
+
+// ---- Where page 0 of a drawing file keeps the stored records ------------------------------
+
+inline constexpr size_t kHdrSavevar = 512;      // Savevar bytes 0..2,879
+inline constexpr size_t kHdrSv = 3392;
+inline constexpr size_t kHdrSelSets = 4992;
+inline constexpr size_t kHdrEntProps = 5504;
+inline constexpr size_t kHdrScaleTable = 6144;  // its first int32 is stored as 0
+inline constexpr size_t kHdrValueList1 = 7232;
+inline constexpr size_t kHdrValueList2 = 7424;
+inline constexpr size_t kHdrValueList3 = 7616;
+static_assert(kHdrSavevar + kSavevarStoredSize == kHdrSv);
+static_assert(kHdrSv + kSvSize == kHdrSelSets);
+static_assert(kHdrSelSets + sizeof(SelSetTableRecord) <= kHdrEntProps);
+static_assert(kHdrEntProps + sizeof(EntProps) <= 5568);  // the symbol anchor follows
+static_assert(kHdrScaleTable + sizeof(ScaleTableRecord) <= kHdrValueList1);
+static_assert(kHdrValueList1 + sizeof(ValueListRecord) <= kHdrValueList2);
+static_assert(kHdrValueList2 + sizeof(ValueListRecord) <= kHdrValueList3);
+static_assert(kHdrValueList3 + sizeof(ValueListRecord) <= 8192);
+
+// ---- The globals ------------------------------------------------------------------------
+
+extern SavevarRecord Savevar;
+extern SvRecord Sv;
+extern StateRecord StateRec;
+extern ScaleTableRecord ScaleTable;
+extern ValueListRecord ValueList1;  // angles in radians, at most 17
+extern ValueListRecord ValueList2;
+extern ValueListRecord ValueList3;
+extern SelSetTableRecord SelSetTable;
+// A layer record outside the layer chain that keeps erased entities for
+// unerasing; its address is stored in the drawing header.
+extern lgl_addr EraseLayer;
+extern ObjEntDefaultsRecord ObjEntDefaults;
+extern ColorPenTableRecord ColorPens;
+extern TTFFillRec TextFontProps;
+extern FillOptionsRecord FillOptions;
+
+// The exported addresses of the records.
+SavevarRecord* PGSavevar();
+SvRecord* PGSv();
+StateRecord* CurrentState();
+
+// ---- Named fields -------------------------------------------------------------------------
+
+#define KRVN_RECORD_VALUE(Rec, Name, Type, Offset)                                         \
+  inline constexpr size_t k##Rec##Name = (Offset);                                           \
+  static_assert((Offset) + sizeof(Type) <= sizeof(Rec##Record), #Rec " field out of range");  \
+  inline Type Rec##Name() { return Rec.Get<Type>(Offset); }                                   \
+  inline void Set##Rec##Name(Type v) { Rec.Set<Type>((Offset), v); }
+
+#define KRVN_RECORD_FLAG(Rec, Name, Offset)                                                  \
+  inline constexpr size_t k##Rec##Name = (Offset);                                           \
+  static_assert((Offset) < sizeof(Rec##Record), #Rec " field out of range");                 \
+  inline bool Rec##Name() { return Rec.Flag(Offset); }                                        \
+  inline void Set##Rec##Name(bool on) { Rec.SetFlag((Offset), on); }
+
+#define KRVN_RECORD_STRING(Rec, Name, Offset, Len)                                          \
+  inline constexpr size_t k##Rec##Name = (Offset);                                           \
+  inline constexpr int k##Rec##Name##Width = (Len);                                        \
+  static_assert((Offset) + (Len) + 1 <= sizeof(Rec##Record), #Rec " field out of range");  \
+  inline std::string Rec##Name() { return Rec.ShortString((Offset), (Len)); }               \
+  inline void Set##Rec##Name(std::string_view s) { Rec.SetShortString((Offset), (Len), s); }
+
+// Savevar, stored part.
+KRVN_RECORD_VALUE(Savevar, Version, int32_t, 0)
+KRVN_RECORD_FLAG(Savevar, StackedFractions, 15)
+KRVN_RECORD_FLAG(Savevar, LayerSearch, 108)
+KRVN_RECORD_VALUE(Savevar, ZBase, double, 352)
+KRVN_RECORD_VALUE(Savevar, ZHeight, double, 360)
+KRVN_RECORD_VALUE(Savevar, TangentCount, int32_t, 414)
+KRVN_RECORD_VALUE(Savevar, PickBoxHalfSize, int32_t, 568)
+KRVN_RECORD_VALUE(Savevar, UnitSystem, int32_t, 572)
+KRVN_RECORD_VALUE(Savevar, AutosaveInterval, int32_t, 618)
+KRVN_RECORD_FLAG(Savevar, ViewByNumberSwitchesLayers, 622)
+KRVN_RECORD_VALUE(Savevar, ScaleCount, int32_t, 624)
+inline constexpr size_t kSavevarViewSlots = 640;
+KRVN_RECORD_VALUE(Savevar, AngleType, int32_t, 1016)
+KRVN_RECORD_FLAG(Savevar, NoUnitMarks, 1020)
+KRVN_RECORD_VALUE(Savevar, PlotScaleIndex, int32_t, 1082)
+KRVN_RECORD_VALUE(Savevar, CurrentLayer, lgl_addr, 1118)
+KRVN_RECORD_VALUE(Savevar, CreatedStamp, int32_t, 1138)
+KRVN_RECORD_VALUE(Savevar, CreatedStamp2, int32_t, 1142)
+KRVN_RECORD_FLAG(Savevar, PickMarker, 1190)
+KRVN_RECORD_VALUE(Savevar, SelSetBits, int32_t, 1274)
+KRVN_RECORD_FLAG(Savevar, SymbolInsertPoints, 1278)
+KRVN_RECORD_VALUE(Savevar, HeaderAtrFirst, lgl_addr, 1326)
+KRVN_RECORD_VALUE(Savevar, HeaderAtrLast, lgl_addr, 1334)
+KRVN_RECORD_FLAG(Savevar, FixedDecimals, 1353)
+KRVN_RECORD_VALUE(Savevar, DecimalPlaces, int32_t, 1354)
+KRVN_RECORD_FLAG(Savevar, PaperSizes, 1367)
+KRVN_RECORD_VALUE(Savevar, PerspOptions, uint8_t, 1402)
+KRVN_RECORD_VALUE(Savevar, BaseAngle, double, 1443)
+KRVN_RECORD_FLAG(Savevar, AnglesClockwise, 1451)
+KRVN_RECORD_VALUE(Savevar, TextSearchOptions, uint8_t, 1538)
+KRVN_RECORD_VALUE(Savevar, TextSearchFontKind, uint8_t, 1540)
+KRVN_RECORD_VALUE(Savevar, TextSearchSize, double, 1541)
+KRVN_RECORD_FLAG(Savevar, ExplodeKeepsAttrTexts, 1650)
+KRVN_RECORD_FLAG(Savevar, LayerZ, 1655)
+KRVN_RECORD_FLAG(Savevar, NoNestingInXRefs, 1678)
+KRVN_RECORD_FLAG(Savevar, SessionOvershoot, 1679)
+inline constexpr size_t kSavevarLineTypeSpacings = 1696;  // four doubles
+KRVN_RECORD_VALUE(Savevar, FractionFactor, double, 1733)
+KRVN_RECORD_FLAG(Savevar, PaperUnitSwitch, 1815)
+KRVN_RECORD_VALUE(Savevar, PaperUnit, double, 1816)
+KRVN_RECORD_FLAG(Savevar, SymbolAttrAllCaps, 1890)
+KRVN_RECORD_FLAG(Savevar, CursorAxisLetters, 1901)
+KRVN_RECORD_FLAG(Savevar, CursorTurnArrow, 1902)
+KRVN_RECORD_VALUE(Savevar, ViewerMaterials, lgl_addr, 1904)
+KRVN_RECORD_FLAG(Savevar, ExplodeGroupEnds, 1912)
+KRVN_RECORD_FLAG(Savevar, SymbolBrowserAutoDivisions, 1916)
+KRVN_RECORD_FLAG(Savevar, Layer2D3DTags, 1921)
+KRVN_RECORD_FLAG(Savevar, SheetViewsFollowLayers, 1929)
+KRVN_RECORD_FLAG(Savevar, NewViewZoomExtents, 2017)
+KRVN_RECORD_FLAG(Savevar, LineTypeByLayer, 2033)
+KRVN_RECORD_FLAG(Savevar, LineSpacingByLayer, 2034)
+KRVN_RECORD_FLAG(Savevar, ZReadoutRelative, 2051)
+KRVN_RECORD_VALUE(Savevar, ZStep, double, 2052)
+KRVN_RECORD_FLAG(Savevar, ThousandsComma, 2069)
+KRVN_RECORD_FLAG(Savevar, NestingInSelfXRefs, 2070)
+KRVN_RECORD_FLAG(Savevar, SymbolLayerFilter, 2117)
+KRVN_RECORD_VALUE(Savevar, PdfImageResolutionCode, uint8_t, 2118)
+KRVN_RECORD_VALUE(Savevar, PdfImageType, uint8_t, 2119)
+KRVN_RECORD_VALUE(Savevar, PdfImageResolution, int32_t, 2124)
+
+// Savevar, session part (not stored with it).
+KRVN_RECORD_STRING(Savevar, Text3648, 3648, 255)
+KRVN_RECORD_STRING(Savevar, Text3904, 3904, 255)
+inline constexpr size_t kSavevarSelSetNames = 4456;  // sets 0..7, 9 bytes apart
+inline constexpr int kSelSetNameWidth = 8;
+KRVN_RECORD_STRING(Savevar, FontName, 4528, 80)
+KRVN_RECORD_STRING(Savevar, FontName2, 4609, 80)
+KRVN_RECORD_STRING(Savevar, FontName3, 4690, 80)
+KRVN_RECORD_STRING(Savevar, TextSearchFont, 4771, 80)
+KRVN_RECORD_STRING(Savevar, Text4852, 4852, 80)
+KRVN_RECORD_STRING(Savevar, SymbolFolderPath, 4933, 81)
+KRVN_RECORD_STRING(Savevar, Text5025, 5025, 81)
+KRVN_RECORD_STRING(Savevar, ArticleKey, 5198, 8)
+KRVN_RECORD_STRING(Savevar, ArticleText, 5208, 16)
+KRVN_RECORD_STRING(Savevar, ArticleFile, 5226, 16)
+KRVN_RECORD_STRING(Savevar, ArticleDescription, 5244, 8)
+KRVN_RECORD_STRING(Savevar, WallStyle, 5254, 255)
+KRVN_RECORD_STRING(Savevar, DoorStyle, 5510, 255)
+KRVN_RECORD_STRING(Savevar, WindowStyle, 5766, 255)
+KRVN_RECORD_STRING(Savevar, ViewerGroundMaterialFile, 6022, 255)
+KRVN_RECORD_STRING(Savevar, ViewerBackgroundBitmap, 6278, 255)
+KRVN_RECORD_STRING(Savevar, SymbolBrowserFolder, 6534, 255)
+KRVN_RECORD_STRING(Savevar, SymbolBrowserTemplate, 6790, 255)
+KRVN_RECORD_STRING(Savevar, Text7046, 7046, 255)
+
+// Sv.
+KRVN_RECORD_VALUE(Sv, ViewMode, int32_t, 2)
+inline constexpr size_t kSvViewModeFlags = 28;  // one byte per view mode 0..3
+KRVN_RECORD_VALUE(Sv, PerspValue, double, 298)
+KRVN_RECORD_VALUE(Sv, EyePoint, point, 370)
+KRVN_RECORD_VALUE(Sv, TargetPoint, point, 394)
+KRVN_RECORD_FLAG(Sv, ClipCubeOn, 465)
+KRVN_RECORD_VALUE(Sv, ClipCubeMin, point, 466)
+KRVN_RECORD_VALUE(Sv, ClipCubeMax, point, 490)
+KRVN_RECORD_VALUE(Sv, FirstView, lgl_addr, 514)
+KRVN_RECORD_VALUE(Sv, LastView, lgl_addr, 522)
+KRVN_RECORD_VALUE(Sv, ViewingPoint, point, 575)
+KRVN_RECORD_VALUE(Sv, LensAngle, double, 629)
+inline constexpr size_t kSvViewSlotAddrs = 685;  // one address per view mode 0..3
+KRVN_RECORD_VALUE(Sv, FifthView, lgl_addr, 741)
+KRVN_RECORD_VALUE(Sv, RoundOffIncrement, double, 1002)
+KRVN_RECORD_FLAG(Sv, RoundOff, 1010)
+KRVN_RECORD_VALUE(Sv, RoundOffMode, int32_t, 1012)
+KRVN_RECORD_VALUE(Sv, AreaUnitSystem, int32_t, 1020)
+KRVN_RECORD_FLAG(Sv, ViewDisplay, 1073)
+KRVN_RECORD_VALUE(Sv, ViewerObjectsBy, uint8_t, 1075)  // 0 by layer, 1 by entity
+KRVN_RECORD_FLAG(Sv, ViewerUseXRefLights, 1076)
+KRVN_RECORD_FLAG(Sv, ViewerGroundPlane, 1077)
+KRVN_RECORD_FLAG(Sv, ViewerGroundPlaneAtBase, 1078)
+KRVN_RECORD_FLAG(Sv, ViewerRememberLastView, 1079)
+KRVN_RECORD_VALUE(Sv, ViewerGroundPlaneHeight, double, 1080)
+KRVN_RECORD_VALUE(Sv, ViewerGroundPlaneEnlarge, double, 1088)
+KRVN_RECORD_VALUE(Sv, ViewerSmoothAngle, double, 1096)
+KRVN_RECORD_VALUE(Sv, ViewerSmoothDistance, double, 1104)
+KRVN_RECORD_VALUE(Sv, ViewerBackgroundColor, int32_t, 1112)
+KRVN_RECORD_VALUE(Sv, ViewerLights, int32_t, 1116)
+KRVN_RECORD_VALUE(Sv, SymbolLayerMode, uint8_t, 1127)  // 0, 1 by definition, 2 by instance
+
+// ---- Fields of the unit, angle, area and colour formatters ----
+KRVN_RECORD_FLAG(Savevar, AreaInAcres, 1287)
+KRVN_RECORD_VALUE(Savevar, AreaDecimalPlaces, int32_t, 1644)
+KRVN_RECORD_FLAG(Savevar, AreaFixedDecimals, 1939)
+// ---- end of the formatter fields ----
+
+#undef KRVN_RECORD_VALUE
+#undef KRVN_RECORD_FLAG
+#undef KRVN_RECORD_STRING
+
+// Indexed fields. Numbers out of range read as zero and write nothing.
+ViewSlot SavevarViewSlot(int32_t n);                 // n = 1..10
+void SetSavevarViewSlot(int32_t n, const ViewSlot& slot);
+double SavevarLineTypeSpacing(int32_t i);            // i = 0..3
+void SetSavevarLineTypeSpacing(int32_t i, double v);
+std::string SavevarSelSetName(int32_t n);            // n = 0..7
+void SetSavevarSelSetName(int32_t n, std::string_view name);
+bool SvViewModeFlag(int32_t mode);                   // modes 5..8 share mode 1's byte
+void SetSvViewModeFlag(int32_t mode, bool on);
+lgl_addr SvViewSlotAddr(int32_t mode);               // mode = 0..3; nil outside
+void SetSvViewSlotAddr(int32_t mode, lgl_addr addr);
+
+// Scale-table entries, n = 1..18. Names read back without their padding.
+double ScaleEntryFactor(int32_t n);
+double ScaleEntryPaperFactor(int32_t n);
+std::string ScaleEntryName(int32_t n);
+void SetScaleEntryName(ScaleTableRecord& table, int32_t n, std::string_view name);
+// The entry's factor := v / the screen's pixel size, its paper factor := 32 / v.
+void scale_setentry(ScaleTableRecord& table, int32_t index, double v);
+
+// Pens of colours 1..255; other colours read 0 and write nothing.
+int32_t ColorPen(int32_t color);
+void SetColorPen(int32_t color, int32_t pen);
+
+// ---- Session values kept for the neighbouring subsystems -------------------------------
+
+// The size of one screen unit in drawing units (default 0.4725) until the
+// screen configuration sets it from its calibration.
+double ScreenPixelSize();
+void SetScreenPixelSize(double size);
+// The drawing background colour of the session; negative when unset.
+int32_t SessionBackgroundColor();
+void SetSessionBackgroundColor(int32_t color);
+
+// ---- Operations -----------------------------------------------------------------------------
+
+void entprops_init(EntProps& props);
+void InitKnockOut(KnockOutRecord& rec);
+void FillOptionsInit(FillOptionsRecord& rec);
+// The drawing's text-font property record: 1, 1, 0, 0, with the colour fields
+// not above 0 taking the negated colour of the current entity properties.
+void TextFontPropsInit();
+// Every set empty: nil blocks, length 0, fill 7.
+void ss_resetall(SelSetTableRecord& table);
+
+// Result 0 success; 1 scale list, 2..4 value list 1..3 could not be read;
+// 5 no erase layer could be made; 6 the Sv defaults step failed.
+int32_t InitDrawingState(bool loadSupport);
+void ObjEntDefaultsInit(ObjEntDefaultsRecord& rec, SavevarRecord& savevar, int32_t version);
+// The Sv defaults and the view slots; false when a view slot cannot be made.
+bool SvInitDefaults();
+
+// Makes one standalone view record from the current view state and gives its
+// address; false when it cannot be allocated. The saved views install theirs;
+// while none is installed a new drawing's view slots stay nil. Returns the
+// maker it replaces.
+using ViewSlotMaker = bool (*)(lgl_addr& addr);
+ViewSlotMaker SetViewSlotMaker(ViewSlotMaker maker);
+
+// Support-file loaders; false when the file cannot be opened or closed (the
+// open failure is shown on the error line). The file name is message msgNo in
+// the defaults folder.
+bool LoadScaleList(SavevarRecord& savevar, ScaleTableRecord& table, int32_t msgNo);
+bool LoadValueList1(ValueListRecord& list);
+bool LoadValueList2(ValueListRecord& list);
+bool LoadValueList3(ValueListRecord& list);
+
+// Message numbers of the support-file names and default names.
+inline constexpr int32_t kMsgScaleListFile = 526;
+inline constexpr int32_t kMsgValueList1File = 804;
+inline constexpr int32_t kMsgValueList2File = 805;
+inline constexpr int32_t kMsgValueList3File = 865;
+inline constexpr int32_t kMsgViewSlotName = 275;
+inline constexpr int32_t kMsgSelSetName = 1384;
+
+}  // namespace krvn

@@ -1,0 +1,413 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "database/address_space.h"
+#include "database/db_errors.h"
+#include "database/object_lists.h"
+#include "support/krvn_test.h"
+
+namespace krvn {
+namespace {
+
+using platform::Panel;
+
+class AddressSpaceTest : public test::KrvnTest {
+ protected:
+  void TearDown() override {
+    addrSpcClose(&space, false, false);
+    test::KrvnTest::TearDown();
+  }
+
+  std::string file(const std::string& name) const { return programDir() + name; }
+  std::string bytesOf(const std::string& name) const { return readFile(name); }
+
+  // Runs f and gives the database error code it raised, 0 when none.
+  template <class F>
+  static int32_t codeOf(F&& f) {
+    try {
+      f();
+    } catch (const EKorvaneInvalidOperation& e) {
+      return e.Code();
+    }
+    return 0;
+  }
+
+  // A record of one block whose payload starts with v.
+  void put(lgl_addr a, uint32_t v) { std::memcpy(addrSpcPtr(&space, a, true) + 8, &v, 4); }
+  uint32_t get(lgl_addr a) {
+    uint32_t v;
+    std::memcpy(&v, addrSpcPtr(&space, a, false) + 8, 4);
+    return v;
+  }
+  bool resident(int32_t page) const { return space.pages[static_cast<size_t>(page)].frame >= 0; }
+
+  // A file space with slots 1..127 of page 0 taken, as a drawing's creator
+  // leaves it, and n one-block records numbered from 1.
+  std::vector<lgl_addr> drawingWithRecords(const std::string& name, int n) {
+    EXPECT_TRUE(addrSpcCreate(file(name), &space, nullptr));
+    for (int s = 1; s < kSlotsPerPage; ++s) addrSpcSlotMark(&space, 0, s, true);
+    std::vector<lgl_addr> out;
+    for (int i = 0; i < n; ++i) {
+      lgl_addr a;
+      EXPECT_TRUE(addrSpcAllocSlot(&space, a));
+      put(a, static_cast<uint32_t>(i + 1));
+      out.push_back(a);
+    }
+    return out;
+  }
+
+  TKVMemoryStream ms;  // declared first: the space may hold it until TearDown
+  TKVAddrSpace space;
+};
+
+// ---- logical addresses and database errors -------------------------------------
+
+TEST_F(AddressSpaceTest, NilFormsAndComparison) {
+  lgl_addr a{5, 64};
+  EXPECT_EQ(setnil(a), &a);
+  EXPECT_EQ(a.page, -1);
+  EXPECT_EQ(a.offset, 0);
+  EXPECT_TRUE(isnil(lgl_addr{0, 0}));
+  EXPECT_TRUE(isnil(lgl_addr{-1, 64}));
+  EXPECT_FALSE(isnil(lgl_addr{0, 64}));
+  EXPECT_FALSE(isnil(lgl_addr{-2, 0}));
+  EXPECT_FALSE(eq_lgl_addr(lgl_addr{0, 0}, lgl_addr{-1, 0}));
+  EXPECT_TRUE(eq_lgl_addr(lgl_addr{3, 128}, lgl_addr{3, 128}));
+
+  EXPECT_FALSE(addrSpcValid(nullptr, lgl_addr{0, 0}));
+  EXPECT_TRUE(addrSpcValid(nullptr, lgl_addr{0, 64}));
+  EXPECT_TRUE(addrSpcValid(nullptr, lgl_addr{9999, 8128}));
+  EXPECT_FALSE(addrSpcValid(nullptr, lgl_addr{-1, 64}));
+  EXPECT_FALSE(addrSpcValid(nullptr, lgl_addr{1, 8192}));
+  EXPECT_FALSE(addrSpcValid(nullptr, lgl_addr{1, 100}));
+}
+
+TEST_F(AddressSpaceTest, DbErrorTextStepCodeAndQuiet) {
+  const std::string head = msg_get(kMsgDatabaseError);
+  EXPECT_EQ(codeOf([] { raise_dberr(12); }), 12);
+  EXPECT_EQ(sink.line(Panel::Error), head + " 12 ");
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, head + " 12 ");
+  EXPECT_EQ(dialogs[0].kind, 1);
+  EXPECT_TRUE(InvalidOpSeen);
+
+  StepCode = 7;
+  EXPECT_EQ(DbErrText(12), head + " 12 " + msg_get(kMsgDatabaseErrorStep) + " 7");
+  // However long the message texts, the text stays a short string of 81.
+  EXPECT_LE(DbErrText(2000000000).size(), 81u);
+  StepCode = 0;
+
+  InvalidOpSeen = false;
+  clrerr();
+  DbErrQuiet = true;
+  EXPECT_EQ(codeOf([] { raise_dberr(820); }), 820);
+  EXPECT_EQ(sink.line(Panel::Error), "");
+  EXPECT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(InvalidOpSeen);
+}
+
+TEST_F(AddressSpaceTest, AddressRulesOfTheResolver) {
+  ASSERT_TRUE(addrSpcCreate("s", &space, &ms));
+  DbErrQuiet = true;
+  struct Case {
+    lgl_addr addr;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {{-1, 0}, 9},    {{-1, 64}, 9},   {{-2, 0}, 10},    {{64, 64}, 10},  {{1000, 0}, 10},
+      {{0, 8192}, 19}, {{0, 100}, 19},  {{0, -64}, 19},   {{0, 64}, 0},    {{0, 8128}, 0},
+      {{1, 64}, 36},  // in the table but never made
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(codeOf([&] { addrSpcPtr(&space, c.addr, false); }), c.code)
+        << c.addr.page << "/" << c.addr.offset;
+  EXPECT_EQ(codeOf([&] { addrSpcFreeSlot(&space, lgl_addr{0, 0}); }), 18);
+  // A damaged link to a header block must not free the header.
+  lgl_addr a;
+  for (int i = 0; i < 128; ++i) ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  EXPECT_EQ(codeOf([&] { addrSpcFreeSlot(&space, lgl_addr{1, 0}); }), 18);
+  EXPECT_EQ(space.pages[1].info & 0xFF, 2u);
+  EXPECT_EQ(codeOf([&] { addrSpcSlotMark(&space, 0, 0, true); }), 2);
+  EXPECT_EQ(codeOf([&] { addrSpcSlotMark(&space, 1, 5, false); }), 3);
+  EXPECT_EQ(codeOf([&] { addrSpcSlotMark(&space, 3, 5, true); }), 1);
+}
+
+// ---- pages and slots -----------------------------------------------------------
+
+TEST_F(AddressSpaceTest, FreshSpaceHeaderBytes) {
+  ASSERT_TRUE(addrSpcCreate(file("fresh.tmp"), &space, nullptr));
+  EXPECT_EQ(space.pagesMade, 1);
+  EXPECT_EQ(space.usedTotal, 1);
+  EXPECT_EQ(space.pageCount, 64);
+  EXPECT_EQ(space.frameCount, kDefaultPageFrames);
+  ASSERT_NE(space.objects, nullptr);  // the registry comes with the space
+
+  // Written at once, so the file holds the page before any flush.
+  EXPECT_EQ(bytesOf("fresh.tmp").size(), static_cast<size_t>(kPageSize));
+  addrSpcFlush(&space);
+  std::string page = bytesOf("fresh.tmp");
+  ASSERT_EQ(page.size(), static_cast<size_t>(kPageSize));
+  std::array<uint8_t, 64> want{};
+  want[0] = 1;   // only the header's own slot
+  want[26] = 1;  // used count 1; page number 0; run-time fields zero
+  EXPECT_EQ(std::memcmp(page.data(), want.data(), 64), 0);
+  EXPECT_EQ(page.find_first_not_of('\0', 64), std::string::npos);
+
+  // A drawing's creator takes the whole of page 0.
+  for (int s = 1; s < kSlotsPerPage; ++s) addrSpcSlotMark(&space, 0, s, true);
+  lgl_addr a;
+  ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  EXPECT_TRUE(eq_lgl_addr(a, lgl_addr{1, 64}));
+  addrSpcFlush(&space);
+  page = bytesOf("fresh.tmp");
+  ASSERT_EQ(page.size(), 2u * kPageSize);
+  const uint8_t page0[30] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,
+                             0,    0,    0,    0,    0,    0,    128,  0,    0,    0};
+  const uint8_t page1[30] = {3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                             0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(page.data(), page0, 30), 0);
+  EXPECT_EQ(std::memcmp(page.data() + kPageSize, page1, 30), 0);
+}
+
+TEST_F(AddressSpaceTest, AllocationFillsPagesInOrderAndReusesTheLowestFreeSlot) {
+  const auto recs = drawingWithRecords("alloc.tmp", 127 + 2);
+  EXPECT_TRUE(eq_lgl_addr(recs[0], lgl_addr{1, 64}));
+  EXPECT_TRUE(eq_lgl_addr(recs[126], lgl_addr{1, 8128}));
+  EXPECT_EQ(space.pages[1].info & 0xFF, 128u);
+  EXPECT_TRUE(eq_lgl_addr(recs[127], lgl_addr{2, 64}));
+  EXPECT_TRUE(eq_lgl_addr(recs[128], lgl_addr{2, 128}));
+  EXPECT_EQ(space.pagesMade, 3);
+  EXPECT_EQ(space.usedTotal, 128 + 128 + 3);
+
+  addrSpcFreeSlot(&space, lgl_addr{1, 640});
+  addrSpcFreeSlot(&space, lgl_addr{2, 64});
+  lgl_addr a;
+  ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  EXPECT_TRUE(eq_lgl_addr(a, lgl_addr{1, 640}));
+  ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  EXPECT_TRUE(eq_lgl_addr(a, lgl_addr{2, 64}));
+}
+
+TEST_F(AddressSpaceTest, StreamSpaceUsesPageZeroAndGrowsThePageTable) {
+  auto* stream = new TKVMemoryStream();
+  SetPageFramesPerSpace(3);
+  ASSERT_TRUE(addrSpcCreate("s", &space, stream));
+  // Past 64 pages the table grows; three frames force evictions all the way.
+  std::vector<lgl_addr> recs;
+  for (int i = 0; i < 70 * 127; ++i) {
+    lgl_addr a;
+    ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+    put(a, static_cast<uint32_t>(i));
+    recs.push_back(a);
+  }
+  EXPECT_TRUE(eq_lgl_addr(recs[0], lgl_addr{0, 64}));
+  EXPECT_EQ(space.pageCount, 128);
+  EXPECT_EQ(space.framesInUse, 3);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i);
+
+  // Round trip through a file: the stream is the page image.
+  addrSpcCloseKeep(&space, false);
+  ASSERT_EQ(stream->Size(), 70 * kPageSize);
+  {
+    std::ofstream out(nativePath("image.tmp"), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(stream->Bytes().data()), stream->Size());
+  }
+  delete stream;
+  auto* again = new TKVMemoryStream();
+  ASSERT_EQ(addrSpcOpen(file("image.tmp"), &space, again), 0);
+  EXPECT_TRUE(space.onStream);
+  EXPECT_EQ(space.pagesMade, 70);
+  EXPECT_EQ(space.usedTotal, 70 * 128);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i);
+  addrSpcClose(&space, false, true);  // frees the stream
+}
+
+TEST_F(AddressSpaceTest, FileSurvivesCloseAndReopenByteIdentical) {
+  const auto recs = drawingWithRecords("keep.tmp", 1000);
+  addrSpcCloseKeep(&space, false);
+  const std::string image = bytesOf("keep.tmp");
+  ASSERT_EQ(image.size(), 9u * kPageSize);  // page 0 and 8 pages of records
+
+  ASSERT_EQ(addrSpcOpen(file("keep.tmp"), &space, nullptr), 0);
+  EXPECT_EQ(space.pagesMade, 9);
+  EXPECT_EQ(space.usedTotal, 9 * 128 - (8 * 127 - 1000));
+  EXPECT_EQ(space.framesInUse, 0);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i + 1);
+  for (int p = 0; p < 9; ++p) addrSpcPtr(&space, lgl_addr{p, 64}, true);  // dirty, unchanged
+  addrSpcCloseKeep(&space, false);
+  EXPECT_TRUE(bytesOf("keep.tmp") == image);
+
+  // Allocation goes on where the space left off.
+  ASSERT_EQ(addrSpcOpen(file("keep.tmp"), &space, nullptr), 0);
+  lgl_addr a;
+  ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+  EXPECT_TRUE(eq_lgl_addr(a, lgl_addr{8, 64 * (1000 - 7 * 127 + 1)}));
+
+  addrSpcCloseKeep(&space, true);  // discard: the working file goes
+  EXPECT_FALSE(std::filesystem::exists(nativePath("keep.tmp")));
+}
+
+TEST_F(AddressSpaceTest, FrameCountComesFromTheIni) {
+  writeFile("KRVNWIN.Ini", "[Debug]\r\nPer Drawing Page Frames=7\r\n");
+  EXPECT_EQ(PageFramesPerSpace(), 7);
+  ASSERT_TRUE(addrSpcCreate("s", &space, &ms));
+  EXPECT_EQ(space.frameCount, 7);
+  addrSpcClose(&space, false, false);
+  SetPageFramesPerSpace(-3);
+  EXPECT_EQ(PageFramesPerSpace(), 25);
+}
+
+TEST_F(AddressSpaceTest, TwentySixPagesEvictExactlyOneAndItReadsBack) {
+  const auto recs = drawingWithRecords("evict.tmp", 26 * 127);
+  addrSpcCloseKeep(&space, false);
+  ASSERT_EQ(addrSpcOpen(file("evict.tmp"), &space, nullptr), 0);
+  // Pages 1..25 fill the ring; page 26 takes the frame of page 1.
+  for (int p = 1; p <= 25; ++p) put(lgl_addr{p, 64}, 1000u + static_cast<uint32_t>(p));
+  EXPECT_EQ(space.framesInUse, 25);
+  put(lgl_addr{26, 64}, 1026u);
+  EXPECT_EQ(space.framesInUse, 25);
+  int gone = 0;
+  for (int p = 1; p <= 26; ++p) gone += resident(p) ? 0 : 1;
+  EXPECT_EQ(gone, 1);
+  EXPECT_FALSE(resident(1));
+  EXPECT_EQ(get(lgl_addr{1, 64}), 1001u);  // written when evicted, read back
+  EXPECT_EQ(get(lgl_addr{1, 128}), 2u);
+}
+
+TEST_F(AddressSpaceTest, ReplacementPrefersUnreferencedDirtyThenReferencedClean) {
+  drawingWithRecords("ring.tmp", 5 * 127);
+  addrSpcCloseKeep(&space, false);
+  SetPageFramesPerSpace(3);
+  ASSERT_EQ(addrSpcOpen(file("ring.tmp"), &space, nullptr), 0);
+  for (int p = 1; p <= 3; ++p) get(lgl_addr{p, 64});  // frames 0, 1, 2, clean
+  put(lgl_addr{1, 64}, 71);                           // referenced and dirty
+  put(lgl_addr{2, 64}, 72);
+  get(lgl_addr{3, 64});  // referenced and clean
+  get(lgl_addr{4, 64});  // nothing unreferenced: the referenced clean page goes
+  EXPECT_TRUE(resident(1));
+  EXPECT_TRUE(resident(2));
+  EXPECT_FALSE(resident(3));
+  // The read cleared every mark; from the hand, page 2 is the first
+  // unreferenced dirty frame and nothing is both clean and unreferenced.
+  get(lgl_addr{5, 64});
+  EXPECT_FALSE(resident(2));
+  EXPECT_TRUE(resident(1));
+  EXPECT_TRUE(resident(4));
+  const std::string image = bytesOf("ring.tmp");
+  uint32_t v;
+  std::memcpy(&v, image.data() + 2 * kPageSize + 64 + 8, 4);
+  EXPECT_EQ(v, 72u);
+}
+
+// ---- damaged working files and failing writes ------------------------------------
+
+TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefused) {
+  drawingWithRecords("good.tmp", 200);
+  addrSpcCloseKeep(&space, false);
+  const std::string good = bytesOf("good.tmp");
+  ASSERT_EQ(good.size(), 3u * kPageSize);
+
+  auto with = [&](size_t at, std::initializer_list<uint8_t> bytes) {
+    std::string s = good;
+    std::copy(bytes.begin(), bytes.end(), s.begin() + static_cast<std::ptrdiff_t>(at));
+    return s;
+  };
+  const size_t p1 = kPageSize;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"empty", "", -2},
+      {"truncated page", good.substr(0, good.size() - 1), -2},
+      {"one byte over", good + '\0', -2},
+      {"used count 0", with(p1 + 26, {0, 0, 0, 0}), -2},
+      {"used count 129", with(p1 + 26, {129, 0, 0, 0}), -2},
+      {"used count negative", with(p1 + 26, {0xFF, 0xFF, 0xFF, 0xFF}), -2},
+      {"bitmap short of the count", with(p1 + 4, {0}), -2},
+      {"header slot free", with(p1, {0xFE}), -2},
+      {"sound", good, 0},
+  };
+  for (const Case& c : cases) {
+    writeFile("bad.tmp", c.bytes);
+    EXPECT_EQ(addrSpcOpen(file("bad.tmp"), &space, nullptr), c.result) << c.what;
+    addrSpcClose(&space, false, false);
+    TKVMemoryStream ms;
+    EXPECT_EQ(addrSpcOpen(file("bad.tmp"), &space, &ms), c.result) << c.what;
+    addrSpcClose(&space, false, false);
+  }
+  EXPECT_EQ(addrSpcOpen(file("missing.tmp"), &space, nullptr), -1);
+  addrSpcClose(&space, false, false);
+
+  // A file changed behind the space's back after opening is refused page by
+  // page when a page is read.
+  writeFile("bad.tmp", good);
+  ASSERT_EQ(addrSpcOpen(file("bad.tmp"), &space, nullptr), 0);
+  writeFile("bad.tmp", with(p1 + 26, {5, 0, 0, 0}));
+  DbErrQuiet = true;
+  EXPECT_EQ(codeOf([&] { get(lgl_addr{1, 64}); }), 36);
+  EXPECT_EQ(get(lgl_addr{2, 64}), 128u);
+  ASSERT_EQ(::truncate(nativePath("bad.tmp").c_str(), kPageSize + 100), 0);
+  EXPECT_EQ(codeOf([&] { get(lgl_addr{1, 64}); }), 36);
+}
+
+TEST_F(AddressSpaceTest, FailedWritesKeepTheWorkInMemory) {
+  const auto recs = drawingWithRecords("ro.tmp", 300);
+  addrSpcFlush(&space);
+  const std::string before = bytesOf("ro.tmp");
+  // The working file turns read-only under the space (a lost share, a full
+  // disk): every write back fails.
+  const int saved = ::dup(space.fileHandle);
+  const int ro = ::open(nativePath("ro.tmp").c_str(), O_RDONLY);
+  ASSERT_GE(ro, 0);
+  ASSERT_GE(::dup2(ro, space.fileHandle), 0);
+  ::close(ro);
+
+  for (size_t i = 0; i < recs.size(); ++i) put(recs[i], 5000u + static_cast<uint32_t>(i));
+  DbErrQuiet = true;
+  EXPECT_EQ(codeOf([&] { addrSpcFlush(&space); }), 21);
+  EXPECT_EQ(codeOf([&] { addrSpcClose(&space, true, false); }), 21);
+  EXPECT_TRUE(space.isOpen);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), 5000u + i);
+  // A new page cannot be written either: allocation fails, nothing is lost.
+  for (int s = 300 - 2 * 127 + 1; s < kSlotsPerPage; ++s) addrSpcSlotMark(&space, 3, s, true);
+  lgl_addr a;
+  EXPECT_FALSE(addrSpcAllocSlot(&space, a));
+  EXPECT_EQ(bytesOf("ro.tmp"), before);
+
+  // Once the file can be written again, the same flush saves everything.
+  ASSERT_GE(::dup2(saved, space.fileHandle), 0);
+  ::close(saved);
+  addrSpcCloseKeep(&space, false);
+  ASSERT_EQ(addrSpcOpen(file("ro.tmp"), &space, nullptr), 0);
+  for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), 5000u + i);
+}
+
+TEST_F(AddressSpaceTest, HandlesOfClosedSpacesResolveToNothing) {
+  ASSERT_TRUE(addrSpcCreate("s", &space, &ms));
+  const AddrSpaceId id = AddrSpaceIdOf(&space);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(AddrSpaceFromId(id), &space);
+  SetActiveAddrSpace(&space);
+  EXPECT_EQ(ActiveAddrSpace(), &space);
+  addrSpcClose(&space, false, false);
+  EXPECT_EQ(AddrSpaceFromId(id), nullptr);
+  EXPECT_EQ(ActiveAddrSpace(), nullptr);
+  EXPECT_EQ(space.objects, nullptr);
+  ASSERT_TRUE(addrSpcCreate("t", &space, &ms));
+  EXPECT_NE(AddrSpaceIdOf(&space), id);
+  EXPECT_EQ(AddrSpaceFromId(id), nullptr);
+}
+
+}  // namespace
+}  // namespace krvn
