@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "platform/paths.h"
 #include "shell/startup_check.h"
+#include "text/single/default_fonts.h"
 
 namespace {
 // Reports show the folders as the file system names them.
@@ -26,6 +27,10 @@ int main(int /*argc*/, char** /*argv*/) {
     }
     ReadShellSwitches();
     LoadO2cTextureBasePath();
+    if (!LoadStartupData(missing)) {
+      std::fprintf(stderr, "krvnwin: %s\n", Native(missing).c_str());
+      return 1;
+    }
   } catch (const std::exception& e) {
     // A settings file that cannot be written, for instance in a read-only installation.
     std::fprintf(stderr, "krvnwin: %s\n", e.what());
@@ -38,6 +43,7 @@ int main(int /*argc*/, char** /*argv*/) {
   std::printf("Support folder:      %s\n", Native(GetPathFolder(6, false)).c_str());
   std::printf("Messages:            %zu in %s, %zu in %s\n", MainMessageCount(),
               Native(MainMessageFileName()).c_str(), SecondMessageCount(), Native(SecondMessageFileName()).c_str());
+  std::printf("Default vector font: %s\n", DefaultFonts.vectorFont.c_str());
   std::printf("The main window is not built yet; start-up ends here.\n");
   return 0;
 }

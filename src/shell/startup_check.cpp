@@ -3,8 +3,12 @@
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/palette.h"
+#include "core/preferences.h"
 #include "core/settings.h"
 #include "platform/paths.h"
+#include "text/fonts/font_cache.h"
+#include "text/single/default_fonts.h"
 
 namespace krvn {
 
@@ -37,6 +41,19 @@ void ReadShellSwitches() {
   SetLoggingLevel(Read_Ini_Integer("General", "Logging", 1));
   SetMsgDebugNumbers(Read_Debug_Bool("ShowMessageNumbers", false));
   SetLogOpeningXRefs(Read_Debug_Bool("Log Opening XRefs", false));
+}
+
+bool LoadStartupData(std::string& missing) {
+  missing.clear();
+  ReadStartupPreferences();
+  LoadRgbPushSettings();
+  PaletteInit(Palette);
+  if (!LoadDefaultFont()) {
+    const std::string name = DefaultFonts.vectorFont.empty() ? std::string("RomanS") : DefaultFonts.vectorFont;
+    missing = FontsFolder() + name + msg_get(4790) + " does not exist.";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace krvn

@@ -13,4 +13,9 @@ bool CheckSupportFiles(std::string& missing);
 // The session switches read at start-up: logging level, message numbers.
 void ReadShellSwitches();
 
+// After the support files: the preferences, the palette with its display
+// push, and the default vector font. False when no vector font can be
+// loaded; `missing` then names the font file that was looked for.
+bool LoadStartupData(std::string& missing);
+
 }  // namespace krvn
