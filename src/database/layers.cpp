@@ -10,6 +10,7 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/drawing_state.h"
+#include "database/layer_names.h"
 
 namespace krvn {
 
@@ -102,19 +103,6 @@ void ReplaceAtr(LyrRecord& r, const char* name, AtrRecord& a) {
   WriteLayerRecord(r, false);
 }
 
-// The first 8 characters in the name field; the rest, when there is any, in
-// the continuation attribute.
-void StoreNewName(LyrRecord& r, std::string_view fullName) {
-  const std::string name = TrimSpaces(fullName);
-  SetLyrName(r, name.substr(0, std::min<size_t>(name.size(), kLayerNameWidth)));
-  if (name.size() > static_cast<size_t>(kLayerNameWidth)) {
-    AtrRecord a;
-    atr_init(a, kAtrString);
-    SetAtrString(a, std::string_view(name).substr(kLayerNameWidth, kAtrStringWidth));
-    AddAtr(r, kLyrAtrNameContinuation, a);
-  }
-}
-
 void CopySettingsGroup(LyrRecord& dst, const LyrRecord& src) {
   dst.color = src.color;
   dst.settingA = src.settingA;
@@ -155,12 +143,7 @@ void SetLyrName(LyrRecord& r, std::string_view name) {
   std::memcpy(p + 1, name.data(), len);
 }
 
-std::string LyrFullName(const LyrRecord& r) {
-  std::string name = LyrName(r);
-  AtrRecord a;
-  if (HasAtr(r, kLyrAtrNameContinuation, a)) name += AtrString(a);
-  return TrimSpaces(name);
-}
+std::string LyrFullName(const LyrRecord& r) { return GetFullLayerName(r); }
 
 void lyr_setnew(LyrRecord& r) {
   const lgl_addr addr = r.addr;
@@ -388,7 +371,6 @@ bool lyr_addcopy(LyrRecord& r, TKVAddrSpace* space, const LyrRecord& source, boo
 bool lyr_create(std::string_view name) {
   LyrRecord r;
   if (lyr_new(r) != 0) return false;
-  StoreNewName(r, name);
   LyrRecord cur;
   if (ReadLayerRecord(ActiveAddrSpace(), SavevarCurrentLayer(), cur)) {
     CopySettingsGroup(r, cur);
@@ -398,6 +380,8 @@ bool lyr_create(std::string_view name) {
   r.on = 1;
   r.lock = -1;
   WriteLayerRecord(r, false);
+  // Named last: the rename reads the stored record back.
+  SetFullLayerName(r, true, name, true);
   return true;
 }
 
@@ -414,8 +398,7 @@ bool lyr_addauto(lgl_addr& addr, uint8_t& flag) {
   WriteLayerRecord(r, false);
   std::string number = std::to_string(count + 1);
   if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
-  StoreNewName(r, msg_get(kMsgNewLayerName) + number);
-  WriteLayerRecord(r, false);
+  SetFullLayerName(r, true, msg_get(kMsgNewLayerName) + number, true);
   addr = r.addr;
   flag = 0;
   return true;

@@ -90,7 +90,7 @@ static_assert(offsetof(LyrRecord, material) == 279);
 // the field is stored.
 std::string LyrName(const LyrRecord& r);
 void SetLyrName(LyrRecord& r, std::string_view name);
-// The name field followed by the continuation attribute, trimmed.
+// The full name: GetFullLayerName (database/layer_names.h).
 std::string LyrFullName(const LyrRecord& r);
 // The defaults of a new layer (space and address left as they are).
 void lyr_setnew(LyrRecord& r);
