@@ -509,6 +509,7 @@ TEST_F(DrawingStateTest, ViewSlotThatCannotBeMadeGivesSixWithTheOtherDefaultsSet
 }
 
 TEST_F(DrawingStateTest, WithoutSavedViewsTheSlotsAreNil) {
+  SetViewSlotMaker(nullptr);
   installLists();
   for (int32_t mode = 0; mode <= 3; ++mode) SetSvViewSlotAddr(mode, Addr(9, 64));
   SetSvFifthView(Addr(9, 64));

@@ -1,0 +1,135 @@
+// Voids of 3D polygons and slabs (kinds 14 and 23): holes that are polygons
+// of their own. Each void is an entity record of kind 28 stored as a block
+// chain in its owner's address space; the owner's voidfirst and voidlast
+// anchor a doubly linked chain of them, in the order of their addition.
+//
+// Stored void: 3 + ceil(n / 2) blocks for n vertices. Block 1 holds the
+// links and the properties, block 2 the layer, extra words, selection bits
+// and attribute anchors, block 3 the vertex count, flags, the void's own
+// void anchors and its top point, and each further block two vertices with
+// their edge flags. The count lies in one byte, written as the entity record
+// writes the counts of polygons: 256 vertices are stored as byte 0 and read
+// back as 256 only from a chain that holds their blocks.
+//
+// Polyline voids (polyline_voids.h) share the chain handling and block 1.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "database/address_space.h"
+#include "database/drawing_state.h"
+#include "database/entity_record.h"
+#include "database/lgl_addr.h"
+
+namespace krvn {
+
+// ---- What the void code needs from the layers above it ------------------------------------
+
+// Installed by the subsystems that own each part. While a part is missing
+// the step it serves is left out: undo records are not made; the entity
+// properties are taken straight from the owner's fields (without the
+// session's overshoot switch); the owner of void_add and plvoid_add is not
+// stored (the caller's record still carries the new anchors); a polyline
+// void's vertex chain is released by polyvert_delall.
+struct VoidServices {
+  // Undo buffer of the active drawing.
+  void (*entChanged)(const EntRecord& v) = nullptr;
+  void (*voidAdded)(const EntRecord& v, lgl_addr owner) = nullptr;
+  void (*voidDeleted)(const EntRecord& v, lgl_addr owner) = nullptr;
+  void (*plineVoidChanged)(const EntRecord& v) = nullptr;
+  void (*plineVoidAdded)(const EntRecord& v, lgl_addr owner) = nullptr;
+  void (*plineVoidDeleted)(const EntRecord& v, lgl_addr owner) = nullptr;
+  // Entity storage.
+  void (*entGetProps)(EntProps& props, const EntRecord& e) = nullptr;
+  bool (*entUpdate)(EntRecord& e) = nullptr;
+  // Releases the vertex chain of a polyline (voidMode: a polyline void).
+  bool (*entFreeChains)(EntRecord& e, bool voidMode) = nullptr;
+};
+void SetVoidServices(const VoidServices& services);
+const VoidServices& GetVoidServices();
+
+// Step codes of the void operations.
+inline constexpr int32_t kStepVoidLinkRead = 731;
+inline constexpr int32_t kStepVoidLink = 732;
+inline constexpr int32_t kStepVoidInsert = 733;
+inline constexpr int32_t kStepVoidResize = 734;
+inline constexpr int32_t kStepVoidWrite = 735;
+inline constexpr int32_t kStepVoidRead = 736;
+inline constexpr int32_t kStepVoidUnlinkPrev = 737;
+inline constexpr int32_t kStepVoidUnlinkNext = 738;
+inline constexpr int32_t kStepVoidDelAll = 739;
+
+// Blocks of a stored void of n vertices (n taken within 0..256).
+int32_t void_blockcount(int32_t nverts);
+
+// ---- Voids of polygons and slabs ------------------------------------------------------------
+
+// Fills the void for the owner: the owner's properties and layer, kind 28,
+// links and anchors nil, identity matrix, and top kept at the owner's offset
+// from the first vertex. clear zeroes the record first. owner may be v.
+void void_make(const EntRecord& owner, EntRecord& v, bool clear);
+// The exported form: void_make with clearing.
+void void_init(const EntRecord& owner, EntRecord& v);
+// False for a nil address, an unreadable first block, a kind that is not
+// 28, and a chain cut short (v then holds the vertices that were there).
+bool void_read(EntRecord& v, lgl_addr addr, TKVAddrSpace* space);
+bool void_get(EntRecord& v, lgl_addr addr);
+// The same, raising database error 738 when the void cannot be read.
+void void_read_or_raise(EntRecord& v, lgl_addr addr, TKVAddrSpace* space);
+void void_get_di(EntRecord& v, lgl_addr addr);
+// Resizes the void's chain to its vertex count and writes it; false, with
+// nothing written, when the chain cannot grow or the count is outside
+// 0..256. Unless noUndo the change is recorded first.
+bool void_write(EntRecord& v, bool noUndo);
+bool void_update(EntRecord& v);
+// Appends the void (its address set) to the owner's chain; error 731 when
+// the last void cannot be read.
+void void_link(EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
+// Allocates the void's blocks, links it and writes it; false when no block
+// can be had (nothing linked).
+bool void_insert(EntRecord& v, lgl_addr& first, lgl_addr& last, lgl_addr owner, TKVAddrSpace* space);
+// void_make, void_insert into the owner's chain and the owner stored.
+bool void_add(EntRecord& owner, EntRecord& v);
+// Unlinks the void (error 738 when a neighbour cannot be read) and frees
+// its blocks; the owner changes in memory only.
+bool void_del(EntRecord& owner, EntRecord& v);
+// Deletes every void of the owner; false when done. The caller stores the
+// owner.
+bool void_delall(EntRecord& owner);
+int32_t void_count(const EntRecord& owner);
+// Copies every void of a source chain to the end of a target owner's chain;
+// false at the first void that cannot be inserted.
+bool void_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr& targetLast, lgl_addr targetOwner,
+                  TKVAddrSpace* targetSpace, TKVAddrSpace* sourceSpace);
+
+// ---- Shared with the polyline voids -------------------------------------------------------------
+
+// The entity properties of an owner (ent_getprops, or the owner's fields).
+void VoidOwnerProps(EntProps& props, const EntRecord& owner);
+
+// How a void chain reads and rewrites its members.
+struct VoidChainOps {
+  bool (*read)(EntRecord& v, lgl_addr addr, TKVAddrSpace* space);
+  bool (*update)(EntRecord& v);
+  int32_t maxBlocks;  // the longest chain a member can have
+};
+void VoidChainLink(const VoidChainOps& ops, EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
+// Joins the neighbours of v (both read and checked before either is
+// written) and sets the anchors.
+void VoidChainUnlink(const VoidChainOps& ops, EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space);
+// Releases at most ops.maxBlocks blocks from head, stopping at a link that
+// names no used block; true when any was released.
+bool VoidChainFree(const VoidChainOps& ops, TKVAddrSpace* space, lgl_addr head);
+// Addresses of the chain's members from first, in order; a loop or a link
+// that names no used block ends the list.
+std::vector<lgl_addr> VoidChainAddrs(TKVAddrSpace* space, lgl_addr first);
+
+// Block 1 of a void: links, kind and properties.
+void VoidPutBlock1(uint8_t* b, const EntRecord& v);
+void VoidGetBlock1(const uint8_t* b, EntRecord& v);
+// The 28 bytes of layer, extra words and selection bits at 8 of block 2.
+void VoidPutLayerBytes(uint8_t* b, const EntRecord& v);
+void VoidGetLayerBytes(const uint8_t* b, EntRecord& v);
+
+}  // namespace krvn

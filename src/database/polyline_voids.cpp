@@ -1,0 +1,310 @@
+#include "database/polyline_voids.h"
+
+#include <cstring>
+
+#include "core/message_lines.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/db_errors.h"
+#include "database/entity_voids.h"
+#include "database/poly_vertices.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+namespace {
+
+template <typename T>
+T Get(const uint8_t* b, size_t at) {
+  T v;
+  std::memcpy(&v, b + at, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(uint8_t* b, size_t at, const T& v) {
+  std::memcpy(b + at, &v, sizeof v);
+}
+
+lgl_addr Nil() {
+  lgl_addr a;
+  setnil(a);
+  return a;
+}
+
+constexpr uint8_t kFlagClosed = 1;
+constexpr uint8_t kFlagHasVoids = 2;
+constexpr uint8_t kFlagPl2 = 4;
+
+const VoidChainOps kOps{plvoid_read, plvoid_update, kPlineVoidBlocks};
+
+bool IsPolyline(const EntRecord& e) { return e.kind == kEntPolyline; }
+
+// The stored back link of the void at addr; false when it cannot be read.
+bool StoredPrev(TKVAddrSpace* space, lgl_addr addr, lgl_addr& prev) {
+  uint8_t b[kBlockSize];
+  if (!StoredBlockRead(space, addr, b)) return false;
+  prev = Get<lgl_addr>(b, 16);
+  return true;
+}
+
+}  // namespace
+
+void plvoid_init(EntRecord owner, EntRecord& v) {
+  EntProps props;
+  VoidOwnerProps(props, owner);
+  ent_setprops(props, v);
+  v.kind = kEntPolyline;
+  v.space = owner.space;
+  v.next = Nil();
+  v.prev = Nil();
+  v.layer = owner.layer;
+  std::memset(v.extra, 0, sizeof v.extra);
+  v.ssbits = 0;
+  v.atrfirst = Nil();
+  v.atrlast = Nil();
+  v.work = 0;
+  v.grpcount = 0;
+  v.grpend = 0;
+  v.pline.vfirst = Nil();
+  v.pline.vlast = Nil();
+  v.pline.closed = 1;
+  v.pline.z1 = owner.pline.z1;
+  v.pline.z2 = owner.pline.z2;
+  v.pline.hasvoids = 0;
+  v.pline.plflag2 = 0;
+  v.pline.voidfirst = Nil();
+  v.pline.voidlast = Nil();
+}
+
+bool plvoid_read(EntRecord& v, lgl_addr addr, TKVAddrSpace* space) {
+  StepCodeScope step(kStepVoidRead);
+  uint8_t b[kBlockSize];
+  if (isnil(addr) || !StoredBlockRead(space, addr, b) || b[24] != kEntPolyline) return false;
+  std::memset(&v, 0, sizeof v);
+  v.addr = addr;
+  v.space = AddrSpaceIdOf(space);
+  VoidGetBlock1(b, v);
+  v.winltype = 1;
+  v.factor = 8.0;
+  mat4 ident;
+  setident(ident);
+  v.matrix = ident;
+  v.pline.vfirst = Nil();
+  v.pline.vlast = Nil();
+  v.pline.voidfirst = Nil();
+  v.pline.voidlast = Nil();
+
+  lgl_addr a = Get<lgl_addr>(b, 0);
+  if (!StoredBlockRead(space, a, b)) return false;
+  VoidGetLayerBytes(b, v);
+  v.atrfirst = Get<lgl_addr>(b, 40);
+  v.atrlast = Get<lgl_addr>(b, 48);
+  v.grpno = Get<int32_t>(b, 56);
+
+  a = Get<lgl_addr>(b, 0);
+  if (!StoredBlockRead(space, a, b)) return false;
+  v.pline.vfirst = Get<lgl_addr>(b, 8);
+  v.pline.vlast = Get<lgl_addr>(b, 16);
+  const uint8_t flags = b[24];
+  v.pline.closed = (flags & kFlagClosed) ? 1 : 0;
+  v.pline.hasvoids = (flags & kFlagHasVoids) ? 1 : 0;
+  v.pline.plflag2 = (flags & kFlagPl2) ? 1 : 0;
+  v.pline.z1 = Get<double>(b, 32);
+  v.pline.z2 = Get<double>(b, 40);
+  v.pline.voidfirst = Get<lgl_addr>(b, 48);
+  v.pline.voidlast = Get<lgl_addr>(b, 56);
+  return true;
+}
+
+bool plvoid_get(EntRecord& v, lgl_addr addr) { return plvoid_read(v, addr, ActiveAddrSpace()); }
+
+void plvoid_read_or_raise(EntRecord& v, lgl_addr addr, TKVAddrSpace* space) {
+  if (!plvoid_read(v, addr, space)) raise_dberr(kDbErrVoidRead);
+}
+
+bool plvoid_write(EntRecord& v, bool noUndo) {
+  TKVAddrSpace* space = AddrSpaceFromId(v.space);
+  if (!space || !addrSpcValid(space, v.addr)) raise_dberr(kDbErrNilPage);
+  const VoidServices& services = GetVoidServices();
+  if (!noUndo && services.plineVoidChanged) services.plineVoidChanged(v);
+
+  StepCodeScope step(kStepVoidResize);
+  lgl_addr head = v.addr;
+  if (!blk_resize(space, head, kPlineVoidBlocks)) {
+    ShowErrMsg41();
+    return false;
+  }
+
+  step.Set(kStepVoidWrite);
+  lgl_addr a = v.addr;
+  uint8_t* b = addrSpcPtr(space, a, true);
+  VoidPutBlock1(b, v);
+  b[24] = kEntPolyline;
+  a = Get<lgl_addr>(b, 0);
+
+  b = addrSpcPtr(space, a, true);
+  VoidPutLayerBytes(b, v);
+  Put(b, 40, v.atrfirst);
+  Put(b, 48, v.atrlast);
+  Put(b, 56, v.grpno);
+  a = Get<lgl_addr>(b, 0);
+
+  b = addrSpcPtr(space, a, true);
+  Put(b, 8, v.pline.vfirst);
+  Put(b, 16, v.pline.vlast);
+  uint8_t flags = 0;
+  if (v.pline.closed & 1) flags |= kFlagClosed;
+  if (!isnil(v.pline.voidfirst)) flags |= kFlagHasVoids;
+  if (v.pline.plflag2 & 1) flags |= kFlagPl2;
+  b[24] = flags;
+  b[26] = 0;
+  b[27] = 0;
+  Put(b, 32, v.pline.z1);
+  Put(b, 40, v.pline.z2);
+  Put(b, 48, v.pline.voidfirst);
+  Put(b, 56, v.pline.voidlast);
+  return true;
+}
+
+bool plvoid_update(EntRecord& v) { return plvoid_write(v, false); }
+
+void plvoid_link(EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space) {
+  VoidChainLink(kOps, v, first, last, space);
+}
+
+bool plvoid_insert(EntRecord& v, lgl_addr& first, lgl_addr& last, lgl_addr owner, TKVAddrSpace* space) {
+  StepCodeScope step(kStepVoidInsert);
+  lgl_addr head = Nil();
+  if (!space || !blk_alloc(space, head, kPlineVoidBlocks, true)) return false;
+  v.addr = head;
+  v.space = AddrSpaceIdOf(space);
+  try {
+    plvoid_link(v, first, last, space);
+  } catch (const EKorvaneInvalidOperation&) {
+    blk_free(space, head);  // not linked: its blocks would be lost otherwise
+    throw;
+  }
+  plvoid_write(v, true);
+  const VoidServices& services = GetVoidServices();
+  if (services.plineVoidAdded) services.plineVoidAdded(v, owner);
+  return true;
+}
+
+bool plvoid_add(EntRecord& owner, EntRecord& v) {
+  // Other kinds keep different fields where a polyline keeps its void
+  // anchors; a void added to them would overwrite those.
+  if (!IsPolyline(owner)) return false;
+  plvoid_init(owner, v);
+  lgl_addr first = owner.pline.voidfirst, last = owner.pline.voidlast;
+  const bool ok = plvoid_insert(v, first, last, owner.addr, AddrSpaceFromId(owner.space));
+  owner.pline.voidfirst = first;
+  owner.pline.voidlast = last;
+  const VoidServices& services = GetVoidServices();
+  if (services.entUpdate) services.entUpdate(owner);
+  return ok;
+}
+
+bool plvoid_del(EntRecord& owner, EntRecord& v) {
+  if (!IsPolyline(owner)) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(v.space);
+  uint8_t own[kBlockSize];
+  // A record whose block is not in use is stale: unlinking by it would
+  // change whatever now lies around that address.
+  if (!StoredBlockRead(space, v.addr, own)) return false;
+  lgl_addr first = owner.pline.voidfirst, last = owner.pline.voidlast;
+  VoidChainUnlink(kOps, v, first, last, space);
+  owner.pline.voidfirst = first;
+  owner.pline.voidlast = last;
+
+  const VoidServices& services = GetVoidServices();
+  if (services.entFreeChains) {
+    services.entFreeChains(v, true);
+  } else {
+    lgl_addr vf = v.pline.vfirst, vl = v.pline.vlast;
+    polyvert_delall(space, vf, vl);
+    v.pline.vfirst = vf;
+    v.pline.vlast = vl;
+  }
+  if (!isnil(v.atrfirst)) {
+    lgl_addr af = v.atrfirst, al = v.atrlast;
+    atr_delchain(space, af, al, v.addr, kAtrOwnerEntity);
+    v.atrfirst = af;
+    v.atrlast = al;
+  }
+  if (services.plineVoidDeleted) services.plineVoidDeleted(v, owner.addr);
+  return VoidChainFree(kOps, space, v.addr);
+}
+
+bool plvoid_delall(EntRecord& owner) {
+  if (!IsPolyline(owner)) return false;
+  StepCodeScope step(kStepVoidDelAll);
+  TKVAddrSpace* space = AddrSpaceFromId(owner.space);
+  EntRecord v;
+  for (lgl_addr a : VoidChainAddrs(space, owner.pline.voidfirst)) {
+    if (!plvoid_read(v, a, space)) break;
+    plvoid_del(owner, v);
+  }
+  return false;
+}
+
+int32_t plvoid_count(const EntRecord& owner) {
+  if (!IsPolyline(owner)) return 0;
+  return static_cast<int32_t>(VoidChainAddrs(AddrSpaceFromId(owner.space), owner.pline.voidfirst).size());
+}
+
+bool plvoid_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr targetOwner, lgl_addr& targetLast,
+                    TKVAddrSpace* targetSpace, TKVAddrSpace* sourceSpace) {
+  // The source addresses are taken first: copying into the chain being read
+  // must not feed the walk.
+  EntRecord src, copy;
+  for (lgl_addr a : VoidChainAddrs(sourceSpace, sourceFirst)) {
+    if (!plvoid_read(src, a, sourceSpace)) return true;
+    copy = src;
+    plvoid_init(src, copy);
+    if (!plvoid_insert(copy, targetFirst, targetLast, targetOwner, targetSpace)) return false;
+    lgl_addr vf = Nil(), vl = Nil();
+    const bool vertsOk = polyvert_copychain(src.pline.vfirst, vf, vl, targetSpace, sourceSpace);
+    // What was copied stays owned by the copy, even when the chain is cut.
+    copy.pline.vfirst = vf;
+    copy.pline.vlast = vl;
+    bool atrOk = true;
+    if (vertsOk && !isnil(src.atrfirst)) {
+      lgl_addr af = Nil(), al = Nil();
+      atrOk = atr_copychain(src.atrfirst, af, al, false, false, kAtrOwnerEntity, copy.addr, targetSpace,
+                            sourceSpace);
+      copy.atrfirst = af;
+      copy.atrlast = al;
+    }
+    const bool written = plvoid_update(copy);
+    if (!vertsOk || !atrOk || !written) return false;
+  }
+  return true;
+}
+
+bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid, lgl_addr& lastVert,
+                     lgl_addr& firstVert) {
+  const bool wasFirst = firstCall;
+  firstCall = false;
+  if (!IsPolyline(pline)) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(pline.space);
+  lgl_addr prev;
+  if (wasFirst) {
+    firstVert = pline.pline.vfirst;
+    lastVert = pline.pline.vlast;
+    curVoid = pline.pline.voidfirst;
+    // The first void has no void before it.
+    if (StoredPrev(space, curVoid, prev) && !isnil(prev)) curVoid = Nil();
+    return true;
+  }
+  EntRecord v;
+  if (!plvoid_read(v, curVoid, space)) return false;
+  firstVert = v.pline.vfirst;
+  lastVert = v.pline.vlast;
+  curVoid = v.next;
+  // Each void must link back to the one before it; a chain that loops
+  // breaks that somewhere and ends there.
+  if (!isnil(curVoid) && StoredPrev(space, curVoid, prev) && !eq_lgl_addr(prev, v.addr)) curVoid = Nil();
+  return true;
+}
+
+}  // namespace krvn
