@@ -744,15 +744,11 @@ bool ArticleLookup(std::string_view key, std::string& description, int maxLen) {
   return false;
 }
 
-namespace {
-
 std::string ArticleAtrName(std::string_view key) {
   std::string name = msg_get(kMsgArticleAtrPrefix);
   strappend(name, kAtrNameWidth, key.substr(0, kArticleNameWidth));
   return name;
 }
-
-}  // namespace
 
 bool SetActArticle(std::string_view key, std::string_view name, std::string_view ext, std::string_view text,
                    int32_t number, bool makeActive) {

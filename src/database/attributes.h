@@ -237,6 +237,9 @@ void Sys_Update_AtrStruct_C(AtrRecord& out, const AtrRecord& r, const void* data
 
 // ---- Articles (type-7 attributes) ---------------------------------------------------
 
+// The name of the article attribute of a key: message 2155 followed by the
+// key (at most 8 characters), cut to 12.
+std::string ArticleAtrName(std::string_view key);
 // The article file "KRVN.ART" in the support folder.
 void ArticleFileName(std::string& path);
 bool ArticleLookup(std::string_view key, std::string& description, int maxLen);

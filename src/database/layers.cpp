@@ -10,7 +10,9 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/drawing_state.h"
+#include "database/display_hooks.h"
 #include "database/layer_names.h"
+#include "database/undo_hooks.h"
 
 namespace krvn {
 
@@ -224,8 +226,10 @@ void lyr_fetch(lgl_addr addr, LyrRecord& r) { lyr_fetchin(r, ActiveAddrSpace(), 
 
 void lyr_fetchcurr(LyrRecord& r) { lyr_fetch(SavevarCurrentLayer(), r); }
 
-void WriteLayerRecord(LyrRecord& r, bool /*noUndo*/) {
+void WriteLayerRecord(LyrRecord& r, bool noUndo) {
   if (isnil(r.addr)) raise_dberr(kDbErrLayerNilAddr);
+  // The recorder compares with the stored image, so it runs before the write.
+  if (!noUndo) UndoHooks().LyrChanged(r);
   TKVAddrSpace* space = SpaceOf(r);
   lgl_addr a[kLayerBlocks];
   a[0] = r.addr;
@@ -525,12 +529,13 @@ bool lyr_ison(lgl_addr addr) {
   return lyr_get(addr, r) && r.on;
 }
 
-void lyr_seton(lgl_addr addr, bool on, bool /*redraw*/) {
+void lyr_seton(lgl_addr addr, bool on, bool redraw) {
   LyrRecord r;
   if (!addrSpcValid(ActiveAddrSpace(), addr) || !lyr_get(addr, r) || (r.on != 0) == on) return;
   if (!on && eq_lgl_addr(addr, SavevarCurrentLayer())) return;  // the current layer stays on
   r.on = on ? 1 : 0;
   lyr_put(r);
+  if (redraw) Display().LayerVisibilityChanged(addr, on);
 }
 
 bool lyr_writable(lgl_addr addr, TKVAddrSpace* space) {

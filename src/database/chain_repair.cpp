@@ -1,0 +1,214 @@
+#include "database/chain_repair.h"
+
+#include <cstring>
+
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/display_hooks.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+
+namespace {
+
+lgl_addr Nil() {
+  lgl_addr a;
+  setnil(a);
+  return a;
+}
+
+// The next record of a walk: nil at the end, and also where the link leads
+// to a record already visited or one that cannot be read (a damaged chain).
+template <typename Readable>
+lgl_addr NextOfWalk(lgl_addr link, ChainWalkGuard& guard, Readable&& readable) {
+  if (isnil(link) || !guard.Visit(link) || !readable(link)) return Nil();
+  return link;
+}
+
+// Layers in one direction. forward: follows next, rebuilds prev, sets
+// lastLayer; otherwise the mirror image.
+void RepairLayers(bool forward) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  LyrRecord probe;
+  auto readable = [&](lgl_addr a) { return ReadLayerRecord(space, a, probe); };
+  ChainWalkGuard guard;
+  lgl_addr before = Nil();
+  lgl_addr at = NextOfWalk(forward ? space->firstLayer : space->lastLayer, guard, readable);
+  if (isnil(at)) {
+    // Nothing readable where the walk starts: the chain holds no layer.
+    (forward ? space->lastLayer : space->firstLayer) = Nil();
+  }
+  while (!isnil(at)) {
+    LyrRecord r;
+    ReadLayerRecord(space, at, r);
+    lgl_addr& ahead = forward ? r.next : r.prev;
+    lgl_addr& behind = forward ? r.prev : r.next;
+    const lgl_addr follow = NextOfWalk(ahead, guard, readable);
+    bool changed = false;
+    if (isnil(follow) && !isnil(ahead)) {
+      setnil(ahead);
+      changed = true;
+    }
+    if (!eq_lgl_addr(behind, before)) {
+      behind = before;
+      changed = true;
+    }
+    if (isnil(ahead)) (forward ? space->lastLayer : space->firstLayer) = at;
+    if (changed) WriteLayerRecord(r, false);
+    before = at;
+    at = follow;
+  }
+}
+
+// One layer's entity chain; returns the layer record with anchors and count
+// set (the caller writes it).
+void RepairEntities(TKVAddrSpace* space, LyrRecord& lyr, bool forward) {
+  lyr.entcount = 0;
+  auto readable = [&](lgl_addr a) {
+    EntRecord e;
+    return ent_getin(e, space, a, false);
+  };
+  ChainWalkGuard guard;
+  lgl_addr& start = forward ? lyr.entfirst : lyr.entlast;
+  lgl_addr& end = forward ? lyr.entlast : lyr.entfirst;
+  lgl_addr before = Nil();
+  lgl_addr at = NextOfWalk(start, guard, readable);
+  if (isnil(at)) setnil(start);
+  while (!isnil(at)) {
+    EntRecord e;
+    ent_getin(e, space, at, false);
+    lgl_addr& ahead = forward ? e.next : e.prev;
+    lgl_addr& behind = forward ? e.prev : e.next;
+    if (!eq_lgl_addr(behind, before)) behind = before;
+    if (eq_lgl_addr(at, lyr.entfirst)) setnil(e.prev);
+    if (eq_lgl_addr(at, lyr.entlast)) setnil(e.next);
+    const lgl_addr follow = NextOfWalk(ahead, guard, readable);
+    if (isnil(follow)) {
+      setnil(ahead);
+      end = at;
+    }
+    if (isnil(e.next) && !eq_lgl_addr(at, lyr.entlast)) lyr.entlast = at;
+    if (isnil(e.prev) && !eq_lgl_addr(at, lyr.entfirst)) lyr.entfirst = at;
+    ++lyr.entcount;
+    e.layer = lyr.addr;
+    lgl_addr next;
+    ent_writehdr(e, true, next);
+    before = at;
+    at = follow;
+  }
+  if (lyr.entcount == 0) {
+    setnil(lyr.entfirst);
+    setnil(lyr.entlast);
+  }
+}
+
+}  // namespace
+
+void lyr_repairfwd() { RepairLayers(true); }
+
+void lyr_repairback() { RepairLayers(false); }
+
+void lyr_findlast(lgl_addr addr) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  LyrRecord r;
+  ChainWalkGuard guard;
+  lgl_addr last = Nil();
+  for (lgl_addr a = addr; !isnil(a) && guard.Visit(a) && ReadLayerRecord(space, a, r); a = r.next) last = a;
+  if (!isnil(last)) space->lastLayer = last;
+}
+
+void ent_repairchains(bool layersForward, bool entitiesForward) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  LyrRecord probe;
+  auto readable = [&](lgl_addr a) { return ReadLayerRecord(space, a, probe); };
+  ChainWalkGuard guard;
+  lgl_addr at = NextOfWalk(layersForward ? space->firstLayer : space->lastLayer, guard, readable);
+  while (!isnil(at)) {
+    LyrRecord lyr;
+    ReadLayerRecord(space, at, lyr);
+    const bool busy = Display().IsDefaultCursor();
+    if (busy) Display().ShowBusyCursor(true);
+    try {
+      RepairEntities(space, lyr, entitiesForward);
+    } catch (...) {
+      if (busy) Display().ShowBusyCursor(false);
+      throw;
+    }
+    if (busy) Display().ShowBusyCursor(false);
+    WriteLayerRecord(lyr, false);
+    at = NextOfWalk(layersForward ? lyr.next : lyr.prev, guard, readable);
+  }
+}
+
+void sym_repairback() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  SymAnchor anchor = SymAnchorOf(space);
+  SymRec probe;
+  auto readable = [&](lgl_addr a) { return sym_getin(space, probe, a, false); };
+  ChainWalkGuard guard;
+  lgl_addr before = Nil();
+  lgl_addr at = NextOfWalk(anchor.last, guard, readable);
+  if (isnil(at)) {
+    setnil(anchor.first);
+    setnil(anchor.last);
+  }
+  while (!isnil(at)) {
+    SymRec r;
+    sym_getin(space, r, at, false);
+    const lgl_addr follow = NextOfWalk(r.prev, guard, readable);
+    bool changed = false;
+    if (isnil(follow) && !isnil(r.prev)) {
+      setnil(r.prev);
+      changed = true;
+    }
+    if (!eq_lgl_addr(r.next, before)) {
+      r.next = before;
+      changed = true;
+    }
+    if (isnil(r.prev)) anchor.first = at;
+    if (changed) sym_update(r);
+    before = at;
+    at = follow;
+  }
+  SetSymAnchor(space, anchor);
+}
+
+void sym_repairlast() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  SymAnchor anchor = SymAnchorOf(space);
+  SymRec probe;
+  auto readable = [&](lgl_addr a) { return sym_getin(space, probe, a, false); };
+  ChainWalkGuard guard;
+  lgl_addr at = NextOfWalk(anchor.first, guard, readable);
+  if (isnil(at)) {
+    setnil(anchor.first);
+    setnil(anchor.last);
+  }
+  while (!isnil(at)) {
+    SymRec r;
+    sym_getin(space, r, at, false);
+    const bool isLast = eq_lgl_addr(at, anchor.last);
+    const lgl_addr follow = isLast ? Nil() : NextOfWalk(r.next, guard, readable);
+    if (isnil(follow)) {
+      if (!isnil(r.next)) {
+        setnil(r.next);
+        sym_update(r);
+      }
+      anchor.last = at;
+    }
+    at = follow;
+  }
+  SetSymAnchor(space, anchor);
+}
+
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace krvn

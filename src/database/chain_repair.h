@@ -1,0 +1,36 @@
+// Repair of the doubly linked chains of a damaged drawing: the layer chain,
+// the entity chain of every layer and the symbol chain. Each repair follows
+// the links of one direction, rebuilds the links of the other direction
+// from them and corrects the anchors and the entity counts. A link that
+// leads back to a record already visited, or to a record that cannot be
+// read, ends the chain there: the record that holds it becomes the last one
+// reached and the link is cut, so a damaged file is repaired and never
+// walked forever. All of them work on the active drawing.
+#pragma once
+
+#include "database/lgl_addr.h"
+
+namespace krvn {
+
+// The layer chain, following the next links; lastLayer ends at the last
+// layer reached.
+void lyr_repairfwd();
+// The mirror image, following the prev links; firstLayer ends at the last
+// layer reached.
+void lyr_repairback();
+// lastLayer becomes the end of the chain reached from addr along next.
+void lyr_findlast(lgl_addr addr);
+// The entity chain, anchors and count of every layer (layers walked forward
+// or backward, each layer's entities from entfirst or from entlast). Every
+// entity reached is given the layer whose chain it lies in.
+void ent_repairchains(bool layersForward, bool entitiesForward);
+// The symbol chain: next links rebuilt from the prev links walked back from
+// the anchor's last symbol; the symbol reached without prev becomes first.
+void sym_repairback();
+// Walks forward from the anchor's first symbol until the anchor's last (its
+// next link cut) or a symbol without next (which becomes the last).
+void sym_repairlast();
+// c is "0".."9".
+bool IsDigitChar(char c);
+
+}  // namespace krvn

@@ -1,0 +1,924 @@
+#include "database/extents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/message_lines.h"
+#include "database/attributes.h"
+#include "database/display_hooks.h"
+#include "database/drawing_state.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "database/poly_vertices.h"
+#include "database/stored_entity.h"
+#include "database/views.h"
+#include "geometry/constants.h"
+#include "geometry/vectors.h"
+#include "text/fonts/font_cache.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
+// Steps of a full turn when a curved outline is measured through points.
+constexpr int kTurnSteps = 72;
+// The Savevar byte that shows dimensions.
+constexpr size_t kSavevarDimsShown = 1056;
+
+ExtentServices& Services() {
+  static ExtentServices s;
+  return s;
+}
+
+bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Grows a box point by point; the first point sets it.
+struct BoxGrower {
+  bool any = false;
+  bool bad = false;  // a point that is not finite arrived: no extent
+  point min{};
+  point max{};
+
+  void Add(const point& p) {
+    if (!Finite(p)) bad = true;
+    if (!any) {
+      min = max = p;
+      any = true;
+      return;
+    }
+    pnt_min(p, min);
+    pnt_max(p, max);
+  }
+  void AddXform(const point& p, const mat4* m) {
+    if (!m) {
+      Add(p);
+      return;
+    }
+    point r;
+    pnt_xform(p, r, *m);
+    Add(r);
+  }
+  // Hands the box over when it holds finite values only.
+  bool Give(point& outMin, point& outMax) const {
+    if (!any || bad || !ext_finite(min, max)) return false;
+    outMin = min;
+    outMax = max;
+    return true;
+  }
+};
+
+// Reduces an angle into [0, 2 pi]; one that is not finite stays as it is.
+double ReduceAngle(double a) {
+  if (!std::isfinite(a)) return a;
+  if (a > kTwoPi || a < 0.0) a = std::fmod(a, kTwoPi);
+  if (a < 0.0) a += kTwoPi;
+  return a;
+}
+
+// Whether angle lies on the counter-clockwise arc from start to end; start
+// and end a hair apart (but not equal) make a full circle.
+bool AngleWithin(double angle, double start, double end) {
+  if (!std::isfinite(angle) || !std::isfinite(start) || !std::isfinite(end)) return false;
+  angle = ReduceAngle(angle);
+  start = ReduceAngle(start);
+  end = ReduceAngle(end);
+  if (std::fabs(start - end) < 2.0 * 1e-12 && start != end) return true;
+  while (end < start) end += kTwoPi;
+  while (angle < start) angle += kTwoPi;
+  return start <= angle && angle <= end;
+}
+
+// A full turn: equal angles, or a span of at least 2 pi.
+bool FullTurn(double start, double end) { return start == end || std::fabs(end - start) >= kTwoPi - 1e-12; }
+
+// The span of the counter-clockwise arc from start to end, (0, 2 pi].
+double ArcSpan(double start, double end) {
+  if (FullTurn(start, end)) return kTwoPi;
+  double s = end - start;
+  if (s > kTwoPi || s < 0.0) s = std::fmod(s, kTwoPi);
+  if (s <= 0.0) s += kTwoPi;
+  return s;
+}
+
+// The plan box of the arc: its two ends, widened to the centre +- radius on
+// each axis direction the arc passes.
+void ArcBox(point centre, double radius, double start, double end, point& min, point& max) {
+  point a{centre.x + radius * std::cos(start), centre.y + radius * std::sin(start), centre.z};
+  point b{centre.x + radius * std::cos(end), centre.y + radius * std::sin(end), centre.z};
+  min = max = a;
+  pnt_min(b, min);
+  pnt_max(b, max);
+  if (AngleWithin(0.0, start, end)) max.x = centre.x + radius;
+  if (AngleWithin(kHalfPi, start, end)) max.y = centre.y + radius;
+  if (AngleWithin(kPi, start, end)) min.x = centre.x - radius;
+  if (AngleWithin(3.0 * kHalfPi, start, end)) min.y = centre.y - radius;
+}
+
+// Points of the arc of radius r about the origin at height z, from start
+// counter-clockwise over span, handed to the grower through m.
+void AddArcPoints(BoxGrower& g, double r, double start, double span, double z, const mat4* m) {
+  const int steps = std::max(4, static_cast<int>(std::ceil(span / kTwoPi * kTurnSteps)));
+  for (int i = 0; i <= steps; ++i) {
+    const double t = start + span * i / steps;
+    g.AddXform(point{r * std::cos(t), r * std::sin(t), z}, m);
+  }
+}
+
+void OrderedZ(double z1, double z2, point& min, point& max) {
+  min.z = std::min(z1, z2);
+  max.z = std::max(z1, z2);
+}
+
+// ---- Texts --------------------------------------------------------------------------------
+
+// The width of the text in drawing units at the given size and aspect.
+double TextWidth(std::string_view fontName, uint8_t fontKind, std::string_view text, double size, double aspect) {
+  if (text.empty()) return 0.0;
+  NormFontKind(fontKind);
+  const int32_t idx = GetFontIndex(fontName, fontKind);
+  int32_t height = 1;
+  int32_t space = 1;
+  GetFontCellSize(idx, height, space);
+  double units = fontKind == kFontKindTrueType ? 0.0 : ShxTextUnits(idx, text);
+  if (units <= 0.0) units = static_cast<double>(text.size()) * space;
+  return units / std::max(height, 1) * size * aspect;
+}
+
+// ---- Dimensions -----------------------------------------------------------------------------
+
+double DimTextAngle(int32_t mode, point p1, point p2, double fixed) {
+  switch (mode) {
+    case 0:
+      return 0.0;
+    case 1:
+      return kHalfPi;
+    case 2:
+      return angle(p2, p1);
+    case 3:
+      return fixed;
+    default:
+      return 0.0;
+  }
+}
+
+// The foot of the perpendicular from p onto the plan line through a and b;
+// z stays p's.
+point Foot(point a, point b, point p) {
+  const double d = pnt_distsq(a, b);
+  if (d < 1e-24) return point{a.x, a.y, a.z};
+  const double t = dotprod(a, b, p) / d;
+  return point{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), p.z};
+}
+
+// ---- Per-kind measures ------------------------------------------------------------------------
+
+TKVAddrSpace* SpaceOf(const EntRecord& e) {
+  TKVAddrSpace* s = AddrSpaceFromId(e.space);
+  return s ? s : ActiveAddrSpace();
+}
+
+// A polyline's outline (or a revolution profile) as points: every vertex,
+// and the arcs of bulged segments through points; the closing segment only
+// when closed.
+void AddVertexChain(BoxGrower& g, TKVAddrSpace* space, lgl_addr first, bool closed, const mat4* m,
+                    const std::vector<double>& heights) {
+  PvertWalk walk(space, first);
+  PvertRecord v;
+  auto add = [&](point p) {
+    if (heights.empty()) {
+      g.AddXform(p, m);
+      return;
+    }
+    for (double z : heights) g.AddXform(point{p.x, p.y, z}, m);
+  };
+  while (walk.Next(v)) {
+    add(v.pnt);
+    if (std::fabs(v.bulge) < kPvertMinBulge || !std::isfinite(v.bulge)) continue;
+    if (v.isLast && !closed) continue;
+    point c;
+    double r = 0.0, s = 0.0, en = 0.0;
+    bool ccw = true;
+    bulgearc_calc(v.pnt, v.nextPnt, v.bulge, c, r, s, en, ccw);
+    if (!ccw) std::swap(s, en);
+    point lo, hi;
+    ArcBox(c, r, s, en, lo, hi);
+    const double span = ArcSpan(s, en);
+    if (!m) {
+      add(point{lo.x, lo.y, c.z});
+      add(point{hi.x, hi.y, c.z});
+      continue;
+    }
+    const int steps = std::max(4, static_cast<int>(std::ceil(span / kTwoPi * kTurnSteps)));
+    for (int i = 0; i <= steps; ++i) {
+      const double t = s + span * i / steps;
+      add(point{c.x + r * std::cos(t), c.y + r * std::sin(t), c.z});
+    }
+  }
+}
+
+// Evaluates the bicubic patch of the 4 x 4 control net at (u, v).
+point PatchPoint(const EntPatch& p, double u, double v) {
+  auto bern = [](double t, double w[4]) {
+    const double s = 1.0 - t;
+    w[0] = s * s * s;
+    w[1] = 3.0 * t * s * s;
+    w[2] = 3.0 * t * t * s;
+    w[3] = t * t * t;
+  };
+  double bu[4], bv[4];
+  bern(u, bu);
+  bern(v, bv);
+  point r{0, 0, 0};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const point c = p.cpts[i * 4 + j];
+      const double w = bv[i] * bu[j];
+      r.x += w * c.x;
+      r.y += w * c.y;
+      r.z += w * c.z;
+    }
+  return r;
+}
+
+// The measured box of kinds that have one; any = false when none.
+void MeasureKind(const EntRecord& e, BoxGrower& g) {
+  const mat4* m = mat_isident(e.matrix) ? nullptr : &e.matrix;
+  switch (e.kind) {
+    case kEntLine:
+    case kEntLine3D:
+      g.Add(e.line.p1);
+      g.Add(e.line.p2);
+      break;
+    case kEntCircle: {
+      const EntCircle c = e.circle;
+      g.Add(point{c.centre.x - c.radius, c.centre.y - c.radius, c.z1});
+      g.Add(point{c.centre.x + c.radius, c.centre.y + c.radius, c.z2});
+      break;
+    }
+    case kEntArc: {
+      const EntCircle c = e.circle;
+      point lo, hi;
+      ArcBox(c.centre, c.radius, c.startang, c.endang, lo, hi);
+      OrderedZ(c.z1, c.z2, lo, hi);
+      g.Add(lo);
+      g.Add(hi);
+      break;
+    }
+    case kEntBezier:
+    case kEntBSpline: {
+      const int32_t n = std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints);
+      if (n == 0) break;
+      for (int32_t i = 0; i < n; ++i) {
+        const point p = e.curve.pts[i];
+        g.Add(point{p.x, p.y, e.curve.z1});
+      }
+      g.Add(point{e.curve.pts[0].x, e.curve.pts[0].y, e.curve.z2});
+      break;
+    }
+    case kEntPoint: {
+      const point p = e.marker.p1;
+      g.Add(point{p.x - 1.0, p.y - 1.0, p.z});
+      g.Add(point{p.x + 1.0, p.y + 1.0, p.z});
+      break;
+    }
+    case kEntEllipse: {
+      const EntEllipse el = e.ellipse;
+      const double cr = std::cos(el.rotang), sr = std::sin(el.rotang);
+      auto at = [&](double t, double z) {
+        const double x = el.xrad * std::cos(t), y = el.yrad * std::sin(t);
+        return point{el.centre.x + x * cr - y * sr, el.centre.y + x * sr + y * cr, z};
+      };
+      const bool full = FullTurn(el.startang, el.endang);
+      std::vector<double> ts;
+      if (!full) {
+        ts.push_back(el.startang);
+        ts.push_back(el.endang);
+      }
+      // Where the outline turns in x and in y.
+      const double tx = std::atan2(-el.yrad * sr, el.xrad * cr);
+      const double ty = std::atan2(el.yrad * cr, el.xrad * sr);
+      for (double t : {tx, tx + kPi, ty, ty + kPi})
+        if (full || AngleWithin(t, el.startang, el.endang)) ts.push_back(t);
+      for (double t : ts) {
+        g.Add(at(t, el.z1));
+        g.Add(at(t, el.z2));
+      }
+      break;
+    }
+    case kEntText:
+    case kEntAtrText: {
+      std::array<point, 4> c;
+      txt_extent(e, c);
+      for (const point& p : c) {
+        g.Add(point{p.x, p.y, e.text.z1});
+        g.Add(point{p.x, p.y, e.text.z2});
+      }
+      break;
+    }
+    case kEntDimension: {
+      if (!Savevar.Flag(kSavevarDimsShown)) break;
+      std::array<point, 4> pts;
+      dim_geometry(e, pts);
+      for (const point& p : pts) {
+        g.Add(point{p.x, p.y, e.dim.z1});
+        g.Add(point{p.x, p.y, e.dim.z2});
+      }
+      if (e.dim.txtplaced) g.Add(point{e.dim.p4.x, e.dim.p4.y, e.dim.z1});
+      break;
+    }
+    case kEntArc3D: {
+      const EntArc3D a = e.arc3d;
+      AddArcPoints(g, a.radius, a.startang, ArcSpan(a.startang, a.endang), 0.0, m);
+      break;
+    }
+    case kEntCylinder: {
+      const EntCylinder c = e.cyl;
+      const double span = ArcSpan(c.startang, c.endang);
+      AddArcPoints(g, c.radius, c.startang, span, 0.0, m);
+      AddArcPoints(g, c.radius, c.startang, span, c.height, m);
+      if (span < kTwoPi && c.closed) {
+        g.AddXform(point{0, 0, 0}, m);
+        g.AddXform(point{0, 0, c.height}, m);
+      }
+      break;
+    }
+    case kEntCone: {
+      const EntCone c = e.cone;
+      const double span = ArcSpan(c.startang, c.endang);
+      AddArcPoints(g, c.radius, c.startang, span, 0.0, m);
+      g.AddXform(c.apex, m);
+      if (span < kTwoPi && c.closed) g.AddXform(point{0, 0, 0}, m);
+      break;
+    }
+    case kEntTruncCone: {
+      const EntTruncCone c = e.tcone;
+      const double span = ArcSpan(c.startang, c.endang);
+      AddArcPoints(g, c.radius1, c.startang, span, 0.0, m);
+      const int steps = std::max(4, static_cast<int>(std::ceil(span / kTwoPi * kTurnSteps)));
+      for (int i = 0; i <= steps; ++i) {
+        const double t = c.startang + span * i / steps;
+        g.AddXform(point{c.topcentre.x + c.radius2 * std::cos(t), c.topcentre.y + c.radius2 * std::sin(t),
+                         c.topcentre.z},
+                   m);
+      }
+      if (span < kTwoPi && c.closed) {
+        g.AddXform(point{0, 0, 0}, m);
+        g.AddXform(c.topcentre, m);
+      }
+      break;
+    }
+    case kEntTorus: {
+      const EntTorus t = e.torus;
+      const double su = ArcSpan(t.startang1, t.endang1), sv = ArcSpan(t.startang2, t.endang2);
+      const int nu = kTurnSteps, nv = kTurnSteps / 2;
+      for (int i = 0; i <= nu; ++i) {
+        const double u = t.startang1 + su * i / nu;
+        for (int j = 0; j <= nv; ++j) {
+          const double v = t.startang2 + sv * j / nv;
+          const double r = t.radius1 + t.radius2 * std::cos(v);
+          g.AddXform(point{r * std::cos(u), r * std::sin(u), t.radius2 * std::sin(v)}, m);
+        }
+      }
+      break;
+    }
+    case kEntSphere: {
+      const EntSphere s = e.sphere;
+      const double su = ArcSpan(s.startang1, s.endang1);
+      double v0 = s.startang2, v1 = s.endang2;
+      if (v0 == v1) {
+        v0 = -kHalfPi;
+        v1 = kHalfPi;
+      }
+      const int nu = kTurnSteps, nv = kTurnSteps / 2;
+      for (int i = 0; i <= nu; ++i) {
+        const double u = s.startang1 + su * i / nu;
+        for (int j = 0; j <= nv; ++j) {
+          const double v = v0 + (v1 - v0) * j / nv;
+          g.AddXform(point{s.radius * std::cos(v) * std::cos(u), s.radius * std::cos(v) * std::sin(u),
+                           s.radius * std::sin(v)},
+                     m);
+        }
+      }
+      break;
+    }
+    case kEntPatch: {
+      const EntPatch p = e.patch;
+      constexpr int n = 16;
+      for (int i = 0; i <= n; ++i)
+        for (int j = 0; j <= n; ++j) g.Add(PatchPoint(p, static_cast<double>(j) / n, static_cast<double>(i) / n));
+      break;
+    }
+    case kEntBox: {
+      const EntBox b = e.box;
+      const point p1 = b.corners[0], p2 = b.corners[1], p3 = b.corners[2], q = b.corners[3];
+      const point p4{p2.x + p3.x - p1.x, p2.y + p3.y - p1.y, p2.z + p3.z - p1.z};
+      const point h{q.x - p1.x, q.y - p1.y, q.z - p1.z};
+      for (const point& p : {p1, p2, p3, p4}) {
+        g.Add(p);
+        g.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
+      }
+      break;
+    }
+    case kEntPolygon:
+    case kEntSlab: {
+      const int32_t n = std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts);
+      for (int32_t i = 0; i < n; ++i) g.Add(e.poly.verts[i]);
+      if (e.kind == kEntSlab && n > 0) {
+        const point v0 = e.poly.verts[0], top = e.poly.top;
+        const point h{top.x - v0.x, top.y - v0.y, top.z - v0.z};
+        for (int32_t i = 0; i < n; ++i) {
+          const point p = e.poly.verts[i];
+          g.Add(point{p.x + h.x, p.y + h.y, p.z + h.z});
+        }
+      }
+      break;
+    }
+    case kEntSpline: {
+      const int32_t n = std::clamp<int32_t>(e.spline.npts, 0, kSplineMaxPoints);
+      for (int32_t i = 0; i < n; ++i) g.Add(e.spline.pts[i]);
+      break;
+    }
+    case kEntPolyline: {
+      const EntPolyline pl = e.pline;
+      std::vector<double> heights;
+      if (std::isfinite(pl.z1) && std::isfinite(pl.z2) && (pl.z1 != 0.0 || pl.z2 != 0.0)) heights = {pl.z1, pl.z2};
+      AddVertexChain(g, SpaceOf(e), pl.vfirst, pl.closed != 0, m, heights);
+      break;
+    }
+    case kEntRevolution:
+      AddVertexChain(g, SpaceOf(e), e.rev.vfirst, false, m, {});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void SetExtentServices(const ExtentServices& services) { Services() = services; }
+const ExtentServices& GetExtentServices() { return Services(); }
+
+// ---- Boxes ------------------------------------------------------------------------------
+
+void ext_empty(point& min, point& max) {
+  setpoint(min, bigreal);
+  setpoint(max, -bigreal);
+}
+
+void pnt_min(point p, point& acc) {
+  if (p.x < acc.x) acc.x = p.x;
+  if (p.y < acc.y) acc.y = p.y;
+  if (p.z < acc.z) acc.z = p.z;
+}
+
+void pnt_max(point p, point& acc) {
+  if (p.x > acc.x) acc.x = p.x;
+  if (p.y > acc.y) acc.y = p.y;
+  if (p.z > acc.z) acc.z = p.z;
+}
+
+bool ext_finite(const point& min, const point& max) { return Finite(min) && Finite(max); }
+
+// ---- Single entities -------------------------------------------------------------------------
+
+void txt_extent(const EntRecord& e, std::array<point, 4>& corners) {
+  const EntText t = e.text;  // the fields kinds 7 and 15 share
+  std::string text;
+  if (e.kind == kEntText) {
+    text = t.text.str();
+  } else if (e.kind == kEntAtrText && Services().attributeText) {
+    Services().attributeText(e, text);
+  }
+  // The two-point justifications measure the text at its natural width.
+  const double aspect = (t.halign == 3 || t.halign == 5) ? 1.0 : t.aspect;
+  const double w = TextWidth(t.font.str(), t.fontkind, text, t.size, aspect);
+  const double h = t.size;
+  double x0 = 0.0;  // along the baseline, from the insertion point
+  if (t.halign == 1 || t.halign == 4) x0 = -w / 2.0;
+  if (t.halign == 2) x0 = -w;
+  double y0 = 0.0;  // across it
+  if (t.valign == 2) y0 = -h / 2.0;
+  if (t.valign == 3) y0 = -h;
+  const double c = std::cos(t.angle), s = std::sin(t.angle);
+  auto at = [&](double x, double y) { return point{t.p1.x + x * c - y * s, t.p1.y + x * s + y * c, t.z1}; };
+  corners[0] = at(x0, y0);
+  corners[1] = at(x0 + w, y0);
+  corners[2] = at(x0 + w, y0 + h);
+  corners[3] = at(x0, y0 + h);
+}
+
+void dim_geometry(const EntRecord& e, std::array<point, 4>& pts) {
+  const EntDimension d = e.dim;
+  const double a = DimTextAngle(d.txtmode, d.p1, d.p2, d.txtangle);
+  const point q{d.p3.x + 100.0 * std::cos(a), d.p3.y + 100.0 * std::sin(a), d.p3.z};
+  pts[0] = d.p1;
+  pts[1] = d.p2;
+  pts[2] = Foot(d.p3, q, d.p1);
+  pts[3] = Foot(d.p3, q, d.p2);
+}
+
+bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
+  if (!force && ent_ispspace(e, false)) return false;
+  if (e.kind == kEntConstLine) return false;
+  auto origin = [&] {
+    setpoint(min, 0.0);
+    setpoint(max, 0.0);
+  };
+  if (e.kind == kEntSymbol || e.kind == kEntXRef) {
+    auto* fn = e.kind == kEntSymbol ? Services().symbolExtent : Services().xrefExtent;
+    point lo, hi;
+    if (fn) {
+      if (!fn(e, lo, hi) || !ext_finite(lo, hi)) return false;
+    } else {
+      pnt_xform(point{0, 0, 0}, lo, e.matrix);
+      hi = lo;
+      if (!ext_finite(lo, hi)) return false;
+    }
+    min = lo;
+    max = hi;
+    return true;
+  }
+  if (e.kind >= kEntObject && e.kind <= kEntLastObject) {
+    point lo, hi;
+    if (Services().objectExtent && Services().objectExtent(e, lo, hi) && ext_finite(lo, hi)) {
+      min = lo;
+      max = hi;
+      return true;
+    }
+    ext_empty(min, max);
+    return false;
+  }
+  if (e.kind < kEntLine || e.kind == kEntVoid || e.kind == kEntUnused29 || e.kind > kEntLastObject) {
+    origin();
+    return false;
+  }
+  BoxGrower g;
+  MeasureKind(e, g);
+  if (!g.any) {
+    if (e.kind == kEntDimension) return false;
+    origin();
+    return false;
+  }
+  return g.Give(min, max);
+}
+
+bool ent_extent_calc(const EntRecord& e, point& min, point& max, int32_t visMode) {
+  if (visMode < 0 || visMode > 2) return false;
+  return ent_extent_kind(e, min, max, false);
+}
+
+bool ent_extent(const EntRecord& e, point& min, point& max, bool force) {
+  if (!force && ent_ispspace(e, false)) return true;
+  if (!force && !Display().EntVisCheck(e)) return false;
+  return ent_extent_kind(e, min, max, force);
+}
+
+void ent_extentacc(const EntRecord& e, point& min, point& max, bool init) {
+  point lo, hi;
+  if (!ent_extent_kind(e, lo, hi, true)) {
+    if (init) ext_empty(min, max);
+    return;
+  }
+  if (init) {
+    min = lo;
+    max = hi;
+    return;
+  }
+  pnt_min(lo, min);
+  pnt_max(hi, max);
+}
+
+void RegisterExtents() {
+  StoredEntityServices s = GetStoredEntityServices();
+  s.extentAcc = ent_extentacc;
+  SetStoredEntityServices(s);
+}
+
+// ---- Modes, layers, the drawing -------------------------------------------------------------
+
+int32_t mode_scan(ModeScanRoutine routine, ModeRecord& mode, void* data) {
+  if (!routine) return 0;
+  if (Services().trackerStart) Services().trackerStart();
+  TKVAddrSpace* space = AddrSpaceFromId(mode.space);
+  if (!space) space = ActiveAddrSpace();
+  int32_t answer = 0;
+  lgl_addr addr;
+  ent_first(addr, mode);
+  EntRecord e;
+  while (!isnil(addr) && ent_getin(e, space, addr, false)) {
+    ent_next(addr, e, mode);
+    answer = routine(e, data);
+    if (answer != 0) break;
+  }
+  if (Services().trackerStop) Services().trackerStop();
+  return answer;
+}
+
+namespace {
+
+struct ExtentFold {
+  int32_t visMode;
+  bool any;
+  point min;
+  point max;
+};
+
+int32_t FoldEntity(EntRecord& e, void* data) {
+  auto* f = static_cast<ExtentFold*>(data);
+  point lo, hi;
+  if (!ent_extent_calc(e, lo, hi, f->visMode)) return 0;
+  if (!f->any) {
+    f->min = lo;
+    f->max = hi;
+    f->any = true;
+  } else {
+    pnt_min(lo, f->min);
+    pnt_max(hi, f->max);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void mode_extents(ModeRecord& mode, point& min, point& max, int32_t visMode) {
+  ExtentFold f{visMode, false, {}, {}};
+  ext_empty(f.min, f.max);
+  mode_scan(FoldEntity, mode, &f);
+  min = f.min;
+  max = f.max;
+}
+
+void extents_mode(ModeRecord& mode, point& min, point& max) { mode_extents(mode, min, max, 0); }
+
+bool lyr_counts(lgl_addr layer) {
+  LyrRecord r;
+  return lyr_get(layer, r) && r.on != 0 && r.entcount > 0;
+}
+
+bool lyr_extents_all(int32_t visMode) {
+  if (SvViewMode() == kViewPerspective && Services().perspectiveZoomAllowed &&
+      !Services().perspectiveZoomAllowed()) {
+    wrterri(kMsgNoPerspectiveZoom, true);
+    return false;
+  }
+  const bool busy = Display().IsDefaultCursor();
+  if (busy) Display().ShowBusyCursor(true);
+  ChainWalkGuard guard;
+  for (lgl_addr a = lyr_first(); !isnil(a) && guard.Visit(a); a = lyr_next(a)) {
+    if (!lyr_counts(a)) continue;
+    ModeRecord mode;
+    mode_init(mode);
+    mode_1lyr(mode, a);
+    point lo, hi;
+    mode_extents(mode, lo, hi, visMode);
+    LyrRecord r;
+    if (!lyr_get(a, r)) continue;
+    r.extmin = lo;
+    r.extmax = hi;
+    lyr_put(r);
+  }
+  if (busy) Display().ShowBusyCursor(false);
+  return true;
+}
+
+bool lyr_recalc_extents() { return lyr_extents_all(1); }
+
+namespace {
+
+void FoldLayers(point& min, point& max, point& centre) {
+  bool any = false;
+  ChainWalkGuard guard;
+  for (lgl_addr a = lyr_first(); !isnil(a) && guard.Visit(a); a = lyr_next(a)) {
+    LyrRecord r;
+    if (!lyr_get(a, r) || r.on == 0 || r.entcount <= 0) continue;
+    const point lo = r.extmin, hi = r.extmax;
+    // Stored extents from a damaged file must not spread into the drawing's,
+    // and a layer none of whose entities has an extent holds the empty
+    // accumulation, which would turn the drawing's box inside out.
+    if (!ext_finite(lo, hi) || lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) continue;
+    if (!any) {
+      min = lo;
+      max = hi;
+      any = true;
+    } else {
+      pnt_min(lo, min);
+      pnt_max(hi, max);
+    }
+  }
+  if (!any) {
+    setpoint(min, 0.0);
+    setpoint(max, 0.0);
+  }
+  centre = point{(min.x + max.x) / 2.0, (min.y + max.y) / 2.0, (min.z + max.z) / 2.0};
+}
+
+}  // namespace
+
+void dwg_extents(point& min, point& max, point& centre, bool recompute) {
+  if (recompute) lyr_extents_all(1);
+  FoldLayers(min, max, centre);
+}
+
+void dwg_extents2(point& min, point& max, point& centre, bool recompute) {
+  if (recompute) {
+    wrtmsgi(kMsgComputingExtents, true);
+    lyr_extents_all(2);
+  }
+  FoldLayers(min, max, centre);
+}
+
+// ---- Polygons ---------------------------------------------------------------------------------
+
+void poly_orient(const point* v, int32_t n, bool& convex, int32_t& orientation) {
+  convex = true;
+  orientation = 0;
+  if (!v || n < 1) return;
+  auto turn = [&](int32_t i) {
+    const point prev = v[(i + n - 1) % n], cur = v[i], next = v[(i + 1) % n];
+    return (cur.x - prev.x) * (next.y - cur.y) - (cur.y - prev.y) * (next.x - cur.x);
+  };
+  if (n == 3) {
+    const double t = turn(1);
+    orientation = t > 0.0 ? 1 : (t < 0.0 ? -1 : 0);
+    return;
+  }
+  int32_t pos = 0, neg = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = turn(i);
+    if (t > 0.0) ++pos;
+    if (t < 0.0) ++neg;
+  }
+  convex = !(pos > 0 && neg > 0);
+  if (pos == 0 && neg == 0) return;
+  orientation = pos < neg ? -1 : 1;
+}
+
+void pnts_reverse_flags(point* v, int32_t n, uint8_t* flags) {
+  if (!v || n < 2) return;
+  for (int32_t i = 1; i <= n / 2; ++i) std::swap(v[i - 1], v[n - i]);
+  if (!flags) return;
+  for (int32_t i = 1; i <= (n - 1) / 2; ++i) std::swap(flags[i - 1], flags[n - i - 1]);
+}
+
+void pnts_reverse(point* v, int32_t n) { pnts_reverse_flags(v, n, nullptr); }
+
+bool poly_fix_flags(point* v, int32_t n, point& min, point& max, uint8_t* flags) {
+  ext_empty(min, max);
+  if (!v || n < 1) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (!Finite(v[i])) return false;
+  bool convex = true;
+  int32_t orientation = 0;
+  poly_orient(v, n, convex, orientation);
+  if (orientation == -1) pnts_reverse_flags(v, n, flags);
+  int32_t low = 0;
+  for (int32_t i = 1; i < n; ++i)
+    if (v[i].y < v[low].y || (v[i].y == v[low].y && v[i].x < v[low].x)) low = i;
+  if (low > 0) {
+    std::rotate(v, v + low, v + n);
+    if (flags) std::rotate(flags, flags + low, flags + n);
+  }
+  min = max = v[0];
+  for (int32_t i = 1; i < n; ++i) {
+    if (v[i].x < min.x) min.x = v[i].x;
+    else if (v[i].x > max.x) max.x = v[i].x;
+    if (v[i].y < min.y) min.y = v[i].y;
+    else if (v[i].y > max.y) max.y = v[i].y;
+  }
+  return true;
+}
+
+bool poly_fix(point* v, int32_t n, point& min, point& max) { return poly_fix_flags(v, n, min, max, nullptr); }
+
+namespace {
+
+bool IsPolygonKind(int32_t kind) { return kind == kEntPolygon || kind == kEntSlab || kind == kEntVoid; }
+
+int32_t PolyCount(const EntRecord& e) { return std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts); }
+
+// The polygon part's vertices and flags are packed fields: work on copies.
+struct PolyCopy {
+  std::array<point, kPolyMaxVerts> v;
+  std::array<uint8_t, kPolyMaxVerts> f;
+  int32_t n;
+
+  explicit PolyCopy(const EntRecord& e) : n(PolyCount(e)) {
+    std::memcpy(v.data(), e.kindbytes + offsetof(EntPolygon, verts), sizeof(point) * kPolyMaxVerts);
+    std::memcpy(f.data(), e.kindbytes + offsetof(EntPolygon, edgeflags), kPolyMaxVerts);
+  }
+  void Store(EntRecord& e) const {
+    std::memcpy(e.kindbytes + offsetof(EntPolygon, verts), v.data(), sizeof(point) * kPolyMaxVerts);
+    std::memcpy(e.kindbytes + offsetof(EntPolygon, edgeflags), f.data(), kPolyMaxVerts);
+  }
+};
+
+}  // namespace
+
+void ent_reverse(EntRecord& e) {
+  if (!IsPolygonKind(e.kind)) return;
+  PolyCopy p(e);
+  pnts_reverse_flags(p.v.data(), p.n, p.f.data());
+  p.Store(e);
+}
+
+bool ent_nearedge(EntRecord e, int32_t& edge, point p) {
+  if (!IsPolygonKind(e.kind)) return false;
+  const PolyCopy poly(e);
+  const int32_t n = poly.n;
+  bool found = false;
+  double best = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    point a, b;
+    pnt_xform(poly.v[i], a, CurMat);
+    pnt_xform(poly.v[(i + 1) % n], b, CurMat);
+    if (!Finite(a) || !Finite(b)) continue;
+    const double d = dis_from_seg(a, b, p);
+    if (!std::isfinite(d)) continue;
+    if (!found || d < best) {
+      best = d;
+      edge = i + 1;
+      found = true;
+    }
+  }
+  return found;
+}
+
+bool ent_tiltedge(EntRecord& e, int32_t& k) {
+  if (e.kind != kEntPolygon && e.kind != kEntSlab) return false;
+  const int32_t n = PolyCount(e);
+  if (n < 3 || k < 1 || k > n) return false;
+  {
+    const PolyCopy check(e);
+    for (int32_t i = 0; i < n; ++i)
+      if (!Finite(check.v[i])) return false;
+    if (e.kind == kEntSlab && !Finite(e.poly.top)) return false;
+  }
+  EntRecord work = e;
+  int32_t edge = k;
+  const bool slab = work.kind == kEntSlab;
+  double height = 0.0;
+  if (slab) {
+    height = distance3(work.poly.verts[0], work.poly.top);
+    work.kind = kEntPolygon;
+    work.poly.isslab = 0;
+    PolyCopy p(work);
+    bool convex = true;
+    int32_t orientation = 0;
+    poly_orient(p.v.data(), n, convex, orientation);
+    if (orientation == -1) {
+      // The flags go with their edges, as in every other reversal.
+      pnts_reverse_flags(p.v.data(), n, p.f.data());
+      p.Store(work);
+      if (edge != n) edge = n - edge;
+    }
+  }
+  PolyCopy before(work);
+  const point pivot = edge == n ? before.v[0] : before.v[edge - 1];
+  const point from = edge == n ? before.v[n - 1] : before.v[edge - 1];
+  const point to = edge == n ? before.v[0] : before.v[edge];
+  const double a = angle(from, to);
+  mat4 m;
+  setrotabout(m, pivot, 2, -a);
+  cattran(m, -pivot.x, -pivot.y, -pivot.z);
+  catrotate(m, radians(1.0), 0);
+  catrotate(m, a, 2);
+  cattran(m, pivot.x, pivot.y, pivot.z);
+  if (Services().transform) {
+    Services().transform(work, m);
+  } else {
+    PolyCopy p(work);
+    for (int32_t i = 0; i < n; ++i) pnt_xform(before.v[i], p.v[i], m);
+    p.Store(work);
+  }
+  {
+    // Only the heights change: the plan outline stays exactly as it was.
+    PolyCopy p(work);
+    for (int32_t i = 0; i < n; ++i) {
+      p.v[i].x = before.v[i].x;
+      p.v[i].y = before.v[i].y;
+    }
+    p.Store(work);
+  }
+  if (slab) {
+    point top = work.poly.verts[0];
+    top.z += height;
+    work.poly.top = top;
+    work.kind = kEntSlab;
+    work.poly.isslab = 1;
+  }
+  // One write of the finished record: a tilt either happens whole or not.
+  if (!ent_update(work)) return false;
+  e = work;
+  k = edge;
+  return true;
+}
+
+}  // namespace krvn

@@ -1,0 +1,158 @@
+// Extents (the minimum and maximum corners of what is drawn) of single
+// entities, of the entities an iteration mode yields, of each layer and of
+// the whole drawing; and the normalising, orienting and reversing of
+// polygons that the fence selection and many editing commands rely on.
+//
+// An empty accumulation is min (+bigreal, +bigreal, +bigreal) and max
+// (-bigreal, -bigreal, -bigreal). Nothing here passes a coordinate that is not
+// a finite number on: an entity whose extent would hold one has no extent, a
+// layer whose stored extents hold one does not count for the drawing, and a
+// polygon with such a vertex is left as it is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "database/entity_record.h"
+#include "database/lgl_addr.h"
+#include "geometry/matrix.h"
+#include "geometry/point.h"
+
+namespace krvn {
+
+struct ModeRecord;
+
+// Message numbers.
+inline constexpr int32_t kMsgNoPerspectiveZoom = 3804;  // error line
+inline constexpr int32_t kMsgComputingExtents = 74;     // message line
+
+// What the extents code needs from subsystems built on top of it. Each part
+// is installed by its owner; while a part is missing, the step it serves is
+// left out as described.
+struct ExtentServices {
+  // The time tracker of the drawing window around a walk (left out).
+  void (*trackerStart)() = nullptr;
+  void (*trackerStop)() = nullptr;
+  // Whether zooming in a perspective view is allowed (allowed when missing).
+  bool (*perspectiveZoomAllowed)() = nullptr;
+  // Symbol instances (kind 11), external-reference instances (kind 12) and
+  // object entities (kinds 30..45) are measured by their owners. Missing:
+  // an instance is the image of the origin under its own matrix, an object
+  // entity has no extent.
+  bool (*symbolExtent)(const EntRecord& e, point& min, point& max) = nullptr;
+  bool (*xrefExtent)(const EntRecord& e, point& min, point& max) = nullptr;
+  bool (*objectExtent)(const EntRecord& e, point& min, point& max) = nullptr;
+  // The text of an attribute text (kind 15), kept in stored strings. Missing:
+  // the text box has no width.
+  bool (*attributeText)(const EntRecord& e, std::string& text) = nullptr;
+  // Transforms an entity by a matrix (ent_tranmat with the update flag off).
+  // Missing: the vertices and top point of a polygon or slab are transformed
+  // in the record.
+  void (*transform)(EntRecord& e, const mat4& m) = nullptr;
+};
+void SetExtentServices(const ExtentServices& services);
+const ExtentServices& GetExtentServices();
+
+// ---- Boxes ------------------------------------------------------------------------------
+
+// min := (+bigreal, +bigreal, +bigreal), max := (-bigreal, -bigreal, -bigreal).
+void ext_empty(point& min, point& max);
+// Component-wise minimum (maximum) of x, y and z into the accumulator.
+void pnt_min(point p, point& acc);
+void pnt_max(point p, point& acc);
+// All six values finite numbers.
+bool ext_finite(const point& min, const point& max);
+
+// ---- Single entities -------------------------------------------------------------------------
+
+// The four corners of the text box of a text (7) or attribute text (15):
+// first the insertion side of the baseline, then the other end of the
+// baseline, then the top corners in the same order. The box comes from the
+// font's cell (character widths of a vector font, the space width of a
+// TrueType font for every character) at the text's size and aspect, placed by
+// its justification. The corners have the z of z1.
+void txt_extent(const EntRecord& e, std::array<point, 4>& corners);
+
+// The first and second measured points of a dimension (kind 10) and their
+// feet on the dimension line, in this order.
+void dim_geometry(const EntRecord& e, std::array<point, 4>& pts);
+
+// The entity's extent by kind, in drawing coordinates. False, with the box
+// untouched, for a construction line, a paper-space entity unless forced, a
+// dimension while dimensions are hidden and an extent that would not be
+// finite; false with both corners at the origin for kinds that have no
+// extent of their own (0, 28, 29, above 45) and for a curve without points;
+// false with the empty box for an object entity that nobody measures.
+bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force);
+// The entity's extent as drawn, for visibility mode 0..2; false for entities
+// that do not count (any other mode counts none).
+bool ent_extent_calc(const EntRecord& e, point& min, point& max, int32_t visMode);
+// The exported form: a paper-space entity gives true with the box untouched
+// unless forced.
+bool ent_extent(const EntRecord& e, point& min, point& max, bool force);
+// The entity's 3D extents for the upkeep of layer extents: with init they
+// replace min and max, else they widen them. An entity without extent gives
+// the empty accumulation (with init) or leaves min and max alone.
+void ent_extentacc(const EntRecord& e, point& min, point& max, bool init);
+// Installs ent_extentacc as the stored-entity writer's extents upkeep, so
+// that adding and rewriting entities keeps their layer's extents. Runs at
+// start-up, after the entity storage has installed its own services.
+void RegisterExtents();
+
+// ---- Modes, layers, the drawing -------------------------------------------------------------
+
+// Walks the mode's entities from the first, reading each, and calls routine
+// with the record and the user data until it answers non-zero. Gives the
+// last answer (0 when the mode was exhausted).
+using ModeScanRoutine = int32_t (*)(EntRecord& e, void* data);
+int32_t mode_scan(ModeScanRoutine routine, ModeRecord& mode, void* data);
+
+// Extents of the mode's entities as drawn; the empty accumulation when none
+// counts.
+void mode_extents(ModeRecord& mode, point& min, point& max, int32_t visMode);
+void extents_mode(ModeRecord& mode, point& min, point& max);
+
+// A layer counts for the drawing's extents when it is on and holds entities.
+bool lyr_counts(lgl_addr layer);
+// Recomputes and stores the extents of every counting layer of the active
+// drawing. False, with nothing computed (message 3804), in a perspective view
+// when zooming in perspective is not allowed.
+bool lyr_extents_all(int32_t visMode);
+bool lyr_recalc_extents();
+// The drawing's extents from the stored extents of its counting layers
+// (recomputed first when asked); min = max = origin when none counts. A
+// layer whose stored box is inside out (none of its entities has an extent)
+// or not finite is passed over.
+void dwg_extents(point& min, point& max, point& centre, bool recompute);
+void dwg_extents2(point& min, point& max, point& centre, bool recompute);
+
+// ---- Polygons ---------------------------------------------------------------------------------
+
+// Convexity and orientation (1 counter-clockwise, -1 clockwise, 0 no turn)
+// by the majority of the turns at the vertices.
+void poly_orient(const point* v, int32_t n, bool& convex, int32_t& orientation);
+// Normalises the polygon in place: counter-clockwise, starting at its lowest
+// (then leftmost) vertex; min and max get its plan extents with the z of the
+// new first vertex. Edge flags (n bytes, edge i from vertex i to i + 1, may
+// be null) follow their edges. False, with the polygon unchanged and the
+// empty accumulation in min and max, for n < 1 or a vertex that is not a
+// finite point.
+bool poly_fix_flags(point* v, int32_t n, point& min, point& max, uint8_t* flags);
+bool poly_fix(point* v, int32_t n, point& min, point& max);
+// Reverses the vertex order; each edge keeps its flag.
+void pnts_reverse_flags(point* v, int32_t n, uint8_t* flags);
+void pnts_reverse(point* v, int32_t n);
+// The same on a polygon record (kinds 14, 23, 28); other kinds are left.
+void ent_reverse(EntRecord& e);
+// The edge (1..n) of a polygon record nearest to p as seen through the
+// current view matrix; false when no edge could be measured.
+bool ent_nearedge(EntRecord e, int32_t& edge, point p);
+// Tilts a polygon (14) or slab (23) by one degree about edge k (1..n, n the
+// closing edge), writing the entity back; a slab that runs clockwise is
+// reversed first and k renumbered with it. False, with the record and k
+// unchanged, for another kind, fewer than 3 vertices, k outside 1..n, or a
+// vertex that is not finite; false when a write fails.
+bool ent_tiltedge(EntRecord& e, int32_t& k);
+
+}  // namespace krvn

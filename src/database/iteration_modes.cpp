@@ -1,0 +1,629 @@
+#include "database/iteration_modes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/display_hooks.h"
+#include "database/drawing_state.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+namespace {
+
+// ---- handles of caller-owned records -----------------------------------------------------
+
+template <class T>
+class HandleTable {
+ public:
+  uint32_t Handle(T* p) {
+    if (!p) return 0;
+    auto it = index_.find(p);
+    if (it != index_.end()) return it->second;
+    items_.push_back(p);
+    const auto id = static_cast<uint32_t>(items_.size());
+    index_.emplace(p, id);
+    return id;
+  }
+  T* From(uint32_t id) const { return id == 0 || id > items_.size() ? nullptr : items_[id - 1]; }
+  void Clear() {
+    items_.clear();
+    index_.clear();
+  }
+
+ private:
+  std::vector<T*> items_;
+  std::unordered_map<T*, uint32_t> index_;
+};
+
+HandleTable<EntFilter> gFilters;
+HandleTable<point> gFences;
+IterationServices gServices;
+
+// ---- loop detection ------------------------------------------------------------------------
+//
+// The mode record has no room for walk state, so each walk's loop detector
+// lives beside it, keyed by the record's address (ent_first resets it). It
+// runs Brent's cycle search over the candidates the walk looks at: constant
+// work per candidate, and a walk that goes round a loop of links meets its
+// saved candidate again within twice the loop's length. Meeting it again is
+// not proof: a walk may legitimately come back to an address (an entity
+// moved to the end of the chain it walks, or a freed slot reused by an
+// entity added behind it). So a meeting is checked by following the links
+// from there without side effects: only when they lead back to the same
+// entity, or on past more blocks than the space holds, is it a loop.
+
+struct LoopState {
+  lgl_addr saved{-1, 0};
+  int64_t power = 1;
+  int64_t lam = 0;
+};
+
+struct LoopStates {
+  std::unordered_map<const ModeRecord*, LoopState> map;
+  const ModeRecord* lastKey = nullptr;
+  LoopState* last = nullptr;
+};
+LoopStates gLoops;
+
+// Records of walks long finished pile up under old addresses; past this many
+// they are dropped (a dropped state only restarts the search).
+constexpr size_t kMaxLoopStates = 4096;
+
+LoopState& LoopOf(const ModeRecord& m) {
+  if (&m == gLoops.lastKey) return *gLoops.last;
+  if (gLoops.map.size() >= kMaxLoopStates && gLoops.map.find(&m) == gLoops.map.end()) gLoops.map.clear();
+  LoopState& s = gLoops.map[&m];
+  gLoops.lastKey = &m;
+  gLoops.last = &s;
+  return s;
+}
+
+void ResetIteration() {
+  gFilters.Clear();
+  gFences.Clear();
+  gServices = IterationServices{};
+  gLoops.map.clear();
+  gLoops.lastKey = nullptr;
+  gLoops.last = nullptr;
+}
+const GlobalResetRegistration kReset(ResetIteration);
+
+// ---- reading stored entities and layers ---------------------------------------------------
+
+// The parts of a stored entity the walk tests without reading the record.
+struct EntHead {
+  lgl_addr next{-1, 0};
+  lgl_addr prev{-1, 0};
+  lgl_addr layer{-1, 0};
+  lgl_addr atrfirst{-1, 0};
+  uint8_t kind = 0;
+  int32_t flags = 0;
+};
+
+template <class T>
+T Get(const uint8_t* b, size_t at) {
+  T v;
+  std::memcpy(&v, b + at, sizeof v);
+  return v;
+}
+
+// withSecond: also the second block (layer and attribute chain).
+bool ReadHead(TKVAddrSpace* s, lgl_addr a, EntHead& h, bool withSecond) {
+  uint8_t b[kBlockSize];
+  if (isnil(a) || !StoredBlockRead(s, a, b)) return false;
+  h.next = Get<lgl_addr>(b, 8);
+  h.prev = Get<lgl_addr>(b, 16);
+  h.kind = b[32];
+  h.flags = Get<int32_t>(b, 60);
+  if (!ent_iskind(h.kind)) return false;
+  if (!withSecond) return true;
+  const lgl_addr second = Get<lgl_addr>(b, 0);
+  if (isnil(second) || !StoredBlockRead(s, second, b)) return false;
+  h.layer = Get<lgl_addr>(b, 8);
+  h.atrfirst = Get<lgl_addr>(b, 32);
+  return true;
+}
+
+bool IsLocked(const LyrRecord& r) { return r.lock == 1; }
+
+lgl_addr Nil() {
+  lgl_addr a;
+  setnil(a);
+  return a;
+}
+
+// ---- one call's view of a walk --------------------------------------------------------------
+
+struct Walk {
+  Walk(ModeRecord& mode, TKVAddrSpace* space) : m(mode), s(space) {
+    const uint8_t w = m.walk;
+    if (w < kWalkObjectList && w % 10 <= kWalkSelSet) {
+      base = w % 10;
+      lockReq = w / 10;
+      known = true;
+    }
+    layerWalk = known && (base == kWalkLayersOn || base == kWalkAllLayers);
+    setWalk = known && base == kWalkSelSet;
+    filter = EntFilterFromId(m.filter);
+    const bool filterOn = filter && filter->active;
+    needFull = (m.flags & kModeFlagBox) || m.fence || filterOn;
+    // The tests that pick entities by what the user sees. Only these hide
+    // dimensions while dimensions are not shown: see Accept.
+    selecting = m.kindOn || (m.flags & kModeFlagBox) || m.fence || m.atr || filterOn;
+    needRead = selecting || m.ignore || m.macroWalk;
+  }
+
+  ModeRecord& m;
+  TKVAddrSpace* s;
+  uint8_t base = 0;
+  uint8_t lockReq = 0;  // 0 any layer, 1 locked, 2 unlocked
+  bool known = false;
+  bool layerWalk = false;
+  bool setWalk = false;
+  EntFilter* filter = nullptr;
+  bool needFull = false;
+  bool selecting = false;
+  bool needRead = false;
+  lgl_addr layer{-1, 0};  // the layer being walked
+  // The lock state of the last layer looked up for a set walk.
+  lgl_addr lockLayer{-1, 0};
+  bool lockLayerOk = false;
+  EntRecord rec;
+
+  bool LockOk(const LyrRecord& r) const {
+    return lockReq == 0 || (lockReq == 1 ? IsLocked(r) : !IsLocked(r));
+  }
+  // Layer walks take a layer that satisfies the walk's condition.
+  bool LayerTaken(const LyrRecord& r) const { return (base == kWalkAllLayers || r.on) && LockOk(r); }
+
+  // Whether the stored entity's layer satisfies the lock condition.
+  bool EntityLayerOk(lgl_addr a) {
+    EntHead h;
+    if (!ReadHead(s, a, h, true)) return false;
+    if (!eq_lgl_addr(h.layer, lockLayer)) {
+      LyrRecord r;
+      lockLayer = h.layer;
+      lockLayerOk = ReadLayerRecord(s, h.layer, r) && LockOk(r);
+    }
+    return lockLayerOk;
+  }
+
+  // The next layer after the one being walked that the walk takes, and its
+  // first entity. Leaving a layer marks its last entity as a group end.
+  bool NextLayer(lgl_addr& cand) {
+    LyrRecord r;
+    if (!ReadLayerRecord(s, layer, r)) return false;
+    if (!NoEntRepair && !isnil(r.entlast)) ent_setgrpendin(s, r.entlast, true);
+    lgl_addr a = r.next;
+    // No layer is passed twice in one move; more moves than the space has
+    // blocks mean the layer chain loops.
+    for (int64_t n = 0; !isnil(a) && n <= s->usedTotal; ++n) {
+      if (!ReadLayerRecord(s, a, r)) return false;
+      if (LayerTaken(r) && !isnil(r.entfirst)) {
+        layer = a;
+        m.stopAt = r.entlast;
+        cand = r.entfirst;
+        return true;
+      }
+      a = r.next;
+    }
+    return false;
+  }
+
+  // The set walk's next entry, past those whose layer fails the lock test.
+  lgl_addr SetAdvance(bool first) {
+    lgl_addr a;
+    if (first)
+      ss_first(m.ssnum, m.sscursor, a);
+    else
+      ss_next(m.sscursor, a);
+    if (lockReq == 0) return a;
+    LoopState& loop = LoopOf(m);
+    while (!isnil(a) && !EntityLayerOk(a)) {
+      if (Meets(loop, a)) return Nil();
+      ss_next(m.sscursor, a);
+    }
+    return a;
+  }
+
+  // The candidate after cand, whose stored successor is storedNext.
+  lgl_addr Successor(lgl_addr cand, lgl_addr storedNext) {
+    if (setWalk) return SetAdvance(false);
+    if (m.stop && eq_lgl_addr(cand, m.stopAt)) return Nil();
+    return storedNext;
+  }
+
+  // ---- loops ----
+
+  // Brent's step for candidate a; true when the walk is going round a loop.
+  bool Meets(LoopState& st, lgl_addr a) {
+    if (eq_lgl_addr(a, st.saved)) {
+      if (Loops(a)) return true;
+      st.power = 1;
+      st.lam = 0;
+      return false;
+    }
+    if (++st.lam >= st.power) {
+      st.saved = a;
+      st.power *= 2;
+      st.lam = 0;
+    }
+    return false;
+  }
+
+  // Follows the walk's links from a, changing nothing: true when they come
+  // back to a or go on past more blocks than the space holds.
+  bool Loops(lgl_addr a) {
+    const int64_t limit = std::max<int64_t>(s->usedTotal, 1) + 1;
+    uint8_t b[kBlockSize];
+    if (setWalk) {
+      // A set entry met again lies in a loop of set blocks when the blocks
+      // from the cursor's come back to it.
+      lgl_addr blk = m.sscursor.block;
+      for (int64_t n = 0; n < limit; ++n) {
+        if (isnil(blk) || !StoredBlockRead(s, blk, b)) return false;
+        blk = Get<lgl_addr>(b, 0);
+        if (eq_lgl_addr(blk, m.sscursor.block)) return true;
+      }
+      return true;
+    }
+    lgl_addr cur = a;
+    lgl_addr lyr = layer;
+    lgl_addr stopAt = m.stopAt;
+    for (int64_t n = 0; n < limit; ++n) {
+      lgl_addr next = Nil();
+      if (!m.stop || !eq_lgl_addr(cur, stopAt)) {
+        EntHead h;
+        if (!ReadHead(s, cur, h, false)) return false;
+        next = h.next;
+      }
+      // At a layer's end a layer walk goes on with the next layer it takes.
+      while (isnil(next)) {
+        if (!layerWalk) return false;
+        if (++n >= limit) return true;
+        LyrRecord r;
+        if (!ReadLayerRecord(s, lyr, r) || isnil(r.next)) return false;
+        lyr = r.next;
+        if (!ReadLayerRecord(s, lyr, r)) return false;
+        if (LayerTaken(r)) {
+          next = r.entfirst;
+          stopAt = r.entlast;
+        }
+      }
+      if (eq_lgl_addr(next, a)) return true;
+      cur = next;
+    }
+    return true;
+  }
+
+  // ---- tests ----
+
+  // Whether a candidate that was read passes every test that is on.
+  bool Accept(const EntHead& h) {
+    const int32_t kind = h.kind;
+    // Dimensions are left out while they are not shown only by walks that
+    // select what the user sees. A walk that is merely not simple (it stops
+    // at the layer's end, walks a group or one entity, skips unused entities
+    // or serves a macro) must not lose them: a copy, move or erase over such
+    // a walk would leave the drawing's hidden dimensions behind.
+    if (selecting) {
+      if (needFull) {
+        if (!FilterMatch(rec, filter)) return false;
+      } else if (kind == kEntDimension && !DimensionsShown()) {
+        return false;
+      }
+    }
+    if (m.ignore && (h.flags & kEntFlagUnused)) return false;
+    if (m.kindOn && !m.kinds[kind - 1]) return false;
+    if (m.atr) {
+      AtrRecord r;
+      if (!atr_findin(s, h.atrfirst, m.atrname.str(), r)) return false;
+    }
+    const bool crossing = (m.flags & kModeFlagCrossing) != 0;
+    if (m.flags & kModeFlagBox) {
+      const point lo = m.boxmin;
+      const point hi = m.boxmax;
+      if (!gServices.inBox || !gServices.inBox(rec, lo, hi, crossing)) return false;
+    }
+    if (m.fence) {
+      const point* pts = FencePointsFromId(m.fencepts);
+      const point lo = m.fencemin;
+      const point hi = m.fencemax;
+      if (!pts || m.fencecount < 1 || !gServices.inFence ||
+          !gServices.inFence(rec, pts, m.fencecount, crossing, lo, hi))
+        return false;
+    }
+    if (m.macroWalk) {
+      const bool plotting = gServices.macroPlotRunning && gServices.macroPlotRunning();
+      if (kind == kEntAtrText && !plotting) return false;
+      if (kind >= kEntObject && kind <= kEntLastObject && !plotting && !Prefs.AllowSmartEntityRetrieval) return false;
+    }
+    return true;
+  }
+
+  // From a candidate to the entity the walk yields (nil at the end).
+  lgl_addr Seek(lgl_addr cand, bool first) {
+    LoopState& loop = LoopOf(m);
+    for (;;) {
+      if (isnil(cand) && (!layerWalk || !NextLayer(cand))) return Nil();
+      if (Meets(loop, cand)) return Nil();
+      if (m.simple) return cand;
+      if (m.group && !first) {
+        EntHead h;
+        if (!ReadHead(s, cand, h, false)) return Nil();
+        if (!isnil(h.prev) && ent_isgrpend(s, h.prev)) return Nil();
+      }
+      if (m.single && !first) return Nil();
+      if (!needRead) return cand;
+      EntHead h;
+      if (!ReadHead(s, cand, h, true)) return Nil();
+      if (needFull && !ent_getin(rec, s, cand, false)) return Nil();
+      if (Accept(h)) return cand;
+      cand = Successor(cand, h.next);
+      first = false;
+    }
+  }
+};
+
+}  // namespace
+
+// ---- handles and services ------------------------------------------------------------------
+
+EntFilterId EntFilterHandle(EntFilter* filter) { return gFilters.Handle(filter); }
+EntFilter* EntFilterFromId(EntFilterId id) { return gFilters.From(id); }
+FencePointsId FencePointsHandle(point* points) { return gFences.Handle(points); }
+point* FencePointsFromId(FencePointsId id) { return gFences.From(id); }
+
+void SetIterationServices(const IterationServices& services) { gServices = services; }
+const IterationServices& GetIterationServices() { return gServices; }
+
+// ---- setters ---------------------------------------------------------------------------------
+
+void mode_init(ModeRecord& m) {
+  std::memset(&m, 0, sizeof m);
+  m.space = ActiveAddrSpaceId();
+  setnil(m.start);
+  setnil(m.stopAt);
+  setnil(m.layer);
+  setnil(m.sscursor.block);
+  m.filter = 0;
+  mode_lyr(m, 0);
+}
+
+void mode_init1(ModeRecord& m) {
+  mode_init(m);
+  mode_lyr(m, SavevarLayerSearch() ? 1 : 0);
+}
+
+void mode_lyr(ModeRecord& m, int32_t scope) {
+  m.walk = static_cast<uint8_t>(scope);
+  if (scope == 0) getlyrcurr(m.layer);
+}
+
+void mode_1lyr(ModeRecord& m, lgl_addr layerAddr) {
+  m.walk = kWalkLayer;
+  m.layer = layerAddr;
+}
+
+void mode_ss(ModeRecord& m, int32_t n) {
+  m.walk = kWalkSelSet;
+  m.ssnum = n;
+}
+
+void mode_startat(ModeRecord& m, lgl_addr addr) {
+  m.walk = kWalkChain;
+  m.start = addr;
+}
+
+void mode_ents(ModeRecord& m, const EntRecord& e) { mode_startat(m, e.addr); }
+
+void mode_sym(ModeRecord& m, const SymRec& sym) { mode_startat(m, sym.entfirst); }
+
+void mode_1ent(ModeRecord& m, const EntRecord& e) {
+  m.single = 1;
+  mode_startat(m, e.addr);
+}
+
+bool mode_group(ModeRecord& m, const EntRecord& e) {
+  EntRecord first = e;
+  const bool ok = ent_group(first);
+  m.group = 1;
+  mode_startat(m, ok ? first.addr : e.addr);
+  return ok;
+}
+
+void mode_enttype(ModeRecord& m, int32_t kind) {
+  m.kindOn = 1;
+  if (kind >= kEntKindMin && kind <= kEntKindMax) m.kinds[kind - 1] = 1;
+}
+
+void mode_allkinds(ModeRecord& m) {
+  m.kindOn = 1;
+  for (int32_t k = kEntKindMin; k <= kEntKindMax; ++k)
+    if (k != kEntConstLine) m.kinds[k - 1] = 1;
+}
+
+void mode_closedkinds(ModeRecord& m) {
+  m.kindOn = 1;
+  for (int32_t k : {23, 14, 4, 2, 6, 25, 7, 10, 15, 32, 31, 11, 12}) m.kinds[k - 1] = 1;
+}
+
+void mode_lyrlocked(ModeRecord& m, bool locked) {
+  if (m.walk <= kWalkSelSet) m.walk = static_cast<uint8_t>(m.walk + (locked ? kWalkLocked : kWalkUnlocked));
+}
+
+void mode_box_pt(ModeRecord& m, const point& corner1, const point& corner2) {
+  m.flags |= kModeFlagBox;
+  m.boxmin = point{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y), 0.0};
+  m.boxmax = point{std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y), 0.0};
+  m.fencecount = 2;
+}
+
+void mode_box(ModeRecord& m, double x1, double y1, double x2, double y2) {
+  mode_box_pt(m, point{x1, y1, 0.0}, point{x2, y2, 0.0});
+}
+
+void mode_fence(ModeRecord& m, point* points, int32_t count) {
+  m.fence = 1;
+  m.fencepts = FencePointsHandle(points);
+  m.fencecount = count;
+  point lo{0.0, 0.0, 0.0};
+  point hi{0.0, 0.0, 0.0};
+  if (points && count > 0) poly_fix_flags(points, count, lo, hi, nullptr);
+  m.fencemin = lo;
+  m.fencemax = hi;
+}
+
+void mode_boxoption(ModeRecord& m) { m.flags |= kModeFlagCrossing; }
+
+void mode_atr(ModeRecord& m, std::string_view name) {
+  m.atr = 1;
+  m.atrname.set(name);
+}
+
+void mode_ignore(ModeRecord& m) { m.ignore = 1; }
+void mode_stp(ModeRecord& m) { m.stop = 1; }
+
+void mode_initfilter(ModeRecord& m, bool useLayerSearch, EntFilter* filter) {
+  if (useLayerSearch)
+    mode_init1(m);
+  else
+    mode_init(m);
+  m.filter = EntFilterHandle(filter);
+}
+
+bool mode_autoss(ModeRecord& m) {
+  const int32_t bits = SavevarSelSetBits() & 0xFF;
+  for (int32_t n = 0; n < 8; ++n) {
+    if (bits & (1 << n)) {
+      mode_init(m);
+      mode_ss(m, n);
+      return true;
+    }
+  }
+  return false;
+}
+
+void mode_objlist(ModeRecord& m) {
+  mode_init(m);
+  m.walk = kWalkObjectList;
+  m.ssnum = 0;
+}
+
+// ---- walking -----------------------------------------------------------------------------------
+
+lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
+  setnil(addr);
+  LoopOf(m) = LoopState{};
+  TKVAddrSpace* s = AddrSpaceFromId(m.space);
+  if (!s) return addr;
+  const EntFilter* f = EntFilterFromId(m.filter);
+  m.simple = !(m.stop || (m.flags & kModeFlagBox) || m.fence || m.atr || m.kindOn || m.group || m.single ||
+               m.ignore || m.macroWalk || (f && f->active));
+
+  if (m.walk == kWalkObjectList) {
+    m.ssnum = 0;
+    lgl_addr a;
+    if (gServices.windowObjectAt && gServices.windowObjectAt(0, a)) addr = a;
+    return addr;
+  }
+
+  Walk w(m, s);
+  if (!w.known) return addr;
+  lgl_addr cand = Nil();
+  bool haveLayer = false;
+  LyrRecord r;
+  switch (w.base) {
+    case kWalkLayer:
+      if (ReadLayerRecord(s, m.layer, r) && w.LockOk(r)) {
+        w.layer = m.layer;
+        m.stopAt = r.entlast;
+        cand = r.entfirst;
+        haveLayer = true;
+      }
+      break;
+    case kWalkLayersOn:
+    case kWalkAllLayers: {
+      lgl_addr a = s->firstLayer;
+      for (int64_t n = 0; !isnil(a) && n <= s->usedTotal; ++n) {
+        if (!ReadLayerRecord(s, a, r)) break;
+        if (w.LayerTaken(r)) {
+          w.layer = a;
+          m.stopAt = r.entlast;
+          cand = r.entfirst;
+          haveLayer = true;
+          break;
+        }
+        a = r.next;
+      }
+      break;
+    }
+    case kWalkChain:
+      setnil(m.stopAt);
+      if (w.lockReq == 0 || w.EntityLayerOk(m.start)) cand = m.start;
+      break;
+    case kWalkSelSet: {
+      // A long search for the first entry on a locked layer shows the
+      // busy cursor.
+      const bool busy = w.lockReq == 1 && Display().IsDefaultCursor();
+      if (busy) Display().ShowBusyCursor(true);
+      cand = w.SetAdvance(true);
+      if (busy) Display().ShowBusyCursor(false);
+      break;
+    }
+    default:
+      break;
+  }
+
+  if (isnil(cand) && !haveLayer) return addr;
+  addr = w.Seek(cand, true);
+  return addr;
+}
+
+void ent_next(lgl_addr& addr, const EntRecord& ent, ModeRecord& m) {
+  setnil(addr);
+  TKVAddrSpace* s = AddrSpaceFromId(m.space);
+  if (!s) return;
+  if (m.walk == kWalkObjectList) {
+    ++m.ssnum;
+    lgl_addr a;
+    if (gServices.windowObjectAt && gServices.windowObjectAt(m.ssnum, a)) addr = a;
+    return;
+  }
+  Walk w(m, s);
+  if (!w.known) return;
+  w.layer = ent.layer;
+  const lgl_addr entAddr = ent.addr;
+  const lgl_addr cand = w.Successor(entAddr, ent.next);
+  addr = w.Seek(cand, false);
+}
+
+bool lyr_testscope(lgl_addr layerAddr, int32_t scope, int32_t msg) {
+  TKVAddrSpace* s = ActiveAddrSpace();
+  bool ok = true;
+  if (scope >= 0 && scope <= 22 && scope % 10 <= 2) {
+    const int32_t base = scope % 10;
+    const int32_t lockReq = scope / 10;
+    LyrRecord r;
+    const bool readable = s && ReadLayerRecord(s, layerAddr, r);
+    if (base == 0)
+      ok = eq_lgl_addr(layerAddr, SavevarCurrentLayer());
+    else if (base == 1)
+      ok = readable && r.on;
+    if (ok && lockReq != 0) ok = readable && (lockReq == 1 ? IsLocked(r) : !IsLocked(r));
+  }
+  if (!ok && msg > 0) wrterri(msg, true);
+  return ok;
+}
+
+}  // namespace krvn

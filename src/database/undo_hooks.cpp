@@ -1,0 +1,28 @@
+#include "database/undo_hooks.h"
+
+#include "core/global_state.h"
+
+namespace krvn {
+
+namespace {
+
+UndoRecorder& NoRecorder() {
+  static UndoRecorder none;
+  return none;
+}
+
+UndoRecorder* g_recorder = nullptr;
+
+const GlobalResetRegistration kReset([] { g_recorder = nullptr; });
+
+}  // namespace
+
+UndoRecorder& UndoHooks() { return g_recorder ? *g_recorder : NoRecorder(); }
+
+UndoRecorder* SetUndoRecorder(UndoRecorder* recorder) {
+  UndoRecorder* old = g_recorder;
+  g_recorder = recorder;
+  return old;
+}
+
+}  // namespace krvn

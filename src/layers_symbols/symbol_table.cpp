@@ -1,0 +1,869 @@
+#include "layers_symbols/symbol_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_set>
+
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/blocks.h"
+#include "database/db_errors.h"
+#include "database/drawing_state.h"
+#include "database/layer_names.h"
+#include "database/stored_entity.h"
+
+namespace krvn {
+
+namespace {
+
+SymEntityStore gStore;
+
+// The instance's temporary mark: the option byte stored at offset 57 of the
+// entity's second block.
+constexpr int kTempMarkOpt = 3;
+
+// Definitions being descended into by the reference scan: a definition that
+// (through damage) nests itself is not entered a second time on one path.
+std::unordered_set<uint64_t> gDescending;
+
+const GlobalResetRegistration kReset([] { gDescending.clear(); });
+
+template <typename T>
+T Get(const uint8_t* b, size_t at) {
+  T v;
+  std::memcpy(&v, b + at, sizeof v);
+  return v;
+}
+template <typename T>
+void Put(uint8_t* b, size_t at, const T& v) {
+  std::memcpy(b + at, &v, sizeof v);
+}
+
+lgl_addr NilAddr() {
+  lgl_addr a;
+  setnil(a);
+  return a;
+}
+
+uint64_t Key(AddrSpaceId space, lgl_addr a) {
+  return (static_cast<uint64_t>(space) << 40) ^ (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 13) ^
+         static_cast<uint32_t>(a.offset);
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool AsciiSameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+// The payload bytes of a blob, bounded by the blocks actually present and
+// never raising: a damaged chain gives what could be read, an unreadable
+// head false.
+bool ReadBlobBounded(TKVAddrSpace* space, lgl_addr head, std::string& out) {
+  out.clear();
+  uint8_t b[kBlockSize];
+  if (isnil(head) || !StoredBlockRead(space, head, b)) return false;
+  const uint32_t stored = Get<uint32_t>(b, 8);
+  if (stored <= 4) return true;
+  const size_t want = stored - 4;
+  const size_t first = std::min<size_t>(want, kBlockPayload - 4);
+  out.assign(reinterpret_cast<const char*>(b + 12), first);
+  ChainWalkGuard guard;
+  guard.Visit(head);
+  lgl_addr a = Get<lgl_addr>(b, 0);
+  while (out.size() < want && !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b)) {
+    const size_t k = std::min<size_t>(want - out.size(), kBlockPayload);
+    out.append(reinterpret_cast<const char*>(b + 8), k);
+    a = Get<lgl_addr>(b, 0);
+  }
+  return true;
+}
+
+// The three block addresses of a stored definition; false when any block
+// cannot be read (copies of the blocks in b1..b3).
+bool ReadSymBlocks(TKVAddrSpace* space, lgl_addr addr, uint8_t (&b1)[kBlockSize], uint8_t (&b2)[kBlockSize],
+                   uint8_t (&b3)[kBlockSize], lgl_addr (&at)[3]) {
+  if (isnil(addr) || !StoredBlockRead(space, addr, b1)) return false;
+  at[0] = addr;
+  at[1] = Get<lgl_addr>(b1, 0);
+  if (isnil(at[1]) || eq_lgl_addr(at[1], at[0]) || !StoredBlockRead(space, at[1], b2)) return false;
+  at[2] = Get<lgl_addr>(b2, 0);
+  if (isnil(at[2]) || eq_lgl_addr(at[2], at[0]) || eq_lgl_addr(at[2], at[1]) ||
+      !StoredBlockRead(space, at[2], b3))
+    return false;
+  return true;
+}
+
+// Straight into block 1 of a stored definition; false when it cannot be read.
+bool PutB1(TKVAddrSpace* space, lgl_addr addr, size_t at, const void* v, size_t n) {
+  uint8_t b[kBlockSize];
+  if (!StoredBlockRead(space, addr, b)) return false;
+  std::memcpy(addrSpcPtr(space, addr, true) + at, v, n);
+  return true;
+}
+
+// Calls visit with the address of each definition of the chain from first,
+// until it returns false, a block cannot be read or the chain loops.
+template <typename Fn>
+void WalkChain(TKVAddrSpace* space, lgl_addr first, Fn visit) {
+  ChainWalkGuard guard;
+  uint8_t b[kBlockSize];
+  for (lgl_addr a = first; !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b);
+       a = Get<lgl_addr>(b, kSymB1Next)) {
+    if (!visit(a)) return;
+  }
+}
+
+// Calls visit with each entity of the chain from first, read in space. The
+// next address is taken before the visit, so a visit may release the entity.
+bool ReadEntity(EntRecord& e, TKVAddrSpace* space, lgl_addr a) {
+  if (gStore.read) return gStore.read(e, space, a);
+  return ReadEntityRecord(e, a, space, false);
+}
+
+template <typename Fn>
+void WalkEntities(TKVAddrSpace* space, lgl_addr first, Fn visit) {
+  ChainWalkGuard guard;
+  EntRecord e;
+  for (lgl_addr a = first; !isnil(a) && guard.Visit(a);) {
+    if (!ReadEntity(e, space, a)) return;
+    const lgl_addr next = e.next;
+    if (!visit(e)) return;
+    a = next;
+  }
+}
+
+// The stored "not in use" bit of an entity (bit 1 of its flag word).
+bool EntUnused(TKVAddrSpace* space, lgl_addr addr) {
+  uint8_t b[kBlockSize];
+  return StoredBlockRead(space, addr, b) && (Get<int32_t>(b, 60) & 2) != 0;
+}
+
+// Calls visit with each entity of the active drawing the scope selects.
+template <typename Fn>
+void WalkScope(const SymScope& scope, Fn visit) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  const lgl_addr current = SavevarCurrentLayer();
+  ChainWalkGuard layers;
+  LyrRecord lyr;
+  for (lgl_addr l = space->firstLayer; !isnil(l) && layers.Visit(l);) {
+    if (!ReadLayerRecord(space, l, lyr)) return;
+    const lgl_addr next = lyr.next;
+    bool take;
+    if (!isnil(scope.layer))
+      take = eq_lgl_addr(l, scope.layer);
+    else if (scope.walk == 0)
+      take = eq_lgl_addr(l, current);
+    else if (scope.walk == 1)
+      take = lyr.on != 0;
+    else
+      take = true;
+    if (take) WalkEntities(space, lyr.entfirst, visit);
+    l = next;
+  }
+}
+
+std::string NameText(const std::string& name) { return name.substr(0, std::min<size_t>(name.size(), 255)); }
+
+// The symbol named by an arrow polyline of style 5, when it has one.
+bool ArrowSymbolName(const EntRecord& e, std::string& name) {
+  AtrRecord a;
+  if (!ent_getarrow(e, a)) return false;
+  int32_t style;
+  std::memcpy(&style, reinterpret_cast<const uint8_t*>(&a) + offsetof(AtrRecord, dispPnt), sizeof style);
+  if (style != 5) return false;
+  name = AtrString(a);
+  return true;
+}
+
+bool LayerHasAtr(TKVAddrSpace* space, lgl_addr layer, const char* atrName) {
+  LyrRecord lyr;
+  AtrRecord a;
+  return ReadLayerRecord(space, layer, lyr) && atr_findin(space, lyr.atrfirst, atrName, a);
+}
+
+bool SymHasLayerWith(const EntRecord& instance, const char* atrName) {
+  if (instance.kind != kEntSymbol) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(instance.space);
+  SymRec def;
+  if (!sym_getin(space, def, instance.sym.symaddr, false)) return false;
+  bool found = false;
+  WalkEntities(ActiveAddrSpace(), def.entfirst, [&](const EntRecord& e) {
+    found = LayerHasAtr(space, e.layer, atrName);
+    return !found;
+  });
+  return found;
+}
+
+}  // namespace
+
+// ---- the entity store ------------------------------------------------------------------
+
+void SetSymEntityStore(const SymEntityStore& store) { gStore = store; }
+const SymEntityStore& GetSymEntityStore() { return gStore; }
+
+// ---- the anchor --------------------------------------------------------------------------
+
+SymAnchor SymAnchorOf(const TKVAddrSpace* space) {
+  SymAnchor a;
+  if (!space) {
+    setnil(a.first);
+    setnil(a.last);
+    setnil(a.firstLayer);
+    setnil(a.lastLayer);
+    a.count = 0;
+    return a;
+  }
+  std::memcpy(&a, space->symAnchor, sizeof a);
+  return a;
+}
+
+void SetSymAnchor(TKVAddrSpace* space, const SymAnchor& anchor) {
+  if (space) std::memcpy(space->symAnchor, &anchor, sizeof anchor);
+}
+
+bool SymAnchorFromHeader(TKVAddrSpace* space) {
+  uint8_t b[kBlockSize];
+  const lgl_addr at{0, kHdrSymAnchor};
+  if (!space || !space->isOpen || space->pagesMade < 1) return false;
+  // The header block is not a slot of the page bitmap, so read it directly.
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  try {
+    std::memcpy(b, addrSpcPtr(space, at, false), kBlockSize);
+  } catch (const EKorvaneInvalidOperation&) {
+    DbErrQuiet = quiet;
+    return false;
+  }
+  DbErrQuiet = quiet;
+  std::memcpy(space->symAnchor, b, sizeof(SymAnchor));
+  return true;
+}
+
+bool SymAnchorToHeader(TKVAddrSpace* space) {
+  const lgl_addr at{0, kHdrSymAnchor};
+  if (!space || !space->isOpen || space->pagesMade < 1) return false;
+  std::memcpy(addrSpcPtr(space, at, true), space->symAnchor, sizeof(SymAnchor));
+  return true;
+}
+
+// ---- names ---------------------------------------------------------------------------------
+
+void SymNameStripExt(std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return;
+  const std::string ext = msg_get(kMsgSymbolFileExt);
+  if (!ext.empty() && AsciiSameText(std::string_view(name).substr(dot), ext)) name.erase(dot);
+}
+
+bool SymbolNameMatch(std::string_view a, std::string_view b) {
+  std::string x(a), y(b);
+  SymNameStripExt(x);
+  SymNameStripExt(y);
+  return AsciiSameText(x, y);
+}
+
+void SetSymName(SymRec& r, std::string_view name) { r.name.set(name); }
+
+void sym_readname(TKVAddrSpace* space, lgl_addr nameblob, std::string& name) {
+  name.clear();
+  std::string bytes;
+  if (!ReadBlobBounded(space, nameblob, bytes) || bytes.empty()) return;
+  const size_t len = std::min<size_t>(static_cast<uint8_t>(bytes[0]), bytes.size() - 1);
+  name.assign(bytes, 1, len);
+}
+
+void sym_putname(TKVAddrSpace* space, lgl_addr& nameblob, std::string& name) {
+  SymNameStripExt(name);
+  strcut(name, kShortMax);
+  std::string bytes(1, static_cast<char>(name.size()));
+  bytes += name;
+  lgl_addr head = nameblob;
+  if (blob_write(space, head, bytes.data(), false, static_cast<int32_t>(bytes.size()))) nameblob = head;
+}
+
+// ---- records -----------------------------------------------------------------------------------
+
+void sym_init(SymRec& r) {
+  std::memset(&r, 0, sizeof r);
+  r.addr = NilAddr();
+  r.space = ActiveAddrSpaceId();
+  r.nameblob = NilAddr();
+  r.entfirst = NilAddr();
+  r.entlast = NilAddr();
+  r.atrfirst = NilAddr();
+  r.atrlast = NilAddr();
+  r.resaddr = NilAddr();
+  r.next = NilAddr();
+  r.prev = NilAddr();
+}
+
+bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool regenerate) {
+  uint8_t b1[kBlockSize], b2[kBlockSize], b3[kBlockSize];
+  lgl_addr at[3];
+  if (!ReadSymBlocks(space, addr, b1, b2, b3, at)) return false;
+  // Records are compared as bytes: what is not stored reads as zero.
+  std::memset(&r, 0, sizeof r);
+  r.addr = addr;
+  r.space = AddrSpaceIdOf(space);
+  r.next = Get<lgl_addr>(b1, kSymB1Next);
+  r.prev = Get<lgl_addr>(b1, kSymB1Prev);
+  r.entfirst = Get<lgl_addr>(b1, kSymB1EntFirst);
+  r.entlast = Get<lgl_addr>(b1, kSymB1EntLast);
+  r.atrfirst = Get<lgl_addr>(b1, kSymB1AtrFirst);
+  r.atrlast = Get<lgl_addr>(b1, kSymB1AtrLast);
+  r.referenced = b1[kSymB1Referenced] & 1;
+  r.instcount = Get<int32_t>(b1, kSymB1InstCount);
+  r.entcount = Get<int32_t>(b2, kSymB2EntCount);
+  r.symtype = b2[kSymB2Type];
+  r.flag = b2[kSymB2Flag] & 1;
+  r.nameblob = Get<lgl_addr>(b2, kSymB2NameBlob);
+  r.resaddr = Get<lgl_addr>(b2, kSymB2Reserved);
+  std::string name;
+  sym_readname(space, r.nameblob, name);
+  r.name.set(name);
+  std::memcpy(&r.extmin, b3 + offsetof(TSegBlock, p1), sizeof(point));
+  std::memcpy(&r.extmax, b3 + offsetof(TSegBlock, p2), sizeof(point));
+  r.modebyte = b2[kSymB2ModeByte];
+  if (regenerate && gStore.restamp) gStore.restamp(r);
+  return true;
+}
+
+bool sym_get(SymRec& r, lgl_addr addr) { return sym_getin(ActiveAddrSpace(), r, addr, false); }
+
+void sym_mustgetin(TKVAddrSpace* space, SymRec& r, lgl_addr addr) {
+  if (!sym_getin(space, r, addr, false)) raise_dberr(kDbErrSymbolLookup);
+}
+
+void sym_mustget(SymRec& r, lgl_addr addr) {
+  if (!sym_get(r, addr)) raise_dberr(kDbErrSymbolFetch);
+}
+
+void sym_update(SymRec& r) {
+  TKVAddrSpace* space = AddrSpaceFromId(r.space);
+  uint8_t* p = addrSpcPtr(space, r.addr, true);
+  Put(p, kSymB1Next, r.next);
+  Put(p, kSymB1Prev, r.prev);
+  Put(p, kSymB1EntFirst, r.entfirst);
+  Put(p, kSymB1EntLast, r.entlast);
+  Put(p, kSymB1AtrFirst, r.atrfirst);
+  Put(p, kSymB1AtrLast, r.atrlast);
+  Put<int32_t>(p, kSymB1Referenced, r.referenced ? 1 : 0);
+  Put<int32_t>(p, kSymB1InstCount, r.instcount);
+  const lgl_addr b2 = Get<lgl_addr>(p, 0);
+  std::string name = r.name.str();
+  lgl_addr blob = r.nameblob;
+  sym_putname(space, blob, name);
+  r.nameblob = blob;
+  r.name.set(name);
+  p = addrSpcPtr(space, b2, true);
+  Put<int32_t>(p, kSymB2EntCount, r.entcount);
+  p[kSymB2Type] = r.symtype;
+  p[kSymB2Flag] = r.flag;
+  Put(p, kSymB2NameBlob, r.nameblob);
+  Put(p, kSymB2Reserved, r.resaddr);
+  lgl_addr b3 = Get<lgl_addr>(p, 0);
+  const point mn = r.extmin, mx = r.extmax;
+  blk_putseg(space, b3, mn, mx, true, true);
+  addrSpcPtr(space, b2, true)[kSymB2ModeByte] = r.modebyte;
+}
+
+void sym_first(lgl_addr& addr) {
+  addr = SymAnchorOf(ActiveAddrSpace()).first;
+  if (isnil(addr)) setnil(addr);
+}
+
+void sym_next(lgl_addr& addr, const SymRec& r) { addr = r.next; }
+
+bool FindSymbolByName(TKVAddrSpace* space, std::string_view name, SymRec& r) {
+  if (!space) return false;
+  bool found = false;
+  SymRec s;
+  WalkChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
+    if (!sym_getin(space, s, a, false)) return false;
+    if (SymbolNameMatch(s.name.str(), name)) {
+      r = s;
+      found = true;
+    }
+    return !found;
+  });
+  return found;
+}
+
+void SymFindForEntityStore(TKVAddrSpace* space, std::string_view name, lgl_addr& addr, bool& scaleDependent) {
+  SymRec r;
+  scaleDependent = false;
+  if (!FindSymbolByName(space, name, r)) {
+    setnil(addr);
+    return;
+  }
+  addr = r.addr;
+  scaleDependent = r.symtype == kSymTypeTemplateExtents;
+}
+
+void sym_findadr(TKVAddrSpace* space, std::string_view name, lgl_addr& addr) {
+  SymRec r;
+  if (FindSymbolByName(space, name, r))
+    addr = r.addr;
+  else
+    setnil(addr);
+}
+
+void SymNameList(std::vector<std::string>& list) {
+  list.clear();
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  const auto less = [](const std::string& a, const std::string& b) {
+    return AnsiLowerCase(a) < AnsiLowerCase(b);
+  };
+  std::set<std::string, decltype(less)> names(less);
+  SymRec s;
+  WalkChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
+    if (!sym_getin(space, s, a, false)) return false;
+    names.insert(s.name.str());
+    return true;
+  });
+  list.assign(names.begin(), names.end());
+}
+
+// ---- creating and deleting ---------------------------------------------------------------------
+
+bool sym_append(TKVAddrSpace* space, lgl_addr& addr) {
+  if (!space) return false;
+  SymAnchor anchor = SymAnchorOf(space);
+  const bool empty = isnil(anchor.first);
+  SymRec last;
+  // The last definition is read before anything is allocated, so a damaged
+  // anchor leaves no orphaned blocks behind.
+  if (!empty) sym_mustgetin(space, last, anchor.last);
+  lgl_addr a = NilAddr();
+  if (!blk_alloc(space, a, kSymBlocks, true)) return false;
+  if (empty) {
+    anchor.first = a;
+  } else {
+    last.next = a;
+    sym_update(last);
+  }
+  SymRec r;
+  sym_init(r);
+  r.addr = a;
+  r.space = AddrSpaceIdOf(space);
+  r.prev = empty ? NilAddr() : anchor.last;
+  sym_update(r);
+  anchor.last = a;
+  anchor.count += 1;
+  SetSymAnchor(space, anchor);
+  addr = a;
+  return true;
+}
+
+bool sym_appendCur(lgl_addr& addr) { return sym_append(ActiveAddrSpace(), addr); }
+
+void sym_delete(SymRec& r) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  SymAnchor anchor = SymAnchorOf(space);
+  uint8_t b[kBlockSize];
+  // Check the neighbours and anchors before changing anything.
+  if (isnil(r.prev) ? !eq_lgl_addr(anchor.first, r.addr) : !StoredBlockRead(space, r.prev, b))
+    raise_dberr(kDbErrSymDeletePrev);
+  if (isnil(r.next) ? !eq_lgl_addr(anchor.last, r.addr) : !StoredBlockRead(space, r.next, b))
+    raise_dberr(kDbErrSymDeleteNext);
+
+  // Attributes first: each unlink moves the record's first anchor on.
+  ChainWalkGuard atrs;
+  AtrRecord a;
+  while (!isnil(r.atrfirst) && atrs.Visit(r.atrfirst) && ReadAttribRecord(a, space, r.atrfirst))
+    atr_unlinksym(a, r);
+
+  anchor.count -= 1;
+  if (isnil(r.prev))
+    anchor.first = isnil(r.next) ? NilAddr() : r.next;
+  else
+    PutB1(space, r.prev, kSymB1Next, &r.next, sizeof r.next);
+  if (isnil(r.next))
+    anchor.last = isnil(r.prev) ? NilAddr() : r.prev;
+  else
+    PutB1(space, r.next, kSymB1Prev, &r.prev, sizeof r.prev);
+  SetSymAnchor(space, anchor);
+
+  if (!isnil(r.nameblob)) blk_freenil(space, r.nameblob);
+  blk_free(space, r.addr);
+
+  if (gStore.freedata) {
+    WalkEntities(space, r.entfirst, [&](EntRecord& e) {
+      // Entities of a definition belong to no selection set.
+      e.ssbits = 0;
+      gStore.freedata(e);
+      return true;
+    });
+  }
+}
+
+// ---- attributes of symbols --------------------------------------------------------------------------
+
+bool atr_link2sym(AtrRecord& a, SymRec& sym) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  lgl_addr first = sym.atrfirst, last = sym.atrlast;
+  const bool ok = atr_linkto(a, space, first, last);
+  sym.atrfirst = first;
+  sym.atrlast = last;
+  return ok;
+}
+
+bool atr_add2sym(AtrRecord& a, SymRec& sym) { return atr_link2sym(a, sym); }
+
+void atr_unlinksym(AtrRecord& a, SymRec& sym) {
+  lgl_addr first = sym.atrfirst, last = sym.atrlast;
+  atr_unlink(a, first, last);
+  sym.atrfirst = first;
+  sym.atrlast = last;
+}
+
+void atr_delsym(AtrRecord& a, SymRec& sym) { atr_unlinksym(a, sym); }
+
+bool sym_copyatrs(const SymRec& source, SymRec& target, bool replace) {
+  lgl_addr first = target.atrfirst, last = target.atrlast;
+  const bool ok = atr_copychain(source.atrfirst, first, last, false, replace, kAtrOwnerSymbol, target.addr,
+                                AddrSpaceFromId(target.space), AddrSpaceFromId(source.space));
+  target.atrfirst = first;
+  target.atrlast = last;
+  return ok;
+}
+
+bool SymDedupAttrs(SymRec& r) {
+  TKVAddrSpace* space = AddrSpaceFromId(r.space);
+  std::set<std::string> keys;
+  bool changed = false;
+  ChainWalkGuard guard;
+  AtrRecord a;
+  for (lgl_addr at = r.atrfirst; !isnil(at) && guard.Visit(at) && ReadAttribRecord(a, space, at);) {
+    const lgl_addr next = a.next;
+    std::string key = AnsiLowerCase(AtrName(a)).substr(0, 13);
+    if (!keys.insert(key).second) {
+      atr_unlinksym(a, r);
+      changed = true;
+    }
+    at = next;
+  }
+  return changed;
+}
+
+// ---- references and counts ---------------------------------------------------------------------------
+
+void sym_setrefmark(lgl_addr start, TKVAddrSpace* space, bool value, bool follow) {
+  const int32_t v = value ? 1 : 0;
+  if (!follow) {
+    PutB1(space, start, kSymB1Referenced, &v, sizeof v);
+    return;
+  }
+  WalkChain(space, start, [&](lgl_addr a) { return PutB1(space, a, kSymB1Referenced, &v, sizeof v); });
+}
+
+void sym_markref1(const SymRec& r) { sym_setrefmark(r.addr, AddrSpaceFromId(r.space), true, false); }
+
+void sym_clearRef() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (space) sym_setrefmark(SymAnchorOf(space).first, space, false, true);
+}
+
+void sym_markContents(const SymRec& r, const SymCallback& callback) {
+  TKVAddrSpace* space = AddrSpaceFromId(r.space);
+  const uint64_t key = Key(r.space, r.addr);
+  if (!gDescending.insert(key).second) return;
+  try {
+    WalkEntities(space, r.entfirst, [&](const EntRecord& e) {
+      sym_markUsed(e, callback);
+      return true;
+    });
+  } catch (...) {
+    gDescending.erase(key);
+    throw;
+  }
+  gDescending.erase(key);
+}
+
+void sym_markUsed(const EntRecord& e, const SymCallback& callback) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (e.kind == kEntSymbol) {
+    SymRec def;
+    if (!sym_getin(space, def, e.sym.symaddr, false)) return;
+    callback(def);
+    if (def.referenced) return;
+    sym_markContents(def, callback);
+    return;
+  }
+  std::string name;
+  if (e.kind == kEntPolyline && ArrowSymbolName(e, name)) {
+    SymRec def;
+    if (!FindSymbolByName(space, name, def)) return;
+    callback(def);
+    sym_markContents(def, callback);
+  }
+  // Doors and windows report their symbols through their objects, which
+  // this store does not hold.
+}
+
+void sym_ref(const SymScope& scope) {
+  WalkScope(scope, [](const EntRecord& e) {
+    sym_markUsed(e, sym_markref1);
+    return true;
+  });
+}
+
+void sym_count(const SymScope& scope) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  const int32_t zero = 0;
+  WalkChain(space, SymAnchorOf(space).first,
+            [&](lgl_addr a) { return PutB1(space, a, kSymB1InstCount, &zero, sizeof zero); });
+  WalkScope(scope, [&](const EntRecord& e) {
+    if (e.kind != kEntSymbol) return true;
+    // An instance whose definition address is broken ends the count.
+    uint8_t* p = addrSpcPtr(space, e.sym.symaddr, true);
+    Put<int32_t>(p, kSymB1InstCount, Get<int32_t>(p, kSymB1InstCount) + 1);
+    return true;
+  });
+}
+
+void PurgeNamedSymbols(std::vector<std::string> names) {
+  sym_clearRef();
+  sym_ref(SymScope{2, NilAddr()});
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (const std::string& n : names) {
+    SymRec r;
+    if (FindSymbolByName(space, NameText(n), r) && !r.referenced) sym_delete(r);
+  }
+}
+
+void DeleteTempSymbols(int32_t walk) {
+  wrtmsgi(kMsgDeletingTempSymbols, true);
+  TKVAddrSpace* active = ActiveAddrSpace();
+  std::vector<std::string> names;
+  std::vector<EntRecord> temps;
+  WalkScope(SymScope{walk, NilAddr()}, [&](const EntRecord& e) {
+    if (e.kind == kEntSymbol && e.optbytes[kTempMarkOpt] == 1 && !EntUnused(active, e.addr)) temps.push_back(e);
+    return true;
+  });
+  for (EntRecord& e : temps) {
+    TKVAddrSpace* space = AddrSpaceFromId(e.space);
+    LyrRecord lyr;
+    if (!ReadLayerRecord(space, e.layer, lyr)) continue;
+    const int32_t lock = lyr.lock;
+    lyr.lock = -1;
+    WriteLayerRecord(lyr, false);
+    names.push_back(e.sym.symname.str());
+    if (gStore.del) gStore.del(e);
+    if (ReadLayerRecord(space, e.layer, lyr)) {
+      lyr.lock = lock;
+      WriteLayerRecord(lyr, false);
+    }
+  }
+  sym_clearRef();
+  sym_ref(SymScope{2, NilAddr()});
+  std::vector<std::string> done;
+  for (const std::string& n : names) {
+    if (std::any_of(done.begin(), done.end(), [&](const std::string& d) { return AsciiSameText(d, n); }))
+      continue;
+    done.push_back(n);
+    SymRec r;
+    if (FindSymbolByName(active, n, r) && !r.referenced) sym_delete(r);
+  }
+}
+
+void sym_relinkinst(EntRecord& e) {
+  if (e.kind != kEntSymbol) return;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  lgl_addr def;
+  sym_findadr(space, e.sym.symname.str(), def);
+  e.sym.symaddr = def;
+  if (isnil(def)) {
+    if (gStore.freedata) gStore.freedata(e);
+  } else if (gStore.update) {
+    gStore.update(e, true);
+  }
+}
+
+void sym_relinknested() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  std::vector<SymRec> marked;
+  SymRec s;
+  WalkChain(space, SymAnchorOf(space).first, [&](lgl_addr a) {
+    if (!sym_getin(space, s, a, false)) return false;
+    if (s.referenced) marked.push_back(s);
+    return true;
+  });
+  for (SymRec& r : marked) {
+    // An instance removed at either end of the definition moves that end
+    // to its neighbour, so the definition never names released blocks.
+    bool ends = false;
+    WalkEntities(AddrSpaceFromId(r.space), r.entfirst, [&](EntRecord& e) {
+      if (e.kind != kEntSymbol) return true;
+      const lgl_addr prev = e.prev, next = e.next, at = e.addr;
+      sym_relinkinst(e);
+      if (isnil(e.sym.symaddr)) {
+        if (eq_lgl_addr(r.entfirst, at)) r.entfirst = next, ends = true;
+        if (eq_lgl_addr(r.entlast, at)) r.entlast = prev, ends = true;
+      }
+      return true;
+    });
+    if (ends) {
+      SymRec cur;
+      if (sym_getin(AddrSpaceFromId(r.space), cur, r.addr, false)) {
+        cur.entfirst = r.entfirst;
+        cur.entlast = r.entlast;
+        sym_update(cur);
+      }
+    }
+  }
+  clrerr();
+}
+
+// ---- layers of symbols ------------------------------------------------------------------------------
+
+bool entWithinSym_has2DTag(EntRecord e) { return LayerHasAtr(AddrSpaceFromId(e.space), e.layer, kLyrAtrShow2DOnly); }
+bool entWithinSym_has3DTag(EntRecord e) { return LayerHasAtr(AddrSpaceFromId(e.space), e.layer, kLyrAtrShow3DOnly); }
+
+bool SymHas2DOnlyLayer(const EntRecord& instance) { return SymHasLayerWith(instance, kLyrAtrShow2DOnly); }
+bool SymHas3DOnlyLayer(const EntRecord& instance) { return SymHasLayerWith(instance, kLyrAtrShow3DOnly); }
+bool SymHasMinScaleLayer(const EntRecord& instance) { return SymHasLayerWith(instance, kLyrAtrMinScale); }
+bool SymHasMaxScaleLayer(const EntRecord& instance) { return SymHasLayerWith(instance, kLyrAtrMaxScale); }
+
+std::string DefaultLayerName() {
+  const std::string name = TrimBlanks(msg_get(kMsgDefaultLayerName));
+  return name.empty() ? std::string("0") : name;
+}
+
+bool FindLayerByFullName(TKVAddrSpace* space, lgl_addr start, std::string_view name, LyrRecord& out) {
+  ChainWalkGuard guard;
+  LyrRecord r;
+  for (lgl_addr a = start; !isnil(a) && guard.Visit(a);) {
+    if (!ReadLayerRecord(space, a, r)) return false;
+    if (AsciiSameText(GetFullLayerName(r), name)) {
+      out = r;
+      return true;
+    }
+    a = r.next;
+  }
+  return false;
+}
+
+bool lyr_appendcopy(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last, LyrRecord& out, const LyrRecord& source) {
+  if (!lyr_addcopy(out, space, source, true, true)) return false;
+  lyr_append(out, space, first, last);
+  return true;
+}
+
+bool MatchEntLayer(TKVAddrSpace* target, const EntRecord& e, LyrRecord& out, bool ensureDrawingLayer) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (!target || !active) return false;
+  LyrRecord w;
+  LyrRecord temp;
+  bool madeTemp = false;
+  if (!ReadLayerRecord(AddrSpaceFromId(e.space), e.layer, w)) {
+    if (!lyr_initin(temp) || isnil(temp.addr)) return false;
+    madeTemp = true;
+    SetFullLayerName(temp, true, DefaultLayerName(), false);
+    if (!ReadLayerRecord(active, temp.addr, w)) return false;
+  }
+  const uint8_t wasOn = w.on;
+  w.on = 1;
+  const std::string name = GetFullLayerName(w);
+
+  if (ensureDrawingLayer && target == active) {
+    LyrRecord found;
+    if (!FindLayerByFullName(active, active->firstLayer, name, found)) {
+      lgl_addr first = active->firstLayer, last = active->lastLayer;
+      if (lyr_appendcopy(active, first, last, found, w)) {
+        active->firstLayer = first;
+        active->lastLayer = last;
+      }
+    }
+  }
+
+  SymAnchor anchor = SymAnchorOf(target);
+  bool ok = FindLayerByFullName(target, anchor.firstLayer, name, out);
+  if (!ok) {
+    ok = lyr_appendcopy(target, anchor.firstLayer, anchor.lastLayer, out, w);
+    SetSymAnchor(target, anchor);
+    if (ok) {
+      lyr_copyatrs(out, w, false, true);
+      ok = ReadLayerRecord(target, out.addr, out);
+    }
+  }
+
+  if (madeTemp) {
+    // The stand-in layer was never linked: release its attributes and blocks.
+    lgl_addr first = temp.atrfirst, last = temp.atrlast;
+    if (ReadLayerRecord(active, temp.addr, temp)) {
+      first = temp.atrfirst;
+      last = temp.atrlast;
+      atr_delchain(active, first, last, temp.addr, kAtrOwnerLayer);
+    }
+    blk_free(active, temp.addr);
+  }
+  if (!ok) return false;
+
+  out.on = SvSymbolLayerMode() != 0 ? wasOn : 1;
+  out.lock = -1;
+  out.color = w.color;
+  out.entfirst = NilAddr();
+  out.entlast = NilAddr();
+  out.entcount = 0;
+  WriteLayerRecord(out, false);
+  return true;
+}
+
+void MatchDwgLayer(const EntRecord& e, LyrRecord& out) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  LyrRecord w;
+  const auto current = [&] { ReadLayerRecord(active, SavevarCurrentLayer(), out); };
+  if (!active || !ReadLayerRecord(AddrSpaceFromId(e.space), e.layer, w)) {
+    current();
+    return;
+  }
+  const std::string name = GetFullLayerName(w);
+  if (name != "INVALID*") {
+    if (FindLayerByFullName(active, active->firstLayer, name, out)) return;
+    w.on = 1;
+    lgl_addr first = active->firstLayer, last = active->lastLayer;
+    if (lyr_appendcopy(active, first, last, out, w)) {
+      active->firstLayer = first;
+      active->lastLayer = last;
+    } else {
+      current();
+    }
+    return;
+  }
+  if (FindLayerByFullName(active, active->firstLayer, "0", out)) return;
+  const int32_t count = numlayer();
+  if (lyr_new(out) != 0) {
+    current();
+    return;
+  }
+  LyrRecord cur;
+  if (ReadLayerRecord(active, SavevarCurrentLayer(), cur)) {
+    // The colour and the settings fields that lie between the entity chain
+    // and the lock word.
+    out.color = cur.color;
+    const size_t from = offsetof(LyrRecord, settingA), to = offsetof(LyrRecord, lock);
+    std::memcpy(reinterpret_cast<uint8_t*>(&out) + from, reinterpret_cast<const uint8_t*>(&cur) + from, to - from);
+    reinterpret_cast<uint8_t*>(&out)[to - 1] = 0;
+  }
+  out.on = 1;
+  out.ordinal = count - 1;
+  WriteLayerRecord(out, false);
+  SetFullLayerNameAt(out.addr, true, "0", false);
+  ReadLayerRecord(active, out.addr, out);
+}
+
+}  // namespace krvn

@@ -1,0 +1,169 @@
+#include "database/chain_repair.h"
+
+#include <cstring>
+#include <vector>
+
+#include "database/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "support/krvn_test.h"
+
+namespace krvn {
+namespace {
+
+lgl_addr Nil() {
+  lgl_addr a;
+  setnil(a);
+  return a;
+}
+
+class ChainRepairTest : public test::KrvnTest {
+ protected:
+  void SetUp() override {
+    KrvnTest::SetUp();
+    ASSERT_TRUE(addrSpcCreate("repairtest", &space, &stream));
+    SetActiveAddrSpace(&space);
+    RegisterEntityStore();
+    for (LyrRecord& l : layers) ASSERT_EQ(lyr_new(l), 0);
+    SetSavevarCurrentLayer(layers[0].addr);
+  }
+  void TearDown() override {
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+    KrvnTest::TearDown();
+  }
+
+  std::vector<lgl_addr> AddLines(lgl_addr layer, int n) {
+    std::vector<lgl_addr> v;
+    for (int i = 0; i < n; ++i) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p2 = point{1.0 + i, 1, 0};
+      EXPECT_TRUE(ent_add2lyr(e, StateRec.props, layer));
+      v.push_back(e.addr);
+    }
+    return v;
+  }
+  // Pokes a link straight into the stored first block (8 next, 16 prev).
+  void PokeLink(lgl_addr entity, size_t at, lgl_addr value) {
+    std::memcpy(addrSpcPtr(&space, entity, true) + at, &value, sizeof value);
+  }
+  LyrRecord Layer(lgl_addr a) {
+    LyrRecord r;
+    EXPECT_TRUE(lyr_get(a, r));
+    return r;
+  }
+  void ExpectEntityChain(lgl_addr layer, const std::vector<lgl_addr>& expected) {
+    const LyrRecord r = Layer(layer);
+    ASSERT_EQ(r.entcount, static_cast<int32_t>(expected.size()));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(eq_lgl_addr(r.entfirst, expected.front()));
+    EXPECT_TRUE(eq_lgl_addr(r.entlast, expected.back()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EntRecord e;
+      ASSERT_TRUE(ent_get(e, expected[i], false));
+      EXPECT_TRUE(eq_lgl_addr(e.layer, layer)) << i;
+      EXPECT_TRUE(eq_lgl_addr(e.prev, i == 0 ? Nil() : expected[i - 1])) << i;
+      EXPECT_TRUE(eq_lgl_addr(e.next, i + 1 == expected.size() ? Nil() : expected[i + 1])) << i;
+    }
+  }
+  void ExpectLayerChain() {
+    EXPECT_TRUE(eq_lgl_addr(space.firstLayer, layers[0].addr));
+    EXPECT_TRUE(eq_lgl_addr(space.lastLayer, layers[2].addr));
+    for (size_t i = 0; i < 3; ++i) {
+      const LyrRecord r = Layer(layers[i].addr);
+      EXPECT_TRUE(eq_lgl_addr(r.prev, i == 0 ? Nil() : layers[i - 1].addr)) << i;
+      EXPECT_TRUE(eq_lgl_addr(r.next, i == 2 ? Nil() : layers[i + 1].addr)) << i;
+    }
+  }
+
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  LyrRecord layers[3];
+};
+
+TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
+  // Forward: every prev lost and lastLayer wrong.
+  for (LyrRecord& l : layers) {
+    LyrRecord r = Layer(l.addr);
+    setnil(r.prev);
+    lyr_put(r);
+  }
+  space.lastLayer = layers[0].addr;
+  lyr_repairfwd();
+  ExpectLayerChain();
+
+  // Backward: every next lost and firstLayer wrong.
+  for (LyrRecord& l : layers) {
+    LyrRecord r = Layer(l.addr);
+    setnil(r.next);
+    lyr_put(r);
+  }
+  space.firstLayer = layers[2].addr;
+  lyr_repairback();
+  ExpectLayerChain();
+
+  space.lastLayer = layers[0].addr;
+  lyr_findlast(layers[0].addr);
+  EXPECT_TRUE(eq_lgl_addr(space.lastLayer, layers[2].addr));
+}
+
+TEST_F(ChainRepairTest, LayerChainWithCycleEndsAndIsCut) {
+  LyrRecord r = Layer(layers[2].addr);
+  r.next = layers[0].addr;  // back to the first: a loop
+  lyr_put(r);
+  lyr_repairfwd();
+  ExpectLayerChain();
+  lyr_findlast(layers[0].addr);
+  EXPECT_TRUE(eq_lgl_addr(space.lastLayer, layers[2].addr));
+}
+
+TEST_F(ChainRepairTest, EntityChainsRepairedBothWays) {
+  const std::vector<lgl_addr> a = AddLines(layers[1].addr, 4);
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    // Damage: the links against the walk lost, the count wrong, and an
+    // entity naming another layer.
+    for (lgl_addr x : a) PokeLink(x, forward ? 16 : 8, lgl_addr{0, 0});
+    LyrRecord r = Layer(layers[1].addr);
+    r.entcount = 17;
+    lyr_put(r);
+    EntRecord e;
+    ASSERT_TRUE(ent_get(e, a[2], false));
+    e.layer = layers[0].addr;
+    lgl_addr next;
+    ent_writehdr(e, false, next);
+
+    ent_repairchains(true, forward);
+    ExpectEntityChain(layers[1].addr, a);
+    EXPECT_EQ(Layer(layers[0].addr).entcount, 0);
+  }
+}
+
+TEST_F(ChainRepairTest, EntityChainWithCycleIsRepaired) {
+  const std::vector<lgl_addr> a = AddLines(layers[0].addr, 4);
+  // Backward walk from entlast: a[1]'s prev loops back to a[3].
+  PokeLink(a[1], 16, a[3]);
+  ent_repairchains(true, false);
+  ExpectEntityChain(layers[0].addr, {a[1], a[2], a[3]});
+
+  // Forward walk: the last entity's next loops back to the first, and the
+  // layer has lost its last anchor, so only the loop can end the walk.
+  const std::vector<lgl_addr> b = AddLines(layers[2].addr, 3);
+  PokeLink(b[2], 8, b[0]);
+  LyrRecord r = Layer(layers[2].addr);
+  setnil(r.entlast);
+  lyr_put(r);
+  ent_repairchains(true, true);
+  ExpectEntityChain(layers[2].addr, b);
+}
+
+TEST(ChainRepair, DigitChars) {
+  for (char c = '0'; c <= '9'; ++c) EXPECT_TRUE(IsDigitChar(c));
+  for (char c : {'a', '/', ':', ' ', '\0'}) EXPECT_FALSE(IsDigitChar(c));
+}
+
+}  // namespace
+}  // namespace krvn

@@ -1,0 +1,605 @@
+#include "database/extents.h"
+
+#include <array>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "database/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "database/poly_vertices.h"
+#include "database/stored_entity.h"
+#include "database/views.h"
+#include "geometry/constants.h"
+#include "geometry/matrix.h"
+#include "platform/message_sink.h"
+#include "support/krvn_test.h"
+
+namespace krvn {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kTol = 1e-9;
+
+void ExpectPoint(const point& p, double x, double y, double z, double tol = kTol) {
+  EXPECT_NEAR(p.x, x, tol);
+  EXPECT_NEAR(p.y, y, tol);
+  EXPECT_NEAR(p.z, z, tol);
+}
+
+void ExpectEmpty(const point& min, const point& max) {
+  ExpectPoint(min, bigreal, bigreal, bigreal, 0.0);
+  ExpectPoint(max, -bigreal, -bigreal, -bigreal, 0.0);
+}
+
+EntRecord Make(int32_t kind) {
+  EntRecord e;
+  ent_init(e, kind);
+  return e;
+}
+
+class ExtentsTest : public test::KrvnTest {
+ protected:
+  void SetUp() override {
+    KrvnTest::SetUp();
+    ASSERT_TRUE(addrSpcCreate("extents", &space, &stream));
+    SetActiveAddrSpace(&space);
+  }
+  void TearDown() override {
+    SetExtentServices(ExtentServices{});
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+    KrvnTest::TearDown();
+  }
+
+  lgl_addr NewLayer(bool on = true) {
+    LyrRecord r;
+    EXPECT_EQ(lyr_new(r), 0);
+    r.on = on ? 1 : 0;
+    lyr_put(r);
+    return r.addr;
+  }
+  EntRecord AddLine(lgl_addr layer, point a, point b) {
+    EntRecord e = Make(kEntLine);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, layer));
+    return e;
+  }
+  bool Wrote(platform::Panel panel, int number) const {
+    const std::vector<int> n = sink.numbers(panel);
+    return std::find(n.begin(), n.end(), number) != n.end();
+  }
+  LyrRecord Layer(lgl_addr a) {
+    LyrRecord r;
+    EXPECT_TRUE(lyr_get(a, r));
+    return r;
+  }
+
+  TKVAddrSpace space;
+  TKVMemoryStream stream;
+};
+
+// ---- entity extents by kind -------------------------------------------------------------
+
+struct KindCase {
+  const char* name;
+  EntRecord e;
+  bool ok;
+  point min;
+  point max;
+};
+
+TEST_F(ExtentsTest, EntityExtentsByKind) {
+  std::vector<KindCase> cases;
+  {
+    EntRecord e = Make(kEntLine);
+    e.line.p1 = {1, 2, 3};
+    e.line.p2 = {4, -1, 0};
+    cases.push_back({"line", e, true, {1, -1, 0}, {4, 2, 3}});
+  }
+  {
+    EntRecord e = Make(kEntLine3D);
+    e.line.p1 = {-1, 5, 7};
+    e.line.p2 = {2, 3, -4};
+    cases.push_back({"3d line", e, true, {-1, 3, -4}, {2, 5, 7}});
+  }
+  {
+    EntRecord e = Make(kEntCircle);
+    e.circle.centre = {10, 10, 0};
+    e.circle.radius = 5;
+    e.circle.z1 = 8;
+    e.circle.z2 = 0;
+    cases.push_back({"circle, heights ordered", e, true, {5, 5, 0}, {15, 15, 8}});
+  }
+  {
+    EntRecord e = Make(kEntArc);
+    e.circle.centre = {0, 0, 0};
+    e.circle.radius = 10;
+    e.circle.startang = 0;
+    e.circle.endang = kPi / 2;
+    cases.push_back({"quarter arc", e, true, {0, 0, 0}, {10, 10, 0}});
+    e.circle.startang = kPi / 4;
+    e.circle.endang = 3 * kPi / 4;
+    const double h = 10 * std::sqrt(0.5);
+    cases.push_back({"arc over the top", e, true, {-h, h, 0}, {h, 10, 0}});
+    e.circle.startang = 3 * kPi / 2;
+    e.circle.endang = kPi / 2;
+    cases.push_back({"arc through angle 0", e, true, {0, -10, 0}, {10, 10, 0}});
+  }
+  {
+    EntRecord e = Make(kEntPoint);
+    e.marker.p1 = {3, 4, 5};
+    cases.push_back({"point", e, true, {2, 3, 5}, {4, 5, 5}});
+  }
+  {
+    EntRecord e = Make(kEntBezier);
+    e.curve.npts = 3;
+    e.curve.pts[0] = {0, 0, 0};
+    e.curve.pts[1] = {5, 9, 0};
+    e.curve.pts[2] = {10, -1, 0};
+    e.curve.z1 = 2;
+    e.curve.z2 = 1;
+    cases.push_back({"bezier control points", e, true, {0, -1, 1}, {10, 9, 2}});
+    e.curve.npts = 0;
+    cases.push_back({"bezier without points", e, false, {0, 0, 0}, {0, 0, 0}});
+  }
+  {
+    EntRecord e = Make(kEntEllipse);
+    e.ellipse.centre = {0, 0, 0};
+    e.ellipse.xrad = 10;
+    e.ellipse.yrad = 5;
+    e.ellipse.startang = 0;
+    e.ellipse.endang = 2 * kPi;
+    cases.push_back({"ellipse", e, true, {-10, -5, 0}, {10, 5, 0}});
+    e.ellipse.rotang = kPi / 2;
+    cases.push_back({"ellipse turned upright", e, true, {-5, -10, 0}, {5, 10, 0}});
+  }
+  {
+    EntRecord e = Make(kEntPolygon);
+    e.poly.nverts = 3;
+    e.poly.verts[0] = {0, 0, 1};
+    e.poly.verts[1] = {4, 0, 2};
+    e.poly.verts[2] = {0, 3, 3};
+    cases.push_back({"polygon", e, true, {0, 0, 1}, {4, 3, 3}});
+    e.kind = kEntSlab;
+    e.poly.top = {0, 0, 11};
+    cases.push_back({"slab with its top face", e, true, {0, 0, 1}, {4, 3, 13}});
+  }
+  {
+    EntRecord e = Make(kEntBox);
+    e.box.corners[0] = {0, 0, 0};
+    e.box.corners[1] = {2, 0, 0};
+    e.box.corners[2] = {0, 3, 0};
+    e.box.corners[3] = {0, 0, 4};
+    cases.push_back({"box", e, true, {0, 0, 0}, {2, 3, 4}});
+  }
+  {
+    EntRecord e = Make(kEntCylinder);
+    e.cyl.radius = 2;
+    e.cyl.height = 5;
+    e.cyl.startang = 0;
+    e.cyl.endang = 0;
+    settran(e.matrix, 10, 0, 1);
+    cases.push_back({"cylinder placed by its matrix", e, true, {8, -2, 1}, {12, 2, 6}});
+  }
+  {
+    EntRecord e = Make(kEntSymbol);
+    settran(e.matrix, 3, 4, 0);
+    cases.push_back({"symbol without its definition", e, true, {3, 4, 0}, {3, 4, 0}});
+  }
+  {
+    EntRecord e = Make(kEntVoid);
+    cases.push_back({"void", e, false, {0, 0, 0}, {0, 0, 0}});
+  }
+
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    point min{7, 7, 7}, max{-7, -7, -7};
+    EXPECT_EQ(ent_extent_kind(c.e, min, max, false), c.ok);
+    if (c.ok || c.e.kind == kEntVoid || c.e.kind == kEntBezier) {
+      ExpectPoint(min, c.min.x, c.min.y, c.min.z, 1e-6);
+      ExpectPoint(max, c.max.x, c.max.y, c.max.z, 1e-6);
+    }
+  }
+}
+
+TEST_F(ExtentsTest, EntitiesWithoutExtentLeaveTheBoxOrEmptyIt) {
+  const point lo0{1, 2, 3}, hi0{4, 5, 6};
+  point min = lo0, max = hi0;
+
+  EntRecord cl = Make(kEntConstLine);
+  cl.line.p2 = {10, 10, 0};
+  EXPECT_FALSE(ent_extent_calc(cl, min, max, 0));
+  ExpectPoint(min, 1, 2, 3);
+
+  // A coordinate that is not a number gives no extent and no NaN.
+  EntRecord bad = Make(kEntLine);
+  bad.line.p2 = {kNaN, 0, 0};
+  EXPECT_FALSE(ent_extent_calc(bad, min, max, 0));
+  ExpectPoint(min, 1, 2, 3);
+  ExpectPoint(max, 4, 5, 6);
+  EntRecord badArc = Make(kEntArc);
+  badArc.circle.radius = 1;
+  badArc.circle.startang = kNaN;
+  EXPECT_FALSE(ent_extent_calc(badArc, min, max, 0));
+  ExpectPoint(max, 4, 5, 6);
+
+  // Dimensions count only while they are shown.
+  EntRecord d = Make(kEntDimension);
+  d.dim.p1 = {0, 0, 0};
+  d.dim.p2 = {10, 0, 0};
+  d.dim.p3 = {5, 5, 0};
+  d.dim.txtmode = 0;
+  d.dim.txtplaced = 0;
+  Savevar.SetFlag(1056, false);
+  EXPECT_FALSE(ent_extent_calc(d, min, max, 0));
+  ExpectPoint(min, 1, 2, 3);
+  Savevar.SetFlag(1056, true);
+  ASSERT_TRUE(ent_extent_calc(d, min, max, 0));
+  ExpectPoint(min, 0, 0, 0);
+  ExpectPoint(max, 10, 5, 0);
+
+  // An object entity that nobody measures has the empty box.
+  EntRecord o;
+  ent_clear(o);
+  o.kind = kEntWall;
+  EXPECT_FALSE(ent_extent_calc(o, min, max, 0));
+  ExpectEmpty(min, max);
+
+  // Visibility modes outside 0..2 count nothing.
+  EntRecord l = Make(kEntLine);
+  EXPECT_FALSE(ent_extent_calc(l, min, max, 3));
+}
+
+TEST_F(ExtentsTest, TextBoxFollowsJustification) {
+  EntRecord t = Make(kEntText);
+  t.text.p1 = {100, 50, 0};
+  t.text.size = 10;
+  t.text.angle = 0;
+  t.text.text.set("ABC");
+  t.text.halign = 0;
+  t.text.valign = 1;
+  std::array<point, 4> left;
+  txt_extent(t, left);
+  ExpectPoint(left[0], 100, 50, 0);
+  const double w = left[1].x - left[0].x;
+  EXPECT_GT(w, 0.0);
+  ExpectPoint(left[3], 100, 60, 0);
+  ExpectPoint(left[2], 100 + w, 60, 0);
+
+  std::array<point, 4> c;
+  t.text.halign = 2;
+  txt_extent(t, c);
+  ExpectPoint(c[1], 100, 50, 0);
+  t.text.halign = 1;
+  t.text.valign = 2;
+  txt_extent(t, c);
+  ExpectPoint(c[0], 100 - w / 2, 45, 0);
+
+  // Turned a quarter: the baseline runs up.
+  t.text.halign = 0;
+  t.text.valign = 1;
+  t.text.angle = kPi / 2;
+  txt_extent(t, c);
+  ExpectPoint(c[1], 100, 50 + w, 0);
+  ExpectPoint(c[3], 90, 50, 0);
+
+  point min, max;
+  t.text.z1 = 2;
+  t.text.z2 = 5;
+  ASSERT_TRUE(ent_extent_calc(t, min, max, 0));
+  ExpectPoint(min, 90, 50, 2);
+  ExpectPoint(max, 100, 50 + w, 5);
+}
+
+TEST_F(ExtentsTest, PolylineArcsWiden) {
+  lgl_addr first, last;
+  setnil(first);
+  setnil(last);
+  PvertRecord v;
+  polyvert_init(v);
+  v.pnt = {0, 0, 0};
+  v.bulge = 1.0;  // half circle, counter-clockwise, below the chord
+  v.shape = kPvertArc;
+  ASSERT_TRUE(polyvert_add(v, first, last));
+  polyvert_init(v);
+  v.pnt = {10, 0, 0};
+  ASSERT_TRUE(polyvert_add(v, first, last));
+
+  EntRecord pl = Make(kEntPolyline);
+  pl.pline.vfirst = first;
+  pl.pline.vlast = last;
+  pl.pline.closed = 1;
+  point min, max;
+  ASSERT_TRUE(ent_extent_calc(pl, min, max, 0));
+  ExpectPoint(min, 0, -5, 0);
+  ExpectPoint(max, 10, 0, 0);
+}
+
+// ---- modes, layers and the drawing -------------------------------------------------------
+
+TEST_F(ExtentsTest, EmptyDrawingAndEmptyMode) {
+  point min, max, centre;
+  dwg_extents(min, max, centre, true);
+  ExpectPoint(min, 0, 0, 0, 0);
+  ExpectPoint(max, 0, 0, 0, 0);
+  ExpectPoint(centre, 0, 0, 0, 0);
+
+  const lgl_addr empty = NewLayer();
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, empty);
+  extents_mode(m, min, max);
+  ExpectEmpty(min, max);
+  dwg_extents(min, max, centre, true);
+  ExpectPoint(centre, 0, 0, 0, 0);
+
+  // A layer holding only a construction line has no box of its own: the
+  // drawing's extents stay at the origin rather than turning inside out.
+  EntRecord cl = Make(kEntConstLine);
+  cl.line.p2 = {10, 10, 0};
+  ASSERT_TRUE(ent_add2lyr(cl, StateRec.props, empty));
+  dwg_extents(min, max, centre, true);
+  ExpectEmpty(Layer(empty).extmin, Layer(empty).extmax);
+  ExpectPoint(min, 0, 0, 0, 0);
+  ExpectPoint(max, 0, 0, 0, 0);
+}
+
+TEST_F(ExtentsTest, LayerAndDrawingExtents) {
+  const lgl_addr a = NewLayer();
+  const lgl_addr b = NewLayer();
+  const lgl_addr off = NewLayer(false);
+  AddLine(a, {0, 0, 0}, {10, 5, 0});
+  AddLine(a, {-2, 1, 0}, {3, 3, 4});
+  AddLine(b, {20, -8, 1}, {25, 0, 1});
+  EntRecord cl = Make(kEntConstLine);
+  cl.line.p1 = {-1000, -1000, 0};
+  cl.line.p2 = {1000, 1000, 0};
+  ASSERT_TRUE(ent_add2lyr(cl, StateRec.props, b));
+  AddLine(off, {-500, -500, 0}, {500, 500, 0});
+
+  ASSERT_TRUE(lyr_recalc_extents());
+  LyrRecord ra = Layer(a);
+  ExpectPoint(ra.extmin, -2, 0, 0);
+  ExpectPoint(ra.extmax, 10, 5, 4);
+  LyrRecord rb = Layer(b);
+  ExpectPoint(rb.extmin, 20, -8, 1);
+  ExpectPoint(rb.extmax, 25, 0, 1);
+
+  point min, max, centre;
+  dwg_extents(min, max, centre, false);
+  ExpectPoint(min, -2, -8, 0);
+  ExpectPoint(max, 25, 5, 4);
+  ExpectPoint(centre, 11.5, -1.5, 2);
+
+  // Stored extents that are not numbers (a damaged file) do not count.
+  rb.extmax.y = kNaN;
+  lyr_put(rb);
+  dwg_extents(min, max, centre, false);
+  ExpectPoint(min, -2, 0, 0);
+  ExpectPoint(max, 10, 5, 4);
+
+  // The whole drawing through one mode: every layer, on or not.
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, 2);
+  mode_extents(m, min, max, 0);
+  ExpectPoint(min, -500, -500, 0);
+  ExpectPoint(max, 500, 500, 4);
+
+  // Recomputing with the message of the second form.
+  dwg_extents2(min, max, centre, true);
+  ExpectPoint(max, 25, 5, 4);
+  EXPECT_TRUE(Wrote(platform::Panel::Message, kMsgComputingExtents));
+}
+
+TEST_F(ExtentsTest, AddingEntitiesKeepsLayerExtentsOnceRegistered) {
+  const StoredEntityServices saved = GetStoredEntityServices();
+  RegisterExtents();
+  const lgl_addr a = NewLayer();
+  AddLine(a, {1, 2, 0}, {3, 4, 0});
+  AddLine(a, {-5, 3, 1}, {0, 0, 0});
+  const LyrRecord r = Layer(a);
+  SetStoredEntityServices(saved);
+  ExpectPoint(r.extmin, -5, 0, 0);
+  ExpectPoint(r.extmax, 3, 4, 1);
+}
+
+TEST_F(ExtentsTest, ModeScanStopsOnAnswer) {
+  const lgl_addr a = NewLayer();
+  for (int i = 0; i < 5; ++i) AddLine(a, {double(i), 0, 0}, {double(i), 1, 0});
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, a);
+  struct Count {
+    int seen = 0;
+  } c;
+  const int32_t answer = mode_scan(
+      [](EntRecord& e, void* data) -> int32_t {
+        auto* n = static_cast<Count*>(data);
+        ++n->seen;
+        return e.line.p1.x == 2.0 ? 7 : 0;
+      },
+      m, &c);
+  EXPECT_EQ(answer, 7);
+  EXPECT_EQ(c.seen, 3);
+}
+
+TEST_F(ExtentsTest, PerspectiveViewRefusesWhenZoomNotAllowed) {
+  const lgl_addr a = NewLayer();
+  AddLine(a, {0, 0, 0}, {1, 1, 0});
+  const LyrRecord before = Layer(a);
+  ExtentServices s;
+  s.perspectiveZoomAllowed = [] { return false; };
+  SetExtentServices(s);
+  SetSvViewMode(kViewPerspective);
+  EXPECT_FALSE(lyr_extents_all(1));
+  EXPECT_TRUE(Wrote(platform::Panel::Error, kMsgNoPerspectiveZoom));
+  const LyrRecord after = Layer(a);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  SetSvViewMode(kViewPlan);
+  EXPECT_TRUE(lyr_extents_all(1));
+  ExpectPoint(Layer(a).extmax, 1, 1, 0);
+}
+
+// ---- polygons -----------------------------------------------------------------------------
+
+TEST(PolygonFix, ClockwiseSquareBecomesCounterClockwiseFromBottomLeft) {
+  std::vector<point> v{{10, 10, 7}, {10, 0, 7}, {0, 0, 7}, {0, 10, 7}};
+  std::vector<uint8_t> f{1, 2, 3, 4};  // edge i from vertex i to i + 1
+  point min, max;
+  ASSERT_TRUE(poly_fix_flags(v.data(), 4, min, max, f.data()));
+  const std::vector<point> want{{0, 0, 7}, {10, 0, 7}, {10, 10, 7}, {0, 10, 7}};
+  for (int i = 0; i < 4; ++i) ExpectPoint(v[i], want[i].x, want[i].y, want[i].z);
+  // (0,0)->(10,0) was edge 2 walked backwards, and so on.
+  EXPECT_EQ(f, (std::vector<uint8_t>{2, 1, 4, 3}));
+  ExpectPoint(min, 0, 0, 7);
+  ExpectPoint(max, 10, 10, 7);
+}
+
+TEST(PolygonFix, LowestVertexTiesAndBadInput) {
+  std::vector<point> v{{5, 3, 0}, {9, 0, 0}, {12, 4, 0}, {2, 0, 0}};
+  point min, max;
+  ASSERT_TRUE(poly_fix(v.data(), 4, min, max));
+  ExpectPoint(v[0], 2, 0, 0);
+
+  std::vector<point> bad{{0, 0, 0}, {1, kNaN, 0}, {1, 1, 0}};
+  const std::vector<point> copy = bad;
+  EXPECT_FALSE(poly_fix(bad.data(), 3, min, max));
+  ExpectEmpty(min, max);
+  ExpectPoint(bad[0], copy[0].x, copy[0].y, copy[0].z);
+  EXPECT_FALSE(poly_fix(bad.data(), 0, min, max));
+}
+
+TEST(PolygonFix, OrientationAndReversal) {
+  struct Case {
+    std::vector<point> v;
+    bool convex;
+    int32_t orientation;
+  };
+  const std::vector<Case> cases{
+      {{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true, 1},  // one collinear vertex
+      {{{0, 0, 0}, {0, 10, 0}, {10, 0, 0}}, true, -1},
+      {{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 2, 0}, {0, 10, 0}}, false, 1},
+      {{{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}, true, 0},
+  };
+  for (const Case& c : cases) {
+    bool convex = false;
+    int32_t o = 9;
+    poly_orient(c.v.data(), static_cast<int32_t>(c.v.size()), convex, o);
+    EXPECT_EQ(convex, c.convex);
+    EXPECT_EQ(o, c.orientation);
+  }
+
+  std::vector<point> v{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}, {5, 0, 0}};
+  std::vector<uint8_t> f{1, 0, 0, 0, 1};
+  pnts_reverse_flags(v.data(), 5, f.data());
+  EXPECT_EQ(f, (std::vector<uint8_t>{0, 0, 0, 1, 1}));
+  EXPECT_EQ(v[0].x, 5);
+  EXPECT_EQ(v[4].x, 1);
+
+  std::vector<point> tri{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  std::vector<uint8_t> tf{7, 8, 9};
+  pnts_reverse_flags(tri.data(), 3, tf.data());
+  EXPECT_EQ(tri[0].x, 3);
+  EXPECT_EQ(tf, (std::vector<uint8_t>{8, 7, 9}));
+}
+
+// ---- edges of polygon entities -----------------------------------------------------------
+
+EntRecord Square(int32_t kind, bool clockwise) {
+  EntRecord e = Make(kind);
+  e.poly.nverts = 4;
+  const std::array<point, 4> ccw{point{0, 0, 0}, point{10, 0, 0}, point{10, 10, 0}, point{0, 10, 0}};
+  for (int i = 0; i < 4; ++i) e.poly.verts[i] = clockwise ? ccw[(4 - i) % 4] : ccw[i];
+  for (int i = 0; i < 4; ++i) e.poly.edgeflags[i] = static_cast<uint8_t>(i + 1);
+  return e;
+}
+
+TEST_F(ExtentsTest, NearEdge) {
+  setident(CurMat);
+  EntRecord e = Square(kEntPolygon, false);
+  int32_t edge = 0;
+  ASSERT_TRUE(ent_nearedge(e, edge, point{5, -1, 0}));
+  EXPECT_EQ(edge, 1);
+  ASSERT_TRUE(ent_nearedge(e, edge, point{-0.5, 4, 0}));
+  EXPECT_EQ(edge, 4);
+  EntRecord line = Make(kEntLine);
+  EXPECT_FALSE(ent_nearedge(line, edge, point{0, 0, 0}));
+}
+
+TEST_F(ExtentsTest, TiltEdgeOfPolygon) {
+  const lgl_addr a = NewLayer();
+  EntRecord e = Square(kEntPolygon, false);
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, a));
+  int32_t k = 1;  // (0,0) -> (10,0)
+  ASSERT_TRUE(ent_tiltedge(e, k));
+  EXPECT_EQ(k, 1);
+  const double rise = 10 * std::sin(kPi / 180);
+  ExpectPoint(e.poly.verts[0], 0, 0, 0);
+  ExpectPoint(e.poly.verts[1], 10, 0, 0);
+  ExpectPoint(e.poly.verts[2], 10, 10, rise);
+  ExpectPoint(e.poly.verts[3], 0, 10, rise);
+  EntRecord stored;
+  ASSERT_TRUE(ent_get(stored, e.addr, false));
+  ExpectPoint(stored.poly.verts[2], 10, 10, rise);
+
+  // The closing edge pivots on vertex 1.
+  EntRecord f = Square(kEntPolygon, false);
+  ASSERT_TRUE(ent_add2lyr(f, StateRec.props, a));
+  k = 4;  // (0,10) -> (0,0)
+  ASSERT_TRUE(ent_tiltedge(f, k));
+  ExpectPoint(f.poly.verts[0], 0, 0, 0);
+  ExpectPoint(f.poly.verts[1], 10, 0, rise);
+  ExpectPoint(f.poly.verts[3], 0, 10, 0);
+
+  // Refused input leaves record and edge number alone.
+  const EntRecord copy = f;
+  for (int32_t bad : {0, 5}) {
+    k = bad;
+    EXPECT_FALSE(ent_tiltedge(f, k));
+    EXPECT_EQ(k, bad);
+  }
+  EntRecord g = f;
+  g.poly.verts[2].z = kNaN;
+  k = 1;
+  EXPECT_FALSE(ent_tiltedge(g, k));
+  EXPECT_EQ(std::memcmp(&copy, &f, sizeof f), 0);
+}
+
+TEST_F(ExtentsTest, TiltEdgeOfClockwiseSlab) {
+  const lgl_addr a = NewLayer();
+  EntRecord s = Square(kEntSlab, true);  // (0,0) (0,10) (10,10) (10,0)
+  s.poly.isslab = 1;
+  s.poly.top = {0, 0, 3};
+  ASSERT_TRUE(ent_add2lyr(s, StateRec.props, a));
+  int32_t k = 3;  // (10,10) -> (10,0); after reversal edge 1
+  ASSERT_TRUE(ent_tiltedge(s, k));
+  EXPECT_EQ(k, 1);
+  EXPECT_EQ(s.kind, kEntSlab);
+  EXPECT_EQ(s.poly.isslab, 1);
+  // Reversed: (10,0) (10,10) (0,10) (0,0); the tilt axis is x = 10.
+  ExpectPoint(s.poly.verts[0], 10, 0, 0);
+  ExpectPoint(s.poly.verts[1], 10, 10, 0);
+  const double rise = 10 * std::sin(kPi / 180);
+  EXPECT_NEAR(std::fabs(s.poly.verts[2].z), rise, 1e-9);
+  ExpectPoint(s.poly.top, 10, 0, 3);
+  // Each edge kept its flag: edge 1 (10,0)->(10,10) was edge 3.
+  EXPECT_EQ(s.poly.edgeflags[0], 3);
+  EXPECT_EQ(s.poly.edgeflags[3], 4);
+  EntRecord stored;
+  ASSERT_TRUE(ent_get(stored, s.addr, false));
+  EXPECT_EQ(stored.kind, kEntSlab);
+  ExpectPoint(stored.poly.top, 10, 0, 3);
+}
+
+}  // namespace
+}  // namespace krvn

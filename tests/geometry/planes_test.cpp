@@ -1,0 +1,498 @@
+#include "geometry/planes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/global_state.h"
+#include "database/poly_vertices.h"
+#include "database/views.h"
+#include "geometry/constants.h"
+#include "geometry/matrix.h"
+#include "geometry/vectors.h"
+#include "support/krvn_test.h"
+
+namespace krvn {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEps = 1e-9;
+
+point P(double x, double y, double z = 0.0) { return {x, y, z}; }
+
+#define EXPECT_PT(actual, ex, ey, ez)         \
+  do {                                        \
+    const point a_ = (actual);                \
+    EXPECT_NEAR(a_.x, (ex), kEps) << #actual; \
+    EXPECT_NEAR(a_.y, (ey), kEps) << #actual; \
+    EXPECT_NEAR(a_.z, (ez), kEps) << #actual; \
+  } while (0)
+
+double Eval(const Plane& pl, point p) { return pl.A * p.x + pl.B * p.y + pl.C * p.z + pl.D; }
+
+// A polygon entity of the kind with the given vertices (and edge flags).
+EntRecord Poly(const std::vector<point>& pts, int32_t kind = kEntPolygon) {
+  EntRecord e;
+  std::memset(&e, 0, sizeof e);
+  e.kind = static_cast<uint8_t>(kind);
+  setident(e.matrix);
+  e.poly.nverts = static_cast<int32_t>(pts.size());
+  for (size_t i = 0; i < pts.size(); ++i) e.poly.verts[i] = pts[i];
+  return e;
+}
+
+std::vector<point> Square10(double z = 0.0) { return {P(0, 0, z), P(10, 0, z), P(10, 10, z), P(0, 10, z)}; }
+
+// ---- planes and points ----------------------------------------------------------------
+
+TEST(Planes, CalcplaneGivesTheNormalAndAnOffsetThroughTheFirstPoint) {
+  struct Case {
+    point p1, p2, p3;
+    Plane want;
+  } const cases[] = {
+      {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0), {0, 0, 1, 0}},
+      {P(0, 0, 0), P(1, 1, 1), P(2, 2, 2), {0, 0, 0, 0}},       // collinear
+      {P(0, 0, 5), P(1, 0, 5), P(0, 1, 5), {0, 0, 1, -5}},      // z = 5
+      {P(0, 1, 0), P(1, 0, 0), P(0, 0, 0), {0, 0, -1, 0}},      // clockwise from above
+      {P(2, 0, 0), P(2, 1, 0), P(2, 0, 1), {1, 0, 0, -2}},      // x = 2
+  };
+  for (const Case& c : cases) {
+    Plane pl;
+    calcplane(c.p1, c.p2, c.p3, pl);
+    EXPECT_NEAR(pl.A, c.want.A, kEps);
+    EXPECT_NEAR(pl.B, c.want.B, kEps);
+    EXPECT_NEAR(pl.C, c.want.C, kEps);
+    EXPECT_NEAR(pl.D, c.want.D, kEps);
+  }
+  // A general plane holds all three points.
+  Plane pl;
+  const point a = P(1, 2, 3), b = P(-4, 5, 0.5), c = P(7, -1, 2);
+  calcplane(a, b, c, pl);
+  for (point p : {a, b, c}) EXPECT_NEAR(Eval(pl, p), 0.0, 1e-9);
+}
+
+TEST(Planes, ProjPntWalksADistanceTowardsTheSecondPoint) {
+  point r;
+  proj_pnt(P(0, 0, 0), P(3, 4, 0), 10.0, r);
+  EXPECT_PT(r, 6, 8, 0);
+  proj_pnt(P(1, 1, 1), P(1, 1, 5), 2.0, r);
+  EXPECT_PT(r, 1, 1, 3);
+  proj_pnt(P(2, 3, 4), P(2, 3, 4 + 1e-7), 5.0, r);  // too close: the first point
+  EXPECT_PT(r, 2, 3, 4);
+  proj_pnt(P(2, 3, 4), P(kNaN, 0, 0), 5.0, r);
+  EXPECT_PT(r, 2, 3, 4);
+}
+
+TEST(Planes, ProjPnt2DropsAPerpendicularInPlanAndNeverDividesByZero) {
+  point r;
+  proj_pnt2(P(5, 5, 9), P(0, 0, 2), P(10, 0, 7), r);
+  EXPECT_PT(r, 5, 0, 2);
+  proj_pnt2(P(-5, 5), P(0, 0), P(10, 10), r);  // beyond the end: the line goes on
+  EXPECT_PT(r, 0, 0, 0);
+  // A line without length (only z differs): the foot is its point, no NaN.
+  proj_pnt2(P(5, 5), P(1, 2, 3), P(1, 2, 8), r);
+  EXPECT_PT(r, 1, 2, 3);
+}
+
+TEST(Planes, TripleProductCollinearityAndPlaneAxes) {
+  EXPECT_DOUBLE_EQ(vec_triple(P(1, 0, 0), P(0, 1, 0), P(0, 0, 1)), 1.0);
+  EXPECT_DOUBLE_EQ(vec_triple(P(0, 1, 0), P(1, 0, 0), P(0, 0, 1)), -1.0);
+  EXPECT_DOUBLE_EQ(vec_triple(P(1, 2, 3), P(2, 4, 6), P(0, 0, 1)), 0.0);
+
+  EXPECT_TRUE(collinear3(P(0, 0, 0), P(1, 1, 1), P(3, 3, 3)));
+  EXPECT_FALSE(collinear3(P(0, 0, 0), P(1, 1, 1), P(3, 3, 3.001)));
+
+  point o, pv, ph;
+  plane_axes(P(0, 0, 1), P(1, 2, 3), o, pv, ph);
+  EXPECT_PT(o, 1, 2, 3);
+  EXPECT_PT(ph, 1, 1, 3);  // h = (0, -1, 0): the first test holds
+  EXPECT_PT(pv, 2, 2, 3);  // n x h = (1, 0, 0)
+  // Each branch gives axes in the plane.
+  for (point n : {P(0, 0, 1), P(1, 0.05, 0), P(0.6, 0.8, 0), P(0.5, 0.5, std::sqrt(0.5))}) {
+    plane_axes(n, P(0, 0, 0), o, pv, ph);
+    EXPECT_NEAR(vec_dot(n, ph), 0.0, 1e-12);
+    EXPECT_NEAR(vec_dot(n, pv), 0.0, 1e-12);
+    EXPECT_GT(vec_len(ph), 0.1);
+    EXPECT_GT(vec_len(pv), 0.1);
+  }
+}
+
+// ---- polygons --------------------------------------------------------------------------
+
+TEST(Planes, PolyNormalAndPlane) {
+  const std::vector<point> sq = Square10(3.0);
+  point N;
+  poly_normal(sq.data(), 4, N);
+  EXPECT_PT(N, 0, 0, 200.0 / 64.0);
+  poly_normal(sq.data(), 2, N);
+  EXPECT_PT(N, 0, 0, 0);
+
+  Plane pl;
+  poly_plane(sq.data(), 4, pl);
+  for (point p : sq) EXPECT_NEAR(Eval(pl, p), 0.0, kEps);
+  EXPECT_NEAR(pl.D, -3.0 * 200.0 / 64.0, kEps);
+  poly_plane(sq.data(), 0, pl);
+  EXPECT_EQ(pl.D, 0.0);
+  EXPECT_TRUE(std::signbit(pl.D));
+  poly_plane(sq.data(), -3, pl);  // a negative count is none
+  EXPECT_EQ(pl.A, 0.0);
+
+  const std::vector<point> tilted{P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)};
+  poly_plane(tilted.data(), 4, pl);
+  for (point p : tilted) EXPECT_NEAR(Eval(pl, p), 0.0, kEps);
+}
+
+TEST(Planes, PolyZatFindsTheHeightOfThePolygonsPlane) {
+  struct Case {
+    std::vector<point> pts;
+    point at;
+    double want;
+  } cases[] = {
+      {{P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)}, P(5, 5, -1), 5.0},  // z = x
+      {{P(0, 0, 2), P(10, 0, 2), P(10, 10, 2)}, P(3, 4, 0), 2.0},                     // level
+      // First three in a line in plan: the first turning triple is used.
+      {{P(0, 0, 0), P(5, 0, 5), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)}, P(2, 7, 0), 2.0},
+      // Vertical: the first vertex's z.
+      {{P(0, 0, 4), P(10, 0, 4), P(10, 0, 9), P(0, 0, 9)}, P(5, 0, 0), 4.0},
+      // One or two vertices: no plane, the first vertex's z.
+      {{P(1, 1, 7)}, P(0, 0, 0), 7.0},
+      {{P(1, 1, 7), P(2, 3, 8)}, P(0, 0, 0), 7.0},
+      // A vertex that is not a number gives no plane either.
+      {{P(0, 0, 1), P(kNaN, 0, 0), P(10, 10, 3)}, P(5, 5, 0), 1.0},
+  };
+  for (const Case& c : cases) {
+    point p = c.at;
+    poly_zat(p, c.pts.data(), static_cast<int32_t>(c.pts.size()));
+    EXPECT_NEAR(p.z, c.want, kEps) << c.pts.size();
+    EXPECT_EQ(p.x, c.at.x);
+  }
+  point p = P(1, 2, 3);
+  poly_zat(p, nullptr, 0);
+  EXPECT_PT(p, 1, 2, 3);
+}
+
+// ---- lines in space ---------------------------------------------------------------------
+
+TEST(Planes, LinePlaneIntersection) {
+  Plane z5{0, 0, 1, -5};
+  point r;
+  EXPECT_TRUE(line_plane(P(1, 2, 0), P(1, 2, 1), z5, fuzz, r));
+  EXPECT_PT(r, 1, 2, 5);
+  EXPECT_TRUE(line_plane(P(0, 0, 0), P(1, 1, 1), z5, fuzz, r));
+  EXPECT_PT(r, 5, 5, 5);
+
+  struct Miss {
+    point a, b;
+  } misses[] = {
+      {P(0, 0, 5), P(10, 3, 5)},          // in the plane
+      {P(0, 0, 1), P(10, 3, 1)},          // parallel
+      {P(0, 0, 1), P(10, 0, 1 + 1e-6)},   // within 1e-4 radians of parallel
+      {P(3, 3, 3), P(3, 3, 3)},           // no line
+      {P(3, 3, 3), P(3, 3, kNaN)},
+  };
+  for (const Miss& m : misses) {
+    r = P(-1, -1, -1);
+    EXPECT_FALSE(line_plane(m.a, m.b, z5, fuzz, r));
+    EXPECT_EQ(r.x, m.a.x);
+    EXPECT_EQ(r.y, m.a.y);
+  }
+  // No plane at all.
+  EXPECT_FALSE(line_plane(P(0, 0, 0), P(0, 0, 1), Plane{0, 0, 0, 0}, fuzz, r));
+}
+
+TEST(Planes, LinesMeetInSpace) {
+  point r;
+  EXPECT_TRUE(lines3d_meet(P(0, 0, 0), P(10, 10, 10), P(10, 0, 5), P(0, 10, 5), r));
+  EXPECT_PT(r, 5, 5, 5);
+  // Skew: false, but r is the nearest point of the first line.
+  r = P(-1, -1, -1);
+  EXPECT_FALSE(lines3d_meet(P(0, 0, 0), P(10, 0, 0), P(5, -3, 2), P(5, 3, 2), r));
+  EXPECT_PT(r, 5, 0, 0);
+  // Parallel or without direction: false, r untouched.
+  for (auto [q1, q2] : {std::pair{P(0, 1, 0), P(10, 1, 0)}, std::pair{P(4, 4, 4), P(4, 4, 4)}}) {
+    r = P(-1, -1, -1);
+    EXPECT_FALSE(lines3d_meet(P(0, 0, 0), P(10, 0, 0), q1, q2, r));
+    EXPECT_PT(r, -1, -1, -1);
+  }
+}
+
+TEST(Planes, IntrSegs3dInterpolatesHeightAlongTheFirstSegment) {
+  point r;
+  EXPECT_TRUE(intr_segs3d(P(0, 0, 0), P(10, 0, 10), P(4, -5, 99), P(4, 5, 99), r));
+  EXPECT_PT(r, 4, 0, 4);
+  EXPECT_TRUE(intr_segs3d(P(0, 0, 2), P(0, 10, 12), P(-5, 3), P(5, 3), r));  // along y
+  EXPECT_PT(r, 0, 3, 5);
+  EXPECT_TRUE(intr_segs3d(P(0, 0, 7), P(10, 5, 7), P(4, -5), P(4, 5), r));  // level
+  EXPECT_NEAR(r.z, 7.0, kEps);
+  EXPECT_FALSE(intr_segs3d(P(0, 0, 0), P(10, 0, 10), P(12, -5), P(12, 5), r));
+}
+
+TEST(Planes, SegMergeExtendsOverATouchingParallelSegment) {
+  struct Case {
+    point p3, p4;
+    bool merged;
+    point a, b;
+  } cases[] = {
+      {P(8, 0), P(15, 0), true, P(0, 0), P(15, 0)},
+      {P(-4, 0), P(3, 0), true, P(-4, 0), P(10, 0)},
+      {P(15, 0), P(-2, 0), true, P(-2, 0), P(15, 0)},   // covers both ends
+      {P(2, 0), P(5, 0), true, P(0, 0), P(10, 0)},      // inside
+      {P(12, 0), P(15, 0), false, P(0, 0), P(10, 0)},   // a gap
+      {P(8, 1), P(15, 1), false, P(0, 0), P(10, 0)},    // parallel, apart
+      {P(5, 0), P(5, 5), false, P(0, 0), P(10, 0)},     // touching, not parallel
+  };
+  for (const Case& c : cases) {
+    point a = P(0, 0), b = P(10, 0);
+    EXPECT_EQ(seg_merge(a, b, c.p3, c.p4, 0.01), c.merged) << c.p3.x << "," << c.p4.x;
+    EXPECT_PT(a, c.a.x, c.a.y, 0);
+    EXPECT_PT(b, c.b.x, c.b.y, 0);
+  }
+}
+
+// ---- polygon entities --------------------------------------------------------------------
+
+TEST(Planes, PolygonEntityNormalAreaVectorAndSlope) {
+  point N;
+  ent_polynormal(Poly(Square10()), N);
+  EXPECT_PT(N, 0, 0, 200);
+  ent_areavec(Poly(Square10()), N);
+  EXPECT_PT(N, 0, 0, 100);
+  ent_polynormal(Poly({P(0, 0), P(1, 1)}), N);
+  EXPECT_PT(N, 0, 0, 0);
+  ent_areavec(Poly({}), N);
+  EXPECT_PT(N, 0, 0, 0);
+  // A wall standing in the x-z plane, running +x then up.
+  ent_areavec(Poly({P(0, 0, 0), P(10, 0, 0), P(10, 0, 10), P(0, 0, 10)}), N);
+  EXPECT_PT(N, 0, -100, 0);
+
+  struct Case {
+    std::vector<point> pts;
+    double slope;
+  } cases[] = {
+      {Square10(4.0), 0.0},
+      {{P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)}, 1.0},  // 45 degrees
+      {{P(0, 0, 0), P(10, 0, 5), P(10, 10, 5), P(0, 10, 0)}, 0.5},
+      {{P(0, 0, 0), P(0, 10, 0), P(10, 10, 10), P(10, 0, 10)}, -1.0},  // clockwise in plan
+  };
+  for (const Case& c : cases) EXPECT_NEAR(ent_slope(Poly(c.pts)), c.slope, 1e-12);
+  EXPECT_GT(std::fabs(ent_slope(Poly({P(0, 0, 0), P(10, 0, 0), P(10, 0, 10), P(0, 0, 10)}))), 1e15);
+  EXPECT_GT(std::fabs(ent_slope(Poly({P(0, 0, 0), P(5, 5, 5)}))), 1e15);  // no area
+}
+
+TEST(Planes, PolygonEntityHeightsAndLevels) {
+  const EntRecord e = Poly({P(0, 0, 3), P(10, 0, -2), P(10, 10, 8), P(0, 10, 1)});
+  EXPECT_EQ(ent_zext(e, true), 8.0);
+  EXPECT_EQ(ent_zext(e, false), -2.0);
+  EXPECT_EQ(ent_zext(Poly({}), true), -bigreal);
+  EXPECT_EQ(ent_zext(Poly({}), false), bigreal);
+  EXPECT_FLOAT_EQ(static_cast<float>(ent_zext(Poly({}), false)), 3.4e38f);
+  // A damaged count never reads past the vertex array.
+  EntRecord bad = e;
+  bad.poly.nverts = 100000;
+  EXPECT_TRUE(std::isfinite(ent_zext(bad, true)));
+
+  EXPECT_FALSE(ent_haslevel(e));
+  EXPECT_TRUE(ent_haslevel(Poly({P(0, 0, 0), P(1, 0, 1), P(1, 1, 2), P(0, 1, 0.4)})));  // closing edge
+  EXPECT_FALSE(ent_haslevel(Poly({})));
+}
+
+TEST(Planes, HorizontalAndPlanEntities) {
+  EXPECT_TRUE(ent_ishoriz(Poly(Square10(5.0))));
+  std::vector<point> cw = Square10(5.0);
+  std::swap(cw[1], cw[3]);
+  EXPECT_TRUE(ent_ishoriz(Poly(cw)));
+  EXPECT_TRUE(ent_ishoriz(Poly(Square10(2.0), kEntSlab)));
+  EXPECT_FALSE(ent_ishoriz(Poly({P(0, 0, 0), P(10, 0, 1), P(10, 10, 1), P(0, 10, 0)})));
+  EntRecord line = Poly({});
+  line.kind = kEntLine;
+  EXPECT_TRUE(ent_ishoriz(line));
+
+  EntRecord e = Poly({});
+  EXPECT_TRUE(ent_isplan(e));
+  setrotate(e.matrix, 0.7, 2);
+  EXPECT_TRUE(ent_isplan(e));
+  setrotate(e.matrix, 0.3, 0);
+  EXPECT_FALSE(ent_isplan(e));
+  setrotate(e.matrix, pi, 0);  // upside down: the z direction stays on the axis
+  EXPECT_TRUE(ent_isplan(e));
+}
+
+TEST(Planes, FixMirrorReversesVerticesAndKeepsEdgeFlagsOnTheirEdges) {
+  const std::vector<point> pts{P(0, 0), P(10, 0), P(10, 10), P(5, 15), P(0, 10)};
+  EntRecord e = Poly(pts);
+  const uint8_t flags[5] = {1, 0, 0, 0, 1};
+  std::memcpy(e.poly.edgeflags, flags, 5);
+
+  mat4 M;
+  setrotate(M, 0.5, 2);
+  EntRecord same = e;
+  ent_fixmirror(same, M);
+  EXPECT_EQ(std::memcmp(&same, &e, sizeof e), 0);
+
+  setscale(M, -1, 1, 1);
+  ent_fixmirror(e, M);
+  for (int i = 0; i < 5; ++i) EXPECT_PT(e.poly.verts[i], pts[4 - i].x, pts[4 - i].y, 0);
+  const uint8_t want[5] = {0, 0, 0, 1, 1};
+  EXPECT_EQ(std::memcmp(e.poly.edgeflags, want, 5), 0);
+
+  // A triangle swaps its first and third vertices and its first two flags.
+  EntRecord t = Poly({P(0, 0), P(1, 0), P(0, 1)});
+  const uint8_t tf[3] = {1, 0, 0};
+  std::memcpy(t.poly.edgeflags, tf, 3);
+  ent_fixmirror(t, M);
+  EXPECT_PT(t.poly.verts[0], 0, 1, 0);
+  EXPECT_PT(t.poly.verts[2], 0, 0, 0);
+  EXPECT_EQ(t.poly.edgeflags[0], 0);
+  EXPECT_EQ(t.poly.edgeflags[1], 1);
+  EXPECT_EQ(t.poly.edgeflags[2], 0);
+}
+
+TEST(Planes, EntityAngles) {
+  EntRecord e = Poly({});
+  e.kind = kEntLine;
+  e.line.p1 = P(1, 1);
+  e.line.p2 = P(1, 6);
+  EXPECT_DOUBLE_EQ(ent_angle(e), halfpi);
+  e.kind = kEntLine3D;
+  e.line.p2 = P(-4, 1, 9);
+  EXPECT_DOUBLE_EQ(ent_angle(e), pi);
+  e.kind = kEntSymbol;
+  setrotate(e.matrix, 0.3, 2);
+  EXPECT_NEAR(ent_angle(e), 0.3, 1e-12);
+  e.kind = kEntDoor;
+  EXPECT_NEAR(ent_angle(e), 0.3, 1e-12);
+  e.kind = kEntText;
+  e.text.angle = 1.25;
+  EXPECT_EQ(ent_angle(e), 1.25);
+  e.kind = kEntCircle;
+  EXPECT_EQ(ent_angle(e), 0.0);
+}
+
+TEST(Planes, FlipBisectorMirrorsAcrossThePerpendicularBisector) {
+  mat4 M;
+  settran(M, 100, 0, 0);
+  mat4 R;
+  mat_flipbisector(P(0, 0), P(10, 0), 1.0, M, R);
+  EXPECT_EQ(std::memcmp(&R, &M, sizeof M), 0);
+
+  mat_flipbisector(P(0, 0), P(10, 0), 0.0, M, R);
+  point q;
+  pnt_xform(P(2, 3, 4), q, R);  // flipped about x = 5, then moved by M
+  EXPECT_PT(q, 108, 3, 4);
+  pnt_xform(P(0, 0), q, R);
+  EXPECT_PT(q, 110, 0, 0);  // the ends trade places
+
+  setident(M);
+  mat_flipbisector(P(0, 0, 7), P(10, 10, 7), -1.0, M, R);
+  pnt_xform(P(0, 0, 7), q, R);
+  EXPECT_PT(q, 10, 10, 7);
+  pnt_xform(P(10, 0, 0), q, R);  // on the bisector x + y = 10: stays
+  EXPECT_PT(q, 10, 0, 0);
+}
+
+// ---- the view direction and polylines ------------------------------------------------------
+
+class PlanesView : public test::KrvnTest {
+ protected:
+  void SetUp() override {
+    KrvnTest::SetUp();
+    savedCur = CurMat;
+    savedInv = CurInvMat;
+    ASSERT_TRUE(addrSpcCreate("planetest", &space, &stream));
+    SetActiveAddrSpace(&space);
+  }
+  void TearDown() override {
+    CurMat = savedCur;
+    CurInvMat = savedInv;
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+    KrvnTest::TearDown();
+  }
+  void SetView(const mat4& M) {
+    CurMat = M;
+    mat_invert(M, CurInvMat);
+  }
+  EntRecord Pline(const std::vector<point>& pts) {
+    EntRecord e;
+    std::memset(&e, 0, sizeof e);
+    e.kind = kEntPolyline;
+    setident(e.matrix);
+    e.space = AddrSpaceIdOf(&space);
+    lgl_addr first, last;
+    setnil(first);
+    setnil(last);
+    for (point p : pts) {
+      PvertRecord v;
+      polyvert_initin(&space, v);
+      v.pnt = p;
+      EXPECT_TRUE(polyvert_addin(v, first, last, &space));
+    }
+    e.pline.vfirst = first;
+    e.pline.vlast = last;
+    e.pline.closed = 1;
+    return e;
+  }
+
+  mat4 savedCur, savedInv;
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+};
+
+TEST_F(PlanesView, PointsProjectAlongTheViewDirection) {
+  mat4 I;
+  setident(I);
+  SetView(I);
+  point r;
+  EXPECT_TRUE(pnt_onplane_view(P(3, 4, 0), Plane{0, 0, 1, -5}, r));
+  EXPECT_PT(r, 3, 4, 5);
+  // Looking from the front (world y towards the viewer's z): a screen
+  // point lands on the plane y = 2 at its own x and height.
+  mat4 front;
+  setrotate(front, -halfpi, 0);
+  SetView(front);
+  EXPECT_TRUE(pnt_onplane_view(P(3, 4, 0), Plane{0, 1, 0, -2}, r));
+  EXPECT_NEAR(r.x, 3.0, 1e-9);
+  EXPECT_NEAR(r.y, 2.0, 1e-9);
+  // Looking along a plane finds nothing.
+  EXPECT_FALSE(pnt_onplane_view(P(3, 4, 0), Plane{0, 0, 1, -5}, r));
+
+  SetView(I);
+  const std::vector<point> roof{P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)};
+  EXPECT_TRUE(pnt_onpoly_view(P(4, 6, 0), roof.data(), 4, r));
+  EXPECT_PT(r, 4, 6, 4);
+}
+
+TEST_F(PlanesView, PolylineOnItsPlaneAndFacingTheView) {
+  mat4 I;
+  setident(I);
+  SetView(I);
+  EntRecord e = Pline({P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)});
+  point p = P(4, 6, 0);
+  pline_onplane(e, p);
+  EXPECT_PT(p, 4, 6, 4);
+  // Placed 100 up by its matrix: the hit comes back in its own coordinates.
+  settran(e.matrix, 0, 0, 100);
+  p = P(4, 6, 0);
+  pline_onplane(e, p);
+  EXPECT_PT(p, 4, 6, 4);
+  // Two vertices give no plane.
+  EntRecord two = Pline({P(0, 0, 0), P(10, 0, 10)});
+  p = P(4, 6, 0);
+  pline_onplane(two, p);
+  EXPECT_PT(p, 4, 6, 0);
+
+  EXPECT_TRUE(pline_viewplane(Pline(Square10(3.0))));
+  EXPECT_FALSE(pline_viewplane(two));  // no plane: not the view's
+  EXPECT_TRUE(pline_viewplane(Pline({P(1, 1, 1)})));
+  EXPECT_FALSE(pline_viewplane(e));
+  mat4 front;
+  setrotate(front, -halfpi, 0);
+  SetView(front);
+  EXPECT_FALSE(pline_viewplane(Pline(Square10(3.0))));
+}
+
+}  // namespace
+}  // namespace krvn
