@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/drawing_state.h"
 #include "platform/dialogs.h"
@@ -26,23 +27,6 @@ namespace {
 const GlobalResetRegistration kReset([] { AtrCopying = false; });
 
 // ---- byte helpers -------------------------------------------------------------------
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr NilAddr() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 // A short string field of `width` characters at p: never reads past it.
 std::string ShortAt(const uint8_t* p, int width) {

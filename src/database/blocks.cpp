@@ -17,12 +17,6 @@ lgl_addr LinkOf(const uint8_t* block) {
 
 void SetLink(uint8_t* block, lgl_addr a) { std::memcpy(block, &a, sizeof a); }
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 // The most blocks a chain of this space can have; a walk that goes further
 // is going round a loop of a damaged file.
 int64_t ChainBound(const TKVAddrSpace* space) {
@@ -139,10 +133,10 @@ bool blk_resize(TKVAddrSpace* space, lgl_addr& head, int32_t n) {
   if (n < 1) n = 1;
   const int64_t bound = ChainBound(space);
   int32_t i = 0;
-  lgl_addr last = Nil();
-  lgl_addr nth = Nil();
+  lgl_addr last = NilAddr();
+  lgl_addr nth = NilAddr();
   lgl_addr a = head;
-  lgl_addr lastLink = Nil();
+  lgl_addr lastLink = NilAddr();
   while (i < bound && addrSpcValid(space, a)) {
     const lgl_addr next = LinkOf(addrSpcPtr(space, a, false));
     ++i;
@@ -155,7 +149,7 @@ bool blk_resize(TKVAddrSpace* space, lgl_addr& head, int32_t n) {
   if (i > n) {
     uint8_t* p = addrSpcPtr(space, nth, true);
     lgl_addr surplus = LinkOf(p);
-    SetLink(p, Nil());
+    SetLink(p, NilAddr());
     blk_freenil(space, surplus);
     return true;
   }

@@ -14,17 +14,11 @@ namespace krvn {
 
 namespace {
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 // The next record of a walk: nil at the end, and also where the link leads
 // to a record already visited or one that cannot be read (a damaged chain).
 template <typename Readable>
 lgl_addr NextOfWalk(lgl_addr link, ChainWalkGuard& guard, Readable&& readable) {
-  if (isnil(link) || !guard.Visit(link) || !readable(link)) return Nil();
+  if (isnil(link) || !guard.Visit(link) || !readable(link)) return NilAddr();
   return link;
 }
 
@@ -36,11 +30,11 @@ void RepairLayers(bool forward) {
   LyrRecord probe;
   auto readable = [&](lgl_addr a) { return ReadLayerRecord(space, a, probe); };
   ChainWalkGuard guard;
-  lgl_addr before = Nil();
+  lgl_addr before = NilAddr();
   lgl_addr at = NextOfWalk(forward ? space->firstLayer : space->lastLayer, guard, readable);
   if (isnil(at)) {
     // Nothing readable where the walk starts: the chain holds no layer.
-    (forward ? space->lastLayer : space->firstLayer) = Nil();
+    (forward ? space->lastLayer : space->firstLayer) = NilAddr();
   }
   while (!isnil(at)) {
     LyrRecord r;
@@ -75,7 +69,7 @@ void RepairEntities(TKVAddrSpace* space, LyrRecord& lyr, bool forward) {
   ChainWalkGuard guard;
   lgl_addr& start = forward ? lyr.entfirst : lyr.entlast;
   lgl_addr& end = forward ? lyr.entlast : lyr.entfirst;
-  lgl_addr before = Nil();
+  lgl_addr before = NilAddr();
   lgl_addr at = NextOfWalk(start, guard, readable);
   if (isnil(at)) setnil(start);
   while (!isnil(at)) {
@@ -117,7 +111,7 @@ void lyr_findlast(lgl_addr addr) {
   if (!space) return;
   LyrRecord r;
   ChainWalkGuard guard;
-  lgl_addr last = Nil();
+  lgl_addr last = NilAddr();
   for (lgl_addr a = addr; !isnil(a) && guard.Visit(a) && ReadLayerRecord(space, a, r); a = r.next) last = a;
   if (!isnil(last)) space->lastLayer = last;
 }
@@ -153,7 +147,7 @@ void sym_repairback() {
   SymRec probe;
   auto readable = [&](lgl_addr a) { return sym_getin(space, probe, a, false); };
   ChainWalkGuard guard;
-  lgl_addr before = Nil();
+  lgl_addr before = NilAddr();
   lgl_addr at = NextOfWalk(anchor.last, guard, readable);
   if (isnil(at)) {
     setnil(anchor.first);
@@ -196,7 +190,7 @@ void sym_repairlast() {
     SymRec r;
     sym_getin(space, r, at, false);
     const bool isLast = eq_lgl_addr(at, anchor.last);
-    const lgl_addr follow = isLast ? Nil() : NextOfWalk(r.next, guard, readable);
+    const lgl_addr follow = isLast ? NilAddr() : NextOfWalk(r.next, guard, readable);
     if (isnil(follow)) {
       if (!isnil(r.next)) {
         setnil(r.next);

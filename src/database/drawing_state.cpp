@@ -93,12 +93,6 @@ void ResetDrawingState() {
 }
 const GlobalResetRegistration kReset(&ResetDrawingState, -100);
 
-lgl_addr NilAddr() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 // ---- Support lists -----------------------------------------------------------
 
 // Opens the list file named by message msgNo in the defaults folder and skips

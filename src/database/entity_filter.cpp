@@ -13,9 +13,6 @@
 namespace krvn {
 namespace {
 
-// Dimensions shown (the drawing's switch D).
-constexpr size_t kSavevarDimensionsShown = 1056;
-
 // Text search options: bit 0 search on, bit 1 exact case, bit 2 font, bit 3 size.
 constexpr uint8_t kSearchOn = 1;
 constexpr uint8_t kSearchExactCase = 2;
@@ -132,7 +129,7 @@ void FilterNormalize(EntFilter& f) {
     f.active = 0;
 }
 
-bool DimensionsShown() { return Savevar.Flag(kSavevarDimensionsShown); }
+bool DimensionsShown() { return SavevarDimensionsShown(); }
 
 bool FilterMatch(const EntRecord& e, const EntFilter* f) {
   if (e.kind == kEntDimension && !DimensionsShown()) return false;

@@ -13,15 +13,6 @@ namespace {
 constexpr const char* kStartFontName = "romans";
 constexpr int kFontNameWidth = 80;
 
-// Dimension settings of the stored part of Savevar that a new dimension
-// takes.
-constexpr size_t kSavevarDimInt2 = 1795;   // int32
-constexpr size_t kSavevarDimFlag4 = 1799;  // byte
-constexpr size_t kSavevarDimFlag5 = 1800;  // byte
-constexpr size_t kSavevarDimReal = 1801;   // double
-constexpr size_t kSavevarDimFlag6 = 1809;  // byte
-constexpr size_t kSavevarDimInt3 = 1810;   // int32
-
 // Segment counts of the tessellated solids.
 constexpr int32_t kSolidDivs = 36;
 
@@ -30,12 +21,6 @@ constexpr int32_t kSolidDivs = 36;
 std::string FontName() {
   const std::string& name = DefaultFonts.vectorFont;
   return name.empty() ? std::string(kStartFontName) : name.substr(0, kFontNameWidth);
-}
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
 }
 
 TTFFillRec DefaultTtf() { return TTFFillRec{0, 1, -1, -1}; }
@@ -85,23 +70,23 @@ void KindDefaults(EntRecord& e, int32_t kind, ObjectId obj) {
       e.dim.ttf = DefaultTtf();
       e.dim.dimfont.set(FontName());
       e.dim.fontkind = 0;
-      e.dim.dimint2 = Savevar.Get<int32_t>(kSavevarDimInt2);
-      e.dim.dimflag4 = Savevar.Get<uint8_t>(kSavevarDimFlag4);
-      e.dim.dimflag5 = Savevar.Get<uint8_t>(kSavevarDimFlag5);
-      e.dim.dimreal = Savevar.Get<double>(kSavevarDimReal);
-      e.dim.dimflag6 = Savevar.Get<uint8_t>(kSavevarDimFlag6);
-      e.dim.dimint3 = Savevar.Get<int32_t>(kSavevarDimInt3);
+      e.dim.dimint2 = SavevarDimInt2();
+      e.dim.dimflag4 = SavevarDimFlag4();
+      e.dim.dimflag5 = SavevarDimFlag5();
+      e.dim.dimreal = SavevarDimReal();
+      e.dim.dimflag6 = SavevarDimFlag6();
+      e.dim.dimint3 = SavevarDimInt3();
       break;
     case kEntSymbol:
-      e.sym.symaddr = Nil();
-      e.sym.nameblob = Nil();
-      e.sym.symdata = Nil();
+      e.sym.symaddr = NilAddr();
+      e.sym.nameblob = NilAddr();
+      e.sym.symdata = NilAddr();
       e.sym.symname.set("");
       e.sym.symopt1 = 1;
       e.sym.symopt2 = 0;
       break;
     case kEntXRef:
-      e.xref.pathblob = Nil();
+      e.xref.pathblob = NilAddr();
       e.xref.xrefpath.set("");
       e.dispflags = 1;
       e.xref.xrefopt2 = 1;
@@ -116,18 +101,18 @@ void KindDefaults(EntRecord& e, int32_t kind, ObjectId obj) {
     case kEntSlab:
     case kEntVoid:
       e.poly.closed = 1;
-      e.poly.voidfirst = Nil();
-      e.poly.voidlast = Nil();
+      e.poly.voidfirst = NilAddr();
+      e.poly.voidlast = NilAddr();
       e.poly.isslab = kind == kEntSlab ? 1 : 0;
       std::memset(e.poly.edgeflags, 1, sizeof(e.poly.edgeflags));
       break;
     case kEntAtrText: {
       EntAtrText t = e.atext;
       TextDefaults(t);
-      t.atown = Nil();
-      t.atblob2 = Nil();
-      t.atshared = Nil();
-      t.linkaddr = Nil();
+      t.atown = NilAddr();
+      t.atblob2 = NilAddr();
+      t.atshared = NilAddr();
+      t.linkaddr = NilAddr();
       e.atext = t;
       break;
     }
@@ -174,14 +159,14 @@ void KindDefaults(EntRecord& e, int32_t kind, ObjectId obj) {
       e.tcone.divs = kSolidDivs;
       break;
     case kEntPolyline:
-      e.pline.vfirst = Nil();
-      e.pline.vlast = Nil();
-      e.pline.voidfirst = Nil();
-      e.pline.voidlast = Nil();
+      e.pline.vfirst = NilAddr();
+      e.pline.vlast = NilAddr();
+      e.pline.voidfirst = NilAddr();
+      e.pline.voidlast = NilAddr();
       break;
     case kEntRevolution:
-      e.rev.vfirst = Nil();
-      e.rev.vlast = Nil();
+      e.rev.vfirst = NilAddr();
+      e.rev.vlast = NilAddr();
       e.rev.divs1 = kSolidDivs;
       e.rev.divs2 = kSolidDivs;
       break;
@@ -192,7 +177,7 @@ void KindDefaults(EntRecord& e, int32_t kind, ObjectId obj) {
     default:
       if (kind >= kEntObject && kind <= kEntLastObject) {
         e.obj.obj = obj;
-        e.obj.objblob = Nil();
+        e.obj.objblob = NilAddr();
       }
       break;
   }
@@ -210,12 +195,12 @@ void EntInitIn(TKVAddrSpace* space, EntRecord& e, int32_t kind, ObjectId obj) {
   // real kind, so it gives a record of no kind.
   e.kind = kind >= 0 && kind <= 255 ? static_cast<uint8_t>(kind) : 0;
   e.space = AddrSpaceIdOf(space);
-  e.addr = Nil();
-  e.next = Nil();
-  e.prev = Nil();
-  e.layer = Nil();
-  e.atrfirst = Nil();
-  e.atrlast = Nil();
+  e.addr = NilAddr();
+  e.next = NilAddr();
+  e.prev = NilAddr();
+  e.layer = NilAddr();
+  e.atrfirst = NilAddr();
+  e.atrlast = NilAddr();
   e.matrix = identmat;
   KindDefaults(e, kind, obj);
 }

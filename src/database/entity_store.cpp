@@ -8,10 +8,13 @@
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/display_hooks.h"
 #include "database/entity_attributes.h"
+#include "database/entity_voids.h"
 #include "database/object_lists.h"
+#include "database/poly_vertices.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"
@@ -33,24 +36,6 @@ constexpr int32_t kSelSetAddBit = 1 << 15;
 EntityStoreServices g_services;
 
 const GlobalResetRegistration kReset([] { g_services = EntityStoreServices{}; });
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
-template <typename T>
-T Get(const uint8_t* p, size_t at) {
-  T v;
-  std::memcpy(&v, p + at, sizeof v);
-  return v;
-}
-
-template <typename T>
-void Put(uint8_t* p, size_t at, T v) {
-  std::memcpy(p + at, &v, sizeof v);
-}
 
 bool UndoApplying() {
   if (g_services.undoApplying && g_services.undoApplying()) return true;
@@ -183,7 +168,7 @@ bool MoveLayer(EntRecord& e, TKVAddrSpace* space, lgl_addr newLayer) {
   }
   e.layer = newLayer;
   e.prev = newPrev;
-  e.next = Nil();
+  e.next = NilAddr();
   UndoHooks().EntLayerChanged(e, oldLayer, newPrev, l.prev, newLayer);
   PutLink(space, e.addr, kHdrPrev, e.prev);
   PutLink(space, e.addr, kHdrNext, e.next);
@@ -240,6 +225,8 @@ bool SelSetUnused(TKVAddrSpace* space, lgl_addr addr, bool on) {
 }
 
 const bool kRegistered = (RegisterEntityStore(), true);
+// After the reset of the services of this file (order 0) and of the layers below.
+const GlobalResetRegistration kRegisterAgain(&RegisterEntityStore, 10);
 
 }  // namespace
 
@@ -262,10 +249,19 @@ void RegisterEntityStore() {
   sym.del = SymDel;
   SetSymEntityStore(sym);
 
-  SelSetEntityAccess sel;
+  SelSetEntityAccess sel = GetSelSetEntityAccess();
   sel.writeBits = SelWriteBits;
   sel.setUnused = SelSetUnused;
   SetSelSetEntityAccess(sel);
+
+  PolyVertexServices pv = GetPolyVertexServices();
+  pv.entUpdate = ent_update;
+  SetPolyVertexServices(pv);
+
+  VoidServices vs = GetVoidServices();
+  vs.entUpdate = ent_update;
+  vs.entFreeChains = ent_freechains;
+  SetVoidServices(vs);
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -625,6 +621,9 @@ bool ent_isgrpend(TKVAddrSpace* space, lgl_addr addr) {
 }
 
 void ent_setgrpendin(TKVAddrSpace* space, lgl_addr addr, bool value) {
+  // Walks call this on leaving a layer, also in spaces opened for reading
+  // only (external references, symbol files): those are never written.
+  if (SpaceReadOnly(space)) return;
   StoredLinks l;
   if (isnil(addr) || !ReadLinks(space, addr, l)) return;
   if (((l.flags & kEntFlagGroupEnd) != 0) == value) return;

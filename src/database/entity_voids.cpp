@@ -6,6 +6,7 @@
 
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/poly_vertices.h"
 #include "geometry/matrix.h"
@@ -16,23 +17,6 @@ namespace krvn {
 namespace {
 
 VoidServices gServices;
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 // Sets bit 0 of a stored byte, keeping the others.
 uint8_t WithBit0(uint8_t stored, bool on) { return static_cast<uint8_t>((stored & 0xFE) | (on ? 1 : 0)); }
@@ -105,6 +89,21 @@ void VoidPutLayerBytes(uint8_t* b, const EntRecord& v) {
   std::memcpy(b + 8, reinterpret_cast<const uint8_t*>(&v) + kLayerBytesAt, kLayerBytes);
 }
 
+bool VoidReadBlock1(EntRecord& v, lgl_addr addr, TKVAddrSpace* space, uint8_t storedKind,
+                    uint8_t (&b)[kBlockSize]) {
+  if (isnil(addr) || !StoredBlockRead(space, addr, b) || b[24] != storedKind) return false;
+  std::memset(&v, 0, sizeof v);
+  v.addr = addr;
+  v.space = AddrSpaceIdOf(space);
+  VoidGetBlock1(b, v);
+  v.winltype = 1;
+  v.factor = 8.0;
+  mat4 ident;
+  setident(ident);
+  v.matrix = ident;
+  return true;
+}
+
 void VoidGetLayerBytes(const uint8_t* b, EntRecord& v) {
   std::memcpy(reinterpret_cast<uint8_t*>(&v) + kLayerBytesAt, b + 8, kLayerBytes);
 }
@@ -113,7 +112,7 @@ void VoidChainLink(const VoidChainOps& ops, EntRecord& v, lgl_addr& first, lgl_a
   StepCodeScope step(kStepVoidLink);
   if (isnil(first)) {
     first = v.addr;
-    v.prev = Nil();
+    v.prev = NilAddr();
   } else {
     step.Set(kStepVoidLinkRead);
     EntRecord lastVoid;
@@ -123,7 +122,7 @@ void VoidChainLink(const VoidChainOps& ops, EntRecord& v, lgl_addr& first, lgl_a
     ops.update(lastVoid);
     v.prev = last;
   }
-  v.next = Nil();
+  v.next = NilAddr();
   last = v.addr;
 }
 
@@ -187,12 +186,12 @@ void void_make(const EntRecord& owner, EntRecord& v, bool clear) {
   ent_setprops(props, v);
   v.kind = kEntVoid;
   v.space = space;
-  v.next = Nil();
-  v.prev = Nil();
-  v.atrfirst = Nil();
-  v.atrlast = Nil();
-  v.poly.voidfirst = Nil();
-  v.poly.voidlast = Nil();
+  v.next = NilAddr();
+  v.prev = NilAddr();
+  v.atrfirst = NilAddr();
+  v.atrlast = NilAddr();
+  v.poly.voidfirst = NilAddr();
+  v.poly.voidlast = NilAddr();
   v.layer = layer;
   std::memset(v.extra, 0, sizeof v.extra);
   v.ssbits = 0;
@@ -212,18 +211,9 @@ void void_init(const EntRecord& owner, EntRecord& v) { void_make(owner, v, true)
 bool void_read(EntRecord& v, lgl_addr addr, TKVAddrSpace* space) {
   StepCodeScope step(kStepVoidRead);
   uint8_t b[kBlockSize];
-  if (isnil(addr) || !StoredBlockRead(space, addr, b) || b[24] != kEntVoid) return false;
-  std::memset(&v, 0, sizeof v);
-  v.addr = addr;
-  v.space = AddrSpaceIdOf(space);
-  VoidGetBlock1(b, v);
-  v.winltype = 1;
-  v.factor = 8.0;
-  mat4 ident;
-  setident(ident);
-  v.matrix = ident;
-  v.poly.voidfirst = Nil();
-  v.poly.voidlast = Nil();
+  if (!VoidReadBlock1(v, addr, space, kEntVoid, b)) return false;
+  v.poly.voidfirst = NilAddr();
+  v.poly.voidlast = NilAddr();
 
   lgl_addr a = Get<lgl_addr>(b, 0);
   if (!StoredBlockRead(space, a, b)) return false;
@@ -337,7 +327,7 @@ bool void_insert(EntRecord& v, lgl_addr& first, lgl_addr& last, lgl_addr owner, 
   StepCodeScope step(kStepVoidInsert);
   const int32_t n = v.poly.nverts;
   if (n < 0 || n > kPolyMaxVerts) return false;
-  lgl_addr head = Nil();
+  lgl_addr head = NilAddr();
   if (!space || !blk_alloc(space, head, void_blockcount(n), true)) return false;
   v.addr = head;
   v.space = AddrSpaceIdOf(space);

@@ -128,6 +128,12 @@ std::vector<lgl_addr> VoidChainAddrs(TKVAddrSpace* space, lgl_addr first);
 // Block 1 of a void: links, kind and properties.
 void VoidPutBlock1(uint8_t* b, const EntRecord& v);
 void VoidGetBlock1(const uint8_t* b, EntRecord& v);
+// Starts reading a void at addr whose block 1 (read into b) carries
+// storedKind: a cleared record with block 1's fields, window line type 1,
+// factor 8 and the identity matrix. False, with v untouched, for a nil
+// address, an unreadable block and another kind.
+bool VoidReadBlock1(EntRecord& v, lgl_addr addr, TKVAddrSpace* space, uint8_t storedKind,
+                    uint8_t (&b)[kBlockSize]);
 // The 28 bytes of layer, extra words and selection bits at 8 of block 2.
 void VoidPutLayerBytes(uint8_t* b, const EntRecord& v);
 void VoidGetLayerBytes(const uint8_t* b, EntRecord& v);

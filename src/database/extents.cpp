@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/display_hooks.h"
@@ -601,6 +602,12 @@ void RegisterExtents() {
   s.extentAcc = ent_extentacc;
   SetStoredEntityServices(s);
 }
+
+namespace {
+[[maybe_unused]] const bool kExtentsRegistered = (RegisterExtents(), true);
+// Tests may swap the stored-entity services; a reset puts the upkeep back.
+const GlobalResetRegistration kExtentsAgain(&RegisterExtents, 10);
+}  // namespace
 
 // ---- Modes, layers, the drawing -------------------------------------------------------------
 

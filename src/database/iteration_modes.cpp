@@ -9,11 +9,13 @@
 #include "core/message_lines.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
+#include "database/byte_fields.h"
 #include "database/display_hooks.h"
 #include "database/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"
+#include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "layers_symbols/symbol_table.h"
 
@@ -98,6 +100,30 @@ void ResetIteration() {
 }
 const GlobalResetRegistration kReset(ResetIteration);
 
+// Every entity of a kind on every layer of the active drawing, for the
+// vertex code's whole-drawing operations. The walk moves on before the
+// visitor runs, so the visitor may change and store the entity.
+void ForEachEntityOfKind(int32_t kind, const std::function<void(EntRecord& e)>& visit) {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  mode_enttype(m, kind);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    visit(e);
+  }
+}
+
+void RegisterWalks() {
+  PolyVertexServices s = GetPolyVertexServices();
+  s.forEachEntity = ForEachEntityOfKind;
+  SetPolyVertexServices(s);
+}
+[[maybe_unused]] const bool kWalksRegistered = (RegisterWalks(), true);
+const GlobalResetRegistration kWalksAgain(&RegisterWalks, 10);
+
 // ---- reading stored entities and layers ---------------------------------------------------
 
 // The parts of a stored entity the walk tests without reading the record.
@@ -109,13 +135,6 @@ struct EntHead {
   uint8_t kind = 0;
   int32_t flags = 0;
 };
-
-template <class T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
 
 // withSecond: also the second block (layer and attribute chain).
 bool ReadHead(TKVAddrSpace* s, lgl_addr a, EntHead& h, bool withSecond) {
@@ -135,12 +154,6 @@ bool ReadHead(TKVAddrSpace* s, lgl_addr a, EntHead& h, bool withSecond) {
 }
 
 bool IsLocked(const LyrRecord& r) { return r.lock == 1; }
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 // ---- one call's view of a walk --------------------------------------------------------------
 
@@ -230,7 +243,7 @@ struct Walk {
     if (lockReq == 0) return a;
     LoopState& loop = LoopOf(m);
     while (!isnil(a) && !EntityLayerOk(a)) {
-      if (Meets(loop, a)) return Nil();
+      if (Meets(loop, a)) return NilAddr();
       ss_next(m.sscursor, a);
     }
     return a;
@@ -239,7 +252,7 @@ struct Walk {
   // The candidate after cand, whose stored successor is storedNext.
   lgl_addr Successor(lgl_addr cand, lgl_addr storedNext) {
     if (setWalk) return SetAdvance(false);
-    if (m.stop && eq_lgl_addr(cand, m.stopAt)) return Nil();
+    if (m.stop && eq_lgl_addr(cand, m.stopAt)) return NilAddr();
     return storedNext;
   }
 
@@ -281,7 +294,7 @@ struct Walk {
     lgl_addr lyr = layer;
     lgl_addr stopAt = m.stopAt;
     for (int64_t n = 0; n < limit; ++n) {
-      lgl_addr next = Nil();
+      lgl_addr next = NilAddr();
       if (!m.stop || !eq_lgl_addr(cur, stopAt)) {
         EntHead h;
         if (!ReadHead(s, cur, h, false)) return false;
@@ -355,19 +368,19 @@ struct Walk {
   lgl_addr Seek(lgl_addr cand, bool first) {
     LoopState& loop = LoopOf(m);
     for (;;) {
-      if (isnil(cand) && (!layerWalk || !NextLayer(cand))) return Nil();
-      if (Meets(loop, cand)) return Nil();
+      if (isnil(cand) && (!layerWalk || !NextLayer(cand))) return NilAddr();
+      if (Meets(loop, cand)) return NilAddr();
       if (m.simple) return cand;
       if (m.group && !first) {
         EntHead h;
-        if (!ReadHead(s, cand, h, false)) return Nil();
-        if (!isnil(h.prev) && ent_isgrpend(s, h.prev)) return Nil();
+        if (!ReadHead(s, cand, h, false)) return NilAddr();
+        if (!isnil(h.prev) && ent_isgrpend(s, h.prev)) return NilAddr();
       }
-      if (m.single && !first) return Nil();
+      if (m.single && !first) return NilAddr();
       if (!needRead) return cand;
       EntHead h;
-      if (!ReadHead(s, cand, h, true)) return Nil();
-      if (needFull && !ent_getin(rec, s, cand, false)) return Nil();
+      if (!ReadHead(s, cand, h, true)) return NilAddr();
+      if (needFull && !ent_getin(rec, s, cand, false)) return NilAddr();
       if (Accept(h)) return cand;
       cand = Successor(cand, h.next);
       first = false;
@@ -540,7 +553,7 @@ lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
 
   Walk w(m, s);
   if (!w.known) return addr;
-  lgl_addr cand = Nil();
+  lgl_addr cand = NilAddr();
   bool haveLayer = false;
   LyrRecord r;
   switch (w.base) {

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/drawing_state.h"
 #include "database/display_hooks.h"
@@ -17,23 +18,6 @@
 namespace krvn {
 
 namespace {
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr NilAddr() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 uint8_t* Bytes(LyrRecord& r) { return reinterpret_cast<uint8_t*>(&r); }
 const uint8_t* Bytes(const LyrRecord& r) { return reinterpret_cast<const uint8_t*>(&r); }

@@ -19,6 +19,9 @@ inline lgl_addr* setnil(lgl_addr& a) {
   return &a;
 }
 
+// A nil address, as setnil writes it.
+inline lgl_addr NilAddr() { return lgl_addr{-1, 0}; }
+
 // Page 0 offset 0 is the page-0 header block, which never holds a record, so
 // it means "no record" just as page -1 does (whatever its offset).
 inline bool isnil(lgl_addr a) { return a.page == -1 || (a.page == 0 && a.offset == 0); }

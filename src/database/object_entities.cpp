@@ -22,8 +22,6 @@ namespace krvn {
 
 namespace {
 
-lgl_addr NilAddr() { return lgl_addr{-1, 0}; }
-
 constexpr const char* kTexOriginAtr = "KV_TEXORIGIN";
 
 // ---- handles of live objects -----------------------------------------------------
@@ -80,26 +78,6 @@ void FreeAttributeChain(TKVAddrSpace* ws, lgl_addr first) {
   }
 }
 
-// Deletes every entity of a layer of the scratch space, with its attributes.
-void ClearLayerEntities(TKVAddrSpace* ws, lgl_addr layer) {
-  LyrRecord lyr;
-  if (!ReadLayerRecord(ws, layer, lyr)) return;
-  ChainWalkGuard guard;
-  lgl_addr a = lyr.entfirst;
-  while (!isnil(a) && guard.Visit(a)) {
-    EntRecord e;
-    if (!ReadEntityRecord(e, a, ws, false)) break;
-    const lgl_addr next = e.next;
-    FreeAttributeChain(ws, e.atrfirst);
-    blk_free(ws, a);
-    a = next;
-  }
-  lyr.entfirst = NilAddr();
-  lyr.entlast = NilAddr();
-  lyr.entcount = 0;
-  WriteLayerRecord(lyr, true);
-}
-
 // Walks the generated entities of a layer of the scratch space in order.
 template <typename Fn>
 void ForEachLayerEntity(TKVAddrSpace* ws, lgl_addr layer, Fn&& fn) {
@@ -114,6 +92,20 @@ void ForEachLayerEntity(TKVAddrSpace* ws, lgl_addr layer, Fn&& fn) {
     fn(e);
     a = next;
   }
+}
+
+// Deletes every entity of a layer of the scratch space, with its attributes.
+void ClearLayerEntities(TKVAddrSpace* ws, lgl_addr layer) {
+  ForEachLayerEntity(ws, layer, [&](const EntRecord& e) {
+    FreeAttributeChain(ws, e.atrfirst);
+    blk_free(ws, e.addr);
+  });
+  LyrRecord lyr;
+  if (!ReadLayerRecord(ws, layer, lyr)) return;
+  lyr.entfirst = NilAddr();
+  lyr.entlast = NilAddr();
+  lyr.entcount = 0;
+  WriteLayerRecord(lyr, true);
 }
 
 void PropsOf(const EntRecord& e, EntProps& p) {

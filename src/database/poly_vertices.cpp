@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/global_state.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/polyline_voids.h"
+#include "database/stored_entity.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 
@@ -16,23 +20,6 @@ namespace krvn {
 namespace {
 
 PolyVertexServices gServices;
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 // Step codes of the vertex operations.
 constexpr int32_t kStepAdd = 72;
@@ -122,6 +109,26 @@ void RecordAdded(const PvertRecord& v) {
   if (gServices.pvertAdded) gServices.pvertAdded(v);
 }
 
+bool DeleteVertexChain(TKVAddrSpace* space, lgl_addr first) {
+  lgl_addr last = NilAddr();
+  polyvert_delall(space, first, last);
+  return true;
+}
+
+// The entity storage releases vertex chains through this file, and the
+// stored-entity reader bakes a polyline's translation into its vertices.
+void RegisterPolyVertices() {
+  EntityStoreServices store = GetEntityStoreServices();
+  store.deleteVertexChain = DeleteVertexChain;
+  SetEntityStoreServices(store);
+  StoredEntityServices stored = GetStoredEntityServices();
+  stored.plineBakeMatrix = pline_bakematrix;
+  SetStoredEntityServices(stored);
+}
+[[maybe_unused]] const bool kRegistered = (RegisterPolyVertices(), true);
+// After the entity storage's services are reset (order 0).
+const GlobalResetRegistration kRegisterAgain(&RegisterPolyVertices, 10);
+
 }  // namespace
 
 void SetPolyVertexServices(const PolyVertexServices& services) { gServices = services; }
@@ -132,9 +139,9 @@ const PolyVertexServices& GetPolyVertexServices() { return gServices; }
 void polyvert_initin(TKVAddrSpace* space, PvertRecord& v) {
   std::memset(&v, 0, sizeof v);
   v.addrSpace = AddrSpaceIdOf(space);
-  v.addr = Nil();
-  v.next = Nil();
-  v.prev = Nil();
+  v.addr = NilAddr();
+  v.next = NilAddr();
+  v.prev = NilAddr();
 }
 
 void polyvert_init(PvertRecord& v) { polyvert_initin(ActiveAddrSpace(), v); }
@@ -174,10 +181,10 @@ PvertWalk::PvertWalk(TKVAddrSpace* space, lgl_addr first) : space_(space), first
 bool PvertWalk::Next(PvertRecord& v) {
   if (isnil(cur_) || !guard_.Visit(cur_)) return false;
   if (!polyvert_read(v, cur_, first_, space_)) {
-    cur_ = Nil();
+    cur_ = NilAddr();
     return false;
   }
-  cur_ = v.isLast ? Nil() : v.next;
+  cur_ = v.isLast ? NilAddr() : v.next;
   return true;
 }
 
@@ -193,13 +200,13 @@ std::vector<PvertRecord> polyvert_readchain(TKVAddrSpace* space, lgl_addr first)
 
 bool polyvert_addin(PvertRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* space) {
   StepCodeScope step(kStepAdd);
-  lgl_addr head = Nil();
+  lgl_addr head = NilAddr();
   if (!space || !blk_alloc(space, head, 1, true)) return false;
   v.addr = head;
   v.addrSpace = AddrSpaceIdOf(space);
   if (isnil(first)) {
     first = head;
-    v.prev = Nil();
+    v.prev = NilAddr();
   } else {
     PvertRecord lastV;
     if (!ReadStored(space, last, lastV)) {
@@ -210,7 +217,7 @@ bool polyvert_addin(PvertRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpac
     WriteStored(space, lastV);
     v.prev = last;
   }
-  v.next = Nil();
+  v.next = NilAddr();
   last = head;
   WriteStored(space, v);
   RecordAdded(v);
@@ -224,7 +231,7 @@ bool polyvert_add(PvertRecord& v, lgl_addr& first, lgl_addr& last) {
 bool polyvert_ins(PvertRecord& v, lgl_addr after, lgl_addr& first, lgl_addr& last) {
   StepCodeScope step(kStepAdd);
   TKVAddrSpace* space = ActiveAddrSpace();
-  lgl_addr head = Nil();
+  lgl_addr head = NilAddr();
   if (!space || !blk_alloc(space, head, 1, true)) return false;
   v.addr = head;
   v.addrSpace = AddrSpaceIdOf(space);
@@ -233,7 +240,7 @@ bool polyvert_ins(PvertRecord& v, lgl_addr after, lgl_addr& first, lgl_addr& las
     PvertRecord n;
     const bool hasNext = ReadStored(space, a.next, n);
     v.prev = after;
-    v.next = hasNext ? a.next : Nil();
+    v.next = hasNext ? a.next : NilAddr();
     a.next = head;
     WriteStored(space, a);
     if (hasNext) {
@@ -244,13 +251,13 @@ bool polyvert_ins(PvertRecord& v, lgl_addr after, lgl_addr& first, lgl_addr& las
     }
   } else {
     PvertRecord f;
-    v.prev = Nil();
+    v.prev = NilAddr();
     if (ReadStored(space, first, f)) {
       v.next = first;
       f.prev = head;
       WriteStored(space, f);
     } else {
-      v.next = Nil();
+      v.next = NilAddr();
       last = head;
     }
     first = head;
@@ -273,16 +280,16 @@ bool polyvert_del(PvertRecord& v, lgl_addr& first, lgl_addr& last) {
   const bool hasPrev = ReadStored(space, v.prev, p);
   const bool hasNext = ReadStored(space, v.next, n);
   if (!hasPrev) {
-    first = hasNext ? v.next : Nil();
-    if (hasNext) n.prev = Nil();
+    first = hasNext ? v.next : NilAddr();
+    if (hasNext) n.prev = NilAddr();
   } else {
-    p.next = hasNext ? v.next : Nil();
+    p.next = hasNext ? v.next : NilAddr();
   }
   step.Set(kStepUnlinkNext);
   if (!hasNext)
-    last = hasPrev ? v.prev : Nil();
+    last = hasPrev ? v.prev : NilAddr();
   else
-    n.prev = hasPrev ? v.prev : Nil();
+    n.prev = hasPrev ? v.prev : NilAddr();
   if (hasPrev) WriteStored(space, p);
   if (hasNext) WriteStored(space, n);
   FreeVertexBlock(space, v.addr);
@@ -295,8 +302,8 @@ void polyvert_delall(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last) {
   while (!isnil(first)) {
     if (!guard.Visit(first) || !ReadStored(space, first, v) || !polyvert_del(v, first, last)) break;
   }
-  first = Nil();
-  last = Nil();
+  first = NilAddr();
+  last = NilAddr();
 }
 
 bool polyvert_copychain(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr& targetLast, TKVAddrSpace* targetSpace,
@@ -498,7 +505,7 @@ int32_t polyvert_dedupchain(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last
   lgl_addr cur = first;
   PvertRecord v;
   while (!isnil(cur) && guard.Visit(cur) && polyvert_read(v, cur, first, space)) {
-    const lgl_addr next = v.isLast ? Nil() : v.next;
+    const lgl_addr next = v.isLast ? NilAddr() : v.next;
     // The only vertex always closes onto itself; it stays.
     const bool only = v.isLast && eq_lgl_addr(v.addr, first);
     if (!only && samepnt2(v.pnt, v.nextPnt, 1e-12) && polyvert_del(v, first, last)) ++deleted;
@@ -524,7 +531,7 @@ void pline_bakematrix(EntRecord& e) {
   const bool mirror = mat_mirror2d(m);
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   bool firstCall = true;
-  lgl_addr curVoid = Nil(), lastVert, firstVert;
+  lgl_addr curVoid = NilAddr(), lastVert, firstVert;
   while (pline_nextbound(firstCall, e, curVoid, lastVert, firstVert)) {
     for (PvertRecord v : polyvert_readchain(space, firstVert)) {
       point r = v.pnt;

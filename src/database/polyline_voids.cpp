@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
+#include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/poly_vertices.h"
 #include "geometry/matrix.h"
@@ -13,23 +16,6 @@
 namespace krvn {
 
 namespace {
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 constexpr uint8_t kFlagClosed = 1;
 constexpr uint8_t kFlagHasVoids = 2;
@@ -47,6 +33,27 @@ bool StoredPrev(TKVAddrSpace* space, lgl_addr addr, lgl_addr& prev) {
   return true;
 }
 
+// The voids of a deleted polygon, slab or polyline go with it.
+void DeleteVoids(EntRecord& e) {
+  if (IsPolyline(e)) {
+    plvoid_delall(e);
+  } else {
+    void_delall(e);
+  }
+}
+
+bool ReadVoid(EntRecord& v, TKVAddrSpace* space, lgl_addr addr) { return plvoid_read(v, addr, space); }
+
+void RegisterVoids() {
+  EntityStoreServices s = GetEntityStoreServices();
+  s.deleteVoids = DeleteVoids;
+  s.readVoid = ReadVoid;
+  SetEntityStoreServices(s);
+}
+[[maybe_unused]] const bool kRegistered = (RegisterVoids(), true);
+// After the entity storage's services are reset (order 0).
+const GlobalResetRegistration kRegisterAgain(&RegisterVoids, 10);
+
 }  // namespace
 
 void plvoid_init(EntRecord owner, EntRecord& v) {
@@ -55,44 +62,35 @@ void plvoid_init(EntRecord owner, EntRecord& v) {
   ent_setprops(props, v);
   v.kind = kEntPolyline;
   v.space = owner.space;
-  v.next = Nil();
-  v.prev = Nil();
+  v.next = NilAddr();
+  v.prev = NilAddr();
   v.layer = owner.layer;
   std::memset(v.extra, 0, sizeof v.extra);
   v.ssbits = 0;
-  v.atrfirst = Nil();
-  v.atrlast = Nil();
+  v.atrfirst = NilAddr();
+  v.atrlast = NilAddr();
   v.work = 0;
   v.grpcount = 0;
   v.grpend = 0;
-  v.pline.vfirst = Nil();
-  v.pline.vlast = Nil();
+  v.pline.vfirst = NilAddr();
+  v.pline.vlast = NilAddr();
   v.pline.closed = 1;
   v.pline.z1 = owner.pline.z1;
   v.pline.z2 = owner.pline.z2;
   v.pline.hasvoids = 0;
   v.pline.plflag2 = 0;
-  v.pline.voidfirst = Nil();
-  v.pline.voidlast = Nil();
+  v.pline.voidfirst = NilAddr();
+  v.pline.voidlast = NilAddr();
 }
 
 bool plvoid_read(EntRecord& v, lgl_addr addr, TKVAddrSpace* space) {
   StepCodeScope step(kStepVoidRead);
   uint8_t b[kBlockSize];
-  if (isnil(addr) || !StoredBlockRead(space, addr, b) || b[24] != kEntPolyline) return false;
-  std::memset(&v, 0, sizeof v);
-  v.addr = addr;
-  v.space = AddrSpaceIdOf(space);
-  VoidGetBlock1(b, v);
-  v.winltype = 1;
-  v.factor = 8.0;
-  mat4 ident;
-  setident(ident);
-  v.matrix = ident;
-  v.pline.vfirst = Nil();
-  v.pline.vlast = Nil();
-  v.pline.voidfirst = Nil();
-  v.pline.voidlast = Nil();
+  if (!VoidReadBlock1(v, addr, space, kEntPolyline, b)) return false;
+  v.pline.vfirst = NilAddr();
+  v.pline.vlast = NilAddr();
+  v.pline.voidfirst = NilAddr();
+  v.pline.voidlast = NilAddr();
 
   lgl_addr a = Get<lgl_addr>(b, 0);
   if (!StoredBlockRead(space, a, b)) return false;
@@ -174,7 +172,7 @@ void plvoid_link(EntRecord& v, lgl_addr& first, lgl_addr& last, TKVAddrSpace* sp
 
 bool plvoid_insert(EntRecord& v, lgl_addr& first, lgl_addr& last, lgl_addr owner, TKVAddrSpace* space) {
   StepCodeScope step(kStepVoidInsert);
-  lgl_addr head = Nil();
+  lgl_addr head = NilAddr();
   if (!space || !blk_alloc(space, head, kPlineVoidBlocks, true)) return false;
   v.addr = head;
   v.space = AddrSpaceIdOf(space);
@@ -262,14 +260,14 @@ bool plvoid_copyall(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr target
     copy = src;
     plvoid_init(src, copy);
     if (!plvoid_insert(copy, targetFirst, targetLast, targetOwner, targetSpace)) return false;
-    lgl_addr vf = Nil(), vl = Nil();
+    lgl_addr vf = NilAddr(), vl = NilAddr();
     const bool vertsOk = polyvert_copychain(src.pline.vfirst, vf, vl, targetSpace, sourceSpace);
     // What was copied stays owned by the copy, even when the chain is cut.
     copy.pline.vfirst = vf;
     copy.pline.vlast = vl;
     bool atrOk = true;
     if (vertsOk && !isnil(src.atrfirst)) {
-      lgl_addr af = Nil(), al = Nil();
+      lgl_addr af = NilAddr(), al = NilAddr();
       atrOk = atr_copychain(src.atrfirst, af, al, false, false, kAtrOwnerEntity, copy.addr, targetSpace,
                             sourceSpace);
       copy.atrfirst = af;
@@ -293,7 +291,7 @@ bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid,
     lastVert = pline.pline.vlast;
     curVoid = pline.pline.voidfirst;
     // The first void has no void before it.
-    if (StoredPrev(space, curVoid, prev) && !isnil(prev)) curVoid = Nil();
+    if (StoredPrev(space, curVoid, prev) && !isnil(prev)) curVoid = NilAddr();
     return true;
   }
   EntRecord v;
@@ -303,7 +301,7 @@ bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid,
   curVoid = v.next;
   // Each void must link back to the one before it; a chain that loops
   // breaks that somewhere and ends there.
-  if (!isnil(curVoid) && StoredPrev(space, curVoid, prev) && !eq_lgl_addr(prev, v.addr)) curVoid = Nil();
+  if (!isnil(curVoid) && StoredPrev(space, curVoid, prev) && !eq_lgl_addr(prev, v.addr)) curVoid = NilAddr();
   return true;
 }
 

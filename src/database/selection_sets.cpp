@@ -59,12 +59,6 @@ bool ValidSet(int32_t n) { return n >= 0 && n < kSelSetCount; }
 
 int32_t Bit(int32_t n) { return static_cast<int32_t>(1u << n); }
 
-lgl_addr NilAddr() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 bool ReadSetBlock(TKVAddrSpace* space, lgl_addr addr, SelSetBlock& blk) {
   uint8_t b[kBlockSize];
   if (isnil(addr) || !StoredBlockRead(space, addr, b)) return false;

@@ -8,6 +8,7 @@
 #include "core/global_state.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/entity_valid.h"
 #include "database/layers.h"
@@ -33,23 +34,6 @@ StoredEntityServices& Services() {
 }
 
 // ---- byte helpers ---------------------------------------------------------------------
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 lgl_addr LinkOf(const uint8_t* b) { return Get<lgl_addr>(b, 0); }
 
@@ -262,7 +246,7 @@ bool ReadText(EntRecord& e, ChainReader& r) {
 bool ReadAtrText(EntRecord& e, ChainReader& r) {
   EntAtrText t = e.atext;
   t.linked = 0;
-  t.linkaddr = Nil();
+  t.linkaddr = NilAddr();
   const uint8_t* b = r.b();
   const double x = Get<double>(b, 8), y = Get<double>(b, 16);
   t.z1 = blk_getreal(b, 3);
@@ -707,8 +691,8 @@ bool ReadKindBlocks(EntRecord& e, ChainReader& r, bool loadObject) {
       p.voidfirst = Get<lgl_addr>(b, 48);
       p.voidlast = Get<lgl_addr>(b, 56);
       if (!addrSpcValid(r.space(), p.voidfirst) || !addrSpcValid(r.space(), p.voidlast)) {
-        p.voidfirst = Nil();
-        p.voidlast = Nil();
+        p.voidfirst = NilAddr();
+        p.voidlast = NilAddr();
       }
       p.closed = (flags & 3) ? 1 : 0;
       p.hasvoids = (flags & 2) ? 1 : 0;
@@ -994,7 +978,7 @@ void WriteKindBlocks(EntRecord& e, ChainWriter& w, TKVAddrSpace* space, bool und
       EntSymbol s = e.sym;
       if (Services().findSymbol) {
         bool scaleDependent = false;
-        lgl_addr a = Nil();
+        lgl_addr a = NilAddr();
         Services().findSymbol(space, s.symname.str(), a, scaleDependent);
         s.symaddr = a;
       }
@@ -1301,8 +1285,8 @@ void ent_setfontnames(EntRecord& e, uint8_t fontKind, std::string_view fontName,
 
 bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loadObject) {
   e.kind = kEntNone;
-  e.next = Nil();
-  e.prev = Nil();
+  e.next = NilAddr();
+  e.prev = NilAddr();
   e.matrix = identmat;
   if (!space || !addrSpcValid(space, addr)) return false;
   e.addr = addr;
@@ -1542,24 +1526,24 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
   for (int i = 0; i < 4; ++i) e.extra[i] = 0;
   e.ssbits = 0;
   e.space = AddrSpaceIdOf(space);
-  e.addr = Nil();
-  e.atrfirst = Nil();
-  e.atrlast = Nil();
-  e.prev = Nil();
-  e.next = Nil();
+  e.addr = NilAddr();
+  e.atrfirst = NilAddr();
+  e.atrlast = NilAddr();
+  e.prev = NilAddr();
+  e.next = NilAddr();
   ent_setprops(props, e);
   switch (e.kind) {
     case kEntSymbol:
-      e.sym.nameblob = Nil();
-      e.sym.symdata = Nil();
+      e.sym.nameblob = NilAddr();
+      e.sym.symdata = NilAddr();
       break;
     case kEntXRef:
-      e.xref.pathblob = Nil();
+      e.xref.pathblob = NilAddr();
       break;
     case kEntAtrText:
-      e.atext.atown = Nil();
-      e.atext.atblob2 = Nil();
-      e.atext.atshared = Nil();
+      e.atext.atown = NilAddr();
+      e.atext.atblob2 = NilAddr();
+      e.atext.atshared = NilAddr();
       break;
     case kEntSlab: {
       const point top = e.poly.top, v0 = e.poly.verts[0];
@@ -1572,7 +1556,7 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
     }
     default:
       if (ent_isobject(e)) {
-        e.obj.objblob = Nil();
+        e.obj.objblob = NilAddr();
         const TTimeStamp s = TimeStampTracker().CurrentStamp();
         e.obj.objstamp[0] = s.date;
         e.obj.objstamp[1] = s.counter;
@@ -1590,7 +1574,7 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
   }
   const int32_t blocks = ent_blockcount(e);
 
-  lgl_addr head = Nil();
+  lgl_addr head = NilAddr();
   if (!blk_alloc(space, head, blocks, true)) return false;
   e.layer = layerAddr;
   e.addr = head;
@@ -1598,7 +1582,7 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
 
   const lgl_addr first0 = layerFirst, last0 = layerLast;
   bool linkedBehind = false;
-  lgl_addr oldNext = Nil();
+  lgl_addr oldNext = NilAddr();
   // Takes the new entity out again: anchors and the old last entity's link
   // as before, its live object dropped, its blocks released.
   auto rollBack = [&]() {
@@ -1613,7 +1597,7 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
 
   try {
     if (append) {
-      e.next = Nil();
+      e.next = NilAddr();
       e.prev = last0;
       if (isnil(first0)) {
         layerFirst = head;
@@ -1645,7 +1629,7 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
 
   if (e.kind == kEntSymbol && Services().findSymbol) {
     bool scaleDependent = false;
-    lgl_addr a = Nil();
+    lgl_addr a = NilAddr();
     Services().findSymbol(space, e.sym.symname.str(), a, scaleDependent);
     if (scaleDependent) {
       e.scaledep = 1;

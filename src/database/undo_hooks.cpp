@@ -1,15 +1,11 @@
 #include "database/undo_hooks.h"
 
 #include "core/global_state.h"
+#include "database/undo_buffer.h"
 
 namespace krvn {
 
 namespace {
-
-UndoRecorder& NoRecorder() {
-  static UndoRecorder none;
-  return none;
-}
 
 UndoRecorder* g_recorder = nullptr;
 
@@ -17,7 +13,7 @@ const GlobalResetRegistration kReset([] { g_recorder = nullptr; });
 
 }  // namespace
 
-UndoRecorder& UndoHooks() { return g_recorder ? *g_recorder : NoRecorder(); }
+UndoRecorder& UndoHooks() { return g_recorder ? *g_recorder : UndoBufferRecorder(); }
 
 UndoRecorder* SetUndoRecorder(UndoRecorder* recorder) {
   UndoRecorder* old = g_recorder;

@@ -2,19 +2,23 @@
 // the active drawing. Every write of an entity, a layer or an attribute calls
 // the matching recorder here, before or right after the write.
 //
-// Until an undo buffer installs itself, the recorder in force records
-// nothing, exactly as a buffer does while recording is not allowed: the
-// change-recorders then answer true ("the record differs"), and nothing is
+// The recorder in force forwards to the active drawing's undo buffer
+// (database/undo_buffer.h). A recorder that records nothing, such as the
+// defaults here, behaves as a buffer does while recording is not allowed:
+// the change-recorders answer true ("the record differs"), and nothing is
 // being applied.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "database/lgl_addr.h"
+#include "database/poly_vertices.h"
 
 namespace krvn {
 
@@ -40,20 +44,49 @@ class UndoRecorder {
   virtual void EntsLinked(const EntRecord& /*moved*/, const EntRecord& /*after*/) {}
   virtual void EntGroupEndSet(TKVAddrSpace* /*space*/, lgl_addr /*addr*/, bool /*value*/) {}
   virtual void XrefDataDeleted(const EntRecord& /*e*/) {}
+  virtual void XrefDataAdded(const EntRecord& /*e*/) {}
+  // mode 1 draw, 0 erase.
+  virtual void AddDrawEnt(const EntRecord& /*e*/, int32_t /*mode*/, bool /*toDisplayList*/) {}
+  virtual void EntHighlighted(bool /*on*/, const EntRecord& /*e*/, bool /*white*/, bool /*black*/,
+                              bool /*updateSet*/) {}
+  virtual void SymAttributesEdited(const EntRecord& /*e*/, const std::string& /*oldText*/,
+                                   const std::string& /*newText*/) {}
+
+  // ---- voids (parent: the owning entity's address) ----
+  virtual bool PlineVoidChanged(const EntRecord& /*v*/) { return true; }
+  virtual void VoidAdded(const EntRecord& /*v*/, lgl_addr /*parent*/) {}
+  virtual void VoidDeleted(const EntRecord& /*v*/, lgl_addr /*parent*/) {}
+  virtual void PlineVoidAdded(const EntRecord& /*v*/, lgl_addr /*parent*/) {}
+  virtual void PlineVoidDeleted(const EntRecord& /*v*/, lgl_addr /*parent*/) {}
+
+  // ---- polyline vertices ----
+  virtual void PvertChanged(const PvertRecord& /*v*/) {}
+  virtual void PvertAdded(const PvertRecord& /*v*/) {}
+  virtual void PvertDeleted(const PvertRecord& /*v*/) {}
 
   // ---- layers ----
   virtual void LyrChanged(const LyrRecord& /*r*/) {}
+  virtual void LyrCreated(const LyrRecord& /*r*/) {}
+  virtual void LyrDestroyed(const LyrRecord& /*r*/) {}
+  virtual void LyrLinked(const LyrRecord& /*r*/) {}
+  virtual void LyrUnlinked(const LyrRecord& /*r*/) {}
+  virtual void LyrMadeCurrent(lgl_addr /*oldCurrent*/, lgl_addr /*newCurrent*/) {}
+  virtual void LyrsRearranged(std::vector<lgl_addr> /*newOrder*/) {}
 
   // ---- attributes ----
   virtual void AtrAdded(const AtrRecord& /*a*/, int32_t /*ownerKind*/, lgl_addr /*owner*/) {}
   virtual void AtrDeleted(const AtrRecord& /*a*/, int32_t /*ownerKind*/, lgl_addr /*owner*/) {}
   virtual void AtrChanged(const AtrRecord& /*a*/) {}
+
+  // ---- the history and the layout ----
+  virtual void AddLayoutRedraw(uint16_t /*flags*/) {}
+  virtual void AddPlaceMarker(const std::string& /*text*/) {}
 };
 
-// The recorder in force (never null: a no-op one while none is installed).
+// The recorder in force (never null).
 UndoRecorder& UndoHooks();
-// Installs a recorder (not owned; nullptr puts the no-op one back) and
-// returns the one it replaces. The global reset puts the no-op one back.
+// Installs a recorder (not owned; nullptr puts the undo buffer's back) and
+// returns the one it replaces. The global reset puts the undo buffer's back.
 UndoRecorder* SetUndoRecorder(UndoRecorder* recorder);
 
 }  // namespace krvn

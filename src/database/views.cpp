@@ -103,12 +103,6 @@ class StepScope {
   int32_t saved_;
 };
 
-lgl_addr NilAddr() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 template <typename T>
 T GetAt(const uint8_t* b, size_t offset) {
   T v;

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/blocks.h"
+#include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/drawing_state.h"
 #include "database/layer_names.h"
@@ -30,23 +31,6 @@ constexpr int kTempMarkOpt = 3;
 std::unordered_set<uint64_t> gDescending;
 
 const GlobalResetRegistration kReset([] { gDescending.clear(); });
-
-template <typename T>
-T Get(const uint8_t* b, size_t at) {
-  T v;
-  std::memcpy(&v, b + at, sizeof v);
-  return v;
-}
-template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
-  std::memcpy(b + at, &v, sizeof v);
-}
-
-lgl_addr NilAddr() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 uint64_t Key(AddrSpaceId space, lgl_addr a) {
   return (static_cast<uint64_t>(space) << 40) ^ (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 13) ^

@@ -13,12 +13,6 @@
 namespace krvn {
 namespace {
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 class ChainRepairTest : public test::KrvnTest {
  protected:
   void SetUp() override {
@@ -65,8 +59,8 @@ class ChainRepairTest : public test::KrvnTest {
       EntRecord e;
       ASSERT_TRUE(ent_get(e, expected[i], false));
       EXPECT_TRUE(eq_lgl_addr(e.layer, layer)) << i;
-      EXPECT_TRUE(eq_lgl_addr(e.prev, i == 0 ? Nil() : expected[i - 1])) << i;
-      EXPECT_TRUE(eq_lgl_addr(e.next, i + 1 == expected.size() ? Nil() : expected[i + 1])) << i;
+      EXPECT_TRUE(eq_lgl_addr(e.prev, i == 0 ? NilAddr() : expected[i - 1])) << i;
+      EXPECT_TRUE(eq_lgl_addr(e.next, i + 1 == expected.size() ? NilAddr() : expected[i + 1])) << i;
     }
   }
   void ExpectLayerChain() {
@@ -74,8 +68,8 @@ class ChainRepairTest : public test::KrvnTest {
     EXPECT_TRUE(eq_lgl_addr(space.lastLayer, layers[2].addr));
     for (size_t i = 0; i < 3; ++i) {
       const LyrRecord r = Layer(layers[i].addr);
-      EXPECT_TRUE(eq_lgl_addr(r.prev, i == 0 ? Nil() : layers[i - 1].addr)) << i;
-      EXPECT_TRUE(eq_lgl_addr(r.next, i == 2 ? Nil() : layers[i + 1].addr)) << i;
+      EXPECT_TRUE(eq_lgl_addr(r.prev, i == 0 ? NilAddr() : layers[i - 1].addr)) << i;
+      EXPECT_TRUE(eq_lgl_addr(r.next, i == 2 ? NilAddr() : layers[i + 1].addr)) << i;
     }
   }
 

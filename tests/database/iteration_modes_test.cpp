@@ -22,8 +22,6 @@
 namespace krvn {
 namespace {
 
-constexpr size_t kDimensionsShown = 1056;
-
 // The fixture drawing:
 //   L1 (current, on)    a1 (group end)  a2  a3 (group end)  a4 circle
 //   L2 (off)            b1  b2 (attribute "TAG")
@@ -39,7 +37,7 @@ class IterationModesTest : public test::KrvnTest {
     SetActiveAddrSpace(&space);
     RegisterEntityStore();
     ss_resetall(SelSetTable);
-    Savevar.SetFlag(kDimensionsShown, true);
+    SetSavevarDimensionsShown(true);
     for (LyrRecord* l : {&L1, &L2, &L3, &L4, &L5}) ASSERT_EQ(lyr_new(*l), 0);
     SetSavevarCurrentLayer(L1.addr);
 
@@ -359,7 +357,7 @@ TEST_F(IterationModesTest, MacroWalksLeaveOutObjectsAndAttributeTextsUnlessPlott
 // ---- dimensions while they are hidden ---------------------------------------------------------
 
 TEST_F(IterationModesTest, HiddenDimensionsAreLeftOutOnlyBySelectingWalks) {
-  Savevar.SetFlag(kDimensionsShown, false);
+  SetSavevarDimensionsShown(false);
   struct Case {
     const char* what;
     std::function<void(ModeRecord&)> set;
@@ -382,7 +380,7 @@ TEST_F(IterationModesTest, HiddenDimensionsAreLeftOutOnlyBySelectingWalks) {
   }
   EXPECT_FALSE(FilterMatch(Get("e2"), nullptr));
   EXPECT_TRUE(FilterMatch(Get("e1"), nullptr));
-  Savevar.SetFlag(kDimensionsShown, true);
+  SetSavevarDimensionsShown(true);
   EXPECT_TRUE(FilterMatch(Get("e2"), nullptr));
 }
 
@@ -569,7 +567,7 @@ bool HatchNamed(const EntRecord&, std::string& name) {
 }
 
 TEST_F(EntityFilterTest, Match) {
-  Savevar.SetFlag(kDimensionsShown, true);
+  SetSavevarDimensionsShown(true);
   EntRecord e;
   ent_clear(e);
   e.kind = kEntLine;
@@ -630,7 +628,7 @@ TEST_F(EntityFilterTest, Match) {
 }
 
 TEST_F(EntityFilterTest, TextSearch) {
-  Savevar.SetFlag(kDimensionsShown, true);
+  SetSavevarDimensionsShown(true);
   EntRecord e;
   ent_clear(e);
   e.kind = kEntText;

@@ -17,12 +17,6 @@
 namespace krvn {
 namespace {
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 std::string Hex(const uint8_t* p, size_t n) {
   std::string s;
   char buf[4];
@@ -755,7 +749,7 @@ TEST_F(StoredEntityTest, AppendLinksBehindTheLastEntity) {
 
 TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
   // Unreadable addresses and kind bytes.
-  EXPECT_EQ(Read(Nil(), false).kind, kEntNone);
+  EXPECT_EQ(Read(NilAddr(), false).kind, kEntNone);
   EXPECT_EQ(Read(lgl_addr{1, 8000 - 8000 % 64}, false).kind, kEntNone);  // a free slot
   EntRecord l = Line({0, 0, 0}, {1, 0, 0});
   ASSERT_TRUE(Add(l));
@@ -822,7 +816,7 @@ TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
 }
 
 TEST_F(StoredEntityTest, StoredTextsInBlocks) {
-  lgl_addr head = Nil();
+  lgl_addr head = NilAddr();
   ASSERT_TRUE(blk_alloc(&space, head, 2, true));
   const std::string text = std::string(60, 'a') + "   ";
   lgl_addr at = head;
@@ -843,7 +837,7 @@ TEST_F(StoredEntityTest, StoredTextsInBlocks) {
   EXPECT_TRUE(blk_getstr(&space, at, 200, out, 255));
   EXPECT_EQ(out, "");
 
-  at = Nil();
+  at = NilAddr();
   EXPECT_TRUE(blk_getstr(&space, at, 5, out, 255));
   at = lgl_addr{1, 8128};
   EXPECT_FALSE(blk_getstr(&space, at, 5, out, 255));
@@ -875,7 +869,7 @@ TEST_F(StoredEntityTest, ServicesAreCalledWhereTheyBelong) {
     return true;
   };
   sv.findSymbol = [](TKVAddrSpace*, std::string_view name, lgl_addr& a, bool& dep) {
-    a = name == "TREE" ? lgl_addr{1, 64} : Nil();
+    a = name == "TREE" ? lgl_addr{1, 64} : NilAddr();
     dep = scaleDependent;
   };
   sv.extentAcc = [](const EntRecord& e, point& mn, point& mx, bool init) {

@@ -23,12 +23,6 @@ using platform::Panel;
 
 constexpr double kPi = 3.14159265358979323846;
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
-
 std::string Hex(const uint8_t* p, size_t n) {
   std::string s;
   char buf[3];
@@ -197,7 +191,7 @@ TEST_F(ViewsTest, SimpleViewStoresItsTenBlocksByteForByteAndReadsBack) {
   v.eyePnt = {10, 11, 12};
   settran(v.viewMat, 100, 200, 300);
   setscale(v.clipMat, 2, 3, 4);
-  lgl_addr first = Nil(), last = Nil();
+  lgl_addr first = NilAddr(), last = NilAddr();
   ASSERT_TRUE(view_addin(&space, v, first, false, last));
   EXPECT_TRUE(Same(first, v.addr));
   EXPECT_TRUE(Same(last, v.addr));
@@ -293,7 +287,7 @@ TEST_F(ViewsTest, DamagedViewIsNotReadNorWritten) {
   } catch (const EKorvaneInvalidOperation& e) {
     EXPECT_EQ(e.Code(), kDbErrViewFetch);
   }
-  EXPECT_FALSE(view_get(r, Nil()));
+  EXPECT_FALSE(view_get(r, NilAddr()));
 }
 
 TEST_F(ViewsTest, LensAndNameChecks) {
@@ -419,7 +413,7 @@ TEST_F(ViewsTest, CopyTakesLayersAndAttributesIntoNewChains) {
   view_init(v);
   SetViewName(v, "Source with a long name");
   SetSavevarCurrentLayer(l1.addr);
-  lgl_addr first = Nil(), last = Nil();
+  lgl_addr first = NilAddr(), last = NilAddr();
   ASSERT_TRUE(view_addin(&space, v, first, true, last));
 
   ViewRecord t;
@@ -440,7 +434,7 @@ TEST_F(ViewsTest, CopyTakesLayersAndAttributesIntoNewChains) {
 TEST_F(ViewsTest, LayerListOfSevenUsesTwoNodesAndRemovingTheSeventhFreesOne) {
   std::vector<lgl_addr> layers;
   for (int i = 0; i < 7; ++i) layers.push_back(NewLayer().addr);
-  lgl_addr first = Nil(), last = Nil();
+  lgl_addr first = NilAddr(), last = NilAddr();
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(list_add(first, last, i % 2 == 0, layers[static_cast<size_t>(i)]));
   EXPECT_FALSE(Same(first, last));
   EXPECT_EQ(Keys(Entries(first)), Keys(layers));
@@ -470,7 +464,7 @@ TEST_F(ViewsTest, LayerListOfSevenUsesTwoNodesAndRemovingTheSeventhFreesOne) {
 TEST_F(ViewsTest, ListAnchorsThatDisagreeRaise) {
   std::vector<lgl_addr> layers;
   for (int i = 0; i < 7; ++i) layers.push_back(NewLayer().addr);
-  lgl_addr first = Nil(), last = Nil();
+  lgl_addr first = NilAddr(), last = NilAddr();
   for (const lgl_addr& l : layers) ASSERT_TRUE(list_add(first, last, true, l));
   DbErrQuiet = true;
   auto code = [&](lgl_addr f, lgl_addr l) {
@@ -484,7 +478,7 @@ TEST_F(ViewsTest, ListAnchorsThatDisagreeRaise) {
   // The last anchor does not name the node that ends the list.
   EXPECT_EQ(code(first, first), kDbErrAddrListNext);
   // A damaged node that claims to be the first.
-  const lgl_addr nil = Nil();
+  const lgl_addr nil = NilAddr();
   std::memcpy(addrSpcPtr(&space, last, true) + 8, &nil, sizeof nil);
   EXPECT_EQ(code(first, last), kDbErrAddrListPrev);
   // Nothing was changed by the failed removals.
@@ -500,7 +494,7 @@ TEST_F(ViewsTest, StoredLayersHaslayerSetlayersAndFixcurlayer) {
   ViewRecord v;
   view_init(v);
   SetViewName(v, "Layers");
-  lgl_addr first = Nil(), last = Nil();
+  lgl_addr first = NilAddr(), last = NilAddr();
   ASSERT_TRUE(view_addin(&space, v, first, true, last));
   EXPECT_EQ(Keys(Entries(v.lyrFirst)), Keys({l1.addr, l3.addr, l4.addr}));
   EXPECT_TRUE(Same(v.curLayer, l3.addr));

@@ -1,0 +1,248 @@
+// The undo buffer of a drawing. The database reports every change it makes
+// to the active drawing through the buffer's recorders (installed as the
+// UndoRecorder of database/undo_hooks.h); each recorder builds a typed undo
+// record and offers it. The records form one list cut into steps by stop
+// records; one Undo walks back from the current stop to the previous one,
+// one Redo forward to the next. Transactions make many steps one; a suspend
+// depth switches recording off while derived data is rebuilt.
+//
+// Every drawing window owns one buffer and makes it current while it is
+// active. A drawing that has no window (the headless program, tests) gets a
+// buffer of its own, kept per address space and released when the space is
+// closed, so GetCurrentUndoBuf answers whenever a drawing is active.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/address_changes.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/entity_record.h"
+#include "database/layers.h"
+#include "database/lgl_addr.h"
+#include "database/poly_vertices.h"
+#include "database/undo_record_base.h"
+
+namespace krvn {
+
+// Where the buffer shows the state of the Undo and Redo items (the Edit
+// menu's items and the standard toolbar's two buttons, which show the
+// captions without their "&" marks). The shell installs one; without it the
+// state is only kept (UndoItemsShown).
+struct UndoItemsState {
+  bool undoEnabled = false;
+  std::string undoCaption;
+  bool redoEnabled = false;
+  std::string redoCaption;
+};
+class UndoCaptionSink {
+ public:
+  virtual ~UndoCaptionSink() = default;
+  virtual void ShowUndoItems(const UndoItemsState& state) = 0;
+};
+// nullptr: none. Not owned.
+void SetUndoCaptionSink(UndoCaptionSink* sink);
+// What the items show now (the last state written).
+const UndoItemsState& UndoItemsShown();
+// The base captions the item captions start with. Until set, messages 2978
+// (Undo) and 2979 (Redo). The shell sets them from its menu items.
+void SetUndoBaseCaptions(const std::string& undoCaption, const std::string& redoCaption);
+
+// The undo history window's list (one window shared by all buffers; only
+// the current buffer writes into it). Line i belongs to the record at
+// index i.
+class TKVUndoBuf;
+class UndoHistorySink {
+ public:
+  virtual ~UndoHistorySink() = default;
+  // Lines are written only while the window is shown.
+  virtual bool IsShown() const = 0;
+  virtual int LineCount() const = 0;
+  virtual void Clear() = 0;
+  // Adds empty lines until line index exists, then sets it.
+  virtual void SetLine(int index, const std::string& text) = 0;
+  virtual void RemoveLine(int index) = 0;
+  virtual void Select(int index) = 0;
+  // The buffer the list was last filled from.
+  const TKVUndoBuf* shownBuffer = nullptr;
+};
+// nullptr: none. Not owned.
+void SetUndoHistorySink(UndoHistorySink* sink);
+UndoHistorySink* GetUndoHistorySink();
+
+// What the buffer asks of the command loop and the shell. Each part is
+// installed by its owner; a missing part answers as a drawing with no window
+// and no command running would.
+struct UndoShellServices {
+  // The rubber-band drag state reports a drag in progress.
+  bool (*dragInProgress)() = nullptr;
+  // The current menu-level caption (the text last shown by wrtlvl).
+  std::string (*levelCaption)() = nullptr;
+  // A macro is running; the running macro's file name.
+  bool (*macroRunning)() = nullptr;
+  std::string (*macroFileName)() = nullptr;
+  // The drawing changed (the total layout redraw), without recording.
+  void (*setDrawingChanged)(uint16_t flags) = nullptr;
+  // Busy cursor and time tracker around an undo or redo.
+  void (*busy)(bool on) = nullptr;
+  // Refreshes the layer manager window when it exists and is shown.
+  void (*refreshLayerManager)() = nullptr;
+};
+void SetUndoShellServices(const UndoShellServices& services);
+const UndoShellServices& GetUndoShellServices();
+
+class TKVUndoBuf {
+ public:
+  TKVUndoBuf();
+  ~TKVUndoBuf();
+  TKVUndoBuf(const TKVUndoBuf&) = delete;
+  TKVUndoBuf& operator=(const TKVUndoBuf&) = delete;
+
+  bool RecordingAllowed() const;
+  bool IsApplying() const { return applying != 0; }
+
+  // ---- steps, transactions, suspension ----
+  void AddStop();
+  void SetStepName(const std::string& name);
+  bool StartTransaction();
+  bool EndTransaction();
+  void CancelTransaction();
+  // A transaction is in effect (one started, or a macro runs while macros
+  // are transactions; testing the latter names the step after the macro).
+  bool TransactionInEffect();
+
+  // ---- tracked selection sets ----
+  void ResetFlags() { trackedSets = 255; }
+  bool TracksSet(int n) const { return n >= 0 && n < 32 && ((trackedSets >> n) & 1u) != 0; }
+
+  // ---- undo and redo ----
+  void UndoStep();
+  void RedoStep();
+  void ApplyStep(bool redo);
+
+  // ---- the list ----
+  // Offers a record: true when the buffer took it; otherwise the caller
+  // frees it (a unique_ptr handed in is released to the buffer only when
+  // taken).
+  bool AddRecord(TKVUndoRecBase* rec);
+  bool Offer(std::unique_ptr<TKVUndoRecBase> rec);
+  int32_t Count() const { return static_cast<int32_t>(records.size()); }
+  TKVUndoRecBase* At(int32_t i) const { return records[static_cast<size_t>(i)].get(); }
+  // The record at position, nullptr for an empty list.
+  TKVUndoRecBase* Current() const { return records.empty() ? nullptr : At(position); }
+  void Reset() { Clear(false); }
+  void Clear(bool noStop);
+  // Asks before emptying (Yes empties); see the history window's button.
+  bool ConfirmClear(int32_t captionMsg, bool force);
+
+  // ---- menus and windows ----
+  // Computes the items' state (kept in items) and, for the current buffer,
+  // shows it.
+  void UpdateMenus();
+  void Refresh();
+  // Fills the history window from this buffer (nothing above 32000 records).
+  void FillHistory();
+  // Logs the record's line ("Action: ...") when logging is on, and sets
+  // line i of the shown history window.
+  void WriteHistoryLine(const TKVUndoRecBase& rec, int32_t i);
+  // Moves the position, selecting its history line at a stop or an end.
+  void SetPosition(int32_t i);
+
+  // ---- addresses ----
+  lgl_addr MapAddr(lgl_addr a) const;
+  void LogAddrChange(lgl_addr oldAddr, lgl_addr newAddr, bool redo);
+
+  // ---- recorders (each records only when allowed and the object belongs
+  // to the active drawing) ----
+  void EntAdded(const EntRecord& e);
+  void EntDeleted(const EntRecord& e);
+  bool EntChanged(const EntRecord& e);
+  bool EntHdrChanged(const EntRecord& e);
+  bool PlineVoidChanged(const EntRecord& v);
+  void VoidAdded(const EntRecord& v, lgl_addr parent);
+  void VoidDeleted(const EntRecord& v, lgl_addr parent);
+  void PlineVoidAdded(const EntRecord& v, lgl_addr parent);
+  void PlineVoidDeleted(const EntRecord& v, lgl_addr parent);
+  void EntLayerChanged(const EntRecord& e, lgl_addr oldLayer, lgl_addr newPrev, lgl_addr oldPrev,
+                       lgl_addr newLayer);
+  void EntsLinked(const EntRecord& moved, const EntRecord& after);
+  void EntGroupEndSet(TKVAddrSpace* space, lgl_addr addr, bool value);
+  void AddDrawEnt(const EntRecord& e, int32_t mode, bool toDisplayList);
+  void EntHighlighted(bool on, const EntRecord& e, bool white, bool black, bool updateSet);
+  void SymAttributesEdited(const EntRecord& e, const std::string& oldText, const std::string& newText);
+  void XrefDataAdded(const EntRecord& e);
+  void XrefDataDeleted(const EntRecord& e);
+  void AtrAdded(const AtrRecord& a, int32_t ownerKind, lgl_addr owner);
+  void AtrDeleted(const AtrRecord& a, int32_t ownerKind, lgl_addr owner);
+  void AtrChanged(const AtrRecord& a);
+  void LyrCreated(const LyrRecord& r);
+  void LyrDestroyed(const LyrRecord& r);
+  void LyrLinked(const LyrRecord& r);
+  void LyrUnlinked(const LyrRecord& r);
+  void LyrChanged(const LyrRecord& r);
+  void LyrMadeCurrent(lgl_addr oldCurrent, lgl_addr newCurrent);
+  void LyrsRearranged(std::vector<lgl_addr> newOrder);
+  void PvertChanged(const PvertRecord& v);
+  void PvertAdded(const PvertRecord& v);
+  void PvertDeleted(const PvertRecord& v);
+  void AddLayoutRedraw(uint16_t flags);
+  void AddPlaceMarker(const std::string& text);
+
+  // ---- state (read by the records and the windows) ----
+  bool started = false;
+  std::vector<std::unique_ptr<TKVUndoRecBase>> records;
+  uint32_t trackedSets = 255;
+  int32_t position = 0;
+  bool recordingOn = true;
+  bool disabled = false;
+  int32_t suspendDepth = 0;
+  TAddressChanges addrChanges;
+  TFirstLastChanges firstLastChanges;
+  uint8_t applying = 0;  // 0 idle, 1 undo, 2 redo
+  bool forceStop = false;
+  bool inTransaction = false;
+  bool macroIsTransaction = false;
+  bool stepNamed = false;
+  std::string stepName;
+  int32_t lastStop = 0;
+  bool quiet = false;
+  UndoItemsState items;  // the state UpdateMenus computed last
+
+ private:
+  void Append(std::unique_ptr<TKVUndoRecBase> rec);
+  void Delete(int32_t i);
+  void TruncateRedo();
+  // The record belongs to the active drawing and may be recorded.
+  bool Accepts(AddrSpaceId space) const;
+  void NoteDeleted(lgl_addr a);
+  bool IsCurrent() const;
+  UndoItemsState ComputeItems() const;
+};
+
+// The active drawing's buffer: the one a window made current, otherwise the
+// active address space's own buffer (made on first use). nullptr when no
+// drawing is active.
+TKVUndoBuf* GetCurrentUndoBuf();
+// The drawing window makes its buffer current on activation (nullptr: the
+// active space's own buffer again). Not owned.
+void SetCurrentUndoBuf(TKVUndoBuf* buf);
+// The buffer kept for a space with no window (made on first use).
+TKVUndoBuf* UndoBufForSpace(TKVAddrSpace* space);
+
+// The recorder that forwards every database report to GetCurrentUndoBuf
+// (the recorder in force unless another is installed, database/undo_hooks.h).
+class UndoRecorder;
+UndoRecorder& UndoBufferRecorder();
+
+// Exported.
+bool UndoStartTransaction();
+void UndoEndTransaction();
+void UndoSetStopPoint(TKVUndoBuf* buf);
+void UndoSuspend(TKVUndoBuf* buf, int32_t& token);
+void UndoResume(TKVUndoBuf* buf, int32_t& token);
+void UndoSetStepFlag(TKVUndoBuf* buf, int8_t n);
+
+}  // namespace krvn
