@@ -8,18 +8,13 @@
 namespace krvn {
 
 namespace {
-lgl_addr Nil() {
-  lgl_addr a{};
-  setnil(a);
-  return a;
-}
 }  // namespace
 
 // ---- one object's history ----
 
 TAddressChange::TAddressChange(TAddressChanges* changes, lgl_addr oldAddr, lgl_addr newAddress, bool redo,
                                uint32_t a, uint32_t b)
-    : madeByRedo(redo), owner(changes), newAddr(newAddress), deadAddr(Nil()), startIndex(std::min(a, b)) {
+    : madeByRedo(redo), owner(changes), newAddr(newAddress), deadAddr(NilAddr()), startIndex(std::min(a, b)) {
   lives.push_back({oldAddr, std::max(a, b)});
 }
 

@@ -74,11 +74,6 @@ T GetAt(const std::vector<uint8_t>& v, size_t off) {
   return t;
 }
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 lgl_addr Map(const TKVUndoBuf* buf, lgl_addr a) { return buf ? buf->MapAddr(a) : a; }
 
@@ -121,10 +116,10 @@ const TEntityInfo& EntityInfo() {
 // ---- images -------------------------------------------------------------------------------
 
 lgl_addr TEntChangeData::ImagePrev() const {
-  return header.empty() ? Nil() : GetAt<lgl_addr>(header, offsetof(EntRecord, prev));
+  return header.empty() ? NilAddr() : GetAt<lgl_addr>(header, offsetof(EntRecord, prev));
 }
 lgl_addr TEntChangeData::ImageLayer() const {
-  return header.empty() ? Nil() : GetAt<lgl_addr>(header, offsetof(EntRecord, layer));
+  return header.empty() ? NilAddr() : GetAt<lgl_addr>(header, offsetof(EntRecord, layer));
 }
 bool TEntChangeData::ImageGroupEnd() const {
   return !header.empty() && GetAt<uint8_t>(header, offsetof(EntRecord, grpend)) != 0;
@@ -168,8 +163,8 @@ void TEntChangeData::Capture(const EntRecord& e, int parts, const TKVUndoBuf* bu
 
 void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl_addr* next,
                              lgl_addr* prev) const {
-  if (next) *next = Nil();
-  if (prev) *prev = Nil();
+  if (next) *next = NilAddr();
+  if (prev) *prev = NilAddr();
   const int vclass = owner ? owner->VoidClass() : 0;
   if ((parts & kImageHeader) && HasHeader()) {
     const EntRecord keep = e;
@@ -435,7 +430,7 @@ void UndoRepositionAfter(int voidClass, lgl_addr p, lgl_addr addr) {
     PutLink(space, newNext, kLinkPrev, e.addr);
   else
     lyr.entlast = e.addr;
-  PutLink(space, e.addr, kLinkPrev, hasP ? p : Nil());
+  PutLink(space, e.addr, kLinkPrev, hasP ? p : NilAddr());
   PutLink(space, e.addr, kLinkNext, newNext);
   lyr_put(lyr);
 }
@@ -573,7 +568,7 @@ TKVUndoRecAddDelEnt::TKVUndoRecAddDelEnt(TKVUndoBuf* owner, const EntRecord& e)
   image.Capture(e, kImageBoth, owner);
 }
 
-lgl_addr TKVUndoRecAddDelEnt::Master() const { return Nil(); }
+lgl_addr TKVUndoRecAddDelEnt::Master() const { return NilAddr(); }
 
 void TKVUndoRecAddDelEnt::Apply(bool redo) {
   if (redo == IsAdd())

@@ -22,11 +22,6 @@ namespace {
 constexpr size_t kSettingsStart = offsetof(LyrRecord, settingA);
 constexpr size_t kSettingsEnd = offsetof(LyrRecord, lock);  // sword included
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 lgl_addr Map(const TKVUndoBuf* buf, lgl_addr a) { return buf ? buf->MapAddr(a) : a; }
 
@@ -148,8 +143,8 @@ bool UndoRelinkLayers(const std::vector<lgl_addr>& order) {
   for (size_t i = 0; i < order.size(); ++i)
     if (!seen.Visit(order[i]) || !ReadLayer(order[i], layers[i])) return false;
   for (size_t i = 0; i < layers.size(); ++i) {
-    layers[i].prev = i == 0 ? Nil() : order[i - 1];
-    layers[i].next = i + 1 == layers.size() ? Nil() : order[i + 1];
+    layers[i].prev = i == 0 ? NilAddr() : order[i - 1];
+    layers[i].next = i + 1 == layers.size() ? NilAddr() : order[i + 1];
     lyr_put(layers[i]);
   }
   space->firstLayer = order.front();
@@ -220,7 +215,7 @@ void TKVUndoRecLayerDB::Apply(bool redo) {
   // L leaves the end of the chain...
   const lgl_addr x = l.prev;
   if (!isnil(x)) {
-    SetLayerLink(x, true, Nil());
+    SetLayerLink(x, true, NilAddr());
     space->lastLayer = x;
   }
   // ...and goes in front of M.
@@ -513,7 +508,7 @@ bool TPvtData::operator==(const TPvtData& o) const {
 TKVUndoRecPvert::TKVUndoRecPvert(TKVUndoBuf* owner, const PvertRecord& v)
     : TKVUndoAddrRec(owner, v.addr), newData(TPvtData::Of(v)) {
   PvertRecord stored;
-  if (!isnil(v.addr) && polyvert_get(stored, v.addr, Nil())) oldData = std::make_unique<TPvtData>(TPvtData::Of(stored));
+  if (!isnil(v.addr) && polyvert_get(stored, v.addr, NilAddr())) oldData = std::make_unique<TPvtData>(TPvtData::Of(stored));
 }
 
 int TKVUndoRecPvert::CheckAppend(TKVUndoRecBase*) {
@@ -522,7 +517,7 @@ int TKVUndoRecPvert::CheckAppend(TKVUndoRecBase*) {
 
 bool TKVUndoRecPvert::FetchTarget(void* target) {
   const lgl_addr a = MappedAddr();
-  return !isnil(a) && polyvert_get(*static_cast<PvertRecord*>(target), a, Nil());
+  return !isnil(a) && polyvert_get(*static_cast<PvertRecord*>(target), a, NilAddr());
 }
 
 void TKVUndoRecPvert::Apply(bool redo) {
@@ -540,13 +535,13 @@ namespace {
 // The ends of the chain that holds the vertex at anchor, walked along the
 // stored links without mapping.
 void ChainEnds(lgl_addr anchor, lgl_addr& first, lgl_addr& last) {
-  first = last = Nil();
+  first = last = NilAddr();
   if (isnil(anchor)) return;
   PvertRecord v;
   ChainWalkGuard fwd;
-  for (lgl_addr a = anchor; !isnil(a) && fwd.Visit(a) && polyvert_get(v, a, Nil()); a = v.next) last = a;
+  for (lgl_addr a = anchor; !isnil(a) && fwd.Visit(a) && polyvert_get(v, a, NilAddr()); a = v.next) last = a;
   ChainWalkGuard back;
-  for (lgl_addr a = anchor; !isnil(a) && back.Visit(a) && polyvert_get(v, a, Nil()); a = v.prev) first = a;
+  for (lgl_addr a = anchor; !isnil(a) && back.Visit(a) && polyvert_get(v, a, NilAddr()); a = v.prev) first = a;
 }
 
 }  // namespace

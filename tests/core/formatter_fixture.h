@@ -56,23 +56,7 @@ class FormatterTest : public KrvnTest {
   }
 
   // Replaces lines of the main message file and reloads both files.
-  void setMessages(const std::map<int, std::string>& texts) {
-    const std::string rel = "Support Files/Messages and Labels/KrvnWin.Msg";
-    std::vector<std::string> lines;
-    std::stringstream in(readFile(rel));
-    for (std::string line; std::getline(in, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(line);
-    }
-    for (const auto& [n, text] : texts) {
-      if (lines.size() <= static_cast<size_t>(n)) lines.resize(static_cast<size_t>(n) + 1);
-      lines[static_cast<size_t>(n)] = std::to_string(n) + "|" + text + "\xAA";
-    }
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    writeFile(rel, out);
-    ASSERT_EQ(msg_reload(), 0);
-  }
+  void setMessages(const std::map<int, std::string>& texts) { setMessageTexts("KrvnWin.Msg", texts); }
 
   std::vector<int> errorNumbers() const { return sink.numbers(platform::Panel::Error); }
 };

@@ -33,24 +33,7 @@ class EntityNamesTest : public test::KrvnTest {
   }
   // Replaces lines of a message file of the program folder.
   void SetMessages(const std::string& file, const std::vector<std::pair<int, std::string>>& texts) {
-    const std::string rel = "Support Files/Messages and Labels/" + file;
-    std::string bytes = readFile(rel);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-      size_t end = bytes.find('\n', start);
-      if (end == std::string::npos) end = bytes.size();
-      lines.push_back(bytes.substr(start, end - start));
-      start = end + 1;
-    }
-    for (const auto& [n, text] : texts) {
-      if (lines.size() <= static_cast<size_t>(n)) lines.resize(static_cast<size_t>(n) + 1);
-      lines[static_cast<size_t>(n)] = std::to_string(n) + "|" + text + "\xAA\r";
-    }
-    bytes.clear();
-    for (const std::string& l : lines) bytes += l + "\n";
-    writeFile(rel, bytes);
-    ASSERT_EQ(msg_reload(), 0);
+    setMessageTexts(file, {texts.begin(), texts.end()});
   }
   EntRecord ArrowPolyline() {
     EntRecord e;

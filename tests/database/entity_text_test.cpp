@@ -38,15 +38,7 @@ class EntityTextTest : public test::KrvnTest {
   // A file-format text the font lookup needs; the frozen message file may
   // not carry it.
   void EnsureMessage(int n, const std::string& text) {
-    if (!msg_get(n).empty()) return;
-    const std::string rel = "Support Files/Messages and Labels/KrvnWin.Msg";
-    std::string all = readFile(rel);
-    const std::string line = std::to_string(n) + "|\xAA";
-    const size_t at = all.find("\n" + line);
-    ASSERT_NE(at, std::string::npos);
-    all.replace(at + 1, line.size(), std::to_string(n) + "|" + text + "\xAA");
-    writeFile(rel, all);
-    ASSERT_EQ(msg_reload(), 0);
+    if (msg_get(n).empty()) setMessageTexts("KrvnWin.Msg", {{n, text}});
   }
   // Plain text (and the third style): size 96, weight 3, slant 0.1, aspect
   // 2; dimension text: size 48, weight 4, slant 0.2, aspect 0.5.

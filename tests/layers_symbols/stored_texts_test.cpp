@@ -15,11 +15,6 @@ namespace {
 
 using namespace std::string_literals;
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 class StoredTextsTest : public test::KrvnTest {
  protected:
@@ -34,7 +29,7 @@ class StoredTextsTest : public test::KrvnTest {
     KrvnTest::TearDown();
   }
   lgl_addr Store(const std::string& s) {
-    lgl_addr a = Nil();
+    lgl_addr a = NilAddr();
     EXPECT_TRUE(WriteStoredStrCur(a, s));
     return a;
   }
@@ -74,7 +69,7 @@ TEST_F(StoredTextsTest, TextsRoundTrip) {
   ASSERT_TRUE(WriteStoredStrCur(a, std::string(500, 'r')));
   EXPECT_EQ(ReadStoredStr(&space, a), std::string(500, 'r'));
 
-  EXPECT_EQ(ReadStoredStr(&space, Nil()), "");
+  EXPECT_EQ(ReadStoredStr(&space, NilAddr()), "");
   EXPECT_EQ(ReadStoredStr(&space, lgl_addr{0, 0}), "");
   EXPECT_EQ(ReadStoredStr(&space, lgl_addr{4000, 64}), "");  // beyond the space
 }
@@ -121,7 +116,7 @@ TEST_F(StoredTextsTest, InstanceValues) {
   }
   Prefs.AllowTrailingSpaces = false;
   std::string text = "default";
-  InstanceAttText(&space, 10, Nil(), text);
+  InstanceAttText(&space, 10, NilAddr(), text);
   EXPECT_EQ(text, "default");
 }
 
@@ -148,7 +143,7 @@ TEST_F(StoredTextsTest, TextShown) {
   Savevar.Set<int32_t>(kSavevarAttDisplayMode, 0);
 
   // Shown on behalf of an instance that has no shared text yet.
-  plain.atext.linkaddr = Nil();
+  plain.atext.linkaddr = NilAddr();
   plain.atext.linked = 1;
   EXPECT_EQ(GetAttTextShown(plain), "dflt");
 

@@ -16,11 +16,6 @@
 namespace krvn {
 namespace {
 
-lgl_addr Nil() {
-  lgl_addr a;
-  setnil(a);
-  return a;
-}
 
 // A small entity store over a map, so that the table's walks can be tested
 // without the stored-entity code: every entity takes one real block, so its
@@ -109,13 +104,13 @@ class SymbolTableTest : public test::KrvnTest {
   }
   // Appends an entity to the chain given by the anchors.
   EntRecord Add(EntRecord e, lgl_addr layer, lgl_addr& first, lgl_addr& last) {
-    lgl_addr a = Nil();
+    lgl_addr a = NilAddr();
     EXPECT_TRUE(blk_alloc(&space, a, 1, true));
     e.addr = a;
     e.space = AddrSpaceIdOf(&space);
     e.layer = layer;
     e.prev = last;
-    e.next = Nil();
+    e.next = NilAddr();
     if (isnil(first))
       first = a;
     else
@@ -426,7 +421,7 @@ TEST_F(SymbolTableTest, CountLimitedToOneLayer) {
   PlaceOnLayer(Instance(a), l1);
   PlaceOnLayer(Instance(a), l1);
   PlaceOnLayer(Instance(b), l2);
-  sym_count(SymScope{2, Nil()});
+  sym_count(SymScope{2, NilAddr()});
   EXPECT_EQ(Reread(a).instcount, 2);
   EXPECT_EQ(Reread(b).instcount, 1);
   EXPECT_EQ(Reread(c).instcount, 0);
@@ -495,7 +490,7 @@ TEST_F(SymbolTableTest, DamagedChainsAreBounded) {
   const lgl_addr bad{5000, 64};
   std::memcpy(Block(Link(b.addr)), &bad, 8);
   EXPECT_FALSE(sym_get(r, b.addr));
-  EXPECT_FALSE(sym_get(r, Nil()));
+  EXPECT_FALSE(sym_get(r, NilAddr()));
   EXPECT_FALSE(sym_get(r, lgl_addr{1, 8128}));  // a free slot
   DbErrQuiet = true;
   EXPECT_THROW(sym_mustget(r, b.addr), EKorvaneInvalidOperation);

@@ -90,4 +90,23 @@ std::string KrvnTest::readFile(const std::string& relative) const {
   return ss.str();
 }
 
+void KrvnTest::setMessageTexts(const std::string& file, const std::map<int, std::string>& texts) const {
+  const std::string rel = "Support Files/Messages and Labels/" + file;
+  std::vector<std::string> lines;
+  std::stringstream in(readFile(rel));
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  for (const auto& [n, text] : texts) {
+    const size_t at = static_cast<size_t>(n < 0 ? -n : n);
+    if (lines.size() <= at) lines.resize(at + 1);
+    lines[at] = std::to_string(at) + "|" + text + "\xAA";
+  }
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  writeFile(rel, out);
+  ASSERT_EQ(msg_reload(), 0);
+}
+
 }  // namespace krvn::test

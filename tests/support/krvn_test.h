@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ class KrvnTest : public ::testing::Test {
   // Writes a file below the program folder (folders created).
   void writeFile(const std::string& relative, const std::string& bytes) const;
   std::string readFile(const std::string& relative) const;
+  // Sets message lines of the temporary copy of a message file ("KrvnWin.Msg"
+  // or "KrvnWin3.Msg"; numbers by absolute value) and reloads the messages.
+  void setMessageTexts(const std::string& file, const std::map<int, std::string>& texts) const;
   // The frozen fixture folder.
   static std::string fixturePath(const std::string& name);
 

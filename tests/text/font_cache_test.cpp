@@ -59,15 +59,7 @@ class FontCacheTest : public test::KrvnTest {
   // File-format texts the fonts need; the frozen message file may not
   // carry them yet.
   void EnsureMessage(int n, const std::string& text) {
-    if (!msg_get(n).empty()) return;
-    const std::string rel = "Support Files/Messages and Labels/KrvnWin.Msg";
-    std::string all = readFile(rel);
-    const std::string line = std::to_string(n) + "|\xAA";
-    const size_t at = all.find("\n" + line);
-    ASSERT_NE(at, std::string::npos);
-    all.replace(at + 1, line.size(), std::to_string(n) + "|" + text + "\xAA");
-    writeFile(rel, all);
-    ASSERT_EQ(msg_reload(), 0);
+    if (msg_get(n).empty()) setMessageTexts("KrvnWin.Msg", {{n, text}});
   }
 };
 
