@@ -84,6 +84,23 @@ void Report(benchmark::State& state, int64_t visited, int64_t expected) {
   state.counters["per walk"] = static_cast<double>(expected);
 }
 
+// Walks the mode that setUp prepares on every iteration and checks that each
+// walk visits `expected` entities.
+template <typename SetUp>
+void RunWalk(benchmark::State& state, int64_t expected, SetUp setUp) {
+  int64_t visited = 0;
+  int64_t perWalk = 0;
+  for (auto _ : state) {
+    ModeRecord m;
+    mode_init(m);
+    setUp(m);
+    perWalk = WalkMode(m);
+    visited += perWalk;
+  }
+  if (perWalk != expected) state.SkipWithError("the walk missed entities");
+  Report(state, visited, perWalk);
+}
+
 void BM_AddLines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(TheDrawing().added);
   const Drawing& d = TheDrawing();
@@ -96,66 +113,34 @@ BENCHMARK(BM_AddLines)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_WalkAllLayers(benchmark::State& state) {
   TheDrawing();
-  int64_t visited = 0;
-  int64_t perWalk = 0;
-  for (auto _ : state) {
-    ModeRecord m;
-    mode_init(m);
+  RunWalk(state, kLines, [&](ModeRecord& m) {
     mode_lyr(m, kWalkAllLayers);
-    perWalk = WalkMode(m);
-    visited += perWalk;
-  }
-  if (perWalk != kLines) state.SkipWithError("the walk missed entities");
-  Report(state, visited, perWalk);
+  });
 }
 BENCHMARK(BM_WalkAllLayers)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WalkAllLayersKindFilter(benchmark::State& state) {
   TheDrawing();
-  int64_t visited = 0;
-  int64_t perWalk = 0;
-  for (auto _ : state) {
-    ModeRecord m;
-    mode_init(m);
+  RunWalk(state, kLines, [&](ModeRecord& m) {
     mode_lyr(m, kWalkAllLayers);
     mode_enttype(m, kEntLine);
-    perWalk = WalkMode(m);
-    visited += perWalk;
-  }
-  if (perWalk != kLines) state.SkipWithError("the walk missed entities");
-  Report(state, visited, perWalk);
+  });
 }
 BENCHMARK(BM_WalkAllLayersKindFilter)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_WalkOneLayer(benchmark::State& state) {
   const Drawing& d = TheDrawing();
-  int64_t visited = 0;
-  int64_t perWalk = 0;
-  for (auto _ : state) {
-    ModeRecord m;
-    mode_init(m);
+  RunWalk(state, kLines / kLayers, [&](ModeRecord& m) {
     mode_1lyr(m, d.layers[kLayers / 2]);
-    perWalk = WalkMode(m);
-    visited += perWalk;
-  }
-  if (perWalk != kLines / kLayers) state.SkipWithError("the walk missed entities");
-  Report(state, visited, perWalk);
+  });
 }
 BENCHMARK(BM_WalkOneLayer)->Unit(benchmark::kMillisecond);
 
 void BM_WalkSelectionSet(benchmark::State& state) {
   TheDrawing();
-  int64_t visited = 0;
-  int64_t perWalk = 0;
-  for (auto _ : state) {
-    ModeRecord m;
-    mode_init(m);
+  RunWalk(state, kSetSize, [&](ModeRecord& m) {
     mode_ss(m, kSetNumber);
-    perWalk = WalkMode(m);
-    visited += perWalk;
-  }
-  if (perWalk != kSetSize) state.SkipWithError("the walk missed entities");
-  Report(state, visited, perWalk);
+  });
 }
 BENCHMARK(BM_WalkSelectionSet)->Unit(benchmark::kMillisecond);
 

@@ -395,19 +395,22 @@ struct Evaluator {
 
   // "(" expression ")" after a function name.
   double Argument() {
-    if (token != tOpen) {
-      Fail(kExprOpenExpected);
-      return 0.0;
-    }
-    Next();
+    if (!Take(tOpen, kExprOpenExpected)) return 0.0;
     const double a = Expression();
-    if (error != 0) return 0.0;
-    if (token != tClose) {
-      Fail(kExprCloseExpected);
-      return 0.0;
-    }
-    Next();
+    if (error != 0 || !Take(tClose, kExprCloseExpected)) return 0.0;
     return a;
+  }
+
+  // The token the grammar needs next, or the error.
+  bool Expect(int wanted, int32_t code) {
+    if (token == wanted) return true;
+    Fail(code);
+    return false;
+  }
+  bool Take(int wanted, int32_t code) {
+    if (!Expect(wanted, code)) return false;
+    Next();
+    return true;
   }
 
   double Factor() {
@@ -441,46 +444,23 @@ struct Evaluator {
       case tOpen:
         Next();
         v = Expression();
-        if (error != 0) return 0.0;
-        if (token != tClose) {
-          Fail(kExprCloseExpected);
-          return 0.0;
-        }
-        Next();
+        if (error != 0 || !Take(tClose, kExprCloseExpected)) return 0.0;
         break;
       case tBracketOpen:
         ++bracketDepth;
         Next();
         v = Expression();
-        if (error != 0) return 0.0;
-        if (token != tBracketClose) {
-          Fail(kExprCloseExpected);
-          return 0.0;
-        }
+        if (error != 0 || !Expect(tBracketClose, kExprCloseExpected)) return 0.0;
         --bracketDepth;
         Next();
         break;
       case tAngle: {
         Next();
-        if (token != tOpen) {
-          Fail(kExprOpenExpected);
-          return 0.0;
-        }
-        Next();
+        if (!Take(tOpen, kExprOpenExpected)) return 0.0;
         const double a = Expression();
-        if (error != 0) return 0.0;
-        if (token != tSeparator) {
-          Fail(kExprSeparatorExpected);
-          return 0.0;
-        }
-        Next();
+        if (error != 0 || !Take(tSeparator, kExprSeparatorExpected)) return 0.0;
         const double b = Expression();
-        if (error != 0) return 0.0;
-        if (token != tClose) {
-          Fail(kExprCloseExpected);
-          return 0.0;
-        }
-        Next();
+        if (error != 0 || !Take(tClose, kExprCloseExpected)) return 0.0;
         if (a != 0.0 && b != 0.0) {
           v = std::atan2(a, b);
           if (v < 0.0) v += 2.0 * kPi;

@@ -8,15 +8,9 @@
 
 #include "core/messages.h"
 #include "database/undo_buffer.h"
-#include "platform/cp1252.h"
+#include "platform/qt_text.h"
 
 namespace krvn {
-
-namespace {
-
-QString Text(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
-
-}  // namespace
 
 TfUndoAddressChanges::TfUndoAddressChanges(QWidget* parent) : QDialog(parent) {
   setObjectName("fUndoAddressChanges");
@@ -50,10 +44,10 @@ void TfUndoAddressChanges::Fill() {
   // Without an active drawing there is no log to show: the window reads as
   // for a drawing that has none yet.
   if (const TKVUndoBuf* buf = GetCurrentUndoBuf()) {
-    for (const std::string& line : buf->addrChanges.ShowIn()) AddressChanges->addItem(Text(line));
+    for (const std::string& line : buf->addrChanges.ShowIn()) AddressChanges->addItem(platform::Cp1252ToQString(line));
     shortened = buf->addrChanges.shortenedCount;
   }
-  Label1->setText(Text(std::to_string(shortened) + " Life-Shortened Address Changes"));
+  Label1->setText(platform::Cp1252ToQString(std::to_string(shortened) + " Life-Shortened Address Changes"));
 }
 
 }  // namespace krvn

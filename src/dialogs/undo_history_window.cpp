@@ -7,7 +7,7 @@
 
 #include "core/messages.h"
 #include "dialogs/undo_address_changes_window.h"
-#include "platform/cp1252.h"
+#include "platform/qt_text.h"
 
 namespace krvn {
 
@@ -15,8 +15,6 @@ namespace {
 
 // The caption of the question before the buffer is emptied.
 constexpr int32_t kMsgClearBufferCaption = 1390;
-
-QString Text(const std::string& s) { return QString::fromStdString(platform::Cp1252ToUtf8(s)); }
 
 // What the dispatcher does for the two commands when the command loop has
 // not installed itself.
@@ -119,7 +117,7 @@ void TfUndoHistory::Clear() { UndoHistory->clear(); }
 void TfUndoHistory::SetLine(int index, const std::string& text) {
   if (index < 0) return;
   while (UndoHistory->count() <= index) UndoHistory->addItem(QString());
-  UndoHistory->item(index)->setText(Text(text));
+  UndoHistory->item(index)->setText(platform::Cp1252ToQString(text));
 }
 
 void TfUndoHistory::RemoveLine(int index) {
