@@ -81,29 +81,6 @@ constexpr size_t kStoredPrev = 16;
 
 }  // namespace
 
-// ---- shared helpers ----------------------------------------------------------------------
-
-bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]) {
-  if (!space || !space->isOpen || !addrSpcValid(space, addr) || addr.page >= space->pageCount) return false;
-  if ((space->pages[static_cast<size_t>(addr.page)].info & kPageExists) == 0) return false;
-  const bool quiet = DbErrQuiet;
-  DbErrQuiet = true;
-  bool ok = false;
-  try {
-    const uint8_t* hdr = addrSpcPtr(space, lgl_addr{addr.page, 0}, false);
-    const int32_t slot = addr.offset / kBlockSize;
-    const uint32_t word = Get<uint32_t>(hdr, static_cast<size_t>(slot / 32) * 4);
-    if (word & (1u << (slot % 32))) {
-      std::memcpy(block, addrSpcPtr(space, addr, false), kBlockSize);
-      ok = true;
-    }
-  } catch (const EKorvaneInvalidOperation&) {
-    ok = false;
-  }
-  DbErrQuiet = quiet;
-  return ok;
-}
-
 // ---- field access --------------------------------------------------------------------------
 
 std::string AtrName(const AtrRecord& r) { return ShortAt(Bytes(r) + offsetof(AtrRecord, name), kAtrNameWidth); }

@@ -13,36 +13,14 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_set>
 #include <vector>
 
 #include "database/address_space.h"
+#include "database/blocks.h"
 #include "database/lgl_addr.h"
 #include "geometry/point.h"
 
 namespace krvn {
-
-// ---- Stored-record helpers shared by the chain walkers ---------------------------
-
-// Reads one block of a stored record without raising: false unless the
-// address is a used slot of a page that exists and the page can be loaded.
-// A damaged link therefore ends a walk instead of reading leftovers.
-bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]);
-
-// Remembers the records a walk has visited, so that a chain whose links loop
-// (a damaged drawing) is walked once and then ends.
-class ChainWalkGuard {
- public:
-  // False when the address was visited before: the walk must stop.
-  bool Visit(lgl_addr a) {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
-                         static_cast<uint32_t>(a.offset);
-    return seen_.insert(key).second;
-  }
-
- private:
-  std::unordered_set<uint64_t> seen_;
-};
 
 // ---- The attribute record -------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "core/message_lines.h"
+#include "database/byte_fields.h"
+#include "database/db_errors.h"
 
 namespace krvn {
 
@@ -319,6 +321,27 @@ bool blob_copy(TKVAddrSpace* fromSpace, TKVAddrSpace* toSpace, lgl_addr source, 
   int32_t length = 0;
   if (!blob_read(fromSpace, source, data, length)) return true;
   return blob_write(toSpace, target, data.data(), false, length);
+}
+
+bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]) {
+  if (!space || !space->isOpen || !addrSpcValid(space, addr) || addr.page >= space->pageCount) return false;
+  if ((space->pages[static_cast<size_t>(addr.page)].info & kPageExists) == 0) return false;
+  const bool quiet = DbErrQuiet;
+  DbErrQuiet = true;
+  bool ok = false;
+  try {
+    const uint8_t* hdr = addrSpcPtr(space, lgl_addr{addr.page, 0}, false);
+    const int32_t slot = addr.offset / kBlockSize;
+    const uint32_t word = Get<uint32_t>(hdr, static_cast<size_t>(slot / 32) * 4);
+    if (word & (1u << (slot % 32))) {
+      std::memcpy(block, addrSpcPtr(space, addr, false), kBlockSize);
+      ok = true;
+    }
+  } catch (const EKorvaneInvalidOperation&) {
+    ok = false;
+  }
+  DbErrQuiet = quiet;
+  return ok;
 }
 
 }  // namespace krvn

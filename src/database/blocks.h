@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "database/address_space.h"
@@ -60,6 +61,28 @@ bool blk_resize(TKVAddrSpace* space, lgl_addr& head, int32_t n);
 // Blocks of the chain from head, following valid links; a chain longer than
 // the space's used slots (a loop in a damaged file) counts as that many.
 int32_t blk_count(TKVAddrSpace* space, lgl_addr head);
+
+// ---- reading damaged chains -------------------------------------------------------
+
+// Reads one block of a stored record without raising: false unless the
+// address is a used slot of a page that exists and the page can be loaded.
+// A damaged link therefore ends a walk instead of reading leftovers.
+bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]);
+
+// Remembers the records a walk has visited, so that a chain whose links loop
+// (a damaged drawing) is walked once and then ends.
+class ChainWalkGuard {
+ public:
+  // False when the address was visited before: the walk must stop.
+  bool Visit(lgl_addr a) {
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
+                         static_cast<uint32_t>(a.offset);
+    return seen_.insert(key).second;
+  }
+
+ private:
+  std::unordered_set<uint64_t> seen_;
+};
 
 // ---- movers ----------------------------------------------------------------------
 
