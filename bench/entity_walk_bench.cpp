@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"

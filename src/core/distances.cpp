@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/drawing_state.h"
 #include "core/expressions.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

@@ -4,12 +4,12 @@
 #include <numbers>
 
 #include "core/distances.h"
+#include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry/point.h"
+#include "core/point.h"
 
 namespace krvn {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/number_format.h"
 #include "core/numbers.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

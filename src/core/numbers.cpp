@@ -8,9 +8,9 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

@@ -4,13 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
-#include "database/entity_record.h"
-#include "geometry/constants.h"
 
 namespace krvn {
 
@@ -100,6 +98,12 @@ void ReadStartupPreferences() {
 
 int32_t posdef(int32_t a, int32_t b) { return a > 0 ? a : b; }
 
+namespace {
+// Drawing units per inch: the value of the program constant inchunits, which
+// lives in the geometry above this layer.
+constexpr double kInchUnits = 32.0;
+}  // namespace
+
 double cvpaperdis(bool useWindowScale, bool toPaper, double v) {
   const int32_t index =
       !toPaper && (useWindowScale || WindowScaleSwitch) ? ScaleTable.currentIndex : SavevarPlotScaleIndex();
@@ -107,40 +111,7 @@ double cvpaperdis(bool useWindowScale, bool toPaper, double v) {
   // A scale without a paper factor (no scale list loaded, an index outside
   // the table) converts nothing rather than making sizes infinite.
   if (f == 0.0) return v;
-  return toPaper ? v * inchunits / f : v / inchunits * f;
-}
-
-void matpaperscale(mat4& M, bool useWindowScale, bool toPaper) {
-  const double s = cvpaperdis(useWindowScale, toPaper, 1.0);
-  point at{};
-  pnt_xform(origin, at, M);
-  mat_catscaleabout(M, at, s, s, s);
-}
-
-bool ent_fixpaperscale(EntRecord& e, bool useWindowScale) {
-  if (e.scaledep == 0) return false;
-  switch (e.kind) {
-    case 7: {
-      const double size = e.text.size;
-      e.text.size = cvpaperdis(useWindowScale, false, size);
-      break;
-    }
-    case 15: {
-      const double size = e.atext.size;
-      e.atext.size = cvpaperdis(useWindowScale, false, size);
-      break;
-    }
-    case 11: {
-      mat4 m = e.matrix;
-      matpaperscale(m, false, false);
-      e.matrix = m;
-      break;
-    }
-    default:
-      return false;
-  }
-  e.scaledep = 0;
-  return true;
+  return toPaper ? v * kInchUnits / f : v / kInchUnits * f;
 }
 
 }  // namespace krvn

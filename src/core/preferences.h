@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-#include "geometry/matrix.h"
-
 namespace krvn {
-
-struct EntRecord;
 
 // Whether free zooms and pan scrolls enter the view history.
 class TRememberKey {
@@ -62,13 +58,5 @@ extern bool WindowScaleSwitch;
 // size, by the plot scale's paper factor or, with useWindowScale or
 // WindowScaleSwitch when converting to drawing size, the window's.
 double cvpaperdis(bool useWindowScale, bool toPaper, double v);
-// Concatenates a uniform scaling by cvpaperdis(flags, 1) about the point to
-// which M maps the origin.
-void matpaperscale(mat4& M, bool useWindowScale, bool toPaper);
-// Fixes a scale-dependent entity at the current scale: its paper sizes
-// become drawing sizes and its scale-dependent flag is cleared. true when
-// the record changed. Texts and symbol instances are fixed here; dimensions,
-// arrow polylines and text objects are not yet and give false.
-bool ent_fixpaperscale(EntRecord& e, bool useWindowScale);
 
 }  // namespace krvn

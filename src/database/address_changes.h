@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "database/lgl_addr.h"
+#include "core/lgl_addr.h"
 
 namespace krvn {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/bits_dates.h"
+#include "core/lgl_addr.h"
 #include "database/db_errors.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

@@ -5,6 +5,7 @@
 
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
@@ -14,7 +15,6 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 

@@ -15,10 +15,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
-#include "database/lgl_addr.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

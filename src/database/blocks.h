@@ -9,10 +9,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
-#include "database/lgl_addr.h"
 #include "geometry/matrix.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

@@ -8,7 +8,7 @@
 // walked forever. All of them work on the active drawing.
 #pragma once
 
-#include "database/lgl_addr.h"
+#include "core/lgl_addr.h"
 
 namespace krvn {
 

@@ -5,8 +5,8 @@
 // cursor shown).
 #pragma once
 
+#include "core/lgl_addr.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"

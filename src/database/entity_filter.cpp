@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 #include "database/stored_entity.h"
 #include "text/fonts/font_cache.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "geometry/constants.h"
 #include "text/single/default_fonts.h"
 

@@ -34,11 +34,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/drawing_state.h"
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
-#include "database/lgl_addr.h"
 #include "geometry/matrix.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

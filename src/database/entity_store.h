@@ -14,11 +14,11 @@
 
 #include <cstdint>
 
+#include "core/drawing_state.h"
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

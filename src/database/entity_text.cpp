@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/drawing_state.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {

@@ -10,7 +10,6 @@ namespace krvn {
 
 namespace {
 
-constexpr int16_t kNumberLimit = 40;
 constexpr int32_t kTrueColorBase = 1000;
 constexpr int32_t kTrueColorMax = kTrueColorBase + 0x00FFFFFF;
 
@@ -207,20 +206,6 @@ bool KindValid(const EntRecord& e, bool numbers, bool& finalKind) {
 }
 
 }  // namespace
-
-bool float_valid(int16_t limit, bool textcheck, double x) {
-  if (textcheck && !std::isfinite(x)) return false;
-  uint8_t bytes[8];
-  std::memcpy(bytes, &x, sizeof bytes);
-  const int k = 2 * (bytes[7] & 127) - 127;
-  if (k == -127) return bytes[0] == 0;
-  return std::abs(k) <= limit;
-}
-
-bool pnt_valid(point p) {
-  return float_valid(kNumberLimit, false, p.x) && float_valid(kNumberLimit, false, p.y) &&
-         float_valid(kNumberLimit, false, p.z);
-}
 
 bool ent_colorvalid(int32_t color) {
   return (color >= 0 && color <= 255) || (color >= kTrueColorBase && color <= kTrueColorMax);

@@ -8,19 +8,11 @@
 
 #include <cstdint>
 
+#include "core/point.h"
 #include "database/entity_record.h"
-#include "geometry/point.h"
+#include "geometry/number_checks.h"
 
 namespace krvn {
-
-// The number test. It looks at the real's top byte (sign and the seven
-// highest exponent bits): k = 2 (b and 127) - 127 must lie within +-limit; a
-// top byte of 0 or 128 (tiny numbers and zero) passes only when the lowest
-// byte is 0. With limit 40 that accepts zero and magnitudes from 2^-319 to
-// below 2^321. With textcheck, NaN and infinities fail whatever their bytes.
-bool float_valid(int16_t limit, bool textcheck, double x);
-// x, y and z pass float_valid(40, false, .).
-bool pnt_valid(point p);
 
 // A colour number that exists: a palette entry 0..255 or a true colour, the
 // RGB value 0x00BBGGRR plus 1000.

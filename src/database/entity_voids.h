@@ -17,10 +17,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/drawing_state.h"
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

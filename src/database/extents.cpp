@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/display_hooks.h"
-#include "database/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"

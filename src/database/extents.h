@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 #include "geometry/matrix.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

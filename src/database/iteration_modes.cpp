@@ -5,13 +5,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/byte_fields.h"
 #include "database/display_hooks.h"
-#include "database/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"

@@ -25,12 +25,12 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
 #include "database/entity_filter.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 #include "database/selection_sets.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

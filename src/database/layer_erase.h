@@ -2,9 +2,9 @@
 // releasing a layer with its attributes, its entities and its own blocks.
 #pragma once
 
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/layers.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/layers.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -10,7 +11,6 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "database/display_hooks.h"
 #include "database/layer_names.h"
 #include "database/undo_hooks.h"

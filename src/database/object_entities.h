@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 #include "database/streams.h"
 #include "geometry/matrix.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

@@ -20,12 +20,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/db_errors.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/drawing_state.h"
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 
 namespace krvn {
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/drawing_state.h"
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

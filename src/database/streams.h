@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/point.h"
 #include "database/poly_vertices.h"
 #include "geometry/matrix.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "core/lgl_addr.h"
 #include "database/address_changes.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
-#include "database/lgl_addr.h"
 #include "database/poly_vertices.h"
 #include "database/undo_record_base.h"
 

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
-#include "database/lgl_addr.h"
 #include "database/poly_vertices.h"
 
 namespace krvn {

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lgl_addr.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

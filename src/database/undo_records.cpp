@@ -5,9 +5,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/display_hooks.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/lgl_addr.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 #include "database/streams.h"
 #include "database/undo_record_base.h"
 

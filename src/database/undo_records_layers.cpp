@@ -5,9 +5,9 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/display_hooks.h"
-#include "database/drawing_state.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "database/layer_erase.h"

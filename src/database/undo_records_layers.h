@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/lgl_addr.h"
 #include "database/attributes.h"
 #include "database/layers.h"
-#include "database/lgl_addr.h"
 #include "database/poly_vertices.h"
 #include "database/undo_record_base.h"
 

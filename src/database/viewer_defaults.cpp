@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "core/drawing_state.h"
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -14,7 +15,7 @@
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
+#include "database/drawing_init.h"
 #include "database/layers.h"
 
 namespace krvn {

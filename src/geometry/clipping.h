@@ -1,7 +1,7 @@
 // Clipping line segments against an axis-parallel box.
 #pragma once
 
-#include "geometry/point.h"
+#include "core/point.h"
 
 namespace krvn {
 

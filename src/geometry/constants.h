@@ -9,9 +9,9 @@
 #pragma once
 
 #include "core/bits_dates.h"
-#include "database/lgl_addr.h"
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "geometry/matrix.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "geometry/point.h"
+#include "core/point.h"
 
 namespace krvn {
 

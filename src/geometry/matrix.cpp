@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "database/entity_valid.h"
 #include "geometry/constants.h"
+#include "geometry/number_checks.h"
 #include "geometry/vectors.h"
 
 namespace krvn {

@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "geometry/point.h"
+#include "core/point.h"
 
 namespace krvn {
 

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/point.h"
+#include "core/point.h"
 
 namespace krvn {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "geometry/constants.h"
 
 namespace krvn {

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
-#include "database/drawing_state.h"
 
 namespace krvn {
 

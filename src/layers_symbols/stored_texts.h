@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 

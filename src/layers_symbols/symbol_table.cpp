@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -12,7 +13,6 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "formatter_fixture.h"
 
 namespace krvn {

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "core/drawing_state.h"
 #include "core/preferences.h"
-#include "database/drawing_state.h"
 #include "formatter_fixture.h"
 
 namespace krvn {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/preferences.h"
-#include "database/drawing_state.h"
 #include "support/krvn_test.h"
 
 namespace krvn::test {

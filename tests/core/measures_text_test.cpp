@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/drawing_state.h"
 #include "core/preferences.h"
-#include "database/drawing_state.h"
 #include "formatter_fixture.h"
 
 namespace krvn {

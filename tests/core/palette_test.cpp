@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "formatter_fixture.h"
 
 namespace krvn {

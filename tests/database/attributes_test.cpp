@@ -7,9 +7,9 @@
 
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/drawing_state.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "support/krvn_test.h"
 
 namespace krvn {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"

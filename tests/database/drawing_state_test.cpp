@@ -1,4 +1,4 @@
-#include "database/drawing_state.h"
+#include "database/drawing_init.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/bits_dates.h"
+#include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"

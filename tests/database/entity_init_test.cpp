@@ -7,9 +7,9 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
 #include "geometry/constants.h"
 #include "support/krvn_test.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "geometry/matrix.h"

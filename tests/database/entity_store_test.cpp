@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "support/krvn_test.h"

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "geometry/constants.h"
@@ -31,12 +31,6 @@ class EntityValidTest : public test::KrvnTest {
     KrvnTest::TearDown();
   }
 };
-
-double FromBits(uint64_t bits) {
-  double d;
-  std::memcpy(&d, &bits, 8);
-  return d;
-}
 
 // A record of the kind that passes every test.
 EntRecord Valid(int32_t kind) {
@@ -90,45 +84,6 @@ EntRecord Valid(int32_t kind) {
       break;
   }
   return e;
-}
-
-TEST_F(EntityValidTest, FloatValidWindow) {
-  struct Case {
-    int16_t limit;
-    bool textcheck;
-    double x;
-    bool ok;
-  };
-  const Case cases[] = {
-      {40, false, 0.0, true},
-      {40, false, -0.0, true},
-      {40, false, 1.0, true},
-      {40, false, -2.5e50, true},
-      {40, false, 1e-100, false},
-      {40, false, 1e96, true},
-      {40, false, 1e97, false},
-      {40, false, -1e97, false},
-      {40, false, std::ldexp(1.0, -319), true},
-      {40, false, std::ldexp(1.0, -320), false},
-      {40, false, std::ldexp(1.999, 320), true},
-      {40, false, std::ldexp(1.0, 321), false},
-      {40, false, kNaN, false},
-      // NaN and infinity pass a wide enough window unless the text check is on.
-      {127, false, kNaN, true},
-      {127, true, kNaN, false},
-      {127, false, kInf, true},
-      {127, true, -kInf, false},
-      {127, true, 1.0, true},
-      // The smallest numbers: only the lowest byte decides.
-      {40, false, FromBits(0x0000000000000100ull), true},
-      {40, false, FromBits(0x0000000000000001ull), false},
-      {40, false, FromBits(0x8000000000000000ull), true},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(float_valid(c.limit, c.textcheck, c.x), c.ok) << c.limit << " " << c.textcheck << " " << c.x;
-  EXPECT_TRUE(pnt_valid(point{1, -2, 3e90}));
-  EXPECT_FALSE(pnt_valid(point{1, 2, kNaN}));
-  EXPECT_FALSE(pnt_valid(point{1e-200, 2, 3}));
 }
 
 TEST_F(EntityValidTest, EveryKindPassesWhenSound) {

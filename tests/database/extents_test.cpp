@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "database/drawing_state.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_attributes.h"
 #include "database/entity_filter.h"
 #include "database/entity_init.h"

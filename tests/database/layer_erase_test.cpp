@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"

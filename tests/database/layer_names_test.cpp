@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/layers.h"
 #include "support/krvn_test.h"
 

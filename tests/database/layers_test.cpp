@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "support/krvn_test.h"
 
 namespace krvn {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/blocks.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_valid.h"
 #include "database/layers.h"

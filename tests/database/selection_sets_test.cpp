@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "database/layers.h"
 #include "support/krvn_test.h"
 

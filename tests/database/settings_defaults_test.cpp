@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/bits_dates.h"
+#include "core/drawing_state.h"
 #include "core/settings.h"
-#include "database/drawing_state.h"
 #include "support/krvn_test.h"
 
 namespace krvn {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"

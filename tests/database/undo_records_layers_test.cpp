@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/address_space.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
-#include "database/undo_records_layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "database/undo_records_layers.h"
 #include "support/krvn_test.h"
 
 namespace krvn {

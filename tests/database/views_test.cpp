@@ -9,10 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
+#include "database/drawing_init.h"
 #include "database/layers.h"
 #include "support/krvn_test.h"
 

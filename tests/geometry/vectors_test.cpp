@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
-#include "database/drawing_state.h"
 #include "geometry/constants.h"
 
 namespace krvn {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/blocks.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "support/krvn_test.h"
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/drawing_state.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "database/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/layer_names.h"
 #include "support/krvn_test.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/drawing_state.h"
 #include "database/attributes.h"
-#include "database/drawing_state.h"
 #include "database/entity_record.h"
 
 namespace krvn {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "geometry/point.h"
+#include "core/point.h"
 #include "text/fonts/shx_image.h"
 
 namespace krvn {

@@ -1,4 +1,4 @@
-#include "geometry/measures.h"
+#include "database/entity_measures.h"
 
 #include <algorithm>
 #include <array>

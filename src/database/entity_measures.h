@@ -16,10 +16,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/lgl_addr.h"
+#include "core/point.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 #include "database/poly_vertices.h"
-#include "geometry/point.h"
 
 namespace krvn {
 

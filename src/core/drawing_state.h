@@ -5,7 +5,7 @@
 // their offsets are a file format. Both are byte arrays read and written
 // through typed accessors at fixed offsets (memcpy, never a pointer into the
 // array). Fields with a known role have named accessors below; code outside
-// src/database/ uses those, never raw offsets. A subsystem that comes to own
+// the drawing store uses those, never raw offsets. A subsystem that comes to own
 // a field adds its accessor here.
 //
 // The state record begins with the current entity properties `EntProps`,
@@ -14,7 +14,9 @@
 // records of other subsystems that a new drawing sets up.
 //
 // All of them are plain globals, zero when the program starts; the global
-// reset puts them back to that.
+// reset puts them back to that. They live this low because the formatters
+// of core and the geometry read them; what a new drawing puts into them
+// (support lists, erase layer, view slots) is database/drawing_init.h.
 #pragma once
 
 #include <algorithm>
@@ -26,8 +28,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "database/lgl_addr.h"
-#include "geometry/point.h"
+#include "core/lgl_addr.h"
+#include "core/point.h"
 
 namespace krvn {
 
@@ -516,35 +518,5 @@ void FillOptionsInit(FillOptionsRecord& rec);
 void TextFontPropsInit();
 // Every set empty: nil blocks, length 0, fill 7.
 void ss_resetall(SelSetTableRecord& table);
-
-// Result 0 success; 1 scale list, 2..4 value list 1..3 could not be read;
-// 5 no erase layer could be made; 6 the Sv defaults step failed.
-int32_t InitDrawingState(bool loadSupport);
-void ObjEntDefaultsInit(ObjEntDefaultsRecord& rec, SavevarRecord& savevar, int32_t version);
-// The Sv defaults and the view slots; false when a view slot cannot be made.
-bool SvInitDefaults();
-
-// Makes one standalone view record from the current view state and gives its
-// address; false when it cannot be allocated. The saved views install theirs;
-// while none is installed a new drawing's view slots stay nil. Returns the
-// maker it replaces.
-using ViewSlotMaker = bool (*)(lgl_addr& addr);
-ViewSlotMaker SetViewSlotMaker(ViewSlotMaker maker);
-
-// Support-file loaders; false when the file cannot be opened or closed (the
-// open failure is shown on the error line). The file name is message msgNo in
-// the defaults folder.
-bool LoadScaleList(SavevarRecord& savevar, ScaleTableRecord& table, int32_t msgNo);
-bool LoadValueList1(ValueListRecord& list);
-bool LoadValueList2(ValueListRecord& list);
-bool LoadValueList3(ValueListRecord& list);
-
-// Message numbers of the support-file names and default names.
-inline constexpr int32_t kMsgScaleListFile = 526;
-inline constexpr int32_t kMsgValueList1File = 804;
-inline constexpr int32_t kMsgValueList2File = 805;
-inline constexpr int32_t kMsgValueList3File = 865;
-inline constexpr int32_t kMsgViewSlotName = 275;
-inline constexpr int32_t kMsgSelSetName = 1384;
 
 }  // namespace krvn
