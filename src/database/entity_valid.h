@@ -3,7 +3,8 @@
 // kind, radii, sizes and point pairs that are not degenerate, counts within
 // their arrays, a colour that exists, and numbers that are neither NaN nor
 // infinite nor absurdly large or small. The checks only answer; callers
-// repair, skip or report.
+// repair, skip or report. The tests of single reals and points are
+// geometry/number_checks.h.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,6 @@
 #include "geometry/planes.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 #include "geometry/constants.h"
 #include "geometry/intersections.h"
