@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "platform/dialogs.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -328,11 +329,11 @@ bool ForceFolder(const std::string& path) {
 
 bool FileWritable(const std::string& fileName, bool ask) {
   const std::string native = platform::ToNativePath(fileName);
-  int fd = ::open(native.c_str(), O_WRONLY | O_CLOEXEC);
-  const bool existed = fd >= 0;
+  platform::FileDescriptor fd = platform::OpenFile(native, O_WRONLY | O_CLOEXEC);
+  const bool existed = fd.valid();
   if (!existed) {
-    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    fd = platform::OpenFile(native, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
+    if (!fd.valid()) {
       if (ask) platform::ShowMessageDialog(msg_get(kMsgCannotCreateFile), 1, 1);
       return false;
     }
@@ -341,17 +342,14 @@ bool FileWritable(const std::string& fileName, bool ask) {
   if (existed && ask)
     result = platform::ShowMessageDialog(msg_get(kMsgFileExists) + "\n" + msg_get(kMsgReplaceFile),
                                          0, 3) == platform::kMrYes;
-  ::close(fd);
+  fd.reset();
   if (!existed) ::unlink(native.c_str());
   return result;
 }
 
 bool FileReadable(const std::string& fileName) {
   if (!platform::FileExists(fileName)) return false;
-  const int fd = ::open(platform::ToNativePath(fileName).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+  return platform::OpenFile(platform::ToNativePath(fileName), O_RDONLY | O_CLOEXEC).valid();
 }
 
 bool FileIsReadOnly(const std::string& fileName) { return platform::IsReadOnly(fileName); }

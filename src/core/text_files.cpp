@@ -16,6 +16,7 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "platform/cp1252.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -104,17 +105,14 @@ void InitRecord(TFileCtlRec& f, int32_t textFlag) {
 // folder or device named by mistake gives an error instead of a hang.
 int OpenRegular(const std::string& programName, int flags, int& fd) {
   fd = -1;
-  const std::string native = platform::ToNativePath(programName);
-  const int got = ::open(native.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (got < 0) return platform::WinErrorForPath(errno, programName);
+  platform::FileDescriptor got = platform::OpenFile(platform::ToNativePath(programName),
+                                                    flags | O_CLOEXEC | O_NONBLOCK);
+  if (!got.valid()) return platform::WinErrorForPath(errno, programName);
   struct stat st;
-  if (::fstat(got, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(got);
-    return platform::kErrAccessDenied;
-  }
-  const int fl = ::fcntl(got, F_GETFL);
-  if (fl >= 0) ::fcntl(got, F_SETFL, fl & ~O_NONBLOCK);
-  fd = got;
+  if (::fstat(got.get(), &st) != 0 || !S_ISREG(st.st_mode)) return platform::kErrAccessDenied;
+  const int fl = ::fcntl(got.get(), F_GETFL);
+  if (fl >= 0) ::fcntl(got.get(), F_SETFL, fl & ~O_NONBLOCK);
+  fd = got.release();
   return 0;
 }
 
@@ -168,15 +166,6 @@ bool BufferIsSane(const TFileCtlRec& f) {
   return pos >= 1 && left >= 0 && left <= kFileBufSize && pos - 1 + left <= kFileBufSize;
 }
 
-ssize_t ReadSome(int fd, void* dst, size_t n) {
-  if (fd < 0) return -1;
-  for (;;) {
-    const ssize_t got = ::read(fd, dst, n);
-    if (got < 0 && errno == EINTR) continue;
-    return got;
-  }
-}
-
 uint8_t ReadChar(TFileCtlRec& f) {
   if (f.status != 0) return 0;
   uint8_t c = 0;
@@ -191,7 +180,7 @@ uint8_t ReadChar(TFileCtlRec& f) {
     }
     if (f.bufLeft <= 0) {
       uint8_t chunk[kFileBufSize];
-      const ssize_t got = ReadSome(FdOf(f), chunk, sizeof chunk);
+      const ssize_t got = platform::ReadSome(FdOf(f), chunk, sizeof chunk);
       if (got <= 0) {
         f.status = kFileEnd;
         return kCtrlZ;
@@ -205,7 +194,7 @@ uint8_t ReadChar(TFileCtlRec& f) {
     f.bufLeft = static_cast<int16_t>(f.bufLeft - 1);
   } else {
     uint8_t one = 0;
-    if (ReadSome(FdOf(f), &one, 1) != 1) {
+    if (platform::ReadSome(FdOf(f), &one, 1) != 1) {
       f.status = kFileEnd;
       return kCtrlZ;
     }
@@ -301,17 +290,7 @@ void WriteBytes(TFileCtlRec& f, const void* data, size_t n) {
   f.bufPos = 1;
   f.bufLeft = 0;
   const int fd = FdOf(f);
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t put = fd < 0 ? -1 : ::write(fd, p + done, n - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      f.status = kFileEnd;
-      return;
-    }
-    done += static_cast<size_t>(put);
-  }
+  if (n > 0 && (fd < 0 || platform::WriteFull(fd, data, n).error != 0)) f.status = kFileEnd;
 }
 
 void WriteText(TFileCtlRec& f, std::string_view text) { WriteBytes(f, text.data(), text.size()); }

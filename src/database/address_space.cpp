@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "database/object_lists.h"
 #include "platform/dialogs.h"
+#include "platform/file_io.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -46,33 +47,26 @@ int64_t TKVMemoryStream::WriteAt(int64_t pos, const void* buf, int64_t n) {
 }
 
 int TKVMemoryStream::LoadFromFile(const std::string& programPath) {
-  const int fd = ::open(platform::ToNativePath(programPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return platform::WinErrorForPath(errno, programPath);
+  const platform::FileDescriptor fd =
+      platform::OpenFile(platform::ToNativePath(programPath), O_RDONLY | O_CLOEXEC);
+  if (!fd.valid()) return platform::WinErrorForPath(errno, programPath);
   struct stat st;
-  int rc = 0;
-  if (::fstat(fd, &st) != 0) {
-    rc = platform::WinErrorFromErrno(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    rc = platform::kErrAccessDenied;
-  } else {
-    std::vector<uint8_t> data;
-    try {
-      data.resize(static_cast<size_t>(st.st_size));
-    } catch (const std::exception&) {
-      rc = platform::kErrNotEnoughMemory;
-    }
-    size_t got = 0;
-    while (rc == 0 && got < data.size()) {
-      const ssize_t r = ::pread(fd, data.data() + got, data.size() - got, static_cast<off_t>(got));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) rc = platform::WinErrorFromErrno(errno);
-      else if (r == 0) rc = platform::kErrReadFault;  // shrank while read
-      else got += static_cast<size_t>(r);
-    }
-    if (rc == 0) bytes_ = std::move(data);
+  if (::fstat(fd.get(), &st) != 0) return platform::WinErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return platform::kErrAccessDenied;
+  // Refused before anything is allocated: a size the stream cannot hold must
+  // not turn into an attempt to take that much memory.
+  if (st.st_size > platform::kMaxWholeFileBytes) return platform::kErrNotEnoughMemory;
+  std::vector<uint8_t> data;
+  try {
+    data.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::exception&) {
+    return platform::kErrNotEnoughMemory;
   }
-  ::close(fd);
-  return rc;
+  const platform::IoResult r = platform::ReadFullAt(fd.get(), data.data(), data.size(), 0);
+  if (r.error != 0) return platform::WinErrorFromErrno(r.error);
+  if (r.bytes < static_cast<int64_t>(data.size())) return platform::kErrReadFault;  // shrank while read
+  bytes_ = std::move(data);
+  return 0;
 }
 
 namespace {
@@ -231,29 +225,15 @@ void GrowTable(TKVAddrSpace& s, int32_t page) {
 
 int64_t PageOffset(int32_t page) { return static_cast<int64_t>(page) * kPageSize; }
 
+// Bytes moved; -1 when an error comes before the first byte.
 int64_t FileRead(int fd, void* buf, int64_t n, int64_t pos) {
-  int64_t got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, static_cast<uint8_t*>(buf) + got, static_cast<size_t>(n - got),
-                              static_cast<off_t>(pos + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return got > 0 ? got : -1;
-    if (r == 0) break;
-    got += r;
-  }
-  return got;
+  const platform::IoResult r = platform::ReadFullAt(fd, buf, static_cast<size_t>(n), pos);
+  return r.error != 0 && r.bytes == 0 ? -1 : r.bytes;
 }
 
 int64_t FileWrite(int fd, const void* buf, int64_t n, int64_t pos) {
-  int64_t put = 0;
-  while (put < n) {
-    const ssize_t r = ::pwrite(fd, static_cast<const uint8_t*>(buf) + put,
-                               static_cast<size_t>(n - put), static_cast<off_t>(pos + put));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return put > 0 ? put : -1;
-    put += r;
-  }
-  return put;
+  const platform::IoResult r = platform::WriteFullAt(fd, buf, static_cast<size_t>(n), pos);
+  return r.error != 0 && r.bytes == 0 ? -1 : r.bytes;
 }
 
 // Bytes moved, or -1 when there is nothing to move them from or to.

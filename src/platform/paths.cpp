@@ -68,41 +68,6 @@ bool FindEntry(const std::string& dir, const std::string& name, std::string& fou
 
 }  // namespace
 
-int WinErrorFromErrno(int err) {
-  switch (err) {
-    case 0: return kErrSuccess;
-    case ENOENT: return kErrFileNotFound;
-    case ENOTDIR: return kErrPathNotFound;
-    case EMFILE:
-    case ENFILE: return kErrTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return kErrAccessDenied;
-    case EBADF: return kErrInvalidHandle;
-    case ENOMEM: return kErrNotEnoughMemory;
-    case ENXIO:
-    case ENODEV: return kErrInvalidDrive;
-    case EROFS: return kErrWriteProtect;
-    case ESPIPE: return kErrSeek;
-    case EIO: return kErrGenFailure;
-    case ETXTBSY: return kErrSharingViolation;
-    case EAGAIN: return kErrLockViolation;
-    case EFBIG:
-    case ENOSPC:
-    case EDQUOT: return kErrDiskFull;
-    case EEXIST: return kErrFileExists;
-    case EINVAL: return kErrInvalidParameter;
-    case EPIPE: return kErrBrokenPipe;
-    case EILSEQ: return kErrInvalidName;
-    case ENOTEMPTY: return kErrDirNotEmpty;
-    case EBUSY: return kErrBusy;
-    case ENAMETOOLONG: return kErrFilenameTooLong;
-    case ENOSYS:
-    case EOPNOTSUPP: return kErrNotSupported;
-    default: return kErrGenFailure;
-  }
-}
-
 int WinErrorForPath(int err, std::string_view programPath) {
   if (err != ENOENT) return WinErrorFromErrno(err);
   // A missing folder on the way is "path not found", a missing last name "file not found".
@@ -240,74 +205,18 @@ int CopyFile(std::string_view from, std::string_view to) {
 
 int ReadWholeFile(std::string_view programPath, std::string& out, int64_t maxBytes) {
   out.clear();
-  const int fd = ::open(ToNativePath(programPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return WinErrorForPath(errno, programPath);
+  const FileDescriptor fd = OpenFile(ToNativePath(programPath), O_RDONLY | O_CLOEXEC);
+  if (!fd.valid()) return WinErrorForPath(errno, programPath);
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return WinErrorFromErrno(e);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kErrAccessDenied;
-  }
-  if (st.st_size > maxBytes) {
-    ::close(fd);
-    return kErrNotEnoughMemory;
-  }
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      out.clear();
-      return WinErrorFromErrno(e);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-    if (static_cast<int64_t>(out.size()) > maxBytes) {
-      ::close(fd);
-      out.clear();
-      return kErrNotEnoughMemory;
-    }
-  }
-  ::close(fd);
-  return 0;
+  if (::fstat(fd.get(), &st) != 0) return WinErrorFromErrno(errno);
+  if (S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  if (st.st_size > maxBytes) return kErrNotEnoughMemory;
+  return WinErrorFromErrno(ReadToEnd(fd.get(), out, maxBytes));
 }
 
 int WriteWholeFile(std::string_view programPath, std::string_view data) {
-  const std::string target = ToNativePath(programPath);
-  const std::string tmp = target + ".krvn-tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return WinErrorForPath(errno, programPath);
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return WinErrorFromErrno(e);
-    }
-    done += static_cast<size_t>(n);
-  }
-  // Keep the target's permissions when it exists.
-  struct stat st;
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return WinErrorFromErrno(e);
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return WinErrorFromErrno(e);
-  }
+  if (const int e = ReplaceFile(ToNativePath(programPath), data); e != 0)
+    return WinErrorForPath(e, programPath);
   return 0;
 }
 

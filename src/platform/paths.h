@@ -10,43 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_io.h"
+
 namespace krvn::platform {
 
-// Windows error codes that the program's messages and callers test.
-enum WinError : int {
-  kErrSuccess = 0,
-  kErrFileNotFound = 2,
-  kErrPathNotFound = 3,
-  kErrTooManyOpenFiles = 4,
-  kErrAccessDenied = 5,
-  kErrInvalidHandle = 6,
-  kErrNotEnoughMemory = 8,
-  kErrInvalidDrive = 15,
-  kErrWriteProtect = 19,
-  kErrNotReady = 21,
-  kErrSeek = 25,
-  kErrWriteFault = 29,
-  kErrReadFault = 30,
-  kErrGenFailure = 31,
-  kErrSharingViolation = 32,
-  kErrLockViolation = 33,
-  kErrHandleEof = 38,
-  kErrHandleDiskFull = 39,
-  kErrNotSupported = 50,
-  kErrFileExists = 80,
-  kErrInvalidParameter = 87,
-  kErrBrokenPipe = 109,
-  kErrDiskFull = 112,
-  kErrInvalidName = 123,
-  kErrDirNotEmpty = 145,
-  kErrBusy = 170,
-  kErrAlreadyExists = 183,
-  kErrFilenameTooLong = 206,
-};
-
-// The Windows code for an errno value. ENOENT is "file not found"; callers
-// that know the path use WinErrorForPath so that a missing folder gives 3.
-int WinErrorFromErrno(int err);
+// The Windows code for an errno value met on a path: ENOENT is "path not
+// found" when a folder on the way is missing, else "file not found".
 int WinErrorForPath(int err, std::string_view programPath);
 
 // Program path -> native path. Existing components are matched without
@@ -85,7 +54,7 @@ int CopyFile(std::string_view from, std::string_view to);
 // maxBytes with kErrNotEnoughMemory so a damaged or hostile file cannot
 // exhaust memory.
 int ReadWholeFile(std::string_view programPath, std::string& out,
-                  int64_t maxBytes = int64_t{1} << 30);
+                  int64_t maxBytes = kMaxWholeFileBytes);
 // Writes bytes through a temporary file renamed over the target, so the old
 // file survives a failed write; 0 or a Windows code.
 int WriteWholeFile(std::string_view programPath, std::string_view data);

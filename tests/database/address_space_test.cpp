@@ -12,6 +12,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/object_lists.h"
+#include "platform/file_io.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -391,6 +392,34 @@ TEST_F(AddressSpaceTest, FailedWritesKeepTheWorkInMemory) {
   addrSpcCloseKeep(&space, false);
   ASSERT_EQ(addrSpcOpen(file("ro.tmp"), &space, nullptr), 0);
   for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), 5000u + i);
+}
+
+// A stream takes a whole file or nothing; a file larger than any stream may
+// hold is refused by its size, before memory is taken for it.
+TEST_F(AddressSpaceTest, MemoryStreamLoadsAWholeFileOrNothing) {
+  writeFile("small.bin", "abc");
+  writeFile("huge.bin", "");
+  ASSERT_EQ(::truncate(nativePath("huge.bin").c_str(), platform::kMaxWholeFileBytes + 1), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    int code;
+  } cases[] = {
+      {"missing file", file("none.bin"), platform::kErrFileNotFound},
+      {"missing folder", file("none\\none.bin"), platform::kErrPathNotFound},
+      {"folder", programDir(), platform::kErrAccessDenied},
+      {"too large", file("huge.bin"), platform::kErrNotEnoughMemory},
+  };
+  for (const Case& c : cases) {
+    TKVMemoryStream stream;
+    ASSERT_EQ(stream.WriteAt(0, "kept", 4), 4);
+    EXPECT_EQ(stream.LoadFromFile(c.path), c.code) << c.what;
+    ASSERT_EQ(stream.Size(), 4) << c.what;
+    EXPECT_EQ(std::memcmp(stream.Bytes().data(), "kept", 4), 0) << c.what;
+  }
+  TKVMemoryStream stream;
+  ASSERT_EQ(stream.LoadFromFile(file("small.bin")), 0);
+  EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "abc");
 }
 
 TEST_F(AddressSpaceTest, HandlesOfClosedSpacesResolveToNothing) {
