@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "text/font_test_bytes.h"
 #include "text/fonts/shx_image.h"
@@ -134,32 +137,70 @@ TEST(ShxImage, DamagedFilesAreRefused) {
 
 // Every prefix of a font and every single damaged byte either reads or is
 // refused, and whatever reads can be drawn without leaving the image.
+//
+// Each font is read and drawn twice, with different bytes lying just past
+// the end of what the reader is given and past the end of the image the
+// shapes are drawn from: a reader or an interpreter that strayed there would
+// read or draw differently the second time.
 TEST(ShxImage, TruncatedAndCorruptedFontsNeverOverRead) {
   const std::string good =
       ShapesFile({{0, FontInfo(10, 3)},
                   {65, Shape(Bytes({2, 8, 1, 2, 1, 9, 3, 4, 0xFD, 0xFE, 0, 0, 10, 3, 0x21}))},
                   {66, Shape(Bytes({7, 65, 11, 10, 20, 0, 5, 0x12, 12, 4, 0, 60, 14, 8, 1, 1}))},
                   {67, Shape(Bytes({5, 5, 0x34, 6, 6, 13, 3, 3, 40, 0, 0, 7, 67}))}});
-  auto drawAll = [](const ShxImage& img) {
-    int segments = 0;
-    const ShxSegmentFn count = [&](const Point2D&, const Point2D&) { ++segments; };
+  struct Drawing {
+    ShxReadStatus status;
+    std::vector<Point2D> points;  // both ends of every segment, in order
+  };
+  // 0x1A ends a signature and, as a shape byte, draws a vector.
+  constexpr char kFillers[] = {'\0', '\x1A'};
+  constexpr size_t kPast = 64;
+  auto readAndDraw = [&](const std::string& bytes, char filler) {
+    const std::string padded = bytes + std::string(kPast, filler);
+    ShxImage img;
+    Drawing d{ReadShxImage(std::string_view(padded.data(), bytes.size()), img), {}};
+    if (d.status != ShxReadStatus::kOk) return d;
+    EXPECT_EQ(img.file.size(), bytes.size());
+    for (size_t i = 0; i < img.entriesRead; ++i)
+      EXPECT_LT(img.index[i].offset, img.file.size()) << "definition outside the image";
+    // The filler goes into the memory just past the image's last byte.
+    const size_t size = img.file.size();
+    img.file.resize(size + kPast, static_cast<uint8_t>(filler));
+    img.file.resize(size);
+    const ShxSegmentFn record = [&](const Point2D& a, const Point2D& b) {
+      d.points.push_back(a);
+      d.points.push_back(b);
+    };
     for (int code = 0; code < 256; ++code) {
       Point2D p{0, 0};
-      InterpretShape(img, code, p, 1, 1, &count);
+      InterpretShape(img, code, p, 1, 1, &record);
     }
-    return segments;
+    return d;
   };
-  for (size_t n = 0; n <= good.size(); ++n) {
-    ShxImage img;
-    if (ReadShxImage(good.substr(0, n), img) == ShxReadStatus::kOk) drawAll(img);
-  }
+  auto check = [&](const std::string& bytes, const std::string& what, Drawing& a) {
+    a = readAndDraw(bytes, kFillers[0]);
+    const Drawing b = readAndDraw(bytes, kFillers[1]);
+    ASSERT_EQ(a.status, b.status) << what;
+    ASSERT_EQ(a.points.size(), b.points.size()) << what;
+    for (size_t i = 0; i < a.points.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(a.points[i].x) && std::isfinite(a.points[i].y)) << what;
+      ASSERT_EQ(a.points[i].x, b.points[i].x) << what << ", point " << i;
+      ASSERT_EQ(a.points[i].y, b.points[i].y) << what << ", point " << i;
+    }
+  };
+
+  Drawing d;
+  ASSERT_NO_FATAL_FAILURE(check(good, "the whole font", d));
+  ASSERT_EQ(d.status, ShxReadStatus::kOk);
+  EXPECT_FALSE(d.points.empty());
+  for (size_t n = 0; n < good.size(); ++n)
+    ASSERT_NO_FATAL_FAILURE(check(good.substr(0, n), "prefix of " + std::to_string(n), d));
   std::mt19937 rng(7);
   for (int i = 0; i < 2000; ++i) {
     std::string bad = good;
     bad[rng() % bad.size()] = static_cast<char>(rng());
     bad[rng() % bad.size()] = static_cast<char>(rng());
-    ShxImage img;
-    if (ReadShxImage(bad, img) == ShxReadStatus::kOk) drawAll(img);
+    ASSERT_NO_FATAL_FAILURE(check(bad, "damaged font " + std::to_string(i), d));
   }
 }
 
