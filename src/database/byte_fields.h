@@ -18,8 +18,9 @@ T Get(const uint8_t* b, size_t at) {
   return v;
 }
 
+// The value comes by copy: a reference could not bind to a packed field.
 template <typename T>
-void Put(uint8_t* b, size_t at, const T& v) {
+void Put(uint8_t* b, size_t at, T v) {
   std::memcpy(b + at, &v, sizeof v);
 }
 

@@ -2,8 +2,8 @@
 // and the routines that move it between the two forms.
 //
 // An entity is a chain of 64-byte blocks: four header blocks that every
-// kind shares, then the kind's own blocks. The layout is part of the
-// drawing-file format, so every offset here is fixed. The reader never
+// kind shares, then the kind's own blocks (database/entity_layout.h). The
+// layout is part of the drawing-file format, so every offset is fixed. The reader never
 // raises on damaged data: an unreadable address, an unknown kind or a broken
 // chain gives false, and every count and length it takes from the store is
 // bounded by the blocks the chain really holds.

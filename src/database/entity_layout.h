@@ -1,0 +1,84 @@
+// The stored layout of every entity kind: where each field of an EntRecord
+// lies in the kind's own blocks (K1 onwards, after the four header blocks),
+// and the walkers that read and write those blocks along an entity's chain.
+//
+// The fixed fields of every kind are rows of one table (kind, block, offset,
+// type, conversion, field) that both the reader and the writer follow, so an
+// offset is written down once. What no fixed row can say stays code: counts
+// and the point lists they govern, texts and font names, stored strings of
+// symbol and reference instances, the flag byte of polylines and the live
+// objects of object entities.
+#pragma once
+
+#include <cstdint>
+
+#include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/entity_record.h"
+#include "database/lgl_addr.h"
+
+namespace krvn {
+
+inline constexpr int32_t kEntHeaderBlocks = 4;
+
+// Reads the blocks of one stored entity in chain order. A block is taken only
+// when it is a used slot that the walk has not visited before, so a damaged
+// link or a loop ends the read instead of reading leftovers or going round.
+class ChainReader {
+ public:
+  ChainReader(TKVAddrSpace* space, lgl_addr first) : space_(space), next_(first) {}
+
+  // Reads the next block into b(); false when there is none to read.
+  bool Step();
+  const uint8_t* b() const { return block_; }
+  lgl_addr next() const { return next_; }
+  TKVAddrSpace* space() const { return space_; }
+  // Whether at least n readable blocks follow, without moving.
+  bool HasAhead(int32_t n) const;
+
+ private:
+  TKVAddrSpace* space_;
+  lgl_addr next_;
+  ChainWalkGuard guard_;
+  uint8_t block_[kBlockSize] = {};
+};
+
+// Writes the blocks of an existing chain in order. The pointer of one block
+// is used up before the next is asked for, since loading a page may move
+// frames.
+class ChainWriter {
+ public:
+  ChainWriter(TKVAddrSpace* space, lgl_addr first) : space_(space), next_(first) {}
+  uint8_t* Next();
+  lgl_addr next() const { return next_; }
+  TKVAddrSpace* space() const { return space_; }
+
+ private:
+  TKVAddrSpace* space_;
+  lgl_addr next_;
+};
+
+// Whether the kind has a stored layout: 1 to 45 but 29.
+bool HasStoredLayout(int32_t kind);
+// Blocks of the kind's own part of e, K1 onwards; 0 for a kind without a
+// stored layout.
+int32_t KindBlockCount(const EntRecord& e);
+
+// Colours as read: negative ones become 1, anything that is neither a
+// palette entry nor a true colour becomes 255.
+int32_t StoredColour(int32_t c);
+
+// Reads the kind blocks into e, r standing on K1 and e.kind the stored kind.
+// False when the chain ends before the kind's blocks do (the fields of the
+// blocks read stay) or, for object entities, when an older drawing's class
+// offset is past the object kinds (kind 0). loadObject: an object entity's
+// live object loads itself from its data.
+bool ReadKindBlocks(EntRecord& e, ChainReader& r, bool loadObject);
+
+// Writes the kind blocks of e from w's position (K1). The record takes what
+// is stored where the writer normalises (arc angles, symbol address and
+// option, the stored strings' addresses, a polyline with voids closed).
+// undo: the font attributes of text-like kinds are changed with undo.
+void WriteKindBlocks(EntRecord& e, ChainWriter& w, bool undo);
+
+}  // namespace krvn
