@@ -576,6 +576,28 @@ void WriteBlobString(TKVAddrSpace* space, lgl_addr& head, const std::string& s) 
 
 // ---- point lists ---------------------------------------------------------------------
 
+// The point arrays of the packed record are not aligned: their points are
+// copied as bytes, never bound to a point reference.
+constexpr size_t kCurvePoints = offsetof(EntRecord, curve.pts);
+constexpr size_t kDimExtraPoints = offsetof(EntRecord, dim.extrapts);
+constexpr size_t kPolyVerts = offsetof(EntRecord, poly.verts);
+constexpr size_t kSplinePoints = offsetof(EntRecord, spline.pts);
+
+point PointAt(const EntRecord& e, size_t field, int32_t i) {
+  return Get<point>(reinterpret_cast<const uint8_t*>(&e) + field, sizeof(point) * static_cast<size_t>(i));
+}
+void SetPointAt(EntRecord& e, size_t field, int32_t i, point p) {
+  Put(reinterpret_cast<uint8_t*>(&e) + field, sizeof(point) * static_cast<size_t>(i), p);
+}
+template <size_t N>
+void PointsOut(point (&to)[N], const EntRecord& e, size_t field) {
+  std::memcpy(to, reinterpret_cast<const uint8_t*>(&e) + field, sizeof to);
+}
+template <size_t N>
+void PointsIn(EntRecord& e, size_t field, const point (&from)[N]) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&e) + field, from, sizeof from);
+}
+
 // Blocks of n points three to a block; 0 points still take one block.
 int32_t TripleBlocks(int32_t n) { return (n - 1) / 3 + 1; }
 
@@ -624,10 +646,10 @@ bool ReadPairs(ChainReader& r, EntRecord& e, int32_t n, bool polygon, int32_t& g
       const int32_t i = 2 * k + j;
       const point p = Get<point>(b, 8 + 24 * static_cast<size_t>(j));
       if (polygon) {
-        e.poly.verts[i] = p;
+        SetPointAt(e, kPolyVerts, i, p);
         e.poly.edgeflags[i] = b[56 + j] & 1;
       } else {
-        e.spline.pts[i] = p;
+        SetPointAt(e, kSplinePoints, i, p);
       }
       got = i + 1;
     }
@@ -686,20 +708,19 @@ int32_t CurveBlocks(const EntRecord& e) { return TripleBlocks(e.curve.npts); }
 
 void WriteCurve(EntRecord& e, const WrittenBlocks&, ChainWriter& w, bool) {
   point pts[kCurveMaxPoints];
-  for (int32_t i = 0; i < kCurveMaxPoints; ++i) pts[i] = e.curve.pts[i];
+  PointsOut(pts, e, kCurvePoints);
   WriteTriples(w, pts, e.curve.npts);
 }
 
 bool ReadCurve(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {
-  EntCurve c = e.curve;
   const int32_t stored = Get<int32_t>(k.K(1), 8);
   // The record holds 20 points; a larger stored count is damage.
-  c.npts = std::clamp(stored, 0, kCurveMaxPoints);
+  const int32_t n = std::clamp(stored, 0, kCurveMaxPoints);
+  e.curve.npts = n;
   point pts[kCurveMaxPoints];
-  for (int32_t i = 0; i < kCurveMaxPoints; ++i) pts[i] = c.pts[i];
-  const bool ok = ReadTriples(r, pts, c.npts, c.z1) && stored == c.npts;
-  for (int32_t i = 0; i < kCurveMaxPoints; ++i) c.pts[i] = pts[i];
-  e.curve = c;
+  PointsOut(pts, e, kCurvePoints);
+  const bool ok = ReadTriples(r, pts, n, e.curve.z1) && stored == n;
+  PointsIn(e, kCurvePoints, pts);
   return ok;
 }
 
@@ -822,7 +843,7 @@ void WriteDimension(EntRecord& e, const WrittenBlocks& k, ChainWriter& w, bool u
   std::memcpy(b6 + 32, font.data(), font.size());
   if (d.hasextra) {
     point pts[kDimMaxExtra];
-    for (int32_t i = 0; i < kDimMaxExtra; ++i) pts[i] = d.extrapts[i];
+    PointsOut(pts, e, kDimExtraPoints);
     WriteTriples(w, pts, d.nextra);
   }
   ent_setfontnames(e, d.fontkind, d.dimfont.str(), undo, d.ttf);
@@ -841,14 +862,15 @@ bool ReadDimension(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {
     d.hasextra = 0;
     d.nextra = 0;
   }
+  e.dim = d;
   bool ok = whole;
   if (ok && d.hasextra) {
-    point pts[kDimMaxExtra] = {};
-    for (int32_t i = 0; i < kDimMaxExtra; ++i) pts[i] = d.extrapts[i];
+    point pts[kDimMaxExtra];
+    PointsOut(pts, e, kDimExtraPoints);
     ok = ReadTriples(r, pts, d.nextra, z);
-    for (int32_t i = 0; i < kDimMaxExtra; ++i) d.extrapts[i] = pts[i];
+    PointsIn(e, kDimExtraPoints, pts);
+    d = e.dim;
   }
-  e.dim = d;
   if (whole) {
     const uint8_t fontLen = std::min<uint8_t>(k.K(5)[55], kFontStoredWidth);
     std::string font(reinterpret_cast<const char*>(k.K(6) + 32), fontLen);
@@ -904,7 +926,8 @@ void WritePolygon(EntRecord& e, const WrittenBlocks& k, ChainWriter& w, bool) {
   k.K(1)[16] = ent_countbyte(n);
   for (int32_t i = 0; i < n; i += 2) {
     // An odd count still fills the second place from the record.
-    PutSeg(w.Next(), e.poly.verts[i], e.poly.verts[i + 1], e.poly.edgeflags[i] & 1, e.poly.edgeflags[i + 1] & 1);
+    PutSeg(w.Next(), PointAt(e, kPolyVerts, i), PointAt(e, kPolyVerts, i + 1), e.poly.edgeflags[i] & 1,
+           e.poly.edgeflags[i + 1] & 1);
   }
 }
 
@@ -913,7 +936,7 @@ bool ReadPolygon(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {
   if (n < 1) {
     e.poly.nverts = 0;
     e.poly.top = point{0, 0, 0};
-    e.poly.verts[0] = point{0, 0, 0};
+    SetPointAt(e, kPolyVerts, 0, point{0, 0, 0});
     return true;
   }
   int32_t got = 0;
@@ -928,7 +951,8 @@ int32_t SplineBlocks(const EntRecord& e) { return (e.spline.npts + 1) / 2; }
 void WriteSpline(EntRecord& e, const WrittenBlocks& k, ChainWriter& w, bool) {
   const int32_t n = e.spline.npts;
   k.K(1)[8] = ent_countbyte(n);
-  for (int32_t i = 0; i < n; i += 2) PutSeg(w.Next(), e.spline.pts[i], e.spline.pts[i + 1], 0, 0);
+  for (int32_t i = 0; i < n; i += 2)
+    PutSeg(w.Next(), PointAt(e, kSplinePoints, i), PointAt(e, kSplinePoints, i + 1), 0, 0);
 }
 
 bool ReadSpline(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {

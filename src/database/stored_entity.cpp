@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "core/global_state.h"
@@ -411,7 +412,9 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
       e.atext.atshared = NilAddr();
       break;
     case kEntSlab: {
-      const point top = e.poly.top, v0 = e.poly.verts[0];
+      const point top = e.poly.top;
+      point v0;  // copied as bytes: the vertices of the packed record are not aligned
+      std::memcpy(&v0, reinterpret_cast<const uint8_t*>(&e) + offsetof(EntRecord, poly.verts), sizeof v0);
       if (std::fabs(top.x - v0.x) < 1e-12 && std::fabs(top.y - v0.y) < 1e-12 && std::fabs(top.z - v0.z) < 1e-12) {
         e.poly.top = point{0, 0, 0};
         e.poly.isslab = 0;
