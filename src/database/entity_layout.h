@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
+#include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/entity_record.h"
-#include "database/lgl_addr.h"
 
 namespace krvn {
 
