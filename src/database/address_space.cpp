@@ -14,6 +14,8 @@
 #include "core/message_lines.h"
 #include "core/settings.h"
 #include "database/object_lists.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -127,11 +129,6 @@ void Unregister(AddrSpaceId id) {
   r.spaces[slot] = nullptr;
   ++r.generations[slot];
   r.freeSlots.push_back(slot);
-}
-
-std::vector<AddrSpaceClient>& Clients() {
-  static std::vector<AddrSpaceClient> clients;
-  return clients;
 }
 
 // ---- page header fields -------------------------------------------------------------
@@ -383,8 +380,8 @@ void ReleaseRecord(TKVAddrSpace& s) {
   if (s.isSetUp) {
     delete s.objects;
     s.objects = nullptr;
-    for (const AddrSpaceClient& c : Clients())
-      if (c.release) c.release(s);
+    Styles().SpaceReleased(s);
+    ReleaseSpaceUndoBuffer(s);
   }
   if (s.fileHandle >= 2) ::close(s.fileHandle);
   s.fileHandle = 0;
@@ -482,7 +479,6 @@ TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id) {
 
 AddrSpaceId AddrSpaceIdOf(const TKVAddrSpace* space) { return space ? space->id : 0; }
 
-void RegisterAddrSpaceClient(const AddrSpaceClient& client) { Clients().push_back(client); }
 
 // ---- set-up, create, open -----------------------------------------------------------
 
@@ -496,8 +492,7 @@ void addrSpcInit(TKVAddrSpace* space, const std::string& name) {
   s.objects = new TSmartEntityObjectList();
   s.isSetUp = true;
   s.id = Register(&s);
-  for (const AddrSpaceClient& c : Clients())
-    if (c.setUp) c.setUp(s);
+  Styles().SpaceSetUp(s);
   s.stamp = NewTimeStamp();
   MakeFrames(s, PageFramesPerSpace());
 }
@@ -614,8 +609,8 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   if (s.isSetUp) {
     delete s.objects;
     s.objects = nullptr;
-    for (const AddrSpaceClient& c : Clients())
-      if (c.release) c.release(s);
+    Styles().SpaceReleased(s);
+    ReleaseSpaceUndoBuffer(s);
     s.isSetUp = false;
   }
   for (int32_t& page : s.framePage) page = -1;

@@ -101,7 +101,7 @@ struct TKVAddrSpace {
   int32_t fileHandle = 0;       // working file; 0 on a stream
   std::string fileName;         // short string[255]; a tag for a stream space
   TSmartEntityObjectList* objects = nullptr;  // owned
-  TStyleListObject* styles = nullptr;         // owned through its client (RegisterAddrSpaceClient)
+  TStyleListObject* styles = nullptr;         // owned by the styles (StyleHooks)
   TKVMemoryStream* stream = nullptr;          // not owned unless closed with the delete flag
   bool isOpen = false;
   bool onStream = false;
@@ -155,14 +155,6 @@ void SetActiveAddrSpace(TKVAddrSpace* space);
 // Registry of live spaces: 0 and handles of closed spaces give nullptr.
 TKVAddrSpace* AddrSpaceFromId(AddrSpaceId id);
 AddrSpaceId AddrSpaceIdOf(const TKVAddrSpace* space);
-
-// Subsystems that keep per-drawing state in the space record (style lists,
-// line-type table) set it up at set-up and release it at close.
-struct AddrSpaceClient {
-  void (*setUp)(TKVAddrSpace& space) = nullptr;
-  void (*release)(TKVAddrSpace& space) = nullptr;
-};
-void RegisterAddrSpaceClient(const AddrSpaceClient& client);
 
 // ---- operations ----------------------------------------------------------------
 

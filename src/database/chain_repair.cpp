@@ -4,10 +4,10 @@
 
 #include "database/address_space.h"
 #include "database/attributes.h"
-#include "database/display_hooks.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {

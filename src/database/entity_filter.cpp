@@ -8,6 +8,7 @@
 #include "core/global_state.h"
 #include "core/short_strings.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -25,12 +26,10 @@ EntFilter DefaultFilter() {
   return f;
 }
 
-EntFilterServices gServices;
 EntFilter gProgramFilter = DefaultFilter();
 bool gFilterEnabled = true;
 
 void ResetFilters() {
-  gServices = EntFilterServices{};
   FilterInit(gProgramFilter);
   gFilterEnabled = true;
 }
@@ -55,11 +54,10 @@ bool PropertiesPass(const EntRecord& e, const EntFilter& f) {
   if (f.hatchedOnly && !e.hatched) return false;
   if (f.hatchOn) {
     std::string name;
-    if (!e.hatched || !gServices.hatchName || !gServices.hatchName(e, name) ||
-        !SameLetters(name, f.hatchName.str()))
+    if (!e.hatched || !Styles().HatchName(e, name) || !SameLetters(name, f.hatchName.str()))
       return false;
   }
-  if (f.filledOnly && !(gServices.hasImageFill && gServices.hasImageFill(e))) return false;
+  if (f.filledOnly && !Styles().HasImageFill(e)) return false;
   if (f.kindOn && (e.kind < 1 || e.kind > kFilterKinds || !f.kinds[e.kind - 1])) return false;
   return true;
 }
@@ -81,7 +79,7 @@ bool TextPasses(const EntRecord& e, const EntFilter& f) {
     fontKind = e.text.fontkind;
     TTFFillRec fill;
     ent_getfontnames(e, fontName, fontKind, fill);
-  } else if (!gServices.objectText || !gServices.objectText(e, text, fontName, fontKind, size)) {
+  } else if (!Text().ObjectText(e, text, fontName, fontKind, size)) {
     // A text object whose text cannot be had cannot be shown to contain it.
     return false;
   }
@@ -104,8 +102,6 @@ bool TextPasses(const EntRecord& e, const EntFilter& f) {
 
 }  // namespace
 
-void SetEntFilterServices(const EntFilterServices& services) { gServices = services; }
-const EntFilterServices& GetEntFilterServices() { return gServices; }
 
 void FilterInit(EntFilter& f) {
   std::memset(&f, 0, sizeof f);

@@ -53,22 +53,6 @@ static_assert(offsetof(EntFilter, colorBits) == 140 && offsetof(EntFilter, hatch
 static_assert(offsetof(EntFilter, hatchName) == 145 && offsetof(EntFilter, hatchedOnly) == 401);
 static_assert(offsetof(EntFilter, filledOnly) == 402);
 
-// What the filter needs from the display, hatching and text-object code.
-// While a part is missing, the test it serves finds nothing: no entity has
-// a hatch definition or an image fill, and the text of a text object cannot
-// be searched (it does not match a text search).
-struct EntFilterServices {
-  // The pattern name of the entity's hatch definition; false when it has none.
-  bool (*hatchName)(const EntRecord& e, std::string& name) = nullptr;
-  // Whether the entity carries an image fill.
-  bool (*hasImageFill)(const EntRecord& e) = nullptr;
-  // A plain or rich text object's text, font and (plain text) size.
-  bool (*objectText)(const EntRecord& e, std::string& text, std::string& fontName, uint8_t& fontKind,
-                     double& size) = nullptr;
-};
-void SetEntFilterServices(const EntFilterServices& services);
-const EntFilterServices& GetEntFilterServices();
-
 // Everything 0 except weight 1, line type 1 and colour -1.
 void FilterInit(EntFilter& f);
 // Turns off what selects nothing: an active filter equal to the defaults,

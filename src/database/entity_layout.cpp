@@ -10,16 +10,16 @@
 
 #include "database/byte_fields.h"
 #include "database/entity_valid.h"
+#include "database/object_entities.h"
 #include "database/stored_entity.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/symbol_table.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
 
 namespace {
-
-const StoredEntityServices& Services() { return GetStoredEntityServices(); }
 
 lgl_addr LinkOf(const uint8_t* b) { return Get<lgl_addr>(b, 0); }
 
@@ -888,12 +888,10 @@ bool ReadDimension(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {
 void PrepareSymbol(EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   EntSymbol s = e.sym;
-  if (Services().findSymbol) {
-    bool scaleDependent = false;
-    lgl_addr a = NilAddr();
-    Services().findSymbol(space, s.symname.str(), a, scaleDependent);
-    s.symaddr = a;
-  }
+  bool scaleDependent = false;
+  lgl_addr a = NilAddr();
+  SymFindForEntityStore(space, s.symname.str(), a, scaleDependent);
+  s.symaddr = a;
   lgl_addr blob = s.nameblob;
   WriteBlobString(space, blob, s.symname.str());
   s.nameblob = blob;
@@ -993,7 +991,7 @@ bool ReadPolyline(EntRecord& e, const ReadBlocks& k, ChainReader& r, bool) {
 }
 
 void PrepareObject(EntRecord& e) {
-  if (Services().saveObject && e.obj.obj != 0) Services().saveObject(e);
+  if (e.obj.obj != 0) objent_saverec(e);
 }
 
 bool ReadObject(EntRecord& e, const ReadBlocks& k, ChainReader&, bool loadObject) {
@@ -1009,7 +1007,7 @@ bool ReadObject(EntRecord& e, const ReadBlocks& k, ChainReader&, bool loadObject
     }
     e.kind = static_cast<uint8_t>(kind);
   }
-  if (Services().attachObject) Services().attachObject(e, loadObject, 0, false);
+  objent_attachrec(e, loadObject, 0, false);
   return true;
 }
 

@@ -4,20 +4,20 @@
 
 #include <cstring>
 
-#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
-#include "database/display_hooks.h"
 #include "database/entity_attributes.h"
 #include "database/entity_voids.h"
 #include "database/object_lists.h"
 #include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"
+#include "database/upcalls.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {
@@ -33,13 +33,15 @@ constexpr size_t kHdrFlags = 60;
 constexpr size_t kHdrLayer = 8;
 constexpr int32_t kSelSetAddBit = 1 << 15;
 
-EntityStoreServices g_services;
+bool UndoApplying() { return UndoHooks().IsApplying(); }
 
-const GlobalResetRegistration kReset([] { g_services = EntityStoreServices{}; });
-
-bool UndoApplying() {
-  if (g_services.undoApplying && g_services.undoApplying()) return true;
-  return UndoHooks().IsApplying();
+// The voids of a deleted polygon, slab or polyline go with it.
+void DeleteVoids(EntRecord& e) {
+  if (e.kind == kEntPolyline) {
+    plvoid_delall(e);
+  } else {
+    void_delall(e);
+  }
 }
 
 // The links of a stored entity, read without raising.
@@ -179,90 +181,7 @@ bool MoveLayer(EntRecord& e, TKVAddrSpace* space, lgl_addr newLayer) {
   return true;
 }
 
-// ---- what the layers below call back ----------------------------------------------------
-
-void UndoEntAdded(const EntRecord& e) { UndoHooks().EntAdded(e); }
-bool UndoEntChanged(const EntRecord& e) { return UndoHooks().EntChanged(e); }
-void UndoEntHdrChanged(const EntRecord& e) { UndoHooks().EntHdrChanged(e); }
-
-bool SymRead(EntRecord& e, TKVAddrSpace* space, lgl_addr addr) { return ent_getin(e, space, addr, false); }
-
-void SymUpdate(EntRecord& e, bool ignoreLocks) {
-  if (ignoreLocks) {
-    ent_updates(e);
-  } else {
-    ent_update(e);
-  }
-}
-
-void SymDel(EntRecord& e) { ent_del(e); }
-
-// The first block of a stored entity: readable, with a kind byte 1..45.
-bool EntityBlock(TKVAddrSpace* space, lgl_addr addr) {
-  uint8_t b[kBlockSize];
-  return !isnil(addr) && StoredBlockRead(space, addr, b) && b[32] >= kEntKindMin && b[32] <= kEntKindMax;
-}
-
-// Membership bits change in the header only; the undo buffer sees the
-// header as it will be.
-bool SelWriteBits(TKVAddrSpace* space, lgl_addr addr, int32_t bits) {
-  if (!EntityBlock(space, addr)) return false;
-  if (UndoHooks().RecordingAllowed()) {
-    EntRecord e;
-    if (ent_getin(e, space, addr, false)) {
-      e.ssbits = bits;
-      UndoHooks().EntHdrChanged(e);
-    }
-  }
-  Put(addrSpcPtr(space, addr, true), kHdrSsBits, bits);
-  return true;
-}
-
-bool SelSetUnused(TKVAddrSpace* space, lgl_addr addr, bool on) {
-  if (!EntityBlock(space, addr)) return false;
-  SetFlagBit(space, addr, kEntFlagUnused, on);
-  return true;
-}
-
-const bool kRegistered = (RegisterEntityStore(), true);
-// After the reset of the services of this file (order 0) and of the layers below.
-const GlobalResetRegistration kRegisterAgain(&RegisterEntityStore, 10);
-
 }  // namespace
-
-void SetEntityStoreServices(const EntityStoreServices& services) { g_services = services; }
-const EntityStoreServices& GetEntityStoreServices() { return g_services; }
-
-void RegisterEntityStore() {
-  (void)kRegistered;
-  StoredEntityServices s = GetStoredEntityServices();
-  s.entAdded = UndoEntAdded;
-  s.entChanged = UndoEntChanged;
-  s.entHdrChanged = UndoEntHdrChanged;
-  s.findSymbol = SymFindForEntityStore;
-  SetStoredEntityServices(s);
-
-  SymEntityStore sym = GetSymEntityStore();
-  sym.read = SymRead;
-  sym.update = SymUpdate;
-  sym.freedata = ent_freedata;
-  sym.del = SymDel;
-  SetSymEntityStore(sym);
-
-  SelSetEntityAccess sel = GetSelSetEntityAccess();
-  sel.writeBits = SelWriteBits;
-  sel.setUnused = SelSetUnused;
-  SetSelSetEntityAccess(sel);
-
-  PolyVertexServices pv = GetPolyVertexServices();
-  pv.entUpdate = ent_update;
-  SetPolyVertexServices(pv);
-
-  VoidServices vs = GetVoidServices();
-  vs.entUpdate = ent_update;
-  vs.entFreeChains = ent_freechains;
-  SetVoidServices(vs);
-}
 
 // ---- reading -------------------------------------------------------------------------------
 
@@ -451,7 +370,7 @@ void ent_freedata(EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space || isnil(e.addr)) return;
   const lgl_addr addr = e.addr;
-  if (g_services.windowObjectRemove) g_services.windowObjectRemove(addr);
+  Shell().WindowObjectRemove(addr);
 
   if (e.ssbits != 0 && space == ActiveAddrSpace()) {
     EntRecord stored;
@@ -464,7 +383,7 @@ void ent_freedata(EntRecord& e) {
   }
   e.ssbits = 0;
 
-  if (e.kind == kEntXRef && g_services.xrefLoaded && g_services.xrefLoaded(e)) UndoHooks().XrefDataDeleted(e);
+  if (e.kind == kEntXRef && Files().XrefLoaded(e)) UndoHooks().XrefDataDeleted(e);
   if (!isnil(e.atrfirst) || !isnil(e.atrlast)) atr_delentall(e);
 
   const bool applying = UndoApplying();
@@ -475,11 +394,11 @@ void ent_freedata(EntRecord& e) {
       break;
     case kEntXRef:
       blk_freenil(space, e.xref.pathblob);
-      if (!applying && g_services.xrefReleaseSpace) g_services.xrefReleaseSpace(e);
+      if (!applying) Files().XrefReleaseSpace(e);
       break;
     case kEntPolygon:
     case kEntSlab:
-      if (!applying && g_services.deleteVoids) g_services.deleteVoids(e);
+      if (!applying) DeleteVoids(e);
       break;
     case kEntAtrText:
       blk_freenil(space, e.atext.atown);
@@ -491,7 +410,9 @@ void ent_freedata(EntRecord& e) {
       ent_freechains(e, false);
       break;
     default:
-      if (ent_isobject(e) && e.obj.obj != 0 && g_services.objectRelease) g_services.objectRelease(e);
+      // The live object of an object entity lets go of what it holds once
+      // the object classes can release their data; until then the registry
+      // entry below is all there is to drop.
       break;
   }
 
@@ -515,7 +436,7 @@ bool ent_freechains(EntRecord& e, bool voidMode) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   lgl_addr first;
   if (e.kind == kEntPolyline) {
-    if (!voidMode && g_services.deleteVoids) g_services.deleteVoids(e);
+    if (!voidMode) DeleteVoids(e);
     first = e.pline.vfirst;
     setnil(e.pline.vfirst);
     setnil(e.pline.vlast);
@@ -529,8 +450,7 @@ bool ent_freechains(EntRecord& e, bool voidMode) {
   // Undo keeps the stored copy: it must not name a chain that is gone.
   if (space && space == ActiveAddrSpace() && UndoHooks().RecordingAllowed() && !isnil(e.addr)) {
     EntRecord stored;
-    const bool read = voidMode ? (g_services.readVoid && g_services.readVoid(stored, space, e.addr))
-                               : ent_getin(stored, space, e.addr, false);
+    const bool read = voidMode ? plvoid_read(stored, e.addr, space) : ent_getin(stored, space, e.addr, false);
     if (read && !voidMode) {
       if (stored.kind == kEntPolyline) {
         setnil(stored.pline.vfirst);
@@ -546,7 +466,9 @@ bool ent_freechains(EntRecord& e, bool voidMode) {
     }
   }
   if (isnil(first) || !space) return true;
-  return g_services.deleteVertexChain ? g_services.deleteVertexChain(space, first) : true;
+  lgl_addr last = NilAddr();
+  polyvert_delall(space, first, last);
+  return true;
 }
 
 // ---- reordering ----------------------------------------------------------------------------

@@ -27,32 +27,6 @@ inline constexpr int32_t kEntFlagGroupEnd = 1;
 inline constexpr int32_t kEntFlagUnused = 2;
 inline constexpr int32_t kEntFlagHatched = 4;
 
-// What entity storage needs from subsystems built on top of it. Each part is
-// installed by the subsystem that owns it; while a part is missing the step
-// it serves is left out (the entity's own blocks are released in any case).
-struct EntityStoreServices {
-  // Deletes the voids of a polygon or slab (kinds 14, 23) or of a polyline.
-  void (*deleteVoids)(EntRecord& e) = nullptr;
-  // Deletes a vertex chain starting at first in the space; true when done.
-  bool (*deleteVertexChain)(TKVAddrSpace* space, lgl_addr first) = nullptr;
-  // Reads the stored copy of a polyline void (kind 28) at addr.
-  bool (*readVoid)(EntRecord& v, TKVAddrSpace* space, lgl_addr addr) = nullptr;
-  // An external-reference instance: whether its referenced drawing is
-  // loaded, and releasing that drawing's address space.
-  bool (*xrefLoaded)(const EntRecord& e) = nullptr;
-  void (*xrefReleaseSpace)(EntRecord& e) = nullptr;
-  // An object entity's live object releases what it holds.
-  void (*objectRelease)(EntRecord& e) = nullptr;
-  // The drawing window's object list forgets the address.
-  void (*windowObjectRemove)(lgl_addr addr) = nullptr;
-  // An undo or redo is being applied (no voids, vertex chains or referenced
-  // drawings are released then, and group ends do not move on a layer
-  // change: the undo records restore them).
-  bool (*undoApplying)() = nullptr;
-};
-void SetEntityStoreServices(const EntityStoreServices& services);
-const EntityStoreServices& GetEntityStoreServices();
-
 // ---- reading ---------------------------------------------------------------------------
 
 // Reads the entity at addr of the active drawing. False when the address is
@@ -134,10 +108,5 @@ void ent_groupcount(const EntRecord& e, int32_t& n);
 // ---- marks -----------------------------------------------------------------------------
 
 void ent_setunused(EntRecord& e, bool on);
-
-// Installs this file's operations in the services of the layers below
-// (stored entities, symbol table, selection sets). Runs at start-up; tests
-// that replace those services call it again to put them back.
-void RegisterEntityStore();
 
 }  // namespace krvn

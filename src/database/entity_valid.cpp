@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/object_entities.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 
@@ -12,11 +13,6 @@ namespace {
 
 constexpr int32_t kTrueColorBase = 1000;
 constexpr int32_t kTrueColorMax = kTrueColorBase + 0x00FFFFFF;
-
-EntObjectCheckFn& ObjectCheck() {
-  static EntObjectCheckFn fn = nullptr;
-  return fn;
-}
 
 // The number tests of one record, run only while asked for and stopping at
 // the first failure.
@@ -220,10 +216,7 @@ bool ent_valid(const EntRecord& e, bool geometry, bool numbers) {
     if (ok) ok = ent_colorvalid(e.color);
     if (finalKind) return ok;
   }
-  const EntObjectCheckFn check = ObjectCheck();
-  return check ? check(e, ok, numbers) : ok;
+  return objent_check(e, ok, numbers);
 }
-
-void SetEntObjectCheck(EntObjectCheckFn fn) { ObjectCheck() = fn; }
 
 }  // namespace krvn

@@ -21,16 +21,9 @@ bool ent_colorvalid(int32_t color);
 
 // True when the record passes. `geometry` runs the per-kind tests and the
 // colour test; `numbers` adds the number tests of the kind's reals. Nothing
-// of the record is changed (angle normalisation works on copies).
+// of the record is changed (angle normalisation works on copies). Object
+// entities then pass the checks of their live object (objent_check): kinds
+// 22 and 29..45 after the colour test, every kind without `geometry`.
 bool ent_valid(const EntRecord& e, bool geometry, bool numbers);
-
-// The checks of object entities (text objects, walls, doors, windows,
-// cut-outs) need the live object and the command loop's state; the
-// object-entity code installs them here. The check receives whether the
-// record passed so far and gives the result. Kinds 22 and 29..45 reach it
-// after the colour test; without `geometry` every kind does. With none
-// installed these checks pass.
-using EntObjectCheckFn = bool (*)(const EntRecord& e, bool passed, bool numbers);
-void SetEntObjectCheck(EntObjectCheckFn fn);
 
 }  // namespace krvn

@@ -8,15 +8,15 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
+#include "database/entity_store.h"
 #include "database/poly_vertices.h"
+#include "database/undo_hooks.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
 
 namespace {
-
-VoidServices gServices;
 
 // Sets bit 0 of a stored byte, keeping the others.
 uint8_t WithBit0(uint8_t stored, bool on) { return static_cast<uint8_t>((stored & 0xFE) | (on ? 1 : 0)); }
@@ -32,9 +32,6 @@ const VoidChainOps kOps{void_read, void_update, 3 + kVertexBlocksMax};
 
 }  // namespace
 
-void SetVoidServices(const VoidServices& services) { gServices = services; }
-const VoidServices& GetVoidServices() { return gServices; }
-
 int32_t void_blockcount(int32_t nverts) {
   const int32_t n = std::clamp(nverts, 0, kPolyMaxVerts);
   return 3 + (n + 1) / 2;
@@ -43,10 +40,8 @@ int32_t void_blockcount(int32_t nverts) {
 // ---- shared parts ------------------------------------------------------------------------------
 
 void VoidOwnerProps(EntProps& props, const EntRecord& owner) {
-  if (gServices.entGetProps) {
-    gServices.entGetProps(props, owner);
-    return;
-  }
+  // The owner's fields as they are: the session's overshoot switch joins
+  // them once the entity properties have their reader.
   std::memset(&props, 0, sizeof props);
   props.color = owner.color;
   props.ltype = owner.ltype;
@@ -277,7 +272,7 @@ bool void_write(EntRecord& v, bool noUndo) {
   if (n < 0 || n > kPolyMaxVerts) return false;
   TKVAddrSpace* space = AddrSpaceFromId(v.space);
   if (!space || !addrSpcValid(space, v.addr)) raise_dberr(kDbErrNilPage);
-  if (!noUndo && gServices.entChanged) gServices.entChanged(v);
+  if (!noUndo) UndoHooks().EntChanged(v);
 
   StepCodeScope step(kStepVoidResize);
   lgl_addr head = v.addr;
@@ -338,7 +333,7 @@ bool void_insert(EntRecord& v, lgl_addr& first, lgl_addr& last, lgl_addr owner, 
     throw;
   }
   void_write(v, true);
-  if (gServices.voidAdded) gServices.voidAdded(v, owner);
+  UndoHooks().VoidAdded(v, owner);
   return true;
 }
 
@@ -351,7 +346,7 @@ bool void_add(EntRecord& owner, EntRecord& v) {
   const bool ok = void_insert(v, first, last, owner.addr, AddrSpaceFromId(owner.space));
   owner.poly.voidfirst = first;
   owner.poly.voidlast = last;
-  if (gServices.entUpdate) gServices.entUpdate(owner);
+  ent_update(owner);
   return ok;
 }
 
@@ -366,7 +361,7 @@ bool void_del(EntRecord& owner, EntRecord& v) {
   VoidChainUnlink(kOps, v, first, last, space);
   owner.poly.voidfirst = first;
   owner.poly.voidlast = last;
-  if (gServices.voidDeleted) gServices.voidDeleted(v, owner.addr);
+  UndoHooks().VoidDeleted(v, owner.addr);
   return VoidChainFree(kOps, space, v.addr);
 }
 

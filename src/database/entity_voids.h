@@ -24,31 +24,6 @@
 
 namespace krvn {
 
-// ---- What the void code needs from the layers above it ------------------------------------
-
-// Installed by the subsystems that own each part. While a part is missing
-// the step it serves is left out: undo records are not made; the entity
-// properties are taken straight from the owner's fields (without the
-// session's overshoot switch); the owner of void_add and plvoid_add is not
-// stored (the caller's record still carries the new anchors); a polyline
-// void's vertex chain is released by polyvert_delall.
-struct VoidServices {
-  // Undo buffer of the active drawing.
-  void (*entChanged)(const EntRecord& v) = nullptr;
-  void (*voidAdded)(const EntRecord& v, lgl_addr owner) = nullptr;
-  void (*voidDeleted)(const EntRecord& v, lgl_addr owner) = nullptr;
-  void (*plineVoidChanged)(const EntRecord& v) = nullptr;
-  void (*plineVoidAdded)(const EntRecord& v, lgl_addr owner) = nullptr;
-  void (*plineVoidDeleted)(const EntRecord& v, lgl_addr owner) = nullptr;
-  // Entity storage.
-  void (*entGetProps)(EntProps& props, const EntRecord& e) = nullptr;
-  bool (*entUpdate)(EntRecord& e) = nullptr;
-  // Releases the vertex chain of a polyline (voidMode: a polyline void).
-  bool (*entFreeChains)(EntRecord& e, bool voidMode) = nullptr;
-};
-void SetVoidServices(const VoidServices& services);
-const VoidServices& GetVoidServices();
-
 // Step codes of the void operations.
 inline constexpr int32_t kStepVoidLinkRead = 731;
 inline constexpr int32_t kStepVoidLink = 732;

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "core/drawing_state.h"
-#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
-#include "database/display_hooks.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "database/views.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/stored_texts.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -33,11 +33,6 @@ constexpr double kHalfPi = 1.5707963267948966;
 constexpr int kTurnSteps = 72;
 // The Savevar byte that shows dimensions.
 constexpr size_t kSavevarDimsShown = 1056;
-
-ExtentServices& Services() {
-  static ExtentServices s;
-  return s;
-}
 
 bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
@@ -464,8 +459,6 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
 
 }  // namespace
 
-void SetExtentServices(const ExtentServices& services) { Services() = services; }
-const ExtentServices& GetExtentServices() { return Services(); }
 
 // ---- Boxes ------------------------------------------------------------------------------
 
@@ -495,8 +488,8 @@ void txt_extent(const EntRecord& e, std::array<point, 4>& corners) {
   std::string text;
   if (e.kind == kEntText) {
     text = t.text.str();
-  } else if (e.kind == kEntAtrText && Services().attributeText) {
-    Services().attributeText(e, text);
+  } else if (e.kind == kEntAtrText) {
+    text = GetAttTextShown(e);
   }
   // The two-point justifications measure the text at its natural width.
   const double aspect = (t.halign == 3 || t.halign == 5) ? 1.0 : t.aspect;
@@ -534,11 +527,12 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
     setpoint(max, 0.0);
   };
   if (e.kind == kEntSymbol || e.kind == kEntXRef) {
-    auto* fn = e.kind == kEntSymbol ? Services().symbolExtent : Services().xrefExtent;
     point lo, hi;
-    if (fn) {
-      if (!fn(e, lo, hi) || !ext_finite(lo, hi)) return false;
+    if (e.kind == kEntXRef) {
+      if (!Files().XrefExtent(e, lo, hi) || !ext_finite(lo, hi)) return false;
     } else {
+      // A symbol instance counts as the image of the origin under its own
+      // matrix until the symbol table measures its definitions.
       pnt_xform(point{0, 0, 0}, lo, e.matrix);
       hi = lo;
       if (!ext_finite(lo, hi)) return false;
@@ -548,12 +542,7 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
     return true;
   }
   if (e.kind >= kEntObject && e.kind <= kEntLastObject) {
-    point lo, hi;
-    if (Services().objectExtent && Services().objectExtent(e, lo, hi) && ext_finite(lo, hi)) {
-      min = lo;
-      max = hi;
-      return true;
-    }
+    // Object entities have no extent until their classes measure themselves.
     ext_empty(min, max);
     return false;
   }
@@ -597,23 +586,11 @@ void ent_extentacc(const EntRecord& e, point& min, point& max, bool init) {
   pnt_max(hi, max);
 }
 
-void RegisterExtents() {
-  StoredEntityServices s = GetStoredEntityServices();
-  s.extentAcc = ent_extentacc;
-  SetStoredEntityServices(s);
-}
-
-namespace {
-[[maybe_unused]] const bool kExtentsRegistered = (RegisterExtents(), true);
-// Tests may swap the stored-entity services; a reset puts the upkeep back.
-const GlobalResetRegistration kExtentsAgain(&RegisterExtents, 10);
-}  // namespace
-
 // ---- Modes, layers, the drawing -------------------------------------------------------------
 
 int32_t mode_scan(ModeScanRoutine routine, ModeRecord& mode, void* data) {
   if (!routine) return 0;
-  if (Services().trackerStart) Services().trackerStart();
+  Shell().TrackerStart();
   TKVAddrSpace* space = AddrSpaceFromId(mode.space);
   if (!space) space = ActiveAddrSpace();
   int32_t answer = 0;
@@ -625,7 +602,7 @@ int32_t mode_scan(ModeScanRoutine routine, ModeRecord& mode, void* data) {
     answer = routine(e, data);
     if (answer != 0) break;
   }
-  if (Services().trackerStop) Services().trackerStop();
+  Shell().TrackerStop();
   return answer;
 }
 
@@ -671,8 +648,7 @@ bool lyr_counts(lgl_addr layer) {
 }
 
 bool lyr_extents_all(int32_t visMode) {
-  if (SvViewMode() == kViewPerspective && Services().perspectiveZoomAllowed &&
-      !Services().perspectiveZoomAllowed()) {
+  if (SvViewMode() == kViewPerspective && !Views().PerspectiveZoomAllowed()) {
     wrterri(kMsgNoPerspectiveZoom, true);
     return false;
   }
@@ -898,9 +874,9 @@ bool ent_tiltedge(EntRecord& e, int32_t& k) {
   catrotate(m, radians(1.0), 0);
   catrotate(m, a, 2);
   cattran(m, pivot.x, pivot.y, pivot.z);
-  if (Services().transform) {
-    Services().transform(work, m);
-  } else {
+  {
+    // The vertices are turned in the record; the rest of the entity follows
+    // once entities have a transformation of their own.
     PolyCopy p(work);
     for (int32_t i = 0; i < n; ++i) pnt_xform(before.v[i], p.v[i], m);
     p.Store(work);

@@ -27,33 +27,6 @@ struct ModeRecord;
 inline constexpr int32_t kMsgNoPerspectiveZoom = 3804;  // error line
 inline constexpr int32_t kMsgComputingExtents = 74;     // message line
 
-// What the extents code needs from subsystems built on top of it. Each part
-// is installed by its owner; while a part is missing, the step it serves is
-// left out as described.
-struct ExtentServices {
-  // The time tracker of the drawing window around a walk (left out).
-  void (*trackerStart)() = nullptr;
-  void (*trackerStop)() = nullptr;
-  // Whether zooming in a perspective view is allowed (allowed when missing).
-  bool (*perspectiveZoomAllowed)() = nullptr;
-  // Symbol instances (kind 11), external-reference instances (kind 12) and
-  // object entities (kinds 30..45) are measured by their owners. Missing:
-  // an instance is the image of the origin under its own matrix, an object
-  // entity has no extent.
-  bool (*symbolExtent)(const EntRecord& e, point& min, point& max) = nullptr;
-  bool (*xrefExtent)(const EntRecord& e, point& min, point& max) = nullptr;
-  bool (*objectExtent)(const EntRecord& e, point& min, point& max) = nullptr;
-  // The text of an attribute text (kind 15), kept in stored strings. Missing:
-  // the text box has no width.
-  bool (*attributeText)(const EntRecord& e, std::string& text) = nullptr;
-  // Transforms an entity by a matrix (ent_tranmat with the update flag off).
-  // Missing: the vertices and top point of a polygon or slab are transformed
-  // in the record.
-  void (*transform)(EntRecord& e, const mat4& m) = nullptr;
-};
-void SetExtentServices(const ExtentServices& services);
-const ExtentServices& GetExtentServices();
-
 // ---- Boxes ------------------------------------------------------------------------------
 
 // min := (+bigreal, +bigreal, +bigreal), max := (-bigreal, -bigreal, -bigreal).
@@ -95,10 +68,6 @@ bool ent_extent(const EntRecord& e, point& min, point& max, bool force);
 // replace min and max, else they widen them. An entity without extent gives
 // the empty accumulation (with init) or leaves min and max alone.
 void ent_extentacc(const EntRecord& e, point& min, point& max, bool init);
-// Installs ent_extentacc as the stored-entity writer's extents upkeep, so
-// that adding and rewriting entities keeps their layer's extents. Runs at
-// start-up, after the entity storage has installed its own services.
-void RegisterExtents();
 
 // ---- Modes, layers, the drawing -------------------------------------------------------------
 

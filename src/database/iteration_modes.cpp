@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -11,12 +12,12 @@
 #include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/byte_fields.h"
-#include "database/display_hooks.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {
@@ -49,7 +50,6 @@ class HandleTable {
 
 HandleTable<EntFilter> gFilters;
 HandleTable<point> gFences;
-IterationServices gServices;
 
 // ---- loop detection ------------------------------------------------------------------------
 //
@@ -93,36 +93,11 @@ LoopState& LoopOf(const ModeRecord& m) {
 void ResetIteration() {
   gFilters.Clear();
   gFences.Clear();
-  gServices = IterationServices{};
   gLoops.map.clear();
   gLoops.lastKey = nullptr;
   gLoops.last = nullptr;
 }
 const GlobalResetRegistration kReset(ResetIteration);
-
-// Every entity of a kind on every layer of the active drawing, for the
-// vertex code's whole-drawing operations. The walk moves on before the
-// visitor runs, so the visitor may change and store the entity.
-void ForEachEntityOfKind(int32_t kind, const std::function<void(EntRecord& e)>& visit) {
-  ModeRecord m;
-  mode_init(m);
-  mode_lyr(m, kWalkAllLayers);
-  mode_enttype(m, kind);
-  lgl_addr a;
-  EntRecord e;
-  for (ent_first(a, m); ent_get(e, a, false);) {
-    ent_next(a, e, m);
-    visit(e);
-  }
-}
-
-void RegisterWalks() {
-  PolyVertexServices s = GetPolyVertexServices();
-  s.forEachEntity = ForEachEntityOfKind;
-  SetPolyVertexServices(s);
-}
-[[maybe_unused]] const bool kWalksRegistered = (RegisterWalks(), true);
-const GlobalResetRegistration kWalksAgain(&RegisterWalks, 10);
 
 // ---- reading stored entities and layers ---------------------------------------------------
 
@@ -346,18 +321,17 @@ struct Walk {
     if (m.flags & kModeFlagBox) {
       const point lo = m.boxmin;
       const point hi = m.boxmax;
-      if (!gServices.inBox || !gServices.inBox(rec, lo, hi, crossing)) return false;
+      if (!Display().EntInBox(rec, lo, hi, crossing)) return false;
     }
     if (m.fence) {
       const point* pts = FencePointsFromId(m.fencepts);
       const point lo = m.fencemin;
       const point hi = m.fencemax;
-      if (!pts || m.fencecount < 1 || !gServices.inFence ||
-          !gServices.inFence(rec, pts, m.fencecount, crossing, lo, hi))
+      if (!pts || m.fencecount < 1 || !Display().EntInFence(rec, pts, m.fencecount, crossing, lo, hi))
         return false;
     }
     if (m.macroWalk) {
-      const bool plotting = gServices.macroPlotRunning && gServices.macroPlotRunning();
+      const bool plotting = Plotting().MacroPlotRunning();
       if (kind == kEntAtrText && !plotting) return false;
       if (kind >= kEntObject && kind <= kEntLastObject && !plotting && !Prefs.AllowSmartEntityRetrieval) return false;
     }
@@ -390,6 +364,22 @@ struct Walk {
 
 }  // namespace
 
+// Every entity of a kind on every layer of the active drawing, for the
+// vertex code's whole-drawing operations. The walk moves on before the
+// visitor runs, so the visitor may change and store the entity.
+void ForEachEntityOfKind(int32_t kind, const std::function<void(EntRecord& e)>& visit) {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  mode_enttype(m, kind);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    visit(e);
+  }
+}
+
 // ---- handles and services ------------------------------------------------------------------
 
 EntFilterId EntFilterHandle(EntFilter* filter) { return gFilters.Handle(filter); }
@@ -397,8 +387,6 @@ EntFilter* EntFilterFromId(EntFilterId id) { return gFilters.From(id); }
 FencePointsId FencePointsHandle(point* points) { return gFences.Handle(points); }
 point* FencePointsFromId(FencePointsId id) { return gFences.From(id); }
 
-void SetIterationServices(const IterationServices& services) { gServices = services; }
-const IterationServices& GetIterationServices() { return gServices; }
 
 // ---- setters ---------------------------------------------------------------------------------
 
@@ -547,7 +535,7 @@ lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
   if (m.walk == kWalkObjectList) {
     m.ssnum = 0;
     lgl_addr a;
-    if (gServices.windowObjectAt && gServices.windowObjectAt(0, a)) addr = a;
+    if (Shell().WindowObjectAt(0, a)) addr = a;
     return addr;
   }
 
@@ -610,7 +598,7 @@ void ent_next(lgl_addr& addr, const EntRecord& ent, ModeRecord& m) {
   if (m.walk == kWalkObjectList) {
     ++m.ssnum;
     lgl_addr a;
-    if (gServices.windowObjectAt && gServices.windowObjectAt(m.ssnum, a)) addr = a;
+    if (Shell().WindowObjectAt(m.ssnum, a)) addr = a;
     return;
   }
   Walk w(m, s);

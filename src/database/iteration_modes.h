@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <type_traits>
 
@@ -110,22 +111,10 @@ static_assert(offsetof(ModeRecord, atrname) == 153 && offsetof(ModeRecord, fence
 static_assert(offsetof(ModeRecord, fencemin) == 171 && offsetof(ModeRecord, fencemax) == 195);
 static_assert(offsetof(ModeRecord, fencepts) == 219);
 
-// What the walks need from the geometry, the drawing window and plotting.
-// While a part is missing: the box and fence tests take no entity, the
-// object list is empty, and no macro plotting run is active.
-struct IterationServices {
-  // The entity as drawn lies inside (or, crossing, touches) the box given
-  // in view coordinates, corners in order.
-  bool (*inBox)(const EntRecord& e, const point& min, const point& max, bool crossing) = nullptr;
-  // The same for a fence polygon of n points with its extents.
-  bool (*inFence)(const EntRecord& e, const point* pts, int32_t n, bool crossing, const point& min,
-                  const point& max) = nullptr;
-  // Entry index of the drawing window's object list; false past its end.
-  bool (*windowObjectAt)(int32_t index, lgl_addr& addr) = nullptr;
-  bool (*macroPlotRunning)() = nullptr;
-};
-void SetIterationServices(const IterationServices& services);
-const IterationServices& GetIterationServices();
+// Every entity of a kind on every layer of the active drawing. The walk
+// moves on before the visitor runs, so the visitor may change and store the
+// entity.
+void ForEachEntityOfKind(int32_t kind, const std::function<void(EntRecord& e)>& visit);
 
 // ---- setters ---------------------------------------------------------------------------
 

@@ -7,20 +7,11 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
 namespace {
-
-SelfXRefWalker& XRefWalker() {
-  static SelfXRefWalker walker = nullptr;
-  return walker;
-}
-
-LayerManagerRefresher& ManagerRefresher() {
-  static LayerManagerRefresher refresher = nullptr;
-  return refresher;
-}
 
 std::string TrimSpaces(std::string_view s) {
   const size_t b = s.find_first_not_of(' ');
@@ -58,9 +49,7 @@ std::string ShortName(std::string_view name) {
 // Self-references keep per-layer state in "XREF-LAYER" attributes under the
 // layer's full name; the first one naming the old name takes the new one.
 void RenameInSelfXRefs(const std::string& oldName, const std::string& newName) {
-  const SelfXRefWalker walker = XRefWalker();
-  if (!walker) return;
-  walker([&](TKVAddrSpace* space, lgl_addr atrFirst) {
+  Files().ForEachSelfXRef([&](TKVAddrSpace* space, lgl_addr atrFirst) {
     ChainWalkGuard guard;
     AtrRecord a;
     for (lgl_addr x = atrFirst; !isnil(x) && guard.Visit(x); x = a.next) {
@@ -77,12 +66,6 @@ void RenameInSelfXRefs(const std::string& oldName, const std::string& newName) {
 }  // namespace
 
 int32_t MaxLayerNameLength() { return kMaxLayerNameLength; }
-
-SelfXRefWalker SetSelfXRefWalker(SelfXRefWalker walker) { return std::exchange(XRefWalker(), walker); }
-
-LayerManagerRefresher SetLayerManagerRefresher(LayerManagerRefresher refresher) {
-  return std::exchange(ManagerRefresher(), refresher);
-}
 
 std::string GetFullLayerName(const LyrRecord& r) {
   std::string name = LyrName(r);
@@ -145,9 +128,7 @@ bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool 
     if (r.space == ActiveAddrSpaceId() && oldName != newName && lyr_find(newName, found))
       RenameInSelfXRefs(oldName, newName);
   }
-  if (refresh) {
-    if (const LayerManagerRefresher refresher = ManagerRefresher()) refresher();
-  }
+  if (refresh) LayerSymbolWindows().ReloadKeptOpenLayerManager();
   return complete;
 }
 

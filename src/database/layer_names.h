@@ -47,20 +47,6 @@ bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool 
 // The layer at addr of the active drawing; nothing when it cannot be read.
 bool SetFullLayerNameAt(lgl_addr addr, bool allowLong, std::string_view name, bool refresh);
 
-// ---- What the rename needs from the walks, external references and the layer manager ----
-
-// Visits the attribute chain (its space and first attribute) of every
-// external-reference instance of the active drawing that refers to the
-// drawing itself. Installed by the entity walks; while none is installed
-// no instance is visited.
-using SelfXRefVisitor = std::function<void(TKVAddrSpace* space, lgl_addr atrFirst)>;
-using SelfXRefWalker = void (*)(const SelfXRefVisitor& visit);
-SelfXRefWalker SetSelfXRefWalker(SelfXRefWalker walker);
-// Reloads the layer manager when it runs kept open and is visible.
-// Installed by the layer manager; none by default.
-using LayerManagerRefresher = void (*)();
-LayerManagerRefresher SetLayerManagerRefresher(LayerManagerRefresher refresher);
-
 // ---- The editable copy of one layer -------------------------------------------------------
 
 class TLyrDataObject {

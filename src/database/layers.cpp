@@ -11,9 +11,9 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
-#include "database/display_hooks.h"
 #include "database/layer_names.h"
 #include "database/undo_hooks.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 

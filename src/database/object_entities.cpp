@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/global_state.h"
 #include "database/blocks.h"
 #include "database/entity_init.h"
 #include "database/entity_valid.h"
@@ -161,9 +160,11 @@ void SetObjHandle(EntRecord& e, ObjectId id) {
   e.obj = part;
 }
 
-// ---- hooks of the database -------------------------------------------------------
+}  // namespace
 
-void AttachHook(EntRecord& e, bool load, ObjectId source, bool isNew) {
+// ---- what the stored-entity reader and writer do with the live object ----------------
+
+void objent_attachrec(EntRecord& e, bool load, ObjectId source, bool isNew) {
   if (gNoAttach > 0) return;
   TKVEntityObj* obj = objent_attach(e, e.kind, true, load);
   if (!obj) return;
@@ -179,17 +180,15 @@ void AttachHook(EntRecord& e, bool load, ObjectId source, bool isNew) {
   }
 }
 
-void SaveHook(EntRecord& e) {
+void objent_saverec(EntRecord& e) {
   if (TKVEntityObj* obj = ObjectFromId(e.obj.obj)) obj->SaveToEntity(e);
 }
 
-void RebuildHook(EntRecord& e) {
+void objent_rebuildrec(EntRecord& e) {
   if (TKVEntityObj* obj = ObjectFromId(e.obj.obj)) obj->RebuildIfNeeded(e, false);
 }
 
-// Walls, doors, windows and cut-outs: the first two points must differ in
-// plan and, with numbers, be usable numbers.
-bool ObjectCheck(const EntRecord& e, bool passed, bool numbers) {
+bool objent_check(const EntRecord& e, bool passed, bool numbers) {
   if (e.kind < kEntWall || e.kind > kEntCutOut) return passed;
   const TKVEntityObj* obj = ObjectFromId(e.obj.obj);
   if (!obj || obj->points.Count() < 2) return passed;
@@ -200,26 +199,6 @@ bool ObjectCheck(const EntRecord& e, bool passed, bool numbers) {
   if (numbers && (!pnt_valid(p0) || !pnt_valid(p1))) return false;
   return passed;
 }
-
-// The database reaches object entities through these hooks. They are part
-// of the program's start-up state, so a reset of the global state puts them
-// back as well.
-void InstallHooks() {
-  EntityObjOps ops;
-  ops.clearEntities = [](TKVEntityObj* obj, bool hookFlag, bool callHook) { obj->ClearEntities(hookFlag, callHook); };
-  ops.destroy = &objent_free;
-  SetEntityObjOps(ops);
-  StoredEntityServices s = GetStoredEntityServices();
-  s.attachObject = &AttachHook;
-  s.saveObject = &SaveHook;
-  s.rebuildObject = &RebuildHook;
-  SetStoredEntityServices(s);
-  SetEntObjectCheck(&ObjectCheck);
-}
-[[maybe_unused]] const bool kHooksInstalled = (InstallHooks(), true);
-const GlobalResetRegistration kHooksReset(&InstallHooks);
-
-}  // namespace
 
 // ---- handles ------------------------------------------------------------------------
 

@@ -166,6 +166,23 @@ void objent_free(TKVEntityObj* obj);
 // set; nullptr (handle 0) for a record that is not an object entity.
 TKVEntityObj* objent_attach(EntRecord& e, int32_t kind, bool useCache, bool forceLoad);
 
+// ---- what the stored-entity reader and writer do with the live object ----------------
+
+// Attaches the live object for the record (the registry's object for its
+// address, else a new one of the kind's class), loading it from objblob when
+// asked; `source` is an object whose data the attached one copies (0 for
+// none). isNew: the record is being added, so the object takes the record's
+// address, layer and time stamp.
+void objent_attachrec(EntRecord& e, bool load, ObjectId source, bool isNew);
+// The object saves itself into objblob (which may move).
+void objent_saverec(EntRecord& e);
+// The object rebuilds its generated entities when it needs to.
+void objent_rebuildrec(EntRecord& e);
+// The checks of walls, doors, windows and cut-outs for ent_valid: the first
+// two points must differ in plan and, with numbers, be usable numbers. Gives
+// passed for every other record.
+bool objent_check(const EntRecord& e, bool passed, bool numbers);
+
 // ---- shared operations ----------------------------------------------------------------
 
 // 30, 33, 34, 36, 37 give 1; 31, 32 give 4; 35 gives 2; others leave it.

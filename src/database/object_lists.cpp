@@ -6,16 +6,12 @@
 
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/object_entities.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
 
 namespace {
-
-EntityObjOps& Ops() {
-  static EntityObjOps ops;
-  return ops;
-}
 
 [[noreturn]] void IndexError(int32_t index) {
   throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
@@ -29,13 +25,10 @@ int CompareAddr(lgl_addr entry, lgl_addr key) {
 }
 
 void ClearEntitiesOf(TKVEntityObj* obj, bool hookFlag, bool callHook) {
-  if (obj && Ops().clearEntities) Ops().clearEntities(obj, hookFlag, callHook);
+  if (obj) obj->ClearEntities(hookFlag, callHook);
 }
 
 }  // namespace
-
-void SetEntityObjOps(const EntityObjOps& ops) { Ops() = ops; }
-const EntityObjOps& GetEntityObjOps() { return Ops(); }
 
 // ---- address lists -------------------------------------------------------------
 
@@ -95,7 +88,7 @@ int32_t LyrAddrList_Remove(TObjectListAddr& list, lgl_addr addr) {
 // ---- registry of live object entities ------------------------------------------
 
 TKVEntityIndex::~TKVEntityIndex() {
-  if (Obj && Ops().destroy) Ops().destroy(Obj);
+  if (Obj) objent_free(Obj);
 }
 
 TSmartEntityObjectList::~TSmartEntityObjectList() {

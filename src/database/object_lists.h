@@ -16,17 +16,6 @@ namespace krvn {
 struct TKVAddrSpace;
 class TKVEntityObj;  // the live object of an object entity, defined with the object entities
 
-// What the registry needs of an object entity. The object-entity unit
-// installs these; until then no object entity exists and nothing is called.
-struct EntityObjOps {
-  // ClearEntities (object, hook flag, call the hook).
-  void (*clearEntities)(TKVEntityObj* obj, bool hookFlag, bool callHook) = nullptr;
-  // Frees the object.
-  void (*destroy)(TKVEntityObj* obj) = nullptr;
-};
-void SetEntityObjOps(const EntityObjOps& ops);
-const EntityObjOps& GetEntityObjOps();
-
 // ---- address lists -------------------------------------------------------------
 
 struct TLyrAddrObj {

@@ -4,22 +4,22 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/global_state.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/polyline_voids.h"
 #include "database/stored_entity.h"
+#include "database/undo_hooks.h"
+#include "database/upcalls.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
 
 namespace {
-
-PolyVertexServices gServices;
 
 // Step codes of the vertex operations.
 constexpr int32_t kStepAdd = 72;
@@ -32,7 +32,7 @@ constexpr int32_t kStepReadFirst = 79;
 
 TKVAddrSpace* SpaceOf(const PvertRecord& v) { return AddrSpaceFromId(v.addrSpace); }
 
-bool RepairOn() { return gServices.repairSwitch && gServices.repairSwitch(); }
+bool RepairOn() { return Shell().RepairSwitch(); }
 
 // The stored fields of the vertex at addr, normalised; nextPnt and isLast
 // are left clear. False unless addr is a used block of the space.
@@ -105,34 +105,9 @@ bool ReadVertex(PvertRecord& v, lgl_addr addr, lgl_addr first, TKVAddrSpace* spa
   return true;
 }
 
-void RecordAdded(const PvertRecord& v) {
-  if (gServices.pvertAdded) gServices.pvertAdded(v);
-}
-
-bool DeleteVertexChain(TKVAddrSpace* space, lgl_addr first) {
-  lgl_addr last = NilAddr();
-  polyvert_delall(space, first, last);
-  return true;
-}
-
-// The entity storage releases vertex chains through this file, and the
-// stored-entity reader bakes a polyline's translation into its vertices.
-void RegisterPolyVertices() {
-  EntityStoreServices store = GetEntityStoreServices();
-  store.deleteVertexChain = DeleteVertexChain;
-  SetEntityStoreServices(store);
-  StoredEntityServices stored = GetStoredEntityServices();
-  stored.plineBakeMatrix = pline_bakematrix;
-  SetStoredEntityServices(stored);
-}
-[[maybe_unused]] const bool kRegistered = (RegisterPolyVertices(), true);
-// After the entity storage's services are reset (order 0).
-const GlobalResetRegistration kRegisterAgain(&RegisterPolyVertices, 10);
+void RecordAdded(const PvertRecord& v) { UndoHooks().PvertAdded(v); }
 
 }  // namespace
-
-void SetPolyVertexServices(const PolyVertexServices& services) { gServices = services; }
-const PolyVertexServices& GetPolyVertexServices() { return gServices; }
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -168,7 +143,7 @@ void polyvert_getorfail(PvertRecord& v, lgl_addr addr, lgl_addr first) {
 
 void polyvert_write(const PvertRecord& v, bool withUndo) {
   StepCodeScope step(kStepWrite);
-  if (withUndo && gServices.pvertChanged) gServices.pvertChanged(v);
+  if (withUndo) UndoHooks().PvertChanged(v);
   WriteStored(SpaceOf(v), v);
 }
 
@@ -273,7 +248,7 @@ bool polyvert_del(PvertRecord& v, lgl_addr& first, lgl_addr& last) {
   // A record whose block is not in use is stale: unlinking by it would
   // change whatever now lies around that address.
   if (!StoredBlockRead(space, v.addr, own)) return false;
-  if (gServices.pvertDeleted) gServices.pvertDeleted(v);
+  UndoHooks().PvertDeleted(v);
 
   StepCodeScope step(kStepUnlinkPrev);
   PvertRecord p, n;
@@ -515,14 +490,13 @@ int32_t polyvert_dedupchain(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last
 }
 
 void polyvert_dedup() {
-  if (!gServices.forEachEntity) return;
-  gServices.forEachEntity(kEntPolyline, [](EntRecord& e) {
+  ForEachEntityOfKind(kEntPolyline, [](EntRecord& e) {
     if (e.kind != kEntPolyline) return;
     lgl_addr first = e.pline.vfirst, last = e.pline.vlast;
     polyvert_dedupchain(AddrSpaceFromId(e.space), first, last);
     e.pline.vfirst = first;
     e.pline.vlast = last;
-    if (gServices.entUpdate) gServices.entUpdate(e);
+    ent_update(e);
   });
 }
 

@@ -16,7 +16,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -78,27 +77,6 @@ inline constexpr size_t kPvertStoredPoint = 40;
 
 // An arc whose bulge is smaller than this in magnitude reads as straight.
 inline constexpr double kPvertMinBulge = 1e-10;
-
-// ---- What the vertex code needs from the layers above it -----------------------------------
-
-// Each part is installed by the subsystem that owns it; while a part is
-// missing the step it serves is left out: the undo buffer's vertex records
-// (changes are then not recorded), the drawing window's repair switch (off),
-// and the entity storage that the whole-drawing operations use.
-struct PolyVertexServices {
-  // Undo records of the active drawing.
-  void (*pvertChanged)(const PvertRecord& v) = nullptr;
-  void (*pvertAdded)(const PvertRecord& v) = nullptr;
-  void (*pvertDeleted)(const PvertRecord& v) = nullptr;
-  // The active drawing window's repair switch (set by the drawing audit).
-  bool (*repairSwitch)() = nullptr;
-  // Writes a changed entity back (ent_update).
-  bool (*entUpdate)(EntRecord& e) = nullptr;
-  // Every entity of the given kind on every layer of the active drawing.
-  void (*forEachEntity)(int32_t kind, const std::function<void(EntRecord& e)>& visit) = nullptr;
-};
-void SetPolyVertexServices(const PolyVertexServices& services);
-const PolyVertexServices& GetPolyVertexServices();
 
 // ---- Records --------------------------------------------------------------------------------
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
@@ -11,6 +10,7 @@
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/poly_vertices.h"
+#include "database/undo_hooks.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -32,27 +32,6 @@ bool StoredPrev(TKVAddrSpace* space, lgl_addr addr, lgl_addr& prev) {
   prev = Get<lgl_addr>(b, 16);
   return true;
 }
-
-// The voids of a deleted polygon, slab or polyline go with it.
-void DeleteVoids(EntRecord& e) {
-  if (IsPolyline(e)) {
-    plvoid_delall(e);
-  } else {
-    void_delall(e);
-  }
-}
-
-bool ReadVoid(EntRecord& v, TKVAddrSpace* space, lgl_addr addr) { return plvoid_read(v, addr, space); }
-
-void RegisterVoids() {
-  EntityStoreServices s = GetEntityStoreServices();
-  s.deleteVoids = DeleteVoids;
-  s.readVoid = ReadVoid;
-  SetEntityStoreServices(s);
-}
-[[maybe_unused]] const bool kRegistered = (RegisterVoids(), true);
-// After the entity storage's services are reset (order 0).
-const GlobalResetRegistration kRegisterAgain(&RegisterVoids, 10);
 
 }  // namespace
 
@@ -123,8 +102,7 @@ void plvoid_read_or_raise(EntRecord& v, lgl_addr addr, TKVAddrSpace* space) {
 bool plvoid_write(EntRecord& v, bool noUndo) {
   TKVAddrSpace* space = AddrSpaceFromId(v.space);
   if (!space || !addrSpcValid(space, v.addr)) raise_dberr(kDbErrNilPage);
-  const VoidServices& services = GetVoidServices();
-  if (!noUndo && services.plineVoidChanged) services.plineVoidChanged(v);
+  if (!noUndo) UndoHooks().PlineVoidChanged(v);
 
   StepCodeScope step(kStepVoidResize);
   lgl_addr head = v.addr;
@@ -183,8 +161,7 @@ bool plvoid_insert(EntRecord& v, lgl_addr& first, lgl_addr& last, lgl_addr owner
     throw;
   }
   plvoid_write(v, true);
-  const VoidServices& services = GetVoidServices();
-  if (services.plineVoidAdded) services.plineVoidAdded(v, owner);
+  UndoHooks().PlineVoidAdded(v, owner);
   return true;
 }
 
@@ -197,8 +174,7 @@ bool plvoid_add(EntRecord& owner, EntRecord& v) {
   const bool ok = plvoid_insert(v, first, last, owner.addr, AddrSpaceFromId(owner.space));
   owner.pline.voidfirst = first;
   owner.pline.voidlast = last;
-  const VoidServices& services = GetVoidServices();
-  if (services.entUpdate) services.entUpdate(owner);
+  ent_update(owner);
   return ok;
 }
 
@@ -214,22 +190,14 @@ bool plvoid_del(EntRecord& owner, EntRecord& v) {
   owner.pline.voidfirst = first;
   owner.pline.voidlast = last;
 
-  const VoidServices& services = GetVoidServices();
-  if (services.entFreeChains) {
-    services.entFreeChains(v, true);
-  } else {
-    lgl_addr vf = v.pline.vfirst, vl = v.pline.vlast;
-    polyvert_delall(space, vf, vl);
-    v.pline.vfirst = vf;
-    v.pline.vlast = vl;
-  }
+  ent_freechains(v, true);
   if (!isnil(v.atrfirst)) {
     lgl_addr af = v.atrfirst, al = v.atrlast;
     atr_delchain(space, af, al, v.addr, kAtrOwnerEntity);
     v.atrfirst = af;
     v.atrlast = al;
   }
-  if (services.plineVoidDeleted) services.plineVoidDeleted(v, owner.addr);
+  UndoHooks().PlineVoidDeleted(v, owner.addr);
   return VoidChainFree(kOps, space, v.addr);
 }
 

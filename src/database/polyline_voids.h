@@ -2,7 +2,7 @@
 // its own, with its own vertex chain (poly_vertices.h), stored as three
 // blocks in the owner's address space and chained from the owner's
 // voidfirst and voidlast exactly as the voids of polygons are
-// (entity_voids.h, whose services and chain handling they share).
+// (entity_voids.h, whose chain handling they share).
 //
 // Stored void: block 1 as a polygon void's (links, kind 25, properties);
 // block 2 the layer, extra words and selection bits at 8, the attribute

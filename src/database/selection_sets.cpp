@@ -7,7 +7,9 @@
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/undo_hooks.h"
 
 namespace krvn {
 
@@ -24,21 +26,37 @@ bool ReadEntityHeader(TKVAddrSpace* space, lgl_addr addr, uint8_t (&b)[kBlockSiz
          b[kStoredKind] <= kEntKindMax;
 }
 
-bool DirectReadBits(TKVAddrSpace* space, lgl_addr addr, int32_t& bits) {
+bool ReadBits(TKVAddrSpace* space, lgl_addr addr, int32_t& bits) {
   uint8_t b[kBlockSize];
   if (!ReadEntityHeader(space, addr, b)) return false;
   std::memcpy(&bits, b + kStoredSsBits, sizeof bits);
   return true;
 }
 
-bool DirectWriteBits(TKVAddrSpace* space, lgl_addr addr, int32_t bits) {
+// Writes the bits straight into the stored header.
+bool StoreBits(TKVAddrSpace* space, lgl_addr addr, int32_t bits) {
   uint8_t b[kBlockSize];
   if (!ReadEntityHeader(space, addr, b)) return false;
   std::memcpy(addrSpcPtr(space, addr, true) + kStoredSsBits, &bits, sizeof bits);
   return true;
 }
 
-bool DirectSetUnused(TKVAddrSpace* space, lgl_addr addr, bool on) {
+// Membership bits change in the header only; the undo buffer sees the
+// header as it will be.
+bool WriteBits(TKVAddrSpace* space, lgl_addr addr, int32_t bits) {
+  uint8_t b[kBlockSize];
+  if (!ReadEntityHeader(space, addr, b)) return false;
+  if (UndoHooks().RecordingAllowed()) {
+    EntRecord e;
+    if (ent_getin(e, space, addr, false)) {
+      e.ssbits = bits;
+      UndoHooks().EntHdrChanged(e);
+    }
+  }
+  return StoreBits(space, addr, bits);
+}
+
+bool SetUnused(TKVAddrSpace* space, lgl_addr addr, bool on) {
   uint8_t b[kBlockSize];
   if (!ReadEntityHeader(space, addr, b)) return false;
   int32_t flags;
@@ -46,13 +64,6 @@ bool DirectSetUnused(TKVAddrSpace* space, lgl_addr addr, bool on) {
   flags = on ? (flags | kStoredUnusedBit) : (flags & ~kStoredUnusedBit);
   std::memcpy(addrSpcPtr(space, addr, true) + kStoredFlags, &flags, sizeof flags);
   return true;
-}
-
-constexpr SelSetEntityAccess kDirectAccess{&DirectReadBits, &DirectWriteBits, &DirectSetUnused};
-
-SelSetEntityAccess& Access() {
-  static SelSetEntityAccess access = kDirectAccess;
-  return access;
 }
 
 bool ValidSet(int32_t n) { return n >= 0 && n < kSelSetCount; }
@@ -134,20 +145,6 @@ void SettleCursor(TKVAddrSpace* space, SelSetCursor& cursor, lgl_addr& addr) {
 
 }  // namespace
 
-// ---- Access to the stored entity ----------------------------------------------------------
-
-SelSetEntityAccess SetSelSetEntityAccess(const SelSetEntityAccess& access) {
-  const SelSetEntityAccess old = Access();
-  Access().readBits = access.readBits ? access.readBits : kDirectAccess.readBits;
-  Access().writeBits = access.writeBits ? access.writeBits : kDirectAccess.writeBits;
-  Access().setUnused = access.setUnused ? access.setUnused : kDirectAccess.setUnused;
-  return old;
-}
-
-void ResetSelSetEntityAccess() { Access() = kDirectAccess; }
-
-const SelSetEntityAccess& GetSelSetEntityAccess() { return Access(); }
-
 // ---- Exported -------------------------------------------------------------------------------
 
 bool ssMember(int32_t n, const EntRecord& ent) { return ValidSet(n) && (ent.ssbits & Bit(n)) != 0; }
@@ -184,7 +181,7 @@ bool ssAddIn(int32_t n, EntRecord& ent, bool unlockLayer, SelSetTableRecord& tab
   int32_t stored = 0;
   // Slots hold addresses of the active drawing only: another drawing's
   // entity (or one not stored yet) would name some other record here.
-  if (!space || ent.space != AddrSpaceIdOf(space) || !Access().readBits(space, ent.addr, stored)) return false;
+  if (!space || ent.space != AddrSpaceIdOf(space) || !ReadBits(space, ent.addr, stored)) return false;
 
   SelSetEntry e = table.sets[n];
   if (isnil(e.first)) SetEmpty(e);
@@ -213,7 +210,7 @@ bool ssAddIn(int32_t n, EntRecord& ent, bool unlockLayer, SelSetTableRecord& tab
   table.sets[n] = e;
 
   ent.ssbits |= Bit(n);
-  Access().writeBits(space, ent.addr, ent.ssbits);
+  WriteBits(space, ent.addr, ent.ssbits);
   return true;
 }
 
@@ -260,7 +257,7 @@ bool ssDelIn(int32_t n, EntRecord& ent, bool unlockLayer) {
   }
 
   ent.ssbits &= ~Bit(n);
-  Access().writeBits(space, ent.addr, ent.ssbits);
+  WriteBits(space, ent.addr, ent.ssbits);
   e.length = std::max(e.length - 1, 0);
   return true;
 }
@@ -279,8 +276,8 @@ void ssClearIn(int32_t n, bool clearBits, bool dropChain) {
       // undo is recorded, so members on locked layers lose the bit too.
       for (const lgl_addr a : blk.entries) {
         int32_t bits = 0;
-        if (!isnil(a) && DirectReadBits(space, a, bits) && (bits & Bit(n)) != 0)
-          DirectWriteBits(space, a, bits & ~Bit(n));
+        if (!isnil(a) && ReadBits(space, a, bits) && (bits & Bit(n)) != 0)
+          StoreBits(space, a, bits & ~Bit(n));
       }
     }
     addrSpcFreeSlot(space, cur);
@@ -312,7 +309,7 @@ void ss_clearunused() {
   // (a damaged drawing) ends instead of going round for ever.
   int64_t budget = space ? (static_cast<int64_t>(space->usedTotal) + 1) * kSelSetSlots : 0;
   for (ss_first(kSelSetUnused, cursor, a); !isnil(a) && budget-- > 0; ss_next(cursor, a)) {
-    Access().setUnused(space, a, false);
+    SetUnused(space, a, false);
   }
   ssClear(kSelSetUnused);
 }

@@ -43,21 +43,10 @@ static_assert(sizeof(SelSetCursor) == 12 && offsetof(SelSetCursor, slot) == 8);
 
 // ---- The membership bits in the stored entity -------------------------------------------
 
-// How the sets reach an entity's stored membership bits and its unused mark.
-// The defaults work on the stored header block (bits at offset 28, flag word
-// at 60) and answer false for an address that is not a readable block of an
-// entity (kind byte 1..45); entity storage may install its own (ent_store
-// with its undo records).
-struct SelSetEntityAccess {
-  bool (*readBits)(TKVAddrSpace* space, lgl_addr addr, int32_t& bits) = nullptr;
-  bool (*writeBits)(TKVAddrSpace* space, lgl_addr addr, int32_t bits) = nullptr;
-  bool (*setUnused)(TKVAddrSpace* space, lgl_addr addr, bool on) = nullptr;
-};
-// Installs access (a null member keeps the default); returns the one in use.
-SelSetEntityAccess SetSelSetEntityAccess(const SelSetEntityAccess& access);
-// The defaults put back.
-void ResetSelSetEntityAccess();
-const SelSetEntityAccess& GetSelSetEntityAccess();
+// The sets keep an entity's membership bits in its stored header block (bits
+// at offset 28, unused mark in the flag word at 60); an address that is not
+// a readable block of an entity (kind byte 1..45) is no member. A change of
+// the bits is recorded for undo as a change of the header.
 
 // ---- Exported ------------------------------------------------------------------------------
 

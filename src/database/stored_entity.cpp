@@ -12,11 +12,15 @@
 #include "database/db_errors.h"
 #include "database/entity_layout.h"
 #include "database/entity_valid.h"
+#include "database/extents.h"
 #include "database/layers.h"
+#include "database/object_entities.h"
 #include "database/object_lists.h"
+#include "database/poly_vertices.h"
 #include "database/undo_hooks.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
+#include "layers_symbols/symbol_table.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_properties.h"
 
@@ -28,10 +32,6 @@ namespace {
 
 const GlobalResetRegistration kReset([] { NoEntRepair = false; });
 
-StoredEntityServices& Services() {
-  static StoredEntityServices s;
-  return s;
-}
 
 lgl_addr LinkOf(const uint8_t* b) { return Get<lgl_addr>(b, 0); }
 
@@ -55,17 +55,15 @@ void ApplySaveFormat(EntRecord& e, const TKVAddrSpace* space) {
 }
 
 void AccumulateExtents(const EntRecord& e, EntExtents* ext, int32_t count) {
-  if (!ext || !Services().extentAcc) return;
+  if (!ext) return;
   point mn = ext->min, mx = ext->max;
-  Services().extentAcc(e, mn, mx, count == 0);
+  ent_extentacc(e, mn, mx, count == 0);
   ext->min = mn;
   ext->max = mx;
 }
 
 }  // namespace
 
-void SetStoredEntityServices(const StoredEntityServices& services) { Services() = services; }
-const StoredEntityServices& GetStoredEntityServices() { return Services(); }
 
 // ---- block counts ------------------------------------------------------------------------
 
@@ -271,10 +269,10 @@ bool ReadEntityRecord(EntRecord& e, lgl_addr addr, TKVAddrSpace* space, bool loa
 
 void ent_writehdr(EntRecord& e, bool undo, lgl_addr& next) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
-  if (undo && Services().entHdrChanged) Services().entHdrChanged(e);
-  if (e.kind == kEntPolyline && Services().plineBakeMatrix) {
+  if (undo) UndoHooks().EntHdrChanged(e);
+  if (e.kind == kEntPolyline) {
     const mat4 m = e.matrix;
-    if (std::memcmp(&m, &identmat, sizeof m) != 0 && !ent_hasmatrix(e)) Services().plineBakeMatrix(e);
+    if (std::memcmp(&m, &identmat, sizeof m) != 0 && !ent_hasmatrix(e)) pline_bakematrix(e);
   }
   // The record takes what is stored, so that it equals what reads back.
   if (e.kind == kEntLine && e.pen == 0) e.pen = 5;
@@ -354,15 +352,15 @@ bool ent_write(EntRecord& e, bool withExtents, EntExtents* extents, bool undo, i
   ApplySaveFormat(e, space);
   if (!ent_valid(e, true, true)) return false;
   if (!HasStoredLayout(e.kind)) raise_dberr(kDbErrEntityKindLayout);
-  const bool differs = undo && Services().entChanged ? Services().entChanged(e) : true;
+  const bool differs = undo ? UndoHooks().EntChanged(e) : true;
 
   lgl_addr k1;
   ent_writehdr(e, false, k1);
   ChainWriter w(space, k1);
   WriteKindBlocks(e, w, undo);
   if (ent_isobject(e)) {
-    if (Services().attachObject) Services().attachObject(e, false, 0, false);
-    if (differs && Services().rebuildObject) Services().rebuildObject(e);
+    objent_attachrec(e, false, 0, false);
+    if (differs) objent_rebuildrec(e);
   }
   if (withExtents) {
     AccumulateExtents(e, extents, count);
@@ -477,14 +475,14 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
       }
       layerLast = head;
     }
-    if (ent_isobject(e) && Services().attachObject) Services().attachObject(e, false, e.obj.obj, true);
+    if (ent_isobject(e)) objent_attachrec(e, false, e.obj.obj, true);
     EntRecord check = e;
     ApplySaveFormat(check, space);
     if (!HasStoredLayout(e.kind) || !ent_valid(check, true, true)) {
       rollBack();
       return false;
     }
-    if (Services().entAdded) Services().entAdded(e);
+    UndoHooks().EntAdded(e);
     if (!ent_write(e, withExtents, extents, true, count, extents2)) {
       rollBack();
       return false;
@@ -495,10 +493,10 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
   }
   ++count;
 
-  if (e.kind == kEntSymbol && Services().findSymbol) {
+  if (e.kind == kEntSymbol) {
     bool scaleDependent = false;
     lgl_addr a = NilAddr();
-    Services().findSymbol(space, e.sym.symname.str(), a, scaleDependent);
+    SymFindForEntityStore(space, e.sym.symname.str(), a, scaleDependent);
     if (scaleDependent) {
       e.scaledep = 1;
       lgl_addr next;

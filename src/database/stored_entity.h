@@ -32,39 +32,6 @@ struct EntExtents {
   point max;
 };
 
-// What the stored-entity code needs from subsystems built on top of it. Each
-// of them installs its part; while a part is missing the step it serves is
-// left out (no undo records, no extents, no symbol lookup, no live objects).
-struct StoredEntityServices {
-  // The undo buffer of the active drawing.
-  void (*entAdded)(const EntRecord& e) = nullptr;
-  // Answers whether the stored entity differs from the record.
-  bool (*entChanged)(const EntRecord& e) = nullptr;
-  void (*entHdrChanged)(const EntRecord& e) = nullptr;
-  // The entity's 3D extents (an empty entity gives +bigreal / -bigreal);
-  // with init they replace min and max, else they widen them.
-  void (*extentAcc)(const EntRecord& e, point& min, point& max, bool init) = nullptr;
-  // The symbol definition named name in the space: its address (nil when
-  // there is none) and whether it is scale-dependent.
-  void (*findSymbol)(TKVAddrSpace* space, std::string_view name, lgl_addr& addr, bool& scaleDependent) = nullptr;
-  // A polyline whose matrix only translates has it applied to its vertices
-  // and voids; the matrix becomes the identity.
-  void (*plineBakeMatrix)(EntRecord& e) = nullptr;
-  // Object entities: attach the live object for the record (the registry's
-  // object for its address, else a new one of the kind's class), loading it
-  // from objblob when asked; `source` is an object whose data the attached
-  // one copies (0 for none). isNew: the record is being added, so a wall
-  // takes a new time stamp (mapped from its old one while the tracker's
-  // current list is of kind 1).
-  void (*attachObject)(EntRecord& e, bool load, ObjectId source, bool isNew) = nullptr;
-  // The object saves itself into objblob (which may move).
-  void (*saveObject)(EntRecord& e) = nullptr;
-  // The object rebuilds its generated entities when it needs to.
-  void (*rebuildObject)(EntRecord& e) = nullptr;
-};
-void SetStoredEntityServices(const StoredEntityServices& services);
-const StoredEntityServices& GetStoredEntityServices();
-
 // ---- block counts ----------------------------------------------------------------
 
 // Blocks of a record of its kind, the four header blocks included. Error 13

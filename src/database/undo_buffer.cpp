@@ -14,6 +14,7 @@
 #include "database/undo_hooks.h"
 #include "database/undo_records.h"
 #include "database/undo_records_layers.h"
+#include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 
@@ -27,7 +28,6 @@ struct ModuleState {
   std::string baseUndo;
   std::string baseRedo;
   UndoHistorySink* history = nullptr;
-  UndoShellServices shell;
   TKVUndoBuf* current = nullptr;  // set by a drawing window
   // The buffers of spaces that have no window, by space handle.
   std::map<AddrSpaceId, std::unique_ptr<TKVUndoBuf>> spaceBuffers;
@@ -47,20 +47,7 @@ const GlobalResetRegistration kReset([] {
   m.baseUndo.clear();
   m.baseRedo.clear();
   m.history = nullptr;
-  m.shell = UndoShellServices{};
 });
-
-// A space closing takes its windowless buffer with it: the buffer's records
-// name addresses of that space only.
-void ReleaseSpaceBuffer(TKVAddrSpace& space) {
-  if (space.id == 0) return;
-  auto it = M().spaceBuffers.find(space.id);
-  if (it == M().spaceBuffers.end()) return;
-  if (M().current == it->second.get()) M().current = nullptr;
-  M().spaceBuffers.erase(it);
-}
-[[maybe_unused]] const bool kClientRegistered =
-    (RegisterAddrSpaceClient(AddrSpaceClient{nullptr, &ReleaseSpaceBuffer}), true);
 
 const std::string& BaseUndo() {
   if (M().baseUndo.empty()) M().baseUndo = msg_get(2978);
@@ -71,7 +58,7 @@ const std::string& BaseRedo() {
   return M().baseRedo;
 }
 
-bool MacroRunning() { return M().shell.macroRunning && M().shell.macroRunning(); }
+bool MacroRunning() { return Macros().MacroRunning(); }
 
 bool InputFieldShown() { return platform::CurrentMessageSink().inputFieldVisible(); }
 
@@ -92,8 +79,14 @@ void SetUndoBaseCaptions(const std::string& undoCaption, const std::string& redo
 }
 void SetUndoHistorySink(UndoHistorySink* sink) { M().history = sink; }
 UndoHistorySink* GetUndoHistorySink() { return M().history; }
-void SetUndoShellServices(const UndoShellServices& services) { M().shell = services; }
-const UndoShellServices& GetUndoShellServices() { return M().shell; }
+
+void ReleaseSpaceUndoBuffer(TKVAddrSpace& space) {
+  if (space.id == 0) return;
+  auto it = M().spaceBuffers.find(space.id);
+  if (it == M().spaceBuffers.end()) return;
+  if (M().current == it->second.get()) M().current = nullptr;
+  M().spaceBuffers.erase(it);
+}
 
 TKVUndoBuf* UndoBufForSpace(TKVAddrSpace* space) {
   if (!space || space->id == 0) return nullptr;
@@ -163,7 +156,7 @@ bool TKVUndoBuf::AddRecord(TKVUndoRecBase* rec) {
   }
   const bool prevIsStop = prev && prev->IsStop();
   TruncateRedo();
-  if (prevIsStop && !stepNamed) stepName = M().shell.levelCaption ? TrimBlanks(M().shell.levelCaption()) : "";
+  if (prevIsStop && !stepNamed) stepName = TrimBlanks(Commands().LevelCaption());
   Append(std::unique_ptr<TKVUndoRecBase>(rec));
   return true;
 }
@@ -249,7 +242,7 @@ bool TKVUndoBuf::ConfirmClear(int32_t /*captionMsg*/, bool force) {
 bool TKVUndoBuf::TransactionInEffect() {
   if (inTransaction) return true;
   if (macroIsTransaction && MacroRunning()) {
-    stepName = M().shell.macroFileName ? M().shell.macroFileName() : std::string();
+    stepName = Macros().MacroFileName();
     for (char& c : stepName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return true;
   }
@@ -259,7 +252,7 @@ bool TKVUndoBuf::TransactionInEffect() {
 void TKVUndoBuf::AddStop() {
   started = true;
   if (!forceStop) {
-    const bool drag = M().shell.dragInProgress && M().shell.dragInProgress();
+    const bool drag = Commands().DragInProgress();
     if (drag || InputFieldShown()) return;
   }
   if (!RecordingAllowed()) return;
@@ -313,18 +306,18 @@ void TKVUndoBuf::CancelTransaction() {
 // ---- undo and redo ----
 
 void TKVUndoBuf::UndoStep() {
-  if (M().shell.busy) M().shell.busy(true);
+  Shell().Busy(true);
   ApplyStep(false);
-  if (M().shell.busy) M().shell.busy(false);
-  if (M().shell.refreshLayerManager) M().shell.refreshLayerManager();
+  Shell().Busy(false);
+  LayerSymbolWindows().RefreshLayerManager();
   UpdateMenus();
 }
 
 void TKVUndoBuf::RedoStep() {
-  if (M().shell.busy) M().shell.busy(true);
+  Shell().Busy(true);
   ApplyStep(true);
-  if (M().shell.busy) M().shell.busy(false);
-  if (M().shell.refreshLayerManager) M().shell.refreshLayerManager();
+  Shell().Busy(false);
+  LayerSymbolWindows().RefreshLayerManager();
   UpdateMenus();
 }
 
@@ -781,25 +774,6 @@ class BufferRecorder final : public UndoRecorder {
     if (TKVUndoBuf* b = GetCurrentUndoBuf()) b->AddPlaceMarker(text);
   }
 };
-
-// The vertex and void code reports through plain function slots.
-void InstallServiceSlots() {
-  PolyVertexServices pv = GetPolyVertexServices();
-  pv.pvertChanged = [](const PvertRecord& v) { UndoHooks().PvertChanged(v); };
-  pv.pvertAdded = [](const PvertRecord& v) { UndoHooks().PvertAdded(v); };
-  pv.pvertDeleted = [](const PvertRecord& v) { UndoHooks().PvertDeleted(v); };
-  SetPolyVertexServices(pv);
-  VoidServices vs = GetVoidServices();
-  vs.entChanged = [](const EntRecord& v) { UndoHooks().EntChanged(v); };
-  vs.voidAdded = [](const EntRecord& v, lgl_addr owner) { UndoHooks().VoidAdded(v, owner); };
-  vs.voidDeleted = [](const EntRecord& v, lgl_addr owner) { UndoHooks().VoidDeleted(v, owner); };
-  vs.plineVoidChanged = [](const EntRecord& v) { UndoHooks().PlineVoidChanged(v); };
-  vs.plineVoidAdded = [](const EntRecord& v, lgl_addr owner) { UndoHooks().PlineVoidAdded(v, owner); };
-  vs.plineVoidDeleted = [](const EntRecord& v, lgl_addr owner) { UndoHooks().PlineVoidDeleted(v, owner); };
-  SetVoidServices(vs);
-}
-[[maybe_unused]] const bool kSlotsInstalled = (InstallServiceSlots(), true);
-const GlobalResetRegistration kSlotsReset(&InstallServiceSlots, 10);
 
 }  // namespace
 

@@ -73,27 +73,6 @@ class UndoHistorySink {
 void SetUndoHistorySink(UndoHistorySink* sink);
 UndoHistorySink* GetUndoHistorySink();
 
-// What the buffer asks of the command loop and the shell. Each part is
-// installed by its owner; a missing part answers as a drawing with no window
-// and no command running would.
-struct UndoShellServices {
-  // The rubber-band drag state reports a drag in progress.
-  bool (*dragInProgress)() = nullptr;
-  // The current menu-level caption (the text last shown by wrtlvl).
-  std::string (*levelCaption)() = nullptr;
-  // A macro is running; the running macro's file name.
-  bool (*macroRunning)() = nullptr;
-  std::string (*macroFileName)() = nullptr;
-  // The drawing changed (the total layout redraw), without recording.
-  void (*setDrawingChanged)(uint16_t flags) = nullptr;
-  // Busy cursor and time tracker around an undo or redo.
-  void (*busy)(bool on) = nullptr;
-  // Refreshes the layer manager window when it exists and is shown.
-  void (*refreshLayerManager)() = nullptr;
-};
-void SetUndoShellServices(const UndoShellServices& services);
-const UndoShellServices& GetUndoShellServices();
-
 class TKVUndoBuf {
  public:
   TKVUndoBuf();
@@ -231,6 +210,9 @@ TKVUndoBuf* GetCurrentUndoBuf();
 void SetCurrentUndoBuf(TKVUndoBuf* buf);
 // The buffer kept for a space with no window (made on first use).
 TKVUndoBuf* UndoBufForSpace(TKVAddrSpace* space);
+// A space closing takes its windowless buffer with it: the buffer's records
+// name addresses of that space only.
+void ReleaseSpaceUndoBuffer(TKVAddrSpace& space);
 
 // The recorder that forwards every database report to GetCurrentUndoBuf
 // (the recorder in force unless another is installed, database/undo_hooks.h).

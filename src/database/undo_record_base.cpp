@@ -8,6 +8,7 @@
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -70,7 +71,7 @@ int TKVUndoRecStop::CheckAppend(TKVUndoRecBase* prev) {
 }
 
 std::string TKVUndoRecStop::Describe() const {
-  if (GetUndoShellServices().refreshLayerManager) GetUndoShellServices().refreshLayerManager();
+  LayerSymbolWindows().RefreshLayerManager();
   return "--------Stop---------- (" + name + ")";
 }
 
@@ -82,7 +83,7 @@ TKVUndoRecPlaceMarker::TKVUndoRecPlaceMarker(TKVUndoBuf* owner, const std::strin
     : TKVUndoRecBase(owner), text(label.substr(0, 81)) {}
 
 void TKVUndoRecLayoutRedrawTotal::Apply(bool /*redo*/) {
-  if (GetUndoShellServices().setDrawingChanged) GetUndoShellServices().setDrawingChanged(flags);
+  Shell().SetDrawingChanged(flags);
 }
 
 std::string TKVUndoRecLayoutRedrawTotal::Describe() const {

@@ -7,7 +7,6 @@
 
 #include "core/drawing_state.h"
 #include "database/address_space.h"
-#include "database/display_hooks.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
@@ -18,6 +17,7 @@
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "layers_symbols/stored_texts.h"
 
 namespace krvn {
@@ -726,8 +726,7 @@ int TKVUndoRecDrawEnt::CheckAppend(TKVUndoRecBase* prev) {
   auto* p = dynamic_cast<TKVUndoRecDrawEnt*>(prev);
   if (!p || !eq_lgl_addr(p->addr, addr)) return kUndoAppend;
   if (p->mode == mode) return kUndoDrop;
-  const UndoShellServices& shell = GetUndoShellServices();
-  const bool macro = shell.macroRunning && shell.macroRunning();
+  const bool macro = Macros().MacroRunning();
   return (mode != 0 || macro) ? kUndoCancelOut : kUndoAppend;
 }
 
@@ -777,14 +776,13 @@ std::string TKVUndoRecEditSymAttributes::Describe() const {
 void TKVUndoRecAddDelXREFData::Apply(bool redo) {
   EntRecord e;
   if (!FetchEnt(e) || e.kind != kEntXRef) return;
-  const EntityStoreServices& s = GetEntityStoreServices();
   if (redo == IsAdd()) {
     // The reference's data space is loaded again from its path the next
     // time the reference is drawn.
     e.xref.xrefidx = 0;
     ent_store(e);
-  } else if (s.xrefReleaseSpace) {
-    s.xrefReleaseSpace(e);
+  } else {
+    Files().XrefReleaseSpace(e);
   }
 }
 

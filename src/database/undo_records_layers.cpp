@@ -7,11 +7,11 @@
 
 #include "core/drawing_state.h"
 #include "database/address_space.h"
-#include "database/display_hooks.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "database/layer_erase.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "database/views.h"
 #include "layers_symbols/symbol_table.h"
 

@@ -17,6 +17,7 @@
 #include "database/db_errors.h"
 #include "database/drawing_init.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -85,11 +86,6 @@ constexpr size_t kNodeEntries = 16;
 
 // The flag of drawing changes that a zoom to the extents marks.
 constexpr int32_t kChangedZoom = 128;
-
-ViewServices& Services() {
-  static ViewServices services;
-  return services;
-}
 
 // Sets the program-wide step code while an operation runs and puts back the
 // one before it, so an inner step does not clear the outer one.
@@ -298,12 +294,6 @@ std::string ViewShortName(const ViewRecord& v) {
 
 void inmat_curr(mat4& m) { m = CurInvMat; }
 
-ViewServices SetViewServices(const ViewServices& services) {
-  const ViewServices previous = Services();
-  Services() = services;
-  return previous;
-}
-
 // ---- Reading and writing -------------------------------------------------------------------
 
 void view_init(ViewRecord& v) {
@@ -464,8 +454,8 @@ bool view_update(ViewRecord& v, bool notify) {
   mat_putblocks(space, a, v.clipMat, true);
 
   if (notify) {
-    if (Services().viewListsChanged) Services().viewListsChanged();
-    if (Services().notifyWrite) Services().notifyWrite(name);
+    Shell().ViewListsChanged();
+    Views().ViewWritten(name);
   }
   return true;
 }
@@ -607,8 +597,8 @@ bool view_delete(ViewRecord& v, lgl_addr& first, lgl_addr& last, bool notify, bo
     PutViewField(space, v.next, kB1Prev, v.prev);
 
   if (notify) {
-    if (Services().viewListsChanged) Services().viewListsChanged();
-    if (Services().notifyDelete) Services().notifyDelete(ViewName(v), true);
+    Shell().ViewListsChanged();
+    Views().ViewDeleted(ViewName(v), true);
   }
   FreeViewBlocks(space, v.addr);
   setnil(v.addr);
@@ -779,7 +769,6 @@ void view_fromcurr(ViewRecord& v) {
 }
 
 void view_apply(const ViewRecord& v, bool applyPlotScale) {
-  const ViewServices& s = Services();
   SetSvViewMode(v.mode);
   CurViewMat = v.viewMat;
   CurClipMat = v.clipMat;
@@ -809,24 +798,24 @@ void view_apply(const ViewRecord& v, bool applyPlotScale) {
   } else {
     SetSvViewingPoint(v.eyePnt);
   }
-  if (s.viewSetup) s.viewSetup();
-  if (s.scaleReadout) s.scaleReadout();
+  Views().ViewSetup();
+  Shell().ScaleReadout();
   setident(CurAuxMat);
 
   TKVAddrSpace* space = SpaceOf(v);
   AtrRecord a;
   if (applyPlotScale && ViewPlotScaleSwitch && atr_findin(space, v.atrFirst, kViewAtrPlotScale, a) &&
-      a.atrtype == kAtrInteger && s.setPlotScale)
-    s.setPlotScale(a.value.intVal);
+      a.atrtype == kAtrInteger)
+    Plotting().SetPlotScale(a.value.intVal);
   const std::string name = ViewName(v);
-  if (s.xrefViewRestore) s.xrefViewRestore(name);
+  Files().XrefViewRestore(name);
   uint8_t tangents[sizeof(TangentSettings)];
   if (ViewTangentSwitch &&
       atr_getstruct(space, v.atrFirst, kViewAtrTangents, static_cast<int32_t>(sizeof(tangents)), tangents)) {
     std::memcpy(&ViewTangents, tangents, sizeof(tangents));
     SetSavevarTangentCount(ViewTangents.count < 1 ? 4 : ViewTangents.count);
   }
-  if (s.xrefSymRefresh) s.xrefSymRefresh(name);
+  Files().XrefSymRefresh(name);
 }
 
 void view_saveat(lgl_addr addr) {
@@ -886,7 +875,7 @@ void view_setcurr(const ViewRecord& v, bool regen, bool showAngles) {
   view_apply(v, true);
   view_savecurrslot();
   SetSvViewModeFlag(v.mode, false);
-  if (regen && Services().regenAll) Services().regenAll();
+  if (regen) Display().RegenAll();
   if (showAngles) {
     point angs{0, 0, 0};
     mat_rotangs(v.viewMat, angs);
@@ -915,7 +904,7 @@ void view_setmodein(int32_t mode, bool clearFlag) {
   view_savecurrslot();
   ViewRecord slot;
   if (ReadSlotOf(mode, slot)) view_apply(slot, false);
-  if (clearFlag && Services().redrawSmart) Services().redrawSmart();
+  if (clearFlag) Display().RedrawSmart();
   SetSvViewMode(mode);
   if (mode >= 5) view_elevation(mode);
 }
@@ -931,7 +920,7 @@ void view_elevation(int32_t mode) {
   v.clipOn = SvClipCubeOn() ? 1 : 0;
   if (SvViewModeFlag(mode)) {
     point lo{0, 0, 0}, hi{0, 0, 0};
-    if (Services().drawingExtents && Services().drawingExtents(lo, hi))
+    if (Shell().DrawingExtents(lo, hi))
       ElevationCentre() = point{(lo.x + hi.x) / 2.0, (lo.y + hi.y) / 2.0, (lo.z + hi.z) / 2.0};
     view_syncslot(v);
   }
@@ -948,17 +937,16 @@ void view_elevation(int32_t mode) {
 }
 
 void view_display(const ViewRecord& v, bool setLayers, bool redraw) {
-  const ViewServices& s = Services();
   view_savelast();
   view_setcurr(v, false, true);
   if (setLayers) view_setlayers(v, true, true);
   if (!redraw) return;
   if (v.zoomExtents && v.isSheet != 1) {
     point lo{0, 0, 0}, hi{0, 0, 0};
-    if (s.drawingExtents && s.drawingExtents(lo, hi) && s.zoomWindow) s.zoomWindow(lo, hi);
+    if (Shell().DrawingExtents(lo, hi)) Shell().ZoomWindow(lo, hi);
   }
-  if (s.setDrawingChanged) s.setDrawingChanged(kChangedZoom);
-  if (s.symbolBrowserRefresh) s.symbolBrowserRefresh();
+  Shell().SetDrawingChanged(kChangedZoom);
+  LayerSymbolWindows().SymbolBrowserRefresh();
 }
 
 bool view_newslot(ViewRecord& v) {
@@ -997,7 +985,7 @@ void view_swaplast() {
 
   view_savecurrslot();
   SetSvViewModeFlag(SvViewMode(), false);
-  if (Services().redrawMain) Services().redrawMain();
+  Shell().RedrawMain();
 }
 
 void view_lasttemp() {

@@ -162,29 +162,6 @@ extern uint8_t LastViewState;
 // The view that view_gotonth showed last.
 extern lgl_addr LastShownView;
 
-// What the saved views call in the display, the drawing window, the user
-// interface and external references. Each entry may be null: nothing happens
-// (and drawingExtents reports no extents). The owners install theirs.
-struct ViewServices {
-  void (*viewSetup)() = nullptr;                 // rebuild the display transformation
-  void (*scaleReadout)() = nullptr;              // refresh the view-scale readout
-  void (*regenAll)() = nullptr;                  // regenerate the drawing
-  void (*redrawSmart)() = nullptr;               // redraw rebuilding object-entity caches
-  void (*redrawMain)() = nullptr;                // redraw and refresh the main window
-  bool (*drawingExtents)(point& min, point& max) = nullptr;
-  void (*zoomWindow)(point min, point max) = nullptr;
-  void (*setDrawingChanged)(int32_t flags) = nullptr;
-  void (*symbolBrowserRefresh)() = nullptr;
-  void (*viewListsChanged)() = nullptr;          // the view lists of the user interface
-  void (*setPlotScale)(int32_t index) = nullptr;  // the plot scale becomes entry index
-  void (*xrefViewRestore)(const std::string& viewName) = nullptr;
-  void (*xrefSymRefresh)(const std::string& viewName) = nullptr;
-  void (*notifyWrite)(const std::string& viewName) = nullptr;
-  void (*notifyDelete)(const std::string& viewName, bool flag) = nullptr;
-};
-// Replaces the installed services; returns the ones it replaces.
-ViewServices SetViewServices(const ViewServices& services);
-
 // ---- Reading and writing ---------------------------------------------------------------------
 
 void view_init(ViewRecord& v);

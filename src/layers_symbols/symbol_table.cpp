@@ -13,14 +13,13 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
+#include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
 
 namespace krvn {
 
 namespace {
-
-SymEntityStore gStore;
 
 // The instance's temporary mark: the option byte stored at offset 57 of the
 // entity's second block.
@@ -106,10 +105,7 @@ void WalkChain(TKVAddrSpace* space, lgl_addr first, Fn visit) {
 
 // Calls visit with each entity of the chain from first, read in space. The
 // next address is taken before the visit, so a visit may release the entity.
-bool ReadEntity(EntRecord& e, TKVAddrSpace* space, lgl_addr a) {
-  if (gStore.read) return gStore.read(e, space, a);
-  return ReadEntityRecord(e, a, space, false);
-}
+bool ReadEntity(EntRecord& e, TKVAddrSpace* space, lgl_addr a) { return ent_getin(e, space, a, false); }
 
 template <typename Fn>
 void WalkEntities(TKVAddrSpace* space, lgl_addr first, Fn visit) {
@@ -190,8 +186,6 @@ bool SymHasLayerWith(const EntRecord& instance, const char* atrName) {
 
 // ---- the entity store ------------------------------------------------------------------
 
-void SetSymEntityStore(const SymEntityStore& store) { gStore = store; }
-const SymEntityStore& GetSymEntityStore() { return gStore; }
 
 // ---- the anchor --------------------------------------------------------------------------
 
@@ -289,7 +283,7 @@ void sym_init(SymRec& r) {
   r.prev = NilAddr();
 }
 
-bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool regenerate) {
+bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool /*regenerate*/) {
   uint8_t b1[kBlockSize], b2[kBlockSize], b3[kBlockSize];
   lgl_addr at[3];
   if (!ReadSymBlocks(space, addr, b1, b2, b3, at)) return false;
@@ -316,7 +310,6 @@ bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool regenerate) {
   std::memcpy(&r.extmin, b3 + offsetof(TSegBlock, p1), sizeof(point));
   std::memcpy(&r.extmax, b3 + offsetof(TSegBlock, p2), sizeof(point));
   r.modebyte = b2[kSymB2ModeByte];
-  if (regenerate && gStore.restamp) gStore.restamp(r);
   return true;
 }
 
@@ -481,14 +474,12 @@ void sym_delete(SymRec& r) {
   if (!isnil(r.nameblob)) blk_freenil(space, r.nameblob);
   blk_free(space, r.addr);
 
-  if (gStore.freedata) {
-    WalkEntities(space, r.entfirst, [&](EntRecord& e) {
-      // Entities of a definition belong to no selection set.
-      e.ssbits = 0;
-      gStore.freedata(e);
-      return true;
-    });
-  }
+  WalkEntities(space, r.entfirst, [&](EntRecord& e) {
+    // Entities of a definition belong to no selection set.
+    e.ssbits = 0;
+    ent_freedata(e);
+    return true;
+  });
 }
 
 // ---- attributes of symbols --------------------------------------------------------------------------
@@ -645,7 +636,7 @@ void DeleteTempSymbols(int32_t walk) {
     lyr.lock = -1;
     WriteLayerRecord(lyr, false);
     names.push_back(e.sym.symname.str());
-    if (gStore.del) gStore.del(e);
+    ent_del(e);
     if (ReadLayerRecord(space, e.layer, lyr)) {
       lyr.lock = lock;
       WriteLayerRecord(lyr, false);
@@ -670,9 +661,9 @@ void sym_relinkinst(EntRecord& e) {
   sym_findadr(space, e.sym.symname.str(), def);
   e.sym.symaddr = def;
   if (isnil(def)) {
-    if (gStore.freedata) gStore.freedata(e);
-  } else if (gStore.update) {
-    gStore.update(e, true);
+    ent_freedata(e);
+  } else {
+    ent_updates(e);
   }
 }
 

@@ -134,8 +134,8 @@ void sym_putname(TKVAddrSpace* space, lgl_addr& nameblob, std::string& name);
 void sym_init(SymRec& r);
 // False for a nil address or a definition any of whose blocks cannot be
 // read; never raises on a damaged chain. The regenerate flag asks for the
-// object entities inside the definition to be regenerated (when an object
-// regenerator is installed).
+// object entities inside the definition to be regenerated; object entities
+// cannot regenerate themselves yet, so it does nothing for now.
 bool sym_getin(TKVAddrSpace* space, SymRec& r, lgl_addr addr, bool regenerate);
 bool sym_get(SymRec& r, lgl_addr addr);
 // As sym_getin and sym_get, raising database errors 47 and 38 on failure.
@@ -155,7 +155,7 @@ bool FindSymbolByName(TKVAddrSpace* space, std::string_view name, SymRec& r);
 void sym_findadr(TKVAddrSpace* space, std::string_view name, lgl_addr& addr);
 // The lookup the entity writer makes for an instance: the definition's
 // address (nil when there is none) and whether it is scale-dependent (the
-// template-extents type). Fits StoredEntityServices::findSymbol.
+// template-extents type).
 void SymFindForEntityStore(TKVAddrSpace* space, std::string_view name, lgl_addr& addr, bool& scaleDependent);
 // Sorted, without duplicates (ignoring case): the names of the active
 // drawing's symbols.
@@ -250,23 +250,5 @@ bool MatchEntLayer(TKVAddrSpace* target, const EntRecord& e, LyrRecord& out, boo
 // "0" (made from the current layer's settings when missing). The current
 // layer when nothing else can be had.
 void MatchDwgLayer(const EntRecord& e, LyrRecord& out);
-
-// ---- the entity store the walks use ----------------------------------------------------
-
-// The walks over the entities of a definition and of the drawing's layers
-// read, update and release entities through these operations of the entity
-// store. Without a reader they read with ReadEntityRecord; without the other
-// operations the steps that need them are left out.
-struct SymEntityStore {
-  bool (*read)(EntRecord& e, TKVAddrSpace* space, lgl_addr addr) = nullptr;
-  // Write back; a locked layer refuses it unless ignoreLocks is set.
-  void (*update)(EntRecord& e, bool ignoreLocks) = nullptr;
-  void (*freedata)(EntRecord& e) = nullptr;  // release what it owns and its blocks
-  void (*del)(EntRecord& e) = nullptr;       // delete from its layer
-  // Regenerates the object entities of a definition (optional).
-  void (*restamp)(const SymRec& r) = nullptr;
-};
-void SetSymEntityStore(const SymEntityStore& store);
-const SymEntityStore& GetSymEntityStore();
 
 }  // namespace krvn

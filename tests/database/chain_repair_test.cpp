@@ -19,7 +19,6 @@ class ChainRepairTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("repairtest", &space, &stream));
     SetActiveAddrSpace(&space);
-    RegisterEntityStore();
     for (LyrRecord& l : layers) ASSERT_EQ(lyr_new(l), 0);
     SetSavevarCurrentLayer(layers[0].addr);
   }

@@ -62,7 +62,6 @@ class EntityStoreTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("storetest", &space, &stream));
     SetActiveAddrSpace(&space);
-    RegisterEntityStore();
     ASSERT_EQ(lyr_new(l1), 0);
     ASSERT_EQ(lyr_new(l2), 0);
     SetSavevarCurrentLayer(l1.addr);

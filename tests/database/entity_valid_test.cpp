@@ -11,6 +11,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
+#include "database/object_entities.h"
 #include "geometry/constants.h"
 #include "support/krvn_test.h"
 
@@ -25,10 +26,6 @@ class EntityValidTest : public test::KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     entprops_init(StateRec.props);
-  }
-  void TearDown() override {
-    SetEntObjectCheck(nullptr);
-    KrvnTest::TearDown();
   }
 };
 
@@ -202,22 +199,31 @@ TEST_F(EntityValidTest, Colours) {
 }
 
 TEST_F(EntityValidTest, ObjectChecksComeLastForObjectKinds) {
-  static std::vector<std::pair<int32_t, bool>> calls;
-  calls.clear();
-  SetEntObjectCheck([](const EntRecord& e, bool passed, bool) {
-    calls.emplace_back(e.kind, passed);
-    return passed && e.kind != kEntWall;
-  });
-  EXPECT_FALSE(ent_valid(Valid(kEntWall), true, true));
-  EXPECT_TRUE(ent_valid(Valid(kEntDoor), true, true));
+  // Live objects: a wall whose first two points lie on one spot in plan
+  // fails its object check, a door with two distinct points passes it.
+  auto withPoints = [](int32_t kind, point p0, point p1) {
+    EntRecord e = Valid(kind);
+    TKVEntityObj* obj = objent_attach(e, kind, false, false);
+    EXPECT_NE(obj, nullptr);
+    if (obj) {
+      obj->AddPoint(p0);
+      obj->AddPoint(p1);
+    }
+    return e;
+  };
+  const EntRecord wall = withPoints(kEntWall, {5, 5, 0}, {5, 5, 30});
+  EntRecord door = withPoints(kEntDoor, {0, 0, 0}, {100, 0, 0});
+  EXPECT_FALSE(ent_valid(wall, true, true));
+  EXPECT_TRUE(ent_valid(door, true, true));
   EXPECT_TRUE(ent_valid(Valid(kEntCircle), true, true));  // final after the colour test
-  EntRecord door = Valid(kEntDoor);
-  door.color = 300;
-  EXPECT_FALSE(ent_valid(door, true, true));
-  EXPECT_TRUE(ent_valid(Valid(kEntCircle), false, false));  // without geometry every kind
-  const std::vector<std::pair<int32_t, bool>> expected = {
-      {kEntWall, true}, {kEntDoor, true}, {kEntDoor, false}, {kEntCircle, true}};
-  EXPECT_EQ(calls, expected);
+  EntRecord badColour = door;
+  badColour.color = 300;
+  EXPECT_FALSE(ent_valid(badColour, true, true));
+  EXPECT_FALSE(ent_valid(wall, false, false));  // without geometry every kind reaches the check
+  EXPECT_TRUE(ent_valid(door, false, false));
+  EXPECT_TRUE(ent_valid(Valid(kEntCircle), false, false));
+  objent_free(ObjectFromId(wall.obj.obj));
+  objent_free(ObjectFromId(door.obj.obj));
 }
 
 }  // namespace

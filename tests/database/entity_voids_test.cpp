@@ -8,6 +8,9 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/undo_hooks.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -19,25 +22,11 @@ class EntityVoidsTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("voidtest", &space, &stream));
     SetActiveAddrSpace(&space);
-    ent_init(owner, kEntSlab);
-    owner.addr = lgl_addr{5, 128};  // the owner itself is not stored here
-    owner.color = 17;
-    owner.ltype = 3;
-    owner.weight = 2;
-    owner.layer = lgl_addr{4, 64};
-    owner.poly.nverts = 3;
-    owner.poly.verts[0] = {10, 10, 0};
-    owner.poly.top = {10, 10, 50};
-    updates = 0;
-    VoidServices s;
-    s.entUpdate = [](EntRecord&) {
-      ++updates;
-      return true;
-    };
-    SetVoidServices(s);
+    StoreOwner();
+    SetUndoRecorder(&recorder);
   }
   void TearDown() override {
-    SetVoidServices({});
+    SetUndoRecorder(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -83,7 +72,44 @@ class EntityVoidsTest : public test::KrvnTest {
     return 0;
   }
 
-  static inline int updates = 0;
+  // A slab stored on a layer of its own in the active space.
+  void StoreOwner() {
+    LyrRecord layer;
+    ASSERT_EQ(lyr_new(layer), 0);
+    ent_init(owner, kEntSlab);
+    owner.color = 17;
+    owner.ltype = 3;
+    owner.weight = 2;
+    owner.poly.nverts = 3;
+    owner.poly.verts[0] = {10, 10, 0};
+    owner.poly.verts[1] = {20, 10, 0};
+    owner.poly.verts[2] = {20, 20, 0};
+    owner.poly.top = {10, 10, 50};
+    EntProps props;
+    VoidOwnerProps(props, owner);
+    ASSERT_TRUE(ent_add2lyr(owner, props, layer.addr));
+    ownerLayer = layer.addr;
+    recorder.calls.clear();
+    recorder.ownerUpdates = 0;
+  }
+
+  // What reaches the undo buffer: the void records, and the owner stored.
+  struct Recorder : UndoRecorder {
+    std::vector<std::pair<char, lgl_addr>> calls;
+    int ownerUpdates = 0;
+    void VoidAdded(const EntRecord&, lgl_addr o) override { calls.push_back({'a', o}); }
+    void VoidDeleted(const EntRecord&, lgl_addr o) override { calls.push_back({'d', o}); }
+    bool EntChanged(const EntRecord& e) override {
+      if (e.kind == kEntVoid) {
+        calls.push_back({'c', e.addr});
+      } else {
+        ++ownerUpdates;
+      }
+      return true;
+    }
+  } recorder;
+  const int& updates = recorder.ownerUpdates;
+  lgl_addr ownerLayer;
   TKVMemoryStream stream;
   TKVAddrSpace space;
   EntRecord owner;
@@ -99,7 +125,7 @@ TEST_F(EntityVoidsTest, AddedVoidTakesTheOwnersPropertiesAndExtrusion) {
   EXPECT_EQ(v.color, 17);
   EXPECT_EQ(v.ltype, 3);
   EXPECT_EQ(v.weight, 2);
-  EXPECT_TRUE(eq_lgl_addr(v.layer, lgl_addr{4, 64}));
+  EXPECT_TRUE(eq_lgl_addr(v.layer, ownerLayer));
   EXPECT_EQ(v.winltype, 1);
   EXPECT_EQ(v.factor, 8.0);
   EXPECT_TRUE(isnil(v.atrfirst));
@@ -177,13 +203,7 @@ TEST_F(EntityVoidsTest, DeletingKeepsTheChainLinkedBothWays) {
 }
 
 TEST_F(EntityVoidsTest, UndoRecordersHearTheVoidAndItsOwner) {
-  static std::vector<std::pair<char, lgl_addr>> calls;
-  calls.clear();
-  VoidServices s = GetVoidServices();
-  s.voidAdded = [](const EntRecord&, lgl_addr o) { calls.push_back({'a', o}); };
-  s.voidDeleted = [](const EntRecord&, lgl_addr o) { calls.push_back({'d', o}); };
-  s.entChanged = [](const EntRecord& v) { calls.push_back({'c', v.addr}); };
-  SetVoidServices(s);
+  std::vector<std::pair<char, lgl_addr>>& calls = recorder.calls;
   const lgl_addr a = AddVoid(3), b = AddVoid(3);
   EntRecord v = Read(b);
   EXPECT_TRUE(void_del(owner, v));
@@ -258,9 +278,11 @@ TEST_F(EntityVoidsTest, FullBlockStoreStillStoresTheOwner) {
   SetPageFramesPerSpace(1);
   ASSERT_TRUE(addrSpcCreate("voidfull", &space, &stream));
   SetActiveAddrSpace(&space);
-  owner.space = AddrSpaceIdOf(&space);
+  const int32_t fresh = space.usedTotal;
+  StoreOwner();
   lgl_addr head;
-  ASSERT_TRUE(blk_alloc(&space, head, 126, true));  // one slot of page 0 left
+  // One slot of page 0 left.
+  ASSERT_TRUE(blk_alloc(&space, head, 126 - (space.usedTotal - fresh), true));
   space.stream = nullptr;
   EntRecord v = MakeVoid(4);
   EXPECT_FALSE(void_add(owner, v));

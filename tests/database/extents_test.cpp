@@ -15,6 +15,7 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "database/views.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
@@ -53,7 +54,7 @@ class ExtentsTest : public test::KrvnTest {
     SetActiveAddrSpace(&space);
   }
   void TearDown() override {
-    SetExtentServices(ExtentServices{});
+    SetViewHooks(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -401,14 +402,11 @@ TEST_F(ExtentsTest, LayerAndDrawingExtents) {
   EXPECT_TRUE(Wrote(platform::Panel::Message, kMsgComputingExtents));
 }
 
-TEST_F(ExtentsTest, AddingEntitiesKeepsLayerExtentsOnceRegistered) {
-  const StoredEntityServices saved = GetStoredEntityServices();
-  RegisterExtents();
+TEST_F(ExtentsTest, AddingEntitiesKeepsLayerExtents) {
   const lgl_addr a = NewLayer();
   AddLine(a, {1, 2, 0}, {3, 4, 0});
   AddLine(a, {-5, 3, 1}, {0, 0, 0});
   const LyrRecord r = Layer(a);
-  SetStoredEntityServices(saved);
   ExpectPoint(r.extmin, -5, 0, 0);
   ExpectPoint(r.extmax, 3, 4, 1);
 }
@@ -437,9 +435,11 @@ TEST_F(ExtentsTest, PerspectiveViewRefusesWhenZoomNotAllowed) {
   const lgl_addr a = NewLayer();
   AddLine(a, {0, 0, 0}, {1, 1, 0});
   const LyrRecord before = Layer(a);
-  ExtentServices s;
-  s.perspectiveZoomAllowed = [] { return false; };
-  SetExtentServices(s);
+  struct NoPerspectiveZoom : ViewHooks {
+    bool PerspectiveZoomAllowed() override { return false; }
+  };
+  static NoPerspectiveZoom views;
+  SetViewHooks(&views);
   SetSvViewMode(kViewPerspective);
   EXPECT_FALSE(lyr_extents_all(1));
   EXPECT_TRUE(Wrote(platform::Panel::Error, kMsgNoPerspectiveZoom));

@@ -16,6 +16,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "platform/message_sink.h"
 #include "support/krvn_test.h"
 
@@ -35,7 +36,6 @@ class IterationModesTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("walks", &space, &stream));
     SetActiveAddrSpace(&space);
-    RegisterEntityStore();
     ss_resetall(SelSetTable);
     SetSavevarDimensionsShown(true);
     for (LyrRecord* l : {&L1, &L2, &L3, &L4, &L5}) ASSERT_EQ(lyr_new(*l), 0);
@@ -138,17 +138,19 @@ class IterationModesTest : public test::KrvnTest {
 // ---- walk kinds ----------------------------------------------------------------------------
 
 std::vector<lgl_addr> gObjectList;
-bool ObjectAt(int32_t index, lgl_addr& addr) {
-  if (index < 0 || index >= static_cast<int32_t>(gObjectList.size())) return false;
-  addr = gObjectList[static_cast<size_t>(index)];
-  return true;
-}
+// The drawing window's object list.
+struct ObjectList : ShellHooks {
+  bool WindowObjectAt(int32_t index, lgl_addr& addr) override {
+    if (index < 0 || index >= static_cast<int32_t>(gObjectList.size())) return false;
+    addr = gObjectList[static_cast<size_t>(index)];
+    return true;
+  }
+};
 
 TEST_F(IterationModesTest, EveryWalkKindVisitsItsEntitiesInOrder) {
   gObjectList = {at["c1"], at["a2"], at["e2"]};
-  IterationServices services;
-  services.windowObjectAt = ObjectAt;
-  SetIterationServices(services);
+  static ObjectList window;
+  SetShellHooks(&window);
 
   struct Case {
     const char* what;
@@ -290,10 +292,17 @@ bool LineInFence(const EntRecord& e, const point* pts, int32_t n, bool crossing,
 }
 
 TEST_F(IterationModesTest, BoxFenceAndCrossingGoThroughTheGeometryTests) {
-  IterationServices services;
-  services.inBox = LineInBox;
-  services.inFence = LineInFence;
-  SetIterationServices(services);
+  struct Picking : DisplayHooks {
+    bool EntInBox(const EntRecord& e, const point& min, const point& max, bool crossing) override {
+      return LineInBox(e, min, max, crossing);
+    }
+    bool EntInFence(const EntRecord& e, const point* pts, int32_t n, bool crossing, const point& min,
+                    const point& max) override {
+      return LineInFence(e, pts, n, crossing, min, max);
+    }
+  };
+  static Picking picking;
+  SetDisplayHooks(&picking);
   // a1 runs from (0,0) to (5,5), a2 from (10,0) to (15,5), a3 from (20,0).
   ModeRecord m;
   mode_init(m);
@@ -323,7 +332,7 @@ TEST_F(IterationModesTest, BoxFenceAndCrossingGoThroughTheGeometryTests) {
   EXPECT_EQ(Walk(m), "a1 a2");
 
   // Without the geometry tests nothing is taken.
-  SetIterationServices(IterationServices{});
+  SetDisplayHooks(nullptr);
   EXPECT_EQ(Walk(m), "");
 }
 
@@ -348,9 +357,11 @@ TEST_F(IterationModesTest, MacroWalksLeaveOutObjectsAndAttributeTextsUnlessPlott
   Prefs.AllowSmartEntityRetrieval = true;
   EXPECT_EQ(afterA1(), "a3");
   Prefs.AllowSmartEntityRetrieval = false;
-  IterationServices services;
-  services.macroPlotRunning = [] { return true; };
-  SetIterationServices(services);
+  struct MacroPlot : PlotHooks {
+    bool MacroPlotRunning() override { return true; }
+  };
+  static MacroPlot plotting;
+  SetPlotHooks(&plotting);
   EXPECT_EQ(afterA1(), "a2");
 }
 
@@ -612,9 +623,11 @@ TEST_F(EntityFilterTest, Match) {
     EXPECT_EQ(FilterMatch(e, &g), c.expected) << c.what;
   }
 
-  EntFilterServices services;
-  services.hatchName = HatchNamed;
-  SetEntFilterServices(services);
+  struct Hatches : StyleHooks {
+    bool HatchName(const EntRecord& e, std::string& name) override { return HatchNamed(e, name); }
+  };
+  static Hatches hatches;
+  SetStyleHooks(&hatches);
   e.hatched = 1;
   EntFilter g;
   FilterInit(g);
@@ -624,7 +637,7 @@ TEST_F(EntityFilterTest, Match) {
   EXPECT_TRUE(FilterMatch(e, &g)) << "hatch names compare without regard to case";
   g.hatchName.set("STONE");
   EXPECT_FALSE(FilterMatch(e, &g));
-  SetEntFilterServices(EntFilterServices{});
+  SetStyleHooks(nullptr);
 }
 
 TEST_F(EntityFilterTest, TextSearch) {

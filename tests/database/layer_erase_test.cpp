@@ -32,7 +32,6 @@ class LayerEraseTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("erasetest", &space, &stream));
     SetActiveAddrSpace(&space);
-    RegisterEntityStore();
     ASSERT_EQ(lyr_new(current), 0);
     SetSavevarCurrentLayer(current.addr);
     SetUndoRecorder(&undo);

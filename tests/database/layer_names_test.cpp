@@ -8,6 +8,7 @@
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -21,8 +22,6 @@ class LayerNamesTest : public test::KrvnTest {
     SetActiveAddrSpace(&space);
   }
   void TearDown() override {
-    SetSelfXRefWalker(nullptr);
-    SetLayerManagerRefresher(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -120,10 +119,12 @@ TEST_F(LayerNamesTest, LookupsUseFullNamesIgnoringCase) {
 
 TEST_F(LayerNamesTest, ShortNamesOnlyAndEmptyNames) {
   LyrRecord r = NewLayer("Ground Floor Walls");
-  int refreshes = 0;
-  static int* counter = nullptr;
-  counter = &refreshes;
-  SetLayerManagerRefresher([] { ++*counter; });
+  struct Manager : LayerSymbolHooks {
+    int reloads = 0;
+    void ReloadKeptOpenLayerManager() override { ++reloads; }
+  } manager;
+  SetLayerSymbolHooks(&manager);
+  const int& refreshes = manager.reloads;
 
   // Without the long flag the name is cut to 8 and the continuation goes.
   EXPECT_TRUE(SetFullLayerName(r, false, "Upper Floor Walls", true));
@@ -143,6 +144,7 @@ TEST_F(LayerNamesTest, ShortNamesOnlyAndEmptyNames) {
   EXPECT_EQ(GetLayerNameAt(nowhere, true), "");
   EXPECT_FALSE(SetFullLayerNameAt(nowhere, true, "X", true));
   EXPECT_EQ(refreshes, 2);
+  SetLayerSymbolHooks(nullptr);
 }
 
 // Damaged continuations: a second one would become a stale tail after a
@@ -201,13 +203,18 @@ class SelfXRefTest : public LayerNamesTest {
     AddStringAtr(first, last, "OTHER", "ground floor walls");
     AddStringAtr(first, last, "XREF-LAYER", "GROUND FLOOR WALLS");
     AddStringAtr(first, last, "XREF-LAYER", "Ground Floor Walls");
-    instance = this;
     visits = 0;
-    SetSelfXRefWalker([](const SelfXRefVisitor& visit) {
-      ++instance->visits;
-      visit(&instance->space, instance->first);
-    });
+    selfRefs.test = this;
+    SetFileHooks(&selfRefs);
   }
+  // One self-reference whose attribute chain is the fixture's.
+  struct SelfRefs : FileHooks {
+    SelfXRefTest* test = nullptr;
+    void ForEachSelfXRef(const SelfXRefVisitor& visit) override {
+      ++test->visits;
+      visit(&test->space, test->first);
+    }
+  } selfRefs;
   std::vector<std::string> Values() {
     std::vector<std::string> values;
     AtrRecord a;
@@ -218,7 +225,6 @@ class SelfXRefTest : public LayerNamesTest {
     return values;
   }
 
-  static inline SelfXRefTest* instance = nullptr;
   lgl_addr first, last;
   int visits = 0;
 };

@@ -1,44 +1,56 @@
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "database/address_space.h"
+#include "database/object_entities.h"
 #include "database/object_lists.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
 namespace {
 
-// Stand-ins for live objects: the registry only hands them to the installed
-// operations, which record what happened to each.
-struct FakeObj {
-  int id;
-};
+// Live objects that record what the registry does to them: clearing their
+// generated entities (with the hook flag when the hook runs) and freeing
+// them.
 std::vector<int> g_destroyed;
 std::vector<std::pair<int, bool>> g_cleared;  // id, hook flag
 
-TKVEntityObj* AsObj(FakeObj* f) { return reinterpret_cast<TKVEntityObj*>(f); }
-int IdOf(TKVEntityObj* o) { return reinterpret_cast<FakeObj*>(o)->id; }
+struct Probe : TKVEntityObj {
+  explicit Probe(int n) : TKVEntityObj(nullptr, kEntObject), id(n) { generated = 1; }
+  ~Probe() override {
+    // Freeing clears with the hook on first; that clear is part of the
+    // freeing, not one the registry asked for.
+    if (!tornDown && !g_cleared.empty() && g_cleared.back() == std::make_pair(id, true)) g_cleared.pop_back();
+    g_destroyed.push_back(id);
+  }
+  void AfterClear(bool flag) override { g_cleared.push_back({id, flag}); }
+  int id;
+  bool tornDown = false;  // deleted by the fixture, not freed by a registry
+};
+
+int IdOf(TKVEntityObj* o) { return static_cast<Probe*>(o)->id; }
 
 class ObjectListsTest : public test::KrvnTest {
  protected:
   void SetUp() override {
     test::KrvnTest::SetUp();
-    saved_ = GetEntityObjOps();
-    EntityObjOps ops;
-    ops.clearEntities = [](TKVEntityObj* o, bool hookFlag, bool) { g_cleared.push_back({IdOf(o), hookFlag}); };
-    ops.destroy = [](TKVEntityObj* o) { g_destroyed.push_back(IdOf(o)); };
-    SetEntityObjOps(ops);
+    for (int i = 0; i < 10; ++i) objs[i] = new Probe(i);
     g_destroyed.clear();
     g_cleared.clear();
   }
   void TearDown() override {
-    SetEntityObjOps(saved_);
+    // The probes no registry freed.
+    for (int i = 0; i < 10; ++i)
+      if (std::find(g_destroyed.begin(), g_destroyed.end(), i) == g_destroyed.end()) {
+        objs[i]->tornDown = true;
+        delete objs[i];
+      }
     test::KrvnTest::TearDown();
   }
+  TKVEntityObj* AsObj(Probe* p) { return p; }
 
-  FakeObj objs[10] = {{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}};
-
- private:
-  EntityObjOps saved_;
+  Probe* objs[10] = {};
 };
 
 TEST_F(ObjectListsTest, RegistryStaysSortedAndFindsInsertionPoints) {
@@ -48,7 +60,7 @@ TEST_F(ObjectListsTest, RegistryStaysSortedAndFindsInsertionPoints) {
   EXPECT_EQ(index, 0);
 
   const lgl_addr addrs[] = {{3, 64}, {1, 8128}, {1, 128}, {-2, 64}, {2, 0}, {1, 64}, {0, 64}};
-  for (int i = 0; i < 7; ++i) list.Add(addrs[i], AsObj(&objs[i]));
+  for (int i = 0; i < 7; ++i) list.Add(addrs[i], AsObj(objs[i]));
   ASSERT_EQ(list.Count(), 7);
   const lgl_addr sorted[] = {{-2, 64}, {0, 64}, {1, 64}, {1, 128}, {1, 8128}, {2, 0}, {3, 64}};
   for (int i = 0; i < 7; ++i) EXPECT_TRUE(eq_lgl_addr(list.Entry(i).Addr, sorted[i])) << i;
@@ -73,17 +85,17 @@ TEST_F(ObjectListsTest, RegistryStaysSortedAndFindsInsertionPoints) {
 TEST_F(ObjectListsTest, AddReplacesRemoveFreesNilIsRefused) {
   {
     TSmartEntityObjectList list;
-    EXPECT_EQ(list.Add(lgl_addr{1, 64}, AsObj(&objs[1])), 0);
-    EXPECT_EQ(list.Add(lgl_addr{2, 64}, AsObj(&objs[2])), 1);
-    EXPECT_EQ(list.Add(lgl_addr{1, 64}, AsObj(&objs[3])), 0);
+    EXPECT_EQ(list.Add(lgl_addr{1, 64}, AsObj(objs[1])), 0);
+    EXPECT_EQ(list.Add(lgl_addr{2, 64}, AsObj(objs[2])), 1);
+    EXPECT_EQ(list.Add(lgl_addr{1, 64}, AsObj(objs[3])), 0);
     EXPECT_EQ(g_destroyed, std::vector<int>{1});
     EXPECT_EQ(IdOf(list.ObjectOf(lgl_addr{1, 64})), 3);
     // The object already held under its address stays alive.
-    EXPECT_EQ(list.Add(lgl_addr{1, 64}, AsObj(&objs[3])), 0);
+    EXPECT_EQ(list.Add(lgl_addr{1, 64}, AsObj(objs[3])), 0);
     EXPECT_EQ(g_destroyed, std::vector<int>{1});
 
-    EXPECT_EQ(list.Add(lgl_addr{0, 0}, AsObj(&objs[4])), -1);
-    EXPECT_EQ(list.Add(lgl_addr{-1, 64}, AsObj(&objs[4])), -1);
+    EXPECT_EQ(list.Add(lgl_addr{0, 0}, AsObj(objs[4])), -1);
+    EXPECT_EQ(list.Add(lgl_addr{-1, 64}, AsObj(objs[4])), -1);
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].text, "Cannot Add null addr smart entity");
     EXPECT_EQ(list.Count(), 2);
@@ -93,7 +105,8 @@ TEST_F(ObjectListsTest, AddReplacesRemoveFreesNilIsRefused) {
     EXPECT_EQ(g_destroyed, (std::vector<int>{1, 2}));
     list.InvalidateAddr(lgl_addr{1, 64});
     list.InvalidateAddr(lgl_addr{7, 64});
-    EXPECT_EQ(g_cleared, (std::vector<std::pair<int, bool>>{{3, false}}));
+    EXPECT_TRUE(g_cleared.empty());     // cleared without its hook,
+    EXPECT_EQ(objs[3]->generated, 0);  // its generated entities gone
   }
   EXPECT_EQ(g_destroyed, (std::vector<int>{1, 2, 3}));
 }
@@ -102,8 +115,8 @@ TEST_F(ObjectListsTest, RebuildAndItsLock) {
   TSmartEntityObjectList list;
   list.Rebuild(-1);
   EXPECT_EQ(list.Count(), 0);
-  list.Add(lgl_addr{2, 64}, AsObj(&objs[2]));
-  list.Add(lgl_addr{1, 64}, AsObj(&objs[1]));
+  list.Add(lgl_addr{2, 64}, AsObj(objs[2]));
+  list.Add(lgl_addr{1, 64}, AsObj(objs[1]));
   list.Rebuild(1);
   EXPECT_EQ(g_cleared, (std::vector<std::pair<int, bool>>{{2, false}}));
   EXPECT_TRUE(g_destroyed.empty());

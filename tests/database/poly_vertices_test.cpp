@@ -9,6 +9,10 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/undo_hooks.h"
+#include "database/upcalls.h"
 #include "geometry/matrix.h"
 #include "support/krvn_test.h"
 
@@ -32,7 +36,8 @@ class PolyVerticesTest : public test::KrvnTest {
     setnil(last);
   }
   void TearDown() override {
-    SetPolyVertexServices({});
+    SetUndoRecorder(nullptr);
+    SetShellHooks(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -218,13 +223,16 @@ TEST_F(PolyVerticesTest, InsertAndDeleteKeepLinksBothWays) {
 }
 
 TEST_F(PolyVerticesTest, UndoRecordersHearAddChangeAndDelete) {
-  static std::vector<char> calls;
-  calls.clear();
-  PolyVertexServices s;
-  s.pvertAdded = [](const PvertRecord&) { calls.push_back('a'); };
-  s.pvertChanged = [](const PvertRecord&) { calls.push_back('c'); };
-  s.pvertDeleted = [](const PvertRecord&) { calls.push_back('d'); };
-  SetPolyVertexServices(s);
+  struct Recorder : UndoRecorder {
+    std::vector<char> calls;
+    void PvertAdded(const PvertRecord&) override { calls.push_back('a'); }
+    void PvertChanged(const PvertRecord&) override { calls.push_back('c'); }
+    void PvertDeleted(const PvertRecord&) override { calls.push_back('d'); }
+  };
+  static Recorder recorder;
+  recorder = Recorder{};
+  SetUndoRecorder(&recorder);
+  const std::vector<char>& calls = recorder.calls;
   const std::vector<lgl_addr> a = Build({{1, 0, 0, 0}, {2, 0, 0, 0}});
   PvertRecord v;
   ASSERT_TRUE(polyvert_get(v, a[0], first));
@@ -267,10 +275,14 @@ TEST_F(PolyVerticesTest, DamagedChainsStop) {
   EXPECT_EQ(Xs(), (std::vector<double>{1}));
   PvertRecord v;
   EXPECT_FALSE(polyvert_get(v, a[1], first));
-  static bool repair = false;
-  PolyVertexServices s;
-  s.repairSwitch = [] { return repair; };
-  SetPolyVertexServices(s);
+  // The drawing window's repair switch, as the drawing audit sets it.
+  struct Window : ShellHooks {
+    bool repair = false;
+    bool RepairSwitch() override { return repair; }
+  };
+  static Window window;
+  SetShellHooks(&window);
+  bool& repair = window.repair;
   repair = true;
   ASSERT_TRUE(polyvert_get(v, a[1], first));
   EXPECT_EQ(v.isLast, 1);
@@ -407,25 +419,30 @@ TEST_F(PolyVerticesTest, DedupRemovesZeroLengthSegmentsButKeepsOneVertex) {
   EXPECT_EQ(Xs(), (std::vector<double>{1}));
 
   // Over the drawing, each polyline is stored afterwards.
-  static int updates = 0;
-  static EntRecord pl;
-  updates = 0;
   polyvert_delall(&space, first, last);
   Build({{1, 1, 0, 0}, {1, 1, 0, 0}, {2, 1, 0, 0}});
+  LyrRecord layer;
+  ASSERT_EQ(lyr_new(layer), 0);
+  EntRecord pl;
   ent_init(pl, kEntPolyline);
   pl.pline.vfirst = first;
   pl.pline.vlast = last;
-  PolyVertexServices s;
-  s.forEachEntity = [](int32_t kind, const std::function<void(EntRecord&)>& visit) {
-    if (kind == kEntPolyline) visit(pl);
+  EntProps props;
+  entprops_init(props);
+  ASSERT_TRUE(ent_add2lyr(pl, props, layer.addr));
+  struct Recorder : UndoRecorder {
+    int updates = 0;
+    bool EntChanged(const EntRecord& e) override {
+      if (e.kind == kEntPolyline) ++updates;
+      return true;
+    }
   };
-  s.entUpdate = [](EntRecord&) {
-    ++updates;
-    return true;
-  };
-  SetPolyVertexServices(s);
+  static Recorder recorder;
+  recorder = Recorder{};
+  SetUndoRecorder(&recorder);
   polyvert_dedup();
-  EXPECT_EQ(updates, 1);
+  EXPECT_EQ(recorder.updates, 1);
+  ASSERT_TRUE(ent_get(pl, pl.addr, false));
   EXPECT_EQ(polyvert_countin(&space, pl.pline.vfirst), 2);
 }
 

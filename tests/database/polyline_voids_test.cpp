@@ -37,7 +37,6 @@ class PolylineVoidsTest : public test::KrvnTest {
     setnil(pl.pline.voidlast);
   }
   void TearDown() override {
-    SetVoidServices({});
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();

@@ -7,7 +7,10 @@
 #include "core/drawing_state.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/undo_hooks.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -24,7 +27,7 @@ class SelectionSetsTest : public test::KrvnTest {
     for (int i = 0; i < 20; ++i) ents.push_back(NewEntity());
   }
   void TearDown() override {
-    ResetSelSetEntityAccess();
+    SetUndoRecorder(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -288,22 +291,33 @@ TEST_F(SelectionSetsTest, DamagedChainsAreBounded) {
   EXPECT_FALSE(ssMember(6, ents[3]));
 }
 
-// Entity storage may install its own writer of the stored bits.
-TEST_F(SelectionSetsTest, InstalledEntityAccess) {
-  static std::vector<int32_t> written;
-  written.clear();
-  SelSetEntityAccess mine;
-  mine.writeBits = [](TKVAddrSpace*, lgl_addr, int32_t bits) {
-    written.push_back(bits);
-    return true;
+// Each change of the stored bits reaches the undo buffer as a header change
+// carrying the bits it is about to write.
+TEST_F(SelectionSetsTest, MembershipChangesAreRecordedAsHeaderChanges) {
+  struct Recorder : UndoRecorder {
+    std::vector<int32_t> written;
+    bool RecordingAllowed() const override { return true; }
+    bool EntHdrChanged(const EntRecord& e) override {
+      written.push_back(e.ssbits);
+      return true;
+    }
   };
-  SetSelSetEntityAccess(mine);
-  ASSERT_TRUE(ssAdd(1, ents[0]));
-  ASSERT_TRUE(ssAdd(4, ents[0]));
-  ASSERT_TRUE(ssDel(1, ents[0]));
-  ResetSelSetEntityAccess();
-  EXPECT_EQ(written, (std::vector<int32_t>{2, 18, 16}));
-  EXPECT_EQ(StoredBits(ents[0]), 0);  // the default writer was not used
+  // A whole stored line, so that the header can be read into a record.
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = point{10, 0, 0};
+  EntProps props;
+  entprops_init(props);
+  ASSERT_TRUE(ent_add2lyr(line, props, layer.addr));
+  static Recorder recorder;
+  recorder = Recorder{};
+  SetUndoRecorder(&recorder);
+  ASSERT_TRUE(ssAdd(1, line));
+  ASSERT_TRUE(ssAdd(4, line));
+  ASSERT_TRUE(ssDel(1, line));
+  SetUndoRecorder(nullptr);
+  EXPECT_EQ(recorder.written, (std::vector<int32_t>{2, 18, 16}));
+  EXPECT_EQ(StoredBits(line), 16);
 }
 
 }  // namespace

@@ -1,18 +1,25 @@
-// The database pieces reach each other through service tables that each
-// owner fills at start-up and again after a reset. These cases go through
-// the public operations only, without installing anything themselves.
+// The database pieces call each other directly, and reach the subsystems
+// above them only through the upcall interfaces, which the global reset puts
+// back to their do-nothing forms. These cases go through the public
+// operations after the reset of the fixture, without installing anything but
+// what they observe.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/global_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
+#include "database/selection_sets.h"
+#include "database/undo_hooks.h"
+#include "database/upcalls.h"
 #include "geometry/matrix.h"
 #include "support/krvn_test.h"
 
@@ -180,6 +187,122 @@ TEST_F(ServiceWiringTest, GroupEndsOfAReadOnlySpaceAreNotWritten) {
   EXPECT_EQ(ent_isgrpend(&file, e.addr), !was);
   SetActiveAddrSpace(&space);
   addrSpcClose(&file, false, false);
+}
+
+// Every path of a change reaches the undo recorder by itself.
+TEST_F(ServiceWiringTest, ChangesReachTheUndoRecorderWithoutRegistration) {
+  struct Recorder : UndoRecorder {
+    std::string log;
+    bool RecordingAllowed() const override { return true; }
+    void EntAdded(const EntRecord&) override { log += "add "; }
+    void EntDeleted(const EntRecord&) override { log += "del "; }
+    bool EntHdrChanged(const EntRecord&) override {
+      log += "hdr ";
+      return true;
+    }
+    void PvertAdded(const PvertRecord&) override { log += "vert "; }
+    void VoidAdded(const EntRecord&, lgl_addr) override { log += "void "; }
+    void PlineVoidAdded(const EntRecord&, lgl_addr) override { log += "plvoid "; }
+  };
+  static Recorder recorder;
+  recorder = Recorder{};
+  SetUndoRecorder(&recorder);
+
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = {5, 5, 0};
+  ASSERT_TRUE(ent_add(line));
+  EXPECT_EQ(recorder.log, "add ");
+  ASSERT_TRUE(ssAdd(1, line));
+  EXPECT_EQ(recorder.log, "add hdr ");
+
+  recorder.log.clear();
+  EntRecord pl = AddPolyline(l1.addr, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+  EXPECT_EQ(recorder.log, "vert vert vert add ");
+  recorder.log.clear();
+  EntRecord hole;
+  std::memset(&hole, 0, sizeof hole);
+  ASSERT_TRUE(plvoid_add(pl, hole));
+  EXPECT_EQ(recorder.log, "plvoid ");
+
+  EntRecord poly;
+  ent_init(poly, kEntPolygon);
+  poly.poly.nverts = 3;
+  poly.poly.verts[1] = {50, 0, 0};
+  poly.poly.verts[2] = {0, 50, 0};
+  ASSERT_TRUE(ent_add(poly));
+  recorder.log.clear();
+  EntRecord pv;
+  void_init(poly, pv);
+  pv.poly.nverts = 3;
+  pv.poly.verts[0] = {5, 5, 0};
+  pv.poly.verts[1] = {10, 5, 0};
+  pv.poly.verts[2] = {5, 10, 0};
+  ASSERT_TRUE(void_add(poly, pv));
+  EXPECT_EQ(recorder.log, "void ");
+
+  line = Get(line.addr);
+  recorder.log.clear();
+  ASSERT_TRUE(ent_del(line));
+  EXPECT_NE(recorder.log.find("del "), std::string::npos);
+  SetUndoRecorder(nullptr);
+}
+
+// Each interface up to the subsystems above the store: one installer that
+// returns what it replaces, and the global reset puts the do-nothing one back.
+class UpcallsTest : public test::KrvnTest {};
+
+template <typename Hooks>
+void ExpectInstalledAndReset(Hooks& (*get)(), Hooks* (*set)(Hooks*), const char* name) {
+  Hooks& none = get();
+  Hooks mine;
+  EXPECT_EQ(set(&mine), nullptr) << name;
+  EXPECT_EQ(&get(), &mine) << name;
+  Hooks other;
+  EXPECT_EQ(set(&other), &mine) << name;
+  ResetGlobalState();
+  EXPECT_EQ(&get(), &none) << name;
+  EXPECT_EQ(set(nullptr), nullptr) << name;
+}
+
+TEST_F(UpcallsTest, EveryInterfaceIsInstalledOnceAndResetToDoNothing) {
+  ExpectInstalledAndReset(&Display, &SetDisplayHooks, "display");
+  ExpectInstalledAndReset(&Views, &SetViewHooks, "views");
+  ExpectInstalledAndReset(&Commands, &SetCommandHooks, "commands");
+  ExpectInstalledAndReset(&Shell, &SetShellHooks, "shell");
+  ExpectInstalledAndReset(&Files, &SetFileHooks, "files");
+  ExpectInstalledAndReset(&Styles, &SetStyleHooks, "styles");
+  ExpectInstalledAndReset(&Text, &SetTextHooks, "text");
+  ExpectInstalledAndReset(&LayerSymbolWindows, &SetLayerSymbolHooks, "layer and symbol windows");
+  ExpectInstalledAndReset(&Plotting, &SetPlotHooks, "plotting");
+  ExpectInstalledAndReset(&Macros, &SetMacroHooks, "macros");
+}
+
+// The do-nothing forms answer as the program does with no window, no
+// command, no references and no display.
+TEST_F(UpcallsTest, DoNothingAnswersAreThoseOfAnEmptyProgram) {
+  EntRecord e;
+  ent_init(e, kEntXRef);
+  settran(e.matrix, 3, 4, 5);
+  point lo{}, hi{};
+  EXPECT_TRUE(Files().XrefExtent(e, lo, hi));
+  EXPECT_EQ(lo.x, 3.0);
+  EXPECT_EQ(hi.z, 5.0);
+  EXPECT_FALSE(Files().XrefLoaded(e));
+  EXPECT_TRUE(Display().EntVisCheck(e));
+  EXPECT_TRUE(Display().IsDefaultCursor());
+  EXPECT_FALSE(Display().EntInBox(e, lo, hi, true));
+  EXPECT_TRUE(Views().PerspectiveZoomAllowed());
+  EXPECT_FALSE(Commands().DragInProgress());
+  EXPECT_EQ(Commands().LevelCaption(), "");
+  EXPECT_FALSE(Shell().RepairSwitch());
+  lgl_addr a = NilAddr();
+  EXPECT_FALSE(Shell().WindowObjectAt(0, a));
+  std::string name;
+  EXPECT_FALSE(Styles().HatchName(e, name));
+  EXPECT_EQ(Styles().TTFReplacementColour(), -1);
+  EXPECT_FALSE(Plotting().MacroPlotRunning());
+  EXPECT_FALSE(Macros().MacroRunning());
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "database/db_errors.h"
 #include "database/entity_init.h"
 #include "database/layers.h"
+#include "database/undo_hooks.h"
 #include "geometry/constants.h"
+#include "layers_symbols/symbol_table.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -32,10 +34,6 @@ class StoredEntityTest : public test::KrvnTest {
  protected:
   void SetUp() override {
     KrvnTest::SetUp();
-    // The services that later subsystems install are left out here and
-    // put back afterwards.
-    saved = GetStoredEntityServices();
-    SetStoredEntityServices(StoredEntityServices{});
     ASSERT_TRUE(addrSpcCreate("enttest", &space, &stream));
     SetActiveAddrSpace(&space);
     entprops_init(StateRec.props);
@@ -43,7 +41,7 @@ class StoredEntityTest : public test::KrvnTest {
     props = StateRec.props;
   }
   void TearDown() override {
-    SetStoredEntityServices(saved);
+    SetUndoRecorder(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -107,7 +105,6 @@ class StoredEntityTest : public test::KrvnTest {
   TKVAddrSpace space;
   LyrRecord layer;
   EntProps props;
-  StoredEntityServices saved;
 };
 
 // ---- the stored layout -----------------------------------------------------------------
@@ -855,41 +852,41 @@ TEST_F(StoredEntityTest, StoredTextsInBlocks) {
   EXPECT_EQ(blk_getreal(block, 3), 2.5);
 }
 
-// ---- services of later subsystems ---------------------------------------------------------
+// ---- what the writer does beside storing the record ------------------------------------------
 
-TEST_F(StoredEntityTest, ServicesAreCalledWhereTheyBelong) {
-  static int added, changed;
-  static bool scaleDependent;
-  added = changed = 0;
-  scaleDependent = true;
-  StoredEntityServices sv;
-  sv.entAdded = [](const EntRecord&) { ++added; };
-  sv.entChanged = [](const EntRecord&) {
-    ++changed;
-    return true;
+TEST_F(StoredEntityTest, WritingRecordsUndoLooksUpSymbolsAndKeepsExtents) {
+  struct Recorder : UndoRecorder {
+    int added = 0;
+    int changed = 0;
+    void EntAdded(const EntRecord&) override { ++added; }
+    bool EntChanged(const EntRecord&) override {
+      ++changed;
+      return true;
+    }
   };
-  sv.findSymbol = [](TKVAddrSpace*, std::string_view name, lgl_addr& a, bool& dep) {
-    a = name == "TREE" ? lgl_addr{1, 64} : NilAddr();
-    dep = scaleDependent;
-  };
-  sv.extentAcc = [](const EntRecord& e, point& mn, point& mx, bool init) {
-    const point p = e.line.p2;
-    if (init) mn = mx = p;
-    mx.x = std::max(mx.x, p.x);
-  };
-  SetStoredEntityServices(sv);
+  static Recorder recorder;
+  recorder = Recorder{};
+  SetUndoRecorder(&recorder);
+  // A scale-dependent definition named TREE.
+  lgl_addr def;
+  ASSERT_TRUE(sym_appendCur(def));
+  SymRec tree;
+  sym_mustget(tree, def);
+  SetSymName(tree, "TREE");
+  tree.symtype = kSymTypeTemplateExtents;
+  sym_update(tree);
 
   EntRecord s;
   ent_init(s, kEntSymbol);
   s.sym.symname.set("TREE");
   ASSERT_TRUE(Add(s));
-  EXPECT_EQ(added, 1);
-  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(recorder.added, 1);
+  EXPECT_EQ(recorder.changed, 1);
   const EntRecord r = Read(s.addr);
   EXPECT_EQ(r.scaledep, 1);
-  EXPECT_EQ(r.sym.symaddr.offset, 64);
+  EXPECT_TRUE(eq_lgl_addr(r.sym.symaddr, def));
 
-  EntRecord l = Line({0, 0, 0}, {7, 0, 0});
+  EntRecord l = Line({9, -1, 0}, {7, 0, 0});
   ASSERT_TRUE(Add(l));
   EntExtents ext{}, ext2{};
   l.line.p2 = point{9, 0, 0};

@@ -12,6 +12,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_hooks.h"
+#include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "support/krvn_test.h"
 
@@ -285,9 +286,11 @@ TEST_F(UndoBufferTest, CaptionsNameTheStepsToUndoAndRedo) {
 
   // Without an explicit name the step takes the menu-level caption that was
   // shown when its first record was made.
-  UndoShellServices shell;
-  shell.levelCaption = [] { return std::string("  Circle  "); };
-  SetUndoShellServices(shell);
+  struct Level : CommandHooks {
+    std::string LevelCaption() override { return "  Circle  "; }
+  };
+  static Level level;
+  SetCommandHooks(&level);
   EXPECT_TRUE(Offer("c"));
   buf->AddStop();
   EXPECT_EQ(UndoItemsShown().undoCaption, "&Undo Circle");
@@ -336,11 +339,14 @@ TEST_F(UndoBufferTest, DisabledInIniRecordsNothing) {
 }
 
 TEST_F(UndoBufferTest, LayoutRedrawsRunOnceAfterAnUndoWalk) {
-  static int redraws;
-  redraws = 0;
-  UndoShellServices shell;
-  shell.setDrawingChanged = [](uint16_t) { ++redraws; };
-  SetUndoShellServices(shell);
+  struct Window : ShellHooks {
+    int redraws = 0;
+    void SetDrawingChanged(int32_t) override { ++redraws; }
+  };
+  static Window window;
+  window = Window{};
+  SetShellHooks(&window);
+  const int& redraws = window.redraws;
   buf->AddStop();
   buf->AddLayoutRedraw(1);
   EXPECT_TRUE(Offer("a"));
@@ -423,15 +429,18 @@ TEST_F(UndoBufferTest, TheHistoryListFollowsTheBufferWhileItIsShown) {
 }
 
 TEST_F(UndoBufferTest, AMacroRunAsATransactionIsOneStepNamedAfterTheMacro) {
-  static bool running;
-  running = false;
+  struct Macro : MacroHooks {
+    bool running = false;
+    bool MacroRunning() override { return running; }
+    std::string MacroFileName() override { return "walls.mac"; }
+  };
+  static Macro macroRun;
+  macroRun = Macro{};
+  bool& running = macroRun.running;
   Write_Ini_Bool("Undo", "TreatMacroAsTransaction", true);
   TKVUndoBuf macro;
   SetCurrentUndoBuf(&macro);
-  UndoShellServices shell;
-  shell.macroRunning = [] { return running; };
-  shell.macroFileName = [] { return std::string("walls.mac"); };
-  SetUndoShellServices(shell);
+  SetMacroHooks(&macroRun);
   macro.AddStop();
   running = true;
   EXPECT_FALSE(macro.StartTransaction());  // the macro's transaction is in effect
@@ -459,7 +468,6 @@ TEST_F(UndoBufferTest, WhileEntitiesAreHighlightedOnlyAForcedStopClosesAStep) {
   TKVAddrSpace space;
   ASSERT_TRUE(addrSpcCreate("highlight", &space, &stream));
   SetActiveAddrSpace(&space);
-  RegisterEntityStore();
   LyrRecord layer;
   ASSERT_EQ(lyr_new(layer), 0);
   SetSavevarCurrentLayer(layer.addr);

@@ -27,7 +27,6 @@ class UndoLayerRecordsTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("undolyrs", &space, &stream));
     SetActiveAddrSpace(&space);
-    RegisterEntityStore();
     for (LyrRecord* l : {&l1, &l2, &l3}) ASSERT_EQ(lyr_new(*l), 0);
     SetSavevarCurrentLayer(l1.addr);
     buf = std::make_unique<TKVUndoBuf>();

@@ -36,7 +36,6 @@ class UndoRecordsTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("undorecs", &space, &stream));
     SetActiveAddrSpace(&space);
-    RegisterEntityStore();
     ASSERT_EQ(lyr_new(l1), 0);
     ASSERT_EQ(lyr_new(l2), 0);
     SetSavevarCurrentLayer(l1.addr);

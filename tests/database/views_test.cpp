@@ -15,6 +15,7 @@
 #include "database/db_errors.h"
 #include "database/drawing_init.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -73,6 +74,22 @@ struct Calls {
   static void Changed(int32_t flags) { log.push_back("changed " + std::to_string(flags)); }
 };
 
+// The display, 3D views, plotting and window hooks, logging into Calls.
+struct ViewsHooks : ViewHooks {
+  void ViewSetup() override { Calls::ViewSetup(); }
+};
+struct ViewsDisplay : DisplayHooks {
+  void RegenAll() override { Calls::RegenAll(); }
+};
+struct ViewsPlotting : PlotHooks {
+  void SetPlotScale(int32_t index) override { Calls::SetPlotScale(index); }
+};
+struct ViewsWindow : ShellHooks {
+  bool DrawingExtents(point& min, point& max) override { return Calls::Extents(min, max); }
+  void ZoomWindow(point min, point max) override { Calls::Zoom(min, max); }
+  void SetDrawingChanged(int32_t flags) override { Calls::Changed(flags); }
+};
+
 class ViewsTest : public test::KrvnTest {
  protected:
   void SetUp() override {
@@ -85,18 +102,14 @@ class ViewsTest : public test::KrvnTest {
     Calls::log.clear();
     Calls::hasExtents = false;
     Calls::plotScale = -1;
-    ViewServices s;
-    s.viewSetup = &Calls::ViewSetup;
-    s.regenAll = &Calls::RegenAll;
-    s.setPlotScale = &Calls::SetPlotScale;
-    s.drawingExtents = &Calls::Extents;
-    s.zoomWindow = &Calls::Zoom;
-    s.setDrawingChanged = &Calls::Changed;
-    SetViewServices(s);
+    SetViewHooks(&views);
+    SetDisplayHooks(&display);
+    SetPlotHooks(&plotting);
+    SetShellHooks(&window);
   }
 
   void TearDown() override {
-    SetViewServices(ViewServices{});
+    ResetUpcalls();
     SetViewSlotMaker(previousMaker);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
@@ -149,6 +162,10 @@ class ViewsTest : public test::KrvnTest {
   TKVMemoryStream stream;
   TKVAddrSpace space;
   ViewSlotMaker previousMaker = nullptr;
+  ViewsHooks views;
+  ViewsDisplay display;
+  ViewsPlotting plotting;
+  ViewsWindow window;
 };
 
 // ---- Stored form -------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 #include "layers_symbols/symbol_table.h"
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,55 +9,14 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/layer_names.h"
+#include "database/stored_entity.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
 namespace {
 
-
-// A small entity store over a map, so that the table's walks can be tested
-// without the stored-entity code: every entity takes one real block, so its
-// address is a used slot of the space.
-struct FakeStore {
-  static std::map<std::pair<int32_t, int32_t>, EntRecord>& Ents() {
-    static std::map<std::pair<int32_t, int32_t>, EntRecord> m;
-    return m;
-  }
-  static std::pair<int32_t, int32_t> K(lgl_addr a) { return {a.page, a.offset}; }
-  static bool Read(EntRecord& e, TKVAddrSpace*, lgl_addr a) {
-    auto it = Ents().find(K(a));
-    if (it == Ents().end()) return false;
-    e = it->second;
-    return true;
-  }
-  static void Update(EntRecord& e, bool) { Ents()[K(e.addr)] = e; }
-  static void Relink(lgl_addr a, bool prevSide, lgl_addr to) {
-    auto it = Ents().find(K(a));
-    if (it == Ents().end()) return;
-    if (prevSide)
-      it->second.prev = to;
-    else
-      it->second.next = to;
-  }
-  static void Freedata(EntRecord& e) {
-    Relink(e.prev, false, e.next);
-    Relink(e.next, true, e.prev);
-    Ents().erase(K(e.addr));
-    blk_free(AddrSpaceFromId(e.space), e.addr);
-  }
-  static void Del(EntRecord& e) {
-    TKVAddrSpace* space = AddrSpaceFromId(e.space);
-    LyrRecord l;
-    if (ReadLayerRecord(space, e.layer, l)) {
-      if (eq_lgl_addr(l.entfirst, e.addr)) l.entfirst = e.next;
-      if (eq_lgl_addr(l.entlast, e.addr)) l.entlast = e.prev;
-      l.entcount -= 1;
-      WriteLayerRecord(l, true);
-    }
-    Freedata(e);
-  }
-};
 
 class SymbolTableTest : public test::KrvnTest {
  protected:
@@ -66,17 +24,9 @@ class SymbolTableTest : public test::KrvnTest {
     KrvnTest::SetUp();
     ASSERT_TRUE(addrSpcCreate("symtest", &space, &stream));
     SetActiveAddrSpace(&space);
-    FakeStore::Ents().clear();
-    SymEntityStore store;
-    store.read = FakeStore::Read;
-    store.update = FakeStore::Update;
-    store.freedata = FakeStore::Freedata;
-    store.del = FakeStore::Del;
-    SetSymEntityStore(store);
+    entprops_init(props);
   }
   void TearDown() override {
-    SetSymEntityStore(SymEntityStore{});
-    FakeStore::Ents().clear();
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -102,22 +52,18 @@ class SymbolTableTest : public test::KrvnTest {
     EXPECT_EQ(lyr_new(l), 0);
     return l.addr;
   }
-  // Appends an entity to the chain given by the anchors.
+  // Stores an entity of the layer at the end of the chain given by the
+  // anchors.
   EntRecord Add(EntRecord e, lgl_addr layer, lgl_addr& first, lgl_addr& last) {
     lgl_addr a = NilAddr();
-    EXPECT_TRUE(blk_alloc(&space, a, 1, true));
-    e.addr = a;
-    e.space = AddrSpaceIdOf(&space);
-    e.layer = layer;
-    e.prev = last;
-    e.next = NilAddr();
-    if (isnil(first))
-      first = a;
-    else
-      FakeStore::Ents()[FakeStore::K(last)].next = a;
-    last = a;
-    FakeStore::Ents()[FakeStore::K(a)] = e;
+    int32_t count = 0;
+    EXPECT_TRUE(WriteNewEntity(&space, e, props, layer, a, count, nullptr, nullptr, false, last, first, true));
     return e;
+  }
+  // Whether a stored entity is still at a.
+  bool Stored(lgl_addr a) {
+    EntRecord e;
+    return ent_getin(e, &space, a, false);
   }
   EntRecord Instance(const SymRec& def) {
     EntRecord e;
@@ -129,9 +75,7 @@ class SymbolTableTest : public test::KrvnTest {
   EntRecord PlaceOnLayer(EntRecord e, lgl_addr layer) {
     LyrRecord l;
     EXPECT_TRUE(ReadLayerRecord(&space, layer, l));
-    e = Add(e, layer, l.entfirst, l.entlast);
-    l.entcount += 1;
-    WriteLayerRecord(l, true);
+    EXPECT_TRUE(ent_add2lyr(e, props, layer));
     return e;
   }
   // Puts an instance of inner inside the definition outer.
@@ -158,6 +102,7 @@ class SymbolTableTest : public test::KrvnTest {
 
   TKVMemoryStream stream;
   TKVAddrSpace space;
+  EntProps props;
 };
 
 std::vector<uint8_t> Bytes(std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> parts) {
@@ -346,8 +291,9 @@ TEST_F(SymbolTableTest, DeleteReleasesAttributesAndEntities) {
   }
   EntRecord line;
   ent_init(line, kEntLine);
-  Add(line, layer, s.entfirst, s.entlast);
-  Add(line, layer, s.entfirst, s.entlast);
+  line.line.p2 = point{10, 0, 0};
+  const lgl_addr first = Add(line, layer, s.entfirst, s.entlast).addr;
+  const lgl_addr second = Add(line, layer, s.entfirst, s.entlast).addr;
   sym_update(s);
 
   EXPECT_TRUE(SymDedupAttrs(s));
@@ -361,7 +307,8 @@ TEST_F(SymbolTableTest, DeleteReleasesAttributesAndEntities) {
 
   SymRec r = Reread(s);
   sym_delete(r);
-  EXPECT_TRUE(FakeStore::Ents().empty());
+  EXPECT_FALSE(Stored(first));
+  EXPECT_FALSE(Stored(second));
   // The definition's three blocks and its name go too.
   EXPECT_EQ(space.usedTotal, usedBefore - 4);
 }
@@ -437,12 +384,14 @@ TEST_F(SymbolTableTest, RelinkByNameAndTemporarySymbols) {
   EntRecord e = PlaceOnLayer(Instance(keep), layer);
   e.sym.symaddr = {9, 64};
   sym_relinkinst(e);
-  EXPECT_TRUE(eq_lgl_addr(FakeStore::Ents()[FakeStore::K(e.addr)].sym.symaddr, keep.addr));
+  EntRecord stored;
+  ASSERT_TRUE(ent_getin(stored, &space, e.addr, false));
+  EXPECT_TRUE(eq_lgl_addr(stored.sym.symaddr, keep.addr));
 
   EntRecord orphan = PlaceOnLayer(Instance(gone), layer);
   orphan.sym.symname.set("nothing");
   sym_relinkinst(orphan);
-  EXPECT_EQ(FakeStore::Ents().count(FakeStore::K(orphan.addr)), 0u);
+  EXPECT_FALSE(Stored(orphan.addr));
 
   // A temporary instance on a locked layer is deleted with its symbol; the
   // layer stays locked.
@@ -456,7 +405,7 @@ TEST_F(SymbolTableTest, RelinkByNameAndTemporarySymbols) {
   l.lock = 1;
   WriteLayerRecord(l, true);
   DeleteTempSymbols(2);
-  EXPECT_EQ(FakeStore::Ents().count(FakeStore::K(t.addr)), 0u);
+  EXPECT_FALSE(Stored(t.addr));
   ASSERT_TRUE(ReadLayerRecord(&space, locked, l));
   EXPECT_EQ(l.lock, 1);
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"keep", "gone"}));  // only the temporary names go
@@ -532,6 +481,7 @@ TEST_F(SymbolTableTest, SymbolLayers) {
   SymRec s = Define("s");
   EntRecord line;
   ent_init(line, kEntLine);
+  line.line.p2 = point{10, 0, 0};
   const EntRecord inside = Add(line, copy.addr, s.entfirst, s.entlast);
   sym_update(s);
   EXPECT_TRUE(entWithinSym_has2DTag(inside));

@@ -4,9 +4,10 @@
 
 #include "core/messages.h"
 #include "core/settings.h"
+#include "database/upcalls.h"
+#include "platform/paths.h"
 #include "support/krvn_test.h"
 #include "text/font_test_bytes.h"
-#include "platform/paths.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/shx_shapes.h"
 #include "text/single/default_fonts.h"
@@ -47,10 +48,8 @@ class FontCacheTest : public test::KrvnTest {
     ASSERT_EQ(FontsFolder(), programDir() + "Fonts\\");
   }
   void TearDown() override {
-    SetFontNameListBuilder(nullptr);
-    SetChrFontConverter(nullptr);
-    SetTrueTypeMetricsLookup(nullptr);
-    SetDrawingFontFolderLookup(nullptr);
+    SetTextHooks(nullptr);
+    SetShellHooks(nullptr);
     KrvnTest::TearDown();
   }
   void WriteFont(const std::string& name, const std::string& bytes) {
@@ -173,15 +172,19 @@ TEST_F(FontCacheTest, CellSizeIsNeverBelowOne) {
   EXPECT_EQ(w, 1);
 }
 
-bool FakeMetrics(std::string_view family, int32_t& height, int32_t& width) {
-  if (family != "Arial") return false;
-  height = 18;
-  width = 7;
-  return true;
-}
+// Only Arial is installed.
+struct FakeMetrics : TextHooks {
+  bool TrueTypeMetrics(std::string_view family, int32_t& height, int32_t& width) override {
+    if (family != "Arial") return false;
+    height = 18;
+    width = 7;
+    return true;
+  }
+};
 
 TEST_F(FontCacheTest, TrueTypeEntriesTakeTheFamilyOrTheDefaultFamily) {
-  SetTrueTypeMetricsLookup(&FakeMetrics);
+  static FakeMetrics metrics;
+  SetTextHooks(&metrics);
   DefaultFonts.trueTypeFont = "Arial";
   int32_t index = -1;
   EXPECT_TRUE(GetFontIndexOk("Arial", kFontKindTrueType, index));
@@ -226,44 +229,50 @@ TEST_F(FontCacheTest, MissingDefaultFontFallsBackToTheFirstLoadableFile) {
   EXPECT_FALSE(FontCacheEntry(0)->loaded);
 }
 
-int gListsBuilt = 0;
-int gChrConverted = 0;
-
 TEST_F(FontCacheTest, StartupStepsRunBeforeTheDefaultFontLoads) {
-  gListsBuilt = gChrConverted = 0;
-  SetFontNameListBuilder([] { ++gListsBuilt; });
-  // The converter may write the default font itself.
-  SetChrFontConverter([] {
-    ++gChrConverted;
-    std::ofstream(platform::ToNativePath(FontsFolder() + "romans.shx"), std::ios::binary) << FontA(12);
-  });
+  struct StartupSteps : TextHooks {
+    int listsBuilt = 0;
+    int chrConverted = 0;
+    void BuildFontNameLists() override { ++listsBuilt; }
+    // The converter may write the default font itself.
+    void ConvertChrFonts() override {
+      ++chrConverted;
+      std::ofstream(platform::ToNativePath(FontsFolder() + "romans.shx"), std::ios::binary) << FontA(12);
+    }
+  };
+  static StartupSteps steps;
+  steps = StartupSteps{};
+  SetTextHooks(&steps);
   EXPECT_TRUE(LoadDefaultFont());
-  EXPECT_EQ(gListsBuilt, 1);
-  EXPECT_EQ(gChrConverted, 1);
+  EXPECT_EQ(steps.listsBuilt, 1);
+  EXPECT_EQ(steps.chrConverted, 1);
   EXPECT_EQ(FontCacheEntry(0)->heightUnits, 12);
 }
 
-std::string gDrawingFolder;
-bool gPacked = false;
-
-bool DrawingFolder(std::string& folder, bool& packed) {
-  folder = gDrawingFolder;
-  packed = gPacked;
-  return true;
-}
+// The active drawing window's folder.
+struct DrawingWindow : ShellHooks {
+  std::string folder;
+  bool packed = false;
+  bool DrawingFolder(std::string& f, bool& p) override {
+    f = folder;
+    p = packed;
+    return true;
+  }
+};
 
 TEST_F(FontCacheTest, PackedDrawingsTakeFontsFromTheirFolder) {
   WriteFont("romans.shx", FontA());
   writeFile("Job/romans.shx", FontB());
   writeFile("Job/extra.shx", FontB());
-  gDrawingFolder = programDir() + "Job\\";
-  SetDrawingFontFolderLookup(&DrawingFolder);
-  gPacked = false;
+  static DrawingWindow window;
+  window.folder = programDir() + "Job\\";
+  window.packed = false;
+  SetShellHooks(&window);
   EXPECT_EQ(FontCacheEntry(GetFontIndex("romans", kFontKindVector))->heightUnits, 10);
   // Not in the fonts folder: the drawing's folder.
   EXPECT_EQ(FontCacheEntry(GetFontIndex("extra", kFontKindVector))->heightUnits, 20);
   ClearFontCache();
-  gPacked = true;
+  window.packed = true;
   EXPECT_EQ(FontCacheEntry(GetFontIndex("romans", kFontKindVector))->heightUnits, 20);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/address_space.h"
+#include "database/upcalls.h"
 #include "support/krvn_test.h"
 #include "text/fonts/font_cache.h"
 
@@ -93,7 +94,7 @@ class FontPropertiesTest : public test::KrvnTest {
     text.atrlast = lgl_addr{-1, 0};
   }
   void TearDown() override {
-    SetTTFReplacementColourProvider(nullptr);
+    SetStyleHooks(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     KrvnTest::TearDown();
@@ -189,7 +190,11 @@ TEST_F(FontPropertiesTest, SetEntStrAttrKeepsOneOfTheName) {
 
 TEST_F(FontPropertiesTest, OlderFillRecordIsUpgradedOnFirstRead) {
   AddString("TTFProp", Value8(0, 0, 300, 6));
-  SetTTFReplacementColourProvider([] { return 42; });
+  struct Colours : StyleHooks {
+    int32_t TTFReplacementColour() override { return 42; }
+  };
+  static Colours colours;
+  SetStyleHooks(&colours);
   TTFFillRec fill;
   ReadTTFProp(text, fill);
   EXPECT_EQ(TTFPropBytes(fill), Value10(0, 1, 42, 6));

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/upcalls.h"
 #include "platform/paths.h"
 #include "text/fonts/shx_shapes.h"
 #include "text/single/default_fonts.h"
@@ -27,11 +28,6 @@ constexpr int32_t kCapacityStep = 10;
 
 std::vector<FontEntry> gFonts;
 int32_t gCapacity = 0;
-
-FontStartupStepFn gBuildNameLists = nullptr;
-FontStartupStepFn gConvertChrFonts = nullptr;
-TrueTypeMetricsFn gTrueTypeMetrics = nullptr;
-DrawingFontFolderFn gDrawingFolder = nullptr;
 
 const GlobalResetRegistration kReset(&ClearFontCache);
 
@@ -84,9 +80,8 @@ void LoadTTFEntry(std::string_view name) {
   const int32_t index = FontCacheAppend(name, kFontKindTrueType);
   FontEntry& e = gFonts[static_cast<size_t>(index)];
   int32_t height = 0, width = 0;
-  if (gTrueTypeMetrics != nullptr &&
-      (gTrueTypeMetrics(e.name, height, width) ||
-       gTrueTypeMetrics(DefaultFonts.trueTypeFont, height, width))) {
+  if (Text().TrueTypeMetrics(e.name, height, width) ||
+      Text().TrueTypeMetrics(DefaultFonts.trueTypeFont, height, width)) {
     e.heightUnits = static_cast<int16_t>(std::nearbyint(0.75 * height));
     e.spaceWidth = static_cast<int16_t>(width);
   }
@@ -98,7 +93,7 @@ std::string ShxFileFor(std::string_view name) {
   std::string path = FontsFolder() + file;
   std::string folder;
   bool packed = false;
-  if (gDrawingFolder != nullptr && gDrawingFolder(folder, packed) &&
+  if (Shell().DrawingFolder(folder, packed) &&
       (packed || !platform::FileExists(path)))
     path = folder + file;
   return path;
@@ -241,11 +236,11 @@ bool ResetFontCache(std::string_view name) {
 }
 
 bool LoadDefaultFont() {
-  if (gBuildNameLists != nullptr) gBuildNameLists();
+  Text().BuildFontNameLists();
   std::string name = Cut80(TrimBlanks(Read_Ini_String("General", "FONTNAME")));
   if (name.empty()) name = kDefaultVectorFontName;
   DefaultFonts.vectorFont = name;
-  if (gConvertChrFonts != nullptr) gConvertChrFonts();
+  Text().ConvertChrFonts();
   if (ResetFontCache(name)) return true;
 
   for (const std::string& file : FilesEndingWith(FontsFolder(), msg_get(kMsgShxExtension))) {
@@ -286,9 +281,5 @@ const FontEntry* FontCacheEntry(int32_t index) {
   return ValidIndex(index) ? &gFonts[static_cast<size_t>(index)] : nullptr;
 }
 
-void SetFontNameListBuilder(FontStartupStepFn fn) { gBuildNameLists = fn; }
-void SetChrFontConverter(FontStartupStepFn fn) { gConvertChrFonts = fn; }
-void SetTrueTypeMetricsLookup(TrueTypeMetricsFn fn) { gTrueTypeMetrics = fn; }
-void SetDrawingFontFolderLookup(DrawingFontFolderFn fn) { gDrawingFolder = fn; }
 
 }  // namespace krvn

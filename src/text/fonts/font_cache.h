@@ -83,24 +83,4 @@ const FontEntry* FontCacheEntry(int32_t index);
 // when unset), with a trailing backslash.
 std::string FontsFolder();
 
-// ---- Services of other parts that the cache calls -----------------------------------------
-// Each is optional; without it the step is left out.
-
-// Start-up steps before the default font is loaded: building the font name
-// lists and converting the CHR fonts of the fonts folder to SHX files.
-using FontStartupStepFn = void (*)();
-void SetFontNameListBuilder(FontStartupStepFn fn);
-void SetChrFontConverter(FontStartupStepFn fn);
-
-// The enumerated height and width of an installed TrueType family; false
-// when the family is not installed.
-using TrueTypeMetricsFn = bool (*)(std::string_view family, int32_t& height, int32_t& width);
-void SetTrueTypeMetricsLookup(TrueTypeMetricsFn fn);
-
-// The active drawing window's folder (with trailing backslash) and whether
-// it was opened as a packed drawing whose support files lie beside it;
-// false when there is no active drawing.
-using DrawingFontFolderFn = bool (*)(std::string& folder, bool& packed);
-void SetDrawingFontFolderLookup(DrawingFontFolderFn fn);
-
 }  // namespace krvn

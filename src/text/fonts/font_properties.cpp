@@ -6,6 +6,7 @@
 #include "core/global_state.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/upcalls.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -19,8 +20,6 @@ constexpr size_t kOffFillFlag = 1;
 constexpr size_t kOffOutlineColour = 2;
 constexpr size_t kOffFillColour = 6;
 constexpr int32_t kTrueColourWhite = 1000 + 0xFFFFFF;  // 16,778,215
-
-TTFReplacementColourFn gReplacementColour = nullptr;
 
 void Reset() { UndoRecreating = false; }
 const GlobalResetRegistration kReset(&Reset);
@@ -39,7 +38,7 @@ uint8_t ByteAt(const TTFFillRec& f, size_t off) {
 
 std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(s.size(), n))); }
 
-int32_t ReplacementColour() { return gReplacementColour != nullptr ? gReplacementColour() : -1; }
+int32_t ReplacementColour() { return Styles().TTFReplacementColour(); }
 
 // The record as a "TTFProp" value holds it, before it is made sound.
 TTFFillRec ParseTTFPropValue(std::string_view v, const TTFFillRec& fallback, bool& upgraded) {
@@ -130,7 +129,6 @@ std::string TTFPropBytes(const TTFFillRec& f) {
   return std::string(reinterpret_cast<const char*>(&f), sizeof f);
 }
 
-void SetTTFReplacementColourProvider(TTFReplacementColourFn fn) { gReplacementColour = fn; }
 
 TTFFillRec DecodeTTFPropValue(std::string_view value, const TTFFillRec& fallback,
                               int32_t replacement, bool& upgraded) {

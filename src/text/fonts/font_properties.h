@@ -41,13 +41,6 @@ void SetTTFFill(TTFFillRec& f, uint8_t outlineFlag, uint8_t fillFlag, int32_t ou
 void InitTTFFill(TTFFillRec& f);
 std::string TTFPropBytes(const TTFFillRec& f);
 
-// The palette entry that replaces a damaged colour of a fill record: the
-// entry nearest to the inverse of the drawing background. Provided by the
-// colour services; until they are there a damaged colour becomes -1, the
-// entity's own colour.
-using TTFReplacementColourFn = int32_t (*)();
-void SetTTFReplacementColourProvider(TTFReplacementColourFn fn);
-
 // The record held by a "TTFProp" value: 10 bytes as they are; the older
 // 8-byte form (16-bit outline colour) converted, with upgraded set so the
 // caller writes the 10-byte form back; any other length gives fallback.

@@ -1,0 +1,74 @@
+#include "database/upcalls.h"
+
+#include "core/global_state.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+namespace {
+
+// One slot per interface: the installed implementation, or null for the
+// do-nothing one.
+template <typename Hooks>
+struct Slot {
+  static Hooks& None() {
+    static Hooks none;
+    return none;
+  }
+  static Hooks*& Installed() {
+    static Hooks* installed = nullptr;
+    return installed;
+  }
+  static Hooks& Get() { return Installed() ? *Installed() : None(); }
+  static Hooks* Set(Hooks* hooks) {
+    Hooks* old = Installed();
+    Installed() = hooks;
+    return old;
+  }
+};
+
+const GlobalResetRegistration kReset(&ResetUpcalls);
+
+}  // namespace
+
+bool FileHooks::XrefExtent(const EntRecord& e, point& min, point& max) {
+  pnt_xform(point{0, 0, 0}, min, e.matrix);
+  max = min;
+  return true;
+}
+
+DisplayHooks& Display() { return Slot<DisplayHooks>::Get(); }
+DisplayHooks* SetDisplayHooks(DisplayHooks* hooks) { return Slot<DisplayHooks>::Set(hooks); }
+ViewHooks& Views() { return Slot<ViewHooks>::Get(); }
+ViewHooks* SetViewHooks(ViewHooks* hooks) { return Slot<ViewHooks>::Set(hooks); }
+CommandHooks& Commands() { return Slot<CommandHooks>::Get(); }
+CommandHooks* SetCommandHooks(CommandHooks* hooks) { return Slot<CommandHooks>::Set(hooks); }
+ShellHooks& Shell() { return Slot<ShellHooks>::Get(); }
+ShellHooks* SetShellHooks(ShellHooks* hooks) { return Slot<ShellHooks>::Set(hooks); }
+FileHooks& Files() { return Slot<FileHooks>::Get(); }
+FileHooks* SetFileHooks(FileHooks* hooks) { return Slot<FileHooks>::Set(hooks); }
+StyleHooks& Styles() { return Slot<StyleHooks>::Get(); }
+StyleHooks* SetStyleHooks(StyleHooks* hooks) { return Slot<StyleHooks>::Set(hooks); }
+TextHooks& Text() { return Slot<TextHooks>::Get(); }
+TextHooks* SetTextHooks(TextHooks* hooks) { return Slot<TextHooks>::Set(hooks); }
+LayerSymbolHooks& LayerSymbolWindows() { return Slot<LayerSymbolHooks>::Get(); }
+LayerSymbolHooks* SetLayerSymbolHooks(LayerSymbolHooks* hooks) { return Slot<LayerSymbolHooks>::Set(hooks); }
+PlotHooks& Plotting() { return Slot<PlotHooks>::Get(); }
+PlotHooks* SetPlotHooks(PlotHooks* hooks) { return Slot<PlotHooks>::Set(hooks); }
+MacroHooks& Macros() { return Slot<MacroHooks>::Get(); }
+MacroHooks* SetMacroHooks(MacroHooks* hooks) { return Slot<MacroHooks>::Set(hooks); }
+
+void ResetUpcalls() {
+  SetDisplayHooks(nullptr);
+  SetViewHooks(nullptr);
+  SetCommandHooks(nullptr);
+  SetShellHooks(nullptr);
+  SetFileHooks(nullptr);
+  SetStyleHooks(nullptr);
+  SetTextHooks(nullptr);
+  SetLayerSymbolHooks(nullptr);
+  SetPlotHooks(nullptr);
+  SetMacroHooks(nullptr);
+}
+
+}  // namespace krvn

@@ -1,0 +1,254 @@
+// Every call the drawing store makes up into the subsystems built on top of
+// it: the display, the 3D views, the command loop, the shell and its
+// drawing windows, drawing files and external references, styles and
+// colours, text objects and fonts, the layer and symbol windows, plotting
+// and macros. Code of the store calls down and sideways directly; only what
+// lives above it goes through here.
+//
+// One interface per implementing subsystem. Each function's default does
+// nothing and answers as the program does while that subsystem is absent
+// (no window, no command running, nothing shown), so the store works on its
+// own in tests and tools. The subsystem installs its implementation once at
+// start-up (tests install theirs in their fixture); installers do not own
+// what they install, nullptr puts the do-nothing one back, and each returns
+// the one it replaced. The global reset puts every do-nothing one back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/lgl_addr.h"
+#include "core/point.h"
+#include "database/address_space.h"
+#include "database/entity_record.h"
+
+namespace krvn {
+
+// ---- display list and entity drawing ---------------------------------------------------------
+
+// The active drawing window's display list, entity visibility, picking and
+// the busy cursor.
+class DisplayHooks {
+ public:
+  virtual ~DisplayHooks() = default;
+
+  // Removes the entity's entry from the display list, erasing its image
+  // first when asked; true when the entity was listed.
+  virtual bool DlEntDrop(lgl_addr /*addr*/, bool /*eraseFirst*/) { return false; }
+  // Whether an entity is visible in the current view (its layer's display
+  // flag among others).
+  virtual bool EntVisCheck(const EntRecord& /*e*/) { return true; }
+  // Draws (mode 1) or erases (mode 0) one entity.
+  virtual void EntDrawDl(const EntRecord& /*e*/, int /*mode*/, bool /*displayList*/) {}
+  // A layer was switched on or off: what it shows must be redrawn.
+  virtual void LayerVisibilityChanged(lgl_addr /*layer*/, bool /*on*/) {}
+  virtual void ShowBusyCursor(bool /*on*/) {}
+  // True while no busy cursor is shown.
+  virtual bool IsDefaultCursor() { return true; }
+  // The entity as drawn lies inside (or, crossing, touches) the box given in
+  // view coordinates, corners in order. Without a display no entity does.
+  virtual bool EntInBox(const EntRecord& /*e*/, const point& /*min*/, const point& /*max*/, bool /*crossing*/) {
+    return false;
+  }
+  // The same for a fence polygon of n points with its extents.
+  virtual bool EntInFence(const EntRecord& /*e*/, const point* /*pts*/, int32_t /*n*/, bool /*crossing*/,
+                          const point& /*min*/, const point& /*max*/) {
+    return false;
+  }
+  // Regenerates the whole drawing.
+  virtual void RegenAll() {}
+  // Redraws, rebuilding the object entities' caches.
+  virtual void RedrawSmart() {}
+};
+DisplayHooks& Display();
+DisplayHooks* SetDisplayHooks(DisplayHooks* hooks);
+
+// ---- 3D views ---------------------------------------------------------------------------------
+
+class ViewHooks {
+ public:
+  virtual ~ViewHooks() = default;
+
+  // Rebuilds the display transformation from the current view.
+  virtual void ViewSetup() {}
+  // Whether zooming in a perspective view is allowed.
+  virtual bool PerspectiveZoomAllowed() { return true; }
+  // A saved view was written or deleted (the views linked to it follow).
+  virtual void ViewWritten(const std::string& /*viewName*/) {}
+  virtual void ViewDeleted(const std::string& /*viewName*/, bool /*flag*/) {}
+};
+ViewHooks& Views();
+ViewHooks* SetViewHooks(ViewHooks* hooks);
+
+// ---- the command loop -------------------------------------------------------------------------
+
+class CommandHooks {
+ public:
+  virtual ~CommandHooks() = default;
+
+  // The rubber-band drag state reports a drag in progress.
+  virtual bool DragInProgress() { return false; }
+  // The current menu-level caption (the text last shown by wrtlvl).
+  virtual std::string LevelCaption() { return {}; }
+};
+CommandHooks& Commands();
+CommandHooks* SetCommandHooks(CommandHooks* hooks);
+
+// ---- the shell: main window and drawing windows -------------------------------------------------
+
+class ShellHooks {
+ public:
+  virtual ~ShellHooks() = default;
+
+  // The drawing changed (the total layout redraw flags), without recording.
+  virtual void SetDrawingChanged(int32_t /*flags*/) {}
+  // Busy cursor and time tracker around an undo or redo.
+  virtual void Busy(bool /*on*/) {}
+  // The drawing window's time tracker around a long walk.
+  virtual void TrackerStart() {}
+  virtual void TrackerStop() {}
+  // The active drawing window's repair switch (set by the drawing audit).
+  virtual bool RepairSwitch() { return false; }
+  // Entry index of the drawing window's object list; false past its end.
+  virtual bool WindowObjectAt(int32_t /*index*/, lgl_addr& /*addr*/) { return false; }
+  // The drawing window's object list forgets the address.
+  virtual void WindowObjectRemove(lgl_addr /*addr*/) {}
+  // The active drawing window's folder (with trailing backslash) and whether
+  // it was opened as a packed drawing whose support files lie beside it;
+  // false when there is no active drawing window.
+  virtual bool DrawingFolder(std::string& /*folder*/, bool& /*packed*/) { return false; }
+  // Redraws and refreshes the main window.
+  virtual void RedrawMain() {}
+  // Refreshes the view-scale readout.
+  virtual void ScaleReadout() {}
+  // The drawing's extents as the window zooms to them; false for none.
+  virtual bool DrawingExtents(point& /*min*/, point& /*max*/) { return false; }
+  virtual void ZoomWindow(point /*min*/, point /*max*/) {}
+  // The view lists of the user interface changed.
+  virtual void ViewListsChanged() {}
+};
+ShellHooks& Shell();
+ShellHooks* SetShellHooks(ShellHooks* hooks);
+
+// ---- drawing files and external references ------------------------------------------------------
+
+// Visits the attribute chain (its space and first attribute) of an
+// external-reference instance.
+using SelfXRefVisitor = std::function<void(TKVAddrSpace* space, lgl_addr atrFirst)>;
+
+class FileHooks {
+ public:
+  virtual ~FileHooks() = default;
+
+  // Whether the drawing an external-reference instance refers to is loaded.
+  virtual bool XrefLoaded(const EntRecord& /*e*/) { return false; }
+  // Releases the address space of the drawing the instance refers to.
+  virtual void XrefReleaseSpace(EntRecord& /*e*/) {}
+  // The extents of an external-reference instance. Without the references
+  // loaded it is the image of the origin under the instance's own matrix.
+  virtual bool XrefExtent(const EntRecord& e, point& min, point& max);
+  // A view named viewName was shown: the references follow it.
+  virtual void XrefViewRestore(const std::string& /*viewName*/) {}
+  virtual void XrefSymRefresh(const std::string& /*viewName*/) {}
+  // Visits every external-reference instance of the active drawing that
+  // refers to the drawing itself.
+  virtual void ForEachSelfXRef(const SelfXRefVisitor& /*visit*/) {}
+};
+FileHooks& Files();
+FileHooks* SetFileHooks(FileHooks* hooks);
+
+// ---- line types, hatching, fills and colours ------------------------------------------------------
+
+class StyleHooks {
+ public:
+  virtual ~StyleHooks() = default;
+
+  // The pattern name of the entity's hatch definition; false when it has none.
+  virtual bool HatchName(const EntRecord& /*e*/, std::string& /*name*/) { return false; }
+  // Whether the entity carries an image fill.
+  virtual bool HasImageFill(const EntRecord& /*e*/) { return false; }
+  // The palette entry that replaces a damaged colour of a TrueType fill
+  // record: the entry nearest to the inverse of the drawing background.
+  // Without the colour services a damaged colour becomes -1, the entity's
+  // own colour.
+  virtual int32_t TTFReplacementColour() { return -1; }
+  // The per-drawing style lists and line-type table in the space record are
+  // set up with the space and released when it closes.
+  virtual void SpaceSetUp(TKVAddrSpace& /*space*/) {}
+  virtual void SpaceReleased(TKVAddrSpace& /*space*/) {}
+};
+StyleHooks& Styles();
+StyleHooks* SetStyleHooks(StyleHooks* hooks);
+
+// ---- text objects and fonts ------------------------------------------------------------------------
+
+class TextHooks {
+ public:
+  virtual ~TextHooks() = default;
+
+  // A plain or rich text object's text, font and (plain text) size; false
+  // when it cannot be had (the object's text is then not searched).
+  virtual bool ObjectText(const EntRecord& /*e*/, std::string& /*text*/, std::string& /*fontName*/,
+                          uint8_t& /*fontKind*/, double& /*size*/) {
+    return false;
+  }
+  // Start-up steps before the default font is loaded.
+  virtual void BuildFontNameLists() {}
+  virtual void ConvertChrFonts() {}
+  // The enumerated height and width of an installed TrueType family; false
+  // when the family is not installed.
+  virtual bool TrueTypeMetrics(std::string_view /*family*/, int32_t& /*height*/, int32_t& /*width*/) {
+    return false;
+  }
+};
+TextHooks& Text();
+TextHooks* SetTextHooks(TextHooks* hooks);
+
+// ---- layer and symbol windows -----------------------------------------------------------------------
+
+class LayerSymbolHooks {
+ public:
+  virtual ~LayerSymbolHooks() = default;
+
+  // Refreshes the layer manager window when it exists and is shown.
+  virtual void RefreshLayerManager() {}
+  // Reloads the layer manager when it runs kept open and is visible.
+  virtual void ReloadKeptOpenLayerManager() {}
+  virtual void SymbolBrowserRefresh() {}
+};
+LayerSymbolHooks& LayerSymbolWindows();
+LayerSymbolHooks* SetLayerSymbolHooks(LayerSymbolHooks* hooks);
+
+// ---- printing and plotting ---------------------------------------------------------------------------
+
+class PlotHooks {
+ public:
+  virtual ~PlotHooks() = default;
+
+  // A plotting run started by a macro is active.
+  virtual bool MacroPlotRunning() { return false; }
+  // The plot scale becomes entry index.
+  virtual void SetPlotScale(int32_t /*index*/) {}
+};
+PlotHooks& Plotting();
+PlotHooks* SetPlotHooks(PlotHooks* hooks);
+
+// ---- macros ------------------------------------------------------------------------------------------
+
+class MacroHooks {
+ public:
+  virtual ~MacroHooks() = default;
+
+  virtual bool MacroRunning() { return false; }
+  // The running macro's file name.
+  virtual std::string MacroFileName() { return {}; }
+};
+MacroHooks& Macros();
+MacroHooks* SetMacroHooks(MacroHooks* hooks);
+
+// Every do-nothing interface back in force (the global reset calls it).
+void ResetUpcalls();
+
+}  // namespace krvn
