@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/folders.h"
+#include "core/global_state.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
@@ -19,6 +20,8 @@ std::string Native(const std::string& programPath) { return krvn::platform::ToNa
 
 int main(int /*argc*/, char** /*argv*/) {
   using namespace krvn;
+  // The session starts from the state every reset leaves, as a test case does.
+  ResetGlobalState();
   try {
     std::string missing;
     if (!CheckSupportFiles(missing)) {

@@ -18,6 +18,7 @@
 #include "database/address_space.h"
 #include "database/layers.h"
 #include "database/settings_defaults.h"
+#include "database/views.h"
 #include "text/single/default_fonts.h"
 
 namespace krvn {
@@ -34,16 +35,6 @@ constexpr const char* kArticleFilePrefix = "KRVN";
 constexpr int32_t kMsgDefaultWallStyle = 4734;
 constexpr int32_t kMsgDefaultDoorStyle = 4735;
 constexpr int32_t kMsgDefaultWindowStyle = 4736;
-
-// Installed once by the saved views; kept across resets.
-struct Hooks {
-  ViewSlotMaker viewSlotMaker = nullptr;
-};
-
-Hooks& InstalledHooks() {
-  static Hooks hooks;
-  return hooks;
-}
 
 // ---- Support lists -----------------------------------------------------------
 
@@ -241,12 +232,6 @@ void ObjEntDefaultsInit(ObjEntDefaultsRecord& rec, SavevarRecord& savevar, int32
   rec.lastOption = 1;
 }
 
-ViewSlotMaker SetViewSlotMaker(ViewSlotMaker maker) {
-  const ViewSlotMaker previous = InstalledHooks().viewSlotMaker;
-  InstalledHooks().viewSlotMaker = maker;
-  return previous;
-}
-
 bool SvInitDefaults() {
   SvApplyDefaults(Sv, Savevar);
   Savevar.Set<uint8_t>(541, 1);
@@ -256,20 +241,15 @@ bool SvInitDefaults() {
   SetSvFifthView(NilAddr());
 
   bool made = true;
-  if (const ViewSlotMaker make = InstalledHooks().viewSlotMaker) {
-    // Each slot is the view of its own view mode.
-    for (int32_t mode = 0; mode <= 3 && made; ++mode) {
-      SetSvViewMode(mode);
-      lgl_addr addr = NilAddr();
-      made = make(addr);
-      if (made) SetSvViewSlotAddr(mode, addr);
-    }
-    SetSvViewMode(0);
-    if (made) {
-      lgl_addr fifth = NilAddr();
-      if (make(fifth)) SetSvFifthView(fifth);
-    }
+  ViewRecord v;
+  // Each slot is the view of its own view mode.
+  for (int32_t mode = 0; mode <= 3 && made; ++mode) {
+    SetSvViewMode(mode);
+    made = view_newslot(v);
+    if (made) SetSvViewSlotAddr(mode, v.addr);
   }
+  SetSvViewMode(0);
+  if (made && view_newslot(v)) SetSvFifthView(v.addr);
   SetSvViewMode(0);
   return made;
 }

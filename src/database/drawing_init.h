@@ -18,13 +18,6 @@ void ObjEntDefaultsInit(ObjEntDefaultsRecord& rec, SavevarRecord& savevar, int32
 // The Sv defaults and the view slots; false when a view slot cannot be made.
 bool SvInitDefaults();
 
-// Makes one standalone view record from the current view state and gives its
-// address; false when it cannot be allocated. The saved views install theirs;
-// while none is installed a new drawing's view slots stay nil. Returns the
-// maker it replaces.
-using ViewSlotMaker = bool (*)(lgl_addr& addr);
-ViewSlotMaker SetViewSlotMaker(ViewSlotMaker maker);
-
 // Support-file loaders; false when the file cannot be opened or closed (the
 // open failure is shown on the error line). The file name is message msgNo in
 // the defaults folder.

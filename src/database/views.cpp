@@ -253,22 +253,6 @@ bool AddToLayerList(TKVAddrSpace* space, ViewRecord& v, lgl_addr layer) {
   return ok;
 }
 
-bool MakeSlot(lgl_addr& addr) {
-  ViewRecord v;
-  if (!view_newslot(v)) return false;
-  addr = v.addr;
-  return true;
-}
-
-// A new drawing makes its view slots through the saved views.
-struct SlotMakerInstaller {
-  SlotMakerInstaller() {
-    ResetViews();
-    view_installslotmaker();
-  }
-};
-const SlotMakerInstaller kInstaller;
-
 }  // namespace
 
 // ---- Names ---------------------------------------------------------------------------------
@@ -961,7 +945,6 @@ bool view_newslot(ViewRecord& v) {
   return view_update(v, false);
 }
 
-void view_installslotmaker() { SetViewSlotMaker(&MakeSlot); }
 
 // ---- The previous view ---------------------------------------------------------------------------
 

@@ -233,9 +233,6 @@ void view_display(const ViewRecord& v, bool setLayers, bool redraw);
 // A standalone view of the current state (the view slots); false when its
 // blocks cannot be had.
 bool view_newslot(ViewRecord& v);
-// Installs view_newslot as the maker of a new drawing's view slots. Runs once
-// at start-up; tests that replaced the maker call it again.
-void view_installslotmaker();
 
 void view_savelast();
 void view_swaplast();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
+#include "database/blocks.h"
 #include "database/viewer_defaults.h"
+#include "database/views.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
@@ -52,7 +55,6 @@ class DrawingStateTest : public test::KrvnTest {
   }
 
   void TearDown() override {
-    SetViewSlotMaker(nullptr);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     test::KrvnTest::TearDown();
@@ -448,40 +450,63 @@ TEST_F(DrawingStateTest, PdfImageSettingsFromTheIni) {
 
 // ---- View slots ------------------------------------------------------------------------
 
-struct SlotMaker {
-  static inline std::vector<int32_t> modes;
-  static inline int failAt = 0;  // call number that fails, 0 for none
-  static bool Make(lgl_addr& addr) {
-    modes.push_back(SvViewMode());
-    if (static_cast<int>(modes.size()) == failAt) return false;
-    addr = Addr(7, 64 * static_cast<int32_t>(modes.size()));
-    return true;
+// The view records a new drawing's slots name, read back from the drawing.
+std::vector<ViewRecord> ReadSlots() {
+  std::vector<ViewRecord> out;
+  for (int32_t mode = 0; mode <= 3; ++mode) {
+    ViewRecord v;
+    if (!IsNil(SvViewSlotAddr(mode)) && view_get(v, SvViewSlotAddr(mode))) out.push_back(v);
   }
-};
+  return out;
+}
 
 TEST_F(DrawingStateTest, ViewSlotsOnePerViewModeAndAFifth) {
   installLists();
-  SlotMaker::modes.clear();
-  SlotMaker::failAt = 0;
-  SetViewSlotMaker(&SlotMaker::Make);
   Sv.Set<int32_t>(2, 3);
   ASSERT_EQ(InitDrawingState(true), 0);
-  EXPECT_EQ(SlotMaker::modes, (std::vector<int32_t>{0, 1, 2, 3, 0}));
-  for (int32_t mode = 0; mode <= 3; ++mode) EXPECT_EQ(SvViewSlotAddr(mode).offset, 64 * (mode + 1));
-  EXPECT_EQ(SvFifthView().offset, 320);
+  const std::vector<ViewRecord> slots = ReadSlots();
+  ASSERT_EQ(slots.size(), 4u);
+  for (int32_t mode = 0; mode <= 3; ++mode) {
+    const ViewRecord& v = slots[static_cast<size_t>(mode)];
+    EXPECT_EQ(v.mode, mode);
+    EXPECT_EQ(v.addrSpace, AddrSpaceIdOf(&space));
+  }
+  ViewRecord fifth;
+  ASSERT_TRUE(view_get(fifth, SvFifthView()));
+  EXPECT_EQ(fifth.mode, 0);
+  std::set<std::pair<int32_t, int32_t>> distinct{{SvFifthView().page, SvFifthView().offset}};
+  for (int32_t mode = 0; mode <= 3; ++mode) distinct.insert({SvViewSlotAddr(mode).page, SvViewSlotAddr(mode).offset});
+  EXPECT_EQ(distinct.size(), 5u);
   EXPECT_EQ(SvViewMode(), 0);
 }
 
+// A drawing whose store cannot grow: one page frame, and the backing store
+// gone, so that a block past the first page can never be had.
 TEST_F(DrawingStateTest, ViewSlotThatCannotBeMadeGivesSixWithTheOtherDefaultsSet) {
   installLists();
-  SlotMaker::modes.clear();
-  SlotMaker::failAt = 3;
-  SetViewSlotMaker(&SlotMaker::Make);
+  addrSpcClose(&space, false, false);
+  SetPageFramesPerSpace(1);
+  // First, where the slots fall when the drawing can grow.
+  ASSERT_TRUE(addrSpcCreate("drawing", &space, &stream));
+  SetActiveAddrSpace(&space);
+  ASSERT_EQ(InitDrawingState(true), 0);
+  const int32_t usedBefore = space.usedTotal - 5 * kViewBlocks;  // blocks taken before the slots
+  addrSpcClose(&space, false, false);
+
+  // Then the same with room left on the first page for two slots only.
+  ASSERT_TRUE(addrSpcCreate("drawing", &space, &stream));
+  SetActiveAddrSpace(&space);
+  lgl_addr filler = NilAddr();
+  const int32_t room = kSlotsPerPage - usedBefore - 2 * kViewBlocks;
+  ASSERT_GT(room, 0);
+  ASSERT_TRUE(blk_alloc(&space, filler, room, true));
+  space.stream = nullptr;
   for (int32_t mode = 0; mode <= 3; ++mode) SetSvViewSlotAddr(mode, Addr(9, 64));
   SetSvFifthView(Addr(9, 64));
   EXPECT_EQ(InitDrawingState(true), 6);
-  EXPECT_EQ(SlotMaker::modes.size(), 3u);
-  EXPECT_EQ(SvViewSlotAddr(1).offset, 128);
+  space.stream = &stream;
+  EXPECT_FALSE(IsNil(SvViewSlotAddr(0)));
+  EXPECT_FALSE(IsNil(SvViewSlotAddr(1)));
   EXPECT_TRUE(IsNil(SvViewSlotAddr(2)));  // never an address of another drawing
   EXPECT_TRUE(IsNil(SvViewSlotAddr(3)));
   EXPECT_TRUE(IsNil(SvFifthView()));
@@ -492,14 +517,15 @@ TEST_F(DrawingStateTest, ViewSlotThatCannotBeMadeGivesSixWithTheOtherDefaultsSet
   EXPECT_EQ(ObjEntDefaults.lastOption, 1);
 }
 
-TEST_F(DrawingStateTest, WithoutSavedViewsTheSlotsAreNil) {
-  SetViewSlotMaker(nullptr);
+// Whatever slots the drawing held before, a new drawing's slots are its own.
+TEST_F(DrawingStateTest, ViewSlotsNeverKeepTheAddressesOfTheDrawingBefore) {
   installLists();
   for (int32_t mode = 0; mode <= 3; ++mode) SetSvViewSlotAddr(mode, Addr(9, 64));
   SetSvFifthView(Addr(9, 64));
   ASSERT_EQ(InitDrawingState(true), 0);
-  for (int32_t mode = 0; mode <= 3; ++mode) EXPECT_TRUE(IsNil(SvViewSlotAddr(mode)));
-  EXPECT_TRUE(IsNil(SvFifthView()));
+  for (int32_t mode = 0; mode <= 3; ++mode) EXPECT_NE(SvViewSlotAddr(mode).page, 9);
+  EXPECT_NE(SvFifthView().page, 9);
+  EXPECT_EQ(ReadSlots().size(), 4u);
 }
 
 // ---- Small records --------------------------------------------------------------------------

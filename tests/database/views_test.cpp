@@ -97,8 +97,6 @@ class ViewsTest : public test::KrvnTest {
     setMessages({{275, "View "}, {5251, "Too long"}, {5252, "No name"}, {5253, "Bad character"}});
     ASSERT_TRUE(addrSpcCreate("views", &space, &stream));
     SetActiveAddrSpace(&space);
-    previousMaker = SetViewSlotMaker(nullptr);
-    view_installslotmaker();
     Calls::log.clear();
     Calls::hasExtents = false;
     Calls::plotScale = -1;
@@ -110,7 +108,6 @@ class ViewsTest : public test::KrvnTest {
 
   void TearDown() override {
     ResetUpcalls();
-    SetViewSlotMaker(previousMaker);
     SetActiveAddrSpace(nullptr);
     addrSpcClose(&space, false, false);
     test::KrvnTest::TearDown();
@@ -161,7 +158,6 @@ class ViewsTest : public test::KrvnTest {
 
   TKVMemoryStream stream;
   TKVAddrSpace space;
-  ViewSlotMaker previousMaker = nullptr;
   ViewsHooks views;
   ViewsDisplay display;
   ViewsPlotting plotting;
