@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
+#include "dialogs/undo_history_window.h"
 #include "platform/paths.h"
 #include "shell/startup_check.h"
 #include "text/single/default_fonts.h"
@@ -22,6 +23,7 @@ int main(int /*argc*/, char** /*argv*/) {
   using namespace krvn;
   // The session starts from the state every reset leaves, as a test case does.
   ResetGlobalState();
+  InstallDialogHooks();
   try {
     std::string missing;
     if (!CheckSupportFiles(missing)) {

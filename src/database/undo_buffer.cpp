@@ -23,11 +23,9 @@ namespace krvn {
 namespace {
 
 struct ModuleState {
-  UndoCaptionSink* captionSink = nullptr;
   UndoItemsState shown;
   std::string baseUndo;
   std::string baseRedo;
-  UndoHistorySink* history = nullptr;
   TKVUndoBuf* current = nullptr;  // set by a drawing window
   // The buffers of spaces that have no window, by space handle.
   std::map<AddrSpaceId, std::unique_ptr<TKVUndoBuf>> spaceBuffers;
@@ -42,11 +40,9 @@ const GlobalResetRegistration kReset([] {
   ModuleState& m = M();
   m.current = nullptr;
   m.spaceBuffers.clear();
-  m.captionSink = nullptr;
   m.shown = UndoItemsState{};
   m.baseUndo.clear();
   m.baseRedo.clear();
-  m.history = nullptr;
 });
 
 const std::string& BaseUndo() {
@@ -57,6 +53,9 @@ const std::string& BaseRedo() {
   if (M().baseRedo.empty()) M().baseRedo = msg_get(2979);
   return M().baseRedo;
 }
+
+// The history window's list while the window exists.
+UndoHistorySink* History() { return Dialogs().UndoHistoryList(); }
 
 bool MacroRunning() { return Macros().MacroRunning(); }
 
@@ -71,14 +70,11 @@ bool OfferTo(TKVUndoBuf& buf, std::unique_ptr<TKVUndoRecBase> rec) { return buf.
 
 // ---- module-wide ----
 
-void SetUndoCaptionSink(UndoCaptionSink* sink) { M().captionSink = sink; }
 const UndoItemsState& UndoItemsShown() { return M().shown; }
 void SetUndoBaseCaptions(const std::string& undoCaption, const std::string& redoCaption) {
   M().baseUndo = undoCaption;
   M().baseRedo = redoCaption;
 }
-void SetUndoHistorySink(UndoHistorySink* sink) { M().history = sink; }
-UndoHistorySink* GetUndoHistorySink() { return M().history; }
 
 void ReleaseSpaceUndoBuffer(TKVAddrSpace& space) {
   if (space.id == 0) return;
@@ -112,7 +108,7 @@ TKVUndoBuf::TKVUndoBuf() {
 
 TKVUndoBuf::~TKVUndoBuf() {
   if (M().current == this) M().current = nullptr;
-  if (M().history && M().history->shownBuffer == this) M().history->shownBuffer = nullptr;
+  if (History() && History()->shownBuffer == this) History()->shownBuffer = nullptr;
   // Emptied without a stop; the records free themselves.
   while (!records.empty()) records.pop_back();
   addrChanges.Clear();
@@ -187,8 +183,8 @@ void TKVUndoBuf::Append(std::unique_ptr<TKVUndoRecBase> rec) {
         if (stop->prevStop != at)
           if (TKVUndoRecStop* first = AsStop(At(stop->prevStop))) first->nextStop = last;
         records[static_cast<size_t>(at)] = std::make_unique<TKVUndoRecPlaceMarker>(this, "--Stop Point Auto-Removed");
-        if (IsCurrent() && M().history && M().history->IsShown())
-          M().history->SetLine(at, std::to_string(at) + ": " + At(at)->Describe());
+        if (IsCurrent() && History() && History()->IsShown())
+          History()->SetLine(at, std::to_string(at) + ": " + At(at)->Describe());
       }
     }
   }
@@ -204,8 +200,8 @@ void TKVUndoBuf::Delete(int32_t i) {
       if (TKVUndoRecStop* before = AsStop(At(stop->prevStop))) before->nextStop = stop->nextStop;
   }
   records.erase(records.begin() + i);
-  if (IsCurrent() && M().history && M().history->IsShown() && i < M().history->LineCount())
-    M().history->RemoveLine(i);
+  if (IsCurrent() && History() && History()->IsShown() && i < History()->LineCount())
+    History()->RemoveLine(i);
   if (position > Count() - 1) position = Count() > 0 ? Count() - 1 : 0;
 }
 
@@ -218,9 +214,9 @@ void TKVUndoBuf::TruncateRedo() {
 
 void TKVUndoBuf::Clear(bool noStop) {
   while (!records.empty()) records.pop_back();
-  if (IsCurrent() && M().history) {
-    M().history->Clear();
-    M().history->shownBuffer = this;
+  if (IsCurrent() && History()) {
+    History()->Clear();
+    History()->shownBuffer = this;
   }
   position = 0;
   lastStop = 0;
@@ -404,16 +400,16 @@ void TKVUndoBuf::UpdateMenus() {
   items = ComputeItems();
   if (!IsCurrent()) return;
   M().shown = items;
-  if (M().captionSink) M().captionSink->ShowUndoItems(items);
+  Shell().ShowUndoItems(items);
 }
 
 void TKVUndoBuf::Refresh() {
   UpdateMenus();
-  if (M().history && M().history->IsShown()) FillHistory();
+  if (History() && History()->IsShown()) FillHistory();
 }
 
 void TKVUndoBuf::FillHistory() {
-  UndoHistorySink* h = M().history;
+  UndoHistorySink* h = History();
   if (!h) return;
   if (h->LineCount() == Count() && h->shownBuffer == this) return;
   h->shownBuffer = this;
@@ -425,7 +421,7 @@ void TKVUndoBuf::FillHistory() {
 
 void TKVUndoBuf::WriteHistoryLine(const TKVUndoRecBase& rec, int32_t i) {
   const bool log = LoggingLevel() == 1 && ActiveDrawingLogs() != nullptr;
-  const bool shown = IsCurrent() && M().history && M().history->IsShown();
+  const bool shown = IsCurrent() && History() && History()->IsShown();
   if (!log && !shown) return;
   const std::string text = rec.Describe();
   if (log) {
@@ -433,13 +429,13 @@ void TKVUndoBuf::WriteHistoryLine(const TKVUndoRecBase& rec, int32_t i) {
     if (line.size() > 255) line.resize(255);
     wrtsesslog(line);
   }
-  if (shown) M().history->SetLine(i, std::to_string(i) + ": " + text);
+  if (shown) History()->SetLine(i, std::to_string(i) + ": " + text);
 }
 
 void TKVUndoBuf::SetPosition(int32_t i) {
   position = i;
-  if (!IsCurrent() || !M().history || !M().history->IsShown()) return;
-  if (i == 0 || i == Count() - 1 || (i < Count() && At(i)->IsStop())) M().history->Select(i);
+  if (!IsCurrent() || !History() || !History()->IsShown()) return;
+  if (i == 0 || i == Count() - 1 || (i < Count() && At(i)->IsStop())) History()->Select(i);
 }
 
 // ---- addresses ----

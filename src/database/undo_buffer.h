@@ -25,53 +25,16 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "database/undo_record_base.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
-// Where the buffer shows the state of the Undo and Redo items (the Edit
-// menu's items and the standard toolbar's two buttons, which show the
-// captions without their "&" marks). The shell installs one; without it the
-// state is only kept (UndoItemsShown).
-struct UndoItemsState {
-  bool undoEnabled = false;
-  std::string undoCaption;
-  bool redoEnabled = false;
-  std::string redoCaption;
-};
-class UndoCaptionSink {
- public:
-  virtual ~UndoCaptionSink() = default;
-  virtual void ShowUndoItems(const UndoItemsState& state) = 0;
-};
-// nullptr: none. Not owned.
-void SetUndoCaptionSink(UndoCaptionSink* sink);
-// What the items show now (the last state written).
+// What the Undo and Redo items show now (the last state the current buffer
+// wrote; the shell shows it through ShellHooks::ShowUndoItems).
 const UndoItemsState& UndoItemsShown();
 // The base captions the item captions start with. Until set, messages 2978
 // (Undo) and 2979 (Redo). The shell sets them from its menu items.
 void SetUndoBaseCaptions(const std::string& undoCaption, const std::string& redoCaption);
-
-// The undo history window's list (one window shared by all buffers; only
-// the current buffer writes into it). Line i belongs to the record at
-// index i.
-class TKVUndoBuf;
-class UndoHistorySink {
- public:
-  virtual ~UndoHistorySink() = default;
-  // Lines are written only while the window is shown.
-  virtual bool IsShown() const = 0;
-  virtual int LineCount() const = 0;
-  virtual void Clear() = 0;
-  // Adds empty lines until line index exists, then sets it.
-  virtual void SetLine(int index, const std::string& text) = 0;
-  virtual void RemoveLine(int index) = 0;
-  virtual void Select(int index) = 0;
-  // The buffer the list was last filled from.
-  const TKVUndoBuf* shownBuffer = nullptr;
-};
-// nullptr: none. Not owned.
-void SetUndoHistorySink(UndoHistorySink* sink);
-UndoHistorySink* GetUndoHistorySink();
 
 class TKVUndoBuf {
  public:

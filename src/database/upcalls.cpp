@@ -57,6 +57,8 @@ PlotHooks& Plotting() { return Slot<PlotHooks>::Get(); }
 PlotHooks* SetPlotHooks(PlotHooks* hooks) { return Slot<PlotHooks>::Set(hooks); }
 MacroHooks& Macros() { return Slot<MacroHooks>::Get(); }
 MacroHooks* SetMacroHooks(MacroHooks* hooks) { return Slot<MacroHooks>::Set(hooks); }
+DialogHooks& Dialogs() { return Slot<DialogHooks>::Get(); }
+DialogHooks* SetDialogHooks(DialogHooks* hooks) { return Slot<DialogHooks>::Set(hooks); }
 
 void ResetUpcalls() {
   SetDisplayHooks(nullptr);
@@ -69,6 +71,7 @@ void ResetUpcalls() {
   SetLayerSymbolHooks(nullptr);
   SetPlotHooks(nullptr);
   SetMacroHooks(nullptr);
+  SetDialogHooks(nullptr);
 }
 
 }  // namespace krvn

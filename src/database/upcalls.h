@@ -96,6 +96,37 @@ class CommandHooks {
 CommandHooks& Commands();
 CommandHooks* SetCommandHooks(CommandHooks* hooks);
 
+// ---- the undo buffer's items and history ----------------------------------------------------
+
+// The state of the Undo and Redo items (the Edit menu's items and the
+// standard toolbar's two buttons, which show the captions without their "&"
+// marks).
+struct UndoItemsState {
+  bool undoEnabled = false;
+  std::string undoCaption;
+  bool redoEnabled = false;
+  std::string redoCaption;
+};
+
+// The undo history window's list (one window shared by all buffers; only
+// the current buffer writes into it). Line i belongs to the record at
+// index i.
+class TKVUndoBuf;
+class UndoHistorySink {
+ public:
+  virtual ~UndoHistorySink() = default;
+  // Lines are written only while the window is shown.
+  virtual bool IsShown() const = 0;
+  virtual int LineCount() const = 0;
+  virtual void Clear() = 0;
+  // Adds empty lines until line index exists, then sets it.
+  virtual void SetLine(int index, const std::string& text) = 0;
+  virtual void RemoveLine(int index) = 0;
+  virtual void Select(int index) = 0;
+  // The buffer the list was last filled from.
+  const TKVUndoBuf* shownBuffer = nullptr;
+};
+
 // ---- the shell: main window and drawing windows -------------------------------------------------
 
 class ShellHooks {
@@ -128,6 +159,9 @@ class ShellHooks {
   virtual void ZoomWindow(point /*min*/, point /*max*/) {}
   // The view lists of the user interface changed.
   virtual void ViewListsChanged() {}
+  // The current undo buffer's items changed; without a shell the state is
+  // only kept (UndoItemsShown).
+  virtual void ShowUndoItems(const UndoItemsState& /*state*/) {}
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);
@@ -247,6 +281,18 @@ class MacroHooks {
 };
 MacroHooks& Macros();
 MacroHooks* SetMacroHooks(MacroHooks* hooks);
+
+// ---- windows and dialogs ------------------------------------------------------------------------
+
+class DialogHooks {
+ public:
+  virtual ~DialogHooks() = default;
+
+  // The undo history window's list while the window exists, else nullptr.
+  virtual UndoHistorySink* UndoHistoryList() { return nullptr; }
+};
+DialogHooks& Dialogs();
+DialogHooks* SetDialogHooks(DialogHooks* hooks);
 
 // Every do-nothing interface back in force (the global reset calls it).
 void ResetUpcalls();

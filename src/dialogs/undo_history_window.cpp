@@ -39,9 +39,22 @@ void RunMenu(int32_t menuNumber) {
     RunDirectly(menuNumber);
 }
 
+// The one history window while it exists.
+TfUndoHistory* gHistoryWindow = nullptr;
+
+class WindowDialogHooks : public DialogHooks {
+ public:
+  UndoHistorySink* UndoHistoryList() override { return gHistoryWindow; }
+};
+
 }  // namespace
 
 void SetUndoMenuCommandRunner(UndoMenuCommandRunner runner) { Runner() = runner; }
+
+void InstallDialogHooks() {
+  static WindowDialogHooks hooks;
+  SetDialogHooks(&hooks);
+}
 
 TfUndoHistory::TfUndoHistory(TfUndoAddressChanges* addressChanges, QWidget* parent)
     : QDialog(parent), addressChanges_(addressChanges) {
@@ -101,11 +114,11 @@ TfUndoHistory::TfUndoHistory(TfUndoAddressChanges* addressChanges, QWidget* pare
   connect(ClearBufferButton, &QPushButton::clicked, this, &TfUndoHistory::ClearBufferButtonClick);
 
   shownBuffer = nullptr;
-  SetUndoHistorySink(this);
+  gHistoryWindow = this;
 }
 
 TfUndoHistory::~TfUndoHistory() {
-  if (GetUndoHistorySink() == this) SetUndoHistorySink(nullptr);
+  if (gHistoryWindow == this) gHistoryWindow = nullptr;
 }
 
 bool TfUndoHistory::IsShown() const { return isVisible(); }

@@ -29,6 +29,10 @@ using UndoMenuCommandRunner = void (*)(int32_t menuNumber);
 // nullptr puts the direct runner back.
 void SetUndoMenuCommandRunner(UndoMenuCommandRunner runner);
 
+// The dialogs' answers to the drawing store: the history list is the live
+// history window's. Installed once at start-up.
+void InstallDialogHooks();
+
 class TfUndoHistory : public QDialog, public UndoHistorySink {
   Q_OBJECT
 

@@ -276,6 +276,7 @@ TEST_F(UpcallsTest, EveryInterfaceIsInstalledOnceAndResetToDoNothing) {
   ExpectInstalledAndReset(&LayerSymbolWindows, &SetLayerSymbolHooks, "layer and symbol windows");
   ExpectInstalledAndReset(&Plotting, &SetPlotHooks, "plotting");
   ExpectInstalledAndReset(&Macros, &SetMacroHooks, "macros");
+  ExpectInstalledAndReset(&Dialogs, &SetDialogHooks, "dialogs");
 }
 
 // The do-nothing forms answer as the program does with no window, no
@@ -303,6 +304,7 @@ TEST_F(UpcallsTest, DoNothingAnswersAreThoseOfAnEmptyProgram) {
   EXPECT_EQ(Styles().TTFReplacementColour(), -1);
   EXPECT_FALSE(Plotting().MacroPlotRunning());
   EXPECT_FALSE(Macros().MacroRunning());
+  EXPECT_EQ(Dialogs().UndoHistoryList(), nullptr);
 }
 
 }  // namespace

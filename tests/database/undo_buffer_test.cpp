@@ -35,7 +35,7 @@ class Probe : public TKVUndoRecBase {
   bool mark;
 };
 
-class CaptionRecorder : public UndoCaptionSink {
+class CaptionRecorder : public ShellHooks {
  public:
   void ShowUndoItems(const UndoItemsState& s) override { states.push_back(s); }
   std::vector<UndoItemsState> states;
@@ -58,6 +58,14 @@ class HistoryLines : public UndoHistorySink {
   int selected = -1;
 };
 
+// The dialogs' side: the history list of a window that exists.
+class HistoryWindow : public DialogHooks {
+ public:
+  explicit HistoryWindow(UndoHistorySink* list) : list(list) {}
+  UndoHistorySink* UndoHistoryList() override { return list; }
+  UndoHistorySink* list;
+};
+
 class UndoBufferTest : public test::KrvnTest {
  protected:
   void SetUp() override {
@@ -65,10 +73,10 @@ class UndoBufferTest : public test::KrvnTest {
     buf = std::make_unique<TKVUndoBuf>();
     SetCurrentUndoBuf(buf.get());
     SetUndoBaseCaptions("&Undo", "&Redo");
-    SetUndoCaptionSink(&captions);
+    SetShellHooks(&captions);
   }
   void TearDown() override {
-    SetUndoCaptionSink(nullptr);
+    ResetUpcalls();
     SetCurrentUndoBuf(nullptr);
     buf.reset();
     KrvnTest::TearDown();
@@ -404,7 +412,8 @@ TEST_F(UndoBufferTest, ADrawingWithoutAWindowHasABufferOfItsOwn) {
 
 TEST_F(UndoBufferTest, TheHistoryListFollowsTheBufferWhileItIsShown) {
   HistoryLines history;
-  SetUndoHistorySink(&history);
+  HistoryWindow window(&history);
+  SetDialogHooks(&window);
   buf->AddStop();
   EXPECT_TRUE(Offer("a"));
   EXPECT_TRUE(history.lines.empty());  // hidden: no lines written
@@ -425,7 +434,7 @@ TEST_F(UndoBufferTest, TheHistoryListFollowsTheBufferWhileItIsShown) {
 
   buf->Reset();
   EXPECT_EQ(history.lines, (std::vector<std::string>{"0: --------Stop---------- ()"}));
-  SetUndoHistorySink(nullptr);
+  SetDialogHooks(nullptr);
 }
 
 TEST_F(UndoBufferTest, AMacroRunAsATransactionIsOneStepNamedAfterTheMacro) {

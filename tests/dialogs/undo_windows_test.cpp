@@ -52,6 +52,7 @@ class UndoWindowsTest : public test::KrvnTest {
  protected:
   void SetUp() override {
     KrvnTest::SetUp();
+    InstallDialogHooks();
     EnsureApplication();
     g_applied = &applied;
     g_commands = &commands;
@@ -214,9 +215,9 @@ TEST_F(UndoWindowsTest, ActivatingAnotherDrawingRefillsTheList) {
 
 TEST_F(UndoWindowsTest, DestroyedWindowIsNoLongerWrittenTo) {
   hist->show();
-  EXPECT_EQ(GetUndoHistorySink(), hist.get());
+  EXPECT_EQ(Dialogs().UndoHistoryList(), hist.get());
   hist.reset();
-  EXPECT_EQ(GetUndoHistorySink(), nullptr);
+  EXPECT_EQ(Dialogs().UndoHistoryList(), nullptr);
   Step("AFTER", {"a"});  // must not reach the freed list
   EXPECT_EQ(buf->Count(), 3);
 }
