@@ -10,24 +10,13 @@
 #include "core/drawing_state.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class AttributesTest : public test::KrvnTest {
+class AttributesTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("atrtest", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
-
   // A header attribute of the type, named and filled by fill; its address.
   lgl_addr AddHeader(int32_t type, const std::string& name, const std::function<void(AtrRecord&)>& fill = {}) {
     AtrRecord r;
@@ -37,7 +26,6 @@ class AttributesTest : public test::KrvnTest {
     EXPECT_TRUE(atr_link2sys(r));
     return r.addr;
   }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   lgl_addr Link(lgl_addr a) {
     lgl_addr l;
     std::memcpy(&l, Block(a), sizeof l);
@@ -52,9 +40,6 @@ class AttributesTest : public test::KrvnTest {
     }
     return names;
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 // Every value type written into a memory-stream space and read back, with

@@ -5,24 +5,15 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
 using platform::Panel;
 
-class BlocksTest : public test::KrvnTest {
+class BlocksTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    test::KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("b", &space, &ms));
-  }
-  void TearDown() override {
-    addrSpcClose(&space, false, false);
-    test::KrvnTest::TearDown();
-  }
-
   lgl_addr linkOf(lgl_addr a) {
     lgl_addr l;
     std::memcpy(&l, addrSpcPtr(&space, a, false), 8);
@@ -48,9 +39,6 @@ class BlocksTest : public test::KrvnTest {
     }
     return 0;
   }
-
-  TKVMemoryStream ms;
-  TKVAddrSpace space;
 };
 
 TEST_F(BlocksTest, AllocPutsNewBlocksInFrontInReverseOrder) {
@@ -296,7 +284,7 @@ TEST_F(BlocksTest, FailedAllocationLeavesTheChainAsItWas) {
   // gone neither can be written.
   addrSpcClose(&space, false, false);
   SetPageFramesPerSpace(1);
-  ASSERT_TRUE(addrSpcCreate("b", &space, &ms));
+  ASSERT_TRUE(addrSpcCreate("b", &space, &stream));
   lgl_addr head;
   ASSERT_TRUE(blk_alloc(&space, head, 126, true));  // one slot of page 0 left
   const lgl_addr before = head;
@@ -306,7 +294,7 @@ TEST_F(BlocksTest, FailedAllocationLeavesTheChainAsItWas) {
   EXPECT_TRUE(eq_lgl_addr(head, before));
   EXPECT_EQ(space.usedTotal, used);  // the one block it got is given back
   EXPECT_EQ(sink.numbers(Panel::Error), std::vector<int>{kMsgNoBlock});
-  space.stream = &ms;
+  space.stream = &stream;
   EXPECT_EQ(blk_count(&space, head), 126);
   ASSERT_TRUE(blk_alloc(&space, head, 3, false));
   EXPECT_EQ(blk_count(&space, head), 129);

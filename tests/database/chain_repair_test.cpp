@@ -8,24 +8,17 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class ChainRepairTest : public test::KrvnTest {
+class ChainRepairTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("repairtest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     for (LyrRecord& l : layers) ASSERT_EQ(lyr_new(l), 0);
     SetSavevarCurrentLayer(layers[0].addr);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
 
   std::vector<lgl_addr> AddLines(lgl_addr layer, int n) {
@@ -43,13 +36,8 @@ class ChainRepairTest : public test::KrvnTest {
   void PokeLink(lgl_addr entity, size_t at, lgl_addr value) {
     std::memcpy(addrSpcPtr(&space, entity, true) + at, &value, sizeof value);
   }
-  LyrRecord Layer(lgl_addr a) {
-    LyrRecord r;
-    EXPECT_TRUE(lyr_get(a, r));
-    return r;
-  }
   void ExpectEntityChain(lgl_addr layer, const std::vector<lgl_addr>& expected) {
-    const LyrRecord r = Layer(layer);
+    const LyrRecord r = ReadLayer(layer);
     ASSERT_EQ(r.entcount, static_cast<int32_t>(expected.size()));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(eq_lgl_addr(r.entfirst, expected.front()));
@@ -66,21 +54,19 @@ class ChainRepairTest : public test::KrvnTest {
     EXPECT_TRUE(eq_lgl_addr(space.firstLayer, layers[0].addr));
     EXPECT_TRUE(eq_lgl_addr(space.lastLayer, layers[2].addr));
     for (size_t i = 0; i < 3; ++i) {
-      const LyrRecord r = Layer(layers[i].addr);
+      const LyrRecord r = ReadLayer(layers[i].addr);
       EXPECT_TRUE(eq_lgl_addr(r.prev, i == 0 ? NilAddr() : layers[i - 1].addr)) << i;
       EXPECT_TRUE(eq_lgl_addr(r.next, i == 2 ? NilAddr() : layers[i + 1].addr)) << i;
     }
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord layers[3];
 };
 
 TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
   // Forward: every prev lost and lastLayer wrong.
   for (LyrRecord& l : layers) {
-    LyrRecord r = Layer(l.addr);
+    LyrRecord r = ReadLayer(l.addr);
     setnil(r.prev);
     lyr_put(r);
   }
@@ -90,7 +76,7 @@ TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
 
   // Backward: every next lost and firstLayer wrong.
   for (LyrRecord& l : layers) {
-    LyrRecord r = Layer(l.addr);
+    LyrRecord r = ReadLayer(l.addr);
     setnil(r.next);
     lyr_put(r);
   }
@@ -104,7 +90,7 @@ TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
 }
 
 TEST_F(ChainRepairTest, LayerChainWithCycleEndsAndIsCut) {
-  LyrRecord r = Layer(layers[2].addr);
+  LyrRecord r = ReadLayer(layers[2].addr);
   r.next = layers[0].addr;  // back to the first: a loop
   lyr_put(r);
   lyr_repairfwd();
@@ -120,7 +106,7 @@ TEST_F(ChainRepairTest, EntityChainsRepairedBothWays) {
     // Damage: the links against the walk lost, the count wrong, and an
     // entity naming another layer.
     for (lgl_addr x : a) PokeLink(x, forward ? 16 : 8, lgl_addr{0, 0});
-    LyrRecord r = Layer(layers[1].addr);
+    LyrRecord r = ReadLayer(layers[1].addr);
     r.entcount = 17;
     lyr_put(r);
     EntRecord e;
@@ -131,7 +117,7 @@ TEST_F(ChainRepairTest, EntityChainsRepairedBothWays) {
 
     ent_repairchains(true, forward);
     ExpectEntityChain(layers[1].addr, a);
-    EXPECT_EQ(Layer(layers[0].addr).entcount, 0);
+    EXPECT_EQ(ReadLayer(layers[0].addr).entcount, 0);
   }
 }
 
@@ -146,7 +132,7 @@ TEST_F(ChainRepairTest, EntityChainWithCycleIsRepaired) {
   // layer has lost its last anchor, so only the loop can end the walk.
   const std::vector<lgl_addr> b = AddLines(layers[2].addr, 3);
   PokeLink(b[2], 8, b[0]);
-  LyrRecord r = Layer(layers[2].addr);
+  LyrRecord r = ReadLayer(layers[2].addr);
   setnil(r.entlast);
   lyr_put(r);
   ent_repairchains(true, true);

@@ -19,7 +19,7 @@
 #include "database/blocks.h"
 #include "database/viewer_defaults.h"
 #include "database/views.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -33,10 +33,10 @@ lgl_addr Addr(int32_t page, int32_t offset) { return lgl_addr{page, offset}; }
 
 bool IsNil(lgl_addr a) { return a.page == -1 && a.offset == 0; }
 
-class DrawingStateTest : public test::KrvnTest {
+class DrawingStateTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    test::KrvnTest::SetUp();
+    DrawingTest::SetUp();
     // The names of the support lists and the default names come from the
     // message file.
     setMessages({{275, "View "},
@@ -48,17 +48,10 @@ class DrawingStateTest : public test::KrvnTest {
                  {4734, "Standard Wall"},
                  {4735, "Standard Door"},
                  {4736, "Standard Window"}});
-    ASSERT_TRUE(addrSpcCreate("drawing", &space, &stream));
-    SetActiveAddrSpace(&space);
     StateRec.windowWidth = 800;
     StateRec.windowHeight = 600;
   }
 
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    test::KrvnTest::TearDown();
-  }
 
   void setMessages(const std::vector<std::pair<int, std::string>>& texts) {
     setMessageTexts("KrvnWin.Msg", {texts.begin(), texts.end()});
@@ -97,9 +90,6 @@ class DrawingStateTest : public test::KrvnTest {
     ValueList3 = ValueListRecord{};
     EraseLayer = lgl_addr{0, 0};
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 // ---- New drawing ---------------------------------------------------------------

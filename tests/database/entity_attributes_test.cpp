@@ -7,24 +7,17 @@
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class EntityAttributesTest : public test::KrvnTest {
+class EntityAttributesTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    entprops_init(StateRec.props);
-    ASSERT_TRUE(addrSpcCreate("entatr", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
+    UseDefaultProps();
     ASSERT_EQ(lyr_new(layer), 0);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
 
   // A stored line of the layer in the given space.
@@ -54,8 +47,6 @@ class EntityAttributesTest : public test::KrvnTest {
     return n;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord layer;
 };
 

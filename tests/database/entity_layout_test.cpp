@@ -18,7 +18,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "geometry/constants.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -526,19 +526,12 @@ std::vector<KindCase> Cases() {
   return c;
 }
 
-class EntityLayoutTest : public test::KrvnTest {
+class EntityLayoutTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("layout", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     entprops_init(StateRec.props);
     ASSERT_EQ(lyr_new(layer), 0);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
 
   // The blocks of the chain at head.
@@ -568,8 +561,6 @@ class EntityLayoutTest : public test::KrvnTest {
     }
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord layer;
 };
 

@@ -13,15 +13,15 @@
 #include "database/polyline_voids.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
-#include "support/krvn_test.h"
+#include "support/geometry_expect.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
+using test::P;
 constexpr double kPi = 3.14159265358979323846;
-
-point P(double x, double y, double z = 0.0) { return {x, y, z}; }
 
 struct BV {
   double x, y, bulge;
@@ -165,19 +165,8 @@ TEST(Measures, MomentsGiveTheCentroidWithArcsAsShortChords) {
 
 // ---- chains and polylines in a drawing --------------------------------------------------
 
-class MeasuresDb : public test::KrvnTest {
+class MeasuresDb : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("measuretest", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
-
   // Stores the vertices as a chain; its anchors.
   void Chain(const std::vector<BV>& vs, lgl_addr& first, lgl_addr& last) {
     setnil(first);
@@ -226,9 +215,6 @@ class MeasuresDb : public test::KrvnTest {
     v.pline.vlast = vl;
     ASSERT_TRUE(plvoid_write(v, true));
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 std::vector<BV> Rect(double x0, double y0, double x1, double y1, bool ccw = true) {

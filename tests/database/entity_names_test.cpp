@@ -11,25 +11,18 @@
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/object_entities.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class EntityNamesTest : public test::KrvnTest {
+class EntityNamesTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("namestest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     SetMessages("KrvnWin.Msg", {{1062, "Line"}, {1078, "Polyline"}, {642, "Unknown"}, {5725, "Arrows"},
                                 {5427, "Arrow"}});
     SetMessages("KrvnWin3.Msg", {{1296, "Attribute text"}, {1642, "Obj=Object entity"}, {1647, "Door=Door leaf"}});
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
   // Replaces lines of a message file of the program folder.
   void SetMessages(const std::string& file, const std::vector<std::pair<int, std::string>>& texts) {
@@ -44,9 +37,6 @@ class EntityNamesTest : public test::KrvnTest {
     EXPECT_TRUE(atr_link2ent(a, e));
     return e;
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(EntityNamesTest, KindNames) {

@@ -12,22 +12,14 @@
 #include "database/views.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
+using test::P;
 constexpr double kEps = 1e-9;
-
-point P(double x, double y, double z = 0.0) { return {x, y, z}; }
-
-#define EXPECT_PT(actual, ex, ey, ez)         \
-  do {                                        \
-    const point a_ = (actual);                \
-    EXPECT_NEAR(a_.x, (ex), kEps) << #actual; \
-    EXPECT_NEAR(a_.y, (ey), kEps) << #actual; \
-    EXPECT_NEAR(a_.z, (ez), kEps) << #actual; \
-  } while (0)
 
 // A polygon entity of the kind with the given vertices (and edge flags).
 EntRecord Poly(const std::vector<point>& pts, int32_t kind = kEntPolygon) {
@@ -47,16 +39,16 @@ std::vector<point> Square10(double z = 0.0) { return {P(0, 0, z), P(10, 0, z), P
 TEST(EntityPlanes, PolygonEntityNormalAreaVectorAndSlope) {
   point N;
   ent_polynormal(Poly(Square10()), N);
-  EXPECT_PT(N, 0, 0, 200);
+  EXPECT_POINT_NEAR(N, P(0, 0, 200), kEps);
   ent_areavec(Poly(Square10()), N);
-  EXPECT_PT(N, 0, 0, 100);
+  EXPECT_POINT_NEAR(N, P(0, 0, 100), kEps);
   ent_polynormal(Poly({P(0, 0), P(1, 1)}), N);
-  EXPECT_PT(N, 0, 0, 0);
+  EXPECT_POINT_NEAR(N, P(0, 0, 0), kEps);
   ent_areavec(Poly({}), N);
-  EXPECT_PT(N, 0, 0, 0);
+  EXPECT_POINT_NEAR(N, P(0, 0, 0), kEps);
   // A wall standing in the x-z plane, running +x then up.
   ent_areavec(Poly({P(0, 0, 0), P(10, 0, 0), P(10, 0, 10), P(0, 0, 10)}), N);
-  EXPECT_PT(N, 0, -100, 0);
+  EXPECT_POINT_NEAR(N, P(0, -100, 0), kEps);
 
   struct Case {
     std::vector<point> pts;
@@ -124,7 +116,7 @@ TEST(EntityPlanes, FixMirrorReversesVerticesAndKeepsEdgeFlagsOnTheirEdges) {
 
   setscale(M, -1, 1, 1);
   ent_fixmirror(e, M);
-  for (int i = 0; i < 5; ++i) EXPECT_PT(e.poly.verts[i], pts[4 - i].x, pts[4 - i].y, 0);
+  for (int i = 0; i < 5; ++i) EXPECT_POINT_NEAR(e.poly.verts[i], P(pts[4 - i].x, pts[4 - i].y, 0), kEps);
   const uint8_t want[5] = {0, 0, 0, 1, 1};
   EXPECT_EQ(std::memcmp(e.poly.edgeflags, want, 5), 0);
 
@@ -133,8 +125,8 @@ TEST(EntityPlanes, FixMirrorReversesVerticesAndKeepsEdgeFlagsOnTheirEdges) {
   const uint8_t tf[3] = {1, 0, 0};
   std::memcpy(t.poly.edgeflags, tf, 3);
   ent_fixmirror(t, M);
-  EXPECT_PT(t.poly.verts[0], 0, 1, 0);
-  EXPECT_PT(t.poly.verts[2], 0, 0, 0);
+  EXPECT_POINT_NEAR(t.poly.verts[0], P(0, 1, 0), kEps);
+  EXPECT_POINT_NEAR(t.poly.verts[2], P(0, 0, 0), kEps);
   EXPECT_EQ(t.poly.edgeflags[0], 0);
   EXPECT_EQ(t.poly.edgeflags[1], 1);
   EXPECT_EQ(t.poly.edgeflags[2], 0);
@@ -163,21 +155,17 @@ TEST(EntityPlanes, EntityAngles) {
 
 // ---- the view direction and polylines ------------------------------------------------------
 
-class PlanesView : public test::KrvnTest {
+class PlanesView : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
+    DrawingTest::SetUp();
     savedCur = CurMat;
     savedInv = CurInvMat;
-    ASSERT_TRUE(addrSpcCreate("planetest", &space, &stream));
-    SetActiveAddrSpace(&space);
   }
   void TearDown() override {
     CurMat = savedCur;
     CurInvMat = savedInv;
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
   void SetView(const mat4& M) {
     CurMat = M;
@@ -205,8 +193,6 @@ class PlanesView : public test::KrvnTest {
   }
 
   mat4 savedCur, savedInv;
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(PlanesView, PointsProjectAlongTheViewDirection) {
@@ -215,7 +201,7 @@ TEST_F(PlanesView, PointsProjectAlongTheViewDirection) {
   SetView(I);
   point r;
   EXPECT_TRUE(pnt_onplane_view(P(3, 4, 0), Plane{0, 0, 1, -5}, r));
-  EXPECT_PT(r, 3, 4, 5);
+  EXPECT_POINT_NEAR(r, P(3, 4, 5), kEps);
   // Looking from the front (world y towards the viewer's z): a screen
   // point lands on the plane y = 2 at its own x and height.
   mat4 front;
@@ -230,7 +216,7 @@ TEST_F(PlanesView, PointsProjectAlongTheViewDirection) {
   SetView(I);
   const std::vector<point> roof{P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)};
   EXPECT_TRUE(pnt_onpoly_view(P(4, 6, 0), roof.data(), 4, r));
-  EXPECT_PT(r, 4, 6, 4);
+  EXPECT_POINT_NEAR(r, P(4, 6, 4), kEps);
 }
 
 TEST_F(PlanesView, PolylineOnItsPlaneAndFacingTheView) {
@@ -240,17 +226,17 @@ TEST_F(PlanesView, PolylineOnItsPlaneAndFacingTheView) {
   EntRecord e = Pline({P(0, 0, 0), P(10, 0, 10), P(10, 10, 10), P(0, 10, 0)});
   point p = P(4, 6, 0);
   pline_onplane(e, p);
-  EXPECT_PT(p, 4, 6, 4);
+  EXPECT_POINT_NEAR(p, P(4, 6, 4), kEps);
   // Placed 100 up by its matrix: the hit comes back in its own coordinates.
   settran(e.matrix, 0, 0, 100);
   p = P(4, 6, 0);
   pline_onplane(e, p);
-  EXPECT_PT(p, 4, 6, 4);
+  EXPECT_POINT_NEAR(p, P(4, 6, 4), kEps);
   // Two vertices give no plane.
   EntRecord two = Pline({P(0, 0, 0), P(10, 0, 10)});
   p = P(4, 6, 0);
   pline_onplane(two, p);
-  EXPECT_PT(p, 4, 6, 0);
+  EXPECT_POINT_NEAR(p, P(4, 6, 0), kEps);
 
   EXPECT_TRUE(pline_viewplane(Pline(Square10(3.0))));
   EXPECT_FALSE(pline_viewplane(two));  // no plane: not the view's

@@ -13,7 +13,7 @@
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "geometry/matrix.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -199,17 +199,11 @@ TEST_F(EntityRecordTest, ShortStringFieldsCutAndNeverOverRead) {
 
 // Predicates that look into the attribute chain, with the chain stored in a
 // drawing of its own.
-class EntityAttributePredicatesTest : public EntityRecordTest {
+class EntityAttributePredicatesTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    EntityRecordTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("entpred", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    EntityRecordTest::TearDown();
+    DrawingTest::SetUp();
+    UseDefaultProps();
   }
   // Hangs an integer attribute of that name on the chain.
   void AddAtr(const char* name, lgl_addr& first, lgl_addr& last) {
@@ -227,9 +221,6 @@ class EntityAttributePredicatesTest : public EntityRecordTest {
     e.atrlast = last;
     return e;
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(EntityAttributePredicatesTest, ArrowPolylinesAreTextsNotFillable) {

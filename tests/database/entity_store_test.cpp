@@ -14,7 +14,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/undo_hooks.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -56,12 +56,10 @@ class RecordingUndo : public UndoRecorder {
   std::vector<std::pair<lgl_addr, lgl_addr>> layerMoves;
 };
 
-class EntityStoreTest : public test::KrvnTest {
+class EntityStoreTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("storetest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     ASSERT_EQ(lyr_new(l1), 0);
     ASSERT_EQ(lyr_new(l2), 0);
     SetSavevarCurrentLayer(l1.addr);
@@ -69,9 +67,7 @@ class EntityStoreTest : public test::KrvnTest {
   }
   void TearDown() override {
     SetUndoRecorder(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   lgl_addr AddLine(lgl_addr layer, double x = 1.0) {
@@ -87,11 +83,6 @@ class EntityStoreTest : public test::KrvnTest {
     for (int i = 0; i < n; ++i) v.push_back(AddLine(layer, i));
     return v;
   }
-  EntRecord Get(lgl_addr a) {
-    EntRecord e;
-    EXPECT_TRUE(ent_get(e, a, false));
-    return e;
-  }
   // Checks the layer's chain in both directions, its anchors and its count
   // against the expected order, and that every entity names the layer.
   void ExpectChain(lgl_addr layer, const std::vector<lgl_addr>& expected) {
@@ -106,7 +97,7 @@ class EntityStoreTest : public test::KrvnTest {
     EXPECT_TRUE(eq_lgl_addr(r.entfirst, expected.front()));
     EXPECT_TRUE(eq_lgl_addr(r.entlast, expected.back()));
     for (size_t i = 0; i < expected.size(); ++i) {
-      const EntRecord e = Get(expected[i]);
+      const EntRecord e = ReadEntity(expected[i]);
       EXPECT_TRUE(eq_lgl_addr(e.layer, layer)) << i;
       if (i == 0) {
         EXPECT_TRUE(isnil(e.prev)) << i;
@@ -121,8 +112,6 @@ class EntityStoreTest : public test::KrvnTest {
     }
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord l1, l2;
   RecordingUndo undo;
 };
@@ -147,7 +136,7 @@ TEST_F(EntityStoreTest, AddWithSelectionWordJoinsTheSet) {
   SetSavevarSelSetBits((1 << 15) | 0x0C);  // lowest bit of the low byte: set 2
   const lgl_addr a = AddLine(l1.addr);
   EXPECT_EQ(ssLength(2), 1);
-  EXPECT_TRUE(ssMember(2, Get(a)));
+  EXPECT_TRUE(ssMember(2, ReadEntity(a)));
 }
 
 TEST_F(EntityStoreTest, AddToLockedLayerIsRefused) {
@@ -165,7 +154,7 @@ TEST_F(EntityStoreTest, DeleteFirstMiddleLastKeepsChain) {
     SCOPED_TRACE(which);
     std::vector<lgl_addr> a = AddLines(l2.addr, 3);
     const int32_t usedBefore = space.usedTotal;
-    EntRecord e = Get(a[static_cast<size_t>(which)]);
+    EntRecord e = ReadEntity(a[static_cast<size_t>(which)]);
     ASSERT_TRUE(ent_del(e));
     EXPECT_TRUE(isnil(e.addr));
     EXPECT_LT(space.usedTotal, usedBefore);
@@ -173,7 +162,7 @@ TEST_F(EntityStoreTest, DeleteFirstMiddleLastKeepsChain) {
     ExpectChain(l2.addr, a);
     // Empty the layer again for the next case.
     for (lgl_addr x : a) {
-      EntRecord r = Get(x);
+      EntRecord r = ReadEntity(x);
       ASSERT_TRUE(ent_del(r));
     }
     ExpectChain(l2.addr, {});
@@ -184,7 +173,7 @@ TEST_F(EntityStoreTest, DeleteFirstMiddleLastKeepsChain) {
 TEST_F(EntityStoreTest, DeletingGroupEndMovesItToPrevious) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 3);
   ent_setgrpendin(&space, a[1], true);
-  EntRecord e = Get(a[1]);
+  EntRecord e = ReadEntity(a[1]);
   ASSERT_TRUE(ent_del(e));
   EXPECT_TRUE(ent_isgrpend(&space, a[0]));
   ExpectChain(l1.addr, {a[0], a[2]});
@@ -193,7 +182,7 @@ TEST_F(EntityStoreTest, DeletingGroupEndMovesItToPrevious) {
 TEST_F(EntityStoreTest, DeleteOnLockedLayerChangesNothing) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 2);
   lyr_lock(l1.addr, true);
-  EntRecord e = Get(a[0]);
+  EntRecord e = ReadEntity(a[0]);
   EXPECT_FALSE(ent_del(e));
   EXPECT_EQ(sink.numbers(Panel::Error), std::vector<int>{kMsgLayerLocked});
   ExpectChain(l1.addr, a);
@@ -203,7 +192,7 @@ TEST_F(EntityStoreTest, UpdateMovesFirstMiddleLastToOtherLayer) {
   std::vector<lgl_addr> a = AddLines(l1.addr, 3);
   std::vector<lgl_addr> b = AddLines(l2.addr, 1);
   for (size_t which : {size_t{2}, size_t{0}, size_t{0}}) {
-    EntRecord e = Get(a[which]);
+    EntRecord e = ReadEntity(a[which]);
     e.layer = l2.addr;
     e.line.p2.x = 42.0;
     ASSERT_TRUE(ent_update(e));
@@ -211,7 +200,7 @@ TEST_F(EntityStoreTest, UpdateMovesFirstMiddleLastToOtherLayer) {
     a.erase(a.begin() + static_cast<std::ptrdiff_t>(which));
     ExpectChain(l1.addr, a);
     ExpectChain(l2.addr, b);
-    EXPECT_DOUBLE_EQ(Get(b.back()).line.p2.x, 42.0);
+    EXPECT_DOUBLE_EQ(ReadEntity(b.back()).line.p2.x, 42.0);
   }
   ASSERT_EQ(undo.layerMoves.size(), 3u);
   EXPECT_TRUE(eq_lgl_addr(undo.layerMoves[0].first, l1.addr));
@@ -221,7 +210,7 @@ TEST_F(EntityStoreTest, UpdateMovesFirstMiddleLastToOtherLayer) {
 TEST_F(EntityStoreTest, MovingGroupEndGivesItToPrevious) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 2);
   ent_setgrpendin(&space, a[1], true);
-  EntRecord e = Get(a[1]);
+  EntRecord e = ReadEntity(a[1]);
   ASSERT_TRUE(ent_movelyr(e, l2.addr));
   EXPECT_TRUE(ent_isgrpend(&space, a[0]));
   ExpectChain(l1.addr, {a[0]});
@@ -249,7 +238,7 @@ TEST_F(EntityStoreTest, FailedUpdateIsReportedAndChangesNothing) {
     SCOPED_TRACE(c.name);
     lyr_lock(l2.addr, c.lockTarget);
     const Snapshot before = snap();
-    EntRecord e = Get(a[1]);
+    EntRecord e = ReadEntity(a[1]);
     e.layer = l2.addr;
     if (c.invalid) e.line.p1.x = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(ent_update(e));
@@ -272,7 +261,7 @@ TEST_F(EntityStoreTest, UpdateResizesTheChainBothWays) {
   t.text.text.set(std::string(200, 'x'));
   ASSERT_TRUE(ent_update(t));
   EXPECT_GT(blk_count(&space, t.addr), shortBlocks);
-  EXPECT_EQ(Get(t.addr).text.text.str(), std::string(200, 'x'));
+  EXPECT_EQ(ReadEntity(t.addr).text.text.str(), std::string(200, 'x'));
   const int32_t usedLong = space.usedTotal;
   t.text.text.set("short");
   ASSERT_TRUE(ent_update(t));
@@ -283,7 +272,7 @@ TEST_F(EntityStoreTest, UpdateResizesTheChainBothWays) {
 
 TEST_F(EntityStoreTest, StaleRecordDoesNotBreakTheChain) {
   const lgl_addr first = AddLine(l1.addr);
-  EntRecord stale = Get(first);  // read while it is the last
+  EntRecord stale = ReadEntity(first);  // read while it is the last
   const lgl_addr second = AddLine(l1.addr);
   stale.line.p2.y = 9.0;
   ASSERT_TRUE(ent_update(stale));
@@ -299,7 +288,7 @@ TEST_F(EntityStoreTest, BrokenChainIsRaisedBeforeAnyChange) {
   r.entfirst = a[1];  // the anchor disagrees with the first entity's nil prev
   lyr_put(r);
   DbErrQuiet = true;
-  EntRecord e = Get(a[0]);
+  EntRecord e = ReadEntity(a[0]);
   try {
     ent_movelyr(e, l2.addr);
     FAIL() << "no error raised";
@@ -313,14 +302,14 @@ TEST_F(EntityStoreTest, BrokenChainIsRaisedBeforeAnyChange) {
     EXPECT_EQ(ex.Code(), kDbErrEntDelPrev);
   }
   ExpectChain(l2.addr, {});
-  EXPECT_TRUE(eq_lgl_addr(Get(a[0]).next, a[1]));
-  EXPECT_TRUE(eq_lgl_addr(Get(a[1]).prev, a[0]));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(a[0]).next, a[1]));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(a[1]).prev, a[0]));
 }
 
 TEST_F(EntityStoreTest, RelinkMovesBehindAndTakesGroupEnd) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 4);
   ent_setgrpendin(&space, a[0], true);
-  EntRecord x = Get(a[0]), y = Get(a[3]);
+  EntRecord x = ReadEntity(a[0]), y = ReadEntity(a[3]);
   ent_relink(x, y);
   ExpectChain(l1.addr, {a[0], a[3], a[1], a[2]});
   EXPECT_FALSE(ent_isgrpend(&space, a[0]));
@@ -329,8 +318,8 @@ TEST_F(EntityStoreTest, RelinkMovesBehindAndTakesGroupEnd) {
 
   // Already behind: only the flags change.
   ent_setgrpendin(&space, a[2], true);
-  x = Get(a[1]);
-  y = Get(a[2]);
+  x = ReadEntity(a[1]);
+  y = ReadEntity(a[2]);
   ent_relink(x, y);
   ExpectChain(l1.addr, {a[0], a[3], a[1], a[2]});
   EXPECT_FALSE(ent_isgrpend(&space, a[1]));
@@ -338,8 +327,8 @@ TEST_F(EntityStoreTest, RelinkMovesBehindAndTakesGroupEnd) {
 
   // From another layer: to the position behind the anchor.
   const lgl_addr other = AddLine(l2.addr);
-  x = Get(a[0]);
-  y = Get(other);
+  x = ReadEntity(a[0]);
+  y = ReadEntity(other);
   ent_relink(x, y);
   ExpectChain(l1.addr, {a[0], other, a[3], a[1], a[2]});
   ExpectChain(l2.addr, {});
@@ -348,7 +337,7 @@ TEST_F(EntityStoreTest, RelinkMovesBehindAndTakesGroupEnd) {
 TEST_F(EntityStoreTest, GroupsFirstEntityAndNumbers) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 7);
   ent_setgrpendin(&space, a[1], true);  // group a[2]..a[6]
-  EntRecord e = Get(a[4]);
+  EntRecord e = ReadEntity(a[4]);
   ASSERT_TRUE(ent_group(e));
   EXPECT_TRUE(eq_lgl_addr(e.addr, a[2]));
   lyr_endgroup(l1.addr);
@@ -366,7 +355,7 @@ TEST_F(EntityStoreTest, GroupsFirstEntityAndNumbers) {
 TEST_F(EntityStoreTest, UnusedMarkLeavesOtherFlags) {
   const lgl_addr a = AddLine(l1.addr);
   ent_setgrpendin(&space, a, true);
-  EntRecord e = Get(a);
+  EntRecord e = ReadEntity(a);
   ent_setunused(e, true);
   int32_t flags;
   std::memcpy(&flags, addrSpcPtr(&space, a, false) + 60, sizeof flags);
@@ -383,7 +372,7 @@ TEST_F(EntityStoreTest, ReadsAndFetches) {
   EXPECT_DOUBLE_EQ(e.line.p1.x, 3.0);
   EXPECT_FALSE(ent_get(e, lgl_addr{-1, 0}, false));
   const lgl_addr gone = AddLine(l1.addr);
-  EntRecord g = Get(gone);
+  EntRecord g = ReadEntity(gone);
   ASSERT_TRUE(ent_del(g));
   EXPECT_FALSE(ent_get(e, gone, false));  // a released slot
   DbErrQuiet = true;
@@ -397,9 +386,9 @@ TEST_F(EntityStoreTest, ReadsAndFetches) {
 
 TEST_F(EntityStoreTest, DeletingRemovesSelectionMembership) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 2);
-  EntRecord e = Get(a[0]);
+  EntRecord e = ReadEntity(a[0]);
   ASSERT_TRUE(ssAdd(3, e));
-  e = Get(a[0]);
+  e = ReadEntity(a[0]);
   ASSERT_TRUE(ent_del(e));
   EXPECT_EQ(ssLength(3), 0);
 }

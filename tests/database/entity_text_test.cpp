@@ -9,7 +9,7 @@
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 #include "text/font_test_bytes.h"
 #include "text/fonts/font_cache.h"
 
@@ -18,22 +18,15 @@ namespace {
 
 namespace ts = text_settings;
 
-class EntityTextTest : public test::KrvnTest {
+class EntityTextTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("texttest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     // A vector font whose cell is 20 units high with blanks 5 units wide.
     EnsureMessage(4790, ".shx");
     writeFile("Fonts/cell.shx",
               test::ShapesFile({{0, test::FontInfo(20, 5)}, {32, test::Shape(test::Bytes({2, 0x50}))}}));
     ClearFontCache();
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
   // A file-format text the font lookup needs; the frozen message file may
   // not carry it.
@@ -69,9 +62,6 @@ class EntityTextTest : public test::KrvnTest {
     e.text.text.set(s);
     return e;
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(EntityTextTest, CalctextTakesTheSettingsOfTheTextKind) {

@@ -13,13 +13,14 @@
 #include "database/entity_record.h"
 #include "database/object_entities.h"
 #include "geometry/constants.h"
+#include "support/geometry_expect.h"
 #include "support/krvn_test.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 class EntityValidTest : public test::KrvnTest {
  protected:

@@ -11,25 +11,21 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_hooks.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class EntityVoidsTest : public test::KrvnTest {
+class EntityVoidsTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("voidtest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     StoreOwner();
     SetUndoRecorder(&recorder);
   }
   void TearDown() override {
     SetUndoRecorder(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   // A void of n vertices (i, i * 2, i * 3) with every third edge flagged.
@@ -61,7 +57,6 @@ class EntityVoidsTest : public test::KrvnTest {
     }
   }
   std::vector<lgl_addr> Chain() { return VoidChainAddrs(&space, owner.poly.voidfirst); }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   template <class F>
   static int32_t CodeOf(F&& f) {
     try {
@@ -110,8 +105,6 @@ class EntityVoidsTest : public test::KrvnTest {
   } recorder;
   const int& updates = recorder.ownerUpdates;
   lgl_addr ownerLayer;
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   EntRecord owner;
 };
 

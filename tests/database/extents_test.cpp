@@ -20,24 +20,20 @@
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
 #include "platform/message_sink.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
+using test::kNaN;
+using test::P;
 constexpr double kPi = 3.141592653589793;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTol = 1e-9;
 
-void ExpectPoint(const point& p, double x, double y, double z, double tol = kTol) {
-  EXPECT_NEAR(p.x, x, tol);
-  EXPECT_NEAR(p.y, y, tol);
-  EXPECT_NEAR(p.z, z, tol);
-}
-
 void ExpectEmpty(const point& min, const point& max) {
-  ExpectPoint(min, bigreal, bigreal, bigreal, 0.0);
-  ExpectPoint(max, -bigreal, -bigreal, -bigreal, 0.0);
+  EXPECT_POINT_NEAR(min, P(bigreal, bigreal, bigreal), 0.0);
+  EXPECT_POINT_NEAR(max, P(-bigreal, -bigreal, -bigreal), 0.0);
 }
 
 EntRecord Make(int32_t kind) {
@@ -46,18 +42,11 @@ EntRecord Make(int32_t kind) {
   return e;
 }
 
-class ExtentsTest : public test::KrvnTest {
+class ExtentsTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("extents", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
   void TearDown() override {
     SetViewHooks(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   lgl_addr NewLayer(bool on = true) {
@@ -78,14 +67,6 @@ class ExtentsTest : public test::KrvnTest {
     const std::vector<int> n = sink.numbers(panel);
     return std::find(n.begin(), n.end(), number) != n.end();
   }
-  LyrRecord Layer(lgl_addr a) {
-    LyrRecord r;
-    EXPECT_TRUE(lyr_get(a, r));
-    return r;
-  }
-
-  TKVAddrSpace space;
-  TKVMemoryStream stream;
 };
 
 // ---- entity extents by kind -------------------------------------------------------------
@@ -206,8 +187,8 @@ TEST_F(ExtentsTest, EntityExtentsByKind) {
     point min{7, 7, 7}, max{-7, -7, -7};
     EXPECT_EQ(ent_extent_kind(c.e, min, max, false), c.ok);
     if (c.ok || c.e.kind == kEntVoid || c.e.kind == kEntBezier) {
-      ExpectPoint(min, c.min.x, c.min.y, c.min.z, 1e-6);
-      ExpectPoint(max, c.max.x, c.max.y, c.max.z, 1e-6);
+      EXPECT_POINT_NEAR(min, c.min, 1e-6);
+      EXPECT_POINT_NEAR(max, c.max, 1e-6);
     }
   }
 }
@@ -219,19 +200,19 @@ TEST_F(ExtentsTest, EntitiesWithoutExtentLeaveTheBoxOrEmptyIt) {
   EntRecord cl = Make(kEntConstLine);
   cl.line.p2 = {10, 10, 0};
   EXPECT_FALSE(ent_extent_calc(cl, min, max, 0));
-  ExpectPoint(min, 1, 2, 3);
+  EXPECT_POINT_NEAR(min, P(1, 2, 3), kTol);
 
   // A coordinate that is not a number gives no extent and no NaN.
   EntRecord bad = Make(kEntLine);
   bad.line.p2 = {kNaN, 0, 0};
   EXPECT_FALSE(ent_extent_calc(bad, min, max, 0));
-  ExpectPoint(min, 1, 2, 3);
-  ExpectPoint(max, 4, 5, 6);
+  EXPECT_POINT_NEAR(min, P(1, 2, 3), kTol);
+  EXPECT_POINT_NEAR(max, P(4, 5, 6), kTol);
   EntRecord badArc = Make(kEntArc);
   badArc.circle.radius = 1;
   badArc.circle.startang = kNaN;
   EXPECT_FALSE(ent_extent_calc(badArc, min, max, 0));
-  ExpectPoint(max, 4, 5, 6);
+  EXPECT_POINT_NEAR(max, P(4, 5, 6), kTol);
 
   // Dimensions count only while they are shown.
   EntRecord d = Make(kEntDimension);
@@ -242,11 +223,11 @@ TEST_F(ExtentsTest, EntitiesWithoutExtentLeaveTheBoxOrEmptyIt) {
   d.dim.txtplaced = 0;
   Savevar.SetFlag(1056, false);
   EXPECT_FALSE(ent_extent_calc(d, min, max, 0));
-  ExpectPoint(min, 1, 2, 3);
+  EXPECT_POINT_NEAR(min, P(1, 2, 3), kTol);
   Savevar.SetFlag(1056, true);
   ASSERT_TRUE(ent_extent_calc(d, min, max, 0));
-  ExpectPoint(min, 0, 0, 0);
-  ExpectPoint(max, 10, 5, 0);
+  EXPECT_POINT_NEAR(min, P(0, 0, 0), kTol);
+  EXPECT_POINT_NEAR(max, P(10, 5, 0), kTol);
 
   // An object entity that nobody measures has the empty box.
   EntRecord o;
@@ -270,35 +251,35 @@ TEST_F(ExtentsTest, TextBoxFollowsJustification) {
   t.text.valign = 1;
   std::array<point, 4> left;
   txt_extent(t, left);
-  ExpectPoint(left[0], 100, 50, 0);
+  EXPECT_POINT_NEAR(left[0], P(100, 50, 0), kTol);
   const double w = left[1].x - left[0].x;
   EXPECT_GT(w, 0.0);
-  ExpectPoint(left[3], 100, 60, 0);
-  ExpectPoint(left[2], 100 + w, 60, 0);
+  EXPECT_POINT_NEAR(left[3], P(100, 60, 0), kTol);
+  EXPECT_POINT_NEAR(left[2], P(100 + w, 60, 0), kTol);
 
   std::array<point, 4> c;
   t.text.halign = 2;
   txt_extent(t, c);
-  ExpectPoint(c[1], 100, 50, 0);
+  EXPECT_POINT_NEAR(c[1], P(100, 50, 0), kTol);
   t.text.halign = 1;
   t.text.valign = 2;
   txt_extent(t, c);
-  ExpectPoint(c[0], 100 - w / 2, 45, 0);
+  EXPECT_POINT_NEAR(c[0], P(100 - w / 2, 45, 0), kTol);
 
   // Turned a quarter: the baseline runs up.
   t.text.halign = 0;
   t.text.valign = 1;
   t.text.angle = kPi / 2;
   txt_extent(t, c);
-  ExpectPoint(c[1], 100, 50 + w, 0);
-  ExpectPoint(c[3], 90, 50, 0);
+  EXPECT_POINT_NEAR(c[1], P(100, 50 + w, 0), kTol);
+  EXPECT_POINT_NEAR(c[3], P(90, 50, 0), kTol);
 
   point min, max;
   t.text.z1 = 2;
   t.text.z2 = 5;
   ASSERT_TRUE(ent_extent_calc(t, min, max, 0));
-  ExpectPoint(min, 90, 50, 2);
-  ExpectPoint(max, 100, 50 + w, 5);
+  EXPECT_POINT_NEAR(min, P(90, 50, 2), kTol);
+  EXPECT_POINT_NEAR(max, P(100, 50 + w, 5), kTol);
 }
 
 TEST_F(ExtentsTest, PolylineArcsWiden) {
@@ -321,8 +302,8 @@ TEST_F(ExtentsTest, PolylineArcsWiden) {
   pl.pline.closed = 1;
   point min, max;
   ASSERT_TRUE(ent_extent_calc(pl, min, max, 0));
-  ExpectPoint(min, 0, -5, 0);
-  ExpectPoint(max, 10, 0, 0);
+  EXPECT_POINT_NEAR(min, P(0, -5, 0), kTol);
+  EXPECT_POINT_NEAR(max, P(10, 0, 0), kTol);
 }
 
 // ---- modes, layers and the drawing -------------------------------------------------------
@@ -330,9 +311,9 @@ TEST_F(ExtentsTest, PolylineArcsWiden) {
 TEST_F(ExtentsTest, EmptyDrawingAndEmptyMode) {
   point min, max, centre;
   dwg_extents(min, max, centre, true);
-  ExpectPoint(min, 0, 0, 0, 0);
-  ExpectPoint(max, 0, 0, 0, 0);
-  ExpectPoint(centre, 0, 0, 0, 0);
+  EXPECT_POINT_NEAR(min, P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(max, P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(centre, P(0, 0, 0), 0);
 
   const lgl_addr empty = NewLayer();
   ModeRecord m;
@@ -341,7 +322,7 @@ TEST_F(ExtentsTest, EmptyDrawingAndEmptyMode) {
   extents_mode(m, min, max);
   ExpectEmpty(min, max);
   dwg_extents(min, max, centre, true);
-  ExpectPoint(centre, 0, 0, 0, 0);
+  EXPECT_POINT_NEAR(centre, P(0, 0, 0), 0);
 
   // A layer holding only a construction line has no box of its own: the
   // drawing's extents stay at the origin rather than turning inside out.
@@ -349,9 +330,9 @@ TEST_F(ExtentsTest, EmptyDrawingAndEmptyMode) {
   cl.line.p2 = {10, 10, 0};
   ASSERT_TRUE(ent_add2lyr(cl, StateRec.props, empty));
   dwg_extents(min, max, centre, true);
-  ExpectEmpty(Layer(empty).extmin, Layer(empty).extmax);
-  ExpectPoint(min, 0, 0, 0, 0);
-  ExpectPoint(max, 0, 0, 0, 0);
+  ExpectEmpty(ReadLayer(empty).extmin, ReadLayer(empty).extmax);
+  EXPECT_POINT_NEAR(min, P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(max, P(0, 0, 0), 0);
 }
 
 TEST_F(ExtentsTest, LayerAndDrawingExtents) {
@@ -368,37 +349,37 @@ TEST_F(ExtentsTest, LayerAndDrawingExtents) {
   AddLine(off, {-500, -500, 0}, {500, 500, 0});
 
   ASSERT_TRUE(lyr_recalc_extents());
-  LyrRecord ra = Layer(a);
-  ExpectPoint(ra.extmin, -2, 0, 0);
-  ExpectPoint(ra.extmax, 10, 5, 4);
-  LyrRecord rb = Layer(b);
-  ExpectPoint(rb.extmin, 20, -8, 1);
-  ExpectPoint(rb.extmax, 25, 0, 1);
+  LyrRecord ra = ReadLayer(a);
+  EXPECT_POINT_NEAR(ra.extmin, P(-2, 0, 0), kTol);
+  EXPECT_POINT_NEAR(ra.extmax, P(10, 5, 4), kTol);
+  LyrRecord rb = ReadLayer(b);
+  EXPECT_POINT_NEAR(rb.extmin, P(20, -8, 1), kTol);
+  EXPECT_POINT_NEAR(rb.extmax, P(25, 0, 1), kTol);
 
   point min, max, centre;
   dwg_extents(min, max, centre, false);
-  ExpectPoint(min, -2, -8, 0);
-  ExpectPoint(max, 25, 5, 4);
-  ExpectPoint(centre, 11.5, -1.5, 2);
+  EXPECT_POINT_NEAR(min, P(-2, -8, 0), kTol);
+  EXPECT_POINT_NEAR(max, P(25, 5, 4), kTol);
+  EXPECT_POINT_NEAR(centre, P(11.5, -1.5, 2), kTol);
 
   // Stored extents that are not numbers (a damaged file) do not count.
   rb.extmax.y = kNaN;
   lyr_put(rb);
   dwg_extents(min, max, centre, false);
-  ExpectPoint(min, -2, 0, 0);
-  ExpectPoint(max, 10, 5, 4);
+  EXPECT_POINT_NEAR(min, P(-2, 0, 0), kTol);
+  EXPECT_POINT_NEAR(max, P(10, 5, 4), kTol);
 
   // The whole drawing through one mode: every layer, on or not.
   ModeRecord m;
   mode_init(m);
   mode_lyr(m, 2);
   mode_extents(m, min, max, 0);
-  ExpectPoint(min, -500, -500, 0);
-  ExpectPoint(max, 500, 500, 4);
+  EXPECT_POINT_NEAR(min, P(-500, -500, 0), kTol);
+  EXPECT_POINT_NEAR(max, P(500, 500, 4), kTol);
 
   // Recomputing with the message of the second form.
   dwg_extents2(min, max, centre, true);
-  ExpectPoint(max, 25, 5, 4);
+  EXPECT_POINT_NEAR(max, P(25, 5, 4), kTol);
   EXPECT_TRUE(Wrote(platform::Panel::Message, kMsgComputingExtents));
 }
 
@@ -406,9 +387,9 @@ TEST_F(ExtentsTest, AddingEntitiesKeepsLayerExtents) {
   const lgl_addr a = NewLayer();
   AddLine(a, {1, 2, 0}, {3, 4, 0});
   AddLine(a, {-5, 3, 1}, {0, 0, 0});
-  const LyrRecord r = Layer(a);
-  ExpectPoint(r.extmin, -5, 0, 0);
-  ExpectPoint(r.extmax, 3, 4, 1);
+  const LyrRecord r = ReadLayer(a);
+  EXPECT_POINT_NEAR(r.extmin, P(-5, 0, 0), kTol);
+  EXPECT_POINT_NEAR(r.extmax, P(3, 4, 1), kTol);
 }
 
 TEST_F(ExtentsTest, ModeScanStopsOnAnswer) {
@@ -434,7 +415,7 @@ TEST_F(ExtentsTest, ModeScanStopsOnAnswer) {
 TEST_F(ExtentsTest, PerspectiveViewRefusesWhenZoomNotAllowed) {
   const lgl_addr a = NewLayer();
   AddLine(a, {0, 0, 0}, {1, 1, 0});
-  const LyrRecord before = Layer(a);
+  const LyrRecord before = ReadLayer(a);
   struct NoPerspectiveZoom : ViewHooks {
     bool PerspectiveZoomAllowed() override { return false; }
   };
@@ -443,11 +424,11 @@ TEST_F(ExtentsTest, PerspectiveViewRefusesWhenZoomNotAllowed) {
   SetSvViewMode(kViewPerspective);
   EXPECT_FALSE(lyr_extents_all(1));
   EXPECT_TRUE(Wrote(platform::Panel::Error, kMsgNoPerspectiveZoom));
-  const LyrRecord after = Layer(a);
+  const LyrRecord after = ReadLayer(a);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   SetSvViewMode(kViewPlan);
   EXPECT_TRUE(lyr_extents_all(1));
-  ExpectPoint(Layer(a).extmax, 1, 1, 0);
+  EXPECT_POINT_NEAR(ReadLayer(a).extmax, P(1, 1, 0), kTol);
 }
 
 // ---- polygons -----------------------------------------------------------------------------
@@ -458,24 +439,24 @@ TEST(PolygonFix, ClockwiseSquareBecomesCounterClockwiseFromBottomLeft) {
   point min, max;
   ASSERT_TRUE(poly_fix_flags(v.data(), 4, min, max, f.data()));
   const std::vector<point> want{{0, 0, 7}, {10, 0, 7}, {10, 10, 7}, {0, 10, 7}};
-  for (int i = 0; i < 4; ++i) ExpectPoint(v[i], want[i].x, want[i].y, want[i].z);
+  for (int i = 0; i < 4; ++i) EXPECT_POINT_NEAR(v[i], P(want[i].x, want[i].y, want[i].z), kTol);
   // (0,0)->(10,0) was edge 2 walked backwards, and so on.
   EXPECT_EQ(f, (std::vector<uint8_t>{2, 1, 4, 3}));
-  ExpectPoint(min, 0, 0, 7);
-  ExpectPoint(max, 10, 10, 7);
+  EXPECT_POINT_NEAR(min, P(0, 0, 7), kTol);
+  EXPECT_POINT_NEAR(max, P(10, 10, 7), kTol);
 }
 
 TEST(PolygonFix, LowestVertexTiesAndBadInput) {
   std::vector<point> v{{5, 3, 0}, {9, 0, 0}, {12, 4, 0}, {2, 0, 0}};
   point min, max;
   ASSERT_TRUE(poly_fix(v.data(), 4, min, max));
-  ExpectPoint(v[0], 2, 0, 0);
+  EXPECT_POINT_NEAR(v[0], P(2, 0, 0), kTol);
 
   std::vector<point> bad{{0, 0, 0}, {1, kNaN, 0}, {1, 1, 0}};
   const std::vector<point> copy = bad;
   EXPECT_FALSE(poly_fix(bad.data(), 3, min, max));
   ExpectEmpty(min, max);
-  ExpectPoint(bad[0], copy[0].x, copy[0].y, copy[0].z);
+  EXPECT_POINT_NEAR(bad[0], P(copy[0].x, copy[0].y, copy[0].z), kTol);
   EXPECT_FALSE(poly_fix(bad.data(), 0, min, max));
 }
 
@@ -544,22 +525,22 @@ TEST_F(ExtentsTest, TiltEdgeOfPolygon) {
   ASSERT_TRUE(ent_tiltedge(e, k));
   EXPECT_EQ(k, 1);
   const double rise = 10 * std::sin(kPi / 180);
-  ExpectPoint(e.poly.verts[0], 0, 0, 0);
-  ExpectPoint(e.poly.verts[1], 10, 0, 0);
-  ExpectPoint(e.poly.verts[2], 10, 10, rise);
-  ExpectPoint(e.poly.verts[3], 0, 10, rise);
+  EXPECT_POINT_NEAR(e.poly.verts[0], P(0, 0, 0), kTol);
+  EXPECT_POINT_NEAR(e.poly.verts[1], P(10, 0, 0), kTol);
+  EXPECT_POINT_NEAR(e.poly.verts[2], P(10, 10, rise), kTol);
+  EXPECT_POINT_NEAR(e.poly.verts[3], P(0, 10, rise), kTol);
   EntRecord stored;
   ASSERT_TRUE(ent_get(stored, e.addr, false));
-  ExpectPoint(stored.poly.verts[2], 10, 10, rise);
+  EXPECT_POINT_NEAR(stored.poly.verts[2], P(10, 10, rise), kTol);
 
   // The closing edge pivots on vertex 1.
   EntRecord f = Square(kEntPolygon, false);
   ASSERT_TRUE(ent_add2lyr(f, StateRec.props, a));
   k = 4;  // (0,10) -> (0,0)
   ASSERT_TRUE(ent_tiltedge(f, k));
-  ExpectPoint(f.poly.verts[0], 0, 0, 0);
-  ExpectPoint(f.poly.verts[1], 10, 0, rise);
-  ExpectPoint(f.poly.verts[3], 0, 10, 0);
+  EXPECT_POINT_NEAR(f.poly.verts[0], P(0, 0, 0), kTol);
+  EXPECT_POINT_NEAR(f.poly.verts[1], P(10, 0, rise), kTol);
+  EXPECT_POINT_NEAR(f.poly.verts[3], P(0, 10, 0), kTol);
 
   // Refused input leaves record and edge number alone.
   const EntRecord copy = f;
@@ -587,18 +568,18 @@ TEST_F(ExtentsTest, TiltEdgeOfClockwiseSlab) {
   EXPECT_EQ(s.kind, kEntSlab);
   EXPECT_EQ(s.poly.isslab, 1);
   // Reversed: (10,0) (10,10) (0,10) (0,0); the tilt axis is x = 10.
-  ExpectPoint(s.poly.verts[0], 10, 0, 0);
-  ExpectPoint(s.poly.verts[1], 10, 10, 0);
+  EXPECT_POINT_NEAR(s.poly.verts[0], P(10, 0, 0), kTol);
+  EXPECT_POINT_NEAR(s.poly.verts[1], P(10, 10, 0), kTol);
   const double rise = 10 * std::sin(kPi / 180);
   EXPECT_NEAR(std::fabs(s.poly.verts[2].z), rise, 1e-9);
-  ExpectPoint(s.poly.top, 10, 0, 3);
+  EXPECT_POINT_NEAR(s.poly.top, P(10, 0, 3), kTol);
   // Each edge kept its flag: edge 1 (10,0)->(10,10) was edge 3.
   EXPECT_EQ(s.poly.edgeflags[0], 3);
   EXPECT_EQ(s.poly.edgeflags[3], 4);
   EntRecord stored;
   ASSERT_TRUE(ent_get(stored, s.addr, false));
   EXPECT_EQ(stored.kind, kEntSlab);
-  ExpectPoint(stored.poly.top, 10, 0, 3);
+  EXPECT_POINT_NEAR(stored.poly.top, P(10, 0, 3), kTol);
 }
 
 }  // namespace

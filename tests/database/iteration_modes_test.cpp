@@ -18,7 +18,7 @@
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
 #include "platform/message_sink.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -30,12 +30,10 @@ namespace {
 //   L4 (on, empty)
 //   L5 (on)             e1  e2 dimension
 // Selection set 2 holds e1, c2, b1, a2 in that order.
-class IterationModesTest : public test::KrvnTest {
+class IterationModesTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("walks", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     ss_resetall(SelSetTable);
     SetSavevarDimensionsShown(true);
     for (LyrRecord* l : {&L1, &L2, &L3, &L4, &L5}) ASSERT_EQ(lyr_new(*l), 0);
@@ -63,11 +61,6 @@ class IterationModesTest : public test::KrvnTest {
     }
     SetLayer(L2.addr, [](LyrRecord& r) { r.on = 0; });
     SetLayer(L3.addr, [](LyrRecord& r) { r.lock = 1; });
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
 
   void Add(const std::string& name, lgl_addr layer, int32_t kind) {
@@ -129,8 +122,6 @@ class IterationModesTest : public test::KrvnTest {
     std::memcpy(addrSpcPtr(&space, at[name], true) + 8, &next, sizeof next);
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord L1, L2, L3, L4, L5;
   std::map<std::string, lgl_addr> at;
 };

@@ -10,7 +10,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_hooks.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -26,21 +26,16 @@ class ErasureRecorder : public UndoRecorder {
   std::vector<LyrRecord> destroyed;
 };
 
-class LayerEraseTest : public test::KrvnTest {
+class LayerEraseTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("erasetest", &space, &stream));
-    SetActiveAddrSpace(&space);
-    ASSERT_EQ(lyr_new(current), 0);
-    SetSavevarCurrentLayer(current.addr);
+    DrawingTest::SetUp();
+    current = UseLayer();
     SetUndoRecorder(&undo);
   }
   void TearDown() override {
     SetUndoRecorder(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   lgl_addr AddLine(lgl_addr layer, double x) {
@@ -78,8 +73,6 @@ class LayerEraseTest : public test::KrvnTest {
     return n;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord current;
   ErasureRecorder undo;
 };

@@ -9,33 +9,17 @@
 #include "database/attributes.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class LayerNamesTest : public test::KrvnTest {
+class LayerNamesTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("names", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
-
   LyrRecord NewLayer(const std::string& name) {
     LyrRecord r;
     EXPECT_EQ(lyr_new(r), 0);
     SetFullLayerName(r, true, name, true);
-    return r;
-  }
-  LyrRecord Read(lgl_addr a) {
-    LyrRecord r;
-    EXPECT_TRUE(lyr_get(a, r));
     return r;
   }
   // The values of every attribute of the name on the layer, in chain order.
@@ -55,9 +39,6 @@ class LayerNamesTest : public test::KrvnTest {
     SetAtrString(a, value);
     ASSERT_TRUE(atr_linkto(a, &space, first, last));
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 // One layer renamed again and again: the field always holds 8 characters,
@@ -84,7 +65,7 @@ TEST_F(LayerNamesTest, RenamesRoundTripThroughFieldAndContinuation) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(SetFullLayerName(r, true, c.name, true));
     EXPECT_EQ(LyrName(r), c.field);
-    const LyrRecord back = Read(r.addr);
+    const LyrRecord back = ReadLayer(r.addr);
     EXPECT_EQ(LyrName(back), c.field);
     EXPECT_EQ(Atrs(back, kLyrAtrNameContinuation), c.continuation);
     EXPECT_EQ(GetFullLayerName(back), c.full);
@@ -102,8 +83,8 @@ TEST_F(LayerNamesTest, LookupsUseFullNamesIgnoringCase) {
   ASSERT_TRUE(lyr_find("GROUND F", shortOne));
   ASSERT_TRUE(lyr_find("ground floor walls", longOne));
   EXPECT_FALSE(eq_lgl_addr(shortOne, longOne));
-  EXPECT_EQ(LyrName(Read(longOne)), "Ground F");
-  EXPECT_EQ(Atrs(Read(longOne), kLyrAtrNameContinuation), std::vector<std::string>{"loor Walls"});
+  EXPECT_EQ(LyrName(ReadLayer(longOne)), "Ground F");
+  EXPECT_EQ(Atrs(ReadLayer(longOne), kLyrAtrNameContinuation), std::vector<std::string>{"loor Walls"});
 
   // Renamed, the layer is found under its new name only.
   ASSERT_TRUE(SetFullLayerNameAt(longOne, true, "Ground Floor Doors", true));
@@ -128,13 +109,13 @@ TEST_F(LayerNamesTest, ShortNamesOnlyAndEmptyNames) {
 
   // Without the long flag the name is cut to 8 and the continuation goes.
   EXPECT_TRUE(SetFullLayerName(r, false, "Upper Floor Walls", true));
-  EXPECT_EQ(GetFullLayerName(Read(r.addr)), "Upper Fl");
-  EXPECT_TRUE(Atrs(Read(r.addr), kLyrAtrNameContinuation).empty());
+  EXPECT_EQ(GetFullLayerName(ReadLayer(r.addr)), "Upper Fl");
+  EXPECT_TRUE(Atrs(ReadLayer(r.addr), kLyrAtrNameContinuation).empty());
   EXPECT_EQ(refreshes, 1);
 
   // An empty name changes nothing; only the refresh runs, when asked.
   EXPECT_TRUE(SetFullLayerName(r, true, "   ", true));
-  EXPECT_EQ(GetFullLayerName(Read(r.addr)), "Upper Fl");
+  EXPECT_EQ(GetFullLayerName(ReadLayer(r.addr)), "Upper Fl");
   EXPECT_EQ(refreshes, 2);
   EXPECT_TRUE(SetFullLayerName(r, true, "Layer manager rename", false));
   EXPECT_EQ(refreshes, 2);
@@ -156,21 +137,21 @@ TEST_F(LayerNamesTest, DamagedContinuations) {
   r.atrfirst = first;
   r.atrlast = last;
   lyr_put(r);
-  ASSERT_EQ(Atrs(Read(r.addr), kLyrAtrNameContinuation).size(), 2u);
+  ASSERT_EQ(Atrs(ReadLayer(r.addr), kLyrAtrNameContinuation).size(), 2u);
   SetFullLayerName(r, true, "Short", true);
-  EXPECT_TRUE(Atrs(Read(r.addr), kLyrAtrNameContinuation).empty());
-  EXPECT_EQ(GetFullLayerName(Read(r.addr)), "Short");
+  EXPECT_TRUE(Atrs(ReadLayer(r.addr), kLyrAtrNameContinuation).empty());
+  EXPECT_EQ(GetFullLayerName(ReadLayer(r.addr)), "Short");
 
   AtrRecord a;
   atr_init(a, kAtrInteger);
   SetAtrName(a, kLyrAtrNameContinuation);
   a.value.intVal = 0x41414105;  // would read as "AAA" taken for a string
-  r = Read(r.addr);
+  r = ReadLayer(r.addr);
   ASSERT_TRUE(atr_link2lyrin(a, r, &space));
   lyr_put(r);
-  EXPECT_EQ(GetFullLayerName(Read(r.addr)), "Short");
+  EXPECT_EQ(GetFullLayerName(ReadLayer(r.addr)), "Short");
   EXPECT_TRUE(SetFullLayerName(r, true, "Short and long", true));
-  EXPECT_EQ(GetFullLayerName(Read(r.addr)), "Short and long");
+  EXPECT_EQ(GetFullLayerName(ReadLayer(r.addr)), "Short and long");
 }
 
 // Layers of another address space (a symbol file, an external reference)
@@ -279,7 +260,7 @@ class LyrDataTest : public LayerNamesTest {
   }
   int32_t IntAtr(lgl_addr layer, const char* name, bool& present) {
     AtrRecord a;
-    present = atr_findin(&space, Read(layer).atrfirst, name, a);
+    present = atr_findin(&space, ReadLayer(layer).atrfirst, name, a);
     return present ? a.value.intVal : 0;
   }
 };
@@ -395,7 +376,7 @@ TEST_F(LyrDataTest, WriteBackStoresWhatChanged) {
   d.DisplayName = "Walls of the ground floor";
   ASSERT_TRUE(d.WriteBack(true));
 
-  const LyrRecord back = Read(r.addr);
+  const LyrRecord back = ReadLayer(r.addr);
   EXPECT_EQ(back.on, 0);
   EXPECT_EQ(back.color, 9);
   EXPECT_EQ(back.lock, 1);

@@ -10,24 +10,13 @@
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class LayersTest : public test::KrvnTest {
+class LayersTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("lyrtest", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
-
   LyrRecord NewLayer(const std::string& name = "") {
     LyrRecord r;
     EXPECT_EQ(lyr_new(r), 0);
@@ -37,12 +26,6 @@ class LayersTest : public test::KrvnTest {
     }
     return r;
   }
-  LyrRecord Read(lgl_addr a) {
-    LyrRecord r;
-    EXPECT_TRUE(lyr_get(a, r));
-    return r;
-  }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   // The n-th block (0-based) of the chain at a.
   lgl_addr BlockAddr(lgl_addr a, int n) {
     for (int i = 0; i < n; ++i) std::memcpy(&a, Block(a), sizeof a);
@@ -66,15 +49,12 @@ class LayersTest : public test::KrvnTest {
     }
     return n;
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(LayersTest, NewLayerReadsBackWithTheDefaults) {
   lgl_addr a;
   ASSERT_TRUE(lyr_init(a));
-  LyrRecord r = Read(a);
+  LyrRecord r = ReadLayer(a);
   EXPECT_EQ(LyrName(r), "INVALID*");
   EXPECT_EQ(r.on, 1);
   EXPECT_EQ(r.mark, 1);
@@ -131,7 +111,7 @@ TEST_F(LayersTest, StoredLayoutGoldenBytes) {
   for (int i = 0; i < kLayerBlocks; ++i)
     EXPECT_EQ(Hex(Block(BlockAddr(r.addr, i)) + 8, 56), golden[i]) << "block " << i + 1;
 
-  const LyrRecord back = Read(r.addr);
+  const LyrRecord back = ReadLayer(r.addr);
   EXPECT_EQ(LyrName(back), "AB      ");
   EXPECT_EQ(back.settingB.z, 0);
   EXPECT_EQ(back.sword, 0x11223344);
@@ -147,7 +127,7 @@ TEST_F(LayersTest, ReadClampsColourAndSetting) {
   for (const Case c : {Case{0, 0, 1, 1}, Case{-5, -2, 1, 1}, Case{7, 3, 7, 3}}) {
     std::memcpy(Block(r.addr) + 44, &c.color, 4);
     std::memcpy(Block(BlockAddr(r.addr, 3)) + 20, &c.sint, 4);
-    const LyrRecord back = Read(r.addr);
+    const LyrRecord back = ReadLayer(r.addr);
     EXPECT_EQ(back.color, c.wantColor);
     EXPECT_EQ(back.sint, c.wantSint);
   }
@@ -194,7 +174,7 @@ TEST_F(LayersTest, ChainAddFindIndex) {
   EXPECT_TRUE(eq_lgl_addr(last, c.addr));
   EXPECT_TRUE(eq_lgl_addr(lyr_next(a.addr), b.addr));
   EXPECT_TRUE(isnil(lyr_next(c.addr)));
-  EXPECT_TRUE(eq_lgl_addr(Read(b.addr).prev, a.addr));
+  EXPECT_TRUE(eq_lgl_addr(ReadLayer(b.addr).prev, a.addr));
   EXPECT_EQ(lyr_index(c.addr), 2);
   EXPECT_EQ(lyr_index(lgl_addr{1, 64 * 100}), 3);
   EXPECT_EQ(lyr_countfrom(&space, b.addr), 2);
@@ -209,7 +189,7 @@ TEST_F(LayersTest, ChainAddFindIndex) {
   // A long name keeps its first 8 characters in the field, the rest beside.
   ASSERT_TRUE(lyr_create("  Furniture Upper Floor "));
   ASSERT_TRUE(lyr_find("FURNITURE UPPER FLOOR", found));
-  const LyrRecord f = Read(found);
+  const LyrRecord f = ReadLayer(found);
   EXPECT_EQ(LyrName(f), "Furnitur");
   EXPECT_EQ(LyrFullName(f), "Furniture Upper Floor");
   std::string name;
@@ -242,7 +222,7 @@ TEST_F(LayersTest, AutoLayerNamedByCount) {
   uint8_t flag = 7;
   ASSERT_TRUE(lyr_addauto(a, flag));
   EXPECT_EQ(flag, 0);
-  const LyrRecord r = Read(a);
+  const LyrRecord r = ReadLayer(a);
   EXPECT_EQ(LyrFullName(r), msg_get(kMsgNewLayerName) + "006");
   EXPECT_EQ(r.ordinal, 4);
   EXPECT_EQ(r.on, 1);
@@ -254,7 +234,7 @@ TEST_F(LayersTest, LockAndWritable) {
   EXPECT_TRUE(lyr_islocked(r.addr));  // true means unlocked
   EXPECT_TRUE(lyr_setlock(&space, r.addr, 0));
   EXPECT_FALSE(lyr_setlock(&space, r.addr, 0));
-  EXPECT_EQ(Read(r.addr).lock, 1);
+  EXPECT_EQ(ReadLayer(r.addr).lock, 1);
   EXPECT_FALSE(lyr_islocked(r.addr));
   EXPECT_FALSE(lyr_writable(r.addr, &space));
   StateRec.lyrSkipLockTest = 1;
@@ -263,7 +243,7 @@ TEST_F(LayersTest, LockAndWritable) {
   EXPECT_TRUE(lyr_clearlock(&space, r.addr, 1));
   EXPECT_TRUE(lyr_writable(r.addr, &space));
   lyr_lock(r.addr, true);
-  EXPECT_EQ(Read(r.addr).lock, 1);
+  EXPECT_EQ(ReadLayer(r.addr).lock, 1);
   lgl_addr nil;
   setnil(nil);
   EXPECT_FALSE(lyr_islocked(nil));
@@ -287,7 +267,7 @@ TEST_F(LayersTest, CurrentLayerTakesAndKeepsItsSettings) {
   getlyrcurr(cur);
   EXPECT_TRUE(eq_lgl_addr(cur, a.addr));
   EXPECT_EQ(StateRec.props.color, 6);
-  a = Read(a.addr);
+  a = ReadLayer(a.addr);
   EXPECT_EQ(a.on, 1);
   AtrRecord z;
   ASSERT_TRUE(atr_findin(&space, a.atrfirst, kLyrAtrZ, z));  // the current values were added
@@ -298,7 +278,7 @@ TEST_F(LayersTest, CurrentLayerTakesAndKeepsItsSettings) {
   LyrRecord br = b;
   lyr_putz(br, false, 5, 7);
   lyr_putz(br, false, 50, 70);
-  EXPECT_EQ(CountAtrs(Read(b.addr), kLyrAtrZ), 1);
+  EXPECT_EQ(CountAtrs(ReadLayer(b.addr), kLyrAtrZ), 1);
   lyr_set(b.addr);
   EXPECT_EQ(SavevarZBase(), 50);
   EXPECT_EQ(SavevarZHeight(), 70);
@@ -321,26 +301,26 @@ TEST_F(LayersTest, AttributesOnALayer) {
   lyr_put(r);
   lyr_setshow2d3d(r, true, false);
   bool s2 = false, s3 = true;
-  lyr_show2d3d(Read(r.addr), s2, s3);
+  lyr_show2d3d(ReadLayer(r.addr), s2, s3);
   EXPECT_TRUE(s2);
   EXPECT_FALSE(s3);
   lyr_setshow2d3d(r, true, true);  // both: neither is kept
-  lyr_show2d3d(Read(r.addr), s2, s3);
+  lyr_show2d3d(ReadLayer(r.addr), s2, s3);
   EXPECT_FALSE(s2 || s3);
 
   // A copy takes the settings and the attributes.
   LyrRecord copy;
-  ASSERT_TRUE(lyr_addcopy(copy, &space, Read(r.addr), true, true));
-  ASSERT_TRUE(atr_findin(&space, Read(copy.addr).atrfirst, "NOTE", a));
+  ASSERT_TRUE(lyr_addcopy(copy, &space, ReadLayer(r.addr), true, true));
+  ASSERT_TRUE(atr_findin(&space, ReadLayer(copy.addr).atrfirst, "NOTE", a));
   EXPECT_EQ(AtrString(a), "kept");
 
-  r = Read(r.addr);
+  r = ReadLayer(r.addr);
   ASSERT_TRUE(atr_findin(&space, r.atrfirst, "Note", a));
   atr_unlinklyr(a, r);
   EXPECT_TRUE(isnil(r.atrfirst));
   EXPECT_TRUE(isnil(r.atrlast));
   lyr_put(r);
-  LyrRecord c = Read(copy.addr);
+  LyrRecord c = ReadLayer(copy.addr);
   atr_dellyrall(c);
   EXPECT_TRUE(isnil(c.atrfirst) && isnil(c.atrlast));
 }
@@ -362,13 +342,13 @@ TEST_F(LayersTest, VisibilityByDisplayScale) {
   for (const Case& c : cases) {
     lyr_setminmaxscale(r, c.minIdx, c.maxIdx);
     ScaleTable.currentFactor = c.scale;
-    EXPECT_EQ(lyr_visibleatscale(Read(r.addr)), c.visible)
+    EXPECT_EQ(lyr_visibleatscale(ReadLayer(r.addr)), c.visible)
         << c.minIdx << " " << c.maxIdx << " at " << c.scale;
   }
   lyr_setminmaxscale(r, 0, 3);
   ScaleTable.currentFactor = 25.5;
-  EXPECT_FALSE(lyr_visibleatscale(Read(r.addr)));
-  EXPECT_EQ(CountAtrs(Read(r.addr), kLyrAtrMinScale), 0);
+  EXPECT_FALSE(lyr_visibleatscale(ReadLayer(r.addr)));
+  EXPECT_EQ(CountAtrs(ReadLayer(r.addr), kLyrAtrMinScale), 0);
 }
 
 TEST_F(LayersTest, LoopingLayerChainEndsTheWalks) {

@@ -14,7 +14,7 @@
 #include "database/object_lists.h"
 #include "database/stored_entity.h"
 #include "geometry/constants.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -55,19 +55,8 @@ class TTinyObj : public TKVEntityObj {
   std::vector<bool> afterClears;
 };
 
-class ObjectEntitiesTest : public test::KrvnTest {
+class ObjectEntitiesTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("objtest", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
-
   // An object-entity record of the kind with an address of its own but no
   // blobs yet.
   EntRecord ObjectRecord(int32_t kind) {
@@ -110,9 +99,6 @@ class ObjectEntitiesTest : public test::KrvnTest {
     EXPECT_TRUE(ReadLayerRecord(obj.WorkSpace(), obj.privLayer, lyr));
     return lyr.entcount;
   }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(ObjectEntitiesTest, FormatNumberAndPointDataFollowTheKind) {

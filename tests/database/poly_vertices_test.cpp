@@ -14,7 +14,7 @@
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
 #include "geometry/matrix.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -26,21 +26,17 @@ struct Vert {
   uint8_t flag = 0;
 };
 
-class PolyVerticesTest : public test::KrvnTest {
+class PolyVerticesTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("pvtest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     setnil(first);
     setnil(last);
   }
   void TearDown() override {
     SetUndoRecorder(nullptr);
     SetShellHooks(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   // Appends the vertices to the fixture's chain; their addresses.
@@ -79,7 +75,6 @@ class PolyVerticesTest : public test::KrvnTest {
       EXPECT_TRUE(eq_lgl_addr(c[i - 1].next, c[i].addr)) << i;
     }
   }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   void SetStoredNext(lgl_addr a, lgl_addr next) { std::memcpy(Block(a) + kPvertStoredNext, &next, 8); }
   template <class F>
   static int32_t CodeOf(F&& f) {
@@ -91,8 +86,6 @@ class PolyVerticesTest : public test::KrvnTest {
     return 0;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   lgl_addr first, last;
 };
 

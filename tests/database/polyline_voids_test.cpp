@@ -10,17 +10,15 @@
 #include "database/entity_voids.h"
 #include "database/poly_vertices.h"
 #include "geometry/matrix.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class PolylineVoidsTest : public test::KrvnTest {
+class PolylineVoidsTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("plvtest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     ent_init(pl, kEntPolyline);
     pl.addr = lgl_addr{6, 192};  // the polyline itself is not stored here
     pl.color = 33;
@@ -35,11 +33,6 @@ class PolylineVoidsTest : public test::KrvnTest {
     pl.pline.vlast = l;
     setnil(pl.pline.voidfirst);
     setnil(pl.pline.voidlast);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
 
   void AddVerts(lgl_addr& f, lgl_addr& l, const std::vector<std::pair<double, double>>& pts) {
@@ -80,15 +73,12 @@ class PolylineVoidsTest : public test::KrvnTest {
     }
     return xs;
   }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   lgl_addr Link(lgl_addr a) {
     lgl_addr l;
     std::memcpy(&l, Block(a), 8);
     return l;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   EntRecord pl;
 };
 

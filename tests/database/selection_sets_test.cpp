@@ -11,26 +11,22 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_hooks.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class SelectionSetsTest : public test::KrvnTest {
+class SelectionSetsTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("sets", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     ss_resetall(SelSetTable);
     ASSERT_EQ(lyr_new(layer), 0);
     for (int i = 0; i < 20; ++i) ents.push_back(NewEntity());
   }
   void TearDown() override {
     SetUndoRecorder(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   // A stored line: its four header blocks with the kind byte set.
@@ -79,8 +75,6 @@ class SelectionSetsTest : public test::KrvnTest {
     for (int i = from; i < to; ++i) ASSERT_TRUE(ssAdd(n, ents[i])) << i;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord layer;
   std::vector<EntRecord> ents;
 };

@@ -21,25 +21,15 @@
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
 #include "geometry/matrix.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class ServiceWiringTest : public test::KrvnTest {
+class ServiceWiringTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("wiretest", &space, &stream));
-    Open();
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
-  void Open() {
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     ASSERT_EQ(lyr_new(l1), 0);
     ASSERT_EQ(lyr_new(l2), 0);
     SetSavevarCurrentLayer(l1.addr);
@@ -66,14 +56,7 @@ class ServiceWiringTest : public test::KrvnTest {
     EXPECT_TRUE(ent_add2lyr(e, StateRec.props, layer));
     return e;
   }
-  EntRecord Get(lgl_addr a) {
-    EntRecord e;
-    EXPECT_TRUE(ent_get(e, a, false));
-    return e;
-  }
 
-  TKVAddrSpace space;
-  TKVMemoryStream stream;
   LyrRecord l1, l2;
 };
 
@@ -91,7 +74,7 @@ TEST_F(ServiceWiringTest, DeletingPolylinesAndPolygonsReleasesEveryBlockTheyOwn)
   hole.pline.vlast = l;
   ASSERT_TRUE(plvoid_update(hole));
   // Adding the void stored its owner.
-  EXPECT_TRUE(eq_lgl_addr(Get(pl.addr).pline.voidfirst, hole.addr));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(pl.addr).pline.voidfirst, hole.addr));
 
   // A polygon with a void.
   EntRecord poly;
@@ -108,12 +91,12 @@ TEST_F(ServiceWiringTest, DeletingPolylinesAndPolygonsReleasesEveryBlockTheyOwn)
   pv.poly.verts[1] = {10, 5, 0};
   pv.poly.verts[2] = {5, 10, 0};
   ASSERT_TRUE(void_add(poly, pv));
-  EXPECT_TRUE(eq_lgl_addr(Get(poly.addr).poly.voidfirst, pv.addr));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(poly.addr).poly.voidfirst, pv.addr));
   EXPECT_GT(space.usedTotal, before);
 
-  pl = Get(pl.addr);
+  pl = ReadEntity(pl.addr);
   ASSERT_TRUE(ent_del(pl));
-  poly = Get(poly.addr);
+  poly = ReadEntity(poly.addr);
   ASSERT_TRUE(ent_del(poly));
   EXPECT_EQ(space.usedTotal, before);
 }
@@ -122,9 +105,9 @@ TEST_F(ServiceWiringTest, VertexDedupWalksThePolylinesOfEveryLayer) {
   const EntRecord a = AddPolyline(l1.addr, {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {10, 10, 0}});
   const EntRecord b = AddPolyline(l2.addr, {{5, 5, 0}, {5, 5, 0}, {9, 5, 0}, {9, 9, 0}, {5, 5, 0}});
   polyvert_dedup();
-  EXPECT_EQ(polyvert_count(Get(a.addr).pline.vfirst), 3);
+  EXPECT_EQ(polyvert_count(ReadEntity(a.addr).pline.vfirst), 3);
   // The closing duplicate goes too; the stored record names its new anchors.
-  const EntRecord bb = Get(b.addr);
+  const EntRecord bb = ReadEntity(b.addr);
   EXPECT_EQ(polyvert_count(bb.pline.vfirst), 3);
   EXPECT_EQ(polyvert_readchain(&space, bb.pline.vfirst).back().addr.offset, bb.pline.vlast.offset);
 }
@@ -133,7 +116,7 @@ TEST_F(ServiceWiringTest, TranslatedPolylineIsBakedIntoItsVerticesWhenWritten) {
   EntRecord pl = AddPolyline(l1.addr, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
   settran(pl.matrix, 100, 50, 0);
   ASSERT_TRUE(ent_update(pl));
-  const EntRecord stored = Get(pl.addr);
+  const EntRecord stored = ReadEntity(pl.addr);
   const std::vector<PvertRecord> c = polyvert_readchain(&space, stored.pline.vfirst);
   ASSERT_EQ(c.size(), 3u);
   EXPECT_DOUBLE_EQ(c[1].pnt.x, 110);
@@ -241,7 +224,7 @@ TEST_F(ServiceWiringTest, ChangesReachTheUndoRecorderWithoutRegistration) {
   ASSERT_TRUE(void_add(poly, pv));
   EXPECT_EQ(recorder.log, "void ");
 
-  line = Get(line.addr);
+  line = ReadEntity(line.addr);
   recorder.log.clear();
   ASSERT_TRUE(ent_del(line));
   EXPECT_NE(recorder.log.find("del "), std::string::npos);

@@ -14,7 +14,7 @@
 #include "database/undo_hooks.h"
 #include "geometry/constants.h"
 #include "layers_symbols/symbol_table.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -30,21 +30,17 @@ std::string Hex(const uint8_t* p, size_t n) {
   return s;
 }
 
-class StoredEntityTest : public test::KrvnTest {
+class StoredEntityTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("enttest", &space, &stream));
-    SetActiveAddrSpace(&space);
-    entprops_init(StateRec.props);
+    DrawingTest::SetUp();
+    UseDefaultProps();
     ASSERT_EQ(lyr_new(layer), 0);
     props = StateRec.props;
   }
   void TearDown() override {
     SetUndoRecorder(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   // Adds e at the end of the layer and stores the layer.
@@ -65,7 +61,6 @@ class StoredEntityTest : public test::KrvnTest {
     EXPECT_EQ(ReadEntityRecord(r, a, &space, false), expectOk);
     return r;
   }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   // The n-th block (0-based) of the chain at a.
   lgl_addr BlockAddr(lgl_addr a, int n) {
     for (int i = 0; i < n; ++i) std::memcpy(&a, Block(a), sizeof a);
@@ -101,8 +96,6 @@ class StoredEntityTest : public test::KrvnTest {
     return e;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord layer;
   EntProps props;
 };

@@ -16,32 +16,22 @@
 #include "database/undo_buffer.h"
 #include "database/views.h"
 #include "layers_symbols/symbol_table.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
-class UndoLayerRecordsTest : public test::KrvnTest {
+class UndoLayerRecordsTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("undolyrs", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     for (LyrRecord* l : {&l1, &l2, &l3}) ASSERT_EQ(lyr_new(*l), 0);
     SetSavevarCurrentLayer(l1.addr);
-    buf = std::make_unique<TKVUndoBuf>();
-    SetCurrentUndoBuf(buf.get());
+    buf = &UseUndo();
     buf->AddStop();
   }
-  void TearDown() override {
-    SetCurrentUndoBuf(nullptr);
-    buf.reset();
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
 
-  void Stop() { UndoSetStopPoint(buf.get()); }
+  void Stop() { UndoSetStopPoint(buf); }
   LyrRecord Layer(lgl_addr a) {
     LyrRecord r;
     EXPECT_TRUE(ReadLayerRecord(&space, a, r));
@@ -90,10 +80,8 @@ class UndoLayerRecordsTest : public test::KrvnTest {
     return std::vector<uint8_t>(p, p + sizeof a);
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord l1, l2, l3;
-  std::unique_ptr<TKVUndoBuf> buf;
+  TKVUndoBuf* buf = nullptr;
 };
 
 // ---- layers -------------------------------------------------------------------------------------
@@ -102,7 +90,7 @@ TEST_F(UndoLayerRecordsTest, RenameUndoesAndRedoesWithItsHistoryLine) {
   LyrRecord r = Layer(l2.addr);
   const std::string oldName = LyrName(r);
   SetLyrName(r, "WALLS");
-  Record(std::make_unique<TKVUndoRecChangeLayer>(buf.get(), r, Layer(l2.addr)));
+  Record(std::make_unique<TKVUndoRecChangeLayer>(buf, r, Layer(l2.addr)));
   Unrecorded([&] { lyr_put(r); });
   const std::string newName = LyrName(Layer(l2.addr));
   Stop();
@@ -110,7 +98,7 @@ TEST_F(UndoLayerRecordsTest, RenameUndoesAndRedoesWithItsHistoryLine) {
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(rec->Describe(), "Layer name changed from " + oldName + " to " + newName);
   // The name as set and the name read back are one name.
-  TKVUndoRecChangeLayer again(buf.get(), r, Layer(l2.addr));
+  TKVUndoRecChangeLayer again(buf, r, Layer(l2.addr));
   EXPECT_EQ(again.CheckAppend(nullptr), kUndoDrop);
 
   buf->UndoStep();
@@ -121,14 +109,14 @@ TEST_F(UndoLayerRecordsTest, RenameUndoesAndRedoesWithItsHistoryLine) {
 
 TEST_F(UndoLayerRecordsTest, OnFlagLockAndColourChangesUndoAndUnchangedRecordsNothing) {
   LyrRecord r = Layer(l2.addr);
-  TKVUndoRecChangeLayer same(buf.get(), r, r);
+  TKVUndoRecChangeLayer same(buf, r, r);
   EXPECT_EQ(same.CheckAppend(nullptr), kUndoDrop);
 
   const LyrRecord orig = Layer(l2.addr);
   r.on = 0;
   r.lock = 1;
   r.color = 12;
-  Record(std::make_unique<TKVUndoRecChangeLayer>(buf.get(), r, orig));
+  Record(std::make_unique<TKVUndoRecChangeLayer>(buf, r, orig));
   Unrecorded([&] { lyr_put(r); });
   Stop();
   TKVUndoRecBase* rec = Find("TKVUndoRecChangeLayer");
@@ -142,9 +130,9 @@ TEST_F(UndoLayerRecordsTest, OnFlagLockAndColourChangesUndoAndUnchangedRecordsNo
 }
 
 TEST_F(UndoLayerRecordsTest, CreatedAndDestroyedLayerLeavesNothing) {
-  TKVUndoRecInitLayer init(buf.get(), l2);
-  TKVUndoRecTermLayer term(buf.get(), l2);
-  TKVUndoRecTermLayer other(buf.get(), l3);
+  TKVUndoRecInitLayer init(buf, l2);
+  TKVUndoRecTermLayer term(buf, l2);
+  TKVUndoRecTermLayer other(buf, l3);
   EXPECT_EQ(term.CheckAppend(&init), kUndoCancelOut);
   EXPECT_EQ(other.CheckAppend(&init), kUndoAppend);
   EXPECT_EQ(init.Describe().rfind("Create Layer ", 0), 0u);
@@ -154,7 +142,7 @@ TEST_F(UndoLayerRecordsTest, UnlinkedLayerGoesBackBetweenItsNeighboursOrAtTheEnd
   const std::vector<lgl_addr> full = {l1.addr, l2.addr, l3.addr};
   ASSERT_TRUE(Same(LayerChain(), full));
 
-  TKVUndoRecDelLayerDB mid(buf.get(), Layer(l2.addr));
+  TKVUndoRecDelLayerDB mid(buf, Layer(l2.addr));
   Unrecorded([&] {
     LyrRecord r = Layer(l2.addr);
     ASSERT_TRUE(UndoUnlinkLayer(r));
@@ -167,7 +155,7 @@ TEST_F(UndoLayerRecordsTest, UnlinkedLayerGoesBackBetweenItsNeighboursOrAtTheEnd
   EXPECT_TRUE(Same(LayerChain(), {l1.addr, l3.addr}));
   Unrecorded([&] { mid.Apply(false); });
 
-  TKVUndoRecDelLayerDB last(buf.get(), Layer(l3.addr));
+  TKVUndoRecDelLayerDB last(buf, Layer(l3.addr));
   Unrecorded([&] {
     LyrRecord r = Layer(l3.addr);
     ASSERT_TRUE(UndoUnlinkLayer(r));
@@ -180,12 +168,12 @@ TEST_F(UndoLayerRecordsTest, UnlinkedLayerGoesBackBetweenItsNeighboursOrAtTheEnd
 
 TEST_F(UndoLayerRecordsTest, LayerOrderIsRestored) {
   const std::vector<lgl_addr> full = {l1.addr, l2.addr, l3.addr};
-  TKVUndoRecLayerArrange same(buf.get(), full);
+  TKVUndoRecLayerArrange same(buf, full);
   EXPECT_EQ(same.CheckAppend(nullptr), kUndoDrop);
-  TKVUndoRecLayerArrange strange(buf.get(), {l1.addr, l2.addr});
+  TKVUndoRecLayerArrange strange(buf, {l1.addr, l2.addr});
   EXPECT_EQ(strange.CheckAppend(nullptr), kUndoDrop);
 
-  TKVUndoRecLayerArrange rec(buf.get(), {l3.addr, l1.addr, l2.addr});
+  TKVUndoRecLayerArrange rec(buf, {l3.addr, l1.addr, l2.addr});
   EXPECT_EQ(rec.CheckAppend(nullptr), kUndoAppend);
   Unrecorded([&] { rec.Apply(true); });
   EXPECT_TRUE(Same(LayerChain(), {l3.addr, l1.addr, l2.addr}));
@@ -206,7 +194,7 @@ TEST_F(UndoLayerRecordsTest, EntityAttributeAddedUndoesAndComesBackAtANewAddress
   Stop();
   AtrRecord a = StringAtr("PART", "bolt M8");
   Unrecorded([&] { ASSERT_TRUE(atr_add2ent(a, e)); });
-  Record(std::make_unique<TKVUndoRecAddAttrib>(buf.get(), a, kAtrOwnerEntity, e.addr));
+  Record(std::make_unique<TKVUndoRecAddAttrib>(buf, a, kAtrOwnerEntity, e.addr));
   const lgl_addr oldAddr = a.addr;
   AtrRecord stored;
   ASSERT_TRUE(atr_get(stored, oldAddr));
@@ -247,8 +235,8 @@ TEST_F(UndoLayerRecordsTest, AttributeDeletedFromASymbolOrAViewIsRestored) {
   ASSERT_TRUE(atr_link2view(va, v, &space));
   ASSERT_TRUE(view_update(v, false));
 
-  TKVUndoRecDelAttrib symRec(buf.get(), sa, kAtrOwnerSymbol, symAddr);
-  TKVUndoRecDelAttrib viewRec(buf.get(), va, kAtrOwnerView, v.addr);
+  TKVUndoRecDelAttrib symRec(buf, sa, kAtrOwnerSymbol, symAddr);
+  TKVUndoRecDelAttrib viewRec(buf, va, kAtrOwnerView, v.addr);
   Unrecorded([&] {
     atr_unlinksym(sa, s);
     sym_update(s);
@@ -300,9 +288,9 @@ TEST_F(UndoLayerRecordsTest, AttributeChangeUndoesAndRedoesExactly) {
   changed.visible = 0;
   changed.dispPnt = point{4, 5, 6};
 
-  TKVUndoRecChangeAttrib same(buf.get(), before, before);
+  TKVUndoRecChangeAttrib same(buf, before, before);
   EXPECT_EQ(same.CheckAppend(nullptr), kUndoDrop);
-  TKVUndoRecChangeAttrib rec(buf.get(), changed, before);
+  TKVUndoRecChangeAttrib rec(buf, changed, before);
   EXPECT_EQ(rec.CheckAppend(nullptr), kUndoAppend);
   Unrecorded([&] { ASSERT_TRUE(atr_update(changed)); });
   AtrRecord after;
@@ -341,7 +329,7 @@ TEST_F(UndoLayerRecordsTest, VertexChangeAndDeletionUndo) {
   v.pnt.x = 55.0;
   v.bulge = 0.25;
   v.shape = kPvertArc;
-  Record(std::make_unique<TKVUndoRecPvert>(buf.get(), v));
+  Record(std::make_unique<TKVUndoRecPvert>(buf, v));
   Unrecorded([&] { polyvert_update(v); });
   Stop();
   ASSERT_NE(Find("TKVUndoRecPvert"), nullptr);
@@ -355,10 +343,10 @@ TEST_F(UndoLayerRecordsTest, VertexChangeAndDeletionUndo) {
   EXPECT_EQ(v.shape, kPvertArc);
 
   // Unchanged: nothing to record.
-  TKVUndoRecPvert none(buf.get(), v);
+  TKVUndoRecPvert none(buf, v);
   EXPECT_EQ(none.CheckAppend(nullptr), kUndoDrop);
 
-  TKVUndoRecDelPvert del(buf.get(), v);
+  TKVUndoRecDelPvert del(buf, v);
   Unrecorded([&] { ASSERT_TRUE(polyvert_del(v, first, last)); });
   ASSERT_EQ(polyvert_count(first), 2);
   Unrecorded([&] { del.Apply(false); });

@@ -15,7 +15,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_records_layers.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -30,28 +30,18 @@ std::vector<uint8_t> BytesBesideAddr(EntRecord e) {
   return std::vector<uint8_t>(p, p + kEntHeaderSize + static_cast<size_t>(EntityInfo().DataSize(e.kind)));
 }
 
-class UndoRecordsTest : public test::KrvnTest {
+class UndoRecordsTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("undorecs", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     ASSERT_EQ(lyr_new(l1), 0);
     ASSERT_EQ(lyr_new(l2), 0);
     SetSavevarCurrentLayer(l1.addr);
-    buf = std::make_unique<TKVUndoBuf>();
-    SetCurrentUndoBuf(buf.get());
+    buf = &UseUndo();
     buf->AddStop();  // recording starts with the first stop request
   }
-  void TearDown() override {
-    SetCurrentUndoBuf(nullptr);
-    buf.reset();
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
 
-  void Stop() { UndoSetStopPoint(buf.get()); }
+  void Stop() { UndoSetStopPoint(buf); }
 
   lgl_addr AddLine(lgl_addr layer, double x) {
     EntRecord e;
@@ -61,11 +51,6 @@ class UndoRecordsTest : public test::KrvnTest {
     e.color = 3;
     EXPECT_TRUE(ent_add2lyr(e, StateRec.props, layer));
     return e.addr;
-  }
-  EntRecord Get(lgl_addr a) {
-    EntRecord e;
-    EXPECT_TRUE(ent_get(e, a, false));
-    return e;
   }
   LyrRecord Layer(lgl_addr a) {
     LyrRecord r;
@@ -88,15 +73,13 @@ class UndoRecordsTest : public test::KrvnTest {
     return n;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   LyrRecord l1, l2;
-  std::unique_ptr<TKVUndoBuf> buf;
+  TKVUndoBuf* buf = nullptr;
 };
 
 TEST_F(UndoRecordsTest, AddedLineGoesOnUndoAndReturnsWithTheSameBytesOnRedo) {
   const lgl_addr a = AddLine(l1.addr, 1.0);
-  const EntRecord before = Get(a);
+  const EntRecord before = ReadEntity(a);
   Stop();
   ASSERT_EQ(CountClass("TKVUndoRecAddEnt"), 1);
 
@@ -107,7 +90,7 @@ TEST_F(UndoRecordsTest, AddedLineGoesOnUndoAndReturnsWithTheSameBytesOnRedo) {
   buf->RedoStep();
   const std::vector<lgl_addr> chain = Chain(l1.addr);
   ASSERT_EQ(chain.size(), 1u);
-  EXPECT_EQ(BytesBesideAddr(Get(chain[0])), BytesBesideAddr(before));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(chain[0])), BytesBesideAddr(before));
   EXPECT_TRUE(eq_lgl_addr(buf->MapAddr(a), chain[0]));
 }
 
@@ -116,10 +99,10 @@ TEST_F(UndoRecordsTest, DeletedLineComesBackAtItsPlaceAndRedoDeletesItThroughThe
   const lgl_addr b = AddLine(l1.addr, 2.0);
   const lgl_addr c = AddLine(l1.addr, 3.0);
   ent_setgrpendin(&space, b, true);
-  EntRecord member = Get(b);
+  EntRecord member = ReadEntity(b);
   ASSERT_TRUE(ssAdd(2, member));
   Stop();
-  const EntRecord before = Get(b);
+  const EntRecord before = ReadEntity(b);
   EntRecord del = before;
   ASSERT_TRUE(ent_del(del));
   Stop();
@@ -133,7 +116,7 @@ TEST_F(UndoRecordsTest, DeletedLineComesBackAtItsPlaceAndRedoDeletesItThroughThe
   const lgl_addr back = chain[1];
   EXPECT_TRUE(eq_lgl_addr(buf->MapAddr(b), back));
   // Same bytes apart from the address and the links that now name it.
-  EntRecord now = Get(back);
+  EntRecord now = ReadEntity(back);
   EXPECT_EQ(now.grpend, 1);
   EXPECT_EQ(now.ssbits, before.ssbits);
   EXPECT_EQ(BytesBesideAddr(now), BytesBesideAddr(before));
@@ -155,30 +138,30 @@ TEST_F(UndoRecordsTest, DeletedLineComesBackAtItsPlaceAndRedoDeletesItThroughThe
 TEST_F(UndoRecordsTest, ColourChangeIsAHeaderChangeAndUndoesExactly) {
   const lgl_addr a = AddLine(l1.addr, 1.0);
   Stop();
-  const EntRecord before = Get(a);
+  const EntRecord before = ReadEntity(a);
   EntRecord e = before;
   e.color = 7;
   ASSERT_TRUE(ent_update(e));
-  const EntRecord after = Get(a);
+  const EntRecord after = ReadEntity(a);
   Stop();
   EXPECT_EQ(CountClass("TKVUndoRecChangeEntHdr"), 1);
   EXPECT_EQ(CountClass("TKVUndoRecChangeEnt"), 0);
 
   buf->UndoStep();
-  EXPECT_EQ(BytesBesideAddr(Get(a)), BytesBesideAddr(before));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(a)), BytesBesideAddr(before));
   buf->RedoStep();
-  EXPECT_EQ(BytesBesideAddr(Get(a)), BytesBesideAddr(after));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(a)), BytesBesideAddr(after));
 }
 
 TEST_F(UndoRecordsTest, GeometryChangeRecordsBodyAndUndoesExactly) {
   const lgl_addr a = AddLine(l1.addr, 1.0);
   Stop();
-  const EntRecord before = Get(a);
+  const EntRecord before = ReadEntity(a);
   EntRecord e = before;
   e.line.p2 = point{99.0, 42.0, 0.0};
   e.color = 9;
   ASSERT_TRUE(ent_update(e));
-  const EntRecord after = Get(a);
+  const EntRecord after = ReadEntity(a);
   Stop();
   ASSERT_EQ(CountClass("TKVUndoRecChangeEnt"), 1);
   for (int32_t i = 0; i < buf->Count(); ++i) {
@@ -189,11 +172,11 @@ TEST_F(UndoRecordsTest, GeometryChangeRecordsBodyAndUndoesExactly) {
   }
 
   buf->UndoStep();
-  EXPECT_EQ(BytesBesideAddr(Get(a)), BytesBesideAddr(before));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(a)), BytesBesideAddr(before));
   buf->RedoStep();
-  EXPECT_EQ(BytesBesideAddr(Get(a)), BytesBesideAddr(after));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(a)), BytesBesideAddr(after));
   buf->UndoStep();
-  EXPECT_EQ(BytesBesideAddr(Get(a)), BytesBesideAddr(before));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(a)), BytesBesideAddr(before));
 }
 
 TEST_F(UndoRecordsTest, TextChangeUndoesExactly) {
@@ -204,26 +187,26 @@ TEST_F(UndoRecordsTest, TextChangeUndoesExactly) {
   t.text.text.set("first text");
   ASSERT_TRUE(ent_add2lyr(t, StateRec.props, l1.addr));
   Stop();
-  const EntRecord before = Get(t.addr);
+  const EntRecord before = ReadEntity(t.addr);
   EntRecord e = before;
   e.text.text.set("second");
   ASSERT_TRUE(ent_update(e));
-  const EntRecord after = Get(t.addr);
+  const EntRecord after = ReadEntity(t.addr);
   Stop();
   ASSERT_EQ(CountClass("TKVUndoRecChangeEnt"), 1);
 
   buf->UndoStep();
-  EXPECT_EQ(Get(t.addr).text.text.str(), "first text");
-  EXPECT_EQ(BytesBesideAddr(Get(t.addr)), BytesBesideAddr(before));
+  EXPECT_EQ(ReadEntity(t.addr).text.text.str(), "first text");
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(t.addr)), BytesBesideAddr(before));
   buf->RedoStep();
-  EXPECT_EQ(BytesBesideAddr(Get(t.addr)), BytesBesideAddr(after));
+  EXPECT_EQ(BytesBesideAddr(ReadEntity(t.addr)), BytesBesideAddr(after));
 }
 
 TEST_F(UndoRecordsTest, WritingBackUnchangedRecordsNothing) {
   const lgl_addr a = AddLine(l1.addr, 1.0);
   Stop();
   const int32_t count = buf->Count();
-  EntRecord e = Get(a);
+  EntRecord e = ReadEntity(a);
   EXPECT_FALSE(buf->EntChanged(e));
   EXPECT_FALSE(buf->EntHdrChanged(e));
   EXPECT_EQ(buf->Count(), count);
@@ -246,18 +229,18 @@ TEST_F(UndoRecordsTest, ThreeLinesInOneTransactionUndoAndRedoAsOneStep) {
   buf->RedoStep();
   const std::vector<lgl_addr> chain = Chain(l1.addr);
   ASSERT_EQ(chain.size(), 3u);
-  EXPECT_DOUBLE_EQ(Get(chain[0]).line.p1.x, 1.0);
-  EXPECT_DOUBLE_EQ(Get(chain[2]).line.p1.x, 3.0);
+  EXPECT_DOUBLE_EQ(ReadEntity(chain[0]).line.p1.x, 1.0);
+  EXPECT_DOUBLE_EQ(ReadEntity(chain[2]).line.p1.x, 3.0);
 }
 
 TEST_F(UndoRecordsTest, UndoOfADeletionWhoseLayerIsGoneUsesTheCurrentLayer) {
   const lgl_addr a = AddLine(l1.addr, 1.0);
   Stop();
-  EntRecord e = Get(a);
+  EntRecord e = ReadEntity(a);
   // The image names a layer that is no layer any more.
   EntRecord img = e;
   img.layer = lgl_addr{-1, 0};
-  TKVUndoRecDelEnt rec(buf.get(), img);
+  TKVUndoRecDelEnt rec(buf, img);
   buf->recordingOn = false;
   ASSERT_TRUE(ent_del(e));
   SetSavevarCurrentLayer(l2.addr);
@@ -265,7 +248,7 @@ TEST_F(UndoRecordsTest, UndoOfADeletionWhoseLayerIsGoneUsesTheCurrentLayer) {
   buf->recordingOn = true;
   EXPECT_TRUE(Chain(l1.addr).empty());
   ASSERT_EQ(Chain(l2.addr).size(), 1u);
-  EXPECT_TRUE(eq_lgl_addr(Get(Chain(l2.addr)[0]).layer, l2.addr));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(Chain(l2.addr)[0]).layer, l2.addr));
 }
 
 TEST_F(UndoRecordsTest, LayerChangeOfAnEntityUndoesToItsOldPlace) {
@@ -273,7 +256,7 @@ TEST_F(UndoRecordsTest, LayerChangeOfAnEntityUndoesToItsOldPlace) {
   const lgl_addr b = AddLine(l1.addr, 2.0);
   AddLine(l1.addr, 3.0);
   Stop();
-  EntRecord e = Get(a);
+  EntRecord e = ReadEntity(a);
   ASSERT_TRUE(ent_movelyr(e, l2.addr));
   Stop();
   ASSERT_EQ(Chain(l2.addr).size(), 1u);
@@ -336,15 +319,15 @@ TEST_F(UndoRecordsTest, AddedPolygonVoidIsRemovedFromItsParentOnUndo) {
   v.poly.verts[2] = point{20, 20, 0};
   ASSERT_TRUE(void_add(p, v));
   Stop();
-  ASSERT_EQ(void_count(Get(p.addr)), 1);
+  ASSERT_EQ(void_count(ReadEntity(p.addr)), 1);
   ASSERT_EQ(CountClass("TKVUndoRecAddVoid"), 1);
 
   buf->UndoStep();
-  EntRecord now = Get(p.addr);
+  EntRecord now = ReadEntity(p.addr);
   EXPECT_EQ(void_count(now), 0);
   EXPECT_TRUE(isnil(now.poly.voidfirst));
   buf->RedoStep();
-  now = Get(p.addr);
+  now = ReadEntity(p.addr);
   ASSERT_EQ(void_count(now), 1);
   EntRecord back;
   ASSERT_TRUE(void_get(back, now.poly.voidfirst));
@@ -375,25 +358,25 @@ TEST_F(UndoRecordsTest, FirstVertexDeletedFromAPolylineComesBackAsItsFirst) {
   // the polyline is written with its new first vertex.
   PvertRecord v0;
   ASSERT_TRUE(polyvert_get(v0, first, first));
-  ASSERT_TRUE(buf->Offer(std::make_unique<TKVUndoRecDelPvert>(buf.get(), v0)));
+  ASSERT_TRUE(buf->Offer(std::make_unique<TKVUndoRecDelPvert>(buf, v0)));
   buf->recordingOn = false;
   ASSERT_TRUE(polyvert_del(v0, first, last));
   buf->recordingOn = true;
-  EntRecord e = Get(p.addr);
+  EntRecord e = ReadEntity(p.addr);
   e.pline.vfirst = first;
   ASSERT_TRUE(ent_update(e));
   Stop();
-  ASSERT_EQ(polyvert_count(Get(p.addr).pline.vfirst), 2);
+  ASSERT_EQ(polyvert_count(ReadEntity(p.addr).pline.vfirst), 2);
 
   buf->UndoStep();
-  const EntRecord back = Get(p.addr);
+  const EntRecord back = ReadEntity(p.addr);
   const std::vector<PvertRecord> chain = polyvert_readchain(&space, back.pline.vfirst);
   ASSERT_EQ(chain.size(), 3u);
   EXPECT_DOUBLE_EQ(chain[0].pnt.x, 0.0);
   EXPECT_TRUE(eq_lgl_addr(buf->MapAddr(v0.addr), back.pline.vfirst));
 
   buf->RedoStep();
-  EXPECT_EQ(polyvert_count(Get(p.addr).pline.vfirst), 2);
+  EXPECT_EQ(polyvert_count(ReadEntity(p.addr).pline.vfirst), 2);
 }
 
 // ---- comparisons ------------------------------------------------------------------------

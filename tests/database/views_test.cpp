@@ -16,7 +16,7 @@
 #include "database/drawing_init.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -90,13 +90,11 @@ struct ViewsWindow : ShellHooks {
   void SetDrawingChanged(int32_t flags) override { Calls::Changed(flags); }
 };
 
-class ViewsTest : public test::KrvnTest {
+class ViewsTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    test::KrvnTest::SetUp();
+    DrawingTest::SetUp();
     setMessages({{275, "View "}, {5251, "Too long"}, {5252, "No name"}, {5253, "Bad character"}});
-    ASSERT_TRUE(addrSpcCreate("views", &space, &stream));
-    SetActiveAddrSpace(&space);
     Calls::log.clear();
     Calls::hasExtents = false;
     Calls::plotScale = -1;
@@ -108,9 +106,7 @@ class ViewsTest : public test::KrvnTest {
 
   void TearDown() override {
     ResetUpcalls();
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    test::KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   void setMessages(const std::vector<std::pair<int, std::string>>& texts) {
@@ -156,8 +152,6 @@ class ViewsTest : public test::KrvnTest {
 
   static bool Same(lgl_addr a, lgl_addr b) { return eq_lgl_addr(a, b); }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   ViewsHooks views;
   ViewsDisplay display;
   ViewsPlotting plotting;

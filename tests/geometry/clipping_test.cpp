@@ -6,14 +6,14 @@
 #include <limits>
 
 #include "geometry/vectors.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-point P(double x, double y, double z = 0.0) { return point{x, y, z}; }
+using test::kNaN;
+using test::kInf;
+using test::P;
 
 // The plan box (0, 0) - (8, 8), z from 0 to 8 for the 3D cases.
 bool Clip8(point& a, point& b, bool in3d = false) { return clip(a, b, 0, 0, 0, 8, 8, 8, in3d); }

@@ -1,4 +1,5 @@
 #include "geometry/ellipse.h"
+#include "support/geometry_expect.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
 
 // The smallest distance from q to the ellipse, by dense sampling: a check
 // independent of the bisection.

@@ -11,23 +11,15 @@
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
+using test::P;
 constexpr double kEps = 1e-9;
-
-point P(double x, double y, double z = 0.0) { return {x, y, z}; }
-
-#define EXPECT_PT(actual, ex, ey, ez)       \
-  do {                                      \
-    const point a_ = (actual);              \
-    EXPECT_NEAR(a_.x, (ex), kEps) << #actual; \
-    EXPECT_NEAR(a_.y, (ey), kEps) << #actual; \
-    EXPECT_NEAR(a_.z, (ez), kEps) << #actual; \
-  } while (0)
 
 bool IsOrigin(const point& p) { return p.x == 0.0 && p.y == 0.0 && p.z == 0.0; }
 
@@ -65,10 +57,10 @@ TEST_F(Intersections, PixelToleranceIsCappedAtOneUnitAndIgnoresUnusableSizes) {
 TEST_F(Intersections, LinesMeetInPlanWithZeroHeight) {
   point r = P(7, 7, 7);
   ASSERT_TRUE(intr_lines(P(0, 0, 3), P(10, 10, 3), P(0, 10, -2), P(10, 0, 9), r));
-  EXPECT_PT(r, 5, 5, 0);
+  EXPECT_POINT_NEAR(r, P(5, 5, 0), kEps);
   // Far outside both segments still counts for lines.
   ASSERT_TRUE(intr_lines(P(0, 0), P(1, 0), P(100, 5), P(100, 6), r));
-  EXPECT_PT(r, 100, 0, 0);
+  EXPECT_POINT_NEAR(r, P(100, 0, 0), kEps);
 }
 
 TEST_F(Intersections, ParallelAndDegenerateLinesLeaveTheResultAlone) {
@@ -88,7 +80,7 @@ TEST_F(Intersections, ParallelAndDegenerateLinesLeaveTheResultAlone) {
   for (const Case& c : cases) {
     point r = P(7, 8, 9);
     EXPECT_FALSE(intr_lines(c.p1, c.p2, c.p3, c.p4, r)) << c.name;
-    EXPECT_PT(r, 7, 8, 9);
+    EXPECT_POINT_NEAR(r, P(7, 8, 9), kEps);
     point s = P(7, 8, 9);
     EXPECT_FALSE(interb(c.p1, c.p2, c.p3, c.p4, s)) << c.name;
     EXPECT_EQ(s.x, 7) << c.name;
@@ -128,13 +120,13 @@ TEST_F(Intersections, SegmentsMeetOnlyWithinBothEnds) {
   point r;
   EXPECT_FALSE(intr_segs(P(0, 0), P(10, 0), P(10.05, -5), P(10.05, 5), r, 0.0));
   EXPECT_TRUE(intr_segs(P(0, 0), P(10, 0), P(10.05, -5), P(10.05, 5), r, 1.0));
-  EXPECT_PT(r, 10.05, 0, 0);
+  EXPECT_POINT_NEAR(r, P(10.05, 0, 0), kEps);
 }
 
 TEST_F(Intersections, AngleLines) {
   point r = P(1, 1, 1);
   ASSERT_TRUE(intr_angang(P(0, 0), P(10, 0), r, std::atan(1.0), halfpi));
-  EXPECT_PT(r, 10, 10, 0);
+  EXPECT_POINT_NEAR(r, P(10, 10, 0), kEps);
   // Nearly parallel: false with the result reset to the origin.
   r = P(1, 1, 1);
   EXPECT_FALSE(intr_angang(P(0, 0), P(10, 0), r, 0.3 + 0.005, 0.3));
@@ -163,11 +155,11 @@ TEST_F(Intersections, SameSide) {
 TEST_F(Intersections, LineThroughCircleGivesTheFurtherPointFirstAtTheCentresHeight) {
   point i1, i2;
   ASSERT_EQ(intr_lincrc(P(0, 0, 4), 10, P(-20, 0), P(20, 0), i1, i2, false), 2);
-  EXPECT_PT(i1, 10, 0, 4);
-  EXPECT_PT(i2, -10, 0, 4);
+  EXPECT_POINT_NEAR(i1, P(10, 0, 4), kEps);
+  EXPECT_POINT_NEAR(i2, P(-10, 0, 4), kEps);
   ASSERT_EQ(intr_lincrc(P(0, 0), 10, P(20, 6), P(-20, 6), i1, i2, false), 2);
-  EXPECT_PT(i1, -8, 6, 0);
-  EXPECT_PT(i2, 8, 6, 0);
+  EXPECT_POINT_NEAR(i1, P(-8, 6, 0), kEps);
+  EXPECT_POINT_NEAR(i2, P(8, 6, 0), kEps);
   // A line need not reach the circle.
   ASSERT_EQ(intr_lincrc(P(0, 0), 10, P(30, 0), P(40, 0), i1, i2, false), 2);
 }
@@ -184,7 +176,7 @@ TEST_F(Intersections, LineTangencyFollowsTheTolerance) {
     const double y = 10 + c.offset;
     EXPECT_EQ(intr_lincrc(P(0, 0), 10, P(-20, y), P(20, y), i1, i2, false), c.count) << c.offset;
     if (c.count == 1) {
-      EXPECT_PT(i1, 0, y, 0);
+      EXPECT_POINT_NEAR(i1, P(0, y, 0), kEps);
     }
   }
   // Large circles get a tolerance of their own size: 1e6 -> about 1.
@@ -255,10 +247,10 @@ TEST_F(Intersections, DegenerateLineAndCircleGiveNothing) {
 TEST_F(Intersections, CirclesCrossWithTheLeftPointFirst) {
   point i1, i2;
   ASSERT_EQ(intr_crccrc(P(0, 0, 7), P(8, 0, 9), 5, 5, i1, i2), 2);
-  EXPECT_PT(i1, 4, 3, 0);
-  EXPECT_PT(i2, 4, -3, 0);
+  EXPECT_POINT_NEAR(i1, P(4, 3, 0), kEps);
+  EXPECT_POINT_NEAR(i2, P(4, -3, 0), kEps);
   ASSERT_EQ(intr_crccrc(P(8, 0), P(0, 0), 5, 5, i1, i2), 2);
-  EXPECT_PT(i1, 4, -3, 0);
+  EXPECT_POINT_NEAR(i1, P(4, -3, 0), kEps);
   // Different radii: 3-4-5 triangle.
   ASSERT_EQ(intr_crccrc(P(1, 1), P(1, 6), 3, 4, i1, i2), 2);
   EXPECT_NEAR(pnt_dist(i1, P(1, 1)), 3, kEps);
@@ -336,13 +328,13 @@ TEST_F(Intersections, ArcsCrossingZero) {
   const double end = 0.2;
   point i1, i2;
   ASSERT_EQ(intr_linarc(P(0, 0), 10, start, end, P(-20, 0), P(20, 0), i1, i2, false), 1);
-  EXPECT_PT(i1, 10, 0, 0);
+  EXPECT_POINT_NEAR(i1, P(10, 0, 0), kEps);
   // The kept point came second from the circle and moves to the front.
   ASSERT_EQ(intr_linarc(P(0, 0), 10, start, end, P(20, 0), P(-20, 0), i1, i2, false), 1);
-  EXPECT_PT(i1, 10, 0, 0);
+  EXPECT_POINT_NEAR(i1, P(10, 0, 0), kEps);
   // Negative start angle means the same arc.
   ASSERT_EQ(intr_linarc(P(0, 0), 10, -0.2, 0.2, P(-20, 0), P(20, 0), i1, i2, false), 1);
-  EXPECT_PT(i1, 10, 0, 0);
+  EXPECT_POINT_NEAR(i1, P(10, 0, 0), kEps);
   // An arc crossing zero meets a circle on both sides of the x axis.
   ASSERT_EQ(intr_crcarc(P(10, 0), P(0, 0), 1, 10, start, end, i1, i2), 2);
   EXPECT_EQ(intr_crcarc(P(-10, 0), P(0, 0), 1, 10, start, end, i1, i2), 0);
@@ -352,15 +344,15 @@ TEST_F(Intersections, ArcWithArc) {
   point i1, i2;
   // Full circles (start = end) keep both roots.
   ASSERT_EQ(intr_arcarc(P(0, 0), P(8, 0), 5, 5, 1, 1, 4, 4, i1, i2), 2);
-  EXPECT_PT(i1, 4, 3, 0);
-  EXPECT_PT(i2, 4, -3, 0);
+  EXPECT_POINT_NEAR(i1, P(4, 3, 0), kEps);
+  EXPECT_POINT_NEAR(i2, P(4, -3, 0), kEps);
   // Upper half of the first circle: only (4, 3).
   ASSERT_EQ(intr_arcarc(P(0, 0), P(8, 0), 5, 5, 0, pi, 0, 0, i1, i2), 1);
-  EXPECT_PT(i1, 4, 3, 0);
+  EXPECT_POINT_NEAR(i1, P(4, 3, 0), kEps);
   // Lower half of the second circle about (8, 0): (4, 3) lies at about 143
   // degrees from there, (4, -3) at about 217.
   ASSERT_EQ(intr_arcarc(P(0, 0), P(8, 0), 5, 5, 0, 0, pi, twopi, i1, i2), 1);
-  EXPECT_PT(i1, 4, -3, 0);
+  EXPECT_POINT_NEAR(i1, P(4, -3, 0), kEps);
   // Each arc holds a different root: nothing is common.
   EXPECT_EQ(intr_arcarc(P(0, 0), P(8, 0), 5, 5, 0, pi, pi, twopi, i1, i2), 0);
   // Not-a-number arc angles keep nothing.
@@ -377,18 +369,18 @@ TEST_F(Intersections, LineWithEllipse) {
   point i1, i2;
   // Along the x axis of an unrotated full ellipse.
   ASSERT_EQ(intr_linell(P(0, 0), P(-30, 0), P(30, 0), false, i1, i2, 20, 10, 0, 0, 0), 2);
-  EXPECT_PT(i1, 20, 0, 0);
-  EXPECT_PT(i2, -20, 0, 0);
+  EXPECT_POINT_NEAR(i1, P(20, 0, 0), kEps);
+  EXPECT_POINT_NEAR(i2, P(-20, 0, 0), kEps);
   // Turned a quarter: its own x direction lies along plan y.
   ASSERT_EQ(intr_linell(P(0, 0), P(-30, 0), P(30, 0), false, i1, i2, 20, 10, 0, 0, halfpi), 2);
-  EXPECT_PT(i1, 10, 0, 0);
-  EXPECT_PT(i2, -10, 0, 0);
+  EXPECT_POINT_NEAR(i1, P(10, 0, 0), kEps);
+  EXPECT_POINT_NEAR(i2, P(-10, 0, 0), kEps);
   // Parametric arc from 0 to halfpi: x = 10 meets it at t = pi/3 only.
   ASSERT_EQ(intr_linell(P(0, 0), P(10, -20), P(10, 20), false, i1, i2, 20, 10, 0, halfpi, 0), 1);
-  EXPECT_PT(i1, 10, 10 * std::sin(pi / 3), 0);
+  EXPECT_POINT_NEAR(i1, P(10, 10 * std::sin(pi / 3), 0), kEps);
   // A segment that ends inside the ellipse.
   ASSERT_EQ(intr_linell(P(0, 0), P(-30, 0), P(0, 0), true, i1, i2, 20, 10, 0, 0, 0), 1);
-  EXPECT_PT(i1, -20, 0, 0);
+  EXPECT_POINT_NEAR(i1, P(-20, 0, 0), kEps);
 }
 
 TEST_F(Intersections, LineWithTurnedEllipseLandsOnBoth) {
@@ -436,7 +428,7 @@ TEST_F(Intersections, CircleThroughThreePoints) {
   point c = P(9, 9, 9);
   double r = 0;
   ASSERT_EQ(circ3pt(P(1, 0, 5), P(0, 1, 5), P(-1, 0, 5), c, r), 1);
-  EXPECT_PT(c, 0, 0, 0);
+  EXPECT_POINT_NEAR(c, P(0, 0, 0), kEps);
   EXPECT_NEAR(r, 1, kEps);
   // Far from the origin, in either turning order.
   ASSERT_EQ(circ3pt(P(1e6 + 3, 2e6), P(1e6, 2e6 - 3), P(1e6 - 3, 2e6), c, r), 1);
@@ -444,7 +436,7 @@ TEST_F(Intersections, CircleThroughThreePoints) {
   EXPECT_NEAR(c.y, 2e6, 1e-6);
   EXPECT_NEAR(r, 3, 1e-6);
   ASSERT_EQ(circ3pt(P(0, 0), P(4, 0), P(4, 3), c, r), 1);
-  EXPECT_PT(c, 2, 1.5, 0);
+  EXPECT_POINT_NEAR(c, P(2, 1.5, 0), kEps);
   EXPECT_NEAR(r, 2.5, kEps);
 }
 
@@ -465,19 +457,19 @@ TEST_F(Intersections, NoCircleThroughThreePoints) {
     point c = P(9, 9, 9);
     double r = 7;
     EXPECT_EQ(circ3pt(k.p1, k.p2, k.p3, c, r), 0) << k.name;
-    EXPECT_PT(c, 9, 9, 9);
+    EXPECT_POINT_NEAR(c, P(9, 9, 9), kEps);
     EXPECT_EQ(r, 7) << k.name;
   }
   // Collinear in plan at different heights: reset, then moved back to p1.
   point c = P(9, 9, 9);
   double r = 7;
   EXPECT_EQ(circ3pt(P(2, 3, 0), P(4, 3, 1), P(6, 3, 0), c, r), 0);
-  EXPECT_PT(c, 2, 3, 0);
+  EXPECT_POINT_NEAR(c, P(2, 3, 0), kEps);
   EXPECT_EQ(r, 0);
   // So large that the arithmetic overflows.
   c = P(9, 9, 9);
   EXPECT_EQ(circ3pt(P(-1e300, 0), P(0, 1e300), P(1e300, 0), c, r), 0);
-  EXPECT_PT(c, -1e300, 0, 0);
+  EXPECT_POINT_NEAR(c, P(-1e300, 0, 0), kEps);
   EXPECT_EQ(r, 0);
 }
 

@@ -8,31 +8,20 @@
 
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
+using test::kNaN;
+using test::kInf;
+using test::P;
 constexpr double kEps = 1e-12;
-
-point P(double x, double y, double z) { return point{x, y, z}; }
 
 point Xf(const mat4& M, point p) {
   point r;
   pnt_xform(p, r, M);
   return r;
-}
-
-void ExpectPoint(point got, point want, double eps = kEps) {
-  EXPECT_NEAR(got.x, want.x, eps);
-  EXPECT_NEAR(got.y, want.y, eps);
-  EXPECT_NEAR(got.z, want.z, eps);
-}
-
-void ExpectMatNear(const mat4& A, const mat4& B, double eps = kEps) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(A[r][c], B[r][c], eps) << r << "," << c;
 }
 
 bool SameBytes(const mat4& A, const mat4& B) { return std::memcmp(&A, &B, sizeof A) == 0; }
@@ -61,12 +50,12 @@ TEST(Matrix, RotationsTurnCounterClockwise) {
   for (const auto& c : cases) {
     mat4 M;
     setrotate(M, halfpi, c.axis);
-    ExpectPoint(Xf(M, c.in), c.out);
+    EXPECT_POINT_NEAR(Xf(M, c.in), c.out, kEps);
   }
   // An unknown axis maps every point to the origin.
   mat4 M;
   setrotate(M, 1.0, 3);
-  ExpectPoint(Xf(M, P(4, -5, 6)), P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(Xf(M, P(4, -5, 6)), P(0, 0, 0), 0);
   EXPECT_EQ(M[3][3], 1.0);
   // Angles whose sine and cosine cannot be formed take both as 0.
   for (double a : {kNaN, kInf, 1e19}) {
@@ -81,24 +70,24 @@ TEST(Matrix, ConcatenationAppliesInCallOrder) {
   mat4 M;
   settran(M, 1, 2, 3);
   catrotate(M, halfpi, 2);
-  ExpectPoint(Xf(M, P(0, 0, 0)), P(-2, 1, 3));
+  EXPECT_POINT_NEAR(Xf(M, P(0, 0, 0)), P(-2, 1, 3), kEps);
 
   // Rotation about an axis through a point, scaling about a point.
   setrotabout(M, P(1, 1, 0), 2, halfpi);
-  ExpectPoint(Xf(M, P(2, 1, 7)), P(1, 2, 7));
+  EXPECT_POINT_NEAR(Xf(M, P(2, 1, 7)), P(1, 2, 7), kEps);
   mat_setscaleabout(M, P(1, 1, 1), 2, 3, 4);
-  ExpectPoint(Xf(M, P(1, 1, 1)), P(1, 1, 1));
-  ExpectPoint(Xf(M, P(2, 2, 2)), P(3, 4, 5));
+  EXPECT_POINT_NEAR(Xf(M, P(1, 1, 1)), P(1, 1, 1), kEps);
+  EXPECT_POINT_NEAR(Xf(M, P(2, 2, 2)), P(3, 4, 5), kEps);
   setident(M);
   catrotabout(M, P(5, 0, 0), 0, pi);
-  ExpectPoint(Xf(M, P(0, 1, 1)), P(0, -1, -1));
+  EXPECT_POINT_NEAR(Xf(M, P(0, 1, 1)), P(0, -1, -1), kEps);
   mat_catscaleabout(M, P(0, 0, 0), 2, 2, 2);
-  ExpectPoint(Xf(M, P(0, 1, 1)), P(0, -2, -2));
+  EXPECT_POINT_NEAR(Xf(M, P(0, 1, 1)), P(0, -2, -2), kEps);
 
   // The oblique projection takes the angle first, the factor second.
   setident(M);
   catobliq(M, halfpi, 0.5);
-  ExpectPoint(Xf(M, P(1, 1, 2)), P(1, 2, 2));
+  EXPECT_POINT_NEAR(Xf(M, P(1, 1, 2)), P(1, 2, 2), kEps);
 }
 
 TEST(Matrix, MatmmatMayWriteIntoAnOperand) {
@@ -119,7 +108,7 @@ TEST(Matrix, MatmmatMayWriteIntoAnOperand) {
   EXPECT_TRUE(SameBytes(A3, C));
   // Points go through A first, then B.
   point viaBoth = Xf(B, Xf(A, P(1, 2, 3)));
-  ExpectPoint(Xf(C, P(1, 2, 3)), viaBoth, 1e-10);
+  EXPECT_POINT_NEAR(Xf(C, P(1, 2, 3)), viaBoth, 1e-10);
 }
 
 TEST(Matrix, InverseByLuDecomposition) {
@@ -142,7 +131,7 @@ TEST(Matrix, InverseByLuDecomposition) {
     EXPECT_FALSE(singular) << c.name;
     mat4 prod;
     matmmat(c.M, inv, prod);
-    ExpectMatNear(prod, identmat, 1e-12);
+    EXPECT_MAT_NEAR(prod, identmat, 1e-12);
     EXPECT_NEAR(det, -mat_negdet(c.M), 1e-12) << c.name;
   }
   mat4 S;
@@ -212,8 +201,8 @@ TEST(Matrix, Perspective) {
   double w = 0;
   pnt4_xform(M, P(8, 4, 2), r, w, 1);
   EXPECT_EQ(w, 0.5);  // 1 - z / d
-  ExpectPoint(r, P(8, 4, 2), 0);
-  ExpectPoint(Xf(M, P(8, 4, 2)), P(8, 4, 2), 0);  // w is ignored
+  EXPECT_POINT_NEAR(r, P(8, 4, 2), 0);
+  EXPECT_POINT_NEAR(Xf(M, P(8, 4, 2)), P(8, 4, 2), 0);  // w is ignored
 }
 
 TEST(Matrix, PointTransforms) {
@@ -221,7 +210,7 @@ TEST(Matrix, PointTransforms) {
   point p = P(1, 2, 3);
   const point full = Xf(M, p);
   pnt_xform(p, p, M);  // in place
-  ExpectPoint(p, full, 0);
+  EXPECT_POINT_NEAR(p, full, 0);
 
   point r = P(0, 0, -99);
   pnt_xform_xy(P(1, 2, 3), r, M);
@@ -261,9 +250,9 @@ TEST(Matrix, TransposeAndTranslationAccess) {
 
   point t;
   mat_gettran(M, t);
-  ExpectPoint(t, Xf(M, P(0, 0, 0)), 0);
+  EXPECT_POINT_NEAR(t, Xf(M, P(0, 0, 0)), 0);
   mat_notran(M);
-  ExpectPoint(Xf(M, P(0, 0, 0)), P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(Xf(M, P(0, 0, 0)), P(0, 0, 0), 0);
 }
 
 TEST(Matrix, ScaleQueries) {
@@ -277,7 +266,7 @@ TEST(Matrix, ScaleQueries) {
   cattran(M, 100, 100, 100);  // translation plays no part
   point s;
   mat_scales(M, s);
-  ExpectPoint(s, P(-2, 3, 4));
+  EXPECT_POINT_NEAR(s, P(-2, 3, 4), kEps);
   EXPECT_EQ(mat_xscale(M), 2);
   EXPECT_EQ(mat_zscale(M), 4);
   EXPECT_EQ(mat_planscale(M), 2.5);
@@ -303,7 +292,7 @@ TEST(Matrix, RotationQueries) {
   catrotate(M, 0.7, 2);
   point angs;
   mat_rotangs(M, angs);
-  ExpectPoint(angs, P(0.3, 0, 0.7));
+  EXPECT_POINT_NEAR(angs, P(0.3, 0, 0.7), kEps);
   EXPECT_TRUE(mat_tilted(M));
 
   setrotate(M, -0.3, 0);  // tilts come out unsigned
@@ -312,11 +301,11 @@ TEST(Matrix, RotationQueries) {
 
   setscale(M, 0, 0, 0);  // axes without length: no tilt, no NaN
   mat_rotangs(M, angs);
-  ExpectPoint(angs, P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(angs, P(0, 0, 0), 0);
 
   setrotate(M, 0.9, 2);
   mat_unrotxyz(M, P(0, 0, 0.9));
-  ExpectMatNear(M, identmat);
+  EXPECT_MAT_NEAR(M, identmat, kEps);
 }
 
 TEST(Matrix, NormalToZ) {
@@ -325,7 +314,7 @@ TEST(Matrix, NormalToZ) {
     mat_normal2z(n, M);
     point u = n;
     unitvec(n.x, n.y, n.z, u);
-    ExpectPoint(Xf(M, u), P(0, 0, 1));
+    EXPECT_POINT_NEAR(Xf(M, u), P(0, 0, 1), kEps);
   }
 }
 

@@ -10,22 +10,14 @@
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kNaN;
+using test::P;
 constexpr double kEps = 1e-9;
-
-point P(double x, double y, double z = 0.0) { return {x, y, z}; }
-
-#define EXPECT_PT(actual, ex, ey, ez)         \
-  do {                                        \
-    const point a_ = (actual);                \
-    EXPECT_NEAR(a_.x, (ex), kEps) << #actual; \
-    EXPECT_NEAR(a_.y, (ey), kEps) << #actual; \
-    EXPECT_NEAR(a_.z, (ez), kEps) << #actual; \
-  } while (0)
 
 double Eval(const Plane& pl, point p) { return pl.A * p.x + pl.B * p.y + pl.C * p.z + pl.D; }
 
@@ -62,24 +54,24 @@ TEST(Planes, CalcplaneGivesTheNormalAndAnOffsetThroughTheFirstPoint) {
 TEST(Planes, ProjPntWalksADistanceTowardsTheSecondPoint) {
   point r;
   proj_pnt(P(0, 0, 0), P(3, 4, 0), 10.0, r);
-  EXPECT_PT(r, 6, 8, 0);
+  EXPECT_POINT_NEAR(r, P(6, 8, 0), kEps);
   proj_pnt(P(1, 1, 1), P(1, 1, 5), 2.0, r);
-  EXPECT_PT(r, 1, 1, 3);
+  EXPECT_POINT_NEAR(r, P(1, 1, 3), kEps);
   proj_pnt(P(2, 3, 4), P(2, 3, 4 + 1e-7), 5.0, r);  // too close: the first point
-  EXPECT_PT(r, 2, 3, 4);
+  EXPECT_POINT_NEAR(r, P(2, 3, 4), kEps);
   proj_pnt(P(2, 3, 4), P(kNaN, 0, 0), 5.0, r);
-  EXPECT_PT(r, 2, 3, 4);
+  EXPECT_POINT_NEAR(r, P(2, 3, 4), kEps);
 }
 
 TEST(Planes, ProjPnt2DropsAPerpendicularInPlanAndNeverDividesByZero) {
   point r;
   proj_pnt2(P(5, 5, 9), P(0, 0, 2), P(10, 0, 7), r);
-  EXPECT_PT(r, 5, 0, 2);
+  EXPECT_POINT_NEAR(r, P(5, 0, 2), kEps);
   proj_pnt2(P(-5, 5), P(0, 0), P(10, 10), r);  // beyond the end: the line goes on
-  EXPECT_PT(r, 0, 0, 0);
+  EXPECT_POINT_NEAR(r, P(0, 0, 0), kEps);
   // A line without length (only z differs): the foot is its point, no NaN.
   proj_pnt2(P(5, 5), P(1, 2, 3), P(1, 2, 8), r);
-  EXPECT_PT(r, 1, 2, 3);
+  EXPECT_POINT_NEAR(r, P(1, 2, 3), kEps);
 }
 
 TEST(Planes, TripleProductCollinearityAndPlaneAxes) {
@@ -92,9 +84,9 @@ TEST(Planes, TripleProductCollinearityAndPlaneAxes) {
 
   point o, pv, ph;
   plane_axes(P(0, 0, 1), P(1, 2, 3), o, pv, ph);
-  EXPECT_PT(o, 1, 2, 3);
-  EXPECT_PT(ph, 1, 1, 3);  // h = (0, -1, 0): the first test holds
-  EXPECT_PT(pv, 2, 2, 3);  // n x h = (1, 0, 0)
+  EXPECT_POINT_NEAR(o, P(1, 2, 3), kEps);
+  EXPECT_POINT_NEAR(ph, P(1, 1, 3), kEps);  // h = (0, -1, 0): the first test holds
+  EXPECT_POINT_NEAR(pv, P(2, 2, 3), kEps);  // n x h = (1, 0, 0)
   // Each branch gives axes in the plane.
   for (point n : {P(0, 0, 1), P(1, 0.05, 0), P(0.6, 0.8, 0), P(0.5, 0.5, std::sqrt(0.5))}) {
     plane_axes(n, P(0, 0, 0), o, pv, ph);
@@ -111,9 +103,9 @@ TEST(Planes, PolyNormalAndPlane) {
   const std::vector<point> sq = Square10(3.0);
   point N;
   poly_normal(sq.data(), 4, N);
-  EXPECT_PT(N, 0, 0, 200.0 / 64.0);
+  EXPECT_POINT_NEAR(N, P(0, 0, 200.0 / 64.0), kEps);
   poly_normal(sq.data(), 2, N);
-  EXPECT_PT(N, 0, 0, 0);
+  EXPECT_POINT_NEAR(N, P(0, 0, 0), kEps);
 
   Plane pl;
   poly_plane(sq.data(), 4, pl);
@@ -156,7 +148,7 @@ TEST(Planes, PolyZatFindsTheHeightOfThePolygonsPlane) {
   }
   point p = P(1, 2, 3);
   poly_zat(p, nullptr, 0);
-  EXPECT_PT(p, 1, 2, 3);
+  EXPECT_POINT_NEAR(p, P(1, 2, 3), kEps);
 }
 
 // ---- lines in space ---------------------------------------------------------------------
@@ -165,9 +157,9 @@ TEST(Planes, LinePlaneIntersection) {
   Plane z5{0, 0, 1, -5};
   point r;
   EXPECT_TRUE(line_plane(P(1, 2, 0), P(1, 2, 1), z5, fuzz, r));
-  EXPECT_PT(r, 1, 2, 5);
+  EXPECT_POINT_NEAR(r, P(1, 2, 5), kEps);
   EXPECT_TRUE(line_plane(P(0, 0, 0), P(1, 1, 1), z5, fuzz, r));
-  EXPECT_PT(r, 5, 5, 5);
+  EXPECT_POINT_NEAR(r, P(5, 5, 5), kEps);
 
   struct Miss {
     point a, b;
@@ -191,25 +183,25 @@ TEST(Planes, LinePlaneIntersection) {
 TEST(Planes, LinesMeetInSpace) {
   point r;
   EXPECT_TRUE(lines3d_meet(P(0, 0, 0), P(10, 10, 10), P(10, 0, 5), P(0, 10, 5), r));
-  EXPECT_PT(r, 5, 5, 5);
+  EXPECT_POINT_NEAR(r, P(5, 5, 5), kEps);
   // Skew: false, but r is the nearest point of the first line.
   r = P(-1, -1, -1);
   EXPECT_FALSE(lines3d_meet(P(0, 0, 0), P(10, 0, 0), P(5, -3, 2), P(5, 3, 2), r));
-  EXPECT_PT(r, 5, 0, 0);
+  EXPECT_POINT_NEAR(r, P(5, 0, 0), kEps);
   // Parallel or without direction: false, r untouched.
   for (auto [q1, q2] : {std::pair{P(0, 1, 0), P(10, 1, 0)}, std::pair{P(4, 4, 4), P(4, 4, 4)}}) {
     r = P(-1, -1, -1);
     EXPECT_FALSE(lines3d_meet(P(0, 0, 0), P(10, 0, 0), q1, q2, r));
-    EXPECT_PT(r, -1, -1, -1);
+    EXPECT_POINT_NEAR(r, P(-1, -1, -1), kEps);
   }
 }
 
 TEST(Planes, IntrSegs3dInterpolatesHeightAlongTheFirstSegment) {
   point r;
   EXPECT_TRUE(intr_segs3d(P(0, 0, 0), P(10, 0, 10), P(4, -5, 99), P(4, 5, 99), r));
-  EXPECT_PT(r, 4, 0, 4);
+  EXPECT_POINT_NEAR(r, P(4, 0, 4), kEps);
   EXPECT_TRUE(intr_segs3d(P(0, 0, 2), P(0, 10, 12), P(-5, 3), P(5, 3), r));  // along y
-  EXPECT_PT(r, 0, 3, 5);
+  EXPECT_POINT_NEAR(r, P(0, 3, 5), kEps);
   EXPECT_TRUE(intr_segs3d(P(0, 0, 7), P(10, 5, 7), P(4, -5), P(4, 5), r));  // level
   EXPECT_NEAR(r.z, 7.0, kEps);
   EXPECT_FALSE(intr_segs3d(P(0, 0, 0), P(10, 0, 10), P(12, -5), P(12, 5), r));
@@ -232,8 +224,8 @@ TEST(Planes, SegMergeExtendsOverATouchingParallelSegment) {
   for (const Case& c : cases) {
     point a = P(0, 0), b = P(10, 0);
     EXPECT_EQ(seg_merge(a, b, c.p3, c.p4, 0.01), c.merged) << c.p3.x << "," << c.p4.x;
-    EXPECT_PT(a, c.a.x, c.a.y, 0);
-    EXPECT_PT(b, c.b.x, c.b.y, 0);
+    EXPECT_POINT_NEAR(a, P(c.a.x, c.a.y, 0), kEps);
+    EXPECT_POINT_NEAR(b, P(c.b.x, c.b.y, 0), kEps);
   }
 }
 
@@ -247,16 +239,16 @@ TEST(Planes, FlipBisectorMirrorsAcrossThePerpendicularBisector) {
   mat_flipbisector(P(0, 0), P(10, 0), 0.0, M, R);
   point q;
   pnt_xform(P(2, 3, 4), q, R);  // flipped about x = 5, then moved by M
-  EXPECT_PT(q, 108, 3, 4);
+  EXPECT_POINT_NEAR(q, P(108, 3, 4), kEps);
   pnt_xform(P(0, 0), q, R);
-  EXPECT_PT(q, 110, 0, 0);  // the ends trade places
+  EXPECT_POINT_NEAR(q, P(110, 0, 0), kEps);  // the ends trade places
 
   setident(M);
   mat_flipbisector(P(0, 0, 7), P(10, 10, 7), -1.0, M, R);
   pnt_xform(P(0, 0, 7), q, R);
-  EXPECT_PT(q, 10, 10, 7);
+  EXPECT_POINT_NEAR(q, P(10, 10, 7), kEps);
   pnt_xform(P(10, 0, 0), q, R);  // on the bisector x + y = 10: stays
-  EXPECT_PT(q, 10, 0, 0);
+  EXPECT_POINT_NEAR(q, P(10, 0, 0), kEps);
 }
 
 }  // namespace

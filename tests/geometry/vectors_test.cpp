@@ -8,14 +8,14 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "geometry/constants.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-point P(double x, double y, double z = 0.0) { return point{x, y, z}; }
+using test::kNaN;
+using test::kInf;
+using test::P;
 
 TEST(Angles, Atan2SnapSnapsNearAxisDirections) {
   struct Case {

@@ -8,7 +8,7 @@
 #include "core/preferences.h"
 #include "database/blocks.h"
 #include "database/entity_init.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
@@ -16,18 +16,8 @@ namespace {
 using namespace std::string_literals;
 
 
-class StoredTextsTest : public test::KrvnTest {
+class StoredTextsTest : public test::DrawingTest {
  protected:
-  void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("txttest", &space, &stream));
-    SetActiveAddrSpace(&space);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
-  }
   lgl_addr Store(const std::string& s) {
     lgl_addr a = NilAddr();
     EXPECT_TRUE(WriteStoredStrCur(a, s));
@@ -46,10 +36,6 @@ class StoredTextsTest : public test::KrvnTest {
     e.atext.atshared = Store(def);
     return e;
   }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
-
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
 };
 
 TEST_F(StoredTextsTest, TextsRoundTrip) {

@@ -12,24 +12,17 @@
 #include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 
 namespace krvn {
 namespace {
 
 
-class SymbolTableTest : public test::KrvnTest {
+class SymbolTableTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("symtest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     entprops_init(props);
-  }
-  void TearDown() override {
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
   }
 
   // A new definition named name; its record.
@@ -93,15 +86,12 @@ class SymbolTableTest : public test::KrvnTest {
     }
     return names;
   }
-  uint8_t* Block(lgl_addr a) { return addrSpcPtr(&space, a, true); }
   lgl_addr Link(lgl_addr a) {
     lgl_addr l;
     std::memcpy(&l, Block(a), sizeof l);
     return l;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   EntProps props;
 };
 

@@ -6,7 +6,7 @@
 
 #include "database/address_space.h"
 #include "database/upcalls.h"
-#include "support/krvn_test.h"
+#include "support/drawing_test.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -80,12 +80,10 @@ TEST(TTFFill, SetStr80TakesShortRunsOnly) {
   EXPECT_EQ(s, std::string(80, 'a'));
 }
 
-class FontPropertiesTest : public test::KrvnTest {
+class FontPropertiesTest : public test::DrawingTest {
  protected:
   void SetUp() override {
-    KrvnTest::SetUp();
-    ASSERT_TRUE(addrSpcCreate("fonttest", &space, &stream));
-    SetActiveAddrSpace(&space);
+    DrawingTest::SetUp();
     std::memset(&text, 0, sizeof text);
     text.kind = 7;
     text.color = 3;
@@ -95,9 +93,7 @@ class FontPropertiesTest : public test::KrvnTest {
   }
   void TearDown() override {
     SetStyleHooks(nullptr);
-    SetActiveAddrSpace(nullptr);
-    addrSpcClose(&space, false, false);
-    KrvnTest::TearDown();
+    DrawingTest::TearDown();
   }
 
   std::vector<std::string> Names(lgl_addr first) {
@@ -134,8 +130,6 @@ class FontPropertiesTest : public test::KrvnTest {
     text.atrlast = last;
   }
 
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
   EntRecord text;
 };
 

@@ -1,0 +1,61 @@
+#include "support/drawing_test.h"
+
+#include "core/drawing_state.h"
+#include "database/entity_store.h"
+
+namespace krvn::test {
+
+void DrawingTest::SetUp() {
+  KrvnTest::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(addrSpcCreate("drawing", &space, &stream));
+  SetActiveAddrSpace(&space);
+}
+
+void DrawingTest::TearDown() {
+  if (undo) {
+    SetCurrentUndoBuf(nullptr);
+    undo.reset();
+  }
+  SetActiveAddrSpace(nullptr);
+  addrSpcClose(&space, false, false);
+  KrvnTest::TearDown();
+}
+
+void DrawingTest::UseDefaultProps() { entprops_init(StateRec.props); }
+
+LyrRecord DrawingTest::UseLayer() {
+  LyrRecord r = NewLayer();
+  SetSavevarCurrentLayer(r.addr);
+  return r;
+}
+
+TKVUndoBuf& DrawingTest::UseUndo() {
+  undo = std::make_unique<TKVUndoBuf>();
+  SetCurrentUndoBuf(undo.get());
+  return *undo;
+}
+
+LyrRecord DrawingTest::NewLayer() {
+  LyrRecord r;
+  EXPECT_EQ(lyr_new(r), 0);
+  return r;
+}
+
+LyrRecord DrawingTest::ReadLayer(lgl_addr addr) {
+  LyrRecord r;
+  EXPECT_TRUE(lyr_get(addr, r));
+  return r;
+}
+
+void DrawingTest::AddEntity(EntRecord& e, lgl_addr layer) {
+  EXPECT_TRUE(ent_add2lyr(e, StateRec.props, layer));
+}
+
+EntRecord DrawingTest::ReadEntity(lgl_addr addr) {
+  EntRecord e;
+  EXPECT_TRUE(ent_get(e, addr, false));
+  return e;
+}
+
+}  // namespace krvn::test
