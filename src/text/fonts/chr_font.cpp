@@ -1,6 +1,7 @@
 #include "text/fonts/chr_font.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace krvn {
 
