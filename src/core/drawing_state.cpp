@@ -208,8 +208,8 @@ void TextFontPropsInit() {
 
 void ss_resetall(SelSetTableRecord& table) {
   for (SelSetEntry& e : table.sets) {
-    setnil(e.first);
-    setnil(e.last);
+    e.first = NilAddr();
+    e.last = NilAddr();
     e.length = 0;
     e.fill = 7;
   }

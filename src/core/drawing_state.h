@@ -60,7 +60,7 @@ struct OffsetRecord {
     return v;
   }
   template <typename T>
-  void Set(size_t offset, const T& v) {
+  void Set(size_t offset, T v) {
     static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
     CheckRange(offset, sizeof(T));
     std::memcpy(bytes + offset, &v, sizeof(T));

@@ -97,7 +97,7 @@ void TAddressChanges::EndLife(lgl_addr addr, uint32_t i, bool recording, bool b)
       c.TrimAfter(i);
     }
     c.deadAddr = c.newAddr;
-    setnil(c.newAddr);
+    c.newAddr = NilAddr();
     return;
   }
 }
@@ -142,11 +142,11 @@ void TFirstLastChanges::Patch(lgl_addr oldAddr, lgl_addr newAddr) {
     if (!ent_get(e, entry.entAddr, true)) continue;
     lgl_addr first{}, last{};
     if (e.kind == 25) {
-      first = e.pline.vfirst;
-      last = e.pline.vlast;
+      first = lgl_addr{e.pline.vfirst};
+      last = lgl_addr{e.pline.vlast};
     } else if (e.kind == 26) {
-      first = e.rev.vfirst;
-      last = e.rev.vlast;
+      first = lgl_addr{e.rev.vfirst};
+      last = lgl_addr{e.rev.vlast};
     } else {
       continue;
     }

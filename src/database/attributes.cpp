@@ -533,7 +533,7 @@ bool atr_copychain(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr& target
           t.positioned = a.positioned;
           t.marked = a.marked;
           t.color = a.color;
-          t.dispPnt = a.dispPnt;
+          t.dispPnt = point{a.dispPnt};
           std::memcpy(Bytes(t) + offsetof(AtrRecord, dispGeom), Bytes(a) + offsetof(AtrRecord, dispGeom), 32);
           t.value = a.value;
           ok = atr_write(t, false);

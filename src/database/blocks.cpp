@@ -189,7 +189,7 @@ void blk_count56(int32_t length, int32_t& blocks, int32_t& rest) {
   rest = length % kBlockPayload;
 }
 
-void blk_putseg(TKVAddrSpace* space, lgl_addr& addr, const point& firstPoint, const point& secondPoint,
+void blk_putseg(TKVAddrSpace* space, lgl_addr& addr, point firstPoint, point secondPoint,
                 bool firstFlag, bool secondFlag) {
   uint8_t* p = addrSpcPtr(space, addr, true);
   std::memcpy(p + offsetof(TSegBlock, p1), &firstPoint, sizeof(point));

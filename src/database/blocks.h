@@ -94,7 +94,7 @@ uint8_t* blk_ptr_at(TKVAddrSpace* space, const lgl_addr* addresses, int32_t inde
 // length div 56 + 1 and length mod 56.
 void blk_count56(int32_t length, int32_t& blocks, int32_t& rest);
 
-void blk_putseg(TKVAddrSpace* space, lgl_addr& addr, const point& firstPoint, const point& secondPoint,
+void blk_putseg(TKVAddrSpace* space, lgl_addr& addr, point firstPoint, point secondPoint,
                 bool firstFlag, bool secondFlag);
 void blk_getseg(TKVAddrSpace* space, lgl_addr& addr, point& firstPoint, point& secondPoint,
                 bool& firstFlag, bool& secondFlag);

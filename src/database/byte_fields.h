@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace krvn {
 
@@ -18,9 +19,13 @@ T Get(const uint8_t* b, size_t at) {
   return v;
 }
 
-// The value comes by copy: a reference could not bind to a packed field.
+// The value comes by copy: callers hand over fields of packed records, and a
+// reference bound to one of those would be misaligned. A pointer here would be
+// a decayed array (its address would be stored, not its elements): refused.
 template <typename T>
 void Put(uint8_t* b, size_t at, T v) {
+  static_assert(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>,
+                "Put stores the bytes of a value");
   std::memcpy(b + at, &v, sizeof v);
 }
 

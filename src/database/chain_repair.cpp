@@ -39,8 +39,10 @@ void RepairLayers(bool forward) {
   while (!isnil(at)) {
     LyrRecord r;
     ReadLayerRecord(space, at, r);
-    lgl_addr& ahead = forward ? r.next : r.prev;
-    lgl_addr& behind = forward ? r.prev : r.next;
+    // The links are packed fields: worked on as copies, stored back below.
+    lgl_addr prev = r.prev, next = r.next;
+    lgl_addr& ahead = forward ? next : prev;
+    lgl_addr& behind = forward ? prev : next;
     const lgl_addr follow = NextOfWalk(ahead, guard, readable);
     bool changed = false;
     if (isnil(follow) && !isnil(ahead)) {
@@ -52,6 +54,8 @@ void RepairLayers(bool forward) {
       changed = true;
     }
     if (isnil(ahead)) (forward ? space->lastLayer : space->firstLayer) = at;
+    r.prev = prev;
+    r.next = next;
     if (changed) WriteLayerRecord(r, false);
     before = at;
     at = follow;
@@ -67,36 +71,43 @@ void RepairEntities(TKVAddrSpace* space, LyrRecord& lyr, bool forward) {
     return ent_getin(e, space, a, false);
   };
   ChainWalkGuard guard;
-  lgl_addr& start = forward ? lyr.entfirst : lyr.entlast;
-  lgl_addr& end = forward ? lyr.entlast : lyr.entfirst;
+  // Anchors and links are packed fields: worked on as copies, stored back.
+  lgl_addr first = lyr.entfirst, last = lyr.entlast;
+  lgl_addr& start = forward ? first : last;
+  lgl_addr& end = forward ? last : first;
   lgl_addr before = NilAddr();
   lgl_addr at = NextOfWalk(start, guard, readable);
   if (isnil(at)) setnil(start);
   while (!isnil(at)) {
     EntRecord e;
     ent_getin(e, space, at, false);
-    lgl_addr& ahead = forward ? e.next : e.prev;
-    lgl_addr& behind = forward ? e.prev : e.next;
+    lgl_addr prev = e.prev, next = e.next;
+    lgl_addr& ahead = forward ? next : prev;
+    lgl_addr& behind = forward ? prev : next;
     if (!eq_lgl_addr(behind, before)) behind = before;
-    if (eq_lgl_addr(at, lyr.entfirst)) setnil(e.prev);
-    if (eq_lgl_addr(at, lyr.entlast)) setnil(e.next);
+    if (eq_lgl_addr(at, first)) prev = NilAddr();
+    if (eq_lgl_addr(at, last)) next = NilAddr();
     const lgl_addr follow = NextOfWalk(ahead, guard, readable);
     if (isnil(follow)) {
       setnil(ahead);
       end = at;
     }
-    if (isnil(e.next) && !eq_lgl_addr(at, lyr.entlast)) lyr.entlast = at;
-    if (isnil(e.prev) && !eq_lgl_addr(at, lyr.entfirst)) lyr.entfirst = at;
+    e.prev = prev;
+    e.next = next;
+    if (isnil(next) && !eq_lgl_addr(at, last)) last = at;
+    if (isnil(prev) && !eq_lgl_addr(at, first)) first = at;
     ++lyr.entcount;
     e.layer = lyr.addr;
-    lgl_addr next;
-    ent_writehdr(e, true, next);
+    lgl_addr written;
+    ent_writehdr(e, true, written);
     before = at;
     at = follow;
   }
+  lyr.entfirst = first;
+  lyr.entlast = last;
   if (lyr.entcount == 0) {
-    setnil(lyr.entfirst);
-    setnil(lyr.entlast);
+    lyr.entfirst = NilAddr();
+    lyr.entlast = NilAddr();
   }
 }
 
@@ -150,8 +161,8 @@ void sym_repairback() {
   lgl_addr before = NilAddr();
   lgl_addr at = NextOfWalk(anchor.last, guard, readable);
   if (isnil(at)) {
-    setnil(anchor.first);
-    setnil(anchor.last);
+    anchor.first = NilAddr();
+    anchor.last = NilAddr();
   }
   while (!isnil(at)) {
     SymRec r;
@@ -159,7 +170,7 @@ void sym_repairback() {
     const lgl_addr follow = NextOfWalk(r.prev, guard, readable);
     bool changed = false;
     if (isnil(follow) && !isnil(r.prev)) {
-      setnil(r.prev);
+      r.prev = NilAddr();
       changed = true;
     }
     if (!eq_lgl_addr(r.next, before)) {
@@ -183,8 +194,8 @@ void sym_repairlast() {
   ChainWalkGuard guard;
   lgl_addr at = NextOfWalk(anchor.first, guard, readable);
   if (isnil(at)) {
-    setnil(anchor.first);
-    setnil(anchor.last);
+    anchor.first = NilAddr();
+    anchor.last = NilAddr();
   }
   while (!isnil(at)) {
     SymRec r;
@@ -193,7 +204,7 @@ void sym_repairlast() {
     const lgl_addr follow = isLast ? NilAddr() : NextOfWalk(r.next, guard, readable);
     if (isnil(follow)) {
       if (!isnil(r.next)) {
-        setnil(r.next);
+        r.next = NilAddr();
         sym_update(r);
       }
       anchor.last = at;

@@ -215,7 +215,7 @@ void ObjEntDefaultsInit(ObjEntDefaultsRecord& rec, SavevarRecord& savevar, int32
     savevar.SetShortString(kSavevarWindowStyle, kSavevarWindowStyleWidth,
                            DefaultStyleName("Default Window Type", kMsgDefaultWindowStyle));
   }
-  setnil(rec.styleChain);
+  rec.styleChain = NilAddr();
   static constexpr uint8_t kFlags[9] = {1, 0, 0, 1, 0, 8, 0, 1, 1};
   std::memcpy(rec.flags, kFlags, sizeof kFlags);
   KnockOutRecord knockOut;

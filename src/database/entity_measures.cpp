@@ -444,8 +444,8 @@ void slab_measure(const EntRecord& e, double& volume, double& surface) {
   volume = surface = 0.0;
   if (e.kind != kEntSlab) return;
   std::array<point, kPolyMaxVerts> v{};
-  const int32_t n = std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts);
-  for (int32_t i = 0; i < n; ++i) v[i] = e.poly.verts[i];
+  const int32_t n = std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
+  for (int32_t i = 0; i < n; ++i) v[i] = point{e.poly.verts[i]};
   double A = 0.0;
   double P = 0.0;
   face_measure(v.data(), n, A, P);
@@ -454,8 +454,8 @@ void slab_measure(const EntRecord& e, double& volume, double& surface) {
   double vol = A * h;
   double surf = 2.0 * A + P * h;
   for (const EntRecord& hole : slab_voids(e)) {
-    const int32_t m = std::clamp<int32_t>(hole.poly.nverts, 0, kPolyMaxVerts);
-    for (int32_t i = 0; i < m; ++i) v[i] = hole.poly.verts[i];
+    const int32_t m = std::clamp(int32_t{hole.poly.nverts}, 0, kPolyMaxVerts);
+    for (int32_t i = 0; i < m; ++i) v[i] = point{hole.poly.verts[i]};
     double Av = 0.0;
     double Pv = 0.0;
     face_measure(v.data(), m, Av, Pv);

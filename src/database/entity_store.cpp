@@ -221,8 +221,8 @@ bool ent_add2lyr(EntRecord& e, const EntProps& props, lgl_addr layerAddr) {
   const bool skipLayer = StateRec.lyrSkipLayer != 0;
   LyrRecord lyr;
   std::memset(&lyr, 0, sizeof lyr);
-  setnil(lyr.entfirst);
-  setnil(lyr.entlast);
+  lyr.entfirst = NilAddr();
+  lyr.entlast = NilAddr();
   if (!skipLayer) {
     if (!ReadLayerRecord(space, layerAddr, lyr)) return false;
     if (LayerLocked(layerAddr, space)) return false;
@@ -428,7 +428,7 @@ void ent_freedata(EntRecord& e) {
   UndoHooks().EntDeleted(e);
   if (ent_isobject(e) && space->objects) space->objects->Remove(addr);
   blk_free(space, addr);
-  setnil(e.addr);
+  e.addr = NilAddr();
 }
 
 bool ent_freechains(EntRecord& e, bool voidMode) {
@@ -437,13 +437,13 @@ bool ent_freechains(EntRecord& e, bool voidMode) {
   lgl_addr first;
   if (e.kind == kEntPolyline) {
     if (!voidMode) DeleteVoids(e);
-    first = e.pline.vfirst;
-    setnil(e.pline.vfirst);
-    setnil(e.pline.vlast);
+    first = lgl_addr{e.pline.vfirst};
+    e.pline.vfirst = NilAddr();
+    e.pline.vlast = NilAddr();
   } else if (e.kind == kEntRevolution) {
-    first = e.rev.vfirst;
-    setnil(e.rev.vfirst);
-    setnil(e.rev.vlast);
+    first = lgl_addr{e.rev.vfirst};
+    e.rev.vfirst = NilAddr();
+    e.rev.vlast = NilAddr();
   } else {
     return true;
   }
@@ -453,14 +453,14 @@ bool ent_freechains(EntRecord& e, bool voidMode) {
     const bool read = voidMode ? plvoid_read(stored, e.addr, space) : ent_getin(stored, space, e.addr, false);
     if (read && !voidMode) {
       if (stored.kind == kEntPolyline) {
-        setnil(stored.pline.vfirst);
-        setnil(stored.pline.vlast);
-        setnil(stored.pline.voidfirst);
-        setnil(stored.pline.voidlast);
+        stored.pline.vfirst = NilAddr();
+        stored.pline.vlast = NilAddr();
+        stored.pline.voidfirst = NilAddr();
+        stored.pline.voidlast = NilAddr();
         stored.pline.hasvoids = 0;
       } else if (stored.kind == kEntRevolution) {
-        setnil(stored.rev.vfirst);
-        setnil(stored.rev.vlast);
+        stored.rev.vfirst = NilAddr();
+        stored.rev.vlast = NilAddr();
       }
       ent_write(stored, false, nullptr, true, 0, nullptr);
     }

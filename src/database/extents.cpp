@@ -34,7 +34,7 @@ constexpr int kTurnSteps = 72;
 // The Savevar byte that shows dimensions.
 constexpr size_t kSavevarDimsShown = 1056;
 
-bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // Grows a box point by point; the first point sets it.
 struct BoxGrower {
@@ -43,7 +43,8 @@ struct BoxGrower {
   point min{};
   point max{};
 
-  void Add(const point& p) {
+  // Points come by value: many are fields of packed records.
+  void Add(point p) {
     if (!Finite(p)) bad = true;
     if (!any) {
       min = max = p;
@@ -53,7 +54,7 @@ struct BoxGrower {
     pnt_min(p, min);
     pnt_max(p, max);
   }
-  void AddXform(const point& p, const mat4* m) {
+  void AddXform(point p, const mat4* m) {
     if (!m) {
       Add(p);
       return;
@@ -246,7 +247,8 @@ point PatchPoint(const EntPatch& p, double u, double v) {
 
 // The measured box of kinds that have one; any = false when none.
 void MeasureKind(const EntRecord& e, BoxGrower& g) {
-  const mat4* m = mat_isident(e.matrix) ? nullptr : &e.matrix;
+  const mat4 matrix = e.matrix;
+  const mat4* m = mat_isident(matrix) ? nullptr : &matrix;
   switch (e.kind) {
     case kEntLine:
     case kEntLine3D:
@@ -270,7 +272,7 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
     }
     case kEntBezier:
     case kEntBSpline: {
-      const int32_t n = std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints);
+      const int32_t n = std::clamp(int32_t{e.curve.npts}, 0, kCurveMaxPoints);
       if (n == 0) break;
       for (int32_t i = 0; i < n; ++i) {
         const point p = e.curve.pts[i];
@@ -425,7 +427,7 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
     }
     case kEntPolygon:
     case kEntSlab: {
-      const int32_t n = std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts);
+      const int32_t n = std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
       for (int32_t i = 0; i < n; ++i) g.Add(e.poly.verts[i]);
       if (e.kind == kEntSlab && n > 0) {
         const point v0 = e.poly.verts[0], top = e.poly.top;
@@ -438,7 +440,7 @@ void MeasureKind(const EntRecord& e, BoxGrower& g) {
       break;
     }
     case kEntSpline: {
-      const int32_t n = std::clamp<int32_t>(e.spline.npts, 0, kSplineMaxPoints);
+      const int32_t n = std::clamp(int32_t{e.spline.npts}, 0, kSplineMaxPoints);
       for (int32_t i = 0; i < n; ++i) g.Add(e.spline.pts[i]);
       break;
     }
@@ -533,7 +535,7 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
     } else {
       // A symbol instance counts as the image of the origin under its own
       // matrix until the symbol table measures its definitions.
-      pnt_xform(point{0, 0, 0}, lo, e.matrix);
+      pnt_xform(point{0, 0, 0}, lo, mat4{e.matrix});
       hi = lo;
       if (!ext_finite(lo, hi)) return false;
     }
@@ -785,7 +787,7 @@ namespace {
 
 bool IsPolygonKind(int32_t kind) { return kind == kEntPolygon || kind == kEntSlab || kind == kEntVoid; }
 
-int32_t PolyCount(const EntRecord& e) { return std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts); }
+int32_t PolyCount(const EntRecord& e) { return std::clamp(int32_t{e.poly.nverts}, 0, kPolyMaxVerts); }
 
 // The polygon part's vertices and flags are packed fields: work on copies.
 struct PolyCopy {

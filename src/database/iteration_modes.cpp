@@ -199,8 +199,8 @@ struct Walk {
       if (!ReadLayerRecord(s, a, r)) return false;
       if (LayerTaken(r) && !isnil(r.entfirst)) {
         layer = a;
-        m.stopAt = r.entlast;
-        cand = r.entfirst;
+        m.stopAt = lgl_addr{r.entlast};
+        cand = lgl_addr{r.entfirst};
         return true;
       }
       a = r.next;
@@ -284,8 +284,8 @@ struct Walk {
         lyr = r.next;
         if (!ReadLayerRecord(s, lyr, r)) return false;
         if (LayerTaken(r)) {
-          next = r.entfirst;
-          stopAt = r.entlast;
+          next = lgl_addr{r.entfirst};
+          stopAt = lgl_addr{r.entlast};
         }
       }
       if (eq_lgl_addr(next, a)) return true;
@@ -393,10 +393,10 @@ point* FencePointsFromId(FencePointsId id) { return gFences.From(id); }
 void mode_init(ModeRecord& m) {
   std::memset(&m, 0, sizeof m);
   m.space = ActiveAddrSpaceId();
-  setnil(m.start);
-  setnil(m.stopAt);
-  setnil(m.layer);
-  setnil(m.sscursor.block);
+  m.start = NilAddr();
+  m.stopAt = NilAddr();
+  m.layer = NilAddr();
+  m.sscursor.block = NilAddr();
   m.filter = 0;
   mode_lyr(m, 0);
 }
@@ -408,7 +408,11 @@ void mode_init1(ModeRecord& m) {
 
 void mode_lyr(ModeRecord& m, int32_t scope) {
   m.walk = static_cast<uint8_t>(scope);
-  if (scope == 0) getlyrcurr(m.layer);
+  if (scope == 0) {
+    lgl_addr current;
+    getlyrcurr(current);
+    m.layer = current;
+  }
 }
 
 void mode_1lyr(ModeRecord& m, lgl_addr layerAddr) {
@@ -547,9 +551,9 @@ lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
   switch (w.base) {
     case kWalkLayer:
       if (ReadLayerRecord(s, m.layer, r) && w.LockOk(r)) {
-        w.layer = m.layer;
-        m.stopAt = r.entlast;
-        cand = r.entfirst;
+        w.layer = lgl_addr{m.layer};
+        m.stopAt = lgl_addr{r.entlast};
+        cand = lgl_addr{r.entfirst};
         haveLayer = true;
       }
       break;
@@ -560,8 +564,8 @@ lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
         if (!ReadLayerRecord(s, a, r)) break;
         if (w.LayerTaken(r)) {
           w.layer = a;
-          m.stopAt = r.entlast;
-          cand = r.entfirst;
+          m.stopAt = lgl_addr{r.entlast};
+          cand = lgl_addr{r.entfirst};
           haveLayer = true;
           break;
         }
@@ -570,8 +574,8 @@ lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
       break;
     }
     case kWalkChain:
-      setnil(m.stopAt);
-      if (w.lockReq == 0 || w.EntityLayerOk(m.start)) cand = m.start;
+      m.stopAt = NilAddr();
+      if (w.lockReq == 0 || w.EntityLayerOk(m.start)) cand = lgl_addr{m.start};
       break;
     case kWalkSelSet: {
       // A long search for the first entry on a locked layer shows the

@@ -55,7 +55,7 @@ bool lyr_erase(LyrRecord& r) {
   if (!ReadLayerRecord(space, layer, r)) return false;
   UndoHooks().LyrDestroyed(r);
   blk_free(space, layer);
-  setnil(r.addr);
+  r.addr = NilAddr();
   return true;
 }
 

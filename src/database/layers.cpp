@@ -40,7 +40,7 @@ constexpr size_t kB4Sflag1 = 8, kB4Sflag2 = 12, kB4Sflag3 = 16, kB4Sint = 20, kB
                  kB4Lock = 36, kB4Extmin = 40;
 constexpr size_t kB5ExtmaxXY = 8, kB5Spnt = 24, kB5ExtmaxZ = 48, kB5Grpcounter = 56;
 
-Point2D XY(const point& p) { return Point2D{p.x, p.y}; }
+Point2D XY(point p) { return Point2D{p.x, p.y}; }
 point FromXY(const uint8_t* b, size_t at) {
   const Point2D q = Get<Point2D>(b, at);
   return point{q.x, q.y, 0};
@@ -91,16 +91,17 @@ void ReplaceAtr(LyrRecord& r, const char* name, AtrRecord& a) {
 
 void CopySettingsGroup(LyrRecord& dst, const LyrRecord& src) {
   dst.color = src.color;
-  dst.settingA = src.settingA;
-  dst.settingB = src.settingB;
-  dst.settingC = src.settingC;
-  dst.settingD = src.settingD;
+  // Point fields of packed records are copied as values, never bound.
+  dst.settingA = point{src.settingA};
+  dst.settingB = point{src.settingB};
+  dst.settingC = point{src.settingC};
+  dst.settingD = point{src.settingD};
   dst.sflag1 = src.sflag1;
   dst.sflag2 = src.sflag2;
   dst.sflag3 = src.sflag3;
   dst.sint = src.sint;
   dst.sreal = src.sreal;
-  dst.spnt = src.spnt;
+  dst.spnt = point{src.spnt};
 }
 
 bool SetLockWord(TKVAddrSpace* space, lgl_addr addr, int32_t record, int32_t word) {
@@ -137,7 +138,13 @@ void lyr_setnew(LyrRecord& r) {
   std::memset(&r, 0, sizeof r);
   r.addr = addr;
   r.space = space;
-  r.next = r.prev = r.atrfirst = r.atrlast = r.entfirst = r.entlast = NilAddr();
+  const lgl_addr nil = NilAddr();
+  r.next = nil;
+  r.prev = nil;
+  r.atrfirst = nil;
+  r.atrlast = nil;
+  r.entfirst = nil;
+  r.entlast = nil;
   r.mark = 1;
   r.on = 1;
   r.ordinal = -1;
@@ -216,7 +223,7 @@ void WriteLayerRecord(LyrRecord& r, bool noUndo) {
   if (!noUndo) UndoHooks().LyrChanged(r);
   TKVAddrSpace* space = SpaceOf(r);
   lgl_addr a[kLayerBlocks];
-  a[0] = r.addr;
+  a[0] = lgl_addr{r.addr};
   for (int i = 1; i < kLayerBlocks; ++i) a[i] = Get<lgl_addr>(addrSpcPtr(space, a[i - 1], false), 0);
 
   uint8_t* b = addrSpcPtr(space, a[0], true);
@@ -288,7 +295,7 @@ bool lyr_allocin(LyrRecord& r, TKVAddrSpace* space) {
   lgl_addr head = NilAddr();
   r.space = AddrSpaceIdOf(space);
   if (!space || !blk_alloc(space, head, kLayerBlocks, true)) {
-    setnil(r.addr);
+    r.addr = NilAddr();
     return false;
   }
   r.addr = head;
@@ -311,15 +318,15 @@ void lyr_append(LyrRecord& r, TKVAddrSpace* space, lgl_addr& first, lgl_addr& la
   const bool empty = isnil(first);
   if (empty) {
     first = r.addr;
-    setnil(r.prev);
+    r.prev = NilAddr();
   } else {
     uint8_t b[kBlockSize];
     if (!StoredBlockRead(space, last, b)) raise_dberr(kDbErrLayerReadFault);
     Put(addrSpcPtr(space, last, true), kB1Next, r.addr);
     r.prev = last;
   }
-  setnil(r.next);
-  last = r.addr;
+  r.next = NilAddr();
+  last = lgl_addr{r.addr};
   WriteLayerRecord(r, false);
 }
 

@@ -404,7 +404,7 @@ void ent2polyvert(const EntRecord& e, PvertRecord& v, bool ccw) {
       break;
     }
     case kEntPoint:
-      v.pnt = e.marker.p1;
+      v.pnt = point{e.marker.p1};
       v.shape = kPvertStraight;
       v.bulge = 0.0;
       v.isLast = 1;

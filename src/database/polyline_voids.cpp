@@ -255,18 +255,18 @@ bool pline_nextbound(bool& firstCall, const EntRecord& pline, lgl_addr& curVoid,
   TKVAddrSpace* space = AddrSpaceFromId(pline.space);
   lgl_addr prev;
   if (wasFirst) {
-    firstVert = pline.pline.vfirst;
-    lastVert = pline.pline.vlast;
-    curVoid = pline.pline.voidfirst;
+    firstVert = lgl_addr{pline.pline.vfirst};
+    lastVert = lgl_addr{pline.pline.vlast};
+    curVoid = lgl_addr{pline.pline.voidfirst};
     // The first void has no void before it.
     if (StoredPrev(space, curVoid, prev) && !isnil(prev)) curVoid = NilAddr();
     return true;
   }
   EntRecord v;
   if (!plvoid_read(v, curVoid, space)) return false;
-  firstVert = v.pline.vfirst;
-  lastVert = v.pline.vlast;
-  curVoid = v.next;
+  firstVert = lgl_addr{v.pline.vfirst};
+  lastVert = lgl_addr{v.pline.vlast};
+  curVoid = lgl_addr{v.next};
   // Each void must link back to the one before it; a chain that loops
   // breaks that somewhere and ends there.
   if (!isnil(curVoid) && StoredPrev(space, curVoid, prev) && !eq_lgl_addr(prev, v.addr)) curVoid = NilAddr();

@@ -91,8 +91,8 @@ void WriteSlot(TKVAddrSpace* space, lgl_addr block, int32_t slot, lgl_addr value
 }
 
 void SetEmpty(SelSetEntry& e) {
-  setnil(e.first);
-  setnil(e.last);
+  e.first = NilAddr();
+  e.last = NilAddr();
   e.length = 0;
   e.fill = kSelSetSlots;
 }
@@ -129,7 +129,7 @@ void SettleCursor(TKVAddrSpace* space, SelSetCursor& cursor, lgl_addr& addr) {
   int64_t budget = space ? static_cast<int64_t>(space->usedTotal) + 1 : 0;
   SelSetBlock blk;
   while (!isnil(cursor.block) && budget-- > 0 && ReadSetBlock(space, cursor.block, blk)) {
-    for (cursor.slot = std::max(cursor.slot, 1); cursor.slot <= kSelSetSlots; ++cursor.slot) {
+    for (cursor.slot = std::max(int32_t{cursor.slot}, int32_t{1}); cursor.slot <= kSelSetSlots; ++cursor.slot) {
       if (!isnil(blk.entries[cursor.slot - 1])) {
         addr = blk.entries[cursor.slot - 1];
         return;
@@ -138,7 +138,7 @@ void SettleCursor(TKVAddrSpace* space, SelSetCursor& cursor, lgl_addr& addr) {
     cursor.block = blk.link;
     cursor.slot = 1;
   }
-  setnil(cursor.block);
+  cursor.block = NilAddr();
   cursor.slot = 1;
   setnil(addr);
 }
@@ -193,7 +193,7 @@ bool ssAddIn(int32_t n, EntRecord& ent, bool unlockLayer, SelSetTableRecord& tab
   if (e.fill < 0 || e.fill >= kSelSetSlots) {
     lgl_addr head = NilAddr();
     if (!blk_alloc(space, head, 1, true)) return false;
-    setnil(blk.link);
+    blk.link = NilAddr();
     for (lgl_addr& s : blk.entries) setnil(s);
     WriteSetBlock(space, head, blk);
     if (isnil(e.first)) {
@@ -238,7 +238,7 @@ bool ssDelIn(int32_t n, EntRecord& ent, bool unlockLayer) {
     }
   }
 
-  setnil(blk.entries[slot - 1]);
+  blk.entries[slot - 1] = NilAddr();
   const bool blockEmpty = std::all_of(std::begin(blk.entries), std::end(blk.entries), [](lgl_addr a) { return isnil(a); });
   if (blockEmpty && isnil(prev) && !eq_lgl_addr(e.first, cur)) raise_dberr(kDbErrSymbolLookup);
   WriteSlot(space, cur, slot, blk.entries[slot - 1]);
@@ -265,7 +265,7 @@ bool ssDelIn(int32_t n, EntRecord& ent, bool unlockLayer) {
 void ssClearIn(int32_t n, bool clearBits, bool dropChain) {
   if (!ValidSet(n)) return;
   SelSetEntry& e = SelSetTable.sets[n];
-  if (dropChain) setnil(e.first);
+  if (dropChain) e.first = NilAddr();
   TKVAddrSpace* space = ActiveAddrSpace();
   ChainWalkGuard guard;
   SelSetBlock blk;

@@ -457,7 +457,7 @@ bool WriteNewEntity(TKVAddrSpace* space, EntRecord& e, const EntProps& props, lg
     layerLast = last0;
     if (space->objects) space->objects->Remove(head);
     blk_free(space, head);
-    setnil(e.addr);
+    e.addr = NilAddr();
     setnil(addr);
   };
 

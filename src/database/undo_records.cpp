@@ -131,8 +131,8 @@ void TEntChangeData::Capture(const EntRecord& e, int parts, const TKVUndoBuf* bu
     EntRecord h;
     std::memcpy(&h, &e, static_cast<size_t>(info.headerSize));
     if (buf) h.ssbits = static_cast<int32_t>(static_cast<uint32_t>(h.ssbits) & buf->trackedSets);
-    setnil(h.atrfirst);
-    setnil(h.atrlast);
+    h.atrfirst = NilAddr();
+    h.atrlast = NilAddr();
     header.assign(Bytes(h), Bytes(h) + info.headerSize);
     headerSize = static_cast<uint16_t>(info.headerSize);
   }
@@ -235,8 +235,8 @@ void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl
         if (buf) {
           e.pline.vfirst = buf->MapAddr(e.pline.vfirst);
           e.pline.vlast = buf->MapAddr(e.pline.vlast);
-          e.pline.voidfirst = keep.pline.voidfirst;
-          e.pline.voidlast = keep.pline.voidlast;
+          e.pline.voidfirst = lgl_addr{keep.pline.voidfirst};
+          e.pline.voidlast = lgl_addr{keep.pline.voidlast};
         }
         break;
       case kEntRevolution:
@@ -423,8 +423,8 @@ void UndoRepositionAfter(int voidClass, lgl_addr p, lgl_addr addr) {
     newNext = GetLink(space, p, kLinkNext);
     PutLink(space, p, kLinkNext, e.addr);
   } else {
-    newNext = lyr.entfirst;
-    lyr.entfirst = e.addr;
+    newNext = lgl_addr{lyr.entfirst};
+    lyr.entfirst = lgl_addr{e.addr};
   }
   if (EntReadable(newNext, t))
     PutLink(space, newNext, kLinkPrev, e.addr);
@@ -464,9 +464,11 @@ void NoteFirstLast(TKVUndoBuf* buf, const TKVUndoRecEnt& rec, lgl_addr entAddr, 
   to.Restore(b, kImageBody, nullptr);
   lgl_addr af, al, bf, bl;
   if (rec.kind == kEntPolyline) {
-    af = a.pline.vfirst, al = a.pline.vlast, bf = b.pline.vfirst, bl = b.pline.vlast;
+    af = lgl_addr{a.pline.vfirst}, al = lgl_addr{a.pline.vlast};
+    bf = lgl_addr{b.pline.vfirst}, bl = lgl_addr{b.pline.vlast};
   } else {
-    af = a.rev.vfirst, al = a.rev.vlast, bf = b.rev.vfirst, bl = b.rev.vlast;
+    af = lgl_addr{a.rev.vfirst}, al = lgl_addr{a.rev.vlast};
+    bf = lgl_addr{b.rev.vfirst}, bl = lgl_addr{b.rev.vlast};
   }
   const bool firstChanged = !eq_lgl_addr(af, bf);
   const bool lastChanged = !eq_lgl_addr(al, bl);
@@ -585,13 +587,13 @@ void TKVUndoRecAddDelEnt::AddBack(bool redo) {
     if (!ReadVoidClass(0, m, Map(buf, master))) return;
     EntRecord v;
     std::memset(&v, 0, sizeof v);
-    setnil(v.addr);
-    setnil(v.next);
-    setnil(v.prev);
+    v.addr = NilAddr();
+    v.next = NilAddr();
+    v.prev = NilAddr();
     v.kind = kind;
     image.Restore(v, kImageBoth, nullptr);
-    setnil(v.atrfirst);
-    setnil(v.atrlast);
+    v.atrfirst = NilAddr();
+    v.atrlast = NilAddr();
     bool ok;
     if (vclass == 2) {
       plvoid_init(m, v);

@@ -57,8 +57,8 @@ TLyrData TLyrData::Of(const LyrRecord& r) {
   d.on = r.on;
   d.color = r.color;
   d.lock = r.lock;
-  d.prev = r.prev;
-  d.next = r.next;
+  d.prev = lgl_addr{r.prev};
+  d.next = lgl_addr{r.next};
   const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
   d.settings.assign(p + kSettingsStart, p + kSettingsEnd);
   return d;
@@ -128,8 +128,8 @@ bool UndoUnlinkLayer(LyrRecord& r) {
     space->lastLayer = r.prev;
   else
     SetLayerLink(r.next, false, r.prev);
-  setnil(r.prev);
-  setnil(r.next);
+  r.prev = NilAddr();
+  r.next = NilAddr();
   lyr_put(r);
   return true;
 }
@@ -554,8 +554,8 @@ void TKVUndoRecAddDelPvert::Apply(bool redo) {
     const lgl_addr p = v.prev;
     lgl_addr first, last;
     ChainEnds(isnil(v.prev) ? v.next : v.prev, first, last);
-    setnil(v.next);
-    setnil(v.prev);
+    v.next = NilAddr();
+    v.prev = NilAddr();
     if (!polyvert_ins(v, p, first, last)) return;
     buf->LogAddrChange(addr, v.addr, redo);
     buf->firstLastChanges.Patch(addr, v.addr);

@@ -108,7 +108,7 @@ T GetAt(const uint8_t* b, size_t offset) {
 }
 
 template <typename T>
-void PutAt(uint8_t* b, size_t offset, const T& v) {
+void PutAt(uint8_t* b, size_t offset, T v) {
   std::memcpy(b + offset, &v, sizeof(T));
 }
 
@@ -217,19 +217,21 @@ void ResetViews() {
   ViewSheetAware = false;
   // No previous view yet: an empty one that shows the plan as it starts.
   std::memset(static_cast<void*>(&LastView), 0, sizeof(LastView));
-  setident(LastView.viewMat);
-  setident(LastView.clipMat);
-  setident(LastView.curMat);
-  setident(LastView.invMat);
+  mat4 ident;
+  setident(ident);
+  LastView.viewMat = ident;
+  LastView.clipMat = ident;
+  LastView.curMat = ident;
+  LastView.invMat = ident;
   LastView.scaleIndex = 1;
-  setnil(LastView.addr);
-  setnil(LastView.next);
-  setnil(LastView.prev);
-  setnil(LastView.lyrFirst);
-  setnil(LastView.lyrLast);
-  setnil(LastView.curLayer);
-  setnil(LastView.atrFirst);
-  setnil(LastView.atrLast);
+  LastView.addr = NilAddr();
+  LastView.next = NilAddr();
+  LastView.prev = NilAddr();
+  LastView.lyrFirst = NilAddr();
+  LastView.lyrLast = NilAddr();
+  LastView.curLayer = NilAddr();
+  LastView.atrFirst = NilAddr();
+  LastView.atrLast = NilAddr();
   LastViewState = 0;
   setnil(LastShownView);
   ElevationCentre() = point{0, 0, 0};
@@ -282,20 +284,22 @@ void inmat_curr(mat4& m) { m = CurInvMat; }
 
 void view_init(ViewRecord& v) {
   std::memset(static_cast<void*>(&v), 0, sizeof(v));
-  setnil(v.addr);
+  v.addr = NilAddr();
   v.addrSpace = ActiveAddrSpaceId();
-  setnil(v.next);
-  setnil(v.prev);
-  setnil(v.lyrFirst);
-  setnil(v.lyrLast);
-  setnil(v.curLayer);
-  setnil(v.atrFirst);
-  setnil(v.atrLast);
+  v.next = NilAddr();
+  v.prev = NilAddr();
+  v.lyrFirst = NilAddr();
+  v.lyrLast = NilAddr();
+  v.curLayer = NilAddr();
+  v.atrFirst = NilAddr();
+  v.atrLast = NilAddr();
   v.mode = 0;
-  setident(v.viewMat);
-  setident(v.clipMat);
-  setident(v.curMat);
-  setident(v.invMat);
+  mat4 ident;
+  setident(ident);
+  v.viewMat = ident;
+  v.clipMat = ident;
+  v.curMat = ident;
+  v.invMat = ident;
   v.scaleIndex = 1;
   v.lens = SvLensAngle();
 }
@@ -334,8 +338,9 @@ bool view_getin(TKVAddrSpace* space, ViewRecord& v, lgl_addr addr) {
     v.sheetFlag = b[kB1SheetFlag];
     v.dispFlag = b[kB1DispFlag] & 1;
     v.zoomExtents = b[kB1ZoomExtents] & 1;
-    v.lens = GetAt<double>(b, kB1Lens);
-    view_checklens(v.lens);
+    double lens = GetAt<double>(b, kB1Lens);
+    view_checklens(lens);
+    v.lens = lens;
   }
   {
     StepScope block(kStepViewGetBlock2);
@@ -351,12 +356,23 @@ bool view_getin(TKVAddrSpace* space, ViewRecord& v, lgl_addr addr) {
   // The chain was checked: the block movers stay inside it.
   lgl_addr a = at[2];
   bool f1 = false, f2 = false;
-  blk_getseg(space, a, v.clipMin, v.clipMax, f1, f2);
-  blk_getseg(space, a, v.targetPnt, v.eyePnt, f1, f2);
-  mat_getblocks(space, a, v.viewMat, true);
-  mat_getblocks(space, a, v.clipMat, true);
-  setident(v.curMat);
-  setident(v.invMat);
+  // Points and matrices of the packed record are read into copies first.
+  point clipMin, clipMax, targetPnt, eyePnt;
+  mat4 viewMat, clipMat;
+  blk_getseg(space, a, clipMin, clipMax, f1, f2);
+  blk_getseg(space, a, targetPnt, eyePnt, f1, f2);
+  mat_getblocks(space, a, viewMat, true);
+  mat_getblocks(space, a, clipMat, true);
+  v.clipMin = clipMin;
+  v.clipMax = clipMax;
+  v.targetPnt = targetPnt;
+  v.eyePnt = eyePnt;
+  v.viewMat = viewMat;
+  v.clipMat = clipMat;
+  mat4 ident;
+  setident(ident);
+  v.curMat = ident;
+  v.invMat = ident;
 
   std::string name = ViewShortName(v);
   AtrRecord rest;
@@ -434,8 +450,8 @@ bool view_update(ViewRecord& v, bool notify) {
   lgl_addr a = at[2];
   blk_putseg(space, a, v.clipMin, v.clipMax, false, false);
   blk_putseg(space, a, v.targetPnt, v.eyePnt, false, false);
-  mat_putblocks(space, a, v.viewMat, true);
-  mat_putblocks(space, a, v.clipMat, true);
+  mat_putblocks(space, a, mat4{v.viewMat}, true);
+  mat_putblocks(space, a, mat4{v.clipMat}, true);
 
   if (notify) {
     Shell().ViewListsChanged();
@@ -512,7 +528,7 @@ bool view_addin(TKVAddrSpace* space, ViewRecord& v, lgl_addr& first, bool storeL
   if (!blk_alloc(space, head, kViewBlocks, true)) return false;
   v.addr = head;
   v.addrSpace = AddrSpaceIdOf(space);
-  setnil(v.next);
+  v.next = NilAddr();
   v.prev = last;
   if (isnil(last))
     first = head;
@@ -585,7 +601,7 @@ bool view_delete(ViewRecord& v, lgl_addr& first, lgl_addr& last, bool notify, bo
     Views().ViewDeleted(ViewName(v), true);
   }
   FreeViewBlocks(space, v.addr);
-  setnil(v.addr);
+  v.addr = NilAddr();
   return true;
 }
 
@@ -652,14 +668,14 @@ void view_copy(const ViewRecord& source, ViewRecord& target, bool withLayers) {
   const AddrSpaceId targetSpace = target.addrSpace ? target.addrSpace : ActiveAddrSpaceId();
   target = source;
   target.addrSpace = targetSpace;
-  setnil(target.addr);
-  setnil(target.next);
-  setnil(target.prev);
-  setnil(target.lyrFirst);
-  setnil(target.lyrLast);
-  setnil(target.curLayer);
-  setnil(target.atrFirst);
-  setnil(target.atrLast);
+  target.addr = NilAddr();
+  target.next = NilAddr();
+  target.prev = NilAddr();
+  target.lyrFirst = NilAddr();
+  target.lyrLast = NilAddr();
+  target.curLayer = NilAddr();
+  target.atrFirst = NilAddr();
+  target.atrLast = NilAddr();
   if (withLayers) view_copylayers(source, target);
   lgl_addr f = target.atrFirst, l = target.atrLast;
   atr_copychain5(source.atrFirst, f, l, false, true, SpaceOf(target), SpaceOf(source));
@@ -685,8 +701,8 @@ void view_linksheets(const ViewRecord& v) {
     if (!view_get(s, a)) continue;
     view_copylayers(v, s);
     s.clipOn = v.clipOn;
-    s.clipMin = v.clipMin;
-    s.clipMax = v.clipMax;
+    s.clipMin = point{v.clipMin};
+    s.clipMax = point{v.clipMax};
     s.dispFlag = v.dispFlag;
     view_update(s, true);
   }
@@ -837,18 +853,21 @@ void view_syncslot(ViewRecord& v) {
 }
 
 void view_setmatrix(ViewRecord& v, const mat4& matrix) {
+  mat4 ident;
+  setident(ident);
   if (v.clipOn) {
     v.clipMat = matrix;
-    setident(v.viewMat);
+    v.viewMat = ident;
   } else {
     v.viewMat = matrix;
-    setident(v.clipMat);
+    v.clipMat = ident;
   }
   v.curMat = matrix;
   double det = 0.0;
   bool singular = false;
-  mat_invert_det(matrix, v.invMat, det, singular);
-  if (singular) setident(v.invMat);
+  mat4 inv = v.invMat;
+  mat_invert_det(matrix, inv, det, singular);
+  v.invMat = singular ? ident : inv;
 }
 
 void view_setcurr(const ViewRecord& v, bool regen, bool showAngles) {
@@ -862,7 +881,8 @@ void view_setcurr(const ViewRecord& v, bool regen, bool showAngles) {
   if (regen) Display().RegenAll();
   if (showAngles) {
     point angs{0, 0, 0};
-    mat_rotangs(v.viewMat, angs);
+    const mat4 viewMat = v.viewMat;
+    mat_rotangs(viewMat, angs);
     const double toDeg = 180.0 / kPi;
     wrterr(cvrllst(angs.x * toDeg) + "   " + cvrllst(angs.y * toDeg) + "   " + cvrllst(angs.z * toDeg), false);
   }
@@ -991,8 +1011,8 @@ void view_storelayers(ViewRecord& v) {
   if (AddrSpaceFromId(v.addrSpace) == space)
     ClearLayerList(space, v);
   else {
-    setnil(v.lyrFirst);
-    setnil(v.lyrLast);
+    v.lyrFirst = NilAddr();
+    v.lyrLast = NilAddr();
   }
   v.addrSpace = AddrSpaceIdOf(space);
   if (!space) return;
@@ -1053,7 +1073,7 @@ void view_copylayers(const ViewRecord& source, ViewRecord& target) {
     if (!ReadLayerRecord(sourceSpace, e, r)) continue;
     if (!AddToLayerList(targetSpace, target, e)) break;
   }
-  target.curLayer = source.curLayer;
+  target.curLayer = lgl_addr{source.curLayer};
 }
 
 bool view_fixcurlayer(ViewRecord& v) {
@@ -1098,9 +1118,9 @@ bool view_fixcurlayer(ViewRecord& v) {
 void list_init(ListRecord& node) {
   StepScope step(kStepListInit);
   node.addrSpace = ActiveAddrSpaceId();
-  setnil(node.addr);
-  setnil(node.next);
-  setnil(node.prev);
+  node.addr = NilAddr();
+  node.next = NilAddr();
+  node.prev = NilAddr();
   for (lgl_addr& e : node.entries) setnil(e);
 }
 
@@ -1191,7 +1211,7 @@ void list_removein(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last, lgl_add
     for (int i = 0; i < kListEntries && hit < 0; ++i)
       if (eq_lgl_addr(n.entries[i], addr)) hit = i;
     if (hit < 0) continue;
-    setnil(n.entries[hit]);
+    n.entries[hit] = NilAddr();
     const bool empty = std::all_of(std::begin(n.entries), std::end(n.entries), [](lgl_addr e) { return isnil(e); });
     if (!empty) {
       list_put(n);

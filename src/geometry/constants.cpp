@@ -60,7 +60,7 @@ void InitProgramConstants() {
   g.ln10 = std::log(g.ten);
   setpoint(g.origin, g.zero);
   setident(g.identmat);
-  setnil(g.nil_addr);
+  g.nil_addr = NilAddr();
   g.null_stamp = TTimeStamp{0, 0};
   g.bigreal = 3.4e38;
 }

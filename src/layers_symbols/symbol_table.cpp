@@ -192,10 +192,10 @@ bool SymHasLayerWith(const EntRecord& instance, const char* atrName) {
 SymAnchor SymAnchorOf(const TKVAddrSpace* space) {
   SymAnchor a;
   if (!space) {
-    setnil(a.first);
-    setnil(a.last);
-    setnil(a.firstLayer);
-    setnil(a.lastLayer);
+    a.first = NilAddr();
+    a.last = NilAddr();
+    a.firstLayer = NilAddr();
+    a.lastLayer = NilAddr();
     a.count = 0;
     return a;
   }
