@@ -54,19 +54,19 @@ TEST_F(AttributesTest, EachValueTypeRoundTrips) {
   };
   const std::vector<Case> cases = {
       {kAtrInteger, [](AtrRecord& r) { r.value.intVal = -123456; },
-       [](const AtrRecord& r) { EXPECT_EQ(r.value.intVal, -123456); }, 1},
+       [](const AtrRecord& r) { EXPECT_EQ(Copy(r.value.intVal), -123456); }, 1},
       {kAtrReal, [](AtrRecord& r) { r.value.realVal = 2.5e-7; },
-       [](const AtrRecord& r) { EXPECT_EQ(r.value.realVal, 2.5e-7); }, 1},
+       [](const AtrRecord& r) { EXPECT_EQ(Copy(r.value.realVal), 2.5e-7); }, 1},
       {kAtrString, [](AtrRecord& r) { SetAtrString(r, std::string(60, 'z')); },
        [](const AtrRecord& r) {
          EXPECT_EQ(AtrString(r), std::string(60, 'z'));
-         EXPECT_EQ(r.strLen, 60);
+         EXPECT_EQ(Copy(r.strLen), 60);
        },
        3},
       {kAtrDistance, [](AtrRecord& r) { r.value.disVal = 384.0; },
-       [](const AtrRecord& r) { EXPECT_EQ(r.value.disVal, 384.0); }, 1},
+       [](const AtrRecord& r) { EXPECT_EQ(Copy(r.value.disVal), 384.0); }, 1},
       {kAtrAngle, [](AtrRecord& r) { r.value.angVal = 1.25; },
-       [](const AtrRecord& r) { EXPECT_EQ(r.value.angVal, 1.25); }, 1},
+       [](const AtrRecord& r) { EXPECT_EQ(Copy(r.value.angVal), 1.25); }, 1},
       {kAtrPoint, [](AtrRecord& r) { r.value.pntVal = point{1, -2, 3.5}; },
        [](const AtrRecord& r) {
          const point p = r.value.pntVal;
@@ -77,8 +77,8 @@ TEST_F(AttributesTest, EachValueTypeRoundTrips) {
        2},
       {kAtrPair, [](AtrRecord& r) { r.value.pair = AtrPair{7, -9}; },
        [](const AtrRecord& r) {
-         EXPECT_EQ(r.value.pair.int1, 7);
-         EXPECT_EQ(r.value.pair.int2, -9);
+         EXPECT_EQ(Copy(r.value.pair.int1), 7);
+         EXPECT_EQ(Copy(r.value.pair.int2), -9);
        },
        1},
       {kAtrArticle,
@@ -93,8 +93,8 @@ TEST_F(AttributesTest, EachValueTypeRoundTrips) {
          EXPECT_EQ(ArtName(r), "CHAIR01");
          EXPECT_EQ(ArtExt(r), "ab");
          EXPECT_EQ(ArtText(r), "A text longer th");
-         EXPECT_EQ(r.value.art.artNum, 44);
-         EXPECT_EQ(r.value.art.artFlag, 2);
+         EXPECT_EQ(Copy(r.value.art.artNum), 44);
+         EXPECT_EQ(Copy(r.value.art.artFlag), 2);
        },
        2},
       {kAtrLongString, [&](AtrRecord& r) { SetAtrString(r, s255); },
@@ -116,16 +116,16 @@ TEST_F(AttributesTest, EachValueTypeRoundTrips) {
       EXPECT_EQ(blk_count(&space, a), c.blocks + (shown ? 1 : 0));
       AtrRecord r;
       ASSERT_TRUE(ReadAttribRecord(r, &space, a));
-      EXPECT_EQ(r.atrtype, c.type);
+      EXPECT_EQ(Copy(r.atrtype), c.type);
       EXPECT_EQ(AtrName(r), "T" + std::to_string(c.type) + (shown ? "s" : ""));
       c.check(r);
-      EXPECT_EQ(r.visible, shown ? 1 : 0);
+      EXPECT_EQ(Copy(r.visible), shown ? 1 : 0);
       if (shown) {
-        EXPECT_EQ(r.color, 44);
+        EXPECT_EQ(Copy(r.color), 44);
         const point p = r.dispPnt;
         EXPECT_EQ(p.z, 30);
-        EXPECT_EQ(r.dispGeom[0], 96);
-        EXPECT_EQ(r.dispGeom[3], 0.75);
+        EXPECT_EQ(Copy(r.dispGeom[0]), 96);
+        EXPECT_EQ(Copy(r.dispGeom[3]), 0.75);
       }
     }
   }
@@ -136,9 +136,9 @@ TEST_F(AttributesTest, EachValueTypeRoundTrips) {
   });
   AtrRecord r;
   ASSERT_TRUE(atr_get(r, a));
-  EXPECT_EQ(r.positioned, 1);
-  EXPECT_EQ(r.visible, 0);
-  EXPECT_EQ(r.dispPnt.y, 2);
+  EXPECT_EQ(Copy(r.positioned), 1);
+  EXPECT_EQ(Copy(r.visible), 0);
+  EXPECT_EQ(Copy(r.dispPnt.y), 2);
 }
 
 TEST_F(AttributesTest, StoredFirstBlockLayout) {
@@ -167,7 +167,7 @@ TEST_F(AttributesTest, FindByNameIgnoresCase) {
   for (const char* name : {"Width", "WIDTH", "width"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(atr_find(SavevarHeaderAtrFirst(), name, r));
-    EXPECT_EQ(r.value.intVal, 5);
+    EXPECT_EQ(Copy(r.value.intVal), 5);
   }
   EXPECT_TRUE(atr_find(SavevarHeaderAtrFirst(), "twelvecharsx", r));
   EXPECT_FALSE(atr_find(SavevarHeaderAtrFirst(), "TWELVECHARSXY", r));
@@ -242,7 +242,7 @@ TEST_F(AttributesTest, UnlinkWithMismatchedAnchorsChangesNothing) {
     AtrRecord bad = r;
     lgl_addr first = SavevarHeaderAtrFirst(), last = SavevarHeaderAtrLast();
     if (c.clearPrev)
-      setnil(bad.prev);  // claims to be first, but is not
+      bad.prev = NilAddr();  // claims to be first, but is not
     else
       setnil(last);      // the owner's last anchor does not name it
     DbErrQuiet = true;
@@ -282,7 +282,7 @@ TEST_F(AttributesTest, StringBoundedByTheBlocksPresent) {
   Block(a)[28] = 200;  // the stored length claims four value blocks
   AtrRecord r;
   ASSERT_TRUE(atr_get(r, a));
-  EXPECT_EQ(r.strLen, 55);
+  EXPECT_EQ(Copy(r.strLen), 55);
   EXPECT_EQ(AtrString(r).substr(0, 10), "0123456789");
 
   // A point whose value block is missing cannot be read.
@@ -340,7 +340,7 @@ TEST_F(AttributesTest, CopyChainAppendsOrReplaces) {
   }
   EXPECT_EQ(names, (std::vector<std::string>{"b", "A"}));  // B replaced b's value, HIDDEN skipped
   ASSERT_TRUE(atr_findin(&space, tf, "B", r));
-  EXPECT_EQ(r.atrtype, kAtrString);
+  EXPECT_EQ(Copy(r.atrtype), kAtrString);
   EXPECT_EQ(AtrString(r), "source");
   EXPECT_FALSE(AtrCopying);
 }

@@ -80,7 +80,7 @@ TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
     setnil(r.next);
     lyr_put(r);
   }
-  space.firstLayer = layers[2].addr;
+  space.firstLayer = lgl_addr{layers[2].addr};
   lyr_repairback();
   ExpectLayerChain();
 

@@ -104,14 +104,14 @@ TEST_F(DrawingStateTest, NewDrawingFromTheShippedLists) {
 
   // Scale table: entry 10 is current and the window is centred on the origin.
   EXPECT_EQ(SavevarScaleCount(), 18);
-  EXPECT_EQ(ScaleTable.currentIndex, 10);
+  EXPECT_EQ(Copy(ScaleTable.currentIndex), 10);
   const double v = 0.25 / 12.0;
   EXPECT_DOUBLE_EQ(ScaleEntryFactor(10), v / 0.4725);
   EXPECT_DOUBLE_EQ(ScaleEntryPaperFactor(10), 32.0 / v);
   EXPECT_EQ(ScaleEntryName(10), "1/4\"=1'");
-  EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, ScaleEntryFactor(10));
-  EXPECT_DOUBLE_EQ(ScaleTable.cornerX, -400.0 * ScaleTable.currentFactor);
-  EXPECT_DOUBLE_EQ(ScaleTable.cornerY, -300.0 * ScaleTable.currentFactor);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.currentFactor), ScaleEntryFactor(10));
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.cornerX), -400.0 * ScaleTable.currentFactor);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.cornerY), -300.0 * ScaleTable.currentFactor);
   EXPECT_EQ(SavevarPlotScaleIndex(), 10);
   for (int n = 1; n < 18; ++n) EXPECT_LT(ScaleEntryPaperFactor(n + 1), ScaleEntryPaperFactor(n)) << n;
 
@@ -124,8 +124,8 @@ TEST_F(DrawingStateTest, NewDrawingFromTheShippedLists) {
   // Ten view slots at the window with scale 10.
   for (int32_t n = 1; n <= 10; ++n) {
     const ViewSlot slot = SavevarViewSlot(n);
-    EXPECT_DOUBLE_EQ(slot.x, ScaleTable.cornerX);
-    EXPECT_DOUBLE_EQ(slot.y, ScaleTable.cornerY);
+    EXPECT_DOUBLE_EQ(slot.x, Copy(ScaleTable.cornerX));
+    EXPECT_DOUBLE_EQ(slot.y, Copy(ScaleTable.cornerY));
     EXPECT_EQ(slot.scaleIndex, 10);
     EXPECT_EQ(ViewSlotName(slot), "View " + std::to_string(n));
     EXPECT_EQ(slot.zero, 0);
@@ -148,16 +148,16 @@ TEST_F(DrawingStateTest, NewDrawingRecordsAndSessionValues) {
   timestamp_now(after);
 
   const EntProps& p = StateRec.props;
-  EXPECT_EQ(p.color, 1);
-  EXPECT_EQ(p.ltype, 1);
-  EXPECT_EQ(p.weight, 1);
-  EXPECT_EQ(p.pen, 0);
-  EXPECT_EQ(p.spacing, 384.0);
-  EXPECT_EQ(p.overshoot, 0.0);
-  EXPECT_EQ(p.winltype, 1);
-  EXPECT_EQ(p.factor, 8.0);
-  EXPECT_EQ(p.material, 0);
-  EXPECT_EQ(p.options, 0);
+  EXPECT_EQ(Copy(p.color), 1);
+  EXPECT_EQ(Copy(p.ltype), 1);
+  EXPECT_EQ(Copy(p.weight), 1);
+  EXPECT_EQ(Copy(p.pen), 0);
+  EXPECT_EQ(Copy(p.spacing), 384.0);
+  EXPECT_EQ(Copy(p.overshoot), 0.0);
+  EXPECT_EQ(Copy(p.winltype), 1);
+  EXPECT_EQ(Copy(p.factor), 8.0);
+  EXPECT_EQ(Copy(p.material), 0);
+  EXPECT_EQ(Copy(p.options), 0);
   for (uint8_t b : p.reserved) EXPECT_EQ(b, 0);
   for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(SavevarLineTypeSpacing(i), 384.0);
 
@@ -173,10 +173,10 @@ TEST_F(DrawingStateTest, NewDrawingRecordsAndSessionValues) {
     EXPECT_EQ(e.length, 0);
     EXPECT_EQ(e.fill, 7);
   }
-  EXPECT_EQ(TextFontProps.flag1, 1);
-  EXPECT_EQ(TextFontProps.flag2, 1);
-  EXPECT_EQ(TextFontProps.fillColor, -1);
-  EXPECT_EQ(TextFontProps.outlineColor, -1);
+  EXPECT_EQ(Copy(TextFontProps.flag1), 1);
+  EXPECT_EQ(Copy(TextFontProps.flag2), 1);
+  EXPECT_EQ(Copy(TextFontProps.fillColor), -1);
+  EXPECT_EQ(Copy(TextFontProps.outlineColor), -1);
   const uint8_t fill[8] = {1, 1, 0, 0, 0, 0, 0, 1};
   EXPECT_EQ(std::memcmp(FillOptions.options, fill, 8), 0);
   EXPECT_EQ(SavevarPerspOptions(), 4);
@@ -272,7 +272,7 @@ TEST_F(DrawingStateTest, NoAddressSpaceGivesFiveAndSetsNothing) {
   EXPECT_EQ(InitDrawingState(true), 5);
   EXPECT_EQ(SavevarScaleCount(), 12);  // the loaders ran
   EXPECT_EQ(SavevarVersion(), 0);
-  EXPECT_EQ(ScaleTable.currentIndex, 0);
+  EXPECT_EQ(Copy(ScaleTable.currentIndex), 0);
   EXPECT_EQ(StateRec.props.color, 0);
   EXPECT_EQ(Sv.Get<uint8_t>(0), 0);
 }
@@ -283,7 +283,7 @@ TEST_F(DrawingStateTest, WithoutSupportTheTablesKeepTheirValues) {
   ValueList2.count = 3;
   SetSavevarScaleCount(9);
   ASSERT_EQ(InitDrawingState(false), 0);
-  EXPECT_EQ(ScaleTable.currentFactor, 2.5);
+  EXPECT_EQ(Copy(ScaleTable.currentFactor), 2.5);
   EXPECT_EQ(ValueList2.count, 3);
   EXPECT_EQ(SavevarScaleCount(), 9);
   EXPECT_EQ(SavevarVersion(), 210308);
@@ -547,17 +547,17 @@ TEST_F(DrawingStateTest, ObjEntDefaultsByVersion) {
   EXPECT_TRUE(IsNil(rec.styleChain));
   const uint8_t flags[9] = {1, 0, 0, 1, 0, 8, 0, 1, 1};
   EXPECT_EQ(std::memcmp(rec.flags, flags, 9), 0);
-  EXPECT_EQ(rec.kept, 0xCC);
-  EXPECT_EQ(rec.knockOut.knockout, 0);
-  EXPECT_EQ(rec.knockOut.valign, 1);
-  EXPECT_EQ(rec.length, 32.0);
-  EXPECT_EQ(rec.scale, 1.0);
-  EXPECT_EQ(rec.option, 0);
-  EXPECT_EQ(rec.value, 0.0);
-  EXPECT_EQ(rec.props.spacing, 384.0);
-  EXPECT_EQ(rec.props.reserved[19], 0);
-  EXPECT_DOUBLE_EQ(rec.angle, kPi / 180.0);
-  EXPECT_EQ(rec.lastOption, 1);
+  EXPECT_EQ(Copy(rec.kept), 0xCC);
+  EXPECT_EQ(Copy(rec.knockOut.knockout), 0);
+  EXPECT_EQ(Copy(rec.knockOut.valign), 1);
+  EXPECT_EQ(Copy(rec.length), 32.0);
+  EXPECT_EQ(Copy(rec.scale), 1.0);
+  EXPECT_EQ(Copy(rec.option), 0);
+  EXPECT_EQ(Copy(rec.value), 0.0);
+  EXPECT_EQ(Copy(rec.props.spacing), 384.0);
+  EXPECT_EQ(Copy(rec.props.reserved[19]), 0);
+  EXPECT_DOUBLE_EQ(Copy(rec.angle), kPi / 180.0);
+  EXPECT_EQ(Copy(rec.lastOption), 1);
 
   ObjEntDefaultsInit(rec, Savevar, 119999);
   EXPECT_TRUE(IsNil(Savevar.Get<lgl_addr>(1825)));

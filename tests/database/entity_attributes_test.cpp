@@ -69,7 +69,7 @@ TEST_F(EntityAttributesTest, LinkingStoresTheAnchorsOnlyWhereSaid) {
   EXPECT_TRUE(eq_lgl_addr(s.atrlast, b.addr));
   AtrRecord f;
   EXPECT_TRUE(atr_find(s.atrfirst, "WIDTH", f));
-  EXPECT_EQ(f.value.realVal, 2.5);
+  EXPECT_EQ(Copy(f.value.realVal), 2.5);
 
   ASSERT_TRUE(atr_get(a, a.addr));  // its stored link to b
   atr_unlinkent(a, e);
@@ -91,7 +91,7 @@ TEST_F(EntityAttributesTest, IntegerAttributesAndCopiesUseTheEntitysOwnSpace) {
   ASSERT_TRUE(ent_addintatr("Second", 7, source));
   AtrRecord a;
   ASSERT_TRUE(atr_findin(&other, source.atrfirst, "ThirteenChar", a));
-  EXPECT_EQ(a.value.intVal, 42);
+  EXPECT_EQ(Copy(a.value.intVal), 42);
   EXPECT_FALSE(atr_find(source.atrfirst, "ThirteenChar", a));  // not in the active drawing
 
   EntRecord target = NewLine(&space, layer);
@@ -99,7 +99,7 @@ TEST_F(EntityAttributesTest, IntegerAttributesAndCopiesUseTheEntitysOwnSpace) {
   ASSERT_TRUE(ent_copyatrs(target, source, false, true));
   EXPECT_EQ(Count(target), 2);  // "Second" replaced, the other appended
   ASSERT_TRUE(atr_findin(&space, target.atrfirst, "second", a));
-  EXPECT_EQ(a.value.intVal, 7);
+  EXPECT_EQ(Copy(a.value.intVal), 7);
   addrSpcClose(&other, false, false);
 }
 
@@ -127,7 +127,7 @@ TEST_F(EntityAttributesTest, VisibleAttributeBecomesText) {
   EntRecord e;
   ent_init(e, kEntLine);
   atr2text(a, e);
-  EXPECT_EQ(e.kind, kEntLine);  // not visible: nothing happens
+  EXPECT_EQ(Copy(e.kind), kEntLine);  // not visible: nothing happens
 
   a.visible = 1;
   a.color = 3;
@@ -135,14 +135,14 @@ TEST_F(EntityAttributesTest, VisibleAttributeBecomesText) {
   const double geom[4] = {12, 0.5, 0.1, 1.25};
   std::memcpy(reinterpret_cast<uint8_t*>(&a) + offsetof(AtrRecord, dispGeom), geom, sizeof geom);
   atr2text(a, e);
-  EXPECT_EQ(e.kind, kEntText);
-  EXPECT_EQ(e.weight, 1);
-  EXPECT_EQ(e.color, 3);
-  EXPECT_EQ(e.text.p1.y, 6.0);
-  EXPECT_EQ(e.text.size, 12.0);
-  EXPECT_EQ(e.text.aspect, 1.25);
-  EXPECT_EQ(e.text.z1, 7.0);
-  EXPECT_EQ(e.text.z2, 7.0);
+  EXPECT_EQ(Copy(e.kind), kEntText);
+  EXPECT_EQ(Copy(e.weight), 1);
+  EXPECT_EQ(Copy(e.color), 3);
+  EXPECT_EQ(Copy(e.text.p1.y), 6.0);
+  EXPECT_EQ(Copy(e.text.size), 12.0);
+  EXPECT_EQ(Copy(e.text.aspect), 1.25);
+  EXPECT_EQ(Copy(e.text.z1), 7.0);
+  EXPECT_EQ(Copy(e.text.z2), 7.0);
   EXPECT_EQ(e.text.text.str(), "Room 12");
 }
 

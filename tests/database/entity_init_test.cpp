@@ -45,49 +45,49 @@ TEST_F(EntityInitTest, KindDefaultsTable) {
     std::function<void(const EntRecord&)> check;
   };
   const std::vector<Case> cases = {
-      {kEntCircle, [](const EntRecord& e) { EXPECT_EQ(e.circle.endang, twopi); EXPECT_EQ(e.circle.radius, 0.0); }},
-      {kEntArc, [](const EntRecord& e) { EXPECT_EQ(e.circle.endang, twopi); }},
-      {kEntBezier, [](const EntRecord& e) { EXPECT_EQ(e.curve.order, 4); EXPECT_EQ(e.curve.npts, 0); }},
-      {kEntBSpline, [](const EntRecord& e) { EXPECT_EQ(e.curve.order, 4); }},
-      {kEntPoint, [](const EntRecord& e) { EXPECT_EQ(e.marker.style, 1); EXPECT_EQ(e.marker.param, 1); }},
-      {kEntEllipse, [](const EntRecord& e) { EXPECT_EQ(e.ellipse.endang, twopi); }},
+      {kEntCircle, [](const EntRecord& e) { EXPECT_EQ(Copy(e.circle.endang), twopi); EXPECT_EQ(Copy(e.circle.radius), 0.0); }},
+      {kEntArc, [](const EntRecord& e) { EXPECT_EQ(Copy(e.circle.endang), twopi); }},
+      {kEntBezier, [](const EntRecord& e) { EXPECT_EQ(Copy(e.curve.order), 4); EXPECT_EQ(Copy(e.curve.npts), 0); }},
+      {kEntBSpline, [](const EntRecord& e) { EXPECT_EQ(Copy(e.curve.order), 4); }},
+      {kEntPoint, [](const EntRecord& e) { EXPECT_EQ(Copy(e.marker.style), 1); EXPECT_EQ(Copy(e.marker.param), 1); }},
+      {kEntEllipse, [](const EntRecord& e) { EXPECT_EQ(Copy(e.ellipse.endang), twopi); }},
       {kEntText,
        [](const EntRecord& e) {
          EXPECT_EQ(e.text.text.str(), "");
-         EXPECT_EQ(e.text.valign, 1);
-         EXPECT_EQ(e.text.halign, 0);
-         EXPECT_EQ(e.text.knockout, 0);
-         EXPECT_EQ(e.text.aspect, 1.0);
+         EXPECT_EQ(Copy(e.text.valign), 1);
+         EXPECT_EQ(Copy(e.text.halign), 0);
+         EXPECT_EQ(Copy(e.text.knockout), 0);
+         EXPECT_EQ(Copy(e.text.aspect), 1.0);
          EXPECT_EQ(e.text.font.str(), "romans");
          EXPECT_TRUE(IsDefaultTtf(e.text.ttf));
-         EXPECT_EQ(e.text.fontkind, 0);
-         EXPECT_EQ(e.text.size, 0.0);
+         EXPECT_EQ(Copy(e.text.fontkind), 0);
+         EXPECT_EQ(Copy(e.text.size), 0.0);
        }},
       {kEntSymbol,
        [](const EntRecord& e) {
          EXPECT_TRUE(IsNil(e.sym.symaddr) && IsNil(e.sym.nameblob) && IsNil(e.sym.symdata));
          EXPECT_EQ(e.sym.symname.str(), "");
-         EXPECT_EQ(e.sym.symopt1, 1);
-         EXPECT_EQ(e.sym.symopt2, 0);
+         EXPECT_EQ(Copy(e.sym.symopt1), 1);
+         EXPECT_EQ(Copy(e.sym.symopt2), 0);
        }},
       {kEntXRef,
        [](const EntRecord& e) {
          EXPECT_TRUE(IsNil(e.xref.pathblob));
-         EXPECT_EQ(e.dispflags, 1);
-         EXPECT_EQ(e.xref.xrefopt1, 0);
-         EXPECT_EQ(e.xref.xrefopt2, 1);
-         EXPECT_EQ(e.xref.xrefopt3, 1);
+         EXPECT_EQ(Copy(e.dispflags), 1);
+         EXPECT_EQ(Copy(e.xref.xrefopt1), 0);
+         EXPECT_EQ(Copy(e.xref.xrefopt2), 1);
+         EXPECT_EQ(Copy(e.xref.xrefopt3), 1);
        }},
       {kEntArc3D,
        [](const EntRecord& e) {
-         EXPECT_EQ(e.arc3d.radius, 1.0);
-         EXPECT_EQ(e.arc3d.endang, twopi);
-         EXPECT_EQ(e.arc3d.divs, 36);
+         EXPECT_EQ(Copy(e.arc3d.radius), 1.0);
+         EXPECT_EQ(Copy(e.arc3d.endang), twopi);
+         EXPECT_EQ(Copy(e.arc3d.divs), 36);
        }},
       {kEntAtrText,
        [](const EntRecord& e) {
-         EXPECT_EQ(e.atext.valign, 1);
-         EXPECT_EQ(e.atext.aspect, 1.0);
+         EXPECT_EQ(Copy(e.atext.valign), 1);
+         EXPECT_EQ(Copy(e.atext.aspect), 1.0);
          EXPECT_EQ(e.atext.font.str(), "romans");
          EXPECT_TRUE(IsDefaultTtf(e.atext.ttf));
          EXPECT_TRUE(IsNil(e.atext.atown) && IsNil(e.atext.atblob2) && IsNil(e.atext.atshared));
@@ -95,39 +95,39 @@ TEST_F(EntityInitTest, KindDefaultsTable) {
        }},
       {kEntCylinder,
        [](const EntRecord& e) {
-         EXPECT_EQ(e.cyl.radius, 1.0);
-         EXPECT_EQ(e.cyl.endang, twopi);
-         EXPECT_EQ(e.cyl.divs, 36);
-         EXPECT_EQ(e.cyl.height, 0.0);
+         EXPECT_EQ(Copy(e.cyl.radius), 1.0);
+         EXPECT_EQ(Copy(e.cyl.endang), twopi);
+         EXPECT_EQ(Copy(e.cyl.divs), 36);
+         EXPECT_EQ(Copy(e.cyl.height), 0.0);
        }},
-      {kEntCone, [](const EntRecord& e) { EXPECT_EQ(e.cone.radius, 1.0); EXPECT_EQ(e.cone.endang, twopi); EXPECT_EQ(e.cone.divs, 36); }},
-      {kEntSpline, [](const EntRecord& e) { EXPECT_EQ(e.spline.divs, 10); EXPECT_EQ(e.spline.tension, 1.0); }},
+      {kEntCone, [](const EntRecord& e) { EXPECT_EQ(Copy(e.cone.radius), 1.0); EXPECT_EQ(Copy(e.cone.endang), twopi); EXPECT_EQ(Copy(e.cone.divs), 36); }},
+      {kEntSpline, [](const EntRecord& e) { EXPECT_EQ(Copy(e.spline.divs), 10); EXPECT_EQ(Copy(e.spline.tension), 1.0); }},
       {kEntTorus,
        [](const EntRecord& e) {
-         EXPECT_EQ(e.torus.radius1, 1.0);
-         EXPECT_EQ(e.torus.radius2, 1.0);
-         EXPECT_EQ(e.torus.endang1, twopi);
-         EXPECT_EQ(e.torus.endang2, twopi);
-         EXPECT_EQ(e.torus.divs1, 36);
-         EXPECT_EQ(e.torus.divs2, 36);
+         EXPECT_EQ(Copy(e.torus.radius1), 1.0);
+         EXPECT_EQ(Copy(e.torus.radius2), 1.0);
+         EXPECT_EQ(Copy(e.torus.endang1), twopi);
+         EXPECT_EQ(Copy(e.torus.endang2), twopi);
+         EXPECT_EQ(Copy(e.torus.divs1), 36);
+         EXPECT_EQ(Copy(e.torus.divs2), 36);
        }},
       {kEntSphere,
        [](const EntRecord& e) {
-         EXPECT_EQ(e.sphere.radius, 1.0);
-         EXPECT_EQ(e.sphere.startang1, 0.0);
-         EXPECT_DOUBLE_EQ(e.sphere.startang2, 1.5 * pi);
-         EXPECT_EQ(e.sphere.endang1, twopi);
-         EXPECT_DOUBLE_EQ(e.sphere.endang2, 2.5 * pi);
-         EXPECT_EQ(e.sphere.divs1, 36);
-         EXPECT_EQ(e.sphere.divs2, 36);
+         EXPECT_EQ(Copy(e.sphere.radius), 1.0);
+         EXPECT_EQ(Copy(e.sphere.startang1), 0.0);
+         EXPECT_DOUBLE_EQ(Copy(e.sphere.startang2), 1.5 * pi);
+         EXPECT_EQ(Copy(e.sphere.endang1), twopi);
+         EXPECT_DOUBLE_EQ(Copy(e.sphere.endang2), 2.5 * pi);
+         EXPECT_EQ(Copy(e.sphere.divs1), 36);
+         EXPECT_EQ(Copy(e.sphere.divs2), 36);
        }},
-      {kEntPatch, [](const EntRecord& e) { EXPECT_EQ(e.patch.udivs, 4); EXPECT_EQ(e.patch.vdivs, 4); }},
+      {kEntPatch, [](const EntRecord& e) { EXPECT_EQ(Copy(e.patch.udivs), 4); EXPECT_EQ(Copy(e.patch.vdivs), 4); }},
       {kEntTruncCone,
        [](const EntRecord& e) {
-         EXPECT_EQ(e.tcone.radius1, 1.0);
-         EXPECT_EQ(e.tcone.radius2, 1.0);
-         EXPECT_EQ(e.tcone.endang, twopi);
-         EXPECT_EQ(e.tcone.divs, 36);
+         EXPECT_EQ(Copy(e.tcone.radius1), 1.0);
+         EXPECT_EQ(Copy(e.tcone.radius2), 1.0);
+         EXPECT_EQ(Copy(e.tcone.endang), twopi);
+         EXPECT_EQ(Copy(e.tcone.divs), 36);
        }},
       {kEntPolyline,
        [](const EntRecord& e) {
@@ -137,17 +137,17 @@ TEST_F(EntityInitTest, KindDefaultsTable) {
       {kEntRevolution,
        [](const EntRecord& e) {
          EXPECT_TRUE(IsNil(e.rev.vfirst) && IsNil(e.rev.vlast));
-         EXPECT_EQ(e.rev.divs1, 36);
-         EXPECT_EQ(e.rev.divs2, 36);
+         EXPECT_EQ(Copy(e.rev.divs1), 36);
+         EXPECT_EQ(Copy(e.rev.divs2), 36);
        }},
-      {kEntConstLine, [](const EntRecord& e) { EXPECT_EQ(e.dispflags, 1); EXPECT_EQ(e.aux2, 1); }},
-      {kEntWall, [](const EntRecord& e) { EXPECT_EQ(e.obj.obj, 0u); EXPECT_TRUE(IsNil(e.obj.objblob)); }},
+      {kEntConstLine, [](const EntRecord& e) { EXPECT_EQ(Copy(e.dispflags), 1); EXPECT_EQ(Copy(e.aux2), 1); }},
+      {kEntWall, [](const EntRecord& e) { EXPECT_EQ(Copy(e.obj.obj), 0u); EXPECT_TRUE(IsNil(e.obj.objblob)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     EntRecord e;
     ent_init(e, c.kind);
-    EXPECT_EQ(e.kind, c.kind);
+    EXPECT_EQ(Copy(e.kind), c.kind);
     c.check(e);
   }
 }
@@ -157,11 +157,11 @@ TEST_F(EntityInitTest, PolygonKindsGetFlagsAndSlabMark) {
     SCOPED_TRACE(kind);
     EntRecord e;
     ent_init(e, kind);
-    EXPECT_EQ(e.poly.isslab, kind == kEntSlab ? 1 : 0);
-    EXPECT_EQ(e.poly.closed, 1);
+    EXPECT_EQ(Copy(e.poly.isslab), kind == kEntSlab ? 1 : 0);
+    EXPECT_EQ(Copy(e.poly.closed), 1);
     EXPECT_TRUE(IsNil(e.poly.voidfirst) && IsNil(e.poly.voidlast));
-    for (int i = 0; i < kPolyMaxVerts; ++i) ASSERT_EQ(e.poly.edgeflags[i], 1) << i;
-    EXPECT_EQ(e.poly.nverts, 0);
+    for (int i = 0; i < kPolyMaxVerts; ++i) ASSERT_EQ(Copy(e.poly.edgeflags[i]), 1) << i;
+    EXPECT_EQ(Copy(e.poly.nverts), 0);
   }
 }
 
@@ -174,7 +174,7 @@ TEST_F(EntityInitTest, KindsWithoutDefaultsGetTheCommonPartOnly) {
     SCOPED_TRACE(kind);
     EntRecord e;
     ent_init(e, kind);
-    EXPECT_EQ(e.kind, kind);
+    EXPECT_EQ(Copy(e.kind), kind);
     EXPECT_EQ(NonZeroKindBytes(e), 0u);
     e.kind = kEntLine;
     EXPECT_EQ(std::memcmp(&e, &line, sizeof e), 0);
@@ -186,7 +186,7 @@ TEST_F(EntityInitTest, NumbersBeyondAByteGiveNoKind) {
   for (int32_t kind : {300, 256, -1}) {
     EntRecord e;
     ent_init(e, kind);
-    EXPECT_EQ(e.kind, 0) << kind;
+    EXPECT_EQ(Copy(e.kind), 0) << kind;
     EXPECT_EQ(NonZeroKindBytes(e), 0u) << kind;
   }
 }
@@ -200,13 +200,13 @@ TEST_F(EntityInitTest, CommonPartFromCurrentProperties) {
   StateRec.props.options = 7;
   EntRecord b;
   ent_init(b, kEntCircle);
-  EXPECT_EQ(a.color, 1);
-  EXPECT_EQ(b.color, 1003);
-  EXPECT_EQ(b.ltype, 4);
-  EXPECT_EQ(b.pen, 2);
-  EXPECT_EQ(b.options, 0);
-  EXPECT_EQ(b.spacing, 384.0);
-  EXPECT_EQ(b.factor, 8.0);
+  EXPECT_EQ(Copy(a.color), 1);
+  EXPECT_EQ(Copy(b.color), 1003);
+  EXPECT_EQ(Copy(b.ltype), 4);
+  EXPECT_EQ(Copy(b.pen), 2);
+  EXPECT_EQ(Copy(b.options), 0);
+  EXPECT_EQ(Copy(b.spacing), 384.0);
+  EXPECT_EQ(Copy(b.factor), 8.0);
   EXPECT_TRUE(IsNil(b.addr) && IsNil(b.next) && IsNil(b.prev) && IsNil(b.layer));
   EXPECT_TRUE(IsNil(b.atrfirst) && IsNil(b.atrlast));
   const mat4 m = b.matrix;
@@ -221,11 +221,11 @@ TEST_F(EntityInitTest, RecordBelongsToTheGivenOrActiveSpace) {
   SetActiveAddrSpace(&space);
   EntRecord e;
   ent_init(e, kEntLine);
-  EXPECT_NE(e.space, 0u);
-  EXPECT_EQ(e.space, AddrSpaceIdOf(&space));
+  EXPECT_NE(Copy(e.space), 0u);
+  EXPECT_EQ(Copy(e.space), AddrSpaceIdOf(&space));
   EntInitIn(&other, e, kEntLine, 0);
-  EXPECT_EQ(e.space, AddrSpaceIdOf(&other));
-  EXPECT_NE(e.space, AddrSpaceIdOf(&space));
+  EXPECT_EQ(Copy(e.space), AddrSpaceIdOf(&other));
+  EXPECT_NE(Copy(e.space), AddrSpaceIdOf(&space));
   SetActiveAddrSpace(nullptr);
   addrSpcClose(&space, false, false);
   addrSpcClose(&other, false, false);
@@ -234,7 +234,7 @@ TEST_F(EntityInitTest, RecordBelongsToTheGivenOrActiveSpace) {
 TEST_F(EntityInitTest, ObjectEntityCarriesTheGivenObject) {
   EntRecord e;
   EntInitDefault(e, kEntDoor, 42u);
-  EXPECT_EQ(e.obj.obj, 42u);
+  EXPECT_EQ(Copy(e.obj.obj), 42u);
   EXPECT_TRUE(IsNil(e.obj.objblob));
   EntInitDefault(e, kEntBox, 42u);  // not an object kind: the object is ignored
   EXPECT_EQ(NonZeroKindBytes(e), 0u);
@@ -249,16 +249,16 @@ TEST_F(EntityInitTest, DimensionTakesDrawingSettings) {
   Savevar.Set<int32_t>(1810, -3);
   EntRecord e;
   ent_init(e, kEntDimension);
-  EXPECT_EQ(e.dim.dimint2, 17);
-  EXPECT_EQ(e.dim.dimflag4, 1);
-  EXPECT_EQ(e.dim.dimflag5, 0);
-  EXPECT_EQ(e.dim.dimreal, 2.5);
-  EXPECT_EQ(e.dim.dimflag6, 1);
-  EXPECT_EQ(e.dim.dimint3, -3);
+  EXPECT_EQ(Copy(e.dim.dimint2), 17);
+  EXPECT_EQ(Copy(e.dim.dimflag4), 1);
+  EXPECT_EQ(Copy(e.dim.dimflag5), 0);
+  EXPECT_EQ(Copy(e.dim.dimreal), 2.5);
+  EXPECT_EQ(Copy(e.dim.dimflag6), 1);
+  EXPECT_EQ(Copy(e.dim.dimint3), -3);
   EXPECT_EQ(e.dim.dimfont.str(), "romans");
   EXPECT_TRUE(IsDefaultTtf(e.dim.ttf));
-  EXPECT_EQ(e.dim.fontkind, 0);
-  EXPECT_EQ(e.dim.nextra, 0);
+  EXPECT_EQ(Copy(e.dim.fontkind), 0);
+  EXPECT_EQ(Copy(e.dim.nextra), 0);
 }
 
 TEST_F(EntityInitTest, NewTextsTakeTheCurrentDefaultFont) {

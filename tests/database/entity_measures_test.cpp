@@ -185,9 +185,11 @@ class MeasuresDb : public test::DrawingTest {
     EntRecord e;
     std::memset(&e, 0, sizeof e);
     e.kind = kEntPolyline;
-    setident(e.matrix);
+    mat4 ident;
+    setident(ident);
+    e.matrix = ident;
     e.space = AddrSpaceIdOf(&space);
-    setnil(e.addr);
+    e.addr = NilAddr();
     lgl_addr first, last;
     Chain(vs, first, last);
     e.pline.vfirst = first;
@@ -383,7 +385,9 @@ EntRecord Solid(int32_t kind) {
   EntRecord e;
   std::memset(&e, 0, sizeof e);
   e.kind = static_cast<uint8_t>(kind);
-  setident(e.matrix);
+  mat4 ident;
+  setident(ident);
+  e.matrix = ident;
   return e;
 }
 
@@ -402,7 +406,9 @@ TEST(Measures, RoundSolids) {
   cyl.cyl.height = 5.0;
   cases.push_back({"cylinder", cyl_measure, cyl, 20.0 * kPi, 28.0 * kPi});
   EntRecord cyl2 = cyl;
-  setscale(cyl2.matrix, 2, 2, 2);
+  mat4 scaled;
+  setscale(scaled, 2, 2, 2);
+  cyl2.matrix = scaled;
   cases.push_back({"cylinder scaled", cyl_measure, cyl2, 160.0 * kPi, 112.0 * kPi});
 
   EntRecord circ = Solid(kEntCircle);
@@ -489,7 +495,7 @@ EntRecord Slab(const std::vector<point>& pts, point top) {
   setnil(nil);
   e.poly.voidfirst = nil;
   e.poly.voidlast = nil;
-  setnil(e.addr);
+  e.addr = NilAddr();
   return e;
 }
 

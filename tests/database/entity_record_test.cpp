@@ -95,7 +95,7 @@ TEST_F(EntityRecordTest, KindPartsShareTheirPlace) {
   EXPECT_EQ(page, 7);
 
   e.text.size = 12.0;  // kind 15 reads the shared text fields in the same place
-  EXPECT_EQ(e.atext.size, 12.0);
+  EXPECT_EQ(Copy(e.atext.size), 12.0);
   e.line.p2 = point{1, 2, 3};
   double x = 0;
   std::memcpy(&x, reinterpret_cast<const uint8_t*>(&e) + kEntHeaderSize + 24, 8);
@@ -160,16 +160,16 @@ TEST_F(EntityRecordTest, SetPropsCopiesTheNineFieldsButNotOptions) {
   EntRecord e;
   ent_clear(e);
   ent_setprops(p, e);
-  EXPECT_EQ(e.color, 1255);
-  EXPECT_EQ(e.ltype, 7);
-  EXPECT_EQ(e.weight, 3);
-  EXPECT_EQ(e.pen, 5);
-  EXPECT_EQ(e.spacing, 96.0);
-  EXPECT_EQ(e.overshoot, 2.0);
-  EXPECT_EQ(e.winltype, 30);
-  EXPECT_EQ(e.factor, 4.0);
-  EXPECT_EQ(e.material, -2);
-  EXPECT_EQ(e.options, 0);
+  EXPECT_EQ(Copy(e.color), 1255);
+  EXPECT_EQ(Copy(e.ltype), 7);
+  EXPECT_EQ(Copy(e.weight), 3);
+  EXPECT_EQ(Copy(e.pen), 5);
+  EXPECT_EQ(Copy(e.spacing), 96.0);
+  EXPECT_EQ(Copy(e.overshoot), 2.0);
+  EXPECT_EQ(Copy(e.winltype), 30);
+  EXPECT_EQ(Copy(e.factor), 4.0);
+  EXPECT_EQ(Copy(e.material), -2);
+  EXPECT_EQ(Copy(e.options), 0);
 }
 
 // 256 vertices do not fit the stored count byte: they are written as 0 and

@@ -88,7 +88,7 @@ class EntityStoreTest : public test::DrawingTest {
   void ExpectChain(lgl_addr layer, const std::vector<lgl_addr>& expected) {
     LyrRecord r;
     ASSERT_TRUE(lyr_get(layer, r));
-    EXPECT_EQ(r.entcount, static_cast<int32_t>(expected.size()));
+    EXPECT_EQ(Copy(r.entcount), static_cast<int32_t>(expected.size()));
     if (expected.empty()) {
       EXPECT_TRUE(isnil(r.entfirst));
       EXPECT_TRUE(isnil(r.entlast));

@@ -75,19 +75,19 @@ TEST_F(EntityTextTest, CalctextTakesTheSettingsOfTheTextKind) {
   for (const auto& c : cases) {
     EntRecord e = Text("x");
     calctext(e, c.textKind);
-    EXPECT_DOUBLE_EQ(e.text.size, c.size) << c.textKind;
-    EXPECT_DOUBLE_EQ(e.text.slant, c.slant) << c.textKind;
-    EXPECT_DOUBLE_EQ(e.text.aspect, c.aspect) << c.textKind;
-    EXPECT_EQ(e.weight, c.weight) << c.textKind;
-    EXPECT_EQ(e.text.fontkind, c.fontkind) << c.textKind;
+    EXPECT_DOUBLE_EQ(Copy(e.text.size), c.size) << c.textKind;
+    EXPECT_DOUBLE_EQ(Copy(e.text.slant), c.slant) << c.textKind;
+    EXPECT_DOUBLE_EQ(Copy(e.text.aspect), c.aspect) << c.textKind;
+    EXPECT_EQ(Copy(e.weight), c.weight) << c.textKind;
+    EXPECT_EQ(Copy(e.text.fontkind), c.fontkind) << c.textKind;
     EXPECT_EQ(e.text.font.str(), "cell") << c.textKind;
-    EXPECT_EQ(e.text.fontidx, GetFontIndex("cell", c.fontkind)) << c.textKind;
-    EXPECT_DOUBLE_EQ(e.text.angle, 0.5) << c.textKind;
-    EXPECT_DOUBLE_EQ(e.text.z1, 12.0) << c.textKind;
-    EXPECT_DOUBLE_EQ(e.text.z2, 30.0) << c.textKind;
+    EXPECT_EQ(Copy(e.text.fontidx), GetFontIndex("cell", c.fontkind)) << c.textKind;
+    EXPECT_DOUBLE_EQ(Copy(e.text.angle), 0.5) << c.textKind;
+    EXPECT_DOUBLE_EQ(Copy(e.text.z1), 12.0) << c.textKind;
+    EXPECT_DOUBLE_EQ(Copy(e.text.z2), 30.0) << c.textKind;
     const TTFFillRec f = e.text.ttf;
-    EXPECT_EQ(f.fillColor, 7);
-    EXPECT_EQ(f.outlineColor, 9);
+    EXPECT_EQ(Copy(f.fillColor), 7);
+    EXPECT_EQ(Copy(f.outlineColor), 9);
   }
 }
 

@@ -50,10 +50,10 @@ class EntityVoidsTest : public test::DrawingTest {
     return v;
   }
   void ExpectSameVerts(const EntRecord& a, const EntRecord& b) {
-    ASSERT_EQ(a.poly.nverts, b.poly.nverts);
+    ASSERT_EQ(Copy(a.poly.nverts), Copy(b.poly.nverts));
     for (int32_t i = 0; i < a.poly.nverts; ++i) {
       EXPECT_EQ(std::memcmp(&a.poly.verts[i], &b.poly.verts[i], sizeof(point)), 0) << i;
-      EXPECT_EQ(a.poly.edgeflags[i], b.poly.edgeflags[i]) << i;
+      EXPECT_EQ(Copy(a.poly.edgeflags[i]), Copy(b.poly.edgeflags[i])) << i;
     }
   }
   std::vector<lgl_addr> Chain() { return VoidChainAddrs(&space, owner.poly.voidfirst); }
@@ -124,9 +124,9 @@ TEST_F(EntityVoidsTest, AddedVoidTakesTheOwnersPropertiesAndExtrusion) {
   EXPECT_TRUE(isnil(v.atrfirst));
   EXPECT_TRUE(isnil(v.poly.voidfirst));
   // top = first vertex + (slab top - slab first vertex).
-  EXPECT_EQ(v.poly.top.x, 100.0);
-  EXPECT_EQ(v.poly.top.y, 0.0);
-  EXPECT_EQ(v.poly.top.z, 50.0);
+  EXPECT_EQ(Copy(v.poly.top.x), 100.0);
+  EXPECT_EQ(Copy(v.poly.top.y), 0.0);
+  EXPECT_EQ(Copy(v.poly.top.z), 50.0);
   ExpectSameVerts(v, MakeVoid(4, 100));
   EXPECT_EQ(void_count(owner), 1);
 }
@@ -230,8 +230,8 @@ TEST_F(EntityVoidsTest, CopyAllAppendsToAnotherOwnerInAnotherSpace) {
   EntRecord v;
   ASSERT_TRUE(void_read(v, c[0], &other));
   ExpectSameVerts(v, MakeVoid(3, 1));
-  EXPECT_EQ(v.color, 17);
-  EXPECT_EQ(v.poly.top.z, 50.0);
+  EXPECT_EQ(Copy(v.color), 17);
+  EXPECT_EQ(Copy(v.poly.top.z), 50.0);
   ASSERT_TRUE(void_read(v, c[1], &other));
   ExpectSameVerts(v, MakeVoid(7, 2));
   EXPECT_TRUE(eq_lgl_addr(v.prev, c[0]));
@@ -255,7 +255,7 @@ TEST_F(EntityVoidsTest, DamagedChainsAndRecordsStop) {
   const lgl_addr nil{-1, 0};
   std::memcpy(Block(cut), &nil, 8);
   EXPECT_FALSE(void_read(v, a, &space));
-  EXPECT_EQ(v.poly.nverts, 0);
+  EXPECT_EQ(Copy(v.poly.nverts), 0);
 
   // Linking after a last void that cannot be read raises 731 and gives the
   // new blocks back.

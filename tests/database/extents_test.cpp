@@ -169,12 +169,16 @@ TEST_F(ExtentsTest, EntityExtentsByKind) {
     e.cyl.height = 5;
     e.cyl.startang = 0;
     e.cyl.endang = 0;
-    settran(e.matrix, 10, 0, 1);
+    mat4 placed;
+    settran(placed, 10, 0, 1);
+    e.matrix = placed;
     cases.push_back({"cylinder placed by its matrix", e, true, {8, -2, 1}, {12, 2, 6}});
   }
   {
     EntRecord e = Make(kEntSymbol);
-    settran(e.matrix, 3, 4, 0);
+    mat4 placed;
+    settran(placed, 3, 4, 0);
+    e.matrix = placed;
     cases.push_back({"symbol without its definition", e, true, {3, 4, 0}, {3, 4, 0}});
   }
   {

@@ -269,7 +269,7 @@ TEST_F(IterationModesTest, IgnoreSkipsUnusedEntities) {
 
 // A stand-in for the drawn-geometry tests: a line is inside when both ends
 // are, crosses when one end is.
-bool Inside(const point& p, const point& lo, const point& hi) {
+bool Inside(point p, point lo, point hi) {
   return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y;
 }
 bool LineInBox(const EntRecord& e, const point& lo, const point& hi, bool crossing) {
@@ -298,9 +298,9 @@ TEST_F(IterationModesTest, BoxFenceAndCrossingGoThroughTheGeometryTests) {
   ModeRecord m;
   mode_init(m);
   mode_box(m, 16, 6, -1, -1);  // corners put in order
-  EXPECT_EQ(m.boxmin.x, -1.0);
-  EXPECT_EQ(m.boxmax.y, 6.0);
-  EXPECT_EQ(m.fencecount, 2);
+  EXPECT_EQ(Copy(m.boxmin.x), -1.0);
+  EXPECT_EQ(Copy(m.boxmax.y), 6.0);
+  EXPECT_EQ(Copy(m.fencecount), 2);
   EXPECT_EQ(Walk(m), "a1 a2");
   mode_init(m);
   mode_box(m, -1, -1, 12, 6);
@@ -316,8 +316,8 @@ TEST_F(IterationModesTest, BoxFenceAndCrossingGoThroughTheGeometryTests) {
   EXPECT_EQ(fence[0].x, -1.0);
   EXPECT_EQ(fence[0].y, -1.0);
   EXPECT_EQ(fence[1].x, 12.0);
-  EXPECT_EQ(m.fencemin.x, -1.0);
-  EXPECT_EQ(m.fencemax.x, 12.0);
+  EXPECT_EQ(Copy(m.fencemin.x), -1.0);
+  EXPECT_EQ(Copy(m.fencemax.x), 12.0);
   EXPECT_EQ(Walk(m), "a1");
   mode_boxoption(m);
   EXPECT_EQ(Walk(m), "a1 a2");
@@ -418,7 +418,7 @@ TEST_F(IterationModesTest, ALayerChainThatLoopsEndsTheWalk) {
   EXPECT_LT(seen.size(), 100u) << seen;
 
   // Only empty layers in the loop.
-  SetLayer(L5.addr, [&](LyrRecord& r) { r.next = L4.addr; });
+  SetLayer(L5.addr, [&](LyrRecord& r) { r.next = lgl_addr{L4.addr}; });
   SetLayer(L4.addr, [&](LyrRecord& r) { r.next = L5.addr; });
   mode_init(m);
   mode_lyr(m, 2);
@@ -473,23 +473,23 @@ TEST_F(IterationModesTest, AWalkMayComeBackToAnAddressWithoutBeingStopped) {
 TEST_F(IterationModesTest, Setters) {
   ModeRecord m;
   mode_init(m);
-  EXPECT_EQ(m.space, space.id);
-  EXPECT_EQ(m.walk, 0);
+  EXPECT_EQ(Copy(m.space), space.id);
+  EXPECT_EQ(Copy(m.walk), 0);
   EXPECT_TRUE(eq_lgl_addr(m.layer, L1.addr));
-  EXPECT_EQ(m.filter, 0u);
+  EXPECT_EQ(Copy(m.filter), 0u);
 
   SetSavevarLayerSearch(true);
   mode_init1(m);
-  EXPECT_EQ(m.walk, 1);
+  EXPECT_EQ(Copy(m.walk), 1);
 
   // A restricted walk is not restricted a second time.
   mode_lyr(m, 2);
   mode_lyrlocked(m, false);
   mode_lyrlocked(m, true);
-  EXPECT_EQ(m.walk, 22);
+  EXPECT_EQ(Copy(m.walk), 22);
   mode_objlist(m);
   mode_lyrlocked(m, true);
-  EXPECT_EQ(m.walk, 30);
+  EXPECT_EQ(Copy(m.walk), 30);
 
   mode_atr(m, "ABCDEFGHIJKLMNOP");
   EXPECT_EQ(m.atrname.str(), "ABCDEFGHIJKL");
@@ -501,8 +501,8 @@ TEST_F(IterationModesTest, Setters) {
   EXPECT_FALSE(mode_autoss(m));
   SetSavevarSelSetBits(0x10C);  // sets 2 and 3 in the low byte, 8 above it
   EXPECT_TRUE(mode_autoss(m));
-  EXPECT_EQ(m.walk, 4);
-  EXPECT_EQ(m.ssnum, 2);
+  EXPECT_EQ(Copy(m.walk), 4);
+  EXPECT_EQ(Copy(m.ssnum), 2);
 }
 
 TEST_F(IterationModesTest, LayerScopes) {
@@ -576,7 +576,7 @@ TEST_F(EntityFilterTest, Match) {
   e.color = 3;
   e.ltype = 2;
   e.weight = 4;
-  setnil(e.atrfirst);
+  e.atrfirst = NilAddr();
 
   EntFilter f;
   FilterInit(f);
@@ -638,7 +638,7 @@ TEST_F(EntityFilterTest, TextSearch) {
   e.kind = kEntText;
   e.text.text.set("Ground floor");
   e.text.size = 12.0;
-  setnil(e.atrfirst);
+  e.atrfirst = NilAddr();
   EntFilter f;
   FilterInit(f);
   f.active = 1;
@@ -662,7 +662,7 @@ TEST_F(EntityFilterTest, TextSearch) {
   EntRecord line;
   ent_clear(line);
   line.kind = kEntLine;
-  setnil(line.atrfirst);
+  line.atrfirst = NilAddr();
   EXPECT_TRUE(FilterMatch(line, &f)) << "other kinds are not searched";
   EntRecord object = line;
   object.kind = kEntPlainText;

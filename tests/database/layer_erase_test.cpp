@@ -83,7 +83,7 @@ TEST_F(LayerEraseTest, ErasingAnUnlinkedLayerGivesBackEveryBlock) {
   ASSERT_TRUE(lyr_initin(r));
   const lgl_addr layer = r.addr;
   const std::vector<lgl_addr> ents = Populate(r);
-  ASSERT_EQ(r.entcount, 3);
+  ASSERT_EQ(Copy(r.entcount), 3);
   ASSERT_FALSE(isnil(r.atrfirst));
   ASSERT_GT(space.usedTotal, before + kLayerBlocks);
 
@@ -96,7 +96,7 @@ TEST_F(LayerEraseTest, ErasingAnUnlinkedLayerGivesBackEveryBlock) {
   ASSERT_EQ(undo.destroyed.size(), 1u);
   const LyrRecord& d = undo.destroyed[0];
   EXPECT_TRUE(eq_lgl_addr(d.addr, layer));
-  EXPECT_EQ(d.entcount, 0);
+  EXPECT_EQ(Copy(d.entcount), 0);
   EXPECT_TRUE(isnil(d.entfirst) && isnil(d.entlast));
   EXPECT_TRUE(isnil(d.atrfirst) && isnil(d.atrlast));
   for (lgl_addr a : ents) {
@@ -132,7 +132,7 @@ TEST_F(LayerEraseTest, LockedLayerIsNeitherErasedNorCleared) {
   EXPECT_TRUE(undo.destroyed.empty());
   LyrRecord back;
   ASSERT_TRUE(lyr_get(layer, back));
-  EXPECT_EQ(back.entcount, 3);
+  EXPECT_EQ(Copy(back.entcount), 3);
   EXPECT_FALSE(isnil(back.atrfirst));
   for (lgl_addr a : ents) {
     EntRecord e;
@@ -149,7 +149,7 @@ TEST_F(LayerEraseTest, ClearingKeepsTheLayerAndItsAttributes) {
   ASSERT_TRUE(lyr_get(r.addr, withAtr));
 
   ASSERT_TRUE(lyr_clear(r));
-  EXPECT_EQ(r.entcount, 0);
+  EXPECT_EQ(Copy(r.entcount), 0);
   EXPECT_TRUE(isnil(r.entfirst) && isnil(r.entlast));
   EXPECT_TRUE(eq_lgl_addr(r.atrfirst, withAtr.atrfirst));
   EXPECT_TRUE(lyr_inspace(&space, r.addr));
@@ -165,7 +165,7 @@ TEST_F(LayerEraseTest, ClearingKeepsTheLayerAndItsAttributes) {
   // A cleared layer takes new entities as an empty one does.
   const lgl_addr again = AddLine(r.addr, 7);
   ASSERT_TRUE(lyr_get(r.addr, r));
-  EXPECT_EQ(r.entcount, 1);
+  EXPECT_EQ(Copy(r.entcount), 1);
   EXPECT_TRUE(eq_lgl_addr(r.entfirst, again));
 }
 

@@ -383,8 +383,8 @@ TEST_F(LyrDataTest, WriteBackStoresWhatChanged) {
   EXPECT_EQ(back.material, 2);
   AtrRecord a;
   ASSERT_TRUE(atr_findin(&space, back.atrfirst, kLyrAtrZ, a));
-  EXPECT_EQ(a.value.pntVal.x, 50);
-  EXPECT_EQ(a.value.pntVal.y, 96);
+  EXPECT_EQ(Copy(a.value.pntVal.x), 50);
+  EXPECT_EQ(Copy(a.value.pntVal.y), 96);
   bool present = false;
   EXPECT_EQ(IntAtr(r.addr, kLyrAtrLineType, present), 3);
   IntAtr(r.addr, kLyrAtrShow2DOnly, present);

@@ -56,17 +56,17 @@ TEST_F(LayersTest, NewLayerReadsBackWithTheDefaults) {
   ASSERT_TRUE(lyr_init(a));
   LyrRecord r = ReadLayer(a);
   EXPECT_EQ(LyrName(r), "INVALID*");
-  EXPECT_EQ(r.on, 1);
-  EXPECT_EQ(r.mark, 1);
-  EXPECT_EQ(r.lock, -1);
-  EXPECT_EQ(r.color, 1);
-  EXPECT_EQ(r.sint, 4);
-  EXPECT_EQ(r.ordinal, -1);
-  EXPECT_EQ(r.extmin.z, -1);
-  EXPECT_EQ(r.extmax.x, 1);
-  EXPECT_EQ(r.extmax.z, 1);
+  EXPECT_EQ(Copy(r.on), 1);
+  EXPECT_EQ(Copy(r.mark), 1);
+  EXPECT_EQ(Copy(r.lock), -1);
+  EXPECT_EQ(Copy(r.color), 1);
+  EXPECT_EQ(Copy(r.sint), 4);
+  EXPECT_EQ(Copy(r.ordinal), -1);
+  EXPECT_EQ(Copy(r.extmin.z), -1);
+  EXPECT_EQ(Copy(r.extmax.x), 1);
+  EXPECT_EQ(Copy(r.extmax.z), 1);
   EXPECT_TRUE(isnil(r.next) && isnil(r.atrfirst) && isnil(r.entfirst));
-  EXPECT_EQ(r.space, space.id);
+  EXPECT_EQ(Copy(r.space), space.id);
   EXPECT_EQ(blk_count(&space, a), kLayerBlocks);
   EXPECT_EQ(numlayer(), 0);  // made, not linked
 }
@@ -113,10 +113,10 @@ TEST_F(LayersTest, StoredLayoutGoldenBytes) {
 
   const LyrRecord back = ReadLayer(r.addr);
   EXPECT_EQ(LyrName(back), "AB      ");
-  EXPECT_EQ(back.settingB.z, 0);
-  EXPECT_EQ(back.sword, 0x11223344);
-  EXPECT_EQ(back.extmax.z, 30);
-  EXPECT_EQ(back.material, 7);
+  EXPECT_EQ(Copy(back.settingB.z), 0);
+  EXPECT_EQ(Copy(back.sword), 0x11223344);
+  EXPECT_EQ(Copy(back.extmax.z), 30);
+  EXPECT_EQ(Copy(back.material), 7);
 }
 
 TEST_F(LayersTest, ReadClampsColourAndSetting) {
@@ -139,7 +139,7 @@ TEST_F(LayersTest, ReadAndWriteFailures) {
   setnil(nil);
   r.space = 0;
   EXPECT_FALSE(ReadLayerRecord(&space, nil, r));
-  EXPECT_EQ(r.space, space.id);
+  EXPECT_EQ(Copy(r.space), space.id);
   EXPECT_FALSE(ReadLayerRecord(&space, lgl_addr{4000, 64}, r));
   DbErrQuiet = true;
   try {
@@ -148,7 +148,7 @@ TEST_F(LayersTest, ReadAndWriteFailures) {
   } catch (const EKorvaneInvalidOperation& e) {
     EXPECT_EQ(e.Code(), kDbErrLayerReadFault);
   }
-  setnil(r.addr);
+  r.addr = NilAddr();
   try {
     lyr_put(r);
     ADD_FAILURE();
@@ -224,8 +224,8 @@ TEST_F(LayersTest, AutoLayerNamedByCount) {
   EXPECT_EQ(flag, 0);
   const LyrRecord r = ReadLayer(a);
   EXPECT_EQ(LyrFullName(r), msg_get(kMsgNewLayerName) + "006");
-  EXPECT_EQ(r.ordinal, 4);
-  EXPECT_EQ(r.on, 1);
+  EXPECT_EQ(Copy(r.ordinal), 4);
+  EXPECT_EQ(Copy(r.on), 1);
   EXPECT_EQ(numlayer(), 5);
 }
 
@@ -271,7 +271,7 @@ TEST_F(LayersTest, CurrentLayerTakesAndKeepsItsSettings) {
   EXPECT_EQ(a.on, 1);
   AtrRecord z;
   ASSERT_TRUE(atr_findin(&space, a.atrfirst, kLyrAtrZ, z));  // the current values were added
-  EXPECT_EQ(z.value.pntVal.y, 96);
+  EXPECT_EQ(Copy(z.value.pntVal.y), 96);
   EXPECT_EQ(lyr_hasltype(&space, a.addr), 3);
   EXPECT_EQ(lyr_ltspacing(&space, a.addr), -1.0);
 

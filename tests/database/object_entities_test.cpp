@@ -70,7 +70,7 @@ class ObjectEntitiesTest : public test::DrawingTest {
     e.addr = a;
     e.layer = lgl_addr{-1, 0};
     EntObjectPart part = e.obj;
-    setnil(part.objblob);
+    part.objblob = NilAddr();
     part.obj = 0;
     e.obj = part;
     return e;
@@ -115,7 +115,7 @@ TEST_F(ObjectEntitiesTest, FormatNumberAndPointDataFollowTheKind) {
     EXPECT_EQ(obj.points.DataClass() == &PointDataClassWall, c.wallData) << c.kind;
     EXPECT_TRUE(obj.points.IsOptionOn());
     EXPECT_EQ(obj.state, 2);
-    EXPECT_TRUE(mat_isident(obj.header.matrix));
+    EXPECT_TRUE(mat_isident(mat4{obj.header.matrix}));
     EXPECT_TRUE(isnil(obj.header.streamBlob));
     EXPECT_EQ(obj.streamList.Items(0), &obj.points);
     EXPECT_EQ(obj.entSpace, AddrSpaceIdOf(&space));
@@ -138,8 +138,10 @@ TEST_F(ObjectEntitiesTest, HeaderKindBelowThirtyIsRaisedOnLoading) {
     std::memset(&h, 0, sizeof h);
     h.format = 2;
     h.kind = c.stored;
-    setident(h.matrix);
-    setnil(h.streamBlob);
+    mat4 ident;
+    setident(ident);
+    h.matrix = ident;
+    h.streamBlob = NilAddr();
     EntObjectPart part = e.obj;
     part.objblob = WriteBlob(&h, sizeof h);
     e.obj = part;
@@ -202,7 +204,7 @@ TEST_F(ObjectEntitiesTest, SaveWritesBothBlobsOnceAndLoadRestoresTheObject) {
 
   // Nothing is saved for a record without an address.
   EntRecord unstored = ObjectRecord(38);
-  setnil(unstored.addr);
+  unstored.addr = NilAddr();
   back.SaveToEntity(unstored);
   EXPECT_TRUE(isnil(unstored.obj.objblob));
 }
@@ -265,7 +267,7 @@ TEST_F(ObjectEntitiesTest, DamagedBlobsLoadWhatFits) {
   TTinyObj d(&e, 38);
   d.LoadFromEntity(e);
   EXPECT_EQ(d.header.kind, 35);
-  EXPECT_TRUE(mat_isident(d.header.matrix));
+  EXPECT_TRUE(mat_isident(mat4{d.header.matrix}));
   part.objblob = lgl_addr{999, 64};
   e.obj = part;
   d.LoadFromEntity(e);
@@ -308,11 +310,11 @@ TEST_F(ObjectEntitiesTest, BaseObjectGeneratesItsBoxOnThePrivateLayer) {
   EXPECT_EQ(ctx.matrix.m[3][0], 5.0) << "the caller's matrix is given back";
   const EntPolygon poly = got[0].poly;
   EXPECT_EQ(got[0].kind, kEntPolygon);
-  ASSERT_EQ(poly.nverts, 4);
+  ASSERT_EQ(Copy(poly.nverts), 4);
   const double want[4][2] = {{0, 0}, {0, -192}, {384, -192}, {384, 0}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(poly.verts[i].x, want[i][0], 1e-9) << i;
-    EXPECT_NEAR(poly.verts[i].y, want[i][1], 1e-9) << i;
+    EXPECT_NEAR(Copy(poly.verts[i].x), want[i][0], 1e-9) << i;
+    EXPECT_NEAR(Copy(poly.verts[i].y), want[i][1], 1e-9) << i;
   }
   EXPECT_EQ(PrivateCount(obj), 1);
 
@@ -337,9 +339,9 @@ TEST_F(ObjectEntitiesTest, GeneratedEntitiesAreChosenByTheirOptionsByte) {
   ctx.wantEntities = true;
   std::vector<EntRecord> plain = Walk(obj, ctx);
   ASSERT_EQ(plain.size(), 2u);
-  EXPECT_EQ(plain[0].options, 0);
-  EXPECT_EQ(plain[1].options, 2);
-  EXPECT_EQ(plain[1].line.p1.x, 200.0);
+  EXPECT_EQ(Copy(plain[0].options), 0);
+  EXPECT_EQ(Copy(plain[1].options), 2);
+  EXPECT_EQ(Copy(plain[1].line.p1.x), 200.0);
   ctx.alternate = true;
   std::vector<EntRecord> alt = Walk(obj, ctx);
   ASSERT_EQ(alt.size(), 2u);
@@ -383,14 +385,14 @@ TEST_F(ObjectEntitiesTest, ObjectEntityThroughTheDrawing) {
   TKVEntityObj* live = space.objects->ObjectOf(addr);
   ASSERT_NE(live, nullptr);
   EXPECT_NE(live, &source);
-  EXPECT_EQ(e.obj.obj, live->Id());
+  EXPECT_EQ(Copy(e.obj.obj), live->Id());
   EXPECT_EQ(live->points.Count(), 2);
   EXPECT_FALSE(isnil(e.obj.objblob)) << "the new entity's object saved itself";
 
   // Reading finds the registered object.
   EntRecord r;
   ASSERT_TRUE(ReadEntityRecord(r, addr, &space, true));
-  EXPECT_EQ(r.obj.obj, live->Id());
+  EXPECT_EQ(Copy(r.obj.obj), live->Id());
   EXPECT_TRUE(ent_hasobj(r));
 
   // Once the registry lets it go, reading makes a new one from the blobs.
@@ -521,9 +523,9 @@ TEST_F(ObjectEntitiesTest, BaseZBoxesAndSmallOperations) {
   const EntPolygon poly = box.poly;
   const double want[4][2] = {{1, 1}, {3, 1}, {3, 11}, {1, 11}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(poly.verts[i].x, want[i][0], 1e-12) << i;
-    EXPECT_NEAR(poly.verts[i].y, want[i][1], 1e-12) << i;
-    EXPECT_EQ(poly.verts[i].z, 4.0);
+    EXPECT_NEAR(Copy(poly.verts[i].x), want[i][0], 1e-12) << i;
+    EXPECT_NEAR(Copy(poly.verts[i].y), want[i][1], 1e-12) << i;
+    EXPECT_EQ(Copy(poly.verts[i].z), 4.0);
   }
 
   const int32_t items[3] = {1, 2, 3};

@@ -56,7 +56,7 @@ class PolyVerticesTest : public test::DrawingTest {
   }
   std::vector<double> Xs() {
     std::vector<double> xs;
-    for (const PvertRecord& v : polyvert_readchain(&space, first)) xs.push_back(v.pnt.x);
+    for (const PvertRecord& v : polyvert_readchain(&space, first)) xs.push_back(Copy(v.pnt.x));
     return xs;
   }
   // Every link of the chain agrees with its neighbours and the anchors.
@@ -98,14 +98,14 @@ TEST_F(PolyVerticesTest, ChainWithBulgesRoundTrips) {
   ASSERT_EQ(c.size(), 4u);
   const double ends[4][2] = {{10, 0}, {10, 10}, {0, 10}, {0, 0}};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(c[i].nextPnt.x, ends[i][0]) << i;
-    EXPECT_EQ(c[i].nextPnt.y, ends[i][1]) << i;
+    EXPECT_EQ(Copy(c[i].nextPnt.x), ends[i][0]) << i;
+    EXPECT_EQ(Copy(c[i].nextPnt.y), ends[i][1]) << i;
     EXPECT_EQ(c[i].isLast, i == 3 ? 1 : 0) << i;
-    EXPECT_EQ(c[i].addrSpace, AddrSpaceIdOf(&space));
+    EXPECT_EQ(Copy(c[i].addrSpace), AddrSpaceIdOf(&space));
   }
   EXPECT_EQ(c[2].shape, kPvertArc);
-  EXPECT_EQ(c[2].bulge, 1.0);
-  EXPECT_EQ(c[2].pnt.z, 2.0);
+  EXPECT_EQ(Copy(c[2].bulge), 1.0);
+  EXPECT_EQ(Copy(c[2].pnt.z), 2.0);
   EXPECT_EQ(c[1].segFlag, 1);
   EXPECT_EQ(c[3].segFlag, 0);
   EXPECT_EQ(polyvert_count(first), 4);
@@ -248,9 +248,9 @@ TEST_F(PolyVerticesTest, CopyChainAppendsToAnotherSpace) {
   ASSERT_TRUE(polyvert_copychain(tf, tf, tl, &other, &other));
   const std::vector<PvertRecord> c = polyvert_readchain(&other, tf);
   ASSERT_EQ(c.size(), 6u);
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(c[i].pnt.x, double(i % 3 + 1)) << i;
-  EXPECT_EQ(c[2].bulge, -1.0);
-  EXPECT_EQ(c[5].bulge, -1.0);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(Copy(c[i].pnt.x), double(i % 3 + 1)) << i;
+  EXPECT_EQ(Copy(c[2].bulge), -1.0);
+  EXPECT_EQ(Copy(c[5].bulge), -1.0);
   EXPECT_EQ(c[0].addrSpace, AddrSpaceIdOf(&other));
   addrSpcClose(&other, false, false);
 }
@@ -362,12 +362,12 @@ TEST_F(PolyVerticesTest, SegmentsToEntitiesAndBack) {
   v.bulge = -1;
   EntRecord e;
   polyvert2ent(v, e);
-  ASSERT_EQ(e.kind, kEntArc);
-  EXPECT_NEAR(e.circle.startang, 0, 1e-12);  // counter-clockwise from 0 to pi
-  EXPECT_NEAR(e.circle.endang, kPi, 1e-12);
-  EXPECT_NEAR(e.circle.radius, 1, 1e-12);
-  EXPECT_EQ(e.circle.centre.z, 1.0);
-  EXPECT_EQ(e.circle.z1, 4.0);
+  ASSERT_EQ(Copy(e.kind), kEntArc);
+  EXPECT_NEAR(Copy(e.circle.startang), 0, 1e-12);  // counter-clockwise from 0 to pi
+  EXPECT_NEAR(Copy(e.circle.endang), kPi, 1e-12);
+  EXPECT_NEAR(Copy(e.circle.radius), 1, 1e-12);
+  EXPECT_EQ(Copy(e.circle.centre.z), 1.0);
+  EXPECT_EQ(Copy(e.circle.z1), 4.0);
 
   // Running the arc backwards (angles swapped, ccw false) gives the segment
   // from its end point to its start point.
@@ -386,8 +386,8 @@ TEST_F(PolyVerticesTest, SegmentsToEntitiesAndBack) {
   v.shape = kPvertStraight;
   v.bulge = 0;
   polyvert2ent(v, e);
-  ASSERT_EQ(e.kind, kEntLine);
-  EXPECT_EQ(e.line.p2.z, 4.0);
+  ASSERT_EQ(Copy(e.kind), kEntLine);
+  EXPECT_EQ(Copy(e.line.p2.z), 4.0);
   ent_init(e, kEntPoint);
   e.marker.p1 = {5, 6, 0};
   ent2polyvert(e, w, true);
@@ -466,12 +466,12 @@ TEST_F(PolyVerticesTest, BakeMatrixMovesVerticesFlipsBulgesAndScalesTheArrow) {
   const std::vector<PvertRecord> c = polyvert_readchain(&space, first);
   ASSERT_EQ(c.size(), 2u);
   EXPECT_EQ(c[0].pnt.x, 100.0);
-  EXPECT_EQ(c[1].pnt.x, 80.0);
-  EXPECT_EQ(c[1].pnt.z, 3.0);
+  EXPECT_EQ(Copy(c[1].pnt.x), 80.0);
+  EXPECT_EQ(Copy(c[1].pnt.z), 3.0);
   EXPECT_EQ(c[0].bulge, -0.5);
-  EXPECT_EQ(pl.pline.z1, 6.0);
-  EXPECT_EQ(pl.pline.z2, 7.0);
-  EXPECT_TRUE(mat_isident(pl.matrix));
+  EXPECT_EQ(Copy(pl.pline.z1), 6.0);
+  EXPECT_EQ(Copy(pl.pline.z2), 7.0);
+  EXPECT_TRUE(mat_isident(mat4{pl.matrix}));
   ASSERT_TRUE(ent_getarrow(pl, arrow));
   double got;
   std::memcpy(&got, reinterpret_cast<uint8_t*>(&arrow) + offsetof(AtrRecord, dispPnt) + 4, 8);
@@ -496,15 +496,15 @@ TEST_F(PolyVerticesTest, LabelRecordBecomesTextEntity) {
   pl.pline.z1 = 9;
   pl.pline.z2 = 11;
   atrtext2ent(label, pl, t);
-  EXPECT_EQ(t.kind, kEntText);
-  EXPECT_EQ(t.color, 42);
-  EXPECT_EQ(t.text.p1.y, 2.0);
-  EXPECT_EQ(t.text.knockout, 1);
-  EXPECT_EQ(t.text.size, 12.5);
+  EXPECT_EQ(Copy(t.kind), kEntText);
+  EXPECT_EQ(Copy(t.color), 42);
+  EXPECT_EQ(Copy(t.text.p1.y), 2.0);
+  EXPECT_EQ(Copy(t.text.knockout), 1);
+  EXPECT_EQ(Copy(t.text.size), 12.5);
   EXPECT_EQ(t.text.font.str(), "arial");
-  EXPECT_EQ(t.text.overline, 1);
-  EXPECT_EQ(t.text.z1, 9.0);
-  EXPECT_EQ(t.text.z2, 11.0);
+  EXPECT_EQ(Copy(t.text.overline), 1);
+  EXPECT_EQ(Copy(t.text.z1), 9.0);
+  EXPECT_EQ(Copy(t.text.z2), 11.0);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ class PolylineVoidsTest : public test::DrawingTest {
     AddVerts(f, l, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
     pl.pline.vfirst = f;
     pl.pline.vlast = l;
-    setnil(pl.pline.voidfirst);
-    setnil(pl.pline.voidlast);
+    pl.pline.voidfirst = NilAddr();
+    pl.pline.voidlast = NilAddr();
   }
 
   void AddVerts(lgl_addr& f, lgl_addr& l, const std::vector<std::pair<double, double>>& pts) {
@@ -96,15 +96,15 @@ TEST_F(PolylineVoidsTest, BoundaryWalkGivesTheOutlineThenEachVoid) {
 TEST_F(PolylineVoidsTest, VoidRecordAndStoredLayout) {
   const lgl_addr a = AddVoid(10, 20);
   EntRecord v = Read(a);
-  EXPECT_EQ(v.kind, kEntPolyline);
-  EXPECT_EQ(v.color, 33);
+  EXPECT_EQ(Copy(v.kind), kEntPolyline);
+  EXPECT_EQ(Copy(v.color), 33);
   EXPECT_TRUE(eq_lgl_addr(v.layer, lgl_addr{4, 64}));
-  EXPECT_EQ(v.pline.closed, 1);
-  EXPECT_EQ(v.pline.z1, 2.0);
-  EXPECT_EQ(v.pline.z2, 8.0);
-  EXPECT_EQ(v.winltype, 1);
-  EXPECT_EQ(v.factor, 8.0);
-  EXPECT_EQ(v.pline.hasvoids, 0);
+  EXPECT_EQ(Copy(v.pline.closed), 1);
+  EXPECT_EQ(Copy(v.pline.z1), 2.0);
+  EXPECT_EQ(Copy(v.pline.z2), 8.0);
+  EXPECT_EQ(Copy(v.winltype), 1);
+  EXPECT_EQ(Copy(v.factor), 8.0);
+  EXPECT_EQ(Copy(v.pline.hasvoids), 0);
   EXPECT_EQ(blk_count(&space, a), 3);
   EXPECT_EQ(polyvert_countin(&space, v.pline.vfirst), 4);
 
@@ -127,8 +127,8 @@ TEST_F(PolylineVoidsTest, VoidRecordAndStoredLayout) {
   std::memcpy(&grpno, Block(Link(a)) + 56, 4);
   EXPECT_EQ(grpno, 77);
   v = Read(a);
-  EXPECT_EQ(v.pline.hasvoids, 1);
-  EXPECT_EQ(v.pline.plflag2, 1);
+  EXPECT_EQ(Copy(v.pline.hasvoids), 1);
+  EXPECT_EQ(Copy(v.pline.plflag2), 1);
   EXPECT_TRUE(eq_lgl_addr(v.pline.voidlast, lgl_addr{3, 128}));
 
   // Nil, a vertex block and a free block do not read as voids; the raising
@@ -192,8 +192,8 @@ TEST_F(PolylineVoidsTest, CopyAllCopiesVoidsWithTheirVertices) {
   ASSERT_TRUE(addrSpcCreate("plvother", &other, &otherStream));
   EntRecord target = pl;
   target.space = AddrSpaceIdOf(&other);
-  setnil(target.pline.vfirst);
-  setnil(target.pline.vlast);
+  target.pline.vfirst = NilAddr();
+  target.pline.vlast = NilAddr();
   lgl_addr tf, tl;
   setnil(tf);
   setnil(tl);
@@ -205,7 +205,7 @@ TEST_F(PolylineVoidsTest, CopyAllCopiesVoidsWithTheirVertices) {
   ASSERT_TRUE(plvoid_read(copy, tl, &other));
   EXPECT_EQ(polyvert_countin(&other, copy.pline.vfirst), 4);
   ASSERT_TRUE(atr_findin(&other, copy.atrfirst, "DEPTH", atr));
-  EXPECT_EQ(atr.value.realVal, 1.5);
+  EXPECT_EQ(Copy(atr.value.realVal), 1.5);
   addrSpcClose(&other, false, false);
 }
 

@@ -189,7 +189,7 @@ TEST_F(SelectionSetsTest, EntitiesOfOtherDrawingsAndBadNumbers) {
   EXPECT_EQ(foreign.ssbits, 1);
 
   EntRecord unstored = ents[0];
-  setnil(unstored.addr);
+  unstored.addr = NilAddr();
   EXPECT_FALSE(ssAdd(0, unstored));
   EXPECT_FALSE(ssAdd(16, ents[0]));
   EXPECT_FALSE(ssAdd(-1, ents[0]));

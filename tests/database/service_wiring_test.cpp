@@ -109,12 +109,14 @@ TEST_F(ServiceWiringTest, VertexDedupWalksThePolylinesOfEveryLayer) {
   // The closing duplicate goes too; the stored record names its new anchors.
   const EntRecord bb = ReadEntity(b.addr);
   EXPECT_EQ(polyvert_count(bb.pline.vfirst), 3);
-  EXPECT_EQ(polyvert_readchain(&space, bb.pline.vfirst).back().addr.offset, bb.pline.vlast.offset);
+  EXPECT_EQ(Copy(polyvert_readchain(&space, bb.pline.vfirst).back().addr.offset), Copy(bb.pline.vlast.offset));
 }
 
 TEST_F(ServiceWiringTest, TranslatedPolylineIsBakedIntoItsVerticesWhenWritten) {
   EntRecord pl = AddPolyline(l1.addr, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
-  settran(pl.matrix, 100, 50, 0);
+  mat4 moved;
+  settran(moved, 100, 50, 0);
+  pl.matrix = moved;
   ASSERT_TRUE(ent_update(pl));
   const EntRecord stored = ReadEntity(pl.addr);
   const std::vector<PvertRecord> c = polyvert_readchain(&space, stored.pline.vfirst);

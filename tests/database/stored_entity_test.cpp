@@ -152,7 +152,7 @@ TEST_F(StoredEntityImageTest, OneLayerAndOneLineGiveTheKnownBytes) {
   double spacing;
   std::memcpy(&spacing, b + 48, 8);
   EXPECT_EQ(spacing, 384.0);
-  EXPECT_EQ(e.pen, 5);
+  EXPECT_EQ(Copy(e.pen), 5);
 
   // The line's own block, fifth of the chain: p1 x, y, z1, p2 x, y, z2.
   lgl_addr k1 = addr;
@@ -177,9 +177,9 @@ TEST_F(StoredEntityTest, CircleArcAndLineConversions) {
   ASSERT_TRUE(Add(c));
   Poke<double>(c.addr, 4, 24, -5.0);
   EntRecord r = Read(c.addr);
-  EXPECT_EQ(r.circle.radius, 5.0);
-  EXPECT_EQ(r.circle.startang, 0.0);
-  EXPECT_EQ(r.circle.endang, twopi);
+  EXPECT_EQ(Copy(r.circle.radius), 5.0);
+  EXPECT_EQ(Copy(r.circle.startang), 0.0);
+  EXPECT_EQ(Copy(r.circle.endang), twopi);
 
   EntRecord a;
   ent_init(a, kEntArc);
@@ -188,20 +188,20 @@ TEST_F(StoredEntityTest, CircleArcAndLineConversions) {
   a.circle.endang = 1.0;
   ASSERT_TRUE(Add(a));
   r = Read(a.addr);
-  EXPECT_NEAR(r.circle.startang, 7.0 - twopi, 1e-12);
-  EXPECT_EQ(r.circle.endang, 1.0);
-  EXPECT_EQ(r.circle.startang, a.circle.startang);  // the record took the stored angles
+  EXPECT_NEAR(Copy(r.circle.startang), 7.0 - twopi, 1e-12);
+  EXPECT_EQ(Copy(r.circle.endang), 1.0);
+  EXPECT_EQ(Copy(r.circle.startang), Copy(a.circle.startang));  // the record took the stored angles
 
   props.pen = 0;
   EntRecord l = Line({0, 0, 0}, {10, 0, 0});
   ASSERT_TRUE(Add(l));
-  EXPECT_EQ(Read(l.addr).pen, 5);
+  EXPECT_EQ(Copy(Read(l.addr).pen), 5);
   EntRecord l3;
   ent_init(l3, kEntLine3D);
   l3.line.p1 = point{0, 0, 0};
   l3.line.p2 = point{1, 2, 3};
   ASSERT_TRUE(Add(l3));
-  EXPECT_EQ(Read(l3.addr).pen, 0);
+  EXPECT_EQ(Copy(Read(l3.addr).pen), 0);
 }
 
 TEST_F(StoredEntityTest, BlockCountsOfTextsAndPolygons) {
@@ -228,7 +228,7 @@ TEST_F(StoredEntityTest, BlockCountsOfTextsAndPolygons) {
     if (c.kind == kEntText)
       EXPECT_EQ(r.text.text.str(), e.text.text.str());
     else
-      EXPECT_EQ(r.poly.nverts, c.size);
+      EXPECT_EQ(Copy(r.poly.nverts), c.size);
   }
   EXPECT_EQ(txt_blockcount(""), 0);
   EXPECT_EQ(txt_blockcount(std::string(112, 'a')), 2);
@@ -247,22 +247,22 @@ TEST_F(StoredEntityTest, StoredHeaderValuesAreRepairedOnReading) {
                  {1000 + 0x00123456, 1000 + 0x00123456}, {1000 + 0x01000000, 255}};
   for (const Case& c : colours) {
     Poke<int32_t>(e.addr, 0, 24, c.stored);
-    EXPECT_EQ(Read(e.addr).color, c.read) << c.stored;
+    EXPECT_EQ(Copy(Read(e.addr).color), c.read) << c.stored;
   }
   Poke<double>(e.addr, 2, 56, 0.0);    // factor
   Poke<uint8_t>(e.addr, 1, 50, 0);     // Windows line style minus 1
   Poke<double>(e.addr, 4, 24, 1e-30);  // z1
   const EntRecord r = Read(e.addr);
-  EXPECT_EQ(r.factor, 8.0);
-  EXPECT_EQ(r.winltype, 1);
-  EXPECT_EQ(r.line.p1.z, 0.0);
+  EXPECT_EQ(Copy(r.factor), 8.0);
+  EXPECT_EQ(Copy(r.winltype), 1);
+  EXPECT_EQ(Copy(r.line.p1.z), 0.0);
 }
 
 TEST_F(StoredEntityTest, TrueColourRoundTrips) {
   props.color = 1000 + 0x00FF8040;
   EntRecord e = Line({0, 0, 0}, {10, 0, 0});
   ASSERT_TRUE(Add(e));
-  EXPECT_EQ(Read(e.addr).color, 1000 + 0x00FF8040);
+  EXPECT_EQ(Copy(Read(e.addr).color), 1000 + 0x00FF8040);
 }
 
 TEST_F(StoredEntityTest, DamagedMatrixIsRepairedUnlessSuppressed) {
@@ -271,10 +271,10 @@ TEST_F(StoredEntityTest, DamagedMatrixIsRepairedUnlessSuppressed) {
   ASSERT_TRUE(Add(e));
   Poke<double>(e.addr, 2, 8, 1e-200);  // row 1, column 1
   NoEntRepair = true;
-  EXPECT_EQ(Read(e.addr).matrix.m[0][0], 1e-200);
+  EXPECT_EQ(Copy(Read(e.addr).matrix.m[0][0]), 1e-200);
   EXPECT_EQ(Peek<double>(e.addr, 2, 8), 1e-200);
   NoEntRepair = false;
-  EXPECT_EQ(Read(e.addr).matrix.m[0][0], 1.0);
+  EXPECT_EQ(Copy(Read(e.addr).matrix.m[0][0]), 1.0);
   EXPECT_EQ(Peek<double>(e.addr, 2, 8), 1.0);  // written back
 
   // An ellipse's zero diagonal and translation are mended whatever the switch.
@@ -287,8 +287,8 @@ TEST_F(StoredEntityTest, DamagedMatrixIsRepairedUnlessSuppressed) {
   Poke<double>(el.addr, 3, 32, 5.0);  // translation x
   NoEntRepair = true;
   const EntRecord r = Read(el.addr);
-  EXPECT_EQ(r.matrix.m[2][2], 1.0);
-  EXPECT_EQ(r.matrix.m[3][0], 0.0);
+  EXPECT_EQ(Copy(r.matrix.m[2][2]), 1.0);
+  EXPECT_EQ(Copy(r.matrix.m[3][0]), 0.0);
   EXPECT_EQ(Peek<double>(el.addr, 3, 32), 0.0);
 }
 
@@ -303,9 +303,9 @@ TEST_F(StoredEntityTest, TextsKeepTheirLayoutAndLoseTrailingBlanks) {
   ASSERT_TRUE(Add(e));
   EntRecord r = Read(e.addr);
   EXPECT_EQ(r.text.text.str(), "trailing");
-  EXPECT_EQ(r.text.halign, 2);
-  EXPECT_EQ(r.text.underline, 1);
-  EXPECT_EQ(r.text.p2.y, 6.0);
+  EXPECT_EQ(Copy(r.text.halign), 2);
+  EXPECT_EQ(Copy(r.text.underline), 1);
+  EXPECT_EQ(Copy(r.text.p2.y), 6.0);
 
   // The full font name lives in an attribute; the block keeps 8 characters.
   EntRecord f;
@@ -320,17 +320,17 @@ TEST_F(StoredEntityTest, TextsKeepTheirLayoutAndLoseTrailingBlanks) {
   // The older layout (mark 0): knock-out defaults, no second point, no lines.
   Poke<uint8_t>(e.addr, 5, 49, 0);
   r = Read(e.addr);
-  EXPECT_EQ(r.text.halign, 0);
-  EXPECT_EQ(r.text.valign, 1);
-  EXPECT_EQ(r.text.underline, 0);
-  EXPECT_EQ(r.text.p2.y, 0.0);
+  EXPECT_EQ(Copy(r.text.halign), 0);
+  EXPECT_EQ(Copy(r.text.valign), 1);
+  EXPECT_EQ(Copy(r.text.underline), 0);
+  EXPECT_EQ(Copy(r.text.p2.y), 0.0);
   // The old justification pair 4, 0.
   Poke<uint8_t>(e.addr, 5, 49, 1);
   Poke<uint8_t>(e.addr, 5, 52, 4);
   Poke<uint8_t>(e.addr, 5, 53, 0);
   r = Read(e.addr);
-  EXPECT_EQ(r.text.halign, 1);
-  EXPECT_EQ(r.text.valign, 2);
+  EXPECT_EQ(Copy(r.text.halign), 1);
+  EXPECT_EQ(Copy(r.text.valign), 2);
 }
 
 TEST_F(StoredEntityTest, DimensionAndObjectConversions) {
@@ -342,37 +342,37 @@ TEST_F(StoredEntityTest, DimensionAndObjectConversions) {
   d.dim.hasextra = 1;
   d.dim.nextra = 2;
   ASSERT_TRUE(Add(d));
-  EXPECT_EQ(Read(d.addr).dim.hasextra, 1);
+  EXPECT_EQ(Copy(Read(d.addr).dim.hasextra), 1);
   Poke<int32_t>(d.addr, 9, 8, 12);      // nextra
   Poke<double>(d.addr, 9, 48, 9.0);     // dimreal
   Poke<int32_t>(d.addr, 7, 52, 111);    // dimint2
   Poke<int32_t>(d.addr, 8, 24, -3);     // dimtxtclr
   const EntRecord r = Read(d.addr);
-  EXPECT_EQ(r.dim.hasextra, 0);
-  EXPECT_EQ(r.dim.nextra, 0);
-  EXPECT_EQ(r.dim.dimreal, 1.0);
-  EXPECT_EQ(r.dim.dimint2, 0);
-  EXPECT_EQ(r.dim.dimtxtclr, 1);
+  EXPECT_EQ(Copy(r.dim.hasextra), 0);
+  EXPECT_EQ(Copy(r.dim.nextra), 0);
+  EXPECT_EQ(Copy(r.dim.dimreal), 1.0);
+  EXPECT_EQ(Copy(r.dim.dimint2), 0);
+  EXPECT_EQ(Copy(r.dim.dimtxtclr), 1);
 
   EntRecord o;
   ent_init(o, kEntObject);
   ASSERT_TRUE(Add(o));
   Poke<int32_t>(o.addr, 4, 16, 2);
-  EXPECT_EQ(Read(o.addr).kind, kEntRtfText);
+  EXPECT_EQ(Copy(Read(o.addr).kind), kEntRtfText);
   Poke<int32_t>(o.addr, 4, 16, 200);  // past the object kinds
-  EXPECT_EQ(Read(o.addr, false).kind, kEntNone);
+  EXPECT_EQ(Copy(Read(o.addr, false).kind), kEntNone);
 }
 
 TEST_F(StoredEntityTest, SlabWithoutThicknessIsAddedAsPolygon) {
   EntRecord e = Polygon(kEntSlab, 4);
-  e.poly.top = e.poly.verts[0];
+  e.poly.top = point{e.poly.verts[0]};
   e.poly.isslab = 1;
   ASSERT_TRUE(Add(e));
-  EXPECT_EQ(e.kind, kEntPolygon);
+  EXPECT_EQ(Copy(e.kind), kEntPolygon);
   const EntRecord r = Read(e.addr);
-  EXPECT_EQ(r.kind, kEntPolygon);
-  EXPECT_EQ(r.poly.isslab, 0);
-  EXPECT_EQ(r.poly.top.z, 0.0);
+  EXPECT_EQ(Copy(r.kind), kEntPolygon);
+  EXPECT_EQ(Copy(r.poly.isslab), 0);
+  EXPECT_EQ(Copy(r.poly.top.z), 0.0);
 }
 
 // ---- round trips ---------------------------------------------------------------------------
@@ -679,14 +679,14 @@ TEST_F(StoredEntityTest, FullCountsOf256RoundTrip) {
     EXPECT_EQ(blk_count(&space, e.addr), c.blocks);
     const EntRecord r = Read(e.addr);
     if (c.kind == kEntSpline) {
-      ASSERT_EQ(r.spline.npts, c.count);
+      ASSERT_EQ(Copy(r.spline.npts), c.count);
       if (c.count > 0) {
-        EXPECT_EQ(r.spline.pts[c.count - 1].x, e.spline.pts[c.count - 1].x);
+        EXPECT_EQ(Copy(r.spline.pts[c.count - 1].x), Copy(e.spline.pts[c.count - 1].x));
       }
     } else {
-      ASSERT_EQ(r.poly.nverts, c.count);
-      EXPECT_EQ(r.poly.verts[c.count - 1].z, e.poly.verts[c.count - 1].z);
-      EXPECT_EQ(r.poly.edgeflags[c.count - 1], e.poly.edgeflags[c.count - 1]);
+      ASSERT_EQ(Copy(r.poly.nverts), c.count);
+      EXPECT_EQ(Copy(r.poly.verts[c.count - 1].z), Copy(e.poly.verts[c.count - 1].z));
+      EXPECT_EQ(Copy(r.poly.edgeflags[c.count - 1]), Copy(e.poly.edgeflags[c.count - 1]));
     }
   }
 }
@@ -711,7 +711,7 @@ TEST_F(StoredEntityTest, InvalidRecordLeavesNoChainMember) {
 
   EXPECT_EQ(space.usedTotal, used);
   EXPECT_TRUE(eq_lgl_addr(layer.entlast, before.entlast));
-  EXPECT_EQ(layer.entcount, before.entcount);
+  EXPECT_EQ(Copy(layer.entcount), Copy(before.entcount));
   EXPECT_TRUE(isnil(Read(first.addr).next));
 
   // A locked layer: nothing is written either.
@@ -729,7 +729,7 @@ TEST_F(StoredEntityTest, AppendLinksBehindTheLastEntity) {
   ASSERT_TRUE(Add(b));
   EXPECT_TRUE(eq_lgl_addr(layer.entfirst, a.addr));
   EXPECT_TRUE(eq_lgl_addr(layer.entlast, b.addr));
-  EXPECT_EQ(layer.entcount, 2);
+  EXPECT_EQ(Copy(layer.entcount), 2);
   EXPECT_TRUE(eq_lgl_addr(Read(a.addr).next, b.addr));
   EXPECT_TRUE(eq_lgl_addr(Read(b.addr).prev, a.addr));
   EXPECT_TRUE(eq_lgl_addr(Read(b.addr).layer, layer.addr));
@@ -740,12 +740,12 @@ TEST_F(StoredEntityTest, AppendLinksBehindTheLastEntity) {
 TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
   // Unreadable addresses and kind bytes.
   EXPECT_EQ(Read(NilAddr(), false).kind, kEntNone);
-  EXPECT_EQ(Read(lgl_addr{1, 8000 - 8000 % 64}, false).kind, kEntNone);  // a free slot
+  EXPECT_EQ(Copy(Read(lgl_addr{1, 8000 - 8000 % 64}, false).kind), kEntNone);  // a free slot
   EntRecord l = Line({0, 0, 0}, {1, 0, 0});
   ASSERT_TRUE(Add(l));
   for (uint8_t kind : {0, 29, 46, 255}) {
     Poke<uint8_t>(l.addr, 0, 32, kind);
-    EXPECT_EQ(Read(l.addr, false).kind, kEntNone);
+    EXPECT_EQ(Copy(Read(l.addr, false).kind), kEntNone);
   }
 
   // A polygon whose vertex blocks are cut off after the first: the count
@@ -754,22 +754,22 @@ TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
   ASSERT_TRUE(Add(p));
   Poke<lgl_addr>(p.addr, 5, 0, lgl_addr{1, 8128});  // a link into a free slot
   EntRecord r = Read(p.addr, false);
-  EXPECT_EQ(r.poly.nverts, 2);
+  EXPECT_EQ(Copy(r.poly.nverts), 2);
 
   // A loop from the vertex blocks back to the head ends the walk.
   EntRecord q = Polygon(kEntPolygon, 9);
   ASSERT_TRUE(Add(q));
   Poke<lgl_addr>(q.addr, 6, 0, q.addr);
   r = Read(q.addr, false);
-  EXPECT_LE(r.poly.nverts, 4);
+  EXPECT_LE(Copy(r.poly.nverts), 4);
 
   // Byte 0 without the blocks of 256 vertices is no vertex at all.
   EntRecord z = Polygon(kEntPolygon, 4);
   ASSERT_TRUE(Add(z));
   Poke<uint8_t>(z.addr, 4, 16, 0);
   r = Read(z.addr);
-  EXPECT_EQ(r.poly.nverts, 0);
-  EXPECT_EQ(r.poly.verts[0].x, 0.0);
+  EXPECT_EQ(Copy(r.poly.nverts), 0);
+  EXPECT_EQ(Copy(r.poly.verts[0].x), 0.0);
 
   // A curve claiming more points than the record holds.
   EntRecord c;
@@ -778,7 +778,7 @@ TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
   ASSERT_TRUE(Add(c));
   Poke<int32_t>(c.addr, 4, 8, 100000);
   r = Read(c.addr, false);
-  EXPECT_LE(r.curve.npts, kCurveMaxPoints);
+  EXPECT_LE(Copy(r.curve.npts), kCurveMaxPoints);
 
   // A text length far beyond its blocks and beyond 255.
   EntRecord t;

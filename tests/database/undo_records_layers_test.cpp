@@ -75,7 +75,7 @@ class UndoLayerRecordsTest : public test::DrawingTest {
     return a;
   }
   static std::vector<uint8_t> AtrBytesBesideAddr(AtrRecord a) {
-    setnil(a.addr);
+    a.addr = NilAddr();
     const auto* p = reinterpret_cast<const uint8_t*>(&a);
     return std::vector<uint8_t>(p, p + sizeof a);
   }
@@ -124,9 +124,9 @@ TEST_F(UndoLayerRecordsTest, OnFlagLockAndColourChangesUndoAndUnchangedRecordsNo
   EXPECT_EQ(rec->Describe(), "Layer " + LyrName(orig) + " turned off");
   buf->UndoStep();
   const LyrRecord back = Layer(l2.addr);
-  EXPECT_EQ(back.on, orig.on);
-  EXPECT_EQ(back.lock, orig.lock);
-  EXPECT_EQ(back.color, orig.color);
+  EXPECT_EQ(Copy(back.on), Copy(orig.on));
+  EXPECT_EQ(Copy(back.lock), Copy(orig.lock));
+  EXPECT_EQ(Copy(back.color), Copy(orig.color));
 }
 
 TEST_F(UndoLayerRecordsTest, CreatedAndDestroyedLayerLeavesNothing) {
@@ -150,7 +150,7 @@ TEST_F(UndoLayerRecordsTest, UnlinkedLayerGoesBackBetweenItsNeighboursOrAtTheEnd
   ASSERT_TRUE(Same(LayerChain(), {l1.addr, l3.addr}));
   Unrecorded([&] { mid.Apply(false); });
   EXPECT_TRUE(Same(LayerChain(), full));
-  for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(Layer(full[i]).ordinal, static_cast<int32_t>(i));
+  for (size_t i = 0; i < full.size(); ++i) EXPECT_EQ(Copy(Layer(full[i]).ordinal), static_cast<int32_t>(i));
   Unrecorded([&] { mid.Apply(true); });
   EXPECT_TRUE(Same(LayerChain(), {l1.addr, l3.addr}));
   Unrecorded([&] { mid.Apply(false); });

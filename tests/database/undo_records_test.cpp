@@ -25,7 +25,7 @@ namespace {
 // to the one that was deleted. (The reader leaves the bytes past the kind's
 // part as they were.)
 std::vector<uint8_t> BytesBesideAddr(EntRecord e) {
-  setnil(e.addr);
+  e.addr = NilAddr();
   const auto* p = reinterpret_cast<const uint8_t*>(&e);
   return std::vector<uint8_t>(p, p + kEntHeaderSize + static_cast<size_t>(EntityInfo().DataSize(e.kind)));
 }
@@ -85,7 +85,7 @@ TEST_F(UndoRecordsTest, AddedLineGoesOnUndoAndReturnsWithTheSameBytesOnRedo) {
 
   buf->UndoStep();
   EXPECT_TRUE(Chain(l1.addr).empty());
-  EXPECT_EQ(Layer(l1.addr).entcount, 0);
+  EXPECT_EQ(Copy(Layer(l1.addr).entcount), 0);
 
   buf->RedoStep();
   const std::vector<lgl_addr> chain = Chain(l1.addr);
@@ -120,7 +120,7 @@ TEST_F(UndoRecordsTest, DeletedLineComesBackAtItsPlaceAndRedoDeletesItThroughThe
   EXPECT_EQ(now.grpend, 1);
   EXPECT_EQ(now.ssbits, before.ssbits);
   EXPECT_EQ(BytesBesideAddr(now), BytesBesideAddr(before));
-  EXPECT_EQ(Layer(l1.addr).entcount, 3);
+  EXPECT_EQ(Copy(Layer(l1.addr).entcount), 3);
 
   buf->RedoStep();
   chain = Chain(l1.addr);
@@ -331,8 +331,8 @@ TEST_F(UndoRecordsTest, AddedPolygonVoidIsRemovedFromItsParentOnUndo) {
   ASSERT_EQ(void_count(now), 1);
   EntRecord back;
   ASSERT_TRUE(void_get(back, now.poly.voidfirst));
-  EXPECT_EQ(back.poly.nverts, 3);
-  EXPECT_DOUBLE_EQ(back.poly.verts[2].y, 20.0);
+  EXPECT_EQ(Copy(back.poly.nverts), 3);
+  EXPECT_DOUBLE_EQ(Copy(back.poly.verts[2].y), 20.0);
 }
 
 TEST_F(UndoRecordsTest, FirstVertexDeletedFromAPolylineComesBackAsItsFirst) {
@@ -488,9 +488,9 @@ TEST(UndoRecordComparison, ImageRestoreKeepsTheRecordsOwnLinks) {
   EXPECT_TRUE(eq_lgl_addr(dst.next, keep.next));
   EXPECT_TRUE(eq_lgl_addr(dst.prev, keep.prev));
   EXPECT_TRUE(eq_lgl_addr(dst.atrfirst, keep.atrfirst));
-  EXPECT_EQ(dst.grpno, keep.grpno);
+  EXPECT_EQ(Copy(dst.grpno), keep.grpno);
   EXPECT_TRUE(eq_lgl_addr(prev, src.prev));
-  EXPECT_EQ(dst.color, src.color);
+  EXPECT_EQ(Copy(dst.color), Copy(src.color));
   EXPECT_EQ(std::memcmp(&dst.line, &src.line, sizeof src.line), 0);
 }
 

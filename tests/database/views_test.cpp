@@ -217,21 +217,21 @@ TEST_F(ViewsTest, SimpleViewStoresItsTenBlocksByteForByteAndReadsBack) {
   ViewRecord r;
   ASSERT_TRUE(view_get(r, v.addr));
   EXPECT_EQ(ViewName(r), "Plan    ");
-  EXPECT_EQ(r.mode, 1);
-  EXPECT_EQ(r.clipOn, 1);
-  EXPECT_EQ(r.scaleIndex, 10);
-  EXPECT_EQ(r.keepFlag, 1);
-  EXPECT_EQ(r.sheetFlag, 1);
-  EXPECT_EQ(r.dispFlag, 1);
-  EXPECT_EQ(r.zoomExtents, 1);
-  EXPECT_EQ(r.lens, 1.0);
-  EXPECT_EQ(r.winY, -20.0);
-  EXPECT_EQ(r.eyePnt.z, 12.0);
-  EXPECT_EQ(r.clipMax.x, 4.0);
+  EXPECT_EQ(Copy(r.mode), 1);
+  EXPECT_EQ(Copy(r.clipOn), 1);
+  EXPECT_EQ(Copy(r.scaleIndex), 10);
+  EXPECT_EQ(Copy(r.keepFlag), 1);
+  EXPECT_EQ(Copy(r.sheetFlag), 1);
+  EXPECT_EQ(Copy(r.dispFlag), 1);
+  EXPECT_EQ(Copy(r.zoomExtents), 1);
+  EXPECT_EQ(Copy(r.lens), 1.0);
+  EXPECT_EQ(Copy(r.winY), -20.0);
+  EXPECT_EQ(Copy(r.eyePnt.z), 12.0);
+  EXPECT_EQ(Copy(r.clipMax.x), 4.0);
   EXPECT_EQ(std::memcmp(&r.viewMat, &v.viewMat, sizeof(mat4)), 0);
   EXPECT_EQ(std::memcmp(&r.clipMat, &v.clipMat, sizeof(mat4)), 0);
-  EXPECT_TRUE(mat_isident(r.curMat));
-  EXPECT_TRUE(mat_isident(r.invMat));
+  EXPECT_TRUE(mat_isident(mat4{r.curMat}));
+  EXPECT_TRUE(mat_isident(mat4{r.invMat}));
 }
 
 TEST_F(ViewsTest, LongNameKeepsItsRestInAnAttributeUntilRenamedShort) {
@@ -566,10 +566,10 @@ TEST_F(ViewsTest, SwitchingToPerspectiveAndBackRestoresThePlanWindow) {
 
   view_setmodein(0, false);
   EXPECT_EQ(SvViewMode(), 0);
-  EXPECT_EQ(ScaleTable.cornerX, 123.25);
-  EXPECT_EQ(ScaleTable.cornerY, -45.5);
-  EXPECT_EQ(ScaleTable.currentIndex, 0);
-  EXPECT_EQ(ScaleTable.currentFactor, 0.3125);
+  EXPECT_EQ(Copy(ScaleTable.cornerX), 123.25);
+  EXPECT_EQ(Copy(ScaleTable.cornerY), -45.5);
+  EXPECT_EQ(Copy(ScaleTable.currentIndex), 0);
+  EXPECT_EQ(Copy(ScaleTable.currentFactor), 0.3125);
   EXPECT_EQ(CurViewMat.m[3][0], 5.0);
   mat4 inv;
   inmat_curr(inv);
@@ -578,8 +578,8 @@ TEST_F(ViewsTest, SwitchingToPerspectiveAndBackRestoresThePlanWindow) {
   // The perspective window was kept in its own slot.
   ViewRecord p;
   ASSERT_TRUE(view_get(p, SvViewSlotAddr(3)));
-  EXPECT_EQ(p.winX, 1.0);
-  EXPECT_EQ(p.scaleFactor, 9.0);
+  EXPECT_EQ(Copy(p.winX), 1.0);
+  EXPECT_EQ(Copy(p.scaleFactor), 9.0);
 }
 
 TEST_F(ViewsTest, ElevationsTurnAboutTheExtentsCentre) {
@@ -606,9 +606,9 @@ TEST_F(ViewsTest, ElevationsTurnAboutTheExtentsCentre) {
     EXPECT_EQ(SvViewMode(), k.mode);
     point r;
     pnt_xform(point{c.x + k.from.x, c.y + k.from.y, c.z + k.from.z}, r, CurMat);
-    EXPECT_NEAR(r.x, c.x + k.to.x, 1e-9) << k.mode;
-    EXPECT_NEAR(r.y, c.y + k.to.y, 1e-9) << k.mode;
-    EXPECT_NEAR(r.z, c.z + k.to.z, 1e-9) << k.mode;
+    EXPECT_NEAR(Copy(r.x), c.x + k.to.x, 1e-9) << k.mode;
+    EXPECT_NEAR(Copy(r.y), c.y + k.to.y, 1e-9) << k.mode;
+    EXPECT_NEAR(Copy(r.z), c.z + k.to.z, 1e-9) << k.mode;
     EXPECT_FALSE(SvViewModeFlag(k.mode));
     view_setmodein(0, false);
   }
@@ -646,12 +646,12 @@ TEST_F(ViewsTest, SetcurrAppliesTheViewWithItsPlotScaleTangentsAndAngles) {
 
   view_setcurr(v, true, true);
   EXPECT_EQ(SvViewMode(), 1);
-  EXPECT_EQ(ScaleTable.currentFactor, 0.75);
-  EXPECT_EQ(ScaleTable.cornerX, 64.0);
+  EXPECT_EQ(Copy(ScaleTable.currentFactor), 0.75);
+  EXPECT_EQ(Copy(ScaleTable.cornerX), 64.0);
   EXPECT_EQ(SvViewingPoint().z, 3.0);
   EXPECT_NEAR(CurInvMat.m[0][1], -1.0, 1e-12);
   EXPECT_EQ(Calls::plotScale, 7);
-  EXPECT_EQ(ViewTangents.value, 2.5);
+  EXPECT_EQ(Copy(ViewTangents.value), 2.5);
   EXPECT_EQ(SavevarTangentCount(), 4);
   EXPECT_FALSE(SvViewModeFlag(1));
   ASSERT_FALSE(Calls::log.empty());
@@ -661,7 +661,7 @@ TEST_F(ViewsTest, SetcurrAppliesTheViewWithItsPlotScaleTangentsAndAngles) {
   // The mode's slot now holds the view's state.
   ViewRecord slot;
   ASSERT_TRUE(view_get(slot, SvViewSlotAddr(1)));
-  EXPECT_EQ(slot.scaleFactor, 0.75);
+  EXPECT_EQ(Copy(slot.scaleFactor), 0.75);
 }
 
 TEST_F(ViewsTest, ViewByNumberAndThePreviousView) {
@@ -676,7 +676,7 @@ TEST_F(ViewsTest, ViewByNumberAndThePreviousView) {
   ScaleTable.cornerX = 7.0;
   Calls::hasExtents = true;
   view_gotonth(1);
-  EXPECT_EQ(ScaleTable.cornerX, 500.0);
+  EXPECT_EQ(Copy(ScaleTable.cornerX), 500.0);
   EXPECT_TRUE(Same(LastShownView, v.addr));
   EXPECT_EQ(Calls::log.back(), "changed 128");
   EXPECT_NE(std::find(Calls::log.begin(), Calls::log.end(), "zoom"), Calls::log.end());
@@ -684,12 +684,12 @@ TEST_F(ViewsTest, ViewByNumberAndThePreviousView) {
   // The previous view goes back and forth.
   view_lasttemp();
   EXPECT_EQ(LastViewState, 2);
-  EXPECT_EQ(ScaleTable.cornerX, 7.0);
+  EXPECT_EQ(Copy(ScaleTable.cornerX), 7.0);
   view_lasttemp();  // already switched: nothing
-  EXPECT_EQ(ScaleTable.cornerX, 7.0);
+  EXPECT_EQ(Copy(ScaleTable.cornerX), 7.0);
   view_lastrestore();
   EXPECT_EQ(LastViewState, 0);
-  EXPECT_EQ(ScaleTable.cornerX, 500.0);
+  EXPECT_EQ(Copy(ScaleTable.cornerX), 500.0);
 }
 
 TEST_F(ViewsTest, SheetViewsFollowTheirView) {
@@ -714,16 +714,16 @@ TEST_F(ViewsTest, SheetViewsFollowTheirView) {
   view_linksheets(main);  // the switch is off
   ViewRecord r;
   ASSERT_TRUE(view_get(r, sheet.addr));
-  EXPECT_EQ(r.clipOn, 0);
+  EXPECT_EQ(Copy(r.clipOn), 0);
 
   SetSavevarSheetViewsFollowLayers(true);
   view_linksheets(main);
   ASSERT_TRUE(view_get(r, sheet.addr));
-  EXPECT_EQ(r.clipOn, 1);
-  EXPECT_EQ(r.clipMax.y, 9.0);
+  EXPECT_EQ(Copy(r.clipOn), 1);
+  EXPECT_EQ(Copy(r.clipMax.y), 9.0);
   EXPECT_EQ(Keys(Entries(r.lyrFirst)), Keys({l1.addr}));
   ASSERT_TRUE(view_get(r, other.addr));
-  EXPECT_EQ(r.clipOn, 0);
+  EXPECT_EQ(Copy(r.clipOn), 0);
 
   EXPECT_FALSE(view_issheet(sheet, false));
   atr_init(a, kAtrInteger);

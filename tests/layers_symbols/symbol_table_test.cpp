@@ -74,13 +74,16 @@ class SymbolTableTest : public test::DrawingTest {
   // Puts an instance of inner inside the definition outer.
   void Nest(SymRec& outer, const SymRec& inner, lgl_addr layer) {
     outer = Reread(outer);
-    Add(Instance(inner), layer, outer.entfirst, outer.entlast);
+    lgl_addr first = outer.entfirst, last = outer.entlast;
+    Add(Instance(inner), layer, first, last);
+    outer.entfirst = first;
+    outer.entlast = last;
     sym_update(outer);
   }
   std::vector<std::string> ChainNames() {
     std::vector<std::string> names;
     SymRec r;
-    for (lgl_addr a = SymAnchorOf(&space).first; !isnil(a) && names.size() < 50; a = r.next) {
+    for (lgl_addr a = SymAnchorOf(&space).first; !isnil(a) && names.size() < 50; a = lgl_addr{r.next}) {
       if (!sym_get(r, a)) break;
       names.push_back(SymName(r));
     }
@@ -248,7 +251,7 @@ TEST_F(SymbolTableTest, DeleteWithBrokenChainChangesNothing) {
   Define("b");
   DbErrQuiet = true;
   SymRec r = Reread(a);
-  setnil(r.next);  // claims to be last
+  r.next = NilAddr();  // claims to be last
   const SymAnchor before = SymAnchorOf(&space);
   try {
     sym_delete(r);
@@ -397,7 +400,7 @@ TEST_F(SymbolTableTest, RelinkByNameAndTemporarySymbols) {
   DeleteTempSymbols(2);
   EXPECT_FALSE(Stored(t.addr));
   ASSERT_TRUE(ReadLayerRecord(&space, locked, l));
-  EXPECT_EQ(l.lock, 1);
+  EXPECT_EQ(Copy(l.lock), 1);
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"keep", "gone"}));  // only the temporary names go
 }
 
@@ -506,12 +509,12 @@ TEST_F(SymbolTableTest, MatchLayers) {
   EXPECT_EQ(lyr_countfrom(&space, SymAnchorOf(&space).firstLayer), 1);
   EXPECT_EQ(numlayer(), 1);  // the drawing already had the layer
   EXPECT_EQ(GetFullLayerName(l2), "Furniture");
-  EXPECT_EQ(l2.on, 1);
-  EXPECT_EQ(l2.color, 42);
-  EXPECT_EQ(l2.lock, -1);
+  EXPECT_EQ(Copy(l2.on), 1);
+  EXPECT_EQ(Copy(l2.color), 42);
+  EXPECT_EQ(Copy(l2.lock), -1);
   SetSvSymbolLayerMode(1);
   ASSERT_TRUE(MatchEntLayer(&space, e, l2, true));
-  EXPECT_EQ(l2.on, 0);
+  EXPECT_EQ(Copy(l2.on), 0);
 
   // An entity whose layer cannot be read gets the default layer name "0".
   e.layer = lgl_addr{1, 8128};

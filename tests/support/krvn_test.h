@@ -71,3 +71,15 @@ class KrvnTest : public ::testing::Test {
 };
 
 }  // namespace krvn::test
+
+namespace krvn {
+
+// A field of a packed record as a value. GoogleTest's assertions and the
+// containers take their operands by reference, and a reference bound to a
+// packed field may be misaligned: hand them Copy(r.field) instead.
+template <typename T>
+T Copy(T v) {
+  return v;
+}
+
+}  // namespace krvn
