@@ -24,6 +24,13 @@ namespace krvn {
 
 namespace {
 
+// Frees the chain a blob field of a packed record names and gives the nil
+// address to store back: the field itself is never bound by reference.
+lgl_addr FreedChain(TKVAddrSpace* space, lgl_addr head) {
+  blk_freenil(space, head);
+  return head;
+}
+
 // Stored header: first block next (8), prev (16), flag word (60); the second
 // block's address is the first block's link and holds the layer at 8.
 constexpr size_t kHdrNext = 8;
@@ -389,11 +396,11 @@ void ent_freedata(EntRecord& e) {
   const bool applying = UndoApplying();
   switch (e.kind) {
     case kEntSymbol:
-      blk_freenil(space, e.sym.nameblob);
-      blk_freenil(space, e.sym.symdata);
+      e.sym.nameblob = FreedChain(space, e.sym.nameblob);
+      e.sym.symdata = FreedChain(space, e.sym.symdata);
       break;
     case kEntXRef:
-      blk_freenil(space, e.xref.pathblob);
+      e.xref.pathblob = FreedChain(space, e.xref.pathblob);
       if (!applying) Files().XrefReleaseSpace(e);
       break;
     case kEntPolygon:
@@ -401,9 +408,9 @@ void ent_freedata(EntRecord& e) {
       if (!applying) DeleteVoids(e);
       break;
     case kEntAtrText:
-      blk_freenil(space, e.atext.atown);
-      blk_freenil(space, e.atext.atblob2);
-      blk_freenil(space, e.atext.atshared);
+      e.atext.atown = FreedChain(space, e.atext.atown);
+      e.atext.atblob2 = FreedChain(space, e.atext.atblob2);
+      e.atext.atshared = FreedChain(space, e.atext.atshared);
       break;
     case kEntPolyline:
     case kEntRevolution:

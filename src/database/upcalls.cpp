@@ -32,7 +32,7 @@ const GlobalResetRegistration kReset(&ResetUpcalls);
 }  // namespace
 
 bool FileHooks::XrefExtent(const EntRecord& e, point& min, point& max) {
-  pnt_xform(point{0, 0, 0}, min, e.matrix);
+  pnt_xform(point{0, 0, 0}, min, mat4{e.matrix});
   max = min;
   return true;
 }

@@ -471,7 +471,11 @@ void sym_delete(SymRec& r) {
     PutB1(space, r.next, kSymB1Prev, &r.prev, sizeof r.prev);
   SetSymAnchor(space, anchor);
 
-  if (!isnil(r.nameblob)) blk_freenil(space, r.nameblob);
+  if (!isnil(r.nameblob)) {
+    lgl_addr blob = r.nameblob;
+    blk_freenil(space, blob);
+    r.nameblob = blob;
+  }
   blk_free(space, r.addr);
 
   WalkEntities(space, r.entfirst, [&](EntRecord& e) {
