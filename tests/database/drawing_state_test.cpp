@@ -458,8 +458,8 @@ TEST_F(DrawingStateTest, ViewSlotsOnePerViewModeAndAFifth) {
   ASSERT_EQ(slots.size(), 4u);
   for (int32_t mode = 0; mode <= 3; ++mode) {
     const ViewRecord& v = slots[static_cast<size_t>(mode)];
-    EXPECT_EQ(v.mode, mode);
-    EXPECT_EQ(v.addrSpace, AddrSpaceIdOf(&space));
+    EXPECT_EQ(Copy(v.mode), mode);
+    EXPECT_EQ(Copy(v.addrSpace), AddrSpaceIdOf(&space));
   }
   ViewRecord fifth;
   ASSERT_TRUE(view_get(fifth, SvFifthView()));

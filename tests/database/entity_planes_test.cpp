@@ -26,7 +26,9 @@ EntRecord Poly(const std::vector<point>& pts, int32_t kind = kEntPolygon) {
   EntRecord e;
   std::memset(&e, 0, sizeof e);
   e.kind = static_cast<uint8_t>(kind);
-  setident(e.matrix);
+  mat4 ident;
+  setident(ident);
+  e.matrix = ident;
   e.poly.nverts = static_cast<int32_t>(pts.size());
   for (size_t i = 0; i < pts.size(); ++i) e.poly.verts[i] = pts[i];
   return e;
@@ -94,11 +96,15 @@ TEST(EntityPlanes, HorizontalAndPlanEntities) {
 
   EntRecord e = Poly({});
   EXPECT_TRUE(ent_isplan(e));
-  setrotate(e.matrix, 0.7, 2);
+  mat4 turned;
+  setrotate(turned, 0.7, 2);
+  e.matrix = turned;
   EXPECT_TRUE(ent_isplan(e));
-  setrotate(e.matrix, 0.3, 0);
+  setrotate(turned, 0.3, 0);
+  e.matrix = turned;
   EXPECT_FALSE(ent_isplan(e));
-  setrotate(e.matrix, pi, 0);  // upside down: the z direction stays on the axis
+  setrotate(turned, pi, 0);  // upside down: the z direction stays on the axis
+  e.matrix = turned;
   EXPECT_TRUE(ent_isplan(e));
 }
 
@@ -142,7 +148,9 @@ TEST(EntityPlanes, EntityAngles) {
   e.line.p2 = P(-4, 1, 9);
   EXPECT_DOUBLE_EQ(ent_angle(e), pi);
   e.kind = kEntSymbol;
-  setrotate(e.matrix, 0.3, 2);
+  mat4 turned;
+  setrotate(turned, 0.3, 2);
+  e.matrix = turned;
   EXPECT_NEAR(ent_angle(e), 0.3, 1e-12);
   e.kind = kEntDoor;
   EXPECT_NEAR(ent_angle(e), 0.3, 1e-12);
@@ -175,7 +183,9 @@ class PlanesView : public test::DrawingTest {
     EntRecord e;
     std::memset(&e, 0, sizeof e);
     e.kind = kEntPolyline;
-    setident(e.matrix);
+    mat4 ident;
+    setident(ident);
+    e.matrix = ident;
     e.space = AddrSpaceIdOf(&space);
     lgl_addr first, last;
     setnil(first);
@@ -228,7 +238,9 @@ TEST_F(PlanesView, PolylineOnItsPlaneAndFacingTheView) {
   pline_onplane(e, p);
   EXPECT_POINT_NEAR(p, P(4, 6, 4), kEps);
   // Placed 100 up by its matrix: the hit comes back in its own coordinates.
-  settran(e.matrix, 0, 0, 100);
+  mat4 raised;
+  settran(raised, 0, 0, 100);
+  e.matrix = raised;
   p = P(4, 6, 0);
   pline_onplane(e, p);
   EXPECT_POINT_NEAR(p, P(4, 6, 4), kEps);

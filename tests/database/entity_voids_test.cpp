@@ -114,13 +114,13 @@ TEST_F(EntityVoidsTest, AddedVoidTakesTheOwnersPropertiesAndExtrusion) {
   EXPECT_TRUE(eq_lgl_addr(owner.poly.voidfirst, a));
   EXPECT_TRUE(eq_lgl_addr(owner.poly.voidlast, a));
   const EntRecord v = Read(a);
-  EXPECT_EQ(v.kind, kEntVoid);
-  EXPECT_EQ(v.color, 17);
-  EXPECT_EQ(v.ltype, 3);
-  EXPECT_EQ(v.weight, 2);
+  EXPECT_EQ(Copy(v.kind), kEntVoid);
+  EXPECT_EQ(Copy(v.color), 17);
+  EXPECT_EQ(Copy(v.ltype), 3);
+  EXPECT_EQ(Copy(v.weight), 2);
   EXPECT_TRUE(eq_lgl_addr(v.layer, ownerLayer));
-  EXPECT_EQ(v.winltype, 1);
-  EXPECT_EQ(v.factor, 8.0);
+  EXPECT_EQ(Copy(v.winltype), 1);
+  EXPECT_EQ(Copy(v.factor), 8.0);
   EXPECT_TRUE(isnil(v.atrfirst));
   EXPECT_TRUE(isnil(v.poly.voidfirst));
   // top = first vertex + (slab top - slab first vertex).

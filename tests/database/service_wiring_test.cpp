@@ -269,7 +269,9 @@ TEST_F(UpcallsTest, EveryInterfaceIsInstalledOnceAndResetToDoNothing) {
 TEST_F(UpcallsTest, DoNothingAnswersAreThoseOfAnEmptyProgram) {
   EntRecord e;
   ent_init(e, kEntXRef);
-  settran(e.matrix, 3, 4, 5);
+  mat4 placed;
+  settran(placed, 3, 4, 5);
+  e.matrix = placed;
   point lo{}, hi{};
   EXPECT_TRUE(Files().XrefExtent(e, lo, hi));
   EXPECT_EQ(lo.x, 3.0);

@@ -180,8 +180,11 @@ TEST_F(ViewsTest, SimpleViewStoresItsTenBlocksByteForByteAndReadsBack) {
   v.clipMax = {4, 5, 6};
   v.targetPnt = {7, 8, 9};
   v.eyePnt = {10, 11, 12};
-  settran(v.viewMat, 100, 200, 300);
-  setscale(v.clipMat, 2, 3, 4);
+  mat4 m;
+  settran(m, 100, 200, 300);
+  v.viewMat = m;
+  setscale(m, 2, 3, 4);
+  v.clipMat = m;
   lgl_addr first = NilAddr(), last = NilAddr();
   ASSERT_TRUE(view_addin(&space, v, first, false, last));
   EXPECT_TRUE(Same(first, v.addr));
@@ -618,7 +621,9 @@ TEST_F(ViewsTest, SetcurrAppliesTheViewWithItsPlotScaleTangentsAndAngles) {
   ASSERT_EQ(InitDrawingState(false), 0);
   ViewRecord v = AddView("Tilted");
   v.mode = 1;
-  setrotate(v.viewMat, kPi / 2.0, 2);
+  mat4 turned;
+  setrotate(turned, kPi / 2.0, 2);
+  v.viewMat = turned;
   v.scaleIndex = 0;
   v.scaleFactor = 0.75;
   v.winX = 64.0;
