@@ -2,6 +2,8 @@
 # One entry for a fresh Debian 12 machine:
 #   tools/krvn.sh run    install what is missing, build, start krvnwin
 #   tools/krvn.sh test   install what is missing, build, run every test
+#   tools/krvn.sh sanitize   the same with AddressSanitizer and
+#                        UndefinedBehaviorSanitizer, in build-asan/
 set -euo pipefail
 
 MODE="${1:-}"
@@ -34,7 +36,7 @@ install_packages() {
 }
 
 build() {
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$BUILD" -j "$(nproc)"
 }
 
@@ -51,8 +53,20 @@ case "$MODE" in
     cd "$BUILD"
     xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
     ;;
+  sanitize)
+    install_packages
+    BUILD="${KRVN_SANITIZE_BUILD_DIR:-$ROOT/build-asan}"
+    # The build runs the test programs too (to list their tests), so the
+    # options hold for it as well. Only outside libraries' leaks are
+    # suppressed; undefined behaviour already stops the program.
+    export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp"
+    export UBSAN_OPTIONS="print_stacktrace=1"
+    build -DKRVN_SANITIZE=ON
+    cd "$BUILD"
+    xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
+    ;;
   *)
-    echo "usage: tools/krvn.sh run|test" >&2
+    echo "usage: tools/krvn.sh run|test|sanitize" >&2
     exit 2
     ;;
 esac
