@@ -38,7 +38,7 @@ class ChainRepairTest : public test::DrawingTest {
   }
   void ExpectEntityChain(lgl_addr layer, const std::vector<lgl_addr>& expected) {
     const LyrRecord r = ReadLayer(layer);
-    ASSERT_EQ(r.entcount, static_cast<int32_t>(expected.size()));
+    ASSERT_EQ(Copy(r.entcount), static_cast<int32_t>(expected.size()));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(eq_lgl_addr(r.entfirst, expected.front()));
     EXPECT_TRUE(eq_lgl_addr(r.entlast, expected.back()));
@@ -67,7 +67,7 @@ TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
   // Forward: every prev lost and lastLayer wrong.
   for (LyrRecord& l : layers) {
     LyrRecord r = ReadLayer(l.addr);
-    setnil(r.prev);
+    r.prev = NilAddr();
     lyr_put(r);
   }
   space.lastLayer = layers[0].addr;
@@ -77,7 +77,7 @@ TEST_F(ChainRepairTest, LayerChainRebuiltFromEitherDirection) {
   // Backward: every next lost and firstLayer wrong.
   for (LyrRecord& l : layers) {
     LyrRecord r = ReadLayer(l.addr);
-    setnil(r.next);
+    r.next = NilAddr();
     lyr_put(r);
   }
   space.firstLayer = lgl_addr{layers[2].addr};
@@ -117,7 +117,7 @@ TEST_F(ChainRepairTest, EntityChainsRepairedBothWays) {
 
     ent_repairchains(true, forward);
     ExpectEntityChain(layers[1].addr, a);
-    EXPECT_EQ(ReadLayer(layers[0].addr).entcount, 0);
+    EXPECT_EQ(Copy(ReadLayer(layers[0].addr).entcount), 0);
   }
 }
 
@@ -133,7 +133,7 @@ TEST_F(ChainRepairTest, EntityChainWithCycleIsRepaired) {
   const std::vector<lgl_addr> b = AddLines(layers[2].addr, 3);
   PokeLink(b[2], 8, b[0]);
   LyrRecord r = ReadLayer(layers[2].addr);
-  setnil(r.entlast);
+  r.entlast = NilAddr();
   lyr_put(r);
   ent_repairchains(true, true);
   ExpectEntityChain(layers[2].addr, b);

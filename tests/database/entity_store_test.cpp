@@ -193,7 +193,7 @@ TEST_F(EntityStoreTest, UpdateMovesFirstMiddleLastToOtherLayer) {
   std::vector<lgl_addr> b = AddLines(l2.addr, 1);
   for (size_t which : {size_t{2}, size_t{0}, size_t{0}}) {
     EntRecord e = ReadEntity(a[which]);
-    e.layer = l2.addr;
+    e.layer = lgl_addr{l2.addr};
     e.line.p2.x = 42.0;
     ASSERT_TRUE(ent_update(e));
     b.push_back(a[which]);
@@ -239,7 +239,7 @@ TEST_F(EntityStoreTest, FailedUpdateIsReportedAndChangesNothing) {
     lyr_lock(l2.addr, c.lockTarget);
     const Snapshot before = snap();
     EntRecord e = ReadEntity(a[1]);
-    e.layer = l2.addr;
+    e.layer = lgl_addr{l2.addr};
     if (c.invalid) e.line.p1.x = std::numeric_limits<double>::quiet_NaN();
     EXPECT_FALSE(ent_update(e));
     const Snapshot after = snap();

@@ -31,7 +31,7 @@ using test::P;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTol = 1e-9;
 
-void ExpectEmpty(const point& min, const point& max) {
+void ExpectEmpty(point min, point max) {
   EXPECT_POINT_NEAR(min, P(bigreal, bigreal, bigreal), 0.0);
   EXPECT_POINT_NEAR(max, P(-bigreal, -bigreal, -bigreal), 0.0);
 }

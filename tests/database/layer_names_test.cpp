@@ -377,10 +377,10 @@ TEST_F(LyrDataTest, WriteBackStoresWhatChanged) {
   ASSERT_TRUE(d.WriteBack(true));
 
   const LyrRecord back = ReadLayer(r.addr);
-  EXPECT_EQ(back.on, 0);
-  EXPECT_EQ(back.color, 9);
-  EXPECT_EQ(back.lock, 1);
-  EXPECT_EQ(back.material, 2);
+  EXPECT_EQ(Copy(back.on), 0);
+  EXPECT_EQ(Copy(back.color), 9);
+  EXPECT_EQ(Copy(back.lock), 1);
+  EXPECT_EQ(Copy(back.material), 2);
   AtrRecord a;
   ASSERT_TRUE(atr_findin(&space, back.atrfirst, kLyrAtrZ, a));
   EXPECT_EQ(Copy(a.value.pntVal.x), 50);

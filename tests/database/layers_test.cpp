@@ -128,8 +128,8 @@ TEST_F(LayersTest, ReadClampsColourAndSetting) {
     std::memcpy(Block(r.addr) + 44, &c.color, 4);
     std::memcpy(Block(BlockAddr(r.addr, 3)) + 20, &c.sint, 4);
     const LyrRecord back = ReadLayer(r.addr);
-    EXPECT_EQ(back.color, c.wantColor);
-    EXPECT_EQ(back.sint, c.wantSint);
+    EXPECT_EQ(Copy(back.color), c.wantColor);
+    EXPECT_EQ(Copy(back.sint), c.wantSint);
   }
 }
 
@@ -234,7 +234,7 @@ TEST_F(LayersTest, LockAndWritable) {
   EXPECT_TRUE(lyr_islocked(r.addr));  // true means unlocked
   EXPECT_TRUE(lyr_setlock(&space, r.addr, 0));
   EXPECT_FALSE(lyr_setlock(&space, r.addr, 0));
-  EXPECT_EQ(ReadLayer(r.addr).lock, 1);
+  EXPECT_EQ(Copy(ReadLayer(r.addr).lock), 1);
   EXPECT_FALSE(lyr_islocked(r.addr));
   EXPECT_FALSE(lyr_writable(r.addr, &space));
   StateRec.lyrSkipLockTest = 1;
@@ -243,7 +243,7 @@ TEST_F(LayersTest, LockAndWritable) {
   EXPECT_TRUE(lyr_clearlock(&space, r.addr, 1));
   EXPECT_TRUE(lyr_writable(r.addr, &space));
   lyr_lock(r.addr, true);
-  EXPECT_EQ(ReadLayer(r.addr).lock, 1);
+  EXPECT_EQ(Copy(ReadLayer(r.addr).lock), 1);
   lgl_addr nil;
   setnil(nil);
   EXPECT_FALSE(lyr_islocked(nil));

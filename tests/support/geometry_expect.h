@@ -20,9 +20,10 @@ inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline point P(double x, double y, double z = 0.0) { return point{x, y, z}; }
 
 // As EXPECT_NEAR on each coordinate: NaN never matches, nor do equal
-// infinities.
+// infinities. Points and matrices come by value: many are fields of packed
+// records, which a reference must not bind.
 inline ::testing::AssertionResult PointsNear(const char* gotExpr, const char* wantExpr, const char* epsExpr,
-                                             const point& got, const point& want, double eps) {
+                                             point got, point want, double eps) {
   const double g[3] = {got.x, got.y, got.z};
   const double w[3] = {want.x, want.y, want.z};
   std::ostringstream out;
@@ -36,7 +37,7 @@ inline ::testing::AssertionResult PointsNear(const char* gotExpr, const char* wa
 }
 
 inline ::testing::AssertionResult MatricesNear(const char* gotExpr, const char* wantExpr, const char* epsExpr,
-                                               const mat4& got, const mat4& want, double eps) {
+                                               mat4 got, mat4 want, double eps) {
   std::ostringstream out;
   out.precision(17);
   for (int r = 0; r < 4; ++r)
