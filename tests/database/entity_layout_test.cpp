@@ -44,16 +44,6 @@ Field XY(int block, int at, double x, double y) { return Raw(block, at, std::arr
 Field XYZ(int block, int at, point p) { return Raw(block, at, std::array<double, 3>{p.x, p.y, p.z}); }
 Field S(int block, int at, const std::string& s) { return Field{block, at, std::vector<uint8_t>(s.begin(), s.end())}; }
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02x ", p[i]);
-    s += buf;
-  }
-  return s;
-}
-
 struct KindCase {
   const char* name;
   int32_t kind;
@@ -557,7 +547,7 @@ class EntityLayoutTest : public test::DrawingTest {
     }
     for (size_t k = 0; k < blocks.size(); ++k) {
       const uint8_t* got = addrSpcPtr(&space, blocks[k], false);
-      EXPECT_EQ(Hex(got + 8, kBlockSize - 8), Hex(want[k].data() + 8, kBlockSize - 8)) << "block K" << k + 1;
+      EXPECT_EQ(SpacedHex(got + 8, kBlockSize - 8), SpacedHex(want[k].data() + 8, kBlockSize - 8)) << "block K" << k + 1;
     }
   }
 

@@ -31,15 +31,6 @@ class LayersTest : public test::DrawingTest {
     for (int i = 0; i < n; ++i) std::memcpy(&a, Block(a), sizeof a);
     return a;
   }
-  static std::string Hex(const uint8_t* p, size_t n) {
-    std::string s;
-    char buf[3];
-    for (size_t i = 0; i < n; ++i) {
-      std::snprintf(buf, sizeof buf, "%02x", p[i]);
-      s += buf;
-    }
-    return s;
-  }
   int CountAtrs(const LyrRecord& r, const char* name) {
     int n = 0;
     AtrRecord a;

@@ -19,17 +19,6 @@
 namespace krvn {
 namespace {
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char buf[4];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02x ", p[i]);
-    s += buf;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
-
 class StoredEntityTest : public test::DrawingTest {
  protected:
   void SetUp() override {
@@ -143,12 +132,12 @@ TEST_F(StoredEntityImageTest, OneLayerAndOneLineGiveTheKnownBytes) {
   EXPECT_EQ(used, 11);
 
   const uint8_t* b = page1 + 640;
-  EXPECT_EQ(Hex(b, 8), "01 00 00 00 40 02 00 00");
-  EXPECT_EQ(Hex(b + 8, 16), "ff ff ff ff 00 00 00 00 ff ff ff ff 00 00 00 00");
+  EXPECT_EQ(SpacedHex(b, 8), "01 00 00 00 40 02 00 00");
+  EXPECT_EQ(SpacedHex(b + 8, 16), "ff ff ff ff 00 00 00 00 ff ff ff ff 00 00 00 00");
   int32_t colour;
   std::memcpy(&colour, b + 24, 4);
   EXPECT_EQ(colour, 1);
-  EXPECT_EQ(Hex(b + 32, 4), "01 01 01 05");  // kind, line type, weight, pen
+  EXPECT_EQ(SpacedHex(b + 32, 4), "01 01 01 05");  // kind, line type, weight, pen
   double spacing;
   std::memcpy(&spacing, b + 48, 8);
   EXPECT_EQ(spacing, 384.0);

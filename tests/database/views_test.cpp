@@ -25,16 +25,6 @@ using platform::Panel;
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char buf[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(buf, sizeof buf, "%02x", p[i]);
-    s += buf;
-  }
-  return s;
-}
-
 // Little-endian bytes of doubles, as the blocks store them.
 std::string HexDoubles(std::initializer_list<double> values) {
   std::string s;

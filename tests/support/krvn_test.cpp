@@ -14,6 +14,26 @@
 
 namespace fs = std::filesystem;
 
+namespace krvn {
+
+namespace {
+std::string HexJoined(const uint8_t* p, size_t n, const char* separator) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) s += separator;
+    s += kDigits[p[i] >> 4];
+    s += kDigits[p[i] & 15];
+  }
+  return s;
+}
+}  // namespace
+
+std::string Hex(const uint8_t* p, size_t n) { return HexJoined(p, n, ""); }
+std::string SpacedHex(const uint8_t* p, size_t n) { return HexJoined(p, n, " "); }
+
+}  // namespace krvn
+
 namespace krvn::test {
 
 std::vector<int> RecordingMessageSink::numbers(platform::Panel panel) const {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -81,5 +83,10 @@ template <typename T>
 T Copy(T v) {
   return v;
 }
+
+// Stored bytes as hex digits, two per byte, for golden-byte comparisons:
+// run together, or with a blank between bytes.
+std::string Hex(const uint8_t* p, size_t n);
+std::string SpacedHex(const uint8_t* p, size_t n);
 
 }  // namespace krvn
