@@ -417,6 +417,8 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.residentRoomBits.clear();
   s.roomHint = s.residentRoomHint = 0;
   s.isSetUp = false;
+  s.hatchFirst = s.hatchLast = s.materialFirst = s.materialLast = lgl_addr{0, 0};
+  s.symbolEditor = false;
 }
 
 bool LoadStream(TKVMemoryStream& stream, const std::string& fileName) {

@@ -134,6 +134,15 @@ struct TKVAddrSpace {
   int32_t residentRoomHint = 0;
 
   bool isSetUp = false;
+
+  // Anchors the drawing-file header reads and writes: the space's stored
+  // hatch definitions and material table (first, last), and whether the
+  // space is a symbol being edited as a drawing.
+  lgl_addr hatchFirst{0, 0};
+  lgl_addr hatchLast{0, 0};
+  lgl_addr materialFirst{0, 0};
+  lgl_addr materialLast{0, 0};
+  bool symbolEditor = false;
 };
 
 // ---- program-wide ------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/drawing_state.h"
 #include "core/lgl_addr.h"
 #include "core/point.h"
 #include "database/address_space.h"
@@ -189,6 +190,43 @@ class FileHooks {
   // Visits every external-reference instance of the active drawing that
   // refers to the drawing itself.
   virtual void ForEachSelfXRef(const SelfXRefVisitor& /*visit*/) {}
+
+  // ---- what the drawing-file header and the open and save paths call in the
+  // subsystems above. The defaults keep every stored chain exactly as read, so
+  // a drawing passes through an open and a save unchanged.
+
+  // The user line types into the space's stored chains before a save, and
+  // back from them (mode, the three line-type settings of the header) after a
+  // read.
+  virtual void StoreLineTypes(TKVAddrSpace& /*space*/) {}
+  virtual void LoadStoredLineTypes(TKVAddrSpace& /*space*/, int32_t /*mode*/, int32_t /*set1*/,
+                                   int32_t /*set2*/, int32_t /*set3*/) {}
+  // The wall, door and window styles into the chain that the architectural
+  // settings record names, and back.
+  virtual void StoreStyleLists(TKVAddrSpace& /*space*/, ObjEntDefaultsRecord& /*rec*/) {}
+  virtual void LoadStyleLists(TKVAddrSpace& /*space*/, const ObjEntDefaultsRecord& /*rec*/) {}
+  // Drawings before the stored style flags were inverted: invert the four
+  // flags of every wall style once.
+  virtual void InvertWallStyleFlags(TKVAddrSpace& /*space*/) {}
+  // Hatch definitions of the first paged format, and per-layer materials of
+  // drawings before the material table, converted to the current form.
+  virtual void ConvertHatchDefs(TKVAddrSpace& /*space*/) {}
+  virtual void ConvertOldMaterials(TKVAddrSpace& /*space*/) {}
+  // The fill image and fill settings kept in "KV_IMG" and "KV_FILL".
+  virtual void WriteFillHeaderAttributes() {}
+  virtual void ReadFillHeaderAttributes() {}
+  // Regenerates the object entities inside every symbol.
+  virtual void AllSymsObjEntsRegen() {}
+  // The drawing audit's choice and the symbol-definition question of a read.
+  virtual void AuditQuestion() {}
+  // Sets the settings that drawings older than version lack.
+  virtual void UpgradeSettings(ObjEntDefaultsRecord& /*rec*/, SavevarRecord& /*savevar*/, int32_t /*version*/) {}
+  // The post-open fix-ups of a loaded drawing; false refuses the drawing
+  // (a password not given).
+  virtual bool PostOpenFixups(int32_t /*convertedFrom*/, bool /*full*/, bool /*isDrawing*/) { return true; }
+  // Whether a drawing window shows a drawing of that name (ignoring case),
+  // brought to the front when asked.
+  virtual bool FindOpenDrawing(const std::string& /*name*/, bool /*bringToFront*/) { return false; }
 };
 FileHooks& Files();
 FileHooks* SetFileHooks(FileHooks* hooks);

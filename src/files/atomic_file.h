@@ -1,0 +1,47 @@
+// Files replaced whole: every drawing file, autosave, session copy, archive
+// and unpacked working file is written into a private temporary file in the
+// target's folder, flushed to the disk and only then renamed over the
+// target. A failed or interrupted write (a full disk, the process ending)
+// therefore leaves the previous file exactly as it was, and no half-written
+// file ever carries the target's name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  // Removes the temporary file unless Commit succeeded.
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  // Creates the temporary file beside the target (a program path); 0 or a
+  // Windows error code.
+  int Open(const std::string& target);
+  int fd() const { return fd_; }
+  // All n bytes, or the Windows code of the failure.
+  int Write(const void* data, int64_t n);
+  // Appends bytes of an open file from its current position: n bytes, or all
+  // to its end with n < 0. The copy stays in the kernel where it can.
+  int CopyFrom(int sourceFd, int64_t n);
+  // fsync, rename over the target, fsync of the folder; 0 or a Windows code.
+  int Commit();
+  // Drops the temporary file.
+  void Abandon();
+  const std::string& TempNative() const { return tempNative_; }
+
+ private:
+  int fd_ = -1;
+  std::string targetNative_;
+  std::string tempNative_;
+  int32_t mode_ = -1;
+};
+
+// Copies source over target through a temporary file; 0 or a Windows code.
+int CopyFileAtomic(const std::string& source, const std::string& target);
+
+}  // namespace krvn

@@ -1,0 +1,131 @@
+#include "files/drawing_names.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "core/folders.h"
+#include "core/messages.h"
+#include "database/upcalls.h"
+#include "files/atomic_file.h"
+#include "files/lock_file.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The drawing's name, put into INSTALL_DIR when it has no folder.
+std::string BesideDrawing(const std::string& drawingName, const std::string& ext) {
+  std::string name = ChangeFileExt(drawingName, ext);
+  if (FolderOf(name).empty()) name = GetPathFolder(INSTALL_DIR, false) + name;
+  return name;
+}
+
+}  // namespace
+
+std::string ProductVersionText() { return "21.03.08.00"; }
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of("\\:");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& name) { return name.substr(FolderOf(name).size()); }
+
+std::string FileTitleOf(const std::string& name) {
+  const std::string file = FileNameOf(name);
+  const size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+
+std::string ChangeFileExt(const std::string& name, const std::string& ext) {
+  const size_t folder = FolderOf(name).size();
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos || dot < folder ? name : name.substr(0, dot);
+  return stem + ext;
+}
+
+std::string DwgExtension(bool withPoint, bool upper) {
+  std::string ext = msg_get(kMsgDrawingExtension);
+  if (withPoint) ext = "." + ext;
+  return upper ? Upper(ext) : ext;
+}
+
+std::string WorkFileName(const std::string& drawingName) {
+  const std::string folder = GetPathFolder(PATH_SWAP, true);
+  const std::string base = FileTitleOf(drawingName);
+  const std::string ext = msg_get(kMsgWorkFileExt);
+  std::string name = folder + base + ext;
+  // A working file that another window holds, or that cannot be written,
+  // belongs to someone else: take the next free number.
+  for (int n = 0; platform::FileExists(name) && (!FileWritable(name, false) || FileLockedElsewhere(name)); ++n)
+    name = folder + base + std::to_string(n) + ext;
+  return name;
+}
+
+std::string LockFileName(const std::string& drawingName) { return BesideDrawing(drawingName, ".u$r"); }
+std::string AutosaveFileName(const std::string& drawingName) {
+  return BesideDrawing(drawingName, msg_get(kMsgAutosaveExt));
+}
+std::string PrevAutosaveFileName(const std::string& drawingName) {
+  return BesideDrawing(drawingName, msg_get(kMsgPrevAutosaveExt));
+}
+std::string BackupFileName(const std::string& drawingName) {
+  return ChangeFileExt(drawingName, msg_get(kMsgBackupExt));
+}
+
+std::string NumberedFreeName(const std::string& prefix, const std::string& suffix) {
+  for (int n = 1;; ++n) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%.2d", n);
+    const std::string name = prefix + num + suffix;
+    if (!platform::FileExists(name) && !Files().FindOpenDrawing(name, false)) return name;
+  }
+}
+
+int32_t CopyErrorMessage(int code) {
+  switch (code) {
+    case platform::kErrAccessDenied:
+    case 12:  // invalid access
+      return 45;
+    case platform::kErrWriteProtect:
+    case platform::kErrWriteFault:
+      return 561;
+    case 23: return 555;   // CRC
+    case platform::kErrSeek: return 557;
+    case 27: return 559;   // sector not found
+    case 53: return 1712;  // bad network path
+    case 54: return 1711;  // network busy
+    case 64: return 1721;  // network name deleted
+    case 65: return 1728;  // network access denied
+    case 67: return 1724;  // bad network name
+    case platform::kErrDiskFull:
+    case platform::kErrHandleDiskFull:
+      return 48;
+    default: return 563;
+  }
+}
+
+bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo) {
+  const int code = CopyFileAtomic(source, target);
+  if (code == 0) return true;
+  std::string text;
+  if (msgNo != 0) {
+    text = msg_get(msgNo) + std::to_string(code);
+  } else if (code == platform::kErrPathNotFound) {
+    text = msg_get(kMsgCopyPathNotFound1) + FolderOf(target) + msg_get(kMsgCopyPathNotFound2);
+  } else {
+    text = msg_get(CopyErrorMessage(code)) + std::to_string(code);
+  }
+  platform::ShowMessageDialog(text, 1, 1);
+  return false;
+}
+
+}  // namespace krvn

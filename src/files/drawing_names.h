@@ -1,0 +1,55 @@
+// Names of the files that belong to an open drawing: the working file that
+// holds its address space, the in-use file, the autosave files, the backup
+// and the numbered copies, all built from the drawing's full name. Names are
+// program paths (backslashes, Windows-1252).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+// The product version of the program ("21.03.08.00"), as in-use files and
+// version-history attributes name it.
+std::string ProductVersionText();
+
+// The parts of a program path.
+std::string FolderOf(const std::string& name);      // with trailing backslash; "" without one
+std::string FileNameOf(const std::string& name);    // without folder
+std::string FileTitleOf(const std::string& name);   // without folder and extension
+std::string ChangeFileExt(const std::string& name, const std::string& ext);  // ext with its point
+// The drawing extension (message 4068) with its point, optionally upper case.
+std::string DwgExtension(bool withPoint, bool upper);
+
+// The working file: PATH_SWAP + base name + message 1019. While that file
+// exists and cannot be written or is held by another drawing, the base name
+// takes the numbers 0, 1, 2 ... appended.
+std::string WorkFileName(const std::string& drawingName);
+// Beside the drawing; in INSTALL_DIR when the name has no folder.
+std::string LockFileName(const std::string& drawingName);          // ".u$r"
+std::string AutosaveFileName(const std::string& drawingName);      // message 29
+std::string PrevAutosaveFileName(const std::string& drawingName);  // message 4117
+std::string BackupFileName(const std::string& drawingName);        // message 636
+
+// prefix + "01" ... + suffix: the first that is neither a file nor the name
+// of an open drawing.
+std::string NumberedFreeName(const std::string& prefix, const std::string& suffix);
+
+// Copies a file over its target through a temporary file beside it (the old
+// target survives a failed copy). On failure reports it: with msgNo not 0
+// that message followed by the code, otherwise the message of the code.
+bool CopyFileReport(const std::string& source, const std::string& target, int32_t msgNo);
+// The message CopyFileReport shows for a Windows error code (0: the folder
+// message pair 5886/5887 without code).
+int32_t CopyErrorMessage(int code);
+
+// Message numbers.
+inline constexpr int32_t kMsgAutosaveExt = 29;
+inline constexpr int32_t kMsgBackupExt = 636;
+inline constexpr int32_t kMsgWorkFileExt = 1019;
+inline constexpr int32_t kMsgPrevAutosaveExt = 4117;
+inline constexpr int32_t kMsgDrawingExtension = 4068;
+inline constexpr int32_t kMsgCopyPathNotFound1 = 5886;
+inline constexpr int32_t kMsgCopyPathNotFound2 = 5887;
+
+}  // namespace krvn

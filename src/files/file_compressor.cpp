@@ -1,0 +1,209 @@
+#include "files/file_compressor.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "files/atomic_file.h"
+#include "files/drawing_names.h"
+#include "files/zlib_streams.h"
+#include "platform/dialogs.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+std::unique_ptr<TKVFileCompressor> Compressor;
+const GlobalResetRegistration kReset([] { Compressor.reset(); });
+
+void Log(const TKVFileCompressor& c, const std::string& line) {
+  if (c.debugLines) wrtsesslog(line);
+}
+
+// Compresses into target; 0 or the message of the failure.
+int32_t CompressInto(const std::string& source, const std::string& target, int32_t saveFormat) {
+  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), O_RDONLY | O_CLOEXEC);
+  if (!in.valid()) return kMsgCompressOpenSource;
+  struct stat st;
+  if (::fstat(in.get(), &st) != 0) return kMsgCompressOpenSource;
+  const int64_t size = st.st_size;
+  // The header holds a signed 32-bit size: a larger file cannot be stored
+  // compressed and is copied plainly instead.
+  if (size > INT32_MAX) return kMsgCompressData;
+  AtomicFileWriter out;
+  if (out.Open(target) != 0) return kMsgCompressCreate;
+  const std::string header = CompressedHeader(size, saveFormat);
+  if (out.Write(header.data(), static_cast<int64_t>(header.size())) != 0) return kMsgCompressHeader;
+  switch (DeflateInto(in.get(), size, out)) {
+    case ZStatus::Ok: break;
+    case ZStatus::StreamError: return kMsgCompressStream;
+    default: return kMsgCompressData;
+  }
+  if (out.Commit() != 0) return kMsgCompressCreate;
+  return 0;
+}
+
+}  // namespace
+
+std::string CompressedVersionText(int32_t saveFormat) {
+  static const char* const kTexts[] = {"15.00", "11.00", "12.00", "13.00", "14.00"};
+  const char* v = saveFormat >= 1 && saveFormat <= 4 ? kTexts[saveFormat] : kTexts[0];
+  return std::string("Korvane compressed file version ") + v;
+}
+
+std::string CompressedHeader(int64_t size, int32_t saveFormat) {
+  std::string h(kCompressedHeaderSize, ' ');
+  char num[32];
+  const int n = std::snprintf(num, sizeof num, "(%" PRId64 ")", size);
+  std::memcpy(h.data(), num, static_cast<size_t>(n));
+  h[static_cast<size_t>(n)] = '\0';
+  const std::string v = CompressedVersionText(saveFormat);
+  std::memcpy(h.data() + kCompressedVersionText, v.data(), v.size());
+  return h;
+}
+
+DriveKind DriveKindOf(const std::string& folder) {
+  struct statfs fs;
+  if (::statfs(platform::ToNativePath(folder).c_str(), &fs) != 0) return DriveKind::NoRootDir;
+  switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0x6969:       // NFS
+    case 0x517B:       // SMB
+    case 0xFF534D42:   // CIFS
+    case 0xFE534D42:   // SMB2
+    case 0x5346414F:   // AFS
+    case 0x01021997:   // 9P
+    case 0x73757245:   // Coda
+    case 0x65735546:   // FUSE (sshfs and the like)
+      return DriveKind::Remote;
+    case 0x9660:       // ISO 9660
+    case 0x15013346:   // UDF
+      return DriveKind::CdRom;
+    case 0x858458F6:   // ramfs
+      return DriveKind::RamDisk;
+    default:
+      return DriveKind::Fixed;
+  }
+}
+
+TKVFileCompressor::TKVFileCompressor()
+    : compressLocally(Read_Ini_Bool("General", "Compress files locally", false)),
+      compress(Read_Ini_Bool("General", "Compressed Drawing Files", true)),
+      debugLines(Read_Ini_Bool("Debug", "Log Opening XRefs", false)) {}
+
+TKVFileCompressor& GetFileCompressor() {
+  if (!Compressor) Compressor = std::make_unique<TKVFileCompressor>();
+  return *Compressor;
+}
+
+void FreeFileCompressor() { Compressor.reset(); }
+
+bool TKVFileCompressor::Compress(const std::string& source, const std::string& target, int32_t saveFormat) {
+  if (!compress) {
+    const bool ok = CopyFileReport(source, target, 0);
+    Log(*this, "{KVFilezip} Uncompressed File Copy of " + target + ": " + (ok ? "TRUE" : "FALSE"));
+    return ok;
+  }
+  std::string path = target;
+  bool local = false;
+  if (compressLocally) {
+    switch (DriveKindOf(FolderOf(target).empty() ? std::string(".") : FolderOf(target))) {
+      case DriveKind::Unknown:
+      case DriveKind::NoRootDir:
+      case DriveKind::RamDisk:
+        return false;
+      case DriveKind::Remote:
+      case DriveKind::CdRom:
+        local = true;
+        path = UniqueFileInFolder(PATH_RECOVERY, FileNameOf(target), true);
+        break;
+      default:
+        break;
+    }
+  }
+  bool ok = true;
+  if (const int32_t msg = CompressInto(source, path, saveFormat); msg != 0) {
+    platform::ShowMessageDialog(msg_get(msg), 1, 1);
+    ok = CopyFileAtomic(source, path) == 0;
+    if (!ok) platform::ShowMessageDialog(msg_get(kMsgCompressPlainCopy), 1, 1);
+  }
+  if (local && ok) {
+    ok = CopyFileReport(path, target, 0);
+    if (ok) platform::DeleteFile(path);
+  }
+  return ok;
+}
+
+bool TKVFileCompressor::Extract(const std::string& source, const std::string& target, int32_t& code) {
+  code = kExtractOk;
+  const platform::FileDescriptor in = platform::OpenFile(platform::ToNativePath(source), O_RDONLY | O_CLOEXEC);
+  if (!in.valid()) {
+    code = kExtractOpenError;
+    Log(*this, "{KVFileunzip} kvrc_FromFileOpenError= " + std::to_string(code));
+    return false;
+  }
+  Log(*this, "{KVFileunzip} TFileStream.Create");
+  char header[kCompressedHeaderSize];
+  const platform::IoResult r = platform::ReadFullAt(in.get(), header, sizeof header, 0);
+  const size_t got = r.error == 0 ? static_cast<size_t>(r.bytes) : 0;
+  const std::string_view h(header, got);
+  const size_t close = h.find(')');
+  int64_t size = 0;
+  if (close == std::string_view::npos) {
+    code = kExtractNoBracket;
+  } else {
+    const std::string_view digits = close >= 1 ? h.substr(1, close - 1) : std::string_view();
+    size_t i = 0;
+    bool negative = false;
+    if (i < digits.size() && (digits[i] == '-' || digits[i] == '+')) negative = digits[i++] == '-';
+    if (i == digits.size()) code = kExtractNotNumber;
+    for (; i < digits.size() && code == kExtractOk; ++i) {
+      if (digits[i] < '0' || digits[i] > '9') code = kExtractNotNumber;
+      else size = std::min<int64_t>(size * 10 + (digits[i] - '0'), int64_t{INT32_MAX} + 1);
+    }
+    if (negative) size = -size;
+    // A working file is a whole number of pages that the header's 32-bit
+    // size can name.
+    if (code == kExtractOk && (size <= 0 || size > INT32_MAX || size % 8192 != 0)) {
+      Log(*this, "{KVFileunzip} sz= " + std::to_string(size));
+      code = kExtractBadSize;
+    }
+    if (code == kExtractOk && got < sizeof header) code = kExtractHeaderRead;
+  }
+  if (code != kExtractOk) return false;
+
+  AtomicFileWriter out;
+  if (out.Open(target) != 0) {
+    code = kExtractCreate;
+    Log(*this, "{KVFileunzip} kvrc_ToFileCreateError");
+    return false;
+  }
+  code = kExtractStream;
+  int64_t pos = kCompressedHeaderSize;
+  if (InflateFrom(in.get(), pos, size, &out) == ZStatus::Ok && out.Commit() == 0) {
+    Log(*this, "{KVFileunzip} Extract Size= " + std::to_string(size));
+    code = kExtractOk;
+    Log(*this, "{KVFileunzip} Unzip Successful to: " + target);
+    return true;
+  }
+  Log(*this, "{KVFileunzip} Unable to create the output file: " + target);
+  return false;
+}
+
+}  // namespace krvn

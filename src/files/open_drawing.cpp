@@ -1,0 +1,106 @@
+#include "files/open_drawing.h"
+
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/db_errors.h"
+#include "database/drawing_init.h"
+#include "database/upcalls.h"
+#include "database/viewer_defaults.h"
+#include "files/atomic_file.h"
+#include "files/drawing_header.h"
+#include "files/drawing_names.h"
+#include "files/drawing_palette.h"
+#include "files/file_compressor.h"
+#include "files/lock_file.h"
+#include "files/new_drawing.h"
+#include "files/version_probe.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+// Moves a left-over working file into the recovery folder.
+bool RescueWorkFile(const std::string& workFile) {
+  if (!platform::FileExists(workFile)) return true;
+  ForceFolder(GetPathFolder(PATH_RECOVERY, true));
+  const std::string rescue = UniqueFileInFolder(PATH_RECOVERY, FileNameOf(workFile), true);
+  if (platform::RenameFile(workFile, rescue) == 0) return true;
+  return CopyFileAtomic(workFile, rescue) == 0 && platform::DeleteFile(workFile) == 0;
+}
+
+}  // namespace
+
+bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
+  bool ok = FileWritable(workFile, false) && !FileLockedElsewhere(workFile) && RescueWorkFile(workFile) &&
+            CopyFileAtomic(file, workFile) == 0;
+  // The copy goes through a temporary file, so a failure leaves no partial
+  // working file to delete.
+  if (!ok) wrterri(kMsgWorkFileCopy, true);
+  return ok;
+}
+
+bool LoadDrawing(const std::string& file, const std::string& workFile, bool full, bool isDrawing) {
+  int32_t version = 0;
+  bool ok = false;
+  if (ProbeDrawingVersion(file, version, kDrawingSignatureOffset)) {
+    ok = CopyToWorkFile(file, workFile);
+  } else {
+    int32_t code = 0;
+    // Unpacking goes through a temporary file: a left-over working file is
+    // rescued before it is replaced.
+    if (!RescueWorkFile(workFile)) {
+      wrterri(kMsgWorkFileCopy, true);
+    } else if (GetFileCompressor().Extract(file, workFile, code)) {
+      ok = ProbeDrawingVersion(workFile, version, kDrawingSignatureOffset);
+      if (!ok) platform::DeleteFile(workFile);
+    } else {
+      platform::ShowMessageDialog(msg_get(kMsgUnpackFailed) + std::to_string(code), 1, 1);
+    }
+  }
+  if (!NewDrawingSpace() || !ok) return false;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  int32_t convertedFrom = 0;
+  if (version <= 1099) {
+    if (!ConvertOldDrawing(file, FolderOf(file), true, Read_Ini_Bool("XRefs", "Auto Convert", false), false))
+      return false;
+    convertedFrom = version;
+  }
+  const int32_t rc = addrSpcOpen(workFile, space, nullptr);
+  SetActiveAddrSpace(space);  // set up anew under another handle
+  if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), 1, 1);
+  if (rc != 0) return false;
+  if (space->fileHandle > 0) LockDescriptor(space->fileHandle);
+  bool read = false;
+  try {
+    read = GetVarsGlobal(version);
+  } catch (const EKorvaneInvalidOperation&) {
+    read = false;
+  }
+  if (!read) {
+    // A header that fails its check is reported, not passed over in silence.
+    platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), 1, 1);
+    return false;
+  }
+  if (!Files().PostOpenFixups(convertedFrom, full, isDrawing)) return false;
+  space->symbolEditor = !isDrawing;
+  return true;
+}
+
+bool CreateNewDrawing(const std::string& workFile) {
+  bool ok = NewDrawingSpace() && RescueWorkFile(workFile) && CreateDrawingFile(workFile) == 0 &&
+            InitDrawingState(true) == 0 && CreateFirstLayer();
+  if (ok) {
+    LoadDrawingPalette(false);
+    ObjViewerDefaults(false);
+  } else {
+    platform::ShowMessageDialog(msg_get(kMsgNewDrawingFailed), 0, 1);
+  }
+  return ok;
+}
+
+}  // namespace krvn

@@ -1,0 +1,165 @@
+#include "files/save_drawing.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/bits_dates.h"
+#include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/upcalls.h"
+#include "database/views.h"
+#include "files/atomic_file.h"
+#include "files/drawing_header.h"
+#include "files/drawing_names.h"
+#include "files/file_compressor.h"
+#include "files/lock_file.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr size_t kSvrEditMinutes2 = 596;
+constexpr size_t kSvrEditMinutes1 = 600;
+
+std::string PreviewExtension() { return ".bmp"; }
+
+}  // namespace
+
+bool FlushDrawing(bool keepView) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  Files().StoreLineTypes(*space);
+  const int32_t minutes1 = Savevar.Get<int32_t>(kSvrEditMinutes1);
+  const int32_t minutes2 = Savevar.Get<int32_t>(kSvrEditMinutes2);
+  const int32_t history = ScaleTable.historyCount;
+  int32_t now = 0;
+  timestamp_now(now);
+  int32_t idle = StateRec.pausedMinutes;
+  if (StateRec.paused) idle += timestamp_diff(now, StateRec.pauseStamp);
+  if (StateRec.startStamp != 0)
+    Savevar.Set<int32_t>(kSvrEditMinutes1, minutes1 + timestamp_diff(now, StateRec.startStamp) - idle);
+  if (StateRec.activeStamp != 0)
+    Savevar.Set<int32_t>(kSvrEditMinutes2, minutes2 + timestamp_diff(now, StateRec.activeStamp) - idle);
+  if (!keepView) view_savecurrslot();
+  bool ok = PutVarsGlobal();
+  if (ok) addrSpcFlush(space);
+  Savevar.Set<int32_t>(kSvrEditMinutes1, minutes1);
+  Savevar.Set<int32_t>(kSvrEditMinutes2, minutes2);
+  ScaleTable.historyCount = history;
+  return ok;
+}
+
+bool CheckDiskSpace(const std::string& workFile, const std::string& target) {
+  const int64_t size = platform::FileSize(workFile);
+  std::string folder = FolderOf(target);
+  if (folder.empty()) folder = platform::CurrentFolder();
+  struct statvfs fs;
+  if (size >= 0 && ::statvfs(platform::ToNativePath(folder).c_str(), &fs) == 0) {
+    const unsigned long long avail = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    if (static_cast<unsigned long long>(size) < avail) return true;
+  }
+  platform::ShowMessageDialog(msg_get(kMsgDiskSpaceCaption) + "\n" + msg_get(kMsgDiskSpace1) + "\r" +
+                                  msg_get(kMsgDiskSpace2),
+                              1, 1);
+  return false;
+}
+
+int32_t WriteDrawingFile(const std::string& drawingName, const std::string& workFile, bool closing) {
+  if (platform::FileExists(drawingName) && !CopyFileReport(drawingName, BackupFileName(drawingName), 0)) {
+    platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), 0, 1);
+    return 2;
+  }
+  if (!CheckDiskSpace(workFile, drawingName)) return 2;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const int32_t format = space ? space->saveFormat : 0;
+  if (!GetFileCompressor().Compress(workFile, drawingName, format)) return 2;
+  if (closing) {
+    DrawingSessions(drawingName);
+    DeleteAutosaves(drawingName);
+  }
+  return 1;
+}
+
+bool AutosaveDrawing(const std::string& drawingName, const std::string& workFile) {
+  if (!IsOwnLock(drawingName)) return false;
+  if (!FlushDrawing(false)) return false;
+  const std::string autosave = AutosaveFileName(drawingName);
+  const std::string previous = PrevAutosaveFileName(drawingName);
+  if (platform::FileExists(autosave)) {
+    if (platform::FileExists(previous)) platform::DeleteFile(previous);
+    platform::RenameFile(autosave, previous);
+  }
+  if (CopyFileAtomic(workFile, autosave) != 0) return false;
+  wrterri(kMsgAutosaved, true);
+  return true;
+}
+
+void DeleteAutosaves(const std::string& drawingName) {
+  for (const std::string& name : {AutosaveFileName(drawingName), PrevAutosaveFileName(drawingName)})
+    if (platform::FileExists(name)) platform::DeleteFile(name);
+}
+
+std::string SessionFolder(const std::string& drawingName) {
+  std::string folder = FolderOf(drawingName);
+  if (!Read_Ini_Bool("Paths", "Session Files Live With Drawing", true)) {
+    const std::string sessions = ReadPathKey(PATH_SESSIONS);
+    if (!sessions.empty()) folder = GetPathFolder(PATH_SESSIONS, false);
+  }
+  return folder + FileTitleOf(drawingName) + msg_get(kMsgSessionsFolder);
+}
+
+std::string SessionCopyName(const std::string& drawingName, int32_t k) {
+  char num[16];
+  std::snprintf(num, sizeof num, "%.2d", k);
+  return SessionFolder(drawingName) + FileTitleOf(drawingName) + msg_get(kMsgSessionSuffix) + num +
+         msg_get(kMsgNumberEnd) + DwgExtension(true, false);
+}
+
+void DrawingSessions(const std::string& drawingName) {
+  if (!Read_Ini_Bool("General", "Create Session Files", false)) return;
+  const int32_t n = std::max<int32_t>(1, std::min<int32_t>(Read_Ini_Integer("General", "Drawing Sessions", 1), 99));
+  const std::string folder = SessionFolder(drawingName);
+  if (!platform::FolderExists(folder) && platform::MakeFolder(folder) != 0) {
+    platform::ShowMessageDialog(msg_get(kMsgSessionFolder), 1, 1);
+    return;
+  }
+  const bool previews = Read_Ini_Bool("File Dialog", "Drawing Preview", true);
+  auto preview = [](const std::string& name) { return ChangeFileExt(name, PreviewExtension()); };
+  int32_t number = n;
+  if (platform::FileExists(SessionCopyName(drawingName, n))) {
+    platform::DeleteFile(SessionCopyName(drawingName, 1));
+    platform::DeleteFile(preview(SessionCopyName(drawingName, 1)));
+    for (int32_t k = 2; k <= n; ++k) {
+      const std::string from = SessionCopyName(drawingName, k), to = SessionCopyName(drawingName, k - 1);
+      if (platform::RenameFile(from, to) == 0 && platform::FileExists(preview(from)))
+        platform::RenameFile(preview(from), preview(to));
+    }
+  } else {
+    for (number = 1; number < n && platform::FileExists(SessionCopyName(drawingName, number));) ++number;
+  }
+  if (!platform::FileExists(drawingName)) return;
+  const std::string copy = SessionCopyName(drawingName, number);
+  if (CopyFileAtomic(drawingName, copy) != 0) {
+    platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), 0, 1);
+    return;
+  }
+  if (previews && platform::FileExists(preview(drawingName))) CopyFileReport(preview(drawingName), preview(copy), 0);
+}
+
+void RenameCompanions(const std::string& oldName, const std::string& newName) {
+  const std::string oldAuto = AutosaveFileName(oldName);
+  if (!platform::FileExists(oldAuto)) return;
+  platform::RenameFile(oldAuto, AutosaveFileName(newName));
+  const std::string oldPrev = PrevAutosaveFileName(oldName);
+  if (platform::FileExists(oldPrev)) platform::RenameFile(oldPrev, PrevAutosaveFileName(newName));
+}
+
+}  // namespace krvn

@@ -1,0 +1,46 @@
+// Saving a drawing: the working file is brought up to date (header and dirty
+// pages), the previous drawing file is kept as the backup, and the working
+// file is written over the drawing file, compressed or plain, always through
+// a temporary file renamed over it. The automatic save writes the working
+// file to an autosave file beside the drawing; a closing save keeps a
+// numbered session copy.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+// Header and dirty pages into the working file of the active drawing; the
+// editing-time counters are stored with the minutes since the window's
+// stamps and go on counting in memory. False when the header cannot be
+// written (an unknown save format): nothing is flushed then.
+bool FlushDrawing(bool keepView);
+// True when the target's file system has room for the working file;
+// otherwise (and when it cannot be asked) messages 4628, 4625 and 4626.
+bool CheckDiskSpace(const std::string& workFile, const std::string& target);
+// Backup of the drawing file, then the working file written over it (steps
+// of Save after the flush): 1 saved, 2 failed. A closing save also makes the
+// session copy and removes the autosave files.
+int32_t WriteDrawingFile(const std::string& drawingName, const std::string& workFile, bool closing);
+// The automatic save, only while the in-use file is this user's.
+bool AutosaveDrawing(const std::string& drawingName, const std::string& workFile);
+void DeleteAutosaves(const std::string& drawingName);
+// The session copy of a closing save (INI General "Create Session Files",
+// "Drawing Sessions").
+void DrawingSessions(const std::string& drawingName);
+std::string SessionFolder(const std::string& drawingName);
+std::string SessionCopyName(const std::string& drawingName, int32_t k);
+void RenameCompanions(const std::string& oldName, const std::string& newName);
+
+inline constexpr int32_t kMsgSaveBackupFailed = 2667;
+inline constexpr int32_t kMsgAutosaved = 4583;
+inline constexpr int32_t kMsgDiskSpaceCaption = 4628;
+inline constexpr int32_t kMsgDiskSpace1 = 4625;
+inline constexpr int32_t kMsgDiskSpace2 = 4626;
+inline constexpr int32_t kMsgSessionFolder = 4659;
+inline constexpr int32_t kMsgSessionSuffix = 4114;
+inline constexpr int32_t kMsgNumberEnd = 4110;
+inline constexpr int32_t kMsgSessionsFolder = 4129;
+
+}  // namespace krvn
