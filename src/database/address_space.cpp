@@ -18,6 +18,7 @@
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
+#include "platform/page_memory.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -259,37 +260,63 @@ bool IsReferenced(const TKVAddrSpace& s, int32_t f) {
   return s.frameRef[static_cast<size_t>(f)] == s.refEpoch;
 }
 
+// Puts the frame in the class set its owner and marks give it. Every change
+// of framePage, frameDirty or the referenced mark is followed by this.
+void Classify(TKVAddrSpace& s, int32_t f) {
+  s.idleFrames.Erase(f);
+  s.unrefDirtyFrames.Erase(f);
+  s.refCleanFrames.Erase(f);
+  const bool ref = IsReferenced(s, f);
+  const bool dirty = s.frameDirty[static_cast<size_t>(f)] != 0;
+  if (s.framePage[static_cast<size_t>(f)] < 0 || (!ref && !dirty))
+    s.idleFrames.Insert(f);
+  else if (!ref)
+    s.unrefDirtyFrames.Insert(f);
+  else if (!dirty)
+    s.refCleanFrames.Insert(f);
+  // Referenced and dirty: no class; the walk passes over such a frame.
+}
+
+void SetReferenced(TKVAddrSpace& s, int32_t f) {
+  if (IsReferenced(s, f)) return;
+  s.frameRef[static_cast<size_t>(f)] = s.refEpoch;
+  s.referencedNow.push_back(f);
+  Classify(s, f);
+}
+
+void SetDirty(TKVAddrSpace& s, int32_t f, bool dirty) {
+  s.frameDirty[static_cast<size_t>(f)] = dirty ? 1 : 0;
+  Classify(s, f);
+}
+
+// Only the frames marked since the last clearing change class, so the cost
+// is paid once per mark rather than once per frame of the ring.
 void ClearAllReferenced(TKVAddrSpace& s) {
   if (++s.refEpoch == 0) {
     std::fill(s.frameRef.begin(), s.frameRef.end(), 0u);
     s.refEpoch = 1;
   }
+  for (const int32_t f : s.referencedNow) Classify(s, f);
+  s.referencedNow.clear();
 }
 
 // Takes a frame for a page to be loaded or made, writing back the page it
 // gives up; -1 when there is no frame or that write fails (the frame then
 // keeps its page and its data).
+//
+// The frame is the one a walk of the ring from the hand would choose: the
+// first frame without an owner or neither referenced nor dirty; failing
+// that the first unreferenced dirty one, then the first referenced clean
+// one, then the frame at the hand. The class sets answer each "first from
+// the hand" directly.
 int32_t TakeFrame(TKVAddrSpace& s) {
   const int32_t n = s.frameCount;
   if (n <= 0) return -1;
   const int32_t start = s.hand;
-  int32_t stop = -1, unrefDirty = -1, refClean = -1;
-  for (int32_t k = 0; k < n; ++k) {
-    const int32_t f = (start + k) % n;
-    if (s.framePage[static_cast<size_t>(f)] < 0) {
-      stop = f;
-      break;
-    }
-    const bool ref = IsReferenced(s, f);
-    const bool dirty = s.frameDirty[static_cast<size_t>(f)] != 0;
-    if (!ref && !dirty) {
-      stop = f;
-      break;
-    }
-    if (!ref && dirty && unrefDirty < 0) unrefDirty = f;
-    if (ref && !dirty && refClean < 0) refClean = f;
-  }
-  const int32_t f = stop >= 0 ? stop : unrefDirty >= 0 ? unrefDirty : refClean >= 0 ? refClean : start;
+  int32_t f = s.idleFrames.FirstRoundFrom(start);
+  if (f < 0) f = s.unrefDirtyFrames.FirstRoundFrom(start);
+  if (f < 0) f = s.refCleanFrames.FirstRoundFrom(start);
+  if (f < 0) f = start;
   s.hand = (start + 1) % n;
 
   const int32_t old = s.framePage[static_cast<size_t>(f)];
@@ -301,6 +328,7 @@ int32_t TakeFrame(TKVAddrSpace& s) {
     s.pages[static_cast<size_t>(old)].frame = -1;
     s.usedResident -= UsedOf(s, old);
     s.framePage[static_cast<size_t>(f)] = -1;
+    Classify(s, f);
     --s.framesInUse;
     UpdateRoom(s, old);
   }
@@ -311,23 +339,69 @@ int32_t TakeFrame(TKVAddrSpace& s) {
 // Gives a taken frame back unused.
 void ReturnFrame(TKVAddrSpace& s, int32_t f) {
   s.framePage[static_cast<size_t>(f)] = -1;
-  s.frameDirty[static_cast<size_t>(f)] = 0;
+  SetDirty(s, f, false);
   --s.framesInUse;
 }
 
+// The memory of the last ring given back, kept for the next ring of the
+// same size: opening a drawing with a large ring then neither maps nor
+// clears its memory again. Its frames still hold pages of the space that
+// owned it, so they count as stale until they are overwritten.
+struct SpareRing {
+  uint8_t* block = nullptr;
+  size_t bytes = 0;
+  ~SpareRing() { platform::FreeZeroedBlock(block, bytes); }
+};
+
+SpareRing& Spare() {
+  static SpareRing spare;
+  return spare;
+}
+
+void KeepSpare(uint8_t* block, size_t bytes) {
+  SpareRing& spare = Spare();
+  platform::FreeZeroedBlock(spare.block, spare.bytes);
+  spare.block = block;
+  spare.bytes = bytes;
+}
+
 void MakeFrames(TKVAddrSpace& s, int32_t count) {
-  // Plain zeroed buffers: pages move by pread/pwrite, so alignment buys nothing.
-  for (int32_t i = 0; i < count; ++i) {
-    void* p = std::calloc(1, kPageSize);
-    if (!p) break;
-    s.frames.push_back(static_cast<uint8_t*>(p));
+  // One block for the whole ring: a large ring then costs one mapping whose
+  // memory the system clears as it is first used, instead of thousands of
+  // heap blocks cleared one by one at every open. When the block cannot be
+  // had, frames are taken one at a time until one fails.
+  const size_t bytes = static_cast<size_t>(std::max(count, 0)) * kPageSize;
+  bool stale = false;
+  if (count > 1 && Spare().block && Spare().bytes == bytes) {
+    s.frameBlock = Spare().block;
+    Spare().block = nullptr;
+    Spare().bytes = 0;
+    stale = true;
+  } else if (count > 1) {
+    s.frameBlock = static_cast<uint8_t*>(platform::AllocZeroedBlock(bytes));
+  }
+  if (s.frameBlock) {
+    s.frameBlockBytes = bytes;
+    for (int32_t i = 0; i < count; ++i) s.frames.push_back(s.frameBlock + static_cast<size_t>(i) * kPageSize);
+  } else {
+    for (int32_t i = 0; i < count; ++i) {
+      void* p = std::calloc(1, kPageSize);
+      if (!p) break;
+      s.frames.push_back(static_cast<uint8_t*>(p));
+    }
   }
   s.frameCount = static_cast<int32_t>(s.frames.size());
+  s.frameStale.assign(s.frames.size(), stale ? 1 : 0);
   s.framePage.assign(s.frames.size(), -1);
   s.frameDirty.assign(s.frames.size(), 0);
   s.frameRef.assign(s.frames.size(), 0);
   s.refEpoch = 1;
   s.hand = 0;
+  s.idleFrames.Reset(s.frameCount);
+  s.unrefDirtyFrames.Reset(s.frameCount);
+  s.refCleanFrames.Reset(s.frameCount);
+  s.referencedNow.clear();
+  for (int32_t f = 0; f < s.frameCount; ++f) s.idleFrames.Insert(f);
 }
 
 // Page n, made at the end of the space: resident, dirty and referenced, its
@@ -338,6 +412,11 @@ bool NewPage(TKVAddrSpace& s, int32_t n) {
   const int32_t f = TakeFrame(s);
   if (f < 0) return false;
   uint8_t* frame = s.frames[static_cast<size_t>(f)];
+  // A new page's blocks keep what its frame held; never another drawing's.
+  if (s.frameStale[static_cast<size_t>(f)]) {
+    std::memset(frame, 0, kPageSize);
+    s.frameStale[static_cast<size_t>(f)] = 0;
+  }
   for (int w = 0; w < 4; ++w) SetHdrWord(frame, w, 0);
   SetHdrWord(frame, 0, 1u);
   SetHdrFields(frame, n, 1);
@@ -353,7 +432,8 @@ bool NewPage(TKVAddrSpace& s, int32_t n) {
   ++s.usedResident;
   if (n >= s.pagesMade) s.pagesMade = n + 1;
   s.frameDirty[static_cast<size_t>(f)] = 1;
-  s.frameRef[static_cast<size_t>(f)] = s.refEpoch;
+  Classify(s, f);
+  SetReferenced(s, f);
   UpdateRoom(s, n);
   return true;
 }
@@ -385,7 +465,12 @@ void ReleaseRecord(TKVAddrSpace& s) {
   }
   if (s.fileHandle >= 2) ::close(s.fileHandle);
   s.fileHandle = 0;
-  for (uint8_t* f : s.frames) std::free(f);
+  if (s.frameBlock)
+    KeepSpare(s.frameBlock, s.frameBlockBytes);
+  else
+    for (uint8_t* f : s.frames) std::free(f);
+  s.frameBlock = nullptr;
+  s.frameBlockBytes = 0;
   s.frames.clear();
   Unregister(s.id);
 }
@@ -409,10 +494,17 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.stamp = TTimeStamp{0, 0};
   s.id = 0;
   s.frames.clear();
+  s.frameBlock = nullptr;
+  s.frameBlockBytes = 0;
+  s.frameStale.clear();
   s.framePage.clear();
   s.frameDirty.clear();
   s.frameRef.clear();
   s.refEpoch = 1;
+  s.idleFrames.Reset(0);
+  s.unrefDirtyFrames.Reset(0);
+  s.refCleanFrames.Reset(0);
+  s.referencedNow.clear();
   s.roomBits.clear();
   s.residentRoomBits.clear();
   s.roomHint = s.residentRoomHint = 0;
@@ -595,7 +687,7 @@ void addrSpcFlush(TKVAddrSpace* space) {
     // written stays dirty in its frame, and is neither dropped nor evicted
     // unwritten, so the user's work survives a full disk or a lost file.
     if (WritePage(s, page, f))
-      s.frameDirty[static_cast<size_t>(f)] = 0;
+      SetDirty(s, f, false);
     else
       failed = true;
   }
@@ -615,7 +707,10 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
     ReleaseSpaceUndoBuffer(s);
     s.isSetUp = false;
   }
-  for (int32_t& page : s.framePage) page = -1;
+  for (int32_t f = 0; f < static_cast<int32_t>(s.framePage.size()); ++f) {
+    s.framePage[static_cast<size_t>(f)] = -1;
+    Classify(s, f);
+  }
 
   if (s.fileHandle >= 2) {
     ::close(s.fileHandle);
@@ -665,16 +760,23 @@ void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool fo
       raise_dberr(kDbErrLoadPage);
     }
     SetHdrFields(buf, page, UsedOf(s, page));
+    s.frameStale[static_cast<size_t>(f)] = 0;
     e.frame = f;
     s.framePage[static_cast<size_t>(f)] = page;
-    s.frameDirty[static_cast<size_t>(f)] = 0;
+    SetDirty(s, f, false);
     s.usedResident += UsedOf(s, page);
     ClearAllReferenced(s);
     UpdateRoom(s, page);
   }
-  s.frameRef[static_cast<size_t>(f)] = s.refEpoch;
-  if (forWrite) s.frameDirty[static_cast<size_t>(f)] = 1;
+  SetReferenced(s, f);
+  if (forWrite && !s.frameDirty[static_cast<size_t>(f)]) SetDirty(s, f, true);
   frame = s.frames[static_cast<size_t>(f)];
+}
+
+void addrSpcMarkFrame(TKVAddrSpace* space, int32_t frame, bool forWrite) {
+  if (!space || frame < 0 || frame >= space->frameCount) return;
+  SetReferenced(*space, frame);
+  if (forWrite && !space->frameDirty[static_cast<size_t>(frame)]) SetDirty(*space, frame, true);
 }
 
 uint8_t* addrSpcPtrSlow(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
@@ -708,7 +810,7 @@ void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used)
   const int32_t count = UsedOf(s, page) + d;
   e.info = (e.info & ~0xFFu) | static_cast<uint32_t>(count & 0xFF);
   SetHdrInt(frame, offsetof(PageHeader, usedCount), count);
-  s.frameDirty[static_cast<size_t>(e.frame)] = 1;
+  if (!s.frameDirty[static_cast<size_t>(e.frame)]) SetDirty(s, e.frame, true);
   UpdateRoom(s, page);
 }
 

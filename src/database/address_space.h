@@ -17,6 +17,7 @@
 #include "core/bits_dates.h"
 #include "core/lgl_addr.h"
 #include "database/db_errors.h"
+#include "database/frame_sets.h"
 
 namespace krvn {
 
@@ -120,10 +121,22 @@ struct TKVAddrSpace {
   // when it has no owner), its dirty mark and its referenced mark (set when
   // equal to refEpoch, so that clearing every mark is one increment).
   std::vector<uint8_t*> frames;
+  uint8_t* frameBlock = nullptr;  // the memory of every frame, when it came in one block
+  size_t frameBlockBytes = 0;
+  std::vector<uint8_t> frameStale;  // 1: the frame may hold bytes of another space
   std::vector<int32_t> framePage;
   std::vector<uint8_t> frameDirty;
   std::vector<uint32_t> frameRef;
   uint32_t refEpoch = 1;
+  // The frames by replacement class, in step with the marks above: a frame
+  // the ring walk would stop at (no owner, or neither referenced nor dirty),
+  // an unreferenced dirty one, a referenced clean one. referencedNow lists
+  // the frames marked since the marks were last cleared, so that clearing
+  // moves only those between classes.
+  FrameSet idleFrames;
+  FrameSet unrefDirtyFrames;
+  FrameSet refCleanFrames;
+  std::vector<int32_t> referencedNow;
 
   // Pages with a free slot, among all pages and among the resident ones;
   // every bit below the hint is clear. They keep allocation from scanning
@@ -196,14 +209,17 @@ bool addrSpcModified(const TKVAddrSpace* space);
 // load a page. Errors 9 (nil page), 10 (page outside the table), 19 (bad
 // offset), 36 (the page cannot be loaded).
 uint8_t* addrSpcPtrSlow(TKVAddrSpace* space, lgl_addr addr, bool forWrite);
+// Marks a resident frame referenced, and dirty when forWrite.
+void addrSpcMarkFrame(TKVAddrSpace* space, int32_t frame, bool forWrite);
 inline uint8_t* addrSpcPtr(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
   if (space && addr.page >= 0 && addr.page < space->pageCount && addr.offset >= 0 &&
       addr.offset < kPageSize && (addr.offset & (kBlockSize - 1)) == 0) {
     const int32_t f = space->pages[static_cast<size_t>(addr.page)].frame;
     if (f >= 0) {
-      space->frameRef[static_cast<size_t>(f)] = space->refEpoch;
-      if (forWrite) space->frameDirty[static_cast<size_t>(f)] = 1;
-      return space->frames[static_cast<size_t>(f)] + addr.offset;
+      const size_t i = static_cast<size_t>(f);
+      if (space->frameRef[i] != space->refEpoch || (forWrite && !space->frameDirty[i]))
+        addrSpcMarkFrame(space, f, forWrite);
+      return space->frames[i] + addr.offset;
     }
   }
   return addrSpcPtrSlow(space, addr, forWrite);

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -307,6 +309,139 @@ TEST_F(AddressSpaceTest, ReplacementPrefersUnreferencedDirtyThenReferencedClean)
   uint32_t v;
   std::memcpy(&v, image.data() + 2 * kPageSize + 64 + 8, 4);
   EXPECT_EQ(v, 72u);
+}
+
+// The ring as the replacement policy describes it, walked frame by frame:
+// what the store's frame choice must agree with whatever the ring size.
+struct RingModel {
+  explicit RingModel(int n) : page(n, -1), dirty(n, false), ref(n, false) {}
+  int take() {
+    const int n = static_cast<int>(page.size());
+    int stop = -1, unrefDirty = -1, refClean = -1;
+    for (int k = 0; k < n && stop < 0; ++k) {
+      const int f = (hand + k) % n;
+      if (page[f] < 0 || (!ref[f] && !dirty[f])) stop = f;
+      if (!ref[f] && dirty[f] && unrefDirty < 0) unrefDirty = f;
+      if (ref[f] && !dirty[f] && refClean < 0) refClean = f;
+    }
+    const int f = stop >= 0 ? stop : unrefDirty >= 0 ? unrefDirty : refClean >= 0 ? refClean : hand;
+    hand = (hand + 1) % n;
+    return f;
+  }
+  void touch(int pg, bool write) {
+    int f = -1;
+    for (int i = 0; i < static_cast<int>(page.size()); ++i)
+      if (page[i] == pg) f = i;
+    if (f < 0) {
+      f = take();
+      page[f] = pg;
+      dirty[f] = false;
+      std::fill(ref.begin(), ref.end(), false);  // every page read clears the marks
+    }
+    ref[f] = true;
+    dirty[f] = dirty[f] || write;
+  }
+  void flush() {
+    std::fill(dirty.begin(), dirty.end(), false);
+    std::fill(ref.begin(), ref.end(), false);
+  }
+  std::vector<int> page;
+  std::vector<bool> dirty, ref;
+  int hand = 0;
+};
+
+TEST_F(AddressSpaceTest, ScriptedEvictionsTakeTheFramesOfTheRingWalk) {
+  drawingWithRecords("script.tmp", 8 * 127);
+  addrSpcCloseKeep(&space, false);
+  SetPageFramesPerSpace(4);
+  ASSERT_EQ(addrSpcOpen(file("script.tmp"), &space, nullptr), 0);
+  // Each step touches a page (for writing or not); the page then lies in
+  // `frame`, and `evicted` (0: none) has left the ring.
+  struct Step {
+    int page;
+    bool write;
+    int frame;
+    int evicted;
+  };
+  const Step script[] = {
+      {1, false, 0, 0}, {2, true, 1, 0}, {3, false, 2, 0}, {4, true, 3, 0},  // free frames in ring order
+      {1, true, 0, 0},   // resident: marked referenced and dirty
+      {5, false, 2, 3},  // from the hand (0): the first unreferenced clean frame
+      {6, false, 1, 2},  // none clean and unreferenced: the first unreferenced dirty one from the hand (1)
+      {7, false, 2, 5},
+      {6, true, 1, 0},  {7, true, 2, 0},
+      {8, false, 3, 4},  // from the hand (3): unreferenced dirty, its own frame
+      {1, false, 0, 0}, {6, false, 1, 0}, {7, false, 2, 0},
+      {2, false, 3, 8},  // every other frame referenced and dirty: the referenced clean one
+      {2, true, 3, 0},  {1, false, 0, 0}, {6, false, 1, 0}, {7, false, 2, 0},
+      {3, false, 1, 6},  // every frame referenced and dirty: the frame at the hand
+  };
+  int i = 0;
+  for (const Step& st : script) {
+    if (st.write)
+      put(lgl_addr{st.page, 64}, 500u + static_cast<uint32_t>(i));
+    else
+      get(lgl_addr{st.page, 64});
+    EXPECT_EQ(space.pages[static_cast<size_t>(st.page)].frame, st.frame) << "step " << i;
+    if (st.evicted) {
+      EXPECT_FALSE(resident(st.evicted)) << "step " << i;
+    }
+    EXPECT_EQ(space.framesInUse, std::min(i + 1, 4));
+    ++i;
+  }
+  // Pages written before they were evicted read back as written.
+  EXPECT_EQ(get(lgl_addr{4, 64}), 503u);
+  EXPECT_EQ(get(lgl_addr{6, 64}), 508u);
+}
+
+TEST_F(AddressSpaceTest, FrameChoiceAgreesWithTheRingWalkOverALongScript) {
+  drawingWithRecords("long.tmp", 12 * 127);
+  addrSpcCloseKeep(&space, false);
+  for (const int frames : {1, 3, 5, 64, 70}) {
+    SetPageFramesPerSpace(frames);
+    ASSERT_EQ(addrSpcOpen(file("long.tmp"), &space, nullptr), 0);
+    RingModel model(frames);
+    uint32_t seed = 12345u + static_cast<uint32_t>(frames);
+    for (int i = 0; i < 3000; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const int pg = 1 + static_cast<int>((seed >> 16) % 12);
+      const bool write = ((seed >> 8) & 3) == 0;
+      if (((seed >> 4) & 63) == 0) {
+        addrSpcFlush(&space);
+        model.flush();
+      }
+      if (write)
+        put(lgl_addr{pg, 64}, static_cast<uint32_t>(i));
+      else
+        get(lgl_addr{pg, 64});
+      model.touch(pg, write);
+      for (int f = 0; f < frames; ++f)
+        ASSERT_EQ(space.framePage[static_cast<size_t>(f)], model.page[static_cast<size_t>(f)])
+            << "frames " << frames << ", step " << i << ", frame " << f;
+      ASSERT_EQ(space.hand, model.hand);
+    }
+    addrSpcClose(&space, true, false);
+  }
+}
+
+// The memory of a closed drawing's ring serves the next ring of its size;
+// the pages made there must not carry the closed drawing's bytes.
+TEST_F(AddressSpaceTest, NewPagesNeverHoldBytesOfAClosedDrawing) {
+  SetPageFramesPerSpace(4);
+  drawingWithRecords("first.tmp", 6 * 127);
+  for (int p = 1; p <= 6; ++p)
+    for (int s = 1; s < kSlotsPerPage; ++s) std::memset(addrSpcPtr(&space, lgl_addr{p, s * kBlockSize}, true), 0x5A, 64);
+  addrSpcCloseKeep(&space, false);
+  ASSERT_TRUE(addrSpcCreate(file("second.tmp"), &space, nullptr));
+  for (int p = 1; p <= 5; ++p) {
+    lgl_addr a;
+    do ASSERT_TRUE(addrSpcAllocSlot(&space, a));
+    while (a.page < p);
+  }
+  addrSpcCloseKeep(&space, false);
+  const std::string image = bytesOf("second.tmp");
+  ASSERT_GE(image.size(), static_cast<size_t>(6 * kPageSize));
+  EXPECT_EQ(image.find('\x5A'), std::string::npos);
 }
 
 // ---- damaged working files and failing writes ------------------------------------

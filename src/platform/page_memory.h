@@ -1,0 +1,18 @@
+// Memory for the page frames of the drawing store: one zero-filled block per
+// ring, taken from the system directly so that a ring of thousands of frames
+// costs one mapping, not thousands of heap blocks that each must be cleared,
+// and is backed by large pages where the system offers them.
+#pragma once
+
+#include <cstddef>
+
+namespace krvn::platform {
+
+// A zero-filled block of at least the given size, aligned to 4,096 bytes;
+// nullptr when it cannot be had.
+void* AllocZeroedBlock(size_t bytes);
+// Gives back a block of AllocZeroedBlock with the size it was asked for;
+// nullptr is ignored.
+void FreeZeroedBlock(void* block, size_t bytes);
+
+}  // namespace krvn::platform
