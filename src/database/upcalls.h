@@ -163,6 +163,12 @@ class ShellHooks {
   // The current undo buffer's items changed; without a shell the state is
   // only kept (UndoItemsShown).
   virtual void ShowUndoItems(const UndoItemsState& /*state*/) {}
+  // The edge of the entity's outline nearest to a point, as dynamic snap
+  // finds it on screen: its two end points; false when there is none.
+  virtual bool OutlineEdgeSearch(const EntRecord& /*e*/, point /*ref*/, double /*work*/, point& /*p1*/,
+                                 point& /*p2*/, bool /*flag*/) {
+    return false;
+  }
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);
