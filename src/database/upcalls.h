@@ -62,6 +62,14 @@ class DisplayHooks {
   virtual void RegenAll() {}
   // Redraws, rebuilding the object entities' caches.
   virtual void RedrawSmart() {}
+  // Runs the entity through the drawing routine with every output
+  // discarded, which brings a dimension's generated data up to date.
+  virtual void EntRegenerate(const EntRecord& /*e*/) {}
+  // Draws an entity in a draw mode of the pipeline (0 erase, 1 draw, -3
+  // drop cached images first) on the screen without the display list.
+  virtual void EntDrawMode(const EntRecord& /*e*/, int /*mode*/) {}
+  // Copies the window's back buffer to the screen.
+  virtual void CopyBackBuffer() {}
 };
 DisplayHooks& Display();
 DisplayHooks* SetDisplayHooks(DisplayHooks* hooks);
@@ -169,6 +177,8 @@ class ShellHooks {
                                  point& /*p2*/, bool /*flag*/) {
     return false;
   }
+  // Refreshes the plot-scale readout of the status toolbar.
+  virtual void PlotScaleReadout() {}
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);
@@ -256,6 +266,10 @@ class StyleHooks {
   // set up with the space and released when it closes.
   virtual void SpaceSetUp(TKVAddrSpace& /*space*/) {}
   virtual void SpaceReleased(TKVAddrSpace& /*space*/) {}
+  // The entity's hatch follows a transformation: its origin by
+  // originMatrix, its angle plus addAngle, its scale times scaleFactor.
+  virtual void HatchFollow(const EntRecord& /*e*/, const mat4& /*originMatrix*/, double /*addAngle*/,
+                           double /*scaleFactor*/) {}
 };
 StyleHooks& Styles();
 StyleHooks* SetStyleHooks(StyleHooks* hooks);
