@@ -50,38 +50,45 @@ bool ent_copyto(TKVAddrSpace* target, const EntRecord& source, EntRecord& out, b
   out.grpend = 0;
   out.matrix = source.matrix;
 
+  // The writer checks a polyline's or revolution's outline, so that chain
+  // is copied first and released again when the entity cannot be written.
+  bool ok = true;
+  const bool ownsChain = out.kind == kEntPolyline || out.kind == kEntRevolution;
+  lgl_addr vf = NilAddr(), vl = NilAddr();
+  if (ownsChain) {
+    const lgl_addr sourceFirst = out.kind == kEntPolyline ? source.pline.vfirst : source.rev.vfirst;
+    ok = polyvert_copychain(sourceFirst, vf, vl, target, from);
+    if (out.kind == kEntPolyline) {
+      out.pline.vfirst = vf;
+      out.pline.vlast = vl;
+    } else {
+      out.rev.vfirst = vf;
+      out.rev.vlast = vl;
+    }
+  }
+
   lgl_addr addr;
   int32_t count = layer.entcount;
   lgl_addr first = layer.entfirst, last = layer.entlast;
   EntExtents ext{layer.extmin, layer.extmax};
-  if (!WriteNewEntity(target, out, props, layer.addr, addr, count, nullptr, &ext, true, last, first, true))
+  if (!WriteNewEntity(target, out, props, layer.addr, addr, count, nullptr, &ext, true, last, first, true)) {
+    if (ownsChain) polyvert_delall(target, vf, vl);
     return false;
+  }
   layer.entfirst = first;
   layer.entlast = last;
   layer.entcount = count;
   layer.extmin = ext.min;
   layer.extmax = ext.max;
 
-  bool ok = true;
   switch (out.kind) {
     case kEntPolyline: {
-      lgl_addr vf = NilAddr(), vl = NilAddr();
-      ok = polyvert_copychain(source.pline.vfirst, vf, vl, target, from);
-      out.pline.vfirst = vf;
-      out.pline.vlast = vl;
       if (ok && !isnil(source.pline.voidfirst)) {
         lgl_addr df = NilAddr(), dl = NilAddr();
         ok = plvoid_copyall(source.pline.voidfirst, df, out.addr, dl, target, from);
         out.pline.voidfirst = df;
         out.pline.voidlast = dl;
       }
-      break;
-    }
-    case kEntRevolution: {
-      lgl_addr vf = NilAddr(), vl = NilAddr();
-      ok = polyvert_copychain(source.rev.vfirst, vf, vl, target, from);
-      out.rev.vfirst = vf;
-      out.rev.vlast = vl;
       break;
     }
     case kEntPolygon:
