@@ -40,8 +40,10 @@ bool Redrawn(const EntRecord& e) {
 void scale_convsizes(bool toDrawing, bool allow, bool paperSwitch) {
   if (ScaleEntryPaperFactor(SavevarPlotScaleIndex()) < fuzz) return;
   if (toDrawing) {
-    if (paperSwitch)
-      for (size_t off : kPaperSizeOffsets) Savevar.Set<double>(off, cvpaperdis(false, false, Savevar.Get<double>(off)));
+    if (paperSwitch) {
+      for (size_t off : kPaperSizeOffsets)
+        Savevar.Set<double>(off, cvpaperdis(false, false, Savevar.Get<double>(off)));
+    }
     SetSavevarPaperUnit(cvpaperdis(false, false, 1.0));
   } else if (allow && paperSwitch) {
     for (size_t off : kPaperSizeOffsets) Savevar.Set<double>(off, cvpaperdis(false, true, Savevar.Get<double>(off)));
@@ -82,9 +84,13 @@ bool scale_setcurr(int32_t index, bool redraw) {
     return false;
   }
   if (redraw) scale_redrawdep(false);
-  scale_convsizes(false, true, SavevarPaperSizes());
+  // The sizes travel through paper units only when both scales have a paper
+  // factor: otherwise they would stay in paper units, or be taken for them.
+  const bool convert = SavevarPaperSizes() && ScaleEntryPaperFactor(SavevarPlotScaleIndex()) >= fuzz &&
+                       ScaleEntryPaperFactor(index) >= fuzz;
+  scale_convsizes(false, true, convert);
   SetSavevarPlotScaleIndex(index);
-  scale_convsizes(true, true, SavevarPaperSizes());
+  scale_convsizes(true, true, convert);
   if (redraw) scale_redrawdep(true);
   Shell().PlotScaleReadout();
   return true;

@@ -20,7 +20,8 @@ inline constexpr std::array<size_t, 8> kPaperSizeOffsets = {508, 1199, 242, 40, 
 // paper sizes when the paper-size switch is on; with redraw the
 // scale-dependent entities are erased before and drawn after. False, with
 // nothing changed (message kMsgScaleIndexOutside), for an index outside the
-// table.
+// table. The sizes stay as they are when the old or the new scale has no
+// paper factor.
 bool scale_setcurr(int32_t index, bool redraw);
 // Converts the eight paper sizes between paper units (toDrawing clear) and
 // drawing units at the current plot scale, and with toDrawing recomputes one
