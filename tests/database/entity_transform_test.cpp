@@ -11,6 +11,7 @@
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
+#include "database/undo_buffer.h"
 #include "support/drawing_test.h"
 #include "support/geometry_expect.h"
 
@@ -279,6 +280,26 @@ TEST_F(EntityTransformTest, ShownAttributesFollowAMove) {
   AtrRecord r;
   ASSERT_TRUE(atr_findin(&space, line.atrfirst, "SHOWN", r));
   EXPECT_POINT_NEAR(Copy(r.dispPnt), P(3, 4, 0), 1e-12);
+}
+
+TEST_F(EntityTransformTest, AMovedPolylineComesBackOnUndoAndGoesAgainOnRedo) {
+  TKVUndoBuf& buf = UseUndo();
+  buf.AddStop();
+  EntRecord pl = Polyline({P(0, 0), P(4, 0), P(4, 4)}, {0.5, 0, 0});
+  UndoSetStopPoint(&buf);
+  ASSERT_TRUE(ent_move(pl, P(1, 2, 0)));
+  ASSERT_TRUE(ent_update(pl));
+  UndoSetStopPoint(&buf);
+  auto xs = [&] {
+    std::vector<double> out;
+    for (const PvertRecord& v : Verts(ReadEntity(pl.addr))) out.push_back(v.pnt.x);
+    return out;
+  };
+  EXPECT_EQ(xs(), (std::vector<double>{1, 5, 5}));
+  buf.UndoStep();
+  EXPECT_EQ(xs(), (std::vector<double>{0, 4, 4}));
+  buf.RedoStep();
+  EXPECT_EQ(xs(), (std::vector<double>{1, 5, 5}));
 }
 
 }  // namespace
