@@ -1,6 +1,7 @@
 #include "database/entity_transform.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,18 @@ using platform::Panel;
 using test::P;
 
 constexpr double kDeg = M_PI / 180.0;
+
+// Points of the arrays of a packed record, copied as bytes.
+void SetPt(EntRecord& e, size_t base, int i, point p) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&e) + base + static_cast<size_t>(i) * sizeof p, &p, sizeof p);
+}
+point GetPt(const EntRecord& e, size_t base, int i) {
+  point p;
+  std::memcpy(&p, reinterpret_cast<const uint8_t*>(&e) + base + static_cast<size_t>(i) * sizeof p, sizeof p);
+  return p;
+}
+constexpr size_t kCurvePts = offsetof(EntRecord, curve.pts);
+constexpr size_t kPolyVerts = offsetof(EntRecord, poly.verts);
 
 class EntityTransformTest : public test::DrawingTest {
  protected:
@@ -85,8 +98,8 @@ TEST_F(EntityTransformTest, PlanOperationsChangeEachKindInItsOwnFields) {
   EntRecord spline;
   ent_init(spline, kEntBSpline);
   spline.curve.npts = 2;
-  spline.curve.pts[0] = P(1, 1, 0);
-  spline.curve.pts[1] = P(3, 1, 0);
+  SetPt(spline, kCurvePts, 0, P(1, 1, 0));
+  SetPt(spline, kCurvePts, 1, P(3, 1, 0));
   spline.curve.z1 = 2;
   spline.curve.z2 = 5;
   ASSERT_TRUE(ent_scale(spline, P(0, 0, 0), P(1, 1, 2), true));
@@ -169,14 +182,14 @@ TEST_F(EntityTransformTest, MatrixKindsAppendTheMatrixAndPolygonsKeepTheirTurn) 
   EntRecord poly;
   ent_init(poly, kEntPolygon);
   poly.poly.nverts = 3;
-  poly.poly.verts[0] = P(0, 0, 0);
-  poly.poly.verts[1] = P(1, 0, 0);
-  poly.poly.verts[2] = P(0, 1, 0);
+  SetPt(poly, kPolyVerts, 0, P(0, 0, 0));
+  SetPt(poly, kPolyVerts, 1, P(1, 0, 0));
+  SetPt(poly, kPolyVerts, 2, P(0, 1, 0));
   mat4 mirror;
   setscale(mirror, -1, 1, 1);
   ASSERT_TRUE(ent_tranmat(poly, mirror, false, false, false, true, true, false));
   // Mirrored vertices reversed: still counter-clockwise.
-  const point a = poly.poly.verts[0], b = poly.poly.verts[1], c = poly.poly.verts[2];
+  const point a = GetPt(poly, kPolyVerts, 0), b = GetPt(poly, kPolyVerts, 1), c = GetPt(poly, kPolyVerts, 2);
   EXPECT_GT((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x), 0.0);
 }
 
