@@ -13,6 +13,7 @@
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "support/drawing_test.h"
 #include "support/geometry_expect.h"
 
@@ -313,6 +314,40 @@ TEST_F(EntityTransformTest, AMovedPolylineComesBackOnUndoAndGoesAgainOnRedo) {
   EXPECT_EQ(xs(), (std::vector<double>{0, 4, 4}));
   buf.RedoStep();
   EXPECT_EQ(xs(), (std::vector<double>{1, 5, 5}));
+}
+
+class HatchRecorder : public StyleHooks {
+ public:
+  void HatchFollow(const EntRecord&, const mat4& m, double angle, double scale) override {
+    point o;
+    pnt_xform(P(1, 0, 0), o, m);
+    calls.push_back({o.x, o.y, angle, scale});
+  }
+  std::vector<std::vector<double>> calls;
+};
+
+TEST_F(EntityTransformTest, TheHatchFollowsByItsOptionBits) {
+  HatchRecorder hatches;
+  SetStyleHooks(&hatches);
+  EntRecord c;
+  ent_init(c, kEntCircle);
+  c.circle.radius = 1;
+  c.hatched = 1;
+  c.hatchopts = 2 | 4 | 8;  // origin, angle, scale
+  RotRecord r = MakeRotRecord(P(0, 0, 0), M_PI / 2);
+  ASSERT_TRUE(ent_rotatein(c, r, true));
+  ASSERT_TRUE(ent_scale(c, P(0, 0, 0), P(2, 4, 1), true));
+  c.hatchopts = 4;  // the angle only
+  ASSERT_TRUE(ent_movein(c, P(5, 0, 0), true));
+  ASSERT_TRUE(ent_movein(c, P(5, 0, 0), false));  // hatch flag off
+  SetStyleHooks(nullptr);
+  ASSERT_EQ(hatches.calls.size(), 3u);
+  for (double v : hatches.calls[0]) EXPECT_FALSE(std::isnan(v));
+  EXPECT_NEAR(hatches.calls[0][0], 0.0, 1e-12);
+  EXPECT_NEAR(hatches.calls[0][1], 1.0, 1e-12);
+  EXPECT_NEAR(hatches.calls[0][2], M_PI / 2, 1e-12);
+  EXPECT_EQ(hatches.calls[1], (std::vector<double>{2, 0, 0, 3}));
+  EXPECT_EQ(hatches.calls[2], (std::vector<double>{1, 0, 0, 1}));  // origin not moved
 }
 
 }  // namespace
