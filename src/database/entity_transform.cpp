@@ -888,8 +888,6 @@ bool ent_tranany(EntRecord& e, const mat4& M, bool r, bool k, uint8_t solid) {
         break;
       case kEntText:
       case kEntAtrText: {
-        Owned o;
-        if (!LoadOwned(e, 0, o)) return false;
         const double newAngle = e.text.angle + d.turn;
         if (mirror && !k) {
           mat4 m = e.matrix;
