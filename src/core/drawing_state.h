@@ -470,6 +470,38 @@ KRVN_RECORD_VALUE(Savevar, AreaDecimalPlaces, int32_t, 1644)
 KRVN_RECORD_FLAG(Savevar, AreaFixedDecimals, 1939)
 // ---- end of the formatter fields ----
 
+// ---- Fields of the drawing pipeline and the line output ----
+KRVN_RECORD_VALUE(Savevar, SmallTextColour, int32_t, 24)   // boxes drawn for texts too small
+KRVN_RECORD_VALUE(Savevar, MinTextPixels, int32_t, 28)
+KRVN_RECORD_FLAG(Savevar, OvershootsShown, 190)
+KRVN_RECORD_FLAG(Savevar, LineTypesShown, 412)             // switch U
+KRVN_RECORD_FLAG(Savevar, TextShown, 492)                  // switch T; off draws text as boxes
+KRVN_RECORD_FLAG(Savevar, LineWeightsShown, 494)           // switch L
+KRVN_RECORD_VALUE(Savevar, TextAspect, double, 588)
+KRVN_RECORD_FLAG(Savevar, HatchShown, 1137)                // switch H
+KRVN_RECORD_VALUE(Savevar, MinSymbolPixels, int32_t, 1182)
+KRVN_RECORD_VALUE(Savevar, CurveQuality, double, 1279)
+KRVN_RECORD_FLAG(Savevar, AttributesShown, 1324)
+KRVN_RECORD_VALUE(Savevar, Switch1366, uint8_t, 1366)      // copied into pipeline contexts only
+KRVN_RECORD_VALUE(Savevar, Switch1452, uint8_t, 1452)      // passed on by the curve routines
+KRVN_RECORD_VALUE(Savevar, Switch1732, uint8_t, 1732)      // copied into screen contexts only
+KRVN_RECORD_FLAG(Savevar, OvershootPlotUnits, 1889)        // overshoots given in plotted length
+KRVN_RECORD_FLAG(Savevar, LineWidthOn, 2111)
+KRVN_RECORD_VALUE(Savevar, LineWidth, int32_t, 2112)
+KRVN_RECORD_VALUE(Sv, SegCount, int32_t, 6)                // fixed segments of curved 3D primitives
+KRVN_RECORD_VALUE(Sv, SegCount2, int32_t, 10)
+KRVN_RECORD_VALUE(Sv, Switch15, uint8_t, 15)               // the point walkers' selection switch
+KRVN_RECORD_FLAG(Sv, RefPoints, 17)
+KRVN_RECORD_FLAG(Sv, SegOverride, 18)
+KRVN_RECORD_FLAG(Sv, ControlNet, 19)
+KRVN_RECORD_FLAG(Sv, ControlPoints, 20)
+KRVN_RECORD_VALUE(Sv, SegMin, int32_t, 24)
+KRVN_RECORD_FLAG(Sv, VertexMarkers, 280)
+KRVN_RECORD_VALUE(Sv, Switch427, uint8_t, 427)
+KRVN_RECORD_VALUE(Sv, Switch429, uint8_t, 429)
+KRVN_RECORD_VALUE(Sv, EyeDistance, double, 729)            // the near plane z = -d of perspective views
+// ---- end of the pipeline fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING

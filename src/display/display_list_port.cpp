@@ -1,0 +1,28 @@
+#include "display/display_list_port.h"
+
+#include "core/global_state.h"
+
+namespace krvn {
+
+namespace {
+
+DisplayListPort& NoList() {
+  static DisplayListPort none;
+  return none;
+}
+
+DisplayListPort* g_port = nullptr;
+
+const GlobalResetRegistration kReset([] { g_port = nullptr; });
+
+}  // namespace
+
+DisplayListPort& DisplayList() { return g_port ? *g_port : NoList(); }
+
+DisplayListPort* SetDisplayListPort(DisplayListPort* port) {
+  DisplayListPort* old = g_port ? g_port : &NoList();
+  g_port = port;
+  return old;
+}
+
+}  // namespace krvn

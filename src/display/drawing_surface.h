@@ -1,0 +1,118 @@
+// What the drawing code draws on for one drawing window: the window image
+// (what the widget shows), the back buffer (the clean drawing, never a
+// preview) and the preview device, each with its device of the platform
+// layer; the window's client rectangle and split strip; the flags the line
+// output obeys; and the counter of vectors drawn into the back buffer since
+// it was last copied to the window image.
+//
+// The drawing window owns one surface and makes it the active one when it
+// is activated; the drawing code draws on the active surface only. A
+// surface needs no widget: headless, nobody is told to repaint.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <QtGui/QImage>
+
+#include "display/view_window.h"
+#include "platform/draw_device.h"
+
+namespace krvn {
+
+// The window that shows a surface.
+class SurfaceOwner {
+ public:
+  virtual ~SurfaceOwner() = default;
+  // The window image changed inside the device rectangle.
+  virtual void Repaint(const DevRect& /*part*/) {}
+  // The cross-hair of a running drag is to be drawn again.
+  virtual void RedrawCrossHair() {}
+};
+
+class DrawingSurface {
+ public:
+  DrawingSurface(int32_t width, int32_t height, uint32_t background, SurfaceOwner* owner = nullptr);
+  ~DrawingSurface();
+  DrawingSurface(const DrawingSurface&) = delete;
+  DrawingSurface& operator=(const DrawingSurface&) = delete;
+
+  // New images of the size, cleared to the background; the client
+  // rectangle and rectangle 1 follow when the surface is the active one.
+  void Resize(int32_t width, int32_t height);
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  uint32_t Background() const { return background_; }
+  void SetBackground(uint32_t rgb) { background_ = rgb; }
+
+  // The images are complete only after the devices painting on them are
+  // flushed, which these do.
+  const QImage& WindowImage();
+  const QImage& BackBuffer();
+
+  platform::DrawDevice& WindowDevice() { return *windowDevice_; }
+  platform::DrawDevice& BackDevice() { return *backDevice_; }
+  // Null while no preview is shown.
+  platform::DrawDevice* PreviewDevice() { return previewDevice_.get(); }
+  // Previews draw on target from now on (null ends them); not owned.
+  void SetPreviewTarget(QPaintDevice* target);
+
+  SurfaceOwner* Owner() const { return owner_; }
+
+  DevRect client{0, 0, 0, 0};
+  bool split = false;
+  int32_t split_width = 0;
+
+  bool has_back_buffer = true;
+  bool mirror = false;           // drawing goes onto the window image too
+  bool preview_drawing = false;  // a preview is being drawn
+  bool drag_pan = false;         // the view is being dragged with the mouse
+  bool fill_pick_off = false;    // fill pick is off during the edge search
+  int32_t vector_count = 0;
+
+  // The part MyBitBlast copies; the whole window when not set.
+  bool blast_rect_set = false;
+  DevRect blast_rect{0, 0, 0, 0};
+
+ private:
+  void MakeImages();
+
+  int32_t width_;
+  int32_t height_;
+  uint32_t background_;
+  SurfaceOwner* owner_;
+  QImage window_;
+  QImage back_;
+  std::unique_ptr<platform::PainterDevice> windowDevice_;
+  std::unique_ptr<platform::PainterDevice> backDevice_;
+  std::unique_ptr<platform::PainterDevice> previewDevice_;
+};
+
+// The active surface (null when no drawing window is active). Activating a
+// surface releases the pens and brushes selected on the previous one and
+// takes over its client rectangle as the drawing rectangles.
+DrawingSurface* ActiveSurface();
+void SetActiveSurface(DrawingSurface* surface);
+
+// The window's client rectangle changed: rectangle 1 becomes a copy of it.
+void surface_layout_changed(DrawingSurface& surface);
+
+// Copies the back buffer (or the part given, else the blast rectangle) to
+// the window image, resets the vector counter and asks the owner to
+// repaint.
+void MyBitBlast(const DevRect* part = nullptr);
+// Copies the whole back buffer to the window image, erasing previews.
+void dwg_restore_image();
+// The erase step of restore-mode drags: dwg_restore_image, then the
+// cross-hair when a drag runs.
+void draw25(bool dragRunning);
+// Paints left..right-1 by top..bottom-1 with the background colour on the
+// back buffer and the window image.
+void FillViewRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+void SetBlastRect(DrawingSurface& surface, const DevRect& corners);
+
+// The background colour of drawing windows (0x00BBGGRR).
+uint32_t window_background();
+
+}  // namespace krvn
