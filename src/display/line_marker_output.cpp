@@ -218,7 +218,8 @@ void pipe_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& 
   // 6. Strokes n and device width w.
   int32_t n = 1;
   int32_t w = 1;
-  const int32_t weight = std::min<int32_t>(pen.weight, kMaxWeight);
+  const int32_t penWeight = pen.weight;  // a copy: the pen is a packed record
+  const int32_t weight = std::min(penWeight, kMaxWeight);
   if (c.show_weights && weight > 0) {
     if (c.printing) {
       double scale = 1.0;
