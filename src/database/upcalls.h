@@ -2,7 +2,7 @@
 // it: the display, the 3D views, the command loop, the shell and its
 // drawing windows, drawing files and external references, styles and
 // colours, text objects and fonts, the layer and symbol windows, plotting
-// and macros. Code of the store calls down and sideways directly; only what
+// and macros, architectural objects and materials. Code of the store calls down and sideways directly; only what
 // lives above it goes through here.
 //
 // One interface per implementing subsystem. Each function's default does

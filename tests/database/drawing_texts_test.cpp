@@ -50,7 +50,7 @@ class MaterialTable : public MaterialHooks {
 };
 
 // Style names by entity address.
-class Styles : public ArchHooks {
+class StyleNames : public ArchHooks {
  public:
   bool StyleName(const EntRecord& e, std::string& name) override {
     const auto it = names.find({e.addr.page, e.addr.offset});
@@ -203,7 +203,7 @@ TEST_F(DrawingTextsTest, SymbolUsageCountsTheInstancesOfTheScope) {
 }
 
 TEST_F(DrawingTextsTest, StyleUsageCountsByNameAndWidth) {
-  Styles styles;
+  StyleNames styles;
   SetArchHooks(&styles);
   LyrRecord lyr = UseLayer();
   const EntRecord oak1 = AddObject(kEntDoor, lyr.addr, 768);
