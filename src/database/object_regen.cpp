@@ -16,7 +16,8 @@ namespace {
 
 constexpr TTimeStamp kNullStamp{0, 0};
 
-// The registry's busy flag and a tracker list for the length of a pass.
+// A tracker list for the length of a pass, and the registry's busy flag
+// when the pass walks a chain (nullptr space: the flag is left alone).
 class RegenPass {
  public:
   RegenPass(TKVAddrSpace* space, const TTimeStamp& stamp) : objects_(space ? space->objects : nullptr) {
@@ -88,18 +89,18 @@ void AllSymsObjEntsRegen(TKVAddrSpace* space) {
   }
 }
 
-void ObjEntRegen(EntRecord& e, TKVAddrSpace* space) {
+// The object knows its drawing; one entity does not mark the registry busy.
+void ObjEntRegen(EntRecord& e, TKVAddrSpace* /*space*/) {
   TKVEntityObj* obj = ObjectFromId(EntObjectPart(e.obj).obj);
   if (!obj) return;
-  RegenPass pass(space, kNullStamp);
+  RegenPass pass(nullptr, kNullStamp);
   Regenerate(e, obj);
 }
 
 void RegenKindAll(int32_t kind) {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  ForEachEntityOfKind(kind, [&](EntRecord& e) {
+  ForEachEntityOfKind(kind, [](EntRecord& e) {
     Display().EntDrawDl(e, 0, true);
-    ObjEntRegen(e, space);
+    ObjEntRegen(e, ActiveAddrSpace());
     Display().EntDrawDl(e, 1, true);
   });
 }

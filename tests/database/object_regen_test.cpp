@@ -173,7 +173,9 @@ TEST_F(ObjectRegenTest, KindPassesEraseRegenerateAndRedrawInTheWindow) {
 
   RegenKindAll(kEntObject);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"30 erase", "30 draw"}));
-  EXPECT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].kind, kRegenPassKind);
+  EXPECT_EQ(seen[0].busy, 0) << "one entity does not mark the registry busy";
 
   log.calls.clear();
   seen.clear();
