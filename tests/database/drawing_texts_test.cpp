@@ -49,11 +49,17 @@ class MaterialTable : public MaterialHooks {
   }
 };
 
+using AddrKey = std::pair<int32_t, int32_t>;
+AddrKey KeyOf(const EntRecord& e) {
+  const lgl_addr a = e.addr;
+  return {a.page, a.offset};
+}
+
 // Style names by entity address.
 class StyleNames : public ArchHooks {
  public:
   bool StyleName(const EntRecord& e, std::string& name) override {
-    const auto it = names.find({e.addr.page, e.addr.offset});
+    const auto it = names.find(KeyOf(e));
     if (it == names.end()) return false;
     name = it->second;
     return true;
@@ -62,7 +68,7 @@ class StyleNames : public ArchHooks {
     width = 960;
     return true;
   }
-  std::map<std::pair<int32_t, int32_t>, std::string> names;
+  std::map<AddrKey, std::string> names;
 };
 
 class DrawingTextsTest : public test::DrawingTest {
@@ -211,8 +217,8 @@ TEST_F(DrawingTextsTest, StyleUsageCountsByNameAndWidth) {
   const EntRecord oakWide = AddObject(kEntDoor, lyr.addr, 1152);
   const EntRecord pine = AddObject(kEntDoor, lyr.addr, 768);
   const EntRecord oakWindow = AddObject(kEntWindow, lyr.addr, 768);
-  for (const EntRecord* e : {&oak1, &oak2, &oakWide, &oakWindow}) styles.names[{e->addr.page, e->addr.offset}] = "Oak";
-  styles.names[{pine.addr.page, pine.addr.offset}] = "Pine";
+  for (const EntRecord* e : {&oak1, &oak2, &oakWide, &oakWindow}) styles.names[KeyOf(*e)] = "Oak";
+  styles.names[KeyOf(pine)] = "Pine";
   SetSavevarUnitSystem(2);
 
   std::string s;
