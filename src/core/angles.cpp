@@ -284,7 +284,7 @@ bool Str2ParserAng(std::string& text, bool relative, double& value, bool& isExpr
   strcut(text, 81);
   const int32_t type = SavevarAngleType();
   double v = 0.0;
-  const int32_t code = EvalExpr(text, type, v, isExpression);
+  const int32_t code = EvalAngleExpr(text, type, v, isExpression);
   bool ok;
   if (isExpression) {
     ok = code == 0;

@@ -93,6 +93,9 @@ struct Evaluator {
   int reg = 0;
   int32_t error = 0;
   int32_t angleType = 0;
+  // The angle parser's decimal degrees: numbers are degrees already, and the
+  // parser turns the whole value into radians once.
+  bool degreesUnit = false;
   int bracketDepth = 0;
   double regs[kRegisters] = {};
   std::string keywords;
@@ -163,7 +166,8 @@ struct Evaluator {
       ++pos;
       switch (angleType) {
         case 0: case 1: v = kPi * (whole + s / 60.0) / 180.0; break;
-        case 2: case 3: v = kPi * v / 180.0; break;
+        case 2: v = kPi * v / 180.0; break;
+        case 3: if (!degreesUnit) v = kPi * v / 180.0; break;
         case 5: v = kPi * v / 200.0; break;
         case 4: break;
         default: v = 0.0; break;
@@ -197,6 +201,7 @@ struct Evaluator {
     bool feet = false, inches = false, fraction = false;
     int seps = 0;
     size_t runStart = 0;
+    size_t inchStart = std::string::npos;  // the whole inches, when a blank closed them
     bool inRun = false;
     for (; pos < text.size(); ++pos) {
       const char c = text[pos];
@@ -207,7 +212,16 @@ struct Evaluator {
         continue;
       }
       inRun = false;
-      if (c == ' ') continue;
+      if (c == ' ') {
+        // The display form writes a blank between whole inches and their
+        // fraction (6 1/2"): there it separates two fields.
+        if (!col.empty() && IsDigit(col.back()) && FractionFollows(pos)) {
+          col += '.';
+          inchStart = runStart;
+          inches = true;
+        }
+        continue;
+      }
       if (c == sep) {
         col += '.';
         ++seps;
@@ -215,10 +229,14 @@ struct Evaluator {
         col += '.';
         feet = true;
       } else if (c == '-') {
-        // Inches end here; without feet they are inches of zero feet. After
-        // the feet mark (the display form 5'-6") the mark already separated
-        // the fields.
-        if (!(feet && !col.empty() && col.back() == '.')) col += '.';
+        if (feet && !col.empty() && col.back() == '.') {
+          // Right after the feet mark (the display form 5'-6 1/2"): the
+          // mark already separated feet and inches, and no inches were
+          // typed yet.
+          continue;
+        }
+        // Inches end here; without feet they are inches of zero feet.
+        col += '.';
         inches = true;
         if (!feet) {
           col.insert(runStart, "0.");
@@ -229,10 +247,15 @@ struct Evaluator {
         // fields that were not typed count as zero in front of it.
         col += '.';
         fraction = true;
-        std::string zeros;
-        if (!feet) zeros += "0.";
-        if (!inches) zeros += "0.";
-        col.insert(runStart, zeros);
+        if (inchStart != std::string::npos) {
+          // Whole inches were typed before a blank: only feet are missing.
+          if (!feet) col.insert(inchStart, "0.");
+        } else {
+          std::string zeros;
+          if (!feet) zeros += "0.";
+          if (!inches) zeros += "0.";
+          col.insert(runStart, zeros);
+        }
         feet = inches = true;
       } else if (c == '"') {
         inches = true;
@@ -276,6 +299,15 @@ struct Evaluator {
     double v = 0.0;
     if (!todis_unit(col, literalUnit, v)) v = 0.0;
     number = v / unitFactor;
+  }
+
+  // From a blank at i: digits and then "/" follow (blanks between skipped).
+  bool FractionFollows(size_t i) const {
+    while (At(i) == ' ') ++i;
+    if (!IsDigit(At(i))) return false;
+    while (IsDigit(At(i))) ++i;
+    while (At(i) == ' ') ++i;
+    return At(i) == '/';
   }
 
   void Next() {
@@ -548,7 +580,9 @@ struct Evaluator {
 
 }  // namespace
 
-int32_t EvalExpr(std::string& text, int32_t angleType, double& value, bool& isExpression) {
+namespace {
+
+int32_t Evaluate(std::string& text, int32_t angleType, bool degreesUnit, double& value, bool& isExpression) {
   value = 0.0;
   isExpression = false;
   if (text.empty() || (text[0] != '?' && text[0] != '=')) return 0;
@@ -560,6 +594,7 @@ int32_t EvalExpr(std::string& text, int32_t angleType, double& value, bool& isEx
   ev.text = text;
   ev.text[0] = ' ';
   ev.angleType = angleType;
+  ev.degreesUnit = degreesUnit && angleType == 3;
   ev.unit = SavevarUnitSystem();
   ev.unitFactor = UnitFactor(ev.unit);
   ev.keywords = msg_get(kMsgKeywords1) + msg_get(kMsgKeywords2) + msg_get(kMsgKeywords3);
@@ -580,6 +615,16 @@ int32_t EvalExpr(std::string& text, int32_t angleType, double& value, bool& isEx
   text = ev.text;
   value = v;
   return ev.error;
+}
+
+}  // namespace
+
+int32_t EvalExpr(std::string& text, int32_t angleType, double& value, bool& isExpression) {
+  return Evaluate(text, angleType, false, value, isExpression);
+}
+
+int32_t EvalAngleExpr(std::string& text, int32_t angleType, double& value, bool& isExpression) {
+  return Evaluate(text, angleType, true, value, isExpression);
 }
 
 }  // namespace krvn

@@ -33,5 +33,9 @@ enum : int32_t {
 // otherwise nothing is evaluated, value is 0 and the result 0. On an error
 // the text comes back with "$" where the evaluation stopped. Not re-entrant.
 int32_t EvalExpr(std::string& text, int32_t angleType, double& value, bool& isExpression);
+// The same for typed angles: in decimal degrees (angle type 3) numbers are
+// degrees and the degree mark leaves them so; the angle parser converts the
+// whole value to radians once.
+int32_t EvalAngleExpr(std::string& text, int32_t angleType, double& value, bool& isExpression);
 
 }  // namespace krvn

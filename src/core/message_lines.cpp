@@ -1,5 +1,6 @@
 #include "core/message_lines.h"
 
+#include "core/distances.h"
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -220,6 +221,14 @@ void wrtcountmsg3(int32_t a) {
   std::string s = cvintst(a);
   strcati(s, 255, a == 1 ? 132 : 133);
   strcati(s, 255, 1468);
+  wrterr(s, false);
+}
+
+void wrtdiserr(const std::string& text, double distance) {
+  std::string s = text;
+  strcut(s, 255);
+  strappend(s, 255, cvdisst(distance));
+  strcatch(s, 255, '.');
   wrterr(s, false);
 }
 

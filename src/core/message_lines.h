@@ -49,6 +49,8 @@ void wrtmsgpair(int32_t a, int32_t b);
 void wrtcountmsg(int32_t n);
 void wrtcountmsg2(int32_t a, int32_t b);
 void wrtcountmsg3(int32_t a);
+// The text, the distance in the drawing's unit system, then ".".
+void wrtdiserr(const std::string& text, double distance);
 void wrtioerr(int32_t code, const std::string& name);
 void wrtsesslog(const std::string& text);
 void wrtxreflog(const std::string& text);

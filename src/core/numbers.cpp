@@ -10,6 +10,7 @@
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "core/number_format.h"
 #include "core/short_strings.h"
 
 namespace krvn {
@@ -107,49 +108,6 @@ bool SystemTextToFloat(std::string_view text, char separator, double& value) {
   return true;
 }
 
-
-// Fixed-point text with `places` decimals and at most 15 significant digits,
-// digits past the 15th shown as zeros; values of more than 15 integer digits
-// in exponent form. '.' as separator.
-std::string FormatFixed15(double x, int places) {
-  if (!std::isfinite(x)) return NonFiniteText(x);
-  const bool negative = std::signbit(x);
-  const double ax = std::fabs(x);
-  char buf[400];
-  // The 15-digit decimal form tells the exponent after rounding.
-  auto r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific, 14);
-  const std::string sci(buf, r.ptr);
-  const size_t epos = sci.find('e');
-  const int e = std::atoi(sci.c_str() + epos + 1);
-  std::string digits = sci.substr(0, 1) + sci.substr(2, epos - 2);  // 15 digits
-  std::string out;
-  if (e >= 15) {
-    std::string ex = std::to_string(e);
-    if (ex.size() < 3) ex.insert(0, 3 - ex.size(), '0');
-    out = digits.substr(0, 1) + "." + digits.substr(1) + "E+" + ex;
-  } else if (e + 1 + places <= 15) {
-    r = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed, places);
-    out.assign(buf, r.ptr);
-  } else {
-    // More decimals asked than 15 digits carry: the rounded digits, then zeros.
-    std::string intPart, frac;
-    if (e >= 0) {
-      intPart = digits.substr(0, static_cast<size_t>(e) + 1);
-      frac = digits.substr(static_cast<size_t>(e) + 1);
-    } else {
-      intPart = "0";
-      frac = std::string(static_cast<size_t>(-e - 1), '0') + digits;
-    }
-    if (frac.size() < static_cast<size_t>(places)) frac.append(static_cast<size_t>(places) - frac.size(), '0');
-    frac.resize(static_cast<size_t>(places));
-    out = intPart;
-    if (places > 0) out += "." + frac;
-  }
-  // A value that rounds to zero has no sign.
-  const bool allZero = out.find_first_of("123456789") == std::string::npos;
-  if (negative && !allZero) out.insert(0, 1, '-');
-  return out;
-}
 
 }  // namespace
 
@@ -292,8 +250,9 @@ std::string FormatGeneral15(double x) {
 void cvdecst(std::string& dest, int max, bool fixed, double x) {
   const int drawingPlaces = std::clamp<int32_t>(SavevarDecimalPlaces(), 0, 18);
   const int places = fixed && SavevarFixedDecimals() ? drawingPlaces : 12;
-  std::string s = FormatFixed15(x, places);
-  SwapSeparator(s);
+  // The display formatters round the same way (halves away from zero), so a
+  // value edits as it shows.
+  std::string s = FormatFixedPlaces(x, places, 15);
   strcut(s, max);
   const char sep = SystemDecimalSeparator();
   // Trailing zeros are decimals only where there is a separator: stripping

@@ -48,6 +48,7 @@ void calctext(EntRecord& e, int32_t textKind);
 // area: the style (int32) at its start and the head flag at byte 36.
 inline constexpr size_t kArrowStyleOffset = 0;
 inline constexpr size_t kArrowHeadOffset = 36;
+inline constexpr size_t kArrowSizeInRecord = 4;  // double: the head size
 
 // The entity is an arrow polyline whose style is 1 or 3 and whose head flag
 // is set.

@@ -1,9 +1,33 @@
 #include "database/paper_scale.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_text.h"
 #include "geometry/constants.h"
 
 namespace krvn {
+
+namespace {
+
+// The head size of an arrow polyline, a double in the arrow record that the
+// attribute keeps in its display area.
+constexpr size_t kArrowSizeOffset = offsetof(AtrRecord, dispPnt) + kArrowSizeInRecord;
+
+bool FixArrowSize(const EntRecord& e, bool useWindowScale) {
+  AtrRecord a;
+  if (!ent_getarrow(e, a)) return false;
+  auto* bytes = reinterpret_cast<uint8_t*>(&a);
+  double size;
+  std::memcpy(&size, bytes + kArrowSizeOffset, sizeof size);
+  size = cvpaperdis(useWindowScale, false, size);
+  std::memcpy(bytes + kArrowSizeOffset, &size, sizeof size);
+  return atr_update(a);
+}
+
+}  // namespace
 
 void matpaperscale(mat4& M, bool useWindowScale, bool toPaper) {
   const double s = cvpaperdis(useWindowScale, toPaper, 1.0);
@@ -31,6 +55,9 @@ bool ent_fixpaperscale(EntRecord& e, bool useWindowScale) {
       e.matrix = m;
       break;
     }
+    case 25:
+      if (!FixArrowSize(e, useWindowScale)) return false;
+      break;
     default:
       return false;
   }

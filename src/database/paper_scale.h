@@ -13,8 +13,9 @@ namespace krvn {
 void matpaperscale(mat4& M, bool useWindowScale, bool toPaper);
 // Fixes a scale-dependent entity at the current scale: its paper sizes
 // become drawing sizes and its scale-dependent flag is cleared. true when
-// the record changed. Texts and symbol instances are fixed here; dimensions,
-// arrow polylines and text objects are not yet and give false.
+// the record changed. Texts, symbol instances and arrow polylines (whose
+// arrow attribute is written back at once) are fixed here; dimensions and
+// text objects are not yet and give false. The caller stores the record.
 bool ent_fixpaperscale(EntRecord& e, bool useWindowScale);
 
 }  // namespace krvn

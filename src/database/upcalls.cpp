@@ -59,6 +59,10 @@ MacroHooks& Macros() { return Slot<MacroHooks>::Get(); }
 MacroHooks* SetMacroHooks(MacroHooks* hooks) { return Slot<MacroHooks>::Set(hooks); }
 DialogHooks& Dialogs() { return Slot<DialogHooks>::Get(); }
 DialogHooks* SetDialogHooks(DialogHooks* hooks) { return Slot<DialogHooks>::Set(hooks); }
+ArchHooks& Arch() { return Slot<ArchHooks>::Get(); }
+ArchHooks* SetArchHooks(ArchHooks* hooks) { return Slot<ArchHooks>::Set(hooks); }
+MaterialHooks& Materials() { return Slot<MaterialHooks>::Get(); }
+MaterialHooks* SetMaterialHooks(MaterialHooks* hooks) { return Slot<MaterialHooks>::Set(hooks); }
 
 void ResetUpcalls() {
   SetDisplayHooks(nullptr);
@@ -72,6 +76,8 @@ void ResetUpcalls() {
   SetPlotHooks(nullptr);
   SetMacroHooks(nullptr);
   SetDialogHooks(nullptr);
+  SetArchHooks(nullptr);
+  SetMaterialHooks(nullptr);
 }
 
 }  // namespace krvn

@@ -2,7 +2,7 @@
 // it: the display, the 3D views, the command loop, the shell and its
 // drawing windows, drawing files and external references, styles and
 // colours, text objects and fonts, the layer and symbol windows, plotting
-// and macros. Code of the store calls down and sideways directly; only what
+// and macros, architectural objects and materials. Code of the store calls down and sideways directly; only what
 // lives above it goes through here.
 //
 // One interface per implementing subsystem. Each function's default does
@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "core/lgl_addr.h"
@@ -101,6 +102,8 @@ class CommandHooks {
   virtual bool DragInProgress() { return false; }
   // The current menu-level caption (the text last shown by wrtlvl).
   virtual std::string LevelCaption() { return {}; }
+  // The caption of function-key label n; false when n names no label.
+  virtual bool LabelCaption(int32_t /*n*/, std::string& /*caption*/) { return false; }
 };
 CommandHooks& Commands();
 CommandHooks* SetCommandHooks(CommandHooks* hooks);
@@ -179,6 +182,9 @@ class ShellHooks {
   }
   // Refreshes the plot-scale readout of the status toolbar.
   virtual void PlotScaleReadout() {}
+  // How many characters of the error panel's font fit in it; 0 without a
+  // main window (no limit).
+  virtual int32_t ErrorPanelChars() { return 0; }
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);
@@ -270,6 +276,12 @@ class StyleHooks {
   // originMatrix, its angle plus addAngle, its scale times scaleFactor.
   virtual void HatchFollow(const EntRecord& /*e*/, const mat4& /*originMatrix*/, double /*addAngle*/,
                            double /*scaleFactor*/) {}
+  // The name of a line type of the active drawing's table; false when the
+  // table is not there (the built-in types are then named by messages).
+  virtual bool LineTypeName(int32_t /*n*/, std::string& /*name*/) { return false; }
+  // The material number a per-colour table (its drawing-header address)
+  // gives the colour; 0 for none.
+  virtual int32_t ColourTableEntry(TKVAddrSpace* /*space*/, lgl_addr /*table*/, int32_t /*colour*/) { return 0; }
 };
 StyleHooks& Styles();
 StyleHooks* SetStyleHooks(StyleHooks* hooks);
@@ -351,6 +363,37 @@ class DialogHooks {
 };
 DialogHooks& Dialogs();
 DialogHooks* SetDialogHooks(DialogHooks* hooks);
+
+// ---- architectural objects ----------------------------------------------------------------------
+
+class ArchHooks {
+ public:
+  virtual ~ArchHooks() = default;
+
+  // The style name of a wall, door or window object (the default style when
+  // its own is empty); false for any other record.
+  virtual bool StyleName(const EntRecord& /*e*/, std::string& /*name*/) { return false; }
+  // The width a door or window object reports; false for any other record.
+  virtual bool OpeningWidth(const EntRecord& /*e*/, double& /*width*/) { return false; }
+};
+ArchHooks& Arch();
+ArchHooks* SetArchHooks(ArchHooks* hooks);
+
+// ---- O2C visualisation: materials -----------------------------------------------------------------
+
+class MaterialHooks {
+ public:
+  virtual ~MaterialHooks() = default;
+
+  // The names of the drawing's loaded materials; the first entry is the
+  // list's default. Empty without materials.
+  virtual std::vector<std::string> LoadedMaterials() { return {}; }
+  // The name of material n in the drawing's material table; false when the
+  // table has no such material.
+  virtual bool MaterialName(TKVAddrSpace* /*space*/, int32_t /*n*/, std::string& /*name*/) { return false; }
+};
+MaterialHooks& Materials();
+MaterialHooks* SetMaterialHooks(MaterialHooks* hooks);
 
 // Every do-nothing interface back in force (the global reset calls it).
 void ResetUpcalls();

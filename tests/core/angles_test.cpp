@@ -125,6 +125,17 @@ TEST_F(AnglesTest, ParserTakesExpressions) {
   t = "=15*2";
   EXPECT_TRUE(Str2ParserAng(t, false, v, expr));
   EXPECT_NEAR(v, kPi / 6, 1e-12);
+  // In decimal degrees the degree mark names the unit the numbers are in
+  // already: the value is turned into radians once.
+  const struct {
+    const char* text;
+    double degrees;
+  } marked[] = {{"=30D", 30}, {"=30D+15", 45}, {"=90d/2", 45}};
+  for (const auto& c : marked) {
+    t = c.text;
+    EXPECT_TRUE(Str2ParserAng(t, false, v, expr)) << c.text;
+    EXPECT_NEAR(v, Deg(c.degrees), 1e-12) << c.text;
+  }
 }
 
 TEST_F(AnglesTest, NormaliseIntoOneTurn) {

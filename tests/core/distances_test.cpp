@@ -182,6 +182,20 @@ TEST_F(DistancesTest, EditableTexts) {
   }
 }
 
+TEST_F(DistancesTest, DisplayAndEditableTextsRoundAlike) {
+  // A value exactly halfway between two shown values shows and edits the
+  // same way: halves away from zero.
+  SetSavevarDecimalPlaces(2);
+  struct { int32_t unit; double distance; const char* shown; const char* edited; } cases[] = {
+      {5, 4, ".13\"", "0.13"}, {2, 48, ".13'", "0.13"}, {5, -4, ".13\"", "-0.13"}, {5, 12, ".38\"", "0.38"},
+  };
+  for (const auto& c : cases) {
+    SetSavevarUnitSystem(c.unit);
+    EXPECT_EQ(cvdisst(c.distance), c.shown) << c.unit << " " << c.distance;
+    EXPECT_EQ(tostr(c.distance, true), c.edited) << c.unit << " " << c.distance;
+  }
+}
+
 TEST_F(DistancesTest, TypedDistances) {
   struct { int32_t unit; const char* text; bool ok; double value; } cases[] = {
       {0, "5.3.1/2", true, 2032}, {0, "5.3.16", true, 2032}, {0, "-5", true, -1920}, {0, "5a", false, 1920},

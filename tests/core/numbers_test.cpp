@@ -189,6 +189,23 @@ TEST_F(NumbersTest, CvdecstFreeAndFixedDecimals) {
   EXPECT_EQ(s, "2,50");
 }
 
+TEST_F(NumbersTest, CvdecstRoundsHalvesAwayFromZero) {
+  // The rule of the display formatters, so that a value edits as it shows.
+  CurrentDecimalSettings().places = 2;
+  const struct {
+    double x;
+    const char* text;
+  } cases[] = {{0.125, "0.13"}, {-0.125, "-0.13"}, {2.5, "2.5"}, {0.375, "0.38"}, {0.005, "0.01"}};
+  std::string s;
+  for (const auto& c : cases) {
+    cvdecst(s, 81, true, c.x);
+    EXPECT_EQ(s, c.text) << c.x;
+  }
+  CurrentDecimalSettings().places = 0;
+  cvdecst(s, 81, true, 2.5);
+  EXPECT_EQ(s, "3");
+}
+
 TEST_F(NumbersTest, CvdecstKeepsZerosOfWholeNumbers) {
   // With no decimal places the text has no separator: its zeros are digits
   // of the value and stay.
