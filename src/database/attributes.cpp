@@ -15,6 +15,7 @@
 #include "database/blocks.h"
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
+#include "database/undo_hooks.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -266,9 +267,11 @@ bool ReadAttribRecord(AtrRecord& r, TKVAddrSpace* space, lgl_addr addr) {
 
 bool atr_get(AtrRecord& r, lgl_addr addr) { return ReadAttribRecord(r, ActiveAddrSpace(), addr); }
 
-bool atr_write(AtrRecord& r, bool /*noUndo*/) {
+bool atr_write(AtrRecord& r, bool noUndo) {
   TKVAddrSpace* space = SpaceOf(r);
   if (isnil(r.addr)) raise_dberr(kDbErrNilPage);
+  // The recorder reads the stored image, so it goes before the write.
+  if (!noUndo) UndoHooks().AtrChanged(r);
   const int32_t n = atr_blockcount(r);
   lgl_addr head = r.addr;
   if (!blk_resize(space, head, n)) return false;
@@ -468,18 +471,21 @@ void atr_unlink(AtrRecord& r, lgl_addr& first, lgl_addr& last) {
     PutStoredLink(space, r.next, kStoredPrev, noPrev ? NilAddr() : r.prev);
 }
 
-void atr_delchain(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last, lgl_addr /*ownerAddr*/,
-                  int32_t /*ownerKind*/) {
+void atr_delchain(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last, lgl_addr ownerAddr,
+                  int32_t ownerKind) {
   ChainWalkGuard guard;
   AtrRecord a;
-  while (!isnil(first)) {
+  // From the last attribute back: undo re-adds each at the end of the
+  // chain, so the chain comes back in its own order.
+  while (!isnil(last)) {
     // What cannot be read (or loops back) cannot be deleted either; the
     // owner is left with an empty chain.
-    if (!guard.Visit(first) || !ReadAttribRecord(a, space, first)) {
+    if (!guard.Visit(last) || !ReadAttribRecord(a, space, last)) {
       setnil(first);
       setnil(last);
       return;
     }
+    UndoHooks().AtrDeleted(a, ownerKind, ownerAddr);
     atr_unlink(a, first, last);
   }
   setnil(first);
@@ -509,7 +515,7 @@ bool atr_dropbadtypes(lgl_addr& first, lgl_addr& last, TKVAddrSpace* space) {
 }
 
 bool atr_copychain(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr& targetLast, bool skipHidden,
-                   bool replace, int32_t /*ownerKind*/, lgl_addr /*ownerAddr*/, TKVAddrSpace* targetSpace,
+                   bool replace, int32_t ownerKind, lgl_addr ownerAddr, TKVAddrSpace* targetSpace,
                    TKVAddrSpace* sourceSpace) {
   bool ok = true;
   ChainWalkGuard guard;
@@ -540,6 +546,7 @@ bool atr_copychain(lgl_addr sourceFirst, lgl_addr& targetFirst, lgl_addr& target
         } else {
           AtrRecord c = a;
           ok = atr_linkto(c, targetSpace, targetFirst, targetLast);
+          if (ok && !isnil(ownerAddr)) UndoHooks().AtrAdded(c, ownerKind, ownerAddr);
         }
       }
     } catch (const std::exception&) {
@@ -566,12 +573,14 @@ bool atr_link2sys(AtrRecord& r) {
   const bool ok = atr_linkto(r, space, first, last);
   SetSavevarHeaderAtrFirst(first);
   SetSavevarHeaderAtrLast(last);
+  if (ok) UndoHooks().AtrAdded(r, kAtrOwnerHeader, NilAddr());
   return ok;
 }
 
 bool atr_add2sys(AtrRecord& r) { return atr_link2sys(r); }
 
 void atr_unlinksys(AtrRecord& r) {
+  UndoHooks().AtrDeleted(r, kAtrOwnerHeader, NilAddr());
   lgl_addr first = SavevarHeaderAtrFirst(), last = SavevarHeaderAtrLast();
   atr_unlink(r, first, last);
   SetSavevarHeaderAtrFirst(first);
@@ -593,32 +602,34 @@ bool StructLengthOk(std::string_view name, int32_t length) {
 }
 
 bool NewStruct(lgl_addr& first, lgl_addr& last, std::string_view name, AtrRecord& r, int32_t length,
-               const void* data) {
+               const void* data, lgl_addr ownerAddr, int32_t ownerKind) {
   TKVAddrSpace* space = ActiveAddrSpace();
   atr_init(r, kAtrLongString);
   SetAtrName(r, name);
   SetAtrStructData(r, data, length);
   r.addrSpace = AddrSpaceIdOf(space);
-  return atr_linkto(r, space, first, last);
+  if (!atr_linkto(r, space, first, last)) return false;
+  UndoHooks().AtrAdded(r, ownerKind, ownerAddr);
+  return true;
 }
 
 }  // namespace
 
-bool atr_putstruct(lgl_addr& first, lgl_addr& last, std::string_view name, AtrRecord& r, lgl_addr /*ownerAddr*/,
-                   int32_t /*ownerKind*/, int32_t length, const void* data) {
+bool atr_putstruct(lgl_addr& first, lgl_addr& last, std::string_view name, AtrRecord& r, lgl_addr ownerAddr,
+                   int32_t ownerKind, int32_t length, const void* data) {
   if (!StructLengthOk(name, length)) return false;
   if (atr_findin(ActiveAddrSpace(), first, name, r)) {
     r.atrtype = kAtrLongString;
     SetAtrStructData(r, data, length);
     return atr_update(r);
   }
-  return NewStruct(first, last, name, r, length, data);
+  return NewStruct(first, last, name, r, length, data, ownerAddr, ownerKind);
 }
 
-bool atr_addstruct(lgl_addr& first, lgl_addr& last, std::string_view name, AtrRecord& r, lgl_addr /*ownerAddr*/,
-                   int32_t /*ownerKind*/, int32_t length, const void* data) {
+bool atr_addstruct(lgl_addr& first, lgl_addr& last, std::string_view name, AtrRecord& r, lgl_addr ownerAddr,
+                   int32_t ownerKind, int32_t length, const void* data) {
   if (!StructLengthOk(name, length)) return false;
-  return NewStruct(first, last, name, r, length, data);
+  return NewStruct(first, last, name, r, length, data, ownerAddr, ownerKind);
 }
 
 bool atr_getstruct(TKVAddrSpace* space, lgl_addr first, std::string_view name, int32_t maxLength, void* buffer) {

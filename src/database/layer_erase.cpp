@@ -6,6 +6,7 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "database/undo_hooks.h"
+#include "database/undo_records_layers.h"
 
 namespace krvn {
 
@@ -64,6 +65,12 @@ bool lyr_term(lgl_addr addr) {
   r.addr = addr;
   r.space = AddrSpaceIdOf(ActiveAddrSpace());
   return lyr_erase(r);
+}
+
+bool lyr_unlinkerase(lgl_addr addr, bool erase) {
+  LyrRecord r;
+  if (!ReadLayerRecord(ActiveAddrSpace(), addr, r) || !UndoUnlinkLayer(r)) return false;
+  return !erase || lyr_erase(r);
 }
 
 }  // namespace krvn

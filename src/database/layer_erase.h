@@ -25,5 +25,10 @@ bool lyr_clear(LyrRecord& r);
 bool lyr_erase(LyrRecord& r);
 // Reads the layer at addr of the active drawing and erases it so.
 bool lyr_term(lgl_addr addr);
+// Takes the layer at addr out of the active drawing's layer chain (the
+// unlinking is recorded for undo, the layer keeps no links) and, when
+// asked, erases it. False when the layer cannot be read or, asked to
+// erase, was not erased.
+bool lyr_unlinkerase(lgl_addr addr, bool erase);
 
 }  // namespace krvn

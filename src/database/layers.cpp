@@ -7,6 +7,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/blocks.h"
 #include "database/byte_fields.h"
@@ -301,6 +302,7 @@ bool lyr_allocin(LyrRecord& r, TKVAddrSpace* space) {
   r.addr = head;
   lyr_setnew(r);
   WriteLayerRecord(r, true);
+  UndoHooks().LyrCreated(r);
   return true;
 }
 
@@ -328,6 +330,7 @@ void lyr_append(LyrRecord& r, TKVAddrSpace* space, lgl_addr& first, lgl_addr& la
   r.next = NilAddr();
   last = lgl_addr{r.addr};
   WriteLayerRecord(r, false);
+  UndoHooks().LyrLinked(r);
 }
 
 int32_t lyr_newin(LyrRecord& r, TKVAddrSpace* space) {
@@ -554,8 +557,9 @@ bool lyr_clearlock(TKVAddrSpace* space, lgl_addr addr, int32_t record) {
   return SetLockWord(space, addr, record, -1);
 }
 
-void lyr_setcurr(lgl_addr addr, bool showStatus, bool /*refreshManager*/) {
+void lyr_setcurr(lgl_addr addr, bool showStatus, bool refreshManager) {
   TKVAddrSpace* space = ActiveAddrSpace();
+  const lgl_addr oldCurrent = SavevarCurrentLayer();
   SetSavevarCurrentLayer(addr);
   LyrRecord r;
   if (!ReadLayerRecord(space, addr, r)) return;
@@ -591,7 +595,12 @@ void lyr_setcurr(lgl_addr addr, bool showStatus, bool /*refreshManager*/) {
     }
   }
   WriteLayerRecord(r, false);
-  if (showStatus) wrterr(LyrFullName(r), true);
+  UndoHooks().LyrMadeCurrent(oldCurrent, addr);
+  if (showStatus) {
+    Shell().CurrentLayerShown();
+    wrterr(LyrFullName(r), true);
+  }
+  if (refreshManager && !WindowScaleSwitch) LayerSymbolWindows().ReloadKeptOpenLayerManager();
 }
 
 void lyr_set(lgl_addr addr) {
@@ -605,6 +614,7 @@ bool atr_link2lyrin(AtrRecord& a, LyrRecord& lyr, TKVAddrSpace* space) {
   const bool ok = atr_linkto(a, space, first, last);
   lyr.atrfirst = first;
   lyr.atrlast = last;
+  if (ok) UndoHooks().AtrAdded(a, kAtrOwnerLayer, lyr.addr);
   return ok;
 }
 
@@ -613,6 +623,7 @@ bool atr_link2lyr(AtrRecord& a, LyrRecord& lyr) { return atr_link2lyrin(a, lyr, 
 bool atr_add2lyr(AtrRecord& a, LyrRecord& lyr) { return atr_link2lyr(a, lyr); }
 
 void atr_unlinklyr(AtrRecord& a, LyrRecord& lyr) {
+  UndoHooks().AtrDeleted(a, kAtrOwnerLayer, lyr.addr);
   lgl_addr first = lyr.atrfirst, last = lyr.atrlast;
   atr_unlink(a, first, last);
   lyr.atrfirst = first;

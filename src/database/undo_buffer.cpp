@@ -634,6 +634,17 @@ void UndoSetStopPoint(TKVUndoBuf* buf) {
   buf->AddStop();
 }
 
+void UndoBeginNested(TKVUndoBuf* buf, int32_t& token) {
+  // Only the outermost bracket opens the transaction; an inner one (or one
+  // inside a macro run as a transaction) leaves the step to its owner.
+  token = buf && buf->StartTransaction() ? 1 : 0;
+}
+
+void UndoEndNested(TKVUndoBuf* buf, int32_t& token) {
+  if (buf && token != 0) buf->EndTransaction();
+  token = 0;
+}
+
 void UndoSuspend(TKVUndoBuf* buf, int32_t& token) {
   if (!buf) return;
   token = ++buf->suspendDepth;

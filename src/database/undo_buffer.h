@@ -186,6 +186,11 @@ UndoRecorder& UndoBufferRecorder();
 bool UndoStartTransaction();
 void UndoEndTransaction();
 void UndoSetStopPoint(TKVUndoBuf* buf);
+// A bracket whose changes undo as one step: it opens a transaction only
+// when none is in effect, and the token says whether the matching end
+// closes it (the end clears the token). The next stop closes the step.
+void UndoBeginNested(TKVUndoBuf* buf, int32_t& token);
+void UndoEndNested(TKVUndoBuf* buf, int32_t& token);
 void UndoSuspend(TKVUndoBuf* buf, int32_t& token);
 void UndoResume(TKVUndoBuf* buf, int32_t& token);
 void UndoSetStepFlag(TKVUndoBuf* buf, int8_t n);

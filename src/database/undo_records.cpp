@@ -12,6 +12,7 @@
 #include "database/entity_voids.h"
 #include "database/layers.h"
 #include "database/object_entities.h"
+#include "core/global_state.h"
 #include "database/object_lists.h"
 #include "database/object_registry.h"
 #include "database/polyline_voids.h"
@@ -23,6 +24,10 @@
 namespace krvn {
 
 bool UndoReAdding = false;
+
+namespace {
+const GlobalResetRegistration kResetReAdding([] { UndoReAdding = false; });
+}  // namespace
 
 namespace {
 

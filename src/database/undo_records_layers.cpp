@@ -11,6 +11,7 @@
 #include "database/entity_store.h"
 #include "database/layer_erase.h"
 #include "database/undo_buffer.h"
+#include "database/undo_hooks.h"
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "layers_symbols/symbol_table.h"
@@ -120,6 +121,9 @@ std::string TKVUndoRecChangeLayer::Describe() const {
 bool UndoUnlinkLayer(LyrRecord& r) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
+  // Recorded with the links the layer has now: a re-link puts it back
+  // between them.
+  UndoHooks().LyrUnlinked(r);
   if (isnil(r.prev))
     space->firstLayer = r.next;
   else

@@ -185,6 +185,9 @@ class ShellHooks {
   // How many characters of the error panel's font fit in it; 0 without a
   // main window (no limit).
   virtual int32_t ErrorPanelChars() { return 0; }
+  // A layer was made current: the status display shows it and the status
+  // line is refreshed.
+  virtual void CurrentLayerShown() {}
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);

@@ -14,6 +14,7 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/blocks.h"
+#include "database/undo_hooks.h"
 #include "database/db_errors.h"
 #include "database/drawing_init.h"
 #include "database/layers.h"
@@ -490,10 +491,12 @@ bool atr_link2view(AtrRecord& a, ViewRecord& v, TKVAddrSpace* space) {
   const bool ok = atr_linkto(a, space, first, last);
   v.atrFirst = first;
   v.atrLast = last;
+  if (ok) UndoHooks().AtrAdded(a, kAtrOwnerView, v.addr);
   return ok;
 }
 
 void view_delatr(AtrRecord& a, ViewRecord& v) {
+  UndoHooks().AtrDeleted(a, kAtrOwnerView, v.addr);
   lgl_addr first = v.atrFirst, last = v.atrLast;
   atr_unlink(a, first, last);
   v.atrFirst = first;

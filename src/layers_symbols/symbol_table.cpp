@@ -16,6 +16,9 @@
 #include "database/entity_store.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
+#include "database/undo_buffer.h"
+#include "database/undo_hooks.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -454,6 +457,10 @@ void sym_delete(SymRec& r) {
   if (isnil(r.next) ? !eq_lgl_addr(anchor.last, r.addr) : !StoredBlockRead(space, r.next, b))
     raise_dberr(kDbErrSymDeleteNext);
 
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t step = 0;
+  UndoBeginNested(undo, step);
+
   // Attributes first: each unlink moves the record's first anchor on.
   ChainWalkGuard atrs;
   AtrRecord a;
@@ -478,12 +485,21 @@ void sym_delete(SymRec& r) {
   }
   blk_free(space, r.addr);
 
+  // The entity records cannot bring a definition back: undone, they would
+  // come back on the definition's symbol layers, which hold no entities.
+  // The definition's own entities are therefore released unrecorded.
+  int32_t quiet = 0;
+  UndoSuspend(undo, quiet);
+  Display().ShowBusyCursor(true);
   WalkEntities(space, r.entfirst, [&](EntRecord& e) {
     // Entities of a definition belong to no selection set.
     e.ssbits = 0;
     ent_freedata(e);
     return true;
   });
+  Display().ShowBusyCursor(false);
+  UndoResume(undo, quiet);
+  UndoEndNested(undo, step);
 }
 
 // ---- attributes of symbols --------------------------------------------------------------------------
@@ -495,12 +511,14 @@ bool atr_link2sym(AtrRecord& a, SymRec& sym) {
   const bool ok = atr_linkto(a, space, first, last);
   sym.atrfirst = first;
   sym.atrlast = last;
+  if (ok) UndoHooks().AtrAdded(a, kAtrOwnerSymbol, sym.addr);
   return ok;
 }
 
 bool atr_add2sym(AtrRecord& a, SymRec& sym) { return atr_link2sym(a, sym); }
 
 void atr_unlinksym(AtrRecord& a, SymRec& sym) {
+  UndoHooks().AtrDeleted(a, kAtrOwnerSymbol, sym.addr);
   lgl_addr first = sym.atrfirst, last = sym.atrlast;
   atr_unlink(a, first, last);
   sym.atrfirst = first;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "database/address_space.h"
+#include "database/undo_records.h"
 #include "database/upcalls.h"
 #include "support/drawing_test.h"
 #include "text/fonts/font_cache.h"
@@ -163,9 +164,9 @@ TEST_F(FontPropertiesTest, WritingSwitchesTheFontAttributes) {
   EXPECT_EQ(TTFPropBytes(back), Value10(0, 1, -1, -1));
 
   // The undo buffer re-creating an entity brings its attributes along.
-  UndoRecreating = true;
+  UndoReAdding = true;
   WriteTextFont(text, "Arial", kFontKindTrueType, fill);
-  UndoRecreating = false;
+  UndoReAdding = false;
   EXPECT_EQ(Names(text.atrfirst), (std::vector<std::string>{"Other", "ShxFontName"}));
 }
 

@@ -6,12 +6,11 @@
 #include "core/global_state.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/undo_records.h"
 #include "database/upcalls.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
-
-bool UndoRecreating = false;
 
 namespace {
 
@@ -20,9 +19,6 @@ constexpr size_t kOffFillFlag = 1;
 constexpr size_t kOffOutlineColour = 2;
 constexpr size_t kOffFillColour = 6;
 constexpr int32_t kTrueColourWhite = 1000 + 0xFFFFFF;  // 16,778,215
-
-void Reset() { UndoRecreating = false; }
-const GlobalResetRegistration kReset(&Reset);
 
 int32_t I32At(const void* base, size_t off) {
   int32_t v;
@@ -230,7 +226,7 @@ void SetEntStrAttr(EntRecord& e, std::string_view name, std::string_view value) 
 }
 
 void WriteTextFont(EntRecord& e, std::string_view fontName, uint8_t kind, const TTFFillRec& fill) {
-  if (UndoRecreating) return;
+  if (UndoReAdding) return;
   if (kind == kFontKindTrueType) {
     RemoveEntAttrs(e, kAtrShxFontName);
     SetEntStrAttr(e, kAtrWFFontName, fontName);

@@ -54,10 +54,6 @@ void DecodeTTFProp(AtrRecord& atr, TTFFillRec& fill);
 
 // ---- Entities -----------------------------------------------------------------------------
 
-// True while the undo buffer re-creates a deleted or undone entity: its
-// attributes come back with it, so the entity writer must not touch them.
-extern bool UndoRecreating;
-
 // From the entity's "TTFProp", or the default.
 void ReadTTFProp(const EntRecord& e, TTFFillRec& fill);
 // What the entity reader applies to kinds 7, 10 and 15 before it asks for
@@ -74,7 +70,8 @@ double GetTTFChSpace(const EntRecord& e);
 // Stores the font attributes when a text-like entity is written: kind 1
 // sets "WFFontName" and "TTFProp" and drops "ShxFontName"; other kinds set
 // "ShxFontName" and drop both TrueType attributes. Nothing while
-// UndoRecreating. The entity's chain ends may change: the caller writes the
+// UndoReAdding (database/undo_records.h): the undo buffer is re-adding the
+// entity, and the attribute records bring its font attributes back. The entity's chain ends may change: the caller writes the
 // header again when they did.
 void WriteTextFont(EntRecord& e, std::string_view fontName, uint8_t kind, const TTFFillRec& fill);
 // Sets a string attribute of the entity (value up to 80 characters, name
