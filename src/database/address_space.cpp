@@ -12,6 +12,7 @@
 
 #include "core/global_state.h"
 #include "core/message_lines.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
@@ -160,15 +161,15 @@ void SetHdrFields(uint8_t* frame, int32_t page, int32_t used) {
   SetHdrInt(frame, offsetof(PageHeader, usedCount), used);
 }
 
-// A stored header is sound when its count lies in 1..128, the header's own
-// bit is set and the bitmap holds exactly that many used slots.
-bool HeaderSound(const uint8_t* hdr) {
-  const int32_t used = HdrInt(hdr, offsetof(PageHeader, usedCount));
-  if (used < 1 || used > kSlotsPerPage) return false;
-  if ((HdrWord(hdr, 0) & 1u) == 0) return false;
-  int bits = 0;
+// The used slots a stored header's bitmap marks; 0 when the header's own
+// bit is clear (no page header at all). The bitmap is what the slots are
+// allocated from, so it is the count that holds when the stored count
+// disagrees with it.
+int32_t BitmapUsed(const uint8_t* hdr) {
+  if ((HdrWord(hdr, 0) & 1u) == 0) return 0;
+  int32_t bits = 0;
   for (int w = 0; w < 4; ++w) bits += std::popcount(HdrWord(hdr, w));
-  return bits == used;
+  return bits;
 }
 
 // ---- page table ------------------------------------------------------------------
@@ -657,15 +658,20 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
   }
   s.isOpen = true;
 
-  // Only the headers are read now; a damaged one refuses the whole file so
-  // that no page of it is ever trusted.
+  // Only the headers are read now. One without its own bit refuses the
+  // whole file, so that no page of it is ever trusted; a used count that
+  // disagrees with the bitmap is taken from the bitmap, and the repair is
+  // reported, so that the drawing opens and its audit can run.
   uint8_t hdr[kBlockSize];
   for (int32_t page = 0;; ++page) {
     const int64_t got = RawRead(s, PageOffset(page), hdr, kBlockSize);
     if (got == 0) return 0;
-    if (got != kBlockSize || page >= kMaxPages || !HeaderSound(hdr)) return -2;
+    if (got != kBlockSize || page >= kMaxPages) return -2;
+    const int32_t used = BitmapUsed(hdr);
+    if (used < 1) return -2;
+    if (HdrInt(hdr, offsetof(PageHeader, usedCount)) != used)
+      wrterr(msg_get(kMsgPageCountRepaired) + " " + std::to_string(page), true);
     GrowTable(s, page);
-    const int32_t used = HdrInt(hdr, offsetof(PageHeader, usedCount));
     s.pages[static_cast<size_t>(page)].info = kPageExists | static_cast<uint32_t>(used);
     s.usedTotal += used;
     s.pagesMade = page + 1;
@@ -752,10 +758,11 @@ void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool fo
     f = TakeFrame(s);
     if (f < 0) raise_dberr(kDbErrLoadPage);
     uint8_t* buf = s.frames[static_cast<size_t>(f)];
-    // The page must be whole and agree with its header and with the count
-    // the table holds for it; anything else is a damaged working file.
-    if (RawRead(s, PageOffset(page), buf, kPageSize) != kPageSize || !HeaderSound(buf) ||
-        HdrInt(buf, offsetof(PageHeader, usedCount)) != UsedOf(s, page)) {
+    // The page must be whole and its bitmap agree with the count the table
+    // holds for it (taken from that bitmap when the file was opened); the
+    // stored count is set from the table below. Anything else is a damaged
+    // working file.
+    if (RawRead(s, PageOffset(page), buf, kPageSize) != kPageSize || BitmapUsed(buf) != UsedOf(s, page)) {
       ReturnFrame(s, f);
       raise_dberr(kDbErrLoadPage);
     }

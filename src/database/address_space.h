@@ -186,7 +186,10 @@ void addrSpcInit(TKVAddrSpace* space, const std::string& name);
 bool addrSpcCreate(const std::string& name, TKVAddrSpace* space, TKVMemoryStream* stream);
 // 0 opened; -1 missing or cannot be opened or loaded; -2 the size is not a
 // positive multiple of 8,192 or a page header is unreadable or damaged. The
-// record is set up in every case and must be closed.
+// record is set up in every case and must be closed. A page whose used
+// count disagrees with its slot bitmap takes the bitmap's count, and message
+// kMsgPageCountRepaired with the page number goes on the error line.
+inline constexpr int32_t kMsgPageCountRepaired = 9131;
 int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryStream* stream);
 // Writes every dirty page back. A page that cannot be written stays dirty in
 // its frame and the flush raises error 21 after trying the others.

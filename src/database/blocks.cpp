@@ -344,4 +344,26 @@ bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlock
   return ok;
 }
 
+bool blob_readsafe(TKVAddrSpace* space, lgl_addr head, std::string& out) {
+  out.clear();
+  uint8_t b[kBlockSize];
+  if (isnil(head) || !StoredBlockRead(space, head, b)) return false;
+  uint32_t stored;
+  std::memcpy(&stored, b + 8, sizeof stored);
+  if (stored <= 4) return true;
+  // The buffer grows with the blocks actually read, whatever the length
+  // claims.
+  const size_t want = stored - 4;
+  out.assign(reinterpret_cast<const char*>(b + 12), std::min<size_t>(want, kBlockPayload - 4));
+  ChainWalkGuard guard;
+  guard.Visit(head);
+  lgl_addr a;
+  std::memcpy(&a, b, sizeof a);
+  while (out.size() < want && !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b)) {
+    out.append(reinterpret_cast<const char*>(b + 8), std::min<size_t>(want - out.size(), kBlockPayload));
+    std::memcpy(&a, b, sizeof a);
+  }
+  return out.size() == want;
+}
+
 }  // namespace krvn

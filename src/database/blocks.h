@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -68,6 +69,11 @@ int32_t blk_count(TKVAddrSpace* space, lgl_addr head);
 // address is a used slot of a page that exists and the page can be loaded.
 // A damaged link therefore ends a walk instead of reading leftovers.
 bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlockSize]);
+
+// Reads a blob of a drawing that may be damaged, without raising: false
+// when the head is not a stored block or the chain ends (or loops) before
+// the length the blob claims; out then holds the bytes that were read.
+bool blob_readsafe(TKVAddrSpace* space, lgl_addr head, std::string& out);
 
 // Remembers the records a walk has visited, so that a chain whose links loop
 // (a damaged drawing) is walked once and then ends.

@@ -1,10 +1,13 @@
 #include "database/chain_repair.h"
 
 #include <cstring>
+#include <string>
 
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
@@ -215,5 +218,57 @@ void sym_repairlast() {
 }
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+namespace {
+
+bool ContainsIgnoringCase(const std::string& text, const std::string& part) {
+  auto lower = [](std::string s) {
+    for (char& c : s) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return s;
+  };
+  return lower(text).find(lower(part)) != std::string::npos;
+}
+
+bool TemporaryPlacementAtr(const std::string& name) {
+  return ContainsIgnoringCase(name, "**TEMP4MSP**") || ContainsIgnoringCase(name, "*TEMP4INSPT*");
+}
+
+bool FindTemporaryAtr(TKVAddrSpace* space, lgl_addr first, AtrRecord& atr) {
+  ChainWalkGuard guard;
+  for (lgl_addr at = first; !isnil(at) && guard.Visit(at) && ReadAttribRecord(atr, space, at); at = atr.next)
+    if (TemporaryPlacementAtr(AtrName(atr))) return true;
+  return false;
+}
+
+}  // namespace
+
+void audit_instances(int32_t mode) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  mode_enttype(m, kEntSymbol);
+  mode_enttype(m, kEntXRef);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); !isnil(a) && ent_getin(e, space, a, false);) {
+    ent_next(a, e, m);
+    if (e.kind == kEntXRef) {
+      Files().XrefAttributeFixup(e, mode);
+      continue;
+    }
+    if (e.kind != kEntSymbol) continue;
+    // Each deletion relinks its neighbours, so the chain is read afresh for
+    // the next one.
+    bool removed = false;
+    AtrRecord atr;
+    while (FindTemporaryAtr(space, e.atrfirst, atr)) {
+      atr_delent(atr, e);
+      removed = true;
+    }
+    if (removed) ent_writehdr_undo(e);
+  }
+}
 
 }  // namespace krvn

@@ -8,6 +8,8 @@
 // walked forever. All of them work on the active drawing.
 #pragma once
 
+#include <cstdint>
+
 #include "core/lgl_addr.h"
 
 namespace krvn {
@@ -30,6 +32,12 @@ void sym_repairback();
 // Walks forward from the anchor's first symbol until the anchor's last (its
 // next link cut) or a symbol without next (which becomes the last).
 void sym_repairlast();
+// The instance fix-ups of the audit and of the fix-ups after opening, over
+// every symbol and external-reference instance on every layer: each
+// reference gets the reference attribute fix-up with mode, each symbol
+// instance loses its temporary placement attributes (names containing
+// "**TEMP4MSP**" or "*TEMP4INSPT*", in any case).
+void audit_instances(int32_t mode);
 // c is "0".."9".
 bool IsDigitChar(char c);
 

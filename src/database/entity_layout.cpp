@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/message_lines.h"
+#include "database/blocks.h"
 #include "database/byte_fields.h"
+#include "database/db_errors.h"
 #include "database/entity_valid.h"
 #include "database/object_entities.h"
 #include "database/stored_entity.h"
@@ -560,14 +563,19 @@ void ReadRows(EntRecord& e, const RowSpan& s, const ReadBlocks& k) {
 
 // ---- stored strings of symbol and reference instances ------------------------------
 
+// The string a name or path blob holds. A blob that cannot be read whole
+// (a link past the page table, a chain cut short) gives an empty string and
+// is reported on the error line: the record is still read, so the walks
+// over a damaged drawing go on past it.
 std::string ReadBlobString(TKVAddrSpace* space, lgl_addr head) {
-  if (isnil(head) || !addrSpcValid(space, head)) return std::string();
-  // blob_len is bounded by the blocks the chain holds.
-  int32_t length = std::min(blob_len(space, head), kTextMax);
-  if (length <= 0) return std::string();
-  std::vector<uint8_t> buf(static_cast<size_t>(length));
-  if (!blob_read(space, head, buf.data(), length)) return std::string();
-  return std::string(buf.begin(), buf.end());
+  if (isnil(head)) return std::string();
+  std::string bytes;
+  if (!blob_readsafe(space, head, bytes)) {
+    wrterr(DbErrText(kDbErrPageOutOfTable), true);
+    return std::string();
+  }
+  if (bytes.size() > static_cast<size_t>(kTextMax)) bytes.resize(kTextMax);
+  return bytes;
 }
 
 void WriteBlobString(TKVAddrSpace* space, lgl_addr& head, const std::string& s) {
@@ -892,15 +900,21 @@ void PrepareSymbol(EntRecord& e) {
   lgl_addr a = NilAddr();
   SymFindForEntityStore(space, s.symname.str(), a, scaleDependent);
   s.symaddr = a;
+  // Stored as the symbol table stores names: the extension stripped, a
+  // length byte and the characters.
+  std::string name = s.symname.str();
   lgl_addr blob = s.nameblob;
-  WriteBlobString(space, blob, s.symname.str());
+  sym_putname(space, blob, name);
   s.nameblob = blob;
+  s.symname.set(name);
   if (s.symopt2 > 1) s.symopt2 = 0;
   e.sym = s;
 }
 
 bool ReadSymbol(EntRecord& e, const ReadBlocks&, ChainReader& r, bool) {
-  e.sym.symname.set(ReadBlobString(r.space(), e.sym.nameblob));
+  const std::string bytes = ReadBlobString(r.space(), e.sym.nameblob);
+  const size_t length = bytes.empty() ? 0 : std::min<size_t>(static_cast<uint8_t>(bytes[0]), bytes.size() - 1);
+  e.sym.symname.set(bytes.empty() ? std::string() : bytes.substr(1, length));
   return true;
 }
 

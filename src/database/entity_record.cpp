@@ -1,11 +1,15 @@
 #include "database/entity_record.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <initializer_list>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "database/attributes.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -140,6 +144,30 @@ void ent_setprops(const EntProps& props, EntRecord& e) {
   e.winltype = props.winltype;
   e.factor = props.factor;
   e.material = props.material;
+}
+
+void ent_getprops(EntProps& props, const EntRecord& e) {
+  props.color = e.color;
+  props.ltype = e.ltype;
+  props.weight = e.weight;
+  props.pen = e.pen;
+  props.spacing = e.spacing;
+  props.overshoot = SavevarSessionOvershoot() ? StateRec.props.overshoot : e.overshoot;
+  props.winltype = e.winltype;
+  props.factor = e.factor;
+  props.material = e.material;
+}
+
+bool ent_canfill(const EntRecord& e) {
+  if (Styles().HasImageFill(e)) return false;
+  if (e.kind != kEntPolyline) return ent_fillablekind(e);
+  AtrRecord arrow;
+  if (!ent_getarrow(e, arrow)) return true;
+  // The arrow record lies in the attribute's placement area.
+  const uint8_t* area = reinterpret_cast<const uint8_t*>(&arrow) + offsetof(AtrRecord, dispPnt);
+  int32_t style;
+  std::memcpy(&style, area, sizeof style);
+  return (style == 1 || style == 3) && area[36] == 0;
 }
 
 uint8_t ent_countbyte(int32_t count) { return static_cast<uint8_t>(count == kPolyMaxVerts ? 0 : count); }

@@ -613,6 +613,14 @@ bool units_metric(int32_t system);
 // line type, weight, pen (low byte), spacing, overshoot, Windows line style,
 // factor and material. The options byte is not copied.
 void ent_setprops(const EntProps& props, EntRecord& e);
+// The same fields out of an entity; overshoot is the current properties'
+// one instead of the entity's while the drawing's session-overshoot switch
+// is on.
+void ent_getprops(EntProps& props, const EntRecord& e);
+// Whether the entity can be filled: not with an image fill; kinds 2, 4, 6,
+// 7, 10, 14, 15, 23, 31, 32; a polyline that is no arrow, or an arrow of
+// style 1 or 3 that is closed.
+bool ent_canfill(const EntRecord& e);
 
 // ---- One-byte counts of the stored form (see the note at the top) ----------------
 

@@ -252,6 +252,8 @@ class FileHooks {
   // Whether a drawing window shows a drawing of that name (ignoring case),
   // brought to the front when asked.
   virtual bool FindOpenDrawing(const std::string& /*name*/, bool /*bringToFront*/) { return false; }
+  // The audit's fix-up of an external-reference instance's attributes.
+  virtual void XrefAttributeFixup(EntRecord& /*e*/, int32_t /*mode*/) {}
 };
 FileHooks& Files();
 FileHooks* SetFileHooks(FileHooks* hooks);
@@ -266,11 +268,6 @@ class StyleHooks {
   virtual bool HatchName(const EntRecord& /*e*/, std::string& /*name*/) { return false; }
   // Whether the entity carries an image fill.
   virtual bool HasImageFill(const EntRecord& /*e*/) { return false; }
-  // The palette entry that replaces a damaged colour of a TrueType fill
-  // record: the entry nearest to the inverse of the drawing background.
-  // Without the colour services a damaged colour becomes -1, the entity's
-  // own colour.
-  virtual int32_t TTFReplacementColour() { return -1; }
   // The per-drawing style lists and line-type table in the space record are
   // set up with the space and released when it closes.
   virtual void SpaceSetUp(TKVAddrSpace& /*space*/) {}

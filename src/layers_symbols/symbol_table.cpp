@@ -14,6 +14,7 @@
 #include "database/byte_fields.h"
 #include "database/db_errors.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/layer_names.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
@@ -45,29 +46,6 @@ bool AsciiSameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-// The payload bytes of a blob, bounded by the blocks actually present and
-// never raising: a damaged chain gives what could be read, an unreadable
-// head false.
-bool ReadBlobBounded(TKVAddrSpace* space, lgl_addr head, std::string& out) {
-  out.clear();
-  uint8_t b[kBlockSize];
-  if (isnil(head) || !StoredBlockRead(space, head, b)) return false;
-  const uint32_t stored = Get<uint32_t>(b, 8);
-  if (stored <= 4) return true;
-  const size_t want = stored - 4;
-  const size_t first = std::min<size_t>(want, kBlockPayload - 4);
-  out.assign(reinterpret_cast<const char*>(b + 12), first);
-  ChainWalkGuard guard;
-  guard.Visit(head);
-  lgl_addr a = Get<lgl_addr>(b, 0);
-  while (out.size() < want && !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b)) {
-    const size_t k = std::min<size_t>(want - out.size(), kBlockPayload);
-    out.append(reinterpret_cast<const char*>(b + 8), k);
-    a = Get<lgl_addr>(b, 0);
-  }
   return true;
 }
 
@@ -128,9 +106,10 @@ bool EntUnused(TKVAddrSpace* space, lgl_addr addr) {
   return StoredBlockRead(space, addr, b) && (Get<int32_t>(b, 60) & 2) != 0;
 }
 
-// Calls visit with each entity of the active drawing the scope selects.
+// Calls visit with each entity on the layers of the active drawing the walk
+// kind selects (0 the current layer, 1 the layers that are on, 2 all).
 template <typename Fn>
-void WalkScope(const SymScope& scope, Fn visit) {
+void WalkLayers(int32_t walk, Fn visit) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return;
   const lgl_addr current = SavevarCurrentLayer();
@@ -140,17 +119,39 @@ void WalkScope(const SymScope& scope, Fn visit) {
     if (!ReadLayerRecord(space, l, lyr)) return;
     const lgl_addr next = lyr.next;
     bool take;
-    if (!isnil(scope.layer))
-      take = eq_lgl_addr(l, scope.layer);
-    else if (scope.walk == 0)
+    if (walk == 0)
       take = eq_lgl_addr(l, current);
-    else if (scope.walk == 1)
+    else if (walk == 1)
       take = lyr.on != 0;
     else
       take = true;
     if (take) WalkEntities(space, lyr.entfirst, visit);
     l = next;
   }
+}
+
+// Calls visit with each entity the mode selects, read in the mode's space,
+// until it answers false; the busy cursor shows meanwhile.
+template <typename Fn>
+void WalkMode(ModeRecord& m, Fn visit) {
+  TKVAddrSpace* space = AddrSpaceFromId(m.space);
+  if (!space) return;
+  Display().ShowBusyCursor(true);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); !isnil(a) && ent_getin(e, space, a, false);) {
+    ent_next(a, e, m);
+    if (!visit(e)) break;
+  }
+  Display().ShowBusyCursor(false);
+}
+
+// A mode over every layer of the active drawing.
+ModeRecord AllLayers() {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  return m;
 }
 
 std::string NameText(const std::string& name) { return name.substr(0, std::min<size_t>(name.size(), 255)); }
@@ -256,7 +257,9 @@ void SetSymName(SymRec& r, std::string_view name) { r.name.set(name); }
 void sym_readname(TKVAddrSpace* space, lgl_addr nameblob, std::string& name) {
   name.clear();
   std::string bytes;
-  if (!ReadBlobBounded(space, nameblob, bytes) || bytes.empty()) return;
+  // A chain cut short keeps what it holds.
+  blob_readsafe(space, nameblob, bytes);
+  if (bytes.empty()) return;
   const size_t len = std::min<size_t>(static_cast<uint8_t>(bytes[0]), bytes.size() - 1);
   name.assign(bytes, 1, len);
 }
@@ -609,20 +612,21 @@ void sym_markUsed(const EntRecord& e, const SymCallback& callback) {
   // this store does not hold.
 }
 
-void sym_ref(const SymScope& scope) {
-  WalkScope(scope, [](const EntRecord& e) {
+void sym_ref(ModeRecord& mode) {
+  WalkMode(mode, [](const EntRecord& e) {
     sym_markUsed(e, sym_markref1);
     return true;
   });
 }
 
-void sym_count(const SymScope& scope) {
+void sym_count(ModeRecord& mode) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return;
   const int32_t zero = 0;
   WalkChain(space, SymAnchorOf(space).first,
             [&](lgl_addr a) { return PutB1(space, a, kSymB1InstCount, &zero, sizeof zero); });
-  WalkScope(scope, [&](const EntRecord& e) {
+  mode_enttype(mode, kEntSymbol);
+  WalkMode(mode, [&](const EntRecord& e) {
     if (e.kind != kEntSymbol) return true;
     // An instance whose definition address is broken ends the count.
     uint8_t* p = addrSpcPtr(space, e.sym.symaddr, true);
@@ -633,7 +637,8 @@ void sym_count(const SymScope& scope) {
 
 void PurgeNamedSymbols(std::vector<std::string> names) {
   sym_clearRef();
-  sym_ref(SymScope{2, NilAddr()});
+  ModeRecord all = AllLayers();
+  sym_ref(all);
   TKVAddrSpace* space = ActiveAddrSpace();
   for (const std::string& n : names) {
     SymRec r;
@@ -646,12 +651,15 @@ void DeleteTempSymbols(int32_t walk) {
   TKVAddrSpace* active = ActiveAddrSpace();
   std::vector<std::string> names;
   std::vector<EntRecord> temps;
-  WalkScope(SymScope{walk, NilAddr()}, [&](const EntRecord& e) {
+  WalkLayers(walk, [&](const EntRecord& e) {
     if (e.kind == kEntSymbol && e.optbytes[kTempMarkOpt] == 1 && !EntUnused(active, e.addr)) temps.push_back(e);
     return true;
   });
-  for (EntRecord& e : temps) {
-    TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  for (const EntRecord& found : temps) {
+    TKVAddrSpace* space = AddrSpaceFromId(found.space);
+    // Read afresh: deleting the one before may have relinked it.
+    EntRecord e;
+    if (!ent_getin(e, space, found.addr, false)) continue;
     LyrRecord lyr;
     if (!ReadLayerRecord(space, e.layer, lyr)) continue;
     const int32_t lock = lyr.lock;
@@ -665,7 +673,8 @@ void DeleteTempSymbols(int32_t walk) {
     }
   }
   sym_clearRef();
-  sym_ref(SymScope{2, NilAddr()});
+  ModeRecord all = AllLayers();
+  sym_ref(all);
   std::vector<std::string> done;
   for (const std::string& n : names) {
     if (std::any_of(done.begin(), done.end(), [&](const std::string& d) { return AsciiSameText(d, n); }))

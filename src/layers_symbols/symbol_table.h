@@ -25,6 +25,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_record.h"
+#include "database/iteration_modes.h"
 #include "database/layers.h"
 
 namespace krvn {
@@ -201,17 +202,13 @@ using SymCallback = std::function<void(const SymRec&)>;
 void sym_markUsed(const EntRecord& e, const SymCallback& callback);
 void sym_markContents(const SymRec& r, const SymCallback& callback);
 
-// The entities a scan visits: the layers of the active drawing chosen by the
-// walk (0 the current layer, 1 the layers that are on, 2 all layers), or
-// only the layer given.
-struct SymScope {
-  int32_t walk = 2;
-  lgl_addr layer{-1, 0};  // nil: every layer of the walk
-};
-void sym_ref(const SymScope& scope);
+// Marks referenced every symbol the entities the mode selects use, nested
+// symbols included (every filter of the mode applies).
+void sym_ref(ModeRecord& mode);
 // Recounts the instance count of every definition of the active drawing over
-// the instances the scope selects (not those inside other definitions).
-void sym_count(const SymScope& scope);
+// the instances the mode selects (not those inside other definitions); kind
+// 11 is added to the mode's kind filter.
+void sym_count(ModeRecord& mode);
 
 // Deletes each listed symbol of the active drawing that nothing on any layer
 // uses, directly or through other symbols.

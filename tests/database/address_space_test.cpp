@@ -446,8 +446,8 @@ TEST_F(AddressSpaceTest, NewPagesNeverHoldBytesOfAClosedDrawing) {
 
 // ---- damaged working files and failing writes ------------------------------------
 
-TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefused) {
-  drawingWithRecords("good.tmp", 200);
+TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefusedOrRepaired) {
+  const auto recs = drawingWithRecords("good.tmp", 200);
   addrSpcCloseKeep(&space, false);
   const std::string good = bytesOf("good.tmp");
   ASSERT_EQ(good.size(), 3u * kPageSize);
@@ -458,29 +458,39 @@ TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefused) {
     return s;
   };
   const size_t p1 = kPageSize;
+  // A used count that disagrees with the slot bitmap is taken from the
+  // bitmap: the drawing opens whole and the repair is reported.
   struct Case {
     const char* what;
     std::string bytes;
     int32_t result;
+    bool repaired;
   };
   const Case cases[] = {
-      {"empty", "", -2},
-      {"truncated page", good.substr(0, good.size() - 1), -2},
-      {"one byte over", good + '\0', -2},
-      {"used count 0", with(p1 + 26, {0, 0, 0, 0}), -2},
-      {"used count 129", with(p1 + 26, {129, 0, 0, 0}), -2},
-      {"used count negative", with(p1 + 26, {0xFF, 0xFF, 0xFF, 0xFF}), -2},
-      {"bitmap short of the count", with(p1 + 4, {0}), -2},
-      {"header slot free", with(p1, {0xFE}), -2},
-      {"sound", good, 0},
+      {"empty", "", -2, false},
+      {"truncated page", good.substr(0, good.size() - 1), -2, false},
+      {"one byte over", good + '\0', -2, false},
+      {"header slot free", with(p1, {0xFE}), -2, false},
+      {"used count 0", with(p1 + 26, {0, 0, 0, 0}), 0, true},
+      {"used count 129", with(p1 + 26, {129, 0, 0, 0}), 0, true},
+      {"used count negative", with(p1 + 26, {0xFF, 0xFF, 0xFF, 0xFF}), 0, true},
+      {"sound", good, 0, false},
   };
+  const std::string repairLine = msg_get(kMsgPageCountRepaired) + " 1";
   for (const Case& c : cases) {
     writeFile("bad.tmp", c.bytes);
-    EXPECT_EQ(addrSpcOpen(file("bad.tmp"), &space, nullptr), c.result) << c.what;
-    addrSpcClose(&space, false, false);
-    TKVMemoryStream ms;
-    EXPECT_EQ(addrSpcOpen(file("bad.tmp"), &space, &ms), c.result) << c.what;
-    addrSpcClose(&space, false, false);
+    for (bool onStream : {false, true}) {
+      clrerr();
+      TKVMemoryStream ms;
+      EXPECT_EQ(addrSpcOpen(file("bad.tmp"), &space, onStream ? &ms : nullptr), c.result) << c.what;
+      EXPECT_EQ(sink.line(Panel::Error) == repairLine, c.repaired) << c.what;
+      if (c.result == 0) {
+        for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), 1u + i) << c.what;
+        lgl_addr a;
+        ASSERT_TRUE(addrSpcAllocSlot(&space, a)) << c.what;  // the count allocates as the bitmap does
+      }
+      addrSpcClose(&space, false, false);
+    }
   }
   EXPECT_EQ(addrSpcOpen(file("missing.tmp"), &space, nullptr), -1);
   addrSpcClose(&space, false, false);
@@ -489,7 +499,7 @@ TEST_F(AddressSpaceTest, DamagedWorkingFilesAreRefused) {
   // page when a page is read.
   writeFile("bad.tmp", good);
   ASSERT_EQ(addrSpcOpen(file("bad.tmp"), &space, nullptr), 0);
-  writeFile("bad.tmp", with(p1 + 26, {5, 0, 0, 0}));
+  writeFile("bad.tmp", with(p1 + 4, {0}));  // the bitmap loses slots
   DbErrQuiet = true;
   EXPECT_EQ(codeOf([&] { get(lgl_addr{1, 64}); }), 36);
   EXPECT_EQ(get(lgl_addr{2, 64}), 128u);

@@ -1,13 +1,17 @@
 #include "database/chain_repair.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/drawing_state.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -142,6 +146,41 @@ TEST_F(ChainRepairTest, EntityChainWithCycleIsRepaired) {
 TEST(ChainRepair, DigitChars) {
   for (char c = '0'; c <= '9'; ++c) EXPECT_TRUE(IsDigitChar(c));
   for (char c : {'a', '/', ':', ' ', '\0'}) EXPECT_FALSE(IsDigitChar(c));
+}
+
+// The instance fix-ups: temporary placement attributes leave every symbol
+// instance, other attributes stay in their order; references go to the
+// reference fix-up with the mode.
+TEST_F(ChainRepairTest, InstanceFixupsDropTemporaryPlacementAttributes) {
+  struct Refs : FileHooks {
+    std::vector<int32_t> modes;
+    void XrefAttributeFixup(EntRecord&, int32_t mode) override { modes.push_back(mode); }
+  };
+  static Refs refs;
+  refs = Refs{};
+  SetFileHooks(&refs);
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("CHAIR");
+  ASSERT_TRUE(ent_add2lyr(inst, StateRec.props, layers[1].addr));
+  for (const char* name : {"A", "**temp4msp**", "B", "*Temp4InsPt*", "C"}) {
+    AtrRecord a;
+    atr_init(a, kAtrInteger);
+    SetAtrName(a, name);
+    ASSERT_TRUE(atr_add2ent(a, inst));
+  }
+  EntRecord ref;
+  ent_init(ref, kEntXRef);
+  ASSERT_TRUE(ent_add2lyr(ref, StateRec.props, layers[2].addr));
+
+  audit_instances(3);
+  std::vector<std::string> names;
+  AtrRecord a;
+  for (lgl_addr at = ReadEntity(inst.addr).atrfirst; !isnil(at) && atr_get(a, at); at = a.next)
+    names.push_back(AtrName(a));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(refs.modes, std::vector<int32_t>{3});
+  SetFileHooks(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 #include "geometry/matrix.h"
 #include "support/drawing_test.h"
 
@@ -247,6 +249,61 @@ TEST_F(EntityAttributePredicatesTest, ArrowPolylinesAreTextsNotFillable) {
     EXPECT_EQ(ent_fillablekind(e), fillable.count(k) == 1) << k;
     EXPECT_EQ(ent_hastext(e), texts.count(k) == 1) << k;
   }
+}
+
+// A fill needs a kind that encloses an area, no image fill, and for an
+// arrow polyline a closed arrow of style 1 or 3.
+TEST_F(EntityAttributePredicatesTest, WhatCanBeFilled) {
+  auto arrow = [&](int32_t style, uint8_t open) {
+    EntRecord e = WithAtrs(kEntPolyline, {"*KV-ARROW"});
+    AtrRecord a;
+    EXPECT_TRUE(ent_getarrow(e, a));
+    auto* area = reinterpret_cast<uint8_t*>(&a) + offsetof(AtrRecord, dispPnt);
+    std::memcpy(area, &style, sizeof style);
+    area[36] = open;
+    a.positioned = 1;
+    EXPECT_TRUE(atr_write(a, true));
+    return e;
+  };
+  EXPECT_TRUE(ent_canfill(WithAtrs(kEntPolyline, {})));
+  EXPECT_TRUE(ent_canfill(arrow(1, 0)));
+  EXPECT_TRUE(ent_canfill(arrow(3, 0)));
+  EXPECT_FALSE(ent_canfill(arrow(2, 0)));
+  EXPECT_FALSE(ent_canfill(arrow(1, 1)));
+  EntRecord e;
+  ent_init(e, kEntCircle);
+  EXPECT_TRUE(ent_canfill(e));
+  ent_init(e, kEntLine);
+  EXPECT_FALSE(ent_canfill(e));
+
+  struct ImageFills : StyleHooks {
+    bool HasImageFill(const EntRecord& r) override { return r.kind == kEntCircle; }
+  };
+  static ImageFills fills;
+  SetStyleHooks(&fills);
+  ent_init(e, kEntCircle);
+  EXPECT_FALSE(ent_canfill(e));
+  SetStyleHooks(nullptr);
+}
+
+TEST_F(EntityAttributePredicatesTest, PropertiesTakeTheSessionOvershootWhenSwitchedOn) {
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.color = 4;
+  e.overshoot = 2.5;
+  StateRec.props.overshoot = 7.0;
+  EntProps p{};
+  ent_getprops(p, e);
+  EXPECT_EQ(p.color, 4);
+  EXPECT_EQ(p.overshoot, 2.5);
+  SetSavevarSessionOvershoot(true);
+  ent_getprops(p, e);
+  EXPECT_EQ(p.overshoot, 7.0);
+  EntRecord back;
+  ent_init(back, kEntCircle);
+  ent_setprops(p, back);
+  EXPECT_EQ(Copy(back.color), 4);
+  EXPECT_EQ(Copy(back.spacing), Copy(e.spacing));
 }
 
 TEST_F(EntityAttributePredicatesTest, PaperSpaceOnlyWhenMarkingOrForced) {

@@ -288,7 +288,6 @@ TEST_F(UpcallsTest, DoNothingAnswersAreThoseOfAnEmptyProgram) {
   EXPECT_FALSE(Shell().WindowObjectAt(0, a));
   std::string name;
   EXPECT_FALSE(Styles().HatchName(e, name));
-  EXPECT_EQ(Styles().TTFReplacementColour(), -1);
   EXPECT_FALSE(Plotting().MacroPlotRunning());
   EXPECT_FALSE(Macros().MacroRunning());
   EXPECT_EQ(Dialogs().UndoHistoryList(), nullptr);

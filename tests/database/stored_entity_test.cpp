@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "core/drawing_state.h"
+#include "core/message_lines.h"
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_hooks.h"
 #include "geometry/constants.h"
@@ -781,7 +783,8 @@ TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
   Poke<int32_t>(t.addr, 4, 48, -7);
   EXPECT_EQ(Read(t.addr).text.text.str(), "");
 
-  // A symbol name blob whose stored length is far beyond its chain.
+  // A symbol name blob whose stored length is far beyond its chain: the
+  // record reads, its name is empty, and the damage shows on the error line.
   EntRecord s;
   ent_init(s, kEntSymbol);
   s.sym.symname.set("CHAIR");
@@ -789,9 +792,63 @@ TEST_F(StoredEntityTest, DamagedChainsEndTheReadWithoutOverreading) {
   const lgl_addr blob = Peek<lgl_addr>(s.addr, 4, 16);
   uint32_t huge = 0x7FFFFFF0;
   std::memcpy(Block(blob) + 8, &huge, 4);
-  r = Read(s.addr);
-  EXPECT_EQ(r.sym.symname.str().substr(0, 5), "CHAIR");
-  EXPECT_LE(r.sym.symname.str().size(), 52u);
+  ASSERT_TRUE(ReadEntityRecord(r, s.addr, &space, false));
+  EXPECT_EQ(r.sym.symname.str(), "");
+}
+
+// A name or path blob naming a page past the page table, or linking to one,
+// never raises: the record reads whole with an empty name, the damage is
+// reported, and a walk over the layer goes on past it.
+TEST_F(StoredEntityTest, DamagedNameAndPathBlobsReadAsEmpty) {
+  const lgl_addr pastTable{space.pageCount + 50, 64};
+  EntRecord s;
+  ent_init(s, kEntSymbol);
+  s.sym.symname.set("CHAIR");
+  ASSERT_TRUE(Add(s));
+  EntRecord x;
+  ent_init(x, kEntXRef);
+  x.xref.xrefpath.set(std::string(120, 'p'));  // three blocks
+  ASSERT_TRUE(Add(x));
+  EntRecord l = Line({0, 0, 0}, {1, 0, 0});
+  ASSERT_TRUE(Add(l));
+
+  Poke<lgl_addr>(s.addr, 4, 16, pastTable);                        // the head
+  Poke<lgl_addr>(Peek<lgl_addr>(x.addr, 4, 16), 0, 0, pastTable);  // a link
+  for (const EntRecord* e : {&s, &x}) {
+    clrerr();
+    EntRecord r;
+    EXPECT_TRUE(ReadEntityRecord(r, e->addr, &space, false));
+    EXPECT_EQ(Copy(r.kind), Copy(e->kind));
+    EXPECT_EQ(r.kind == kEntSymbol ? r.sym.symname.str() : r.xref.xrefpath.str(), "");
+    EXPECT_EQ(sink.line(platform::Panel::Error), DbErrText(kDbErrPageOutOfTable));
+  }
+  int n = 0;
+  EntRecord w;
+  for (lgl_addr a = ReadLayer(layer.addr).entfirst; !isnil(a) && ent_get(w, a, false); a = w.next) ++n;
+  EXPECT_EQ(n, 3);
+}
+
+// Instances store their names as the symbol table does: the extension
+// stripped, a length byte and the characters; the reader takes that form
+// from any writer.
+TEST_F(StoredEntityTest, InstanceNamesAreStoredWithTheirLengthByte) {
+  EntRecord s;
+  ent_init(s, kEntSymbol);
+  s.sym.symname.set("DOOR.SM3");
+  ASSERT_TRUE(Add(s));
+  const lgl_addr blob = Peek<lgl_addr>(s.addr, 4, 16);
+  std::vector<uint8_t> bytes;
+  int32_t length = 0;
+  ASSERT_TRUE(blob_read(&space, blob, bytes, length));
+  EXPECT_EQ(SpacedHex(bytes.data(), bytes.size()), "04 44 4f 4f 52");
+  EXPECT_EQ(Read(s.addr).sym.symname.str(), "DOOR");
+
+  // The symbol table's own writer gives the same blob.
+  lgl_addr other = NilAddr();
+  std::string name = "WINDOW.sm3";
+  sym_putname(&space, other, name);
+  Poke<lgl_addr>(s.addr, 4, 16, other);
+  EXPECT_EQ(Read(s.addr).sym.symname.str(), "WINDOW");
 }
 
 TEST_F(StoredEntityTest, StoredTextsInBlocks) {

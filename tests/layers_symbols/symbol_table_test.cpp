@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layer_names.h"
+#include "database/selection_sets.h"
 #include "database/stored_entity.h"
+#include "layers_symbols/stored_texts.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -122,6 +125,13 @@ std::vector<uint8_t> Pt(double x, double y, double z) {
 }
 
 // The stored bytes of a definition: three blocks and the name blob.
+ModeRecord AllLayers() {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  return m;
+}
+
 TEST_F(SymbolTableTest, StoredDefinitionBytes) {
   lgl_addr a;
   ASSERT_TRUE(sym_appendCur(a));
@@ -323,15 +333,16 @@ TEST_F(SymbolTableTest, ReferenceMarksAndPurge) {
   PlaceOnLayer(Instance(used), layer);
   PlaceOnLayer(Instance(loopA), layer);
 
+  ModeRecord all = AllLayers();
   sym_clearRef();
-  sym_ref(SymScope{});
+  sym_ref(all);
   for (const SymRec* r : {&used, &inner, &loopA, &loopB}) EXPECT_TRUE(Reread(*r).referenced) << SymName(*r);
   for (const SymRec* r : {&outer, &nested}) EXPECT_FALSE(Reread(*r).referenced) << SymName(*r);
 
   // Each definition is reached once through instances.
   std::map<std::string, int> calls;
   sym_clearRef();
-  sym_ref(SymScope{});
+  sym_ref(all);
   sym_clearRef();
   EntRecord placed = Instance(Reread(loopA));
   placed.space = AddrSpaceIdOf(&space);
@@ -352,22 +363,40 @@ TEST_F(SymbolTableTest, ReferenceMarksAndPurge) {
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"used", "inner", "loopA", "loopB"}));
 }
 
-TEST_F(SymbolTableTest, CountLimitedToOneLayer) {
+// Counting and marking take what the mode selects, whatever filter selects
+// it: all layers, one layer, a selection set.
+TEST_F(SymbolTableTest, CountAndReferencesFollowTheMode) {
   const lgl_addr l1 = NewLayer(), l2 = NewLayer();
   SymRec a = Define("a");
   SymRec b = Define("b");
   SymRec c = Define("c");
   Nest(c, a, l1);  // inside a definition: not counted
   PlaceOnLayer(Instance(a), l1);
-  PlaceOnLayer(Instance(a), l1);
+  EntRecord picked = PlaceOnLayer(Instance(a), l1);
   PlaceOnLayer(Instance(b), l2);
-  sym_count(SymScope{2, NilAddr()});
+  ModeRecord m = AllLayers();
+  sym_count(m);
   EXPECT_EQ(Reread(a).instcount, 2);
   EXPECT_EQ(Reread(b).instcount, 1);
   EXPECT_EQ(Reread(c).instcount, 0);
-  sym_count(SymScope{2, l2});
+  mode_init(m);
+  mode_1lyr(m, l2);
+  sym_count(m);
   EXPECT_EQ(Reread(a).instcount, 0);
   EXPECT_EQ(Reread(b).instcount, 1);
+
+  ASSERT_TRUE(ssAdd(1, picked));
+  mode_init(m);
+  mode_ss(m, 1);
+  sym_count(m);
+  EXPECT_EQ(Reread(a).instcount, 1);
+  EXPECT_EQ(Reread(b).instcount, 0);
+  sym_clearRef();
+  mode_init(m);
+  mode_ss(m, 1);
+  sym_ref(m);
+  EXPECT_TRUE(Reread(a).referenced);
+  EXPECT_FALSE(Reread(b).referenced);
 }
 
 TEST_F(SymbolTableTest, RelinkByNameAndTemporarySymbols) {
@@ -417,7 +446,8 @@ TEST_F(SymbolTableTest, DamagedChainsAreBounded) {
   SymNameList(names);
   EXPECT_EQ(names.size(), 2u);
   sym_clearRef();
-  sym_count(SymScope{});
+  ModeRecord all = AllLayers();
+  sym_count(all);
 
   // The name blob claims a 200-character name in one block.
   Block(a.nameblob)[12] = 200;
@@ -540,6 +570,62 @@ TEST_F(SymbolTableTest, MatchLayers) {
   LyrRecord again;
   MatchDwgLayer(inside, again);
   EXPECT_TRUE(eq_lgl_addr(again.addr, d.addr));
+}
+
+// The attribute definition report's tree: each placed instance with its
+// attribute texts' names and the instance's values, its layer last.
+TEST_F(SymbolTableTest, AttributeTreeOfPlacedInstances) {
+  const lgl_addr layer = NewLayer();
+  ASSERT_TRUE(SetFullLayerNameAt(layer, true, "GroundFloorDoors", false));
+  auto stored = [](const std::string& s) {
+    lgl_addr a = NilAddr();
+    EXPECT_TRUE(WriteStoredStrCur(a, s));
+    return a;
+  };
+  SymRec door = Define("door");
+  lgl_addr first = door.entfirst, last = door.entlast;
+  for (auto [id, name, def] : {std::tuple{1, "MAKER", "acme"}, std::tuple{2, "WIDTH", "90"}}) {
+    EntRecord att;
+    ent_init(att, kEntAtrText);
+    att.atext.size = 1;
+    att.atext.atpart = id;
+    // A new record is stored without texts; they are given to it after.
+    att = Add(att, layer, first, last);
+    EntRecord e;
+    ASSERT_TRUE(ent_getin(e, &space, att.addr, false));
+    e.atext.atown = stored(name);
+    e.atext.atshared = stored(def);
+    ent_update(e);
+  }
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = point{1, 1, 0};
+  Add(line, layer, first, last);
+  door.entfirst = first;
+  door.entlast = last;
+  sym_update(door);
+  const SymRec plain = Define("plain");
+
+  EntRecord inst = PlaceOnLayer(Instance(Reread(door)), layer);
+  ASSERT_TRUE(ent_getin(inst, &space, inst.addr, false));
+  inst.sym.symdata = stored(ObjTextMarker(2) + std::string("100\0", 4));
+  ent_update(inst);
+  PlaceOnLayer(Instance(plain), layer);
+
+  TSymAttTree tree;
+  ModeRecord m = AllLayers();
+  SymAttTextTree(m, tree, true);
+  ASSERT_EQ(tree.size(), 2u);
+  EXPECT_EQ(tree[0].text, "door");
+  EXPECT_TRUE(tree[0].hasList);
+  EXPECT_EQ(tree[0].list, (std::vector<std::string>{"MAKER", "acme", "WIDTH", "100", "GroundFloorDoors"}));
+  EXPECT_EQ(tree[1].text, "plain");
+  EXPECT_FALSE(tree[1].hasList);
+
+  EntRecord broken = inst;
+  broken.sym.symaddr = NilAddr();
+  EXPECT_FALSE(SymAttTextBranch(broken, tree));
+  EXPECT_EQ(tree.size(), 2u);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_state.h"
+#include "core/palette.h"
 #include "database/address_space.h"
 #include "database/undo_records.h"
 #include "database/upcalls.h"
@@ -185,14 +187,13 @@ TEST_F(FontPropertiesTest, SetEntStrAttrKeepsOneOfTheName) {
 
 TEST_F(FontPropertiesTest, OlderFillRecordIsUpgradedOnFirstRead) {
   AddString("TTFProp", Value8(0, 0, 300, 6));
-  struct Colours : StyleHooks {
-    int32_t TTFReplacementColour() override { return 42; }
-  };
-  static Colours colours;
-  SetStyleHooks(&colours);
+  // The damaged outline colour takes the palette entry nearest to the
+  // inverse of the background: white on black.
+  SetSessionBackgroundColor(0x000000);
+  const int32_t white = ColorToPaletteIndex(0xFFFFFF, false);
   TTFFillRec fill;
   ReadTTFProp(text, fill);
-  EXPECT_EQ(TTFPropBytes(fill), Value10(0, 1, 42, 6));
+  EXPECT_EQ(TTFPropBytes(fill), Value10(0, 1, white, 6));
   // Stored in the 10-byte form as it was converted, before the repairs.
   EXPECT_EQ(Value(text.atrfirst, "TTFProp"), Value10(0, 0, 300, 6));
 }

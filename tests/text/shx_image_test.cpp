@@ -101,6 +101,24 @@ TEST(ShxImage, UnifontRecords) {
   EXPECT_FALSE(FindShape(img, 66, pos));
 }
 
+// A last definition cut short (by the file's end, or by a length that
+// claims more than there is) leaves the complete ones as the font.
+TEST(ShxImage, DefinitionsCutShortEndTheFont) {
+  const std::string good = SmallFont();
+  std::string longLength = good;
+  longLength[24 + 6 + 8 + 2] = '\x70';  // shape 66 claims far more bytes than there are
+  for (const std::string& bytes : {longLength}) {
+    ShxImage img;
+    ASSERT_EQ(ReadShxImage(bytes, img), ShxReadStatus::kOk);
+    EXPECT_EQ(img.shapeCount, 3);
+    EXPECT_EQ(img.entriesRead, 2);
+    uint32_t pos = 0;
+    EXPECT_TRUE(FindShape(img, 65, pos));
+    EXPECT_FALSE(FindShape(img, 66, pos));
+    EXPECT_EQ(img.above, 10);
+  }
+}
+
 TEST(ShxImage, DamagedFilesAreRefused) {
   const std::string good = SmallFont();
   std::string negative = good;
@@ -108,8 +126,6 @@ TEST(ShxImage, DamagedFilesAreRefused) {
   std::string hugeCount = good;
   hugeCount[24 + 4] = '\xFF';
   hugeCount[24 + 5] = '\x7F';
-  std::string longLength = good;
-  longLength[24 + 6 + 8 + 2] = '\x70';  // shape 66 claims far more bytes than there are
 
   struct Case {
     const char* what;
@@ -122,7 +138,6 @@ TEST(ShxImage, DamagedFilesAreRefused) {
       {"header cut", good.substr(0, 27), ShxReadStatus::kTruncatedIndex},
       {"index count beyond the file", hugeCount, ShxReadStatus::kTruncatedIndex},
       {"negative length", negative, ShxReadStatus::kBadDefinitionLength},
-      {"definitions past the end", longLength, ShxReadStatus::kDefinitionsPastEnd},
       {"no shape 0", ShapesFile({{65, Shape("")}}), ShxReadStatus::kNoFontInformation},
       {"font name without end", ShapesFile({{0, "name-without-end"}}).substr(0, 24 + 6 + 4 + 16),
        ShxReadStatus::kTruncatedFontInformation},

@@ -93,6 +93,26 @@ TEST(ShxShapes, OctantArcs) {
   EXPECT_NEAR(r.end.y, -3, 1e-9);
 }
 
+// A shape that scales by 255 until its scale is infinite and then draws
+// arcs: no chord is made of values that are not numbers.
+TEST(ShxShapes, ArcsAtAnInfiniteScaleDrawNothing) {
+  std::string codes;
+  for (int i = 0; i < 140; ++i) codes += Bytes({4, 255});
+  codes += Bytes({10, 4, 0x00, 12, 4, 4, 100, 11, 0, 128, 1, 0, 0x02});
+  const Trace r = Draw(codes);
+  ASSERT_TRUE(r.found);
+  for (const auto& [a, b] : r.segments)
+    EXPECT_TRUE(std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(b.x) && std::isfinite(b.y));
+
+  std::vector<int> none;
+  ArcSegments({0, 0}, 1, 1, 0, std::nan(""), [&](const Point2D&, const Point2D&) { none.push_back(0); });
+  ArcSegments({0, 0}, INFINITY, 1, 0, 1, [&](const Point2D&, const Point2D&) { none.push_back(0); });
+  EXPECT_TRUE(none.empty());
+  int chords = 0;
+  ArcSegments({0, 0}, 1, 1, 0, 1e12, [&](const Point2D&, const Point2D&) { ++chords; });
+  EXPECT_EQ(chords, 80 * 64);
+}
+
 TEST(ShxShapes, FractionalArcEndsAtItsOffset) {
   // Radius 256 + 0, start octant 0 offset 0, one octant and a half:
   // count 2 with an end offset of 128 (half an octant) into the second.

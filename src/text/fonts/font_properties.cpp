@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "core/palette.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/undo_records.h"
@@ -34,7 +36,14 @@ uint8_t ByteAt(const TTFFillRec& f, size_t off) {
 
 std::string Cut(std::string_view s, size_t n) { return std::string(s.substr(0, std::min(s.size(), n))); }
 
-int32_t ReplacementColour() { return Styles().TTFReplacementColour(); }
+// The palette entry nearest to the inverse of the drawing background (a
+// colour equal to the background inverted first); the entity's own colour
+// (-1) while the session has no background colour.
+int32_t ReplacementColour() {
+  const int32_t background = SessionBackgroundColor();
+  if (background < 0) return -1;
+  return ColorToPaletteIndex(0xFFFFFFu ^ static_cast<uint32_t>(background), true);
+}
 
 // The record as a "TTFProp" value holds it, before it is made sound.
 TTFFillRec ParseTTFPropValue(std::string_view v, const TTFFillRec& fallback, bool& upgraded) {

@@ -60,8 +60,9 @@ ShxReadStatus ReadShapesIndex(std::string_view b, size_t pos, ShxImage& img,
     const uint16_t number = U16(b, pos + size_t{i} * 4);
     const int16_t length = static_cast<int16_t>(U16(b, pos + size_t{i} * 4 + 2));
     if (length < 0) return ShxReadStatus::kBadDefinitionLength;
-    if (offset + static_cast<uint64_t>(length) > b.size())
-      return ShxReadStatus::kDefinitionsPastEnd;
+    // A definition cut short by the end of the file ends the index: the
+    // complete ones before it are the font.
+    if (offset + static_cast<uint64_t>(length) > b.size()) break;
     img.index.push_back({number, static_cast<uint32_t>(offset)});
     img.entriesRead = static_cast<uint16_t>(img.index.size());
     if (number == 0 && fontInfo < 0) fontInfo = static_cast<int64_t>(offset);
@@ -141,7 +142,6 @@ const char* ShxReadStatusText(ShxReadStatus status) {
     case ShxReadStatus::kUnrecognised: return "not a shapes or unifont file (big fonts are not supported)";
     case ShxReadStatus::kTruncatedIndex: return "the shape index runs past the end of the file";
     case ShxReadStatus::kBadDefinitionLength: return "a shape has a negative length";
-    case ShxReadStatus::kDefinitionsPastEnd: return "the shape definitions run past the end of the file";
     case ShxReadStatus::kNoFontInformation: return "the file has no font information shape";
     case ShxReadStatus::kTruncatedFontInformation: return "the font information runs past the end of the file";
   }

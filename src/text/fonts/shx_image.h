@@ -55,7 +55,6 @@ enum class ShxReadStatus {
   kUnrecognised,         // no known version in the signature (big fonts too)
   kTruncatedIndex,       // the header or the index runs past the end of the file
   kBadDefinitionLength,  // a negative length in the index
-  kDefinitionsPastEnd,   // the definitions the index counts run past the end of the file
   kNoFontInformation,    // no shape 0, or it lies outside the file
   kTruncatedFontInformation,  // the font name or the five bytes after it run past the end
 };

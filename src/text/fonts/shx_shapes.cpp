@@ -299,8 +299,15 @@ bool InterpretShape(const ShxImage& image, int32_t number, Point2D& point, doubl
 
 void ArcSegments(const Point2D& centre, double radiusX, double radiusY, double start,
                  double end, const ShxSegmentFn& segment) {
-  const int n = std::max(2, static_cast<int>(std::nearbyint(std::fabs(end - start) /
-                                                            std::numbers::pi * 40)));
+  // A shape that scales itself towards infinity ends here with values that
+  // are not numbers: such an arc draws nothing, and no count of chords is
+  // made from them. A span of many turns is drawn with at most 64 turns'
+  // chords.
+  if (!std::isfinite(end - start) || !std::isfinite(radiusX) || !std::isfinite(radiusY) ||
+      !std::isfinite(centre.x) || !std::isfinite(centre.y))
+    return;
+  const double chords = std::nearbyint(std::fabs(end - start) / std::numbers::pi * 40);
+  const int n = static_cast<int>(std::clamp(chords, 2.0, 80.0 * 64));
   const double step = (end - start) / n;
   Point2D prev{centre.x + radiusX * std::cos(start), centre.y + radiusY * std::sin(start)};
   for (int i = 1; i <= n; ++i) {
