@@ -334,14 +334,14 @@ bool FileWritable(const std::string& fileName, bool ask) {
   if (!existed) {
     fd = platform::OpenFile(native, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC);
     if (!fd.valid()) {
-      if (ask) platform::ShowMessageDialog(msg_get(kMsgCannotCreateFile), 1, 1);
+      if (ask) platform::ShowMessageDialog(msg_get(kMsgCannotCreateFile), platform::kMtError, platform::kMbOK);
       return false;
     }
   }
   bool result = true;
   if (existed && ask)
     result = platform::ShowMessageDialog(msg_get(kMsgFileExists) + "\n" + msg_get(kMsgReplaceFile),
-                                         0, 3) == platform::kMrYes;
+                                         platform::kMtWarning, platform::kMbYesNo) == platform::kMrYes;
   fd.reset();
   if (!existed) ::unlink(native.c_str());
   return result;

@@ -517,7 +517,7 @@ void ZeroRecord(TKVAddrSpace& s) {
 bool LoadStream(TKVMemoryStream& stream, const std::string& fileName) {
   if (stream.LoadFromFile(fileName) == 0) return true;
   if (StreamOpenReport())
-    platform::ShowMessageDialog("Error opening " + fileName, 1, 1);
+    platform::ShowMessageDialog("Error opening " + fileName, platform::kMtError, platform::kMbOK);
   return false;
 }
 

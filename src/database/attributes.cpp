@@ -597,7 +597,7 @@ bool StructLengthOk(std::string_view name, int32_t length) {
   if (length >= 0 && length <= 255) return true;
   std::string text(name);
   strappend(text, kShortMax, msg_get(kMsgAtrStructLength));
-  platform::ShowMessageDialog(text, 1, 4);
+  platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
   return false;
 }
 

@@ -49,7 +49,7 @@ void raise_dberr(int32_t code) {
   EKorvaneInvalidOperation e(DbErrText(code), !DbErrQuiet, code);
   if (e.Shown()) {
     wrterr(e.Text(), true);
-    platform::ShowMessageDialog(e.Text(), 1, 4);
+    platform::ShowMessageDialog(e.Text(), platform::kMtError, platform::kMbOK);
   }
   throw e;
 }

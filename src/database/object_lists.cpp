@@ -124,7 +124,7 @@ bool TSmartEntityObjectList::Find(lgl_addr addr, int32_t& index) const {
 
 int32_t TSmartEntityObjectList::Add(lgl_addr addr, TKVEntityObj* obj) {
   if (isnil(addr)) {
-    platform::ShowMessageDialog("Cannot Add null addr smart entity", 2, 1);
+    platform::ShowMessageDialog("Cannot Add null addr smart entity", platform::kMtInformation, platform::kMbOK);
     return -1;
   }
   int32_t index = 0;

@@ -134,7 +134,7 @@ void TStreamablePointObject::ReadFromStream(TKVStream& s) {
 
 namespace {
 
-void ReportMissingPoint() { platform::ShowMessageDialog(kPointMissingText, 1, 1); }
+void ReportMissingPoint() { platform::ShowMessageDialog(kPointMissingText, platform::kMtError, platform::kMbOK); }
 
 }  // namespace
 

@@ -228,7 +228,7 @@ void TKVUndoBuf::Clear(bool noStop) {
 bool TKVUndoBuf::ConfirmClear(int32_t /*captionMsg*/, bool force) {
   if (Count() <= 1 && !force) return true;
   const std::string text = msg_get(2972) + msg_get(2973) + "\n\n" + msg_get(2974);
-  if (platform::ShowMessageDialog(text, 0, 3) != platform::kMrYes) return false;
+  if (platform::ShowMessageDialog(text, platform::kMtWarning, platform::kMbYesNo) != platform::kMrYes) return false;
   Reset();
   return true;
 }

@@ -11,9 +11,20 @@ MessageDialogHandler& Handler() {
 }
 }  // namespace
 
-int ShowMessageDialog(const std::string& text, int kind, int buttons) {
-  if (Handler()) return Handler()(text, kind, buttons);
-  return buttons == 3 ? kMrNo : kMrOk;
+int HeadlessAnswer(int buttons) {
+  if (buttons & kMbNo) return kMrNo;
+  if (buttons & kMbCancel) return kMrCancel;
+  if (buttons & kMbOK) return kMrOk;
+  static constexpr int kResults[] = {kMrYes,    kMrNo,    kMrOk,      kMrCancel,   kMrAbort, kMrRetry,
+                                     kMrIgnore, kMrAll,   kMrNoToAll, kMrYesToAll, kMrNone};
+  for (int bit = 0; bit < 11; ++bit)
+    if (buttons & (1 << bit)) return kResults[bit];
+  return kMrCancel;
+}
+
+int ShowMessageDialog(const std::string& text, int type, int buttons) {
+  if (Handler()) return Handler()(text, type, buttons);
+  return HeadlessAnswer(buttons);
 }
 
 void SetMessageDialogHandler(MessageDialogHandler handler) { Handler() = std::move(handler); }

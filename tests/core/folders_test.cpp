@@ -208,7 +208,7 @@ TEST_F(FoldersTest, FileWritableAsksOnlyWhenToldTo) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].text, msg_get(2830));
   EXPECT_EQ(dialogs[0].kind, 1);
-  EXPECT_EQ(dialogs[0].buttons, 1);
+  EXPECT_EQ(dialogs[0].buttons, platform::kMbOK);
   EXPECT_FALSE(FileWritable(programDir(), false));  // a folder
 }
 

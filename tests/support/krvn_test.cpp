@@ -72,7 +72,7 @@ void KrvnTest::SetUp() {
       dialogAnswers.pop_front();
       return a;
     }
-    return buttons == 3 ? static_cast<int>(platform::kMrNo) : static_cast<int>(platform::kMrOk);
+    return platform::HeadlessAnswer(buttons);
   });
   StartupFolders();
   std::string failed;
