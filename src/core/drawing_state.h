@@ -387,6 +387,8 @@ KRVN_RECORD_VALUE(Savevar, DimInt3, int32_t, 1810)
 KRVN_RECORD_FLAG(Savevar, PaperUnitSwitch, 1815)
 KRVN_RECORD_VALUE(Savevar, PaperUnit, double, 1816)
 KRVN_RECORD_FLAG(Savevar, SymbolAttrAllCaps, 1890)
+// The cursor follows Shift and Ctrl in the cursor modes that depend on them.
+KRVN_RECORD_FLAG(Savevar, ModifierCursor, 1891)
 KRVN_RECORD_FLAG(Savevar, CursorAxisLetters, 1901)
 KRVN_RECORD_FLAG(Savevar, CursorTurnArrow, 1902)
 KRVN_RECORD_VALUE(Savevar, ViewerMaterials, lgl_addr, 1904)
@@ -443,6 +445,8 @@ KRVN_RECORD_VALUE(Sv, ClipCubeMax, point, 490)
 KRVN_RECORD_VALUE(Sv, FirstView, lgl_addr, 514)
 KRVN_RECORD_VALUE(Sv, LastView, lgl_addr, 522)
 KRVN_RECORD_VALUE(Sv, ViewingPoint, point, 575)
+// Typed characters are upper-cased while a command asks for text.
+KRVN_RECORD_FLAG(Sv, CapitalLetters, 627)
 KRVN_RECORD_VALUE(Sv, LensAngle, double, 629)
 inline constexpr size_t kSvViewSlotAddrs = 685;  // one address per view mode 0..3
 KRVN_RECORD_VALUE(Sv, FifthView, lgl_addr, 741)

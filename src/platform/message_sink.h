@@ -29,6 +29,10 @@ class MessageSink {
   virtual bool hasCoordinateBar() const { return false; }
   virtual bool coordinateBarOneLine() const { return false; }
   virtual void setCoordinateBarText(const std::string&) {}
+  // The macro-comment line: text is the panel's whole text; showToolbar
+  // makes its tool window visible. hideMacroComment hides the tool window.
+  virtual void showMacroComment(const std::string& /*text*/, bool /*showToolbar*/) {}
+  virtual void hideMacroComment() {}
 };
 
 class HeadlessMessageSink : public MessageSink {

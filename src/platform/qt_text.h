@@ -2,6 +2,7 @@
 // windows use (kept out of cp1252.h, which tools without Qt include).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <QtCore/QString>
@@ -11,5 +12,6 @@
 namespace krvn::platform {
 
 inline QString Cp1252ToQString(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+inline std::string QStringToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
 
 }  // namespace krvn::platform

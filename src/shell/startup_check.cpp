@@ -1,16 +1,26 @@
 #include "shell/startup_check.h"
 
+#include <utility>
+
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "platform/paths.h"
 #include "text/fonts/font_cache.h"
 #include "text/single/default_fonts.h"
 
 namespace krvn {
+
+namespace {
+constexpr int32_t kProgramDefaultsFolder = 12;
+constexpr int32_t kPalettesFolder = 69;
+constexpr int32_t kMessagesFolder = 71;
+constexpr int32_t kMsgPaletteFile = 2619;
+}  // namespace
 
 bool CheckSupportFiles(std::string& missing) {
   missing.clear();
@@ -30,6 +40,27 @@ bool CheckSupportFiles(std::string& missing) {
   if (const int rc = msg_load(&failed); rc != 0) {
     // Present but unreadable: name it the same way, the user's remedy is the same.
     missing = failed + " does not exist.";
+    return false;
+  }
+  // Support files named by messages: the menu caption file and the two
+  // label files in the messages folder, the value lists in the program
+  // defaults.
+  static constexpr std::pair<int32_t, int32_t> kSupportFiles[] = {
+      {kMessagesFolder, 2617}, {kProgramDefaultsFolder, 526}, {kProgramDefaultsFolder, 804},
+      {kProgramDefaultsFolder, 805}, {kProgramDefaultsFolder, 865}, {kMessagesFolder, 530},
+      {kMessagesFolder, 88}};
+  for (const auto& [folder, message] : kSupportFiles) {
+    const std::string name = GetPathFolder(folder, false) + msg_get(message);
+    if (!platform::FileExists(name)) {
+      missing = name + " does not exist.";
+      return false;
+    }
+  }
+  std::string palette = TrimBlanks(Read_Ini_String("PaletteFile", "RGBFile"));
+  if (palette.empty()) palette = msg_get(kMsgPaletteFile);
+  const std::string paletteName = GetPathFolder(kPalettesFolder, false) + palette;
+  if (!platform::FileExists(paletteName)) {
+    missing = paletteName + " does not exist.";
     return false;
   }
   for (int kind = 1; kind >= 0; --kind) ReadClipFlag(kind);

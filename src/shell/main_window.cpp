@@ -1,0 +1,339 @@
+#include "shell/main_window.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QStyle>
+
+#include "core/global_state.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "database/db_errors.h"
+#include "platform/dialogs.h"
+#include "platform/qt_text.h"
+#include "shell/form_dpi.h"
+#include "shell/menu_items.h"
+#include "shell/version_info.h"
+
+namespace krvn {
+
+using platform::Cp1252ToQString;
+using platform::Panel;
+
+namespace {
+
+TfTalvex* g_main = nullptr;
+uint8_t g_closeAll = 4;
+
+void Reset() { g_closeAll = 4; }
+const GlobalResetRegistration kReset(&Reset);
+
+constexpr int32_t kMsgQueryEndSession = 3958;
+
+QPixmap IconPixmap(QStyle* style, bool prompt) {
+  return style->standardIcon(prompt ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation)
+      .pixmap(16, 16);
+}
+
+}  // namespace
+
+uint8_t CloseAllState() { return g_closeAll; }
+void SetCloseAllState(uint8_t state) { g_closeAll = state; }
+TfTalvex* MainWindow() { return g_main; }
+
+TfTalvex::TfTalvex(QWidget* parent) : QMainWindow(parent) {
+  setObjectName(QStringLiteral("fTalvex"));
+  g_main = this;
+  FormCreate();
+}
+
+TfTalvex::~TfTalvex() {
+  FormDestroy();
+  if (g_main == this) g_main = nullptr;
+}
+
+QMenuBar* TfTalvex::KorvaneMenu() const { return menuBar(); }
+
+QDockWidget* TfTalvex::AddToolWindow(const char* name, Qt::DockWidgetArea area) {
+  auto* dock = new QDockWidget(this);
+  dock->setObjectName(QString::fromLatin1(name));
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                    QDockWidget::DockWidgetClosable);
+  addDockWidget(area, dock);
+  return dock;
+}
+
+// One line of a panel: its picture and its text.
+static QWidget* PanelLine(QDockWidget* dock, QLabel*& img, QLabel*& panel, const char* imgName, const char* panelName) {
+  auto* w = new QWidget(dock);
+  auto* row = new QHBoxLayout(w);
+  row->setContentsMargins(2, 1, 2, 1);
+  img = new QLabel(w);
+  img->setObjectName(QString::fromLatin1(imgName));
+  panel = new QLabel(w);
+  panel->setObjectName(QString::fromLatin1(panelName));
+  panel->setTextFormat(Qt::PlainText);
+  panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  row->addWidget(img);
+  row->addWidget(panel, 1);
+  dock->setWidget(w);
+  return w;
+}
+
+void TfTalvex::BuildToolWindows() {
+  QDockWidget* message = AddToolWindow("TBMessage", Qt::BottomDockWidgetArea);
+  QWidget* line = PanelLine(message, imgMessage_, panelMessage_, "ImgMessage", "PanelMessage");
+  editInputField_ = new QLineEdit(line);
+  editInputField_->setObjectName(QStringLiteral("EditInputField"));
+  editInputField_->hide();
+  static_cast<QHBoxLayout*>(line->layout())->addWidget(editInputField_, 1);
+  imgMessage_->setPixmap(IconPixmap(style(), false));
+
+  QDockWidget* error = AddToolWindow("TBError", Qt::BottomDockWidgetArea);
+  PanelLine(error, imgError_, panelError_, "ImgError", "PanelError");
+  imgError_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
+
+  QDockWidget* macro = AddToolWindow("TBMacroComment", Qt::BottomDockWidgetArea);
+  PanelLine(macro, imgMacro_, panelMacroComment_, "ImgMacro", "PanelMacroComment");
+  macro->hide();
+
+  // The coordinate readouts and the function-key column get their contents
+  // from the command loop's toolbars.
+  QDockWidget* coordinates = AddToolWindow("TBCoordinate", Qt::BottomDockWidgetArea);
+  coordinates->setWidget(new QWidget(coordinates));
+  QDockWidget* keys = AddToolWindow("TBKorvaneMenu", Qt::LeftDockWidgetArea);
+  lblKorvaneMenu_ = new QLabel(keys);
+  lblKorvaneMenu_->setObjectName(QStringLiteral("LblKorvaneMenu"));
+  keys->setWidget(lblKorvaneMenu_);
+}
+
+void TfTalvex::FormCreate() {
+  setFont(QFont(QStringLiteral("Segoe UI"), 9));
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "", 4, false);
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName(QStringLiteral("MdiArea"));
+  setCentralWidget(mdi_);
+  menuBar()->setObjectName(QStringLiteral("KorvaneMenu"));
+  placeholder_ = new QAction(this);
+  placeholder_->setVisible(false);
+  placeholder_->setEnabled(false);
+  crcMenu_ = new QMenu(this);
+  crcMenu_->setObjectName(QStringLiteral("crcMenu"));
+  pltmenu_ = new QMenu(this);
+  pltmenu_->setObjectName(QStringLiteral("pltmenu"));
+  BuildToolWindows();
+  menus_ = std::make_unique<TMenuItemClass>(this);
+  SetMenuMode(kMenuModeStartup);
+  setWindowTitle(Cp1252ToQString(ProductTitle()));
+  QApplication::setApplicationDisplayName(windowTitle());
+  SetMsgDebugNumbers(Read_Debug_Bool("ShowMessageNumbers", false));
+  SetInputFieldHost(this);
+  platform::SetMessageSink(this);
+  stayAwakeTimer_ = new QTimer(this);
+  stayAwakeTimer_->setObjectName(QStringLiteral("StayAwakeTimer"));
+  // Keeping the system awake has no portable form; the timer stays off.
+  stayAwakeTimer_->setInterval(30000);
+  setAcceptDrops(true);
+  qApp->installEventFilter(this);
+}
+
+void TfTalvex::FormShow() {
+  FormDpiAfterConstruction(this, *dpi_, nullptr, true);
+  dpi_->Shown = true;
+}
+
+void TfTalvex::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void TfTalvex::closeEvent(QCloseEvent* event) {
+  // An import or export holds the command progress state at 10 until done.
+  const bool may = CommandProgressState() != 10 && CloseAllDrawings();
+  if (may) event->accept();
+  else event->ignore();
+  SaveFormPlacement(this, *dpi_);
+}
+
+void TfTalvex::FormDestroy() {
+  qApp->removeEventFilter(this);
+  if (&platform::CurrentMessageSink() == static_cast<platform::MessageSink*>(this)) platform::SetMessageSink(nullptr);
+  SetInputFieldHost(nullptr);
+  RemoveAppMessageHook();
+  menus_.reset();
+}
+
+void TfTalvex::SetMenuMode(int mode) {
+  if (mode == menuMode_) return;
+  QMenuBar* bar = KorvaneMenu();
+  for (QAction* top : bar->actions()) top->setVisible(true);
+  for (QAction* top : bar->actions()) top->setVisible((MenuTag(top) & mode) != 0);
+  menuMode_ = mode;
+  bar->setProperty("tag", mode);
+  if (menus_) menus_->EnableShortcuts(true);
+}
+
+int TfTalvex::MenuMode() const { return menuMode_; }
+
+QAction* TfTalvex::FindMenuItem(const std::string& name, bool placeholder) const {
+  const QString n = QString::fromStdString(name);
+  std::vector<QAction*> stack;
+  const auto tops = KorvaneMenu()->actions();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    QAction* a = stack.back();
+    stack.pop_back();
+    if (!a->objectName().isEmpty() && a->objectName().compare(n, Qt::CaseInsensitive) == 0) return a;
+    if (QMenu* m = a->menu()) {
+      const auto kids = m->actions();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+  }
+  return placeholder ? placeholder_ : nullptr;
+}
+
+void TfTalvex::EnableMenuItems(bool on) {
+  for (const char* name : {"mSave", "mSaveAll", "mPakNGo", "mCrunchFile"}) FindMenuItem(name, true)->setEnabled(on);
+}
+
+void TfTalvex::EnableUI(bool on) {
+  for (QAction* top : KorvaneMenu()->actions()) {
+    if (QMenu* m = top->menu()) m->setEnabled(on);
+    top->setEnabled(on);
+  }
+  EnableToolbars(on);
+  KorvaneMenu()->update();
+}
+
+void TfTalvex::EnableToolbars(bool on) {
+  if (lblKorvaneMenu_) lblKorvaneMenu_->setEnabled(on);
+}
+
+void TfTalvex::SetInputFieldMode(bool show) {
+  editInputField_->setVisible(show);
+  if (show) editInputField_->setFocus();
+}
+
+void TfTalvex::ShowPromptIcon(bool prompt) {
+  if (prompt == promptIcon_) return;
+  promptIcon_ = prompt;
+  imgMessage_->setPixmap(IconPixmap(style(), prompt));
+}
+
+bool TfTalvex::CloseAllDrawings() {
+  const auto children = [this] { return mdi_->subWindowList(); };
+  if (!children().isEmpty()) {
+    int before = children().size();
+    while (before > 0) {
+      if (g_closeAll == 4) g_closeAll = before > 1 ? 1 : 0;
+      if (before == 1 && g_closeAll != 2 && g_closeAll != 3) g_closeAll = 0;
+      QMdiSubWindow* active = mdi_->activeSubWindow() ? mdi_->activeSubWindow() : children().front();
+      active->close();
+      QCoreApplication::processEvents();
+      const int after = children().size();
+      if (after >= before) break;  // a window refused to close
+      before = after;
+    }
+  }
+  g_closeAll = 4;
+  return children().isEmpty();
+}
+
+void TfTalvex::ReceiveArgument(const std::string& text) { pending_.push_back(text); }
+
+void TfTalvex::ActivateFromSecondInstance() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+bool TfTalvex::QueryEndSession() {
+  if (platform::ShowMessageDialog(msg_get(kMsgQueryEndSession), platform::kMtConfirmation,
+                                  platform::kMbYesNoCancel) != platform::kMrYes)
+    return false;
+  return CloseAllDrawings();
+}
+
+void TfTalvex::SetToolWindowCaption(const std::string& name, int line, const std::string& caption) {
+  if (QDockWidget* dock = ToolWindow(name)) {
+    dock->setProperty("tag", line);
+    dock->setWindowTitle(Cp1252ToQString(caption));
+  }
+}
+
+QDockWidget* TfTalvex::ToolWindow(const std::string& name) const {
+  return findChild<QDockWidget*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly);
+}
+
+void TfTalvex::setPanelText(Panel panel, const std::string& text, int /*messageNumber*/) {
+  (panel == Panel::Message ? messageText_ : errorText_) = text;
+  (panel == Panel::Message ? panelMessage_ : panelError_)->setText(Cp1252ToQString(text));
+}
+
+std::string TfTalvex::panelText(Panel panel) const { return panel == Panel::Message ? messageText_ : errorText_; }
+
+void TfTalvex::repaintPanel(Panel panel) { (panel == Panel::Message ? panelMessage_ : panelError_)->repaint(); }
+
+bool TfTalvex::inputFieldVisible() const { return editInputField_ && !editInputField_->isHidden(); }
+
+void TfTalvex::hideInputField() {
+  SetAppMessageHook(true);
+  SetInputFieldMode(false);
+}
+
+void TfTalvex::showMacroComment(const std::string& text, bool showToolbar) {
+  panelMacroComment_->setText(Cp1252ToQString(text));
+  if (showToolbar) ToolWindow("TBMacroComment")->show();
+}
+
+void TfTalvex::hideMacroComment() {
+  if (QDockWidget* dock = ToolWindow("TBMacroComment")) dock->hide();
+}
+
+QObject* TfTalvex::inputField() { return editInputField_; }
+std::string TfTalvex::inputFieldText() { return platform::QStringToCp1252(editInputField_->text()); }
+void TfTalvex::takeFocus() { editInputField_->setFocus(); }
+
+bool TfTalvex::IsShortCut() const { return !inputFieldVisible() && !TextEntryFlag(); }
+
+bool TfTalvex::FormShortCut(int key, int modifiers) {
+  if (!inputFieldVisible() || !(modifiers & Qt::ControlModifier)) return false;
+  switch (key) {
+    case Qt::Key_A: editInputField_->selectAll(); return true;
+    case Qt::Key_C: editInputField_->copy(); return true;
+    case Qt::Key_V: editInputField_->paste(); return true;
+    case Qt::Key_X: editInputField_->cut(); return true;
+    case Qt::Key_Z: editInputField_->undo(); return true;
+    default: return false;
+  }
+}
+
+bool TfTalvex::eventFilter(QObject* watched, QEvent* event) {
+  // Menu shortcuts are not processed while the input field or text entry
+  // has the keyboard; the field takes its own editing keys.
+  if (event->type() == QEvent::ShortcutOverride && !IsShortCut()) {
+    event->accept();  // the key goes to the focused control, not to a menu item
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && watched == editInputField_) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (FormShortCut(k->key(), static_cast<int>(k->modifiers()))) return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace krvn

@@ -1,0 +1,140 @@
+#include "shell/startup.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QLocale>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QSessionManager>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "core/folders.h"
+#include "core/ini_file.h"
+#include "core/key_queue.h"
+#include "core/screen_config.h"
+#include "core/settings.h"
+#include "dialogs/undo_address_changes_window.h"
+#include "dialogs/undo_history_window.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/single_instance.h"
+#include "shell/application.h"
+#include "shell/main_window.h"
+#include "shell/message_dialogs.h"
+#include "shell/splash_screen.h"
+#include "shell/startup_check.h"
+#include "shell/version_info.h"
+
+namespace krvn {
+
+namespace {
+
+// The one update check of a run; it ends on its own.
+QNetworkAccessManager* g_updateChecker = nullptr;
+
+// The switches the main window's unit reads before anything else.
+void ReadUnitSwitches() {
+  SetCtrlScrollWheelZoom(Read_Ini_Bool("General", "CTRL_SCROLL_WHEEL_ZOOM", false));
+}
+
+// The installation cannot be used: one error dialog, then the program ends
+// with exit code 0.
+int ReportMissing(const std::string& missing) {
+  platform::ShowMessageDialog(missing, platform::kMtError, platform::kMbOK);
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> HandOverArguments(int argc, char** argv) {
+  std::vector<std::string> out;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::error_code ec;
+    if (!a.empty() && a[0] != '/') {
+      const auto abs = std::filesystem::absolute(a, ec);
+      if (!ec) a = abs.string();
+    }
+    out.push_back(a);
+  }
+  return out;
+}
+
+bool PrepareUpdateCheck() {
+  if (!Read_Ini_String("Update", "Initial 14").empty()) return false;
+  TKVIniFile update(GetPathFolder(30, false) + "update.ini");
+  // Ours names no address: no default of the maker's to fall back on.
+  const std::string url = update.ReadString("Update Information", "URL", "");
+  bool started = false;
+  if (!url.empty()) {
+    if (!g_updateChecker) g_updateChecker = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request{QUrl(QString::fromStdString(url))};
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(VersionText()));
+    QNetworkReply* reply = g_updateChecker->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    started = true;
+  }
+  Write_Ini_String("Update", "Initial 14",
+                   QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString());
+  return started;
+}
+
+int RunProgram(int argc, char** argv) {
+  KrvnApplication app(argc, argv);
+  // Dialogs before the main window (the splash screen, an error) must not end the run.
+  app.setQuitOnLastWindowClosed(false);
+
+  // Another instance running: the arguments go to it, and nothing shows.
+  platform::SingleInstance instance(platform::InstanceName(ProductTitle(), ProductVersionText()));
+  if (!instance.Claim()) {
+    instance.HandOver(HandOverArguments(argc, argv));
+    return 0;
+  }
+  InstallMessageDialogs();
+
+  try {
+    std::string missing;
+    if (!CheckSupportFiles(missing)) return ReportMissing(missing);
+    ReadShellSwitches();
+    ReadUnitSwitches();
+    if (!LoadStartupData(missing)) return ReportMissing(missing);
+  } catch (const std::exception& e) {
+    // A settings file that cannot be written, for instance in a read-only installation.
+    return ReportMissing(e.what());
+  }
+
+  ShowSplashScreen();
+  ReadDialogScale();
+  CreateScreenConfig();
+
+  TfTalvex mainWindow;
+  TfUndoAddressChanges undoAddressChanges;
+  TfUndoHistory undoHistory(&undoAddressChanges);
+  instance.SetReceiver([&mainWindow](const std::string& text) { mainWindow.ReceiveArgument(text); });
+  instance.SetActivator([&mainWindow] { mainWindow.ActivateFromSecondInstance(); });
+  QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, [&mainWindow](QSessionManager& sm) {
+    if (!mainWindow.QueryEndSession()) sm.cancel();
+  });
+  mainWindow.show();
+
+  // The process's own arguments reach the same receiver as a second start's.
+  for (const std::string& a : HandOverArguments(argc, argv)) mainWindow.ReceiveArgument(a);
+  PrepareUpdateCheck();
+
+  if (std::getenv(kCloseAfterShowVariable)) {
+    QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+      std::printf("menu mode %d\n", mainWindow.MenuMode());
+      std::fflush(stdout);
+      mainWindow.close();
+    });
+  }
+  app.setQuitOnLastWindowClosed(true);
+  return app.exec();
+}
+
+}  // namespace krvn

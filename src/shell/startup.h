@@ -1,0 +1,29 @@
+// The program's entry sequence: single instance, installation check, splash
+// screen, the long-lived forms, the process's own arguments, the update
+// check, and the message loop until the main window closes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace krvn {
+
+// Runs the program; the process's exit code.
+int RunProgram(int argc, char** argv);
+
+// The arguments as they travel to the running instance: relative names are
+// made absolute against this process's working folder, which the running
+// instance does not share.
+std::vector<std::string> HandOverArguments(int argc, char** argv);
+
+// When INI Update/"Initial 14" is empty: reads the address that "update.ini"
+// in the installation folder names, starts one background fetch of it when
+// there is one, and writes today's date to "Initial 14". True when a fetch
+// started.
+bool PrepareUpdateCheck();
+
+// Set by a test run: the program closes its main window as soon as the
+// message loop runs, after reporting its menu mode on standard output.
+inline constexpr const char* kCloseAfterShowVariable = "KRVNWIN_TEST_CLOSE_AFTER_SHOW";
+
+}  // namespace krvn

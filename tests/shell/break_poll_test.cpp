@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QThread>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QWidget>
+
+#include "core/key_queue.h"
+#include "shell/shell_test.h"
+
+namespace krvn {
+namespace {
+
+class BreakPollTest : public test::ShellTest {
+ protected:
+  // A key waiting in the event queue, as a long loop meets it.
+  void pending(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyPress, key, mods));
+    QCoreApplication::postEvent(&widget, new QKeyEvent(QEvent::KeyRelease, key, mods));
+  }
+  std::vector<int32_t> queued() {
+    std::vector<int32_t> out;
+    while (keyqueue_haskeys()) out.push_back(keyqueue_get());
+    return out;
+  }
+  QWidget widget;
+};
+
+TEST_F(BreakPollTest, ArrowsQueueTheirCodeAndInterrupt) {
+  const std::pair<Qt::Key, int32_t> arrows[] = {
+      {Qt::Key_Left, 331}, {Qt::Key_Up, 328}, {Qt::Key_Right, 333}, {Qt::Key_Down, 336}};
+  for (const auto& [key, code] : arrows) {
+    QThread::msleep(60);  // events are processed at most every 50 ms
+    pending(key);
+    EXPECT_EQ(brkpoll(), -1);
+    EXPECT_EQ(queued(), std::vector<int32_t>{code});
+    EXPECT_EQ(brkpoll(), 0);  // the release was dropped
+  }
+}
+
+TEST_F(BreakPollTest, EndStopsDeleteInterruptsOtherKeysAreDropped) {
+  pending(Qt::Key_End);
+  pending(Qt::Key_Delete);
+  pending(Qt::Key_A);
+  EXPECT_EQ(brkchk(), 1);
+  EXPECT_EQ(brkchk(), -1);
+  EXPECT_EQ(brkchk(), 0);  // the letter is gone
+  EXPECT_EQ(brkchk(), 0);
+  EXPECT_FALSE(keyqueue_haskeys());
+}
+
+TEST_F(BreakPollTest, WhileAModalDialogIsOpenNothingIsQueued) {
+  QDialog dialog;
+  dialog.setModal(true);
+  dialog.show();
+  ASSERT_TRUE(QApplication::activeModalWidget());
+  pending(Qt::Key_Left);
+  EXPECT_EQ(brkpoll(), -1);
+  EXPECT_FALSE(keyqueue_haskeys());
+}
+
+TEST_F(BreakPollTest, ClicksAreDroppedAndPaintsGoThrough) {
+  int clicks = 0;
+  struct Counter : QWidget {
+    int* clicks;
+    explicit Counter(int* c) : clicks(c) {}
+    void mousePressEvent(QMouseEvent*) override { ++*clicks; }
+  } counter(&clicks);
+  QCoreApplication::postEvent(&counter, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  EXPECT_EQ(brkpoll(), 0);
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(BreakPollTest, KeypressPushesTheShiftedFunctionKey) {
+  pending(Qt::Key_F3, Qt::ShiftModifier);
+  keyqueue_put(65);
+  EXPECT_TRUE(keypress());
+  EXPECT_EQ(queued(), (std::vector<int32_t>{342, 65}));
+  EXPECT_FALSE(keypress());
+}
+
+TEST_F(BreakPollTest, WheelTurnsBecomeKeysWhenDrawingWindowsTakeThem) {
+  SetDrawingWindowsTakeWheel(true);
+  QCoreApplication::postEvent(&widget, new QWheelEvent(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120),
+                                                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+  EXPECT_EQ(brkpoll(), -1);
+  EXPECT_EQ(queued(), std::vector<int32_t>{6601});
+}
+
+}  // namespace
+}  // namespace krvn

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+
+#include "shell/main_window.h"
+#include "shell/menu_items.h"
+#include "shell/shell_test.h"
+
+namespace krvn {
+namespace {
+
+class MenuTest : public test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    writeSupportFiles();
+    std::string lines;
+    for (int n = 1; n <= 374; ++n) lines += captions.count(n) ? captions.at(n) + "\r\n" : "\r\n";
+    writeFile("Support Files/Messages and Labels/KRVNWIN.MNU", lines);
+    window = std::make_unique<TfTalvex>();
+  }
+  void TearDown() override {
+    window.reset();
+    ShellTest::TearDown();
+  }
+  std::vector<std::string> visibleTopLevel() const {
+    std::vector<std::string> out;
+    for (QAction* a : window->KorvaneMenu()->actions())
+      if (a->isVisible()) out.push_back(a->objectName().toStdString());
+    return out;
+  }
+
+  std::map<int, std::string> captions = {
+      {1, "&File"}, {2, "&New|Ctrl+N|Start a new drawing"}, {6, "|Ctrl+ S|"}, {20, "Exit"}, {48, "&View"}};
+  std::unique_ptr<TfTalvex> window;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(MenuTest, CaptionLines) {
+  window->SetMenuMode(kMenuModeDrawing);  // shortcuts only below the visible menus
+  QAction* save = window->FindMenuItem("mSave", false);
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->text().toStdString(), "mSave");
+  EXPECT_EQ(save->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  EXPECT_TRUE(save->statusTip().isEmpty());
+
+  QAction* exit = window->FindMenuItem("mExit", false);
+  EXPECT_EQ(exit->text().toStdString(), "Exit");
+  EXPECT_TRUE(exit->shortcut().isEmpty());
+  EXPECT_TRUE(exit->statusTip().isEmpty());
+
+  QAction* newItem = window->FindMenuItem("MNEW", false);  // names ignore case
+  ASSERT_TRUE(newItem);
+  EXPECT_EQ(newItem->text().toStdString(), "&New");
+  EXPECT_EQ(newItem->statusTip().toStdString(), "Start a new drawing");
+
+  TMenuItemClass* m = MenuItems();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->CaptionOf(0), kCaptionDummyLine);
+  EXPECT_EQ(m->CaptionOf(1), "&File");
+  EXPECT_EQ(m->CaptionText(1), "File");
+  EXPECT_EQ(m->CaptionOf(-1), "");
+  EXPECT_EQ(m->CaptionOf(10000), "");
+  // A line beyond the file: the component name.
+  EXPECT_EQ(window->FindMenuItem("mStartRepair", false)->text().toStdString(), "mStartRepair");
+}
+
+TEST_F(MenuTest, FieldSplitting) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> fields;  // caption, shortcut, hint with default "d"
+  };
+  const Case cases[] = {{"|Ctrl+ S|", {"d", "Ctrl+ S", "d"}},
+                        {"Word", {"Word", "d", "d"}},
+                        {"  a | b | c  ", {"a ", "b ", "c"}},
+                        {"", {"d", "d", "d"}}};
+  for (const Case& c : cases) {
+    std::string rest = c.line;
+    std::vector<std::string> got;
+    for (int i = 0; i < 3; ++i) got.push_back(NextCaptionField(rest, '|', "d"));
+    EXPECT_EQ(got, c.fields) << c.line;
+  }
+}
+
+TEST_F(MenuTest, StartUpModeShowsTheStartUpMenusOnly) {
+  EXPECT_EQ(window->MenuMode(), kMenuModeStartup);
+  EXPECT_EQ(visibleTopLevel(), (Names{"mStartFile", "mStartupTools", "mStartUpHelp"}));
+  window->SetMenuMode(kMenuModeDrawing);
+  EXPECT_EQ(visibleTopLevel(), (Names{"mFile", "mEdit", "mView", "mInsert", "mCreate", "mTools", "mToolBox",
+                                      "mWindow", "mHelp"}));
+  window->SetMenuMode(kMenuModeShading);
+  EXPECT_EQ(visibleTopLevel(), (Names{"mShaderFile", "mWindow", "mShaderHelp"}));
+}
+
+TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
+  QAction* txtOut = window->FindMenuItem("mTxtOut", false);
+  ASSERT_TRUE(txtOut);
+  EXPECT_EQ(MenuTag(txtOut), 7104);
+  txtOut->trigger();
+  window->FindMenuItem("mViewIsometric", false)->trigger();
+  EXPECT_EQ(target.codes, (std::vector<int32_t>{7104, 392}));
+  // Handlers of commands the program does not have yet wait disabled.
+  EXPECT_FALSE(window->FindMenuItem("mOpen", false)->isEnabled());
+  EXPECT_FALSE(window->FindMenuItem("mToScale", false)->isEnabled());
+  EXPECT_TRUE(window->FindMenuItem("mStartExit", false)->isEnabled());
+  EXPECT_TRUE(window->FindMenuItem("mStartUpHelpAbout", false)->isEnabled());
+}
+
+TEST_F(MenuTest, FindMenuItemPlaceholder) {
+  EXPECT_EQ(window->FindMenuItem("mNoSuchItem", false), nullptr);
+  QAction* placeholder = window->FindMenuItem("mNoSuchItem", true);
+  ASSERT_TRUE(placeholder);
+  EXPECT_FALSE(placeholder->isVisible());
+  EXPECT_FALSE(placeholder->isEnabled());
+  window->EnableMenuItems(false);
+  EXPECT_FALSE(window->FindMenuItem("mCrunchFile", false)->isEnabled());
+  window->EnableMenuItems(true);
+  EXPECT_TRUE(window->FindMenuItem("mSave", false)->isEnabled());
+}
+
+TEST_F(MenuTest, ShortcutsFollowTheVisibleMenus) {
+  TMenuItemClass* m = MenuItems();
+  QAction* newItem = window->FindMenuItem("mNew", false);     // drawing mode: hidden now
+  QAction* startNew = window->FindMenuItem("mStartNew", false);
+  EXPECT_EQ(m->ShortcutOf("mNew"), QKeySequence(Qt::CTRL | Qt::Key_N)[0].toCombined());
+  EXPECT_TRUE(newItem->shortcut().isEmpty());
+  EXPECT_EQ(startNew->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  m->EnableShortcuts(false);
+  EXPECT_TRUE(startNew->shortcut().isEmpty());
+  window->SetMenuMode(kMenuModeDrawing);
+  EXPECT_EQ(newItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_TRUE(startNew->shortcut().isEmpty());
+}
+
+TEST_F(MenuTest, ToolWindowsTakeTheirCaptionLines) {
+  QDockWidget* message = window->ToolWindow("TBMessage");
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->property("tag").toInt(), 267);
+  ASSERT_TRUE(window->ToolWindow("TBError"));
+  ASSERT_TRUE(window->ToolWindow("TBMacroComment"));
+  ASSERT_TRUE(window->ToolWindow("TBCoordinate"));
+  ASSERT_TRUE(window->ToolWindow("TBKorvaneMenu"));
+}
+
+}  // namespace
+}  // namespace krvn
