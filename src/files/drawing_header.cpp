@@ -210,7 +210,7 @@ bool PutVars(TKVAddrSpace* space) {
   if (signature.empty()) {
     // Nothing is written: a header of an unknown format would make the file
     // unreadable, and the save must fail rather than leave it behind.
-    platform::ShowMessageDialog(kSaveHeaderUnknownText, 1, 1);
+    platform::ShowMessageDialog(kSaveHeaderUnknownText, platform::kMtError, platform::kMbOK);
     return false;
   }
   const int32_t layers = CountLayers(space);

@@ -30,7 +30,6 @@ std::string BesideDrawing(const std::string& drawingName, const std::string& ext
 
 }  // namespace
 
-std::string ProductVersionText() { return "21.03.08.00"; }
 
 std::string FolderOf(const std::string& name) {
   const size_t slash = name.find_last_of("\\:");
@@ -124,7 +123,7 @@ bool CopyFileReport(const std::string& source, const std::string& target, int32_
   } else {
     text = msg_get(CopyErrorMessage(code)) + std::to_string(code);
   }
-  platform::ShowMessageDialog(text, 1, 1);
+  platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
   return false;
 }
 

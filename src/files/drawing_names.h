@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/version_info.h"
+
 namespace krvn {
 
 // The product version of the program ("21.03.08.00"), as in-use files and
-// version-history attributes name it.
-std::string ProductVersionText();
-
+// version-history attributes name it, comes from the version block.
 // The parts of a program path.
 std::string FolderOf(const std::string& name);      // with trailing backslash; "" without one
 std::string FileNameOf(const std::string& name);    // without folder

@@ -46,7 +46,7 @@ bool PaletteFileLoad(const std::string& name) {
   const std::string path = GetPathFolder(PATH_PALETTES, false) + name;
   std::string bytes;
   if (platform::ReadWholeFile(path, bytes, int64_t{4} << 20) != 0) {
-    platform::ShowMessageDialog("Error opening : " + path, 1, 1);
+    platform::ShowMessageDialog("Error opening : " + path, platform::kMtError, platform::kMbOK);
     return false;
   }
   std::istringstream in(bytes);

@@ -139,9 +139,9 @@ bool TKVFileCompressor::Compress(const std::string& source, const std::string& t
   }
   bool ok = true;
   if (const int32_t msg = CompressInto(source, path, saveFormat); msg != 0) {
-    platform::ShowMessageDialog(msg_get(msg), 1, 1);
+    platform::ShowMessageDialog(msg_get(msg), platform::kMtError, platform::kMbOK);
     ok = CopyFileAtomic(source, path) == 0;
-    if (!ok) platform::ShowMessageDialog(msg_get(kMsgCompressPlainCopy), 1, 1);
+    if (!ok) platform::ShowMessageDialog(msg_get(kMsgCompressPlainCopy), platform::kMtError, platform::kMbOK);
   }
   if (local && ok) {
     ok = CopyFileReport(path, target, 0);

@@ -59,7 +59,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
       ok = ProbeDrawingVersion(workFile, version, kDrawingSignatureOffset);
       if (!ok) platform::DeleteFile(workFile);
     } else {
-      platform::ShowMessageDialog(msg_get(kMsgUnpackFailed) + std::to_string(code), 1, 1);
+      platform::ShowMessageDialog(msg_get(kMsgUnpackFailed) + std::to_string(code), platform::kMtError, platform::kMbOK);
     }
   }
   if (!NewDrawingSpace() || !ok) return false;
@@ -72,7 +72,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   }
   const int32_t rc = addrSpcOpen(workFile, space, nullptr);
   SetActiveAddrSpace(space);  // set up anew under another handle
-  if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), 1, 1);
+  if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), platform::kMtError, platform::kMbOK);
   if (rc != 0) return false;
   if (space->fileHandle > 0) LockDescriptor(space->fileHandle);
   bool read = false;
@@ -83,7 +83,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   }
   if (!read) {
     // A header that fails its check is reported, not passed over in silence.
-    platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), 1, 1);
+    platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), platform::kMtError, platform::kMbOK);
     return false;
   }
   if (!Files().PostOpenFixups(convertedFrom, full, isDrawing)) return false;
@@ -98,7 +98,7 @@ bool CreateNewDrawing(const std::string& workFile) {
     LoadDrawingPalette(false);
     ObjViewerDefaults(false);
   } else {
-    platform::ShowMessageDialog(msg_get(kMsgNewDrawingFailed), 0, 1);
+    platform::ShowMessageDialog(msg_get(kMsgNewDrawingFailed), platform::kMtWarning, platform::kMbOK);
   }
   return ok;
 }

@@ -68,13 +68,13 @@ bool CheckDiskSpace(const std::string& workFile, const std::string& target) {
   }
   platform::ShowMessageDialog(msg_get(kMsgDiskSpaceCaption) + "\n" + msg_get(kMsgDiskSpace1) + "\r" +
                                   msg_get(kMsgDiskSpace2),
-                              1, 1);
+                              platform::kMtError, platform::kMbOK);
   return false;
 }
 
 int32_t WriteDrawingFile(const std::string& drawingName, const std::string& workFile, bool closing) {
   if (platform::FileExists(drawingName) && !CopyFileReport(drawingName, BackupFileName(drawingName), 0)) {
-    platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), 0, 1);
+    platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), platform::kMtWarning, platform::kMbOK);
     return 2;
   }
   if (!CheckDiskSpace(workFile, drawingName)) return 2;
@@ -128,7 +128,7 @@ void DrawingSessions(const std::string& drawingName) {
   const int32_t n = std::max<int32_t>(1, std::min<int32_t>(Read_Ini_Integer("General", "Drawing Sessions", 1), 99));
   const std::string folder = SessionFolder(drawingName);
   if (!platform::FolderExists(folder) && platform::MakeFolder(folder) != 0) {
-    platform::ShowMessageDialog(msg_get(kMsgSessionFolder), 1, 1);
+    platform::ShowMessageDialog(msg_get(kMsgSessionFolder), platform::kMtError, platform::kMbOK);
     return;
   }
   const bool previews = Read_Ini_Bool("File Dialog", "Drawing Preview", true);
@@ -148,7 +148,7 @@ void DrawingSessions(const std::string& drawingName) {
   if (!platform::FileExists(drawingName)) return;
   const std::string copy = SessionCopyName(drawingName, number);
   if (CopyFileAtomic(drawingName, copy) != 0) {
-    platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), 0, 1);
+    platform::ShowMessageDialog(msg_get(kMsgSaveBackupFailed), platform::kMtWarning, platform::kMbOK);
     return;
   }
   if (previews && platform::FileExists(preview(drawingName))) CopyFileReport(preview(drawingName), preview(copy), 0);

@@ -38,7 +38,7 @@ bool ConvertOldDrawing(const std::string& fileName, const std::string& reference
   InitFile2Open(false, nullptr);
   const bool loaded = LoadFile(source);
   CloseFile();
-  if (!loaded) platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), 1, 1);
+  if (!loaded) platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), platform::kMtError, platform::kMbOK);
   return false;
 }
 
