@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/drawing_state.h"
+#include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "database/address_space.h"
 #include "database/entity_measures.h"
@@ -524,7 +525,7 @@ int32_t Tracer::Run(point pick, lgl_addr& first, lgl_addr& last) {
       chain_.erase(chain_.begin());
       area = ChainArea(chain_);
     }
-    if (bnd_brkchk() != 0) return kBndBreak;
+    if (brkchk() != 0) return kBndBreak;
   }
   const double px = pixsize();
   if (!closed || std::fabs(area) <= 10 * px * px || steps_ >= kStepsTooMany) return kBndTooSmall;
@@ -555,7 +556,6 @@ int32_t Tracer::Run(point pick, lgl_addr& first, lgl_addr& last) {
 
 }  // namespace
 
-int32_t bnd_brkchk() { return 0; }
 
 int32_t bnd_trace_tol(point pick, lgl_addr& first, lgl_addr& last, double T, const ModeRecord& mode) {
   if (!std::isfinite(T) || T < 0) T = 0;

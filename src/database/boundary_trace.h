@@ -38,7 +38,4 @@ int32_t bnd_trace(point pick, lgl_addr& first, lgl_addr& last, const ModeRecord&
 // one of them finds it or is broken off.
 int32_t bnd_trace_retry(point pick, lgl_addr& first, lgl_addr& last, const ModeRecord& mode);
 
-// The break poll of the tracer, once per step: 0 to go on.
-int32_t bnd_brkchk();
-
 }  // namespace krvn

@@ -6,7 +6,7 @@
 
 #include "core/drawing_state.h"
 #include "core/preferences.h"
-#include "display/break_poll.h"
+#include "core/key_queue.h"
 #include "display/display_list_port.h"
 #include "display/display_settings.h"
 #include "display/line_output.h"
@@ -39,7 +39,7 @@ struct Emitter {
 
 // Polls after a pattern period; true when the drawing is to stop.
 bool PeriodBreak(PipeCtx& c) {
-  if (c.poll_break && c.break_code == 0) c.break_code = pipe_break_poll();
+  if (c.poll_break && c.break_code == 0) c.break_code = brkchk();
   return c.break_code != 0;
 }
 
