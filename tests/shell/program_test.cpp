@@ -61,6 +61,11 @@ TEST_F(ProgramTest, ASecondStartHandsItsNamesToTheFirstAndEnds) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+  // The hand-over reaches this side asynchronously: the second process may
+  // have ended before its bytes are read here.
+  QElapsedTimer t;
+  t.start();
+  while (received.size() < 2 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(received, (std::vector<std::string>{programDirNative() + "/plan.kvd", "/drawings/site plan.kvd"}));
   EXPECT_EQ(activations, 1);
 }
