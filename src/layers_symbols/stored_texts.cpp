@@ -16,35 +16,10 @@
 
 namespace krvn {
 
-namespace {
-
-// The blob's bytes, bounded by the blocks actually present and never
-// raising; false for an unreadable head.
-bool ReadBlob(TKVAddrSpace* space, lgl_addr head, std::string& out) {
-  out.clear();
-  uint8_t b[kBlockSize];
-  if (isnil(head) || !StoredBlockRead(space, head, b)) return false;
-  uint32_t stored;
-  std::memcpy(&stored, b + 8, sizeof stored);
-  if (stored <= 4) return true;
-  const size_t want = stored - 4;
-  out.assign(reinterpret_cast<const char*>(b + 12), std::min<size_t>(want, kBlockPayload - 4));
-  ChainWalkGuard guard;
-  guard.Visit(head);
-  lgl_addr a;
-  std::memcpy(&a, b, sizeof a);
-  while (out.size() < want && !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b)) {
-    out.append(reinterpret_cast<const char*>(b + 8), std::min<size_t>(want - out.size(), kBlockPayload));
-    std::memcpy(&a, b, sizeof a);
-  }
-  return true;
-}
-
-}  // namespace
-
 std::string ReadStoredStr(TKVAddrSpace* space, lgl_addr addr) {
+  // Never raises: a damaged blob gives what of it can be read.
   std::string s;
-  ReadBlob(space, addr, s);
+  blob_readsafe(space, addr, s);
   return s;
 }
 
