@@ -5,6 +5,7 @@
 
 #include "core/preferences.h"
 #include "database/attributes.h"
+#include "database/dimension_scale.h"
 #include "database/entity_text.h"
 #include "geometry/constants.h"
 
@@ -49,6 +50,11 @@ bool ent_fixpaperscale(EntRecord& e, bool useWindowScale) {
       e.atext.size = cvpaperdis(useWindowScale, false, size);
       break;
     }
+    case 10:
+      // A dimension's sizes go from paper to drawing units with its shown
+      // attributes; the window scale does not enter.
+      ent_scaledep(e, false, true);
+      break;
     case 11: {
       mat4 m = e.matrix;
       matpaperscale(m, false, false);

@@ -47,6 +47,14 @@ TEST_F(PaperScaleTest, FixScaleDependentEntities) {
   EXPECT_DOUBLE_EQ(e.text.size, 1.0);
   EXPECT_EQ(e.scaledep, 0);
 
+  static EntRecord d;
+  ent_init(d, kEntDimension);
+  d.scaledep = 1;
+  d.dim.dimtxtsz = 8.0;
+  EXPECT_TRUE(ent_fixpaperscale(d, false));
+  EXPECT_DOUBLE_EQ(d.dim.dimtxtsz, 1.0);
+  EXPECT_EQ(d.scaledep, 0);
+
   e.kind = 11;
   e.scaledep = 1;
   mat4 m;
