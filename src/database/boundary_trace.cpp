@@ -29,7 +29,7 @@ constexpr int32_t kStepsTooMany = 5000;
 // ---- taking entities apart ----------------------------------------------------------------
 
 void AddPolygonEdges(const EntRecord& e, std::vector<TraceElement>& out) {
-  const int32_t n = std::clamp(e.poly.nverts, 0, kPolyMaxVerts);
+  const int32_t n = std::clamp<int32_t>(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
   for (int32_t i = 0; i < n && n >= 2; ++i) {
     const point a = e.poly.verts[i];
     const point b = e.poly.verts[(i + 1) % n];

@@ -167,7 +167,7 @@ void ent_scaledep(EntRecord& e, bool t, bool attrs) {
 void dim_trantext(EntRecord& e, const mat4& M) {
   EntRecord t;
   EntInitDefault(t, kEntText, 0);
-  t.text.p1 = e.dim.p4;
+  t.text.p1 = point{e.dim.p4};
   t.text.size = e.dim.dimtxtsz;
   t.text.angle = e.dim.txtangle2;
   t.text.slant = e.dim.dmslant;
@@ -178,7 +178,7 @@ void dim_trantext(EntRecord& e, const mat4& M) {
   t.text.font.set(e.dim.dimfont.str());
   t.text.fontkind = e.dim.fontkind;
   ent_trantext(t, M, true);
-  e.dim.p4 = t.text.p1;
+  e.dim.p4 = point{t.text.p1};
   e.dim.txtangle2 = t.text.angle;
 }
 

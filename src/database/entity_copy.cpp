@@ -48,7 +48,7 @@ bool ent_copyto(TKVAddrSpace* target, const EntRecord& source, EntRecord& out, b
       break;
   }
   out.grpend = 0;
-  out.matrix = source.matrix;
+  out.matrix = mat4{source.matrix};
 
   // The writer checks a polyline's or revolution's outline, so that chain
   // is copied first and released again when the entity cannot be written.
@@ -56,7 +56,7 @@ bool ent_copyto(TKVAddrSpace* target, const EntRecord& source, EntRecord& out, b
   const bool ownsChain = out.kind == kEntPolyline || out.kind == kEntRevolution;
   lgl_addr vf = NilAddr(), vl = NilAddr();
   if (ownsChain) {
-    const lgl_addr sourceFirst = out.kind == kEntPolyline ? source.pline.vfirst : source.rev.vfirst;
+    const lgl_addr sourceFirst = out.kind == kEntPolyline ? lgl_addr{source.pline.vfirst} : lgl_addr{source.rev.vfirst};
     ok = polyvert_copychain(sourceFirst, vf, vl, target, from);
     if (out.kind == kEntPolyline) {
       out.pline.vfirst = vf;

@@ -46,7 +46,7 @@ void SetZ(EntRecord& e, size_t base, int i, double z) {
 }
 
 void MoveVertsZ(EntRecord& e, double dz) {
-  const int32_t n = std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts);
+  const int32_t n = std::clamp<int32_t>(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
   for (int i = 0; i < n; ++i) {
     point p;
     uint8_t* b = reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, poly.verts) + static_cast<size_t>(i) * sizeof p;
@@ -177,7 +177,7 @@ void ent_flatten(EntRecord& e, bool line, bool slab) {
       break;
     case kEntBezier:
     case kEntBSpline:
-      for (int i = 0; i < std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints); ++i)
+      for (int i = 0; i < std::clamp<int32_t>(int32_t{e.curve.npts}, 0, kCurveMaxPoints); ++i)
         SetZ(e, offsetof(EntRecord, curve.pts), i, 0.0);
       e.curve.z1 = 0.0;
       e.curve.z2 = 0.0;

@@ -51,11 +51,11 @@ void SetPtAt(EntRecord& e, size_t base, int i, point p) {
   std::memcpy(reinterpret_cast<uint8_t*>(&e) + base + static_cast<size_t>(i) * sizeof(point), &p, sizeof p);
 }
 
-int32_t CurveCount(const EntRecord& e) { return std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints); }
-int32_t PolyCount(const EntRecord& e) { return std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts); }
-int32_t SplineCount(const EntRecord& e) { return std::clamp<int32_t>(e.spline.npts, 0, kSplineMaxPoints); }
+int32_t CurveCount(const EntRecord& e) { return std::clamp<int32_t>(int32_t{e.curve.npts}, 0, kCurveMaxPoints); }
+int32_t PolyCount(const EntRecord& e) { return std::clamp<int32_t>(int32_t{e.poly.nverts}, 0, kPolyMaxVerts); }
+int32_t SplineCount(const EntRecord& e) { return std::clamp<int32_t>(int32_t{e.spline.npts}, 0, kSplineMaxPoints); }
 int32_t DimExtraCount(const EntRecord& e) {
-  return e.dim.hasextra ? std::clamp<int32_t>(e.dim.nextra, 0, kDimMaxExtra) : 0;
+  return e.dim.hasextra ? std::clamp<int32_t>(int32_t{e.dim.nextra}, 0, kDimMaxExtra) : 0;
 }
 
 // Adds a to an angle, then takes 2 pi off while it is at least 2 pi.

@@ -77,7 +77,7 @@ bool ThroughInstance(EntRecord& e, const mat4& m) {
       return true;
     case kEntBezier:
     case kEntBSpline:
-      for (int32_t i = 0; i < std::min(e.curve.npts, kCurveMaxPoints); ++i) e.curve.pts[i] = xf(e.curve.pts[i]);
+      for (int32_t i = 0; i < std::min<int32_t>(int32_t{e.curve.npts}, kCurveMaxPoints); ++i) e.curve.pts[i] = xf(e.curve.pts[i]);
       return true;
     case kEntCircle:
     case kEntArc: {
@@ -161,7 +161,7 @@ void Nearest(const EntRecord& e, point r, point& p, int depth) {
     case kEntBezier:
     case kEntBSpline: {
       double best = 0;
-      for (int32_t i = 0; i < std::min(e.curve.npts, kCurveMaxPoints); ++i) {
+      for (int32_t i = 0; i < std::min<int32_t>(int32_t{e.curve.npts}, kCurveMaxPoints); ++i) {
         const point q = e.curve.pts[i];
         const double d = pnt_distsq(q, r);
         if (i == 0 || d < best) {
@@ -172,7 +172,7 @@ void Nearest(const EntRecord& e, point r, point& p, int depth) {
       break;
     }
     case kEntPoint:
-      p = e.marker.p1;
+      p = point{e.marker.p1};
       break;
     case kEntSymbol: {
       point q;
@@ -361,7 +361,7 @@ void pline_centroidpt(const EntRecord& e, point& p) {
 }
 
 void poly_centroid(const EntRecord& e, point& p) {
-  const int32_t n = std::clamp(e.poly.nverts, 0, kPolyMaxVerts);
+  const int32_t n = std::clamp<int32_t>(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
   double a2 = 0, sx = 0, sy = 0, mx = 0, my = 0;
   for (int32_t i = 0; i < n; ++i) {
     const point v = e.poly.verts[i];

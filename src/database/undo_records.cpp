@@ -222,9 +222,9 @@ void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl
           TKVAddrSpace* space = AddrSpaceFromId(e.space);
           lgl_addr a = e.atext.atown;
           if (WriteStoredStr(space, a, (*texts)[0])) e.atext.atown = a;
-          a = e.atext.atblob2;
+          a = lgl_addr{e.atext.atblob2};
           if (WriteStoredStr(space, a, (*texts)[1])) e.atext.atblob2 = a;
-          a = e.atext.atshared;
+          a = lgl_addr{e.atext.atshared};
           if (WriteStoredStr(space, a, (*texts)[2])) e.atext.atshared = a;
         }
         break;

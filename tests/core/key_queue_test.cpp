@@ -50,7 +50,7 @@ TEST_F(KeyQueueTest, MacroCommentsBlockTheQueueWhileTheyShow) {
   EXPECT_FALSE(keyqueue_putcomment("\xAA" "another"));
   EXPECT_FALSE(keyqueue_put(66));
   ASSERT_EQ(MacroKeyBuffer.Comments.size(), 2u);
-  EXPECT_EQ(MacroKeyBuffer.Comments[1], "Pick the wall");
+  EXPECT_EQ(Copy(MacroKeyBuffer.Comments[1]), "Pick the wall");
   keyqueue_endcomment(state);
   EXPECT_EQ(state, 0);
   EXPECT_EQ(keyqueue_get(), 65);

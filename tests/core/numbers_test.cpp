@@ -225,7 +225,7 @@ TEST_F(NumbersTest, DecimalSettingsAndSeparatorReset) {
   ResetGlobalState();
   EXPECT_EQ(SystemDecimalSeparator(), '.');
   EXPECT_TRUE(CurrentDecimalSettings().fixedDecimals);
-  EXPECT_EQ(CurrentDecimalSettings().places, 3);
+  EXPECT_EQ(Copy(CurrentDecimalSettings().places), 3);
 }
 
 TEST_F(NumbersTest, FormatGeneral15) {

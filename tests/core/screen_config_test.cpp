@@ -22,8 +22,8 @@ class ScreenConfigTest : public test::KrvnTest {
 TEST_F(ScreenConfigTest, WithoutACalibrationTheDefaultsHold) {
   writeFile("KRVNWIN.Ini", "[General]\r\nAspect Ratio=1.5\r\n");
   CreateScreenConfig();
-  EXPECT_DOUBLE_EQ(ScreenConfig()->PixelSize, 0.4725);
-  EXPECT_DOUBLE_EQ(ScreenConfig()->AspectRatio, 1.5);
+  EXPECT_DOUBLE_EQ(Copy(ScreenConfig()->PixelSize), 0.4725);
+  EXPECT_DOUBLE_EQ(Copy(ScreenConfig()->AspectRatio), 1.5);
   EXPECT_DOUBLE_EQ(DialogScale(), 1.0);
 }
 
@@ -39,8 +39,8 @@ TEST_F(ScreenConfigTest, CalibrationGivesThePixelSize) {
   for (const Case& c : cases) {
     calibrate(c.units, c.w, c.h, c.wpx, c.hpx);
     CreateScreenConfig();
-    EXPECT_NEAR(ScreenConfig()->PixelSize, c.pixelSize, 1e-12) << c.w;
-    EXPECT_NEAR(ScreenConfig()->AspectRatio, c.aspect, 1e-12) << c.w;
+    EXPECT_NEAR(Copy(ScreenConfig()->PixelSize), c.pixelSize, 1e-12) << c.w;
+    EXPECT_NEAR(Copy(ScreenConfig()->AspectRatio), c.aspect, 1e-12) << c.w;
     EXPECT_NEAR(ScreenPixelSize(), c.pixelSize, 1e-12);
     EXPECT_DOUBLE_EQ(DialogScale(), 1.25);
   }
@@ -57,7 +57,7 @@ TEST_F(ScreenConfigTest, ImplausibleCalibrationsAreSwitchedOff) {
     rec.CalLineHeightPixels = 400;
     ApplyScreenCalibration(config, rec);
     EXPECT_FALSE(rec.Calibrated) << wpx << " " << w;
-    EXPECT_DOUBLE_EQ(config.PixelSize, 0.4725);
+    EXPECT_DOUBLE_EQ(Copy(config.PixelSize), 0.4725);
   }
 }
 
@@ -74,11 +74,11 @@ TEST_F(ScreenConfigTest, ACalibrationSavedIsReadBack) {
   ScreenCalibrationRecord back;
   LoadScreenCalibration(nullptr, back);
   EXPECT_TRUE(back.Calibrated);
-  EXPECT_EQ(back.Units, 1);
-  EXPECT_DOUBLE_EQ(back.CalLineWidth, 101.5);
-  EXPECT_DOUBLE_EQ(back.CalLineHeight, 99.25);
-  EXPECT_EQ(back.CalLineWidthPixels, 412);
-  EXPECT_EQ(back.CalLineHeightPixels, 398);
+  EXPECT_EQ(Copy(back.Units), 1);
+  EXPECT_DOUBLE_EQ(Copy(back.CalLineWidth), 101.5);
+  EXPECT_DOUBLE_EQ(Copy(back.CalLineHeight), 99.25);
+  EXPECT_EQ(Copy(back.CalLineWidthPixels), 412);
+  EXPECT_EQ(Copy(back.CalLineHeightPixels), 398);
   EXPECT_DOUBLE_EQ(unitsize(0, 10), 0.4725);
   EXPECT_DOUBLE_EQ(unitsize(4, 10), 2.5);
 }

@@ -76,8 +76,8 @@ class AddressSpaceTest : public test::KrvnTest {
 TEST_F(AddressSpaceTest, NilFormsAndComparison) {
   lgl_addr a{5, 64};
   EXPECT_EQ(setnil(a), &a);
-  EXPECT_EQ(a.page, -1);
-  EXPECT_EQ(a.offset, 0);
+  EXPECT_EQ(Copy(a.page), -1);
+  EXPECT_EQ(Copy(a.offset), 0);
   EXPECT_TRUE(isnil(lgl_addr{0, 0}));
   EXPECT_TRUE(isnil(lgl_addr{-1, 64}));
   EXPECT_FALSE(isnil(lgl_addr{0, 64}));
@@ -147,11 +147,11 @@ TEST_F(AddressSpaceTest, AddressRulesOfTheResolver) {
 
 TEST_F(AddressSpaceTest, FreshSpaceHeaderBytes) {
   ASSERT_TRUE(addrSpcCreate(file("fresh.tmp"), &space, nullptr));
-  EXPECT_EQ(space.pagesMade, 1);
-  EXPECT_EQ(space.usedTotal, 1);
-  EXPECT_EQ(space.pageCount, 64);
-  EXPECT_EQ(space.frameCount, kDefaultPageFrames);
-  ASSERT_NE(space.objects, nullptr);  // the registry comes with the space
+  EXPECT_EQ(Copy(space.pagesMade), 1);
+  EXPECT_EQ(Copy(space.usedTotal), 1);
+  EXPECT_EQ(Copy(space.pageCount), 64);
+  EXPECT_EQ(Copy(space.frameCount), kDefaultPageFrames);
+  ASSERT_NE(Copy(space.objects), nullptr);  // the registry comes with the space
 
   // Written at once, so the file holds the page before any flush.
   EXPECT_EQ(bytesOf("fresh.tmp").size(), static_cast<size_t>(kPageSize));
@@ -188,8 +188,8 @@ TEST_F(AddressSpaceTest, AllocationFillsPagesInOrderAndReusesTheLowestFreeSlot) 
   EXPECT_EQ(space.pages[1].info & 0xFF, 128u);
   EXPECT_TRUE(eq_lgl_addr(recs[127], lgl_addr{2, 64}));
   EXPECT_TRUE(eq_lgl_addr(recs[128], lgl_addr{2, 128}));
-  EXPECT_EQ(space.pagesMade, 3);
-  EXPECT_EQ(space.usedTotal, 128 + 128 + 3);
+  EXPECT_EQ(Copy(space.pagesMade), 3);
+  EXPECT_EQ(Copy(space.usedTotal), 128 + 128 + 3);
 
   addrSpcFreeSlot(&space, lgl_addr{1, 640});
   addrSpcFreeSlot(&space, lgl_addr{2, 64});
@@ -213,8 +213,8 @@ TEST_F(AddressSpaceTest, StreamSpaceUsesPageZeroAndGrowsThePageTable) {
     recs.push_back(a);
   }
   EXPECT_TRUE(eq_lgl_addr(recs[0], lgl_addr{0, 64}));
-  EXPECT_EQ(space.pageCount, 128);
-  EXPECT_EQ(space.framesInUse, 3);
+  EXPECT_EQ(Copy(space.pageCount), 128);
+  EXPECT_EQ(Copy(space.framesInUse), 3);
   for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i);
 
   // Round trip through a file: the stream is the page image.
@@ -228,8 +228,8 @@ TEST_F(AddressSpaceTest, StreamSpaceUsesPageZeroAndGrowsThePageTable) {
   auto* again = new TKVMemoryStream();
   ASSERT_EQ(addrSpcOpen(file("image.tmp"), &space, again), 0);
   EXPECT_TRUE(space.onStream);
-  EXPECT_EQ(space.pagesMade, 70);
-  EXPECT_EQ(space.usedTotal, 70 * 128);
+  EXPECT_EQ(Copy(space.pagesMade), 70);
+  EXPECT_EQ(Copy(space.usedTotal), 70 * 128);
   for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i);
   addrSpcClose(&space, false, true);  // frees the stream
 }
@@ -241,9 +241,9 @@ TEST_F(AddressSpaceTest, FileSurvivesCloseAndReopenByteIdentical) {
   ASSERT_EQ(image.size(), 9u * kPageSize);  // page 0 and 8 pages of records
 
   ASSERT_EQ(addrSpcOpen(file("keep.tmp"), &space, nullptr), 0);
-  EXPECT_EQ(space.pagesMade, 9);
-  EXPECT_EQ(space.usedTotal, 9 * 128 - (8 * 127 - 1000));
-  EXPECT_EQ(space.framesInUse, 0);
+  EXPECT_EQ(Copy(space.pagesMade), 9);
+  EXPECT_EQ(Copy(space.usedTotal), 9 * 128 - (8 * 127 - 1000));
+  EXPECT_EQ(Copy(space.framesInUse), 0);
   for (size_t i = 0; i < recs.size(); ++i) ASSERT_EQ(get(recs[i]), i + 1);
   for (int p = 0; p < 9; ++p) addrSpcPtr(&space, lgl_addr{p, 64}, true);  // dirty, unchanged
   addrSpcCloseKeep(&space, false);
@@ -263,7 +263,7 @@ TEST_F(AddressSpaceTest, FrameCountComesFromTheIni) {
   writeFile("KRVNWIN.Ini", "[Debug]\r\nPer Drawing Page Frames=7\r\n");
   EXPECT_EQ(PageFramesPerSpace(), 7);
   ASSERT_TRUE(addrSpcCreate("s", &space, &ms));
-  EXPECT_EQ(space.frameCount, 7);
+  EXPECT_EQ(Copy(space.frameCount), 7);
   addrSpcClose(&space, false, false);
   SetPageFramesPerSpace(-3);
   EXPECT_EQ(PageFramesPerSpace(), 25);
@@ -275,9 +275,9 @@ TEST_F(AddressSpaceTest, TwentySixPagesEvictExactlyOneAndItReadsBack) {
   ASSERT_EQ(addrSpcOpen(file("evict.tmp"), &space, nullptr), 0);
   // Pages 1..25 fill the ring; page 26 takes the frame of page 1.
   for (int p = 1; p <= 25; ++p) put(lgl_addr{p, 64}, 1000u + static_cast<uint32_t>(p));
-  EXPECT_EQ(space.framesInUse, 25);
+  EXPECT_EQ(Copy(space.framesInUse), 25);
   put(lgl_addr{26, 64}, 1026u);
-  EXPECT_EQ(space.framesInUse, 25);
+  EXPECT_EQ(Copy(space.framesInUse), 25);
   int gone = 0;
   for (int p = 1; p <= 26; ++p) gone += resident(p) ? 0 : 1;
   EXPECT_EQ(gone, 1);
@@ -382,11 +382,11 @@ TEST_F(AddressSpaceTest, ScriptedEvictionsTakeTheFramesOfTheRingWalk) {
       put(lgl_addr{st.page, 64}, 500u + static_cast<uint32_t>(i));
     else
       get(lgl_addr{st.page, 64});
-    EXPECT_EQ(space.pages[static_cast<size_t>(st.page)].frame, st.frame) << "step " << i;
+    EXPECT_EQ(Copy(space.pages[static_cast<size_t>(st.page)].frame), st.frame) << "step " << i;
     if (st.evicted) {
       EXPECT_FALSE(resident(st.evicted)) << "step " << i;
     }
-    EXPECT_EQ(space.framesInUse, std::min(i + 1, 4));
+    EXPECT_EQ(Copy(space.framesInUse), std::min(i + 1, 4));
     ++i;
   }
   // Pages written before they were evicted read back as written.
@@ -416,9 +416,9 @@ TEST_F(AddressSpaceTest, FrameChoiceAgreesWithTheRingWalkOverALongScript) {
         get(lgl_addr{pg, 64});
       model.touch(pg, write);
       for (int f = 0; f < frames; ++f)
-        ASSERT_EQ(space.framePage[static_cast<size_t>(f)], model.page[static_cast<size_t>(f)])
+        ASSERT_EQ(Copy(space.framePage[static_cast<size_t>(f)]), model.page[static_cast<size_t>(f)])
             << "frames " << frames << ", step " << i << ", frame " << f;
-      ASSERT_EQ(space.hand, model.hand);
+      ASSERT_EQ(Copy(space.hand), model.hand);
     }
     addrSpcClose(&space, true, false);
   }
@@ -577,7 +577,7 @@ TEST_F(AddressSpaceTest, HandlesOfClosedSpacesResolveToNothing) {
   addrSpcClose(&space, false, false);
   EXPECT_EQ(AddrSpaceFromId(id), nullptr);
   EXPECT_EQ(ActiveAddrSpace(), nullptr);
-  EXPECT_EQ(space.objects, nullptr);
+  EXPECT_EQ(Copy(space.objects), nullptr);
   ASSERT_TRUE(addrSpcCreate("t", &space, &ms));
   EXPECT_NE(AddrSpaceIdOf(&space), id);
   EXPECT_EQ(AddrSpaceFromId(id), nullptr);

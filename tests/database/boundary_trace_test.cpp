@@ -146,14 +146,14 @@ TEST_F(BoundaryTraceTest, FourLinesAndAnArcGiveOneClosedPolyline) {
   Line(0, 200, 0, 0);
   const double want = 200.0 * 200.0 - 100.0 * 100.0 + kPi * 100.0 * 100.0 / 4;
   for (const Traced& t : {Exact(P(50, 50)), Retry(P(50, 50)), Tolerant(P(50, 50), 5)}) {
-    ASSERT_EQ(t.result, kBndFound);
+    ASSERT_EQ(Copy(t.result), kBndFound);
     ASSERT_EQ(t.chain.size(), 5u);
-    EXPECT_NEAR(t.area, want, 1.0);
+    EXPECT_NEAR(Copy(t.area), want, 1.0);
     int arcs = 0;
     for (const PvertRecord& v : t.chain) {
       if (v.shape != kPvertArc) continue;
       ++arcs;
-      EXPECT_NEAR(v.bulge, std::tan(kPi / 8), 1e-3);  // a quarter circle, counter-clockwise
+      EXPECT_NEAR(Copy(v.bulge), std::tan(kPi / 8), 1e-3);  // a quarter circle, counter-clockwise
       EXPECT_POINT_NEAR(v.pnt, P(200, 100, 0), 1.0);
     }
     EXPECT_EQ(arcs, 1);
@@ -167,19 +167,19 @@ TEST_F(BoundaryTraceTest, LinesCrossingAtTheCornersGiveTheInnerRectangle) {
   Line(350, 200, -50, 200);
   Line(0, 250, 0, -50);
   const Traced t = Exact(P(100, 100));
-  ASSERT_EQ(t.result, kBndFound);
+  ASSERT_EQ(Copy(t.result), kBndFound);
   EXPECT_EQ(t.chain.size(), 4u);
-  EXPECT_NEAR(t.area, 300.0 * 200.0, 1e-6);  // counter-clockwise: positive
+  EXPECT_NEAR(Copy(t.area), 300.0 * 200.0, 1e-6);  // counter-clockwise: positive
   for (const point c : {P(0, 0), P(300, 0), P(300, 200), P(0, 200)}) EXPECT_TRUE(HasVertexAt(t, c));
 }
 
 TEST_F(BoundaryTraceTest, ACircleGivesTwoArcSegments) {
   Arc(0, 0, 100, 0, 0, kEntCircle);
   const Traced t = Exact(P(10, 20));
-  ASSERT_EQ(t.result, kBndFound);
+  ASSERT_EQ(Copy(t.result), kBndFound);
   ASSERT_EQ(t.chain.size(), 2u);
-  for (const PvertRecord& v : t.chain) EXPECT_NEAR(v.bulge, 1.0, 1e-3);  // two half circles
-  EXPECT_NEAR(t.area, kPi * 100 * 100, 1.0);
+  for (const PvertRecord& v : t.chain) EXPECT_NEAR(Copy(v.bulge), 1.0, 1e-3);  // two half circles
+  EXPECT_NEAR(Copy(t.area), kPi * 100 * 100, 1.0);
 }
 
 // Corners with gaps of 3 units: the exact tracer (tolerance one pixel at
@@ -192,11 +192,11 @@ TEST_F(BoundaryTraceTest, GapsAreClosedOnlyByTheTolerantTracer) {
   Line(0, 197, 0, 3);
   const int32_t used = space.usedTotal;
   EXPECT_NE(Exact(P(50, 50)).result, kBndFound);
-  EXPECT_EQ(space.usedTotal, used);  // the failed trace left no vertex behind
+  EXPECT_EQ(Copy(space.usedTotal), used);  // the failed trace left no vertex behind
   const Traced tol = Tolerant(P(50, 50), 5);
-  ASSERT_EQ(tol.result, kBndFound);
+  ASSERT_EQ(Copy(tol.result), kBndFound);
   EXPECT_EQ(tol.chain.size(), 4u);
-  EXPECT_NEAR(tol.area, 200.0 * 200.0, 50.0);
+  EXPECT_NEAR(Copy(tol.area), 200.0 * 200.0, 50.0);
   EXPECT_EQ(Retry(P(50, 50)).result, kBndFound);
 }
 
@@ -209,8 +209,8 @@ TEST_F(BoundaryTraceTest, ADeadEndIsWalkedOutAndBackAndCutAway) {
   Line(0, 200, 0, 0);
   Line(100, 0, 100, 80);
   const Traced t = Exact(P(30, 150));
-  ASSERT_EQ(t.result, kBndFound);
-  EXPECT_NEAR(t.area, 200.0 * 200.0, 1e-6);
+  ASSERT_EQ(Copy(t.result), kBndFound);
+  EXPECT_NEAR(Copy(t.area), 200.0 * 200.0, 1e-6);
   EXPECT_FALSE(HasVertexAt(t, P(100, 80)));
 }
 
@@ -226,8 +226,8 @@ TEST_F(BoundaryTraceTest, CoincidentAndSelfTouchingElementsEnd) {
   Line(0, 0, 200, 200);
   Line(200, 0, 0, 200);
   const Traced t = Exact(P(100, 30));
-  ASSERT_EQ(t.result, kBndFound);
-  EXPECT_NEAR(t.area, 200.0 * 100.0 / 2, 1e-6);  // the triangle under the crossing
+  ASSERT_EQ(Copy(t.result), kBndFound);
+  EXPECT_NEAR(Copy(t.area), 200.0 * 100.0 / 2, 1e-6);  // the triangle under the crossing
   EXPECT_EQ(t.chain.size(), 3u);
 }
 
@@ -235,11 +235,11 @@ TEST_F(BoundaryTraceTest, RegionBetweenAPolylineAndItsVoidIsTheOutline) {
   PolylineWithVoid({{0, 0, 0}, {400, 0, 0}, {400, 400, 0}, {0, 400, 0}},
                    {{150, 150, 0}, {250, 150, 0}, {250, 250, 0}, {150, 250, 0}});
   const Traced outer = Exact(P(50, 200));
-  ASSERT_EQ(outer.result, kBndFound);
-  EXPECT_NEAR(outer.area, 400.0 * 400.0, 1e-6);
+  ASSERT_EQ(Copy(outer.result), kBndFound);
+  EXPECT_NEAR(Copy(outer.area), 400.0 * 400.0, 1e-6);
   const Traced inner = Exact(P(200, 200));
-  ASSERT_EQ(inner.result, kBndFound);
-  EXPECT_NEAR(inner.area, 100.0 * 100.0, 1e-6);
+  ASSERT_EQ(Copy(inner.result), kBndFound);
+  EXPECT_NEAR(Copy(inner.area), 100.0 * 100.0, 1e-6);
 }
 
 TEST_F(BoundaryTraceTest, NothingToTraceLeavesNothing) {
@@ -250,7 +250,7 @@ TEST_F(BoundaryTraceTest, NothingToTraceLeavesNothing) {
   // A lone line is hit but never closed.
   EXPECT_EQ(Exact(P(50, 50)).result, kBndTooSmall);
   EXPECT_EQ(Retry(P(50, 50)).result, kBndTooSmall);
-  EXPECT_EQ(space.usedTotal, used);  // no vertex left behind
+  EXPECT_EQ(Copy(space.usedTotal), used);  // no vertex left behind
 }
 
 }  // namespace

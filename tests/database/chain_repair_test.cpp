@@ -179,7 +179,7 @@ TEST_F(ChainRepairTest, InstanceFixupsDropTemporaryPlacementAttributes) {
   for (lgl_addr at = ReadEntity(inst.addr).atrfirst; !isnil(at) && atr_get(a, at); at = a.next)
     names.push_back(AtrName(a));
   EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_EQ(refs.modes, std::vector<int32_t>{3});
+  EXPECT_EQ(Copy(refs.modes), std::vector<int32_t>{3});
   SetFileHooks(nullptr);
 }
 

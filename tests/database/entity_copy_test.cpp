@@ -105,7 +105,7 @@ TEST_F(EntityCopyTest, PolylineWithBulgeAndVoidCopiedIntoASymbolSpaceAndBackKeep
   EntRecord inSymbol;
   ASSERT_TRUE(ent_copyto(&symbols, pl, inSymbol, false, false, true, symLayer));
   WriteLayerRecord(symLayer, false);
-  EXPECT_EQ(inSymbol.space, AddrSpaceIdOf(&symbols));
+  EXPECT_EQ(Copy(inSymbol.space), AddrSpaceIdOf(&symbols));
 
   LyrRecord back = ReadLayer(layer);
   EntRecord copy;
@@ -124,12 +124,12 @@ TEST_F(EntityCopyTest, PolylineWithBulgeAndVoidCopiedIntoASymbolSpaceAndBackKeep
     }
     AtrRecord tag;
     ASSERT_TRUE(atr_findin(AddrSpaceFromId(e->space), e->atrfirst, "TAG", tag));
-    EXPECT_EQ(tag.value.intVal, 7);
+    EXPECT_EQ(Copy(tag.value.intVal), 7);
   }
   // The copy owns its records: the source's are still its own and in place.
   EXPECT_FALSE(eq_lgl_addr(copy.pline.vfirst, pl.pline.vfirst));
   EXPECT_EQ(Bounds(ReadEntity(pl.addr)).size(), 2u);
-  EXPECT_EQ(ReadLayer(layer).entcount, 2);
+  EXPECT_EQ(Copy(ReadLayer(layer).entcount), 2);
 }
 
 TEST_F(EntityCopyTest, CopyCarriesSelectionSetsZeroToSevenOnly) {
@@ -155,7 +155,7 @@ TEST_F(EntityCopyTest, CopyOntoALockedLayerFails) {
   lyr_lock(layer, true);
   EntRecord copy;
   EXPECT_FALSE(ent_copy(line, copy, true, false));
-  EXPECT_EQ(ReadLayer(layer).entcount, 1);
+  EXPECT_EQ(Copy(ReadLayer(layer).entcount), 1);
 }
 
 TEST_F(EntityCopyTest, ThinEntriesAreFoundByName) {

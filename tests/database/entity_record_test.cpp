@@ -190,11 +190,11 @@ TEST_F(EntityRecordTest, ShortStringFieldsCutAndNeverOverRead) {
   PackedShortString<80> s;
   std::memset(&s, 'x', sizeof s);
   s.set(std::string(100, 'a'));
-  EXPECT_EQ(s.len, 80);
+  EXPECT_EQ(Copy(s.len), 80);
   EXPECT_EQ(s.str(), std::string(80, 'a'));
   s.set("ab");
   EXPECT_EQ(s.str(), "ab");
-  EXPECT_EQ(s.chars[2], 0);
+  EXPECT_EQ(Copy(s.chars[2]), 0);
   s.len = 200;  // damaged length byte
   EXPECT_EQ(s.str().size(), 80u);
 }
@@ -294,11 +294,11 @@ TEST_F(EntityAttributePredicatesTest, PropertiesTakeTheSessionOvershootWhenSwitc
   StateRec.props.overshoot = 7.0;
   EntProps p{};
   ent_getprops(p, e);
-  EXPECT_EQ(p.color, 4);
-  EXPECT_EQ(p.overshoot, 2.5);
+  EXPECT_EQ(Copy(p.color), 4);
+  EXPECT_EQ(Copy(p.overshoot), 2.5);
   SetSavevarSessionOvershoot(true);
   ent_getprops(p, e);
-  EXPECT_EQ(p.overshoot, 7.0);
+  EXPECT_EQ(Copy(p.overshoot), 7.0);
   EntRecord back;
   ent_init(back, kEntCircle);
   ent_setprops(p, back);

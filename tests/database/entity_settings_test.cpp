@@ -87,12 +87,12 @@ TEST_F(EntitySettingsTest, FlattenPutsEachKindAtElevationZeroAndWritesIt) {
   EntRecord l3 = Line(P(0, 0, 3), P(1, 0, 4), kEntLine3D);
   ent_flatten(l3, false, false);
   EntRecord stored = ReadEntity(l3.addr);
-  EXPECT_EQ(stored.kind, kEntLine3D);
-  EXPECT_DOUBLE_EQ(point(stored.line.p1).z, 3.0);
+  EXPECT_EQ(Copy(stored.kind), kEntLine3D);
+  EXPECT_DOUBLE_EQ(Copy(point(stored.line.p1).z), 3.0);
   ent_flatten(l3, true, false);
   stored = ReadEntity(l3.addr);
-  EXPECT_EQ(stored.kind, kEntLine);
-  EXPECT_DOUBLE_EQ(point(stored.line.p2).z, 0.0);
+  EXPECT_EQ(Copy(stored.kind), kEntLine);
+  EXPECT_DOUBLE_EQ(Copy(point(stored.line.p2).z), 0.0);
 
   EntRecord inst;
   ent_init(inst, kEntSymbol);

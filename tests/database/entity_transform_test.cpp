@@ -82,8 +82,8 @@ TEST_F(EntityTransformTest, PlanOperationsChangeEachKindInItsOwnFields) {
   circle.circle.z2 = 4;
   ASSERT_TRUE(ent_movein(circle, P(10, 20, 5), true));
   EXPECT_POINT_NEAR(Copy(circle.circle.centre), P(11, 22, 3), 1e-12);
-  EXPECT_DOUBLE_EQ(circle.circle.z1, 8);
-  EXPECT_DOUBLE_EQ(circle.circle.z2, 9);
+  EXPECT_DOUBLE_EQ(Copy(circle.circle.z1), 8);
+  EXPECT_DOUBLE_EQ(Copy(circle.circle.z2), 9);
 
   EntRecord arc;
   ent_init(arc, kEntArc);
@@ -92,9 +92,9 @@ TEST_F(EntityTransformTest, PlanOperationsChangeEachKindInItsOwnFields) {
   arc.circle.endang = 370 * kDeg;
   RotRecord r = MakeRotRecord(P(0, 0, 7), 20 * kDeg);
   ASSERT_TRUE(ent_rotatein(arc, r, true));
-  EXPECT_DOUBLE_EQ(r.centre.z, 0.0);
-  EXPECT_NEAR(arc.circle.startang, 10 * kDeg, 1e-12);
-  EXPECT_NEAR(arc.circle.endang, 30 * kDeg, 1e-12);
+  EXPECT_DOUBLE_EQ(Copy(r.centre.z), 0.0);
+  EXPECT_NEAR(Copy(arc.circle.startang), 10 * kDeg, 1e-12);
+  EXPECT_NEAR(Copy(arc.circle.endang), 30 * kDeg, 1e-12);
 
   EntRecord spline;
   ent_init(spline, kEntBSpline);
@@ -104,8 +104,8 @@ TEST_F(EntityTransformTest, PlanOperationsChangeEachKindInItsOwnFields) {
   spline.curve.z1 = 2;
   spline.curve.z2 = 5;
   ASSERT_TRUE(ent_scale(spline, P(0, 0, 0), P(1, 1, 2), true));
-  EXPECT_DOUBLE_EQ(spline.curve.z1, 4);
-  EXPECT_DOUBLE_EQ(spline.curve.z2, 10);
+  EXPECT_DOUBLE_EQ(Copy(spline.curve.z1), 4);
+  EXPECT_DOUBLE_EQ(Copy(spline.curve.z2), 10);
 
   EntRecord cl;
   ent_init(cl, kEntConstLine);
@@ -132,9 +132,9 @@ TEST_F(EntityTransformTest, ArcMirroredAboutYKeepsItsSweepTheRightWayRound) {
   EXPECT_POINT_NEAR(Copy(arc.circle.centre), P(-2, 0, 0), 1e-12);
   // The arc ran counter-clockwise from (3, 0) to 60 degrees; mirrored it
   // runs counter-clockwise from 120 degrees to (-3, 0).
-  EXPECT_NEAR(arc.circle.startang, 120 * kDeg, 1e-12);
-  EXPECT_NEAR(arc.circle.endang, 180 * kDeg, 1e-12);
-  EXPECT_DOUBLE_EQ(arc.circle.radius, 1.0);
+  EXPECT_NEAR(Copy(arc.circle.startang), 120 * kDeg, 1e-12);
+  EXPECT_NEAR(Copy(arc.circle.endang), 180 * kDeg, 1e-12);
+  EXPECT_DOUBLE_EQ(Copy(arc.circle.radius), 1.0);
 }
 
 TEST_F(EntityTransformTest, EllipseMirroredReflectsItsAngles) {
@@ -148,9 +148,9 @@ TEST_F(EntityTransformTest, EllipseMirroredReflectsItsAngles) {
   mat4 mirror;
   setscale(mirror, -1, 1, 1);
   ASSERT_TRUE(ent_tranany(el, mirror, false, false, 0));
-  EXPECT_NEAR(el.ellipse.rotang, 150 * kDeg, 1e-12);
-  EXPECT_NEAR(el.ellipse.startang, 280 * kDeg, 1e-12);
-  EXPECT_NEAR(el.ellipse.endang, 350 * kDeg, 1e-12);
+  EXPECT_NEAR(Copy(el.ellipse.rotang), 150 * kDeg, 1e-12);
+  EXPECT_NEAR(Copy(el.ellipse.startang), 280 * kDeg, 1e-12);
+  EXPECT_NEAR(Copy(el.ellipse.endang), 350 * kDeg, 1e-12);
 }
 
 TEST_F(EntityTransformTest, MirroredLeftTextKeptReadableBecomesRightJustified) {
@@ -165,7 +165,7 @@ TEST_F(EntityTransformTest, MirroredLeftTextKeptReadableBecomesRightJustified) {
   setscale(mirror, -1, 1, 1);
   ASSERT_TRUE(ent_tranany(t, mirror, true, true, 0));
   EXPECT_EQ(Copy(t.text.halign), 2);
-  EXPECT_NEAR(t.text.angle, 0.0, 1e-9);
+  EXPECT_NEAR(Copy(t.text.angle), 0.0, 1e-9);
   // Anchored at the same end: the mirrored insertion point.
   EXPECT_POINT_NEAR(Copy(t.text.p1), P(-5, 0, 0), 1e-9);
 }
@@ -306,7 +306,7 @@ TEST_F(EntityTransformTest, AMovedPolylineComesBackOnUndoAndGoesAgainOnRedo) {
   UndoSetStopPoint(&buf);
   auto xs = [&] {
     std::vector<double> out;
-    for (const PvertRecord& v : Verts(ReadEntity(pl.addr))) out.push_back(v.pnt.x);
+    for (const PvertRecord& v : Verts(ReadEntity(pl.addr))) out.push_back(Copy(v.pnt.x));
     return out;
   };
   EXPECT_EQ(xs(), (std::vector<double>{1, 5, 5}));
@@ -346,8 +346,8 @@ TEST_F(EntityTransformTest, TheHatchFollowsByItsOptionBits) {
   EXPECT_NEAR(hatches.calls[0][0], 0.0, 1e-12);
   EXPECT_NEAR(hatches.calls[0][1], 1.0, 1e-12);
   EXPECT_NEAR(hatches.calls[0][2], M_PI / 2, 1e-12);
-  EXPECT_EQ(hatches.calls[1], (std::vector<double>{2, 0, 0, 3}));
-  EXPECT_EQ(hatches.calls[2], (std::vector<double>{1, 0, 0, 1}));  // origin not moved
+  EXPECT_EQ(Copy(hatches.calls[1]), (std::vector<double>{2, 0, 0, 3}));
+  EXPECT_EQ(Copy(hatches.calls[2]), (std::vector<double>{1, 0, 0, 1}));  // origin not moved
 }
 
 }  // namespace

@@ -95,9 +95,9 @@ TEST_F(ObjectRegenTest, PassUpdatesOldFormatsAndRebuildsUnderItsStamp) {
 
   ASSERT_EQ(seen.size(), 2u);
   for (const auto& s : seen) {
-    EXPECT_EQ(s.kind, kRegenPassKind);
+    EXPECT_EQ(Copy(s.kind), kRegenPassKind);
     EXPECT_TRUE(SameTimeStamp(s.stamp, stamp));
-    EXPECT_EQ(s.busy, 1);
+    EXPECT_EQ(Copy(s.busy), 1);
   }
   EXPECT_FALSE(a->NeedsFormatUpdate());
   EXPECT_FALSE(b->NeedsFormatUpdate());
@@ -111,7 +111,7 @@ TEST_F(ObjectRegenTest, PassUpdatesOldFormatsAndRebuildsUnderItsStamp) {
 
   // The pass leaves the tracker and the registry as it found them.
   EXPECT_EQ(TimeStampTracker().CurrentKind(), 0);
-  EXPECT_EQ(space.objects->InSymbolRegen, 0);
+  EXPECT_EQ(Copy(space.objects->InSymbolRegen), 0);
 }
 
 TEST_F(ObjectRegenTest, CollectingPassRegistersWithoutRebuilding) {
@@ -172,7 +172,7 @@ TEST_F(ObjectRegenTest, KindPassesEraseRegenerateAndRedrawInTheWindow) {
   WriteLayerRecord(lyr, true);
 
   RegenKindAll(kEntObject);
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"30 erase", "30 draw"}));
+  EXPECT_EQ(Copy(log.calls), (std::vector<std::string>{"30 erase", "30 draw"}));
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].kind, kRegenPassKind);
   EXPECT_EQ(seen[0].busy, 0) << "one entity does not mark the registry busy";
@@ -180,7 +180,7 @@ TEST_F(ObjectRegenTest, KindPassesEraseRegenerateAndRedrawInTheWindow) {
   log.calls.clear();
   seen.clear();
   RedrawArchObjects();
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"34 erase", "34 draw", "35 erase", "35 draw"}));
+  EXPECT_EQ(Copy(log.calls), (std::vector<std::string>{"34 erase", "34 draw", "35 erase", "35 draw"}));
   EXPECT_TRUE(seen.empty());
   SetDisplayHooks(nullptr);
 }

@@ -29,8 +29,8 @@ TEST_F(PaperScaleTest, MatrixScaledAboutTheImageOfTheOrigin) {
   matpaperscale(m, true, false);  // one unit on paper: 4 / 32, about (10, 20)
   point p{};
   pnt_xform(point{8, 16, 0}, p, m);
-  EXPECT_DOUBLE_EQ(p.x, 11);  // (18, 36) scaled by 1/8 about (10, 20)
-  EXPECT_DOUBLE_EQ(p.y, 22);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 11);  // (18, 36) scaled by 1/8 about (10, 20)
+  EXPECT_DOUBLE_EQ(Copy(p.y), 22);
 }
 
 TEST_F(PaperScaleTest, FixScaleDependentEntities) {
@@ -45,15 +45,15 @@ TEST_F(PaperScaleTest, FixScaleDependentEntities) {
   e.scaledep = 1;
   EXPECT_TRUE(ent_fixpaperscale(e, false));
   EXPECT_DOUBLE_EQ(e.text.size, 1.0);
-  EXPECT_EQ(e.scaledep, 0);
+  EXPECT_EQ(Copy(e.scaledep), 0);
 
   static EntRecord d;
   ent_init(d, kEntDimension);
   d.scaledep = 1;
   d.dim.dimtxtsz = 8.0;
   EXPECT_TRUE(ent_fixpaperscale(d, false));
-  EXPECT_DOUBLE_EQ(d.dim.dimtxtsz, 1.0);
-  EXPECT_EQ(d.scaledep, 0);
+  EXPECT_DOUBLE_EQ(Copy(d.dim.dimtxtsz), 1.0);
+  EXPECT_EQ(Copy(d.scaledep), 0);
 
   e.kind = 11;
   e.scaledep = 1;
@@ -64,13 +64,13 @@ TEST_F(PaperScaleTest, FixScaleDependentEntities) {
   point p{};
   const mat4 fixed = e.matrix;
   pnt_xform(point{32, 0, 0}, p, fixed);
-  EXPECT_DOUBLE_EQ(p.x, 14);
-  EXPECT_DOUBLE_EQ(p.y, 20);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 14);
+  EXPECT_DOUBLE_EQ(Copy(p.y), 20);
 
   e.kind = 1;
   e.scaledep = 1;
   EXPECT_FALSE(ent_fixpaperscale(e, false));
-  EXPECT_EQ(e.scaledep, 1);
+  EXPECT_EQ(Copy(e.scaledep), 1);
 }
 
 using PaperScaleDrawingTest = test::DrawingTest;
@@ -92,7 +92,7 @@ TEST_F(PaperScaleDrawingTest, ArrowPolylinesFixTheirHeadSize) {
   ent_init(plain, kEntPolyline);
   plain.scaledep = 1;
   EXPECT_FALSE(ent_fixpaperscale(plain, false)) << "a polyline without an arrow has no paper size";
-  EXPECT_EQ(plain.scaledep, 1);
+  EXPECT_EQ(Copy(plain.scaledep), 1);
 
   ent_init(arrow, kEntPolyline);
   AtrRecord a;
@@ -110,7 +110,7 @@ TEST_F(PaperScaleDrawingTest, ArrowPolylinesFixTheirHeadSize) {
   arrow.scaledep = 1;
 
   EXPECT_TRUE(ent_fixpaperscale(arrow, false));
-  EXPECT_EQ(arrow.scaledep, 0);
+  EXPECT_EQ(Copy(arrow.scaledep), 0);
   AtrRecord stored;
   ASSERT_TRUE(ent_getarrow(arrow, stored));
   EXPECT_DOUBLE_EQ(ArrowSize(stored), 1.0);  // 8 paper units at a paper factor of 4

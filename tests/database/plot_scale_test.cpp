@@ -97,7 +97,7 @@ TEST_F(PlotScaleTest, RedrawErasesAndDrawsOnlyTheScaleDependentEntities) {
   ASSERT_TRUE(scale_setcurr(2, true));
   const std::vector<std::pair<int, int>> want = {{kEntText, 0}, {kEntText, 0}, {kEntText, -3},
                                                  {kEntText, 1}, {kEntText, -3}, {kEntText, 1}};
-  EXPECT_EQ(recorder.draws, want);
+  EXPECT_EQ(Copy(recorder.draws), want);
 
   recorder.draws.clear();
   WindowScaleSwitch = true;
@@ -117,10 +117,10 @@ TEST_F(PlotScaleTest, ScalingAScaleDependentDimensionKeepsItsSizesInPaperUnits) 
   d.dim.dimtxtsz = 0.1;  // paper units
   d.dim.dimexe = 0.05;
   ASSERT_TRUE(ent_scale(d, P(0, 0), P(2, 2, 1), false));
-  EXPECT_NEAR(d.dim.dimtxtsz, 0.2, 1e-12);
-  EXPECT_NEAR(d.dim.dimexe, 0.1, 1e-12);
+  EXPECT_NEAR(Copy(d.dim.dimtxtsz), 0.2, 1e-12);
+  EXPECT_NEAR(Copy(d.dim.dimexe), 0.1, 1e-12);
   EXPECT_POINT_NEAR(Copy(d.dim.p2), P(20, 0), 1e-9);
-  EXPECT_NEAR(d.dim.measlen, 20.0, 1e-9);
+  EXPECT_NEAR(Copy(d.dim.measlen), 20.0, 1e-9);
 
   // Converting to drawing units and back restores every size (pen 0).
   EntRecord r = d;
@@ -129,10 +129,10 @@ TEST_F(PlotScaleTest, ScalingAScaleDependentDimensionKeepsItsSizesInPaperUnits) 
   r.dim.dmtxtoff = 0.5;
   const EntRecord before = r;
   ent_scaledep(r, false, true);
-  EXPECT_NEAR(r.dim.dimtxtsz, 0.2 / 8.0, 1e-12);
+  EXPECT_NEAR(Copy(r.dim.dimtxtsz), 0.2 / 8.0, 1e-12);
   ent_scaledep(r, true, true);
-  for (auto [got, want] : {std::pair{r.dim.dimtxtsz, before.dim.dimtxtsz}, {r.dim.dimexo1, before.dim.dimexo1},
-                           {r.dim.dimexo2, before.dim.dimexo2}, {r.dim.dmtxtoff, before.dim.dmtxtoff}})
+  for (auto [got, want] : {std::pair{Copy(r.dim.dimtxtsz), Copy(before.dim.dimtxtsz)}, {Copy(r.dim.dimexo1), Copy(before.dim.dimexo1)},
+                           {Copy(r.dim.dimexo2), Copy(before.dim.dimexo2)}, {Copy(r.dim.dmtxtoff), Copy(before.dim.dmtxtoff)}})
     EXPECT_NEAR(got, want, 1e-12);
 }
 

@@ -92,13 +92,13 @@ TEST_F(ServiceWiringTest, DeletingPolylinesAndPolygonsReleasesEveryBlockTheyOwn)
   pv.poly.verts[2] = {5, 10, 0};
   ASSERT_TRUE(void_add(poly, pv));
   EXPECT_TRUE(eq_lgl_addr(ReadEntity(poly.addr).poly.voidfirst, pv.addr));
-  EXPECT_GT(space.usedTotal, before);
+  EXPECT_GT(Copy(space.usedTotal), before);
 
   pl = ReadEntity(pl.addr);
   ASSERT_TRUE(ent_del(pl));
   poly = ReadEntity(poly.addr);
   ASSERT_TRUE(ent_del(poly));
-  EXPECT_EQ(space.usedTotal, before);
+  EXPECT_EQ(Copy(space.usedTotal), before);
 }
 
 TEST_F(ServiceWiringTest, VertexDedupWalksThePolylinesOfEveryLayer) {
@@ -136,10 +136,10 @@ TEST_F(ServiceWiringTest, AddingEntitiesKeepsTheLayerExtents) {
   ASSERT_TRUE(ent_add(line));
   LyrRecord r;
   ASSERT_TRUE(lyr_get(l1.addr, r));
-  EXPECT_DOUBLE_EQ(r.extmin.x, -4);
-  EXPECT_DOUBLE_EQ(r.extmin.y, -1);
-  EXPECT_DOUBLE_EQ(r.extmax.x, 21);
-  EXPECT_DOUBLE_EQ(r.extmax.y, 9);
+  EXPECT_DOUBLE_EQ(Copy(r.extmin.x), -4);
+  EXPECT_DOUBLE_EQ(Copy(r.extmin.y), -1);
+  EXPECT_DOUBLE_EQ(Copy(r.extmax.x), 21);
+  EXPECT_DOUBLE_EQ(Copy(r.extmax.y), 9);
 }
 
 // A space whose working file is open for reading only (an external
@@ -197,18 +197,18 @@ TEST_F(ServiceWiringTest, ChangesReachTheUndoRecorderWithoutRegistration) {
   ent_init(line, kEntLine);
   line.line.p2 = {5, 5, 0};
   ASSERT_TRUE(ent_add(line));
-  EXPECT_EQ(recorder.log, "add ");
+  EXPECT_EQ(Copy(recorder.log), "add ");
   ASSERT_TRUE(ssAdd(1, line));
-  EXPECT_EQ(recorder.log, "add hdr ");
+  EXPECT_EQ(Copy(recorder.log), "add hdr ");
 
   recorder.log.clear();
   EntRecord pl = AddPolyline(l1.addr, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
-  EXPECT_EQ(recorder.log, "vert vert vert add ");
+  EXPECT_EQ(Copy(recorder.log), "vert vert vert add ");
   recorder.log.clear();
   EntRecord hole;
   std::memset(&hole, 0, sizeof hole);
   ASSERT_TRUE(plvoid_add(pl, hole));
-  EXPECT_EQ(recorder.log, "plvoid ");
+  EXPECT_EQ(Copy(recorder.log), "plvoid ");
 
   EntRecord poly;
   ent_init(poly, kEntPolygon);
@@ -224,7 +224,7 @@ TEST_F(ServiceWiringTest, ChangesReachTheUndoRecorderWithoutRegistration) {
   pv.poly.verts[1] = {10, 5, 0};
   pv.poly.verts[2] = {5, 10, 0};
   ASSERT_TRUE(void_add(poly, pv));
-  EXPECT_EQ(recorder.log, "void ");
+  EXPECT_EQ(Copy(recorder.log), "void ");
 
   line = ReadEntity(line.addr);
   recorder.log.clear();
@@ -274,8 +274,8 @@ TEST_F(UpcallsTest, DoNothingAnswersAreThoseOfAnEmptyProgram) {
   e.matrix = placed;
   point lo{}, hi{};
   EXPECT_TRUE(Files().XrefExtent(e, lo, hi));
-  EXPECT_EQ(lo.x, 3.0);
-  EXPECT_EQ(hi.z, 5.0);
+  EXPECT_EQ(Copy(lo.x), 3.0);
+  EXPECT_EQ(Copy(hi.z), 5.0);
   EXPECT_FALSE(Files().XrefLoaded(e));
   EXPECT_TRUE(Display().EntVisCheck(e));
   EXPECT_TRUE(Display().IsDefaultCursor());

@@ -121,10 +121,10 @@ TEST_F(StoredEntityImageTest, OneLayerAndOneLineGiveTheKnownBytes) {
 
   const std::vector<uint8_t>& bytes = stream.Bytes();
   ASSERT_EQ(bytes.size(), 16384u);
-  EXPECT_EQ(lyr.addr.page, 1);
-  EXPECT_EQ(lyr.addr.offset, 320);
-  EXPECT_EQ(addr.page, 1);
-  EXPECT_EQ(addr.offset, 640);
+  EXPECT_EQ(Copy(lyr.addr.page), 1);
+  EXPECT_EQ(Copy(lyr.addr.offset), 320);
+  EXPECT_EQ(Copy(addr.page), 1);
+  EXPECT_EQ(Copy(addr.offset), 640);
   const uint8_t* page1 = bytes.data() + 8192;
   uint32_t word0;
   int32_t used;
@@ -700,7 +700,7 @@ TEST_F(StoredEntityTest, InvalidRecordLeavesNoChainMember) {
   ent_init(none, kEntPolygon);  // no vertices
   EXPECT_FALSE(Add(none));
 
-  EXPECT_EQ(space.usedTotal, used);
+  EXPECT_EQ(Copy(space.usedTotal), used);
   EXPECT_TRUE(eq_lgl_addr(layer.entlast, before.entlast));
   EXPECT_EQ(Copy(layer.entcount), Copy(before.entcount));
   EXPECT_TRUE(isnil(Read(first.addr).next));
@@ -710,7 +710,7 @@ TEST_F(StoredEntityTest, InvalidRecordLeavesNoChainMember) {
   ASSERT_TRUE(lyr_get(layer.addr, layer));
   EntRecord locked = Line({0, 0, 0}, {10, 0, 0});
   EXPECT_FALSE(Add(locked));
-  EXPECT_EQ(space.usedTotal, used);
+  EXPECT_EQ(Copy(space.usedTotal), used);
 }
 
 TEST_F(StoredEntityTest, AppendLinksBehindTheLastEntity) {
@@ -919,10 +919,10 @@ TEST_F(StoredEntityTest, WritingRecordsUndoLooksUpSymbolsAndKeepsExtents) {
   ent_init(s, kEntSymbol);
   s.sym.symname.set("TREE");
   ASSERT_TRUE(Add(s));
-  EXPECT_EQ(recorder.added, 1);
-  EXPECT_EQ(recorder.changed, 1);
+  EXPECT_EQ(Copy(recorder.added), 1);
+  EXPECT_EQ(Copy(recorder.changed), 1);
   const EntRecord r = Read(s.addr);
-  EXPECT_EQ(r.scaledep, 1);
+  EXPECT_EQ(Copy(r.scaledep), 1);
   EXPECT_TRUE(eq_lgl_addr(r.sym.symaddr, def));
 
   EntRecord l = Line({9, -1, 0}, {7, 0, 0});
@@ -930,8 +930,8 @@ TEST_F(StoredEntityTest, WritingRecordsUndoLooksUpSymbolsAndKeepsExtents) {
   EntExtents ext{}, ext2{};
   l.line.p2 = point{9, 0, 0};
   EXPECT_TRUE(ent_write(l, true, &ext, false, 0, &ext2));
-  EXPECT_EQ(ext.max.x, 9.0);
-  EXPECT_EQ(ext2.min.x, 9.0);
+  EXPECT_EQ(Copy(ext.max.x), 9.0);
+  EXPECT_EQ(Copy(ext2.min.x), 9.0);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(SymbolExplodeTest, CopiesArePlacedByTheInstanceMatrixOnTheChosenLayer) {
   const std::vector<EntRecord> got = OnLayer(instLayer);
   ASSERT_EQ(got.size(), 2u);  // the instance stays; the command deletes it
   const EntRecord& line = got[1];
-  EXPECT_EQ(line.kind, kEntLine);
+  EXPECT_EQ(Copy(line.kind), kEntLine);
   EXPECT_POINT_NEAR(Copy(line.line.p1), P(8, 22, 0), 1e-9);
   EXPECT_POINT_NEAR(Copy(line.line.p2), P(8, 24, 0), 1e-9);
   // The definition keeps its own entity.
@@ -119,7 +119,7 @@ TEST_F(SymbolExplodeTest, ModeZeroGroupsTheCopiesOnTheCurrentLayerWithTheInstanc
   ASSERT_EQ(got.size(), 2u);
   EXPECT_FALSE(ent_isgrpend(&space, got[0].addr));
   EXPECT_TRUE(ent_isgrpend(&space, got[1].addr));
-  for (const EntRecord& e : got) EXPECT_DOUBLE_EQ(e.spacing, 2.0 * StateRec.props.spacing);
+  for (const EntRecord& e : got) EXPECT_DOUBLE_EQ(Copy(e.spacing), 2.0 * StateRec.props.spacing);
 }
 
 TEST_F(SymbolExplodeTest, ADefinitionThatHoldsItselfIsNotExploded) {

@@ -231,13 +231,13 @@ TEST_F(UndoOperationsTest, SymbolDeleteUndoesWithoutTouchingTheDrawing) {
   ASSERT_TRUE(sym_get(s, symAddr));
   sym_delete(s);
   UndoSetStopPoint(buf);
-  EXPECT_EQ(SymAnchorOf(&space).count, 0);
+  EXPECT_EQ(Copy(SymAnchorOf(&space).count), 0);
 
   buf->UndoStep();
   EXPECT_EQ(Drawing(), before);
   buf->RedoStep();
   EXPECT_EQ(Drawing(), before);
-  EXPECT_EQ(SymAnchorOf(&space).count, 0);
+  EXPECT_EQ(Copy(SymAnchorOf(&space).count), 0);
 }
 
 TEST_F(UndoOperationsTest, NestedBracketsMakeOneStep) {

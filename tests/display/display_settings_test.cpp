@@ -33,7 +33,7 @@ TEST_F(DisplaySettingsTest, SettingsAreReadOnceFromTheMainIni) {
   Write_Ini_Integer("General", "Logical Pen Width Adjustment", 3);
   EXPECT_DOUBLE_EQ(screen_aspect(), 1.25);
   EXPECT_FALSE(display_settings().logical_pen_width);
-  EXPECT_EQ(display_settings().logical_pen_adjust, 3);
+  EXPECT_EQ(Copy(display_settings().logical_pen_adjust), 3);
   Write_Ini_String("General", "Aspect Ratio", "0");
   EXPECT_DOUBLE_EQ(screen_aspect(), 1.25);
 }
@@ -51,19 +51,19 @@ TEST_F(DisplaySettingsTest, LineTypeLookupCopiesUserTypesAndNamesBuiltInOnes) {
   line_desc d;
   int32_t lt = 7;
   EXPECT_TRUE(ltype_lookup(&space, lt, d));
-  EXPECT_EQ(d.name, "Fence");
+  EXPECT_EQ(Copy(d.name), "Fence");
   EXPECT_EQ(d.segments.size(), 1u);
 
   lt = 3;
   EXPECT_TRUE(ltype_lookup(&space, lt, d));
-  EXPECT_EQ(d.name, "Dashed");
+  EXPECT_EQ(Copy(d.name), "Dashed");
   EXPECT_TRUE(d.segments.empty());
 
   for (int32_t bad : {8, 0, -1, 180, 1 << 30}) {
     lt = bad;
     EXPECT_FALSE(ltype_lookup(&space, lt, d)) << bad;
     EXPECT_EQ(lt, 1);
-    EXPECT_EQ(d.name, "Solid");
+    EXPECT_EQ(Copy(d.name), "Solid");
   }
   lt = 5;
   EXPECT_FALSE(ltype_lookup(nullptr, lt, d));

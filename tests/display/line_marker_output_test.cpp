@@ -72,7 +72,7 @@ TEST_F(LineCallbackTest, OldLineWeightsDrawStrokesOnePixelApart) {
     emitted.clear();
     Line(P(10, 50), P(100, 50), Pen(1, 1, k.weight));
     ASSERT_EQ(emitted.size(), k.strokes) << "weight " << k.weight;
-    for (const Emitted& e : emitted) EXPECT_EQ(e.width, 1);
+    for (const Emitted& e : emitted) EXPECT_EQ(Copy(e.width), 1);
     if (k.strokes > 1) {
       EXPECT_DOUBLE_EQ(emitted[1].p1.y - emitted[0].p1.y, 1.0);
     }
@@ -190,7 +190,7 @@ TEST_F(LineCallbackTest, WithoutADisplayListTheDefaultSinkDrawsOnTheBackBuffer) 
   pipe_colour_set_add(c, 1);
   pipe_line_cb(c, P(10, 20), P(100, 20), Ident(), Pen(1), 1, &space);
   pipe_line_cb(c, P(10, 30), P(100, 30), Ident(), Pen(5), 1, &space);
-  EXPECT_EQ(surface->vector_count, 1);
+  EXPECT_EQ(Copy(surface->vector_count), 1);
   EXPECT_EQ(platform::DevicePixel(surface->BackBuffer(), 50, 20), test::kRed);
   EXPECT_EQ(Inked(surface->BackBuffer()), 91);
 }
@@ -222,9 +222,9 @@ TEST_F(LineCallbackTest, MarkerShapesAndTheDotOfTheStrip) {
                                                        {11, 0}, {1 << 30, 0}};
   for (const auto& k : cases) EXPECT_EQ(marker_shape(k.kind, 1, P(0, 0)).count, k.segments) << k.kind;
   const MarkerShape cross = marker_shape(7, 2, P(50, 50, 3));
-  EXPECT_DOUBLE_EQ(cross.from[0].x, 44);
-  EXPECT_DOUBLE_EQ(cross.from[2].x, 42);
-  EXPECT_DOUBLE_EQ(cross.to[3].z, 3);
+  EXPECT_DOUBLE_EQ(Copy(cross.from[0].x), 44);
+  EXPECT_DOUBLE_EQ(Copy(cross.from[2].x), 42);
+  EXPECT_DOUBLE_EQ(Copy(cross.to[3].z), 3);
 
   display_settings().marker_factor = 2;
   pipe_poly_cb(ctx, P(50, 50), 8, Ident(), Pen(1), 1);

@@ -70,12 +70,12 @@ TEST_F(LineOutputTest, EraseModeDrawsTheBackground) {
 TEST_F(LineOutputTest, BackBufferReachesTheWindowOncePastMaxVectors) {
   Prefs.MaxVectors = 3;
   for (int i = 0; i < 3; ++i) ent_pipe_line(1, 1, 1, 10, 10 + i, 100, 10 + i);
-  EXPECT_EQ(surface->vector_count, 3);
+  EXPECT_EQ(Copy(surface->vector_count), 3);
   EXPECT_EQ(DevicePixel(surface->BackBuffer(), 50, 10), kRed);
   EXPECT_EQ(DevicePixel(surface->WindowImage(), 50, 10), kWhite);
 
   ent_pipe_line(1, 1, 1, 10, 13, 100, 13);
-  EXPECT_EQ(surface->vector_count, 0);
+  EXPECT_EQ(Copy(surface->vector_count), 0);
   EXPECT_EQ(surface->WindowImage(), surface->BackBuffer());
 }
 
@@ -97,8 +97,8 @@ TEST_F(LineOutputTest, ASegmentTheDisplayListStoresIsNotDrawn) {
   DisplayListPort* old = SetDisplayListPort(&list);
   EXPECT_TRUE(ent_pipe_line(1, 1, 1, 10, 10, 100, 10));
   SetDisplayListPort(old);
-  EXPECT_EQ(list.stored, 1);
-  EXPECT_EQ(surface->vector_count, 0);
+  EXPECT_EQ(Copy(list.stored), 1);
+  EXPECT_EQ(Copy(surface->vector_count), 0);
   EXPECT_EQ(test::DisplayTest::Inked(surface->BackBuffer()), 0);
 }
 

@@ -31,12 +31,12 @@ TEST_F(PenStylesTest, BuiltinStylesAndTheWindowTable) {
   setMessageTexts("KrvnWin.Msg", {{4698, "Dashed"}});
   pen_styles_free();
   const PenStyle* s = builtin_pen_style(4);
-  EXPECT_EQ(s->name, "Dashed");
-  EXPECT_EQ(s->count, 4);
+  EXPECT_EQ(Copy(s->name), "Dashed");
+  EXPECT_EQ(Copy(s->count), 4);
   EXPECT_EQ(s->flags & kPenEndMask, kPenEndRound);
   EXPECT_EQ(builtin_pen_style(2)->flags & kPenEndMask, kPenEndFlat);
   EXPECT_EQ(builtin_pen_style(27)->flags & kPenEndMask, kPenEndSquare);
-  EXPECT_EQ(builtin_pen_style(27)->count, 10);
+  EXPECT_EQ(Copy(builtin_pen_style(27)->count), 10);
   EXPECT_EQ(builtin_pen_style(0), nullptr);
   EXPECT_EQ(builtin_pen_style(28), nullptr);
 
@@ -70,13 +70,13 @@ TEST_F(PenStylesTest, APenIsMadeAgainOnlyWhenItChanges) {
   EXPECT_FALSE(dwg_pen_changed(o, 0xff, 1, 0, nullptr));
   EXPECT_TRUE(dwg_pen_changed(o, 0xff, 2, 0, nullptr));
   EXPECT_TRUE(dwg_pen_changed(o, 0xff, 1, 0, builtin_pen_style(3)));
-  EXPECT_EQ(o.rop, static_cast<int32_t>(platform::RasterOp::Copy));
+  EXPECT_EQ(Copy(o.rop), static_cast<int32_t>(platform::RasterOp::Copy));
 
   dwg_pen_select(o, dev, 0xff, -5, -9, builtin_pen_style(4));
-  EXPECT_EQ(o.pen_width, 0);
-  EXPECT_EQ(o.pattern_len, 0);
+  EXPECT_EQ(Copy(o.pen_width), 0);
+  EXPECT_EQ(Copy(o.pattern_len), 0);
   dwg_objs_flush(o);
-  EXPECT_EQ(o.rop, -1);
+  EXPECT_EQ(Copy(o.rop), -1);
   EXPECT_TRUE(dwg_pen_changed(o, 0xff, 0, 0, builtin_pen_style(4)));
 }
 

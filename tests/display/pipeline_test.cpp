@@ -28,32 +28,32 @@ TEST_F(PipelineTest, ResetTakesTheDrawingSettingsAndTheVisibleBox) {
   StateRec.props.overshoot = 4;
   PipeCtx c;
   pipe_reset(c);
-  EXPECT_EQ(c.line_out, &pipe_default_sink);
-  EXPECT_EQ(c.view_mode, 3);
-  EXPECT_EQ(c.seg_count, 12);
-  EXPECT_EQ(c.min_sym_px, 7);
-  EXPECT_EQ(c.boxed_text, 0);
-  EXPECT_EQ(c.show_weights, 1);
-  EXPECT_EQ(c.max_nest, 50);
-  EXPECT_EQ(c.spare_count, 256);
-  EXPECT_DOUBLE_EQ(c.curve_quality, 2.5);
-  EXPECT_DOUBLE_EQ(c.eye_dist, 500);
-  EXPECT_DOUBLE_EQ(c.cur_overshoot, 4);
-  EXPECT_DOUBLE_EQ(c.xref_ltype_factor, 384);
+  EXPECT_EQ(Copy(c.line_out), &pipe_default_sink);
+  EXPECT_EQ(Copy(c.view_mode), 3);
+  EXPECT_EQ(Copy(c.seg_count), 12);
+  EXPECT_EQ(Copy(c.min_sym_px), 7);
+  EXPECT_EQ(Copy(c.boxed_text), 0);
+  EXPECT_EQ(Copy(c.show_weights), 1);
+  EXPECT_EQ(Copy(c.max_nest), 50);
+  EXPECT_EQ(Copy(c.spare_count), 256);
+  EXPECT_DOUBLE_EQ(Copy(c.curve_quality), 2.5);
+  EXPECT_DOUBLE_EQ(Copy(c.eye_dist), 500);
+  EXPECT_DOUBLE_EQ(Copy(c.cur_overshoot), 4);
+  EXPECT_DOUBLE_EQ(Copy(c.xref_ltype_factor), 384);
   EXPECT_PRED_FORMAT3(test::PointsNear, c.cube_min, P(1, 2, 3), 0);
   EXPECT_PRED_FORMAT3(test::PointsNear, c.box_max, P(200, 100, 0), 1e-9);
-  EXPECT_DOUBLE_EQ(c.pixel, 1);
-  EXPECT_EQ(c.last_layer.page, -1);
-  EXPECT_EQ(c.flag_c, 1);
-  EXPECT_EQ(c.nested_flag, 1);
+  EXPECT_DOUBLE_EQ(Copy(c.pixel), 1);
+  EXPECT_EQ(Copy(c.last_layer.page), -1);
+  EXPECT_EQ(Copy(c.flag_c), 1);
+  EXPECT_EQ(Copy(c.nested_flag), 1);
 }
 
 TEST_F(PipelineTest, CubeWithoutHeightsReachesTheLimitsOfTheFloats) {
   SetSvViewDisplay(true);
   PipeCtx c;
   pipe_reset(c);
-  EXPECT_DOUBLE_EQ(c.cube_min.z, -1.7e38);
-  EXPECT_DOUBLE_EQ(c.cube_max.z, 1.7e38);
+  EXPECT_DOUBLE_EQ(Copy(c.cube_min.z), -1.7e38);
+  EXPECT_DOUBLE_EQ(Copy(c.cube_max.z), 1.7e38);
 }
 
 TEST_F(PipelineTest, SetUpsChangeOnlyTheirFields) {
@@ -66,38 +66,38 @@ TEST_F(PipelineTest, SetUpsChangeOnlyTheirFields) {
   PipeCtx c;
 
   pipe_ctx_clear(c);
-  EXPECT_EQ(c.view_mode, 0);
-  EXPECT_EQ(c.clip_cube, 0);
+  EXPECT_EQ(Copy(c.view_mode), 0);
+  EXPECT_EQ(Copy(c.clip_cube), 0);
   EXPECT_EQ(c.show_weights + c.show_overshoot + c.show_ltypes + c.show_hatch, 0);
-  EXPECT_EQ(c.select_flag, 1);
+  EXPECT_EQ(Copy(c.select_flag), 1);
 
   drag_mode = 112;
   pipe_ctx_drag_ent(c, false);
-  EXPECT_EQ(c.drag_mode, 112);
+  EXPECT_EQ(Copy(c.drag_mode), 112);
   EXPECT_EQ(c.show_weights + c.show_overshoot + c.show_ltypes + c.show_hatch, 0);
   pipe_ctx_drag_ent(c, true);
   EXPECT_EQ(c.show_weights + c.show_overshoot + c.show_ltypes, 3);
-  EXPECT_EQ(c.show_hatch, 0);
+  EXPECT_EQ(Copy(c.show_hatch), 0);
 
   pipe_ctx_metafile(c);
-  EXPECT_EQ(c.printing, 0);
-  EXPECT_EQ(c.to_clipboard, 1);
-  EXPECT_DOUBLE_EQ(c.curve_quality, 5.0);
-  EXPECT_DOUBLE_EQ(c.stroke_step, 16.0);
+  EXPECT_EQ(Copy(c.printing), 0);
+  EXPECT_EQ(Copy(c.to_clipboard), 1);
+  EXPECT_DOUBLE_EQ(Copy(c.curve_quality), 5.0);
+  EXPECT_DOUBLE_EQ(Copy(c.stroke_step), 16.0);
 
   Prefs.OldLineWeights = false;
   pipe_draw(c);
-  EXPECT_DOUBLE_EQ(c.stroke_step, 0.5);
-  EXPECT_EQ(c.skip_hidden_edges, 1);
+  EXPECT_DOUBLE_EQ(Copy(c.stroke_step), 0.5);
+  EXPECT_EQ(Copy(c.skip_hidden_edges), 1);
 
   c.break_code = -1;
   c.show_weights = 1;
   PipeCtx copy;
   pipe_ctx_copy(c, copy);
-  EXPECT_EQ(copy.break_code, 0);
-  EXPECT_EQ(copy.show_weights, 0);
-  EXPECT_EQ(copy.poll_break, 1);
-  EXPECT_EQ(copy.view_mode, 1);
+  EXPECT_EQ(Copy(copy.break_code), 0);
+  EXPECT_EQ(Copy(copy.show_weights), 0);
+  EXPECT_EQ(Copy(copy.poll_break), 1);
+  EXPECT_EQ(Copy(copy.view_mode), 1);
 }
 
 TEST_F(PipelineTest, PerspectiveCutsAtTheNearPlane) {
@@ -132,9 +132,9 @@ TEST_F(PipelineTest, ProjectionDividesByW) {
   c.proj_matrix[3][3] = 0;
   point a = P(4, 2, -4), b = P(8, 2, -8);
   ASSERT_TRUE(pipe_persp_seg(c, a, b, false, Ident()));
-  EXPECT_DOUBLE_EQ(a.x, 2);
-  EXPECT_DOUBLE_EQ(b.x, 2);
-  EXPECT_DOUBLE_EQ(b.y, 0.5);
+  EXPECT_DOUBLE_EQ(Copy(a.x), 2);
+  EXPECT_DOUBLE_EQ(Copy(b.x), 2);
+  EXPECT_DOUBLE_EQ(Copy(b.y), 0.5);
 }
 
 TEST_F(PipelineTest, ClipCubeClipsThenProjects) {
@@ -145,7 +145,7 @@ TEST_F(PipelineTest, ClipCubeClipsThenProjects) {
   c.cube_max = P(10, 10, 10);
   point a = P(-5, 5, 5), b = P(5, 5, 5);
   ASSERT_TRUE(pipe_seg_clip(c, a, b, true, Ident()));
-  EXPECT_DOUBLE_EQ(a.x, 0);
+  EXPECT_DOUBLE_EQ(Copy(a.x), 0);
   a = P(1, 1, 20);
   b = P(2, 2, 30);
   EXPECT_FALSE(pipe_seg_clip(c, a, b, true, Ident()));

@@ -35,15 +35,15 @@ TEST_F(ViewWindowTest, SelectingTheSecondRectangleCutsTheStripEvenUnsplit) {
   view_clip_select(2);
   EXPECT_TRUE(Same(draw_rects.rect[2], DevRect{0, 0, 169, 100}));
   EXPECT_TRUE(Same(draw_rects.rect[3], DevRect{170, 0, 200, 100}));
-  EXPECT_EQ(draw_rects.width, 169);
-  EXPECT_DOUBLE_EQ(ScreenBox.split_right, 170);
+  EXPECT_EQ(Copy(draw_rects.width), 169);
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.split_right), 170);
 
   view_clip_select(1);
-  EXPECT_EQ(draw_rects.width, 200);
+  EXPECT_EQ(Copy(draw_rects.width), 200);
   view_clip_select(9);  // beyond 7: the previous edges stay
-  EXPECT_EQ(draw_rects.right, 200);
+  EXPECT_EQ(Copy(draw_rects.right), 200);
   view_clip_select(-4);
-  EXPECT_EQ(draw_rects.right, 200);
+  EXPECT_EQ(Copy(draw_rects.right), 200);
 }
 
 TEST_F(ViewWindowTest, TransformMapsTheViewWindowOntoThePixelWindow) {
@@ -57,18 +57,18 @@ TEST_F(ViewWindowTest, TransformMapsTheViewWindowOntoThePixelWindow) {
   EXPECT_DOUBLE_EQ(y, 2100);
 
   view_setup();
-  EXPECT_DOUBLE_EQ(ScreenBox.pixel, 2);
-  EXPECT_DOUBLE_EQ(ScreenBox.left, 1000);
-  EXPECT_DOUBLE_EQ(ScreenBox.top, 2200);
-  EXPECT_DOUBLE_EQ(ScreenBox.centre.x, 1200);
-  EXPECT_DOUBLE_EQ(ScreenBox.split_right, 1398);
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.pixel), 2);
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.left), 1000);
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.top), 2200);
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.centre.x), 1200);
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.split_right), 1398);
 
   // An empty or broken view window keeps the mapping it had.
   const ViewTransform before = view_xform;
   view_window_set(5, 5, 5, 9);
   view_window_set(0, 0, test::kNaN, 9);
-  EXPECT_DOUBLE_EQ(view_xform.scale_x, before.scale_x);
-  EXPECT_DOUBLE_EQ(view_xform.offset_y, before.offset_y);
+  EXPECT_DOUBLE_EQ(Copy(view_xform.scale_x), before.scale_x);
+  EXPECT_DOUBLE_EQ(Copy(view_xform.offset_y), before.offset_y);
 }
 
 TEST_F(ViewWindowTest, TheDisplayListHearsOfEveryNewTransform) {
@@ -86,25 +86,25 @@ TEST_F(ViewWindowTest, TheDisplayListHearsOfEveryNewTransform) {
   view_clip_select(2);
   view_window_set(0, 0, 400, 200);
   SetDisplayListPort(old);
-  EXPECT_EQ(list.calls, 2);
-  EXPECT_EQ(list.lastRect, 2);
-  EXPECT_DOUBLE_EQ(list.last.scale_x, 199.0 / 400.0);  // rectangle 2 less a strip of width 0
+  EXPECT_EQ(Copy(list.calls), 2);
+  EXPECT_EQ(Copy(list.lastRect), 2);
+  EXPECT_DOUBLE_EQ(Copy(list.last.scale_x), 199.0 / 400.0);  // rectangle 2 less a strip of width 0
 }
 
 TEST_F(ViewWindowTest, FullWindowMapsOneToOneAndPutsTheViewBack) {
   view_window_set(1000, 2000, 1400, 2200);
   view_full_window(false);
-  EXPECT_DOUBLE_EQ(view_xform.scale_x, 0.5);
-  EXPECT_EQ(draw_rects.full_window.bottom, 100);
+  EXPECT_DOUBLE_EQ(Copy(view_xform.scale_x), 0.5);
+  EXPECT_EQ(Copy(draw_rects.full_window.bottom), 100);
   view_full_window(true);
-  EXPECT_DOUBLE_EQ(view_xform.scale_x, 1);
-  EXPECT_DOUBLE_EQ(view_xform.offset_x, 0);
+  EXPECT_DOUBLE_EQ(Copy(view_xform.scale_x), 1);
+  EXPECT_DOUBLE_EQ(Copy(view_xform.offset_x), 0);
 }
 
 TEST_F(ViewWindowTest, AspectFactorStretchesVerticalDistances) {
   set_screen_aspect(2);
   view_clip_select(1);
-  EXPECT_EQ(draw_rects.height, 50);
+  EXPECT_EQ(Copy(draw_rects.height), 50);
   set_screen_aspect(test::kNaN);
   EXPECT_DOUBLE_EQ(screen_aspect(), 1);
 }

@@ -131,7 +131,7 @@ TEST_F(DrawingHeaderTest, PageZeroCarriesSignatureAnchorsAndScaleTableWithZeroFi
   std::memcpy(&first, p + kHdrScaleTable, 4);
   EXPECT_EQ(layers, 1);
   EXPECT_EQ(first, 0);
-  EXPECT_EQ(ScaleTable.historyCount, 9);  // the global keeps its value
+  EXPECT_EQ(Copy(ScaleTable.historyCount), 9);  // the global keeps its value
   EXPECT_EQ(SavevarVersion(), 210308);
 }
 
@@ -156,8 +156,8 @@ TEST_F(DrawingHeaderTest, SaveFormat1WritesTheOldVersionAndClearsTheNewerFields)
   ASSERT_TRUE(PutVars(&space));
   EXPECT_EQ(SavevarVersion(), 110800);
   EXPECT_EQ(HistoryAttributes(nullptr), 0);
-  for (size_t i = 1771; i <= 2878; ++i) ASSERT_EQ(Savevar.bytes[i], 0) << i;
-  for (size_t i = 1074; i < 1600; ++i) ASSERT_EQ(Sv.bytes[i], 0) << i;
+  for (size_t i = 1771; i <= 2878; ++i) ASSERT_EQ(Copy(Savevar.bytes[i]), 0) << i;
+  for (size_t i = 1074; i < 1600; ++i) ASSERT_EQ(Copy(Sv.bytes[i]), 0) << i;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(Page0()) + 65, 35), "Korvane drawing file. version 11.00");
 }
 
@@ -238,7 +238,7 @@ TEST_F(DrawingHeaderTest, ScaleTableEntryOutsideOneToEighteenChangesNothing) {
   SetScaleTableEntry(ScaleTable, 19, 5.0);
   EXPECT_EQ(std::memcmp(&ScaleTable, &before, sizeof before), 0);
   SetScaleTableEntry(ScaleTable, 18, 4.0);
-  EXPECT_DOUBLE_EQ(ScaleTable.paperFactors[17], 8.0);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.paperFactors[17]), 8.0);
 }
 
 TEST_F(DrawingHeaderTest, SettingsTrailerRoundTripAndRefusalOfForeignLengths) {

@@ -217,7 +217,7 @@ TEST_F(SymbolTableTest, AppendAndDeleteKeepChainAndAnchors) {
   SymAnchor an = SymAnchorOf(&space);
   EXPECT_TRUE(eq_lgl_addr(an.first, a.addr));
   EXPECT_TRUE(eq_lgl_addr(an.last, a.addr));
-  EXPECT_EQ(an.count, 1);
+  EXPECT_EQ(Copy(an.count), 1);
   EXPECT_TRUE(isnil(Reread(a).prev) && isnil(Reread(a).next));
 
   const SymRec b = Define("b");
@@ -225,14 +225,14 @@ TEST_F(SymbolTableTest, AppendAndDeleteKeepChainAndAnchors) {
   EXPECT_TRUE(eq_lgl_addr(Reread(a).next, b.addr));
   EXPECT_TRUE(eq_lgl_addr(Reread(b).prev, a.addr));
   EXPECT_TRUE(eq_lgl_addr(Reread(b).next, c.addr));
-  EXPECT_EQ(SymAnchorOf(&space).count, 3);
+  EXPECT_EQ(Copy(SymAnchorOf(&space).count), 3);
 
   const int32_t usedBefore = space.usedTotal;
   SymRec m = Reread(b);
   sym_delete(m);  // middle
   EXPECT_EQ(ChainNames(), (std::vector<std::string>{"a", "c"}));
   EXPECT_TRUE(eq_lgl_addr(Reread(c).prev, a.addr));
-  EXPECT_EQ(space.usedTotal, usedBefore - 4);  // three blocks and the name
+  EXPECT_EQ(Copy(space.usedTotal), usedBefore - 4);  // three blocks and the name
 
   SymRec f = Reread(a);
   sym_delete(f);  // first
@@ -251,7 +251,7 @@ TEST_F(SymbolTableTest, AppendAndDeleteKeepChainAndAnchors) {
   sym_delete(only);
   an = SymAnchorOf(&space);
   EXPECT_TRUE(isnil(an.first) && isnil(an.last));
-  EXPECT_EQ(an.count, 0);
+  EXPECT_EQ(Copy(an.count), 0);
 }
 
 // A record whose links disagree with the anchors is refused before anything
@@ -313,7 +313,7 @@ TEST_F(SymbolTableTest, DeleteReleasesAttributesAndEntities) {
   EXPECT_FALSE(Stored(first));
   EXPECT_FALSE(Stored(second));
   // The definition's three blocks and its name go too.
-  EXPECT_EQ(space.usedTotal, usedBefore - 4);
+  EXPECT_EQ(Copy(space.usedTotal), usedBefore - 4);
 }
 
 // The reference scan marks what placed instances use, nested symbols
@@ -376,21 +376,21 @@ TEST_F(SymbolTableTest, CountAndReferencesFollowTheMode) {
   PlaceOnLayer(Instance(b), l2);
   ModeRecord m = AllLayers();
   sym_count(m);
-  EXPECT_EQ(Reread(a).instcount, 2);
-  EXPECT_EQ(Reread(b).instcount, 1);
-  EXPECT_EQ(Reread(c).instcount, 0);
+  EXPECT_EQ(Copy(Reread(a).instcount), 2);
+  EXPECT_EQ(Copy(Reread(b).instcount), 1);
+  EXPECT_EQ(Copy(Reread(c).instcount), 0);
   mode_init(m);
   mode_1lyr(m, l2);
   sym_count(m);
-  EXPECT_EQ(Reread(a).instcount, 0);
-  EXPECT_EQ(Reread(b).instcount, 1);
+  EXPECT_EQ(Copy(Reread(a).instcount), 0);
+  EXPECT_EQ(Copy(Reread(b).instcount), 1);
 
   ASSERT_TRUE(ssAdd(1, picked));
   mode_init(m);
   mode_ss(m, 1);
   sym_count(m);
-  EXPECT_EQ(Reread(a).instcount, 1);
-  EXPECT_EQ(Reread(b).instcount, 0);
+  EXPECT_EQ(Copy(Reread(a).instcount), 1);
+  EXPECT_EQ(Copy(Reread(b).instcount), 0);
   sym_clearRef();
   mode_init(m);
   mode_ss(m, 1);
@@ -551,7 +551,7 @@ TEST_F(SymbolTableTest, MatchLayers) {
   const int32_t used = space.usedTotal;
   ASSERT_TRUE(MatchEntLayer(&space, e, l2, false));
   EXPECT_EQ(GetFullLayerName(l2), "0");
-  EXPECT_EQ(space.usedTotal, used + 5);  // the symbol layer; the stand-in is released
+  EXPECT_EQ(Copy(space.usedTotal), used + 5);  // the symbol layer; the stand-in is released
 
   // Leaving the symbol: the same name in the drawing, "0" for a layer never named.
   EntRecord inside = e;
@@ -565,7 +565,7 @@ TEST_F(SymbolTableTest, MatchLayers) {
   ASSERT_EQ(GetFullLayerName(unnamed), "INVALID*");
   MatchDwgLayer(inside, d);
   EXPECT_EQ(GetFullLayerName(d), "0");
-  EXPECT_EQ(d.on, 1);
+  EXPECT_EQ(Copy(d.on), 1);
   EXPECT_EQ(numlayer(), 2);
   LyrRecord again;
   MatchDwgLayer(inside, again);

@@ -72,7 +72,7 @@ TEST_F(KeyInputTest, DrawingModeKeyTable) {
 
 TEST_F(KeyInputTest, AltNStartsANewDrawingWithoutACode) {
   EXPECT_EQ(press(Qt::Key_N, Qt::AltModifier, QStringLiteral("n")), Codes{});
-  EXPECT_EQ(target.newDrawings, 1);
+  EXPECT_EQ(Copy(target.newDrawings), 1);
 }
 
 TEST_F(KeyInputTest, EnterDispatchesOnlyWhileTheMarkerShows) {
@@ -119,7 +119,7 @@ TEST_F(KeyInputTest, DispatchDrainsTheQueueWhileTheStateWaitsForKeys) {
     if (code == 65) target.menuNumber = 500;
   };
   DispatchKey(315);
-  EXPECT_EQ(target.codes, (Codes{315, 65}));
+  EXPECT_EQ(Copy(target.codes), (Codes{315, 65}));
   EXPECT_TRUE(keyqueue_haskeys());  // 66 stays queued for later
   EXPECT_EQ(CommandProgressState(), 0);
 }
@@ -129,7 +129,7 @@ TEST_F(KeyInputTest, TheRootsExitStopsTheDispatchAtOnce) {
   keyqueue_put(65);
   target.onKey = [this](int32_t) { target.menuNumber = -100; };
   DispatchKey(349);
-  EXPECT_EQ(target.codes, Codes{349});
+  EXPECT_EQ(Copy(target.codes), Codes{349});
   EXPECT_EQ(CommandProgressState(), 1);  // the window is closing; nothing puts it back
 }
 

@@ -102,7 +102,7 @@ TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
   EXPECT_EQ(MenuTag(txtOut), 7104);
   txtOut->trigger();
   window->FindMenuItem("mViewIsometric", false)->trigger();
-  EXPECT_EQ(target.codes, (std::vector<int32_t>{7104, 392}));
+  EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{7104, 392}));
   // Handlers of commands the program does not have yet wait disabled.
   EXPECT_FALSE(window->FindMenuItem("mOpen", false)->isEnabled());
   EXPECT_FALSE(window->FindMenuItem("mToScale", false)->isEnabled());

@@ -59,7 +59,7 @@ TEST_F(PlacementTest, TheDialogSizeScalesTheLayoutDpi) {
   ReadDialogScale();
   FormDpi dpi;
   SetScaledPPI(dpi, 96);
-  EXPECT_EQ(dpi.ScaledPPI, 144);
+  EXPECT_EQ(Copy(dpi.ScaledPPI), 144);
 }
 
 TEST_F(PlacementTest, ARectangleOffTheDesktopIsMovedBack) {
@@ -80,11 +80,11 @@ TEST_F(PlacementTest, CalibrationAnswers) {
   ScreenCalibrationRecord rec;
   ApplyCalibrationAnswer(rec, true, 0, "4", "junk", 400, 400);
   EXPECT_TRUE(rec.Calibrated);
-  EXPECT_DOUBLE_EQ(rec.CalLineWidth, 4);
-  EXPECT_DOUBLE_EQ(rec.CalLineHeight, 1);  // unparsable lengths read as 1
+  EXPECT_DOUBLE_EQ(Copy(rec.CalLineWidth), 4);
+  EXPECT_DOUBLE_EQ(Copy(rec.CalLineHeight), 1);  // unparsable lengths read as 1
   TScreenConfig config;
   ApplyScreenCalibration(config, rec);
-  EXPECT_DOUBLE_EQ(config.PixelSize, 0.32);
+  EXPECT_DOUBLE_EQ(Copy(config.PixelSize), 0.32);
   ApplyCalibrationAnswer(rec, false, 0, "4", "4", 400, 400);
   EXPECT_FALSE(rec.Calibrated);
 }

@@ -28,7 +28,7 @@ TEST_F(StartupTest, SupportFilesThenTheShippedDefaultFont) {
   EXPECT_EQ(check(), "");
   std::string missing;
   ASSERT_TRUE(LoadStartupData(missing)) << missing;
-  EXPECT_EQ(DefaultFonts.vectorFont, "RomanS");
+  EXPECT_EQ(Copy(DefaultFonts.vectorFont), "RomanS");
 
   // Without a font in the fonts folder the start-up names the file it wanted.
   remove("Fonts/romans.shx");

@@ -252,8 +252,8 @@ TEST_F(FontPropertiesTest, DrawingHeaderFonts) {
   SetTTFFill(TextFontProps, 0, 0, 0, 0);
   DrawingFontKinds kinds;
   ReadDrawingFonts(kinds);
-  EXPECT_EQ(kinds.text, 0);
-  EXPECT_EQ(kinds.third, 1);
+  EXPECT_EQ(Copy(kinds.text), 0);
+  EXPECT_EQ(Copy(kinds.third), 1);
   EXPECT_EQ(SavevarFontName3(), "Verdana");
   EXPECT_EQ(TTFPropBytes(TextFontProps), Value10(1, 0, 2, 1300));
 

@@ -28,20 +28,20 @@ TEST(ShxImage, ShapesFileIndexAndFontInformation) {
   ShxImage img;
   const std::string bytes = SmallFont();
   ASSERT_EQ(ReadShxImage(bytes, img), ShxReadStatus::kOk);
-  EXPECT_EQ(img.formatKind, kShxShapes10);
-  EXPECT_EQ(img.above, 10);
-  EXPECT_EQ(img.below, 3);
-  EXPECT_EQ(img.shapeCount, 3);
-  ASSERT_EQ(img.entriesRead, 3);
-  EXPECT_EQ(img.fileSize, static_cast<int32_t>(bytes.size()));
+  EXPECT_EQ(Copy(img.formatKind), kShxShapes10);
+  EXPECT_EQ(Copy(img.above), 10);
+  EXPECT_EQ(Copy(img.below), 3);
+  EXPECT_EQ(Copy(img.shapeCount), 3);
+  ASSERT_EQ(Copy(img.entriesRead), 3);
+  EXPECT_EQ(Copy(img.fileSize), static_cast<int32_t>(bytes.size()));
   // Definitions follow the index back to back: 24 + 6 + 3 * 4 = 42.
-  EXPECT_EQ(img.index[0].offset, 42u);
-  EXPECT_EQ(img.index[1].offset, 42u + FontInfo(10, 3).size());
+  EXPECT_EQ(Copy(img.index[0].offset), 42u);
+  EXPECT_EQ(Copy(img.index[1].offset), 42u + FontInfo(10, 3).size());
   uint32_t pos = 0;
   ASSERT_TRUE(FindShape(img, 66, pos));
   EXPECT_EQ(img.byteAt(pos), 'B');
   EXPECT_FALSE(FindShape(img, 67, pos));
-  EXPECT_EQ(img.advance[65], -1);
+  EXPECT_EQ(Copy(img.advance[65]), -1);
 }
 
 TEST(ShxImage, SignatureDecidesTheFormat) {
@@ -61,7 +61,7 @@ TEST(ShxImage, SignatureDecidesTheFormat) {
   for (const Case& c : cases) {
     ShxImage img;
     EXPECT_EQ(ReadShxImage(ShapesFile({{0, FontInfo(8, 2)}}, c.sig), img), c.status) << c.sig;
-    EXPECT_EQ(img.formatKind, c.kind) << c.sig;
+    EXPECT_EQ(Copy(img.formatKind), c.kind) << c.sig;
   }
 }
 
@@ -69,10 +69,10 @@ TEST(ShxImage, Shapes127And248GiveFormatKindOne) {
   ShxImage img;
   ASSERT_EQ(ReadShxImage(ShapesFile({{0, FontInfo(8, 2)}, {127, Shape("")}, {248, Shape("")}}), img),
             ShxReadStatus::kOk);
-  EXPECT_EQ(img.formatKind, kShxShapesExtended);
+  EXPECT_EQ(Copy(img.formatKind), kShxShapesExtended);
   ASSERT_EQ(ReadShxImage(ShapesFile({{0, FontInfo(8, 2)}, {127, Shape("")}}), img),
             ShxReadStatus::kOk);
-  EXPECT_EQ(img.formatKind, kShxShapes10);
+  EXPECT_EQ(Copy(img.formatKind), kShxShapes10);
 }
 
 TEST(ShxImage, UnifontRecords) {
@@ -80,9 +80,9 @@ TEST(ShxImage, UnifontRecords) {
   const std::string font = UnifontFile({{0, FontInfo(12, 4)}, {65, Shape(Bytes({0x14}))},
                                         {0x4E2D, Shape(Bytes({0x10}))}});
   ASSERT_EQ(ReadShxImage(font, img), ShxReadStatus::kOk);
-  EXPECT_EQ(img.formatKind, kShxUnifont);
-  EXPECT_EQ(img.above, 12);
-  EXPECT_EQ(img.entriesRead, 3);
+  EXPECT_EQ(Copy(img.formatKind), kShxUnifont);
+  EXPECT_EQ(Copy(img.above), 12);
+  EXPECT_EQ(Copy(img.entriesRead), 3);
   uint32_t pos = 0;
   EXPECT_TRUE(FindShape(img, 0x4E2D, pos));
 
@@ -96,8 +96,8 @@ TEST(ShxImage, UnifontRecords) {
                                  {66, Shape(std::string(40, '\x10'))}});
   cut.resize(cut.size() - 20);
   ASSERT_EQ(ReadShxImage(cut, img), ShxReadStatus::kOk);
-  EXPECT_EQ(img.shapeCount, 3);
-  EXPECT_EQ(img.entriesRead, 2);
+  EXPECT_EQ(Copy(img.shapeCount), 3);
+  EXPECT_EQ(Copy(img.entriesRead), 2);
   EXPECT_FALSE(FindShape(img, 66, pos));
 }
 
@@ -110,12 +110,12 @@ TEST(ShxImage, DefinitionsCutShortEndTheFont) {
   for (const std::string& bytes : {longLength}) {
     ShxImage img;
     ASSERT_EQ(ReadShxImage(bytes, img), ShxReadStatus::kOk);
-    EXPECT_EQ(img.shapeCount, 3);
-    EXPECT_EQ(img.entriesRead, 2);
+    EXPECT_EQ(Copy(img.shapeCount), 3);
+    EXPECT_EQ(Copy(img.entriesRead), 2);
     uint32_t pos = 0;
     EXPECT_TRUE(FindShape(img, 65, pos));
     EXPECT_FALSE(FindShape(img, 66, pos));
-    EXPECT_EQ(img.above, 10);
+    EXPECT_EQ(Copy(img.above), 10);
   }
 }
 
@@ -177,7 +177,7 @@ TEST(ShxImage, TruncatedAndCorruptedFontsNeverOverRead) {
     if (d.status != ShxReadStatus::kOk) return d;
     EXPECT_EQ(img.file.size(), bytes.size());
     for (size_t i = 0; i < img.entriesRead; ++i)
-      EXPECT_LT(img.index[i].offset, img.file.size()) << "definition outside the image";
+      EXPECT_LT(Copy(img.index[i].offset), img.file.size()) << "definition outside the image";
     // The filler goes into the memory just past the image's last byte.
     const size_t size = img.file.size();
     img.file.resize(size + kPast, static_cast<uint8_t>(filler));
@@ -195,18 +195,18 @@ TEST(ShxImage, TruncatedAndCorruptedFontsNeverOverRead) {
   auto check = [&](const std::string& bytes, const std::string& what, Drawing& a) {
     a = readAndDraw(bytes, kFillers[0]);
     const Drawing b = readAndDraw(bytes, kFillers[1]);
-    ASSERT_EQ(a.status, b.status) << what;
+    ASSERT_EQ(Copy(a.status), b.status) << what;
     ASSERT_EQ(a.points.size(), b.points.size()) << what;
     for (size_t i = 0; i < a.points.size(); ++i) {
       ASSERT_TRUE(std::isfinite(a.points[i].x) && std::isfinite(a.points[i].y)) << what;
-      ASSERT_EQ(a.points[i].x, b.points[i].x) << what << ", point " << i;
-      ASSERT_EQ(a.points[i].y, b.points[i].y) << what << ", point " << i;
+      ASSERT_EQ(Copy(a.points[i].x), b.points[i].x) << what << ", point " << i;
+      ASSERT_EQ(Copy(a.points[i].y), b.points[i].y) << what << ", point " << i;
     }
   };
 
   Drawing d;
   ASSERT_NO_FATAL_FAILURE(check(good, "the whole font", d));
-  ASSERT_EQ(d.status, ShxReadStatus::kOk);
+  ASSERT_EQ(Copy(d.status), ShxReadStatus::kOk);
   EXPECT_FALSE(d.points.empty());
   for (size_t n = 0; n < good.size(); ++n)
     ASSERT_NO_FATAL_FAILURE(check(good.substr(0, n), "prefix of " + std::to_string(n), d));

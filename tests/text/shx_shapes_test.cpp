@@ -65,8 +65,8 @@ TEST(ShxShapes, EndPointsOfCodes) {
   for (const Case& c : cases) {
     const Trace r = Draw(c.codes);
     ASSERT_TRUE(r.found) << c.what;
-    EXPECT_NEAR(r.end.x, c.x, 1e-12) << c.what;
-    EXPECT_NEAR(r.end.y, c.y, 1e-12) << c.what;
+    EXPECT_NEAR(Copy(r.end.x), c.x, 1e-12) << c.what;
+    EXPECT_NEAR(Copy(r.end.y), c.y, 1e-12) << c.what;
     EXPECT_EQ(r.segments.size(), c.segments) << c.what;
   }
 }
@@ -76,21 +76,21 @@ TEST(ShxShapes, OctantArcs) {
   // back where it started; the centre lies 4 to the left.
   Trace r = Draw(Bytes({10, 4, 0x00}));
   EXPECT_EQ(r.segments.size(), 80u);
-  EXPECT_NEAR(r.end.x, 0, 1e-9);
-  EXPECT_NEAR(r.end.y, 0, 1e-9);
-  EXPECT_NEAR(r.segments[20].first.x, -4, 1e-9);  // a quarter round: the top
-  EXPECT_NEAR(r.segments[20].first.y, 4, 1e-9);
+  EXPECT_NEAR(Copy(r.end.x), 0, 1e-9);
+  EXPECT_NEAR(Copy(r.end.y), 0, 1e-9);
+  EXPECT_NEAR(Copy(r.segments[20].first.x), -4, 1e-9);  // a quarter round: the top
+  EXPECT_NEAR(Copy(r.segments[20].first.y), 4, 1e-9);
 
   // Two octants counter-clockwise from octant 0: a quarter circle up and left.
   r = Draw(Bytes({10, 3, 0x02}));
-  EXPECT_NEAR(r.end.x, -3, 1e-9);
-  EXPECT_NEAR(r.end.y, 3, 1e-9);
+  EXPECT_NEAR(Copy(r.end.x), -3, 1e-9);
+  EXPECT_NEAR(Copy(r.end.y), 3, 1e-9);
   EXPECT_EQ(r.segments.size(), 20u);
 
   // Clockwise from octant 2 over two octants: from the top to the right.
   r = Draw(Bytes({10, 3, 0xA2}));
-  EXPECT_NEAR(r.end.x, 3, 1e-9);
-  EXPECT_NEAR(r.end.y, -3, 1e-9);
+  EXPECT_NEAR(Copy(r.end.x), 3, 1e-9);
+  EXPECT_NEAR(Copy(r.end.y), -3, 1e-9);
 }
 
 // A shape that scales by 255 until its scale is infinite and then draws
@@ -118,25 +118,25 @@ TEST(ShxShapes, FractionalArcEndsAtItsOffset) {
   // count 2 with an end offset of 128 (half an octant) into the second.
   const Trace r = Draw(Bytes({11, 0, 128, 1, 0, 0x02}));
   const double end = 1.5 * std::numbers::pi / 4;
-  EXPECT_NEAR(r.end.x, -256 + 256 * std::cos(end), 1e-9);
-  EXPECT_NEAR(r.end.y, 256 * std::sin(end), 1e-9);
+  EXPECT_NEAR(Copy(r.end.x), -256 + 256 * std::cos(end), 1e-9);
+  EXPECT_NEAR(Copy(r.end.y), 256 * std::sin(end), 1e-9);
 }
 
 TEST(ShxShapes, BulgeArcs) {
   // Bulge 127 over a chord of 2 is a half circle, counter-clockwise: it
   // passes below the chord.
   Trace r = Draw(Bytes({12, 2, 0, 127}));
-  EXPECT_NEAR(r.end.x, 2, 1e-12);
-  EXPECT_NEAR(r.end.y, 0, 1e-12);
+  EXPECT_NEAR(Copy(r.end.x), 2, 1e-12);
+  EXPECT_NEAR(Copy(r.end.y), 0, 1e-12);
   ASSERT_EQ(r.segments.size(), 40u);
-  EXPECT_NEAR(r.segments[20].first.x, 1, 1e-2);
-  EXPECT_NEAR(r.segments[20].first.y, -1, 1e-2);
+  EXPECT_NEAR(Copy(r.segments[20].first.x), 1, 1e-2);
+  EXPECT_NEAR(Copy(r.segments[20].first.y), -1, 1e-2);
   // A negative bulge passes above it.
   r = Draw(Bytes({12, 2, 0, static_cast<uint8_t>(-127)}));
-  EXPECT_NEAR(r.segments[20].first.y, 1, 1e-2);
+  EXPECT_NEAR(Copy(r.segments[20].first.y), 1, 1e-2);
   // Code 13: arcs until (0, 0).
   r = Draw(Bytes({13, 2, 0, 127, 2, 0, 0, 0, 0}));
-  EXPECT_NEAR(r.end.x, 4, 1e-12);
+  EXPECT_NEAR(Copy(r.end.x), 4, 1e-12);
   EXPECT_EQ(r.segments.size(), 41u);
 }
 
@@ -144,16 +144,16 @@ TEST(ShxShapes, SubShapes) {
   // Shape 66 draws shape 65 and goes on from where it ended.
   const ShxImage img = Image({{65, Shape(Bytes({0x20}))}, {66, Shape(Bytes({7, 65, 0x14}))}});
   const Trace r = Draw(img, 66);
-  EXPECT_NEAR(r.end.x, 2, 1e-12);
-  EXPECT_NEAR(r.end.y, 1, 1e-12);
+  EXPECT_NEAR(Copy(r.end.x), 2, 1e-12);
+  EXPECT_NEAR(Copy(r.end.y), 1, 1e-12);
   EXPECT_EQ(r.segments.size(), 2u);
 
   // Unifont sub-shape numbers take two bytes, high byte first.
   const ShxImage uni =
       Image({{0x1234, Shape(Bytes({0x30}))}, {66, Shape(Bytes({7, 0x12, 0x34, 0x14}))}}, true);
   const Trace u = Draw(uni, 66);
-  EXPECT_NEAR(u.end.x, 3, 1e-12);
-  EXPECT_NEAR(u.end.y, 1, 1e-12);
+  EXPECT_NEAR(Copy(u.end.x), 3, 1e-12);
+  EXPECT_NEAR(Copy(u.end.y), 1, 1e-12);
 
   // A missing shape draws nothing and does not move.
   EXPECT_FALSE(Draw(img, 90).found);
