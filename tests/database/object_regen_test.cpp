@@ -153,7 +153,7 @@ TEST_F(ObjectRegenTest, SymbolLayersRegenerateWithTheNullStamp) {
   SymRec sym;
   sym_init(sym);
   sym.space = AddrSpaceIdOf(&space);
-  sym.entfirst = first.entfirst;
+  sym.entfirst = lgl_addr{first.entfirst};
   SymObjEntsRestamp(sym, true);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_FALSE(SameTimeStamp(seen[0].stamp, TTimeStamp{0, 0}));
