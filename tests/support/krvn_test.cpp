@@ -60,6 +60,8 @@ void KrvnTest::SetUp() {
   fs::create_directories(msgDir);
   fs::copy_file(fixturePath("KrvnWin.Msg"), msgDir / "KrvnWin.Msg");
   fs::copy_file(fixturePath("KrvnWin3.Msg"), msgDir / "KrvnWin3.Msg");
+  fs::copy_file(fixturePath("KRVNWIN.LBL"), msgDir / "KRVNWIN.LBL");
+  fs::copy_file(fixturePath("KRVNWIN3.LBL"), msgDir / "KRVNWIN3.LBL");
   fs::copy_file(fixturePath("KRVNWIN.Ini"), fs::path(dirNative_) / "KRVNWIN.Ini");
 
   ResetGlobalState();

@@ -1,7 +1,7 @@
 // The fixture every test folder uses: the program's global state reset, a
-// temporary program folder holding the frozen message files and INI, and
-// recorders for the message and error lines (by message number) and for
-// modal dialogs.
+// temporary program folder holding the frozen message and label files and
+// the INI, and recorders for the message and error lines (by message number)
+// and for modal dialogs.
 #pragma once
 
 #include <gtest/gtest.h>
