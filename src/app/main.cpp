@@ -1,5 +1,7 @@
 // krvnwin: the program's entry. The start-up sequence and the message loop
 // are the shell's; this file only sets the session up.
+#include "commands/function_labels.h"
+#include "commands/menu_entries.h"
 #include "core/global_state.h"
 #include "dialogs/undo_history_window.h"
 #include "shell/startup.h"
@@ -8,5 +10,7 @@ int main(int argc, char** argv) {
   // The session starts from the state every reset leaves, as a test case does.
   krvn::ResetGlobalState();
   krvn::InstallDialogHooks();
+  krvn::InstallCommandHooks();
+  krvn::RegisterCommandExports();
   return krvn::RunProgram(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/export_registry.h"
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -572,6 +573,26 @@ bool lbl_field_width_set(int k, int32_t width) {
   }
   w = width;
   return true;
+}
+
+void RegisterLabelExports() {
+  KRVN_REGISTER_EXPORT("Lblsinit", &Lblsinit, "void Lblsinit()");
+  KRVN_REGISTER_EXPORT("Lblset", &Lblset, "void Lblset(int32_t key, const std::string& caption, const std::string& hint)");
+  KRVN_REGISTER_EXPORT("LblMsg", &LblMsg, "void LblMsg(int32_t key, const std::string& hint)");
+  KRVN_REGISTER_EXPORT("Lblseti", &Lblseti, "void Lblseti(int32_t key, int32_t label)");
+  KRVN_REGISTER_EXPORT("lblsetti", &lblsetti, "void lblsetti(int32_t key, int32_t label, bool on)");
+  KRVN_REGISTER_EXPORT("Lblsett", &Lblsett, "void Lblsett(int32_t key, const std::string& caption, bool on, const std::string& hint)");
+  KRVN_REGISTER_EXPORT("lblsettf", &lblsettf, "void lblsettf(int32_t key, const std::string& caption, int32_t style, const std::string& hint)");
+  KRVN_REGISTER_EXPORT("lblson", &lblson, "void lblson(bool repaint)");
+  KRVN_REGISTER_EXPORT("lblson1", &lblson1, "void lblson1()");
+  KRVN_REGISTER_EXPORT("lblsinit1", &lblsinit1, "void lblsinit1()");
+  KRVN_REGISTER_EXPORT("wrtlvl", &wrtlvl, "void wrtlvl(const std::string& caption, int32_t label)");
+  KRVN_REGISTER_EXPORT("wrtlvli", &wrtlvli, "void wrtlvli(int32_t label)");
+  KRVN_REGISTER_EXPORT("Lblset_C", &Lblset_C, "void Lblset_C(int32_t key, const char* caption, const char* hint)");
+  KRVN_REGISTER_EXPORT("Lblsett_C", &Lblsett_C, "void Lblsett_C(int32_t key, const char* caption, bool on, const char* hint)");
+  KRVN_REGISTER_EXPORT("lblsettf_C", &lblsettf_C, "void lblsettf_C(int32_t key, const char* caption, int32_t style, const char* hint)");
+  KRVN_REGISTER_EXPORT("LblMsg_C", &LblMsg_C, "void LblMsg_C(int32_t key, const char* hint)");
+  KRVN_REGISTER_EXPORT("wrtlvl_C", &wrtlvl_C, "void wrtlvl_C(const char* caption, int32_t label)");
 }
 
 void InstallCommandHooks() {

@@ -129,6 +129,8 @@ void Lblsett_C(int32_t key, const char* caption, bool on, const char* hint);
 void lblsettf_C(int32_t key, const char* caption, int32_t style, const char* hint);
 void LblMsg_C(int32_t key, const char* hint);
 void wrtlvl_C(const char* caption, int32_t label);
+// Registers the functions above.
+void RegisterLabelExports();
 
 // ---- the key state -----------------------------------------------------------------
 

@@ -1,0 +1,326 @@
+// Request functions: how a state asks another state for input. The asking
+// state fills a request record through one of these, which also makes the
+// record the next state's argument record (next_args) and writes the menu
+// number of the answering state into the caller's result variable; the
+// state then returns that number, the machine enters the answering state,
+// and when it ends the asking state reads the answer from the same record.
+//
+// Request records are packed and little-endian, as macro libraries fill and
+// read them. Their pointers into caller memory are native pointers, so on
+// this platform a record with pointers is longer than its 32-bit form; every
+// field keeps its order. A nil record is not written (the menu number and
+// next_args still are); a nil result variable is not written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "commands/command_state.h"
+#include "core/lgl_addr.h"
+
+namespace krvn {
+
+#pragma pack(push, 1)
+
+// Menu 3, the pick state's request.
+struct PointRequest {
+  uint8_t kind;         // 0 a point was entered, 2 a key was pressed
+  double point[3];
+  int32_t key;
+  int32_t fnKey;        // function-key number of the key, -1 for others
+  uint8_t directKeys;   // in: direct-key mode; out: 1 when an object snap gave the point
+  uint8_t unused34[2];
+  uint8_t callFlag;     // call_flag when the request was made
+  int32_t viewMode;     // view mode while picking; 5 leaves the view as it is
+  uint8_t unused41[24];
+  uint8_t noSymbolClicks;  // 1: the symbol browser takes no clicks during this pick
+  uint8_t navigationEnds;  // 1: a key handed to the view navigation ends the pick
+  uint8_t key552Ends;      // 1: key 552 ends the pick
+};
+static_assert(offsetof(PointRequest, key) == 25 && offsetof(PointRequest, directKeys) == 33);
+static_assert(offsetof(PointRequest, callFlag) == 36 && offsetof(PointRequest, viewMode) == 37);
+static_assert(offsetof(PointRequest, noSymbolClicks) == 65 && sizeof(PointRequest) == 68);
+
+// Menu 5.
+struct IntRequest {
+  int32_t* result;
+  int32_t maxLen;
+  int32_t prompt;        // message number; 0 keeps the message line
+  uint8_t absolute;
+  uint8_t noneAllowed;   // -1 then stands for no value
+};
+static_assert(offsetof(IntRequest, maxLen) == sizeof(void*) && sizeof(IntRequest) == sizeof(void*) + 10);
+
+// Menu 7.
+struct RealRequest {
+  double* result;
+  int32_t maxLen;
+  int32_t prompt;
+  uint8_t absolute;
+};
+static_assert(sizeof(RealRequest) == sizeof(void*) + 9);
+
+// Menu 4; the string is a short string (length byte, then characters).
+struct StrRequest {
+  uint8_t* text;
+  int32_t maxLen;
+};
+static_assert(sizeof(StrRequest) == sizeof(void*) + 4);
+
+// Menus 8, 9 and 10: the value is a short string, an int32 or a double.
+struct FieldRequest {
+  void* value;
+  int32_t maxLen;
+  uint8_t answerKind;   // out: 0 text entered, 2 a key ended the entry
+  int32_t key;          // out: the key that ended it (13 for Enter)
+  uint8_t noneAllowed;  // menu 9 only
+};
+static_assert(offsetof(FieldRequest, answerKind) == sizeof(void*) + 4);
+static_assert(offsetof(FieldRequest, noneAllowed) == sizeof(void*) + 9);
+
+// Menu 11: wait for a function key.
+struct EscRequest {
+  uint8_t option;
+  int32_t keyCode;  // out: the function key that ended the wait
+};
+static_assert(sizeof(EscRequest) == 5);
+
+// Menus 13 and 15: a distance or an angle with a prompt.
+struct DisRequest {
+  double* result;
+  int32_t prompt;
+  uint8_t reserved[4];
+  uint8_t option;
+};
+static_assert(offsetof(DisRequest, option) == sizeof(void*) + 8);
+
+// Menus 12 and 14: a distance or an angle in the input field.
+struct FieldDisRequest {
+  double* result;
+  uint8_t reserved[9];
+  uint8_t option;  // menu 14
+};
+static_assert(offsetof(FieldDisRequest, option) == sizeof(void*) + 9);
+
+// Menu 257: a text size.
+struct TxtSizRequest {
+  double* result;
+  int32_t prompt;
+  uint8_t option;
+};
+static_assert(sizeof(TxtSizRequest) == sizeof(void*) + 5);
+
+// Menu 508: a colour.
+struct ClrRequest {
+  int32_t* result;
+  int32_t prompt;
+  uint8_t flag1;
+  uint8_t flag2;
+};
+static_assert(sizeof(ClrRequest) == sizeof(void*) + 6);
+
+// Menu 534.
+struct ScaleRequest {
+  void* scale;
+};
+
+// Menus 537 and 6000: one value.
+struct ValueRequest {
+  int32_t value;
+};
+
+// Menu 530: a yes/no question of a kind.
+struct AnswerRequest {
+  uint8_t reserved[2];
+  int32_t kind;
+};
+static_assert(offsetof(AnswerRequest, kind) == 2);
+
+// Menu 16: polyline input.
+struct PolylineRequest {
+  int32_t a1;
+  uint8_t a3;
+  uint8_t a4;
+  int32_t a5;
+  int32_t a6;
+  int32_t a7;
+  int32_t a8;
+  uint8_t reserved22;
+  uint8_t byte23;   // 1 (0 from the program's own twin)
+  uint8_t byte24;   // 0
+  uint8_t reserved25[8];
+  int32_t a2;
+  int32_t int37;    // 0
+  uint8_t byte41;   // 1 (0 from the twin)
+  int32_t a9;
+  int32_t a10;
+  uint8_t a11;      // (0 from the twin)
+  lgl_addr addr;    // nil
+  uint8_t bytes59[6];  // 0 0 1 0 1 0
+  int32_t int65;    // 0 (left by the twin)
+  uint8_t byte69;   // 1
+  uint8_t byte70;   // 0
+  uint8_t byte71;   // 0 (left by the twin)
+};
+static_assert(offsetof(PolylineRequest, byte23) == 23 && offsetof(PolylineRequest, a2) == 33);
+static_assert(offsetof(PolylineRequest, byte41) == 41 && offsetof(PolylineRequest, a11) == 50);
+static_assert(offsetof(PolylineRequest, addr) == 51 && offsetof(PolylineRequest, int65) == 65);
+static_assert(sizeof(PolylineRequest) == 72);
+
+// Menu 504: a file name. The file-name state reads the fields after these.
+struct FileNameRequest {
+  int32_t maxLen;      // 255 or 80
+  uint8_t kind;        // 0
+  uint8_t* name;       // the caller's name buffer (short string)
+  int32_t folderSlot;  // folder-table entry the dialog starts in and, when not negative, receives the folder
+  int32_t filter;      // message number of the file filter
+  int32_t a4;
+  uint8_t a7;
+  uint8_t a8;
+  int32_t a5;
+  uint8_t a6;
+  uint8_t reserved[5];
+  int32_t minusOne;    // -1
+  uint8_t reserved2[4];
+  int32_t filterCount; // 1
+  int32_t filters;     // the filter message again: the list of filter messages
+};
+static_assert(offsetof(FileNameRequest, folderSlot) == 5 + sizeof(void*));
+static_assert(offsetof(FileNameRequest, minusOne) == 29 + sizeof(void*));
+static_assert(sizeof(FileNameRequest) == 45 + sizeof(void*));
+
+// Menu 505: a file name with a default name.
+struct FileNameDefaultRequest {
+  int32_t maxLen;
+  uint8_t kind;        // 0; 1 from callGetflname1_80
+  uint8_t* name;
+  int32_t folderSlot;
+  uint8_t defaultLen;  // short string of up to 255 characters
+  char defaultName[255];
+  int32_t a4;
+  uint8_t a7;
+  uint8_t a8;
+  int32_t a5;
+  uint8_t a6;
+  uint8_t reserved[5];
+  int32_t minusOne;    // -1
+};
+static_assert(offsetof(FileNameDefaultRequest, defaultLen) == 9 + sizeof(void*));
+static_assert(offsetof(FileNameDefaultRequest, a4) == 265 + sizeof(void*));
+static_assert(sizeof(FileNameDefaultRequest) == 285 + sizeof(void*));
+
+#pragma pack(pop)
+
+// ---- exported -----------------------------------------------------------------------------
+
+void callGetchar(int32_t* key, int32_t* next);
+void callGetint(int32_t prompt, int32_t* result, int32_t maxLen, uint8_t absolute, IntRequest* rec, int32_t* next);
+void callGetReal(int32_t prompt, int32_t maxLen, double* result, uint8_t absolute, RealRequest* rec,
+                 int32_t* next);
+void callDgetstr132(uint8_t* text, int32_t maxLen, FieldRequest* rec, int32_t* next);
+void callDGetstr255(uint8_t* text, int32_t maxLen, FieldRequest* rec, int32_t* next);
+void callDGetint(int32_t* result, int32_t maxLen, FieldRequest* rec, int32_t* next);
+void callDGetReal(double* result, int32_t maxLen, FieldRequest* rec, int32_t* next);
+void callGetesc(uint8_t option, EscRequest* rec, int32_t* next);
+void callDGetDis(double* result, FieldDisRequest* rec, int32_t* next);
+void callGetDis(int32_t prompt, double* result, uint8_t option, DisRequest* rec, int32_t* next);
+void callDGetang(double* result, uint8_t option, FieldDisRequest* rec, int32_t* next);
+void callGetang(int32_t prompt, double* result, uint8_t option, DisRequest* rec, int32_t* next);
+void callGetPlin(int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8,
+                 int32_t a9, int32_t a10, uint8_t a11, PolylineRequest* rec, int32_t* next);
+void callGetTxtSiz(int32_t prompt, double* result, uint8_t option, TxtSizRequest* rec, int32_t* next);
+void callDimLin(int32_t* next);
+void callDimAng(int32_t* next);
+void callDimDia(int32_t* next);
+void callDimRad(int32_t* next);
+void callDimXplode(int32_t* next);
+void callGetflname255(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6,
+                      uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next);
+void callGetflname80(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6,
+                     uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next);
+void callgetflname1_255(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5,
+                        uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next);
+void callGetflname1_80(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5,
+                       uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next);
+void callNone(int32_t* next);
+void callGetclr(int32_t prompt, int32_t* result, ClrRequest* rec, int32_t* next);
+void callAnswerA(void* rec, int32_t* next);
+void callGetscale(void* scale, ScaleRequest* rec, int32_t* next);
+void callView(int32_t value, ValueRequest* rec, int32_t* next);
+void menuDivide(int32_t* next);
+void menuIntrsect(int32_t* next);
+void callGlobalesc(int32_t code, ValueRequest* rec, int32_t* next);
+
+// ---- the program's own ----------------------------------------------------------------------
+
+// The state waits on its own record: the next event lands in it.
+void input_req_self(uint8_t flag, void* ownRecord, int32_t* next);
+void callGetpoint(int32_t viewMode, PointRequest* rec, uint8_t value, int32_t* next);
+void callGetpointNoSym(int32_t viewMode, PointRequest* rec, int32_t* next);
+void callGetstr(uint8_t* text, int32_t maxLen, StrRequest* rec, int32_t* next);
+void callDGetstr_fill(uint8_t* text, int32_t maxLen, FieldRequest* rec, int32_t* next);
+void callGetDis_r(int32_t prompt, double* result, uint8_t option, int32_t* next, DisRequest* rec);
+void callGetang_r(int32_t prompt, double* result, uint8_t option, int32_t* next, DisRequest* rec);
+void callGetint_r(int32_t prompt, int32_t* result, int32_t maxLen, uint8_t absolute, int32_t* next, IntRequest* rec);
+void callGetReal_r(int32_t prompt, int32_t maxLen, double* result, uint8_t absolute, int32_t* next,
+                   RealRequest* rec);
+void callGetclr_r(int32_t prompt, int32_t* result, int32_t* next, ClrRequest* rec);
+void callGetPlin_r(PolylineRequest* rec, int32_t* next, int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5,
+                   int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10);
+void callMenu18(void* rec, int32_t* next);
+void callMenu305(int32_t value, void* rec, int32_t* next);
+void callMenu306(int32_t value, void* rec, int32_t* next);
+void callMenu307(int32_t value, void* rec, int32_t* next);
+void callMenu308(int32_t* next);
+void callMenu314(int32_t* next);
+void callMenu309(void* p, const std::string& s1, const std::string& s2, const std::string& s3, void* obj1,
+                 void* obj2, void* rec, int32_t* next);
+void callMenu310(void* p1, void* p2, void* p3, uint8_t b1, uint8_t b2, void* rec, int32_t* next);
+void callMenu312(void* p1, void* p2, void* p3, void* rec, int32_t* next);
+void callMenu313(void* p1, void* p2, void* rec, int32_t* next);
+void callMenu315(double value, void* obj1, void* obj2, void* rec, int32_t* next);
+void callMenu316(const int32_t values[12], void* rec, int32_t* next);
+void callMenu439(int32_t* next);
+void callMenu551(int32_t* next);
+void callMenu574(int32_t* next);
+void callMenu607(int32_t* next);
+void callMenu5012(int32_t* next);
+void callMenu5015(int32_t* next);
+void callMenu5017(int32_t* next);
+void callMenu511(const int32_t first[6], const int32_t second[6], void* rec, int32_t* next);
+void callAnswer(int32_t kind, AnswerRequest* rec, int32_t* next);
+void callMenu545(int32_t value, void* rec, int32_t* next);
+void callMenu576(const int32_t values[6], void* rec, int32_t* next);
+void callMenu577(const int32_t values[6], void* rec, int32_t* next);
+void callMenu595(void* p1, void* p2, int32_t k1, int32_t k2, void* rec, int32_t* next);
+void callMenu599(uint8_t flag, const std::string& text, int32_t k1, int32_t k2, void* rec, int32_t* next);
+void callMenu608(void* p1, void* p2, void* rec, int32_t* next);
+void callMenu4031(int32_t value, void* rec, int32_t* next);
+void callMenu5013(const std::string& text, void* rec, int32_t* next);
+void callMenu5016(void* rec, int32_t* next);
+// call_flag of the active drawing window.
+uint8_t in_flag_get();
+
+// The common steps of every request and menu entry: the result variable
+// gets the menu number; with a record, the record becomes the next state's
+// argument record and comes back for its fields (nil when the caller gave
+// none). Without a record next_args stays as the previous request left it.
+template <typename R>
+R* BeginRequest(int32_t menu, R* rec, int32_t* next) {
+  if (next) *next = menu;
+  MState().next_args = rec;
+  return rec;
+}
+inline void SetNextMenu(int32_t menu, int32_t* next) {
+  if (next) *next = menu;
+}
+
+// Registers the exported request functions.
+void RegisterRequestExports();
+
+// Writes n bytes of a short string (length byte then at most n - 1
+// characters) at dest, cutting the text to the smaller of its cap and n - 1.
+void PutShortString(void* dest, size_t n, const std::string& text, int cap);
+
+}  // namespace krvn
