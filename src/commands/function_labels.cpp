@@ -61,6 +61,7 @@ struct Labels {
   int32_t w0 = 0;
   int32_t w1 = 0;
   bool shortLabels = false;
+  bool numbersShown = false;  // "(n)" was put in front of every hint
 
   Key keys[kLabelKeyCount];
   std::string level;       // the last menu-level caption shown
@@ -123,12 +124,14 @@ void ComputeColumns() {
 // Where field 2 starts (0-based).
 size_t HintStart() { return static_cast<size_t>(L().w0) + static_cast<size_t>(L().w1) + 2; }
 
+std::string LabelNumber(size_t index) { return "(" + std::to_string(index + 1) + ")"; }
+
 void InsertLabelNumbers(std::vector<std::string>& list) {
   const size_t at = HintStart();
   for (size_t i = 0; i < list.size(); ++i) {
     std::string& line = list[i];
     if (line.size() < at) line.resize(at, ' ');
-    line.insert(at, "(" + std::to_string(i + 1) + ")");
+    line.insert(at, LabelNumber(i));
   }
 }
 
@@ -181,6 +184,17 @@ void SetShortString(uint8_t& len, char* chars, int max, const std::string& s) {
 
 std::string GetShortString(uint8_t len, const char* chars, int max) {
   return std::string(chars, std::min<size_t>(len, static_cast<size_t>(max)));
+}
+
+// A line as its file holds it: the label numbers shown in front of the hints
+// are never saved, or every save would add another one.
+std::string FileLine(const std::vector<std::string>& list, size_t i) {
+  std::string line = list[i];
+  const std::string number = LabelNumber(i);
+  const size_t at = HintStart();
+  if (L().numbersShown && at <= line.size() && line.compare(at, number.size(), number) == 0)
+    line.erase(at, number.size());
+  return line;
 }
 
 // Re-labels a toggle key when it shows the label, and tells whether it did.
@@ -242,7 +256,8 @@ void lbl_files_load() {
   LoadList(kMsgFirstLabelFile, l.first);
   LoadList(kMsgSecondLabelFile, l.second);
   ComputeColumns();
-  if (numbers && l.columns) {
+  l.numbersShown = numbers && l.columns;
+  if (l.numbersShown) {
     InsertLabelNumbers(l.first);
     InsertLabelNumbers(l.second);
   }
@@ -507,7 +522,7 @@ bool lbl_files_save(bool report) {
   for (int32_t message : {kMsgFirstLabelFile, kMsgSecondLabelFile}) {
     const std::vector<std::string>& list = message == kMsgFirstLabelFile ? L().first : L().second;
     std::string bytes;
-    for (const std::string& line : list) bytes += line + "\r\n";
+    for (size_t i = 0; i < list.size(); ++i) bytes += FileLine(list, i) + "\r\n";
     const std::string name = FileName(message);
     saved = platform::WriteWholeFile(name, bytes) == 0;
     if (report) {

@@ -274,6 +274,11 @@ TEST_F(FunctionLabelsTest, ShowLabelNumbersPrefixesEveryHint) {
   EXPECT_EQ(lbl_hint(421), "(421)Snap to the nearest end point");
   EXPECT_EQ(lbl_hint(-2), "(2)Back to the previous menu");
   EXPECT_EQ(lbl_caption(421), "End point");
+
+  // Saving writes the files as they were, not with the numbers shown.
+  const std::string first = readFile(kLabels + "KRVNWIN.LBL");
+  ASSERT_TRUE(lbl_files_save(false));
+  EXPECT_EQ(readFile(kLabels + "KRVNWIN.LBL"), first);
 }
 
 TEST_F(FunctionLabelsTest, TheEditorChangesLabelsKeysAndFiles) {
