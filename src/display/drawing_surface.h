@@ -75,6 +75,24 @@ class DrawingSurface {
   bool blast_rect_set = false;
   DevRect blast_rect{0, 0, 0, 0};
 
+  // ---- What the command input keeps per drawing window ----
+  // 2 once the window is ready for input; the drawing window lowers it
+  // while it opens. A surface without a window is ready at once.
+  int32_t ready_state = 2;
+  // The request the next event fills; null while nothing waits.
+  void* pending_request = nullptr;
+  // The drawing rectangle selected before each delivery (1, 2 or 3).
+  int32_t rect_selector = 1;
+  // The last mouse position in drawing units; (-1, -1) while there is none.
+  point last_mouse{-1.0, -1.0, 0.0};
+  // The Ctrl anchor of typed coordinates, in its two copies.
+  point ctrl_anchor{0.0, 0.0, 0.0};
+  point ctrl_anchor2{0.0, 0.0, 0.0};
+  uint8_t input_happened = 0;  // an event reached the drawing since last cleared
+  uint8_t point_entered = 0;   // a pick ended with a point
+  bool view_lock = false;      // armed requests keep the current view window
+  // ---- end of the command input's part ----
+
  private:
   void MakeImages();
 

@@ -1,0 +1,15 @@
+#include "commands/command_states.h"
+
+#include "commands/escape_input_state.h"
+#include "commands/root_menu.h"
+#include "commands/state_machine.h"
+
+namespace krvn {
+
+void RegisterCommandStates() {
+  RegisterStateProc(kMenuRoot, &RootMenu);
+  RegisterStateProc(kMenuEscapeInput, &EscapeInputState);
+  RegisterStateMachineExports();
+}
+
+}  // namespace krvn

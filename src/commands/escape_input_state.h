@@ -1,0 +1,45 @@
+// Menu 11, the escape-key input state: a state that wants the user to choose
+// the next action by function key asks for it here and continues when this
+// state returns, the key in the request's KeyCode. The caller's labels stay
+// as they are while it waits. Clicks do nothing yet: the lines and walls
+// drawn from click to click come with the architectural objects.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "commands/input_delivery.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMenuEscapeInput = 11;
+inline constexpr int32_t kMsgEscapePromptPlan = 546;
+inline constexpr int32_t kMsgEscapePromptView = 1548;
+
+// The caller's argument record, shared with macro libraries.
+#pragma pack(push, 1)
+struct EscapeRequest {
+  uint8_t StandardPrompts;  // the state shows its own prompts; else the caller's stays
+  int32_t KeyCode;          // the function key that ended the state; 0 for none
+};
+// The request the state arms with its own record: the event head, then the
+// flag of a request made for oneself.
+struct SelfRequest {
+  DrawAreaInput head;
+  uint8_t flag;
+};
+#pragma pack(pop)
+static_assert(sizeof(EscapeRequest) == 5 && offsetof(EscapeRequest, KeyCode) == 1);
+
+// The state's own record; the arena zero-fills it.
+struct EscapeInputRecord {
+  int32_t SubState;
+  char SavedPrompt[256];  // short string: the message-line text on entry
+  SelfRequest Request;    // the next event lands here
+};
+static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);
+
+int32_t EscapeInputState(int32_t menu, uint8_t action, void** record, void** args);
+
+}  // namespace krvn

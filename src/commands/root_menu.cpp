@@ -1,0 +1,225 @@
+#include "commands/root_menu.h"
+
+#include <QtPrintSupport/QPrinterInfo>
+
+#include <array>
+#include <string>
+
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/global_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "core/short_strings.h"
+#include "database/attributes.h"
+#include "database/entity_filter.h"
+#include "database/upcalls.h"
+#include "database/views.h"
+#include "platform/dialogs.h"
+
+namespace krvn {
+
+uint8_t root_shared_flag = 0;
+
+namespace {
+
+// ---- Function-key labels ----
+// The root reaches the label functions through these four calls only.
+void LabelsClear() {}
+void LabelKey(int32_t /*key*/, int32_t /*label*/) {}
+void LabelsShow() {}
+void LevelCaption(int32_t /*label*/) {}
+// ---- end of the label calls ----
+
+bool g_keystring_playing = false;
+bool g_keystring_3d = false;
+
+void Reset() {
+  root_shared_flag = 0;
+  g_keystring_playing = false;
+  g_keystring_3d = false;
+}
+const GlobalResetRegistration kReset(&Reset);
+
+// Labels of keys 1 to 20 and the level caption of each page.
+constexpr std::array<int32_t, 20> kPage1Labels = {22, 24, 26, 28, 29, 10, 32, 12, 392, 282,
+                                                  240, 407, 34, 179, 30, 25, 31, 242, 511, 38};
+constexpr std::array<int32_t, 20> kPage2Labels = {37, 36, 21, 27, 7, 616, 606, 6, 5, 2,
+                                                  23, 440, 433, 1564, 1, 1574, 13, 35, 241, 14};
+constexpr int32_t kPage1Caption = 14;
+constexpr int32_t kPage2Caption = 38;
+// Key 16 of page 2 shows its label only while a saved view is a sheet of a
+// layout.
+constexpr int32_t kLayoutToolKey = 16;
+
+// Page 1: the plan and the 3D menu of each key (one number where both are
+// the same); 0 for the page switch.
+struct Entry {
+  int32_t plan;
+  int32_t view3d;
+};
+constexpr std::array<Entry, 20> kPage1Entries = {{
+    {500, 1027}, {501, 1028}, {516, 1029}, {518, 1044}, {563, 1045}, {517, 1030}, {566, 1026},
+    {565, 565},  {540, 540},  {562, 562},  {533, 533},  {561, 561},  {390, 390},  {539, 539},
+    {360, 360},  {250, 250},  {510, 510},  {1063, 1063}, {538, 538}, {0, 0},
+}};
+// Page 2 keys that simply enter a menu; 0 for the keys handled below.
+constexpr std::array<int32_t, 20> kPage2Entries = {535, 1006, 519, 400, 351, 560, 200, 300, 550, 100,
+                                                   507, 549, 515, 0,   0,   0,   0,   512, 0,   0};
+
+bool HasLayoutSheet() {
+  if (!ActiveAddrSpace()) return false;
+  ViewRecord v;
+  lgl_addr at = SvFirstView();
+  // A damaged chain that loops must not hang the menu: a chain longer than
+  // the drawing could hold ends the walk.
+  for (int32_t guard = 0; !isnil(at) && guard < 100000; ++guard) {
+    if (!view_get(v, at)) return false;
+    AtrRecord a;
+    const lgl_addr first = v.atrFirst;
+    if (atr_find(first, "ACAD_SHEET", a) || atr_find(first, "PSPC_VP", a)) return true;
+    at = v.next;
+  }
+  return false;
+}
+
+void ShowPage(RootMenuRecord& r, int32_t page) {
+  Display().ShowBusyCursor(false);
+  MState().cmd_active = 0;
+  const auto& labels = page == 1 ? kPage1Labels : kPage2Labels;
+  LabelsClear();
+  for (int32_t key = 1; key <= 20; ++key)
+    if (page == 1 || key != kLayoutToolKey || HasLayoutSheet()) LabelKey(key, labels[static_cast<size_t>(key - 1)]);
+  LabelsShow();
+  LevelCaption(page == 1 ? kPage1Caption : kPage2Caption);
+  r.state = page == 1 ? kRootWaitPage1 : kRootWaitPage2;
+  // The escape-key state waits for the key; the root's own record asks.
+  r.request = EscapeRequest{1, 0};
+  MState().next_args = &r.request;
+}
+
+void Enter(RootMenuRecord& r, int32_t menu, int32_t page) {
+  r.command = menu;
+  r.return_state = page;
+  r.state = kRootEnter;
+}
+
+void HandlePage1Key(RootMenuRecord& r, int32_t f) {
+  if (f == 20) {
+    r.state = kRootPage2;
+    return;
+  }
+  const Entry& e = kPage1Entries[static_cast<size_t>(f - 1)];
+  Enter(r, Use2DEdit() ? e.plan : e.view3d, kRootPage1);
+}
+
+void HandlePage2Key(RootMenuRecord& r, int32_t f) {
+  r.state = kRootPage2;
+  if (const int32_t menu = kPage2Entries[static_cast<size_t>(f - 1)]) {
+    Enter(r, menu, kRootPage2);
+    return;
+  }
+  switch (f) {
+    case 15:
+      if (PrinterCheck()) Enter(r, 330, kRootPage2);
+      break;
+    case 19:
+      r.state = kRootQuit;
+      break;
+    case 20:
+      r.state = kRootPage1;
+      break;
+    default:
+      // 14 the construction-line sub-menu, 16 the layout tool and 17 the
+      // drawing information come with their own subsystems: the page shows
+      // again.
+      break;
+  }
+}
+
+void HandleInput(RootMenuRecord& r) {
+  if (r.state != kRootWaitPage1 && r.state != kRootWaitPage2) return;
+  const EscapeRequest req = r.request;
+  const int32_t f = FnKeyConv(req.KeyCode);
+  const bool page1 = r.state == kRootWaitPage1;
+  r.state = page1 ? kRootPage1 : kRootPage2;
+  if (f < 1) return;
+  if (page1)
+    HandlePage1Key(r, f);
+  else
+    HandlePage2Key(r, f);
+}
+
+// Keys still queued from a key string belong to it: up to its end marker
+// they are dropped, and an empty queue ends the drop too.
+void DropPlayback() {
+  if (!keyqueue_haskeys()) return;
+  while (MacroKeyBuffer.HasKeys)
+    if (keyqueue_get() == kKeyTypedAheadEnd) break;
+}
+
+int32_t Show(RootMenuRecord& r) {
+  switch (r.state) {
+    case kRootEnter:
+      r.state = r.return_state;
+      return r.command;
+    case kRootQuit:
+      wrtmsgi(kMsgQuitting, true);
+      DropPlayback();
+      r.state = kRootQuitDone;
+      return kResultAgain;
+    case kRootPage2:
+      ShowPage(r, 2);
+      return kMenuEscapeInput;
+    default:
+      ShowPage(r, 1);
+      return kMenuEscapeInput;
+  }
+}
+
+}  // namespace
+
+int32_t RootMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  MaskOff();
+  if (action == kActionSize) {
+    MState().local_size = sizeof(RootMenuRecord);
+    return kResultDone;
+  }
+  if (action == kActionCancel) return kResultDone;
+  auto& r = *static_cast<RootMenuRecord*>(*record);
+  if (action == kActionEnter) {
+    r.state = kRootPage1;
+    root_shared_flag = 0;
+  } else if (r.state == kRootQuitDone) {
+    MState().root_mode = 0;
+    r.state = kRootPage2;
+    return kResultDone;
+  } else {
+    HandleInput(r);
+  }
+  if (r.state > kRootPage2) SetMsgSuppressed(false);
+  return Show(r);
+}
+
+bool Use2DEdit() {
+  return SvViewMode() == 0 || Prefs.EditForceTo2D || (g_keystring_playing && !g_keystring_3d);
+}
+
+void SetKeyStringPlayback(bool playing, bool switched3d) {
+  g_keystring_playing = playing;
+  g_keystring_3d = switched3d;
+}
+
+void MaskOff() { ProgramFilter().active = 0; }
+
+bool PrinterCheck() {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
+  std::string text;
+  for (int32_t n = kMsgNoPrinterFirst; n <= kMsgNoPrinterLast; ++n) strcati(text, kShortMax, n);
+  platform::ShowMessageDialog(text, platform::kMtWarning, platform::kMbOK);
+  return false;
+}
+
+}  // namespace krvn

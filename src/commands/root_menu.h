@@ -1,0 +1,63 @@
+// Menu 0, the root menu: the bottom of every command stack. It shows two
+// pages of twenty function keys from which the main command families are
+// entered by their menu numbers, and quits the program. A command it enters
+// returns to the page it came from.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "commands/escape_input_state.h"
+#include "core/point.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMenuRoot = 0;
+inline constexpr int32_t kMsgQuitting = 545;
+// The printer check's report is these four messages run together.
+inline constexpr int32_t kMsgNoPrinterFirst = 2764;
+inline constexpr int32_t kMsgNoPrinterLast = 2767;
+
+// The root's states: a page to show, a page waiting for its key, a command
+// about to be entered, the two steps of quitting.
+enum RootState : int32_t {
+  kRootPage1 = 1,
+  kRootPage2 = 2,
+  kRootWaitPage1 = 11,
+  kRootWaitPage2 = 12,
+  kRootEnter = 20,
+  kRootQuit = 30,
+  kRootQuitDone = 31,
+};
+
+struct RootMenuRecord {
+  int32_t state;
+  point line_first;     // the two points of the construction-line sub-menu
+  point line_second;
+  int32_t return_state;  // the page a command returns to
+  int32_t command;       // the menu number about to be entered
+  EscapeRequest request;
+};
+static_assert(std::is_trivially_copyable_v<RootMenuRecord>);
+
+int32_t RootMenu(int32_t menu, uint8_t action, void** record, void** args);
+
+// Editing commands take their plan variant: the view is the plan, INI
+// General "EditForceTo2D" is on, or a key string plays back that has not
+// switched to 3D.
+bool Use2DEdit();
+// A key string is playing back; switched3d once it asked for the 3D
+// variants ("^!").
+void SetKeyStringPlayback(bool playing, bool switched3d);
+
+// The program-wide mask stops taking part in selections.
+void MaskOff();
+
+// A printer is installed; otherwise the report of the check is shown.
+bool PrinterCheck();
+
+// The one-byte flag the root clears on entry; the escape menu, two 3D menus
+// and the macro machine set and read it.
+extern uint8_t root_shared_flag;
+
+}  // namespace krvn
