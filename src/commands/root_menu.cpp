@@ -214,8 +214,10 @@ void SetKeyStringPlayback(bool playing, bool switched3d) {
 
 void MaskOff() { ProgramFilter().active = 0; }
 
+bool PrinterInstalled() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+
 bool PrinterCheck() {
-  if (!QPrinterInfo::availablePrinters().isEmpty()) return true;
+  if (PrinterInstalled()) return true;
   std::string text;
   for (int32_t n = kMsgNoPrinterFirst; n <= kMsgNoPrinterLast; ++n) strcati(text, kShortMax, n);
   platform::ShowMessageDialog(text, platform::kMtWarning, platform::kMbOK);

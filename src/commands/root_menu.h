@@ -53,7 +53,9 @@ void SetKeyStringPlayback(bool playing, bool switched3d);
 // The program-wide mask stops taking part in selections.
 void MaskOff();
 
-// A printer is installed; otherwise the report of the check is shown.
+// A printer is installed.
+bool PrinterInstalled();
+// The same; when none is, the check's report is shown.
 bool PrinterCheck();
 
 // The one-byte flag the root clears on entry; the escape menu, two 3D menus

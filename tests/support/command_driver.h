@@ -104,6 +104,11 @@ class CommandTest : public DrawingTest {
   // Keys put in the key queue, as a key string or toolbar does.
   void Queue(std::initializer_list<int32_t> keys);
 
+  // Texts for messages of the first file. The message line keeps a text
+  // that does not change, so prompts a case tells apart need texts that
+  // differ (the frozen file's are empty).
+  void MessageTexts(const std::map<int, std::string>& texts) { setMessageTexts("KrvnWin.Msg", texts); }
+
   // ---- what the machine shows ----
   int32_t Menu() const { return MState().cur_menu; }
   int32_t Depth() const { return MState().mstate_depth; }
