@@ -55,7 +55,7 @@ constexpr int32_t kPage2Caption = 38;
 constexpr int32_t kLayoutToolKey = 16;
 
 // Page 1: the plan and the 3D menu of each key (one number where both are
-// the same); 0 for the page switch.
+// the same); 0 for the keys handled below.
 struct Entry {
   int32_t plan;
   int32_t view3d;
@@ -63,7 +63,7 @@ struct Entry {
 constexpr std::array<Entry, 20> kPage1Entries = {{
     {500, 1027}, {501, 1028}, {516, 1029}, {518, 1044}, {563, 1045}, {517, 1030}, {566, 1026},
     {565, 565},  {540, 540},  {562, 562},  {533, 533},  {561, 561},  {390, 390},  {539, 539},
-    {360, 360},  {250, 250},  {510, 510},  {1063, 1063}, {538, 538}, {0, 0},
+    {360, 360},  {0, 0},      {510, 510},  {1063, 1063}, {0, 0},     {0, 0},
 }};
 // Page 2 keys that simply enter a menu; 0 for the keys handled below.
 constexpr std::array<int32_t, 20> kPage2Entries = {535, 1006, 519, 400, 351, 560, 200, 300, 550, 100,
@@ -107,9 +107,21 @@ void Enter(RootMenuRecord& r, int32_t menu, int32_t page) {
 }
 
 void HandlePage1Key(RootMenuRecord& r, int32_t f) {
-  if (f == 20) {
-    r.state = kRootPage2;
-    return;
+  int32_t menu = 0;
+  switch (f) {
+    case 16:
+      menuText(0, &menu);
+      Enter(r, menu, kRootPage1);
+      return;
+    case 19:
+      menuRunMacro(&menu);
+      Enter(r, menu, kRootPage1);
+      return;
+    case 20:
+      r.state = kRootPage2;
+      return;
+    default:
+      break;
   }
   const Entry& e = kPage1Entries[static_cast<size_t>(f - 1)];
   Enter(r, Use2DEdit() ? e.plan : e.view3d, kRootPage1);
@@ -210,6 +222,14 @@ bool Use2DEdit() {
 void SetKeyStringPlayback(bool playing, bool switched3d) {
   g_keystring_playing = playing;
   g_keystring_3d = switched3d;
+}
+
+void menuText(int32_t /*option*/, int32_t* next) {
+  if (next) *next = 250;
+}
+
+void menuRunMacro(int32_t* next) {
+  if (next) *next = 538;
 }
 
 void MaskOff() { ProgramFilter().active = 0; }

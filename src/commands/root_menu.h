@@ -50,6 +50,12 @@ bool Use2DEdit();
 // variants ("^!").
 void SetKeyStringPlayback(bool playing, bool switched3d);
 
+// The entries of the text command and of the macro runner: they store the
+// menu number the caller returns (250 and 538). The text entry's option is
+// the text command's to read.
+void menuText(int32_t option, int32_t* next);
+void menuRunMacro(int32_t* next);
+
 // The program-wide mask stops taking part in selections.
 void MaskOff();
 
