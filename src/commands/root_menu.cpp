@@ -26,7 +26,8 @@ uint8_t root_shared_flag = 0;
 namespace {
 
 // ---- Function-key labels ----
-// The root reaches the label functions through these four calls only.
+// The root reaches the label functions through these four calls only:
+// Lblsinit, Lblseti (key, label), lblson (false) and wrtlvli (label).
 void LabelsClear() {}
 void LabelKey(int32_t /*key*/, int32_t /*label*/) {}
 void LabelsShow() {}

@@ -150,8 +150,6 @@ StateProc RegisteredStateProc(int32_t menu) {
   return menu >= 0 && menu < kProcSlots ? g_procs[static_cast<size_t>(menu)] : nullptr;
 }
 
-void ClearStateProcs() { g_procs.fill(nullptr); }
-
 int32_t menu_dispatch(int32_t menu, uint8_t action) {
   CommandState& s = MState();
   CommandShellServices& shell = CommandShell();

@@ -39,10 +39,9 @@ using MacroMainFn = int32_t (*)(int32_t menu, uint8_t action, void* record, void
 // Binds a state procedure to a number of the dispatch table. False (and
 // nothing bound) for a number the table does not hold. Owners call this from
 // their registration function at start-up; a null procedure empties the slot.
+// The global reset empties every slot.
 bool RegisterStateProc(int32_t menu, StateProc proc);
 StateProc RegisteredStateProc(int32_t menu);
-// Empties every slot (the global reset does it too).
-void ClearStateProcs();
 
 int32_t menu_dispatch(int32_t menu, uint8_t action);
 void menu_enter(int32_t menu);
