@@ -60,7 +60,7 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
     return AskForKey(r, *args);
   }
   DrawAreaInput in;
-  std::memcpy(&in, &r.Request.head, sizeof in);
+  std::memcpy(&in, &r.Request, sizeof in);
   // A function key ends the state; while the input flag is clear so does
   // any key. Everything else asks again.
   if (in.kind == kInputKey && (isFnKey(in.value) || MState().call_flag == 0)) {

@@ -102,7 +102,8 @@ void DeliverCommand(int32_t& code) {
     }
     DrawAreaInput in;
     std::memcpy(&in, w->pending_request, sizeof in);
-    WriteInput(w->pending_request, kInputKey, code, in.pt, kEvCommand);
+    const point pt = in.pt;
+    WriteInput(w->pending_request, kInputKey, code, pt, kEvCommand);
   }
   if (w) SelectSavedRect(*w);
   if (code == s.cur_menu) {

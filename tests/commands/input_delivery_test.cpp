@@ -76,7 +76,7 @@ TEST_F(InputDeliveryTest, EventCodesFillTheRequestHead) {
     cursor_point = point{12.5, 40.0, 0.0};
     DrawAreaEvent(c.value, c.code);
     ASSERT_EQ(got.size(), 1u) << c.code;
-    EXPECT_EQ(got[0].kind, c.kind) << c.code;
+    EXPECT_EQ(Copy(got[0].kind), c.kind) << c.code;
     EXPECT_EQ(Copy(got[0].value), c.storedValue) << c.code;
     EXPECT_EQ(Copy(got[0].code), c.code);
     const point p = got[0].pt;
@@ -149,7 +149,7 @@ TEST_F(InputDeliveryTest, CommandPathDeliversCodesAsKeysAtTheLastMousePoint) {
   surface->last_mouse = point{-1, -1, 0};
   Key(4711);
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].kind, kInputKey);
+  EXPECT_EQ(Copy(got[0].kind), kInputKey);
   EXPECT_EQ(Copy(got[0].value), 4711);
   EXPECT_EQ(Copy(got[0].code), kEvCommand);
   // Without a mouse position the point stays as the last event left it.

@@ -179,7 +179,7 @@ class EscapeInputTest : public CommandTest {
       }
       EscapeRequest r;
       std::memcpy(&r, record, sizeof r);
-      keys.push_back(r.KeyCode);
+      keys.push_back(Copy(r.KeyCode));
       return kResultDone;
     });
   }

@@ -151,8 +151,8 @@ TEST_F(StateMachineTest, FramesFollowEachOtherWithRecordsRoundedAndZeroed) {
   // The header keeps what the push replaced.
   MStateHeader top;
   std::memcpy(&top, MStateArena() + s.mstate_frame, sizeof top);
-  EXPECT_EQ(top.prev_menu, 100);
-  EXPECT_EQ(top.prev_frame, before.mstate_top);
+  EXPECT_EQ(Copy(top.prev_menu), 100);
+  EXPECT_EQ(Copy(top.prev_frame), before.mstate_top);
   // Popping restores them.
   mstate_pop(MState().cur_record);
   EXPECT_EQ(Menu(), 100);
@@ -240,7 +240,7 @@ TEST_F(StateMachineTest, ChoosingTheRunningCommandAgainUnwindsThenDeliversAQueue
   calls.clear();
   Key(100);
   EXPECT_EQ(calls, (Calls{{100, 1}, {0, 1}, {0, 0}, {0, 2}}));
-  EXPECT_EQ(PendingInput().value, 65);
+  EXPECT_EQ(Copy(PendingInput().value), 65);
   EXPECT_TRUE(keyqueue_empty());
 }
 
