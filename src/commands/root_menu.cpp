@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/command_state.h"
+#include "commands/function_labels.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -24,15 +25,6 @@ namespace krvn {
 uint8_t root_shared_flag = 0;
 
 namespace {
-
-// ---- Function-key labels ----
-// The root reaches the label functions through these four calls only:
-// Lblsinit, Lblseti (key, label), lblson (false) and wrtlvli (label).
-void LabelsClear() {}
-void LabelKey(int32_t /*key*/, int32_t /*label*/) {}
-void LabelsShow() {}
-void LevelCaption(int32_t /*label*/) {}
-// ---- end of the label calls ----
 
 bool g_keystring_playing = false;
 bool g_keystring_3d = false;
@@ -90,11 +82,11 @@ void ShowPage(RootMenuRecord& r, int32_t page) {
   Display().ShowBusyCursor(false);
   MState().cmd_active = 0;
   const auto& labels = page == 1 ? kPage1Labels : kPage2Labels;
-  LabelsClear();
+  Lblsinit();
   for (int32_t key = 1; key <= 20; ++key)
-    if (page == 1 || key != kLayoutToolKey || HasLayoutSheet()) LabelKey(key, labels[static_cast<size_t>(key - 1)]);
-  LabelsShow();
-  LevelCaption(page == 1 ? kPage1Caption : kPage2Caption);
+    if (page == 1 || key != kLayoutToolKey || HasLayoutSheet()) Lblseti(key, labels[static_cast<size_t>(key - 1)]);
+  lblson(false);
+  wrtlvli(page == 1 ? kPage1Caption : kPage2Caption);
   r.state = page == 1 ? kRootWaitPage1 : kRootWaitPage2;
   // The escape-key state waits for the key; the root's own record asks.
   r.request = EscapeRequest{1, 0};

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "commands/escape_input_state.h"
+#include "commands/function_labels.h"
 #include "commands/root_menu.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -44,6 +45,19 @@ TEST_F(RootMenuTest, ReadyRootWaitsForAFunctionKey) {
   EXPECT_EQ(Depth(), 2);
   EXPECT_EQ(Prompts().back(), kMsgEscapePromptPlan);
   EXPECT_EQ(MState().cmd_active, 0);
+}
+
+TEST_F(RootMenuTest, PagesLabelTheirKeysAndCaption) {
+  EXPECT_EQ(lbl_key_code(1), 22);
+  EXPECT_EQ(lbl_key_code(20), 38);
+  EXPECT_EQ(lbl_caption_get(1), lbl_caption(22));
+  EXPECT_EQ(lbl_level_num(), 14);
+  FnKey(20);
+  EXPECT_EQ(lbl_key_code(1), 37);
+  EXPECT_EQ(lbl_key_code(19), 241);
+  // The layout tool's key shows only while a saved view is a layout sheet.
+  EXPECT_EQ(lbl_key_code(16), 0);
+  EXPECT_EQ(lbl_level_num(), 38);
 }
 
 TEST_F(RootMenuTest, EditingKeysEnterThePlanOrThe3DMenu) {
