@@ -1,5 +1,6 @@
 // krvnwin: the program's entry. The start-up sequence and the message loop
 // are the shell's; this file only sets the session up.
+#include "commands/command_states.h"
 #include "commands/function_labels.h"
 #include "commands/menu_entries.h"
 #include "core/global_state.h"
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   krvn::InstallDialogHooks();
   krvn::InstallCommandHooks();
   krvn::RegisterCommandExports();
+  krvn::RegisterCommandStates();
   return krvn::RunProgram(argc, argv);
 }

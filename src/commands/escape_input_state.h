@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "commands/input_delivery.h"
+#include "commands/request_functions.h"
 
 namespace krvn {
 
@@ -17,12 +18,8 @@ inline constexpr int32_t kMenuEscapeInput = 11;
 inline constexpr int32_t kMsgEscapePromptPlan = 546;
 inline constexpr int32_t kMsgEscapePromptView = 1548;
 
-// The caller's argument record, shared with macro libraries.
+// The caller's argument record is EscapeRequest (request_functions.h).
 #pragma pack(push, 1)
-struct EscapeRequest {
-  uint8_t StandardPrompts;  // the state shows its own prompts; else the caller's stays
-  int32_t KeyCode;          // the function key that ended the state; 0 for none
-};
 // The request the state arms with its own record: the event head, then the
 // flag of a request made for oneself.
 struct SelfRequest {
@@ -30,7 +27,6 @@ struct SelfRequest {
   uint8_t flag;
 };
 #pragma pack(pop)
-static_assert(sizeof(EscapeRequest) == 5 && offsetof(EscapeRequest, KeyCode) == 1);
 
 // The state's own record; the arena zero-fills it.
 struct EscapeInputRecord {

@@ -209,10 +209,10 @@ void callDGetReal(double* result, int32_t maxLen, FieldRequest* rec, int32_t* ne
   if (FieldRequest* r = Request(10, rec, next)) FillField(r, result, maxLen);
 }
 
-void callGetesc(uint8_t option, EscRequest* rec, int32_t* next) {
-  if (EscRequest* r = Request(11, rec, next)) {
-    r->option = option;
-    r->keyCode = 0;
+void callGetesc(uint8_t option, EscapeRequest* rec, int32_t* next) {
+  if (EscapeRequest* r = Request(11, rec, next)) {
+    r->StandardPrompts = option;
+    r->KeyCode = 0;
   }
 }
 
@@ -522,7 +522,7 @@ void RegisterRequestExports() {
   KRVN_REGISTER_EXPORT("callDGetReal", &callDGetReal,
                        "void callDGetReal(double* result, int32_t maxLen, FieldRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetesc", &callGetesc,
-                       "void callGetesc(uint8_t option, EscRequest* rec, int32_t* next)");
+                       "void callGetesc(uint8_t option, EscapeRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callDGetDis", &callDGetDis,
                        "void callDGetDis(double* result, FieldDisRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetDis", &callGetDis,

@@ -79,12 +79,12 @@ struct FieldRequest {
 static_assert(offsetof(FieldRequest, answerKind) == sizeof(void*) + 4);
 static_assert(offsetof(FieldRequest, noneAllowed) == sizeof(void*) + 9);
 
-// Menu 11: wait for a function key.
-struct EscRequest {
-  uint8_t option;
-  int32_t keyCode;  // out: the function key that ended the wait
+// Menu 11: wait for a function key. Shared with macro libraries.
+struct EscapeRequest {
+  uint8_t StandardPrompts;  // the state shows its own prompts; else the caller's stays
+  int32_t KeyCode;          // out: the function key that ended the wait; 0 for none
 };
-static_assert(sizeof(EscRequest) == 5);
+static_assert(sizeof(EscapeRequest) == 5 && offsetof(EscapeRequest, KeyCode) == 1);
 
 // Menus 13 and 15: a distance or an angle with a prompt.
 struct DisRequest {
@@ -222,7 +222,7 @@ void callDgetstr132(uint8_t* text, int32_t maxLen, FieldRequest* rec, int32_t* n
 void callDGetstr255(uint8_t* text, int32_t maxLen, FieldRequest* rec, int32_t* next);
 void callDGetint(int32_t* result, int32_t maxLen, FieldRequest* rec, int32_t* next);
 void callDGetReal(double* result, int32_t maxLen, FieldRequest* rec, int32_t* next);
-void callGetesc(uint8_t option, EscRequest* rec, int32_t* next);
+void callGetesc(uint8_t option, EscapeRequest* rec, int32_t* next);
 void callDGetDis(double* result, FieldDisRequest* rec, int32_t* next);
 void callGetDis(int32_t prompt, double* result, uint8_t option, DisRequest* rec, int32_t* next);
 void callDGetang(double* result, uint8_t option, FieldDisRequest* rec, int32_t* next);
