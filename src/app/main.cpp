@@ -5,6 +5,7 @@
 #include "commands/menu_entries.h"
 #include "core/global_state.h"
 #include "dialogs/undo_history_window.h"
+#include "display/display_hooks.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
   krvn::InstallCommandHooks();
   krvn::RegisterCommandExports();
   krvn::RegisterCommandStates();
+  krvn::InstallDisplayHooks();
   return krvn::RunProgram(argc, argv);
 }

@@ -4,6 +4,7 @@
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "display/display_list.h"
 #include "display/pen_styles.h"
 
 namespace krvn {
@@ -36,10 +37,12 @@ void ReleaseObjects() {
 DrawingSurface::DrawingSurface(int32_t width, int32_t height, uint32_t background, SurfaceOwner* owner)
     : width_(std::max(width, 1)), height_(std::max(height, 1)), background_(background), owner_(owner) {
   MakeImages();
+  display_list = std::make_unique<KVDispList>(this);
 }
 
 DrawingSurface::~DrawingSurface() {
   if (g_active == this) SetActiveSurface(nullptr);
+  display_list.reset();
 }
 
 void DrawingSurface::MakeImages() {

@@ -20,6 +20,10 @@
 
 namespace krvn {
 
+// display list
+class KVDispList;
+// end display list
+
 // The window that shows a surface.
 class SurfaceOwner {
  public:
@@ -28,6 +32,10 @@ class SurfaceOwner {
   virtual void Repaint(const DevRect& /*part*/) {}
   // The cross-hair of a running drag is to be drawn again.
   virtual void RedrawCrossHair() {}
+  // display list
+  // The display list was cleared: the view must be drawn again.
+  virtual void ViewInvalid() {}
+  // end display list
 };
 
 class DrawingSurface {
@@ -92,6 +100,10 @@ class DrawingSurface {
   uint8_t point_entered = 0;   // a pick ended with a point
   bool view_lock = false;      // armed requests keep the current view window
   // ---- end of the command input's part ----
+  // display list
+  // The window's display list, made and freed with the surface.
+  std::unique_ptr<KVDispList> display_list;
+  // end display list
 
  private:
   void MakeImages();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPen>
 #include <QtGui/QTransform>
 
@@ -172,6 +173,29 @@ void PainterDevice::FillRect(int32_t left, int32_t bottom, int32_t right, int32_
                          QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
                    ToQColor(rgb));
   painter.setCompositionMode(mode);
+}
+
+void PainterDevice::FillPolyPolygon(const DevPoint* pts, const int32_t* counts, int32_t polys, bool fill,
+                                    bool outline) {
+  if (!pts || !counts || polys <= 0 || (!fill && !outline)) return;
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  const DevPoint* p = pts;
+  for (int32_t k = 0; k < polys; ++k) {
+    const int32_t n = counts[k];
+    if (n <= 0) continue;
+    QPolygon poly(n);
+    for (int32_t i = 0; i < n; ++i) poly[i] = Map(p[i]);
+    path.addPolygon(QPolygonF(poly));
+    path.closeSubpath();
+    p += n;
+  }
+  QPainter& painter = Painter();
+  painter.save();
+  painter.setBrush(fill ? brush_ : QBrush(Qt::NoBrush));
+  painter.setPen(outline ? pen_ : QPen(Qt::NoPen));
+  painter.drawPath(path);
+  painter.restore();
 }
 
 void PainterDevice::CopyImage(const QImage& src, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx,

@@ -64,6 +64,10 @@ class DrawDevice {
   virtual void FillCircle(DevPoint centre, int32_t radius) = 0;
   // The pixels from (left, bottom) to (right, top) inclusive.
   virtual void FillRect(int32_t left, int32_t bottom, int32_t right, int32_t top, uint32_t rgb) = 0;
+  // Polygons of counts[i] points each, one area by the even-odd rule:
+  // filled with the brush when fill, outlined with the pen when outline.
+  virtual void FillPolyPolygon(const DevPoint* pts, const int32_t* counts, int32_t polys, bool fill,
+                               bool outline) = 0;
   // Copies the part of src whose bottom-left pixel is (sx, sy), w x h
   // pixels, to (dx, dy) here; both in device units, always as a plain copy.
   virtual void CopyImage(const QImage& src, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx,
@@ -99,6 +103,7 @@ class PainterDevice final : public DrawDevice {
   void SetPixel(DevPoint p, uint32_t rgb) override;
   void FillCircle(DevPoint centre, int32_t radius) override;
   void FillRect(int32_t left, int32_t bottom, int32_t right, int32_t top, uint32_t rgb) override;
+  void FillPolyPolygon(const DevPoint* pts, const int32_t* counts, int32_t polys, bool fill, bool outline) override;
   void CopyImage(const QImage& src, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx, int32_t dy) override;
   void SetClip(int32_t left, int32_t bottom, int32_t right, int32_t top) override;
   void NoClip() override;

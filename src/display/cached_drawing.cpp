@@ -1,0 +1,837 @@
+#include "display/cached_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/drawing_state.h"
+#include "core/global_state.h"
+#include "core/key_queue.h"
+#include "core/palette.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "display/drawing_surface.h"
+#include "display/line_marker_output.h"
+#include "display/line_output.h"
+#include "display/pen_styles.h"
+#include "display/view_window.h"
+#include "geometry/polygon_set.h"
+
+namespace krvn {
+
+TDrawData draw_data;
+TFreeOnDoneDrawing joiner;
+
+namespace {
+
+CachedDrawingSettings g_settings;
+bool g_loaded = false;
+PrintJobPort* g_job = nullptr;
+
+const GlobalResetRegistration kReset([] {
+  g_settings = CachedDrawingSettings{};
+  g_loaded = false;
+  g_job = nullptr;
+  draw_data = TDrawData{};
+  joiner = TFreeOnDoneDrawing{};
+});
+
+using platform::DevPoint;
+
+bool SamePt(DevPoint a, DevPoint b) { return a.x == b.x && a.y == b.y; }
+
+DevPoint ScreenXform(const TDrawData& s, double x, double y) {
+  return DevPoint{round_dev16(x * s.view.scale_x + s.view.offset_x), round_dev16(y * s.view.scale_y + s.view.offset_y)};
+}
+
+DevPoint PrintXform(const TDrawData& /*s*/, double x, double y) { return DevPoint{round_dev32(x), round_dev32(y)}; }
+
+DevPoint Map(const TDrawData& s, double x, double y) {
+  return s.xform ? s.xform(s, x, y) : ScreenXform(s, x, y);
+}
+
+void AddVectors(DrawingSurface* surface, int32_t n) {
+  if (surface) surface->vector_count += n;
+}
+
+// The dots in the back buffer's pen, and on the window too when it
+// mirrors.
+void DrawDots(TDrawData& s) {
+  DrawingSurface* surface = ActiveSurface();
+  if (s.dot_count == 0 || !surface) {
+    s.dot_count = 0;
+    return;
+  }
+  auto dotsOn = [&](platform::DrawDevice& dev, TDwgObjects& o) {
+    const uint32_t rgb = o.pen_colour;
+    const int32_t w = o.pen_width;
+    if (w > 1) dwg_brush_select(o, dev, rgb);
+    for (int32_t i = 0; i < s.dot_count; ++i) {
+      if (w <= 1) {
+        dev.SetPixel(s.dots[i], rgb);
+      } else {
+        dev.FillCircle(s.dots[i], (w + 1) / 2);
+      }
+    }
+  };
+  dotsOn(surface->BackDevice(), dwg_objs_back);
+  if (surface->mirror) dotsOn(surface->WindowDevice(), dwg_objs_window);
+  AddVectors(surface, s.dot_count);
+  s.dot_count = 0;
+}
+
+void AddDot(TDrawData& s, DevPoint p) {
+  for (int32_t i = 0; i < s.dot_count; ++i)
+    if (SamePt(s.dots[i], p)) return;
+  if (s.dot_count >= kDDMaxDots) DrawDots(s);
+  s.dots[s.dot_count++] = p;
+}
+
+void CloseRun(TDrawData& s) {
+  if (s.run_len == 1) {
+    --s.pt_count;
+    AddDot(s, s.pts[s.pt_count]);
+  } else if (s.run_len >= 2) {
+    if (s.run_count >= kDDMaxRuns && s.flush) s.flush(s);
+    s.run_ends[s.run_count++] = s.run_len;
+  }
+  s.run_len = 0;
+}
+
+// Lines on the devices here include their last pixel; the run's last point
+// needs moving only when the pixel is not to be set by itself.
+void EndPixels(TDrawData& s) {
+  if (cached_drawing_settings().use_set_pixel) return;
+  int32_t at = 0;
+  for (int32_t r = 0; r < s.run_count; ++r) {
+    const int32_t n = s.run_ends[r];
+    at += n;
+    if (n < 2) continue;
+    DevPoint& l = s.pts[at - 1];
+    const DevPoint p = s.pts[at - 2];
+    const int32_t dx = l.x - p.x;
+    const int32_t dy = l.y - p.y;
+    auto sign = [](int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    if (dx == 0) {
+      l.y += sign(dy);
+    } else if (dy == 0) {
+      l.x += sign(dx);
+    } else {
+      const double r8 = std::fabs(std::trunc(8.0 * dy / dx));
+      if (r8 >= 3 && r8 <= 19) {
+        l.x += sign(dx);
+        l.y += sign(dy);
+      } else if (std::abs(dy) > std::abs(dx)) {
+        l.y += sign(dy);
+      } else {
+        l.x += sign(dx);
+      }
+    }
+  }
+}
+
+void DrawRuns(TDrawData& s, platform::DrawDevice& dev) {
+  int32_t at = 0;
+  for (int32_t r = 0; r < s.run_count; ++r) {
+    const int32_t n = s.run_ends[r];
+    dev.MoveTo(s.pts[at]);
+    dev.PolylineTo(s.pts + at + 1, n - 1);
+    at += n;
+  }
+}
+
+void EmptyBatch(TDrawData& s) {
+  s.pt_count = 0;
+  s.run_count = 0;
+  s.run_len = 0;
+}
+
+void FlushPerRun(TDrawData& s) {
+  DrawingSurface* surface = ActiveSurface();
+  if (s.run_count > 0 && surface) {
+    if (dwg_objs_back.pen_width <= 1) EndPixels(s);
+    DrawRuns(s, surface->BackDevice());
+    AddVectors(surface, s.pt_count);
+    if (surface->mirror) {
+      DrawRuns(s, surface->WindowDevice());
+    } else if (surface->vector_count > max_vectors()) {
+      MyBitBlast();
+    }
+  }
+  EmptyBatch(s);
+}
+
+void FlushPolyPolyline(TDrawData& s) {
+  DrawingSurface* surface = ActiveSurface();
+  if (s.run_count > 0 && surface) {
+    surface->BackDevice().PolyPolyline(s.pts, s.run_ends, s.run_count);
+    AddVectors(surface, s.pt_count);
+    EmptyBatch(s);
+    if (surface->vector_count > max_vectors()) MyBitBlast();
+  }
+  EmptyBatch(s);
+}
+
+void Append(TDrawData& s, DevPoint p0, DevPoint p1) {
+  if (s.pt_count + 2 > kDDMaxPoints) {
+    CloseRun(s);
+    if (s.flush) s.flush(s);
+    EmptyBatch(s);
+    s.pts[s.pt_count++] = p0;
+    ++s.run_len;
+  } else if (s.pt_count > 0 && s.run_len > 0 && SamePt(s.pts[s.pt_count - 1], p0)) {
+    // the open run goes on
+  } else {
+    CloseRun(s);
+    if (s.pt_count + 2 > kDDMaxPoints) {
+      if (s.flush) s.flush(s);
+      EmptyBatch(s);
+    }
+    s.pts[s.pt_count++] = p0;
+    ++s.run_len;
+  }
+  s.pts[s.pt_count++] = p1;
+  ++s.run_len;
+}
+
+int32_t OutCode(const TDrawData& s, double x, double y) {
+  int32_t c = 0;
+  if (x < s.clip_min.x) {
+    c |= 1;
+  } else if (x > s.clip_max.x) {
+    c |= 2;
+  }
+  if (y < s.clip_min.y) {
+    c |= 4;
+  } else if (y > s.clip_max.y) {
+    c |= 8;
+  }
+  return c;
+}
+
+// Cohen-Sutherland in x and y; false when nothing is visible.
+bool ClipSeg(const TDrawData& s, double& x1, double& y1, double& x2, double& y2) {
+  int32_t c1 = OutCode(s, x1, y1);
+  int32_t c2 = OutCode(s, x2, y2);
+  for (int32_t guard = 0; guard < 8; ++guard) {
+    if ((c1 | c2) == 0) return true;
+    if ((c1 & c2) != 0) return false;
+    const bool first = c1 != 0;
+    const int32_t c = first ? c1 : c2;
+    double x = 0;
+    double y = 0;
+    if (c & 1) {
+      x = s.clip_min.x;
+      y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+    } else if (c & 2) {
+      x = s.clip_max.x;
+      y = y1 + (y2 - y1) * (x - x1) / (x2 - x1);
+    } else if (c & 4) {
+      y = s.clip_min.y;
+      x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+    } else {
+      y = s.clip_max.y;
+      x = x1 + (x2 - x1) * (y - y1) / (y2 - y1);
+    }
+    if (first) {
+      x1 = x;
+      y1 = y;
+      c1 = OutCode(s, x1, y1);
+    } else {
+      x2 = x;
+      y2 = y;
+      c2 = OutCode(s, x2, y2);
+    }
+  }
+  return (c1 | c2) == 0;
+}
+
+}  // namespace
+
+CachedDrawingSettings& cached_drawing_settings() {
+  if (!g_loaded) {
+    g_loaded = true;
+    g_settings.use_set_pixel = Read_Ini_Bool("Display List", "UseSetPixel", true);
+    g_settings.optimized_draw = Read_Ini_Bool("Printer", "Optimized Draw", true);
+  }
+  return g_settings;
+}
+
+int32_t max_vectors() { return Prefs.MaxVectors < 1 ? 15000 : Prefs.MaxVectors; }
+int32_t max_entities() { return Prefs.MaxEntities < 1 ? 1000 : Prefs.MaxEntities; }
+
+PrintJobPort* PrintJob() { return g_job; }
+
+PrintJobPort* SetPrintJob(PrintJobPort* job) {
+  PrintJobPort* old = g_job;
+  g_job = job;
+  return old;
+}
+
+double PrintResolution() {
+  const int32_t r = g_job ? g_job->Resolution() : 0;
+  return r > 0 ? r : 100.0;
+}
+
+// ---- the sink -----------------------------------------------------------------------------
+
+void dd_begin(TDrawData& s, KVDispList* list) {
+  EmptyBatch(s);
+  s.dot_count = 0;
+  s.poll_count = 0;
+  s.break_code = 0;
+  s.pen_hint = 0;
+  s.poll_on = 0;
+  s.list = list;
+  const DrawingSurface* surface = ActiveSurface();
+  s.flush = surface && surface->drag_pan ? FlushPolyPolyline : FlushPerRun;
+}
+
+void dd_setup(TDrawData& s, const PipeCtx* c) {
+  if (c && c->printing && g_job) {
+    point lo{0, 0, 0};
+    point hi{0, 0, 0};
+    g_job->Area(lo, hi);
+    s.clip_min = point{std::min(lo.x, hi.x) - 0.5, std::min(lo.y, hi.y) - 0.5, std::min(lo.z, hi.z) - 0.5};
+    s.clip_max = point{std::max(lo.x, hi.x) + 0.5, std::max(lo.y, hi.y) + 0.5, std::max(lo.z, hi.z) + 0.5};
+    s.xform = PrintXform;
+    return;
+  }
+  s.clip_min = point{view_window.min.x - 0.5, view_window.min.y - 0.5, view_window.min.z - 0.5};
+  s.clip_max = point{view_window.max.x + 0.5, view_window.max.y + 0.5, view_window.max.z + 0.5};
+  s.view = view_xform;
+  s.xform = ScreenXform;
+}
+
+void dd_line(TDrawData& s, double x1, double y1, double x2, double y2) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+  if (!ClipSeg(s, x1, y1, x2, y2)) return;
+  Append(s, Map(s, x1, y1), Map(s, x2, y2));
+}
+
+void dd_polyline(TDrawData& s, int32_t n, const DevPoint* pts) {
+  if (!pts || n <= 0) return;
+  // A polyline longer than a batch goes in pieces that share their joints.
+  while (n > kDDMaxPoints) {
+    dd_polyline(s, kDDMaxPoints, pts);
+    pts += kDDMaxPoints - 1;
+    n -= kDDMaxPoints - 1;
+  }
+  CloseRun(s);
+  if (s.pt_count + n > kDDMaxPoints) {
+    if (s.flush) s.flush(s);
+    EmptyBatch(s);
+  }
+  std::memcpy(s.pts + s.pt_count, pts, static_cast<size_t>(n) * sizeof(DevPoint));
+  s.pt_count += n;
+  s.run_len += n;
+}
+
+void dd_flush(TDrawData& s) {
+  CloseRun(s);
+  if (s.flush) s.flush(s);
+  EmptyBatch(s);
+  // An interruption still shows the markers batched so far; only an abort
+  // drops them.
+  if (s.break_code != -1) {
+    DrawDots(s);
+  } else {
+    s.dot_count = 0;
+  }
+}
+
+bool dd_poll(TDrawData& s) {
+  if (s.poll_on && s.break_code == 0) {
+    if (++s.poll_count >= max_entities()) {
+      s.break_code = brkchk();
+      s.poll_count = 0;
+    }
+  }
+  return s.break_code == -1;
+}
+
+bool dd_pen(TDrawData& s, uint32_t rgb, int32_t width, int32_t penIndex, int32_t patternLen) {
+  DrawingSurface* surface = ActiveSurface();
+  if (!surface) return s.break_code == -1;
+  const PenStyle* rec = s.list ? s.list->pens.Item(penIndex) : nullptr;
+  if (penIndex != 0 || dwg_pen_changed(dwg_objs_back, rgb, width, patternLen, rec)) {
+    dd_flush(s);
+    platform::DrawDevice& back = surface->BackDevice();
+    if (back.Rop() != platform::RasterOp::Copy) back.SetRop(platform::RasterOp::Copy);
+    dwg_objs_back.rop = static_cast<int32_t>(platform::RasterOp::Copy);
+    dwg_pen_select(dwg_objs_back, back, rgb, width, patternLen, rec);
+    if (surface->mirror) {
+      window_rop_set(static_cast<platform::RasterOp>(s.rop == 7 ? 7 : 13));
+      dwg_pen_select(dwg_objs_window, surface->WindowDevice(), rgb, width, patternLen, rec);
+    }
+  }
+  return s.break_code == -1;
+}
+
+int32_t dd_box_test(const TDrawData& s, Point2D lo, Point2D hi) {
+  if (!(lo.x <= hi.x && lo.y <= hi.y)) return 0;
+  if (hi.x < s.clip_min.x || lo.x > s.clip_max.x || hi.y < s.clip_min.y || lo.y > s.clip_max.y) return 0;
+  if (lo.x >= s.clip_min.x && hi.x <= s.clip_max.x && lo.y >= s.clip_min.y && hi.y <= s.clip_max.y) return 2;
+  return 1;
+}
+
+// ---- vector objects ----------------------------------------------------------------------
+
+void TDLPoint::Draw(bool inside) const {
+  TDrawData& s = draw_data;
+  const Point2D p = At();
+  if (!inside && OutCode(s, p.x, p.y) != 0) return;
+  const DevPoint c = Map(s, p.x, p.y);
+  const MarkerShape m = marker_shape(style, 1.0, point{static_cast<double>(c.x), static_cast<double>(c.y), 0});
+  if (m.count <= 0) return;
+  auto dev = [](const point& q) { return DevPoint{round_dev32(q.x), round_dev32(q.y)}; };
+  bool closed = m.count >= 3;
+  for (int32_t i = 0; closed && i < m.count; ++i) {
+    const point& next = m.from[(i + 1) % m.count];
+    closed = m.to[i].x == next.x && m.to[i].y == next.y;
+  }
+  if (closed) {
+    DevPoint ring[5];
+    for (int32_t i = 0; i < m.count; ++i) ring[i] = dev(m.from[i]);
+    ring[m.count] = ring[0];
+    dd_polyline(s, m.count + 1, ring);
+    return;
+  }
+  for (int32_t i = 0; i < m.count; ++i) {
+    const DevPoint seg[2] = {dev(m.from[i]), dev(m.to[i])};
+    dd_polyline(s, 2, seg);
+  }
+}
+
+void TDLLine::Draw(bool /*inside*/) const {
+  Point2D a;
+  Point2D b;
+  Ends(a, b);
+  dd_line(draw_data, a.x, a.y, b.x, b.y);
+}
+
+void TDLPolyPolygon::Draw(bool inside) const {
+  TDrawData& s = draw_data;
+  int32_t at = 0;
+  for (int32_t r = 0; r < run_count; ++r) {
+    const int32_t n = std::min(RunLength(r), vertex_count - at);
+    if (n <= 0) break;
+    if (inside) {
+      DevPoint run[kDDMaxPoints];
+      int32_t m = 0;
+      for (int32_t i = 0; i < n && m < kDDMaxPoints; ++i) {
+        const Point2D v = Vertex(at + i);
+        const DevPoint d = Map(s, v.x, v.y);
+        if (m > 0 && SamePt(run[m - 1], d)) continue;
+        run[m++] = d;
+      }
+      dd_polyline(s, m, run);
+    } else {
+      Point2D prev = Vertex(at);
+      for (int32_t i = 1; i < n; ++i) {
+        const Point2D v = Vertex(at + i);
+        dd_line(s, prev.x, prev.y, v.x, v.y);
+        prev = v;
+      }
+    }
+    at += n;
+  }
+}
+
+// ---- cached entities -------------------------------------------------------------------------
+
+namespace {
+
+bool DragPan() {
+  const DrawingSurface* s = ActiveSurface();
+  return s && s->drag_pan;
+}
+
+// Selects the entity's pen in the colour number c for mode m; true on an
+// abort.
+bool EntityPen(const DLEntity& d, int32_t c, int32_t m) {
+  uint32_t rgb = 0;
+  draw_data.rop = static_cast<int32_t>(mode_colour(m, c, rgb));
+  return dd_pen(draw_data, rgb, d.width, d.pen_index, d.pattern_len);
+}
+
+const TDLTxtBoxInfo* TextBoxOf(const DLEntity& d) {
+  for (int32_t i = 0; i < d.ChildCount(); ++i)
+    if (d.Child(i)->Tag() == DLTag::TextBox) return static_cast<const TDLTxtBoxInfo*>(d.Child(i));
+  return nullptr;
+}
+
+void DrawTextBox(const TDLTxtBoxInfo& t) {
+  int32_t at = 0;
+  for (int32_t r = 0; r < 4; ++r) {
+    const int32_t n = t.run_lengths[r];
+    for (int32_t i = 1; i < n; ++i) {
+      const Point2D a = t.Vertex(at + i - 1);
+      const Point2D b = t.Vertex(at + i);
+      dd_line(draw_data, a.x, a.y, b.x, b.y);
+    }
+    at += n;
+  }
+}
+
+bool SmallSymbol(const DLEntity& d) {
+  return d.ext_max.y - d.ext_min.y < SavevarMinSymbolPixels() * ScreenBox.pixel;
+}
+
+// Whether an entity of the kind with n cached vertices is drawn as its box
+// while the view is dragged.
+bool Boxed(const DLEntity& d, int32_t n) {
+  switch (d.kind) {
+    case 1:
+    case 8: return n > 36;
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 9:
+    case 13:
+    case 14:
+    case 22:
+    case 23:
+    case 25: return n > 100;
+    case 7:
+    case 15: return true;
+    case 11:
+    case 12: return SmallSymbol(d);
+    default: break;
+  }
+  const int32_t k = d.kind;
+  if ((k >= 16 && k <= 21) || k == 24 || k == 26 || k == 28 || (k >= 30 && k <= 45)) return n > 500;
+  return false;
+}
+
+// The box substitute: true when it stood for the entity.
+bool BoxSubstitute(const DLEntity& d, KVDispList& l, int32_t m) {
+  const bool boxing = DragPan() && l.use_box_on_scroll;
+  const int32_t c = d.colour;
+  if (d.kind == kEntText || d.kind == kEntAtrText) {
+    if (const TDLTxtBoxInfo* t = TextBoxOf(d)) {
+      const bool small = SavevarMinTextPixels() * ScreenBox.pixel > t->box_height;
+      const int32_t smallColour = SavevarSmallTextColour();
+      if (small || boxing) {
+        const int32_t colour = small && smallColour > 0 && smallColour != c ? smallColour : c;
+        if (!EntityPen(d, colour, m)) DrawTextBox(*t);
+        return true;
+      }
+    }
+  }
+  if (d.kind == kEntSymbol && SmallSymbol(d)) return true;
+  if (EntityPen(d, c, m)) return false;
+  if (boxing && d.main) {
+    int32_t n = d.main->VertexCount();
+    if (d.ChildCount() > 0 && d.Child(0)->Tag() == DLTag::Hatch)
+      n += static_cast<const TDLVectorData*>(d.Child(0))->VertexCount();
+    if (Boxed(d, n)) {
+      TDrawData& s = draw_data;
+      dd_line(s, d.ext_min.x, d.ext_min.y, d.ext_max.x, d.ext_min.y);
+      dd_line(s, d.ext_max.x, d.ext_min.y, d.ext_max.x, d.ext_max.y);
+      dd_line(s, d.ext_max.x, d.ext_max.y, d.ext_min.x, d.ext_max.y);
+      dd_line(s, d.ext_min.x, d.ext_max.y, d.ext_min.x, d.ext_min.y);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t v, int32_t m) {
+  if (v <= 0) return;
+  const bool inside = v == 2;
+  if (BoxSubstitute(d, l, m)) return;
+  TDrawData& s = draw_data;
+  bool mainDrawn = false;
+  const int32_t nChildren = d.ChildCount();
+  if (nChildren > 0) {
+    dd_flush(s);
+    if (d.attrs_first && d.main) {
+      d.main->Draw(inside);
+      mainDrawn = true;
+    }
+  }
+  const bool textLast = d.kind == kEntDimension && d.dim_text_last;
+  bool childEntities = false;
+  if (textLast) {
+    for (int32_t i = 0; i < nChildren; ++i) {
+      const TDLObject* o = d.Child(i);
+      if (o->Tag() != DLTag::Entity) continue;
+      const auto* child = static_cast<const DLEntity*>(o);
+      dl_ent_draw(*child, l, dl_visibility(*child), m);
+      childEntities = true;
+      if (dd_poll(s)) break;
+    }
+  }
+  for (int32_t i = 0; i < nChildren; ++i) {
+    const TDLObject* o = d.Child(i);
+    switch (o->Tag()) {
+      case DLTag::Fill:
+        dl_fill_draw(*static_cast<const TDLRasterFillData*>(o), inside, m, d.knock_out != 0);
+        if (d.Child(0)->Tag() == DLTag::Hatch) {
+          // The fill changed the back buffer's objects: the entity's pen
+          // again, then its hatch on top.
+          EntityPen(d, d.colour, m);
+          static_cast<const TDLVectorData*>(d.Child(0))->Draw(inside);
+        }
+        break;
+      case DLTag::Hatch:
+      case DLTag::Point: static_cast<const TDLVectorData*>(o)->Draw(inside); break;
+      default: break;
+    }
+  }
+  for (int32_t i = 0; i < nChildren; ++i) {
+    const TDLObject* o = d.Child(i);
+    if (o->Tag() != DLTag::Entity) continue;
+    const auto* child = static_cast<const DLEntity*>(o);
+    if (textLast && child->kind != kEntText) continue;
+    dl_ent_draw(*child, l, dl_visibility(*child), m);
+    childEntities = true;
+    if (dd_poll(s)) break;
+  }
+  if (!mainDrawn && d.main) {
+    // Child entities chose their own pens.
+    if (childEntities) EntityPen(d, d.colour, m);
+    d.main->Draw(inside);
+  }
+}
+
+// ---- polygon sets and fills -------------------------------------------------------------------
+
+bool gpc_draw(Tgpc_polygon& set, platform::DrawDevice* device, bool fill, bool outline) {
+  const point box[4] = {{view_window.min.x, view_window.min.y, 0},
+                        {view_window.max.x, view_window.min.y, 0},
+                        {view_window.max.x, view_window.max.y, 0},
+                        {view_window.min.x, view_window.max.y, 0}};
+  set.ClipToPolygon(4, box);
+  const int32_t contours = set.ContourCount();
+  if (contours == 0) return false;
+  if (!device) return true;
+  if (KVDispList* l = ActiveDispList(); l && l->cur_fill && !l->idle) {
+    for (int32_t i = 0; i < contours; ++i) {
+      const Tgpc_vertex_list& c = set.Contour(i);
+      dl_fill_contour(*l, c.num_vertices, c.vertex);
+    }
+  }
+  std::vector<DevPoint> pts;
+  std::vector<int32_t> counts;
+  pts.reserve(static_cast<size_t>(set.TotalVertices()));
+  for (int32_t i = 0; i < contours; ++i) {
+    const Tgpc_vertex_list& c = set.Contour(i);
+    for (int32_t j = 0; j < c.num_vertices; ++j) {
+      double x = 0;
+      double y = 0;
+      view_dwg_to_dev(x, y, c.vertex[j].x, c.vertex[j].y);
+      pts.push_back(DevPoint{round_dev16(x), round_dev16(y)});
+    }
+    counts.push_back(c.num_vertices);
+  }
+  device->FillPolyPolygon(pts.data(), counts.data(), static_cast<int32_t>(counts.size()), fill, outline);
+  return true;
+}
+
+void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t m, bool /*knockOut*/) {
+  if (f.contours.empty()) return;
+  if (!inside && dd_box_test(draw_data, f.fill_min, f.fill_max) == 0) return;
+  // Image fills wait for the image drawing; solid and outline fills only.
+  const auto* info = dynamic_cast<const TDLFillInfo*>(f.fill.get());
+  if (!info) return;
+  DrawingSurface* surface = ActiveSurface();
+  if (!surface) return;
+  Tgpc_polygon set;
+  for (size_t k = 0; k < f.contours.size(); ++k) {
+    set.NewContour();
+    const int32_t n = std::min<int32_t>(
+        f.contours[k].count,
+        static_cast<int32_t>(f.contours[k].vertices.size() / static_cast<size_t>(dl_vertex_format(f.format).size)));
+    for (int32_t i = 0; i < n; ++i) {
+      const Point2D v = f.Vertex(static_cast<int32_t>(k), i);
+      set.AddVertex(v.x, v.y);
+    }
+    set.CloseContour(false, 3);
+  }
+  Tgpc_polygon clipped;
+  clipped.Assign(&set);
+  if (!gpc_draw(clipped, nullptr, false, false)) return;
+  if (m != 0 && m != 1) return;
+  const uint32_t bg = window_background() & 0xffffff;
+  const bool brush = info->solid != 0;
+  uint32_t brushRgb = bg;
+  uint32_t outlineRgb = bg;
+  if (m == 1) {
+    brushRgb = ClrDisplayRGB(info->colour) & 0xffffff;
+    outlineRgb = ClrDisplayRGB(info->outline_colour) & 0xffffff;
+  }
+  dd_flush(draw_data);
+  platform::DrawDevice& back = surface->BackDevice();
+  if (brush) dwg_brush_select(dwg_objs_back, back, brushRgb);
+  const bool outline = info->outline != 0;
+  if (outline) dwg_pen_select(dwg_objs_back, back, outlineRgb, 1, 0, nullptr);
+  if (brush || outline) gpc_draw(set, &back, brush, outline);
+  AddVectors(surface, 2 * set.TotalVertices());
+}
+
+// ---- the joiner -------------------------------------------------------------------------------
+
+namespace {
+
+void JoinerToDevices(TFreeOnDoneDrawing& j) {
+  for (int32_t k = 0; k < j.device_count; ++k) {
+    platform::DrawDevice& dev = *j.devices[k];
+    if (j.count == 2 && j.thin && SamePt(j.pts[0], j.pts[1])) {
+      dev.SetPixel(j.pts[0], static_cast<uint32_t>(j.colour));
+    } else {
+      dev.MoveTo(j.pts[0]);
+      dev.PolylineTo(j.pts + 1, j.count - 1);
+    }
+  }
+  if (j.counts_vectors) {
+    DrawingSurface* s = ActiveSurface();
+    AddVectors(s, j.count - 1);
+    if (s && s->vector_count > max_vectors()) MyBitBlast();
+  }
+}
+
+void JoinerToPrinter(TFreeOnDoneDrawing& j) {
+  PrintJobPort* job = g_job;
+  if (!job || j.count < 2) return;
+  // The printer's first coordinate is the device y.
+  auto swap = [](DevPoint p) { return DevPoint{p.y, p.x}; };
+  if (j.optimized) {
+    if (platform::DrawDevice* dev = job->Device()) {
+      DevPoint out[kJoinerPoints];
+      for (int32_t i = 0; i < j.count; ++i) out[i] = swap(j.pts[i]);
+      dev->MoveTo(out[0]);
+      dev->PolylineTo(out + 1, j.count - 1);
+    }
+    return;
+  }
+  for (int32_t i = 1; i < j.count; ++i) job->Segment(swap(j.pts[i - 1]), swap(j.pts[i]));
+}
+
+}  // namespace
+
+void joiner_setup(TFreeOnDoneDrawing& j, const DLEntity& d, int32_t m, const PenStyle* pen, const PipeCtx& c) {
+  j.count = 0;
+  j.flush = nullptr;
+  j.thin = 1;
+  j.device_count = 0;
+  j.counts_vectors = false;
+  j.optimized = cached_drawing_settings().optimized_draw;
+  if (c.printing) {
+    if (g_job) {
+      const double w = std::nearbyint((d.width - 1) * c.stroke_step * g_job->PenWidthFactor());
+      const int32_t width = 2 * clamp_pen_width(w) + 1;
+      g_job->PenSetup(d.colour, width, pen, d.pattern_len);
+      j.flush = JoinerToPrinter;
+    }
+    return;
+  }
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return;
+  uint32_t rgb = 0;
+  const platform::RasterOp rop = mode_colour(m, d.colour, rgb);
+  j.colour = static_cast<int32_t>(rgb);
+  j.rop = static_cast<int32_t>(rop);
+  j.thin = d.width == 1 && !c.highlight;
+  j.flush = JoinerToDevices;
+  if (s->preview_drawing) {
+    if (platform::DrawDevice* prev = s->PreviewDevice()) {
+      if (prev->Rop() != rop) prev->SetRop(rop);
+      dwg_objs_preview.rop = static_cast<int32_t>(rop);
+      dwg_pen_select(dwg_objs_preview, *prev, rgb, d.width, d.pattern_len, pen);
+      j.devices[j.device_count++] = prev;
+    }
+    return;
+  }
+  // The back buffer keeps the clean drawing: only drawing and erasing go
+  // there, everything else onto the window image.
+  const bool clean = m == 0 || m == 1;
+  if (s->has_back_buffer && clean) {
+    platform::DrawDevice& back = s->BackDevice();
+    if (back.Rop() != platform::RasterOp::Copy) back.SetRop(platform::RasterOp::Copy);
+    dwg_objs_back.rop = static_cast<int32_t>(platform::RasterOp::Copy);
+    dwg_pen_select(dwg_objs_back, back, rgb, d.width, d.pattern_len, pen);
+    j.devices[j.device_count++] = &back;
+    j.counts_vectors = true;
+    if (!s->mirror) return;
+  }
+  window_rop_set(rop);
+  dwg_pen_select(dwg_objs_window, s->WindowDevice(), rgb, d.width, d.pattern_len, pen);
+  j.devices[j.device_count++] = &s->WindowDevice();
+}
+
+void joiner_flush(TFreeOnDoneDrawing& j) {
+  if (j.count > 0 && j.flush) j.flush(j);
+  j.count = 0;
+}
+
+void joiner_add(TFreeOnDoneDrawing& j, double x1, double y1, double x2, double y2) {
+  const DevPoint p1 = Map(draw_data, x1, y1);
+  const DevPoint p2 = Map(draw_data, x2, y2);
+  if (j.count == 0) {
+    j.pts[0] = p1;
+    j.pts[1] = p2;
+    j.count = 2;
+    return;
+  }
+  if (SamePt(j.pts[j.count - 1], p1)) {
+    j.pts[j.count++] = p2;
+    if (j.count >= kJoinerPoints - 1) joiner_flush(j);
+    return;
+  }
+  joiner_flush(j);
+  j.pts[0] = p1;
+  j.pts[1] = p2;
+  j.count = 2;
+}
+
+void dd_draw_pending(const DLEntity& d, std::vector<DLSeg>& pending, const PenStyle* pen, const PipeCtx& c,
+                     int32_t m, bool release) {
+  std::vector<DLSeg> segs;
+  if (!pending.empty() && !c.to_clipboard) {
+    Point2D lo = d.ext_min;
+    Point2D hi = d.ext_max;
+    segs = pending;
+    if (c.printing && g_job) {
+      const mat4 pm = g_job->PlotMatrix();
+      auto xf = [&](double& x, double& y) {
+        point p{x, y, 0};
+        pnt_xform_xy(p, p, pm);
+        x = p.x;
+        y = p.y;
+      };
+      for (DLSeg& sg : segs) {
+        xf(sg.x1, sg.y1);
+        xf(sg.x2, sg.y2);
+      }
+      double ax = lo.x, ay = lo.y, bx = hi.x, by = hi.y;
+      xf(ax, ay);
+      xf(bx, by);
+      lo = Point2D{std::min(ax, bx), std::min(ay, by)};
+      hi = Point2D{std::max(ax, bx), std::max(ay, by)};
+    }
+    const int32_t v = dd_box_test(draw_data, lo, hi);
+    if (v == 0) {
+      segs.clear();
+    } else if (v == 1) {
+      std::vector<DLSeg> kept;
+      kept.reserve(segs.size());
+      for (DLSeg sg : segs)
+        if (ClipSeg(draw_data, sg.x1, sg.y1, sg.x2, sg.y2)) kept.push_back(sg);
+      segs.swap(kept);
+    }
+  }
+  if (!segs.empty()) {
+    TFreeOnDoneDrawing& j = joiner;
+    joiner_setup(j, d, m, pen, c);
+    for (const DLSeg& sg : segs) joiner_add(j, sg.x1, sg.y1, sg.x2, sg.y2);
+    joiner_flush(j);
+  }
+  if (release) pending.clear();
+}
+
+}  // namespace krvn

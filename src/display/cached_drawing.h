@@ -1,0 +1,153 @@
+// Drawing what the display list cached: the drawing sink, which clips
+// view-coordinate segments to a box, maps them to device units and batches
+// them into polylines and dots handed to the back buffer a batch at a time;
+// the walk that draws one cached entity in its fixed order with its box
+// substitutes; cached fills; and the segment joiner, which draws an entity's
+// pending segments directly (transient entities, windows without a back
+// buffer, printing).
+//
+// The sink and the joiner are single global objects: drawing passes never
+// overlap, and every pass ends with dd_flush.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/point.h"
+#include "display/display_list.h"
+#include "display/pipeline.h"
+#include "platform/draw_device.h"
+
+namespace krvn {
+
+class Tgpc_polygon;
+
+// ---- settings --------------------------------------------------------------------
+
+struct CachedDrawingSettings {
+  // Display List "UseSetPixel": the last pixel of a thin run is set by
+  // itself rather than reached by lengthening the run.
+  bool use_set_pixel = true;
+  // Printer "Optimized Draw": the joiner sends one polyline to the printer.
+  bool optimized_draw = true;
+};
+// Read on first use after start-up (or the global reset).
+CachedDrawingSettings& cached_drawing_settings();
+
+// Display "Max Vectors" and "Max Entities"; values below 1 count as their
+// defaults (15000 and 1000).
+int32_t max_vectors();
+int32_t max_entities();
+
+// ---- the print job ---------------------------------------------------------------------
+
+// What a printing context draws on: printing, plotting and PDF output
+// provide it while a job runs.
+class PrintJobPort {
+ public:
+  virtual ~PrintJobPort() = default;
+  virtual platform::DrawDevice* Device() = 0;
+  // The printed area in view coordinates.
+  virtual void Area(point& min, point& max) = 0;
+  // The plan transform from view coordinates to printer units.
+  virtual mat4 PlotMatrix() = 0;
+  // The pen-width factor.
+  virtual double PenWidthFactor() = 0;
+  virtual int32_t Resolution() = 0;  // dots per inch
+  // Selects the printer pen for a colour number through the pen table.
+  virtual void PenSetup(int32_t colour, int32_t width, const PenStyle* rec, int32_t patternLen) = 0;
+  // One segment, started at the end nearer the current position.
+  virtual void Segment(platform::DevPoint a, platform::DevPoint b) = 0;
+};
+// Null while no job runs.
+PrintJobPort* PrintJob();
+PrintJobPort* SetPrintJob(PrintJobPort* job);
+// The printer's dots per inch; 100 without a job.
+double PrintResolution();
+
+// ---- the sink -----------------------------------------------------------------------------
+
+inline constexpr int32_t kDDMaxPoints = 100;
+inline constexpr int32_t kDDMaxRuns = 50;
+inline constexpr int32_t kDDMaxDots = 100;
+
+struct TDrawData {
+  KVDispList* list = nullptr;
+  point clip_min{0, 0, 0};
+  point clip_max{0, 0, 0};
+  platform::DevPoint dots[kDDMaxDots] = {};
+  platform::DevPoint pts[kDDMaxPoints] = {};
+  int32_t run_ends[kDDMaxRuns] = {};
+  void (*flush)(TDrawData& sink) = nullptr;
+  int32_t poll_count = 0;
+  int32_t dot_count = 0;
+  int32_t run_len = 0;
+  int32_t pt_count = 0;
+  int32_t run_count = 0;
+  int32_t rop = 13;
+  int32_t break_code = 0;
+  uint8_t pen_hint = 0;
+  uint8_t poll_on = 0;
+  platform::DevPoint (*xform)(const TDrawData& sink, double x, double y) = nullptr;
+  // The mapping xform applies on screen.
+  ViewTransform view{1, 1, 0, 0};
+};
+extern TDrawData draw_data;
+
+void dd_begin(TDrawData& sink, KVDispList* list);
+// Clip box and transform from a context, or from the view when null.
+void dd_setup(TDrawData& sink, const PipeCtx* c);
+void dd_line(TDrawData& sink, double x1, double y1, double x2, double y2);
+// A ready polyline of device points; longer ones than a batch holds are
+// sent in pieces that share their joints.
+void dd_polyline(TDrawData& sink, int32_t n, const platform::DevPoint* pts);
+void dd_flush(TDrawData& sink);
+bool dd_poll(TDrawData& sink);
+bool dd_pen(TDrawData& sink, uint32_t rgb, int32_t width, int32_t penIndex, int32_t patternLen);
+// 0 disjoint, 1 overlapping, 2 inside the sink's clip box.
+int32_t dd_box_test(const TDrawData& sink, Point2D min, Point2D max);
+
+// ---- cached entities and fills --------------------------------------------------------------
+
+void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t visibility, int32_t mode);
+void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t mode, bool knockOut);
+
+// ---- the joiner -------------------------------------------------------------------------------
+
+inline constexpr int32_t kJoinerPoints = 200;
+
+struct TFreeOnDoneDrawing {
+  void (*flush)(TFreeOnDoneDrawing& j) = nullptr;
+  uint8_t thin = 1;
+  uint8_t optimized = 1;
+  int32_t colour = 0;
+  int32_t rop = 13;
+  int32_t count = 0;
+  platform::DevPoint pts[kJoinerPoints] = {};
+  // Where flush draws.
+  platform::DrawDevice* devices[2] = {nullptr, nullptr};
+  int32_t device_count = 0;
+  bool counts_vectors = false;
+};
+extern TFreeOnDoneDrawing joiner;
+
+void joiner_setup(TFreeOnDoneDrawing& j, const DLEntity& d, int32_t mode, const PenStyle* pen, const PipeCtx& c);
+// A segment in view coordinates, mapped with the sink's transform.
+void joiner_add(TFreeOnDoneDrawing& j, double x1, double y1, double x2, double y2);
+void joiner_flush(TFreeOnDoneDrawing& j);
+
+// Draws the pending segments of an entity through the joiner; with
+// release they are emptied afterwards, otherwise they stay as they were.
+void dd_draw_pending(const DLEntity& d, std::vector<DLSeg>& pending, const PenStyle* pen, const PipeCtx& c,
+                     int32_t mode, bool release);
+
+// ---- polygon sets on the device -----------------------------------------------------------------
+
+// The drawing operation of a polygon set: clips it to the view window; in
+// the fill form (device given) hands every contour to the display list's
+// open fill while an entity is recorded and fills the contours on the
+// device with its brush (when fill) and outlines them with its pen (when
+// outline). False when nothing is left.
+bool gpc_draw(Tgpc_polygon& set, platform::DrawDevice* device, bool fill, bool outline);
+
+}  // namespace krvn

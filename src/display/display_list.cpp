@@ -1,0 +1,1009 @@
+#include "display/display_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "display/cached_drawing.h"
+#include "display/drawing_surface.h"
+#include "geometry/vectors.h"
+#include "platform/dialogs.h"
+
+namespace krvn {
+
+// ---- vertex formats ------------------------------------------------------------
+
+namespace {
+
+void ReadSingle(const uint8_t* at, double& x, double& y) {
+  float v[2];
+  std::memcpy(v, at, sizeof v);
+  x = v[0];
+  y = v[1];
+}
+void WriteSingle(uint8_t* at, double x, double y) {
+  const float v[2] = {static_cast<float>(x), static_cast<float>(y)};
+  std::memcpy(at, v, sizeof v);
+}
+void ReadDouble(const uint8_t* at, double& x, double& y) {
+  double v[2];
+  std::memcpy(v, at, sizeof v);
+  x = v[0];
+  y = v[1];
+}
+void WriteDouble(uint8_t* at, double x, double y) {
+  const double v[2] = {x, y};
+  std::memcpy(at, v, sizeof v);
+}
+
+const DLVertexFormat kFormats[2] = {{8, ReadSingle, WriteSingle}, {16, ReadDouble, WriteDouble}};
+
+// Segments of a run never exceed this many vertices.
+constexpr int32_t kMaxRun = 100;
+// Attribute chains longer than this are damaged.
+constexpr int32_t kMaxAttributeWalk = 100000;
+
+bool Finite2(double x1, double y1, double x2, double y2) {
+  return std::isfinite(x1) && std::isfinite(y1) && std::isfinite(x2) && std::isfinite(y2);
+}
+
+}  // namespace
+
+const DLVertexFormat& dl_vertex_format(uint8_t format) { return kFormats[format == kDLSingle ? 0 : 1]; }
+
+// ---- cached objects --------------------------------------------------------------
+
+void dl_object_free(TDLObject* o) {
+  if (!o) return;
+  switch (o->Tag()) {
+    case DLTag::Entity: delete static_cast<DLEntity*>(o); break;
+    case DLTag::Point:
+    case DLTag::Line:
+    case DLTag::PolyPolygon:
+    case DLTag::Hatch: delete static_cast<TDLVectorData*>(o); break;
+    case DLTag::TextBox: delete static_cast<TDLTxtBoxInfo*>(o); break;
+    case DLTag::Fill: delete static_cast<TDLRasterFillData*>(o); break;
+    case DLTag::RefInfo: delete static_cast<DLXRefSymbInfo*>(o); break;
+  }
+}
+
+Point2D TDLPoint::At() const {
+  if (format == kDLSingle) {
+    const auto* p = static_cast<const TDLSinglePoint*>(this);
+    return Point2D{p->x, p->y};
+  }
+  const auto* p = static_cast<const TDLDoublePoint*>(this);
+  return Point2D{p->x, p->y};
+}
+
+TDLPoint* dl_point_new(uint8_t format, double x, double y, uint8_t style) {
+  if (format == kDLSingle) return new TDLSinglePoint(x, y, style);
+  return new TDLDoublePoint(x, y, style);
+}
+
+void TDLLine::Ends(Point2D& a, Point2D& b) const {
+  if (format == kDLSingle) {
+    const auto* l = static_cast<const TDLSingleLine*>(this);
+    a = Point2D{l->x1, l->y1};
+    b = Point2D{l->x2, l->y2};
+    return;
+  }
+  const auto* l = static_cast<const TDLDoubleLine*>(this);
+  a = Point2D{l->x1, l->y1};
+  b = Point2D{l->x2, l->y2};
+}
+
+TDLPolyPolygon::TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs)
+    : TDLPolyPolygon(DLTag::PolyPolygon, fmt, vertices, runs) {}
+
+TDLPolyPolygon::TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs)
+    : TDLVectorData(tag, fmt), vertex_count(std::max(vertices, 0)), run_count(std::max(runs, 0)) {
+  const size_t bytes = static_cast<size_t>(run_count) +
+                       static_cast<size_t>(vertex_count) * static_cast<size_t>(dl_vertex_format(fmt).size);
+  data_ = new uint8_t[std::max<size_t>(bytes, 1)]();
+}
+
+TDLPolyPolygon::~TDLPolyPolygon() { delete[] data_; }
+
+int32_t TDLPolyPolygon::MemSize() const {
+  return static_cast<int32_t>(sizeof(TDLPolyPolygon)) + run_count + dl_vertex_format(format).size * vertex_count;
+}
+
+Point2D TDLPolyPolygon::Vertex(int32_t i) const {
+  Point2D p{0, 0};
+  const DLVertexFormat& f = dl_vertex_format(format);
+  f.read(VertexBytes() + static_cast<size_t>(i) * static_cast<size_t>(f.size), p.x, p.y);
+  return p;
+}
+
+void TDLPolyPolygon::SetVertex(int32_t i, double x, double y) {
+  const DLVertexFormat& f = dl_vertex_format(format);
+  f.write(data_ + run_count + static_cast<size_t>(i) * static_cast<size_t>(f.size), x, y);
+}
+
+int32_t TDLTxtBoxInfo::MemSize() const {
+  return static_cast<int32_t>(sizeof(TDLTxtBoxInfo)) + dl_vertex_format(format).size * VertexCount();
+}
+
+Point2D TDLTxtBoxInfo::Vertex(int32_t i) const {
+  Point2D p{0, 0};
+  const DLVertexFormat& f = dl_vertex_format(format);
+  const size_t at = static_cast<size_t>(i) * static_cast<size_t>(f.size);
+  if (i >= 0 && at + static_cast<size_t>(f.size) <= vertices.size()) f.read(vertices.data() + at, p.x, p.y);
+  return p;
+}
+
+TDLRasterFillData::TDLRasterFillData(uint8_t fmt)
+    : TDLObject(DLTag::Fill), format(fmt), fill_min{1e20, 1e20}, fill_max{-1e20, -1e20} {}
+
+int32_t TDLRasterFillData::MemSize() const {
+  int64_t n = sizeof(TDLRasterFillData);
+  if (fill) n += dynamic_cast<const TDLBmpInfo*>(fill.get()) ? sizeof(TDLBmpInfo) : sizeof(TDLFillInfo);
+  for (const Contour& c : contours) n += static_cast<int64_t>(c.vertices.size());
+  return static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+}
+
+Point2D TDLRasterFillData::Vertex(int32_t contour, int32_t i) const {
+  Point2D p{0, 0};
+  const DLVertexFormat& f = dl_vertex_format(format);
+  const Contour& c = contours[static_cast<size_t>(contour)];
+  const size_t at = static_cast<size_t>(i) * static_cast<size_t>(f.size);
+  if (i >= 0 && at + static_cast<size_t>(f.size) <= c.vertices.size()) f.read(c.vertices.data() + at, p.x, p.y);
+  return p;
+}
+
+DLEntity::DLEntity() : TDLObject(DLTag::Entity) {}
+
+DLEntity::~DLEntity() { FreeVectors(); }
+
+void DLEntity::AddChild(TDLObject* o) {
+  if (!children) children = new std::vector<TDLObject*>();
+  children->push_back(o);
+}
+
+void DLEntity::FreeVectors() {
+  if (main) delete main;
+  main = nullptr;
+  if (children) {
+    for (TDLObject* o : *children) dl_object_free(o);
+    delete children;
+    children = nullptr;
+  }
+}
+
+void DLEntity::Grow(double x, double y) {
+  ext_min.x = std::min(ext_min.x, x);
+  ext_min.y = std::min(ext_min.y, y);
+  ext_max.x = std::max(ext_max.x, x);
+  ext_max.y = std::max(ext_max.y, y);
+}
+
+// ---- address index -----------------------------------------------------------------
+
+namespace {
+
+bool Less(const DLEntIndex& e, lgl_addr a) { return e.page < a.page || (e.page == a.page && e.offset < a.offset); }
+bool Greater(const DLEntIndex& e, lgl_addr a) {
+  return e.page > a.page || (e.page == a.page && e.offset > a.offset);
+}
+
+}  // namespace
+
+size_t DLAddrIdxList::ChunkOf(lgl_addr a) const {
+  // The first chunk whose first entry is greater than a, minus one.
+  size_t lo = 0;
+  size_t hi = chunks_.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (Greater(chunks_[mid].front(), a)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo == 0 ? 0 : lo - 1;
+}
+
+bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
+  if (chunks_.empty()) return false;
+  const std::vector<DLEntIndex>& c = chunks_[ChunkOf(a)];
+  const auto it = std::lower_bound(c.begin(), c.end(), a, Less);
+  if (it == c.end() || it->page != a.page || it->offset != a.offset) return false;
+  slot = it->slot;
+  return true;
+}
+
+void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
+  const DLEntIndex entry{a.page, a.offset, slot};
+  ++count_;
+  if (chunks_.empty()) {
+    chunks_.emplace_back();
+    chunks_.back().reserve(kChunk);
+    chunks_.back().push_back(entry);
+    return;
+  }
+  const size_t ci = ChunkOf(a);
+  std::vector<DLEntIndex>* c = &chunks_[ci];
+  auto pos = std::lower_bound(c->begin(), c->end(), a, Less);
+  if (static_cast<int32_t>(c->size()) < kChunk) {
+    c->insert(pos, entry);
+    return;
+  }
+  // A full chunk: appending past the last entry starts a new chunk, so
+  // that addresses listed in ascending order fill their chunks; any other
+  // insert splits the chunk in halves.
+  if (ci + 1 == chunks_.size() && pos == c->end()) {
+    std::vector<DLEntIndex> fresh;
+    fresh.reserve(kChunk);
+    fresh.push_back(entry);
+    chunks_.push_back(std::move(fresh));
+    return;
+  }
+  const size_t at = static_cast<size_t>(pos - c->begin());
+  std::vector<DLEntIndex> upper;
+  upper.reserve(kChunk);
+  upper.assign(c->begin() + kChunk / 2, c->end());
+  c->resize(kChunk / 2);
+  if (at <= static_cast<size_t>(kChunk / 2)) {
+    c->insert(c->begin() + static_cast<std::ptrdiff_t>(at), entry);
+  } else {
+    upper.insert(upper.begin() + static_cast<std::ptrdiff_t>(at - kChunk / 2), entry);
+  }
+  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(ci + 1), std::move(upper));
+}
+
+void DLAddrIdxList::Clear() {
+  chunks_.clear();
+  count_ = 0;
+}
+
+void TEntTList::Clear() {
+  for (DLEntity* d : items_) delete d;
+  items_.clear();
+}
+
+// ---- the list ---------------------------------------------------------------------
+
+void TStackState::SetActive(bool on) {
+  state = on ? kDLActive : kDLOff;
+  saved_state = state;
+}
+
+KVDispList::KVDispList(DrawingSurface* owner) : window(owner) {
+  use_box_on_scroll = Read_Ini_Bool("Display List", "UseBoxOnScroll", true);
+}
+
+KVDispList::~KVDispList() {
+  // Entities still open belong to the first level's entity.
+  if (!idle && !levels.empty()) delete levels[0].entity;
+  for (auto& s : saved)
+    if (s && !s->idle && !s->levels.empty()) delete s->levels[0].entity;
+  slot_list.Clear();
+}
+
+KVDispList* ActiveDispList() {
+  DrawingSurface* s = ActiveSurface();
+  return s ? s->display_list.get() : nullptr;
+}
+
+namespace {
+
+bool RectListed(const KVDispList& l) {
+  const int32_t r = draw_rects.active;
+  return r >= 0 && r < 32 && (l.rect_set & (1u << r)) != 0;
+}
+
+bool HasBackBuffer(const KVDispList& l) { return l.window && l.window->has_back_buffer; }
+
+// The slot of a listed address, listing it with a new empty slot when it
+// is not yet.
+int32_t SlotFor(KVDispList& l, lgl_addr a) {
+  int32_t slot = -1;
+  if (l.index.Find(a, slot) && slot >= 0 && slot < l.slot_list.Count()) return slot;
+  slot = l.slot_list.Add();
+  l.index.Insert(a, slot);
+  return slot;
+}
+
+bool EntHasVisibleAttribute(const EntRecord& e) {
+  const lgl_addr first = e.atrfirst;
+  if (isnil(first)) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  lgl_addr a = first;
+  for (int32_t n = 0; n < kMaxAttributeWalk && !isnil(a); ++n) {
+    AtrRecord r;
+    if (!ReadAttribRecord(r, space, a)) return false;
+    if (r.visible) return true;
+    const lgl_addr next = r.next;
+    if (eq_lgl_addr(next, a)) return false;
+    a = next;
+  }
+  return false;
+}
+
+// The scale of entry i of the drawing's scale list.
+double ScaleAt(int32_t i) { return ScaleEntryFactor(i); }
+
+// Copies the layer's scale limits into d (see the scale-limits rules):
+// cached per layer address.
+void LayerScaleLimits(KVDispList& l, const EntRecord& e, DLEntity& d) {
+  const lgl_addr layer = e.layer;
+  const int32_t at = LyrAddrList_IndexOf(l.scale_cache, layer);
+  if (at >= 0) {
+    const TLyrAddrObj* o = l.scale_cache.Items(at);
+    d.limits_on = o->Flag3;
+    d.min_scale = o->Value1;
+    d.max_scale = o->Value2;
+    d.min_on = d.min_scale != 0.0;
+    d.max_on = d.max_scale != 0.0;
+    return;
+  }
+  LyrRecord r;
+  if (!ReadLayerRecord(AddrSpaceFromId(e.space), layer, r)) return;
+  bool hasMin = false;
+  bool hasMax = false;
+  AtrRecord minAtr;
+  AtrRecord maxAtr;
+  lyr_getminmaxscale(r, hasMin, hasMax, minAtr, maxAtr);
+  // A damaged layer may name a scale the list does not have: that limit
+  // does not apply.
+  const int32_t count = std::min(SavevarScaleCount(), kScaleEntries);
+  if (hasMin) {
+    const int32_t i = minAtr.value.intVal;
+    if (i >= 1 && i <= count) {
+      d.min_on = 1;
+      d.limits_on = 1;
+      d.min_scale = i == count ? ScaleAt(i) : (ScaleAt(i) + ScaleAt(i + 1)) / 2;
+    }
+  }
+  if (hasMax) {
+    const int32_t j = maxAtr.value.intVal;
+    if (j >= 1 && j <= count) {
+      d.max_on = 1;
+      d.limits_on = 1;
+      d.max_scale = j == 1 ? ScaleAt(j) : (ScaleAt(j) + ScaleAt(j - 1)) / 2;
+    }
+  }
+  LyrAddrList_Add(l.scale_cache, layer, d.limits_on != 0, false, false, d.min_on ? d.min_scale : 0.0,
+                  d.max_on ? d.max_scale : 0.0);
+}
+
+int32_t PatternLen(const EntRecord& e, const PipeCtx& c) {
+  double f = e.factor;
+  if (!std::isfinite(f)) f = 8.0;
+  const double r = c.printing ? PrintResolution() : 100.0;
+  const double v = std::trunc(r * f / 32);
+  if (!std::isfinite(v) || v < 0) return 0;
+  return v > 65535 ? 65535 : static_cast<int32_t>(v);
+}
+
+// The poly-polygon build: runs of 2 to 100 vertices joining segments whose
+// start equals the previous end exactly.
+template <typename T>
+T* BuildRuns(uint8_t format, const std::vector<DLSeg>& segs) {
+  const int32_t n = static_cast<int32_t>(segs.size());
+  std::vector<int32_t> runs;
+  runs.reserve(static_cast<size_t>(n));
+  int32_t vertices = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const DLSeg& s = segs[static_cast<size_t>(i)];
+    if (i > 0 && runs.back() < kMaxRun && s.x1 == segs[static_cast<size_t>(i - 1)].x2 &&
+        s.y1 == segs[static_cast<size_t>(i - 1)].y2) {
+      ++runs.back();
+      ++vertices;
+    } else {
+      runs.push_back(2);
+      vertices += 2;
+    }
+  }
+  T* pp = new T(format, vertices, static_cast<int32_t>(runs.size()));
+  int32_t v = 0;
+  // Vertices: walk the runs again, segment by segment.
+  size_t seg = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    pp->SetRunLength(static_cast<int32_t>(r), runs[r]);
+    const DLSeg& first = segs[seg];
+    pp->SetVertex(v++, first.x1, first.y1);
+    pp->SetVertex(v++, first.x2, first.y2);
+    ++seg;
+    for (int32_t j = 2; j < runs[r]; ++j) {
+      const DLSeg& s = segs[seg++];
+      pp->SetVertex(v++, s.x2, s.y2);
+    }
+  }
+  return pp;
+}
+
+}  // namespace
+
+int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
+  const DrawingSurface* s = l.window;
+  if ((s && s->preview_drawing) || l.state != kDLOff) return 2;
+  const DLEntity* d = dl_entity_at(l, e.addr);
+  return d ? dl_visibility(*d) : 2;
+}
+
+bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool toWindow) {
+  if (!l.idle && l.depth + 1 >= 250) return false;
+  auto* d = new DLEntity();
+  d->kind = e.kind;
+  d->address = e.addr;
+  int32_t weight = e.weight;
+  const int32_t colour = e.color;
+  d->colour = static_cast<uint8_t>(colour & 0xff);
+  if (c.highlight) {
+    d->colour = static_cast<uint8_t>(highlight_colour & 0xff);
+    weight = 1;
+  }
+  const int32_t kind = e.kind;
+  d->width = (c.show_weights && weight > 1 && kind != 5 && kind != 10 && kind != 11 && kind != 12)
+                 ? static_cast<uint8_t>(std::min(weight, 255))
+                 : 1;
+  if (kind == kEntText || kind == kEntAtrText) {
+    const uint8_t k = e.text.knockout;
+    d->knock_out = k != 0;
+  }
+  d->attrs_first = EntHasVisibleAttribute(e);
+
+  if (l.idle) {
+    l.depth = 0;
+    const bool retained = toWindow && l.state != kDLPaused && addrSpcValid(AddrSpaceFromId(e.space), e.addr) &&
+                          RectListed(l);
+    l.transient = retained ? 0 : 1;
+    if (retained) {
+      SlotFor(l, e.addr);
+      if (l.built_proj == kDLNoProjection) l.built_proj = SvViewMode();
+      if (!l.view_kept) {
+        l.view_at_build = l.view_now;
+        l.view_kept = 1;
+      }
+    }
+  } else {
+    DLEntity* top = l.levels[0].entity;
+    ++l.depth;
+    if (l.depth >= l.level_cap) {
+      l.level_cap = static_cast<uint8_t>(l.level_cap + 5);
+      l.levels.resize(l.level_cap);
+    }
+    if (top && (top->kind == kEntDimension || (top->kind >= 30 && top->kind <= 45))) d->address = NilAddr();
+    if (c.nest_depth > 0) LayerScaleLimits(l, e, *d);
+    DLEntity* parent = l.levels[static_cast<size_t>(l.depth - 1)].entity;
+    if (parent) parent->AddChild(d);
+  }
+  if (l.levels.size() < static_cast<size_t>(l.depth) + 1) l.levels.resize(static_cast<size_t>(l.depth) + 1);
+  DLLevel& lv = l.levels[l.depth];
+  lv.entity = d;
+  lv.pending.clear();
+  lv.pen = nullptr;
+  l.cur_fill = nullptr;
+  d->pattern_len = 0;
+  l.idle = 0;
+
+  if (c.highlight) {
+    d->pen_index = static_cast<uint8_t>(std::max(highlight_pen_style - 1, 0));
+    d->pattern_len = 25;
+    if (l.transient) lv.pen = l.pens.Item(d->pen_index);
+    return true;
+  }
+  const int32_t s = e.winltype;
+  if (s <= 1 || !c.show_ltypes) {
+    d->pen_index = 0;
+  } else if (s <= kBuiltinPenStyles) {
+    d->pen_index = static_cast<uint8_t>(s - 1);
+    d->pattern_len = PatternLen(e, c);
+    if (l.transient) lv.pen = l.pens.Item(d->pen_index);
+  }
+  // User pen styles (28 and up) come with the drawing's pen-style table;
+  // until then they draw with the plain pen.
+  return true;
+}
+
+bool dl_add_line(KVDispList& l, point p1, point p2) {
+  if (l.idle || l.replaying) return false;
+  // Geometry without a position is taken and dropped: neither kept nor
+  // drawn.
+  if (!Finite2(p1.x, p1.y, p2.x, p2.y)) return true;
+  DLLevel& lv = l.levels[l.depth];
+  if (!lv.entity) return false;
+  lv.entity->Grow(p1.x, p1.y);
+  lv.entity->Grow(p2.x, p2.y);
+  lv.pending.push_back(DLSeg{p1.x, p1.y, p2.x, p2.y});
+  return true;
+}
+
+bool dl_add_point(KVDispList& l, point p, int32_t style) {
+  if (l.idle || l.replaying || l.transient) return false;
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;
+  DLEntity* d = l.levels[l.depth].entity;
+  if (!d) return false;
+  d->AddChild(dl_point_new(l.Format(), p.x, p.y, static_cast<uint8_t>(style)));
+  d->Grow(p.x, p.y);
+  return true;
+}
+
+void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, const mat4& m) {
+  if (l.idle || l.replaying || l.state != kDLActive) return;
+  DLEntity* d = l.levels[l.depth].entity;
+  if (!d) return;
+  auto box = std::make_unique<TDLTxtBoxInfo>(l.Format());
+  const DLVertexFormat& f = dl_vertex_format(box->format);
+  int32_t run = -1;
+  bool open = false;
+  Point2D last{0, 0};
+  int32_t total = 0;
+  auto add = [&](double x, double y) {
+    const size_t at = box->vertices.size();
+    box->vertices.resize(at + static_cast<size_t>(f.size));
+    f.write(box->vertices.data() + at, x, y);
+    ++box->run_lengths[run];
+    ++total;
+    last = Point2D{x, y};
+  };
+  for (int32_t k = 1; k <= 4; ++k) {
+    point a = corners[k - 1];
+    point b = corners[k % 4];
+    if (!pipe_seg_clip(c, a, b, false, m) || !Finite2(a.x, a.y, b.x, b.y)) {
+      open = false;
+      continue;
+    }
+    if (!open || !samepnt2(point{last.x, last.y, 0}, a, 1e-6)) {
+      if (run >= 3) break;
+      ++run;
+      open = true;
+      add(a.x, a.y);
+    }
+    add(b.x, b.y);
+  }
+  if (total < 2) return;
+  point c0 = corners[0];
+  point c3 = corners[3];
+  box->box_height = static_cast<float>(std::hypot(c3.x - c0.x, c3.y - c0.y) * mat_scalefactor(m, false));
+  d->AddChild(box.release());
+}
+
+void dl_add_ref_info(KVDispList& l, const PipeCtx& c, int32_t value1, int32_t value2, const mat4& m) {
+  if (l.idle || l.replaying) return;
+  DLEntity* d = l.levels[l.depth].entity;
+  if (!d) return;
+  auto* info = new DLXRefSymbInfo();
+  info->matrix = m;
+  info->value1 = value1;
+  info->value2 = value2;
+  info->clip_min = c.box_min;
+  info->clip_max = c.box_max;
+  info->xclip_on = c.xclip_on;
+  info->clip_is_box = c.clip_is_box;
+  d->AddChild(info);
+}
+
+void dl_hatch_close(KVDispList& l) {
+  if (l.idle || l.replaying || l.transient) return;
+  DLLevel& lv = l.levels[l.depth];
+  if (!lv.entity || lv.pending.empty()) return;
+  TDLHatchVectors* h = BuildRuns<TDLHatchVectors>(l.Format(), lv.pending);
+  lv.entity->AddChild(h);
+  std::rotate(lv.entity->children->begin(), lv.entity->children->end() - 1, lv.entity->children->end());
+  lv.pending.clear();
+}
+
+namespace {
+
+void FillBegin(KVDispList& l, std::unique_ptr<TDLSPBInfo> info) {
+  if (l.idle) return;
+  DLEntity* d = l.levels[l.depth].entity;
+  if (!d) return;
+  auto* f = new TDLRasterFillData(l.Format());
+  f->fill = std::move(info);
+  d->AddChild(f);
+  l.cur_fill = f;
+}
+
+}  // namespace
+
+void dl_fill_begin(KVDispList& l, const DLFillSpec& fill, bool bitmapBrush) {
+  auto info = std::make_unique<TDLFillInfo>();
+  info->bitmap_brush = bitmapBrush;
+  info->outline = 0;
+  info->solid = 1;
+  info->outline_colour = 1;
+  info->colour = fill.colour;
+  info->hatch_style = fill.hatch_style;
+  info->hatch_colour = fill.hatch_colour;
+  FillBegin(l, std::move(info));
+}
+
+void dl_fill_begin_colour(KVDispList& l, const DLColourFill& rec, bool bitmapBrush) {
+  auto info = std::make_unique<TDLFillInfo>();
+  const int32_t colour = rec.colour;
+  const int32_t outline = rec.outline_colour;
+  info->bitmap_brush = bitmapBrush;
+  info->outline = 1;
+  info->solid = rec.solid;
+  info->outline_colour = rec.own_outline_colour ? outline : colour;
+  info->colour = colour;
+  info->hatch_style = 0;
+  info->hatch_colour = colour;
+  FillBegin(l, std::move(info));
+}
+
+void dl_fill_begin_image(KVDispList& l, const std::string& fileName, bool firstImage, double angle,
+                         const point& axis, const point corners[4]) {
+  auto info = std::make_unique<TDLBmpInfo>();
+  info->first_image = firstImage;
+  for (int i = 0; i < 4; ++i) info->corners[i] = corners[i];
+  info->axis = axis;
+  info->rotation = angle;
+  info->file_name = fileName;
+  FillBegin(l, std::move(info));
+}
+
+void dl_fill_contour(KVDispList& l, int32_t n, const Point2D* vertices) {
+  TDLRasterFillData* f = l.cur_fill;
+  if (!f || n < 3 || !vertices) return;
+  for (int32_t i = 0; i < n; ++i)
+    if (!std::isfinite(vertices[i].x) || !std::isfinite(vertices[i].y)) return;
+  const DLVertexFormat& fmt = dl_vertex_format(f->format);
+  TDLRasterFillData::Contour c{n, std::vector<uint8_t>(static_cast<size_t>(n) * static_cast<size_t>(fmt.size))};
+  for (int32_t i = 0; i < n; ++i) {
+    fmt.write(c.vertices.data() + static_cast<size_t>(i) * static_cast<size_t>(fmt.size), vertices[i].x,
+              vertices[i].y);
+    f->fill_min.x = std::min(f->fill_min.x, vertices[i].x);
+    f->fill_min.y = std::min(f->fill_min.y, vertices[i].y);
+    f->fill_max.x = std::max(f->fill_max.x, vertices[i].x);
+    f->fill_max.y = std::max(f->fill_max.y, vertices[i].y);
+  }
+  f->contours.push_back(std::move(c));
+  ++f->contour_count;
+}
+
+void dl_fill_end(KVDispList& l) {
+  TDLRasterFillData* f = l.cur_fill;
+  l.cur_fill = nullptr;
+  if (!f || l.idle || f->contours.empty()) return;
+  DLEntity* d = l.levels[l.depth].entity;
+  if (!d) return;
+  d->Grow(f->fill_min.x, f->fill_min.y);
+  d->Grow(f->fill_max.x, f->fill_max.y);
+}
+
+namespace {
+
+void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
+  if (d.main) {
+    delete d.main;
+    d.main = nullptr;
+  }
+  const uint8_t fmt = l.Format();
+  if (pending.empty()) {
+    if (d.ChildCount() == 1 && d.Child(0)->Tag() == DLTag::Point) {
+      d.main = static_cast<TDLVectorData*>(d.Child(0));
+      d.children->clear();
+    }
+  } else if (pending.size() == 1) {
+    const DLSeg& s = pending[0];
+    if (s.x1 == s.x2 && s.y1 == s.y2) {
+      d.main = dl_point_new(fmt, s.x1, s.y1, 4);
+    } else if (fmt == kDLSingle) {
+      d.main = new TDLSingleLine(s.x1, s.y1, s.x2, s.y2);
+    } else {
+      d.main = new TDLDoubleLine(s.x1, s.y1, s.x2, s.y2);
+    }
+  } else {
+    d.main = BuildRuns<TDLPolyPolygon>(fmt, pending);
+  }
+  pending.clear();
+  if (d.children && d.children->empty()) {
+    delete d.children;
+    d.children = nullptr;
+  }
+}
+
+}  // namespace
+
+void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
+  if (l.idle) return;
+  TDrawData& sink = draw_data;
+  dd_setup(sink, &c);
+  DLLevel& lv = l.levels[l.depth];
+  DLEntity* d = lv.entity;
+  if (d) {
+    if (l.transient) {
+      dd_draw_pending(*d, lv.pending, lv.pen, c, mode, true);
+    } else {
+      if (!HasBackBuffer(l)) dd_draw_pending(*d, lv.pending, lv.pen, c, mode, false);
+      PendingToMain(l, *d, lv.pending);
+    }
+  }
+  lv.pending.clear();
+  lv.entity = nullptr;
+
+  if (l.depth == 0) {
+    l.idle = 1;
+    if (!d) return;
+    if (l.transient) {
+      delete d;
+      return;
+    }
+    const int32_t slot = SlotFor(l, d->address);
+    DLEntity*& at = l.slot_list.At(slot);
+    delete at;  // recorded again: the older entry goes without erasing
+    at = d;
+    if (HasBackBuffer(l)) {
+      dd_begin(sink, &l);
+      dl_ent_draw(*d, l, dl_visibility(*d), mode);
+      dd_flush(sink);
+      if (l.state == kDLOff) d->FreeVectors();
+    }
+    return;
+  }
+  --l.depth;
+  DLEntity* parent = l.levels[l.depth].entity;
+  if (d && parent && d->HasExtents()) {
+    parent->Grow(d->ext_min.x, d->ext_min.y);
+    parent->Grow(d->ext_max.x, d->ext_max.y);
+  }
+}
+
+// ---- maintenance and use ------------------------------------------------------------
+
+int32_t dl_visibility(const DLEntity& d) {
+  int32_t v = dd_box_test(draw_data, d.ext_min, d.ext_max);
+  if (d.limits_on && Savevar.Flag(kSavevarLayer2D3DTags)) {
+    const double scale = ScaleTable.currentFactor;
+    if (d.min_on && v > 0 && scale < d.min_scale) v = 0;
+    if (d.max_on && v > 0 && scale > d.max_scale) v = 0;
+  }
+  return v;
+}
+
+DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr) {
+  int32_t slot = -1;
+  if (!l.index.Find(addr, slot) || slot < 0 || slot >= l.slot_list.Count()) return nullptr;
+  return l.slot_list[slot];
+}
+
+void dl_clear(KVDispList& l) {
+  l.slot_list.Clear();
+  l.index.Clear();
+  l.scale_cache.Clear();
+  l.built_proj = kDLNoProjection;
+  l.too_sparse = 0;
+  l.view_kept = 0;
+  l.depth = 0;
+  if (l.window && l.window->Owner()) l.window->Owner()->ViewInvalid();
+}
+
+bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
+  if (l.state != kDLActive) return false;
+  int32_t slot = -1;
+  if (!l.index.Find(addr, slot) || slot < 0 || slot >= l.slot_list.Count()) return false;
+  DLEntity*& d = l.slot_list.At(slot);
+  if (!d) return true;
+  TDrawData& sink = draw_data;
+  dd_setup(sink, nullptr);
+  const int32_t v = dl_visibility(*d);
+  if (erase && v > 0) {
+    dd_begin(sink, &l);
+    dl_ent_draw(*d, l, v, 0);
+    dd_flush(sink);
+  }
+  delete d;
+  d = nullptr;
+  return true;
+}
+
+bool dl_replay(KVDispList& l, int32_t& breakCode) {
+  const int32_t n = l.slot_list.Count();
+  if (!RectListed(l) || l.state != kDLActive || n == 0) return false;
+  if (l.built_proj != SvViewMode() || l.too_sparse) {
+    dl_clear(l);
+    return false;
+  }
+  if (!l.view_kept) {
+    l.replaying = 0;
+  } else {
+    const ViewTransform& a = l.view_now;
+    const ViewTransform& b = l.view_at_build;
+    l.view_change = 1;
+    if (std::fabs(a.offset_x - b.offset_x) > 0.001 || std::fabs(a.offset_y - b.offset_y) > 0.001)
+      l.view_change += 2;
+    const bool scaled = std::fabs(a.scale_x - b.scale_x) > 0.001 || std::fabs(a.scale_y - b.scale_y) > 0.001;
+    if (scaled) l.view_change += 4;
+    l.replaying = scaled ? 0 : 1;
+  }
+  TDrawData& sink = draw_data;
+  dd_begin(sink, &l);
+  dd_setup(sink, nullptr);
+  sink.break_code = breakCode;
+  sink.poll_on = 1;
+  int32_t empty = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const DLEntity* d = l.slot_list[i];
+    if (!d) {
+      ++empty;
+    } else if (d->kind != kEntConstLine) {
+      dl_ent_draw(*d, l, dl_visibility(*d), 1);
+    }
+    if (dd_poll(sink)) break;
+  }
+  dd_flush(sink);
+  MyBitBlast();
+  breakCode = sink.break_code;
+  l.view_at_build = l.view_now;
+  l.view_kept = 1;
+  l.replaying = 0;
+  if (breakCode == -1) return true;
+  if (empty == n && breakCode == 0) {
+    dl_clear(l);
+    return false;
+  }
+  if (n > 100000 && empty > n / 2) l.too_sparse = 1;
+  return empty < n;
+}
+
+bool dl_usable(const KVDispList& l, const ModeRecord& mode) {
+  return l.state == kDLActive && mode.walk != kWalkChain && l.slot_list.Count() > 0;
+}
+
+bool dl_is_on(const KVDispList& l) { return l.state == kDLActive; }
+
+bool dl_ent_open(const KVDispList& l) { return l.idle == 0; }
+
+uint8_t dl_item_flags_take(KVDispList& l) {
+  const uint8_t old = l.state;
+  l.state = kDLPaused;
+  return old;
+}
+
+void dl_item_flags_set(KVDispList& l, uint8_t state) { l.state = state <= kDLPaused ? state : kDLActive; }
+
+void dl_set_precision(KVDispList& l, bool doublePrecision) {
+  const uint8_t flag = doublePrecision ? 1 : 0;
+  if (flag == l.double_prec) return;
+  dl_clear(l);
+  l.double_prec = flag;
+}
+
+namespace {
+
+void ResetLevels(TStackState& s) {
+  s.cur_fill = nullptr;
+  s.transient = 0;
+  s.level_cap = 5;
+  s.levels = std::vector<DLLevel>(5);
+  s.depth = 0;
+  s.idle = 1;
+  s.state = s.saved_state;
+}
+
+void CopyState(TStackState& to, TStackState& from) {
+  to.idle = from.idle;
+  to.transient = from.transient;
+  to.rect_set = from.rect_set;
+  to.built_proj = from.built_proj;
+  to.level_cap = from.level_cap;
+  to.depth = from.depth;
+  to.cur_fill = from.cur_fill;
+  // The open entities and their pending segments move with the state.
+  to.levels = std::move(from.levels);
+  to.state = from.state;
+  to.view_kept = from.view_kept;
+  to.view_at_build = from.view_at_build;
+  to.replaying = from.replaying;
+  to.view_change = from.view_change;
+  to.view_now = from.view_now;
+  to.too_sparse = from.too_sparse;
+}
+
+}  // namespace
+
+void dl_state_push(KVDispList& l) {
+  auto s = std::make_unique<TStackState>();
+  CopyState(*s, l);
+  l.saved.push_back(std::move(s));
+  ResetLevels(l);
+}
+
+void dl_state_pop(KVDispList& l) {
+  if (l.saved.empty()) {
+    platform::ShowMessageDialog("cannot pop from display list", platform::kMtError, platform::kMbOK);
+    return;
+  }
+  // An entity left open by the pushed state's caller belongs to nobody
+  // once the saved levels replace it.
+  if (!l.idle && !l.levels.empty()) delete l.levels[0].entity;
+  CopyState(l, *l.saved.back());
+  l.saved.pop_back();
+  if (l.levels.size() < static_cast<size_t>(l.level_cap)) l.levels.resize(l.level_cap);
+}
+
+void dl_view_store(KVDispList& l, int32_t rect, const ViewTransform& xform) {
+  if (rect >= 0 && rect < 32 && (l.rect_set & (1u << rect)) != 0) l.view_now = xform;
+}
+
+// ---- statistics ------------------------------------------------------------------------
+
+namespace {
+
+void CountEntity(const DLEntity& d, DLStats& s) {
+  ++s.entities;
+  s.bytes += sizeof(DLEntity);
+  if (d.main) {
+    ++s.vectors;
+    s.bytes += d.main->MemSize();
+    if (d.main->Tag() == DLTag::Point) ++s.points;
+  }
+  for (int32_t i = 0; i < d.ChildCount(); ++i) {
+    const TDLObject* o = d.Child(i);
+    switch (o->Tag()) {
+      case DLTag::Entity: CountEntity(*static_cast<const DLEntity*>(o), s); break;
+      case DLTag::Point:
+        ++s.points;
+        [[fallthrough]];
+      case DLTag::Line:
+      case DLTag::PolyPolygon:
+      case DLTag::Hatch:
+        ++s.vectors;
+        s.bytes += static_cast<const TDLVectorData*>(o)->MemSize();
+        break;
+      case DLTag::TextBox: s.bytes += static_cast<const TDLTxtBoxInfo*>(o)->MemSize(); break;
+      case DLTag::Fill: s.bytes += static_cast<const TDLRasterFillData*>(o)->MemSize(); break;
+      case DLTag::RefInfo: s.bytes += sizeof(DLXRefSymbInfo); break;
+    }
+  }
+}
+
+// "%n ": thousands separators and two decimals, then a blank.
+std::string FormatN(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::string digits(buf);
+  const size_t dot = digits.find('.');
+  std::string whole = digits.substr(0, dot);
+  const std::string frac = digits.substr(dot);
+  std::string out;
+  const size_t lead = whole[0] == '-' ? 1 : 0;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    out += whole[i];
+    const size_t left = whole.size() - i - 1;
+    if (i >= lead && left > 0 && left % 3 == 0) out += ',';
+  }
+  return out + frac + " ";
+}
+
+}  // namespace
+
+DLStats dl_stats(const KVDispList& l) {
+  DLStats s;
+  s.bytes = sizeof(KVDispList);
+  for (int32_t i = 0; i < l.slot_list.Count(); ++i) {
+    const DLEntity* d = l.slot_list[i];
+    if (d) {
+      CountEntity(*d, s);
+    } else {
+      s.bytes += 4;
+    }
+  }
+  s.bytes += static_cast<int64_t>(l.index.Count()) * static_cast<int64_t>(sizeof(DLEntIndex));
+  return s;
+}
+
+std::string dl_stats_text(const KVDispList& l) {
+  const DLStats s = dl_stats(l);
+  std::string line = std::to_string(s.entities) + " " + msg_get(2840) + ", " + std::to_string(s.vectors) + " " +
+                     msg_get(2841) + ", " + std::to_string(s.points) + " " + msg_get(4619) + ", " +
+                     FormatN(static_cast<double>(s.bytes) / 1048576.0) + " " + msg_get(2842);
+  if (line.size() > 81) line.resize(81);
+  return line;
+}
+
+}  // namespace krvn

@@ -1,0 +1,462 @@
+// The display list of a drawing window: what the drawing pipeline produced
+// for each entity drawn into the window (2D segments, markers, text boxes,
+// hatch lines, fill polygons, already in view coordinates), kept per entity
+// and indexed by the entity's drawing address, so that a redraw, an erase,
+// a pick and a hover can work from the cached vectors instead of walking the
+// drawing and running the pipeline again.
+//
+// Each drawing surface owns one list. The recording operations below are
+// called while an entity is drawn (dl_ent_begin ... dl_ent_end around the
+// pipeline's segments); the list's vectors are drawn through the sink of
+// display/cached_drawing.h.
+//
+// Memory: a list of a million entities must stay small, so the records are
+// plain and compact: an entity's own segments become one vector object (a
+// line, a point or one poly-polygon of runs), pending segments are plain
+// values, never one heap object each, and the address index is a sorted
+// sequence of small chunks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "core/point.h"
+#include "database/entity_record.h"
+#include "database/object_lists.h"
+#include "display/pen_styles.h"
+#include "display/pipeline.h"
+#include "display/view_window.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+class DrawingSurface;
+struct ModeRecord;
+
+// ---- vertex formats ------------------------------------------------------------
+
+inline constexpr uint8_t kDLSingle = 0;  // x, y as two floats
+inline constexpr uint8_t kDLDouble = 1;  // x, y as two doubles
+
+struct DLVertexFormat {
+  int32_t size;
+  void (*read)(const uint8_t* at, double& x, double& y);
+  void (*write)(uint8_t* at, double x, double y);
+};
+// Any format other than single reads as double.
+const DLVertexFormat& dl_vertex_format(uint8_t format);
+
+// ---- cached objects --------------------------------------------------------------
+
+enum class DLTag : uint8_t { Entity, Point, Line, PolyPolygon, Hatch, TextBox, Fill, RefInfo };
+
+// The common base of everything an entity's children list may hold; the
+// tag tells the kind, so that an entity record needs no virtual table.
+class TDLObject {
+ public:
+  DLTag Tag() const { return tag_; }
+
+ protected:
+  explicit TDLObject(DLTag tag) : tag_(tag) {}
+  ~TDLObject() = default;
+
+ private:
+  DLTag tag_;
+};
+// Frees any object of a list, by its tag; null is allowed.
+void dl_object_free(TDLObject* o);
+
+// One cached primitive.
+class TDLVectorData : public TDLObject {
+ public:
+  // Draws through the drawing sink; inside: no clipping needed.
+  virtual void Draw(bool inside) const = 0;
+  virtual int32_t VertexCount() const = 0;
+  virtual int32_t MemSize() const = 0;
+  virtual ~TDLVectorData() = default;
+
+  uint8_t format;
+
+ protected:
+  TDLVectorData(DLTag tag, uint8_t fmt) : TDLObject(tag), format(fmt) {}
+};
+
+class TDLPoint : public TDLVectorData {
+ public:
+  void Draw(bool inside) const override;
+  int32_t VertexCount() const override { return 1; }
+  Point2D At() const;
+
+  uint8_t style;
+
+ protected:
+  TDLPoint(uint8_t fmt, uint8_t st) : TDLVectorData(DLTag::Point, fmt), style(st) {}
+};
+class TDLSinglePoint final : public TDLPoint {
+ public:
+  TDLSinglePoint(double px, double py, uint8_t st)
+      : TDLPoint(kDLSingle, st), x(static_cast<float>(px)), y(static_cast<float>(py)) {}
+  int32_t MemSize() const override { return sizeof(TDLSinglePoint); }
+  float x, y;
+};
+class TDLDoublePoint final : public TDLPoint {
+ public:
+  TDLDoublePoint(double px, double py, uint8_t st) : TDLPoint(kDLDouble, st), x(px), y(py) {}
+  int32_t MemSize() const override { return sizeof(TDLDoublePoint); }
+  double x, y;
+};
+// A point in the format given.
+TDLPoint* dl_point_new(uint8_t format, double x, double y, uint8_t style);
+
+class TDLLine : public TDLVectorData {
+ public:
+  void Draw(bool inside) const override;
+  int32_t VertexCount() const override { return 2; }
+  void Ends(Point2D& a, Point2D& b) const;
+
+ protected:
+  explicit TDLLine(uint8_t fmt) : TDLVectorData(DLTag::Line, fmt) {}
+};
+class TDLSingleLine final : public TDLLine {
+ public:
+  TDLSingleLine(double ax, double ay, double bx, double by)
+      : TDLLine(kDLSingle),
+        x1(static_cast<float>(ax)),
+        y1(static_cast<float>(ay)),
+        x2(static_cast<float>(bx)),
+        y2(static_cast<float>(by)) {}
+  int32_t MemSize() const override { return sizeof(TDLSingleLine); }
+  float x1, y1, x2, y2;
+};
+class TDLDoubleLine final : public TDLLine {
+ public:
+  TDLDoubleLine(double ax, double ay, double bx, double by) : TDLLine(kDLDouble), x1(ax), y1(ay), x2(bx), y2(by) {}
+  int32_t MemSize() const override { return sizeof(TDLDoubleLine); }
+  double x1, y1, x2, y2;
+};
+
+// Runs of 2 to 100 connected vertices; the vertices of run k follow those
+// of run k - 1. One block holds the run lengths and then the vertices.
+class TDLPolyPolygon : public TDLVectorData {
+ public:
+  TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs);
+  ~TDLPolyPolygon() override;
+  TDLPolyPolygon(const TDLPolyPolygon&) = delete;
+  TDLPolyPolygon& operator=(const TDLPolyPolygon&) = delete;
+
+  void Draw(bool inside) const override;
+  int32_t VertexCount() const override { return vertex_count; }
+  int32_t MemSize() const override;
+
+  int32_t RunLength(int32_t k) const { return data_[k]; }
+  void SetRunLength(int32_t k, int32_t n) { data_[k] = static_cast<uint8_t>(n); }
+  Point2D Vertex(int32_t i) const;
+  void SetVertex(int32_t i, double x, double y);
+  const uint8_t* VertexBytes() const { return data_ + run_count; }
+
+  int32_t vertex_count;
+  int32_t run_count;
+
+ protected:
+  TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs);
+
+ private:
+  uint8_t* data_;
+};
+// Hatch lines of an entity, drawn after its fill.
+class TDLHatchVectors final : public TDLPolyPolygon {
+ public:
+  TDLHatchVectors(uint8_t fmt, int32_t vertices, int32_t runs) : TDLPolyPolygon(DLTag::Hatch, fmt, vertices, runs) {}
+};
+
+// The outline of a text's box: up to four runs of its visible edges.
+class TDLTxtBoxInfo final : public TDLObject {
+ public:
+  explicit TDLTxtBoxInfo(uint8_t fmt) : TDLObject(DLTag::TextBox), format(fmt) {}
+  int32_t MemSize() const;
+  int32_t VertexCount() const { return run_lengths[0] + run_lengths[1] + run_lengths[2] + run_lengths[3]; }
+  Point2D Vertex(int32_t i) const;
+
+  uint8_t format;
+  uint8_t run_lengths[4] = {0, 0, 0, 0};
+  float box_height = 0;
+  std::vector<uint8_t> vertices;
+};
+
+// The description of a recorded fill.
+class TDLSPBInfo {
+ public:
+  virtual ~TDLSPBInfo() = default;
+  uint8_t bitmap_brush = 0;
+};
+class TDLFillInfo final : public TDLSPBInfo {
+ public:
+  uint8_t outline = 0;
+  uint8_t solid = 0;
+  int32_t outline_colour = 0;
+  int32_t colour = 0;
+  int32_t hatch_style = 0;  // 0 solid, 1 to 6 the hatch brushes
+  int32_t hatch_colour = 0;
+};
+class TDLBmpInfo final : public TDLSPBInfo {
+ public:
+  uint8_t first_image = 0;
+  point corners[4] = {};
+  point axis = {};
+  double rotation = 0;
+  std::string file_name;
+};
+
+class TDLRasterFillData final : public TDLObject {
+ public:
+  struct Contour {
+    int32_t count;
+    std::vector<uint8_t> vertices;
+  };
+  explicit TDLRasterFillData(uint8_t fmt);
+  int32_t MemSize() const;
+  Point2D Vertex(int32_t contour, int32_t i) const;
+
+  uint8_t format;
+  std::unique_ptr<TDLSPBInfo> fill;
+  int32_t contour_count = 0;
+  Point2D fill_min;
+  Point2D fill_max;
+  std::vector<Contour> contours;
+};
+
+// Instance information of a symbol or external reference; only the memory
+// statistics read it.
+class DLXRefSymbInfo final : public TDLObject {
+ public:
+  DLXRefSymbInfo() : TDLObject(DLTag::RefInfo) {}
+  mat4 matrix{};
+  int32_t value1 = 0;
+  int32_t value2 = 0;
+  point clip_min{};
+  point clip_max{};
+  uint8_t xclip_on = 0;
+  uint8_t clip_is_box = 0;
+};
+
+// One recorded entity.
+class DLEntity final : public TDLObject {
+ public:
+  DLEntity();
+  ~DLEntity();
+  DLEntity(const DLEntity&) = delete;
+  DLEntity& operator=(const DLEntity&) = delete;
+
+  // Appends to the children, making the list on first use.
+  void AddChild(TDLObject* o);
+  int32_t ChildCount() const { return children ? static_cast<int32_t>(children->size()) : 0; }
+  TDLObject* Child(int32_t i) const { return (*children)[static_cast<size_t>(i)]; }
+  // Frees main and the children, keeping extents and limits.
+  void FreeVectors();
+  void Grow(double x, double y);
+  bool HasExtents() const { return ext_min.x < 1e20; }
+
+  uint8_t kind = 0;
+  uint8_t colour = 0;
+  uint8_t width = 1;
+  uint8_t pen_index = 0;
+  int32_t pattern_len = 0;
+  lgl_addr address{-1, 0};
+  Point2D ext_min{1e20, 1e20};
+  Point2D ext_max{-1e20, -1e20};
+  std::vector<TDLObject*>* children = nullptr;  // owning; null when empty
+  TDLVectorData* main = nullptr;
+  uint8_t min_on = 0;
+  uint8_t max_on = 0;
+  uint8_t limits_on = 0;
+  uint8_t knock_out = 0;
+  uint8_t dim_text_last = 0;
+  uint8_t attrs_first = 0;
+  double min_scale = 0;
+  double max_scale = 0;
+};
+
+// ---- the list ----------------------------------------------------------------------
+
+struct DLEntIndex {
+  int32_t page;
+  int32_t offset;
+  int32_t slot;
+};
+
+// Entity addresses sorted by page, then offset (both signed), each with its
+// slot. Chunks of at most kChunk entries keep an insertion from moving more
+// than one chunk, so a million inserts in any order stay cheap.
+class DLAddrIdxList {
+ public:
+  static constexpr int32_t kChunk = 256;
+  // True with the slot when the address is listed.
+  bool Find(lgl_addr a, int32_t& slot) const;
+  // Adds an address that Find did not find.
+  void Insert(lgl_addr a, int32_t slot);
+  int32_t Count() const { return count_; }
+  void Clear();
+
+ private:
+  // The chunk an address belongs in (the last one whose first entry is not
+  // greater); 0 for an empty list.
+  size_t ChunkOf(lgl_addr a) const;
+
+  std::vector<std::vector<DLEntIndex>> chunks_;
+  int32_t count_ = 0;
+};
+
+// The slots; freeing the list's entries frees every non-empty one.
+class TEntTList {
+ public:
+  ~TEntTList() { Clear(); }
+  int32_t Count() const { return static_cast<int32_t>(items_.size()); }
+  DLEntity* operator[](int32_t i) const { return items_[static_cast<size_t>(i)]; }
+  DLEntity*& At(int32_t i) { return items_[static_cast<size_t>(i)]; }
+  int32_t Add() {
+    items_.push_back(nullptr);
+    return Count() - 1;
+  }
+  void Clear();
+  size_t Capacity() const { return items_.capacity(); }
+
+ private:
+  std::vector<DLEntity*> items_;
+};
+
+// A segment waiting for the end of its entity.
+struct DLSeg {
+  double x1, y1, x2, y2;
+};
+
+struct DLLevel {
+  DLEntity* entity = nullptr;
+  std::vector<DLSeg> pending;
+  const PenStyle* pen = nullptr;
+};
+
+inline constexpr uint8_t kDLActive = 0;
+inline constexpr uint8_t kDLOff = 1;
+inline constexpr uint8_t kDLPaused = 2;
+inline constexpr int32_t kDLNoProjection = -999;
+
+class TStackState {
+ public:
+  virtual ~TStackState() = default;
+  virtual void SetActive(bool on);
+
+  uint8_t idle = 1;
+  uint8_t transient = 0;
+  uint32_t rect_set = (1u << 1) | (1u << 2);
+  int32_t built_proj = kDLNoProjection;
+  uint8_t level_cap = 5;
+  uint8_t depth = 0;
+  TDLRasterFillData* cur_fill = nullptr;
+  std::vector<DLLevel> levels = std::vector<DLLevel>(5);
+  uint8_t state = kDLActive;
+  uint8_t saved_state = kDLActive;
+  uint8_t view_kept = 0;
+  ViewTransform view_at_build{0, 0, 0, 0};
+  uint8_t replaying = 0;
+  uint8_t view_change = 0;
+  ViewTransform view_now{0, 0, 0, 0};
+  uint8_t too_sparse = 0;
+};
+
+class KVDispList final : public TStackState {
+ public:
+  // Reads Display List "UseBoxOnScroll".
+  explicit KVDispList(DrawingSurface* owner);
+  ~KVDispList() override;
+  KVDispList(const KVDispList&) = delete;
+  KVDispList& operator=(const KVDispList&) = delete;
+
+  uint8_t Format() const { return double_prec ? kDLDouble : kDLSingle; }
+
+  TObjectListAddr scale_cache;
+  DrawingSurface* window;
+  uint8_t double_prec = 1;
+  TWinLineList pens;
+  TEntTList slot_list;  // the slots ("slots" is a Qt keyword)
+  DLAddrIdxList index;
+  std::vector<std::unique_ptr<TStackState>> saved;
+  bool use_box_on_scroll = true;
+};
+
+// The fields of a solid or pattern fill description that the list keeps.
+struct DLFillSpec {
+  int32_t colour;
+  int32_t hatch_style;
+  int32_t hatch_colour;
+};
+// The one-colour fill record.
+#pragma pack(push, 1)
+struct DLColourFill {
+  uint8_t own_outline_colour;
+  uint8_t solid;
+  int32_t outline_colour;
+  int32_t colour;
+};
+#pragma pack(pop)
+static_assert(sizeof(DLColourFill) == 10);
+
+// The list of the active drawing surface; null when there is none.
+KVDispList* ActiveDispList();
+
+// ---- recording --------------------------------------------------------------------
+
+// 2 (draw) unless no preview is drawn, the list is off and the entity is
+// listed: then its visibility.
+int32_t dl_ent_vis(KVDispList& l, const EntRecord& e);
+// False only when the entity cannot be opened (nesting deeper than the list
+// keeps); true otherwise, and then dl_ent_end must follow.
+bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& m, const PipeCtx& c, bool toWindow);
+bool dl_add_line(KVDispList& l, point p1, point p2);
+bool dl_add_point(KVDispList& l, point p, int32_t style);
+void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, const mat4& m);
+void dl_add_ref_info(KVDispList& l, const PipeCtx& c, int32_t value1, int32_t value2, const mat4& m);
+void dl_hatch_close(KVDispList& l);
+void dl_fill_begin(KVDispList& l, const DLFillSpec& fill, bool bitmapBrush);
+void dl_fill_begin_colour(KVDispList& l, const DLColourFill& rec, bool bitmapBrush);
+void dl_fill_begin_image(KVDispList& l, const std::string& fileName, bool firstImage, double angle,
+                         const point& axis, const point corners[4]);
+void dl_fill_contour(KVDispList& l, int32_t n, const Point2D* vertices);
+void dl_fill_end(KVDispList& l);
+void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode);
+
+// ---- maintenance and use ------------------------------------------------------------
+
+void dl_clear(KVDispList& l);
+bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
+bool dl_replay(KVDispList& l, int32_t& breakCode);
+bool dl_usable(const KVDispList& l, const ModeRecord& mode);
+bool dl_is_on(const KVDispList& l);
+bool dl_ent_open(const KVDispList& l);
+uint8_t dl_item_flags_take(KVDispList& l);
+void dl_item_flags_set(KVDispList& l, uint8_t state);
+void dl_set_precision(KVDispList& l, bool doublePrecision);
+void dl_state_push(KVDispList& l);
+void dl_state_pop(KVDispList& l);
+void dl_view_store(KVDispList& l, int32_t rect, const ViewTransform& xform);
+std::string dl_stats_text(const KVDispList& l);
+
+// 0 hidden, 1 partly inside the sink's clip box, 2 wholly inside; the
+// layer's scale limits may hide it.
+int32_t dl_visibility(const DLEntity& d);
+// The entity listed under an address; null when none.
+DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr);
+
+// Memory and counts of the statistics line.
+struct DLStats {
+  int64_t entities = 0;
+  int64_t vectors = 0;  // cached vector objects
+  int64_t points = 0;
+  int64_t bytes = 0;
+};
+DLStats dl_stats(const KVDispList& l);
+
+}  // namespace krvn
