@@ -1,0 +1,103 @@
+// A drawing in memory with a headless drawing surface made the active one
+// (one drawing unit per pixel, 200 x 100), the display hooks installed, and
+// helpers that draw an entity the way the entity dispatcher does: open it
+// in the display list, send its segments through the pipeline's line
+// callback, close it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/entity_init.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/display_settings.h"
+#include "display/drawing_surface.h"
+#include "display/line_marker_output.h"
+#include "display/pipeline.h"
+#include "display/view_window.h"
+#include "platform/draw_device.h"
+#include "support/drawing_test.h"
+
+namespace krvn::test {
+
+class DisplayListTest : public DrawingTest {
+ protected:
+  static constexpr uint32_t kWhite = 0xffffff;
+  static constexpr uint32_t kRed = 0x0000ff;
+  static constexpr uint32_t kBlue = 0xff0000;
+
+  void SetUp() override {
+    DrawingTest::SetUp();
+    UseDefaultProps();
+    layer = UseLayer().addr;
+    PaletteSetRGB(1, kRed);
+    PaletteSetRGB(5, kBlue);
+    display_settings().marker_factor = 1.0;
+    InstallDisplayHooks();
+    surface = std::make_unique<DrawingSurface>(200, 100, kWhite);
+    SetActiveSurface(surface.get());
+    view_window_set(0, 0, 200, 100);
+    view_clip_select(1);
+    view_setup();
+  }
+  void TearDown() override {
+    SetActiveSurface(nullptr);
+    surface.reset();
+    DrawingTest::TearDown();
+  }
+
+  KVDispList& List() { return *surface->display_list; }
+
+  // A stored 2D line.
+  EntRecord Line(double x1, double y1, double x2, double y2, int32_t colour = 1) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    AddEntity(e, layer);
+    e.color = colour;
+    return e;
+  }
+
+  PipeCtx Context() {
+    PipeCtx c;
+    pipe_ctx_draw(c);
+    return c;
+  }
+
+  // Draws the entity as the dispatcher does, its segments given.
+  void Draw(const EntRecord& e, const std::vector<std::pair<point, point>>& segs, int32_t mode = 1) {
+    PipeCtx c = Context();
+    mat4 m;
+    setident(m);
+    const bool open = dl_ent_begin(List(), e, m, c, true);
+    PipePen pen;
+    pipe_pen_set(c, pen, e);
+    for (const auto& s : segs) pipe_line_cb(c, s.first, s.second, m, pen, mode, &space);
+    if (open) dl_ent_end(List(), c, mode);
+  }
+  void DrawLine(const EntRecord& e, int32_t mode = 1) {
+    const point p1 = e.line.p1;
+    const point p2 = e.line.p2;
+    Draw(e, {{p1, p2}}, mode);
+  }
+
+  void ClearBackBuffer() {
+    surface->BackDevice().FillRect(0, 0, surface->Width() - 1, surface->Height() - 1, kWhite);
+  }
+
+  static int Inked(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += platform::DevicePixel(image, x, y) != kWhite;
+    return n;
+  }
+
+  lgl_addr layer{-1, 0};
+  std::unique_ptr<DrawingSurface> surface;
+};
+
+}  // namespace krvn::test

@@ -1,0 +1,304 @@
+#include "display/display_list.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "core/preferences.h"
+#include "database/upcalls.h"
+#include "display/cached_drawing.h"
+#include "display/display_list_port.h"
+#include "display_list_fixture.h"
+#include "platform/dialogs.h"
+
+namespace krvn {
+namespace {
+
+using platform::DevicePixel;
+using Seg = std::pair<point, point>;
+
+class DisplayListTest : public test::DisplayListTest {
+ protected:
+  static int Differing(const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) n += DevicePixel(a, x, y) != DevicePixel(b, x, y);
+    return n;
+  }
+};
+
+// A listed entity's cached polyline.
+const TDLPolyPolygon* MainRuns(const DLEntity* d) {
+  return d && d->main && d->main->Tag() == DLTag::PolyPolygon ? static_cast<const TDLPolyPolygon*>(d->main)
+                                                                : nullptr;
+}
+
+TEST_F(DisplayListTest, ReplayGivesThePixelsOfDrawingThroughThePipeline) {
+  std::vector<EntRecord> ents;
+  std::vector<std::vector<Seg>> segs;
+  auto add = [&](EntRecord e, std::vector<Seg> s) {
+    ents.push_back(e);
+    segs.push_back(std::move(s));
+  };
+  add(Line(3, 4, 190, 90), {});
+  add(Line(10, 80, 150, 81, 5), {});
+  add(Line(20, 10, 20, 60), {});
+  add(Line(0, 0, 1, 1), {});  // drawn as a dot below
+  EntRecord zig = Line(0, 0, 1, 1);
+  add(zig, {{{30, 20, 0}, {60, 40, 0}}, {{60, 40, 0}, {90, 20, 0}}, {{90, 20, 0}, {120, 45.5, 0}},
+            {{130, 20, 0}, {170, 33, 0}}});
+  for (size_t i = 0; i < 4; ++i) {
+    const point p1 = ents[i].line.p1;
+    const point p2 = ents[i].line.p2;
+    segs[i] = {{p1, p2}};
+  }
+  segs[3] = {{{50, 50, 0}, {50, 50, 0}}};
+  for (size_t i = 0; i < ents.size(); ++i) Draw(ents[i], segs[i]);
+  EXPECT_EQ(List().slot_list.Count(), 5);
+  const QImage recorded = surface->BackBuffer().copy();
+
+  ClearBackBuffer();
+  int32_t breakCode = 0;
+  ASSERT_TRUE(dl_replay(List(), breakCode));
+  const QImage replayed = surface->BackBuffer().copy();
+
+  ClearBackBuffer();
+  SetDisplayListPort(nullptr);
+  for (size_t i = 0; i < ents.size(); ++i) Draw(ents[i], segs[i]);
+  const QImage direct = surface->BackBuffer().copy();
+
+  EXPECT_GT(Inked(direct), 300);
+  EXPECT_EQ(Differing(replayed, direct), 0);
+  EXPECT_EQ(Differing(recorded, direct), 0);
+}
+
+TEST_F(DisplayListTest, AnEntityRecordedTwiceReplacesItsEntry) {
+  const EntRecord e = Line(10, 10, 40, 10);
+  DrawLine(e);
+  DrawLine(e);
+  EXPECT_EQ(List().slot_list.Count(), 1);
+  EXPECT_EQ(List().index.Count(), 1);
+  EXPECT_EQ(dl_stats(List()).entities, 1);
+}
+
+TEST_F(DisplayListTest, DroppingAnswersWhetherTheEntityWasListed) {
+  const EntRecord listed = Line(10, 10, 100, 10);
+  const EntRecord never = Line(10, 20, 100, 20);
+  DrawLine(listed);
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 50, 10), kRed);
+
+  EXPECT_FALSE(dl_ent_drop(List(), never.addr, true));
+  EXPECT_TRUE(Display().DlEntDrop(listed.addr, true));
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 50, 10), kWhite);  // erased
+  EXPECT_EQ(dl_entity_at(List(), listed.addr), nullptr);
+  EXPECT_TRUE(dl_ent_drop(List(), listed.addr, true));  // the slot stays, empty
+
+  DrawLine(listed);  // recorded again into the same slot
+  EXPECT_EQ(List().slot_list.Count(), 1);
+  List().SetActive(false);
+  EXPECT_FALSE(dl_ent_drop(List(), listed.addr, false));
+}
+
+TEST_F(DisplayListTest, AnEntityDrawnWhileTheListIsPausedIsDrawnButNotListed) {
+  const uint8_t old = dl_item_flags_take(List());
+  DrawLine(Line(10, 30, 100, 30));
+  dl_item_flags_set(List(), old);
+  EXPECT_EQ(List().slot_list.Count(), 0);
+  EXPECT_EQ(List().index.Count(), 0);
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 60, 30), kRed);
+  EXPECT_TRUE(dl_is_on(List()));
+}
+
+TEST_F(DisplayListTest, ReplayAfterSwitchingToA3DProjectionClearsTheList) {
+  DrawLine(Line(10, 10, 40, 10));
+  SetSvViewMode(3);
+  int32_t breakCode = 0;
+  EXPECT_FALSE(dl_replay(List(), breakCode));
+  EXPECT_EQ(List().slot_list.Count(), 0);
+  EXPECT_EQ(List().built_proj, kDLNoProjection);
+}
+
+TEST_F(DisplayListTest, ReplayOfAListWhoseSlotsAreAllEmptyClearsIt) {
+  const EntRecord e = Line(10, 10, 40, 10);
+  DrawLine(e);
+  ASSERT_TRUE(dl_ent_drop(List(), e.addr, false));
+  int32_t breakCode = 0;
+  EXPECT_FALSE(dl_replay(List(), breakCode));
+  EXPECT_EQ(List().slot_list.Count(), 0);
+}
+
+TEST_F(DisplayListTest, SegmentsBecomeRunsOfAtMostOneHundredVertices) {
+  // 250 connected segments: runs of 100, 100 and 53 vertices.
+  EntRecord e = Line(0, 0, 1, 1);
+  std::vector<Seg> segs;
+  for (int i = 0; i < 250; ++i) segs.push_back({{10.0 + i * 0.5, 10, 0}, {10.5 + i * 0.5, 10, 0}});
+  Draw(e, segs);
+  const TDLPolyPolygon* pp = MainRuns(dl_entity_at(List(), e.addr));
+  ASSERT_NE(pp, nullptr);
+  ASSERT_EQ(pp->run_count, 3);
+  EXPECT_EQ(pp->RunLength(0), 100);
+  EXPECT_EQ(pp->RunLength(1), 100);
+  EXPECT_EQ(pp->RunLength(2), 53);
+  EXPECT_EQ(pp->vertex_count, 253);
+
+  // Touching only within rounding starts a new run; one segment of zero
+  // length is cached as a point of style 4.
+  EntRecord f = Line(0, 0, 1, 1);
+  Draw(f, {{{10, 20, 0}, {30, 20, 0}}, {{30 + 1e-9, 20, 0}, {40, 25, 0}}});
+  const TDLPolyPolygon* two = MainRuns(dl_entity_at(List(), f.addr));
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->run_count, 2);
+  EntRecord g = Line(0, 0, 1, 1);
+  Draw(g, {{{50, 50, 0}, {50, 50, 0}}});
+  const DLEntity* dot = dl_entity_at(List(), g.addr);
+  ASSERT_TRUE(dot && dot->main && dot->main->Tag() == DLTag::Point);
+  EXPECT_EQ(static_cast<const TDLPoint*>(dot->main)->style, 4);
+}
+
+TEST_F(DisplayListTest, SinglePrecisionHalvesTheVertexBytesAndSwitchingClears) {
+  DrawLine(Line(10, 10, 40, 10));
+  dl_set_precision(List(), true);  // the same: nothing happens
+  EXPECT_EQ(List().slot_list.Count(), 1);
+  dl_set_precision(List(), false);
+  EXPECT_EQ(List().slot_list.Count(), 0);
+  const EntRecord e = Line(10, 10, 40, 10);
+  DrawLine(e);
+  const DLEntity* d = dl_entity_at(List(), e.addr);
+  ASSERT_TRUE(d && d->main);
+  EXPECT_EQ(d->main->format, kDLSingle);
+  EXPECT_EQ(d->main->MemSize(), static_cast<int32_t>(sizeof(TDLSingleLine)));
+}
+
+TEST_F(DisplayListTest, SegmentsWithoutAPositionAreNeitherRecordedNorDrawn) {
+  const EntRecord e = Line(10, 10, 40, 10);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), e, m, c, true));
+  EXPECT_TRUE(dl_add_line(List(), point{nan, 0, 0}, point{10, 10, 0}));
+  EXPECT_TRUE(dl_add_line(List(), point{0, 0, 0}, point{inf, 10, 0}));
+  EXPECT_TRUE(dl_add_point(List(), point{nan, nan, 0}, 1));
+  dl_ent_end(List(), c, 1);
+  const DLEntity* d = dl_entity_at(List(), e.addr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->main, nullptr);
+  EXPECT_FALSE(d->HasExtents());
+  EXPECT_EQ(Inked(surface->BackBuffer()), 0);
+  // Nothing open: the caller draws.
+  EXPECT_FALSE(dl_add_line(List(), point{0, 0, 0}, point{1, 1, 0}));
+}
+
+TEST_F(DisplayListTest, PoppingWithNothingSavedReportsAndChangesNothing) {
+  int shown = 0;
+  platform::SetMessageDialogHandler([&](const std::string& text, int, int) {
+    EXPECT_EQ(text, "cannot pop from display list");
+    ++shown;
+    return platform::kMrOk;
+  });
+  dl_state_pop(List());
+  platform::SetMessageDialogHandler(nullptr);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(List().idle, 1);
+
+  // A state pushed while an entity is open comes back with it.
+  const EntRecord e = Line(10, 10, 40, 10);
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), e, m, c, true));
+  dl_add_line(List(), point{10, 10, 0}, point{40, 10, 0});
+  dl_state_push(List());
+  EXPECT_FALSE(dl_ent_open(List()));
+  dl_state_pop(List());
+  ASSERT_TRUE(dl_ent_open(List()));
+  dl_ent_end(List(), c, 1);
+  EXPECT_NE(dl_entity_at(List(), e.addr), nullptr);
+}
+
+// A layer whose "*MinScale" names the index given.
+class ScaleLimitTest : public DisplayListTest {
+ protected:
+  // The scale limits a nested entity on that layer gets.
+  struct Limit {
+    bool min_on, max_on, limits_on;
+    double min_scale, max_scale;
+  };
+  Limit Limits(int32_t minIndex, int32_t maxIndex) {
+    LyrRecord r = NewLayer();
+    lyr_setminmaxscale(r, minIndex, maxIndex);
+    EntRecord host = Line(0, 0, 1, 1);
+    EntRecord inner = Line(0, 0, 1, 1);
+    inner.layer = r.addr;
+    PipeCtx c = Context();
+    mat4 m;
+    setident(m);
+    EXPECT_TRUE(dl_ent_begin(List(), host, m, c, true));
+    c.nest_depth = 1;
+    EXPECT_TRUE(dl_ent_begin(List(), inner, m, c, true));
+    const DLEntity* d = List().levels[1].entity;
+    const Limit copy{d->min_on != 0, d->max_on != 0, d->limits_on != 0, d->min_scale, d->max_scale};
+    dl_ent_end(List(), c, 1);
+    c.nest_depth = 0;
+    dl_ent_end(List(), c, 1);
+    return copy;
+  }
+};
+
+TEST_F(ScaleLimitTest, LayerScaleLimitsComeFromTheScaleListAndBadIndicesGiveNone) {
+  SetSavevarScaleCount(3);
+  ScaleTable.factors[0] = 10;
+  ScaleTable.factors[1] = 20;
+  ScaleTable.factors[2] = 40;
+  const Limit mid = Limits(2, 2);
+  EXPECT_TRUE(mid.limits_on && mid.min_on && mid.max_on);
+  EXPECT_DOUBLE_EQ(mid.min_scale, 30);
+  EXPECT_DOUBLE_EQ(mid.max_scale, 15);
+  const Limit ends = Limits(3, 1);
+  EXPECT_DOUBLE_EQ(ends.min_scale, 40);
+  EXPECT_DOUBLE_EQ(ends.max_scale, 10);
+  for (int32_t bad : {4, 99, -1}) {
+    const Limit none = Limits(bad, bad);
+    EXPECT_FALSE(none.limits_on || none.min_on || none.max_on) << bad;
+  }
+}
+
+TEST_F(DisplayListTest, StatisticsLineCountsEntitiesAndMemory) {
+  DrawLine(Line(10, 10, 40, 10));
+  const EntRecord gone = Line(10, 20, 40, 20);
+  DrawLine(gone);
+  dl_ent_drop(List(), gone.addr, false);
+  const DLStats s = dl_stats(List());
+  EXPECT_EQ(s.entities, 1);
+  EXPECT_EQ(s.vectors, 1);
+  EXPECT_EQ(s.bytes, static_cast<int64_t>(sizeof(KVDispList) + sizeof(DLEntity) + sizeof(TDLDoubleLine) + 4 +
+                                          2 * sizeof(DLEntIndex)));
+  const std::string line = dl_stats_text(List());
+  EXPECT_EQ(line.rfind("1 ", 0), 0u);
+  EXPECT_LE(line.size(), 81u);
+}
+
+TEST_F(DisplayListTest, TheAddressIndexStaysSortedWhateverTheInsertOrder) {
+  DLAddrIdxList index;
+  std::vector<lgl_addr> addrs;
+  for (int32_t i = 0; i < 3000; ++i) addrs.push_back(lgl_addr{(i * 7919) % 613 - 5, (i % 127) * 64});
+  int32_t slot = 0;
+  for (const lgl_addr a : addrs) {
+    int32_t found = -1;
+    if (!index.Find(a, found)) index.Insert(a, slot++);
+  }
+  EXPECT_EQ(index.Count(), slot);
+  int32_t n = 0;
+  for (const lgl_addr a : addrs) {
+    int32_t found = -1;
+    n += index.Find(a, found);
+  }
+  EXPECT_EQ(n, 3000);
+  int32_t found = -1;
+  EXPECT_FALSE(index.Find(lgl_addr{9999, 0}, found));
+}
+
+}  // namespace
+}  // namespace krvn
