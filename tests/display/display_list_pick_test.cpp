@@ -1,0 +1,179 @@
+#include "display/display_list_pick.h"
+
+#include <gtest/gtest.h>
+
+#include "database/entity_init.h"
+#include "display/entity_pick.h"
+#include "display_list_fixture.h"
+
+namespace krvn {
+namespace {
+
+class DisplayListPickTest : public test::DisplayListTest {
+ protected:
+  ModeRecord AllLayers() {
+    ModeRecord m;
+    mode_init(m);
+    m.walk = kWalkAllLayers;
+    return m;
+  }
+  lgl_addr Pick(double x, double y, double aperture, const ModeRecord& m) {
+    lgl_addr a{-1, 0};
+    dl_pick_near(List(), m, point{x, y, 0}, aperture, a);
+    return a;
+  }
+  lgl_addr Pick(double x, double y, double aperture = 10) { return Pick(x, y, aperture, AllLayers()); }
+  EntRecord Marker(double x, double y) {
+    EntRecord e;
+    ent_init(e, kEntPoint);
+    e.marker.p1 = point{x, y, 0};
+    e.marker.style = 1;
+    AddEntity(e, layer);
+    PipeCtx c = Context();
+    mat4 m;
+    setident(m);
+    EXPECT_TRUE(dl_ent_begin(List(), e, m, c, true));
+    PipePen pen;
+    pipe_pen_set(c, pen, e);
+    pipe_poly_cb(c, point{x, y, 0}, 1, m, pen, 1);
+    dl_ent_end(List(), c, 1);
+    return e;
+  }
+  static bool Same(lgl_addr a, lgl_addr b) { return eq_lgl_addr(a, b); }
+};
+
+TEST_F(DisplayListPickTest, OfTwoEntitiesAtTheSameDistanceTheFirstListedWins) {
+  const EntRecord upper = Line(10, 20, 100, 20);
+  const EntRecord lower = Line(10, 10, 100, 10);
+  DrawLine(upper);
+  DrawLine(lower);
+  EXPECT_TRUE(Same(Pick(50, 15), upper.addr));
+  EXPECT_TRUE(Same(Pick(50, 14.9), lower.addr));
+  EXPECT_TRUE(Same(Pick(50, 60), NilAddr()));  // beyond the aperture
+}
+
+TEST_F(DisplayListPickTest, AnEntityFailingTheModeRecordIsSkippedAndThePickGoesOn) {
+  const lgl_addr other = NewLayer().addr;
+  const EntRecord near = Line(10, 10, 100, 10);
+  EntRecord far;
+  ent_init(far, kEntLine);
+  far.line.p1 = point{10, 16, 0};
+  far.line.p2 = point{100, 16, 0};
+  AddEntity(far, other);
+  DrawLine(near);
+  DrawLine(far);
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, other);
+  EXPECT_TRUE(Same(Pick(50, 11, 10, m), far.addr));
+  m.kindOn = 1;  // no kind allowed
+  EXPECT_TRUE(Same(Pick(50, 11, 10, m), NilAddr()));
+}
+
+TEST_F(DisplayListPickTest, APointMarkerBeatsALineWhenLessThanTwoPixelsFarther) {
+  const EntRecord line = Line(10, 10, 100, 10);
+  DrawLine(line);
+  const EntRecord marker = Marker(50, 13);
+  EXPECT_TRUE(Same(Pick(50, 11.5), marker.addr));  // 1.5 from both
+  EXPECT_TRUE(Same(Pick(50, 10.8), marker.addr));  // 1.4 farther
+  EXPECT_TRUE(Same(Pick(50, 10), line.addr));      // 3 farther
+}
+
+TEST_F(DisplayListPickTest, AClickInsideAFillFindsTheFilledEntityUnlessAnEdgeIsNear) {
+  const EntRecord filled = Line(20, 20, 21, 21);
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), filled, m, c, true));
+  dl_fill_begin_colour(List(), DLColourFill{0, 1, 0, 5}, false);
+  const Point2D square[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+  dl_fill_contour(List(), 4, square);
+  dl_fill_end(List());
+  dl_ent_end(List(), c, 1);
+  const EntRecord inner = Line(40, 60, 60, 60);
+  DrawLine(inner);
+  EXPECT_TRUE(Same(Pick(50, 40, 5), filled.addr));
+  EXPECT_TRUE(Same(Pick(50, 57, 5), inner.addr));
+  EXPECT_TRUE(Same(Pick(150, 40, 5), NilAddr()));
+}
+
+TEST_F(DisplayListPickTest, AnEntityOutsideTheViewIsNeverFound) {
+  const EntRecord off = Line(300, 10, 400, 10);
+  DrawLine(off);
+  ASSERT_NE(dl_entity_at(List(), off.addr), nullptr);
+  EXPECT_TRUE(Same(Pick(350, 11), NilAddr()));
+}
+
+TEST_F(DisplayListPickTest, TheDefaultHoverHighlightsInXorOnTheWindowAndCountsItsOutputs) {
+  const EntRecord e = Line(10, 10, 100, 10);
+  DrawLine(e);
+  MyBitBlast();
+  PipeCtx c = Context();
+  int32_t drawn = 0;
+  EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 11, 0}, 5, drawn, c, false));
+  EXPECT_EQ(drawn, 1);
+  EXPECT_NE(platform::DevicePixel(surface->WindowImage(), 50, 10), 0x0000ffu);
+  EXPECT_EQ(platform::DevicePixel(surface->BackBuffer(), 50, 10), 0x0000ffu);
+  drawn = 0;
+  EXPECT_FALSE(dl_hover(List(), AllLayers(), point{50, 50, 0}, 5, drawn, c, false));
+  EXPECT_EQ(drawn, 0);
+}
+
+// Shift over an instance passes it over (the window's switches say so).
+class ShiftSwitches final : public HoverHighlighter {
+ public:
+  bool InferenceOn() override { return true; }
+  bool DynamicSnapOn() override { return true; }
+  bool DynamicSnapIntoRefs() override { return true; }
+  bool ShiftHeld() override { return shift; }
+  void HideHint() override { ++hidden; }
+  bool shift = true;
+  int hidden = 0;
+};
+
+TEST_F(DisplayListPickTest, ShiftOverAReferencePassesItOverAndTheHoverGoesOn) {
+  EntRecord ref;
+  ent_init(ref, kEntXRef);
+  AddEntity(ref, layer);
+  if (!ref.addr.page && !ref.addr.offset) GTEST_SKIP() << "no stored reference";
+  const EntRecord line = Line(10, 12, 100, 12);
+  Draw(ref, {{{10, 10, 0}, {100, 10, 0}}});
+  DrawLine(line);
+  ShiftSwitches hover;
+  SetHoverHighlighter(&hover);
+  PipeCtx c = Context();
+  int32_t drawn = 0;
+  EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 10.5, 0}, 5, drawn, c, false));
+  EXPECT_EQ(hover.hidden, 1);
+  EXPECT_EQ(drawn, 1);  // the line, after the reference was passed over
+  hover.shift = false;
+  drawn = 0;
+  EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 10.5, 0}, 5, drawn, c, false));
+  EXPECT_EQ(hover.hidden, 1);
+  SetHoverHighlighter(nullptr);
+}
+
+TEST_F(DisplayListPickTest, ModeRecordsHoldEntitiesToLayerKindAndFilter) {
+  const EntRecord e = Line(10, 10, 100, 10);
+  ModeRecord m;
+  mode_init(m);
+  EXPECT_TRUE(mode_accepts(e, m));  // the current layer
+  mode_1lyr(m, NewLayer().addr);
+  EXPECT_FALSE(mode_accepts(e, m));
+  m = AllLayers();
+  m.kindOn = 1;
+  m.kinds[kEntLine - 1] = 1;
+  EXPECT_TRUE(mode_accepts(e, m));
+  m.kinds[kEntLine - 1] = 0;
+  EXPECT_FALSE(mode_accepts(e, m));
+  m = AllLayers();
+  m.walk = kWalkSelSet;
+  m.ssnum = 3;
+  EXPECT_TRUE(mode_accepts(e, m));  // the one-shot switch is off
+  ss_pick_once = true;
+  EXPECT_FALSE(mode_accepts(e, m));
+  EXPECT_FALSE(ss_pick_once);
+}
+
+}  // namespace
+}  // namespace krvn
