@@ -260,25 +260,30 @@ class DLEntity final : public TDLObject {
   void Grow(double x, double y);
   bool HasExtents() const { return ext_min.x < 1e20; }
 
+  // The byte fields come first so that a million entities waste no
+  // padding.
   uint8_t kind = 0;
   uint8_t colour = 0;
   uint8_t width = 1;
   uint8_t pen_index = 0;
-  int32_t pattern_len = 0;
-  lgl_addr address{-1, 0};
-  Point2D ext_min{1e20, 1e20};
-  Point2D ext_max{-1e20, -1e20};
-  std::vector<TDLObject*>* children = nullptr;  // owning; null when empty
-  TDLVectorData* main = nullptr;
   uint8_t min_on = 0;
   uint8_t max_on = 0;
   uint8_t limits_on = 0;
   uint8_t knock_out = 0;
   uint8_t dim_text_last = 0;
   uint8_t attrs_first = 0;
+  int32_t pattern_len = 0;
+  lgl_addr address{-1, 0};
+  Point2D ext_min{1e20, 1e20};
+  Point2D ext_max{-1e20, -1e20};
+  std::vector<TDLObject*>* children = nullptr;  // owning; null when empty
+  TDLVectorData* main = nullptr;
   double min_scale = 0;
   double max_scale = 0;
 };
+
+// A listed 2D line costs one entity and one line object: keep both small.
+static_assert(sizeof(DLEntity) <= 88 && sizeof(TDLDoubleLine) <= 48);
 
 // ---- the list ----------------------------------------------------------------------
 

@@ -1,0 +1,322 @@
+// The display list on a large drawing: a memory-stream drawing of a million
+// stored 2D lines whose device images are 2 to 40 pixels long, anywhere in
+// a 1920 x 1080 plan view (fixed seed), each recorded as the entity
+// dispatcher does it (dl_ent_begin, its segment through the line callback,
+// dl_ent_end) in an order unlike address order, on a headless surface.
+//
+//   Record      records the list; counters: heap bytes and statistics bytes
+//               per listed entity.
+//   Replay      dl_replay of the million lines onto the back buffer.
+//   BareLines   the same device segments with bare QPainter::drawLine.
+//   ReplayPoly  dl_replay of 10,000 polylines of 100 connected segments.
+//   BarePoly    the same runs with bare QPainter::drawPolyline.
+//   Pick        dl_pick_near at 100 points of the million-line list.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/display_list_pick.h"
+#include "display/drawing_surface.h"
+#include "display/line_marker_output.h"
+#include "display/pipeline.h"
+#include "display/view_window.h"
+#include "platform/draw_device.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kLines = 1000000;
+constexpr int kPolylines = 10000;
+constexpr int kPolySegments = 100;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPicks = 100;
+
+struct Segment {
+  point p1;
+  point p2;
+};
+
+// A stored line: what recording it needs.
+struct Stored {
+  lgl_addr addr;
+  point p1;
+  point p2;
+};
+
+struct Bench {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  EntRecord proto;                    // the fields every line shares
+  std::vector<Stored> lines;          // in recording order
+  std::vector<Stored> polyHosts;      // the hosts of the polylines
+  std::vector<std::vector<point>> polylines;
+  std::unique_ptr<DrawingSurface> surface;      // the million lines
+  std::unique_ptr<DrawingSurface> polySurface;  // the polylines
+  bool ready = false;
+  bool ok = false;
+};
+
+void View(DrawingSurface& s) {
+  SetActiveSurface(&s);
+  view_window_set(0, 0, kWidth, kHeight);
+  view_clip_select(1);
+  view_setup();
+}
+
+void Record(DrawingSurface& s, EntRecord& e, const Stored& st, const point* pts, int n) {
+  KVDispList& l = *s.display_list;
+  e.addr = st.addr;
+  e.line.p1 = st.p1;
+  e.line.p2 = st.p2;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  mat4 m;
+  setident(m);
+  if (!dl_ent_begin(l, e, m, c, true)) return;
+  PipePen pen;
+  pipe_pen_set(c, pen, e);
+  for (int i = 0; i + 1 < n; ++i) pipe_line_cb(c, pts[i], pts[i + 1], m, pen, 1, nullptr);
+  dl_ent_end(l, c, 1);
+}
+
+void RecordAllLines(Bench& b) {
+  for (const Stored& st : b.lines) {
+    const point pts[2] = {st.p1, st.p2};
+    Record(*b.surface, b.proto, st, pts, 2);
+  }
+}
+
+Bench& TheBench() {
+  // Left to the end of the process: the drawing and the surfaces outlive
+  // every benchmark.
+  static Bench& b = *new Bench;
+  if (b.ready) return b;
+  b.ready = true;
+  if (!addrSpcCreate("dlbench", &b.space, &b.stream)) return b;
+  SetActiveAddrSpace(&b.space);
+  entprops_init(StateRec.props);
+  LyrRecord layer;
+  if (lyr_new(layer) != 0) return b;
+  SetSavevarCurrentLayer(layer.addr);
+  PaletteSetRGB(1, 0x0000ff);
+  InstallDisplayHooks();
+
+  std::mt19937 rng(20261213);
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), len(2, 40), dir(0, 6.283185307179586);
+  b.lines.reserve(kLines);
+  EntRecord e;
+  for (int i = 0; i < kLines; ++i) {
+    ent_init(e, kEntLine);
+    const double a = dir(rng), l = len(rng);
+    e.line.p1 = point{x(rng), y(rng), 0};
+    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
+    if (!ent_add2lyr(e, StateRec.props, layer.addr)) return b;
+    b.lines.push_back(Stored{e.addr, e.line.p1, e.line.p2});
+  }
+  b.proto = e;
+  b.proto.color = 1;
+  std::shuffle(b.lines.begin(), b.lines.end(), rng);
+
+  std::uniform_real_distribution<double> step(2, 8);
+  for (int i = 0; i < kPolylines; ++i) {
+    ent_init(e, kEntLine);
+    e.line.p1 = point{0, 0, 0};
+    e.line.p2 = point{1, 1, 0};
+    if (!ent_add2lyr(e, StateRec.props, layer.addr)) return b;
+    b.polyHosts.push_back(Stored{e.addr, e.line.p1, e.line.p2});
+    std::vector<point> pts;
+    point p{x(rng), y(rng), 0};
+    for (int k = 0; k <= kPolySegments; ++k) {
+      pts.push_back(p);
+      const double a = dir(rng), l = step(rng);
+      p = point{std::clamp(p.x + l * std::cos(a), 0.0, kWidth - 1.0), std::clamp(p.y + l * std::sin(a), 0.0, kHeight - 1.0),
+                0};
+    }
+    b.polylines.push_back(std::move(pts));
+  }
+
+  b.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  b.polySurface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  View(*b.polySurface);
+  for (int i = 0; i < kPolylines; ++i)
+    Record(*b.polySurface, b.proto, b.polyHosts[static_cast<size_t>(i)], b.polylines[static_cast<size_t>(i)].data(),
+           kPolySegments + 1);
+  View(*b.surface);
+  b.ok = true;
+  return b;
+}
+
+void BM_Record(benchmark::State& state) {
+  Bench& b = TheBench();
+  if (!b.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  View(*b.surface);
+  KVDispList& l = *b.surface->display_list;
+  double heapBytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dl_clear(l);
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
+    RecordAllLines(b);
+    state.PauseTiming();
+    heapBytes = static_cast<double>(mallinfo2().uordblks - before);
+    state.ResumeTiming();
+  }
+  const DLStats s = dl_stats(l);
+  state.counters["heap_bytes_per_entity"] = heapBytes / static_cast<double>(s.entities);
+  state.counters["stats_bytes_per_entity"] = static_cast<double>(s.bytes) / static_cast<double>(s.entities);
+  state.counters["entities"] = static_cast<double>(s.entities);
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_Replay(benchmark::State& state) {
+  Bench& b = TheBench();
+  if (!b.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  View(*b.surface);
+  KVDispList& l = *b.surface->display_list;
+  if (l.slot_list.Count() == 0) RecordAllLines(b);
+  bool all = true;
+  for (auto _ : state) {
+    int32_t code = 0;
+    all = dl_replay(l, code) && all;
+    benchmark::DoNotOptimize(b.surface->BackBuffer().constBits());
+  }
+  if (!all) state.SkipWithError("a replay drew nothing");
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+int DevY(double y) { return kHeight - 1 - static_cast<int>(std::nearbyint(y)); }
+
+void BM_BareLines(benchmark::State& state) {
+  Bench& b = TheBench();
+  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
+  std::vector<QLine> lines;
+  lines.reserve(b.lines.size());
+  for (const Stored& st : b.lines) {
+    const point p1 = st.p1;
+    const point p2 = st.p2;
+    lines.emplace_back(static_cast<int>(std::nearbyint(p1.x)), DevY(p1.y), static_cast<int>(std::nearbyint(p2.x)),
+                       DevY(p2.y));
+  }
+  for (auto _ : state) {
+    QPainter painter(&image);
+    QPen pen(QColor(255, 0, 0));
+    pen.setWidth(0);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    for (const QLine& q : lines) painter.drawLine(q.p1(), q.p2());
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_ReplayPoly(benchmark::State& state) {
+  Bench& b = TheBench();
+  if (!b.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  View(*b.polySurface);
+  KVDispList& l = *b.polySurface->display_list;
+  for (auto _ : state) {
+    int32_t code = 0;
+    benchmark::DoNotOptimize(dl_replay(l, code));
+    benchmark::DoNotOptimize(b.polySurface->BackBuffer().constBits());
+  }
+  View(*b.surface);
+  state.SetItemsProcessed(state.iterations() * kPolylines * kPolySegments);
+}
+
+void BM_BarePoly(benchmark::State& state) {
+  Bench& b = TheBench();
+  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
+  // The same runs the list keeps: 100 vertices, then the rest with the
+  // joint repeated.
+  std::vector<QPolygon> runs;
+  for (const std::vector<point>& pl : b.polylines) {
+    for (size_t start = 0; start + 1 < pl.size(); start += 99) {
+      const size_t end = std::min(pl.size(), start + 100);
+      QPolygon run;
+      for (size_t i = start; i < end; ++i)
+        run << QPoint(static_cast<int>(std::nearbyint(pl[i].x)), DevY(pl[i].y));
+      runs.push_back(run);
+    }
+  }
+  for (auto _ : state) {
+    QPainter painter(&image);
+    QPen pen(QColor(255, 0, 0));
+    pen.setWidth(0);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    for (const QPolygon& r : runs) painter.drawPolyline(r);
+    painter.end();
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.SetItemsProcessed(state.iterations() * kPolylines * kPolySegments);
+}
+
+void BM_Pick(benchmark::State& state) {
+  Bench& b = TheBench();
+  if (!b.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  View(*b.surface);
+  KVDispList& l = *b.surface->display_list;
+  if (l.slot_list.Count() == 0) RecordAllLines(b);
+  ModeRecord m;
+  mode_init(m);
+  m.walk = kWalkAllLayers;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1);
+  std::vector<point> at;
+  for (int i = 0; i < kPicks; ++i) at.push_back(point{x(rng), y(rng), 0});
+  int64_t hits = 0;
+  for (auto _ : state) {
+    for (const point& p : at) {
+      lgl_addr a{-1, 0};
+      hits += dl_pick_near(l, m, p, 5.0, a);
+    }
+  }
+  state.counters["hits_per_100"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(state.iterations() * kPicks);
+}
+
+BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePoly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayPoly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
