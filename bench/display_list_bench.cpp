@@ -26,6 +26,7 @@
 
 #include "core/drawing_state.h"
 #include "core/palette.h"
+#include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -203,6 +204,7 @@ void BM_Replay(benchmark::State& state) {
   KVDispList& l = *b.surface->display_list;
   if (l.slot_list.Count() == 0) RecordAllLines(b);
   bool all = true;
+  if (getenv("KRVN_BENCH_MAXV")) Prefs.MaxVectors = atoi(getenv("KRVN_BENCH_MAXV"));
   for (auto _ : state) {
     int32_t code = 0;
     all = dl_replay(l, code) && all;

@@ -40,8 +40,19 @@ using platform::DevPoint;
 
 bool SamePt(DevPoint a, DevPoint b) { return a.x == b.x && a.y == b.y; }
 
+// round_dev16 without a library call: clamped first, then rounded half to
+// even by the magic-number addition (exact below 2^51 in the default
+// rounding mode).
+inline int32_t Round16(double v) {
+  if (!(v > -32767.99)) return std::isnan(v) ? 0 : -32768;
+  if (v > 32766.99) return 32767;
+  constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+  const double r = v + kMagic;
+  return static_cast<int32_t>(r - kMagic);
+}
+
 DevPoint ScreenXform(const TDrawData& s, double x, double y) {
-  return DevPoint{round_dev16(x * s.view.scale_x + s.view.offset_x), round_dev16(y * s.view.scale_y + s.view.offset_y)};
+  return DevPoint{Round16(x * s.view.scale_x + s.view.offset_x), Round16(y * s.view.scale_y + s.view.offset_y)};
 }
 
 DevPoint PrintXform(const TDrawData& /*s*/, double x, double y) { return DevPoint{round_dev32(x), round_dev32(y)}; }
@@ -285,6 +296,7 @@ void dd_begin(TDrawData& s, KVDispList* list) {
   s.list = list;
   const DrawingSurface* surface = ActiveSurface();
   s.flush = surface && surface->drag_pan ? FlushPolyPolyline : FlushPerRun;
+  s.boxing = surface && surface->drag_pan && list && list->use_box_on_scroll;
 }
 
 void dd_setup(TDrawData& s, const PipeCtx* c) {
@@ -355,6 +367,7 @@ bool dd_pen(TDrawData& s, uint32_t rgb, int32_t width, int32_t penIndex, int32_t
   if (!surface) return s.break_code == -1;
   const PenStyle* rec = s.list ? s.list->pens.Item(penIndex) : nullptr;
   if (penIndex != 0 || dwg_pen_changed(dwg_objs_back, rgb, width, patternLen, rec)) {
+    s.pen_hint = 0;
     dd_flush(s);
     platform::DrawDevice& back = surface->BackDevice();
     if (back.Rop() != platform::RasterOp::Copy) back.SetRop(platform::RasterOp::Copy);
@@ -442,17 +455,23 @@ void TDLPolyPolygon::Draw(bool inside) const {
 
 namespace {
 
-bool DragPan() {
-  const DrawingSurface* s = ActiveSurface();
-  return s && s->drag_pan;
-}
-
 // Selects the entity's pen in the colour number c for mode m; true on an
-// abort.
+// abort. A plain pen equal to the one selected last in this pass is kept
+// without asking the palette again.
 bool EntityPen(const DLEntity& d, int32_t c, int32_t m) {
+  TDrawData& s = draw_data;
+  if (d.pen_index == 0 && s.pen_hint && s.hint_colour == c && s.hint_mode == m && s.hint_width == d.width &&
+      s.hint_pattern == d.pattern_len)
+    return s.break_code == -1;
   uint32_t rgb = 0;
-  draw_data.rop = static_cast<int32_t>(mode_colour(m, c, rgb));
-  return dd_pen(draw_data, rgb, d.width, d.pen_index, d.pattern_len);
+  s.rop = static_cast<int32_t>(mode_colour(m, c, rgb));
+  const bool broke = dd_pen(s, rgb, d.width, d.pen_index, d.pattern_len);
+  s.pen_hint = d.pen_index == 0;
+  s.hint_colour = c;
+  s.hint_mode = m;
+  s.hint_width = d.width;
+  s.hint_pattern = d.pattern_len;
+  return broke;
 }
 
 const TDLTxtBoxInfo* TextBoxOf(const DLEntity& d) {
@@ -506,8 +525,8 @@ bool Boxed(const DLEntity& d, int32_t n) {
 }
 
 // The box substitute: true when it stood for the entity.
-bool BoxSubstitute(const DLEntity& d, KVDispList& l, int32_t m) {
-  const bool boxing = DragPan() && l.use_box_on_scroll;
+bool BoxSubstitute(const DLEntity& d, int32_t m) {
+  const bool boxing = draw_data.boxing != 0;
   const int32_t c = d.colour;
   if (d.kind == kEntText || d.kind == kEntAtrText) {
     if (const TDLTxtBoxInfo* t = TextBoxOf(d)) {
@@ -543,7 +562,7 @@ bool BoxSubstitute(const DLEntity& d, KVDispList& l, int32_t m) {
 void dl_ent_draw(const DLEntity& d, KVDispList& l, int32_t v, int32_t m) {
   if (v <= 0) return;
   const bool inside = v == 2;
-  if (BoxSubstitute(d, l, m)) return;
+  if (BoxSubstitute(d, m)) return;
   TDrawData& s = draw_data;
   bool mainDrawn = false;
   const int32_t nChildren = d.ChildCount();
@@ -666,6 +685,7 @@ void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t m, bool /*kno
     outlineRgb = ClrDisplayRGB(info->outline_colour) & 0xffffff;
   }
   dd_flush(draw_data);
+  draw_data.pen_hint = 0;  // the outline pen replaces the entity's
   platform::DrawDevice& back = surface->BackDevice();
   if (brush) dwg_brush_select(dwg_objs_back, back, brushRgb);
   const bool outline = info->outline != 0;

@@ -91,6 +91,15 @@ struct TDrawData {
   platform::DevPoint (*xform)(const TDrawData& sink, double x, double y) = nullptr;
   // The mapping xform applies on screen.
   ViewTransform view{1, 1, 0, 0};
+  // The entity pen last selected while pen_hint is 1: its colour number,
+  // drawing mode, width and pattern length (plain pens only).
+  int32_t hint_colour = 0;
+  int32_t hint_mode = 0;
+  int32_t hint_width = 0;
+  int32_t hint_pattern = 0;
+  // Small entities are drawn as boxes in this pass (a drag-pan with
+  // "UseBoxOnScroll").
+  uint8_t boxing = 0;
 };
 extern TDrawData draw_data;
 

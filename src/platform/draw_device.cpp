@@ -110,7 +110,9 @@ void PainterDevice::PolylineTo(const DevPoint* pts, int32_t n) {
     return;
   }
   // One path keeps the joints from being drawn twice, which XOR would undo.
-  QPolygon poly(n + 1);
+  // The polygon is kept between calls: batches of polylines come often.
+  QPolygon& poly = polyline_;
+  poly.resize(n + 1);
   poly[0] = Map(current_);
   for (int32_t i = 0; i < n; ++i) poly[i + 1] = Map(pts[i]);
   Painter().drawPolyline(poly);

@@ -21,6 +21,7 @@
 #include <QtGui/QBrush>
 #include <QtGui/QImage>
 #include <QtGui/QPen>
+#include <QtGui/QPolygon>
 
 class QPaintDevice;
 class QPainter;
@@ -132,6 +133,7 @@ class PainterDevice final : public DrawDevice {
   bool penThin_ = true;
   bool clipped_ = false;
   int32_t clip_[4] = {0, 0, 0, 0};
+  QPolygon polyline_;
 };
 
 // An image for drawing windows, back buffers and previews: RGB32, 100 dots
