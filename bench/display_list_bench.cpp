@@ -6,16 +6,18 @@
 //
 //   Record      records the list; counters: heap bytes and statistics bytes
 //               per listed entity.
-//   Replay      dl_replay of the million lines onto the back buffer.
-//   BareLines   the same device segments with bare QPainter::drawLine.
-//   ReplayPoly  dl_replay of 10,000 polylines of 100 connected segments.
-//   BarePoly    the same runs with bare QPainter::drawPolyline.
+//   Replay      dl_replay of the million lines onto the back buffer, each
+//               iteration after drawing the same device segments with bare
+//               QPainter::drawLine; counters: both times and their ratio.
+//   ReplayPoly  the same for 10,000 polylines of 100 connected segments
+//               against bare QPainter::drawPolyline of the same runs.
 //   Pick        dl_pick_near at 100 points of the million-line list.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -26,7 +28,6 @@
 
 #include "core/drawing_state.h"
 #include "core/palette.h"
-#include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -194,31 +195,18 @@ void BM_Record(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-void BM_Replay(benchmark::State& state) {
-  Bench& b = TheBench();
-  if (!b.ok) {
-    state.SkipWithError("the drawing could not be made");
-    return;
-  }
-  View(*b.surface);
-  KVDispList& l = *b.surface->display_list;
-  if (l.slot_list.Count() == 0) RecordAllLines(b);
-  bool all = true;
-  if (getenv("KRVN_BENCH_MAXV")) Prefs.MaxVectors = atoi(getenv("KRVN_BENCH_MAXV"));
-  for (auto _ : state) {
-    int32_t code = 0;
-    all = dl_replay(l, code) && all;
-    benchmark::DoNotOptimize(b.surface->BackBuffer().constBits());
-  }
-  if (!all) state.SkipWithError("a replay drew nothing");
-  state.SetItemsProcessed(state.iterations() * kLines);
-}
-
 int DevY(double y) { return kHeight - 1 - static_cast<int>(std::nearbyint(y)); }
 
-void BM_BareLines(benchmark::State& state) {
-  Bench& b = TheBench();
-  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
+QPen BarePen() {
+  QPen pen(QColor(255, 0, 0));
+  pen.setWidth(0);
+  pen.setCosmetic(true);
+  pen.setCapStyle(Qt::SquareCap);
+  return pen;
+}
+
+// The device segments of the million lines, as bare QPainter gets them.
+std::vector<QLine> BareLines(const Bench& b) {
   std::vector<QLine> lines;
   lines.reserve(b.lines.size());
   for (const Stored& st : b.lines) {
@@ -227,18 +215,78 @@ void BM_BareLines(benchmark::State& state) {
     lines.emplace_back(static_cast<int>(std::nearbyint(p1.x)), DevY(p1.y), static_cast<int>(std::nearbyint(p2.x)),
                        DevY(p2.y));
   }
-  for (auto _ : state) {
-    QPainter painter(&image);
-    QPen pen(QColor(255, 0, 0));
-    pen.setWidth(0);
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::SquareCap);
-    painter.setPen(pen);
-    for (const QLine& q : lines) painter.drawLine(q.p1(), q.p2());
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
+  return lines;
+}
+
+// The runs the list keeps of the polylines: 100 vertices, then the rest
+// with the joint repeated.
+std::vector<QPolygon> BareRuns(const Bench& b) {
+  std::vector<QPolygon> runs;
+  for (const std::vector<point>& pl : b.polylines) {
+    for (size_t start = 0; start + 1 < pl.size(); start += 99) {
+      const size_t end = std::min(pl.size(), start + 100);
+      QPolygon run;
+      for (size_t i = start; i < end; ++i) run << QPoint(static_cast<int>(std::nearbyint(pl[i].x)), DevY(pl[i].y));
+      runs.push_back(run);
+    }
   }
-  state.SetItemsProcessed(state.iterations() * kLines);
+  return runs;
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Each iteration draws the bare pass (untimed by the framework) and then
+// replays the list, so that both meet the same load; the ratio of the two
+// is the figure to watch.
+template <typename BareFn>
+void ReplayAgainstBare(benchmark::State& state, DrawingSurface& surface, BareFn bare, int64_t items) {
+  KVDispList& l = *surface.display_list;
+  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
+  double bareSeconds = 0;
+  double replaySeconds = 0;
+  bool all = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const Clock::time_point t0 = Clock::now();
+    {
+      QPainter painter(&image);
+      painter.setPen(BarePen());
+      bare(painter);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    const Clock::time_point t1 = Clock::now();
+    bareSeconds += Seconds(t0, t1);
+    state.ResumeTiming();
+    const Clock::time_point t2 = Clock::now();
+    int32_t code = 0;
+    all = dl_replay(l, code) && all;
+    benchmark::DoNotOptimize(surface.BackBuffer().constBits());
+    replaySeconds += Seconds(t2, Clock::now());
+  }
+  if (!all) state.SkipWithError("a replay drew nothing");
+  const double n = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bareSeconds / n * 1000;
+  state.counters["replay_ms"] = replaySeconds / n * 1000;
+  state.counters["ratio_to_bare"] = replaySeconds / bareSeconds;
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_Replay(benchmark::State& state) {
+  Bench& b = TheBench();
+  if (!b.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  View(*b.surface);
+  if (b.surface->display_list->slot_list.Count() == 0) RecordAllLines(b);
+  const std::vector<QLine> lines = BareLines(b);
+  ReplayAgainstBare(
+      state, *b.surface,
+      [&](QPainter& p) {
+        for (const QLine& q : lines) p.drawLine(q.p1(), q.p2());
+      },
+      kLines);
 }
 
 void BM_ReplayPoly(benchmark::State& state) {
@@ -248,43 +296,14 @@ void BM_ReplayPoly(benchmark::State& state) {
     return;
   }
   View(*b.polySurface);
-  KVDispList& l = *b.polySurface->display_list;
-  for (auto _ : state) {
-    int32_t code = 0;
-    benchmark::DoNotOptimize(dl_replay(l, code));
-    benchmark::DoNotOptimize(b.polySurface->BackBuffer().constBits());
-  }
+  const std::vector<QPolygon> runs = BareRuns(b);
+  ReplayAgainstBare(
+      state, *b.polySurface,
+      [&](QPainter& p) {
+        for (const QPolygon& r : runs) p.drawPolyline(r);
+      },
+      kPolylines * kPolySegments);
   View(*b.surface);
-  state.SetItemsProcessed(state.iterations() * kPolylines * kPolySegments);
-}
-
-void BM_BarePoly(benchmark::State& state) {
-  Bench& b = TheBench();
-  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
-  // The same runs the list keeps: 100 vertices, then the rest with the
-  // joint repeated.
-  std::vector<QPolygon> runs;
-  for (const std::vector<point>& pl : b.polylines) {
-    for (size_t start = 0; start + 1 < pl.size(); start += 99) {
-      const size_t end = std::min(pl.size(), start + 100);
-      QPolygon run;
-      for (size_t i = start; i < end; ++i)
-        run << QPoint(static_cast<int>(std::nearbyint(pl[i].x)), DevY(pl[i].y));
-      runs.push_back(run);
-    }
-  }
-  for (auto _ : state) {
-    QPainter painter(&image);
-    QPen pen(QColor(255, 0, 0));
-    pen.setWidth(0);
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::SquareCap);
-    painter.setPen(pen);
-    for (const QPolygon& r : runs) painter.drawPolyline(r);
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-  }
-  state.SetItemsProcessed(state.iterations() * kPolylines * kPolySegments);
 }
 
 void BM_Pick(benchmark::State& state) {
@@ -315,10 +334,8 @@ void BM_Pick(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BareLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BarePoly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplayPoly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Replay)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReplayPoly)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Pick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

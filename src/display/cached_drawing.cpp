@@ -423,21 +423,39 @@ void TDLLine::Draw(bool /*inside*/) const {
   dd_line(draw_data, a.x, a.y, b.x, b.y);
 }
 
+namespace {
+
+// The device points of n stored vertices, a point equal to the one before
+// dropped; the count kept.
+template <typename T>
+int32_t MapRun(const TDrawData& s, const uint8_t* bytes, int32_t n, DevPoint* out) {
+  const bool screen = s.xform == ScreenXform || !s.xform;
+  int32_t m = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    T v[2];
+    std::memcpy(v, bytes + static_cast<size_t>(i) * sizeof v, sizeof v);
+    const DevPoint d = screen ? ScreenXform(s, v[0], v[1]) : s.xform(s, v[0], v[1]);
+    if (m > 0 && SamePt(out[m - 1], d)) continue;
+    out[m++] = d;
+  }
+  return m;
+}
+
+}  // namespace
+
 void TDLPolyPolygon::Draw(bool inside) const {
   TDrawData& s = draw_data;
   int32_t at = 0;
+  const int32_t size = dl_vertex_format(format).size;
   for (int32_t r = 0; r < run_count; ++r) {
     const int32_t n = std::min(RunLength(r), vertex_count - at);
     if (n <= 0) break;
     if (inside) {
+      // Runs never hold more than a batch; a longer one would be damaged.
       DevPoint run[kDDMaxPoints];
-      int32_t m = 0;
-      for (int32_t i = 0; i < n && m < kDDMaxPoints; ++i) {
-        const Point2D v = Vertex(at + i);
-        const DevPoint d = Map(s, v.x, v.y);
-        if (m > 0 && SamePt(run[m - 1], d)) continue;
-        run[m++] = d;
-      }
+      const uint8_t* bytes = VertexBytes() + static_cast<size_t>(at) * static_cast<size_t>(size);
+      const int32_t k = std::min(n, kDDMaxPoints);
+      const int32_t m = format == kDLSingle ? MapRun<float>(s, bytes, k, run) : MapRun<double>(s, bytes, k, run);
       dd_polyline(s, m, run);
     } else {
       Point2D prev = Vertex(at);
