@@ -491,7 +491,6 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
   if (c.highlight) {
     d->pen_index = static_cast<uint8_t>(std::max(highlight_pen_style - 1, 0));
     d->pattern_len = 25;
-    if (l.transient) lv.pen = l.pens.Item(d->pen_index);
     return true;
   }
   const int32_t s = e.winltype;

@@ -197,6 +197,19 @@ std::string HintText(const EntRecord& e) {
   return text;
 }
 
+// The base height of the kinds whose fill outline is highlighted.
+double BaseHeight(const EntRecord& e) {
+  switch (e.kind) {
+    case kEntCircle:
+    case kEntArc: return e.circle.z1;
+    case kEntEllipse: return e.ellipse.z1;
+    case kEntPolygon:
+    case kEntSlab: return e.poly.verts[0].z;
+    case kEntPolyline: return e.pline.z1;
+    default: return 0;
+  }
+}
+
 void FillOutline(const DLEntity& d, const EntRecord& e, DLPickReq& req) {
   if (SvViewMode() != 0 || !Savevar.Flag(350)) return;
   const int32_t k = d.kind;
@@ -204,7 +217,7 @@ void FillOutline(const DLEntity& d, const EntRecord& e, DLPickReq& req) {
   if (d.ChildCount() == 0) return;
   const TDLObject* first = d.Child(0);
   if (first->Tag() != DLTag::PolyPolygon && first->Tag() != DLTag::Hatch) return;
-  const double z = e.matrix[3][2];
+  const double z = BaseHeight(e);
   VectorSegments(*static_cast<const TDLVectorData*>(first), [&](const point& a, const point& b) {
     Hover().Segment(a, b, z, req.drawn, req.aperture, req.context);
     return false;
