@@ -191,6 +191,41 @@ TEST_F(DisplayListTest, SegmentsWithoutAPositionAreNeitherRecordedNorDrawn) {
   EXPECT_FALSE(dl_add_line(List(), point{0, 0, 0}, point{1, 1, 0}));
 }
 
+TEST_F(DisplayListTest, AnEntityWhoseAddressIsNoLongerValidIsDrawnButNotListed) {
+  EntRecord e = Line(10, 30, 100, 30);
+  e.addr = lgl_addr{3, 65};  // no block starts there
+  DrawLine(e);
+  EXPECT_EQ(List().slot_list.Count(), 0);
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 60, 30), kRed);
+  EXPECT_FALSE(dl_ent_drop(List(), e.addr, true));
+}
+
+TEST_F(DisplayListTest, LevelsLeftOpenStayConsistentAndAreFreed) {
+  const EntRecord outer = Line(10, 10, 40, 10);
+  const EntRecord inner = Line(10, 20, 40, 20);
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), outer, m, c, true));
+  ASSERT_TRUE(dl_ent_begin(List(), inner, m, c, true));
+  dl_add_line(List(), point{10, 20, 0}, point{40, 20, 0});
+  // A clear while both are open, then only one end: the outer entity is
+  // closed with its child and listed; nothing is left open or lost.
+  dl_clear(List());
+  dl_ent_end(List(), c, 1);
+  EXPECT_FALSE(dl_ent_open(List()));
+  const DLEntity* d = dl_entity_at(List(), outer.addr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->ChildCount(), 1);
+  // Left open when the window closes: freed with the list.
+  ASSERT_TRUE(dl_ent_begin(List(), outer, m, c, true));
+  ASSERT_TRUE(dl_ent_begin(List(), inner, m, c, true));
+  dl_state_push(List());
+  ASSERT_TRUE(dl_ent_begin(List(), inner, m, c, true));
+  SetActiveSurface(nullptr);
+  surface.reset();
+}
+
 TEST_F(DisplayListTest, PoppingWithNothingSavedReportsAndChangesNothing) {
   int shown = 0;
   platform::SetMessageDialogHandler([&](const std::string& text, int, int) {
