@@ -300,6 +300,33 @@ TEST_F(ScaleLimitTest, LayerScaleLimitsComeFromTheScaleListAndBadIndicesGiveNone
   }
 }
 
+TEST_F(DisplayListTest, ATextBoxKeepsOnlyItsVisibleEdges) {
+  const EntRecord e = Line(0, 0, 1, 1);
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), e, m, c, true));
+  // The pipeline's clip: a clip cube over the view.
+  c.clip_cube = 1;
+  c.cube_min = point{0, 0, -1};
+  c.cube_max = point{200, 100, 1};
+  const point gone[4] = {{300, 10, 0}, {340, 10, 0}, {340, 30, 0}, {300, 30, 0}};
+  dl_add_text_box(List(), gone, c, m);  // wholly outside: nothing
+  const point one[4] = {{-50, 50, 0}, {250, 50, 0}, {250, 150, 0}, {-50, 150, 0}};
+  dl_add_text_box(List(), one, c, m);  // only its bottom edge is inside
+  const point whole[4] = {{10, 10, 0}, {50, 10, 0}, {50, 20, 0}, {10, 20, 0}};
+  dl_add_text_box(List(), whole, c, m);
+  DLEntity* d = List().levels[0].entity;
+  ASSERT_EQ(d->ChildCount(), 2);
+  const auto* first = static_cast<const TDLTxtBoxInfo*>(d->Child(0));
+  EXPECT_EQ(first->run_lengths[0], 2);
+  EXPECT_EQ(first->VertexCount(), 2);
+  const auto* box = static_cast<const TDLTxtBoxInfo*>(d->Child(1));
+  EXPECT_EQ(box->run_lengths[0], 5);  // one closed run
+  EXPECT_FLOAT_EQ(box->box_height, 10);
+  dl_ent_end(List(), c, 1);
+}
+
 TEST_F(DisplayListTest, StatisticsLineCountsEntitiesAndMemory) {
   DrawLine(Line(10, 10, 40, 10));
   const EntRecord gone = Line(10, 20, 40, 20);
