@@ -128,30 +128,32 @@ bool ReadVertChain(TKVAddrSpace* space, lgl_addr first, lgl_addr last, std::vect
   return true;
 }
 
-bool ReadPlineVoids(TKVAddrSpace* space, const EntRecord& e, std::vector<PvertRecord>& out) {
-  const lgl_addr first = e.pline.voidfirst;
+// Reads each void of the chain from first to last with read(void, addr),
+// which takes what it needs of it.
+template <typename F>
+bool ReadVoidChain(TKVAddrSpace* space, lgl_addr first, lgl_addr last, F read) {
   if (isnil(first)) return true;
   const std::vector<lgl_addr> addrs = VoidChainAddrs(space, first);
-  if (addrs.empty() || !eq_lgl_addr(addrs.back(), e.pline.voidlast)) return false;
+  if (addrs.empty() || !eq_lgl_addr(addrs.back(), last)) return false;
   for (const lgl_addr& a : addrs) {
     EntRecord v;
-    if (!plvoid_read(v, a, space)) return false;
-    if (!ReadVertChain(space, v.pline.vfirst, v.pline.vlast, out)) return false;
+    if (!read(v, a)) return false;
   }
   return true;
 }
 
+bool ReadPlineVoids(TKVAddrSpace* space, const EntRecord& e, std::vector<PvertRecord>& out) {
+  return ReadVoidChain(space, e.pline.voidfirst, e.pline.voidlast, [&](EntRecord& v, lgl_addr a) {
+    return plvoid_read(v, a, space) && ReadVertChain(space, v.pline.vfirst, v.pline.vlast, out);
+  });
+}
+
 bool ReadPolyVoids(TKVAddrSpace* space, const EntRecord& e, std::vector<EntRecord>& out) {
-  const lgl_addr first = e.poly.voidfirst;
-  if (isnil(first)) return true;
-  const std::vector<lgl_addr> addrs = VoidChainAddrs(space, first);
-  if (addrs.empty() || !eq_lgl_addr(addrs.back(), e.poly.voidlast)) return false;
-  for (const lgl_addr& a : addrs) {
-    EntRecord v;
+  return ReadVoidChain(space, e.poly.voidfirst, e.poly.voidlast, [&](EntRecord& v, lgl_addr a) {
     if (!void_read(v, a, space)) return false;
     out.push_back(v);
-  }
-  return true;
+    return true;
+  });
 }
 
 enum OwnedParts { kOwnAtrs = 1, kOwnVerts = 2, kOwnVoids = 4 };
@@ -260,6 +262,13 @@ bool IsIdentity(const EntRecord& e) {
   return mat_isident(m);
 }
 
+// M appended to the entity's own matrix.
+void AppendMatrix(EntRecord& e, const mat4& M) {
+  mat4 m = e.matrix;
+  catmat(m, M);
+  e.matrix = m;
+}
+
 bool IsRichTextObject(const EntRecord& /*e*/) {
   // Rich-text objects are not part of the store yet: a plain text object has
   // none, and its operations leave it alone as they do without one.
@@ -292,6 +301,77 @@ void DimPoints(EntRecord& e, F f, bool withP4 = true) {
   if (withP4) e.dim.p4 = f(point(e.dim.p4));
   e.dim.p5 = f(point(e.dim.p5));
   for (int i = 0; i < DimExtraCount(e); ++i) SetPtAt(e, kDimExtra, i, f(PtAt(e, kDimExtra, i)));
+}
+
+// How a plan operation took an entity of the kinds it shares.
+enum class Stepped { kRefused, kPoints, kMatrix };
+
+// The steps move, rotate and scale share. plan maps the points of the kinds
+// drawn in plan (whose elevations are fields of their own), space the points
+// of lines and of a polyline's vertices, z each elevation; cat appends the
+// operation to the matrix of an ellipse or a text placed by one, and M is
+// the whole operation for the kinds that take it as a matrix. kPoints: the
+// kind's own points changed, and the caller adds what the operation does to
+// its angles and sizes.
+template <typename Plan, typename Space, typename Z, typename Cat>
+Stepped StepPlanKind(EntRecord& e, Owned& o, const mat4& M, Plan plan, Space space, Z z, Cat cat) {
+  switch (e.kind) {
+    case kEntLine:
+    case kEntConstLine:
+      e.line.p1 = space(point(e.line.p1));
+      e.line.p2 = space(point(e.line.p2));
+      return Stepped::kPoints;
+    case kEntCircle:
+    case kEntArc:
+      e.circle.centre = plan(point(e.circle.centre));
+      e.circle.z1 = z(e.circle.z1);
+      e.circle.z2 = z(e.circle.z2);
+      return Stepped::kPoints;
+    case kEntBezier:
+    case kEntBSpline:
+      for (int i = 0; i < CurveCount(e); ++i) SetPtAt(e, kCurvePts, i, plan(PtAt(e, kCurvePts, i)));
+      e.curve.z1 = z(e.curve.z1);
+      e.curve.z2 = z(e.curve.z2);
+      return Stepped::kPoints;
+    case kEntEllipse:
+    case kEntText: {
+      mat4 m = e.matrix;
+      mat_cleanup(m);
+      e.matrix = m;
+      if (!mat_isident(m)) {
+        cat(m);
+        e.matrix = m;
+        return Stepped::kMatrix;
+      }
+      if (e.kind == kEntEllipse) {
+        e.ellipse.centre = plan(point(e.ellipse.centre));
+        e.ellipse.z1 = z(e.ellipse.z1);
+        e.ellipse.z2 = z(e.ellipse.z2);
+      } else {
+        e.text.p1 = plan(point(e.text.p1));
+        e.text.p2 = plan(point(e.text.p2));
+        e.text.z1 = z(e.text.z1);
+        e.text.z2 = z(e.text.z2);
+      }
+      return Stepped::kPoints;
+    }
+    case kEntAtrText:
+      e.atext.p1 = plan(point(e.atext.p1));
+      e.atext.p2 = plan(point(e.atext.p2));
+      e.atext.z1 = z(e.atext.z1);
+      e.atext.z2 = z(e.atext.z2);
+      return Stepped::kPoints;
+    case kEntPolyline:
+      if (IsIdentity(e)) {
+        e.pline.z1 = z(e.pline.z1);
+        e.pline.z2 = z(e.pline.z2);
+        WriteVerts(o, [&](PvertRecord& pv) { pv.pnt = space(point(pv.pnt)); });
+        return Stepped::kPoints;
+      }
+      [[fallthrough]];
+    default:
+      return ent_tranmat(e, M, false, false, false, true, true, false) ? Stepped::kMatrix : Stepped::kRefused;
+  }
 }
 
 }  // namespace
@@ -327,50 +407,8 @@ bool ent_movein(EntRecord& e, point v, bool hatch) {
   auto movePlan = [&](point p) { return point{p.x + v.x, p.y + v.y, p.z}; };
   mat4 T;
   settran(T, v.x, v.y, v.z);
+  auto move3 = [&](point p) { return Xform3(p, T); };
   switch (e.kind) {
-    case kEntLine:
-    case kEntConstLine:
-      e.line.p1 = Xform3(point(e.line.p1), T);
-      e.line.p2 = Xform3(point(e.line.p2), T);
-      break;
-    case kEntCircle:
-    case kEntArc:
-      e.circle.centre = movePlan(point(e.circle.centre));
-      e.circle.z1 = e.circle.z1 + v.z;
-      e.circle.z2 = e.circle.z2 + v.z;
-      break;
-    case kEntBezier:
-    case kEntBSpline:
-      for (int i = 0; i < CurveCount(e); ++i) SetPtAt(e, kCurvePts, i, movePlan(PtAt(e, kCurvePts, i)));
-      e.curve.z1 = e.curve.z1 + v.z;
-      e.curve.z2 = e.curve.z2 + v.z;
-      break;
-    case kEntEllipse:
-    case kEntText: {
-      mat4 m = e.matrix;
-      mat_cleanup(m);
-      e.matrix = m;
-      if (!mat_isident(m)) {
-        cattran(m, v.x, v.y, v.z);
-        e.matrix = m;
-      } else if (e.kind == kEntEllipse) {
-        e.ellipse.centre = movePlan(point(e.ellipse.centre));
-        e.ellipse.z1 = e.ellipse.z1 + v.z;
-        e.ellipse.z2 = e.ellipse.z2 + v.z;
-      } else {
-        e.text.p1 = movePlan(point(e.text.p1));
-        e.text.p2 = movePlan(point(e.text.p2));
-        e.text.z1 = e.text.z1 + v.z;
-        e.text.z2 = e.text.z2 + v.z;
-      }
-      break;
-    }
-    case kEntAtrText:
-      e.atext.p1 = movePlan(point(e.atext.p1));
-      e.atext.p2 = movePlan(point(e.atext.p2));
-      e.atext.z1 = e.atext.z1 + v.z;
-      e.atext.z2 = e.atext.z2 + v.z;
-      break;
     case kEntDimension:
       DimPoints(e, movePlan);
       e.dim.z1 = e.dim.z1 + v.z;
@@ -379,21 +417,14 @@ bool ent_movein(EntRecord& e, point v, bool hatch) {
       ChangeAtrPoint(o, kDimAtrFirstPoint3, movePlan);
       Display().EntRegenerate(e);
       break;
-    case kEntPolyline:
-      if (IsIdentity(e)) {
-        e.pline.z1 = e.pline.z1 + v.z;
-        e.pline.z2 = e.pline.z2 + v.z;
-        WriteVerts(o, [&](PvertRecord& pv) { pv.pnt = Xform3(point(pv.pnt), T); });
-      } else if (!ent_tranmat(e, T, false, false, false, true, true, false)) {
-        return false;
-      }
-      if (HasPdfImage(o)) ChangeAtrPoint(o, "PDF2BMPINSPT", [&](point p) { return Xform3(p, T); });
-      break;
     case kEntPlainText:
       // The rich-text object's first point moves (IsRichTextObject).
       break;
     default:
-      if (!ent_tranmat(e, T, false, false, false, true, true, false)) return false;
+      if (StepPlanKind(e, o, T, movePlan, move3, [&](double z) { return z + v.z; },
+                       [&](mat4& m) { cattran(m, v.x, v.y, v.z); }) == Stepped::kRefused)
+        return false;
+      if (e.kind == kEntPolyline && HasPdfImage(o)) ChangeAtrPoint(o, "PDF2BMPINSPT", move3);
       break;
   }
   HatchStep(e, hatch, T, 0.0, 1.0);
@@ -421,46 +452,6 @@ bool ent_rotatein(EntRecord& e, RotRecord& r, bool hatch) {
   mat4 R;
   setrotabout(R, r.centre, 2, r.angle);
   switch (kind) {
-    case kEntLine:
-    case kEntConstLine:
-      e.line.p1 = rot(point(e.line.p1));
-      e.line.p2 = rot(point(e.line.p2));
-      break;
-    case kEntCircle:
-      e.circle.centre = rot(point(e.circle.centre));
-      break;
-    case kEntArc:
-      e.circle.centre = rot(point(e.circle.centre));
-      e.circle.startang = AddAngle(e.circle.startang, r.angle);
-      e.circle.endang = AddAngle(e.circle.endang, r.angle);
-      break;
-    case kEntBezier:
-    case kEntBSpline:
-      for (int i = 0; i < CurveCount(e); ++i) SetPtAt(e, kCurvePts, i, rot(PtAt(e, kCurvePts, i)));
-      break;
-    case kEntEllipse:
-    case kEntText: {
-      mat4 m = e.matrix;
-      mat_cleanup(m);
-      e.matrix = m;
-      if (!mat_isident(m)) {
-        catrotabout(m, r.centre, 2, r.angle);
-        e.matrix = m;
-      } else if (kind == kEntEllipse) {
-        e.ellipse.centre = rot(point(e.ellipse.centre));
-        e.ellipse.rotang = AddAngle(e.ellipse.rotang, r.angle);
-      } else {
-        e.text.p1 = rot(point(e.text.p1));
-        e.text.p2 = rot(point(e.text.p2));
-        e.text.angle = AddAngle(e.text.angle, r.angle);
-      }
-      break;
-    }
-    case kEntAtrText:
-      e.atext.p1 = rot(point(e.atext.p1));
-      e.atext.p2 = rot(point(e.atext.p2));
-      e.atext.angle = AddAngle(e.atext.angle, r.angle);
-      break;
     case kEntDimension: {
       DimSizesInDrawingUnits inDrawing(e);
       if (e.dim.txtmode == 0 || e.dim.txtmode == 1) {
@@ -483,18 +474,25 @@ bool ent_rotatein(EntRecord& e, RotRecord& r, bool hatch) {
       dim_settxtmode(e);
       break;
     }
-    case kEntPolyline:
-      if (IsIdentity(e)) {
-        WriteVerts(o, [&](PvertRecord& pv) { pv.pnt = rot(point(pv.pnt)); });
-      } else if (!ent_tranmat(e, R, false, false, false, true, true, false)) {
-        return false;
-      }
-      break;
     case kEntPlainText:
       break;
-    default:
-      if (!ent_tranmat(e, R, false, false, false, true, true, false)) return false;
+    default: {
+      const Stepped stepped = StepPlanKind(e, o, R, rot, rot, [](double z) { return z; },
+                                           [&](mat4& m) { catrotabout(m, r.centre, 2, r.angle); });
+      if (stepped == Stepped::kRefused) return false;
+      if (stepped != Stepped::kPoints) break;
+      if (kind == kEntArc) {
+        e.circle.startang = AddAngle(e.circle.startang, r.angle);
+        e.circle.endang = AddAngle(e.circle.endang, r.angle);
+      } else if (kind == kEntEllipse) {
+        e.ellipse.rotang = AddAngle(e.ellipse.rotang, r.angle);
+      } else if (kind == kEntText) {
+        e.text.angle = AddAngle(e.text.angle, r.angle);
+      } else if (kind == kEntAtrText) {
+        e.atext.angle = AddAngle(e.atext.angle, r.angle);
+      }
       break;
+    }
   }
   if (kind == kEntDimension) Display().EntRegenerate(e);
   HatchStep(e, hatch, R, r.angle, 1.0);
@@ -518,56 +516,10 @@ bool ent_scale(EntRecord& e, point b, point s, bool hatch) {
   if (!LoadOwned(e, kOwnAtrs | (kind == kEntPolyline && IsIdentity(e) ? kOwnVerts : 0), o)) return false;
   const double meanPlan = (s.x + s.y) / 2.0;
   auto plan = [&](point p) { return ScalePlan(p, b, s); };
+  auto scale3 = [&](point p) { return Scale3(p, b, s); };
   mat4 S;
   mat_setscaleabout(S, b, s.x, s.y, s.z);
   switch (kind) {
-    case kEntLine:
-      e.line.p1 = Scale3(point(e.line.p1), b, s);
-      e.line.p2 = Scale3(point(e.line.p2), b, s);
-      break;
-    case kEntCircle:
-    case kEntArc:
-      e.circle.centre = plan(point(e.circle.centre));
-      e.circle.radius = e.circle.radius * s.x;
-      e.circle.z1 = ScaleZ(e.circle.z1, b, s);
-      e.circle.z2 = ScaleZ(e.circle.z2, b, s);
-      break;
-    case kEntBezier:
-    case kEntBSpline:
-      for (int i = 0; i < CurveCount(e); ++i) SetPtAt(e, kCurvePts, i, plan(PtAt(e, kCurvePts, i)));
-      e.curve.z1 = ScaleZ(e.curve.z1, b, s);
-      e.curve.z2 = ScaleZ(e.curve.z2, b, s);
-      break;
-    case kEntEllipse:
-    case kEntText: {
-      mat4 m = e.matrix;
-      mat_cleanup(m);
-      e.matrix = m;
-      if (!mat_isident(m)) {
-        mat_catscaleabout(m, b, s.x, s.y, s.z);
-        e.matrix = m;
-      } else if (kind == kEntEllipse) {
-        e.ellipse.centre = plan(point(e.ellipse.centre));
-        e.ellipse.xrad = e.ellipse.xrad * s.x;
-        e.ellipse.yrad = e.ellipse.yrad * s.y;
-        e.ellipse.z1 = ScaleZ(e.ellipse.z1, b, s);
-        e.ellipse.z2 = ScaleZ(e.ellipse.z2, b, s);
-      } else {
-        e.text.p1 = plan(point(e.text.p1));
-        e.text.p2 = plan(point(e.text.p2));
-        e.text.z1 = ScaleZ(e.text.z1, b, s);
-        e.text.z2 = ScaleZ(e.text.z2, b, s);
-        e.text.size = e.text.size * s.x;
-      }
-      break;
-    }
-    case kEntAtrText:
-      e.atext.p1 = plan(point(e.atext.p1));
-      e.atext.p2 = plan(point(e.atext.p2));
-      e.atext.z1 = ScaleZ(e.atext.z1, b, s);
-      e.atext.z2 = ScaleZ(e.atext.z2, b, s);
-      e.atext.size = e.atext.size * s.x;
-      break;
     case kEntDimension: {
       {
         DimSizesInDrawingUnits inDrawing(e);
@@ -590,22 +542,29 @@ bool ent_scale(EntRecord& e, point b, point s, bool hatch) {
       if (started) UndoEndTransaction();
       break;
     }
-    case kEntPolyline:
-      if (IsIdentity(e)) {
-        e.pline.z1 = ScaleZ(e.pline.z1, b, s);
-        e.pline.z2 = ScaleZ(e.pline.z2, b, s);
-        WriteVerts(o, [&](PvertRecord& pv) { pv.pnt = Scale3(point(pv.pnt), b, s); });
-      } else if (!ent_tranmat(e, S, false, false, false, true, true, false)) {
-        return false;
-      }
-      ScaleArrow(e, meanPlan);
-      if (HasPdfImage(o)) ChangeAtrPoint(o, "PDF2BMPINSPT", [&](point p) { return Scale3(p, b, s); });
-      break;
     case kEntPlainText:
       break;
-    default:
-      if (!ent_tranmat(e, S, false, false, false, true, true, false)) return false;
+    default: {
+      const Stepped stepped = StepPlanKind(e, o, S, plan, scale3, [&](double z) { return ScaleZ(z, b, s); },
+                                           [&](mat4& m) { mat_catscaleabout(m, b, s.x, s.y, s.z); });
+      if (stepped == Stepped::kRefused) return false;
+      if (kind == kEntPolyline) {
+        ScaleArrow(e, meanPlan);
+        if (HasPdfImage(o)) ChangeAtrPoint(o, "PDF2BMPINSPT", scale3);
+      }
+      if (stepped != Stepped::kPoints) break;
+      if (kind == kEntCircle || kind == kEntArc) {
+        e.circle.radius = e.circle.radius * s.x;
+      } else if (kind == kEntEllipse) {
+        e.ellipse.xrad = e.ellipse.xrad * s.x;
+        e.ellipse.yrad = e.ellipse.yrad * s.y;
+      } else if (kind == kEntText) {
+        e.text.size = e.text.size * s.x;
+      } else if (kind == kEntAtrText) {
+        e.atext.size = e.atext.size * s.x;
+      }
       break;
+    }
   }
   HatchStep(e, hatch, S, 0.0, meanPlan);
   ChangeShownAtrs(o, [&](AtrRecord& a) {
@@ -661,11 +620,7 @@ bool ent_tranmat(EntRecord& e, const mat4& M, bool update, bool attribute, bool 
       break;
     case kEntSymbol:
     case kEntXRef:
-      if (matrix) {
-        mat4 m = e.matrix;
-        catmat(m, M);
-        e.matrix = m;
-      }
+      if (matrix) AppendMatrix(e, M);
       if (clip) TransformClipBox(o, M);
       break;
     case kEntArc3D:
@@ -674,12 +629,9 @@ bool ent_tranmat(EntRecord& e, const mat4& M, bool update, bool attribute, bool 
     case kEntTorus:
     case kEntSphere:
     case kEntTruncCone:
-    case kEntRevolution: {
-      mat4 m = e.matrix;
-      catmat(m, M);
-      e.matrix = m;
+    case kEntRevolution:
+      AppendMatrix(e, M);
       break;
-    }
     case kEntPolygon:
     case kEntSlab: {
       for (EntRecord& v : o.voids) {
@@ -705,13 +657,10 @@ bool ent_tranmat(EntRecord& e, const mat4& M, bool update, bool attribute, bool 
     case kEntBox:
       for (int i = 0; i < 4; ++i) SetPtAt(e, kBoxPts, i, x3(PtAt(e, kBoxPts, i)));
       break;
-    case kEntPolyline: {
-      mat4 m = e.matrix;
-      catmat(m, M);
-      e.matrix = m;
+    case kEntPolyline:
+      AppendMatrix(e, M);
       if (ent_isplan(e)) pline_bakematrix(e);
       break;
-    }
     default:
       if (kind >= kEntObject && kind <= kEntLastObject) {
         TKVEntityObj* obj = ObjectFromId(e.obj.obj);
@@ -890,9 +839,7 @@ bool ent_tranany(EntRecord& e, const mat4& M, bool r, bool k, uint8_t solid) {
       case kEntAtrText: {
         const double newAngle = e.text.angle + d.turn;
         if (mirror && !k) {
-          mat4 m = e.matrix;
-          catmat(m, M);
-          e.matrix = m;
+          AppendMatrix(e, M);
         } else if (mirror && r && k) {
           ent_trantext(e, M, false);
         } else if (r && ((ang_leftward(Norm2Pi(newAngle)) && k) || (kind == kEntText && e.optbytes[1] == 1))) {
