@@ -347,19 +347,16 @@ Stepped StepPlanKind(EntRecord& e, Owned& o, const mat4& M, Plan plan, Space spa
         e.ellipse.centre = plan(point(e.ellipse.centre));
         e.ellipse.z1 = z(e.ellipse.z1);
         e.ellipse.z2 = z(e.ellipse.z2);
-      } else {
-        e.text.p1 = plan(point(e.text.p1));
-        e.text.p2 = plan(point(e.text.p2));
-        e.text.z1 = z(e.text.z1);
-        e.text.z2 = z(e.text.z2);
+        return Stepped::kPoints;
       }
-      return Stepped::kPoints;
+      [[fallthrough]];
     }
     case kEntAtrText:
-      e.atext.p1 = plan(point(e.atext.p1));
-      e.atext.p2 = plan(point(e.atext.p2));
-      e.atext.z1 = z(e.atext.z1);
-      e.atext.z2 = z(e.atext.z2);
+      // Texts and attribute texts share the first fields of their records.
+      e.text.p1 = plan(point(e.text.p1));
+      e.text.p2 = plan(point(e.text.p2));
+      e.text.z1 = z(e.text.z1);
+      e.text.z2 = z(e.text.z2);
       return Stepped::kPoints;
     case kEntPolyline:
       if (IsIdentity(e)) {
