@@ -155,6 +155,14 @@ class Tracer {
   // The candidate's turning angle at j seen from the back direction beta,
   // and the length that goes with it.
   void Turning(const TraceElement& e, point j, double beta, double dirTie, double& turn, double& len) const;
+  // The junction the walk takes next, over every intersection j of the
+  // current element with another element e that keep(e, j) lets through:
+  // the least turn seen from heading(j), wins(e, turn, len, bestTurn,
+  // bestLen) deciding against the best so far; intersections away from the
+  // best point so far start the contest again. taken(j) hears of each new
+  // best. Sets found_, next_, best_ and endNoted_.
+  template <typename Keep, typename Heading, typename Wins, typename Taken>
+  void NextJunction(Keep keep, Heading heading, double dirTie, Wins wins, Taken taken);
   bool SameElement(const TraceElement& e, const TraceElement& f) const;
   void AddVertex(point p) { chain_.push_back(Vertex{p, 0}); }
   void Finish(std::vector<Vertex>& chain) const;
@@ -285,10 +293,42 @@ void Tracer::Turning(const TraceElement& e, point j, double beta, double dirTie,
   }
 }
 
+template <typename Keep, typename Heading, typename Wins, typename Taken>
+void Tracer::NextJunction(Keep keep, Heading heading, double dirTie, Wins wins, Taken taken) {
+  const double T = rules_.T;
+  double bestTurn = 100, bestLen = 0;
+  bool any = false;
+  std::vector<point> pts;
+  for (const TraceElement& e : elems_) {
+    if (SameElement(e, cur_)) continue;
+    pts.clear();
+    TraceIntersect(cur_, e, rules_, pts);
+    for (const point& j : pts) {
+      if (!keep(e, j)) continue;
+      if (!TraceSamePoint(j, best_, T) || !any) {
+        bestTurn = 100;
+        bestLen = 0;
+      }
+      double turn, len;
+      Turning(e, j, heading(j), dirTie, turn, len);
+      if (wins(e, turn, len, bestTurn, bestLen)) {
+        next_ = e;
+        best_ = j;
+        taken(j);
+        bestTurn = turn;
+        bestLen = len;
+        any = true;
+      }
+    }
+  }
+  found_ = any;
+  endNoted_ = 0;
+  if (any) endNoted_ = TraceSamePoint(best_, next_.a, T) ? 1 : TraceSamePoint(best_, next_.b, T) ? 2 : 0;
+}
+
 void Tracer::StraightStep(bool firstStep) {
   ++steps_;
   const double T = rules_.T;
-  double bestTurn = 100, bestLen = 0;
   point from = cur_.a, to = cur_.b;
   if (firstStep) {
     // Keep the pick side on the right.
@@ -307,43 +347,26 @@ void Tracer::StraightStep(bool firstStep) {
     }
   }
   best_ = to;
-  bool any = false;
-  std::vector<point> pts;
-  for (const TraceElement& e : elems_) {
-    if (SameElement(e, cur_)) continue;
-    pts.clear();
-    TraceIntersect(cur_, e, rules_, pts);
-    for (const point& j : pts) {
-      const double dj = Dist(from, j);
-      if (!(dj > Dist(from, curPt_) + T) || dj > Dist(from, best_) + T) continue;
-      const bool touchA = TraceSamePoint(j, e.a, T), touchB = TraceSamePoint(j, e.b, T);
-      if ((touchA || touchB) && !TraceSamePoint(j, to, T)) {
-        point other;
-        if (!e.arc)
-          other = touchA ? e.b : e.a;
-        else
-          other = TraceArcPoint(e, touchA ? e.sa + T / e.r : e.ea - T / e.r);
-        if (!(Cross(Sub(j, curPt_), Sub(other, j)) < 0)) continue;
-      }
-      if (!TraceSamePoint(j, best_, T) || !any) {
-        bestTurn = 100;
-        bestLen = 0;
-      }
-      double turn, len;
-      Turning(e, j, DirAngle(j, curPt_), 0.1, turn, len);
-      const bool win = turn < bestTurn - tie_ || (std::fabs(turn - bestTurn) <= tie_ && !e.arc && len > bestLen);
-      if (win) {
-        next_ = e;
-        best_ = j;
-        bestTurn = turn;
-        bestLen = len;
-        any = true;
-      }
-    }
-  }
-  found_ = any;
-  endNoted_ = 0;
-  if (any) endNoted_ = TraceSamePoint(best_, next_.a, T) ? 1 : TraceSamePoint(best_, next_.b, T) ? 2 : 0;
+  NextJunction(
+      [&](const TraceElement& e, point j) {
+        const double dj = Dist(from, j);
+        if (!(dj > Dist(from, curPt_) + T) || dj > Dist(from, best_) + T) return false;
+        const bool touchA = TraceSamePoint(j, e.a, T), touchB = TraceSamePoint(j, e.b, T);
+        if ((touchA || touchB) && !TraceSamePoint(j, to, T)) {
+          point other;
+          if (!e.arc)
+            other = touchA ? e.b : e.a;
+          else
+            other = TraceArcPoint(e, touchA ? e.sa + T / e.r : e.ea - T / e.r);
+          if (!(Cross(Sub(j, curPt_), Sub(other, j)) < 0)) return false;
+        }
+        return true;
+      },
+      [&](point j) { return DirAngle(j, curPt_); }, 0.1,
+      [&](const TraceElement& e, double turn, double len, double bestTurn, double bestLen) {
+        return turn < bestTurn - tie_ || (std::fabs(turn - bestTurn) <= tie_ && !e.arc && len > bestLen);
+      },
+      [](point) {});
   // The 99% point trails the walk just behind the junction.
   const point from99 = firstStep ? startPt_ : p99_;
   p99_ = point{from99.x + 0.99 * (best_.x - from99.x), from99.y + 0.99 * (best_.y - from99.y), 0};
@@ -373,51 +396,34 @@ void Tracer::ArcStep(bool firstStep) {
   const double span = cur_.ea - cur_.sa;
   double bestTheta = cw_ ? 0 : span;
   best_ = cw_ ? cur_.a : cur_.b;
-  double bestTurn = 100, bestLen = 0;
-  bool any = false;
   const double beta0 = cw_ ? halfpi : -halfpi;
-  std::vector<point> pts;
-  for (const TraceElement& e : elems_) {
-    if (SameElement(e, cur_)) continue;
-    pts.clear();
-    TraceIntersect(cur_, e, rules_, pts);
-    for (const point& j : pts) {
-      const double theta = rel(TraceAngleAbout(cur_.c, j));
-      if (cw_ ? !(theta < phi - b) || theta < bestTheta - b : !(theta > phi + b) || theta > bestTheta + b) continue;
-      const bool touchA = TraceSamePoint(j, e.a, T), touchB = TraceSamePoint(j, e.b, T);
-      if ((touchA || touchB) && !TraceSamePoint(j, cur_.a, T) && !TraceSamePoint(j, cur_.b, T)) {
-        point q;
-        if (!e.arc) {
-          const point other = touchA ? e.b : e.a;
-          const double d = Dist(j, other);
-          q = d > 0 ? point{j.x + T * (other.x - j.x) / d, j.y + T * (other.y - j.y) / d, 0} : j;
-        } else {
-          q = TraceArcPoint(e, touchA ? e.sa + T / e.r : e.ea - T / e.r);
+  double theta = 0;
+  NextJunction(
+      [&](const TraceElement& e, point j) {
+        theta = rel(TraceAngleAbout(cur_.c, j));
+        if (cw_ ? !(theta < phi - b) || theta < bestTheta - b : !(theta > phi + b) || theta > bestTheta + b)
+          return false;
+        const bool touchA = TraceSamePoint(j, e.a, T), touchB = TraceSamePoint(j, e.b, T);
+        if ((touchA || touchB) && !TraceSamePoint(j, cur_.a, T) && !TraceSamePoint(j, cur_.b, T)) {
+          point q;
+          if (!e.arc) {
+            const point other = touchA ? e.b : e.a;
+            const double d = Dist(j, other);
+            q = d > 0 ? point{j.x + T * (other.x - j.x) / d, j.y + T * (other.y - j.y) / d, 0} : j;
+          } else {
+            q = TraceArcPoint(e, touchA ? e.sa + T / e.r : e.ea - T / e.r);
+          }
+          const bool inside = Dist(q, cur_.c) < cur_.r;
+          if (inside != cw_) return false;
         }
-        const bool inside = Dist(q, cur_.c) < cur_.r;
-        if (inside != cw_) continue;
-      }
-      if (!TraceSamePoint(j, best_, T) || !any) {
-        bestTurn = 100;
-        bestLen = 0;
-      }
-      double turn, len;
-      Turning(e, j, Wrap(TraceAngleAbout(cur_.c, j) + beta0), 0.001, turn, len);
-      const bool win = std::fabs(turn - bestTurn) <= b ? (!e.arc && len > bestLen) : turn < bestTurn;
-      if (win) {
-        next_ = e;
-        best_ = j;
-        bestTheta = theta;
-        bestTurn = turn;
-        bestLen = len;
-        any = true;
-      }
-    }
-  }
-  found_ = any;
-  endNoted_ = 0;
-  if (any) endNoted_ = TraceSamePoint(best_, next_.a, T) ? 1 : TraceSamePoint(best_, next_.b, T) ? 2 : 0;
-  const double back = any ? b : 1e-4;
+        return true;
+      },
+      [&](point j) { return Wrap(TraceAngleAbout(cur_.c, j) + beta0); }, 0.001,
+      [&](const TraceElement& e, double turn, double len, double bestTurn, double bestLen) {
+        return std::fabs(turn - bestTurn) <= b ? (!e.arc && len > bestLen) : turn < bestTurn;
+      },
+      [&](point) { bestTheta = theta; });
+  const double back = found_ ? b : 1e-4;
   p99_ = TraceArcPoint(cur_, cur_.sa + bestTheta + (cw_ ? back : -back));
   walkedSweep_ = cw_ ? -(phi - bestTheta) : bestTheta - phi;
 }
