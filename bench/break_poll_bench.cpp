@@ -7,13 +7,8 @@
 
 #include <QtGui/QGuiApplication>
 
-#include "core/drawing_state.h"
 #include "core/key_queue.h"
-#include "database/address_space.h"
-#include "database/entity_init.h"
-#include "database/entity_store.h"
-#include "database/iteration_modes.h"
-#include "database/layers.h"
+#include "line_drawing.h"
 
 namespace {
 
@@ -30,31 +25,12 @@ void EnsureApplication() {
   new QGuiApplication(argc, argv);
 }
 
-struct Drawing {
-  TKVMemoryStream stream;
-  TKVAddrSpace space;
-  int added = 0;
-  bool ready = false;
-};
-
-Drawing& TheDrawing() {
-  static Drawing d;
-  if (d.ready) return d;
-  d.ready = true;
-  if (!addrSpcCreate("pollbench", &d.space, &d.stream)) return d;
-  SetActiveAddrSpace(&d.space);
-  LyrRecord layer;
-  if (lyr_new(layer) != 0) return d;
-  SetSavevarCurrentLayer(layer.addr);
-  EntRecord e;
-  for (int i = 0; i < kLines; ++i) {
-    ent_init(e, kEntLine);
-    const double x = static_cast<double>(i % 1000);
-    const double y = static_cast<double>(i / 1000);
-    e.line.p1 = point{x, y, 0.0};
-    e.line.p2 = point{x + 0.5, y + 0.5, 0.0};
-    if (!ent_add2lyr(e, StateRec.props, layer.addr)) break;
-    ++d.added;
+bench::LineDrawing& TheDrawing() {
+  static bench::LineDrawing d;
+  static bool ready = false;
+  if (!ready) {
+    ready = true;
+    bench::MakeLineDrawing(d, "pollbench", 1, kLines, [](const EntRecord&, int) {});
   }
   return d;
 }
@@ -78,15 +54,10 @@ void BM_EntityWalk(benchmark::State& state) {
     ModeRecord m;
     mode_init(m);
     mode_lyr(m, kWalkAllLayers);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      ++visited;
-      if constexpr (Poll) {
-        if (brkchk() != 0) break;
-      }
-    }
+    visited += bench::WalkEntities(m, [](const EntRecord&) {
+      if constexpr (Poll) return brkchk() == 0;
+      return true;
+    });
   }
   state.SetItemsProcessed(visited);
 }
