@@ -77,7 +77,7 @@ void AddMixed(int i, lgl_addr layer, std::vector<lgl_addr>& out) {
 void BM_CopyAndMove(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   Drawing d;
-  if (state.range(1) != 0) d.stream.Bytes().reserve(static_cast<size_t>(n) * 2000);
+  if (state.range(1) != 0) d.stream.Reserve(static_cast<int64_t>(n) * 2000);
   if (!addrSpcCreate("copybench", &d.space, &d.stream)) {
     state.SkipWithError("no space");
     return;

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "core/global_state.h"
@@ -28,25 +29,36 @@ namespace krvn {
 
 int64_t TKVMemoryStream::ReadAt(int64_t pos, void* buf, int64_t n) const {
   if (pos < 0 || n < 0) return -1;
-  if (pos >= Size()) return 0;
-  const int64_t k = std::min(n, Size() - pos);
-  std::memcpy(buf, bytes_.data() + pos, static_cast<size_t>(k));
+  if (pos >= size_) return 0;
+  const int64_t k = std::min(n, size_ - pos);
+  std::memcpy(buf, data_.get() + pos, static_cast<size_t>(k));
   return k;
 }
 
+bool TKVMemoryStream::Reserve(int64_t n) {
+  if (n <= capacity_) return true;
+  if (static_cast<uint64_t>(n) > std::numeric_limits<size_t>::max()) return false;
+  void* p = std::realloc(data_.get(), static_cast<size_t>(n));
+  if (!p) return false;
+  (void)data_.release();
+  data_.reset(static_cast<uint8_t*>(p));
+  capacity_ = n;
+  return true;
+}
+
 int64_t TKVMemoryStream::WriteAt(int64_t pos, const void* buf, int64_t n) {
-  if (pos < 0 || n < 0) return -1;
+  if (pos < 0 || n < 0 || n > std::numeric_limits<int64_t>::max() - pos) return -1;
   const int64_t end = pos + n;
-  if (end > Size()) {
-    try {
-      bytes_.resize(static_cast<size_t>(end));
-    } catch (const std::bad_alloc&) {
-      return -1;
-    } catch (const std::length_error&) {
-      return -1;
-    }
+  if (end > size_) {
+    // The room grows by half again at least, so that a stream written page
+    // by page moves its content a bounded number of times.
+    if (end > capacity_ && !Reserve(std::max(end, capacity_ + capacity_ / 2)) && !Reserve(end)) return -1;
+    // Only the gap before the new bytes is cleared: what lies beyond the
+    // old end is never shown before it is written.
+    if (pos > size_) std::memset(data_.get() + size_, 0, static_cast<size_t>(pos - size_));
+    size_ = end;
   }
-  std::memcpy(bytes_.data() + pos, buf, static_cast<size_t>(n));
+  if (n > 0) std::memcpy(data_.get() + pos, buf, static_cast<size_t>(n));
   return n;
 }
 
@@ -60,16 +72,18 @@ int TKVMemoryStream::LoadFromFile(const std::string& programPath) {
   // Refused before anything is allocated: a size the stream cannot hold must
   // not turn into an attempt to take that much memory.
   if (st.st_size > platform::kMaxWholeFileBytes) return platform::kErrNotEnoughMemory;
-  std::vector<uint8_t> data;
-  try {
-    data.resize(static_cast<size_t>(st.st_size));
-  } catch (const std::exception&) {
-    return platform::kErrNotEnoughMemory;
-  }
-  const platform::IoResult r = platform::ReadFullAt(fd.get(), data.data(), data.size(), 0);
+  // Read into a stream of its own, so that a failed read leaves this one
+  // as it was.
+  TKVMemoryStream loaded;
+  const int64_t size = st.st_size;
+  if (size > 0 && !loaded.Reserve(size)) return platform::kErrNotEnoughMemory;
+  const platform::IoResult r = platform::ReadFullAt(fd.get(), loaded.data_.get(), static_cast<size_t>(size), 0);
   if (r.error != 0) return platform::WinErrorFromErrno(r.error);
-  if (r.bytes < static_cast<int64_t>(data.size())) return platform::kErrReadFault;  // shrank while read
-  bytes_ = std::move(data);
+  if (r.bytes < size) return platform::kErrReadFault;  // shrank while read
+  loaded.size_ = size;
+  data_ = std::move(loaded.data_);
+  size_ = loaded.size_;
+  capacity_ = loaded.capacity_;
   return 0;
 }
 

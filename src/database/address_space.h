@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,10 +66,17 @@ inline constexpr uint32_t kPageExists = 0x100;
 // it, unless it is handed over by closing its space with the delete flag.
 class TKVMemoryStream {
  public:
-  int64_t Size() const { return static_cast<int64_t>(bytes_.size()); }
-  void Clear() { bytes_.clear(); }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
-  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  TKVMemoryStream() = default;
+  TKVMemoryStream(const TKVMemoryStream&) = delete;
+  TKVMemoryStream& operator=(const TKVMemoryStream&) = delete;
+
+  int64_t Size() const { return size_; }
+  // Empties the stream; the memory stays for what is written next.
+  void Clear() { size_ = 0; }
+  std::span<const uint8_t> Bytes() const { return {data_.get(), static_cast<size_t>(size_)}; }
+  // Room for n bytes in all, so that writing up to n grows nothing; false
+  // when it cannot be had.
+  bool Reserve(int64_t n);
   // Bytes moved: fewer than n (0 at the end) when the stream is shorter; -1
   // for a negative position. Writing past the end grows the stream (a gap is
   // zero-filled); -1 when it cannot grow.
@@ -76,7 +86,14 @@ class TKVMemoryStream {
   int LoadFromFile(const std::string& programPath);
 
  private:
-  std::vector<uint8_t> bytes_;
+  struct Release {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // The memory comes from realloc, which lets a large stream grow in place
+  // or have its pages moved by the system instead of copied byte by byte.
+  std::unique_ptr<uint8_t, Release> data_;
+  int64_t size_ = 0;
+  int64_t capacity_ = 0;
 };
 
 class TSmartEntityObjectList;  // database/object_lists.h

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "core/message_lines.h"
@@ -565,6 +568,42 @@ TEST_F(AddressSpaceTest, MemoryStreamLoadsAWholeFileOrNothing) {
   TKVMemoryStream stream;
   ASSERT_EQ(stream.LoadFromFile(file("small.bin")), 0);
   EXPECT_EQ(std::string(stream.Bytes().begin(), stream.Bytes().end()), "abc");
+}
+
+// The stream's room grows ahead of its size; what it shows is only what was
+// written, with zeros in any gap, even where the room held older bytes.
+TEST_F(AddressSpaceTest, MemoryStreamShowsOnlyWhatWasWrittenAndZerosInGaps) {
+  TKVMemoryStream stream;
+  std::vector<uint8_t> page(kPageSize, 0xAB);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(stream.WriteAt(int64_t{i} * kPageSize, page.data(), kPageSize), kPageSize);
+  ASSERT_EQ(stream.Size(), 3 * kPageSize);
+  stream.Clear();
+  EXPECT_EQ(stream.Size(), 0);
+  // Written past the end: the gap reads as zeros, not as the old bytes.
+  ASSERT_EQ(stream.WriteAt(100, "xyz", 3), 3);
+  ASSERT_EQ(stream.Size(), 103);
+  const std::span<const uint8_t> bytes = stream.Bytes();
+  EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + 100, 0), 100);
+  EXPECT_EQ(std::string(bytes.begin() + 100, bytes.end()), "xyz");
+  // Inside the stream a write changes the bytes and not the size; an empty
+  // write past the end still grows it.
+  ASSERT_EQ(stream.WriteAt(1, "ab", 2), 2);
+  EXPECT_EQ(stream.Size(), 103);
+  ASSERT_EQ(stream.WriteAt(110, "", 0), 0);
+  EXPECT_EQ(stream.Size(), 110);
+
+  char buf[8] = {};
+  EXPECT_EQ(stream.ReadAt(0, buf, 3), 3);
+  EXPECT_EQ(std::string(buf, 3), std::string("\0ab", 3));
+  EXPECT_EQ(stream.ReadAt(108, buf, 8), 2);  // cut at the end
+  EXPECT_EQ(stream.ReadAt(110, buf, 8), 0);
+  EXPECT_EQ(stream.ReadAt(-1, buf, 1), -1);
+  EXPECT_EQ(stream.WriteAt(-1, "a", 1), -1);
+  EXPECT_EQ(stream.WriteAt(0, "a", -1), -1);
+  // An end beyond any size is refused, the stream left as it was.
+  EXPECT_EQ(stream.WriteAt(std::numeric_limits<int64_t>::max() - 1, "ab", 2), -1);
+  EXPECT_EQ(stream.Size(), 110);
+  EXPECT_EQ(std::string(stream.Bytes().begin() + 100, stream.Bytes().begin() + 103), "xyz");
 }
 
 TEST_F(AddressSpaceTest, HandlesOfClosedSpacesResolveToNothing) {

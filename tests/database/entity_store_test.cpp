@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,8 @@ TEST_F(EntityStoreTest, FailedUpdateIsReportedAndChangesNothing) {
   const std::vector<lgl_addr> a = AddLines(l1.addr, 3);
   auto snap = [&]() {
     addrSpcFlush(&space);
-    return Snapshot{stream.Bytes(), space.usedTotal};
+    const std::span<const uint8_t> bytes = stream.Bytes();
+    return Snapshot{std::vector<uint8_t>(bytes.begin(), bytes.end()), space.usedTotal};
   };
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,7 @@ TEST_F(StoredEntityImageTest, OneLayerAndOneLineGiveTheKnownBytes) {
   lyr_put(lyr);
   addrSpcFlush(&space);
 
-  const std::vector<uint8_t>& bytes = stream.Bytes();
+  const std::span<const uint8_t> bytes = stream.Bytes();
   ASSERT_EQ(bytes.size(), 16384u);
   EXPECT_EQ(Copy(lyr.addr.page), 1);
   EXPECT_EQ(Copy(lyr.addr.offset), 320);
