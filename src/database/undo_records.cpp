@@ -203,21 +203,21 @@ void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl
     std::memcpy(Bytes(e) + kEntHeaderSize, body.data(), std::min<size_t>(body.size(), kEntKindPartSize));
     switch (bodyKind) {
       case kEntSymbol:
-        e.sym.nameblob = keep.sym.nameblob;
-        e.sym.symdata = keep.sym.symdata;
+        e.sym.nameblob = lgl_addr{keep.sym.nameblob};
+        e.sym.symdata = lgl_addr{keep.sym.symdata};
         if (texts && texts->size() == 1) {
           lgl_addr a = e.sym.symdata;
           if (WriteStoredStr(AddrSpaceFromId(e.space), a, (*texts)[0])) e.sym.symdata = a;
         }
         break;
       case kEntXRef:
-        e.xref.pathblob = keep.xref.pathblob;
+        e.xref.pathblob = lgl_addr{keep.xref.pathblob};
         e.xref.xrefidx = keep.xref.xrefidx;
         break;
       case kEntAtrText: {
-        e.atext.atown = keep.atext.atown;
-        e.atext.atblob2 = keep.atext.atblob2;
-        e.atext.atshared = keep.atext.atshared;
+        e.atext.atown = lgl_addr{keep.atext.atown};
+        e.atext.atblob2 = lgl_addr{keep.atext.atblob2};
+        e.atext.atshared = lgl_addr{keep.atext.atshared};
         if (texts && texts->size() == 3) {
           TKVAddrSpace* space = AddrSpaceFromId(e.space);
           lgl_addr a = e.atext.atown;
@@ -232,8 +232,8 @@ void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl
       case kEntPolygon:
       case kEntSlab:
         if (buf) {
-          e.poly.voidfirst = keep.poly.voidfirst;
-          e.poly.voidlast = keep.poly.voidlast;
+          e.poly.voidfirst = lgl_addr{keep.poly.voidfirst};
+          e.poly.voidlast = lgl_addr{keep.poly.voidlast};
         }
         break;
       case kEntPolyline:
@@ -254,7 +254,7 @@ void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl
         break;
     }
     if (IsObjectKind(bodyKind)) {
-      e.obj.objblob = keep.obj.objblob;
+      e.obj.objblob = lgl_addr{keep.obj.objblob};
       e.obj.obj = keep.obj.obj;
     }
   }

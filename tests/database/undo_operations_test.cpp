@@ -121,7 +121,11 @@ class UndoOperationsTest : public test::DrawingTest {
     e.ssbits = 0;
     if (e.kind == kEntPolyline) {
       out << Boundaries(e) << "\n    ";
-      e.pline.vfirst = e.pline.vlast = e.pline.voidfirst = e.pline.voidlast = NilAddr();
+      const lgl_addr nil = NilAddr();
+      e.pline.vfirst = nil;
+      e.pline.vlast = nil;
+      e.pline.voidfirst = nil;
+      e.pline.voidlast = nil;
     }
     const auto* p = reinterpret_cast<const uint8_t*>(&e);
     const size_t n = kEntHeaderSize + static_cast<size_t>(EntityInfo().DataSize(e.kind));
@@ -347,7 +351,8 @@ class UndoTransformsTest : public UndoOperationsTest {
     t.text.p2 = point{8.0, 20.0, 0.5};
     t.text.size = 2.5;
     t.text.aspect = 1.0;
-    t.text.z1 = t.text.z2 = 0.5;
+    t.text.z1 = 0.5;
+    t.text.z2 = 0.5;
     t.text.text.set("Door");
     text = Add(t);
 
@@ -360,7 +365,8 @@ class UndoTransformsTest : public UndoOperationsTest {
     d.dim.p2 = point{10.0, -10.0, 1.0};
     d.dim.p3 = point{5.0, -5.0, 1.0};
     d.dim.p5 = point{5.0, -5.0, 1.0};
-    d.dim.z1 = d.dim.z2 = 1.0;
+    d.dim.z1 = 1.0;
+    d.dim.z2 = 1.0;
     d.dim.txtmode = 0;
     d.dim.dimtxtsz = 2.5;
     d.dim.dimasz = 1.0;
@@ -369,7 +375,10 @@ class UndoTransformsTest : public UndoOperationsTest {
     AddPointAtr(dimension, kDimAtrFirstPoint1, point{0.0, -10.0, 1.0});
     AddPointAtr(dimension, kDimAtrFirstPoint3, point{5.0, -5.0, 1.0});
     // The same kept in paper units.
-    for (point* p : {&d.dim.p1, &d.dim.p2, &d.dim.p3, &d.dim.p5}) p->y -= 20.0;
+    d.dim.p1 = point{0.0, -30.0, 1.0};
+    d.dim.p2 = point{10.0, -30.0, 1.0};
+    d.dim.p3 = point{5.0, -25.0, 1.0};
+    d.dim.p5 = point{5.0, -25.0, 1.0};
     d.scaledep = 1;
     d.dim.dimtxtsz = 0.25;
     d.dim.dimasz = 0.1;
@@ -433,7 +442,8 @@ class UndoTransformsTest : public UndoOperationsTest {
     ent_init(pl, kEntPolyline);
     lgl_addr f = NilAddr(), l = NilAddr();
     AddVerts(f, l, {point{20, 30, 0}, point{30, 32, 0}, point{35, 40, 0}}, 0.0);
-    pl.pline.z1 = pl.pline.z2 = 0.5;
+    pl.pline.z1 = 0.5;
+    pl.pline.z2 = 0.5;
     pl.pline.vfirst = f;
     pl.pline.vlast = l;
     EXPECT_TRUE(ent_add2lyr(pl, StateRec.props, ground.addr));
