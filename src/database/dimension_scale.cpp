@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/angles.h"
 #include "core/distances.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
@@ -20,8 +21,7 @@ constexpr double kTwoPi = 2.0 * M_PI;
 constexpr double kOneDegree = 0.017453292;
 
 double Norm(double a) {
-  while (a < 0.0) a += kTwoPi;
-  while (a >= kTwoPi) a -= kTwoPi;
+  angnorm2pi(a);
   return a;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/angles.h"
 #include "core/preferences.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
@@ -24,10 +25,7 @@ namespace {
 constexpr double kTwoPi = 2.0 * M_PI;
 constexpr int32_t kGroupSet = 14;
 
-void NormAngle(double& a) {
-  while (a >= kTwoPi) a -= kTwoPi;
-  while (a < 0.0) a += kTwoPi;
-}
+void NormAngle(double& a) { angnorm2pi(a); }
 
 // The current rotation angles (normalised) and translation of the matrix.
 void CurrentRotation(const EntRecord& e, point& angs, point& tran) {

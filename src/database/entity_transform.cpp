@@ -9,6 +9,7 @@
 
 #include <strings.h>
 
+#include "core/angles.h"
 #include "core/message_lines.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -59,14 +60,15 @@ int32_t DimExtraCount(const EntRecord& e) {
 }
 
 // Adds a to an angle, then takes 2 pi off while it is at least 2 pi.
+// A stored angle far outside one turn (a damaged record) must not spin a
+// subtracting loop: both go through the one normalisation that bounds it.
 double AddAngle(double x, double a) {
   double r = x + a;
-  while (r >= kTwoPi) r -= kTwoPi;
+  if (r >= kTwoPi) angnorm2pi(r);
   return r;
 }
 double Norm2Pi(double a) {
-  while (a < 0.0) a += kTwoPi;
-  while (a >= kTwoPi) a -= kTwoPi;
+  angnorm2pi(a);
   return a;
 }
 

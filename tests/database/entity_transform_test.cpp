@@ -352,3 +352,26 @@ TEST_F(EntityTransformTest, TheHatchFollowsByItsOptionBits) {
 
 }  // namespace
 }  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// A damaged record can hold an angle far outside one turn; turning it must
+// end, and leave the angle within one turn, rather than subtract 2 pi
+// step by step.
+TEST_F(EntityTransformTest, AnAngleFarOutsideOneTurnStillTurnsIntoOneTurn) {
+  EntRecord arc;
+  ent_init(arc, kEntArc);
+  arc.circle.radius = 1;
+  arc.circle.startang = 1e300;
+  arc.circle.endang = 1e18;
+  RotRecord r = MakeRotRecord(P(0, 0, 0), 20 * kDeg);
+  ASSERT_TRUE(ent_rotatein(arc, r, true));
+  for (const double a : {Copy(arc.circle.startang), Copy(arc.circle.endang)}) {
+    EXPECT_GE(a, 0.0);
+    EXPECT_LT(a, 2 * M_PI);
+  }
+}
+
+}  // namespace
+}  // namespace krvn
