@@ -11,6 +11,9 @@ namespace krvn {
 namespace {
 
 using platform::DevicePixel;
+using test::kBlue;
+using test::kRed;
+using test::kWhite;
 using platform::DevPoint;
 
 class CachedDrawingTest : public test::DisplayListTest {

@@ -21,6 +21,20 @@ inline constexpr uint32_t kWhite = 0xffffff;
 inline constexpr uint32_t kRed = 0x0000ff;
 inline constexpr uint32_t kBlue = 0xff0000;
 
+// A 200 x 100 headless surface on white, made the active one, with a view
+// in which one drawing unit is one pixel; palette colours 1 and 5 are red
+// and blue.
+inline std::unique_ptr<DrawingSurface> ActivePixelSurface() {
+  PaletteSetRGB(1, kRed);
+  PaletteSetRGB(5, kBlue);
+  auto surface = std::make_unique<DrawingSurface>(200, 100, kWhite);
+  SetActiveSurface(surface.get());
+  view_window_set(0, 0, 200, 100);
+  view_clip_select(1);
+  view_setup();
+  return surface;
+}
+
 struct Emitted {
   point p1;
   point p2;
@@ -33,13 +47,7 @@ class DisplayTest : public KrvnTest {
  protected:
   void SetUp() override {
     KrvnTest::SetUp();
-    PaletteSetRGB(1, kRed);
-    PaletteSetRGB(5, kBlue);
-    surface = std::make_unique<DrawingSurface>(200, 100, kWhite);
-    SetActiveSurface(surface.get());
-    view_window_set(0, 0, 200, 100);
-    view_clip_select(1);
-    view_setup();
+    surface = ActivePixelSurface();
   }
   void TearDown() override {
     SetActiveSurface(nullptr);

@@ -20,28 +20,20 @@
 #include "display/view_window.h"
 #include "platform/draw_device.h"
 #include "support/drawing_test.h"
+#include "display/display_fixture.h"
 
 namespace krvn::test {
 
 class DisplayListTest : public DrawingTest {
  protected:
-  static constexpr uint32_t kWhite = 0xffffff;
-  static constexpr uint32_t kRed = 0x0000ff;
-  static constexpr uint32_t kBlue = 0xff0000;
 
   void SetUp() override {
     DrawingTest::SetUp();
     UseDefaultProps();
     layer = UseLayer().addr;
-    PaletteSetRGB(1, kRed);
-    PaletteSetRGB(5, kBlue);
     display_settings().marker_factor = 1.0;
     InstallDisplayHooks();
-    surface = std::make_unique<DrawingSurface>(200, 100, kWhite);
-    SetActiveSurface(surface.get());
-    view_window_set(0, 0, 200, 100);
-    view_clip_select(1);
-    view_setup();
+    surface = ActivePixelSurface();
   }
   void TearDown() override {
     SetActiveSurface(nullptr);

@@ -16,6 +16,9 @@ namespace krvn {
 namespace {
 
 using platform::DevicePixel;
+using test::kBlue;
+using test::kRed;
+using test::kWhite;
 using Seg = std::pair<point, point>;
 
 class DisplayListTest : public test::DisplayListTest {
