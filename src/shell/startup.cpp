@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "shell/application.h"
+#include "shell/drawing_context.h"
 #include "shell/main_window.h"
 #include "shell/message_dialogs.h"
 #include "shell/splash_screen.h"
@@ -96,6 +97,8 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   InstallMessageDialogs();
+  // Every drawing window saves and restores these when it is switched.
+  RegisterDrawingContext();
 
   try {
     std::string missing;
