@@ -874,7 +874,7 @@ void dl_set_precision(KVDispList& l, bool doublePrecision) {
 
 namespace {
 
-void ResetLevels(TStackState& s) {
+void dl_reset_levels(TStackState& s) {
   s.cur_fill = nullptr;
   s.transient = 0;
   s.level_cap = 5;
@@ -909,7 +909,7 @@ void dl_state_push(KVDispList& l) {
   auto s = std::make_unique<TStackState>();
   CopyState(*s, l);
   l.saved.push_back(std::move(s));
-  ResetLevels(l);
+  dl_reset_levels(l);
 }
 
 void dl_state_pop(KVDispList& l) {
