@@ -4,6 +4,7 @@
 #include "commands/function_labels.h"
 #include "commands/menu_entries.h"
 #include "core/global_state.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/undo_history_window.h"
 #include "display/display_hooks.h"
 #include "shell/startup.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   krvn::InstallCommandHooks();
   krvn::RegisterCommandExports();
   krvn::RegisterCommandStates();
+  krvn::RegisterDialogStates();
   krvn::InstallDisplayHooks();
   return krvn::RunProgram(argc, argv);
 }

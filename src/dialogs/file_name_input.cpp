@@ -1,0 +1,321 @@
+#include "dialogs/file_name_input.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "dialogs/file_select_dialogs.h"
+#include "files/drawing_names.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "shell/form_dpi.h"
+#include "shell/key_input.h"
+
+namespace krvn {
+
+namespace {
+
+struct InputGlobals {
+  int32_t dialogMode = 0;
+  FileDialogRunner runner;
+};
+InputGlobals g_in;
+
+void Reset() { g_in = InputGlobals{}; }
+const GlobalResetRegistration kReset(&Reset);
+
+// The state's own record: its stage, 1 while the input runs.
+struct FileNameStateRecord {
+  int32_t Stage;
+};
+
+// Cuts to the capacity; true when something was cut.
+bool CutTo(std::string& s, int32_t capacity) {
+  const size_t n = static_cast<size_t>(std::clamp<int32_t>(capacity, 0, kShortMax));
+  if (s.size() <= n) return false;
+  s.resize(n);
+  return true;
+}
+
+std::string Lower(std::string s) { return AnsiLowerCase(s); }
+
+std::string ExtensionOf(const std::string& name) {
+  const size_t folder = FolderOf(name).size();
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot < folder ? std::string() : name.substr(dot);
+}
+
+bool IsDrawingKindExt(const std::string& ext) {
+  const std::string dotted = "." + ext;
+  for (int32_t n : {4145, 15, 2853})
+    if (SameTextIgnoringCase(dotted, msg_get(n))) return true;
+  return SameTextIgnoringCase(dotted, ".o2c") || SameTextIgnoringCase(dotted, ".aco");
+}
+
+FileDialogKind ChooseDialog(const std::string& ext) {
+  if (g_in.dialogMode != 1) return FileDialogKind::Save;
+  const bool old = Read_Ini_Bool("General", "Old File Dialogs", false);
+  const bool preview = IsDrawingKindExt(ext);
+  if (old) return preview ? FileDialogKind::OldPreviewOpen : FileDialogKind::OldFileSelectOpen;
+  return preview ? FileDialogKind::PreviewOpen : FileDialogKind::FileSelectOpen;
+}
+
+// The filter's description|patterns pairs as Qt's name filters.
+QStringList NameFilters(const std::string& filter) {
+  QStringList parts = platform::Cp1252ToQString(filter).split(QLatin1Char('|'));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return out;
+}
+
+// The program's dialogs. The preview dialogs show no preview yet: they
+// are the file-select dialog with the drawing filter.
+bool RunProgramDialog(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex) {
+  const int32_t progress = CommandProgressState();
+  SetCommandProgressState(3);
+  const int32_t dpi = DpiSetAwareness(1);
+  std::unique_ptr<QFileDialog> dialog;
+  if (q.kind == FileDialogKind::Save) {
+    dialog = std::make_unique<QFileDialog>();
+    SetStandardFileDialogOptions(*dialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+  } else {
+    dialog = std::make_unique<TFileSelectOpenDialog>();
+  }
+  dialog->setWindowTitle(platform::Cp1252ToQString(q.title));
+  dialog->setDefaultSuffix(platform::Cp1252ToQString(q.defaultExt));
+  const QStringList filters = NameFilters(q.filter);
+  dialog->setNameFilters(filters);
+  if (q.filterIndex >= 1 && q.filterIndex <= filters.size()) dialog->selectNameFilter(filters[q.filterIndex - 1]);
+  if (!q.folder.empty()) dialog->setDirectory(QString::fromStdString(platform::ToNativePath(q.folder)));
+  dialog->selectFile(platform::Cp1252ToQString(q.fileName));
+  const bool ok = dialog->exec() == QDialog::Accepted;
+  if (ok) {
+    chosen = CurrentDialogFile(*dialog);
+    filterIndex = static_cast<int32_t>(filters.indexOf(dialog->selectedNameFilter())) + 1;
+  }
+  dialog.reset();
+  DpiSetAwareness(dpi);
+  SetCommandProgressState(progress);
+  return ok && !chosen.empty();
+}
+
+void DialogInput(FileNameInput& io, const std::string& ext, const std::string& filter) {
+  do {
+    io.cut = false;
+    std::string title;
+    if (io.titleMessage != 0) title = msg_get(io.titleMessage);
+    else getmsgline(title);
+    std::string offered = FileNameOf(io.name);
+    CutTo(offered, io.capacity);
+    offered = ChangeFileExt(offered, "");
+    io.resultKind = 2;
+    io.keyCode = kKeyExit;
+    // Later: the active drawing window saves the drawing state here and
+    // restores it after the dialog, since previews change it.
+    const FileDialogQuestion q{ChooseDialog(ext), ext, title, filter, 1, io.folder, offered};
+    std::string chosen;
+    int32_t index = 1;
+    const bool ok = g_in.runner ? g_in.runner(q, chosen, index) : RunProgramDialog(q, chosen, index);
+    if (!ok) chosen.clear();
+    else io.filterIndex = index;
+    if (chosen.empty()) break;
+    io.resultKind = 0;
+    io.done = true;
+    if (!io.keepExtension) chosen = ChangeFileExt(chosen, "");
+    io.fullPath = chosen;
+    io.cut = CutTo(io.fullPath, io.capacity);
+    io.folder = FolderOf(chosen);
+    CutTo(io.folder, kShortMax);
+    io.name = ChangeFileExt(FileNameOf(chosen), "");
+    CutTo(io.name, io.capacity);
+    if (io.cut)
+      platform::ShowMessageDialog(msg_get(kMsgNameTooLong1) + std::to_string(io.capacity) + msg_get(kMsgNameTooLong2),
+                                  platform::kMtError, platform::kMbOK);
+  } while (io.cut);
+  g_in.dialogMode = 0;
+}
+
+void MacroInput(FileNameInput& io, const std::string& ext) {
+  std::string typed;
+  while (keyqueue_haskeys()) {
+    const int32_t key = keyqueue_get();
+    if (key == kKeyExit) {
+      io.resultKind = 2;
+      io.keyCode = kKeyExit;
+      return;
+    }
+    typed += static_cast<char>(key);
+    if (key == 13) break;
+  }
+  typed = TrimBlanks(typed);
+  if (io.keepExtension) {
+    const bool keepOwn = !ext.empty() && SameTextIgnoringCase(ExtensionOf(typed), msg_get(4616)) &&
+                         Lower(msg_get(1153)).find(ext) != std::string::npos;
+    if (!keepOwn) typed = ChangeFileExt(typed, "." + ext);
+  } else {
+    typed = ChangeFileExt(typed, "");
+  }
+  const bool absolute = (typed.size() >= 3 && typed.compare(1, 2, ":\\") == 0) || typed.rfind("\\\\", 0) == 0;
+  if (absolute) {
+    io.fullPath = typed;
+    io.cut = CutTo(io.fullPath, io.capacity);
+    io.name = FileNameOf(typed);
+    CutTo(io.name, io.capacity);
+  } else {
+    io.name = typed;
+    CutTo(io.name, io.capacity);
+    // A name with a folder part is below the program folder, a bare one in
+    // the request's folder.
+    const std::string base = typed.find('\\') != std::string::npos ? GetPathFolder(INSTALL_DIR, false) : io.folder;
+    io.fullPath = base + typed;
+    io.cut = CutTo(io.fullPath, std::min<int32_t>(io.capacity, 254));
+  }
+  io.resultKind = 0;
+  io.done = true;
+}
+
+template <typename Request>
+Request ReadRequest(void* args) {
+  Request r{};
+  if (args) std::memcpy(&r, args, sizeof r);
+  return r;
+}
+
+template <typename Request>
+void WriteResults(void* args, Request r, const FileNameInput& io) {
+  r.Cut = io.cut ? 1 : 0;
+  r.ResultKind = io.resultKind;
+  r.KeyCode = io.keyCode;
+  r.FilterIndex = io.filterIndex;
+  if (io.resultKind == 0) {
+    if (r.Name) WriteShortString(r.Name, io.name);
+    if (r.FullPath) WriteShortString(r.FullPath, io.fullPath);
+  }
+  std::memcpy(args, &r, sizeof r);
+}
+
+// The common frame of both states: the size query, and the stage around
+// the input that runs at once on entering.
+template <typename Run>
+int32_t RunState(uint8_t action, void** record, Run&& run) {
+  if (action == kActionSize) {
+    MState().local_size = sizeof(FileNameStateRecord);
+    return kResultAgain;
+  }
+  if (action != kActionEnter) return kResultDone;
+  auto* r = static_cast<FileNameStateRecord*>(*record);
+  r->Stage = 1;
+  run();
+  r->Stage = 0;
+  return kResultDone;
+}
+
+}  // namespace
+
+std::string ReadShortString(const char* s) {
+  if (!s) return {};
+  return std::string(s + 1, static_cast<uint8_t>(s[0]));
+}
+
+void WriteShortString(char* s, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), kShortMax);
+  s[0] = static_cast<char>(n);
+  std::memcpy(s + 1, text.data(), n);
+}
+
+int32_t FileDialogMode() { return g_in.dialogMode; }
+void SetFileDialogMode(int32_t mode) { g_in.dialogMode = mode; }
+void SetFileDialogRunner(FileDialogRunner runner) { g_in.runner = std::move(runner); }
+
+std::string FilterDefaultExt(const std::string& filter) {
+  const size_t bar = filter.find('|');
+  if (bar == std::string::npos) return {};
+  const size_t dot = filter.find('.', bar + 1);
+  if (dot == std::string::npos) return {};
+  const size_t end = filter.find_first_of(";|", dot + 1);
+  std::string ext = filter.substr(dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
+  if (ext.size() > 3) ext.resize(3);
+  return TrimBlanks(ext);
+}
+
+void GetFileNameInput(FileNameInput& io) {
+  io.cut = false;
+  io.done = false;
+  io.filterIndex = 1;
+  const std::string spec = TrimBlanks(io.spec);
+  std::string ext, filter;
+  if (!spec.empty() && spec[0] == '.') {
+    ext = spec.substr(1, 3);
+    filter = "*" + spec + "|*" + spec;
+  } else {
+    ext = FilterDefaultExt(spec);
+    filter = spec;
+  }
+  ext = Lower(ext);
+  uint8_t comment = 0;
+  keyqueue_showcomment(comment);
+  if (comment || keyqueue_empty()) DialogInput(io, ext, filter);
+  else MacroInput(io, ext);
+  keyqueue_endcomment(comment);
+}
+
+int32_t FileNameInputState(int32_t, uint8_t action, void** record, void** args) {
+  return RunState(action, record, [&] {
+    if (!*args) return;
+    const auto req = ReadRequest<FileNameInputRequest>(*args);
+    FileNameInput io;
+    io.spec = ReadShortString(req.Spec);
+    io.titleMessage = req.TitleMessage;
+    io.folder = ReadShortString(req.Folder);
+    io.name = ReadShortString(req.Name);
+    io.capacity = req.Capacity;
+    io.keepExtension = req.KeepExtension != 0;
+    GetFileNameInput(io);
+    if (req.Folder && io.resultKind == 0) WriteShortString(req.Folder, io.folder);
+    WriteResults(*args, req, io);
+  });
+}
+
+int32_t FileNameMessagesInputState(int32_t, uint8_t action, void** record, void** args) {
+  return RunState(action, record, [&] {
+    if (!*args) return;
+    const auto req = ReadRequest<FileNameMessagesInputRequest>(*args);
+    FileNameInput io;
+    const int32_t entry = req.FolderEntry;
+    if (entry >= 0) io.folder = GetPathFolder(entry, true);
+    const int32_t count = std::clamp<int32_t>(req.FilterCount, 0, kMaxFilterMessages);
+    for (int32_t i = 0; i < count; ++i) strappend(io.spec, kShortMax, msg_get(req.Filters[i]));
+    io.titleMessage = req.TitleMessage;
+    io.name = ReadShortString(req.Name);
+    io.capacity = req.Capacity;
+    io.keepExtension = req.KeepExtension != 0;
+    // Later: a paused keyboard macro keeps its pause key out of the name.
+    GetFileNameInput(io);
+    if (io.done && entry >= 0 && io.fullPath.size() <= static_cast<size_t>(kShortMax))
+      SetPathFolder(io.fullPath, entry, false);
+    WriteResults(*args, req, io);
+  });
+}
+
+void RegisterDialogStates() {
+  RegisterStateProc(kMenuFileNameInputMessages, &FileNameMessagesInputState);
+  RegisterStateProc(kMenuFileNameInput, &FileNameInputState);
+}
+
+}  // namespace krvn

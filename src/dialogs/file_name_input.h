@@ -1,0 +1,114 @@
+// The two standard input states that ask for a file name: menu 505 takes
+// the file-type specification as text, menu 504 builds it from message
+// numbers and starts in (and afterwards remembers) a folder of the folder
+// table. A command fills a request record, enters the state and reads back
+// a name, its folder and its full path, or a cancel. The name comes from a
+// dialog, or, while a keyboard macro plays back, from the macro's queued
+// keys without one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+namespace krvn {
+
+inline constexpr int32_t kMenuFileNameInputMessages = 504;
+inline constexpr int32_t kMenuFileNameInput = 505;
+inline constexpr int32_t kMsgNameTooLong1 = 4121;
+inline constexpr int32_t kMsgNameTooLong2 = 4122;
+// Most filter messages a request of menu 504 may name.
+inline constexpr int32_t kMaxFilterMessages = 32;
+
+// A short string in a record: a length byte, then at most 255 characters.
+using ShortStringBuffer = char[256];
+std::string ReadShortString(const char* s);
+void WriteShortString(char* s, const std::string& text);
+
+// The request of menu 505. Pointers may be null; what they would receive is
+// then dropped.
+struct FileNameInputRequest {
+  int32_t Capacity;          // longest name and path result
+  uint8_t Cut;               // out: the full path did not fit
+  char* Name;                // in: a current name; out: the chosen name
+  char* Folder;              // in: start folder; out (dialog only): the chosen folder
+  ShortStringBuffer Spec;    // ".ext" or a filter of description|patterns pairs
+  int32_t TitleMessage;      // 0: the message line's current text
+  char* FullPath;            // out
+  uint8_t KeepExtension;
+  uint8_t ResultKind;        // out: 0 accepted, 2 cancelled
+  int32_t KeyCode;           // out: 349 when cancelled
+  int32_t FilterIndex;       // out
+};
+static_assert(std::is_trivially_copyable_v<FileNameInputRequest>);
+
+// The request of menu 504: the filter is made of the texts of Filters[0 ..
+// FilterCount-1] and the folder comes from folder-table entry FolderEntry
+// (negative: none).
+struct FileNameMessagesInputRequest {
+  int32_t Capacity;
+  uint8_t Cut;
+  char* Name;
+  int32_t FolderEntry;
+  int32_t TitleMessage;
+  char* FullPath;
+  uint8_t KeepExtension;
+  uint8_t ResultKind;
+  int32_t KeyCode;
+  int32_t FilterIndex;
+  int32_t FilterCount;
+  int32_t Filters[kMaxFilterMessages];
+};
+static_assert(std::is_trivially_copyable_v<FileNameMessagesInputRequest>);
+
+// The program-wide file-dialog mode: 1 before an opening input, any other
+// value makes the input a save dialog. Reset to 0 after every dialog.
+int32_t FileDialogMode();
+void SetFileDialogMode(int32_t mode);
+
+// The default extension of a filter: up to three characters after the
+// first "." that follows the first "|"; empty without "|".
+std::string FilterDefaultExt(const std::string& filter);
+
+// Which dialog asks.
+enum class FileDialogKind { PreviewOpen, FileSelectOpen, OldPreviewOpen, OldFileSelectOpen, Save };
+
+struct FileDialogQuestion {
+  FileDialogKind kind;
+  std::string defaultExt;  // lower case, without "."
+  std::string title;
+  std::string filter;      // description|patterns pairs
+  int32_t filterIndex;     // 1-based
+  std::string folder;
+  std::string fileName;    // offered name
+};
+// Asks; true with the chosen program path and filter index when confirmed.
+using FileDialogRunner = std::function<bool(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex)>;
+// Null puts the program's dialogs back.
+void SetFileDialogRunner(FileDialogRunner runner);
+
+struct FileNameInput {
+  std::string spec;
+  int32_t titleMessage = 0;
+  std::string folder;
+  std::string name;
+  std::string fullPath;
+  int32_t capacity = 255;
+  bool keepExtension = false;
+  uint8_t resultKind = 0;
+  int32_t keyCode = 0;
+  int32_t filterIndex = 0;
+  bool cut = false;
+  bool done = false;
+};
+void GetFileNameInput(FileNameInput& io);
+
+int32_t FileNameInputState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t FileNameMessagesInputState(int32_t menu, uint8_t action, void** record, void** args);
+
+// Binds the states of the dialogs subsystem; start-up calls it once after
+// the command states, as does the test fixture that drives them.
+void RegisterDialogStates();
+
+}  // namespace krvn
