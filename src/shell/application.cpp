@@ -2,9 +2,21 @@
 
 #include <exception>
 
+#include "core/global_state.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
+
+namespace {
+
+ExceptionCloseTarget* g_closeTarget = nullptr;
+
+void Reset() { g_closeTarget = nullptr; }
+const GlobalResetRegistration kReset(&Reset);
+
+}  // namespace
+
+void SetExceptionCloseTarget(ExceptionCloseTarget* target) { g_closeTarget = target; }
 
 KrvnApplication::KrvnApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -20,9 +32,15 @@ bool KrvnApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void ShowApplicationException(const std::string& text) {
-  // Once drawing windows exist the current one is closed here too: whatever
-  // it was doing cannot be trusted to have finished.
   platform::ShowMessageDialog(text, platform::kMtError, platform::kMbOK);
+  if (g_closeTarget) {
+    try {
+      g_closeTarget->CloseCurrentDrawingAbandoned();
+    } catch (const std::exception& e) {
+      // The close itself failed: reported, never thrown back into the event loop.
+      platform::ShowMessageDialog(e.what(), platform::kMtError, platform::kMbOK);
+    }
+  }
 }
 
 }  // namespace krvn

@@ -28,6 +28,7 @@ struct KeyInputState {
   int32_t progress = 0;
   KeyInputTarget* target = nullptr;
   InputFieldHost* host = nullptr;
+  QuickShadeHandoff* quickShade = nullptr;
   bool textEntry = false;
   bool shiftHeld = false;
   bool ctrlHeld = false;
@@ -260,7 +261,16 @@ void DispatchKey(int32_t code) {
   if (target->currentMenuNumber() == -100) return;
   g_keys.progress = 0;
   if (target->cursorMarkerShown()) target->redrawCursorAndDrag(true);
+  if (g_keys.quickShade && g_keys.quickShade->Exists()) {
+    keyqueue_clear();
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [] {
+        if (g_keys.quickShade && g_keys.quickShade->Exists()) g_keys.quickShade->ShowAndFree();
+      }, Qt::QueuedConnection);
+  }
 }
+
+void SetQuickShadeHandoff(QuickShadeHandoff* handoff) { g_keys.quickShade = handoff; }
 
 int32_t key_to_code(int32_t vk, int32_t mods) {
   const bool ctrl = mods & kModCtrl, shift = mods & kModShift;

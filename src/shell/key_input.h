@@ -59,6 +59,19 @@ KeyInputTarget* CurrentKeyInputTarget();
 // Delivers one code, then the queued codes while the state waits for keys.
 void DispatchKey(int32_t code);
 
+// The shading subsystem's off-screen quick-shade image. A key dispatched
+// while it exists ends it: the key queue is emptied and, once the dispatch
+// has returned to the event loop, the image shows in its own window when it
+// still exists, the function-key labels come back and the image is freed.
+class QuickShadeHandoff {
+ public:
+  virtual ~QuickShadeHandoff() = default;
+  virtual bool Exists() = 0;
+  virtual void ShowAndFree() = 0;
+};
+// The caller keeps ownership; null removes it, as the global reset does.
+void SetQuickShadeHandoff(QuickShadeHandoff* handoff);
+
 // The code of Tab, Page Up, Page Down and F1-F10 with the modifier bits of
 // platform/virtual_keys.h; 0 when the key has none.
 int32_t key_to_code(int32_t virtualKey, int32_t modifiers);

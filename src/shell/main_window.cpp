@@ -2,7 +2,10 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtCore/QMimeData>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QDragEnterEvent>
+#include <QtGui/QDropEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
@@ -21,6 +24,10 @@
 #include "database/db_errors.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
+#include "database/undo_buffer.h"
+#include "platform/paths.h"
+#include "platform/virtual_keys.h"
+#include "shell/file_handoff.h"
 #include "shell/form_dpi.h"
 #include "shell/menu_items.h"
 #include "shell/version_info.h"
@@ -39,6 +46,9 @@ void Reset() { g_closeAll = 4; }
 const GlobalResetRegistration kReset(&Reset);
 
 constexpr int32_t kMsgQueryEndSession = 3958;
+// SetDrawingChanged flags of an activation: the views are redrawn, no undo
+// record is made.
+constexpr int32_t kDrawingChangedNoUndo = 512;
 
 QPixmap IconPixmap(QStyle* style, bool prompt) {
   return style->standardIcon(prompt ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation)
@@ -253,7 +263,36 @@ bool TfTalvex::CloseAllDrawings() {
   return children().isEmpty();
 }
 
-void TfTalvex::ReceiveArgument(const std::string& text) { pending_.push_back(text); }
+void TfTalvex::ReceiveArgument(const std::string& text) {
+  CopyDataReceived(kHandOverFile, text, static_cast<int32_t>(text.size()));
+}
+
+const std::vector<std::string>& TfTalvex::PendingDrawings() const { return PendingDrawingList(); }
+
+void TfTalvex::SetDrawingWindowMenus(ActiveDrawingLink& window) {
+  if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->Refresh();
+  // Later: the clipboard's paste items and the projection menu follow here.
+  SetAppMessageHook(true);
+  window.SaveContext();
+  QCoreApplication::processEvents();
+  // Later: a visible symbol browser reloads from this drawing (flags 576).
+  window.SetDrawingChanged(kDrawingChangedNoUndo);
+}
+
+void TfTalvex::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfTalvex::dropEvent(QDropEvent* event) {
+  const int32_t mods = platform::ModifiersOfQt(static_cast<int>(event->modifiers()));
+  std::vector<std::string> files;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) files.push_back(platform::FromNativePath(url.toLocalFile().toStdString()));
+  event->acceptProposedAction();
+  activateWindow();
+  raise();
+  FilesDropped(files, mods);
+}
 
 void TfTalvex::ActivateFromSecondInstance() {
   if (isMinimized()) showNormal();

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace krvn {
 
+class ActiveDrawingLink;
 class FormDpi;
 class TMenuItemClass;
 
@@ -62,11 +63,16 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   // A file handed over by the command line or a second instance; kept until
   // the drawing windows open it.
   void ReceiveArgument(const std::string& text);
-  const std::vector<std::string>& PendingDrawings() const { return pending_; }
+  const std::vector<std::string>& PendingDrawings() const;
   // A second start asks for the running window: restored or brought forward.
   void ActivateFromSecondInstance();
   // The session manager asks whether the session may end.
   bool QueryEndSession();
+
+  // A drawing window became the active MDI child: its undo items, the
+  // drawing-mode key filter, its context saved, and its drawing marked
+  // changed so that the current state redraws its prompt.
+  void SetDrawingWindowMenus(ActiveDrawingLink& window);
 
   // The caption of a tool window by its component name (tag = caption line).
   void SetToolWindowCaption(const std::string& name, int line, const std::string& caption);
@@ -97,6 +103,8 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void FormCreate();
@@ -120,12 +128,20 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   QLabel* panelMacroComment_ = nullptr;
   QLabel* lblKorvaneMenu_ = nullptr;
   QTimer* stayAwakeTimer_ = nullptr;
-  std::vector<std::string> pending_;
   bool promptIcon_ = false;
   bool shown_ = false;
   int menuMode_ = 0;
   std::string messageText_;
   std::string errorText_;
+};
+
+// The drawing window as the main window meets it when it becomes active.
+class ActiveDrawingLink {
+ public:
+  virtual ~ActiveDrawingLink() = default;
+  virtual void SaveContext() = 0;
+  // SetDrawingChanged of the window's drawing with the flags.
+  virtual void SetDrawingChanged(int32_t flags) = 0;
 };
 
 // The main window once it exists.
