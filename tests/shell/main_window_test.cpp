@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "platform/dialogs.h"
 #include "shell/application.h"
+#include "shell/file_handoff.h"
 #include "shell/main_window.h"
 #include "shell/message_dialogs.h"
 #include "shell/shell_test.h"
@@ -49,10 +50,21 @@ TEST_F(MainWindowTest, ThePanelsShowTheMessageAndErrorLines) {
   EXPECT_EQ(AppMessageHookMode(), 1);
 }
 
-TEST_F(MainWindowTest, HandedOverArgumentsWaitInOrder) {
-  window->ReceiveArgument("/tmp/a.kvd");
-  window->ReceiveArgument("/tmp/b.kvd");
-  EXPECT_EQ(window->PendingDrawings(), (std::vector<std::string>{"/tmp/a.kvd", "/tmp/b.kvd"}));
+TEST_F(MainWindowTest, HandedOverArgumentsOpenInOrder) {
+  // Names without a file: each becomes a new drawing of that name.
+  struct Opener : FileHandoffTargets {
+    bool OpenDrawing(const std::string& file, const std::string&, bool create, bool) override {
+      if (create) opened.push_back(file);
+      return true;
+    }
+    std::vector<std::string> opened;
+  } opener;
+  SetFileHandoffTargets(&opener);
+  window->ReceiveArgument("\\nowhere\\a.kvd");
+  window->ReceiveArgument("\\nowhere\\b.kvd");
+  SetFileHandoffTargets(nullptr);
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"\\nowhere\\a.kvd", "\\nowhere\\b.kvd"}));
+  EXPECT_TRUE(window->PendingDrawings().empty());
 }
 
 TEST_F(MainWindowTest, ClosingWithoutDrawingsAndTheSessionQuestion) {
