@@ -12,6 +12,7 @@
 #include "dialogs/kv_timer.h"
 #include "dialogs/small_controls.h"
 #include "platform/qt_text.h"
+#include "shell/key_input.h"
 #include "support/krvn_test.h"
 
 namespace krvn::test {
@@ -254,6 +255,36 @@ TEST_F(ControlsTest, FramedDialogHostsItsFramesAndGivesThemBack) {
   }
   // The frame outlives the dialog, back in the caller's hands.
   EXPECT_EQ(bottom->parentWidget(), nullptr);
+}
+
+TEST_F(ControlsTest, TheFileSelectDialogSwitchesTheKeyFilterOffForItsLife) {
+  SetAppMessageHook(true);
+  std::vector<std::string> selected;
+  {
+    TFileSelectOpenDialog dialog;
+    EXPECT_EQ(AppMessageHookMode(), 0);
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+    dialog.OnFileSelected = [&](QObject*, const std::string& file) { selected.push_back(file); };
+    writeFile("pick.txt", "x");
+    dialog.setDirectory(QString::fromStdString(programDirNative()));
+    emit dialog.currentChanged(QString::fromStdString(nativePath("pick.txt")));
+  }
+  EXPECT_EQ(AppMessageHookMode(), 1);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(selected[0], programDir() + "pick.txt");
+  RemoveAppMessageHook();
+}
+
+TEST_F(ControlsTest, ThePanelLetsItsOwnerPaintOverIt) {
+  TKVPanel panel;
+  int paints = 0;
+  panel.OnPaint = [&](QObject* sender) {
+    EXPECT_EQ(sender, &panel);
+    ++paints;
+  };
+  panel.resize(20, 20);
+  panel.grab();
+  EXPECT_EQ(paints, 1);
 }
 
 }  // namespace
