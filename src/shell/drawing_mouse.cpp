@@ -233,7 +233,11 @@ void DrawingMouse::UpdateReadouts() {
   const point reference = s ? s->ctrl_anchor : point{0.0, 0.0, 0.0};
   const double dx = cursor_point.x - reference.x, dy = cursor_point.y - reference.y;
   const double angle = std::atan2(dy, dx);
-  if (MState().cmd_active) relativeAngle_ = angle;
+  // Relative input takes its angle from the last readout of a running
+  // command, except in the commands that measure from their own points.
+  const int32_t command = w_.RunningCommand();
+  if (command != 0 && command != 108 && command != -109 && command != 1003 && command != 112)
+    relativeAngle_ = angle;
   w_.ShowReadouts(dx, dy, angle, std::sqrt(dx * dx + dy * dy));
 }
 

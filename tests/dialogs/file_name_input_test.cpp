@@ -5,6 +5,7 @@
 
 #include "core/folders.h"
 #include "core/key_queue.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "dialogs/file_name_input.h"
 #include "support/command_driver.h"
@@ -124,6 +125,29 @@ TEST_F(FileNameInputTest, KeepExtensionKeepsItAndAnyOtherModeAsksWithTheSaveDial
   EXPECT_EQ(questions[0].kind, FileDialogKind::Save);
   EXPECT_EQ(questions[0].defaultExt, "kvd");
   EXPECT_EQ(resultPath, "C:\\PLANS\\plan.abc");
+}
+
+TEST_F(FileNameInputTest, TheModeThePreferenceAndTheExtensionChooseTheDialog) {
+  struct Case {
+    int32_t mode;
+    bool old;
+    const char* spec;
+    FileDialogKind kind;
+  };
+  const Case cases[] = {
+      {1, false, ".sym", FileDialogKind::PreviewOpen},     {1, false, ".txt", FileDialogKind::FileSelectOpen},
+      {1, true, ".o2c", FileDialogKind::OldPreviewOpen},   {1, true, ".txt", FileDialogKind::OldFileSelectOpen},
+      {0, true, ".sym", FileDialogKind::Save},             {2, false, ".txt", FileDialogKind::Save},
+  };
+  for (const Case& c : cases) {
+    questions.clear();
+    Write_Ini_Bool("General", "Old File Dialogs", c.old);
+    SetFileDialogMode(c.mode);
+    Ask(kMenuFileNameInput, Request505(c.spec));
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].kind, c.kind) << c.mode << " " << c.old << " " << c.spec;
+    EXPECT_EQ(FileDialogMode(), 0);
+  }
 }
 
 TEST_F(FileNameInputTest, CancellingLeavesTheNamesAndAnswersTheExitKey) {
