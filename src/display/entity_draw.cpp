@@ -77,7 +77,7 @@ void ent_draw_arc3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLi
 
 // Kinds without a routine here yet (curves, text, instances, solids, objects)
 // draw nothing until their routines join the table.
-constexpr EntDrawFn kRoutines[] = {
+EntDrawFn kRoutines[kEntKindMax + 1] = {
     nullptr,          // 0
     &ent_draw_lin,    // 1 2D line
     nullptr,          // 2 circle
@@ -122,6 +122,11 @@ bool KindDrawn(const PipeCtx& c, const EntRecord& e) {
 EntDrawFn ent_draw_routine(int32_t kind) {
   if (kind < 0 || kind >= static_cast<int32_t>(std::size(kRoutines))) return nullptr;
   return kRoutines[kind];
+}
+
+void set_ent_draw_routine(int32_t kind, EntDrawFn fn) {
+  if (kind < 0 || kind >= static_cast<int32_t>(std::size(kRoutines))) return;
+  kRoutines[kind] = fn;
 }
 
 void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, PipeLineFn line, PipePointFn pt,

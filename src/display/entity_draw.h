@@ -22,6 +22,9 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
               bool force = false);
 // The routine of a kind; null for kinds that draw nothing (yet).
 EntDrawFn ent_draw_routine(int32_t kind);
+// Fills the slot of a kind whose routine lives with its own subsystem (the
+// texts' routines, for one); kinds outside 0..45 are ignored.
+void set_ent_draw_routine(int32_t kind, EntDrawFn fn);
 
 // Whether two heights make a wall; the line routine asks with its transform.
 bool wall_test(const PipeCtx& c, const mat4& m, bool lineRule);
