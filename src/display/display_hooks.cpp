@@ -1,8 +1,14 @@
 #include "display/display_hooks.h"
 
+#include "core/drawing_state.h"
 #include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/display_list_port.h"
+#include "display/drawing_surface.h"
+#include "display/entity_draw.h"
+#include "display/entity_visibility.h"
+#include "display/line_marker_output.h"
+#include "display/pipeline.h"
 
 namespace krvn {
 
@@ -38,7 +44,30 @@ class Hooks final : public DisplayHooks {
     KVDispList* l = ActiveDispList();
     return l && dl_ent_drop(*l, addr, eraseFirst);
   }
+  // ---- entity drawing ----
+  bool EntVisCheck(const EntRecord& e) override { return ent_vis_attr(e, SvViewMode()); }
+  void EntDrawDl(const EntRecord& e, int mode, bool displayList) override { Draw(e, mode, displayList); }
+  void EntDrawMode(const EntRecord& e, int mode) override { Draw(e, mode, false); }
+  void EntRegenerate(const EntRecord& e) override {
+    PipeCtx c;
+    pipe_ctx_draw(c);
+    draw_ent(c, e, -2, false, view_matrix, &pipe_null_line, &pipe_null_point);
+  }
+  void LayerVisibilityChanged(lgl_addr layer, bool /*on*/) override { ent_vis_cache_drop(layer); }
+  // ---- end of entity drawing ----
+
+ private:
+  static void Draw(const EntRecord& e, int mode, bool displayList);
 };
+
+// ---- entity drawing ----
+void Hooks::Draw(const EntRecord& e, int mode, bool displayList) {
+  if (!ActiveSurface()) return;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  draw_ent(c, e, mode, displayList, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+}
+// ---- end of entity drawing ----
 
 ListPort g_port;
 Hooks g_hooks;

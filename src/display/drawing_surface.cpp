@@ -5,6 +5,7 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "display/display_list.h"
+#include "display/entity_visibility.h"
 #include "display/pen_styles.h"
 
 namespace krvn {
@@ -41,6 +42,7 @@ DrawingSurface::DrawingSurface(int32_t width, int32_t height, uint32_t backgroun
 }
 
 DrawingSurface::~DrawingSurface() {
+  ent_vis_window_gone(this);
   if (g_active == this) SetActiveSurface(nullptr);
   display_list.reset();
 }

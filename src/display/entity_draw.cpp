@@ -4,6 +4,15 @@
 #include <numbers>
 
 #include "core/key_queue.h"
+#include "core/settings.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/entity_attributes.h"
+#include "database/entity_text.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
+#include "display/entity_flags.h"
+#include "display/entity_visibility.h"
 #include "database/address_space.h"
 #include "database/undo_hooks.h"
 #include "display/cached_drawing.h"
@@ -21,9 +30,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 TKVAddrSpace* SpaceOf(const EntRecord& e) { return AddrSpaceFromId(e.space); }
 
-void PollBreak(PipeCtx& c) {
-  if (c.poll_break && c.break_code == 0) c.break_code = brkchk();
-}
+void PollBreak(PipeCtx& c) { ent_poll_break(c); }
 
 mat4 Identity() {
   mat4 m;
@@ -31,60 +38,17 @@ mat4 Identity() {
   return m;
 }
 
-// A closed 3D arc of fixed segment count in the frame T.
-void arc_draw_flat(PipeCtx& c, const mat4& t, const mat4& m, const PipePen& pen, int32_t mode, PipeLineFn line,
-                   PipePointFn pt, TKVAddrSpace* space, double radius, double start, double end, int32_t segs,
-                   bool outlines, bool closing, bool centreMark, bool endMarks) {
-  mat4 tm;
-  matmmat(t, m, tm);
-  ++c.xform_depth;
-  const uint8_t overshoot = c.global_overshoot;
-  c.global_overshoot = 0;
-  auto at = [&](double a) { return point{radius * std::cos(a), radius * std::sin(a), 0}; };
-  if (centreMark) pt(c, point{0, 0, 0}, 1, tm, pen, mode);
-  if (endMarks) {
-    pt(c, at(start), 1, tm, pen, mode);
-    pt(c, at(end), 1, tm, pen, mode);
-  }
-  if (outlines && segs > 0) {
-    const double step = kTwoPi / segs;
-    double a = start;
-    point prev = at(a);
-    while (a < end - step && c.break_code == 0) {
-      a += step;
-      const point next = at(a);
-      line(c, prev, next, tm, pen, mode, space);
-      prev = next;
-      PollBreak(c);
-    }
-    if (c.break_code == 0) {
-      line(c, prev, at(end), tm, pen, mode, space);
-      if (closing) line(c, at(end), at(start), tm, pen, mode, space);
-    }
-  }
-  c.global_overshoot = overshoot;
-  --c.xform_depth;
-}
-
-void ent_draw_arc3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
-  PipePen pen;
-  pipe_pen_set(c, pen, e);
-  const mat4 own = e.matrix;
-  const int32_t segs = c.seg_override ? c.seg_count : e.arc3d.divs;
-  arc_draw_flat(c, own, m, pen, mode, line, pt, SpaceOf(e), e.arc3d.radius, e.arc3d.startang, e.arc3d.endang, segs,
-                c.draw_edges && c.curved_surfaces, e.arc3d.closed != 0, c.ref_points != 0, c.key_points != 0);
-}
-
-// Kinds without a routine here yet (curves, text, instances, solids, objects)
-// draw nothing until their routines join the table.
+// Kinds whose routine belongs to a subsystem not built yet (control-point
+// curves, dimensions, instances, curved 3D primitives) draw nothing until
+// their routines join the table; texts register theirs.
 EntDrawFn kRoutines[kEntKindMax + 1] = {
     nullptr,          // 0
     &ent_draw_lin,    // 1 2D line
-    nullptr,          // 2 circle
+    &ent_draw_lt,     // 2 circle
     nullptr,          // 3 Bezier curve
-    nullptr,          // 4 arc
-    nullptr,          // 5 point marker
-    nullptr,          // 6 ellipse
+    &ent_draw_lt,     // 4 arc
+    &ent_draw_pnt,    // 5 point marker
+    &ent_draw_ell,    // 6 ellipse
     nullptr,          // 7 text
     &ent_draw_lin3,   // 8 3D line
     nullptr,          // 9 B-spline
@@ -92,32 +56,123 @@ EntDrawFn kRoutines[kEntKindMax + 1] = {
     nullptr,          // 11 symbol
     nullptr,          // 12 external reference
     &ent_draw_arc3,   // 13 3D arc
-    nullptr,          // 14 polygon
-    nullptr,          // 15
-    nullptr,          // 16 cylinder
+    &poly3d_draw,     // 14 polygon
+    nullptr,          // 15 attribute text
+    &ent_draw_cyl,    // 16 cylinder
     nullptr,          // 17 cone
     nullptr,          // 18 spline
-    nullptr,          // 19
-    nullptr,          // 20
-    nullptr,          // 21
-    nullptr,          // 22 box
-    nullptr,          // 23 slab
+    nullptr,          // 19 torus
+    nullptr,          // 20 sphere
+    nullptr,          // 21 Bezier patch
+    &box_draw,        // 22 box
+    &slab_draw,       // 23 slab
     nullptr,          // 24 truncated cone
-    nullptr,          // 25 polyline
-    nullptr,          // 26
+    &ent_draw_pline,  // 25 polyline
+    nullptr,          // 26 surface of revolution
     &ent_draw_cline,  // 27 construction line
 };
+
+constexpr size_t kPrintByColour = 1946;
+constexpr size_t kFillsShown = 1948;
+constexpr size_t kOvershootSetting = 1728;
+constexpr size_t kConstructionLinesHidden = 2045;
+
+bool NewSmartObjectGeneration() {
+  static const bool on = Read_Ini_Bool("General", "New Smart Object Generation", true);
+  return on;
+}
+
+bool IsSmartText(int32_t kind) { return kind == kEntPlainText || kind == kEntRtfText; }
+
+void InvalidateSmart(const EntRecord& e) {
+  TKVAddrSpace* space = SpaceOf(e);
+  if (space && space->objects) space->objects->InvalidateAddr(e.addr);
+}
 
 // The kind table's own conditions beyond the routine.
 bool KindDrawn(const PipeCtx& c, const EntRecord& e) {
   const int32_t kind = e.kind;
   const int32_t pen = e.pen;
-  if (kind == kEntLine || kind == 8) return c.show_hatch || pen != 1;
-  if (kind == 27) return !c.alt_output && !c.in_xref && e.options == 0 && c.view_mode == 0;
+  if (kind == kEntLine || kind == kEntLine3D) return c.show_hatch || pen != 1;
+  if (kind == kEntConstLine)
+    return !c.alt_output && !plot_output && !c.in_xref && !Savevar.Flag(kConstructionLinesHidden) &&
+           e.options == 0 && c.view_mode == 0;
   return true;
 }
 
+// The colour and line-type overrides of an enclosing reference or symbol.
+void InstanceOverrides(const PipeCtx& c, EntRecord& e) {
+  if (c.in_xref && c.xref_override) {
+    if (c.xref_colour != 0) e.color = c.xref_colour;
+    if (c.xref_ltype != 0) {
+      e.ltype = c.xref_ltype;
+      if (c.xref_ltype_factor != 0) e.spacing = c.xref_ltype_factor;
+    } else {
+      e.spacing = e.spacing * c.ltype_scale;
+    }
+    e.overshoot = e.overshoot * c.ltype_scale;
+  } else if (c.in_xref && !c.in_symbol) {
+    e.spacing = e.spacing * c.ltype_scale;
+    e.overshoot = e.overshoot * c.ltype_scale;
+  }
+  if (c.in_symbol) e.spacing = e.spacing * c.inst_ltype_scale;
+}
+
+// Texts, dimensions and instances exempt from the clip cube draw with the
+// projection alone.
+bool CubeExempt(const PipeCtx& c, const EntRecord& e) {
+  const int32_t kind = e.kind;
+  if (kind != kEntText && kind != kEntDimension && kind != kEntSymbol && kind != kEntXRef) return false;
+  if (c.in_xref || c.nest_depth > 0 || !ent_cube_exempt(e)) return false;
+  if (kind == kEntSymbol) return true;
+  if (!c.clip_cube) return false;
+  if (kind == kEntXRef && c.view_mode == 0) {
+    AtrRecord a;
+    if (atr_findin(SpaceOf(e), e.atrfirst, "KV-XCLIP_ON", a)) return false;
+  }
+  return true;
+}
+
+void DrawKind(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  if (!KindDrawn(c, e)) return;
+  const int32_t kind = e.kind;
+  if (kind == kEntPoint && c.printing && e.marker.style == 4) {
+    // A dot marker prints as a dot of the line's weight.
+    const point at = e.marker.p1;
+    e.kind = kEntLine;
+    e.line.p1 = at;
+    e.line.p2 = at;
+    const uint8_t overshoot = c.global_overshoot;
+    c.global_overshoot = Savevar.Flag(kOvershootSetting) ? 1 : 0;
+    ent_draw_lin(c, e, mode, m, line, pt);
+    c.global_overshoot = overshoot;
+    return;
+  }
+  EntDrawFn routine = ent_draw_routine(kind);
+  if (!routine) return;
+  if (CubeExempt(c, e)) {
+    const uint8_t cube = c.clip_cube;
+    c.clip_cube = 0;
+    const mat4 proj = c.proj_matrix;
+    routine(c, e, mode, proj, line, pt);
+    c.clip_cube = cube;
+    return;
+  }
+  if (kind == kEntLine && e.pen == 1 && c.global_overshoot) {
+    const uint8_t overshoot = c.show_overshoot;
+    c.show_overshoot = Savevar.Flag(kOvershootSetting) ? 1 : 0;
+    routine(c, e, mode, m, line, pt);
+    c.show_overshoot = overshoot;
+    return;
+  }
+  routine(c, e, mode, m, line, pt);
+}
+
 }  // namespace
+
+void ent_poll_break(PipeCtx& c) {
+  if (c.poll_break && c.break_code == 0) c.break_code = brkchk();
+}
 
 EntDrawFn ent_draw_routine(int32_t kind) {
   if (kind < 0 || kind >= static_cast<int32_t>(std::size(kRoutines))) return nullptr;
@@ -129,8 +184,72 @@ void set_ent_draw_routine(int32_t kind, EntDrawFn fn) {
   kRoutines[kind] = fn;
 }
 
+bool ent_draw_obj(PipeCtx& c, const EntRecord& e, bool list, int32_t mode, const mat4& m, PipeLineFn line,
+                  PipePointFn pt) {
+  if (!ent_hasobj(e)) return false;
+  TKVEntityObj* obj = ObjectFromId(e.obj.obj);
+  if (!obj) return false;
+  if (IsSmartText(e.kind) && NewSmartObjectGeneration() && !c.printing && ent_knockout(e) != 0)
+    obj->ClearEntities(false, true);
+  ObjDrawContext ctx;
+  const bool exempt = !c.in_xref && c.nest_depth <= 0 && ent_cube_exempt(e) && c.clip_cube;
+  ctx.matrix = exempt ? c.proj_matrix : m;
+  const uint8_t cube = c.clip_cube;
+  if (exempt) c.clip_cube = 0;
+  // Each generated entity is drawn inside the object's own list record.
+  ctx.callback = [&](const EntRecord& g, ObjDrawContext& oc) {
+    if (c.break_code != 0) return;
+    ++c.nest_depth;
+    draw_ent(c, g, mode, list, oc.matrix, line, pt);
+    --c.nest_depth;
+  };
+  obj->Draw(e, ctx, -1);
+  c.clip_cube = cube;
+  return true;
+}
+
+void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn pt, PipeLineFn line,
+                    const EntRecord& e, const mat4& m, int32_t mode) {
+  ChainWalkGuard guard;
+  AtrRecord a;
+  for (lgl_addr at = first; !isnil(at) && c.break_code == 0 && guard.Visit(at) && ReadAttribRecord(a, space, at);
+       at = a.next) {
+    if (!a.visible) continue;
+    EntRecord text;
+    atr2text(a, text);
+    text.scaledep = e.scaledep;
+    draw_ent(c, text, mode, false, m, line, pt, false);
+  }
+}
+
+bool ent_fill_draw(PipeCtx& c, const mat4& /*m*/, const EntRecord& /*e*/, int32_t /*mode*/) {
+  if (c.highlight || !Savevar.Flag(kFillsShown)) return false;
+  // The area fill itself comes with the fill routines; until then nothing
+  // is filled and the outline is drawn.
+  return false;
+}
+
 void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, PipeLineFn line, PipePointFn pt,
-              bool /*force*/) {
+              bool force) {
+  const int32_t kind = e.kind;
+  if (!force && ent_ispspace(e, false)) return;
+  if (mode == -3 && IsSmartText(kind) && (c.in_xref || c.nest_depth > 0)) {
+    if (TKVEntityObj* obj = ent_hasobj(e) ? ObjectFromId(e.obj.obj) : nullptr) obj->ClearEntities(false, true);
+    return;
+  }
+  if (c.printing) {
+    if (ent_no_print(e)) return;
+    // Every colour prints until the print job keeps a table per colour.
+    if (Savevar.Flag(kPrintByColour) && !ent_printable(e, true)) return;
+  }
+  if ((c.printing || plot_output) && IsSmartText(kind) && ent_annot(e) != 0) InvalidateSmart(e);
+  InstanceOverrides(c, e);
+  if (c.printing && kind != kEntDimension && kind != kEntSymbol && kind != kEntXRef && !ArrowHasHead(e) &&
+      !ent_is_boxed_obj(e)) {
+    const int32_t colour = e.color;
+    if (colour < 0 || colour > 255) return;
+  }
+
   KVDispList* l = ActiveDispList();
   TKVAddrSpace* space = SpaceOf(e);
   const bool stored = space && addrSpcValid(space, e.addr);
@@ -140,11 +259,16 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
     if (c.undo_track && stored) UndoHooks().AddDrawEnt(e, mode, list);
   }
   // Erasing a listed entity is the list's job: it knows the pixels it drew.
-  if (list && mode == 0 && top && !c.keep_listed && l && dl_ent_drop(*l, e.addr, true)) return;
+  if (list && mode == 0 && top && !c.keep_listed && l && dl_ent_drop(*l, e.addr, true)) {
+    InvalidateSmart(e);
+    return;
+  }
 
   const bool opened = mode != -2 && l && dl_ent_begin(*l, e, m, c, list);
-  if (c.break_code == 0 && KindDrawn(c, e))
-    if (EntDrawFn routine = ent_draw_routine(e.kind)) routine(c, e, mode, m, line, pt);
+  // Fills and hatches come with their own routines; without them every
+  // outline is drawn.
+  if (c.break_code == 0 && !ent_draw_obj(c, e, list, mode, m, line, pt)) DrawKind(c, e, mode, m, line, pt);
+  if (c.show_attributes && c.break_code == 0) ent_draw_attrs(c, space, e.atrfirst, pt, line, e, m, mode);
   if (opened) dl_ent_end(*l, c, mode);
 
   if (top && (mode == 0 || mode == -1) && l && !dl_is_on(*l)) dl_ent_drop(*l, e.addr, false);

@@ -55,6 +55,64 @@ struct ArcStepRec {
 // `closing` adds the chord from the start to the end point.
 void arc_draw_chords(PipeCtx& c, const ArcStepRec& a, const mat4& m, const PipePen& pen, int32_t mode,
                      PipeLineFn line, TKVAddrSpace* space, bool closing);
+// What the fixed-count 3D arc routines draw: the arc of the radius from
+// start to end (radians) in `segs` steps per full turn.
+struct Arc3DSpec {
+  double radius;
+  double start;
+  double end;
+  int32_t segs;
+  bool outlines;
+  bool closing;       // the chord (or chords) from the end back to the start
+  bool centre_marks;
+  bool end_marks;
+};
+// A 3D arc in the frame t (applied before m).
+void arc_draw_flat(PipeCtx& c, const mat4& t, const mat4& m, const PipePen& pen, int32_t mode, PipeLineFn line,
+                   PipePointFn pt, TKVAddrSpace* space, const Arc3DSpec& a);
+// The same arc as a wall of the height: bottom arc, top arc and verticals.
+void arc_draw_wall(PipeCtx& c, const mat4& t, const mat4& m, const PipePen& pen, int32_t mode, PipeLineFn line,
+                   PipePointFn pt, TKVAddrSpace* space, const Arc3DSpec& a, double height);
+
+void ent_draw_arc3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_cyl(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+// Circles and arcs (kinds 2 and 4). A mode above 1 asks for walls and
+// reaches the callbacks less 100.
+void ent_draw_lt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_ell(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_pnt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_pline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+// One ring of a polyline: `ring` is the polyline or one of its voids, whose
+// first vertex starts the chain; the heights and the closed byte are the
+// polyline's.
+void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_t mode, const mat4& m,
+               PipeLineFn line, PipePointFn pt);
+
+// Outlines of polygons (14), slabs (23) and boxes (22).
+void poly3d_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void poly_edges_draw(PipeCtx& c, const EntRecord& outline, const PipePen& pen, int32_t mode, const mat4& m,
+                     PipeLineFn line, TKVAddrSpace* space);
+void slab_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void slab_outline_draw(PipeCtx& c, const EntRecord& outline, point extrusion, bool topHidden, const PipePen& pen,
+                       int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt, TKVAddrSpace* space);
+void box_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+
+// An object entity (kinds 30 to 45) drawn through its object, each
+// generated entity by draw_ent; false when the entity has no object.
+bool ent_draw_obj(PipeCtx& c, const EntRecord& e, bool list, int32_t mode, const mat4& m, PipeLineFn line,
+                  PipePointFn pt);
+// The entity's visible attributes, each as a text drawn by draw_ent.
+void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn pt, PipeLineFn line,
+                    const EntRecord& e, const mat4& m, int32_t mode);
+
+// The knock-out fill of an entity: its area in the background colour.
+// False when nothing was filled: the caller then draws the outline, so an
+// entity never vanishes for want of its fill.
+bool ent_fill_draw(PipeCtx& c, const mat4& m, const EntRecord& e, int32_t mode);
+
+// Polls the break key into the context when it asks for polling.
+void ent_poll_break(PipeCtx& c);
+
 // The step angle of a solid arc of the radius (drawing units) at the
 // context's pixel size and curve quality; never below one minute of arc.
 double arc_step(const PipeCtx& c, double radius);
