@@ -1,0 +1,124 @@
+// What draw_ent does around the kind routines: object entities drawn
+// through their generated entities, visible attributes drawn as texts by
+// the routine a text subsystem registers, and the printing filters.
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/blocks.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/object_entities.h"
+#include "display/entity_draw.h"
+#include "display_list_fixture.h"
+
+namespace krvn {
+namespace {
+
+struct Seg {
+  point p1;
+  point p2;
+};
+
+std::vector<EntRecord> g_texts;
+
+void FakeText(PipeCtx&, EntRecord& e, int32_t, const mat4&, PipeLineFn, PipePointFn) { g_texts.push_back(e); }
+
+class EntityDispatchTest : public test::DisplayListTest {
+ protected:
+  void TearDown() override {
+    set_ent_draw_routine(kEntText, nullptr);
+    g_texts.clear();
+    DisplayListTest::TearDown();
+  }
+  PipeCtx Plan() {
+    PipeCtx c = Context();
+    c.owner = &segs;
+    return c;
+  }
+  static void Keep(PipeCtx& c, point p1, point p2, const mat4&, const PipePen&, int32_t, TKVAddrSpace*) {
+    static_cast<std::vector<Seg>*>(c.owner)->push_back({p1, p2});
+  }
+  size_t Segments(PipeCtx& c, const EntRecord& e, bool list = false) {
+    segs.clear();
+    draw_ent(c, e, 1, list, view_matrix, &Keep, &pipe_null_point);
+    return segs.size();
+  }
+  std::vector<Seg> segs;
+};
+
+TEST_F(EntityDispatchTest, AnObjectEntityDrawsTheEntitiesItGenerates) {
+  EntRecord e;
+  ent_clear(e);
+  e.kind = kEntObject;
+  e.space = AddrSpaceIdOf(&space);
+  lgl_addr a;
+  setnil(a);
+  ASSERT_TRUE(blk_alloc(&space, a, 1, true));
+  e.addr = a;
+  e.layer = layer;
+  EntObjectPart part = e.obj;
+  part.objblob = NilAddr();
+  part.obj = 0;
+  e.obj = part;
+  ASSERT_NE(objent_attach(e, kEntObject, true, false), nullptr);
+
+  PipeCtx c = Plan();
+  // The plain object generates one box polygon of 384 by 192.
+  ASSERT_EQ(Segments(c, e), 4u);
+  double maxX = 0;
+  for (const Seg& s : segs) maxX = std::max({maxX, s.p1.x, s.p2.x});
+  EXPECT_DOUBLE_EQ(maxX, 384);
+  EXPECT_EQ(c.nest_depth, 0);
+}
+
+TEST_F(EntityDispatchTest, VisibleAttributesAreDrawnAsTextsByTheRegisteredRoutine) {
+  EntRecord e = Line(10, 10, 50, 10);
+  for (bool visible : {true, false}) {
+    AtrRecord a;
+    atr_init(a, kAtrString);
+    SetAtrName(a, visible ? "SHOWN" : "HIDDEN");
+    a.visible = visible ? 1 : 0;
+    ASSERT_TRUE(atr_link2ent(a, e));
+  }
+  ent_update(e);
+  e = ReadEntity(e.addr);
+
+  PipeCtx c = Plan();
+  c.show_attributes = 1;
+  Segments(c, e);
+  EXPECT_TRUE(g_texts.empty());  // no text routine: nothing, and no crash
+  set_ent_draw_routine(kEntText, &FakeText);
+  EXPECT_EQ(Segments(c, e), 1u);
+  ASSERT_EQ(g_texts.size(), 1u);
+  EXPECT_EQ(g_texts[0].kind, kEntText);
+  c.show_attributes = 0;
+  g_texts.clear();
+  Segments(c, e);
+  EXPECT_TRUE(g_texts.empty());
+}
+
+TEST_F(EntityDispatchTest, PrintingSkipsTrueColoursAndEntitiesMarkedNotPrinted) {
+  EntRecord e = Line(10, 10, 50, 10);
+  PipeCtx c = Plan();
+  c.printing = 1;
+  EXPECT_EQ(Segments(c, e), 1u);
+  e.color = 1000;
+  EXPECT_EQ(Segments(c, e), 0u);
+  c.printing = 0;
+  EXPECT_EQ(Segments(c, e), 1u);
+}
+
+TEST_F(EntityDispatchTest, ABreakStopsTheOutlineButClosesTheListRecord) {
+  const EntRecord e = Line(10, 10, 50, 10);
+  PipeCtx c = Plan();
+  c.break_code = 1;
+  EXPECT_EQ(Segments(c, e, true), 0u);
+  EXPECT_EQ(List().depth, 0);
+  EXPECT_TRUE(List().idle);
+}
+
+}  // namespace
+}  // namespace krvn
