@@ -160,6 +160,31 @@ TEST_F(EntityShapesTest, AnArcEndsExactlyAtItsEndAngle) {
   EXPECT_TRUE(Same(segs.back().p2, point{50 * std::cos(2.0), 50 * std::sin(2.0), 0}));
 }
 
+TEST_F(EntityShapesTest, BuiltInLineTypesAreLaidAlongTheArc) {
+  EntRecord arc = Circle(0, 0, 100);
+  arc.kind = kEntArc;
+  arc.circle.endang = 1.05;
+  arc.spacing = 20;  // a period of 0.2 radians
+  PipeCtx c = Plan();
+  c.show_ltypes = 1;
+
+  arc.ltype = 2;  // dotted: a dot every period from the start
+  ASSERT_EQ(Segments(c, arc), 6u);
+  for (const Seg& s : segs) EXPECT_TRUE(Same(s.p1, s.p2));
+
+  arc.ltype = 3;  // dashed: the last dash is cut at the end angle
+  ASSERT_EQ(Segments(c, arc), 6u);  // each dash is shorter than one chord step
+  EXPECT_TRUE(Same(segs.back().p2, point{100 * std::cos(1.05), 100 * std::sin(1.05), 0}));
+  double drawn = 0;
+  for (const Seg& s : segs) drawn += std::hypot(s.p2.x - s.p1.x, s.p2.y - s.p1.y);
+  EXPECT_NEAR(drawn, 5 * 20 / 1.7 + 5, 0.5);  // five whole dashes and 0.05 rad of the sixth
+
+  arc.spacing = 2;  // finer than three pixels: solid
+  const size_t dotted = (arc.ltype = 2, Segments(c, arc));
+  arc.ltype = 1;
+  EXPECT_EQ(dotted, Segments(c, arc));
+}
+
 TEST_F(EntityShapesTest, DamagedRoundEntitiesDrawNothingOrABoundedPicture) {
   EntRecord nanRadius = Circle(0, 0, kNaN);
   EntRecord nanCentre = Circle(kNaN, 0, 10);
