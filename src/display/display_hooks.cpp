@@ -1,6 +1,8 @@
 #include "display/display_hooks.h"
 
 #include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/layers.h"
 #include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/display_list_port.h"
@@ -45,7 +47,13 @@ class Hooks final : public DisplayHooks {
     return l && dl_ent_drop(*l, addr, eraseFirst);
   }
   // ---- entity drawing ----
-  bool EntVisCheck(const EntRecord& e) override { return ent_vis_attr(e, SvViewMode()); }
+  // Hidden: on a layer that is off, or not shown in this view or at this
+  // scale. Records on no layer (previews) are never hidden by a layer.
+  bool EntVisCheck(const EntRecord& e) override {
+    const lgl_addr layer = e.layer;
+    if (!isnil(layer) && !lyr_ontest(layer, AddrSpaceFromId(e.space))) return false;
+    return ent_vis_attr(e, SvViewMode());
+  }
   void EntDrawDl(const EntRecord& e, int mode, bool displayList) override { Draw(e, mode, displayList); }
   void EntDrawMode(const EntRecord& e, int mode) override { Draw(e, mode, false); }
   void EntRegenerate(const EntRecord& e) override {

@@ -74,6 +74,24 @@ TEST_F(EntityVisibilityTest, TheCachesFollowALayerThatChanged) {
   EXPECT_FALSE(ent_vis_check(e, 3, 0, false, true));
 }
 
+TEST_F(EntityVisibilityTest, AnEntityOnALayerSwitchedOffIsHidden) {
+  const EntRecord e = OnLayer(false, true);
+  EXPECT_FALSE(Display().EntVisCheck(e));  // 3D only, seen in plan
+  LyrRecord r = ReadLayer(e.layer);
+  lyr_setshow2d3d(r, false, false);
+  Display().LayerVisibilityChanged(e.layer, true);
+  EXPECT_TRUE(Display().EntVisCheck(e));
+  r = ReadLayer(e.layer);
+  r.on = 0;
+  WriteLayerRecord(r, true);
+  Display().LayerVisibilityChanged(e.layer, false);
+  EXPECT_FALSE(Display().EntVisCheck(e));
+  r.on = 1;
+  WriteLayerRecord(r, true);
+  Display().LayerVisibilityChanged(e.layer, true);
+  EXPECT_TRUE(Display().EntVisCheck(e));
+}
+
 TEST_F(EntityVisibilityTest, ALayerTaggedForBothViewKindsLosesBothTags) {
   LyrRecord r = NewLayer();
   lyr_setshow2d3d(r, true, false);
