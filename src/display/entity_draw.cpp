@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/dimension_scale.h"
 #include "database/entity_attributes.h"
 #include "database/entity_text.h"
 #include "database/object_entities.h"
@@ -18,6 +19,7 @@
 #include "display/cached_drawing.h"
 #include "display/display_list.h"
 #include "display/line_marker_output.h"
+#include "display/line_output.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/matrix.h"
@@ -79,6 +81,11 @@ constexpr size_t kConstructionLinesHidden = 2045;
 
 bool NewSmartObjectGeneration() {
   static const bool on = Read_Ini_Bool("General", "New Smart Object Generation", true);
+  return on;
+}
+
+bool NewDimensionAttributePositions() {
+  static const bool on = Read_Ini_Bool("General", "New Dimension Visible Attribute Positioning", false);
   return on;
 }
 
@@ -215,6 +222,12 @@ void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn
   for (lgl_addr at = first; !isnil(at) && c.break_code == 0 && guard.Visit(at) && ReadAttribRecord(a, space, at);
        at = a.next) {
     if (!a.visible) continue;
+    // A dimension kept at paper scale places its attributes from its own
+    // points when asked to.
+    if (e.kind == kEntDimension && ent_annot(e) == 1 && NewDimensionAttributePositions()) {
+      const point at = a.dispPnt;
+      a.dispPnt = ent_scalepoint(at, e, false, false);
+    }
     EntRecord text;
     atr2text(a, text);
     text.scaledep = e.scaledep;
@@ -302,7 +315,12 @@ void line_draw_h(PipeCtx& c, point a, point b, const mat4& m, const PipePen& pen
 void ent_draw_lin(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
+  // The crossing window of a selection preview is drawn as lines that the
+  // clip cube must not cut.
+  const uint8_t cube = c.clip_cube;
+  if (drag_mode == 1000 && ent_cube_exempt(e)) c.clip_cube = 0;
   line_draw_h(c, e.line.p1, e.line.p2, m, pen, mode, line, SpaceOf(e), true);
+  c.clip_cube = cube;
 }
 
 void ent_draw_lin3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/entity_voids.h"
 #include "database/poly_vertices.h"
 #include "database/upcalls.h"
 #include "display/entity_draw.h"
@@ -269,6 +270,24 @@ TEST_F(EntityShapesTest, HiddenEdgesAndCountsOutsideTheArrayDrawNothing) {
   }
   // One vertex is a zero-length edge to itself.
   EXPECT_EQ(Segments(Polygon({{5, 5, 0}})), 1u);
+}
+
+TEST_F(EntityShapesTest, APolygonDrawsItsVoidsAndACyclicVoidChainEnds) {
+  EntRecord e = Polygon({{0, 0, 0}, {90, 0, 0}, {90, 90, 0}, {0, 90, 0}});
+  AddEntity(e, layer);
+  EntRecord v = Polygon({{10, 10, 0}, {20, 10, 0}, {10, 20, 0}});
+  ASSERT_TRUE(void_add(e, v));
+  EXPECT_EQ(Segments(e), 7u);
+
+  // The void's next link leads back to itself.
+  v.next = v.addr;
+  ASSERT_TRUE(void_update(v));
+  EntRecord back;
+  ASSERT_TRUE(void_read(back, v.addr, &space));
+  ASSERT_TRUE(eq_lgl_addr(back.next, v.addr));
+  EXPECT_EQ(Segments(e), 7u);
+  e.kind = kEntSlab;
+  EXPECT_EQ(Segments(e), 7u);
 }
 
 TEST_F(EntityShapesTest, ASlabShowsItsTopAndVerticalsOnlyOutsideAPlainPlan) {
