@@ -360,6 +360,38 @@ TEST_F(EntityShapesTest, ADamagedVertexChainEndsInsteadOfLooping) {
   EXPECT_EQ(Segments(cut), 1u);
 }
 
+TEST_F(EntityShapesTest, EachOutlineKindInksTheSurfaceOnItsEdges) {
+  EntRecord polygon = Polygon({{10, 10, 0}, {40, 10, 0}, {40, 40, 0}, {10, 40, 0}});
+  EntRecord polyline = Polyline({{50, 10, 0}, {80, 10, 0}, {80, 40, 0}, {50, 40, 0}}, true);
+  EntRecord box;
+  ent_init(box, kEntBox);
+  box.box.corners[0] = point{100, 10, 0};
+  box.box.corners[1] = point{130, 10, 0};
+  box.box.corners[2] = point{100, 40, 0};
+  box.box.corners[3] = point{100, 10, 10};
+  EntRecord ellipse;
+  ent_init(ellipse, kEntEllipse);
+  ellipse.ellipse.centre = point{165, 50, 0};
+  ellipse.ellipse.xrad = 25;
+  ellipse.ellipse.yrad = 10;
+  ellipse.ellipse.startang = 0;
+  ellipse.ellipse.endang = kTwoPi;
+  struct Case {
+    EntRecord* e;
+    int x;
+    int y;
+  } cases[] = {{&polygon, 25, 10}, {&polygon, 40, 25}, {&polyline, 65, 40}, {&polyline, 50, 25},
+               {&box, 115, 10},    {&box, 100, 25},    {&ellipse, 190, 50}, {&ellipse, 141, 50}};
+  for (const Case& k : cases) {
+    k.e->color = 1;
+    PipeCtx c = Context();
+    draw_ent(c, *k.e, 1, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  }
+  for (const Case& k : cases)
+    EXPECT_EQ(DevicePixel(surface->BackBuffer(), k.x, k.y), kRed) << int(k.e->kind) << " " << k.x;
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 25, 25), test::kWhite);
+}
+
 // ---- the dispatcher's kind rules --------------------------------------------------------------
 
 TEST_F(EntityShapesTest, APrintedDotMarkerIsADotOfTheLine) {
