@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_text.h"
@@ -30,6 +31,12 @@ std::map<const DrawingSurface*, WindowCaches>& AllCaches() {
 }
 
 WindowCaches& Caches() { return AllCaches()[ActiveSurface()]; }
+
+const GlobalResetRegistration kReset([] {
+  AllCaches().clear();
+  plot_output = false;
+  view_filter_on = false;
+});
 
 bool TagsOn() { return Savevar.Flag(kSavevarLayer2D3DTags); }
 

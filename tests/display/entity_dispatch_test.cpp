@@ -93,7 +93,8 @@ TEST_F(EntityDispatchTest, VisibleAttributesAreDrawnAsTextsByTheRegisteredRoutin
   set_ent_draw_routine(kEntText, &FakeText);
   EXPECT_EQ(Segments(c, e), 1u);
   ASSERT_EQ(g_texts.size(), 1u);
-  EXPECT_EQ(g_texts[0].kind, kEntText);
+  const int32_t kind = g_texts[0].kind;
+  EXPECT_EQ(kind, kEntText);
   c.show_attributes = 0;
   g_texts.clear();
   Segments(c, e);
