@@ -112,6 +112,66 @@ TEST_F(EntityDispatchTest, PrintingSkipsTrueColoursAndEntitiesMarkedNotPrinted) 
   EXPECT_EQ(Segments(c, e), 1u);
 }
 
+TEST_F(EntityDispatchTest, ModeMinusTwoDrawsWithoutAListRecord) {
+  const EntRecord e = Line(10, 10, 50, 10);
+  PipeCtx c = Plan();
+  segs.clear();
+  draw_ent(c, e, -2, true, view_matrix, &Keep, &pipe_null_point);
+  EXPECT_EQ(segs.size(), 1u);
+  EXPECT_EQ(dl_entity_at(List(), e.addr), nullptr);
+  draw_ent(c, e, 1, true, view_matrix, &Keep, &pipe_null_point);
+  EXPECT_NE(dl_entity_at(List(), e.addr), nullptr);
+}
+
+// The pen the routines receive, as the line callback sees it.
+std::vector<PipePen> g_pens;
+void KeepPen(PipeCtx&, point, point, const mat4&, const PipePen& pen, int32_t, TKVAddrSpace*) { g_pens.push_back(pen); }
+
+TEST_F(EntityDispatchTest, EnclosingReferencesAndSymbolsOverrideColourAndLineType) {
+  EntRecord e = Line(10, 10, 50, 10);
+  e.color = 3;
+  e.ltype = 2;
+  e.spacing = 10;
+  e.overshoot = 1;
+  struct Case {
+    uint8_t in_xref;
+    uint8_t override_on;
+    uint8_t in_symbol;
+    int32_t colour;
+    int32_t ltype;
+    double spacing;
+    double overshoot;
+  } cases[] = {
+      {0, 0, 0, 3, 2, 10, 1},   // no instance
+      {1, 1, 0, 7, 5, 4, 2},    // reference override: colour, type, factor as spacing
+      {1, 0, 0, 3, 2, 20, 2},   // reference without override: scaled
+      {0, 0, 1, 3, 2, 30, 1},   // symbol: its own scale on the spacing
+  };
+  for (const Case& k : cases) {
+    PipeCtx c = Plan();
+    c.in_xref = k.in_xref;
+    c.xref_override = k.override_on;
+    c.xref_colour = 7;
+    c.xref_ltype = 5;
+    c.xref_ltype_factor = 4;
+    c.ltype_scale = 2;
+    c.in_symbol = k.in_symbol;
+    c.inst_ltype_scale = 3;
+    c.nest_depth = 1;  // inside the instance
+    g_pens.clear();
+    draw_ent(c, e, 1, false, view_matrix, &KeepPen, &pipe_null_point);
+    ASSERT_EQ(g_pens.size(), 1u);
+    const int32_t colour = g_pens[0].colour;
+    const int32_t ltype = g_pens[0].ltype;
+    const double spacing = g_pens[0].spacing;
+    const double overshoot = g_pens[0].overshoot;
+    EXPECT_EQ(colour, k.colour) << int(k.in_xref) << int(k.override_on) << int(k.in_symbol);
+    EXPECT_EQ(ltype, k.ltype);
+    EXPECT_DOUBLE_EQ(spacing, k.spacing);
+    EXPECT_DOUBLE_EQ(overshoot, k.overshoot);
+  }
+}
+
 TEST_F(EntityDispatchTest, ABreakStopsTheOutlineButClosesTheListRecord) {
   const EntRecord e = Line(10, 10, 50, 10);
   PipeCtx c = Plan();

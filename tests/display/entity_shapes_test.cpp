@@ -161,6 +161,36 @@ TEST_F(EntityShapesTest, AnArcEndsExactlyAtItsEndAngle) {
   EXPECT_TRUE(Same(segs.back().p2, point{50 * std::cos(2.0), 50 * std::sin(2.0), 0}));
 }
 
+TEST_F(EntityShapesTest, CylindersAndCirclesWithHeightsAreWallsOfFixedSegments) {
+  EntRecord cyl = Circle(0, 0, 0);
+  cyl.kind = kEntCylinder;
+  cyl.cyl.divs = 4;
+  cyl.cyl.radius = 10;
+  cyl.cyl.height = 5;
+  cyl.cyl.startang = 0;
+  cyl.cyl.endang = kTwoPi;
+  PipeCtx c = Plan();
+  c.draw_edges = 1;
+  c.curved_surfaces = 1;
+  // Three steps of bottom, top and vertical, then the last three to the end.
+  ASSERT_EQ(Segments(c, cyl), 12u);
+  EXPECT_DOUBLE_EQ(segs[1].p1.z, 5);
+  c.curved_surfaces = 0;
+  EXPECT_EQ(Segments(c, cyl), 0u);
+
+  EntRecord wall = Circle(0, 0, 10);
+  wall.circle.z2 = 30;
+  c = Plan();
+  c.draw_edges = 1;
+  c.seg_count = 8;
+  c.view_mode = 3;
+  EXPECT_EQ(Segments(c, wall), 24u);
+  c.view_mode = 0;
+  c.plan_simplify = 1;
+  ASSERT_EQ(Segments(c, wall), 10u);  // flat chords in plan
+  for (const Seg& s : segs) EXPECT_EQ(s.p1.z, 0);
+}
+
 TEST_F(EntityShapesTest, BuiltInLineTypesAreLaidAlongTheArc) {
   EntRecord arc = Circle(0, 0, 100);
   arc.kind = kEntArc;
