@@ -247,6 +247,18 @@ TEST_F(EntityShapesTest, DamagedRoundEntitiesDrawNothingOrABoundedPicture) {
   c.draw_edges = 1;
   c.curved_surfaces = 1;
   EXPECT_LE(Segments(c, arc3), 21602u);
+
+  // Through the real pipeline onto the surface: huge and unusable numbers
+  // ink nothing wild and bring nothing down.
+  EntRecord poly = Polygon({{kNaN, 0, 0}, {1e300, -1e300, 0}, {20, 20, 0}});
+  EntRecord slab = poly;
+  slab.kind = kEntSlab;
+  slab.poly.top = point{kNaN, kNaN, kNaN};
+  for (EntRecord* e : {&poly, &slab, &huge, &nanCentre}) {
+    PipeCtx real = Context();
+    draw_ent(real, *e, 1, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  }
+  EXPECT_LT(Inked(surface->BackBuffer()), 2000);
 }
 
 TEST_F(EntityShapesTest, AnEllipseFollowsItsAxesAndRotation) {
