@@ -1,6 +1,9 @@
 // The entity dispatcher: the one path by which an entity record reaches the
-// drawing pipeline (display-list bookkeeping, undo's draw record, the kind's
-// drawing routine), and the drawing routines of lines and arcs.
+// drawing pipeline (filters, instance overrides, display-list bookkeeping,
+// undo's draw record, object entities, the kind's drawing routine, visible
+// attributes), and the per-kind routines of the plain geometric kinds: lines
+// and the arc walker here, round kinds in entity_draw_curves.cpp, polylines,
+// polygons, slabs and boxes in entity_draw_outlines.cpp.
 #pragma once
 
 #include <cstdint>
