@@ -59,6 +59,7 @@ class Hooks final : public DisplayHooks {
   void EntRegenerate(const EntRecord& e) override {
     PipeCtx c;
     pipe_ctx_draw(c);
+    c.undo_track = 0;  // nothing is shown, so there is nothing to redraw on undo
     draw_ent(c, e, -2, false, view_matrix, &pipe_null_line, &pipe_null_point);
   }
   void LayerVisibilityChanged(lgl_addr layer, bool /*on*/) override { ent_vis_cache_drop(layer); }
