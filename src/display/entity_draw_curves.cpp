@@ -423,7 +423,9 @@ void ent_draw_ell(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, PipeLi
   if (DrawEllipseAsArc()) {
     EntRecord arc = e;
     arc.kind = kEntArc;
-    setident(arc.matrix);
+    mat4 ident;
+    setident(ident);
+    arc.matrix = ident;
     ent_set_knockout(arc, 0);
     EntCircle part{};
     part.radius = radius;
