@@ -216,6 +216,17 @@ TEST_F(EntityShapesTest, BuiltInLineTypesAreLaidAlongTheArc) {
   EXPECT_EQ(dotted, Segments(c, arc));
 }
 
+TEST_F(EntityShapesTest, AKnockOutArcWithOutlineIsClosedByItsChord) {
+  EntRecord arc = Circle(0, 0, 50);
+  arc.kind = kEntArc;
+  arc.circle.endang = std::numbers::pi;
+  const size_t open = Segments(arc);
+  ent_set_knockout(arc, 2);
+  ASSERT_EQ(Segments(arc), open + 1);
+  EXPECT_TRUE(Same(segs.back().p1, point{50, 0, 0}));
+  EXPECT_TRUE(Same(segs.back().p2, point{-50, 0, 0}));
+}
+
 TEST_F(EntityShapesTest, DamagedRoundEntitiesDrawNothingOrABoundedPicture) {
   EntRecord nanRadius = Circle(0, 0, kNaN);
   EntRecord nanCentre = Circle(kNaN, 0, 10);
