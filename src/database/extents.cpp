@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "core/message_lines.h"
 #include "database/attributes.h"
 #include "database/entity_store.h"
@@ -21,6 +22,7 @@
 #include "geometry/vectors.h"
 #include "layers_symbols/stored_texts.h"
 #include "text/fonts/font_cache.h"
+#include "text/fonts/font_properties.h"
 
 namespace krvn {
 
@@ -132,21 +134,6 @@ void AddArcPoints(BoxGrower& g, double r, double start, double span, double z, c
 void OrderedZ(double z1, double z2, point& min, point& max) {
   min.z = std::min(z1, z2);
   max.z = std::max(z1, z2);
-}
-
-// ---- Texts --------------------------------------------------------------------------------
-
-// The width of the text in drawing units at the given size and aspect.
-double TextWidth(std::string_view fontName, uint8_t fontKind, std::string_view text, double size, double aspect) {
-  if (text.empty()) return 0.0;
-  NormFontKind(fontKind);
-  const int32_t idx = GetFontIndex(fontName, fontKind);
-  int32_t height = 1;
-  int32_t space = 1;
-  GetFontCellSize(idx, height, space);
-  double units = fontKind == kFontKindTrueType ? 0.0 : ShxTextUnits(idx, text);
-  if (units <= 0.0) units = static_cast<double>(text.size()) * space;
-  return units / std::max(height, 1) * size * aspect;
 }
 
 // ---- Dimensions -----------------------------------------------------------------------------
@@ -485,30 +472,127 @@ bool ext_finite(const point& min, const point& max) { return Finite(min) && Fini
 
 // ---- Single entities -------------------------------------------------------------------------
 
-void txt_extent(const EntRecord& e, std::array<point, 4>& corners) {
-  const EntText t = e.text;  // the fields kinds 7 and 15 share
+double txt_width(std::string_view text, int32_t font, double height, double aspect, double spacing) {
+  if (text.empty()) return 0.0;
+  if (aspect == 0.0) aspect = 1.0;
+  // TrueType entries have no shapes: the default vector font draws and
+  // measures them until outlines are drawn.
+  if (GetFontKind(font) == kFontKindTrueType) font = 0;
+  int32_t heightUnits = 1;
+  int32_t spaceWidth = 1;
+  GetFontCellSize(font, heightUnits, spaceWidth);
+  // Without any vector font loaded every character counts as a blank, so
+  // the text keeps a box to find and select it by.
+  ShxImage* image = nullptr;
+  const double units = GetShxImage(font, image) ? ShxTextUnits(font, text)
+                                                : static_cast<double>(text.size()) * spaceWidth;
+  return units * spacing * height / std::max(heightUnits, 1) / aspect;
+}
+
+point txt_just_offset(uint8_t halign, uint8_t valign, double w, double h) {
+  point o{0, 0, 0};
+  if (halign == 1) o.x = w / 2.0;
+  if (halign == 2) o.x = w;
+  if (halign == 4) {
+    o.x = w / 2.0;
+    o.y = h / 2.0;
+  }
+  if (valign == 2) o.y = h / 2.0;
+  if (valign == 3) o.y = h;
+  return o;
+}
+
+void txt_corners(std::array<point, 4>& corners, uint8_t halign, uint8_t valign, double slant, double angle,
+                 double height, point p, double width) {
+  const point along{std::cos(angle), std::sin(angle), 0};
+  const point up{-std::sin(angle - slant), std::cos(angle - slant), 0};
+  const point j = txt_just_offset(halign, valign, width, height);
+  const double bx = p.x - j.x * along.x - j.y * up.x;
+  const double by = p.y - j.x * along.y - j.y * up.y;
+  auto at = [&](double u, double v) {
+    return point{bx + u * along.x + v * up.x, by + u * along.y + v * up.y, p.z};
+  };
+  corners[0] = at(0, 0);
+  corners[1] = at(width, 0);
+  corners[2] = at(width, height);
+  corners[3] = at(0, height);
+}
+
+void rect_corners(std::array<point, 4>& corners, point a, point b, point u) {
+  const double len = std::hypot(u.x, u.y);
+  if (!(len > 0.0)) {
+    corners = {a, a, b, b};
+    return;
+  }
+  const double ux = u.x / len, uy = u.y / len;
+  const double t = (b.x - a.x) * ux + (b.y - a.y) * uy;
+  const point along{t * ux, t * uy, 0};
+  corners[0] = a;
+  corners[1] = point{a.x + along.x, a.y + along.y, a.z};
+  corners[2] = b;
+  corners[3] = point{b.x - along.x, b.y - along.y, b.z};
+}
+
+void txt_extent(EntRecord& e, std::array<point, 4>& corners, bool unrotated, bool transform) {
+  EntText t = e.text;  // the fields kinds 7 and 15 share
+  uint8_t kind = t.fontkind;
+  NormFontKind(kind);
+  t.fontidx = GetFontIndex(t.font.str(), kind);
+  e.text.fontidx = t.fontidx;
   std::string text;
+  double spacing = 1.0;
   if (e.kind == kEntText) {
     text = t.text.str();
+    spacing = GetTTFChSpace(e);
   } else if (e.kind == kEntAtrText) {
     text = GetAttTextShown(e);
   }
-  // The two-point justifications measure the text at its natural width.
   const double aspect = (t.halign == 3 || t.halign == 5) ? 1.0 : t.aspect;
-  const double w = TextWidth(t.font.str(), t.fontkind, text, t.size, aspect);
-  const double h = t.size;
-  double x0 = 0.0;  // along the baseline, from the insertion point
-  if (t.halign == 1 || t.halign == 4) x0 = -w / 2.0;
-  if (t.halign == 2) x0 = -w;
-  double y0 = 0.0;  // across it
-  if (t.valign == 2) y0 = -h / 2.0;
-  if (t.valign == 3) y0 = -h;
-  const double c = std::cos(t.angle), s = std::sin(t.angle);
-  auto at = [&](double x, double y) { return point{t.p1.x + x * c - y * s, t.p1.y + x * s + y * c, t.z1}; };
-  corners[0] = at(x0, y0);
-  corners[1] = at(x0 + w, y0);
-  corners[2] = at(x0 + w, y0 + h);
-  corners[3] = at(x0, y0 + h);
+  double w = txt_width(text, t.fontidx, t.size, aspect, spacing);
+  if (!std::isfinite(w)) w = 0.0;
+  const point p{t.p1.x, t.p1.y, t.z1};
+  txt_corners(corners, t.halign, t.valign, t.slant, unrotated ? 0.0 : t.angle, t.size, p, w);
+  if (transform) {
+    const mat4 own = e.matrix;
+    for (point& c : corners) pnt_xform(c, c, own);
+  }
+}
+
+void txt_extent(const EntRecord& e, std::array<point, 4>& corners, bool unrotated, bool transform) {
+  EntRecord copy = e;
+  txt_extent(copy, corners, unrotated, transform);
+}
+
+void txt_box_pts(const EntRecord& e, std::array<point, 10>& pts, bool midpoints, bool extension) {
+  const EntDimension d = e.dim;
+  const double k = (e.scaledep & 1) != 0 ? cvpaperdis(false, false, 1.0) : 1.0;
+  const double a = DimTextAngle(d.txtmode, d.p1, d.p2, d.txtangle);
+  const point q{d.p3.x + 100.0 * std::cos(a), d.p3.y + 100.0 * std::sin(a), 0};
+  pts.fill(point{0, 0, 0});
+  pts[0] = point{d.p1.x, d.p1.y, 0};
+  pts[1] = point{d.p2.x, d.p2.y, 0};
+  pts[2] = Foot(d.p3, q, pts[0]);
+  pts[3] = Foot(d.p3, q, pts[1]);
+  if (midpoints) {
+    pnt_mid(pts[0], pts[1], pts[4]);
+    pnt_mid(pts[2], pts[3], pts[5]);
+  }
+  if (extension) {
+    double ex = pts[2].x - pts[0].x, ey = pts[2].y - pts[0].y;
+    const double len = std::hypot(ex, ey);
+    if (len > 0.0) {
+      ex /= len;
+      ey /= len;
+    } else {
+      ex = ey = 0.0;
+    }
+    auto along = [&](point p, double l) { return point{p.x + l * k * ex, p.y + l * k * ey, 0}; };
+    pts[6] = along(pts[0], d.dimexo1);
+    pts[7] = along(pts[1], d.dimexo2);
+    pts[8] = along(pts[2], d.dimexe);
+    pts[9] = along(pts[3], d.dimexe);
+  }
+  for (point& p : pts) p.z = d.z1;
 }
 
 void dim_geometry(const EntRecord& e, std::array<point, 4>& pts) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/lgl_addr.h"
 #include "core/point.h"
@@ -39,13 +40,46 @@ bool ext_finite(const point& min, const point& max);
 
 // ---- Single entities -------------------------------------------------------------------------
 
-// The four corners of the text box of a text (7) or attribute text (15):
-// first the insertion side of the baseline, then the other end of the
-// baseline, then the top corners in the same order. The box comes from the
-// font's cell (character widths of a vector font, the space width of a
-// TrueType font for every character) at the text's size and aspect, placed by
-// its justification. The corners have the z of z1.
-void txt_extent(const EntRecord& e, std::array<point, 4>& corners);
+// ---- Text boxes --------------------------------------------------------------------------
+
+// The width of one line of text in drawing units at the given height,
+// aspect (character widths are divided by it; 0 counts as 1) and character
+// spacing: the advances of a vector font's shapes scaled from its height
+// units. Fonts that are not vector fonts are measured with the default
+// vector font, which is also what draws them, so box and characters agree.
+double txt_width(std::string_view text, int32_t font, double height, double aspect, double spacing);
+// The offset of the insertion point from the bottom-left corner of a box of
+// width w and height h for the horizontal (0 left, 1 centre, 2 right, 3
+// aligned, 4 middle, 5 fit) and vertical (1 bottom, 2 middle, 3 top) codes.
+point txt_just_offset(uint8_t halign, uint8_t valign, double w, double h);
+// The four corners of a text box, around it: bottom-left, bottom-right,
+// top-right, top-left. The sides follow the angle and the slanted up
+// direction (-sin(angle - slant), cos(angle - slant)); negative widths and
+// heights (mirrored texts) put the box on the other side. Every corner has
+// the z of p.
+void txt_corners(std::array<point, 4>& corners, uint8_t halign, uint8_t valign, double slant, double angle,
+                 double height, point p, double width);
+// The rectangle with the opposite corners a and b whose sides follow the
+// direction u and its normal, around it: a, a + the part of b - a along u,
+// b, a + the part across u. A zero direction gives a, a, b, b.
+void rect_corners(std::array<point, 4>& corners, point a, point b, point u);
+
+// The four corners of the text box of a text (7) or attribute text (15), in
+// the order of txt_corners, with the z of z1. The font index is looked up
+// and stored in e. With unrotated the box is taken at angle 0 about the
+// insertion point; with transform the corners are mapped by the entity's own
+// matrix. Aligned and fit texts (horizontal codes 3 and 5) are measured at
+// aspect 1.
+void txt_extent(EntRecord& e, std::array<point, 4>& corners, bool unrotated = false, bool transform = false);
+void txt_extent(const EntRecord& e, std::array<point, 4>& corners, bool unrotated = false, bool transform = false);
+
+// The reference points of a linear dimension: 0 and 1 the definition
+// points, 2 and 3 their feet on the dimension line; with midpoints 4 and 5
+// the middles of 0-1 and 2-3; with extension 6 to 9 the points 0, 1, 2 and
+// 3 moved along the extension direction by the first, second, third and
+// third extension lengths (paper lengths scaled by the plot scale for a
+// scale-dependent dimension). Every point has the dimension's z.
+void txt_box_pts(const EntRecord& e, std::array<point, 10>& pts, bool midpoints, bool extension);
 
 // The first and second measured points of a dimension (kind 10) and their
 // feet on the dimension line, in this order.
