@@ -246,7 +246,9 @@ bool TextNormalize(EntRecord& e, double& width) {
   const TextJustifyRec j{0, 0, t.halign, t.valign};
   double aspect = t.aspect, angle = t.angle, height = t.size;
   if (!TextFitToPoints(point(t.p1), point(t.p2), j, aspect, angle, height, width)) return false;
-  e.text.aspect = aspect;
+  // A stored text's mirroring is the sign of its aspect: the fitted
+  // aspect keeps it.
+  e.text.aspect = std::copysign(aspect, t.aspect);
   e.text.angle = angle;
   e.text.size = height;
   return true;

@@ -78,7 +78,8 @@ bool TextSetMirrorSigns(const TextJustifyRec& j, double& height, double& aspect,
 bool TextFitToPoints(point p1, point p2, const TextJustifyRec& j, double& aspect, double& angle, double& height,
                      double& width);
 // TextFitToPoints on a text or attribute text; false for other kinds. The
-// mirror signs stay as stored (they are the record's mirroring).
+// mirror signs stay as stored (they are the record's mirroring): a fitted
+// aspect keeps the sign of the stored one.
 bool TextNormalize(EntRecord& e, double& width);
 
 // The Text command's cursor, drawn straight on the window: the caret of a
