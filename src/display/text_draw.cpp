@@ -275,7 +275,7 @@ void DrawTextCursor(int32_t colour, int32_t font, int32_t penWidth, const TextCu
   auto stroke = [&](point a, point b, int32_t c) {
     pnt_xform(a, a, view_matrix);
     pnt_xform(b, b, view_matrix);
-    drawline2(a.x, a.y, b.x, b.y, c, penWidth, p.mode);
+    dev_line_out(a.x, a.y, b.x, b.y, c, p.mode, penWidth);
   };
   for (int i = 0; i < 5; ++i) stroke(strokes[i], strokes[i + 1], colour);
   const double arm = 3 * ScreenBox.pixel;

@@ -486,5 +486,77 @@ TEST_F(TextDrawTest, BoxesOutsideTheWindow) {
   EXPECT_TRUE(TextBoxOutside(below, 2, c));
 }
 
+TEST_F(TextDrawTest, KeepReadableTextUnderAMirrorReadsLeftToRight) {
+  mat4 mirror;
+  setscale(mirror, -1, 1, 1);
+  PipeCtx c = Keeping();
+  c.boxed_text = 0;
+  c.min_text_px = 0;
+
+  EntRecord plain = Text("L", point{50, 50, 0}, 10);
+  txt_draw(c, plain, 1, mirror, &Keep, &pipe_null_point);
+  ASSERT_EQ(segs.size(), 2u);
+  EXPECT_LT(segs[1].b.x, segs[1].a.x) << "a mirrored text runs right to left";
+
+  segs.clear();
+  EntRecord readable = Text("L", point{50, 50, 0}, 10);
+  readable.readable = 1;
+  txt_draw(c, readable, 1, mirror, &Keep, &pipe_null_point);
+  ASSERT_EQ(segs.size(), 2u);
+  EXPECT_GT(segs[1].b.x, segs[1].a.x);
+  // Anchored at the mirrored insertion point, now its right end.
+  EXPECT_POINT_NEAR(segs[0].a, point(-58, 60, 0), kTol);
+  EXPECT_EQ(c.xform_depth, 0);
+}
+
+TEST_F(TextDrawTest, TheTextCursorIsACaretAndACross) {
+  TextCursorParams p{};
+  p.insertion = point{100, 50, 0};
+  p.height = 20;
+  p.aspect = 1;
+  InitTextJustify(p.justify);
+  p.mode = 1;
+  DrawTextCursor(1, font, 1, p);
+  const QImage& img = surface->BackBuffer();
+  // The cell is one blank wide (5 units, 10 at this height) and 20 high.
+  EXPECT_EQ(DevicePixel(img, 100, 60), kRed);   // left side
+  EXPECT_EQ(DevicePixel(img, 105, 50), kRed);   // bottom
+  EXPECT_EQ(DevicePixel(img, 103, 50), kRed);   // the cross
+  EXPECT_EQ(DevicePixel(img, 100, 52), kRed);
+  EXPECT_EQ(DevicePixel(img, 110, 60), kWhite);  // no right side
+  // The cursor never enters the display list.
+  EXPECT_EQ(List().slot_list.Count(), 0);
+}
+
+TEST_F(TextDrawTest, RectanglesAndDimensionReferencePoints) {
+  std::array<point, 4> r;
+  rect_corners(r, point{0, 0, 0}, point{4, 3, 0}, point{1, 0, 0});
+  EXPECT_POINT_NEAR(r[1], point(4, 0, 0), kTol);
+  EXPECT_POINT_NEAR(r[3], point(0, 3, 0), kTol);
+  rect_corners(r, point{0, 0, 0}, point{4, 3, 0}, point{0, 0, 0});
+  EXPECT_POINT_NEAR(r[1], point(0, 0, 0), kTol);
+  EXPECT_POINT_NEAR(r[2], point(4, 3, 0), kTol);
+
+  EntRecord d;
+  ent_init(d, kEntDimension);
+  d.dim.p1 = point{0, 0, 0};
+  d.dim.p2 = point{10, 0, 0};
+  d.dim.p3 = point{5, 8, 0};
+  d.dim.txtmode = 0;
+  d.dim.dimexo1 = 1;
+  d.dim.dimexo2 = 2;
+  d.dim.dimexe = 3;
+  d.dim.z1 = 4;
+  std::array<point, 10> pts;
+  txt_box_pts(d, pts, true, true);
+  EXPECT_POINT_NEAR(pts[2], point(0, 8, 4), kTol);
+  EXPECT_POINT_NEAR(pts[3], point(10, 8, 4), kTol);
+  EXPECT_POINT_NEAR(pts[4], point(5, 0, 4), kTol);
+  EXPECT_POINT_NEAR(pts[5], point(5, 8, 4), kTol);
+  EXPECT_POINT_NEAR(pts[6], point(0, 1, 4), kTol);
+  EXPECT_POINT_NEAR(pts[7], point(10, 2, 4), kTol);
+  EXPECT_POINT_NEAR(pts[9], point(10, 11, 4), kTol);
+}
+
 }  // namespace
 }  // namespace krvn
