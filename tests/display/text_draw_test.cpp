@@ -11,6 +11,7 @@
 #include "database/extents.h"
 #include "display/glyph.h"
 #include "display_list_fixture.h"
+#include "layers_symbols/stored_texts.h"
 #include "text/font_test_bytes.h"
 #include "text/fonts/font_cache.h"
 
@@ -556,6 +557,27 @@ TEST_F(TextDrawTest, RectanglesAndDimensionReferencePoints) {
   EXPECT_POINT_NEAR(pts[6], point(0, 1, 4), kTol);
   EXPECT_POINT_NEAR(pts[7], point(10, 2, 4), kTol);
   EXPECT_POINT_NEAR(pts[9], point(10, 11, 4), kTol);
+}
+
+TEST_F(TextDrawTest, AnAttributeTextDrawsTheTextItShows) {
+  EntRecord e = Text("", point{20, 30, 0}, 10);
+  e.kind = kEntAtrText;
+  lgl_addr own{-1, 0};
+  ASSERT_TRUE(WriteStoredStr(ActiveAddrSpace(), own, "LL"));
+  e.atext.atown = own;
+  e.atext.linkaddr = lgl_addr{-1, 0};
+  e.atext.linked = 0;
+  PipeCtx c = Keeping();
+  c.boxed_text = 0;
+  c.min_text_px = 0;
+  txt15_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
+  ASSERT_EQ(segs.size(), 4u);
+  EXPECT_POINT_NEAR(segs[3].b, point(34, 30, 0), kTol);
+
+  // A text routine draws only its own kind.
+  segs.clear();
+  txt_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
+  EXPECT_TRUE(segs.empty());
 }
 
 }  // namespace
