@@ -159,9 +159,9 @@ void txt15_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineF
   DrawAttTextEntity(c, e, mode, m, line, pt);
 }
 
-void RegisterTextDrawRoutines(void (*set)(int32_t kind, EntDrawFn fn)) {
-  set(kEntText, &txt_draw);
-  set(kEntAtrText, &txt15_draw);
+void RegisterTextDrawRoutines() {
+  set_ent_draw_routine(kEntText, &txt_draw);
+  set_ent_draw_routine(kEntAtrText, &txt15_draw);
 }
 
 bool TextBoxOutside(const point* pts, int32_t count, const PipeCtx& c) {

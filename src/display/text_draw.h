@@ -45,8 +45,8 @@ void DrawAttTextEntity(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, Pi
 void txt_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 void txt15_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 
-// Hands the two routines to the dispatcher's table through its setter.
-void RegisterTextDrawRoutines(void (*set)(int32_t kind, EntDrawFn fn));
+// Puts the two routines into the dispatcher's table.
+void RegisterTextDrawRoutines();
 
 // The 2D bounding box of the points lies wholly outside the context's
 // window box.

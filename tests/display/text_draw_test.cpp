@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "database/extents.h"
+#include "display/entity_draw.h"
 #include "display/glyph.h"
 #include "display_list_fixture.h"
 #include "layers_symbols/stored_texts.h"
@@ -76,6 +77,8 @@ class TextDrawTest : public test::DisplayListTest {
     font = GetFontIndex("tiny", kFontKindVector);
   }
   void TearDown() override {
+    set_ent_draw_routine(kEntText, nullptr);
+    set_ent_draw_routine(kEntAtrText, nullptr);
     ClearFontCache();
     DisplayListTest::TearDown();
   }
@@ -578,6 +581,29 @@ TEST_F(TextDrawTest, AnAttributeTextDrawsTheTextItShows) {
   segs.clear();
   txt_draw(c, e, 1, view_matrix, &Keep, &pipe_null_point);
   EXPECT_TRUE(segs.empty());
+}
+
+TEST_F(TextDrawTest, TheDispatcherDrawsTextsAndTheListReplaysThem) {
+  RegisterTextDrawRoutines();
+  EXPECT_EQ(ent_draw_routine(kEntText), &txt_draw);
+  EXPECT_EQ(ent_draw_routine(kEntAtrText), &txt15_draw);
+  EntRecord e = Text("LL", point{20, 30, 0}, 20);
+  AddEntity(e, layer);
+  PipeCtx c = Context();
+  c.boxed_text = 0;
+  c.min_text_px = 0;
+  draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  const QImage drawn = surface->BackBuffer().copy();
+  EXPECT_EQ(DevicePixel(drawn, 20, 40), kRed);
+  EXPECT_EQ(DevicePixel(drawn, 44, 30), kRed);
+  ASSERT_NE(dl_entity_at(List(), e.addr), nullptr);
+
+  ClearBackBuffer();
+  int32_t breakCode = 0;
+  ASSERT_TRUE(dl_replay(List(), breakCode));
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 20, 40), kRed);
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 44, 30), kRed);
+  EXPECT_EQ(DevicePixel(surface->BackBuffer(), 28, 40), kWhite);
 }
 
 }  // namespace
