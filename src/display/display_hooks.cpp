@@ -11,6 +11,7 @@
 #include "display/entity_visibility.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
+#include "display/text_draw.h"
 
 namespace krvn {
 
@@ -86,6 +87,8 @@ Hooks g_hooks;
 void InstallDisplayHooks() {
   SetDisplayListPort(&g_port);
   SetDisplayHooks(&g_hooks);
+  // Texts draw through the same kind table as every other entity.
+  RegisterTextDrawRoutines();
 }
 
 }  // namespace krvn
