@@ -7,6 +7,7 @@
 #include "dialogs/file_name_input.h"
 #include "dialogs/undo_history_window.h"
 #include "display/display_hooks.h"
+#include "shell/drawform.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -18,5 +19,7 @@ int main(int argc, char** argv) {
   krvn::RegisterCommandStates();
   krvn::RegisterDialogStates();
   krvn::InstallDisplayHooks();
+  krvn::InstallDrawingWindowServices();
+  krvn::RegisterDrawingWindowContext();
   return krvn::RunProgram(argc, argv);
 }

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "shell/about_box.h"
+#include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 
@@ -34,6 +35,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
     if (name == n) return [owner](QAction*) { owner->close(); };
   if (name.size() >= 9 && name.compare(name.size() - 9, 9, "HelpAbout") == 0)
     return [](QAction*) { ShowAboutBox(); };
+  if (MenuHandler h = FileCommandHandler(owner, name)) return h;
   return nullptr;
 }
 

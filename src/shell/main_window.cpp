@@ -27,6 +27,7 @@
 #include "database/undo_buffer.h"
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
+#include "shell/drawform.h"
 #include "shell/file_handoff.h"
 #include "shell/form_dpi.h"
 #include "shell/menu_items.h"
@@ -251,7 +252,10 @@ bool TfTalvex::CloseAllDrawings() {
     while (before > 0) {
       if (g_closeAll == 4) g_closeAll = before > 1 ? 1 : 0;
       if (before == 1 && g_closeAll != 2 && g_closeAll != 3) g_closeAll = 0;
-      QMdiSubWindow* active = mdi_->activeSubWindow() ? mdi_->activeSubWindow() : children().front();
+      // The drawing window whose context is in the globals closes first: only
+      // the active one may close.
+      QMdiSubWindow* active = ActiveDrawingWindow();
+      if (!active) active = mdi_->activeSubWindow() ? mdi_->activeSubWindow() : children().front();
       active->close();
       QCoreApplication::processEvents();
       const int after = children().size();

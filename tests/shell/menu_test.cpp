@@ -104,7 +104,8 @@ TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
   window->FindMenuItem("mViewIsometric", false)->trigger();
   EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{7104, 392}));
   // Handlers of commands the program does not have yet wait disabled.
-  EXPECT_FALSE(window->FindMenuItem("mOpen", false)->isEnabled());
+  EXPECT_FALSE(window->FindMenuItem("mCrunchFile", false)->isEnabled());
+  EXPECT_TRUE(window->FindMenuItem("mOpen", false)->isEnabled());
   EXPECT_FALSE(window->FindMenuItem("mToScale", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mStartExit", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mStartUpHelpAbout", false)->isEnabled());

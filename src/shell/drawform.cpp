@@ -1,0 +1,597 @@
+#include "shell/drawform.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMdiArea>
+#include <cstdio>
+#include <cstring>
+
+#include "commands/command_state.h"
+#include "commands/input_delivery.h"
+#include "commands/shell_services.h"
+#include "commands/state_machine.h"
+#include "core/bits_dates.h"
+#include "core/drawing_state.h"
+#include "core/global_state.h"
+#include "core/key_queue.h"
+#include "core/messages.h"
+#include "core/palette.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/db_errors.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
+#include "display/display_list.h"
+#include "display/view_window.h"
+#include "files/drawing_names.h"
+#include "files/new_drawing.h"
+#include "files/save_drawing.h"
+#include "platform/dialogs.h"
+#include "platform/message_sink.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "shell/drawing_windows.h"
+#include "shell/main_window.h"
+
+namespace krvn {
+
+TWinView WinViews[kMultiViewCount];
+
+namespace {
+
+TDrawform* g_active = nullptr;
+std::vector<TDrawform*> g_windows;
+// A drawing window is painting: copies made meanwhile are shown by a later paint.
+bool g_painting = false;
+
+void Reset() {
+  g_active = nullptr;
+  std::memset(WinViews, 0, sizeof WinViews);
+}
+const GlobalResetRegistration kReset(&Reset);
+
+}  // namespace
+
+// The client area: paints the window image, and hands the mouse to the form.
+class DrawformCanvas : public QWidget {
+ public:
+  explicit DrawformCanvas(TDrawform* form) : QWidget(form), form_(form) {
+    setObjectName(QStringLiteral("DrawingCanvas"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { form_->CanvasPaint(event); }
+  void resizeEvent(QResizeEvent*) override { form_->FormResize(); }
+  void mousePressEvent(QMouseEvent* e) override { form_->MouseDown(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { form_->MouseUp(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { form_->MouseMove(e); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { form_->MouseDoubleClick(e); }
+  void wheelEvent(QWheelEvent* e) override { form_->MouseWheel(e); }
+
+ private:
+  TDrawform* form_;
+};
+
+void InitWinViews() {
+  const std::string base = msg_get(kMsgMultiViewName);
+  for (int i = 0; i < kMultiViewCount; ++i) {
+    TWinView v{};
+    std::string name = base + std::to_string(i);
+    if (name.size() < 80) name.append(80 - name.size(), ' ');
+    name.resize(std::min<size_t>(name.size(), 81));
+    v.viewName[0] = static_cast<uint8_t>(name.size());
+    std::memcpy(v.viewName + 1, name.data(), name.size());
+    std::memcpy(&WinViews[i], &v, sizeof v);
+  }
+}
+
+TDrawform::TDrawform(QMdiArea* area) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  canvas_ = new DrawformCanvas(this);
+  setWidget(canvas_);
+  autoSaveTimer_ = new QTimer(this);
+  autoSaveTimer_->setObjectName(QStringLiteral("AutoSaveTimer"));
+  connect(autoSaveTimer_, &QTimer::timeout, this, [this] { AutoSaveTimerTimer(); });
+  FormCreate();
+  area->addSubWindow(this);
+  connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    if (w == this) FormActivate();
+  });
+  showMaximized();
+}
+
+TDrawform::~TDrawform() { FormDestroy(); }
+
+std::string TDrawform::Caption() const { return platform::QStringToCp1252(windowTitle()); }
+void TDrawform::SetCaption(const std::string& name) { setWindowTitle(platform::Cp1252ToQString(name)); }
+
+bool TDrawform::IsActive() const { return g_active == this; }
+
+void TDrawform::FormCreate() {
+  if (g_active) g_active->Deactivate(true);
+  g_windows.push_back(this);
+  g_active = this;
+  state_ = kWindowCreated;
+  SetCaption("New");
+  closeMode_ = kCloseNone;
+  SetAutoSaveTimer(false);
+  autoSaveTimer_->setInterval(0);
+  // The back buffer: the display's surface of the client size.
+  surface_ = std::make_unique<DrawingSurface>(std::max(1, canvas_->width()), std::max(1, canvas_->height()),
+                                              window_background(), this);
+  surface_->ready_state = kWindowCreated;
+  SetActiveSurface(surface_.get());
+  SetKeyInputTarget(nullptr);
+  SetActiveDrawingLogs(&logs_);
+  InitWinViews();
+  keyqueue_clear();
+  mstate_clear();
+}
+
+void TDrawform::AdoptActiveSpace() { space_ = ActiveAddrSpace(); }
+
+void TDrawform::SetLockFile(platform::FileDescriptor fd) {
+  if (lock_.valid()) {
+    lock_.close();
+    platform::DeleteFile(LockFileName(Caption()));
+  }
+  lock_ = std::move(fd);
+}
+
+void TDrawform::CreateDrawingLog() {
+  if (Read_Ini_Integer("General", "Logging", 1) != 1 || !space_) return;
+  logName_ = ChangeFileExt(space_->fileName, ".log");
+  logs_.session = std::fopen(platform::ToNativePath(logName_).c_str(), "w");
+}
+
+void TDrawform::MakeCurrent() {
+  g_active = this;
+  RestoreContext(vars_);
+  SetActiveAddrSpace(space_);
+  SetActiveSurface(surface_.get());
+  SetActiveDrawingLogs(&logs_);
+  SetKeyInputTarget(this);
+}
+
+void TDrawform::MakeReady() {
+  if (TfTalvex* main = MainWindow()) {
+    main->SetMenuMode(kMenuModeDrawing);
+    main->EnableMenuItems(true);
+  }
+  state_ = kWindowReady;
+  surface_->ready_state = kWindowReady;
+  Deactivate(false);
+  FormResize();
+  ReadAutoSaveInterval();
+  setcallflag(1);
+  menu_enter(0);
+  if (space_) addrSpcFlush(space_);
+  SetKeyInputTarget(this);
+  DrawAreaEvent(kCodeRefresh, kEvCommand);
+  if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
+  SetAutoSaveTimer(true);
+}
+
+void TDrawform::Deactivate(bool disconnect) {
+  platform::MessageSink& sink = platform::CurrentMessageSink();
+  messageText_ = sink.panelText(platform::Panel::Message);
+  inputFieldWasVisible_ = sink.inputFieldVisible();
+  if (TfTalvex* main = MainWindow()) inputFieldText_ = main->inputFieldText();
+  if (inputFieldWasVisible_) sink.hideInputField();
+  SaveContext(vars_);
+  if (disconnect) {
+    SetKeyInputTarget(nullptr);
+    SetAutoSaveTimer(false);
+  }
+}
+
+void TDrawform::FormActivate() {
+  if (state_ != kWindowReady || g_active == this) return;
+  if (g_active) g_active->Deactivate(true);
+  MakeCurrent();
+  if (TfTalvex* main = MainWindow()) {
+    main->SetMenuMode(kMenuModeDrawing);
+    main->EnableMenuItems(true);
+  }
+  surface_->vector_count = 1;
+  platform::MessageSink& sink = platform::CurrentMessageSink();
+  sink.setPanelText(platform::Panel::Message, messageText_, 0);
+  if (inputFieldWasVisible_) {
+    if (TfTalvex* main = MainWindow()) main->SetInputFieldMode(true);
+    SetAppMessageHook(false);
+  } else {
+    SetAppMessageHook(true);
+  }
+  keyqueue_clear();
+  SetAutoSaveTimer(true);
+  ReadAutoSaveInterval();
+  // The resumed command draws its feedback again.
+  DrawAreaEvent(kCodeRefresh, kEvCommand);
+}
+
+int32_t TDrawform::SaveInContext(bool save, bool autosave) {
+  const bool timerWasOn = AutoSaveEnabled();
+  SetAutoSaveTimer(false);
+  QPointer<TDrawform> self(this);
+  TDrawform* previous = g_active;
+  if (previous != this) {
+    if (previous) previous->Deactivate(false);
+    MakeCurrent();
+  }
+  int32_t result = 0;
+  if (save) result = SaveDrawing(false);
+  if (self && autosave && space_) {
+    if (AutosaveDrawing(Caption(), space_->fileName)) result = result ? result : 1;
+  }
+  if (self && previous != this) {
+    SaveContext(vars_);
+    if (previous) {
+      previous->MakeCurrent();
+    } else {
+      g_active = nullptr;
+      SetKeyInputTarget(nullptr);
+    }
+  }
+  if (self) SetAutoSaveTimer(timerWasOn);
+  return result;
+}
+
+void TDrawform::SetAutoSaveTimer(bool enabled) {
+  if (enabled && autoSaveTimer_->interval() > 0) autoSaveTimer_->start();
+  else autoSaveTimer_->stop();
+}
+
+int TDrawform::AutoSaveIntervalMs() const { return autoSaveTimer_->interval(); }
+bool TDrawform::AutoSaveEnabled() const { return autoSaveTimer_->isActive(); }
+
+void TDrawform::ReadAutoSaveInterval() {
+  // The drawing's own value is the default; read while this window's
+  // settings are in the globals.
+  if (g_active != this) return;
+  const int32_t minutes = std::max(0, Read_Ini_Integer("General", "Autosave Interval", SavevarAutosaveInterval()));
+  SetSavevarAutosaveInterval(minutes);
+  const int ms = minutes * 60000;
+  if (ms != autoSaveTimer_->interval()) {
+    const bool on = autoSaveTimer_->isActive() || state_ == kWindowReady;
+    autoSaveTimer_->setInterval(ms);
+    SetAutoSaveTimer(on && ms > 0);
+  }
+}
+
+void TDrawform::AutoSaveTimerTimer() {
+  if (autoSaveTimer_->interval() == 0 || state_ != kWindowReady) return;
+  // No key or mouse input is processed while contexts are swapped.
+  const int hook = AppMessageHookMode();
+  RemoveAppMessageHook();
+  SaveInContext(false, true);
+  if (hook == 1) SetAppMessageHook(true);
+  else if (hook == 2) SetAppMessageHook(false);
+  // An inactive window saves once, then waits for its next activation.
+  SetAutoSaveTimer(g_active == this);
+}
+
+void TDrawform::FormResize() {
+  if (state_ != kWindowReady) return;
+  if (!g_active) FormActivate();
+  const int32_t w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
+  if (g_active != this) {
+    // Rebuilt in its own context; the active window's context is untouched.
+    TDrawform* previous = g_active;
+    previous->Deactivate(false);
+    MakeCurrent();
+    RebuildView();
+    SaveContext(vars_);
+    previous->MakeCurrent();
+    return;
+  }
+  if (w == clientWidth_ && h == clientHeight_ && surface_->Width() == w && surface_->Height() == h) {
+    canvas_->update();
+    return;
+  }
+  RebuildView();
+}
+
+void TDrawform::RebuildView() {
+  const int32_t w = std::max(1, canvas_->width()), h = std::max(1, canvas_->height());
+  surface_->Resize(w, h);
+  surface_->SetBackground(window_background());
+  surface_layout_changed(*surface_);
+  clientWidth_ = w;
+  clientHeight_ = h;
+  FillViewRect(0, 0, w, h);
+  if (!(IsCtrlAltDown() || KeyDown(0x2E))) SetDrawingChanged(0x50, false);
+  view_clip_select(1);
+  SaveContext(vars_);
+  MyBitBlast();
+}
+
+void TDrawform::Repaint(const DevRect& part) {
+  // Long drawing runs on the GUI thread: the copy reaches the screen now.
+  const QRect r(part.left, part.top, part.right - part.left, part.bottom - part.top);
+  if (g_painting) canvas_->update(r);
+  else if (canvas_->isVisible()) canvas_->repaint(r);
+}
+
+void TDrawform::CanvasPaint(QPaintEvent* event) {
+  // Activation writes to the main window's panels, which repaint at once:
+  // it runs right after this paint, not inside it.
+  if (state_ == kWindowReady && !g_active) QTimer::singleShot(0, this, [this] { FormActivate(); });
+  g_painting = true;
+  QPainter p(canvas_);
+  if (state_ != kWindowReady || event->rect().isEmpty() || !surface_) {
+    p.fillRect(event->rect(), canvas_->palette().window());
+  } else {
+    p.drawImage(event->rect().topLeft(), surface_->WindowImage(), event->rect());
+  }
+  p.end();
+  g_painting = false;
+}
+
+bool TDrawform::readyForInput() { return state_ == kWindowReady && !CommandShell().SunShadingLoaded(); }
+void TDrawform::deliverKey(int32_t code) { input_cmd(code); }
+int32_t TDrawform::currentMenuNumber() { return MState().cur_menu; }
+
+void TDrawform::MouseDown(QMouseEvent*) {}
+void TDrawform::MouseUp(QMouseEvent*) {}
+void TDrawform::MouseMove(QMouseEvent*) {}
+void TDrawform::MouseWheel(QWheelEvent*) {}
+void TDrawform::MouseDoubleClick(QMouseEvent*) {}
+
+void TDrawform::changeEvent(QEvent* event) {
+  // Minimising a drawing window does nothing.
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+    QTimer::singleShot(0, this, [this] { showMaximized(); });
+  }
+  QMdiSubWindow::changeEvent(event);
+}
+
+void TDrawform::closeEvent(QCloseEvent* event) {
+  if (closeMode_ == kCloseNone) {
+    // Only the active, ready window closes on request.
+    if (g_active != this || state_ != kWindowReady) {
+      event->ignore();
+      return;
+    }
+    int32_t code = 0;
+    input_unwind(code);
+    mstate_clear();
+    menu_enter(0);
+    if (SaveChangesQuestion(true) == 2) {
+      event->ignore();
+      return;
+    }
+    closeMode_ = kCloseNormal;
+  }
+  QMdiSubWindow::closeEvent(event);
+  if (!event->isAccepted()) return;
+  const bool last = DrawingWindows().size() == 1;
+  // Torn down now, not when the deferred delete comes: the drawing's files
+  // go and the next window may be activated at once.
+  FormDestroy();
+  if (QMdiArea* area = mdiArea(); area && area->subWindowList().contains(this)) area->removeSubWindow(this);
+  if (TfTalvex* main = MainWindow(); main && last) {
+    main->SetMenuMode(kMenuModeStartup);
+    main->EnableMenuItems(false);
+  }
+  ActivateNextWindow();
+}
+
+void TDrawform::CloseSpace() {
+  if (!space_) return;
+  bool keep = closeMode_ == kCloseAbandon;
+  try {
+    addrSpcFlush(space_);
+  } catch (const EKorvaneInvalidOperation& e) {
+    // The working file holds the only copy of what could not be written:
+    // it stays for recovery, and the window closes as abandoned.
+    wrterr(e.Text(), true);
+    keep = true;
+    closeMode_ = kCloseAbandon;
+  }
+  addrSpcClose(space_, false, !keep);
+  if (ActiveAddrSpace() == space_) FreeDrawingSpace();
+  else delete space_;
+  space_ = nullptr;
+}
+
+void TDrawform::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  autoSaveTimer_->stop();
+  TDrawform* previous = g_active == this ? nullptr : g_active;
+  if (g_active != this && state_ != kWindowCreated) {
+    if (previous) previous->Deactivate(true);
+    MakeCurrent();
+  }
+  SetKeyInputTarget(nullptr);
+  const std::string caption = Caption();
+  CloseSpace();
+  if (closeMode_ != kCloseAbandon) DeleteAutosaves(caption);
+  SetLockFile(platform::FileDescriptor());
+  if (logs_.session) {
+    std::fclose(logs_.session);
+    logs_.session = nullptr;
+    if (closeMode_ != kCloseAbandon && !IsCtrlAltDown() && !logName_.empty()) platform::DeleteFile(logName_);
+  }
+  if (ActiveDrawingLogs() == &logs_) SetActiveDrawingLogs(nullptr);
+  if (ActiveSurface() == surface_.get()) SetActiveSurface(nullptr);
+  surface_.reset();
+  state_ = kWindowTornDown;
+  std::erase(g_windows, this);
+  g_active = nullptr;
+  if (g_windows.empty()) {
+    platform::MessageSink& sink = platform::CurrentMessageSink();
+    sink.setPanelText(platform::Panel::Message, "", 0);
+    sink.setPanelText(platform::Panel::Error, "", 0);
+  }
+}
+
+TDrawform* ActiveDrawingWindow() { return g_active; }
+
+std::vector<TDrawform*> DrawingWindows() { return g_windows; }
+
+TDrawform* FindDrawingWindow(const std::string& name) {
+  const QString n = platform::Cp1252ToQString(name);
+  for (TDrawform* w : g_windows)
+    if (w->windowTitle().compare(n, Qt::CaseInsensitive) == 0) return w;
+  return nullptr;
+}
+
+void CloseDrawingWindow(TDrawform* window, bool normal) {
+  if (!window) return;
+  window->SetCloseMode(normal ? kCloseNormal : kCloseAbandon);
+  const bool last = DrawingWindows().size() == 1;
+  delete window;
+  if (TfTalvex* main = MainWindow(); main && last) {
+    main->SetMenuMode(kMenuModeStartup);
+    main->EnableMenuItems(false);
+  }
+  ActivateNextWindow();
+}
+
+void ActivateNextWindow() {
+  if (g_active || g_windows.empty()) return;
+  TDrawform* next = g_windows.back();
+  if (QMdiArea* area = next->mdiArea())
+    if (auto* current = dynamic_cast<TDrawform*>(area->activeSubWindow()); current && current != next &&
+                                                                             std::count(g_windows.begin(), g_windows.end(), current))
+      next = current;
+  next->FormActivate();
+}
+
+void AbandonActiveDrawingWindow() {
+  if (TDrawform* w = ActiveDrawingWindow()) CloseDrawingWindow(w, false);
+}
+
+void BlastAll() {
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return;
+  const DevRect whole{0, 0, s->Width(), s->Height()};
+  MyBitBlast(&whole);
+}
+
+void TimeTrackStart() { TimeStampTracker().Push(1, TTimeStamp{}); }
+void TimeTrackStop() { TimeStampTracker().Pop(); }
+
+std::string PreviewExtension() {
+  std::string ext = Read_Ini_String("File Dialog", "Extension");
+  if (ext.empty()) ext = ".bmp";
+  if (ext[0] != '.') ext.insert(ext.begin(), '.');
+  return ext;
+}
+
+bool SaveDrawingPreview(const std::string& drawingName) {
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return false;
+  wrtmsgi(kMsgPreviewWriting, true);
+  const int32_t width = std::clamp(Read_Ini_Integer("File Dialog", "Preview Width", 256), 16, 4096);
+  const int32_t height = width * 3 / 4;
+  // The picture is the drawing as the window shows it, scaled into the
+  // preview's 4:3 frame.
+  const QImage image = s->BackBuffer().scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage framed(width, height, QImage::Format_RGB32);
+  framed.fill(s->BackBuffer().pixel(0, 0));
+  QPainter p(&framed);
+  p.drawImage((width - image.width()) / 2, (height - image.height()) / 2, image);
+  p.end();
+  const std::string target = ChangeFileExt(drawingName, PreviewExtension());
+  const QString native = QString::fromStdString(platform::ToNativePath(target));
+  const QByteArray format = QByteArray::fromStdString(PreviewExtension().substr(1)).toUpper();
+  const QString temp = native + QStringLiteral(".tmp");
+  if (!framed.save(temp, format.constData())) return false;
+  return platform::RenameFile(platform::FromNativePath(temp.toStdString()), target) == 0;
+}
+
+void RegisterDrawingWindowContext() {
+  RegisterContextGlobal(StateRec);
+  RegisterContextGlobal(ScaleTable);
+  RegisterContextGlobal(SelSetTable);
+  RegisterContextGlobal(EraseLayer);
+  RegisterContextGlobal(ObjEntDefaults);
+  RegisterContextGlobal(ColorPens);
+  RegisterContextGlobal(TextFontProps);
+  RegisterContextGlobal(FillOptions);
+  RegisterContextGlobal(Palette);
+  RegisterContextGlobal(view_window);
+  RegisterContextGlobal(pixel_window);
+  RegisterContextGlobal(view_xform);
+  RegisterContextGlobal(draw_rects);
+  RegisterContextGlobal(ScreenBox);
+  RegisterContextGlobal(WinViews);
+}
+
+void SetDrawingChanged(uint16_t flags, bool withUndo) {
+  if (withUndo) {
+    if (TKVUndoBuf* buf = GetCurrentUndoBuf())
+      buf->Offer(std::make_unique<TKVUndoRecLayoutRedrawTotal>(buf, flags));
+  }
+  if (flags & 0x10) view_clip_select(1);
+  if (flags & 0x40) {
+    // The whole drawing is drawn again into the back buffer.
+    if (DrawingSurface* s = ActiveSurface()) FillViewRect(0, 0, s->Width(), s->Height());
+  }
+}
+
+namespace {
+
+class WindowShellHooks final : public ShellHooks {
+ public:
+  void SetDrawingChanged(int32_t flags) override { krvn::SetDrawingChanged(static_cast<uint16_t>(flags), false); }
+  void TrackerStart() override { TimeTrackStart(); }
+  void TrackerStop() override { TimeTrackStop(); }
+  bool DrawingFolder(std::string& folder, bool& packed) override {
+    TDrawform* w = ActiveDrawingWindow();
+    if (!w) return false;
+    folder = FolderOf(w->Caption());
+    packed = false;
+    return true;
+  }
+  void RedrawMain() override {
+    if (TfTalvex* main = MainWindow()) main->update();
+  }
+};
+
+class WindowCommandServices final : public CommandShellServices {
+ public:
+  bool CloseMainWindow() override {
+    TfTalvex* main = MainWindow();
+    return main && main->close();
+  }
+  bool MainFormClose() override { return CloseMainWindow(); }
+  void Terminate() override { QCoreApplication::quit(); }
+  void DispatchKey(int32_t code) override { krvn::DispatchKey(code); }
+};
+
+class WindowFileHooks final : public FileHooks {
+ public:
+  bool FindOpenDrawing(const std::string& name, bool bringToFront) override {
+    TDrawform* w = FindDrawingWindow(name);
+    if (w && bringToFront && w->mdiArea()) w->mdiArea()->setActiveSubWindow(w);
+    return w != nullptr;
+  }
+};
+
+WindowShellHooks g_shellHooks;
+WindowCommandServices g_commandServices;
+WindowFileHooks g_fileHooks;
+
+}  // namespace
+
+void InstallDrawingWindowServices() {
+  SetShellHooks(&g_shellHooks);
+  SetCommandShellServices(&g_commandServices);
+  SetFileHooks(&g_fileHooks);
+}
+
+void RemoveDrawingWindowServices() {
+  SetShellHooks(nullptr);
+  SetCommandShellServices(nullptr);
+  SetFileHooks(nullptr);
+}
+
+}  // namespace krvn

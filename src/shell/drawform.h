@@ -1,0 +1,199 @@
+// The drawing window: one MDI child of the main window per open drawing. It
+// owns everything of that drawing (address space, surface with back buffer
+// and display list, in-use file, drawing log) and a private copy of every
+// per-drawing global. Exactly one window is active: its context is in the
+// globals; the others keep theirs in their TMDIVars, so a command suspended
+// in one window resumes where it stopped when the window is activated again.
+//
+// Window states: 0 created, 2 ready (input, painting, resizing, timers),
+// 3 being resized interactively, 1 torn down. Close modes: 0 not closing,
+// 1 abandon (working file, autosave files and log stay for recovery),
+// 2 normal close.
+#pragma once
+
+#include <QtCore/QPointer>
+#include <QtWidgets/QMdiSubWindow>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/message_lines.h"
+#include "display/drawing_surface.h"
+#include "platform/file_io.h"
+#include "shell/drawing_context.h"
+#include "shell/key_input.h"
+
+class QMdiArea;
+class QMouseEvent;
+class QTimer;
+class QWheelEvent;
+
+namespace krvn {
+
+struct TKVAddrSpace;
+
+inline constexpr uint8_t kWindowCreated = 0;
+inline constexpr uint8_t kWindowTornDown = 1;
+inline constexpr uint8_t kWindowReady = 2;
+inline constexpr uint8_t kWindowSizing = 3;
+
+inline constexpr uint8_t kCloseNone = 0;
+inline constexpr uint8_t kCloseAbandon = 1;
+inline constexpr uint8_t kCloseNormal = 2;
+
+// The multi-view record of one of the ten multi-view windows, kept with the
+// drawing's context.
+#pragma pack(push, 1)
+struct TWinView {
+  int32_t shaded;      // 1 the window shows the shaded image, 0 lines
+  uint8_t autoUpdate;  // follows the drawing's changes ("KV-AUTOUPD")
+  uint8_t viewName[82];  // short string of at most 81 characters
+  uint8_t current;     // the bitmap is up to date
+};
+#pragma pack(pop)
+static_assert(sizeof(TWinView) == 88);
+inline constexpr int kMultiViewCount = 10;
+// The active drawing's ten records.
+extern TWinView WinViews[kMultiViewCount];
+// The default records: message 4346 and the window number, padded with
+// blanks to 80 characters; lines, no automatic update, not current.
+void InitWinViews();
+
+class DrawformCanvas;
+
+class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarget {
+ public:
+  // FormCreate: deactivates the active window, becomes the active one with
+  // a fresh command stack, caption "New", state 0.
+  explicit TDrawform(QMdiArea* area);
+  ~TDrawform() override;
+
+  // The caption is the window's identity: the drawing's full file name.
+  std::string Caption() const;
+  void SetCaption(const std::string& name);
+
+  uint8_t WindowState() const { return state_; }
+  uint8_t CloseMode() const { return closeMode_; }
+  void SetCloseMode(uint8_t mode) { closeMode_ = mode; }
+  TKVAddrSpace* Space() const { return space_; }
+  // The window takes over the active address space (after a load).
+  void AdoptActiveSpace();
+  DrawingSurface& Surface() { return *surface_; }
+  DrawingLogs& Logs() { return logs_; }
+  bool IsActive() const;
+
+  // Closes and deletes the held in-use file, then keeps the new one.
+  void SetLockFile(platform::FileDescriptor fd);
+  bool HoldsLockFile() const { return lock_.valid(); }
+
+  // The drawing log beside the working file (INI General/"Logging" 1).
+  void CreateDrawingLog();
+
+  // The last step of opening: ready, root menu entered, refresh delivered.
+  void MakeReady();
+  // Activation by the MDI area, a paint or a resize.
+  void FormActivate();
+  // Saves the context (and for a real switch drops the mouse and key input).
+  void Deactivate(bool disconnect);
+  // Saves this window's drawing whether it is active or not: Save (1, 6, or
+  // 2 cancelled) and/or the automatic save. 0 when nothing was saved.
+  int32_t SaveInContext(bool save, bool autosave);
+
+  void ReadAutoSaveInterval();
+  void AutoSaveTimerTimer();
+  int AutoSaveIntervalMs() const;
+  bool AutoSaveEnabled() const;
+
+  // Rebuilds the back buffer of the client size and redraws into it.
+  void RebuildView();
+  void FormResize();
+
+  // SurfaceOwner
+  void Repaint(const DevRect& part) override;
+
+  // KeyInputTarget
+  bool readyForInput() override;
+  void deliverKey(int32_t code) override;
+  int32_t currentMenuNumber() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  friend class DrawformCanvas;
+  void FormCreate();
+  void FormDestroy();
+  void CloseSpace();
+  void MakeCurrent();
+  void CanvasPaint(QPaintEvent* event);
+  // The mouse handling lives in its own component; these are its entries.
+  void MouseDown(QMouseEvent* event);
+  void MouseUp(QMouseEvent* event);
+  void MouseMove(QMouseEvent* event);
+  void MouseWheel(QWheelEvent* event);
+  void MouseDoubleClick(QMouseEvent* event);
+  void SetAutoSaveTimer(bool enabled);
+
+  DrawformCanvas* canvas_ = nullptr;
+  QTimer* autoSaveTimer_ = nullptr;
+  uint8_t closeMode_ = kCloseNone;
+  uint8_t state_ = kWindowCreated;
+  std::unique_ptr<DrawingSurface> surface_;
+  TKVAddrSpace* space_ = nullptr;
+  platform::FileDescriptor lock_;
+  int32_t clientWidth_ = 0;
+  int32_t clientHeight_ = 0;
+  TMDIVars vars_;
+  std::string messageText_;
+  bool inputFieldWasVisible_ = false;
+  std::string inputFieldText_;
+  DrawingLogs logs_;
+  std::string logName_;
+  bool destroyed_ = false;
+};
+
+// The window whose context is in the globals; null when none.
+TDrawform* ActiveDrawingWindow();
+// Every drawing window of the main window, in creation order.
+std::vector<TDrawform*> DrawingWindows();
+// The drawing window whose caption equals name ignoring case; null if none.
+TDrawform* FindDrawingWindow(const std::string& name);
+// Sets the close mode (2 normal, 1 abandon) and frees the window at once.
+void CloseDrawingWindow(TDrawform* window, bool normal);
+// After a window closed: the MDI area's current drawing window (else the
+// most recent one) becomes the active one.
+void ActivateNextWindow();
+// An exception reached the event loop: the active window closes in abandon
+// mode, its working and autosave files kept.
+void AbandonActiveDrawingWindow();
+
+// Copies the whole back buffer to the window image and the screen at once.
+void BlastAll();
+// Brackets a pass whose old-to-new time-stamp mappings stay in a list of
+// their own.
+void TimeTrackStart();
+void TimeTrackStop();
+// Writes the drawing's preview picture beside drawingName (INI File Dialog
+// "Extension", "Preview Width"); false when it cannot be written.
+bool SaveDrawingPreview(const std::string& drawingName);
+std::string PreviewExtension();
+
+// The per-drawing globals of the shell, display and settings not registered
+// by the units below: views, palette, state record, multi-view records.
+void RegisterDrawingWindowContext();
+
+// SetDrawingChanged: the one call by which the program reports a change of
+// the drawing, recorded for undo when asked.
+void SetDrawingChanged(uint16_t flags, bool withUndo);
+
+// The services the command machine and the database ask of the drawing
+// windows, installed once at start-up (and by tests).
+void InstallDrawingWindowServices();
+void RemoveDrawingWindowServices();
+
+inline constexpr int32_t kMsgMultiViewName = 4346;
+inline constexpr int32_t kMsgPreviewWriting = 6510;
+
+}  // namespace krvn

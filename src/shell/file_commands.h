@@ -1,0 +1,20 @@
+// The File menu's handlers that work on drawing windows: New and Open (also
+// of the start-up menu and the audit form), Close and Close All, and the
+// Save family. Items whose target the program does not have stay disabled.
+#pragma once
+
+#include <string>
+
+#include "shell/menu_items.h"
+
+namespace krvn {
+
+class TfTalvex;
+
+// The handler of a File item by its component name; empty for other items.
+MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name);
+
+// The Save family by tag: 0 Save, 1 Save As, 2 Save All, 3 Save As a copy.
+void SaveFamily(int tag);
+
+}  // namespace krvn

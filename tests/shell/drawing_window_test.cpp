@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QMdiArea>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "commands/command_state.h"
+#include "commands/command_states.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/message_lines.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/undo_buffer.h"
+#include "files/drawing_names.h"
+#include "files/file_compressor.h"
+#include "files/lock_file.h"
+#include "files/new_drawing.h"
+#include "files/open_drawing.h"
+#include "files/save_drawing.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "shell/drawform.h"
+#include "shell/drawing_context.h"
+#include "shell/drawing_windows.h"
+#include "shell/file_commands.h"
+#include "shell/main_window.h"
+#include "shell/shell_test.h"
+
+namespace krvn {
+namespace {
+
+constexpr int32_t kWaitingCommand = 535;  // key 1 of the root's second page
+constexpr int32_t kRootMenu = 11;
+
+// A command that asks for a point with its prompt and waits; the exit key ends it.
+int32_t WaitingCommand(int32_t, uint8_t action, void** record, void**) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(DrawAreaInput));
+    return 0;
+  }
+  if (action == kActionCancel) return 0;
+  if (action == kActionContinue) {
+    DrawAreaInput in;
+    std::memcpy(&in, *record, sizeof in);
+    if (in.kind == kInputKey && in.value == kKeyExitCode) return 0;
+  }
+  wrtmsg("Pick the first point", false);
+  MState().next_args = *record;
+  return kResultWait;
+}
+
+class DrawingWindowTest : public test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    SetKeyInputTarget(nullptr);
+    writeSupportFiles();
+    for (const char* name : {"Program Defaults/KRVNWIN.SCL", "Program Defaults/KRVNWIN.ANG",
+                             "Program Defaults/KRVNWIN.DIS", "Program Defaults/KRVNWIN.DEC",
+                             "Color Palettes/KORVANE.pal"})
+      writeFile(std::string("Support Files/") + name, shipped(name));
+    RegisterDrawingContext();
+    RegisterDrawingWindowContext();
+    RegisterCommandStates();
+    ASSERT_TRUE(RegisterStateProc(kWaitingCommand, &WaitingCommand));
+    InstallDrawingWindowServices();
+    main = std::make_unique<TfTalvex>();
+    main->show();
+  }
+  void TearDown() override {
+    for (TDrawform* w : DrawingWindows()) CloseDrawingWindow(w, true);
+    main.reset();
+    RemoveDrawingWindowServices();
+    FreeFileCompressor();
+    ShellTest::TearDown();
+  }
+
+  static std::string shipped(const std::string& name) {
+    std::ifstream in(fixturePath("../../support/Support Files/" + name), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string path(const std::string& relative) const {
+    std::string p = programDir() + relative;
+    for (char& c : p)
+      if (c == '/') c = '\\';
+    return p;
+  }
+  // A saved empty drawing on disk, with no window.
+  void MakeDrawingFile(const std::string& name) {
+    ASSERT_TRUE(CreateNewDrawing(WorkFileName(name)));
+    TKVAddrSpace* space = ActiveAddrSpace();
+    ASSERT_TRUE(FlushDrawing(false));
+    ASSERT_EQ(WriteDrawingFile(name, space->fileName, false), 1);
+    addrSpcClose(space, false, true);
+    FreeDrawingSpace();
+  }
+  TDrawform* NewDrawing(const std::string& name) {
+    OpenDrawing(name, "", true, false);
+    return FindDrawingWindow(name);
+  }
+  static std::string MessageLine() {
+    return platform::CurrentMessageSink().panelText(platform::Panel::Message);
+  }
+  static void Deliver(int32_t code) { DispatchKey(code); }
+  static void StartWaitingCommand() {
+    Deliver(kKeyExitCode);  // the root's second page
+    Deliver(315);           // F1
+  }
+
+  std::unique_ptr<TfTalvex> main;
+};
+
+TEST_F(DrawingWindowTest, TheProgramOpensAndClosesADrawingAndLeavesNoFilesBehind) {
+  const std::string name = path("House.kvd");
+  MakeDrawingFile(name);
+  const std::string before = readFile("House.kvd");
+  std::string work;
+  int exitCode = -1;
+  QTimer::singleShot(0, main.get(), [&] {
+    OpenDrawing(name, "", false, false);
+    TDrawform* w = FindDrawingWindow(name);
+    EXPECT_NE(w, nullptr);
+    if (!w) {
+      for (const auto& d : dialogs) ADD_FAILURE() << d.text;
+      QCoreApplication::exit(2);
+      return;
+    }
+    EXPECT_EQ(w->WindowState(), kWindowReady);
+    EXPECT_EQ(ActiveDrawingWindow(), w);
+    EXPECT_EQ(MState().cur_menu, kRootMenu);
+    work = w->Space()->fileName;
+    EXPECT_TRUE(platform::FileExists(work));
+    EXPECT_TRUE(platform::FileExists(LockFileName(name)));
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(FindDrawingWindow(name), nullptr);
+    QCoreApplication::exit(main->close() ? 0 : 1);
+  });
+  exitCode = QCoreApplication::exec();
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_FALSE(work.empty());
+  EXPECT_FALSE(platform::FileExists(work));
+  EXPECT_FALSE(platform::FileExists(LockFileName(name)));
+  EXPECT_EQ(readFile("House.kvd"), before);  // the close question was answered No
+}
+
+TEST_F(DrawingWindowTest, EachWindowKeepsItsWaitingCommandAcrossASwitch) {
+  TDrawform* first = NewDrawing(path("First.kvd"));
+  TDrawform* second = NewDrawing(path("Second.kvd"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(ActiveDrawingWindow(), second);
+
+  first->FormActivate();
+  ASSERT_EQ(ActiveDrawingWindow(), first);
+  StartWaitingCommand();
+  ASSERT_EQ(MState().cur_menu, kWaitingCommand);
+  const int32_t depth = MState().mstate_depth;
+  void* const request = first->Surface().pending_request;
+  ASSERT_NE(request, nullptr);
+  EXPECT_NE(MessageLine().find("Pick the first point"), std::string::npos);
+
+  second->FormActivate();
+  EXPECT_EQ(ActiveAddrSpace(), second->Space());
+  EXPECT_EQ(MState().cur_menu, kRootMenu);
+  StartWaitingCommand();
+  EXPECT_EQ(MState().cur_menu, kWaitingCommand);
+  Deliver(kKeyExitCode);
+  EXPECT_EQ(MState().cur_menu, kRootMenu);
+  wrtmsg("Something else", false);
+
+  first->FormActivate();
+  EXPECT_EQ(ActiveAddrSpace(), first->Space());
+  EXPECT_EQ(MState().cur_menu, kWaitingCommand);
+  EXPECT_EQ(MState().mstate_depth, depth);
+  EXPECT_EQ(first->Surface().pending_request, request);
+  EXPECT_NE(MessageLine().find("Pick the first point"), std::string::npos);
+  // The command still takes its input: the exit key ends it in this window.
+  Deliver(kKeyExitCode);
+  EXPECT_EQ(MState().cur_menu, kRootMenu);
+}
+
+TEST_F(DrawingWindowTest, YesToAllSavesTheOtherDrawingsWithoutAsking) {
+  const std::vector<std::string> names = {path("A.kvd"), path("B.kvd"), path("C.kvd")};
+  for (const std::string& n : names) ASSERT_NE(NewDrawing(n), nullptr);
+  dialogs.clear();
+  dialogAnswers = {platform::kMrYesToAll};
+  EXPECT_TRUE(main->close());
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].buttons & (platform::kMbYesToAll | platform::kMbNoToAll),
+            platform::kMbYesToAll | platform::kMbNoToAll);
+  EXPECT_TRUE(DrawingWindows().empty());
+  for (const std::string& n : names) {
+    EXPECT_TRUE(platform::FileExists(n)) << n;
+    EXPECT_FALSE(platform::FileExists(LockFileName(n))) << n;
+  }
+  EXPECT_EQ(CloseAllState(), 4);
+}
+
+TEST_F(DrawingWindowTest, NoToAllClosesEveryDrawingUnsaved) {
+  const std::vector<std::string> names = {path("A.kvd"), path("B.kvd")};
+  for (const std::string& n : names) ASSERT_NE(NewDrawing(n), nullptr);
+  dialogs.clear();
+  dialogAnswers = {platform::kMrNoToAll};
+  EXPECT_TRUE(main->close());
+  EXPECT_EQ(dialogs.size(), 1u);
+  for (const std::string& n : names) EXPECT_FALSE(platform::FileExists(n)) << n;
+}
+
+TEST_F(DrawingWindowTest, CancelKeepsTheWindowOpen) {
+  TDrawform* w = NewDrawing(path("Keep.kvd"));
+  ASSERT_NE(w, nullptr);
+  dialogAnswers = {platform::kMrCancel};
+  EXPECT_FALSE(main->close());
+  EXPECT_EQ(DrawingWindows().size(), 1u);
+  EXPECT_EQ(ActiveDrawingWindow(), w);
+}
+
+TEST_F(DrawingWindowTest, ADamagedFileOpensNoWindowAndStaysAsItWas) {
+  writeFile("Damaged.kvd", std::string(40, 'x') + "not a drawing at all");
+  const std::string before = readFile("Damaged.kvd");
+  OpenDrawing(path("Damaged.kvd"), "", false, false);
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_EQ(ActiveDrawingWindow(), nullptr);
+  EXPECT_FALSE(dialogs.empty());  // the damage is reported
+  EXPECT_EQ(readFile("Damaged.kvd"), before);
+  EXPECT_FALSE(platform::FileExists(LockFileName(path("Damaged.kvd"))));
+  EXPECT_FALSE(platform::FileExists(WorkFileName(path("Damaged.kvd"))));
+}
+
+TEST_F(DrawingWindowTest, ADrawingSomeoneElseHasOpenIsNotOpened) {
+  const std::string name = path("Shared.kvd");
+  MakeDrawingFile(name);
+  const std::string before = readFile("Shared.kvd");
+  const std::string lock = LockFileName(name);
+  writeFile("Shared.u$r", "[General]\r\nUser name=SOMEONE\r\nWorkstation name=ELSEWHERE\r\nVersion=21.03.08.00\r\n");
+  platform::FileDescriptor held = OpenLockFile(lock, O_RDWR);
+  ASSERT_TRUE(held.valid());
+  dialogs.clear();
+  dialogAnswers = {platform::kMrCancel};
+  OpenDrawing(name, "", false, false);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].buttons, platform::kMbOK | platform::kMbCancel);
+  EXPECT_NE(dialogs[0].text.find("SOMEONE"), std::string::npos);
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_EQ(readFile("Shared.kvd"), before);
+  EXPECT_TRUE(platform::FileExists(lock));  // the other user's in-use file stays
+
+  // OK opens a numbered copy, leaving the shared drawing alone.
+  dialogAnswers = {platform::kMrOk};
+  OpenDrawing(name, "", false, false);
+  ASSERT_EQ(DrawingWindows().size(), 1u);
+  EXPECT_NE(DrawingWindows()[0]->Caption(), name);
+  EXPECT_EQ(readFile("Shared.kvd"), before);
+}
+
+TEST_F(DrawingWindowTest, AFailedSaveAsCopyClosesItsUndoStep) {
+  TDrawform* w = NewDrawing(path("Copy.kvd"));
+  ASSERT_NE(w, nullptr);
+  int asked = 0;
+  SetDrawingFileDialogHandler([&](const DrawingFileDialog&, std::vector<std::string>& names, int& index) {
+    index = 1;
+    if (++asked > 1) return false;  // cancelled the second time
+    names = {path("No Such Folder/Copy2.kvd")};
+    return true;
+  });
+  EXPECT_EQ(SaveDrawingAs(false, true), 2);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(GetCurrentUndoBuf()->TransactionInEffect());
+  EXPECT_EQ(ActiveDrawingWindow(), w);
+  EXPECT_EQ(w->Caption(), path("Copy.kvd"));
+}
+
+TEST_F(DrawingWindowTest, SaveAsContinuesUnderTheNewName) {
+  ASSERT_NE(NewDrawing(path("Old.kvd")), nullptr);
+  SetDrawingFileDialogHandler([&](const DrawingFileDialog& d, std::vector<std::string>& names, int& index) {
+    EXPECT_TRUE(d.save);
+    index = 1;
+    names = {path("Renamed.d14")};  // the program forces its own extension
+    return true;
+  });
+  SaveFamily(1);
+  ASSERT_EQ(DrawingWindows().size(), 1u);
+  EXPECT_EQ(ActiveDrawingWindow()->Caption(), path("Renamed.kvd"));
+  EXPECT_TRUE(platform::FileExists(path("Renamed.kvd")));
+  EXPECT_FALSE(platform::FileExists(LockFileName(path("Old.kvd"))));
+}
+
+TEST_F(DrawingWindowTest, AFailedFlushAtCloseKeepsTheWorkingFile) {
+  TDrawform* w = NewDrawing(path("Flush.kvd"));
+  ASSERT_NE(w, nullptr);
+  TKVAddrSpace* space = w->Space();
+  const std::string work = space->fileName;
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(space, 0, frame, true);  // a dirty page
+  // The working file can no longer be written.
+  const int readOnly = ::open(platform::ToNativePath(work).c_str(), O_RDONLY);
+  ASSERT_GE(readOnly, 0);
+  ASSERT_GE(::dup2(readOnly, space->fileHandle), 0);
+  ::close(readOnly);
+  CloseDrawingWindow(w, true);
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_TRUE(platform::FileExists(work));
+  EXPECT_FALSE(platform::FileExists(LockFileName(path("Flush.kvd"))));
+  platform::DeleteFile(work);
+}
+
+TEST_F(DrawingWindowTest, TheAutosaveTimerFollowsTheSettingAndSavesBesideTheDrawing) {
+  Write_Ini_Integer("General", "Autosave Interval", 7);
+  TDrawform* w = NewDrawing(path("Auto.kvd"));
+  ASSERT_NE(w, nullptr);
+  w->ReadAutoSaveInterval();
+  EXPECT_EQ(w->AutoSaveIntervalMs(), 7 * 60000);
+  EXPECT_TRUE(w->AutoSaveEnabled());
+  TDrawform* other = NewDrawing(path("Other.kvd"));
+  ASSERT_NE(other, nullptr);
+  // The inactive window saves in its own context; the active one is untouched.
+  StartWaitingCommand();
+  ASSERT_EQ(MState().cur_menu, kWaitingCommand);
+  w->AutoSaveTimerTimer();
+  EXPECT_TRUE(platform::FileExists(AutosaveFileName(path("Auto.kvd"))));
+  EXPECT_EQ(ActiveDrawingWindow(), other);
+  EXPECT_EQ(ActiveAddrSpace(), other->Space());
+  EXPECT_EQ(MState().cur_menu, kWaitingCommand);
+  EXPECT_FALSE(w->AutoSaveEnabled());
+}
+
+}  // namespace
+}  // namespace krvn
