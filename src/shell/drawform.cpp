@@ -113,7 +113,14 @@ void TDrawform::SetCaption(const std::string& name) { setWindowTitle(platform::C
 bool TDrawform::IsActive() const { return g_active == this; }
 
 void TDrawform::FormCreate() {
-  if (g_active) g_active->Deactivate(true);
+  if (g_active) {
+    TrackInactiveTime(false);
+    g_active->Deactivate(true);
+  }
+  // This drawing's clock has not been paused yet.
+  StateRec.paused = 0;
+  StateRec.pausedMinutes = 0;
+  StateRec.pauseStamp = 0;
   g_windows.push_back(this);
   g_active = this;
   state_ = kWindowCreated;
@@ -190,10 +197,30 @@ void TDrawform::Deactivate(bool disconnect) {
   }
 }
 
+void TrackInactiveTime(bool active) {
+  int32_t now = 0;
+  timestamp_now(now);
+  if (!active) {
+    if (StateRec.paused) return;
+    StateRec.pauseStamp = now;
+    StateRec.paused = 1;
+    return;
+  }
+  if (!StateRec.paused) return;
+  const int32_t since = StateRec.pauseStamp;
+  if (!Read_Ini_Bool("General", "No Timer Pause", false))
+    StateRec.pausedMinutes = StateRec.pausedMinutes + std::max(0, timestamp_diff(now, since));
+  StateRec.paused = 0;
+}
+
 void TDrawform::FormActivate() {
   if (state_ != kWindowReady || g_active == this) return;
-  if (g_active) g_active->Deactivate(true);
+  if (g_active) {
+    TrackInactiveTime(false);
+    g_active->Deactivate(true);
+  }
   MakeCurrent();
+  TrackInactiveTime(true);
   if (TfTalvex* main = MainWindow()) {
     main->SetMenuMode(kMenuModeDrawing);
     main->EnableMenuItems(true);
@@ -264,7 +291,7 @@ void TDrawform::ReadAutoSaveInterval() {
 }
 
 void TDrawform::AutoSaveTimerTimer() {
-  if (autoSaveTimer_->interval() == 0 || state_ != kWindowReady) return;
+  if (autoSaveTimer_->interval() == 0 || state_ != kWindowReady || CommandShell().SunShadingLoaded()) return;
   // No key or mouse input is processed while contexts are swapped.
   const int hook = AppMessageHookMode();
   RemoveAppMessageHook();
@@ -550,6 +577,10 @@ class WindowShellHooks final : public ShellHooks {
     folder = FolderOf(w->Caption());
     packed = false;
     return true;
+  }
+  int32_t ErrorPanelChars() override {
+    TfTalvex* main = MainWindow();
+    return main ? main->ErrorPanelChars() : 0;
   }
   void RedrawMain() override {
     if (TfTalvex* main = MainWindow()) main->update();

@@ -169,6 +169,10 @@ void ActivateNextWindow();
 // mode, its working and autosave files kept.
 void AbandonActiveDrawingWindow();
 
+// The minutes a drawing is not the active one do not count as editing time:
+// false pauses the active drawing's clock, true resumes it (INI General
+// "No Timer Pause" counts them).
+void TrackInactiveTime(bool active);
 // Copies the whole back buffer to the window image and the screen at once.
 void BlastAll();
 // Brackets a pass whose old-to-new time-stamp mappings stay in a list of

@@ -46,8 +46,8 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
     if (name == o.name) return [o](QAction*) { OpenDrawingCommand(o.isNew, "", o.audit); };
   if (name == "mClose")
     return [owner](QAction*) {
-      if (QMdiSubWindow* w = owner->MdiArea()->activeSubWindow()) w->close();
-      else if (TDrawform* d = ActiveDrawingWindow()) d->close();
+      if (TDrawform* d = ActiveDrawingWindow()) d->close();
+      else if (QMdiSubWindow* w = owner->MdiArea()->activeSubWindow()) w->close();
     };
   if (name == "mCloseall") return [owner](QAction*) { owner->CloseAllDrawings(); };
   static const std::pair<const char*, int> kSaves[] = {{"mSave", 0}, {"mSaveAs", 1}, {"mSaveAll", 2}, {"mSaveAsCopy", 3}};

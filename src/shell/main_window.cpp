@@ -351,6 +351,11 @@ QObject* TfTalvex::inputField() { return editInputField_; }
 std::string TfTalvex::inputFieldText() { return platform::QStringToCp1252(editInputField_->text()); }
 void TfTalvex::takeFocus() { editInputField_->setFocus(); }
 
+int32_t TfTalvex::ErrorPanelChars() const {
+  const int average = panelError_->fontMetrics().averageCharWidth();
+  return average > 0 ? std::max(1, panelError_->width() / average) : 0;
+}
+
 bool TfTalvex::IsShortCut() const { return !inputFieldVisible() && !TextEntryFlag(); }
 
 bool TfTalvex::FormShortCut(int key, int modifiers) {

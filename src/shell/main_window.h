@@ -95,6 +95,9 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   std::string inputFieldText() override;
   void takeFocus() override;
 
+  // How many characters of the error panel's font fit in the panel.
+  int32_t ErrorPanelChars() const;
+
   // The menu-shortcut gate and the input field's own shortcuts.
   bool IsShortCut() const;
   bool FormShortCut(int key, int modifiers);

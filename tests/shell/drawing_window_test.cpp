@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -15,7 +17,9 @@
 #include "commands/command_states.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "core/folders.h"
 #include "core/message_lines.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "database/undo_buffer.h"
@@ -171,6 +175,8 @@ TEST_F(DrawingWindowTest, EachWindowKeepsItsWaitingCommandAcrossASwitch) {
   second->FormActivate();
   EXPECT_EQ(ActiveAddrSpace(), second->Space());
   EXPECT_EQ(MState().cur_menu, kRootMenu);
+  EXPECT_FALSE(first->close());  // only the active window closes on request
+  EXPECT_EQ(DrawingWindows().size(), 2u);
   StartWaitingCommand();
   EXPECT_EQ(MState().cur_menu, kWaitingCommand);
   Deliver(kKeyExitCode);
@@ -331,6 +337,89 @@ TEST_F(DrawingWindowTest, TheAutosaveTimerFollowsTheSettingAndSavesBesideTheDraw
   EXPECT_EQ(ActiveAddrSpace(), other->Space());
   EXPECT_EQ(MState().cur_menu, kWaitingCommand);
   EXPECT_FALSE(w->AutoSaveEnabled());
+}
+
+TEST_F(DrawingWindowTest, AnAbandonedWindowLeavesItsWorkingFileForRecovery) {
+  TDrawform* w = NewDrawing(path("Crash.kvd"));
+  ASSERT_NE(w, nullptr);
+  const std::string work = w->Space()->fileName;
+  ASSERT_TRUE(w->SaveInContext(false, true));
+  CloseDrawingWindow(w, false);
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_TRUE(platform::FileExists(work));
+  EXPECT_TRUE(platform::FileExists(AutosaveFileName(path("Crash.kvd"))));
+  EXPECT_FALSE(platform::FileExists(LockFileName(path("Crash.kvd"))));
+}
+
+TEST_F(DrawingWindowTest, ANewerAutosaveIsRecoveredUnderTheDrawingsName) {
+  const std::string name = path("Lost.kvd");
+  MakeDrawingFile(name);
+  TDrawform* w = nullptr;
+  OpenDrawing(name, "", false, false);
+  w = FindDrawingWindow(name);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->SaveInContext(false, true));
+  CloseDrawingWindow(w, false);  // the session ended without a save
+  // The autosave is newer than the drawing.
+  const std::string autosave = AutosaveFileName(name);
+  ASSERT_TRUE(platform::FileExists(autosave));
+  std::filesystem::last_write_time(platform::ToNativePath(name),
+                                    std::filesystem::last_write_time(platform::ToNativePath(autosave)) -
+                                        std::chrono::minutes(5));
+  dialogs.clear();
+  OpenDrawing(name, "", false, false);
+  ASSERT_EQ(dialogs.size(), 1u);  // the recovery notice
+  ASSERT_NE(FindDrawingWindow(name), nullptr);
+  const std::string recovery = GetPathFolder(PATH_RECOVERY, false);
+  EXPECT_TRUE(platform::FileExists(recovery + "Lost" + msg_get(4113) + "01" + msg_get(4110) + msg_get(4118)));
+}
+
+TEST_F(DrawingWindowTest, OpeningAnOpenOrMissingDrawing) {
+  ASSERT_NE(NewDrawing(path("One.kvd")), nullptr);
+  ASSERT_NE(NewDrawing(path("Two.kvd")), nullptr);
+  dialogs.clear();
+  OpenDrawing(path("ONE.KVD"), "", false, false);  // already open: nothing else opens
+  EXPECT_EQ(DrawingWindows().size(), 2u);
+  EXPECT_TRUE(dialogs.empty());
+
+  // A missing file is asked about: No opens nothing, Yes makes a new drawing.
+  dialogAnswers = {platform::kMrNo};
+  OpenDrawing(path("Three.kvd"), "", false, false);
+  EXPECT_EQ(DrawingWindows().size(), 2u);
+  dialogAnswers = {platform::kMrYes};
+  OpenDrawing(path("Three.kvd"), "", false, false);
+  EXPECT_EQ(DrawingWindows().size(), 3u);
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_NE(FindDrawingWindow(path("three.kvd")), nullptr);
+}
+
+TEST_F(DrawingWindowTest, ResizingAnInactiveWindowKeepsTheActiveContext) {
+  TDrawform* first = NewDrawing(path("First.kvd"));
+  TDrawform* second = NewDrawing(path("Second.kvd"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  StartWaitingCommand();
+  ASSERT_EQ(MState().cur_menu, kWaitingCommand);
+  first->showNormal();
+  first->resize(320, 240);
+  QCoreApplication::processEvents();
+  QWidget* canvas = first->widget();
+  EXPECT_EQ(first->Surface().Width(), canvas->width());
+  EXPECT_EQ(first->Surface().Height(), canvas->height());
+  EXPECT_EQ(ActiveDrawingWindow(), second);
+  EXPECT_EQ(ActiveSurface(), &second->Surface());
+  EXPECT_EQ(ActiveAddrSpace(), second->Space());
+  EXPECT_EQ(MState().cur_menu, kWaitingCommand);
+}
+
+TEST_F(DrawingWindowTest, TimeAwayFromADrawingIsNotEditingTime) {
+  TDrawform* first = NewDrawing(path("First.kvd"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(NewDrawing(path("Second.kvd")), nullptr);
+  EXPECT_EQ(StateRec.paused, 0);  // the new drawing's clock runs
+  first->FormActivate();
+  EXPECT_EQ(StateRec.paused, 0);
+  EXPECT_GE(StateRec.pausedMinutes, 0);
 }
 
 }  // namespace
