@@ -339,7 +339,21 @@ TEST_F(DrawingWindowTest, TheAutosaveTimerFollowsTheSettingAndSavesBesideTheDraw
   EXPECT_FALSE(w->AutoSaveEnabled());
 }
 
+TEST_F(DrawingWindowTest, TheDrawingLogGoesWithANormalClose) {
+  SetLoggingLevel(1);
+  TDrawform* w = NewDrawing(path("Logged.kvd"));
+  ASSERT_NE(w, nullptr);
+  const std::string log = ChangeFileExt(w->Space()->fileName, ".log");
+  wrtmsg("Pick a corner", false);
+  std::string text;
+  ASSERT_EQ(platform::ReadWholeFile(log, text), 0);
+  EXPECT_NE(text.find("Message line: Pick a corner"), std::string::npos);
+  CloseDrawingWindow(w, true);
+  EXPECT_FALSE(platform::FileExists(log));
+}
+
 TEST_F(DrawingWindowTest, AnAbandonedWindowLeavesItsWorkingFileForRecovery) {
+  SetLoggingLevel(1);
   TDrawform* w = NewDrawing(path("Crash.kvd"));
   ASSERT_NE(w, nullptr);
   const std::string work = w->Space()->fileName;
@@ -347,6 +361,7 @@ TEST_F(DrawingWindowTest, AnAbandonedWindowLeavesItsWorkingFileForRecovery) {
   CloseDrawingWindow(w, false);
   EXPECT_TRUE(DrawingWindows().empty());
   EXPECT_TRUE(platform::FileExists(work));
+  EXPECT_TRUE(platform::FileExists(ChangeFileExt(work, ".log")));
   EXPECT_TRUE(platform::FileExists(AutosaveFileName(path("Crash.kvd"))));
   EXPECT_FALSE(platform::FileExists(LockFileName(path("Crash.kvd"))));
 }
