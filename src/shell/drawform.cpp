@@ -3,8 +3,10 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMdiArea>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -125,6 +127,15 @@ void TDrawform::FormCreate() {
   g_active = this;
   state_ = kWindowCreated;
   SetCaption("New");
+  int32_t templateWidth = Read_Ini_Integer("TemplateWindow", "WIDTH", 0);
+  if (templateWidth < 1) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    templateWidth = screen ? screen->geometry().width() / 7 : 0;
+  }
+  setMinimumSize(static_cast<int>(std::lround(1.5 * templateWidth)), 100);
+  // HyperView clicks are on; Shift joins Alt when the setting asks for both.
+  const QString hyper = QString::fromStdString(Read_Ini_String("General", "HYPERVIEW")).toUpper();
+  hyperView_ = 2 | ((hyper == QStringLiteral("SHIFT+ALT") || hyper == QStringLiteral("ALT+SHIFT")) ? 1 : 0);
   closeMode_ = kCloseNone;
   SetAutoSaveTimer(false);
   autoSaveTimer_->setInterval(0);
@@ -372,7 +383,8 @@ void TDrawform::MouseDoubleClick(QMouseEvent*) {}
 void TDrawform::changeEvent(QEvent* event) {
   // Minimising a drawing window does nothing.
   if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-    QTimer::singleShot(0, this, [this] { showMaximized(); });
+    const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState() & ~Qt::WindowMinimized;
+    QTimer::singleShot(0, this, [this, old] { setWindowState(old); });
   }
   QMdiSubWindow::changeEvent(event);
 }

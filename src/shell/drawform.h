@@ -82,6 +82,8 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   DrawingSurface& Surface() { return *surface_; }
   DrawingLogs& Logs() { return logs_; }
   bool IsActive() const;
+  // Bit 1: HyperView clicks are on; bit 0: they need Shift as well as Alt.
+  uint8_t HyperViewFlags() const { return hyperView_; }
 
   // Closes and deletes the held in-use file, then keeps the new one.
   void SetLockFile(platform::FileDescriptor fd);
@@ -152,6 +154,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   DrawingLogs logs_;
   std::string logName_;
   bool destroyed_ = false;
+  uint8_t hyperView_ = 2;
 };
 
 // The window whose context is in the globals; null when none.
