@@ -162,6 +162,7 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
     dialog.setFileMode(d.save ? QFileDialog::AnyFile
                               : (d.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile));
     if (d.save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!d.defaultExt.empty()) dialog.setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt).toLower());
     if (!d.fileName.empty()) dialog.selectFile(platform::Cp1252ToQString(d.fileName));
     if (dialog.exec() == QDialog::Accepted) {
       for (const QString& f : dialog.selectedFiles())
@@ -334,11 +335,13 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
   std::vector<std::string> names;
   int filterIndex = 1;
   if (!RunDrawingFileDialog(d, names, filterIndex)) return;
+  // A name typed without an extension takes the dialog's default one.
+  for (std::string& file : names)
+    if (FileNameOf(file).find('.') == std::string::npos) file += DwgExtension(true, false);
   SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);
   const size_t before = DrawingWindows().size();
   for (const std::string& file : names) OpenDrawing(file, "", isNew, false);
-  if (DrawingWindows().size() > before)
-    SetPathFolder(FolderOf(isNew && names.empty() ? proposed : names.front()), PATH_DRAWING, true);
+  if (DrawingWindows().size() > before) SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);
 }
 
 int32_t SaveDrawing(bool closing) {

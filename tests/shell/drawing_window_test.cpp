@@ -437,5 +437,40 @@ TEST_F(DrawingWindowTest, TimeAwayFromADrawingIsNotEditingTime) {
   EXPECT_GE(StateRec.pausedMinutes, 0);
 }
 
+TEST_F(DrawingWindowTest, TheFileMenuMakesSavesAndClosesDrawings) {
+  std::vector<DrawingFileDialog> asked;
+  std::vector<std::string> answers = {path("Made.kvd"), path("Second")};
+  SetDrawingFileDialogHandler([&](const DrawingFileDialog& d, std::vector<std::string>& names, int& index) {
+    asked.push_back(d);
+    index = 1;
+    names = {answers.front()};
+    answers.erase(answers.begin());
+    return true;
+  });
+  main->FindMenuItem("mStartNew", false)->trigger();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].save);
+  EXPECT_EQ(asked[0].fileName, msg_get(kMsgNewName) + "1");  // the first free name is proposed
+  ASSERT_NE(FindDrawingWindow(path("Made.kvd")), nullptr);
+  EXPECT_EQ(main->MenuMode(), kMenuModeDrawing);
+  main->FindMenuItem("mNew", false)->trigger();
+  ASSERT_NE(FindDrawingWindow(path("Second.kvd")), nullptr);  // the extension is the program's
+
+  // Save All writes the inactive drawing too, in its own context.
+  StartWaitingCommand();
+  main->FindMenuItem("mSaveAll", false)->trigger();
+  EXPECT_TRUE(platform::FileExists(path("Made.kvd")));
+  EXPECT_TRUE(platform::FileExists(path("Second.kvd")));
+  EXPECT_EQ(ActiveDrawingWindow(), FindDrawingWindow(path("Second.kvd")));
+  EXPECT_EQ(MState().cur_menu, kWaitingCommand);
+
+  main->FindMenuItem("mClose", false)->trigger();
+  EXPECT_EQ(FindDrawingWindow(path("Second.kvd")), nullptr);
+  EXPECT_EQ(ActiveDrawingWindow(), FindDrawingWindow(path("Made.kvd")));
+  main->FindMenuItem("mCloseall", false)->trigger();
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_EQ(main->MenuMode(), kMenuModeStartup);
+}
+
 }  // namespace
 }  // namespace krvn
