@@ -144,6 +144,9 @@ void TDrawform::FormCreate() {
                                               window_background(), this);
   surface_->ready_state = kWindowCreated;
   SetActiveSurface(surface_.get());
+  // The drawing this window opens becomes the active space; until then
+  // there is none, never the previous window's.
+  SetActiveAddrSpace(nullptr);
   SetKeyInputTarget(nullptr);
   SetActiveDrawingLogs(&logs_);
   InitWinViews();
@@ -463,6 +466,8 @@ void TDrawform::FormDestroy() {
   state_ = kWindowTornDown;
   std::erase(g_windows, this);
   g_active = nullptr;
+  // A window closed while another was active gives that one back its context.
+  if (previous && std::count(g_windows.begin(), g_windows.end(), previous)) previous->FormActivate();
   if (g_windows.empty()) {
     platform::MessageSink& sink = platform::CurrentMessageSink();
     sink.setPanelText(platform::Panel::Message, "", 0);

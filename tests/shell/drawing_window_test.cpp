@@ -427,6 +427,20 @@ TEST_F(DrawingWindowTest, ResizingAnInactiveWindowKeepsTheActiveContext) {
   EXPECT_EQ(MState().cur_menu, kWaitingCommand);
 }
 
+TEST_F(DrawingWindowTest, FreeingAnInactiveWindowLeavesTheActiveOneAsItWas) {
+  TDrawform* first = NewDrawing(path("First.kvd"));
+  TDrawform* second = NewDrawing(path("Second.kvd"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  StartWaitingCommand();
+  const std::string firstWork = first->Space()->fileName;
+  CloseDrawingWindow(first, true);
+  EXPECT_FALSE(platform::FileExists(firstWork));
+  EXPECT_EQ(ActiveDrawingWindow(), second);
+  EXPECT_EQ(ActiveAddrSpace(), second->Space());
+  EXPECT_EQ(MState().cur_menu, kWaitingCommand);
+}
+
 TEST_F(DrawingWindowTest, TimeAwayFromADrawingIsNotEditingTime) {
   TDrawform* first = NewDrawing(path("First.kvd"));
   ASSERT_NE(first, nullptr);
