@@ -29,9 +29,17 @@ namespace {
 constexpr size_t kSvrEditMinutes2 = 596;
 constexpr size_t kSvrEditMinutes1 = 600;
 
-std::string PreviewExtension() { return ".bmp"; }
-
 }  // namespace
+
+std::string PreviewExtension() {
+  std::string ext = Read_Ini_String("File Dialog", "Extension");
+  const size_t first = ext.find_first_not_of(" \t");
+  const size_t last = ext.find_last_not_of(" \t");
+  ext = first == std::string::npos ? std::string() : ext.substr(first, last - first + 1);
+  if (ext.empty()) ext = "png";
+  if (ext[0] != '.') ext.insert(ext.begin(), '.');
+  return ext;
+}
 
 bool FlushDrawing(bool keepView) {
   TKVAddrSpace* space = ActiveAddrSpace();

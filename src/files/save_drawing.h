@@ -32,6 +32,9 @@ void DrawingSessions(const std::string& drawingName);
 std::string SessionFolder(const std::string& drawingName);
 std::string SessionCopyName(const std::string& drawingName, int32_t k);
 void RenameCompanions(const std::string& oldName, const std::string& newName);
+// The extension of the preview picture beside a drawing, with its point
+// (INI File Dialog "Extension", default "png").
+std::string PreviewExtension();
 
 inline constexpr int32_t kMsgSaveBackupFailed = 2667;
 inline constexpr int32_t kMsgAutosaved = 4583;

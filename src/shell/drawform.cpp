@@ -522,18 +522,11 @@ void BlastAll() {
 void TimeTrackStart() { TimeStampTracker().Push(1, TTimeStamp{}); }
 void TimeTrackStop() { TimeStampTracker().Pop(); }
 
-std::string PreviewExtension() {
-  std::string ext = Read_Ini_String("File Dialog", "Extension");
-  if (ext.empty()) ext = ".bmp";
-  if (ext[0] != '.') ext.insert(ext.begin(), '.');
-  return ext;
-}
-
 bool SaveDrawingPreview(const std::string& drawingName) {
   DrawingSurface* s = ActiveSurface();
   if (!s) return false;
   wrtmsgi(kMsgPreviewWriting, true);
-  const int32_t width = std::clamp(Read_Ini_Integer("File Dialog", "Preview Width", 256), 16, 4096);
+  const int32_t width = std::clamp(Read_Ini_Integer("File Dialog", "Preview Width", 152), 16, 4096);
   const int32_t height = width * 3 / 4;
   // The picture is the drawing as the window shows it, scaled into the
   // preview's 4:3 frame.

@@ -185,7 +185,6 @@ void TimeTrackStop();
 // Writes the drawing's preview picture beside drawingName (INI File Dialog
 // "Extension", "Preview Width"); false when it cannot be written.
 bool SaveDrawingPreview(const std::string& drawingName);
-std::string PreviewExtension();
 
 // The per-drawing globals of the shell, display and settings not registered
 // by the units below: views, palette, state record, multi-view records.
