@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
 #include <cmath>
 #include <cstdio>
@@ -191,7 +192,11 @@ void TDrawform::MakeReady() {
   ReadAutoSaveInterval();
   setcallflag(1);
   menu_enter(0);
-  if (space_) addrSpcFlush(space_);
+  try {
+    if (space_) addrSpcFlush(space_);
+  } catch (const EKorvaneInvalidOperation&) {
+    // Reported by the database; the pages stay dirty for the next flush.
+  }
   SetKeyInputTarget(this);
   DrawAreaEvent(kCodeRefresh, kEvCommand);
   if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
@@ -243,7 +248,11 @@ void TDrawform::FormActivate() {
   platform::MessageSink& sink = platform::CurrentMessageSink();
   sink.setPanelText(platform::Panel::Message, messageText_, 0);
   if (inputFieldWasVisible_) {
-    if (TfTalvex* main = MainWindow()) main->SetInputFieldMode(true);
+    if (TfTalvex* main = MainWindow()) {
+      main->SetInputFieldMode(true);
+      if (auto* field = qobject_cast<QLineEdit*>(main->inputField()))
+        field->setText(platform::Cp1252ToQString(inputFieldText_));
+    }
     SetAppMessageHook(false);
   } else {
     SetAppMessageHook(true);
@@ -323,7 +332,7 @@ void TDrawform::FormResize() {
   if (g_active != this) {
     // Rebuilt in its own context; the active window's context is untouched.
     TDrawform* previous = g_active;
-    previous->Deactivate(false);
+    SaveContext(previous->vars_);
     MakeCurrent();
     RebuildView();
     SaveContext(vars_);

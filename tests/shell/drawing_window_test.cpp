@@ -104,7 +104,8 @@ class DrawingWindowTest : public test::ShellTest {
     ASSERT_TRUE(FlushDrawing(false));
     ASSERT_EQ(WriteDrawingFile(name, space->fileName, false), 1);
     addrSpcClose(space, false, true);
-    FreeDrawingSpace();
+    SetActiveAddrSpace(nullptr);
+    delete space;
   }
   TDrawform* NewDrawing(const std::string& name) {
     OpenDrawing(name, "", true, false);
