@@ -35,6 +35,7 @@
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/application.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 
@@ -521,6 +522,26 @@ void AbandonActiveDrawingWindow() {
   if (TDrawform* w = ActiveDrawingWindow()) CloseDrawingWindow(w, false);
 }
 
+namespace {
+
+// After an exception reached the event loop: the active window closes
+// abandoned, once the failed event has unwound.
+class AbandonOnException final : public ExceptionCloseTarget {
+ public:
+  bool CloseCurrentDrawingAbandoned() override {
+    QPointer<TDrawform> w(ActiveDrawingWindow());
+    if (!w) return false;
+    QTimer::singleShot(0, w.data(), [w] {
+      if (w) CloseDrawingWindow(w.data(), false);
+    });
+    return true;
+  }
+};
+
+AbandonOnException g_abandonOnException;
+
+}  // namespace
+
 void BlastAll() {
   DrawingSurface* s = ActiveSurface();
   if (!s) return;
@@ -633,12 +654,14 @@ WindowFileHooks g_fileHooks;
 }  // namespace
 
 void InstallDrawingWindowServices() {
+  SetExceptionCloseTarget(&g_abandonOnException);
   SetShellHooks(&g_shellHooks);
   SetCommandShellServices(&g_commandServices);
   SetFileHooks(&g_fileHooks);
 }
 
 void RemoveDrawingWindowServices() {
+  SetExceptionCloseTarget(nullptr);
   SetShellHooks(nullptr);
   SetCommandShellServices(nullptr);
   SetFileHooks(nullptr);

@@ -31,6 +31,7 @@
 #include "files/save_drawing.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "shell/application.h"
 #include "shell/drawform.h"
 #include "shell/drawing_context.h"
 #include "shell/drawing_windows.h"
@@ -365,6 +366,18 @@ TEST_F(DrawingWindowTest, AnAbandonedWindowLeavesItsWorkingFileForRecovery) {
   EXPECT_TRUE(platform::FileExists(ChangeFileExt(work, ".log")));
   EXPECT_TRUE(platform::FileExists(AutosaveFileName(path("Crash.kvd"))));
   EXPECT_FALSE(platform::FileExists(LockFileName(path("Crash.kvd"))));
+}
+
+TEST_F(DrawingWindowTest, AnExceptionInTheEventLoopAbandonsTheActiveWindow) {
+  TDrawform* w = NewDrawing(path("Thrown.kvd"));
+  ASSERT_NE(w, nullptr);
+  const std::string work = w->Space()->fileName;
+  ShowApplicationException("Something failed.");
+  EXPECT_EQ(DrawingWindows().size(), 1u);  // not while the failed event unwinds
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(DrawingWindows().empty());
+  EXPECT_TRUE(platform::FileExists(work));  // kept for recovery
+  platform::DeleteFile(work);
 }
 
 TEST_F(DrawingWindowTest, ANewerAutosaveIsRecoveredUnderTheDrawingsName) {
