@@ -506,6 +506,21 @@ KRVN_RECORD_VALUE(Sv, Switch429, uint8_t, 429)
 KRVN_RECORD_VALUE(Sv, EyeDistance, double, 729)            // the near plane z = -d of perspective views
 // ---- end of the pipeline fields ----
 
+// ---- Fields of the redraw and the grids ----
+KRVN_RECORD_VALUE(Savevar, Grid1Colour, int32_t, 114)       // grid 1 dots
+KRVN_RECORD_VALUE(Savevar, Grid2Colour, int32_t, 118)       // grid 2 crosses and the absolute-zero marker
+KRVN_RECORD_VALUE(Savevar, Grid2CrossHalf, int32_t, 122)    // pixels; the zero marker's radius is twice this
+KRVN_RECORD_VALUE(Savevar, GridMinPixels, int32_t, 314)
+KRVN_RECORD_VALUE(Savevar, CurrentLayerOrder, int32_t, 1453)  // 0 first, 1 last, else in layer order
+KRVN_RECORD_FLAG(Savevar, KnockOutsOn, 1952)
+KRVN_RECORD_FLAG(Savevar, ConstLinesHidden, 2045)
+KRVN_RECORD_FLAG(Savevar, ConstLinesFirst, 2050)
+KRVN_RECORD_VALUE(Savevar, RectSelector, uint8_t, 7573)
+KRVN_RECORD_FLAG(Savevar, XRefLightsShown, 7733)            // from the drawing attribute "glShowLts"
+KRVN_RECORD_FLAG(Sv, ViewMarkerShown, 22)
+KRVN_RECORD_VALUE(Sv, LastFlatViewMode, int32_t, 555)       // the last plan or parallel mode
+// ---- end of the redraw fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING

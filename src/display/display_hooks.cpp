@@ -11,6 +11,7 @@
 #include "display/entity_visibility.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
+#include "display/redraw.h"
 #include "display/text_draw.h"
 
 namespace krvn {
@@ -65,6 +66,10 @@ class Hooks final : public DisplayHooks {
   }
   void LayerVisibilityChanged(lgl_addr layer, bool /*on*/) override { ent_vis_cache_drop(layer); }
   // ---- end of entity drawing ----
+  void ShowBusyCursor(bool on) override { krvn::ShowBusyCursor(on); }
+  bool IsDefaultCursor() override { return krvn::IsDefaultCursor(); }
+  void RegenAll() override { dwg_regen_all(); }
+  void RedrawSmart() override { dwg_redraw_smart(); }
 
  private:
   static void Draw(const EntRecord& e, int mode, bool displayList);

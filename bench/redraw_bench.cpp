@@ -1,0 +1,272 @@
+// The redraw of a large drawing on a headless 1920 x 1080 plan view: a
+// memory-stream drawing of a million stored 2D lines added round-robin to
+// 100 layers, each 2 to 40 pixels long anywhere in the view (fixed seed).
+//
+//   FullWalk  dwg_redraw over an empty display list: the walk over every
+//             layer that draws each line through the dispatcher and fills
+//             the list. In the same run: the plain walk over the drawing
+//             (ent_first, ent_get, ent_next) and bare QPainter::drawLine of
+//             the same device segments; the target is full <= 2 x (walk +
+//             bare).
+//   Replay    dwg_redraw with the list filled: a replay; the target is
+//             replay <= 1.3 x bare.
+//   Circles   100,000 circles of radius 5 to 200 pixels, redrawn by the walk;
+//             circles per second.
+//   Texts     10,000 texts of ten characters, redrawn by the walk; texts per
+//             second.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "core/drawing_state.h"
+#include "core/palette.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
+#include "display/view_window.h"
+#include "line_drawing.h"
+#include "platform/draw_device.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kLines = 1000000;
+constexpr int kLayers = 100;
+constexpr int kCircles = 100000;
+constexpr int kTexts = 10000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// One drawing with its window.
+struct Drawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  std::vector<lgl_addr> layers;
+  std::unique_ptr<DrawingSurface> surface;
+  std::vector<QLine> bare;  // the device segments of its lines
+  bool ok = false;
+};
+
+void Activate(Drawing& d) {
+  SetActiveAddrSpace(&d.space);
+  SetActiveSurface(d.surface.get());
+  view_window_set(0, 0, kWidth, kHeight);
+  view_clip_select(1);
+  view_setup();
+}
+
+int DevY(double y) { return kHeight - 1 - static_cast<int>(std::nearbyint(y)); }
+
+// A new drawing with `layers` layers without grids, the first current;
+// add(e, i) makes entity i, which goes to layer i mod layers.
+template <typename Make>
+void MakeDrawing(Drawing& d, const char* name, int layers, int count, Make make) {
+  PaletteSetRGB(1, 0x0000ff);
+  InstallDisplayHooks();
+  if (!addrSpcCreate(name, &d.space, &d.stream)) return;
+  SetActiveAddrSpace(&d.space);
+  entprops_init(StateRec.props);
+  StateRec.props.color = 1;
+  for (int i = 0; i < layers; ++i) {
+    LyrRecord r;
+    if (lyr_new(r) != 0) return;
+    r.sflag2 = r.sflag3 = 0;
+    lyr_put(r);
+    d.layers.push_back(r.addr);
+  }
+  SetSavevarCurrentLayer(d.layers[0]);
+  EntRecord e;
+  for (int i = 0; i < count; ++i) {
+    make(e, i);
+    if (!ent_add2lyr(e, StateRec.props, d.layers[static_cast<size_t>(i % layers)])) return;
+  }
+  d.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  d.ok = true;
+}
+
+Drawing& Lines() {
+  static Drawing& d = *new Drawing;  // left to the end of the process
+  static bool ready = false;
+  if (ready) return d;
+  ready = true;
+  std::mt19937 rng(20261214);
+  std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), len(2, 40), dir(0, 6.283185307179586);
+  d.bare.reserve(kLines);
+  MakeDrawing(d, "redrawbench", kLayers, kLines, [&](EntRecord& e, int) {
+    ent_init(e, kEntLine);
+    const double a = dir(rng), l = len(rng);
+    e.line.p1 = point{x(rng), y(rng), 0};
+    e.line.p2 = point{e.line.p1.x + l * std::cos(a), e.line.p1.y + l * std::sin(a), 0};
+    const point p1 = e.line.p1, p2 = e.line.p2;
+    d.bare.emplace_back(static_cast<int>(std::nearbyint(p1.x)), DevY(p1.y), static_cast<int>(std::nearbyint(p2.x)),
+                        DevY(p2.y));
+  });
+  return d;
+}
+
+QPen BarePen() {
+  QPen pen(QColor(255, 0, 0));
+  pen.setWidth(0);
+  pen.setCosmetic(true);
+  pen.setCapStyle(Qt::SquareCap);
+  return pen;
+}
+
+double BareSeconds(const std::vector<QLine>& lines, QImage& image) {
+  const Clock::time_point t0 = Clock::now();
+  {
+    QPainter painter(&image);
+    painter.setPen(BarePen());
+    for (const QLine& q : lines) painter.drawLine(q.p1(), q.p2());
+  }
+  benchmark::DoNotOptimize(image.constBits());
+  return Seconds(t0, Clock::now());
+}
+
+double PlainWalkSeconds() {
+  const Clock::time_point t0 = Clock::now();
+  ModeRecord m;
+  mode_init(m);
+  m.walk = kWalkAllLayers;
+  int64_t n = 0;
+  bench::WalkEntities(m, [&](const EntRecord&) {
+    ++n;
+    return true;
+  });
+  benchmark::DoNotOptimize(n);
+  return Seconds(t0, Clock::now());
+}
+
+void ClearWindow(Drawing& d) { d.surface->BackDevice().FillRect(0, 0, kWidth - 1, kHeight - 1, 0xffffff); }
+
+void BM_FullWalk(benchmark::State& state) {
+  Drawing& d = Lines();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  Activate(d);
+  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
+  double full = 0, walk = 0, bare = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    dl_clear(*d.surface->display_list);
+    ClearWindow(d);
+    walk += PlainWalkSeconds();
+    bare += BareSeconds(d.bare, image);
+    state.ResumeTiming();
+    const Clock::time_point t0 = Clock::now();
+    dwg_redraw(1, false, false);
+    benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
+    full += Seconds(t0, Clock::now());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["full_ms"] = full / n * 1000;
+  state.counters["walk_ms"] = walk / n * 1000;
+  state.counters["bare_ms"] = bare / n * 1000;
+  state.counters["ratio_to_walk_plus_bare"] = full / (walk + bare);
+  state.counters["listed"] = d.surface->display_list->slot_list.Count();
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_Replay(benchmark::State& state) {
+  Drawing& d = Lines();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  Activate(d);
+  if (d.surface->display_list->slot_list.Count() == 0) dwg_redraw(1, false, false);
+  QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
+  double replay = 0, bare = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ClearWindow(d);
+    bare += BareSeconds(d.bare, image);
+    state.ResumeTiming();
+    const Clock::time_point t0 = Clock::now();
+    dwg_redraw(1, false, false);
+    benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
+    replay += Seconds(t0, Clock::now());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["replay_ms"] = replay / n * 1000;
+  state.counters["bare_ms"] = bare / n * 1000;
+  state.counters["ratio_to_bare"] = replay / bare;
+  state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+// Redraws a drawing by the walk on every iteration; items are entities.
+void WalkRedraw(benchmark::State& state, Drawing& d, int count) {
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  Activate(d);
+  for (auto _ : state) {
+    state.PauseTiming();
+    dl_clear(*d.surface->display_list);
+    ClearWindow(d);
+    state.ResumeTiming();
+    dwg_redraw(1, false, false);
+    benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
+  }
+  state.counters["entities/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+}
+
+void BM_Circles(benchmark::State& state) {
+  static Drawing& d = *new Drawing;
+  if (!d.ok && !d.surface) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> x(0, kWidth - 1), y(0, kHeight - 1), r(5, 200);
+    MakeDrawing(d, "circlebench", kLayers, kCircles, [&](EntRecord& e, int) {
+      ent_init(e, kEntCircle);
+      e.circle.centre = point{x(rng), y(rng), 0};
+      e.circle.radius = r(rng);
+    });
+  }
+  WalkRedraw(state, d, kCircles);
+}
+
+void BM_Texts(benchmark::State& state) {
+  static Drawing& d = *new Drawing;
+  if (!d.ok && !d.surface) {
+    std::mt19937 rng(6);
+    std::uniform_real_distribution<double> x(0, kWidth - 200), y(0, kHeight - 20), h(8, 20);
+    MakeDrawing(d, "textbench", kLayers, kTexts, [&](EntRecord& e, int i) {
+      ent_init(e, kEntText);
+      e.text.p1 = point{x(rng), y(rng), 0};
+      e.text.size = h(rng);
+      char s[11];
+      std::snprintf(s, sizeof s, "TEXT%06d", i);
+      e.text.text.set(s);
+    });
+  }
+  WalkRedraw(state, d, kTexts);
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullWalk)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Replay)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Circles)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Texts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

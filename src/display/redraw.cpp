@@ -1,0 +1,384 @@
+#include "display/redraw.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
+
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/object_lists.h"
+#include "database/object_regen.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
+#include "database/views.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/entity_draw.h"
+#include "display/grid.h"
+#include "display/line_marker_output.h"
+#include "display/line_output.h"
+#include "display/view_window.h"
+
+namespace krvn {
+
+RedrawFlags redraw_flags;
+
+namespace {
+
+constexpr int32_t kMsgInterrupted = 1171;
+constexpr int32_t kMsgAborted = 68;
+constexpr int32_t kMsgSmartRegen = 5155;
+constexpr int32_t kSelSetDeferred = 13;
+
+// What ent_pipe_one needs of the scan that runs it.
+struct ScanState {
+  int32_t mode = 1;
+  bool list = true;
+};
+ScanState g_scan;
+
+bool g_busy = false;
+
+mat4 Identity() {
+  mat4 m;
+  setident(m);
+  return m;
+}
+
+TKVAddrSpace* ActiveSpace() { return ActiveAddrSpace(); }
+
+// The knock-out byte of the kinds whose record carries one.
+uint8_t EntKnockOut(const EntRecord& e) {
+  if (e.kind == kEntText || e.kind == kEntAtrText) return e.text.knockout;
+  return 0;
+}
+
+bool IsParallelMode(int32_t mode) { return mode == 1 || (mode >= 5 && mode <= 8); }
+
+// An interruption is reported and the walk goes on (0); an abort is
+// reported and ends it (-1).
+int32_t Reported(int32_t result, PipeCtx& c) {
+  if (result == 1) {
+    wrterri(kMsgInterrupted, true);
+    c.break_code = 0;
+    return 0;
+  }
+  if (result == -1) wrterri(kMsgAborted, true);
+  return result;
+}
+
+// The layer's whole entity chain through the scan.
+int32_t DrawLayer(PipeCtx& c, lgl_addr layer, int32_t mode) {
+  ModeRecord m;
+  mode_init(m);
+  mode_1lyr(m, layer);
+  return ent_pipe_scan(c, m, false, mode, true, true);
+}
+
+void DrawCurrentLayer(PipeCtx& c, int32_t& result, int32_t mode, bool showLayers) {
+  LyrRecord lyr;
+  lyr_fetchcurr(lyr);
+  if (isnil(lyr.addr) || lyr_ispspace(lyr, false)) return;
+  if (showLayers) Shell().CurrentLayerShown();
+  result = Reported(DrawLayer(c, lyr.addr, mode), c);
+}
+
+void DrawConstLines(int32_t mode) {
+  PipeCtx c;
+  pipe_draw(c);
+  c.defer_fills = 1;
+  for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
+    if (!lyr_ison(a)) continue;
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, a);
+    mode_enttype(m, kEntConstLine);
+    ent_pipe_scan(c, m, false, mode, false, false);
+  }
+}
+
+// The drawing attribute that asks for the lights of references; missing
+// reads as off.
+bool XRefLightsAttribute() {
+  AtrRecord r;
+  if (!atr_find(SavevarHeaderAtrFirst(), "glShowLts", r)) return false;
+  std::string text;
+  atr_2str(r, text, 255);
+  return std::atof(text.c_str()) != 0;
+}
+
+// Takes an entity out of the display list without erasing it and marks its
+// smart object for rebuilding.
+void Unlist(const EntRecord& e) {
+  KVDispList* l = ActiveDispList();
+  if (!l || !dl_entity_at(*l, e.addr)) return;
+  dl_ent_drop(*l, e.addr, false);
+  if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
+}
+
+}  // namespace
+
+// ---- the redraw ------------------------------------------------------------------------------
+
+void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
+  view_setup();
+  int32_t result = 0;
+  SetSvViewMarkerShown(false);
+  SetSavevarXRefLightsShown(XRefLightsAttribute());
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+
+  if (mode == 0) {
+    view_clip_select(draw_rects.active > 0 ? draw_rects.active : 1);
+  } else {
+    const bool clinesFirst = SavevarConstLinesFirst() && !SavevarConstLinesHidden();
+    if (clinesFirst) DrawConstLines(mode);
+    KVDispList* list = ActiveDispList();
+    bool replayed = false;
+    if (list) replayed = dl_replay(*list, result);
+    if (!replayed && !redraw_flags.skip_full) {
+      PipeCtx c;
+      pipe_draw(c);
+      c.defer_fills = 1;
+      brkpoll();
+      result = 0;
+      const int32_t order = SavevarCurrentLayerOrder();
+      const lgl_addr current = SavevarCurrentLayer();
+      if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
+      for (lgl_addr a = lyr_first(); !isnil(a) && result != -1; a = lyr_next(a)) {
+        const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
+        if (drawn) result = Reported(DrawLayer(c, a, mode), c);
+        if (result == 0) result = Reported(brkpoll(), c);
+      }
+      if (order == 1 && result != -1) DrawCurrentLayer(c, result, mode, showLayers);
+
+      // The knock-outs held back by the first pass cover what the layers drew.
+      c.defer_fills = 0;
+      ModeRecord m;
+      mode_init(m);
+      mode_ss(m, kSelSetDeferred);
+      if (result != -1) {
+        c.break_code = 0;
+        ent_pipe_scan(c, m, false, mode, true, true);
+      }
+      ssClear(kSelSetDeferred);
+      if (showLayers) Shell().CurrentLayerShown();
+    }
+    if (result != -1 && !redraw_flags.scrolling) grid_draw(1);
+    if (!SavevarConstLinesFirst() && !SavevarConstLinesHidden() && result != -1) DrawConstLines(mode);
+  }
+
+  UndoEndNested(undo, token);
+  redraw_flags = RedrawFlags{};
+}
+
+void pipe_redraw_all(bool drag) {
+  SetSvViewMarkerShown(false);
+  view_clip_select(1);
+  dwg_redraw(1, drag, true);
+}
+
+void dwg_redraw_smart() {
+  dwg_redraw(0, false, true);
+  if (KVDispList* l = ActiveDispList()) dl_clear(*l);
+  TKVAddrSpace* space = ActiveSpace();
+  if (space && space->objects && space->objects->Count() > 0 && Prefs.NewSmartObjectGeneration) {
+    TKVUndoBuf* undo = GetCurrentUndoBuf();
+    int32_t token = 0;
+    UndoBeginNested(undo, token);
+    space->objects->Rebuild(-1);
+    AllSymsObjEntsRegen(space);
+    UndoEndNested(undo, token);
+  }
+  dwg_redraw(1, false, true);
+}
+
+void dwg_regen_all() {
+  draw_clip_rect();
+  if (KVDispList* l = ActiveDispList()) dl_clear(*l);
+  pipe_redraw_all(false);
+}
+
+// ---- scans --------------------------------------------------------------------------------------
+
+int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, bool list, bool count) {
+  if (reset) {
+    view_setup();
+    SetSvViewMarkerShown(false);
+    const int32_t sel = SavevarRectSelector();
+    view_clip_select(sel >= 1 && sel <= 3 ? sel : 1);
+    if (KVDispList* l = ActiveDispList()) dl_clear(*l);
+  }
+  const ScanState saved = g_scan;
+  g_scan = ScanState{drawMode, list};
+  c.poll_break = 0;
+  c.count_entities = count ? 1 : 0;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    if (ent_pipe_one(c, e) != 0) break;
+  }
+  g_scan = saved;
+  return c.break_code;
+}
+
+int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
+  c.highlight = ssMember(kSelSetHighlight, e) ? 1 : 0;
+  const bool deferred = c.defer_fills && EntKnockOut(e) != 0 && (ent_canfill(e) || e.kind == kEntSymbol) &&
+                        SavevarKnockOutsOn();
+  if (deferred) {
+    ssAdd(kSelSetDeferred, e);
+  } else {
+    const int32_t kind = e.kind;
+    if (g_scan.mode == 1 && (kind == 31 || kind == 32) && Prefs.NewSmartObjectGeneration) {
+      if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
+    }
+    draw_ent(c, e, g_scan.mode, g_scan.list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  }
+  if (c.poll_break && c.break_code == 0) c.break_code = brkpoll();
+  return c.break_code;
+}
+
+// ---- single entities ----------------------------------------------------------------------
+
+void ent_draw_dl(const EntRecord& e, int32_t mode, bool list) {
+  PipeCtx c;
+  pipe_draw(c);
+  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  mv_draw_ent(e, mode, list);
+}
+
+void ent_draw_dl_keep(const EntRecord& e, int32_t mode, bool list) {
+  PipeCtx c;
+  pipe_draw(c);
+  c.keep_listed = 1;
+  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  mv_draw_ent(e, mode, list);
+}
+
+void draw_ent_pipe(PipeCtx& c, const EntRecord& e, int32_t mode, bool list) {
+  draw_ent(c, e, mode, list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  mv_draw_ent(e, mode, list);
+}
+
+void ent_draw_2d(const EntRecord& e, int32_t mode) {
+  PipeCtx c;
+  pipe_draw(c);
+  c.view_mode = 0;
+  c.clip_cube = 0;
+  c.curve_quality = 1.0;
+  c.show_overshoot = 0;
+  draw_ent(c, e, mode, false, Identity(), &pipe_line_cb, &pipe_poly_cb);
+}
+
+void ent_redraw(const EntRecord& e) {
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.builtin_lt_switch = 0;
+  Unlist(e);
+  draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+}
+
+void pipe_draw_ent(const EntRecord& e) {
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.builtin_lt_switch = 0;
+  draw_ent(c, e, -2, false, view_matrix, &pipe_null_line, &pipe_null_point);
+}
+
+void dim_regen(const EntRecord& e) {
+  // The dimension routine regenerates through the dispatcher's table, which
+  // holds it once dimensions draw.
+  if (e.kind != kEntDimension || ent_ispspace(e, false)) return;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.builtin_lt_switch = 0;
+  EntRecord copy = e;
+  if (EntDrawFn routine = ent_draw_routine(kEntDimension))
+    routine(c, copy, -2, view_matrix, &pipe_null_line, &pipe_null_point);
+}
+
+void mv_draw_ent(const EntRecord& /*e*/, int32_t /*mode*/, bool /*list*/) {}
+
+void smart_regen() {
+  wrterri(kMsgSmartRegen, true);
+  ShowBusyCursor(true);
+  TKVAddrSpace* space = ActiveSpace();
+  if (space && space->objects) {
+    space->objects->Rebuild(-1);
+    space->objects->WorkSpace();
+  }
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.builtin_lt_switch = 0;
+  for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
+    if (!lyr_ison(a)) continue;
+    ModeRecord m;
+    mode_init(m);
+    mode_1lyr(m, a);
+    lgl_addr at;
+    EntRecord e;
+    for (ent_first(at, m); !isnil(at) && ent_get(e, at, false);) {
+      ent_next(at, e, m);
+      const int32_t kind = e.kind;
+      if (kind != 34 && kind != 35 && kind != 36) continue;
+      Unlist(e);
+      draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+    }
+  }
+  ShowBusyCursor(false);
+  clrerr();
+}
+
+// ---- view mode ----------------------------------------------------------------------------
+
+void view_mode_set(int32_t mode) {
+  const int32_t current = SvViewMode();
+  if (mode == 4) {
+    if (current == 2 || current == 3) view_setmodein(SvLastFlatViewMode(), false);
+    return;
+  }
+  if (mode == current) return;
+  if (mode == 0 || IsParallelMode(mode)) SetSvLastFlatViewMode(mode);
+  view_setmodein(mode, false);
+  if (!SvViewModeFlag(mode)) Display().RegenAll();
+}
+
+// ---- busy cursor and the rest -------------------------------------------------------------
+
+int32_t LoadBusyCursor() {
+  // Animated cursor files have no form here: the system's wait cursor.
+  return -11;
+}
+
+void ShowBusyCursor(bool on) {
+  if (on == g_busy) return;
+  g_busy = on;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (on) {
+    LoadBusyCursor();
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+bool IsDefaultCursor() { return !g_busy; }
+
+int32_t win_version() { return 0; }
+
+void do_sleep(uint16_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+}  // namespace krvn

@@ -1,0 +1,78 @@
+// The entry points through which the program gets entities and whole
+// drawings onto the screen: the redraw of the active drawing (a replay of
+// the display list while it still fits the view, otherwise a walk over the
+// layers with the current layer first or last and the knock-outs after
+// everything else), the single-entity draw and erase entries nearly every
+// command uses, the regeneration of smart objects, switching the view
+// mode, and the busy cursor shown during long operations.
+//
+// Redraws are not reentrant: the one-shot flags, the scan state and
+// scratch selection set 13 are program-wide.
+#pragma once
+
+#include <cstdint>
+
+#include "database/entity_record.h"
+#include "database/iteration_modes.h"
+#include "display/pipeline.h"
+
+namespace krvn {
+
+// The one-shot flags of the next redraw; every redraw clears them at its end.
+struct RedrawFlags {
+  bool skip_full = false;  // a replay that fails does not fall back to the walk
+  bool scrolling = false;  // no grids while the view scrolls
+  bool flag3 = false;
+  bool flag4 = false;
+};
+extern RedrawFlags redraw_flags;
+
+// Mode 1 draws; 0 only resets the device clip. drag: the clip-cube outline
+// uses the drag set-up. showLayers: each layer is named on the status line
+// as its turn comes.
+void dwg_redraw(int32_t mode, bool drag, bool showLayers);
+void pipe_redraw_all(bool drag);
+// Redraws after rebuilding every smart object.
+void dwg_redraw_smart();
+// Clears the window and its display list and draws the drawing anew.
+void dwg_regen_all();
+
+// Draws every entity the mode yields; the break code.
+int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, bool list, bool count);
+// One entity of the scan running with c; nonzero stops the scan.
+int32_t ent_pipe_one(PipeCtx& c, EntRecord& e);
+
+// Draws (1) or erases (0) one entity in the active window (exported).
+void ent_draw_dl(const EntRecord& e, int32_t mode, bool list);
+// The same keeping the entity listed (the properties window).
+void ent_draw_dl_keep(const EntRecord& e, int32_t mode, bool list);
+void draw_ent_pipe(PipeCtx& c, const EntRecord& e, int32_t mode, bool list);
+// The entity's own coordinates are drawing coordinates (exported).
+void ent_draw_2d(const EntRecord& e, int32_t mode);
+// Draws an entity again after its record changed, without erasing the old
+// picture.
+void ent_redraw(const EntRecord& e);
+// Regenerates what an entity derives without drawing it.
+void pipe_draw_ent(const EntRecord& e);
+void dim_regen(const EntRecord& e);
+// The multi-view windows; none exist yet, so it draws nothing more.
+void mv_draw_ent(const EntRecord& e, int32_t mode, bool list);
+
+// Regenerates the walls, doors and windows and draws them again.
+void smart_regen();
+
+// 0 plan, 1 and 5-8 parallel, 2 and 3 the other projections; 4 returns
+// from those to the last plan or parallel mode.
+void view_mode_set(int32_t mode);
+
+// Busy cursor: -11 the system's wait cursor (no cursor files on this
+// platform), 1 a loaded one.
+int32_t LoadBusyCursor();
+void ShowBusyCursor(bool on);
+bool IsDefaultCursor();
+
+// The operating system code of the old version table; 0 here.
+int32_t win_version();
+void do_sleep(uint16_t milliseconds);
+
+}  // namespace krvn

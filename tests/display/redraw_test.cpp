@@ -1,0 +1,334 @@
+#include "display/redraw.h"
+
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/palette.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/selection_sets.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/display_settings.h"
+#include "display/drawing_surface.h"
+#include "display/grid.h"
+#include "display/layer_move.h"
+#include "display/view_window.h"
+#include "platform/draw_device.h"
+#include "support/drawing_test.h"
+
+namespace krvn {
+namespace {
+
+using platform::DevicePixel;
+
+constexpr uint32_t kWhite = 0xffffff;
+constexpr uint32_t kRed = 0x0000ff;
+constexpr uint32_t kBlue = 0xff0000;
+
+// A drawing in memory on a headless 800 x 600 window in which one drawing
+// unit is one pixel; palette colours 1 and 5 are red and blue.
+class RedrawTest : public test::DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    UseDefaultProps();
+    first = UseLayer().addr;
+    display_settings().marker_factor = 1.0;
+    InstallDisplayHooks();
+    PaletteSetRGB(1, kRed);
+    PaletteSetRGB(5, kBlue);
+    surface = std::make_unique<DrawingSurface>(800, 600, kWhite);
+    SetActiveSurface(surface.get());
+    View(1.0);
+    SetSavevarGridMinPixels(5);
+  }
+  void TearDown() override {
+    SetActiveSurface(nullptr);
+    surface.reset();
+    DrawingTest::TearDown();
+  }
+
+  // The window shows `unit` drawing units per pixel from the origin.
+  void View(double unit) {
+    view_window_set(0, 0, 800 * unit, 600 * unit);
+    view_clip_select(1);
+    view_setup();
+  }
+
+  KVDispList& List() { return *surface->display_list; }
+
+  EntRecord Line(lgl_addr layer, double x1, double y1, double x2, double y2) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    e.color = 1;
+    AddEntity(e, layer);
+    return e;
+  }
+
+  void Clear() {
+    surface->BackDevice().FillRect(0, 0, surface->Width() - 1, surface->Height() - 1, kWhite);
+  }
+  uint32_t Pixel(int x, int y) { return DevicePixel(surface->BackBuffer(), x, y); }
+  int Inked() {
+    const QImage& image = surface->BackBuffer();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += DevicePixel(image, x, y) != kWhite;
+    return n;
+  }
+
+  // The addresses the display list holds, in the order they were drawn.
+  std::vector<lgl_addr> DrawnOrder() {
+    std::vector<lgl_addr> order;
+    for (int32_t i = 0; i < List().slot_list.Count(); ++i)
+      if (const DLEntity* d = List().slot_list[i]) order.push_back(d->address);
+    return order;
+  }
+
+  static void ExpectOrder(const std::vector<lgl_addr>& got, const std::vector<lgl_addr>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(eq_lgl_addr(got[i], want[i])) << "at " << i;
+  }
+
+  void SetGrid(int which, bool on, double spacing) {
+    LyrRecord r = ReadLayer(SavevarCurrentLayer());
+    if (which == 0) {
+      r.sflag2 = on ? 1 : 0;
+      r.settingC = point{spacing, spacing, 0};
+    } else {
+      r.sflag3 = on ? 1 : 0;
+      r.settingD = point{spacing, spacing, 0};
+    }
+    r.settingA = point{0, 0, 0};
+    r.sreal = 0;
+    lyr_put(r);
+  }
+
+  lgl_addr first{-1, 0};
+  std::unique_ptr<DrawingSurface> surface;
+};
+
+TEST_F(RedrawTest, ASmallDrawingIsDrawnAndTheSecondRedrawReplaysWithoutReadingIt) {
+  const lgl_addr second = NewLayer().addr;
+  Line(first, 100, 100, 700, 100);
+  Line(second, 400, 50, 400, 550);
+  Clear();
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(Pixel(250, 100), kRed);
+  EXPECT_EQ(Pixel(400, 300), kRed);
+  EXPECT_EQ(Pixel(250, 300), kWhite);
+  EXPECT_EQ(List().slot_list.Count(), 2);
+  const QImage drawn = surface->BackBuffer().copy();
+
+  // The layers lose their entity chains behind the list's back: only a
+  // replay of the list can bring the lines back.
+  for (lgl_addr at : {first, second}) {
+    LyrRecord r = ReadLayer(at);
+    setnil(r.entfirst);
+    setnil(r.entlast);
+    lyr_put(r);
+  }
+  Clear();
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(surface->BackBuffer(), drawn);
+}
+
+TEST_F(RedrawTest, ModeZeroDrawsNothing) {
+  Line(first, 100, 100, 700, 100);
+  Clear();
+  dwg_redraw(0, false, false);
+  EXPECT_EQ(Inked(), 0);
+  EXPECT_EQ(List().slot_list.Count(), 0);
+}
+
+TEST_F(RedrawTest, TheCurrentLayerIsDrawnFirstLastOrInItsPlace) {
+  const lgl_addr middle = NewLayer().addr;
+  const lgl_addr last = NewLayer().addr;
+  const lgl_addr a = Line(first, 10, 10, 100, 10).addr;
+  const lgl_addr b = Line(middle, 10, 20, 100, 20).addr;
+  const lgl_addr c = Line(last, 10, 30, 100, 30).addr;
+  SetSavevarCurrentLayer(middle);
+  struct Case {
+    int32_t order;
+    std::vector<lgl_addr> drawn;
+  } cases[] = {{0, {b, a, c}}, {1, {a, c, b}}, {2, {a, b, c}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.order);
+    SetSavevarCurrentLayerOrder(k.order);
+    dl_clear(List());
+    dwg_redraw(1, false, false);
+    ExpectOrder(DrawnOrder(), k.drawn);
+  }
+}
+
+TEST_F(RedrawTest, AKnockOutOnTheFirstLayerIsDrawnAfterEveryLaterLayer) {
+  const lgl_addr later = NewLayer().addr;
+  EntRecord mask;
+  ent_init(mask, kEntText);
+  mask.text.p1 = point{50, 50, 0};
+  mask.text.size = 20;
+  mask.text.knockout = 1;
+  mask.text.text.set("MASK");
+  AddEntity(mask, first);
+  const lgl_addr a = Line(first, 10, 10, 100, 10).addr;
+  const lgl_addr b = Line(later, 10, 20, 100, 20).addr;
+  SetSavevarCurrentLayerOrder(2);
+
+  SetSavevarKnockOutsOn(true);
+  dwg_redraw(1, false, false);
+  ExpectOrder(DrawnOrder(), {a, b, mask.addr});
+  // The scratch set holds the deferred entities only during the redraw.
+  EXPECT_FALSE(ssMember(13, ReadEntity(mask.addr)));
+
+  SetSavevarKnockOutsOn(false);
+  dl_clear(List());
+  dwg_redraw(1, false, false);
+  ExpectOrder(DrawnOrder(), {mask.addr, a, b});
+}
+
+TEST_F(RedrawTest, GridOneDrawsDotsAndGridTwoCrosses) {
+  SetSavevarGrid1Colour(1);
+  SetSavevarGrid2Colour(5);
+  SetSavevarGrid2CrossHalf(3);
+  SetGrid(0, true, 50);
+  Clear();
+  grid_draw_one(1, 0);
+  EXPECT_EQ(Pixel(100, 100), kRed);
+  EXPECT_EQ(Pixel(150, 550), kRed);
+  EXPECT_EQ(Pixel(125, 100), kWhite);
+  EXPECT_EQ(Pixel(101, 100), kWhite);
+  const int dots = Inked();
+  EXPECT_GE(dots, 16 * 12);
+  EXPECT_LE(dots, 17 * 13);
+
+  SetGrid(0, false, 50);
+  SetGrid(1, true, 100);
+  Clear();
+  grid_draw_one(1, 1);
+  EXPECT_EQ(Pixel(200, 300), kBlue);
+  EXPECT_EQ(Pixel(203, 300), kBlue);
+  EXPECT_EQ(Pixel(200, 297), kBlue);
+  EXPECT_EQ(Pixel(202, 302), kWhite);
+  EXPECT_EQ(Pixel(250, 300), kWhite);
+}
+
+TEST_F(RedrawTest, AGridDenserThanTheMinimumIsNotDrawnAndGridOneSaysSo) {
+  SetSavevarGrid1Colour(1);
+  struct Case {
+    int32_t minPixels;
+    double unit;     // drawing units per pixel
+    double spacing;
+  } cases[] = {
+      {5, 2.0, 10.0},  // 5 x 2 >= 10
+      {0, 1.0, 1.0},   // a minimum below one pixel counts as one
+      {-3, 1.0, 1.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.minPixels);
+    SetSavevarGridMinPixels(k.minPixels);
+    View(k.unit);
+    SetGrid(0, true, k.spacing);
+    Clear();
+    sink.writes.clear();
+    EXPECT_FALSE(grid_draw_one(1, 0));
+    EXPECT_EQ(Inked(), 0);
+    const std::vector<int> errors = sink.numbers(platform::Panel::Error);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), 103);
+  }
+}
+
+TEST_F(RedrawTest, GridSnapRoundsHalvesToEvenAndLeavesAZeroSpacingAlone) {
+  struct Case {
+    point p;
+    point spacing;
+    point origin;
+    double angle;
+    point want;
+  } cases[] = {
+      {{14.9, -5, 0}, {10, 10, 0}, {0, 0, 0}, 0, {10, 0, 0}},
+      {{14.9, -5, 0}, {10, 10, 0}, {5, 5, 0}, 0, {15, -5, 0}},
+      {{14.9, -5, 0}, {0, 10, 0}, {0, 0, 0}, 0, {14.9, 0, 0}},
+      {{14.9, -5, 0}, {10, 0, 0}, {0, 0, 0}, 0, {10, -5, 0}},
+      {{14.9, -5, 0}, {0, 0, 0}, {0, 0, 0}, 0, {14.9, -5, 0}},
+      {{3, 14, 0}, {10, 10, 0}, {0, 0, 0}, std::numbers::pi / 2, {0, 10, 0}},
+  };
+  for (const Case& k : cases) {
+    mat4 inverse, matrix;
+    gridCalc(k.origin, k.angle, inverse, matrix);
+    point p = k.p;
+    gridsnapto(p, k.spacing, inverse, matrix);
+    EXPECT_NEAR(p.x, k.want.x, 1e-9) << k.p.x << "," << k.p.y;
+    EXPECT_NEAR(p.y, k.want.y, 1e-9) << k.p.x << "," << k.p.y;
+  }
+}
+
+TEST_F(RedrawTest, SnapDivisionsOfZeroOrBelowMeanFour) {
+  LyrRecord r = ReadLayer(first);
+  for (auto [stored, used] : {std::pair{0, 4}, {-2, 4}, {1, 1}, {12, 12}}) {
+    r.sint = stored;
+    EXPECT_EQ(snap_divisions(r), used) << stored;
+  }
+}
+
+TEST_F(RedrawTest, DeviceCoordinatesFillTheLongerSide) {
+  dev_coord_scale(200, 100, 0, 0);
+  EXPECT_EQ(dev_coord.width, 32767);
+  EXPECT_EQ(dev_coord.height, 16384);  // 16383.5 to even
+  EXPECT_NEAR(dev_coord.x_offset + 200 * dev_coord.scale, 32767, 1e-9);
+  dev_coord_scale(10, 40, 0, 0);
+  EXPECT_EQ(dev_coord.height, 32767);
+  EXPECT_EQ(dev_coord.width, 8192);  // 8191.75
+  const DevCoordScale before = dev_coord;
+  dev_coord_scale(5, 5, 5, 5);  // an empty box keeps the mapping
+  EXPECT_EQ(dev_coord.scale, before.scale);
+}
+
+TEST_F(RedrawTest, AnEntityThatCannotBeStoredStaysOnTheSourceLayer) {
+  setMessageTexts("KrvnWin.Msg", {{166, "KV-SRCLAYER"}});
+  const lgl_addr target = NewLayer().addr;
+  const lgl_addr locked = NewLayer().addr;
+  const lgl_addr source = NewLayer().addr;
+  SetSavevarCurrentLayer(target);
+  const lgl_addr a = Line(source, 10, 10, 100, 10).addr;
+  const lgl_addr b = Line(source, 10, 20, 100, 20).addr;
+  EntRecord c = Line(source, 10, 30, 100, 30);
+  AtrRecord atr;
+  atr_init(atr, kAtrPair);
+  SetAtrName(atr, msg_get(166));
+  atr.value.pair.int1 = locked.page;
+  atr.value.pair.int2 = locked.offset;
+  ASSERT_TRUE(atr_add2ent(atr, c));
+  lyr_lock(locked, true);
+
+  int32_t count = 0;
+  EXPECT_EQ(lyr_move_ents(source, target, count, true, false), 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(a).layer, target));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(b).layer, target));
+  EXPECT_TRUE(eq_lgl_addr(ReadEntity(c.addr).layer, source));
+  EXPECT_EQ(int32_t{ReadLayer(source).entcount}, 1);
+  EXPECT_EQ(int32_t{ReadLayer(target).entcount}, 2);
+
+  // With nothing in the way every entity moves and the source ends empty.
+  lyr_lock(locked, false);
+  count = 0;
+  EXPECT_EQ(lyr_move_ents(source, target, count, false, true), 0);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(int32_t{ReadLayer(source).entcount}, 0);
+  EXPECT_EQ(int32_t{ReadLayer(target).entcount}, 3);
+}
+
+}  // namespace
+}  // namespace krvn
