@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -57,6 +58,16 @@ mat4 Identity() {
 
 TKVAddrSpace* ActiveSpace() { return ActiveAddrSpace(); }
 
+// The layers of the active drawing in chain order; a chain that loops
+// ends where it would come round again.
+std::vector<lgl_addr> Layers() {
+  std::vector<lgl_addr> layers;
+  const int32_t n = numlayer();
+  lgl_addr a = lyr_first();
+  for (int32_t i = 0; i < n && !isnil(a); ++i, a = lyr_next(a)) layers.push_back(a);
+  return layers;
+}
+
 // The knock-out byte of the kinds whose record carries one.
 uint8_t EntKnockOut(const EntRecord& e) {
   if (e.kind == kEntText || e.kind == kEntAtrText) return e.text.knockout;
@@ -97,7 +108,7 @@ void DrawConstLines(int32_t mode) {
   PipeCtx c;
   pipe_draw(c);
   c.defer_fills = 1;
-  for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
+  for (const lgl_addr a : Layers()) {
     if (!lyr_ison(a)) continue;
     ModeRecord m;
     mode_init(m);
@@ -156,7 +167,8 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
       const int32_t order = SavevarCurrentLayerOrder();
       const lgl_addr current = SavevarCurrentLayer();
       if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
-      for (lgl_addr a = lyr_first(); !isnil(a) && result != -1; a = lyr_next(a)) {
+      for (const lgl_addr a : Layers()) {
+        if (result == -1) break;
         const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
         if (drawn) result = Reported(DrawLayer(c, a, mode), c);
         if (result == 0) result = Reported(brkpoll(), c);
@@ -323,7 +335,7 @@ void smart_regen() {
   PipeCtx c;
   pipe_ctx_draw(c);
   c.builtin_lt_switch = 0;
-  for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
+  for (const lgl_addr a : Layers()) {
     if (!lyr_ison(a)) continue;
     ModeRecord m;
     mode_init(m);

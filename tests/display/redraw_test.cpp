@@ -317,7 +317,10 @@ TEST_F(RedrawTest, AnEntityThatCannotBeStoredStaysOnTheSourceLayer) {
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(eq_lgl_addr(ReadEntity(a).layer, target));
   EXPECT_TRUE(eq_lgl_addr(ReadEntity(b).layer, target));
-  EXPECT_TRUE(eq_lgl_addr(ReadEntity(c.addr).layer, source));
+  const EntRecord kept = ReadEntity(c.addr);
+  EXPECT_TRUE(eq_lgl_addr(kept.layer, source));
+  AtrRecord still;
+  EXPECT_TRUE(atr_find(kept.atrfirst, msg_get(166), still));  // it keeps what names its way
   EXPECT_EQ(int32_t{ReadLayer(source).entcount}, 1);
   EXPECT_EQ(int32_t{ReadLayer(target).entcount}, 2);
 
