@@ -123,12 +123,18 @@ TEST_F(RedrawTest, ASmallDrawingIsDrawnAndTheSecondRedrawReplaysWithoutReadingIt
   const lgl_addr second = NewLayer().addr;
   Line(first, 100, 100, 700, 100);
   Line(second, 400, 50, 400, 550);
+  EntRecord rising;
+  ent_init(rising, kEntLine3D);
+  rising.line.p1 = point{600, 400, 0};
+  rising.line.p2 = point{700, 500, 30};
+  AddEntity(rising, second);
   Clear();
   dwg_redraw(1, false, false);
   EXPECT_EQ(Pixel(250, 100), kRed);
   EXPECT_EQ(Pixel(400, 300), kRed);
+  EXPECT_EQ(Pixel(650, 450), kRed);  // a 3D line drawn in plan
   EXPECT_EQ(Pixel(250, 300), kWhite);
-  EXPECT_EQ(List().slot_list.Count(), 2);
+  EXPECT_EQ(List().slot_list.Count(), 3);
   const QImage drawn = surface->BackBuffer().copy();
 
   // The layers lose their entity chains behind the list's back: only a
@@ -150,6 +156,20 @@ TEST_F(RedrawTest, ModeZeroDrawsNothing) {
   dwg_redraw(0, false, false);
   EXPECT_EQ(Inked(), 0);
   EXPECT_EQ(List().slot_list.Count(), 0);
+}
+
+TEST_F(RedrawTest, ViewModeFourReturnsOnlyFromTheOtherProjections) {
+  SetSvViewMode(0);
+  view_mode_set(4);
+  EXPECT_EQ(SvViewMode(), 0);
+  view_mode_set(1);
+  EXPECT_EQ(SvViewMode(), 1);
+  EXPECT_EQ(SvLastFlatViewMode(), 1);
+  view_mode_set(3);
+  EXPECT_EQ(SvViewMode(), 3);
+  EXPECT_EQ(SvLastFlatViewMode(), 1);
+  view_mode_set(4);
+  EXPECT_EQ(SvViewMode(), 1);
 }
 
 TEST_F(RedrawTest, TheCurrentLayerIsDrawnFirstLastOrInItsPlace) {
