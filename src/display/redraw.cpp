@@ -118,6 +118,18 @@ void DrawConstLines(int32_t mode) {
   }
 }
 
+// Whether the first pass of construction lines can show anything: a replay
+// leaves out the lines it listed, which are drawn anew for the view; a
+// walk draws them with their layers, over anything drawn before. So only a
+// list that is to be replayed and holds construction lines needs the pass,
+// which otherwise reads every entity of the drawing once more.
+bool ConstLinesFirstNeeded(const KVDispList* l) {
+  if (!l || !dl_is_on(*l) || l->slot_list.Count() == 0 || l->built_proj != SvViewMode()) return false;
+  for (int32_t i = 0, n = l->slot_list.Count(); i < n; ++i)
+    if (const DLEntity* d = l->slot_list[i]; d && d->kind == kEntConstLine) return true;
+  return false;
+}
+
 // The drawing attribute that asks for the lights of references; missing
 // reads as off.
 bool XRefLightsAttribute() {
@@ -142,6 +154,7 @@ void Unlist(const EntRecord& e) {
 // ---- the redraw ------------------------------------------------------------------------------
 
 void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
+  if (!ActiveSpace()) return;
   view_setup();
   int32_t result = 0;
   SetSvViewMarkerShown(false);
@@ -153,9 +166,9 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
   if (mode == 0) {
     view_clip_select(draw_rects.active > 0 ? draw_rects.active : 1);
   } else {
-    const bool clinesFirst = SavevarConstLinesFirst() && !SavevarConstLinesHidden();
-    if (clinesFirst) DrawConstLines(mode);
     KVDispList* list = ActiveDispList();
+    const bool clinesFirst = SavevarConstLinesFirst() && !SavevarConstLinesHidden();
+    if (clinesFirst && ConstLinesFirstNeeded(list)) DrawConstLines(mode);
     bool replayed = false;
     if (list) replayed = dl_replay(*list, result);
     if (!replayed && !redraw_flags.skip_full) {

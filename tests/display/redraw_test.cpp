@@ -150,6 +150,22 @@ TEST_F(RedrawTest, ASmallDrawingIsDrawnAndTheSecondRedrawReplaysWithoutReadingIt
   EXPECT_EQ(surface->BackBuffer(), drawn);
 }
 
+TEST_F(RedrawTest, AConstructionLineCrossesTheWindowAfterAReplayToo) {
+  Line(first, 100, 100, 700, 100);
+  EntRecord cline;
+  ent_init(cline, kEntConstLine);
+  cline.line.p1 = point{90, 40, 0};
+  cline.line.p2 = point{110, 60, 0};
+  AddEntity(cline, first);
+  for (int pass = 0; pass < 2; ++pass) {  // a walk, then a replay
+    SCOPED_TRACE(pass);
+    Clear();
+    dwg_redraw(1, false, false);
+    EXPECT_EQ(Pixel(250, 100), kRed);
+    EXPECT_EQ(Pixel(550, 500), kRed);  // far outside the two points given
+  }
+}
+
 TEST_F(RedrawTest, ModeZeroDrawsNothing) {
   Line(first, 100, 100, 700, 100);
   Clear();
