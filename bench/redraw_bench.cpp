@@ -33,6 +33,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
+#include "database/settings_defaults.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
@@ -83,6 +84,9 @@ void MakeDrawing(Drawing& d, const char* name, int layers, int count, Make make)
   InstallDisplayHooks();
   if (!addrSpcCreate(name, &d.space, &d.stream)) return;
   SetActiveAddrSpace(&d.space);
+  // The settings of a new drawing.
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SvApplyDefaults(Sv, Savevar);
   entprops_init(StateRec.props);
   StateRec.props.color = 1;
   for (int i = 0; i < layers; ++i) {

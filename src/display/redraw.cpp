@@ -123,11 +123,14 @@ void DrawConstLines(int32_t mode) {
 // walk draws them with their layers, over anything drawn before. So only a
 // list that is to be replayed and holds construction lines needs the pass,
 // which otherwise reads every entity of the drawing once more.
+bool ListHoldsConstLines(const KVDispList& l) {
+  for (int32_t i = 0, n = l.slot_list.Count(); i < n; ++i)
+    if (const DLEntity* d = l.slot_list[i]; d && d->kind == kEntConstLine) return true;
+  return false;
+}
 bool ConstLinesFirstNeeded(const KVDispList* l) {
   if (!l || !dl_is_on(*l) || l->slot_list.Count() == 0 || l->built_proj != SvViewMode()) return false;
-  for (int32_t i = 0, n = l->slot_list.Count(); i < n; ++i)
-    if (const DLEntity* d = l->slot_list[i]; d && d->kind == kEntConstLine) return true;
-  return false;
+  return ListHoldsConstLines(*l);
 }
 
 // The drawing attribute that asks for the lights of references; missing
@@ -201,7 +204,11 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
       if (showLayers) Shell().CurrentLayerShown();
     }
     if (result != -1 && !redraw_flags.scrolling) grid_draw(1);
-    if (!SavevarConstLinesFirst() && !SavevarConstLinesHidden() && result != -1) DrawConstLines(mode);
+    // After a walk the lines go over everything the layers drew; after a
+    // replay only the lines the list left out need drawing.
+    if (!SavevarConstLinesFirst() && !SavevarConstLinesHidden() && result != -1 &&
+        (!replayed || ListHoldsConstLines(*list)))
+      DrawConstLines(mode);
   }
 
   UndoEndNested(undo, token);

@@ -157,12 +157,16 @@ TEST_F(RedrawTest, AConstructionLineCrossesTheWindowAfterAReplayToo) {
   cline.line.p1 = point{90, 40, 0};
   cline.line.p2 = point{110, 60, 0};
   AddEntity(cline, first);
-  for (int pass = 0; pass < 2; ++pass) {  // a walk, then a replay
-    SCOPED_TRACE(pass);
-    Clear();
-    dwg_redraw(1, false, false);
-    EXPECT_EQ(Pixel(250, 100), kRed);
-    EXPECT_EQ(Pixel(550, 500), kRed);  // far outside the two points given
+  for (const bool first : {true, false}) {
+    SetSavevarConstLinesFirst(first);
+    dl_clear(List());
+    for (int pass = 0; pass < 2; ++pass) {  // a walk, then a replay
+      SCOPED_TRACE(testing::Message() << first << " " << pass);
+      Clear();
+      dwg_redraw(1, false, false);
+      EXPECT_EQ(Pixel(250, 100), kRed);
+      EXPECT_EQ(Pixel(550, 500), kRed);  // far outside the two points given
+    }
   }
 }
 
