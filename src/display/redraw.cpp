@@ -274,7 +274,7 @@ int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
     ssAdd(kSelSetDeferred, e);
   } else {
     const int32_t kind = e.kind;
-    if (g_scan.mode == 1 && (kind == 31 || kind == 32) && Prefs.NewSmartObjectGeneration) {
+    if (g_scan.mode == 1 && (kind == kEntPlainText || kind == kEntRtfText) && Prefs.NewSmartObjectGeneration) {
       if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
     }
     draw_ent(c, e, g_scan.mode, g_scan.list, view_matrix, &pipe_line_cb, &pipe_poly_cb);
@@ -347,11 +347,8 @@ void mv_draw_ent(const EntRecord& /*e*/, int32_t /*mode*/, bool /*list*/) {}
 void smart_regen() {
   wrterri(kMsgSmartRegen, true);
   ShowBusyCursor(true);
-  TKVAddrSpace* space = ActiveSpace();
-  if (space && space->objects) {
-    space->objects->Rebuild(-1);
-    space->objects->WorkSpace();
-  }
+  // Each wall, door and window is invalidated as it comes; the objects
+  // rebuild their generated entities when they are drawn.
   PipeCtx c;
   pipe_ctx_draw(c);
   c.builtin_lt_switch = 0;
@@ -365,8 +362,9 @@ void smart_regen() {
     for (ent_first(at, m); !isnil(at) && ent_get(e, at, false);) {
       ent_next(at, e, m);
       const int32_t kind = e.kind;
-      if (kind != 34 && kind != 35 && kind != 36) continue;
+      if (kind != kEntWall && kind != kEntDoor && kind != kEntWindow) continue;
       Unlist(e);
+      if (TKVAddrSpace* s = AddrSpaceFromId(e.space); s && s->objects) s->objects->InvalidateAddr(e.addr);
       draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
     }
   }

@@ -15,6 +15,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "database/upcalls.h"
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_settings.h"
@@ -168,6 +169,17 @@ TEST_F(RedrawTest, AConstructionLineCrossesTheWindowAfterAReplayToo) {
       EXPECT_EQ(Pixel(550, 500), kRed);  // far outside the two points given
     }
   }
+}
+
+TEST_F(RedrawTest, TheStoreDrawsAndErasesOneEntityThroughTheWindow) {
+  const EntRecord e = Line(first, 100, 100, 700, 100);
+  Clear();
+  Display().EntDrawDl(e, 1, true);
+  EXPECT_EQ(Pixel(400, 100), kRed);
+  EXPECT_NE(dl_entity_at(List(), e.addr), nullptr);
+  Display().EntDrawDl(e, 0, true);
+  EXPECT_EQ(Pixel(400, 100), kWhite);
+  EXPECT_EQ(dl_entity_at(List(), e.addr), nullptr);
 }
 
 TEST_F(RedrawTest, ModeZeroDrawsNothing) {
