@@ -84,7 +84,9 @@ bool grid_draw_one(int32_t mode, int32_t which) {
   if (isnil(r.addr)) return false;
   const bool grid1 = which == 0;
   if (!(grid1 ? r.sflag2 : r.sflag3)) return false;
-  const point spacing = grid1 ? r.settingC : r.settingD;
+  // The packed record is copied from, never referred into.
+  point spacing = r.settingC;
+  if (!grid1) spacing = r.settingD;
   const point layerOrigin = r.settingA;
   double angle = r.sreal;
   if (!std::isfinite(angle)) angle = 0;
