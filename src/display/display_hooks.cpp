@@ -94,6 +94,7 @@ void InstallDisplayHooks() {
   SetDisplayHooks(&g_hooks);
   // Texts draw through the same kind table as every other entity.
   RegisterTextDrawRoutines();
+  RegisterDisplayExports();
 }
 
 }  // namespace krvn

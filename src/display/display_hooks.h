@@ -6,7 +6,8 @@
 
 namespace krvn {
 
-// Installs both; at start-up and in the fixtures of tests that draw.
+// Installs both, and registers the display's exports; at start-up and in
+// the fixtures of tests that draw.
 void InstallDisplayHooks();
 
 }  // namespace krvn

@@ -15,6 +15,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_store.h"
+#include "database/export_registry.h"
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/object_regen.h"
@@ -28,6 +29,7 @@
 #include "display/grid.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
+#include "display/view_routines.h"
 #include "display/view_window.h"
 
 namespace krvn {
@@ -408,6 +410,17 @@ void ShowBusyCursor(bool on) {
 bool IsDefaultCursor() { return !g_busy; }
 
 int32_t win_version() { return 0; }
+
+void RegisterDisplayExports() {
+  KRVN_REGISTER_EXPORT("ent_draw_dl", &ent_draw_dl, "void ent_draw_dl(const EntRecord& e, int32_t mode, bool list)");
+  KRVN_REGISTER_EXPORT("ent_draw_2d", &ent_draw_2d, "void ent_draw_2d(const EntRecord& e, int32_t mode)");
+  KRVN_REGISTER_EXPORT("gridCalc", &gridCalc,
+                       "void gridCalc(const point& origin, double angle, mat4& inverse, mat4& matrix)");
+  KRVN_REGISTER_EXPORT("gridsnapto", &gridsnapto,
+                       "void gridsnapto(point& p, const point& spacing, const mat4& inverse, const mat4& matrix)");
+  KRVN_REGISTER_EXPORT("betweenang", &betweenang, "bool betweenang(double angle, double start, double end)");
+  KRVN_REGISTER_EXPORT("project", &project, "void project(point a, point b, point& p)");
+}
 
 void do_sleep(uint16_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

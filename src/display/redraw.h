@@ -71,6 +71,9 @@ int32_t LoadBusyCursor();
 void ShowBusyCursor(bool on);
 bool IsDefaultCursor();
 
+// Registers the exports of the redraw, the grids and the view routines.
+void RegisterDisplayExports();
+
 // The operating system code of the old version table; 0 here.
 int32_t win_version();
 void do_sleep(uint16_t milliseconds);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "database/entity_init.h"
+#include "database/export_registry.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "support/drawing_test.h"
 #include "support/geometry_expect.h"
@@ -76,6 +78,16 @@ TEST(ViewRoutines, NinePointsOfABox) {
   const point want[9] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}, {2, 0, 0},
                          {4, 1, 0}, {2, 2, 0}, {0, 1, 0}, {2, 1, 0}};
   for (int i = 0; i < 9; ++i) EXPECT_POINT_NEAR(p[i], want[i], 1e-9);
+}
+
+TEST(ViewRoutines, ExportedByName) {
+  RegisterDisplayExports();
+  using Between = bool (*)(double, double, double);
+  const Between fn = FindExportAs<Between>("betweenang");
+  ASSERT_NE(fn, nullptr);
+  EXPECT_TRUE(fn(kPi, kPi / 2, 3 * kPi / 2));
+  for (const char* name : {"project", "gridCalc", "gridsnapto", "ent_draw_dl", "ent_draw_2d"})
+    EXPECT_NE(FindExport(name), nullptr) << name;
 }
 
 TEST(ViewRoutines, BlankStrings) {
