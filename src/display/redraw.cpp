@@ -26,6 +26,8 @@
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/entity_draw.h"
+#include "display/entity_flags.h"
+#include "display/entity_visibility.h"
 #include "display/grid.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
@@ -70,10 +72,9 @@ std::vector<lgl_addr> Layers() {
   return layers;
 }
 
-// The knock-out byte of the kinds whose record carries one.
-uint8_t EntKnockOut(const EntRecord& e) {
-  if (e.kind == kEntText || e.kind == kEntAtrText) return e.text.knockout;
-  return 0;
+bool LayerInView(lgl_addr a) {
+  LyrRecord r;
+  return lyr_get(a, r) && lyr_vis_view(r);
 }
 
 bool IsParallelMode(int32_t mode) { return mode == 1 || (mode >= 5 && mode <= 8); }
@@ -102,6 +103,7 @@ void DrawCurrentLayer(PipeCtx& c, int32_t& result, int32_t mode, bool showLayers
   LyrRecord lyr;
   lyr_fetchcurr(lyr);
   if (isnil(lyr.addr) || lyr_ispspace(lyr, false)) return;
+  if (view_filter_on && !lyr_vis_view(lyr)) return;
   if (showLayers) Shell().CurrentLayerShown();
   result = Reported(DrawLayer(c, lyr.addr, mode), c);
 }
@@ -187,6 +189,7 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
       if (order == 0) DrawCurrentLayer(c, result, mode, showLayers);
       for (const lgl_addr a : Layers()) {
         if (result == -1) break;
+        if (view_filter_on && !LayerInView(a)) continue;
         const bool drawn = lyr_ison(a) && !((order == 0 || order == 1) && eq_lgl_addr(a, current));
         if (drawn) result = Reported(DrawLayer(c, a, mode), c);
         if (result == 0) result = Reported(brkpoll(), c);
@@ -211,6 +214,7 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
     if (!SavevarConstLinesFirst() && !SavevarConstLinesHidden() && result != -1 &&
         (!replayed || ListHoldsConstLines(*list)))
       DrawConstLines(mode);
+    ent_vis_cache_clear(ActiveSurface());
   }
 
   UndoEndNested(undo, token);
@@ -270,8 +274,8 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
 
 int32_t ent_pipe_one(PipeCtx& c, EntRecord& e) {
   c.highlight = ssMember(kSelSetHighlight, e) ? 1 : 0;
-  const bool deferred = c.defer_fills && EntKnockOut(e) != 0 && (ent_canfill(e) || e.kind == kEntSymbol) &&
-                        SavevarKnockOutsOn();
+  const bool deferred = c.defer_fills && ent_knockout(e) != 0 && (ent_canfill(e) || e.kind == kEntSymbol) &&
+                        !view_filter_on && SavevarKnockOutsOn();
   if (deferred) {
     ssAdd(kSelSetDeferred, e);
   } else {

@@ -19,6 +19,7 @@
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_settings.h"
+#include "display/entity_flags.h"
 #include "display/drawing_surface.h"
 #include "display/grid.h"
 #include "display/layer_move.h"
@@ -227,12 +228,14 @@ TEST_F(RedrawTest, TheCurrentLayerIsDrawnFirstLastOrInItsPlace) {
 TEST_F(RedrawTest, AKnockOutOnTheFirstLayerIsDrawnAfterEveryLaterLayer) {
   const lgl_addr later = NewLayer().addr;
   EntRecord mask;
-  ent_init(mask, kEntText);
-  mask.text.p1 = point{50, 50, 0};
-  mask.text.size = 20;
-  mask.text.knockout = 1;
-  mask.text.text.set("MASK");
+  ent_init(mask, kEntPolygon);
+  mask.poly.nverts = 3;
+  mask.poly.verts[0] = point{50, 50, 0};
+  mask.poly.verts[1] = point{150, 50, 0};
+  mask.poly.verts[2] = point{100, 120, 0};
+  ent_set_knockout(mask, 1);
   AddEntity(mask, first);
+  ASSERT_EQ(ent_knockout(ReadEntity(mask.addr)), 1);
   const lgl_addr a = Line(first, 10, 10, 100, 10).addr;
   const lgl_addr b = Line(later, 10, 20, 100, 20).addr;
   SetSavevarCurrentLayerOrder(2);
