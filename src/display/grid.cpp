@@ -84,9 +84,10 @@ bool grid_draw_one(int32_t mode, int32_t which) {
   if (isnil(r.addr)) return false;
   const bool grid1 = which == 0;
   if (!(grid1 ? r.sflag2 : r.sflag3)) return false;
-  // The packed record is copied from, never referred into.
-  point spacing = r.settingC;
-  if (!grid1) spacing = r.settingD;
+  // Copies out of the packed record, never references into it.
+  const point spacing1 = r.settingC;
+  const point spacing2 = r.settingD;
+  const point spacing = grid1 ? spacing1 : spacing2;
   const point layerOrigin = r.settingA;
   double angle = r.sreal;
   if (!std::isfinite(angle)) angle = 0;

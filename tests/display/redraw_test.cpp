@@ -143,8 +143,10 @@ TEST_F(RedrawTest, ASmallDrawingIsDrawnAndTheSecondRedrawReplaysWithoutReadingIt
   // replay of the list can bring the lines back.
   for (lgl_addr at : {first, second}) {
     LyrRecord r = ReadLayer(at);
-    setnil(r.entfirst);
-    setnil(r.entlast);
+    lgl_addr nil;
+    setnil(nil);
+    r.entfirst = nil;
+    r.entlast = nil;
     lyr_put(r);
   }
   Clear();
