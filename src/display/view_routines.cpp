@@ -1,8 +1,10 @@
 #include "display/view_routines.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "database/extents.h"
 #include "database/layers.h"
 #include "geometry/vectors.h"
 #include "display/view_window.h"
@@ -79,27 +81,10 @@ void px_to_dwg_len(double& out, double length) { out = length / CurrentView().z;
 void dwg_to_px_len(double& out, double length) { out = length * CurrentView().z; }
 
 void marker_pts(PointList4& list, point a, bool axis, point b) {
+  std::array<point, 4> corners;
+  rect_corners(corners, a, b, axis ? point{1, 0, 0} : crosshair_dir);
   list.count = 4;
-  point u{1, 0, 0};
-  if (!axis) {
-    const double len = std::hypot(crosshair_dir.x, crosshair_dir.y);
-    if (!(len > 0) || !std::isfinite(len)) {
-      list.pts[0] = a;
-      list.pts[1] = a;
-      list.pts[2] = b;
-      list.pts[3] = b;
-      return;
-    }
-    u = point{crosshair_dir.x / len, crosshair_dir.y / len, 0};
-  }
-  const double vx = b.x - a.x, vy = b.y - a.y;
-  const double along = vx * u.x + vy * u.y;
-  const double px = along * u.x, py = along * u.y;
-  const double qx = vx - px, qy = vy - py;
-  list.pts[0] = a;
-  list.pts[1] = point{a.x + px, a.y + py, a.z};
-  list.pts[2] = b;
-  list.pts[3] = point{a.x + qx, a.y + qy, b.z};
+  for (int i = 0; i < 4; ++i) list.pts[i] = corners[static_cast<size_t>(i)];
 }
 
 void box_pts9(point pts[9]) {
