@@ -197,7 +197,8 @@ bool ReadLayerRecord(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
   r.sflag1 = b[3][kB4Sflag1] & 1;
   r.sflag2 = b[3][kB4Sflag2] & 1;
   r.sflag3 = b[3][kB4Sflag3] & 1;
-  r.sint = std::max(Get<int32_t>(b[3], kB4Sint), 1);
+  // Kept as stored: the snap reads 0 or below as 4 (snap_divisions).
+  r.sint = Get<int32_t>(b[3], kB4Sint);
   r.sreal = Get<double>(b[3], kB4Sreal);
   r.sword = Get<int32_t>(b[3], kB4Sword);
   r.lock = Get<int32_t>(b[3], kB4Lock);

@@ -110,12 +110,12 @@ TEST_F(LayersTest, StoredLayoutGoldenBytes) {
   EXPECT_EQ(Copy(back.material), 7);
 }
 
-TEST_F(LayersTest, ReadClampsColourAndSetting) {
+TEST_F(LayersTest, ReadClampsColourKeepsSnapDivisions) {
   const LyrRecord r = NewLayer();
   struct Case {
     int32_t color, sint, wantColor, wantSint;
   };
-  for (const Case c : {Case{0, 0, 1, 1}, Case{-5, -2, 1, 1}, Case{7, 3, 7, 3}}) {
+  for (const Case c : {Case{0, 0, 1, 0}, Case{-5, -2, 1, -2}, Case{7, 3, 7, 3}}) {
     std::memcpy(Block(r.addr) + 44, &c.color, 4);
     std::memcpy(Block(BlockAddr(r.addr, 3)) + 20, &c.sint, 4);
     const LyrRecord back = ReadLayer(r.addr);
