@@ -35,6 +35,7 @@
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "platform/virtual_keys.h"
 #include "shell/application.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
@@ -76,10 +77,53 @@ class DrawformCanvas : public QWidget {
   void mouseMoveEvent(QMouseEvent* e) override { form_->MouseMove(e); }
   void mouseDoubleClickEvent(QMouseEvent* e) override { form_->MouseDoubleClick(e); }
   void wheelEvent(QWheelEvent* e) override { form_->MouseWheel(e); }
+  void leaveEvent(QEvent*) override { form_->MouseLeave(); }
 
  private:
   TDrawform* form_;
 };
+
+// What the mouse input asks of its drawing window, answered from what the
+// window and the main window have.
+class DrawformMouseWindow final : public DrawingMouseWindow {
+ public:
+  explicit DrawformMouseWindow(TDrawform* form) : form_(form) {}
+  bool IsActiveForm() override { return form_->IsActive(); }
+  void SetScreenCursor(ScreenCursor cursor) override {
+    if (form_->canvas_) form_->canvas_->setCursor(cursor == ScreenCursor::SizeAll ? Qt::SizeAllCursor : Qt::CrossCursor);
+  }
+  void RedrawDrawing() override {
+    if (form_->surface_) FillViewRect(0, 0, form_->surface_->Width(), form_->surface_->Height());
+  }
+  bool InputFieldVisible() override { return platform::CurrentMessageSink().inputFieldVisible(); }
+  int32_t RunningCommand() override { return MState().cmd_active ? MState().cur_menu : 0; }
+  int32_t HyperViewFlags() override { return form_->HyperViewFlags(); }
+
+ private:
+  TDrawform* form_;
+};
+
+namespace {
+
+MouseButton ButtonOf(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    case Qt::MiddleButton:
+      return MouseButton::Middle;
+    default:
+      return MouseButton::None;
+  }
+}
+
+MouseInput InputOf(const QMouseEvent* e) {
+  const QPoint at = e->position().toPoint();
+  return MouseInput{at.x(), at.y(), ButtonOf(e->button()), platform::ModifiersOfQt(static_cast<int>(e->modifiers()))};
+}
+
+}  // namespace
 
 void InitWinViews() {
   const std::string base = msg_get(kMsgMultiViewName);
@@ -98,6 +142,8 @@ TDrawform::TDrawform(QMdiArea* area) {
   setAttribute(Qt::WA_DeleteOnClose);
   canvas_ = new DrawformCanvas(this);
   setWidget(canvas_);
+  mouseWindow_ = std::make_unique<DrawformMouseWindow>(this);
+  mouse_ = std::make_unique<DrawingMouse>(*mouseWindow_);
   autoSaveTimer_ = new QTimer(this);
   autoSaveTimer_->setObjectName(QStringLiteral("AutoSaveTimer"));
   connect(autoSaveTimer_, &QTimer::timeout, this, [this] { AutoSaveTimerTimer(); });
@@ -213,6 +259,7 @@ void TDrawform::Deactivate(bool disconnect) {
   SaveContext(vars_);
   if (disconnect) {
     SetKeyInputTarget(nullptr);
+    mouse_->SnapTimer().stop();
     SetAutoSaveTimer(false);
   }
 }
@@ -240,6 +287,7 @@ void TDrawform::FormActivate() {
     g_active->Deactivate(true);
   }
   MakeCurrent();
+  mouse_->SetActivating(true);
   TrackInactiveTime(true);
   if (TfTalvex* main = MainWindow()) {
     main->SetMenuMode(kMenuModeDrawing);
@@ -387,11 +435,28 @@ bool TDrawform::readyForInput() { return state_ == kWindowReady && !CommandShell
 void TDrawform::deliverKey(int32_t code) { input_cmd(code); }
 int32_t TDrawform::currentMenuNumber() { return MState().cur_menu; }
 
-void TDrawform::MouseDown(QMouseEvent*) {}
-void TDrawform::MouseUp(QMouseEvent*) {}
-void TDrawform::MouseMove(QMouseEvent*) {}
-void TDrawform::MouseWheel(QWheelEvent*) {}
-void TDrawform::MouseDoubleClick(QMouseEvent*) {}
+// The mouse is connected only while the window is ready.
+void TDrawform::MouseDown(QMouseEvent* event) {
+  if (state_ == kWindowReady) mouse_->FormMouseDown(InputOf(event));
+}
+void TDrawform::MouseUp(QMouseEvent* event) {
+  if (state_ == kWindowReady) mouse_->FormMouseUp(InputOf(event));
+}
+void TDrawform::MouseMove(QMouseEvent* event) {
+  if (state_ == kWindowReady) mouse_->FormMouseMove(InputOf(event));
+}
+void TDrawform::MouseWheel(QWheelEvent* event) {
+  const bool handled = state_ == kWindowReady &&
+                       mouse_->FormMouseWheel(event->angleDelta().y(),
+                                              platform::ModifiersOfQt(static_cast<int>(event->modifiers())), true);
+  event->setAccepted(handled);
+}
+void TDrawform::MouseDoubleClick(QMouseEvent*) {
+  if (state_ == kWindowReady) mouse_->FormDblClick();
+}
+void TDrawform::MouseLeave() {
+  if (state_ == kWindowReady) mouse_->CMMouseLeave();
+}
 
 void TDrawform::changeEvent(QEvent* event) {
   // Minimising a drawing window does nothing.
@@ -455,6 +520,7 @@ void TDrawform::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   autoSaveTimer_->stop();
+  mouse_->SnapTimer().stop();
   TDrawform* previous = g_active == this ? nullptr : g_active;
   if (g_active != this && state_ != kWindowCreated) {
     if (previous) previous->Deactivate(true);

@@ -22,6 +22,7 @@
 #include "display/drawing_surface.h"
 #include "platform/file_io.h"
 #include "shell/drawing_context.h"
+#include "shell/drawing_mouse.h"
 #include "shell/key_input.h"
 
 class QMdiArea;
@@ -61,6 +62,7 @@ extern TWinView WinViews[kMultiViewCount];
 void InitWinViews();
 
 class DrawformCanvas;
+class DrawformMouseWindow;
 
 class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarget {
  public:
@@ -81,6 +83,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   void AdoptActiveSpace();
   DrawingSurface& Surface() { return *surface_; }
   DrawingLogs& Logs() { return logs_; }
+  DrawingMouse& Mouse() { return *mouse_; }
   bool IsActive() const;
   // Bit 1: HyperView clicks are on; bit 0: they need Shift as well as Alt.
   uint8_t HyperViewFlags() const { return hyperView_; }
@@ -125,6 +128,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
 
  private:
   friend class DrawformCanvas;
+  friend class DrawformMouseWindow;
   void FormCreate();
   void FormDestroy();
   void CloseSpace();
@@ -136,9 +140,13 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   void MouseMove(QMouseEvent* event);
   void MouseWheel(QWheelEvent* event);
   void MouseDoubleClick(QMouseEvent* event);
+  void MouseLeave();
   void SetAutoSaveTimer(bool enabled);
 
   DrawformCanvas* canvas_ = nullptr;
+  // The mouse reaches the window only through its DrawingMouseWindow side.
+  std::unique_ptr<DrawingMouseWindow> mouseWindow_;
+  std::unique_ptr<DrawingMouse> mouse_;
   QTimer* autoSaveTimer_ = nullptr;
   uint8_t closeMode_ = kCloseNone;
   uint8_t state_ = kWindowCreated;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMdiArea>
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <vector>
 
 #include "commands/command_state.h"
 #include "commands/command_states.h"
@@ -21,6 +24,8 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/drawing_state.h"
+#include "display/view_window.h"
 #include "database/address_space.h"
 #include "database/undo_buffer.h"
 #include "files/drawing_names.h"
@@ -58,6 +63,34 @@ int32_t WaitingCommand(int32_t, uint8_t action, void** record, void**) {
     if (in.kind == kInputKey && in.value == kKeyExitCode) return 0;
   }
   wrtmsg("Pick the first point", false);
+  MState().next_args = *record;
+  return kResultWait;
+}
+
+// What a recording command received: kind, value, code.
+struct Got {
+  uint8_t kind;
+  int32_t value;
+  int32_t code;
+  bool operator==(const Got& o) const { return kind == o.kind && value == o.value && code == o.code; }
+};
+std::ostream& operator<<(std::ostream& os, const Got& g) {
+  return os << "{" << int(g.kind) << ", " << g.value << ", " << g.code << "}";
+}
+std::vector<Got> g_got;
+
+// A command that waits for ever and logs every event it is given.
+int32_t RecordingCommand(int32_t, uint8_t action, void** record, void**) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(DrawAreaInput));
+    return 0;
+  }
+  if (action == kActionCancel) return 0;
+  if (action == kActionContinue) {
+    DrawAreaInput in;
+    std::memcpy(&in, *record, sizeof in);
+    g_got.push_back({in.kind, in.value, in.code});
+  }
   MState().next_args = *record;
   return kResultWait;
 }
@@ -119,6 +152,12 @@ class DrawingWindowTest : public test::ShellTest {
   static void StartWaitingCommand() {
     Deliver(kKeyExitCode);  // the root's second page
     Deliver(315);           // F1
+  }
+  // A mouse event as Qt hands it to the drawing area.
+  static void SendMouse(QWidget* canvas, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+                        QPoint at = QPoint(40, 30)) {
+    QMouseEvent e(type, QPointF(at), canvas->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &e);
   }
 
   std::unique_ptr<TfTalvex> main;
@@ -498,6 +537,54 @@ TEST_F(DrawingWindowTest, TheFileMenuMakesSavesAndClosesDrawings) {
   main->FindMenuItem("mCloseall", false)->trigger();
   EXPECT_TRUE(DrawingWindows().empty());
   EXPECT_EQ(main->MenuMode(), kMenuModeStartup);
+}
+
+TEST_F(DrawingWindowTest, ARightClickWithTheLeftButtonHeldExitsOnceAndPansUntilTheRelease) {
+  TDrawform* w = NewDrawing(path("Pan.kvd"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(RegisterStateProc(kWaitingCommand, &RecordingCommand));
+  StartWaitingCommand();
+  ASSERT_EQ(MState().cur_menu, kWaitingCommand);
+  g_got.clear();
+  QWidget* canvas = w->widget();
+  SendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+  SendMouse(canvas, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(g_got, (std::vector<Got>{{kInputPoint, 0, kEvClick}}));
+  SendMouse(canvas, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+  EXPECT_EQ(g_got, (std::vector<Got>{{kInputPoint, 0, kEvClick}, {kInputKey, kKeyExitCode, kEvCommand}}));
+  EXPECT_TRUE(w->Mouse().Panning());
+  EXPECT_EQ(canvas->cursor().shape(), Qt::SizeAllCursor);
+
+  // Moving while panning delivers nothing.
+  SendMouse(canvas, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton | Qt::RightButton, QPoint(60, 50));
+  EXPECT_EQ(g_got.size(), 2u);
+  SendMouse(canvas, QEvent::MouseButtonRelease, Qt::RightButton, Qt::LeftButton);
+  ASSERT_EQ(g_got.size(), 3u);
+  EXPECT_EQ(g_got.back(), (Got{kInputKey, kCodeRefresh, kEvCommand}));
+  EXPECT_FALSE(w->Mouse().Panning());
+  EXPECT_EQ(canvas->cursor().shape(), Qt::CrossCursor);
+  SendMouse(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(g_got.size(), 3u);
+}
+
+TEST_F(DrawingWindowTest, TheMouseTracksTheCursorOnlyInTheActiveReadyWindow) {
+  TDrawform* first = NewDrawing(path("First.kvd"));
+  TDrawform* second = NewDrawing(path("Second.kvd"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(RegisterStateProc(kWaitingCommand, &RecordingCommand));
+  StartWaitingCommand();
+  g_got.clear();
+  // A click on the inactive window is not the active drawing's.
+  SendMouse(first->widget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(first->widget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(g_got.empty());
+  // The pixel position is the drawing area's: the cursor point is its drawing point.
+  SendMouse(second->widget(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(17, 23));
+  double x = 0.0, y = 0.0;
+  view_pix_to_dwg(x, y, 17, 23);
+  EXPECT_DOUBLE_EQ(cursor_point.x, x);
+  EXPECT_DOUBLE_EQ(cursor_point.y, y);
 }
 
 }  // namespace
