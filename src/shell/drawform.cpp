@@ -26,6 +26,7 @@
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
+#include "dialogs/kv_timer.h"
 #include "display/display_list.h"
 #include "display/view_window.h"
 #include "files/drawing_names.h"
@@ -50,9 +51,34 @@ TDrawform* g_active = nullptr;
 std::vector<TDrawform*> g_windows;
 // A drawing window is painting: copies made meanwhile are shown by a later paint.
 bool g_painting = false;
+// The input field shows: the autosave timers wait.
+bool g_autoSaveSuspended = false;
+
+// Suspends the autosave timers while the main window's input field shows.
+class InputFieldWatcher final : public QObject {
+ public:
+  void Watch(QObject* field) {
+    if (!field || field == watched_) return;
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = field;
+    field->installEventFilter(this);
+    if (auto* w = qobject_cast<QWidget*>(field)) SuspendAutoSaveTimers(w->isVisible());
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) SuspendAutoSaveTimers(true);
+    else if (event->type() == QEvent::Hide) SuspendAutoSaveTimers(false);
+    return false;
+  }
+
+ private:
+  QPointer<QObject> watched_;
+};
 
 void Reset() {
   g_active = nullptr;
+  g_autoSaveSuspended = false;
   std::memset(WinViews, 0, sizeof WinViews);
 }
 const GlobalResetRegistration kReset(&Reset);
@@ -144,9 +170,13 @@ TDrawform::TDrawform(QMdiArea* area) {
   setWidget(canvas_);
   mouseWindow_ = std::make_unique<DrawformMouseWindow>(this);
   mouse_ = std::make_unique<DrawingMouse>(*mouseWindow_);
-  autoSaveTimer_ = new QTimer(this);
+  autoSaveTimer_ = new TKVTimer(this);
   autoSaveTimer_->setObjectName(QStringLiteral("AutoSaveTimer"));
-  connect(autoSaveTimer_, &QTimer::timeout, this, [this] { AutoSaveTimerTimer(); });
+  autoSaveTimer_->SetOnTimer([this](TKVTimer*) { AutoSaveTimerTimer(); });
+  if (TfTalvex* main = MainWindow()) {
+    static InputFieldWatcher watcher;
+    watcher.Watch(main->inputField());
+  }
   FormCreate();
   area->addSubWindow(this);
   connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
@@ -186,7 +216,7 @@ void TDrawform::FormCreate() {
   hyperView_ = 2 | ((hyper == QStringLiteral("SHIFT+ALT") || hyper == QStringLiteral("ALT+SHIFT")) ? 1 : 0);
   closeMode_ = kCloseNone;
   SetAutoSaveTimer(false);
-  autoSaveTimer_->setInterval(0);
+  autoSaveTimer_->SetInterval(0);
   // The back buffer: the display's surface of the client size.
   surface_ = std::make_unique<DrawingSurface>(std::max(1, canvas_->width()), std::max(1, canvas_->height()),
                                               window_background(), this);
@@ -314,8 +344,9 @@ void TDrawform::FormActivate() {
 }
 
 int32_t TDrawform::SaveInContext(bool save, bool autosave) {
-  const bool timerWasOn = AutoSaveEnabled();
-  SetAutoSaveTimer(false);
+  // The countdown waits while this drawing saves.
+  const bool wasSuspended = autoSaveTimer_->Suspended();
+  autoSaveTimer_->SetSuspended(true);
   QPointer<TDrawform> self(this);
   TDrawform* previous = g_active;
   if (previous != this) {
@@ -336,17 +367,31 @@ int32_t TDrawform::SaveInContext(bool save, bool autosave) {
       SetKeyInputTarget(nullptr);
     }
   }
-  if (self) SetAutoSaveTimer(timerWasOn);
+  if (self) autoSaveTimer_->SetSuspended(wasSuspended);
   return result;
 }
 
 void TDrawform::SetAutoSaveTimer(bool enabled) {
-  if (enabled && autoSaveTimer_->interval() > 0) autoSaveTimer_->start();
-  else autoSaveTimer_->stop();
+  if (!(enabled && autoSaveTimer_->Interval() > 0)) {
+    // A suspended timer ignores being disabled: released first.
+    autoSaveTimer_->SetSuspended(false);
+    autoSaveTimer_->SetEnabled(false);
+    return;
+  }
+  if (autoSaveTimer_->Enabled()) return;  // its countdown goes on
+  autoSaveTimer_->SetEnabled(true);
+  if (g_autoSaveSuspended) autoSaveTimer_->SetSuspended(true);
 }
 
-int TDrawform::AutoSaveIntervalMs() const { return autoSaveTimer_->interval(); }
-bool TDrawform::AutoSaveEnabled() const { return autoSaveTimer_->isActive(); }
+int TDrawform::AutoSaveIntervalMs() const { return static_cast<int>(autoSaveTimer_->Interval()); }
+bool TDrawform::AutoSaveEnabled() const { return autoSaveTimer_->Enabled() && autoSaveTimer_->Interval() > 0; }
+
+void SuspendAutoSaveTimers(bool suspend) {
+  g_autoSaveSuspended = suspend;
+  for (TDrawform* w : g_windows) w->AutoSaveTimer().SetSuspended(suspend);
+}
+
+bool AutoSaveTimersSuspended() { return g_autoSaveSuspended; }
 
 void TDrawform::ReadAutoSaveInterval() {
   // The drawing's own value is the default; read while this window's
@@ -355,15 +400,15 @@ void TDrawform::ReadAutoSaveInterval() {
   const int32_t minutes = std::max(0, Read_Ini_Integer("General", "Autosave Interval", SavevarAutosaveInterval()));
   SetSavevarAutosaveInterval(minutes);
   const int ms = minutes * 60000;
-  if (ms != autoSaveTimer_->interval()) {
-    const bool on = autoSaveTimer_->isActive() || state_ == kWindowReady;
-    autoSaveTimer_->setInterval(ms);
+  if (ms != AutoSaveIntervalMs()) {
+    const bool on = AutoSaveEnabled() || state_ == kWindowReady;
+    autoSaveTimer_->SetInterval(static_cast<uint32_t>(ms));
     SetAutoSaveTimer(on && ms > 0);
   }
 }
 
 void TDrawform::AutoSaveTimerTimer() {
-  if (autoSaveTimer_->interval() == 0 || state_ != kWindowReady || CommandShell().SunShadingLoaded()) return;
+  if (autoSaveTimer_->Interval() == 0 || state_ != kWindowReady || CommandShell().SunShadingLoaded()) return;
   // No key or mouse input is processed while contexts are swapped.
   const int hook = AppMessageHookMode();
   RemoveAppMessageHook();
@@ -519,7 +564,7 @@ void TDrawform::CloseSpace() {
 void TDrawform::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  autoSaveTimer_->stop();
+  SetAutoSaveTimer(false);
   mouse_->SnapTimer().stop();
   TDrawform* previous = g_active == this ? nullptr : g_active;
   if (g_active != this && state_ != kWindowCreated) {

@@ -27,12 +27,12 @@
 
 class QMdiArea;
 class QMouseEvent;
-class QTimer;
 class QWheelEvent;
 
 namespace krvn {
 
 struct TKVAddrSpace;
+class TKVTimer;
 
 inline constexpr uint8_t kWindowCreated = 0;
 inline constexpr uint8_t kWindowTornDown = 1;
@@ -109,6 +109,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   void AutoSaveTimerTimer();
   int AutoSaveIntervalMs() const;
   bool AutoSaveEnabled() const;
+  TKVTimer& AutoSaveTimer() { return *autoSaveTimer_; }
 
   // Rebuilds the back buffer of the client size and redraws into it.
   void RebuildView();
@@ -147,7 +148,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   // The mouse reaches the window only through its DrawingMouseWindow side.
   std::unique_ptr<DrawingMouseWindow> mouseWindow_;
   std::unique_ptr<DrawingMouse> mouse_;
-  QTimer* autoSaveTimer_ = nullptr;
+  TKVTimer* autoSaveTimer_ = nullptr;
   uint8_t closeMode_ = kCloseNone;
   uint8_t state_ = kWindowCreated;
   std::unique_ptr<DrawingSurface> surface_;
@@ -184,6 +185,11 @@ void AbandonActiveDrawingWindow();
 // false pauses the active drawing's clock, true resumes it (INI General
 // "No Timer Pause" counts them).
 void TrackInactiveTime(bool active);
+// While the main window's input field shows, no drawing is saved
+// automatically: every window's autosave timer keeps its countdown until the
+// field hides again. Follows the field by itself once a drawing window exists.
+void SuspendAutoSaveTimers(bool suspend);
+bool AutoSaveTimersSuspended();
 // Copies the whole back buffer to the window image and the screen at once.
 void BlastAll();
 // Brackets a pass whose old-to-new time-stamp mappings stay in a list of

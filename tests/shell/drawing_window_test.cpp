@@ -39,6 +39,7 @@
 #include "shell/application.h"
 #include "shell/drawform.h"
 #include "shell/drawing_context.h"
+#include "dialogs/kv_timer.h"
 #include "shell/drawing_windows.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
@@ -378,6 +379,41 @@ TEST_F(DrawingWindowTest, TheAutosaveTimerFollowsTheSettingAndSavesBesideTheDraw
   EXPECT_EQ(ActiveAddrSpace(), other->Space());
   EXPECT_EQ(MState().cur_menu, kWaitingCommand);
   EXPECT_FALSE(w->AutoSaveEnabled());
+}
+
+TEST_F(DrawingWindowTest, AutosaveWaitsWhileTheInputFieldShows) {
+  Write_Ini_Integer("General", "Autosave Interval", 7);
+  TDrawform* first = NewDrawing(path("First.kvd"));
+  TDrawform* second = NewDrawing(path("Second.kvd"));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->FormActivate();
+  ASSERT_TRUE(first->AutoSaveEnabled());
+  main->SetInputFieldMode(true);
+  EXPECT_TRUE(first->AutoSaveTimer().Suspended());
+
+  // The other drawing's timer runs while its window is active.
+  second->FormActivate();
+  EXPECT_TRUE(second->AutoSaveEnabled());
+  EXPECT_FALSE(second->AutoSaveTimer().Suspended());
+  EXPECT_FALSE(first->AutoSaveEnabled());
+  main->SetInputFieldMode(true);
+  EXPECT_TRUE(second->AutoSaveTimer().Suspended());
+
+  // A timer switched on while the field shows waits as well; saving in
+  // context leaves the suspension as it was.
+  Write_Ini_Integer("General", "Autosave Interval", 0);
+  second->ReadAutoSaveInterval();
+  EXPECT_FALSE(second->AutoSaveEnabled());
+  Write_Ini_Integer("General", "Autosave Interval", 5);
+  second->ReadAutoSaveInterval();
+  EXPECT_TRUE(second->AutoSaveEnabled());
+  EXPECT_TRUE(second->AutoSaveTimer().Suspended());
+  EXPECT_TRUE(second->SaveInContext(false, true));
+  EXPECT_TRUE(second->AutoSaveTimer().Suspended());
+  main->SetInputFieldMode(false);
+  EXPECT_FALSE(second->AutoSaveTimer().Suspended());
+  EXPECT_TRUE(second->AutoSaveEnabled());
 }
 
 TEST_F(DrawingWindowTest, TheDrawingLogGoesWithANormalClose) {
