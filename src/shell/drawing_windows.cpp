@@ -6,6 +6,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMdiArea>
 #include <filesystem>
+#include <memory>
 
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
@@ -17,6 +18,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
+#include "dialogs/file_select_dialogs.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
 #include "files/lock_file.h"
@@ -155,20 +157,29 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
   if (g_dialog) {
     ok = g_dialog(d, names, filterIndex);
   } else {
-    QFileDialog dialog(MainWindow(), platform::Cp1252ToQString(d.title),
-                       QString::fromStdString(platform::ToNativePath(d.folder)), QtFilter(d.filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(d.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(d.save ? QFileDialog::AnyFile
-                              : (d.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::AnyFile));
-    if (d.save) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!d.defaultExt.empty()) dialog.setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt).toLower());
-    if (!d.fileName.empty()) dialog.selectFile(platform::Cp1252ToQString(d.fileName));
-    if (dialog.exec() == QDialog::Accepted) {
-      for (const QString& f : dialog.selectedFiles())
+    // Drawings open through the program's own open dialog, without preview
+    // or template for now; saves go through a plain non-native one.
+    std::unique_ptr<QFileDialog> dialog;
+    if (d.save) {
+      dialog = std::make_unique<QFileDialog>(MainWindow());
+      dialog->setOption(QFileDialog::DontUseNativeDialog);
+      dialog->setAcceptMode(QFileDialog::AcceptSave);
+      dialog->setFileMode(QFileDialog::AnyFile);
+      dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+      dialog = std::make_unique<TFileSelectOpenDialog>(MainWindow());
+      if (d.multiSelect) dialog->setFileMode(QFileDialog::ExistingFiles);
+    }
+    dialog->setWindowTitle(platform::Cp1252ToQString(d.title));
+    dialog->setDirectory(QString::fromStdString(platform::ToNativePath(d.folder)));
+    dialog->setNameFilter(QtFilter(d.filter));
+    if (!d.defaultExt.empty()) dialog->setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt).toLower());
+    if (!d.fileName.empty()) dialog->selectFile(platform::Cp1252ToQString(d.fileName));
+    if (dialog->exec() == QDialog::Accepted) {
+      for (const QString& f : dialog->selectedFiles())
         names.push_back(platform::FromNativePath(platform::QStringToCp1252(f)));
-      const QStringList filters = dialog.nameFilters();
-      filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+      const QStringList filters = dialog->nameFilters();
+      filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
       ok = !names.empty();
     }
   }

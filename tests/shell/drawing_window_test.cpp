@@ -36,9 +36,11 @@
 #include "files/save_drawing.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
 #include "shell/drawing_context.h"
+#include "dialogs/file_select_dialogs.h"
 #include "dialogs/kv_timer.h"
 #include "shell/drawing_windows.h"
 #include "shell/file_commands.h"
@@ -476,6 +478,30 @@ TEST_F(DrawingWindowTest, ANewerAutosaveIsRecoveredUnderTheDrawingsName) {
   ASSERT_NE(FindDrawingWindow(name), nullptr);
   const std::string recovery = GetPathFolder(PATH_RECOVERY, false);
   EXPECT_TRUE(platform::FileExists(recovery + "Lost" + msg_get(4113) + "01" + msg_get(4110) + msg_get(4118)));
+}
+
+TEST_F(DrawingWindowTest, TheOpenCommandAsksWithTheProgramsOpenDialog) {
+  const std::string name = path("Picked.kvd");
+  MakeDrawingFile(name);
+  bool asked = false;
+  QTimer::singleShot(0, main.get(), [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* d = dynamic_cast<TFileSelectOpenDialog*>(modal);
+    if (!d) {
+      ADD_FAILURE() << "not the program's open dialog";
+      if (modal) modal->close();
+      return;
+    }
+    asked = true;
+    EXPECT_EQ(d->fileMode(), QFileDialog::ExistingFiles);
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(platform::QStringToCp1252(d->windowTitle()), msg_get(kMsgOpenTitle));
+    d->selectFile(QString::fromStdString(platform::ToNativePath(name)));
+    static_cast<QDialog*>(d)->accept();  // as the Open button does
+  });
+  OpenDrawingCommand(false, "", false);
+  EXPECT_TRUE(asked);
+  EXPECT_NE(FindDrawingWindow(name), nullptr);
 }
 
 TEST_F(DrawingWindowTest, OpeningAnOpenOrMissingDrawing) {
