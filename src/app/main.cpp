@@ -8,6 +8,7 @@
 #include "dialogs/undo_history_window.h"
 #include "display/display_hooks.h"
 #include "shell/drawform.h"
+#include "shell/file_handoff.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
   krvn::InstallDisplayHooks();
   krvn::InstallDrawingWindowServices();
   krvn::RegisterDrawingWindowContext();
+  krvn::InstallFileHandoffTargets();
   return krvn::RunProgram(argc, argv);
 }

@@ -12,6 +12,8 @@
 #include "files/drawing_names.h"
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
+#include "shell/drawform.h"
+#include "shell/drawing_windows.h"
 #include "shell/key_input.h"
 
 namespace krvn {
@@ -86,6 +88,30 @@ void TempCopyReceived(const std::string& text) {
 }  // namespace
 
 void SetFileHandoffTargets(FileHandoffTargets* targets) { g_handoff.targets = targets ? targets : &g_none; }
+
+namespace {
+
+class DrawingWindowTargets final : public FileHandoffTargets {
+ public:
+  bool DrawingWindowActive() override { return ActiveDrawingWindow() != nullptr; }
+  bool OpenIfExists(const std::string& file, bool reportMissing, bool /*windowFlag*/) override {
+    return krvn::OpenIfExists(file, reportMissing);
+  }
+  bool OpenDrawing(const std::string& file, const std::string& templateFile, bool create,
+                   bool useTemplate) override {
+    krvn::OpenDrawing(file, templateFile, create, useTemplate);
+    return FindDrawingWindow(file) != nullptr;
+  }
+  bool OpenDrawingWindow(const std::string& source, const std::string& name, bool isNew, bool isDrawing) override {
+    return krvn::OpenDrawingWindow(source, name, isNew, isDrawing);
+  }
+};
+
+DrawingWindowTargets g_drawingWindowTargets;
+
+}  // namespace
+
+void InstallFileHandoffTargets() { SetFileHandoffTargets(&g_drawingWindowTargets); }
 
 std::string NormalisePath(const std::string& text) {
   const std::string native = CanonicalNative(text);

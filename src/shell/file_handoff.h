@@ -56,6 +56,10 @@ class FileHandoffTargets {
 // the global reset does.
 void SetFileHandoffTargets(FileHandoffTargets* targets);
 
+// Hand-overs open drawings through the drawing windows; the other actions
+// keep doing nothing until their targets exist. Installed at start-up.
+void InstallFileHandoffTargets();
+
 // The text as a long, case-resolved path of an existing file; unchanged
 // when it names none.
 std::string NormalisePath(const std::string& text);

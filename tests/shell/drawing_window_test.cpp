@@ -44,6 +44,7 @@
 #include "dialogs/kv_timer.h"
 #include "shell/drawing_windows.h"
 #include "shell/file_commands.h"
+#include "shell/file_handoff.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"
 
@@ -502,6 +503,31 @@ TEST_F(DrawingWindowTest, TheOpenCommandAsksWithTheProgramsOpenDialog) {
   OpenDrawingCommand(false, "", false);
   EXPECT_TRUE(asked);
   EXPECT_NE(FindDrawingWindow(name), nullptr);
+}
+
+TEST_F(DrawingWindowTest, HandedOverFilesOpenInDrawingWindows) {
+  InstallFileHandoffTargets();
+  const auto handOver = [](int32_t kind, const std::string& text) {
+    CopyDataReceived(kind, text, static_cast<int32_t>(text.size()));
+  };
+  // An existing drawing opens; a name without a file becomes a new drawing.
+  const std::string existing = path("Given.kvd");
+  MakeDrawingFile(existing);
+  handOver(kHandOverFile, existing);
+  EXPECT_NE(FindDrawingWindow(NormalisePath(existing)), nullptr);
+  handOver(kHandOverFile, path("Fresh.kvd"));
+  EXPECT_NE(FindDrawingWindow(path("Fresh.kvd")), nullptr);
+  EXPECT_EQ(DrawingWindows().size(), 2u);
+
+  // A named temporary copy opens under its name and is gone afterwards.
+  const std::string copy = GetPathFolder(PATH_TEMP, false) + "Handed.kvd";
+  MakeDrawingFile(copy);
+  ASSERT_TRUE(platform::FileExists(copy));
+  handOver(kHandOverTempCopy, path("Named.kvd") + "=" + copy);
+  EXPECT_NE(FindDrawingWindow(path("Named.kvd")), nullptr);
+  EXPECT_FALSE(platform::FileExists(copy));
+  EXPECT_TRUE(PendingDrawingList().empty());
+  SetFileHandoffTargets(nullptr);
 }
 
 TEST_F(DrawingWindowTest, OpeningAnOpenOrMissingDrawing) {
