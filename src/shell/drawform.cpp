@@ -28,6 +28,7 @@
 #include "database/upcalls.h"
 #include "dialogs/kv_timer.h"
 #include "display/display_list.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "files/drawing_names.h"
 #include "files/new_drawing.h"
@@ -46,6 +47,14 @@ namespace krvn {
 TWinView WinViews[kMultiViewCount];
 
 namespace {
+
+// The back buffer cleared and the whole drawing drawn into it again.
+void RedrawWholeDrawing() {
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return;
+  FillViewRect(0, 0, s->Width(), s->Height());
+  dwg_redraw(1, false, false);
+}
 
 TDrawform* g_active = nullptr;
 std::vector<TDrawform*> g_windows;
@@ -118,9 +127,7 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
   void SetScreenCursor(ScreenCursor cursor) override {
     if (form_->canvas_) form_->canvas_->setCursor(cursor == ScreenCursor::SizeAll ? Qt::SizeAllCursor : Qt::CrossCursor);
   }
-  void RedrawDrawing() override {
-    if (form_->surface_) FillViewRect(0, 0, form_->surface_->Width(), form_->surface_->Height());
-  }
+  void RedrawDrawing() override { RedrawWholeDrawing(); }
   bool InputFieldVisible() override { return platform::CurrentMessageSink().inputFieldVisible(); }
   int32_t RunningCommand() override { return MState().cmd_active ? MState().cur_menu : 0; }
   int32_t HyperViewFlags() override { return form_->HyperViewFlags(); }
@@ -709,10 +716,7 @@ void SetDrawingChanged(uint16_t flags, bool withUndo) {
       buf->Offer(std::make_unique<TKVUndoRecLayoutRedrawTotal>(buf, flags));
   }
   if (flags & 0x10) view_clip_select(1);
-  if (flags & 0x40) {
-    // The whole drawing is drawn again into the back buffer.
-    if (DrawingSurface* s = ActiveSurface()) FillViewRect(0, 0, s->Width(), s->Height());
-  }
+  if (flags & 0x40) RedrawWholeDrawing();
 }
 
 namespace {

@@ -40,7 +40,11 @@
 #include "shell/application.h"
 #include "shell/drawform.h"
 #include "shell/drawing_context.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "dialogs/file_select_dialogs.h"
+#include "display/display_hooks.h"
+#include "display/drawing_surface.h"
 #include "dialogs/kv_timer.h"
 #include "shell/drawing_windows.h"
 #include "shell/file_commands.h"
@@ -528,6 +532,31 @@ TEST_F(DrawingWindowTest, HandedOverFilesOpenInDrawingWindows) {
   EXPECT_FALSE(platform::FileExists(copy));
   EXPECT_TRUE(PendingDrawingList().empty());
   SetFileHandoffTargets(nullptr);
+}
+
+TEST_F(DrawingWindowTest, RebuildingTheViewDrawsTheDrawingAgain) {
+  InstallDisplayHooks();
+  TDrawform* w = NewDrawing(path("Drawn.kvd"));
+  ASSERT_NE(w, nullptr);
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{view_window.min.x, view_window.min.y, 0};
+  e.line.p2 = point{view_window.max.x, view_window.max.y, 0};
+  e.color = 1;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  const auto inked = [&] {
+    const QImage& image = w->Surface().BackBuffer();
+    const QRgb background = image.pixel(image.width() - 1, 0);  // far from the diagonal
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != background;
+    return n;
+  };
+  w->Surface().BackDevice().FillRect(0, 0, w->Surface().Width() - 1, w->Surface().Height() - 1,
+                                     window_background());
+  ASSERT_EQ(inked(), 0);
+  w->RebuildView();
+  EXPECT_GT(inked(), std::min(w->Surface().Width(), w->Surface().Height()) / 2);
 }
 
 TEST_F(DrawingWindowTest, OpeningAnOpenOrMissingDrawing) {
