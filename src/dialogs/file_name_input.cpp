@@ -70,17 +70,6 @@ FileDialogKind ChooseDialog(const std::string& ext) {
   return preview ? FileDialogKind::PreviewOpen : FileDialogKind::FileSelectOpen;
 }
 
-// The filter's description|patterns pairs as Qt's name filters.
-QStringList NameFilters(const std::string& filter) {
-  QStringList parts = platform::Cp1252ToQString(filter).split(QLatin1Char('|'));
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return out;
-}
 
 // The program's dialogs. The preview dialogs show no preview yet: they
 // are the file-select dialog with the drawing filter.
@@ -242,6 +231,17 @@ void WriteShortString(char* s, const std::string& text) {
 int32_t FileDialogMode() { return g_in.dialogMode; }
 void SetFileDialogMode(int32_t mode) { g_in.dialogMode = mode; }
 void SetFileDialogRunner(FileDialogRunner runner) { g_in.runner = std::move(runner); }
+
+QStringList NameFilters(const std::string& filter) {
+  QStringList parts = platform::Cp1252ToQString(filter).split(QLatin1Char('|'));
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+  }
+  return out;
+}
 
 std::string FilterDefaultExt(const std::string& filter) {
   const size_t bar = filter.find('|');

@@ -7,6 +7,8 @@
 // keys without one.
 #pragma once
 
+#include <QtCore/QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,6 +72,10 @@ void SetFileDialogMode(int32_t mode);
 // The default extension of a filter: up to three characters after the
 // first "." that follows the first "|"; empty without "|".
 std::string FilterDefaultExt(const std::string& filter);
+
+// A filter of description|patterns pairs (patterns separated by ";") as
+// Qt's name filters, one "Text (*.a *.b)" per pair.
+QStringList NameFilters(const std::string& filter);
 
 // Which dialog asks.
 enum class FileDialogKind { PreviewOpen, FileSelectOpen, OldPreviewOpen, OldFileSelectOpen, Save };

@@ -18,6 +18,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/file_select_dialogs.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
@@ -132,17 +133,6 @@ class BusyCursor {
   bool on_ = false;
 };
 
-// "Text|*.a;*.b|..." as Qt's "Text (*.a *.b);;...".
-QString QtFilter(const std::string& filter) {
-  QStringList parts = platform::Cp1252ToQString(filter).split(QLatin1Char('|'));
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-    out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-  }
-  return out.join(QStringLiteral(";;"));
-}
 
 }  // namespace
 
@@ -172,7 +162,7 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
     }
     dialog->setWindowTitle(platform::Cp1252ToQString(d.title));
     dialog->setDirectory(QString::fromStdString(platform::ToNativePath(d.folder)));
-    dialog->setNameFilter(QtFilter(d.filter));
+    dialog->setNameFilters(NameFilters(d.filter));
     if (!d.defaultExt.empty()) dialog->setDefaultSuffix(platform::Cp1252ToQString(d.defaultExt).toLower());
     if (!d.fileName.empty()) dialog->selectFile(platform::Cp1252ToQString(d.fileName));
     if (dialog->exec() == QDialog::Accepted) {
