@@ -228,6 +228,9 @@ void TfTalvex::EnableUI(bool on) {
   }
   EnableToolbars(on);
   KorvaneMenu()->update();
+  // No drawing saves by itself while the interface is disabled; the input
+  // field keeps the timers suspended on its own while it shows.
+  SuspendAutoSaveTimers(!on || (editInputField_ && editInputField_->isVisible()));
 }
 
 void TfTalvex::EnableToolbars(bool on) {

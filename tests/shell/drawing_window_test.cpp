@@ -421,6 +421,12 @@ TEST_F(DrawingWindowTest, AutosaveWaitsWhileTheInputFieldShows) {
   main->SetInputFieldMode(false);
   EXPECT_FALSE(second->AutoSaveTimer().Suspended());
   EXPECT_TRUE(second->AutoSaveEnabled());
+
+  // A disabled interface holds the timers as the input field does.
+  main->EnableUI(false);
+  EXPECT_TRUE(second->AutoSaveTimer().Suspended());
+  main->EnableUI(true);
+  EXPECT_FALSE(second->AutoSaveTimer().Suspended());
 }
 
 TEST_F(DrawingWindowTest, TheDrawingLogGoesWithANormalClose) {
