@@ -130,13 +130,25 @@ TEST_F(RedrawTest, ASmallDrawingIsDrawnAndTheSecondRedrawReplaysWithoutReadingIt
   rising.line.p1 = point{600, 400, 0};
   rising.line.p2 = point{700, 500, 30};
   AddEntity(rising, second);
+  EntRecord ring;
+  ent_init(ring, kEntCircle);
+  ring.circle.centre = point{200, 400, 0};
+  ring.circle.radius = 50;
+  ring.circle.startang = 0;
+  ring.circle.endang = 2 * std::numbers::pi;
+  ring.color = 1;
+  AddEntity(ring, first);
   Clear();
   dwg_redraw(1, false, false);
   EXPECT_EQ(Pixel(250, 100), kRed);
+  EXPECT_EQ(Pixel(200, 400), kWhite);  // the circle's centre
+  int ringInked = 0;  // the circle's rightmost point, within a pixel
+  for (int dx = -1; dx <= 1; ++dx) ringInked += Pixel(250 + dx, 400) == kRed;
+  EXPECT_GT(ringInked, 0);
   EXPECT_EQ(Pixel(400, 300), kRed);
   EXPECT_EQ(Pixel(650, 450), kRed);  // a 3D line drawn in plan
   EXPECT_EQ(Pixel(250, 300), kWhite);
-  EXPECT_EQ(List().slot_list.Count(), 3);
+  EXPECT_EQ(List().slot_list.Count(), 4);
   const QImage drawn = surface->BackBuffer().copy();
 
   // The layers lose their entity chains behind the list's back: only a
