@@ -3,6 +3,7 @@
 #include "commands/escape_input_state.h"
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
+#include "commands/value_entry.h"
 
 namespace krvn {
 
@@ -10,6 +11,7 @@ void RegisterCommandStates() {
   RegisterStateProc(kMenuRoot, &RootMenu);
   RegisterStateProc(kMenuEscapeInput, &EscapeInputState);
   RegisterStateMachineExports();
+  RegisterValueEntryStates();
 }
 
 }  // namespace krvn
