@@ -6,12 +6,14 @@
 #include <cstring>
 
 #include "commands/command_state.h"
+#include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/input_field.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/expressions.h"
 #include "core/key_queue.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
@@ -320,6 +322,46 @@ int32_t FieldNumberState(uint8_t action, void** record, void** args) {
   return AskText(r, caller);
 }
 
+// ---- menu 5 -----------------------------------------------------------------------------------
+
+constexpr int32_t kIntSteps[17] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 30, 40, 50, 60, 70, 80};
+
+IntRequest ReadInt(const void* args) {
+  IntRequest q{};
+  if (args) std::memcpy(&q, args, sizeof q);
+  return q;
+}
+
+int32_t IntAsk(IntStateRecord& r, const IntRequest& caller) {
+  Lblsinit();
+  for (int32_t key = 1; key <= r.ValueKeys; ++key) Lblset(key, std::to_string(kIntSteps[key - 1]), "");
+  int32_t value = 0;
+  if (caller.result) std::memcpy(&value, caller.result, sizeof value);
+  if (caller.noneAllowed) lblsetti(17, kLabelNoValue, value == -1);
+  Lblseti(18, r.Sign > 0 ? kLabelSignPlus : kLabelSignMinus);
+  Lblseti(19, kLabelZero);
+  lblson1();
+  wrtmsg(ReadShort(r.Prompt), true);
+  int32_t next = kMenuFieldInt;
+  callDGetint(caller.result, caller.maxLen, &r.Field, &next);
+  r.Field.noneAllowed = caller.noneAllowed;
+  return next;
+}
+
+int32_t IntEnd(IntStateRecord& r, const IntRequest& caller) {
+  if (caller.result) {
+    int32_t v = 0;
+    std::memcpy(&v, caller.result, sizeof v);
+    // |INT32_MIN| has no int32; the nearest value stands for it.
+    const auto absolute = static_cast<int32_t>(std::min<int64_t>(std::abs(static_cast<int64_t>(v)), kIntLimit));
+    if (caller.noneAllowed ? v != -1 : caller.absolute != 0) v = absolute;
+    std::memcpy(caller.result, &v, sizeof v);
+  }
+  r.Active = 0;
+  keyqueue_endcomment(r.Comment);
+  return kResultDone;
+}
+
 }  // namespace
 
 bool Str2ParserInteger(std::string& text, int32_t max, int32_t& value, bool& isExpression) {
@@ -436,7 +478,62 @@ int32_t FieldRealState(int32_t /*menu*/, uint8_t action, void** record, void** a
   return FieldNumberState<double>(action, record, args);
 }
 
+int32_t IntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = sizeof(IntStateRecord);
+    return kResultDone;
+  }
+  auto& r = Own<IntStateRecord>(record);
+  const IntRequest caller = ReadInt(*args);
+  if (action == kActionCancel) {
+    r.Active = 0;
+    keyqueue_endcomment(r.Comment);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    keyqueue_showcomment(r.Comment);
+    r.Active = 1;
+    std::string prompt;
+    if (caller.prompt != 0)
+      prompt = msg_get(caller.prompt);
+    else
+      getmsgline(prompt);
+    WriteShort(r.Prompt, prompt, 255);
+    if (caller.prompt >= 0) wrterri(kMsgValueKeysHint, true);
+    r.Sign = 1;
+    r.Fresh = 1;
+    r.ValueKeys = caller.noneAllowed ? 16 : 17;
+    return IntAsk(r, caller);
+  }
+  const FieldRequest answer = r.Field;
+  if (answer.answerKind == kAnswerText) return IntEnd(r, caller);
+  const int32_t d = FnKeyConv(answer.key);
+  int32_t value = 0;
+  if (caller.result) std::memcpy(&value, caller.result, sizeof value);
+  if (d >= 1 && d <= r.ValueKeys) {
+    const int64_t next = (r.Fresh ? 0 : static_cast<int64_t>(value)) + static_cast<int64_t>(r.Sign) * kIntSteps[d - 1];
+    const bool fits = next >= -kIntLimit && next <= kIntLimit &&
+                      static_cast<int64_t>(cvintst(static_cast<int32_t>(next)).size()) <= caller.maxLen;
+    if (fits)
+      value = static_cast<int32_t>(next);
+    else
+      wrterri(kMsgValueTooLong, true);
+  } else if (d == 17 && caller.noneAllowed) {
+    value = -1;
+  } else if (d == 18) {
+    r.Sign = -r.Sign;
+  } else if (d == 19) {
+    value = 0;
+  } else if (d == kExitKey) {
+    return IntEnd(r, caller);
+  }
+  if (caller.result) std::memcpy(caller.result, &value, sizeof value);
+  r.Fresh = d >= 1 ? 0 : 1;
+  return IntAsk(r, caller);
+}
+
 void RegisterValueEntryStates() {
+  RegisterStateProc(kMenuInt, &IntState);
   RegisterStateProc(kMenuKey, &KeyState);
   RegisterStateProc(kMenuString, &StringState);
   RegisterStateProc(kMenuFieldString, &FieldStrState);

@@ -18,6 +18,7 @@ namespace krvn {
 
 inline constexpr int32_t kMenuKey = 2;
 inline constexpr int32_t kMenuString = 4;
+inline constexpr int32_t kMenuInt = 5;
 inline constexpr int32_t kMenuFieldString = 8;
 inline constexpr int32_t kMenuFieldInt = 9;
 inline constexpr int32_t kMenuFieldReal = 10;
@@ -33,6 +34,12 @@ inline constexpr int32_t kKeyNoValue = 346;  // function key 17
 inline constexpr int32_t kKeyIgnored = 6100;
 
 inline constexpr int32_t kMsgNoValueWord = 5704;  // the word typed for "no value"
+inline constexpr int32_t kMsgValueKeysHint = 866;
+inline constexpr int32_t kMsgValueTooLong = 868;
+inline constexpr int32_t kLabelNoValue = 1522;
+inline constexpr int32_t kLabelSignPlus = 401;
+inline constexpr int32_t kLabelSignMinus = 400;
+inline constexpr int32_t kLabelZero = 1137;
 
 // Answer kinds of a FieldRequest.
 inline constexpr uint8_t kAnswerText = 0;
@@ -85,9 +92,20 @@ struct FieldNumberRecord {
   uint8_t Comment;
 };
 
+struct IntStateRecord {
+  uint8_t Active;
+  uint8_t Prompt[256];  // short string
+  FieldRequest Field;
+  int32_t Sign;         // +1 or -1
+  uint8_t Comment;
+  uint8_t Fresh;        // the next value key starts from 0
+  int32_t ValueKeys;
+};
+
 int32_t KeyState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldStrState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t StringState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t IntState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldIntState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldRealState(int32_t menu, uint8_t action, void** record, void** args);
 

@@ -287,5 +287,56 @@ TEST_F(ValueEntryTest, ANonFiniteStartingRealShowsZero) {
   EXPECT_EQ(TheInputField().Text(), cvrllst(0.0));
 }
 
+TEST_F(ValueEntryTest, IntegerFunctionKeysAddStepsWithTheSign) {
+  intValue = 99;
+  Ask([this] {
+    int32_t next = 0;
+    static IntRequest r;
+    callGetint(0, &intValue, 6, 0, &r, &next);
+    return next;
+  });
+  for (int32_t n : {3, 11, 18, 5}) FnKey(n);
+  EXPECT_EQ(intValue, 18);
+  FnKey(19);
+  EXPECT_EQ(intValue, 0);
+  FnKey(20);
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(intValue, 0);
+}
+
+TEST_F(ValueEntryTest, AnIntegerStepBeyondTheLengthIsRefused) {
+  intValue = 0;
+  Ask([this] {
+    int32_t next = 0;
+    static IntRequest r;
+    callGetint(0, &intValue, 1, 0, &r, &next);
+    return next;
+  });
+  FnKey(5);
+  FnKey(5);
+  EXPECT_EQ(intValue, 5);
+  EXPECT_EQ(Errors().back(), kMsgValueTooLong);
+}
+
+TEST_F(ValueEntryTest, IntegerEntryWithNoneAllowedEndsAbsoluteExceptForNone) {
+  MessageTexts({{kMsgNoValueWord, "none"}});
+  static IntRequest r;
+  const auto ask = [this] {
+    int32_t next = 0;
+    callGetint(0, &intValue, 6, 0, &r, &next);
+    r.noneAllowed = 1;
+    return next;
+  };
+  intValue = 4;
+  Ask(ask);
+  FnKey(17);
+  TypeInField("none");
+  EXPECT_EQ(intValue, -1);
+  Ask(ask);
+  TypeInField("-5");
+  EXPECT_EQ(intValue, 5);
+  EXPECT_EQ(answers, 2);
+}
+
 }  // namespace
 }  // namespace krvn::test
