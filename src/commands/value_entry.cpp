@@ -362,6 +362,47 @@ int32_t IntEnd(IntStateRecord& r, const IntRequest& caller) {
   return kResultDone;
 }
 
+// ---- menu 7 -----------------------------------------------------------------------------------
+
+constexpr int32_t kRealEntryLength = 15;
+
+RealRequest ReadReal(const void* args) {
+  RealRequest q{};
+  if (args) std::memcpy(&q, args, sizeof q);
+  return q;
+}
+
+// The caller's value; one that is not a finite number starts as 0.
+double CallerReal(const RealRequest& caller) {
+  double v = 0.0;
+  if (caller.result) std::memcpy(&v, caller.result, sizeof v);
+  return std::isfinite(v) ? v : 0.0;
+}
+
+// The drawing's first value list gives the keys' values; keys 18 to 20 are
+// taken, so at most 17 of them.
+int32_t RealValueKeys() { return std::clamp<int32_t>(ValueList1.count, 0, 17); }
+
+int32_t RealAsk(RealStateRecord& r) {
+  Lblsinit();
+  for (int32_t key = 1; key <= RealValueKeys(); ++key) Lblset(key, cvrllst(ValueList1.values[key - 1]), "");
+  Lblseti(18, r.Sign > 0 ? kLabelSignPlus : kLabelSignMinus);
+  Lblseti(19, kLabelZero);
+  lblson1();
+  wrtmsg(ReadShort(r.Prompt), true);
+  int32_t next = kMenuFieldReal;
+  callDGetReal(&r.Value, r.MaxLen, &r.Field, &next);
+  return next;
+}
+
+int32_t RealEnd(RealStateRecord& r, const RealRequest& caller) {
+  const double v = caller.absolute ? std::fabs(r.Value) : r.Value;
+  if (caller.result) std::memcpy(caller.result, &v, sizeof v);
+  r.Active = 0;
+  keyqueue_endcomment(r.Comment);
+  return kResultDone;
+}
+
 }  // namespace
 
 bool Str2ParserInteger(std::string& text, int32_t max, int32_t& value, bool& isExpression) {
@@ -532,7 +573,58 @@ int32_t IntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   return IntAsk(r, caller);
 }
 
+int32_t RealState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = sizeof(RealStateRecord);
+    return kResultDone;
+  }
+  auto& r = Own<RealStateRecord>(record);
+  const RealRequest caller = ReadReal(*args);
+  if (action == kActionCancel) {
+    r.Active = 0;
+    keyqueue_endcomment(r.Comment);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    keyqueue_showcomment(r.Comment);
+    r.Active = 1;
+    std::string prompt;
+    if (caller.prompt != 0)
+      prompt = msg_get(caller.prompt);
+    else
+      getmsgline(prompt);
+    WriteShort(r.Prompt, prompt, 255);
+    if (caller.prompt >= 0) wrterri(kMsgValueKeysHint, true);
+    r.Sign = 1;
+    r.Fresh = 1;
+    r.MaxLen = kRealEntryLength;
+    r.Value = CallerReal(caller);
+    return RealAsk(r);
+  }
+  const FieldRequest answer = r.Field;
+  if (answer.answerKind == kAnswerText) return RealEnd(r, caller);
+  const int32_t d = FnKeyConv(answer.key);
+  if (d >= 1 && d <= RealValueKeys()) {
+    const double next = (r.Fresh ? 0.0 : r.Value) + r.Sign * ValueList1.values[d - 1];
+    if (std::isfinite(next) && static_cast<int32_t>(cvrllst(next).size()) <= r.MaxLen)
+      r.Value = next;
+    else
+      wrterri(kMsgValueTooLong, true);
+  } else if (d == 18) {
+    r.Sign = -r.Sign;
+  } else if (d == 19) {
+    r.Value = 0.0;
+  } else if (d == kExitKey) {
+    return RealEnd(r, caller);
+  } else {
+    r.Value = CallerReal(caller);
+  }
+  r.Fresh = d >= 1 ? 0 : 1;
+  return RealAsk(r);
+}
+
 void RegisterValueEntryStates() {
+  RegisterStateProc(kMenuReal, &RealState);
   RegisterStateProc(kMenuInt, &IntState);
   RegisterStateProc(kMenuKey, &KeyState);
   RegisterStateProc(kMenuString, &StringState);

@@ -19,6 +19,7 @@ namespace krvn {
 inline constexpr int32_t kMenuKey = 2;
 inline constexpr int32_t kMenuString = 4;
 inline constexpr int32_t kMenuInt = 5;
+inline constexpr int32_t kMenuReal = 7;
 inline constexpr int32_t kMenuFieldString = 8;
 inline constexpr int32_t kMenuFieldInt = 9;
 inline constexpr int32_t kMenuFieldReal = 10;
@@ -102,10 +103,22 @@ struct IntStateRecord {
   int32_t ValueKeys;
 };
 
+struct RealStateRecord {
+  uint8_t Active;
+  uint8_t Prompt[256];  // short string
+  uint8_t Fresh;
+  uint8_t Comment;
+  int32_t Sign;
+  int32_t MaxLen;       // always 15
+  double Value;         // the value being built
+  FieldRequest Field;
+};
+
 int32_t KeyState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldStrState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t StringState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t IntState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t RealState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldIntState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldRealState(int32_t menu, uint8_t action, void** record, void** args);
 

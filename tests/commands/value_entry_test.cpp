@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/input_field.h"
+#include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/numbers.h"
 #include "support/command_driver.h"
@@ -336,6 +337,28 @@ TEST_F(ValueEntryTest, IntegerEntryWithNoneAllowedEndsAbsoluteExceptForNone) {
   TypeInField("-5");
   EXPECT_EQ(intValue, 5);
   EXPECT_EQ(answers, 2);
+}
+
+TEST_F(ValueEntryTest, RealEntryAddsTheValueListAndEndsWithTheBuiltValue) {
+  const ValueListRecord saved = ValueList1;
+  ValueList1 = ValueListRecord{};
+  ValueList1.values[0] = 0.5;
+  ValueList1.values[1] = 2.25;
+  ValueList1.count = 2;
+  realValue = std::numeric_limits<double>::quiet_NaN();
+  static RealRequest r;
+  Ask([this] {
+    int32_t next = 0;
+    callGetReal(0, 200, &realValue, 1, &r, &next);
+    return next;
+  });
+  EXPECT_EQ(TheInputField().Text(), cvrllst(0.0));
+  for (int32_t n : {2, 1, 18, 2, 2}) FnKey(n);
+  EXPECT_TRUE(std::isnan(realValue)) << "the caller's value changes only at the end";
+  Exit();
+  EXPECT_EQ(answers, 1);
+  EXPECT_DOUBLE_EQ(realValue, 1.75);  // |2.25 + 0.5 - 2.25 - 2.25|
+  ValueList1 = saved;
 }
 
 }  // namespace
