@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
+#include "database/export_registry.h"
 
 namespace krvn {
 
@@ -439,6 +440,26 @@ bool Str2ParserReal(std::string& text, int32_t max, double& value, bool& isExpre
   return true;
 }
 
+bool Str2ParserIntegerExport(const uint8_t* text, int32_t max, int32_t* value, uint8_t* isExpression) {
+  std::string t = ReadShort(text);
+  int32_t v = 0;
+  bool isExpr = false;
+  const bool ok = Str2ParserInteger(t, max, v, isExpr);
+  if (ok && value) *value = v;
+  if (isExpression) *isExpression = isExpr ? 1 : 0;
+  return ok;
+}
+
+bool Str2ParserRealExport(const uint8_t* text, int32_t max, double* value, uint8_t* isExpression) {
+  std::string t = ReadShort(text);
+  double v = 0.0;
+  bool isExpr = false;
+  const bool ok = Str2ParserReal(t, max, v, isExpr);
+  if (ok && value) *value = v;
+  if (isExpression) *isExpression = isExpr ? 1 : 0;
+  return ok;
+}
+
 int32_t KeyState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(KeyStateRecord);
@@ -631,6 +652,10 @@ void RegisterValueEntryStates() {
   RegisterStateProc(kMenuFieldString, &FieldStrState);
   RegisterStateProc(kMenuFieldInt, &FieldIntState);
   RegisterStateProc(kMenuFieldReal, &FieldRealState);
+  KRVN_REGISTER_EXPORT("Str2ParserInteger", &Str2ParserIntegerExport,
+                       "bool Str2ParserInteger(const uint8_t* text, int32_t max, int32_t* value, uint8_t* isExpression)");
+  KRVN_REGISTER_EXPORT("Str2ParserReal", &Str2ParserRealExport,
+                       "bool Str2ParserReal(const uint8_t* text, int32_t max, double* value, uint8_t* isExpression)");
 }
 
 }  // namespace krvn

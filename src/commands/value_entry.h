@@ -57,6 +57,11 @@ bool Str2ParserInteger(std::string& text, int32_t max, int32_t& value, bool& isE
 // The same for a real number.
 bool Str2ParserReal(std::string& text, int32_t max, double& value, bool& isExpression);
 
+// The exported forms for macro libraries: the text is a short string read,
+// not written (the error marker stays with callers of the forms above).
+bool Str2ParserIntegerExport(const uint8_t* text, int32_t max, int32_t* value, uint8_t* isExpression);
+bool Str2ParserRealExport(const uint8_t* text, int32_t max, double* value, uint8_t* isExpression);
+
 // The states' own records; the arena zero-fills them.
 struct KeyStateRecord {
   SelfRequest Request;  // the next event lands here
@@ -122,7 +127,8 @@ int32_t RealState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldIntState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t FieldRealState(int32_t menu, uint8_t action, void** record, void** args);
 
-// Binds the states above to their menu numbers.
+// Binds the states above to their menu numbers and registers the exported
+// parsers.
 void RegisterValueEntryStates();
 
 }  // namespace krvn

@@ -14,6 +14,7 @@
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/numbers.h"
+#include "database/export_registry.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
@@ -359,6 +360,25 @@ TEST_F(ValueEntryTest, RealEntryAddsTheValueListAndEndsWithTheBuiltValue) {
   EXPECT_EQ(answers, 1);
   EXPECT_DOUBLE_EQ(realValue, 1.75);  // |2.25 + 0.5 - 2.25 - 2.25|
   ValueList1 = saved;
+}
+
+TEST_F(ValueEntryTest, MacroLibrariesFindTheParsers) {
+  using IntParser = bool (*)(const uint8_t*, int32_t, int32_t*, uint8_t*);
+  using RealParser = bool (*)(const uint8_t*, int32_t, double*, uint8_t*);
+  const auto parseInt = FindExportAs<IntParser>("Str2ParserInteger");
+  const auto parseReal = FindExportAs<RealParser>("Str2ParserReal");
+  ASSERT_TRUE(parseInt && parseReal);
+  const uint8_t expr[] = {5, '?', '7', '/', '2', ' '};
+  int32_t i = 0;
+  uint8_t isExpr = 0;
+  EXPECT_TRUE(parseInt(expr, 3, &i, &isExpr));
+  EXPECT_EQ(i, 3);
+  EXPECT_EQ(isExpr, 1);
+  const uint8_t bad[] = {4, '?', '2', '+', '*'};
+  double d = 7;
+  EXPECT_FALSE(parseReal(bad, 10, &d, &isExpr));
+  EXPECT_EQ(bad[0], 4) << "the caller's text is left as it was";
+  EXPECT_EQ(d, 7);
 }
 
 }  // namespace
