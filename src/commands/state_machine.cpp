@@ -24,6 +24,7 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kHeaderSize = static_cast<int32_t>(sizeof(MStateHeader));
+static_assert(kHeaderSize % 8 == 0);
 
 // Procedures by number: the single numbers of the table live below 10000;
 // the macro library's range is dispatched through its "Main".
@@ -189,7 +190,10 @@ bool mstate_push(int32_t size, void*& record) {
   // A size that a macro library reports is outside data: a negative one
   // counts as an empty record.
   const int64_t wanted = size < 0 ? 0 : size;
-  const int64_t rounded = (wanted + 3) / 4 * 4;
+  // Records hold native pointers and reals: with the header's 16 bytes,
+  // frames of whole 8-byte units keep every record aligned for them (the
+  // 4-byte units of 32-bit records left them misaligned).
+  const int64_t rounded = (wanted + 7) / 8 * 8;
   if (s.mstate_top & 1) raise_dberr(kDbErrStatePushOdd);
   if (s.mstate_top + rounded + kHeaderSize > kMStateArenaSize) {
     wrterri(kMsgStackOverflow, true);

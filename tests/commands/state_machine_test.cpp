@@ -144,7 +144,7 @@ TEST_F(StateMachineTest, FramesFollowEachOtherWithRecordsRoundedAndZeroed) {
   EXPECT_EQ(Depth(), before.mstate_depth + 2);
   EXPECT_EQ(static_cast<uint8_t*>(r100) - MStateArena(), before.mstate_top + h);
   EXPECT_EQ(s.mstate_frame, before.mstate_top + h + 8);  // a 5-byte record takes 8
-  EXPECT_EQ(s.mstate_top, before.mstate_top + 2 * h + 8 + 4);
+  EXPECT_EQ(s.mstate_top, before.mstate_top + 2 * h + 8 + 8);  // and a 4-byte one too
   // Zero-filled over the size reported, not over the rounding.
   EXPECT_EQ(Hex(static_cast<uint8_t*>(r100), 8), "0000000000ababab");
   EXPECT_EQ(args101, r100);
