@@ -540,6 +540,30 @@ int32_t FieldRealState(int32_t /*menu*/, uint8_t action, void** record, void** a
   return FieldNumberState<double>(action, record, args);
 }
 
+// The value-key states (menus 5 and 7) begin alike: the macro comment, the
+// prompt kept for the field, the hint on the error line unless the caller
+// asks for none, and a fresh positive value.
+template <typename R>
+void BeginStepEntry(R& r, int32_t promptNo) {
+  keyqueue_showcomment(r.Comment);
+  r.Active = 1;
+  std::string prompt;
+  if (promptNo != 0)
+    prompt = msg_get(promptNo);
+  else
+    getmsgline(prompt);
+  WriteShort(r.Prompt, prompt, 255);
+  if (promptNo >= 0) wrterri(kMsgValueKeysHint, true);
+  r.Sign = 1;
+  r.Fresh = 1;
+}
+
+template <typename R>
+void EndStepEntry(R& r) {
+  r.Active = 0;
+  keyqueue_endcomment(r.Comment);
+}
+
 int32_t IntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(IntStateRecord);
@@ -548,22 +572,11 @@ int32_t IntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   auto& r = Own<IntStateRecord>(record);
   const IntRequest caller = ReadInt(*args);
   if (action == kActionCancel) {
-    r.Active = 0;
-    keyqueue_endcomment(r.Comment);
+    EndStepEntry(r);
     return kResultDone;
   }
   if (action == kActionEnter) {
-    keyqueue_showcomment(r.Comment);
-    r.Active = 1;
-    std::string prompt;
-    if (caller.prompt != 0)
-      prompt = msg_get(caller.prompt);
-    else
-      getmsgline(prompt);
-    WriteShort(r.Prompt, prompt, 255);
-    if (caller.prompt >= 0) wrterri(kMsgValueKeysHint, true);
-    r.Sign = 1;
-    r.Fresh = 1;
+    BeginStepEntry(r, caller.prompt);
     r.ValueKeys = caller.noneAllowed ? 16 : 17;
     return IntAsk(r, caller);
   }
@@ -602,22 +615,11 @@ int32_t RealState(int32_t /*menu*/, uint8_t action, void** record, void** args) 
   auto& r = Own<RealStateRecord>(record);
   const RealRequest caller = ReadReal(*args);
   if (action == kActionCancel) {
-    r.Active = 0;
-    keyqueue_endcomment(r.Comment);
+    EndStepEntry(r);
     return kResultDone;
   }
   if (action == kActionEnter) {
-    keyqueue_showcomment(r.Comment);
-    r.Active = 1;
-    std::string prompt;
-    if (caller.prompt != 0)
-      prompt = msg_get(caller.prompt);
-    else
-      getmsgline(prompt);
-    WriteShort(r.Prompt, prompt, 255);
-    if (caller.prompt >= 0) wrterri(kMsgValueKeysHint, true);
-    r.Sign = 1;
-    r.Fresh = 1;
+    BeginStepEntry(r, caller.prompt);
     r.MaxLen = kRealEntryLength;
     r.Value = CallerReal(caller);
     return RealAsk(r);
