@@ -34,10 +34,7 @@ class FilesTest : public KrvnTest {
   void SetUp() override {
     KrvnTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* name : {"Program Defaults/KRVNWIN.SCL", "Program Defaults/KRVNWIN.ANG",
-                             "Program Defaults/KRVNWIN.DIS", "Program Defaults/KRVNWIN.DEC",
-                             "Color Palettes/KORVANE.pal"})
-      writeFile(std::string("Support Files/") + name, shipped(name));
+    writeDrawingDefaults();
     SetFileHooks(&windows);
   }
   void TearDown() override {
@@ -52,17 +49,6 @@ class FilesTest : public KrvnTest {
     KrvnTest::TearDown();
   }
 
-  static std::string shipped(const std::string& name) {
-    std::ifstream in(fixturePath("../../support/Support Files/" + name), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  // A program path below the program folder.
-  std::string path(const std::string& relative) const {
-    std::string p = programDir() + relative;
-    for (char& c : p)
-      if (c == '/') c = '\\';
-    return p;
-  }
   // Keeps the active space for the clean-up.
   void keepActive() {
     if (TKVAddrSpace* s = ActiveAddrSpace()) spaces.insert(s);

@@ -109,10 +109,7 @@ class DrawingWindowTest : public test::ShellTest {
     ShellTest::SetUp();
     SetKeyInputTarget(nullptr);
     writeSupportFiles();
-    for (const char* name : {"Program Defaults/KRVNWIN.SCL", "Program Defaults/KRVNWIN.ANG",
-                             "Program Defaults/KRVNWIN.DIS", "Program Defaults/KRVNWIN.DEC",
-                             "Color Palettes/KORVANE.pal"})
-      writeFile(std::string("Support Files/") + name, shipped(name));
+    writeDrawingDefaults();
     RegisterDrawingContext();
     RegisterDrawingWindowContext();
     RegisterCommandStates();
@@ -129,16 +126,6 @@ class DrawingWindowTest : public test::ShellTest {
     ShellTest::TearDown();
   }
 
-  static std::string shipped(const std::string& name) {
-    std::ifstream in(fixturePath("../../support/Support Files/" + name), std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  std::string path(const std::string& relative) const {
-    std::string p = programDir() + relative;
-    for (char& c : p)
-      if (c == '/') c = '\\';
-    return p;
-  }
   // A saved empty drawing on disk, with no window.
   void MakeDrawingFile(const std::string& name) {
     ASSERT_TRUE(CreateNewDrawing(WorkFileName(name)));

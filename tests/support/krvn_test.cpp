@@ -94,6 +94,23 @@ std::string KrvnTest::programDir() const {
   return platform::FromNativePath(dirNative_) + "\\";
 }
 
+std::string KrvnTest::path(const std::string& relative) const {
+  std::string p = programDir() + relative;
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+void KrvnTest::writeDrawingDefaults() const {
+  for (const char* name : {"Program Defaults/KRVNWIN.SCL", "Program Defaults/KRVNWIN.ANG",
+                           "Program Defaults/KRVNWIN.DIS", "Program Defaults/KRVNWIN.DEC",
+                           "Color Palettes/KORVANE.pal"}) {
+    std::ifstream in(fixturePath(std::string("../../support/Support Files/") + name), std::ios::binary);
+    writeFile(std::string("Support Files/") + name,
+              std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+}
+
 std::string KrvnTest::nativePath(const std::string& relative) const {
   return (fs::path(dirNative_) / relative).string();
 }

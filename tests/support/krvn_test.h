@@ -63,6 +63,11 @@ class KrvnTest : public ::testing::Test {
   void setMessageTexts(const std::string& file, const std::map<int, std::string>& texts) const;
   // The frozen fixture folder.
   static std::string fixturePath(const std::string& name);
+  // A path below the program folder in program form ("/" becomes "\\").
+  std::string path(const std::string& relative) const;
+  // Copies the shipped scale, angle, distance and decimal tables and the
+  // default palette into the program folder, as a new drawing reads them.
+  void writeDrawingDefaults() const;
 
   RecordingMessageSink sink;
   std::vector<DialogCall> dialogs;
