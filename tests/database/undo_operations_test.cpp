@@ -32,6 +32,7 @@
 #include "database/stored_entity.h"
 #include "database/symbol_explode.h"
 #include "database/undo_records.h"
+#include "display/layer_move.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/drawing_test.h"
 
@@ -259,6 +260,12 @@ TEST_F(UndoOperationsTest, EachOperationUndoesAndRedoesAsOneStep) {
          lyr_put(r);
        }},
       {"unlink a layer", [this] { ASSERT_TRUE(lyr_unlinkerase(first.addr, false)); }},
+      {"move a layer's entities to another layer",
+       [this] {
+         int32_t count = 0;
+         ASSERT_EQ(lyr_move_ents(ground.addr, first.addr, count, false, false), 0);
+         ASSERT_GT(count, 0);
+       }},
   };
 
   for (const Operation& op : operations) {
