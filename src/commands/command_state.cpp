@@ -24,4 +24,6 @@ CommandState& MState() { return g_state; }
 
 uint8_t* MStateArena() { return g_arena; }
 
+CursorGlobals& Cursor() { return g_state.cursor; }
+
 }  // namespace krvn

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "commands/cursor_snap.h"
+
 namespace krvn {
 
 // The arena never moves: drags and requests keep pointers into state
@@ -42,6 +44,7 @@ struct CommandState {
   uint8_t call_flag = 0;           // copied into every point request
   uint8_t cmd_active = 0;          // a command is running
   int32_t ctx_toolbar = 0;         // context toolbar last selected (0: none yet)
+  CursorGlobals cursor;            // cursor snap and preview requests
 };
 
 // The globals of the active drawing window.
