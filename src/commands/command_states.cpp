@@ -4,6 +4,7 @@
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
+#include "commands/yes_no.h"
 
 namespace krvn {
 
@@ -12,6 +13,7 @@ void RegisterCommandStates() {
   RegisterStateProc(kMenuEscapeInput, &EscapeInputState);
   RegisterStateMachineExports();
   RegisterValueEntryStates();
+  RegisterYesNoStates();
 }
 
 }  // namespace krvn

@@ -126,36 +126,37 @@ void FillPlin(PolylineRequest* r, int32_t a1, int32_t a2, uint8_t a3, uint8_t a4
   r->byte70 = 0;
 }
 
-void FillFileName(FileNameRequest* r, int32_t maxLen, uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4,
-                  int32_t a5, uint8_t a6, uint8_t a7, uint8_t a8) {
-  r->maxLen = maxLen;
-  r->kind = 0;
-  r->name = name;
-  r->folderSlot = folderSlot;
-  r->filter = filter;
-  r->a4 = a4;
-  r->a7 = a7;
-  r->a8 = a8;
-  r->a5 = a5;
-  r->a6 = a6;
-  r->minusOne = -1;
-  r->filterCount = 1;
-  r->filters = filter;
+void FillFileName(FileNameRequest* r, int32_t capacity, uint8_t* name, int32_t folderEntry, int32_t filter,
+                  int32_t title, uint8_t* fullPath, uint8_t keepExtension, uint8_t flag1, uint8_t flag2) {
+  r->Capacity = capacity;
+  r->Cut = 0;
+  r->Name = reinterpret_cast<char*>(name);
+  r->FolderEntry = folderEntry;
+  r->FilterMessage = filter;
+  r->TitleMessage = title;
+  r->Flag1 = flag1;
+  r->Flag2 = flag2;
+  r->FullPath = reinterpret_cast<char*>(fullPath);
+  r->KeepExtension = keepExtension;
+  r->Reserved = -1;
+  r->FilterCount = 1;
+  r->Filters[0] = filter;
 }
 
-void FillFileNameDefault(FileNameDefaultRequest* r, int32_t maxLen, uint8_t kind, uint8_t* name, int32_t folderSlot,
-                         const std::string& defaultName, int32_t a4, int32_t a5, uint8_t a6, uint8_t a7, uint8_t a8) {
-  r->maxLen = maxLen;
-  r->kind = kind;
-  r->name = name;
-  r->folderSlot = folderSlot;
-  PutShortString(reinterpret_cast<uint8_t*>(r) + offsetof(FileNameDefaultRequest, defaultLen), 256, defaultName, 255);
-  r->a4 = a4;
-  r->a7 = a7;
-  r->a8 = a8;
-  r->a5 = a5;
-  r->a6 = a6;
-  r->minusOne = -1;
+void FillFileNameSpec(FileNameSpecRequest* r, int32_t capacity, uint8_t cut, uint8_t* name, uint8_t* folder,
+                      const std::string& spec, int32_t title, uint8_t* fullPath, uint8_t keepExtension,
+                      uint8_t flag1, uint8_t flag2) {
+  r->Capacity = capacity;
+  r->Cut = cut;
+  r->Name = reinterpret_cast<char*>(name);
+  r->Folder = reinterpret_cast<char*>(folder);
+  PutShortString(reinterpret_cast<uint8_t*>(r) + offsetof(FileNameSpecRequest, Spec), 256, spec, 255);
+  r->TitleMessage = title;
+  r->Flag1 = flag1;
+  r->Flag2 = flag2;
+  r->FullPath = reinterpret_cast<char*>(fullPath);
+  r->KeepExtension = keepExtension;
+  r->Reserved = -1;
 }
 
 void FillField(FieldRequest* r, void* value, int32_t maxLen) {
@@ -261,26 +262,28 @@ void callDimDia(int32_t* next) { Menu(303, next); }
 void callDimRad(int32_t* next) { Menu(304, next); }
 void callDimXplode(int32_t* next) { Menu(311, next); }
 
-void callGetflname255(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6,
-                      uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next) {
-  if (FileNameRequest* r = Request(504, rec, next)) FillFileName(r, 255, name, folderSlot, filter, a4, a5, a6, a7, a8);
+void callGetflname255(uint8_t* name, int32_t folderEntry, int32_t filter, int32_t title, uint8_t* fullPath,
+                      uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameRequest* rec, int32_t* next) {
+  if (FileNameRequest* r = Request(504, rec, next))
+    FillFileName(r, 255, name, folderEntry, filter, title, fullPath, keepExtension, flag1, flag2);
 }
 
-void callGetflname80(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6,
-                     uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next) {
-  if (FileNameRequest* r = Request(504, rec, next)) FillFileName(r, 80, name, folderSlot, filter, a4, a5, a6, a7, a8);
+void callGetflname80(uint8_t* name, int32_t folderEntry, int32_t filter, int32_t title, uint8_t* fullPath,
+                     uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameRequest* rec, int32_t* next) {
+  if (FileNameRequest* r = Request(504, rec, next))
+    FillFileName(r, 80, name, folderEntry, filter, title, fullPath, keepExtension, flag1, flag2);
 }
 
-void callgetflname1_255(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5,
-                        uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next) {
-  if (FileNameDefaultRequest* r = Request(505, rec, next))
-    FillFileNameDefault(r, 255, 0, name, folderSlot, defaultName, a4, a5, a6, a7, a8);
+void callgetflname1_255(uint8_t* name, uint8_t* folder, const std::string& spec, int32_t title, uint8_t* fullPath,
+                        uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, int32_t* next) {
+  if (FileNameSpecRequest* r = Request(505, rec, next))
+    FillFileNameSpec(r, 255, 0, name, folder, spec, title, fullPath, keepExtension, flag1, flag2);
 }
 
-void callGetflname1_80(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5,
-                       uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next) {
-  if (FileNameDefaultRequest* r = Request(505, rec, next))
-    FillFileNameDefault(r, 80, 1, name, folderSlot, defaultName, a4, a5, a6, a7, a8);
+void callGetflname1_80(uint8_t* name, uint8_t* folder, const std::string& spec, int32_t title, uint8_t* fullPath,
+                       uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, int32_t* next) {
+  if (FileNameSpecRequest* r = Request(505, rec, next))
+    FillFileNameSpec(r, 80, 1, name, folder, spec, title, fullPath, keepExtension, flag1, flag2);
 }
 
 void callNone(int32_t* next) { Menu(kResultAgain, next); }
@@ -546,13 +549,13 @@ void RegisterRequestExports() {
   KRVN_REGISTER_EXPORT("callDimXplode", &callDimXplode,
                        "void callDimXplode(int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetflname255", &callGetflname255,
-                       "void callGetflname255(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6, uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next)");
+                       "void callGetflname255(uint8_t* name, int32_t folderEntry, int32_t filter, int32_t title, uint8_t* fullPath, uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetflname80", &callGetflname80,
-                       "void callGetflname80(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6, uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next)");
+                       "void callGetflname80(uint8_t* name, int32_t folderEntry, int32_t filter, int32_t title, uint8_t* fullPath, uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callgetflname1_255", &callgetflname1_255,
-                       "void callgetflname1_255(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5, uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next)");
+                       "void callgetflname1_255(uint8_t* name, uint8_t* folder, const std::string& spec, int32_t title, uint8_t* fullPath, uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetflname1_80", &callGetflname1_80,
-                       "void callGetflname1_80(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5, uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next)");
+                       "void callGetflname1_80(uint8_t* name, uint8_t* folder, const std::string& spec, int32_t title, uint8_t* fullPath, uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callNone", &callNone,
                        "void callNone(int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetclr", &callGetclr,

@@ -132,8 +132,9 @@ struct ValueRequest {
 
 // Menu 530: a yes/no question of a kind.
 struct AnswerRequest {
-  uint8_t reserved[2];
-  int32_t kind;
+  uint8_t answer;  // out: 1 yes, 0 no
+  uint8_t exit;    // out: 1 when the exit key left a question of kind 3
+  int32_t kind;    // which pair of captions the question shows (0 to 3)
 };
 static_assert(offsetof(AnswerRequest, kind) == 2);
 
@@ -168,47 +169,66 @@ static_assert(offsetof(PolylineRequest, byte41) == 41 && offsetof(PolylineReques
 static_assert(offsetof(PolylineRequest, addr) == 51 && offsetof(PolylineRequest, int65) == 65);
 static_assert(sizeof(PolylineRequest) == 72);
 
-// Menu 504: a file name. The file-name state reads the fields after these.
-struct FileNameRequest {
-  int32_t maxLen;      // 255 or 80
-  uint8_t kind;        // 0
-  uint8_t* name;       // the caller's name buffer (short string)
-  int32_t folderSlot;  // folder-table entry the dialog starts in and, when not negative, receives the folder
-  int32_t filter;      // message number of the file filter
-  int32_t a4;
-  uint8_t a7;
-  uint8_t a8;
-  int32_t a5;
-  uint8_t a6;
-  uint8_t reserved[5];
-  int32_t minusOne;    // -1
-  uint8_t reserved2[4];
-  int32_t filterCount; // 1
-  int32_t filters;     // the filter message again: the list of filter messages
-};
-static_assert(offsetof(FileNameRequest, folderSlot) == 5 + sizeof(void*));
-static_assert(offsetof(FileNameRequest, minusOne) == 29 + sizeof(void*));
-static_assert(sizeof(FileNameRequest) == 45 + sizeof(void*));
+// Most filter messages a request of menu 504 may name.
+inline constexpr int32_t kMaxFilterMessages = 32;
 
-// Menu 505: a file name with a default name.
-struct FileNameDefaultRequest {
-  int32_t maxLen;
-  uint8_t kind;        // 0; 1 from callGetflname1_80
-  uint8_t* name;
-  int32_t folderSlot;
-  uint8_t defaultLen;  // short string of up to 255 characters
-  char defaultName[255];
-  int32_t a4;
-  uint8_t a7;
-  uint8_t a8;
-  int32_t a5;
-  uint8_t a6;
-  uint8_t reserved[5];
-  int32_t minusOne;    // -1
+// Menu 504: a file name, the filter made of the texts of Filters[0 ..
+// FilterCount - 1], the dialog starting in (and afterwards remembering) the
+// folder of a folder-table entry. The setters fill the first filter and
+// FilterMessage with the same message. Name and FullPath point to short
+// strings of the caller; either may be null, and what it would receive is
+// then dropped.
+struct FileNameRequest {
+  int32_t Capacity;       // longest name and path result (255 or 80)
+  uint8_t Cut;            // out: the full path did not fit
+  char* Name;             // in: a current name; out: the chosen name
+  int32_t FolderEntry;    // negative: none
+  int32_t FilterMessage;
+  int32_t TitleMessage;   // 0: the message line's current text
+  uint8_t Flag1;          // passed through; no state reads them
+  uint8_t Flag2;
+  char* FullPath;         // out
+  uint8_t KeepExtension;
+  uint8_t ResultKind;     // out: 0 accepted, 2 cancelled
+  int32_t KeyCode;        // out: 349 when cancelled
+  int32_t Reserved;       // -1 from the setters
+  int32_t FilterIndex;    // out
+  int32_t FilterCount;
+  int32_t Filters[kMaxFilterMessages];
 };
-static_assert(offsetof(FileNameDefaultRequest, defaultLen) == 9 + sizeof(void*));
-static_assert(offsetof(FileNameDefaultRequest, a4) == 265 + sizeof(void*));
-static_assert(sizeof(FileNameDefaultRequest) == 285 + sizeof(void*));
+inline constexpr size_t kPtrExtra = sizeof(void*) - 4;
+static_assert(offsetof(FileNameRequest, FolderEntry) == 9 + kPtrExtra);
+static_assert(offsetof(FileNameRequest, Flag1) == 21 + kPtrExtra);
+static_assert(offsetof(FileNameRequest, FullPath) == 23 + kPtrExtra);
+static_assert(offsetof(FileNameRequest, KeepExtension) == 27 + 2 * kPtrExtra);
+static_assert(offsetof(FileNameRequest, Reserved) == 33 + 2 * kPtrExtra);
+static_assert(offsetof(FileNameRequest, FilterCount) == 41 + 2 * kPtrExtra);
+static_assert(offsetof(FileNameRequest, Filters) == 45 + 2 * kPtrExtra);
+
+// Menu 505: a file name, the file types given as text: a bare extension
+// starting with "." or a filter of description|patterns pairs.
+struct FileNameSpecRequest {
+  int32_t Capacity;
+  uint8_t Cut;           // out; callGetflname1_80 sets it to 1, the state clears it
+  char* Name;            // in: a current name; out: the chosen name
+  char* Folder;          // in: start folder; out (dialog only): the chosen folder
+  uint8_t Spec[256];     // short string
+  int32_t TitleMessage;
+  uint8_t Flag1;
+  uint8_t Flag2;
+  char* FullPath;        // out
+  uint8_t KeepExtension;
+  uint8_t ResultKind;    // out: 0 accepted, 2 cancelled
+  int32_t KeyCode;       // out: 349 when cancelled
+  int32_t Reserved;      // -1 from the setters
+  int32_t FilterIndex;   // out
+};
+static_assert(offsetof(FileNameSpecRequest, Spec) == 13 + 2 * kPtrExtra);
+static_assert(offsetof(FileNameSpecRequest, TitleMessage) == 269 + 2 * kPtrExtra);
+static_assert(offsetof(FileNameSpecRequest, FullPath) == 275 + 2 * kPtrExtra);
+static_assert(offsetof(FileNameSpecRequest, KeepExtension) == 279 + 3 * kPtrExtra);
+static_assert(offsetof(FileNameSpecRequest, Reserved) == 285 + 3 * kPtrExtra);
+static_assert(sizeof(FileNameSpecRequest) == 293 + 3 * kPtrExtra);
 
 #pragma pack(pop)
 
@@ -235,14 +255,14 @@ void callDimAng(int32_t* next);
 void callDimDia(int32_t* next);
 void callDimRad(int32_t* next);
 void callDimXplode(int32_t* next);
-void callGetflname255(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6,
-                      uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next);
-void callGetflname80(uint8_t* name, int32_t folderSlot, int32_t filter, int32_t a4, int32_t a5, uint8_t a6,
-                     uint8_t a7, uint8_t a8, FileNameRequest* rec, int32_t* next);
-void callgetflname1_255(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5,
-                        uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next);
-void callGetflname1_80(uint8_t* name, int32_t folderSlot, const std::string& defaultName, int32_t a4, int32_t a5,
-                       uint8_t a6, uint8_t a7, uint8_t a8, FileNameDefaultRequest* rec, int32_t* next);
+void callGetflname255(uint8_t* name, int32_t folderEntry, int32_t filter, int32_t title, uint8_t* fullPath,
+                      uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameRequest* rec, int32_t* next);
+void callGetflname80(uint8_t* name, int32_t folderEntry, int32_t filter, int32_t title, uint8_t* fullPath,
+                     uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameRequest* rec, int32_t* next);
+void callgetflname1_255(uint8_t* name, uint8_t* folder, const std::string& spec, int32_t title, uint8_t* fullPath,
+                        uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, int32_t* next);
+void callGetflname1_80(uint8_t* name, uint8_t* folder, const std::string& spec, int32_t title, uint8_t* fullPath,
+                       uint8_t keepExtension, uint8_t flag1, uint8_t flag2, FileNameSpecRequest* rec, int32_t* next);
 void callNone(int32_t* next);
 void callGetclr(int32_t prompt, int32_t* result, ClrRequest* rec, int32_t* next);
 void callAnswerA(void* rec, int32_t* next);

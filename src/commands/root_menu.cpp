@@ -16,8 +16,14 @@
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/entity_filter.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "database/views.h"
+#include "display/line_output.h"
+#include "display/redraw.h"
 #include "platform/dialogs.h"
 
 namespace krvn {
@@ -130,6 +136,9 @@ void HandlePage2Key(RootMenuRecord& r, int32_t f) {
     case 15:
       if (PrinterCheck()) Enter(r, 330, kRootPage2);
       break;
+    case 14:
+      r.state = kRootLines;
+      break;
     case 19:
       r.state = kRootQuit;
       break;
@@ -137,14 +146,197 @@ void HandlePage2Key(RootMenuRecord& r, int32_t f) {
       r.state = kRootPage1;
       break;
     default:
-      // 14 the construction-line sub-menu, 16 the layout tool and 17 the
-      // drawing information come with their own subsystems: the page shows
-      // again.
+      // 16 the layout tool and 17 the drawing information come with their
+      // own subsystems: the page shows again.
       break;
   }
 }
 
+// ---- the construction-line sub-menu ------------------------------------------------------------
+
+constexpr int32_t kLineKeyDelete = 1;
+constexpr int32_t kLineKeyColour = 5;
+constexpr int32_t kLineKeyType = 6;
+constexpr int32_t kLineKeyShow = 10;
+constexpr int32_t kLineKeyFlagOn = 12;
+constexpr int32_t kLineKeyFlagOff = 13;
+
+int32_t AskPoint(RootMenuRecord& r) {
+  int32_t next = 3;
+  callGetpoint(0, &r.point_request, 0, &next);
+  return next;
+}
+
+int32_t ShowLines(RootMenuRecord& r) {
+  const bool second = SavevarConstLinesFirst();
+  Lblsinit();
+  Lblseti(kLineKeyDelete, 1565);
+  Lblseti(kLineKeyColour, 1566);
+  Lblseti(kLineKeyType, 1571);
+  lblsetti(kLineKeyShow, 1567, !SavevarConstLinesHidden());
+  lblsetti(kLineKeyFlagOn, 1568, second);
+  lblsetti(kLineKeyFlagOff, 1569, !second);
+  lblson1();
+  wrtlvli(kLabelLines);
+  wrtmsgi(kMsgLineFirstPoint, true);
+  r.state = kRootWaitLineFirst;
+  return AskPoint(r);
+}
+
+int32_t ShowLineSecond(RootMenuRecord& r) {
+  lblsinit1();
+  wrtlvli(kLabelLines);
+  wrtmsgi(kMsgLineSecondPoint, true);
+  Cursor().ref_point = r.line_first;
+  drag_mode = kDragConstLine;
+  r.state = kRootWaitLineSecond;
+  return AskPoint(r);
+}
+
+// Stores the line from the two points on the current layer, in the colour,
+// line type and spacing construction lines take, as one undo step.
+void StoreLine(const RootMenuRecord& r) {
+  EntRecord e;
+  EntInitDefault(e, kEntConstLine, 0);
+  point a = r.line_first;
+  point b = r.line_second;
+  a.z = 0.0;
+  b.z = 0.0;
+  e.line.p1 = a;
+  e.line.p2 = b;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+  if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) {
+    const lgl_addr at = e.addr;
+    ent_fetch(e, at);
+    e.color = SavevarConstLinesColour();
+    e.winltype = SavevarConstLinesWinLType();
+    e.factor = SavevarConstLinesSpacing();
+    if (ent_update(e) && !SavevarConstLinesHidden()) ent_draw_dl(e, 1, false);
+  }
+  UndoEndNested(undo, token);
+}
+
+// Every construction line of the drawing, erased and deleted as one undo
+// step.
+void DeleteLines() {
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+  ForEachEntityOfKind(kEntConstLine, [](EntRecord& e) {
+    ent_draw_dl(e, 0, false);
+    ent_del(e);
+  });
+  UndoEndNested(undo, token);
+}
+
+void HandleLinesKey(RootMenuRecord& r, int32_t f) {
+  r.state = kRootLines;
+  switch (f) {
+    case kLineKeyDelete:
+      r.state = kRootLinesDelete;
+      break;
+    case kLineKeyColour:
+      r.state = kRootLinesColour;
+      break;
+    case kLineKeyType:
+      r.state = kRootLinesType;
+      break;
+    case kLineKeyShow:
+      ShowKind27Lines(SavevarConstLinesHidden());
+      break;
+    case kLineKeyFlagOn:
+      SetSavevarConstLinesFirst(true);
+      wrterri(kMsgLinesFlagOn, true);
+      break;
+    case kLineKeyFlagOff:
+      SetSavevarConstLinesFirst(false);
+      wrterri(kMsgLinesFlagOff, true);
+      break;
+    case kExitKey:
+      lyr_endgroup(SavevarCurrentLayer());
+      r.state = kRootPage2;
+      break;
+    default:
+      break;
+  }
+}
+
+void HandleLinesInput(RootMenuRecord& r) {
+  const PointRequest req = r.point_request;
+  switch (r.state) {
+    case kRootWaitLineFirst:
+      if (req.kind == 0) {
+        r.line_first = point{req.point[0], req.point[1], req.point[2]};
+        r.state = kRootLineSecond;
+      } else {
+        HandleLinesKey(r, FnKeyConv(req.key));
+      }
+      break;
+    case kRootWaitLineSecond:
+      drag_mode = 0;
+      if (req.kind == 0) {
+        r.line_second = point{req.point[0], req.point[1], req.point[2]};
+        StoreLine(r);
+        r.state = kRootLines;
+      } else {
+        // Only the exit key counts here.
+        r.state = FnKeyConv(req.key) == kExitKey ? kRootLines : kRootLineSecond;
+      }
+      break;
+    case kRootWaitDelete:
+      if (r.answer.answer == 1) DeleteLines();
+      r.state = kRootLines;
+      break;
+    case kRootWaitColour:
+      SetSavevarConstLinesColour(r.colour);
+      r.state = kRootLines;
+      break;
+    case kRootWaitType:
+      SetSavevarConstLinesWinLType(r.line_type);
+      SetSavevarConstLinesSpacing(r.spacing);
+      r.state = kRootLines;
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t ShowLinesStep(RootMenuRecord& r) {
+  int32_t next = kResultDone;
+  switch (r.state) {
+    case kRootLineSecond:
+      return ShowLineSecond(r);
+    case kRootLinesDelete:
+      wrtmsgi(kMsgDeleteLinesQuestion, true);
+      r.answer.answer = 0;
+      r.state = kRootWaitDelete;
+      callAnswer(0, &r.answer, &next);
+      return next;
+    case kRootLinesColour:
+      r.colour = SavevarConstLinesColour();
+      r.state = kRootWaitColour;
+      callGetclr(kMsgLinesColour, &r.colour, &r.colour_request, &next);
+      return next;
+    case kRootLinesType:
+      r.line_type = SavevarConstLinesWinLType();
+      r.spacing = SavevarConstLinesSpacing();
+      r.state = kRootWaitType;
+      callMenu608(&r.line_type, &r.spacing, r.line_type_request, &next);
+      return next;
+    default:
+      return ShowLines(r);
+  }
+}
+
+bool InLinesMenu(int32_t state) { return state >= kRootLines && state <= kRootWaitType; }
+
 void HandleInput(RootMenuRecord& r) {
+  if (InLinesMenu(r.state)) {
+    HandleLinesInput(r);
+    return;
+  }
   if (r.state != kRootWaitPage1 && r.state != kRootWaitPage2) return;
   const EscapeRequest req = r.request;
   const int32_t f = FnKeyConv(req.KeyCode);
@@ -166,6 +358,7 @@ void DropPlayback() {
 }
 
 int32_t Show(RootMenuRecord& r) {
+  if (InLinesMenu(r.state)) return ShowLinesStep(r);
   switch (r.state) {
     case kRootEnter:
       r.state = r.return_state;
@@ -192,8 +385,11 @@ int32_t RootMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*
     MState().local_size = sizeof(RootMenuRecord);
     return kResultDone;
   }
-  if (action == kActionCancel) return kResultDone;
   auto& r = *static_cast<RootMenuRecord*>(*record);
+  if (action == kActionCancel) {
+    if (r.state == kRootWaitLineSecond) drag_mode = 0;
+    return kResultDone;
+  }
   if (action == kActionEnter) {
     r.state = kRootPage1;
     root_shared_flag = 0;
@@ -223,6 +419,25 @@ void menuText(int32_t /*option*/, int32_t* next) {
 
 void menuRunMacro(int32_t* next) {
   if (next) *next = 538;
+}
+
+void ShowKind27Lines(bool show) {
+  // Lines are only drawn while they are not hidden, and only erased while
+  // they still are drawn.
+  if (show) SetSavevarConstLinesHidden(false);
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  mode_enttype(m, kEntConstLine);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    if (brkchk() != 0) break;
+    ent_draw_dl(e, show ? 1 : 0, false);
+  }
+  SetSavevarConstLinesHidden(!show);
+  wrterri(show ? kMsgLinesShown : kMsgLinesHidden, true);
 }
 
 void MaskOff() { ProgramFilter().active = 0; }

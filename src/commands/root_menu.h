@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "commands/escape_input_state.h"
+#include "commands/request_functions.h"
 #include "core/point.h"
 
 namespace krvn {
@@ -18,8 +19,22 @@ inline constexpr int32_t kMsgQuitting = 545;
 inline constexpr int32_t kMsgNoPrinterFirst = 2764;
 inline constexpr int32_t kMsgNoPrinterLast = 2767;
 
+// The construction-line sub-menu.
+inline constexpr int32_t kLabelLines = 1564;       // its key on page 2 and its caption
+inline constexpr int32_t kMsgLineFirstPoint = 6450;
+inline constexpr int32_t kMsgLineSecondPoint = 6451;
+inline constexpr int32_t kMsgDeleteLinesQuestion = 6453;
+inline constexpr int32_t kMsgLinesHidden = 6454;
+inline constexpr int32_t kMsgLinesShown = 6455;
+inline constexpr int32_t kMsgLinesColour = 6456;
+inline constexpr int32_t kMsgLinesFlagOn = 6457;
+inline constexpr int32_t kMsgLinesFlagOff = 6458;
+// The rubber band from the first point to the cursor.
+inline constexpr int32_t kDragConstLine = 1009;
+
 // The root's states: a page to show, a page waiting for its key, a command
-// about to be entered, the two steps of quitting.
+// about to be entered, the two steps of quitting; the construction-line
+// sub-menu's steps (42 to 46) and the answers they wait for (52 to 56).
 enum RootState : int32_t {
   kRootPage1 = 1,
   kRootPage2 = 2,
@@ -28,6 +43,16 @@ enum RootState : int32_t {
   kRootEnter = 20,
   kRootQuit = 30,
   kRootQuitDone = 31,
+  kRootLines = 42,
+  kRootLineSecond = 43,
+  kRootLinesDelete = 44,
+  kRootLinesColour = 45,
+  kRootLinesType = 46,
+  kRootWaitLineFirst = 52,
+  kRootWaitLineSecond = 53,
+  kRootWaitDelete = 54,
+  kRootWaitColour = 55,
+  kRootWaitType = 56,
 };
 
 struct RootMenuRecord {
@@ -37,6 +62,15 @@ struct RootMenuRecord {
   int32_t return_state;  // the page a command returns to
   int32_t command;       // the menu number about to be entered
   EscapeRequest request;
+  // The sub-menu's requests, and the values its colour and line-type
+  // choices fill before they go into the drawing's settings.
+  PointRequest point_request;
+  AnswerRequest answer;
+  ClrRequest colour_request;
+  uint8_t line_type_request[1 + 2 * sizeof(void*)];
+  int32_t colour;
+  uint8_t line_type;
+  double spacing;
 };
 static_assert(std::is_trivially_copyable_v<RootMenuRecord>);
 
@@ -55,6 +89,11 @@ void SetKeyStringPlayback(bool playing, bool switched3d);
 // the text command's to read.
 void menuText(int32_t option, int32_t* next);
 void menuRunMacro(int32_t* next);
+
+// Shows every construction line of the drawing (show) or hides them all:
+// each is drawn again or erased, until the user breaks off; then the
+// hidden setting follows and the error line says which it is now.
+void ShowKind27Lines(bool show);
 
 // The program-wide mask stops taking part in selections.
 void MaskOff();

@@ -521,6 +521,16 @@ KRVN_RECORD_FLAG(Sv, ViewMarkerShown, 22)
 KRVN_RECORD_VALUE(Sv, LastFlatViewMode, int32_t, 555)       // the last plan or parallel mode
 // ---- end of the redraw fields ----
 
+// ---- Fields of the construction-line sub-menu ----
+// With the hidden and draw-first flags above, the settings construction
+// lines are drawn with. The line type and spacing are a window line type
+// and its spacing; they sit at 2060 and 2061, where new drawings have
+// written 1 and 8.0 all along.
+KRVN_RECORD_VALUE(Savevar, ConstLinesColour, int32_t, 2046)
+KRVN_RECORD_VALUE(Savevar, ConstLinesWinLType, uint8_t, 2060)
+KRVN_RECORD_VALUE(Savevar, ConstLinesSpacing, double, 2061)
+// ---- end of the construction-line fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING

@@ -179,24 +179,32 @@ void MacroInput(FileNameInput& io, const std::string& ext) {
   io.done = true;
 }
 
+// The fixed part of a request; menu 504's filters follow it, as many as
+// its count names, so a caller's record ends after the last of them.
 template <typename Request>
-Request ReadRequest(void* args) {
+Request ReadRequest(const void* args, size_t fixed = sizeof(Request)) {
   Request r{};
-  if (args) std::memcpy(&r, args, sizeof r);
+  std::memcpy(&r, args, fixed);
   return r;
 }
 
+template <typename T>
+void Put(void* args, size_t offset, T value) {
+  std::memcpy(static_cast<uint8_t*>(args) + offset, &value, sizeof value);
+}
+
+// Only the answer fields are written back: the rest of the caller's record
+// is the caller's.
 template <typename Request>
-void WriteResults(void* args, Request r, const FileNameInput& io) {
-  r.Cut = io.cut ? 1 : 0;
-  r.ResultKind = io.resultKind;
-  r.KeyCode = io.keyCode;
-  r.FilterIndex = io.filterIndex;
+void WriteResults(void* args, const Request& r, const FileNameInput& io) {
+  Put<uint8_t>(args, offsetof(Request, Cut), io.cut ? 1 : 0);
+  Put<uint8_t>(args, offsetof(Request, ResultKind), io.resultKind);
+  Put<int32_t>(args, offsetof(Request, KeyCode), io.keyCode);
+  Put<int32_t>(args, offsetof(Request, FilterIndex), io.filterIndex);
   if (io.resultKind == 0) {
-    if (r.Name) WriteShortString(r.Name, io.name);
-    if (r.FullPath) WriteShortString(r.FullPath, io.fullPath);
+    if (char* name = r.Name) WriteShortString(name, io.name);
+    if (char* path = r.FullPath) WriteShortString(path, io.fullPath);
   }
-  std::memcpy(args, &r, sizeof r);
 }
 
 // The common frame of both states: the size query, and the stage around
@@ -278,16 +286,17 @@ void GetFileNameInput(FileNameInput& io) {
 int32_t FileNameInputState(int32_t, uint8_t action, void** record, void** args) {
   return RunState(action, record, [&] {
     if (!*args) return;
-    const auto req = ReadRequest<FileNameInputRequest>(*args);
+    const auto req = ReadRequest<FileNameSpecRequest>(*args);
     FileNameInput io;
-    io.spec = ReadShortString(req.Spec);
+    io.spec = ReadShortString(reinterpret_cast<const char*>(req.Spec));
     io.titleMessage = req.TitleMessage;
-    io.folder = ReadShortString(req.Folder);
+    char* folder = req.Folder;
+    io.folder = ReadShortString(folder);
     io.name = ReadShortString(req.Name);
     io.capacity = req.Capacity;
     io.keepExtension = req.KeepExtension != 0;
     GetFileNameInput(io);
-    if (req.Folder && io.resultKind == 0) WriteShortString(req.Folder, io.folder);
+    if (folder && io.resultKind == 0) WriteShortString(folder, io.folder);
     WriteResults(*args, req, io);
   });
 }
@@ -295,12 +304,17 @@ int32_t FileNameInputState(int32_t, uint8_t action, void** record, void** args) 
 int32_t FileNameMessagesInputState(int32_t, uint8_t action, void** record, void** args) {
   return RunState(action, record, [&] {
     if (!*args) return;
-    const auto req = ReadRequest<FileNameMessagesInputRequest>(*args);
+    const auto req = ReadRequest<FileNameRequest>(*args, offsetof(FileNameRequest, Filters));
     FileNameInput io;
     const int32_t entry = req.FolderEntry;
     if (entry >= 0) io.folder = GetPathFolder(entry, true);
     const int32_t count = std::clamp<int32_t>(req.FilterCount, 0, kMaxFilterMessages);
-    for (int32_t i = 0; i < count; ++i) strappend(io.spec, kShortMax, msg_get(req.Filters[i]));
+    const auto* filters = static_cast<const uint8_t*>(*args) + offsetof(FileNameRequest, Filters);
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t filter = 0;
+      std::memcpy(&filter, filters + sizeof(int32_t) * static_cast<size_t>(i), sizeof filter);
+      strappend(io.spec, kShortMax, msg_get(filter));
+    }
     io.titleMessage = req.TitleMessage;
     io.name = ReadShortString(req.Name);
     io.capacity = req.Capacity;

@@ -14,55 +14,21 @@
 #include <string>
 #include <type_traits>
 
+#include "commands/request_functions.h"
+
 namespace krvn {
 
 inline constexpr int32_t kMenuFileNameInputMessages = 504;
 inline constexpr int32_t kMenuFileNameInput = 505;
 inline constexpr int32_t kMsgNameTooLong1 = 4121;
 inline constexpr int32_t kMsgNameTooLong2 = 4122;
-// Most filter messages a request of menu 504 may name.
-inline constexpr int32_t kMaxFilterMessages = 32;
-
 // A short string in a record: a length byte, then at most 255 characters.
 using ShortStringBuffer = char[256];
 std::string ReadShortString(const char* s);
 void WriteShortString(char* s, const std::string& text);
 
-// The request of menu 505. Pointers may be null; what they would receive is
-// then dropped.
-struct FileNameInputRequest {
-  int32_t Capacity;          // longest name and path result
-  uint8_t Cut;               // out: the full path did not fit
-  char* Name;                // in: a current name; out: the chosen name
-  char* Folder;              // in: start folder; out (dialog only): the chosen folder
-  ShortStringBuffer Spec;    // ".ext" or a filter of description|patterns pairs
-  int32_t TitleMessage;      // 0: the message line's current text
-  char* FullPath;            // out
-  uint8_t KeepExtension;
-  uint8_t ResultKind;        // out: 0 accepted, 2 cancelled
-  int32_t KeyCode;           // out: 349 when cancelled
-  int32_t FilterIndex;       // out
-};
-static_assert(std::is_trivially_copyable_v<FileNameInputRequest>);
-
-// The request of menu 504: the filter is made of the texts of Filters[0 ..
-// FilterCount-1] and the folder comes from folder-table entry FolderEntry
-// (negative: none).
-struct FileNameMessagesInputRequest {
-  int32_t Capacity;
-  uint8_t Cut;
-  char* Name;
-  int32_t FolderEntry;
-  int32_t TitleMessage;
-  char* FullPath;
-  uint8_t KeepExtension;
-  uint8_t ResultKind;
-  int32_t KeyCode;
-  int32_t FilterIndex;
-  int32_t FilterCount;
-  int32_t Filters[kMaxFilterMessages];
-};
-static_assert(std::is_trivially_copyable_v<FileNameMessagesInputRequest>);
+// The requests of menus 505 (FileNameSpecRequest) and 504 (FileNameRequest)
+// are the ones the request functions fill (commands/request_functions.h).
 
 // The program-wide file-dialog mode: 1 before an opening input, any other
 // value makes the input a save dialog. Reset to 0 after every dialog.

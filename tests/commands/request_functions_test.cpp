@@ -70,11 +70,13 @@ TEST_F(RequestFunctionsTest, RecordsHoldTheirFieldsAtTheirOffsets) {
        "09000000 0a000000 00 ffffffff00000000 00 00 01 00 01 00 eeeeeeee 01 00 ee"},
       {"callGetflname80", sizeof(FileNameRequest),
        [](void* r, int32_t* n) {
-         callGetflname80(Fake<uint8_t>(0x88), 46, 900, 4, 5, 6, 7, 8, static_cast<FileNameRequest*>(r), n);
+         callGetflname80(Fake<uint8_t>(0x88), 46, 900, 4, Fake<uint8_t>(0x55), 6, 7, 8,
+                         static_cast<FileNameRequest*>(r), n);
        },
        504,
-       "50000000 00 8800000000000000 2e000000 84030000 04000000 07 08 05000000 06 eeeeeeeeee ffffffff eeeeeeee "
-       "01000000 84030000"},
+       "50000000 00 8800000000000000 2e000000 84030000 04000000 07 08 5500000000000000 06 ee eeeeeeee ffffffff "
+       "eeeeeeee 01000000 84030000" +
+           Untouched(4 * (kMaxFilterMessages - 1))},
       {"callMenu599", 268, [](void* r, int32_t* n) { callMenu599(9, "abc", 10, 11, r, n); }, 599,
        "09 eeeeee 0a000000 0b000000 03616263" + Untouched(252)},
       {"input_req_self", 40, [](void* r, int32_t* n) { input_req_self(7, r, n); }, 1,
@@ -104,19 +106,22 @@ TEST_F(RequestFunctionsTest, TextsAreCutToTheirFields) {
   for (size_t at : {256, 257, 283, 544}) EXPECT_EQ(rec[at], 0) << at;
   EXPECT_EQ(rec[258], 0xEE);
 
-  FileNameDefaultRequest f;
+  FileNameSpecRequest f;
   std::memset(&f, 0xEE, sizeof f);
-  callGetflname1_80(nullptr, -1, std::string(260, 'n'), 1, 2, 3, 4, 5, &f, &next);
+  callGetflname1_80(nullptr, nullptr, std::string(260, 'n'), 1, nullptr, 3, 4, 5, &f, &next);
   EXPECT_EQ(next, 505);
-  EXPECT_EQ(Copy(f.kind), 1);
-  EXPECT_EQ(Copy(f.maxLen), 80);
-  EXPECT_EQ(Copy(f.defaultLen), 255);
-  EXPECT_EQ(Copy(f.a4), 1);
-  EXPECT_EQ(Copy(f.minusOne), -1);
-  callgetflname1_255(nullptr, -1, "short", 1, 2, 3, 4, 5, &f, &next);
-  EXPECT_EQ(Copy(f.kind), 0);
-  EXPECT_EQ(Copy(f.maxLen), 255);
-  EXPECT_EQ(std::string(f.defaultName, Copy(f.defaultLen)), "short");
+  EXPECT_EQ(Copy(f.Cut), 1);
+  EXPECT_EQ(Copy(f.Capacity), 80);
+  EXPECT_EQ(Copy(f.Spec[0]), 255);
+  EXPECT_EQ(Copy(f.TitleMessage), 1);
+  EXPECT_EQ(Copy(f.KeepExtension), 3);
+  EXPECT_EQ(Copy(f.Reserved), -1);
+  EXPECT_EQ(Copy(f.ResultKind), 0xEE);
+  callgetflname1_255(nullptr, nullptr, "short", 1, nullptr, 3, 4, 5, &f, &next);
+  EXPECT_EQ(Copy(f.Cut), 0);
+  EXPECT_EQ(Copy(f.Capacity), 255);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f) + offsetof(FileNameSpecRequest, Spec) + 1, f.Spec[0]),
+            "short");
 
   uint8_t r309[300];
   callMenu309(nullptr, std::string(90, 'a'), "b", "", nullptr, nullptr, r309, &next);

@@ -100,7 +100,7 @@ TEST_F(RootMenuTest, PagesEnterTheirCommandsAndCommandsReturnToTheirPage) {
 
 TEST_F(RootMenuTest, PageTwoKeysOfOtherSubsystemsShowThePageAgain) {
   FnKey(20);
-  for (int32_t key : {14, 16, 17}) EXPECT_EQ(Entered(key), 11) << key;
+  for (int32_t key : {16, 17}) EXPECT_EQ(Entered(key), 11) << key;
   // Still page 2: its key 1 is the scale menu.
   ScriptWaiting(535);
   EXPECT_EQ(Entered(1), 535);

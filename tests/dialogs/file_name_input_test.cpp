@@ -13,7 +13,7 @@
 namespace krvn::test {
 namespace {
 
-constexpr size_t kRequestBytes = std::max(sizeof(FileNameInputRequest), sizeof(FileNameMessagesInputRequest));
+constexpr size_t kRequestBytes = std::max(sizeof(FileNameSpecRequest), sizeof(FileNameRequest));
 
 // The caller's state record: the request and the strings it points to.
 struct CallerRecord {
@@ -51,7 +51,7 @@ class FileNameInputTest : public CommandTest {
         WriteShortString(r->fullPath, "");
         req.Name = r->name;
         req.FullPath = r->fullPath;
-        if constexpr (std::is_same_v<Request, FileNameInputRequest>) req.Folder = r->folder;
+        if constexpr (std::is_same_v<Request, FileNameSpecRequest>) req.Folder = r->folder;
         std::memcpy(r->request, &req, sizeof req);
         MState().next_args = r->request;
         return menu;
@@ -67,20 +67,22 @@ class FileNameInputTest : public CommandTest {
     mstate_result(kCaller);
   }
 
-  static FileNameInputRequest Request505(const std::string& spec, int32_t capacity = 255, bool keep = false) {
-    FileNameInputRequest r{};
+  static FileNameSpecRequest Request505(const std::string& spec, int32_t capacity = 255, bool keep = false) {
+    FileNameSpecRequest r{};
     r.Capacity = capacity;
-    WriteShortString(r.Spec, spec);
+    ShortStringBuffer text;
+    WriteShortString(text, spec);
+    std::memcpy(reinterpret_cast<char*>(&r) + offsetof(FileNameSpecRequest, Spec), text, sizeof text);
     r.KeepExtension = keep ? 1 : 0;
     r.FilterIndex = 7;
     return r;
   }
-  const FileNameInputRequest& Result505() const { return *reinterpret_cast<const FileNameInputRequest*>(result); }
+  const FileNameSpecRequest& Result505() const { return *reinterpret_cast<const FileNameSpecRequest*>(result); }
 
   static constexpr int32_t kCaller = 100;
   std::vector<FileDialogQuestion> questions;
   std::vector<std::string> answers;
-  alignas(FileNameInputRequest) char result[kRequestBytes] = {};
+  alignas(FileNameSpecRequest) char result[kRequestBytes] = {};
   std::string resultName, resultFolder, resultPath;
 };
 
@@ -204,7 +206,7 @@ TEST_F(FileNameInputTest, MessageFiltersAndTheFolderTableServeMenu504) {
   MessageTexts({{7001, "Macros|*.mac|"}, {7002, "All|*.*"}});
   const std::string start = GetPathFolder(PATH_TEMP, true);
   answers = {start + "Sub\\run.mac"};
-  FileNameMessagesInputRequest r{};
+  FileNameRequest r{};
   r.Capacity = 255;
   r.FolderEntry = PATH_TEMP;
   r.FilterCount = 2;
@@ -216,12 +218,67 @@ TEST_F(FileNameInputTest, MessageFiltersAndTheFolderTableServeMenu504) {
   EXPECT_EQ(questions[0].filter, "Macros|*.mac|All|*.*");
   EXPECT_EQ(questions[0].folder, start);
   EXPECT_EQ(resultPath, start + "Sub\\run");
-  FileNameMessagesInputRequest out;
+  FileNameRequest out;
   std::memcpy(&out, result, sizeof out);
-  EXPECT_EQ(out.ResultKind, 0);
+  EXPECT_EQ(Copy(out.ResultKind), 0);
   // The folder table remembers where the file was.
   EXPECT_TRUE(SameTextIgnoringCase(GetPathFolder(PATH_TEMP, false), start + "Sub\\"))
       << GetPathFolder(PATH_TEMP, false);
+}
+
+// The request functions fill the records the two states read.
+TEST_F(FileNameInputTest, RequestsOfTheRequestFunctionsAreAnsweredByTheirStates) {
+  MessageTexts({{7001, "Macros|*.mac"}});
+  const std::string start = GetPathFolder(PATH_TEMP, true);
+  struct Caller {
+    FileNameRequest request;
+    FileNameSpecRequest specRequest;
+    ShortStringBuffer name;
+    ShortStringBuffer folder;
+    ShortStringBuffer fullPath;
+  };
+  int32_t use = 504;
+  Caller got{};
+  Script(kCaller, sizeof(Caller), [&](uint8_t action, void* record, void*) {
+    auto* c = static_cast<Caller*>(record);
+    if (action == kActionEnter) {
+      WriteShortString(c->name, "old");
+      WriteShortString(c->folder, start);
+      WriteShortString(c->fullPath, "");
+      auto* name = reinterpret_cast<uint8_t*>(c->name);
+      auto* path = reinterpret_cast<uint8_t*>(c->fullPath);
+      int32_t next = 0;
+      if (use == 504)
+        callGetflname80(name, PATH_TEMP, 7001, 0, path, 0, 0, 0, &c->request, &next);
+      else
+        callGetflname1_80(name, reinterpret_cast<uint8_t*>(c->folder), ".txt", 0, path, 0, 0, 0, &c->specRequest,
+                          &next);
+      return next;
+    }
+    if (action == kActionContinue) std::memcpy(&got, c, sizeof got);
+    return kResultDone;
+  });
+  SetFileDialogMode(1);
+  answers = {start + "run.mac"};
+  mstate_result(kCaller);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].filter, "Macros|*.mac");
+  EXPECT_EQ(questions[0].folder, start);
+  EXPECT_EQ(Copy(got.request.ResultKind), 0);
+  EXPECT_EQ(Copy(got.request.FilterIndex), 2);
+  EXPECT_EQ(ReadShortString(got.name), "run");
+  EXPECT_EQ(ReadShortString(got.fullPath), start + "run");
+
+  use = 505;
+  SetFileDialogMode(1);
+  answers = {start + "notes.txt"};
+  mstate_result(kCaller);
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_EQ(questions[1].filter, "*.txt|*.txt");
+  EXPECT_EQ(questions[1].defaultExt, "txt");
+  EXPECT_EQ(Copy(got.specRequest.ResultKind), 0);
+  EXPECT_EQ(Copy(got.specRequest.Cut), 0);  // set by the request, cleared by the state
+  EXPECT_EQ(ReadShortString(got.name), "notes");
 }
 
 }  // namespace
