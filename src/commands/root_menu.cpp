@@ -3,6 +3,8 @@
 #include <QtPrintSupport/QPrinterInfo>
 
 #include <array>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "commands/command_state.h"
@@ -263,12 +265,20 @@ void HandleLinesKey(RootMenuRecord& r, int32_t f) {
   }
 }
 
+// The request's point: its doubles sit unaligned in the packed record.
+point RequestPoint(const PointRequest& req) {
+  static_assert(sizeof(point) == sizeof(double[3]));
+  point p;
+  std::memcpy(&p, reinterpret_cast<const uint8_t*>(&req) + offsetof(PointRequest, point), sizeof p);
+  return p;
+}
+
 void HandleLinesInput(RootMenuRecord& r) {
   const PointRequest req = r.point_request;
   switch (r.state) {
     case kRootWaitLineFirst:
       if (req.kind == 0) {
-        r.line_first = point{req.point[0], req.point[1], req.point[2]};
+        r.line_first = RequestPoint(req);
         r.state = kRootLineSecond;
       } else {
         HandleLinesKey(r, FnKeyConv(req.key));
@@ -277,7 +287,7 @@ void HandleLinesInput(RootMenuRecord& r) {
     case kRootWaitLineSecond:
       drag_mode = 0;
       if (req.kind == 0) {
-        r.line_second = point{req.point[0], req.point[1], req.point[2]};
+        r.line_second = RequestPoint(req);
         StoreLine(r);
         r.state = kRootLines;
       } else {

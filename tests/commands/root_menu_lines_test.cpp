@@ -1,6 +1,7 @@
 // The root menu's construction-line sub-menu (page 2, Shift+F4), run through
 // the driver the way a user meets it.
 
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -47,9 +48,7 @@ class RootLinesTest : public CommandTest {
         std::memcpy(&req, args, sizeof req);
         req.kind = in.kind == kInputPoint ? 0 : 2;
         const point p = in.pt;
-        req.point[0] = p.x;
-        req.point[1] = p.y;
-        req.point[2] = p.z;
+        std::memcpy(reinterpret_cast<uint8_t*>(&req) + offsetof(PointRequest, point), &p, sizeof p);
         req.key = in.value;
         req.fnKey = FnKeyConv(in.value);
         std::memcpy(args, &req, sizeof req);
@@ -128,9 +127,9 @@ TEST_F(RootLinesTest, TwoPointsStoreADrawnConstructionLineAndAskAgain) {
   ASSERT_EQ(lines.size(), 1u);
   const EntRecord& e = lines[0];
   EXPECT_TRUE(eq_lgl_addr(e.layer, layer.addr));
-  EXPECT_EQ(e.color, 5);
-  EXPECT_EQ(e.winltype, 3);
-  EXPECT_DOUBLE_EQ(e.factor, 2.5);
+  EXPECT_EQ(Copy(e.color), 5);
+  EXPECT_EQ(Copy(e.winltype), 3);
+  EXPECT_DOUBLE_EQ(Copy(e.factor), 2.5);
   const point p1 = e.line.p1, p2 = e.line.p2;
   EXPECT_DOUBLE_EQ(p1.x, 10.0);
   EXPECT_DOUBLE_EQ(p2.x, 110.0);
@@ -244,7 +243,7 @@ TEST_F(RootLinesTest, ColourAndLineTypeChoicesGoIntoTheSettings) {
     if (action == kActionEnter) {
       ClrRequest req;
       std::memcpy(&req, args, sizeof req);
-      EXPECT_EQ(req.prompt, kMsgLinesColour);
+      EXPECT_EQ(Copy(req.prompt), kMsgLinesColour);
       const int32_t chosen = 7;
       std::memcpy(req.result, &chosen, sizeof chosen);
     }
@@ -273,8 +272,8 @@ TEST_F(RootLinesTest, ColourAndLineTypeChoicesGoIntoTheSettings) {
   Click(0.0, 0.0);
   Click(10.0, 10.0);
   ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(Lines()[0].color, 7);
-  EXPECT_EQ(Lines()[0].winltype, 4);
+  EXPECT_EQ(Copy(Lines()[0].color), 7);
+  EXPECT_EQ(Copy(Lines()[0].winltype), 4);
 }
 
 TEST_F(RootLinesTest, ColourAndLineTypeWithoutTheirStatesLeaveTheSettings) {

@@ -77,15 +77,15 @@ TEST_F(YesNoTest, DefaultKeysAreF5ForYesAndF6ForNoInBothMenus) {
   EXPECT_EQ(lbl_caption_get(20), "");  // no exit key for kinds 0 to 2
   Key(kKeyF1 + 4);                      // 319
   ASSERT_EQ(answers, 1);
-  EXPECT_EQ(answer.answer, 1);
-  EXPECT_EQ(answer.exit, 0);
+  EXPECT_EQ(Copy(answer.answer), 1);
+  EXPECT_EQ(Copy(answer.exit), 0);
   EXPECT_EQ(Menu(), 11);  // back on the root's page
 
   answers = 0;
   Ask(0);
   Key(kKeyF1 + 5);  // 320
   ASSERT_EQ(answers, 1);
-  EXPECT_EQ(answer.answer, 0);
+  EXPECT_EQ(Copy(answer.answer), 0);
 
   answers = 0;
   AskPlain();
@@ -135,7 +135,7 @@ TEST_F(YesNoTest, TypedHotLettersAnswerAndNoWinsATie) {
         Key(kKeyF1 + 5);  // ends it
       } else {
         ASSERT_EQ(answers, 1) << what;
-        EXPECT_EQ(plainMenu ? plain : int{answer.answer}, c.expected) << what;
+        EXPECT_EQ(plainMenu ? plain : int{Copy(answer.answer)}, c.expected) << what;
       }
     }
   }
@@ -146,8 +146,8 @@ TEST_F(YesNoTest, ExitKeyLeavesOnlyAQuestionOfKind3) {
   EXPECT_NE(lbl_caption_get(20), "");
   Exit();
   ASSERT_EQ(answers, 1);
-  EXPECT_EQ(answer.exit, 1);
-  EXPECT_EQ(answer.answer, 0xEE);  // left as it was
+  EXPECT_EQ(Copy(answer.exit), 1);
+  EXPECT_EQ(Copy(answer.answer), 0xEE);  // left as it was
 
   answers = 0;
   Ask(1);
@@ -156,8 +156,8 @@ TEST_F(YesNoTest, ExitKeyLeavesOnlyAQuestionOfKind3) {
   EXPECT_TRUE(Asking());
   Key(kKeyF1 + 4);
   ASSERT_EQ(answers, 1);
-  EXPECT_EQ(answer.exit, 0);
-  EXPECT_EQ(answer.answer, 1);
+  EXPECT_EQ(Copy(answer.exit), 0);
+  EXPECT_EQ(Copy(answer.answer), 1);
 }
 
 TEST_F(YesNoTest, PlainMenuGivesTheThirdAnswerOnF1UnlessF1AnswersYesOrNo) {
