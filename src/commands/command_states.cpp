@@ -1,6 +1,7 @@
 #include "commands/command_states.h"
 
 #include "commands/escape_input_state.h"
+#include "commands/pick_state.h"
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
@@ -14,6 +15,7 @@ void RegisterCommandStates() {
   RegisterStateMachineExports();
   RegisterValueEntryStates();
   RegisterYesNoStates();
+  RegisterPickState();
 }
 
 }  // namespace krvn
