@@ -456,12 +456,14 @@ void SnapPopupPick(PickStateRecord& r, PointRequest& req) {
   }
   const point q = RequestPoint(req);
   const point rp = Cursor().ref_point;
-  if (r.SubMode == kPickFinished && preview_running() && std::fabs(q.x - rp.x) <= kSamePointTol &&
-      std::fabs(q.y - rp.y) <= kSamePointTol && std::fabs(q.z - rp.z) <= kSamePointTol) {
-    // A zero-length answer to a running preview is a slip of the hand.
+  if (preview_running() && std::fabs(q.x - rp.x) <= kSamePointTol && std::fabs(q.y - rp.y) <= kSamePointTol &&
+      std::fabs(q.z - rp.z) <= kSamePointTol) {
+    // A zero-length answer to a running preview is a slip of the hand. The
+    // wait puts the caller's reference point back.
     r.Snapped = 0;
     req.directKeys = 0;
     r.SubMode = kPickWaiting;
+    RestoreLabels(r);
     SetInputHappened(1);
   }
 }
@@ -549,6 +551,8 @@ void PointEvent(PickStateRecord& r, PointRequest& req, const DrawAreaInput& in) 
         SetAnchors(p);
         if (PickOpts().coords_shown) ThePickServices().ShowCoords(p);
       }
+      // Only the anchor moved: the pick itself has no point yet.
+      req.directKeys = 0;
       r.SubMode = kPickWaiting;
       return;
     case kEvAltClick: AltClick(r, req, in); return;
@@ -812,7 +816,10 @@ int32_t pick_state(int32_t, uint8_t action, void** record, void** args) {
       PickWindow().symbol_browser_clicks = req->noSymbolClicks ? 0 : 1;
       Continue(r, *req);
       break;
-    default: r.SubMode = kPickFinished; break;
+    default:
+      if (r.SubMode == kPickLinkView) ThePickServices().Highlight(r.Entity, false);
+      r.SubMode = kPickFinished;
+      break;
   }
   return Tail(r, req);
 }

@@ -235,6 +235,30 @@ TEST_F(PickStateTest, TheNavigationKeyOfPlanViewShowsAMessageAndIsStillReturned)
   EXPECT_TRUE(navigated.empty());
 }
 
+TEST_F(PickStateTest, TheSelectionSetMenuReturnsToThePickWithItsLabels) {
+  int32_t asked = -1;
+  Script(kMenuSelSets, 4, [&asked](uint8_t action, void*, void* args) {
+    if (action == kActionEnter) {
+      SelSetRequest s;
+      std::memcpy(&s, args, sizeof s);
+      asked = s.set;
+      Lblsinit();
+      Lblset(3, "sets", "");
+    }
+    return kResultDone;
+  });
+  AskPoint();
+  Lblset(5, "mine", "");
+  Key(kKeySelSetMenu);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(lbl_caption_get(5), "mine");
+  EXPECT_NE(lbl_caption_get(3), "sets");
+  Click(1.0, 2.0);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(At(answers[0]).y, 2.0);
+}
+
 TEST_F(PickStateTest, ASnapPopupPickOnTheReferencePointIsIgnoredWhileAPreviewRuns) {
   services.snap = true;
   PickWindow().snap_type = kSnapGetMidpoint;
