@@ -1,6 +1,7 @@
 #include "commands/pick_state.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -63,10 +64,23 @@ void SetRequestPoint(PointRequest& req, const point& p) {
   req.point[2] = p.z;
 }
 
-DrawAreaInput Event(const PickStateRecord& r) {
+// The event of the own record, unpacked, so its point can be passed on.
+struct PickEvent {
+  uint8_t kind;
+  int32_t value;
+  point pt;
+  int32_t code;
+};
+
+PickEvent Event(const PickStateRecord& r) {
   DrawAreaInput in;
   std::memcpy(&in, &r.Request.head, sizeof in);
-  return in;
+  PickEvent ev;
+  ev.kind = in.kind;
+  ev.value = in.value;
+  std::memcpy(&ev.pt, reinterpret_cast<const uint8_t*>(&in) + offsetof(DrawAreaInput, pt), sizeof ev.pt);
+  ev.code = in.code;
+  return ev;
 }
 
 void SetInputHappened(uint8_t v) {
@@ -519,7 +533,7 @@ void SnapFollowUp(PickStateRecord& r, PointRequest& req) {
 
 // ---- sub-mode 1 ----------------------------------------------------------------------------------
 
-void AltClick(PickStateRecord& r, PointRequest& req, const DrawAreaInput& in) {
+void AltClick(PickStateRecord& r, PointRequest& req, const PickEvent& in) {
   EntRecord e;
   const bool near = ThePickServices().EntNearCursor(in.pt, e);
   if (!near || ShowLinkedView(e)) {
@@ -534,7 +548,7 @@ void AltClick(PickStateRecord& r, PointRequest& req, const DrawAreaInput& in) {
   r.SubMode = kPickLinkView;
 }
 
-void PointEvent(PickStateRecord& r, PointRequest& req, const DrawAreaInput& in) {
+void PointEvent(PickStateRecord& r, PointRequest& req, const PickEvent& in) {
   switch (in.code) {
     case kEvClick: {
       const PickOptions& o = PickOpts();
@@ -581,7 +595,7 @@ int32_t LetterPosition(int32_t message, int32_t ch) {
   return at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1;
 }
 
-void KeyEvent(PickStateRecord& r, PointRequest& req, const DrawAreaInput& in) {
+void KeyEvent(PickStateRecord& r, PointRequest& req, const PickEvent& in) {
   const int32_t v = in.value;
   const PickOptions& o = PickOpts();
   if (v == kKeyEnter) {
@@ -629,7 +643,7 @@ void KeyEvent(PickStateRecord& r, PointRequest& req, const DrawAreaInput& in) {
 }
 
 void Waiting(PickStateRecord& r, PointRequest& req) {
-  const DrawAreaInput in = Event(r);
+  const PickEvent in = Event(r);
   const bool isKey = in.kind != kInputPoint;
   if (isKey)
     KeyEvent(r, req, in);

@@ -96,17 +96,26 @@ class PickStateTest : public CommandTest {
         req.directKeys = directKeys;
         return next;
       }
-      answers.push_back(req);
+      answers.push_back(Answer{req.kind, point{req.point[0], req.point[1], req.point[2]}, req.key, req.fnKey,
+                               req.directKeys});
       return kResultDone;
     });
     mstate_result(100);
     ASSERT_EQ(Menu(), kMenuPick);
   }
-  static point At(const PointRequest& r) { return point{r.point[0], r.point[1], r.point[2]}; }
+  // The request as the caller read it, unpacked for the assertions.
+  struct Answer {
+    uint8_t kind;
+    point pt;
+    int32_t key;
+    int32_t fnKey;
+    uint8_t directKeys;
+  };
+  static point At(const Answer& a) { return a.pt; }
 
   FakePickServices services;
   PointRequest req{};
-  std::vector<PointRequest> answers;
+  std::vector<Answer> answers;
   std::vector<int32_t> navigated;
   std::vector<double> typed;  // what the distance state answers, in turn
   std::vector<int32_t> disPrompts;
