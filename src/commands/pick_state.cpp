@@ -111,8 +111,8 @@ bool SnapAngle(double& angle) {
 double Direction(const point& from, const point& to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
 void SetSnapMatrices(PickStateRecord& r, double angle) {
-  setrotate(r.SnapMat, angle, 3);
-  setrotate(r.SnapInv, -angle, 3);
+  setrotate(r.SnapMat, angle, 2);
+  setrotate(r.SnapInv, -angle, 2);
 }
 
 point Turn(const point& p, const mat4& m) {

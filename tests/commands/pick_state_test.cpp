@@ -290,6 +290,51 @@ TEST_F(PickStateTest, ASnapPopupPickOnTheReferencePointIsIgnoredWhileAPreviewRun
   EXPECT_EQ(Cursor().rubber_line, 0) << "the finished pick clears the preview";
 }
 
+TEST_F(PickStateTest, SnapPopupFollowUpsPlaceThePointFromTheSnapAndTheTypedValues) {
+  struct Case {
+    int32_t type;
+    point snap;
+    std::vector<double> typed;
+    std::vector<int32_t> prompts;
+    point expected;
+  };
+  const Case cases[] = {
+      {kSnapGetXDistance, {-2.0, 1.0, 0.0}, {3.0}, {kMsgSnapXOffset}, {-5.0, 1.0, 0.0}},
+      {kSnapGetYDistance, {2.0, 1.0, 0.0}, {3.0}, {kMsgSnapYOffset}, {2.0, 4.0, 0.0}},
+      {kSnapGetXYDistance, {-2.0, 1.0, 0.0}, {3.0, 4.0}, {kMsgSnapXOffset, kMsgSnapYOffset}, {1.0, 5.0, 0.0}},
+      {kSnapGetAngle, {1.0, 0.0, 0.0}, {5.0}, {kMsgTypedDistanceAnchor}, {5.0, 0.0, 0.0}},
+      {kSnapGetAngleDistance, {0.0, 2.0, 0.0}, {1.0}, {kMsgSnapDistance}, {0.0, 3.0, 0.0}},
+      {kSnapGetX, {4.0, 7.0, 0.0}, {}, {}, {4.0, 0.0, 0.0}},
+  };
+  services.snap = true;
+  for (const Case& c : cases) {
+    answers.clear();
+    disPrompts.clear();
+    typed = c.typed;
+    services.snapTo = c.snap;
+    PickWindow().snap_type = c.type;
+    AskPoint(5, 0, 1, [] { Cursor().ref_point = point{0.0, 0.0, 0.0}; });
+    Click(c.snap.x, c.snap.y, kEvSnapPopup);
+    EXPECT_EQ(disPrompts, c.prompts) << "type " << c.type;
+    ASSERT_EQ(answers.size(), 1u) << "type " << c.type;
+    EXPECT_NEAR(At(answers[0]).x, c.expected.x, 1e-9) << "type " << c.type;
+    EXPECT_NEAR(At(answers[0]).y, c.expected.y, 1e-9) << "type " << c.type;
+  }
+
+  // With the snap turned by 90 degrees the x offset runs along the drawing's y.
+  Cursor().snap_rotation = SnapRotation{1, std::numbers::pi / 2.0, 4};
+  answers.clear();
+  typed = {3.0};
+  services.snapTo = point{0.0, -2.0, 0.0};
+  PickWindow().snap_type = kSnapGetXDistance;
+  AskPoint(5, 0, 1, [] { Cursor().ref_point = point{0.0, 0.0, 0.0}; });
+  Click(0.0, -2.0, kEvSnapPopup);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_NEAR(At(answers[0]).x, 0.0, 1e-9);
+  EXPECT_NEAR(At(answers[0]).y, -5.0, 1e-9);
+  EXPECT_NEAR(Cursor().ref_point.y, -5.0, 1e-9) << "the reference point is back in the drawing's frame, then moved";
+}
+
 // Linking changes the drawing: one undo step, compared whole.
 class PickLinkViewTest : public PickStateTest {
  protected:
