@@ -1,5 +1,7 @@
 #include "commands/command_states.h"
 
+#include "commands/angle_entry.h"
+#include "commands/distance_entry.h"
 #include "commands/escape_input_state.h"
 #include "commands/pick_state.h"
 #include "commands/root_menu.h"
@@ -16,6 +18,8 @@ void RegisterCommandStates() {
   RegisterValueEntryStates();
   RegisterYesNoStates();
   RegisterPickState();
+  RegisterDistanceEntryStates();
+  RegisterAngleEntryStates();
 }
 
 }  // namespace krvn

@@ -95,12 +95,17 @@ struct DisRequest {
 };
 static_assert(offsetof(DisRequest, option) == sizeof(void*) + 8);
 
-// Menus 12 and 14: a distance or an angle in the input field.
+// Menus 12 and 14: a distance or an angle in the input field. The answer
+// fields sit where a FieldRequest keeps them.
 struct FieldDisRequest {
   double* result;
-  uint8_t reserved[9];
-  uint8_t option;  // menu 14
+  uint8_t reserved[4];
+  uint8_t answerKind;  // out: 0 a value was entered, 2 a key ended the entry
+  int32_t key;         // out: the key that ended it
+  uint8_t option;      // menu 14: the angle is relative
 };
+static_assert(offsetof(FieldDisRequest, answerKind) == offsetof(FieldRequest, answerKind));
+static_assert(offsetof(FieldDisRequest, key) == offsetof(FieldRequest, key));
 static_assert(offsetof(FieldDisRequest, option) == sizeof(void*) + 9);
 
 // Menu 257: a text size.
