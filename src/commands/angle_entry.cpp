@@ -56,10 +56,7 @@ bool EntityNear(EntRecord& e, point p, std::span<const int32_t> kinds) {
   lgl_addr addr = NilAddr();
   if (!dl_pick_near(*list, mode, p, aperture, addr)) return false;
   if (!addrSpcValid(ActiveAddrSpace(), addr)) return false;
-  EntRecord found;
-  if (!ent_get(found, addr, false)) return false;
-  std::memcpy(static_cast<void*>(&e), &found, sizeof found);
-  return true;
+  return ent_get(e, addr, false);
 }
 
 // Into (-pi/2, pi/2]: a direction read either way along a line.
@@ -373,7 +370,7 @@ bool EntityAngle(double& result, EntRecord& e, point pick) {
       return false;
   }
   result = a;
-  std::memcpy(static_cast<void*>(&e), &found, sizeof found);
+  e = found;
   return true;
 }
 

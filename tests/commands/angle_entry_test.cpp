@@ -122,6 +122,10 @@ class AngleEntryTest : public CommandTest {
   }
   void Pick(double x, double y) { Click(x, y, kEvClick); }
 
+  // The answer fields, copied out of the packed record.
+  uint8_t Kind() const { return field.answerKind; }
+  int32_t AnswerKey() const { return field.key; }
+
   FieldDisRequest field{};
   DisRequest keys{};
   double value = 0;
@@ -136,7 +140,7 @@ TEST_F(AngleEntryTest, TypedAnglesInDegreesMinutesAndSeconds) {
   EXPECT_EQ(TheInputField().Text(), ang2str(kPi / 6, false));
   TypeInField("45.30");
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(field.answerKind, kAnswerText);
+  EXPECT_EQ(Kind(), kAnswerText);
   EXPECT_TRUE(SameDirection(value, 45.5 * kDeg));
 
   AskTyped(kPi / 6);
@@ -183,8 +187,8 @@ TEST_F(AngleEntryTest, AKeyEndsTypingWithoutStoringAndPassesTheKeyOn) {
   Key('7');
   FnKey(4);
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(field.answerKind, kAnswerKey);
-  EXPECT_EQ(field.key, kKeyF1 + 3);
+  EXPECT_EQ(Kind(), kAnswerKey);
+  EXPECT_EQ(AnswerKey(), kKeyF1 + 3);
   EXPECT_EQ(value, 10 * kDeg);
 }
 
@@ -226,6 +230,18 @@ TEST_F(AngleEntryTest, AbsoluteAnglesAreWorkedOnFromTheBaseAngleInTheDrawingsDir
   TypeInField("180");
   EXPECT_EQ(answers, 1);
   EXPECT_TRUE(SameDirection(value, -kPi / 2));  // south
+}
+
+TEST_F(AngleEntryTest, BearingsAreReadWithNorthAtTheBaseAngle) {
+  SetSavevarAngleType(kAngleBearing);
+  SetSavevarBaseAngle(kPi / 2);
+  AngleList({30});
+  AskKeys(kPi / 2);
+  EXPECT_EQ(TheInputField().Text(), "N");
+  EXPECT_EQ(lbl_caption_get(1), cvangstx(false, true, 30 * kDeg + kPi / 2));
+  TypeInField("N30E");
+  EXPECT_EQ(answers, 1);
+  EXPECT_TRUE(SameDirection(value, 60 * kDeg));
 }
 
 TEST_F(AngleEntryTest, RelativeBearingsReadAsDegreesWhileAskedAndTheTypeComesBack) {

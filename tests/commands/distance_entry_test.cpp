@@ -69,6 +69,10 @@ class DistanceEntryTest : public CommandTest {
     for (double v : values) ValueList2.values[ValueList2.count++] = v;
   }
 
+  // The answer fields, copied out of the packed record.
+  uint8_t Kind() const { return field.answerKind; }
+  int32_t AnswerKey() const { return field.key; }
+
   FieldDisRequest field{};
   DisRequest keys{};
   double value = 0;
@@ -100,7 +104,7 @@ TEST_F(DistanceEntryTest, TypedDistancesAreReadInTheDrawingsUnits) {
     EXPECT_EQ(TheInputField().Text(), tostr(7.0)) << c.text;
     TypeInField(c.text);
     EXPECT_NEAR(value, c.expected, 1e-9) << c.units << " " << c.text;
-    EXPECT_EQ(field.answerKind, kAnswerText);
+    EXPECT_EQ(Kind(), kAnswerText);
     EXPECT_EQ(Depth(), rootDepth) << "back at the root";
   }
   EXPECT_EQ(answers, static_cast<int>(std::size(cases)));
@@ -143,14 +147,14 @@ TEST_F(DistanceEntryTest, AKeyEndingTheEntryPassesTheKeyAndKeepsATypedDistance) 
   Key('4');
   FnKey(3);
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(field.answerKind, kAnswerKey);
-  EXPECT_EQ(field.key, kKeyF1 + 2);
+  EXPECT_EQ(Kind(), kAnswerKey);
+  EXPECT_EQ(AnswerKey(), kKeyF1 + 2);
   EXPECT_EQ(value, 4 * 32.0);
 
   AskTyped(32.0);
   Key('x');
   Exit();
-  EXPECT_EQ(field.key, kKeyExitCode);
+  EXPECT_EQ(AnswerKey(), kKeyExitCode);
   EXPECT_EQ(value, 32.0) << "text that is no distance is not stored";
 }
 
