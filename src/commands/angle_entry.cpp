@@ -300,14 +300,16 @@ int32_t OnPick(AngKeysRecord& r, const DisRequest& caller) {
         wrterri(kMsgNotALine, true);
         return LineAsk(r, r.SubState);
       }
+      const point p1 = e.line.p1;
+      const point p2 = e.line.p2;
       if (r.SubState != 15) {
-        r.Line1[0] = e.line.p1;
-        r.Line1[1] = e.line.p2;
+        r.Line1[0] = p1;
+        r.Line1[1] = p2;
         r.Pick1 = at;
         return LineAsk(r, 15);
       }
       double a = 0.0;
-      if (AngleBetween(r, e.line.p1, e.line.p2, at, a))
+      if (AngleBetween(r, p1, p2, at, a))
         r.Value = a;
       else
         wrterri(kMsgLinesParallel, true);
