@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "commands/command_state.h"
+#include "commands/cursor_snap.h"
 #include "commands/shell_services.h"
 #include "commands/state_machine.h"
 #include "core/global_state.h"
@@ -12,6 +13,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/layers.h"
+#include "display/line_output.h"
 #include "display/view_window.h"
 #include "platform/virtual_keys.h"
 
@@ -97,7 +99,9 @@ void DeliverCommand(int32_t& code) {
   DrawingSurface* w = ActiveSurface();
   if (w && w->pending_request) {
     if (w->last_mouse.x != -1.0 && w->last_mouse.y != -1.0) {
-      // Later: the cursor is snapped again from the last mouse position.
+      cursor_point_raw.x = w->last_mouse.x;
+      cursor_point_raw.y = w->last_mouse.y;
+      cursor_snap();
       SetRequestPoint(w->pending_request, cursor_point);
     }
     DrawAreaInput in;
@@ -144,7 +148,8 @@ void input_wait(void* request) {
                     ScreenBox.top);
   }
   // Later: while a text-preview font flag is set its font is looked up in the
-  // font cache, and the cursor settings follow the request.
+  // font cache.
+  cursor_settings();
   input_refresh();
 }
 
@@ -176,14 +181,24 @@ void input_enter(int32_t& number) {
 void input_refresh() {
   CommandShell().InputRefresh();
   MyBitBlast();
-  // Later: the context toolbar and the reference marker follow here.
+  // Later: the context toolbar follows here.
+  // The copy took the preview and the reference marker off the window image.
+  Cursor().marker_shown = 0;
+  Cursor().preview_shown = 0;
+  ref_marker_draw(1);
 }
 
 void clear_preview_requests() {
   g_input.text_preview_font1 = 0;
   g_input.text_preview_font2 = 0;
-  // Later: the rubber line and box, the drag mode, the preview colour and
-  // line-type overrides and the database's batch flag are cleared here.
+  CursorGlobals& c = Cursor();
+  c.rubber_line = 0;
+  c.rubber_box = 0;
+  c.preview_colour = 0;
+  c.preview_ltype = 0;
+  c.preview_spacing = 0.0;
+  drag_mode = 0;
+  // Later: the database's batch flag is cleared here.
 }
 
 bool IsShiftDown() { return platform::KeyboardModifiersNow() & platform::kModShift; }

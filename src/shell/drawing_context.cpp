@@ -6,6 +6,7 @@
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "display/line_output.h"
 
 namespace krvn {
 
@@ -69,6 +70,7 @@ void RegisterDrawingContext() {
   RegisterContextGlobal(cursor_point_raw);
   RegisterContextGlobal(cursor_point);
   RegisterContextGlobal(InputState());
+  RegisterContextGlobal(drag_mode);
   // The command-state stack: the record and the whole arena it points into.
   RegisterContextGlobal(MState());
   RegisterContextBlock(MStateArena(), kMStateArenaSize);

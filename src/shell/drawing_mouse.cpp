@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "commands/command_state.h"
+#include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/shell_services.h"
 #include "core/drawing_state.h"
@@ -174,7 +175,12 @@ void DrawingMouse::FormMouseDown(const MouseInput& in) {
       deliver = false;
       break;
   }
-  if (deliver) DrawAreaEvent(key, code);
+  if (deliver) {
+    // The event may move ref_point or change the drag mode: the preview of
+    // the old ones comes off first.
+    drag_preview_hide();
+    DrawAreaEvent(key, code);
+  }
   if (markerShown_) {
     w_.XorCrossHair(lastCursor_);
     w_.ShowRubberBand(true);
@@ -204,9 +210,8 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   pixelY_ = in.y;
   double x = 0.0, y = 0.0;
   view_pix_to_dwg(x, y, in.x, in.y);
-  // Later: grid snap, when the drawing's grid-snap flags are on.
   if (x == lastCursor_.x && y == lastCursor_.y && !forced_) return;
-  cursor_point_raw = point{x, y, 0.0};
+  cursor_point_raw = point{x, y, cursor_point_raw.z};
   if (panning_) {
     w_.PanView(pixelX_ - prevX, pixelY_ - prevY);
   } else if (withSender) {
@@ -219,10 +224,15 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   if (Prefs.DetailHighlight || Prefs.DynamicSnap || Prefs.DynamicSnapHint) snapTimer_.start();
   else snapTimer_.stop();
   lastCursor_ = point{x, y, cursor_point.z};
-  // Later: the command state machine's constraints (ortho, fixed z) make
-  // the current point from the raw one.
-  cursor_point = point{x, y, cursor_point.z};
-  if (DrawingSurface* s = ActiveSurface()) s->last_mouse = cursor_point;
+  cursor_snap();
+  if (DrawingSurface* s = ActiveSurface()) {
+    s->last_mouse = cursor_point_raw;
+    if (!panning_) {
+      drag_preview_hide();
+      drag_preview_show(cursor_point);
+      if (SurfaceOwner* owner = s->Owner()) owner->Repaint(DevRect{0, 0, s->Width(), s->Height()});
+    }
+  }
   if (withSender) w_.ShowRubberBand(true);
   if (readoutOn_ && !panning_) UpdateReadouts();
   forced_ = false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands/command_states.h"
+#include "commands/cursor_snap.h"
 #include "core/key_queue.h"
 #include "display/view_window.h"
 
@@ -88,6 +89,17 @@ void CommandTest::Type(const std::string& text) {
 void CommandTest::Queue(std::initializer_list<int32_t> keys) {
   for (int32_t k : keys) keyqueue_put(k);
 }
+
+// ---- mouse moves ----
+point CommandTest::Move(double x, double y) {
+  cursor_point_raw = point{x, y, cursor_point_raw.z};
+  cursor_snap();
+  surface->last_mouse = cursor_point_raw;
+  drag_preview_hide();
+  drag_preview_show(cursor_point);
+  return cursor_point;
+}
+// ---- end of mouse moves ----
 
 DrawAreaInput CommandTest::PendingInput() const {
   DrawAreaInput in{};

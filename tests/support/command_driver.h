@@ -109,6 +109,13 @@ class CommandTest : public DrawingTest {
   // differ (the frozen file's are empty).
   void MessageTexts(const std::map<int, std::string>& texts) { setMessageTexts("KrvnWin.Msg", texts); }
 
+  // ---- mouse moves ----
+  // The mouse moves to a point of the drawing, as the drawing window moves
+  // it: the raw cursor, the snap, then the preview taken off where the last
+  // move drew it and drawn at the snapped point. Returns that point.
+  point Move(double x, double y);
+  // ---- end of mouse moves ----
+
   // ---- what the machine shows ----
   int32_t Menu() const { return MState().cur_menu; }
   int32_t Depth() const { return MState().mstate_depth; }
