@@ -98,8 +98,52 @@ void PainterDevice::SetRop(RasterOp op) {
                                                      : QPainter::CompositionMode_SourceOver);
 }
 
+bool PainterDevice::XorLine(QPoint a, QPoint b) {
+  if (!target_ || target_->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(target_);
+  // Writing past a shared image would change its other owners' copies too.
+  if ((image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32) || !image->isDetached())
+    return false;
+  int32_t x0 = 0, y0 = 0, x1 = image->width() - 1, y1 = image->height() - 1;
+  if (clipped_) {
+    const QPoint c0 = Map({clip_[0], clip_[3]});
+    const QPoint c1 = Map({clip_[2], clip_[1]});
+    x0 = std::max(x0, std::min(c0.x(), c1.x()));
+    x1 = std::min(x1, std::max(c0.x(), c1.x()));
+    y0 = std::max(y0, std::min(c0.y(), c1.y()));
+    y1 = std::min(y1, std::max(c0.y(), c1.y()));
+  }
+  const uint32_t colour = pen_.color().rgb() & 0xffffffu;
+  uchar* bits = image->bits();
+  const qsizetype stride = image->bytesPerLine();
+  // Bresenham, both ends included as the painter's lines include them.
+  int32_t x = a.x(), y = a.y();
+  const int32_t dx = std::abs(b.x() - x), dy = -std::abs(b.y() - y);
+  const int32_t sx = x < b.x() ? 1 : -1, sy = y < b.y() ? 1 : -1;
+  int32_t err = dx + dy;
+  for (;;) {
+    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) reinterpret_cast<uint32_t*>(bits + y * stride)[x] ^= colour;
+    if (x == b.x() && y == b.y()) break;
+    const int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  return true;
+}
+
 void PainterDevice::LineTo(DevPoint to) {
-  Painter().drawLine(Map(current_), Map(to));
+  // Thin XOR lines are the rubber bands that follow the mouse: drawn here
+  // pixel by pixel, because the painter hands the spans of every longer line
+  // to its thread pool, which costs more than the line.
+  if (!(rop_ == RasterOp::Xor && penThin_ && pen_.style() == Qt::SolidLine && scale_ == 1.0 &&
+        XorLine(Map(current_), Map(to))))
+    Painter().drawLine(Map(current_), Map(to));
   current_ = to;
 }
 

@@ -120,6 +120,9 @@ class PainterDevice final : public DrawDevice {
   // scale the painter's transform does it.
   QPoint Map(DevPoint p) const;
   void LineTo(DevPoint to);
+  // A thin solid XOR line straight into an image target, in its pixels;
+  // false when the target is no such image.
+  bool XorLine(QPoint a, QPoint b);
 
   QPaintDevice* target_;
   std::unique_ptr<QPainter> painter_;
