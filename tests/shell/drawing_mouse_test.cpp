@@ -1,6 +1,8 @@
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
@@ -200,6 +202,27 @@ TEST_F(DrawingMouseTest, ClicksAreIgnoredOnAnInactiveWindowOrUnderSunShading) {
   shell.sunShading = true;
   Down(MouseButton::Left);
   EXPECT_TRUE(got.empty());
+}
+
+TEST_F(DrawingMouseTest, MovesSnapTheCursorAndCarryTheRubberLine) {
+  LyrRecord r = ReadLayer(layer.addr);
+  r.sflag1 = 1;
+  r.settingA = point{0, 0, 0};
+  r.settingB = point{10, 10, 0};
+  lyr_put(r);
+  Cursor().ref_point = point{0, 0, 0};
+  Cursor().rubber_line = 1;
+  cursor_settings();
+  const QImage clean = surface->WindowImage().copy();
+  Move(33, 47);
+  double x = 0, y = 0;
+  view_pix_to_dwg(x, y, 33, 47);
+  EXPECT_EQ(cursor_point.x, 10 * std::nearbyint(x / 10));
+  EXPECT_EQ(cursor_point.y, 10 * std::nearbyint(y / 10));
+  EXPECT_NE(surface->WindowImage(), clean);
+  Move(120, 80);  // the first line comes off, the second goes on
+  drag_preview_hide();
+  EXPECT_EQ(surface->WindowImage(), clean);
 }
 
 TEST_F(DrawingMouseTest, MovesTrackTheCursorPointAndArmTheSnapTimer) {

@@ -689,12 +689,13 @@ TEST_F(DrawingWindowTest, TheMouseTracksTheCursorOnlyInTheActiveReadyWindow) {
   SendMouse(first->widget(), QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
   SendMouse(first->widget(), QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
   EXPECT_TRUE(g_got.empty());
-  // The pixel position is the drawing area's: the cursor point is its drawing point.
+  // The pixel position is the drawing area's: the raw cursor is its drawing
+  // point, which the new drawing's grid snap then moves.
   SendMouse(second->widget(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(17, 23));
   double x = 0.0, y = 0.0;
   view_pix_to_dwg(x, y, 17, 23);
-  EXPECT_DOUBLE_EQ(cursor_point.x, x);
-  EXPECT_DOUBLE_EQ(cursor_point.y, y);
+  EXPECT_DOUBLE_EQ(cursor_point_raw.x, x);
+  EXPECT_DOUBLE_EQ(cursor_point_raw.y, y);
 }
 
 }  // namespace
