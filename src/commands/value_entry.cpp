@@ -18,6 +18,7 @@
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "database/export_registry.h"
+#include "platform/message_sink.h"
 
 namespace krvn {
 
@@ -473,6 +474,7 @@ int32_t KeyState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   }
   if (action == kActionEnter) {
     r.Active = 1;
+    platform::CurrentMessageSink().setMessageIcon(true);
     return KeyPoll(r, *args);
   }
   if (!r.Active) return kResultDone;

@@ -30,6 +30,8 @@
 #include "shell/drawform.h"
 #include "shell/file_handoff.h"
 #include "shell/form_dpi.h"
+#include "shell/function_key_column.h"
+#include "shell/main_input_field.h"
 #include "shell/menu_items.h"
 #include "shell/version_info.h"
 
@@ -118,14 +120,24 @@ void TfTalvex::BuildToolWindows() {
   PanelLine(macro, imgMacro_, panelMacroComment_, "ImgMacro", "PanelMacroComment");
   macro->hide();
 
-  // The coordinate readouts and the function-key column get their contents
-  // from the command loop's toolbars.
+  // The coordinate readouts get their contents from the command loop's
+  // toolbars.
   QDockWidget* coordinates = AddToolWindow("TBCoordinate", Qt::BottomDockWidgetArea);
   coordinates->setWidget(new QWidget(coordinates));
-  QDockWidget* keys = AddToolWindow("TBKorvaneMenu", Qt::LeftDockWidgetArea);
-  lblKorvaneMenu_ = new QLabel(keys);
-  lblKorvaneMenu_->setObjectName(QStringLiteral("LblKorvaneMenu"));
-  keys->setWidget(lblKorvaneMenu_);
+  keys_ = new TBKorvaneMenu(this);
+  addDockWidget(Qt::LeftDockWidgetArea, keys_);
+  inputField_ = std::make_unique<MainInputField>(*this, panelMessage_, editInputField_);
+}
+
+void TfTalvex::BuildFunctionKeys() {
+  // The states label their keys on this window and type into its field
+  // from now on; the keys start unlabelled.
+  SetInputField(inputField_.get());
+  SetLabelSink(keys_);
+  Lblsinit();
+  gui_colors_default();
+  gui_colors_load();
+  keys_->fkey_column_build();
 }
 
 void TfTalvex::FormCreate() {
@@ -144,6 +156,7 @@ void TfTalvex::FormCreate() {
   pltmenu_ = new QMenu(this);
   pltmenu_->setObjectName(QStringLiteral("pltmenu"));
   BuildToolWindows();
+  BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
   SetMenuMode(kMenuModeStartup);
   setWindowTitle(Cp1252ToQString(ProductTitle()));
@@ -184,6 +197,8 @@ void TfTalvex::FormDestroy() {
   qApp->removeEventFilter(this);
   if (&platform::CurrentMessageSink() == static_cast<platform::MessageSink*>(this)) platform::SetMessageSink(nullptr);
   SetInputFieldHost(nullptr);
+  if (&CurrentLabelSink() == static_cast<LabelSink*>(keys_)) SetLabelSink(nullptr);
+  if (&TheInputField() == inputField_.get()) SetInputField(nullptr);
   RemoveAppMessageHook();
   menus_.reset();
 }
@@ -234,7 +249,7 @@ void TfTalvex::EnableUI(bool on) {
 }
 
 void TfTalvex::EnableToolbars(bool on) {
-  if (lblKorvaneMenu_) lblKorvaneMenu_->setEnabled(on);
+  if (keys_) keys_->Client()->setEnabled(on);
 }
 
 void TfTalvex::SetInputFieldMode(bool show) {
@@ -353,6 +368,7 @@ void TfTalvex::hideMacroComment() {
 QObject* TfTalvex::inputField() { return editInputField_; }
 std::string TfTalvex::inputFieldText() { return platform::QStringToCp1252(editInputField_->text()); }
 void TfTalvex::takeFocus() { editInputField_->setFocus(); }
+bool TfTalvex::cursorOverFunctionKeys() { return keys_ && keys_->underMouse(); }
 
 int32_t TfTalvex::ErrorPanelChars() const {
   const int average = panelError_->fontMetrics().averageCharWidth();
@@ -382,6 +398,8 @@ bool TfTalvex::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::KeyPress && watched == editInputField_) {
     auto* k = static_cast<QKeyEvent*>(event);
+    // While a state waits on the field, Enter and Escape hand it the text.
+    if (inputField_->KeyPressed(k->key(), static_cast<int>(k->modifiers()))) return true;
     if (FormShortCut(k->key(), static_cast<int>(k->modifiers()))) return true;
   }
   return QMainWindow::eventFilter(watched, event);

@@ -27,6 +27,8 @@ namespace krvn {
 
 class ActiveDrawingLink;
 class FormDpi;
+class MainInputField;
+class TBKorvaneMenu;
 class TMenuItemClass;
 
 // Menu modes, bits of the menu bar's tag.
@@ -94,6 +96,11 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   QObject* inputField() override;
   std::string inputFieldText() override;
   void takeFocus() override;
+  bool cursorOverFunctionKeys() override;
+
+  // The function-key column and the input field the value-entry states use.
+  TBKorvaneMenu* FunctionKeys() const { return keys_; }
+  MainInputField* InputFieldOfWindow() const { return inputField_.get(); }
 
   // How many characters of the error panel's font fit in the panel.
   int32_t ErrorPanelChars() const;
@@ -114,6 +121,7 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   void FormShow();
   void FormDestroy();
   void BuildToolWindows();
+  void BuildFunctionKeys();
   QDockWidget* AddToolWindow(const char* name, Qt::DockWidgetArea area);
 
   QMdiArea* mdi_ = nullptr;
@@ -129,7 +137,8 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   QLabel* panelError_ = nullptr;
   QLabel* imgMacro_ = nullptr;
   QLabel* panelMacroComment_ = nullptr;
-  QLabel* lblKorvaneMenu_ = nullptr;
+  TBKorvaneMenu* keys_ = nullptr;
+  std::unique_ptr<MainInputField> inputField_;
   QTimer* stayAwakeTimer_ = nullptr;
   bool promptIcon_ = false;
   bool shown_ = false;

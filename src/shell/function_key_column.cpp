@@ -1,0 +1,446 @@
+#include "shell/function_key_column.h"
+
+#include <QtGui/QEnterEvent>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QToolTip>
+#include <cmath>
+#include <sstream>
+
+#include "commands/shell_services.h"
+#include "core/settings.h"
+#include "platform/qt_text.h"
+#include "shell/classic_interface.h"
+#include "shell/main_window.h"
+
+namespace krvn {
+
+using platform::Cp1252ToQString;
+using platform::QStringToCp1252;
+
+namespace {
+
+GuiColors g_colors;
+bool g_colorsSet = false;
+
+constexpr int32_t kExitCode = 349;
+constexpr int32_t kCloseCode = 348;
+constexpr int32_t kLabelCloseProgram = 241;
+
+// Rounds a*b/c to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
+}
+
+// Halves to the even neighbour, as device sizes round.
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+QFont IconFont() { return QFontDatabase::systemFont(QFontDatabase::GeneralFont); }
+
+int IconPointSize() {
+  const int pt = IconFont().pointSize();
+  return pt > 0 ? pt : 8;
+}
+
+QString ColorName(const QColor& c) { return c.name(); }
+
+// The client area: a right-button release anywhere on it, also over a
+// hidden key, is the exit key.
+class ColumnClient : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    fkey_mouse_up_any(event->button());
+  }
+};
+
+TBKorvaneMenu* ColumnOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* column = dynamic_cast<TBKorvaneMenu*>(p)) return column;
+  return nullptr;
+}
+
+}  // namespace
+
+// ---- settings ---------------------------------------------------------------------------------
+
+GuiColors& GuiColorSettings() {
+  if (!g_colorsSet) gui_colors_default();
+  return g_colors;
+}
+
+void gui_colors_default() {
+  g_colorsSet = true;
+  GuiColors& g = g_colors;
+  g = GuiColors();
+  const QColor white(255, 255, 255), black(0, 0, 0), blue(43, 72, 160);
+  g.functionKey = QColor(148, 148, 128);
+  g.highLight = blue;
+  const auto base = [&](ButtonStyleColors& s, const QColor& text, const QColor& hot) {
+    s = ButtonStyleColors();
+    s.text = text;
+    s.top = white;
+    s.bottom = black;
+    s.hotText = white;
+    s.hot = hot;
+  };
+  base(g.plain, black, blue);
+  base(g.on, QColor(90, 117, 42), blue);
+  base(g.off, QColor(153, 0, 51), blue);
+  base(g.special, blue, blue);
+  g.slowFade = false;
+  g.drawingArea = black;
+  g.hintDelay = 800;
+  g.hintColor = QColor(251, 233, 167);
+  g.hintHideDelay = 2500;
+}
+
+QColor gui_color_read(const std::string& section, const std::string& key, const QColor& def) {
+  const std::string text = Read_Ini_String(section, key);
+  std::istringstream in(text);
+  int r = 0, g = 0, b = 0;
+  if (!(in >> r >> g >> b)) return def;
+  if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255) return def;
+  return QColor(r, g, b);
+}
+
+void gui_colors_load() {
+  GuiColors& g = GuiColorSettings();
+  const std::string s = "MenuTextColor";
+  const auto rd = [&](const char* key, QColor& c) { c = gui_color_read(s, key, c); };
+  rd("FunctionKey", g.functionKey);
+  rd("NormalButton", g.plain.text);
+  rd("ToggleButtonOn", g.on.text);
+  rd("ToggleButtonOff", g.off.text);
+  rd("LayerButtonActive", g.special.text);
+  rd("HighLight", g.highLight);
+  g.plain.hot = g.highLight;
+  struct Keys {
+    ButtonStyleColors& style;
+    const char *top, *bottom, *up, *down, *hotText, *hot;
+  } keys[] = {
+      {g.plain, "TopColor", "BottomColor", "UpColor", "DownColor", "HighLightTextClr", nullptr},
+      {g.on, "ToggleOnTopColor", "ToggleOnBottomColor", "ToggleOnUpColor", "ToggleOnDownColor",
+       "HighLightOnTextClr", "HighLightOnClr"},
+      {g.off, "ToggleOffTopColor", "ToggleOffBottomColor", "ToggleOffUpColor", "ToggleOffDownColor",
+       "HighLightOffTextClr", "HighLightOffClr"},
+      {g.special, "ActiveLyrTopColor", "ActiveLyrBottomColor", "ActiveLyrUpColor", "ActiveLyrDownColor",
+       "HighLightActiveLyrTextClr", "HighLightActiveLyrClr"},
+  };
+  for (Keys& k : keys) {
+    rd(k.top, k.style.top);
+    rd(k.bottom, k.style.bottom);
+    rd(k.up, k.style.up);
+    rd(k.down, k.style.down);
+    rd(k.hotText, k.style.hotText);
+    if (k.hot) rd(k.hot, k.style.hot);
+  }
+  g.slowFade = Read_Ini_Bool(s, "SlowFade", false);
+  g.drawingArea = gui_color_read("BackGroundColor", "DrawingAreaColor", g.drawingArea);
+  g.hintDelay = Read_Ini_Integer("Hints", "Delay", 800);
+  g.hintColor = gui_color_read("Hints", "Color", g.hintColor);
+  g.hintHideDelay = Read_Ini_Integer("Hints", "Hide Delay", 2500);
+}
+
+QFont gui_font_load(const std::string& section) {
+  QFont font = IconFont();
+  const std::string name = Read_Ini_String(section, "FONTNAME");
+  if (!name.empty()) font.setFamily(Cp1252ToQString(name));
+  int size = Read_Ini_Integer(section, "POINT_SIZE", IconPointSize());
+  if (size <= 0) size = 8;
+  font.setPointSize(size);
+  const QString style = Cp1252ToQString(Read_Ini_String(section, "STYLE")).trimmed().toUpper();
+  font.setBold(style == QLatin1String("BOLD") || style == QLatin1String("BOLD ITALIC"));
+  font.setItalic(style == QLatin1String("ITALIC") || style == QLatin1String("BOLD ITALIC"));
+  return font;
+}
+
+std::string fkey_name(int key) {
+  if (key < 1 || key > kLabelKeyCount) return {};
+  const char prefix = key <= 10 ? 'F' : 'S';
+  const int digit = (key - 1) % 10 + 1;
+  return std::string(1, prefix) + static_cast<char>('0' + digit % 10);
+}
+
+int32_t fkey_code(int key) { return key <= 10 ? 314 + key : 329 + key; }
+
+void fkey_mouse_up_any(Qt::MouseButton which) {
+  if (which == Qt::RightButton) CommandShell().DispatchKey(kExitCode);
+}
+
+// ---- buttons ----------------------------------------------------------------------------------
+
+TColorSpeedButton::TColorSpeedButton(QWidget* parent, int32_t tag, int32_t groupIndex)
+    : QToolButton(parent), tag_(tag), group_(groupIndex) {
+  setCheckable(true);
+  setFocusPolicy(Qt::NoFocus);
+  setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void TColorSpeedButton::SetPressedLook(bool down) { setChecked(down); }
+
+void TColorSpeedButton::SetStyleColors(const ButtonStyleColors& c, bool flat) {
+  colors_ = c;
+  const auto prop = [](const char* name, const QColor& color) {
+    return color.isValid() ? QStringLiteral("%1:%2;").arg(QLatin1String(name), ColorName(color)) : QString();
+  };
+  const QString light = c.top.isValid() ? ColorName(c.top) : QStringLiteral("palette(light)");
+  const QString shadow = c.bottom.isValid() ? ColorName(c.bottom) : QStringLiteral("palette(shadow)");
+  const QString raised = QStringLiteral("border-color:%1 %2 %2 %1;").arg(light, shadow);
+  const QString sunken = QStringLiteral("border-color:%2 %1 %1 %2;").arg(light, shadow);
+  const QString sheet =
+      QStringLiteral("QToolButton{%1%2border:1px solid;%3padding:0px 2px;}"
+                     "QToolButton:checked{%4%5}"
+                     "QToolButton:hover{%6%7%8}")
+          .arg(prop("color", c.text), prop("background-color", c.up),
+               flat ? QStringLiteral("border-color:transparent;") : raised,
+               prop("background-color", c.down.isValid() ? c.down : c.up), sunken, prop("color", c.hotText),
+               prop("background-color", c.hot), raised);
+  const std::string key = sheet.toStdString();
+  if (key == sheetKey_) return;
+  sheetKey_ = key;
+  setStyleSheet(sheet);
+}
+
+void TColorSpeedButton::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  wasDown_ = isChecked();
+  // The press happens over the button: it counts as entered even when the
+  // button appeared under a cursor that has not moved since.
+  if (TBKorvaneMenu* column = ColumnOf(this)) column->fkey_mouse_enter(this);
+}
+
+void TColorSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  const bool over = rect().contains(event->position().toPoint());
+  if (TBKorvaneMenu* column = ColumnOf(this)) column->fkey_mouse_up(this, event->button(), wasDown_, over);
+}
+
+void TColorSpeedButton::enterEvent(QEnterEvent* event) {
+  QToolButton::enterEvent(event);
+  if (TBKorvaneMenu* column = ColumnOf(this)) column->fkey_mouse_enter(this);
+}
+
+void TColorSpeedButton::leaveEvent(QEvent* event) {
+  QToolButton::leaveEvent(event);
+  if (TBKorvaneMenu* column = ColumnOf(this)) column->fkey_mouse_leave(this);
+}
+
+void TColorSpeedButton::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+// ---- the column -------------------------------------------------------------------------------
+
+TBKorvaneMenu::TBKorvaneMenu(QWidget* parent) : QDockWidget(parent) {
+  setObjectName(QStringLiteral("TBKorvaneMenu"));
+  setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  // It may be dragged to the other side, but never closed.
+  setFeatures(QDockWidget::DockWidgetMovable);
+  client_ = new ColumnClient(this);
+  client_->setObjectName(QStringLiteral("KorvaneMenuClient"));
+  level_ = new QLabel(client_);
+  level_->setObjectName(QStringLiteral("LblKorvaneMenu"));
+  level_->setTextFormat(Qt::PlainText);
+  level_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  for (int key = 1; key <= kLabelKeyCount; ++key) {
+    auto* name = new QLabel(Cp1252ToQString(fkey_name(key)), client_);
+    name->setObjectName(QStringLiteral("LblKey%1").arg(key));
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    name->hide();
+    names_[key - 1] = name;
+    auto* button = new TColorSpeedButton(client_, fkey_code(key), 0);
+    button->setObjectName(QStringLiteral("BtnKey%1").arg(key));
+    button->hide();
+    buttons_[key - 1] = button;
+  }
+  setWidget(client_);
+}
+
+TBKorvaneMenu::~TBKorvaneMenu() {
+  if (&CurrentLabelSink() == static_cast<LabelSink*>(this)) SetLabelSink(nullptr);
+}
+
+TColorSpeedButton* TBKorvaneMenu::Button(int key) const {
+  return key >= 1 && key <= kLabelKeyCount ? buttons_[key - 1] : nullptr;
+}
+
+QLabel* TBKorvaneMenu::KeyName(int key) const {
+  return key >= 1 && key <= kLabelKeyCount ? names_[key - 1] : nullptr;
+}
+
+QSize TBKorvaneMenu::fkey_button_size() const {
+  const QFontMetrics fm(menuFont_);
+  int widest = 0;
+  int height = fm.height();
+  for (const LabelListRow& row : lbl_list_fill(false)) {
+    const int w = fm.horizontalAdvance(Cp1252ToQString(lbl_caption(row.number)));
+    if (w > widest) {
+      widest = w;
+      height = fm.height();
+    }
+  }
+  const int extraW = Read_Ini_Integer("MenuBtn", "BTN_WIDTH", 12);
+  const int extraH = Read_Ini_Integer("MenuBtn", "BTN_HEIGHT", 0);
+  return QSize(extraW + RoundEven(widest * 1.03), extraH + RoundEven(height * 1.1));
+}
+
+void TBKorvaneMenu::fkey_column_build() {
+  GuiColors& colors = GuiColorSettings();
+  client_->setUpdatesEnabled(false);
+  // 1: the menu font at the window's pixels per inch.
+  menuFont_ = gui_font_load("MenuBtn");
+  int points = Read_Ini_Integer("MenuBtn", "Point_Size", IconPointSize());
+  if (points <= 0) points = 8;
+  const int ppi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+  menuFont_.setPixelSize(std::max(1, MulDiv(points, ppi, 72)));
+  flat_ = !Read_Ini_Bool("MenuBtn", "Classic", false);
+  const bool suppress = Read_Ini_Bool("MenuBtn", "SuppressLabels", false);
+
+  // 2, 3: the key-name column and the button size.
+  const QFontMetrics fm(menuFont_);
+  const int nameWidth = suppress ? 0 : fm.horizontalAdvance(QStringLiteral("FM"));
+  int top = fm.height() + 2;
+  const QSize size = fkey_button_size();
+  const int spacing = Read_Ini_Integer("MenuBtn", "BTN_SPACING", 1);
+
+  // 4: the menu-level caption.
+  QFont bold = menuFont_;
+  bold.setBold(true);
+  level_->setFont(bold);
+  QPalette levelPalette = level_->palette();
+  levelPalette.setColor(QPalette::WindowText, colors.plain.text);
+  level_->setPalette(levelPalette);
+  level_->move(nameWidth + 6, 0);
+  level_->adjustSize();
+
+  // 5: the rows.
+  for (int key = 1; key <= kLabelKeyCount; ++key) {
+    QLabel* name = names_[key - 1];
+    name->setFont(menuFont_);
+    QPalette p = name->palette();
+    p.setColor(QPalette::WindowText, colors.functionKey);
+    name->setPalette(p);
+    name->move(2, top);
+    name->adjustSize();
+    TColorSpeedButton* button = buttons_[key - 1];
+    button->setGeometry(nameWidth + 2, top, size.width(), size.height());
+    button->setFont(menuFont_);
+    top += size.height() + spacing;
+  }
+
+  // 6, 7: the width, then the classic interface below the rows.
+  const int clientWidth = nameWidth + 2 + size.width() + 2;
+  classic_.reset();
+  client_->setFixedWidth(clientWidth);
+  classic_ = std::make_unique<TClassicInterface>(*this, clientWidth, flat_, 2, top);
+
+  // 8: the height, which is also the least the window may have.
+  const int height = classic_->Height() > top ? classic_->Height() + 2 : top + 2;
+  client_->setMinimumHeight(height);
+  client_->resize(clientWidth, std::max(client_->height(), height));
+  client_->setUpdatesEnabled(true);
+
+  // 10: tooltips.
+  QFont tip = QApplication::font();
+  const int tipPoints = Read_Ini_Integer("Hints", "Point_Size", RoundEven(IconPointSize() * 0.8));
+  if (tipPoints > 0) tip.setPixelSize(std::max(1, MulDiv(tipPoints, ppi, 72)));
+  QToolTip::setFont(tip);
+  QPalette tipPalette = QToolTip::palette();
+  tipPalette.setColor(QPalette::ToolTipBase, colors.hintColor);
+  QToolTip::setPalette(tipPalette);
+
+  // The keys take the new fonts and colours.
+  lblson(false);
+}
+
+void TBKorvaneMenu::beginUpdate() {
+  if (updateDepth_++ == 0) client_->setUpdatesEnabled(false);
+}
+
+void TBKorvaneMenu::endUpdate(bool repaint) {
+  if (updateDepth_ > 0 && --updateDepth_ == 0) client_->setUpdatesEnabled(true);
+  if (repaint) client_->repaint();
+}
+
+void TBKorvaneMenu::showKey(int key, const KeyButton& b) {
+  TColorSpeedButton* button = Button(key);
+  if (!button) return;
+  const GuiColors& colors = GuiColorSettings();
+  const uint8_t style = LabelStyle(b.state);
+  ButtonStyleColors c = colors.plain;
+  bool pressed = false;
+  QFont font = menuFont_;
+  switch (style) {
+    case kLblOn: c = colors.on; pressed = true; break;
+    case kLblOff: c = colors.off; break;
+    case kLblSpecial: c = colors.special; pressed = true; break;
+    case kLblTitle:
+      c.text = QColor(0, 128, 128);
+      c.hotText = colors.special.hotText;
+      c.hot = colors.special.hot;
+      font.setBold(true);
+      font.setItalic(true);
+      break;
+    default: break;
+  }
+  font.setUnderline((b.state & kLblUnderline) != 0);
+  QString text = Cp1252ToQString(b.caption);
+  text.replace(QLatin1Char('&'), QLatin1String("&&"));
+  button->setText(text);
+  button->setProperty("caption", Cp1252ToQString(b.caption));
+  button->setToolTip(b.hint.empty() ? QString() : Cp1252ToQString(b.hint));
+  button->setFont(font);
+  button->SetStyleColors(c, flat_);
+  button->SetPressedLook(pressed);
+  button->setVisible(b.visible);
+  names_[key - 1]->setVisible(b.keyNameVisible);
+}
+
+void TBKorvaneMenu::setLevelCaption(const std::string& caption) {
+  level_->setText(Cp1252ToQString(caption));
+  level_->adjustSize();
+  const int left = (client_->width() - level_->width()) / 2;
+  level_->move(left, level_->y());
+}
+
+std::string TBKorvaneMenu::levelCaption() const { return QStringToCp1252(level_->text()); }
+
+void TBKorvaneMenu::fkey_mouse_enter(TColorSpeedButton* button) {
+  // Previews of hatch patterns and line types by the button's caption come
+  // with the preview window.
+  enteredTag_ = button->Tag();
+  entered_ = true;
+}
+
+void TBKorvaneMenu::fkey_mouse_leave(TColorSpeedButton* /*button*/) {
+  enteredTag_ = 0;
+  entered_ = false;
+}
+
+void TBKorvaneMenu::fkey_mouse_up(TColorSpeedButton* button, Qt::MouseButton which, bool wasDown, bool over) {
+  // The look belongs to the label state, not to the click.
+  button->SetPressedLook(wasDown);
+  if (which == Qt::LeftButton && over && entered_ && enteredTag_ == button->Tag()) fkey_click(button);
+  fkey_mouse_up_any(which);
+}
+
+void TBKorvaneMenu::fkey_click(TColorSpeedButton* button) {
+  const int32_t tag = button->Tag();
+  if (tag == kCloseCode && button->property("caption").toString() == Cp1252ToQString(lbl_caption(kLabelCloseProgram))) {
+    // The key offers to end the program: the main window's close asks as usual.
+    if (TfTalvex* main = MainWindow()) main->close();
+    lblson(false);
+    return;
+  }
+  if (tag == 0) return;
+  CommandShell().DispatchKey(tag);
+}
+
+}  // namespace krvn
