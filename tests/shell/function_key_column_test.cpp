@@ -258,6 +258,18 @@ TEST_F(FunctionKeyColumnTest, TypingIntoTheFieldReachesTheValueEntryState) {
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(value, 42);
   EXPECT_FALSE(window->inputFieldVisible());
+
+  // Escape in the field ends the entry with the key 27.
+  mstate_result(kThrowAway);
+  ASSERT_TRUE(window->inputFieldVisible());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(edit, &escape);
+  EXPECT_EQ(answers, 2);
+  const uint8_t kind = req.answerKind;
+  const int32_t key = req.key;
+  EXPECT_EQ(kind, kAnswerKey);
+  EXPECT_EQ(key, kKeyEscape);
+  EXPECT_FALSE(window->inputFieldVisible());
 }
 
 TEST_F(FunctionKeyColumnTest, TheWindowGivesTheSinksBackWhenItGoes) {
