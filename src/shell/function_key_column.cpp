@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "commands/shell_services.h"
+#include "core/global_state.h"
 #include "core/settings.h"
 #include "platform/qt_text.h"
 #include "shell/classic_interface.h"
@@ -25,6 +26,9 @@ namespace {
 
 GuiColors g_colors;
 bool g_colorsSet = false;
+
+void Reset() { g_colorsSet = false; }
+const GlobalResetRegistration kReset(&Reset);
 
 constexpr int32_t kExitCode = 349;
 constexpr int32_t kCloseCode = 348;
