@@ -53,8 +53,9 @@ class FunctionKeyColumnTest : public CommandTest {
       } else {
         DrawAreaInput in;
         std::memcpy(&in, record, sizeof in);
-        got.push_back(in.value);
-        if (in.value == kKeyExitCode) return kResultDone;
+        const int32_t key = in.value;
+        got.push_back(key);
+        if (key == kKeyExitCode) return kResultDone;
       }
       MState().next_args = record;
       return kResultWait;
