@@ -30,12 +30,13 @@ class RootLinesTest : public CommandTest {
     MessageTexts({{kMsgLineFirstPoint, "first"}, {kMsgLineSecondPoint, "second"},
                   {kMsgDeleteLinesQuestion, "delete?"}, {kMsgLinesHidden, "hidden"}, {kMsgLinesShown, "shown"},
                   {kMsgLinesFlagOn, "before"}, {kMsgLinesFlagOff, "after"}, {kMsgLinesColour, "colour"}});
-    ScriptPick();
+    if (!RealPick()) ScriptPick();
     SetSavevarConstLinesColour(5);
     SetSavevarConstLinesWinLType(3);
     SetSavevarConstLinesSpacing(2.5);
     SetSavevarConstLinesHidden(false);
   }
+  virtual bool RealPick() const { return false; }
   // The pick state: it waits for one event and answers a click with its
   // point (kind 0), a key with the key (kind 2).
   void ScriptPick() {
@@ -283,6 +284,38 @@ TEST_F(RootLinesTest, ColourAndLineTypeWithoutTheirStatesLeaveTheSettings) {
   EXPECT_EQ(SavevarConstLinesColour(), 5);
   EXPECT_EQ(SavevarConstLinesWinLType(), 3);
   EXPECT_DOUBLE_EQ(SavevarConstLinesSpacing(), 2.5);
+  EXPECT_EQ(Menu(), 3);
+  EXPECT_EQ(Prompts().back(), kMsgLineFirstPoint);
+}
+
+
+// The same two clicks through the program's own pick state, with the mouse
+// moving between them: the rubber construction line follows the cursor and
+// the stored line ends where the clicks were.
+class RootLinesRealPickTest : public RootLinesTest {
+ protected:
+  bool RealPick() const override { return true; }
+};
+
+TEST_F(RootLinesRealPickTest, TwoClicksThroughThePickStateStoreTheLine) {
+  OpenLines();
+  ASSERT_EQ(Menu(), 3);
+  Move(10.0, 20.0);
+  Click(10.0, 20.0);
+  EXPECT_EQ(Prompts().back(), kMsgLineSecondPoint);
+  const QImage clean = surface->WindowImage().copy();
+  Move(60.0, 70.0);
+  EXPECT_NE(surface->WindowImage(), clean);  // the rubber line shows
+  Move(110.0, 20.0);
+  Click(110.0, 20.0);
+  const std::vector<EntRecord> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  const point p1 = lines[0].line.p1, p2 = lines[0].line.p2;
+  EXPECT_DOUBLE_EQ(p1.x, 10.0);
+  EXPECT_DOUBLE_EQ(p1.y, 20.0);
+  EXPECT_DOUBLE_EQ(p2.x, 110.0);
+  EXPECT_DOUBLE_EQ(p2.y, 20.0);
+  EXPECT_EQ(Copy(lines[0].color), 5);
   EXPECT_EQ(Menu(), 3);
   EXPECT_EQ(Prompts().back(), kMsgLineFirstPoint);
 }
