@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/command_state.h"
+#include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/input_field.h"
@@ -97,6 +98,7 @@ int32_t AskKey(FieldStrRecord& r) {
 
 int32_t FieldStrEnd(FieldStrRecord& r) {
   r.Mode = 0;
+  Cursor().keyboard_entry = 0;
   keyqueue_endcomment(r.Comment);
   input_field_hide();
   return kResultDone;
@@ -177,6 +179,8 @@ bool FieldStrEdit(FieldStrRecord& r, int32_t k) {
 int32_t FieldStrEnter(FieldStrRecord& r, void* args) {
   const FieldRequest f = ReadField(args);
   r.MaxLen = ShortLen(f.maxLen);
+  // While a value is typed the grid may leave the cursor alone.
+  Cursor().keyboard_entry = 1;
   r.Mode = 1;
   r.Caret = 0;
   r.Column = 1;
@@ -334,9 +338,14 @@ IntRequest ReadInt(const void* args) {
   return q;
 }
 
+// The value keys of the integer state show their steps.
+void int_steps_fill(int32_t keys) {
+  for (int32_t key = 1; key <= keys; ++key) Lblset(key, std::to_string(kIntSteps[key - 1]), "");
+}
+
 int32_t IntAsk(IntStateRecord& r, const IntRequest& caller) {
   Lblsinit();
-  for (int32_t key = 1; key <= r.ValueKeys; ++key) Lblset(key, std::to_string(kIntSteps[key - 1]), "");
+  int_steps_fill(r.ValueKeys);
   int32_t value = 0;
   if (caller.result) std::memcpy(&value, caller.result, sizeof value);
   if (caller.noneAllowed) lblsetti(17, kLabelNoValue, value == -1);
@@ -461,7 +470,7 @@ bool Str2ParserRealExport(const uint8_t* text, int32_t max, double* value, uint8
   return ok;
 }
 
-int32_t KeyState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t key_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(KeyStateRecord);
     return kResultDone;
@@ -486,7 +495,7 @@ int32_t KeyState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   return KeyAnswer(r, *args, key);
 }
 
-int32_t FieldStrState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t field_str_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(FieldStrRecord);
     return kResultDone;
@@ -508,7 +517,7 @@ int32_t FieldStrState(int32_t /*menu*/, uint8_t action, void** record, void** ar
   return FieldStrEnd(r);
 }
 
-int32_t StringState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t string_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(StringStateRecord);
     return kResultDone;
@@ -534,11 +543,11 @@ int32_t StringState(int32_t /*menu*/, uint8_t action, void** record, void** args
   return next;
 }
 
-int32_t FieldIntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t field_int_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   return FieldNumberState<int32_t>(action, record, args);
 }
 
-int32_t FieldRealState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t field_real_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   return FieldNumberState<double>(action, record, args);
 }
 
@@ -566,7 +575,7 @@ void EndStepEntry(R& r) {
   keyqueue_endcomment(r.Comment);
 }
 
-int32_t IntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t int_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(IntStateRecord);
     return kResultDone;
@@ -609,7 +618,7 @@ int32_t IntState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   return IntAsk(r, caller);
 }
 
-int32_t RealState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+int32_t real_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(RealStateRecord);
     return kResultDone;
@@ -649,13 +658,13 @@ int32_t RealState(int32_t /*menu*/, uint8_t action, void** record, void** args) 
 }
 
 void RegisterValueEntryStates() {
-  RegisterStateProc(kMenuReal, &RealState);
-  RegisterStateProc(kMenuInt, &IntState);
-  RegisterStateProc(kMenuKey, &KeyState);
-  RegisterStateProc(kMenuString, &StringState);
-  RegisterStateProc(kMenuFieldString, &FieldStrState);
-  RegisterStateProc(kMenuFieldInt, &FieldIntState);
-  RegisterStateProc(kMenuFieldReal, &FieldRealState);
+  RegisterStateProc(kMenuReal, &real_state);
+  RegisterStateProc(kMenuInt, &int_state);
+  RegisterStateProc(kMenuKey, &key_state);
+  RegisterStateProc(kMenuString, &string_state);
+  RegisterStateProc(kMenuFieldString, &field_str_state);
+  RegisterStateProc(kMenuFieldInt, &field_int_state);
+  RegisterStateProc(kMenuFieldReal, &field_real_state);
   KRVN_REGISTER_EXPORT("Str2ParserInteger", &Str2ParserIntegerExport,
                        "bool Str2ParserInteger(const uint8_t* text, int32_t max, int32_t* value, uint8_t* isExpression)");
   KRVN_REGISTER_EXPORT("Str2ParserReal", &Str2ParserRealExport,

@@ -119,13 +119,13 @@ struct RealStateRecord {
   FieldRequest Field;
 };
 
-int32_t KeyState(int32_t menu, uint8_t action, void** record, void** args);
-int32_t FieldStrState(int32_t menu, uint8_t action, void** record, void** args);
-int32_t StringState(int32_t menu, uint8_t action, void** record, void** args);
-int32_t IntState(int32_t menu, uint8_t action, void** record, void** args);
-int32_t RealState(int32_t menu, uint8_t action, void** record, void** args);
-int32_t FieldIntState(int32_t menu, uint8_t action, void** record, void** args);
-int32_t FieldRealState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t key_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t field_str_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t string_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t int_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t real_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t field_int_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t field_real_state(int32_t menu, uint8_t action, void** record, void** args);
 
 // Binds the states above to their menu numbers and registers the exported
 // parsers.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/cursor_snap.h"
 #include "commands/input_field.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -155,7 +156,9 @@ TEST_F(ValueEntryTest, TheStringFieldShowsThePresetSelectedAndEnterKeepsIt) {
   EXPECT_TRUE(TheInputField().Shown());
   EXPECT_EQ(TheInputField().Text(), "wall");
   EXPECT_EQ(TheInputField().SelLength(), 4);
+  EXPECT_EQ(Cursor().keyboard_entry, 1);  // the grid may leave the cursor alone while typing
   input_field_keypress(kKeyEnter);
+  EXPECT_EQ(Cursor().keyboard_entry, 0);
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(Text(), "wall");
   EXPECT_EQ(Kind(), kAnswerText);
