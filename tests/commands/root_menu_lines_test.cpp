@@ -300,6 +300,8 @@ class RootLinesRealPickTest : public RootLinesTest {
 TEST_F(RootLinesRealPickTest, TwoClicksThroughThePickStateStoreTheLine) {
   OpenLines();
   ASSERT_EQ(Menu(), 3);
+  undo->AddStop();
+  const std::string before = Drawing();
   Move(10.0, 20.0);
   Click(10.0, 20.0);
   EXPECT_EQ(Prompts().back(), kMsgLineSecondPoint);
@@ -318,6 +320,14 @@ TEST_F(RootLinesRealPickTest, TwoClicksThroughThePickStateStoreTheLine) {
   EXPECT_EQ(Copy(lines[0].color), 5);
   EXPECT_EQ(Menu(), 3);
   EXPECT_EQ(Prompts().back(), kMsgLineFirstPoint);
+
+  // Storing and colouring the line is one step.
+  undo->AddStop();
+  const std::string after = Drawing();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
 }
 
 }  // namespace
