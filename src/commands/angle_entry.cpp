@@ -22,8 +22,7 @@
 #include "database/dimension_scale.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
-#include "display/display_list.h"
-#include "display/display_list_pick.h"
+#include "display/entity_pick.h"
 #include "display/view_window.h"
 #include "geometry/constants.h"
 #include "geometry/matrix.h"
@@ -41,10 +40,8 @@ R& Own(void** record) {
 // ---- the entity under a point ---------------------------------------------------------
 
 // The entity nearest the point within the pick box, among the kinds given
-// (all kinds when the list is empty), from the active window's display list.
+// (all kinds when the list is empty).
 bool EntityNear(EntRecord& e, point p, std::span<const int32_t> kinds) {
-  KVDispList* list = ActiveDispList();
-  if (!list) return false;
   ModeRecord mode;
   mode_init(mode);
   mode.walk = kWalkAllLayers;
@@ -52,11 +49,7 @@ bool EntityNear(EntRecord& e, point p, std::span<const int32_t> kinds) {
     mode_allkinds(mode);
   else
     for (int32_t k : kinds) mode_enttype(mode, k);
-  const double aperture = SavevarPickBoxHalfSize() * std::fabs(ScreenBox.pixel);
-  lgl_addr addr = NilAddr();
-  if (!dl_pick_near(*list, mode, p, aperture, addr)) return false;
-  if (!addrSpcValid(ActiveAddrSpace(), addr)) return false;
-  return ent_get(e, addr, false);
+  return ent_pick_near(e, p, mode, 0, false);
 }
 
 // Into (-pi/2, pi/2]: a direction read either way along a line.

@@ -24,6 +24,7 @@
 #include "database/selection_sets.h"
 #include "database/views.h"
 #include "display/drawing_surface.h"
+#include "display/entity_pick.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "geometry/constants.h"
@@ -759,6 +760,12 @@ void Enter(PickStateRecord& r, PointRequest& req) {
 PickOptions& PickOpts() { return g_options; }
 PickWindowState& PickWindow() { return g_window; }
 PickServices& ThePickServices() { return *g_services; }
+bool PickServices::EntNearCursor(const point& pt, EntRecord& e) {
+  ModeRecord mode;
+  mode_init1(mode);
+  return ent_pick_near(e, pt, mode, 0, false);
+}
+
 void SetPickServices(PickServices* services) { g_services = services ? services : &g_defaultServices; }
 
 void preview_save(PreviewState& out) {

@@ -154,7 +154,7 @@ class PickServices {
   virtual bool SecondViewSnap(point& /*pt*/) { return false; }
   virtual bool CursorInSecondView() { return false; }
   // The entity nearest the point within the aperture.
-  virtual bool EntNearCursor(const point& /*pt*/, EntRecord& /*e*/) { return false; }
+  virtual bool EntNearCursor(const point& pt, EntRecord& e);
   // The point of a snap-popup type 7 to 13 on the entity, from the cursor
   // and the reference point.
   virtual bool PopupPoint(int32_t /*type*/, lgl_addr /*entity*/, const point& /*cursor*/, const point& /*ref*/,

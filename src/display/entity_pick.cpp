@@ -1,13 +1,26 @@
 #include "display/entity_pick.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "core/message_lines.h"
 #include "database/address_space.h"
 #include "database/entity_filter.h"
 #include "database/entity_store.h"
+#include "database/extents.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "display/display_list.h"
+#include "display/display_list_pick.h"
+#include "display/entity_draw.h"
+#include "display/entity_flags.h"
+#include "display/view_routines.h"
+#include "display/view_window.h"
+#include "geometry/vectors.h"
 
 namespace krvn {
 
@@ -16,6 +29,14 @@ bool ss_pick_once = false;
 namespace {
 
 const GlobalResetRegistration kReset([] { ss_pick_once = false; });
+
+// "Nothing within the pick box."
+constexpr int32_t kMsgNothingNear = 101;
+
+double PlanSq(point a, point b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
 
 // Offset of the flag word in an entity's first stored block.
 constexpr size_t kFlagWordOffset = 60;
@@ -54,6 +75,157 @@ bool mode_accepts(const EntRecord& e, const ModeRecord& mode) {
     if (once && !ssMember(mode.ssnum, e)) return false;
   }
   return FilterMatch(e, EntFilterFromId(mode.filter));
+}
+
+// ---- distances ------------------------------------------------------------------------
+
+bool ent_kind_2d(int32_t kind) { return (kind >= kEntLine && kind <= kEntPoint) || (kind >= 8 && kind <= 10); }
+
+double dis_from_arc(point p, point centre, double radius, double start, double end) {
+  if (betweenang(angle(centre, p), start, end)) {
+    const double d = std::sqrt(PlanSq(p, centre)) - radius;
+    return d * d;
+  }
+  const point a{centre.x + radius * std::cos(start), centre.y + radius * std::sin(start), 0.0};
+  const point b{centre.x + radius * std::cos(end), centre.y + radius * std::sin(end), 0.0};
+  return std::min(PlanSq(p, a), PlanSq(p, b));
+}
+
+void dist_min_acc(double& min, DistRecord& r, double value) {
+  if (r.first) {
+    r.first = 0;
+    min = value;
+  } else if (value < min) {
+    min = value;
+  }
+}
+
+void dist_seg_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /*pen*/, int32_t /*mode*/,
+                 TKVAddrSpace* /*space*/) {
+  if (!pipe_seg_clip(c, p1, p2, false, m)) return;
+  DistRecord& r = *static_cast<DistRecord*>(c.owner);
+  dist_min_acc(r.min, r, dis_from_seg(p1, p2, r.p));
+}
+
+void dist_pt_cb(PipeCtx& c, point p, int32_t /*kind*/, const mat4& m, const PipePen& /*pen*/, int32_t /*mode*/) {
+  if (!pipe_pt_xform(c, p, m, false, false)) return;
+  DistRecord& r = *static_cast<DistRecord*>(c.owner);
+  dist_min_acc(r.min, r, PlanSq(p, r.p));
+}
+
+namespace {
+
+// The formulas of the 2D kinds, in drawing coordinates.
+double ClosedForm(const EntRecord& e, point p, bool centre) {
+  switch (e.kind) {
+    case kEntLine:
+    case kEntLine3D:
+      return dis_from_seg(point{e.line.p1}, point{e.line.p2}, p);
+    case kEntCircle:
+    case kEntArc: {
+      const point c{e.circle.centre};
+      double d = dis_from_arc(p, c, e.circle.radius, e.circle.startang, e.circle.endang);
+      if (centre) d = std::min(d, PlanSq(p, c));
+      return d;
+    }
+    case kEntBezier:
+    case kEntBSpline: {
+      const int32_t n = std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints);
+      double d = kDistNone;
+      for (int32_t i = 0; i < n; ++i) d = std::min(d, PlanSq(p, point{e.curve.pts[i]}));
+      return d;
+    }
+    case kEntPoint:
+      return PlanSq(p, point{e.marker.p1});
+    case kEntDimension: {
+      std::array<point, 10> pts{};
+      txt_box_pts(e, pts, true, false);
+      double d = kDistNone;
+      for (size_t i = 0; i < 6; ++i) d = std::min(d, PlanSq(p, pts[i]));
+      return d;
+    }
+    default:
+      return kDistNone;
+  }
+}
+
+}  // namespace
+
+double ent_dist_pt(PipeCtx& c, const EntRecord& e, point p, bool centre, const mat4& m) {
+  if (ent_kind_2d(e.kind) && c.view_mode == 0 && (!c.clip_cube || ent_cube_exempt(e)))
+    return ClosedForm(e, p, centre);
+  DistRecord r{1, p, kDistNone};
+  PipeCtx measure = c;
+  measure.owner = &r;
+  measure.boxed_text = 1;
+  draw_ent(measure, e, -2, false, m, dist_seg_cb, dist_pt_cb, false);
+  c.break_code = measure.break_code;
+  return r.min;
+}
+
+// ---- picking ---------------------------------------------------------------------------
+
+void pick_candidate(PipeCtx& c, const EntRecord& e, point p, double& best, lgl_addr& bestAddr, bool& found) {
+  double d = ent_dist_pt(c, e, p, false, view_matrix);
+  if (e.kind == kEntPoint) d -= 4.0 * std::fabs(0.5 * c.pixel);
+  if (!found || d < best) {
+    best = d;
+    bestAddr = e.addr;
+    found = true;
+  }
+}
+
+namespace {
+
+// The best squared distance in pixels against the aperture.
+bool WithinAperture(double best) {
+  return SavevarPickBoxHalfSize() >= std::sqrt(std::fabs(best)) * view_xform.scale_x;
+}
+
+// The nearest entity of the mode; false when it has none.
+bool Nearest(PipeCtx& c, ModeRecord mode, point p, double& best, lgl_addr& bestAddr) {
+  bool found = false;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); ent_get(e, a, false);) {
+    ent_next(a, e, mode);
+    pick_candidate(c, e, p, best, bestAddr, found);
+  }
+  return found;
+}
+
+}  // namespace
+
+bool ent_pick_near(EntRecord& e, point p, const ModeRecord& mode, int32_t /*reserved*/, bool report) {
+  PipeCtx c;
+  pipe_ctx_reset(c);
+  double best = kDistNone;
+  lgl_addr bestAddr = NilAddr();
+  KVDispList* list = ActiveDispList();
+  if (list && dl_usable(*list, mode)) {
+    lgl_addr hit = NilAddr();
+    if (dl_pick_near(*list, mode, p, SavevarPickBoxHalfSize() * std::fabs(ScreenBox.pixel), hit))
+      return addrSpcValid(ActiveAddrSpace(), hit) && ent_get(e, hit, false);
+    // Construction lines are never listed: they are measured one by one.
+    if (!SavevarConstLinesHidden()) {
+      ModeRecord lines;
+      mode_init1(lines);
+      mode_enttype(lines, kEntConstLine);
+      if (Nearest(c, lines, p, best, bestAddr)) {
+        ent_fetch(e, bestAddr);
+        if (WithinAperture(best)) return true;
+      }
+    }
+    if (report) wrterri(kMsgNothingNear, true);
+    return false;
+  }
+  if (!Nearest(c, mode, p, best, bestAddr)) return false;
+  ent_fetch(e, bestAddr);
+  // An aperture of 0 takes the nearest entity at any distance, and a pick
+  // that succeeds reports nothing.
+  if (WithinAperture(best) || SavevarPickBoxHalfSize() == 0) return true;
+  if (report) wrterri(kMsgNothingNear, true);
+  return false;
 }
 
 }  // namespace krvn

@@ -27,6 +27,7 @@
 #include "display/drawing_surface.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
+#include "display/entity_pick.h"
 #include "display/entity_visibility.h"
 #include "display/grid.h"
 #include "display/line_marker_output.h"
@@ -424,6 +425,9 @@ void RegisterDisplayExports() {
                        "void gridsnapto(point& p, const point& spacing, const mat4& inverse, const mat4& matrix)");
   KRVN_REGISTER_EXPORT("betweenang", &betweenang, "bool betweenang(double angle, double start, double end)");
   KRVN_REGISTER_EXPORT("project", &project, "void project(point a, point b, point& p)");
+  KRVN_REGISTER_EXPORT("dis_from_arc",
+                       static_cast<double (*)(point, point, double, double, double)>(&dis_from_arc),
+                       "double dis_from_arc(point p, point centre, double radius, double start, double end)");
 }
 
 void do_sleep(uint16_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
