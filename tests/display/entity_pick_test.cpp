@@ -9,6 +9,7 @@
 #include "commands/request_functions.h"
 #include "commands/value_entry.h"
 #include "commands/input_field.h"
+#include "commands/pick_state.h"
 #include "core/angles.h"
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
@@ -140,6 +141,7 @@ TEST_F(EntityPickTest, ClosedFormsInPlanAgreeWithWhatIsDrawn) {
   line3.line.p1 = point{0, 80, 5};
   line3.line.p2 = point{60, 80, 9};
   line3 = Add(line3, layer);
+  const EntRecord marker = Marker(10, 10);
   struct Case {
     const EntRecord* e;
     double x, y, expected;
@@ -151,6 +153,7 @@ TEST_F(EntityPickTest, ClosedFormsInPlanAgreeWithWhatIsDrawn) {
       {&arc, 40, 30, 1300},       // behind the missing part: end (70, 50), not the circle
       {&circle, 120, 75, 25},     // any angle of a whole circle
       {&line3, 30, 83, 9},        // plan distance, heights aside
+      {&marker, 13, 14, 25},      // to the position
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(t.e->kind) << " at " << t.x << ", " << t.y);
@@ -160,7 +163,6 @@ TEST_F(EntityPickTest, ClosedFormsInPlanAgreeWithWhatIsDrawn) {
   }
   EXPECT_DOUBLE_EQ(Dist(Plan(), circle, 120, 50, true), 0) << "the centre counts with the flag";
   EXPECT_DOUBLE_EQ(Dist(Plan(), circle, 120, 50, false), 400);
-  EXPECT_DOUBLE_EQ(Dist(Plan(), Marker(10, 10), 13, 14), 25);
 }
 
 TEST_F(EntityPickTest, OutsidePlanALineIsMeasuredAsProjected) {
@@ -219,9 +221,27 @@ TEST_F(EntityPickTest, LockedAndUnlockedWalksKeepToTheirLayers) {
   const EntRecord near = Line(0, 0, 100, 0, locked);
   lyr_lock(locked, true);
   const EntRecord far = Line(0, 3, 100, 3);
-  EXPECT_TRUE(eq_lgl_addr(Pick(50, 1, Walk(kWalkUnlocked + kWalkAllLayers)), far.addr));
-  EXPECT_TRUE(eq_lgl_addr(Pick(50, 2, Walk(kWalkLocked + kWalkAllLayers)), near.addr));
-  EXPECT_TRUE(eq_lgl_addr(Pick(50, 1, Walk(kWalkAllLayers)), near.addr));
+  for (bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "from the display list" : "by measuring");
+    if (listed) {
+      DrawLine(near);
+      DrawLine(far);
+    }
+    ASSERT_EQ(dl_usable(List(), Walk(kWalkAllLayers)), listed);
+    EXPECT_TRUE(eq_lgl_addr(Pick(50, 1, Walk(kWalkUnlocked + kWalkAllLayers)), far.addr));
+    EXPECT_TRUE(eq_lgl_addr(Pick(50, 2, Walk(kWalkLocked + kWalkAllLayers)), near.addr));
+    EXPECT_TRUE(eq_lgl_addr(Pick(50, 1, Walk(kWalkAllLayers)), near.addr));
+  }
+}
+
+TEST_F(EntityPickTest, ThePickStateFindsTheEntityNearTheCursor) {
+  const EntRecord a = Line(0, 0, 100, 0);
+  PickServices defaults;
+  EntRecord e;
+  ASSERT_TRUE(defaults.EntNearCursor(point{50, 2, 0}, e));
+  EXPECT_TRUE(eq_lgl_addr(e.addr, a.addr));
+  EXPECT_FALSE(defaults.EntNearCursor(point{50, 40, 0}, e));
+  EXPECT_EQ(Misses(), 0);
 }
 
 TEST_F(EntityPickTest, TheDisplayListAnswersWhenItCan) {
