@@ -2,6 +2,7 @@
 
 #include "commands/angle_entry.h"
 #include "commands/distance_entry.h"
+#include "commands/drag_shapes.h"
 #include "commands/escape_input_state.h"
 #include "commands/pick_state.h"
 #include "commands/root_menu.h"
@@ -20,6 +21,7 @@ void RegisterCommandStates() {
   RegisterPickState();
   RegisterDistanceEntryStates();
   RegisterAngleEntryStates();
+  RegisterDragShapes();
 }
 
 }  // namespace krvn
