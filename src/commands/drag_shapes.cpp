@@ -83,11 +83,12 @@ void DrawEnt(EntRecord& e, const mat4& m, PipeLineFn line) {
   draw_ent(g_drag.drag_ctx, e, kDragDrawMode, false, m, line, &pipe_poly_cb);
 }
 
-// Arcs and circles: full circle for 0..2pi.
-void ArcDraw(point centre, double r, double a1, double a2, int32_t colour) {
+// Arcs and circles. The circle record draws whole circles only, so partial
+// arcs go in an arc record.
+void ArcDraw(point centre, double r, double a1, double a2, int32_t colour, bool full = false) {
   if (!Finite(centre) || !std::isfinite(r) || !std::isfinite(a1) || !std::isfinite(a2)) return;
   EntRecord e;
-  EntInitDefault(e, kEntCircle, 0);
+  EntInitDefault(e, full ? kEntCircle : kEntArc, 0);
   EntCircle c{};
   c.centre = centre;
   c.radius = r;
@@ -100,7 +101,7 @@ void ArcDraw(point centre, double r, double a1, double a2, int32_t colour) {
   DrawEnt(e, Ident(), &pipe_line);
 }
 
-void CircleDraw(point centre, double r, int32_t colour) { ArcDraw(centre, r, 0.0, 2.0 * kPi, colour); }
+void CircleDraw(point centre, double r, int32_t colour) { ArcDraw(centre, r, 0.0, 2.0 * kPi, colour, true); }
 
 // The table range in use when it lies within the table and every entry of
 // it is finite; false draws nothing.
