@@ -541,11 +541,18 @@ void drag_axis_tripod(point x) {
   EntInitDefault(e, kEntLine, 0);
   PipePen pen;
   pipe_pen_set(c, pen, e);
-  const point origin{0.0, 0.0, 0.0};
-  const point ends[3] = {{len, 0.0, 0.0}, {0.0, len, 0.0}, {0.0, 0.0, len}};
-  for (const point& end : ends) pipe_line(c, origin, end, m, pen, kDragDrawMode, nullptr);
-  if (!Sv.Flag(kSvAxisLetters)) return;
+  // The segments are mapped here: a plan context takes its points as they
+  // come.
   const mat4 id = Ident();
+  point origin{};
+  pnt_xform(point{0.0, 0.0, 0.0}, origin, m);
+  const point ends[3] = {{len, 0.0, 0.0}, {0.0, len, 0.0}, {0.0, 0.0, len}};
+  for (const point& end : ends) {
+    point e2{};
+    pnt_xform(end, e2, m);
+    pipe_line(c, origin, e2, id, pen, kDragDrawMode, nullptr);
+  }
+  if (!Sv.Flag(kSvAxisLetters)) return;
   auto seg = [&](double x1, double y1, double x2, double y2) {
     pipe_line(c, point{x1, y1, 0.0}, point{x2, y2, 0.0}, id, pen, kDragDrawMode, nullptr);
   };

@@ -247,6 +247,78 @@ TEST_F(DragShapesTest, ShapesLandWhereTheirDefinitionsPutThem) {
   drag_preview_hide();
 }
 
+TEST_F(DragShapesTest, EntityShapesFollowTheCursor) {
+  const struct {
+    const char* name;
+    std::function<void()> setup;
+    point cursor;
+    std::vector<point> lit;
+    std::vector<point> dark;
+  } cases[] = {
+      {"15: parallel through the cursor",
+       [] { drag_offset_line(point{-5, 0, 0}, point{5, 0, 0}); },
+       {2, 3, 0},
+       {{-4.9, 3, 0}, {0, 3, 0}, {4.9, 3, 0}},
+       {{0, 0, 0}, {-7, 3, 0}}},
+      {"1010: across the whole view",
+       [] { drag_offset_xline(point{-5, -1, 0}, point{5, -1, 0}); },
+       {2, 3, 0},
+       {{-9.5, 3, 0}, {9.5, 3, 0}},
+       {{0, -1, 0}}},
+      {"55: scaled by the cursor's foot on the reference direction",
+       [] {
+         double b = 0, e = 2 * kPi, r = 0, ra = 4, rb = 2, d = 0, t = 0;
+         drag_ellipse(point{0, 0, 0}, b, e, r, ra, rb, point{1, 0, 0}, d, t);
+       },
+       {3, 2, 0},
+       {{-3, 0, 0}, {0, 1.5, 0}, {0, -1.5, 0}, {1.5, 0, 0}},
+       {{0, 2.2, 0}, {-4, 0, 0}}},
+      {"105: on the diameter from P1 to the cursor",
+       [] { dragDia(point{-4, 0, 0}, 0, 0, 1); },
+       {2, 0, 0},
+       {{-1, 3, 0}, {-1, -3, 0}},
+       {{-1, 0, 0}}},
+      {"107: through the three points",
+       [] { dragCrc3(point{-3, 0, 0}, point{3, 0, 0}, 0, 0, 1); },
+       {0, 3, 0},
+       {{0, -3, 0}, {-3, 0, 0}},
+       {{0, 0, 0}}},
+      {"54: the cursor's offsets along the axes",
+       [] { drag_axes(point{0, 0, 0}, 0.0); },
+       {4, 3, 0},
+       {{2, 0, 0}, {0, 2, 0}},
+       {{2, 1.5, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.setup();
+    Move(c.cursor.x, c.cursor.y);
+    for (const point& p : c.lit) EXPECT_TRUE(Lit(p.x, p.y)) << p.x << " " << p.y;
+    for (const point& p : c.dark) EXPECT_FALSE(Lit(p.x, p.y)) << p.x << " " << p.y;
+    drag_preview_hide();
+    drag_mode = 0;
+  }
+}
+
+TEST_F(DragShapesTest, PlacementInA3DViewShowsTheAxisTripod) {
+  // The view is 15 units high: axes 1.05 long.
+  SetSvViewMode(1);
+  Sv.SetFlag(984, false);
+  const point none[1] = {{0, 0, 0}};
+  drag_ply_place(none, 1, 1, point{0, 0, 0}, 0, 0, 1);
+  Move(2, 2);
+  EXPECT_TRUE(Lit(2.9, 2));
+  EXPECT_TRUE(Lit(2, 2.9));
+  const int plain = Changed();
+  drag_preview_hide();
+  Sv.SetFlag(984, true);  // with the axis letters
+  Move(2, 2);
+  EXPECT_GT(Changed(), plain);
+  drag_preview_hide();
+  EXPECT_EQ(Changed(), 0);
+  SetSvViewMode(0);
+}
+
 TEST_F(DragShapesTest, VariantsAndColoursThatMakeNoDifference) {
   auto image = [&](const std::function<void()>& setup, point c) {
     setup();
