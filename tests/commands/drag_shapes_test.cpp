@@ -105,6 +105,16 @@ TEST_F(DragShapesTest, DrawingAnXorPreviewTwiceLeavesEveryPixel) {
   EXPECT_EQ(Changed(), 0);
 }
 
+// The drawing's symbol placement: scales (1, yScale), the fixed angle, and
+// the switch that leaves the angle to a second point.
+void SymbolPlacement(double yScale, double angle, bool noRotation) {
+  Savevar.SetFlag(1815, false);  // no uniform scale
+  Savevar.Set<double>(462, 1.0);
+  Savevar.Set<double>(470, yScale);
+  Savevar.Set<double>(396, angle);
+  Savevar.SetFlag(1351, noRotation);
+}
+
 // Each shape mode set up round the origin, with the cursor at C.
 struct ShapeCase {
   const char* name;
@@ -137,13 +147,10 @@ std::vector<ShapeCase> ShapeCases() {
       {"110 bar", [] { dragBar(point{-4, 0, 0}, 1, 1, 0.5, 0.5, 0, 1); }, {4, 0, 0}},
       {"112 placement",
        [] {
-         // Scales 1 and 0.5, turned a quarter.
-         Savevar.SetFlag(1815, false);
-         Savevar.Set<double>(462, 1.0);
-         Savevar.Set<double>(470, 0.5);
-         Savevar.SetFlag(1351, false);
-         Savevar.Set<double>(396, kPi / 2);
-         drag_ply_place(table, 1, 4, point{0, 0, 0}, 1, 0, 1); }, {-3, -3, 0}},
+         SymbolPlacement(0.5, kPi / 2, false);
+         drag_ply_place(table, 1, 4, point{0, 0, 0}, 1, 0, 1);
+       },
+       {-3, -3, 0}},
       {"118 two lines", [] { drag_2pt_ent(point{-5, 0, 0}, point{5, 0, 0}, 0, 1); }, {0, 4, 0}},
       {"1010 construction line", [] { drag_offset_xline(point{-5, 0, 0}, point{5, 0, 0}); }, {2, 3, 0}},
   };
@@ -215,11 +222,7 @@ TEST_F(DragShapesTest, ShapesLandWhereTheirDefinitionsPutThem) {
   // The placement outline at the cursor: scaled by (1, 0.5), then turned a
   // quarter, so entries (1, 1) and (4, 1) land at C + (-0.5, 1) and
   // C + (-0.5, 4).
-  Savevar.SetFlag(1815, false);
-  Savevar.Set<double>(462, 1.0);
-  Savevar.Set<double>(470, 0.5);
-  Savevar.SetFlag(1351, false);
-  Savevar.Set<double>(396, kPi / 2);
+  SymbolPlacement(0.5, kPi / 2, false);
   const point outline[2] = {{1, 1, 0}, {4, 1, 0}};
   drag_ply_place(outline, 1, 2, point{0, 0, 0}, 0, 0, 1);
   Move(-3, -3);
@@ -229,9 +232,17 @@ TEST_F(DragShapesTest, ShapesLandWhereTheirDefinitionsPutThem) {
   EXPECT_FALSE(Lit(-1.5, -2.5));  // where the unturned outline would lie
   drag_preview_hide();
   // The no-rotation switch leaves the angle out.
-  Savevar.SetFlag(1351, true);
+  SymbolPlacement(0.5, kPi / 2, true);
   Move(-3, -3.01);
   EXPECT_TRUE(Lit(-1.5, -2.5));
+  drag_preview_hide();
+  // The uniform scale replaces both factors: (1, 1)-(4, 1) twice as large.
+  Savevar.SetFlag(1815, true);
+  Savevar.Set<double>(1816, 2.0);
+  Move(-3, -3);
+  EXPECT_TRUE(Lit(-1, -1));
+  EXPECT_TRUE(Lit(5, -1));
+  EXPECT_FALSE(Lit(-1.5, -2.5));
   drag_preview_hide();
 
   // Mode 19 from 0 to a quarter turn: the cursor's side decides the arc.
