@@ -8,6 +8,7 @@
 #include "display/display_list_port.h"
 #include "display/drawing_surface.h"
 #include "display/entity_draw.h"
+#include "display/entity_tests.h"
 #include "display/entity_visibility.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
@@ -66,6 +67,15 @@ class Hooks final : public DisplayHooks {
   }
   void LayerVisibilityChanged(lgl_addr layer, bool /*on*/) override { ent_vis_cache_drop(layer); }
   // ---- end of entity drawing ----
+  // ---- box and fence tests ----
+  bool EntInBox(const EntRecord& e, const point& min, const point& max, bool crossing) override {
+    return ent_inbox(e, min, max, false, crossing, true);
+  }
+  bool EntInFence(const EntRecord& e, const point* pts, int32_t n, bool crossing, const point& min,
+                  const point& max) override {
+    return ent_infence(e, pts, n, crossing, min, max);
+  }
+  // ---- end of box and fence tests ----
   void ShowBusyCursor(bool on) override { krvn::ShowBusyCursor(on); }
   bool IsDefaultCursor() override { return krvn::IsDefaultCursor(); }
   void RegenAll() override { dwg_regen_all(); }
@@ -95,6 +105,7 @@ void InstallDisplayHooks() {
   // Texts draw through the same kind table as every other entity.
   RegisterTextDrawRoutines();
   RegisterDisplayExports();
+  RegisterEntityTestExports();
 }
 
 }  // namespace krvn

@@ -1,0 +1,404 @@
+// The entity tests draw the entity through the pipeline with callbacks that
+// test every point handed over, then, for a crossing test that found no
+// point inside, test the entity's own edges, since a line or outline may
+// pass through a box or fence with no vertex in it.
+#include "display/entity_tests.h"
+
+#include <cmath>
+
+#include "core/drawing_state.h"
+#include "core/preferences.h"
+#include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/entity_voids.h"
+#include "database/export_registry.h"
+#include "database/extents.h"
+#include "database/poly_vertices.h"
+#include "display/entity_draw.h"
+#include "display/pipeline.h"
+#include "display/view_window.h"
+#include "geometry/clipping.h"
+#include "geometry/intersections.h"
+#include "geometry/poly_tests.h"
+#include "geometry/vectors.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kElevationTol = 1e-12;
+
+// The drawing pipeline's plain 2D kinds.
+bool Is2DKind(int32_t kind) { return (kind >= 1 && kind <= 5) || (kind >= 8 && kind <= 10); }
+
+bool IsLineKind(int32_t kind) { return kind == kEntLine || kind == kEntLine3D || kind == kEntConstLine; }
+
+PntTestRec& TestOf(PipeCtx& c) { return *static_cast<PntTestRec*>(c.owner); }
+
+// One point handed over by the pipeline, against the box or the fence.
+void TestPoint(PipeCtx& c, point p, const mat4& m) {
+  PntTestRec& r = TestOf(c);
+  if (r.every ? !r.result : r.result) return;
+  if (!pipe_pt_xform(c, p, m, false, false)) {
+    r.result = 0;
+    return;
+  }
+  r.seen = 1;
+  if (r.fence) {
+    r.result = pnt_in_poly(p, r.fencepts, r.nfence, &r.boxmin, &r.boxmax) == 1;
+  } else {
+    r.result = p.x > r.boxmin.x && p.x < r.boxmax.x && p.y > r.boxmin.y && p.y < r.boxmax.y;
+  }
+}
+
+void TestLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen&, int32_t, TKVAddrSpace*) {
+  TestPoint(c, p1, m);
+  TestPoint(c, p2, m);
+}
+
+void TestMarker(PipeCtx& c, point p, int32_t, const mat4& m, const PipePen&, int32_t) { TestPoint(c, p, m); }
+
+void CirclePoint(PipeCtx& c, point p, const mat4& m) {
+  PntTestRec& r = TestOf(c);
+  if (!r.result) return;
+  if (!pipe_pt_xform(c, p, m, false, false)) {
+    r.result = 0;
+    return;
+  }
+  r.seen = 1;
+  r.result = pnt_distsq(p, r.centre) <= r.radsq;
+}
+
+void CircleLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen&, int32_t, TKVAddrSpace*) {
+  CirclePoint(c, p1, m);
+  CirclePoint(c, p2, m);
+}
+
+void CircleMarker(PipeCtx& c, point p, int32_t, const mat4& m, const PipePen&, int32_t) { CirclePoint(c, p, m); }
+
+// Draws the entity with the test record preset for the mode; the answer is
+// whether every point passed (or one did) and one was seen at all.
+bool DrawTest(PipeCtx& c, const EntRecord& e, PntTestRec& r, bool every) {
+  r.every = every ? 1 : 0;
+  r.result = every ? 1 : 0;
+  r.seen = 0;
+  c.owner = &r;
+  draw_ent(c, e, -2, false, view_matrix, &TestLine, &TestMarker);
+  return r.result && r.seen;
+}
+
+// A symbol instance that failed is taken by its insertion point alone when
+// the drawing hands over insertion points and the preference asks for it.
+bool RetryByInsertionPoint(PipeCtx& c, const EntRecord& e, PntTestRec& r) {
+  if (e.kind != kEntSymbol || !SavevarSymbolInsertPoints() || !Prefs.InsertionPointConsideredForAreaFence)
+    return false;
+  c.symbol_contents = 0;
+  c.insert_points = 1;
+  return DrawTest(c, e, r, true);
+}
+
+using SegTest = bool (*)(const point& p1, const point& p2, const void* shape);
+
+struct BoxShape {
+  point min;
+  point max;
+};
+struct FenceShape {
+  const point* pts;
+  int32_t n;
+};
+
+bool SegInBoxShape(const point& p1, const point& p2, const void* shape) {
+  const auto* b = static_cast<const BoxShape*>(shape);
+  return seg_cross_box(p1, p2, b->min, b->max, view_matrix);
+}
+
+bool SegInFenceShape(const point& p1, const point& p2, const void* shape) {
+  const auto* f = static_cast<const FenceShape*>(shape);
+  return seg_cross_fence(p1, p2, f->pts, f->n, view_matrix);
+}
+
+// Whether one segment of the fence's edges (line_cross_seg against each).
+bool SegCrossFenceEdges(const point& p1, const point& p2, const void* shape) {
+  const auto* f = static_cast<const FenceShape*>(shape);
+  if (!f->pts) return false;
+  for (int32_t i = 0; i < f->n; ++i) {
+    if (line_cross_seg(p1, p2, f->pts[i], f->pts[i + 1 < f->n ? i + 1 : 0], view_matrix)) return true;
+  }
+  return false;
+}
+
+// The line steps shared by the box and the fence: the construction line
+// made into the segment that spans the window, a 2D line at its base, then
+// in a 3D view at its top and along its two vertical edges.
+bool LineCross(const EntRecord& e, SegTest test, const void* shape) {
+  const EntLine l = e.line;
+  point p1 = l.p1;
+  point p2 = l.p2;
+  switch (e.kind) {
+    case kEntLine3D:
+      return test(p1, p2, shape);
+    case kEntConstLine: {
+      const point lo{ScreenBox.left, ScreenBox.bottom, 0};
+      const point hi{ScreenBox.right, ScreenBox.top, 0};
+      if (!infline_clip(p1, p2, ScreenBox.centre, ScreenBox.right - ScreenBox.left, lo, hi)) return false;
+      return test(p1, p2, shape);
+    }
+    case kEntLine: {
+      const double base = p1.z;
+      const double top = p2.z;
+      const point b1{p1.x, p1.y, base};
+      const point b2{p2.x, p2.y, base};
+      if (test(b1, b2, shape)) return true;
+      if (std::fabs(top - base) <= kElevationTol || SvViewMode() == 0) return false;
+      const point t1{p1.x, p1.y, top};
+      const point t2{p2.x, p2.y, top};
+      return test(t1, t2, shape) || test(b1, t1, shape) || test(b2, t2, shape);
+    }
+    default:
+      return false;
+  }
+}
+
+bool PolyCross(const EntRecord& ring, int32_t ownerKind, SegTest test, const void* shape) {
+  const EntPolygon& poly = ring.poly;
+  const int32_t n = poly.nverts;
+  if (n < 1 || n > kPolyMaxVerts) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    if (test(poly.verts[i], poly.verts[i + 1 < n ? i + 1 : 0], shape)) return true;
+  }
+  if (ownerKind != kEntSlab) return false;
+  point d;
+  pnt_sub(poly.top, poly.verts[0], d);
+  auto lifted = [&](int32_t i) {
+    point q;
+    pnt_add(poly.verts[i], d, q);
+    return q;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    if (test(lifted(i), lifted(i + 1 < n ? i + 1 : 0), shape)) return true;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (test(poly.verts[i], lifted(i), shape)) return true;
+  }
+  return false;
+}
+
+// The outline, then each void while no crossing is found.
+bool PolyAndVoidsCross(const EntRecord& e, SegTest test, const void* shape) {
+  if (PolyCross(e, e.kind, test, shape)) return true;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) return false;
+  ChainWalkGuard guard;
+  EntRecord v;
+  for (lgl_addr at = e.poly.voidfirst; !isnil(at) && guard.Visit(at) && void_read(v, at, space);
+       at = v.next) {
+    if (PolyCross(v, e.kind, test, shape)) return true;
+  }
+  return false;
+}
+
+// The straight segments of a polyline at its base and top elevations; with
+// arcs, each arc against the box's diagonal.
+bool PolylineCross(const EntRecord& e, SegTest test, const void* shape, const BoxShape* box) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) return false;
+  const EntPolyline pl = e.pline;
+  const bool twoLevels = std::fabs(pl.z2 - pl.z1) > kElevationTol;
+  PvertWalk walk(space, pl.vfirst);
+  PvertRecord v;
+  while (walk.Next(v)) {
+    if (v.isLast && !pl.closed) break;
+    const point a = v.pnt;
+    const point b = v.nextPnt;
+    const double bulge = v.bulge;
+    const bool arc = v.shape == kPvertArc && std::fabs(bulge) >= kPvertMinBulge && std::isfinite(bulge);
+    if (!arc) {
+      if (test(point{a.x, a.y, pl.z1}, point{b.x, b.y, pl.z1}, shape)) return true;
+      if (twoLevels && test(point{a.x, a.y, pl.z2}, point{b.x, b.y, pl.z2}, shape)) return true;
+      continue;
+    }
+    if (!box) continue;
+    point centre;
+    double radius = 0;
+    double start = 0;
+    double end = 0;
+    bool ccw = true;
+    bulgearc_calc(a, b, bulge, centre, radius, start, end, ccw);
+    if (!ccw) {
+      swapaFloat(start, end);
+      fixangs(start, end);
+    }
+    // The plan intersection does not depend on the centre's elevation, so
+    // the top elevation adds nothing to the test.
+    point i1;
+    point i2;
+    if (intr_linarc(centre, radius, start, end, box->min, box->max, i1, i2, true) > 0) return true;
+  }
+  return false;
+}
+
+bool ArcCrossesDiagonal(const EntRecord& e, const point& lo, const point& hi) {
+  const EntCircle circ = e.circle;
+  point i1;
+  point i2;
+  if (e.kind == kEntCircle) return intr_lincrc(circ.centre, circ.radius, lo, hi, i1, i2, true) > 0;
+  return intr_linarc(circ.centre, circ.radius, circ.startang, circ.endang, lo, hi, i1, i2, true) > 0;
+}
+
+void NearSegLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen&, int32_t, TKVAddrSpace*) {
+  auto& r = *static_cast<NearSegRec*>(c.owner);
+  point q1 = p1;
+  point q2 = p2;
+  if (!pipe_seg_clip(c, q1, q2, false, m)) return;
+  if (pnt_dist(q1, q2) <= 3 * c.pixel) return;
+  const double d = std::sqrt(dis_from_seg(q1, q2, r.at));
+  if (r.none || d < r.best) {
+    r.none = 0;
+    r.best = d;
+    r.p1 = p1;
+    r.p2 = p2;
+  }
+}
+
+}  // namespace
+
+bool ent_incirc(const EntRecord* e, const point* centre, double radius) {
+  if (!e || !centre || !(radius >= 0) || !std::isfinite(radius)) return false;
+  PipeCtx c;
+  pipe_ctx_init(c);
+  PntTestRec r{};
+  r.centre = *centre;
+  r.radsq = radius * radius;
+  r.every = 1;
+  r.result = 1;
+  c.owner = &r;
+  draw_ent(c, *e, -2, false, view_matrix, &CircleLine, &CircleMarker);
+  return r.result && r.seen;
+}
+
+bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool crossing, bool ordered) {
+  PipeCtx c;
+  pipe_ctx_init(c);
+  point lo = corner1;
+  point hi = corner2;
+  if (!ordered) {
+    order2(corner1.x, corner2.x, lo.x, hi.x);
+    order2(corner1.y, corner2.y, lo.y, hi.y);
+  }
+  const int32_t kind = e.kind;
+  if (Is2DKind(kind) && c.view_mode == 0 && !crossing && !c.clip_cube) {
+    // An entity without an extent is never inside.
+    point emin = hi;
+    point emax = lo;
+    if (!ent_extent(e, emin, emax, false)) return false;
+    return emin.x > lo.x && emin.y > lo.y && emax.x < hi.x && emax.y < hi.y;
+  }
+  PntTestRec r{};
+  r.fence = 0;
+  r.boxmin = lo;
+  r.boxmax = hi;
+  if (!crossing) return DrawTest(c, e, r, true) || RetryByInsertionPoint(c, e, r);
+  if (kind == kEntXRef && xref) {
+    c.xref_flag1 = 1;
+    return DrawTest(c, e, r, false);
+  }
+  c.symbol_contents = 1;
+  c.insert_points = 1;
+  if (DrawTest(c, e, r, false)) return true;
+  const BoxShape box{lo, hi};
+  switch (kind) {
+    case kEntLine:
+    case kEntLine3D:
+    case kEntConstLine:
+      return line_cross_box(e, lo, hi);
+    case kEntCircle:
+    case kEntArc:
+      return c.view_mode == 0 && ArcCrossesDiagonal(e, lo, hi);
+    case kEntPolygon:
+    case kEntSlab:
+      return PolyAndVoidsCross(e, &SegInBoxShape, &box);
+    case kEntPolyline:
+      return PolylineCross(e, &SegInBoxShape, &box, &box);
+    default:
+      return false;
+  }
+}
+
+bool ent_infence(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
+                 const point& fmax) {
+  if (!fence || n < 1) return false;
+  PipeCtx c;
+  pipe_ctx_init(c);
+  PntTestRec r{};
+  r.fence = 1;
+  r.boxmin = fmin;
+  r.boxmax = fmax;
+  r.nfence = n;
+  r.fencepts = fence;
+  if (crossing) {
+    c.symbol_contents = 1;
+    c.insert_points = Prefs.NewCrossingFence ? 1 : 0;
+  }
+  bool in = DrawTest(c, e, r, !crossing) || RetryByInsertionPoint(c, e, r);
+  const int32_t kind = e.kind;
+  if (IsLineKind(kind)) {
+    // A line between two inside points may still leave a concave fence.
+    if (!crossing) return in && !line_cross_fence(e, fence, n);
+    return in || line_cross_fence(e, fence, n);
+  }
+  if (in || !crossing) return in;
+  const FenceShape shape{fence, n};
+  if (kind == kEntPolygon || kind == kEntSlab) return PolyAndVoidsCross(e, &SegInFenceShape, &shape);
+  if (kind == kEntPolyline) return PolylineCross(e, &SegInFenceShape, &shape, nullptr);
+  return false;
+}
+
+bool ent_infence2(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
+                  const point& fmax) {
+  return ent_infence(e, fence, n, crossing, fmin, fmax);
+}
+
+bool line_cross_box(const EntRecord& e, const point& bmin, const point& bmax) {
+  const BoxShape box{bmin, bmax};
+  return LineCross(e, &SegInBoxShape, &box);
+}
+
+bool line_cross_fence(const EntRecord& e, const point* fence, int32_t n) {
+  const FenceShape shape{fence, n};
+  return LineCross(e, &SegCrossFenceEdges, &shape);
+}
+
+bool poly_cross_box(const EntRecord& ring, int32_t ownerKind, const point& bmin, const point& bmax) {
+  const BoxShape box{bmin, bmax};
+  return PolyCross(ring, ownerKind, &SegInBoxShape, &box);
+}
+
+bool poly_cross_fence(const EntRecord& ring, int32_t ownerKind, const point* fence, int32_t n) {
+  const FenceShape shape{fence, n};
+  return PolyCross(ring, ownerKind, &SegInFenceShape, &shape);
+}
+
+void ent_nearseg(EntRecord e, point at, double& best, bool& none, point& p1, point& p2) {
+  PipeCtx c;
+  pipe_ctx_init(c);
+  NearSegRec r{};
+  r.at = at;
+  r.none = 1;
+  c.owner = &r;
+  draw_ent(c, e, -2, false, view_matrix, &NearSegLine, &pipe_null_point);
+  if (r.none || !(none || r.best < best)) return;
+  best = r.best;
+  p1 = r.p1;
+  p2 = r.p2;
+  none = false;
+}
+
+void RegisterEntityTestExports() {
+  KRVN_REGISTER_EXPORT("pnt_in_poly", &pnt_in_poly,
+                       "int32_t pnt_in_poly(point p, const point* verts, int32_t n, const point* min, const point* max)");
+  KRVN_REGISTER_EXPORT("ent_incirc", &ent_incirc,
+                       "bool ent_incirc(const EntRecord* e, const point* centre, double radius)");
+}
+
+}  // namespace krvn

@@ -1,0 +1,75 @@
+// Whether an entity, as the drawing pipeline draws it in the current view,
+// lies inside or crosses a selection box, a fence or a circle, and the
+// nearest drawn segment among entities. Boxes, fences and circles are
+// given in view coordinates. The window, crossing and fence walks of the
+// iteration modes reach the box and fence tests through the display hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/point.h"
+#include "database/entity_record.h"
+
+namespace krvn {
+
+// The user data of the point tests: what the pipeline hands over while it
+// draws the entity is tested against the box, the fence or the circle.
+struct PntTestRec {
+  uint8_t fence;        // 1: against the fence polygon, 0: against the box
+  uint8_t result;       // the running answer
+  uint8_t every;        // 1: every point must pass, 0: one passing point decides
+  uint8_t seen;         // the pipeline delivered a visible point
+  point boxmin;         // in fence mode the fence's extents as the caller passed them
+  point boxmax;
+  int32_t nfence;
+  point centre;
+  double radsq;
+  const point* fencepts;  // the caller's fence
+};
+
+// The user data of the nearest-segment search.
+struct NearSegRec {
+  point at;
+  uint8_t none;  // no segment recorded yet
+  double best;
+  point p1;
+  point p2;
+};
+
+// Every drawn point lies within the circle (a point on it passes) and at
+// least one was drawn. Null pointers or a radius that is not a non-negative
+// number give false.
+bool ent_incirc(const EntRecord* e, const point* centre, double radius);
+
+// The entity lies strictly inside the box, or with crossing touches it.
+// xref: a crossing test of an external-reference instance takes what its
+// reference draws. ordered: the corners are in order already.
+bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool crossing, bool ordered);
+
+// The same for a fence of n points and its extents.
+bool ent_infence(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
+                 const point& fmax);
+// The entry the editing commands call.
+bool ent_infence2(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
+                  const point& fmax);
+
+// Whether a line (kinds 1, 8, 27) crosses a side of the box, or an edge of
+// the fence; any other kind gives false.
+bool line_cross_box(const EntRecord& e, const point& bmin, const point& bmax);
+bool line_cross_fence(const EntRecord& e, const point* fence, int32_t n);
+// Whether an edge of a polygon or slab outline (or of one of its voids,
+// given as ring with the owner's kind) crosses the box or a fence edge's
+// rectangle.
+bool poly_cross_box(const EntRecord& ring, int32_t ownerKind, const point& bmin, const point& bmax);
+bool poly_cross_fence(const EntRecord& ring, int32_t ownerKind, const point* fence, int32_t n);
+
+// Draws the entity and, when one of its segments lies nearer the search
+// point (view coordinates) than best or none is set, replaces best and the
+// segment's end points and clears none. Segments of at most three pixels
+// are passed over; on equal distances the earlier segment stays.
+void ent_nearseg(EntRecord e, point at, double& best, bool& none, point& p1, point& p2);
+
+// Registers the exported tests in the name registry.
+void RegisterEntityTestExports();
+
+}  // namespace krvn
