@@ -5,6 +5,7 @@
 #include "display/entity_tests.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "core/preferences.h"
@@ -161,25 +162,24 @@ bool LineCross(const EntRecord& e, SegTest test, const void* shape) {
 }
 
 bool PolyCross(const EntRecord& ring, int32_t ownerKind, SegTest test, const void* shape) {
-  const EntPolygon& poly = ring.poly;
-  const int32_t n = poly.nverts;
+  const int32_t n = ring.poly.nverts;
   if (n < 1 || n > kPolyMaxVerts) return false;
+  // Copied out of the packed record: the tests take their points by reference.
+  std::vector<point> verts(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) verts[i] = ring.poly.verts[i];
   for (int32_t i = 0; i < n; ++i) {
-    if (test(poly.verts[i], poly.verts[i + 1 < n ? i + 1 : 0], shape)) return true;
+    if (test(verts[i], verts[i + 1 < n ? i + 1 : 0], shape)) return true;
   }
   if (ownerKind != kEntSlab) return false;
   point d;
-  pnt_sub(poly.top, poly.verts[0], d);
-  auto lifted = [&](int32_t i) {
-    point q;
-    pnt_add(poly.verts[i], d, q);
-    return q;
-  };
+  pnt_sub(ring.poly.top, verts[0], d);
+  std::vector<point> lifted(verts.size());
+  for (int32_t i = 0; i < n; ++i) pnt_add(verts[i], d, lifted[i]);
   for (int32_t i = 0; i < n; ++i) {
-    if (test(lifted(i), lifted(i + 1 < n ? i + 1 : 0), shape)) return true;
+    if (test(lifted[i], lifted[i + 1 < n ? i + 1 : 0], shape)) return true;
   }
   for (int32_t i = 0; i < n; ++i) {
-    if (test(poly.verts[i], lifted(i), shape)) return true;
+    if (test(verts[i], lifted[i], shape)) return true;
   }
   return false;
 }

@@ -1,0 +1,200 @@
+// The entity tests draw the entity through the pipeline: in the fixture's
+// plan view one drawing unit is one view unit, so boxes and fences are
+// given in drawing coordinates.
+#include "display/entity_tests.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/iteration_modes.h"
+#include "display_list_fixture.h"
+
+namespace krvn {
+namespace {
+
+// A U-shaped fence: its notch runs down from y = 30 to y = 10 between
+// x = 10 and x = 20.
+const point kFence[] = {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}, {20, 30, 0}, {20, 10, 0}, {10, 10, 0}, {10, 30, 0}, {0, 30, 0}};
+constexpr int32_t kFenceCount = 8;
+const point kFenceMin{0, 0, 0};
+const point kFenceMax{30, 30, 0};
+
+class EntityTestsTest : public test::DisplayListTest {
+ protected:
+  EntRecord Line3D(point a, point b) {
+    EntRecord e;
+    ent_init(e, kEntLine3D);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    AddEntity(e, layer);
+    return e;
+  }
+  EntRecord Polygon(const std::vector<point>& pts) {
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    e.poly.nverts = static_cast<int32_t>(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) e.poly.verts[i] = pts[i];
+    AddEntity(e, layer);
+    return e;
+  }
+  EntRecord Circle(point c, double r) {
+    EntRecord e;
+    ent_init(e, kEntCircle);
+    e.circle.centre = c;
+    e.circle.radius = r;
+    e.circle.startang = 0;
+    e.circle.endang = 0;
+    AddEntity(e, layer);
+    return e;
+  }
+  bool InBox(const EntRecord& e, point a, point b, bool crossing) { return ent_inbox(e, a, b, false, crossing, false); }
+  bool InFence(const EntRecord& e, bool crossing) {
+    return ent_infence(e, kFence, kFenceCount, crossing, kFenceMin, kFenceMax);
+  }
+};
+
+TEST_F(EntityTestsTest, WindowBoxTakesWhatLiesStrictlyInside) {
+  const EntRecord line = Line(10, 10, 50, 10);
+  EXPECT_TRUE(InBox(line, {5, 5, 0}, {60, 20, 0}, false));
+  EXPECT_TRUE(InBox(line, {60, 20, 0}, {5, 5, 0}, false));  // corners put in order
+  EXPECT_FALSE(InBox(line, {10, 5, 0}, {60, 20, 0}, false));  // touching the box edge from inside
+  EXPECT_FALSE(InBox(line, {20, 0, 0}, {30, 20, 0}, false));
+  // A 3D line is tested point by point through the pipeline.
+  const EntRecord l3 = Line3D({10, 10, 5}, {50, 10, 5});
+  EXPECT_TRUE(InBox(l3, {5, 5, 0}, {60, 20, 0}, false));
+  EXPECT_FALSE(InBox(l3, {10, 5, 0}, {60, 20, 0}, false));
+}
+
+TEST_F(EntityTestsTest, CrossingBoxTakesWhatPassesThroughWithNoPointInside) {
+  const EntRecord line = Line(10, 10, 50, 10);
+  const EntRecord l3 = Line3D({10, 10, 5}, {50, 10, 5});
+  for (const EntRecord& e : {line, l3}) {
+    EXPECT_TRUE(InBox(e, {20, 0, 0}, {30, 20, 0}, true));   // through the box, no end inside
+    EXPECT_TRUE(InBox(e, {40, 0, 0}, {60, 20, 0}, true));   // an end inside
+    EXPECT_FALSE(InBox(e, {20, 15, 0}, {30, 20, 0}, true));  // above it
+  }
+  // A polygon whose only edge through the box is its closing edge.
+  const EntRecord poly = Polygon({{0, 0, 0}, {40, 0, 0}, {40, 40, 0}, {0, 40, 0}});
+  EXPECT_TRUE(InBox(poly, {-5, 10, 0}, {5, 20, 0}, true));
+  EXPECT_FALSE(InBox(poly, {-5, 10, 0}, {5, 20, 0}, false));
+  EXPECT_FALSE(InBox(poly, {10, 10, 0}, {20, 20, 0}, true));  // wholly inside the outline
+  // A circle crossed by the box with no drawn point in it: the box's
+  // diagonal meets the circle.
+  const EntRecord circle = Circle({50, 50, 0}, 30);
+  EXPECT_TRUE(InBox(circle, {70, 70, 0}, {90, 90, 0}, true));
+  EXPECT_FALSE(InBox(circle, {45, 45, 0}, {55, 55, 0}, true));
+}
+
+TEST_F(EntityTestsTest, ConcaveFenceWindowRejectsALineThatLeavesIt) {
+  // Both ends of the line lie inside the fence's legs, but it crosses the notch.
+  const EntRecord across = Line(5, 20, 25, 20);
+  EXPECT_FALSE(InFence(across, false));
+  EXPECT_TRUE(InFence(across, true));
+  const EntRecord leg = Line(2, 5, 8, 25);
+  EXPECT_TRUE(InFence(leg, false));
+  EXPECT_TRUE(InFence(leg, true));
+  // Through the notch alone: no point inside, but it crosses two edges.
+  const EntRecord notch = Line(15, 5, 15, 40);
+  EXPECT_FALSE(InFence(notch, false));
+  EXPECT_TRUE(InFence(notch, true));
+  const EntRecord outside = Line(40, 5, 50, 25);
+  EXPECT_FALSE(InFence(outside, true));
+  EXPECT_FALSE(ent_infence2(outside, kFence, kFenceCount, true, kFenceMin, kFenceMax));
+  EXPECT_TRUE(ent_infence2(leg, kFence, kFenceCount, false, kFenceMin, kFenceMax));
+  // A point on the fence line does not pass.
+  const EntRecord onEdge = Line(0, 5, 5, 5);
+  EXPECT_FALSE(InFence(onEdge, false));
+  // No fence takes nothing.
+  EXPECT_FALSE(ent_infence(leg, nullptr, kFenceCount, false, kFenceMin, kFenceMax));
+}
+
+TEST_F(EntityTestsTest, CrossingFenceCatchesAPolygonByItsEdges) {
+  // A square over the notch with no vertex inside the fence.
+  const EntRecord square = Polygon({{12, 12, 0}, {18, 12, 0}, {18, 40, 0}, {12, 40, 0}});
+  EXPECT_FALSE(InFence(square, false));
+  EXPECT_FALSE(InFence(square, true));  // its edges span no fence edge's rectangle
+  const EntRecord wide = Polygon({{5, 35, 0}, {25, 35, 0}, {25, 40, 0}, {5, 40, 0}});
+  EXPECT_FALSE(InFence(wide, true));
+  const EntRecord bridge = Polygon({{5, 20, 0}, {25, 20, 0}, {25, 22, 0}, {5, 22, 0}});
+  EXPECT_TRUE(InFence(bridge, true));
+}
+
+TEST_F(EntityTestsTest, CircleTestTakesPointsOnTheCircle) {
+  const EntRecord line = Line(10, 10, 50, 10);
+  const point centre{30, 10, 0};
+  EXPECT_TRUE(ent_incirc(&line, &centre, 20));  // both ends exactly on the circle
+  EXPECT_FALSE(ent_incirc(&line, &centre, 19.999));
+  EXPECT_FALSE(ent_incirc(&line, &centre, -1));
+  EXPECT_FALSE(ent_incirc(nullptr, &centre, 20));
+  EXPECT_FALSE(ent_incirc(&line, nullptr, 20));
+}
+
+TEST_F(EntityTestsTest, NearestSegmentAmongEntities) {
+  const EntRecord far = Line(10, 50, 90, 50);
+  const EntRecord near = Line(10, 20, 90, 20);
+  const EntRecord tie = Line(10, 0, 90, 0);
+  const EntRecord tiny = Line(50, 11, 51, 11);  // within three pixels: passed over
+  double best = 0;
+  bool none = true;
+  point p1{};
+  point p2{};
+  for (const EntRecord& e : {far, near, tie, tiny}) ent_nearseg(e, point{50, 10, 0}, best, none, p1, p2);
+  EXPECT_FALSE(none);
+  EXPECT_DOUBLE_EQ(best, 10);
+  EXPECT_EQ(p1.y, 20.0);  // the earlier of the two at distance 10 stays
+  EXPECT_EQ(p2.x, 90.0);
+  // The caller's best is kept when the entity is no nearer.
+  ent_nearseg(far, point{50, 10, 0}, best, none, p1, p2);
+  EXPECT_EQ(p1.y, 20.0);
+}
+
+// The window, crossing and fence walks of the iteration modes take
+// entities through the display hooks.
+TEST_F(EntityTestsTest, BoxAndFenceWalksTakeTheEntitiesTheTestsPass) {
+  const EntRecord a = Line(10, 10, 50, 10);   // inside the box
+  const EntRecord b = Line(40, 15, 80, 15);   // crosses its right side
+  const EntRecord c = Line(100, 50, 120, 60);  // outside
+  const EntRecord d = Line(5, 20, 25, 20);     // across the fence's notch
+  auto walk = [&](ModeRecord& m) {
+    std::string out;
+    lgl_addr at;
+    EntRecord e;
+    for (ent_first(at, m); ent_get(e, at, false);) {
+      ent_next(at, e, m);
+      const lgl_addr ea = e.addr;
+      for (const auto& [name, x] : {std::pair{"a", a}, {"b", b}, {"c", c}, {"d", d}}) {
+        const lgl_addr xa = x.addr;
+        if (eq_lgl_addr(ea, xa)) out += name;
+      }
+    }
+    return out;
+  };
+  ModeRecord m;
+  mode_init(m);
+  mode_box_pt(m, point{0, 5, 0}, point{60, 18, 0});
+  EXPECT_EQ(walk(m), "a");
+  mode_boxoption(m);
+  EXPECT_EQ(walk(m), "ab");
+  // The extents of a crossing walk are those of the entities it takes.
+  point lo;
+  point hi;
+  mode_extents(m, lo, hi, 0);
+  EXPECT_EQ(lo.x, 10.0);
+  EXPECT_EQ(hi.x, 80.0);
+
+  point fence[kFenceCount];
+  for (int i = 0; i < kFenceCount; ++i) fence[i] = kFence[i];
+  mode_init(m);
+  mode_fence(m, fence, kFenceCount);
+  EXPECT_EQ(walk(m), "");
+  mode_boxoption(m);
+  // a runs along the notch's floor from its corner and leaves the fence.
+  EXPECT_EQ(walk(m), "ad");
+}
+
+}  // namespace
+}  // namespace krvn
