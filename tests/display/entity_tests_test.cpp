@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/preferences.h"
 #include "database/entity_store.h"
+#include "display/entity_draw.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
 #include "display_list_fixture.h"
@@ -87,6 +89,78 @@ TEST_F(EntityTestsTest, CrossingBoxTakesWhatPassesThroughWithNoPointInside) {
   const EntRecord circle = Circle({50, 50, 0}, 30);
   EXPECT_TRUE(InBox(circle, {70, 70, 0}, {90, 90, 0}, true));
   EXPECT_FALSE(InBox(circle, {45, 45, 0}, {55, 55, 0}, true));
+}
+
+// Stands in for the symbol routine: the contents run from (10, 10) to
+// (80, 10), the insertion point is (20, 20).
+void FakeSymbol(PipeCtx& c, EntRecord&, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  const PipePen pen{};
+  if (c.symbol_contents) line(c, point{10, 10, 0}, point{80, 10, 0}, m, pen, mode, nullptr);
+  if (c.insert_points) pt(c, point{20, 20, 0}, 0, m, pen, mode);
+}
+
+TEST_F(EntityTestsTest, ASymbolPartlyOutsideIsTakenByItsInsertionPointWithBothSettingsOn) {
+  set_ent_draw_routine(kEntSymbol, &FakeSymbol);
+  EntRecord sym;
+  ent_init(sym, kEntSymbol);
+  const point lo{0, 0, 0};
+  const point hi{50, 50, 0};
+  for (bool drawingSetting : {false, true}) {
+    for (bool preference : {false, true}) {
+      SetSavevarSymbolInsertPoints(drawingSetting);
+      Prefs.InsertionPointConsideredForAreaFence = preference;
+      const bool expected = drawingSetting && preference;
+      EXPECT_EQ(InBox(sym, lo, hi, false), expected) << drawingSetting << preference;
+      const point fence[] = {lo, {50, 0, 0}, hi, {0, 50, 0}};
+      EXPECT_EQ(ent_infence(sym, fence, 4, false, lo, hi), expected) << drawingSetting << preference;
+    }
+  }
+  // A crossing test takes it by its contents.
+  EXPECT_TRUE(InBox(sym, {70, 0, 0}, {90, 20, 0}, true));
+  set_ent_draw_routine(kEntSymbol, nullptr);
+}
+
+// In a front view (model z shown upwards) the crossing test also tries the
+// top and the vertical edges of what stands on its base.
+TEST_F(EntityTestsTest, CrossingBoxInAFrontViewFindsVerticalEdges) {
+  EntRecord wall = Line(0, 0, 40, 0);
+  EntLine l = wall.line;
+  l.p2.z = 20;  // top elevation
+  wall.line = l;
+  const EntRecord flat = Line(0, 0, 40, 0);
+  EntRecord slab;
+  ent_init(slab, kEntSlab);
+  EntPolygon poly = slab.poly;
+  poly.nverts = 4;
+  poly.verts[0] = {0, 0, 0};
+  poly.verts[1] = {40, 0, 0};
+  poly.verts[2] = {40, 10, 0};
+  poly.verts[3] = {0, 10, 0};
+  poly.top = {0, 0, 20};
+  poly.isslab = 1;
+  poly.closed = 1;
+  slab.poly = poly;
+  AddEntity(slab, layer);
+
+  // Only the vertical edge at x = 0 passes through this box.
+  const point lo{-5, 5, 0};
+  const point hi{5, 15, 0};
+  EXPECT_FALSE(InBox(wall, lo, hi, true));  // plan view: the base alone
+  mat4 front{};
+  front[0][0] = 1;
+  front[2][1] = 1;
+  front[1][2] = -1;
+  front[3][3] = 1;
+  const mat4 plan = view_matrix;
+  view_matrix = front;
+  SetSvViewMode(1);
+  EXPECT_TRUE(InBox(wall, lo, hi, true));
+  EXPECT_FALSE(InBox(flat, lo, hi, true));
+  EXPECT_TRUE(InBox(slab, lo, hi, true));
+  EXPECT_FALSE(InBox(slab, lo, hi, false));
+  EXPECT_TRUE(InBox(slab, {-5, -5, 0}, {45, 25, 0}, false));
+  SetSvViewMode(0);
+  view_matrix = plan;
 }
 
 TEST_F(EntityTestsTest, ConcaveFenceWindowRejectsALineThatLeavesIt) {
