@@ -2,7 +2,6 @@
 // boxes and fences.
 #include "geometry/poly_tests.h"
 
-#include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 
