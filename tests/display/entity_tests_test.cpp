@@ -203,6 +203,14 @@ TEST_F(EntityTestsTest, CircleTestTakesPointsOnTheCircle) {
   EXPECT_TRUE(ent_incirc(&line, &centre, 20));  // both ends exactly on the circle
   EXPECT_FALSE(ent_incirc(&line, &centre, 19.999));
   EXPECT_FALSE(ent_incirc(&line, &centre, -1));
+  // Behind the eye of a perspective view no point is delivered: nothing
+  // lies in any circle or box.
+  const point origin{0, 0, 0};
+  EXPECT_TRUE(ent_incirc(&line, &origin, 1e6));
+  SetSvViewMode(3);
+  EXPECT_FALSE(ent_incirc(&line, &origin, 1e6));
+  EXPECT_FALSE(InBox(line, {-1e6, -1e6, 0}, {1e6, 1e6, 0}, false));
+  SetSvViewMode(0);
   EXPECT_FALSE(ent_incirc(nullptr, &centre, 20));
   EXPECT_FALSE(ent_incirc(&line, nullptr, 20));
 }
