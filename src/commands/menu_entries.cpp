@@ -11,6 +11,7 @@
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/extents.h"
+#include "display/entity_extent.h"
 
 namespace krvn {
 

@@ -221,7 +221,7 @@ void ent_flatten(EntRecord& e, bool line, bool slab) {
     case kEntSlab:
       if (slab) {
         point lo, hi;
-        if (ent_extent(e, lo, hi, true)) {
+        if (ent_extent_measure(e, lo, hi, 0, true)) {
           MoveVertsZ(e, -lo.z);
           if (e.kind == kEntSlab) {
             point t = e.poly.top;

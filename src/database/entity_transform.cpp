@@ -236,7 +236,7 @@ void PdfImageToExtent(const EntRecord& e) {
   Owned o;
   if (!LoadOwned(e, kOwnAtrs, o) || !HasPdfImage(o)) return;
   point lo, hi;
-  if (!ent_extent(e, lo, hi, true)) return;
+  if (!ent_extent_measure(e, lo, hi, 0, true)) return;
   ChangeAtrPoint(o, "PDF2BMPINSPT", [&](point p) { return point{lo.x, hi.y, p.z}; });
   WriteAtrs(o);
 }

@@ -605,7 +605,7 @@ void dim_geometry(const EntRecord& e, std::array<point, 4>& pts) {
   pts[3] = Foot(d.p3, q, d.p2);
 }
 
-bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
+bool ent_extent_record(const EntRecord& e, point& min, point& max, bool force) {
   if (!force && ent_ispspace(e, false)) return false;
   if (e.kind == kEntConstLine) return false;
   auto origin = [&] {
@@ -646,20 +646,13 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
   return g.Give(min, max);
 }
 
-bool ent_extent_calc(const EntRecord& e, point& min, point& max, int32_t visMode) {
-  if (visMode < 0 || visMode > 2) return false;
-  return ent_extent_kind(e, min, max, false);
-}
-
-bool ent_extent(const EntRecord& e, point& min, point& max, bool force) {
-  if (!force && ent_ispspace(e, false)) return true;
-  if (!force && !Display().EntVisCheck(e)) return false;
-  return ent_extent_kind(e, min, max, force);
+bool ent_extent_measure(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force) {
+  return Display().EntExtent(e, min, max, clipMode, force);
 }
 
 void ent_extentacc(const EntRecord& e, point& min, point& max, bool init) {
   point lo, hi;
-  if (!ent_extent_kind(e, lo, hi, true)) {
+  if (!ent_extent_measure(e, lo, hi, 0, true)) {
     if (init) ext_empty(min, max);
     return;
   }
@@ -704,7 +697,7 @@ struct ExtentFold {
 int32_t FoldEntity(EntRecord& e, void* data) {
   auto* f = static_cast<ExtentFold*>(data);
   point lo, hi;
-  if (!ent_extent_calc(e, lo, hi, f->visMode)) return 0;
+  if (!ent_extent_measure(e, lo, hi, f->visMode, false)) return 0;
   if (!f->any) {
     f->min = lo;
     f->max = hi;

@@ -85,19 +85,18 @@ void txt_box_pts(const EntRecord& e, std::array<point, 10>& pts, bool midpoints,
 // feet on the dimension line, in this order.
 void dim_geometry(const EntRecord& e, std::array<point, 4>& pts);
 
-// The entity's extent by kind, in drawing coordinates. False, with the box
-// untouched, for a construction line, a paper-space entity unless forced, a
-// dimension while dimensions are hidden and an extent that would not be
-// finite; false with both corners at the origin for kinds that have no
-// extent of their own (0, 28, 29, above 45) and for a curve without points;
-// false with the empty box for an object entity that nobody measures.
-bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force);
-// The entity's extent as drawn, for visibility mode 0..2; false for entities
-// that do not count (any other mode counts none).
-bool ent_extent_calc(const EntRecord& e, point& min, point& max, int32_t visMode);
-// The exported form: a paper-space entity gives true with the box untouched
-// unless forced.
-bool ent_extent(const EntRecord& e, point& min, point& max, bool force);
+// The entity's extent measured from its record alone, in drawing
+// coordinates: what extents are without the display (and what the display
+// keeps for kinds it cannot draw yet). False, with the box untouched, for a
+// construction line, a paper-space entity unless forced, a dimension while
+// dimensions are hidden and an extent that would not be finite; false with
+// both corners at the origin for kinds that have no extent of their own (0,
+// 28, 29, above 45) and for a curve without points; false with the empty box
+// for an object entity.
+bool ent_extent_record(const EntRecord& e, point& min, point& max, bool force);
+// The entity's extent as the display measures it (DisplayHooks::EntExtent),
+// in clip mode 0..3; the record's own measure while no display is set up.
+bool ent_extent_measure(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force);
 // The entity's 3D extents for the upkeep of layer extents: with init they
 // replace min and max, else they widen them. An entity without extent gives
 // the empty accumulation (with init) or leaves min and max alone.

@@ -71,6 +71,10 @@ class DisplayHooks {
   virtual void EntDrawMode(const EntRecord& /*e*/, int /*mode*/) {}
   // Copies the window's back buffer to the screen.
   virtual void CopyBackBuffer() {}
+  // The entity's extent in clip mode 0..3 (the clip cube and the instances'
+  // clip boxes as the mode says); false when it has none. Without a display
+  // it is the record's own measure.
+  virtual bool EntExtent(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force);
 };
 DisplayHooks& Display();
 DisplayHooks* SetDisplayHooks(DisplayHooks* hooks);

@@ -7,6 +7,7 @@
 #include "display/display_list.h"
 #include "display/display_list_port.h"
 #include "display/drawing_surface.h"
+#include "display/entity_extent.h"
 #include "display/entity_draw.h"
 #include "display/entity_tests.h"
 #include "display/entity_visibility.h"
@@ -76,6 +77,11 @@ class Hooks final : public DisplayHooks {
     return ent_infence(e, pts, n, crossing, min, max);
   }
   // ---- end of box and fence tests ----
+  // ---- entity extents ----
+  bool EntExtent(const EntRecord& e, point& min, point& max, int32_t clipMode, bool force) override {
+    return ent_extent_calc(e, min, max, clipMode, force);
+  }
+  // ---- end of entity extents ----
   void ShowBusyCursor(bool on) override { krvn::ShowBusyCursor(on); }
   bool IsDefaultCursor() override { return krvn::IsDefaultCursor(); }
   void RegenAll() override { dwg_regen_all(); }
@@ -106,6 +112,7 @@ void InstallDisplayHooks() {
   RegisterTextDrawRoutines();
   RegisterDisplayExports();
   RegisterEntityTestExports();
+  RegisterExtentExports();
 }
 
 }  // namespace krvn

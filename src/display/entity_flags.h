@@ -30,6 +30,7 @@ inline void ent_set_knockout(EntRecord& e, uint8_t k) {
 }
 inline uint8_t ent_fill_mode(const EntRecord& e) { return e.aux3; }
 inline bool ent_cube_exempt(const EntRecord& e) { return (e.optbytes[6] & 1) != 0; }
+inline uint8_t ent_cube_exempt_byte(const EntRecord& e) { return e.optbytes[6]; }
 inline bool ent_no_print(const EntRecord& e) { return e.optbytes[5] == 1; }
 inline uint8_t ent_annot(const EntRecord& e) { return e.scaledep; }
 

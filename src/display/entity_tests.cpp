@@ -16,6 +16,7 @@
 #include "database/extents.h"
 #include "database/poly_vertices.h"
 #include "display/entity_draw.h"
+#include "display/entity_extent.h"
 #include "display/pipeline.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"

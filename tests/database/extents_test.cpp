@@ -189,7 +189,7 @@ TEST_F(ExtentsTest, EntityExtentsByKind) {
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);
     point min{7, 7, 7}, max{-7, -7, -7};
-    EXPECT_EQ(ent_extent_kind(c.e, min, max, false), c.ok);
+    EXPECT_EQ(ent_extent_record(c.e, min, max, false), c.ok);
     if (c.ok || c.e.kind == kEntVoid || c.e.kind == kEntBezier) {
       EXPECT_POINT_NEAR(min, c.min, 1e-6);
       EXPECT_POINT_NEAR(max, c.max, 1e-6);
@@ -203,19 +203,19 @@ TEST_F(ExtentsTest, EntitiesWithoutExtentLeaveTheBoxOrEmptyIt) {
 
   EntRecord cl = Make(kEntConstLine);
   cl.line.p2 = {10, 10, 0};
-  EXPECT_FALSE(ent_extent_calc(cl, min, max, 0));
+  EXPECT_FALSE(ent_extent_measure(cl, min, max, 0, false));
   EXPECT_POINT_NEAR(min, P(1, 2, 3), kTol);
 
   // A coordinate that is not a number gives no extent and no NaN.
   EntRecord bad = Make(kEntLine);
   bad.line.p2 = {kNaN, 0, 0};
-  EXPECT_FALSE(ent_extent_calc(bad, min, max, 0));
+  EXPECT_FALSE(ent_extent_measure(bad, min, max, 0, false));
   EXPECT_POINT_NEAR(min, P(1, 2, 3), kTol);
   EXPECT_POINT_NEAR(max, P(4, 5, 6), kTol);
   EntRecord badArc = Make(kEntArc);
   badArc.circle.radius = 1;
   badArc.circle.startang = kNaN;
-  EXPECT_FALSE(ent_extent_calc(badArc, min, max, 0));
+  EXPECT_FALSE(ent_extent_measure(badArc, min, max, 0, false));
   EXPECT_POINT_NEAR(max, P(4, 5, 6), kTol);
 
   // Dimensions count only while they are shown.
@@ -226,10 +226,10 @@ TEST_F(ExtentsTest, EntitiesWithoutExtentLeaveTheBoxOrEmptyIt) {
   d.dim.txtmode = 0;
   d.dim.txtplaced = 0;
   Savevar.SetFlag(1056, false);
-  EXPECT_FALSE(ent_extent_calc(d, min, max, 0));
+  EXPECT_FALSE(ent_extent_measure(d, min, max, 0, false));
   EXPECT_POINT_NEAR(min, P(1, 2, 3), kTol);
   Savevar.SetFlag(1056, true);
-  ASSERT_TRUE(ent_extent_calc(d, min, max, 0));
+  ASSERT_TRUE(ent_extent_measure(d, min, max, 0, false));
   EXPECT_POINT_NEAR(min, P(0, 0, 0), kTol);
   EXPECT_POINT_NEAR(max, P(10, 5, 0), kTol);
 
@@ -237,12 +237,12 @@ TEST_F(ExtentsTest, EntitiesWithoutExtentLeaveTheBoxOrEmptyIt) {
   EntRecord o;
   ent_clear(o);
   o.kind = kEntWall;
-  EXPECT_FALSE(ent_extent_calc(o, min, max, 0));
+  EXPECT_FALSE(ent_extent_measure(o, min, max, 0, false));
   ExpectEmpty(min, max);
 
-  // Visibility modes outside 0..2 count nothing.
+  // Clip modes outside 0..3 count nothing.
   EntRecord l = Make(kEntLine);
-  EXPECT_FALSE(ent_extent_calc(l, min, max, 3));
+  EXPECT_FALSE(ent_extent_measure(l, min, max, 4, false));
 }
 
 TEST_F(ExtentsTest, TextBoxFollowsJustification) {
@@ -281,7 +281,7 @@ TEST_F(ExtentsTest, TextBoxFollowsJustification) {
   point min, max;
   t.text.z1 = 2;
   t.text.z2 = 5;
-  ASSERT_TRUE(ent_extent_calc(t, min, max, 0));
+  ASSERT_TRUE(ent_extent_measure(t, min, max, 0, false));
   EXPECT_POINT_NEAR(min, P(90, 50, 2), kTol);
   EXPECT_POINT_NEAR(max, P(100, 50 + w, 5), kTol);
 }
@@ -305,7 +305,7 @@ TEST_F(ExtentsTest, PolylineArcsWiden) {
   pl.pline.vlast = last;
   pl.pline.closed = 1;
   point min, max;
-  ASSERT_TRUE(ent_extent_calc(pl, min, max, 0));
+  ASSERT_TRUE(ent_extent_measure(pl, min, max, 0, false));
   EXPECT_POINT_NEAR(min, P(0, -5, 0), kTol);
   EXPECT_POINT_NEAR(max, P(10, 0, 0), kTol);
 }
