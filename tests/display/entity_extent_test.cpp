@@ -339,5 +339,37 @@ TEST_F(EntityExtentTest, ClipCubeCutsTheBoxByMode) {
   EXPECT_POINT_NEAR(max, P(30, 30, 0), kTol);
 }
 
+TEST_F(EntityExtentTest, PaperSpaceEntitiesAreMeasuredOnlyWhenForced) {
+  EntRecord e = Line(P(1, 1, 0), P(2, 3, 0));
+  AddEntity(e, layer);
+  AddIntAtr(e, "PSPC_ENT", 0);
+  ent_update(e);
+  SetPaperSpaceMarking(true);
+  const point lo0{-9, -9, -9}, hi0{9, 9, 9};
+  point min = lo0, max = hi0;
+  EXPECT_FALSE(ent_extent_calc(e, min, max, kExtentPlain, false));
+  EXPECT_TRUE(ent_extent(e, min, max, false));
+  EXPECT_POINT_NEAR(min, lo0, 0);
+  EXPECT_POINT_NEAR(max, hi0, 0);
+  ASSERT_TRUE(ent_extent(e, min, max, true));
+  EXPECT_POINT_NEAR(max, P(2, 3, 0), kTol);
+  SetPaperSpaceMarking(false);
+}
+
+// The drawing's extents, kept by the database, measure instances through
+// the display: the instance counts with its definition's contents.
+TEST_F(EntityExtentTest, DrawingExtentsMeasureInstancesThroughTheDisplay) {
+  SymRec def = Define("PART");
+  AddToDefinition(def, Line(P(0, 0, 0), P(4, 2, 0)));
+  mat4 m;
+  settran(m, 10, 10, 0);
+  EntRecord inst = InstanceOf(def, m);
+  AddEntity(inst, layer);
+  point min, max, centre;
+  dwg_extents(min, max, centre, true);
+  EXPECT_POINT_NEAR(min, P(10, 10, 0), kTol);
+  EXPECT_POINT_NEAR(max, P(14, 12, 0), kTol);
+}
+
 }  // namespace
 }  // namespace krvn
