@@ -394,7 +394,7 @@ bool sym_extent(const EntRecord& inst, point& min, point& max, bool& found, bool
       if (m.kind == kEntAtrText) {
         m.atext.linked = dataValid ? 1 : 0;
         if (dataValid) m.atext.linkaddr = data;
-        else setnil(m.atext.linkaddr);
+        else m.atext.linkaddr = NilAddr();
       }
       point mlo, mhi;
       if (!ent_extent_calc(m, mlo, mhi, kExtentPlain, false)) continue;
