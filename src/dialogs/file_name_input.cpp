@@ -308,7 +308,8 @@ int32_t FileNameMessagesInputState(int32_t, uint8_t action, void** record, void*
     FileNameInput io;
     const int32_t entry = req.FolderEntry;
     if (entry >= 0) io.folder = GetPathFolder(entry, true);
-    const int32_t count = std::clamp<int32_t>(req.FilterCount, 0, kMaxFilterMessages);
+    const int32_t stored = req.FilterCount;
+    const int32_t count = std::clamp<int32_t>(stored, 0, kMaxFilterMessages);
     const auto* filters = static_cast<const uint8_t*>(*args) + offsetof(FileNameRequest, Filters);
     for (int32_t i = 0; i < count; ++i) {
       int32_t filter = 0;

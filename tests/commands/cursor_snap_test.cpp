@@ -229,7 +229,8 @@ TEST_F(CursorSnapTest, InputWaitLoadsTheSnapAndInputCmdSnapsTheRequest) {
   cursor_point_raw = point{-1.6, 1.6, 0};
   surface->last_mouse = cursor_point_raw;
   Key('x');
-  EXPECT_EQ(PendingInput().pt.x, -1.6);
+  const point left = PendingInput().pt;
+  EXPECT_EQ(left.x, -1.6);
 }
 
 TEST(CursorAngleFoldTest, FoldsIntoTheQuarter) {
