@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -126,7 +127,7 @@ bool Drawable(const EntRecord& e) {
 bool ReadPointAtr(TKVAddrSpace* space, lgl_addr first, const char* name, point& p) {
   AtrRecord a;
   if (!atr_findin(space, first, name, a)) return false;
-  p = a.value.pntVal;
+  std::memcpy(&p, &a.value.pntVal, sizeof p);
   return true;
 }
 
@@ -300,9 +301,11 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
         setpoint(max, 0.0);
         return false;
       }
-      lo = hi = e.curve.pts[0];
+      std::memcpy(&lo, &e.curve.pts[0], sizeof lo);
+      hi = lo;
       for (int32_t i = 1; i < n; ++i) {
-        const point p = e.curve.pts[i];
+        point p;
+        std::memcpy(&p, &e.curve.pts[i], sizeof p);
         if (!Finite(p)) return false;
         box_extend2d(lo, hi, p);
       }

@@ -5,6 +5,7 @@
 #include "display/entity_tests.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -167,7 +168,7 @@ bool PolyCross(const EntRecord& ring, int32_t ownerKind, SegTest test, const voi
   if (n < 1 || n > kPolyMaxVerts) return false;
   // Copied out of the packed record: the tests take their points by reference.
   std::vector<point> verts(static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) verts[i] = ring.poly.verts[i];
+  std::memcpy(verts.data(), &ring.poly.verts[0], sizeof(point) * static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     if (test(verts[i], verts[i + 1 < n ? i + 1 : 0], shape)) return true;
   }
