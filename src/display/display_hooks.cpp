@@ -9,7 +9,7 @@
 #include "display/drawing_surface.h"
 #include "display/entity_extent.h"
 #include "display/entity_draw.h"
-#include "display/entity_tests.h"
+#include "display/entity_inside.h"
 #include "display/entity_visibility.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"

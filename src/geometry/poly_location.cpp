@@ -1,6 +1,6 @@
 // Point-in-polygon by a ray cast towards +x, and the segment tests against
 // boxes and fences.
-#include "geometry/poly_tests.h"
+#include "geometry/poly_location.h"
 
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"

@@ -1,7 +1,7 @@
 // The entity tests draw the entity through the pipeline: in the fixture's
 // plan view one drawing unit is one view unit, so boxes and fences are
 // given in drawing coordinates.
-#include "display/entity_tests.h"
+#include "display/entity_inside.h"
 
 #include <string>
 #include <vector>

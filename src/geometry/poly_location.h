@@ -1,6 +1,6 @@
 // Where a point lies with respect to a plan polygon, and the box and fence
 // tests of segments. The entity tests that draw an entity and feed these
-// with its points live in display/entity_tests.h.
+// with its points live in display/entity_inside.h.
 //
 // Boxes and fences are given in view coordinates; the segment tests carry
 // their model points into them by the view matrix they are handed.

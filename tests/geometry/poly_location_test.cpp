@@ -1,4 +1,4 @@
-#include "geometry/poly_tests.h"
+#include "geometry/poly_location.h"
 
 #include <cmath>
 #include <vector>

@@ -2,7 +2,7 @@
 // test every point handed over, then, for a crossing test that found no
 // point inside, test the entity's own edges, since a line or outline may
 // pass through a box or fence with no vertex in it.
-#include "display/entity_tests.h"
+#include "display/entity_inside.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,7 +22,7 @@
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/intersections.h"
-#include "geometry/poly_tests.h"
+#include "geometry/poly_location.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
