@@ -9,6 +9,7 @@
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
+#include "views3d/global_keys.h"
 
 namespace krvn {
 
@@ -22,6 +23,7 @@ void RegisterCommandStates() {
   RegisterDistanceEntryStates();
   RegisterAngleEntryStates();
   RegisterDragShapes();
+  RegisterGlobalKeyState();
 }
 
 }  // namespace krvn

@@ -7,6 +7,7 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "display/line_output.h"
+#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -80,6 +81,8 @@ void RegisterDrawingContext() {
   RegisterContextGlobal(ValueList1);
   RegisterContextGlobal(ValueList2);
   RegisterContextGlobal(ValueList3);
+  // The window's view history.
+  RegisterContextGlobal(ViewHistory());
 }
 
 }  // namespace krvn

@@ -55,7 +55,8 @@ bool RestoreContext(const TMDIVars& vars);
 
 // Registers the per-drawing globals of the units below the shell: the
 // cursor points, the command-state record with the 1 MiB arena of its stack,
-// and the drawing's settings records (Savevar, Sv, the three value lists).
+// the drawing's settings records (Savevar, Sv, the three value lists) and
+// the window's view history.
 void RegisterDrawingContext();
 
 }  // namespace krvn

@@ -15,6 +15,7 @@
 #include "geometry/vectors.h"
 #include "platform/virtual_keys.h"
 #include "shell/key_input.h"
+#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -211,15 +212,20 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   double x = 0.0, y = 0.0;
   view_pix_to_dwg(x, y, in.x, in.y);
   if (x == lastCursor_.x && y == lastCursor_.y && !forced_) return;
-  cursor_point_raw = point{x, y, cursor_point_raw.z};
   if (panning_) {
-    w_.PanView(pixelX_ - prevX, pixelY_ - prevY);
-  } else if (withSender) {
-    if (markerShown_) {
-      CursorToggle(lastCursor_);
-      w_.ShowRubberBand(false);
+    // The view follows the mouse, so the point under it stays the cursor.
+    DragPan(point{x, y, cursor_point_raw.z}, pixelX_ - prevX, pixelY_ - prevY);
+    x = cursor_point_raw.x;
+    y = cursor_point_raw.y;
+  } else {
+    cursor_point_raw = point{x, y, cursor_point_raw.z};
+    if (withSender) {
+      if (markerShown_) {
+        CursorToggle(lastCursor_);
+        w_.ShowRubberBand(false);
+      }
+      CursorToggle(cursor_point_raw);
     }
-    CursorToggle(cursor_point_raw);
   }
   if (Prefs.DetailHighlight || Prefs.DynamicSnap || Prefs.DynamicSnapHint) snapTimer_.start();
   else snapTimer_.stop();

@@ -1,15 +1,292 @@
 #include "views3d/view_steps.h"
 
+#include <QtGui/QCursor>
+#include <QtWidgets/QWidget>
+#include <cmath>
+#include <cstring>
+
+#include "commands/cursor_snap.h"
+#include "commands/input_delivery.h"
+#include "commands/status_readouts.h"
+#include "core/drawing_state.h"
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "database/plot_scale.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
+#include "display/view_window.h"
+#include "shell/drawform.h"
+
 namespace krvn {
 
-void ViewHistoryPush(int32_t, double, double, double) {}
-bool ViewHistoryPop(int32_t&, double&, double&, double&) { return false; }
-void ZoomStep(int32_t) {}
-int32_t NearestZoomStep() { return 0; }
-bool KeyPanView(int32_t, double&, double&, double) { return false; }
-void KeyPan(int32_t) {}
-void DragPan(point, int32_t, int32_t) {}
-void RefreshCursor() {}
-void plotscale_step(int32_t) {}
+namespace {
+
+constexpr int32_t kMsgBeforeFirstScale = 106;
+constexpr int32_t kMsgBeyondLastScale = 107;
+constexpr int32_t kMsgNoSmallerFreeStep = 2697;
+
+// The pan step as a fraction of the window, kept with the drawing.
+constexpr size_t kSavevarPanFraction = 318;
+
+constexpr int32_t kViewModePerspective = 3;
+constexpr uint8_t kPerspZoomAllowed = 1;
+
+constexpr int32_t kKeyHome = 327;
+constexpr int32_t kKeyUp = 328;
+constexpr int32_t kKeyLeft = 331;
+constexpr int32_t kKeyRight = 333;
+constexpr int32_t kKeyDown = 336;
+constexpr int32_t kKeyUp2 = 356;
+constexpr int32_t kKeyDown2 = 357;
+constexpr int32_t kKeyLeft2 = 358;
+constexpr int32_t kKeyRight2 = 359;
+
+ViewHistoryRecord g_history{};
+
+void Reset() { g_history = ViewHistoryRecord{}; }
+const GlobalResetRegistration kReset(&Reset);
+
+double EntryFactor(int32_t n) { return ScaleTable.factors[n - 1]; }
+
+bool Remember(bool freeZoom) {
+  const TRememberKey* keys = RememberKey();
+  if (!keys) return false;
+  return freeZoom ? keys->RememberFreeZoom : keys->RememberPanScroll;
+}
+
+void PushCurrentView() {
+  ViewHistoryPush(ScaleTable.currentIndex, ScaleTable.cornerY, ScaleTable.cornerX, ScaleTable.currentFactor);
+}
+
+// The cross-hair follows the new scale: full window length or the cursor
+// size setting, as the cursor settings say.
+void CursorAfterStep() {
+  cursor_settings();
+  RefreshCursor();
+}
+
+}  // namespace
+
+ViewHistoryRecord& ViewHistory() { return g_history; }
+
+int32_t ViewHistoryCount() {
+  const int32_t n = ScaleTable.historyCount;
+  return n < 0 ? 0 : (n > kViewHistorySize ? kViewHistorySize : n);
+}
+
+int32_t ScaleEntriesInUse() {
+  const int32_t n = SavevarScaleCount();
+  return n < 0 ? 0 : (n > kScaleEntries ? kScaleEntries : n);
+}
+
+bool UsableViewScale(double s) { return std::isfinite(s) && s > 0.0; }
+
+bool PerspectiveWalks() {
+  return SvViewMode() == kViewModePerspective && !(SavevarPerspOptions() & kPerspZoomAllowed);
+}
+
+void ApplyScaleTableView() {
+  const double s = ScaleTable.currentFactor;
+  if (!UsableViewScale(s)) return;
+  view_clip_select(1);
+  const double w = draw_rects.width, h = draw_rects.height;
+  if (w <= 0 || h <= 0) return;
+  const double x = ScaleTable.cornerX, y = ScaleTable.cornerY;
+  view_window_set(x, y, x + w / s, y + h / s);
+  view_setup();
+}
+
+void RedrawScaleTableView() {
+  ApplyScaleTableView();
+  if (DrawingSurface* surface = ActiveSurface()) {
+    FillViewRect(0, 0, surface->Width(), surface->Height());
+    pipe_redraw_all(false);
+  }
+  MyBitBlast();
+}
+
+void ViewHistoryPush(int32_t index, double y, double x, double scale) {
+  if (index == 0 && !Remember(true)) return;
+  const int32_t count = ViewHistoryCount();
+  const int32_t kept = count < kViewHistorySize ? count : kViewHistorySize - 1;
+  std::memmove(&g_history.entries[1], &g_history.entries[0], sizeof(ViewHistoryEntry) * static_cast<size_t>(kept));
+  g_history.entries[0] = ViewHistoryEntry{scale, index, x, y};
+  ScaleTable.historyCount = kept + 1;
+}
+
+bool ViewHistoryPop(int32_t& index, double& scale, double& x, double& y) {
+  const int32_t count = ViewHistoryCount();
+  if (count == 0) {
+    ScaleTable.historyCount = 0;
+    return false;
+  }
+  const ViewHistoryEntry e = g_history.entries[0];
+  // A view stored with an entry the table no longer has comes back as a
+  // free view of its own scale.
+  index = e.index >= 0 && e.index <= ScaleEntriesInUse() ? e.index : 0;
+  scale = e.scale;
+  x = e.x;
+  y = e.y;
+  std::memmove(&g_history.entries[0], &g_history.entries[1], sizeof(ViewHistoryEntry) * static_cast<size_t>(count - 1));
+  ScaleTable.historyCount = count - 1;
+  return true;
+}
+
+int32_t NearestZoomStep() {
+  const int32_t n = ScaleEntriesInUse();
+  const double s = ScaleTable.currentFactor;
+  // An empty entry of a damaged table is never a choice and is never
+  // divided by.
+  const auto h = [s](int32_t k) {
+    const double f = EntryFactor(k);
+    return UsableViewScale(f) ? 1.0 - s / f : -1.0;
+  };
+  if (n < 1) return 1;
+  double best = h(1);
+  int32_t choice = 0;
+  for (int32_t k = 1; k <= n; ++k) {
+    const double v = h(k);
+    if (v > 0.0 && v <= best) {
+      best = v;
+      choice = k;
+    }
+  }
+  return choice == n ? choice : choice + 1;
+}
+
+void ZoomStep(int32_t step) {
+  if (PerspectiveWalks()) {
+    // The camera's zoom steps belong to the walk-through, not built here.
+    CursorAfterStep();
+    return;
+  }
+  const int32_t n = ScaleEntriesInUse();
+  const double oldX = ScaleTable.cornerX, oldY = ScaleTable.cornerY;
+  const double oldScale = ScaleTable.currentFactor;
+  int32_t oldIndex = ScaleTable.currentIndex;
+  // An index the table does not have is a free scale.
+  if (oldIndex < 0 || oldIndex > n) oldIndex = 0;
+
+  double scale = oldScale;
+  int32_t index = 0;
+  if (oldIndex != 0) {
+    index = oldIndex + step;
+    if (index > n) {
+      wrterri(kMsgBeyondLastScale, true);
+      index = n;
+    } else if (index < 1) {
+      wrterri(kMsgBeforeFirstScale, true);
+      index = 1;
+    }
+  } else {
+    index = NearestZoomStep();
+    if (step == 1) {
+      if (index >= 1 && index <= n && EntryFactor(index) > oldScale) ++index;
+    } else {
+      index += step;
+    }
+    if (index <= 0) {
+      index = 0;
+      wrterri(kMsgNoSmallerFreeStep, true);
+    } else if (index > n) {
+      index = n;
+    }
+  }
+  if (index >= 1 && index <= n && UsableViewScale(EntryFactor(index))) {
+    scale = EntryFactor(index);
+  } else if (index != 0) {
+    // No entry to go to (an empty or damaged table): the view stays.
+    index = oldIndex;
+  }
+  ScaleTable.currentIndex = index;
+
+  if (scale != oldScale) {
+    ScaleTable.currentFactor = scale;
+    if (UsableViewScale(oldScale)) {
+      const double d = 1.0 / oldScale - 1.0 / scale;
+      ScaleTable.cornerX = oldX + d * draw_rects.width / 2.0;
+      ScaleTable.cornerY = oldY + d * draw_rects.height / 2.0;
+    }
+    RedrawScaleTableView();
+    wrtscl();
+    ViewHistoryPush(oldIndex, oldY, oldX, oldScale);
+  }
+  // The symbol browser does not follow the window's scale yet.
+  CursorAfterStep();
+}
+
+bool KeyPanView(int32_t key, double& x, double& y, double scale) {
+  if (!UsableViewScale(scale)) return false;
+  const double w = draw_rects.width, h = draw_rects.height;
+  const double f = Savevar.Get<double>(kSavevarPanFraction);
+  switch (key) {
+    case kKeyHome:
+      x = cursor_point.x - w / 2.0 / scale;
+      y = cursor_point.y - h / 2.0 / scale;
+      return true;
+    case kKeyUp:
+    case kKeyUp2:
+      y += h * f / scale;
+      return true;
+    case kKeyLeft:
+    case kKeyLeft2:
+      x -= w * f / scale;
+      return true;
+    case kKeyRight:
+    case kKeyRight2:
+      x += w * f / scale;
+      return true;
+    case kKeyDown:
+    case kKeyDown2:
+      y -= h * f / scale;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void KeyPan(int32_t key) {
+  if (!PerspectiveWalks()) {
+    if (Remember(false)) PushCurrentView();
+    double x = ScaleTable.cornerX, y = ScaleTable.cornerY;
+    if (KeyPanView(key, x, y, ScaleTable.currentFactor)) {
+      ScaleTable.cornerX = x;
+      ScaleTable.cornerY = y;
+      RedrawScaleTableView();
+    }
+  }
+  // In a perspective the keys walk the camera, which the walk-through
+  // brings; until then they leave the view as it is.
+  RefreshCursor();
+}
+
+void DragPan(point cursor, int32_t /*dx*/, int32_t /*dy*/) {
+  // A perspective walks by the drag, with the walk-through.
+  if (!PerspectiveWalks()) {
+    // The drawing follows the mouse: the point that was under it comes
+    // under it again, at the new position.
+    ScaleTable.cornerX += cursor_point_raw.x - cursor.x;
+    ScaleTable.cornerY += cursor_point_raw.y - cursor.y;
+    ApplyScaleTableView();
+    if (DrawingSurface* surface = ActiveSurface()) {
+      FillViewRect(0, 0, surface->Width(), surface->Height());
+      pipe_redraw_all(false);
+    }
+  }
+  MyBitBlast();
+}
+
+void RefreshCursor() {
+  TDrawform* window = ActiveDrawingWindow();
+  if (!window || !window->widget()) return;
+  QWidget* client = window->widget();
+  const QPoint at = client->mapFromGlobal(QCursor::pos());
+  if (!client->rect().contains(at)) return;
+  window->Mouse().ForceRefresh();
+  window->Mouse().FormMouseMove(MouseInput{at.x(), at.y(), MouseButton::None, 0});
+}
+
+void plotscale_step(int32_t step) { scale_setcurr(SavevarPlotScaleIndex() + step, true); }
 
 }  // namespace krvn

@@ -95,10 +95,18 @@ TEST_F(DrawingMouseTest, RightClickWhileLeftIsHeldExitsOnceThenPansUntilTheRelea
   EXPECT_EQ(window.panBegins, 1);
   EXPECT_EQ(window.cursors, std::vector<ScreenCursor>{ScreenCursor::SizeAll});
 
-  // While panning the view follows the mouse and nothing is delivered.
+  // While panning the view follows the mouse and nothing is delivered: the
+  // drawing point that was under it stays under it.
+  ScaleTable.cornerX = 0.0;
+  ScaleTable.cornerY = 0.0;
+  ScaleTable.currentFactor = 1.0;
+  const point grabbed = cursor_point_raw;
   Move(60, 55);
   Move(58, 52);
-  EXPECT_EQ(window.pans, (std::vector<std::pair<int32_t, int32_t>>{{10, 5}, {-2, -3}}));
+  double x = 0.0, y = 0.0;
+  view_pix_to_dwg(x, y, 58, 52);
+  EXPECT_NEAR(x, grabbed.x, 1e-9);
+  EXPECT_NEAR(y, grabbed.y, 1e-9);
   EXPECT_EQ(got.size(), 2u);
 
   Up(MouseButton::Right);
