@@ -1,0 +1,225 @@
+#include "views3d/global_keys.h"
+
+#include <QtWidgets/QApplication>
+
+#include "commands/pick_state.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "shell/drawing_mouse.h"
+#include "shell/key_input.h"
+#include "views3d/view_keys_test.h"
+
+namespace krvn::test {
+namespace {
+
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char arg0[] = "views3d_tests";
+  static char* argv[] = {arg0, nullptr};
+  new QApplication(argc, argv);  // lives for the whole test program
+}
+
+// The drawing window as its mouse meets it, and its key input as the window
+// hands it to the command machine.
+class Window : public DrawingMouseWindow, public KeyInputTarget {
+ public:
+  bool IsActiveForm() override { return true; }
+  bool readyForInput() override { return true; }
+  void deliverKey(int32_t code) override { input_cmd(code); }
+  int32_t currentMenuNumber() override { return MState().cur_menu; }
+};
+
+class GlobalKeysTest : public ViewKeysTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ViewKeysTest::SetUp();
+    waiting = Depth();
+  }
+  int32_t waiting = 0;  // the depth of the waiting command's pick
+  // The pixel at which a drawing point shows.
+  static point Pixel(point p) {
+    double x = 0.0, y = 0.0;
+    view_dwg_to_dev(x, y, p.x, p.y);
+    return point{x, y, 0.0};
+  }
+  // Runs one code in the global key handler as a command hands it over, and
+  // leaves the keys it queued in the queue.
+  void Hand(int32_t code) {
+    Script(101, 4, [this, code](uint8_t action, void*, void*) {
+      if (action != kActionEnter) return kResultDone;
+      int32_t next = 0;
+      callGlobalesc(code, &forward, &next);
+      return next;
+    });
+    mstate_result(101);
+  }
+  std::vector<int32_t> Queued() {
+    std::vector<int32_t> keys;
+    while (keyqueue_haskeys()) keys.push_back(keyqueue_get());
+    return keys;
+  }
+  ValueRequest forward{};
+};
+
+TEST_F(GlobalKeysTest, TheWheelZoomsAboutTheMouseWhenAskedTo) {
+  Write_Ini_Bool("General", "Scroll Zoom to Cursor Position", true);
+  Window window;
+  DrawingMouse mouse(window);
+  SetKeyInputTarget(&window);
+  mouse.FormMouseMove(MouseInput{120, 80, MouseButton::None, 0});
+  const point under = cursor_point_raw;
+  const point pixel = Pixel(under);
+
+  // Towards the user: zoom in.
+  EXPECT_TRUE(mouse.FormMouseWheel(-120, 0, true));
+  EXPECT_EQ(Index(), 0);
+  EXPECT_DOUBLE_EQ(Factor(), 1.25);
+  EXPECT_PRED_FORMAT3(PointsNear, Pixel(under), pixel, 1e-9);
+  EXPECT_EQ(Menu(), kMenuPick);
+  // Away from the user: out again.
+  EXPECT_TRUE(mouse.FormMouseWheel(120, 0, true));
+  EXPECT_DOUBLE_EQ(Factor(), 1.0);
+  EXPECT_PRED_FORMAT3(PointsNear, Pixel(under), pixel, 1e-9);
+  SetKeyInputTarget(nullptr);
+}
+
+TEST_F(GlobalKeysTest, WheelZoomStopsAtTheMaximumAndAtTheSmallestScale) {
+  Prefs.MaxZoom = 1.1 * ScreenPixelSize();  // a maximum scale of 1.1
+  Key(6600);
+  EXPECT_TRUE(ErrorShown(2174));
+  EXPECT_NEAR(Factor(), 1.1, 1e-12);
+  // A message text that is no positive number leaves the setting in force.
+  MessageTexts({{2175, "0"}});
+  EXPECT_NEAR(MaxViewScale(), 1.1, 1e-12);
+  MessageTexts({{2175, "many"}});
+  EXPECT_NEAR(MaxViewScale(), 1.1, 1e-12);
+  MessageTexts({{2175, " 3 "}});
+  EXPECT_NEAR(MaxViewScale(), 3.0 / ScreenPixelSize(), 1e-12);
+
+  Show(0, 1.2e-5, 0.0, 0.0);
+  Key(6601);
+  EXPECT_EQ(Factor(), 1.2e-5);
+}
+
+TEST_F(GlobalKeysTest, ScaleCodesGoToAnEntryInUseAboutTheCentre) {
+  const point centre = Centre();
+  Key(2025);  // entry 6 of five
+  EXPECT_EQ(Index(), 3);
+  EXPECT_EQ(Count(), 0);
+  Key(2020);
+  EXPECT_EQ(Index(), 1);
+  EXPECT_EQ(Factor(), 4.0);
+  EXPECT_PRED_FORMAT3(PointsNear, Centre(), centre, 1e-9);
+  EXPECT_EQ(Count(), 1);
+  Key(2020);  // already current
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(GlobalKeysTest, PanCodesMoveLikeTheArrows) {
+  const double x = Centre().x, y = Centre().y;
+  Key(209);
+  EXPECT_NEAR(Centre().x, x - 80.0, 1e-9);
+  Key(211);
+  EXPECT_NEAR(Centre().y, y + 60.0, 1e-9);
+  Key(218);
+  EXPECT_EQ(Index(), 4);
+  Key(219);
+  EXPECT_EQ(Index(), 3);
+}
+
+TEST_F(GlobalKeysTest, TheCentrePickCentresOnThePointOrEndsOnExit) {
+  Key(375);
+  EXPECT_EQ(Depth(), waiting + 2);  // the handler and its own pick
+  Click(30.0, 40.0);
+  EXPECT_PRED_FORMAT3(PointsNear, Centre(), P(30.0, 40.0), 1e-9);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(Depth(), waiting);
+
+  const double cx = CornerX();
+  Key(375);
+  Exit();
+  EXPECT_EQ(CornerX(), cx);
+  EXPECT_EQ(Depth(), waiting);
+}
+
+TEST_F(GlobalKeysTest, SettingCodesSwitchTheirStoredSetting) {
+  struct Case {
+    int32_t code;
+    bool sv;
+    size_t offset;
+    uint8_t before, after;
+    int message;  // 0: none
+  };
+  const Case cases[] = {
+      {176, false, 238, 0, 1, 1082}, {178, false, 238, 0, 2, 1084}, {202, false, 238, 0, 3, 1580},
+      {190, false, 1126, 0, 1, 0},   {191, false, 1126, 1, 0, 0},   {233, true, 984, 0, 1, 0},
+      {537, false, 190, 0, 1, 960},  {537, false, 190, 1, 0, 961},  {246, false, 623, 0, 1, 4051},
+      {7057, true, 916, 1, 0, -690},
+  };
+  for (const Case& c : cases) {
+    if (c.sv) Sv.Set<uint8_t>(c.offset, c.before);
+    else Savevar.Set<uint8_t>(c.offset, c.before);
+    Key(c.code);
+    const uint8_t got = c.sv ? Sv.Get<uint8_t>(c.offset) : Savevar.Get<uint8_t>(c.offset);
+    EXPECT_EQ(got, c.after) << c.code;
+    if (c.message != 0) {
+      EXPECT_TRUE(ErrorShown(c.message)) << c.code;
+    }
+    EXPECT_EQ(Menu(), kMenuPick) << c.code;
+  }
+
+  // Selection-set filters: one bit alone, again none; 574 makes them active.
+  SetSavevarSelSetBits(0x3);
+  Key(378);
+  EXPECT_EQ(SavevarSelSetBits(), 0x4);
+  Key(574);
+  EXPECT_EQ(SavevarSelSetBits(), 0x8004);
+  Key(378);
+  EXPECT_EQ(SavevarSelSetBits(), 0);
+}
+
+TEST_F(GlobalKeysTest, KeySequencesArePushedUnlessTheEscapeLevelForbids) {
+  Hand(518);
+  EXPECT_EQ(Queued(), (std::vector<int32_t>{349, 322}));
+  Hand(585);  // PushKeys2: b, a, the resume key
+  EXPECT_EQ(Queued(), (std::vector<int32_t>{3, 323, 318}));
+  Hand(594);  // PushKeys3: b, a, exit, resume
+  EXPECT_EQ(Queued(), (std::vector<int32_t>{3, 349, 320, 315}));
+  Hand(613);  // PushKeys1 with a third key
+  EXPECT_EQ(Queued(), (std::vector<int32_t>{3, 323, 321}));
+  // Entering from level 1 raises it to 2: a sequence inside a sequence is
+  // dropped.
+  setgesclvl(1);
+  Hand(518);
+  EXPECT_EQ(GlobalEscapeLevel(), 2);
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
+  const SavevarRecord savevar = Savevar;
+  const SvRecord sv = Sv;
+  for (const int32_t code : {0, 5, 99, 392, 2007, 2100, 213, 15100, 6010, 1500, 7108}) {
+    Key(code);
+    EXPECT_EQ(Menu(), kMenuPick) << code;
+    EXPECT_EQ(Depth(), waiting) << code;
+  }
+  EXPECT_EQ(std::memcmp(&savevar, &Savevar, sizeof savevar), 0);
+  EXPECT_EQ(std::memcmp(&sv, &Sv, sizeof sv), 0);
+  EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(GlobalKeysTest, ADistanceCodeStoresTheTypedValue) {
+  Key(529);
+  EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), 147) != Prompts().end());
+  Type("12");
+  double v = 0.0;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&StateRec) + 16, sizeof v);
+  EXPECT_EQ(v, 12.0 * 32);  // twelve inches in drawing units
+  EXPECT_EQ(Menu(), kMenuPick);
+}
+
+}  // namespace
+}  // namespace krvn::test
