@@ -5,6 +5,7 @@
 
 #include "commands/command_state.h"
 #include "core/drawing_state.h"
+#include "core/key_queue.h"
 #include "core/message_lines.h"
 
 namespace krvn {
@@ -62,12 +63,23 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
   DrawAreaInput in;
   std::memcpy(&in, &r.Request, sizeof in);
   // A function key ends the state; while the input flag is clear so does
-  // any key. Everything else asks again.
-  if (in.kind == kInputKey && (isFnKey(in.value) || MState().call_flag == 0)) {
-    WriteKeyCode(*args, in.value);
-    r.SubState = 0;
-    return kResultDone;
+  // any key. A key that acts on the display in any state (zoom, pan, view)
+  // runs in the global key handler, which returns here. Everything else
+  // asks again.
+  if (r.SubState == 1 && in.kind == kInputKey) {
+    if (isFnKey(in.value) || MState().call_flag == 0) {
+      WriteKeyCode(*args, in.value);
+      r.SubState = 0;
+      return kResultDone;
+    }
+    if (IsDisplayKey(in.value)) {
+      r.SubState = 2;
+      int32_t next = kResultDone;
+      callGlobalesc(in.value, &r.Forward, &next);
+      return next;
+    }
   }
+  r.SubState = 1;
   return AskForKey(r, *args);
 }
 

@@ -33,6 +33,7 @@ struct EscapeInputRecord {
   int32_t SubState;
   char SavedPrompt[256];  // short string: the message-line text on entry
   SelfRequest Request;    // the next event lands here
+  ValueRequest Forward;   // a display key handed to the global key handler
 };
 static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);
 

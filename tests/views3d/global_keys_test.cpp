@@ -223,3 +223,33 @@ TEST_F(GlobalKeysTest, ADistanceCodeStoresTheTypedValue) {
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// At the root the command machine waits for a function key: display keys
+// (the wheel, the page keys, the View menu's projections) still run there.
+class RootDisplayKeysTest : public CommandTest {};
+
+TEST_F(RootDisplayKeysTest, RunInTheHandlerAndTheRootWaitsAgain) {
+  SetSavevarScaleCount(2);
+  ScaleTable.factors[0] = 2.0;
+  ScaleTable.factors[1] = 1.0;
+  ScaleTable.currentIndex = 1;
+  ScaleTable.currentFactor = 2.0;
+  const int32_t menu = Menu(), depth = Depth();
+  Key(329);
+  EXPECT_EQ(static_cast<int32_t>(ScaleTable.currentIndex), 2);
+  EXPECT_EQ(Menu(), menu);
+  EXPECT_EQ(Depth(), depth);
+  SetSvViewMode(1);
+  Key(385);
+  EXPECT_EQ(SvViewMode(), 0);
+  EXPECT_EQ(Menu(), menu);
+  // Other keys are still asked again, function keys still answer.
+  Key('a');
+  EXPECT_EQ(Menu(), menu);
+}
+
+}  // namespace
+}  // namespace krvn::test
