@@ -548,6 +548,10 @@ const KeyRow* FindRow(int32_t key) {
 
 // ---- sub-states ---------------------------------------------------------------------------------
 
+// While the Z offset is on, Z values are entered without it and stored with
+// it.
+double ZOffset() { return Savevar.Flag(kSavevarZOffsetOn) ? Savevar.Get<double>(kSavevarZOffset) : 0.0; }
+
 int32_t AskDistance(GlobalKeyRecord& r, int32_t prompt, double initial) {
   r.value = initial;
   int32_t next = kResultDone;
@@ -577,8 +581,8 @@ int32_t Show(GlobalKeyRecord& r) {
       return next;
     case kEntityDistance16: return AskDistance(r, 147, EntPropsDouble(16));
     case kEntityDistance24: return AskDistance(r, 962, EntPropsDouble(24));
-    case kZBase: return AskDistance(r, 154, Savevar.Get<double>(kSavevarZBase));
-    case kZHeight: return AskDistance(r, 155, Savevar.Get<double>(kSavevarZHeight));
+    case kZBase: return AskDistance(r, 154, Savevar.Get<double>(kSavevarZBase) - ZOffset());
+    case kZHeight: return AskDistance(r, 155, Savevar.Get<double>(kSavevarZHeight) - ZOffset());
     case kRotationAngle:
       r.value = Savevar.Get<double>(396);
       callGetang(414, &r.value, 0, &r.distance, &next);
@@ -630,10 +634,7 @@ int32_t Answered(GlobalKeyRecord& r) {
     case kEntityDistance24: SetEntPropsDouble(24, v); return kIdle;
     case kZBase:
     case kZHeight: {
-      // While the Z offset is on, the values are entered with it and stored
-      // without it.
-      const double offset = Savevar.Flag(kSavevarZOffsetOn) ? Savevar.Get<double>(kSavevarZOffset) : 0.0;
-      Savevar.Set<double>(r.state == kZBase ? kSavevarZBase : kSavevarZHeight, v - offset);
+      Savevar.Set<double>(r.state == kZBase ? kSavevarZBase : kSavevarZHeight, v + ZOffset());
       if (r.state == kZBase) return kZHeight;
       lyr_reapplyz();
       return kIdle;

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "commands/input_field.h"
 #include "commands/pick_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
@@ -55,6 +56,11 @@ class GlobalKeysTest : public ViewKeysTest {
       return next;
     });
     mstate_result(101);
+  }
+  // A value typed in the input field, then Enter.
+  static void TypeValue(const std::string& text) {
+    TheInputField().SetText(text);
+    input_field_keypress(kKeyEnter);
   }
   std::vector<int32_t> Queued() {
     std::vector<int32_t> keys;
@@ -211,13 +217,38 @@ TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
   EXPECT_TRUE(Queued().empty());
 }
 
+TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
+  // Menus the program does not have end at once; the command waits again.
+  for (const int32_t code : {535, 522, 4005, 6507, 8010, 350}) {
+    Key(code);
+    EXPECT_EQ(Menu(), kMenuPick) << code;
+    EXPECT_EQ(Depth(), waiting) << code;
+  }
+}
+
+TEST_F(GlobalKeysTest, TheZCodeAsksBaseThenHeightWithoutTheOffset) {
+  Savevar.Set<uint8_t>(2051, 1);
+  Savevar.Set<double>(2052, 32.0);
+  Savevar.Set<double>(352, 0.0);
+  Savevar.Set<double>(360, 0.0);
+  // As a command hands it over (a waiting pick takes 516 as a snap letter).
+  Hand(516);
+  TypeValue("12");
+  EXPECT_EQ(Savevar.Get<double>(352), 12.0 * 384 + 32.0);
+  EXPECT_NE(Menu(), kMenuPick);  // the height is asked next
+  TypeValue("3");
+  EXPECT_EQ(Savevar.Get<double>(360), 3.0 * 384 + 32.0);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(Depth(), waiting);
+}
+
 TEST_F(GlobalKeysTest, ADistanceCodeStoresTheTypedValue) {
   Key(529);
   EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), 147) != Prompts().end());
-  Type("12");
+  TypeValue("12");
   double v = 0.0;
   std::memcpy(&v, reinterpret_cast<const uint8_t*>(&StateRec) + 16, sizeof v);
-  EXPECT_EQ(v, 12.0 * 32);  // twelve inches in drawing units
+  EXPECT_EQ(v, 12.0 * 384);  // twelve feet in drawing units
   EXPECT_EQ(Menu(), kMenuPick);
 }
 

@@ -180,6 +180,18 @@ TEST_F(ViewKeysTest, ArrowKeysPanByTheFractionAndHomeCentresTheCursor) {
   EXPECT_NEAR(Centre().x, 123.0 - 80.0, 1e-9);  // 400 * 0.2 at scale 1
 }
 
+TEST_F(ViewKeysTest, InAPerspectiveTheKeysZoomOnlyWhenZoomingIsAllowed) {
+  SetSvViewMode(3);
+  SetSavevarPerspOptions(2);
+  Key(kPgUp);
+  Key(328);
+  EXPECT_EQ(Index(), 3);
+  EXPECT_EQ(CornerY(), 0.0);
+  SetSavevarPerspOptions(3);
+  Key(kPgUp);
+  EXPECT_EQ(Index(), 4);
+}
+
 TEST_F(ViewKeysTest, ADragPanKeepsTheGrabbedPointUnderTheMouse) {
   cursor_point_raw = At(50.0, 60.0);
   const point grabbed = cursor_point_raw;
