@@ -73,8 +73,8 @@ TEST_F(ViewKeysTest, PageKeysStepThroughTheScalesAboutTheWindowCentre) {
   EXPECT_PRED_FORMAT3(PointsNear, Centre(), centre, 1e-9);
   // The view it left is the newest of the history.
   EXPECT_EQ(Count(), 1);
-  const ViewHistoryEntry newest = ViewHistory().entries[0];
-  EXPECT_EQ(newest.index, 3);
+  const int32_t newestIndex = ViewHistory().entries[0].index;
+  EXPECT_EQ(newestIndex, 3);
   Key(kPgDn);
   Key(kPgDn);
   EXPECT_EQ(Index(), 2);
