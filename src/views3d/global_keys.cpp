@@ -641,7 +641,7 @@ int32_t Answered(GlobalKeyRecord& r) {
     }
     case kRotationAngle: Savevar.Set<double>(396, v); return kIdle;
     case kAltDistance:
-      // The distance of the entry-with mode is not entered here.
+      Savevar.Set<double>(288, v);
       wrterri(151, true);
       return kIdle;
     case kDistance154: Savevar.Set<double>(154, v); return kIdle;
