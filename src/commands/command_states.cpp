@@ -2,6 +2,7 @@
 
 #include "commands/angle_entry.h"
 #include "commands/distance_entry.h"
+#include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
 #include "commands/escape_input_state.h"
 #include "commands/pick_state.h"
@@ -24,6 +25,7 @@ void RegisterCommandStates() {
   RegisterAngleEntryStates();
   RegisterDragShapes();
   RegisterGlobalKeyState();
+  RegisterDragSets();
 }
 
 }  // namespace krvn
