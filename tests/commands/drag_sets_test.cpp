@@ -176,6 +176,18 @@ TEST_F(DragSetsTest, LayoutMoveCarriesTheEntities) {
   EXPECT_FALSE(Lit(2.5, 1));
   drag_preview_hide();
   EXPECT_EQ(Changed(), 0);
+
+  // The clip cube moves with the layout: a cube round the first line keeps
+  // showing that line, and only that one, wherever the layout goes.
+  SetSvClipCubeOn(true);
+  SetSvClipCubeMin(point{0, 0, -1});
+  SetSvClipCubeMax(point{5, 2, 1});
+  drag_layout_move(m, point{1, 1, 0});
+  Move(-4, 3);
+  EXPECT_TRUE(Lit(-2.5, 3));
+  EXPECT_FALSE(Lit(-2.5, -1));
+  drag_preview_hide();
+  SetSvClipCubeOn(false);
 }
 
 TEST_F(DragSetsTest, PointsThatAreNotFiniteDrawNothing) {
