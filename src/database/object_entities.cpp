@@ -298,6 +298,7 @@ void TKVEntityObj::Reserved() {}
 void TKVEntityObj::Rebuild(const EntRecord& /*e*/) { ClearEntities(false, true); }
 bool TKVEntityObj::HasParts() { return true; }
 bool TKVEntityObj::CanCopy() { return true; }
+bool TKVEntityObj::CanConvert() { return true; }
 bool TKVEntityObj::IsArch() { return false; }
 
 void TKVEntityObj::LoadFromEntity(const EntRecord& e) {

@@ -97,6 +97,9 @@ class TKVEntityObj {
   virtual void AddPoint(point p);
   virtual void ReportSymbols(const std::function<void(const std::string& symbolName)>& report);
   virtual void UpdateEntity(EntRecord& e);
+  // Whether the object can be turned into plain entities; doors and windows
+  // that cannot have no extent.
+  virtual bool CanConvert();
 
   ObjectId Id() const { return id_; }
   int32_t Kind() const { return header.kind; }

@@ -16,6 +16,7 @@
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/extents.h"
+#include "database/object_entities.h"
 #include "database/object_lists.h"
 #include "database/paper_scale.h"
 #include "database/upcalls.h"
@@ -209,12 +210,15 @@ double box_fold(const point* pts, int32_t coord, bool wantMax) {
   return r;
 }
 
+void box8corners(point min, point max, point corners[8]) {
+  for (int i = 0; i < 8; ++i)
+    corners[i] = point{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
+}
+
 void box_xform(point& min, point& max, const mat4& m) {
   point c[8];
-  for (int i = 0; i < 8; ++i) {
-    const point corner{(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
-    pnt_xform(corner, c[i], m);
-  }
+  box8corners(min, max, c);
+  for (point& p : c) pnt_xform(p, p, m);
   min = point{box_fold(c, 0, false), box_fold(c, 1, false), box_fold(c, 2, false)};
   max = point{box_fold(c, 0, true), box_fold(c, 1, true), box_fold(c, 2, true)};
 }
@@ -330,8 +334,16 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
     return MeasurePass(e, min, max, false);
   }
   if (kind >= kEntObject && kind <= kEntLastObject) {
-    // Doors and windows count only while they can be converted; objects
-    // cannot tell that yet, so every object measures what it draws.
+    // Doors and windows count only while their object can be converted.
+    // One not loaded cannot tell and measures what it draws.
+    if (kind == kEntDoor || kind == kEntWindow) {
+      const ObjectId id = e.obj.obj;
+      TKVEntityObj* obj = ObjectFromId(id);
+      if (obj && !obj->CanConvert()) {
+        ext_empty(min, max);
+        return false;
+      }
+    }
     if (MeasurePass(e, min, max, false)) return true;
     ext_empty(min, max);
     return false;

@@ -52,6 +52,9 @@ bool sym_extent(const EntRecord& inst, point& min, point& max, bool& found, bool
 // matrix, then its clip box; result as sym_extent.
 bool xref_extent(const EntRecord& inst, point& min, point& max, bool refresh, bool clipFlag);
 
+// The eight corners of the box: bit 0 of the index picks max.x, bit 1
+// max.y, bit 2 max.z.
+void box8corners(point min, point max, point corners[8]);
 // The box of the eight corners of the box mapped by m.
 void box_xform(point& min, point& max, const mat4& m);
 // The smallest (or with wantMax the largest) coordinate c (0 x, 1 y, 2 z) of

@@ -12,6 +12,7 @@
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"
+#include "database/object_entities.h"
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
@@ -268,6 +269,35 @@ TEST_F(EntityExtentTest, EntitiesWithoutExtent) {
   EXPECT_POINT_NEAR(max, P(kCurveMaxPoints - 1, 1, 0), kTol);
   curve.curve.npts = -5;
   EXPECT_FALSE(ent_extent(curve, min, max, false));
+}
+
+// A door or window object that cannot be turned into plain entities.
+class Unconvertible final : public TKVEntityObj {
+ public:
+  using TKVEntityObj::TKVEntityObj;
+  bool CanConvert() override { return false; }
+};
+
+TEST_F(EntityExtentTest, DoorsAndWindowsCountOnlyWhileTheyCanBeConverted) {
+  for (int32_t kind : {kEntDoor, kEntWindow}) {
+    SCOPED_TRACE(kind);
+    EntRecord e = Make(kind);
+    e.space = AddrSpaceIdOf(&space);
+    // A convertible object measures what it draws: the plain object's box.
+    TKVEntityObj convertible(&e, kind);
+    EntObjectPart part = e.obj;
+    part.obj = convertible.Id();
+    e.obj = part;
+    point min, max;
+    ASSERT_TRUE(ent_extent(e, min, max, false));
+    EXPECT_NEAR(max.x - min.x, 384, kTol);
+
+    Unconvertible fixed(&e, kind);
+    part.obj = fixed.Id();
+    e.obj = part;
+    EXPECT_FALSE(ent_extent(e, min, max, false));
+    EXPECT_GT(min.x, max.x);  // the empty box
+  }
 }
 
 TEST_F(EntityExtentTest, ASymbolThatHoldsItselfStopsWithAnError) {
