@@ -213,6 +213,9 @@ class FileHooks {
   // The extents of an external-reference instance. Without the references
   // loaded it is the image of the origin under the instance's own matrix.
   virtual bool XrefExtent(const EntRecord& e, point& min, point& max);
+  // Recomputes the extents of the drawing an external-reference instance
+  // refers to and stores them with the instance ("XREF-MIN", "XREF-MAX").
+  virtual void XrefExtentsUpdate(const EntRecord& /*e*/, bool /*flag*/) {}
   // A view named viewName was shown: the references follow it.
   virtual void XrefViewRestore(const std::string& /*viewName*/) {}
   virtual void XrefSymRefresh(const std::string& /*viewName*/) {}

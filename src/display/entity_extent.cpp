@@ -353,9 +353,8 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
   return false;
 }
 
-bool xref_extent(const EntRecord& inst, point& min, point& max, bool /*refresh*/, bool clipFlag) {
-  // Refreshing the stored extents belongs to the reference loader, which
-  // keeps them up to date as references load; the stored ones are read here.
+bool xref_extent(const EntRecord& inst, point& min, point& max, bool refresh, bool clipFlag) {
+  if (refresh) Files().XrefExtentsUpdate(inst, false);
   TKVAddrSpace* space = SpaceOf(inst);
   const lgl_addr first = inst.atrfirst;
   AtrRecord layer;

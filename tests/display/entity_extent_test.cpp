@@ -271,6 +271,46 @@ TEST_F(EntityExtentTest, EntitiesWithoutExtent) {
   EXPECT_FALSE(ent_extent(curve, min, max, false));
 }
 
+// The reference loader as the extents meet it: references are loaded, and
+// refreshing an instance's stored extents stores the referenced drawing's
+// new maximum.
+class RefreshingXrefs final : public FileHooks {
+ public:
+  bool XrefLoaded(const EntRecord& /*e*/) override { return true; }
+  void XrefExtentsUpdate(const EntRecord& e, bool /*flag*/) override {
+    ++refreshes;
+    AtrRecord a;
+    if (!atr_find(e.atrfirst, "XREF-MAX", a)) return;
+    a.value.pntVal = newMax;
+    atr_update(a);
+  }
+  int refreshes = 0;
+  point newMax{40, 50, 60};
+};
+
+TEST_F(EntityExtentTest, DisplayedAndDrawingExtentsRefreshTheStoredReferenceExtents) {
+  EntRecord x = Make(kEntXRef);
+  AddEntity(x, layer);
+  AddIntAtr(x, "XREF-LAYER", 0);
+  AddPointAtr(x, "XREF-MIN", P(1, 2, 3));
+  AddPointAtr(x, "XREF-MAX", P(4, 5, 6));
+  ent_update(x);
+  RefreshingXrefs xrefs;
+  SetFileHooks(&xrefs);
+  point min, max;
+  // The entity alone reads what is stored.
+  ASSERT_TRUE(ent_extent_calc(x, min, max, kExtentPlain, false));
+  EXPECT_EQ(xrefs.refreshes, 0);
+  EXPECT_POINT_NEAR(max, P(4, 5, 6), kTol);
+  ASSERT_TRUE(ent_extent_calc(x, min, max, kExtentDisplay, false));
+  EXPECT_EQ(xrefs.refreshes, 1);
+  EXPECT_POINT_NEAR(max, P(40, 50, 60), kTol);
+  xrefs.newMax = P(7, 8, 9);
+  ASSERT_TRUE(ent_extent_calc(x, min, max, kExtentDrawing, false));
+  EXPECT_EQ(xrefs.refreshes, 2);
+  EXPECT_POINT_NEAR(max, P(7, 8, 9), kTol);
+}
+
 // A door or window object that cannot be turned into plain entities.
 class Unconvertible final : public TKVEntityObj {
  public:
