@@ -260,6 +260,12 @@ void NearSegLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen&, 
     r.best = d;
     r.p1 = p1;
     r.p2 = p2;
+    if (r.transform_back) {
+      mat4 inv;
+      mat_invert(m, inv);
+      pnt_xform(q1, r.p1, inv);
+      pnt_xform(q2, r.p2, inv);
+    }
   }
 }
 
@@ -381,12 +387,13 @@ bool poly_cross_fence(const EntRecord& ring, int32_t ownerKind, const point* fen
   return PolyCross(ring, ownerKind, &SegInFenceShape, &shape);
 }
 
-void ent_nearseg(EntRecord e, point at, double& best, bool& none, point& p1, point& p2) {
+void ent_nearseg(EntRecord e, point at, double& best, bool& none, point& p1, point& p2, bool transformBack) {
   PipeCtx c;
   pipe_ctx_init(c);
   NearSegRec r{};
   r.at = at;
   r.none = 1;
+  r.transform_back = transformBack ? 1 : 0;
   c.owner = &r;
   draw_ent(c, e, -2, false, view_matrix, &NearSegLine, &pipe_null_point);
   if (r.none || !(none || r.best < best)) return;

@@ -34,6 +34,9 @@ struct NearSegRec {
   double best;
   point p1;
   point p2;
+  // The ends recorded are the clipped ones carried back by the inverse of
+  // the drawing matrix, rather than the segment as drawn.
+  uint8_t transform_back;
 };
 
 // Every drawn point lies within the circle (a point on it passes) and at
@@ -66,8 +69,10 @@ bool poly_cross_fence(const EntRecord& ring, int32_t ownerKind, const point* fen
 // Draws the entity and, when one of its segments lies nearer the search
 // point (view coordinates) than best or none is set, replaces best and the
 // segment's end points and clears none. Segments of at most three pixels
-// are passed over; on equal distances the earlier segment stays.
-void ent_nearseg(EntRecord e, point at, double& best, bool& none, point& p1, point& p2);
+// are passed over; on equal distances the earlier segment stays. With
+// transformBack the end points are the visible part of the segment (cut by
+// the clip cube), carried back into drawing coordinates.
+void ent_nearseg(EntRecord e, point at, double& best, bool& none, point& p1, point& p2, bool transformBack = false);
 
 // Registers the exported tests in the name registry.
 void RegisterEntityTestExports();

@@ -232,6 +232,22 @@ TEST_F(EntityTestsTest, NearestSegmentAmongEntities) {
   // The caller's best is kept when the entity is no nearer.
   ent_nearseg(far, point{50, 10, 0}, best, none, p1, p2);
   EXPECT_EQ(p1.y, 20.0);
+
+  // Cut by the clip cube: as drawn, or the visible part carried back.
+  SetSvClipCubeOn(true);
+  SetSvClipCubeMin(point{30, -10, -10});
+  SetSvClipCubeMax(point{70, 40, 10});
+  for (bool back : {false, true}) {
+    SCOPED_TRACE(back);
+    none = true;
+    ent_nearseg(near, point{50, 10, 0}, best, none, p1, p2, back);
+    ASSERT_FALSE(none);
+    EXPECT_DOUBLE_EQ(best, 10);
+    EXPECT_DOUBLE_EQ(p1.x, back ? 30.0 : 10.0);
+    EXPECT_DOUBLE_EQ(p2.x, back ? 70.0 : 90.0);
+    EXPECT_DOUBLE_EQ(p2.y, 20.0);
+  }
+  SetSvClipCubeOn(false);
 }
 
 // The window, crossing and fence walks of the iteration modes take
