@@ -4,6 +4,7 @@
 // pass through a box or fence with no vertex in it.
 #include "display/entity_inside.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -269,6 +270,42 @@ void NearSegLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen&, 
   }
 }
 
+// A line (2D or 3D) in a plan view whose plan box lies clear of the
+// fence's box can have no point inside the fence and cross none of its
+// edges: neither test can pass, and the edge-by-edge work is spared. The
+// box is taken from the fence itself, and the line's from its points both
+// as the pipeline hands them over and as the edge test maps them.
+bool LineApartFromFence(const PipeCtx& c, const EntRecord& e, const point* fence, int32_t n) {
+  const int32_t kind = e.kind;
+  if (kind != kEntLine && kind != kEntLine3D) return false;
+  if (c.view_mode != 0 || c.clip_cube || c.xform_depth != 0 || c.printing || c.alt_output) return false;
+  double fx0 = fence[0].x, fx1 = fx0, fy0 = fence[0].y, fy1 = fy0;
+  for (int32_t i = 1; i < n; ++i) {
+    const double x = fence[i].x, y = fence[i].y;
+    if (x < fx0) fx0 = x;
+    if (x > fx1) fx1 = x;
+    if (y < fy0) fy0 = y;
+    if (y > fy1) fy1 = y;
+  }
+  const EntLine l = e.line;
+  point ends[4] = {l.p1, l.p2, {}, {}};
+  pnt_xform(l.p1, ends[2], view_matrix);
+  pnt_xform(l.p2, ends[3], view_matrix);
+  double lx0 = ends[0].x, lx1 = lx0, ly0 = ends[0].y, ly1 = ly0;
+  for (const point& p : ends) {
+    if (p.x < lx0) lx0 = p.x;
+    if (p.x > lx1) lx1 = p.x;
+    if (p.y < ly0) ly0 = p.y;
+    if (p.y > ly1) ly1 = p.y;
+  }
+  if (!std::isfinite(fx0 + fx1 + fy0 + fy1 + lx0 + lx1 + ly0 + ly1)) return false;
+  // Clear by more than rounding: a touch still goes through the full test.
+  const double scale = 1.0 + std::max({std::fabs(fx0), std::fabs(fx1), std::fabs(fy0), std::fabs(fy1),
+                                       std::fabs(lx0), std::fabs(lx1), std::fabs(ly0), std::fabs(ly1)});
+  const double margin = 1e-9 * scale;
+  return lx1 < fx0 - margin || lx0 > fx1 + margin || ly1 < fy0 - margin || ly0 > fy1 + margin;
+}
+
 }  // namespace
 
 bool ent_incirc(const EntRecord* e, const point* centre, double radius) {
@@ -338,6 +375,7 @@ bool ent_infence(const EntRecord& e, const point* fence, int32_t n, bool crossin
   if (!fence || n < 1) return false;
   PipeCtx c;
   pipe_ctx_init(c);
+  if (LineApartFromFence(c, e, fence, n)) return false;
   PntTestRec r{};
   r.fence = 1;
   r.boxmin = fmin;

@@ -182,6 +182,12 @@ TEST_F(EntityTestsTest, ConcaveFenceWindowRejectsALineThatLeavesIt) {
   // A point on the fence line does not pass.
   const EntRecord onEdge = Line(0, 5, 5, 5);
   EXPECT_FALSE(InFence(onEdge, false));
+  // Lines that only touch the fence's box from outside are still tested
+  // edge by edge; the extents a caller passes do not decide.
+  const EntRecord touching = Line(30, 5, 40, 5);
+  EXPECT_TRUE(InFence(touching, true));
+  EXPECT_TRUE(ent_infence(notch, kFence, kFenceCount, true, point{100, 100, 0}, point{101, 101, 0}));
+  EXPECT_TRUE(ent_infence(leg, kFence, kFenceCount, false, point{100, 100, 0}, point{101, 101, 0}));
   // No fence takes nothing.
   EXPECT_FALSE(ent_infence(leg, nullptr, kFenceCount, false, kFenceMin, kFenceMax));
 }
