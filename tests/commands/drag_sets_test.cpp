@@ -190,7 +190,8 @@ TEST_F(DragSetsTest, LayoutMoveCarriesTheEntities) {
   SetSvClipCubeOn(false);
 }
 
-TEST_F(DragSetsTest, PointsThatAreNotFiniteDrawNothing) {
+// Set-ups a macro calls with values of its own.
+TEST_F(DragSetsTest, BadValuesDrawNothing) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   ModeRecord m = CurrentLayer();
   dragModeMove(m, point{nan, 0, 0});
@@ -199,6 +200,20 @@ TEST_F(DragSetsTest, PointsThatAreNotFiniteDrawNothing) {
   drag_preview_hide();
   dragModeRot(m, point{0, 0, 0}, point{0, 0, 0}, point{0, 0, 0}, std::numeric_limits<double>::infinity());
   Move(0, 5);
+  EXPECT_EQ(Changed(), 0);
+  drag_preview_hide();
+  // A mode record of no drawing, or of a walk kind that does not exist.
+  ModeRecord stray = CurrentLayer();
+  stray.space = 0x7fff1234;
+  dragModeMove(stray, point{0, 0, 0});
+  Move(5, 5);
+  EXPECT_EQ(Changed(), 0);
+  drag_preview_hide();
+  ModeRecord odd = CurrentLayer();
+  odd.walk = 99;
+  dragModeMove(odd, point{0, 0, 0});
+  Move(5, 5);
+  drag_preview_hide();
   EXPECT_EQ(Changed(), 0);
 }
 
@@ -230,7 +245,9 @@ TEST_F(DragSetsTest, MovingAClippedInstanceWritesNothing) {
   ent_init(inst, kEntSymbol);
   inst.sym.symname.set(SymName(def));
   inst.sym.symaddr = def.addr;
-  settran(inst.matrix, -6.0, -5.0, 0.0);
+  mat4 place;
+  settran(place, -6.0, -5.0, 0.0);
+  inst.matrix = place;
   auto addAtr = [&](const char* name, int32_t type, auto set) {
     AtrRecord a;
     atr_init(a, type);
