@@ -7,9 +7,10 @@
 //   - ent_pick_near without a display list, at most 1.5x.
 // One mouse move of the entity-move drag over the 10,000 lines of one layer
 // is set against drawing those lines once through the pipeline (at most 2x).
-// The counters named ratio_* are those quotients.
+// The counters named ratio_* are those quotients, of the quickest runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -110,19 +111,19 @@ void AgainstWalk(benchmark::State& state, Work work) {
     state.SkipWithError("the drawing could not be made");
     return;
   }
-  double walk = 0.0, own = 0.0;
+  // The machine may be shared: the quickest run of each stands for it.
+  double walk = 1e30, own = 1e30;
   int64_t found = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    walk += PlainWalkSeconds();
+    walk = std::min(walk, PlainWalkSeconds());
     state.ResumeTiming();
     const Clock::time_point t0 = Clock::now();
     found = work();
-    own += Seconds(t0);
+    own = std::min(own, Seconds(t0));
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["own_ms"] = own / n * 1000.0;
-  state.counters["walk_ms"] = walk / n * 1000.0;
+  state.counters["own_ms"] = own * 1000.0;
+  state.counters["walk_ms"] = walk * 1000.0;
   state.counters["ratio_to_walk"] = own / walk;
   state.counters["found"] = static_cast<double>(found);
 }
@@ -140,7 +141,7 @@ void BM_WindowWalk(benchmark::State& state) {
     return Walk(m);
   });
 }
-BENCHMARK(BM_WindowWalk)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowWalk)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A fence of 100 points round the same tenth, its long sides zigzagging a
 // little, taking what crosses it too.
@@ -159,7 +160,7 @@ void BM_CrossingFence(benchmark::State& state) {
     return Walk(m);
   });
 }
-BENCHMARK(BM_CrossingFence)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CrossingFence)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PickNearWithoutList(benchmark::State& state) {
   AgainstWalk(state, [] {
@@ -168,7 +169,7 @@ void BM_PickNearWithoutList(benchmark::State& state) {
     return static_cast<int64_t>(ent_pick_near(e, point{500.25, 500.2, 0.0}, m, 0, false));
   });
 }
-BENCHMARK(BM_PickNearWithoutList)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PickNearWithoutList)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 10,000 lines of the middle layer drawn once, as the redraw draws them.
 double DrawLayerOnceSeconds(lgl_addr layer) {
@@ -201,11 +202,11 @@ void BM_DragMoveOneLayer(benchmark::State& state) {
   mode_init(m);
   mode_1lyr(m, layer);
   dragModeMove(m, point{500.0, 500.0, 0.0});
-  double draw = 0.0, move = 0.0;
+  double draw = 1e30, move = 1e30;
   int step = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    draw += DrawLayerOnceSeconds(layer);
+    draw = std::min(draw, DrawLayerOnceSeconds(layer));
     ++step;
     const point at{500.0 + step, 500.0 - step, 0.0};
     state.ResumeTiming();
@@ -213,13 +214,12 @@ void BM_DragMoveOneLayer(benchmark::State& state) {
     drag_preview_hide();
     drag_preview_show(at);
     benchmark::DoNotOptimize(d.surface->WindowImage().constBits());
-    move += Seconds(t0);
+    move = std::min(move, Seconds(t0));
   }
   drag_preview_hide();
   drag_mode = 0;
-  const double n = static_cast<double>(state.iterations());
-  state.counters["move_ms"] = move / n * 1000.0;
-  state.counters["draw_once_ms"] = draw / n * 1000.0;
+  state.counters["move_ms"] = move * 1000.0;
+  state.counters["draw_once_ms"] = draw * 1000.0;
   state.counters["ratio_to_draw"] = move / draw;
   state.counters["lines"] = kPerLayer;
 }
