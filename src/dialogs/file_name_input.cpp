@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "dialogs/entity_highlight.h"
 #include "dialogs/file_select_dialogs.h"
 #include "files/drawing_names.h"
 #include "platform/dialogs.h"
@@ -329,6 +330,7 @@ int32_t FileNameMessagesInputState(int32_t, uint8_t action, void** record, void*
 }
 
 void RegisterDialogStates() {
+  RegisterHighlightExports();
   RegisterStateProc(kMenuFileNameInputMessages, &FileNameMessagesInputState);
   RegisterStateProc(kMenuFileNameInput, &FileNameInputState);
 }
