@@ -8,6 +8,7 @@
 #include "commands/pick_state.h"
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "views3d/global_keys.h"
@@ -26,6 +27,7 @@ void RegisterCommandStates() {
   RegisterDragShapes();
   RegisterGlobalKeyState();
   RegisterDragSets();
+  RegisterStatusExports();
 }
 
 }  // namespace krvn

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/lgl_addr.h"
 #include "core/point.h"
 
 namespace krvn {
@@ -24,11 +25,30 @@ void wrtcoords();
 void TypesToolbarRefresh(int32_t entry);
 void wrtall();
 
+// The drawing's remembered current saved view (nil for none), whose name
+// wrtview shows.
+lgl_addr CurrentSavedView();
+void SetCurrentSavedView(lgl_addr view);
+
 // The drawing window's XOR cursor at a drawing point: drawing it twice
 // takes it off again.
 void cursor_toggle(point at);
+// Whether the cross-hair is on the window image now.
+bool CursorShown();
 void ShowSnapHint(point at, int32_t snapKind);
 void ShowSnapOutline(const point corners[4], const char* hint);
 void DrawCrossMark(double x, double y);
+
+// The function-key menu of the commands that choose between two text-scale
+// modes: two toggle keys (the keys of messages 1776 and 1777) for the flag,
+// and, while the flag is set, a key for the second flag and two option keys.
+void TxtScaleLabels(bool optionsShown, bool secondShown, bool flag, bool secondFlag);
+// A function key (1 to 20) of that menu: 0 when it was handled or means
+// nothing, 1 for the exit key while the flag is clear, else the menu number
+// of the chosen option (3006 to 3009).
+int32_t TxtScaleKey(int32_t key, int32_t msgOn, int32_t msgOff, bool& secondFlag, bool& flag, bool secondShown,
+                    bool alternative, bool optionsShown);
+
+void RegisterStatusExports();
 
 }  // namespace krvn

@@ -1,0 +1,25 @@
+#include "commands/status_displays.h"
+
+#include "core/global_state.h"
+
+namespace krvn {
+
+namespace {
+
+StatusDisplays g_none;
+StatusDisplays* g_displays = &g_none;
+
+void Reset() { g_displays = &g_none; }
+const GlobalResetRegistration kReset(&Reset);
+
+}  // namespace
+
+StatusDisplays& Displays() { return *g_displays; }
+
+StatusDisplays* SetStatusDisplays(StatusDisplays* displays) {
+  StatusDisplays* old = g_displays == &g_none ? nullptr : g_displays;
+  g_displays = displays ? displays : &g_none;
+  return old;
+}
+
+}  // namespace krvn

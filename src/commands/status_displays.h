@@ -1,0 +1,60 @@
+// The displays the status readouts write to: the status toolbar, the
+// classic interface's panels, the coordinate toolbar, the types toolbar and
+// the toggle toolbars, all of them windows of the shell above the command
+// machine and each of them possibly absent. One interface with do-nothing
+// defaults that answer as a program without those windows does (nothing is
+// shown, no drawing window is open); the shell installs its implementation
+// at start-up and tests install theirs. The installer keeps ownership;
+// nullptr puts the do-nothing one back, and the global reset does too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+struct LyrRecord;
+
+class StatusDisplays {
+ public:
+  virtual ~StatusDisplays() = default;
+
+  // At least one drawing window is open: only then does wrtall refresh.
+  virtual bool DrawingWindowOpen() { return false; }
+  // The function-key window shows all twenty keys (the second ten beside
+  // the first) rather than ten with Shift.
+  virtual bool TwentyKeyLayout() { return false; }
+
+  // The status toolbar's fields.
+  virtual void StatusLayer(const LyrRecord& /*layer*/) {}
+  virtual void StatusViewScale(const std::string& /*text*/) {}
+  virtual void StatusPlotScale(const std::string& /*text*/) {}
+  virtual void StatusSelSet(const std::string& /*text*/) {}
+  virtual void StatusLineType(const std::string& /*text*/) {}
+  virtual void StatusViewName(const std::string& /*text*/) {}
+
+  // The classic interface's panels.
+  virtual void ClassicLayer(const LyrRecord& /*layer*/) {}
+  virtual void ClassicScale(const std::string& /*text*/) {}
+  virtual void ClassicSelSet(const std::string& /*text*/) {}
+  virtual void ClassicLineType(const std::string& /*text*/) {}
+  virtual void ClassicToggles() {}
+
+  // The one-letter key toolbar, its icon variant and the object-snap
+  // toolbar show the current toggle states.
+  virtual void ToggleToolbarsRefresh() {}
+
+  // The coordinate toolbar: one text in a field (0 the prompt field), or an
+  // absolute and an offset text together in one field.
+  virtual void CoordinateField(int32_t /*field*/, const std::string& /*text*/) {}
+  virtual void CoordinateFieldPair(int32_t /*field*/, const std::string& /*absolute*/,
+                                   const std::string& /*offset*/) {}
+
+  // Entry n of the types toolbar.
+  virtual void TypesEntryRefresh(int32_t /*entry*/) {}
+};
+
+StatusDisplays& Displays();
+StatusDisplays* SetStatusDisplays(StatusDisplays* displays);
+
+}  // namespace krvn
