@@ -266,10 +266,9 @@ void AxisLetters(const point& at, double angle, double size, int32_t colour) {
 
 bool CursorShown() { return g_session.cursorShown; }
 
-void cursor_toggle(point at) {
-  DrawingSurface* surface = ActiveSurface();
-  if (!surface || surface->ready_state != 2) return;
-  g_session.cursorShown = !g_session.cursorShown;
+namespace {
+
+void DrawCursor(point at) {
   const ListOff listOff;
   const int32_t colour = CursorColour();
   if (CrossHairHidden(MState().cur_menu)) return;
@@ -297,6 +296,21 @@ void cursor_toggle(point at) {
     XorLine(at.x + h, at.y + h, at.x - h, at.y + h, colour);
     XorLine(at.x - h, at.y + h, at.x - h, at.y - h, colour);
   }
+}
+
+}  // namespace
+
+void cursor_toggle(point at) {
+  DrawingSurface* surface = ActiveSurface();
+  if (!surface || surface->ready_state != 2) return;
+  g_session.cursorShown = !g_session.cursorShown;
+  DrawCursor(at);
+}
+
+void cursor_restored(point at) {
+  DrawingSurface* surface = ActiveSurface();
+  if (!surface || surface->ready_state != 2 || !g_session.cursorShown) return;
+  DrawCursor(at);
 }
 
 void ShowSnapHint(point, int32_t) {}

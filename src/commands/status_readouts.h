@@ -35,6 +35,9 @@ void SetCurrentSavedView(lgl_addr view);
 void cursor_toggle(point at);
 // Whether the cross-hair is on the window image now.
 bool CursorShown();
+// The clean drawing was copied over the window image, taking a shown
+// cross-hair with it: it is drawn again at the point.
+void cursor_restored(point at);
 void ShowSnapHint(point at, int32_t snapKind);
 void ShowSnapOutline(const point corners[4], const char* hint);
 void DrawCrossMark(double x, double y);

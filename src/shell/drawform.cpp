@@ -15,6 +15,8 @@
 #include "commands/input_delivery.h"
 #include "commands/shell_services.h"
 #include "commands/state_machine.h"
+#include "commands/status_displays.h"
+#include "commands/status_readouts.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -39,6 +41,8 @@
 #include "platform/qt_text.h"
 #include "platform/virtual_keys.h"
 #include "shell/application.h"
+#include "shell/classic_interface.h"
+#include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 
@@ -101,7 +105,8 @@ class DrawformCanvas : public QWidget {
     setObjectName(QStringLiteral("DrawingCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setCursor(Qt::CrossCursor);
+    // The window draws its own cross-hair.
+    setCursor(Qt::BlankCursor);
   }
 
  protected:
@@ -125,8 +130,9 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
   explicit DrawformMouseWindow(TDrawform* form) : form_(form) {}
   bool IsActiveForm() override { return form_->IsActive(); }
   void SetScreenCursor(ScreenCursor cursor) override {
-    if (form_->canvas_) form_->canvas_->setCursor(cursor == ScreenCursor::SizeAll ? Qt::SizeAllCursor : Qt::CrossCursor);
+    if (form_->canvas_) form_->canvas_->setCursor(cursor == ScreenCursor::SizeAll ? Qt::SizeAllCursor : Qt::BlankCursor);
   }
+  void XorCrossHair(const point& at) override { cursor_toggle(at); }
   void RedrawDrawing() override { RedrawWholeDrawing(); }
   bool InputFieldVisible() override { return platform::CurrentMessageSink().inputFieldVisible(); }
   int32_t RunningCommand() override { return MState().cmd_active ? MState().cur_menu : 0; }
@@ -348,6 +354,7 @@ void TDrawform::FormActivate() {
   ReadAutoSaveInterval();
   // The resumed command draws its feedback again.
   DrawAreaEvent(kCodeRefresh, kEvCommand);
+  wrtall();
 }
 
 int32_t TDrawform::SaveInContext(bool save, bool autosave) {
@@ -460,6 +467,8 @@ void TDrawform::RebuildView() {
   SaveContext(vars_);
   MyBitBlast();
 }
+
+void TDrawform::RedrawCrossHair() { cursor_restored(mouse_->LastCursor()); }
 
 void TDrawform::Repaint(const DevRect& part) {
   // Long drawing runs on the GUI thread: the copy reaches the screen now.
@@ -762,7 +771,38 @@ class WindowFileHooks final : public FileHooks {
   }
 };
 
+// The status readouts' displays that the main window has: the classic
+// interface's panels. The status, coordinate and types toolbars are not
+// built, so their texts go nowhere.
+class WindowStatusDisplays final : public StatusDisplays {
+ public:
+  bool DrawingWindowOpen() override { return !g_windows.empty(); }
+  void ClassicLayer(const LyrRecord& layer) override {
+    if (TClassicInterface* c = Classic()) c->ShowLayer(layer);
+  }
+  void ClassicScale(const std::string& text) override {
+    if (TClassicInterface* c = Classic()) c->ShowScale(text);
+  }
+  void ClassicSelSet(const std::string& text) override {
+    if (TClassicInterface* c = Classic()) c->ShowSelSet(text);
+  }
+  void ClassicLineType(const std::string& text) override {
+    if (TClassicInterface* c = Classic()) c->ShowLineType(text);
+  }
+  void ClassicToggles() override {
+    if (TClassicInterface* c = Classic()) c->ShowStatus();
+  }
+
+ private:
+  static TClassicInterface* Classic() {
+    TfTalvex* main = MainWindow();
+    TBKorvaneMenu* keys = main ? main->FunctionKeys() : nullptr;
+    return keys ? keys->Classic() : nullptr;
+  }
+};
+
 WindowShellHooks g_shellHooks;
+WindowStatusDisplays g_statusDisplays;
 WindowCommandServices g_commandServices;
 WindowFileHooks g_fileHooks;
 
@@ -773,6 +813,7 @@ void InstallDrawingWindowServices() {
   SetShellHooks(&g_shellHooks);
   SetCommandShellServices(&g_commandServices);
   SetFileHooks(&g_fileHooks);
+  SetStatusDisplays(&g_statusDisplays);
 }
 
 void RemoveDrawingWindowServices() {
@@ -780,6 +821,7 @@ void RemoveDrawingWindowServices() {
   SetShellHooks(nullptr);
   SetCommandShellServices(nullptr);
   SetFileHooks(nullptr);
+  SetStatusDisplays(nullptr);
 }
 
 }  // namespace krvn

@@ -117,6 +117,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
 
   // SurfaceOwner
   void Repaint(const DevRect& part) override;
+  void RedrawCrossHair() override;
 
   // KeyInputTarget
   bool readyForInput() override;

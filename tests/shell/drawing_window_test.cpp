@@ -20,6 +20,7 @@
 #include "commands/command_states.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -672,7 +673,7 @@ TEST_F(DrawingWindowTest, ARightClickWithTheLeftButtonHeldExitsOnceAndPansUntilT
   ASSERT_EQ(g_got.size(), 3u);
   EXPECT_EQ(g_got.back(), (Got{kInputKey, kCodeRefresh, kEvCommand}));
   EXPECT_FALSE(w->Mouse().Panning());
-  EXPECT_EQ(canvas->cursor().shape(), Qt::CrossCursor);
+  EXPECT_EQ(canvas->cursor().shape(), Qt::BlankCursor);  // the window draws its own cross-hair
   SendMouse(canvas, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(g_got.size(), 3u);
 }
@@ -696,6 +697,25 @@ TEST_F(DrawingWindowTest, TheMouseTracksTheCursorOnlyInTheActiveReadyWindow) {
   view_pix_to_dwg(x, y, 17, 23);
   EXPECT_DOUBLE_EQ(cursor_point_raw.x, x);
   EXPECT_DOUBLE_EQ(cursor_point_raw.y, y);
+}
+
+TEST_F(DrawingWindowTest, TheWindowDrawsItsOwnCrossHairOnTheWindowImageOnly) {
+  TDrawform* w = NewDrawing(path("Cross.kvd"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(RegisterStateProc(kWaitingCommand, &RecordingCommand));
+  StartWaitingCommand();
+  DrawingSurface& s = w->Surface();
+  const QImage back = s.BackBuffer().copy();
+  const QImage before = s.WindowImage().copy();
+  SendMouse(w->widget(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(40, 30));
+  EXPECT_TRUE(CursorShown());
+  EXPECT_NE(s.WindowImage(), back);
+  EXPECT_EQ(s.BackBuffer(), back);
+  // The next move takes it off where it was and draws it at the new place.
+  SendMouse(w->widget(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(80, 60));
+  EXPECT_TRUE(CursorShown());
+  cursor_toggle(w->Mouse().LastCursor());
+  EXPECT_EQ(s.WindowImage(), before);
 }
 
 }  // namespace
