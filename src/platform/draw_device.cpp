@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QGuiApplication>
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPen>
 #include <QtGui/QTransform>
+
+#include "platform/qt_text.h"
 
 namespace krvn::platform {
 
@@ -301,6 +306,25 @@ uint32_t DevicePixel(const QImage& image, int32_t x, int32_t y) {
   const QRgb c = image.pixel(x, image.height() - 1 - y);
   return static_cast<uint32_t>(qRed(c)) | (static_cast<uint32_t>(qGreen(c)) << 8) |
          (static_cast<uint32_t>(qBlue(c)) << 16);
+}
+
+}  // namespace krvn::platform
+
+namespace krvn::platform {
+
+void PainterDevice::TextOpaque(DevPoint topLeft, const std::string& text, uint32_t textRgb, uint32_t backRgb) {
+  // Fonts need the GUI application; a headless run draws no text.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  QPainter& painter = Painter();
+  painter.save();
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  const QString q = Cp1252ToQString(text);
+  const QFontMetrics metrics(painter.font());
+  const QRect box(Map(topLeft), QSize(metrics.horizontalAdvance(q), metrics.height()));
+  painter.fillRect(box, ToQColor(backRgb));
+  painter.setPen(ToQColor(textRgb));
+  painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, q);
+  painter.restore();
 }
 
 }  // namespace krvn::platform

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QtGui/QBrush>
@@ -80,6 +81,12 @@ class DrawDevice {
   // A length of pixels on the device in the units of its logical
   // coordinates; false when it cannot be converted.
   virtual bool PixelsToLogical(int32_t pixels, double& logical) const = 0;
+  // Windows-1252 text in the device's font with its top-left corner at the
+  // point, on a solid background of the text's size. The pen, brush and
+  // raster operation in force stay as they were. A device without text
+  // draws nothing.
+  virtual void TextOpaque(DevPoint /*topLeft*/, const std::string& /*text*/, uint32_t /*textRgb*/,
+                          uint32_t /*backRgb*/) {}
 };
 
 // The one implementation: QPainter on a paint device it does not own, kept
@@ -109,6 +116,7 @@ class PainterDevice final : public DrawDevice {
   void SetClip(int32_t left, int32_t bottom, int32_t right, int32_t top) override;
   void NoClip() override;
   bool PixelsToLogical(int32_t pixels, double& logical) const override;
+  void TextOpaque(DevPoint topLeft, const std::string& text, uint32_t textRgb, uint32_t backRgb) override;
 
   // Ends painting so that the target may be read or painted by others;
   // the next drawing call begins again.
