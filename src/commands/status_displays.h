@@ -52,6 +52,10 @@ class StatusDisplays {
 
   // Entry n of the types toolbar.
   virtual void TypesEntryRefresh(int32_t /*entry*/) {}
+
+  // The hover hint over the active drawing window, shown at once at the
+  // mouse.
+  virtual void SnapHint(const std::string& /*text*/) {}
 };
 
 StatusDisplays& Displays();

@@ -17,6 +17,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/drawing_texts.h"
 #include "database/export_registry.h"
@@ -313,8 +314,45 @@ void cursor_restored(point at) {
   DrawCursor(at);
 }
 
-void ShowSnapHint(point, int32_t) {}
-void ShowSnapOutline(const point[4], const char*) {}
+namespace {
+
+constexpr int32_t kMenuTypedDistance = 12;
+constexpr double kSnapMarkerPixels = 5.0;
+
+void SnapHintText(std::string text) {
+  if (!Prefs.DynamicSnapHint || text.empty()) return;
+  strcut(text, 80);
+  Displays().SnapHint(text);
+}
+
+}  // namespace
+
+void ShowSnapHint(point at, int32_t snapKind) {
+  if (MState().cur_menu == kMenuTypedDistance || !ActiveSurface()) return;
+  {
+    const ListOff listOff;
+    const double h = kSnapMarkerPixels * ScreenBox.pixel;
+    const int32_t colour = CursorColour();
+    XorLine(at.x - h, at.y - h, at.x + h, at.y - h, colour);
+    XorLine(at.x + h, at.y - h, at.x + h, at.y + h, colour);
+    XorLine(at.x + h, at.y + h, at.x - h, at.y + h, colour);
+    XorLine(at.x - h, at.y + h, at.x - h, at.y - h, colour);
+  }
+  if (snapKind != 0) SnapHintText(msg_get(snapKind));
+}
+
+void ShowSnapOutline(const point corners[4], const char* hint) {
+  if (MState().cur_menu == kMenuTypedDistance || !ActiveSurface()) return;
+  {
+    const ListOff listOff;
+    const int32_t colour = CursorColour();
+    for (int i = 0; i < 4; ++i) {
+      const point a = corners[i], b = corners[(i + 1) % 4];
+      XorLine(a.x, a.y, b.x, b.y, colour);
+    }
+  }
+  if (hint) SnapHintText(hint);
+}
 
 void DrawCrossMark(double x, double y) {
   if (!ActiveSurface()) return;

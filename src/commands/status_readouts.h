@@ -38,7 +38,11 @@ bool CursorShown();
 // The clean drawing was copied over the window image, taking a shown
 // cross-hair with it: it is drawn again at the point.
 void cursor_restored(point at);
+// The snap marker at the point and, with hover hints on, the hint: the
+// text of message snapKind (none for 0). Nothing while a distance is typed.
 void ShowSnapHint(point at, int32_t snapKind);
+// The outline of four points and, with hover hints on, the hint (at most 80
+// characters).
 void ShowSnapOutline(const point corners[4], const char* hint);
 void DrawCrossMark(double x, double y);
 

@@ -2,11 +2,13 @@
 
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMdiArea>
+#include <QtWidgets/QToolTip>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -791,6 +793,10 @@ class WindowStatusDisplays final : public StatusDisplays {
   }
   void ClassicToggles() override {
     if (TClassicInterface* c = Classic()) c->ShowStatus();
+  }
+  void SnapHint(const std::string& text) override {
+    if (!g_active || !g_active->widget()) return;
+    QToolTip::showText(QCursor::pos(), platform::Cp1252ToQString(text), g_active->widget());
   }
 
  private:

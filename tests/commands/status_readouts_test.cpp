@@ -9,6 +9,7 @@
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/numbers.h"
+#include "core/preferences.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "display/view_window.h"
@@ -42,6 +43,7 @@ class RecordingDisplays : public StatusDisplays {
     log.push_back("coord" + std::to_string(f) + ":" + a + "|" + o);
   }
   void TypesEntryRefresh(int32_t n) override { log.push_back("types" + std::to_string(n)); }
+  void SnapHint(const std::string& t) override { log.push_back("hint:" + t); }
 
   bool windowOpen = false;
   bool twentyKeys = false;
@@ -297,6 +299,37 @@ TEST_F(CursorTest, CrossMarkTwiceLeavesTheWindowAsItWas) {
   EXPECT_NE(Window(), clean);
   DrawCrossMark(50, 50);
   EXPECT_EQ(Window(), clean);
+}
+
+TEST_F(CursorTest, SnapMarkerAndOutlineAreXoredAndTheHintFollowsTheSetting) {
+  MessageTexts({{6400, "Endpoint"}});
+  const QImage clean = Window();
+  ShowSnapHint(point{60, 40, 0}, 6400);
+  EXPECT_NE(Window(), clean);
+  EXPECT_TRUE(displays.log.empty());  // hover hints off
+  ShowSnapHint(point{60, 40, 0}, 6400);
+  EXPECT_EQ(Window(), clean);
+
+  Prefs.DynamicSnapHint = true;
+  const point corners[4] = {{10, 10, 0}, {50, 10, 0}, {50, 30, 0}, {10, 30, 0}};
+  const std::string longHint(100, 'h');
+  ShowSnapOutline(corners, longHint.c_str());
+  EXPECT_NE(Window(), clean);
+  ShowSnapOutline(corners, longHint.c_str());
+  EXPECT_EQ(Window(), clean);
+  ShowSnapHint(point{60, 40, 0}, 6400);
+  ShowSnapHint(point{60, 40, 0}, 0);
+  EXPECT_EQ(displays.log, (std::vector<std::string>{"hint:" + std::string(80, 'h'), "hint:" + std::string(80, 'h'),
+                                                    "hint:Endpoint"}));
+}
+
+TEST_F(CursorTest, NothingOfTheSnapIsDrawnWhileADistanceIsTyped) {
+  Prefs.DynamicSnapHint = true;
+  const QImage clean = Window();
+  MState().cur_menu = 12;
+  ShowSnapHint(point{60, 40, 0}, 6400);
+  EXPECT_EQ(Window(), clean);
+  EXPECT_TRUE(displays.log.empty());
 }
 
 }  // namespace
