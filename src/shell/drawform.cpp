@@ -293,6 +293,7 @@ void TDrawform::MakeReady() {
   DrawAreaEvent(kCodeRefresh, kEvCommand);
   if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
   SetAutoSaveTimer(true);
+  wrtall();
 }
 
 void TDrawform::Deactivate(bool disconnect) {

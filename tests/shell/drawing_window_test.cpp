@@ -39,7 +39,9 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/application.h"
+#include "shell/classic_interface.h"
 #include "shell/drawform.h"
+#include "shell/function_key_column.h"
 #include "shell/drawing_context.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -716,6 +718,28 @@ TEST_F(DrawingWindowTest, TheWindowDrawsItsOwnCrossHairOnTheWindowImageOnly) {
   EXPECT_TRUE(CursorShown());
   cursor_toggle(w->Mouse().LastCursor());
   EXPECT_EQ(s.WindowImage(), before);
+}
+
+TEST_F(DrawingWindowTest, ADrawingWindowThatOpensOrBecomesActiveRefreshesTheClassicReadouts) {
+  Write_Ini_Bool("Classic Interface", "Status", true);
+  main->FunctionKeys()->fkey_column_build();
+  TClassicInterface* classic = main->FunctionKeys()->Classic();
+  ASSERT_NE(classic, nullptr);
+  ASSERT_NE(classic->ScaleLabel(), nullptr);
+  EXPECT_TRUE(classic->ScaleLabel()->text().isEmpty());
+  ASSERT_NE(NewDrawing(path("Readouts.kvd")), nullptr);
+  const int32_t index = ScaleTable.currentIndex;
+  ASSERT_GT(index, 0);
+
+  EXPECT_EQ(classic->ScaleLabel()->text().toStdString(), std::string(ScaleTable.names[index - 1], kScaleNameWidth));
+
+  TDrawform* second = NewDrawing(path("Second.kvd"));
+  ASSERT_NE(second, nullptr);
+  classic->ClearLabels();
+  TDrawform* first = FindDrawingWindow(path("Readouts.kvd"));
+  ASSERT_NE(first, nullptr);
+  first->FormActivate();
+  EXPECT_FALSE(classic->ScaleLabel()->text().isEmpty());
 }
 
 }  // namespace
