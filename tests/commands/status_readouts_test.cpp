@@ -12,6 +12,7 @@
 #include "core/preferences.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "database/views.h"
 #include "display/view_window.h"
 #include "platform/draw_device.h"
 #include "support/command_driver.h"
@@ -152,6 +153,22 @@ TEST_F(StatusReadoutsTest, ZReadoutRelativeShowsBothTextsAndTheClipHeightsFollow
   SetSvViewDisplay(true);
   wrtcoords();
   EXPECT_EQ(displays.log[0], "coord5:" + cvdisst(100.0) + "  /  low view");
+}
+
+TEST_F(StatusReadoutsTest, ViewReadoutNamesTheRememberedSavedView) {
+  wrtview();
+  EXPECT_EQ(displays.log, std::vector<std::string>{"status-view:"});
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "North");
+  lgl_addr first = SvFirstView(), last = SvLastView();
+  ASSERT_TRUE(view_new(v, first, last, false));
+  const lgl_addr at = v.addr;
+  SetCurrentSavedView(at);
+  displays.log.clear();
+  wrtview();
+  ASSERT_EQ(displays.log.size(), 1u);
+  EXPECT_EQ(displays.log[0].rfind("status-view:North", 0), 0u) << displays.log[0];
 }
 
 TEST_F(StatusReadoutsTest, RefreshAllRunsOnlyWithADrawingWindowAndInItsOrder) {
