@@ -106,7 +106,17 @@ void MyBitBlast(const DevRect* part) {
   if (!CutToSurface(*s, r)) return;
   const QImage& back = s->BackBuffer();
   s->WindowDevice().CopyImage(back, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, r.top);
-  if (s->Owner()) s->Owner()->Repaint(r);
+  if (SurfaceOwner* owner = s->Owner()) {
+    // The cross-hair lives on the window image, which the copy just wiped
+    // inside r: drawn again there alone, it stays whole and in step with its
+    // shown flag, so the next XOR takes it off instead of leaving a copy.
+    const DevRect whole = s->client;
+    const bool part = r.left != whole.left || r.top != whole.top || r.right != whole.right || r.bottom != whole.bottom;
+    if (part) s->WindowDevice().SetClip(r.left, r.top, r.right - 1, r.bottom - 1);
+    owner->RedrawCrossHair();
+    if (part) s->WindowDevice().NoClip();
+    owner->Repaint(r);
+  }
 }
 
 void dwg_restore_image() {
@@ -117,8 +127,9 @@ void dwg_restore_image() {
 }
 
 void draw25(bool dragRunning) {
+  // The copy back draws the cross-hair again itself.
+  (void)dragRunning;
   dwg_restore_image();
-  if (dragRunning && g_active && g_active->Owner()) g_active->Owner()->RedrawCrossHair();
 }
 
 void FillViewRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

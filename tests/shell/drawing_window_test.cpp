@@ -744,3 +744,48 @@ TEST_F(DrawingWindowTest, ADrawingWindowThatOpensOrBecomesActiveRefreshesTheClas
 
 }  // namespace
 }  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// A copy of the clean image over the window image, whole or in part, keeps
+// the cross-hair whole and in step with its shown flag: taking it off later
+// leaves no stray lines.
+TEST_F(DrawingWindowTest, CopyingTheCleanImageBackKeepsTheCrossHairInStep) {
+  TDrawform* w = NewDrawing(path("CrossCopy.kvd"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(RegisterStateProc(kWaitingCommand, &RecordingCommand));
+  StartWaitingCommand();
+  DrawingSurface& s = w->Surface();
+  SendMouse(w->widget(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(40, 30));
+  ASSERT_TRUE(CursorShown());
+  const point at = w->Mouse().LastCursor();
+
+  // Whole: what remains after taking the cross-hair off is the clean image.
+  MyBitBlast();
+  cursor_toggle(at);
+  EXPECT_EQ(s.WindowImage(), s.BackBuffer());
+  cursor_toggle(at);
+
+  // In part: inside the copied rectangle the clean image, outside it what
+  // was there before, each without the cross-hair.
+  cursor_toggle(at);
+  const QImage without = s.WindowImage().copy();
+  cursor_toggle(at);
+  const DevRect part{10, 5, 60, 50};
+  MyBitBlast(&part);
+  cursor_toggle(at);
+  const QImage& now = s.WindowImage();
+  int wrong = 0;
+  for (int y = 0; y < now.height(); ++y)
+    for (int x = 0; x < now.width(); ++x) {
+      // Device rows count up from the bottom of the image.
+      const int dy = now.height() - 1 - y;
+      const bool inside = x >= part.left && x < part.right && dy >= part.top && dy < part.bottom;
+      wrong += now.pixel(x, y) != (inside ? s.BackBuffer().pixel(x, y) : without.pixel(x, y));
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace krvn
