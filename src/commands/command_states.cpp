@@ -12,6 +12,8 @@
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "views3d/global_keys.h"
+#include "views3d/display_switches.h"
+#include "views3d/point3d_entry.h"
 
 namespace krvn {
 
@@ -28,6 +30,8 @@ void RegisterCommandStates() {
   RegisterGlobalKeyState();
   RegisterDragSets();
   RegisterStatusExports();
+  RegisterDisplaySwitchStates();
+  RegisterPoint3DEntry();
 }
 
 }  // namespace krvn

@@ -531,6 +531,33 @@ KRVN_RECORD_VALUE(Savevar, ConstLinesWinLType, uint8_t, 2060)
 KRVN_RECORD_VALUE(Savevar, ConstLinesSpacing, double, 2061)
 // ---- end of the construction-line fields ----
 
+// ---- Fields of the display switches and the 3D point entry ----
+// The switches the pipeline already reads keep their names above: text 492
+// (TextShown), dimensions 1056, hatch 1137, weights 494, line types 412,
+// line parameters 190 (OvershootsShown), attributes 1324, the second
+// dimension switch 1366, curves 1452, symbol insert points 1278, kind-27
+// lines 2045 (ConstLinesHidden).
+KRVN_RECORD_FLAG(Savevar, FillsShown, 495)                 // solid fills
+KRVN_RECORD_FLAG(Savevar, ImageFillsShown, 543)            // image fills
+KRVN_RECORD_FLAG(Savevar, WallCavityHatchShown, 1950)
+KRVN_RECORD_FLAG(Savevar, WallCavityFillShown, 1951)
+KRVN_RECORD_VALUE(Savevar, DisplayListSinglePrecision, uint8_t, 1888)
+// Bytes that no default row or accessor held; they are stored with the
+// drawing from here on and never move.
+KRVN_RECORD_VALUE(Savevar, DisplayLevel, int32_t, 2820)   // 0..10
+KRVN_RECORD_VALUE(Savevar, DisplayFactor, double, 2824)   // above 0
+KRVN_RECORD_VALUE(Savevar, DisplayChoice, uint8_t, 2832)  // 0, 1 or 2
+KRVN_RECORD_FLAG(Savevar, HatchShown2, 2833)               // offered while HatchShown
+KRVN_RECORD_FLAG(Savevar, OnTopShown, 2834)
+KRVN_RECORD_FLAG(Savevar, OnTopShown2, 2835)
+KRVN_RECORD_FLAG(Savevar, FixedRefOn, 2838)
+KRVN_RECORD_FLAG(Savevar, SignedReadout, 2839)
+KRVN_RECORD_VALUE(Savevar, FixedRefPoint, point, 2840)
+KRVN_RECORD_VALUE(Sv, InputStyle3D, int32_t, 900)          // 0..5
+KRVN_RECORD_VALUE(Sv, Entry3DActive, int32_t, 717)
+KRVN_RECORD_FLAG(Sv, DragFeedback, 984)
+// ---- end of the display-switch and 3D-entry fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING

@@ -639,6 +639,7 @@ constexpr SettingDefault kSavevarDefaults[] = {
     U8(2122, 255),
     U8(2123, 0),
     I32(2124, 150),
+    U8(2832, 1),  // display choice
 };
 
 template <size_t N>
