@@ -379,9 +379,18 @@ void DrawAxisTripod(point cursor) {
   cattran(t, cursor.x - o.x, cursor.y - o.y, cursor.z - o.z);
   const point ends[3] = {{len, 0.0, 0.0}, {0.0, len, 0.0}, {0.0, 0.0, len}};
   const int32_t colours[3] = {kColourX, kColourY, kColourZ};
+  // A drag context draws in plan and takes its points as they come, so the
+  // arms are mapped here.
+  mat4 id;
+  setident(id);
+  point from{};
+  pnt_xform(point{0.0, 0.0, 0.0}, from, t);
   ++c.nest_depth;
-  for (int i = 0; i < 3; ++i)
-    pipe_line(c, point{0.0, 0.0, 0.0}, ends[i], t, TripodPen(colours[i]), kTripodDrawMode, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    point to{};
+    pnt_xform(ends[i], to, t);
+    pipe_line(c, from, to, id, TripodPen(colours[i]), kTripodDrawMode, nullptr);
+  }
   --c.nest_depth;
   if (!SvDragFeedback()) return;
   point at[3];

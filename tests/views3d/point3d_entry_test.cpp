@@ -12,9 +12,11 @@
 #include "commands/menu_entries.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/palette.h"
 #include "core/text_composers.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
+#include "display/view_routines.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
@@ -215,6 +217,53 @@ TEST_F(Point3DEntryTest, ReadoutShowsTheCursorInTheCurrentStyle) {
   f = Point3DReadoutFields(kFixed.x, kFixed.y + 2 * kInch);
   EXPECT_EQ(f[0], dis(2 * kInch));
   EXPECT_EQ(f[1], ang(std::numbers::pi / 2));
+
+  // The captions are cut from the style's label by columns.
+  setMessageTexts("KrvnWin3.Msg", {{662, "Rel Cyl   R:            A:                   Z:"}});
+  f = Point3DReadoutFields(kFixed.x, kFixed.y + 2 * kInch);
+  EXPECT_EQ(f[0], "R:" + dis(2 * kInch));
+  EXPECT_EQ(f[1], "A:" + ang(std::numbers::pi / 2));
+  EXPECT_EQ(f[2], "Z:" + dis(kRef.z - 4 * kInch - kFixed.z));
+}
+
+// The tripod's arms start at the cursor: x in colour 2, y in 4, z (seen
+// end-on in plan) in 3; the letters come with drag feedback.
+TEST_F(Point3DEntryTest, TripodArmsStartAtTheCursorAlongTheAxesInTheirColours) {
+  PaletteSetRGB(2, 0x0000ff);
+  PaletteSetRGB(4, 0x00ff00);
+  Ask();
+  const QImage clean = surface->WindowImage().copy();
+  auto changed = [&](const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) n += img.pixel(x, y) != clean.pixel(x, y);
+    return n;
+  };
+  SetSvDragFeedback(false);
+  Move(200, 150);
+  const QImage& shown = surface->WindowImage();
+  const double len = 0.035 * 400;  // the window is 400 units wide
+  auto at = [&](double x, double y) {
+    double px = 0, py = 0;
+    view_dwg_to_pix(px, py, x, y);
+    return shown.pixel(static_cast<int>(std::lround(px)), shown.height() - 1 - static_cast<int>(std::lround(py)));
+  };
+  const QRgb white = clean.pixel(200, 150);
+  const QRgb xArm = at(200 + len / 2, 150);
+  const QRgb yArm = at(200, 150 + len / 2);
+  EXPECT_NE(xArm, white);
+  EXPECT_NE(yArm, white);
+  EXPECT_NE(xArm, yArm) << "each axis in its own colour";
+  EXPECT_EQ(at(200 - len / 2, 150), white) << "arms run one way only";
+  const int plain = changed(shown);
+  EXPECT_GT(plain, 0);
+  drag_preview_hide();
+  SetSvDragFeedback(true);
+  Move(200, 150);
+  EXPECT_GT(changed(surface->WindowImage()), plain) << "with the axis letters";
+  drag_preview_hide();
+  EXPECT_EQ(changed(surface->WindowImage()), 0);
+  Exit();
 }
 
 TEST_F(Point3DEntryTest, TheTripodFollowsTheCursorUnlessTheCommandHasItsOwnRubberBand) {
