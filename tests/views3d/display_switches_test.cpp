@@ -12,6 +12,7 @@
 #include "core/drawing_state.h"
 #include "core/palette.h"
 #include "database/entity_init.h"
+#include "database/upcalls.h"
 #include "display/display_hooks.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
@@ -244,6 +245,64 @@ TEST_F(DisplaySwitchesTest, ExitEndsTheMenuWithTheCallFlagSet) {
   Exit();
   EXPECT_EQ(Depth(), depth);
   EXPECT_EQ(MState().call_flag, 1);
+}
+
+// The routines other menus call: the on-top switches mark the drawing
+// changed; the kind-27 lines switch is the hiding the root menu flips.
+TEST_F(DisplaySwitchesTest, SwitchesCalledFromOtherMenus) {
+  struct Changes : ShellHooks {
+    void SetDrawingChanged(int32_t flags) override { seen.push_back(flags); }
+    std::vector<int32_t> seen;
+  } changes;
+  SetShellHooks(&changes);
+  switch_ontop();
+  EXPECT_TRUE(SavevarOnTopShown());
+  EXPECT_EQ(Errors().back(), 5660);
+  switch_ontop2();
+  EXPECT_TRUE(SavevarOnTopShown2());
+  EXPECT_EQ(Errors().back(), 5663);
+  EXPECT_EQ(changes.seen, (std::vector<int32_t>{64, 64}));
+  SetShellHooks(nullptr);
+
+  switch_wallhatch();
+  EXPECT_TRUE(SavevarWallCavityHatchShown());
+  EXPECT_EQ(Errors().back(), 5668);
+  switch_wallfill();
+  EXPECT_TRUE(SavevarWallCavityFillShown());
+  EXPECT_EQ(Errors().back(), 5670);
+
+  SetSavevarConstLinesHidden(false);
+  switch_fixedline();
+  EXPECT_TRUE(SavevarConstLinesHidden());
+  EXPECT_EQ(Errors().back(), 6454);
+  switch_fixedline();
+  EXPECT_FALSE(SavevarConstLinesHidden());
+  EXPECT_EQ(Errors().back(), 6455);
+}
+
+// Hatch display off takes the pen-1 line away and leaves the other alone;
+// an outside caller that changed the switch itself redraws with the old value.
+TEST_F(DisplaySwitchesTest, HatchPassRedrawsPenOneEntities) {
+  SetSavevarHatchShown(true);
+  const QImage shown = surface->BackBuffer().copy();
+  const EntProps saved = StateRec.props;
+  StateRec.props.color = 1;
+  StateRec.props.pen = 1;
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{20, 150, 0};
+  e.line.p2 = point{380, 150, 0};
+  AddEntity(e, layer.addr);
+  StateRec.props = saved;
+  ent_draw_dl(e, 1, true);
+  ASSERT_GT(Inked(150), 0);
+  switch_hatch();
+  EXPECT_FALSE(SavevarHatchShown());
+  EXPECT_EQ(Inked(150), 0) << "pen-1 entities are hatching";
+  EXPECT_TRUE(SameRows(shown, 100) && SameRows(shown, 200));
+  SetSavevarHatchShown(true);
+  redraw_hatch(false);
+  EXPECT_GT(Inked(150), 0);
 }
 
 }  // namespace
