@@ -12,6 +12,7 @@
 #include "core/message_lines.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
+#include "database/export_registry.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
@@ -403,6 +404,7 @@ void DrawAxisTripod(point cursor) {
 void RegisterPoint3DEntry() {
   RegisterStateProc(kMenuPoint3D, &Point3DState);
   set_drag_routine(kDragAxisTripod, [](const point& p, uint8_t) { DrawAxisTripod(p); });
+  KRVN_REGISTER_EXPORT("getpoint3", &getpoint3, "uint8_t getpoint3(uint8_t flag, PointRequest* rec, int32_t* next)");
 }
 
 }  // namespace krvn

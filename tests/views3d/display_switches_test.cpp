@@ -14,10 +14,12 @@
 #include "database/entity_init.h"
 #include "database/upcalls.h"
 #include "display/display_hooks.h"
+#include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "platform/draw_device.h"
+#include "platform/message_sink.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
@@ -303,6 +305,23 @@ TEST_F(DisplaySwitchesTest, HatchPassRedrawsPenOneEntities) {
   SetSavevarHatchShown(true);
   redraw_hatch(false);
   EXPECT_GT(Inked(150), 0);
+}
+
+TEST_F(DisplaySwitchesTest, DisplayListKeysShowItsCountsAndSwitchItsPrecision) {
+  SetSavevarDisplayListSinglePrecision(0);
+  MessageTexts({{kMsgDisplayPrompt, "switches"}, {kMsgDisplayListPrompt, "list"}});
+  Open();
+  FnKey(18);
+  EXPECT_EQ(Prompts().back(), kMsgDisplayListPrompt);
+  FnKey(6);
+  EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error),
+            "  " + dl_stats_text(*surface->display_list));
+  FnKey(7);
+  EXPECT_EQ(SavevarDisplayListSinglePrecision(), 1);
+  EXPECT_EQ(surface->display_list->double_prec, 0);
+  EXPECT_GT(Inked(100), 0) << "the drawing is drawn again";
+  Exit();
+  EXPECT_EQ(Prompts().back(), kMsgDisplayPrompt) << "back at the switches";
 }
 
 }  // namespace
