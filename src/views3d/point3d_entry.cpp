@@ -7,6 +7,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
+#include "commands/status_displays.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
@@ -338,7 +339,7 @@ std::array<std::string, 4> Point3DReadoutFields(double cursorX, double cursorY) 
 
 void Point3DReadout(double cursorX, double cursorY) {
   const std::array<std::string, 4> f = Point3DReadoutFields(cursorX, cursorY);
-  wrtcoordbar(f[0] + "  " + f[1] + "  " + f[2]);
+  for (int32_t i = 0; i < 4; ++i) Displays().CoordinateField(i + 1, f[static_cast<size_t>(i)]);
 }
 
 // ---- the tripod -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/input_field.h"
 #include "commands/menu_entries.h"
+#include "commands/status_displays.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/palette.h"
@@ -224,6 +225,17 @@ TEST_F(Point3DEntryTest, ReadoutShowsTheCursorInTheCurrentStyle) {
   EXPECT_EQ(f[0], "R:" + dis(2 * kInch));
   EXPECT_EQ(f[1], "A:" + ang(std::numbers::pi / 2));
   EXPECT_EQ(f[2], "Z:" + dis(kRef.z - 4 * kInch - kFixed.z));
+
+  // The drawing window's readout shows them in fields 1 to 4.
+  struct Fields : StatusDisplays {
+    void CoordinateField(int32_t field, const std::string& text) override { shown.push_back({field, text}); }
+    std::vector<std::pair<int32_t, std::string>> shown;
+  } fields;
+  SetStatusDisplays(&fields);
+  Point3DReadout(kFixed.x, kFixed.y + 2 * kInch);
+  SetStatusDisplays(nullptr);
+  const std::vector<std::pair<int32_t, std::string>> want = {{1, f[0]}, {2, f[1]}, {3, f[2]}, {4, " "}};
+  EXPECT_EQ(fields.shown, want);
 }
 
 // The tripod's arms start at the cursor: x in colour 2, y in 4, z (seen
