@@ -14,6 +14,8 @@
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
+#include "views3d/scale_choice.h"
+#include "views3d/zoom_window.h"
 
 namespace krvn {
 
@@ -32,6 +34,8 @@ void RegisterCommandStates() {
   RegisterStatusExports();
   RegisterDisplaySwitchStates();
   RegisterPoint3DEntry();
+  RegisterZoomWindowStates();
+  RegisterScaleChoiceStates();
 }
 
 }  // namespace krvn

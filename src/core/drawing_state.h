@@ -557,6 +557,11 @@ KRVN_RECORD_VALUE(Sv, InputStyle3D, int32_t, 900)          // 0..5
 KRVN_RECORD_VALUE(Sv, Entry3DActive, int32_t, 717)
 KRVN_RECORD_FLAG(Sv, DragFeedback, 984)
 // ---- end of the display-switch and 3D-entry fields ----
+// ---- Fields of the zoom window ----
+// Free zoom: a zoomed rectangle takes the scale that fits it rather than the
+// nearest list scale. The defaults table's byte 982 (on in new drawings).
+KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
+// ---- end of the zoom-window fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG

@@ -775,7 +775,10 @@ void view_apply(const ViewRecord& v, bool applyPlotScale) {
   SetSvViewMode(v.mode);
   CurViewMat = v.viewMat;
   CurClipMat = v.clipMat;
-  CurMat = v.clipOn ? v.clipMat : v.viewMat;
+  // In perspective the second matrix is the projection onto the picture
+  // plane, never a clip cube's combined matrix: the viewing matrix stays in
+  // force and the display projects with the clip matrix.
+  CurMat = v.clipOn && v.mode != kViewPerspective ? v.clipMat : v.viewMat;
   double det = 0.0;
   bool singular = false;
   mat_invert_det(CurMat, CurInvMat, det, singular);

@@ -47,6 +47,7 @@
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
+#include "views3d/zoom_window.h"
 
 namespace krvn {
 
@@ -752,6 +753,7 @@ class WindowShellHooks final : public ShellHooks {
   void RedrawMain() override {
     if (TfTalvex* main = MainWindow()) main->update();
   }
+  void ZoomWindow(point min, point max) override { krvn::ZoomWindow(min, max, true, true); }
 };
 
 class WindowCommandServices final : public CommandShellServices {
