@@ -12,6 +12,7 @@
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/entity_init.h"
 #include "database/views.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
@@ -217,6 +218,28 @@ TEST_F(ZoomWindowTest, BoxInAParallelViewIsFittedByItsProjection) {
   ZoomBoxProject(p, q);
   EXPECT_POINT_NEAR(p, P(0, 0, 0), 1e-9);
   EXPECT_POINT_NEAR(q, P(20, 30, 10), 1e-9);
+}
+
+// Seen from the front, a line rising 300 units is the drawing's height; in
+// plan it would be a line 100 units long.
+TEST_F(ZoomWindowTest, ZoomToExtentsInAParallelViewFitsTheProjectedBox) {
+  EntRecord e;
+  ent_init(e, kEntLine3D);
+  e.line.p1 = point{0, 0, 0};
+  e.line.p2 = point{100, 0, 300};
+  AddEntity(e, layer.addr);
+  ViewRecord v;
+  view_init(v);
+  point c = P(0, 0, 0);
+  view_calcpara(v, c, 0, 0, 0);
+  view_apply(v, false);
+  Current(1, 0);
+  mstate_result(kMenuWindowin);
+  FnKey(2);
+  EXPECT_EQ(Index(), 4);
+  EXPECT_DOUBLE_EQ(CornerY(), 0.0);
+  EXPECT_DOUBLE_EQ(CornerX(), -200.0);
+  EXPECT_EQ(Prompts().back(), kMsgZoomFirstCorner);
 }
 
 TEST_F(ZoomWindowTest, BoxBehindThePerspectiveEyeCannotBeZoomedTo) {
