@@ -78,6 +78,29 @@ TEST_F(ViewProjectionTest, PerspectiveFromAConeAngleMapsThePictureOntoTheWindow)
   EXPECT_EQ(Copy(v.clipOn), 0);
 }
 
+// The interactive set-up with the perspective command's offsets turns the
+// view as the cone-angle set-up does; its distance is the eye's from the
+// target, which stays where it is.
+TEST_F(ViewProjectionTest, InteractivePerspectiveMatchesTheConeAngleSetUp) {
+  Area(1000, 800);
+  List({1});
+  Current(1);
+  ViewRecord a = Fresh(), b = Fresh();
+  point eye = P(0, -1000, 0), centre = P(0, 0, 0), window = P(500, 400, 0);
+  view_calcpers(a, eye, centre, kPi / 2, window, 0);
+  view_calcpers2(b, P(0, -500, 0), P(0, -1000, 0), false, 0, P(500, 400, 0), -kPi / 2, 0);
+  EXPECT_MAT_NEAR(Copy(b.viewMat), Copy(a.viewMat), 1e-9);
+  EXPECT_MAT_NEAR(Copy(b.clipMat), Copy(a.clipMat), 1e-9);
+  EXPECT_POINT_NEAR(Copy(b.targetPnt), P(0, -500, 0), 0);
+  EXPECT_NEAR(Copy(b.persValue), 500, 1e-9);
+  // Eye on the target: no distance, and still finite matrices.
+  ViewRecord c = Fresh();
+  view_calcpers2(c, P(1, 2, 3), P(1, 2, 3), true, 0, P(0, 0, 0), -kPi / 2, 0.5);
+  EXPECT_EQ(Copy(c.mode), kViewPerspective);
+  EXPECT_EQ(Copy(c.persValue), 0);
+  EXPECT_TRUE(std::isfinite(Copy(c.clipMat)[2][3]));
+}
+
 // The perspective matrix rides in the clip slot; making the view current
 // keeps the viewing matrix in force even with the clip flag set, so the
 // display's projection (view matrix, then clip matrix) still holds.
