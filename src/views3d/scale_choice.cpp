@@ -32,7 +32,7 @@ ScaleChoiceArgs* ArgsOf(void** args) { return args ? static_cast<ScaleChoiceArgs
 int32_t ChoiceShow(ScaleChoiceRecord& r) {
   r.state = 1;
   Lblsinit();
-  const int32_t n = view_scalecount();
+  const int32_t n = ScaleEntriesInUse();
   for (int32_t k = 1; k <= n; ++k) Lblset(k, ScaleEntryName(k), "");
   Lblseti(kScaleExitKey, kLabelScaleExit);
   lblson1();
@@ -68,12 +68,12 @@ void ToScaleApply(ToScaleRecord& r, int32_t k) {
   ScaleTable.currentIndex = k;
   ScaleTable.currentFactor = s;
   // Without a usable scale before, the old centre is unknown: the corner stays.
-  if (std::isfinite(s0) && s0 > 0) {
+  if (UsableViewScale(s0)) {
     const double shift = 1 / s0 - 1 / s;
     ScaleTable.cornerX += shift * view_areawidth() / 2;
     ScaleTable.cornerY += shift * view_areaheight() / 2;
   }
-  view_showscale();
+  ApplyScaleTableView();
   Shell().SetDrawingChanged(kChangedViewScale);
   LayerSymbolWindows().SymbolBrowserRefresh();
 }
@@ -94,7 +94,7 @@ int32_t ScaleChoiceState(int32_t /*menu*/, uint8_t action, void** record, void**
   }
   if (action == kActionEnter) return ChoiceShow(r);
   const int32_t k = FnKeyConv(r.key);
-  if (k >= 1 && k <= view_scalecount()) {
+  if (k >= 1 && k <= ScaleEntriesInUse()) {
     if (a) {
       if (a->scale) *a->scale = k;
       a->cancelled = 0;

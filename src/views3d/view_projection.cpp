@@ -10,6 +10,7 @@
 #include "geometry/matrix.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
+#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -19,8 +20,6 @@ namespace {
 constexpr double kPlanFuzz = 1e-12;
 // A rectangle narrower or lower than this has no scale that fits it.
 constexpr double kFitFuzz = 1e-6;
-
-bool Usable(double s) { return std::isfinite(s) && s > 0; }
 
 double PlanDistance(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
@@ -55,16 +54,14 @@ void StoreWindow(ViewRecord& v, point centre, int32_t index) {
 
 // ---- the scale list ------------------------------------------------------------------------
 
-int32_t view_scalecount() { return std::clamp<int32_t>(SavevarScaleCount(), 0, kScaleEntries); }
-
 bool view_entryvalid(int32_t index) {
-  return index >= 1 && index <= view_scalecount() && Usable(ScaleEntryFactor(index));
+  return index >= 1 && index <= ScaleEntriesInUse() && UsableViewScale(ScaleEntryFactor(index));
 }
 
 double view_entryscale(int32_t index) {
   if (view_entryvalid(index)) return ScaleEntryFactor(index);
   const double current = ScaleTable.currentFactor;
-  return Usable(current) ? current : 1.0;
+  return UsableViewScale(current) ? current : 1.0;
 }
 
 double view_areawidth() { return std::max<int32_t>(draw_rects.width, 0); }
@@ -87,21 +84,12 @@ void view_wincorners(point centre, int32_t index, point& low, point& high) {
   high = point{centre.x + hx, centre.y + hy, 0};
 }
 
-void view_showscale() {
-  const double s = ScaleTable.currentFactor;
-  const double w = view_areawidth(), h = view_areaheight();
-  if (!Usable(s) || w <= 0 || h <= 0) return;
-  const double x = ScaleTable.cornerX, y = ScaleTable.cornerY;
-  view_window_set(x, y, x + w / s, y + h / s);
-  view_setup();
-}
-
 double view_azimuth(point from, point to) { return std::atan2(to.y - from.y, to.x - from.x); }
 
 bool view_fitscale(point p, point q, int32_t& index, double& xmin, double& scale, double& ymin) {
   const double dx = std::fabs(q.x - p.x);
   const double dy = std::fabs(q.y - p.y);
-  const int32_t n = view_scalecount();
+  const int32_t n = ScaleEntriesInUse();
   if (dx < kFitFuzz || dy < kFitFuzz || n < 1) return false;
   const double w = view_areawidth(), h = view_areaheight();
   // Both extents are at one scale, so their ratio is that of the pixels.
@@ -111,7 +99,7 @@ bool view_fitscale(point p, point q, int32_t& index, double& xmin, double& scale
   int32_t found = n;
   for (int32_t i = 1; i <= n; ++i) {
     const double s = ScaleEntryFactor(i);
-    if (Usable(s) && pixels / s > extent) {
+    if (UsableViewScale(s) && pixels / s > extent) {
       found = i;
       break;
     }

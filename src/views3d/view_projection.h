@@ -28,24 +28,18 @@ namespace krvn {
 
 // ---- the scale list ------------------------------------------------------------------------
 
-// Entries of the scale list in use: the drawing's count, bounded to the
-// table (a damaged drawing may hold any number).
-int32_t view_scalecount();
 // The view scale of an entry: entry 0, or one the list does not have in
 // use or holds no usable scale for, gives the current view scale. Never 0:
 // with no usable current scale either it is 1.
 double view_entryscale(int32_t index);
-// Whether the entry is one of the list's, in use, with a usable scale.
+// Whether the entry is one of the list's in use (ScaleEntriesInUse, which
+// bounds a damaged drawing's count), with a usable scale.
 bool view_entryvalid(int32_t index);
 // The drawing area in pixels.
 double view_areawidth();
 double view_areaheight();
 
 // ---- the window ----------------------------------------------------------------------------
-
-// Hands the current window (the scale table's left and bottom edges and view
-// scale) to the display, which maps it onto the drawing area.
-void view_showscale();
 
 void view_calcwin(point centre, int32_t index, double& xmin, double& scale, double& ymin);
 void view_wincorners(point centre, int32_t index, point& low, point& high);

@@ -22,8 +22,6 @@
 #include "database/extents.h"
 #include "database/upcalls.h"
 #include "database/views.h"
-#include "display/drawing_surface.h"
-#include "display/redraw.h"
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "views3d/view_projection.h"
@@ -37,15 +35,13 @@ namespace {
 // share is that entry: the division that produced it may miss by a rounding.
 constexpr double kScaleMatch = 1e-9;
 
-bool Usable(double s) { return std::isfinite(s) && s > 0; }
-
 void SymBrowseRefresh() { LayerSymbolWindows().SymbolBrowserRefresh(); }
 
 // The entry of the list in use whose scale the given one is; 0 for none.
 int32_t ListEntryOf(double s) {
-  for (int32_t i = 1; i <= view_scalecount(); ++i) {
+  for (int32_t i = 1; i <= ScaleEntriesInUse(); ++i) {
     const double e = ScaleEntryFactor(i);
-    if (Usable(e) && std::fabs(s - e) <= kScaleMatch * e) return i;
+    if (UsableViewScale(e) && std::fabs(s - e) <= kScaleMatch * e) return i;
   }
   return 0;
 }
@@ -54,13 +50,13 @@ int32_t ListEntryOf(double s) {
 // held from the largest scale down: the entry after the smallest one that
 // is still larger than s.
 int32_t NearestListEntry(double s) {
-  const int32_t n = view_scalecount();
+  const int32_t n = ScaleEntriesInUse();
   const double e1 = ScaleEntryFactor(1);
-  double best = n >= 1 && Usable(e1) ? 1 - s / e1 : 1.0;
+  double best = n >= 1 && UsableViewScale(e1) ? 1 - s / e1 : 1.0;
   int32_t idx = 0;
   for (int32_t i = 1; i <= n; ++i) {
     const double e = ScaleEntryFactor(i);
-    if (!Usable(e)) continue;
+    if (!UsableViewScale(e)) continue;
     const double v = 1 - s / e;
     if (v > 0 && v <= best) {
       idx = i;
@@ -127,10 +123,10 @@ double MaxFreeZoomScale() {
   // Message 2175 overrides the INI value only with a positive number:
   // anything else would turn the limit into a division by nothing.
   double m = 0;
-  if (strtorl(TrimBlanks(msg_get(kMsgMaxZoomValue)), m) || !Usable(m)) m = Prefs.MaxZoom;
-  if (!Usable(m)) m = 5000.0;
+  if (strtorl(TrimBlanks(msg_get(kMsgMaxZoomValue)), m) || !UsableViewScale(m)) m = Prefs.MaxZoom;
+  if (!UsableViewScale(m)) m = 5000.0;
   const double factor = ScreenPixelSize();
-  return Usable(factor) ? m / factor : m;
+  return UsableViewScale(factor) ? m / factor : m;
 }
 
 void ZoomBoxProject(point& p, point& q) {
@@ -174,7 +170,7 @@ void ZoomWindow(point& p, point& q, bool box, bool redraw) {
     if (dy < 1) dy = 1;
   }
   // No window, no usable scale or a rectangle of no size: nothing to fit.
-  if (!Usable(current) || w <= 0 || h <= 0 || !Usable(dx) || !Usable(dy)) {
+  if (!UsableViewScale(current) || w <= 0 || h <= 0 || !UsableViewScale(dx) || !UsableViewScale(dy)) {
     wrterri(kMsgZoomDegenerate, true);
     SymBrowseRefresh();
     return;
@@ -205,12 +201,11 @@ void ZoomWindow(point& p, point& q, bool box, bool redraw) {
   ScaleTable.currentFactor = scale;
   ScaleTable.cornerX = p.x - w / (2 * scale);
   ScaleTable.cornerY = p.y - h / (2 * scale);
-  view_showscale();
-
   if (redraw) {
-    pipe_redraw_all(false);
-    MyBitBlast();
+    RedrawScaleTableView();
     wrtscl();
+  } else {
+    ApplyScaleTableView();
   }
   SymBrowseRefresh();
 }

@@ -7,6 +7,7 @@
 #include "commands/function_labels.h"
 #include "core/drawing_state.h"
 #include "support/command_driver.h"
+#include "views3d/view_steps.h"
 
 namespace krvn::test {
 namespace {
@@ -53,9 +54,17 @@ TEST_F(ScaleChoiceTest, ChosenScalesZoomAboutTheWindowCentre) {
     EXPECT_NEAR(Centre().y, centre.y, 1e-9);
     EXPECT_EQ(Prompts().back(), kMsgChooseScale);  // offered again
   }
+  EXPECT_EQ(ViewHistoryCount(), 0);
   const int32_t depth = Depth();
   Exit();
   EXPECT_EQ(Depth(), depth - 3);  // the key, the choice and the command
+  // One entry for the whole command: the view before it.
+  ASSERT_EQ(ViewHistoryCount(), 1);
+  const ViewHistoryEntry e = ViewHistory().entries[0];
+  EXPECT_EQ(Copy(e.index), 4);
+  EXPECT_EQ(Copy(e.scale), 16);
+  EXPECT_EQ(Copy(e.x), 100);
+  EXPECT_EQ(Copy(e.y), 50);
 }
 
 TEST_F(ScaleChoiceTest, KeysOffTheListAndTheCurrentScaleChangeNothing) {
@@ -66,6 +75,8 @@ TEST_F(ScaleChoiceTest, KeysOffTheListAndTheCurrentScaleChangeNothing) {
     EXPECT_EQ(Copy(ScaleTable.cornerX), 100) << key;
     EXPECT_EQ(Prompts().back(), kMsgChooseScale) << key;
   }
+  Exit();
+  EXPECT_EQ(ViewHistoryCount(), 0);
 }
 
 TEST_F(ScaleChoiceTest, WithEighteenScalesShiftF8ChoosesTheLast) {

@@ -13,6 +13,7 @@
 #include "geometry/matrix.h"
 #include "support/drawing_test.h"
 #include "support/geometry_expect.h"
+#include "views3d/view_steps.h"
 
 namespace krvn::test {
 namespace {
@@ -225,7 +226,7 @@ TEST_F(ViewProjectionTest, DamagedCountsAndIndicesStayInsideTheList) {
   Area(400, 300);
   List({4, 0}, 40);  // entries 3 to 18 zero, count beyond the table
   Current(2);
-  EXPECT_EQ(view_scalecount(), kScaleEntries);
+  EXPECT_EQ(ScaleEntriesInUse(), kScaleEntries);
   for (int32_t index : {2, 5, 18, 19, 1000, -3}) {
     ViewRecord v = Fresh();
     point c = P(0, 0);

@@ -17,6 +17,7 @@
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
 #include "views3d/view_projection.h"
+#include "views3d/view_steps.h"
 
 namespace krvn::test {
 namespace {
@@ -77,6 +78,19 @@ TEST_F(ZoomWindowTest, FreeZoomFillsThePercentageOfTheLimitingDirection) {
   EXPECT_NEAR(CornerY() + 150 / Scale(), 15, 1e-9);
   EXPECT_EQ(Menu(), 3);  // the pick of the next first corner
   EXPECT_EQ(Prompts().back(), kMsgZoomFirstCorner);
+}
+
+// The view before the zoom goes on the history, newest first.
+TEST_F(ZoomWindowTest, ZoomPushesTheViewItLeaves) {
+  Current(2, 3);
+  ScaleTable.cornerX = 7;
+  Zoom(P(0, 0), P(25, 1));
+  ASSERT_EQ(ViewHistoryCount(), 1);
+  const ViewHistoryEntry e = ViewHistory().entries[0];
+  EXPECT_EQ(Copy(e.index), 3);
+  EXPECT_EQ(Copy(e.scale), 2);
+  EXPECT_EQ(Copy(e.x), 7);
+  EXPECT_EQ(Index(), 1);
 }
 
 // Each entry, not only the first: a rectangle the list scale fills exactly
