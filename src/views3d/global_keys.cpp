@@ -598,10 +598,16 @@ int32_t Show(GlobalKeyRecord& r) {
       [[fallthrough]];
     case kZoomExtents: {
       r.state = kIdle;
-      PointRequest box{};
-      box.key552Ends = 1;  // the last byte: the box flag
-      r.pick = box;
-      BeginRequest(kMenuZoomExtents, &r.pick, &next);
+      // Menu 511 takes the two corners and the box flag of its own argument
+      // record; an empty drawing has nothing to fit.
+      point lo{}, hi{}, centre{};
+      dwg_extents(lo, hi, centre, false);
+      if (!ext_finite(lo, hi) || lo.x > hi.x || lo.y > hi.y) return kResultDone;
+      int32_t first[6], second[6];
+      std::memcpy(first, &lo, sizeof first);
+      std::memcpy(second, &hi, sizeof second);
+      callMenu511(first, second, &r.extents, &next);
+      r.extents.box = 1;
       return next;
     }
     case kMainCommand:

@@ -13,6 +13,7 @@
 #include "commands/function_labels.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
+#include "views3d/zoom_window.h"
 
 namespace krvn {
 
@@ -26,7 +27,8 @@ struct GlobalKeyRecord {
   double value;
   uint8_t saved312;    // Savevar byte 312 kept by code 534
   point first;
-  PointRequest pick;   // its last byte is the box flag when handed to menu 511
+  PointRequest pick;
+  ZoomRectArgs extents;  // the drawing's extents handed to menu 511
   ValueRequest forward;
   DisRequest distance;
   int32_t command;     // the record of the main command dispatcher

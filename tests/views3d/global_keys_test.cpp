@@ -6,6 +6,8 @@
 #include "commands/pick_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
 #include "shell/drawing_mouse.h"
 #include "shell/key_input.h"
 #include "views3d/view_keys_test.h"
@@ -122,6 +124,33 @@ TEST_F(GlobalKeysTest, ScaleCodesGoToAnEntryInUseAboutTheCentre) {
   EXPECT_EQ(Count(), 1);
   Key(2020);  // already current
   EXPECT_EQ(Count(), 1);
+}
+
+// Zoom to extents hands the drawing's extents to the zoom window: the
+// whole of a line far outside the view comes into it; an empty drawing
+// leaves the scale alone.
+TEST_F(GlobalKeysTest, ZoomToExtentsBringsTheWholeDrawingIntoView) {
+  const double scale = Factor();
+  Hand(31);
+  EXPECT_EQ(Factor(), scale);
+
+  const LyrRecord layer = UseLayer();
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{1000, 1000, 0};
+  e.line.p2 = point{1800, 1300, 0};
+  AddEntity(e, layer.addr);
+  for (int32_t code : {31, 6500}) {
+    Show(3, 1.0, 0.0, 0.0);
+    const size_t errors = Errors().size();
+    Hand(code);
+    const point lo = At(0.0, 0.0), hi = At(400.0, 300.0);
+    EXPECT_LE(lo.x, 1000.0) << code;
+    EXPECT_LE(lo.y, 1000.0) << code;
+    EXPECT_GE(hi.x, 1800.0) << code;
+    EXPECT_GE(hi.y, 1300.0) << code;
+    EXPECT_EQ(Errors().size(), errors) << code;
+  }
 }
 
 TEST_F(GlobalKeysTest, PanCodesMoveLikeTheArrows) {
