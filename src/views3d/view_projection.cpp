@@ -110,6 +110,28 @@ bool view_fitscale(point p, point q, int32_t& index, double& xmin, double& scale
   return true;
 }
 
+namespace {
+
+// The perspective's second matrix divides by the depth d about the pivot
+// and puts the pivot at the window centre; both matrices, the points and the
+// window go into the record.
+void StorePerspective(ViewRecord& v, const mat4& m, double d, point pivot, point target, point eye, point winCentre,
+                      int32_t index) {
+  const point p = winCentre;
+  mat4 pm;
+  settran(pm, 0, 0, d);
+  catpers(pm, d);
+  Translate(pm, pivot);
+  cattran(pm, p.x - pivot.x, p.y - pivot.y, p.z - pivot.z);
+  SetMatrices(v, m, pm);
+  v.targetPnt = target;
+  v.eyePnt = eye;
+  v.persValue = d;
+  StoreWindow(v, p, index);
+}
+
+}  // namespace
+
 // ---- the set-ups -------------------------------------------------------------------------
 
 void view_reset(ViewRecord& v, int32_t mode) {
@@ -194,18 +216,7 @@ void view_calcpers(ViewRecord& v, point& eye, point& centre, double coneAngle, p
   catrotate(m, -tilt - halfpi, 0);
   cattran(m, 0, 0, -d);
 
-  const point p = winCentre;
-  mat4 pm;
-  settran(pm, 0, 0, d);
-  catpers(pm, d);
-  Translate(pm, onPlane);
-  cattran(pm, p.x - onPlane.x, p.y - onPlane.y, p.z - onPlane.z);
-
-  SetMatrices(v, m, pm);
-  v.targetPnt = c;
-  v.eyePnt = e;
-  v.persValue = d;
-  StoreWindow(v, p, index);
+  StorePerspective(v, m, d, onPlane, c, e, winCentre, index);
 }
 
 void view_calcpers2(ViewRecord& v, point target, point eye, bool extraRotation, int32_t index, point winCentre,
@@ -224,18 +235,7 @@ void view_calcpers2(ViewRecord& v, point target, point eye, bool extraRotation, 
   catrotate(m, -tilt + tiltOffset, 0);
   cattran(m, 0, 0, -d);
 
-  const point p = winCentre;
-  mat4 pm;
-  settran(pm, 0, 0, d);
-  catpers(pm, d);
-  Translate(pm, a);
-  cattran(pm, p.x - a.x, p.y - a.y, p.z - a.z);
-
-  SetMatrices(v, m, pm);
-  v.targetPnt = a;
-  v.eyePnt = b;
-  v.persValue = d;
-  StoreWindow(v, p, index);
+  StorePerspective(v, m, d, a, a, b, winCentre, index);
 }
 
 void RegisterViewProjectionExports() {

@@ -18,6 +18,7 @@
 #include "display/view_window.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/command_driver.h"
+#include "commands/drag_preview_test.h"
 
 namespace krvn::test {
 namespace {
@@ -27,28 +28,17 @@ constexpr double kPi = 3.14159265358979323846;
 // The drawing seen through a window from (-10, -7.5) to (10, 7.5), twenty
 // pixels to the drawing unit, with a line on the clean image, and two lines
 // on the current layer: (1, 1)-(4, 1) and (1, -3)-(4, -3).
-class DragSetsTest : public CommandTest {
+class DragSetsTest : public DragPreviewTest {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
+    DragPreviewTest::SetUp();
     if (HasFatalFailure()) return;
-    view_window_set(-10.0, -7.5, 10.0, 7.5);
-    view_clip_select(1);
-    view_setup();
-    Cursor().options.markers_suppressed = 1;
-    Cursor().rubber_line = 0;
-    drawline(-9, -7, 9, -7, 3, 1);
-    dwg_restore_image();
-    before = surface->WindowImage().copy();
     clean = surface->BackBuffer().copy();
     if (!undo) UseUndo();
     AddLine(point{1, 1, 0}, point{4, 1, 0});
     AddLine(point{1, -3, 0}, point{4, -3, 0});
   }
-  void TearDown() override {
-    drag_mode = 0;
-    CommandTest::TearDown();
-  }
+  void DrawBackground() override { drawline(-9, -7, 9, -7, 3, 1); }
 
   void AddLine(point a, point b) {
     EntRecord e;
@@ -63,28 +53,6 @@ class DragSetsTest : public CommandTest {
     return m;
   }
 
-  // Some pixel within two of the drawing point's differs from the clean
-  // image.
-  bool Lit(double x, double y) {
-    const QImage& win = surface->WindowImage();
-    const int px = static_cast<int>(std::lround((x + 10.0) * win.width() / 20.0));
-    const int row = static_cast<int>(std::lround((7.5 - y) * win.height() / 15.0));
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
-        const int cx = px + dx, cy = row + dy;
-        if (cx < 0 || cy < 0 || cx >= win.width() || cy >= win.height()) continue;
-        if (win.pixel(cx, cy) != before.pixel(cx, cy)) return true;
-      }
-    return false;
-  }
-  int Changed() {
-    const QImage& win = surface->WindowImage();
-    int n = 0;
-    for (int y = 0; y < win.height(); ++y)
-      for (int x = 0; x < win.width(); ++x)
-        if (win.pixel(x, y) != before.pixel(x, y)) ++n;
-    return n;
-  }
   // The drawing as stored, every page written out.
   std::vector<uint8_t> DrawingBytes() {
     addrSpcFlush(&space);
@@ -92,7 +60,6 @@ class DragSetsTest : public CommandTest {
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
   }
 
-  QImage before;
   QImage clean;
 };
 
