@@ -563,6 +563,68 @@ KRVN_RECORD_FLAG(Sv, DragFeedback, 984)
 KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
 // ---- end of the zoom-window fields ----
 
+// ---- Fields of the 2D drawing commands ----
+// The curve commands' settings (arcs, circles and the arc store). No row of
+// the new-drawing defaults matched one of them beyond doubt, so they take
+// stored bytes no row or accessor held; new drawings leave them 0. These
+// offsets are part of the drawing file and never move.
+//
+//   record   offset  type        name
+//   Savevar  2600    byte        drag_arcs: arcs and circles follow the cursor
+//   Savevar  2601    byte        pline_closed: an arc stored as a polyline is closed
+//   Savevar  2602    byte        pline_filled: a closed one is solid-filled
+//   Savevar  2603    byte        knockout_new: new curves mask what lies below
+//   Savevar  2604    byte        knockout_border: ... with an outline
+//   Savevar  2605    byte        smart_walls: curves become wall objects
+//   Savevar  2606    byte        face_override: one side takes face_props
+//   Savevar  2607    byte        face_override_side
+//   Savevar  2608    byte        mark_points
+//   Savevar  2609    int32       walls_on: 1 draws curves as wall lines
+//   Savevar  2613    int32       wall_side: 0 to 3
+//   Savevar  2617    int32       wall_lineset: 1 two lines, 2 and a centre line, 3 four lines
+//   Savevar  2621    double      wall_width
+//   Savevar  2629    3 doubles   wall_bands: first, second, middle band
+//   Savevar  2653    3 int32     face_props: colour, weight, line type
+//   Savevar  2665    3 int32     centre_props: colour, weight, line type
+//   Savevar  2677    3 int32     band_props: colour, weight, line type
+//   Sv       1144    byte        auto_article: new curves take the current article
+//   Sv       1145    int32       WallLineMode
+//   Sv       1149    int32       facets: of vertical 3D arcs
+//   Sv       1153    double      centre_spacing: line-type spacing of centre lines
+//   Sv       1161    double      band_spacing: line-type spacing of band lines
+// Savevar 2689-2699 and Sv 1169-1199 stay free for the other curve commands.
+KRVN_RECORD_FLAG(Savevar, DragArcs, 2600)
+KRVN_RECORD_FLAG(Savevar, PlineClosed, 2601)
+KRVN_RECORD_FLAG(Savevar, PlineFilled, 2602)
+KRVN_RECORD_FLAG(Savevar, KnockoutNew, 2603)
+KRVN_RECORD_FLAG(Savevar, KnockoutBorder, 2604)
+KRVN_RECORD_FLAG(Savevar, SmartWalls, 2605)
+KRVN_RECORD_FLAG(Savevar, FaceOverride, 2606)
+KRVN_RECORD_VALUE(Savevar, FaceOverrideSide, uint8_t, 2607)
+KRVN_RECORD_FLAG(Savevar, MarkPoints, 2608)
+KRVN_RECORD_VALUE(Savevar, WallsOn, int32_t, 2609)
+KRVN_RECORD_VALUE(Savevar, WallSide, int32_t, 2613)
+KRVN_RECORD_VALUE(Savevar, WallLineset, int32_t, 2617)
+KRVN_RECORD_VALUE(Savevar, WallWidth, double, 2621)
+KRVN_RECORD_VALUE(Savevar, WallBandFirst, double, 2629)
+KRVN_RECORD_VALUE(Savevar, WallBandSecond, double, 2637)
+KRVN_RECORD_VALUE(Savevar, WallBandMiddle, double, 2645)
+KRVN_RECORD_VALUE(Savevar, FaceColour, int32_t, 2653)
+KRVN_RECORD_VALUE(Savevar, FaceWeight, int32_t, 2657)
+KRVN_RECORD_VALUE(Savevar, FaceLineType, int32_t, 2661)
+KRVN_RECORD_VALUE(Savevar, CentreColour, int32_t, 2665)
+KRVN_RECORD_VALUE(Savevar, CentreWeight, int32_t, 2669)
+KRVN_RECORD_VALUE(Savevar, CentreLineType, int32_t, 2673)
+KRVN_RECORD_VALUE(Savevar, BandColour, int32_t, 2677)
+KRVN_RECORD_VALUE(Savevar, BandWeight, int32_t, 2681)
+KRVN_RECORD_VALUE(Savevar, BandLineType, int32_t, 2685)
+KRVN_RECORD_FLAG(Sv, AutoArticle, 1144)
+KRVN_RECORD_VALUE(Sv, WallLineMode, int32_t, 1145)
+KRVN_RECORD_VALUE(Sv, Facets, int32_t, 1149)
+KRVN_RECORD_VALUE(Sv, CentreSpacing, double, 1153)
+KRVN_RECORD_VALUE(Sv, BandSpacing, double, 1161)
+// ---- end of the 2D drawing command fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING
