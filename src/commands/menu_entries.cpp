@@ -184,12 +184,12 @@ void menuSS(int32_t set, SelSetRequest* rec, int32_t* next) {
   }
 }
 
-void menuCurves(int32_t* next, CurvesRequest* rec, uint8_t mode, void* first, void* second) {
-  if (CurvesRequest* r = BeginRequest(360, rec, next)) {
+void menuCurves(int32_t* next, CurveReqRec* rec, uint8_t mode, uint8_t* filled, uint8_t* closed) {
+  if (CurveReqRec* r = BeginRequest(360, rec, next)) {
     r->mode = mode;
-    r->first = first;
-    r->second = second;
-    r->zero = 0;
+    r->filled = filled;
+    r->closed = closed;
+    r->pickMode = 0;
   }
 }
 
@@ -716,7 +716,7 @@ void RegisterCommandExports() {
       "void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragRequest* rec, int32_t* next)");
   Put("menuSS", &menuSS, "void menuSS(int32_t set, SelSetRequest* rec, int32_t* next)");
   Put("menuCurves", &menuCurves,
-      "void menuCurves(int32_t* next, CurvesRequest* rec, uint8_t mode, void* first, void* second)");
+      "void menuCurves(int32_t* next, CurveReqRec* rec, uint8_t mode, uint8_t* filled, uint8_t* closed)");
   Put("callgetlayer1", &callgetlayer1,
       "void callgetlayer1(int32_t prompt, int32_t* position, int32_t* modeCell, LayerRequest* rec, int32_t* next)");
   RegisterRequestExports();

@@ -127,12 +127,17 @@ struct MaskRequest {
 };
 static_assert(sizeof(MaskRequest) == 3 + sizeof(void*));
 
-struct CurvesRequest {     // menu 360
-  uint8_t mode;
-  void* first;
-  void* second;
-  int32_t zero;
+// The request of the Curves menu (360) and of its arc and circle commands.
+// The two flags point to bytes of the caller (in practice the drawing's
+// settings), so a toggle made during a command stays; nil leaves the option
+// out. The pick mode goes unchanged into every point request.
+struct CurveReqRec {
+  uint8_t mode;            // 0 arcs and circles, non-zero polylines
+  uint8_t* filled;         // solid fill of a closed polyline, or nil
+  uint8_t* closed;         // an arc polyline is closed, or nil
+  int32_t pickMode;        // 0 from the Curves menu
 };
+static_assert(sizeof(CurveReqRec) == 5 + 2 * sizeof(void*));
 struct SelSetRequest {     // menu 561
   uint8_t set;
   uint8_t zero;
@@ -363,7 +368,7 @@ void menuRotate(int32_t* next);
 void menuEnlarge(int32_t* next);
 void menuMirror(int32_t* next);
 void menuLayers(int32_t* next);
-void menuCurves(int32_t* next, CurvesRequest* rec, uint8_t mode, void* first, void* second);
+void menuCurves(int32_t* next, CurveReqRec* rec, uint8_t mode, uint8_t* filled, uint8_t* closed);
 void menuGoodies(int32_t* next);
 void menuIdentify(int32_t* next);
 void menuPolygons(int32_t* next);

@@ -110,6 +110,10 @@ void Enter(RootMenuRecord& r, int32_t menu, int32_t page) {
 void HandlePage1Key(RootMenuRecord& r, int32_t f) {
   int32_t menu = 0;
   switch (f) {
+    case 15:
+      menuCurves(&menu, &r.curves, 0, nullptr, nullptr);
+      Enter(r, menu, kRootPage1);
+      return;
     case 16:
       menuText(0, &menu);
       Enter(r, menu, kRootPage1);

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "commands/escape_input_state.h"
+#include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
 
@@ -71,6 +72,8 @@ struct RootMenuRecord {
   int32_t colour;
   uint8_t line_type;
   double spacing;
+  // The Curves menu's request: arcs and circles, no option flags.
+  CurveReqRec curves;
 };
 static_assert(std::is_trivially_copyable_v<RootMenuRecord>);
 

@@ -1,0 +1,265 @@
+// The Curves menu and its arc and circle commands run through the driver
+// from the root menu, the way a user meets them: keys, clicks through the
+// program's own pick state, typed values; then the stored curves.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "core/drawing_state.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "draw2d/arcs_twopoint.h"
+#include "draw2d/circles.h"
+#include "draw2d/curve_menu.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class CurveCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    SetSavevarZBase(0.0);
+    SetSavevarZHeight(96.0);
+  }
+  // Page 1 of the root, Shift+F5: the Curves menu; then the command's key.
+  void OpenCurves() { FnKey(15); }
+  void Open(int32_t key) {
+    OpenCurves();
+    FnKey(key);
+  }
+  void Pick(double x, double y) {
+    Move(x, y);
+    Click(x, y);
+  }
+  std::vector<EntRecord> Stored() {
+    std::vector<EntRecord> out;
+    ModeRecord m;
+    mode_init(m);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      out.push_back(e);
+    }
+    return out;
+  }
+  // The stored curves as text, for whole-drawing comparisons.
+  std::string Drawing() {
+    std::ostringstream out;
+    for (const EntRecord& e : Stored()) {
+      const EntCircle c = e.circle;
+      out << int{e.kind} << " " << c.centre.x << "," << c.centre.y << " r" << c.radius << " " << c.startang << ".."
+          << c.endang << "\n";
+    }
+    return out.str();
+  }
+  static void ExpectArc(const EntRecord& e, double x, double y, double r, double a1, double a2) {
+    const EntCircle c = e.circle;
+    EXPECT_NEAR(c.centre.x, x, 1e-9);
+    EXPECT_NEAR(c.centre.y, y, 1e-9);
+    EXPECT_NEAR(c.radius, r, 1e-9);
+    EXPECT_NEAR(c.startang, a1, 1e-9);
+    EXPECT_NEAR(c.endang, a2, 1e-9);
+  }
+};
+
+TEST_F(CurveCommandTest, TheCurvesMenuOffersItsCommandsAndComesBack) {
+  OpenCurves();
+  EXPECT_EQ(lbl_level_num(), kCaptionCurves);
+  EXPECT_EQ(Prompts().back(), kMsgCurvesPrompt);
+  EXPECT_EQ(lbl_key_code(1), 41);
+  EXPECT_EQ(lbl_key_code(11), 46);
+  EXPECT_EQ(lbl_key_code(15), 44);  // mode 0: the ellipse
+  EXPECT_EQ(lbl_key_code(10), 0);
+  FnKey(1);
+  EXPECT_EQ(lbl_level_num(), kCaptionArcCentre);
+  EXPECT_EQ(Prompts().back(), kMsgArcCentre);
+  Exit();  // leaves the command at its first point
+  EXPECT_EQ(lbl_level_num(), kCaptionCurves);
+  Exit();  // leaves the menu
+  EXPECT_NE(lbl_level_num(), kCaptionCurves);
+}
+
+TEST_F(CurveCommandTest, TheKnockOutSubmenuSetsTheSettings) {
+  OpenCurves();
+  EXPECT_FALSE(lbl_key_on(14));
+  FnKey(14);
+  EXPECT_EQ(Menu(), 3);
+  // The toggle pair's first key switches knock-out on.
+  int32_t onKey = 0;
+  for (int32_t k = 1; k <= 20 && !onKey; ++k)
+    if (lbl_key_code(k) != 0 && k != 20 && !lbl_key_on(k)) onKey = k;
+  ASSERT_NE(onKey, 0);
+  FnKey(onKey);
+  EXPECT_TRUE(SavevarKnockoutNew());
+  Exit();
+  EXPECT_EQ(lbl_level_num(), kCaptionCurves);
+  EXPECT_TRUE(lbl_key_on(14));
+}
+
+TEST_F(CurveCommandTest, ArcByCentreStartAndClockwiseEnd) {
+  Open(1);
+  undo->AddStop();
+  const std::string before = Drawing();
+  Pick(0.0, 0.0);
+  EXPECT_EQ(Prompts().back(), kMsgArcStart);
+  Pick(10.0, 0.0);
+  EXPECT_EQ(Prompts().back(), kMsgArcEnd);
+  FnKey(2);
+  EXPECT_TRUE(lbl_key_on(2));  // clockwise
+  Pick(0.0, 10.0);
+  const std::vector<EntRecord> s = Stored();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Copy(s[0].kind), kEntArc);
+  ExpectArc(s[0], 0.0, 0.0, 10.0, kPi / 2.0, 2.0 * kPi);
+  EXPECT_DOUBLE_EQ(Copy(s[0].circle.z1), 0.0);
+  EXPECT_DOUBLE_EQ(Copy(s[0].circle.z2), 96.0);
+  // The next arc starts with a new centre.
+  EXPECT_EQ(Prompts().back(), kMsgArcCentre);
+
+  undo->AddStop();
+  const std::string after = Drawing();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+}
+
+TEST_F(CurveCommandTest, ArcByCentreRefusesDegeneratePoints) {
+  Open(1);
+  Pick(20.0, 20.0);
+  Pick(20.0, 20.0);  // on the centre
+  EXPECT_EQ(Errors().back(), kMsgBadArc);
+  EXPECT_EQ(Prompts().back(), kMsgArcStart);
+  Pick(30.0, 20.0);
+  Pick(40.0, 20.0);  // the end direction of the start: no sweep
+  EXPECT_EQ(Errors().back(), kMsgBadArc);
+  EXPECT_EQ(Prompts().back(), kMsgArcEnd);
+  EXPECT_TRUE(Stored().empty());
+  Pick(20.0, 30.0);
+  ASSERT_EQ(Stored().size(), 1u);
+  ExpectArc(Stored()[0], 20.0, 20.0, 10.0, 0.0, kPi / 2.0);
+}
+
+TEST_F(CurveCommandTest, CircleByCentreAndPointWithWalls) {
+  SetSavevarWallsOn(1);
+  SetSavevarWallLineset(1);
+  SetSavevarWallWidth(10.0);
+  SetSavevarWallSide(1);
+  Open(11);
+  EXPECT_EQ(lbl_level_num(), 46);
+  EXPECT_EQ(lbl_key_code(5), 0);  // circles have no closed flag
+  Pick(0.0, 0.0);
+  Pick(50.0, 0.0);
+  Pick(100.0, 0.0);  // the side
+  const std::vector<EntRecord> s = Stored();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(Copy(s[0].kind), kEntCircle);
+  EXPECT_DOUBLE_EQ(Copy(s[0].circle.radius), 55.0);
+  EXPECT_DOUBLE_EQ(Copy(s[1].circle.radius), 45.0);
+  EXPECT_EQ(Copy(s[0].pen), 5);
+  EXPECT_EQ(Prompts().back(), 464);  // the next circle
+}
+
+TEST_F(CurveCommandTest, CirclesByDiameterAndThroughThreePoints) {
+  Open(12);
+  Pick(10.0, 10.0);
+  Pick(10.0, 10.0);  // asked again silently
+  EXPECT_TRUE(Stored().empty());
+  Pick(30.0, 10.0);
+  ASSERT_EQ(Stored().size(), 1u);
+  ExpectArc(Stored()[0], 20.0, 10.0, 10.0, 0.0, 2.0 * kPi);
+  Exit();
+  FnKey(13);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Pick(20.0, 0.0);  // collinear: the command starts again
+  EXPECT_EQ(Prompts().back(), 468);
+  EXPECT_EQ(Stored().size(), 1u);
+  Pick(0.0, 0.0);
+  Pick(20.0, 0.0);
+  Pick(10.0, 10.0);
+  ASSERT_EQ(Stored().size(), 2u);
+  ExpectArc(Stored()[1], 10.0, 0.0, 10.0, 0.0, 2.0 * kPi);
+}
+
+TEST_F(CurveCommandTest, TwoPointArcByRadius) {
+  Open(6);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Type("5");
+  ASSERT_EQ(Stored().size(), 1u);
+  ExpectArc(Stored()[0], 5.0, 0.0, 5.0, kPi, 2.0 * kPi);
+  // A radius shorter than half the chord gives no arc.
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Type("4");
+  EXPECT_EQ(Errors().back(), kMsgNoCentre);
+  EXPECT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(CurveCommandTest, TwoPointArcByIncludedAngle) {
+  Open(7);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Type("180");
+  ASSERT_EQ(Stored().size(), 1u);
+  const EntCircle c = Stored()[0].circle;
+  EXPECT_NEAR(c.centre.x, 5.0, 1e-9);
+  EXPECT_NEAR(c.radius, 5.0, 1e-9);
+  // An included angle of 0 would be a full circle: error 739.
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Type("0");
+  EXPECT_EQ(Errors().back(), kMsgNoCentre);
+  EXPECT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(CurveCommandTest, TwoPointArcByTangentFollowsTheConstruction) {
+  Open(8);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Pick(0.0, 10.0);  // tangent upwards, to the left of the chord
+  ASSERT_EQ(Stored().size(), 1u);
+  // The chord's direction less the tangent's is 3 pi / 2, above pi: the
+  // angles are exchanged, and the arc runs from the second end.
+  ExpectArc(Stored()[0], 5.0, 0.0, 5.0, 0.0, kPi);
+  // A tangent along the chord has no centre.
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Pick(20.0, 0.0);
+  EXPECT_EQ(Errors().back(), kMsgNoCentre);
+  EXPECT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(CurveCommandTest, VerticalArcStoresKindThirteenAndRefusesEqualAngles) {
+  menu_enter(kMenuArcVertical);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Type("0");
+  Type("360");
+  ASSERT_EQ(Stored().size(), 1u);
+  EXPECT_EQ(Copy(Stored()[0].kind), kEntArc3D);
+  EXPECT_NEAR(Copy(Stored()[0].arc3d.radius), 10.0, 1e-12);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Type("90");
+  Type("90");
+  EXPECT_EQ(Errors().back(), kMsgVerticalArcEqualAngles);
+  EXPECT_EQ(Stored().size(), 1u);
+}
+
+}  // namespace
+}  // namespace krvn::test
