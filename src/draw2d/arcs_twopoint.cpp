@@ -220,7 +220,7 @@ int32_t ChordState(int32_t menu, uint8_t action, void** record, void** args) {
       if (req) {
         const CurveReqRec a = *req;
         r.options = curve_options(a);
-        r.pickMode = a.pickMode;
+        r.pickMode = curve_pick_mode(a.pickMode);
       }
       if (menu == kMenuArc2ptRadius) r.value = kArc2ptDefaultRadius;
       if (menu == kMenuArc2ptAngle) r.value = kPi / 2.0;

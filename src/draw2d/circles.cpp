@@ -160,7 +160,7 @@ int32_t CircleState_(int32_t menu, uint8_t action, void** record, void** args) {
       if (req) {
         const CurveReqRec a = *req;
         r.options = curve_options(a);
-        r.pickMode = a.pickMode;
+        r.pickMode = curve_pick_mode(a.pickMode);
       }
       r.subState = kFirst;
       break;

@@ -325,7 +325,7 @@ int32_t arc2pt_state(int32_t /*menu*/, uint8_t action, void** record, void** arg
       if (req) {
         const CurveReqRec a = *req;
         r.options = curve_options(a);
-        r.pickMode = a.pickMode;
+        r.pickMode = curve_pick_mode(a.pickMode);
       }
       r.ccw = 1;
       r.subState = kArcCentre;

@@ -121,6 +121,9 @@ extern ArcDragRec* arc_drag_data;
 bool flagptr_on(const uint8_t* flag);
 // Options copied from a request record.
 CurveOptions curve_options(const CurveReqRec& req);
+// The pick mode of a request, which the pick state takes as the view mode
+// to pick in (0 to 8): a macro's value outside that range is ignored (0).
+int32_t curve_pick_mode(int32_t pickMode);
 // Clears the labels; F1 the drag toggle (when dragKey), F5 the closed and
 // F6 the filled toggle as the options allow; shows them when show.
 void arc_labels(bool dragKey, const CurveOptions* options, bool show);

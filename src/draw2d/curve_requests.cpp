@@ -59,6 +59,8 @@ CurveOptions curve_options(const CurveReqRec& req) {
   return CurveOptions{r.mode, r.filled, r.closed};
 }
 
+int32_t curve_pick_mode(int32_t pickMode) { return pickMode >= 0 && pickMode <= 8 ? pickMode : 0; }
+
 void arc_labels(bool dragKey, const CurveOptions* options, bool show) {
   Lblsinit();
   if (dragKey) lblsetti(1, kLabelDragArcs, SavevarDragArcs());

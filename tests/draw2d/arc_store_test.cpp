@@ -41,6 +41,7 @@ class ArcStoreTest : public CommandTest {
     CommandTest::SetUp();
     SetSavevarZBase(0.0);
     SetSavevarZHeight(96.0);
+    MessageTexts({{kMsgWallSidePoint, "side"}, {kMsgWallFacePoint, "face side"}});
   }
 
   // Binds a command that stores the curve once through state 362 and ends;

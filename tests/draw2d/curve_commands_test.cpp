@@ -6,16 +6,21 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
+#include "commands/input_field.h"
+#include "core/angles.h"
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layers.h"
+#include "display/line_output.h"
 #include "draw2d/arcs_twopoint.h"
 #include "draw2d/circles.h"
 #include "draw2d/curve_menu.h"
@@ -32,6 +37,17 @@ class CurveCommandTest : public CommandTest {
     CommandTest::SetUp();
     SetSavevarZBase(0.0);
     SetSavevarZHeight(96.0);
+    SetSavevarAngleType(kAngleDecimalDegrees);
+    // Prompts are told apart by their texts.
+    std::map<int, std::string> texts;
+    for (int n : {454, 455, 456, 464, 465, 466, 467, 468, 469, 470, 471, 520, 732, 734, 738, 1172, 1173})
+      texts[n] = "prompt " + std::to_string(n);
+    MessageTexts(texts);
+  }
+  // A value typed into the input field, as the distance entry takes it.
+  void TypeInField(const std::string& s) {
+    TheInputField().SetText(s);
+    input_field_keypress(kKeyEnter);
   }
   // Page 1 of the root, Shift+F5: the Curves menu; then the command's key.
   void OpenCurves() { FnKey(15); }
@@ -196,16 +212,19 @@ TEST_F(CurveCommandTest, CirclesByDiameterAndThroughThreePoints) {
 }
 
 TEST_F(CurveCommandTest, TwoPointArcByRadius) {
+  SetSavevarUnitSystem(kUnitDecimalInch);  // 32 drawing units to the inch
   Open(6);
   Pick(0.0, 0.0);
-  Pick(10.0, 0.0);
-  Type("5");
+  Pick(320.0, 0.0);
+  TypeInField("5");
   ASSERT_EQ(Stored().size(), 1u);
-  ExpectArc(Stored()[0], 5.0, 0.0, 5.0, kPi, 2.0 * kPi);
+  // Half the chord: a half circle about the midpoint, counter-clockwise
+  // from the first end.
+  ExpectArc(Stored()[0], 160.0, 0.0, 160.0, kPi, 2.0 * kPi);
   // A radius shorter than half the chord gives no arc.
   Pick(0.0, 0.0);
-  Pick(10.0, 0.0);
-  Type("4");
+  Pick(320.0, 0.0);
+  TypeInField("4");
   EXPECT_EQ(Errors().back(), kMsgNoCentre);
   EXPECT_EQ(Stored().size(), 1u);
 }
@@ -214,7 +233,7 @@ TEST_F(CurveCommandTest, TwoPointArcByIncludedAngle) {
   Open(7);
   Pick(0.0, 0.0);
   Pick(10.0, 0.0);
-  Type("180");
+  TypeInField("180");
   ASSERT_EQ(Stored().size(), 1u);
   const EntCircle c = Stored()[0].circle;
   EXPECT_NEAR(c.centre.x, 5.0, 1e-9);
@@ -222,7 +241,7 @@ TEST_F(CurveCommandTest, TwoPointArcByIncludedAngle) {
   // An included angle of 0 would be a full circle: error 739.
   Pick(0.0, 0.0);
   Pick(10.0, 0.0);
-  Type("0");
+  TypeInField("0");
   EXPECT_EQ(Errors().back(), kMsgNoCentre);
   EXPECT_EQ(Stored().size(), 1u);
 }
@@ -248,17 +267,74 @@ TEST_F(CurveCommandTest, VerticalArcStoresKindThirteenAndRefusesEqualAngles) {
   menu_enter(kMenuArcVertical);
   Pick(0.0, 0.0);
   Pick(10.0, 0.0);
-  Type("0");
-  Type("360");
+  TypeInField("0");
+  TypeInField("360");
   ASSERT_EQ(Stored().size(), 1u);
   EXPECT_EQ(Copy(Stored()[0].kind), kEntArc3D);
   EXPECT_NEAR(Copy(Stored()[0].arc3d.radius), 10.0, 1e-12);
   Pick(0.0, 0.0);
   Pick(10.0, 0.0);
-  Type("90");
-  Type("90");
+  TypeInField("90");
+  TypeInField("90");
   EXPECT_EQ(Errors().back(), kMsgVerticalArcEqualAngles);
   EXPECT_EQ(Stored().size(), 1u);
+}
+
+TEST_F(CurveCommandTest, InModeOneTheMenuNarrowsAndTheOptionKeysFollowTheFlags) {
+  uint8_t filled = 0, closed = 0;
+  // A command that opens the Curves menu for polylines with its own flags.
+  Script(1012, sizeof(CurveReqRec), [&filled, &closed](uint8_t action, void* record, void*) {
+    if (action != kActionEnter) return kResultDone;
+    int32_t next = 0;
+    menuCurves(&next, static_cast<CurveReqRec*>(record), 1, &filled, &closed);
+    return next;
+  });
+  menu_enter(1012);
+  EXPECT_EQ(lbl_level_num(), kCaptionCurves);
+  for (int32_t k = 15; k <= 19; ++k) EXPECT_EQ(lbl_key_code(k), 0) << k;
+  EXPECT_EQ(lbl_key_code(14), kLabelKnockOut);
+  FnKey(15);  // not offered: the menu shows again
+  EXPECT_EQ(lbl_level_num(), kCaptionCurves);
+
+  FnKey(1);
+  EXPECT_EQ(lbl_key_code(5), kLabelClosed);
+  EXPECT_EQ(lbl_key_code(6), 0);  // no fill while open
+  FnKey(5);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(Errors().back(), kMsgClosedOn);
+  EXPECT_EQ(lbl_key_code(6), kLabelFilled);
+  FnKey(6);
+  EXPECT_EQ(filled, 1);
+  Pick(0.0, 0.0);
+  Pick(10.0, 0.0);
+  Pick(0.0, 10.0);
+  const std::vector<EntRecord> s = Stored();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(Copy(s[0].kind), kEntPolyline);
+  EXPECT_EQ(Copy(s[0].pline.closed), 1);
+  EXPECT_EQ(Copy(s[0].pline.plflag2), 1);
+}
+
+TEST_F(CurveCommandTest, TheArcFollowsTheCursorWhileDragArcsIsOn) {
+  SetSavevarDragArcs(true);
+  Open(1);
+  EXPECT_TRUE(lbl_key_on(1));
+  Pick(100.0, 100.0);
+  Pick(150.0, 100.0);
+  EXPECT_EQ(drag_mode, -kDragArcCentre);
+  const QImage clean = surface->WindowImage().copy();
+  Move(100.0, 150.0);
+  EXPECT_NE(surface->WindowImage(), clean);
+  Pick(100.0, 150.0);
+  EXPECT_EQ(drag_mode, 0);
+  ASSERT_EQ(Stored().size(), 1u);
+  ExpectArc(Stored()[0], 100.0, 100.0, 50.0, 0.0, kPi / 2.0);
+  // F1 switches the preview off: the end then has only the rubber line.
+  Pick(100.0, 100.0);
+  Pick(150.0, 100.0);
+  FnKey(1);
+  EXPECT_FALSE(SavevarDragArcs());
+  EXPECT_EQ(Errors().back(), kMsgDragArcsOff);
 }
 
 }  // namespace
