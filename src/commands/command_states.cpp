@@ -12,6 +12,7 @@
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/curve_records.h"
+#include "draw2d/root_lines.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
@@ -22,7 +23,7 @@ namespace krvn {
 
 void RegisterCommandStates() {
   RegisterStateProc(kMenuRoot, &RootMenu);
-  RegisterStateProc(kMenuEscapeInput, &EscapeInputState);
+  RegisterRootLines();
   RegisterStateMachineExports();
   RegisterValueEntryStates();
   RegisterYesNoStates();

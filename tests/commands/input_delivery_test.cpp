@@ -166,7 +166,7 @@ TEST_F(InputDeliveryTest, TheRunningCommandsOwnCodeNeverReachesIt) {
   Listening(100);
   Key(100);
   EXPECT_TRUE(got.empty());
-  EXPECT_EQ(Menu(), 11);  // back at the root's page
+  EXPECT_EQ(Menu(), 3);  // back at the root's page
 }
 
 TEST_F(InputDeliveryTest, QueuedKeysFollowAClickThroughDispatchKey) {

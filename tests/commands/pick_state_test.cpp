@@ -78,6 +78,10 @@ class PickStateTest : public CommandTest {
       return kResultDone;
     });
     Script(15, 4, [](uint8_t, void*, void*) { return kResultDone; });
+    // The command asks over a root whose key wait takes no points of its
+    // own, so that every answer and navigation is the command's pick's.
+    ScriptWaiting(11);
+    Ready();
   }
   void TearDown() override {
     keyqueue_clear();

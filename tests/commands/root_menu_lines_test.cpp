@@ -163,7 +163,7 @@ TEST_F(RootLinesTest, ExitKeyOfTheSecondPointStartsAgainAndOfTheMenuReturnsToPag
   EXPECT_EQ(Prompts().back(), kMsgLineFirstPoint);
   EXPECT_TRUE(Lines().empty());
   Exit();
-  EXPECT_EQ(Menu(), 11);
+  EXPECT_EQ(Menu(), 3);
   EXPECT_EQ(lbl_level_num(), 38);
 }
 

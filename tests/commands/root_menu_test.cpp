@@ -31,18 +31,18 @@ class RootMenuTest : public CommandTest {
     for (int32_t m : menus) ScriptWaiting(m);
   }
   // The menu a function key of the current page enters, the command then
-  // ended again; 11 when the key entered nothing.
+  // ended again; 3 (the key wait's pick) when the key entered nothing.
   int32_t Entered(int32_t key) {
     FnKey(key);
     const int32_t m = Menu();
-    if (m != 11) Exit();
+    if (m != 3) Exit();
     return m;
   }
 };
 
 TEST_F(RootMenuTest, ReadyRootWaitsForAFunctionKey) {
-  EXPECT_EQ(Menu(), 11);
-  EXPECT_EQ(Depth(), 2);
+  EXPECT_EQ(Menu(), 3);
+  EXPECT_EQ(Depth(), 3);
   EXPECT_EQ(Prompts().back(), kMsgEscapePromptPlan);
   EXPECT_EQ(MState().cmd_active, 0);
 }
@@ -100,7 +100,7 @@ TEST_F(RootMenuTest, PagesEnterTheirCommandsAndCommandsReturnToTheirPage) {
 
 TEST_F(RootMenuTest, PageTwoKeysOfOtherSubsystemsShowThePageAgain) {
   FnKey(20);
-  for (int32_t key : {16, 17}) EXPECT_EQ(Entered(key), 11) << key;
+  for (int32_t key : {16, 17}) EXPECT_EQ(Entered(key), 3) << key;
   // Still page 2: its key 1 is the scale menu.
   ScriptWaiting(535);
   EXPECT_EQ(Entered(1), 535);
@@ -114,7 +114,7 @@ TEST_F(RootMenuTest, PlotterNeedsAPrinter) {
   if (printers) {
     EXPECT_EQ(m, 330);
   } else {
-    EXPECT_EQ(m, 11);
+    EXPECT_EQ(m, 3);
     ASSERT_EQ(dialogs.size(), 1u);
     std::string text;
     for (int32_t n = kMsgNoPrinterFirst; n <= kMsgNoPrinterLast; ++n) text += msg_get(n);
@@ -129,8 +129,8 @@ TEST_F(RootMenuTest, QuitAsksTheMainWindowAndComesBackWhenItStays) {
   EXPECT_EQ(shell.formCloses, 1);
   EXPECT_EQ(shell.terminations, 0);
   EXPECT_EQ(MState().root_mode, 0);
-  EXPECT_EQ(Menu(), 11);
-  EXPECT_EQ(Depth(), 2);
+  EXPECT_EQ(Menu(), 3);
+  EXPECT_EQ(Depth(), 3);
 
   shell.allowClose = true;
   FnKey(20);
@@ -203,12 +203,12 @@ class EscapeInputTest : public CommandTest {
 
 TEST_F(EscapeInputTest, AFunctionKeyEndsItAndOtherInputAsksAgain) {
   mstate_result(100);
-  ASSERT_EQ(Menu(), 11);
+  ASSERT_EQ(Menu(), 3);
   Click(3, 3);
   Key(65);
   Key(4711);
   EXPECT_TRUE(keys.empty());
-  EXPECT_EQ(Menu(), 11);
+  EXPECT_EQ(Menu(), 3);
   Key(342);
   EXPECT_EQ(keys, std::vector<int32_t>{342});
 }

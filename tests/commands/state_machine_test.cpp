@@ -5,6 +5,7 @@
 
 #include "commands/dispatch_table.h"
 #include "commands/root_menu.h"
+#include "draw2d/root_lines.h"
 #include "core/key_queue.h"
 #include "database/db_errors.h"
 #include "database/export_registry.h"
@@ -119,7 +120,7 @@ TEST_F(StateMachineTest, ContinueAtOnceCallsAgainWithoutInput) {
   mstate_result(100);
   EXPECT_EQ(calls, (Calls{{100, 0}, {100, 2}, {100, 2}, {100, 2},
                                  {100, 2}}));
-  EXPECT_EQ(Menu(), 11);  // back on the root's page
+  EXPECT_EQ(Menu(), 3);  // back on the root's page
 }
 
 TEST_F(StateMachineTest, FramesFollowEachOtherWithRecordsRoundedAndZeroed) {
@@ -182,8 +183,8 @@ TEST_F(StateMachineTest, AbortResetsToTheRootAndOtherNegativesDoNothing) {
   mstate_result(-7);
   EXPECT_EQ(Menu(), 100);
   mstate_result(kResultAbort);
-  EXPECT_EQ(Menu(), 11);
-  EXPECT_EQ(Depth(), 2);
+  EXPECT_EQ(Menu(), 3);
+  EXPECT_EQ(Depth(), 3);
   EXPECT_EQ(MState().cmd_active, 0);
 }
 
@@ -208,8 +209,8 @@ TEST_F(StateMachineTest, FillingTheArenaExactlySucceedsAndOneByteMoreResetsToThe
   EXPECT_EQ(Count(100, kActionEnter), 0);
   EXPECT_EQ(Count(0, kActionEnter), 1);
   EXPECT_EQ(Count(11, kActionEnter), 1);
-  EXPECT_EQ(Depth(), 2);  // the root and the key it waits for
-  EXPECT_EQ(Menu(), 11);
+  EXPECT_EQ(Depth(), 3);  // the root, the key wait and its pick
+  EXPECT_EQ(Menu(), 3);
 }
 
 TEST_F(StateMachineTest, UnwindCancelsEveryStateOnceTopFirstAndReentersTheRoot) {
@@ -316,8 +317,8 @@ TEST_F(StateMachineTest, DatabaseErrorsOfTheStackAreReportedAndTheRootComesBack)
     EXPECT_NO_THROW(Click(10, 10)) << c.name;
     ASSERT_FALSE(dialogs.empty()) << c.name;
     EXPECT_EQ(dialogs.back().text, DbErrText(c.code)) << c.name;
-    EXPECT_EQ(Menu(), 11) << c.name;
-    EXPECT_EQ(Depth(), 2) << c.name;
+    EXPECT_EQ(Menu(), 3) << c.name;
+    EXPECT_EQ(Depth(), 3) << c.name;
   }
 }
 
@@ -331,7 +332,7 @@ TEST_F(StateMachineTest, ErrorsOnTheCommandPathAreCaughtToo) {
   DbErrQuiet = true;  // not shown when raised: the command loop shows it
   EXPECT_NO_THROW(Key(65));
   EXPECT_EQ(sink.line(platform::Panel::Error), DbErrText(kDbErrStatePopRange));
-  EXPECT_EQ(Menu(), 11);
+  EXPECT_EQ(Menu(), 3);
 }
 
 TEST_F(StateMachineTest, ContextToolbarFollowsTheMenu) {

@@ -79,7 +79,7 @@ TEST_F(YesNoTest, DefaultKeysAreF5ForYesAndF6ForNoInBothMenus) {
   ASSERT_EQ(answers, 1);
   EXPECT_EQ(Copy(answer.answer), 1);
   EXPECT_EQ(Copy(answer.exit), 0);
-  EXPECT_EQ(Menu(), 11);  // back on the root's page
+  EXPECT_EQ(Menu(), 3);  // back on the root's page
 
   answers = 0;
   Ask(0);

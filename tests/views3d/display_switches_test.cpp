@@ -112,7 +112,7 @@ TEST_F(DisplaySwitchesTest, LineTypesOffRedrawsOnlyEntitiesWithALineType) {
   EXPECT_TRUE(SavevarLineTypesShown());
   EXPECT_EQ(Errors().back(), 208);
   EXPECT_TRUE(SameRows(before, 100) && SameRows(before, 200)) << "switching back restores both lines";
-  EXPECT_EQ(Menu(), kMenuEscapeInput) << "the menu waits for the next key";
+  EXPECT_EQ(Menu(), 3) << "the menu waits for the next key";
 }
 
 TEST_F(DisplaySwitchesTest, EachKeyFlipsItsSwitchWithItsMessages) {

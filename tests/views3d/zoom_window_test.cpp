@@ -209,7 +209,7 @@ TEST_F(ZoomWindowTest, KeysToggleFreeZoomAndSetItsPercentage) {
   EXPECT_FALSE(SvFreeZoom());
   EXPECT_EQ(Errors().back(), kMsgFreeZoomOff);
   Exit();
-  EXPECT_NE(Menu(), 3);
+  EXPECT_EQ(Depth(), 3) << "only the root and its key wait's pick are left";
   EXPECT_NE(Menu(), kMenuWindowin);
 }
 

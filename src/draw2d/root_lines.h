@@ -1,0 +1,67 @@
+// Menu 11, the escape-key input state: a state that wants the user to choose
+// the next action by function key asks for it here and continues when this
+// state returns, the key in the request's KeyCode. While it waits, clicks
+// in the drawing draw plain 2D lines from click to click on the current
+// layer, one undo step per line; a click on the previous point, or the exit
+// key, starts a new chain.
+//
+// Walls drawn as lines and smart walls need the architectural objects, and
+// a symbol waiting in the browser needs its placement state: until they
+// exist the walls switch counts as off and a waiting symbol is not placed.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "commands/escape_input_state.h"
+#include "commands/function_labels.h"
+#include "commands/request_functions.h"
+#include "core/drawing_state.h"
+#include "core/point.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMsgLinesNextPoint = 547;
+inline constexpr int32_t kMsgNotInThisView = 1549;
+inline constexpr int32_t kMsgStepLines = 2975;
+
+// Sub-states of menu 11.
+enum EscapeSubState : int32_t {
+  kEscEnd = 0,
+  kEscFirstPoint = 1,
+  kEscNextPoint = 2,
+};
+
+// The state's own record; the arena zero-fills it.
+struct EscapeInputRecord {
+  int32_t SubState;
+  LabelSet SavedLabels;   // the caller's labels, saved on entry
+  int32_t SavedLevel;     // the caller's level caption, by label number
+  char SavedPrompt[256];  // short string: the message-line text on entry
+  uint8_t FirstSegment;   // the next point makes the first segment of a chain
+  point P1;               // start and end of the segment being drawn
+  point P2;
+  int32_t WallsMode;      // the walls switch, taken at each first point
+  uint8_t RestoreLabels;  // put SavedLabels back before the next first-point prompt
+  PointRequest Request;
+};
+static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);
+
+int32_t EscapeInputState(int32_t menu, uint8_t action, void** record, void** args);
+
+// Stores a 2D line from p to q on the current layer with the elevations
+// zbase (at p) and zhite (at q) and the given properties, and draws it.
+// False when it cannot be stored (a locked layer reports message 2468).
+bool AddPlainLine(const point& p, const point& q, const EntProps& props);
+
+// The caller's labels need to be shown again after this key: false for the
+// keys that only flip a label of the caller's in place.
+bool LabelsNeedRestore(int32_t key);
+
+// Exported: requests menu 11 with its own prompts off.
+void getesc(EscapeRequest* rec, int32_t* next);
+
+// Binds menu 11 and registers getesc.
+void RegisterRootLines();
+
+}  // namespace krvn
