@@ -11,6 +11,8 @@
 #include "commands/status_readouts.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
+#include "draw2d/arcs_tangent.h"
+#include "draw2d/arcs_threepoint.h"
 #include "draw2d/curve_records.h"
 #include "draw2d/root_lines.h"
 #include "views3d/global_keys.h"
@@ -39,6 +41,8 @@ void RegisterCommandStates() {
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();
+  RegisterThreePointArcs();
+  RegisterTangentArcs();
 }
 
 }  // namespace krvn
