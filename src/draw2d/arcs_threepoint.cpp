@@ -73,7 +73,8 @@ CurveOptions OptionsFrom(void** args, int32_t& pickMode) {
   const auto* req = static_cast<const CurveReqRec*>(args ? *args : nullptr);
   if (!req) return o;
   const CurveReqRec a = *req;
-  pickMode = a.pickMode;
+  // A macro's pick mode out of range counts as the ordinary one.
+  pickMode = curve_pick_mode(a.pickMode);
   return curve_options(a);
 }
 
