@@ -10,7 +10,7 @@
 namespace krvn::test {
 namespace {
 
-constexpr int32_t kRootMenu = 11;
+constexpr int32_t kRootMenu = 3;  // the pick of the key wait (11) of the root
 constexpr int32_t kWaitingCommand = 535;  // key 1 of the root's second page
 
 class DrawingContextTest : public CommandTest {

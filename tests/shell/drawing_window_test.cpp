@@ -59,7 +59,7 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kWaitingCommand = 535;  // key 1 of the root's second page
-constexpr int32_t kRootMenu = 11;
+constexpr int32_t kRootMenu = 3;  // the pick of the key wait (11) of the root
 
 // A command that asks for a point with its prompt and waits; the exit key ends it.
 int32_t WaitingCommand(int32_t, uint8_t action, void** record, void**) {
