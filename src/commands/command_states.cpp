@@ -11,6 +11,8 @@
 #include "commands/status_readouts.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
+#include "draw2d/arc_calculator.h"
+#include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
@@ -38,6 +40,8 @@ void RegisterCommandStates() {
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();
+  RegisterBezierSplineStates();
+  RegisterArcCalculatorStates();
 }
 
 }  // namespace krvn
