@@ -13,6 +13,8 @@
 #include "commands/yes_no.h"
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
+#include "draw2d/arc_calculator.h"
+#include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
 #include "draw2d/root_lines.h"
 #include "views3d/global_keys.h"
@@ -43,6 +45,8 @@ void RegisterCommandStates() {
   RegisterCurveStates();
   RegisterThreePointArcs();
   RegisterTangentArcs();
+  RegisterBezierSplineStates();
+  RegisterArcCalculatorStates();
 }
 
 }  // namespace krvn

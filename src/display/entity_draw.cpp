@@ -15,6 +15,7 @@
 #include "database/object_lists.h"
 #include "database/undo_hooks.h"
 #include "display/cached_drawing.h"
+#include "display/curve_draw.h"
 #include "display/display_list.h"
 #include "display/entity_flags.h"
 #include "display/entity_visibility.h"
@@ -40,20 +41,20 @@ mat4 Identity() {
   return m;
 }
 
-// Kinds whose routine belongs to a subsystem not built yet (control-point
-// curves, dimensions, instances, curved 3D primitives) draw nothing until
+// Kinds whose routine belongs to a subsystem not built yet (dimensions,
+// instances, curved 3D primitives) draw nothing until
 // their routines join the table; texts register theirs.
 EntDrawFn kRoutines[kEntKindMax + 1] = {
     nullptr,          // 0
     &ent_draw_lin,    // 1 2D line
     &ent_draw_lt,     // 2 circle
-    nullptr,          // 3 Bezier curve
+    &curve_draw,      // 3 Bezier curve
     &ent_draw_lt,     // 4 arc
     &ent_draw_pnt,    // 5 point marker
     &ent_draw_ell,    // 6 ellipse
     nullptr,          // 7 text
     &ent_draw_lin3,   // 8 3D line
-    nullptr,          // 9 B-spline
+    &curve_draw,      // 9 B-spline
     nullptr,          // 10 dimension
     nullptr,          // 11 symbol
     nullptr,          // 12 external reference
@@ -62,7 +63,7 @@ EntDrawFn kRoutines[kEntKindMax + 1] = {
     nullptr,          // 15 attribute text
     &ent_draw_cyl,    // 16 cylinder
     nullptr,          // 17 cone
-    nullptr,          // 18 spline
+    &spline_draw,     // 18 spline
     nullptr,          // 19 torus
     nullptr,          // 20 sphere
     nullptr,          // 21 Bezier patch
