@@ -12,6 +12,7 @@
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/curve_records.h"
+#include "edit2d/selection.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
@@ -38,6 +39,7 @@ void RegisterCommandStates() {
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();
+  RegisterSelectionStates();
 }
 
 }  // namespace krvn
