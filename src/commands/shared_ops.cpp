@@ -78,6 +78,9 @@ int32_t EraseByMode(ModeRecord& mode, bool redraw, bool report, bool keep) {
   for (ent_first(a, mode); ent_get(e, a, false);) {
     ent_next(a, e, mode);
     if (!lyr_islocked(e.layer)) continue;  // true means the layer may be changed
+    // What the erase layer holds was erased already: a walk over every layer
+    // would otherwise meet the entities it has just moved there.
+    if (keep && eq_lgl_addr(e.layer, EraseLayer)) continue;
     if (redraw) ent_draw_dl(e, 0, true);
     name.clear();
     entname(name, 255, e, false, 0);

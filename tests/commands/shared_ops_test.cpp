@@ -1,5 +1,6 @@
 // The operations many commands share, on a drawing in memory.
 
+#include <string>
 #include <vector>
 
 #include "commands/shared_ops.h"
@@ -7,6 +8,7 @@
 #include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
+#include "database/entity_names.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
@@ -31,11 +33,15 @@ class SharedOpsTest : public CommandTest {
 
 TEST_F(SharedOpsTest, EraseByModeReportsOneEntityByNameAndOthersByCount) {
   MessageTexts({{133, " entities"}, {302, " erased"}});
-  Line(0, layer.addr);
+  const EntRecord e = ReadEntity(Line(0, layer.addr));
+  std::string name;
+  entname(name, 255, e, false, 0);
+  ASSERT_FALSE(name.empty());
   ModeRecord m;
   mode_init(m);
   EXPECT_EQ(EraseByMode(m, false, true, false), 1);
-  EXPECT_EQ(sink.numbers(platform::Panel::Error).back(), -kMsgErasedOne);
+  const std::string line = sink.line(platform::Panel::Error);
+  EXPECT_EQ(line.substr(line.size() - name.size()), name);
   mode_init(m);
   EXPECT_EQ(EraseByMode(m, false, true, false), 0);
   EXPECT_EQ(sink.line(platform::Panel::Error), "0 entities erased");
@@ -54,7 +60,7 @@ TEST_F(SharedOpsTest, EraseByModeSkipsLockedLayers) {
 }
 
 TEST_F(SharedOpsTest, KeepingMovesEntitiesToTheEraseLayerRecordingEachLayerRunOnce) {
-  ASSERT_FALSE(isnil(EraseLayer));
+  EraseLayer = NewLayer().addr;  // the hidden layer a full drawing set-up makes
   Line(0, layer.addr);
   Line(1, layer.addr);
   const LyrRecord second = NewLayer();
@@ -86,9 +92,7 @@ TEST_F(SharedOpsTest, KeepingMovesEntitiesToTheEraseLayerRecordingEachLayerRunOn
 }
 
 TEST_F(SharedOpsTest, PickAddFollowsShiftAndThePreferences) {
-  EntRecord e;
-  EntInitDefault(e, kEntLine, 0);
-  AddEntity(e, layer.addr);
+  const EntRecord e = ReadEntity(Line(0, layer.addr));
   struct Case {
     bool impliedDeselect, inference, member, shift, adds;
   };
@@ -101,8 +105,9 @@ TEST_F(SharedOpsTest, PickAddFollowsShiftAndThePreferences) {
     Prefs.ShiftForImpliedDeselect = c.impliedDeselect;
     Prefs.InferenceSnapping = c.inference;
     ssClear(10);
-    if (c.member) ssAdd(10, e);
     EntRecord r = ReadEntity(e.addr);
+    if (c.member) ssAdd(10, r);
+    r = ReadEntity(e.addr);
     EXPECT_EQ(ss_pickadd_shift(10, r, c.shift), c.adds)
         << c.impliedDeselect << c.inference << c.member << c.shift;
   }
