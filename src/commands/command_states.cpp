@@ -12,6 +12,8 @@
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/curve_records.h"
+#include "edit2d/erase.h"
+#include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
@@ -40,6 +42,8 @@ void RegisterCommandStates() {
   RegisterScaleChoiceStates();
   RegisterCurveStates();
   RegisterSelectionStates();
+  RegisterEraseStates();
+  RegisterPartialEraseStates();
 }
 
 }  // namespace krvn

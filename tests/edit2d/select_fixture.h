@@ -14,6 +14,7 @@
 #include "database/iteration_modes.h"
 #include "database/selection_sets.h"
 #include "database/views.h"
+#include "display/display_hooks.h"
 #include "display/view_window.h"
 #include "geometry/view_pixel.h"
 #include "support/command_driver.h"
@@ -25,9 +26,12 @@ class SelectTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     if (HasFatalFailure()) return;
+    InstallDisplayHooks();  // the area and fence tests of the walks
     ScaleTable.currentFactor = 10;
     ScaleTable.cornerX = -5;
     ScaleTable.cornerY = -5;
+    view_window_set(-5, -5, 35, 25);
+    view_clip_select(1);
     view_setup();
     ASSERT_NEAR(pixsize(), 0.1, 1e-12);
   }
@@ -62,6 +66,7 @@ class SelectTest : public CommandTest {
     int n = 0;
     for (lgl_addr at = space.firstLayer; !isnil(at) && n < 20 && ReadLayerRecord(&space, at, l); ++n, at = l.next) {
       EntRecord e;
+      std::memset(&e, 0, sizeof e);
       int m = 0;
       for (lgl_addr ea = l.entfirst; !isnil(ea) && m < 100 && ent_get(e, ea, false); ++m, ea = e.next)
         out.push_back(e);

@@ -201,5 +201,21 @@ TEST_F(SelectionTest, TheAreaReversalFollowsTheCrossHairArm) {
   EXPECT_FALSE(sel_area_reversed({0, 0, 0}, {-5, 5, 0}));
 }
 
+TEST_F(SelectionTest, F5OpensTheMaskWhichForNowReturnsToPicking) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  SetFilterEnabled(true);
+  GlobalMask().active = 0;
+  mstate_result(kCallerMenu);
+  FnKey(5);
+  EXPECT_EQ(Menu(), 3);  // picking again: the editor made neither choice
+  EXPECT_EQ(GlobalMask().active, 0);  // a mask without tests is off
+  SetSavevarSelMode(kSelEntity);
+  Click(5, 0);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_TRUE(Same(selected[0], {a}));
+  MaskOff();
+  EXPECT_EQ(ProgramFilter().active, 0);
+}
+
 }  // namespace
 }  // namespace krvn::test
