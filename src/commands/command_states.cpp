@@ -17,6 +17,9 @@
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
 #include "draw2d/root_lines.h"
+#include "edit2d/erase.h"
+#include "edit2d/partial_erase.h"
+#include "edit2d/selection.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
@@ -47,6 +50,9 @@ void RegisterCommandStates() {
   RegisterTangentArcs();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
+  RegisterSelectionStates();
+  RegisterEraseStates();
+  RegisterPartialEraseStates();
 }
 
 }  // namespace krvn

@@ -454,8 +454,6 @@ void ShowKind27Lines(bool show) {
   wrterri(show ? kMsgLinesShown : kMsgLinesHidden, true);
 }
 
-void MaskOff() { ProgramFilter().active = 0; }
-
 bool PrinterInstalled() { return !QPrinterInfo::availablePrinters().isEmpty(); }
 
 bool PrinterCheck() {

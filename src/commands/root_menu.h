@@ -11,6 +11,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
+#include "database/entity_filter.h"
 
 namespace krvn {
 
@@ -98,8 +99,8 @@ void menuRunMacro(int32_t* next);
 // hidden setting follows and the error line says which it is now.
 void ShowKind27Lines(bool show);
 
-// The program-wide mask stops taking part in selections.
-void MaskOff();
+// MaskOff, which the root menu runs every time, is the mask's own
+// (database/entity_filter.h).
 
 // A printer is installed.
 bool PrinterInstalled();

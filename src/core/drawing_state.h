@@ -625,6 +625,15 @@ KRVN_RECORD_VALUE(Sv, CentreSpacing, double, 1153)
 KRVN_RECORD_VALUE(Sv, BandSpacing, double, 1161)
 // ---- end of the 2D drawing command fields ----
 
+// ---- Fields of the selection commands ----
+// lyr_search is LayerSearch (108), act_selsets the low byte of SelSetBits
+// (1274) and pick_aperture PickBoxHalfSize (568).
+KRVN_RECORD_VALUE(Savevar, SelMode, int32_t, 2700)    // 0 group, 1 entity, 2 area, 3 fence
+KRVN_RECORD_FLAG(Savevar, SelCrossing, 2704)
+KRVN_RECORD_FLAG(Savevar, SelAreaRotated, 2705)
+KRVN_RECORD_FLAG(Savevar, MultiSelect, 2706)
+// ---- end of the selection-command fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING

@@ -141,5 +141,6 @@ EntFilter& ProgramFilter() { return gProgramFilter; }
 void SetFilterEnabled(bool on) { gFilterEnabled = on; }
 bool FilterEnabled() { return gFilterEnabled; }
 EntFilter* FilterActive() { return gFilterEnabled ? &gProgramFilter : nullptr; }
+void MaskOff() { gProgramFilter.active = 0; }
 
 }  // namespace krvn

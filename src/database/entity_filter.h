@@ -75,4 +75,11 @@ bool FilterEnabled();
 // The active filter when the switch is on, else nullptr.
 EntFilter* FilterActive();
 
+// The program-wide mask is the program's active filter; the switch is INI
+// Mask "UseGlobalMask" (default on), read once at program start.
+inline EntFilter& GlobalMask() { return ProgramFilter(); }
+// Clears the program-wide mask's on flag (the root menu does it each time
+// it runs).
+void MaskOff();
+
 }  // namespace krvn

@@ -539,7 +539,14 @@ lgl_addr ent_first(lgl_addr& addr, ModeRecord& m) {
   if (m.walk == kWalkObjectList) {
     m.ssnum = 0;
     lgl_addr a;
-    if (Shell().WindowObjectAt(0, a)) addr = a;
+    // A nil entry is one the list forgot (its entity was deleted).
+    while (Shell().WindowObjectAt(m.ssnum, a)) {
+      if (!isnil(a)) {
+        addr = a;
+        break;
+      }
+      ++m.ssnum;
+    }
     return addr;
   }
 
@@ -600,9 +607,13 @@ void ent_next(lgl_addr& addr, const EntRecord& ent, ModeRecord& m) {
   TKVAddrSpace* s = AddrSpaceFromId(m.space);
   if (!s) return;
   if (m.walk == kWalkObjectList) {
-    ++m.ssnum;
     lgl_addr a;
-    if (Shell().WindowObjectAt(m.ssnum, a)) addr = a;
+    while (Shell().WindowObjectAt(++m.ssnum, a)) {
+      if (!isnil(a)) {
+        addr = a;
+        break;
+      }
+    }
     return;
   }
   Walk w(m, s);

@@ -159,6 +159,7 @@ class ShellHooks {
   // The active drawing window's repair switch (set by the drawing audit).
   virtual bool RepairSwitch() { return false; }
   // Entry index of the drawing window's object list; false past its end.
+  // An entry the list forgot gives nil, and the walk passes over it.
   virtual bool WindowObjectAt(int32_t /*index*/, lgl_addr& /*addr*/) { return false; }
   // The drawing window's object list forgets the address.
   virtual void WindowObjectRemove(lgl_addr /*addr*/) {}

@@ -31,6 +31,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "dialogs/kv_timer.h"
+#include "edit2d/selection.h"
 #include "display/display_list.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
@@ -754,6 +755,8 @@ class WindowShellHooks final : public ShellHooks {
     if (TfTalvex* main = MainWindow()) main->update();
   }
   void ZoomWindow(point min, point max) override { krvn::ZoomWindow(min, max, true, true); }
+  bool WindowObjectAt(int32_t index, lgl_addr& addr) override { return PrevSelAt(index, addr); }
+  void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
 };
 
 class WindowCommandServices final : public CommandShellServices {

@@ -7,6 +7,7 @@
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "display/line_output.h"
+#include "edit2d/selection.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -54,6 +55,7 @@ void SaveContext(TMDIVars& vars) {
     std::memcpy(vars.bytes_.data() + at, b.data, b.size);
     at += b.size;
   }
+  vars.prevSel_ = PrevSelSnapshot();
 }
 
 bool RestoreContext(const TMDIVars& vars) {
@@ -63,6 +65,7 @@ bool RestoreContext(const TMDIVars& vars) {
     std::memcpy(b.data, vars.bytes_.data() + at, b.size);
     at += b.size;
   }
+  PrevSelRestore(vars.prevSel_);
   return true;
 }
 

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/lgl_addr.h"
+
 namespace krvn {
 
 // Adds a block of plain bytes to every context. The block must outlive the
@@ -44,6 +46,9 @@ class TMDIVars {
   friend bool RestoreContext(const TMDIVars& vars);
   std::vector<std::byte> bytes_;
   bool savedEmpty_ = false;
+  // The window's previous selection, which walk 30 reads: a list of any
+  // length, so it is kept beside the byte blocks.
+  std::vector<lgl_addr> prevSel_;
 };
 
 // Copies every registered global into vars.

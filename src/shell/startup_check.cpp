@@ -9,6 +9,7 @@
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/entity_filter.h"
 #include "platform/paths.h"
 #include "text/fonts/font_cache.h"
 #include "text/single/default_fonts.h"
@@ -77,6 +78,7 @@ void ReadShellSwitches() {
 bool LoadStartupData(std::string& missing) {
   missing.clear();
   ReadStartupPreferences();
+  SetFilterEnabled(Prefs.UseGlobalMask);
   LoadRgbPushSettings();
   PaletteInit(Palette);
   if (!LoadDefaultFont()) {

@@ -1,0 +1,221 @@
+// The selection states 503, 502 and 604 as the commands meet them: through
+// a caller state that asks for a selection and keeps what comes back, and
+// through the erase command.
+
+#include <cstring>
+
+#include "commands/cursor_snap.h"
+#include "commands/input_delivery.h"
+#include "commands/menu_entries.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/preferences.h"
+#include "database/upcalls.h"
+#include "edit2d/selection.h"
+#include "edit2d/select_fixture.h"
+
+namespace krvn::test {
+namespace {
+
+// A caller: asks for a selection on entry and, each time it is continued,
+// keeps the result and the mode and asks again until a key ends it.
+struct CallerRecord {
+  ModeRecord mode;
+  point fence[kFenceRoom];
+  SelEntsMsgRec request;
+};
+constexpr int32_t kCallerMenu = 4031;
+constexpr int32_t kCallerPrompt = 323;
+
+// The shell's list as the drawing window keeps it.
+class PrevSelShell : public ShellHooks {
+ public:
+  bool WindowObjectAt(int32_t index, lgl_addr& addr) override { return PrevSelAt(index, addr); }
+  void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
+};
+
+class SelectionTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetShellHooks(&hooks);
+    Cursor().cross_hair.arm1 = point{1, 0, 0};
+    Script(kCallerMenu, sizeof(CallerRecord), [this](uint8_t action, void* record, void*) {
+      auto* r = static_cast<CallerRecord*>(record);
+      if (action == kActionCancel) return kResultDone;
+      if (action == kActionContinue) {
+        results.push_back(r->request.result);
+        keys.push_back(r->request.key);
+        if (r->request.result == 0) {
+          modes.push_back(r->mode);
+          selected.push_back(Walk(r->mode));
+        }
+        if (r->request.result == 2 && r->request.key == kKeyExitCode) return kResultDone;
+      }
+      int32_t next = kResultDone;
+      callSelEntsMsg(kCallerPrompt, &r->mode, r->fence, &r->request, &next);
+      return next;
+    });
+  }
+  void TearDown() override {
+    SetShellHooks(nullptr);
+    SelectTest::TearDown();
+  }
+  std::vector<lgl_addr> Walk(ModeRecord m) {
+    std::vector<lgl_addr> out;
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false) && out.size() < 100;) {
+      ent_next(a, e, m);
+      out.push_back(e.addr);
+    }
+    return out;
+  }
+  static bool Same(const std::vector<lgl_addr>& a, std::initializer_list<lgl_addr> b) {
+    if (a.size() != b.size()) return false;
+    size_t i = 0;
+    for (lgl_addr x : b)
+      if (!eq_lgl_addr(a[i++], x)) return false;
+    return true;
+  }
+
+  PrevSelShell hooks;
+  std::vector<int> results;
+  std::vector<int32_t> keys;
+  std::vector<ModeRecord> modes;
+  std::vector<std::vector<lgl_addr>> selected;
+};
+
+TEST_F(SelectionTest, ADamagedSelectionModePicksSingleEntities) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  Line({0, 1, 0}, {10, 1, 0}, NilAddr());
+  SetSavevarSelMode(77);
+  mstate_result(kCallerMenu);
+  EXPECT_EQ(lbl_key_on(1), true);  // the entity key shows on
+  Click(5, 0.1);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_TRUE(Same(selected[0], {a}));
+  EXPECT_EQ(SavevarSelMode(), 77);  // the stored value is the user's to change
+}
+
+TEST_F(SelectionTest, AreasSelectInsideOrByCrossingWhenDrawnLeftwards) {
+  const lgl_addr inside = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr across = Line({5, 3, 0}, {20, 3, 0});
+  Prefs.AutomaticCrossingSelection = true;
+  mstate_result(kCallerMenu);
+  FnKey(3);
+  Click(-1, -1);
+  Click(12, 6);  // rightwards: inside only
+  FnKey(3);
+  Click(12, 6);
+  Click(-1, -1);  // leftwards: crossing
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_TRUE(Same(selected[0], {inside}));
+  EXPECT_TRUE(Same(selected[1], {inside, across}));
+  EXPECT_EQ(SavevarSelMode(), kSelArea);  // remembered with the drawing
+  Prefs.AutomaticCrossingSelection = false;
+}
+
+TEST_F(SelectionTest, AFenceClosesOnItsFirstPointAndSelectsWhatLiesInside) {
+  const lgl_addr inside = Line({0, 0, 0}, {10, 0, 0});
+  Line({20, 0, 0}, {30, 0, 0});
+  SetSavevarPickBoxHalfSize(5);  // half a unit at this pixel size
+  mstate_result(kCallerMenu);
+  FnKey(4);
+  Click(-1, -1);
+  Click(11, -1);
+  Click(11, 6);
+  Click(-1, 6);
+  ASSERT_TRUE(selected.empty());
+  Click(-1.05, -1.05);  // within the pick aperture of the first point
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_TRUE(Same(selected[0], {inside}));
+  EXPECT_EQ(modes[0].fencecount, 4);  // the closing click is no point of its own
+}
+
+TEST_F(SelectionTest, TheFiveHundredTwelfthFencePointEndsTheFence) {
+  Line({0, 0, 0}, {10, 0, 0});
+  mstate_result(kCallerMenu);
+  FnKey(4);
+  Click(-4, -4);
+  for (int i = 1; i < kFenceMax; ++i) Click(-3 + 0.06 * i, (i % 2) ? 20.0 : 10.0);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_EQ(modes[0].fencecount, kFenceMax);
+  EXPECT_EQ(Errors().back(), -kMsgFenceFull);
+}
+
+TEST_F(SelectionTest, FunctionKeysSevenToTwentyEndTheSelectionWithTheirCode) {
+  mstate_result(kCallerMenu);
+  FnKey(7);
+  FnKey(13);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], 2);
+  EXPECT_EQ(keys[0], kKeyF1 + 6);
+  EXPECT_EQ(keys[1], kKeyShiftF1 + 2);
+  Exit();
+  EXPECT_FALSE(SelectionRunning());
+}
+
+TEST_F(SelectionTest, SelectAllTakesWhatTheLayerSearchReaches) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  const LyrRecord other = NewLayer();
+  const lgl_addr b = Line({0, 5, 0}, {10, 5, 0}, other.addr);
+  SetSavevarLayerSearch(false);
+  mstate_result(kCallerMenu);
+  Key(5000);
+  SetSavevarLayerSearch(true);
+  Key(5000);
+  ASSERT_EQ(selected.size(), 2u);
+  EXPECT_TRUE(Same(selected[0], {a}));
+  EXPECT_EQ(selected[1].size(), 2u);
+  (void)b;
+}
+
+TEST_F(SelectionTest, ThePreviousSelectionIsWhatWalkThirtyReadsAndForgetsDeletedEntities) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr b = Line({0, 5, 0}, {10, 5, 0});
+  mstate_result(kCallerMenu);
+  FnKey(3);
+  Click(-1, -1);
+  Click(12, 6);
+  ModeRecord m;
+  mode_objlist(m);
+  EXPECT_TRUE(Same(Walk(m), {a, b}));
+  EntRecord e = ReadEntity(a);
+  ent_del(e);
+  EXPECT_TRUE(Same(Walk(m), {b}));
+  // F5 without the program-wide mask takes the active set; none is active.
+  SetFilterEnabled(false);
+  SetSavevarSelSetBits(0);
+  FnKey(5);
+  EXPECT_EQ(Errors().back(), kMsgNoActiveSet);
+  SetFilterEnabled(true);
+}
+
+TEST_F(SelectionTest, TheAreaReversalFollowsTheCrossHairArm) {
+  Cursor().cross_hair.arm1 = point{1, 0, 0};
+  EXPECT_FALSE(sel_area_reversed({0, 0, 0}, {5, -5, 0}));
+  EXPECT_TRUE(sel_area_reversed({0, 0, 0}, {-5, 5, 0}));
+  Cursor().cross_hair.arm1 = point{0, 0, 0};
+  EXPECT_FALSE(sel_area_reversed({0, 0, 0}, {-5, 5, 0}));
+}
+
+TEST_F(SelectionTest, F5OpensTheMaskWhichForNowReturnsToPicking) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  SetFilterEnabled(true);
+  GlobalMask().active = 0;
+  mstate_result(kCallerMenu);
+  FnKey(5);
+  EXPECT_EQ(Menu(), 3);  // picking again: the editor made neither choice
+  EXPECT_EQ(GlobalMask().active, 0);  // a mask without tests is off
+  SetSavevarSelMode(kSelEntity);
+  Click(5, 0);
+  ASSERT_EQ(selected.size(), 1u);
+  EXPECT_TRUE(Same(selected[0], {a}));
+  MaskOff();
+  EXPECT_EQ(ProgramFilter().active, 0);
+}
+
+}  // namespace
+}  // namespace krvn::test
