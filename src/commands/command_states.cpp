@@ -11,6 +11,7 @@
 #include "commands/status_readouts.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
+#include "edit2d/copy.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
@@ -36,6 +37,7 @@ void RegisterCommandStates() {
   RegisterPoint3DEntry();
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
+  RegisterCopyMoveStates();
 }
 
 }  // namespace krvn
