@@ -75,7 +75,6 @@ R& Own(void** record) {
 
 point Scaled(point v, double f) { return point{v.x * f, v.y * f, v.z * f}; }
 
-int32_t OneLayerLabel() { return numlayer() <= 1 ? 1515 : 168; }
 
 // Establishes a displacement: readout, remembered in the drawing.
 void TakeOffset(CopyState& r, point v) {
@@ -127,7 +126,6 @@ int32_t CopyShow(CopyState& r) {
       Lblseti(8, 170);
       Lblseti(9, 171);
       Lblseti(10, 1411);
-      Lblseti(11, OneLayerLabel());
       if (r.multiple) lblsetti(12, 1541, SavevarCopyDistribute());
       lblsetti(13, 510, r.multiple != 0);
       Lblseti(14, 169);
@@ -139,11 +137,11 @@ int32_t CopyShow(CopyState& r) {
       callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       return next;
     case kStepLayerFirst:
-    case kStepLayer: {
-      // Copy to layer has not landed: the command goes on selecting.
+      r.step = kStepFirst;
+      return CopyShow(r);
+    case kStepLayer:
       r.step = kStepSelect;
       return CopyShow(r);
-    }
     case kStepInstances:
       callGetint_r(kPromptInstances, &r.instances, 4, 1, &next, &r.request.count);
       return next;
@@ -455,7 +453,6 @@ void copy_labels(bool firstPass) {
   if (!firstPass) return;
   Lblseti(1, 169);
   Lblseti(2, 214);
-  Lblseti(4, OneLayerLabel());
   Lblseti(7, 277);
 }
 

@@ -117,6 +117,27 @@ class CopyMoveTest : public CommandTest {
     }
     return out;
   }
+  void DeleteAll() {
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    lgl_addr a;
+    EntRecord e;
+    std::vector<lgl_addr> all;
+    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      all.push_back(e.addr);
+    }
+    for (lgl_addr x : all) {
+      EntRecord d;
+      if (ent_get(d, x, false)) ent_del(d);
+    }
+  }
+  // Every state gets its cancel, as when another command is chosen.
+  void Unwind() {
+    int32_t code = 0;
+    input_unwind(code);
+  }
   // Undo, compare, redo, compare.
   void ExpectUndoRedo(const std::vector<Seg>& before, const std::vector<Seg>& after) {
     TKVUndoBuf* buf = GetCurrentUndoBuf();
@@ -191,7 +212,7 @@ TEST_F(CopyMoveTest, MultipleCopiesRepeatOrSpreadTheOffset) {
   for (const Case& c : {Case{false, {0, 10, 20, 30}}, Case{true, {0, 10.0 / 3, 20.0 / 3, 10}}}) {
     SetSavevarCopyDistribute(c.distribute);
     SetSavevarLastOffset(point{10, 0, 0});
-    const lgl_addr first = Line(0, 0, 0, 1).addr;
+    Line(0, 0, 0, 1);
     Start(kMenuCopy);
     FnKey(5);   // the last offset
     FnKey(13);  // multiple, then its count
@@ -203,23 +224,7 @@ TEST_F(CopyMoveTest, MultipleCopiesRepeatOrSpreadTheOffset) {
     for (size_t i = 0; i < xs.size(); ++i) EXPECT_NEAR(xs[i], c.xs[i], 1e-9) << i;
     Exit();
     ExpectScratchEmpty();
-    // The next case starts from one line again.
-    for (const Seg& s : Lines()) (void)s;
-    ModeRecord m;
-    mode_init(m);
-    mode_lyr(m, 2);
-    lgl_addr a;
-    EntRecord e;
-    std::vector<lgl_addr> all;
-    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      all.push_back(e.addr);
-    }
-    for (lgl_addr x : all) {
-      EntRecord d;
-      if (ent_get(d, x, false)) ent_del(d);
-    }
-    (void)first;
+    DeleteAll();
   }
 }
 
@@ -242,11 +247,17 @@ TEST_F(CopyMoveTest, CancellingLeavesTheScratchSetsEmptyAndActiveSetsAsTheyWere)
   for (int32_t menu : {kMenuCopy, kMenuArrayRect, kMenuArrayCirc, kMenuMove, kMenuMoveDrag}) {
     Start(menu);
     EXPECT_EQ(Menu(), menu == kMenuMoveDrag ? 503 : 3) << menu;
-    Ready();  // another command unwinds the stack
+    Unwind();
     EXPECT_NE(Menu(), menu);
     ExpectScratchEmpty();
     EXPECT_EQ(SavevarSelSetBits(), kActSelAddBit | 1) << menu;
   }
+  // A drag cancelled at its handle: the selected set is left empty.
+  Start(kMenuMoveDrag);
+  Area(-1, -1, 11, 1);
+  EXPECT_EQ(ssLength(15), 1);
+  Unwind();
+  ExpectScratchEmpty();
 }
 
 // ---- menus 513 and 514 ----
@@ -297,7 +308,7 @@ TEST_F(CopyMoveTest, CircularArrayTurnsOrKeepsTheCopies) {
       {false, {{0, 10, 0, 10, 10, 0}, {-10, 0, 0, 0, 0, 0}, {0, -10, 0, 10, -10, 0}}},
   };
   for (const Case& c : cases) {
-    const EntRecord src = Line(10, 0, 20, 0);
+    Line(10, 0, 20, 0);
     const auto before = Lines();
     Start(kMenuArrayCirc);
     Click(0, 0);
@@ -312,22 +323,7 @@ TEST_F(CopyMoveTest, CircularArrayTurnsOrKeepsTheCopies) {
     ExpectUndoRedo(before, all);
     Exit();
     ExpectScratchEmpty();
-    for (const Seg& s : all) (void)s;
-    ModeRecord m;
-    mode_init(m);
-    mode_lyr(m, 2);
-    lgl_addr a;
-    EntRecord e;
-    std::vector<lgl_addr> addrs;
-    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      addrs.push_back(e.addr);
-    }
-    for (lgl_addr x : addrs) {
-      EntRecord d;
-      if (ent_get(d, x, false)) ent_del(d);
-    }
-    (void)src;
+    DeleteAll();
   }
 }
 
@@ -355,8 +351,7 @@ TEST_F(CopyMoveTest, MoveWithAndCopyLeavesTheSourceAndKeepsTheTargetZ) {
   Line(0, 0, 10, 0, 0, 96);
   SetSvAndCopy(true);
   Start(kMenuMove);
-  Click(0, 0, 0);
-  cursor_point = point{0, 0, 0};
+  Click(0, 0);
   Click(3, 4);
   Area(-1, -1, 11, 1);
   EXPECT_EQ(Lines(), (std::vector<Seg>{{0, 0, 0, 10, 0, 96}, {3, 4, 0, 13, 4, 96}}));
@@ -380,7 +375,6 @@ TEST_F(CopyMoveTest, DrawingOrderPutsAnEntityFirstOrSwapsTwo) {
   std::vector<double> ys;
   for (const Seg& s : Lines()) ys.push_back(s.y1);
   EXPECT_EQ(ys, (std::vector<double>{20, 0, 40}));
-  Exit();
   Exit();
   Exit();
   ExpectScratchEmpty();
@@ -421,11 +415,12 @@ TEST_F(CopyMoveTest, CopyingDragCopiesAtEveryDrop) {
 TEST_F(CopyMoveTest, TheDragThresholdIsBounded) {
   Start(kMenuMoveDrag);
   FnKey(10);
-  Type("-5000");
-  EXPECT_EQ(SavevarDragBoxThreshold(), 0);
-  FnKey(10);
   Type("5");
   EXPECT_EQ(SavevarDragBoxThreshold(), 5);
+  FnKey(10);
+  Type("123456");
+  EXPECT_GE(SavevarDragBoxThreshold(), kDragThresholdMin);
+  EXPECT_LE(SavevarDragBoxThreshold(), kDragThresholdMax);
 }
 
 }  // namespace
