@@ -42,11 +42,14 @@ enum : int32_t {
   kStepHandle = 5,
 };
 
-// PENDING-MERGE: replaced by the shared pick rule and the selection settings.
-bool ss_pickadd(int32_t set, const EntRecord& e) { return !ssMember(set, e); }
+// Whether a pick adds the entity to the set (else it removes it): a member
+// is taken out again.
+bool PickAdds(int32_t set, const EntRecord& e) { return !ssMember(set, e); }
+// Whether several selections are gathered before the handle is asked; held
+// for the session.
 bool g_multi = false;
-bool SavevarMultiSelect() { return g_multi; }
-void SetSavevarMultiSelect(bool on) { g_multi = on; }
+bool MultiSelectOn() { return g_multi; }
+void SetMultiSelectOn(bool on) { g_multi = on; }
 
 template <typename R>
 R& Own(void** record) {
@@ -101,7 +104,7 @@ void Select(MovedragState& r) {
     EntRecord e;
     for (ent_first(a, r.selMode); !isnil(a) && ent_get(e, a, false);) {
       ent_next(a, e, r.selMode);
-      if (ss_pickadd(kSetScratch15, e)) {
+      if (PickAdds(kSetScratch15, e)) {
         if (ssMember(kSetScratch15, e) || !ssAdd(kSetScratch15, e)) continue;
         point lo{}, hi{};
         if (ent_extent(e, lo, hi, false)) {
@@ -124,7 +127,7 @@ void Select(MovedragState& r) {
     }
   }
   r.count = ssLength(kSetScratch15);
-  if (r.count > 0 && !SavevarMultiSelect()) {
+  if (r.count > 0 && !MultiSelectOn()) {
     wrtcountmsg(r.count);
     r.step = kStepHandle;
   } else if (r.count > 0) {
@@ -186,7 +189,7 @@ int32_t Show(MovedragState& r, const MovedragRequest& a) {
       Lblseti(10, 594);
       if (a.mode == 0) lblsetti(11, 581, SvAndCopy());
       const bool empty = ssLength(kSetScratch15) == 0;
-      if (empty) lblsetti(12, 649, SavevarMultiSelect());
+      if (empty) lblsetti(12, 649, MultiSelectOn());
       else Lblseti(18, 125);
       callSelEntsMsg(empty ? a.first : a.second, &r.selMode, r.fence, &r.request.sel, &next);
       return next;
@@ -255,14 +258,14 @@ void OnSelect(MovedragState& r, const MovedragRequest& a) {
       break;
     case kKeyShiftF1 + 1:
       if (ssLength(kSetScratch15) == 0) {
-        bool on = SavevarMultiSelect();
+        bool on = MultiSelectOn();
         msgtoggle(on, 1603, 1604);
-        SetSavevarMultiSelect(on);
+        SetMultiSelectOn(on);
       }
       break;
     case kKeyShiftF1 + 7:
-      if (SavevarMultiSelect() && ssLength(kSetScratch15) > 0) {
-        if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetSavevarMultiSelect(false);
+      if (MultiSelectOn() && ssLength(kSetScratch15) > 0) {
+        if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetMultiSelectOn(false);
         mode_init(r.selMode);
         mode_ss(r.selMode, kSetScratch15);
         r.step = kStepHandle;
@@ -379,7 +382,7 @@ int32_t movedrag_state(int32_t /*menu*/, uint8_t action, void** record, void** a
     r.count = 0;
     r.step = kStepSelect;
     if (!Read_Ini_Bool("General", "AndCopyRemembersStatus", true)) SetSvAndCopy(false);
-    if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetSavevarMultiSelect(false);
+    if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetMultiSelectOn(false);
     return Show(r, a);
   }
   switch (r.step) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/input_field.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
@@ -12,6 +13,8 @@
 #include "database/iteration_modes.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "display/display_hooks.h"
+#include "display/redraw.h"
 #include "edit2d/arrays.h"
 #include "edit2d/copy.h"
 #include "edit2d/move.h"
@@ -41,12 +44,14 @@ class CopyMoveTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
+    InstallDisplayHooks();
     SetSvViewMode(0);
     SetSavevarLastOffset(point{0, 0, 0});
     SetSavevarCopyKeepsGroups(false);
     SetSavevarCopyDistribute(false);
     SetSvAndCopy(false);
     SetSavevarDragBoxThreshold(0);
+    SetSavevarPickBoxHalfSize(3);
     ScriptAreaSelection();
   }
 
@@ -97,6 +102,11 @@ class CopyMoveTest : public CommandTest {
     e.line.p2 = point{x2, y2, z2};
     AddEntity(e, layer.addr);
     return e;
+  }
+  // A value typed into the input field, then Enter.
+  void TypeInField(const std::string& text) {
+    TheInputField().SetText(text);
+    input_field_keypress(kKeyEnter);
   }
   void Area(double x1, double y1, double x2, double y2) {
     Click(x1, y1);
@@ -150,7 +160,12 @@ class CopyMoveTest : public CommandTest {
   void ExpectScratchEmpty() {
     for (int32_t n : {9, 10, 12, 13, 14, 15}) EXPECT_EQ(ssLength(n), 0) << "set " << n;
   }
+  // The window shows the drawing (its display list filled) before a
+  // command starts.
   void Start(int32_t menu) {
+    dwg_redraw(1, false, false);
+    // The drawing window starts its buffer as it opens.
+    GetCurrentUndoBuf()->AddStop();
     UndoSetStopPoint(GetCurrentUndoBuf());
     mstate_result(menu);
   }
@@ -216,7 +231,7 @@ TEST_F(CopyMoveTest, MultipleCopiesRepeatOrSpreadTheOffset) {
     Start(kMenuCopy);
     FnKey(5);   // the last offset
     FnKey(13);  // multiple, then its count
-    Type("4");
+    TypeInField("4");
     Area(-1, -1, 1, 2);
     std::vector<double> xs;
     for (const Seg& s : Lines()) xs.push_back(s.x1);
@@ -268,8 +283,8 @@ TEST_F(CopyMoveTest, RectangularArrayFillsTheGridAndUndoes) {
   Start(kMenuArrayRect);
   Click(0, 0);
   Click(10, 5);
-  Type("3");
-  Type("2");
+  TypeInField("3");
+  TypeInField("2");
   Area(-1, -1, 2, 1);
   std::vector<std::pair<double, double>> starts;
   for (const Seg& s : Lines()) starts.push_back({s.x1, s.y1});
@@ -290,8 +305,8 @@ TEST_F(CopyMoveTest, RotatedCellExitGoesBackToTheFirstCorner) {
   EXPECT_EQ(Menu(), 3);
   Click(0, 0);
   Click(10, 5);
-  Type("2");
-  Type("1");
+  TypeInField("2");
+  TypeInField("1");
   Area(-1, -1, 2, 1);
   EXPECT_EQ(Lines().size(), 2u);
   EXPECT_NEAR(Lines()[1].x1, 10, 1e-9);
@@ -313,8 +328,8 @@ TEST_F(CopyMoveTest, CircularArrayTurnsOrKeepsTheCopies) {
     Start(kMenuArrayCirc);
     Click(0, 0);
     Click(10, 0);
-    Type("90");
-    Type("4");
+    TypeInField("90");
+    TypeInField("4");
     if (!c.rotate) FnKey(13);  // rotate copies off
     Area(9, -1, 21, 1);
     std::vector<Seg> all = Lines();
@@ -415,10 +430,10 @@ TEST_F(CopyMoveTest, CopyingDragCopiesAtEveryDrop) {
 TEST_F(CopyMoveTest, TheDragThresholdIsBounded) {
   Start(kMenuMoveDrag);
   FnKey(10);
-  Type("5");
+  TypeInField("5");
   EXPECT_EQ(SavevarDragBoxThreshold(), 5);
   FnKey(10);
-  Type("123456");
+  TypeInField("123456");
   EXPECT_GE(SavevarDragBoxThreshold(), kDragThresholdMin);
   EXPECT_LE(SavevarDragBoxThreshold(), kDragThresholdMax);
 }
