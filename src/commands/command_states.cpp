@@ -20,6 +20,7 @@
 #include "edit2d/erase.h"
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
+#include "edit2d/copy.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
@@ -53,6 +54,7 @@ void RegisterCommandStates() {
   RegisterSelectionStates();
   RegisterEraseStates();
   RegisterPartialEraseStates();
+  RegisterCopyMoveStates();
 }
 
 }  // namespace krvn

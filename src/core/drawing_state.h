@@ -633,6 +633,18 @@ KRVN_RECORD_FLAG(Savevar, SelCrossing, 2704)
 KRVN_RECORD_FLAG(Savevar, SelAreaRotated, 2705)
 KRVN_RECORD_FLAG(Savevar, MultiSelect, 2706)
 // ---- end of the selection-command fields ----
+// ---- Fields of the copy and move commands ----
+// No default row fits these; they take stored bytes no row or accessor
+// held, and never move. Their users read them as the zero-filled values an
+// older drawing brings in: no offset, groups not kept, nothing spread.
+KRVN_RECORD_VALUE(Savevar, LastOffset, point, 2740)       // the last displacement
+KRVN_RECORD_FLAG(Savevar, CopyKeepsGroups, 2764)
+KRVN_RECORD_FLAG(Savevar, CopyDistribute, 2765)           // multiple copies spread over the offset
+KRVN_RECORD_FLAG(Savevar, ArrayProgress, 2766)            // cell readout while an array grows
+KRVN_RECORD_FLAG(Savevar, OrderRegen, 2767)               // regenerate after a drawing-order change
+KRVN_RECORD_VALUE(Savevar, DragBoxThreshold, int32_t, 2768)  // 0 always the entities, < 0 always the box
+KRVN_RECORD_FLAG(Sv, AndCopy, 1230)                       // move makes moved copies
+// ---- end of the copy and move fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG

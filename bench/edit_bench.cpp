@@ -1,0 +1,114 @@
+// The editing passes over a selection made by a window: 100,000 lines of a
+// drawing of 100,000 and of one of 1,000,000 lines (the window holds the
+// first hundred rows of a grid a thousand wide), held in memory, on a
+// headless plan view whose display list is kept. Each pass runs as its
+// command runs it after the selection: move the selection, copy it by a
+// displacement. The counter gives selected entities per second; per selected
+// entity the larger drawing may cost at most 1.2 times the smaller one, so
+// no step may walk the whole drawing per entity.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/drawing_state.h"
+#include "database/iteration_modes.h"
+#include "database/settings_defaults.h"
+#include "display/display_hooks.h"
+#include "display/drawing_surface.h"
+#include "display/view_window.h"
+#include "edit2d/copy.h"
+#include "edit2d/move.h"
+#include "line_drawing.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kSelected = 100000;
+constexpr int kWidth = 1000;
+constexpr int kHeight = 1000;
+
+struct EditDrawing {
+  bench::LineDrawing lines;
+  std::unique_ptr<DrawingSurface> surface;
+};
+
+void Activate(EditDrawing& d) {
+  SetActiveAddrSpace(&d.lines.space);
+  SetActiveSurface(d.surface.get());
+  view_window_set(0, 0, kWidth, kHeight);
+  view_clip_select(1);
+  view_setup();
+}
+
+std::unique_ptr<EditDrawing> Make(int lines) {
+  InstallDisplayHooks();
+  auto d = std::make_unique<EditDrawing>();
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SvApplyDefaults(Sv, Savevar);
+  entprops_init(StateRec.props);
+  d->lines.stream.Reserve(static_cast<int64_t>(lines) * 400);
+  bench::MakeLineDrawing(d->lines, "editbench", 1, lines, [](const EntRecord&, int) {});
+  d->surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  Activate(*d);
+  SetSvViewMode(0);
+  SetSavevarCopyKeepsGroups(false);
+  SetSvAndCopy(false);
+  return d;
+}
+
+// The window over the first hundred rows.
+ModeRecord Window() {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, 2);
+  mode_box_pt(m, point{-1, -1, 0}, point{1001, 99.9, 0});
+  return m;
+}
+
+void Report(benchmark::State& state, int64_t done) {
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(done), benchmark::Counter::kIsRate);
+}
+
+void BM_MoveWindow(benchmark::State& state) {
+  auto d = Make(static_cast<int>(state.range(0)));
+  if (d->lines.added != state.range(0)) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  int64_t done = 0;
+  // Back and forth, so every pass finds the same entities in the window.
+  double dy = 0.001;
+  for (auto _ : state) {
+    ModeRecord m = Window();
+    done += MoveSelection(m, point{0.0, dy, 0.0}, false);
+    dy = -dy;
+  }
+  Report(state, done);
+  SetActiveSurface(nullptr);
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_MoveWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
+    benchmark::kMillisecond);
+
+void BM_CopyWindow(benchmark::State& state) {
+  auto d = Make(static_cast<int>(state.range(0)));
+  if (d->lines.added != state.range(0)) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  int64_t done = 0;
+  for (auto _ : state) {
+    ModeRecord m = Window();
+    // The copies land outside the window, so a second pass copies the
+    // same sources again.
+    done += copy_selection(m, point{0.0, 2000.0, 0.0}, 2, false);
+  }
+  Report(state, done);
+  SetActiveSurface(nullptr);
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_CopyWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+
+}  // namespace

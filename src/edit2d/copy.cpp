@@ -1,0 +1,524 @@
+#include "edit2d/copy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "core/text_composers.h"
+#include "database/entity_copy.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "dialogs/entity_highlight.h"
+#include "display/line_output.h"
+#include "display/redraw.h"
+#include "edit2d/arrays.h"
+#include "edit2d/move.h"
+#include "edit2d/move_drag.h"
+#include "geometry/vectors.h"
+#include "shell/drawform.h"
+
+namespace krvn {
+
+namespace {
+
+// Messages and labels.
+constexpr int32_t kMsgOn1389 = 1389;       // the copies go into the active set
+constexpr int32_t kMsgCopyOffset = 1477;
+constexpr int32_t kMsgAngleWord = 846;
+constexpr int32_t kMsgZWord = 5079;
+constexpr int32_t kCaptionCopy = 24;
+constexpr int32_t kCaptionExclude = 1591;
+constexpr int32_t kPromptFirst = 357;
+constexpr int32_t kPromptSecond = 358;
+constexpr int32_t kPromptSelect = 359;
+constexpr int32_t kPromptExclude = 6603;
+constexpr int32_t kPromptInstances = 549;
+constexpr int32_t kPromptDragEmpty = 3152;
+constexpr int32_t kPromptDragMore = 3153;
+constexpr int32_t kMsgKeepGroupsOn = 4853;
+constexpr int32_t kMsgKeepGroupsOff = 4854;
+constexpr int32_t kDragArrow = 51;
+
+// Steps.
+enum : int32_t {
+  kStepDone = 0,
+  kStepFirst = 1,
+  kStepSecond = 2,
+  kStepRect = 3,
+  kStepCirc = 4,
+  kStepSelect = 5,
+  kStepLayerFirst = 6,
+  kStepLayer = 7,
+  kStepInstances = 8,
+  kStepDragFirst = 9,
+  kStepDrag = 10,
+  kStepExclude = 11,
+};
+
+template <typename R>
+R& Own(void** record) {
+  return *static_cast<R*>(*record);
+}
+
+point Scaled(point v, double f) { return point{v.x * f, v.y * f, v.z * f}; }
+
+
+// Establishes a displacement: readout, remembered in the drawing.
+void TakeOffset(CopyState& r, point v) {
+  if (!OffsetFinite(v)) return;
+  r.offset = v;
+  copy_offset_msg(v);
+  SetLastOffset(v);
+}
+
+// ---- the copy of one selection -----------------------------------------------------------------
+
+void LeaveExclude(CopyState& r) {
+  if (r.exclude) ClearHighlights();
+  r.exclude = 0;
+}
+
+// ---- display -----------------------------------------------------------------------------------
+
+int32_t CopyShow(CopyState& r) {
+  int32_t next = kResultDone;
+  wrtlvli(kCaptionCopy);
+  switch (r.step) {
+    case kStepFirst:
+      copy_labels(r.firstPass != 0);
+      Lblseti(5, 623);
+      Lblseti(8, 1428);
+      Lblseti(9, 1429);
+      lblson1();
+      wrtmsgi(kPromptFirst, true);
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kStepSecond:
+      copy_labels(r.firstPass != 0);
+      lblson1();
+      wrtmsgi(kPromptSecond, true);
+      Cursor().ref_point = r.first;
+      drag_mode = -kDragArrow;
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kStepRect:
+      menuArrayRect(&next);
+      return next;
+    case kStepCirc:
+      menuArrayCirc(&next);
+      return next;
+    case kStepSelect:
+      Lblsinit();
+      lblsetti(7, kCaptionExclude, r.exclude != 0);
+      Lblseti(8, 170);
+      Lblseti(9, 171);
+      Lblseti(10, 1411);
+      if (r.multiple) lblsetti(12, 1541, SavevarCopyDistribute());
+      lblsetti(13, 510, r.multiple != 0);
+      Lblseti(14, 169);
+      Lblseti(15, 214);
+      Lblseti(16, 1428);
+      Lblseti(17, 1429);
+      lblsetti(18, 1280, SavevarCopyKeepsGroups());
+      Lblseti(19, 277);
+      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      return next;
+    case kStepLayerFirst:
+      r.step = kStepFirst;
+      return CopyShow(r);
+    case kStepLayer:
+      r.step = kStepSelect;
+      return CopyShow(r);
+    case kStepInstances:
+      callGetint_r(kPromptInstances, &r.instances, 4, 1, &next, &r.request.count);
+      return next;
+    case kStepDragFirst:
+    case kStepDrag:
+      menuMovedrag(1, kPromptDragEmpty, kPromptDragMore, &r.request.drag, &next);
+      return next;
+    case kStepExclude:
+      wrtlvli(kCaptionExclude);
+      Lblsinit();
+      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
+      return next;
+    default:
+      ClearHighlights();
+      ssClear(kSetScratch14);
+      ssClear(kSetScratch15);
+      r.step = kStepDone;
+      return kResultDone;
+  }
+}
+
+// ---- continue ----------------------------------------------------------------------------------
+
+void OnFirst(CopyState& r) {
+  const PointRequest& p = r.request.pick;
+  if (p.kind == 0) {
+    r.first = point{p.point[0], p.point[1], p.point[2]};
+    r.step = kStepSecond;
+    return;
+  }
+  const point last = LastOffset();
+  auto given = [&](point v) {
+    TakeOffset(r, v);
+    r.firstPass = 0;
+    r.step = kStepSelect;
+  };
+  switch (p.key) {
+    case kKeyF1: r.step = kStepRect; break;
+    case kKeyF1 + 1: r.step = kStepCirc; break;
+    case kKeyF1 + 3: r.step = kStepLayerFirst; break;
+    case kKeyF1 + 4: given(last); break;
+    case kKeyF1 + 6: r.step = kStepDragFirst; break;
+    case kKeyF1 + 7: given(Scaled(last, 0.5)); break;
+    case kKeyF1 + 8: given(Scaled(last, 2.0)); break;
+    case kKeyExitCode: r.step = r.firstPass ? kStepDone : kStepSelect; break;
+    default: break;
+  }
+}
+
+void OnSecond(CopyState& r) {
+  const PointRequest& p = r.request.pick;
+  drag_mode = 0;
+  if (p.kind == 0) {
+    r.second = point{p.point[0], p.point[1], p.point[2]};
+    TakeOffset(r, point{r.second.x - r.first.x, r.second.y - r.first.y, r.second.z - r.first.z});
+    r.firstPass = 0;
+    r.step = kStepSelect;
+    return;
+  }
+  if (p.key == kKeyF1) r.step = kStepRect;
+  else if (p.key == kKeyF1 + 1) r.step = kStepCirc;
+  else if (p.key == kKeyExitCode) r.step = kStepFirst;
+}
+
+void OnSelectKey(CopyState& r, int32_t key) {
+  switch (key) {
+    case kKeyF1 + 6:  // exclude
+      if (r.exclude) {
+        LeaveExclude(r);
+      } else {
+        r.exclude = 1;
+        r.savedStep = r.step;
+        r.step = kStepExclude;
+      }
+      break;
+    case kKeyF1 + 7: r.step = kStepFirst; break;
+    case kKeyF1 + 8: TakeOffset(r, Scaled(r.offset, -1.0)); break;
+    case kKeyF1 + 9: TakeOffset(r, vec_rot90(r.offset)); break;
+    case kKeyShiftF1:
+      LeaveExclude(r);
+      r.step = kStepLayer;
+      break;
+    case kKeyShiftF1 + 1:
+      if (r.multiple) SetSavevarCopyDistribute(!SavevarCopyDistribute());
+      break;
+    case kKeyShiftF1 + 2:
+      r.multiple = r.multiple ? 0 : 1;
+      if (r.multiple) {
+        LeaveExclude(r);
+        r.step = kStepInstances;
+      }
+      break;
+    case kKeyShiftF1 + 3:
+      LeaveExclude(r);
+      r.step = kStepRect;
+      break;
+    case kKeyShiftF1 + 4:
+      LeaveExclude(r);
+      r.step = kStepCirc;
+      break;
+    case kKeyShiftF1 + 5: TakeOffset(r, Scaled(r.offset, 0.5)); break;
+    case kKeyShiftF1 + 6: TakeOffset(r, Scaled(r.offset, 2.0)); break;
+    case kKeyShiftF1 + 7: {
+      bool on = SavevarCopyKeepsGroups();
+      msgtoggle(on, kMsgKeepGroupsOn, kMsgKeepGroupsOff);
+      SetSavevarCopyKeepsGroups(on);
+      break;
+    }
+    case kKeyShiftF1 + 8:
+      LeaveExclude(r);
+      r.step = kStepDrag;
+      break;
+    case kKeyExitCode:
+      ClearHighlights();
+      r.step = kStepDone;
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+// ---- shared ------------------------------------------------------------------------------------
+
+EditPass::EditPass(bool collect, std::initializer_list<int32_t> scratch) : uncaught_(std::uncaught_exceptions()) {
+  int i = 0;
+  for (int32_t n : scratch)
+    if (i < 6) scratch_[i++] = n;
+  ShowBusyCursor(true);
+  saved_ = SavevarSelSetBits();
+  if (collect && (saved_ & kActSelAddBit)) {
+    collecting_ = true;
+    SetSavevarSelSetBits(0);
+  }
+}
+
+EditPass::~EditPass() {
+  if (collecting_) SetSavevarSelSetBits(saved_);
+  if (std::uncaught_exceptions() > uncaught_) {
+    for (int32_t n : scratch_)
+      if (n >= 0) ssClear(n);
+  }
+  ShowBusyCursor(false);
+}
+
+void EditPass::AddToActiveSet(int32_t from, bool moveOut) {
+  if (!collecting_) return;
+  collecting_ = false;
+  SetSavevarSelSetBits(saved_);
+  const int32_t low = saved_ & 0xFF;
+  if (low == 0) return;
+  int32_t set = 0;
+  while (!((low >> set) & 1)) ++set;
+  if (set > 7) return;
+  wrtmsgi(kMsgOn1389, true);
+  SelSetCursor at{};
+  lgl_addr addr;
+  EntRecord e;
+  ss_first(from, at, addr);
+  while (!isnil(addr)) {
+    const lgl_addr current = addr;
+    ss_next(at, addr);
+    if (!ent_get(e, current, false)) continue;
+    ssAdd(set, e);
+    if (moveOut) ssDel(from, e);
+  }
+}
+
+TimeTrack::TimeTrack() { TimeTrackStart(); }
+TimeTrack::~TimeTrack() { TimeTrackStop(); }
+
+bool CopyMoved(const EntRecord& source, point disp, const RotRecord* rot, int32_t addTo) {
+  EntRecord c;
+  if (!ent_copy(source, c, false, true)) return false;
+  if (rot) {
+    RotRecord turn = *rot;
+    ent_rotatein(c, turn, true);
+  }
+  ent_movein(c, disp, true);
+  ent_update(c);
+  if (addTo >= 0 && addTo <= 15) ssAdd(addTo, c);
+  if (SavevarCopyKeepsGroups()) {
+    TKVAddrSpace* space = AddrSpaceFromId(c.space);
+    const bool end = ent_isgrpend(AddrSpaceFromId(source.space), source.addr);
+    ent_setgrpendin(space, c.addr, end);
+    if (end) lyr_endgroup(c.layer);
+  }
+  ent_draw_dl(c, 1, true);
+  return true;
+}
+
+bool MoveInPlace(EntRecord& e, point disp) {
+  ent_draw_dl(e, 0, true);
+  const bool ok = ent_movein(e, disp, true) && ent_update(e);
+  ent_draw_dl(e, 1, true);
+  return ok;
+}
+
+void ApplyCopyKeepsGroupsIni() {
+  std::string text = Read_Ini_String("General", "Copy Keeps Groups");
+  if (text.size() < 2) return;
+  SetSavevarCopyKeepsGroups(Read_Ini_Bool("General", "Copy Keeps Groups", true));
+}
+
+void ApplyAndCopyIni() {
+  if (!Read_Ini_Bool("General", "AndCopyRemembersStatus", true)) SetSvAndCopy(false);
+}
+
+point vec_rot90(point v) { return point{-v.y, v.x, v.z}; }
+
+bool OffsetFinite(point v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void offset_readout(int32_t first, point v) {
+  std::string s;
+  strcpyi(s, kShortMax, first);
+  strcat_dis(s, kShortMax, std::sqrt(v.x * v.x + v.y * v.y));
+  strcati(s, kShortMax, kMsgAngleWord);
+  strcat_ang(s, kShortMax, false, atan2_snap(v.x, v.y));
+  strcati(s, kShortMax, kMsgZWord);
+  strcat_dis(s, kShortMax, v.z);
+  strappend(s, kShortMax, ".");
+  wrterr(s, true);
+}
+
+void copy_offset_msg(point offset) { offset_readout(kMsgCopyOffset, offset); }
+
+point LastOffset() {
+  const point v = SavevarLastOffset();
+  return OffsetFinite(v) ? v : point{0.0, 0.0, 0.0};
+}
+
+void SetLastOffset(point v) {
+  if (OffsetFinite(v)) SetSavevarLastOffset(v);
+}
+
+int32_t CollectSources(ModeRecord& mode, int32_t into, bool excluding) {
+  mode_stp(mode);
+  mode_lyrlocked(mode, false);
+  int32_t n = 0;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); !isnil(a) && ent_get(e, a, false);) {
+    ent_next(a, e, mode);
+    if (excluding && ssMember(kSetHilite, e)) continue;
+    if (ssAdd(into, e)) ++n;
+  }
+  return n;
+}
+
+void FlipHighlights(ModeRecord& mode) {
+  mode_lyrlocked(mode, false);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); !isnil(a) && ent_get(e, a, false);) {
+    ent_next(a, e, mode);
+    hi_lite(!ssMember(kSetHilite, e), e, true, true);
+  }
+}
+
+void ClearHighlights() {
+  unhilite_all(true, true, false);
+  ssClear(kSetHilite);
+}
+
+int32_t copy_selection(ModeRecord& mode, point offset, int32_t instances, bool excluding) {
+  EditPass pass(true, {kSetScratch14, kSetScratch15});
+  ssClear(kSetScratch15);
+  stopgroup_all();
+  ssClear(kSetScratch14);
+  CollectSources(mode, kSetScratch14, excluding);
+
+  int32_t copies = 0;
+  const int32_t n = std::max(instances, 1);
+  point stepv = offset;
+  if (SavevarCopyDistribute() && n > 1) stepv = Scaled(offset, 1.0 / (n - 1));
+  point disp = stepv;
+  const int32_t addTo = pass.Collecting() ? kSetScratch15 : -1;
+  bool going = true;
+  for (int32_t rep = 1; rep < n && going; ++rep) {
+    TimeTrack track;
+    ModeRecord m;
+    mode_init(m);
+    mode_ss(m, kSetScratch14);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      if (brkchk() != 0) {
+        going = false;
+        break;
+      }
+      if (CopyMoved(e, disp, nullptr, addTo)) ++copies;
+    }
+    disp = point{disp.x + stepv.x, disp.y + stepv.y, disp.z + stepv.z};
+  }
+  if (!SavevarCopyKeepsGroups()) stopgroup_all();
+  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch15, false);
+  ssClear(kSetScratch14);
+  ssClear(kSetScratch15);
+  wrtcountmsg(copies);
+  ssHilite(kSetHilite, true, true, true, true);
+  // Each run over a selection is one undo step.
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  return copies;
+}
+
+void copy_labels(bool firstPass) {
+  Lblsinit();
+  if (!firstPass) return;
+  Lblseti(1, 169);
+  Lblseti(2, 214);
+  Lblseti(7, 277);
+}
+
+// ---- menu 501 ----------------------------------------------------------------------------------
+
+int32_t copy_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(CopyState));
+    return kResultDone;
+  }
+  CopyState& r = Own<CopyState>(record);
+  if (action == kActionCancel) {
+    r.step = kStepDone;
+    drag_mode = 0;
+    ClearHighlights();
+    ssClear(kSetScratch14);
+    ssClear(kSetScratch15);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    r.offset = point{0.0, 0.0, 0.0};
+    r.step = kStepFirst;
+    r.firstPass = 1;
+    r.instances = 1;
+    r.multiple = 0;
+    r.exclude = 0;
+    ssClear(kSetScratch14);
+    ApplyCopyKeepsGroupsIni();
+    return CopyShow(r);
+  }
+  switch (r.step) {
+    case kStepFirst: OnFirst(r); break;
+    case kStepSecond: OnSecond(r); break;
+    case kStepRect:
+    case kStepCirc:
+    case kStepDragFirst: r.step = kStepFirst; break;
+    case kStepLayerFirst:
+    case kStepLayer:
+    case kStepDrag: r.step = kStepSelect; break;
+    case kStepInstances:
+      if (r.instances < 1) r.instances = 1;
+      else r.step = kStepSelect;
+      break;
+    case kStepSelect: {
+      const SelEntsMsgRec& sel = r.request.sel;
+      if (sel.result == 0) copy_selection(r.mode, r.offset, r.multiple ? r.instances : 2, r.exclude != 0);
+      else if (sel.result == 2) OnSelectKey(r, sel.key);
+      break;
+    }
+    case kStepExclude: {
+      const SelEntsMsgRec& sel = r.request.sel;
+      if (sel.result == 0) FlipHighlights(r.mode);
+      else if (sel.key == kKeyExitCode) r.step = r.savedStep;
+      break;
+    }
+    default: r.step = kStepDone; break;
+  }
+  return CopyShow(r);
+}
+
+void RegisterCopyMoveStates() {
+  RegisterStateProc(kMenuCopy, &copy_state);
+  RegisterStateProc(kMenuArrayRect, &arrayrect_state);
+  RegisterStateProc(kMenuArrayCirc, &arraycirc_state);
+  RegisterStateProc(kMenuMove, &move_state);
+  RegisterStateProc(kMenuMoveDrag, &movedrag_state);
+}
+
+}  // namespace krvn

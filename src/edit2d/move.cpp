@@ -1,0 +1,566 @@
+#include "edit2d/move.h"
+
+#include <cmath>
+
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/message_lines.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "dialogs/entity_highlight.h"
+#include "display/entity_pick.h"
+#include "display/line_output.h"
+#include "display/redraw.h"
+#include "shell/drawform.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kMsgMoveOffset = 1478;
+constexpr int32_t kCaptionMove = 22;
+constexpr int32_t kCaptionExclude = 1591;
+constexpr int32_t kPromptBase = 361;
+constexpr int32_t kPromptTarget = 362;
+constexpr int32_t kPromptSelect = 363;
+constexpr int32_t kPromptDragMore = 1594;
+constexpr int32_t kPromptExclude = 6603;
+constexpr int32_t kPromptZ = 1262;
+constexpr int32_t kMsgOtherLayer = 4150;
+constexpr int32_t kDragArrow = 51;
+constexpr const char* kPlaceMarker = "Move Command Undo Cosmetics";
+
+enum : int32_t {
+  kStepDone = 0,
+  kStepBase = 1,
+  kStepTarget = 2,
+  kStepSelect = 3,
+  kStepDrag = 4,
+  kStepLayer = 5,
+  kStepZFromBase = 6,
+  kStepZFromTarget = 7,
+  kStepZFromSelect = 8,
+  kStepOrderP = 9,
+  kStepOrderR = 10,
+  kStepExclude = 11,
+};
+
+struct OrderKey {
+  int32_t key;
+  int32_t fnKey;
+  int32_t label;  // also the caption
+  int32_t prompt1;
+  int32_t prompt2;
+};
+// By drawing-order mode 0..4.
+constexpr OrderKey kOrder[] = {
+    {kKeyShiftF1 + 3, 14, 1157, 4206, 0},
+    {kKeyF1 + 9, 10, 1130, 4148, 4149},
+    {kKeyShiftF1, 11, 1156, 4204, 4205},
+    {kKeyShiftF1 + 2, 13, 1158, 4207, 0},
+    {kKeyShiftF1 + 5, 16, 1181, 4278, 4279},
+};
+
+template <typename R>
+R& Own(void** record) {
+  return *static_cast<R*>(*record);
+}
+
+point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
+point Scaled(point v, double f) { return point{v.x * f, v.y * f, v.z * f}; }
+
+void TakeDisp(MoveState& r, point v) {
+  if (!OffsetFinite(v)) return;
+  r.disp = v;
+  move_show_vector(v);
+  SetLastOffset(v);
+}
+
+void Cleanup(MoveState& r) {
+  drag_mode = 0;
+  ClearHighlights();
+  ssClear(kSetScratch14);
+  ssClear(kSetScratch15);
+  r.step = kStepDone;
+}
+
+// ---- drawing order -----------------------------------------------------------------------------
+
+bool PickNear(point p, EntRecord& e) {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, 1);
+  return ent_pick_near(e, p, m, 0, true);
+}
+
+bool Reread(EntRecord& e) {
+  const lgl_addr a = e.addr;
+  return ent_get(e, a, false);
+}
+
+void Marker() {
+  if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->AddPlaceMarker(kPlaceMarker);
+}
+
+void Erase(const EntRecord& e) { ent_draw_dl(e, 0, true); }
+void Draw(const EntRecord& e) { ent_draw_dl(e, 1, true); }
+
+void Regen() {
+  if (SavevarOrderRegen()) SetDrawingChanged(0x80, true);
+}
+
+void OrderOne(MoveState& r) {
+  EntRecord& P = r.picked;
+  LyrRecord lyr;
+  const lgl_addr layerAddr = P.layer;
+  if (!lyr_get(layerAddr, lyr)) return;
+  if (r.orderMode == kOrderFirst) {
+    EntRecord F;
+    const lgl_addr firstAddr = lyr.entfirst;
+    if (eq_lgl_addr(firstAddr, P.addr) || !ent_get(F, firstAddr, false)) return;
+    Erase(P);
+    Marker();
+    ent_relink(F, P);
+    Reread(F);
+    Reread(P);
+    ent_relink(P, F);
+    Reread(P);
+    Draw(P);
+    ent_setgrpend(P, true);
+  } else {
+    EntRecord L;
+    const lgl_addr lastAddr = lyr.entlast;
+    if (eq_lgl_addr(lastAddr, P.addr) || !ent_get(L, lastAddr, false)) return;
+    const bool lastEnd = ent_isgrpend(AddrSpaceFromId(L.space), L.addr);
+    Erase(P);
+    Marker();
+    ent_relink(L, P);
+    Reread(P);
+    Draw(P);
+    ent_setgrpend(L, lastEnd);
+  }
+}
+
+void OrderTwo(MoveState& r, EntRecord& R) {
+  EntRecord P = r.picked;
+  Reread(P);
+  switch (r.orderMode) {
+    case kOrderAfter:
+      Erase(R);
+      Erase(P);
+      Marker();
+      ent_relink(R, P);
+      Draw(R);
+      Draw(P);
+      break;
+    case kOrderBefore: {
+      const lgl_addr q = R.prev;
+      EntRecord Q;
+      if (isnil(q) || !ent_get(Q, q, false)) {
+        Erase(P);
+        Erase(R);
+        Marker();
+        ent_relink(R, P);
+        Reread(R);
+        Reread(P);
+        ent_relink(P, R);
+        Reread(P);
+        Reread(R);
+        Draw(P);
+        Draw(R);
+      } else {
+        Erase(P);
+        Erase(Q);
+        Marker();
+        ent_relink(Q, P);
+        Reread(P);
+        Reread(Q);
+        Draw(P);
+        Draw(Q);
+      }
+      break;
+    }
+    case kOrderSwap: {
+      const lgl_addr pNext = P.next, rNext = R.next, rPrev = R.prev, pPrev = P.prev;
+      if (eq_lgl_addr(pNext, R.addr)) {
+        Erase(R);
+        Erase(P);
+        Marker();
+        ent_relink(R, P);
+        Draw(R);
+        Draw(P);
+      } else if (eq_lgl_addr(rNext, P.addr)) {
+        Erase(P);
+        Erase(R);
+        Marker();
+        ent_relink(P, R);
+        Draw(P);
+        Draw(R);
+      } else {
+        const bool rHeads = isnil(rPrev);
+        EntRecord I;
+        if (!ent_get(I, rHeads ? pPrev : rPrev, false)) return;
+        Erase(I);
+        Erase(rHeads ? R : P);
+        Marker();
+        if (rHeads) {
+          ent_relink(R, P);
+          Reread(I);
+          Reread(R);
+          ent_relink(I, R);
+        } else {
+          ent_relink(P, R);
+          Reread(I);
+          Reread(P);
+          ent_relink(I, P);
+        }
+        Reread(I);
+        Draw(I);
+        EntRecord moved = rHeads ? R : P;
+        Reread(moved);
+        Draw(moved);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+// ---- display -----------------------------------------------------------------------------------
+
+void DisplacementKeys(const MoveState& r) {
+  Lblsinit();
+  if (r.first) {
+    Lblseti(1, 277);
+    for (int32_t m = 0; m <= 4; ++m) Lblseti(kOrder[m].fnKey, kOrder[m].label);
+  }
+  lblsetti(3, 597, r.is3D != 0);
+}
+
+int32_t MoveShow(MoveState& r) {
+  int32_t next = kResultDone;
+  if (r.step >= kStepBase && r.step <= kStepSelect) wrtlvli(kCaptionMove);
+  switch (r.step) {
+    case kStepBase:
+      DisplacementKeys(r);
+      Lblseti(5, 623);
+      Lblseti(8, 1428);
+      Lblseti(9, 1429);
+      lblson1();
+      wrtmsgi(kPromptBase, true);
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kStepTarget:
+      DisplacementKeys(r);
+      lblson1();
+      wrtmsgi(kPromptTarget, true);
+      Cursor().ref_point = r.base;
+      drag_mode = -kDragArrow;
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kStepSelect:
+      Lblsinit();
+      lblsetti(7, kCaptionExclude, r.excluding != 0);
+      Lblseti(8, 173);
+      Lblseti(9, 174);
+      Lblseti(10, 1411);
+      lblsetti(12, 581, SvAndCopy());
+      lblsetti(13, 597, r.is3D != 0);
+      Lblseti(15, 277);
+      Lblseti(16, 1428);
+      Lblseti(17, 1429);
+      if (SvAndCopy()) lblsetti(18, 1280, SavevarCopyKeepsGroups());
+      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      return next;
+    case kStepDrag:
+      menuMovedrag(0, kPromptSelect, kPromptDragMore, &r.request.drag, &next);
+      return next;
+    case kStepZFromBase:
+    case kStepZFromTarget:
+    case kStepZFromSelect:
+      callGetDis_r(kPromptZ, &r.disp.z, 0, &next, &r.request.dis);
+      return next;
+    case kStepOrderP:
+      Lblsinit();
+      lblsetti(1, 1208, SavevarOrderRegen());
+      lblson1();
+      wrtmsgi(kOrder[r.orderMode].prompt1, true);
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kStepOrderR:
+      Lblsinit();
+      lblson1();
+      wrtmsgi(kOrder[r.orderMode].prompt2, true);
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kStepExclude:
+      wrtlvli(kCaptionExclude);
+      Lblsinit();
+      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
+      return next;
+    default:
+      Cleanup(r);
+      return kResultDone;
+  }
+}
+
+// ---- continue ----------------------------------------------------------------------------------
+
+bool OrderKeyPressed(MoveState& r, int32_t key) {
+  for (uint8_t m = 0; m <= 4; ++m) {
+    if (kOrder[m].key != key) continue;
+    wrtlvli(kOrder[m].label);
+    r.orderMode = m;
+    r.step = kStepOrderP;
+    return true;
+  }
+  return false;
+}
+
+void OnBase(MoveState& r) {
+  const PointRequest& p = r.request.pick;
+  if (p.kind == 0) {
+    r.base = PickPoint(p);
+    r.step = kStepTarget;
+    return;
+  }
+  auto fromLast = [&](double f) {
+    point v = Scaled(LastOffset(), f);
+    if (!r.is3D) v.z = 0.0;
+    r.first = 0;
+    TakeDisp(r, v);
+    r.step = kStepSelect;
+  };
+  switch (p.key) {
+    case kKeyF1: r.step = kStepDrag; break;
+    case kKeyF1 + 2:
+      r.is3D = r.is3D ? 0 : 1;
+      if (r.is3D) r.step = kStepZFromBase;
+      break;
+    case kKeyF1 + 4: fromLast(1.0); break;
+    case kKeyF1 + 7: fromLast(0.5); break;
+    case kKeyF1 + 8: fromLast(2.0); break;
+    case kKeyExitCode: r.step = r.first ? kStepDone : kStepSelect; break;
+    default: OrderKeyPressed(r, p.key); break;
+  }
+}
+
+void OnTarget(MoveState& r) {
+  const PointRequest& p = r.request.pick;
+  drag_mode = 0;
+  if (p.kind == 0) {
+    r.target = PickPoint(p);
+    // The points' z never enters: dz is the value given for 3D, or 0.
+    const point v{r.target.x - r.base.x, r.target.y - r.base.y, r.is3D ? r.disp.z : 0.0};
+    r.first = 0;
+    TakeDisp(r, v);
+    r.step = kStepSelect;
+    return;
+  }
+  switch (p.key) {
+    case kKeyF1: r.step = kStepDrag; break;
+    case kKeyF1 + 2:
+      r.is3D = r.is3D ? 0 : 1;
+      if (r.is3D) r.step = kStepZFromTarget;
+      break;
+    case kKeyExitCode: r.step = r.first ? kStepBase : kStepSelect; break;
+    default: break;
+  }
+}
+
+void OnSelectKey(MoveState& r, int32_t key) {
+  switch (key) {
+    case kKeyF1 + 6:
+      r.excluding = r.excluding ? 0 : 1;
+      if (r.excluding) {
+        r.returnStep = kStepSelect;
+        r.step = kStepExclude;
+      } else {
+        ClearHighlights();
+      }
+      break;
+    case kKeyF1 + 7: r.step = kStepBase; break;
+    case kKeyF1 + 8: TakeDisp(r, Scaled(r.disp, -1.0)); break;
+    case kKeyF1 + 9: TakeDisp(r, vec_rot90(r.disp)); break;
+    case kKeyShiftF1 + 1: {
+      bool on = SvAndCopy();
+      msgtoggle(on, 1461, 1462);
+      SetSvAndCopy(on);
+      break;
+    }
+    case kKeyShiftF1 + 2:
+      r.is3D = r.is3D ? 0 : 1;
+      if (r.is3D) r.step = kStepZFromSelect;
+      break;
+    case kKeyShiftF1 + 4:
+      if (r.excluding) ClearHighlights();
+      r.excluding = 0;
+      r.step = kStepDrag;
+      break;
+    case kKeyShiftF1 + 5: TakeDisp(r, Scaled(r.disp, 0.5)); break;
+    case kKeyShiftF1 + 6: TakeDisp(r, Scaled(r.disp, 2.0)); break;
+    case kKeyShiftF1 + 7:
+      if (SvAndCopy()) {
+        bool on = SavevarCopyKeepsGroups();
+        msgtoggle(on, 4853, 4854);
+        SetSavevarCopyKeepsGroups(on);
+      }
+      break;
+    case kKeyExitCode:
+      ClearHighlights();
+      r.step = kStepDone;
+      break;
+    default: break;
+  }
+}
+
+void OnOrderP(MoveState& r) {
+  const PointRequest& p = r.request.pick;
+  if (p.kind != 0) {
+    if (p.key == kKeyF1) {
+      bool on = SavevarOrderRegen();
+      msgtoggle(on, 4351, 4352);
+      SetSavevarOrderRegen(on);
+    } else if (p.key == kKeyExitCode) {
+      ClearHighlights();
+      r.step = kStepBase;
+    }
+    return;
+  }
+  if (!PickNear(PickPoint(p), r.picked)) return;
+  if (r.orderMode == kOrderAfter || r.orderMode == kOrderBefore || r.orderMode == kOrderSwap) {
+    hi_lite(true, r.picked, true, true);
+    r.step = kStepOrderR;
+    return;
+  }
+  OrderOne(r);
+  Regen();
+}
+
+void OnOrderR(MoveState& r) {
+  const PointRequest& p = r.request.pick;
+  if (p.kind != 0) {
+    if (p.key == kKeyExitCode) {
+      ClearHighlights();
+      r.step = kStepOrderP;
+    }
+    return;
+  }
+  EntRecord R;
+  if (!PickNear(PickPoint(p), R)) return;
+  if (eq_lgl_addr(R.addr, r.picked.addr)) return;
+  if (!eq_lgl_addr(R.layer, r.picked.layer)) {
+    wrterri(kMsgOtherLayer, true);
+    return;
+  }
+  ClearHighlights();
+  OrderTwo(r, R);
+  Regen();
+  r.step = kStepOrderP;
+}
+
+}  // namespace
+
+void move_show_vector(point disp) { offset_readout(kMsgMoveOffset, disp); }
+
+int32_t MoveSelection(ModeRecord& mode, point disp, bool excluding) {
+  const bool andCopy = SvAndCopy();
+  EditPass pass(andCopy, {kSetScratch14, kSetScratch15});
+  stopgroup_all();
+  ssClear(kSetScratch15);
+  int32_t count = 0;
+  {
+    TimeTrack track;
+    mode_lyrlocked(mode, false);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, mode); !isnil(a) && ent_get(e, a, false);) {
+      // The walk moves on before the entity changes.
+      ent_next(a, e, mode);
+      if (excluding && ssMember(kSetHilite, e)) continue;
+      ++count;
+      if (andCopy) ssAdd(kSetScratch15, e);
+      else MoveInPlace(e, disp);
+    }
+    if (andCopy) {
+      ModeRecord m;
+      mode_init(m);
+      mode_ss(m, kSetScratch15);
+      for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+        ent_next(a, e, m);
+        CopyMoved(e, disp, nullptr, kSetScratch14);
+      }
+    }
+  }
+  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch14, false);
+  if (!SavevarCopyKeepsGroups()) stopgroup_all();
+  ssClear(kSetScratch14);
+  ssClear(kSetScratch15);
+  wrtcountmsg(count);
+  return count;
+}
+
+int32_t move_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(MoveState));
+    return kResultDone;
+  }
+  MoveState& r = Own<MoveState>(record);
+  if (action == kActionCancel) {
+    Cleanup(r);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    r.disp = point{0.0, 0.0, 0.0};
+    ssClear(kSetScratch14);
+    ssClear(kSetScratch15);
+    r.step = kStepBase;
+    r.first = 1;
+    r.is3D = 0;
+    r.excluding = 0;
+    ApplyAndCopyIni();
+    ApplyCopyKeepsGroupsIni();
+    return MoveShow(r);
+  }
+  switch (r.step) {
+    case kStepBase: OnBase(r); break;
+    case kStepTarget: OnTarget(r); break;
+    case kStepSelect: {
+      const SelEntsMsgRec& sel = r.request.sel;
+      if (sel.result == 0) {
+        MoveSelection(r.mode, r.disp, r.excluding != 0);
+        ssHilite(kSetHilite, true, true, true, true);
+        // Each run over a selection is one undo step.
+        UndoSetStopPoint(GetCurrentUndoBuf());
+      } else if (sel.result == 2) {
+        OnSelectKey(r, sel.key);
+      }
+      break;
+    }
+    case kStepDrag: r.step = kStepBase; break;
+    case kStepLayer: r.step = kStepSelect; break;
+    case kStepZFromBase:
+    case kStepZFromTarget:
+    case kStepZFromSelect:
+      if (!std::isfinite(r.disp.z)) r.disp.z = 0.0;
+      r.step = r.step == kStepZFromTarget ? kStepTarget : kStepSelect;
+      break;
+    case kStepOrderP: OnOrderP(r); break;
+    case kStepOrderR: OnOrderR(r); break;
+    case kStepExclude: {
+      const SelEntsMsgRec& sel = r.request.sel;
+      if (sel.result == 0) FlipHighlights(r.mode);
+      else if (sel.key == kKeyExitCode) r.step = r.returnStep;
+      break;
+    }
+    default: r.step = kStepDone; break;
+  }
+  return MoveShow(r);
+}
+
+}  // namespace krvn

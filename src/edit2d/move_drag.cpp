@@ -1,0 +1,406 @@
+#include "edit2d/move_drag.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "commands/cursor_snap.h"
+#include "commands/drag_sets.h"
+#include "commands/drag_shapes.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/message_lines.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/entity_store.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "dialogs/entity_highlight.h"
+#include "display/entity_extent.h"
+#include "display/line_output.h"
+#include "display/redraw.h"
+#include "views3d/point3d_entry.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kCaptionDrag = 277;
+constexpr int32_t kPromptThreshold = 1255;
+constexpr int32_t kPromptDropOne = 1605;
+constexpr int32_t kPromptDropMany = 1606;
+constexpr int32_t kPromptHandle = 1595;
+
+enum : int32_t {
+  kStepDone = 0,
+  kStepSelect = 1,
+  kStepThreshold = 2,
+  kStepDrop = 3,
+  kStepEscape = 4,
+  kStepHandle = 5,
+};
+
+// Whether a pick adds the entity to the set (else it removes it): a member
+// is taken out again.
+bool PickAdds(int32_t set, const EntRecord& e) { return !ssMember(set, e); }
+// Whether several selections are gathered before the handle is asked; held
+// for the session.
+bool g_multi = false;
+bool MultiSelectOn() { return g_multi; }
+void SetMultiSelectOn(bool on) { g_multi = on; }
+
+template <typename R>
+R& Own(void** record) {
+  return *static_cast<R*>(*record);
+}
+
+MovedragRequest Args(void** args) {
+  MovedragRequest a{};
+  if (args && *args) std::memcpy(&a, *args, sizeof a);
+  return a;
+}
+
+bool Copying(const MovedragRequest& a) { return a.mode != 0 || SvAndCopy(); }
+
+point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
+
+void Grow(point& lo, point& hi, const point& a, const point& b) {
+  lo = point{std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
+  hi = point{std::max(hi.x, b.x), std::max(hi.y, b.y), std::max(hi.z, b.z)};
+}
+
+void Redraw15() {
+  SelSetCursor at{};
+  lgl_addr addr;
+  EntRecord e;
+  for (ss_first(kSetScratch15, at, addr); !isnil(addr); ss_next(at, addr))
+    if (ent_get(e, addr, false)) ent_draw_dl(e, 1, true);
+}
+
+void EmptySelection(MovedragState& r) {
+  unhilite_all(true, true, false);
+  ssClear(kSetHilite);
+  ssClear(kSetScratch15);
+  r.count = 0;
+}
+
+void StopDrag() {
+  drag_mode = 0;
+  Cursor().rubber_line = 0;
+}
+
+// ---- the selection -----------------------------------------------------------------------------
+
+void Select(MovedragState& r) {
+  EditPass pass(false, {kSetScratch15});
+  int32_t changed = 0;
+  r.count = ssLength(kSetScratch15);
+  {
+    TimeTrack track;
+    mode_lyrlocked(r.selMode, false);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, r.selMode); !isnil(a) && ent_get(e, a, false);) {
+      ent_next(a, e, r.selMode);
+      if (PickAdds(kSetScratch15, e)) {
+        if (ssMember(kSetScratch15, e) || !ssAdd(kSetScratch15, e)) continue;
+        point lo{}, hi{};
+        if (ent_extent(e, lo, hi, false)) {
+          if (r.count == 0) {
+            r.extMin = lo;
+            r.extMax = hi;
+          } else {
+            Grow(r.extMin, r.extMax, lo, hi);
+          }
+        }
+        ++r.count;
+        ++changed;
+        hi_lite(true, e, true, true);
+      } else if (ssMember(kSetScratch15, e) && ssDel(kSetScratch15, e)) {
+        --r.count;
+        ++changed;
+        hi_lite(false, e, true, true);
+        set_extents(r.extMin, r.extMax);
+      }
+    }
+  }
+  r.count = ssLength(kSetScratch15);
+  if (r.count > 0 && !MultiSelectOn()) {
+    wrtcountmsg(r.count);
+    r.step = kStepHandle;
+  } else if (r.count > 0) {
+    movedrag_count_msg(changed, r.count);
+  }
+}
+
+// ---- the drop ----------------------------------------------------------------------------------
+
+void Drop(MovedragState& r, const MovedragRequest& a, point drop) {
+  const bool copying = Copying(a);
+  EditPass pass(copying, {kSetScratch14, kSetScratch15});
+  stopgroup_all();
+  r.step = kStepSelect;
+  if (copying) ssClear(kSetScratch14);
+  else unhilite_all(false, false, false);
+  const point disp = movedrag_offset(r.handle, drop);
+  {
+    TimeTrack track;
+    ModeRecord m;
+    mode_init(m);
+    mode_ss(m, kSetScratch15);
+    lgl_addr at;
+    EntRecord e;
+    for (ent_first(at, m); !isnil(at) && ent_get(e, at, false);) {
+      ent_next(at, e, m);
+      if (copying) {
+        CopyMoved(e, disp, nullptr, kSetScratch14);
+        setrefpnt(r.handle);
+        Cursor().ref_point = r.handle;
+        r.count = ssLength(kSetScratch15);
+        r.step = kStepDrop;
+      } else {
+        MoveInPlace(e, disp);
+      }
+    }
+  }
+  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch14, true);
+  ssClear(kSetScratch14);
+  if (copying && !SavevarCopyKeepsGroups()) stopgroup_all();
+  // Each drop is one undo step.
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  if (!copying) {
+    // Moved entities are drawn plainly already; the set only leaves.
+    ssClear(kSetHilite);
+    ssClear(kSetScratch15);
+    r.count = 0;
+  }
+}
+
+// ---- display -----------------------------------------------------------------------------------
+
+int32_t Show(MovedragState& r, const MovedragRequest& a) {
+  int32_t next = kResultDone;
+  switch (r.step) {
+    case kStepSelect: {
+      wrtlvli(kCaptionDrag);
+      Lblsinit();
+      Lblseti(10, 594);
+      if (a.mode == 0) lblsetti(11, 581, SvAndCopy());
+      const bool empty = ssLength(kSetScratch15) == 0;
+      if (empty) lblsetti(12, 649, MultiSelectOn());
+      else Lblseti(18, 125);
+      callSelEntsMsg(empty ? a.first : a.second, &r.selMode, r.fence, &r.request.sel, &next);
+      return next;
+    }
+    case kStepThreshold:
+      r.threshold = SavevarDragBoxThreshold();
+      callGetint_r(kPromptThreshold, &r.threshold, 4, 0, &next, &r.request.count);
+      return next;
+    case kStepDrop: {
+      wrtmsgi(r.count <= 1 ? kPromptDropOne : kPromptDropMany, true);
+      if (Copying(a)) {
+        Lblsinit();
+        lblsetti(18, 1280, SavevarCopyKeepsGroups());
+        lblson1();
+      }
+      const int32_t t = SavevarDragBoxThreshold();
+      if (t < 0 || (t > 0 && t < r.count)) {
+        dragBoxMov(r.handle, r.extMin, r.extMax, StateRec.props.color, 1);
+      } else {
+        mode_init(r.dragMode);
+        mode_ss(r.dragMode, kSetScratch15);
+        dragModeMove(r.dragMode, r.handle);
+      }
+      Cursor().ref_point = r.handle;
+      Cursor().rubber_line = 1;
+      callGetpoint(0, &r.request.pick, 0, &next);
+      r.request.pick.directKeys = 0;
+      return next;
+    }
+    case kStepEscape:
+      callGlobalesc(r.request.pick.key, &r.request.escape, &next);
+      return next;
+    case kStepHandle:
+      wrtmsgi(kPromptHandle, true);
+      Lblsinit();
+      Lblseti(1, 1580);
+      lblson1();
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    default:
+      StopDrag();
+      unhilite_all(true, true, false);
+      ssClear(kSetHilite);
+      ssClear(kSetScratch15);
+      ssClear(kSetScratch14);
+      r.step = kStepDone;
+      return kResultDone;
+  }
+}
+
+void OnSelect(MovedragState& r, const MovedragRequest& a) {
+  const SelEntsMsgRec& sel = r.request.sel;
+  if (sel.result == 0) {
+    Select(r);
+    return;
+  }
+  if (sel.result != 2) return;
+  switch (sel.key) {
+    case kKeyF1 + 9: r.step = kStepThreshold; break;
+    case kKeyShiftF1:
+      if (a.mode == 0) {
+        bool on = SvAndCopy();
+        msgtoggle(on, 1461, 1462);
+        SetSvAndCopy(on);
+      }
+      break;
+    case kKeyShiftF1 + 1:
+      if (ssLength(kSetScratch15) == 0) {
+        bool on = MultiSelectOn();
+        msgtoggle(on, 1603, 1604);
+        SetMultiSelectOn(on);
+      }
+      break;
+    case kKeyShiftF1 + 7:
+      if (MultiSelectOn() && ssLength(kSetScratch15) > 0) {
+        if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetMultiSelectOn(false);
+        mode_init(r.selMode);
+        mode_ss(r.selMode, kSetScratch15);
+        r.step = kStepHandle;
+      }
+      break;
+    case kKeyExitCode:
+      unhilite_all(true, true, false);
+      Redraw15();
+      ssClear(kSetHilite);
+      ssClear(kSetScratch15);
+      r.step = kStepDone;
+      break;
+    default: break;
+  }
+}
+
+void OnHandle(MovedragState& r) {
+  const PointRequest& p = r.request.pick;
+  if (p.kind == 0) {
+    r.handle = PickPoint(p);
+    r.step = kStepDrop;
+    r.count = ssLength(kSetScratch15);
+  } else if (p.key == kKeyF1) {
+    r.handle = point{(r.extMin.x + r.extMax.x) / 2, (r.extMin.y + r.extMax.y) / 2, (r.extMin.z + r.extMax.z) / 2};
+    setrefpnt(r.handle);
+    Cursor().ref_point = r.handle;
+    r.step = kStepDrop;
+    r.count = ssLength(kSetScratch15);
+  } else if (p.key == kKeyExitCode) {
+    EmptySelection(r);
+    r.step = kStepSelect;
+  }
+}
+
+void OnDrop(MovedragState& r, const MovedragRequest& a) {
+  StopDrag();
+  const PointRequest& p = r.request.pick;
+  if (p.kind == 0) {
+    Drop(r, a, PickPoint(p));
+    return;
+  }
+  if (p.key == kKeyShiftF1 + 7) {
+    if (Copying(a)) {
+      bool on = SavevarCopyKeepsGroups();
+      msgtoggle(on, 4853, 4854);
+      SetSavevarCopyKeepsGroups(on);
+    }
+  } else if (p.key == kKeyExitCode) {
+    EmptySelection(r);
+    r.step = kStepSelect;
+  } else {
+    r.step = kStepEscape;
+  }
+}
+
+}  // namespace
+
+point movedrag_offset(point handle, point drop) {
+  point d{drop.x - handle.x, drop.y - handle.y, drop.z - handle.z};
+  if (SvViewMode() == 0) d.z = 0.0;
+  return d;
+}
+
+void set_extents(point& lo, point& hi) {
+  lo = hi = point{0.0, 0.0, 0.0};
+  bool any = false;
+  SelSetCursor at{};
+  lgl_addr addr;
+  EntRecord e;
+  for (ss_first(kSetScratch15, at, addr); !isnil(addr); ss_next(at, addr)) {
+    point a{}, b{};
+    if (!ent_get(e, addr, false) || !ent_extent(e, a, b, false)) continue;
+    if (!any) {
+      lo = a;
+      hi = b;
+      any = true;
+    } else {
+      Grow(lo, hi, a, b);
+    }
+  }
+}
+
+void movedrag_count_msg(int32_t changed, int32_t count) {
+  std::string s;
+  strcat_int(s, kShortMax, changed);
+  strcati(s, kShortMax, changed == 1 ? 132 : 133);
+  strcati(s, kShortMax, 134);
+  strappend(s, kShortMax, "   ");
+  strcat_int(s, kShortMax, count);
+  strcati(s, kShortMax, count == 1 ? 132 : 133);
+  strcati(s, kShortMax, 1608);
+  wrterr(s, true);
+}
+
+int32_t movedrag_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(MovedragState));
+    return kResultDone;
+  }
+  MovedragState& r = Own<MovedragState>(record);
+  const MovedragRequest a = Args(args);
+  if (action == kActionCancel) {
+    StopDrag();
+    if (r.step == kStepDrop || r.step == kStepEscape) Redraw15();
+    unhilite_all(true, true, false);
+    ssClear(kSetHilite);
+    ssClear(kSetScratch14);
+    ssClear(kSetScratch15);
+    r.step = kStepDone;
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    ssClear(kSetScratch15);
+    r.count = 0;
+    r.step = kStepSelect;
+    if (!Read_Ini_Bool("General", "AndCopyRemembersStatus", true)) SetSvAndCopy(false);
+    if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetMultiSelectOn(false);
+    return Show(r, a);
+  }
+  switch (r.step) {
+    case kStepSelect: OnSelect(r, a); break;
+    case kStepThreshold:
+      if (r.threshold >= kDragThresholdMin && r.threshold <= kDragThresholdMax)
+        SetSavevarDragBoxThreshold(r.threshold);
+      r.step = kStepSelect;
+      break;
+    case kStepHandle: OnHandle(r); break;
+    case kStepDrop: OnDrop(r, a); break;
+    case kStepEscape:
+      r.step = kStepDrop;
+      r.count = ssLength(kSetScratch15);
+      break;
+    default: r.step = kStepDone; break;
+  }
+  return Show(r, a);
+}
+
+}  // namespace krvn
