@@ -5,6 +5,8 @@
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
 #include "commands/escape_input_state.h"
+#include "commands/layer_menus.h"
+#include "commands/layer_request.h"
 #include "commands/pick_state.h"
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
@@ -38,6 +40,8 @@ void RegisterCommandStates() {
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();
+  RegisterLayerRequestStates();
+  RegisterLayerMenuStates();
 }
 
 }  // namespace krvn
