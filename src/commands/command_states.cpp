@@ -5,6 +5,8 @@
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
 #include "commands/escape_input_state.h"
+#include "commands/layer_menus.h"
+#include "commands/layer_request.h"
 #include "commands/pick_state.h"
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
@@ -55,6 +57,8 @@ void RegisterCommandStates() {
   RegisterEraseStates();
   RegisterPartialEraseStates();
   RegisterCopyMoveStates();
+  RegisterLayerRequestStates();
+  RegisterLayerMenuStates();
 }
 
 }  // namespace krvn

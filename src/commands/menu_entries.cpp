@@ -17,8 +17,6 @@ namespace krvn {
 
 namespace {
 
-// The layer list's shared position cell of the drawing settings.
-constexpr size_t kSavevarLayerMenuPosition = 1839;
 static_assert(kSavevarLayerMenuPosition + sizeof(int32_t) <= kSavevarStoredSize);
 
 // The position cell a layer request hands on: the drawing's shared cell

@@ -624,6 +624,18 @@ KRVN_RECORD_VALUE(Sv, Facets, int32_t, 1149)
 KRVN_RECORD_VALUE(Sv, CentreSpacing, double, 1153)
 KRVN_RECORD_VALUE(Sv, BandSpacing, double, 1161)
 // ---- end of the 2D drawing command fields ----
+// ---- Fields of the layer menus ----
+// The layer list shows only the layers matching the mask while this is set
+// (values above 1 read as 1).
+KRVN_RECORD_VALUE(Savevar, LayerMaskActive, uint8_t, 1552)
+// The layer list's page position shared by every layer request while INI
+// General "Layer Menu Remembers Position" is on.
+KRVN_RECORD_VALUE(Savevar, LayerMenuPosition, int32_t, 1839)
+// Switching a layer on or off draws or erases its entities at once.
+KRVN_RECORD_FLAG(Sv, LayerRedraw, 669)
+// The palette stored in the drawing (a stored byte string).
+KRVN_RECORD_VALUE(Savevar, PaletteAddr, lgl_addr, 2780)
+// ---- end of the layer-menu fields ----
 
 // ---- Fields of the selection commands ----
 // lyr_search is LayerSearch (108), act_selsets the low byte of SelSetBits

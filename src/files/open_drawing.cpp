@@ -95,7 +95,7 @@ bool CreateNewDrawing(const std::string& workFile) {
   bool ok = NewDrawingSpace() && RescueWorkFile(workFile) && CreateDrawingFile(workFile) == 0 &&
             InitDrawingState(true) == 0 && CreateFirstLayer();
   if (ok) {
-    LoadDrawingPalette(false);
+    PaletteOnOpen(false);
     ObjViewerDefaults(false);
   } else {
     platform::ShowMessageDialog(msg_get(kMsgNewDrawingFailed), platform::kMtWarning, platform::kMbOK);

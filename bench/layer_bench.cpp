@@ -1,0 +1,97 @@
+// The cost of naming layers. Menu 523 making 10,000 layers is compared with
+// 10,000 plain lyr_new calls on the same kind of drawing (it may cost at
+// most three times as much: no check per new layer may walk the layers),
+// and one LayerNameCheck over 10,000 layers with reading each layer record
+// once (at most twice as much). Each benchmark reports its ratio and fails
+// when the ratio is missed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "commands/layer_menus.h"
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/layers.h"
+#include "layers_symbols/layer_select.h"
+
+namespace {
+
+using namespace krvn;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLayers = 10000;
+
+// A fresh drawing in memory with one current layer.
+struct Drawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  bool ok = false;
+  explicit Drawing(const char* name) {
+    if (!addrSpcCreate(name, &space, &stream)) return;
+    SetActiveAddrSpace(&space);
+    LyrRecord r;
+    if (lyr_new(r) != 0) return;
+    SetSavevarCurrentLayer(r.addr);
+    ok = true;
+  }
+};
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+void BM_NewLayersMenu(benchmark::State& state) {
+  double menu = 0.0, plain = 0.0;
+  for (auto _ : state) {
+    {
+      auto d = std::make_unique<Drawing>("layerbench1");
+      if (!d->ok) state.SkipWithError("no drawing");
+      const auto t0 = Clock::now();
+      for (int i = 0; i < kLayers; ++i) {
+        LyrRecord r;
+        if (lyr_new(r) != 0) state.SkipWithError("lyr_new failed");
+      }
+      plain += Seconds(t0);
+      SetActiveAddrSpace(nullptr);
+    }
+    {
+      auto d = std::make_unique<Drawing>("layerbench2");
+      const auto t0 = Clock::now();
+      NewLayersNumbered(kLayers);
+      menu += Seconds(t0);
+      if (numlayer() != kLayers + 1) state.SkipWithError("the menu made too few layers");
+      SetActiveAddrSpace(nullptr);
+    }
+  }
+  const double ratio = menu / plain;
+  state.counters["ratio"] = ratio;
+  if (ratio > 3.0) state.SkipWithError("menu 523 costs more than 3 times lyr_new");
+}
+BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LayerNameCheck(benchmark::State& state) {
+  Drawing d("layerbench3");
+  NewLayersNumbered(kLayers - 1);
+  double check = 0.0, read = 0.0;
+  int64_t found = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (lgl_addr at = lyr_first(); !isnil(at);) {
+      LyrRecord r;
+      if (!lyr_get(at, r)) break;
+      at = r.next;
+      ++found;
+    }
+    read += Seconds(t0);
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(LayerNameCheck("No such layer"));
+    check += Seconds(t0);
+  }
+  const double ratio = check / read;
+  state.counters["ratio"] = ratio;
+  state.counters["layers"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+  if (ratio > 2.0) state.SkipWithError("LayerNameCheck costs more than twice reading each layer");
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_LayerNameCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace

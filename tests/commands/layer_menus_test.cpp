@@ -1,0 +1,319 @@
+// The Layers menu, its layer commands and the layer request, run through the
+// driver the way a user meets them.
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/input_field.h"
+#include "commands/layer_menus.h"
+#include "commands/layer_request.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/preferences.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "database/undo_buffer.h"
+#include "layers_symbols/layer_select.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+class LayerMenusTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    previous = SetLabelSink(&keys);
+    const lgl_addr base = layer.addr;
+    SetFullLayerNameAt(base, true, "Main", false);
+    SetSvLayerRedraw(false);
+  }
+  void TearDown() override {
+    SetLabelSink(previous);
+    CommandTest::TearDown();
+  }
+
+  // The Layers menu from the root's second page.
+  void OpenLayers() {
+    FnKey(20);
+    FnKey(3);
+    ASSERT_EQ(Below(), kMenuLayers);
+  }
+
+  lgl_addr AddLayer(const std::string& name) {
+    LyrRecord l = NewLayer();
+    l.on = 1;
+    lyr_put(l);
+    const lgl_addr at = l.addr;
+    EXPECT_TRUE(SetFullLayerNameAt(at, true, name, false));
+    return at;
+  }
+
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    ForEachLayer([&](const LyrRecord& l) {
+      out.push_back(GetFullLayerName(l));
+      return true;
+    });
+    return out;
+  }
+
+  // Every layer as the user could tell it apart.
+  std::string Layers() {
+    std::ostringstream out;
+    ForEachLayer([&](const LyrRecord& l) {
+      const int32_t ordinal = l.ordinal;
+      const int32_t lock = l.lock;
+      // The position field is left out: a redo brings a new layer back as
+      // it was made, before its position was stored.
+      (void)ordinal;
+      out << GetFullLayerName(l) << " on=" << int(l.on) << " lock=" << lock << "\n";
+      return true;
+    });
+    return out.str();
+  }
+
+  // Text typed in the input field, then Enter.
+  static void Enter(const std::string& text) {
+    TheInputField().SetText(text);
+    input_field_keypress(kKeyEnter);
+  }
+
+  // The state under the top one (the one waiting for the input).
+  int32_t Below() const {
+    MStateHeader h;
+    std::memcpy(&h, MStateArena() + MState().mstate_frame, sizeof h);
+    return h.prev_menu;
+  }
+
+  // Packed fields, copied out.
+  int32_t LockOf(lgl_addr at) {
+    const int32_t lock = ReadLayer(at).lock;
+    return lock;
+  }
+  int OnOf(lgl_addr at) {
+    const int on = ReadLayer(at).on;
+    return on;
+  }
+
+  bool HasError(int32_t n) {
+    for (int e : Errors())
+      if (e == n) return true;
+    return false;
+  }
+
+  RecordingLabelSink keys;
+  LabelSink* previous = nullptr;
+};
+
+TEST_F(LayerMenusTest, NewLayerByNameBecomesCurrentAndNamesAreChecked) {
+  OpenLayers();
+  FnKey(8);
+  Enter("Walls");
+  lgl_addr walls;
+  ASSERT_EQ(LayerNameCheckAddr("Walls", walls), kLayerNameInUse);
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), walls));
+  const int32_t ordinal = ReadLayer(walls).ordinal;
+  EXPECT_EQ(ordinal, numlayer() - 1);
+  EXPECT_EQ(numlayer(), 2);
+
+  // The same name in other case is refused and asked again; the exit key
+  // then leaves without a layer.
+  FnKey(8);
+  Enter("walls");
+  EXPECT_TRUE(HasError(kMsgLayerNameInUse));
+  EXPECT_EQ(Below(), 8);
+  Enter("a*b");
+  EXPECT_TRUE(HasError(kMsgLayerNameBadChar));
+  Enter("   ");
+  EXPECT_TRUE(HasError(kMsgLayerNameEmpty));
+  Exit();
+  EXPECT_EQ(numlayer(), 2);
+  EXPECT_EQ(Below(), kMenuLayers);
+}
+
+TEST_F(LayerMenusTest, NewLayersSkipNamesInUse) {
+  // A fresh drawing's one layer renamed as the third default name.
+  const lgl_addr first = layer.addr;
+  ASSERT_TRUE(SetFullLayerNameAt(first, true, LayerDefaultName(3), false));
+  OpenLayers();
+  FnKey(9);
+  Enter("3");
+  EXPECT_EQ(Names(), (std::vector<std::string>{LayerDefaultName(3), LayerDefaultName(2), LayerDefaultName(4),
+                                                LayerDefaultName(5)}));
+  EXPECT_EQ(Below(), kMenuLayers);
+}
+
+TEST_F(LayerMenusTest, CreatingAndRenamingUndoAndRedoAsOneStepEach) {
+  OpenLayers();
+  undo->AddStop();
+  const std::string before = Layers();
+  FnKey(8);
+  Enter("Walls");
+  undo->AddStop();
+  const std::string made = Layers();
+  ASSERT_NE(made, before);
+
+  FnKey(6);            // rename
+  Enter("Walls");       // the layer to rename
+  Enter("Doors");       // its new name
+  Exit();              // back in the Layers menu
+  undo->AddStop();
+  const std::string renamed = Layers();
+  EXPECT_NE(renamed.find("Doors"), std::string::npos);
+
+  undo->UndoStep();
+  EXPECT_EQ(Layers(), made);
+  undo->UndoStep();
+  EXPECT_EQ(Layers(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Layers(), made);
+  undo->RedoStep();
+  EXPECT_EQ(Layers(), renamed);
+}
+
+TEST_F(LayerMenusTest, RenameKeepsTheLayerItsOwnNameInOtherCase) {
+  const lgl_addr walls = AddLayer("Walls");
+  AddLayer("Doors");
+  OpenLayers();
+  FnKey(6);
+  Enter("walls");
+  Enter("Doors");
+  EXPECT_TRUE(HasError(kMsgLayerNameInUse));
+  Enter("WALLS");
+  EXPECT_EQ(GetLayerNameAt(walls, true), "WALLS");
+}
+
+TEST_F(LayerMenusTest, MaskNarrowsTheKeysAndANameChoosesTheLayer) {
+  AddLayer("Alpha");
+  AddLayer("Beta");
+  const lgl_addr gamma = AddLayer("Gamma");
+  OpenLayers();
+  FnKey(3);  // current layer: a layer request
+  Enter("b*");
+  EXPECT_EQ(keys.shownCaption(1), "Beta");
+  EXPECT_EQ(keys.shownCaption(2), "");
+  EXPECT_TRUE(LyrMaskActive());
+  Enter("gamma");
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), gamma));
+  EXPECT_EQ(Below(), kMenuLayers);
+}
+
+TEST_F(LayerMenusTest, UnknownNameIsRefusedWithMessage131) {
+  AddLayer("Alpha");
+  OpenLayers();
+  FnKey(3);
+  Enter("Nothing");
+  EXPECT_TRUE(HasError(kMsgNoSuchLayer));
+  EXPECT_EQ(Below(), 8);
+}
+
+TEST_F(LayerMenusTest, DamagedPositionCellReadsAsFirstOrLastPage) {
+  for (int i = 0; i < 20; ++i) AddLayer("L" + std::to_string(100 + i));  // 21 layers: two pages
+  struct Case {
+    int32_t stored;
+    int32_t shown;
+    std::string firstKey;
+  };
+  const Case cases[] = {{-7, 0, "Main"}, {500, 15, "L114"}, {21, 15, "L114"}};
+  for (const Case& c : cases) {
+    int32_t cell = c.stored;
+    Lblsinit();
+    LyrKeysLabel(&cell, kAllWildMask, false);
+    lblson1();
+    EXPECT_EQ(cell, c.shown) << c.stored;
+    EXPECT_EQ(keys.shownCaption(1), c.firstKey) << c.stored;
+  }
+}
+
+TEST_F(LayerMenusTest, PagesStepThroughTheLayers) {
+  for (int i = 0; i < 39; ++i) AddLayer("L" + std::to_string(100 + i));  // 40 layers
+  OpenLayers();
+  FnKey(3);
+  EXPECT_EQ(keys.shownCaption(1), GetLayerNameAt(layer.addr, true));
+  FnKey(17);
+  EXPECT_EQ(keys.shownCaption(1), "L114");
+  FnKey(17);
+  EXPECT_EQ(keys.shownCaption(1), "L129");
+  EXPECT_EQ(keys.shownCaption(10), "L138");
+  EXPECT_EQ(keys.shownCaption(11), "");
+  EXPECT_EQ(keys.shownCaption(17), "");
+  FnKey(17);
+  EXPECT_EQ(keys.shownCaption(1), "L129");
+  FnKey(16);
+  EXPECT_EQ(keys.shownCaption(1), "L114");
+  FnKey(2);  // the key names the layer
+  lgl_addr l115;
+  ASSERT_EQ(LayerNameCheckAddr("L115", l115), kLayerNameInUse);
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), l115));
+}
+
+TEST_F(LayerMenusTest, TurningOffTheOnlyLayerOnIsRefused) {
+  OpenLayers();
+  FnKey(1);
+  Enter(GetLayerNameAt(layer.addr, true));
+  EXPECT_TRUE(HasError(kMsgOnlyLayerOn));
+  EXPECT_EQ(OnOf(layer.addr), 1);
+}
+
+TEST_F(LayerMenusTest, TurningOffTheCurrentLayerWrapsToAnEarlierLayerOn) {
+  const lgl_addr b = AddLayer("B");
+  const lgl_addr c = AddLayer("C");
+  LyrRecord lc = ReadLayer(c);
+  lc.on = 0;
+  lyr_put(lc);
+  lyr_setcurr(b, false, false);
+  OpenLayers();
+  FnKey(1);
+  Enter("B");
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), layer.addr));
+  EXPECT_EQ(OnOf(b), 0);
+  Enter("C");  // an off layer goes on
+  EXPECT_EQ(OnOf(c), 1);
+}
+
+TEST_F(LayerMenusTest, ThisLayerOnlyLeavesOneLayerOnAndCurrent) {
+  AddLayer("B");
+  const lgl_addr c = AddLayer("C");
+  OpenLayers();
+  FnKey(4);
+  Enter("C");
+  Exit();
+  int on = 0;
+  ForEachLayer([&](const LyrRecord& l) {
+    on += l.on;
+    return true;
+  });
+  EXPECT_EQ(on, 1);
+  EXPECT_EQ(OnOf(c), 1);
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), c));
+  FnKey(2);  // all layers on, yes
+  FnKey(5);
+  on = 0;
+  ForEachLayer([&](const LyrRecord& l) {
+    on += l.on;
+    return true;
+  });
+  EXPECT_EQ(on, 3);
+}
+
+TEST_F(LayerMenusTest, LockKeyFlipsTheLockWordAndRedrawKeyTheSwitch) {
+  OpenLayers();
+  FnKey(5);
+  Enter(GetLayerNameAt(layer.addr, true));
+  EXPECT_EQ(LockOf(layer.addr), 1);
+  Enter(GetLayerNameAt(layer.addr, true));
+  EXPECT_EQ(LockOf(layer.addr), -1);
+  Exit();
+  FnKey(19);
+  EXPECT_TRUE(SvLayerRedraw());
+  FnKey(19);
+  EXPECT_FALSE(SvLayerRedraw());
+}
+
+}  // namespace
+}  // namespace krvn::test
