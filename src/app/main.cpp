@@ -10,6 +10,7 @@
 #include "shell/drawform.h"
 #include "shell/file_handoff.h"
 #include "shell/startup.h"
+#include "styles/linetypes/line_type_table.h"
 
 int main(int argc, char** argv) {
   // The session starts from the state every reset leaves, as a test case does.
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   krvn::RegisterDialogStates();
   krvn::InstallDisplayHooks();
   krvn::InstallDrawingWindowServices();
+  krvn::InstallLineTypeHooks();
+  krvn::RegisterLineTypeExports();
   krvn::RegisterDrawingWindowContext();
   krvn::InstallFileHandoffTargets();
   return krvn::RunProgram(argc, argv);

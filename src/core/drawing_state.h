@@ -562,6 +562,11 @@ KRVN_RECORD_FLAG(Sv, DragFeedback, 984)
 // nearest list scale. The defaults table's byte 982 (on in new drawings).
 KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
 // ---- end of the zoom-window fields ----
+// ---- Fields of the line types and fills ----
+// New fill attributes carry the entity's outline flag when this is on. No
+// default row names it; a byte no Part names, stored from here on.
+KRVN_RECORD_FLAG(Sv, FillOutline, 1280)
+// ---- end of the line-type and fill fields ----
 
 // ---- Fields of the 2D drawing commands ----
 // The curve commands' settings (arcs, circles and the arc store). No row of

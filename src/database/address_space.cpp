@@ -502,6 +502,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.isOpen = s.onStream = s.openedFlag = false;
   s.saveFormat = 0;
   std::fill(std::begin(s.lineTypes), std::end(s.lineTypes), nullptr);
+  std::fill(std::begin(s.winLineStyles), std::end(s.winLineStyles), nullptr);
   std::memset(s.symAnchor, 0, sizeof s.symAnchor);
   s.firstLayer = lgl_addr{0, 0};
   s.lastLayer = lgl_addr{0, 0};

@@ -99,6 +99,7 @@ class TKVMemoryStream {
 class TSmartEntityObjectList;  // database/object_lists.h
 class TStyleListObject;        // wall, door and window styles of the drawing
 struct line_desc;              // a line-type description
+struct WinLineStyle;           // a window line style
 
 using AddrSpaceId = uint32_t;
 
@@ -126,6 +127,9 @@ struct TKVAddrSpace {
   bool openedFlag = false;  // drawing-window opener and close query
   uint8_t saveFormat = 0;   // 0 current format; 1 leaves out newer entity properties
   line_desc* lineTypes[180] = {};  // entries 1..179
+  // Window line styles 1..179: 1..27 the shared built-in records, 28..179
+  // owned by the line-type services (StyleHooks releases them).
+  WinLineStyle* winLineStyles[180] = {};
   uint8_t symAnchor[36] = {};      // first and last symbol and counters
   lgl_addr firstLayer{0, 0};
   lgl_addr lastLayer{0, 0};

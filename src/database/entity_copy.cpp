@@ -10,6 +10,7 @@
 #include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
+#include "database/upcalls.h"
 #include "layers_symbols/stored_texts.h"
 
 namespace krvn {
@@ -20,8 +21,15 @@ bool ent_copyto(TKVAddrSpace* target, const EntRecord& source, EntRecord& out, b
   TKVAddrSpace* from = AddrSpaceFromId(source.space);
   out = source;
   out.addr = NilAddr();
-  // Line types, line styles and materials are kept by number: the tables
-  // that map them by name between drawings belong to the style services.
+  // Line types and line styles are numbers of each drawing's own tables:
+  // the style services map them by name. Materials are kept by number.
+  if (from && from != target) {
+    int32_t lineType = out.ltype;
+    uint8_t winStyle = out.winltype;
+    Styles().MapEntLineTypes(from, target, lineType, winStyle);
+    out.ltype = lineType;
+    out.winltype = winStyle;
+  }
   EntProps props;
   VoidOwnerProps(props, out);
 

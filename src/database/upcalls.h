@@ -290,6 +290,11 @@ class StyleHooks {
   // The material number a per-colour table (its drawing-header address)
   // gives the colour; 0 for none.
   virtual int32_t ColourTableEntry(TKVAddrSpace* /*space*/, lgl_addr /*table*/, int32_t /*colour*/) { return 0; }
+  // Entity properties moving from one drawing to another: the line type and
+  // window line style numbers of the source's tables become those of the
+  // target's (loaded there by name when missing).
+  virtual void MapEntLineTypes(TKVAddrSpace* /*from*/, TKVAddrSpace* /*to*/, int32_t& /*lineType*/,
+                               uint8_t& /*winStyle*/) {}
 };
 StyleHooks& Styles();
 StyleHooks* SetStyleHooks(StyleHooks* hooks);

@@ -17,6 +17,7 @@
 #include "display/drawing_surface.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
+#include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
 
@@ -377,6 +378,24 @@ void LayerScaleLimits(KVDispList& l, const EntRecord& e, DLEntity& d) {
                   d.max_on ? d.max_scale : 0.0);
 }
 
+// The pen-table slot of the entity's user window style (28 and up) in its
+// drawing's table: the pen made once per distinct pattern. 0 (the plain
+// pen) for a style the drawing lacks or a full table.
+int32_t UserPenSlot(KVDispList& l, const EntRecord& e) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  const WinLineStyle* w = WinLineStyleSlot(space ? space : ActiveAddrSpace(), e.winltype);
+  if (!w || w->count <= 0) return 0;
+  const int32_t count = std::min(w->count, static_cast<int32_t>(w->dashes.size()));
+  const std::vector<int32_t> dashes(w->dashes.begin(), w->dashes.begin() + count);
+  for (int32_t slot = kBuiltinPenStyles; slot < l.pens.Count(); ++slot) {
+    const PenStyle* p = l.pens.Item(slot);
+    if (p && p->flags == w->style && p->dashes == dashes) return slot;
+  }
+  if (l.pens.Count() > 255) return 0;
+  l.user_pens.push_back(PenStyle{w->number, count, w->style, w->name, dashes});
+  return l.pens.Add(&l.user_pens.back());
+}
+
 int32_t PatternLen(const EntRecord& e, const PipeCtx& c) {
   double f = e.factor;
   if (!std::isfinite(f)) f = 8.0;
@@ -500,9 +519,13 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
     d->pen_index = static_cast<uint8_t>(s - 1);
     d->pattern_len = PatternLen(e, c);
     if (l.transient) lv.pen = l.pens.Item(d->pen_index);
+  } else if (const int32_t slot = UserPenSlot(l, e); slot > 0) {
+    d->pen_index = static_cast<uint8_t>(slot);
+    d->pattern_len = PatternLen(e, c);
+    if (l.transient) lv.pen = l.pens.Item(d->pen_index);
+  } else {
+    d->pen_index = 0;
   }
-  // User pen styles (28 and up) come with the drawing's pen-style table;
-  // until then they draw with the plain pen.
   return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,6 +387,9 @@ class KVDispList final : public TStackState {
   DrawingSurface* window;
   uint8_t double_prec = 1;
   TWinLineList pens;
+  // The drawings' user window styles (28 and up) as pens, owned here; the
+  // pen table names them from slot 27 on.
+  std::deque<PenStyle> user_pens;
   TEntTList slot_list;  // the slots ("slots" is a Qt keyword)
   DLAddrIdxList index;
   std::vector<std::unique_ptr<TStackState>> saved;

@@ -17,7 +17,7 @@
 #include "database/address_space.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
-#include "display/line_types.h"
+#include "styles/linetypes/line_type_table.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -242,7 +242,7 @@ void ent_draw_lt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLine
   if (c.show_ltypes) {
     lt = pen.ltype;
     line_desc desc;
-    if (!ltype_lookup(space, lt, desc)) lt = 1;
+    if (!GetLineTypeDescIn(space, lt, desc)) lt = 1;
     if (3 * p > spacing / s) lt = 1;
   }
   if (c.aux_switch) pt(c, point{cx, cy, z1}, 1, m, pen, mode);

@@ -10,7 +10,7 @@
 #include "display/display_list_port.h"
 #include "display/display_settings.h"
 #include "display/line_output.h"
-#include "display/line_types.h"
+#include "styles/linetypes/line_type_table.h"
 #include "display/pen_styles.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
@@ -254,7 +254,7 @@ void pipe_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& 
   if (c.show_ltypes && pen.ltype != 1) {
     lt = pen.ltype;
     if (lt >= kFirstUserLineType) {
-      def = ltype_find(space, lt);
+      def = LineTypeSlot(space, lt);
       if (!def) lt = 1;
     } else if (lt < 1 || lt > 4) {
       lt = 1;

@@ -48,6 +48,7 @@
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
+#include "styles/linetypes/stored_line_types.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -772,6 +773,11 @@ class WindowCommandServices final : public CommandShellServices {
 
 class WindowFileHooks final : public FileHooks {
  public:
+  void StoreLineTypes(TKVAddrSpace& space) override { StoreDrawingLineTypes(space); }
+  void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
+                           int32_t set3) override {
+    LoadDrawingLineTypes(space, set1, set2, set3);
+  }
   bool FindOpenDrawing(const std::string& name, bool bringToFront) override {
     TDrawform* w = FindDrawingWindow(name);
     if (w && bringToFront && w->mdiArea()) w->mdiArea()->setActiveSubWindow(w);

@@ -30,6 +30,7 @@
 #include "shell/splash_screen.h"
 #include "shell/startup_check.h"
 #include "shell/version_info.h"
+#include "styles/linetypes/line_type_list_file.h"
 
 namespace krvn {
 
@@ -106,6 +107,8 @@ int RunProgram(int argc, char** argv) {
     ReadShellSwitches();
     ReadUnitSwitches();
     if (!LoadStartupData(missing)) return ReportMissing(missing);
+    // Line types of the older list file become line-type files once.
+    ConvertDefaultLineTypeList();
   } catch (const std::exception& e) {
     // A settings file that cannot be written, for instance in a read-only installation.
     return ReportMissing(e.what());

@@ -4,7 +4,7 @@
 
 #include "core/settings.h"
 #include "database/address_space.h"
-#include "display/line_types.h"
+#include "styles/linetypes/line_type_table.h"
 #include "display/view_window.h"
 #include "support/krvn_test.h"
 
@@ -49,24 +49,20 @@ TEST_F(DisplaySettingsTest, LineTypeLookupCopiesUserTypesAndNamesBuiltInOnes) {
   space.lineTypes[7] = &user;
 
   line_desc d;
-  int32_t lt = 7;
-  EXPECT_TRUE(ltype_lookup(&space, lt, d));
+  EXPECT_TRUE(GetLineTypeDescIn(&space, 7, d));
   EXPECT_EQ(Copy(d.name), "Fence");
   EXPECT_EQ(d.segments.size(), 1u);
 
-  lt = 3;
-  EXPECT_TRUE(ltype_lookup(&space, lt, d));
+  EXPECT_TRUE(GetLineTypeDescIn(&space, 3, d));
   EXPECT_EQ(Copy(d.name), "Dashed");
   EXPECT_TRUE(d.segments.empty());
 
   for (int32_t bad : {8, 0, -1, 180, 1 << 30}) {
-    lt = bad;
-    EXPECT_FALSE(ltype_lookup(&space, lt, d)) << bad;
-    EXPECT_EQ(lt, 1);
+    EXPECT_FALSE(GetLineTypeDescIn(&space, bad, d)) << bad;
+    EXPECT_EQ(Copy(d.number), 1);
     EXPECT_EQ(Copy(d.name), "Solid");
   }
-  lt = 5;
-  EXPECT_FALSE(ltype_lookup(nullptr, lt, d));
+  EXPECT_FALSE(GetLineTypeDescIn(nullptr, 5, d));
   space.lineTypes[7] = nullptr;
 }
 

@@ -1,0 +1,49 @@
+// The line-type and fill services as the store's seams reach them, and their
+// exports in the name registry.
+#include "database/export_registry.h"
+#include "database/upcalls.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/linetypes/line_type_table.h"
+
+namespace krvn {
+
+namespace {
+
+class LineTypeStyleHooks final : public StyleHooks {
+ public:
+  bool HasImageFill(const EntRecord& e) override { return EntityHasImageFill(e); }
+  void SpaceSetUp(TKVAddrSpace& space) override { InstallBuiltinWinLineStyles(&space); }
+  void SpaceReleased(TKVAddrSpace& space) override {
+    ClearLineTypeTables(&space, true, true);
+    for (int32_t n = 1; n <= kBuiltinWinStyles; ++n) space.winLineStyles[n] = nullptr;
+  }
+  bool LineTypeName(int32_t n, std::string& name) override {
+    line_desc d;
+    if (!GetLineTypeDesc(n, d)) return false;
+    name = d.name;
+    return true;
+  }
+  void MapEntLineTypes(TKVAddrSpace* from, TKVAddrSpace* to, int32_t& lineType, uint8_t& winStyle) override {
+    krvn::MapEntLineTypes(from, to, lineType, winStyle);
+  }
+};
+
+LineTypeStyleHooks g_hooks;
+
+}  // namespace
+
+void InstallLineTypeHooks() { SetStyleHooks(&g_hooks); }
+
+void RegisterLineTypeExports() {
+  KRVN_REGISTER_EXPORT("GetLoadedLines", &GetLoadedLines,
+                       "void GetLoadedLines(std::vector<std::string>* strings, bool sorted, bool withFiles)");
+  KRVN_REGISTER_EXPORT("GetLoadedWinLines", &GetLoadedWinLines,
+                       "void GetLoadedWinLines(std::vector<std::string>* strings, bool sorted, bool ignored)");
+  KRVN_REGISTER_EXPORT("get_lineType_definition", &get_lineType_definition,
+                       "void get_lineType_definition(int32_t number, ExportedLineDesc* out)");
+  KRVN_REGISTER_EXPORT("get_loaded_lineType_definitions", &get_loaded_lineType_definitions,
+                       "void get_loaded_lineType_definitions(ExportedLineDesc* out, int32_t* count)");
+  RegisterFillExports();
+}
+
+}  // namespace krvn
