@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/command_state.h"
+#include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
@@ -63,16 +64,16 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
   DrawAreaInput in;
   std::memcpy(&in, &r.Request, sizeof in);
   // A function key ends the state; while the input flag is clear so does
-  // any key. A key that acts on the display in any state (zoom, pan, view)
-  // runs in the global key handler, which returns here. Everything else
-  // asks again.
+  // any key. A key that acts on the display in any state (zoom, pan, view),
+  // and the key that runs a pending dialog command, run in the global key
+  // handler, which returns here. Everything else asks again.
   if (r.SubState == 1 && in.kind == kInputKey) {
     if (isFnKey(in.value) || MState().call_flag == 0) {
       WriteKeyCode(*args, in.value);
       r.SubState = 0;
       return kResultDone;
     }
-    if (IsDisplayKey(in.value)) {
+    if (IsDisplayKey(in.value) || in.value == kKeyDialogCommand) {
       r.SubState = 2;
       int32_t next = kResultDone;
       callGlobalesc(in.value, &r.Forward, &next);

@@ -29,6 +29,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
+#include "shell/edit_commands.h"
 #include "database/upcalls.h"
 #include "dialogs/kv_timer.h"
 #include "display/display_list.h"
@@ -754,6 +755,7 @@ class WindowShellHooks final : public ShellHooks {
     if (TfTalvex* main = MainWindow()) main->update();
   }
   void ZoomWindow(point min, point max) override { krvn::ZoomWindow(min, max, true, true); }
+  void ShowUndoItems(const UndoItemsState& state) override { ShowUndoMenuItems(state); }
 };
 
 class WindowCommandServices final : public CommandShellServices {
