@@ -387,7 +387,9 @@ int32_t Step(DialogCommandRecord& r) {
     case K::Enter3D:
     case K::EnterAlt:
       r.command = 0;
-      MState().next_args = nullptr;
+      // The entered menu takes no argument: it gets this frame's zeroed
+      // request, which lives until it returns.
+      MState().next_args = &r.request;
       return DialogCommandMenu(command);
     case K::EnterByte:
       Savevar.Set<uint8_t>(static_cast<size_t>(row->b), static_cast<uint8_t>(row->c));
@@ -444,7 +446,9 @@ int32_t Step(DialogCommandRecord& r) {
       r.command = 0;
       int32_t code = 0;
       input_unwind(code);
-      return kResultDone;
+      // The unwind cancelled and popped this frame too and left the root
+      // waiting: the result must not pop anything more, only wait again.
+      return kResultWait;
     }
     case K::Unbuilt:
       ReportUnbuilt(command);

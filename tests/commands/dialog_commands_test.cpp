@@ -138,6 +138,34 @@ TEST_F(DialogCommandTest, UndoAndRedoStepTheActiveDrawingsBuffer) {
   EXPECT_TRUE(AtRoot());
 }
 
+TEST_F(DialogCommandTest, Command1026UnwindsARunningCommandToTheRoot) {
+  std::vector<uint8_t> actions;
+  constexpr int32_t kSize = static_cast<int32_t>(sizeof(DrawAreaInput) + sizeof(ValueRequest));
+  Script(101, kSize, [&actions](uint8_t action, void* record, void*) {
+    actions.push_back(action);
+    if (action == kActionCancel) return kResultDone;
+    int32_t next = 0;
+    // The command hands the dialog command key to the global key handler,
+    // as a pick does with keys it does not know.
+    if (action == kActionContinue) {
+      DrawAreaInput in;
+      std::memcpy(&in, record, sizeof in);
+      if (in.value == kKeyDialogCommand) {
+        auto* forward = reinterpret_cast<ValueRequest*>(static_cast<uint8_t*>(record) + sizeof(DrawAreaInput));
+        callGlobalesc(in.value, forward, &next);
+        return next;
+      }
+    }
+    MState().next_args = record;
+    return kResultWait;
+  });
+  mstate_result(101);
+  ASSERT_EQ(Menu(), 101);
+  Run(1026);
+  EXPECT_TRUE(AtRoot());
+  EXPECT_EQ(actions.back(), kActionCancel);
+}
+
 TEST_F(DialogCommandTest, Command3003SetsAllThreeRealsToTheOneValueEntered) {
   Savevar.Set<double>(462, 1.0);
   Savevar.Set<double>(470, 2.0);
