@@ -212,6 +212,9 @@ bool MenuKeyBuilt(int32_t key) {
 
 void RefreshMenuItems(QAction* menu) {
   if (!menu) return;
+  // The Undo and Redo items show the active drawing's buffer as it is now.
+  if (menu->objectName() == QLatin1String("mEdit") && ActiveDrawingWindow())
+    if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->UpdateMenus();
   ForEachItem(menu, [](QAction* item) {
     const QVariant via = item->property("viaKey");
     if (via.isValid()) item->setEnabled(MenuKeyBuilt(via.toInt()));

@@ -115,6 +115,13 @@ TEST_F(EditMenuTest, UndoAndRedoFromTheEditMenuFollowTheBuffer) {
   EXPECT_FALSE(redo->isEnabled());
   EXPECT_TRUE(undo->isEnabled());
 
+  // Opening the menu shows the buffer as it is, whatever the items showed.
+  undo->setEnabled(false);
+  redo->setEnabled(true);
+  Open("mEdit");
+  EXPECT_TRUE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+
   undo->trigger();
   undo->trigger();
   EXPECT_EQ(Lines(), 0);
