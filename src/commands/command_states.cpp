@@ -1,6 +1,7 @@
 #include "commands/command_states.h"
 
 #include "commands/angle_entry.h"
+#include "commands/dialog_commands.h"
 #include "commands/distance_entry.h"
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
@@ -42,6 +43,7 @@ void RegisterCommandStates() {
   RegisterAngleEntryStates();
   RegisterDragShapes();
   RegisterGlobalKeyState();
+  RegisterDialogCommandState();
   RegisterDragSets();
   RegisterStatusExports();
   RegisterDisplaySwitchStates();

@@ -13,6 +13,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/layers.h"
+#include "database/undo_buffer.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
 #include "platform/virtual_keys.h"
@@ -151,6 +152,12 @@ void input_wait(void* request) {
   // font cache.
   cursor_settings();
   input_refresh();
+  // Every wait for input ends an undo step: what the command changed since
+  // the last wait undoes as one.
+  if (TKVUndoBuf* undo = GetCurrentUndoBuf()) {
+    undo->AddStop();
+    undo->UpdateMenus();
+  }
 }
 
 void DrawAreaEvent(int32_t value, int32_t code, int32_t, int32_t, int32_t, int32_t) {

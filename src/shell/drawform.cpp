@@ -29,6 +29,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
+#include "shell/edit_commands.h"
 #include "database/upcalls.h"
 #include "dialogs/kv_timer.h"
 #include "edit2d/selection.h"
@@ -758,6 +759,7 @@ class WindowShellHooks final : public ShellHooks {
   void ZoomWindow(point min, point max) override { krvn::ZoomWindow(min, max, true, true); }
   bool WindowObjectAt(int32_t index, lgl_addr& addr) override { return PrevSelAt(index, addr); }
   void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
+  void ShowUndoItems(const UndoItemsState& state) override { ShowUndoMenuItems(state); }
 };
 
 class WindowCommandServices final : public CommandShellServices {

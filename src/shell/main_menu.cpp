@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "database/undo_buffer.h"
+#include "platform/qt_text.h"
 #include "shell/about_box.h"
+#include "shell/edit_commands.h"
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
@@ -36,6 +39,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (name.size() >= 9 && name.compare(name.size() - 9, 9, "HelpAbout") == 0)
     return [](QAction*) { ShowAboutBox(); };
   if (MenuHandler h = FileCommandHandler(owner, name)) return h;
+  if (MenuHandler h = EditCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
@@ -60,6 +64,7 @@ static void AddRows(TMenuItemClass& m, TfTalvex* owner, QAction* parent, const s
         made = r.kind == Kind::Literal ? m.AddSubItem(p, r.name, std::move(h), r.value, r.literal)
                                        : m.AddSubItemN(p, r.name, std::move(h), r.value, r.line);
         if (!built) made->setEnabled(false);
+        if (const int32_t key = ShapeFamilyKey(r.name)) made->setProperty("viaKey", key);
         break;
       }
     }
@@ -184,7 +189,59 @@ void TMenuItemClass::BuildFileMenu() {
   AddRows(*this, owner_, top, rows);
 }
 
-void TMenuItemClass::BuildEditMenu() { AddRootItemN(owner_->KorvaneMenu(), "mEdit", nullptr, 2, 21); }
+void TMenuItemClass::BuildEditMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mEdit", &RefreshMenuItems, 2, 21);
+  std::vector<Row> rows = {
+      {0, "mEditUndo", K::Handler, 1, 22},
+      {0, "mEditRedo", K::Handler, 2, 23},
+  };
+  if (Read_Debug_Bool("InHouseTesting", false) || Read_Debug_Bool("ShowUndoHistory", false))
+    rows.push_back({0, "mEditShowUndoHistory", K::Literal, 0, 0, "Show Undo History"});
+  // The label-file editor is not enabled in this program, so its item is
+  // absent.
+  if (Read_Debug_Bool("InHouseTesting", false))
+    rows.push_back({0, "mReloadMessages", K::Literal, 0, 0, "Reload Messages"});
+  const std::vector<Row> tail = {
+      {0, "", K::Separator, 0, 0},
+      {0, "mEditCut", K::Handler, 3, 24},
+      {0, "mEditCopy", K::Handler, 4, 25},
+      {0, "mEditPaste", K::Handler, 5, 26},
+      {0, "mEditPasteSpecial", K::Handler, 6, 27},
+      {0, "mEditPasteAsMenu", K::Handler, 8, 322},
+      {0, "mEditSelect", K::Handler, 7, 28},
+      {0, "", K::Separator, 0, 0},
+      {0, "mSearchReplace", K::Command, 187, 292},
+      {0, "", K::Separator, 0, 0},
+      {0, "mKVMove", K::Key, 545, 29},
+      {0, "mKVCopy", K::Key, 546, 30},
+      {0, "mKVRotate", K::Key, 547, 31},
+      {0, "mKVMirror", K::Key, 582, 32},
+      {0, "mKVStretch", K::Key, 583, 33},
+      {0, "mKVEnlarge", K::Key, 584, 34},
+      {0, "mKVErase", K::Key, 548, 35},
+      {0, "mKVChange", K::Key, 612, 36},
+      {0, "", K::Separator, 0, 0},
+      {0, "mErasePart", K::Key, 613, 37},
+      {0, "", K::Separator, 0, 0},
+      {0, "mLineClean", K::Submenu, 0, 38},
+      {1, "m1lntrim", K::Key, 585, 39},
+      {1, "m2lntrim", K::Key, 586, 40},
+      {1, "mfreeTrim", K::Key, 587, 41},
+      {1, "mWeldLine", K::Key, 588, 42},
+      {0, "mWallCleanUp", K::Submenu, 0, 43},
+      {1, "mTClean", K::Key, 589, 44},
+      {1, "mLClean", K::Key, 590, 45},
+      {1, "mXClean", K::Key, 591, 46},
+      {1, "mWeldwall", K::Key, 592, 47},
+  };
+  rows.insert(rows.end(), tail.begin(), tail.end());
+  AddRows(*this, owner_, top, rows);
+  // Every undo buffer's captions start with the items' own.
+  SetUndoBaseCaptions(platform::QStringToCp1252(owner_->FindMenuItem("mEditUndo", false)->text()),
+                      platform::QStringToCp1252(owner_->FindMenuItem("mEditRedo", false)->text()));
+  ShowUndoMenuItems(UndoItemsShown());
+  RefreshMenuItems(top);
+}
 
 void TMenuItemClass::BuildViewMenu() {
   QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mView", nullptr, 2, 48);
@@ -266,8 +323,166 @@ void TMenuItemClass::BuildViewMenu() {
   owner_->FindMenuItem("mShow3D", false)->setVisible(false);
 }
 
-void TMenuItemClass::BuildInsertMenu() { AddRootItemN(owner_->KorvaneMenu(), "mInsert", nullptr, 2, 75); }
-void TMenuItemClass::BuildCreateMenu() { AddRootItemN(owner_->KorvaneMenu(), "mCreate", nullptr, 2, 87); }
+void TMenuItemClass::BuildInsertMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mInsert", &RefreshMenuItems, 2, 75);
+  AddRows(*this, owner_, top,
+          {{0, "mInsertSymbol", K::Key, 572, 76},
+           {0, "mInsXRef", K::Command, 121, 77},
+           {0, "mInsSelfXRef", K::Command, 179, 277},
+           {0, "mInsertXRefSKP", K::Command, 188, 293},
+           {0, "mInserto2c", K::Key, 6507, 233},
+           {0, "mInsert3ds", K::Key, 6510, 265},
+           {0, "mInsertSTL", K::Key, 6509, 264},
+           {0, "mInsertSKP", K::Key, 6522, 285},
+           {0, "mPDF", K::Submenu, 0, 363},
+           {1, "mInsertPDFDynamic", K::Key, 11039, 365},
+           {1, "mInsertPDFFixed", K::Key, 11041, 367},
+           {0, "mInsertXLS", K::Command, 181, 286},
+           {0, "", K::Separator, 0, 0},
+           {0, "mInsertText", K::Key, 593, 78},
+           {0, "mInsertMetaFile", K::Command, 131, 79},
+           {0, "mInsPic", K::Command, 140, 80},
+           {0, "mInsertStamp", K::Handler, 0, 81},
+           {0, "mHyperLink", K::Command, 169, 274},
+           {0, "", K::Separator, 0, 0},
+           {0, "mXref", K::Submenu, 0, 82},
+           {1, "mXrefManager", K::Handler, 0, 83},
+           {1, "mXrefRefreshAll", K::Handler, 0, 84},
+           {1, "mXrefReloadAll", K::Handler, 1, 85},
+           {1, "mXref_Suppress", K::Handler, 0, 284},
+           {1, "mXref_unSuppress", K::Handler, 2, 283},
+           {1, "mXrefOrphans", K::Handler, 0, 86},
+           {1, "mXrefClip", K::Command, 143, 245},
+           {1, "mInherit", K::Key, 2107, 294},
+           {1, "mInheritHatchFill", K::Key, 2110, 351},
+           {1, "mXRefHide", K::Command, 199, 326},
+           {1, "mHidden", K::Submenu, 0, 323},
+           {2, "mXRefUpdateHideAll", K::Handler, 0, 324},
+           {2, "mXRefUnHideAll", K::Handler, 1, 325},
+           {1, "mNestedClips", K::Handler, 0, 328},
+           {0, "mBmpOrphan", K::Handler, 1, 276},
+           {0, "", K::Separator, 0, 0},
+           {0, "mSymLayerControl", K::Submenu, 0, 358},
+           {1, "mSymLayerNone", K::Handler, 0, 359},
+           {1, "mSymLayerByDefinition", K::Handler, 1, 360},
+           {1, "mSymLayerByInstance", K::Handler, 2, 361},
+           {0, "", K::Separator, 0, 0},
+           {0, "mPDFManagement", K::Submenu, 0, 370},
+           {1, "mPDFSettings", K::Handler, 0, 366},
+           {1, "", K::Separator, 0, 0},
+           {1, "mPDFReconvertAll", K::Handler, 0, 369}});
+  RefreshMenuItems(top);
+}
+
+void TMenuItemClass::BuildCreateMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mCreate", &RefreshMenuItems, 2, 87);
+  AddRows(*this, owner_, top,
+          {{0, "mLine", K::Key, 7007, 88},
+           {0, "mWall", K::Submenu, 0, 89},
+           {1, "m2LnWall", K::Key, 7001, 90},
+           {1, "m3LnWall", K::Key, 7002, 91},
+           {1, "m4LnWall", K::Key, 7003, 92},
+           {1, "", K::Separator, 0, 0},
+           {1, "mWallstyle", K::Command, 142, 93},
+           {0, "mKVWindow", K::Key, 7005, 94},
+           {0, "mDoor", K::Key, 7006, 95},
+           {0, "mCutWall", K::Key, 7008, 96},
+           {0, "", K::Separator, 0, 0},
+           {0, "m2dCurves", K::Submenu, 0, 97},
+           {1, "m2ptArc2d", K::Key, 7010, 98},
+           {1, "m3ptarc2d", K::Key, 7011, 99},
+           {1, "mCntrAng2d", K::Key, 7012, 100},
+           {1, "mCntrArc2d", K::Key, 7024, 101},
+           {1, "mCntrChrd2d", K::Key, 7013, 102},
+           {1, "mEndPtRad2d", K::Key, 7014, 103},
+           {1, "mEndPtAng2d", K::Key, 7015, 104},
+           {1, "mStartDir2d", K::Key, 7016, 105},
+           {1, "mtanarc2d", K::Key, 7017, 106},
+           {1, "mRadCirc2d", K::Key, 7018, 107},
+           {1, "mDiaCirc2d", K::Key, 7019, 108},
+           {1, "m3ptCirc2d", K::Key, 7020, 109},
+           {1, "mBezier", K::Key, 7021, 110},
+           {1, "mBszpline", K::Key, 7022, 111},
+           {1, "mCurvData", K::Key, 7023, 112},
+           {0, "mPolyline", K::Key, 7025, 113},
+           {0, "mEllipse", K::Key, 7026, 114},
+           {0, "", K::Separator, 0, 0},
+           {0, "mDimension", K::Submenu, 0, 115},
+           {1, "mLinearDim", K::Key, 7030, 116},
+           {1, "mAngularDim", K::Key, 7031, 117},
+           {1, "mDiameterDim", K::Key, 7032, 118},
+           {1, "mRadiusDim", K::Key, 7033, 119},
+           {0, "mText", K::Submenu, 0, 287},
+           {1, "mLineText", K::Key, 7040, 120},
+           {1, "mParaText", K::Key, 7042, 288},
+           {1, "mMultiText", K::Key, 7043, 289},
+           {1, "mBlkAttDef", K::Command, 168, 272},
+           {0, "mLeader", K::Key, 7041, 121},
+           {0, "mHatch", K::Key, 533, 122},
+           {0, "", K::Separator, 0, 0},
+           {0, "m3dcurves", K::Submenu, 0, 123},
+           {1, "m2ptarc3d", K::Key, 7050, 124},
+           {1, "m3ptArc3d", K::Key, 7051, 125},
+           {1, "mTanarc3d", K::Key, 7052, 126},
+           {1, "mDogLegarc", K::Key, 7053, 127},
+           {1, "", K::Separator, 0, 0},
+           {1, "mRadCirc3d", K::Key, 7054, 128},
+           {1, "mDiaCirc3d", K::Key, 7055, 129},
+           {1, "m3ptcirc3d", K::Key, 7056, 130},
+           {1, "", K::Separator, 0, 0},
+           {1, "mClockwise", K::Key, 7057, 131},
+           {1, "mCloseArc", K::Key, 7058, 132},
+           {1, "", K::Separator, 0, 0},
+           {1, "mContour", K::Key, 7059, 133},
+           {0, "m3dsurface", K::Submenu, 0, 134},
+           {1, "mHorzPoly", K::Key, 7070, 135},
+           {1, "mVertPoly", K::Key, 7071, 136},
+           {1, "mRectPoly", K::Key, 7072, 137},
+           {1, "mInclinedPoly", K::Submenu, 0, 138},
+           {2, "msurface4EdgeParallelgm", K::Handler, 0, 139},
+           {2, "msurface4edgetrapez", K::Handler, 1, 140},
+           {2, "msurface4EdgeGenIncline", K::Handler, 2, 141},
+           {2, "msurface3edgebotincline", K::Handler, 3, 142},
+           {2, "msurface3edgetopincline", K::Handler, 4, 143},
+           {2, "msurface4edgedVertIncline", K::Handler, 5, 144},
+           {2, "msurface3edgepoly", K::Handler, 6, 145},
+           {1, "", K::Separator, 0, 0},
+           {1, "mTinSurface", K::Key, 7076, 255},
+           {1, "mDropMesh", K::Key, 7077, 146},
+           {1, "mMeshSurface", K::Key, 7094, 147},
+           {1, "", K::Separator, 0, 0},
+           {1, "msurfaceVoid", K::Key, 7075, 148},
+           {0, "m3dSolid", K::Submenu, 0, 149},
+           {1, "mSolidrectblock", K::Key, 7080, 150},
+           {1, "mSolidParallelgmBlock", K::Key, 7081, 151},
+           {1, "", K::Separator, 0, 0},
+           {1, "mSolidHorzSlab", K::Key, 7082, 152},
+           {1, "mSolidVertSlab", K::Key, 7083, 153},
+           {1, "mSolidRectSlab", K::Key, 7084, 154},
+           {1, "mSolidInclineSlab", K::Submenu, 0, 155},
+           {2, "mSolid4EdgedParallelogram", K::Handler, 0, 156},
+           {2, "msolid4EdgedTrapezoid", K::Handler, 1, 157},
+           {2, "msolid4EdgedGeneralIncline", K::Handler, 2, 158},
+           {2, "msolid3EdgedBottomIncline", K::Handler, 3, 159},
+           {2, "msolid3EdgedTopIncline", K::Handler, 4, 160},
+           {2, "msolid4EdgedVerticalIncline", K::Handler, 5, 161},
+           {2, "msolid3EdgedPolygon", K::Handler, 6, 162},
+           {1, "", K::Separator, 0, 0},
+           {1, "mVertCyl", K::Key, 7086, 163},
+           {1, "mHorzCyl", K::Key, 7087, 164},
+           {1, "", K::Separator, 0, 0},
+           {1, "mCone", K::Key, 7088, 165},
+           {1, "mTruncCone", K::Key, 7089, 166},
+           {1, "", K::Separator, 0, 0},
+           {1, "mSphere", K::Key, 7090, 167},
+           {1, "mTorus", K::Key, 7091, 168},
+           {1, "mrevsurf", K::Key, 7092, 169},
+           {1, "", K::Separator, 0, 0},
+           {1, "mSolidVoid", K::Key, 7093, 170},
+           {0, "", K::Separator, 0, 0},
+           {0, "mBoolean3d", K::Command, 5003, 290}});
+  RefreshMenuItems(top);
+}
 void TMenuItemClass::BuildToolsMenu() { AddRootItemN(owner_->KorvaneMenu(), "mTools", nullptr, 2, 171); }
 void TMenuItemClass::BuildToolBoxMenu() { AddRootItemN(owner_->KorvaneMenu(), "mToolBox", nullptr, 2, 213); }
 void TMenuItemClass::BuildWindowMenu() { AddRootItemN(owner_->KorvaneMenu(), "mWindow", nullptr, 2 | 4, 215); }

@@ -6,6 +6,7 @@
 #include <QtWidgets/QMenuBar>
 #include <algorithm>
 
+#include "commands/dialog_commands.h"
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/messages.h"
@@ -208,6 +209,7 @@ QAction* TMenuItemClass::AddSubmenuN(QAction* parent, const std::string& name, i
 QAction* TMenuItemClass::AddKeyItem(QAction* parent, const std::string& name, int key, const std::string& caption) {
   QAction* item = NewItem(owner_, name, caption);
   SetMenuTag(item, key);
+  item->setProperty("itemKind", QStringLiteral("key"));
   QObject::connect(item, &QAction::triggered, item, [item] {
     if (const int code = MenuTag(item)) DispatchKey(code);
   });
@@ -222,9 +224,13 @@ QAction* TMenuItemClass::AddKeyItemN(QAction* parent, const std::string& name, i
 QAction* TMenuItemClass::AddCommandItem(QAction* parent, const std::string& name, int command, int n) {
   QAction* item = NewItem(owner_, name, CaptionOf(n));
   SetMenuTag(item, command);
-  // Dialog commands run through the command loop's dialog dispatcher, which
-  // the program does not have yet.
-  item->setEnabled(false);
+  item->setProperty("itemKind", QStringLiteral("command"));
+  // Dialog commands run through the waiting state's dialog dispatcher; an
+  // item whose command the program does not have stays disabled.
+  item->setEnabled(DialogCommandBuilt(command));
+  QObject::connect(item, &QAction::triggered, item, [item] {
+    if (const int code = MenuTag(item)) menu_cmd_run(code);
+  });
   SubmenuOf(parent)->addAction(item);
   return item;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/command_state.h"
+#include "commands/dialog_commands.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
@@ -129,6 +130,11 @@ void MainCommand(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
   // row.a: the number taken off the code; row.b: a fixed command number.
   r.command = row.b != 0 ? row.b : key - row.a;
   r.state = kMainCommand;
+}
+// The dialog command key: the command its caller made pending.
+void PendingCommand(GlobalKeyRecord& r, int32_t, const KeyRow&) {
+  r.command = pending_cmd;
+  r.state = pending_cmd > 0 ? kMainCommand : r.state;
 }
 void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.a); }
 // 386 and 391: the projection when one was set up, else its set-up command,
@@ -370,6 +376,7 @@ constexpr KeyRow kRows[] = {
     {7105, 7105, Enter, kMenu1114, 0, 0},
     {4000, 4100, MenuCode, 0, 0, 0},
     {6200, 6301, MainCommand, 0, 0, 0},
+    {6198, 6198, PendingCommand, 0, 0, 0},
     {8000, 12000, MainCommand, 8000, 0, 0},
     {350, 350, Enter, kEndsAtOnce, 0, 0},
     {581, 581, Enter, kEndsAtOnce, 0, 0},
@@ -856,5 +863,10 @@ void ToggleAltInput() {
 }
 
 void UnbuiltGlobalKey(int32_t /*key*/) {}
+
+bool GlobalKeyBuilt(int32_t key) {
+  const KeyRow* row = FindRow(key);
+  return row && row->action != &Unbuilt;
+}
 
 }  // namespace krvn

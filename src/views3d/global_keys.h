@@ -63,4 +63,8 @@ void ToggleAltInput();
 // yet: it does what a code in no table does, nothing.
 void UnbuiltGlobalKey(int32_t key);
 
+// The handler acts on the code: its row is in the table and its command or
+// window is in the program.
+bool GlobalKeyBuilt(int32_t key);
+
 }  // namespace krvn

@@ -1,0 +1,585 @@
+#include "commands/dialog_commands.h"
+
+#include <cstring>
+
+#include "commands/command_state.h"
+#include "commands/input_delivery.h"
+#include "commands/root_menu.h"
+#include "commands/shell_services.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "core/short_strings.h"
+#include "database/undo_buffer.h"
+#include "display/cached_drawing.h"
+
+namespace krvn {
+
+int32_t pending_cmd = 0;
+lgl_addr pending_addr{-1, 0};
+std::string pending_text;
+point pending_point{};
+
+namespace {
+
+void Reset() {
+  pending_cmd = 0;
+  pending_addr = NilAddr();
+  pending_text.clear();
+  pending_point = point{};
+}
+const GlobalResetRegistration kReset(&Reset);
+
+using K = DialogCommandKind;
+
+// The object-snap distance and the three reals of commands 3000 to 3003.
+constexpr size_t kSavevarObjSnapDistance = 1847;
+constexpr size_t kSavevarReal462 = 462;
+constexpr size_t kSavevarReal470 = 470;
+constexpr size_t kSavevarReal478 = 478;
+constexpr size_t kSavevarAltInput = 1814;
+constexpr int32_t kRealDecimals = 6;
+
+// The table: every number of the dispatcher, in number order. Rows of kind
+// Unbuilt name a window, dialog or display mode of a subsystem the program
+// does not have yet.
+constexpr DialogCommandRow kRows[] = {
+    {1, 1, K::Enter2D, 500, 1027, 0},
+    {2, 2, K::Enter2D, 501, 1028, 0},
+    {3, 3, K::Enter2D, 516, 1029, 0},
+    {4, 4, K::Enter2D, 518, 1044, 0},
+    {5, 5, K::Enter2D, 563, 1045, 0},
+    {6, 6, K::Enter2D, 517, 1030, 0},
+    {7, 7, K::Enter, 533, 0, 0},
+    {8, 8, K::Enter2D, 562, 1031, 0},
+    {9, 9, K::Enter2D, 566, 1026, 0},
+    {10, 10, K::Enter, 540, 0, 0},
+    {11, 11, K::Enter, 390, 0, 0},
+    {12, 12, K::EnterByte, 539, 1212, 0},
+    {13, 13, K::EnterMode, 360, 0, 0},
+    {14, 14, K::EnterMode, 250, 0, 0},
+    {15, 15, K::Enter, 510, 0, 0},
+    {16, 16, K::Enter, 351, 0, 0},
+    {17, 17, K::Enter, 1063, 0, 0},
+    {18, 18, K::Enter, 512, 0, 0},
+    {19, 19, K::Enter, 535, 0, 0},
+    {20, 20, K::Enter, 560, 0, 0},
+    {21, 21, K::Enter, 1006, 0, 0},
+    {22, 22, K::Enter, 507, 0, 0},
+    {23, 23, K::Enter, 519, 0, 0},
+    {24, 24, K::Enter, 400, 0, 0},
+    {25, 25, K::Enter, 100, 0, 0},
+    {26, 26, K::Enter, 200, 0, 0},
+    {27, 27, K::EnterPrinter, 330, 0, 0},
+    {28, 28, K::Enter, 300, 0, 0},
+    {29, 29, K::Enter, 549, 0, 0},
+    {30, 30, K::Enter, 515, 0, 0},
+    {31, 31, K::Enter, 550, 0, 0},
+    {32, 32, K::Enter, 565, 0, 0},
+    {33, 33, K::Done, 0, 0, 0},
+    {34, 34, K::Unbuilt, 0, 0, 0},  // the drawing-information dialog
+    {35, 35, K::Enter, 361, 0, 0},
+    {36, 36, K::Enter, 364, 0, 0},
+    {37, 37, K::Enter, 365, 0, 0},
+    {38, 38, K::Enter, 366, 0, 0},
+    {39, 39, K::Enter, 367, 0, 0},
+    {40, 40, K::Enter, 363, 0, 0},
+    {41, 41, K::Enter, 368, 0, 0},
+    {42, 42, K::Enter, 369, 0, 0},
+    {43, 43, K::Enter, 370, 0, 0},
+    {44, 44, K::Enter, 371, 0, 0},
+    {45, 45, K::EnterMode, 567, 0, 0},
+    {46, 46, K::Enter, 513, 0, 0},
+    {47, 47, K::Enter, 514, 0, 0},
+    {48, 48, K::Enter, 541, 0, 0},
+    {49, 49, K::Enter, 542, 0, 0},
+    {50, 50, K::Enter, 546, 0, 0},
+    {51, 51, K::Enter, 543, 0, 0},
+    {52, 52, K::Enter, 544, 0, 0},
+    {53, 53, K::Enter, 547, 0, 0},
+    {54, 54, K::Enter, 548, 0, 0},
+    {55, 55, K::EnterAlt, 4004, 394, 0},
+    {56, 56, K::EnterAlt, 4015, 393, 0},
+    {57, 57, K::EnterAlt, 4032, 392, 0},
+    {58, 58, K::Enter, 553, 0, 0},
+    {59, 59, K::Enter, 554, 0, 0},
+    {60, 60, K::Enter, 569, 0, 0},
+    {61, 61, K::EnterMode, 561, 0, 0},
+    {62, 62, K::Enter, 1001, 0, 0},
+    {63, 63, K::Enter, 1018, 0, 0},
+    {64, 64, K::Enter, 1060, 0, 0},
+    {65, 65, K::Enter, 1051, 0, 0},
+    {66, 66, K::Enter, 1059, 0, 0},
+    {67, 67, K::Enter, 1073, 0, 0},
+    {68, 68, K::Enter, 1065, 0, 0},
+    {69, 69, K::Enter, 1005, 0, 0},
+    {70, 70, K::Enter, 1006, 0, 0},
+    {71, 71, K::EnterMode, 1007, 1, 0},
+    {72, 72, K::Enter, 1042, 0, 0},
+    {73, 73, K::Enter, 1033, 0, 0},
+    {74, 74, K::Enter, 1009, 0, 0},
+    {75, 75, K::Enter, 1024, 0, 0},
+    {76, 76, K::Enter, 1014, 0, 0},
+    {77, 77, K::Enter, 1016, 0, 0},
+    {78, 78, K::Enter, 1017, 0, 0},
+    {79, 79, K::Enter, 1036, 0, 0},
+    {80, 80, K::Enter, 1019, 0, 0},
+    {81, 81, K::Enter, 1021, 0, 0},
+    {82, 82, K::Enter, 1020, 0, 0},
+    {83, 83, K::Enter, 1022, 0, 0},
+    {84, 84, K::Enter, 1072, 0, 0},
+    {85, 85, K::Enter, 1064, 0, 0},
+    {86, 86, K::EnterMode, 1066, 1, 0},
+    {87, 87, K::Enter, 1067, 0, 0},
+    // 88 to 95 set the 3D entry variant, which the 3D menus read.
+    {88, 95, K::Unbuilt, 0, 0, 0},
+    {96, 96, K::Enter, 1023, 0, 0},
+    {97, 97, K::Enter, 1051, 0, 0},
+    {98, 98, K::Enter3D, 1027, 500, 0},
+    {99, 99, K::Enter3D, 1028, 501, 0},
+    {100, 100, K::Enter3D, 1029, 516, 0},
+    {101, 101, K::Enter3D, 1030, 517, 0},
+    {102, 102, K::Enter3D, 1026, 566, 0},
+    {103, 103, K::Enter3D, 1045, 563, 0},
+    {104, 104, K::Enter, 1031, 0, 0},
+    {105, 105, K::Enter, 1032, 0, 0},
+    {106, 106, K::Enter, 1000, 0, 0},
+    {107, 107, K::Enter, 1008, 0, 0},
+    {108, 108, K::Unbuilt, 0, 0, 0},  // the shading window
+    {109, 109, K::Unbuilt, 0, 0, 0},  // linear dimension with default settings
+    {110, 110, K::Enter, 522, 0, 0},
+    {111, 111, K::Enter, 525, 0, 0},
+    {112, 112, K::Enter, 557, 0, 0},
+    {113, 114, K::Unbuilt, 0, 0, 0},  // import and export of the main window
+    {115, 115, K::Done, 0, 0, 0},
+    {116, 116, K::Enter, 538, 0, 0},
+    {117, 117, K::Enter, 1100, 0, 0},
+    {118, 118, K::Enter, 407, 0, 0},
+    {119, 119, K::Undo, 0, 0, 0},
+    {120, 120, K::Redo, 0, 0, 0},
+    {121, 121, K::EnterMode, 596, 0, 0},
+    {122, 122, K::EnterMode, 597, 1, 0},
+    {123, 124, K::Unbuilt, 0, 0, 0},  // paste states of the clipboard
+    {125, 125, K::EnterMode, 561, 1, 0},
+    {126, 126, K::Unbuilt, 0, 0, 0},  // clipboard state 599
+    {127, 127, K::Done, 0, 0, 0},
+    {128, 129, K::LeaveRequest, 0, 0, 0},
+    {130, 130, K::Done, 0, 0, 0},
+    {131, 131, K::Unbuilt, 0, 0, 0},  // clip file choice
+    {132, 132, K::Enter, 601, 0, 0},
+    {133, 134, K::LeaveRequest, 0, 0, 0},
+    {135, 137, K::Done, 0, 0, 0},
+    {138, 140, K::Unbuilt, 0, 0, 0},  // image insertion
+    {141, 142, K::Unbuilt, 0, 0, 0},  // layer manager, wall-style dialog
+    {143, 143, K::EnterMode, 602, 1, 1281},
+    {144, 144, K::Unbuilt, 0, 0, 0},  // clipboard state 599
+    {145, 145, K::EnterMode, 602, 1, 1293},
+    {146, 160, K::Done, 0, 0, 0},
+    {161, 161, K::Enter, 417, 0, 0},
+    {162, 162, K::Enter, 413, 0, 0},
+    {163, 163, K::Enter, 428, 0, 0},
+    {164, 164, K::Enter, 420, 0, 0},
+    {165, 165, K::Enter, 426, 0, 0},
+    {166, 166, K::Enter, 427, 0, 0},
+    {167, 167, K::Enter, 404, 0, 0},
+    {168, 168, K::EnterMode, 250, 1, 0},
+    {169, 169, K::Enter, 607, 0, 0},
+    {170, 170, K::Enter, 439, 0, 0},
+    {171, 171, K::Enter, 581, 0, 0},
+    {172, 172, K::EnterByte, 539, 1212, 1},
+    {173, 173, K::Enter, 254, 0, 0},
+    {174, 174, K::Enter, 1105, 0, 0},
+    {175, 175, K::Enter, 1126, 0, 0},
+    {176, 176, K::Enter, 1120, 0, 0},
+    {177, 177, K::Enter, 1044, 0, 0},
+    {178, 178, K::EnterMode, 602, 0, 1281},
+    {179, 179, K::EnterMode, 596, 1, 0},
+    {180, 180, K::EnterMode, 602, 0, 1293},
+    {181, 181, K::EnterMode, 596, 0, 1},
+    {182, 186, K::Unbuilt, 0, 0, 0},  // reference and view names, plot layouts
+    {187, 187, K::Enter, 4031, 0, 0},
+    {188, 188, K::EnterMode, 596, 0, 2},
+    {189, 189, K::Unbuilt, 0, 0, 0},  // plot layout of a view
+    {190, 190, K::Enter, 4033, 0, 0},
+    {191, 191, K::Chain, 192, 0, 0},
+    {192, 192, K::AskObjSnap, 0, 0, 0},
+    {193, 193, K::Chain, 194, 0, 0},
+    {194, 194, K::Enter, 539, 0, 0},
+    {195, 195, K::Enter, 4004, 0, 0},
+    {196, 196, K::Enter, 4015, 0, 0},
+    {197, 198, K::Unbuilt, 0, 0, 0},  // symbol placement and paste from the record
+    {199, 199, K::Enter, 4034, 0, 0},
+    {200, 200, K::EnterMode, 596, 0, 0},
+    {1000, 1000, K::SavevarByte, 1186, 1, 0},
+    {1001, 1001, K::SavevarByte, 1186, 0, 0},
+    {1002, 1002, K::SavevarByte, 1188, 1, 0},
+    {1003, 1003, K::SavevarByte, 1188, 0, 0},
+    {1004, 1004, K::SavevarByte, 1187, 1, 0},
+    {1005, 1005, K::SavevarByte, 1187, 0, 0},
+    {1006, 1006, K::SavevarByte, 1212, 1, 0},
+    {1007, 1007, K::SavevarByte, 1212, 0, 0},
+    {1008, 1008, K::SavevarByte, 279, 1, 0},
+    {1009, 1009, K::SavevarByte, 279, 0, 0},
+    {1010, 1011, K::Unbuilt, 0, 0, 0},  // symbol browser
+    {1012, 1012, K::SavevarByte, 418, 1, 0},
+    {1013, 1013, K::SavevarByte, 418, 0, 0},
+    {1014, 1014, K::SvByte, 1073, 1, 0},
+    {1015, 1015, K::SvByte, 1073, 0, 0},
+    {1016, 1016, K::SavevarByte, 1741, 1, 0},
+    {1017, 1017, K::SavevarByte, 1741, 0, 0},
+    {1018, 1018, K::SavevarByte, 1846, 1, 0},
+    {1019, 1019, K::SavevarByte, 1846, 0, 0},
+    {1020, 1020, K::Chain, 191, 0, 0},
+    {1021, 1021, K::Chain, 193, 0, 0},
+    {1022, 1023, K::Unbuilt, 0, 0, 0},  // default 3D view, material assignment
+    {1024, 1024, K::SavevarByte, 1814, 1, 0},
+    {1025, 1025, K::SavevarByte, 1814, 0, 0},
+    {1026, 1026, K::Unwind, 0, 0, 0},
+    {1027, 1029, K::Unbuilt, 0, 0, 0},  // bitmap fills, material editor
+    {1030, 1030, K::Done, 0, 0, 0},
+    {1031, 1041, K::Unbuilt, 0, 0, 0},  // layer manager, wall styles, materials, viewer, marker
+    {1042, 1043, K::Unbuilt, 0, 0, 0},  // text regeneration
+    {1044, 1044, K::SavevarByte, 8, 1, 0},
+    {1045, 1045, K::SavevarByte, 8, 0, 0},
+    {1046, 1046, K::SavevarByte, 9, 1, 0},
+    {1047, 1047, K::SavevarByte, 9, 0, 0},
+    {1048, 1048, K::Unbuilt, 0, 0, 0},  // the text-size lock
+    {1049, 1049, K::SavevarByte, 1927, 0, 0},
+    {1050, 1050, K::Unbuilt, 0, 0, 0},  // with the drawing window's copy
+    {1051, 1051, K::SavevarByte, 540, 0, 0},
+    {1052, 1052, K::Enter, 5017, 0, 0},
+    {1053, 1053, K::Unbuilt, 0, 0, 0},  // sun shading
+    {1054, 1054, K::SavevarByte, 1938, 1, 0},
+    {1055, 1055, K::SavevarByte, 1938, 0, 0},
+    {1056, 1056, K::SavevarByte, 1945, 1, 0},
+    {1057, 1057, K::SavevarByte, 1945, 0, 0},
+    {1058, 1058, K::SavevarByte, 1947, 1, 0},
+    {1059, 1059, K::SavevarByte, 1947, 0, 0},
+    {1060, 1060, K::SavevarByte, 1948, 1, 0},
+    {1061, 1061, K::SavevarByte, 1948, 0, 0},
+    {1062, 1065, K::Unbuilt, 0, 0, 0},  // display modes
+    {1066, 1066, K::SavevarByte, 1946, 0, 0},
+    {1067, 1067, K::SavevarByte, 1946, 1, 0},
+    {1068, 1068, K::SavevarByte, 1989, 1, 0},
+    {1069, 1069, K::SavevarByte, 1989, 0, 0},
+    {1070, 1070, K::Unbuilt, 0, 0, 0},  // curves with the record's option
+    {1071, 1071, K::SavevarByte, 1992, 1, 0},
+    {1072, 1072, K::SavevarByte, 1992, 0, 0},
+    {1073, 1073, K::SavevarByte, 1993, 1, 0},
+    {1074, 1074, K::SavevarByte, 1993, 0, 0},
+    {1075, 1075, K::SavevarByte, 1994, 1, 0},
+    {1076, 1076, K::SavevarByte, 1994, 0, 0},
+    {1077, 1077, K::SavevarByte, 1995, 1, 0},
+    {1078, 1078, K::SavevarByte, 1995, 0, 0},
+    {1079, 1084, K::Unbuilt, 0, 0, 0},  // display modes
+    {1085, 1085, K::SavevarByte, 2005, 0, 0},
+    {1086, 1086, K::SavevarByte, 2005, 1, 0},
+    {1087, 1087, K::SavevarByte, 2006, 0, 0},
+    {1088, 1088, K::SavevarByte, 2006, 1, 0},
+    {1089, 1089, K::SavevarByte, 2007, 1, 0},
+    {1090, 1090, K::SavevarByte, 2007, 0, 0},
+    {1091, 1091, K::SavevarByte, 2008, 1, 0},
+    {1092, 1092, K::SavevarByte, 2008, 0, 0},
+    {1093, 1093, K::Unbuilt, 0, 0, 0},  // rendering settings
+    {1094, 1094, K::SvByte, 17, 1, 0},
+    {1095, 1095, K::SvByte, 17, 0, 0},
+    {1096, 1099, K::Unbuilt, 0, 0, 0},  // text defaults, symbol purge and reload
+    {1100, 1100, K::Done, 0, 0, 0},
+    {1101, 1101, K::SavevarByte, 1561, 1, 0},
+    {1102, 1102, K::SavevarByte, 1561, 0, 0},
+    {1103, 1103, K::SavevarByte, 1352, 1, 0},
+    {1104, 1104, K::SavevarByte, 1352, 0, 0},
+    {1105, 1108, K::Unbuilt, 0, 0, 0},  // paired settings (below, not yet)
+    {1109, 1112, K::Unbuilt, 0, 0, 0},  // inference snapping, display mode
+    {1113, 1114, K::Unbuilt, 0, 0, 0},  // with their messages
+    {1115, 1115, K::SvByte, 1010, 1, 0},
+    {1116, 1116, K::SvByte, 1010, 0, 0},
+    {1117, 1119, K::Unbuilt, 0, 0, 0},  // Z offset
+    {1120, 2000, K::Done, 0, 0, 0},
+    {3000, 3000, K::AskReal, static_cast<int32_t>(kSavevarReal462), 0, 0},
+    {3001, 3001, K::AskReal, static_cast<int32_t>(kSavevarReal470), 0, 0},
+    {3002, 3002, K::AskReal, static_cast<int32_t>(kSavevarReal478), 0, 0},
+    {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
+};
+
+bool PrintJobRunning() { return PrintJob() != nullptr; }
+
+// What the dispatcher shows for a menu without a state, for a command whose
+// target the program does not have.
+void ReportUnbuilt(int32_t command) {
+  std::string text = std::to_string(command);
+  strappend(text, kShortMax, kNoStateText);
+  wrterr(text, true);
+}
+
+double SavevarReal(int32_t offset) { return Savevar.Get<double>(static_cast<size_t>(offset)); }
+void SetSavevarReal(int32_t offset, double v) { Savevar.Set<double>(static_cast<size_t>(offset), v); }
+
+// A menu with its mode argument (the row's b and c).
+int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32_t command) {
+  int32_t next = kResultDone;
+  const auto b = static_cast<uint8_t>(row.b);
+  switch (row.a) {
+    case 360:
+      menuCurves(&next, &r.curves, b, nullptr, nullptr);
+      return next;
+    case 250: {
+      // The text menu reads its mode from a one-byte argument.
+      r.request.first = b;
+      next = 250;
+      MState().next_args = &r.request.first;
+      return next;
+    }
+    case 567:
+      menuMovedrag(0, 363, 1594, &r.movedrag, &next);
+      return next;
+    case 561:
+      menuSS(b, &r.selSet, &next);
+      return next;
+    case 596:
+      callMenu596(b, static_cast<uint8_t>(row.c), &r.xref, &next);
+      if (command == 200) {
+        r.xref.nameFlag = 1;
+        r.xref.name.set(pending_text.substr(0, 255));
+      }
+      return next;
+    case 597:
+      callPaste(b, 0, std::string(), &r.paste, &next);
+      return next;
+    case 602: {
+      // Mode 1 picks the entity itself; mode 0 works on the one handed over.
+      callMenu602(b, b != 0 ? NilAddr() : pending_addr, row.c, row.c == 1293 ? 1 : 0, &r.clip, &next);
+      return next;
+    }
+    case 1007: {
+      // Mode 1 and the current layer's address.
+      const lgl_addr layer = SavevarCurrentLayer();
+      std::memcpy(&r.request.point, &layer, sizeof layer);
+      r.request.first = b;
+      MState().next_args = &r.request;
+      return 1007;
+    }
+    case 1066:
+      r.request.first = b;
+      MState().next_args = &r.request;
+      return 1066;
+    default:
+      return row.a;
+  }
+}
+
+// The step of the current command number: the state's result.
+int32_t Step(DialogCommandRecord& r) {
+  const int32_t command = r.command;
+  const DialogCommandRow* row = FindDialogCommand(command);
+  if (!row) {
+    r.command = 0;
+    return kResultDone;
+  }
+  switch (row->kind) {
+    case K::Done:
+      r.command = 0;
+      return kResultDone;
+    case K::Enter:
+    case K::Enter2D:
+    case K::Enter3D:
+    case K::EnterAlt:
+      r.command = 0;
+      // The entered menu takes no argument: it gets this frame's zeroed
+      // request, which lives until it returns.
+      MState().next_args = &r.request;
+      return DialogCommandMenu(command);
+    case K::EnterByte:
+      Savevar.Set<uint8_t>(static_cast<size_t>(row->b), static_cast<uint8_t>(row->c));
+      r.command = 0;
+      return row->a;
+    case K::EnterPrinter:
+      r.command = 0;
+      return PrinterInstalled() ? row->a : kResultDone;
+    case K::EnterMode:
+      r.command = 0;
+      return EnterWithMode(r, *row, command);
+    case K::Undo:
+    case K::Redo:
+      if (TKVUndoBuf* buf = GetCurrentUndoBuf()) {
+        if (row->kind == K::Undo)
+          buf->UndoStep();
+        else
+          buf->RedoStep();
+      }
+      r.command = 0;
+      return kResultDone;
+    case K::SavevarByte:
+      Savevar.Set<uint8_t>(static_cast<size_t>(row->a), static_cast<uint8_t>(row->b));
+      r.command = 0;
+      return kResultAgain;
+    case K::SvByte:
+      Sv.Set<uint8_t>(static_cast<size_t>(row->a), static_cast<uint8_t>(row->b));
+      r.command = 0;
+      return kResultAgain;
+    case K::Chain:
+      r.chained = row->a;
+      return kResultAgain;
+    case K::AskObjSnap: {
+      r.value = Savevar.Get<double>(kSavevarObjSnapDistance);
+      int32_t next = kResultDone;
+      callDGetDis(&r.value, &r.fieldDis, &next);
+      return next;
+    }
+    case K::AskReal: {
+      r.value = SavevarReal(row->a);
+      int32_t next = kResultDone;
+      callDGetReal(&r.value, kRealDecimals, &r.field, &next);
+      return next;
+    }
+    case K::LeaveRequest: {
+      if (command == 133 || command == 134) r.request.first = command == 133 ? 1 : 0;
+      // The record is the next argument record only while this frame lives;
+      // the frame is popped now, so nothing may keep pointing into it.
+      MState().next_args = nullptr;
+      r.command = 0;
+      return kResultDone;
+    }
+    case K::Unwind: {
+      r.command = 0;
+      int32_t code = 0;
+      input_unwind(code);
+      // The unwind cancelled and popped this frame too and left the root
+      // waiting: the result must not pop anything more, only wait again.
+      return kResultWait;
+    }
+    case K::Unbuilt:
+      ReportUnbuilt(command);
+      r.command = 0;
+      return kResultDone;
+  }
+  r.command = 0;
+  return kResultDone;
+}
+
+// The continuation of the current command (action 2): the command that runs
+// next, or 0 when the command is finished.
+int32_t Continuation(DialogCommandRecord& r) {
+  const DialogCommandRow* row = FindDialogCommand(r.command);
+  if (!row) return 0;
+  switch (row->kind) {
+    case K::Chain:
+      return r.chained;
+    case K::AskObjSnap:
+      if (r.fieldDis.answerKind == 0) Savevar.Set<double>(kSavevarObjSnapDistance, r.value);
+      return 0;
+    case K::AskReal:
+      if (r.field.answerKind == 0) {
+        if (row->b != 0) {
+          SetSavevarReal(static_cast<int32_t>(kSavevarReal462), r.value);
+          SetSavevarReal(static_cast<int32_t>(kSavevarReal470), r.value);
+          SetSavevarReal(static_cast<int32_t>(kSavevarReal478), r.value);
+        } else {
+          SetSavevarReal(row->a, r.value);
+        }
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+const DialogCommandRow* FindDialogCommand(int32_t command) {
+  for (const DialogCommandRow& row : kRows)
+    if (command >= row.first && command <= row.last) return &row;
+  return nullptr;
+}
+
+bool prefer_2d() {
+  return SvViewMode() == 0 || Prefs.EditForceTo2D || Use2DEdit();
+}
+
+bool prefer_3d() {
+  return SvViewMode() != 0 || Prefs.EditForceTo3D;
+}
+
+int32_t DialogCommandMenu(int32_t command) {
+  const DialogCommandRow* row = FindDialogCommand(command);
+  if (!row) return 0;
+  switch (row->kind) {
+    case K::Enter:
+    case K::EnterByte:
+    case K::EnterMode:
+    case K::EnterPrinter:
+      return row->a;
+    case K::Enter2D:
+      return prefer_2d() ? row->a : row->b;
+    case K::Enter3D:
+      return prefer_3d() ? row->a : row->b;
+    case K::EnterAlt:
+      return Savevar.Get<uint8_t>(kSavevarAltInput) != 0 ? row->a : row->b;
+    default:
+      return 0;
+  }
+}
+
+bool DialogCommandBuilt(int32_t command) {
+  const DialogCommandRow* row = FindDialogCommand(command);
+  if (!row || row->kind == K::Unbuilt) return false;
+  if (row->kind == K::Chain) return DialogCommandBuilt(row->a);
+  if (const int32_t menu = DialogCommandMenu(command)) return RegisteredStateProc(menu) != nullptr;
+  return true;
+}
+
+int32_t ExecuteMenuCommand(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(DialogCommandRecord));
+    return kResultDone;
+  }
+  auto& r = *static_cast<DialogCommandRecord*>(*record);
+  switch (action) {
+    case kActionEnter: {
+      int32_t command = 0;
+      if (args && *args) std::memcpy(&command, *args, sizeof command);
+      r.command = command;
+      break;
+    }
+    case kActionCancel:
+      r.command = 0;
+      break;
+    default:
+      r.command = Continuation(r);
+      break;
+  }
+  if (r.command == 0) return kResultDone;
+  return Step(r);
+}
+
+void RegisterDialogCommandState() { RegisterStateProc(kMenuDialogCommand, &ExecuteMenuCommand); }
+
+void menu_cmd_run_args(int32_t command, const int32_t* values, int32_t last) {
+  if (PrintJobRunning() || command <= 0) return;
+  pending_cmd = command;
+  CommandShell().DispatchKey(kKeyDialogCommand);
+  for (int32_t i = 0; values && i <= last; ++i) DrawAreaEvent(values[i], kEvCommand);
+  pending_cmd = 0;
+}
+
+void menu_cmd_run(int32_t command) { menu_cmd_run_args(command, nullptr, -1); }
+
+void menu_cmd_run_addr(int32_t command, lgl_addr addr) {
+  pending_addr = addr;
+  menu_cmd_run(command);
+}
+
+void menu_cmd_run_text(int32_t command, const std::string& text) {
+  pending_text = text;
+  menu_cmd_run(command);
+}
+
+void menu_cmd_run_text_pt(int32_t command, const std::string& text, point pt) {
+  pending_text = text;
+  pending_point = pt;
+  menu_cmd_run(command);
+}
+
+}  // namespace krvn
