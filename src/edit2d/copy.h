@@ -16,6 +16,7 @@
 #include "database/entity_record.h"
 #include "database/entity_transform.h"
 #include "database/iteration_modes.h"
+#include "edit2d/selection.h"
 
 namespace krvn {
 
@@ -29,9 +30,6 @@ inline constexpr int32_t kSetScratch14 = 14;
 inline constexpr int32_t kSetScratch15 = 15;
 // Bit 15 of act_selsets: new entities go into the lowest active set.
 inline constexpr int32_t kActSelAddBit = 1 << 15;
-
-// Room the selection states may write fence points into.
-inline constexpr int32_t kFenceRoom = 515;
 
 // The request record of whichever input state a command runs.
 union EditRequest {

@@ -83,10 +83,13 @@ class LayerMenusTest : public CommandTest {
     input_field_keypress(kKeyEnter);
   }
 
-  // The state under the top one (the one waiting for the input).
+  // The state under the input it waits in: the escape input (11) asks
+  // through the pick state (3), so both are passed over.
   int32_t Below() const {
     MStateHeader h;
     std::memcpy(&h, MStateArena() + MState().mstate_frame, sizeof h);
+    for (int guard = 0; guard < 4 && (h.prev_menu == 3 || h.prev_menu == 11); ++guard)
+      std::memcpy(&h, MStateArena() + h.prev_frame, sizeof h);
     return h.prev_menu;
   }
 
