@@ -8,6 +8,7 @@
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
 #include "commands/function_labels.h"
+#include "commands/shared_ops.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
@@ -42,14 +43,13 @@ enum : int32_t {
   kStepHandle = 5,
 };
 
-// Whether a pick adds the entity to the set (else it removes it): a member
-// is taken out again.
-bool PickAdds(int32_t set, const EntRecord& e) { return !ssMember(set, e); }
-// Whether several selections are gathered before the handle is asked; held
-// for the session.
-bool g_multi = false;
-bool MultiSelectOn() { return g_multi; }
-void SetMultiSelectOn(bool on) { g_multi = on; }
+// Whether a pick adds the entity to the set (else it removes it), by the
+// program's modifier-key rules.
+bool PickAdds(int32_t set, const EntRecord& e) { return ss_pickadd(set, e); }
+// Whether several selections are gathered before the handle is asked; a
+// setting of the drawing.
+bool MultiSelectOn() { return SavevarMultiSelect(); }
+void SetMultiSelectOn(bool on) { SetSavevarMultiSelect(on); }
 
 template <typename R>
 R& Own(void** record) {
