@@ -103,10 +103,6 @@ class AngleEntryTest : public CommandTest {
       return next;
     });
   }
-  void TypeInField(const std::string& s) {
-    TheInputField().SetText(s);
-    input_field_keypress(kKeyEnter);
-  }
   void AngleList(std::initializer_list<double> degrees) {
     ValueList1 = ValueListRecord{};
     for (double d : degrees) ValueList1.values[ValueList1.count++] = d * kDeg;

@@ -58,11 +58,6 @@ class DistanceEntryTest : public CommandTest {
       return next;
     });
   }
-  // The user replaces the field's text and presses Enter in it.
-  void TypeInField(const std::string& s) {
-    TheInputField().SetText(s);
-    input_field_keypress(kKeyEnter);
-  }
   void Units(int32_t unitSystem) { SetSavevarUnitSystem(unitSystem); }
   void DistanceList(std::initializer_list<double> values) {
     ValueList2 = ValueListRecord{};

@@ -130,11 +130,6 @@ class ValueEntryTest : public CommandTest {
       return next;
     });
   }
-  // The user replaces the field's text and presses Enter in it.
-  void TypeInField(const std::string& s) {
-    TheInputField().SetText(s);
-    input_field_keypress(kKeyEnter);
-  }
   void WriteText(const std::string& s) {
     text[0] = static_cast<uint8_t>(s.size());
     std::memcpy(text + 1, s.data(), s.size());

@@ -100,26 +100,6 @@ class ArcCalculatorTest : public CommandTest {
     FnKey(15);  // the Curves menu
     FnKey(19);  // Shift+F9
   }
-  void TypeInField(const std::string& s) {
-    TheInputField().SetText(s);
-    input_field_keypress(kKeyEnter);
-  }
-  void Pick(double x, double y) {
-    Move(x, y);
-    Click(x, y);
-  }
-  std::vector<EntRecord> Stored() {
-    std::vector<EntRecord> out;
-    ModeRecord m;
-    mode_init(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e);
-    }
-    return out;
-  }
 };
 
 TEST_F(ArcCalculatorTest, KnownValuesBuildTheArcOnlyWhenEverythingItNeedsIsKnown) {

@@ -81,24 +81,8 @@ class ArcStoreTest : public CommandTest {
     return e;
   }
 
-  std::vector<EntRecord> Stored() {
-    std::vector<EntRecord> out;
-    ModeRecord m;
-    mode_init(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e);
-    }
-    return out;
-  }
 
   // A click through the program's own pick state, the mouse moved there first.
-  void Pick(double x, double y) {
-    Move(x, y);
-    Click(x, y);
-  }
 
   EntRecord returned{};
 };

@@ -40,26 +40,6 @@ class ArcCommandTest : public CommandTest {
     FnKey(15);
     FnKey(key);
   }
-  void Pick(double x, double y) {
-    Move(x, y);
-    Click(x, y);
-  }
-  void TypeInField(const std::string& s) {
-    TheInputField().SetText(s);
-    input_field_keypress(kKeyEnter);
-  }
-  std::vector<EntRecord> Stored() {
-    std::vector<EntRecord> out;
-    ModeRecord m;
-    mode_init(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e);
-    }
-    return out;
-  }
   std::string Drawing() {
     std::ostringstream out;
     for (const EntRecord& e : Stored()) {

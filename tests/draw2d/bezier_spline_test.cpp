@@ -30,22 +30,6 @@ class BezierSplineTest : public CommandTest {
     FnKey(15);
     FnKey(key);
   }
-  void Pick(double x, double y) {
-    Move(x, y);
-    Click(x, y);
-  }
-  std::vector<EntRecord> Stored() {
-    std::vector<EntRecord> out;
-    ModeRecord m;
-    mode_init(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e);
-    }
-    return out;
-  }
 };
 
 TEST_F(BezierSplineTest, TheTwentiethPointStoresABSplineWithoutAKey) {

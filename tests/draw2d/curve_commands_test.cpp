@@ -44,32 +44,11 @@ class CurveCommandTest : public CommandTest {
       texts[n] = "prompt " + std::to_string(n);
     MessageTexts(texts);
   }
-  // A value typed into the input field, as the distance entry takes it.
-  void TypeInField(const std::string& s) {
-    TheInputField().SetText(s);
-    input_field_keypress(kKeyEnter);
-  }
   // Page 1 of the root, Shift+F5: the Curves menu; then the command's key.
   void OpenCurves() { FnKey(15); }
   void Open(int32_t key) {
     OpenCurves();
     FnKey(key);
-  }
-  void Pick(double x, double y) {
-    Move(x, y);
-    Click(x, y);
-  }
-  std::vector<EntRecord> Stored() {
-    std::vector<EntRecord> out;
-    ModeRecord m;
-    mode_init(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      out.push_back(e);
-    }
-    return out;
   }
   // The stored curves as text, for whole-drawing comparisons.
   std::string Drawing() {

@@ -103,11 +103,6 @@ class CopyMoveTest : public CommandTest {
     AddEntity(e, layer.addr);
     return e;
   }
-  // A value typed into the input field, then Enter.
-  void TypeInField(const std::string& text) {
-    TheInputField().SetText(text);
-    input_field_keypress(kKeyEnter);
-  }
   void Area(double x1, double y1, double x2, double y2) {
     Click(x1, y1);
     Click(x2, y2);

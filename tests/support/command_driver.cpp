@@ -4,7 +4,10 @@
 
 #include "commands/command_states.h"
 #include "commands/cursor_snap.h"
+#include "commands/input_field.h"
 #include "core/key_queue.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "display/view_window.h"
 
 namespace krvn::test {
@@ -84,6 +87,24 @@ void CommandTest::Key(int32_t code) { CommandShell().DispatchKey(code); }
 void CommandTest::Type(const std::string& text) {
   for (unsigned char c : text) DrawAreaEvent(c, kEvKey);
   DrawAreaEvent(kKeyEnter, kEvKey);
+}
+
+void CommandTest::TypeInField(const std::string& text) {
+  TheInputField().SetText(text);
+  input_field_keypress(kKeyEnter);
+}
+
+std::vector<EntRecord> CommandTest::Stored() {
+  std::vector<EntRecord> out;
+  ModeRecord m;
+  mode_init(m);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    out.push_back(e);
+  }
+  return out;
 }
 
 void CommandTest::Queue(std::initializer_list<int32_t> keys) {

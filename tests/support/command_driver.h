@@ -25,6 +25,7 @@
 #include "commands/input_delivery.h"
 #include "commands/shell_services.h"
 #include "commands/state_machine.h"
+#include "database/entity_record.h"
 #include "display/drawing_surface.h"
 #include "support/drawing_test.h"
 
@@ -101,8 +102,18 @@ class CommandTest : public DrawingTest {
   void Exit() { Key(kKeyExitCode); }
   // Characters as the input field delivers them, then Enter.
   void Type(const std::string& text);
+  // A value typed into the main window's input field, then Enter there.
+  void TypeInField(const std::string& text);
+  // The cursor moved to a point, then a click there.
+  void Pick(double x, double y) {
+    Move(x, y);
+    Click(x, y);
+  }
   // Keys put in the key queue, as a key string or toolbar does.
   void Queue(std::initializer_list<int32_t> keys);
+
+  // The drawing's entities in the order a plain walk meets them.
+  static std::vector<EntRecord> Stored();
 
   // Texts for messages of the first file. The message line keeps a text
   // that does not change, so prompts a case tells apart need texts that
