@@ -116,6 +116,14 @@ point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
 point Scale(point a, double s) { return point{a.x * s, a.y * s, a.z * s}; }
 double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z); }
 
+// The cubic Lagrange weights at t on the nodes -1, 0, 1 and 2.
+void lagrange_weights(double t, double w[4]) {
+  w[0] = -t * (t - 1) * (t - 2) / 6;
+  w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
+  w[2] = -(t + 1) * t * (t - 2) / 2;
+  w[3] = (t + 1) * t * (t - 1) / 6;
+}
+
 // The fit points of a spline, numbered from 1; numbers outside 1 .. m wrap.
 class FitPoints {
  public:
@@ -127,13 +135,11 @@ class FitPoints {
   int32_t count() const { return m_; }
 
   // The point at t of the cubic through P(i-1) .. P(i+2).
-  point lagrange(int32_t i, double t) const {
-    const double w0 = -t * (t - 1) * (t - 2) / 6;
-    const double w1 = (t + 1) * (t - 1) * (t - 2) / 2;
-    const double w2 = -(t + 1) * t * (t - 2) / 2;
-    const double w3 = (t + 1) * t * (t - 1) / 6;
-    return Add(Add(Scale((*this)(i - 1), w0), Scale((*this)(i), w1)),
-               Add(Scale((*this)(i + 1), w2), Scale((*this)(i + 2), w3)));
+  point lagrange_pt(int32_t i, double t) const {
+    double w[4];
+    lagrange_weights(t, w);
+    return Add(Add(Scale((*this)(i - 1), w[0]), Scale((*this)(i), w[1])),
+               Add(Scale((*this)(i + 1), w[2]), Scale((*this)(i + 2), w[3])));
   }
 
  private:
@@ -148,7 +154,7 @@ struct Tangents {
 
 // The tangents at P from a point A before it and B after it. Coincident
 // points give no direction: that side's tangent is then zero.
-Tangents SplineTangents(point p, point a, point b, double tension) {
+Tangents spline_tangents(point p, point a, point b, double tension) {
   const point d = Sub(b, a);
   const double ab = Dist(a, b);
   const double ap = Dist(a, p);
@@ -159,7 +165,13 @@ Tangents SplineTangents(point p, point a, point b, double tension) {
   return t;
 }
 
-void HermiteSpan(PipeCtx& c, point p0, point p1, point t0, point t1, int32_t steps, const mat4& m,
+// The tangent at an open spline's end from its end tangent point: at the
+// start from that point to P(1), at the end from P(m) to it.
+point spline_end_tangent(point fit, point tangentPoint, bool atStart, double tension) {
+  return atStart ? Scale(Sub(fit, tangentPoint), tension) : Scale(Sub(tangentPoint, fit), tension);
+}
+
+void hermite_span_draw(PipeCtx& c, point p0, point p1, point t0, point t1, int32_t steps, const mat4& m,
                  const PipePen& pen, int32_t mode, PipeLineFn line, TKVAddrSpace* space) {
   if (steps <= 0) return;
   const double dt = 1.0 / steps;
@@ -330,20 +342,20 @@ void spline_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLine
   constexpr double t1 = 1.0 / 3;
   constexpr double t2 = 2.0 / 3;
   auto span = [&](point a, point b, point ta, point tb) {
-    HermiteSpan(c, a, b, ta, tb, steps, m, pen, mode, line, space);
+    hermite_span_draw(c, a, b, ta, tb, steps, m, pen, mode, line, space);
   };
 
   if (endmode == 1) {
-    point a2 = p.lagrange(mc, t2);
-    point b1 = p.lagrange(1, t1);
-    point b2 = p.lagrange(1, t2);
-    point prevOut = SplineTangents(p(1), a2, b1, tension).out;
+    point a2 = p.lagrange_pt(mc, t2);
+    point b1 = p.lagrange_pt(1, t1);
+    point b2 = p.lagrange_pt(1, t2);
+    point prevOut = spline_tangents(p(1), a2, b1, tension).out;
     a2 = b2;
     for (int32_t i = 1; i <= mc && c.break_code == 0; ++i) {
       const int32_t j = i % mc + 1;
-      b1 = p.lagrange(j, t1);
-      b2 = p.lagrange(j, t2);
-      const Tangents tj = SplineTangents(p(j), a2, b1, tension);
+      b1 = p.lagrange_pt(j, t1);
+      b2 = p.lagrange_pt(j, t2);
+      const Tangents tj = spline_tangents(p(j), a2, b1, tension);
       span(p(i), p(j), prevOut, tj.in);
       prevOut = tj.out;
       a2 = b2;
@@ -357,25 +369,25 @@ void spline_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLine
     if (steps > 0) line(c, p(1), p(2), m, pen, mode, space);
     return;
   }
-  const point a1 = p.lagrange(2, -2.0 / 3);
-  point a2 = p.lagrange(2, -1.0 / 3);
-  point prevOut = endmode == 0 ? Sub(a1, p(1)) : Scale(Sub(p(1), tan1), tension);
+  const point a1 = p.lagrange_pt(2, -2.0 / 3);
+  point a2 = p.lagrange_pt(2, -1.0 / 3);
+  point prevOut = endmode == 0 ? Sub(a1, p(1)) : spline_end_tangent(p(1), tan1, true, tension);
   for (int32_t k = 2; k <= mc - 2; ++k) {
-    const point b1 = p.lagrange(k, t1);
-    const point b2 = p.lagrange(k, t2);
-    const Tangents tk = SplineTangents(p(k), a2, b1, tension);
+    const point b1 = p.lagrange_pt(k, t1);
+    const point b2 = p.lagrange_pt(k, t2);
+    const Tangents tk = spline_tangents(p(k), a2, b1, tension);
     span(p(k - 1), p(k), prevOut, tk.in);
     prevOut = tk.out;
     a2 = b2;
     ent_poll_break(c);
     if (c.break_code != 0) return;
   }
-  const point b1 = p.lagrange(mc - 2, 1 + t1);
-  const point b2 = p.lagrange(mc - 2, 1 + t2);
-  const Tangents tl = SplineTangents(p(mc - 1), a2, b1, tension);
+  const point b1 = p.lagrange_pt(mc - 2, 1 + t1);
+  const point b2 = p.lagrange_pt(mc - 2, 1 + t2);
+  const Tangents tl = spline_tangents(p(mc - 1), a2, b1, tension);
   span(p(mc - 2), p(mc - 1), prevOut, tl.in);
   prevOut = tl.out;
-  const point lastIn = endmode == 0 ? Sub(p(mc), b2) : Scale(Sub(tan2, p(mc)), tension);
+  const point lastIn = endmode == 0 ? Sub(p(mc), b2) : spline_end_tangent(p(mc), tan2, false, tension);
   span(p(mc - 1), p(mc), prevOut, lastIn);
 }
 

@@ -92,7 +92,7 @@ class Solver {
     changed = true;
   }
   // A divisor too small to divide by: the values contradict each other.
-  bool Zero(double x) {
+  bool arcvalues_zero(double x) {
     if (std::fabs(x) >= kTiny) return false;
     v_.contradiction = 1;
     return true;
@@ -119,26 +119,26 @@ void SolvePass(Solver& s) {
   const int32_t ctr = kArcCentre, sp = kArcStart, ep = kArcEnd, ip = kArcTangentCross;
   auto stop = [&] { return s.Contradicted(); };
 
-  if (s.K(L) && s.K(r) && s.Open(th) && !s.Zero(s.R(r))) s.SetR(th, s.R(L) / s.R(r));
+  if (s.K(L) && s.K(r) && s.Open(th) && !s.arcvalues_zero(s.R(r))) s.SetR(th, s.R(L) / s.R(r));
   if (stop()) return;
   if (s.K(th) && s.K(r) && s.Open(L)) s.SetR(L, s.R(th) * s.R(r));
-  if (s.K(L) && s.K(th) && s.Open(r) && !s.Zero(s.R(th))) s.SetR(r, s.R(L) / s.R(th));
+  if (s.K(L) && s.K(th) && s.Open(r) && !s.arcvalues_zero(s.R(th))) s.SetR(r, s.R(L) / s.R(th));
   if (stop()) return;
   if (s.K(th) && s.K(r) && s.Open(T)) s.SetR(T, tan_guarded(s.R(th) / 2) * s.R(r));
   if (s.K(T) && s.K(th) && s.Open(r)) {
     const double t = tan_guarded(s.R(th) / 2);
-    if (!s.Zero(t)) s.SetR(r, s.R(T) / t);
+    if (!s.arcvalues_zero(t)) s.SetR(r, s.R(T) / t);
   }
   if (stop()) return;
-  if (s.K(T) && s.K(r) && s.Open(th) && !s.Zero(s.R(r))) s.SetR(th, 2 * std::atan(s.R(T) / s.R(r)));
+  if (s.K(T) && s.K(r) && s.Open(th) && !s.arcvalues_zero(s.R(r))) s.SetR(th, 2 * std::atan(s.R(T) / s.R(r)));
   if (stop()) return;
   if (s.K(th) && s.K(r) && s.Open(C)) s.SetR(C, std::sin(s.R(th) / 2) * 2 * s.R(r));
   if (s.K(C) && s.K(th) && s.Open(r)) {
     const double sine = std::sin(s.R(th) / 2);
-    if (!s.Zero(sine)) s.SetR(r, s.R(C) / (2 * sine));
+    if (!s.arcvalues_zero(sine)) s.SetR(r, s.R(C) / (2 * sine));
   }
   if (stop()) return;
-  if (s.K(C) && s.K(r) && s.Open(th) && !s.Zero(s.R(r))) {
+  if (s.K(C) && s.K(r) && s.Open(th) && !s.arcvalues_zero(s.R(r))) {
     // A chord longer than the diameter fits no circle of the radius.
     const double half = s.R(C) / (2 * s.R(r));
     if (std::fabs(half) > 1 + kTiny) {

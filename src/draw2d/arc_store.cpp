@@ -99,7 +99,7 @@ bool StorePolyline(const EntRecord& e, const EntProps& props, lgl_addr layer, bo
 
 // One ring of the curve at the radius; nothing for a radius that is not
 // above 0.
-bool StoreRing(ArcStoreState& r, const EntProps& props, double radius) {
+bool arc_store_ring(ArcStoreState& r, const EntProps& props, double radius) {
   EntRecord& e = Curve(r);
   e.circle.radius = radius;
   if (!(radius > 0.0)) return false;
@@ -170,10 +170,10 @@ void StoreWallLines(ArcStoreState& r, bool overrideSide, const Rings& g) {
   }
   const uint8_t pen = set == 1 ? kPenTwoLines : set == 2 ? kPenThreeLines : kPenFourLines;
   p1.pen = p2.pen = p3.pen = pen;
-  StoreRing(r, p1, g.a);
-  StoreRing(r, p2, g.b);
-  if (set >= 2) StoreRing(r, p3, g.c);
-  if (set == 3) StoreRing(r, p3, g.d);
+  arc_store_ring(r, p1, g.a);
+  arc_store_ring(r, p2, g.b);
+  if (set >= 2) arc_store_ring(r, p3, g.c);
+  if (set == 3) arc_store_ring(r, p3, g.d);
 }
 
 void StoreCentred(ArcStoreState& r, bool outside, bool overrideSide, double x) {
@@ -288,7 +288,7 @@ int32_t Enter(ArcStoreState& r, const ArcStoreRec* req) {
     r.subState = ((side == 1 || side == 2) && !smart) || (smart && r.refLine == kNoRefLine) ? kStoreCentred : kStoreFace;
     return AskSide(r);
   }
-  AsOneStep([&r] { StoreRing(r, r.props, r.savedRadius); });
+  AsOneStep([&r] { arc_store_ring(r, r.props, r.savedRadius); });
   return End(r);
 }
 

@@ -98,7 +98,7 @@ bool StoreArc(ArcTanState& r, const EntProps& props) {
   return true;
 }
 
-void SecondLine(ArcTanState& r) {
+void arctan_second_line(ArcTanState& r) {
   if (r.options.mode != 0) return;
   EntProps props = StateRec.props;
   if (SavevarFaceOverride()) {
@@ -147,7 +147,7 @@ void EndPoint(ArcTanState& r, const point& p) {
   r.stored = 0;
   if ((side == 1 || side == 2) && !SavevarFaceOverride()) {
     SetRadius(r, Radius(r) - SavevarWallWidth());
-    SecondLine(r);
+    arctan_second_line(r);
     UndoSetStopPoint(undo);
     EndPair(r);
     return;
@@ -166,7 +166,7 @@ void SidePoint(ArcTanState& r) {
     const bool outside = std::hypot(q.x - c.centre.x, q.y - c.centre.y) > c.radius;
     SetRadius(r, Radius(r) + (outside ? SavevarWallWidth() : -SavevarWallWidth()));
   }
-  SecondLine(r);
+  arctan_second_line(r);
   EndPair(r);
   r.subState = kEnd;
   TKVUndoBuf* undo = GetCurrentUndoBuf();

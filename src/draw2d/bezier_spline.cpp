@@ -255,17 +255,17 @@ int32_t CtlCurveCommand(int32_t /*menu*/, uint8_t action, void** record, void** 
   return kResultDone;
 }
 
-int32_t BezierCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+int32_t bezier_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   return Wrapper(1, action, record);
 }
 
-int32_t BSplineCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+int32_t bspline_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   return Wrapper(0, action, record);
 }
 
 void RegisterBezierSplineStates() {
-  RegisterStateProc(kMenuBezier, &BezierCommand);
-  RegisterStateProc(kMenuBSpline, &BSplineCommand);
+  RegisterStateProc(kMenuBezier, &bezier_state);
+  RegisterStateProc(kMenuBSpline, &bspline_state);
   RegisterStateProc(kMenuBezbsp, &CtlCurveCommand);
   RegisterCurveDrag();
 }

@@ -37,8 +37,8 @@ struct BezBspWrapState {
 };
 
 int32_t CtlCurveCommand(int32_t menu, uint8_t action, void** record, void** args);
-int32_t BezierCommand(int32_t menu, uint8_t action, void** record, void** args);
-int32_t BSplineCommand(int32_t menu, uint8_t action, void** record, void** args);
+int32_t bezier_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t bspline_state(int32_t menu, uint8_t action, void** record, void** args);
 
 void RegisterBezierSplineStates();
 
