@@ -57,7 +57,7 @@ struct DialogCommandRecord {
   XrefMenuRequest xref;
   CurveReqRec curves;
   SelSetRequest selSet;
-  MovedragRequest movedrag;
+  MovedragArgs movedrag;
   PasteRequest paste;
   ClipRequest clip;
   FieldRequest field;

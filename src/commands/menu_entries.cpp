@@ -167,8 +167,8 @@ void menuDoorSwng(int32_t* next) { SetNextMenu(394, next); }
 
 // ---- entries with a record --------------------------------------------------------------------
 
-void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragRequest* rec, int32_t* next) {
-  if (MovedragRequest* r = BeginRequest(567, rec, next)) {
+void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragArgs* rec, int32_t* next) {
+  if (MovedragArgs* r = BeginRequest(567, rec, next)) {
     r->mode = mode;
     r->first = first;
     r->second = second;
@@ -711,7 +711,7 @@ void RegisterCommandExports() {
   Entry("menuWindows", &menuWindows);
   Entry("menuDoorSwng", &menuDoorSwng);
   Put("menuMovedrag", &menuMovedrag,
-      "void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragRequest* rec, int32_t* next)");
+      "void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragArgs* rec, int32_t* next)");
   Put("menuSS", &menuSS, "void menuSS(int32_t set, SelSetRequest* rec, int32_t* next)");
   Put("menuCurves", &menuCurves,
       "void menuCurves(int32_t* next, CurveReqRec* rec, uint8_t mode, uint8_t* filled, uint8_t* closed)");

@@ -142,12 +142,12 @@ struct SelSetRequest {     // menu 561
   uint8_t set;
   uint8_t zero;
 };
-struct MovedragRequest {   // menu 567
+struct MovedragArgs {   // menu 567
   uint8_t mode;
   int32_t first;
   int32_t second;
 };
-static_assert(sizeof(MovedragRequest) == 9);
+static_assert(sizeof(MovedragArgs) == 9);
 struct LayerFileRequest {  // menu 578
   int32_t result;          // out: the result code
   lgl_addr layer;
@@ -332,7 +332,7 @@ static_assert(offsetof(WallCutRequest, p9) == 49 + 7 * sizeof(void*));
 
 void menuArrayRect(int32_t* next);
 void menuArrayCirc(int32_t* next);
-void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragRequest* rec, int32_t* next);
+void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragArgs* rec, int32_t* next);
 void menuToscale(int32_t* next);
 void menuGotoview(int32_t* next);
 void menuWindowin(int32_t* next);

@@ -57,7 +57,7 @@ void ToggleKeepGroups() {
 // What both arrays do after a pass.
 void FinishPass(EditPass& pass, int32_t counter) {
   if (!SavevarCopyKeepsGroups()) stopgroup_all();
-  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch15, false);
+  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch15, false);
   ssClear(kSetScratch15);
   array_count_msg(counter);
   ssHilite(kSetHilite, true, true, true, true);

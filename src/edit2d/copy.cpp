@@ -287,7 +287,7 @@ EditPass::~EditPass() {
   ShowBusyCursor(false);
 }
 
-void EditPass::AddToActiveSet(int32_t from, bool moveOut) {
+void EditPass::copy_add_to_selset(int32_t from, bool moveOut) {
   if (!collecting_) return;
   collecting_ = false;
   SetSavevarSelSetBits(saved_);
@@ -438,7 +438,7 @@ int32_t copy_selection(ModeRecord& mode, point offset, int32_t instances, bool e
     disp = point{disp.x + stepv.x, disp.y + stepv.y, disp.z + stepv.z};
   }
   if (!SavevarCopyKeepsGroups()) stopgroup_all();
-  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch15, false);
+  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch15, false);
   ssClear(kSetScratch14);
   ssClear(kSetScratch15);
   wrtcountmsg(copies);

@@ -37,7 +37,7 @@ union EditRequest {
   SelEntsMsgRec sel;
   IntRequest count;
   DisRequest dis;
-  MovedragRequest drag;
+  MovedragArgs drag;
   ValueRequest escape;
 };
 
@@ -74,7 +74,7 @@ class EditPass {
   // Restores act_selsets; when its low byte names a set 0..7, message 1389
   // and every entity of set `from` joins that set (and, with moveOut, leaves
   // `from`).
-  void AddToActiveSet(int32_t from, bool moveOut);
+  void copy_add_to_selset(int32_t from, bool moveOut);
 
  private:
   bool collecting_ = false;

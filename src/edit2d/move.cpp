@@ -497,7 +497,7 @@ int32_t MoveSelection(ModeRecord& mode, point disp, bool excluding) {
       }
     }
   }
-  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch14, false);
+  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch14, false);
   if (!SavevarCopyKeepsGroups()) stopgroup_all();
   ssClear(kSetScratch14);
   ssClear(kSetScratch15);

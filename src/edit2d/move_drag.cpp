@@ -56,13 +56,13 @@ R& Own(void** record) {
   return *static_cast<R*>(*record);
 }
 
-MovedragRequest Args(void** args) {
-  MovedragRequest a{};
+MovedragArgs Args(void** args) {
+  MovedragArgs a{};
   if (args && *args) std::memcpy(&a, *args, sizeof a);
   return a;
 }
 
-bool Copying(const MovedragRequest& a) { return a.mode != 0 || SvAndCopy(); }
+bool Copying(const MovedragArgs& a) { return a.mode != 0 || SvAndCopy(); }
 
 point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
 
@@ -137,7 +137,7 @@ void Select(MovedragState& r) {
 
 // ---- the drop ----------------------------------------------------------------------------------
 
-void Drop(MovedragState& r, const MovedragRequest& a, point drop) {
+void Drop(MovedragState& r, const MovedragArgs& a, point drop) {
   const bool copying = Copying(a);
   EditPass pass(copying, {kSetScratch14, kSetScratch15});
   stopgroup_all();
@@ -165,7 +165,7 @@ void Drop(MovedragState& r, const MovedragRequest& a, point drop) {
       }
     }
   }
-  if (pass.Collecting()) pass.AddToActiveSet(kSetScratch14, true);
+  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch14, true);
   ssClear(kSetScratch14);
   if (copying && !SavevarCopyKeepsGroups()) stopgroup_all();
   // Each drop is one undo step.
@@ -180,7 +180,7 @@ void Drop(MovedragState& r, const MovedragRequest& a, point drop) {
 
 // ---- display -----------------------------------------------------------------------------------
 
-int32_t Show(MovedragState& r, const MovedragRequest& a) {
+int32_t Show(MovedragState& r, const MovedragArgs& a) {
   int32_t next = kResultDone;
   switch (r.step) {
     case kStepSelect: {
@@ -240,7 +240,7 @@ int32_t Show(MovedragState& r, const MovedragRequest& a) {
   }
 }
 
-void OnSelect(MovedragState& r, const MovedragRequest& a) {
+void OnSelect(MovedragState& r, const MovedragArgs& a) {
   const SelEntsMsgRec& sel = r.request.sel;
   if (sel.result == 0) {
     Select(r);
@@ -300,7 +300,7 @@ void OnHandle(MovedragState& r) {
   }
 }
 
-void OnDrop(MovedragState& r, const MovedragRequest& a) {
+void OnDrop(MovedragState& r, const MovedragArgs& a) {
   StopDrag();
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
@@ -366,7 +366,7 @@ int32_t movedrag_state(int32_t /*menu*/, uint8_t action, void** record, void** a
     return kResultDone;
   }
   MovedragState& r = Own<MovedragState>(record);
-  const MovedragRequest a = Args(args);
+  const MovedragArgs a = Args(args);
   if (action == kActionCancel) {
     StopDrag();
     if (r.step == kStepDrop || r.step == kStepEscape) Redraw15();

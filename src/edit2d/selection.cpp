@@ -908,7 +908,7 @@ int32_t selents_full_state(int32_t /*menu*/, uint8_t action, void** record, void
   return ShowStep(s, req, c);
 }
 
-int32_t mask_state(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
+int32_t MaskMenu(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
   if (action == kActionSize) {
     MState().local_size = static_cast<int32_t>(sizeof(int32_t));
     return kResultDone;
@@ -925,7 +925,7 @@ void RegisterSelectionStates() {
   RegisterStateProc(kMenuSelEntsMsg, &selents_msg_state);
   RegisterStateProc(kMenuSelEnts, &selents_state);
   RegisterStateProc(kMenuSelEntsFull, &selents_full_state);
-  RegisterStateProc(kMenuMask, &mask_state);
+  RegisterStateProc(kMenuMask, &MaskMenu);
 }
 
 }  // namespace krvn

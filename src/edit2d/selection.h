@@ -104,7 +104,7 @@ int32_t selents_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t selents_full_state(int32_t menu, uint8_t action, void** record, void** args);
 // Menu 606 until the mask editor is built: returns at once with neither the
 // selection-set nor the previous-selection choice.
-int32_t mask_state(int32_t menu, uint8_t action, void** record, void** args);
+int32_t MaskMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 // ---- the settings the states keep ---------------------------------------------------------
 
