@@ -500,7 +500,8 @@ int32_t LayerRequestState(int32_t /*menu*/, uint8_t action, void** record, void*
   }
   q.result = r.select.result;
   q.key = r.select.key;
-  q.layer = r.select.layer;
+  const lgl_addr chosen = r.select.layer;  // copied: the record is packed
+  q.layer = chosen;
   r.state = 0;
   keyqueue_endcomment(r.comment);
   return kResultDone;

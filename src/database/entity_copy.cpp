@@ -156,7 +156,10 @@ bool ent_copy(const EntRecord& source, EntRecord& out, bool toCurrentLayer, bool
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return false;
   lgl_addr layerAddr = SavevarCurrentLayer();
-  if (!toCurrentLayer && source.space == AddrSpaceIdOf(space)) layerAddr = source.layer;
+  if (!toCurrentLayer && source.space == AddrSpaceIdOf(space)) {
+    const lgl_addr own = source.layer;  // copied: the record is packed
+    layerAddr = own;
+  }
   LyrRecord layer;
   if (!ReadLayerRecord(space, layerAddr, layer)) return false;
   const bool ok = ent_copyto(space, source, out, keepSelection, false, true, layer);

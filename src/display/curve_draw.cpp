@@ -273,8 +273,8 @@ void curve_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineF
   const double base = curve.z1;
   point pts[kCurveMaxPoints];
   for (int32_t i = 0; i < n; ++i) {
-    pts[i] = curve.pts[i];
-    pts[i].z = base;
+    const point p = curve.pts[i];  // copied: the record is packed
+    pts[i] = point{p.x, p.y, base};
   }
   if (c.ref_points)
     for (int32_t i = 0; i < n; ++i) pt(c, pts[i], 3, m, pen, mode);
@@ -325,7 +325,10 @@ void spline_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLine
   const point tan1 = e.spline.tan1;
   const point tan2 = e.spline.tan2;
   point pts[kSplineMaxPoints];
-  for (int32_t i = 0; i < count; ++i) pts[i] = e.spline.pts[i];
+  for (int32_t i = 0; i < count; ++i) {
+    const point p = e.spline.pts[i];  // copied: the record is packed
+    pts[i] = p;
+  }
 
   if (c.ref_points) {
     if (endmode == 2) {

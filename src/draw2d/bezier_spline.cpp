@@ -191,7 +191,10 @@ int32_t AskPoint(CtlCurveState& s) {
     if (n >= 2) {
       // The drag keeps its own copy: never hand it the record's packed array.
       point pts[kCurveMaxPoints];
-      for (int32_t i = 0; i < kCurveMaxPoints; ++i) pts[i] = s.curve.curve.pts[i];
+      for (int32_t i = 0; i < kCurveMaxPoints; ++i) {
+        const point p = s.curve.curve.pts[i];  // copied: the record is packed
+        pts[i] = p;
+      }
       CurveDragStart(pts, s.bezier ? kBezierPreviewOrder : kBSplineOrder, s.bezier ? kEntBezier : kEntBSpline, n);
     } else if (n == 1) {
       Cursor().rubber_line = 1;

@@ -52,6 +52,15 @@ int32_t LayerNameCheckAddr(std::string_view name, lgl_addr& addr) {
   if (BadChar(trimmed)) return kLayerNameBadChar;
   int32_t result = kLayerNameFree;
   ForEachLayer([&](const LyrRecord& r) {
+    // The record holds the name's first characters: a name that differs
+    // there differs whole, and its continuation need not be read.
+    const std::string head = LyrName(r);
+    const size_t used = head.find_last_not_of(' ');
+    if (!head.empty() && head[0] != ' ' && used != std::string::npos) {
+      const size_t k = std::min(used + 1, trimmed.size());
+      if (!SameTextIgnoringCase(std::string_view(head).substr(0, k), std::string_view(trimmed).substr(0, k)))
+        return true;
+    }
     if (!SameTextIgnoringCase(GetFullLayerName(r), trimmed)) return true;
     addr = r.addr;
     result = kLayerNameInUse;
