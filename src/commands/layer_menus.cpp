@@ -401,7 +401,8 @@ void Rename(LayerCommandRecord& r) {
   if (r.sub == 1) {
     const LayerRequest q = r.layer;
     if (q.result != kLayerChosen) return;
-    r.chosen = q.layer;
+    const lgl_addr chosen = q.layer;  // copied: the request is packed
+    r.chosen = chosen;
     const std::string proposal = GetLayerNameAt(r.chosen, true);
     SetShortText(r.text, kNewNameMax, proposal);
     std::string text;
@@ -470,7 +471,8 @@ bool CommandInput(int32_t menu, LayerCommandRecord& r) {
       if (r.sub == 1) {
         if (ExitKey(q)) return false;
         if (q.result == kLayerChosen) {
-          r.chosen = q.layer;
+          const lgl_addr chosen = q.layer;  // copied: the request is packed
+          r.chosen = chosen;
           r.sub = 2;
         }
         return true;

@@ -56,7 +56,8 @@ TEST_F(SharedOpsTest, EraseByModeSkipsLockedLayers) {
   mode_init(m);
   mode_lyr(m, kWalkAllLayers);
   EXPECT_EQ(EraseByMode(m, false, false, false), 1);
-  EXPECT_EQ(ReadLayer(locked.addr).entcount, 1);
+  const int32_t lockedCount = ReadLayer(locked.addr).entcount;  // copied: the record is packed
+  EXPECT_EQ(lockedCount, 1);
 }
 
 TEST_F(SharedOpsTest, KeepingMovesEntitiesToTheEraseLayerRecordingEachLayerRunOnce) {
@@ -70,7 +71,8 @@ TEST_F(SharedOpsTest, KeepingMovesEntitiesToTheEraseLayerRecordingEachLayerRunOn
   mode_lyr(m, kWalkAllLayers);
   EXPECT_EQ(EraseByMode(m, false, false, true), 3);
   EXPECT_EQ(EraseLayerCount(), 3);
-  EXPECT_EQ(ReadLayer(layer.addr).entcount, 0);
+  const int32_t leftCount = ReadLayer(layer.addr).entcount;  // copied: the record is packed
+  EXPECT_EQ(leftCount, 0);
   // The first entity of each layer's run carries the layer it came from.
   std::vector<bool> marked;
   ModeRecord kept;

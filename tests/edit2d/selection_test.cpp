@@ -46,7 +46,8 @@ class SelectionTest : public SelectTest {
       if (action == kActionCancel) return kResultDone;
       if (action == kActionContinue) {
         results.push_back(r->request.result);
-        keys.push_back(r->request.key);
+        const int32_t key = r->request.key;  // copied: the request is packed
+        keys.push_back(key);
         if (r->request.result == 0) {
           modes.push_back(r->mode);
           selected.push_back(Walk(r->mode));
@@ -131,7 +132,8 @@ TEST_F(SelectionTest, AFenceClosesOnItsFirstPointAndSelectsWhatLiesInside) {
   Click(-1.05, -1.05);  // within the pick aperture of the first point
   ASSERT_EQ(selected.size(), 1u);
   EXPECT_TRUE(Same(selected[0], {inside}));
-  EXPECT_EQ(modes[0].fencecount, 4);  // the closing click is no point of its own
+  const int32_t fence4 = modes[0].fencecount;  // copied: the record is packed
+  EXPECT_EQ(fence4, 4);  // the closing click is no point of its own
 }
 
 TEST_F(SelectionTest, TheFiveHundredTwelfthFencePointEndsTheFence) {
@@ -141,7 +143,8 @@ TEST_F(SelectionTest, TheFiveHundredTwelfthFencePointEndsTheFence) {
   Click(-4, -4);
   for (int i = 1; i < kFenceMax; ++i) Click(-3 + 0.06 * i, (i % 2) ? 20.0 : 10.0);
   ASSERT_EQ(selected.size(), 1u);
-  EXPECT_EQ(modes[0].fencecount, kFenceMax);
+  const int32_t fenceMax = modes[0].fencecount;  // copied: the record is packed
+  EXPECT_EQ(fenceMax, kFenceMax);
   EXPECT_EQ(Errors().back(), -kMsgFenceFull);
 }
 
