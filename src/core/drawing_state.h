@@ -654,6 +654,9 @@ KRVN_RECORD_FLAG(Savevar, MultiSelect, 2706)
 // No default row fits these; they take stored bytes no row or accessor
 // held, and never move. Their users read them as the zero-filled values an
 // older drawing brings in: no offset, groups not kept, nothing spread.
+// last_offset is LastOffset, copy_keeps_groups CopyKeepsGroups,
+// copy_distribute CopyDistribute, array_progress ArrayProgress, order_regen
+// OrderRegen, drag_box_threshold DragBoxThreshold and and_copy AndCopy.
 KRVN_RECORD_VALUE(Savevar, LastOffset, point, 2740)       // the last displacement
 KRVN_RECORD_FLAG(Savevar, CopyKeepsGroups, 2764)
 KRVN_RECORD_FLAG(Savevar, CopyDistribute, 2765)           // multiple copies spread over the offset
