@@ -16,7 +16,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "draw2d/arc_calculator.h"
-#include "support/command_driver.h"
+#include "draw2d/curve_fixture.h"
 
 namespace krvn::test {
 namespace {
@@ -84,22 +84,18 @@ TEST(ArcValuesSolve, ContradictionsAndTheirDivisors) {
   EXPECT_FALSE(v.contradiction);
 }
 
-class ArcCalculatorTest : public CommandTest {
+class ArcCalculatorTest : public CurveFixture {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(96.0);
+    CurveFixture::SetUp();
     SetSavevarAngleType(kAngleDecimalDegrees);
     SetSavevarUnitSystem(kUnitDecimalInch);  // 32 drawing units to the inch
     std::map<int, std::string> texts;
     for (int n : {1115, 1116, 1117, 1118, 1119}) texts[n] = "prompt " + std::to_string(n);
     MessageTexts(texts);
   }
-  void Open() {
-    FnKey(15);  // the Curves menu
-    FnKey(19);  // Shift+F9
-  }
+  // Shift+F9 of the Curves menu.
+  void Open() { CurveFixture::Open(19); }
 };
 
 TEST_F(ArcCalculatorTest, KnownValuesBuildTheArcOnlyWhenEverythingItNeedsIsKnown) {
@@ -172,6 +168,48 @@ TEST_F(ArcCalculatorTest, AKnownPointIsShownUntilAKey) {
   FnKey(6);  // known: its value on the error line, the menu stays
   EXPECT_EQ(Menu(), 3);
   EXPECT_EQ(lbl_level_num(), 477);
+}
+
+// Each arc the calculator builds is one undo step, whichever values placed it.
+TEST_F(ArcCalculatorTest, EachBuiltArcUndoesAndRedoesAsOneStep) {
+  struct Value {
+    int32_t key;
+    point at;           // a point value
+    const char* typed;  // a number value; null for a point
+  };
+  struct Case {
+    const char* what;
+    std::vector<Value> values;
+    double radius, start, end;
+  } cases[] = {
+      {"centre and radial direction",
+       {{1, {0, 0, 0}, nullptr}, {12, {}, "90"}, {6, {}, "0.3125"}, {5, {}, "90"}},
+       10, 0, kPi / 2},
+      {"centre and tangent intersection",
+       {{1, {0, 0, 0}, nullptr}, {4, {20, 20, 0}, nullptr}, {6, {}, "0.625"}, {5, {}, "90"}},
+       20, 0, kPi / 2},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = Drawing();
+    for (const Value& v : c.values) {
+      FnKey(v.key);
+      if (v.typed)
+        TypeInField(v.typed);
+      else
+        Pick(v.at.x, v.at.y);
+    }
+    FnKey(15);
+    ASSERT_FALSE(Stored().empty());
+    ExpectArc(Stored().back(), 0, 0, c.radius, c.start, c.end);
+    const std::string after = Drawing();
+    undo->UndoStep();
+    EXPECT_EQ(Drawing(), before);
+    undo->RedoStep();
+    EXPECT_EQ(Drawing(), after);
+  }
+  EXPECT_EQ(Stored().size(), 2u);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // meets them; then the stored arcs.
 
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,44 +18,23 @@
 #include "display/line_output.h"
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
-#include "support/command_driver.h"
+#include "draw2d/curve_fixture.h"
 
 namespace krvn::test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class ArcCommandTest : public CommandTest {
+class ArcCommandTest : public CurveFixture {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(96.0);
+    CurveFixture::SetUp();
     SetSavevarDragArcs(true);
     undo->AddStop();
   }
-  // Page 1 of the root, Shift+F5: the Curves menu; then the command's key.
-  void Open(int32_t key) {
-    FnKey(15);
-    FnKey(key);
-  }
-  std::string Drawing() {
-    std::ostringstream out;
-    for (const EntRecord& e : Stored()) {
-      const EntCircle c = e.circle;
-      out << int{e.kind} << " " << c.centre.x << "," << c.centre.y << " r" << c.radius << " " << c.startang << ".."
-          << c.endang << "\n";
-    }
-    return out.str();
-  }
   static void ExpectArc(const EntRecord& e, double x, double y, double r, double a1, double a2) {
-    const EntCircle c = e.circle;
-    EXPECT_EQ(e.kind, kEntArc);
-    EXPECT_NEAR(c.centre.x, x, 1e-9);
-    EXPECT_NEAR(c.centre.y, y, 1e-9);
-    EXPECT_NEAR(c.radius, r, 1e-9);
-    EXPECT_NEAR(c.startang, a1, 1e-9);
-    EXPECT_NEAR(c.endang, a2, 1e-9);
+    EXPECT_EQ(Copy(e.kind), kEntArc);
+    CurveFixture::ExpectArc(e, x, y, r, a1, a2);
   }
   void AddLine(point a, point b) {
     EntRecord e;

@@ -11,24 +11,17 @@
 #include "dialogs/curve_drag.h"
 #include "display/line_output.h"
 #include "draw2d/bezier_spline.h"
-#include "support/command_driver.h"
+#include "draw2d/curve_fixture.h"
 
 namespace krvn::test {
 namespace {
 
-class BezierSplineTest : public CommandTest {
+// Shift+F7 of the Curves menu opens the Bezier curve, Shift+F8 the B-spline.
+class BezierSplineTest : public CurveFixture {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(96.0);
+    CurveFixture::SetUp();
     MessageTexts({{657, "prompt 657"}, {660, "prompt 660"}});
-  }
-  // Page 1 of the root, Shift+F5: the Curves menu; Shift+F7 the Bezier
-  // curve, Shift+F8 the B-spline.
-  void Open(int32_t key) {
-    FnKey(15);
-    FnKey(key);
   }
 };
 

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,49 +23,23 @@
 #include "draw2d/arcs_twopoint.h"
 #include "draw2d/circles.h"
 #include "draw2d/curve_menu.h"
-#include "support/command_driver.h"
+#include "draw2d/curve_fixture.h"
 
 namespace krvn::test {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class CurveCommandTest : public CommandTest {
+class CurveCommandTest : public CurveFixture {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(96.0);
+    CurveFixture::SetUp();
     SetSavevarAngleType(kAngleDecimalDegrees);
     // Prompts are told apart by their texts.
     std::map<int, std::string> texts;
     for (int n : {454, 455, 456, 464, 465, 466, 467, 468, 469, 470, 471, 520, 732, 734, 738, 1172, 1173})
       texts[n] = "prompt " + std::to_string(n);
     MessageTexts(texts);
-  }
-  // Page 1 of the root, Shift+F5: the Curves menu; then the command's key.
-  void OpenCurves() { FnKey(15); }
-  void Open(int32_t key) {
-    OpenCurves();
-    FnKey(key);
-  }
-  // The stored curves as text, for whole-drawing comparisons.
-  std::string Drawing() {
-    std::ostringstream out;
-    for (const EntRecord& e : Stored()) {
-      const EntCircle c = e.circle;
-      out << int{e.kind} << " " << c.centre.x << "," << c.centre.y << " r" << c.radius << " " << c.startang << ".."
-          << c.endang << "\n";
-    }
-    return out.str();
-  }
-  static void ExpectArc(const EntRecord& e, double x, double y, double r, double a1, double a2) {
-    const EntCircle c = e.circle;
-    EXPECT_NEAR(c.centre.x, x, 1e-9);
-    EXPECT_NEAR(c.centre.y, y, 1e-9);
-    EXPECT_NEAR(c.radius, r, 1e-9);
-    EXPECT_NEAR(c.startang, a1, 1e-9);
-    EXPECT_NEAR(c.endang, a2, 1e-9);
   }
 };
 
@@ -314,6 +287,94 @@ TEST_F(CurveCommandTest, TheArcFollowsTheCursorWhileDragArcsIsOn) {
   FnKey(1);
   EXPECT_FALSE(SavevarDragArcs());
   EXPECT_EQ(Errors().back(), kMsgDragArcsOff);
+}
+
+// Each circle, with its wall rings or as its polyline, is one undo step:
+// undo takes back the last one only, redo brings it back whole.
+TEST_F(CurveCommandTest, EachCircleUndoesAndRedoesAsOneStep) {
+  struct Case {
+    const char* what;
+    int32_t key;
+    std::vector<point> picks;
+    int32_t walls;    // walls_on; the last pick is then the side
+    bool polylines;   // the Curves menu in mode 1
+    size_t stored;
+  } cases[] = {
+      {"centre and a point", 11, {{0, 0, 0}, {10, 0, 0}}, 0, false, 1},
+      {"two ends of a diameter", 12, {{0, 0, 0}, {20, 0, 0}}, 0, false, 1},
+      {"three points", 13, {{0, 0, 0}, {20, 0, 0}, {10, 10, 0}}, 0, false, 1},
+      {"with its wall rings", 11, {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}}, 1, false, 2},
+      {"as a closed polyline", 12, {{0, 0, 0}, {30, 0, 0}}, 0, true, 1},
+  };
+  SetSavevarWallLineset(1);
+  SetSavevarWallWidth(10.0);
+  SetSavevarWallSide(1);
+  uint8_t filled = 1, closed = 0;
+  Script(1012, sizeof(CurveReqRec), [&filled, &closed](uint8_t action, void* record, void*) {
+    if (action != kActionEnter) return kResultDone;
+    int32_t next = 0;
+    menuCurves(&next, static_cast<CurveReqRec*>(record), 1, &filled, &closed);
+    return next;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSavevarWallsOn(c.walls);
+    if (c.polylines)
+      menu_enter(1012);
+    else
+      OpenCurves();
+    FnKey(c.key);
+    const std::string before = Drawing();
+    const size_t count = Stored().size();
+    for (const point& p : c.picks) Pick(p.x, p.y);
+    const std::string after = Drawing();
+    EXPECT_EQ(Stored().size(), count + c.stored);
+    undo->UndoStep();
+    EXPECT_EQ(Drawing(), before);
+    undo->RedoStep();
+    EXPECT_EQ(Drawing(), after);
+    Exit();
+    Exit();
+  }
+  EXPECT_EQ(Stored().size(), 6u);
+}
+
+// The two-point arcs store through the arc store, the vertical arc on its
+// own: each arc is one undo step.
+TEST_F(CurveCommandTest, EachTwoPointArcUndoesAndRedoesAsOneStep) {
+  struct Case {
+    const char* what;
+    int32_t key;      // of the Curves menu; 0 for the vertical arc
+    std::vector<point> picks;
+    std::vector<std::string> typed;
+    int kind;
+  } cases[] = {
+      {"by radius", 6, {{0, 0, 0}, {320, 0, 0}}, {"5"}, kEntArc},
+      {"by included angle", 7, {{0, 0, 0}, {10, 0, 0}}, {"120"}, kEntArc},
+      {"by tangent", 8, {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}}, {}, kEntArc},
+      {"vertical", 0, {{0, 0, 0}, {10, 0, 0}}, {"0", "180"}, kEntArc3D},
+  };
+  SetSavevarUnitSystem(kUnitDecimalInch);  // 32 drawing units to the inch
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.key)
+      Open(c.key);
+    else
+      menu_enter(kMenuArcVertical);
+    const std::string before = Drawing();
+    for (const point& p : c.picks) Pick(p.x, p.y);
+    for (const std::string& t : c.typed) TypeInField(t);
+    const std::string after = Drawing();
+    ASSERT_FALSE(Stored().empty());
+    EXPECT_EQ(Copy(Stored().back().kind), c.kind);
+    undo->UndoStep();
+    EXPECT_EQ(Drawing(), before);
+    undo->RedoStep();
+    EXPECT_EQ(Drawing(), after);
+    Exit();
+    if (c.key) Exit();
+  }
+  EXPECT_EQ(Stored().size(), 4u);
 }
 
 }  // namespace
