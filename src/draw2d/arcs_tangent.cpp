@@ -19,6 +19,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
+#include "draw2d/arc_setup.h"
 #include "draw2d/arc_store.h"
 #include "draw2d/arcs_threepoint.h"
 #include "geometry/intersections.h"
@@ -43,18 +44,6 @@ constexpr int32_t kLabelNewPick = 157;
 constexpr int32_t kKeyNewPick = 316;  // F2
 
 point Polar(const point& c, double r, double a) { return point{c.x + r * std::cos(a), c.y + r * std::sin(a), c.z}; }
-
-void StopDrag() {
-  drag_mode = 0;
-  Cursor().rubber_line = 0;
-  arc_drag_data = nullptr;
-}
-
-int32_t AskPoint(ArcTanState& r) {
-  int32_t next = kResultWait;
-  callGetpoint(0, &r.request, 0, &next);
-  return next;
-}
 
 // The arc is drawn as wall lines: a line on each side of it.
 bool WallLineMode(const ArcTanState& r) {
@@ -191,7 +180,7 @@ void Pick(ArcTanState& r, const point& p) {
 }
 
 void Input(ArcTanState& r) {
-  StopDrag();
+  curve_stop_drag();
   if (r.subState == kEscape) {
     r.subState = r.savedSub;
     return;
@@ -227,7 +216,7 @@ int32_t Show(ArcTanState& r) {
       Cursor().rubber_line = 0;
       arc_labels(true, &r.options, true);
       wrtmsgi(kMsgPick, true);
-      return AskPoint(r);
+      return curve_ask_point(r.request, 0);
     case kEnd: {
       Lblsinit();
       arc_labels(true, &r.options, false);
@@ -243,7 +232,7 @@ int32_t Show(ArcTanState& r) {
       if (SavevarDragArcs()) drag_mode = kDragArcTangent;
       Cursor().ref_point = r.drag.first;
       Cursor().rubber_line = 1;
-      next = AskPoint(r);
+      next = curve_ask_point(r.request, 0);
       r.request.callFlag = 0;
       return next;
     }
@@ -251,7 +240,7 @@ int32_t Show(ArcTanState& r) {
     case kSide:
       lblsinit1();
       wrtmsgi(r.subState == kSideFace ? kMsgFaceSide : kMsgSide, true);
-      return AskPoint(r);
+      return curve_ask_point(r.request, 0);
     case kEscape:
       callGlobalesc(r.escapeArg, &r.escape, &next);
       return next;
@@ -326,17 +315,13 @@ int32_t arctan_state(int32_t /*menu*/, uint8_t action, void** record, void** arg
   wrtlvli(kCaption);
   auto& r = *static_cast<ArcTanState*>(*record);
   switch (action) {
-    case kActionEnter: {
-      const auto* req = static_cast<const CurveReqRec*>(args ? *args : nullptr);
-      if (req) {
-        const CurveReqRec a = *req;
-        r.options = curve_options(a);
-      }
+    case kActionEnter:
+      // The tangent arcs take no pick mode.
+      curve_take_request(args, r.options, nullptr);
       r.subState = kPick;
       break;
-    }
     case kActionCancel: {
-      StopDrag();
+      curve_stop_drag();
       TKVUndoBuf* undo = GetCurrentUndoBuf();
       if (undo && r.inTransaction) undo->EndTransaction();
       r.inTransaction = 0;

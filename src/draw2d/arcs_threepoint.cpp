@@ -16,6 +16,7 @@
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/view_routines.h"
+#include "draw2d/arc_setup.h"
 #include "geometry/intersections.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
@@ -46,38 +47,6 @@ bool Collinear(const point& p1, const point& p2, const point& p3) {
          std::abs(u.x * v.y - u.y * v.x) < kTol;
 }
 
-void StopDrag() {
-  drag_mode = 0;
-  Cursor().rubber_line = 0;
-  arc_drag_data = nullptr;
-}
-
-int32_t AskPoint(PointRequest& req, int32_t pickMode) {
-  int32_t next = kResultWait;
-  callGetpoint(pickMode, &req, 0, &next);
-  return next;
-}
-
-void SetArc(EntRecord& e, const point& centre, double radius, double start, double end) {
-  EntInitDefault(e, kEntArc, 0);
-  EntCircle c = e.circle;
-  c.centre = centre;
-  c.radius = radius;
-  c.startang = start;
-  c.endang = end;
-  e.circle = c;
-}
-
-CurveOptions OptionsFrom(void** args, int32_t& pickMode) {
-  CurveOptions o{};
-  const auto* req = static_cast<const CurveReqRec*>(args ? *args : nullptr);
-  if (!req) return o;
-  const CurveReqRec a = *req;
-  // A macro's pick mode out of range counts as the ordinary one.
-  pickMode = curve_pick_mode(a.pickMode);
-  return curve_options(a);
-}
-
 // ---- menu 364 ---------------------------------------------------------------------------------
 
 int32_t Show3pt(Arc3ptState& r) {
@@ -86,13 +55,13 @@ int32_t Show3pt(Arc3ptState& r) {
     case kFirst:
       arc_labels(true, &r.options, true);
       wrtmsgi(kMsgFirstEnd, true);
-      return AskPoint(r.request, r.pickMode);
+      return curve_ask_point(r.request, r.pickMode);
     case kSecond:
       arc_labels(true, &r.options, true);
       wrtmsgi(kMsgSecondEnd, true);
       Cursor().ref_point = r.first;
       Cursor().rubber_line = 1;
-      return AskPoint(r.request, r.pickMode);
+      return curve_ask_point(r.request, r.pickMode);
     case kThird:
       arc_labels(true, &r.options, true);
       wrtmsgi(kMsgOnArc, true);
@@ -105,12 +74,11 @@ int32_t Show3pt(Arc3ptState& r) {
         arc_drag_data = &r.drag;
         drag_mode = -kDragArc3pt;
       }
-      next = AskPoint(r.request, r.pickMode);
+      next = curve_ask_point(r.request, r.pickMode);
       r.request.callFlag = 0;
       return next;
     case kStore:
-      callArcStore(&r.arc, 1, r.options.mode, r.options.filled, r.options.closed, &r.store, &next);
-      return next;
+      return curve_store(r.arc, r.options, r.store);
     case kEscape:
       callGlobalesc(r.escapeArg, &r.escape, &next);
       return next;
@@ -120,7 +88,7 @@ int32_t Show3pt(Arc3ptState& r) {
 }
 
 void Input3pt(Arc3ptState& r) {
-  StopDrag();
+  curve_stop_drag();
   switch (r.subState) {
     case kStore:
       r.subState = kFirst;
@@ -175,7 +143,7 @@ int32_t ShowCent(int32_t menu, ArcCentState& r) {
         Cursor().ref_point = r.start;
         Cursor().rubber_line = 1;
       }
-      return AskPoint(r.request, r.pickMode);
+      return curve_ask_point(r.request, r.pickMode);
     case kThird:
       if (menu == kMenuArcCentAng)
         callGetang_r(kMsgIncludedAngle, &r.value, 1, &next, &r.typed);
@@ -183,30 +151,27 @@ int32_t ShowCent(int32_t menu, ArcCentState& r) {
         callGetDis_r(menu == kMenuArcCentArc ? kMsgArcLength : kMsgChord, &r.value, 0, &next, &r.typed);
       return next;
     case kStore:
-      callArcStore(&r.arc, 1, r.options.mode, r.options.filled, r.options.closed, &r.store, &next);
-      return next;
+      return curve_store(r.arc, r.options, r.store);
     default:
       return kResultDone;
   }
 }
 
-double Dir(const point& from, const point& to) { return vec_angle(to.x - from.x, to.y - from.y); }
-
 // The arc from the typed value; false (and the sub-state to go on with set)
 // when the value gives none.
 bool BuildCent(int32_t menu, ArcCentState& r) {
   const double v = r.value;
-  const double start = Dir(r.centre, r.start);
+  const double start = plan_direction(r.centre, r.start);
   double radius = std::hypot(r.start.x - r.centre.x, r.start.y - r.centre.y);
   double end = start;
   if (menu == kMenuArcCentAng) {
     end = start + v;
-    SetArc(r.arc, r.centre, radius, v < 0.0 ? end : start, v < 0.0 ? start : end);
+    arc_record(r.arc, r.centre, radius, v < 0.0 ? end : start, v < 0.0 ? start : end);
     return true;
   }
   if (menu == kMenuArcCentArc) {
     end = start + v / radius;
-    SetArc(r.arc, r.centre, radius, v < 0.0 ? end : start, v < 0.0 ? start : end);
+    arc_record(r.arc, r.centre, radius, v < 0.0 ? end : start, v < 0.0 ? start : end);
     return true;
   }
   if (2.0 * radius < std::abs(v)) {
@@ -215,7 +180,7 @@ bool BuildCent(int32_t menu, ArcCentState& r) {
     return false;
   }
   const double h = arcsin_clamp(v / (2.0 * radius));
-  SetArc(r.arc, r.centre, radius, start, start + 2.0 * h);
+  arc_record(r.arc, r.centre, radius, start, start + 2.0 * h);
   return true;
 }
 
@@ -260,13 +225,13 @@ bool arc_from3pts(const point& p1, const point& p2, const point& p3, EntRecord& 
   point centre{};
   double radius = 0.0;
   if (circ3pt(p1, p2, p3, centre, radius) != 1) return false;
-  const double a = Dir(centre, p1);
-  const double b = Dir(centre, p2);
-  const double c = Dir(centre, p3);
+  const double a = plan_direction(centre, p1);
+  const double b = plan_direction(centre, p2);
+  const double c = plan_direction(centre, p3);
   if (betweenang(c, a, b))
-    SetArc(arc, centre, radius, a, b);
+    arc_record(arc, centre, radius, a, b);
   else
-    SetArc(arc, centre, radius, b, a);
+    arc_record(arc, centre, radius, b, a);
   return std::abs(c - a) >= kTol && std::abs(c - b) >= kTol;
 }
 
@@ -314,11 +279,11 @@ int32_t arc3pt_state(int32_t /*menu*/, uint8_t action, void** record, void** arg
   auto& r = *static_cast<Arc3ptState*>(*record);
   switch (action) {
     case kActionEnter:
-      r.options = OptionsFrom(args, r.pickMode);
+      curve_take_request(args, r.options, &r.pickMode);
       r.subState = kFirst;
       break;
     case kActionCancel:
-      StopDrag();
+      curve_stop_drag();
       r.subState = kLeave;
       return kResultDone;
     default:
@@ -337,7 +302,7 @@ int32_t arccent_state(int32_t menu, uint8_t action, void** record, void** args) 
   auto& r = *static_cast<ArcCentState*>(*record);
   switch (action) {
     case kActionEnter:
-      r.options = OptionsFrom(args, r.pickMode);
+      curve_take_request(args, r.options, &r.pickMode);
       r.value = menu == kMenuArcCentAng ? kPi / 2.0 : 0.0;
       r.subState = kFirst;
       break;

@@ -4,12 +4,6 @@
 // included angle (365), an arc length (366) or a chord (367).
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
-
-#include "commands/request_functions.h"
-#include "core/point.h"
-#include "database/entity_record.h"
 #include "draw2d/curve_records.h"
 
 namespace krvn {

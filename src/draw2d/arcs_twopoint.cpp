@@ -15,6 +15,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
+#include "draw2d/arc_setup.h"
 #include "geometry/intersections.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
@@ -55,32 +56,18 @@ void arc2_keys(int32_t key, int32_t& subState, int32_t exitSub, const CurveOptio
   if (key == kKeyExitCode) subState = exitSub;
 }
 
-double Dir(const point& from, const point& to) { return vec_angle(to.x - from.x, to.y - from.y); }
-
-void ArcFrom(ArcChordState& r, const point& centre, double radius, double start, double end) {
-  EntRecord e;
-  EntInitDefault(e, kEntArc, 0);
-  EntCircle c = e.circle;
-  c.centre = centre;
-  c.radius = radius;
-  c.startang = start;
-  c.endang = end;
-  e.circle = c;
-  r.arc = e;
-}
-
 // Menu 375: the shorter arc of the radius, counter-clockwise from the first
 // end to the second.
 bool ByRadius(ArcChordState& r) {
   const double radius = std::abs(r.value);
   if (!std::isfinite(radius)) return false;
-  const double b = Dir(r.second, r.first);
+  const double b = plan_direction(r.second, r.first);
   const point m{(r.first.x + r.second.x) / 2.0, (r.first.y + r.second.y) / 2.0, r.first.z};
   const double h = std::hypot(r.first.x - m.x, r.first.y - m.y);
   if (h > radius) return false;
   const double d = std::sqrt(std::abs(radius * radius - h * h));
   const point centre{m.x - d * std::cos(b + kPi / 2.0), m.y - d * std::sin(b + kPi / 2.0), m.z};
-  ArcFrom(r, centre, radius, Dir(centre, r.first), Dir(centre, r.second));
+  arc_record(r.arc, centre, radius, plan_direction(centre, r.first), plan_direction(centre, r.second));
   return true;
 }
 
@@ -91,7 +78,7 @@ bool ByAngle(ArcChordState& r) {
   if (!std::isfinite(d)) return false;
   const double turns = std::fmod(std::abs(d), kTwoPi);
   if (turns < kTol || turns > kTwoPi - kTol) return false;
-  const double b = Dir(r.second, r.first);
+  const double b = plan_direction(r.second, r.first);
   const double e = std::hypot(r.second.x - r.first.x, r.second.y - r.first.y);
   const double f = kPi / 2.0 - std::abs(d) / 2.0;
   const double g = d > 0.0 ? b + f : b - f;
@@ -99,7 +86,7 @@ bool ByAngle(ArcChordState& r) {
   const point centre{r.first.x - radius * std::cos(g), r.first.y - radius * std::sin(g), r.first.z};
   double start = g, end = g + d;
   if (d < 0.0) std::swap(start, end);
-  ArcFrom(r, centre, radius, start, end);
+  arc_record(r.arc, centre, radius, start, end);
   return true;
 }
 
@@ -107,25 +94,19 @@ bool ByAngle(ArcChordState& r) {
 // meets the chord's perpendicular bisector.
 bool ByTangent(ArcChordState& r, const point& q) {
   if (samepnt2(q, r.first, kTol)) return false;
-  const double e = Dir(r.first, q);
+  const double e = plan_direction(r.first, q);
   const point m{(r.first.x + r.second.x) / 2.0, (r.first.y + r.second.y) / 2.0, r.first.z};
-  const double o = Dir(r.second, r.first);
+  const double o = plan_direction(r.second, r.first);
   point centre{};
   if (!intr_angang(r.first, m, centre, e + kPi / 2.0, o + kPi / 2.0)) return false;
   centre.z = r.first.z;
   const double radius = std::hypot(r.first.x - centre.x, r.first.y - centre.y);
-  double start = Dir(centre, r.first), end = Dir(centre, r.second);
-  double f = Dir(r.first, r.second) - e;
+  double start = plan_direction(centre, r.first), end = plan_direction(centre, r.second);
+  double f = plan_direction(r.first, r.second) - e;
   while (f < 0.0) f += kTwoPi;
   if (f > kPi) std::swap(start, end);
-  ArcFrom(r, centre, radius, start, end);
+  arc_record(r.arc, centre, radius, start, end);
   return true;
-}
-
-int32_t AskPoint(ArcChordState& r) {
-  int32_t next = kResultWait;
-  callGetpoint(r.pickMode, &r.request, 0, &next);
-  return next;
 }
 
 int32_t ChordShow(int32_t menu, ArcChordState& r) {
@@ -134,12 +115,12 @@ int32_t ChordShow(int32_t menu, ArcChordState& r) {
   switch (r.subState) {
     case kFirstEnd:
       arc2_prompt(caption, kMsgFirstEnd, &r.options);
-      return AskPoint(r);
+      return curve_ask_point(r.request, r.pickMode);
     case kSecondEnd:
       arc2_prompt(caption, kMsgSecondEnd, &r.options);
       Cursor().ref_point = r.first;
       Cursor().rubber_line = 1;
-      return AskPoint(r);
+      return curve_ask_point(r.request, r.pickMode);
     case kValue:
       if (menu == kMenuArc2ptRadius) {
         arc2_prompt(caption, 0, &r.options);
@@ -151,20 +132,18 @@ int32_t ChordShow(int32_t menu, ArcChordState& r) {
         arc2_prompt(caption, kMsgTangentPoint, &r.options);
         Cursor().ref_point = r.first;
         Cursor().rubber_line = 1;
-        next = AskPoint(r);
+        next = curve_ask_point(r.request, r.pickMode);
       }
       return next;
     case kStore:
-      callArcStore(&r.arc, 1, r.options.mode, r.options.filled, r.options.closed, &r.store, &next);
-      return next;
+      return curve_store(r.arc, r.options, r.store);
     default:
       return kResultDone;
   }
 }
 
 void ChordInput(int32_t menu, ArcChordState& r) {
-  drag_mode = 0;
-  Cursor().rubber_line = 0;
+  curve_stop_drag();
   if (r.subState == kStore) {
     if (menu == kMenuArc2ptRadius) r.value = kArc2ptDefaultRadius;
     r.subState = kFirstEnd;
@@ -208,28 +187,23 @@ void ChordInput(int32_t menu, ArcChordState& r) {
   }
 }
 
-int32_t ChordState(int32_t menu, uint8_t action, void** record, void** args) {
+}  // namespace
+
+int32_t arcchord_state(int32_t menu, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(ArcChordState);
     return kResultDone;
   }
   auto& r = *static_cast<ArcChordState*>(*record);
   switch (action) {
-    case kActionEnter: {
-      const auto* req = static_cast<const CurveReqRec*>(args ? *args : nullptr);
-      if (req) {
-        const CurveReqRec a = *req;
-        r.options = curve_options(a);
-        r.pickMode = curve_pick_mode(a.pickMode);
-      }
+    case kActionEnter:
+      curve_take_request(args, r.options, &r.pickMode);
       if (menu == kMenuArc2ptRadius) r.value = kArc2ptDefaultRadius;
       if (menu == kMenuArc2ptAngle) r.value = kPi / 2.0;
       r.subState = kFirstEnd;
       break;
-    }
     case kActionCancel:
-      drag_mode = 0;
-      Cursor().rubber_line = 0;
+      curve_stop_drag();
       r.subState = kLeave;
       return kResultDone;
     default:
@@ -238,6 +212,8 @@ int32_t ChordState(int32_t menu, uint8_t action, void** record, void** args) {
   }
   return ChordShow(menu, r);
 }
+
+namespace {
 
 // ---- menu 378 ---------------------------------------------------------------------------------
 
@@ -314,16 +290,6 @@ void VertInput(ArcVertState& r) {
 }
 
 }  // namespace
-
-int32_t arc2ptrad_state(int32_t menu, uint8_t action, void** record, void** args) {
-  return ChordState(menu, action, record, args);
-}
-int32_t arc2ptang_state(int32_t menu, uint8_t action, void** record, void** args) {
-  return ChordState(menu, action, record, args);
-}
-int32_t arc2pttan_state(int32_t menu, uint8_t action, void** record, void** args) {
-  return ChordState(menu, action, record, args);
-}
 
 int32_t arcvert_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {

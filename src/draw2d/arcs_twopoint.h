@@ -5,12 +5,6 @@
 // points.
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
-
-#include "commands/request_functions.h"
-#include "core/point.h"
-#include "database/entity_record.h"
 #include "draw2d/curve_records.h"
 
 namespace krvn {
@@ -43,9 +37,11 @@ struct ArcVertState {
 };
 static_assert(std::is_trivially_copyable_v<ArcVertState>);
 
-int32_t arc2ptrad_state(int32_t menu, uint8_t action, void** record, void** args);
-int32_t arc2ptang_state(int32_t menu, uint8_t action, void** record, void** args);
-int32_t arc2pttan_state(int32_t menu, uint8_t action, void** record, void** args);
+// Menus 375, 376 and 377 share one procedure and one record.
+int32_t arcchord_state(int32_t menu, uint8_t action, void** record, void** args);
+inline constexpr auto* arc2ptrad_state = &arcchord_state;
+inline constexpr auto* arc2ptang_state = &arcchord_state;
+inline constexpr auto* arc2pttan_state = &arcchord_state;
 int32_t arcvert_state(int32_t menu, uint8_t action, void** record, void** args);
 
 // The kind-13 record of the vertical arc on the line p1-p2 from the second

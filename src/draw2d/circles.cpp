@@ -11,6 +11,7 @@
 #include "core/message_lines.h"
 #include "database/entity_init.h"
 #include "display/line_output.h"
+#include "draw2d/arc_setup.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 
@@ -46,19 +47,11 @@ int32_t CurrentColour() {
   return props.color;
 }
 
-void StopDrag() {
-  drag_mode = 0;
-  Cursor().rubber_line = 0;
-}
-
 int32_t Show(int32_t menu, CircleState& r) {
   const CircleKind& k = Kind(menu);
   int32_t next = kResultDone;
   if (r.subState == kLeave) return kResultDone;
-  if (r.subState == StoreSub(k)) {
-    callArcStore(&r.circle, 1, r.options.mode, r.options.filled, r.options.closed, &r.store, &next);
-    return next;
-  }
+  if (r.subState == StoreSub(k)) return curve_store(r.circle, r.options, r.store);
   if (r.subState == EscapeSub(k)) {
     callGlobalesc(r.escapeArg, &r.escape, &next);
     return next;
@@ -79,7 +72,7 @@ int32_t Show(int32_t menu, CircleState& r) {
       Cursor().rubber_line = 1;
     }
   }
-  callGetpoint(r.pickMode, &r.request, 0, &next);
+  next = curve_ask_point(r.request, r.pickMode);
   if (last) r.request.callFlag = 0;
   return next;
 }
@@ -146,7 +139,9 @@ void Key(int32_t menu, CircleState& r, int32_t key) {
               EscapeSub(k), last);
 }
 
-int32_t CircleState_(int32_t menu, uint8_t action, void** record, void** args) {
+}  // namespace
+
+int32_t circle_state(int32_t menu, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(CircleState);
     return kResultDone;
@@ -155,18 +150,12 @@ int32_t CircleState_(int32_t menu, uint8_t action, void** record, void** args) {
   const CircleKind& k = Kind(menu);
   wrtlvli(k.caption);
   switch (action) {
-    case kActionEnter: {
-      const auto* req = static_cast<const CurveReqRec*>(args ? *args : nullptr);
-      if (req) {
-        const CurveReqRec a = *req;
-        r.options = curve_options(a);
-        r.pickMode = curve_pick_mode(a.pickMode);
-      }
+    case kActionEnter:
+      curve_take_request(args, r.options, &r.pickMode);
       r.subState = kFirst;
       break;
-    }
     case kActionCancel:
-      StopDrag();
+      curve_stop_drag();
       r.subState = kLeave;
       return kResultDone;
     default: {
@@ -178,7 +167,7 @@ int32_t CircleState_(int32_t menu, uint8_t action, void** record, void** args) {
         r.subState = r.savedSub;
         break;
       }
-      StopDrag();
+      curve_stop_drag();
       const PointRequest req = r.request;
       point p{};
       if (req.kind == 0) {
@@ -190,18 +179,6 @@ int32_t CircleState_(int32_t menu, uint8_t action, void** record, void** args) {
     }
   }
   return Show(menu, r);
-}
-
-}  // namespace
-
-int32_t crcrad_state(int32_t menu, uint8_t action, void** record, void** args) {
-  return CircleState_(menu, action, record, args);
-}
-int32_t crcdia_state(int32_t menu, uint8_t action, void** record, void** args) {
-  return CircleState_(menu, action, record, args);
-}
-int32_t crc3pt_state(int32_t menu, uint8_t action, void** record, void** args) {
-  return CircleState_(menu, action, record, args);
 }
 
 }  // namespace krvn

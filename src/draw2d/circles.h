@@ -5,12 +5,6 @@
 // flag, so only the filled toggle is offered.
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
-
-#include "commands/request_functions.h"
-#include "core/point.h"
-#include "database/entity_record.h"
 #include "draw2d/curve_records.h"
 
 namespace krvn {
@@ -34,8 +28,10 @@ struct CircleState {
 };
 static_assert(std::is_trivially_copyable_v<CircleState>);
 
-int32_t crcrad_state(int32_t menu, uint8_t action, void** record, void** args);
-int32_t crcdia_state(int32_t menu, uint8_t action, void** record, void** args);
-int32_t crc3pt_state(int32_t menu, uint8_t action, void** record, void** args);
+// Menus 369, 370 and 371 share one procedure and one record.
+int32_t circle_state(int32_t menu, uint8_t action, void** record, void** args);
+inline constexpr auto* crcrad_state = &circle_state;
+inline constexpr auto* crcdia_state = &circle_state;
+inline constexpr auto* crc3pt_state = &circle_state;
 
 }  // namespace krvn

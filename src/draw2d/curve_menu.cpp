@@ -16,6 +16,7 @@
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
+#include "draw2d/arc_setup.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 
@@ -135,31 +136,19 @@ enum Arc2ptSub : int32_t {
   kArcEscape = 5,
 };
 
-void StopDrag() {
-  drag_mode = 0;
-  Cursor().rubber_line = 0;
-  arc_drag_data = nullptr;
-}
-
-int32_t AskPoint(Arc2ptState& r) {
-  int32_t next = kResultWait;
-  callGetpoint(r.pickMode, &r.request, 0, &next);
-  return next;
-}
-
 int32_t ShowArc2pt(Arc2ptState& r) {
   int32_t next = kResultDone;
   switch (r.subState) {
     case kArcCentre:
       arc_labels(true, &r.options, true);
       wrtmsgi(kMsgArcCentre, true);
-      return AskPoint(r);
+      return curve_ask_point(r.request, r.pickMode);
     case kArcStart:
       arc_labels(true, &r.options, true);
       wrtmsgi(kMsgArcStart, true);
       Cursor().ref_point = r.centre;
       Cursor().rubber_line = 1;
-      return AskPoint(r);
+      return curve_ask_point(r.request, r.pickMode);
     case kArcEnd: {
       arc_labels(true, &r.options, false);
       lblsetti(2, kLabelClockwise, r.ccw == 0);
@@ -177,13 +166,12 @@ int32_t ShowArc2pt(Arc2ptState& r) {
       } else {
         Cursor().rubber_line = 1;
       }
-      next = AskPoint(r);
+      next = curve_ask_point(r.request, r.pickMode);
       r.request.callFlag = 0;
       return next;
     }
     case kArcStore:
-      callArcStore(&r.arc, 1, r.options.mode, r.options.filled, r.options.closed, &r.store, &next);
-      return next;
+      return curve_store(r.arc, r.options, r.store);
     case kArcEscape:
       callGlobalesc(r.escapeArg, &r.escape, &next);
       return next;
@@ -195,25 +183,20 @@ int32_t ShowArc2pt(Arc2ptState& r) {
 // The arc from the centre through the start point to the end direction;
 // false (error 442) for a zero or full sweep.
 bool BuildArc(Arc2ptState& r, const point& end) {
+  double start = angle(r.centre, r.start), stop = angle(r.centre, end);
+  if (r.ccw == 0) std::swap(start, stop);
+  fixangs(start, stop);
+  chkangs(start, stop);
+  if (std::abs(stop - start) < kTol || std::abs(stop - start - 2.0 * kPi) < kTol) return false;
   EntRecord e;
-  EntInitDefault(e, kEntArc, 0);
-  EntCircle c = e.circle;
-  c.centre = r.centre;
-  c.radius = std::hypot(r.start.x - r.centre.x, r.start.y - r.centre.y);
-  c.startang = angle(r.centre, r.start);
-  c.endang = angle(r.centre, end);
-  if (r.ccw == 0) std::swap(c.startang, c.endang);
-  fixangs(c.startang, c.endang);
-  chkangs(c.startang, c.endang);
-  e.circle = c;
+  arc_record(e, r.centre, std::hypot(r.start.x - r.centre.x, r.start.y - r.centre.y), start, stop);
   ent_setprops(StateRec.props, e);
-  if (std::abs(c.endang - c.startang) < kTol || std::abs(c.endang - c.startang - 2.0 * kPi) < kTol) return false;
   r.arc = e;
   return true;
 }
 
 void Arc2ptInput(Arc2ptState& r) {
-  StopDrag();
+  curve_stop_drag();
   const PointRequest req = r.request;
   point p{};
   if (req.kind == 0) {
@@ -320,19 +303,13 @@ int32_t arc2pt_state(int32_t /*menu*/, uint8_t action, void** record, void** arg
   auto& r = *static_cast<Arc2ptState*>(*record);
   wrtlvli(kCaptionArcCentre);
   switch (action) {
-    case kActionEnter: {
-      const auto* req = static_cast<const CurveReqRec*>(args ? *args : nullptr);
-      if (req) {
-        const CurveReqRec a = *req;
-        r.options = curve_options(a);
-        r.pickMode = curve_pick_mode(a.pickMode);
-      }
+    case kActionEnter:
+      curve_take_request(args, r.options, &r.pickMode);
       r.ccw = 1;
       r.subState = kArcCentre;
       break;
-    }
     case kActionCancel:
-      StopDrag();
+      curve_stop_drag();
       r.subState = kArcLeave;
       return kResultDone;
     default:

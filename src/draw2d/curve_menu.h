@@ -3,13 +3,7 @@
 // with its preview (drag mode 7).
 #pragma once
 
-#include <cstdint>
-#include <type_traits>
-
-#include "commands/request_functions.h"
 #include "core/lgl_addr.h"
-#include "core/point.h"
-#include "database/entity_record.h"
 #include "draw2d/curve_records.h"
 
 namespace krvn {

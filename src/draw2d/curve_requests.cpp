@@ -204,12 +204,12 @@ void RegisterCurveStates() {
   RegisterStateProc(kMenuCurves, &curves_state);
   RegisterStateProc(kMenuArcCentre, &arc2pt_state);
   RegisterStateProc(kMenuArcStore, &arc_store_state);
-  RegisterStateProc(kMenuCircleRadius, &crcrad_state);
-  RegisterStateProc(kMenuCircleDiameter, &crcdia_state);
-  RegisterStateProc(kMenuCircle3pt, &crc3pt_state);
-  RegisterStateProc(kMenuArc2ptRadius, &arc2ptrad_state);
-  RegisterStateProc(kMenuArc2ptAngle, &arc2ptang_state);
-  RegisterStateProc(kMenuArc2ptTangent, &arc2pttan_state);
+  RegisterStateProc(kMenuCircleRadius, crcrad_state);
+  RegisterStateProc(kMenuCircleDiameter, crcdia_state);
+  RegisterStateProc(kMenuCircle3pt, crc3pt_state);
+  RegisterStateProc(kMenuArc2ptRadius, arc2ptrad_state);
+  RegisterStateProc(kMenuArc2ptAngle, arc2ptang_state);
+  RegisterStateProc(kMenuArc2ptTangent, arc2pttan_state);
   RegisterStateProc(kMenuArcVertical, &arcvert_state);
   set_drag_routine(kDragArcCentre, &arc2pt_drag);
 
