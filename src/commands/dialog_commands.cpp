@@ -42,6 +42,9 @@ constexpr size_t kSavevarReal478 = 478;
 constexpr size_t kSavevarAltInput = 1814;
 constexpr int32_t kRealDecimals = 6;
 
+// The row of a number that enters a menu.
+constexpr DialogCommandRow Menu(int32_t command, int32_t menu) { return {command, command, K::Enter, menu, 0, 0}; }
+
 // The table: every number of the dispatcher, in number order. Rows of kind
 // Unbuilt name a window, dialog or display mode of a subsystem the program
 // does not have yet.
@@ -52,111 +55,52 @@ constexpr DialogCommandRow kRows[] = {
     {4, 4, K::Enter2D, 518, 1044, 0},
     {5, 5, K::Enter2D, 563, 1045, 0},
     {6, 6, K::Enter2D, 517, 1030, 0},
-    {7, 7, K::Enter, 533, 0, 0},
+    Menu(7, 533),
     {8, 8, K::Enter2D, 562, 1031, 0},
     {9, 9, K::Enter2D, 566, 1026, 0},
-    {10, 10, K::Enter, 540, 0, 0},
-    {11, 11, K::Enter, 390, 0, 0},
+    Menu(10, 540), Menu(11, 390),
     {12, 12, K::EnterByte, 539, 1212, 0},
     {13, 13, K::EnterMode, 360, 0, 0},
     {14, 14, K::EnterMode, 250, 0, 0},
-    {15, 15, K::Enter, 510, 0, 0},
-    {16, 16, K::Enter, 351, 0, 0},
-    {17, 17, K::Enter, 1063, 0, 0},
-    {18, 18, K::Enter, 512, 0, 0},
-    {19, 19, K::Enter, 535, 0, 0},
-    {20, 20, K::Enter, 560, 0, 0},
-    {21, 21, K::Enter, 1006, 0, 0},
-    {22, 22, K::Enter, 507, 0, 0},
-    {23, 23, K::Enter, 519, 0, 0},
-    {24, 24, K::Enter, 400, 0, 0},
-    {25, 25, K::Enter, 100, 0, 0},
-    {26, 26, K::Enter, 200, 0, 0},
+    Menu(15, 510), Menu(16, 351), Menu(17, 1063), Menu(18, 512), Menu(19, 535), Menu(20, 560), Menu(21, 1006),
+    Menu(22, 507), Menu(23, 519), Menu(24, 400), Menu(25, 100), Menu(26, 200),
     {27, 27, K::EnterPrinter, 330, 0, 0},
-    {28, 28, K::Enter, 300, 0, 0},
-    {29, 29, K::Enter, 549, 0, 0},
-    {30, 30, K::Enter, 515, 0, 0},
-    {31, 31, K::Enter, 550, 0, 0},
-    {32, 32, K::Enter, 565, 0, 0},
+    Menu(28, 300), Menu(29, 549), Menu(30, 515), Menu(31, 550), Menu(32, 565),
     {33, 33, K::Done, 0, 0, 0},
     {34, 34, K::Unbuilt, 0, 0, 0},  // the drawing-information dialog
-    {35, 35, K::Enter, 361, 0, 0},
-    {36, 36, K::Enter, 364, 0, 0},
-    {37, 37, K::Enter, 365, 0, 0},
-    {38, 38, K::Enter, 366, 0, 0},
-    {39, 39, K::Enter, 367, 0, 0},
-    {40, 40, K::Enter, 363, 0, 0},
-    {41, 41, K::Enter, 368, 0, 0},
-    {42, 42, K::Enter, 369, 0, 0},
-    {43, 43, K::Enter, 370, 0, 0},
-    {44, 44, K::Enter, 371, 0, 0},
+    Menu(35, 361), Menu(36, 364), Menu(37, 365), Menu(38, 366), Menu(39, 367), Menu(40, 363), Menu(41, 368),
+    Menu(42, 369), Menu(43, 370), Menu(44, 371),
     {45, 45, K::EnterMode, 567, 0, 0},
-    {46, 46, K::Enter, 513, 0, 0},
-    {47, 47, K::Enter, 514, 0, 0},
-    {48, 48, K::Enter, 541, 0, 0},
-    {49, 49, K::Enter, 542, 0, 0},
-    {50, 50, K::Enter, 546, 0, 0},
-    {51, 51, K::Enter, 543, 0, 0},
-    {52, 52, K::Enter, 544, 0, 0},
-    {53, 53, K::Enter, 547, 0, 0},
-    {54, 54, K::Enter, 548, 0, 0},
+    Menu(46, 513), Menu(47, 514), Menu(48, 541), Menu(49, 542), Menu(50, 546), Menu(51, 543), Menu(52, 544),
+    Menu(53, 547), Menu(54, 548),
     {55, 55, K::EnterAlt, 4004, 394, 0},
     {56, 56, K::EnterAlt, 4015, 393, 0},
     {57, 57, K::EnterAlt, 4032, 392, 0},
-    {58, 58, K::Enter, 553, 0, 0},
-    {59, 59, K::Enter, 554, 0, 0},
-    {60, 60, K::Enter, 569, 0, 0},
+    Menu(58, 553), Menu(59, 554), Menu(60, 569),
     {61, 61, K::EnterMode, 561, 0, 0},
-    {62, 62, K::Enter, 1001, 0, 0},
-    {63, 63, K::Enter, 1018, 0, 0},
-    {64, 64, K::Enter, 1060, 0, 0},
-    {65, 65, K::Enter, 1051, 0, 0},
-    {66, 66, K::Enter, 1059, 0, 0},
-    {67, 67, K::Enter, 1073, 0, 0},
-    {68, 68, K::Enter, 1065, 0, 0},
-    {69, 69, K::Enter, 1005, 0, 0},
-    {70, 70, K::Enter, 1006, 0, 0},
+    Menu(62, 1001), Menu(63, 1018), Menu(64, 1060), Menu(65, 1051), Menu(66, 1059), Menu(67, 1073), Menu(68, 1065),
+    Menu(69, 1005), Menu(70, 1006),
     {71, 71, K::EnterMode, 1007, 1, 0},
-    {72, 72, K::Enter, 1042, 0, 0},
-    {73, 73, K::Enter, 1033, 0, 0},
-    {74, 74, K::Enter, 1009, 0, 0},
-    {75, 75, K::Enter, 1024, 0, 0},
-    {76, 76, K::Enter, 1014, 0, 0},
-    {77, 77, K::Enter, 1016, 0, 0},
-    {78, 78, K::Enter, 1017, 0, 0},
-    {79, 79, K::Enter, 1036, 0, 0},
-    {80, 80, K::Enter, 1019, 0, 0},
-    {81, 81, K::Enter, 1021, 0, 0},
-    {82, 82, K::Enter, 1020, 0, 0},
-    {83, 83, K::Enter, 1022, 0, 0},
-    {84, 84, K::Enter, 1072, 0, 0},
-    {85, 85, K::Enter, 1064, 0, 0},
+    Menu(72, 1042), Menu(73, 1033), Menu(74, 1009), Menu(75, 1024), Menu(76, 1014), Menu(77, 1016), Menu(78, 1017),
+    Menu(79, 1036), Menu(80, 1019), Menu(81, 1021), Menu(82, 1020), Menu(83, 1022), Menu(84, 1072), Menu(85, 1064),
     {86, 86, K::EnterMode, 1066, 1, 0},
-    {87, 87, K::Enter, 1067, 0, 0},
+    Menu(87, 1067),
     // 88 to 95 set the 3D entry variant, which the 3D menus read.
     {88, 95, K::Unbuilt, 0, 0, 0},
-    {96, 96, K::Enter, 1023, 0, 0},
-    {97, 97, K::Enter, 1051, 0, 0},
+    Menu(96, 1023), Menu(97, 1051),
     {98, 98, K::Enter3D, 1027, 500, 0},
     {99, 99, K::Enter3D, 1028, 501, 0},
     {100, 100, K::Enter3D, 1029, 516, 0},
     {101, 101, K::Enter3D, 1030, 517, 0},
     {102, 102, K::Enter3D, 1026, 566, 0},
     {103, 103, K::Enter3D, 1045, 563, 0},
-    {104, 104, K::Enter, 1031, 0, 0},
-    {105, 105, K::Enter, 1032, 0, 0},
-    {106, 106, K::Enter, 1000, 0, 0},
-    {107, 107, K::Enter, 1008, 0, 0},
+    Menu(104, 1031), Menu(105, 1032), Menu(106, 1000), Menu(107, 1008),
     {108, 108, K::Unbuilt, 0, 0, 0},  // the shading window
     {109, 109, K::Unbuilt, 0, 0, 0},  // linear dimension with default settings
-    {110, 110, K::Enter, 522, 0, 0},
-    {111, 111, K::Enter, 525, 0, 0},
-    {112, 112, K::Enter, 557, 0, 0},
+    Menu(110, 522), Menu(111, 525), Menu(112, 557),
     {113, 114, K::Unbuilt, 0, 0, 0},  // import and export of the main window
     {115, 115, K::Done, 0, 0, 0},
-    {116, 116, K::Enter, 538, 0, 0},
-    {117, 117, K::Enter, 1100, 0, 0},
-    {118, 118, K::Enter, 407, 0, 0},
+    Menu(116, 538), Menu(117, 1100), Menu(118, 407),
     {119, 119, K::Undo, 0, 0, 0},
     {120, 120, K::Redo, 0, 0, 0},
     {121, 121, K::EnterMode, 596, 0, 0},
@@ -168,7 +112,7 @@ constexpr DialogCommandRow kRows[] = {
     {128, 129, K::LeaveRequest, 0, 0, 0},
     {130, 130, K::Done, 0, 0, 0},
     {131, 131, K::Unbuilt, 0, 0, 0},  // clip file choice
-    {132, 132, K::Enter, 601, 0, 0},
+    Menu(132, 601),
     {133, 134, K::LeaveRequest, 0, 0, 0},
     {135, 137, K::Done, 0, 0, 0},
     {138, 140, K::Unbuilt, 0, 0, 0},  // image insertion
@@ -177,125 +121,81 @@ constexpr DialogCommandRow kRows[] = {
     {144, 144, K::Unbuilt, 0, 0, 0},  // clipboard state 599
     {145, 145, K::EnterMode, 602, 1, 1293},
     {146, 160, K::Done, 0, 0, 0},
-    {161, 161, K::Enter, 417, 0, 0},
-    {162, 162, K::Enter, 413, 0, 0},
-    {163, 163, K::Enter, 428, 0, 0},
-    {164, 164, K::Enter, 420, 0, 0},
-    {165, 165, K::Enter, 426, 0, 0},
-    {166, 166, K::Enter, 427, 0, 0},
-    {167, 167, K::Enter, 404, 0, 0},
+    Menu(161, 417), Menu(162, 413), Menu(163, 428), Menu(164, 420), Menu(165, 426), Menu(166, 427), Menu(167, 404),
     {168, 168, K::EnterMode, 250, 1, 0},
-    {169, 169, K::Enter, 607, 0, 0},
-    {170, 170, K::Enter, 439, 0, 0},
-    {171, 171, K::Enter, 581, 0, 0},
+    Menu(169, 607), Menu(170, 439), Menu(171, 581),
     {172, 172, K::EnterByte, 539, 1212, 1},
-    {173, 173, K::Enter, 254, 0, 0},
-    {174, 174, K::Enter, 1105, 0, 0},
-    {175, 175, K::Enter, 1126, 0, 0},
-    {176, 176, K::Enter, 1120, 0, 0},
-    {177, 177, K::Enter, 1044, 0, 0},
+    Menu(173, 254), Menu(174, 1105), Menu(175, 1126), Menu(176, 1120), Menu(177, 1044),
     {178, 178, K::EnterMode, 602, 0, 1281},
     {179, 179, K::EnterMode, 596, 1, 0},
     {180, 180, K::EnterMode, 602, 0, 1293},
     {181, 181, K::EnterMode, 596, 0, 1},
     {182, 186, K::Unbuilt, 0, 0, 0},  // reference and view names, plot layouts
-    {187, 187, K::Enter, 4031, 0, 0},
+    Menu(187, 4031),
     {188, 188, K::EnterMode, 596, 0, 2},
     {189, 189, K::Unbuilt, 0, 0, 0},  // plot layout of a view
-    {190, 190, K::Enter, 4033, 0, 0},
+    Menu(190, 4033),
     {191, 191, K::Chain, 192, 0, 0},
     {192, 192, K::AskObjSnap, 0, 0, 0},
     {193, 193, K::Chain, 194, 0, 0},
-    {194, 194, K::Enter, 539, 0, 0},
-    {195, 195, K::Enter, 4004, 0, 0},
-    {196, 196, K::Enter, 4015, 0, 0},
+    Menu(194, 539), Menu(195, 4004), Menu(196, 4015),
     {197, 198, K::Unbuilt, 0, 0, 0},  // symbol placement and paste from the record
-    {199, 199, K::Enter, 4034, 0, 0},
+    Menu(199, 4034),
     {200, 200, K::EnterMode, 596, 0, 0},
-    {1000, 1000, K::SavevarByte, 1186, 1, 0},
-    {1001, 1001, K::SavevarByte, 1186, 0, 0},
-    {1002, 1002, K::SavevarByte, 1188, 1, 0},
-    {1003, 1003, K::SavevarByte, 1188, 0, 0},
-    {1004, 1004, K::SavevarByte, 1187, 1, 0},
-    {1005, 1005, K::SavevarByte, 1187, 0, 0},
-    {1006, 1006, K::SavevarByte, 1212, 1, 0},
-    {1007, 1007, K::SavevarByte, 1212, 0, 0},
-    {1008, 1008, K::SavevarByte, 279, 1, 0},
-    {1009, 1009, K::SavevarByte, 279, 0, 0},
+    {1000, 1001, K::SavevarByte, 1186, 1, 0},
+    {1002, 1003, K::SavevarByte, 1188, 1, 0},
+    {1004, 1005, K::SavevarByte, 1187, 1, 0},
+    {1006, 1007, K::SavevarByte, 1212, 1, 0},
+    {1008, 1009, K::SavevarByte, 279, 1, 0},
     {1010, 1011, K::Unbuilt, 0, 0, 0},  // symbol browser
-    {1012, 1012, K::SavevarByte, 418, 1, 0},
-    {1013, 1013, K::SavevarByte, 418, 0, 0},
-    {1014, 1014, K::SvByte, 1073, 1, 0},
-    {1015, 1015, K::SvByte, 1073, 0, 0},
-    {1016, 1016, K::SavevarByte, 1741, 1, 0},
-    {1017, 1017, K::SavevarByte, 1741, 0, 0},
-    {1018, 1018, K::SavevarByte, 1846, 1, 0},
-    {1019, 1019, K::SavevarByte, 1846, 0, 0},
+    {1012, 1013, K::SavevarByte, 418, 1, 0},
+    {1014, 1015, K::SvByte, 1073, 1, 0},
+    {1016, 1017, K::SavevarByte, 1741, 1, 0},
+    {1018, 1019, K::SavevarByte, 1846, 1, 0},
     {1020, 1020, K::Chain, 191, 0, 0},
     {1021, 1021, K::Chain, 193, 0, 0},
     {1022, 1023, K::Unbuilt, 0, 0, 0},  // default 3D view, material assignment
-    {1024, 1024, K::SavevarByte, 1814, 1, 0},
-    {1025, 1025, K::SavevarByte, 1814, 0, 0},
+    {1024, 1025, K::SavevarByte, 1814, 1, 0},
     {1026, 1026, K::Unwind, 0, 0, 0},
     {1027, 1029, K::Unbuilt, 0, 0, 0},  // bitmap fills, material editor
     {1030, 1030, K::Done, 0, 0, 0},
     {1031, 1041, K::Unbuilt, 0, 0, 0},  // layer manager, wall styles, materials, viewer, marker
     {1042, 1043, K::Unbuilt, 0, 0, 0},  // text regeneration
-    {1044, 1044, K::SavevarByte, 8, 1, 0},
-    {1045, 1045, K::SavevarByte, 8, 0, 0},
-    {1046, 1046, K::SavevarByte, 9, 1, 0},
-    {1047, 1047, K::SavevarByte, 9, 0, 0},
+    {1044, 1045, K::SavevarByte, 8, 1, 0},
+    {1046, 1047, K::SavevarByte, 9, 1, 0},
     {1048, 1048, K::Unbuilt, 0, 0, 0},  // the text-size lock
     {1049, 1049, K::SavevarByte, 1927, 0, 0},
     {1050, 1050, K::Unbuilt, 0, 0, 0},  // with the drawing window's copy
     {1051, 1051, K::SavevarByte, 540, 0, 0},
-    {1052, 1052, K::Enter, 5017, 0, 0},
+    Menu(1052, 5017),
     {1053, 1053, K::Unbuilt, 0, 0, 0},  // sun shading
-    {1054, 1054, K::SavevarByte, 1938, 1, 0},
-    {1055, 1055, K::SavevarByte, 1938, 0, 0},
-    {1056, 1056, K::SavevarByte, 1945, 1, 0},
-    {1057, 1057, K::SavevarByte, 1945, 0, 0},
-    {1058, 1058, K::SavevarByte, 1947, 1, 0},
-    {1059, 1059, K::SavevarByte, 1947, 0, 0},
-    {1060, 1060, K::SavevarByte, 1948, 1, 0},
-    {1061, 1061, K::SavevarByte, 1948, 0, 0},
+    {1054, 1055, K::SavevarByte, 1938, 1, 0},
+    {1056, 1057, K::SavevarByte, 1945, 1, 0},
+    {1058, 1059, K::SavevarByte, 1947, 1, 0},
+    {1060, 1061, K::SavevarByte, 1948, 1, 0},
     {1062, 1065, K::Unbuilt, 0, 0, 0},  // display modes
-    {1066, 1066, K::SavevarByte, 1946, 0, 0},
-    {1067, 1067, K::SavevarByte, 1946, 1, 0},
-    {1068, 1068, K::SavevarByte, 1989, 1, 0},
-    {1069, 1069, K::SavevarByte, 1989, 0, 0},
+    {1066, 1067, K::SavevarByte, 1946, 0, 1},
+    {1068, 1069, K::SavevarByte, 1989, 1, 0},
     {1070, 1070, K::Unbuilt, 0, 0, 0},  // curves with the record's option
-    {1071, 1071, K::SavevarByte, 1992, 1, 0},
-    {1072, 1072, K::SavevarByte, 1992, 0, 0},
-    {1073, 1073, K::SavevarByte, 1993, 1, 0},
-    {1074, 1074, K::SavevarByte, 1993, 0, 0},
-    {1075, 1075, K::SavevarByte, 1994, 1, 0},
-    {1076, 1076, K::SavevarByte, 1994, 0, 0},
-    {1077, 1077, K::SavevarByte, 1995, 1, 0},
-    {1078, 1078, K::SavevarByte, 1995, 0, 0},
+    {1071, 1072, K::SavevarByte, 1992, 1, 0},
+    {1073, 1074, K::SavevarByte, 1993, 1, 0},
+    {1075, 1076, K::SavevarByte, 1994, 1, 0},
+    {1077, 1078, K::SavevarByte, 1995, 1, 0},
     {1079, 1084, K::Unbuilt, 0, 0, 0},  // display modes
-    {1085, 1085, K::SavevarByte, 2005, 0, 0},
-    {1086, 1086, K::SavevarByte, 2005, 1, 0},
-    {1087, 1087, K::SavevarByte, 2006, 0, 0},
-    {1088, 1088, K::SavevarByte, 2006, 1, 0},
-    {1089, 1089, K::SavevarByte, 2007, 1, 0},
-    {1090, 1090, K::SavevarByte, 2007, 0, 0},
-    {1091, 1091, K::SavevarByte, 2008, 1, 0},
-    {1092, 1092, K::SavevarByte, 2008, 0, 0},
+    {1085, 1086, K::SavevarByte, 2005, 0, 1},
+    {1087, 1088, K::SavevarByte, 2006, 0, 1},
+    {1089, 1090, K::SavevarByte, 2007, 1, 0},
+    {1091, 1092, K::SavevarByte, 2008, 1, 0},
     {1093, 1093, K::Unbuilt, 0, 0, 0},  // rendering settings
-    {1094, 1094, K::SvByte, 17, 1, 0},
-    {1095, 1095, K::SvByte, 17, 0, 0},
+    {1094, 1095, K::SvByte, 17, 1, 0},
     {1096, 1099, K::Unbuilt, 0, 0, 0},  // text defaults, symbol purge and reload
     {1100, 1100, K::Done, 0, 0, 0},
-    {1101, 1101, K::SavevarByte, 1561, 1, 0},
-    {1102, 1102, K::SavevarByte, 1561, 0, 0},
-    {1103, 1103, K::SavevarByte, 1352, 1, 0},
-    {1104, 1104, K::SavevarByte, 1352, 0, 0},
+    {1101, 1102, K::SavevarByte, 1561, 1, 0},
+    {1103, 1104, K::SavevarByte, 1352, 1, 0},
     {1105, 1108, K::Unbuilt, 0, 0, 0},  // paired settings (below, not yet)
     {1109, 1112, K::Unbuilt, 0, 0, 0},  // inference snapping, display mode
     {1113, 1114, K::Unbuilt, 0, 0, 0},  // with their messages
-    {1115, 1115, K::SvByte, 1010, 1, 0},
-    {1116, 1116, K::SvByte, 1010, 0, 0},
+    {1115, 1116, K::SvByte, 1010, 1, 0},
     {1117, 1119, K::Unbuilt, 0, 0, 0},  // Z offset
     {1120, 2000, K::Done, 0, 0, 0},
     {3000, 3000, K::AskReal, static_cast<int32_t>(kSavevarReal462), 0, 0},
@@ -312,6 +212,12 @@ void ReportUnbuilt(int32_t command) {
   std::string text = std::to_string(command);
   strappend(text, kShortMax, kNoStateText);
   wrterr(text, true);
+}
+
+// A setting's pair of numbers shares one row: the first sets the byte to
+// b, the second to c.
+uint8_t SwitchValue(const DialogCommandRow& row, int32_t command) {
+  return static_cast<uint8_t>(command == row.first ? row.b : row.c);
 }
 
 double SavevarReal(int32_t offset) { return Savevar.Get<double>(static_cast<size_t>(offset)); }
@@ -412,11 +318,11 @@ int32_t Step(DialogCommandRecord& r) {
       r.command = 0;
       return kResultDone;
     case K::SavevarByte:
-      Savevar.Set<uint8_t>(static_cast<size_t>(row->a), static_cast<uint8_t>(row->b));
-      r.command = 0;
-      return kResultAgain;
     case K::SvByte:
-      Sv.Set<uint8_t>(static_cast<size_t>(row->a), static_cast<uint8_t>(row->b));
+      if (row->kind == K::SavevarByte)
+        Savevar.Set<uint8_t>(static_cast<size_t>(row->a), SwitchValue(*row, command));
+      else
+        Sv.Set<uint8_t>(static_cast<size_t>(row->a), SwitchValue(*row, command));
       r.command = 0;
       return kResultAgain;
     case K::Chain:

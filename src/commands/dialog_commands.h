@@ -78,8 +78,8 @@ enum class DialogCommandKind : uint8_t {
   EnterMode,   // menu a with a mode argument (the row's b and c)
   Undo,
   Redo,
-  SavevarByte, // Savevar byte a := b
-  SvByte,      // Sv byte a := b
+  SavevarByte, // Savevar byte a := b, or c for the row's second number
+  SvByte,      // Sv byte a := b, or c for the row's second number
   Chain,       // done; command a runs next
   AskObjSnap,  // asks the object-snap distance
   AskReal,     // asks a real into Savevar double a (3003: all three)
