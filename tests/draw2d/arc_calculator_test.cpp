@@ -204,10 +204,7 @@ TEST_F(ArcCalculatorTest, EachBuiltArcUndoesAndRedoesAsOneStep) {
     ASSERT_FALSE(Stored().empty());
     ExpectArc(Stored().back(), 0, 0, c.radius, c.start, c.end);
     const std::string after = Drawing();
-    undo->UndoStep();
-    EXPECT_EQ(Drawing(), before);
-    undo->RedoStep();
-    EXPECT_EQ(Drawing(), after);
+    ExpectUndoRedo(before, after);
   }
   EXPECT_EQ(Stored().size(), 2u);
 }

@@ -14,8 +14,9 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
+#include "draw2d/arc_setup.h"
 #include "draw2d/arc_store.h"
-#include "support/command_driver.h"
+#include "draw2d/curve_fixture.h"
 #include "support/geometry_expect.h"
 
 namespace krvn::test {
@@ -35,12 +36,10 @@ struct Caller {
   int32_t calls;
 };
 
-class ArcStoreTest : public CommandTest {
+class ArcStoreTest : public CurveFixture {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(96.0);
+    CurveFixture::SetUp();
     MessageTexts({{kMsgWallSidePoint, "side"}, {kMsgWallFacePoint, "face side"}});
   }
 
@@ -72,17 +71,9 @@ class ArcStoreTest : public CommandTest {
   }
   static EntRecord Arc(double r, double a1, double a2) {
     EntRecord e;
-    EntInitDefault(e, kEntArc, 0);
-    EntCircle c = e.circle;
-    c.radius = r;
-    c.startang = a1;
-    c.endang = a2;
-    e.circle = c;
+    arc_record(e, point{}, r, a1, a2);
     return e;
   }
-
-
-  // A click through the program's own pick state, the mouse moved there first.
 
   EntRecord returned{};
 };
@@ -171,6 +162,7 @@ TEST_F(ArcStoreWallTest, ACentredWallStoresTwoRingsAndTheCallerKeepsItsRadius) {
   EXPECT_EQ(Prompts().back(), kMsgWallSidePoint);
   EXPECT_TRUE(Stored().empty());
   undo->AddStop();
+  const std::string before = Drawing();
   Pick(100.0, 0.0);
   const std::vector<EntRecord> s = Stored();
   ASSERT_EQ(s.size(), 2u);
@@ -182,10 +174,7 @@ TEST_F(ArcStoreWallTest, ACentredWallStoresTwoRingsAndTheCallerKeepsItsRadius) {
   EXPECT_DOUBLE_EQ(Copy(returned.circle.radius), 50.0);
   // Both rings undo as one step.
   undo->AddStop();
-  undo->UndoStep();
-  EXPECT_TRUE(Stored().empty());
-  undo->RedoStep();
-  EXPECT_EQ(Stored().size(), 2u);
+  ExpectUndoRedo(before, Drawing());
 }
 
 TEST_F(ArcStoreWallTest, ModeOneAsksNoSideAndStoresOnePolyline) {

@@ -2,6 +2,7 @@
 // driver: picks, keys, then the stored curves and their undo.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "commands/function_labels.h"
@@ -52,7 +53,7 @@ TEST_F(BezierSplineTest, ABezierCurveIsFinishedByTheExitKeyAndUndoneAsOneStep) {
   EXPECT_EQ(lbl_level_num(), 273);
   EXPECT_EQ(Prompts().back(), 657);
   undo->AddStop();
-  const size_t before = Stored().size();
+  const std::string before = Drawing();
   Pick(0, 0);
   EXPECT_EQ(lbl_key_code(17), 0);
   Pick(10, 20);
@@ -75,10 +76,7 @@ TEST_F(BezierSplineTest, ABezierCurveIsFinishedByTheExitKeyAndUndoneAsOneStep) {
   EXPECT_EQ(Copy(s[0].curve.z2), 96.0);
 
   undo->AddStop();
-  undo->UndoStep();
-  EXPECT_EQ(Stored().size(), before);
-  undo->RedoStep();
-  EXPECT_EQ(Stored().size(), 1u);
+  ExpectUndoRedo(before, Drawing());
 
   // No point given: the exit key leaves the command for the Curves menu.
   Exit();

@@ -99,10 +99,7 @@ TEST_F(CurveCommandTest, ArcByCentreStartAndClockwiseEnd) {
 
   undo->AddStop();
   const std::string after = Drawing();
-  undo->UndoStep();
-  EXPECT_EQ(Drawing(), before);
-  undo->RedoStep();
-  EXPECT_EQ(Drawing(), after);
+  ExpectUndoRedo(before, after);
 }
 
 TEST_F(CurveCommandTest, ArcByCentreRefusesDegeneratePoints) {
@@ -329,10 +326,7 @@ TEST_F(CurveCommandTest, EachCircleUndoesAndRedoesAsOneStep) {
     for (const point& p : c.picks) Pick(p.x, p.y);
     const std::string after = Drawing();
     EXPECT_EQ(Stored().size(), count + c.stored);
-    undo->UndoStep();
-    EXPECT_EQ(Drawing(), before);
-    undo->RedoStep();
-    EXPECT_EQ(Drawing(), after);
+    ExpectUndoRedo(before, after);
     Exit();
     Exit();
   }
@@ -367,10 +361,7 @@ TEST_F(CurveCommandTest, EachTwoPointArcUndoesAndRedoesAsOneStep) {
     const std::string after = Drawing();
     ASSERT_FALSE(Stored().empty());
     EXPECT_EQ(Copy(Stored().back().kind), c.kind);
-    undo->UndoStep();
-    EXPECT_EQ(Drawing(), before);
-    undo->RedoStep();
-    EXPECT_EQ(Drawing(), after);
+    ExpectUndoRedo(before, after);
     Exit();
     if (c.key) Exit();
   }

@@ -15,6 +15,7 @@
 
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
 #include "support/command_driver.h"
 
@@ -42,7 +43,7 @@ class CurveFixture : public CommandTest {
   std::string Drawing() {
     std::ostringstream out;
     out << "entities " << Copy(ReadLayer(layer.addr).entcount) << "\n";
-    for (EntRecord e : Stored()) {
+    for (EntRecord e : Entities()) {
       const int kind = e.kind;
       out << "kind " << kind;
       if (kind == kEntCircle || kind == kEntArc) {
@@ -62,6 +63,14 @@ class CurveFixture : public CommandTest {
     return out.str();
   }
 
+  // Undo takes the drawing back to before, redo forward to after again.
+  void ExpectUndoRedo(const std::string& before, const std::string& after) {
+    undo->UndoStep();
+    EXPECT_EQ(Drawing(), before) << "undone";
+    undo->RedoStep();
+    EXPECT_EQ(Drawing(), after) << "redone";
+  }
+
   // An arc or circle about (x, y), compared with the angles as stored.
   static void ExpectArc(const EntRecord& e, double x, double y, double r, double a1, double a2) {
     const EntCircle c = e.circle;
@@ -73,6 +82,21 @@ class CurveFixture : public CommandTest {
   }
 
  private:
+  // The entities in the order a plain walk meets them, each read into a
+  // zeroed record, so that bytes a kind does not store compare equal.
+  static std::vector<EntRecord> Entities() {
+    std::vector<EntRecord> out;
+    ModeRecord m;
+    mode_init(m);
+    lgl_addr a;
+    EntRecord e;
+    std::memset(&e, 0, sizeof e);
+    for (ent_first(a, m); ent_get(e, a, false); std::memset(&e, 0, sizeof e)) {
+      ent_next(a, e, m);
+      out.push_back(e);
+    }
+    return out;
+  }
   // The bytes of the kinds the curve commands store, beyond the header.
   static size_t KindPartSize(int kind) {
     switch (kind) {
