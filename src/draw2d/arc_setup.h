@@ -4,10 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 
 #include "draw2d/curve_records.h"
 
 namespace krvn {
+
+inline constexpr double kArcPi = std::numbers::pi;
+// Points nearer than this in plan are one point to the arc commands: a
+// radius or chord that short would give no arc the store accepts.
+inline constexpr double kArcTol = 1e-12;
 
 // On entry: the options and the pick mode of the Curves menu's request
 // (pickMode may be null for a command that takes none). A command entered

@@ -29,8 +29,7 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
+constexpr double kTwoPi = 2.0 * kArcPi;
 
 enum : int32_t { kLeave = 0, kPick = 1, kEnd = 2, kSideFace = 3, kSide = 4, kEscape = 5 };
 
@@ -268,15 +267,15 @@ void tangent_at_end(const EntRecord& e, point& q, point& behind, double& normal)
   if (swapped) std::swap(a, b);
   q = a;
   behind = b;
-  if (isArc) behind = Polar(a, c.radius, swapped ? c.endang - kPi / 2.0 : c.startang + kPi / 2.0);
-  normal = vec_angle(a.x - behind.x, a.y - behind.y) + kPi / 2.0;
+  if (isArc) behind = Polar(a, c.radius, swapped ? c.endang - kArcPi / 2.0 : c.startang + kArcPi / 2.0);
+  normal = vec_angle(a.x - behind.x, a.y - behind.y) + kArcPi / 2.0;
 }
 
 bool arc_tangent_build(const point& a, const point& p, const point& behind, uint8_t& direction, EntRecord& arc,
                        double normal) {
   const point m{(a.x + p.x) / 2.0, (a.y + p.y) / 2.0, a.z};
   point centre{};
-  if (!intr_angang(a, m, centre, normal, angle(p, a) + kPi / 2.0)) return false;
+  if (!intr_angang(a, m, centre, normal, angle(p, a) + kArcPi / 2.0)) return false;
   direction = 1;
   EntInitDefault(arc, kEntArc, 0);
   EntCircle c = arc.circle;
@@ -287,7 +286,7 @@ bool arc_tangent_build(const point& a, const point& p, const point& behind, uint
   double h = angle(a, p) - angle(behind, a);
   while (h < 0.0) h += kTwoPi;
   while (h > kTwoPi) h -= kTwoPi;
-  if (h > kPi) {
+  if (h > kArcPi) {
     direction = 0;
     std::swap(c.startang, c.endang);
   }

@@ -25,9 +25,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTol = 1e-12;
-
 enum : int32_t { kLeave = 0, kFirst = 1, kSecond = 2, kThird = 3, kStore = 4, kEscape = 5 };
 
 constexpr int32_t kCaption3pt = 42;
@@ -43,8 +40,8 @@ constexpr int32_t kMsgChord = 740;
 bool Collinear(const point& p1, const point& p2, const point& p3) {
   const point u{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z};
   const point v{p3.x - p2.x, p3.y - p2.y, p3.z - p2.z};
-  return std::abs(u.y * v.z - u.z * v.y) < kTol && std::abs(u.z * v.x - u.x * v.z) < kTol &&
-         std::abs(u.x * v.y - u.y * v.x) < kTol;
+  return std::abs(u.y * v.z - u.z * v.y) < kArcTol && std::abs(u.z * v.x - u.x * v.z) < kArcTol &&
+         std::abs(u.x * v.y - u.y * v.x) < kArcTol;
 }
 
 // ---- menu 364 ---------------------------------------------------------------------------------
@@ -212,7 +209,7 @@ void InputCent(int32_t menu, ArcCentState& r) {
     return;
   }
   // The arc length needs a radius: a centre on the start point is asked again.
-  if (menu == kMenuArcCentArc && samepnt2(p, r.start, kTol)) return;
+  if (menu == kMenuArcCentArc && samepnt2(p, r.start, kArcTol)) return;
   r.centre = p;
   r.subState = kThird;
 }
@@ -232,7 +229,7 @@ bool arc_from3pts(const point& p1, const point& p2, const point& p3, EntRecord& 
     arc_record(arc, centre, radius, a, b);
   else
     arc_record(arc, centre, radius, b, a);
-  return std::abs(c - a) >= kTol && std::abs(c - b) >= kTol;
+  return std::abs(c - a) >= kArcTol && std::abs(c - b) >= kArcTol;
 }
 
 void arc_drag_draw(const point& centre, double radius, double start, double end) {
@@ -303,7 +300,7 @@ int32_t arccent_state(int32_t menu, uint8_t action, void** record, void** args) 
   switch (action) {
     case kActionEnter:
       curve_take_request(args, r.options, &r.pickMode);
-      r.value = menu == kMenuArcCentAng ? kPi / 2.0 : 0.0;
+      r.value = menu == kMenuArcCentAng ? kArcPi / 2.0 : 0.0;
       r.subState = kFirst;
       break;
     case kActionCancel:

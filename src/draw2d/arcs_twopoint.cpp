@@ -24,9 +24,7 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kTol = 1e-12;
+constexpr double kTwoPi = 2.0 * kArcPi;
 
 enum : int32_t { kLeave = 0, kFirstEnd = 1, kSecondEnd = 2, kValue = 3, kStore = 4, kSecondAngle = 4 };
 
@@ -66,7 +64,7 @@ bool ByRadius(ArcChordState& r) {
   const double h = std::hypot(r.first.x - m.x, r.first.y - m.y);
   if (h > radius) return false;
   const double d = std::sqrt(std::abs(radius * radius - h * h));
-  const point centre{m.x - d * std::cos(b + kPi / 2.0), m.y - d * std::sin(b + kPi / 2.0), m.z};
+  const point centre{m.x - d * std::cos(b + kArcPi / 2.0), m.y - d * std::sin(b + kArcPi / 2.0), m.z};
   arc_record(r.arc, centre, radius, plan_direction(centre, r.first), plan_direction(centre, r.second));
   return true;
 }
@@ -77,10 +75,10 @@ bool ByAngle(ArcChordState& r) {
   const double d = r.value;
   if (!std::isfinite(d)) return false;
   const double turns = std::fmod(std::abs(d), kTwoPi);
-  if (turns < kTol || turns > kTwoPi - kTol) return false;
+  if (turns < kArcTol || turns > kTwoPi - kArcTol) return false;
   const double b = plan_direction(r.second, r.first);
   const double e = std::hypot(r.second.x - r.first.x, r.second.y - r.first.y);
-  const double f = kPi / 2.0 - std::abs(d) / 2.0;
+  const double f = kArcPi / 2.0 - std::abs(d) / 2.0;
   const double g = d > 0.0 ? b + f : b - f;
   const double radius = std::abs(std::sin(d)) <= 1e-5 ? e / 2.0 : e * std::sin(f) / std::sin(std::abs(d));
   const point centre{r.first.x - radius * std::cos(g), r.first.y - radius * std::sin(g), r.first.z};
@@ -93,18 +91,18 @@ bool ByAngle(ArcChordState& r) {
 // Menu 377: the centre where the normal of the tangent at the first end
 // meets the chord's perpendicular bisector.
 bool ByTangent(ArcChordState& r, const point& q) {
-  if (samepnt2(q, r.first, kTol)) return false;
+  if (samepnt2(q, r.first, kArcTol)) return false;
   const double e = plan_direction(r.first, q);
   const point m{(r.first.x + r.second.x) / 2.0, (r.first.y + r.second.y) / 2.0, r.first.z};
   const double o = plan_direction(r.second, r.first);
   point centre{};
-  if (!intr_angang(r.first, m, centre, e + kPi / 2.0, o + kPi / 2.0)) return false;
+  if (!intr_angang(r.first, m, centre, e + kArcPi / 2.0, o + kArcPi / 2.0)) return false;
   centre.z = r.first.z;
   const double radius = std::hypot(r.first.x - centre.x, r.first.y - centre.y);
   double start = plan_direction(centre, r.first), end = plan_direction(centre, r.second);
   double f = plan_direction(r.first, r.second) - e;
   while (f < 0.0) f += kTwoPi;
-  if (f > kPi) std::swap(start, end);
+  if (f > kArcPi) std::swap(start, end);
   arc_record(r.arc, centre, radius, start, end);
   return true;
 }
@@ -169,7 +167,7 @@ void ChordInput(int32_t menu, ArcChordState& r) {
       return;
     case kSecondEnd:
       // Coincident ends leave no chord to build on.
-      if (samepnt2(p, r.first, kTol)) {
+      if (samepnt2(p, r.first, kArcTol)) {
         wrterri(kMsgBadArc, true);
         return;
       }
@@ -199,7 +197,7 @@ int32_t arcchord_state(int32_t menu, uint8_t action, void** record, void** args)
     case kActionEnter:
       curve_take_request(args, r.options, &r.pickMode);
       if (menu == kMenuArc2ptRadius) r.value = kArc2ptDefaultRadius;
-      if (menu == kMenuArc2ptAngle) r.value = kPi / 2.0;
+      if (menu == kMenuArc2ptAngle) r.value = kArcPi / 2.0;
       r.subState = kFirstEnd;
       break;
     case kActionCancel:
@@ -245,7 +243,7 @@ int32_t VertShow(ArcVertState& r) {
 
 void VertStore(ArcVertState& r) {
   const double a1 = r.firstAngle, a2 = r.secondAngle;
-  if (!std::isfinite(a1) || !std::isfinite(a2) || std::abs(a1 - a2) < kTol) {
+  if (!std::isfinite(a1) || !std::isfinite(a2) || std::abs(a1 - a2) < kArcTol) {
     wrterri(kMsgVerticalArcEqualAngles, true);
     return;
   }
@@ -282,7 +280,7 @@ void VertInput(ArcVertState& r) {
   if (r.subState == kFirstEnd) {
     r.first = p;
     r.subState = kSecondEnd;
-  } else if (!samepnt2(p, r.first, kTol)) {
+  } else if (!samepnt2(p, r.first, kArcTol)) {
     // A second point on the first would give the arc no radius.
     r.second = p;
     r.subState = kValue;
@@ -317,7 +315,7 @@ int32_t arcvert_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
 void arcvert_build(EntRecord& e, const point& p1, const point& p2, double firstAngle, double secondAngle) {
   EntInitDefault(e, kEntArc3D, 0);
   mat4 m;
-  setrotate(m, kPi / 2.0, 0);
+  setrotate(m, kArcPi / 2.0, 0);
   catrotate(m, atan2_snap(p2.x - p1.x, p2.y - p1.y), 2);
   cattran(m, p1.x, p1.y, SavevarZBase());
   e.matrix = m;

@@ -19,8 +19,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTol = 1e-12;
-
 // The steps of each circle command. Menus 369 and 370 store in step 3 and
 // escape in step 4; menu 371 asks its third point in step 3, stores in 4
 // and escapes in 5.
@@ -91,7 +89,7 @@ bool Build(int32_t menu, CircleState& r) {
   } else {
     point centre{};
     double radius = 0.0;
-    if (circ3pt(r.first, r.second, r.third, centre, radius) != 1 || !(radius > kTol)) return false;
+    if (circ3pt(r.first, r.second, r.third, centre, radius) != 1 || !(radius > kArcTol)) return false;
     c.centre = centre;
     c.radius = radius;
   }
@@ -110,7 +108,7 @@ void Point(int32_t menu, CircleState& r, const point& p) {
     case kSecond:
       // A second point on the first gives no circle (and one within the
       // tolerance a radius that would not count as one).
-      if (samepnt2(p, r.first, kTol)) {
+      if (samepnt2(p, r.first, kArcTol)) {
         if (menu == kMenuCircleRadius) wrterri(kMsgBadArc, true);
         return;
       }

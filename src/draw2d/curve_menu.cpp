@@ -24,9 +24,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTol = 1e-12;
-
 // ---- menu 360 ---------------------------------------------------------------------------------
 
 enum CurvesSub : int32_t {
@@ -187,7 +184,7 @@ bool BuildArc(Arc2ptState& r, const point& end) {
   if (r.ccw == 0) std::swap(start, stop);
   fixangs(start, stop);
   chkangs(start, stop);
-  if (std::abs(stop - start) < kTol || std::abs(stop - start - 2.0 * kPi) < kTol) return false;
+  if (std::abs(stop - start) < kArcTol || std::abs(stop - start - 2.0 * kArcPi) < kArcTol) return false;
   EntRecord e;
   arc_record(e, r.centre, std::hypot(r.start.x - r.centre.x, r.start.y - r.centre.y), start, stop);
   ent_setprops(StateRec.props, e);
@@ -209,7 +206,7 @@ void Arc2ptInput(Arc2ptState& r) {
       case kArcStart:
         // A start on the centre (or so near it that the radius would not
         // count as one) gives no arc.
-        if (samepnt2(p, r.centre, kTol)) {
+        if (samepnt2(p, r.centre, kArcTol)) {
           wrterri(kMsgBadArc, true);
           return;
         }
@@ -217,7 +214,7 @@ void Arc2ptInput(Arc2ptState& r) {
         r.subState = kArcEnd;
         return;
       case kArcEnd:
-        if (samepnt2(p, r.start, kTol) || !BuildArc(r, p)) {
+        if (samepnt2(p, r.start, kArcTol) || !BuildArc(r, p)) {
           wrterri(kMsgBadArc, true);
           return;
         }
