@@ -63,6 +63,18 @@ void RenameInSelfXRefs(const std::string& oldName, const std::string& newName) {
   });
 }
 
+// Whether the active drawing holds a layer of the name after layer r was
+// given it. Mostly r itself took the name whole, which answers without
+// walking every layer: a command making thousands of layers names each one.
+bool NameInUse(const LyrRecord& r, const std::string& name) {
+  LyrRecord stored;
+  if (ReadLayerRecord(AddrSpaceFromId(r.space), r.addr, stored) &&
+      SameTextIgnoringCase(GetFullLayerName(stored), name))
+    return true;
+  lgl_addr found;
+  return lyr_find(name, found);
+}
+
 }  // namespace
 
 int32_t MaxLayerNameLength() { return kMaxLayerNameLength; }
@@ -124,8 +136,7 @@ bool SetFullLayerName(LyrRecord& r, bool allowLong, std::string_view name, bool 
       }
     }
 
-    lgl_addr found;
-    if (r.space == ActiveAddrSpaceId() && oldName != newName && lyr_find(newName, found))
+    if (r.space == ActiveAddrSpaceId() && oldName != newName && NameInUse(r, newName))
       RenameInSelfXRefs(oldName, newName);
   }
   if (refresh) LayerSymbolWindows().ReloadKeptOpenLayerManager();

@@ -60,6 +60,7 @@ TLyrData TLyrData::Of(const LyrRecord& r) {
   d.lock = r.lock;
   d.prev = lgl_addr{r.prev};
   d.next = lgl_addr{r.next};
+  d.ordinal = r.ordinal;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
   d.settings.assign(p + kSettingsStart, p + kSettingsEnd);
   return d;
@@ -74,6 +75,7 @@ void TLyrData::ApplyFields(LyrRecord& r) const {
 
 void TLyrData::ApplyAll(LyrRecord& r) const {
   ApplyFields(r);
+  r.ordinal = ordinal;
   if (settings.size() == kSettingsEnd - kSettingsStart)
     std::memcpy(reinterpret_cast<uint8_t*>(&r) + kSettingsStart, settings.data(), settings.size());
 }
@@ -94,14 +96,19 @@ void TKVUndoRecLyrSetCurr::Apply(bool redo) {
 int TKVUndoRecChangeLayer::CheckAppend(TKVUndoRecBase*) {
   const TLyrData& a = lyrData;
   const TLyrData& b = oldLyrData;
-  return (a.name != b.name || a.on != b.on || a.lock != b.lock || a.color != b.color) ? kUndoAppend : kUndoDrop;
+  return (a.name != b.name || a.on != b.on || a.lock != b.lock || a.color != b.color || a.RestDiffers(b))
+             ? kUndoAppend
+             : kUndoDrop;
 }
 
 void TKVUndoRecChangeLayer::Apply(bool redo) {
   LyrRecord l;
   if (!FetchLayer(l)) return;
   const TLyrData& img = redo ? lyrData : oldLyrData;
-  img.ApplyFields(l);
+  // The whole image: a layer made by a command has its position and the
+  // current layer's settings stored after its creation was recorded, and
+  // this change is what brings them back on redo.
+  img.ApplyAll(l);
   lyr_put(l);
   if (lyrData.on != oldLyrData.on && img.redrawOnChange) Display().LayerVisibilityChanged(l.addr, img.on != 0);
   if (eq_lgl_addr(l.addr, SavevarCurrentLayer()) && img.on) lyr_setcurr(l.addr, true, true);

@@ -31,8 +31,10 @@ struct TLyrData {
   int32_t lock = 0;
   lgl_addr prev{-1, 0};
   lgl_addr next{-1, 0};
-  // The settings group from settingA up to and including sword, kept to
-  // restore a re-linked layer in full.
+  // The position field and the settings group from settingA up to and
+  // including sword, kept to restore a layer in full: a new layer gets them
+  // after it was linked, so a redo must bring them back from the change.
+  int32_t ordinal = -1;
   std::vector<uint8_t> settings;
 
   static TLyrData Of(const LyrRecord& r);
@@ -40,6 +42,8 @@ struct TLyrData {
   void ApplyFields(LyrRecord& r) const;
   // Every kept field into r (not the links).
   void ApplyAll(LyrRecord& r) const;
+  // The position field or the settings group differ.
+  bool RestDiffers(const TLyrData& o) const { return ordinal != o.ordinal || settings != o.settings; }
 };
 
 class TKVUndoRecLyr : public TKVUndoAddrRec {

@@ -2,6 +2,7 @@
 // driver the way a user meets them.
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,10 +69,23 @@ class LayerMenusTest : public CommandTest {
     ForEachLayer([&](const LyrRecord& l) {
       const int32_t ordinal = l.ordinal;
       const int32_t lock = l.lock;
-      // The position field is left out: a redo brings a new layer back as
-      // it was made, before its position was stored.
-      (void)ordinal;
-      out << GetFullLayerName(l) << " on=" << int(l.on) << " lock=" << lock << "\n";
+      out << GetFullLayerName(l) << " on=" << int(l.on) << " lock=" << lock << " position=" << ordinal << "\n";
+      return true;
+    });
+    return out.str();
+  }
+
+  // The drawing's layers whole: every layer record byte for byte with its
+  // full name, and the current layer.
+  std::string LayerRecords() {
+    std::ostringstream out;
+    const lgl_addr current = SavevarCurrentLayer();
+    out << "current " << current.page << ":" << current.offset << "\n";
+    ForEachLayer([&](const LyrRecord& l) {
+      out << GetFullLayerName(l) << ":";
+      const auto* p = reinterpret_cast<const uint8_t*>(&l);
+      for (size_t i = 0; i < sizeof l; ++i) out << " " << int(p[i]);
+      out << "\n";
       return true;
     });
     return out.str();
@@ -177,6 +191,41 @@ TEST_F(LayerMenusTest, CreatingAndRenamingUndoAndRedoAsOneStepEach) {
   EXPECT_EQ(Layers(), made);
   undo->RedoStep();
   EXPECT_EQ(Layers(), renamed);
+}
+
+// A layer made by the menu comes back on redo exactly as it was made: its
+// position and the current layer's settings were stored after its creation
+// was recorded.
+TEST_F(LayerMenusTest, LayersMadeByTheMenuComeBackWholeOnRedo) {
+  LyrRecord cur = ReadLayer(layer.addr);
+  cur.color = 5;
+  cur.settingA = point{10, 20, 0};
+  cur.settingB = point{25, 25, 0};
+  cur.sflag1 = 1;
+  cur.sint = 8;
+  cur.sreal = 0.5;
+  lyr_put(cur);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"new layer by name", [&] { FnKey(8), Enter("Walls"); }},
+      {"new layer by a name longer than the name field", [&] { FnKey(8), Enter("Ground floor walls"); }},
+      {"new layers", [&] { FnKey(9), Enter("2"); }},
+  };
+  OpenLayers();
+  for (const Case& c : cases) {
+    undo->AddStop();
+    c.make();
+    undo->AddStop();
+    const std::string made = LayerRecords();
+    undo->UndoStep();
+    ASSERT_NE(LayerRecords(), made) << c.what;
+    undo->RedoStep();
+    EXPECT_EQ(LayerRecords(), made) << c.what;
+    EXPECT_EQ(Below(), kMenuLayers) << c.what;
+  }
 }
 
 TEST_F(LayerMenusTest, RenameKeepsTheLayerItsOwnNameInOtherCase) {

@@ -235,6 +235,15 @@ TEST_F(SelfXRefTest, NoRenameWhenTheNewNameIsNotFound) {
   SetFullLayerName(r, true, std::string(95, 'x'), true);
   EXPECT_EQ(visits, 0);
 
+  // A name cut short still follows when another layer holds the name asked.
+  LyrRecord roof = NewLayer("Roof");
+  NewLayer("Roof Garden");
+  visits = 0;
+  SetFullLayerName(roof, false, "Roof Garden", true);
+  EXPECT_EQ(visits, 1);
+  EXPECT_EQ(Values()[0], "Roof Garden");
+  visits = 0;
+
   // A layer of another space never touches the active drawing's instances.
   TKVMemoryStream otherStream;
   TKVAddrSpace other;
