@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "commands/layer_menus.h"
 #include "core/drawing_state.h"
@@ -64,7 +65,11 @@ void BM_NewLayersMenu(benchmark::State& state) {
   }
   const double ratio = menu / plain;
   state.counters["ratio"] = ratio;
-  if (ratio > 3.0) state.SkipWithError("menu 523 costs more than 3 times lyr_new");
+  // A failed run shows no counters: the message carries the figures.
+  if (ratio > 3.0)
+    state.SkipWithError(("menu 523 costs " + std::to_string(ratio) + " times lyr_new (" + std::to_string(menu) +
+                         " s against " + std::to_string(plain) + " s), more than 3")
+                            .c_str());
 }
 BENCHMARK(BM_NewLayersMenu)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -89,7 +94,9 @@ void BM_LayerNameCheck(benchmark::State& state) {
   const double ratio = check / read;
   state.counters["ratio"] = ratio;
   state.counters["layers"] = static_cast<double>(found) / static_cast<double>(state.iterations());
-  if (ratio > 2.0) state.SkipWithError("LayerNameCheck costs more than twice reading each layer");
+  if (ratio > 2.0)
+    state.SkipWithError(
+        ("LayerNameCheck costs " + std::to_string(ratio) + " times reading each layer, more than 2").c_str());
   SetActiveAddrSpace(nullptr);
 }
 BENCHMARK(BM_LayerNameCheck)->Unit(benchmark::kMillisecond);
