@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/cursor_snap.h"
+#include "commands/drag_shapes.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -181,7 +182,7 @@ int32_t RectShow(ArrayRectState& r) {
       Lblsinit();
       lblson1();
       Cursor().ref_point = r.first;
-      drag_mode = 0;
+      drag_rotbox(r.first, r.baseAngle);
       wrtmsgi(532, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
@@ -258,6 +259,7 @@ void RectContinue(ArrayRectState& r) {
       }
       return;
     case kRectRotCorner:
+      drag_mode = 0;
       // Only a point is a corner: the exit key goes back to the start, any
       // other key asks again, so no cell is built from a stale point.
       if (p.kind == 0) {
@@ -504,6 +506,28 @@ void CircContinue(ArrayCircState& r) {
 }
 
 }  // namespace
+
+void drag_rotbox(point anchor, double angle) {
+  DragState& d = Drag();
+  d.drag_pts[1] = anchor;
+  d.drag_pts[2].x = angle;
+  drag_mode = kDragRotCell;
+}
+
+void rotcell_drag(const point& pt, uint8_t /*draw*/) {
+  const DragState& d = Drag();
+  const point a = d.drag_pts[1];
+  const double ux = std::cos(d.drag_pts[2].x), uy = std::sin(d.drag_pts[2].x);
+  const double dx = pt.x - a.x, dy = pt.y - a.y;
+  const double along = dx * ux + dy * uy, across = -dx * uy + dy * ux;
+  const point b{a.x + along * ux, a.y + along * uy, a.z};
+  const point c{pt.x, pt.y, a.z};
+  const point e{a.x - across * uy, a.y + across * ux, a.z};
+  drag_line2(a, b);
+  drag_line2(b, c);
+  drag_line2(c, e);
+  drag_line2(e, a);
+}
 
 point array_rect_offset(int32_t h, int32_t i, point cell, bool rotated, double baseAngle) {
   point d{(h - 1) * cell.x, (i - 1) * cell.y, 0.0};

@@ -517,6 +517,7 @@ void RegisterCopyMoveStates() {
   RegisterStateProc(kMenuCopy, &copy_state);
   RegisterStateProc(kMenuArrayRect, &arrayrect_state);
   RegisterStateProc(kMenuArrayCirc, &arraycirc_state);
+  set_drag_routine(kDragRotCell, &rotcell_drag);
   RegisterStateProc(kMenuMove, &move_state);
   RegisterStateProc(kMenuMoveDrag, &movedrag_state);
 }

@@ -14,6 +14,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "display/display_hooks.h"
+#include "display/line_output.h"
 #include "display/redraw.h"
 #include "edit2d/arrays.h"
 #include "edit2d/copy.h"
@@ -21,6 +22,7 @@
 #include "edit2d/move_drag.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
+#include "commands/drag_preview_test.h"
 #include "edit2d/select_fixture.h"
 
 namespace krvn::test {
@@ -307,6 +309,26 @@ TEST_F(CopyMoveTest, RotatedCellExitGoesBackToTheFirstCorner) {
   EXPECT_EQ(Lines().size(), 2u);
   EXPECT_NEAR(Lines()[1].x1, 10, 1e-9);
   EXPECT_NEAR(Lines()[1].y1, 0, 1e-9);
+}
+
+using ArrayPreviewTest = DragPreviewTest;
+
+TEST_F(ArrayPreviewTest, TheRotatedCellCornerDragsARectangleAlongTheBaseline) {
+  mstate_result(kMenuArrayRect);
+  FnKey(1);     // along a baseline
+  Click(0, 0);
+  Click(2, 2);  // at 45 degrees
+  EXPECT_EQ(drag_mode, kDragRotCell);
+  Move(1, 5);
+  // The rectangle (0,0), (3,3), (1,5), (-2,2), not the box of its diagonal.
+  for (point side : {point{1.5, 1.5, 0}, point{2, 4, 0}, point{-0.5, 3.5, 0}, point{-1, 1, 0}})
+    EXPECT_TRUE(Lit(side.x, side.y)) << side.x << "," << side.y;
+  EXPECT_FALSE(Lit(0.5, 0));
+  EXPECT_FALSE(Lit(1, 2.5));
+  Click(1, 5);
+  EXPECT_EQ(drag_mode, 0);
+  int32_t code = 0;
+  input_unwind(code);
 }
 
 TEST_F(CopyMoveTest, CircularArrayTurnsOrKeepsTheCopies) {
