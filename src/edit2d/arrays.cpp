@@ -29,41 +29,29 @@ namespace {
 
 constexpr int32_t kMsgArrayWorking = 1270;
 constexpr int32_t kCaptionExclude = 1591;
-constexpr int32_t kPromptExclude = 6603;
-constexpr int32_t kMsgKeepGroupsOn = 4853;
-constexpr int32_t kMsgKeepGroupsOff = 4854;
 constexpr int32_t kDragCell = 9;
 constexpr int32_t kDragArrow = 51;
 // A copy's window bitmap is shown after this many copies.
 constexpr int32_t kBlastEvery = 100;
-
-template <typename R>
-R& Own(void** record) {
-  return *static_cast<R*>(*record);
-}
 
 // A count by its magnitude, bounded so that its magnitude exists.
 int32_t Magnitude(int32_t n) { return n == INT32_MIN ? INT32_MAX : std::abs(n); }
 
 double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
-point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
-
-void ToggleKeepGroups() {
-  bool on = SavevarCopyKeepsGroups();
-  msgtoggle(on, kMsgKeepGroupsOn, kMsgKeepGroupsOff);
-  SetSavevarCopyKeepsGroups(on);
-}
-
 // What both arrays do after a pass.
 void FinishPass(EditPass& pass, int32_t counter) {
-  if (!SavevarCopyKeepsGroups()) stopgroup_all();
-  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch15, false);
+  FinishCopies(pass, kSetScratch15);
   ssClear(kSetScratch15);
   array_count_msg(counter);
-  ssHilite(kSetHilite, true, true, true, true);
-  // Each run over a selection is one undo step.
-  UndoSetStopPoint(GetCurrentUndoBuf());
+  EndRun();
+}
+
+// What both arrays do as they end: no highlight, no scratch set.
+void EndArray(int32_t sources) {
+  ClearHighlights();
+  ssClear(sources);
+  ssClear(kSetScratch15);
 }
 
 // ---- menu 513 ----------------------------------------------------------------------------------
@@ -102,20 +90,10 @@ void RectCopy(ArrayRectState& r) {
         break;
       }
       const point disp = array_rect_offset(h, i, r.cell, r.rotated != 0, r.baseAngle);
-      TimeTrack track;
-      ModeRecord m;
-      mode_init(m);
-      mode_ss(m, kSetScratch9);
-      lgl_addr a;
-      EntRecord e;
-      for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-        ent_next(a, e, m);
-        if (!array_copy_one(e, false, none, pass.Collecting(), counter, r.rise1, r.rise2, i, h, disp) ||
-            brkchk() != 0) {
-          going = false;
-          break;
-        }
-      }
+      going = ForEachInSet(kSetScratch9, [&](const EntRecord& e) {
+        return array_copy_one(e, false, none, pass.Collecting(), counter, r.rise1, r.rise2, i, h, disp) &&
+               brkchk() == 0;
+      });
     }
   }
   ssClear(kSetScratch9);
@@ -187,15 +165,10 @@ int32_t RectShow(ArrayRectState& r) {
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kRectExclude:
-      wrtlvli(kCaptionExclude);
-      Lblsinit();
-      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
-      return next;
+      return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       drag_mode = 0;
-      ClearHighlights();
-      ssClear(kSetScratch9);
-      ssClear(kSetScratch15);
+      EndArray(kSetScratch9);
       r.step = kRectDone;
       return kResultDone;
   }
@@ -206,7 +179,7 @@ void RectContinue(ArrayRectState& r) {
   switch (r.step) {
     case kRectFirst:
       if (p.kind == 0) {
-        r.first = PickPoint(p);
+        r.first = PickedPoint(p);
         r.step = kRectSecond;
       } else if (p.key == kKeyF1) {
         r.step = kRectBaseStart;
@@ -217,7 +190,7 @@ void RectContinue(ArrayRectState& r) {
     case kRectSecond:
       drag_mode = 0;
       if (p.kind == 0) {
-        const point q = PickPoint(p);
+        const point q = PickedPoint(p);
         r.cell = point{q.x - r.first.x, q.y - r.first.y, 0.0};
         r.firstPass = 0;
         r.step = kRectCount1;
@@ -241,7 +214,7 @@ void RectContinue(ArrayRectState& r) {
       return;
     case kRectBaseStart:
       if (p.kind == 0) {
-        r.first = PickPoint(p);
+        r.first = PickedPoint(p);
         r.step = kRectBaseEnd;
       } else if (p.key == kKeyExitCode) {
         r.step = kRectFirst;
@@ -250,7 +223,7 @@ void RectContinue(ArrayRectState& r) {
     case kRectBaseEnd:
       drag_mode = 0;
       if (p.kind == 0) {
-        r.baseAngle = angle(r.first, PickPoint(p));
+        r.baseAngle = angle(r.first, PickedPoint(p));
         setrefpnt(r.first);
         Cursor().ref_point = r.first;
         r.step = kRectRotCorner;
@@ -265,7 +238,7 @@ void RectContinue(ArrayRectState& r) {
       if (p.kind == 0) {
         mat4 m;
         setrotate(m, -r.baseAngle, 2);
-        point q = PickPoint(p);
+        point q = PickedPoint(p);
         const point d{q.x - r.first.x, q.y - r.first.y, 0.0};
         point t{0, 0, 0};
         pnt_xform_xy(d, t, m);
@@ -285,16 +258,7 @@ void RectContinue(ArrayRectState& r) {
       }
       if (sel.result != 2) return;
       switch (sel.key) {
-        case kKeyF1 + 6:
-          if (r.exclude) {
-            ClearHighlights();
-            r.exclude = 0;
-          } else {
-            r.exclude = 1;
-            r.savedStep = r.step;
-            r.step = kRectExclude;
-          }
-          break;
+        case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kRectExclude); break;
         case kKeyF1 + 7:
           r.step = kRectFirst;
           r.rotated = 0;
@@ -316,12 +280,7 @@ void RectContinue(ArrayRectState& r) {
       }
       return;
     }
-    case kRectExclude: {
-      const SelEntsMsgRec& sel = r.request.sel;
-      if (sel.result == 0) FlipHighlights(r.mode);
-      else if (sel.key == kKeyExitCode) r.step = r.savedStep;
-      return;
-    }
+    case kRectExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); return;
     default: r.step = kRectDone; return;
   }
 }
@@ -353,20 +312,10 @@ void CircCopy(ArrayCircState& r) {
     point disp{0, 0, 0};
     RotRecord rot{};
     array_circ_place(k, r.angleStep, r.centre, r.ref, disp, rot);
-    TimeTrack track;
-    ModeRecord m;
-    mode_init(m);
-    mode_ss(m, kSetScratch14);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      if (brkchk() != 0 ||
-          !array_copy_one(e, r.rotate != 0, rot, pass.Collecting(), counter, r.rise, r.rise2, 1, k, disp)) {
-        going = false;
-        break;
-      }
-    }
+    going = ForEachInSet(kSetScratch14, [&](const EntRecord& e) {
+      return brkchk() == 0 &&
+             array_copy_one(e, r.rotate != 0, rot, pass.Collecting(), counter, r.rise, r.rise2, 1, k, disp);
+    });
   }
   ssClear(kSetScratch14);
   FinishPass(pass, counter);
@@ -413,14 +362,9 @@ int32_t CircShow(ArrayCircState& r) {
       callGetDis_r(803, &r.rise, 0, &next, &r.request.dis);
       return next;
     case kCircExclude:
-      wrtlvli(kCaptionExclude);
-      Lblsinit();
-      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
-      return next;
+      return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
-      ClearHighlights();
-      ssClear(kSetScratch14);
-      ssClear(kSetScratch15);
+      EndArray(kSetScratch14);
       r.step = kCircDone;
       return kResultDone;
   }
@@ -434,10 +378,10 @@ void CircContinue(ArrayCircState& r) {
       Cursor().rubber_line = 0;
       if (p.kind == 0) {
         if (r.step == kCircCentre) {
-          r.centre = PickPoint(p);
+          r.centre = PickedPoint(p);
           r.step = r.firstPass ? kCircRef : kCircSelect;
         } else {
-          r.ref = PickPoint(p);
+          r.ref = PickedPoint(p);
           r.step = r.firstPass ? kCircAngle : kCircSelect;
         }
       } else if (p.key == kKeyExitCode) {
@@ -465,16 +409,7 @@ void CircContinue(ArrayCircState& r) {
       }
       if (sel.result != 2) return;
       switch (sel.key) {
-        case kKeyF1 + 6:
-          if (r.exclude) {
-            ClearHighlights();
-            r.exclude = 0;
-          } else {
-            r.exclude = 1;
-            r.savedStep = r.step;
-            r.step = kCircExclude;
-          }
-          break;
+        case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kCircExclude); break;
         case kKeyF1 + 7: r.step = kCircCentre; break;
         case kKeyF1 + 8: r.step = kCircRef; break;
         case kKeyF1 + 9: r.step = kCircAngle; break;
@@ -495,12 +430,7 @@ void CircContinue(ArrayCircState& r) {
       }
       return;
     }
-    case kCircExclude: {
-      const SelEntsMsgRec& sel = r.request.sel;
-      if (sel.result == 0) FlipHighlights(r.mode);
-      else if (sel.key == kKeyExitCode) r.step = r.savedStep;
-      return;
-    }
+    case kCircExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); return;
     default: r.step = kCircDone; return;
   }
 }
@@ -586,13 +516,11 @@ int32_t arrayrect_state(int32_t /*menu*/, uint8_t action, void** record, void** 
     MState().local_size = static_cast<int32_t>(sizeof(ArrayRectState));
     return kResultDone;
   }
-  ArrayRectState& r = Own<ArrayRectState>(record);
+  ArrayRectState& r = OwnRecord<ArrayRectState>(record);
   if (action == kActionCancel) {
     r.step = kRectDone;
     drag_mode = 0;
-    ClearHighlights();
-    ssClear(kSetScratch9);
-    ssClear(kSetScratch15);
+    EndArray(kSetScratch9);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -614,13 +542,11 @@ int32_t arraycirc_state(int32_t /*menu*/, uint8_t action, void** record, void** 
     MState().local_size = static_cast<int32_t>(sizeof(ArrayCircState));
     return kResultDone;
   }
-  ArrayCircState& r = Own<ArrayCircState>(record);
+  ArrayCircState& r = OwnRecord<ArrayCircState>(record);
   if (action == kActionCancel) {
     r.step = kCircDone;
     Cursor().rubber_line = 0;
-    ClearHighlights();
-    ssClear(kSetScratch14);
-    ssClear(kSetScratch15);
+    EndArray(kSetScratch14);
     return kResultDone;
   }
   if (action == kActionEnter) {
