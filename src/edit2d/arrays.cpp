@@ -47,13 +47,6 @@ void FinishPass(EditPass& pass, int32_t counter) {
   EndRun();
 }
 
-// What both arrays do as they end: no highlight, no scratch set.
-void EndArray(int32_t sources) {
-  ClearHighlights();
-  ssClear(sources);
-  ssClear(kSetScratch15);
-}
-
 // ---- menu 513 ----------------------------------------------------------------------------------
 
 enum : int32_t {
@@ -168,7 +161,7 @@ int32_t RectShow(ArrayRectState& r) {
       return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       drag_mode = 0;
-      EndArray(kSetScratch9);
+      EndEditing(kSetScratch9);
       r.step = kRectDone;
       return kResultDone;
   }
@@ -364,7 +357,7 @@ int32_t CircShow(ArrayCircState& r) {
     case kCircExclude:
       return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
-      EndArray(kSetScratch14);
+      EndEditing(kSetScratch14);
       r.step = kCircDone;
       return kResultDone;
   }
@@ -520,7 +513,7 @@ int32_t arrayrect_state(int32_t /*menu*/, uint8_t action, void** record, void** 
   if (action == kActionCancel) {
     r.step = kRectDone;
     drag_mode = 0;
-    EndArray(kSetScratch9);
+    EndEditing(kSetScratch9);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -546,7 +539,7 @@ int32_t arraycirc_state(int32_t /*menu*/, uint8_t action, void** record, void** 
   if (action == kActionCancel) {
     r.step = kCircDone;
     Cursor().rubber_line = 0;
-    EndArray(kSetScratch14);
+    EndEditing(kSetScratch14);
     return kResultDone;
   }
   if (action == kActionEnter) {

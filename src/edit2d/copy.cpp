@@ -122,9 +122,7 @@ int32_t CopyShow(CopyState& r) {
     case kStepExclude:
       return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
-      ClearHighlights();
-      ssClear(kSetScratch14);
-      ssClear(kSetScratch15);
+      EndEditing(kSetScratch14);
       r.step = kStepDone;
       return kResultDone;
   }
@@ -267,9 +265,7 @@ int32_t copy_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
   if (action == kActionCancel) {
     r.step = kStepDone;
     drag_mode = 0;
-    ClearHighlights();
-    ssClear(kSetScratch14);
-    ssClear(kSetScratch15);
+    EndEditing(kSetScratch14);
     return kResultDone;
   }
   if (action == kActionEnter) {

@@ -177,6 +177,12 @@ void ClearHighlights() {
   ssClear(kSetHilite);
 }
 
+void EndEditing(int32_t sources) {
+  ClearHighlights();
+  ssClear(sources);
+  ssClear(kSetScratch15);
+}
+
 point PickedPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
 
 point Scaled(point v, double f) { return point{v.x * f, v.y * f, v.z * f}; }

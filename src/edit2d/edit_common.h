@@ -111,6 +111,9 @@ int32_t CollectSources(ModeRecord& mode, int32_t into, bool excluding);
 void FlipHighlights(ModeRecord& mode);
 // Un-highlights and empties set 10.
 void ClearHighlights();
+// As a command ends or is cancelled: no highlight, and set `sources` and
+// set 15 empty.
+void EndEditing(int32_t sources);
 
 // ---- steps the commands' states share ----------------------------------------------------------
 

@@ -69,9 +69,7 @@ void TakeDisp(MoveState& r, point v) { TakeDisplacement(r.disp, v, move_show_vec
 
 void Cleanup(MoveState& r) {
   drag_mode = 0;
-  ClearHighlights();
-  ssClear(kSetScratch14);
-  ssClear(kSetScratch15);
+  EndEditing(kSetScratch14);
   r.step = kStepDone;
 }
 
@@ -95,6 +93,17 @@ void Marker() {
 
 void Erase(const EntRecord& e) { ent_draw_dl(e, 0, true); }
 void Draw(const EntRecord& e) { ent_draw_dl(e, 1, true); }
+
+// b goes directly after a in the chain; both are erased before and drawn
+// after, in that order.
+void RelinkShown(EntRecord& a, EntRecord& b) {
+  Erase(a);
+  Erase(b);
+  Marker();
+  ent_relink(a, b);
+  Draw(a);
+  Draw(b);
+}
 
 void Regen() {
   if (SavevarOrderRegen()) SetDrawingChanged(0x80, true);
@@ -136,14 +145,7 @@ void OrderTwo(MoveState& r, EntRecord& R) {
   EntRecord P = r.picked;
   Reread(P);
   switch (r.orderMode) {
-    case kOrderAfter:
-      Erase(R);
-      Erase(P);
-      Marker();
-      ent_relink(R, P);
-      Draw(R);
-      Draw(P);
-      break;
+    case kOrderAfter: RelinkShown(R, P); break;
     case kOrderBefore: {
       const lgl_addr q = R.prev;
       EntRecord Q;
@@ -174,19 +176,9 @@ void OrderTwo(MoveState& r, EntRecord& R) {
     case kOrderSwap: {
       const lgl_addr pNext = P.next, rNext = R.next, rPrev = R.prev, pPrev = P.prev;
       if (eq_lgl_addr(pNext, R.addr)) {
-        Erase(R);
-        Erase(P);
-        Marker();
-        ent_relink(R, P);
-        Draw(R);
-        Draw(P);
+        RelinkShown(R, P);
       } else if (eq_lgl_addr(rNext, P.addr)) {
-        Erase(P);
-        Erase(R);
-        Marker();
-        ent_relink(P, R);
-        Draw(P);
-        Draw(R);
+        RelinkShown(P, R);
       } else {
         const bool rHeads = isnil(rPrev);
         EntRecord I;

@@ -73,8 +73,7 @@ void Redraw15() {
 }
 
 void EmptySelection(MovedragState& r) {
-  unhilite_all(true, true, false);
-  ssClear(kSetHilite);
+  ClearHighlights();
   ssClear(kSetScratch15);
   r.count = 0;
 }
@@ -216,10 +215,7 @@ int32_t Show(MovedragState& r, const MovedragArgs& a) {
       return next;
     default:
       StopDrag();
-      unhilite_all(true, true, false);
-      ssClear(kSetHilite);
-      ssClear(kSetScratch15);
-      ssClear(kSetScratch14);
+      EndEditing(kSetScratch14);
       r.step = kStepDone;
       return kResultDone;
   }
@@ -351,10 +347,7 @@ int32_t movedrag_state(int32_t /*menu*/, uint8_t action, void** record, void** a
   if (action == kActionCancel) {
     StopDrag();
     if (r.step == kStepDrop || r.step == kStepEscape) Redraw15();
-    unhilite_all(true, true, false);
-    ssClear(kSetHilite);
-    ssClear(kSetScratch14);
-    ssClear(kSetScratch15);
+    EndEditing(kSetScratch14);
     r.step = kStepDone;
     return kResultDone;
   }
