@@ -109,6 +109,29 @@ R& Own(void** record) {
   return *static_cast<R*>(*record);
 }
 
+// The options a caller's request hands on to the request of the state that
+// does the selecting: the escape, mask, locked-layer and kind-filter fields
+// and the kind flags that follow them.
+template <typename Inner, typename Outer>
+void HandOptions(Inner& inner, const Outer& outer) {
+  inner.escapeAllowed = outer.escapeAllowed;
+  inner.mask = outer.mask;
+  inner.lockedAllowed = outer.lockedAllowed;
+  inner.kindFilterOn = outer.kindFilterOn;
+  std::memcpy(reinterpret_cast<uint8_t*>(&inner) + offsetof(Inner, kindFlags),
+              reinterpret_cast<const uint8_t*>(&outer) + offsetof(Outer, kindFlags), 45);
+}
+
+// What that state answered goes back into the caller's request: result,
+// key and point.
+template <typename Outer, typename Inner>
+void HandBack(Outer& outer, const Inner& inner) {
+  outer.result = inner.result;
+  outer.key = inner.key;
+  std::memcpy(reinterpret_cast<uint8_t*>(&outer) + offsetof(Outer, point),
+              reinterpret_cast<const uint8_t*>(&inner) + offsetof(Inner, point), 3 * sizeof(double));
+}
+
 point ReqPoint(const PointRequest& r) { return point{r.point[0], r.point[1], r.point[2]}; }
 
 void SetReqPoint(SelEntsExRec* req, const point& p) {
@@ -780,20 +803,10 @@ int32_t selents_msg_state(int32_t /*menu*/, uint8_t action, void** record, void*
     strcati(text, 255, req->prompt);
     int32_t next = kResultDone;
     callSelEnts(text, req->entity, req->mode, &s.request, &next);
-    s.request.escapeAllowed = req->escapeAllowed;
-    s.request.mask = req->mask;
-    s.request.lockedAllowed = req->lockedAllowed;
-    s.request.kindFilterOn = req->kindFilterOn;
-    std::memcpy(reinterpret_cast<uint8_t*>(&s.request) + offsetof(SelEntsRec, kindFlags),
-                reinterpret_cast<const uint8_t*>(req) + offsetof(SelEntsMsgRec, kindFlags), 45);
+    HandOptions(s.request, *req);
     return next;
   }
-  if (s.active == 1) {
-    req->result = s.request.result;
-    req->key = s.request.key;
-    std::memcpy(reinterpret_cast<uint8_t*>(req) + offsetof(SelEntsMsgRec, point),
-                reinterpret_cast<const uint8_t*>(&s.request) + offsetof(SelEntsRec, point), 3 * sizeof(double));
-  }
+  if (s.active == 1) HandBack(*req, s.request);
   s.active = 0;
   return kResultDone;
 }
@@ -814,20 +827,10 @@ int32_t selents_state(int32_t /*menu*/, uint8_t action, void** record, void** ar
     int32_t next = kResultDone;
     callSelEntsEx(req->prompt.str(), req->entity, req->mode, 1, &s.stepVar, &s.labels, &s.firstCorner,
                   &s.fenceCount, &s.request, &next);
-    s.request.escapeAllowed = req->escapeAllowed;
-    s.request.mask = req->mask;
-    s.request.lockedAllowed = req->lockedAllowed;
-    s.request.kindFilterOn = req->kindFilterOn;
-    std::memcpy(reinterpret_cast<uint8_t*>(&s.request) + offsetof(SelEntsExRec, kindFlags),
-                reinterpret_cast<const uint8_t*>(req) + offsetof(SelEntsRec, kindFlags), 45);
+    HandOptions(s.request, *req);
     return next;
   }
-  if (s.active == 1) {
-    req->result = s.request.result;
-    req->key = s.request.key;
-    std::memcpy(reinterpret_cast<uint8_t*>(req) + offsetof(SelEntsRec, point),
-                reinterpret_cast<const uint8_t*>(&s.request) + offsetof(SelEntsExRec, point), 3 * sizeof(double));
-  }
+  if (s.active == 1) HandBack(*req, s.request);
   s.active = 0;
   return kResultDone;
 }
