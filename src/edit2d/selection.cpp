@@ -786,23 +786,27 @@ void PrevSelRestore(const std::vector<lgl_addr>& entries) {
 
 // ---- states --------------------------------------------------------------------------------
 
-int32_t selents_msg_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+namespace {
+
+// The frame both plain selection states share: the caller's request comes
+// as the argument; on entry enter requests the state that selects and the
+// caller's options are handed on; on the continue its answer goes back.
+template <typename State, typename Req, typename Enter>
+int32_t RelaySelection(uint8_t action, void** record, void** args, Enter enter) {
   if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(SelEntsMsgState));
+    MState().local_size = static_cast<int32_t>(sizeof(State));
     return kResultDone;
   }
-  auto& s = Own<SelEntsMsgState>(record);
-  auto* req = args ? static_cast<SelEntsMsgRec*>(*args) : nullptr;
+  auto& s = Own<State>(record);
+  auto* req = args ? static_cast<Req*>(*args) : nullptr;
   if (action == kActionCancel || !req) {
     s.active = 0;
     return kResultDone;
   }
   if (action == kActionEnter) {
     s.active = 1;
-    std::string text;
-    strcati(text, 255, req->prompt);
     int32_t next = kResultDone;
-    callSelEnts(text, req->entity, req->mode, &s.request, &next);
+    enter(s, *req, next);
     HandOptions(s.request, *req);
     return next;
   }
@@ -811,28 +815,23 @@ int32_t selents_msg_state(int32_t /*menu*/, uint8_t action, void** record, void*
   return kResultDone;
 }
 
+}  // namespace
+
+int32_t selents_msg_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  return RelaySelection<SelEntsMsgState, SelEntsMsgRec>(
+      action, record, args, [](SelEntsMsgState& s, SelEntsMsgRec& req, int32_t& next) {
+        std::string text;
+        strcati(text, 255, req.prompt);
+        callSelEnts(text, req.entity, req.mode, &s.request, &next);
+      });
+}
+
 int32_t selents_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
-  if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(SelEntsState));
-    return kResultDone;
-  }
-  auto& s = Own<SelEntsState>(record);
-  auto* req = args ? static_cast<SelEntsRec*>(*args) : nullptr;
-  if (action == kActionCancel || !req) {
-    s.active = 0;
-    return kResultDone;
-  }
-  if (action == kActionEnter) {
-    s.active = 1;
-    int32_t next = kResultDone;
-    callSelEntsEx(req->prompt.str(), req->entity, req->mode, 1, &s.stepVar, &s.labels, &s.firstCorner,
-                  &s.fenceCount, &s.request, &next);
-    HandOptions(s.request, *req);
-    return next;
-  }
-  if (s.active == 1) HandBack(*req, s.request);
-  s.active = 0;
-  return kResultDone;
+  return RelaySelection<SelEntsState, SelEntsRec>(
+      action, record, args, [](SelEntsState& s, SelEntsRec& req, int32_t& next) {
+        callSelEntsEx(req.prompt.str(), req.entity, req.mode, 1, &s.stepVar, &s.labels, &s.firstCorner,
+                      &s.fenceCount, &s.request, &next);
+      });
 }
 
 int32_t selents_full_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
