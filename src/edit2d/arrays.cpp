@@ -250,8 +250,8 @@ void RectContinue(ArrayRectState& r) {
         return;
       }
       if (sel.result != 2) return;
+      if (SharedSelectKey(r, sel.key, kRectExclude)) return;
       switch (sel.key) {
-        case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kRectExclude); break;
         case kKeyF1 + 7:
           r.step = kRectFirst;
           r.rotated = 0;
@@ -264,11 +264,6 @@ void RectContinue(ArrayRectState& r) {
           SetSavevarArrayProgress(on);
           break;
         }
-        case kKeyShiftF1 + 7: ToggleKeepGroups(); break;
-        case kKeyExitCode:
-          ClearHighlights();
-          r.step = kRectDone;
-          break;
         default: break;
       }
       return;
@@ -401,8 +396,8 @@ void CircContinue(ArrayCircState& r) {
         return;
       }
       if (sel.result != 2) return;
+      if (SharedSelectKey(r, sel.key, kCircExclude)) return;
       switch (sel.key) {
-        case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kCircExclude); break;
         case kKeyF1 + 7: r.step = kCircCentre; break;
         case kKeyF1 + 8: r.step = kCircRef; break;
         case kKeyF1 + 9: r.step = kCircAngle; break;
@@ -414,11 +409,6 @@ void CircContinue(ArrayCircState& r) {
           r.rotate = on ? 1 : 0;
           break;
         }
-        case kKeyShiftF1 + 7: ToggleKeepGroups(); break;
-        case kKeyExitCode:
-          ClearHighlights();
-          r.step = kCircDone;
-          break;
         default: break;
       }
       return;

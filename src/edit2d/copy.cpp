@@ -172,8 +172,8 @@ void OnSecond(CopyState& r) {
 }
 
 void OnSelectKey(CopyState& r, int32_t key) {
+  if (SharedSelectKey(r, key, kStepExclude)) return;
   switch (key) {
-    case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kStepExclude); break;
     case kKeyF1 + 7: r.step = kStepFirst; break;
     case kKeyF1 + 8: TakeOffset(r, Scaled(r.offset, -1.0)); break;
     case kKeyF1 + 9: TakeOffset(r, vec_rot90(r.offset)); break;
@@ -201,14 +201,9 @@ void OnSelectKey(CopyState& r, int32_t key) {
       break;
     case kKeyShiftF1 + 5: TakeOffset(r, Scaled(r.offset, 0.5)); break;
     case kKeyShiftF1 + 6: TakeOffset(r, Scaled(r.offset, 2.0)); break;
-    case kKeyShiftF1 + 7: ToggleKeepGroups(); break;
     case kKeyShiftF1 + 8:
       LeaveExclude(r);
       r.step = kStepDrag;
-      break;
-    case kKeyExitCode:
-      ClearHighlights();
-      r.step = kStepDone;
       break;
     default: break;
   }

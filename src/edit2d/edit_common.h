@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
@@ -137,6 +138,22 @@ void ToggleKeepGroups();
 // The exclude key of a selection step: turning it on remembers the step in
 // savedStep and goes to excludeStep; turning it off removes the highlight.
 void ToggleExclude(uint8_t& exclude, int32_t& step, int32_t& savedStep, int32_t excludeStep);
+// The keys the copy's and the arrays' selection steps share: F7 exclude,
+// Shift+F8 group keeping, and the exit key, which removes the highlight and
+// ends the command (step 0). False for any other key. The record has the
+// fields exclude, step and savedStep.
+template <typename R>
+bool SharedSelectKey(R& r, int32_t key, int32_t excludeStep) {
+  switch (key) {
+    case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, excludeStep); return true;
+    case kKeyShiftF1 + 7: ToggleKeepGroups(); return true;
+    case kKeyExitCode:
+      ClearHighlights();
+      r.step = 0;
+      return true;
+    default: return false;
+  }
+}
 // The exclude step: caption 1591 and a selection with prompt 6603.
 int32_t ShowExclude(ModeRecord& mode, point* fence, SelEntsMsgRec* request);
 // What a selection of the exclude step does: entities flip their highlight,
