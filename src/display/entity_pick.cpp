@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -203,8 +204,12 @@ bool ent_pick_near(EntRecord& e, point p, const ModeRecord& mode, int32_t /*rese
   lgl_addr bestAddr = NilAddr();
   KVDispList* list = ActiveDispList();
   if (list && dl_usable(*list, mode)) {
+    // An aperture of 0 is unlimited here too: the list must not refuse what
+    // the walk below accepts.
+    const int32_t box = SavevarPickBoxHalfSize();
+    const double aperture = box == 0 ? std::numeric_limits<double>::infinity() : box * std::fabs(ScreenBox.pixel);
     lgl_addr hit = NilAddr();
-    if (dl_pick_near(*list, mode, p, SavevarPickBoxHalfSize() * std::fabs(ScreenBox.pixel), hit))
+    if (dl_pick_near(*list, mode, p, aperture, hit))
       return addrSpcValid(ActiveAddrSpace(), hit) && ent_get(e, hit, false);
     // Construction lines are never listed: they are measured one by one.
     if (!SavevarConstLinesHidden()) {
@@ -213,7 +218,7 @@ bool ent_pick_near(EntRecord& e, point p, const ModeRecord& mode, int32_t /*rese
       mode_enttype(lines, kEntConstLine);
       if (Nearest(c, lines, p, best, bestAddr)) {
         ent_fetch(e, bestAddr);
-        if (WithinAperture(best)) return true;
+        if (WithinAperture(best) || box == 0) return true;
       }
     }
     if (report) wrterri(kMsgNothingNear, true);

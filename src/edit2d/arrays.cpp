@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/cursor_snap.h"
+#include "commands/drag_shapes.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -28,41 +29,22 @@ namespace {
 
 constexpr int32_t kMsgArrayWorking = 1270;
 constexpr int32_t kCaptionExclude = 1591;
-constexpr int32_t kPromptExclude = 6603;
-constexpr int32_t kMsgKeepGroupsOn = 4853;
-constexpr int32_t kMsgKeepGroupsOff = 4854;
 constexpr int32_t kDragCell = 9;
 constexpr int32_t kDragArrow = 51;
 // A copy's window bitmap is shown after this many copies.
 constexpr int32_t kBlastEvery = 100;
-
-template <typename R>
-R& Own(void** record) {
-  return *static_cast<R*>(*record);
-}
 
 // A count by its magnitude, bounded so that its magnitude exists.
 int32_t Magnitude(int32_t n) { return n == INT32_MIN ? INT32_MAX : std::abs(n); }
 
 double FiniteOr0(double v) { return std::isfinite(v) ? v : 0.0; }
 
-point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
-
-void ToggleKeepGroups() {
-  bool on = SavevarCopyKeepsGroups();
-  msgtoggle(on, kMsgKeepGroupsOn, kMsgKeepGroupsOff);
-  SetSavevarCopyKeepsGroups(on);
-}
-
 // What both arrays do after a pass.
 void FinishPass(EditPass& pass, int32_t counter) {
-  if (!SavevarCopyKeepsGroups()) stopgroup_all();
-  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch15, false);
+  FinishCopies(pass, kSetScratch15);
   ssClear(kSetScratch15);
   array_count_msg(counter);
-  ssHilite(kSetHilite, true, true, true, true);
-  // Each run over a selection is one undo step.
-  UndoSetStopPoint(GetCurrentUndoBuf());
+  EndRun();
 }
 
 // ---- menu 513 ----------------------------------------------------------------------------------
@@ -101,20 +83,10 @@ void RectCopy(ArrayRectState& r) {
         break;
       }
       const point disp = array_rect_offset(h, i, r.cell, r.rotated != 0, r.baseAngle);
-      TimeTrack track;
-      ModeRecord m;
-      mode_init(m);
-      mode_ss(m, kSetScratch9);
-      lgl_addr a;
-      EntRecord e;
-      for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-        ent_next(a, e, m);
-        if (!array_copy_one(e, false, none, pass.Collecting(), counter, r.rise1, r.rise2, i, h, disp) ||
-            brkchk() != 0) {
-          going = false;
-          break;
-        }
-      }
+      going = ForEachInSet(kSetScratch9, [&](const EntRecord& e) {
+        return array_copy_one(e, false, none, pass.Collecting(), counter, r.rise1, r.rise2, i, h, disp) &&
+               brkchk() == 0;
+      });
     }
   }
   ssClear(kSetScratch9);
@@ -181,20 +153,15 @@ int32_t RectShow(ArrayRectState& r) {
       Lblsinit();
       lblson1();
       Cursor().ref_point = r.first;
-      drag_mode = 0;
+      drag_rotbox(r.first, r.baseAngle);
       wrtmsgi(532, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kRectExclude:
-      wrtlvli(kCaptionExclude);
-      Lblsinit();
-      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
-      return next;
+      return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       drag_mode = 0;
-      ClearHighlights();
-      ssClear(kSetScratch9);
-      ssClear(kSetScratch15);
+      EndEditing(kSetScratch9);
       r.step = kRectDone;
       return kResultDone;
   }
@@ -205,7 +172,7 @@ void RectContinue(ArrayRectState& r) {
   switch (r.step) {
     case kRectFirst:
       if (p.kind == 0) {
-        r.first = PickPoint(p);
+        r.first = PickedPoint(p);
         r.step = kRectSecond;
       } else if (p.key == kKeyF1) {
         r.step = kRectBaseStart;
@@ -216,7 +183,7 @@ void RectContinue(ArrayRectState& r) {
     case kRectSecond:
       drag_mode = 0;
       if (p.kind == 0) {
-        const point q = PickPoint(p);
+        const point q = PickedPoint(p);
         r.cell = point{q.x - r.first.x, q.y - r.first.y, 0.0};
         r.firstPass = 0;
         r.step = kRectCount1;
@@ -240,7 +207,7 @@ void RectContinue(ArrayRectState& r) {
       return;
     case kRectBaseStart:
       if (p.kind == 0) {
-        r.first = PickPoint(p);
+        r.first = PickedPoint(p);
         r.step = kRectBaseEnd;
       } else if (p.key == kKeyExitCode) {
         r.step = kRectFirst;
@@ -249,7 +216,7 @@ void RectContinue(ArrayRectState& r) {
     case kRectBaseEnd:
       drag_mode = 0;
       if (p.kind == 0) {
-        r.baseAngle = angle(r.first, PickPoint(p));
+        r.baseAngle = angle(r.first, PickedPoint(p));
         setrefpnt(r.first);
         Cursor().ref_point = r.first;
         r.step = kRectRotCorner;
@@ -258,12 +225,13 @@ void RectContinue(ArrayRectState& r) {
       }
       return;
     case kRectRotCorner:
+      drag_mode = 0;
       // Only a point is a corner: the exit key goes back to the start, any
       // other key asks again, so no cell is built from a stale point.
       if (p.kind == 0) {
         mat4 m;
         setrotate(m, -r.baseAngle, 2);
-        point q = PickPoint(p);
+        point q = PickedPoint(p);
         const point d{q.x - r.first.x, q.y - r.first.y, 0.0};
         point t{0, 0, 0};
         pnt_xform_xy(d, t, m);
@@ -282,17 +250,8 @@ void RectContinue(ArrayRectState& r) {
         return;
       }
       if (sel.result != 2) return;
+      if (SharedSelectKey(r, sel.key, kRectExclude)) return;
       switch (sel.key) {
-        case kKeyF1 + 6:
-          if (r.exclude) {
-            ClearHighlights();
-            r.exclude = 0;
-          } else {
-            r.exclude = 1;
-            r.savedStep = r.step;
-            r.step = kRectExclude;
-          }
-          break;
         case kKeyF1 + 7:
           r.step = kRectFirst;
           r.rotated = 0;
@@ -305,21 +264,11 @@ void RectContinue(ArrayRectState& r) {
           SetSavevarArrayProgress(on);
           break;
         }
-        case kKeyShiftF1 + 7: ToggleKeepGroups(); break;
-        case kKeyExitCode:
-          ClearHighlights();
-          r.step = kRectDone;
-          break;
         default: break;
       }
       return;
     }
-    case kRectExclude: {
-      const SelEntsMsgRec& sel = r.request.sel;
-      if (sel.result == 0) FlipHighlights(r.mode);
-      else if (sel.key == kKeyExitCode) r.step = r.savedStep;
-      return;
-    }
+    case kRectExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); return;
     default: r.step = kRectDone; return;
   }
 }
@@ -351,20 +300,10 @@ void CircCopy(ArrayCircState& r) {
     point disp{0, 0, 0};
     RotRecord rot{};
     array_circ_place(k, r.angleStep, r.centre, r.ref, disp, rot);
-    TimeTrack track;
-    ModeRecord m;
-    mode_init(m);
-    mode_ss(m, kSetScratch14);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      if (brkchk() != 0 ||
-          !array_copy_one(e, r.rotate != 0, rot, pass.Collecting(), counter, r.rise, r.rise2, 1, k, disp)) {
-        going = false;
-        break;
-      }
-    }
+    going = ForEachInSet(kSetScratch14, [&](const EntRecord& e) {
+      return brkchk() == 0 &&
+             array_copy_one(e, r.rotate != 0, rot, pass.Collecting(), counter, r.rise, r.rise2, 1, k, disp);
+    });
   }
   ssClear(kSetScratch14);
   FinishPass(pass, counter);
@@ -411,14 +350,9 @@ int32_t CircShow(ArrayCircState& r) {
       callGetDis_r(803, &r.rise, 0, &next, &r.request.dis);
       return next;
     case kCircExclude:
-      wrtlvli(kCaptionExclude);
-      Lblsinit();
-      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
-      return next;
+      return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
-      ClearHighlights();
-      ssClear(kSetScratch14);
-      ssClear(kSetScratch15);
+      EndEditing(kSetScratch14);
       r.step = kCircDone;
       return kResultDone;
   }
@@ -432,10 +366,10 @@ void CircContinue(ArrayCircState& r) {
       Cursor().rubber_line = 0;
       if (p.kind == 0) {
         if (r.step == kCircCentre) {
-          r.centre = PickPoint(p);
+          r.centre = PickedPoint(p);
           r.step = r.firstPass ? kCircRef : kCircSelect;
         } else {
-          r.ref = PickPoint(p);
+          r.ref = PickedPoint(p);
           r.step = r.firstPass ? kCircAngle : kCircSelect;
         }
       } else if (p.key == kKeyExitCode) {
@@ -462,17 +396,8 @@ void CircContinue(ArrayCircState& r) {
         return;
       }
       if (sel.result != 2) return;
+      if (SharedSelectKey(r, sel.key, kCircExclude)) return;
       switch (sel.key) {
-        case kKeyF1 + 6:
-          if (r.exclude) {
-            ClearHighlights();
-            r.exclude = 0;
-          } else {
-            r.exclude = 1;
-            r.savedStep = r.step;
-            r.step = kCircExclude;
-          }
-          break;
         case kKeyF1 + 7: r.step = kCircCentre; break;
         case kKeyF1 + 8: r.step = kCircRef; break;
         case kKeyF1 + 9: r.step = kCircAngle; break;
@@ -484,26 +409,38 @@ void CircContinue(ArrayCircState& r) {
           r.rotate = on ? 1 : 0;
           break;
         }
-        case kKeyShiftF1 + 7: ToggleKeepGroups(); break;
-        case kKeyExitCode:
-          ClearHighlights();
-          r.step = kCircDone;
-          break;
         default: break;
       }
       return;
     }
-    case kCircExclude: {
-      const SelEntsMsgRec& sel = r.request.sel;
-      if (sel.result == 0) FlipHighlights(r.mode);
-      else if (sel.key == kKeyExitCode) r.step = r.savedStep;
-      return;
-    }
+    case kCircExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); return;
     default: r.step = kCircDone; return;
   }
 }
 
 }  // namespace
+
+void drag_rotbox(point anchor, double angle) {
+  DragState& d = Drag();
+  d.drag_pts[1] = anchor;
+  d.drag_pts[2].x = angle;
+  drag_mode = kDragRotCell;
+}
+
+void rotcell_drag(const point& pt, uint8_t /*draw*/) {
+  const DragState& d = Drag();
+  const point a = d.drag_pts[1];
+  const double ux = std::cos(d.drag_pts[2].x), uy = std::sin(d.drag_pts[2].x);
+  const double dx = pt.x - a.x, dy = pt.y - a.y;
+  const double along = dx * ux + dy * uy, across = -dx * uy + dy * ux;
+  const point b{a.x + along * ux, a.y + along * uy, a.z};
+  const point c{pt.x, pt.y, a.z};
+  const point e{a.x - across * uy, a.y + across * ux, a.z};
+  drag_line2(a, b);
+  drag_line2(b, c);
+  drag_line2(c, e);
+  drag_line2(e, a);
+}
 
 point array_rect_offset(int32_t h, int32_t i, point cell, bool rotated, double baseAngle) {
   point d{(h - 1) * cell.x, (i - 1) * cell.y, 0.0};
@@ -562,13 +499,11 @@ int32_t arrayrect_state(int32_t /*menu*/, uint8_t action, void** record, void** 
     MState().local_size = static_cast<int32_t>(sizeof(ArrayRectState));
     return kResultDone;
   }
-  ArrayRectState& r = Own<ArrayRectState>(record);
+  ArrayRectState& r = OwnRecord<ArrayRectState>(record);
   if (action == kActionCancel) {
     r.step = kRectDone;
     drag_mode = 0;
-    ClearHighlights();
-    ssClear(kSetScratch9);
-    ssClear(kSetScratch15);
+    EndEditing(kSetScratch9);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -590,13 +525,11 @@ int32_t arraycirc_state(int32_t /*menu*/, uint8_t action, void** record, void** 
     MState().local_size = static_cast<int32_t>(sizeof(ArrayCircState));
     return kResultDone;
   }
-  ArrayCircState& r = Own<ArrayCircState>(record);
+  ArrayCircState& r = OwnRecord<ArrayCircState>(record);
   if (action == kActionCancel) {
     r.step = kCircDone;
     Cursor().rubber_line = 0;
-    ClearHighlights();
-    ssClear(kSetScratch14);
-    ssClear(kSetScratch15);
+    EndEditing(kSetScratch14);
     return kResultDone;
   }
   if (action == kActionEnter) {

@@ -66,6 +66,14 @@ void array_circ_place(int32_t k, double angleStep, point centre, point ref, poin
 bool array_copy_one(const EntRecord& source, bool rotate, const RotRecord& rot, bool collect, int32_t& counter,
                     double rise1, double rise2, int32_t a, int32_t b, point disp);
 
+// The rubber band of the rotated cell's corner (drag mode kDragRotCell): the
+// rectangle from the anchor to the cursor with its sides along the baseline
+// angle and across it. drag_rotbox sets it up and selects the mode; the
+// selection window's rotated box is another routine of the cursor.
+inline constexpr int32_t kDragRotCell = 58;
+void drag_rotbox(point anchor, double angle);
+void rotcell_drag(const point& pt, uint8_t draw);
+
 void arrayrect_progress_msg(int32_t outer, int32_t inner, int32_t count1, int32_t count2);
 void array_count_msg(int32_t n);
 

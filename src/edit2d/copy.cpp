@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <exception>
 #include <string>
 
 #include "commands/cursor_snap.h"
@@ -13,43 +11,28 @@
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
-#include "core/settings.h"
-#include "core/short_strings.h"
-#include "core/text_composers.h"
-#include "database/entity_copy.h"
 #include "database/entity_store.h"
-#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "display/line_output.h"
-#include "display/redraw.h"
 #include "edit2d/arrays.h"
 #include "edit2d/move.h"
 #include "edit2d/move_drag.h"
-#include "geometry/vectors.h"
-#include "shell/drawform.h"
 
 namespace krvn {
 
 namespace {
 
 // Messages and labels.
-constexpr int32_t kMsgOn1389 = 1389;       // the copies go into the active set
-constexpr int32_t kMsgCopyOffset = 1477;
-constexpr int32_t kMsgAngleWord = 846;
-constexpr int32_t kMsgZWord = 5079;
 constexpr int32_t kCaptionCopy = 24;
 constexpr int32_t kCaptionExclude = 1591;
 constexpr int32_t kPromptFirst = 357;
 constexpr int32_t kPromptSecond = 358;
 constexpr int32_t kPromptSelect = 359;
-constexpr int32_t kPromptExclude = 6603;
 constexpr int32_t kPromptInstances = 549;
 constexpr int32_t kPromptDragEmpty = 3152;
 constexpr int32_t kPromptDragMore = 3153;
-constexpr int32_t kMsgKeepGroupsOn = 4853;
-constexpr int32_t kMsgKeepGroupsOff = 4854;
 constexpr int32_t kDragArrow = 51;
 
 // Steps.
@@ -68,21 +51,8 @@ enum : int32_t {
   kStepExclude = 11,
 };
 
-template <typename R>
-R& Own(void** record) {
-  return *static_cast<R*>(*record);
-}
-
-point Scaled(point v, double f) { return point{v.x * f, v.y * f, v.z * f}; }
-
-
 // Establishes a displacement: readout, remembered in the drawing.
-void TakeOffset(CopyState& r, point v) {
-  if (!OffsetFinite(v)) return;
-  r.offset = v;
-  copy_offset_msg(v);
-  SetLastOffset(v);
-}
+void TakeOffset(CopyState& r, point v) { TakeDisplacement(r.offset, v, copy_offset_msg); }
 
 // ---- the copy of one selection -----------------------------------------------------------------
 
@@ -150,14 +120,9 @@ int32_t CopyShow(CopyState& r) {
       menuMovedrag(1, kPromptDragEmpty, kPromptDragMore, &r.request.drag, &next);
       return next;
     case kStepExclude:
-      wrtlvli(kCaptionExclude);
-      Lblsinit();
-      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
-      return next;
+      return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
-      ClearHighlights();
-      ssClear(kSetScratch14);
-      ssClear(kSetScratch15);
+      EndEditing(kSetScratch14);
       r.step = kStepDone;
       return kResultDone;
   }
@@ -168,7 +133,7 @@ int32_t CopyShow(CopyState& r) {
 void OnFirst(CopyState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
-    r.first = point{p.point[0], p.point[1], p.point[2]};
+    r.first = PickedPoint(p);
     r.step = kStepSecond;
     return;
   }
@@ -195,7 +160,7 @@ void OnSecond(CopyState& r) {
   const PointRequest& p = r.request.pick;
   drag_mode = 0;
   if (p.kind == 0) {
-    r.second = point{p.point[0], p.point[1], p.point[2]};
+    r.second = PickedPoint(p);
     TakeOffset(r, point{r.second.x - r.first.x, r.second.y - r.first.y, r.second.z - r.first.z});
     r.firstPass = 0;
     r.step = kStepSelect;
@@ -207,16 +172,8 @@ void OnSecond(CopyState& r) {
 }
 
 void OnSelectKey(CopyState& r, int32_t key) {
+  if (SharedSelectKey(r, key, kStepExclude)) return;
   switch (key) {
-    case kKeyF1 + 6:  // exclude
-      if (r.exclude) {
-        LeaveExclude(r);
-      } else {
-        r.exclude = 1;
-        r.savedStep = r.step;
-        r.step = kStepExclude;
-      }
-      break;
     case kKeyF1 + 7: r.step = kStepFirst; break;
     case kKeyF1 + 8: TakeOffset(r, Scaled(r.offset, -1.0)); break;
     case kKeyF1 + 9: TakeOffset(r, vec_rot90(r.offset)); break;
@@ -244,167 +201,15 @@ void OnSelectKey(CopyState& r, int32_t key) {
       break;
     case kKeyShiftF1 + 5: TakeOffset(r, Scaled(r.offset, 0.5)); break;
     case kKeyShiftF1 + 6: TakeOffset(r, Scaled(r.offset, 2.0)); break;
-    case kKeyShiftF1 + 7: {
-      bool on = SavevarCopyKeepsGroups();
-      msgtoggle(on, kMsgKeepGroupsOn, kMsgKeepGroupsOff);
-      SetSavevarCopyKeepsGroups(on);
-      break;
-    }
     case kKeyShiftF1 + 8:
       LeaveExclude(r);
       r.step = kStepDrag;
-      break;
-    case kKeyExitCode:
-      ClearHighlights();
-      r.step = kStepDone;
       break;
     default: break;
   }
 }
 
 }  // namespace
-
-// ---- shared ------------------------------------------------------------------------------------
-
-EditPass::EditPass(bool collect, std::initializer_list<int32_t> scratch) : uncaught_(std::uncaught_exceptions()) {
-  int i = 0;
-  for (int32_t n : scratch)
-    if (i < 6) scratch_[i++] = n;
-  ShowBusyCursor(true);
-  saved_ = SavevarSelSetBits();
-  if (collect && (saved_ & kActSelAddBit)) {
-    collecting_ = true;
-    SetSavevarSelSetBits(0);
-  }
-}
-
-EditPass::~EditPass() {
-  if (collecting_) SetSavevarSelSetBits(saved_);
-  if (std::uncaught_exceptions() > uncaught_) {
-    for (int32_t n : scratch_)
-      if (n >= 0) ssClear(n);
-  }
-  ShowBusyCursor(false);
-}
-
-void EditPass::copy_add_to_selset(int32_t from, bool moveOut) {
-  if (!collecting_) return;
-  collecting_ = false;
-  SetSavevarSelSetBits(saved_);
-  const int32_t low = saved_ & 0xFF;
-  if (low == 0) return;
-  int32_t set = 0;
-  while (!((low >> set) & 1)) ++set;
-  if (set > 7) return;
-  wrtmsgi(kMsgOn1389, true);
-  SelSetCursor at{};
-  lgl_addr addr;
-  EntRecord e;
-  ss_first(from, at, addr);
-  while (!isnil(addr)) {
-    const lgl_addr current = addr;
-    ss_next(at, addr);
-    if (!ent_get(e, current, false)) continue;
-    ssAdd(set, e);
-    if (moveOut) ssDel(from, e);
-  }
-}
-
-TimeTrack::TimeTrack() { TimeTrackStart(); }
-TimeTrack::~TimeTrack() { TimeTrackStop(); }
-
-bool CopyMoved(const EntRecord& source, point disp, const RotRecord* rot, int32_t addTo) {
-  EntRecord c;
-  if (!ent_copy(source, c, false, true)) return false;
-  if (rot) {
-    RotRecord turn = *rot;
-    ent_rotatein(c, turn, true);
-  }
-  ent_movein(c, disp, true);
-  ent_update(c);
-  if (addTo >= 0 && addTo <= 15) ssAdd(addTo, c);
-  if (SavevarCopyKeepsGroups()) {
-    TKVAddrSpace* space = AddrSpaceFromId(c.space);
-    const bool end = ent_isgrpend(AddrSpaceFromId(source.space), source.addr);
-    ent_setgrpendin(space, c.addr, end);
-    if (end) lyr_endgroup(c.layer);
-  }
-  ent_draw_dl(c, 1, true);
-  return true;
-}
-
-bool MoveInPlace(EntRecord& e, point disp) {
-  ent_draw_dl(e, 0, true);
-  const bool ok = ent_movein(e, disp, true) && ent_update(e);
-  ent_draw_dl(e, 1, true);
-  return ok;
-}
-
-void ApplyCopyKeepsGroupsIni() {
-  std::string text = Read_Ini_String("General", "Copy Keeps Groups");
-  if (text.size() < 2) return;
-  SetSavevarCopyKeepsGroups(Read_Ini_Bool("General", "Copy Keeps Groups", true));
-}
-
-void ApplyAndCopyIni() {
-  if (!Read_Ini_Bool("General", "AndCopyRemembersStatus", true)) SetSvAndCopy(false);
-}
-
-point vec_rot90(point v) { return point{-v.y, v.x, v.z}; }
-
-bool OffsetFinite(point v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-void offset_readout(int32_t first, point v) {
-  std::string s;
-  strcpyi(s, kShortMax, first);
-  strcat_dis(s, kShortMax, std::sqrt(v.x * v.x + v.y * v.y));
-  strcati(s, kShortMax, kMsgAngleWord);
-  strcat_ang(s, kShortMax, false, atan2_snap(v.x, v.y));
-  strcati(s, kShortMax, kMsgZWord);
-  strcat_dis(s, kShortMax, v.z);
-  strappend(s, kShortMax, ".");
-  wrterr(s, true);
-}
-
-void copy_offset_msg(point offset) { offset_readout(kMsgCopyOffset, offset); }
-
-point LastOffset() {
-  const point v = SavevarLastOffset();
-  return OffsetFinite(v) ? v : point{0.0, 0.0, 0.0};
-}
-
-void SetLastOffset(point v) {
-  if (OffsetFinite(v)) SetSavevarLastOffset(v);
-}
-
-int32_t CollectSources(ModeRecord& mode, int32_t into, bool excluding) {
-  mode_stp(mode);
-  mode_lyrlocked(mode, false);
-  int32_t n = 0;
-  lgl_addr a;
-  EntRecord e;
-  for (ent_first(a, mode); !isnil(a) && ent_get(e, a, false);) {
-    ent_next(a, e, mode);
-    if (excluding && ssMember(kSetHilite, e)) continue;
-    if (ssAdd(into, e)) ++n;
-  }
-  return n;
-}
-
-void FlipHighlights(ModeRecord& mode) {
-  mode_lyrlocked(mode, false);
-  lgl_addr a;
-  EntRecord e;
-  for (ent_first(a, mode); !isnil(a) && ent_get(e, a, false);) {
-    ent_next(a, e, mode);
-    hi_lite(!ssMember(kSetHilite, e), e, true, true);
-  }
-}
-
-void ClearHighlights() {
-  unhilite_all(true, true, false);
-  ssClear(kSetHilite);
-}
 
 int32_t copy_selection(ModeRecord& mode, point offset, int32_t instances, bool excluding) {
   EditPass pass(true, {kSetScratch14, kSetScratch15});
@@ -421,30 +226,18 @@ int32_t copy_selection(ModeRecord& mode, point offset, int32_t instances, bool e
   const int32_t addTo = pass.Collecting() ? kSetScratch15 : -1;
   bool going = true;
   for (int32_t rep = 1; rep < n && going; ++rep) {
-    TimeTrack track;
-    ModeRecord m;
-    mode_init(m);
-    mode_ss(m, kSetScratch14);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
-      ent_next(a, e, m);
-      if (brkchk() != 0) {
-        going = false;
-        break;
-      }
+    going = ForEachInSet(kSetScratch14, [&](const EntRecord& e) {
+      if (brkchk() != 0) return false;
       if (CopyMoved(e, disp, nullptr, addTo)) ++copies;
-    }
+      return true;
+    });
     disp = point{disp.x + stepv.x, disp.y + stepv.y, disp.z + stepv.z};
   }
-  if (!SavevarCopyKeepsGroups()) stopgroup_all();
-  if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch15, false);
+  FinishCopies(pass, kSetScratch15);
   ssClear(kSetScratch14);
   ssClear(kSetScratch15);
   wrtcountmsg(copies);
-  ssHilite(kSetHilite, true, true, true, true);
-  // Each run over a selection is one undo step.
-  UndoSetStopPoint(GetCurrentUndoBuf());
+  EndRun();
   return copies;
 }
 
@@ -463,13 +256,11 @@ int32_t copy_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
     MState().local_size = static_cast<int32_t>(sizeof(CopyState));
     return kResultDone;
   }
-  CopyState& r = Own<CopyState>(record);
+  CopyState& r = OwnRecord<CopyState>(record);
   if (action == kActionCancel) {
     r.step = kStepDone;
     drag_mode = 0;
-    ClearHighlights();
-    ssClear(kSetScratch14);
-    ssClear(kSetScratch15);
+    EndEditing(kSetScratch14);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -502,12 +293,7 @@ int32_t copy_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
       else if (sel.result == 2) OnSelectKey(r, sel.key);
       break;
     }
-    case kStepExclude: {
-      const SelEntsMsgRec& sel = r.request.sel;
-      if (sel.result == 0) FlipHighlights(r.mode);
-      else if (sel.key == kKeyExitCode) r.step = r.savedStep;
-      break;
-    }
+    case kStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
     default: r.step = kStepDone; break;
   }
   return CopyShow(r);
@@ -517,6 +303,7 @@ void RegisterCopyMoveStates() {
   RegisterStateProc(kMenuCopy, &copy_state);
   RegisterStateProc(kMenuArrayRect, &arrayrect_state);
   RegisterStateProc(kMenuArrayCirc, &arraycirc_state);
+  set_drag_routine(kDragRotCell, &rotcell_drag);
   RegisterStateProc(kMenuMove, &move_state);
   RegisterStateProc(kMenuMoveDrag, &movedrag_state);
 }

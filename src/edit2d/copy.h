@@ -1,45 +1,16 @@
-// The copy command (menu 501) and what it shares with the arrays, the move
-// and the drag: the pass bracket that keeps the busy cursor, the active
-// selection sets and the scratch sets right on every way out, the copy of
-// one entity by a displacement, and the readouts of a displacement.
-//
-// Sources are always collected into a scratch set before the first copy is
-// made, so a pass never meets its own copies.
+// The copy command (menu 501): a displacement by two points or from the
+// last one, then each selection copied by it once or several times.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 
-#include "commands/menu_entries.h"
-#include "commands/request_functions.h"
 #include "core/point.h"
-#include "database/entity_record.h"
-#include "database/entity_transform.h"
 #include "database/iteration_modes.h"
-#include "edit2d/selection.h"
+#include "edit2d/edit_common.h"
 
 namespace krvn {
 
 inline constexpr int32_t kMenuCopy = 501;
-
-// Scratch selection sets of the editing commands (10 holds the highlighted
-// entities).
-inline constexpr int32_t kSetScratch9 = 9;
-inline constexpr int32_t kSetHilite = 10;
-inline constexpr int32_t kSetScratch14 = 14;
-inline constexpr int32_t kSetScratch15 = 15;
-// Bit 15 of act_selsets: new entities go into the lowest active set.
-inline constexpr int32_t kActSelAddBit = 1 << 15;
-
-// The request record of whichever input state a command runs.
-union EditRequest {
-  PointRequest pick;
-  SelEntsMsgRec sel;
-  IntRequest count;
-  DisRequest dis;
-  MovedragArgs drag;
-  ValueRequest escape;
-};
 
 // The copy command's state record.
 struct CopyState {
@@ -57,77 +28,6 @@ struct CopyState {
   int32_t savedKey;  // the key that ended the last selection
   EditRequest request;
 };
-
-// A pass over entities. While it lives the busy cursor shows; with collect
-// and bit 15 of act_selsets set, act_selsets is remembered and 0, so that
-// new entities are not added to the active set one by one. Leaving puts
-// both back, also when a database error unwinds the pass; such an error
-// also empties the scratch sets given, so none is saved with the drawing.
-class EditPass {
- public:
-  EditPass(bool collect, std::initializer_list<int32_t> scratch);
-  ~EditPass();
-  EditPass(const EditPass&) = delete;
-  EditPass& operator=(const EditPass&) = delete;
-
-  bool Collecting() const { return collecting_; }
-  // Restores act_selsets; when its low byte names a set 0..7, message 1389
-  // and every entity of set `from` joins that set (and, with moveOut, leaves
-  // `from`).
-  void copy_add_to_selset(int32_t from, bool moveOut);
-
- private:
-  bool collecting_ = false;
-  int32_t saved_ = 0;
-  int32_t scratch_[6] = {-1, -1, -1, -1, -1, -1};
-  int uncaught_ = 0;
-};
-
-// One time-stamp bracket of the shell's busy tracker.
-class TimeTrack {
- public:
-  TimeTrack();
-  ~TimeTrack();
-  TimeTrack(const TimeTrack&) = delete;
-  TimeTrack& operator=(const TimeTrack&) = delete;
-};
-
-// Copies the source onto its own layer, turns the copy by rot when given,
-// moves it by disp, stores and draws it and adds it to set addTo (when 0 to
-// 15). With copy_keeps_groups the copy takes its source's group end. False
-// when no copy could be made.
-bool CopyMoved(const EntRecord& source, point disp, const RotRecord* rot, int32_t addTo);
-// Moves a stored entity in place: erased, moved, stored, drawn.
-bool MoveInPlace(EntRecord& e, point disp);
-
-// "Copy Keeps Groups" of INI General: a text of two or more characters sets
-// copy_keeps_groups (TRUE true, DEFAULT the default true, other texts
-// false); a shorter text leaves the drawing's setting.
-void ApplyCopyKeepsGroupsIni();
-// false "AndCopyRemembersStatus" switches and_copy off.
-void ApplyAndCopyIni();
-
-// A quarter turn counter-clockwise in plan; length and z kept.
-point vec_rot90(point v);
-// A displacement of finite coordinates only.
-bool OffsetFinite(point v);
-// The error-line readout of a displacement: message first, its plan length,
-// 846, its plan angle, 5079, its z, ".".
-void offset_readout(int32_t first, point v);
-void copy_offset_msg(point offset);
-// The stored last displacement, when finite (else the zero vector).
-point LastOffset();
-void SetLastOffset(point v);
-
-// Walks the mode (stopped at its end as the pass starts, unlocked layers
-// only) into set `into`, leaving out the members of set 10 when excluding.
-// Returns the number collected.
-int32_t CollectSources(ModeRecord& mode, int32_t into, bool excluding);
-// Every entity the mode walks, unlocked layers only, flips its highlight
-// (members of set 10 off, others on).
-void FlipHighlights(ModeRecord& mode);
-// Un-highlights and empties set 10.
-void ClearHighlights();
 
 // Copies what the mode walks: instances - 1 copies (the source counted), each
 // displaced by offset from the last, or with copy_distribute spread over

@@ -29,7 +29,6 @@ constexpr int32_t kPromptBase = 361;
 constexpr int32_t kPromptTarget = 362;
 constexpr int32_t kPromptSelect = 363;
 constexpr int32_t kPromptDragMore = 1594;
-constexpr int32_t kPromptExclude = 6603;
 constexpr int32_t kPromptZ = 1262;
 constexpr int32_t kMsgOtherLayer = 4150;
 constexpr int32_t kDragArrow = 51;
@@ -66,26 +65,11 @@ constexpr OrderKey kOrder[] = {
     {kKeyShiftF1 + 5, 16, 1181, 4278, 4279},
 };
 
-template <typename R>
-R& Own(void** record) {
-  return *static_cast<R*>(*record);
-}
-
-point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
-point Scaled(point v, double f) { return point{v.x * f, v.y * f, v.z * f}; }
-
-void TakeDisp(MoveState& r, point v) {
-  if (!OffsetFinite(v)) return;
-  r.disp = v;
-  move_show_vector(v);
-  SetLastOffset(v);
-}
+void TakeDisp(MoveState& r, point v) { TakeDisplacement(r.disp, v, move_show_vector); }
 
 void Cleanup(MoveState& r) {
   drag_mode = 0;
-  ClearHighlights();
-  ssClear(kSetScratch14);
-  ssClear(kSetScratch15);
+  EndEditing(kSetScratch14);
   r.step = kStepDone;
 }
 
@@ -109,6 +93,17 @@ void Marker() {
 
 void Erase(const EntRecord& e) { ent_draw_dl(e, 0, true); }
 void Draw(const EntRecord& e) { ent_draw_dl(e, 1, true); }
+
+// b goes directly after a in the chain; both are erased before and drawn
+// after, in that order.
+void RelinkShown(EntRecord& a, EntRecord& b) {
+  Erase(a);
+  Erase(b);
+  Marker();
+  ent_relink(a, b);
+  Draw(a);
+  Draw(b);
+}
 
 void Regen() {
   if (SavevarOrderRegen()) SetDrawingChanged(0x80, true);
@@ -150,14 +145,7 @@ void OrderTwo(MoveState& r, EntRecord& R) {
   EntRecord P = r.picked;
   Reread(P);
   switch (r.orderMode) {
-    case kOrderAfter:
-      Erase(R);
-      Erase(P);
-      Marker();
-      ent_relink(R, P);
-      Draw(R);
-      Draw(P);
-      break;
+    case kOrderAfter: RelinkShown(R, P); break;
     case kOrderBefore: {
       const lgl_addr q = R.prev;
       EntRecord Q;
@@ -188,19 +176,9 @@ void OrderTwo(MoveState& r, EntRecord& R) {
     case kOrderSwap: {
       const lgl_addr pNext = P.next, rNext = R.next, rPrev = R.prev, pPrev = P.prev;
       if (eq_lgl_addr(pNext, R.addr)) {
-        Erase(R);
-        Erase(P);
-        Marker();
-        ent_relink(R, P);
-        Draw(R);
-        Draw(P);
+        RelinkShown(R, P);
       } else if (eq_lgl_addr(rNext, P.addr)) {
-        Erase(P);
-        Erase(R);
-        Marker();
-        ent_relink(P, R);
-        Draw(P);
-        Draw(R);
+        RelinkShown(P, R);
       } else {
         const bool rHeads = isnil(rPrev);
         EntRecord I;
@@ -299,10 +277,7 @@ int32_t MoveShow(MoveState& r) {
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kStepExclude:
-      wrtlvli(kCaptionExclude);
-      Lblsinit();
-      callSelEntsMsg(kPromptExclude, &r.mode, r.fence, &r.request.sel, &next);
-      return next;
+      return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       Cleanup(r);
       return kResultDone;
@@ -325,7 +300,7 @@ bool OrderKeyPressed(MoveState& r, int32_t key) {
 void OnBase(MoveState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
-    r.base = PickPoint(p);
+    r.base = PickedPoint(p);
     r.step = kStepTarget;
     return;
   }
@@ -354,7 +329,7 @@ void OnTarget(MoveState& r) {
   const PointRequest& p = r.request.pick;
   drag_mode = 0;
   if (p.kind == 0) {
-    r.target = PickPoint(p);
+    r.target = PickedPoint(p);
     // The points' z never enters: dz is the value given for 3D, or 0.
     const point v{r.target.x - r.base.x, r.target.y - r.base.y, r.is3D ? r.disp.z : 0.0};
     r.first = 0;
@@ -375,15 +350,7 @@ void OnTarget(MoveState& r) {
 
 void OnSelectKey(MoveState& r, int32_t key) {
   switch (key) {
-    case kKeyF1 + 6:
-      r.excluding = r.excluding ? 0 : 1;
-      if (r.excluding) {
-        r.returnStep = kStepSelect;
-        r.step = kStepExclude;
-      } else {
-        ClearHighlights();
-      }
-      break;
+    case kKeyF1 + 6: ToggleExclude(r.excluding, r.step, r.returnStep, kStepExclude); break;
     case kKeyF1 + 7: r.step = kStepBase; break;
     case kKeyF1 + 8: TakeDisp(r, Scaled(r.disp, -1.0)); break;
     case kKeyF1 + 9: TakeDisp(r, vec_rot90(r.disp)); break;
@@ -405,11 +372,7 @@ void OnSelectKey(MoveState& r, int32_t key) {
     case kKeyShiftF1 + 5: TakeDisp(r, Scaled(r.disp, 0.5)); break;
     case kKeyShiftF1 + 6: TakeDisp(r, Scaled(r.disp, 2.0)); break;
     case kKeyShiftF1 + 7:
-      if (SvAndCopy()) {
-        bool on = SavevarCopyKeepsGroups();
-        msgtoggle(on, 4853, 4854);
-        SetSavevarCopyKeepsGroups(on);
-      }
+      if (SvAndCopy()) ToggleKeepGroups();
       break;
     case kKeyExitCode:
       ClearHighlights();
@@ -432,7 +395,7 @@ void OnOrderP(MoveState& r) {
     }
     return;
   }
-  if (!PickNear(PickPoint(p), r.picked)) return;
+  if (!PickNear(PickedPoint(p), r.picked)) return;
   if (r.orderMode == kOrderAfter || r.orderMode == kOrderBefore || r.orderMode == kOrderSwap) {
     hi_lite(true, r.picked, true, true);
     r.step = kStepOrderR;
@@ -452,7 +415,7 @@ void OnOrderR(MoveState& r) {
     return;
   }
   EntRecord R;
-  if (!PickNear(PickPoint(p), R)) return;
+  if (!PickNear(PickedPoint(p), R)) return;
   if (eq_lgl_addr(R.addr, r.picked.addr)) return;
   if (!eq_lgl_addr(R.layer, r.picked.layer)) {
     wrterri(kMsgOtherLayer, true);
@@ -510,7 +473,7 @@ int32_t move_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
     MState().local_size = static_cast<int32_t>(sizeof(MoveState));
     return kResultDone;
   }
-  MoveState& r = Own<MoveState>(record);
+  MoveState& r = OwnRecord<MoveState>(record);
   if (action == kActionCancel) {
     Cleanup(r);
     return kResultDone;
@@ -534,9 +497,7 @@ int32_t move_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
       const SelEntsMsgRec& sel = r.request.sel;
       if (sel.result == 0) {
         MoveSelection(r.mode, r.disp, r.excluding != 0);
-        ssHilite(kSetHilite, true, true, true, true);
-        // Each run over a selection is one undo step.
-        UndoSetStopPoint(GetCurrentUndoBuf());
+        EndRun();
       } else if (sel.result == 2) {
         OnSelectKey(r, sel.key);
       }
@@ -552,12 +513,7 @@ int32_t move_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
       break;
     case kStepOrderP: OnOrderP(r); break;
     case kStepOrderR: OnOrderR(r); break;
-    case kStepExclude: {
-      const SelEntsMsgRec& sel = r.request.sel;
-      if (sel.result == 0) FlipHighlights(r.mode);
-      else if (sel.key == kKeyExitCode) r.step = r.returnStep;
-      break;
-    }
+    case kStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.returnStep); break;
     default: r.step = kStepDone; break;
   }
   return MoveShow(r);

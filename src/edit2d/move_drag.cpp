@@ -51,11 +51,6 @@ bool PickAdds(int32_t set, const EntRecord& e) { return ss_pickadd(set, e); }
 bool MultiSelectOn() { return SavevarMultiSelect(); }
 void SetMultiSelectOn(bool on) { SetSavevarMultiSelect(on); }
 
-template <typename R>
-R& Own(void** record) {
-  return *static_cast<R*>(*record);
-}
-
 MovedragArgs Args(void** args) {
   MovedragArgs a{};
   if (args && *args) std::memcpy(&a, *args, sizeof a);
@@ -63,8 +58,6 @@ MovedragArgs Args(void** args) {
 }
 
 bool Copying(const MovedragArgs& a) { return a.mode != 0 || SvAndCopy(); }
-
-point PickPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
 
 void Grow(point& lo, point& hi, const point& a, const point& b) {
   lo = point{std::min(lo.x, a.x), std::min(lo.y, a.y), std::min(lo.z, a.z)};
@@ -80,8 +73,7 @@ void Redraw15() {
 }
 
 void EmptySelection(MovedragState& r) {
-  unhilite_all(true, true, false);
-  ssClear(kSetHilite);
+  ClearHighlights();
   ssClear(kSetScratch15);
   r.count = 0;
 }
@@ -145,26 +137,18 @@ void Drop(MovedragState& r, const MovedragArgs& a, point drop) {
   if (copying) ssClear(kSetScratch14);
   else unhilite_all(false, false, false);
   const point disp = movedrag_offset(r.handle, drop);
-  {
-    TimeTrack track;
-    ModeRecord m;
-    mode_init(m);
-    mode_ss(m, kSetScratch15);
-    lgl_addr at;
-    EntRecord e;
-    for (ent_first(at, m); !isnil(at) && ent_get(e, at, false);) {
-      ent_next(at, e, m);
-      if (copying) {
-        CopyMoved(e, disp, nullptr, kSetScratch14);
-        setrefpnt(r.handle);
-        Cursor().ref_point = r.handle;
-        r.count = ssLength(kSetScratch15);
-        r.step = kStepDrop;
-      } else {
-        MoveInPlace(e, disp);
-      }
+  ForEachInSet(kSetScratch15, [&](EntRecord& e) {
+    if (copying) {
+      CopyMoved(e, disp, nullptr, kSetScratch14);
+      setrefpnt(r.handle);
+      Cursor().ref_point = r.handle;
+      r.count = ssLength(kSetScratch15);
+      r.step = kStepDrop;
+    } else {
+      MoveInPlace(e, disp);
     }
-  }
+    return true;
+  });
   if (pass.Collecting()) pass.copy_add_to_selset(kSetScratch14, true);
   ssClear(kSetScratch14);
   if (copying && !SavevarCopyKeepsGroups()) stopgroup_all();
@@ -231,10 +215,7 @@ int32_t Show(MovedragState& r, const MovedragArgs& a) {
       return next;
     default:
       StopDrag();
-      unhilite_all(true, true, false);
-      ssClear(kSetHilite);
-      ssClear(kSetScratch15);
-      ssClear(kSetScratch14);
+      EndEditing(kSetScratch14);
       r.step = kStepDone;
       return kResultDone;
   }
@@ -285,7 +266,7 @@ void OnSelect(MovedragState& r, const MovedragArgs& a) {
 void OnHandle(MovedragState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
-    r.handle = PickPoint(p);
+    r.handle = PickedPoint(p);
     r.step = kStepDrop;
     r.count = ssLength(kSetScratch15);
   } else if (p.key == kKeyF1) {
@@ -304,15 +285,11 @@ void OnDrop(MovedragState& r, const MovedragArgs& a) {
   StopDrag();
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
-    Drop(r, a, PickPoint(p));
+    Drop(r, a, PickedPoint(p));
     return;
   }
   if (p.key == kKeyShiftF1 + 7) {
-    if (Copying(a)) {
-      bool on = SavevarCopyKeepsGroups();
-      msgtoggle(on, 4853, 4854);
-      SetSavevarCopyKeepsGroups(on);
-    }
+    if (Copying(a)) ToggleKeepGroups();
   } else if (p.key == kKeyExitCode) {
     EmptySelection(r);
     r.step = kStepSelect;
@@ -365,15 +342,12 @@ int32_t movedrag_state(int32_t /*menu*/, uint8_t action, void** record, void** a
     MState().local_size = static_cast<int32_t>(sizeof(MovedragState));
     return kResultDone;
   }
-  MovedragState& r = Own<MovedragState>(record);
+  MovedragState& r = OwnRecord<MovedragState>(record);
   const MovedragArgs a = Args(args);
   if (action == kActionCancel) {
     StopDrag();
     if (r.step == kStepDrop || r.step == kStepEscape) Redraw15();
-    unhilite_all(true, true, false);
-    ssClear(kSetHilite);
-    ssClear(kSetScratch14);
-    ssClear(kSetScratch15);
+    EndEditing(kSetScratch14);
     r.step = kStepDone;
     return kResultDone;
   }

@@ -109,6 +109,29 @@ R& Own(void** record) {
   return *static_cast<R*>(*record);
 }
 
+// The options a caller's request hands on to the request of the state that
+// does the selecting: the escape, mask, locked-layer and kind-filter fields
+// and the kind flags that follow them.
+template <typename Inner, typename Outer>
+void HandOptions(Inner& inner, const Outer& outer) {
+  inner.escapeAllowed = outer.escapeAllowed;
+  inner.mask = outer.mask;
+  inner.lockedAllowed = outer.lockedAllowed;
+  inner.kindFilterOn = outer.kindFilterOn;
+  std::memcpy(reinterpret_cast<uint8_t*>(&inner) + offsetof(Inner, kindFlags),
+              reinterpret_cast<const uint8_t*>(&outer) + offsetof(Outer, kindFlags), 45);
+}
+
+// What that state answered goes back into the caller's request: result,
+// key and point.
+template <typename Outer, typename Inner>
+void HandBack(Outer& outer, const Inner& inner) {
+  outer.result = inner.result;
+  outer.key = inner.key;
+  std::memcpy(reinterpret_cast<uint8_t*>(&outer) + offsetof(Outer, point),
+              reinterpret_cast<const uint8_t*>(&inner) + offsetof(Inner, point), 3 * sizeof(double));
+}
+
 point ReqPoint(const PointRequest& r) { return point{r.point[0], r.point[1], r.point[2]}; }
 
 void SetReqPoint(SelEntsExRec* req, const point& p) {
@@ -763,73 +786,52 @@ void PrevSelRestore(const std::vector<lgl_addr>& entries) {
 
 // ---- states --------------------------------------------------------------------------------
 
-int32_t selents_msg_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+namespace {
+
+// The frame both plain selection states share: the caller's request comes
+// as the argument; on entry enter requests the state that selects and the
+// caller's options are handed on; on the continue its answer goes back.
+template <typename State, typename Req, typename Enter>
+int32_t RelaySelection(uint8_t action, void** record, void** args, Enter enter) {
   if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(SelEntsMsgState));
+    MState().local_size = static_cast<int32_t>(sizeof(State));
     return kResultDone;
   }
-  auto& s = Own<SelEntsMsgState>(record);
-  auto* req = args ? static_cast<SelEntsMsgRec*>(*args) : nullptr;
+  auto& s = Own<State>(record);
+  auto* req = args ? static_cast<Req*>(*args) : nullptr;
   if (action == kActionCancel || !req) {
     s.active = 0;
     return kResultDone;
   }
   if (action == kActionEnter) {
     s.active = 1;
-    std::string text;
-    strcati(text, 255, req->prompt);
     int32_t next = kResultDone;
-    callSelEnts(text, req->entity, req->mode, &s.request, &next);
-    s.request.escapeAllowed = req->escapeAllowed;
-    s.request.mask = req->mask;
-    s.request.lockedAllowed = req->lockedAllowed;
-    s.request.kindFilterOn = req->kindFilterOn;
-    std::memcpy(reinterpret_cast<uint8_t*>(&s.request) + offsetof(SelEntsRec, kindFlags),
-                reinterpret_cast<const uint8_t*>(req) + offsetof(SelEntsMsgRec, kindFlags), 45);
+    enter(s, *req, next);
+    HandOptions(s.request, *req);
     return next;
   }
-  if (s.active == 1) {
-    req->result = s.request.result;
-    req->key = s.request.key;
-    std::memcpy(reinterpret_cast<uint8_t*>(req) + offsetof(SelEntsMsgRec, point),
-                reinterpret_cast<const uint8_t*>(&s.request) + offsetof(SelEntsRec, point), 3 * sizeof(double));
-  }
+  if (s.active == 1) HandBack(*req, s.request);
   s.active = 0;
   return kResultDone;
 }
 
+}  // namespace
+
+int32_t selents_msg_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  return RelaySelection<SelEntsMsgState, SelEntsMsgRec>(
+      action, record, args, [](SelEntsMsgState& s, SelEntsMsgRec& req, int32_t& next) {
+        std::string text;
+        strcati(text, 255, req.prompt);
+        callSelEnts(text, req.entity, req.mode, &s.request, &next);
+      });
+}
+
 int32_t selents_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
-  if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(SelEntsState));
-    return kResultDone;
-  }
-  auto& s = Own<SelEntsState>(record);
-  auto* req = args ? static_cast<SelEntsRec*>(*args) : nullptr;
-  if (action == kActionCancel || !req) {
-    s.active = 0;
-    return kResultDone;
-  }
-  if (action == kActionEnter) {
-    s.active = 1;
-    int32_t next = kResultDone;
-    callSelEntsEx(req->prompt.str(), req->entity, req->mode, 1, &s.stepVar, &s.labels, &s.firstCorner,
-                  &s.fenceCount, &s.request, &next);
-    s.request.escapeAllowed = req->escapeAllowed;
-    s.request.mask = req->mask;
-    s.request.lockedAllowed = req->lockedAllowed;
-    s.request.kindFilterOn = req->kindFilterOn;
-    std::memcpy(reinterpret_cast<uint8_t*>(&s.request) + offsetof(SelEntsExRec, kindFlags),
-                reinterpret_cast<const uint8_t*>(req) + offsetof(SelEntsRec, kindFlags), 45);
-    return next;
-  }
-  if (s.active == 1) {
-    req->result = s.request.result;
-    req->key = s.request.key;
-    std::memcpy(reinterpret_cast<uint8_t*>(req) + offsetof(SelEntsRec, point),
-                reinterpret_cast<const uint8_t*>(&s.request) + offsetof(SelEntsExRec, point), 3 * sizeof(double));
-  }
-  s.active = 0;
-  return kResultDone;
+  return RelaySelection<SelEntsState, SelEntsRec>(
+      action, record, args, [](SelEntsState& s, SelEntsRec& req, int32_t& next) {
+        callSelEntsEx(req.prompt.str(), req.entity, req.mode, 1, &s.stepVar, &s.labels, &s.firstCorner,
+                      &s.fenceCount, &s.request, &next);
+      });
 }
 
 int32_t selents_full_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {

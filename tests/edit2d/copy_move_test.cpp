@@ -14,6 +14,7 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "display/display_hooks.h"
+#include "display/line_output.h"
 #include "display/redraw.h"
 #include "edit2d/arrays.h"
 #include "edit2d/copy.h"
@@ -21,6 +22,8 @@
 #include "edit2d/move_drag.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
+#include "commands/drag_preview_test.h"
+#include "edit2d/select_fixture.h"
 
 namespace krvn::test {
 namespace {
@@ -308,6 +311,26 @@ TEST_F(CopyMoveTest, RotatedCellExitGoesBackToTheFirstCorner) {
   EXPECT_NEAR(Lines()[1].y1, 0, 1e-9);
 }
 
+using ArrayPreviewTest = DragPreviewTest;
+
+TEST_F(ArrayPreviewTest, TheRotatedCellCornerDragsARectangleAlongTheBaseline) {
+  mstate_result(kMenuArrayRect);
+  FnKey(1);     // along a baseline
+  Click(0, 0);
+  Click(2, 2);  // at 45 degrees
+  EXPECT_EQ(drag_mode, kDragRotCell);
+  Move(1, 5);
+  // The rectangle (0,0), (3,3), (1,5), (-2,2), not the box of its diagonal.
+  for (point side : {point{1.5, 1.5, 0}, point{2, 4, 0}, point{-0.5, 3.5, 0}, point{-1, 1, 0}})
+    EXPECT_TRUE(Lit(side.x, side.y)) << side.x << "," << side.y;
+  EXPECT_FALSE(Lit(0.5, 0));
+  EXPECT_FALSE(Lit(1, 2.5));
+  Click(1, 5);
+  EXPECT_EQ(drag_mode, 0);
+  int32_t code = 0;
+  input_unwind(code);
+}
+
 TEST_F(CopyMoveTest, CircularArrayTurnsOrKeepsTheCopies) {
   struct Case {
     bool rotate;
@@ -339,22 +362,58 @@ TEST_F(CopyMoveTest, CircularArrayTurnsOrKeepsTheCopies) {
 
 // ---- menu 500 ----
 
-TEST_F(CopyMoveTest, MoveByTwoPointsThenByTheTurnedOffset) {
-  Line(0, 0, 10, 0);
-  const auto before = Lines();
+// Selections by single picks through the selection state itself, in a new
+// drawing's plan view at a pixel size of 0.1.
+class MoveByPickTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetSvViewMode(0);
+    SetSavevarLastOffset(point{0, 0, 0});
+    SetSvAndCopy(false);
+    SetSavevarSelMode(kSelEntity);
+    SetSavevarPickBoxHalfSize(20);  // a new drawing's aperture
+  }
+  // The window shows the drawing before a command starts.
+  void Start(int32_t menu) {
+    dwg_redraw(1, false, false);
+    undo->AddStop();
+    mstate_result(menu);
+  }
+  static void ExpectLine(const EntRecord& e, point p1, point p2) {
+    EXPECT_POINT_NEAR(Copy(e.line.p1), p1, 1e-9);
+    EXPECT_POINT_NEAR(Copy(e.line.p2), p2, 1e-9);
+  }
+};
+
+TEST_F(MoveByPickTest, MoveByTwoPointsThenByTheTurnedOffset) {
+  Line({0, 0, 0}, {10, 0, 0});
+  const std::string before = Drawing();
   Start(kMenuMove);
   Click(0, 0);
   Click(5, 5);
-  Area(-1, -1, 11, 1);
-  const std::vector<Seg> moved{{5, 5, 0, 15, 5, 0}};
-  EXPECT_EQ(Lines(), moved);
+  Click(5, 0);  // the line
+  std::vector<EntRecord> ents = Entities();
+  ASSERT_EQ(ents.size(), 1u);
+  ExpectLine(ents[0], {5, 5, 0}, {15, 5, 0});
   EXPECT_POINT_NEAR(SavevarLastOffset(), (point{5, 5, 0}), 1e-12);
-  ExpectUndoRedo(before, moved);
-  FnKey(10);  // (5,5) turned a quarter: (-5,5)
-  Area(4, 4, 16, 6);
-  EXPECT_EQ(Lines(), (std::vector<Seg>{{0, 10, 0, 10, 10, 0}}));
+  EXPECT_EQ(Menu(), 3);  // picking the next selection
+
+  const std::string after = Drawing();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+
+  FnKey(10);      // (5,5) turned a quarter: (-5,5)
+  Click(10, 5);   // the moved line
+  ents = Entities();
+  ASSERT_EQ(ents.size(), 1u);
+  ExpectLine(ents[0], {0, 10, 0}, {10, 10, 0});
+  for (int n : Errors()) EXPECT_NE(n, 101);
   Exit();
-  ExpectScratchEmpty();
+  ExpectScratchSetsEmpty();
 }
 
 TEST_F(CopyMoveTest, MoveWithAndCopyLeavesTheSourceAndKeepsTheTargetZ) {

@@ -150,6 +150,32 @@ TEST_F(EraseTest, PartialEraseSplitsALineInTwoWithTheSecondPieceFollowing) {
   EXPECT_DOUBLE_EQ(x(ents[0], true), 3);
 }
 
+TEST_F(EraseTest, PiecesOfACutArePickedAgainInTheSameRun) {
+  Line({0, 0, 0}, {10, 0, 0});
+  SetSavevarSelMode(1);
+  mstate_result(kMenuErase);
+  FnKey(9);  // partial erase
+  Click(5, 0);
+  Click(3, 0);
+  Click(7, 0);
+  ASSERT_EQ(Entities().size(), 2u);
+  // The far piece, cut again at once: (7,0)-(8,0) and (9,0)-(10,0).
+  Click(8.5, 0);
+  Click(8, 0);
+  Click(9, 0);
+  ASSERT_EQ(Entities().size(), 3u);
+  Exit();  // back in erase
+  // Each new piece is picked by its own middle.
+  for (point at : {point{9.5, 0, 0}, point{1.5, 0, 0}, point{7.5, 0, 0}}) {
+    const size_t before = Entities().size();
+    Click(at.x, at.y);
+    EXPECT_EQ(Entities().size(), before - 1) << at.x;
+  }
+  for (int n : Errors()) EXPECT_NE(n, 101);
+  Exit();
+  ExpectScratchSetsEmpty();
+}
+
 TEST_F(EraseTest, PartialEraseMarksASkippedEntityUntilItEnds) {
   Line({0, 0, 0}, {10, 0, 0});
   mstate_result(kMenuPartialErase);
