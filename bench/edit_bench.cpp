@@ -2,21 +2,25 @@
 // drawing of 100,000 and of one of 1,000,000 lines (the window holds the
 // first hundred rows of a grid a thousand wide), held in memory, on a
 // headless plan view whose display list is kept. Each pass runs as its
-// command runs it after the selection: move the selection, copy it by a
-// displacement. The counter gives selected entities per second; per selected
+// command runs it after the selection, the window walk included: move the
+// selection, copy it by a displacement, erase it. The counter gives selected
+// entities per second; per selected
 // entity the larger drawing may cost at most 1.2 times the smaller one, so
 // no step may walk the whole drawing per entity.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "commands/shared_ops.h"
 #include "core/drawing_state.h"
 #include "database/iteration_modes.h"
+#include "database/selection_sets.h"
 #include "database/settings_defaults.h"
 #include "display/display_hooks.h"
 #include "display/drawing_surface.h"
 #include "display/view_window.h"
 #include "edit2d/copy.h"
+#include "edit2d/erase.h"
 #include "edit2d/move.h"
 #include "line_drawing.h"
 
@@ -109,6 +113,74 @@ void BM_CopyWindow(benchmark::State& state) {
   SetActiveAddrSpace(nullptr);
 }
 BENCHMARK(BM_CopyWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(1)->Unit(
+    benchmark::kMillisecond);
+
+// Puts the lines of the window back where the grid had them, so that each
+// erase finds the same selection. They join the end of the layer's chain.
+bool RestoreWindowLines(EditDrawing& d) {
+  EntRecord e;
+  for (int i = 0; i < kSelected; ++i) {
+    ent_init(e, kEntLine);
+    const double x = static_cast<double>(i % kWidth);
+    const double y = static_cast<double>(i / kWidth);
+    e.line.p1 = point{x, y, 0.0};
+    e.line.p2 = point{x + 0.5, y + 0.5, 0.0};
+    if (!ent_add2lyr(e, StateRec.props, d.lines.layers[0])) return false;
+  }
+  return true;
+}
+
+// As the erase command runs a selection: the window's entities gathered into
+// its scratch set, then erased from the screen and the drawing at once.
+int32_t EraseWindow() {
+  ModeRecord m = Window();
+  mode_lyrlocked(m, false);
+  ssClear(kSelSetEraseScratch);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    ssAdd(kSelSetEraseScratch, e);
+  }
+  ModeRecord set;
+  mode_init(set);
+  mode_ss(set, kSelSetEraseScratch);
+  const int32_t erased = EraseByMode(set, true, true, false);
+  ssClear(kSelSetEraseScratch);
+  return erased;
+}
+
+void BM_EraseWindow(benchmark::State& state) {
+  auto d = Make(static_cast<int>(state.range(0)));
+  if (d->lines.added != state.range(0)) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  int64_t done = 0;
+  bool restore = false;
+  for (auto _ : state) {
+    if (restore) {
+      state.PauseTiming();
+      const bool ok = RestoreWindowLines(*d);
+      state.ResumeTiming();
+      if (!ok) {
+        state.SkipWithError("lines not restored");
+        break;
+      }
+    }
+    const int32_t erased = EraseWindow();
+    if (erased != kSelected) {
+      state.SkipWithError("the window did not hold the lines expected");
+      break;
+    }
+    done += erased;
+    restore = true;
+  }
+  Report(state, done);
+  SetActiveSurface(nullptr);
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_EraseWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
     benchmark::kMillisecond);
 
 }  // namespace

@@ -83,10 +83,27 @@ class ChainWalkGuard {
   bool Visit(lgl_addr a) {
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
                          static_cast<uint32_t>(a.offset);
+    // Most chains (an entity's blocks, a short text) are a handful of
+    // blocks: those are checked in place, without a hash set to build and
+    // free for every record read.
+    if (!spilled_) {
+      for (int32_t i = 0; i < count_; ++i)
+        if (first_[i] == key) return false;
+      if (count_ < kInPlace) {
+        first_[count_++] = key;
+        return true;
+      }
+      seen_.insert(first_, first_ + count_);
+      spilled_ = true;
+    }
     return seen_.insert(key).second;
   }
 
  private:
+  static constexpr int32_t kInPlace = 16;
+  uint64_t first_[kInPlace];
+  int32_t count_ = 0;
+  bool spilled_ = false;
   std::unordered_set<uint64_t> seen_;
 };
 

@@ -353,8 +353,14 @@ struct Walk {
       if (m.single && !first) return NilAddr();
       if (!needRead) return cand;
       EntHead h;
-      if (!ReadHead(s, cand, h, true)) return NilAddr();
-      if (needFull && !ent_getin(rec, s, cand, false)) return NilAddr();
+      // A full read brings the second block's layer and attribute chain
+      // along: it is not read twice for every entity a box or fence looks at.
+      if (!ReadHead(s, cand, h, !needFull)) return NilAddr();
+      if (needFull) {
+        if (!ent_getin(rec, s, cand, false)) return NilAddr();
+        h.layer = rec.layer;
+        h.atrfirst = rec.atrfirst;
+      }
       if (Accept(h)) return cand;
       cand = Successor(cand, h.next);
       first = false;

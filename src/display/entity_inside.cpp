@@ -323,8 +323,6 @@ bool ent_incirc(const EntRecord* e, const point* centre, double radius) {
 }
 
 bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool crossing, bool ordered) {
-  PipeCtx c;
-  pipe_ctx_init(c);
   point lo = corner1;
   point hi = corner2;
   if (!ordered) {
@@ -332,13 +330,18 @@ bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool
     order2(corner1.y, corner2.y, lo.y, hi.y);
   }
   const int32_t kind = e.kind;
-  if (Is2DKind(kind) && c.view_mode == 0 && !crossing && !c.clip_cube) {
+  // The plan test of a 2D entity needs no pipeline: a window walk over a
+  // large drawing makes it once per entity, so the context is not set up
+  // for it. The view mode and clip cube are the ones the context would take.
+  if (Is2DKind(kind) && SvViewMode() == 0 && !crossing && !SvClipCubeOn()) {
     // An entity without an extent is never inside.
     point emin = hi;
     point emax = lo;
     if (!ent_extent(e, emin, emax, false)) return false;
     return emin.x > lo.x && emin.y > lo.y && emax.x < hi.x && emax.y < hi.y;
   }
+  PipeCtx c;
+  pipe_ctx_init(c);
   PntTestRec r{};
   r.fence = 0;
   r.boxmin = lo;

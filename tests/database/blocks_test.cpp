@@ -1,5 +1,6 @@
 #include <cstring>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "database/address_space.h"
@@ -181,6 +182,28 @@ TEST_F(BlocksTest, LoopingChainsEnd) {
   uint8_t buf[8];
   lgl_addr next, last;
   EXPECT_EQ(codeOf([&] { blk_readdata(&space, nilHead, buf, next, last, 8); }), 9);
+}
+
+// A long blob whose chain loops back, near its head or far along it, is read
+// up to the loop and reported short; it never runs round.
+TEST_F(BlocksTest, LongLoopingBlobReadEnds) {
+  for (const size_t back : {size_t{3}, size_t{25}}) {
+    SCOPED_TRACE(back);
+    const auto data = pattern(40 * kBlockPayload);
+    lgl_addr head;
+    setnil(head);
+    ASSERT_TRUE(blob_write(&space, head, data.data(), true, static_cast<int32_t>(data.size())));
+    std::string whole;
+    ASSERT_TRUE(blob_readsafe(&space, head, whole));
+    EXPECT_EQ(whole.size(), data.size());
+    const auto c = chain(head);
+    ASSERT_GT(c.size(), 31u);
+    setLink(c[30], c[back]);
+    std::string cut;
+    EXPECT_FALSE(blob_readsafe(&space, head, cut));
+    EXPECT_LT(cut.size(), data.size());
+    EXPECT_EQ(cut, whole.substr(0, cut.size()));
+  }
 }
 
 TEST_F(BlocksTest, MoversAcrossBlocks) {
