@@ -358,8 +358,10 @@ struct Walk {
       if (!ReadHead(s, cand, h, !needFull)) return NilAddr();
       if (needFull) {
         if (!ent_getin(rec, s, cand, false)) return NilAddr();
-        h.layer = rec.layer;
-        h.atrfirst = rec.atrfirst;
+        const lgl_addr layer = rec.layer;
+        const lgl_addr atrfirst = rec.atrfirst;
+        h.layer = layer;
+        h.atrfirst = atrfirst;
       }
       if (Accept(h)) return cand;
       cand = Successor(cand, h.next);

@@ -109,7 +109,13 @@ class CurveFixture : public CommandTest {
     }
   }
   static uint64_t Digest(EntRecord e) {
-    e.addr = e.next = e.prev = e.layer = e.atrfirst = e.atrlast = NilAddr();
+    const lgl_addr nil = NilAddr();
+    e.addr = nil;
+    e.next = nil;
+    e.prev = nil;
+    e.layer = nil;
+    e.atrfirst = nil;
+    e.atrlast = nil;
     e.space = AddrSpaceId{};
     e.ssbits = e.grpno = e.work = e.grpcount = 0;
     e.work2 = 0;
@@ -117,7 +123,10 @@ class CurveFixture : public CommandTest {
     std::memset(b + offsetof(EntRecord, work3), 0, kEntHeaderSize - offsetof(EntRecord, work3));
     if (Copy(e.kind) == kEntPolyline) {
       EntPolyline p = e.pline;
-      p.vfirst = p.vlast = p.voidfirst = p.voidlast = NilAddr();
+      p.vfirst = nil;
+      p.vlast = nil;
+      p.voidfirst = nil;
+      p.voidlast = nil;
       e.pline = p;
     }
     uint64_t h = 1469598103934665603ull;
