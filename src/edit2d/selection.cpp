@@ -342,21 +342,21 @@ void PickPoint(SelEntsExState& s, SelEntsExRec* req, const FullCells& c, const p
 }
 
 void PickKey(SelEntsExState& s, SelEntsExRec* req, const FullCells& c, int32_t key) {
+  // A new pick mode starts its own count of picks.
+  const auto pickMode = [&](int32_t mode) {
+    SetSavevarSelMode(mode);
+    *c.count = 0;
+    s.saveLabels = 1;
+  };
   switch (key) {
     case kKeyF1:
-      SetSavevarSelMode(kSelEntity);
-      *c.count = 0;
-      s.saveLabels = 1;
+      pickMode(kSelEntity);
       return;
     case kKeyF2:
-      SetSavevarSelMode(kSelGroup);
-      *c.count = 0;
-      s.saveLabels = 1;
+      pickMode(kSelGroup);
       return;
     case kKeyF3:
-      SetSavevarSelMode(kSelArea);
-      *c.count = 0;
-      s.saveLabels = 1;
+      pickMode(kSelArea);
       return;
     case kKeyF4:
       SetSavevarSelMode(kSelFence);
