@@ -15,6 +15,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "database/chain_runs.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
@@ -443,6 +444,7 @@ bool NewPage(TKVAddrSpace& s, int32_t n) {
   PageSlot& e = s.pages[static_cast<size_t>(n)];
   e.frame = f;
   e.info = kPageExists | 1u;
+  addrSpcStamp(s, n);
   ++s.usedTotal;
   ++s.usedResident;
   if (n >= s.pagesMade) s.pagesMade = n + 1;
@@ -487,6 +489,7 @@ void ReleaseRecord(TKVAddrSpace& s) {
   s.frameBlock = nullptr;
   s.frameBlockBytes = 0;
   s.frames.clear();
+  ChainRunsRelease(s);
   Unregister(s.id);
 }
 
@@ -527,6 +530,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.isSetUp = false;
   s.hatchFirst = s.hatchLast = s.materialFirst = s.materialLast = lgl_addr{0, 0};
   s.symbolEditor = false;
+  s.writeClock = 0;
 }
 
 bool LoadStream(TKVMemoryStream& stream, const std::string& fileName) {
@@ -791,7 +795,10 @@ void addrSpcLoadPage(TKVAddrSpace* space, int32_t page, uint8_t*& frame, bool fo
     UpdateRoom(s, page);
   }
   SetReferenced(s, f);
-  if (forWrite && !s.frameDirty[static_cast<size_t>(f)]) SetDirty(s, f, true);
+  if (forWrite) {
+    addrSpcStamp(s, page);
+    if (!s.frameDirty[static_cast<size_t>(f)]) SetDirty(s, f, true);
+  }
   frame = s.frames[static_cast<size_t>(f)];
 }
 
@@ -826,6 +833,7 @@ void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used)
   if (!used && !isUsed) raise_dberr(kDbErrSlotAlreadyFree);
   word = used ? (word | bit) : (word & ~bit);
   SetHdrWord(frame, w, word);
+  addrSpcStamp(s, page);
   const int32_t d = used ? 1 : -1;
   s.usedTotal += d;
   s.usedResident += d;

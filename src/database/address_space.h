@@ -59,6 +59,10 @@ static_assert(offsetof(PageHeader, unused) == 34);
 struct PageSlot {
   int32_t frame;  // index of the frame holding the page, -1 when not resident
   uint32_t info;  // low byte: used slots (0..128); kPageExists: the page exists
+  // The space's write clock at the last write into the page (a block through
+  // a writable pointer, a slot marked used or free, the page made): what was
+  // learnt from reading the page stays true while this is not newer.
+  uint64_t written = 0;
 };
 inline constexpr uint32_t kPageExists = 0x100;
 
@@ -97,6 +101,7 @@ class TKVMemoryStream {
 };
 
 class TSmartEntityObjectList;  // database/object_lists.h
+struct ChainRunIndex;          // database/chain_runs.h
 class TStyleListObject;        // wall, door and window styles of the drawing
 struct line_desc;              // a line-type description
 struct WinLineStyle;           // a window line style
@@ -177,6 +182,12 @@ struct TKVAddrSpace {
   lgl_addr materialFirst{0, 0};
   lgl_addr materialLast{0, 0};
   bool symbolEditor = false;
+
+  // Counts writes into pages (see PageSlot::written).
+  uint64_t writeClock = 0;
+  // What window walks learnt of the entity chains; owned, dropped with the
+  // record.
+  ChainRunIndex* runs = nullptr;
 };
 
 // ---- program-wide ------------------------------------------------------------
@@ -235,9 +246,14 @@ bool addrSpcModified(const TKVAddrSpace* space);
 uint8_t* addrSpcPtrSlow(TKVAddrSpace* space, lgl_addr addr, bool forWrite);
 // Marks a resident frame referenced, and dirty when forWrite.
 void addrSpcMarkFrame(TKVAddrSpace* space, int32_t frame, bool forWrite);
+// Notes a write into a page of the table.
+inline void addrSpcStamp(TKVAddrSpace& space, int32_t page) {
+  space.pages[static_cast<size_t>(page)].written = ++space.writeClock;
+}
 inline uint8_t* addrSpcPtr(TKVAddrSpace* space, lgl_addr addr, bool forWrite) {
   if (space && addr.page >= 0 && addr.page < space->pageCount && addr.offset >= 0 &&
       addr.offset < kPageSize && (addr.offset & (kBlockSize - 1)) == 0) {
+    if (forWrite) addrSpcStamp(*space, addr.page);
     const int32_t f = space->pages[static_cast<size_t>(addr.page)].frame;
     if (f >= 0) {
       const size_t i = static_cast<size_t>(f);

@@ -5,6 +5,7 @@
 
 #include "core/message_lines.h"
 #include "database/byte_fields.h"
+#include "database/chain_runs.h"
 #include "database/db_errors.h"
 
 namespace krvn {
@@ -336,6 +337,8 @@ bool StoredBlockRead(TKVAddrSpace* space, lgl_addr addr, uint8_t (&block)[kBlock
     if (word & (1u << (slot % 32))) {
       std::memcpy(block, addrSpcPtr(space, addr, false), kBlockSize);
       ok = true;
+      if (std::vector<int32_t>* pages = CollectingBlockPages(); pages && (pages->empty() || pages->back() != addr.page))
+        pages->push_back(addr.page);
     }
   } catch (const EKorvaneInvalidOperation&) {
     ok = false;

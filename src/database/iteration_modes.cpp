@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -12,6 +13,7 @@
 #include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/byte_fields.h"
+#include "database/chain_runs.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"
@@ -64,11 +66,26 @@ HandleTable<point> gFences;
 // from there without side effects: only when they lead back to the same
 // entity, or on past more blocks than the space holds, is it a loop.
 
+// A run of the chain being learnt while the walk reads it (see
+// database/chain_runs.h). expect is the entity the run goes on with: a walk
+// that leaves the chain, or a caller whose records disagree with it, drops
+// the run.
+struct RunBuild {
+  bool open = false;
+  lgl_addr expect{-1, 0};
+  ChainRun run;
+};
+
 struct LoopState {
   lgl_addr saved{-1, 0};
   int64_t power = 1;
   int64_t lam = 0;
+  RunBuild build;
 };
+
+// Entities of one run: a window over a part of a large drawing passes over
+// the rest in steps of this many.
+constexpr int32_t kRunLength = 256;
 
 struct LoopStates {
   std::unordered_map<const ModeRecord*, LoopState> map;
@@ -149,6 +166,13 @@ struct Walk {
     // dimensions while dimensions are not shown: see Accept.
     selecting = m.kindOn || (m.flags & kModeFlagBox) || m.fence || m.atr || filterOn;
     needRead = selecting || m.ignore || m.macroWalk;
+    // Runs are learnt and passed over only by window walks along whole
+    // layer chains that the plan extents decide; every other test of Accept
+    // can only refuse more, so a run whose extents miss the window holds
+    // nothing the walk would yield.
+    runs = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagBox) &&
+           !(m.flags & kModeFlagCrossing) && !m.stop && !m.group && !m.single &&
+           Display().BoxTestByPlanExtent();
   }
 
   ModeRecord& m;
@@ -162,6 +186,7 @@ struct Walk {
   bool needFull = false;
   bool selecting = false;
   bool needRead = false;
+  bool runs = false;
   lgl_addr layer{-1, 0};  // the layer being walked
   // The lock state of the last layer looked up for a set walk.
   lgl_addr lockLayer{-1, 0};
@@ -294,6 +319,59 @@ struct Walk {
     return true;
   }
 
+  // ---- runs ----
+
+  void OpenRun(RunBuild& b, lgl_addr at) {
+    b.open = true;
+    b.expect = at;
+    b.run = ChainRun{};
+    b.run.first = at;
+    b.run.clock = s->writeClock;
+  }
+
+  // The run ends before at; recorded when the walk followed it there.
+  void CloseRun(RunBuild& b, lgl_addr at) {
+    if (b.open && b.run.count > 0 && eq_lgl_addr(b.expect, at)) {
+      b.run.next = at;
+      ChainRunRecord(s, std::move(b.run));
+    }
+    b.open = false;
+  }
+
+  // The entity just read at cand joins the open run, or ends it when its
+  // kind is not one the plan extents decide.
+  void AddToRun(RunBuild& b, lgl_addr cand, lgl_addr storedNext) {
+    point lo, hi;
+    const int32_t has = Display().PlanExtent(rec, lo, hi);
+    if (has < 0) {
+      CloseRun(b, cand);
+      return;
+    }
+    ChainRun& r = b.run;
+    if (has > 0) {
+      if (!r.hasBox) {
+        r.min = lo;
+        r.max = hi;
+        r.hasBox = true;
+      } else {
+        r.min.x = std::min(r.min.x, lo.x);
+        r.min.y = std::min(r.min.y, lo.y);
+        r.max.x = std::max(r.max.x, hi.x);
+        r.max.y = std::max(r.max.y, hi.y);
+      }
+    }
+    ++r.count;
+    b.expect = storedNext;
+  }
+
+  // No entity of the run can lie strictly inside the window.
+  bool Misses(const ChainRun& r) const {
+    if (!r.hasBox) return true;
+    const point lo = m.boxmin;
+    const point hi = m.boxmax;
+    return r.max.x <= lo.x || r.max.y <= lo.y || r.min.x >= hi.x || r.min.y >= hi.y;
+  }
+
   // ---- tests ----
 
   // Whether a candidate that was read passes every test that is on.
@@ -341,8 +419,12 @@ struct Walk {
   // From a candidate to the entity the walk yields (nil at the end).
   lgl_addr Seek(lgl_addr cand, bool first) {
     LoopState& loop = LoopOf(m);
+    RunBuild& build = loop.build;
     for (;;) {
-      if (isnil(cand) && (!layerWalk || !NextLayer(cand))) return NilAddr();
+      if (isnil(cand)) {
+        if (runs) CloseRun(build, cand);
+        if (!layerWalk || !NextLayer(cand)) return NilAddr();
+      }
       if (Meets(loop, cand)) return NilAddr();
       if (m.simple) return cand;
       if (m.group && !first) {
@@ -352,17 +434,34 @@ struct Walk {
       }
       if (m.single && !first) return NilAddr();
       if (!needRead) return cand;
-      EntHead h;
-      // A full read brings the second block's layer and attribute chain
-      // along: it is not read twice for every entity a box or fence looks at.
-      if (!ReadHead(s, cand, h, !needFull)) return NilAddr();
-      if (needFull) {
-        if (!ent_getin(rec, s, cand, false)) return NilAddr();
-        const lgl_addr layer = rec.layer;
-        const lgl_addr atrfirst = rec.atrfirst;
-        h.layer = layer;
-        h.atrfirst = atrfirst;
+      if (runs) {
+        if (const ChainRun* r = ChainRunAt(s, cand); r && Misses(*r)) {
+          const lgl_addr past = r->next;
+          CloseRun(build, cand);
+          NoteChainRunPassed();
+          cand = past;
+          first = false;
+          continue;
+        }
+        if (build.open && (!eq_lgl_addr(build.expect, cand) || build.run.count >= kRunLength))
+          CloseRun(build, cand);
+        if (!build.open) OpenRun(build, cand);
       }
+      EntHead h;
+      {
+        BlockPageCollector pages(runs ? &build.run.pages : nullptr);
+        // A full read brings the second block's layer and attribute chain
+        // along: it is not read twice for every entity a box or fence looks at.
+        if (!ReadHead(s, cand, h, !needFull)) return NilAddr();
+        if (needFull) {
+          if (!ent_getin(rec, s, cand, false)) return NilAddr();
+          const lgl_addr layer = rec.layer;
+          const lgl_addr atrfirst = rec.atrfirst;
+          h.layer = layer;
+          h.atrfirst = atrfirst;
+        }
+      }
+      if (runs) AddToRun(build, cand, h.next);
       if (Accept(h)) return cand;
       cand = Successor(cand, h.next);
       first = false;

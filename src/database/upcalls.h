@@ -54,6 +54,14 @@ class DisplayHooks {
   virtual bool EntInBox(const EntRecord& /*e*/, const point& /*min*/, const point& /*max*/, bool /*crossing*/) {
     return false;
   }
+  // Whether, in the current view, EntInBox of a line, circle or arc that is
+  // not crossing comes down to its PlanExtent lying strictly inside the box:
+  // window walks then pass over runs of such entities whose extents all miss
+  // the box without reading them.
+  virtual bool BoxTestByPlanExtent() { return false; }
+  // That extent: 1 with the extent of a line, circle or arc, 0 for one that
+  // has none (it then lies inside no box), -1 for any other kind.
+  virtual int32_t PlanExtent(const EntRecord& /*e*/, point& /*min*/, point& /*max*/) { return -1; }
   // The same for a fence polygon of n points with its extents.
   virtual bool EntInFence(const EntRecord& /*e*/, const point* /*pts*/, int32_t /*n*/, bool /*crossing*/,
                           const point& /*min*/, const point& /*max*/) {

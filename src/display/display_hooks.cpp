@@ -72,6 +72,8 @@ class Hooks final : public DisplayHooks {
   bool EntInBox(const EntRecord& e, const point& min, const point& max, bool crossing) override {
     return ent_inbox(e, min, max, false, crossing, true);
   }
+  bool BoxTestByPlanExtent() override { return inbox_by_plan_extent(); }
+  int32_t PlanExtent(const EntRecord& e, point& min, point& max) override { return ent_plan_extent(e, min, max); }
   bool EntInFence(const EntRecord& e, const point* pts, int32_t n, bool crossing, const point& min,
                   const point& max) override {
     return ent_infence(e, pts, n, crossing, min, max);

@@ -322,6 +322,16 @@ bool ent_incirc(const EntRecord* e, const point* centre, double radius) {
   return r.result && r.seen;
 }
 
+bool inbox_by_plan_extent() { return SvViewMode() == 0 && !SvClipCubeOn() && !PaperSpaceMarking(); }
+
+int32_t ent_plan_extent(const EntRecord& e, point& min, point& max) {
+  const int32_t kind = e.kind;
+  if (kind != kEntLine && kind != kEntCircle && kind != kEntArc) return -1;
+  // While inbox_by_plan_extent holds, ent_extent of these kinds is exactly
+  // this: no paper-space marking, no clip cube, no smart text.
+  return ent_extent_kind(e, min, max, true) ? 1 : 0;
+}
+
 bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool crossing, bool ordered) {
   point lo = corner1;
   point hi = corner2;
@@ -333,6 +343,8 @@ bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool
   // The plan test of a 2D entity needs no pipeline: a window walk over a
   // large drawing makes it once per entity, so the context is not set up
   // for it. The view mode and clip cube are the ones the context would take.
+  // Window walks rely on this test being the one inbox_by_plan_extent and
+  // ent_plan_extent describe.
   if (Is2DKind(kind) && SvViewMode() == 0 && !crossing && !SvClipCubeOn()) {
     // An entity without an extent is never inside.
     point emin = hi;

@@ -49,6 +49,14 @@ bool ent_incirc(const EntRecord* e, const point* centre, double radius);
 // reference draws. ordered: the corners are in order already.
 bool ent_inbox(const EntRecord& e, point corner1, point corner2, bool xref, bool crossing, bool ordered);
 
+// Whether, in the current view, ent_inbox of a line, circle or arc that is
+// not crossing is decided by ent_plan_extent alone lying strictly inside the
+// box (the plan view without clip cube or paper-space marking).
+bool inbox_by_plan_extent();
+// The extent that test takes: 1 with the extent of a line, circle or arc, 0
+// for one that has none, -1 for any other kind.
+int32_t ent_plan_extent(const EntRecord& e, point& min, point& max);
+
 // The same for a fence of n points and its extents.
 bool ent_infence(const EntRecord& e, const point* fence, int32_t n, bool crossing, const point& fmin,
                  const point& fmax);

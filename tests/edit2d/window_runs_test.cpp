@@ -1,0 +1,202 @@
+// Window walks pass over stretches of a chain they have read before when
+// the stretch's extents miss the window. Whatever the drawing went through
+// since, a walk must yield exactly what a walk without that knowledge
+// yields.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands/shared_ops.h"
+#include "database/chain_runs.h"
+#include "database/undo_buffer.h"
+#include "edit2d/copy.h"
+#include "edit2d/move.h"
+#include "edit2d/select_fixture.h"
+
+namespace krvn::test {
+namespace {
+
+struct Box {
+  double x1, y1, x2, y2;
+};
+
+// Windows over parts of the grid, over all of it, over none of it, and one
+// reaching into the entities that lie outside any run.
+const Box kWindows[] = {{-1, -1, 51, 1.9}, {9.9, 9.9, 20.6, 14.6}, {-2, -2, 60, 40},
+                        {100, 100, 110, 110}, {30.2, 25.2, 45.9, 29.9}};
+
+class WindowRunsTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetSvViewMode(0);
+    SetSavevarCopyKeepsGroups(false);
+    SetSvAndCopy(false);
+    other = NewLayer();
+    // Thirty rows of fifty short lines, with circles, arcs and 3D lines
+    // (which no run holds) among them.
+    for (int i = 0; i < 1500; ++i) {
+      const double x = i % 50;
+      const double y = i / 50;
+      EntRecord e;
+      if (i % 37 == 5) {
+        EntInitDefault(e, kEntCircle, 0);
+        e.circle.centre = point{x + 0.25, y + 0.25, 0};
+        e.circle.radius = 0.2;
+        e.circle.startang = 0;
+        e.circle.endang = 2 * M_PI;
+      } else if (i % 53 == 7) {
+        EntInitDefault(e, kEntArc, 0);
+        e.circle.centre = point{x + 0.25, y + 0.25, 0};
+        e.circle.radius = 0.2;
+        e.circle.startang = 0;
+        e.circle.endang = M_PI / 2;
+      } else if (i % 101 == 9) {
+        EntInitDefault(e, kEntLine3D, 0);
+        e.line.p1 = point{x, y, 0};
+        e.line.p2 = point{x + 0.5, y + 0.5, 1};
+      } else {
+        EntInitDefault(e, kEntLine, 0);
+        e.line.p1 = point{x, y, 0};
+        e.line.p2 = point{x + 0.5, y + 0.5, 0};
+      }
+      AddEntity(e, i % 10 == 3 ? other.addr : layer.addr);
+    }
+    UseUndo();
+  }
+  void TearDown() override {
+    SetChainRunsEnabled(true);
+    SelectTest::TearDown();
+  }
+
+  static ModeRecord Window(const Box& b) {
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    mode_box(m, b.x1, b.y1, b.x2, b.y2);
+    return m;
+  }
+  static std::vector<lgl_addr> Walk(const Box& b) {
+    ModeRecord m = Window(b);
+    std::vector<lgl_addr> out;
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      const lgl_addr at = e.addr;
+      out.push_back(at);
+    }
+    return out;
+  }
+  static std::string Text(const std::vector<lgl_addr>& v) {
+    std::string s;
+    for (const lgl_addr a : v) s += std::to_string(a.page) + ":" + std::to_string(a.offset) + " ";
+    return s;
+  }
+  // Every window yields what it yields without runs, and the walks learn
+  // runs again for the next step.
+  void ExpectWalksAgree(const std::string& step) {
+    for (const Box& b : kWindows) {
+      SetChainRunsEnabled(false);
+      const auto plain = Walk(b);
+      SetChainRunsEnabled(true);
+      EXPECT_EQ(Text(Walk(b)), Text(plain)) << step << ", window " << b.x1 << "," << b.y1;
+    }
+  }
+  void Stop() {
+    GetCurrentUndoBuf()->AddStop();
+    UndoSetStopPoint(GetCurrentUndoBuf());
+  }
+  void UndoRedo(const std::string& step) {
+    GetCurrentUndoBuf()->UndoStep();
+    ExpectWalksAgree(step + ", undone");
+    GetCurrentUndoBuf()->RedoStep();
+    ExpectWalksAgree(step + ", redone");
+  }
+  lgl_addr At(double x, double y) {
+    const auto v = Walk(Box{x - 0.1, y - 0.1, x + 0.9, y + 0.9});
+    return v.empty() ? NilAddr() : v.front();
+  }
+
+  LyrRecord other;
+};
+
+TEST_F(WindowRunsTest, ASecondWalkPassesOverWhatMissesTheWindow) {
+  const Box rows{-1, -1, 51, 1.9};
+  const auto first = Walk(rows);
+  EXPECT_GT(ChainRunCount(&space), 0);
+  const int64_t passed = ChainRunsPassed();
+  EXPECT_EQ(Text(Walk(rows)), Text(first));
+  EXPECT_GT(ChainRunsPassed(), passed);
+  ExpectWalksAgree("untouched");
+  // A crossing walk neither learns nor uses runs; its answer stands.
+  ModeRecord m = Window(rows);
+  mode_boxoption(m);
+  const int64_t before = ChainRunsPassed();
+  lgl_addr a;
+  EntRecord e;
+  int n = 0;
+  for (ent_first(a, m); ent_get(e, a, false); ++n) ent_next(a, e, m);
+  EXPECT_GT(n, 0);
+  EXPECT_EQ(ChainRunsPassed(), before);
+}
+
+// Each edit goes through the operation its command runs, then is undone and
+// redone; after each, every window agrees.
+TEST_F(WindowRunsTest, WalksAgreeAfterEveryKindOfEdit) {
+  ExpectWalksAgree("learnt");
+
+  Stop();
+  ModeRecord far = Window(Box{44.9, 27.9, 45.9, 28.9});
+  EXPECT_EQ(MoveSelection(far, point{-40, -27.5, 0}, false), 1);  // into the first rows
+  ExpectWalksAgree("moved into a window");
+  UndoRedo("moved into a window");
+
+  Stop();
+  ModeRecord block = Window(Box{9.9, 9.9, 20.6, 14.6});
+  EXPECT_GT(copy_selection(block, point{20, 15, 0}, 2, false), 0);  // onto the last window's area
+  ExpectWalksAgree("copied");
+  UndoRedo("copied");
+
+  Stop();
+  ModeRecord gone = Window(Box{-1, 4.9, 51, 6.9});
+  EXPECT_GT(EraseByMode(gone, false, false, false), 0);
+  ExpectWalksAgree("erased");
+  UndoRedo("erased");
+
+  // A line of a row far from the first is stored moved into them.
+  Stop();
+  EntRecord e;
+  ASSERT_TRUE(ent_get(e, At(20, 20), false));
+  e.line.p1 = point{3.2, 0.2, 0};
+  e.line.p2 = point{3.4, 0.4, 0};
+  ASSERT_TRUE(ent_update(e));
+  ExpectWalksAgree("stored");
+  UndoRedo("stored");
+
+  // Chain order: a line of the first rows swaps places with one far away.
+  Stop();
+  EntRecord a, b;
+  ASSERT_TRUE(ent_get(a, At(1, 1), false));
+  ASSERT_TRUE(ent_get(b, At(40, 25), false));
+  ent_relink(a, b);
+  ExpectWalksAgree("relinked");
+  UndoRedo("relinked");
+
+  // Another layer: a far line joins the end of the other layer's chain.
+  Stop();
+  ASSERT_TRUE(ent_get(e, At(12, 22), false));
+  const lgl_addr to = other.addr;
+  ASSERT_TRUE(ent_movelyr(e, to));
+  e.line.p1 = point{30.5, 25.5, 0};
+  e.line.p2 = point{31, 26, 0};
+  ASSERT_TRUE(ent_update(e));
+  ExpectWalksAgree("changed layer");
+  UndoRedo("changed layer");
+}
+
+}  // namespace
+}  // namespace krvn::test
