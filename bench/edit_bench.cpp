@@ -153,7 +153,7 @@ void BM_CopyWindow(benchmark::State& state) {
   SetActiveSurface(nullptr);
   SetActiveAddrSpace(nullptr);
 }
-BENCHMARK(BM_CopyWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(1)->Unit(
+BENCHMARK(BM_CopyWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
     benchmark::kMillisecond);
 
 // Puts the lines of the window back where the grid had them, so that each

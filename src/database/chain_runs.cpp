@@ -48,6 +48,10 @@ const ChainRun* ChainRunAt(TKVAddrSpace* space, lgl_addr first) {
   return &it->second;
 }
 
+bool ChainRunMayHold(const ChainRun& run, int32_t page) {
+  return std::binary_search(run.pages.begin(), run.pages.end(), page);
+}
+
 void ChainRunRecord(TKVAddrSpace* space, ChainRun&& run) {
   if (!space || run.count < 1) return;
   if (!space->runs) space->runs = new ChainRunIndex;

@@ -20,6 +20,7 @@ namespace krvn {
 
 struct ChainRun {
   lgl_addr first{-1, 0};
+  lgl_addr last{-1, 0};
   // What the last entity links to: nil at the end of the chain.
   lgl_addr next{-1, 0};
   // The union of the entities' plan extents; none when no entity has one.
@@ -35,6 +36,9 @@ struct ChainRun {
 
 // The run recorded at first that still holds; null when there is none.
 const ChainRun* ChainRunAt(TKVAddrSpace* space, lgl_addr first);
+// Whether an entity whose first block lies on the page may belong to the
+// run (no entity of the run lies on a page it does not list).
+bool ChainRunMayHold(const ChainRun& run, int32_t page);
 // Records a run (replacing one with the same first entity).
 void ChainRunRecord(TKVAddrSpace* space, ChainRun&& run);
 // Drops every run of the space (the space's record is released).

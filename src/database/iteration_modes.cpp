@@ -171,8 +171,7 @@ struct Walk {
     // can only refuse more, so a run whose extents miss the window holds
     // nothing the walk would yield.
     runs = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagBox) &&
-           !(m.flags & kModeFlagCrossing) && !m.stop && !m.group && !m.single &&
-           Display().BoxTestByPlanExtent();
+           !(m.flags & kModeFlagCrossing) && !m.group && !m.single && Display().BoxTestByPlanExtent();
   }
 
   ModeRecord& m;
@@ -361,7 +360,22 @@ struct Walk {
       }
     }
     ++r.count;
+    r.last = cand;
     b.expect = storedNext;
+  }
+
+  // Where a walk goes on after passing over the run; false when it must
+  // read the run after all: a walk that stops at the layer's last entity
+  // stops there, and one whose stop lies inside the run reads up to it.
+  bool PastRun(const ChainRun& r, lgl_addr& past) const {
+    past = r.next;
+    if (!m.stop) return true;
+    const lgl_addr stopAt = m.stopAt;
+    if (eq_lgl_addr(r.last, stopAt)) {
+      past = NilAddr();
+      return true;
+    }
+    return !ChainRunMayHold(r, stopAt.page);
   }
 
   // No entity of the run can lie strictly inside the window.
@@ -435,8 +449,8 @@ struct Walk {
       if (m.single && !first) return NilAddr();
       if (!needRead) return cand;
       if (runs) {
-        if (const ChainRun* r = ChainRunAt(s, cand); r && Misses(*r)) {
-          const lgl_addr past = r->next;
+        lgl_addr past;
+        if (const ChainRun* r = ChainRunAt(s, cand); r && Misses(*r) && PastRun(*r, past)) {
           CloseRun(build, cand);
           NoteChainRunPassed();
           cand = past;

@@ -79,8 +79,11 @@ class WindowRunsTest : public SelectTest {
     mode_box(m, b.x1, b.y1, b.x2, b.y2);
     return m;
   }
-  static std::vector<lgl_addr> Walk(const Box& b) {
+  // stop: the walk ends each layer at the entity its record names last, as
+  // the editing commands walk.
+  static std::vector<lgl_addr> Walk(const Box& b, bool stop = false) {
     ModeRecord m = Window(b);
+    if (stop) mode_stp(m);
     std::vector<lgl_addr> out;
     lgl_addr a;
     EntRecord e;
@@ -99,11 +102,13 @@ class WindowRunsTest : public SelectTest {
   // Every window yields what it yields without runs, and the walks learn
   // runs again for the next step.
   void ExpectWalksAgree(const std::string& step) {
-    for (const Box& b : kWindows) {
-      SetChainRunsEnabled(false);
-      const auto plain = Walk(b);
-      SetChainRunsEnabled(true);
-      EXPECT_EQ(Text(Walk(b)), Text(plain)) << step << ", window " << b.x1 << "," << b.y1;
+    for (const bool stop : {false, true}) {
+      for (const Box& b : kWindows) {
+        SetChainRunsEnabled(false);
+        const auto plain = Walk(b, stop);
+        SetChainRunsEnabled(true);
+        EXPECT_EQ(Text(Walk(b, stop)), Text(plain)) << step << ", window " << b.x1 << "," << b.y1 << ", stop " << stop;
+      }
     }
   }
   void Stop() {
@@ -196,6 +201,20 @@ TEST_F(WindowRunsTest, WalksAgreeAfterEveryKindOfEdit) {
   ASSERT_TRUE(ent_update(e));
   ExpectWalksAgree("changed layer");
   UndoRedo("changed layer");
+}
+
+// A damaged layer record may name an entity in the middle of its chain as
+// the last: a walk that stops there must not pass over it inside a run.
+TEST_F(WindowRunsTest, AStopInsideARunIsKept) {
+  ExpectWalksAgree("learnt");
+  LyrRecord r = ReadLayer(layer.addr);
+  for (const auto [x, y] : {std::pair{20.0, 10.0}, {49.0, 29.0}, {0.0, 0.0}}) {
+    const lgl_addr last = At(x, y);
+    ASSERT_FALSE(isnil(last));
+    r.entlast = last;
+    lyr_put(r);
+    ExpectWalksAgree("last at " + std::to_string(x) + "," + std::to_string(y));
+  }
 }
 
 }  // namespace
