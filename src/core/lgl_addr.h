@@ -29,4 +29,9 @@ inline bool isnil(lgl_addr a) { return a.page == -1 || (a.page == 0 && a.offset 
 // Exact comparison: the two nil forms are not equal to each other.
 inline bool eq_lgl_addr(lgl_addr a, lgl_addr b) { return a.page == b.page && a.offset == b.offset; }
 
+// One number per address, for hashing and sets.
+inline uint64_t lgl_addr_key(lgl_addr a) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) | static_cast<uint32_t>(a.offset);
+}
+
 }  // namespace krvn

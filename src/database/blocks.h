@@ -81,8 +81,7 @@ class ChainWalkGuard {
  public:
   // False when the address was visited before: the walk must stop.
   bool Visit(lgl_addr a) {
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
-                         static_cast<uint32_t>(a.offset);
+    const uint64_t key = lgl_addr_key(a);
     // Most chains (an entity's blocks, a short text) are a handful of
     // blocks: those are checked in place, without a hash set to build and
     // free for every record read.

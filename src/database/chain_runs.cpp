@@ -14,10 +14,6 @@ struct ChainRunIndex {
 
 namespace {
 
-uint64_t Key(lgl_addr a) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) | static_cast<uint32_t>(a.offset);
-}
-
 struct RunsState {
   std::vector<int32_t>* collector = nullptr;
   bool enabled = true;
@@ -39,7 +35,7 @@ bool Holds(const TKVAddrSpace& s, const ChainRun& r) {
 const ChainRun* ChainRunAt(TKVAddrSpace* space, lgl_addr first) {
   if (!space || !space->runs) return nullptr;
   auto& runs = space->runs->runs;
-  const auto it = runs.find(Key(first));
+  const auto it = runs.find(lgl_addr_key(first));
   if (it == runs.end()) return nullptr;
   if (!Holds(*space, it->second)) {
     runs.erase(it);
@@ -62,7 +58,7 @@ void ChainRunRecord(TKVAddrSpace* space, ChainRun&& run) {
   if (runs.size() >= limit) runs.clear();
   std::sort(run.pages.begin(), run.pages.end());
   run.pages.erase(std::unique(run.pages.begin(), run.pages.end()), run.pages.end());
-  const uint64_t key = Key(run.first);
+  const uint64_t key = lgl_addr_key(run.first);
   runs.insert_or_assign(key, std::move(run));
 }
 

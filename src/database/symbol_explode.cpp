@@ -24,10 +24,6 @@ namespace {
 
 constexpr double kDefaultSpacing = 384.0;
 
-uint64_t Key(lgl_addr a) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) | static_cast<uint32_t>(a.offset);
-}
-
 // The addresses of a definition's entities in chain order; the walk ends at
 // an unreadable entity and where the chain loops.
 std::vector<lgl_addr> DefinitionEntities(TKVAddrSpace* space, const SymRec& def) {
@@ -43,7 +39,7 @@ std::vector<lgl_addr> DefinitionEntities(TKVAddrSpace* space, const SymRec& def)
 // holds. Depth-first with the definitions in progress marked; each
 // definition is visited once, so the search ends on any drawing.
 bool ReachesItself(TKVAddrSpace* space, lgl_addr addr, std::unordered_map<uint64_t, int>& state) {
-  int& s = state[Key(addr)];
+  int& s = state[lgl_addr_key(addr)];
   if (s == 1) return true;
   if (s == 2) return false;
   s = 1;
@@ -55,7 +51,7 @@ bool ReachesItself(TKVAddrSpace* space, lgl_addr addr, std::unordered_map<uint64
       if (ReachesItself(space, e.sym.symaddr, state)) return true;
     }
   }
-  state[Key(addr)] = 2;
+  state[lgl_addr_key(addr)] = 2;
   return false;
 }
 

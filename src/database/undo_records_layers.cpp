@@ -28,10 +28,6 @@ lgl_addr Map(const TKVUndoBuf* buf, lgl_addr a) { return buf ? buf->MapAddr(a) :
 
 bool SameAddr(lgl_addr a, lgl_addr b) { return (isnil(a) && isnil(b)) || eq_lgl_addr(a, b); }
 
-uint64_t Key(lgl_addr a) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) | static_cast<uint32_t>(a.offset);
-}
-
 bool ReadLayer(lgl_addr a, LyrRecord& r) { return !isnil(a) && ReadLayerRecord(ActiveAddrSpace(), a, r); }
 
 uint32_t Position(const TKVUndoBuf* buf) { return static_cast<uint32_t>(buf->position); }
@@ -275,10 +271,10 @@ TKVUndoRecLayerArrange::TKVUndoRecLayerArrange(TKVUndoBuf* owner, std::vector<lg
 int TKVUndoRecLayerArrange::CheckAppend(TKVUndoRecBase*) {
   if (oldOrder.empty() || oldOrder.size() != newOrder.size()) return kUndoDrop;
   std::unordered_set<uint64_t> inNew;
-  for (lgl_addr b : newOrder) inNew.insert(Key(b));
+  for (lgl_addr b : newOrder) inNew.insert(lgl_addr_key(b));
   bool moved = false;
   for (size_t i = 0; i < oldOrder.size(); ++i) {
-    if (!inNew.count(Key(oldOrder[i]))) return kUndoDrop;
+    if (!inNew.count(lgl_addr_key(oldOrder[i]))) return kUndoDrop;
     if (!eq_lgl_addr(oldOrder[i], newOrder[i])) moved = true;
   }
   return moved ? kUndoAppend : kUndoDrop;

@@ -39,6 +39,10 @@ double plan_direction(const point& from, const point& to) { return vec_angle(to.
 
 void arc_record(EntRecord& e, const point& centre, double radius, double start, double end) {
   EntInitDefault(e, kEntArc, 0);
+  arc_fields(e, centre, radius, start, end);
+}
+
+void arc_fields(EntRecord& e, const point& centre, double radius, double start, double end) {
   EntCircle c = e.circle;
   c.centre = centre;
   c.radius = radius;

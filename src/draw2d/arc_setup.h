@@ -31,5 +31,7 @@ void curve_stop_drag();
 double plan_direction(const point& from, const point& to);
 // An arc record (kind 4) about the centre from start to end, counter-clockwise.
 void arc_record(EntRecord& e, const point& centre, double radius, double start, double end);
+// Only the arc's own fields of the record (the preview keeps the rest).
+void arc_fields(EntRecord& e, const point& centre, double radius, double start, double end);
 
 }  // namespace krvn

@@ -238,12 +238,7 @@ void arc_drag_draw(const point& centre, double radius, double start, double end)
   EntRecord e{};
   e.kind = kEntArc;
   ent_setprops(StateRec.props, e);
-  EntCircle c = e.circle;
-  c.centre = centre;
-  c.radius = radius;
-  c.startang = start;
-  c.endang = end;
-  e.circle = c;
+  arc_fields(e, centre, radius, start, end);
   mat4 m;
   setident(m);
   d->ctx.drag_mode = 1;

@@ -68,8 +68,7 @@ bool gSelRunning = false;
 
 struct AddrKey {
   size_t operator()(lgl_addr a) const noexcept {
-    return std::hash<uint64_t>()((static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
-                                 static_cast<uint32_t>(a.offset));
+    return std::hash<uint64_t>()(lgl_addr_key(a));
   }
 };
 struct AddrEq {
