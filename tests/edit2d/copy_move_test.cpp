@@ -418,12 +418,15 @@ TEST_F(MoveByPickTest, MoveByTwoPointsThenByTheTurnedOffset) {
 
 TEST_F(CopyMoveTest, MoveWithAndCopyLeavesTheSourceAndKeepsTheTargetZ) {
   Line(0, 0, 10, 0, 0, 96);
+  const auto before = Lines();
   SetSvAndCopy(true);
   Start(kMenuMove);
   Click(0, 0);
   Click(3, 4);
   Area(-1, -1, 11, 1);
-  EXPECT_EQ(Lines(), (std::vector<Seg>{{0, 0, 0, 10, 0, 96}, {3, 4, 0, 13, 4, 96}}));
+  const std::vector<Seg> after{{0, 0, 0, 10, 0, 96}, {3, 4, 0, 13, 4, 96}};
+  EXPECT_EQ(Lines(), after);
+  ExpectUndoRedo(before, after);
   Exit();
   ExpectScratchEmpty();
 }
@@ -432,18 +435,23 @@ TEST_F(CopyMoveTest, DrawingOrderPutsAnEntityFirstOrSwapsTwo) {
   Line(0, 0, 10, 0);
   Line(0, 20, 10, 20);
   Line(0, 40, 10, 40);
+  const auto before = Lines();
   Start(kMenuMove);
   FnKey(14);  // to the beginning
   Click(5, 40);
-  EXPECT_EQ(Lines()[0].y1, 40);
-  EXPECT_EQ(Lines()[1].y1, 0);
+  const auto first = Lines();
+  EXPECT_EQ(first[0].y1, 40);
+  EXPECT_EQ(first[1].y1, 0);
+  ExpectUndoRedo(before, first);
   Exit();
   FnKey(16);  // exchange
   Click(5, 40);
   Click(5, 20);
+  const auto swapped = Lines();
   std::vector<double> ys;
-  for (const Seg& s : Lines()) ys.push_back(s.y1);
+  for (const Seg& s : swapped) ys.push_back(s.y1);
   EXPECT_EQ(ys, (std::vector<double>{20, 0, 40}));
+  ExpectUndoRedo(first, swapped);
   Exit();
   Exit();
   ExpectScratchEmpty();
@@ -473,9 +481,12 @@ TEST_F(CopyMoveTest, CopyingDragCopiesAtEveryDrop) {
   Area(-1, -1, 11, 1);
   Click(0, 0);  // handle
   Click(0, 10);
+  const auto once = Lines();
   Click(0, 20);
-  EXPECT_EQ(Lines().size(), 3u);
-  EXPECT_EQ(Lines()[2].y1, 20);
+  const auto twice = Lines();
+  EXPECT_EQ(twice.size(), 3u);
+  EXPECT_EQ(twice[2].y1, 20);
+  ExpectUndoRedo(once, twice);  // each drop is a step of its own
   Exit();
   Exit();
   ExpectScratchEmpty();

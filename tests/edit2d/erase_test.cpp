@@ -123,6 +123,8 @@ TEST_F(EraseTest, PartialEraseTurnsACircleIntoTheArcAwayFromTheSidePoint) {
 TEST_F(EraseTest, PartialEraseSplitsALineInTwoWithTheSecondPieceFollowing) {
   Line({0, 0, 0}, {10, 0, 0});
   const lgl_addr other = Line({0, 20, 0}, {10, 20, 0});
+  undo->AddStop();
+  const std::string before = Drawing();
   mstate_result(kMenuErase);
   FnKey(9);       // partial erase from the erase command
   Click(5, 0);
@@ -140,6 +142,14 @@ TEST_F(EraseTest, PartialEraseSplitsALineInTwoWithTheSecondPieceFollowing) {
   Exit();  // partial erase ends, back in erase
   Exit();
   ExpectScratchSetsEmpty();
+
+  undo->AddStop();
+  const std::string after = Drawing();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+  ents = Entities();
 
   // One point beyond an end shortens the line from the inside point.
   EntRecord first = ents[0];
