@@ -531,6 +531,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.hatchFirst = s.hatchLast = s.materialFirst = s.materialLast = lgl_addr{0, 0};
   s.symbolEditor = false;
   s.writeClock = 0;
+  s.savedClock = 0;
 }
 
 bool LoadStream(TKVMemoryStream& stream, const std::string& fileName) {
@@ -879,7 +880,11 @@ void addrSpcFreeSlot(TKVAddrSpace* space, lgl_addr addr) {
   addrSpcSlotMark(space, addr.page, addr.offset / kBlockSize, false);
 }
 
-bool addrSpcModified(const TKVAddrSpace* /*space*/) { return true; }
+bool addrSpcModified(const TKVAddrSpace* space) { return space && space->writeClock != space->savedClock; }
+
+void addrSpcMarkSaved(TKVAddrSpace* space) {
+  if (space) space->savedClock = space->writeClock;
+}
 
 void sym_anchor(uint8_t (&anchor)[36]) {
   const TKVAddrSpace* s = ActiveAddrSpace();

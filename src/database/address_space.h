@@ -185,6 +185,9 @@ struct TKVAddrSpace {
 
   // Counts writes into pages (see PageSlot::written).
   uint64_t writeClock = 0;
+  // The write clock when the drawing last matched its file (opened, made
+  // or saved): a later write is a change the user may want to keep.
+  uint64_t savedClock = 0;
   // What window walks learnt of the entity chains; owned, dropped with the
   // record.
   ChainRunIndex* runs = nullptr;
@@ -238,7 +241,10 @@ bool addrSpcAllocSlot(TKVAddrSpace* space, lgl_addr& addr);
 // Error 18 for an invalid address or a page's header block (offset 0).
 void addrSpcFreeSlot(TKVAddrSpace* space, lgl_addr addr);
 void addrSpcSlotMark(TKVAddrSpace* space, int32_t page, int32_t slot, bool used);
+// Something was written into the space since it last matched its file.
 bool addrSpcModified(const TKVAddrSpace* space);
+// The space now matches its file (after opening or saving).
+void addrSpcMarkSaved(TKVAddrSpace* space);
 
 // The 64 bytes of the block at addr; valid only until the next call that may
 // load a page. Errors 9 (nil page), 10 (page outside the table), 19 (bad

@@ -88,6 +88,8 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   }
   if (!Files().PostOpenFixups(convertedFrom, full, isDrawing)) return false;
   space->symbolEditor = !isDrawing;
+  // The colours the drawing names or stores, as when it was made.
+  PaletteOnOpen(true);
   return true;
 }
 

@@ -50,6 +50,7 @@
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "styles/linetypes/stored_line_types.h"
+#include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -163,12 +164,19 @@ MouseButton ButtonOf(Qt::MouseButton b) {
   }
 }
 
-MouseInput InputOf(const QMouseEvent* e) {
-  const QPoint at = e->position().toPoint();
-  return MouseInput{at.x(), at.y(), ButtonOf(e->button()), platform::ModifiersOfQt(static_cast<int>(e->modifiers()))};
+MouseInput InputOf(const QWidget* canvas, const QMouseEvent* e) {
+  return CanvasMouseInput(canvas, e->position().toPoint(), ButtonOf(e->button()),
+                          platform::ModifiersOfQt(static_cast<int>(e->modifiers())));
 }
 
 }  // namespace
+
+MouseInput CanvasMouseInput(const QWidget* canvas, const QPoint& at, MouseButton button, int32_t modifiers) {
+  // Qt counts rows down from the top; the device counts them up from the
+  // bottom row, as the view's transform does.
+  const int32_t height = canvas ? std::max(1, canvas->height()) : 1;
+  return MouseInput{at.x(), height - 1 - at.y(), button, modifiers};
+}
 
 void InitWinViews() {
   const std::string base = msg_get(kMsgMultiViewName);
@@ -293,6 +301,8 @@ void TDrawform::MakeReady() {
   } catch (const EKorvaneInvalidOperation&) {
     // Reported by the database; the pages stay dirty for the next flush.
   }
+  // What opening wrote is not the user's change.
+  addrSpcMarkSaved(space_);
   SetKeyInputTarget(this);
   DrawAreaEvent(kCodeRefresh, kEvCommand);
   if (platform::CurrentMessageSink().inputFieldVisible()) platform::CurrentMessageSink().hideInputField();
@@ -306,6 +316,9 @@ void TDrawform::Deactivate(bool disconnect) {
   inputFieldWasVisible_ = sink.inputFieldVisible();
   if (TfTalvex* main = MainWindow()) inputFieldText_ = main->inputFieldText();
   if (inputFieldWasVisible_) sink.hideInputField();
+  // Keys reach the drawings again through the main window (a file dialog
+  // may have taken the filter away).
+  SetAppMessageHook(true);
   SaveContext(vars_);
   if (disconnect) {
     SetKeyInputTarget(nullptr);
@@ -469,6 +482,10 @@ void TDrawform::RebuildView() {
   clientWidth_ = w;
   clientHeight_ = h;
   FillViewRect(0, 0, w, h);
+  // The stored view is put in force before anything is drawn: the drawing
+  // and every mouse position are mapped through it.
+  view_clip_select(1);
+  ApplyScaleTableView();
   if (!(IsCtrlAltDown() || KeyDown(0x2E))) SetDrawingChanged(0x50, false);
   view_clip_select(1);
   SaveContext(vars_);
@@ -505,13 +522,13 @@ int32_t TDrawform::currentMenuNumber() { return MState().cur_menu; }
 
 // The mouse is connected only while the window is ready.
 void TDrawform::MouseDown(QMouseEvent* event) {
-  if (state_ == kWindowReady) mouse_->FormMouseDown(InputOf(event));
+  if (state_ == kWindowReady) mouse_->FormMouseDown(InputOf(canvas_, event));
 }
 void TDrawform::MouseUp(QMouseEvent* event) {
-  if (state_ == kWindowReady) mouse_->FormMouseUp(InputOf(event));
+  if (state_ == kWindowReady) mouse_->FormMouseUp(InputOf(canvas_, event));
 }
 void TDrawform::MouseMove(QMouseEvent* event) {
-  if (state_ == kWindowReady) mouse_->FormMouseMove(InputOf(event));
+  if (state_ == kWindowReady) mouse_->FormMouseMove(InputOf(canvas_, event));
 }
 void TDrawform::MouseWheel(QWheelEvent* event) {
   const bool handled = state_ == kWindowReady &&

@@ -26,6 +26,8 @@
 #include "shell/key_input.h"
 
 class QMdiArea;
+class QPoint;
+class QWidget;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -166,6 +168,10 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   bool destroyed_ = false;
   uint8_t hyperView_ = 2;
 };
+
+// A mouse position on a drawing window's canvas (Qt's pixels, y down) as
+// the mouse input takes it: device pixels counted up from the bottom row.
+MouseInput CanvasMouseInput(const QWidget* canvas, const QPoint& at, MouseButton button, int32_t modifiers);
 
 // The window whose context is in the globals; null when none.
 TDrawform* ActiveDrawingWindow();

@@ -369,6 +369,7 @@ int32_t SaveDrawing(bool closing) {
   int32_t result = 2;
   if (flushed) result = WriteDrawingFile(name, work, closing);
   if (result == 1) {
+    addrSpcMarkSaved(w->Space());
     if (Read_Ini_Bool("File Dialog", "Drawing Preview", true) &&
         (closing || Read_Ini_Bool("File Dialog", "Preview Forced Save", false)))
       SaveDrawingPreview(name);
@@ -487,6 +488,10 @@ bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) {
 }
 
 int32_t SaveChangesQuestion(bool closing) {
+  // A drawing that matches its file has nothing to lose: no question, and
+  // nothing written (Yes to all included).
+  TDrawform* active = ActiveDrawingWindow();
+  if (active && active->Space() && !addrSpcModified(active->Space())) return platform::kMrNo;
   const uint8_t state = CloseAllState();
   int32_t answer = 0;
   if (state == 2) {

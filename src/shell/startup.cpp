@@ -17,20 +17,28 @@
 #include "core/ini_file.h"
 #include "core/key_queue.h"
 #include "core/screen_config.h"
+#include "commands/command_states.h"
+#include "commands/function_labels.h"
+#include "commands/menu_entries.h"
 #include "core/settings.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/undo_history_window.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "display/display_hooks.h"
 #include "shell/application.h"
+#include "shell/drawform.h"
 #include "shell/drawing_context.h"
+#include "shell/file_handoff.h"
 #include "shell/main_window.h"
 #include "shell/message_dialogs.h"
 #include "shell/splash_screen.h"
 #include "shell/startup_check.h"
 #include "shell/version_info.h"
 #include "styles/linetypes/line_type_list_file.h"
+#include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
 
@@ -86,6 +94,38 @@ bool PrepareUpdateCheck() {
   return started;
 }
 
+void InstallProgramServices() {
+  InstallDialogHooks();
+  InstallCommandHooks();
+  RegisterCommandExports();
+  RegisterCommandStates();
+  RegisterDialogStates();
+  InstallDisplayHooks();
+  InstallDrawingWindowServices();
+  InstallLineTypeHooks();
+  RegisterLineTypeExports();
+  RegisterDrawingWindowContext();
+  InstallFileHandoffTargets();
+}
+
+bool PrepareSession(std::string& missing) {
+  // Every drawing window saves and restores these when it is switched.
+  RegisterDrawingContext();
+  try {
+    if (!CheckSupportFiles(missing)) return false;
+    ReadShellSwitches();
+    ReadUnitSwitches();
+    if (!LoadStartupData(missing)) return false;
+    // Line types of the older list file become line-type files once.
+    ConvertDefaultLineTypeList();
+  } catch (const std::exception& e) {
+    // A settings file that cannot be written, for instance in a read-only installation.
+    missing = e.what();
+    return false;
+  }
+  return true;
+}
+
 int RunProgram(int argc, char** argv) {
   KrvnApplication app(argc, argv);
   // Dialogs before the main window (the splash screen, an error) must not end the run.
@@ -98,21 +138,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   InstallMessageDialogs();
-  // Every drawing window saves and restores these when it is switched.
-  RegisterDrawingContext();
-
-  try {
-    std::string missing;
-    if (!CheckSupportFiles(missing)) return ReportMissing(missing);
-    ReadShellSwitches();
-    ReadUnitSwitches();
-    if (!LoadStartupData(missing)) return ReportMissing(missing);
-    // Line types of the older list file become line-type files once.
-    ConvertDefaultLineTypeList();
-  } catch (const std::exception& e) {
-    // A settings file that cannot be written, for instance in a read-only installation.
-    return ReportMissing(e.what());
-  }
+  if (std::string missing; !PrepareSession(missing)) return ReportMissing(missing);
 
   ShowSplashScreen();
   ReadDialogScale();

@@ -11,6 +11,16 @@ namespace krvn {
 // Runs the program; the process's exit code.
 int RunProgram(int argc, char** argv);
 
+// The services and command states of every subsystem, installed once after
+// a reset of the global state: by the program before it runs, and by the
+// tests that drive the real windows.
+void InstallProgramServices();
+
+// The installation checked and the session's settings, messages, palette
+// and font loaded. False when the installation cannot be used: `missing`
+// then says what is missing.
+bool PrepareSession(std::string& missing);
+
 // The arguments as they travel to the running instance: relative names are
 // made absolute against this process's working folder, which the running
 // instance does not share.

@@ -102,7 +102,8 @@ int32_t ScaleChoiceState(int32_t /*menu*/, uint8_t action, void** record, void**
     r.state = 0;
     return kResultDone;
   }
-  if (k == kScaleExitKey) {
+  // Escape leaves the list as the exit key does.
+  if (k == kScaleExitKey || r.key == kKeyEscape) {
     if (a) a->cancelled = 1;
     r.state = 0;
     return kResultDone;

@@ -284,7 +284,7 @@ void RefreshCursor() {
   const QPoint at = client->mapFromGlobal(QCursor::pos());
   if (!client->rect().contains(at)) return;
   window->Mouse().ForceRefresh();
-  window->Mouse().FormMouseMove(MouseInput{at.x(), at.y(), MouseButton::None, 0});
+  window->Mouse().FormMouseMove(CanvasMouseInput(client, at, MouseButton::None, 0));
 }
 
 void plotscale_step(int32_t step) { scale_setcurr(SavevarPlotScaleIndex() + step, true); }

@@ -94,18 +94,7 @@ void CommandTest::TypeInField(const std::string& text) {
   input_field_keypress(kKeyEnter);
 }
 
-std::vector<EntRecord> CommandTest::Stored() {
-  std::vector<EntRecord> out;
-  ModeRecord m;
-  mode_init(m);
-  lgl_addr a;
-  EntRecord e;
-  for (ent_first(a, m); ent_get(e, a, false);) {
-    ent_next(a, e, m);
-    out.push_back(e);
-  }
-  return out;
-}
+std::vector<EntRecord> CommandTest::Stored() { return StoredEntities(); }
 
 void CommandTest::Queue(std::initializer_list<int32_t> keys) {
   for (int32_t k : keys) keyqueue_put(k);

@@ -2,6 +2,7 @@
 
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 
 namespace krvn::test {
 
@@ -56,6 +57,19 @@ EntRecord DrawingTest::ReadEntity(lgl_addr addr) {
   EntRecord e;
   EXPECT_TRUE(ent_get(e, addr, false));
   return e;
+}
+
+std::vector<EntRecord> StoredEntities() {
+  std::vector<EntRecord> out;
+  ModeRecord m;
+  mode_init(m);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    out.push_back(e);
+  }
+  return out;
 }
 
 }  // namespace krvn::test

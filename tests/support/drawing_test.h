@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "database/address_space.h"
 #include "database/entity_record.h"
@@ -14,6 +15,9 @@
 #include "support/krvn_test.h"
 
 namespace krvn::test {
+
+// Every entity of the active drawing, in the order a full walk meets them.
+std::vector<EntRecord> StoredEntities();
 
 class DrawingTest : public KrvnTest {
  protected:
