@@ -5,7 +5,6 @@
 // steps of a command that label other keys (the selection's corners and
 // fence, a command's selection step, the value keys of a request).
 
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -16,7 +15,6 @@
 #include "commands/dispatch_table.h"
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"
-#include "core/drawing_state.h"
 #include "edit2d/erase.h"
 #include "edit2d/select_fixture.h"
 #include "edit2d/selection.h"
