@@ -66,6 +66,8 @@ struct Labels {
   Key keys[kLabelKeyCount];
   std::string level;       // the last menu-level caption shown
   int32_t levelNum = 0;
+  // Label numbers asked for that neither file holds, in the order first asked.
+  std::vector<int32_t> missing;
 };
 
 Labels& L() {
@@ -143,6 +145,13 @@ const std::string* LineOf(int32_t n) {
   const int64_t index = n > 0 ? int64_t{n} - 1 : -int64_t{n} - 1;
   if (index >= static_cast<int64_t>(list.size())) return nullptr;
   return &list[static_cast<size_t>(index)];
+}
+
+// A label the program asks for but the files lack is a fault of the files
+// shipped with it: it is kept for whoever checks them.
+void NoteMissing(int32_t n) {
+  std::vector<int32_t>& missing = L().missing;
+  if (std::find(missing.begin(), missing.end(), n) == missing.end()) missing.push_back(n);
 }
 
 std::string Cut(const std::string& line, size_t start, size_t count) {
@@ -251,6 +260,7 @@ LabelSink* SetLabelSink(LabelSink* sink) {
 void lbl_files_load() {
   Labels& l = L();
   l.loaded = true;
+  l.missing.clear();
   l.shortLabels = Read_Ini_Bool("MenuBtn", "ShortLabels", false);
   const bool numbers = Read_Debug_Bool("ShowLabelNumbers", false);
   LoadList(kMsgFirstLabelFile, l.first);
@@ -267,8 +277,13 @@ bool lbl_exists(int32_t n) { return LineOf(n) != nullptr; }
 
 std::string lbl_field(int32_t n, int k) {
   const std::string* line = LineOf(n);
-  return line ? FieldOfLine(*line, k) : std::string(kMissingLabel);
+  if (line) return FieldOfLine(*line, k);
+  NoteMissing(n);
+  return kMissingLabel;
 }
+
+std::vector<int32_t> lbl_missing() { return L().missing; }
+void lbl_missing_clear() { L().missing.clear(); }
 
 std::string lbl_caption(int32_t n) {
   EnsureLoaded();
@@ -288,7 +303,15 @@ void Lblsinit() {
 
 void Lblset(int32_t key, const std::string& caption, const std::string& hint) {
   Key* k = KeyOf(key);
-  if (!k || TrimBlanks(caption).empty()) return;
+  if (!k) return;
+  // A blank caption clears the key: keeping the old one would show the
+  // caption of a menu left earlier on a key that now does something else.
+  if (TrimBlanks(caption).empty()) {
+    k->caption.clear();
+    k->hint.clear();
+    k->state = kLblUnlabelled;
+    return;
+  }
   k->caption = ShortString(caption, kShortMax);
   k->state = kLblPlain;
   LblMsg(key, hint);
@@ -321,11 +344,11 @@ void lblsettf(int32_t key, const std::string& caption, int32_t style, const std:
     case 2: case 12: Lblsett(key, caption, false, ""); break;
     case 3: case 13:
       Lblsett(key, caption, true, "");
-      k->state = kLblSpecial;
+      if (k->state != kLblUnlabelled) k->state = kLblSpecial;
       break;
     default: break;
   }
-  if (style >= 11 && style <= 13) k->state |= kLblUnderline;
+  if (style >= 11 && style <= 13) lbl_underline(key);
   LblMsg(key, hint);
 }
 
@@ -392,17 +415,22 @@ bool lbl_key_on(int32_t key) {
   return k && k->state == kLblOn;
 }
 
+// A style never brings back a key that has no caption: it would show
+// whatever caption the key held before.
 void lbl_toggle_set(int32_t key, bool on) {
-  if (Key* k = KeyOf(key)) k->state = on ? kLblOn : kLblOff;
+  Key* k = KeyOf(key);
+  if (k && k->state != kLblUnlabelled) k->state = on ? kLblOn : kLblOff;
 }
 
 void lbl_underline(int32_t key) {
-  if (Key* k = KeyOf(key)) k->state |= kLblUnderline;
+  Key* k = KeyOf(key);
+  if (k && k->state != kLblUnlabelled) k->state |= kLblUnderline;
 }
 
 void lbl_title_set(int32_t key, const std::string& caption, const std::string& hint) {
   Lblset(key, caption, hint);
-  if (Key* k = KeyOf(key)) k->state = kLblTitle;
+  Key* k = KeyOf(key);
+  if (k && k->state != kLblUnlabelled) k->state = kLblTitle;
 }
 
 void lbl_key_hide(int32_t key) {

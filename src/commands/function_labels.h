@@ -108,10 +108,17 @@ std::string lbl_caption(int32_t n);
 std::string lbl_hint(int32_t n);
 // True when label N is a line of its file.
 bool lbl_exists(int32_t n);
+// The label numbers looked up since the last clear (or load) that neither
+// file holds, each once, in the order first asked. Users see "********" on
+// such a key; this list lets a check of the shipped files name the numbers.
+std::vector<int32_t> lbl_missing();
+void lbl_missing_clear();
 
 // ---- the exported label functions (key 1 to 20) ----------------------------------
 
 void Lblsinit();
+// A blank caption (after trimming) clears the key: no caption, no hint, not
+// shown; the toggle and style setters then leave it cleared.
 void Lblset(int32_t key, const std::string& caption, const std::string& hint);
 void LblMsg(int32_t key, const std::string& hint);
 void Lblseti(int32_t key, int32_t label);

@@ -47,9 +47,14 @@ TEST_F(FunctionLabelsTest, CaptionsComeFromTheColumnsOfTheSecondLine) {
 
   // Negative numbers read the second file.
   EXPECT_EQ(lbl_caption(-5), "Done");
-  EXPECT_EQ(lbl_caption(-6), kMissingLabel);
+  EXPECT_EQ(lbl_caption(-273), kMissingLabel);  // a second file of 272 lines
   EXPECT_EQ(lbl_hint(1601), kMissingLabel);
   EXPECT_EQ(lbl_caption(0), kMissingLabel);
+  // Each number the files lack is noted once, for the check of the files.
+  EXPECT_EQ(lbl_missing(), (std::vector<int32_t>{-273, 1601, 0}));
+  EXPECT_FALSE(lbl_exists(-273));
+  lbl_missing_clear();
+  EXPECT_EQ(lbl_missing(), std::vector<int32_t>{});
 }
 
 TEST_F(FunctionLabelsTest, EveryLineIsCutByTheColumnsOfLineTwo) {
@@ -84,7 +89,9 @@ TEST_F(FunctionLabelsTest, AMissingOrShortFirstFileLabelsEveryKeyWithStars) {
     EXPECT_EQ(keys.shownCaption(2), kMissingLabel);
     EXPECT_EQ(keys.button(1).hint, kMissingLabel);
     EXPECT_FALSE(lbl_exists(22));
-    EXPECT_EQ(lbl_list_fill(false).size(), content.empty() ? 5u : content == "a\r\nno bar\r\n" ? 7u : 6u);
+    EXPECT_EQ(lbl_missing(), (std::vector<int32_t>{22, -1, kExitLabel}));
+    // The second file's 272 lines and what the first one holds.
+    EXPECT_EQ(lbl_list_fill(false).size(), content.empty() ? 272u : content == "a\r\nno bar\r\n" ? 274u : 273u);
   }
 }
 
@@ -137,7 +144,7 @@ TEST_F(FunctionLabelsTest, KeysShowTheirStateAfterLblson) {
   EXPECT_EQ(lbl_caption_get(2), "");
 }
 
-TEST_F(FunctionLabelsTest, AClearedKeyKeepsItsCaptionForABlankRelabel) {
+TEST_F(FunctionLabelsTest, ABlankCaptionClearsTheKeyWhateverItsStyle) {
   Label({{3, 22}});
   Lblsinit();
   lblson(false);
@@ -145,13 +152,36 @@ TEST_F(FunctionLabelsTest, AClearedKeyKeepsItsCaptionForABlankRelabel) {
   EXPECT_EQ(lbl_caption_get(3), "");
   EXPECT_EQ(lbl_key_code(3), 0);
 
-  // A blank caption changes nothing, but Lblsett still sets the toggle.
-  Lblset(3, "   ", "new hint");
-  EXPECT_EQ(lbl_key_state(3), kLblUnlabelled);
-  Lblsett(3, "", true, "");
+  // A menu labels with a blank caption the keys a menu before it labelled:
+  // none may show the earlier caption, hint or style.
+  std::string file = readFile(kLabels + "KRVNWIN.LBL");
+  file.replace(0, file.find("\r\n"), "        |                        |");  // label 1 blank
+  writeFile(kLabels + "KRVNWIN.LBL", file);
+  lbl_files_load();
+  Label({{1, 22}, {2, 24}, {4, 26}, {5, 28}, {6, 29}, {7, 32}});
+  ASSERT_EQ(keys.shownCaption(7), "Erase");
+  Lblsinit();
+  Lblset(1, "   ", "new hint");
+  Lblsett(2, "", true, "hint");
+  lblsetti(4, 1, true);  // label 1 is blank now
+  lblsettf(5, "", 13, "hint");
+  lbl_title_set(6, " ", "");
+  Lblseti(7, 1);
+  lbl_underline(7);
   lblson(false);
-  EXPECT_EQ(keys.shownCaption(3), "Move");
-  EXPECT_EQ(keys.button(3).state, kLblOn);
+  for (int key : {1, 2, 4, 5, 6, 7}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(keys.button(key).visible);
+    EXPECT_EQ(keys.button(key).state, kLblUnlabelled);
+    EXPECT_EQ(keys.shownCaption(key), "");
+    EXPECT_EQ(lbl_caption_get(key), "");
+    EXPECT_FALSE(lbl_key_on(key));
+  }
+  EXPECT_EQ(lbl_hint_get(1), "");
+  EXPECT_EQ(lbl_hint_get(2), "");
+  // The key still tells which label it was given.
+  EXPECT_EQ(lbl_key_code(7), 1);
+  EXPECT_EQ(lbl_missing(), std::vector<int32_t>{});
 
   // Keys outside 1 to 20 are ignored.
   Lblset(0, "x", "y");
@@ -298,7 +328,7 @@ TEST_F(FunctionLabelsTest, TheEditorChangesLabelsKeysAndFiles) {
   EXPECT_EQ(rows[3].number, kExitLabel);
   EXPECT_EQ(rows[3].fields[1], "Exit");
   EXPECT_EQ(rows[3].level, "Move it");
-  EXPECT_EQ(lbl_list_fill(false).size(), 1605u);
+  EXPECT_EQ(lbl_list_fill(false).size(), 1600u + 272u);  // both files, every line
 
   ASSERT_TRUE(lbl_files_save(true));
   ASSERT_EQ(dialogs.size(), 2u);
