@@ -539,6 +539,12 @@ bool CopySymbolDef(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool
   return CopySymbolDefInner(source, out, target, clearAttributes, nested);
 }
 
+bool CopySymbolDefUnrecorded(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes,
+                             bool nested) {
+  QuietUndo quiet;
+  return CopySymbolDefInner(source, out, target, clearAttributes, nested);
+}
+
 bool RelinkNilInstances(TKVAddrSpace* space) {
   if (!space) return false;
   ForEachSymbol(space, SymAnchorOf(space).first, [&](const SymRec& def) {

@@ -123,6 +123,10 @@ int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::st
 // first. False when blocks run out or a nested symbol holds itself: a
 // definition made by this copy is then removed again.
 bool CopySymbolDef(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes, bool nested);
+// CopySymbolDef without an undo bracket and without recording: for the undo
+// records themselves.
+bool CopySymbolDefUnrecorded(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes,
+                             bool nested);
 // Copies into the active drawing every symbol of the source chain it lacks,
 // each tagged "*KV_NESTED*", and points their instances at them. success
 // false after a failed copy; the result says whether any was copied.

@@ -342,6 +342,41 @@ TEST_F(SymbolFilesTest, SaveWritesUnderATemporaryName) {
   EXPECT_EQ(readFile("keep.ksf").size() % 8192, 0u);
 }
 
+// A deleted definition comes back with Undo, with its name, attributes,
+// entities and nested references, at its place in the chain; Redo deletes
+// it again.
+TEST_F(SymbolFilesTest, DeletedDefinitionUndoesAndRedoes) {
+  undo->AddStop();  // recording starts with the first stop request
+  MakeDoor();
+  Define("LAST");
+  // An instance of DOOR on the drawing's layer, pointing at its definition.
+  EntRecord placed = Instance("DOOR");
+  AddEntity(placed, layer.addr);
+  UndoSetStopPoint(undo.get());
+  const std::string before = Describe("DOOR");
+  const std::vector<std::string> names = ChainNames();
+
+  SymRec door;
+  ASSERT_TRUE(FindSymbolByName(&space, "DOOR", door));
+  sym_delete(door);
+  UndoSetStopPoint(undo.get());
+  ASSERT_EQ(Describe("DOOR"), "(none DOOR)");
+  const std::vector<std::string> after = ChainNames();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    undo->UndoStep();
+    EXPECT_EQ(Describe("DOOR"), before);
+    EXPECT_EQ(ChainNames(), names);
+    EXPECT_EQ(SymAnchorOf(&space).count, 3);
+    ASSERT_TRUE(FindSymbolByName(&space, "DOOR", door));
+    EXPECT_TRUE(eq_lgl_addr(ReadEntity(placed.addr).sym.symaddr, door.addr)) << "the instance finds it again";
+    undo->RedoStep();
+    EXPECT_EQ(Describe("DOOR"), "(none DOOR)");
+    EXPECT_EQ(ChainNames(), after);
+  }
+}
+
 // The signatures shipped leave room for the version, "." and character 26
 // in the 32-byte field: a longer one would be cut without notice.
 TEST(SymbolFileSignatures, ShippedPrefixesFitTheField) {

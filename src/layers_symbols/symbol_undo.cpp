@@ -1,0 +1,97 @@
+#include "layers_symbols/symbol_undo.h"
+
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/stored_entity.h"
+#include "database/undo_buffer.h"
+#include "layers_symbols/symbol_files.h"
+
+namespace krvn {
+
+namespace {
+
+// Moves the definition at a (the last of the chain) to just after the one
+// at after, or to the front for nil.
+void MoveSymbolAfter(TKVAddrSpace* space, lgl_addr a, lgl_addr after) {
+  SymRec r, x;
+  if (!sym_getin(space, r, a, false) || !isnil(r.next) || eq_lgl_addr(r.prev, after)) return;
+  SymAnchor anchor = SymAnchorOf(space);
+  // Out of its place at the end.
+  if (isnil(r.prev) || !sym_getin(space, x, r.prev, false)) return;
+  x.next = NilAddr();
+  sym_update(x);
+  anchor.last = x.addr;
+  // Into its old place.
+  lgl_addr following = anchor.first;
+  if (!isnil(after)) {
+    if (!sym_getin(space, x, after, false)) return;
+    following = x.next;
+    x.next = a;
+    sym_update(x);
+  } else {
+    anchor.first = a;
+  }
+  if (!isnil(following) && sym_getin(space, x, following, false)) {
+    x.prev = a;
+    sym_update(x);
+  } else {
+    anchor.last = a;
+  }
+  r.prev = after;
+  r.next = following;
+  sym_update(r);
+  SetSymAnchor(space, anchor);
+}
+
+}  // namespace
+
+TKVUndoRecSymDelete::TKVUndoRecSymDelete(TKVUndoBuf* owner, const SymRec& r)
+    : TKVUndoRecBase(owner), name_(SymName(r)), addr_(r.addr) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  SymRec before;
+  if (!isnil(r.prev) && sym_getin(active, before, r.prev, false)) prevName_ = SymName(before);
+  stream_ = std::make_unique<TKVMemoryStream>();
+  scratch_ = std::make_unique<TKVAddrSpace>();
+  if (!addrSpcCreate("SymbolUndo", scratch_.get(), stream_.get())) return;
+  SymRec copy;
+  valid_ = CopySymbolDefUnrecorded(r, copy, scratch_.get(), true, false);
+}
+
+TKVUndoRecSymDelete::~TKVUndoRecSymDelete() {
+  if (scratch_ && scratch_->isOpen) addrSpcClose(scratch_.get(), false, false);
+}
+
+void TKVUndoRecSymDelete::Apply(bool redo) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (!valid_ || !active) return;
+  SymRec r;
+  if (redo) {
+    if (FindSymbolByName(active, name_, r)) sym_delete(r);
+    return;
+  }
+  SymRec kept;
+  if (FindSymbolByName(active, name_, r) || !FindSymbolByName(scratch_.get(), name_, kept)) return;
+  if (!CopySymbolDefUnrecorded(kept, r, active, true, false)) return;
+  lgl_addr after = NilAddr();
+  SymRec before;
+  if (!prevName_.empty() && FindSymbolByName(active, prevName_, before)) after = before.addr;
+  MoveSymbolAfter(active, r.addr, after);
+  buf->LogAddrChange(addr_, r.addr, false);
+  addr_ = r.addr;
+  // Instances placed before the deletion point at the definition again.
+  ForEachEntityOfKind(kEntSymbol, [&](EntRecord& e) {
+    if (SymbolNameMatch(e.sym.symname.str(), name_) && !eq_lgl_addr(e.sym.symaddr, r.addr))
+      ent_write(e, false, nullptr, false, 0, nullptr);
+  });
+}
+
+std::string TKVUndoRecSymDelete::Describe() const { return "Delete symbol " + name_; }
+
+void RecordSymDelete(const SymRec& r) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (!buf || buf->IsApplying() || !buf->RecordingAllowed()) return;
+  auto rec = std::make_unique<TKVUndoRecSymDelete>(buf, r);
+  if (rec->Valid()) buf->Offer(std::move(rec));
+}
+
+}  // namespace krvn
