@@ -21,6 +21,7 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_undo.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -581,6 +582,7 @@ bool ReloadNestedSymbols(lgl_addr first, TKVAddrSpace* source, bool& success) {
       QuietUndo quiet;
       if (atr_link2sym(tag, d)) sym_update(d);
     }
+    RecordSymAdd(d);
     return true;
   });
   if (any) {
@@ -765,7 +767,10 @@ int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::st
     ReloadNestedSymbols(s.next, AddrSpaceFromId(s.space), success);
     if (success) {
       const bool nested = replace && Read_Ini_Bool("General", "Reload Nested Symbols", false);
+      SymRec existing;
+      const bool isNew = !FindSymbolByName(active, SymName(s), existing);
       success = CopySymbolDef(s, out, active, true, nested);
+      if (success && isNew) RecordSymAdd(out);
     }
     SymbolCacheForget(fileName);
     if (!success) {

@@ -45,8 +45,8 @@ void MoveSymbolAfter(TKVAddrSpace* space, lgl_addr a, lgl_addr after) {
 
 }  // namespace
 
-TKVUndoRecSymDelete::TKVUndoRecSymDelete(TKVUndoBuf* owner, const SymRec& r)
-    : TKVUndoRecBase(owner), name_(SymName(r)), addr_(r.addr) {
+TKVUndoRecSymDelete::TKVUndoRecSymDelete(TKVUndoBuf* owner, const SymRec& r, bool added)
+    : TKVUndoRecBase(owner), name_(SymName(r)), addr_(r.addr), added_(added) {
   TKVAddrSpace* active = ActiveAddrSpace();
   SymRec before;
   if (!isnil(r.prev) && sym_getin(active, before, r.prev, false)) prevName_ = SymName(before);
@@ -65,7 +65,7 @@ void TKVUndoRecSymDelete::Apply(bool redo) {
   TKVAddrSpace* active = ActiveAddrSpace();
   if (!valid_ || !active) return;
   SymRec r;
-  if (redo) {
+  if (redo != added_) {
     if (FindSymbolByName(active, name_, r)) sym_delete(r);
     return;
   }
@@ -85,12 +85,19 @@ void TKVUndoRecSymDelete::Apply(bool redo) {
   });
 }
 
-std::string TKVUndoRecSymDelete::Describe() const { return "Delete symbol " + name_; }
+std::string TKVUndoRecSymDelete::Describe() const { return (added_ ? "Add symbol " : "Delete symbol ") + name_; }
 
 void RecordSymDelete(const SymRec& r) {
   TKVUndoBuf* buf = GetCurrentUndoBuf();
   if (!buf || buf->IsApplying() || !buf->RecordingAllowed()) return;
   auto rec = std::make_unique<TKVUndoRecSymDelete>(buf, r);
+  if (rec->Valid()) buf->Offer(std::move(rec));
+}
+
+void RecordSymAdd(const SymRec& r) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (!buf || buf->IsApplying() || !buf->RecordingAllowed() || AddrSpaceFromId(r.space) != ActiveAddrSpace()) return;
+  auto rec = std::make_unique<TKVUndoRecSymDelete>(buf, r, true);
   if (rec->Valid()) buf->Offer(std::move(rec));
 }
 

@@ -377,6 +377,29 @@ TEST_F(SymbolFilesTest, DeletedDefinitionUndoesAndRedoes) {
   }
 }
 
+// An insert is one step: undone, the drawing lacks the symbol and its
+// nested symbols again; redone, both are back.
+TEST_F(SymbolFilesTest, InsertUndoesAndRedoesAsOneStep) {
+  MakeDoor();
+  writeFile("syms/readme.txt", "");
+  const std::string before = Describe("DOOR");
+  Saved("syms/DOOR.ksf");
+  DeleteAll();
+  undo->AddStop();
+  UndoSetStopPoint(undo.get());
+  SymRec inserted;
+  ASSERT_EQ(InsertSymbolFile(inserted, path("syms/DOOR"), "DOOR", false), kSymFileOk);
+  UndoSetStopPoint(undo.get());
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    undo->UndoStep();
+    EXPECT_TRUE(ChainNames().empty());
+    undo->RedoStep();
+    EXPECT_EQ(Describe("DOOR"), before);
+    EXPECT_EQ(ChainNames(), (std::vector<std::string>{"LEAF", "DOOR"}));
+  }
+}
+
 // The signatures shipped leave room for the version, "." and character 26
 // in the 32-byte field: a longer one would be cut without notice.
 TEST(SymbolFileSignatures, ShippedPrefixesFitTheField) {
