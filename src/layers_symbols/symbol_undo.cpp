@@ -1,7 +1,8 @@
 #include "layers_symbols/symbol_undo.h"
 
+#include "database/blocks.h"
 #include "database/entity_store.h"
-#include "database/iteration_modes.h"
+#include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "layers_symbols/symbol_files.h"
@@ -9,6 +10,8 @@
 namespace krvn {
 
 namespace {
+
+constexpr int32_t kScratchFrames = 8;
 
 // Moves the definition at a (the last of the chain) to just after the one
 // at after, or to the front for nil.
@@ -52,7 +55,13 @@ TKVUndoRecSymDelete::TKVUndoRecSymDelete(TKVUndoBuf* owner, const SymRec& r, boo
   if (!isnil(r.prev) && sym_getin(active, before, r.prev, false)) prevName_ = SymName(before);
   stream_ = std::make_unique<TKVMemoryStream>();
   scratch_ = std::make_unique<TKVAddrSpace>();
-  if (!addrSpcCreate("SymbolUndo", scratch_.get(), stream_.get())) return;
+  // Every kept deletion holds its space for as long as the undo list does:
+  // a small ring of frames is enough for one definition.
+  const int32_t frames = PageFramesPerSpace();
+  SetPageFramesPerSpace(kScratchFrames);
+  const bool made = addrSpcCreate("SymbolUndo", scratch_.get(), stream_.get());
+  SetPageFramesPerSpace(frames);
+  if (!made) return;
   SymRec copy;
   valid_ = CopySymbolDefUnrecorded(r, copy, scratch_.get(), true, false);
 }
@@ -78,11 +87,18 @@ void TKVUndoRecSymDelete::Apply(bool redo) {
   MoveSymbolAfter(active, r.addr, after);
   buf->LogAddrChange(addr_, r.addr, false);
   addr_ = r.addr;
-  // Instances placed before the deletion point at the definition again.
-  ForEachEntityOfKind(kEntSymbol, [&](EntRecord& e) {
-    if (SymbolNameMatch(e.sym.symname.str(), name_) && !eq_lgl_addr(e.sym.symaddr, r.addr))
-      ent_write(e, false, nullptr, false, 0, nullptr);
-  });
+  // Instances placed before the deletion point at the definition again. The
+  // chains are read directly: a mode walk would end groups on the layers it
+  // leaves, which an undo must not do.
+  ChainWalkGuard layers;
+  LyrRecord l;
+  for (lgl_addr la = active->firstLayer; !isnil(la) && layers.Visit(la) && ReadLayerRecord(active, la, l); la = l.next) {
+    ChainWalkGuard ents;
+    EntRecord e;
+    for (lgl_addr ea = l.entfirst; !isnil(ea) && ents.Visit(ea) && ent_getin(e, active, ea, false); ea = e.next)
+      if (e.kind == kEntSymbol && SymbolNameMatch(e.sym.symname.str(), name_) && !eq_lgl_addr(e.sym.symaddr, r.addr))
+        ent_write(e, false, nullptr, false, 0, nullptr);
+  }
 }
 
 std::string TKVUndoRecSymDelete::Describe() const { return (added_ ? "Add symbol " : "Delete symbol ") + name_; }
