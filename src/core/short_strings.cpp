@@ -112,6 +112,17 @@ std::string TrimBlanks(std::string_view s) {
   return std::string(s);
 }
 
+std::string crc16str(std::string_view text) {
+  uint16_t crc = 0;
+  for (char c : TrimBlanks(text)) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : (crc >> 1);
+  }
+  return std::to_string(crc);
+}
+
+void crc16str(std::string_view text, std::string& result) { result = crc16str(text); }
+
 // ---- Ordinary text strings ---------------------------------------------------
 
 int32_t wordcount(std::string_view text, char delimiter) {

@@ -39,6 +39,11 @@ char chupcase(char c);
 void chars2str(const char* source, std::string& dest, int length);
 // Removes leading and trailing blanks and control characters (codes up to 32).
 std::string TrimBlanks(std::string_view s);
+// The trimmed text's CRC-16 (reflected polynomial 0xA001, initial value 0)
+// as decimal text of at most 5 digits: a key of any length made short
+// enough to name an attribute.
+void crc16str(std::string_view text, std::string& result);
+std::string crc16str(std::string_view text);
 
 // Ordinary text strings.
 int32_t wordcount(std::string_view text, char delimiter);

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "core/short_strings.h"
 #include "database/entity_copy.h"
 #include "database/entity_transform.h"
 
@@ -41,6 +42,9 @@ void RegisterStoreExports() {
   Put("ent_tran", reinterpret_cast<ExportFn>(static_cast<TranFn>(&ent_tran)),
       "bool ent_tran(EntRecord& e, const mat4& M, bool attrs, bool update)");
   Put("ent_tranok", reinterpret_cast<ExportFn>(static_cast<TranOkFn>(&ent_tranok)), "bool ent_tranok(int32_t kind)");
+  using Crc16Fn = void (*)(std::string_view, std::string&);
+  Put("crc16str", reinterpret_cast<ExportFn>(static_cast<Crc16Fn>(&crc16str)),
+      "void crc16str(std::string_view text, std::string& result)");
 }
 
 std::once_flag builtins;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {
@@ -14,7 +15,9 @@ bool SymbolDefined(std::string_view fileName, TKVAddrSpace* space) {
   const size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name = name.substr(0, dot);
   SymRec r;
-  return !name.empty() && FindSymbolByName(space, std::string(name), r);
+  if (!name.empty() && FindSymbolByName(space, std::string(name), r)) return true;
+  std::string file(fileName);
+  return FindSymbolFile(file, true);
 }
 
 }  // namespace krvn

@@ -9,7 +9,7 @@
 namespace krvn {
 
 // Whether the space holds a symbol named as the file is, without its folder
-// and extension.
+// and extension, or else whether the symbol-file search finds the file.
 bool SymbolDefined(std::string_view fileName, TKVAddrSpace* space);
 
 }  // namespace krvn

@@ -20,6 +20,7 @@
 #include "database/undo_buffer.h"
 #include "database/undo_hooks.h"
 #include "database/upcalls.h"
+#include "layers_symbols/symbol_undo.h"
 
 namespace krvn {
 
@@ -463,6 +464,11 @@ void sym_delete(SymRec& r) {
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t step = 0;
   UndoBeginNested(undo, step);
+  // One record brings the whole definition back; the pieces below are not
+  // recorded one by one, or an undo would restore them twice.
+  RecordSymDelete(r);
+  int32_t quiet = 0;
+  UndoSuspend(undo, quiet);
 
   // Attributes first: each unlink moves the record's first anchor on.
   ChainWalkGuard atrs;
@@ -488,11 +494,6 @@ void sym_delete(SymRec& r) {
   }
   blk_free(space, r.addr);
 
-  // The entity records cannot bring a definition back: undone, they would
-  // come back on the definition's symbol layers, which hold no entities.
-  // The definition's own entities are therefore released unrecorded.
-  int32_t quiet = 0;
-  UndoSuspend(undo, quiet);
   Display().ShowBusyCursor(true);
   WalkEntities(space, r.entfirst, [&](EntRecord& e) {
     // Entities of a definition belong to no selection set.

@@ -1,0 +1,803 @@
+#include "layers_symbols/symbol_files.h"
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/byte_fields.h"
+#include "database/entity_copy.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_undo.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr const char* kNestedTag = "*KV_NESTED*";
+// The entity mode byte (stored at 58 of the second block).
+constexpr int kEntModeOpt = 4;
+constexpr int32_t kExtrasBlocks = 2;
+// A file's symbol chain is walked at most this far: a longer one loops.
+constexpr int32_t kMaxChainWalk = 1 << 20;
+
+struct FileSpace {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+};
+std::unique_ptr<FileSpace> gFileSpace;
+
+// Names of the definitions being copied by CopySymbolDef, outermost first:
+// a nested instance naming one of them means the symbol holds itself.
+std::vector<std::string> gCopying;
+
+bool OnCopyPath(const std::string& name) {
+  for (const std::string& n : gCopying)
+    if (SymbolNameMatch(n, name)) return true;
+  return false;
+}
+
+// A byte range of page 0 that lies inside one block.
+uint8_t* HeaderAt(TKVAddrSpace* space, int32_t offset, bool forWrite) {
+  return addrSpcPtr(space, lgl_addr{0, offset & ~(kBlockSize - 1)}, forWrite) + (offset & (kBlockSize - 1));
+}
+template <typename T>
+void PutHdr(TKVAddrSpace* space, int32_t offset, T v) {
+  Put(HeaderAt(space, offset, true), 0, v);
+}
+template <typename T>
+T GetHdr(TKVAddrSpace* space, int32_t offset) {
+  return Get<T>(HeaderAt(space, offset, false), 0);
+}
+
+// An address a reader may follow: nil, or a block of a page the file has.
+bool AddrInRange(const TKVAddrSpace* space, lgl_addr a) {
+  if (isnil(a)) return true;
+  return a.page >= 0 && a.page < space->pagesMade && a.offset >= 0 && a.offset < kPageSize &&
+         a.offset % kBlockSize == 0;
+}
+
+std::string ExtOf(int32_t msg) { return TrimBlanks(msg_get(msg)); }
+
+std::string WithoutExt(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+bool IsAbsolutePath(const std::string& name) {
+  return (name.size() > 2 && name.compare(1, 2, ":\\") == 0) || name.rfind("\\\\", 0) == 0 ||
+         name.rfind('/', 0) == 0 || name.rfind('\\', 0) == 0;
+}
+
+// folder + name with its extension replaced by ext, then with ext appended.
+bool TryFileWithExt(const std::string& folder, const std::string& name, const std::string& ext,
+                    std::string& found) {
+  const std::string replaced = folder + WithoutExt(name) + ext;
+  if (platform::FileExists(replaced)) {
+    found = replaced;
+    return true;
+  }
+  const std::string appended = folder + name + ext;
+  if (platform::FileExists(appended)) {
+    found = appended;
+    return true;
+  }
+  return false;
+}
+
+bool SearchSymbolFile(std::string& name, int32_t extMsg, bool keepExt) {
+  const std::string ext = ExtOf(extMsg);
+  std::string found;
+  bool ok = TryFileWithExt("", name, ext, found);
+  if (!ok && !IsAbsolutePath(name)) {
+    for (int32_t folder : {INSTALL_DIR, PATH_SYMBOL, PATH_SYMBOLBASEPATH}) {
+      std::string dir = GetPathFolder(folder, true);
+      if (dir.empty()) continue;
+      if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+      if ((ok = TryFileWithExt(dir, name, ext, found))) break;
+    }
+  }
+  if (!ok) return false;
+  // The extension found is the one just tried: cut exactly it, so that a
+  // dot inside the base name stays.
+  name = keepExt ? found : found.substr(0, found.size() - ext.size());
+  return true;
+}
+
+bool HasTextObject(TKVAddrSpace* space, lgl_addr first) {
+  ChainWalkGuard guard;
+  EntRecord e;
+  for (lgl_addr a = first; !isnil(a) && guard.Visit(a) && ent_getin(e, space, a, false); a = e.next)
+    if (e.kind == kEntPlainText || e.kind == kEntPlainText + 1) return true;
+  return false;
+}
+
+// Calls visit with each entity of the chain from first in space; the next
+// address is taken before the visit. Stops when visit returns false, an
+// entity cannot be read or the chain loops.
+template <typename Fn>
+void ForEachEntity(TKVAddrSpace* space, lgl_addr first, Fn visit) {
+  ChainWalkGuard guard;
+  EntRecord e;
+  for (lgl_addr a = first; !isnil(a) && guard.Visit(a);) {
+    if (!ent_getin(e, space, a, false)) return;
+    const lgl_addr next = e.next;
+    if (!visit(e)) return;
+    a = next;
+  }
+}
+
+// Each definition of the chain from first (bounded, cycles end it).
+template <typename Fn>
+void ForEachSymbol(TKVAddrSpace* space, lgl_addr first, Fn visit) {
+  ChainWalkGuard guard;
+  SymRec r;
+  int32_t n = 0;
+  for (lgl_addr a = first; !isnil(a) && n < kMaxChainWalk && guard.Visit(a) && sym_getin(space, r, a, false); ++n) {
+    const lgl_addr next = r.next;
+    if (!visit(r)) return;
+    a = next;
+  }
+}
+
+// Suspends recording in the active drawing's buffer for its lifetime.
+class QuietUndo {
+ public:
+  QuietUndo() : buf_(GetCurrentUndoBuf()) { UndoSuspend(buf_, token_); }
+  ~QuietUndo() { UndoResume(buf_, token_); }
+  QuietUndo(const QuietUndo&) = delete;
+  QuietUndo& operator=(const QuietUndo&) = delete;
+
+ private:
+  TKVUndoBuf* buf_;
+  int32_t token_ = 0;
+};
+
+// One nested undo step for its lifetime: closed on every way out.
+class NestedStep {
+ public:
+  NestedStep() : buf_(GetCurrentUndoBuf()) { UndoBeginNested(buf_, token_); }
+  ~NestedStep() { UndoEndNested(buf_, token_); }
+  NestedStep(const NestedStep&) = delete;
+  NestedStep& operator=(const NestedStep&) = delete;
+
+ private:
+  TKVUndoBuf* buf_;
+  int32_t token_ = 0;
+};
+
+// Copies one entity onto the symbol layer matching its own, at the end of
+// the definition's chain.
+bool CopyIntoDefinition(TKVAddrSpace* target, const EntRecord& e, lgl_addr& first, lgl_addr& last, int32_t& count) {
+  LyrRecord layer;
+  if (!MatchEntLayer(target, e, layer, false)) return false;
+  // The copy joins the definition's chain, not the symbol layer's, which
+  // stays empty.
+  layer.entfirst = first;
+  layer.entlast = last;
+  layer.entcount = count;
+  EntRecord copy;
+  if (!ent_copyto(target, e, copy, false, false, true, layer)) {
+    // A copy the writer stored but whose owned records failed is part of
+    // the chain all the same: keep the anchors honest.
+    if (!isnil(copy.addr)) {
+      first = layer.entfirst;
+      last = layer.entlast;
+      count = layer.entcount;
+    }
+    return false;
+  }
+  first = layer.entfirst;
+  last = layer.entlast;
+  count = layer.entcount;
+  if (e.grpend) ent_setgrpendin(target, copy.addr, true);
+  return true;
+}
+
+// Removes a definition of any space with its attributes and entities.
+void RemoveDefinition(TKVAddrSpace* space, SymRec r) {
+  if (space == ActiveAddrSpace()) {
+    sym_delete(r);
+    return;
+  }
+  SymAnchor anchor = SymAnchorOf(space);
+  lgl_addr f = r.atrfirst, l = r.atrlast;
+  atr_delchain(space, f, l, r.addr, kAtrOwnerSymbol);
+  uint8_t* b;
+  if (isnil(r.prev)) {
+    anchor.first = r.next;
+  } else if ((b = addrSpcPtr(space, r.prev, true))) {
+    Put(b, kSymB1Next, r.next);
+  }
+  if (isnil(r.next)) {
+    anchor.last = r.prev;
+  } else if ((b = addrSpcPtr(space, r.next, true))) {
+    Put(b, kSymB1Prev, r.prev);
+  }
+  if (isnil(anchor.first) || isnil(anchor.last)) anchor.first = anchor.last = NilAddr();
+  anchor.count -= 1;
+  SetSymAnchor(space, anchor);
+  if (!isnil(r.nameblob)) blk_freenil(space, r.nameblob);
+  blk_free(space, r.addr);
+  ForEachEntity(space, r.entfirst, [](EntRecord& e) {
+    e.ssbits = 0;
+    ent_freedata(e);
+    return true;
+  });
+}
+
+bool CopySymbolDefInner(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes, bool nested);
+
+}  // namespace
+
+// ---- the symbol-file space ------------------------------------------------------------------
+
+TKVAddrSpace* SymFileSpace() { return gFileSpace ? &gFileSpace->space : nullptr; }
+
+void SymFileSpaceClose(bool flush) {
+  if (!gFileSpace) return;
+  if (gFileSpace->space.isSetUp || gFileSpace->space.isOpen) addrSpcClose(&gFileSpace->space, flush, false);
+  gFileSpace.reset();
+}
+
+namespace detail {
+TKVAddrSpace* SymFileSpaceFresh() {
+  SymFileSpaceClose(false);
+  gFileSpace = std::make_unique<FileSpace>();
+  return &gFileSpace->space;
+}
+TKVMemoryStream* SymFileSpaceStream() { return gFileSpace ? &gFileSpace->stream : nullptr; }
+}  // namespace detail
+
+// ---- names and signatures ------------------------------------------------------------------------
+
+std::string SymFileExtNoDot() {
+  std::string ext = ExtOf(kMsgSymFileWriteExt);
+  if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+  return ext;
+}
+
+std::string SymFileNameWithExt(const std::string& name) { return WithoutExt(name) + ExtOf(kMsgSymFileWriteExt); }
+
+bool SymFileSignature(uint8_t (&sig)[kSfSignatureLen], bool alternative, bool textObjects) {
+  const std::string prefix = msg_get(alternative ? kMsgClipFileSignature : kMsgSymFileSignature);
+  if (prefix.empty() || prefix.size() > kSfMaxPrefix) return false;
+  const std::string text = prefix + (textObjects ? "15.00" : "11.00") + "." + '\x1a';
+  std::memset(sig, 0, sizeof sig);
+  std::memcpy(sig, text.data(), text.size());
+  return true;
+}
+
+bool SymFileSignatureVersion(const uint8_t (&sig)[kSfSignatureLen], bool alternative, int32_t& version) {
+  const std::string prefix = msg_get(alternative ? kMsgClipFileSignature : kMsgSymFileSignature);
+  const std::string text(reinterpret_cast<const char*>(sig), kSfSignatureLen);
+  const size_t at = prefix.empty() ? std::string::npos : text.find(prefix);
+  if (at == std::string::npos) return false;
+  int64_t v = 0;
+  for (size_t i = at + prefix.size() - 1; i < text.size(); ++i) {
+    const char c = text[i];
+    // More digits than a version has cannot make a valid one bigger.
+    if (c >= '0' && c <= '9' && v < 100000000) v = v * 10 + (c - '0');
+  }
+  version = static_cast<int32_t>(v);
+  return true;
+}
+
+bool FindSymbolFile(std::string& name, bool keepExt) {
+  if (name.empty()) return false;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    for (int32_t ext : {kMsgSymFileWriteExt, kMsgSymbolFileExt, kMsgSymFileExtAlt})
+      if (SearchSymbolFile(name, ext, keepExt)) return true;
+    const size_t slash = name.find_last_of("\\/");
+    if (slash == std::string::npos) return false;
+    name = name.substr(slash + 1);
+  }
+  return false;
+}
+
+// ---- the header -------------------------------------------------------------------------------------
+
+void WriteSymFileHead(SymRec& w, const SymRec& source, bool alternative, bool scan) {
+  TKVAddrSpace* space = SymFileSpace();
+  if (!space) return;
+  uint8_t* frame = nullptr;
+  addrSpcLoadPage(space, 0, frame, true);
+  for (int32_t slot = 1; slot <= 3; ++slot) addrSpcSlotMark(space, 0, slot, true);
+  const bool textObjects =
+      scan && !alternative && HasTextObject(AddrSpaceFromId(source.space), source.entfirst);
+  uint8_t sig[kSfSignatureLen];
+  // The prefix length is checked when the message files are built and by
+  // the tests; a file is never written with a cut signature.
+  if (!SymFileSignature(sig, alternative, textObjects)) std::memset(sig, 0, sizeof sig);
+  std::memcpy(HeaderAt(space, kSfSignature, true), sig, sizeof sig);
+  w.nameblob = w.entfirst = w.entlast = w.atrfirst = w.atrlast = w.next = w.prev = w.resaddr = NilAddr();
+}
+
+void WriteSymFileInfo(SymRec& w) {
+  TKVAddrSpace* space = SymFileSpace();
+  if (!space) return;
+  const SymAnchor anchor = SymAnchorOf(space);
+  lgl_addr extras = NilAddr();
+  if (blk_alloc(space, extras, kExtrasBlocks, true)) {
+    uint8_t* b1 = addrSpcPtr(space, extras, true);
+    const lgl_addr second = Get<lgl_addr>(b1, 0);
+    // Line types travel by name with each entity copy; no stored chain.
+    Put(b1, 8, NilAddr());
+    Put(b1, 16, NilAddr());
+    Put(b1, 24, lgl_addr{w.resaddr});
+    Put(b1, 32, lgl_addr{space->hatchFirst});
+    Put(b1, 40, lgl_addr{space->hatchLast});
+    Put(b1, 48, lgl_addr{space->materialFirst});
+    Put(b1, 56, lgl_addr{space->materialLast});
+    uint8_t* b2 = addrSpcPtr(space, second, true);
+    Put(b2, 0, NilAddr());
+    Put(b2, 8, NilAddr());
+    Put(b2, 16, NilAddr());
+  }
+  PutHdr(space, kSfEntFirst, lgl_addr{w.entfirst});
+  PutHdr(space, kSfEntLast, lgl_addr{w.entlast});
+  PutHdr(space, kSfAtrFirst, lgl_addr{w.atrfirst});
+  PutHdr(space, kSfAtrLast, lgl_addr{w.atrlast});
+  PutHdr(space, kSfSymFirst, anchor.first);
+  PutHdr(space, kSfSymLast, anchor.last);
+  PutHdr(space, kSfEntCount, int32_t{w.entcount});
+  PutHdr(space, kSfType, uint8_t{w.symtype});
+  PutHdr(space, kSfFlag, uint8_t{w.flag});
+  PutHdr(space, kSfExtras, extras);
+  PutHdr(space, kSfExtMin, point{w.extmin});
+  PutHdr(space, kSfExtMax, point{w.extmax});
+  PutHdr(space, kSfLayerFirst, anchor.firstLayer);
+  PutHdr(space, kSfLayerLast, anchor.lastLayer);
+}
+
+bool ReadSymFileHead(SymRec& r, lgl_addr& firstLayer, lgl_addr& lastLayer, bool alternative) {
+  TKVAddrSpace* space = SymFileSpace();
+  if (!space || space->pagesMade < 1) return false;
+  uint8_t sig[kSfSignatureLen];
+  std::memcpy(sig, HeaderAt(space, kSfSignature, false), sizeof sig);
+  int32_t version = 0;
+  if (!SymFileSignatureVersion(sig, alternative, version) || version < kSfMinVersion) return false;
+
+  const lgl_addr entFirst = GetHdr<lgl_addr>(space, kSfEntFirst), entLast = GetHdr<lgl_addr>(space, kSfEntLast);
+  const lgl_addr atrFirst = GetHdr<lgl_addr>(space, kSfAtrFirst), atrLast = GetHdr<lgl_addr>(space, kSfAtrLast);
+  const lgl_addr symFirst = GetHdr<lgl_addr>(space, kSfSymFirst), symLast = GetHdr<lgl_addr>(space, kSfSymLast);
+  const lgl_addr extras = GetHdr<lgl_addr>(space, kSfExtras);
+  const lgl_addr layFirst = GetHdr<lgl_addr>(space, kSfLayerFirst), layLast = GetHdr<lgl_addr>(space, kSfLayerLast);
+  for (lgl_addr a : {entFirst, entLast, atrFirst, atrLast, symFirst, symLast, extras, layFirst, layLast})
+    if (!AddrInRange(space, a)) return false;
+
+  sym_init(r);
+  r.space = AddrSpaceIdOf(space);
+  r.addr = NilAddr();
+  r.entfirst = entFirst;
+  r.entlast = entLast;
+  r.atrfirst = atrFirst;
+  r.atrlast = atrLast;
+  r.next = symFirst;
+  r.prev = symLast;
+  r.entcount = GetHdr<int32_t>(space, kSfEntCount);
+  r.symtype = GetHdr<uint8_t>(space, kSfType);
+  r.flag = GetHdr<uint8_t>(space, kSfFlag) & 1;
+
+  space->hatchFirst = space->hatchLast = space->materialFirst = space->materialLast = NilAddr();
+  r.resaddr = NilAddr();
+  if (!isnil(extras)) {
+    uint8_t b1[kBlockSize];
+    if (!StoredBlockRead(space, extras, b1)) return false;
+    r.resaddr = Get<lgl_addr>(b1, 24);
+    const lgl_addr hatches[2] = {Get<lgl_addr>(b1, 32), Get<lgl_addr>(b1, 40)};
+    const lgl_addr materials[2] = {Get<lgl_addr>(b1, 48), Get<lgl_addr>(b1, 56)};
+    for (lgl_addr a : {r.resaddr, hatches[0], hatches[1], materials[0], materials[1]})
+      if (!AddrInRange(space, a)) return false;
+    space->hatchFirst = hatches[0];
+    space->hatchLast = hatches[1];
+    space->materialFirst = materials[0];
+    space->materialLast = materials[1];
+  }
+
+  // The nested chain becomes the space's own symbol table; its count is
+  // taken by walking it, so a damaged chain cannot claim more.
+  SymAnchor anchor{symFirst, symLast, layFirst, layLast, 0};
+  SetSymAnchor(space, anchor);
+  int32_t count = 0;
+  ForEachSymbol(space, symFirst, [&](const SymRec&) {
+    ++count;
+    return true;
+  });
+  anchor.count = count;
+  SetSymAnchor(space, anchor);
+  if (isnil(space->hatchFirst)) Files().ConvertHatchDefs(*space);
+
+  r.extmin = GetHdr<point>(space, kSfExtMin);
+  r.extmax = GetHdr<point>(space, kSfExtMax);
+  firstLayer = layFirst;
+  lastLayer = layLast;
+  return true;
+}
+
+// ---- copying definitions ---------------------------------------------------------------------------
+
+namespace {
+
+bool CopySymbolDefInner(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes, bool nested) {
+  TKVAddrSpace* from = AddrSpaceFromId(source.space);
+  if (!target || !from) return false;
+  const std::string name = SymName(source);
+
+  SymRec d;
+  bool made = false;
+  if (FindSymbolByName(target, name, d)) {
+    // Refilled in place: its address and its instances stay.
+    uint8_t mode = d.modebyte;
+    ForEachEntity(target, d.entfirst, [&](EntRecord& e) {
+      if (e.optbytes[kEntModeOpt] != 0) mode = e.optbytes[kEntModeOpt];
+      e.ssbits = 0;
+      ent_freedata(e);
+      return true;
+    });
+    d.modebyte = mode;
+    d.entfirst = d.entlast = NilAddr();
+    d.entcount = 0;
+    if (clearAttributes) {
+      lgl_addr f = d.atrfirst, l = d.atrlast;
+      atr_delchain(target, f, l, d.addr, kAtrOwnerSymbol);
+      d.atrfirst = f;
+      d.atrlast = l;
+    }
+    sym_update(d);
+  } else {
+    lgl_addr a;
+    if (!sym_append(target, a)) return false;
+    made = true;
+    sym_mustgetin(target, d, a);
+  }
+  // Named at once, so that a nested instance of this very symbol resolves
+  // to it and is not copied again.
+  SetSymName(d, name);
+  sym_update(d);
+  d.entcount = 0;
+
+  gCopying.push_back(name);
+  bool ok = true;
+  lgl_addr first = d.entfirst, last = d.entlast;
+  int32_t count = 0;
+  ForEachEntity(from, source.entfirst, [&](EntRecord& e) {
+    if (e.optbytes[kEntModeOpt] != 0) d.modebyte = e.optbytes[kEntModeOpt];
+    if (nested && e.kind == kEntSymbol) {
+      SymRec inner, none;
+      const std::string innerName = e.sym.symname.str();
+      // A definition that reaches itself through its nested instances
+      // cannot be copied nested-first: refused whole.
+      if (OnCopyPath(innerName)) {
+        wrterri(kMsgSymbolHoldsItself, true);
+        ok = false;
+        return false;
+      }
+      if (!FindSymbolByName(target, innerName, none) && FindSymbolByName(from, innerName, inner)) {
+        SymRec copied;
+        if (!CopySymbolDefInner(inner, copied, target, true, true)) {
+          ok = false;
+          return false;
+        }
+      }
+    }
+    ok = CopyIntoDefinition(target, e, first, last, count);
+    return ok;
+  });
+  gCopying.pop_back();
+
+  // Re-read: nested copies may have moved neighbours' links.
+  SymRec fresh;
+  if (sym_getin(target, fresh, d.addr, false)) {
+    fresh.modebyte = d.modebyte;
+    d = fresh;
+  }
+  d.entfirst = first;
+  d.entlast = last;
+  d.entcount = count;
+  if (ok) ok = sym_copyatrs(source, d, !clearAttributes);
+  SetSymName(d, name);
+  d.extmin = source.extmin;
+  d.extmax = source.extmax;
+  d.symtype = source.symtype;
+  sym_update(d);
+  if (!ok && made) {
+    // A half-made definition is worse than none: its instances would show
+    // part of the symbol.
+    RemoveDefinition(target, d);
+    sym_init(out);
+    return false;
+  }
+  out = d;
+  return ok;
+}
+
+}  // namespace
+
+bool CopySymbolDef(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes, bool nested) {
+  NestedStep step;
+  // The entities of a definition are not on any of the drawing's layers:
+  // recorded one by one, their undo would unlink them from a symbol layer
+  // that never held them.
+  QuietUndo quiet;
+  return CopySymbolDefInner(source, out, target, clearAttributes, nested);
+}
+
+bool CopySymbolDefUnrecorded(const SymRec& source, SymRec& out, TKVAddrSpace* target, bool clearAttributes,
+                             bool nested) {
+  QuietUndo quiet;
+  return CopySymbolDefInner(source, out, target, clearAttributes, nested);
+}
+
+bool RelinkNilInstances(TKVAddrSpace* space) {
+  if (!space) return false;
+  ForEachSymbol(space, SymAnchorOf(space).first, [&](const SymRec& def) {
+    ForEachEntity(space, def.entfirst, [&](EntRecord& e) {
+      if (e.kind == kEntSymbol && isnil(e.sym.symaddr)) ent_write(e, false, nullptr, false, 0, nullptr);
+      return true;
+    });
+    return true;
+  });
+  return false;
+}
+
+bool ReloadNestedSymbols(lgl_addr first, TKVAddrSpace* source, bool& success) {
+  success = true;
+  NestedStep step;
+  if (isnil(first) || !source) return false;
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (!active) return false;
+  sym_clearRef();
+  bool any = false;
+  ForEachSymbol(source, first, [&](const SymRec& q) {
+    SymRec existing;
+    if (FindSymbolByName(active, SymName(q), existing)) return true;
+    SymRec d;
+    success = CopySymbolDef(q, d, active, true, false);
+    if (!success) return false;
+    any = true;
+    sym_mustget(d, d.addr);
+    sym_markref1(d);
+    AtrRecord tag;
+    if (!atr_findin(active, d.atrfirst, kNestedTag, tag)) {
+      atr_init(tag, kAtrLongString);
+      SetAtrName(tag, kNestedTag);
+      QuietUndo quiet;
+      if (atr_link2sym(tag, d)) sym_update(d);
+    }
+    RecordSymAdd(d);
+    return true;
+  });
+  if (any) {
+    // The instances of the copied symbols point at them.
+    QuietUndo quiet;
+    ForEachSymbol(active, SymAnchorOf(active).first, [&](const SymRec& def) {
+      if (!def.referenced) return true;
+      ForEachEntity(active, def.entfirst, [&](EntRecord& e) {
+        if (e.kind == kEntSymbol && !isnil(e.sym.symaddr)) ent_write(e, false, nullptr, false, 0, nullptr);
+        return true;
+      });
+      return true;
+    });
+  }
+  return any;
+}
+
+bool CopyReferencedSymbols(lgl_addr first, TKVAddrSpace* source, TKVAddrSpace* target, bool /*scan*/,
+                           bool replace) {
+  bool ok = true;
+  ForEachSymbol(source, first, [&](const SymRec& s) {
+    if (!s.referenced) return true;
+    SymRec existing, d;
+    if (!replace && FindSymbolByName(target, SymName(s), existing)) return true;
+    ok = CopySymbolDef(s, d, target, !replace, false);
+    return ok;
+  });
+  RelinkNilInstances(target);
+  return ok;
+}
+
+bool CopyReferencedFromDrawing(TKVAddrSpace* target, bool replace) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (!active) return false;
+  return CopyReferencedSymbols(SymAnchorOf(active).first, active, target, false, replace);
+}
+
+bool CopyModeSymbols(ModeRecord& mode, TKVAddrSpace* target, bool replace) {
+  sym_clearRef();
+  sym_ref(mode);
+  return CopyReferencedFromDrawing(target, replace);
+}
+
+namespace {
+
+// Depth first: the symbols one entity uses that target lacks, innermost
+// first. onPath holds the definitions being descended, so that one holding
+// itself is not descended again.
+void CopyNestedOfEntity(TKVAddrSpace* space, const EntRecord& e, TKVAddrSpace* target, TKVAddrSpace* source,
+                        std::set<std::pair<AddrSpaceId, uint64_t>>& onPath) {
+  SymRec def, have;
+  TKVAddrSpace* defSpace = nullptr;
+  if (e.kind == kEntSymbol) {
+    defSpace = AddrSpaceFromId(e.space);
+    if (FindSymbolByName(target, e.sym.symname.str(), have) || !sym_getin(defSpace, def, e.sym.symaddr, false))
+      return;
+  } else if (e.kind == kEntPolyline) {
+    AtrRecord arrow;
+    if (!atr_findin(space, e.atrfirst, "*KV-ARROW", arrow)) return;
+    std::string text;
+    atr_2str(arrow, text, 255);
+    defSpace = source;
+    if (text.empty() || FindSymbolByName(target, text, have) || !FindSymbolByName(source, text, def)) return;
+  } else {
+    return;
+  }
+  const auto key = std::make_pair(def.space, lgl_addr_key(def.addr));
+  if (!onPath.insert(key).second) return;
+  ForEachEntity(defSpace, def.entfirst, [&](EntRecord& inner) {
+    CopyNestedOfEntity(defSpace, inner, target, source, onPath);
+    return true;
+  });
+  onPath.erase(key);
+  SymRec copied;
+  if (!FindSymbolByName(target, SymName(def), have)) CopySymbolDef(def, copied, target, true, false);
+}
+
+}  // namespace
+
+void CopyNestedForMode(ModeRecord& mode, TKVAddrSpace* target, TKVAddrSpace* source) {
+  TKVAddrSpace* space = AddrSpaceFromId(mode.space);
+  if (!space || !target) return;
+  std::set<std::pair<AddrSpaceId, uint64_t>> onPath;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); !isnil(a) && ent_getin(e, space, a, false);) {
+    ent_next(a, e, mode);
+    CopyNestedOfEntity(space, e, target, source, onPath);
+  }
+}
+
+// ---- saving and inserting -------------------------------------------------------------------------
+
+int32_t SaveSymbolFile(const SymRec& r, const std::string& fileName, bool alternative) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (!active || AddrSpaceFromId(r.space) != active) return kSymFileRefused;
+  // A signature that would have to be cut makes a file no reader accepts.
+  uint8_t sig[kSfSignatureLen];
+  if (!SymFileSignature(sig, alternative, false)) {
+    wrterr(msg_get(kMsgSymFileCannotCreate) + " " + fileName, true);
+    return kSymFileCannotCreate;
+  }
+  NestedStep step;
+  // Written beside the target and renamed over it only when complete.
+  const std::string temp = fileName + ".~tmp";
+  TKVAddrSpace* space = detail::SymFileSpaceFresh();
+  if (!addrSpcCreate(temp, space, nullptr)) {
+    SymFileSpaceClose(false);
+    platform::DeleteFile(temp);
+    wrterr(msg_get(kMsgSymFileCannotCreate) + " " + fileName, true);
+    return kSymFileCannotCreate;
+  }
+  SymRec w = r;
+  WriteSymFileHead(w, r, alternative, true);
+
+  // The symbols it uses go first, so that its instances resolve against the
+  // file's own chain.
+  ModeRecord mode;
+  mode_init(mode);
+  mode_sym(mode, r);
+  sym_clearRef();
+  sym_ref(mode);
+  bool ok = true;
+  {
+    QuietUndo quiet;
+    ForEachSymbol(active, SymAnchorOf(active).first, [&](const SymRec& s) {
+      if (!s.referenced) return true;
+      SymRec d;
+      ok = CopySymbolDefInner(s, d, space, true, false);
+      return ok;
+    });
+    RelinkNilInstances(space);
+
+    lgl_addr first = NilAddr(), last = NilAddr();
+    int32_t count = 0;
+    if (ok)
+      ForEachEntity(active, r.entfirst, [&](EntRecord& e) { return ok = CopyIntoDefinition(space, e, first, last, count); });
+    w.entfirst = first;
+    w.entlast = last;
+    w.entcount = count;
+  }
+  lgl_addr af = NilAddr(), al = NilAddr();
+  const bool attrs = atr_copychain5(r.atrfirst, af, al, false, false, space, active);
+  w.atrfirst = af;
+  w.atrlast = al;
+  WriteSymFileInfo(w);
+  SymFileSpaceClose(true);
+  if (!ok) {
+    platform::DeleteFile(temp);
+    return kSymFileCannotCreate;
+  }
+  if (platform::RenameFile(temp, fileName) != 0) {
+    platform::DeleteFile(temp);
+    wrterr(msg_get(kMsgSymFileCannotCreate) + " " + fileName, true);
+    return kSymFileCannotCreate;
+  }
+  return attrs ? kSymFileOk : kSymFileAttrsFailed;
+}
+
+int32_t InsertSymbolFile(SymRec& out, const std::string& fileName, const std::string& symName, bool replace) {
+  TKVAddrSpace* active = ActiveAddrSpace();
+  if (!active) return kSymFileRefused;
+  if (active->symbolEditor) {
+    // A symbol file is never inserted into itself.
+    const std::string own = AnsiUpperCase(WithoutExt(fileName));
+    const std::string editing = AnsiUpperCase(active->fileName);
+    if (!own.empty() && editing.rfind(own, 0) == 0) {
+      platform::ShowMessageDialog(msg_get(kMsgSymFileIntoItself), 1, 4);
+      return kSymFileRefused;
+    }
+  }
+  NestedStep step;
+  SymRec s;
+  bool opened = false;
+  if (!LoadSymbolFile(fileName, s, opened, 0)) return kSymFileRefused;
+  if (!symName.empty()) SetSymName(s, symName);
+  int32_t result = kSymFileOk;
+  if (!replace && FindSymbolByName(active, SymName(s), out)) {
+    // Already there: nothing loaded.
+  } else {
+    bool success = true;
+    ReloadNestedSymbols(s.next, AddrSpaceFromId(s.space), success);
+    if (success) {
+      const bool nested = replace && Read_Ini_Bool("General", "Reload Nested Symbols", false);
+      SymRec existing;
+      const bool isNew = !FindSymbolByName(active, SymName(s), existing);
+      success = CopySymbolDef(s, out, active, true, nested);
+      if (success && isNew) RecordSymAdd(out);
+    }
+    SymbolCacheForget(fileName);
+    if (!success) {
+      wrterri(kMsgSymFileCopyFailed, true);
+      result = kSymFileCopyFailed;
+    }
+  }
+  if (opened) SymFileSpaceClose(false);
+  return result;
+}
+
+bool ClipToSymbolFile(const SymRec& r, const std::string& fileName) {
+  const std::string store = SymName(r) + ".clipbook";
+  if (platform::CopyFile(store, fileName) != 0) {
+    wrterr(msg_get(kMsgSymFileCannotCreate) + " " + fileName, true);
+    return false;
+  }
+  TKVAddrSpace* space = detail::SymFileSpaceFresh();
+  if (addrSpcOpen(fileName, space, nullptr) != 0) {
+    SymFileSpaceClose(false);
+    return false;
+  }
+  uint8_t sig[kSfSignatureLen];
+  const bool ok = SymFileSignature(sig, false, true);
+  if (ok) std::memcpy(HeaderAt(space, kSfSignature, true), sig, sizeof sig);
+  SymFileSpaceClose(true);
+  return ok;
+}
+
+}  // namespace krvn
