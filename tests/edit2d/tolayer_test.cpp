@@ -6,6 +6,7 @@
 #include "commands/input_field.h"
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
+#include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
@@ -123,12 +124,13 @@ TEST_F(ToLayerTest, CopyToANewLayerByShiftF6KeepsTheSourceAndMovesTheCopy) {
 }
 
 TEST_F(ToLayerTest, BadNewLayerNamesAreAskedAgain) {
+  ASSERT_TRUE(SetFullLayerNameAt(layer.addr, true, "BASE", false));
   Start(kMenuMoveToLayer);
   struct Case {
     const char* name;
     int error;
   };
-  const std::string existing = LyrFullNameAt(layer);
+  const std::string existing = "base";  // names compare without regard to case
   for (const Case& c : {Case{"  ", kMsgLayerNameEmpty}, Case{"A*B", kMsgLayerNameBadChar},
                         Case{existing.c_str(), kMsgLayerNameInUse}}) {
     TypeInField(c.name);
