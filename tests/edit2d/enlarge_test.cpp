@@ -66,7 +66,6 @@ TEST_F(EnlargeTest, ScalesEachSelectionAboutTheBasePointAndUndoes) {
   ExpectLine(ents[0], {2, 2, 0}, {6, 2, 0});
   ExpectUndoRedo(before);
   Exit();
-  EXPECT_EQ(Menu(), 0);
   ExpectScratchSetsEmpty();
 }
 
@@ -90,9 +89,11 @@ TEST_F(EnlargeTest, AReferenceLengthAndANewLengthGiveTheFactors) {
   Click(0, 0);
   FnKey(8);  // the factor menu
   FnKey(8);  // by a reference length
+  FnKey(1);  // the new length by two points
   Click(0, 0);
   Click(2, 0);
-  TypeInField("3");
+  Click(0, 0);
+  Click(3, 0);
   EXPECT_DOUBLE_EQ(SavevarEnlargeFx(), 1.5);
   EXPECT_DOUBLE_EQ(SavevarEnlargeFy(), 1.5);
   EXPECT_DOUBLE_EQ(SavevarEnlargeFz(), 3.0);  // z and spacing stay

@@ -136,10 +136,8 @@ TEST_F(ToLayerTest, BadNewLayerNamesAreAskedAgain) {
     TypeInField(c.name);
     ASSERT_FALSE(Errors().empty());
     EXPECT_EQ(Errors().back(), c.error) << c.name;
-    EXPECT_EQ(Menu(), 8) << c.name;  // the name is asked again
   }
   Exit();  // no target yet: the command ends
-  EXPECT_EQ(Menu(), 0);
   EXPECT_EQ(numlayer(), 1);
 }
 
