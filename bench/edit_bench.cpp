@@ -3,7 +3,7 @@
 // first hundred rows of a grid a thousand wide), held in memory, on a
 // headless plan view whose display list is kept. Each pass runs as its
 // command runs it after the selection, the window walk included: move the
-// selection, copy it by a displacement, erase it. The counter gives selected
+// selection, copy it by a displacement, mirror it, erase it. The counter gives selected
 // entities per second; per selected
 // entity the larger drawing may cost at most 1.2 times the smaller one, so
 // no step may walk the whole drawing per entity.
@@ -27,6 +27,7 @@
 #include "display/view_window.h"
 #include "edit2d/copy.h"
 #include "edit2d/erase.h"
+#include "edit2d/mirror.h"
 #include "edit2d/move.h"
 #include "line_drawing.h"
 
@@ -154,6 +155,32 @@ void BM_CopyWindow(benchmark::State& state) {
   SetActiveAddrSpace(nullptr);
 }
 BENCHMARK(BM_CopyWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
+    benchmark::kMillisecond);
+
+void BM_MirrorWindow(benchmark::State& state) {
+  auto d = MakeSelected(static_cast<int>(state.range(0)));
+  if (d->lines.added != state.range(0)) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  // About the middle of the hundred rows: the selection flips onto itself,
+  // so every pass finds the same entities in the window.
+  MirrorRec rec{};
+  if (!mirror_rec_init(point{0.0, 49.5, 0.0}, point{1000.0, 49.5, 0.0}, 0, rec)) {
+    state.SkipWithError("no mirror line");
+    return;
+  }
+  SetSvCopyMode(false);
+  int64_t done = 0;
+  for (auto _ : state) {
+    ModeRecord m = Window();
+    done += mirror_selection(m, rec, false);
+  }
+  Report(state, done);
+  SetActiveSurface(nullptr);
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_MirrorWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
     benchmark::kMillisecond);
 
 // Puts the lines of the window back where the grid had them, so that each

@@ -665,6 +665,51 @@ KRVN_RECORD_FLAG(Savevar, OrderRegen, 2767)               // regenerate after a 
 KRVN_RECORD_VALUE(Savevar, DragBoxThreshold, int32_t, 2768)  // 0 always the entities, < 0 always the box
 KRVN_RECORD_FLAG(Sv, AndCopy, 1230)                       // move makes moved copies
 // ---- end of the copy and move fields ----
+// ---- Fields of the mirror command ----
+// No default row fits these either; stored bytes no row or accessor held.
+// keep_text_readable is KeepTextReadable, mirror_by_entity MirrorByEntity
+// and copy_mode CopyMode.
+KRVN_RECORD_FLAG(Savevar, KeepTextReadable, 2707)         // mirrored text stays readable
+KRVN_RECORD_FLAG(Savevar, MirrorByEntity, 2708)           // the mirror line starts from a picked entity
+KRVN_RECORD_FLAG(Sv, CopyMode, 1231)                      // mirror makes mirrored copies
+// ---- end of the mirror fields ----
+// ---- Fields of the enlarge command ----
+// Stored bytes no row or accessor held, as the copy's. Factors of 0 (an
+// older drawing's zero bytes) count as 1. enl_fx..enl_fz are EnlargeFx..Fz,
+// enl_fspacing EnlargeFspacing, enl_base EnlargeBase, enl_own_centre
+// EnlargeOwnCentre, enl_ref_points EnlargeRefPoints, enl_and_copy
+// EnlargeAndCopy.
+KRVN_RECORD_VALUE(Savevar, EnlargeBase, point, 2709)
+KRVN_RECORD_FLAG(Savevar, EnlargeOwnCentre, 2733)         // each entity about its own middle
+KRVN_RECORD_FLAG(Savevar, EnlargeRefPoints, 2734)         // the new length by two points
+KRVN_RECORD_VALUE(Savevar, EnlargeFx, double, 2788)
+KRVN_RECORD_VALUE(Savevar, EnlargeFy, double, 2796)
+KRVN_RECORD_VALUE(Savevar, EnlargeFz, double, 2804)
+KRVN_RECORD_VALUE(Savevar, EnlargeFspacing, double, 2812)
+KRVN_RECORD_FLAG(Sv, EnlargeAndCopy, 1232)
+// ---- end of the enlarge fields ----
+// ---- Fields of the rotate, stretch and to-layer commands ----
+// Stored bytes no row or accessor held. The stored part of Savevar has no
+// room left for the rotation centre and the to-layer spacing: they live in
+// Sv, which is stored whole. ltype_by_layer and ltfactor_by_layer are
+// LineTypeByLayer and LineSpacingByLayer (above).
+KRVN_RECORD_FLAG(Savevar, RotPick, 2735)                  // rot_pick
+KRVN_RECORD_FLAG(Savevar, RotOwnCentre, 2736)             // rot_own_centre
+KRVN_RECORD_FLAG(Savevar, RotAbsolute, 2737)              // rot_absolute
+KRVN_RECORD_FLAG(Savevar, AngleClockwise, 2738)           // angle_clockwise
+KRVN_RECORD_FLAG(Savevar, EntOptFlag, 2739)               // ent_opt_flag
+KRVN_RECORD_VALUE(Savevar, RotAngle, double, 2772)        // rot_angle, radians
+KRVN_RECORD_FLAG(Savevar, ToLayerColour, 2836)            // tolayer_colour
+KRVN_RECORD_FLAG(Savevar, ToLayerLtypeOn, 2837)           // tolayer_ltype_on
+KRVN_RECORD_VALUE(Savevar, StretchMode, int32_t, 2864)    // 0 point box, 1 window, 2 fence
+KRVN_RECORD_FLAG(Savevar, ToLayerSpacingOn, 2868)         // tolayer_spacing_on
+KRVN_RECORD_VALUE(Savevar, ToLayerLtype, int32_t, 2869)   // tolayer_ltype
+KRVN_RECORD_VALUE(Sv, RotCentre, point, 1233)             // rot_centre
+KRVN_RECORD_VALUE(Sv, ToLayerSpacing, double, 1257)       // tolayer_spacing
+KRVN_RECORD_FLAG(Sv, RotAndCopy, 1265)                    // rot_and_copy
+KRVN_RECORD_FLAG(Sv, RotateDrag, 1266)                    // rotate_drag
+KRVN_RECORD_FLAG(Sv, StretchCopy, 1267)                   // stretch_copy
+// ---- end of the rotate, stretch and to-layer fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG

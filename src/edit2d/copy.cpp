@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "commands/cursor_snap.h"
@@ -12,13 +13,17 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "display/line_output.h"
 #include "edit2d/arrays.h"
+#include "edit2d/enlarge.h"
+#include "edit2d/mirror.h"
 #include "edit2d/move.h"
 #include "edit2d/move_drag.h"
+#include "edit2d/tolayer.h"
 
 namespace krvn {
 
@@ -96,6 +101,7 @@ int32_t CopyShow(CopyState& r) {
       Lblseti(8, 170);
       Lblseti(9, 171);
       Lblseti(10, 1411);
+      Lblseti(11, numlayer() <= 1 ? 1515 : 168);
       if (r.multiple) lblsetti(12, 1541, SavevarCopyDistribute());
       lblsetti(13, 510, r.multiple != 0);
       Lblseti(14, 169);
@@ -107,11 +113,12 @@ int32_t CopyShow(CopyState& r) {
       callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       return next;
     case kStepLayerFirst:
-      r.step = kStepFirst;
-      return CopyShow(r);
-    case kStepLayer:
-      r.step = kStepSelect;
-      return CopyShow(r);
+    case kStepLayer: {
+      int32_t words[6];
+      std::memcpy(words, &r.offset, sizeof words);
+      callMenu577(words, &r.request, &next);
+      return next;
+    }
     case kStepInstances:
       callGetint_r(kPromptInstances, &r.instances, 4, 1, &next, &r.request.count);
       return next;
@@ -246,6 +253,7 @@ void copy_labels(bool firstPass) {
   if (!firstPass) return;
   Lblseti(1, 169);
   Lblseti(2, 214);
+  Lblseti(4, numlayer() <= 1 ? 1515 : 168);
   Lblseti(7, 277);
 }
 
@@ -306,6 +314,9 @@ void RegisterCopyMoveStates() {
   set_drag_routine(kDragRotCell, &rotcell_drag);
   RegisterStateProc(kMenuMove, &move_state);
   RegisterStateProc(kMenuMoveDrag, &movedrag_state);
+  RegisterMirrorStates();
+  RegisterEnlargeStates();
+  RegisterToLayerStates();
 }
 
 }  // namespace krvn

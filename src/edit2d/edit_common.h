@@ -36,10 +36,12 @@ inline constexpr int32_t kActSelAddBit = 1 << 15;
 union EditRequest {
   PointRequest pick;
   SelEntsMsgRec sel;
+  SelEntsRec selText;
   IntRequest count;
   DisRequest dis;
   MovedragArgs drag;
   ValueRequest escape;
+  RealRequest real;
 };
 
 // A pass over entities. While it lives the busy cursor shows; with collect

@@ -1,6 +1,7 @@
 #include "edit2d/move.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
@@ -216,6 +217,7 @@ void DisplacementKeys(const MoveState& r) {
   if (r.first) {
     Lblseti(1, 277);
     for (int32_t m = 0; m <= 4; ++m) Lblseti(kOrder[m].fnKey, kOrder[m].label);
+    Lblseti(4, numlayer() <= 1 ? 1515 : 176);
   }
   lblsetti(3, 597, r.is3D != 0);
 }
@@ -247,6 +249,7 @@ int32_t MoveShow(MoveState& r) {
       Lblseti(8, 173);
       Lblseti(9, 174);
       Lblseti(10, 1411);
+      Lblseti(11, numlayer() <= 1 ? 1515 : 176);
       lblsetti(12, 581, SvAndCopy());
       lblsetti(13, 597, r.is3D != 0);
       Lblseti(15, 277);
@@ -258,6 +261,12 @@ int32_t MoveShow(MoveState& r) {
     case kStepDrag:
       menuMovedrag(0, kPromptSelect, kPromptDragMore, &r.request.drag, &next);
       return next;
+    case kStepLayer: {
+      int32_t words[6];
+      std::memcpy(words, &r.disp, sizeof words);
+      callMenu576(words, &r.request, &next);
+      return next;
+    }
     case kStepZFromBase:
     case kStepZFromTarget:
     case kStepZFromSelect:
@@ -317,6 +326,9 @@ void OnBase(MoveState& r) {
       r.is3D = r.is3D ? 0 : 1;
       if (r.is3D) r.step = kStepZFromBase;
       break;
+    case kKeyF1 + 3:
+      if (r.first) r.step = kStepLayer;
+      break;
     case kKeyF1 + 4: fromLast(1.0); break;
     case kKeyF1 + 7: fromLast(0.5); break;
     case kKeyF1 + 8: fromLast(2.0); break;
@@ -343,6 +355,9 @@ void OnTarget(MoveState& r) {
       r.is3D = r.is3D ? 0 : 1;
       if (r.is3D) r.step = kStepZFromTarget;
       break;
+    case kKeyF1 + 3:
+      if (r.first) r.step = kStepLayer;
+      break;
     case kKeyExitCode: r.step = r.first ? kStepBase : kStepSelect; break;
     default: break;
   }
@@ -354,6 +369,11 @@ void OnSelectKey(MoveState& r, int32_t key) {
     case kKeyF1 + 7: r.step = kStepBase; break;
     case kKeyF1 + 8: TakeDisp(r, Scaled(r.disp, -1.0)); break;
     case kKeyF1 + 9: TakeDisp(r, vec_rot90(r.disp)); break;
+    case kKeyShiftF1:
+      if (r.excluding) ClearHighlights();
+      r.excluding = 0;
+      r.step = kStepLayer;
+      break;
     case kKeyShiftF1 + 1: {
       bool on = SvAndCopy();
       msgtoggle(on, 1461, 1462);
