@@ -11,6 +11,7 @@
 #include "shell/file_handoff.h"
 #include "shell/startup.h"
 #include "styles/linetypes/line_type_table.h"
+#include "text/truetype/ttf_fonts.h"
 
 int main(int argc, char** argv) {
   // The session starts from the state every reset leaves, as a test case does.
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   krvn::InstallDisplayHooks();
   krvn::InstallDrawingWindowServices();
   krvn::InstallLineTypeHooks();
+  krvn::InstallTextHooks();
   krvn::RegisterLineTypeExports();
   krvn::RegisterDrawingWindowContext();
   krvn::InstallFileHandoffTargets();
