@@ -97,6 +97,10 @@ void DrawSet(Tgpc_polygon& set, int32_t mode, const TTFTools& tools) {
                tools.xorMode ? platform::RasterOp::Xor : platform::RasterOp::Copy);
 }
 
+// The glyphs of one text gathered into one set, so that the text is
+// filled in one go; null while each glyph fills on its own.
+Tgpc_polygon* g_batch = nullptr;
+
 }  // namespace
 
 void TTFSelectTools(int32_t mode, int32_t entityColour, const TTFFillRec& fill, TTFTools& tools) {
@@ -171,7 +175,16 @@ void TTFDrawChar(PipeCtx& c, uint8_t code, point& pen, const TTFOutlineSink* sin
         }
         set.CloseContour(false, 3);
       }
-      if (finite) DrawSet(set, mode, tools);
+      if (finite && g_batch) {
+        for (int32_t i = 0; i < set.ContourCount(); ++i) {
+          const Tgpc_vertex_list& cl = set.Contour(i);
+          g_batch->NewContour();
+          for (int32_t j = 0; j < cl.num_vertices; ++j) g_batch->AddVertex(cl.vertex[j].x, cl.vertex[j].y);
+          g_batch->CloseContour(false, 3);
+        }
+      } else if (finite) {
+        DrawSet(set, mode, tools);
+      }
     }
   }
   pen = next;
@@ -238,11 +251,17 @@ bool TTFDrawEntity(PipeCtx& c, const EntRecord& e, std::string_view text, point 
     dl_fill_begin_colour(*list, DLColourFill{TTFOutlineFlag(fill), TTFFillFlag(fill), outlineColour, fillColour},
                          false);
   }
+  // Glyphs that cannot overlap fill as one set; with a negative spacing
+  // each fills on its own, so that overlaps do not cancel out.
+  Tgpc_polygon batch;
+  g_batch = !sink && spacing >= 0 ? &batch : nullptr;
   point at = start;
   for (size_t i = 0; i < shown.size() && c.break_code == 0; ++i) {
     TTFDrawChar(c, static_cast<uint8_t>(shown[i]), at, sink, mode, spacing, tr, model, tools);
     if (c.poll_break && i < kPolledCharacters && c.break_code == 0) c.break_code = brkchk();
   }
+  g_batch = nullptr;
+  if (batch.ContourCount() > 0) DrawSet(batch, mode, tools);
   if (record) dl_fill_end(*list);
   return true;
 }
