@@ -3,7 +3,9 @@
 #
 # Layers, lowest first: platform; core; geometry; the drawing store
 # (database, layers_symbols, text), whose folders may include each other.
-# Every other folder lies above these and may include any of them.
+# Every other folder lies above these and may include any of them. Of text,
+# only the fonts (text/fonts, text/single, text/truetype) are part of the
+# drawing store; its other folders (commands, runs, dialogs) lie above.
 set(rank_platform 0)
 set(rank_core 1)
 set(rank_geometry 2)
@@ -21,6 +23,9 @@ list(SORT sources)
 set(faults 0)
 foreach(source IN LISTS sources)
   string(REGEX MATCH "^[^/]+" from "${source}")
+  if(source MATCHES "^text/" AND NOT source MATCHES "^text/(fonts|single|truetype)/")
+    set(from top)
+  endif()
   if(NOT DEFINED rank_${from})
     continue()  # the top layer includes what it likes
   endif()
@@ -33,6 +38,9 @@ foreach(source IN LISTS sources)
     set(to_rank ${rank_top})
     if(DEFINED rank_${to})
       set(to_rank ${rank_${to}})
+    endif()
+    if(line MATCHES "\"text/" AND NOT line MATCHES "\"text/(fonts|single|truetype)/")
+      set(to_rank ${rank_top})
     endif()
     if(to_rank GREATER rank_${from})
       # Only a fault needs its line number: count the lines before it.

@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-image-formats-plugins
   libgl-dev libglu1-mesa-dev zlib1g-dev libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libfontconfig-dev libfribidi-dev fonts-dejavu-core
   xvfb xauth
 )
 

@@ -24,6 +24,7 @@
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
 #include "edit2d/copy.h"
+#include "text/commands/text_command.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
@@ -61,6 +62,7 @@ void RegisterCommandStates() {
   RegisterCopyMoveStates();
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
+  RegisterTextStates();
 }
 
 }  // namespace krvn

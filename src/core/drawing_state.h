@@ -710,6 +710,44 @@ KRVN_RECORD_FLAG(Sv, RotAndCopy, 1265)                    // rot_and_copy
 KRVN_RECORD_FLAG(Sv, RotateDrag, 1266)                    // rotate_drag
 KRVN_RECORD_FLAG(Sv, StretchCopy, 1267)                   // stretch_copy
 // ---- end of the rotate, stretch and to-layer fields ----
+// ---- Fields of the text command ----
+// No Part gives offsets for these text settings. The text-scale and
+// lock-size switches take the two bytes that "No Text Scale" clears beside
+// the paper-size switch (1367); the others take stored bytes no row or
+// accessor held (new drawings leave them 0). Part of the drawing file from
+// here on; they never move.
+//
+//   record   offset  type        name
+//   Savevar  1924    byte        text_scale: new texts are scale-dependent
+//   Savevar  1927    byte        text_lock_size: their size is a paper size
+//   Savevar  2200    double      text_line_spacing: line feed = size x this
+//   Savevar  2208    byte        text_backwards: the justification, in
+//   Savevar  2209    byte        text_upside_down: TextJustifyRec's order
+//   Savevar  2210    byte        text_halign
+//   Savevar  2211    byte        text_valign
+//   Savevar  2212    byte        text_knockout
+//   Savevar  2213    byte        text_knockborder
+//   Savevar  2214    double      text_knockout_enl_x
+//   Savevar  2222    double      text_knockout_enl_y
+//   Savevar  2230    byte        text_underline
+//   Savevar  2231    byte        text_overline
+//   Savevar  2232    byte        text_type_in: typing goes into the drawing
+// Savevar 2233-2263 stay free for the other text settings.
+KRVN_RECORD_FLAG(Savevar, TextScale, 1924)
+KRVN_RECORD_FLAG(Savevar, TextLockSize, 1927)
+KRVN_RECORD_VALUE(Savevar, TextLineSpacing, double, 2200)
+KRVN_RECORD_VALUE(Savevar, TextBackwards, uint8_t, 2208)
+KRVN_RECORD_VALUE(Savevar, TextUpsideDown, uint8_t, 2209)
+KRVN_RECORD_VALUE(Savevar, TextHAlign, uint8_t, 2210)
+KRVN_RECORD_VALUE(Savevar, TextVAlign, uint8_t, 2211)
+KRVN_RECORD_FLAG(Savevar, TextKnockOut, 2212)
+KRVN_RECORD_FLAG(Savevar, TextKnockBorder, 2213)
+KRVN_RECORD_VALUE(Savevar, TextKnockOutEnlX, double, 2214)
+KRVN_RECORD_VALUE(Savevar, TextKnockOutEnlY, double, 2222)
+KRVN_RECORD_VALUE(Savevar, TextUnderline, uint8_t, 2230)
+KRVN_RECORD_VALUE(Savevar, TextOverline, uint8_t, 2231)
+KRVN_RECORD_FLAG(Savevar, TextTypeIn, 2232)
+// ---- end of the text-command fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG

@@ -23,6 +23,7 @@
 #include "layers_symbols/stored_texts.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_properties.h"
+#include "text/truetype/ttf_fonts.h"
 
 namespace krvn {
 
@@ -475,9 +476,15 @@ bool ext_finite(const point& min, const point& max) { return Finite(min) && Fini
 double txt_width(std::string_view text, int32_t font, double height, double aspect, double spacing) {
   if (text.empty()) return 0.0;
   if (aspect == 0.0) aspect = 1.0;
-  // TrueType entries have no shapes: the default vector font draws and
-  // measures them until outlines are drawn.
-  if (GetFontKind(font) == kFontKindTrueType) font = 0;
+  // A TrueType family measures by its outlines; with neither it nor the
+  // default family installed, the default vector font draws and measures it.
+  if (GetFontKind(font) == kFontKindTrueType) {
+    std::string family;
+    GetFontName(font, family);
+    TFontLogMetric metric;
+    if (TTFFamilyMetric(family, metric)) return ttf_text_width(family, text, height, aspect, spacing);
+    font = 0;
+  }
   int32_t heightUnits = 1;
   int32_t spaceWidth = 1;
   GetFontCellSize(font, heightUnits, spaceWidth);

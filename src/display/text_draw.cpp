@@ -11,6 +11,7 @@
 #include "display/display_list.h"
 #include "display/glyph.h"
 #include "display/line_output.h"
+#include "display/ttf_draw.h"
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/stored_texts.h"
@@ -132,6 +133,12 @@ void DrawTextKind(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLin
     const std::string text = attribute ? GetAttTextShown(e) : t.text.str();
     const double aspect = t.aspect == 0.0 ? 1.0 : t.aspect;
     const GlyphOutput out{line, pen, mm, mode, space};
+    const point start{box[0].x, box[0].y, t.z1};
+    if (GetFontKind(t.fontidx) == kFontKindTrueType && TTFDrawable(t.font.str()) &&
+        TTFDrawEntity(c, e, text, start, mode, nullptr, mm, line, &pen, space)) {
+      DrawUnderOverLines(c, box, t.angle, size, under, over, line, mm, pen, mode, space);
+      return;
+    }
     DrawVectorString(c, text, t.fontidx, e.weight, out, aspect, t.slant, size, t.angle, t.z1, box[0]);
   }
   DrawUnderOverLines(c, box, t.angle, size, under, over, line, mm, pen, mode, space);

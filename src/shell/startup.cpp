@@ -39,6 +39,7 @@
 #include "shell/version_info.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
+#include "text/truetype/ttf_fonts.h"
 
 namespace krvn {
 
@@ -103,6 +104,7 @@ void InstallProgramServices() {
   InstallDisplayHooks();
   InstallDrawingWindowServices();
   InstallLineTypeHooks();
+  InstallTextHooks();
   RegisterLineTypeExports();
   RegisterDrawingWindowContext();
   InstallFileHandoffTargets();

@@ -1,0 +1,269 @@
+#include "display/ttf_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/key_queue.h"
+#include "core/palette.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
+#include "display/line_output.h"
+#include "display/pen_styles.h"
+#include "display/view_window.h"
+#include "geometry/polygon_set.h"
+#include "text/fonts/font_properties.h"
+#include "text/truetype/ttf_fonts.h"
+
+namespace krvn {
+
+namespace {
+
+// Glyphs polled for a break: the first few of a string, as the vector
+// strings do.
+constexpr size_t kPolledCharacters = 4;
+
+void SetRop(platform::DrawDevice& dev, TDwgObjects& o, platform::RasterOp rop) {
+  if (o.rop == static_cast<int32_t>(rop) && dev.Rop() == rop) return;
+  dev.SetRop(rop);
+  o.rop = static_cast<int32_t>(rop);
+}
+
+// Fills and outlines a set in view coordinates on one device; the set is
+// clipped to the view only when it reaches outside it.
+void FillOnDevice(Tgpc_polygon& set, platform::DrawDevice& dev, TDwgObjects& objs, const TTFTools& tools,
+                  platform::RasterOp rop) {
+  Point2D lo{0, 0}, hi{0, 0};
+  if (!set.GetExtents(lo, hi, true)) return;
+  if (hi.x < view_window.min.x || lo.x > view_window.max.x || hi.y < view_window.min.y || lo.y > view_window.max.y)
+    return;
+  const bool inside = lo.x >= view_window.min.x && hi.x <= view_window.max.x && lo.y >= view_window.min.y &&
+                      hi.y <= view_window.max.y;
+  if (!inside) {
+    const point box[4] = {{view_window.min.x, view_window.min.y, 0},
+                          {view_window.max.x, view_window.min.y, 0},
+                          {view_window.max.x, view_window.max.y, 0},
+                          {view_window.min.x, view_window.max.y, 0}};
+    set.ClipToPolygon(4, box);
+  }
+  const int32_t contours = set.ContourCount();
+  if (contours == 0) return;
+  std::vector<platform::DevPoint> pts;
+  std::vector<int32_t> counts;
+  pts.reserve(static_cast<size_t>(set.TotalVertices()));
+  for (int32_t i = 0; i < contours; ++i) {
+    const Tgpc_vertex_list& cl = set.Contour(i);
+    for (int32_t j = 0; j < cl.num_vertices; ++j) {
+      double x = 0, y = 0;
+      view_dwg_to_dev(x, y, cl.vertex[j].x, cl.vertex[j].y);
+      if (!std::isfinite(x) || !std::isfinite(y)) return;
+      pts.push_back(platform::DevPoint{round_dev16(x), round_dev16(y)});
+    }
+    counts.push_back(cl.num_vertices);
+  }
+  SetRop(dev, objs, rop);
+  if (tools.fill) dwg_brush_select(objs, dev, tools.brushRgb);
+  // Outlined always, in the fill colour unless the outline has its own.
+  dwg_pen_select(objs, dev, tools.penRgb, 1, 0, nullptr);
+  dev.FillPolyPolygon(pts.data(), counts.data(), contours, tools.fill, true);
+}
+
+void DrawSet(Tgpc_polygon& set, int32_t mode, const TTFTools& tools) {
+  // A recorded entity keeps its glyphs as a fill of the display list, so
+  // that drawing from the list shows them too.
+  if (KVDispList* l = ActiveDispList(); l && l->cur_fill && !l->idle)
+    for (int32_t i = 0; i < set.ContourCount(); ++i) dl_fill_contour(*l, set.VertexCount(i), set.Contour(i).vertex);
+  DrawingSurface* s = ActiveSurface();
+  if (!s) return;
+  s->vector_count += set.TotalVertices();
+  // Draw and erase go on the clean drawing; every other mode is a
+  // highlight that only the window image shows.
+  const bool clean = mode == 0 || mode == 1;
+  if (s->preview_drawing) {
+    if (platform::DrawDevice* prev = s->PreviewDevice())
+      FillOnDevice(set, *prev, dwg_objs_preview, tools,
+                   tools.xorMode ? platform::RasterOp::Xor : platform::RasterOp::Copy);
+    return;
+  }
+  if (clean && (s->has_back_buffer || s->drag_pan)) {
+    Tgpc_polygon copy;
+    if (s->mirror) copy.Assign(&set);
+    FillOnDevice(set, s->BackDevice(), dwg_objs_back, tools, platform::RasterOp::Copy);
+    if (!s->mirror) return;
+    FillOnDevice(copy, s->WindowDevice(), dwg_objs_window, tools, platform::RasterOp::Copy);
+    return;
+  }
+  FillOnDevice(set, s->WindowDevice(), dwg_objs_window, tools,
+               tools.xorMode ? platform::RasterOp::Xor : platform::RasterOp::Copy);
+}
+
+// The glyphs of one text gathered into one set, so that the text is
+// filled in one go; null while each glyph fills on its own.
+Tgpc_polygon* g_batch = nullptr;
+
+}  // namespace
+
+void TTFSelectTools(int32_t mode, int32_t entityColour, const TTFFillRec& fill, TTFTools& tools) {
+  const uint32_t bg = window_background() & 0xffffff;
+  tools.fill = TTFFillFlag(fill) != 0;
+  tools.outline = TTFOutlineFlag(fill) != 0;
+  tools.xorMode = false;
+  if (mode == 0) {
+    tools.brushRgb = tools.penRgb = bg;
+    return;
+  }
+  int32_t fillColour = TTFFillColour(fill);
+  int32_t outlineColour = TTFOutlineColour(fill);
+  if (fillColour < 0) fillColour = entityColour;
+  if (outlineColour < 0) outlineColour = entityColour;
+  tools.brushRgb = ClrDisplayRGB(fillColour) & 0xffffff;
+  tools.penRgb = tools.outline ? ClrDisplayRGB(outlineColour) & 0xffffff : tools.brushRgb;
+  if (mode != 1 && mode != -2) {
+    tools.brushRgb ^= bg;
+    tools.penRgb ^= bg;
+    tools.xorMode = true;
+  }
+}
+
+void TTFDrawChar(PipeCtx& c, uint8_t code, point& pen, const TTFOutlineSink* sink, int32_t mode, double spacing,
+                 const TTFTransform& t, const mat4& model, const TTFTools& tools) {
+  if (!t.info) return;
+  mat4 tm = t.m;
+  tm[3][0] += pen.x;
+  tm[3][1] += pen.y;
+  tm[3][2] += pen.z;
+  std::unique_ptr<Tgpc_polygon> once;
+  const Tgpc_polygon* glyph = TTFGlyphPolygons(*t.info, code, once);
+  const point advance{t.info->advances[code] + spacing, 0, 0};
+  point next{};
+  pnt_xform(advance, next, tm);
+  if (glyph && glyph->TotalVertices() >= 3) {
+    if (sink) {
+      for (int32_t i = 0; i < glyph->ContourCount(); ++i) {
+        const Tgpc_vertex_list& cl = glyph->Contour(i);
+        if (cl.num_vertices < 2) continue;
+        point first{}, prev{};
+        for (int32_t j = 0; j < cl.num_vertices; ++j) {
+          point p{cl.vertex[j].x, cl.vertex[j].y, 0};
+          pnt_xform(p, p, tm);
+          pnt_xform(p, p, model);
+          if (j == 0) {
+            first = p;
+          } else if (sink->edge) {
+            sink->edge(sink->user, prev, p);
+          }
+          prev = p;
+        }
+        if (sink->edge) sink->edge(sink->user, prev, first);
+        if (sink->contourEnd) sink->contourEnd(sink->user);
+      }
+    } else {
+      Tgpc_polygon set;
+      bool finite = true;
+      for (int32_t i = 0; i < glyph->ContourCount() && finite; ++i) {
+        const Tgpc_vertex_list& cl = glyph->Contour(i);
+        set.NewContour();
+        for (int32_t j = 0; j < cl.num_vertices; ++j) {
+          point p{cl.vertex[j].x, cl.vertex[j].y, 0};
+          pnt_xform(p, p, tm);
+          pipe_pt_xform(c, p, model, true, false);
+          if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            finite = false;
+            break;
+          }
+          set.AddVertex(p.x, p.y);
+        }
+        set.CloseContour(false, 3);
+      }
+      if (finite && g_batch) {
+        for (int32_t i = 0; i < set.ContourCount(); ++i) {
+          const Tgpc_vertex_list& cl = set.Contour(i);
+          g_batch->NewContour();
+          for (int32_t j = 0; j < cl.num_vertices; ++j) g_batch->AddVertex(cl.vertex[j].x, cl.vertex[j].y);
+          g_batch->CloseContour(false, 3);
+        }
+      } else if (finite) {
+        DrawSet(set, mode, tools);
+      }
+    }
+  }
+  pen = next;
+}
+
+bool TTFDrawable(std::string_view family) {
+  TFontLogMetric m;
+  std::string name(family);
+  return TTFFamilyMetric(name, m);
+}
+
+namespace {
+
+// Outlines through the pipeline's line callback: the sink's points have
+// the model matrix applied already.
+struct LineOutput {
+  PipeCtx* ctx;
+  PipeLineFn line;
+  PipePen pen;
+  int32_t mode;
+  TKVAddrSpace* space;
+  mat4 ident;
+};
+
+void LineEdge(void* user, const point& from, const point& to) {
+  auto& o = *static_cast<LineOutput*>(user);
+  const int32_t depth = o.ctx->xform_depth;
+  o.ctx->xform_depth = 0;
+  o.line(*o.ctx, from, to, o.ident, o.pen, o.mode, o.space);
+  o.ctx->xform_depth = depth;
+}
+
+}  // namespace
+
+bool TTFDrawEntity(PipeCtx& c, const EntRecord& e, std::string_view text, point start, int32_t mode,
+                   const TTFOutlineSink* sink, const mat4& model, PipeLineFn line, const PipePen* pen,
+                   TKVAddrSpace* space) {
+  const EntText& t = e.text;  // kinds 7 and 15 share the leading fields
+  const double spacingFactor = GetTTFChSpace(e);
+  TTFFillRec fill;
+  GetTTFFill(e, fill);
+  TTFTransform tr;
+  const std::string family = t.font.str();
+  if (!TTFPrepareFont(family, e.weight, tr, t.angle, t.slant, t.aspect, t.size)) return false;
+  const double spacing = TTFSpacingUnits(*tr.info, spacingFactor);
+  TTFTools tools;
+  TTFSelectTools(mode, e.color, fill, tools);
+  LineOutput lineOut{&c, line, pen ? *pen : PipePen{}, mode, space, {}};
+  setident(lineOut.ident);
+  TTFOutlineSink outlines;
+  outlines.edge = &LineEdge;
+  outlines.user = &lineOut;
+  const bool onWindow = ActiveSurface() && !c.printing && !c.alt_output && !c.to_clipboard;
+  if (!sink && !onWindow && line) sink = &outlines;
+  // Right-to-left families draw in display order; the stored text keeps
+  // the order it was typed in.
+  std::string shown(text);
+  TTFReorderText(shown, family);
+  KVDispList* list = ActiveDispList();
+  const bool record = !sink && list && dl_is_on(*list) && dl_ent_open(*list);
+  if (record) {
+    const int32_t outlineColour = TTFOutlineColour(fill) < 0 ? e.color : TTFOutlineColour(fill);
+    const int32_t fillColour = TTFFillColour(fill) < 0 ? e.color : TTFFillColour(fill);
+    dl_fill_begin_colour(*list, DLColourFill{TTFOutlineFlag(fill), TTFFillFlag(fill), outlineColour, fillColour},
+                         false);
+  }
+  // Glyphs that cannot overlap fill as one set; with a negative spacing
+  // each fills on its own, so that overlaps do not cancel out.
+  Tgpc_polygon batch;
+  g_batch = !sink && spacing >= 0 ? &batch : nullptr;
+  point at = start;
+  for (size_t i = 0; i < shown.size() && c.break_code == 0; ++i) {
+    TTFDrawChar(c, static_cast<uint8_t>(shown[i]), at, sink, mode, spacing, tr, model, tools);
+    if (c.poll_break && i < kPolledCharacters && c.break_code == 0) c.break_code = brkchk();
+  }
+  g_batch = nullptr;
+  if (batch.ContourCount() > 0) DrawSet(batch, mode, tools);
+  if (record) dl_fill_end(*list);
+  return true;
+}
+
+}  // namespace krvn

@@ -1,0 +1,799 @@
+#include "text/commands/text_command.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "commands/value_entry.h"
+#include "core/angles.h"
+#include "core/distances.h"
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/entity_text.h"
+#include "database/layers.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "display/entity_flags.h"
+#include "display/glyph.h"
+#include "display/line_marker_output.h"
+#include "display/redraw.h"
+#include "display/text_draw.h"
+#include "display/ttf_draw.h"
+#include "text/fonts/font_cache.h"
+#include "text/truetype/ttf_fonts.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Sub-states.
+enum : int32_t {
+  kEnd = 0,
+  kMain = 1,
+  kSize = 2,
+  kAngle = 3,
+  kWeight = 4,
+  kSlant = 5,
+  kAspect = 6,
+  kStartLine = 7,
+  kAlignedSecond = 12,
+  kFittedThird = 13,
+  kLineInput = 15,
+  kTyping = 20,
+  kTypingEscape = 17,
+  kLineSpacing = 10,
+  kEscape = 24,
+  kJustify = 26,
+};
+
+// Messages and labels.
+enum : int32_t {
+  kMsgSettings = 219,
+  kMsgWeight = 220,
+  kMsgLinePrompt = 221,
+  kMsgEmptyLine = 222,
+  kMsgStartPrompt = 368,
+  kMsgAlignedStart = 790,
+  kMsgAlignedSecond = 791,
+  kMsgFittedThird = 792,
+  kMsgAngle = 846,
+  kMsgAspect = 847,
+  kMsgSlant = 848,
+  kMsgFont = 1691,
+  kMsgTypeInOn = 1743,
+  kMsgTypeInOff = 1744,
+  kMsgScaleOn = 1679,
+  kMsgScaleOff = 1680,
+  kMsgCapsOn = 3148,
+  kMsgCapsOff = 3149,
+  kMsgAttrOn = 4322,
+  kMsgAttrOff = 4323,
+  kMsgLockOn = 5311,
+  kMsgLockOff = 5312,
+  kMsgFlatFit = 1652,
+  kMsgLocked = 2468,
+  kMsgScaleText = 3951,
+  kMsgScaleName = 3952,
+  kMsgJustifyPrompt = 4350,
+  kLevelText = 25,
+  kLevelAttr = 1155,
+  kLevelJustify = 1183,
+};
+
+struct SettingKey {
+  int32_t sub;
+  int32_t level;
+  int32_t prompt;
+};
+constexpr SettingKey kSettingKeys[] = {
+    {kSize, 88, 216}, {kAngle, 89, 217}, {kWeight, 90, 218}, {kSlant, 283, 679}, {kAspect, 284, 680},
+    {kLineSpacing, 0, 1213},
+};
+
+const SettingKey* SettingOf(int32_t sub) {
+  for (const SettingKey& k : kSettingKeys)
+    if (k.sub == sub) return &k;
+  return nullptr;
+}
+
+// The program-wide all-caps switch of typed text (the text style dialog's).
+uint8_t g_allCaps = 0;
+
+namespace ts = text_settings;
+double TextSize() { return Savevar.Get<double>(ts::kTextSize); }
+double TextAngle() { return Savevar.Get<double>(ts::kTextAngle); }
+double TextSlant() { return Savevar.Get<double>(ts::kTextSlant); }
+double TextAspect() { return Savevar.Get<double>(ts::kTextAspect); }
+int32_t TextWeight() { return Savevar.Get<int32_t>(ts::kTextWeight); }
+uint8_t TextFontKind() {
+  uint8_t k = Savevar.Get<uint8_t>(ts::kTextFontKind);
+  NormFontKind(k);
+  return k;
+}
+
+TextJustifyRec CurrentJustify() {
+  return TextJustifyRec{SavevarTextBackwards(), SavevarTextUpsideDown(), SavevarTextHAlign(), SavevarTextVAlign()};
+}
+
+bool NoTextScale() { return Read_Ini_Bool("General", "No Text Scale", false); }
+bool NoLockSize() { return Read_Ini_Bool("General", "No LockSize", false); }
+
+std::string ShortStr(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+void SetShortStr(uint8_t* s, const std::string& v) {
+  const size_t n = std::min<size_t>(v.size(), 255);
+  s[0] = static_cast<uint8_t>(n);
+  std::memcpy(s + 1, v.data(), n);
+}
+
+// ---- the preview in the drawing --------------------------------------------------------------
+
+struct Preview {
+  PipeCtx ctx;
+  PipePen pen;
+  mat4 ident;
+};
+
+void MakePreview(Preview& p) {
+  pipe_ctx_draw(p.ctx);
+  setident(p.ident);
+  EntRecord e;
+  ent_init(e, kEntText);
+  pipe_pen_set(p.ctx, p.pen, e);
+  p.pen.weight = 0;
+  p.pen.ltype = 1;
+}
+
+// One character of the line at pt with the text settings: mode 1 draws,
+// 0 erases; pt moves past it.
+void DrawLineChar(uint8_t code, point& pt, int32_t font, int32_t mode) {
+  Preview p;
+  MakePreview(p);
+  const double aspect = TextAspect() == 0.0 ? 1.0 : TextAspect();
+  if (GetFontKind(font) == kFontKindTrueType) {
+    std::string family;
+    GetFontName(font, family);
+    TTFTransform t;
+    if (TTFDrawable(family) && TTFPrepareFont(family, TextWeight(), t, TextAngle(), TextSlant(), aspect, TextSize())) {
+      TTFFillRec fill = TextFontProps;
+      TTFTools tools;
+      TTFSelectTools(mode, StateRec.props.color, fill, tools);
+      TTFDrawChar(p.ctx, code, pt, nullptr, mode, 0.0, t, p.ident, tools);
+      return;
+    }
+  }
+  const GlyphOutput out{&pipe_line_cb, p.pen, p.ident, mode, nullptr};
+  DrawChar(p.ctx, code, pt, GetFontKind(font), out, true, font, aspect, TextSlant(), 1, TextAngle(), TextSize(),
+           pt.z);
+}
+
+void DrawCursor(const TextCommandState& r) {
+  TextCursorParams p{};
+  p.insertion = r.line.pos;
+  p.height = TextSize();
+  p.angle = TextAngle();
+  p.slant = TextSlant();
+  p.aspect = TextAspect();
+  p.justify = CurrentJustify();
+  p.mode = 2;
+  DrawTextCursor(StateRec.props.color, r.line.font, 1, p);
+}
+
+// The shown copy is erased and the line drawn anew in display order, each
+// pen position kept; false when the family keeps the typed order.
+bool RedrawReordered(TextLineRec& l) {
+  if (GetFontKind(l.font) != kFontKindTrueType) return false;
+  std::string family;
+  GetFontName(l.font, family);
+  std::string shown = ShortStr(l.text);
+  if (!TTFReorderText(shown, family)) return false;
+  const std::string old = ShortStr(l.shown);
+  point pt = l.start;
+  for (const char c : old) DrawLineChar(static_cast<uint8_t>(c), pt, l.font, 0);
+  pt = l.start;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    l.pens[i] = pt;
+    DrawLineChar(static_cast<uint8_t>(shown[i]), pt, l.font, 1);
+  }
+  l.pens[shown.size()] = pt;
+  SetShortStr(l.shown, shown);
+  return true;
+}
+
+void AppendChar(TextLineRec& l, uint8_t c) {
+  if (l.text[0] >= 255) return;
+  l.text[++l.text[0]] = c;
+  if (RedrawReordered(l)) return;
+  const size_t i = l.text[0] - 1u;
+  point pt = l.pens[i];
+  DrawLineChar(c, pt, l.font, 1);
+  l.pens[i + 1] = pt;
+  std::memcpy(l.shown, l.text, 256);
+  l.pos = pt;
+}
+
+void DeleteChar(TextLineRec& l) {
+  if (l.text[0] == 0) return;
+  const uint8_t c = l.text[l.text[0]--];
+  if (RedrawReordered(l)) return;
+  point pt = l.pens[l.text[0]];
+  DrawLineChar(c, pt, l.font, 0);
+  std::memcpy(l.shown, l.text, 256);
+  l.pos = l.pens[l.text[0]];
+}
+
+void ErasePreview(TextLineRec& l) {
+  point pt = l.start;
+  for (const char c : ShortStr(l.shown)) DrawLineChar(static_cast<uint8_t>(c), pt, l.font, 0);
+}
+
+// ---- storing ---------------------------------------------------------------------------------
+
+// Each stored line undoes as one step.
+template <typename F>
+void AsOneStep(F store) {
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+  store();
+  UndoEndNested(undo, token);
+  UndoSetStopPoint(undo);
+}
+
+void StoreLine(TextCommandState& r) {
+  TextLineRec& l = r.line;
+  const std::string text = ShortStr(l.text);
+  if (SavevarTextTypeIn()) ErasePreview(l);
+  if (text.empty()) return;
+  EntRecord e;
+  ent_init(e, kEntText);
+  e.text.p1 = l.start;
+  e.text.p2 = l.start;
+  e.text.text.set(text);
+  calctext(e, kTextKindPlain);
+  ent_set_knockout(e, SavevarTextKnockOut() ? (SavevarTextKnockBorder() ? 2 : 1) : 0);
+  EntProps props = StateRec.props;
+  props.weight = std::clamp<int32_t>(TextWeight(), 0, 255);
+  const TextJustifyRec j = CurrentJustify();
+  e.text.halign = j.halign;
+  e.text.valign = j.valign;
+  {
+    double size = e.text.size, aspect = e.text.aspect, slant = e.text.slant;
+    TextSetMirrorSigns(j, size, aspect, slant);
+    e.text.size = size;
+    e.text.aspect = aspect;
+    e.text.slant = slant;
+  }
+  if (j.halign == 3 || j.halign == 5) {
+    const point p2{l.start.x + l.offset.x, l.start.y + l.offset.y, l.start.z};
+    e.text.p2 = p2;
+  }
+  if (j.backwards || j.halign == 3 || j.halign == 5) {
+    double width = 0;
+    TextNormalize(e, width);
+  }
+  if (SavevarTextScale() && SavevarTextLockSize() && !NoLockSize() && !NoTextScale()) {
+    e.text.size = cvpaperdis(false, true, e.text.size);
+    e.scaledep = 1;
+  }
+  e.text.underline = SavevarTextUnderline();
+  e.text.overline = SavevarTextOverline();
+  bool added = false;
+  AsOneStep([&] { added = ent_add2lyr(e, props, SavevarCurrentLayer()); });
+  if (!added) return;
+  ssAdd(kTextStoredSet, e);
+  ent_draw_dl(e, 1, false);
+}
+
+void LineFeed(TextLineRec& l) {
+  if (Read_Ini_Bool("Single Line Text", "Line Feed Distance Equals Text Height", true)) {
+    const double d = TextSize() * SavevarTextLineSpacing();
+    const double a = TextAngle() - kPi / 2;
+    l.pos = point{l.pos.x + d * std::cos(a), l.pos.y + d * std::sin(a), l.pos.z};
+    return;
+  }
+  if (GetFontKind(l.font) == kFontKindTrueType) {
+    std::string family;
+    GetFontName(l.font, family);
+    TTFTransform t;
+    if (TTFPrepareFont(family, TextWeight(), t, TextAngle(), TextSlant(), TextAspect(), TextSize()))
+      TTFLineFeed(l.pos, t, SavevarTextLineSpacing(), TextAngle());
+    return;
+  }
+  Preview p;
+  MakePreview(p);
+  GlyphFrame frame;
+  BuildGlyphFrame(l.font, frame, TextAspect(), TextSlant(), TextSize(), TextAngle());
+  frame.line_factor = SavevarTextLineSpacing();
+  const GlyphOutput out{&pipe_line_cb, p.pen, p.ident, 1, nullptr};
+  DrawShxChar(p.ctx, 10, l.pos, frame, out, l.font, false);
+}
+
+void StartLine(TextCommandState& r, point at, bool restore) {
+  const uint8_t keep = restore ? 1 : 0;
+  const double size = r.line.savedSize, angle = r.line.savedAngle, aspect = r.line.savedAspect;
+  const point offset = r.line.offset;
+  std::memset(&r.line, 0, sizeof r.line);
+  r.line.restore = keep;
+  r.line.savedSize = size;
+  r.line.savedAngle = angle;
+  r.line.savedAspect = aspect;
+  r.line.offset = offset;
+  r.line.pos = r.line.start = at;
+  r.line.pens[0] = at;
+  r.line.font = GetFontIndex(SavevarFontName(), TextFontKind());
+  r.sub = SavevarTextTypeIn() ? kTyping : kLineInput;
+}
+
+// The stored lines are done with: the set is emptied and the settings an
+// aligned or fitted text changed are put back.
+void Finish(TextCommandState& r, bool restore) {
+  ssClear(kTextStoredSet);
+  if (restore && r.line.restore) {
+    Savevar.Set<double>(ts::kTextSize, r.line.savedSize);
+    Savevar.Set<double>(ts::kTextAngle, r.line.savedAngle);
+    Savevar.Set<double>(ts::kTextAspect, r.line.savedAspect);
+    r.line.restore = 0;
+  }
+}
+
+void NextLine(TextCommandState& r) {
+  r.line.pos = r.line.start;
+  StoreLine(r);
+  LineFeed(r.line);
+  const point at = r.line.pos;
+  const uint8_t restore = r.line.restore;
+  StartLine(r, at, restore != 0);
+  Finish(r, false);
+}
+
+// ---- the states ------------------------------------------------------------------------------
+
+void MainLabels(const TextCommandState& r) {
+  Lblsinit();
+  static constexpr int32_t kSettingLabels[6] = {88, 89, 90, 1370, 1369, 1371};
+  for (int32_t f = 1; f <= 6; ++f) Lblseti(f, kSettingLabels[f - 1]);
+  lblsetti(9, 691, SavevarTextTypeIn());
+  if (!NoTextScale()) lblsetti(10, 495, SavevarTextScale());
+  lblsetti(11, 1014, g_allCaps != 0);
+  Lblseti(15, 1183);
+  if (SavevarTextScale() && !NoLockSize() && !NoTextScale()) lblsetti(16, 1467, SavevarTextLockSize());
+  lblsetti(19, 1155, r.attrMode != 0);
+  lblson1();
+}
+
+int32_t AskMain(TextCommandState& r) {
+  MainLabels(r);
+  const uint8_t h = SavevarTextHAlign();
+  int32_t next = kResultWait;
+  if (h == 5 || h == 3) {
+    wrtmsgi(kMsgAlignedStart, true);
+    wrtlvli(r.attrMode ? (h == 5 ? 1204 : 1205) : (h == 5 ? 337 : 1194));
+    r.nextSub = kAlignedSecond;
+  } else {
+    wrtlvli(r.attrMode ? kLevelAttr : kLevelText);
+    wrtmsgi(kMsgStartPrompt, true);
+    r.nextSub = kStartLine;
+  }
+  MState().call_flag = 0;
+  callGetpoint(0, &r.pick, 0, &next);
+  return next;
+}
+
+int32_t AskSetting(TextCommandState& r) {
+  const SettingKey* k = SettingOf(r.sub);
+  if (k->level != 0) wrtlvli(k->level);
+  int32_t next = kResultWait;
+  switch (r.sub) {
+    case kSize:
+      r.real = TextSize();
+      callGetDis(k->prompt, &r.real, 0, &r.dis, &next);
+      break;
+    case kAngle:
+      r.real = TextAngle();
+      callGetang(k->prompt, &r.real, 0, &r.dis, &next);
+      break;
+    case kSlant:
+      r.real = TextSlant();
+      callGetang(k->prompt, &r.real, 1, &r.dis, &next);
+      break;
+    case kWeight:
+      r.integer = TextWeight();
+      callGetint(k->prompt, &r.integer, 4, 1, &r.intReq, &next);
+      break;
+    default:
+      r.real = r.sub == kAspect ? TextAspect() : SavevarTextLineSpacing();
+      callGetReal(k->prompt, 12, &r.real, 1, &r.realReq, &next);
+      break;
+  }
+  return next;
+}
+
+void TakeSetting(TextCommandState& r) {
+  const double v = r.real;
+  switch (r.sub) {
+    case kSize:
+      if (std::isfinite(v) && v > 0) Savevar.Set<double>(ts::kTextSize, v);
+      break;
+    case kAngle:
+      if (std::isfinite(v)) Savevar.Set<double>(ts::kTextAngle, v);
+      break;
+    case kSlant:
+      if (std::isfinite(v)) Savevar.Set<double>(ts::kTextSlant, v);
+      break;
+    case kWeight:
+      if (r.integer > 0) Savevar.Set<int32_t>(ts::kTextWeight, r.integer);
+      break;
+    case kAspect:
+      if (std::isfinite(v) && std::fabs(v) >= std::sqrt(1e-5)) Savevar.Set<double>(ts::kTextAspect, v);
+      break;
+    default:
+      if (std::isfinite(v)) SetSavevarTextLineSpacing(v);
+      break;
+  }
+}
+
+int32_t AskLine(TextCommandState& r) {
+  Lblsinit();
+  lblson1();
+  wrtlvli(kLevelText);
+  wrtmsgi(kMsgLinePrompt, true);
+  int32_t next = kResultWait;
+  if (r.sub == kTyping) {
+    DrawCursor(r);
+    r.cursorShown = 1;
+    callGetchar(&r.key, &next);
+  } else {
+    r.line.text[0] = 0;
+    callDGetstr255(r.line.text, 255, &r.field, &next);
+  }
+  return next;
+}
+
+int32_t AskJustify(TextCommandState& r) {
+  wrtlvli(kLevelJustify);
+  wrtmsgi(kMsgJustifyPrompt, true);
+  Lblsinit();
+  const uint8_t h = SavevarTextHAlign(), v = SavevarTextVAlign();
+  lblsetti(1, 1184, h == 0);
+  lblsetti(2, 1185, h == 1);
+  lblsetti(3, 1186, h == 2);
+  lblsetti(5, 1187, v == 3);
+  lblsetti(6, 1188, v == 2);
+  lblsetti(7, 1189, v == 0 || v == 1);
+  lblsetti(9, 1190, h == 3);
+  lblsetti(10, 1191, h == 5);
+  lblsetti(12, 1192, SavevarTextBackwards() != 0);
+  lblsetti(13, 1193, SavevarTextUpsideDown() != 0);
+  lblson1();
+  int32_t next = kResultWait;
+  callGetpoint(0, &r.pick, 0, &next);
+  return next;
+}
+
+int32_t AskAligned(TextCommandState& r) {
+  wrtlvli(337);
+  wrtmsgi(r.sub == kAlignedSecond ? kMsgAlignedSecond : kMsgFittedThird, true);
+  Cursor().ref_point = r.line.start;
+  Cursor().rubber_line = 1;
+  int32_t next = kResultWait;
+  callGetpoint(0, &r.pick, 0, &next);
+  return next;
+}
+
+int32_t Ask(TextCommandState& r) {
+  switch (r.sub) {
+    case kEnd:
+      return kResultDone;
+    case kMain:
+      return AskMain(r);
+    case kLineInput:
+    case kTyping:
+      return AskLine(r);
+    case kJustify:
+      return AskJustify(r);
+    case kAlignedSecond:
+    case kFittedThird:
+      return AskAligned(r);
+    case kEscape:
+    case kTypingEscape: {
+      int32_t next = kResultWait;
+      callGlobalesc(r.key, &r.escape, &next);
+      return next;
+    }
+    default:
+      return SettingOf(r.sub) ? AskSetting(r) : kResultDone;
+  }
+}
+
+void ToggleSetting(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
+  set(!on);
+  wrterri(!on ? msgOn : msgOff, false);
+}
+
+void MainKey(TextCommandState& r, int32_t key) {
+  const int32_t f = FnKeyConv(key);
+  switch (f) {
+    case 1: r.sub = kSize; return;
+    case 2: r.sub = kAngle; return;
+    case 3: r.sub = kWeight; return;
+    case 4: r.sub = kSlant; return;
+    case 5: r.sub = kAspect; return;
+    case 6: r.sub = kLineSpacing; return;
+    case 9:
+      ToggleSetting(SavevarTextTypeIn(), &SetSavevarTextTypeIn, kMsgTypeInOn, kMsgTypeInOff);
+      return;
+    case 10:
+      if (!NoTextScale()) ToggleSetting(SavevarTextScale(), &SetSavevarTextScale, kMsgScaleOn, kMsgScaleOff);
+      return;
+    case 11:
+      g_allCaps ^= 1;
+      wrterri(g_allCaps ? kMsgCapsOn : kMsgCapsOff, false);
+      return;
+    case 15: r.sub = kJustify; return;
+    case 16:
+      if (SavevarTextScale() && !NoLockSize() && !NoTextScale())
+        ToggleSetting(SavevarTextLockSize(), &SetSavevarTextLockSize, kMsgLockOn, kMsgLockOff);
+      return;
+    case 19:
+      r.attrMode ^= 1;
+      wrterri(r.attrMode ? kMsgAttrOn : kMsgAttrOff, false);
+      return;
+    case kExitKey: r.sub = kEnd; return;
+    default: break;
+  }
+  const bool scaleKeys = SavevarTextScale() && !r.scaleKeysFree;
+  if (scaleKeys && key == kKeyPageUp) {
+    if (SavevarPlotScaleIndex() < SavevarScaleCount()) SetSavevarPlotScaleIndex(SavevarPlotScaleIndex() + 1);
+    ShowTextScale(SavevarPlotScaleIndex());
+    return;
+  }
+  if (scaleKeys && key == kKeyPageDown) {
+    if (SavevarPlotScaleIndex() >= 2) SetSavevarPlotScaleIndex(SavevarPlotScaleIndex() - 1);
+    ShowTextScale(SavevarPlotScaleIndex());
+    return;
+  }
+  // Keys without a meaning here (F7, F8 and the menus of the neighbouring
+  // commands included, until they land) go to the global keys.
+  r.key = key;
+  r.sub = kEscape;
+}
+
+void JustifyKey(TextCommandState& r, int32_t key) {
+  switch (FnKeyConv(key)) {
+    case 1: SetSavevarTextHAlign(0); break;
+    case 2: SetSavevarTextHAlign(1); break;
+    case 3: SetSavevarTextHAlign(2); break;
+    case 5: SetSavevarTextVAlign(3); break;
+    case 6: SetSavevarTextVAlign(2); break;
+    case 7: SetSavevarTextVAlign(1); break;
+    case 9: SetSavevarTextHAlign(3); SetSavevarTextVAlign(1); break;
+    case 10: SetSavevarTextHAlign(5); SetSavevarTextVAlign(1); break;
+    case 12: SetSavevarTextBackwards(SavevarTextBackwards() ? 0 : 1); break;
+    case 13: SetSavevarTextUpsideDown(SavevarTextUpsideDown() ? 0 : 1); break;
+    case kExitKey: r.sub = kMain; break;
+    default: break;
+  }
+}
+
+void StartPoint(TextCommandState& r, const point& p) {
+  if (!lyr_writablecur()) {
+    wrterri(kMsgLocked, true);
+    return;
+  }
+  ssClear(kTextStoredSet);
+  lyr_endgroup(SavevarCurrentLayer());
+  if (r.nextSub == kAlignedSecond) {
+    std::memset(&r.line, 0, sizeof r.line);
+    r.line.start = r.line.pos = p;
+    r.sub = kAlignedSecond;
+    return;
+  }
+  StartLine(r, p, false);
+}
+
+void AlignedPoint(TextCommandState& r, const point& p) {
+  TextLineRec& l = r.line;
+  if (std::fabs(p.x - l.start.x) <= 1e-12 && std::fabs(p.y - l.start.y) <= 1e-12) return;
+  const double angle = std::atan2(p.y - l.start.y, p.x - l.start.x);
+  if (r.sub == kAlignedSecond) {
+    l.offset = point{p.x - l.start.x, p.y - l.start.y, 0};
+    l.savedSize = TextSize();
+    l.savedAngle = TextAngle();
+    l.savedAspect = TextAspect();
+    if (SavevarTextHAlign() == 5) {
+      r.sub = kFittedThird;
+      return;
+    }
+    Savevar.Set<double>(ts::kTextAngle, angle);
+    StartLine(r, l.start, true);
+    return;
+  }
+  // The third point's distance from the base line is the height.
+  const double dx = l.offset.x, dy = l.offset.y;
+  const double len = std::hypot(dx, dy);
+  const double h = len > 0 ? std::fabs((p.x - l.start.x) * dy - (p.y - l.start.y) * dx) / len : 0.0;
+  if (!(h > 1e-12)) {
+    wrterri(kMsgFlatFit, true);
+    return;
+  }
+  Savevar.Set<double>(ts::kTextSize, h);
+  Savevar.Set<double>(ts::kTextAngle, std::atan2(dy, dx));
+  StartLine(r, l.start, true);
+}
+
+void TypedKey(TextCommandState& r) {
+  if (r.cursorShown) {
+    DrawCursor(r);
+    r.cursorShown = 0;
+  }
+  const int32_t key = r.key;
+  if (key == kKeyExitCode) {
+    StoreLine(r);
+    ShowTextSettings(true);
+    Finish(r, true);
+    lyr_endgroup(SavevarCurrentLayer());
+    r.sub = kMain;
+    return;
+  }
+  if (key == kKeyBackspace) {
+    if (r.line.text[0] == 0)
+      wrterri(kMsgEmptyLine, true);
+    else
+      DeleteChar(r.line);
+    return;
+  }
+  if (key == kKeyEnter) {
+    NextLine(r);
+    return;
+  }
+  if (key < 32 || key > 255) {
+    if (IsDisplayKey(key)) r.sub = kTypingEscape;
+    return;
+  }
+  uint8_t c = static_cast<uint8_t>(key);
+  if (g_allCaps && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  AppendChar(r.line, c);
+}
+
+void Continue(TextCommandState& r) {
+  switch (r.sub) {
+    case kMain: {
+      const PointRequest req = r.pick;
+      if (req.kind == 0) {
+        const point p{req.point[0], req.point[1], req.point[2]};
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) StartPoint(r, p);
+      } else {
+        MainKey(r, req.key);
+      }
+      return;
+    }
+    case kLineInput: {
+      const FieldRequest f = r.field;
+      if (f.answerKind == 0 || (f.answerKind == 2 && f.key == kKeyEnter)) {
+        if (g_allCaps)
+          for (int i = 1; i <= r.line.text[0]; ++i)
+            if (r.line.text[i] >= 'a' && r.line.text[i] <= 'z') r.line.text[i] = static_cast<uint8_t>(r.line.text[i] - 32);
+        NextLine(r);
+      } else if (FnKeyConv(f.key) == kExitKey) {
+        lyr_endgroup(SavevarCurrentLayer());
+        Finish(r, true);
+        r.sub = kMain;
+      }
+      return;
+    }
+    case kTyping:
+      TypedKey(r);
+      return;
+    case kTypingEscape:
+      r.sub = kTyping;
+      return;
+    case kEscape:
+      r.sub = kMain;
+      return;
+    case kJustify: {
+      const PointRequest req = r.pick;
+      if (req.kind != 0) JustifyKey(r, req.key);
+      return;
+    }
+    case kAlignedSecond:
+    case kFittedThird: {
+      const PointRequest req = r.pick;
+      Cursor().rubber_line = 0;
+      if (req.kind == 0) {
+        AlignedPoint(r, point{req.point[0], req.point[1], req.point[2]});
+      } else if (FnKeyConv(req.key) == kExitKey) {
+        Finish(r, true);
+        r.sub = kMain;
+      }
+      return;
+    }
+    default:
+      if (SettingOf(r.sub)) {
+        TakeSetting(r);
+        ShowTextSettings(true);
+        r.sub = kMain;
+      }
+      return;
+  }
+}
+
+void End(TextCommandState& r) {
+  Finish(r, true);
+  MState().call_flag = r.savedCallFlag;
+  SetSavevarTextShown(r.savedShowText != 0);
+}
+
+}  // namespace
+
+void ShowTextSettings(bool withAngle) {
+  std::string s = msg_get(kMsgSettings) + cvdisst(TextSize());
+  if (withAngle) s += msg_get(kMsgAngle) + cvangstx(false, true, TextAngle());
+  s += msg_get(kMsgWeight) + std::to_string(TextWeight());
+  s += msg_get(kMsgSlant) + cvangstx(true, true, TextSlant());
+  s += msg_get(kMsgAspect) + tostr(TextAspect());
+  s += msg_get(kMsgFont) + SavevarFontName() + (TextFontKind() == kFontKindTrueType ? ".ttf" : ".shx");
+  wrterr(s, true);
+}
+
+void ShowTextScale(int32_t index) {
+  std::string name = ScaleEntryName(index);
+  if (name.size() > 12) name.resize(12);
+  wrterr(msg_get(kMsgScaleText) + cvdisst(TextSize()) + msg_get(kMsgScaleName) + name, true);
+}
+
+int32_t TextCommand(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = sizeof(TextCommandState);
+    return kResultDone;
+  }
+  auto& r = *static_cast<TextCommandState*>(*record);
+  switch (action) {
+    case kActionEnter: {
+      const auto* arg = static_cast<const uint8_t*>(args ? *args : nullptr);
+      r.attrMode = arg ? (*arg != 0 ? 1 : 0) : 0;
+      r.savedShowText = SavevarTextShown() ? 1 : 0;
+      SetSavevarTextShown(true);
+      r.savedCallFlag = MState().call_flag;
+      ShowTextSettings(true);
+      std::string free = Read_Ini_String("General", "TxtScale");
+      for (char& c : free) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      r.scaleKeysFree = free == "FALSE" ? 1 : 0;
+      ssClear(kTextStoredSet);
+      r.sub = kMain;
+      break;
+    }
+    case kActionCancel:
+      if (r.sub == kTyping && r.cursorShown) DrawCursor(r);
+      r.cursorShown = 0;
+      r.sub = kEnd;
+      End(r);
+      return kResultDone;
+    default:
+      Continue(r);
+      break;
+  }
+  // Sub-states without a request of their own run until one asks.
+  if (r.sub == kEnd) {
+    End(r);
+    return kResultDone;
+  }
+  return Ask(r);
+}
+
+void RegisterTextStates() { RegisterStateProc(kMenuTextCommand, &TextCommand); }
+
+}  // namespace krvn

@@ -1,0 +1,67 @@
+// The text command (menu 250): the user picks a start point and types lines
+// of text, in the drawing with a live preview or in the input line; every
+// Enter stores the line as one text entity and moves down one line. The
+// function keys change the drawing's text settings on the way.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/request_functions.h"
+#include "core/point.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMenuTextCommand = 250;
+inline constexpr int32_t kMenuFontCommand = 251;
+inline constexpr int32_t kMenuTextSettings = 253;
+
+// The selection set that holds the lines stored by the running command.
+inline constexpr int32_t kTextStoredSet = 14;
+
+// The line being typed. The text is in the order it was typed; the shown
+// copy in display order (right-to-left families differ).
+struct TextLineRec {
+  uint8_t restore;      // put the saved size, angle and aspect back at the end
+  int32_t font;         // font cache index of the text font
+  point pos;            // current position
+  point start;          // line start
+  point offset;         // second pick minus first (aligned and fitted text)
+  double savedSize;
+  double savedAngle;
+  double savedAspect;
+  uint8_t text[256];    // short string
+  uint8_t shown[256];   // short string
+  point pens[256];      // pen position before each shown character
+};
+
+struct TextCommandState {
+  int32_t sub;
+  int32_t nextSub;      // after the start point: 7, or 12 for aligned and fitted text
+  uint8_t attrMode;
+  uint8_t scaleKeysFree;
+  uint8_t savedShowText;
+  uint8_t savedCallFlag;
+  uint8_t cursorShown;
+  int32_t key;          // the answer of a key request
+  double real;          // the answer of a value request
+  int32_t integer;
+  TextLineRec line;
+  PointRequest pick;
+  FieldRequest field;
+  DisRequest dis;
+  IntRequest intReq;
+  RealRequest realReq;
+  ValueRequest escape;
+};
+
+// The error line: size, angle (when asked), weight, slant, aspect and font.
+void ShowTextSettings(bool withAngle);
+// The error line: the text size and the name of plot scale index.
+void ShowTextScale(int32_t index);
+
+int32_t TextCommand(int32_t menu, uint8_t action, void** record, void** args);
+
+// Binds the text states into the dispatch table.
+void RegisterTextStates();
+
+}  // namespace krvn

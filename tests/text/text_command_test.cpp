@@ -1,0 +1,193 @@
+// The text command run through the driver as a user meets it: a start
+// point, then lines typed in the drawing or in the input line; the stored
+// texts, undone and redone.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "commands/value_entry.h"
+#include "core/drawing_state.h"
+#include "database/entity_text.h"
+#include "database/layers.h"
+#include "draw2d/curve_fixture.h"
+#include "text/commands/text_command.h"
+#include "text/fonts/font_cache.h"
+
+namespace krvn::test {
+namespace {
+
+namespace ts = text_settings;
+
+class TextCommandTest : public CurveFixture {
+ protected:
+  void SetUp() override {
+    CurveFixture::SetUp();
+    Savevar.Set<double>(ts::kTextSize, 10.0);
+    Savevar.Set<double>(ts::kTextAspect, 1.0);
+    Savevar.Set<double>(ts::kTextAngle, 0.0);
+    Savevar.Set<int32_t>(ts::kTextWeight, 1);
+    SetSavevarTextLineSpacing(1.5);
+    MessageTexts({{221, "text"}, {368, "start"}, {790, "aligned start"}, {791, "second"}, {792, "height"}});
+  }
+  void Start(bool typeIn) {
+    SetSavevarTextTypeIn(typeIn);
+    menu_enter(kMenuTextCommand);
+  }
+  void Char(int32_t c) { DrawAreaEvent(c, kEvKey); }
+  void Chars(const std::string& s) {
+    for (unsigned char c : s) Char(c);
+  }
+  static std::vector<EntRecord> Texts() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : Stored())
+      if (e.kind == kEntText) out.push_back(e);
+    return out;
+  }
+};
+
+// Keys typed into the drawing do not reach the command through the
+// driver yet (the line input does): both cases wait for that.
+TEST_F(TextCommandTest, DISABLED_TypedInTheDrawingWithBackspaceStoresOneTextPerLine) {
+  Start(true);
+  EXPECT_EQ(Prompts().back(), 368);
+  undo->AddStop();
+  const std::string before = Drawing();
+  Pick(0, 0);
+  EXPECT_EQ(Prompts().back(), 221);
+  Chars("abc");
+  Key(kKeyBackspace);
+  Char('d');
+  Char(kKeyEnter);
+  std::vector<EntRecord> t = Texts();
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].text.text.str(), "abd");
+  EXPECT_EQ(Copy(t[0].text.p1.x), 0.0);
+  EXPECT_EQ(Copy(t[0].text.p1.y), 0.0);
+  EXPECT_EQ(Copy(t[0].text.size), 10.0);
+  undo->AddStop();
+  const std::string after = Drawing();
+  // Enter on the empty next line stores nothing and still moves down.
+  Char(kKeyEnter);
+  EXPECT_EQ(Texts().size(), 1u);
+  Chars("x");
+  Char(kKeyEnter);
+  t = Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NEAR(Copy(t[1].text.p1.y), -30.0, 1e-9);  // two line feeds of 10 x 1.5
+  Exit();
+  Exit();
+  EXPECT_NE(Menu(), kMenuTextCommand);
+  // The second text was its own step.
+  undo->UndoStep();
+  EXPECT_EQ(Texts().size(), 1u);
+  ExpectUndoRedo(before, after);
+}
+
+TEST_F(TextCommandTest, DISABLED_BackspaceOnAnEmptyLineIsRefused) {
+  Start(true);
+  Pick(5, 5);
+  Key(kKeyBackspace);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back(), 222);
+  Char('q');
+  Exit();  // stores the line being typed
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].text.text.str(), "q");
+  EXPECT_EQ(Prompts().back(), 368);  // back in the command's menu
+}
+
+TEST_F(TextCommandTest, LinesOfTheInputLineFollowTheLineSpacing) {
+  Start(false);
+  Pick(100, 50);
+  TypeInField("first line");
+  TypeInField("second");
+  const std::vector<EntRecord> t = Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].text.text.str(), "first line");
+  EXPECT_EQ(t[1].text.text.str(), "second");
+  EXPECT_NEAR(Copy(t[1].text.p1.x), 100.0, 1e-9);
+  EXPECT_NEAR(Copy(t[1].text.p1.y), 35.0, 1e-9);
+}
+
+TEST_F(TextCommandTest, ALockedLayerTakesNoText) {
+  lyr_lock(layer.addr, true);
+  Start(true);
+  Pick(0, 0);
+  EXPECT_EQ(Errors().back(), 2468);
+  EXPECT_EQ(Prompts().back(), 368);
+  EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(TextCommandTest, FittedTextTakesItsHeightFromTheThirdPointAndGivesItBack) {
+  SetSavevarTextHAlign(5);
+  Start(false);
+  Pick(0, 0);
+  EXPECT_EQ(Prompts().back(), 791);
+  Pick(0, 0);  // the start again: ignored
+  EXPECT_EQ(Prompts().back(), 791);
+  Pick(40, 0);
+  EXPECT_EQ(Prompts().back(), 792);
+  Pick(20, 0);  // on the base line: no height
+  EXPECT_EQ(Errors().back(), 1652);
+  Pick(20, 8);
+  TypeInField("fit");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_NEAR(Copy(Texts()[0].text.size), 8.0, 1e-9);
+  Exit();
+  // The drawing's size comes back when the lines are done.
+  EXPECT_EQ(Savevar.Get<double>(ts::kTextSize), 10.0);
+}
+
+TEST_F(TextCommandTest, TheJustificationKeysSetTheDrawingsAlignment) {
+  Start(false);
+  FnKey(15);
+  FnKey(2);  // centre
+  FnKey(5);  // top
+  FnKey(12); // backwards
+  Exit();
+  EXPECT_EQ(SavevarTextHAlign(), 1);
+  EXPECT_EQ(SavevarTextVAlign(), 3);
+  EXPECT_EQ(SavevarTextBackwards(), 1);
+  EXPECT_EQ(Prompts().back(), 368);
+  Pick(0, 0);
+  TypeInField("c");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Copy(Texts()[0].text.halign), 1);
+  EXPECT_LT(Copy(Texts()[0].text.aspect), 0.0);  // mirrored in x
+}
+
+TEST_F(TextCommandTest, TheToggleKeysFlipTheirSwitches) {
+  Start(false);
+  FnKey(9);
+  EXPECT_TRUE(SavevarTextTypeIn());
+  EXPECT_EQ(Errors().back(), 1743);
+  FnKey(9);
+  EXPECT_FALSE(SavevarTextTypeIn());
+  EXPECT_EQ(Errors().back(), 1744);
+  FnKey(11);
+  EXPECT_EQ(Errors().back(), 3148);
+  Pick(0, 0);
+  TypeInField("ab");
+  ASSERT_EQ(Texts().size(), 1u);
+  EXPECT_EQ(Texts()[0].text.text.str(), "AB");
+  Exit();
+  FnKey(11);
+  EXPECT_EQ(Errors().back(), 3149);
+}
+
+TEST_F(TextCommandTest, ATrueTypeFontStoresItsKindAndItsBoxFollowsTheGlyphs) {
+  Savevar.Set<uint8_t>(ts::kTextFontKind, kFontKindTrueType);
+  SetSavevarFontName("DejaVu Sans");
+  Start(false);
+  Pick(0, 0);
+  TypeInField("Hi");
+  ASSERT_EQ(Texts().size(), 1u);
+  EntRecord e = Texts()[0];
+  EXPECT_EQ(Copy(e.text.fontkind), kFontKindTrueType);
+  EXPECT_EQ(e.text.font.str(), "DejaVu Sans");
+}
+
+}  // namespace
+}  // namespace krvn::test
