@@ -665,6 +665,27 @@ KRVN_RECORD_FLAG(Savevar, OrderRegen, 2767)               // regenerate after a 
 KRVN_RECORD_VALUE(Savevar, DragBoxThreshold, int32_t, 2768)  // 0 always the entities, < 0 always the box
 KRVN_RECORD_FLAG(Sv, AndCopy, 1230)                       // move makes moved copies
 // ---- end of the copy and move fields ----
+// ---- Fields of the drawing information ----
+// No default row names these; they take stored bytes no row or accessor
+// held, and never move. An older drawing reads them as zero: no project,
+// no time counted yet.
+//   Savevar  2790  short string[9]  project
+//   Savevar  2800  short string[7]  employee
+//   Savevar  2808  int32            department (0..32000)
+//   Savevar  2812  int32            phase
+//   Savevar  2816  int32            billing
+//   Savevar  2820  int32            service
+//   Savevar  2824  int32            total editing minutes
+//   Savevar  2828  int32            timer minutes
+KRVN_RECORD_STRING(Savevar, InfoProject, 2790, 9)
+KRVN_RECORD_STRING(Savevar, InfoEmployee, 2800, 7)
+KRVN_RECORD_VALUE(Savevar, InfoDepartment, int32_t, 2808)
+KRVN_RECORD_VALUE(Savevar, InfoPhase, int32_t, 2812)
+KRVN_RECORD_VALUE(Savevar, InfoBilling, int32_t, 2816)
+KRVN_RECORD_VALUE(Savevar, InfoService, int32_t, 2820)
+KRVN_RECORD_VALUE(Savevar, InfoTotalMinutes, int32_t, 2824)
+KRVN_RECORD_VALUE(Savevar, InfoTimerMinutes, int32_t, 2828)
+// ---- end of the drawing information fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
