@@ -1,5 +1,6 @@
 #include "commands/command_states.h"
 
+#include "attributes/identify/identify_command.h"
 #include "commands/angle_entry.h"
 #include "commands/dialog_commands.h"
 #include "commands/distance_entry.h"
@@ -35,6 +36,7 @@ namespace krvn {
 
 void RegisterCommandStates() {
   RegisterStateProc(kMenuRoot, &RootMenu);
+  RegisterIdentifyStates();
   RegisterRootLines();
   RegisterStateMachineExports();
   RegisterValueEntryStates();

@@ -748,6 +748,27 @@ KRVN_RECORD_VALUE(Savevar, TextUnderline, uint8_t, 2230)
 KRVN_RECORD_VALUE(Savevar, TextOverline, uint8_t, 2231)
 KRVN_RECORD_FLAG(Savevar, TextTypeIn, 2232)
 // ---- end of the text-command fields ----
+// ---- Fields of the drawing information ----
+// No default row names these; they take stored bytes no row or accessor
+// held, and never move. An older drawing reads them as zero: no project,
+// no time counted yet.
+//   Savevar  2300  short string[9]  project
+//   Savevar  2310  short string[7]  employee
+//   Savevar  2320  int32            department (0..32000)
+//   Savevar  2324  int32            phase
+//   Savevar  2328  int32            billing
+//   Savevar  2332  int32            service
+//   Savevar  2336  int32            total editing minutes
+//   Savevar  2340  int32            timer minutes
+KRVN_RECORD_STRING(Savevar, InfoProject, 2300, 9)
+KRVN_RECORD_STRING(Savevar, InfoEmployee, 2310, 7)
+KRVN_RECORD_VALUE(Savevar, InfoDepartment, int32_t, 2320)
+KRVN_RECORD_VALUE(Savevar, InfoPhase, int32_t, 2324)
+KRVN_RECORD_VALUE(Savevar, InfoBilling, int32_t, 2328)
+KRVN_RECORD_VALUE(Savevar, InfoService, int32_t, 2332)
+KRVN_RECORD_VALUE(Savevar, InfoTotalMinutes, int32_t, 2336)
+KRVN_RECORD_VALUE(Savevar, InfoTimerMinutes, int32_t, 2340)
+// ---- end of the drawing information fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG

@@ -1,0 +1,309 @@
+// The Identify command run through the headless driver as a user meets it:
+// picks that step through overlapping entities, the report lines, the match
+// keys, and the ways out.
+
+#include <cmath>
+
+#include "attributes/identify/identify_command.h"
+#include "attributes/identify/identify_match.h"
+#include "attributes/identify/identify_reports.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/distances.h"
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "database/poly_vertices.h"
+#include "database/selection_sets.h"
+#include "edit2d/select_fixture.h"
+
+namespace krvn::test {
+namespace {
+
+// The message sink of a window with a coordinate toolbar.
+class CoordBarSink : public RecordingMessageSink {
+ public:
+  bool hasCoordinateBar() const override { return true; }
+  void setCoordinateBarText(const std::string& text) override { coordBar = text; }
+  std::string coordBar;
+};
+
+class IdentifyTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::SetMessageSink(&bar);
+    // Distinct texts for the numbers the reports are told apart by.
+    MessageTexts({{480, "A="},
+                  {483, " P="},
+                  {5154, " OPEN="},
+                  {1514, " V="},
+                  {763, "L="},
+                  {904, " Z1="},
+                  {905, " Z2="},
+                  {911, "Z base "},
+                  {924, " now"},
+                  {1651, "matched"},
+                  {kMsgIdentifyPick, "identify what"},
+                  {kMsgIdentifyPickNext, "identify next"}});
+  }
+  void TearDown() override {
+    platform::SetMessageSink(&sink);
+    SelectTest::TearDown();
+  }
+
+  lgl_addr Polyline(const std::vector<std::pair<double, double>>& pts, bool closed) {
+    EntRecord e;
+    EntInitDefault(e, kEntPolyline, 0);
+    lgl_addr f = NilAddr(), l = NilAddr();
+    for (const auto& [x, y] : pts) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = {x, y, 0};
+      EXPECT_TRUE(polyvert_add(v, f, l));
+    }
+    e.pline.vfirst = f;
+    e.pline.vlast = l;
+    e.pline.voidfirst = NilAddr();
+    e.pline.voidlast = NilAddr();
+    e.pline.closed = closed ? 1 : 0;
+    AddEntity(e, layer.addr);
+    return e.addr;
+  }
+
+  static std::string Rounded(double d) {
+    std::string s;
+    cvdisst_r(s, 255, d);
+    return s;
+  }
+  const IdentifyState& State() {
+    static const IdentifyState none{};
+    const IdentifyState* s = RunningIdentify();
+    return s ? *s : none;
+  }
+  // The window's sink is the one with the coordinate toolbar.
+  std::string ErrorText() { return bar.line(platform::Panel::Error); }
+  std::vector<int> Errors() { return bar.numbers(platform::Panel::Error); }
+
+  CoordBarSink bar;
+};
+
+TEST_F(IdentifyTest, OverlappingLinesAreReportedInTurnAndAFourthPickStartsOver) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr b = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr c = Line({0, 0, 0}, {10, 0, 0});
+  mstate_result(kMenuIdentify);
+  EXPECT_EQ(Menu(), 3);
+  EXPECT_EQ(bar.line(platform::Panel::Message), "identify what");
+
+  const auto key = [](lgl_addr x) { return (int64_t{x.page} << 32) | x.offset; };
+  std::vector<int64_t> found;
+  for (int i = 0; i < 3; ++i) {
+    Click(5, 0);
+    ASSERT_EQ(Menu(), 3);
+    ASSERT_TRUE(State().identified) << "pick " << i;
+    found.push_back(key(State().ent.addr));
+    EXPECT_EQ(ssLength(kSelSetHighlight), 1);
+    EXPECT_EQ(ssLength(kSelSetUnused), i + 1);
+    EXPECT_EQ(bar.coordBar.rfind("L=", 0), 0u) << bar.coordBar;
+  }
+  EXPECT_EQ(bar.line(platform::Panel::Message), "identify next");
+  // Each line once, from the top of the pile down.
+  std::vector<lgl_addr> all{a, b, c};
+  for (lgl_addr x : all) EXPECT_EQ(std::count(found.begin(), found.end(), key(x)), 1);
+
+  Click(5, 0);  // nothing left at this place
+  EXPECT_FALSE(State().identified);
+  EXPECT_EQ(ssLength(kSelSetUnused), 0);
+  Click(5, 0);  // starts again with the first
+  ASSERT_TRUE(State().identified);
+  EXPECT_EQ(key(State().ent.addr), found[0]);
+
+  // Cancel: no highlight, sets 10 and 13 empty, nothing marked unused.
+  int32_t code = 0;
+  input_unwind(code);  // as when another command is chosen
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
+  EXPECT_EQ(ssLength(kSelSetUnused), 0);
+  EXPECT_FALSE(IdentifyActive());
+  for (lgl_addr x : all) {
+    Click(5, 0);  // the drawing is untouched: every line can be picked again
+    EntRecord e;
+    EXPECT_TRUE(ent_get(e, x, false));
+  }
+}
+
+TEST_F(IdentifyTest, ShiftF10EndsRemovingTheHighlightAndTheStepMarks) {
+  Line({0, 0, 0}, {10, 0, 0});
+  Line({0, 0, 0}, {10, 0, 0});
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  Click(5, 0);
+  ASSERT_EQ(ssLength(kSelSetUnused), 2);
+  Exit();
+  EXPECT_NE(Menu(), kMenuIdentify);
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
+  EXPECT_EQ(ssLength(kSelSetUnused), 0);
+  EXPECT_EQ(bar.coordBar, "");
+}
+
+TEST_F(IdentifyTest, PolylinePerimeterLeavesOutTheClosingSegmentOnlyWhenOpen) {
+  Polyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false);
+  Polyline({{20, 0}, {30, 0}, {30, 10}, {20, 10}}, true);
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  ASSERT_TRUE(State().identified);
+  EXPECT_NE(bar.coordBar.find(" OPEN=" + Rounded(30)), std::string::npos) << bar.coordBar;
+  EXPECT_EQ(bar.coordBar.find(" P="), std::string::npos) << bar.coordBar;
+  Click(25, 0);
+  ASSERT_TRUE(State().identified);
+  EXPECT_NE(bar.coordBar.find(" P=" + Rounded(40)), std::string::npos) << bar.coordBar;
+  EXPECT_EQ(bar.coordBar.find(" OPEN="), std::string::npos) << bar.coordBar;
+}
+
+TEST_F(IdentifyTest, ACircleExtrudedDownwardsReportsAPositiveVolume) {
+  EntRecord e;
+  EntInitDefault(e, kEntCircle, 0);
+  e.circle.centre = {0, 0, 0};
+  e.circle.radius = 1;
+  e.circle.startang = 0;
+  e.circle.endang = 2 * 3.141592653589793;
+  e.circle.z1 = 0;
+  e.circle.z2 = -5;  // the height lies below the base, further from 0
+  AddEntity(e, layer.addr);
+  const IdentifyLines down = BuildIdentifyReport(e, EntPropMap(e));
+  e.circle.z2 = 5;
+  const IdentifyLines up = BuildIdentifyReport(e, EntPropMap(e));
+  const auto volume = [](const std::string& g) {
+    const size_t at = g.find(" V=");
+    return at == std::string::npos ? std::string("none") : g.substr(at + 3, g.find(' ', at + 3) - at - 3);
+  };
+  EXPECT_NE(volume(up.geometry), "none") << up.geometry;
+  EXPECT_EQ(volume(down.geometry), volume(up.geometry)) << down.geometry;
+}
+
+TEST_F(IdentifyTest, PropertyMapByKind) {
+  struct Case {
+    int32_t kind;
+    bool spacing, weight, factor;
+    int32_t count;
+  } const cases[] = {
+      {kEntLine, true, true, true, 2},    {kEntCircle, true, true, false, 2},
+      {kEntBezier, false, false, false, 2}, {kEntPoint, false, false, false, 1},
+      {kEntText, false, false, false, 1}, {kEntDimension, true, true, true, 1},
+      {kEntSymbol, false, false, false, 4}, {kEntXRef, true, false, false, 5},
+      {kEntCylinder, true, true, true, 3}, {kEntPlainText, true, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    EntRecord e;
+    EntInitDefault(e, c.kind, 0);
+    const EntPropMapRec m = EntPropMap(e);
+    EXPECT_EQ(m.hasSpacing, c.spacing) << c.kind;
+    EXPECT_EQ(m.hasWeight, c.weight) << c.kind;
+    EXPECT_EQ(m.hasFactor, c.factor) << c.kind;
+    EXPECT_EQ(m.elevCount, c.count) << c.kind;
+  }
+}
+
+TEST_F(IdentifyTest, MatchKeysMakeThePickedPropertiesCurrent) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.line.p1 = {0, 0, -10};
+  e.line.p2 = {10, 0, 4};
+  const EntProps defaults = StateRec.props;
+  StateRec.props.weight = 7;  // what the line is drawn with
+  StateRec.props.color = 12;
+  AddEntity(e, layer.addr);
+  StateRec.props = defaults;
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  ASSERT_TRUE(State().identified);
+  FnKey(8);  // elevation 1
+  EXPECT_EQ(SavevarZBase(), -10.0);
+  EXPECT_EQ(ErrorText().rfind("Z base -", 0), 0u) << ErrorText();
+  FnKey(6);  // after a pick F6 matches the weight
+  EXPECT_EQ(StateRec.props.weight, 7);
+  FnKey(3);
+  EXPECT_EQ(StateRec.props.color, 12);
+}
+
+TEST_F(IdentifyTest, F6TogglesTheSearchedLayersOnlyBeforeAPick) {
+  Line({0, 0, 0}, {10, 0, 0});
+  mstate_result(kMenuIdentify);
+  FnKey(6);
+  EXPECT_EQ(State().layersSearched, 0);
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back(), kMsgLayersSearchedOff);
+  FnKey(6);
+  EXPECT_EQ(State().layersSearched, 1);
+  Click(5, 0);
+  const int32_t weight = StateRec.props.weight;
+  FnKey(16);  // Shift+F6 does nothing; Shift+F5 toggles once identified
+  FnKey(15);
+  EXPECT_EQ(State().layersSearched, 0);
+  EXPECT_EQ(StateRec.props.weight, weight);
+}
+
+TEST_F(IdentifyTest, ShiftF8ShowsOnlyItsOwnMessageAndOffersShiftF7) {
+  Line({0, 0, 0}, {10, 0, 0});
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  FnKey(17);  // Shift+F7 before Shift+F8 does nothing
+  EXPECT_EQ(Menu(), 3);
+  EXPECT_TRUE(IdentifyActive());
+  const size_t before = bar.writes.size();
+  FnKey(18);
+  size_t errors = 0;
+  for (size_t i = before; i < bar.writes.size(); ++i)
+    if (bar.writes[i].panel == platform::Panel::Error) ++errors;
+  EXPECT_EQ(errors, 1u);
+  EXPECT_EQ(ErrorText().rfind("matched", 0), 0u) << ErrorText();
+  EXPECT_TRUE(State().matched);
+  EXPECT_EQ(lbl_key_code(17), kLabelDrawAnother);
+
+  // Shift+F7 ends Identify and queues key 3 to draw another line.
+  keyqueue_clear();
+  Script(3003, 0, [](uint8_t, void*, void*) { return 0; });
+  FnKey(17);
+  EXPECT_FALSE(IdentifyActive());
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
+}
+
+TEST_F(IdentifyTest, EditKeysAreQueuedInTheirOrder) {
+  struct Case {
+    int32_t kind;
+    std::vector<int32_t> keys;
+  } const cases[] = {
+      {kEntLine, {3}},
+      {kEntArc, {3, 344}},
+      {kEntDimension, {3, 349, 322, 315}},
+      {kEntCone, {3, 347, 349, 323}},
+      {kEntRevolution, {3, 347, 349, 345}},
+      {kEntSpreadsheet, {}},
+  };
+  for (const Case& c : cases) {
+    keyqueue_clear();
+    EntRecord e;
+    EntInitDefault(e, c.kind, 0);
+    IdentifyEditKeys(e);
+    std::vector<int32_t> got;
+    while (keyqueue_haskeys() && got.size() < 10) got.push_back(keyqueue_get());
+    EXPECT_EQ(got, c.keys) << c.kind;
+  }
+}
+
+TEST_F(IdentifyTest, AWallSideLineReportsOnlyItsSide) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.line.p1 = {0, 0, 0};
+  e.line.p2 = {10, 0, 0};
+  e.extra[0] = kWallLinkSide;
+  e.extra[1] = -2;
+  MessageTexts({{2125, "wall"}, {2126, " side "}, {2127, " left"}, {2128, " right"}});
+  const IdentifyLines lines = BuildIdentifyReport(e, EntPropMap(e));
+  EXPECT_EQ(lines.property, "wall side 2 left");
+  EXPECT_EQ(lines.geometry, "");
+}
+
+}  // namespace
+}  // namespace krvn::test
