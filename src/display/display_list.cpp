@@ -801,7 +801,12 @@ void dl_clear(KVDispList& l) {
   l.too_sparse = 0;
   l.view_kept = 0;
   l.depth = 0;
+  l.incomplete = 0;
   if (l.window && l.window->Owner()) l.window->Owner()->ViewInvalid();
+}
+
+void dl_set_incomplete(KVDispList& l) {
+  if (l.slot_list.Count() > 0) l.incomplete = 1;
 }
 
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
@@ -826,7 +831,7 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
 bool dl_replay(KVDispList& l, int32_t& breakCode) {
   const int32_t n = l.slot_list.Count();
   if (!RectListed(l) || l.state != kDLActive || n == 0) return false;
-  if (l.built_proj != SvViewMode() || l.too_sparse) {
+  if (l.built_proj != SvViewMode() || l.too_sparse || l.incomplete) {
     dl_clear(l);
     return false;
   }
@@ -873,7 +878,7 @@ bool dl_replay(KVDispList& l, int32_t& breakCode) {
 }
 
 bool dl_usable(const KVDispList& l, const ModeRecord& mode) {
-  return l.state == kDLActive && mode.walk != kWalkChain && l.slot_list.Count() > 0;
+  return l.state == kDLActive && mode.walk != kWalkChain && l.slot_list.Count() > 0 && !l.incomplete;
 }
 
 bool dl_is_on(const KVDispList& l) { return l.state == kDLActive; }

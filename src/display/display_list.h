@@ -394,6 +394,10 @@ class KVDispList final : public TStackState {
   DLAddrIdxList index;
   std::vector<std::unique_ptr<TStackState>> saved;
   bool use_box_on_scroll = true;
+  // The window shows stored entities the list does not hold (drawn without
+  // it): it is neither replayed nor picked from until the next walk has
+  // built it anew.
+  uint8_t incomplete = 0;
 };
 
 // The fields of a solid or pattern fill description that the list keeps.
@@ -440,6 +444,9 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode);
 // ---- maintenance and use ------------------------------------------------------------
 
 void dl_clear(KVDispList& l);
+// Marks a list that misses something the window shows: the next replay
+// clears it instead, so that the walk lists everything again.
+void dl_set_incomplete(KVDispList& l);
 bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase);
 bool dl_replay(KVDispList& l, int32_t& breakCode);
 bool dl_usable(const KVDispList& l, const ModeRecord& mode);

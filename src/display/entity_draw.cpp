@@ -176,6 +176,21 @@ void DrawKind(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn 
   routine(c, e, mode, m, line, pt);
 }
 
+// A replay draws what the list holds, not what the window shows, so the
+// list must follow every stored entity that is drawn or erased in the
+// window without it: an erased entity that stayed listed would come back
+// with the next replay, one drawn unlisted would vanish. An erased one
+// leaves the list; one drawn unlisted leaves the list incomplete, and the
+// next redraw builds it anew from the drawing.
+void ListFollowsUnlistedDraw(KVDispList& l, const EntRecord& e, int32_t mode) {
+  if (!dl_is_on(l) || l.slot_list.Count() == 0) return;
+  if (mode == 0) {
+    dl_ent_drop(l, e.addr, false);
+  } else if (mode == 1 && !dl_entity_at(l, e.addr)) {
+    dl_set_incomplete(l);
+  }
+}
+
 }  // namespace
 
 void ent_poll_break(PipeCtx& c) {
@@ -278,7 +293,9 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
     return;
   }
 
-  const bool opened = mode != -2 && l && dl_ent_begin(*l, e, m, c, list);
+  // An entity is listed only while it is drawn: a record made while it is
+  // erased would bring it back with the next replay.
+  const bool opened = mode != -2 && l && dl_ent_begin(*l, e, m, c, list && mode != 0);
   // Fills and hatches come with their own routines; without them every
   // outline is drawn.
   if (c.break_code == 0 && !ent_draw_obj(c, e, list, mode, m, line, pt)) DrawKind(c, e, mode, m, line, pt);
@@ -286,6 +303,7 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
   if (opened) dl_ent_end(*l, c, mode);
 
   if (top && (mode == 0 || mode == -1) && l && !dl_is_on(*l)) dl_ent_drop(*l, e.addr, false);
+  if (top && !list && stored && !c.printing && l) ListFollowsUnlistedDraw(*l, e, mode);
   if (c.count_entities && c.break_code == 0 && ++c.entity_counter % max_entities() == 0) {
     c.break_code = brkchk();
     c.entity_counter = 0;

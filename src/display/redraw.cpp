@@ -9,6 +9,7 @@
 #include <QtGui/QGuiApplication>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"
@@ -38,6 +39,7 @@
 namespace krvn {
 
 RedrawFlags redraw_flags;
+bool self_xref_drawn = false;
 
 namespace {
 
@@ -54,6 +56,12 @@ struct ScanState {
 ScanState g_scan;
 
 bool g_busy = false;
+
+void ResetRedrawGlobals() {
+  redraw_flags = RedrawFlags{};
+  self_xref_drawn = false;
+}
+const GlobalResetRegistration kReset(ResetRedrawGlobals);
 
 mat4 Identity() {
   mat4 m;
@@ -232,7 +240,8 @@ void dwg_redraw_smart() {
   dwg_redraw(0, false, true);
   if (KVDispList* l = ActiveDispList()) dl_clear(*l);
   TKVAddrSpace* space = ActiveSpace();
-  if (space && space->objects && space->objects->Count() > 0 && Prefs.NewSmartObjectGeneration) {
+  const bool rebuild = !Prefs.NewSmartObjectGeneration || self_xref_drawn;
+  if (rebuild && space && space->objects && space->objects->Count() > 0) {
     TKVUndoBuf* undo = GetCurrentUndoBuf();
     int32_t token = 0;
     UndoBeginNested(undo, token);

@@ -27,12 +27,19 @@ struct RedrawFlags {
 };
 extern RedrawFlags redraw_flags;
 
+// Set when a reference drew the drawing it belongs to while smart objects
+// are generated the new way: those objects were not rebuilt for it, so the
+// smart redraw rebuilds them all.
+extern bool self_xref_drawn;
+
 // Mode 1 draws; 0 only resets the device clip. drag: the clip-cube outline
 // uses the drag set-up. showLayers: each layer is named on the status line
 // as its turn comes.
 void dwg_redraw(int32_t mode, bool drag, bool showLayers);
 void pipe_redraw_all(bool drag);
-// Redraws after rebuilding every smart object.
+// Redraws with a cleared display list. Every smart object is rebuilt first
+// when they are generated the old way (INI General "New Smart Object
+// Generation" off) or a reference drew its own drawing.
 void dwg_redraw_smart();
 // Clears the window and its display list and draws the drawing anew.
 void dwg_regen_all();

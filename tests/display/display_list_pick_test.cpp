@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "database/entity_init.h"
+#include "core/drawing_state.h"
 #include "display/entity_pick.h"
 #include "display_list_fixture.h"
 
@@ -108,15 +109,93 @@ TEST_F(DisplayListPickTest, TheDefaultHoverHighlightsInXorOnTheWindowAndCountsIt
   const EntRecord e = Line(10, 10, 100, 10);
   DrawLine(e);
   MyBitBlast();
+  const QImage before = surface->WindowImage().copy();
   PipeCtx c = Context();
   int32_t drawn = 0;
   EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 11, 0}, 5, drawn, c, false));
   EXPECT_EQ(drawn, 1);
-  EXPECT_NE(platform::DevicePixel(surface->WindowImage(), 50, 10), 0x0000ffu);
-  EXPECT_EQ(platform::DevicePixel(surface->BackBuffer(), 50, 10), 0x0000ffu);
+  // The highlight covers the line from end to end on the window image only.
+  for (int x : {10, 50, 100}) {
+    EXPECT_NE(platform::DevicePixel(surface->WindowImage(), x, 10), 0x0000ffu) << x;
+    EXPECT_EQ(platform::DevicePixel(surface->BackBuffer(), x, 10), 0x0000ffu) << x;
+  }
+  EXPECT_EQ(platform::DevicePixel(surface->WindowImage(), 50, 30), test::kWhite) << "nothing beside the line";
+  // XOR: the same highlight again gives back the window as it was.
+  EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 11, 0}, 5, drawn, c, false));
+  EXPECT_EQ(drawn, 2);
+  EXPECT_TRUE(surface->WindowImage() == before);
   drawn = 0;
   EXPECT_FALSE(dl_hover(List(), AllLayers(), point{50, 50, 0}, 5, drawn, c, false));
   EXPECT_EQ(drawn, 0);
+}
+
+// Records which highlight the hover asks for, and of what.
+class RecordingHover final : public HoverHighlighter {
+ public:
+  void Highlight(HoverFamily family, const EntRecord& e, const DLEntity&, PipeCtx&, DLPickReq&,
+                 int32_t& drawn) override {
+    families.push_back(family);
+    addrs.push_back(e.addr);
+    ++drawn;
+  }
+  void Hint(const std::string&, const EntRecord& e, const DLEntity&, PipeCtx&, DLPickReq&, int32_t& drawn) override {
+    hints.push_back(e.addr);
+    ++drawn;
+  }
+  std::vector<HoverFamily> families;
+  std::vector<lgl_addr> addrs;
+  std::vector<lgl_addr> hints;
+};
+
+TEST_F(DisplayListPickTest, TheHoverHighlightsEachKindAsItsFamilyAndOnlyTheFirstEntityHit) {
+  RecordingHover hover;
+  SetHoverHighlighter(&hover);
+  struct Case {
+    int32_t kind;
+    int32_t viewMode;  // 0 plan
+    bool hint;         // a 3D entity in plan shows its hint instead
+    HoverFamily family;
+  } cases[] = {
+      {kEntLine, 0, false, HoverFamily::Entity},
+      {kEntCircle, 0, false, HoverFamily::Entity},
+      {kEntSymbol, 0, false, HoverFamily::Symbol},
+      {kEntBox, 0, true, HoverFamily::Entity},
+      {kEntBox, 1, false, HoverFamily::Entity},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << " view " << k.viewMode);
+    dl_clear(List());
+    hover.families.clear();
+    hover.addrs.clear();
+    hover.hints.clear();
+    EntRecord e;
+    ent_init(e, k.kind);
+    if (k.kind == kEntLine) e.line.p2 = point{100, 0, 0};  // a stored line has a length
+    if (k.kind == kEntCircle) {
+      e.circle.radius = 5;
+      e.circle.endang = 6.28;
+    }
+    AddEntity(e, layer);
+    const EntRecord second = Line(10, 12, 100, 12);
+    Draw(e, {{{10, 10, 0}, {100, 10, 0}}});
+    DrawLine(second);
+    SetSvViewMode(k.viewMode);
+    PipeCtx c = Context();
+    int32_t drawn = 0;
+    EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 10.5, 0}, 5, drawn, c, false));
+    SetSvViewMode(0);
+    EXPECT_EQ(drawn, 1) << "the walk ends at the first entity hit";
+    if (k.hint) {
+      EXPECT_TRUE(hover.families.empty());
+      ASSERT_EQ(hover.hints.size(), 1u);
+      EXPECT_TRUE(Same(hover.hints[0], e.addr));
+    } else {
+      ASSERT_EQ(hover.families.size(), 1u);
+      EXPECT_EQ(hover.families[0], k.family);
+      EXPECT_TRUE(Same(hover.addrs[0], e.addr));
+    }
+  }
+  SetHoverHighlighter(nullptr);
 }
 
 // Shift over an instance passes it over (the window's switches say so).
@@ -150,6 +229,9 @@ TEST_F(DisplayListPickTest, ShiftOverAReferencePassesItOverAndTheHoverGoesOn) {
   drawn = 0;
   EXPECT_TRUE(dl_hover(List(), AllLayers(), point{50, 10.5, 0}, 5, drawn, c, false));
   EXPECT_EQ(hover.hidden, 1);
+  EXPECT_EQ(drawn, 1);  // the reference itself, and the walk ends there
+  EXPECT_NE(platform::DevicePixel(surface->WindowImage(), 50, 10), platform::DevicePixel(surface->BackBuffer(), 50, 10))
+      << "highlighted where the reference lies";
   SetHoverHighlighter(nullptr);
 }
 

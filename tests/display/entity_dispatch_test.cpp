@@ -110,6 +110,24 @@ TEST_F(EntityDispatchTest, PrintingSkipsTrueColoursAndEntitiesMarkedNotPrinted) 
   EXPECT_EQ(Segments(c, e), 0u);
   c.printing = 0;
   EXPECT_EQ(Segments(c, e), 1u);
+
+  // The not-printed byte is the sixth option byte, and only its value 1
+  // keeps an entity off the paper; the screen shows it either way.
+  e.color = 1;
+  struct Case {
+    int byte;
+    uint8_t value;
+    bool printed;
+  } cases[] = {{5, 1, false}, {5, 0, true}, {5, 2, true}, {4, 1, true}, {6, 1, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "option byte " << k.byte << " = " << int{k.value});
+    EntRecord marked = e;
+    marked.optbytes[k.byte] = k.value;
+    c.printing = 1;
+    EXPECT_EQ(Segments(c, marked), k.printed ? 1u : 0u);
+    c.printing = 0;
+    EXPECT_EQ(Segments(c, marked), 1u);
+  }
 }
 
 TEST_F(EntityDispatchTest, ModeMinusTwoDrawsWithoutAListRecord) {

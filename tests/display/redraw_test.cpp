@@ -9,11 +9,14 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"
+#include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
 #include "database/selection_sets.h"
 #include "database/upcalls.h"
 #include "display/display_hooks.h"
@@ -195,6 +198,39 @@ TEST_F(RedrawTest, TheStoreDrawsAndErasesOneEntityThroughTheWindow) {
   Display().EntDrawDl(e, 0, true);
   EXPECT_EQ(Pixel(400, 100), kWhite);
   EXPECT_EQ(dl_entity_at(List(), e.addr), nullptr);
+}
+
+// A registered smart object that counts how often its generated entities
+// are thrown away.
+struct CountedObject final : TKVEntityObj {
+  explicit CountedObject(int* cleared) : TKVEntityObj(nullptr, kEntObject), cleared_(cleared) {}
+  void AfterClear(bool /*flag*/) override { ++*cleared_; }
+  int* cleared_;
+};
+
+TEST_F(RedrawTest, TheSmartRedrawRebuildsObjectsOnlyForTheOldGenerationOrASelfReference) {
+  ASSERT_NE(space.objects, nullptr);
+  const struct {
+    bool newGeneration;
+    bool selfReference;
+    bool rebuilt;
+  } cases[] = {{true, false, false}, {false, false, true}, {true, true, true}, {false, true, true}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.newGeneration << " " << k.selfReference);
+    int cleared = 0;
+    space.objects->Add(lgl_addr{1, 64}, new CountedObject(&cleared));
+    Line(first, 100, 100, 700, 100);
+    dwg_redraw(1, false, false);
+    ASSERT_GT(List().slot_list.Count(), 0);
+    Prefs.NewSmartObjectGeneration = k.newGeneration;
+    self_xref_drawn = k.selfReference;
+    Clear();
+    dwg_redraw_smart();
+    EXPECT_EQ(space.objects->Count(), k.rebuilt ? 0 : 1);
+    EXPECT_EQ(cleared > 0, k.rebuilt);
+    EXPECT_EQ(Pixel(400, 100), kRed) << "drawn again either way";
+    space.objects->Rebuild(-1);
+  }
 }
 
 TEST_F(RedrawTest, ModeZeroDrawsNothing) {
