@@ -49,6 +49,7 @@
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
+#include "shell/window_image.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -210,6 +211,7 @@ TDrawform::TDrawform(QMdiArea* area) {
     if (w == this) FormActivate();
   });
   showMaximized();
+  ApplyWindowTransparency(this);
 }
 
 TDrawform::~TDrawform() { FormDestroy(); }
@@ -375,6 +377,7 @@ void TDrawform::FormActivate() {
   // The resumed command draws its feedback again.
   DrawAreaEvent(kCodeRefresh, kEvCommand);
   wrtall();
+  ApplyWindowTransparency(this);
 }
 
 int32_t TDrawform::SaveInContext(bool save, bool autosave) {

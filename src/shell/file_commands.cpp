@@ -5,6 +5,7 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include "shell/drawform.h"
+#include "shell/window_image.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 
@@ -53,6 +54,10 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   static const std::pair<const char*, int> kSaves[] = {{"mSave", 0}, {"mSaveAs", 1}, {"mSaveAll", 2}, {"mSaveAsCopy", 3}};
   for (const auto& [item, tag] : kSaves)
     if (name == item) return [tag = tag](QAction*) { SaveFamily(tag); };
+  if (name == "mSaveAsBitmap")
+    return [](QAction*) {
+      if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);
+    };
   return nullptr;
 }
 
