@@ -156,6 +156,16 @@ std::string InstallFolder() {
   return v.empty() ? ExeFolder() : WithTrailingBackslash(v);
 }
 
+// The drawing folder while entry 0 holds none: the user's documents folder,
+// made when missing, so that drawings and the files kept beside them never
+// land in the program folder; "" when the system names no such folder.
+std::string DefaultDrawingFolder() {
+  const std::string docs = UserDocumentsFolder();
+  if (docs.empty()) return {};
+  ForceFolder(docs);
+  return platform::FolderExists(docs) ? docs : std::string();
+}
+
 std::string WithDot(const std::string& ext, bool hasDot) { return hasDot ? ext : "." + ext; }
 
 // An extension held in a message; an empty or missing message matches nothing.
@@ -177,6 +187,10 @@ std::string ReadPathKey(int32_t n) {
 }
 
 std::string PathDefaultFolder(int32_t n) {
+  if (n == PATH_DRAWING) {
+    const std::string docs = UserDocumentsFolder();
+    if (!docs.empty()) return docs;
+  }
   const FolderEntry& e = Entry(n);
   if (e.subFolder) return e.subFolder;
   const std::string folder = ExeFolder();
@@ -187,10 +201,12 @@ std::string PathDefaultFolder(int32_t n) {
 std::string GetPathFolder(int32_t n, bool create) {
   std::string v = ReadPathKey(n);
   const std::string install = InstallFolder();
-  if (v.empty())
-    v = install;
-  else if (!IsAbsoluteStoredValue(v))
+  if (v.empty()) {
+    const std::string drawings = n == PATH_DRAWING ? DefaultDrawingFolder() : std::string();
+    v = drawings.empty() ? install : drawings;
+  } else if (!IsAbsoluteStoredValue(v)) {
     v = install + v;
+  }
   v = WithTrailingBackslash(v);
 
   if (create && !platform::FolderExists(v)) {

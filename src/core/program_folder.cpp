@@ -9,6 +9,15 @@ std::string& Override() {
   static std::string folder;
   return folder;
 }
+std::string& DocumentsOverride() {
+  static std::string folder;
+  return folder;
+}
+std::string WithBackslash(const std::string& folder) {
+  std::string f = platform::ToBackslashes(folder);
+  if (!f.empty() && f.back() != '\\') f += '\\';
+  return f;
+}
 }  // namespace
 
 std::string ExeFolder() {
@@ -17,10 +26,13 @@ std::string ExeFolder() {
   return own;
 }
 
-void SetProgramFolder(const std::string& folder) {
-  std::string f = platform::ToBackslashes(folder);
-  if (!f.empty() && f.back() != '\\') f += '\\';
-  Override() = f;
+void SetProgramFolder(const std::string& folder) { Override() = WithBackslash(folder); }
+
+std::string UserDocumentsFolder() {
+  if (!DocumentsOverride().empty()) return DocumentsOverride();
+  return platform::DocumentsFolder();
 }
+
+void SetUserDocumentsFolder(const std::string& folder) { DocumentsOverride() = WithBackslash(folder); }
 
 }  // namespace krvn

@@ -11,4 +11,10 @@ std::string ExeFolder();
 // executable's own folder.
 void SetProgramFolder(const std::string& folder);
 
+// The user's documents folder, where drawings go unless the user chose
+// another folder; "" when the system names none.
+std::string UserDocumentsFolder();
+// Tests point it at a folder of their own; "" restores the user's.
+void SetUserDocumentsFolder(const std::string& folder);
+
 }  // namespace krvn

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QStandardPaths>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -154,6 +157,17 @@ std::string CurrentFolder() {
   std::string cwd = FromNativePath(buf.data());
   if (cwd.size() > 1 && cwd.back() == '\\') cwd.pop_back();
   return cwd;
+}
+
+std::string DocumentsFolder() {
+  // Without a home the root would stand in, which is no place for drawings.
+  const QString home = QDir::homePath();
+  if (home.isEmpty() || home == QDir::rootPath()) return {};
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (dir.isEmpty()) dir = home + QStringLiteral("/Documents");
+  std::string folder = FromNativePath(dir.toStdString());
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
 }
 
 bool FileExists(std::string_view programPath) {

@@ -36,6 +36,11 @@ std::string ExecutableFolder();
 // The process's current folder in program form, without trailing '\'.
 std::string CurrentFolder();
 
+// The user's documents folder (the desktop's own, else "Documents" in the
+// home folder) in program form with a trailing '\'; "" when the system
+// names no home folder. It need not exist.
+std::string DocumentsFolder();
+
 // Disk queries on program paths.
 bool FileExists(std::string_view programPath);     // a file, not a folder
 bool FolderExists(std::string_view programPath);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/dialog_commands.h"
+#include "commands/function_labels.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
@@ -82,6 +83,51 @@ constexpr KeyTarget kKeyTargets[] = {
     {6522, 5016, 0},
     {11039, -3039, 0},
     {11041, -3041, 0},
+    // File: the text-file export.
+    {7104, 258, 0},
+    // View: the zoom window and the zoom to the recalculated extents.
+    {530, 512, 0},
+    {6500, 511, 0},
+    {6508, 5017, 0},
+    // Tools: the snap point and coordinate menus; the grids, geometry and
+    // measure menus of the root's second page; link and selection sets of
+    // its first.
+    {535, 555, 0},
+    {568, 552, 0},
+    {549, 507, 0},
+    {594, 560, 0},
+    {595, 560, 0},
+    {596, 560, 0},
+    {597, 560, 0},
+    {598, 200, 0},
+    {599, 200, 0},
+    {600, 200, 0},
+    {601, 200, 0},
+    {602, 200, 0},
+    {603, 200, 0},
+    {604, 200, 0},
+    {605, 200, 0},
+    {606, 200, 0},
+    {607, 200, 0},
+    {608, 200, 0},
+    {609, 200, 0},
+    {610, 565, 0},
+    {611, 561, 0},
+};
+
+// The View menu's display items: the key code each feeds, in the order of
+// their tags, then the knock-out border item.
+struct DisplayToggle {
+  const char* name;
+  int32_t key;
+};
+constexpr DisplayToggle kDisplayToggles[] = {
+    {"mSnap_Grid", 531},         {"mWalls", 528},
+    {"mOrthomode", 515},         {"mTextDisplay", 2100},
+    {"mHatchDisplay", 2101},     {"mLineWeightDisplay", 2102},
+    {"mLinetypeDisplay", 2103},  {"mDimensionTextDisplay", 2104},
+    {"mSolidFillDisplay", 2105}, {"mBitmapDisplay", 2106},
+    {"mKnockOutDisplay", 2108},  {"mShowKnockOutBorders", 2109},
 };
 
 const KeyTarget* FindKeyTarget(int32_t key) {
@@ -115,6 +161,21 @@ void SetTick(TfTalvex* main, const char* name, bool on) {
 constexpr size_t kSavevarDrawingMode = 628;  // 0 lines, 1 walls
 constexpr size_t kSvArcsClockwise = 916;
 constexpr size_t kSvCloseArc = 75;
+
+// The ticks of the View menu's display items: each shows its setting.
+void TickDisplaySwitches() {
+  TfTalvex* main = MainWindow();
+  if (!main || !ActiveDrawingWindow()) return;
+  SetTick(main, "mWalls", Savevar.Get<int32_t>(kSavevarDrawingMode) == 1);
+  SetTick(main, "mTextDisplay", SavevarTextShown());
+  SetTick(main, "mHatchDisplay", SavevarHatchShown());
+  SetTick(main, "mLineWeightDisplay", SavevarLineWeightsShown());
+  SetTick(main, "mLinetypeDisplay", SavevarLineTypesShown());
+  SetTick(main, "mDimensionTextDisplay", SavevarDimensionsShown());
+  SetTick(main, "mSolidFillDisplay", SavevarFillsShown());
+  SetTick(main, "mBitmapDisplay", SavevarImageFillsShown());
+  SetTick(main, "mKnockOutDisplay", SavevarOnTopShown());
+}
 
 void TickDrawingModes() {
   TfTalvex* main = MainWindow();
@@ -170,7 +231,19 @@ int32_t ShapeFamilyKey(const std::string& name) {
   return 0;
 }
 
+int32_t DisplayToggleKey(const std::string& name) {
+  for (const DisplayToggle& t : kDisplayToggles)
+    if (name == t.name) return t.key;
+  return 0;
+}
+
 MenuHandler EditCommandHandler(TfTalvex* /*owner*/, const std::string& name) {
+  if (const int32_t key = DisplayToggleKey(name))
+    return [key](QAction*) {
+      DispatchKey(key);
+      // The keys that show these switches show their new state.
+      lbl_refresh_toggles();
+    };
   if (name == "mEditUndo") return [](QAction*) { UndoOrRedo(false); };
   if (name == "mEditRedo") return [](QAction*) { UndoOrRedo(true); };
   if (name == "mEditShowUndoHistory")
@@ -227,6 +300,11 @@ void RefreshMenuItems(QAction* menu) {
       item->setEnabled(DialogCommandBuilt(tag));
   });
   TickDrawingModes();
+}
+
+void RefreshViewMenu(QAction* menu) {
+  RefreshMenuItems(menu);
+  TickDisplaySwitches();
 }
 
 }  // namespace krvn

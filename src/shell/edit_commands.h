@@ -1,5 +1,5 @@
-// The Edit menu's handlers (Undo, Redo, the undo history) and the enabling
-// of the Edit, Create and Insert menus' items: an item that enters a
+// The Edit menu's handlers (Undo, Redo, the undo history), the View menu's
+// display switches, and the enabling of the menus' items: an item that enters a
 // command is enabled only while the program has that command, asked of the
 // dispatch table each time its menu opens, so that items light up as their
 // commands are registered.
@@ -17,7 +17,7 @@ namespace krvn {
 class TfTalvex;
 struct UndoItemsState;
 
-// The handler of an Edit, Create or Insert item by its component name;
+// The handler of an Edit, View, Create or Insert item by its component name;
 // empty for items whose target the program does not have.
 MenuHandler EditCommandHandler(TfTalvex* owner, const std::string& name);
 
@@ -35,9 +35,16 @@ void ShowUndoMenuItems(const UndoItemsState& state);
 // state.
 bool MenuKeyBuilt(int32_t key);
 
+// The key code a View > Display item feeds to the command state machine;
+// 0 for other names.
+int32_t DisplayToggleKey(const std::string& name);
+
 // Enables every key-code and dialog-command item below a menu by whether
 // its command is in the program; ticks the drawing-mode items. The
 // menu-refresh handler of the top-level menus without one of their own.
 void RefreshMenuItems(QAction* menu);
+// The View menu's refresh: its items enabled as above, the display items
+// ticked from the drawing's settings.
+void RefreshViewMenu(QAction* menu);
 
 }  // namespace krvn

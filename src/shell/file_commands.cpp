@@ -1,6 +1,8 @@
 #include "shell/file_commands.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
@@ -59,6 +61,46 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);
     };
   return nullptr;
+}
+
+namespace {
+
+// The child windows side by side: in rows one above the other
+// (horizontally) or in columns.
+void Tile(QMdiArea* mdi, bool horizontally) {
+  const QList<QMdiSubWindow*> children = mdi->subWindowList();
+  const int n = static_cast<int>(children.size());
+  if (n == 0) return;
+  const QRect area = mdi->viewport()->rect();
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* w = children[i];
+    if (w->isMinimized() || w->isMaximized()) w->showNormal();
+    if (horizontally) {
+      const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+      w->setGeometry(0, top, area.width(), bottom - top);
+    } else {
+      const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+      w->setGeometry(left, 0, right - left, area.height());
+    }
+  }
+}
+
+}  // namespace
+
+MenuHandler WindowCommandHandler(TfTalvex* owner, const std::string& name) {
+  if (name == "mWindowTileH") return [owner](QAction*) { Tile(owner->MdiArea(), true); };
+  if (name == "mWindowTileV") return [owner](QAction*) { Tile(owner->MdiArea(), false); };
+  if (name == "mWindowCascade") return [owner](QAction*) { owner->MdiArea()->cascadeSubWindows(); };
+  if (name == "mWindowNext") return [owner](QAction*) { owner->MdiArea()->activateNextSubWindow(); };
+  if (name == "mWindowPrevious") return [owner](QAction*) { owner->MdiArea()->activatePreviousSubWindow(); };
+  return nullptr;
+}
+
+void RefreshWindowMenu(QAction* menu) {
+  TfTalvex* main = MainWindow();
+  if (!menu || !menu->menu() || !main) return;
+  const bool several = main->MdiArea()->subWindowList().size() > 1;
+  for (QAction* item : menu->menu()->actions()) item->setEnabled(several);
 }
 
 }  // namespace krvn

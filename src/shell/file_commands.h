@@ -1,6 +1,7 @@
 // The File menu's handlers that work on drawing windows: New and Open (also
 // of the start-up menu and the audit form), Close and Close All, and the
-// Save family. Items whose target the program does not have stay disabled.
+// Save family; and the Window menu's arrangement of the child windows.
+// Items whose target the program does not have stay disabled.
 #pragma once
 
 #include <string>
@@ -16,5 +17,10 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name);
 
 // The Save family by tag: 0 Save, 1 Save As, 2 Save All, 3 Save As a copy.
 void SaveFamily(int tag);
+
+// The handler of a Window item by its component name; empty for others.
+MenuHandler WindowCommandHandler(TfTalvex* owner, const std::string& name);
+// The Window menu's items act only when there is more than one child window.
+void RefreshWindowMenu(QAction* menu);
 
 }  // namespace krvn

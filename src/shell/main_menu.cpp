@@ -40,6 +40,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
     return [](QAction*) { ShowAboutBox(); };
   if (MenuHandler h = FileCommandHandler(owner, name)) return h;
   if (MenuHandler h = EditCommandHandler(owner, name)) return h;
+  if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
@@ -64,7 +65,8 @@ static void AddRows(TMenuItemClass& m, TfTalvex* owner, QAction* parent, const s
         made = r.kind == Kind::Literal ? m.AddSubItem(p, r.name, std::move(h), r.value, r.literal)
                                        : m.AddSubItemN(p, r.name, std::move(h), r.value, r.line);
         if (!built) made->setEnabled(false);
-        if (const int32_t key = ShapeFamilyKey(r.name)) made->setProperty("viaKey", key);
+        if (int32_t key = ShapeFamilyKey(r.name); key || (key = DisplayToggleKey(r.name)))
+          made->setProperty("viaKey", key);
         break;
       }
     }
@@ -244,7 +246,7 @@ void TMenuItemClass::BuildEditMenu() {
 }
 
 void TMenuItemClass::BuildViewMenu() {
-  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mView", nullptr, 2, 48);
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mView", &RefreshViewMenu, 2, 48);
   AddRows(*this, owner_, top,
           {{0, "mViewOrtho", K::Key, 385, 49},
            {0, "mViewElevation", K::Submenu, 0, 50},
@@ -321,6 +323,7 @@ void TMenuItemClass::BuildViewMenu() {
            {1, "mViewHyperLinkFile", K::Handler, 3, 242}});
   owner_->FindMenuItem("mShow2D", false)->setVisible(false);
   owner_->FindMenuItem("mShow3D", false)->setVisible(false);
+  RefreshViewMenu(top);
 }
 
 void TMenuItemClass::BuildInsertMenu() {
@@ -483,10 +486,106 @@ void TMenuItemClass::BuildCreateMenu() {
            {0, "mBoolean3d", K::Command, 5003, 290}});
   RefreshMenuItems(top);
 }
-void TMenuItemClass::BuildToolsMenu() { AddRootItemN(owner_->KorvaneMenu(), "mTools", nullptr, 2, 171); }
-void TMenuItemClass::BuildToolBoxMenu() { AddRootItemN(owner_->KorvaneMenu(), "mToolBox", nullptr, 2, 213); }
-void TMenuItemClass::BuildWindowMenu() { AddRootItemN(owner_->KorvaneMenu(), "mWindow", nullptr, 2 | 4, 215); }
-void TMenuItemClass::BuildHelpMenu() { AddRootItemN(owner_->KorvaneMenu(), "mHelp", nullptr, 2, 222); }
+void TMenuItemClass::BuildToolsMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mTools", nullptr, 2, 171);
+  // The spelling item and the separator after it come first only with a
+  // spelling engine, which the program does not have yet.
+  AddRows(*this, owner_, top,
+          {{0, "mOmode", K::Key, 515, 172},
+           {0, "mSnapGrid", K::Key, 531, 173},
+           {0, "", K::Separator, 0, 0},
+           {0, "mIdentify", K::Key, 579, 174},
+           {0, "mCoordinateIdentification", K::Key, 568, 175},
+           {0, "mReferencePoint", K::Key, 534, 176},
+           {0, "mSnapPnt", K::Key, 535, 177},
+           {0, "mDirectory", K::Command, 34, 178},
+           {0, "", K::Separator, 0, 0},
+           {0, "mLayers", K::Command, 141, 179},
+           {0, "mGrids", K::Key, 549, 180},
+           {0, "mGeometry", K::Submenu, 0, 181},
+           {1, "mGeomDivide", K::Key, 594, 182},
+           {1, "mGeomIntersect", K::Key, 595, 183},
+           {1, "mGeomOff", K::Key, 596, 184},
+           {1, "mGeomTang", K::Key, 597, 185},
+           {0, "mMeasure", K::Submenu, 0, 186},
+           {1, "mMeasLine", K::Key, 598, 187},
+           {1, "mMeasPnt2Pnt", K::Key, 599, 188},
+           {1, "", K::Separator, 0, 0},
+           {1, "mMeasDiam", K::Key, 600, 189},
+           {1, "mMeasRad", K::Key, 601, 190},
+           {1, "mMeasChord", K::Key, 602, 191},
+           {1, "mMeasArcLen", K::Key, 603, 192},
+           {1, "mMeasCircum", K::Key, 604, 193},
+           {1, "", K::Separator, 0, 0},
+           {1, "mMeasIncAng", K::Key, 605, 194},
+           {1, "mMeasExclAng", K::Key, 606, 195},
+           {1, "mMeasLineAng", K::Key, 607, 196},
+           {1, "", K::Separator, 0, 0},
+           {1, "mMeasAreaPerim", K::Key, 608, 197},
+           {1, "mMeasTakeOff", K::Key, 609, 198},
+           {0, "", K::Separator, 0, 0},
+           {0, "mLinkEnt", K::Key, 610, 199},
+           {0, "mSelSet", K::Key, 611, 200},
+           {0, "", K::Separator, 0, 0},
+           {0, "mInputmode", K::Submenu, 0, 201},
+           {1, "mInputRelPolar", K::Key, 182, 202},
+           {1, "mInputAbsPolar", K::Key, 181, 203},
+           {1, "mInputRelCart", K::Key, 180, 204},
+           {1, "mInputAbsCart", K::Key, 179, 205},
+           {1, "mInputDirDis", K::Key, 240, 229},
+           {0, "mOptions", K::Submenu, 0, 206},
+           {1, "mDisplay", K::Key, 7100, 207},
+           {1, "mObjSnap", K::Key, 7101, 208},
+           {1, "m2dsettings", K::Key, 7102, 209},
+           {1, "m3dsettings", K::Key, 7103, 210},
+           {0, "", K::Separator, 0, 0},
+           {0, "mPalette", K::Handler, 0, 211},
+           {0, "mTbl", K::Handler, 0, 244},
+           {0, "", K::Separator, 0, 0},
+           {0, "mExplodeEnts", K::Command, 105, 295},
+           {0, "mExtractSmartEnts", K::Command, 190, 296},
+           {0, "", K::Separator, 0, 0},
+           {0, "mPrefOptions", K::Handler, 0, 212}});
+  RefreshMenuItems(top);
+}
+
+void TMenuItemClass::BuildToolBoxMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mToolBox", nullptr, 2, 213);
+  // The macro tool box's entries follow the separator.
+  AddRows(*this, owner_, top, {{0, "mToolBoxConfigure", K::Handler, 4, 214}, {0, "", K::Separator, 0, 0}});
+}
+
+void TMenuItemClass::BuildWindowMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mWindow", &RefreshWindowMenu, 2 | 4, 215);
+  AddRows(*this, owner_, top,
+          {{0, "mWindowTileH", K::Handler, 1, 217},
+           {0, "mWindowTileV", K::Handler, 2, 218},
+           {0, "mWindowCascade", K::Handler, 3, 219},
+           {0, "", K::Separator, 0, 0},
+           {0, "mWindowNext", K::Handler, 4, 220},
+           {0, "mWindowPrevious", K::Handler, 5, 221}});
+  RefreshWindowMenu(top);
+}
+
+void TMenuItemClass::BuildHelpMenu() {
+  QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mHelp", nullptr, 2, 222);
+  std::vector<Row> rows = {{0, "mWhatsNew1", K::Handler, 2, 275},
+                           {0, "mRevHist1", K::Handler, 2, 320},
+                           {0, "mHelpKorvane", K::Handler, 1, 223},
+                           {0, "mHelpAddOn", K::Submenu, 0, 226}};
+  if (Read_Ini_Bool("General", "Forum", true))
+    rows.insert(rows.end(), {{0, "", K::Separator, 0, 0}, {0, "mKorvaneForumMain", K::Handler, 5, 282}});
+  rows.insert(rows.end(), {{0, "", K::Separator, 0, 0},
+                           {0, "mUpdate", K::Handler, 4, 273},
+                           {0, "", K::Separator, 0, 0},
+                           {0, "mHelpAbout", K::Handler, 0, 225}});
+  if (Read_Debug_Bool("ZMinMax", false))
+    rows.insert(rows.end(), {{0, "", K::Separator, 0, 0}, {0, "mCheckZMinMax", K::Literal, 0, 0, "Fix Min Max"}});
+  AddRows(*this, owner_, top, rows);
+  // The add-on documents open through the help documents' handler, which
+  // the program does not have yet: the submenu stays empty and disabled.
+  owner_->FindMenuItem("mHelpAddOn", false)->setEnabled(false);
+}
 
 void TMenuItemClass::BuildStartupToolsMenu() {
   QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mStartupTools", nullptr, 1, 171);

@@ -13,6 +13,7 @@
 #include "core/short_strings.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/edit_commands.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 
@@ -180,7 +181,10 @@ QAction* TMenuItemClass::AddRootItem(QMenuBar* menu, const std::string& name, Me
   ApplyCaption(item, name, caption);
   sub->setTitle(item->text());
   SetMenuTag(item, tag);
-  if (handler) QObject::connect(sub, &QMenu::aboutToShow, item, [item, handler] { handler(item); });
+  // A menu without a refresh of its own gets the drawing-mode refresh, so
+  // that its items follow the commands the program has when it opens.
+  if (!handler) handler = &RefreshMenuItems;
+  QObject::connect(sub, &QMenu::aboutToShow, item, [item, handler] { handler(item); });
   menu->addAction(item);
   return item;
 }

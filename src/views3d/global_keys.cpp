@@ -24,6 +24,7 @@
 #include "database/upcalls.h"
 #include "display/redraw.h"
 #include "shell/drawform.h"
+#include "views3d/display_switches.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -142,6 +143,15 @@ void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.
 void SetUpProjection(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   if (!SvViewModeFlag(row.a)) view_mode_set(row.a);
   else UnbuiltGlobalKey(key);
+}
+// 2100-2106 and 2108: the display switches of the View menu's Display items,
+// in the order of the items.
+void DisplaySwitch(GlobalKeyRecord&, int32_t key, const KeyRow&) {
+  static void (*const kSwitches[])() = {&switch_text, &switch_hatch,  &switch_weight,    &switch_linetype,
+                                        &switch_dim,  &switch_fill,   &switch_imagefill, nullptr,
+                                        &switch_ontop};
+  const auto flip = kSwitches[key - 2100];
+  if (flip) flip();
 }
 void IniPreview(GlobalKeyRecord&, int32_t, const KeyRow& row) {
   Write_Ini_Bool("Plot Preview", "DoPreview", row.a != 0);
@@ -335,7 +345,9 @@ constexpr KeyRow kRows[] = {
     {2007, 2016, Unbuilt, 0, 0, 0},      // walk-through steps
     {2001, 2002, Unbuilt, 0, 0, 0},      // view-rotation steps
     {2005, 2006, Unbuilt, 0, 0, 0},      // view-rotation steps
-    {2100, 2108, Unbuilt, 0, 0, 0},      // display toggles
+    {2100, 2106, DisplaySwitch, 0, 0, 0},
+    {2107, 2107, Unbuilt, 0, 0, 0},      // references redrawn with their display flag flipped
+    {2108, 2108, DisplaySwitch, 0, 0, 0},
     {2110, 2110, Unbuilt, 0, 0, 0},      // external-reference display toggle
     {213, 214, Unbuilt, 0, 0, 0},        // clip cube
     {517, 517, Unbuilt, 0, 0, 0},        // regenerate with the references

@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <QtCore/QByteArray>
+#include <QtCore/QtGlobal>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "core/global_state.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
+#include "core/program_folder.h"
 #include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -81,11 +85,11 @@ TEST_F(FoldersTest, MissingFolderFallsBackBelowTheInstallationFolder) {
   const std::string oldCwd = fs::current_path().string();
   fs::create_directory(nativePath("elsewhere"));
   ASSERT_EQ(::chdir(nativePath("elsewhere").c_str()), 0);
-  const std::string drawings = GetPathFolder(PATH_DRAWING, true);
+  const std::string templates = GetPathFolder(PATH_TEMPLATE, true);
   ASSERT_EQ(::chdir(oldCwd.c_str()), 0);
-  EXPECT_EQ(drawings, programDir() + "Drawings\\");
-  EXPECT_TRUE(folderExists("Drawings"));
-  EXPECT_FALSE(folderExists("elsewhere/Drawings"));
+  EXPECT_EQ(templates, programDir() + "Templates\\");
+  EXPECT_TRUE(folderExists("Templates"));
+  EXPECT_FALSE(folderExists("elsewhere/Templates"));
   EXPECT_FALSE(folderExists("GONE"));
 
   // An entry whose default is the program folder: that folder, also stored.
@@ -93,6 +97,39 @@ TEST_F(FoldersTest, MissingFolderFallsBackBelowTheInstallationFolder) {
   EXPECT_EQ(GetPathFolder(PATH_FONTPOF, true), programDir());
   EXPECT_EQ(stored(PATH_FONTPOF), "");  // the program folder, relative to INSTALL_DIR
   EXPECT_EQ(GetPathFolder(PATH_FONTPOF, false), programDir());
+}
+
+TEST_F(FoldersTest, TheDrawingFolderIsTheUsersDocumentsFolderUntilOneIsChosen) {
+  // This fixture's documents folder lies in the test's own folder.
+  const std::string documents = programDir() + "Documents\\";
+  UsePaths("");
+  ASSERT_FALSE(folderExists("Documents"));
+  EXPECT_EQ(GetPathFolder(PATH_DRAWING, false), documents);
+  EXPECT_TRUE(folderExists("Documents"));  // made on first use
+  EXPECT_EQ(GetPathFolder(PATH_DRAWING, true), documents);
+  EXPECT_EQ(stored(PATH_DRAWING), "");  // nothing chosen yet
+  // Other entries without a value still resolve to the installation folder.
+  EXPECT_EQ(GetPathFolder(PATH_TEMPLATE, false), programDir());
+
+  // A chosen folder wins; when it is gone, the documents folder stands in.
+  UsePaths("PATH_DRAWING=PLANS\\\r\n");
+  EXPECT_EQ(GetPathFolder(PATH_DRAWING, false), programDir() + "PLANS\\");
+  EXPECT_EQ(GetPathFolder(PATH_DRAWING, true), documents);
+  EXPECT_FALSE(folderExists("Drawings"));
+}
+
+TEST_F(FoldersTest, TheDocumentsFolderIsBelowTheHomeFolder) {
+  // The system's answer, with a home of the test's own and no desktop
+  // folder settings.
+  const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+  qputenv("HOME", QByteArray::fromStdString(programDirNative()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(nativePath("config")));
+  SetUserDocumentsFolder("");
+  const std::string docs = UserDocumentsFolder();
+  qputenv("HOME", home);
+  if (config.isNull()) qunsetenv("XDG_CONFIG_HOME");
+  else qputenv("XDG_CONFIG_HOME", config);
+  EXPECT_EQ(docs, programDir() + "Documents\\");
 }
 
 TEST_F(FoldersTest, CreateMissingFoldersSwitch) {

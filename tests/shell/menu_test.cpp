@@ -101,8 +101,10 @@ TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
   ASSERT_TRUE(txtOut);
   EXPECT_EQ(MenuTag(txtOut), 7104);
   txtOut->trigger();
-  window->FindMenuItem("mViewIsometric", false)->trigger();
-  EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{7104, 392}));
+  window->FindMenuItem("mViewParallel", false)->trigger();
+  EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{7104, 384}));
+  // A code the key handler has no command for waits disabled.
+  EXPECT_FALSE(window->FindMenuItem("mViewIsometric", false)->isEnabled());
   // Handlers of commands the program does not have yet wait disabled.
   EXPECT_FALSE(window->FindMenuItem("mCrunchFile", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mOpen", false)->isEnabled());

@@ -66,6 +66,8 @@ void KrvnTest::SetUp() {
 
   ResetGlobalState();
   SetProgramFolder(programDir());
+  // Drawings a test makes without naming a folder stay in its own folder.
+  SetUserDocumentsFolder(programDir() + "Documents\\");
   platform::SetMessageSink(&sink);
   platform::SetMessageDialogHandler([this](const std::string& text, int kind, int buttons) {
     dialogs.push_back({text, kind, buttons});
@@ -86,6 +88,7 @@ void KrvnTest::TearDown() {
   platform::SetMessageDialogHandler(nullptr);
   ResetGlobalState();
   SetProgramFolder("");
+  SetUserDocumentsFolder("");
   std::error_code ec;
   fs::remove_all(dirNative_, ec);
 }

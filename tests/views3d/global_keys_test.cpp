@@ -216,6 +216,30 @@ TEST_F(GlobalKeysTest, SettingCodesSwitchTheirStoredSetting) {
   EXPECT_EQ(SavevarSelSetBits(), 0);
 }
 
+TEST_F(GlobalKeysTest, DisplayCodesFlipTheirSwitchAndTheCommandGoesOn) {
+  struct Case {
+    int32_t code;
+    bool (*get)();
+    int on, off;  // the messages
+  };
+  const Case cases[] = {
+      {2100, &SavevarTextShown, 1342, 1343},        {2101, &SavevarHatchShown, 1346, 1347},
+      {2102, &SavevarLineWeightsShown, 668, 669},   {2103, &SavevarLineTypesShown, 208, 209},
+      {2104, &SavevarDimensionsShown, 1344, 1345},  {2105, &SavevarFillsShown, 3473, 3474},
+      {2106, &SavevarImageFillsShown, 3475, 3476},  {2108, &SavevarOnTopShown, 5660, 5661},
+  };
+  for (const Case& c : cases) {
+    const bool before = c.get();
+    Key(c.code);
+    EXPECT_EQ(c.get(), !before) << c.code;
+    EXPECT_TRUE(ErrorShown(before ? c.off : c.on)) << c.code;
+    EXPECT_EQ(Menu(), kMenuPick) << c.code;
+    EXPECT_EQ(Depth(), waiting) << c.code;
+    Key(c.code);
+    EXPECT_EQ(c.get(), before) << c.code;
+  }
+}
+
 TEST_F(GlobalKeysTest, KeySequencesArePushedUnlessTheEscapeLevelForbids) {
   Hand(518);
   EXPECT_EQ(Queued(), (std::vector<int32_t>{349, 322}));
@@ -236,7 +260,7 @@ TEST_F(GlobalKeysTest, KeySequencesArePushedUnlessTheEscapeLevelForbids) {
 TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
   const SavevarRecord savevar = Savevar;
   const SvRecord sv = Sv;
-  for (const int32_t code : {0, 5, 99, 392, 2007, 2100, 213, 15100, 6010, 1500, 7108}) {
+  for (const int32_t code : {0, 5, 99, 392, 2007, 2107, 213, 15100, 6010, 1500, 7108}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
@@ -306,6 +330,12 @@ TEST_F(RootDisplayKeysTest, RunInTheHandlerAndTheRootWaitsAgain) {
   Key(385);
   EXPECT_EQ(SvViewMode(), 0);
   EXPECT_EQ(Menu(), menu);
+  // So do the View menu's display switches.
+  const bool weights = SavevarLineWeightsShown();
+  Key(2102);
+  EXPECT_EQ(SavevarLineWeightsShown(), !weights);
+  EXPECT_EQ(Menu(), menu);
+  EXPECT_EQ(Depth(), depth);
   // Other keys are still asked again, function keys still answer.
   Key('a');
   EXPECT_EQ(Menu(), menu);
