@@ -119,7 +119,7 @@ void DrawCurrentLayer(PipeCtx& c, int32_t& result, int32_t mode, bool showLayers
 
 void DrawConstLines(int32_t mode) {
   PipeCtx c;
-  pipe_draw(c);
+  pipe_ctx_draw(c);
   c.defer_fills = 1;
   for (const lgl_addr a : Layers()) {
     if (!lyr_ison(a)) continue;
@@ -188,8 +188,10 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
     bool replayed = false;
     if (list) replayed = dl_replay(*list, result);
     if (!replayed && !redraw_flags.skip_full) {
+      // A redraw shows what is stored: it records nothing for undo, so an
+      // Undo after a view change still takes back the last drawing step.
       PipeCtx c;
-      pipe_draw(c);
+      pipe_ctx_draw(c);
       c.defer_fills = 1;
       brkpoll();
       result = 0;

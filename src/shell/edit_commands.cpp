@@ -202,6 +202,9 @@ void UndoOrRedo(bool redo) {
   else
     buf->UndoStep();
   buf->UpdateMenus();
+  // The screen shows the drawing as the step left it.
+  SetDrawingChanged(0x40, false);
+  BlastAll();
 }
 
 int32_t g_shapeFamily = 0;

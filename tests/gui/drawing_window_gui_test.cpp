@@ -13,6 +13,7 @@
 #include "core/global_state.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
+#include "database/undo_buffer.h"
 #include "display/view_window.h"
 #include "platform/dialogs.h"
 #include "shell/drawform.h"
@@ -35,10 +36,14 @@ class DrawingWindowGuiTest : public RealWindowTest {
     ASSERT_NE(canvas(), nullptr);
     // Points are compared with the pixels clicked: the current layer's
     // grid snap is switched off.
+    // (set up as the drawing was made: no step to undo)
+    int32_t token = 0;
+    UndoSuspend(GetCurrentUndoBuf(), token);
     LyrRecord layer;
     lyr_fetchcurr(layer);
     layer.sflag1 = 0;
     lyr_put(layer);
+    UndoResume(GetCurrentUndoBuf(), token);
     cursor_settings();
   }
 
@@ -159,6 +164,19 @@ TEST_F(DrawingWindowGuiTest, UndoRedoAndEraseShowTheDrawingAsStored) {
   shown = restingScreen();
   EXPECT_LT(inkAlong(shown, pixelOf(Lines()[0].p2), pixelOf(Lines()[0].p2) + QPoint(0, 200)), 0.05);
   EXPECT_GT(inkAlong(shown, pixelOf(Lines()[0].p1), pixelOf(Lines()[0].p2)), 0.95);
+}
+
+TEST_F(DrawingWindowGuiTest, UndoAfterAViewStepTakesBackTheLastDrawing) {
+  click(QPoint(150, 200));
+  click(QPoint(500, 420));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Lines().size(), 1u);
+  const EntLine drawn = Lines()[0];
+  key(Qt::Key_PageUp);
+  key(Qt::Key_PageDown);
+  menu("mEditUndo");
+  EXPECT_EQ(Lines().size(), 0u) << "a view step is no drawing step";
+  EXPECT_LT(inkAlong(restingScreen(), pixelOf(drawn.p1), pixelOf(drawn.p2)), 0.05);
 }
 
 TEST_F(DrawingWindowGuiTest, WindowInZoomsToTheTwoCorners) {

@@ -143,6 +143,13 @@ class DrawingWindowTest : public test::ShellTest {
     OpenDrawing(name, "", true, false);
     return FindDrawingWindow(name);
   }
+  // A new drawing with something written into it since it was made: its
+  // close asks whether to save.
+  TDrawform* ChangedDrawing(const std::string& name) {
+    TDrawform* w = NewDrawing(name);
+    if (w && w->Space()) addrSpcStamp(*w->Space(), 0);
+    return w;
+  }
   static std::string MessageLine() {
     return platform::CurrentMessageSink().panelText(platform::Panel::Message);
   }
@@ -235,7 +242,7 @@ TEST_F(DrawingWindowTest, EachWindowKeepsItsWaitingCommandAcrossASwitch) {
 
 TEST_F(DrawingWindowTest, YesToAllSavesTheOtherDrawingsWithoutAsking) {
   const std::vector<std::string> names = {path("A.kvd"), path("B.kvd"), path("C.kvd")};
-  for (const std::string& n : names) ASSERT_NE(NewDrawing(n), nullptr);
+  for (const std::string& n : names) ASSERT_NE(ChangedDrawing(n), nullptr);
   dialogs.clear();
   dialogAnswers = {platform::kMrYesToAll};
   EXPECT_TRUE(main->close());
@@ -252,7 +259,7 @@ TEST_F(DrawingWindowTest, YesToAllSavesTheOtherDrawingsWithoutAsking) {
 
 TEST_F(DrawingWindowTest, NoToAllClosesEveryDrawingUnsaved) {
   const std::vector<std::string> names = {path("A.kvd"), path("B.kvd")};
-  for (const std::string& n : names) ASSERT_NE(NewDrawing(n), nullptr);
+  for (const std::string& n : names) ASSERT_NE(ChangedDrawing(n), nullptr);
   dialogs.clear();
   dialogAnswers = {platform::kMrNoToAll};
   EXPECT_TRUE(main->close());
@@ -260,8 +267,16 @@ TEST_F(DrawingWindowTest, NoToAllClosesEveryDrawingUnsaved) {
   for (const std::string& n : names) EXPECT_FALSE(platform::FileExists(n)) << n;
 }
 
+TEST_F(DrawingWindowTest, AnUnchangedDrawingClosesWithoutAQuestion) {
+  ASSERT_NE(NewDrawing(path("Same.kvd")), nullptr);
+  dialogs.clear();
+  EXPECT_TRUE(main->close());
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(DrawingWindows().empty());
+}
+
 TEST_F(DrawingWindowTest, CancelKeepsTheWindowOpen) {
-  TDrawform* w = NewDrawing(path("Keep.kvd"));
+  TDrawform* w = ChangedDrawing(path("Keep.kvd"));
   ASSERT_NE(w, nullptr);
   dialogAnswers = {platform::kMrCancel};
   EXPECT_FALSE(main->close());
@@ -695,8 +710,9 @@ TEST_F(DrawingWindowTest, TheMouseTracksTheCursorOnlyInTheActiveReadyWindow) {
   // The pixel position is the drawing area's: the raw cursor is its drawing
   // point, which the new drawing's grid snap then moves.
   SendMouse(second->widget(), QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPoint(17, 23));
+  // The device counts rows up from the bottom one.
   double x = 0.0, y = 0.0;
-  view_pix_to_dwg(x, y, 17, 23);
+  view_pix_to_dwg(x, y, 17, second->widget()->height() - 1 - 23);
   EXPECT_DOUBLE_EQ(cursor_point_raw.x, x);
   EXPECT_DOUBLE_EQ(cursor_point_raw.y, y);
 }

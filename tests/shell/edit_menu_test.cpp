@@ -45,6 +45,17 @@ class EditMenuTest : public test::ShellTest {
     main->show();
     OpenDrawing(path("Lines.kvd"), "", true, false);
     window = FindDrawingWindow(path("Lines.kvd"));
+    // The window's view is in force: its grid would snap these clicks
+    // together.
+    // (set up as the drawing was made: no step to undo)
+    int32_t token = 0;
+    UndoSuspend(GetCurrentUndoBuf(), token);
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    layer.sflag1 = 0;
+    lyr_put(layer);
+    UndoResume(GetCurrentUndoBuf(), token);
+    cursor_settings();
   }
   void TearDown() override {
     for (TDrawform* w : DrawingWindows()) CloseDrawingWindow(w, true);

@@ -58,8 +58,11 @@ void RealWindowTest::SetUp() {
   // fonts, not the frozen test copies: what a user's installation holds.
   const fs::path built = BuiltProgramFolder();
   const fs::path target(programDirNative());
-  ASSERT_TRUE(fs::exists(built / "KRVNWIN.Ini")) << built;
-  fs::copy_file(built / "KRVNWIN.Ini", target / "KRVNWIN.Ini", fs::copy_options::overwrite_existing);
+  // The settings file as shipped: the built one is the program's own
+  // once it has run from the build folder.
+  fs::copy_file(fixturePath("../../support/KRVNWIN.Ini"), target / "KRVNWIN.Ini",
+                fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(fs::exists(built / "Support Files")) << built;
   for (const char* folder : {"Support Files", "Fonts"})
     fs::copy(built / folder, target / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   fs::create_directories(target / "Drawings");
