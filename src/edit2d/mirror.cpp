@@ -104,8 +104,8 @@ void TakeStoredLine(MirrorState& r) {
   AtrRecord x, y;
   if (!mirror_last_line(x, y)) return;
   if (r.previewShown) EraseThePreview(r);
-  r.a = x.value.pntVal;
-  r.b = y.value.pntVal;
+  r.a = point{x.value.pntVal};
+  r.b = point{y.value.pntVal};
   TakeLine(r, -1);
 }
 
@@ -290,8 +290,8 @@ void OnPickEntity(MirrorState& r) {
       return;
     }
     if (r.previewShown) EraseThePreview(r);
-    r.a = e.line.p1;
-    r.b = e.line.p2;
+    r.a = point{e.line.p1};
+    r.b = point{e.line.p2};
     r.reference = e;
     TakeLine(r, -1);
     r.referenceShown = 1;
@@ -476,8 +476,8 @@ bool mirror_pick_line(point pick, point& p1, point& p2) {
     case kEntLine:
     case kEntLine3D:
     case kEntConstLine:
-      p1 = e.line.p1;
-      p2 = e.line.p2;
+      p1 = point{e.line.p1};
+      p2 = point{e.line.p2};
       break;
     case kEntDimension: {
       std::array<point, 10> pts{};

@@ -198,14 +198,14 @@ bool CopyIntoDefinition(TKVAddrSpace* target, const EntRecord& e, lgl_addr& firs
     // A copy the writer stored but whose owned records failed is part of
     // the chain all the same: keep the anchors honest.
     if (!isnil(copy.addr)) {
-      first = layer.entfirst;
-      last = layer.entlast;
+      first = lgl_addr{layer.entfirst};
+      last = lgl_addr{layer.entlast};
       count = layer.entcount;
     }
     return false;
   }
-  first = layer.entfirst;
-  last = layer.entlast;
+  first = lgl_addr{layer.entfirst};
+  last = lgl_addr{layer.entlast};
   count = layer.entcount;
   if (e.grpend) ent_setgrpendin(target, copy.addr, true);
   return true;
@@ -222,16 +222,19 @@ void RemoveDefinition(TKVAddrSpace* space, SymRec r) {
   atr_delchain(space, f, l, r.addr, kAtrOwnerSymbol);
   uint8_t* b;
   if (isnil(r.prev)) {
-    anchor.first = r.next;
+    anchor.first = lgl_addr{r.next};
   } else if ((b = addrSpcPtr(space, r.prev, true))) {
     Put(b, kSymB1Next, r.next);
   }
   if (isnil(r.next)) {
-    anchor.last = r.prev;
+    anchor.last = lgl_addr{r.prev};
   } else if ((b = addrSpcPtr(space, r.next, true))) {
     Put(b, kSymB1Prev, r.prev);
   }
-  if (isnil(anchor.first) || isnil(anchor.last)) anchor.first = anchor.last = NilAddr();
+  if (isnil(anchor.first) || isnil(anchor.last)) {
+    anchor.first = NilAddr();
+    anchor.last = NilAddr();
+  }
   anchor.count -= 1;
   SetSymAnchor(space, anchor);
   if (!isnil(r.nameblob)) blk_freenil(space, r.nameblob);
@@ -327,7 +330,15 @@ void WriteSymFileHead(SymRec& w, const SymRec& source, bool alternative, bool sc
   // the tests; a file is never written with a cut signature.
   if (!SymFileSignature(sig, alternative, textObjects)) std::memset(sig, 0, sizeof sig);
   std::memcpy(HeaderAt(space, kSfSignature, true), sig, sizeof sig);
-  w.nameblob = w.entfirst = w.entlast = w.atrfirst = w.atrlast = w.next = w.prev = w.resaddr = NilAddr();
+  // One by one: a chained assignment would bind references to packed fields.
+  w.nameblob = NilAddr();
+  w.entfirst = NilAddr();
+  w.entlast = NilAddr();
+  w.atrfirst = NilAddr();
+  w.atrlast = NilAddr();
+  w.next = NilAddr();
+  w.prev = NilAddr();
+  w.resaddr = NilAddr();
 }
 
 void WriteSymFileInfo(SymRec& w) {
@@ -453,7 +464,8 @@ bool CopySymbolDefInner(const SymRec& source, SymRec& out, TKVAddrSpace* target,
       return true;
     });
     d.modebyte = mode;
-    d.entfirst = d.entlast = NilAddr();
+    d.entfirst = NilAddr();
+    d.entlast = NilAddr();
     d.entcount = 0;
     if (clearAttributes) {
       lgl_addr f = d.atrfirst, l = d.atrlast;
@@ -514,8 +526,8 @@ bool CopySymbolDefInner(const SymRec& source, SymRec& out, TKVAddrSpace* target,
   d.entcount = count;
   if (ok) ok = sym_copyatrs(source, d, !clearAttributes);
   SetSymName(d, name);
-  d.extmin = source.extmin;
-  d.extmax = source.extmax;
+  d.extmin = point{source.extmin};
+  d.extmax = point{source.extmax};
   d.symtype = source.symtype;
   sym_update(d);
   if (!ok && made) {

@@ -388,14 +388,14 @@ void SymFindForEntityStore(TKVAddrSpace* space, std::string_view name, lgl_addr&
     setnil(addr);
     return;
   }
-  addr = r.addr;
+  addr = lgl_addr{r.addr};
   scaleDependent = r.symtype == kSymTypeTemplateExtents;
 }
 
 void sym_findadr(TKVAddrSpace* space, std::string_view name, lgl_addr& addr) {
   SymRec r;
   if (FindSymbolByName(space, name, r))
-    addr = r.addr;
+    addr = lgl_addr{r.addr};
   else
     setnil(addr);
 }
@@ -726,8 +726,8 @@ void sym_relinknested() {
     if (ends) {
       SymRec cur;
       if (sym_getin(AddrSpaceFromId(r.space), cur, r.addr, false)) {
-        cur.entfirst = r.entfirst;
-        cur.entlast = r.entlast;
+        cur.entfirst = lgl_addr{r.entfirst};
+        cur.entlast = lgl_addr{r.entlast};
         sym_update(cur);
       }
     }
@@ -759,7 +759,7 @@ bool FindLayerByFullName(TKVAddrSpace* space, lgl_addr start, std::string_view n
       out = r;
       return true;
     }
-    a = r.next;
+    a = lgl_addr{r.next};
   }
   return false;
 }
@@ -812,8 +812,8 @@ bool MatchEntLayer(TKVAddrSpace* target, const EntRecord& e, LyrRecord& out, boo
     // The stand-in layer was never linked: release its attributes and blocks.
     lgl_addr first = temp.atrfirst, last = temp.atrlast;
     if (ReadLayerRecord(active, temp.addr, temp)) {
-      first = temp.atrfirst;
-      last = temp.atrlast;
+      first = lgl_addr{temp.atrfirst};
+      last = lgl_addr{temp.atrlast};
       atr_delchain(active, first, last, temp.addr, kAtrOwnerLayer);
     }
     blk_free(active, temp.addr);

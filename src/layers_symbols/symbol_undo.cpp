@@ -23,12 +23,12 @@ void MoveSymbolAfter(TKVAddrSpace* space, lgl_addr a, lgl_addr after) {
   if (isnil(r.prev) || !sym_getin(space, x, r.prev, false)) return;
   x.next = NilAddr();
   sym_update(x);
-  anchor.last = x.addr;
+  anchor.last = lgl_addr{x.addr};
   // Into its old place.
   lgl_addr following = anchor.first;
   if (!isnil(after)) {
     if (!sym_getin(space, x, after, false)) return;
-    following = x.next;
+    following = lgl_addr{x.next};
     x.next = a;
     sym_update(x);
   } else {
@@ -86,7 +86,7 @@ void TKVUndoRecSymDelete::Apply(bool redo) {
   if (!prevName_.empty() && FindSymbolByName(active, prevName_, before)) after = before.addr;
   MoveSymbolAfter(active, r.addr, after);
   buf->LogAddrChange(addr_, r.addr, false);
-  addr_ = r.addr;
+  addr_ = lgl_addr{r.addr};
   // Instances placed before the deletion point at the definition again. The
   // chains are read directly: a mode walk would end groups on the layers it
   // leaves, which an undo must not do.

@@ -144,7 +144,7 @@ TEST_F(IdentifyTest, ShiftF10EndsRemovingTheHighlightAndTheStepMarks) {
   EXPECT_NE(Menu(), kMenuIdentify);
   EXPECT_EQ(ssLength(kSelSetHighlight), 0);
   EXPECT_EQ(ssLength(kSelSetUnused), 0);
-  EXPECT_EQ(bar.coordBar, "");
+  EXPECT_EQ(Copy(bar.coordBar), "");
 }
 
 TEST_F(IdentifyTest, PolylinePerimeterLeavesOutTheClosingSegmentOnlyWhenOpen) {
@@ -198,10 +198,10 @@ TEST_F(IdentifyTest, PropertyMapByKind) {
     EntRecord e;
     EntInitDefault(e, c.kind, 0);
     const EntPropMapRec m = EntPropMap(e);
-    EXPECT_EQ(m.hasSpacing, c.spacing) << c.kind;
-    EXPECT_EQ(m.hasWeight, c.weight) << c.kind;
-    EXPECT_EQ(m.hasFactor, c.factor) << c.kind;
-    EXPECT_EQ(m.elevCount, c.count) << c.kind;
+    EXPECT_EQ(Copy(m.hasSpacing), c.spacing) << c.kind;
+    EXPECT_EQ(Copy(m.hasWeight), c.weight) << c.kind;
+    EXPECT_EQ(Copy(m.hasFactor), c.factor) << c.kind;
+    EXPECT_EQ(Copy(m.elevCount), c.count) << c.kind;
   }
 }
 
@@ -301,8 +301,8 @@ TEST_F(IdentifyTest, AWallSideLineReportsOnlyItsSide) {
   e.extra[1] = -2;
   MessageTexts({{2125, "wall"}, {2126, " side "}, {2127, " left"}, {2128, " right"}});
   const IdentifyLines lines = BuildIdentifyReport(e, EntPropMap(e));
-  EXPECT_EQ(lines.property, "wall side 2 left");
-  EXPECT_EQ(lines.geometry, "");
+  EXPECT_EQ(Copy(lines.property), "wall side 2 left");
+  EXPECT_EQ(Copy(lines.geometry), "");
 }
 
 }  // namespace

@@ -86,13 +86,13 @@ TEST_F(PropertyItemTest, PairedAnglesKeepTheEndAfterTheStart) {
   Enter(e, "30");
   EXPECT_NEAR(end, 390 * kDeg, 1e-9);
   EXPECT_NEAR(start, 60 * kDeg, 1e-9);
-  EXPECT_EQ(form.dirty, 1);
+  EXPECT_EQ(Copy(form.dirty), 1);
 
   end = 90 * kDeg;
   Enter(s, "-30");
   EXPECT_NEAR(start, 330 * kDeg, 1e-9);
   EXPECT_NEAR(end, 450 * kDeg, 1e-9);
-  EXPECT_EQ(form.dirty, 2);
+  EXPECT_EQ(Copy(form.dirty), 2);
 
   // An angle alone is brought into one turn.
   double lone = 0;
@@ -117,7 +117,7 @@ TEST_F(PropertyItemTest, OutOfRangeAndUnparsableTextsKeepTheValueAndPostNothing)
   Enter(r, "");
   EXPECT_EQ(real, 1.5);
   Enter(r, "1.5");  // the value it holds
-  EXPECT_EQ(form.dirty, 0);
+  EXPECT_EQ(Copy(form.dirty), 0);
   EXPECT_FALSE(b->Changed || i->Changed || r->Changed);
 
   Enter(b, "255");
@@ -126,7 +126,7 @@ TEST_F(PropertyItemTest, OutOfRangeAndUnparsableTextsKeepTheValueAndPostNothing)
   EXPECT_EQ(whole, -40);
   Enter(r, "1.75");
   EXPECT_EQ(real, 1.75);
-  EXPECT_EQ(form.dirty, 3);  // once per change, the flag cleared after each
+  EXPECT_EQ(Copy(form.dirty), 3);  // once per change, the flag cleared after each
   EXPECT_FALSE(r->Changed);
 }
 
@@ -139,7 +139,7 @@ TEST_F(PropertyItemTest, DropDownsStoreByTheirValueTypeAndMismatchedArraysMakeNo
   EXPECT_EQ(word, 20);
   Choose(d, 2);
   EXPECT_EQ(word, static_cast<uint16_t>(70000));
-  EXPECT_EQ(form.dirty, 2);
+  EXPECT_EQ(Copy(form.dirty), 2);
 
   int before = list.Count();
   EXPECT_EQ(AddDropDownPropItem(&list, 6, &word, {"a"}, {1, 2}, 1), nullptr);
@@ -159,8 +159,8 @@ TEST_F(PropertyItemTest, DropDownsStoreByTheirValueTypeAndMismatchedArraysMakeNo
   combo->clear();
   combo->addItem("A", QVariant::fromValue<qlonglong>((qlonglong{3} << 32) | 128));
   Choose(l, 0);
-  EXPECT_EQ(layer.page, 3);
-  EXPECT_EQ(layer.offset, 128);
+  EXPECT_EQ(Copy(layer.page), 3);
+  EXPECT_EQ(Copy(layer.offset), 128);
 }
 
 TEST_F(PropertyItemTest, AStringListWithoutNotifyFirstSteersButNeverMarksTheEntity) {
@@ -173,13 +173,13 @@ TEST_F(PropertyItemTest, AStringListWithoutNotifyFirstSteersButNeverMarksTheEnti
   Choose(s, 0);
   Choose(s, 2);
   EXPECT_EQ(seen, (std::vector<int>{0, 2}));
-  EXPECT_EQ(form.dirty, 0);
+  EXPECT_EQ(Copy(form.dirty), 0);
 
   TKRVNMenuItem* n = AddStringListPropItem(
       &list, 10, {"one", "two"}, "none", [](TPropertyItemList&, int32_t, const std::string&) {}, 1);
   EXPECT_EQ(n->Index, -1);
   Choose(n, 1);
-  EXPECT_EQ(form.dirty, 1);
+  EXPECT_EQ(Copy(form.dirty), 1);
 }
 
 TEST_F(PropertyItemTest, ButtonsRunTheirActionAndAlwaysCountAsChanged) {
@@ -188,7 +188,7 @@ TEST_F(PropertyItemTest, ButtonsRunTheirActionAndAlwaysCountAsChanged) {
   a->ApplyValue(button);
   QCoreApplication::sendPostedEvents(&form);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(form.dirty, 1);
+  EXPECT_EQ(Copy(form.dirty), 1);
   // A control outside the properties window posts nothing; the change waits.
   QPushButton loose;
   a->ApplyValue(&loose);

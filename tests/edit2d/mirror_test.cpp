@@ -73,8 +73,8 @@ TEST_F(MirrorEntTest, ArcsAndEllipsesKeepTheirCounterClockwiseSense) {
   arc.circle.endang = kPi / 2;
   mirror_ent(arc, r);
   EXPECT_POINT_NEAR(Copy(arc.circle.centre), (point{-5, 0, 0}), 1e-12);
-  EXPECT_NEAR(arc.circle.startang, kPi / 2, 1e-12);
-  EXPECT_NEAR(arc.circle.endang, kPi, 1e-12);
+  EXPECT_NEAR(Copy(arc.circle.startang), kPi / 2, 1e-12);
+  EXPECT_NEAR(Copy(arc.circle.endang), kPi, 1e-12);
 
   EntRecord ell;
   EntInitDefault(ell, kEntEllipse, 0);
@@ -86,8 +86,8 @@ TEST_F(MirrorEntTest, ArcsAndEllipsesKeepTheirCounterClockwiseSense) {
   ell.ellipse.endang = 1.0;
   mirror_ent(ell, r);
   EXPECT_POINT_NEAR(Copy(ell.ellipse.centre), (point{-3, 1, 0}), 1e-12);
-  EXPECT_NEAR(ell.ellipse.startang, 2 * kPi - 1.0, 1e-12);
-  EXPECT_NEAR(ell.ellipse.endang, 2 * kPi - 0.5, 1e-12);
+  EXPECT_NEAR(Copy(ell.ellipse.startang), 2 * kPi - 1.0, 1e-12);
+  EXPECT_NEAR(Copy(ell.ellipse.endang), 2 * kPi - 0.5, 1e-12);
   EXPECT_NEAR(std::fabs(ell.ellipse.rotang), kPi, 1e-12);
 }
 
@@ -253,8 +253,8 @@ TEST_F(MirrorCommandTest, TheBisectorOfTwoLinesIsTheMirrorLine) {
   // The diagonal through the intersection (0,0).
   EXPECT_POINT_NEAR(StoredPoint(kAtrMirrorX), (point{0, 0, 0}), 1e-9);
   const point y = StoredPoint(kAtrMirrorY);
-  EXPECT_NEAR(y.x, y.y, 1e-9);
-  EXPECT_GT(y.x, 0);
+  EXPECT_NEAR(Copy(y.x), y.y, 1e-9);
+  EXPECT_GT(Copy(y.x), 0);
   Click(5, 0);  // the first line turns onto the second
   const std::vector<EntRecord> ents = Entities();
   ASSERT_EQ(ents.size(), 2u);

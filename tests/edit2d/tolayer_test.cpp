@@ -86,7 +86,7 @@ TEST_F(ToLayerTest, MoveWithAZeroDisplacementRelinksTheLineIntoTheNewLayerOnly) 
   EXPECT_POINT_NEAR(Copy(e.line.p1), (point{0, 0, 0}), 1e-12);
   LyrRecord old;
   ASSERT_TRUE(lyr_get(layer.addr, old));
-  EXPECT_EQ(old.entcount, 0);
+  EXPECT_EQ(Copy(old.entcount), 0);
 
   undo->UndoStep();
   EXPECT_TRUE(OnlyOne(Chain(layer.addr), line));

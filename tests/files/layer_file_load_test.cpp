@@ -53,8 +53,8 @@ class LayerFileLoadTest : public test::DrawingTest {
       l.entcount = count;
       EntRecord copy;
       ASSERT_TRUE(ent_copyto(&file, e, copy, false, false, true, l));
-      first = l.entfirst;
-      last = l.entlast;
+      first = lgl_addr{l.entfirst};
+      last = lgl_addr{l.entlast};
       count = l.entcount;
     }
     const std::string sig = std::string("Korvane layer file ") + version + ".\x1a";
@@ -86,29 +86,29 @@ TEST_F(LayerFileLoadTest, EntitiesSettingsAndTheFilesLockArrive) {
   lyr_lock(target.addr, true);
   ASSERT_EQ(Load("walls.lyr", false), kLayerFileOk);
   const LyrRecord t = ReadLayer(target.addr);
-  EXPECT_EQ(t.entcount, 3);
-  EXPECT_EQ(t.color, 5);
-  EXPECT_EQ(t.lock, 1);
-  EXPECT_EQ(t.material, 7);
-  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), source.addr)) << "the previous layer is current again";
-  const EntRecord e = ReadEntity(t.entfirst);
-  EXPECT_EQ(e.kind, kEntLine);
-  EXPECT_EQ(e.line.p2.y, 10.0);
+  EXPECT_EQ(Copy(t.entcount), 3);
+  EXPECT_EQ(Copy(t.color), 5);
+  EXPECT_EQ(Copy(t.lock), 1);
+  EXPECT_EQ(Copy(t.material), 7);
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), lgl_addr{source.addr})) << "the previous layer is current again";
+  const EntRecord e = ReadEntity(lgl_addr{t.entfirst});
+  EXPECT_EQ(Copy(e.kind), kEntLine);
+  EXPECT_EQ(Copy(e.line.p2.y), 10.0);
 }
 
 TEST_F(LayerFileLoadTest, ReplacingTwiceLeavesOneCopy) {
   WriteLayerFile("walls.lyr", 2, "15.00", -1, 0);
   ASSERT_EQ(Load("walls.lyr", true), kLayerFileOk);
   ASSERT_EQ(Load("walls.lyr", true), kLayerFileOk);
-  EXPECT_EQ(ReadLayer(target.addr).entcount, 2);
+  EXPECT_EQ(Copy(ReadLayer(target.addr).entcount), 2);
   ASSERT_EQ(Load("walls.lyr", false), kLayerFileOk);
-  EXPECT_EQ(ReadLayer(target.addr).entcount, 4);
+  EXPECT_EQ(Copy(ReadLayer(target.addr).entcount), 4);
 }
 
 TEST_F(LayerFileLoadTest, VersionElevenHundredCarriesNoMaterial) {
   WriteLayerFile("old.lyr", 1, "11.00", -1, 9);
   ASSERT_EQ(Load("old.lyr", false), kLayerFileOk);
-  EXPECT_EQ(ReadLayer(target.addr).material, 0);
+  EXPECT_EQ(Copy(ReadLayer(target.addr).material), 0);
 }
 
 TEST_F(LayerFileLoadTest, BadFilesGiveTheirCodesAndChangeNothing) {
@@ -137,7 +137,7 @@ TEST_F(LayerFileLoadTest, BadFilesGiveTheirCodesAndChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     EXPECT_EQ(Load(c.file, true), c.code);
-    EXPECT_EQ(ReadLayer(target.addr).entcount, 0);
+    EXPECT_EQ(Copy(ReadLayer(target.addr).entcount), 0);
     EXPECT_EQ(SymFileSpace(), nullptr);
   }
 }

@@ -58,7 +58,7 @@ class SymbolFilesTest : public test::DrawingTest {
     sym_mustget(def, def.addr);
     LyrRecord symLayer;
     e.space = AddrSpaceIdOf(&space);
-    e.layer = layer.addr;
+    e.layer = lgl_addr{layer.addr};
     ASSERT_TRUE(MatchEntLayer(&space, e, symLayer, false));
     lgl_addr first = def.entfirst, last = def.entlast, a = NilAddr();
     int32_t count = def.entcount;
@@ -370,7 +370,7 @@ TEST_F(SymbolFilesTest, DeletedDefinitionUndoesAndRedoes) {
     EXPECT_EQ(ChainNames(), names);
     EXPECT_EQ(SymAnchorOf(&space).count, 3);
     ASSERT_TRUE(FindSymbolByName(&space, "DOOR", door));
-    EXPECT_TRUE(eq_lgl_addr(ReadEntity(placed.addr).sym.symaddr, door.addr)) << "the instance finds it again";
+    EXPECT_TRUE(eq_lgl_addr(ReadEntity(lgl_addr{placed.addr}).sym.symaddr, door.addr)) << "the instance finds it again";
     undo->RedoStep();
     EXPECT_EQ(Describe("DOOR"), "(none DOOR)");
     EXPECT_EQ(ChainNames(), after);

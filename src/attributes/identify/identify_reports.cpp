@@ -214,7 +214,7 @@ void AreaLine(std::string& s, const EntRecord& e, const EntPropMapRec& map) {
       EntRecord v;
       if (!void_read(v, a, AddrSpaceFromId(e.space))) break;
       ++voids;
-      a = v.next;
+      a = lgl_addr{v.next};
     }
   } else {
     const int32_t n = PolyCount(e);
@@ -231,7 +231,7 @@ void AreaLine(std::string& s, const EntRecord& e, const EntPropMapRec& map) {
       area -= RingArea(v.poly.verts, vn);
       voidPerim += RingPerimeter(v.poly.verts, vn);
       ++voids;
-      a = v.next;
+      a = lgl_addr{v.next};
     }
   }
   area = std::fabs(area);
@@ -506,7 +506,7 @@ void EntPropMap(const EntRecord& e, double& elev1, double& elev2, bool& hasWinSt
       return;
     case kEntPolyline: {
       const bool arrow = ent_hasarrow(e);
-      if (mat_isident(e.matrix)) {
+      if (mat_isident(mat4{e.matrix})) {
         elevCount = arrow ? kElevOne : kElevBaseHeight;
         elev1 = e.pline.z1;
         elev2 = e.pline.z2;
