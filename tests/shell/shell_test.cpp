@@ -5,17 +5,9 @@
 #include <iterator>
 
 #include "shell/application.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
-
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "shell_tests";
-  static char* argv[] = {arg0, nullptr};
-  new KrvnApplication(argc, argv);  // lives for the whole test program
-}
 
 namespace {
 // Widgets in the fixtures are made before SetUp runs: the application exists
@@ -51,17 +43,6 @@ void ShellTest::writeSupportFiles() {
   writeFile("Fonts/romans.shx", std::string(std::istreambuf_iterator<char>(font), {}));
 }
 
-void ShellTest::whenModalShows(std::function<void(QWidget*)> fn) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, fn] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
-      timer->stop();
-      timer->deleteLater();
-      fn(w);
-    }
-  });
-  timer->start();
-}
+void ShellTest::whenModalShows(std::function<void(QWidget*)> fn) { WhenModalShows(std::move(fn)); }
 
 }  // namespace krvn::test

@@ -11,6 +11,7 @@
 
 #include "shell/key_input.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 
@@ -47,7 +48,5 @@ class ShellTest : public KrvnTest {
   RecordingKeyTarget target;
 };
 
-// The application object of the test program, made on first use.
-void EnsureApplication();
 
 }  // namespace krvn::test

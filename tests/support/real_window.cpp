@@ -33,15 +33,6 @@ namespace {
 // The program folder as the build leaves it: the tests run beside krvnwin.
 fs::path BuiltProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "krvn_tests";
-  static char* argv[] = {arg0, nullptr};
-  new KrvnApplication(argc, argv);  // lives for the whole test program
-}
-
 // The window the main window is shown at: the same canvas size in every run.
 constexpr int kMainWidth = 1400;
 constexpr int kMainHeight = 900;
@@ -88,7 +79,16 @@ std::string RealWindowTest::drawingFile(const std::string& fileName) const {
   return nativePath("Drawings/" + fileName);
 }
 
-void RealWindowTest::whenModalShows(std::function<void(QWidget*)> fn) {
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char arg0[] = "krvn_tests";
+  static char* argv[] = {arg0, nullptr};
+  new KrvnApplication(argc, argv);  // lives for the whole test program
+}
+
+void WhenModalShows(std::function<void(QWidget*)> fn) {
   auto* timer = new QTimer;
   timer->setInterval(5);
   QObject::connect(timer, &QTimer::timeout, [timer, fn] {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/point.h"
@@ -26,6 +27,13 @@ class TDrawform;
 }  // namespace krvn
 
 namespace krvn::test {
+
+// The program's application object for the whole test program (offscreen
+// unless the environment names a platform), made on first use.
+void EnsureApplication();
+// Runs fn with the next modal dialog once it shows (from inside its event
+// loop).
+void WhenModalShows(std::function<void(QWidget*)> fn);
 
 class RealWindowTest : public KrvnTest {
  protected:
@@ -47,8 +55,7 @@ class RealWindowTest : public KrvnTest {
   void menu(const char* itemName);
   // The next file dialog is answered with the native file name.
   void answerFileDialog(const std::string& nativeName);
-  // Runs fn with the next modal dialog once it shows.
-  static void whenModalShows(std::function<void(QWidget*)> fn);
+  static void whenModalShows(std::function<void(QWidget*)> fn) { WhenModalShows(std::move(fn)); }
 
   TDrawform* window() const;
   QWidget* canvas() const;
