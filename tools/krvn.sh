@@ -4,6 +4,8 @@
 #   tools/krvn.sh test   install what is missing, build, run every test
 #   tools/krvn.sh sanitize   the same with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, in build-asan/
+#   tools/krvn.sh package    build the Debian package, install it with apt,
+#                        start the installed krvnwin under Xvfb
 set -euo pipefail
 
 MODE="${1:-}"
@@ -17,6 +19,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libfribidi-dev fonts-dejavu-core
   xvfb xauth
+  dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 
 install_packages() {
@@ -66,8 +69,27 @@ case "$MODE" in
     cd "$BUILD"
     xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
     ;;
+  package)
+    install_packages
+    build
+    rm -f "$BUILD"/krvnwin_*.deb
+    (cd "$BUILD" && cpack -G DEB)
+    SUDO=""
+    if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y "$(ls "$BUILD"/krvnwin_*.deb)"
+    # The installed program from PATH, with a home of its own, shown and closed.
+    home="$(mktemp -d)"
+    out="$(cd "$home" && HOME="$home" KRVN_INSTANCE_NAME="krvn-package-$$" KRVNWIN_TEST_CLOSE_AFTER_SHOW=1 \
+           xvfb-run -a krvnwin)"
+    rm -rf "$home"
+    if [[ "$out" != "menu mode 1" ]]; then
+      echo "the installed krvnwin did not start: '$out'" >&2
+      exit 1
+    fi
+    echo "package installed, krvnwin starts: $(command -v krvnwin)"
+    ;;
   *)
-    echo "usage: tools/krvn.sh run|test|sanitize" >&2
+    echo "usage: tools/krvn.sh run|test|sanitize|package" >&2
     exit 2
     ;;
 esac

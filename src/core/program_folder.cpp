@@ -1,6 +1,7 @@
 #include "core/program_folder.h"
 
 #include "platform/paths.h"
+#include "platform/program_folder_copy.h"
 
 namespace krvn {
 
@@ -27,6 +28,17 @@ std::string ExeFolder() {
 }
 
 void SetProgramFolder(const std::string& folder) { Override() = WithBackslash(folder); }
+
+bool SettleProgramFolder(std::string& error) {
+  error.clear();
+  if (!Override().empty()) return true;
+  std::string exe = platform::ToNativePath(platform::ExecutableFolder());
+  while (exe.size() > 1 && exe.back() == '/') exe.pop_back();
+  std::string folder;
+  if (!platform::ChooseProgramFolder(exe, folder, error)) return false;
+  if (folder != exe) SetProgramFolder(platform::FromNativePath(folder));
+  return true;
+}
 
 std::string UserDocumentsFolder() {
   if (!DocumentsOverride().empty()) return DocumentsOverride();

@@ -11,6 +11,12 @@ std::string ExeFolder();
 // executable's own folder.
 void SetProgramFolder(const std::string& folder);
 
+// At start-up, before the main INI file is first named: an installed program
+// moves its program folder to the user's copy of the support tree (made or
+// completed here). A folder set by SetProgramFolder is kept. False, with a
+// message for the user, when the user's copy cannot be made.
+bool SettleProgramFolder(std::string& error);
+
 // The user's documents folder, where drawings go unless the user chose
 // another folder; "" when the system names none.
 std::string UserDocumentsFolder();

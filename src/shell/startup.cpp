@@ -16,6 +16,7 @@
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/key_queue.h"
+#include "core/program_folder.h"
 #include "core/screen_config.h"
 #include "commands/command_states.h"
 #include "commands/function_labels.h"
@@ -140,6 +141,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   InstallMessageDialogs();
+  if (std::string failed; !SettleProgramFolder(failed)) return ReportMissing(failed);
   if (std::string missing; !PrepareSession(missing)) return ReportMissing(missing);
 
   ShowSplashScreen();
