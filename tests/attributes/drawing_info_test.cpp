@@ -11,18 +11,12 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "support/drawing_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "attributes_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
+using krvn::test::EnsureApplication;
 
 class DrawingInfoTest : public DrawingTest {
  protected:

@@ -15,20 +15,14 @@
 #include "core/drawing_state.h"
 #include "core/lgl_addr.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "attributes_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
+using krvn::test::EnsureApplication;
 
 // Stands for the properties window: counts the dirty messages it receives.
 class DirtyCounter : public QWidget {

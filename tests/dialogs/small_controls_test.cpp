@@ -14,18 +14,12 @@
 #include "platform/qt_text.h"
 #include "shell/key_input.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "dialogs_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
+using krvn::test::EnsureApplication;
 
 // A clock the test moves by hand; an armed period repeats until killed, as
 // the window timer does, and each expiry ticks the timer.

@@ -12,6 +12,7 @@
 #include "dialogs/undo_history_window.h"
 #include "platform/dialogs.h"
 #include "support/krvn_test.h"
+#include "support/real_window.h"
 
 namespace krvn {
 namespace {
@@ -39,14 +40,7 @@ void RecordCommand(int32_t n) {
   if (g_commands) g_commands->push_back(n);
 }
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "dialogs_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
+using krvn::test::EnsureApplication;
 
 class UndoWindowsTest : public test::KrvnTest {
  protected:

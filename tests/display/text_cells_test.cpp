@@ -5,21 +5,14 @@
 #include <QtGui/QGuiApplication>
 
 #include "display_fixture.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
 
 using platform::DevicePixel;
 
-// Text needs the GUI application's fonts.
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "display_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QGuiApplication(argc, argv);  // lives for the whole test program
-}
+using krvn::test::EnsureApplication;
 
 class TextCellsTest : public DisplayTest {
  protected:

@@ -11,18 +11,12 @@
 #include "shell/drawing_mouse.h"
 #include "shell/key_input.h"
 #include "views3d/view_keys_test.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
 
-void EnsureApplication() {
-  if (QApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char arg0[] = "views3d_tests";
-  static char* argv[] = {arg0, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
+using krvn::test::EnsureApplication;
 
 // The drawing window as its mouse meets it, and its key input as the window
 // hands it to the command machine.
