@@ -523,6 +523,12 @@ bool TDrawform::readyForInput() { return state_ == kWindowReady && !CommandShell
 void TDrawform::deliverKey(int32_t code) { input_cmd(code); }
 int32_t TDrawform::currentMenuNumber() { return MState().cur_menu; }
 
+void TDrawform::redrawCursorAndDrag(bool show) {
+  if (state_ == kWindowReady && mouse_) mouse_->RedrawCursorAndDrag(show);
+}
+
+bool TDrawform::cursorMarkerShown() { return state_ == kWindowReady && mouse_ && mouse_->MarkerShown(); }
+
 // The mouse is connected only while the window is ready.
 void TDrawform::MouseDown(QMouseEvent* event) {
   if (state_ == kWindowReady) mouse_->FormMouseDown(InputOf(canvas_, event));

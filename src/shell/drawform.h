@@ -125,6 +125,11 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   bool readyForInput() override;
   void deliverKey(int32_t code) override;
   int32_t currentMenuNumber() override;
+  // The cross-hair is off the window while a key is delivered and back after
+  // it; Enter types a code only while it shows (the pointer is over the
+  // drawing).
+  void redrawCursorAndDrag(bool show) override;
+  bool cursorMarkerShown() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,7 @@
 #include "support/real_window.h"
 
+#include <QtGui/QKeyEvent>
+
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
@@ -181,7 +183,16 @@ void RealWindowTest::key(int qtKey, Qt::KeyboardModifiers mods) {
   // from there, whatever widget has it.
   QWidget* to = QApplication::focusWidget();
   if (!to) to = main_.get();
-  QTest::keyClick(to, static_cast<Qt::Key>(qtKey), mods);
+  // A keyboard's Enter types a carriage return, as the program expects;
+  // QTest would send it without text.
+  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, mods, QStringLiteral("\r"));
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, mods, QStringLiteral("\r"));
+    QApplication::sendEvent(to, &release);
+  } else {
+    QTest::keyClick(to, static_cast<Qt::Key>(qtKey), mods);
+  }
   settle();
 }
 

@@ -35,7 +35,9 @@ class TextCommandTest : public CurveFixture {
     SetSavevarTextTypeIn(typeIn);
     menu_enter(kMenuTextCommand);
   }
-  void Char(int32_t c) { DrawAreaEvent(c, kEvKey); }
+  // A key typed on the canvas reaches the command as the window hands it
+  // over: as a key, not as a drawing-area event (which reads as Enter).
+  void Char(int32_t c) { Key(c); }
   void Chars(const std::string& s) {
     for (unsigned char c : s) Char(c);
   }
@@ -47,9 +49,7 @@ class TextCommandTest : public CurveFixture {
   }
 };
 
-// Keys typed into the drawing do not reach the command through the
-// driver yet (the line input does): both cases wait for that.
-TEST_F(TextCommandTest, DISABLED_TypedInTheDrawingWithBackspaceStoresOneTextPerLine) {
+TEST_F(TextCommandTest, TypedInTheDrawingWithBackspaceStoresOneTextPerLine) {
   Start(true);
   EXPECT_EQ(Prompts().back(), 368);
   undo->AddStop();
@@ -85,7 +85,7 @@ TEST_F(TextCommandTest, DISABLED_TypedInTheDrawingWithBackspaceStoresOneTextPerL
   ExpectUndoRedo(before, after);
 }
 
-TEST_F(TextCommandTest, DISABLED_BackspaceOnAnEmptyLineIsRefused) {
+TEST_F(TextCommandTest, BackspaceOnAnEmptyLineIsRefused) {
   Start(true);
   Pick(5, 5);
   Key(kKeyBackspace);
@@ -109,6 +109,19 @@ TEST_F(TextCommandTest, LinesOfTheInputLineFollowTheLineSpacing) {
   EXPECT_EQ(t[1].text.text.str(), "second");
   EXPECT_NEAR(Copy(t[1].text.p1.x), 100.0, 1e-9);
   EXPECT_NEAR(Copy(t[1].text.p1.y), 35.0, 1e-9);
+}
+
+TEST_F(TextCommandTest, ADrawingWithoutALineSpacingFeedsByOneAndAHalfHeights) {
+  // New drawings hold no factor; the lines must not stack.
+  SetSavevarTextLineSpacing(0.0);
+  Start(false);
+  Pick(100, 50);
+  TypeInField("one");
+  TypeInField("two");
+  const std::vector<EntRecord> t = Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_NEAR(Copy(t[1].text.p1.y), 35.0, 1e-9);
+  EXPECT_EQ(SavevarTextLineSpacing(), 0.0);  // the drawing is not changed by it
 }
 
 TEST_F(TextCommandTest, ALockedLayerTakesNoText) {

@@ -291,16 +291,27 @@ void StoreLine(TextCommandState& r) {
   }
   e.text.underline = SavevarTextUnderline();
   e.text.overline = SavevarTextOverline();
-  bool added = false;
-  AsOneStep([&] { added = ent_add2lyr(e, props, SavevarCurrentLayer()); });
-  if (!added) return;
-  ssAdd(kTextStoredSet, e);
-  ent_draw_dl(e, 1, false);
+  // Drawn inside its step: a draw recorded after the stop would make a step
+  // of its own that Redo runs through into the next line's text.
+  AsOneStep([&] {
+    if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return;
+    ssAdd(kTextStoredSet, e);
+    ent_draw_dl(e, 1, false);
+  });
+}
+
+// The drawing's line-spacing factor. New drawings, and drawings saved before
+// the setting was kept, hold 0, which would stack every line on the one
+// before: those feed by one and a half text heights.
+constexpr double kDefaultLineSpacing = 1.5;
+double LineSpacing() {
+  const double f = SavevarTextLineSpacing();
+  return std::isfinite(f) && f != 0.0 ? f : kDefaultLineSpacing;
 }
 
 void LineFeed(TextLineRec& l) {
   if (Read_Ini_Bool("Single Line Text", "Line Feed Distance Equals Text Height", true)) {
-    const double d = TextSize() * SavevarTextLineSpacing();
+    const double d = TextSize() * LineSpacing();
     const double a = TextAngle() - kPi / 2;
     l.pos = point{l.pos.x + d * std::cos(a), l.pos.y + d * std::sin(a), l.pos.z};
     return;
@@ -310,14 +321,14 @@ void LineFeed(TextLineRec& l) {
     GetFontName(l.font, family);
     TTFTransform t;
     if (TTFPrepareFont(family, TextWeight(), t, TextAngle(), TextSlant(), TextAspect(), TextSize()))
-      TTFLineFeed(l.pos, t, SavevarTextLineSpacing(), TextAngle());
+      TTFLineFeed(l.pos, t, LineSpacing(), TextAngle());
     return;
   }
   Preview p;
   MakePreview(p);
   GlyphFrame frame;
   BuildGlyphFrame(l.font, frame, TextAspect(), TextSlant(), TextSize(), TextAngle());
-  frame.line_factor = SavevarTextLineSpacing();
+  frame.line_factor = LineSpacing();
   const GlyphOutput out{&pipe_line_cb, p.pen, p.ident, 1, nullptr};
   DrawShxChar(p.ctx, 10, l.pos, frame, out, l.font, false);
 }
@@ -415,7 +426,7 @@ int32_t AskSetting(TextCommandState& r) {
       callGetint(k->prompt, &r.integer, 4, 1, &r.intReq, &next);
       break;
     default:
-      r.real = r.sub == kAspect ? TextAspect() : SavevarTextLineSpacing();
+      r.real = r.sub == kAspect ? TextAspect() : LineSpacing();
       callGetReal(k->prompt, 12, &r.real, 1, &r.realReq, &next);
       break;
   }
