@@ -97,11 +97,11 @@ int32_t AltKeyDown(int32_t vk, int32_t mods, KeyInputTarget* target) {
 
 class AppKeyFilter : public QObject {
  public:
-  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
     // A modal window (message dialog, About box, ...) has the keyboard.
     if (QApplication::activeModalWidget()) return false;
     switch (event->type()) {
-      case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(event));
+      case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(event), watched);
       case QEvent::KeyRelease: keyRelease(static_cast<QKeyEvent*>(event)); return false;
       case QEvent::MouseButtonPress: return middleButton(static_cast<QMouseEvent*>(event));
       case QEvent::Wheel: return wheel(static_cast<QWheelEvent*>(event));
@@ -120,11 +120,11 @@ class AppKeyFilter : public QObject {
     return true;
   }
 
-  bool keyPress(QKeyEvent* k) {
+  bool keyPress(QKeyEvent* k, QObject* watched) {
     const int32_t vk = VirtualKeyOfQtKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
     const int32_t mods = ModifiersOfQt(static_cast<int>(k->modifiers()));
     KeyInputTarget* target = g_keys.target;
-    if (g_keys.mode == 2) return inputFieldKey(k, vk, mods);
+    if (g_keys.mode == 2) return inputFieldKey(k, vk, mods, watched);
 
     int32_t code = 0;
     if (vk == kVkF10) {
@@ -154,7 +154,7 @@ class AppKeyFilter : public QObject {
     return ch;
   }
 
-  bool inputFieldKey(QKeyEvent* k, int32_t vk, int32_t mods) {
+  bool inputFieldKey(QKeyEvent* k, int32_t vk, int32_t mods, QObject* watched) {
     if (vk == kVkTab || vk == kVkPrior || vk == kVkNext || (vk >= kVkF1 && vk <= kVkF10))
       return handle(k, key_to_code(vk, mods));
     InputFieldHost* host = g_keys.host;
@@ -167,7 +167,11 @@ class AppKeyFilter : public QObject {
       return true;
     }
     const std::string text = QStringToCp1252(k->text());
-    if (text.size() == 1 && field && static_cast<QObject*>(QApplication::focusWidget()) != field && !(mods & (kModCtrl | kModAlt))) {
+    // The character handed on below reaches this filter again on its way to
+    // the field; it must go through, even when the field could not take the
+    // focus (the main window inactive), or the hand-over would recurse.
+    if (text.size() == 1 && field && watched != field && static_cast<QObject*>(QApplication::focusWidget()) != field &&
+        !(mods & (kModCtrl | kModAlt))) {
       // A character typed elsewhere goes to the field, which takes the focus.
       int32_t ch = static_cast<unsigned char>(text[0]);
       KeyInputTarget* target = g_keys.target;

@@ -79,3 +79,36 @@ TEST_F(TextGuiTest, TextTypedOnTheCanvasIsStoredLineByLineAndShown) {
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+TEST_F(TextGuiTest, LinesTypedInTheInputLineAreStoredAndTheExitKeyLeavesTheLineInput) {
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  if (SavevarTextTypeIn()) key(Qt::Key_F9);
+  ASSERT_FALSE(SavevarTextTypeIn());
+  click(QPoint(300, 200));
+  type("Ground floor");
+  key(Qt::Key_Return);
+  type("Scale");
+  key(Qt::Key_Return);
+  std::vector<EntRecord> t = Texts();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].text.text.str(), "Ground floor");
+  EXPECT_EQ(t[1].text.text.str(), "Scale");
+  // The exit key ends the line input: the command asks for a start point again.
+  click(QPoint(500, 300), Qt::RightButton);
+  EXPECT_EQ(MState().cur_menu == 2 || MState().cur_menu == 8, false) << MState().cur_menu;
+  click(QPoint(300, 400));
+  type("Next");
+  key(Qt::Key_Return);
+  t = Texts();
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[2].text.text.str(), "Next");
+  // (The input field changes the message panel's height, and with it the
+  // canvas's: only x is compared with the pixel clicked.)
+  EXPECT_NEAR(pixelOf(point{t[2].text.p1}).x(), 300, 1);
+}
+
+}  // namespace
+}  // namespace krvn::test
