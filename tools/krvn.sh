@@ -4,6 +4,8 @@
 #   tools/krvn.sh test   install what is missing, build, run every test
 #   tools/krvn.sh sanitize   the same with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, in build-asan/
+#   tools/krvn.sh fuzz [seconds]   build the libFuzzer harnesses with clang
+#                        and run each for the seconds given (default 20)
 set -euo pipefail
 
 MODE="${1:-}"
@@ -66,8 +68,13 @@ case "$MODE" in
     cd "$BUILD"
     xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
     ;;
+  fuzz)
+    PACKAGES+=(clang-14 libclang-rt-14-dev)
+    install_packages
+    exec bash "$ROOT/tools/fuzz.sh" "${2:-20}"
+    ;;
   *)
-    echo "usage: tools/krvn.sh run|test|sanitize" >&2
+    echo "usage: tools/krvn.sh run|test|sanitize|fuzz [seconds]" >&2
     exit 2
     ;;
 esac
