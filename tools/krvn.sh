@@ -6,6 +6,8 @@
 #                        UndefinedBehaviorSanitizer, in build-asan/
 #   tools/krvn.sh package    build the Debian package, install it with apt,
 #                        start the installed krvnwin under Xvfb
+#   tools/krvn.sh fuzz [seconds]   build the libFuzzer harnesses with clang
+#                        and run each for the seconds given (default 20)
 set -euo pipefail
 
 MODE="${1:-}"
@@ -88,8 +90,13 @@ case "$MODE" in
     fi
     echo "package installed, krvnwin starts: $(command -v krvnwin)"
     ;;
+  fuzz)
+    PACKAGES+=(clang-14 libclang-rt-14-dev)
+    install_packages
+    exec bash "$ROOT/tools/fuzz.sh" "${2:-20}"
+    ;;
   *)
-    echo "usage: tools/krvn.sh run|test|sanitize|package" >&2
+    echo "usage: tools/krvn.sh run|test|sanitize|package|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -58,6 +58,15 @@ bool SaneArc(double radius, double& start, double& end) {
 
 int32_t BoundedSegments(int32_t segs) { return std::min(segs, kMaxSegments); }
 
+// The segment count and the curve quality are both stored settings; their
+// product is bounded while still a double, since a damaged header can make
+// it exceed any int. Nothing sensible is left to draw below one segment.
+int32_t ScaledSegments(int32_t segs, double quality) {
+  const double n = std::nearbyint(static_cast<double>(segs) * quality);
+  if (!(n >= 1)) return 0;
+  return n >= kMaxSegments ? kMaxSegments : static_cast<int32_t>(n);
+}
+
 // The wall test of circles and ellipses: without the enclosing-transform
 // rule, and in a plan cut by the clip cube only for tilted nested arcs.
 bool ArcWallTest(const PipeCtx& c, const mat4& m, bool xformCounts) {
@@ -226,9 +235,7 @@ void ent_draw_lt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLine
   if (walls) {
     mat4 tr;
     settran(tr, cx, cy, z1);
-    const int32_t segs = c.show_ltypes && pen.ltype > 1
-                             ? c.seg_count
-                             : static_cast<int32_t>(std::nearbyint(c.seg_count * c.curve_quality));
+    const int32_t segs = c.show_ltypes && pen.ltype > 1 ? c.seg_count : ScaledSegments(c.seg_count, c.curve_quality);
     const Arc3DSpec spec{radius, start, end, segs, c.draw_edges != 0, false, c.aux_switch != 0, false};
     if (std::fabs(t) > 1e-12)
       arc_draw_wall(c, tr, m, pen, mode, line, pt, space, spec, t);

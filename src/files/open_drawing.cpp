@@ -33,6 +33,32 @@ bool RescueWorkFile(const std::string& workFile) {
   return CopyFileAtomic(workFile, rescue) == 0 && platform::DeleteFile(workFile) == 0;
 }
 
+// A failed load leaves no working file: the copy holds nothing of the user's,
+// and the window that asked for it only cleans up an address space that
+// opened. The guard covers every failing return and an escaping exception
+// alike; only a working file this load made is removed, never one that
+// another window holds.
+class WorkFileGuard {
+ public:
+  explicit WorkFileGuard(const std::string& workFile) : workFile_(workFile) {}
+  WorkFileGuard(const WorkFileGuard&) = delete;
+  WorkFileGuard& operator=(const WorkFileGuard&) = delete;
+  ~WorkFileGuard() {
+    if (!made_ || kept_) return;
+    if (space_ && space_->fileHandle >= 2) addrSpcClose(space_, false, true);
+    platform::DeleteFile(workFile_);
+  }
+  void Made() { made_ = true; }
+  void Opened(TKVAddrSpace* space) { space_ = space; }
+  void Keep() { kept_ = true; }
+
+ private:
+  const std::string& workFile_;
+  TKVAddrSpace* space_ = nullptr;
+  bool made_ = false;
+  bool kept_ = false;
+};
+
 }  // namespace
 
 bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
@@ -47,8 +73,10 @@ bool CopyToWorkFile(const std::string& file, const std::string& workFile) {
 bool LoadDrawing(const std::string& file, const std::string& workFile, bool full, bool isDrawing) {
   int32_t version = 0;
   bool ok = false;
+  WorkFileGuard guard(workFile);
   if (ProbeDrawingVersion(file, version, kDrawingSignatureOffset)) {
     ok = CopyToWorkFile(file, workFile);
+    if (ok) guard.Made();
   } else {
     int32_t code = 0;
     // Unpacking goes through a temporary file: a left-over working file is
@@ -56,8 +84,8 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     if (!RescueWorkFile(workFile)) {
       wrterri(kMsgWorkFileCopy, true);
     } else if (GetFileCompressor().Extract(file, workFile, code)) {
+      guard.Made();
       ok = ProbeDrawingVersion(workFile, version, kDrawingSignatureOffset);
-      if (!ok) platform::DeleteFile(workFile);
     } else {
       platform::ShowMessageDialog(msg_get(kMsgUnpackFailed) + std::to_string(code), platform::kMtError, platform::kMbOK);
     }
@@ -70,6 +98,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
       return false;
     convertedFrom = version;
   }
+  guard.Opened(space);
   const int32_t rc = addrSpcOpen(workFile, space, nullptr);
   SetActiveAddrSpace(space);  // set up anew under another handle
   if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), platform::kMtError, platform::kMbOK);
@@ -90,6 +119,7 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
   space->symbolEditor = !isDrawing;
   // The colours the drawing names or stores, as when it was made.
   PaletteOnOpen(true);
+  guard.Keep();
   return true;
 }
 

@@ -87,8 +87,13 @@ bool ReadSettingsTrailer(const std::string& fileName, int64_t offset) {
       count > kTrailerMaxAttributes)
     return false;
   std::vector<AtrRecord> atrs(static_cast<size_t>(count));
-  for (AtrRecord& a : atrs)
+  for (AtrRecord& a : atrs) {
     if (!in.Int(length) || length != kTrailerAttributeLength || !in.Bytes(&a, sizeof a)) return false;
+    // The header chain refuses a type it cannot size, but only after Savevar
+    // and Sv are taken over: such a record is damage found here instead.
+    const int32_t type = a.atrtype;
+    if (type < kAtrInteger || type > kAtrLongString) return false;
+  }
   std::vector<uint8_t> palette(static_cast<size_t>(kTrailerPaletteLength));
   if (!in.Int(length) || length != kTrailerPaletteLength || !in.Bytes(palette.data(), palette.size())) return false;
 

@@ -17,9 +17,10 @@ inline constexpr int32_t kTrailerMaxAttributes = 100000;
 
 // Appends the trailer; false when the file cannot be written.
 bool WriteSettingsTrailer(const std::string& fileName);
-// Reads the trailer at offset. Every length is checked before anything is
-// taken over: a trailer whose lengths are not the stored ones, or that ends
-// early, changes nothing and is false.
+// Reads the trailer at offset. Every length and attribute type is checked
+// before anything is taken over: a trailer whose lengths are not the stored
+// ones, that holds an attribute of no known type, or that ends early,
+// changes nothing and is false.
 bool ReadSettingsTrailer(const std::string& fileName, int64_t offset);
 
 }  // namespace krvn

@@ -77,6 +77,31 @@ TEST_F(PaletteFilesTest, ShortOrDamagedFileKeepsTheLaterEntries) {
   EXPECT_EQ(Entry(2), "9,9,9 Kept");
 }
 
+TEST_F(PaletteFilesTest, ANameEndsAtItsFirstNulSoTheStoredNamesKeepTheirPlaces) {
+  // Found by fuzzing (byte 0 chooses the palette reader): "Re\0d" once kept
+  // its NUL, which the drawing's stored names use as their separator.
+  std::string input;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/supportfiles-palette-name-nul.bin"), input), 0);
+  ASSERT_EQ(input[0], '\0');
+  writeFile(std::string(kFolder) + "Nul.pal", input.substr(1));
+  ASSERT_TRUE(PaletteLoad("Nul.pal", false, false, true, false));
+  EXPECT_EQ(Entry(1), "255,0,0 Re");
+  EXPECT_EQ(Entry(2), "0,255,0 Green");
+  const std::string loaded = AllEntries();
+  PaletteInit(Palette);
+  ASSERT_TRUE(PaletteReadFromDrawing(false));
+  EXPECT_EQ(AllEntries(), loaded);
+
+  // A NUL that reaches the table another way is cut on storing as well.
+  SetEntry(4, 1, 1, 1, std::string("Tw\0o", 4));
+  SetEntry(5, 2, 2, 2, "Five");
+  PaletteStoreInDrawing();
+  PaletteInit(Palette);
+  ASSERT_TRUE(PaletteReadFromDrawing(false));
+  EXPECT_EQ(Entry(4), "1,1,1 Tw");
+  EXPECT_EQ(Entry(5), "2,2,2 Five");
+}
+
 TEST_F(PaletteFilesTest, NamesThatLeaveThePalettesFolderNeverBecomeFiles) {
   writeFile("Support Files/x", "9 9 9 Outside\r\n");
   for (const std::string name : {"..\\x", "../x", "a/b.pal", "c:\\x.pal", "..", ""}) {

@@ -86,6 +86,8 @@ void PaletteFileParse(const std::string& bytes, PaletteTable& table) {
     if (!(words >> r >> g >> b) || !ParseNumber(r, rv) || !ParseNumber(g, gv) || !ParseNumber(b, bv)) break;
     std::string rest;
     std::getline(words, rest);
+    // The drawing stores the names NUL-separated: a name ends at its first NUL.
+    if (const size_t nul = rest.find('\0'); nul != std::string::npos) rest.resize(nul);
     rest = Trim(rest);
     if (rest.size() > 81) rest.resize(81);
     TPaletteEntry& e = table[static_cast<size_t>(n)];
@@ -146,7 +148,11 @@ void PaletteStoreInDrawing() {
     bytes += static_cast<char>(e.blue);
   }
   for (int n = 1; n < kPaletteEntries; ++n) {
-    const std::string name = Trim(PaletteEntryName(Palette[static_cast<size_t>(n)]));
+    // A NUL inside a name (from a settings trailer's raw table) would split it
+    // on reading and shift every later name.
+    std::string name = PaletteEntryName(Palette[static_cast<size_t>(n)]);
+    if (const size_t nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+    name = Trim(name);
     if (!SameTextIgnoringCase(name, PaletteDefaultName(n))) bytes += name.substr(0, 80);
     bytes += '\0';
   }

@@ -18,7 +18,7 @@
 
 namespace krvn {
 
-class TKVAddrSpace;
+struct TKVAddrSpace;
 
 inline constexpr const char* kAtrPaletteName = "KV_RGB";
 inline constexpr int32_t kMsgDefaultPaletteFile = 2619;

@@ -21,6 +21,7 @@ constexpr size_t kOffFillFlag = 1;
 constexpr size_t kOffOutlineColour = 2;
 constexpr size_t kOffFillColour = 6;
 constexpr int32_t kTrueColourWhite = 1000 + 0xFFFFFF;  // 16,778,215
+constexpr int32_t kTTFColourOwn = -1;
 
 int32_t I32At(const void* base, size_t off) {
   int32_t v;
@@ -270,10 +271,14 @@ void ReadDrawingTTFProp() {
     DecodeTTFProp(r, TextFontProps);
   else
     SetTTFFill(TextFontProps, 1, 1, 0, 0);
+  // The current colour comes from the drawing header: one that is no colour
+  // number (INT_MIN among them, whose negation overflows) reads as the
+  // default, the entity's own colour.
   const int32_t colour = StateRec.props.color;
+  const int32_t own = colour >= -kTrueColourWhite && colour <= kTrueColourWhite ? -colour : kTTFColourOwn;
   int32_t outline = TTFOutlineColour(TextFontProps), fill = TTFFillColour(TextFontProps);
-  if (outline <= 0) outline = -colour;
-  if (fill <= 0) fill = -colour;
+  if (outline <= 0) outline = own;
+  if (fill <= 0) fill = own;
   SetTTFFill(TextFontProps, TTFOutlineFlag(TextFontProps), TTFFillFlag(TextFontProps), outline, fill);
 }
 

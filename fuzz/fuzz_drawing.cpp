@@ -1,0 +1,52 @@
+#include "fuzz_drawing.h"
+
+#include <numbers>
+
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "files/drawing_names.h"
+#include "files/file_compressor.h"
+#include "files/new_drawing.h"
+#include "files/open_drawing.h"
+#include "files/save_drawing.h"
+#include "fuzz_support.h"
+
+namespace krvn::fuzz {
+
+std::string SavedNewDrawing(const std::string& name, bool compressed) {
+  Write_Ini_Bool("General", "Compressed Drawing Files", compressed);
+  FreeFileCompressor();
+  const std::string file = CaseDir() + name;
+  Check(CreateNewDrawing(WorkFileName(file)), "a new drawing");
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = point{0, 0, 0};
+  line.line.p2 = point{100, 50, 0};
+  Check(ent_add(line), "a line");
+  EntRecord wall;
+  ent_init(wall, kEntCircle);
+  wall.circle.centre = point{50, 50, 0};
+  wall.circle.radius = 20;
+  wall.circle.startang = 0;
+  wall.circle.endang = 2 * std::numbers::pi;
+  wall.circle.z2 = 30;
+  Check(ent_add(wall), "a wall");
+  Check(FlushDrawing(false), "flushing a new drawing");
+  Check(WriteDrawingFile(file, ActiveAddrSpace()->fileName, false) == 1, "saving a new drawing");
+  ReleaseDrawings();
+  FreeFileCompressor();
+  return ReadCaseFile(name);
+}
+
+void ReleaseDrawings() {
+  if (TKVAddrSpace* s = ActiveAddrSpace()) {
+    addrSpcClose(s, false, true);
+    SetActiveAddrSpace(nullptr);
+    delete s;
+  }
+}
+
+}  // namespace krvn::fuzz

@@ -1,0 +1,136 @@
+#include "fuzz_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/messages.h"
+#include "core/program_folder.h"
+#include "platform/dialogs.h"
+#include "platform/message_sink.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace krvn::fuzz {
+
+namespace {
+
+std::string g_dir;    // native, no trailing '/'
+std::string g_seeds;  // native; empty unless seeds are written
+
+void CopyInto(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+void Start(const std::function<void()>& writeSeeds) {
+  // Text and pictures are drawn without a screen.
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "krvn_fuzzer";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+
+  std::string tmpl = (fs::temp_directory_path() / "krvnfuzz-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) Fail("no temporary folder");
+  g_dir = tmpl;
+  const fs::path dir(g_dir), fixtures(KRVN_FUZZ_FIXTURES_DIR), support(KRVN_FUZZ_SUPPORT_DIR);
+  const fs::path msg = dir / "Support Files" / "Messages and Labels";
+  for (const char* f : {"KrvnWin.Msg", "KrvnWin3.Msg", "KRVNWIN.LBL", "KRVNWIN3.LBL"}) CopyInto(fixtures / f, msg / f);
+  CopyInto(fixtures / "KRVNWIN.Ini", dir / "KRVNWIN.Ini");
+  for (const char* f : {"Program Defaults/KRVNWIN.SCL", "Program Defaults/KRVNWIN.ANG", "Program Defaults/KRVNWIN.DIS",
+                        "Program Defaults/KRVNWIN.DEC", "Color Palettes/KORVANE.pal"})
+    CopyInto(support / f, dir / "Support Files" / f);
+  // The folder goes when the fuzzer ends normally; a crash leaves it for a look.
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+  });
+
+  if (const char* seeds = std::getenv("KRVN_FUZZ_SEEDS"); seeds && *seeds && writeSeeds) {
+    g_seeds = seeds;
+    fs::create_directories(g_seeds);
+    ResetCase();
+    writeSeeds();
+    g_seeds.clear();
+  }
+}
+
+void ResetCase() {
+  static const std::string ini = [] {
+    std::ifstream in(fs::path(g_dir) / "KRVNWIN.Ini", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  ResetGlobalState();
+  std::error_code ec;
+  fs::remove_all(fs::path(g_dir) / "case", ec);
+  fs::create_directories(fs::path(g_dir) / "case");
+  // The INI as shipped: an input must not steer the next one.
+  std::ofstream(fs::path(g_dir) / "KRVNWIN.Ini", std::ios::binary | std::ios::trunc) << ini;
+  SetProgramFolder(ProgramDir());
+  SetUserDocumentsFolder(CaseDir() + "Documents\\");
+  platform::SetMessageSink(nullptr);  // the headless sink: a harness checks results
+  platform::SetMessageDialogHandler(nullptr);
+  StartupFolders();
+  if (msg_load(nullptr) != 0) Fail("message files");
+}
+
+std::string ProgramDir() { return platform::FromNativePath(g_dir) + "\\"; }
+std::string CaseDir() { return ProgramDir() + "case\\"; }
+std::string Native(const std::string& programPath) { return platform::ToNativePath(programPath); }
+
+void WriteCaseFile(const std::string& relative, std::string_view bytes) {
+  const fs::path p = fs::path(g_dir) / "case" / relative;
+  fs::create_directories(p.parent_path());
+  std::ofstream o(p, std::ios::binary | std::ios::trunc);
+  o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadCaseFile(const std::string& relative) {
+  std::ifstream in(fs::path(g_dir) / "case" / relative, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool CaseFileExists(const std::string& relative) { return fs::exists(fs::path(g_dir) / "case" / relative); }
+
+std::string FilesBelowProgramDir() {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(g_dir, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  std::string out;
+  for (const std::string& f : files) out += f + "\n";
+  return out;
+}
+
+void Seed(const std::string& name, std::string_view bytes) {
+  if (g_seeds.empty()) return;
+  std::ofstream o(fs::path(g_seeds) / name, std::ios::binary | std::ios::trunc);
+  o.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "krvn fuzz: %s\n", what);
+  std::abort();
+}
+
+}  // namespace krvn::fuzz

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of fuzz/ with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-fuzz/) and runs each for a given time:
+#   tools/fuzz.sh [seconds per harness, default 60] [harness name ...]
+# Each harness starts from the seeds it writes itself and the inputs kept in
+# tests/fixtures/repro; new inputs it finds go to build-fuzz/corpus/<name>.
+# A finding stops that harness, leaves its input in build-fuzz/findings/ and
+# makes the script fail after the others ran. Needs clang-14 and
+# libclang-rt-14-dev (libFuzzer's runtime).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KRVN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+SECONDS_EACH="${1:-60}"
+shift || true
+JOBS="${KRVN_FUZZ_JOBS:-$(nproc)}"
+if ((JOBS > 8)); then JOBS=8; fi
+
+# The build runs a tool of its own (the message builder) under the
+# sanitizers; its leaks at exit are not the harnesses' business.
+export ASAN_OPTIONS="detect_leaks=0"
+CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DKRVN_FUZZ=ON -DKRVN_BUILD_TESTS=OFF -DKRVN_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp"
+export QT_QPA_PLATFORM=offscreen
+
+if (($# > 0)); then
+  HARNESSES=("$@")
+else
+  HARNESSES=()
+  for f in "$ROOT"/fuzz/*_fuzzer.cpp; do HARNESSES+=("$(basename "$f" .cpp)"); done
+fi
+
+failed=()
+for name in "${HARNESSES[@]}"; do
+  corpus="$BUILD/corpus/$name"
+  seeds="$BUILD/seeds/$name"
+  findings="$BUILD/findings/$name"
+  mkdir -p "$corpus" "$findings"
+  rm -rf "$seeds"
+  # The repro inputs whose names start with the harness's reader.
+  repro=()
+  case "$name" in
+    drawing_open_fuzzer) repro=("$ROOT"/tests/fixtures/repro/drawing-*) ;;
+    display_replay_fuzzer) repro=("$ROOT"/tests/fixtures/repro/display-*) ;;
+    settings_trailer_fuzzer) repro=("$ROOT"/tests/fixtures/repro/trailer-*) ;;
+    support_files_fuzzer) repro=("$ROOT"/tests/fixtures/repro/supportfiles-*) ;;
+  esac
+  ((${#repro[@]})) && cp "${repro[@]}" "$corpus"/
+  echo "== $name: ${SECONDS_EACH} s"
+  if ! KRVN_FUZZ_SEEDS="$seeds" "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=4096 \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
+      >"$BUILD/$name.log" 2>&1; then
+    tail -n 60 "$BUILD/$name.log"
+    failed+=("$name")
+  else
+    grep -E "stat::number_of_executed_units|Done" "$BUILD/$name.log" | tail -n 2 || true
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "Findings in: ${failed[*]} (inputs in $BUILD/findings/)" >&2
+  exit 1
+fi
+echo "No findings."
