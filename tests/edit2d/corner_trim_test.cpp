@@ -298,7 +298,7 @@ TEST_F(CornerTest, FilletOfZeroRadiusTrimsToTheCornerAndNearlyParallelLinesChang
   SetSavevarFilletRadius(2);
   Line({0, 20, 0}, {30, 20, 0});
   Line({0, 18, 0}, {30, 18 + 30 * std::tan(0.3 * kPi / 180), 0});
-  lyr_endgroup(SavevarCurrentLayer());  // the command ends the group too
+  stopgroup_all();  // a command start ends the groups too
   const std::string before = Drawing();
   Start(kMenuFillet);
   Click(5, 20);
@@ -333,7 +333,7 @@ TEST_F(CornerTest, FilletAtACrossingThatTheSolverRefusesPutsBothBack) {
   Arc({10, 0, 0}, 5, 0, kPi);
   // A radius no drawing holds (set as an older drawing might carry it).
   SetSavevarFilletRadius(5e8);
-  lyr_endgroup(SavevarCurrentLayer());  // the command ends the group too
+  stopgroup_all();  // a command start ends the groups too
   const std::string before = Drawing();
   Start(kMenuFillet);
   Click(2, 0);
@@ -367,11 +367,11 @@ TEST_F(CornerTest, FilletRefusesTheSameEntityTwiceLockedLayersAndATooLargeRadius
   EXPECT_EQ(Menu(), 3);
   Exit();  // back to the first entity
   FnKey(1);
-  Type("2000000000");
+  TypeInField("2000000000");
   EXPECT_TRUE(Shown(kMsgValueTooLarge));
   EXPECT_DOUBLE_EQ(SavevarFilletRadius(), 2.0);
   FnKey(1);
-  Type("3");
+  TypeInField("3");
   EXPECT_NE(SavevarFilletRadius(), 2.0);
   EXPECT_GT(SavevarFilletRadius(), 0.0);
   SetSavevarFilletRadius(2.0);
@@ -381,7 +381,7 @@ TEST_F(CornerTest, FilletRefusesTheSameEntityTwiceLockedLayersAndATooLargeRadius
   const lgl_addr l2 = Line({10, 10, 0}, {10, -3, 0}, other.addr);
   lyr_lock(other.addr, true);
   SetSavevarLayerSearch(true);
-  lyr_endgroup(SavevarCurrentLayer());
+  stopgroup_all();
   const std::string before = Drawing();
   Start(kMenuFillet);
   Click(2, 0);
@@ -418,9 +418,9 @@ TEST_F(CornerTest, ChamferOfZeroDistancesOnlyTrimsAndANewFirstDistanceIsCopied) 
   const lgl_addr l1 = Line({0, 0, 0}, {12, 0, 0}), l2 = Line({10, 10, 0}, {10, -3, 0});
   Start(kMenuChamfer);
   FnKey(1);
-  Type("0");  // the first distance, copied into the second
+  TypeInField("0");  // the first distance, copied into the second
   EXPECT_DOUBLE_EQ(SavevarChamferDist2(), 0.0);
-  Type("0");
+  TypeInField("0");
   Click(2, 0);
   Click(10, 8);
   ExpectLine(l1, {0, 0, 0}, {10, 0, 0});
@@ -575,6 +575,7 @@ TEST_F(CornerTest, OneLineTrimSplitsAnArcAndKeepsItWholeWhenThePieceCannotBeStor
   arc.circle.endang = kPi + kPi / 6;
   AddEntity(arc, own.addr);
   SetSavevarLayerSearch(true);
+  stopgroup_all();  // a command start ends the groups too
   const std::string before = Drawing();
   Start(kMenuTrim1ln);
   Click(0, 8);

@@ -37,15 +37,19 @@ class CornerTrimGuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Corners.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
+    NoGridSnap();
+    SetSavevarFilletTrim(true);
+  }
+  // No grid snap: points are the pixels clicked.
+  static void NoGridSnap() {
     int32_t token = 0;
     UndoSuspend(GetCurrentUndoBuf(), token);
     LyrRecord layer;
     lyr_fetchcurr(layer);
-    layer.sflag1 = 0;  // no grid snap: points are the pixels clicked
+    layer.sflag1 = 0;
     lyr_put(layer);
     UndoResume(GetCurrentUndoBuf(), token);
     cursor_settings();
-    SetSavevarFilletTrim(true);
   }
   // One line from a to b drawn at the root.
   void DrawLine(QPoint a, QPoint b) {
@@ -142,14 +146,20 @@ TEST_F(CornerTrimGuiTest, OneLineTrimKeepsItsLineThroughASaveAndOpen) {
   ASSERT_NE(openDrawing("Corners.kvd"), nullptr);
   AtrRecord x, y;
   ASSERT_TRUE(trim1ln_last_line(x, y));
+  NoGridSnap();
   DrawLine(QPoint(500, 100), QPoint(500, 500));
+  std::vector<EntRecord> lines = Kind(kEntLine);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_LE(std::abs(pixelOf(lines[1].line.p1).x() - 500), 1);
+  EXPECT_LE(std::abs(pixelOf(lines[1].line.p2).x() - 500), 1);
   Run(kCmdTrim1ln);
   if (SavevarTrim1lnByEntity()) key(Qt::Key_F1);
   key(Qt::Key_F5);           // the trim line used last
   click(QPoint(200, 450));   // now the side below goes
   click(QPoint(500, 150));
   shown = restingScreen();
-  EXPECT_GT(inkAlong(shown, QPoint(500, 100), QPoint(500, 290)), 0.95);
+  // (the pick left its marker at the click)
+  EXPECT_GT(inkAlong(shown, QPoint(500, 170), QPoint(500, 290)), 0.95);
   EXPECT_LT(inkAlong(shown, QPoint(500, 310), QPoint(500, 500)), 0.05);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
