@@ -394,6 +394,25 @@ TEST_F(CornerTest, FilletRefusesTheSameEntityTwiceLockedLayersAndATooLargeRadius
   ExpectLine(l2, {10, 10, 0}, {10, -3, 0});
 }
 
+TEST_F(CornerTest, FilletOfTwoCirclesStoresTheArcBetweenThem) {
+  Circle({0, 0, 0}, 5);
+  Circle({20, 0, 0}, 5);
+  SetSavevarFilletRadius(6);
+  const std::string before = Drawing();
+  Start(kMenuFillet);
+  Click(5, 1);
+  Click(15, 1);
+  const std::vector<EntRecord> e = Entities();
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].kind, kEntCircle);
+  EXPECT_EQ(e[1].kind, kEntCircle);
+  EXPECT_EQ(e[2].kind, kEntArc);
+  EXPECT_POINT_NEAR(Copy(e[2].circle.centre), (point{10, std::sqrt(21.0), 0}), 1e-9);
+  ExpectUndoRedo(before);
+  Exit();
+  ExpectScratchSetsEmpty();
+}
+
 // ---- menu 542 ----
 
 TEST_F(CornerTest, ChamferCutsBothLinesAndJoinsThemWithABevel) {
