@@ -413,6 +413,22 @@ TEST_F(CornerTest, FilletOfTwoCirclesStoresTheArcBetweenThem) {
   ExpectScratchSetsEmpty();
 }
 
+TEST(CornerPickTest, ArcsWhoseNumbersCannotBeWorkedAreNotSound) {
+  EntRecord bad{};
+  bad.kind = kEntArc;
+  const double cases[][3] = {{0, 0, 1}, {-2, 0, 1}, {3, NAN, 1}, {3, 0, INFINITY}};
+  for (const auto& c : cases) {
+    bad.circle.radius = c[0];
+    bad.circle.startang = c[1];
+    bad.circle.endang = c[2];
+    EXPECT_FALSE(CircularSound(bad)) << c[0] << " " << c[1] << " " << c[2];
+  }
+  bad.circle.radius = 3;
+  bad.circle.startang = 0;
+  bad.circle.endang = 1;
+  EXPECT_TRUE(CircularSound(bad));
+}
+
 // ---- menu 542 ----
 
 TEST_F(CornerTest, ChamferCutsBothLinesAndJoinsThemWithABevel) {
