@@ -328,6 +328,25 @@ TEST_F(CornerTest, FilletOfALineAndAnArcItMissesTouchesBoth) {
   Exit();
 }
 
+TEST_F(CornerTest, FilletOfALineAndAnArcThatShareAnEndTouchesBoth) {
+  // The arc starts at (10.5, 0.5): within one unit of the line's end.
+  Line({0, 0, 0}, {10, 0, 0});
+  Arc({10.5, 5.5, 0}, 5, -kPi / 2, 0);
+  SetSavevarFilletRadius(1);
+  const std::string before = Drawing();
+  Start(kMenuFillet);
+  Click(5, 0);
+  Click(10.5 + 5 * std::cos(-kPi / 4), 5.5 + 5 * std::sin(-kPi / 4));
+  const std::vector<EntRecord> e = Entities();
+  ASSERT_EQ(e.size(), 3u);
+  const point c = e[2].circle.centre;
+  EXPECT_NEAR(e[2].circle.radius, 1, 1e-12);
+  EXPECT_NEAR(c.y, 1, 1e-9);                                                // R from the line
+  EXPECT_NEAR(std::sqrt(pnt_distsq(c, point{10.5, 5.5, 0})), 6, 1e-9);  // r + R from the centre
+  ExpectUndoRedo(before);
+  Exit();
+}
+
 TEST_F(CornerTest, FilletAtACrossingThatTheSolverRefusesPutsBothBack) {
   const lgl_addr l = Line({0, 0, 0}, {20, 0, 0});
   Arc({10, 0, 0}, 5, 0, kPi);
