@@ -25,6 +25,7 @@
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
 #include "edit2d/copy.h"
+#include "edit2d/corner_picks.h"
 #include "text/commands/text_command.h"
 #include "views3d/global_keys.h"
 #include "views3d/display_switches.h"
@@ -62,6 +63,7 @@ void RegisterCommandStates() {
   RegisterEraseStates();
   RegisterPartialEraseStates();
   RegisterCopyMoveStates();
+  RegisterCornerCommands();
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
   RegisterTextStates();

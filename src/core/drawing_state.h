@@ -710,6 +710,23 @@ KRVN_RECORD_FLAG(Sv, RotAndCopy, 1265)                    // rot_and_copy
 KRVN_RECORD_FLAG(Sv, RotateDrag, 1266)                    // rotate_drag
 KRVN_RECORD_FLAG(Sv, StretchCopy, 1267)                   // stretch_copy
 // ---- end of the rotate, stretch and to-layer fields ----
+// ---- Fields of the fillet, chamfer and trim commands ----
+// The fillet radius, the chamfer distances and the trim switch take the
+// rows of the new-drawing defaults that only the 2D editing reads (the
+// polyline corner fillet shares them); trim1ln_by_entity takes a stored
+// byte no row or accessor held. They never move.
+//   Savevar  152   byte    FilletTrim: fillets and chamfers trim (default 1)
+//   Savevar  368   double  ChamferDist1: along the first entity (default 2.0)
+//   Savevar  376   double  ChamferDist2: along the second entity (default 2.0)
+//   Savevar  384   double  FilletRadius (default 1.0)
+//   Savevar  2873  byte    trim1ln_by_entity: the trim line is a picked entity
+// lyr_search is LayerSearch (108).
+KRVN_RECORD_FLAG(Savevar, FilletTrim, 152)
+KRVN_RECORD_VALUE(Savevar, ChamferDist1, double, 368)
+KRVN_RECORD_VALUE(Savevar, ChamferDist2, double, 376)
+KRVN_RECORD_VALUE(Savevar, FilletRadius, double, 384)
+KRVN_RECORD_FLAG(Savevar, Trim1lnByEntity, 2873)
+// ---- end of the fillet, chamfer and trim fields ----
 // ---- Fields of the text command ----
 // No Part gives offsets for these text settings. The text-scale and
 // lock-size switches take the two bytes that "No Text Scale" clears beside

@@ -617,6 +617,19 @@ void ent_setprops(const EntProps& props, EntRecord& e);
 // one instead of the entity's while the drawing's session-overshoot switch
 // is on.
 void ent_getprops(EntProps& props, const EntRecord& e);
+// The four wall-line words of the header (the extra words at 64): the tag
+// (100 marks a line or arc of a wall outline in wall-line mode), the wall
+// group, the line's place in it and the group's line count. Copies, never
+// references, of the packed fields.
+inline constexpr int32_t kWallTagLine = 100;
+inline int32_t WallTag(const EntRecord& e) { return e.extra[0]; }
+inline int32_t WallGroupNo(const EntRecord& e) { return e.extra[1]; }
+inline int32_t WallLinePos(const EntRecord& e) { return e.extra[2]; }
+inline int32_t WallLineCount(const EntRecord& e) { return e.extra[3]; }
+inline void SetWallTag(EntRecord& e, int32_t v) { e.extra[0] = v; }
+inline void SetWallGroupNo(EntRecord& e, int32_t v) { e.extra[1] = v; }
+inline void SetWallLinePos(EntRecord& e, int32_t v) { e.extra[2] = v; }
+inline void SetWallLineCount(EntRecord& e, int32_t v) { e.extra[3] = v; }
 // Whether the entity can be filled: not with an image fill; kinds 2, 4, 6,
 // 7, 10, 14, 15, 23, 31, 32; a polyline that is no arrow, or an arrow of
 // style 1 or 3 that is closed.

@@ -24,4 +24,13 @@ void SetPixSize(double size) {
   g_pixSize = size;
 }
 
+double bnd_pixtol() { return g_pixSize < 1.0 ? g_pixSize : 1.0; }
+
+double bnd_pixtol2() {
+  const double t = bnd_pixtol();
+  return t * t;
+}
+
+double pix_tol2() { return bnd_pixtol2(); }
+
 }  // namespace krvn

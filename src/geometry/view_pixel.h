@@ -15,4 +15,12 @@ double pixsize();
 // must not turn every later tolerance into NaN.
 void SetPixSize(double size);
 
+// The screen-scale tolerance of the corner, fillet and trim geometry:
+// min(1, pixsize()), that is one pixel but never more than one drawing
+// unit, and its square.
+double bnd_pixtol();
+double bnd_pixtol2();
+// The square of the same tolerance, under the name the trim routines use.
+double pix_tol2();
+
 }  // namespace krvn
