@@ -21,6 +21,7 @@
 #include "edit2d/arrays.h"
 #include "edit2d/enlarge.h"
 #include "edit2d/mirror.h"
+#include "edit2d/rotate.h"
 #include "edit2d/move.h"
 #include "edit2d/move_drag.h"
 #include "edit2d/tolayer.h"
@@ -317,6 +318,7 @@ void RegisterCopyMoveStates() {
   RegisterMirrorStates();
   RegisterEnlargeStates();
   RegisterToLayerStates();
+  RegisterRotateStates();
 }
 
 }  // namespace krvn
