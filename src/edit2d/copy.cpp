@@ -21,7 +21,10 @@
 #include "edit2d/arrays.h"
 #include "edit2d/enlarge.h"
 #include "edit2d/mirror.h"
+#include "edit2d/fence.h"
+#include "edit2d/rectangle.h"
 #include "edit2d/rotate.h"
+#include "edit2d/stretch.h"
 #include "edit2d/move.h"
 #include "edit2d/move_drag.h"
 #include "edit2d/tolayer.h"
@@ -319,6 +322,9 @@ void RegisterCopyMoveStates() {
   RegisterEnlargeStates();
   RegisterToLayerStates();
   RegisterRotateStates();
+  RegisterRectStates();
+  RegisterFenceStates();
+  RegisterStretchStates();
 }
 
 }  // namespace krvn

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "commands/cursor_snap.h"
+#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "edit2d/rectangle.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -87,6 +89,56 @@ TEST_F(Edit2CommandsGuiTest, RotateTurnsAPickedLineAQuarterAboutTheClickedCentre
   ExpectPixelNear(Lines()[0].p2, b);
   shown = restingScreen();
   EXPECT_GT(inkAlong(shown, a, b), 0.95);
+}
+
+TEST_F(Edit2CommandsGuiTest, StretchByAWindowAndByAFenceMovesTheLineEndInside) {
+  const QPoint a(200, 300), b(400, 300);
+  DrawLine(a, b);
+  SetSavevarStretchMode(1);
+  SetSvStretchCopy(false);
+  key(Qt::Key_F5);  // stretch
+  click(QPoint(100, 300));
+  click(QPoint(150, 300));  // 50 pixels to the right
+  click(QPoint(380, 280));
+  click(QPoint(420, 320));
+  ASSERT_EQ(Lines().size(), 1u);
+  const QPoint moved(450, 300);
+  ExpectPixelNear(Lines()[0].p1, a);
+  ExpectPixelNear(Lines()[0].p2, moved);
+  QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, moved), 0.95);
+
+  key(Qt::Key_F4);  // the fence
+  for (QPoint p : {QPoint(430, 280), QPoint(470, 280), QPoint(470, 320), QPoint(430, 320)}) click(p);
+  exitKey();  // closes the fence
+  ASSERT_EQ(Lines().size(), 1u);
+  const QPoint again(500, 300);
+  ExpectPixelNear(Lines()[0].p2, again);
+  exitKey();  // no fence points: the command ends
+  shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, again), 0.95);
+  EXPECT_LT(inkAlong(shown, QPoint(200, 280), QPoint(500, 280)), 0.05) << "no fence sides are left on the screen";
+}
+
+TEST_F(Edit2CommandsGuiTest, TheRectangleModeDrawsFourLinesBetweenTheClickedCorners) {
+  // Reached from the polygons command's rectangle mode, which hands over to
+  // menu 574.
+  SetSavevarWallsOn(0);
+  SetSavevarPolyCentre(false);
+  mstate_result(kMenuRect);
+  settle();
+  const QPoint a(200, 150), c(500, 400);
+  click(a);
+  click(c);
+  ASSERT_EQ(Lines().size(), 4u);
+  ExpectPixelNear(Lines()[0].p1, QPoint(200, 400));
+  ExpectPixelNear(Lines()[2].p1, QPoint(500, 150));
+  const QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, QPoint(200, 400), QPoint(200, 150)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(200, 150), QPoint(500, 150)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(500, 150), QPoint(500, 400)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(500, 400), QPoint(200, 400)), 0.95);
+  exitKey();
 }
 
 }  // namespace
