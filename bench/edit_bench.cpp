@@ -3,9 +3,10 @@
 // first hundred rows of a grid a thousand wide), held in memory, on a
 // headless plan view whose display list is kept. Each pass runs as its
 // command runs it after the selection, the window walk included: move the
-// selection, copy it by a displacement, mirror it, erase it. The counter gives selected
-// entities per second; per selected
-// entity the larger drawing may cost at most 1.2 times the smaller one, so
+// selection, copy it by a displacement, mirror it, rotate it, stretch it,
+// erase it. The counter gives selected entities per second; per selected
+// entity the larger drawing may cost at most 1.2 times the smaller one (1.5
+// for the stretch, which looks at every entity of the unlocked layers), so
 // no step may walk the whole drawing per entity.
 //
 // The drawing has been selected from once before the passes are timed, as a
@@ -29,6 +30,8 @@
 #include "edit2d/erase.h"
 #include "edit2d/mirror.h"
 #include "edit2d/move.h"
+#include "edit2d/rotate.h"
+#include "edit2d/stretch.h"
 #include "line_drawing.h"
 
 namespace {
@@ -181,6 +184,65 @@ void BM_MirrorWindow(benchmark::State& state) {
   SetActiveAddrSpace(nullptr);
 }
 BENCHMARK(BM_MirrorWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
+    benchmark::kMillisecond);
+
+void BM_RotateWindow(benchmark::State& state) {
+  auto d = MakeSelected(static_cast<int>(state.range(0)));
+  if (d->lines.added != state.range(0)) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  // Half a turn about the middle of the hundred rows: the selection turns
+  // onto itself, so every pass finds the same entities in the window.
+  auto r = std::make_unique<RotateState>();
+  r->centre = point{499.75, 49.75, 0.0};
+  SetSvRotAndCopy(false);
+  SetSvRotateDrag(false);
+  SetSavevarAngleClockwise(false);
+  SetSavevarRotOwnCentre(false);
+  int64_t done = 0;
+  for (auto _ : state) {
+    ModeRecord m = Window();
+    done += rotate_ents(*r, m, 3.141592653589793, false, true, false);
+  }
+  Report(state, done);
+  SetActiveSurface(nullptr);
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_RotateWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
+    benchmark::kMillisecond);
+
+void BM_StretchWindow(benchmark::State& state) {
+  auto d = MakeSelected(static_cast<int>(state.range(0)));
+  if (d->lines.added != state.range(0)) {
+    state.SkipWithError("drawing not made");
+    return;
+  }
+  // A window across the hundred rows, wide enough that the lines stay in it
+  // as they go by (5, 0) and back.
+  auto s = std::make_unique<StretchState>();
+  s->runMode = kStretchWindow;
+  s->corner1 = point{-10.0, -1.0, 0.0};
+  s->corner2 = point{1010.0, 99.9, 0.0};
+  SetSvStretchCopy(false);
+  int64_t done = 0;
+  double dx = 5.0;
+  for (auto _ : state) {
+    s->disp = point{dx, 0.0, 0.0};
+    s->count = 0;
+    const int32_t n = stretch_run(*s);
+    if (n != kSelected) {
+      state.SkipWithError("the window did not hold the lines expected");
+      break;
+    }
+    done += n;
+    dx = -dx;
+  }
+  Report(state, done);
+  SetActiveSurface(nullptr);
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_StretchWindow)->Arg(kSelected)->Arg(10 * kSelected)->ArgNames({"lines"})->Iterations(2)->Unit(
     benchmark::kMillisecond);
 
 // Puts the lines of the window back where the grid had them, so that each

@@ -435,11 +435,13 @@ void menuSub1052(uint8_t value, void* rec, int32_t* next) {
   if (auto* r = static_cast<uint8_t*>(BeginRequest(1052, rec, next))) r[0] = value;
 }
 
-void menuSub1058(void* p, int32_t k, const std::string& label, Fence1058Request* rec, int32_t* next) {
+void menuSub1058(uint8_t* restart, int32_t prompt, const std::string& text, Fence1058Request* rec, int32_t* next) {
+  // The count and the points stay: a caller that does not ask for a new
+  // polygon continues the one it holds.
   if (Fence1058Request* r = BeginRequest(1058, rec, next)) {
-    r->p = p;
-    r->k = k;
-    r->label.set(label);
+    r->restart = restart;
+    r->prompt = prompt;
+    r->text.set(text);
   }
 }
 

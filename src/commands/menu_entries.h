@@ -218,14 +218,17 @@ struct Circle1037Request { // menu 1037
   PackedShortString<81> label;
 };
 static_assert(offsetof(Circle1037Request, label) == 144 && sizeof(Circle1037Request) == 226);
-struct Fence1058Request {  // menu 1058
-  uint8_t reserved;
-  void* p;
-  uint8_t reserved2[4];
-  int32_t k;
-  PackedShortString<81> label;
+struct Fence1058Request {  // menu 1058, the fence polygon
+  uint8_t result;          // out: 0 a closed polygon, 2 a key ended the input
+  uint8_t* restart;        // the caller's byte: not 0 on entry starts a new polygon
+  int32_t key;             // out, with result 2
+  int32_t prompt;          // the caller's prompt part, message -N; 0: the text
+  PackedShortString<81> text;
+  int32_t count;           // points entered, 0 to 256; kept between entries
+  point points[256];
 };
-static_assert(offsetof(Fence1058Request, k) == 5 + sizeof(void*));
+static_assert(offsetof(Fence1058Request, prompt) == 5 + sizeof(void*));
+static_assert(offsetof(Fence1058Request, points) == 95 + sizeof(void*));
 struct Sub1074Request {    // menu 1074
   lgl_addr addr;
   ModeRecord mode;
@@ -511,7 +514,7 @@ void menuSub1034(lgl_addr addr, const ModeRecord& mode, uint8_t b1, uint8_t b2, 
                  int32_t* next);
 void menuSub1037(int32_t k1, int32_t k2, const std::string& label, Circle1037Request* rec, int32_t* next);
 void menuSub1052(uint8_t value, void* rec, int32_t* next);
-void menuSub1058(void* p, int32_t k, const std::string& label, Fence1058Request* rec, int32_t* next);
+void menuSub1058(uint8_t* restart, int32_t prompt, const std::string& text, Fence1058Request* rec, int32_t* next);
 void menu3d1066(int32_t value, void* rec, int32_t* next);
 void menuSub1074(lgl_addr addr, const ModeRecord& mode, int32_t k1, int32_t k2, uint8_t b1, uint8_t b2,
                  Sub1074Request* rec, int32_t* next);

@@ -709,6 +709,10 @@ KRVN_RECORD_VALUE(Sv, ToLayerSpacing, double, 1257)       // tolayer_spacing
 KRVN_RECORD_FLAG(Sv, RotAndCopy, 1265)                    // rot_and_copy
 KRVN_RECORD_FLAG(Sv, RotateDrag, 1266)                    // rotate_drag
 KRVN_RECORD_FLAG(Sv, StretchCopy, 1267)                   // stretch_copy
+// The rectangle mode of the polygons command and its centre mark; the
+// stored part's last free bytes. New drawings leave them off.
+KRVN_RECORD_FLAG(Savevar, PolyCentre, 2873)               // poly_centre
+KRVN_RECORD_FLAG(Savevar, PolyWallstyle, 2874)            // poly_wallstyle
 // ---- end of the rotate, stretch and to-layer fields ----
 // ---- Fields of the fillet, chamfer and trim commands ----
 // The fillet radius, the chamfer distances and the trim switch take the

@@ -21,6 +21,10 @@
 #include "edit2d/arrays.h"
 #include "edit2d/enlarge.h"
 #include "edit2d/mirror.h"
+#include "edit2d/fence.h"
+#include "edit2d/rectangle.h"
+#include "edit2d/rotate.h"
+#include "edit2d/stretch.h"
 #include "edit2d/move.h"
 #include "edit2d/move_drag.h"
 #include "edit2d/tolayer.h"
@@ -317,6 +321,10 @@ void RegisterCopyMoveStates() {
   RegisterMirrorStates();
   RegisterEnlargeStates();
   RegisterToLayerStates();
+  RegisterRotateStates();
+  RegisterRectStates();
+  RegisterFenceStates();
+  RegisterStretchStates();
 }
 
 }  // namespace krvn

@@ -208,7 +208,7 @@ TEST_F(WindowRunsTest, WalksAgreeAfterEveryKindOfEdit) {
 TEST_F(WindowRunsTest, AStopInsideARunIsKept) {
   ExpectWalksAgree("learnt");
   LyrRecord r = ReadLayer(layer.addr);
-  for (const auto [x, y] : {std::pair{20.0, 10.0}, {49.0, 29.0}, {0.0, 0.0}}) {
+  for (const auto& [x, y] : {std::pair{20.0, 10.0}, {49.0, 29.0}, {0.0, 0.0}}) {
     const lgl_addr last = At(x, y);
     ASSERT_FALSE(isnil(last));
     r.entlast = last;

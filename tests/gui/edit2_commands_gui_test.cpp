@@ -1,0 +1,145 @@
+// The rotate, rectangle, stretch and fence commands in the real main
+// window: started from the root menu's keys, given points by real clicks on
+// the canvas, checked by what the canvas shows and what the drawing stores.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <cmath>
+#include <vector>
+
+#include "commands/cursor_snap.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "database/entity_record.h"
+#include "database/layers.h"
+#include "database/undo_buffer.h"
+#include "edit2d/rectangle.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+class Edit2CommandsGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Edit2.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    // Points are compared with the pixels clicked: no grid snap.
+    int32_t token = 0;
+    UndoSuspend(GetCurrentUndoBuf(), token);
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    layer.sflag1 = 0;
+    lyr_put(layer);
+    UndoResume(GetCurrentUndoBuf(), token);
+    cursor_settings();
+  }
+
+  static std::vector<EntLine> Lines() {
+    std::vector<EntLine> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntLine) out.push_back(e.line);
+    return out;
+  }
+  QImage restingScreen() {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  }
+  void exitKey() { key(Qt::Key_F10, Qt::ShiftModifier); }
+  void ExpectPixelNear(const point& p, QPoint expected) {
+    const QPoint got = pixelOf(p);
+    EXPECT_LE(std::abs(got.x() - expected.x()), 1) << got.x() << "," << got.y();
+    EXPECT_LE(std::abs(got.y() - expected.y()), 1) << got.x() << "," << got.y();
+  }
+  // One line drawn at the root by two clicks.
+  void DrawLine(QPoint a, QPoint b) {
+    click(a);
+    click(b);
+    exitKey();
+  }
+};
+
+TEST_F(Edit2CommandsGuiTest, RotateTurnsAPickedLineAQuarterAboutTheClickedCentre) {
+  const QPoint a(300, 300), b(450, 300);
+  DrawLine(a, b);
+  ASSERT_EQ(Lines().size(), 1u);
+  SetSavevarRotAngle(kPi / 2);
+  SetSvRotAndCopy(false);
+  SetSvRotateDrag(false);
+  const std::vector<std::string> root = keyCaptions();
+  key(Qt::Key_F3);  // rotate
+  EXPECT_NE(keyCaptions(), root);
+  click(a);  // the centre
+  click(QPoint(400, 300));
+  ASSERT_EQ(Lines().size(), 1u);
+  const QPoint up(300, 150);
+  ExpectPixelNear(Lines()[0].p1, a);
+  ExpectPixelNear(Lines()[0].p2, up);
+  QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, up), 0.95);
+  EXPECT_LT(inkAlong(shown, QPoint(310, 300), b), 0.05) << "the old picture is gone";
+  exitKey();
+  menu("mEditUndo");
+  ExpectPixelNear(Lines()[0].p2, b);
+  shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, b), 0.95);
+}
+
+TEST_F(Edit2CommandsGuiTest, StretchByAWindowAndByAFenceMovesTheLineEndInside) {
+  const QPoint a(200, 300), b(400, 300);
+  DrawLine(a, b);
+  SetSavevarStretchMode(1);
+  SetSvStretchCopy(false);
+  key(Qt::Key_F5);  // stretch
+  click(QPoint(100, 300));
+  click(QPoint(150, 300));  // 50 pixels to the right
+  click(QPoint(380, 280));
+  click(QPoint(420, 320));
+  ASSERT_EQ(Lines().size(), 1u);
+  const QPoint moved(450, 300);
+  ExpectPixelNear(Lines()[0].p1, a);
+  ExpectPixelNear(Lines()[0].p2, moved);
+  QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, moved), 0.95);
+
+  key(Qt::Key_F4);  // the fence
+  for (QPoint p : {QPoint(430, 280), QPoint(470, 280), QPoint(470, 320), QPoint(430, 320)}) click(p);
+  exitKey();  // closes the fence
+  ASSERT_EQ(Lines().size(), 1u);
+  const QPoint again(500, 300);
+  ExpectPixelNear(Lines()[0].p2, again);
+  exitKey();  // no fence points: the command ends
+  shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, again), 0.95);
+  EXPECT_LT(inkAlong(shown, QPoint(200, 280), QPoint(500, 280)), 0.05) << "no fence sides are left on the screen";
+}
+
+TEST_F(Edit2CommandsGuiTest, TheRectangleModeDrawsFourLinesBetweenTheClickedCorners) {
+  // Reached from the polygons command's rectangle mode, which hands over to
+  // menu 574.
+  SetSavevarWallsOn(0);
+  SetSavevarPolyCentre(false);
+  mstate_result(kMenuRect);
+  settle();
+  const QPoint a(200, 150), c(500, 400);
+  click(a);
+  click(c);
+  ASSERT_EQ(Lines().size(), 4u);
+  ExpectPixelNear(Lines()[0].p1, QPoint(200, 400));
+  ExpectPixelNear(Lines()[2].p1, QPoint(500, 150));
+  const QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, QPoint(200, 400), QPoint(200, 150)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(200, 150), QPoint(500, 150)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(500, 150), QPoint(500, 400)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(500, 400), QPoint(200, 400)), 0.95);
+  exitKey();
+}
+
+}  // namespace
+}  // namespace krvn::test
