@@ -19,6 +19,7 @@ ObjEntDefaultsRecord ObjEntDefaults;
 ColorPenTableRecord ColorPens;
 TTFFillRec TextFontProps;
 FillOptionsRecord FillOptions;
+SnapSwitchesRecord SnapSwitches;
 
 namespace {
 
@@ -55,6 +56,7 @@ void ResetDrawingState() {
   Zero(ColorPens);
   Zero(TextFontProps);
   Zero(FillOptions);
+  Zero(SnapSwitches);
   Session() = SessionValues{};
 }
 const GlobalResetRegistration kReset(&ResetDrawingState, -100);

@@ -294,6 +294,8 @@ int32_t InitDrawingState(bool loadSupport) {
     SetSavevarViewSlot(n, slot);
   }
 
+  SnapSwitches = SnapSwitchesRecord{};
+
   // 6. Current entity properties.
   EntProps props;
   entprops_init(props);

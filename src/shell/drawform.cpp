@@ -48,6 +48,7 @@
 #include "shell/classic_interface.h"
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
+#include "shell/dynamic_snap_services.h"
 #include "shell/main_window.h"
 #include "shell/window_image.h"
 #include "styles/linetypes/stored_line_types.h"
@@ -737,6 +738,7 @@ void RegisterDrawingWindowContext() {
   RegisterContextGlobal(ColorPens);
   RegisterContextGlobal(TextFontProps);
   RegisterContextGlobal(FillOptions);
+  RegisterContextGlobal(SnapSwitches);
   RegisterContextGlobal(Palette);
   RegisterContextGlobal(view_window);
   RegisterContextGlobal(pixel_window);
@@ -854,6 +856,7 @@ void InstallDrawingWindowServices() {
   SetCommandShellServices(&g_commandServices);
   SetFileHooks(&g_fileHooks);
   SetStatusDisplays(&g_statusDisplays);
+  InstallShellPickServices();
 }
 
 void RemoveDrawingWindowServices() {
@@ -862,6 +865,7 @@ void RemoveDrawingWindowServices() {
   SetCommandShellServices(nullptr);
   SetFileHooks(nullptr);
   SetStatusDisplays(nullptr);
+  SetPickServices(nullptr);
 }
 
 }  // namespace krvn

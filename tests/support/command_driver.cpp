@@ -26,6 +26,7 @@ void CommandTest::SetUp() {
   view_clip_select(1);
   view_setup();
   SetCommandShellServices(&shell);
+  InstallShellPickServices();
   RegisterCommandStates();
   current_ = this;
   Ready();
@@ -34,6 +35,7 @@ void CommandTest::SetUp() {
 void CommandTest::TearDown() {
   current_ = nullptr;
   SetCommandShellServices(nullptr);
+  SetPickServices(nullptr);
   SetActiveSurface(nullptr);
   surface.reset();
   DrawingTest::TearDown();
