@@ -275,14 +275,14 @@ TEST_F(DynamicSnapTest, BadInputOffersNothing) {
 }
 
 TEST_F(DynamicSnapTest, TheEntityHintIsThatOfTheLastCandidate) {
-  MessageTexts({{kMsgHintUrl, "URL: "}, {kMsgHintFile, "File: "}, {kMsgHintLinkedView, "View: "}});
+  MessageTexts({{kMsgHintUrl, "URL="}, {kMsgHintFile, "File="}, {kMsgHintLinkedView, "View="}});
   SetSavevarSnapModes(Bits({kSnapBitEnd}));
   EntRecord first = Line(point{0, 0, 0}, point{40, 0, 0});
   Attribute(first, "KV_FILE", "plan.pdf");
   Attribute(first, "KV_URL", "example.org");
   point p;
   ASSERT_TRUE(Snap(38.0, 1.0, p));
-  EXPECT_EQ(EntityHint(), "\rURL: example.org\rFile: plan.pdf");
+  EXPECT_EQ(EntityHint(), "\rURL=example.org\rFile=plan.pdf");
   // A second candidate without hint attributes, examined last.
   Line(point{40, 0, 0}, point{40, 30, 0});
   ASSERT_TRUE(Snap(38.0, 1.0, p));
@@ -291,7 +291,7 @@ TEST_F(DynamicSnapTest, TheEntityHintIsThatOfTheLastCandidate) {
 
 TEST_F(DynamicSnapTest, LabelTable) {
   MessageTexts({{kMsgLabelNearest, "Near"}, {kMsgLabelEnd, "End"}, {kMsgLabelAbsoluteZero, "Zero"},
-                {kMsgOffsetPrefix, "Off "}, {kMsgOffsetSuffix, " from "}});
+                {kMsgOffsetPrefix, "Off<"}, {kMsgOffsetSuffix, ">from"}});
   SetSavevarSnapCount(8);
   SetSavevarSnapOffset(0.0);
   struct Case {
@@ -305,7 +305,8 @@ TEST_F(DynamicSnapTest, LabelTable) {
     EXPECT_EQ(SnapLabel(), c.label) << c.code;
   }
   SetSnapLabel(kSnapCodeOffsetEnd);
-  EXPECT_EQ(SnapLabel().substr(0, 4), "Off ");
+  EXPECT_EQ(SnapLabel().substr(0, 4), "Off<");
+  EXPECT_NE(SnapLabel().find(">from"), std::string::npos);
   EXPECT_EQ(SnapLabel().substr(SnapLabel().size() - 3), "End");
 }
 
