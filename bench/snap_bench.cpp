@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/snap_settings.h"
 #include "commands/cursor_snap.h"
 #include "core/palette.h"
 #include "database/settings_defaults.h"

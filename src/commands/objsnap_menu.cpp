@@ -7,6 +7,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"

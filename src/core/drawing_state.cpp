@@ -19,7 +19,6 @@ ObjEntDefaultsRecord ObjEntDefaults;
 ColorPenTableRecord ColorPens;
 TTFFillRec TextFontProps;
 FillOptionsRecord FillOptions;
-SnapSwitchesRecord SnapSwitches;
 
 namespace {
 
@@ -56,7 +55,6 @@ void ResetDrawingState() {
   Zero(ColorPens);
   Zero(TextFontProps);
   Zero(FillOptions);
-  Zero(SnapSwitches);
   Session() = SessionValues{};
 }
 const GlobalResetRegistration kReset(&ResetDrawingState, -100);

@@ -310,14 +310,6 @@ extern ObjEntDefaultsRecord ObjEntDefaults;
 extern ColorPenTableRecord ColorPens;
 extern TTFFillRec TextFontProps;
 extern FillOptionsRecord FillOptions;
-// The two switches of the object-snap menu's second page: symbols are
-// snapped at their insertion points only (fast symbol), and fast 3D snap.
-// Not stored; a new drawing state clears them.
-struct SnapSwitchesRecord {
-  uint8_t fast_symbol;
-  uint8_t fast_3d;
-};
-extern SnapSwitchesRecord SnapSwitches;
 
 // The exported addresses of the records.
 SavevarRecord* PGSavevar();
@@ -777,18 +769,6 @@ KRVN_RECORD_VALUE(Savevar, InfoService, int32_t, 2332)
 KRVN_RECORD_VALUE(Savevar, InfoTotalMinutes, int32_t, 2336)
 KRVN_RECORD_VALUE(Savevar, InfoTimerMinutes, int32_t, 2340)
 // ---- end of the drawing information fields ----
-// ---- Fields of the object-snap menu and the dynamic snap ----
-// The aperture is PickBoxHalfSize (568) and the aperture switch PickMarker
-// (1190); the layer scope is LayerSearch (108), the selection-set word
-// SelSetBits (1274), construction lines ConstLinesHidden (2045).
-KRVN_RECORD_VALUE(Savevar, SnapModes, int32_t, 632)        // one bit per snap mode
-KRVN_RECORD_VALUE(Savevar, SnapCount, int32_t, 636)        // division count of bit 11
-KRVN_RECORD_FLAG(Savevar, SnapHatchLines, 350)             // hatch lines offer snap points
-KRVN_RECORD_FLAG(Savevar, SnapSwitch1315, 1315)
-KRVN_RECORD_FLAG(Savevar, SnapOffsetOn, 1846)
-KRVN_RECORD_VALUE(Savevar, SnapOffset, double, 1847)
-KRVN_RECORD_FLAG(Savevar, SnapOnScreen, 1856)              // points outside the window are refused
-// ---- end of the object-snap fields ----
 
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG

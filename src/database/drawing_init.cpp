@@ -9,6 +9,7 @@
 
 #include "core/bits_dates.h"
 #include "core/folders.h"
+#include "core/snap_settings.h"
 #include "core/ini_file.h"
 #include "core/message_lines.h"
 #include "core/messages.h"

@@ -22,6 +22,7 @@
 #include "commands/status_readouts.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/messages.h"

@@ -8,6 +8,7 @@
 
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/distances.h"
 #include "core/global_state.h"
 #include "core/messages.h"

@@ -9,6 +9,7 @@
 
 #include "commands/cursor_snap.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/preferences.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"

@@ -5,6 +5,7 @@
 #include "commands/input_field.h"
 #include "commands/objsnap_menu.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {

@@ -8,6 +8,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/pick_state.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/preferences.h"
 #include "database/entity_record.h"
 #include "database/layers.h"

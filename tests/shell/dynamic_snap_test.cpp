@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
