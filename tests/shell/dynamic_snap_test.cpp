@@ -16,6 +16,8 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/selection_sets.h"
+#include "database/stored_entity.h"
+#include "layers_symbols/symbol_table.h"
 #include "shell/dynamic_snap.h"
 #include "shell/snap_points.h"
 #include "support/command_driver.h"
@@ -287,6 +289,57 @@ TEST_F(DynamicSnapTest, TheEntityHintIsThatOfTheLastCandidate) {
   // A second candidate without hint attributes, examined last.
   Line(point{40, 0, 0}, point{40, 30, 0});
   ASSERT_TRUE(Snap(38.0, 1.0, p));
+  EXPECT_EQ(EntityHint(), "");
+}
+
+// A member of an instance added whole carries its own instance's hint (here
+// none), never the hint an earlier expansion in the same search left set.
+TEST_F(DynamicSnapTest, InstanceMembersNeverTakeAnotherEntitysHint) {
+  MessageTexts({{kMsgHintUrl, "URL="}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  // A 3D polygon with an address, decomposed in plan into its edges.
+  EntRecord poly;
+  ent_init(poly, kEntPolygon);
+  poly.poly.nverts = 3;
+  poly.poly.closed = 1;
+  const point verts[3] = {{105, -5, 0}, {115, -5, 0}, {110, 5, 0}};
+  for (int i = 0; i < 3; ++i) {
+    poly.poly.verts[i] = verts[i];
+    poly.poly.edgeflags[i] = 1;
+  }
+  AddEntity(poly, layer.addr);
+  Attribute(poly, "KV_URL", "example.org");
+  // A symbol of one line, placed without a hint after the polygon.
+  lgl_addr symAddr;
+  ASSERT_TRUE(sym_appendCur(symAddr));
+  SymRec def;
+  sym_mustget(def, symAddr);
+  SetSymName(def, "BAR");
+  EntRecord member;
+  ent_init(member, kEntLine);
+  member.line.p1 = point{0, 1, 0};
+  member.line.p2 = point{20, 1, 0};
+  lgl_addr first = def.entfirst, last = def.entlast, memberAddr;
+  int32_t count = 0;
+  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, layer.addr, memberAddr, count, nullptr, nullptr, false,
+                             last, first, true));
+  def.entfirst = first;
+  def.entlast = last;
+  sym_update(def);
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("BAR");
+  inst.sym.symaddr = def.addr;
+  mat4 m;
+  setident(m);
+  cattran(m, 100, 0, 0);
+  inst.matrix = m;
+  AddEntity(inst, layer.addr);
+
+  point p;
+  ASSERT_TRUE(Snap(119.0, 2.0, p));
+  EXPECT_NEAR(p.x, 120.0, 1e-9);
+  EXPECT_NEAR(p.y, 1.0, 1e-9);
   EXPECT_EQ(EntityHint(), "");
 }
 
