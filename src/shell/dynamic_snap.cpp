@@ -2,6 +2,7 @@
 // the chooser, and the search that runs the snap-point stage over them.
 #include "shell/dynamic_snap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
@@ -72,6 +73,9 @@ struct Collector {
   PipeCtx* ctx;
   bool quiet_limit;  // stop once the quiet search would give up anyway
   int32_t depth = 0;
+  // The definitions being expanded: one that holds itself, however deep,
+  // is expanded once.
+  std::vector<uint64_t> open;
 
   bool Full() const {
     return quiet_limit && static_cast<int32_t>(list->size()) > kSnapQuietCandidateLimit;
@@ -173,9 +177,19 @@ void CandidateSymbol(Collector& col, const EntRecord& inst, const mat4& acc) {
   const OwnerHint hint(*col.rec, &inst);
   SymRec def;
   const lgl_addr symaddr = inst.sym.symaddr;
-  if (!SnapSymbolsAsPoints() && space && !isnil(symaddr) && sym_getin(space, def, symaddr, false)) {
+  const uint64_t key = lgl_addr_key(symaddr) ^ (static_cast<uint64_t>(inst.space) << 48);
+  const bool holdsItself = std::find(col.open.begin(), col.open.end(), key) != col.open.end();
+  if (!SnapSymbolsAsPoints() && !holdsItself && space && !isnil(symaddr) && sym_getin(space, def, symaddr, false)) {
     TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
     if (!defSpace) defSpace = space;
+    col.open.push_back(key);
+    struct Close {
+      Collector& col;
+      ~Close() {
+        col.open.pop_back();
+        --col.depth;
+      }
+    } close{col};
     ++col.depth;
     ChainWalkGuard guard;
     const int32_t viewMode = SvViewMode();
@@ -185,7 +199,6 @@ void CandidateSymbol(Collector& col, const EntRecord& inst, const mat4& acc) {
       if (!ent_vis_attr(member, viewMode)) continue;
       CandidateSubEntity(col, member, m);
     }
-    --col.depth;
   }
   // The insertion point, with the instance's hint.
   const point origin = SymInsertionPoint(inst);
@@ -425,7 +438,7 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   SnapSearchRecord& rec = *static_cast<SnapSearchRecord*>(c.owner);
   rec.search_point = searchPoint;
   rec.aperture = aperture;
-  Collector col{&rec, &list, &c, quiet && !keepOutside, 0};
+  Collector col{&rec, &list, &c, quiet && !keepOutside, 0, {}};
   KVDispList* dl = ActiveDispList();
   ModeRecord walk = mode;
   if (dl && dl_usable(*dl, walk)) {
