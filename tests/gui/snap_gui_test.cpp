@@ -113,7 +113,8 @@ TEST_F(SnapGuiTest, TheMarkerIsDrawnOnceWhileTheCursorRestsOnOnePoint) {
   const EntCircle c = DrawCircle(QPoint(400, 300), QPoint(460, 300));
   SetSavevarSnapModes(1 << kSnapBitCentre);
   const point centre{c.centre.x, c.centre.y, 0.0};
-  const QPoint near = pixelOf(point{centre.x + 3.0 * ScreenBox.pixel, centre.y, 0.0});
+  // On the circle, where its centre is the only snap point.
+  const QPoint near = pixelOf(point{centre.x + c.radius, centre.y, 0.0}) + QPoint(0, 2);
   moveTo(near);
   window()->Mouse().SnapTimer().stop();
   const QImage before = screen();
