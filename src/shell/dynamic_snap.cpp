@@ -27,6 +27,7 @@
 #include "display/display_list.h"
 #include "display/display_list_pick.h"
 #include "display/entity_draw.h"
+#include "display/entity_extent.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
 #include "display/entity_visibility.h"
@@ -292,6 +293,15 @@ void CollectTopLevel(Collector& col, EntRecord& e) {
 
 bool SymbolsAsPointsNear(const EntRecord& e) { return e.kind == kEntSymbol && SnapSymbolsAsPoints() && PlanView(); }
 
+// An instance is worth expanding when its extents, grown by the aperture,
+// hold the point: its members are each tested for nearness afterwards.
+bool InstanceBoxNear(const EntRecord& e, point p, double aperture) {
+  if (e.kind != kEntSymbol) return false;
+  point lo, hi;
+  if (!ent_extent_calc(e, lo, hi, kExtentPlain, false)) return false;
+  return p.x >= lo.x - aperture && p.x <= hi.x + aperture && p.y >= lo.y - aperture && p.y <= hi.y + aperture;
+}
+
 // The display list's walk: every listed entity with a cached segment within
 // the aperture, once.
 struct ListWalk {
@@ -448,7 +458,9 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
     EntRecord e;
     for (ent_first(a, walk); !col.Full() && ent_get(e, a, false);) {
       ent_next(a, e, walk);
-      if (!EntNearPoint(e, c, searchPoint, aperture) && !SymbolsAsPointsNear(e)) continue;
+      if (!EntNearPoint(e, c, searchPoint, aperture) && !SymbolsAsPointsNear(e) &&
+          !InstanceBoxNear(e, searchPoint, aperture))
+        continue;
       CollectTopLevel(col, e);
     }
   }

@@ -325,6 +325,8 @@ TEST_F(DynamicSnapTest, InstanceMembersNeverTakeAnotherEntitysHint) {
                              last, first, true));
   def.entfirst = first;
   def.entlast = last;
+  def.extmin = point{0, 1, 0};
+  def.extmax = point{20, 1, 0};
   sym_update(def);
   EntRecord inst;
   ent_init(inst, kEntSymbol);
