@@ -28,6 +28,7 @@
 #include "edit2d/corner_picks.h"
 #include "text/commands/text_command.h"
 #include "views3d/global_keys.h"
+#include "commands/objsnap_menu.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
 #include "views3d/scale_choice.h"
@@ -43,6 +44,7 @@ void RegisterCommandStates() {
   RegisterValueEntryStates();
   RegisterYesNoStates();
   RegisterPickState();
+  RegisterObjSnapMenu();
   RegisterDistanceEntryStates();
   RegisterAngleEntryStates();
   RegisterDragShapes();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "commands/objsnap_menu.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -513,6 +514,7 @@ void lbl_refresh_toggles() {
     for (const Toggle& t : kRoot) lblsetti(t.key, t.label, Savevar.Flag(t.offset));
     changed = true;
   }
+  changed |= objsnap_refresh_keys();
   changed |= RefreshWhenShown(8, 1512, Savevar.Flag(kSvToggle1512));
   changed |= RefreshWhenShown(9, 1513, Savevar.Flag(kSvToggle1513));
   if (changed) lblson(false);

@@ -9,6 +9,7 @@
 
 #include "core/bits_dates.h"
 #include "core/folders.h"
+#include "core/snap_settings.h"
 #include "core/ini_file.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -293,6 +294,8 @@ int32_t InitDrawingState(bool loadSupport) {
     slot.zero = 0;
     SetSavevarViewSlot(n, slot);
   }
+
+  SnapSwitches = SnapSwitchesRecord{};
 
   // 6. Current entity properties.
   EntProps props;

@@ -3,6 +3,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -21,10 +22,12 @@
 #include "commands/status_readouts.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
+#include "core/snap_settings.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/messages.h"
 #include "core/palette.h"
+#include "core/preferences.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "database/db_errors.h"
@@ -35,6 +38,7 @@
 #include "edit2d/selection.h"
 #include "display/display_list.h"
 #include "display/redraw.h"
+#include "display/view_routines.h"
 #include "display/view_window.h"
 #include "files/drawing_names.h"
 #include "files/new_drawing.h"
@@ -48,6 +52,9 @@
 #include "shell/classic_interface.h"
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
+#include "shell/dynamic_snap.h"
+#include "shell/dynamic_snap_services.h"
+#include "shell/snap_popup.h"
 #include "shell/main_window.h"
 #include "shell/window_image.h"
 #include "styles/linetypes/stored_line_types.h"
@@ -145,6 +152,13 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
   bool InputFieldVisible() override { return platform::CurrentMessageSink().inputFieldVisible(); }
   int32_t RunningCommand() override { return MState().cmd_active ? MState().cur_menu : 0; }
   int32_t HyperViewFlags() override { return form_->HyperViewFlags(); }
+  void XorSnapMarker(const point& at) override {
+    DrawHoverMarker(at);
+    if (form_->canvas_) form_->canvas_->update();
+  }
+  void OpenSnapPopup(int32_t x, int32_t y) override { form_->OpenSnapMenu(x, y); }
+  void ShowHoverHint(const point& at, const std::string& text) override { form_->DoShowHint(at, text); }
+  void HideHint() override { QToolTip::hideText(); }
 
  private:
   TDrawform* form_;
@@ -495,7 +509,45 @@ void TDrawform::RebuildView() {
   MyBitBlast();
 }
 
-void TDrawform::RedrawCrossHair() { cursor_restored(mouse_->LastCursor()); }
+void TDrawform::RedrawCrossHair() {
+  cursor_restored(mouse_->LastCursor());
+  // The copy wiped the hover's XOR marker too.
+  if (mouse_->HoverShown()) DrawHoverMarker(mouse_->HoverPoint());
+}
+
+void TDrawform::OpenSnapMenu(int32_t x, int32_t y) {
+  if (!snapPopup_) {
+    TfTalvex* main = MainWindow();
+    const int32_t textHeight = QFontMetrics(main ? main->font() : font()).height();
+    snapPopup_ = new SnapPopup(this, textHeight);
+    snapPopup_->SetOnPick([this](int32_t type) {
+      SnapMenuPick(type, [this] { mouse_->ToggleCrossHair(); }, mouse_->MarkerShown());
+    });
+  }
+  mouse_->SnapCursorRefresh();
+  const int32_t height = std::max(1, canvas_->height());
+  snapPopup_->Open(cursor_point_raw, canvas_->mapToGlobal(QPoint(x, height - 1 - y)));
+}
+
+void TDrawform::DoShowHint(const point& at, const std::string& text) {
+  if (!Prefs.DynamicSnapHint || text.empty() || !canvas_) return;
+  double px = 0.0, py = 0.0;
+  view_dwg_to_pix(px, py, at.x, at.y);
+  const int32_t height = std::max(1, canvas_->height());
+  // The hint sits 12 pixels below the hovered point, wherever the mouse is.
+  const QPoint below(static_cast<int>(std::lround(px)), height - 1 - static_cast<int>(std::lround(py)) + 12);
+  std::string shown = text;
+  for (char& c : shown)
+    if (c == '\r') c = '\n';
+  QToolTip::showText(canvas_->mapToGlobal(below), platform::Cp1252ToQString(shown), canvas_);
+}
+
+void DrawHoverMarker(const point& at) {
+  const double h = kHoverMarkerPixels * std::fabs(ScreenBox.pixel);
+  const point corners[4] = {{at.x - h, at.y - h, at.z}, {at.x + h, at.y - h, at.z}, {at.x + h, at.y + h, at.z},
+                            {at.x - h, at.y + h, at.z}};
+  ShowSnapOutline(corners, nullptr);
+}
 
 void TDrawform::Repaint(const DevRect& part) {
   // Long drawing runs on the GUI thread: the copy reaches the screen now.
@@ -743,6 +795,7 @@ void RegisterDrawingWindowContext() {
   RegisterContextGlobal(ColorPens);
   RegisterContextGlobal(TextFontProps);
   RegisterContextGlobal(FillOptions);
+  RegisterContextGlobal(SnapSwitches);
   RegisterContextGlobal(Palette);
   RegisterContextGlobal(view_window);
   RegisterContextGlobal(pixel_window);
@@ -860,6 +913,7 @@ void InstallDrawingWindowServices() {
   SetCommandShellServices(&g_commandServices);
   SetFileHooks(&g_fileHooks);
   SetStatusDisplays(&g_statusDisplays);
+  InstallShellPickServices();
 }
 
 void RemoveDrawingWindowServices() {
@@ -868,6 +922,7 @@ void RemoveDrawingWindowServices() {
   SetCommandShellServices(nullptr);
   SetFileHooks(nullptr);
   SetStatusDisplays(nullptr);
+  SetPickServices(nullptr);
 }
 
 }  // namespace krvn

@@ -65,6 +65,12 @@ void InitWinViews();
 
 class DrawformCanvas;
 class DrawformMouseWindow;
+class SnapPopup;
+
+// The dynamic-snap marker at a drawing point, XOR on the window image:
+// drawing it twice takes it off again.
+inline constexpr double kHoverMarkerPixels = 5.0;
+void DrawHoverMarker(const point& at);
 
 class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarget {
  public:
@@ -116,6 +122,12 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   // Rebuilds the back buffer of the client size and redraws into it.
   void RebuildView();
   void FormResize();
+
+  // The snap popup at the pixel position (y counted up from the bottom).
+  void OpenSnapMenu(int32_t x, int32_t y);
+  SnapPopup* SnapMenu() const { return snapPopup_; }
+  // DoShowHint: the hover hint 12 pixels below the hovered point.
+  void DoShowHint(const point& at, const std::string& text);
 
   // SurfaceOwner
   void Repaint(const DevRect& part) override;
@@ -172,6 +184,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   std::string logName_;
   bool destroyed_ = false;
   uint8_t hyperView_ = 2;
+  SnapPopup* snapPopup_ = nullptr;
 };
 
 // A mouse position on a drawing window's canvas (Qt's pixels, y down) as

@@ -14,6 +14,7 @@
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "platform/virtual_keys.h"
+#include "shell/dynamic_snap.h"
 #include "shell/key_input.h"
 #include "views3d/view_steps.h"
 
@@ -291,6 +292,7 @@ void DrawingMouse::ToggleCrossHair() { w_.XorCrossHair(lastCursor_); }
 
 void DrawingMouse::HideEntityHint() {
   w_.HideHint();
+  ClearEntityHint();
   hoverShown_ = false;
   boxAddress_ = 0;
 }
@@ -322,11 +324,61 @@ void DrawingMouse::SnapTimerTimer() {
     return;
   }
   if (g_normalInput || w_.PlotLayoutHover()) {
-    // Later: the detail search of the plot layout and the dynamic-snap
-    // search under the probe show their marks and hints here.
+    if (w_.PlotLayoutHover()) {
+      if (Prefs.DetailHighlight && w_.RunningCommand() == 0) PlotDetailHover(probe);
+    } else if (Prefs.DynamicSnap || Prefs.DynamicSnapHint) {
+      // Shift with inference snapping waits for the next tick.
+      if (Prefs.InferenceSnapping && IsShiftDown() && w_.RunningCommand() != kCommandInferenceExempt) return;
+      DynamicSnapHover(probe);
+    }
   }
   // One search per rest of the cursor.
   snapTimer_.stop();
+}
+
+void DrawingMouse::PlotDetailHover(const point& probe) {
+  point corners[4];
+  int64_t address = 0;
+  std::string hint;
+  if (!w_.FindPlotDetail(probe, corners, address, hint)) {
+    if (hoverShown_ && boxAddress_ != 0) w_.EraseHighlightBox();
+    HideEntityHint();
+    return;
+  }
+  if (hoverShown_ && address == boxAddress_) return;
+  if (hoverShown_) {
+    w_.HideHint();
+    if (boxAddress_ != 0) w_.EraseHighlightBox();
+  }
+  for (int i = 0; i < 4; ++i) boxCorners_[i] = corners[i];
+  if (hint.size() > 81) hint.resize(81);
+  boxHint_ = hint;
+  boxAddress_ = address;
+  w_.DrawHighlightBox(boxCorners_, boxHint_);
+  hoverShown_ = true;
+}
+
+void DrawingMouse::DynamicSnapHover(const point& probe) {
+  point p = probe;
+  if (!DynSnapAtPoint(p, true, false)) {
+    if (hoverShown_) w_.XorSnapMarker(hoverPoint_);
+    HideEntityHint();
+    return;
+  }
+  // Resting on the same point draws nothing again: no flicker.
+  if (hoverShown_ && SameHoverPoint(p, hoverPoint_, 0.1)) return;
+  if (hoverShown_) {
+    w_.HideHint();
+    w_.XorSnapMarker(hoverPoint_);
+  }
+  hoverPoint_ = p;
+  w_.XorSnapMarker(hoverPoint_);
+  hoverShown_ = true;
+  std::string text = SnapLabel();
+  if (!text.empty()) {
+    text += EntityHint();
+    w_.ShowHoverHint(hoverPoint_, text);
+  }
 }
 
 }  // namespace krvn

@@ -14,6 +14,7 @@
 
 #include <QtCore/QTimer>
 #include <cstdint>
+#include <string>
 
 #include "core/point.h"
 
@@ -70,6 +71,16 @@ class DrawingMouseWindow {
   virtual void ShowReferenceMarkers(bool /*show*/) {}
   virtual void XorSnapMarker(const point& /*at*/) {}
   virtual void EraseHighlightBox() {}
+  // The hover hint (the snap label and the entity hint) for the point: the
+  // program's hint shows it 12 pixels below the point.
+  virtual void ShowHoverHint(const point& /*at*/, const std::string& /*text*/) {}
+  // The detail of the plot layout under the point: its box, its entity's
+  // address and its hint. Nothing is found until plotting provides it.
+  virtual bool FindPlotDetail(const point& /*at*/, point* /*corners4*/, int64_t& /*address*/,
+                              std::string& /*hint*/) {
+    return false;
+  }
+  virtual void DrawHighlightBox(const point* /*corners4*/, const std::string& /*hint*/) {}
   // The entity highlighted by a Ctrl+right click is shown normally again.
   virtual void ClearContextHighlight() {}
   // Opens the snap popup menu at the pixel position.
@@ -146,6 +157,8 @@ class DrawingMouse {
   void CursorToggle(const point& at);
   void UpdateReadouts();
   int32_t LeftCode(int32_t modifiers, bool singleKey);
+  void PlotDetailHover(const point& probe);
+  void DynamicSnapHover(const point& probe);
 
   DrawingMouseWindow& w_;
   QTimer snapTimer_;
@@ -168,6 +181,8 @@ class DrawingMouse {
   bool hoverShown_ = false;
   bool ctrlWheelZoom_ = false;
   int64_t boxAddress_ = 0;
+  point boxCorners_[4]{};
+  std::string boxHint_;
 };
 
 }  // namespace krvn

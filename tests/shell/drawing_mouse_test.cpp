@@ -251,8 +251,9 @@ TEST_F(DrawingMouseTest, MovesTrackTheCursorPointAndArmTheSnapTimer) {
   // Outside the view the hint goes and the timer keeps running.
   Move(31, 40);
   cursor_point_raw.x = view_window.max.x + 10.0;
+  const int hidden = window.hintsHidden;
   mouse.SnapTimerTimer();
-  EXPECT_EQ(window.hintsHidden, 1);
+  EXPECT_EQ(window.hintsHidden, hidden + 1);
   EXPECT_TRUE(mouse.SnapTimer().isActive());
 
   Prefs.DetailHighlight = Prefs.DynamicSnap = Prefs.DynamicSnapHint = false;

@@ -5,10 +5,12 @@
 #include "commands/command_states.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_field.h"
+#include "commands/pick_state.h"
 #include "core/key_queue.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "display/view_window.h"
+#include "shell/dynamic_snap_services.h"
 
 namespace krvn::test {
 
@@ -26,6 +28,7 @@ void CommandTest::SetUp() {
   view_clip_select(1);
   view_setup();
   SetCommandShellServices(&shell);
+  InstallShellPickServices();
   RegisterCommandStates();
   current_ = this;
   Ready();
@@ -34,6 +37,7 @@ void CommandTest::SetUp() {
 void CommandTest::TearDown() {
   current_ = nullptr;
   SetCommandShellServices(nullptr);
+  SetPickServices(nullptr);
   SetActiveSurface(nullptr);
   surface.reset();
   DrawingTest::TearDown();

@@ -1,0 +1,196 @@
+// Dynamic snap over a large drawing: the million lines on 100 layers of the
+// pick benchmark in a headless 1920 x 1080 plan view of the whole drawing,
+// snap modes end, mid, intersection and nearest on. Each search is set
+// against the pick at the same point, measured in the same run:
+//   - DynSnapAtPoint near one line with the display list filled by a
+//     redraw, against dl_pick_near there, at most 1.5x;
+//   - the same without a display list, against ent_pick_near, at most 1.5x;
+//   - the snap timer's quiet search on a dense spot of 200 short lines (a
+//     drawing of its own), 10,000 times: under 1 ms each, the search giving
+//     up above a hundred candidates.
+// The counters named ratio_* are the quotients of the quickest runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "core/snap_settings.h"
+#include "commands/cursor_snap.h"
+#include "core/palette.h"
+#include "database/settings_defaults.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
+#include "display/display_list_pick.h"
+#include "display/drawing_surface.h"
+#include "display/entity_pick.h"
+#include "display/pipeline.h"
+#include "display/redraw.h"
+#include "display/view_window.h"
+#include "line_drawing.h"
+#include "shell/dynamic_snap.h"
+
+namespace {
+
+using namespace krvn;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLayers = 100;
+constexpr int kLines = 1000000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+const point kProbe{500.25, 500.2, 0.0};
+
+double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+int32_t Modes() {
+  return (1 << kSnapBitNearest) | (1 << kSnapBitEnd) | (1 << kSnapBitMid) | (1 << kSnapBitIntersection);
+}
+
+ModeRecord LayersOn() {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkLayersOn);
+  return m;
+}
+
+struct Drawing {
+  bench::LineDrawing lines;
+  std::unique_ptr<DrawingSurface> surface;
+  bool ok = false;
+};
+
+void View(double x0, double y0, double x1, double y1) {
+  view_window_set(x0, y0, x1, y1);
+  view_clip_select(1);
+  view_setup();
+}
+
+Drawing& Ready() {
+  static Drawing& d = *new Drawing;
+  static bool made = false;
+  if (made) return d;
+  made = true;
+  PaletteSetRGB(1, 0x0000ff);
+  InstallDisplayHooks();
+  bench::MakeLineDrawing(d.lines, "snapbench", kLayers, kLines, [](EntRecord&, int) {});
+  if (d.lines.added != kLines) return d;
+  SavevarApplyDefaults(Savevar, ScaleTable);
+  SvApplyDefaults(Sv, Savevar);
+  SetSavevarCurrentLayer(d.lines.layers[0]);
+  SetSavevarLayerSearch(true);
+  SetSavevarSnapModes(Modes());
+  entprops_init(StateRec.props);
+  StateRec.props.color = 1;
+  d.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+  SetActiveSurface(d.surface.get());
+  View(-400.0, -6.25, 1400.0, 1006.25);
+  Cursor().options.markers_suppressed = 1;
+  d.ok = true;
+  return d;
+}
+
+// Times pick() and snap() once per iteration; the quickest of each counts.
+template <typename Pick>
+void SnapAgainstPick(benchmark::State& state, bool withList, Pick pick) {
+  Drawing& d = Ready();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be made");
+    return;
+  }
+  if (withList) {
+    if (!d.surface->display_list) {
+      state.SkipWithError("the display list is gone");
+      return;
+    }
+    if (!dl_usable(*d.surface->display_list, LayersOn())) {
+      PipeCtx c;
+      pipe_ctx_draw(c);
+      ModeRecord m = LayersOn();
+      ent_pipe_scan(c, m, true, 1, true, false);
+    }
+    if (!dl_usable(*d.surface->display_list, LayersOn())) {
+      state.SkipWithError("the display list could not be filled");
+      return;
+    }
+  } else {
+    d.surface->display_list.reset();
+  }
+  double own = 1e30, base = 1e30;
+  bool found = false;
+  for (auto _ : state) {
+    Clock::time_point t0 = Clock::now();
+    benchmark::DoNotOptimize(pick());
+    base = std::min(base, Seconds(t0));
+    t0 = Clock::now();
+    point p = kProbe;
+    found = DynSnapAtPoint(p, true, false);
+    own = std::min(own, Seconds(t0));
+  }
+  state.counters["snap_ms"] = own * 1000.0;
+  state.counters["pick_ms"] = base * 1000.0;
+  state.counters["ratio_to_pick"] = own / base;
+  state.counters["found"] = found ? 1.0 : 0.0;
+}
+
+void BM_SnapWithList(benchmark::State& state) {
+  SnapAgainstPick(state, true, [] {
+    lgl_addr a;
+    const double aperture = std::max(1, SavevarPickBoxHalfSize()) * std::fabs(ScreenBox.pixel);
+    return dl_pick_near(*ActiveSurface()->display_list, LayersOn(), kProbe, aperture, a);
+  });
+}
+BENCHMARK(BM_SnapWithList)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SnapWithoutList(benchmark::State& state) {
+  SnapAgainstPick(state, false, [] {
+    EntRecord e;
+    return ent_pick_near(e, kProbe, LayersOn(), 0, false);
+  });
+}
+BENCHMARK(BM_SnapWithoutList)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 200 short lines crowded round one spot, in a drawing of their own.
+void BM_QuietSearchDenseSpot(benchmark::State& state) {
+  static bench::LineDrawing& dense = *new bench::LineDrawing;
+  static std::unique_ptr<DrawingSurface> surface;
+  if (!surface) {
+    bench::MakeLineDrawing(dense, "snapdense", 1, 0, [](EntRecord&, int) {});
+    SavevarApplyDefaults(Savevar, ScaleTable);
+    SvApplyDefaults(Sv, Savevar);
+    SetSavevarCurrentLayer(dense.layers.empty() ? lgl_addr{0, 0} : dense.layers[0]);
+    SetSavevarSnapModes(Modes());
+    entprops_init(StateRec.props);
+    for (int i = 0; i < 200; ++i) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = point{100.0 + 0.02 * i, 100.0, 0.0};
+      e.line.p2 = point{100.0 + 0.02 * i, 101.0, 0.0};
+      if (!dense.layers.empty() && ent_add2lyr(e, StateRec.props, dense.layers[0])) ++dense.added;
+    }
+    surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
+    surface->display_list.reset();
+    SetActiveSurface(surface.get());
+    View(0.0, 0.0, 1920.0, 1080.0);
+  }
+  if (dense.added != 200) {
+    state.SkipWithError("the dense spot could not be made");
+    return;
+  }
+  double worst = 0.0;
+  int found = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 10000; ++i) {
+      const Clock::time_point t0 = Clock::now();
+      point p{102.0, 100.5, 0.0};
+      found += DynSnapAtPoint(p, true, false) ? 1 : 0;
+      worst = std::max(worst, Seconds(t0));
+    }
+  }
+  state.counters["worst_ms"] = worst * 1000.0;
+  state.counters["found"] = found;
+}
+BENCHMARK(BM_QuietSearchDenseSpot)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,584 @@
+// The search under the cursor: collection of the candidates near the point,
+// the chooser, and the search that runs the snap-point stage over them.
+#include "shell/dynamic_snap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_set>
+
+#include "core/bits_dates.h"
+#include "core/drawing_state.h"
+#include "core/snap_settings.h"
+#include "core/global_state.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/entity_transform.h"
+#include "database/layers.h"
+#include "database/paper_scale.h"
+#include "database/poly_vertices.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "display/display_list.h"
+#include "display/display_list_pick.h"
+#include "display/entity_draw.h"
+#include "display/entity_extent.h"
+#include "display/entity_flags.h"
+#include "display/entity_pick.h"
+#include "display/entity_visibility.h"
+#include "display/view_window.h"
+#include "geometry/number_checks.h"
+#include "geometry/vectors.h"
+#include "layers_symbols/symbol_table.h"
+#include "shell/snap_points.h"
+
+namespace krvn {
+
+namespace {
+
+SnapSearchFlags g_flags;
+
+// Instances inside instances deeper than this are a damaged (or
+// self-holding) definition: they contribute nothing more.
+constexpr int32_t kMaxNesting = 16;
+
+void ResetSearchGlobals() { g_flags = SnapSearchFlags{}; }
+const GlobalResetRegistration kReset(&ResetSearchGlobals);
+
+double PlanSq(point a, point b) {
+  const double dx = a.x - b.x, dy = a.y - b.y;
+  return dx * dx + dy * dy;
+}
+
+bool IsObjectKind(int32_t kind) { return kind >= kEntObject && kind <= kEntLastObject; }
+bool IsPlanKind(int32_t kind) { return ent_kind_2d(kind) || kind == kEntEllipse || kind == kEntText; }
+bool PlanView() { return SvViewMode() == 0; }
+
+mat4 Identity() {
+  mat4 m;
+  setident(m);
+  return m;
+}
+
+// One collection: the record of the search, the list it fills, and what the
+// per-kind collectors share. The drawing callbacks reach it through the
+// context's owner pointer.
+struct Collector {
+  SnapSearchRecord* rec;
+  SnapCandidateList* list;
+  PipeCtx* ctx;
+  bool quiet_limit;  // stop once the quiet search would give up anyway
+  int32_t depth = 0;
+  // The definitions being expanded: one that holds itself, however deep,
+  // is expanded once.
+  std::vector<uint64_t> open;
+
+  bool Full() const {
+    return quiet_limit && static_cast<int32_t>(list->size()) > kSnapQuietCandidateLimit;
+  }
+  int32_t NextNumber() const { return static_cast<int32_t>(list->size()) + 1; }
+  void Add(const EntRecord& e, const std::string& hint, bool hintGiven) {
+    list->push_back(std::make_unique<SnapCandidate>(e, hint, hintGiven, -1, false));
+  }
+  // A generated record is told apart from the others by a running number
+  // in the offset half of its own address.
+  void AddNumbered(EntRecord& e, const std::string& hint, bool hintGiven) {
+    const lgl_addr own{0, NextNumber()};
+    e.addr = own;
+    Add(e, hint, hintGiven);
+  }
+  bool Near(const EntRecord& e) { return EntNearPoint(e, *ctx, rec->search_point, rec->aperture); }
+};
+
+Collector& CollectorOf(const PipeCtx& c) { return *static_cast<Collector*>(c.owner); }
+
+void CandidateLineCallback(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /*pen*/,
+                           int32_t /*mode*/, TKVAddrSpace* /*space*/) {
+  Collector& col = CollectorOf(c);
+  if (col.Full()) return;
+  point a, b;
+  pnt_xform(p1, a, m);
+  pnt_xform(p2, b, m);
+  if (!pnt_valid(a) || !pnt_valid(b)) return;
+  EntRecord line;
+  ent_init(line, kEntLine3D);
+  line.line.p1 = a;
+  line.line.p2 = b;
+  if (!col.Near(line)) return;
+  col.AddNumbered(line, col.rec->owner_hint, col.rec->owner_hint_present != 0);
+}
+
+void CandidatePointCallback(PipeCtx& c, point p, int32_t /*kind*/, const mat4& m, const PipePen& /*pen*/,
+                            int32_t /*mode*/) {
+  Collector& col = CollectorOf(c);
+  if (col.Full()) return;
+  point a;
+  pnt_xform(p, a, m);
+  if (!pnt_valid(a)) return;
+  EntRecord marker;
+  ent_init(marker, kEntPoint);
+  marker.marker.p1 = a;
+  if (!col.Near(marker)) return;
+  col.AddNumbered(marker, col.rec->owner_hint, col.rec->owner_hint_present != 0);
+}
+
+// Draws the entity into the two collecting callbacks: its segments and
+// points become candidates carrying the owner hint.
+void Decompose(Collector& col, const EntRecord& e, const mat4& m) {
+  PipeCtx c = *col.ctx;
+  c.owner = &col;
+  draw_ent(c, e, -2, false, m, CandidateLineCallback, CandidatePointCallback, false);
+}
+
+// The owner hint for the length of one expansion; the one before comes back
+// afterwards, so an entity never shows the hint another expansion left.
+class OwnerHint {
+ public:
+  OwnerHint(SnapSearchRecord& rec, const EntRecord* owner)
+      : rec_(rec), saved_(rec.owner_hint), savedPresent_(rec.owner_hint_present) {
+    rec_.owner_hint.clear();
+    rec_.owner_hint_present = 0;
+    if (owner) rec_.owner_hint_present = EntityHintLines(*owner, rec_.owner_hint) ? 1 : 0;
+  }
+  ~OwnerHint() {
+    rec_.owner_hint = saved_;
+    rec_.owner_hint_present = savedPresent_;
+  }
+  OwnerHint(const OwnerHint&) = delete;
+  OwnerHint& operator=(const OwnerHint&) = delete;
+
+ private:
+  SnapSearchRecord& rec_;
+  std::string saved_;
+  uint8_t savedPresent_;
+};
+
+void CandidateDecompose(Collector& col, const EntRecord& e, const mat4& m) {
+  const OwnerHint hint(*col.rec, &e);
+  Decompose(col, e, m);
+}
+
+void CandidateSubEntity(Collector& col, EntRecord e, const mat4& m);
+
+void CandidateSymbol(Collector& col, const EntRecord& inst, const mat4& acc) {
+  if (col.depth >= kMaxNesting || col.Full()) return;
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  if (!space) space = ActiveAddrSpace();
+  mat4 own = inst.matrix;
+  if (col.depth == 0 && ent_annot(inst) == 1) matpaperscale(own, false, true);
+  mat4 m;
+  matmmat(own, acc, m);
+  // Members added whole show their own instance's hint, never one that an
+  // earlier expansion left behind.
+  const OwnerHint hint(*col.rec, &inst);
+  SymRec def;
+  const lgl_addr symaddr = inst.sym.symaddr;
+  const uint64_t key = lgl_addr_key(symaddr) ^ (static_cast<uint64_t>(inst.space) << 48);
+  const bool holdsItself = std::find(col.open.begin(), col.open.end(), key) != col.open.end();
+  if (!SnapSymbolsAsPoints() && !holdsItself && space && !isnil(symaddr) && sym_getin(space, def, symaddr, false)) {
+    TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
+    if (!defSpace) defSpace = space;
+    col.open.push_back(key);
+    struct Close {
+      Collector& col;
+      ~Close() {
+        col.open.pop_back();
+        --col.depth;
+      }
+    } close{col};
+    ++col.depth;
+    ChainWalkGuard guard;
+    const int32_t viewMode = SvViewMode();
+    EntRecord member;
+    for (lgl_addr a = def.entfirst; !isnil(a) && guard.Visit(a) && !col.Full() && ent_getin(member, defSpace, a, true);) {
+      a = member.next;
+      if (!ent_vis_attr(member, viewMode)) continue;
+      CandidateSubEntity(col, member, m);
+    }
+  }
+  // The insertion point, with the instance's hint.
+  const point origin = SymInsertionPoint(inst);
+  if (!pnt_valid(origin) || col.Full()) return;
+  EntRecord marker;
+  ent_init(marker, kEntPoint);
+  marker.marker.p1 = origin;
+  if (SnapSymbolsAsPoints() || col.Near(marker)) col.AddNumbered(marker, col.rec->owner_hint, col.rec->owner_hint_present != 0);
+}
+
+void CandidatePolyline(Collector& col, const EntRecord& pl, const mat4& m) {
+  TKVAddrSpace* space = AddrSpaceFromId(pl.space);
+  if (!space) space = ActiveAddrSpace();
+  std::string hint;
+  const bool present = EntityHintLines(pl, hint);
+  const bool ident = mat_isident(m);
+  for (const PvertRecord& v : polyvert_readchain(space, pl.pline.vfirst)) {
+    if (col.Full()) return;
+    EntRecord seg;
+    polyvert2ent(v, seg);
+    if (!ident && !ent_tranany(seg, m, false, false, 0)) continue;
+    if (col.Near(seg)) col.AddNumbered(seg, hint, present);
+  }
+}
+
+// A matrix that turns the z axis away from the vertical.
+bool Tilts(const mat4& m) {
+  point z;
+  mat_zaxis(m, z);
+  return !(z.z == 1.0 || z.z == -1.0 || (z.x == 0.0 && z.y == 0.0));
+}
+
+void CandidateSubEntity(Collector& col, EntRecord e, const mat4& m) {
+  if (col.Full()) return;
+  const int32_t kind = e.kind;
+  if (Tilts(m)) {
+    CandidateDecompose(col, e, m);
+    return;
+  }
+  switch (kind) {
+    case kEntXRef:
+      return;  // references come with their own search
+    case kEntSymbol:
+      CandidateSymbol(col, e, m);
+      return;
+    case kEntPolyline: {
+      const mat4 own = e.matrix;
+      if (mat_isident(own) && !mat_mirror2d(m))
+        CandidatePolyline(col, e, m);
+      else
+        CandidateDecompose(col, e, m);
+      return;
+    }
+    default:
+      break;
+  }
+  if (IsObjectKind(kind) || ((kind == kEntPolygon || kind == kEntSlab) && !isnil(e.poly.voidfirst))) {
+    CandidateDecompose(col, e, m);
+    return;
+  }
+  if (!mat_isident(m)) {
+    const bool ok = ent_transable(kind) ? ent_tranmat(e, m, false, false, false, true, false, false)
+                                        : ent_tranany(e, m, false, false, 0);
+    if (!ok) return;
+  }
+  if (col.Near(e)) col.AddNumbered(e, col.rec->owner_hint, col.rec->owner_hint_present != 0);
+}
+
+// The per-kind steps of a top-level entity.
+void CollectTopLevel(Collector& col, EntRecord& e) {
+  const int32_t kind = e.kind;
+  const mat4 ident = Identity();
+  switch (kind) {
+    case kEntXRef:
+      return;
+    case kEntSymbol:
+      CandidateSymbol(col, e, ident);
+      return;
+    case kEntPolyline:
+      CandidatePolyline(col, e, ident);
+      return;
+    default:
+      break;
+  }
+  if (IsObjectKind(kind) || (!IsPlanKind(kind) && PlanView())) {
+    CandidateDecompose(col, e, ident);
+    return;
+  }
+  col.Add(e, std::string(), false);
+}
+
+bool SymbolsAsPointsNear(const EntRecord& e) { return e.kind == kEntSymbol && SnapSymbolsAsPoints() && PlanView(); }
+
+// An instance is worth expanding when its extents, grown by the aperture,
+// hold the point: its members are each tested for nearness afterwards.
+bool InstanceBoxNear(const EntRecord& e, point p, double aperture) {
+  if (e.kind != kEntSymbol) return false;
+  point lo, hi;
+  if (!ent_extent_calc(e, lo, hi, kExtentPlain, false)) return false;
+  return p.x >= lo.x - aperture && p.x <= hi.x + aperture && p.y >= lo.y - aperture && p.y <= hi.y + aperture;
+}
+
+// The display list's walk: every listed entity with a cached segment within
+// the aperture, once.
+struct ListWalk {
+  Collector* col;
+  double aperture2;
+  std::vector<lgl_addr> hits;
+  std::unordered_set<uint64_t> seen;
+};
+
+int32_t ListWalkCb(int32_t type, const DLEntity* d, const point& a, const point& b, DLPickReq& req) {
+  if (type != 2 || !d) return 0;
+  ListWalk& w = *static_cast<ListWalk*>(req.context.owner);
+  if (dis_from_seg(a, b, req.cursor) >= w.aperture2) return 0;
+  const lgl_addr addr = d->address;
+  if (w.seen.insert(lgl_addr_key(addr)).second) w.hits.push_back(addr);
+  return 0;
+}
+
+bool CollectFromList(Collector& col, KVDispList& l, point sp, double aperture) {
+  DLPickReq req;
+  std::memset(static_cast<void*>(&req), 0, sizeof req);
+  pnt_xform(sp, req.cursor, view_matrix);
+  req.aperture = aperture;
+  pipe_init(req.context);
+  ListWalk w{&col, aperture * aperture, {}, {}};
+  req.context.owner = &w;
+  dl_walk(l, ListWalkCb, req);
+  EntRecord e;
+  for (const lgl_addr& a : w.hits) {
+    if (col.Full()) break;
+    if (!ent_get(e, a, false)) continue;
+    CollectTopLevel(col, e);
+  }
+  return true;
+}
+
+void AddClipCubeEdges(Collector& col) {
+  const point lo = col.ctx->cube_min, hi = col.ctx->cube_max;
+  const point corners[4] = {{lo.x, lo.y, 0}, {hi.x, lo.y, 0}, {hi.x, hi.y, 0}, {lo.x, hi.y, 0}};
+  for (int i = 0; i < 4 && !col.Full(); ++i) {
+    EntRecord line;
+    EntInitDefault(line, kEntLine, 0);
+    const point a = corners[i], b = corners[(i + 1) % 4];
+    line.line.p1 = point{a.x, a.y, SavevarZBase()};
+    line.line.p2 = point{b.x, b.y, SavevarZHeight()};
+    if (col.Near(line)) col.AddNumbered(line, std::string(), false);
+  }
+}
+
+// Everything a search holds back or sets for its length comes back on
+// every way out, a database error included.
+class CollectionScope {
+ public:
+  CollectionScope() : selWord_(SavevarSelSetBits()) { SetSavevarSelSetBits(selWord_ & ~(1 << kSnapBitSelSet)); }
+  ~CollectionScope() { SetSavevarSelSetBits(selWord_); }
+  CollectionScope(const CollectionScope&) = delete;
+  CollectionScope& operator=(const CollectionScope&) = delete;
+
+ private:
+  int32_t selWord_;
+};
+
+}  // namespace
+
+const SnapSearchFlags& SnapSearchState() { return g_flags; }
+
+bool SnapSymbolsAsPoints() { return SnapSwitches.fast_symbol != 0; }
+
+point SymInsertionPoint(const EntRecord& inst) {
+  const mat4 m = inst.matrix;
+  point r;
+  pnt_xform(point{0.0, 0.0, 0.0}, r, m);
+  return r;
+}
+
+SnapCandidate::SnapCandidate(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
+                             bool clipped)
+    : entity(e), use_clip(clipped && PlanView() ? 1 : 0), clip_index(clipIndex) {
+  if (hintGiven) {
+    hint_present = 1;
+    hint = givenHint;
+  } else {
+    hint = givenHint;
+    hint_present = EntityHintLines(e, hint) ? 1 : 0;
+  }
+}
+
+void SnapPipeInit(PipeCtx& c) {
+  pipe_ctx_reset(c);
+  c.owner = nullptr;
+  c.owner_aux = nullptr;
+  c.line_out = nullptr;
+  // Hatch lines are searched only while they are shown and snapped to.
+  c.show_hatch = (SavevarHatchShown() && SavevarSnapHatchLines()) ? 1 : 0;
+  c.clip_cube = SvClipCubeOn() ? 1 : 0;
+  c.clip_is_box = c.clip_cube;
+  if (c.pixel == 0.0 || !std::isfinite(c.pixel)) c.pixel = 1.0;
+}
+
+bool EntNearPoint(const EntRecord& e, PipeCtx& c, point p, double aperture) {
+  const int32_t kind = e.kind;
+  const bool plan = c.view_mode == 0;
+  double d = 0.0;
+  if ((kind == kEntLine || kind == kEntLine3D) && plan && !c.xclip_on && !c.clip_cube) {
+    d = dis_from_seg(point{e.line.p1}, point{e.line.p2}, p);
+  } else if (SymbolsAsPointsNear(e)) {
+    d = PlanSq(SymInsertionPoint(e), p);
+  } else if (kind == kEntPoint && plan) {
+    d = PlanSq(point{e.marker.p1}, p);
+  } else {
+    d = ent_dist_pt(c, e, p, false, view_matrix);
+  }
+  return std::isfinite(d) && d < aperture * aperture;
+}
+
+void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice, SnapSearchRecord& rec,
+                    const PipeCtx& c, int32_t code) {
+  if (!pnt_valid(p)) return;
+  const bool clipActive = c.clip_cube != 0 || c.xclip_on != 0;
+  if (!(clipActive && SnapClipping)) {
+    const bool inside = view_window.min.x <= p.x && p.x <= view_window.max.x && view_window.min.y <= p.y &&
+                        p.y <= view_window.max.y;
+    if (!inside && SavevarSnapOnScreen() && !rec.keep_outside) return;
+  }
+  if (clipActive && c.view_mode == 0 && c.clip_is_box) {
+    const point lo = c.cube_min, hi = c.cube_max;
+    if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y) return;
+  }
+  const double d = PlanSq(p, cursor);
+  if (choice.found && d >= choice.best_dist) return;
+  choice.found = true;
+  choice.best_dist = d;
+  choice.best = p;
+  if (rec.pick3d) {
+    if (useAlternate) choice.best = rec.alternate;
+    else choice.best.z = SavevarZBase();
+  }
+  SetSnapLabel(code);
+}
+
+int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchPoint, bool quiet, bool keepOutside,
+                              double aperture, const ModeRecord& mode) {
+  const CollectionScope scope;
+  SnapSearchRecord& rec = *static_cast<SnapSearchRecord*>(c.owner);
+  rec.search_point = searchPoint;
+  rec.aperture = aperture;
+  Collector col{&rec, &list, &c, quiet && !keepOutside, 0, {}};
+  KVDispList* dl = ActiveDispList();
+  ModeRecord walk = mode;
+  if (dl && dl_usable(*dl, walk)) {
+    CollectFromList(col, *dl, searchPoint, aperture);
+  } else {
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, walk); !col.Full() && ent_get(e, a, false);) {
+      ent_next(a, e, walk);
+      if (!EntNearPoint(e, c, searchPoint, aperture) && !SymbolsAsPointsNear(e) &&
+          !InstanceBoxNear(e, searchPoint, aperture))
+        continue;
+      CollectTopLevel(col, e);
+    }
+  }
+  if (c.clip_cube && !col.Full() && c.view_mode == 0) AddClipCubeEdges(col);
+  if (!SavevarConstLinesHidden() && !col.Full()) {
+    ModeRecord lines;
+    mode_init1(lines);
+    mode_enttype(lines, kEntConstLine);
+    const OwnerHint none(rec, nullptr);
+    lgl_addr a;
+    EntRecord e;
+    const mat4 ident = Identity();
+    for (ent_first(a, lines); !col.Full() && ent_get(e, a, false);) {
+      ent_next(a, e, lines);
+      if (!EntNearPoint(e, c, searchPoint, aperture)) continue;
+      Decompose(col, e, ident);
+    }
+  }
+  return static_cast<int32_t>(list.size());
+}
+
+bool SnapSearch(const ModeRecord& mode, PipeCtx& c, point& p, double aperture, bool keepOutside) {
+  // The lists own their items and the scratch set is emptied on every way
+  // out: the normal end, the quiet give-up and a database error alike.
+  struct ScratchSet {
+    ScratchSet() { ssClear(kSnapScratchSet); }
+    ~ScratchSet() { ssClear(kSnapScratchSet); }
+  } scratch;
+  SnapCandidateList list;
+  if (!pnt_valid(p) || !std::isfinite(aperture) || aperture <= 0.0) {
+    if (g_flags.verbose) wrterri(kMsgSnapNothingNear, true);
+    return false;
+  }
+  const int32_t modes = SavevarSnapModes();
+  if (g_flags.verbose && modes == 0) {
+    wrterri(kMsgSnapNoMode, true);
+    return false;
+  }
+  const point sp{p.x, p.y, 0.0};
+  SnapSearchRecord rec;
+  rec.cursor = sp;
+  rec.keep_outside = keepOutside ? 1 : 0;
+  void* const savedOwner = c.owner;
+  c.owner = &rec;
+  struct OwnerBack {
+    PipeCtx& c;
+    void* owner;
+    ~OwnerBack() { c.owner = owner; }
+  } ownerBack{c, savedOwner};
+  int32_t count = CollectSnapCandidates(list, c, sp, !g_flags.verbose, keepOutside, aperture, mode);
+  SnapChoice choice;
+  if (Prefs.ShowAbsoluteZero && aperture * aperture > PlanSq(point{0.0, 0.0, 0.0}, sp)) {
+    OfferSnapPointAt(0.0, 0.0, SavevarZBase(), sp, choice, rec, c, kSnapCodeAbsoluteZero);
+    ++count;
+  }
+  if (count == 0) {
+    if (g_flags.verbose) wrterri(kMsgSnapNothingNear, true);
+    return false;
+  }
+  if (count > kSnapQuietCandidateLimit && !g_flags.verbose && !keepOutside) return false;
+  // Only a point of a candidate beats the origin, however far it lies.
+  choice.best_dist = 2147483647.0;
+  rec.pick3d = 0;
+  const mat4 drawXform = view_matrix;
+  const PipeCtx kept = c;
+  const point cursor{p.x, p.y, p.z};
+  for (size_t i = 0; i < list.size(); ++i) {
+    SnapPointsOfCandidate(list, i, cursor, sp, aperture, drawXform, c, rec, choice);
+    c.clip_poly = kept.clip_poly;
+    c.clip_cube = kept.clip_cube;
+    c.clip_is_box = kept.clip_is_box;
+  }
+  if (choice.found) {
+    p = choice.best;
+    return true;
+  }
+  if (g_flags.verbose) wrterri(kMsgSnapNoPoint, true);
+  return false;
+}
+
+bool DynSnapAtPoint(point& p, bool withXrefs, bool verbose) {
+  if (!ActiveAddrSpace()) return false;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  if (undo) UndoBeginNested(undo, token);
+  struct Scope {
+    TKVUndoBuf* undo;
+    int32_t& token;
+    SnapSearchFlags saved;
+    ~Scope() {
+      if (undo) UndoEndNested(undo, token);
+      g_flags = saved;
+    }
+  } scope{undo, token, g_flags};
+  g_flags.running = true;
+  g_flags.with_xrefs = withXrefs;
+  g_flags.verbose = verbose;
+  PipeCtx c;
+  SnapPipeInit(c);
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, SavevarLayerSearch() ? kWalkLayersOn : kWalkLayer);
+  const int32_t word = SavevarSelSetBits();
+  if (word & (1 << kSnapBitSelSet)) {
+    const int32_t low = word & 0xff;
+    if (low != 0) {
+      mode_init(mode);
+      mode_ss(mode, bitfirst(low));
+    }
+  }
+  // Apertures of 0 or below are read as one pixel.
+  const int32_t pixels = std::max<int32_t>(1, SavevarPickBoxHalfSize());
+  const double aperture = pixels * std::fabs(c.pixel);
+  const bool found = SnapSearch(mode, c, p, aperture, false);
+  // The point takes the base height: 3D pick, where a snap point keeps its
+  // own, is not offered.
+  p.z = SavevarZBase();
+  return found;
+}
+
+}  // namespace krvn

@@ -1,0 +1,370 @@
+// The search under the cursor and the snap points of each kind, on a plan
+// view in which one drawing unit is one pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "core/drawing_state.h"
+#include "core/snap_settings.h"
+#include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/selection_sets.h"
+#include "database/stored_entity.h"
+#include "layers_symbols/symbol_table.h"
+#include "shell/dynamic_snap.h"
+#include "shell/snap_points.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t Bits(std::initializer_list<int32_t> bits) {
+  int32_t v = 0;
+  for (int32_t b : bits) v |= 1 << b;
+  return v;
+}
+
+class DynamicSnapTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetSavevarPickBoxHalfSize(10);
+    SetSavevarZBase(7.0);
+    SetSavevarSnapModes(0);
+    SetSavevarSnapOffsetOn(false);
+    SetSavevarSnapOnScreen(false);
+    Prefs.ShowAbsoluteZero = false;
+  }
+
+  EntRecord Line(point a, point b, int32_t kind = kEntLine) {
+    EntRecord e;
+    ent_init(e, kind);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    AddEntity(e, layer.addr);
+    return e;
+  }
+  EntRecord Arc(point c, double r, double start, double end, int32_t kind = kEntArc) {
+    EntRecord e;
+    ent_init(e, kind);
+    e.circle.centre = c;
+    e.circle.radius = r;
+    e.circle.startang = start;
+    e.circle.endang = end;
+    AddEntity(e, layer.addr);
+    return e;
+  }
+  void Attribute(EntRecord& e, const char* name, const char* value) {
+    AtrRecord a;
+    atr_init(a, kAtrString);
+    SetAtrName(a, name);
+    SetAtrString(a, value);
+    ASSERT_TRUE(atr_link2ent(a, e));
+    ASSERT_TRUE(ent_update(e));
+  }
+  // A quiet search at (x, y); the point found, or nothing.
+  static bool Snap(double x, double y, point& out, bool verbose = false) {
+    out = point{x, y, 0.0};
+    return DynSnapAtPoint(out, true, verbose);
+  }
+};
+
+TEST_F(DynamicSnapTest, FarFromEverythingKeepsThePointAtTheBaseHeight) {
+  Line(point{0, 0, 0}, point{50, 0, 0});
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  point p;
+  EXPECT_FALSE(Snap(200.5, 150.25, p));
+  EXPECT_DOUBLE_EQ(p.x, 200.5);
+  EXPECT_DOUBLE_EQ(p.y, 150.25);
+  EXPECT_DOUBLE_EQ(p.z, 7.0);
+  EXPECT_TRUE(Errors().empty());
+
+  EXPECT_FALSE(Snap(200.5, 150.25, p, true));
+  EXPECT_EQ(Errors().back(), kMsgSnapNothingNear);
+
+  SetSavevarSnapModes(0);
+  EXPECT_FALSE(Snap(1.0, 1.0, p, true));
+  EXPECT_EQ(Errors().back(), kMsgSnapNoMode);
+}
+
+TEST_F(DynamicSnapTest, EndAndMidpointsAndTheirLabels) {
+  Line(point{0, 0, 0}, point{40, 0, 0});
+  SetSavevarSnapModes(Bits({kSnapBitEnd, kSnapBitMid}));
+  point p;
+  ASSERT_TRUE(Snap(38.0, 2.0, p));
+  EXPECT_DOUBLE_EQ(p.x, 40.0);
+  EXPECT_DOUBLE_EQ(p.y, 0.0);
+  EXPECT_DOUBLE_EQ(p.z, 7.0);
+  MessageTexts({{kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"}});
+  ASSERT_TRUE(Snap(21.0, 3.0, p));
+  EXPECT_DOUBLE_EQ(p.x, 20.0);
+  EXPECT_EQ(SnapLabel(), "Mid");
+}
+
+TEST_F(DynamicSnapTest, NearestStopsAtTheEndUnlessExtensionIsOn) {
+  Line(point{0, 0, 0}, point{40, 0, 0});
+  SetSavevarSnapModes(Bits({kSnapBitNearest}));
+  point p;
+  EXPECT_FALSE(Snap(45.0, 3.0, p));
+  SetSavevarSnapModes(Bits({kSnapBitNearest, kSnapBitExtension}));
+  ASSERT_TRUE(Snap(45.0, 3.0, p));
+  EXPECT_NEAR(p.x, 45.0, 1e-9);
+  EXPECT_NEAR(p.y, 0.0, 1e-9);
+}
+
+TEST_F(DynamicSnapTest, QuadrantPointsOnlyWhereTheArcRuns) {
+  SetSavevarPickBoxHalfSize(50);
+  SetSavevarSnapModes(Bits({kSnapBitQuadrant}));
+  struct Case {
+    int32_t kind;
+    double end;
+    point expected;
+  };
+  // The cursor lies next to the quadrant at pi: a quarter arc from 0 to pi/2
+  // offers only its own two, so the one at pi/2 wins; a circle offers all.
+  const Case cases[] = {{kEntArc, std::numbers::pi / 2.0, {100, 120, 0}}, {kEntCircle, 0.0, {80, 100, 0}}};
+  for (const Case& c : cases) {
+    const EntRecord e = Arc(point{100, 100, 0}, 20.0, 0.0, c.end, c.kind);
+    point p;
+    ASSERT_TRUE(Snap(82.0, 100.0, p)) << c.kind;
+    EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.kind;
+    EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.kind;
+    EntRecord gone = e;
+    ASSERT_TRUE(ent_del(gone));
+  }
+}
+
+TEST_F(DynamicSnapTest, DivisionPointsCountFromTheNearerEnd) {
+  Line(point{0, 0, 0}, point{40, 0, 0});
+  SetSavevarSnapModes(Bits({kSnapBitDivision}));
+  SetSavevarSnapCount(4);
+  struct Case {
+    double x;
+    const char* label;
+  };
+  for (const Case& c : {Case{11.0, "1/4"}, Case{19.0, "2/4"}, Case{31.0, "1/4"}}) {
+    point p;
+    ASSERT_TRUE(Snap(c.x, 1.0, p));
+    EXPECT_NEAR(p.x, std::round(c.x / 10.0) * 10.0, 1e-9);
+    EXPECT_EQ(SnapLabel(), c.label);
+  }
+  for (int32_t n : {1, 0, -3}) {
+    SetSavevarSnapCount(n);
+    point p;
+    EXPECT_FALSE(Snap(11.0, 1.0, p)) << n;
+  }
+}
+
+// A damaged drawing or a macro may hold any count: the point chosen is the
+// one next to the cursor, and the cost does not grow with the count.
+TEST_F(DynamicSnapTest, AHugeDivisionCountCostsNoMoreThanASmallOne) {
+  Line(point{0, 0, 0}, point{100, 0, 0});
+  SetSavevarSnapModes(Bits({kSnapBitDivision}));
+  SetSavevarSnapCount(std::numeric_limits<int32_t>::max());
+  const auto start = std::chrono::steady_clock::now();
+  point p;
+  ASSERT_TRUE(Snap(37.3, 0.5, p));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_NEAR(p.x, 37.3, 1e-6);
+  EXPECT_NEAR(p.y, 0.0, 1e-9);
+  EXPECT_EQ(SnapLabel().substr(SnapLabel().find('/')), "/2147483647");
+}
+
+TEST_F(DynamicSnapTest, DivisionIndicesAreTheOnesNextToTheCursorInOrder) {
+  DivisionPoint pts[8];
+  const int32_t n = DivisionIndices(0.5, 1000000, pts);
+  ASSERT_GE(n, 4);
+  EXPECT_TRUE(std::is_sorted(pts, pts + n, [](const DivisionPoint& a, const DivisionPoint& b) {
+    return a.index < b.index;
+  }));
+  EXPECT_EQ(pts[0].index, 1);
+  EXPECT_EQ(pts[n - 1].index, 999999);
+  EXPECT_EQ(pts[n - 1].label, 1);
+  EXPECT_TRUE(std::any_of(pts, pts + n, [](const DivisionPoint& d) { return d.index == 500000; }));
+  EXPECT_EQ(DivisionIndices(std::numeric_limits<double>::quiet_NaN(), 4, pts), 0);
+}
+
+TEST_F(DynamicSnapTest, IntersectionsOfLinesAndOfALineWithACircle) {
+  SetSavevarSnapModes(Bits({kSnapBitIntersection}));
+  Line(point{0, 0, 0}, point{40, 40, 0});
+  Line(point{0, 40, 0}, point{40, 0, 0});
+  point p;
+  ASSERT_TRUE(Snap(22.0, 21.0, p));
+  EXPECT_NEAR(p.x, 20.0, 1e-9);
+  EXPECT_NEAR(p.y, 20.0, 1e-9);
+
+  Arc(point{100, 100, 0}, 10.0, 0.0, 0.0, kEntCircle);
+  Line(point{80, 100, 0}, point{120, 100, 0});
+  ASSERT_TRUE(Snap(111.0, 101.0, p));
+  EXPECT_NEAR(p.x, 110.0, 1e-9);
+  EXPECT_NEAR(p.y, 100.0, 1e-9);
+}
+
+TEST_F(DynamicSnapTest, LinesMeetingBeyondTheirEndsNeedExtension) {
+  SetSavevarSnapModes(Bits({kSnapBitIntersection}));
+  Line(point{0, 0, 0}, point{18, 0, 0});
+  Line(point{20, 2, 0}, point{20, 30, 0});
+  point p;
+  EXPECT_FALSE(Snap(19.0, 1.0, p));
+  SetSavevarSnapModes(Bits({kSnapBitIntersection, kSnapBitExtension}));
+  ASSERT_TRUE(Snap(19.0, 1.0, p));
+  EXPECT_NEAR(p.x, 20.0, 1e-9);
+  EXPECT_NEAR(p.y, 0.0, 1e-9);
+}
+
+TEST_F(DynamicSnapTest, OffsetPointsNeedALineAtLeastTwiceTheDistance) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  SetSavevarSnapOffsetOn(true);
+  SetSavevarSnapOffset(5.0);
+  const EntRecord shortLine = Line(point{0, 0, 0}, point{9.99, 0, 0});
+  point p;
+  ASSERT_TRUE(Snap(5.0, 0.5, p));
+  EXPECT_NE(p.x, 5.0);  // an end point only
+  EntRecord gone = shortLine;
+  ASSERT_TRUE(ent_del(gone));
+  Line(point{0, 0, 0}, point{10, 0, 0});
+  ASSERT_TRUE(Snap(5.0, 0.5, p));
+  EXPECT_NEAR(p.x, 5.0, 1e-9);
+}
+
+TEST_F(DynamicSnapTest, TheOriginOnlyWhenNoCandidateOffersAPoint) {
+  Prefs.ShowAbsoluteZero = true;
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  point p;
+  ASSERT_TRUE(Snap(3.0, 2.0, p));
+  EXPECT_DOUBLE_EQ(p.x, 0.0);
+  EXPECT_DOUBLE_EQ(p.y, 0.0);
+  EXPECT_DOUBLE_EQ(p.z, 7.0);
+  Line(point{8, 2, 0}, point{40, 2, 0});
+  ASSERT_TRUE(Snap(3.0, 2.0, p));
+  EXPECT_DOUBLE_EQ(p.x, 8.0);
+}
+
+// More candidates than the quiet search takes: the timer's search gives up,
+// a pick's search still snaps; either way set 11 is left empty.
+TEST_F(DynamicSnapTest, AQuietSearchGivesUpAboveAHundredCandidates) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  EntRecord marker = Line(point{300, 300, 0}, point{301, 300, 0});
+  ASSERT_TRUE(ssAdd(kSnapScratchSet, marker));
+  for (int i = 0; i < 101; ++i) Line(point{50.0 + i * 0.05, 50, 0}, point{50.0 + i * 0.05, 51, 0});
+  point p;
+  EXPECT_FALSE(Snap(52.0, 50.5, p));
+  EXPECT_DOUBLE_EQ(p.x, 52.0);
+  EXPECT_EQ(SelSetTable.sets[kSnapScratchSet].length, 0);
+  EXPECT_TRUE(Snap(52.0, 50.5, p, true));
+  EXPECT_EQ(SelSetTable.sets[kSnapScratchSet].length, 0);
+}
+
+TEST_F(DynamicSnapTest, BadInputOffersNothing) {
+  Line(point{0, 0, 0}, point{40, 0, 0});
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  point p{std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0};
+  EXPECT_FALSE(DynSnapAtPoint(p, true, false));
+  p = point{std::numeric_limits<double>::infinity(), 1.0, 0.0};
+  EXPECT_FALSE(DynSnapAtPoint(p, true, false));
+  // An aperture of 0 or below is one pixel.
+  SetSavevarPickBoxHalfSize(-5);
+  EXPECT_FALSE(Snap(38.0, 2.0, p));
+  ASSERT_TRUE(Snap(40.5, 0.5, p));
+  EXPECT_DOUBLE_EQ(p.x, 40.0);
+}
+
+TEST_F(DynamicSnapTest, TheEntityHintIsThatOfTheLastCandidate) {
+  MessageTexts({{kMsgHintUrl, "URL="}, {kMsgHintFile, "File="}, {kMsgHintLinkedView, "View="}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  EntRecord first = Line(point{0, 0, 0}, point{40, 0, 0});
+  Attribute(first, "KV_FILE", "plan.pdf");
+  Attribute(first, "KV_URL", "example.org");
+  point p;
+  ASSERT_TRUE(Snap(38.0, 1.0, p));
+  EXPECT_EQ(EntityHint(), "\rURL=example.org\rFile=plan.pdf");
+  // A second candidate without hint attributes, examined last.
+  Line(point{40, 0, 0}, point{40, 30, 0});
+  ASSERT_TRUE(Snap(38.0, 1.0, p));
+  EXPECT_EQ(EntityHint(), "");
+}
+
+// A member of an instance added whole carries its own instance's hint (here
+// none), never the hint an earlier expansion in the same search left set.
+TEST_F(DynamicSnapTest, InstanceMembersNeverTakeAnotherEntitysHint) {
+  MessageTexts({{kMsgHintUrl, "URL="}});
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  // A 3D polygon with an address, decomposed in plan into its edges.
+  EntRecord poly;
+  ent_init(poly, kEntPolygon);
+  poly.poly.nverts = 3;
+  poly.poly.closed = 1;
+  const point verts[3] = {{105, -5, 0}, {115, -5, 0}, {110, 5, 0}};
+  for (int i = 0; i < 3; ++i) {
+    poly.poly.verts[i] = verts[i];
+    poly.poly.edgeflags[i] = 1;
+  }
+  AddEntity(poly, layer.addr);
+  Attribute(poly, "KV_URL", "example.org");
+  // A symbol of one line, placed without a hint after the polygon.
+  lgl_addr symAddr;
+  ASSERT_TRUE(sym_appendCur(symAddr));
+  SymRec def;
+  sym_mustget(def, symAddr);
+  SetSymName(def, "BAR");
+  EntRecord member;
+  ent_init(member, kEntLine);
+  member.line.p1 = point{0, 1, 0};
+  member.line.p2 = point{20, 1, 0};
+  lgl_addr first = def.entfirst, last = def.entlast, memberAddr;
+  int32_t count = 0;
+  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, layer.addr, memberAddr, count, nullptr, nullptr, false,
+                             last, first, true));
+  def.entfirst = first;
+  def.entlast = last;
+  def.extmin = point{0, 1, 0};
+  def.extmax = point{20, 1, 0};
+  sym_update(def);
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("BAR");
+  inst.sym.symaddr = def.addr;
+  mat4 m;
+  setident(m);
+  cattran(m, 100, 0, 0);
+  inst.matrix = m;
+  AddEntity(inst, layer.addr);
+
+  point p;
+  ASSERT_TRUE(Snap(119.0, 2.0, p));
+  EXPECT_NEAR(p.x, 120.0, 1e-9);
+  EXPECT_NEAR(p.y, 1.0, 1e-9);
+  EXPECT_EQ(EntityHint(), "");
+}
+
+TEST_F(DynamicSnapTest, LabelTable) {
+  MessageTexts({{kMsgLabelNearest, "Near"}, {kMsgLabelEnd, "End"}, {kMsgLabelAbsoluteZero, "Zero"},
+                {kMsgOffsetPrefix, "Off<"}, {kMsgOffsetSuffix, ">from"}});
+  SetSavevarSnapCount(8);
+  SetSavevarSnapOffset(0.0);
+  struct Case {
+    int32_t code;
+    std::string label;
+  };
+  const Case cases[] = {{kSnapCodeNearest, "Near"}, {kSnapCodeEnd, "End"}, {4, ""},        {7, ""},
+                        {kSnapCodeAbsoluteZero, "Zero"}, {kSnapCodeDivision + 3, "3/8"}, {-3, ""}};
+  for (const Case& c : cases) {
+    SetSnapLabel(c.code);
+    EXPECT_EQ(SnapLabel(), c.label) << c.code;
+  }
+  SetSnapLabel(kSnapCodeOffsetEnd);
+  EXPECT_EQ(SnapLabel().substr(0, 4), "Off<");
+  EXPECT_NE(SnapLabel().find(">from"), std::string::npos);
+  EXPECT_EQ(SnapLabel().substr(SnapLabel().size() - 3), "End");
+}
+
+}  // namespace
+}  // namespace krvn::test
