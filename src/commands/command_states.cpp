@@ -13,6 +13,7 @@
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
+#include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/arcs_tangent.h"
@@ -65,6 +66,7 @@ void RegisterCommandStates() {
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
   RegisterTextStates();
+  RegisterSymbolPlaceStates();
 }
 
 }  // namespace krvn
