@@ -13,6 +13,7 @@
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
+#include "commands/symbol_explode_state.h"
 #include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
@@ -67,6 +68,7 @@ void RegisterCommandStates() {
   RegisterLayerMenuStates();
   RegisterTextStates();
   RegisterSymbolPlaceStates();
+  RegisterSymbolExplodeStates();
 }
 
 }  // namespace krvn
