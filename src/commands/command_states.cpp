@@ -13,6 +13,8 @@
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
+#include "commands/symbol_explode_state.h"
+#include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/arcs_tangent.h"
@@ -69,6 +71,8 @@ void RegisterCommandStates() {
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
   RegisterTextStates();
+  RegisterSymbolPlaceStates();
+  RegisterSymbolExplodeStates();
 }
 
 }  // namespace krvn

@@ -16,6 +16,7 @@
 #include "database/paper_scale.h"
 #include "database/upcalls.h"
 #include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {
@@ -68,7 +69,7 @@ bool SkipByTags(const LyrRecord& lyr, bool visible, bool f2, bool f3, bool varia
   return false;
 }
 
-bool Explode(const EntRecord& inst, const mat4& X, int32_t mode, bool f2, bool f3, bool variant) {
+bool Explode(const EntRecord& inst, const mat4& X, int32_t mode, bool f2, bool f3, bool variant, bool filter) {
   TKVAddrSpace* space = AddrSpaceFromId(inst.space);
   TKVAddrSpace* active = ActiveAddrSpace();
   if (!space || !active || inst.kind != kEntSymbol) return false;
@@ -98,6 +99,8 @@ bool Explode(const EntRecord& inst, const mat4& X, int32_t mode, bool f2, bool f
   for (const lgl_addr& a : DefinitionEntities(space, def)) {
     EntRecord e;
     if (!ent_getin(e, space, a, false)) break;
+    // What the instance hides on screen is not exploded either.
+    if (filter && SavevarSymbolLayerFilter() && !SymLayerShown(inst, space, e.layer, true)) continue;
     LyrRecord lyr;
     const bool haveLayer = ReadLayerRecord(space, e.layer, lyr);
     if (haveLayer && SkipByTags(lyr, lyr_visibleatscale(lyr), f2, f3, variant)) continue;
@@ -191,12 +194,12 @@ bool Explode(const EntRecord& inst, const mat4& X, int32_t mode, bool f2, bool f
 }  // namespace
 
 bool sym_explode(const EntRecord& instance, const mat4& X, int32_t mode, bool flag2d, bool flag3d,
-                 bool /*filter*/) {
-  return Explode(instance, X, mode, flag2d, flag3d, false);
+                 bool filter) {
+  return Explode(instance, X, mode, flag2d, flag3d, false, filter);
 }
 
 bool sym_explode2d3d(const EntRecord& instance, const mat4& X, bool flag2d, bool flag3d) {
-  return Explode(instance, X, kExplodeToMatchingLayer, flag2d, flag3d, true);
+  return Explode(instance, X, kExplodeToMatchingLayer, flag2d, flag3d, true, false);
 }
 
 }  // namespace krvn

@@ -11,6 +11,7 @@
 #include "display/entity_draw.h"
 #include "display/entity_inside.h"
 #include "display/entity_visibility.h"
+#include "display/instance_draw.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
@@ -112,6 +113,7 @@ void InstallDisplayHooks() {
   SetDisplayHooks(&g_hooks);
   // Texts draw through the same kind table as every other entity.
   RegisterTextDrawRoutines();
+  RegisterInstanceDrawRoutines();
   RegisterDisplayExports();
   RegisterEntityTestExports();
   RegisterExtentExports();

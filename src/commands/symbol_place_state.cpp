@@ -1,0 +1,446 @@
+#include "commands/symbol_place_state.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "commands/command_state.h"
+#include "commands/cursor_snap.h"
+#include "commands/drag_shapes.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "commands/symbol_place.h"
+#include "core/drawing_state.h"
+#include "core/symbol_settings.h"
+#include "core/message_lines.h"
+#include "database/entity_init.h"
+#include "database/undo_buffer.h"
+#include "display/entity_draw.h"
+#include "display/line_marker_output.h"
+#include "display/line_output.h"
+#include "display/pipeline.h"
+#include "geometry/vectors.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kDragDrawMode = -1;
+constexpr double kZeroScale = 1e-12;
+
+enum PlaceStep : int32_t {
+  kStepEnd = 0,
+  kStepPick = 1,
+  kStepEscape = 2,
+  kStepAngle = 3,
+  kStepScaleX = 5,
+  kStepScaleY = 6,
+  kStepScaleZ = 7,
+  kStepFixedAngle = 8,
+  kStepUniform = 9,
+  kStepLineType = 10,
+  kStepDragLimit = 13,
+};
+
+constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
+
+// The symbol being dragged: one drag runs at a time.
+struct SymbolDrag {
+  SymRec sym;
+  point ref;
+  point origin;
+  uint8_t rotating;
+};
+SymbolDrag g_drag_sym{};
+
+bool IsFunctionKey(int32_t key) {
+  return (key >= kKeyF1 && key < kKeyF1 + 10) || (key >= kKeyShiftF1 && key < kKeyShiftF1 + 10);
+}
+
+point Picked(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
+
+void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+  bool v = get();
+  msgtoggle(v, on, off);
+  set(v);
+}
+
+// The symbol's point that goes onto the picked point.
+point ReferencePoint(const SymPlaceStateRec& s, const SymRec& sym) {
+  if (!SavevarSymInsertAtCentre()) return s.savedRef;
+  const point lo = sym.extmin;
+  const point hi = sym.extmax;
+  return point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0};
+}
+
+void RestoreExtents(const SymPlaceStateRec& s, SymRec* sym) {
+  if (!sym) return;
+  sym->extmin = s.savedExtMin;
+  sym->extmax = s.savedExtMax;
+}
+
+void Labels() {
+  const bool scale = SymScaleFlag();
+  const bool explode = SavevarSymExplode();
+  const bool layerMode2 = SvSymbolLayerMode() == 2;
+  Lblsinit();
+  if (!scale) {
+    Lblseti(1, -96);
+    Lblseti(2, -97);
+    Lblseti(3, -98);
+  }
+  Lblseti(4, scale ? 943 : 340);
+  lblsetti(5, 642, SavevarSymRotate());
+  lblsetti(6, 1005, SavevarSymInsertAtCentre());
+  lblsetti(7, 571, explode);
+  if (explode) {
+    lblsetti(8, 1275, (SavevarSymExplodeLayers() & 1) != 0);
+    lblsetti(9, 1277, (SavevarSymExplodeLayers() & 4) != 0);
+    lblsetti(10, -518, SavevarKeepLayerMaterial());
+  } else if (layerMode2) {
+    lblsetti(8, 1587, SavevarSymGtvLink());
+    lblsetti(10, 1583, SavevarSymLayerMgrAfter());
+  }
+  Lblseti(11, 661);
+  if (!SavevarSym3DPoint()) Lblseti(12, 375);
+  lblsetti(13, 1381, SavevarSymMirrorText());
+  lblsetti(14, 1299, SavevarSym3DPoint());
+  lblsetti(15, 1298, scale);
+  if (!SymMirrorFlag() || explode) lblsetti(16, 1415, SymMirrorKeys());
+  Lblseti(17, 594);
+  if (explode) {
+    lblsetti(18, 1425, SavevarExplodeGroupEnds());
+  } else if (scale) {
+    lblsetti(18, 1499, SavevarSymScaleLinked());
+  }
+  if (!explode) lblsetti(19, 1462, SymMirrorFlag());
+  Lblseti(20, 233);
+}
+
+int32_t AskReal(SymPlaceStateRec& s, int32_t prompt, double current) {
+  int32_t next = kResultDone;
+  s.value = current;
+  callGetReal_r(prompt, 20, &s.value, 0, &next, &s.request.real);
+  return next;
+}
+
+int32_t Show(SymPlaceStateRec& s, SymPlaceRequest& req) {
+  SymRec* sym = PlaceRequestSymbol(req);
+  int32_t next = kResultDone;
+  switch (s.step) {
+    case kStepPick: {
+      setcallflag(0);
+      Labels();
+      wrtlvli(kLevelPlaceSymbol);
+      wrtmsgi(kPromptPlaceSymbol, true);
+      req.pt = ReferencePoint(s, *sym);
+      dragSymbol(*sym, req.pt, point{0, 0, 0}, req.zero1, 0);
+      callGetpoint(0, &s.request.pick, 0, &next);
+      return next;
+    }
+    case kStepAngle:
+      Lblsinit();
+      dragSymbol(*sym, req.pt, s.firstPoint, req.zero1, 1);
+      wrtmsgi(kPromptPlaceAngle, true);
+      callGetpoint(0, &s.request.pick, 0, &next);
+      return next;
+    case kStepEscape:
+      callGlobalesc(s.savedKey, &s.request.escape, &next);
+      return next;
+    case kStepScaleX: return AskReal(s, 415, SavevarSymScaleX());
+    case kStepScaleY: return AskReal(s, 416, SavevarSymScaleY());
+    case kStepScaleZ: return AskReal(s, 1260, SavevarSymScaleZ());
+    case kStepFixedAngle:
+      s.value = SavevarSymFixedAngle();
+      callGetang_r(414, &s.value, 0, &next, &s.request.angle);
+      return next;
+    case kStepUniform:
+      Lblsinit();
+      wrtlvli(340);
+      return AskReal(s, 1633, SavevarSymScaleX());
+    case kStepLineType:
+      wrtlvli(661);
+      return AskReal(s, 1538, SavevarSymLineTypeScale());
+    case kStepDragLimit:
+      s.dragLimit = SavevarSymDragLimit();
+      callGetint_r(1255, &s.dragLimit, 10, 0, &next, &s.request.count);
+      return next;
+    default:
+      RestoreExtents(s, sym);
+      setcallflag(s.savedCallFlag);
+      drag_mode = 0;
+      return kResultDone;
+  }
+}
+
+void SetResult(SymPlaceRequest& req, int32_t key) { std::memcpy(req.reserved, &key, sizeof key); }
+
+// A function key at the placement point.
+void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
+  const bool scale = SymScaleFlag();
+  const bool explode = SavevarSymExplode();
+  const bool layerMode2 = SvSymbolLayerMode() == 2;
+  switch (key) {
+    case Fn(1): if (!scale) s.step = kStepScaleX; break;
+    case Fn(2): if (!scale) s.step = kStepScaleY; break;
+    case Fn(3): if (!scale) s.step = kStepScaleZ; break;
+    case Fn(4):
+      // The plot-scale list of the symbol scale comes with the scale lists.
+      if (!scale) s.step = kStepUniform;
+      break;
+    case Fn(5):
+      SetSavevarSymRotate(!SavevarSymRotate());
+      if (SavevarSymRotate()) wrterri(kMsgRotateByPoint, false);
+      else s.step = kStepFixedAngle;
+      break;
+    case Fn(6): Toggle(SavevarSymInsertAtCentre, SetSavevarSymInsertAtCentre, 5287, 5288); break;
+    case Fn(7):
+      Toggle(SavevarSymExplode, SetSavevarSymExplode, 94, 95);
+      if (SavevarSymExplode()) SetSavevarSym3DPoint(false);
+      break;
+    case Fn(8):
+      if (explode) {
+        SetSavevarSymExplodeLayers(1);
+        wrterri(4276, false);
+      } else if (layerMode2) {
+        Toggle(SavevarSymGtvLink, SetSavevarSymGtvLink, 6535, 6536);
+      }
+      break;
+    case Fn(9):
+      if (explode) {
+        SetSavevarSymExplodeLayers(4);
+        wrterri(4277, false);
+      } else {
+        bool v = s.clipAfter != 0;
+        msgtoggle(v, 6492, 6493);
+        s.clipAfter = v ? 1 : 0;
+      }
+      break;
+    case Fn(10):
+      if (explode) Toggle(SavevarKeepLayerMaterial, SetSavevarKeepLayerMaterial, -1640, -1641);
+      else if (layerMode2) Toggle(SavevarSymLayerMgrAfter, SetSavevarSymLayerMgrAfter, 6521, 6522);
+      break;
+    case Fn(11): s.step = kStepLineType; break;
+    case Fn(13):
+      Toggle(SavevarSymMirrorText, SetSavevarSymMirrorText, 5008, 5009);
+      SetSymMirrorFlag(false);
+      break;
+    case Fn(14):
+      SetSavevarSym3DPoint(!SavevarSym3DPoint());
+      if (SavevarSym3DPoint()) SetSavevarSymExplode(false);
+      break;
+    case Fn(15): Toggle(SymScaleFlag, SetSymScaleFlag, 4888, 4889); break;
+    case Fn(16):
+      if (!SymMirrorFlag() || explode) Toggle(SymMirrorKeys, SetSymMirrorKeys, 5054, 5055);
+      break;
+    case Fn(17): s.step = kStepDragLimit; break;
+    case Fn(18):
+      if (explode) Toggle(SavevarExplodeGroupEnds, SetSavevarExplodeGroupEnds, 5128, 5129);
+      else if (scale) Toggle(SavevarSymScaleLinked, SetSavevarSymScaleLinked, 5547, 5548);
+      break;
+    case Fn(19):
+      if (!explode) {
+        Toggle(SymMirrorFlag, SetSymMirrorFlag, 5280, 5281);
+        SetSavevarSymMirrorText(false);
+      }
+      break;
+    case kKeyExitCode:
+      SetResult(req, kKeyExitCode);
+      s.step = kStepEnd;
+      break;
+    default: break;
+  }
+}
+
+void OtherKey(SymPlaceStateRec& s, int32_t key) {
+  s.savedKey = key;
+  s.returnStep = s.step;
+  s.step = kStepEscape;
+}
+
+// A scale value: taken when it is not zero.
+bool NonZero(double v) {
+  if (std::isfinite(v) && std::fabs(v) > kZeroScale) return true;
+  wrterri(kMsgZeroScale, false);
+  return false;
+}
+
+void Continue(SymPlaceStateRec& s, SymPlaceRequest& req) {
+  SymRec* sym = PlaceRequestSymbol(req);
+  switch (s.step) {
+    case kStepPick: {
+      setcallflag(s.savedCallFlag);
+      const PointRequest& p = s.request.pick;
+      if (p.kind == 0) {
+        RestoreExtents(s, sym);
+        const point at = Picked(p);
+        if (SavevarSymRotate()) {
+          s.firstPoint = at;
+          s.step = kStepAngle;
+        } else {
+          PlaceSymbolAt(s, req, at, false, SavevarSymFixedAngle());
+        }
+      } else if (IsFunctionKey(p.key)) {
+        PickKey(s, req, p.key);
+      } else {
+        OtherKey(s, p.key);
+      }
+      break;
+    }
+    case kStepAngle: {
+      const PointRequest& p = s.request.pick;
+      if (p.kind == 0) {
+        PlaceSymbolAt(s, req, s.firstPoint, false, angle(s.firstPoint, Picked(p)));
+      } else if (IsFunctionKey(p.key)) {
+        SetResult(req, p.key);
+        s.step = kStepEnd;
+      } else {
+        OtherKey(s, p.key);
+      }
+      break;
+    }
+    case kStepEscape: s.step = s.returnStep; break;
+    case kStepScaleX:
+      if (NonZero(s.value)) SetSavevarSymScaleX(s.value);
+      s.step = kStepPick;
+      break;
+    case kStepScaleY:
+      if (NonZero(s.value)) SetSavevarSymScaleY(s.value);
+      s.step = kStepPick;
+      break;
+    case kStepScaleZ:
+      if (NonZero(s.value)) SetSavevarSymScaleZ(s.value);
+      s.step = kStepPick;
+      break;
+    case kStepFixedAngle:
+      if (std::isfinite(s.value)) SetSavevarSymFixedAngle(s.value);
+      wrterri(kMsgFixedAngleSet, false);
+      s.step = kStepPick;
+      break;
+    case kStepUniform:
+      if (NonZero(s.value)) {
+        SetSavevarSymScaleX(s.value);
+        SetSavevarSymScaleY(s.value);
+        SetSavevarSymScaleZ(s.value);
+        SetSavevarSymLineTypeScale(s.value);
+      }
+      s.step = kStepPick;
+      break;
+    case kStepLineType:
+      if (std::isfinite(s.value)) SetSavevarSymLineTypeScale(s.value);
+      s.step = kStepPick;
+      break;
+    case kStepDragLimit:
+      SetSavevarSymDragLimit(s.dragLimit);
+      s.step = kStepPick;
+      break;
+    default: s.step = kStepEnd; break;
+  }
+}
+
+void Enter(SymPlaceStateRec& s, SymPlaceRequest& req) {
+  std::memset(static_cast<void*>(&s), 0, sizeof s);
+  SymRec* sym = PlaceRequestSymbol(req);
+  s.newInstance = NilAddr();
+  if (!sym) return;
+  s.savedExtMin = sym->extmin;
+  s.savedExtMax = sym->extmax;
+  s.step = kStepPick;
+  if (SavevarSymExplodeLayers() == 0) SetSavevarSymExplodeLayers(1);
+  s.savedCallFlag = MState().call_flag;
+  s.savedRotate = SavevarSymRotate() ? 1 : 0;
+  s.savedRef = req.pt;
+  s.clipAfter = 0;
+  if (req.zero1 != 0) {
+    // Pasting a clip of the program's clipboard comes with the clipboard's
+    // own store; nothing is placed from here until then.
+    s.step = kStepEnd;
+  }
+}
+
+void DrawSymbolAt(const point& cursor) {
+  const SymbolDrag& d = g_drag_sym;
+  if (!std::isfinite(cursor.x) || !std::isfinite(cursor.y) || !std::isfinite(cursor.z)) return;
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.space = d.sym.space;
+  inst.sym.symaddr = d.sym.addr;
+  inst.sym.symname.set(SymName(d.sym));
+  mat4 M;
+  if (d.rotating) {
+    SymInstanceMatrix(M, d.ref, d.origin, angle(d.origin, cursor), false, true);
+  } else {
+    SymInstanceMatrix(M, d.ref, cursor, SavevarSymRotate() ? 0.0 : SavevarSymFixedAngle(), false, true);
+  }
+  inst.matrix = M;
+  PipeCtx& c = Drag().drag_ctx;
+  const EntProps props = StateRec.props;
+  inst.color = props.color;
+  draw_ent(c, inst, kDragDrawMode, false, view_matrix, &pipe_line, &pipe_poly_cb);
+}
+
+}  // namespace
+
+SymRec* PlaceRequestSymbol(const SymPlaceRequest& r) { return static_cast<SymRec*>(r.p); }
+
+int32_t PlaceRequestResult(const SymPlaceRequest& r) {
+  int32_t key = 0;
+  std::memcpy(&key, r.reserved, sizeof key);
+  return key;
+}
+
+void dragSymbol(const SymRec& sym, point ref, point origin, uint8_t /*clipMode*/, uint8_t rotating) {
+  g_drag_sym.sym = sym;
+  g_drag_sym.ref = ref;
+  g_drag_sym.origin = origin;
+  g_drag_sym.rotating = rotating;
+  pipe_ctx_drag(Drag().drag_ctx);
+  drag_mode_set(kDragSymPlace, 0);
+}
+
+void drag_sym_place(const point& cursor, uint8_t /*draw*/) { DrawSymbolAt(cursor); }
+
+void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bool atOrigin, double angle) {
+  SymRec* sym = PlaceRequestSymbol(req);
+  if (!sym) return;
+  // Each placement is one step of its own.
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  const uint8_t layers = req.zero1 ? (SavevarPasteOwnLayers() ? 4 : 0) : SavevarSymExplodeLayers();
+  lgl_addr added = NilAddr();
+  if (AddSymbolInstance(*sym, SavevarSymExplode(), req.zero1 != 0, layers, req.pt, at, angle, added,
+                        SavevarKeepLayerMaterial(), atOrigin, SavevarPasteLayersOn())) {
+    // The instance count changed: the caller's record follows the drawing.
+    SymRec fresh;
+    if (FindSymbolByName(AddrSpaceFromId(sym->space), SymName(*sym), fresh)) {
+      fresh.extmin = sym->extmin;
+      fresh.extmax = sym->extmax;
+      *sym = fresh;
+    }
+  }
+  s.newInstance = NilAddr();
+  s.step = kStepPick;
+}
+
+int32_t SymPlaceState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(SymPlaceStateRec));
+    return kResultDone;
+  }
+  auto& s = *static_cast<SymPlaceStateRec*>(*record);
+  auto& req = *static_cast<SymPlaceRequest*>(*args);
+  switch (action) {
+    case kActionEnter: Enter(s, req); break;
+    case kActionCancel:
+      s.step = kStepEnd;
+      return Show(s, req);
+    default: Continue(s, req); break;
+  }
+  return Show(s, req);
+}
+
+void RegisterSymbolPlaceStates() {
+  RegisterStateProc(kMenuSymPlace, &SymPlaceState);
+  set_drag_routine(kDragSymPlace, &drag_sym_place);
+}
+
+}  // namespace krvn

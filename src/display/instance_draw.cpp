@@ -1,0 +1,511 @@
+#include "display/instance_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/symbol_settings.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/paper_scale.h"
+#include "database/upcalls.h"
+#include "display/display_list.h"
+#include "display/entity_draw.h"
+#include "display/entity_flags.h"
+#include "display/entity_visibility.h"
+#include "geometry/polygon_set.h"
+#include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kEpsScale = 1e-12;
+constexpr double kDefaultSpacing = 384.0;
+
+bool DrawFirstInSymbols() {
+  static const bool on = Read_Ini_Bool("KnockOuts", "Draw First In Symbols", false);
+  return on;
+}
+bool NewMergeClip() {
+  static const bool on = Read_Ini_Bool("XREFS", "New Merge Clip", true);
+  return on;
+}
+bool ClipCubeShown() {
+  static const bool on = Read_Ini_Bool("General", "CLIPCUBE_DISPLAY", true);
+  return on;
+}
+bool ScaleDependentNested() {
+  static const bool on = Read_Ini_Bool("General", "Allow Scale Dependent Nested Symbols", false);
+  return on;
+}
+
+// The deferred list of the outermost symbol walker (references keep their
+// own once their drawings are walked).
+using DeferredList = std::vector<entrectype*>;
+DeferredList* g_sym_deferred = nullptr;
+
+// Owns one deferred list for the outermost walker and frees it (and what
+// is still in it) on every way out.
+class DeferredScope {
+ public:
+  DeferredScope(DeferredList*& slot, bool outermost) : slot_(slot), active_(outermost) {
+    if (active_) slot_ = &list_;
+  }
+  ~DeferredScope() {
+    if (!active_) return;
+    for (entrectype* r : list_) entrectype_destroy(r);
+    slot_ = nullptr;
+  }
+  DeferredScope(const DeferredScope&) = delete;
+  DeferredScope& operator=(const DeferredScope&) = delete;
+  DeferredList& List() { return list_; }
+
+ private:
+  DeferredList*& slot_;
+  bool active_;
+  DeferredList list_;
+};
+
+// The definitions being drawn, outermost first: a definition met again
+// holds itself and would be drawn to the nesting limit over and over.
+struct OpenDefinition {
+  AddrSpaceId space;
+  uint64_t addr;
+};
+std::vector<OpenDefinition> g_open_defs;
+bool g_self_holding = false;
+
+bool DefinitionOpen(AddrSpaceId space, lgl_addr addr) {
+  const uint64_t key = lgl_addr_key(addr);
+  return std::any_of(g_open_defs.begin(), g_open_defs.end(),
+                     [&](const OpenDefinition& d) { return d.space == space && d.addr == key; });
+}
+
+bool ReadPoint(TKVAddrSpace* space, lgl_addr first, const char* name, point& p) {
+  AtrRecord a;
+  if (!atr_findin(space, first, name, a)) return false;
+  std::memcpy(&p, &a.value.pntVal, sizeof p);
+  return true;
+}
+
+bool ReadInt(TKVAddrSpace* space, lgl_addr first, const char* name, int32_t& v) {
+  AtrRecord a;
+  if (!atr_findin(space, first, name, a)) return false;
+  v = a.value.intVal;
+  return true;
+}
+
+// The clip boundary of the instance in the frame of the enclosing walk:
+// its clip box mapped through m. (Boundaries of more points are read from
+// the numbered clip attributes once their reader lands.)
+void ClipBoundary(const point& lo, const point& hi, const mat4& m, Tgpc_polygon& q, point& zlo, point& zhi) {
+  const point corners[4] = {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}};
+  q.Clear();
+  q.NewContour();
+  for (const point& p : corners) {
+    point r;
+    pnt_xform(p, r, m);
+    q.AddPoint(r);
+  }
+  pnt_xform(lo, zlo, m);
+  pnt_xform(hi, zhi, m);
+}
+
+// The placeholder of a reference: a large cross at its insertion point.
+void DrawPlaceholder(PipeCtx& c, const PipeCtx& saved, const EntRecord& inst, const mat4& M, int32_t mode,
+                     PipePointFn pt) {
+  c.clip_cube = saved.clip_cube;
+  PipePen pen;
+  pipe_pen_set(c, pen, inst);
+  pt(c, point{0, 0, 0}, kMarkerRefPlaceholder, M, pen, mode);
+}
+
+// Walks the definition's chain in order (a loop or an unreadable record
+// ends the walk).
+template <typename Fn>
+void ForEachChild(TKVAddrSpace* space, lgl_addr first, PipeCtx& c, Fn fn) {
+  ChainWalkGuard guard;
+  EntRecord e;
+  for (lgl_addr a = first; !isnil(a) && c.break_code == 0 && guard.Visit(a) && ent_getin(e, space, a, false);) {
+    a = e.next;
+    fn(e);
+  }
+}
+
+void InvalidateSmart(const EntRecord& e) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (space && space->objects) space->objects->InvalidateAddr(e.addr);
+}
+
+}  // namespace
+
+entrectype* entrectype_create(const EntRecord& e, const PipeCtx& c, const mat4& m) {
+  auto* r = new entrectype;
+  r->e = e;
+  r->m = m;
+  std::memcpy(static_cast<void*>(&r->ctx), &c, sizeof c);
+  return r;
+}
+
+void entrectype_destroy(entrectype* r) { delete r; }
+
+// ---- clip -----------------------------------------------------------------------
+
+bool inst_outer_clip(const PipeCtx& saved, const EntRecord& inst) {
+  if (!saved.clip_cube) return false;
+  const bool nested = saved.in_xref || saved.in_symbol;
+  if (NewMergeClip()) return !ent_cube_exempt(inst) || (SvNestedClipsMerge() && nested);
+  return (SvNestedClipsMerge() && nested) || (inst.kind == kEntSymbol && !ent_cube_exempt(inst));
+}
+
+bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const mat4& m) {
+  std::memcpy(static_cast<void*>(&saved), &c, sizeof c);
+  auto* p = new Tgpc_polygon();
+  if (saved.clip_cube) {
+    if (saved.clip_poly) {
+      p->Assign(saved.clip_poly);
+    } else {
+      p->NewContour();
+      p->AddVertex(saved.cube_min.x, saved.cube_min.y);
+      p->AddVertex(saved.cube_min.x, saved.cube_max.y);
+      p->AddVertex(saved.cube_max.x, saved.cube_max.y);
+      p->AddVertex(saved.cube_max.x, saved.cube_min.y);
+    }
+  }
+  c.clip_poly = p;
+
+  bool result = true;
+  const bool ignored = inst.kind == kEntXRef ? SavevarXrefClipIgnored() : SavevarSymbolClipIgnored();
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  int32_t on = 0;
+  point lo{}, hi{};
+  if (c.view_mode == 0 && c.xclip_on && !ignored && space && ReadInt(space, inst.atrfirst, "KV-XCLIP_ON", on) &&
+      (on & 1) != 0 && ReadPoint(space, inst.atrfirst, "KV-XCLIP_MIN", lo) &&
+      ReadPoint(space, inst.atrfirst, "KV-XCLIP_MAX", hi)) {
+    Tgpc_polygon q;
+    point zlo, zhi;
+    ClipBoundary(lo, hi, m, q, zlo, zhi);
+    c.clip_cube = 1;
+    Point2D qlo{}, qhi{};
+    q.GetExtents(qlo, qhi, true);
+    c.cube_min = point{qlo.x, qlo.y, std::min(zlo.z, zhi.z)};
+    c.cube_max = point{qhi.x, qhi.y, std::max(zlo.z, zhi.z)};
+    AtrRecord noz;
+    c.cube_no_z = atr_findin(space, inst.atrfirst, "KV-XCLIP_NOZ", noz) ? 1 : 0;
+    if (inst_outer_clip(saved, inst)) {
+      gpc_polygon_clip(GPC_INT, q, *p, q);
+      const bool apart = c.cube_min.z > saved.cube_max.z || c.cube_max.z < saved.cube_min.z;
+      if (q.TotalVertices() == 0 || (apart && !c.cube_no_z && !(SvNestedClipsMerge() && saved.cube_no_z))) {
+        q.Clear();
+        result = false;
+      } else {
+        q.GetExtents(qlo, qhi, true);
+        c.cube_min.x = qlo.x;
+        c.cube_min.y = qlo.y;
+        c.cube_max.x = qhi.x;
+        c.cube_max.y = qhi.y;
+        if (c.cube_no_z && saved.cube_no_z) {
+          c.cube_no_z = 1;
+        } else if (c.cube_no_z) {
+          c.cube_no_z = 0;
+          c.cube_min.z = saved.cube_min.z;
+          c.cube_max.z = saved.cube_max.z;
+        } else if (saved.cube_no_z) {
+          if (SvNestedClipsMerge()) c.cube_no_z = 1;
+        } else {
+          c.cube_min.z = std::max(c.cube_min.z, saved.cube_min.z);
+          c.cube_max.z = std::min(c.cube_max.z, saved.cube_max.z);
+        }
+      }
+    }
+    p->Assign(&q);
+  }
+  c.clip_is_box = p->TotalVertices() == 0 || p->IsRectangle() ? 1 : 0;
+  return result;
+}
+
+// ---- line types of references -----------------------------------------------------
+
+void xref_lt_enter(XrefLtSlot& saved, const PipeCtx& c) {
+  // A reference's drawing keeps its own line-type table; the host's
+  // definition replaces its entry while the reference is walked. Without a
+  // loaded reference there is no entry to swap.
+  saved.ltype = c.xref_ltype;
+  saved.swapped = false;
+}
+
+void xref_lt_leave(const XrefLtSlot& /*saved*/, const PipeCtx& /*c*/) {}
+
+// ---- children -----------------------------------------------------------------------
+
+void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, PipeLineFn line, PipePointFn pt,
+                  const mat4& m, bool list, int32_t mode) {
+  if (ent_ispspace(child, false)) return;
+  const bool paperInst = inst.scaledep == 1;
+  if (paperInst) child.spacing = child.spacing * cvpaperdis(false, false, 1.0);
+  if (child.kind == kEntAtrText) {
+    TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+    const lgl_addr data = inst.sym.symdata;
+    const bool valid = space && !isnil(data) && addrSpcValid(space, data);
+    child.atext.linked = valid ? 1 : 0;
+    child.atext.linkaddr = valid ? data : NilAddr();
+  }
+  // A pattern that does not scale with the symbol keeps its size.
+  const uint8_t paperOn = c.paper_scale_on;
+  const point paperScale = c.paper_scale;
+  if (child.hatched && c.show_hatch && (child.hatchopts & 8) == 0 && !paperInst) {
+    const mat4 im = inst.matrix;
+    const double s = std::fabs(mat_scalefactor(im, false));
+    if (s > kEpsScale) {
+      c.paper_scale_on = 1;
+      c.paper_scale = point{1 / s, 1 / s, 1 / s};
+    }
+  }
+  draw_ent(c, child, mode, list, m, line, pt);
+  c.paper_scale_on = paperOn;
+  c.paper_scale = paperScale;
+  ent_poll_break(c);
+}
+
+void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& drawn, PipeLineFn line, PipePointFn pt,
+                   const mat4& m, bool list, int32_t mode) {
+  const uint8_t flags = inst.xref.xrefopt3;
+  if (child.kind == kEntXRef) {
+    const int32_t idx = child.xref.xrefidx;
+    if (idx == -2 || flags != 0) return;
+  }
+  drawn = true;
+  const uint8_t hatch = c.show_hatch;
+  if (inst.xref.xrefopt2 != 1) c.show_hatch = 0;
+  draw_ent(c, child, mode, list, m, line, pt);
+  c.show_hatch = hatch;
+}
+
+// ---- walkers ---------------------------------------------------------------------------
+
+void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,
+              bool list) {
+  // The paper-scale and line-type settings below hold for this instance's
+  // contents only: the entities drawn after it must not inherit them.
+  PipeCtx entry;
+  std::memcpy(static_cast<void*>(&entry), &c, sizeof c);
+  if (!c.in_xref || c.nest_depth == 0) {
+    c.inst_display = inst.sym.symopt1;
+    c.inst_display2 = inst.sym.symopt2;
+  }
+  mat4 im = inst.matrix;
+  const bool paperInst = inst.scaledep == 1;
+  if (!c.in_symbol && !paperInst && c.sym_nesting == 0 && ScaleDependentNested()) c.paper_scale_allowed = 1;
+  if ((!c.in_symbol || (c.paper_scale_allowed && c.sym_nesting > 0 && ScaleDependentNested())) && paperInst) {
+    if (c.sym_nesting == 0) c.paper_scale_allowed = 0;
+    matpaperscale(im, false, false);
+    const double f = cvpaperdis(false, false, 1.0);
+    c.paper_scale_on = 1;
+    mat_gettran(im, c.paper_origin);
+    c.paper_scale = point{f, f, f};
+  }
+  if (!c.in_symbol) {
+    // The instance's spacing is given in the default period's units.
+    c.inst_scale_feet = 1;
+    c.inst_ltype_scale = inst.spacing / kDefaultSpacing;
+  }
+
+  const bool outermost = c.sym_nesting == 0;
+  if (outermost && g_open_defs.empty()) g_self_holding = false;
+  ++c.nest_depth;
+  ++c.sym_nesting;
+  PipeCtx saved;
+  bool clipSet = false;
+  auto finish = [&]() {
+    if (clipSet) delete c.clip_poly;
+    // A break ends the enclosing walks too.
+    entry.break_code = c.break_code;
+    entry.entity_counter = c.entity_counter;
+    std::memcpy(static_cast<void*>(&c), &entry, sizeof c);
+    // Reported once per outermost instance, however often the loop was met.
+    if (outermost && g_self_holding) {
+      g_self_holding = false;
+      wrterri(kMsgInstanceHoldsItself, false);
+    }
+  };
+
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  SymRec def;
+  if (c.nest_depth > c.max_nest || !space || !sym_getin(space, def, inst.sym.symaddr, false)) {
+    finish();
+    return;
+  }
+  const AddrSpaceId spaceId = inst.space;
+  if (DefinitionOpen(spaceId, inst.sym.symaddr)) {
+    g_self_holding = true;
+    finish();
+    return;
+  }
+  TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
+  if (!defSpace) defSpace = space;
+  g_open_defs.push_back({spaceId, lgl_addr_key(inst.sym.symaddr)});
+  struct Pop {
+    ~Pop() { g_open_defs.pop_back(); }
+  } pop;
+
+  if (c.nest_depth == 1 || c.nest_depth == c.xref_nesting + 1) c.top_instance = inst;
+
+  clipSet = true;
+  if (!inst_clip_setup(saved, c, inst, m)) {
+    finish();
+    return;
+  }
+
+  c.in_symbol = 1;
+  PipePen pen;
+  pipe_pen_set(c, pen, inst);
+  mat4 M;
+  matmmat(im, m, M);
+  ++c.xform_depth;
+  const double s = std::fabs(mat_scalefactor(M, false));
+  if (KVDispList* l = ActiveDispList()) dl_add_ref_info(*l, c, 0, 0, M);
+
+  const bool knock = ent_knockout(inst) != 0;
+  if (c.insert_points && !knock) pt(c, point{0, 0, 0}, kMarkerInsertCross, M, pen, mode);
+
+  const point lo = def.extmin;
+  const point hi = def.extmax;
+  if (s <= kEpsScale) {
+    // Nothing to see.
+  } else if (c.symbols_as_boxes ||
+             (c.min_sym_px > 0 && hi.x - lo.x <= c.min_sym_px * c.pixel / s &&
+              hi.y - lo.y <= c.min_sym_px * c.pixel / s)) {
+    PipePen boxPen = pen;
+    if (!c.highlight) boxPen.ltype = 1;
+    const point a{lo.x, lo.y, lo.z}, b{hi.x, lo.y, lo.z}, d{hi.x, hi.y, lo.z}, e{lo.x, hi.y, lo.z};
+    line(c, a, b, M, boxPen, mode, defSpace);
+    line(c, b, d, M, boxPen, mode, defSpace);
+    line(c, d, e, M, boxPen, mode, defSpace);
+    line(c, e, a, M, boxPen, mode, defSpace);
+  } else if (c.draw_edges && c.symbol_contents) {
+    const bool knockFirst = SavevarKnockOutsOn() && DrawFirstInSymbols();
+    DeferredScope deferred(g_sym_deferred, c.sym_nesting == 1);
+    if (c.sym_nesting == 1) c.last_layer = NilAddr();
+    const int32_t layerMode = SvSymbolLayerMode();
+    bool layerShown = true;
+    const bool viewFilter = false;  // the active drawing's view filter comes with the view states
+    ForEachChild(defSpace, def.entfirst, c, [&](EntRecord& child) {
+      if (layerMode != 0) {
+        const lgl_addr childLayer = child.layer;
+        if (!eq_lgl_addr(childLayer, c.last_layer)) {
+          c.last_layer = childLayer;
+          const bool switches = layerMode == 2 && !viewFilter && !c.no_sym_layers;
+          const EntRecord top = c.top_instance;
+          layerShown = SymLayerShown(top, defSpace, childLayer, switches);
+        }
+        if (!layerShown) return;
+      }
+      if (!ent_vis_check(child, c.view_mode, 0, c.no_sym_layers, c.printing || c.alt_output)) return;
+      if (knockFirst && ent_knockout(child) == 0 && child.kind != kEntSymbol && g_sym_deferred) {
+        g_sym_deferred->push_back(entrectype_create(child, c, M));
+        return;
+      }
+      sym_ent_draw(c, inst, child, line, pt, M, list, mode);
+    });
+    if (c.sym_nesting == 1 && knockFirst && c.break_code == 0) {
+      for (entrectype* r : deferred.List()) {
+        if (c.break_code != 0) break;
+        PipeCtx dc;
+        std::memcpy(static_cast<void*>(&dc), &r->ctx, sizeof dc);
+        dc.break_code = c.break_code;
+        const int32_t kind = r->e.kind;
+        if (kind == kEntPlainText || kind == kEntRtfText) InvalidateSmart(r->e);
+        sym_ent_draw(dc, inst, r->e, line, pt, r->m, list, mode);
+        c.break_code = dc.break_code;
+      }
+    }
+    if (knock && c.insert_points) pt(c, point{0, 0, 0}, kMarkerInsertCross, M, pen, mode);
+  }
+  --c.xform_depth;
+  finish();
+}
+
+void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,
+               bool list) {
+  (void)line;
+  (void)list;
+  PipeCtx saved;
+  const bool visible = inst_clip_setup(saved, c, inst, m);
+  if (visible) {
+    TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+    if (!(c.in_xref && SavevarXrefOverrideNested()) && space) {
+      int32_t v = 0;
+      if (ReadInt(space, inst.atrfirst, "XREF-HILITE", v)) c.xref_override = (v & 1) ? 1 : 0;
+      if (ReadInt(space, inst.atrfirst, "XREF-COLOR", v)) c.xref_colour = v;
+      if (ReadInt(space, inst.atrfirst, "XREF-LTYPE", v)) c.xref_ltype = v;
+      AtrRecord a;
+      c.xref_ltype_factor = atr_findin(space, inst.atrfirst, "XREF-SPACING", a) ? a.value.realVal : kDefaultSpacing;
+      c.ltype_scale = inst.spacing / kDefaultSpacing;
+    }
+    c.inst_display = inst.xref.xrefopt1;
+    if (!c.in_xref && !c.xref_override && space) {
+      const lgl_addr layer = inst.layer;
+      const int32_t lt = SavevarLineTypeByLayer() ? lyr_hasltype(space, layer) : 0;
+      if (lt >= 1) {
+        c.xref_override = 1;
+        c.xref_ltype = lt;
+      }
+      const double factor = SavevarLineSpacingByLayer() ? lyr_ltspacing(space, layer) : 0.0;
+      if (factor > 0) {
+        c.xref_override = 1;
+        c.xref_ltype_factor = factor;
+      }
+    }
+    if (!(c.in_xref && SavevarXrefSwitchesNested())) {
+      c.xref_flag1 = inst.xref.xrefopt1;
+      c.xref_flag2 = inst.xref.xrefopt2;
+    }
+    ++c.nest_depth;
+    ++c.xform_depth;
+    ++c.xref_nesting;
+    mat4 M;
+    const mat4 im = inst.matrix;
+    matmmat(im, m, M);
+    // The referenced drawing is walked once its address space can be
+    // loaded; until then a reference draws nothing of its own and shows
+    // where it is.
+    if (!c.printing) DrawPlaceholder(c, saved, inst, M, mode, pt);
+    --c.nest_depth;
+    --c.xform_depth;
+    --c.xref_nesting;
+  }
+  saved.break_code = c.break_code;
+  saved.entity_counter = c.entity_counter;
+  delete c.clip_poly;
+  std::memcpy(static_cast<void*>(&c), &saved, sizeof c);
+}
+
+namespace {
+
+void SymRoutine(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  sym_draw(c, e, mode, pt, line, m, true);
+}
+void XrefRoutine(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  xref_draw(c, e, mode, pt, line, m, true);
+}
+
+}  // namespace
+
+void RegisterInstanceDrawRoutines() {
+  set_ent_draw_routine(kEntSymbol, &SymRoutine);
+  set_ent_draw_routine(kEntXRef, &XrefRoutine);
+}
+
+}  // namespace krvn

@@ -1,0 +1,203 @@
+#include "commands/symbol_place_state.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "commands/symbol_place.h"
+#include "core/drawing_state.h"
+#include "core/symbol_settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/stored_entity.h"
+#include "display/display_hooks.h"
+#include "geometry/matrix.h"
+#include "layers_symbols/symbol_table.h"
+#include "support/command_driver.h"
+#include "support/geometry_expect.h"
+
+namespace krvn {
+namespace {
+
+using test::P;
+
+constexpr int32_t kCaller = 100;
+
+class SymbolPlaceTest : public test::CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    SetSavevarSymScaleX(1.0);
+    SetSavevarSymScaleY(1.0);
+    SetSavevarSymScaleZ(1.0);
+    SetSavevarSymLineTypeScale(1.0);
+    lgl_addr a;
+    ASSERT_TRUE(sym_appendCur(a));
+    sym_mustget(sym, a);
+    SetSymName(sym, "DOOR");
+    sym.extmin = P(0, 0, 0);
+    sym.extmax = P(4, 2, 0);
+    sym_update(sym);
+    EntRecord line;
+    ent_init(line, kEntLine);
+    line.line.p1 = P(0, 0, 0);
+    line.line.p2 = P(4, 2, 0);
+    lgl_addr first = sym.entfirst, last = sym.entlast, at;
+    int32_t count = 0;
+    ASSERT_TRUE(WriteNewEntity(&space, line, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
+                               first, true));
+    sym.entfirst = first;
+    sym.entlast = last;
+    sym_update(sym);
+  }
+
+  // A caller that enters the placement and keeps its result key.
+  void Start(point ref = P(0, 0, 0)) {
+    Script(kCaller, static_cast<int32_t>(sizeof(SymPlaceRequest)), [this, ref](uint8_t action, void* record, void*) {
+      auto* req = static_cast<SymPlaceRequest*>(record);
+      if (action == kActionEnter) {
+        int32_t next = 0;
+        menuSymPlace(&sym, ref, req, &next);
+        return next;
+      }
+      if (action == kActionContinue) {
+        result = PlaceRequestResult(*req);
+        ++returns;
+      }
+      return kResultDone;
+    });
+    mstate_result(kCaller);
+    ASSERT_EQ(Menu(), 3);  // the pick state asks for the point
+  }
+
+  std::vector<EntRecord> Instances() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : Stored())
+      if (e.kind == kEntSymbol) out.push_back(e);
+    return out;
+  }
+  std::string Drawing() {
+    std::ostringstream out;
+    for (EntRecord e : Stored()) {
+      const auto* p = reinterpret_cast<const uint8_t*>(&e);
+      for (size_t i = 0; i < kEntHeaderSize + sizeof(EntSymbol); ++i) out << int{p[i]} << ",";
+      out << "\n";
+    }
+    return out.str();
+  }
+  static point Origin(const EntRecord& e) {
+    const mat4 m = e.matrix;
+    point o;
+    mat_gettran(m, o);
+    return o;
+  }
+
+  SymRec sym;
+  int32_t result = 0;
+  int returns = 0;
+};
+
+TEST_F(SymbolPlaceTest, ThreeClicksPlaceThreeInstancesEachItsOwnUndoStep) {
+  Start();
+  std::vector<std::string> states{Drawing()};
+  const point picks[] = {P(10, 10, 0), P(30, 10, 0), P(50, 20, 0)};
+  for (const point& p : picks) {
+    Pick(p.x, p.y);
+    states.push_back(Drawing());
+  }
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_POINT_NEAR(Origin(placed[i]), picks[i], 1e-9);
+    EXPECT_TRUE(SymbolNameMatch(Copy(placed[i].sym.symname).str(), "DOOR"));
+  }
+  EXPECT_EQ(Menu(), 3);  // still placing
+  for (int i = 3; i > 0; --i) {
+    undo->UndoStep();
+    EXPECT_EQ(Drawing(), states[static_cast<size_t>(i - 1)]) << "undo " << i;
+  }
+  for (int i = 1; i <= 3; ++i) {
+    undo->RedoStep();
+    EXPECT_EQ(Drawing(), states[static_cast<size_t>(i)]) << "redo " << i;
+  }
+}
+
+TEST_F(SymbolPlaceTest, TheExitKeyReturnsItsCodeAndTheSymbolKeepsItsExtents) {
+  Start();
+  Pick(10, 10);
+  Exit();
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(result, kKeyExitCode);
+  EXPECT_POINT_NEAR(Copy(sym.extmin), P(0, 0, 0), 0);
+  EXPECT_POINT_NEAR(Copy(sym.extmax), P(4, 2, 0), 0);
+  EXPECT_EQ(Instances().size(), 1u);
+}
+
+TEST_F(SymbolPlaceTest, AZeroScaleIsRefusedAndTheFactorKept) {
+  SetSavevarSymScaleX(2.0);
+  Start();
+  auto refused = [this] {
+    const std::vector<int> e = Errors();
+    return std::count(e.begin(), e.end(), kMsgZeroScale);
+  };
+  FnKey(1);
+  TypeInField("0");
+  EXPECT_EQ(refused(), 1);
+  EXPECT_DOUBLE_EQ(SavevarSymScaleX(), 2.0);
+  EXPECT_EQ(Menu(), 3);  // back to placing
+  FnKey(1);
+  TypeInField("3");
+  EXPECT_DOUBLE_EQ(SavevarSymScaleX(), 3.0);
+  // One value for all three factors: zero refused there too.
+  FnKey(4);
+  TypeInField("0");
+  EXPECT_EQ(refused(), 2);
+  EXPECT_DOUBLE_EQ(SavevarSymScaleY(), 1.0);
+  Pick(10, 10);
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_NEAR(mat_xscale(mat4{placed[0].matrix}), 3.0, 1e-9);
+}
+
+TEST_F(SymbolPlaceTest, RotationByASecondPointTurnsTheInstanceAndAFunctionKeyThereEnds) {
+  SetSavevarSymRotate(true);
+  Start(P(2, 1, 0));
+  Pick(20, 20);
+  Pick(20, 40);  // straight up: a quarter turn
+  std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  point image;
+  pnt_xform(P(4, 1, 0), image, mat4{placed[0].matrix});
+  point origin;
+  pnt_xform(P(2, 1, 0), origin, mat4{placed[0].matrix});
+  EXPECT_POINT_NEAR(origin, P(20, 20, 0), 1e-9);
+  EXPECT_POINT_NEAR(image, P(20, 22, 0), 1e-9);
+  Pick(50, 50);
+  FnKey(3);
+  EXPECT_EQ(result, kKeyF1 + 2);
+  EXPECT_EQ(Instances().size(), 1u);
+}
+
+TEST_F(SymbolPlaceTest, TheInstanceMatrixFollowsTheScaleAndMirrorSettings) {
+  SetSavevarSymScaleX(2.0);
+  SetSavevarSymScaleY(3.0);
+  mat4 m;
+  SymInstanceMatrix(m, P(1, 1, 0), P(10, 10, 0), 0.0, false, false);
+  point q;
+  pnt_xform(P(2, 2, 0), q, m);
+  EXPECT_POINT_NEAR(q, P(12, 13, 0), 1e-9);
+  // The symbol scale replaces the three factors.
+  SetSymScaleFlag(true);
+  SetSavevarPaperUnit(5.0);
+  SymInstanceMatrix(m, P(1, 1, 0), P(10, 10, 0), 0.0, false, false);
+  pnt_xform(P(2, 2, 0), q, m);
+  EXPECT_POINT_NEAR(q, P(15, 15, 0), 1e-9);
+}
+
+}  // namespace
+}  // namespace krvn

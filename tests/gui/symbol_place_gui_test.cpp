@@ -1,0 +1,119 @@
+// Symbols in the real main window: a symbol placed with clicks on the canvas
+// shows there, drawn through its definition, and stays as one instance.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+
+#include "commands/command_state.h"
+#include "commands/cursor_snap.h"
+#include "commands/menu_entries.h"
+#include "commands/state_machine.h"
+#include "commands/symbol_place_state.h"
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "database/undo_buffer.h"
+#include "geometry/matrix.h"
+#include "layers_symbols/symbol_table.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class SymbolPlaceGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Symbols.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    int32_t token = 0;
+    UndoSuspend(GetCurrentUndoBuf(), token);
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    layer.sflag1 = 0;
+    lyr_put(layer);
+    UndoResume(GetCurrentUndoBuf(), token);
+    cursor_settings();
+  }
+
+  // A square symbol of the given side, its corner at its insertion point.
+  void DefineSquare(double side) {
+    lgl_addr a;
+    ASSERT_TRUE(sym_appendCur(a));
+    sym_mustget(sym, a);
+    SetSymName(sym, "SQUARE");
+    sym.extmin = point{0, 0, 0};
+    sym.extmax = point{side, side, 0};
+    sym_update(sym);
+    const point corners[4] = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    for (int i = 0; i < 4; ++i) {
+      EntRecord line;
+      ent_init(line, kEntLine);
+      line.line.p1 = corners[i];
+      line.line.p2 = corners[(i + 1) % 4];
+      line.color = 1;
+      lgl_addr first = sym.entfirst, last = sym.entlast, at;
+      int32_t count = 0;
+      ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), line, StateRec.props, layer.addr, at, count, nullptr, nullptr,
+                                 false, last, first, true));
+      sym.entfirst = first;
+      sym.entlast = last;
+      sym_update(sym);
+    }
+  }
+
+  static std::vector<EntRecord> Instances() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntSymbol) out.push_back(e);
+    return out;
+  }
+
+  SymRec sym{};
+  SymPlaceRequest request{};
+};
+
+TEST_F(SymbolPlaceGuiTest, ASymbolPlacedByAClickShowsOnTheCanvas) {
+  const QPoint at(300, 220);
+  const double side = drawingAt(QPoint(at.x() + 80, at.y())).x - drawingAt(at).x;
+  ASSERT_GT(side, 0);
+  DefineSquare(side);
+
+  int32_t next = 0;
+  menuSymPlace(&sym, point{0, 0, 0}, &request, &next);
+  mstate_result(next);
+  moveTo(at + QPoint(-30, 10));  // the symbol follows the pointer
+  moveTo(at);
+  click(at);
+
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  point origin;
+  mat_gettran(mat4{placed[0].matrix}, origin);
+  const QPoint shownAt = pixelOf(origin);
+  EXPECT_LE(std::abs(shownAt.x() - at.x()), 1);
+  EXPECT_LE(std::abs(shownAt.y() - at.y()), 1);
+
+  // Leave the placement: the drag preview goes, the instance stays.
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  const QPoint c0 = pixelOf(origin);
+  const QPoint c2 = pixelOf(point{origin.x + side, origin.y + side, 0});
+  // The middles of the four sides carry ink; the middle of the square none.
+  const int midX = (c0.x() + c2.x()) / 2, midY = (c0.y() + c2.y()) / 2;
+  for (QPoint p : {QPoint(midX, c0.y()), QPoint(midX, c2.y()), QPoint(c0.x(), midY), QPoint(c2.x(), midY)})
+    EXPECT_TRUE(inkNear(shown, p, 1)) << p.x() << "," << p.y();
+  EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
+  EXPECT_EQ(Instances().size(), 1u);
+}
+
+}  // namespace
+}  // namespace krvn::test
