@@ -723,13 +723,13 @@ KRVN_RECORD_FLAG(Savevar, PolyWallstyle, 2874)            // poly_wallstyle
 //   Savevar  368   double  ChamferDist1: along the first entity (default 2.0)
 //   Savevar  376   double  ChamferDist2: along the second entity (default 2.0)
 //   Savevar  384   double  FilletRadius (default 1.0)
-//   Savevar  2873  byte    trim1ln_by_entity: the trim line is a picked entity
+//   Savevar  2875  byte    trim1ln_by_entity: the trim line is a picked entity
 // lyr_search is LayerSearch (108).
 KRVN_RECORD_FLAG(Savevar, FilletTrim, 152)
 KRVN_RECORD_VALUE(Savevar, ChamferDist1, double, 368)
 KRVN_RECORD_VALUE(Savevar, ChamferDist2, double, 376)
 KRVN_RECORD_VALUE(Savevar, FilletRadius, double, 384)
-KRVN_RECORD_FLAG(Savevar, Trim1lnByEntity, 2873)
+KRVN_RECORD_FLAG(Savevar, Trim1lnByEntity, 2875)
 // ---- end of the fillet, chamfer and trim fields ----
 // ---- Fields of the text command ----
 // No Part gives offsets for these text settings. The text-scale and
