@@ -22,10 +22,10 @@ using namespace krvn::fuzz;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Start([] {
-    SavedNewDrawing("src/House.kvd", true);
-    WriteCaseFile("src/b.bmp", "BM bitmap");
-    WriteCaseFile("src/c.pen", std::string(300, 'c'));
-    Check(WriteArchive({CaseDir() + "src\\House.kvd", CaseDir() + "src\\b.bmp", CaseDir() + "src\\c.pen"},
+    SavedNewDrawing("House.kvd", true);
+    WriteCaseFile("b.bmp", "BM bitmap");
+    WriteCaseFile("c.pen", std::string(300, 'c'));
+    Check(WriteArchive({CaseDir() + "House.kvd", CaseDir() + "b.bmp", CaseDir() + "c.pen"},
                        CaseDir() + "pack.kpk") == ArchiveStatus::Ok,
           "writing an archive");
     const std::string archive = ReadCaseFile("pack.kpk");

@@ -27,6 +27,7 @@ namespace {
 
 std::string g_dir;    // native, no trailing '/'
 std::string g_seeds;  // native; empty unless seeds are written
+constexpr int32_t kProbeMessage = 4573;  // a text every message file holds
 
 void CopyInto(const fs::path& from, const fs::path& to) {
   fs::create_directories(to.parent_path());
@@ -69,25 +70,41 @@ void Start(const std::function<void()>& writeSeeds) {
   }
 }
 
+namespace {
+
+std::string ReadNative(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
 void ResetCase() {
-  static const std::string ini = [] {
-    std::ifstream in(fs::path(g_dir) / "KRVNWIN.Ini", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
+  // The INI as the first start-up left it: an input must not steer the next
+  // one. Written back only when an input changed it, so that start-up finds
+  // its folders recorded and a harness runs at the speed of its reader.
+  static std::string ini;
+  const fs::path iniPath = fs::path(g_dir) / "KRVNWIN.Ini";
+  if (!ini.empty() && ReadNative(iniPath) != ini) std::ofstream(iniPath, std::ios::binary | std::ios::trunc) << ini;
   ResetGlobalState();
   std::error_code ec;
   fs::remove_all(fs::path(g_dir) / "case", ec);
   fs::create_directories(fs::path(g_dir) / "case");
-  // The INI as shipped: an input must not steer the next one.
-  std::ofstream(fs::path(g_dir) / "KRVNWIN.Ini", std::ios::binary | std::ios::trunc) << ini;
   SetProgramFolder(ProgramDir());
   SetUserDocumentsFolder(CaseDir() + "Documents\\");
   platform::SetMessageSink(nullptr);  // the headless sink: a harness checks results
   platform::SetMessageDialogHandler(nullptr);
   StartupFolders();
-  if (msg_load(nullptr) != 0) Fail("message files");
+  if (ini.empty()) ini = ReadNative(iniPath);
+  // The message files are read again only when the reset emptied them (or
+  // an input replaced them).
+  static std::string probe;
+  if (probe.empty() || msg_get(kProbeMessage) != probe) {
+    if (msg_load(nullptr) != 0) Fail("message files");
+    probe = msg_get(kProbeMessage);
+  }
 }
 
 std::string ProgramDir() { return platform::FromNativePath(g_dir) + "\\"; }

@@ -75,6 +75,8 @@ void MessageFile(const char* name, const std::string& bytes, bool labels) {
     for (int32_t n : {0, 1, 29, 4573, 7301, 1 << 20, -5}) (void)msg_get(n);
   }
   platform::WriteWholeFile(ProgramDir() + relative, shipped);
+  (void)msg_load(nullptr);  // the next input meets the shipped texts
+  lbl_files_load();
 }
 
 }  // namespace

@@ -18,13 +18,15 @@ if ((JOBS > 8)); then JOBS=8; fi
 
 # The build runs a tool of its own (the message builder) under the
 # sanitizers; its leaks at exit are not the harnesses' business.
-export ASAN_OPTIONS="detect_leaks=0"
+# The sanitizers come as a shared runtime (the library is linked with
+# --no-undefined), loaded after Qt: the link order check would refuse that.
+export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=0"
 CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DKRVN_FUZZ=ON -DKRVN_BUILD_TESTS=OFF -DKRVN_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
+export ASAN_OPTIONS="verify_asan_link_order=0:detect_leaks=1:abort_on_error=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp"
 export QT_QPA_PLATFORM=offscreen

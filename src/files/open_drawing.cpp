@@ -7,6 +7,7 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/drawing_init.h"
+#include "database/layers.h"
 #include "database/upcalls.h"
 #include "database/viewer_defaults.h"
 #include "files/atomic_file.h"
@@ -36,25 +37,22 @@ bool RescueWorkFile(const std::string& workFile) {
 // A failed load leaves no working file: the copy holds nothing of the user's,
 // and the window that asked for it only cleans up an address space that
 // opened. The guard covers every failing return and an escaping exception
-// alike; only a working file this load made is removed, never one that
-// another window holds.
+// alike, and removes only a working file this load made, never one that
+// another window holds. An address space open on it keeps its descriptor
+// and stays with its owner, the window, which closes it.
 class WorkFileGuard {
  public:
   explicit WorkFileGuard(const std::string& workFile) : workFile_(workFile) {}
   WorkFileGuard(const WorkFileGuard&) = delete;
   WorkFileGuard& operator=(const WorkFileGuard&) = delete;
   ~WorkFileGuard() {
-    if (!made_ || kept_) return;
-    if (space_ && space_->fileHandle >= 2) addrSpcClose(space_, false, true);
-    platform::DeleteFile(workFile_);
+    if (made_ && !kept_) platform::DeleteFile(workFile_);
   }
   void Made() { made_ = true; }
-  void Opened(TKVAddrSpace* space) { space_ = space; }
   void Keep() { kept_ = true; }
 
  private:
   const std::string& workFile_;
-  TKVAddrSpace* space_ = nullptr;
   bool made_ = false;
   bool kept_ = false;
 };
@@ -98,7 +96,6 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
       return false;
     convertedFrom = version;
   }
-  guard.Opened(space);
   const int32_t rc = addrSpcOpen(workFile, space, nullptr);
   SetActiveAddrSpace(space);  // set up anew under another handle
   if (rc == -2) platform::ShowMessageDialog(msg_get(kMsgNotPageFile), platform::kMtError, platform::kMbOK);
@@ -115,10 +112,21 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     platform::ShowMessageDialog(msg_get(kMsgHeaderDamaged), platform::kMtError, platform::kMbOK);
     return false;
   }
-  if (!Files().PostOpenFixups(convertedFrom, full, isDrawing)) return false;
-  space->symbolEditor = !isDrawing;
-  // The colours the drawing names or stores, as when it was made.
-  PaletteOnOpen(true);
+  // A damaged chain met while the drawing is made ready fails the open
+  // like a damaged header: the database error must not reach the window.
+  try {
+    // Every redraw starts from the current layer: one that cannot be read
+    // is damage found here, not in a paint event.
+    LyrRecord current;
+    lyr_fetchcurr(current);
+    if (!Files().PostOpenFixups(convertedFrom, full, isDrawing)) return false;
+    space->symbolEditor = !isDrawing;
+    // The colours the drawing names or stores, as when it was made.
+    PaletteOnOpen(true);
+  } catch (const EKorvaneInvalidOperation&) {
+    platform::ShowMessageDialog(msg_get(kMsgDrawingDamaged), platform::kMtError, platform::kMbOK);
+    return false;
+  }
   guard.Keep();
   return true;
 }

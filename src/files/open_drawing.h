@@ -27,5 +27,6 @@ inline constexpr int32_t kMsgUnpackFailed = 4573;
 inline constexpr int32_t kMsgNotPageFile = 4503;
 inline constexpr int32_t kMsgNewDrawingFailed = 2672;
 inline constexpr int32_t kMsgHeaderDamaged = 7301;
+inline constexpr int32_t kMsgDrawingDamaged = 7304;
 
 }  // namespace krvn

@@ -40,8 +40,9 @@ class DamagedInputsTest : public FilesTest {
 };
 
 TEST_F(DamagedInputsTest, FailedOpensLeaveNoWorkingFileAndTheDrawingAsItWas) {
-  // A drawing of version 03.00 that the conversion refuses, and a drawing
-  // whose header fails its check after the working file was opened.
+  // A drawing of version 03.00 that the conversion refuses, a drawing whose
+  // header fails its check after the working file was opened, and one that
+  // fails while it is made ready.
   Write_Ini_Bool("General", "Compressed Drawing Files", false);
   FreeFileCompressor();
   ASSERT_TRUE(CreateNewDrawing(WorkFileName(path("Source.kvd"))));
@@ -56,7 +57,12 @@ TEST_F(DamagedInputsTest, FailedOpensLeaveNoWorkingFileAndTheDrawingAsItWas) {
     std::string bytes;
     int message;
   } cases[] = {{"Old.kvd", Repro("drawing-old-version-leaves-workfile.kvd"), kMsgOlderDrawingRefused},
-               {"Damaged.kvd", damagedHeader, kMsgHeaderDamaged}};
+               {"Damaged.kvd", damagedHeader, kMsgHeaderDamaged},
+               // Its stored palette's chain raises a database error as the
+               // drawing is made ready (byte 0 is the display harness's).
+               {"Palette.kvd", Repro("display-palette-chain-raises.bin").substr(1), kMsgDrawingDamaged},
+               // Its current layer cannot be read, which every redraw does.
+               {"Layer.kvd", Repro("display-current-layer-raises.bin").substr(1), kMsgDrawingDamaged}};
   for (const auto& c : cases) {
     const std::string& bytes = c.bytes;
     writeFile(c.name, bytes);
