@@ -377,6 +377,19 @@ TEST_F(CornerTest, FilletAtACrossingThatTheSolverRefusesPutsBothBack) {
   Exit();
 }
 
+TEST_F(CornerTest, FilletOfALineThroughAFullCircleChangesNothing) {
+  Line({0, 0, 0}, {20, 0, 0});
+  Circle({10, 0, 0}, 5);
+  stopgroup_all();  // a command start ends the groups too
+  const std::string before = Drawing();
+  Start(kMenuFillet);
+  Click(2, 0);
+  Click(10 + 5 * std::cos(2.0), 5 * std::sin(2.0));
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(Menu(), 3);  // the next first entity
+  Exit();
+}
+
 TEST_F(CornerTest, FilletRefusesTheSameEntityTwiceLockedLayersAndATooLargeRadius) {
   const lgl_addr l1 = Line({0, 0, 0}, {12, 0, 0});
   Start(kMenuFillet);
