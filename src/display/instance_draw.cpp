@@ -42,10 +42,6 @@ bool NewMergeClip() {
   static const bool on = Read_Ini_Bool("XREFS", "New Merge Clip", true);
   return on;
 }
-bool ClipCubeShown() {
-  static const bool on = Read_Ini_Bool("General", "CLIPCUBE_DISPLAY", true);
-  return on;
-}
 bool ScaleDependentNested() {
   static const bool on = Read_Ini_Bool("General", "Allow Scale Dependent Nested Symbols", false);
   return on;
@@ -250,7 +246,7 @@ void xref_lt_leave(const XrefLtSlot& /*saved*/, const PipeCtx& /*c*/) {}
 
 // ---- children -----------------------------------------------------------------------
 
-void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, PipeLineFn line, PipePointFn pt,
+void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord& child, PipeLineFn line, PipePointFn pt,
                   const mat4& m, bool list, int32_t mode) {
   if (ent_ispspace(child, false)) return;
   const bool paperInst = inst.scaledep == 1;
