@@ -14,6 +14,7 @@
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
 #include "commands/symbol_explode_state.h"
+#include "commands/symbol_pick_state.h"
 #include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
@@ -73,6 +74,7 @@ void RegisterCommandStates() {
   RegisterTextStates();
   RegisterSymbolPlaceStates();
   RegisterSymbolExplodeStates();
+  RegisterSymbolPickStates();
 }
 
 }  // namespace krvn

@@ -42,10 +42,6 @@ bool NewMergeClip() {
   static const bool on = Read_Ini_Bool("XREFS", "New Merge Clip", true);
   return on;
 }
-bool ClipCubeShown() {
-  static const bool on = Read_Ini_Bool("General", "CLIPCUBE_DISPLAY", true);
-  return on;
-}
 bool ScaleDependentNested() {
   static const bool on = Read_Ini_Bool("General", "Allow Scale Dependent Nested Symbols", false);
   return on;
@@ -250,7 +246,7 @@ void xref_lt_leave(const XrefLtSlot& /*saved*/, const PipeCtx& /*c*/) {}
 
 // ---- children -----------------------------------------------------------------------
 
-void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, PipeLineFn line, PipePointFn pt,
+void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord& child, PipeLineFn line, PipePointFn pt,
                   const mat4& m, bool list, int32_t mode) {
   if (ent_ispspace(child, false)) return;
   const bool paperInst = inst.scaledep == 1;
@@ -340,17 +336,21 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
       wrterri(kMsgInstanceHoldsItself, false);
     }
   };
+  // Every way out restores the context, a database error from a damaged
+  // definition included.
+  struct Finish {
+    decltype(finish)& f;
+    ~Finish() { f(); }
+  } finishing{finish};
 
   TKVAddrSpace* space = AddrSpaceFromId(inst.space);
   SymRec def;
   if (c.nest_depth > c.max_nest || !space || !sym_getin(space, def, inst.sym.symaddr, false)) {
-    finish();
     return;
   }
   const AddrSpaceId spaceId = inst.space;
   if (DefinitionOpen(spaceId, inst.sym.symaddr)) {
     g_self_holding = true;
-    finish();
     return;
   }
   TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
@@ -364,7 +364,6 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
 
   clipSet = true;
   if (!inst_clip_setup(saved, c, inst, m)) {
-    finish();
     return;
   }
 
@@ -434,7 +433,6 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
     if (knock && c.insert_points) pt(c, point{0, 0, 0}, kMarkerInsertCross, M, pen, mode);
   }
   --c.xform_depth;
-  finish();
 }
 
 void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,

@@ -44,8 +44,9 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
               bool list);
 void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,
                bool list);
-// One child of an instance.
-void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, PipeLineFn line, PipePointFn pt,
+// One child of an instance. The child is the caller's own copy, changed
+// for the drawing (a copy per child would cost as much as drawing it).
+void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord& child, PipeLineFn line, PipePointFn pt,
                   const mat4& m, bool list, int32_t mode);
 void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& drawn, PipeLineFn line, PipePointFn pt,
                    const mat4& m, bool list, int32_t mode);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/symbol_pick_state.h"
 #include "commands/symbol_place.h"
 #include "core/drawing_state.h"
 #include "core/symbol_settings.h"
@@ -197,6 +198,41 @@ TEST_F(SymbolPlaceTest, TheInstanceMatrixFollowsTheScaleAndMirrorSettings) {
   SymInstanceMatrix(m, P(1, 1, 0), P(10, 10, 0), 0.0, false, false);
   pnt_xform(P(2, 2, 0), q, m);
   EXPECT_POINT_NEAR(q, P(15, 15, 0), 1e-9);
+}
+
+TEST_F(SymbolPlaceTest, PickingAnInstanceNamesItsDefinitionAndAKeyIsHandedBack) {
+  InstallDisplayHooks();
+  SetSavevarPickBoxHalfSize(5);
+  EntRecord inst;
+  EntInitDefault(inst, kEntSymbol, 0);
+  inst.sym.symname.set("DOOR");
+  inst.sym.symaddr = sym.addr;
+  mat4 m;
+  setident(m);
+  cattran(m, 10, 10, 0);
+  inst.matrix = m;
+  AddEntity(inst, layer.addr);
+
+  SymRec picked{};
+  SymPickRequest req{};
+  req.kind = 9;
+  Script(kCaller, 4, [&](uint8_t action, void*, void*) {
+    if (action != kActionEnter) return kResultDone;
+    int32_t next = 0;
+    menuSub403(&picked, &req, &next);
+    return next;
+  });
+  mstate_result(kCaller);
+  Pick(60, 60);  // nothing near: asked again
+  EXPECT_EQ(req.kind, 9);
+  Pick(12, 11);
+  EXPECT_EQ(req.kind, 0);
+  EXPECT_TRUE(SymbolNameMatch(SymName(picked), "DOOR"));
+
+  mstate_result(kCaller);
+  Exit();
+  EXPECT_EQ(req.kind, 2);
+  EXPECT_EQ(req.key, kKeyExitCode);
 }
 
 }  // namespace
