@@ -10,7 +10,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
-#include "core/symbol_settings.h"
+#include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "database/entity_init.h"
 #include "database/entity_names.h"

@@ -6,7 +6,7 @@
 
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
-#include "core/symbol_settings.h"
+#include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/preferences.h"

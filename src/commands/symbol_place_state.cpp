@@ -11,7 +11,7 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
 #include "core/drawing_state.h"
-#include "core/symbol_settings.h"
+#include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"

@@ -791,6 +791,53 @@ KRVN_RECORD_VALUE(Savevar, InfoTotalMinutes, int32_t, 2336)
 KRVN_RECORD_VALUE(Savevar, InfoTimerMinutes, int32_t, 2340)
 // ---- end of the drawing information fields ----
 
+// ---- Fields of the instance drawing, symbol placement and explode ----
+// Bytes that already have an accessor under the name of their first user
+// are used through it: SymScaleFlag is PaperUnitSwitch (1815),
+// SymScaleFactor PaperUnit (1816), SymMirrorKeys ModifierCursor (1891),
+// SymMirrorFlag TextScale (1924), SymSkipForeignLayers SymbolLayerFilter
+// (2117), ExplodeNoAttText ExplodeKeepsAttrTexts (1650) and
+// ExplodeKeepsGroups ExplodeGroupEnds (1912).
+// Instance drawing: nested references keep the outer overrides and switches;
+// instance clips ignored by kind.
+KRVN_RECORD_FLAG(Savevar, XrefOverrideNested, 1837)
+KRVN_RECORD_FLAG(Savevar, XrefSwitchesNested, 1954)
+KRVN_RECORD_FLAG(Savevar, XrefClipIgnored, 2005)
+KRVN_RECORD_FLAG(Savevar, SymbolClipIgnored, 2006)
+KRVN_RECORD_FLAG(Savevar, SymMirrorText, 151)
+KRVN_RECORD_VALUE(Savevar, BaseElevation, double, 154)
+KRVN_RECORD_FLAG(Savevar, PasteOwnLayers, 313)
+KRVN_RECORD_VALUE(Savevar, SymFixedAngle, double, 396)
+KRVN_RECORD_VALUE(Savevar, SymScaleX, double, 462)
+KRVN_RECORD_VALUE(Savevar, SymScaleY, double, 470)
+KRVN_RECORD_VALUE(Savevar, SymScaleZ, double, 478)
+KRVN_RECORD_FLAG(Savevar, SymTiltToSurface, 1117)
+KRVN_RECORD_FLAG(Savevar, SymExplode, 1126)
+KRVN_RECORD_FLAG(Savevar, SymOnSurface, 1127)
+KRVN_RECORD_VALUE(Savevar, SymDragLimit, int32_t, 1178)
+KRVN_RECORD_VALUE(Savevar, SymLineTypeScale, double, 1316)
+KRVN_RECORD_FLAG(Savevar, SymRotate, 1351)
+KRVN_RECORD_VALUE(Savevar, SymExplodeLayers, uint8_t, 1649)
+KRVN_RECORD_VALUE(Savevar, SymZSource, int32_t, 1657)
+KRVN_RECORD_FLAG(Savevar, Sym3DPoint, 1824)
+KRVN_RECORD_FLAG(Savevar, KeepLayerMaterial, 1843)
+KRVN_RECORD_FLAG(Savevar, PasteRotate, 1845)
+KRVN_RECORD_FLAG(Savevar, PasteLayersOn, 1857)
+KRVN_RECORD_FLAG(Savevar, PasteKeepsGroups, 1913)
+KRVN_RECORD_FLAG(Savevar, SymInsertAtCentre, 1925)
+KRVN_RECORD_FLAG(Savevar, SymScaleLinked, 1943)
+KRVN_RECORD_FLAG(Savevar, SymLayerMgrAfter, 2071)
+KRVN_RECORD_FLAG(Savevar, SymGtvLink, 2110)
+KRVN_RECORD_VALUE(Sv, SymElevation1, double, 174)
+KRVN_RECORD_VALUE(Sv, SymElevation2, double, 182)
+KRVN_RECORD_VALUE(Savevar, ExplodeLayers, uint8_t, 1768)     // bit 0 current, 1 instance's, 2 own-name layer
+KRVN_RECORD_FLAG(Savevar, ExplodeKeepMaterial, 1860)
+KRVN_RECORD_VALUE(Sv, ExplodeMode, int32_t, 274)
+KRVN_RECORD_FLAG(Sv, ExplodeQuadSplit, 1126)
+KRVN_RECORD_FLAG(Sv, PasteAtOrigin, 1011)
+KRVN_RECORD_FLAG(Sv, NestedClipsMerge, 1074)
+// ---- end of the instance, placement and explode fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/drawing_state.h"
-#include "core/symbol_settings.h"
+#include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"

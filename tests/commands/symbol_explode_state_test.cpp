@@ -12,7 +12,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
-#include "core/symbol_settings.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/stored_entity.h"
 #include "edit2d/select_fixture.h"

@@ -12,7 +12,7 @@
 #include "commands/symbol_pick_state.h"
 #include "commands/symbol_place.h"
 #include "core/drawing_state.h"
-#include "core/symbol_settings.h"
+#include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
