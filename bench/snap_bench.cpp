@@ -81,6 +81,8 @@ Drawing& Ready() {
   SetSavevarCurrentLayer(d.lines.layers[0]);
   SetSavevarLayerSearch(true);
   SetSavevarSnapModes(Modes());
+  // One pixel: the probe lies near one line and its neighbours only.
+  SetSavevarPickBoxHalfSize(1);
   entprops_init(StateRec.props);
   StateRec.props.color = 1;
   d.surface = std::make_unique<DrawingSurface>(kWidth, kHeight, 0xffffff);
@@ -178,17 +180,21 @@ void BM_QuietSearchDenseSpot(benchmark::State& state) {
     state.SkipWithError("the dense spot could not be made");
     return;
   }
-  double worst = 0.0;
+  double worst = 0.0, total = 0.0;
   int found = 0;
   for (auto _ : state) {
     for (int i = 0; i < 10000; ++i) {
       const Clock::time_point t0 = Clock::now();
       point p{102.0, 100.5, 0.0};
       found += DynSnapAtPoint(p, true, false) ? 1 : 0;
-      worst = std::max(worst, Seconds(t0));
+      const double took = Seconds(t0);
+      worst = std::max(worst, took);
+      total += took;
     }
   }
+  // The worst single search also counts the machine's other load.
   state.counters["worst_ms"] = worst * 1000.0;
+  state.counters["mean_ms"] = total / 10000.0 * 1000.0;
   state.counters["found"] = found;
 }
 BENCHMARK(BM_QuietSearchDenseSpot)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
