@@ -838,6 +838,20 @@ KRVN_RECORD_FLAG(Sv, PasteAtOrigin, 1011)
 KRVN_RECORD_FLAG(Sv, NestedClipsMerge, 1074)
 // ---- end of the instance, placement and explode fields ----
 
+// ---- Fields of the object snap ----
+// The aperture is PickBoxHalfSize (568) and the aperture switch PickMarker
+// (1190); the layer scope is LayerSearch (108), the selection-set word
+// SelSetBits (1274), the hiding of construction lines ConstLinesHidden
+// (2045).
+KRVN_RECORD_VALUE(Savevar, SnapModes, int32_t, 632)    // one bit per snap mode
+KRVN_RECORD_VALUE(Savevar, SnapCount, int32_t, 636)    // division count of bit 11
+KRVN_RECORD_FLAG(Savevar, SnapHatchLines, 350)         // hatch lines offer snap points
+KRVN_RECORD_FLAG(Savevar, SnapSwitch1315, 1315)
+KRVN_RECORD_FLAG(Savevar, SnapOffsetOn, 1846)
+KRVN_RECORD_VALUE(Savevar, SnapOffset, double, 1847)
+KRVN_RECORD_FLAG(Savevar, SnapOnScreen, 1856)          // points outside the window are refused
+// ---- end of the object-snap fields ----
+
 #undef KRVN_RECORD_VALUE
 #undef KRVN_RECORD_FLAG
 #undef KRVN_RECORD_STRING
