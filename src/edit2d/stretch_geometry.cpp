@@ -1,6 +1,6 @@
 // The stretch of one entity: which of its points move with the region and
-// how each kind follows (Part of the stretch command; the command itself is
-// in stretch.cpp).
+// how each kind follows. The command that runs it over the drawing is in
+// stretch.cpp.
 #include <cmath>
 
 #include "core/settings.h"
