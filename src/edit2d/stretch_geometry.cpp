@@ -1,6 +1,6 @@
 // The stretch of one entity: which of its points move with the region and
-// how each kind follows (Part of the stretch command; the command itself is
-// in stretch.cpp).
+// how each kind follows. The command that runs it over the drawing is in
+// stretch.cpp.
 #include <cmath>
 
 #include "core/settings.h"
@@ -144,6 +144,21 @@ void StretchDimension(StretchState& s, EntRecord& e) {
     }
   }
   e.dim = d;
+  if (Read_Ini_Bool("General", "New Dimension Visible Attribute Positioning", false)) {
+    TKVAddrSpace* space = AddrSpaceFromId(e.space);
+    lgl_addr at = e.atrfirst;
+    AtrRecord a;
+    for (int32_t guard = 0; !isnil(at) && guard < 100000 && ReadAttribRecord(a, space, at); ++guard) {
+      const lgl_addr next = a.next;
+      const point pos{a.dispPnt};
+      if (a.visible && XyIn(s, pos)) {
+        EraseOnce(s, e);
+        a.dispPnt = Moved(s, pos);
+        atr_update(a);
+      }
+      at = next;
+    }
+  }
   if (paper) {
     ent_scaledep(e, true, true);
     e.scaledep = 1;

@@ -7,6 +7,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
 #include "edit2d/fence.h"
@@ -173,6 +174,29 @@ TEST_F(StretchTest, AFenceStretchesWhatItEncloses) {
   ExpectLine(Entities()[0], {0, 0, 0}, {10, 4, 0});
   ExpectUndoRedo(before);
   Exit();  // no points: the key goes back to the command, which ends
+  ExpectDone();
+}
+
+TEST_F(StretchTest, ExcludedEntitiesStayAndTheirHighlightComesBack) {
+  Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr kept = Line({0, 5, 0}, {10, 5, 0});
+  SetSavevarSelMode(kSelEntity);
+  SetSavevarPickBoxHalfSize(20);
+  SetSavevarLastOffset(point{3, 0, 0});
+  Start();
+  FnKey(5);
+  FnKey(7);  // exclusion on
+  Click(5, 5);
+  Exit();  // back to the window
+  Click(9, -1);
+  Click(12, 6);
+  std::vector<EntRecord> ents = Entities();
+  ExpectLine(ents[0], {0, 0, 0}, {13, 0, 0});
+  ExpectLine(ents[1], {0, 5, 0}, {10, 5, 0});
+  EntRecord k;
+  ASSERT_TRUE(ent_get(k, kept, false));
+  EXPECT_TRUE(ssMember(kSetHilite, k));
+  Exit();
   ExpectDone();
 }
 
