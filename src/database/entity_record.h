@@ -499,14 +499,6 @@ struct EntRecord {
 
 #pragma pack(pop)
 
-// The header's four wall-line words, by their place in EntRecord::extra.
-// A line of a line wall carries kWallLineMark in WallTag.
-inline constexpr int kWallTag = 0;
-inline constexpr int kWallGroupNo = 1;
-inline constexpr int kWallLinePos = 2;
-inline constexpr int kWallLineCount = 3;
-inline constexpr int32_t kWallLineMark = 100;
-
 static_assert(sizeof(EntRecord) == kEntRecordSize, "the entity record is 6,724 bytes");
 static_assert(std::is_trivially_copyable_v<EntRecord> && std::is_standard_layout_v<EntRecord>);
 

@@ -364,8 +364,8 @@ bool rect_line(bool store, bool wallMark, bool newGroup, lgl_addr layer, point a
     int32_t n = 0;
     if (newGroup) lyr_nextgroupno(layer, n);
     else lyr_groupno(layer, n);
-    e.extra[kWallTag] = kWallLineMark;
-    e.extra[kWallGroupNo] = n;
+    SetWallTag(e, kWallTagLine);
+    SetWallGroupNo(e, n);
     ent_update(e);
   }
   ent_draw_dl(e, 1, true);

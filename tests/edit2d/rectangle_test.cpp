@@ -43,7 +43,7 @@ class RectangleTest : public SelectTest {
     hi = point{-1e9, -1e9, 0};
     n = 0;
     for (const EntRecord& e : ents) {
-      if (e.kind != kEntLine || e.extra[kWallTag] != tag) continue;
+      if (e.kind != kEntLine || WallTag(e) != tag) continue;
       ++n;
       for (point p : {point{e.line.p1}, point{e.line.p2}}) {
         lo = point{std::min(lo.x, p.x), std::min(lo.y, p.y), 0};
@@ -89,7 +89,7 @@ TEST_F(RectangleTest, ACentredWallIsBuiltAtOnceAroundTheRectangle) {
   Click(10, 5);
   point lo, hi;
   int n = 0;
-  Extents(Entities(), kWallLineMark, lo, hi, n);
+  Extents(Entities(), kWallTagLine, lo, hi, n);
   EXPECT_EQ(n, 8);
   EXPECT_POINT_NEAR(lo, (point{-0.1, -0.1, 0}), 1e-12);
   EXPECT_POINT_NEAR(hi, (point{10.1, 5.1, 0}), 1e-12);
@@ -105,7 +105,7 @@ TEST_F(RectangleTest, AFaceWallGoesToTheSideOfThePoint) {
   Click(20, 20);  // outside: outwards
   point lo, hi;
   int n = 0;
-  Extents(Entities(), kWallLineMark, lo, hi, n);
+  Extents(Entities(), kWallTagLine, lo, hi, n);
   EXPECT_EQ(n, 8);
   EXPECT_POINT_NEAR(lo, (point{-0.2, -0.2, 0}), 1e-12);
   EXPECT_POINT_NEAR(hi, (point{10.2, 5.2, 0}), 1e-12);
@@ -114,7 +114,7 @@ TEST_F(RectangleTest, AFaceWallGoesToTheSideOfThePoint) {
   Click(25, 2);  // inside: inwards
   std::vector<EntRecord> ents = Entities();
   ents.erase(ents.begin(), ents.begin() + 8);
-  Extents(ents, kWallLineMark, lo, hi, n);
+  Extents(ents, kWallTagLine, lo, hi, n);
   EXPECT_POINT_NEAR(lo, (point{20, 0, 0}), 1e-12);
   EXPECT_POINT_NEAR(hi, (point{30, 5, 0}), 1e-12);
   Exit();
