@@ -37,19 +37,8 @@ class CornerTrimGuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Corners.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
-    NoGridSnap();
+    gridSnapOff();
     SetSavevarFilletTrim(true);
-  }
-  // No grid snap: points are the pixels clicked.
-  static void NoGridSnap() {
-    int32_t token = 0;
-    UndoSuspend(GetCurrentUndoBuf(), token);
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
-    layer.sflag1 = 0;
-    lyr_put(layer);
-    UndoResume(GetCurrentUndoBuf(), token);
-    cursor_settings();
   }
   // One line from a to b drawn at the root.
   void DrawLine(QPoint a, QPoint b) {
@@ -146,7 +135,7 @@ TEST_F(CornerTrimGuiTest, OneLineTrimKeepsItsLineThroughASaveAndOpen) {
   ASSERT_NE(openDrawing("Corners.kvd"), nullptr);
   AtrRecord x, y;
   ASSERT_TRUE(trim1ln_last_line(x, y));
-  NoGridSnap();
+  gridSnapOff();
   DrawLine(QPoint(500, 100), QPoint(500, 500));
   std::vector<EntRecord> lines = Kind(kEntLine);
   ASSERT_EQ(lines.size(), 2u);

@@ -34,17 +34,7 @@ class DrawingWindowGuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("First.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
-    // Points are compared with the pixels clicked: the current layer's
-    // grid snap is switched off.
-    // (set up as the drawing was made: no step to undo)
-    int32_t token = 0;
-    UndoSuspend(GetCurrentUndoBuf(), token);
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
-    layer.sflag1 = 0;
-    lyr_put(layer);
-    UndoResume(GetCurrentUndoBuf(), token);
-    cursor_settings();
+    gridSnapOff();  // points compare with the pixels clicked
   }
 
   // The stored lines, in walk order.

@@ -30,15 +30,7 @@ class Edit2CommandsGuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Edit2.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
-    // Points are compared with the pixels clicked: no grid snap.
-    int32_t token = 0;
-    UndoSuspend(GetCurrentUndoBuf(), token);
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
-    layer.sflag1 = 0;
-    lyr_put(layer);
-    UndoResume(GetCurrentUndoBuf(), token);
-    cursor_settings();
+    gridSnapOff();  // points compare with the pixels clicked
   }
 
   static std::vector<EntLine> Lines() {

@@ -30,14 +30,7 @@ class SnapGuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Snap.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
-    int32_t token = 0;
-    UndoSuspend(GetCurrentUndoBuf(), token);
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
-    layer.sflag1 = 0;
-    lyr_put(layer);
-    UndoResume(GetCurrentUndoBuf(), token);
-    cursor_settings();
+    gridSnapOff();  // points compare with the pixels clicked
     SetSavevarPickBoxHalfSize(8);
     Prefs.ShowAbsoluteZero = false;
   }

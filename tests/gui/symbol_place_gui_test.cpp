@@ -31,14 +31,7 @@ class SymbolPlaceGuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Symbols.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
-    int32_t token = 0;
-    UndoSuspend(GetCurrentUndoBuf(), token);
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
-    layer.sflag1 = 0;
-    lyr_put(layer);
-    UndoResume(GetCurrentUndoBuf(), token);
-    cursor_settings();
+    gridSnapOff();  // points compare with the pixels clicked
   }
 
   // A square symbol of the given side, its corner at its insertion point.

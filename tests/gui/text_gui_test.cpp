@@ -25,15 +25,7 @@ class TextGuiTest : public RealWindowTest {
     RealWindowTest::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Texts.kvd"), nullptr);
-    // The start point is compared with the pixel clicked: no grid snap.
-    int32_t token = 0;
-    UndoSuspend(GetCurrentUndoBuf(), token);
-    LyrRecord layer;
-    lyr_fetchcurr(layer);
-    layer.sflag1 = 0;
-    lyr_put(layer);
-    UndoResume(GetCurrentUndoBuf(), token);
-    cursor_settings();
+    gridSnapOff();  // points compare with the pixels clicked
   }
   static std::vector<EntRecord> Texts() {
     std::vector<EntRecord> out;

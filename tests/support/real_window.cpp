@@ -1,9 +1,9 @@
 #include "support/real_window.h"
 
-#include <QtGui/QKeyEvent>
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
@@ -13,8 +13,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "core/messages.h"
+#include "database/layers.h"
+#include "database/undo_buffer.h"
 #include "display/view_window.h"
 #include "files/file_compressor.h"
 #include "platform/message_sink.h"
@@ -110,6 +113,17 @@ void RealWindowTest::answerFileDialog(const std::string& nativeName) {
     dialog->selectFile(QString::fromStdString(nativeName));
     static_cast<QDialog*>(dialog)->accept();  // as OK does
   });
+}
+
+void RealWindowTest::gridSnapOff() {
+  int32_t token = 0;
+  UndoSuspend(GetCurrentUndoBuf(), token);
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  layer.sflag1 = 0;
+  lyr_put(layer);
+  UndoResume(GetCurrentUndoBuf(), token);
+  cursor_settings();
 }
 
 void RealWindowTest::menu(const char* itemName) {

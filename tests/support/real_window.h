@@ -46,6 +46,9 @@ class RealWindowTest : public KrvnTest {
   // File > New, answering the name dialog with a file of the program
   // folder's "Drawings" folder; the new drawing's window, or null.
   TDrawform* newDrawing(const std::string& fileName);
+  // The current layer's grid snap switched off, as the drawing was made (no
+  // step to undo), so that points compare with the pixels clicked.
+  static void gridSnapOff();
   // File > Open of a drawing file of the same folder.
   TDrawform* openDrawing(const std::string& fileName);
   // The native path of a file in the drawings folder.
