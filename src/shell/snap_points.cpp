@@ -436,7 +436,7 @@ int32_t DivisionIndices(double t, int32_t n, DivisionPoint out[8]) {
   int64_t idx[8];
   int32_t count = 0;
   auto add = [&](int64_t i) {
-    if (i < 1 || i > n - 1) return;
+    if (i < 1 || i > n - 1 || count >= 8) return;
     for (int32_t k = 0; k < count; ++k)
       if (idx[k] == i) return;
     idx[count++] = i;
@@ -446,7 +446,9 @@ int32_t DivisionIndices(double t, int32_t n, DivisionPoint out[8]) {
   for (int64_t i = centre - 2; i <= centre + 3; ++i) add(i);
   add(1);
   add(n - 1);
-  std::sort(idx, idx + count);
+  // Eight at most: put in order by insertion.
+  for (int32_t k = 1; k < count; ++k)
+    for (int32_t j = k; j > 0 && idx[j - 1] > idx[j]; --j) std::swap(idx[j - 1], idx[j]);
   for (int32_t k = 0; k < count; ++k) {
     const int64_t i = idx[k];
     out[k] = DivisionPoint{i, static_cast<int32_t>(i <= n / 2 ? i : n - i)};
