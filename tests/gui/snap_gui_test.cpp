@@ -77,6 +77,9 @@ TEST_F(SnapGuiTest, ShiftMiddleClickOverEmptySpaceOffersOnlyTheCoordinateItems) 
                                              "pGetAngle",     "pGetAngleDistance", "pGetAngleAngle",
                                              "pGetMidpoint"};
   EXPECT_EQ(VisibleItems(), expected);
+  // Each item shows its text, as the message files give it.
+  for (QAction* a : window()->SnapMenu()->actions())
+    if (a->isVisible() && !a->isSeparator()) EXPECT_FALSE(a->text().trimmed().isEmpty()) << a->objectName().toStdString();
 }
 
 TEST_F(SnapGuiTest, CentreFromThePopupOverACircleGivesThePickTheCentre) {
