@@ -78,8 +78,11 @@ TEST_F(SnapGuiTest, ShiftMiddleClickOverEmptySpaceOffersOnlyTheCoordinateItems) 
                                              "pGetMidpoint"};
   EXPECT_EQ(VisibleItems(), expected);
   // Each item shows its text, as the message files give it.
-  for (QAction* a : window()->SnapMenu()->actions())
-    if (a->isVisible() && !a->isSeparator()) EXPECT_FALSE(a->text().trimmed().isEmpty()) << a->objectName().toStdString();
+  for (QAction* a : window()->SnapMenu()->actions()) {
+    if (a->isVisible() && !a->isSeparator()) {
+      EXPECT_FALSE(a->text().trimmed().isEmpty()) << a->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(SnapGuiTest, CentreFromThePopupOverACircleGivesThePickTheCentre) {
