@@ -68,8 +68,8 @@ void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
 // The symbol's point that goes onto the picked point.
 point ReferencePoint(const SymPlaceStateRec& s, const SymRec& sym) {
   if (!SavevarSymInsertAtCentre()) return s.savedRef;
-  const point lo = sym.extmin;
-  const point hi = sym.extmax;
+  const point lo = point{sym.extmin.x, sym.extmin.y, sym.extmin.z};
+  const point hi = point{sym.extmax.x, sym.extmax.y, sym.extmax.z};
   return point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0};
 }
 
@@ -343,13 +343,13 @@ void Enter(SymPlaceStateRec& s, SymPlaceRequest& req) {
   SymRec* sym = PlaceRequestSymbol(req);
   s.newInstance = NilAddr();
   if (!sym) return;
-  s.savedExtMin = sym->extmin;
-  s.savedExtMax = sym->extmax;
+  s.savedExtMin = point{sym->extmin.x, sym->extmin.y, sym->extmin.z};
+  s.savedExtMax = point{sym->extmax.x, sym->extmax.y, sym->extmax.z};
   s.step = kStepPick;
   if (SavevarSymExplodeLayers() == 0) SetSavevarSymExplodeLayers(1);
   s.savedCallFlag = MState().call_flag;
   s.savedRotate = SavevarSymRotate() ? 1 : 0;
-  s.savedRef = req.pt;
+  s.savedRef = point{req.pt.x, req.pt.y, req.pt.z};
   s.clipAfter = 0;
   if (req.zero1 != 0) {
     // Pasting a clip of the program's clipboard comes with the clipboard's
@@ -412,8 +412,8 @@ void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bo
     // The instance count changed: the caller's record follows the drawing.
     SymRec fresh;
     if (FindSymbolByName(AddrSpaceFromId(sym->space), SymName(*sym), fresh)) {
-      fresh.extmin = sym->extmin;
-      fresh.extmax = sym->extmax;
+      fresh.extmin = point{sym->extmin.x, sym->extmin.y, sym->extmin.z};
+      fresh.extmax = point{sym->extmax.x, sym->extmax.y, sym->extmax.z};
       *sym = fresh;
     }
   }

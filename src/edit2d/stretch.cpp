@@ -102,7 +102,7 @@ void OrderCorners(StretchState& s) {
 }
 
 void EraseFence(StretchState& s) {
-  const int32_t n = std::clamp<int32_t>(s.fence.count, 0, kFenceMaxPoints);
+  const int32_t n = std::clamp<int32_t>(int32_t{s.fence.count}, 0, kFenceMaxPoints);
   if (StretchMode() != kStretchFence || n <= 0) return;
   for (int32_t i = 1; i < n; ++i) ent_draw_line(point{s.fence.points[i - 1]}, point{s.fence.points[i]}, 0);
 }
@@ -488,12 +488,14 @@ void OnCorner(StretchState& s) {
     const point a = s.corner1;
     const double dx = q.x - a.x, dy = q.y - a.y;
     const double along = dx * ux + dy * uy, across = -dx * uy + dy * ux;
-    s.fence.points[0] = a;
-    s.fence.points[1] = point{a.x + along * ux, a.y + along * uy, 0.0};
-    s.fence.points[2] = q;
-    s.fence.points[3] = point{a.x - across * uy, a.y + across * ux, 0.0};
+    s.poly[0] = a;
+    s.poly[1] = point{a.x + along * ux, a.y + along * uy, 0.0};
+    s.poly[2] = q;
+    s.poly[3] = point{a.x - across * uy, a.y + across * ux, 0.0};
+    s.polyCount = 4;
+    poly_fix(s.poly, 4, s.corner1, s.corner2);
+    for (int32_t i = 0; i < 4; ++i) s.fence.points[i] = s.poly[i];
     s.fence.count = 4;
-    poly_fix(s.fence.points, 4, s.corner1, s.corner2);
     s.runMode = kStretchFence;
   } else {
     OrderCorners(s);
@@ -510,9 +512,14 @@ void OnFence(StretchState& s) {
     StretchKeys(s, f.key);
     return;
   }
-  const int32_t n = std::clamp<int32_t>(s.fence.count, 0, kFenceMaxPoints);
+  const int32_t n = std::clamp<int32_t>(int32_t{s.fence.count}, 0, kFenceMaxPoints);
   if (n < 3) return;
-  poly_fix(s.fence.points, n, s.corner1, s.corner2);
+  // The request is a packed record: the points are put in order in the
+  // state's aligned copy and written back.
+  for (int32_t i = 0; i < n; ++i) s.poly[i] = point{f.points[i].x, f.points[i].y, f.points[i].z};
+  s.polyCount = n;
+  poly_fix(s.poly, n, s.corner1, s.corner2);
+  for (int32_t i = 0; i < n; ++i) s.fence.points[i] = s.poly[i];
   s.runMode = kStretchFence;
   stretch_run(s);
   AfterRun(s);

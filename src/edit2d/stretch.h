@@ -55,6 +55,10 @@ struct StretchState {
   // The fence keeps its own room: the other requests must not overwrite a
   // polygon that menu 1058 continues.
   Fence1058Request fence;
+  // The polygon the run tests against, in order, copied out of the packed
+  // request so that the geometry reads aligned points.
+  point poly[256];
+  int32_t polyCount;
   union {
     PointRequest pick;
     SelEntsMsgRec sel;

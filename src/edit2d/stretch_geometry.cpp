@@ -361,7 +361,7 @@ bool WholeKind(int32_t k) {
 bool stretch_xy_inside(const StretchState& s, double x, double y) {
   if (s.runMode == kStretchFence) {
     const point p{x, y, 0.0};
-    return pnt_in_poly(p, s.fence.points, std::clamp<int32_t>(s.fence.count, 0, kFenceMaxPoints), nullptr, nullptr) == 1;
+    return pnt_in_poly(p, s.poly, std::clamp<int32_t>(s.polyCount, 0, kFenceMaxPoints), nullptr, nullptr) == 1;
   }
   return s.corner1.x <= x && x <= s.corner2.x && s.corner1.y <= y && y <= s.corner2.y;
 }
@@ -373,7 +373,7 @@ bool stretch_pt_inside(const StretchState& s, point p) {
 
 bool stretch_ent_inside(const StretchState& s, const EntRecord& e) {
   if (s.runMode == kStretchFence)
-    return ent_infence2(e, s.fence.points, std::clamp<int32_t>(s.fence.count, 0, kFenceMaxPoints), false, s.corner1,
+    return ent_infence2(e, s.poly, std::clamp<int32_t>(s.polyCount, 0, kFenceMaxPoints), false, s.corner1,
                         s.corner2);
   return ent_inbox(e, s.corner1, s.corner2, false, false, true);
 }

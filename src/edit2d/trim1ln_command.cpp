@@ -105,8 +105,8 @@ void TakeStored(Trim1lnState& r) {
   if (!trim1ln_last_line(x, y)) return;
   ErasePreview(r);
   r.picked.kind = 0;
-  r.ep1 = x.value.pntVal;
-  r.ep2 = y.value.pntVal;
+  r.ep1 = point{x.value.pntVal.x, x.value.pntVal.y, x.value.pntVal.z};
+  r.ep2 = point{y.value.pntVal.x, y.value.pntVal.y, y.value.pntVal.z};
   TakeLine(r);
 }
 
@@ -350,7 +350,8 @@ bool trim1ln_last_line(AtrRecord& x, AtrRecord& y) {
   if (!atr_find(SavevarHeaderAtrFirst(), kAtrTrimLineX, x) || !atr_find(SavevarHeaderAtrFirst(), kAtrTrimLineY, y))
     return false;
   if (x.atrtype != 5 || y.atrtype != 5) return false;
-  const point p = x.value.pntVal, q = y.value.pntVal;
+  const point p{x.value.pntVal.x, x.value.pntVal.y, x.value.pntVal.z};
+  const point q{y.value.pntVal.x, y.value.pntVal.y, y.value.pntVal.z};
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(q.x) || !std::isfinite(q.y)) return false;
   return !samepnt2(p, q, kSamePointTol);
 }

@@ -468,7 +468,7 @@ void OfferSnapPair(point a, point b, int32_t n, const SnapOffer& o, int32_t code
 }
 
 void OfferNearestControlPoint(const EntRecord& curve, const SnapOffer& o, int32_t code) {
-  const int32_t n = std::clamp<int32_t>(curve.curve.npts, 0, kCurveMaxPoints);
+  const int32_t n = std::clamp<int32_t>(int32_t{curve.curve.npts}, 0, kCurveMaxPoints);
   if (n == 0) return;
   point best{curve.curve.pts[0]};
   for (int32_t i = 1; i < n; ++i) {

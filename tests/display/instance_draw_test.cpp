@@ -70,7 +70,7 @@ class InstanceDrawTest : public test::DisplayListTest {
     EntRecord e;
     ent_init(e, kEntSymbol);
     e.sym.symname.set(SymName(d));
-    e.sym.symaddr = d.addr;
+    e.sym.symaddr = Copy(d.addr);
     e.matrix = m;
     e.color = 1;
     return e;

@@ -151,7 +151,7 @@ TEST_F(CornerTest, ArcArcFilletBetweenTwoCirclesLeavesThemWhole) {
   EntRecord a = Read(c1), b = Read(c2), f;
   ASSERT_TRUE(corner::fillet_arcs_calc(a, b, f, {5, 1, 0}, {15, 1, 0}, true, true));
   EXPECT_POINT_NEAR(Copy(f.circle.centre), (point{10, std::sqrt(21.0), 0}), 1e-9);
-  EXPECT_NEAR(f.circle.radius, 6, 1e-12);
+  EXPECT_NEAR(Copy(f.circle.radius), 6, 1e-12);
   const point c = f.circle.centre;
   const double r = f.circle.radius, s = f.circle.startang, e = f.circle.endang;
   EXPECT_POINT_NEAR((point{c.x + r * std::cos(s), c.y + r * std::sin(s), 0}),
@@ -228,7 +228,7 @@ TEST_F(CornerTest, SolverPlacesTheCentreInsideOrOutsideByTheLinePoint) {
   e = Entities();
   ASSERT_EQ(e.size(), 4u);
   EXPECT_NEAR(std::sqrt(pnt_distsq(Copy(e[3].circle.centre), point{0, 0, 0})), 6.0, 1e-9);
-  EXPECT_GT(e[3].circle.centre.x, 0.0);
+  EXPECT_GT(Copy(e[3].circle.centre.x), 0.0);
 }
 
 TEST_F(CornerTest, SolverOnAMissedFullCircleStoresTheGapCircle) {
@@ -241,7 +241,7 @@ TEST_F(CornerTest, SolverOnAMissedFullCircleStoresTheGapCircle) {
   const std::vector<EntRecord> e = Entities();
   ASSERT_EQ(e.size(), 4u);
   EXPECT_EQ(e[3].kind, kEntCircle);
-  EXPECT_NEAR(e[3].circle.radius, 2.5, 1e-9);
+  EXPECT_NEAR(Copy(e[3].circle.radius), 2.5, 1e-9);
   EXPECT_POINT_NEAR(Copy(e[3].circle.centre), (point{0, 2.5, 0}), 1e-9);
   ExpectLine(l, {-20, 0, 0}, {20, 0, 0});  // neither is trimmed
 }
@@ -274,7 +274,7 @@ TEST_F(CornerTest, FilletOfTwoLinesTrimsBothToTheArc) {
   ASSERT_EQ(e.size(), 3u);
   EXPECT_EQ(e[2].kind, kEntArc);
   EXPECT_POINT_NEAR(Copy(e[2].circle.centre), (point{8, 2, 0}), 1e-9);
-  EXPECT_NEAR(e[2].circle.radius, 2, 1e-12);
+  EXPECT_NEAR(Copy(e[2].circle.radius), 2, 1e-12);
   ExpectSameAngle(e[2].circle.startang, -kPi / 2);
   ExpectSameAngle(e[2].circle.endang, 0);
   ExpectUndoRedo(before);
@@ -340,7 +340,7 @@ TEST_F(CornerTest, FilletOfALineAndAnArcThatShareAnEndTouchesBoth) {
   const std::vector<EntRecord> e = Entities();
   ASSERT_EQ(e.size(), 3u);
   const point c = e[2].circle.centre;
-  EXPECT_NEAR(e[2].circle.radius, 1, 1e-12);
+  EXPECT_NEAR(Copy(e[2].circle.radius), 1, 1e-12);
   EXPECT_NEAR(c.y, 1, 1e-9);                                                // R from the line
   EXPECT_NEAR(std::sqrt(pnt_distsq(c, point{10.5, 5.5, 0})), 6, 1e-9);  // r + R from the centre
   ExpectUndoRedo(before);
@@ -373,7 +373,7 @@ TEST_F(CornerTest, FilletAtACrossingThatTheSolverRefusesPutsBothBack) {
   const EntRecord line = Read(l);
   EXPECT_LT(Copy(line.line.p2).x, 5.0 + 1e-9);
   EXPECT_EQ(e[2].kind, kEntArc);
-  EXPECT_NEAR(e[2].circle.radius, 1, 1e-12);
+  EXPECT_NEAR(Copy(e[2].circle.radius), 1, 1e-12);
   Exit();
 }
 

@@ -77,7 +77,7 @@ TEST_F(StretchTest, AWindowMovesThePointsInsideAndWholeEntities) {
   ASSERT_EQ(ents.size(), 2u);
   ExpectLine(ents[0], {0, 0, 0}, {15, 0, 0});
   EXPECT_POINT_NEAR(Copy(ents[1].circle.centre), (point{16, 0, 0}), 1e-9);
-  EXPECT_EQ(ents[1].circle.radius, 0.5);
+  EXPECT_EQ(Copy(ents[1].circle.radius), 0.5);
   ExpectUndoRedo(before);
   Exit();
   ExpectDone();
@@ -94,7 +94,7 @@ TEST_F(StretchTest, ALineEndOnTheEdgeMovesAnArcEndOnTheEdgeStays) {
   std::vector<EntRecord> ents = Entities();
   ExpectLine(ents[0], {0, 0, 0}, {10, 3, 0});
   EXPECT_POINT_NEAR(Copy(ents[1].circle.centre), (point{0, 5, 0}), 1e-9);
-  EXPECT_NEAR(ents[1].circle.radius, 10, 1e-9);
+  EXPECT_NEAR(Copy(ents[1].circle.radius), 10, 1e-9);
   Exit();
   ExpectDone();
 }
@@ -109,7 +109,7 @@ TEST_F(StretchTest, AnArcWithOnlyItsStartInsideKeepsItsBulge) {
   const EntRecord a = Entities()[0];
   // A half circle from (7, 0) to (-5, 0).
   EXPECT_POINT_NEAR(Copy(a.circle.centre), (point{1, 0, 0}), 1e-9);
-  EXPECT_NEAR(a.circle.radius, 6, 1e-9);
+  EXPECT_NEAR(Copy(a.circle.radius), 6, 1e-9);
   Exit();
 }
 

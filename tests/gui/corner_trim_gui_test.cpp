@@ -139,8 +139,8 @@ TEST_F(CornerTrimGuiTest, OneLineTrimKeepsItsLineThroughASaveAndOpen) {
   DrawLine(QPoint(500, 100), QPoint(500, 500));
   std::vector<EntRecord> lines = Kind(kEntLine);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_LE(std::abs(pixelOf(lines[1].line.p1).x() - 500), 1);
-  EXPECT_LE(std::abs(pixelOf(lines[1].line.p2).x() - 500), 1);
+  EXPECT_LE(std::abs(pixelOf(Copy(lines[1].line.p1)).x() - 500), 1);
+  EXPECT_LE(std::abs(pixelOf(Copy(lines[1].line.p2)).x() - 500), 1);
   Run(kCmdTrim1ln);
   if (SavevarTrim1lnByEntity()) key(Qt::Key_F1);
   key(Qt::Key_F5);           // the trim line used last
