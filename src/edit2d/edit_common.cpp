@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
+#include "database/attributes.h"
 #include "database/entity_copy.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
@@ -233,6 +234,19 @@ void EndRun() {
   ssHilite(kSetHilite, true, true, true, true);
   // Each run over a selection is one undo step.
   UndoSetStopPoint(GetCurrentUndoBuf());
+}
+
+void StoreSystemPoint(const char* name, point p) {
+  AtrRecord r;
+  if (atr_find(SavevarHeaderAtrFirst(), name, r)) {
+    r.value.pntVal = p;
+    atr_update(r);
+    return;
+  }
+  atr_init(r, 5);
+  SetAtrName(r, name);
+  r.value.pntVal = p;
+  atr_link2sys(r);
 }
 
 }  // namespace krvn

@@ -128,6 +128,9 @@ R& OwnRecord(void** record) {
 
 // The point a point request brought back.
 point PickedPoint(const PointRequest& p);
+// A point kept in the drawing's system attribute of that name (a line a
+// command offers again later): the attribute is updated, or made.
+void StoreSystemPoint(const char* name, point p);
 point Scaled(point v, double f);
 
 // A finite displacement becomes the command's (into), is read out by

@@ -406,19 +406,6 @@ void MirrorInPlace(EntRecord& e, const MirrorRec& rec) {
   ent_draw_dl(e, 1, true);
 }
 
-// Sets or adds one of the attributes of the last line.
-void StoreLinePoint(const char* name, point p) {
-  AtrRecord r;
-  if (atr_find(SavevarHeaderAtrFirst(), name, r)) {
-    r.value.pntVal = p;
-    atr_update(r);
-    return;
-  }
-  atr_init(r, 5);
-  SetAtrName(r, name);
-  r.value.pntVal = p;
-  atr_link2sys(r);
-}
 
 }  // namespace
 
@@ -430,9 +417,9 @@ void mirror_line_set(EntRecord& line, point a, point b) {
   UndoBeginNested(GetCurrentUndoBuf(), token);
   // Each attribute is written or added on its own, so a drawing that kept
   // only one of them gets the other and never a second copy.
-  StoreLinePoint(kAtrMirrorX, point(line.line.p1));
+  StoreSystemPoint(kAtrMirrorX, point(line.line.p1));
   AtrRecord x;
-  if (atr_find(SavevarHeaderAtrFirst(), kAtrMirrorX, x)) StoreLinePoint(kAtrMirrorY, point(line.line.p2));
+  if (atr_find(SavevarHeaderAtrFirst(), kAtrMirrorX, x)) StoreSystemPoint(kAtrMirrorY, point(line.line.p2));
   UndoEndNested(GetCurrentUndoBuf(), token);
 }
 

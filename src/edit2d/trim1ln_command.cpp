@@ -62,18 +62,6 @@ enum : int32_t {
 double Cross(point u, point v) { return u.x * v.y - u.y * v.x; }
 point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, 0}; }
 
-void StorePoint(const char* name, point p) {
-  AtrRecord r;
-  if (atr_find(SavevarHeaderAtrFirst(), name, r)) {
-    r.value.pntVal = p;
-    atr_update(r);
-    return;
-  }
-  atr_init(r, 5);
-  SetAtrName(r, name);
-  r.value.pntVal = p;
-  atr_link2sys(r);
-}
 
 // The construction line drawn across the view (XOR, the same call takes it
 // off); with a picked line its own picture gives way while it shows.
@@ -364,9 +352,9 @@ void trim1ln_line_set(EntRecord& line, point a, point b) {
   UndoBeginNested(GetCurrentUndoBuf(), token);
   // Each point is written or added on its own: a drawing that kept only one
   // of them gets the other, never a second copy.
-  StorePoint(kAtrTrimLineX, point{a.x, a.y, 0});
+  StoreSystemPoint(kAtrTrimLineX, point{a.x, a.y, 0});
   AtrRecord x;
-  if (atr_find(SavevarHeaderAtrFirst(), kAtrTrimLineX, x)) StorePoint(kAtrTrimLineY, point{b.x, b.y, 0});
+  if (atr_find(SavevarHeaderAtrFirst(), kAtrTrimLineX, x)) StoreSystemPoint(kAtrTrimLineY, point{b.x, b.y, 0});
   UndoEndNested(GetCurrentUndoBuf(), token);
 }
 
