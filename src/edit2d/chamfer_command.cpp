@@ -45,7 +45,7 @@ void Labels() {
   lblson1();
 }
 
-bool Pick(point p, EntRecord& e) { return CornerPick(p, e, {kEntLine}); }
+bool chamfer_pick(point p, EntRecord& e) { return CornerPick(p, e, {kEntLine}); }
 
 void OnKey(ChamferState& r, int32_t key, int32_t exitTarget) {
   switch (key) {
@@ -162,7 +162,7 @@ int32_t chamfer_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     case kStepFirst:
       if (p.kind == 0) {
         r.pick1 = PickedPoint(p);
-        if (Pick(r.pick1, r.first)) {
+        if (chamfer_pick(r.pick1, r.first)) {
           hi_lite(true, r.first, true, true);
           r.step = kStepSecond;
         }
@@ -173,7 +173,7 @@ int32_t chamfer_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     case kStepSecond:
       if (p.kind == 0) {
         r.pick2 = PickedPoint(p);
-        if (Pick(r.pick2, r.second)) {
+        if (chamfer_pick(r.pick2, r.second)) {
           unhilite_all(true, true, false);
           chamfer_do(r);
           UndoSetStopPoint(GetCurrentUndoBuf());

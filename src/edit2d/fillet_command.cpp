@@ -44,6 +44,8 @@ enum : int32_t { kStepDone = 0, kStepFirst = 1, kStepSecond = 2, kStepRadius = 4
 bool IsLine(const EntRecord& e) { return e.kind == kEntLine; }
 bool IsCircular(const EntRecord& e) { return e.kind == kEntArc || e.kind == kEntCircle; }
 
+bool fillet_pick(point p, EntRecord& e) { return CornerPick(p, e, {kEntLine, kEntArc, kEntCircle, kEntWall}); }
+
 void ShowRadius() {
   std::string s;
   strcpyi(s, 255, kMsgFilletRadiusIs);
@@ -131,7 +133,7 @@ void FilletAtCrossing(EntRecord& line, EntRecord& arc, point kl, point ka, point
 }
 
 void AfterSecondPick(FilletState& r) {
-  if (!CornerPick(r.pick2, r.second, {kEntLine, kEntArc, kEntCircle, kEntWall})) return;
+  if (!fillet_pick(r.pick2, r.second)) return;
   if (!ent_unchanged(r.first)) return;
   if (eq_lgl_addr(r.first.addr, r.second.addr)) {
     wrterri(kMsgSameEntityTwice, true);
@@ -308,7 +310,7 @@ int32_t fillet_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     case kStepFirst:
       if (p.kind == 0) {
         r.pick1 = PickedPoint(p);
-        if (CornerPick(r.pick1, r.first, {kEntLine, kEntArc, kEntCircle, kEntWall})) {
+        if (fillet_pick(r.pick1, r.first)) {
           hi_lite(true, r.first, true, true);
           r.step = kStepSecond;
         }

@@ -65,7 +65,7 @@ point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, 0}; }
 
 // The construction line drawn across the view (XOR, the same call takes it
 // off); with a picked line its own picture gives way while it shows.
-void Preview(Trim1lnState& r, bool show) {
+void trim1ln_preview(Trim1lnState& r, bool show) {
   int32_t token = 0;
   if (!show) UndoBeginNested(GetCurrentUndoBuf(), token);
   const bool byEntity = SavevarTrim1lnByEntity() && r.picked.kind != 0;
@@ -76,7 +76,7 @@ void Preview(Trim1lnState& r, bool show) {
 }
 
 void ErasePreview(Trim1lnState& r) {
-  if (r.shown) Preview(r, false);
+  if (r.shown) trim1ln_preview(r, false);
   r.shown = 0;
 }
 
@@ -84,7 +84,7 @@ void TakeLine(Trim1lnState& r) {
   r.defined = 1;
   trim1ln_line_set(r.line, r.ep1, r.ep2);
   r.shown = 1;
-  Preview(r, true);
+  trim1ln_preview(r, true);
   r.step = kStepSide;
 }
 
@@ -126,10 +126,10 @@ void OnPick(Trim1lnState& r, point p) {
   props.color = int32_t{e.color};
   ent_setprops(props, r.line);
   r.shown = 1;
-  Preview(r, true);
+  trim1ln_preview(r, true);
 }
 
-void LabelsFirst(bool on) {
+void trim1ln_labels(bool on) {
   Lblsinit();
   AtrRecord x, y;
   if (on) {
@@ -189,7 +189,7 @@ void Continue(Trim1lnState& r) {
           r.step = kStepDone;
         } else {
           if (!r.shown && r.defined) {
-            Preview(r, true);
+            trim1ln_preview(r, true);
             r.shown = 1;
           }
           r.step = kStepSelect;
@@ -236,7 +236,7 @@ void Continue(Trim1lnState& r) {
     case kStepEscapeSelect:
       // A display key drew the view again without the preview.
       if (IsDisplayKey(r.escapeKey) && r.defined) {
-        Preview(r, true);
+        trim1ln_preview(r, true);
         r.shown = 1;
       }
       r.step = r.step == kStepEscapeSide ? kStepSide : kStepSelect;
@@ -250,12 +250,12 @@ int32_t Show(Trim1lnState& r) {
   wrtlvli(kCaptionTrim1ln);
   switch (r.step) {
     case kStepFirst:
-      LabelsFirst(true);
+      trim1ln_labels(true);
       wrtmsgi(kPromptFirst, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kStepSecond:
-      LabelsFirst(false);
+      trim1ln_labels(false);
       wrtmsgi(kPromptSecond, true);
       Cursor().ref_point = r.ep1;
       Cursor().rubber_line = 1;
@@ -273,7 +273,7 @@ int32_t Show(Trim1lnState& r) {
       return next;
     }
     case kStepSide:
-      LabelsFirst(false);
+      trim1ln_labels(false);
       wrtmsgi(kPromptSide, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       r.request.pick.callFlag = 0;
