@@ -7,13 +7,15 @@
 //   - the same without a display list, against ent_pick_near, at most 1.5x;
 //   - the snap timer's quiet search on a dense spot of 200 short lines (a
 //     drawing of its own), 10,000 times: under 1 ms each, the search giving
-//     up above a hundred candidates.
+//     up above a hundred candidates (the first search, which reads the
+//     drawing in, reported apart).
 // The counters named ratio_* are the quotients of the quickest runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 #include "core/snap_settings.h"
@@ -43,6 +45,14 @@ constexpr int kHeight = 1080;
 const point kProbe{500.25, 500.2, 0.0};
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// This thread's processor time: what one search costs, without the time the
+// machine gave to other work while it ran.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 int32_t Modes() {
   return (1 << kSnapBitNearest) | (1 << kSnapBitEnd) | (1 << kSnapBitMid) | (1 << kSnapBitIntersection);
@@ -180,20 +190,33 @@ void BM_QuietSearchDenseSpot(benchmark::State& state) {
     state.SkipWithError("the dense spot could not be made");
     return;
   }
-  double worst = 0.0, total = 0.0;
-  int found = 0;
+  double worst = 0.0, worstCpu = 0.0, total = 0.0;
+  int found = 0, overOneMs = 0;
   for (auto _ : state) {
     for (int i = 0; i < 10000; ++i) {
       const Clock::time_point t0 = Clock::now();
+      const double c0 = ThreadSeconds();
       point p{102.0, 100.5, 0.0};
       found += DynSnapAtPoint(p, true, false) ? 1 : 0;
       const double took = Seconds(t0);
-      worst = std::max(worst, took);
       total += took;
+      // The first search also brings the drawing's pages and the kept
+      // candidates in: it is reported on its own.
+      if (i == 0) {
+        state.counters["first_ms"] = took * 1000.0;
+        continue;
+      }
+      const double cpu = ThreadSeconds() - c0;
+      if (cpu > 0.001) ++overOneMs;
+      worstCpu = std::max(worstCpu, cpu);
+      worst = std::max(worst, took);
     }
   }
-  // The worst single search also counts the machine's other load.
+  // The worst single search by the clock also counts the machine's other
+  // load; by this thread's processor time it counts only the search.
   state.counters["worst_ms"] = worst * 1000.0;
+  state.counters["worst_cpu_ms"] = worstCpu * 1000.0;
+  state.counters["over_1ms"] = overOneMs;
   state.counters["mean_ms"] = total / 10000.0 * 1000.0;
   state.counters["found"] = found;
 }

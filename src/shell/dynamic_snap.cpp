@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
@@ -65,6 +66,27 @@ mat4 Identity() {
   return m;
 }
 
+// Candidates of earlier searches, kept for the next. A candidate holds a
+// whole entity record, and a heap handed a hundred of them back after each
+// search takes its pages from the system again at the next one, costing
+// more than the search (the snap timer searches ten times a second).
+constexpr size_t kSpareCandidates = 256;
+SnapCandidateList& SpareCandidates() {
+  static SnapCandidateList spare;
+  return spare;
+}
+
+// Hands a search's candidates back to the spares when the search ends.
+struct CandidatesBack {
+  SnapCandidateList& list;
+  ~CandidatesBack() {
+    SnapCandidateList& spare = SpareCandidates();
+    for (std::unique_ptr<SnapCandidate>& c : list)
+      if (spare.size() < kSpareCandidates) spare.push_back(std::move(c));
+    list.clear();
+  }
+};
+
 // One collection: the record of the search, the list it fills, and what the
 // per-kind collectors share. The drawing callbacks reach it through the
 // context's owner pointer.
@@ -83,7 +105,15 @@ struct Collector {
   }
   int32_t NextNumber() const { return static_cast<int32_t>(list->size()) + 1; }
   void Add(const EntRecord& e, const std::string& hint, bool hintGiven) {
-    list->push_back(std::make_unique<SnapCandidate>(e, hint, hintGiven, -1, false));
+    SnapCandidateList& spare = SpareCandidates();
+    if (spare.empty()) {
+      list->push_back(std::make_unique<SnapCandidate>(e, hint, hintGiven, -1, false));
+      return;
+    }
+    std::unique_ptr<SnapCandidate> kept = std::move(spare.back());
+    spare.pop_back();
+    kept->Assign(e, hint, hintGiven, -1, false);
+    list->push_back(std::move(kept));
   }
   // A generated record is told apart from the others by a running number
   // in the offset half of its own address.
@@ -378,8 +408,15 @@ point SymInsertionPoint(const EntRecord& inst) {
 }
 
 SnapCandidate::SnapCandidate(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
-                             bool clipped)
-    : entity(e), use_clip(clipped && PlanView() ? 1 : 0), clip_index(clipIndex) {
+                             bool clipped) {
+  Assign(e, givenHint, hintGiven, clipIndex, clipped);
+}
+
+void SnapCandidate::Assign(const EntRecord& e, const std::string& givenHint, bool hintGiven, int32_t clipIndex,
+                           bool clipped) {
+  entity = e;
+  use_clip = clipped && PlanView() ? 1 : 0;
+  clip_index = clipIndex;
   if (hintGiven) {
     hint_present = 1;
     hint = givenHint;
@@ -442,6 +479,44 @@ void OfferSnapPoint(point p, bool useAlternate, point cursor, SnapChoice& choice
   SetSnapLabel(code);
 }
 
+// The construction lines of the active drawing in walk order. Finding them
+// reads every entity of the drawing, which would cost a display-list search
+// many times over; the addresses are kept while the drawing is not written
+// to (its write clock), is the same drawing (its set-up stamp) and the walk
+// covers the same layers.
+const std::vector<lgl_addr>& SnapConstructionLines() {
+  struct Index {
+    const TKVAddrSpace* space = nullptr;
+    TTimeStamp stamp{0, 0};
+    uint64_t clock = 0;
+    ModeRecord mode{};
+    std::vector<lgl_addr> lines;
+  };
+  static Index index;
+  ModeRecord mode;
+  mode_init1(mode);
+  mode_enttype(mode, kEntConstLine);
+  const TKVAddrSpace* space = ActiveAddrSpace();
+  if (space && index.space == space && SameTimeStamp(index.stamp, space->stamp) && index.clock == space->writeClock &&
+      std::memcmp(&index.mode, &mode, sizeof mode) == 0)
+    return index.lines;
+  index.lines.clear();
+  index.space = space;
+  if (!space) return index.lines;
+  index.stamp = space->stamp;
+  index.mode = mode;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); ent_get(e, a, false);) {
+    index.lines.push_back(a);
+    ent_next(a, e, mode);
+  }
+  // Taken after the walk: reading pages writes nothing, so a clock that
+  // moved meant the walk itself wrote, and the next search walks again.
+  index.clock = space->writeClock;
+  return index.lines;
+}
+
 int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchPoint, bool quiet, bool keepOutside,
                               double aperture, const ModeRecord& mode) {
   const CollectionScope scope;
@@ -466,15 +541,12 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   }
   if (c.clip_cube && !col.Full() && c.view_mode == 0) AddClipCubeEdges(col);
   if (!SavevarConstLinesHidden() && !col.Full()) {
-    ModeRecord lines;
-    mode_init1(lines);
-    mode_enttype(lines, kEntConstLine);
     const OwnerHint none(rec, nullptr);
-    lgl_addr a;
     EntRecord e;
     const mat4 ident = Identity();
-    for (ent_first(a, lines); !col.Full() && ent_get(e, a, false);) {
-      ent_next(a, e, lines);
+    for (const lgl_addr a : SnapConstructionLines()) {
+      if (col.Full()) break;
+      if (!ent_get(e, a, false)) break;
       if (!EntNearPoint(e, c, searchPoint, aperture)) continue;
       Decompose(col, e, ident);
     }
@@ -490,6 +562,7 @@ bool SnapSearch(const ModeRecord& mode, PipeCtx& c, point& p, double aperture, b
     ~ScratchSet() { ssClear(kSnapScratchSet); }
   } scratch;
   SnapCandidateList list;
+  const CandidatesBack back{list};
   if (!pnt_valid(p) || !std::isfinite(aperture) || aperture <= 0.0) {
     if (g_flags.verbose) wrterri(kMsgSnapNothingNear, true);
     return false;

@@ -93,6 +93,8 @@ class SnapCandidate {
   // hintGiven: the hint is the candidate's; otherwise the entity's own hint
   // lines are appended to it.
   SnapCandidate(const EntRecord& e, const std::string& hint, bool hintGiven, int32_t clipIndex, bool clipped);
+  // Makes a kept candidate over into a new one, as the constructor would.
+  void Assign(const EntRecord& e, const std::string& hint, bool hintGiven, int32_t clipIndex, bool clipped);
 
   EntRecord entity;
   uint8_t use_clip = 0;
@@ -124,6 +126,10 @@ bool DynSnapAtPoint(point& p, bool withXrefs, bool verbose);
 bool SnapSearch(const ModeRecord& mode, PipeCtx& c, point& p, double aperture, bool keepOutside);
 // Collects the candidates near the search point; their number. A quiet
 // search stops collecting once it has more than the quiet limit.
+// The construction lines of the active drawing that the search walks (the
+// layers of the layer-search switch), in walk order; kept until the drawing
+// is written to.
+const std::vector<lgl_addr>& SnapConstructionLines();
 int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchPoint, bool quiet, bool keepOutside,
                               double aperture, const ModeRecord& mode);
 // The entity lies within the aperture of the point (squared plan distance).

@@ -345,6 +345,31 @@ TEST_F(DynamicSnapTest, InstanceMembersNeverTakeAnotherEntitysHint) {
   EXPECT_EQ(EntityHint(), "");
 }
 
+// The construction lines the search walks are kept between searches: every
+// change of the drawing and of the layers walked must show in the next one.
+TEST_F(DynamicSnapTest, KeptConstructionLinesFollowTheDrawing) {
+  SetSavevarLayerSearch(false);
+  EXPECT_TRUE(SnapConstructionLines().empty());
+  EntRecord first = Line(point{0, 0, 0}, point{10, 0, 0}, kEntConstLine);
+  Line(point{0, 5, 0}, point{10, 5, 0});
+  ASSERT_EQ(SnapConstructionLines().size(), 1u);
+  EXPECT_TRUE(eq_lgl_addr(SnapConstructionLines()[0], first.addr));
+
+  const LyrRecord other = NewLayer();
+  EntRecord second;
+  ent_init(second, kEntConstLine);
+  second.line.p1 = point{0, 0, 0};
+  second.line.p2 = point{0, 10, 0};
+  AddEntity(second, other.addr);
+  EXPECT_EQ(SnapConstructionLines().size(), 1u) << "only the current layer is walked";
+  SetSavevarLayerSearch(true);
+  EXPECT_EQ(SnapConstructionLines().size(), 2u);
+
+  ASSERT_TRUE(ent_del(first));
+  ASSERT_EQ(SnapConstructionLines().size(), 1u);
+  EXPECT_TRUE(eq_lgl_addr(SnapConstructionLines()[0], second.addr));
+}
+
 TEST_F(DynamicSnapTest, LabelTable) {
   MessageTexts({{kMsgLabelNearest, "Near"}, {kMsgLabelEnd, "End"}, {kMsgLabelAbsoluteZero, "Zero"},
                 {kMsgOffsetPrefix, "Off<"}, {kMsgOffsetSuffix, ">from"}});
