@@ -23,6 +23,7 @@
 #include "database/layers.h"
 #include "database/paper_scale.h"
 #include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "display/display_list.h"
@@ -35,6 +36,8 @@
 #include "display/view_window.h"
 #include "geometry/number_checks.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
 #include "shell/snap_points.h"
 
@@ -96,6 +99,9 @@ struct Collector {
   PipeCtx* ctx;
   bool quiet_limit;  // stop once the quiet search would give up anyway
   int32_t depth = 0;
+  // The instance at the top of the expansion: its symbol-layer switches
+  // decide for the layers of every nested definition.
+  const EntRecord* top = nullptr;
   // The definitions being expanded: one that holds itself, however deep,
   // is expanded once.
   std::vector<uint64_t> open;
@@ -221,13 +227,34 @@ void CandidateSymbol(Collector& col, const EntRecord& inst, const mat4& acc) {
         --col.depth;
       }
     } close{col};
+    // The top instance is forgotten with the expansion that set it.
+    struct Top {
+      Collector& col;
+      const EntRecord* saved;
+      ~Top() { col.top = saved; }
+    } top{col, col.top};
+    if (col.depth == 0) col.top = &inst;
     ++col.depth;
     ChainWalkGuard guard;
     const int32_t viewMode = SvViewMode();
+    const int32_t layerMode = SvSymbolLayerMode();
+    const bool switches = layerMode == 2 && !col.ctx->no_sym_layers;
+    lgl_addr lastLayer = NilAddr();
+    bool layerShown = true;
     EntRecord member;
     for (lgl_addr a = def.entfirst; !isnil(a) && guard.Visit(a) && !col.Full() && ent_getin(member, defSpace, a, true);) {
       a = member.next;
+      // Decided once for each run of members on one layer, as drawing does.
+      if (layerMode != 0) {
+        const lgl_addr layer = member.layer;
+        if (!eq_lgl_addr(layer, lastLayer)) {
+          lastLayer = layer;
+          layerShown = SymLayerShown(col.top ? *col.top : inst, defSpace, layer, switches);
+        }
+        if (!layerShown) continue;
+      }
       if (!ent_vis_attr(member, viewMode)) continue;
+      if (member.kind == kEntAtrText && GetAttTextShown(member).empty()) continue;
       CandidateSubEntity(col, member, m);
     }
   }
@@ -246,13 +273,24 @@ void CandidatePolyline(Collector& col, const EntRecord& pl, const mat4& m) {
   std::string hint;
   const bool present = EntityHintLines(pl, hint);
   const bool ident = mat_isident(m);
-  for (const PvertRecord& v : polyvert_readchain(space, pl.pline.vfirst)) {
-    if (col.Full()) return;
-    EntRecord seg;
-    polyvert2ent(v, seg);
-    if (!ident && !ent_tranany(seg, m, false, false, 0)) continue;
-    if (col.Near(seg)) col.AddNumbered(seg, hint, present);
-  }
+  const auto ring = [&](lgl_addr first) {
+    for (const PvertRecord& v : polyvert_readchain(space, first)) {
+      if (col.Full()) return;
+      EntRecord seg;
+      polyvert2ent(v, seg);
+      if (!ident && !ent_tranany(seg, m, false, false, 0)) continue;
+      if (col.Near(seg)) col.AddNumbered(seg, hint, present);
+    }
+  };
+  ring(pl.pline.vfirst);
+  // The voids' edges are snapped to as the outline's are. (A polyline that
+  // frames an inserted PDF page keeps its voids out of the search; pages
+  // cannot be inserted yet, so every polyline's voids are searched.)
+  ChainWalkGuard guard;
+  EntRecord v;
+  for (lgl_addr at = pl.pline.voidfirst; !isnil(at) && guard.Visit(at) && !col.Full() && plvoid_read(v, at, space);
+       at = v.next)
+    ring(v.pline.vfirst);
 }
 
 // A matrix that turns the z axis away from the vertical.
@@ -523,7 +561,7 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
   SnapSearchRecord& rec = *static_cast<SnapSearchRecord*>(c.owner);
   rec.search_point = searchPoint;
   rec.aperture = aperture;
-  Collector col{&rec, &list, &c, quiet && !keepOutside, 0, {}};
+  Collector col{&rec, &list, &c, quiet && !keepOutside, 0, nullptr, {}};
   KVDispList* dl = ActiveDispList();
   ModeRecord walk = mode;
   if (dl && dl_usable(*dl, walk)) {

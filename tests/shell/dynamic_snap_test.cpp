@@ -15,6 +15,9 @@
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/polyline_voids.h"
+#include "database/poly_vertices.h"
+#include "database/layer_names.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "layers_symbols/symbol_table.h"
@@ -368,6 +371,88 @@ TEST_F(DynamicSnapTest, KeptConstructionLinesFollowTheDrawing) {
   ASSERT_TRUE(ent_del(first));
   ASSERT_EQ(SnapConstructionLines().size(), 1u);
   EXPECT_TRUE(eq_lgl_addr(SnapConstructionLines()[0], second.addr));
+}
+
+// A polyline's voids are snapped to as its outline is.
+TEST_F(DynamicSnapTest, PolylineVoidCornersAreEndPoints) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  const auto ring = [&](lgl_addr& first, lgl_addr& last, std::initializer_list<point> pts) {
+    for (const point& pt : pts) {
+      PvertRecord v;
+      polyvert_initin(&space, v);
+      v.pnt = pt;
+      ASSERT_TRUE(polyvert_addin(v, first, last, &space));
+    }
+  };
+  EntRecord pl;
+  ent_init(pl, kEntPolyline);
+  lgl_addr first{-1, 0}, last{-1, 0};
+  ring(first, last, {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+  pl.pline.vfirst = first;
+  pl.pline.vlast = last;
+  pl.pline.closed = 1;
+  AddEntity(pl, layer.addr);
+  EntRecord hole;
+  ASSERT_TRUE(plvoid_add(pl, hole));
+  lgl_addr hf = hole.pline.vfirst, hl = hole.pline.vlast;
+  ring(hf, hl, {{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}});
+  hole.pline.vfirst = hf;
+  hole.pline.vlast = hl;
+  hole.pline.closed = 1;
+  ASSERT_TRUE(plvoid_update(hole));
+
+  point p;
+  ASSERT_TRUE(Snap(58.0, 58.5, p));
+  EXPECT_NEAR(p.x, 60.0, 1e-9);
+  EXPECT_NEAR(p.y, 60.0, 1e-9);
+}
+
+// Inside a symbol, what the instance hides of its definition's layers is
+// not snapped to, as it is not drawn.
+TEST_F(DynamicSnapTest, MembersOnLayersTheInstanceHidesOfferNothing) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  LyrRecord doors = NewLayer();
+  ASSERT_TRUE(SetFullLayerName(doors, true, "Doors", false));
+  WriteLayerRecord(doors, false);
+  lgl_addr symAddr;
+  ASSERT_TRUE(sym_appendCur(symAddr));
+  SymRec def;
+  sym_mustget(def, symAddr);
+  SetSymName(def, "DOOR");
+  EntRecord member;
+  ent_init(member, kEntLine);
+  member.line.p1 = point{0, 0, 0};
+  member.line.p2 = point{20, 0, 0};
+  lgl_addr first = def.entfirst, last = def.entlast, memberAddr;
+  int32_t count = 0;
+  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, doors.addr, memberAddr, count, nullptr, nullptr, false,
+                             last, first, true));
+  def.entfirst = first;
+  def.entlast = last;
+  def.extmin = point{0, 0, 0};
+  def.extmax = point{20, 0, 0};
+  sym_update(def);
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("DOOR");
+  inst.sym.symaddr = def.addr;
+  mat4 m;
+  setident(m);
+  cattran(m, 100, 0, 0);
+  inst.matrix = m;
+  AddEntity(inst, layer.addr);
+  Attribute(inst, "SYM-LAYER-", "DOORS");
+
+  struct Case {
+    uint8_t mode;
+    bool found;
+  } cases[] = {{0, true}, {2, false}};
+  for (const Case& k : cases) {
+    SetSvSymbolLayerMode(k.mode);
+    point p;
+    EXPECT_EQ(Snap(119.0, 1.0, p), k.found) << int(k.mode);
+    if (k.found) EXPECT_NEAR(p.x, 120.0, 1e-9);
+  }
 }
 
 TEST_F(DynamicSnapTest, LabelTable) {
