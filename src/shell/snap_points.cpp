@@ -356,8 +356,8 @@ void VertexLineCallback(PipeCtx& c, point p1, point p2, const mat4& m, const Pip
   }
 }
 
-void VertexPointCallback(PipeCtx& c, point p, int32_t /*kind*/, const mat4& m, const PipePen& /*pen*/,
-                         int32_t /*mode*/) {
+void SnapVertexCallback(PipeCtx& c, point p, int32_t /*kind*/, const mat4& m, const PipePen& /*pen*/,
+                        int32_t /*mode*/) {
   const VertexPass& v = *static_cast<VertexPass*>(c.owner);
   point q;
   pnt_xform(p, q, m);
@@ -642,7 +642,7 @@ void SnapPointsOfCandidate(const SnapCandidateList& list, size_t index, point cu
   v.xclip_on = 0;
   mat4 ident;
   setident(ident);
-  draw_ent(v, e, -2, false, ident, VertexLineCallback, VertexPointCallback, false);
+  draw_ent(v, e, -2, false, ident, VertexLineCallback, SnapVertexCallback, false);
 }
 
 }  // namespace krvn

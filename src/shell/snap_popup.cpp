@@ -80,44 +80,45 @@ SnapPopup::SnapPopup(QWidget* parent, int32_t textHeight) : QMenu(parent) {
   style->setParent(this);
   setStyle(style);
 
-  QAction* title = AddItem("pGetSnapTitle", kMsgSnapTitle, 0, "GS_Title");
+  QAction* title = AddItem("pGetSnapTitle", kMsgSnapTitle, "GS_Title", &SnapPopup::pGetSnapTitleClick);
   QFont bold = font();
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() + 1.0);
   title->setFont(bold);
   QAction* blank = addSeparator();
   blank->setObjectName(QStringLiteral("blank1"));
-  AddItem("pGetx", 3126, kSnapGetX, nullptr);
-  AddItem("pGetY", 3127, kSnapGetY, nullptr);
-  AddItem("pGetXDistance", 3129, kSnapGetXDistance, nullptr);
-  AddItem("pGetYDistance", 3130, kSnapGetYDistance, nullptr);
-  AddItem("pGetXYDistance", 5864, kSnapGetXYDistance, nullptr);
-  AddItem("pGetAngle", 3128, kSnapGetAngle, nullptr);
-  AddItem("pGetAngleDistance", 6446, kSnapGetAngleDistance, nullptr);
-  AddItem("pGetAngleAngle", 3131, kSnapGetAngleAngle, nullptr);
+  AddItem("pGetx", 3126, nullptr, &SnapPopup::pGetXClick);
+  AddItem("pGetY", 3127, nullptr, &SnapPopup::pGetYClick);
+  AddItem("pGetXDistance", 3129, nullptr, &SnapPopup::pGetXDistanceClick);
+  AddItem("pGetYDistance", 3130, nullptr, &SnapPopup::pGetYDistanceClick);
+  AddItem("pGetXYDistance", 5864, nullptr, &SnapPopup::pGetXYDistanceClick);
+  AddItem("pGetAngle", 3128, nullptr, &SnapPopup::pGetAngClick);
+  AddItem("pGetAngleDistance", 6446, nullptr, &SnapPopup::pGetAngleDistanceClick);
+  AddItem("pGetAngleAngle", 3131, nullptr, &SnapPopup::pGetAngleAngleClick);
   QAction* separator = addSeparator();
   separator->setObjectName(QStringLiteral("Separator01"));
-  AddItem("pGetNearestPoint", 5860, kSnapGetNearestPoint, "Nearest");
-  AddItem("pGetMidpoint", 6447, kSnapGetMidpoint, "MidPnt");
-  AddItem("pGetRadiusPoint", 5857, kSnapGetRadiusPoint, "GS_Radius_Point");
-  AddItem("pGetCenter", 5858, kSnapGetCenter, "GS_Center_Extents");
-  AddItem("pGetCentroid", 5859, kSnapGetCentroid, "GS_Centroid");
-  AddItem("pGetQuadrantPoint", 5861, kSnapGetQuadrantPoint, "GS_Quadrant");
-  AddItem("pGetPerpendicularPoint", 5862, kSnapGetPerpendicularPoint, "GS_Perpendicular");
-  AddItem("pGetTangentPoint", 5863, kSnapGetTangentPoint, "GS_Tangent");
+  AddItem("pGetNearestPoint", 5860, "Nearest", &SnapPopup::pGetNearestPointClick);
+  AddItem("pGetMidpoint", 6447, "MidPnt", &SnapPopup::pGetMidpointClick);
+  AddItem("pGetRadiusPoint", 5857, "GS_Radius_Point", &SnapPopup::pGetRadiusPointClick);
+  AddItem("pGetCenter", 5858, "GS_Center_Extents", &SnapPopup::pGetCenterClick);
+  AddItem("pGetCentroid", 5859, "GS_Centroid", &SnapPopup::pGetCentroidClick);
+  AddItem("pGetQuadrantPoint", 5861, "GS_Quadrant", &SnapPopup::pGetQuadrantPointClick);
+  AddItem("pGetPerpendicularPoint", 5862, "GS_Perpendicular", &SnapPopup::pGetPerpendicularPointClick);
+  AddItem("pGetTangentPoint", 5863, "GS_Tangent", &SnapPopup::pGetTangentPointClick);
 }
 
-QAction* SnapPopup::AddItem(const char* name, int32_t message, int32_t type, const char* icon) {
+QAction* SnapPopup::AddItem(const char* name, int32_t message, const char* icon, void (SnapPopup::*handler)()) {
   QAction* a = addAction(platform::Cp1252ToQString(msg_get(message)));
   a->setObjectName(QString::fromLatin1(name));
   if (icon) a->setIcon(LoadIcon(icon, suffix_));
-  if (type == 0) {
-    // The title opens the menu again where it was.
-    connect(a, &QAction::triggered, this, [this] { QTimer::singleShot(0, this, [this] { popup(kept_); }); });
-  } else {
-    connect(a, &QAction::triggered, this, [this, type] { Choose(type); });
-  }
+  connect(a, &QAction::triggered, this, handler);
   return a;
+}
+
+// The title opens the menu again where it was, once this opening has
+// closed.
+void SnapPopup::pGetSnapTitleClick() {
+  QTimer::singleShot(0, this, [this] { popup(kept_); });
 }
 
 QAction* SnapPopup::Item(const char* name) const {

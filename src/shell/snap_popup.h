@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "commands/pick_state.h"
 #include "core/point.h"
 
 class QAction;
@@ -41,8 +42,27 @@ class SnapPopup : public QMenu {
   void SetOnPick(std::function<void(int32_t type)> onPick) { onPick_ = std::move(onPick); }
 
  private:
-  QAction* AddItem(const char* name, int32_t message, int32_t type, const char* icon);
+  QAction* AddItem(const char* name, int32_t message, const char* icon, void (SnapPopup::*handler)());
   void Choose(int32_t type);
+
+  // The item handlers: each chooses its snap type.
+  void pGetSnapTitleClick();
+  void pGetXClick() { Choose(kSnapGetX); }
+  void pGetYClick() { Choose(kSnapGetY); }
+  void pGetXDistanceClick() { Choose(kSnapGetXDistance); }
+  void pGetYDistanceClick() { Choose(kSnapGetYDistance); }
+  void pGetXYDistanceClick() { Choose(kSnapGetXYDistance); }
+  void pGetAngClick() { Choose(kSnapGetAngle); }
+  void pGetAngleDistanceClick() { Choose(kSnapGetAngleDistance); }
+  void pGetAngleAngleClick() { Choose(kSnapGetAngleAngle); }
+  void pGetNearestPointClick() { Choose(kSnapGetNearestPoint); }
+  void pGetMidpointClick() { Choose(kSnapGetMidpoint); }
+  void pGetRadiusPointClick() { Choose(kSnapGetRadiusPoint); }
+  void pGetCenterClick() { Choose(kSnapGetCenter); }
+  void pGetCentroidClick() { Choose(kSnapGetCentroid); }
+  void pGetQuadrantPointClick() { Choose(kSnapGetQuadrantPoint); }
+  void pGetPerpendicularPointClick() { Choose(kSnapGetPerpendicularPoint); }
+  void pGetTangentPointClick() { Choose(kSnapGetTangentPoint); }
 
   std::function<void(int32_t)> onPick_;
   QPoint kept_;
