@@ -419,6 +419,24 @@ void AddClipCubeEdges(Collector& col) {
   }
 }
 
+// In a 3D view the clip cube is a box: a slab on the clip rectangle at the
+// cube's lower z, up to its upper z, every edge shown.
+void CandidateClipCubeBox(Collector& col) {
+  const point lo = col.ctx->cube_min, hi = col.ctx->cube_max;
+  EntRecord box;
+  EntInitDefault(box, kEntSlab, 0);
+  box.poly.nverts = 4;
+  box.poly.isslab = 1;
+  box.poly.closed = 1;
+  const point corners[4] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}};
+  for (int i = 0; i < 4; ++i) {
+    box.poly.verts[i] = corners[i];
+    box.poly.edgeflags[i] = 1;
+  }
+  box.poly.top = point{lo.x, lo.y, hi.z};
+  if (col.Near(box)) col.AddNumbered(box, std::string(), false);
+}
+
 // Everything a search holds back or sets for its length comes back on
 // every way out, a database error included.
 class CollectionScope {
@@ -577,7 +595,12 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
       CollectTopLevel(col, e);
     }
   }
-  if (c.clip_cube && !col.Full() && c.view_mode == 0) AddClipCubeEdges(col);
+  if (c.clip_cube && !col.Full()) {
+    if (c.view_mode == 0)
+      AddClipCubeEdges(col);
+    else if (!c.cube_no_z)
+      CandidateClipCubeBox(col);
+  }
   if (!SavevarConstLinesHidden() && !col.Full()) {
     const OwnerHint none(rec, nullptr);
     EntRecord e;

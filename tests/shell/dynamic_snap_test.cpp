@@ -455,6 +455,25 @@ TEST_F(DynamicSnapTest, MembersOnLayersTheInstanceHidesOfferNothing) {
   }
 }
 
+// The clip cube's edges are candidates: in plan its rectangle at the base
+// height, in a 3D view its box.
+TEST_F(DynamicSnapTest, ClipCubeEdgesInPlanAndInA3DView) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  SetSvClipCubeOn(true);
+  SetSvClipCubeMin(point{0, 0, 0});
+  SetSvClipCubeMax(point{50, 50, 10});
+  for (const int32_t viewMode : {0, 1}) {
+    SetSvViewMode(viewMode);
+    point p;
+    ASSERT_TRUE(Snap(48.5, 1.0, p)) << viewMode;
+    EXPECT_NEAR(p.x, 50.0, 1e-9) << viewMode;
+    EXPECT_NEAR(p.y, 0.0, 1e-9) << viewMode;
+  }
+  SetSvClipCubeOn(false);
+  point p;
+  EXPECT_FALSE(Snap(48.5, 1.0, p));
+}
+
 TEST_F(DynamicSnapTest, LabelTable) {
   MessageTexts({{kMsgLabelNearest, "Near"}, {kMsgLabelEnd, "End"}, {kMsgLabelAbsoluteZero, "Zero"},
                 {kMsgOffsetPrefix, "Off<"}, {kMsgOffsetSuffix, ">from"}});
