@@ -15,6 +15,7 @@
 #include "commands/status_readouts.h"
 #include "commands/symbol_explode_state.h"
 #include "commands/symbol_pick_state.h"
+#include "commands/symbol_create_state.h"
 #include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
@@ -75,6 +76,7 @@ void RegisterCommandStates() {
   RegisterSymbolPlaceStates();
   RegisterSymbolExplodeStates();
   RegisterSymbolPickStates();
+  RegisterSymbolCreateStates();
 }
 
 }  // namespace krvn
