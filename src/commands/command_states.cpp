@@ -16,6 +16,7 @@
 #include "commands/symbol_explode_state.h"
 #include "commands/symbol_pick_state.h"
 #include "commands/symbol_create_state.h"
+#include "commands/symbol_insert_state.h"
 #include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
@@ -77,6 +78,7 @@ void RegisterCommandStates() {
   RegisterSymbolExplodeStates();
   RegisterSymbolPickStates();
   RegisterSymbolCreateStates();
+  RegisterSymbolInsertStates();
 }
 
 }  // namespace krvn
