@@ -93,6 +93,13 @@ SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources) {
 
 std::string CurSymbolName() { return PickSources().CurSymbolName(); }
 
+bool PlaceWaitingSymbol(point at, Sub415Request* rec, int32_t* next) {
+  if (!PickSources().SymbolWaiting()) return false;
+  menuSub415(at, rec, next);
+  if (rec) rec->zero = 1;
+  return true;
+}
+
 bool GrabPointInCell(point& pt, const CellRect& cell, double px, double py, bool isometric, const SymRec& sym) {
   const double cw = cell.right - cell.left, ch = cell.bottom - cell.top;
   if (!(cw > 0) || !(ch > 0)) return false;

@@ -49,6 +49,8 @@ class SymbolPickSources {
   virtual int32_t TemplateSymbolAt(point /*at*/, std::string& /*name*/) { return -1; }
   // The cell's window rectangle; false for none.
   virtual bool TemplateCellRect(int32_t /*cell*/, CellRect& /*r*/) { return false; }
+  // The browser has a symbol waiting for a click in the drawing.
+  virtual bool SymbolWaiting() { return false; }
   // Dynamic snap and inference of the drawing window, and Shift held.
   virtual bool InferenceSnapOn() { return false; }
   virtual bool ShiftHeld() { return false; }
@@ -57,6 +59,13 @@ class SymbolPickSources {
 SymbolPickSources& PickSources();
 // The installer keeps ownership; nullptr puts the defaults back.
 SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources);
+
+// A click while the browser has a symbol waiting places that symbol: the
+// escape-key input state enters menu 415 with the clicked point and the
+// request's last option byte set, then takes back the placement's key from
+// the request (the int32 behind the point). False, nothing entered, while
+// no symbol waits.
+bool PlaceWaitingSymbol(point at, Sub415Request* rec, int32_t* next);
 
 // The browser's current symbol name (empty without a browser).
 std::string CurSymbolName();

@@ -44,7 +44,9 @@ struct OneCell : SymbolPickSources {
     r = CellRect{0, 0, 100, 50};
     return true;
   }
+  bool SymbolWaiting() override { return waiting; }
   int32_t mode = 2;
+  bool waiting = false;
 };
 
 class SymbolInsertTest : public test::CommandTest {
@@ -135,6 +137,7 @@ class SymbolInsertTest : public test::CommandTest {
   int32_t result = 0;
   int returns = 0;
   int asked = 0;
+  int flag = 0;
   std::vector<std::string> files;
 };
 
@@ -227,6 +230,37 @@ TEST_F(SymbolInsertTest, FileInsertLoadsPlacesAndAsksAgainAfterAFailure) {
   ASSERT_EQ(Instances().size(), 1u);
   EXPECT_TRUE(SymbolNameMatch(Copy(Instances()[0].sym.symname).str(), "DOOR")) << Copy(Instances()[0].sym.symname).str();
   EXPECT_EQ(asked, 2) << "the placement's exit ends the command";
+}
+
+// The escape-key input state's click with a symbol waiting: the symbol is
+// placed through menu 415, its request's last option byte set; without a
+// waiting symbol nothing is entered.
+TEST_F(SymbolInsertTest, AClickWithASymbolWaitingPlacesIt) {
+  OneCell cell;
+  cell.mode = 1;
+  SetSymbolPickSources(&cell);
+  Sub415Request probe{};
+  int32_t next = -1;
+  EXPECT_FALSE(PlaceWaitingSymbol(P(5, 5, 0), &probe, &next));
+  EXPECT_EQ(next, -1);
+  cell.waiting = true;
+  Script(kCaller, static_cast<int32_t>(sizeof(Sub415Request)), [this](uint8_t action, void* record, void*) {
+    auto* req = static_cast<Sub415Request*>(record);
+    int32_t n = kResultDone;
+    if (action == kActionEnter && PlaceWaitingSymbol(P(1e6, -1e6, 0), req, &n)) {
+      flag = req->zero;
+      return n;
+    }
+    if (action == kActionContinue) ++returns;
+    return kResultDone;
+  });
+  mstate_result(kCaller);
+  EXPECT_EQ(flag, 1);
+  ASSERT_EQ(Menu(), 3) << "placing the waiting symbol";
+  Pick(40, 40);
+  Exit();
+  EXPECT_EQ(returns, 1);
+  ASSERT_EQ(Instances().size(), 1u);
 }
 
 }  // namespace
