@@ -15,6 +15,8 @@
 #include "commands/status_readouts.h"
 #include "commands/symbol_explode_state.h"
 #include "commands/symbol_pick_state.h"
+#include "commands/symbol_create_state.h"
+#include "commands/symbol_insert_state.h"
 #include "commands/symbol_place_state.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
@@ -75,6 +77,8 @@ void RegisterCommandStates() {
   RegisterSymbolPlaceStates();
   RegisterSymbolExplodeStates();
   RegisterSymbolPickStates();
+  RegisterSymbolCreateStates();
+  RegisterSymbolInsertStates();
 }
 
 }  // namespace krvn

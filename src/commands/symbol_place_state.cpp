@@ -1,5 +1,6 @@
 #include "commands/symbol_place_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
+#include "commands/symbol_place_clip.h"
 #include "core/drawing_state.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
@@ -40,6 +42,7 @@ enum PlaceStep : int32_t {
   kStepUniform = 9,
   kStepLineType = 10,
   kStepDragLimit = 13,
+  kStepClipboard = 15,
 };
 
 constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
@@ -58,6 +61,20 @@ bool IsFunctionKey(int32_t key) {
 }
 
 point Picked(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
+
+// The symbol placed: the one made from the clipboard's content once there
+// is one, else the request's.
+SymRec* Placed(SymPlaceStateRec& s, const SymPlaceRequest& req) {
+  if (req.zero2 != 0 && !isnil(s.newSymbol.addr)) return &s.newSymbol;
+  return PlaceRequestSymbol(req);
+}
+
+void SetShort(uint8_t* dst, const std::string& v) {
+  const size_t n = std::min<size_t>(v.size(), 255);
+  dst[0] = static_cast<uint8_t>(n);
+  std::memcpy(dst + 1, v.data(), n);
+}
+std::string Short(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
 void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   bool v = get();
@@ -125,7 +142,7 @@ int32_t AskReal(SymPlaceStateRec& s, int32_t prompt, double current) {
 }
 
 int32_t Show(SymPlaceStateRec& s, SymPlaceRequest& req) {
-  SymRec* sym = PlaceRequestSymbol(req);
+  SymRec* sym = Placed(s, req);
   int32_t next = kResultDone;
   switch (s.step) {
     case kStepPick: {
@@ -164,6 +181,11 @@ int32_t Show(SymPlaceStateRec& s, SymPlaceRequest& req) {
     case kStepDragLimit:
       s.dragLimit = SavevarSymDragLimit();
       callGetint_r(1255, &s.dragLimit, 10, 0, &next, &s.request.count);
+      return next;
+    case kStepClipboard:
+      wrtmsgi(kMsgClipSymbolName, true);
+      std::memcpy(s.enteredName, s.defaultName, sizeof s.enteredName);
+      callDGetstr255(s.enteredName, 255, &s.request.text, &next);
       return next;
     default:
       RestoreExtents(s, sym);
@@ -265,8 +287,29 @@ bool NonZero(double v) {
   return false;
 }
 
+// The name typed for the clipboard's symbol: made, asked again when the
+// drawing has it, the command ended when it cannot be made.
+void ClipboardName(SymPlaceStateRec& s, SymPlaceRequest& req) {
+  const FieldRequest& f = s.request.text;
+  if (f.answerKind != 0) {
+    s.step = kStepEnd;
+    return;
+  }
+  switch (SymbolFromClipboard(*PlaceRequestSymbol(req), Short(s.enteredName), s.newSymbol)) {
+    case ClipSymbolResult::NameTaken: wrterri(kMsgClipSymbolNameTaken, false); return;
+    case ClipSymbolResult::Failed: s.step = kStepEnd; return;
+    case ClipSymbolResult::Made: break;
+  }
+  s.savedExtMin = point{s.newSymbol.extmin};
+  s.savedExtMax = point{s.newSymbol.extmax};
+  s.savedCallFlag = MState().call_flag;
+  s.savedRotate = SavevarSymRotate() ? 1 : 0;
+  s.savedRef = point{req.pt.x, req.pt.y, req.pt.z};
+  s.step = kStepPick;
+}
+
 void Continue(SymPlaceStateRec& s, SymPlaceRequest& req) {
-  SymRec* sym = PlaceRequestSymbol(req);
+  SymRec* sym = Placed(s, req);
   switch (s.step) {
     case kStepPick: {
       setcallflag(s.savedCallFlag);
@@ -334,6 +377,7 @@ void Continue(SymPlaceStateRec& s, SymPlaceRequest& req) {
       SetSavevarSymDragLimit(s.dragLimit);
       s.step = kStepPick;
       break;
+    case kStepClipboard: ClipboardName(s, req); break;
     default: s.step = kStepEnd; break;
   }
 }
@@ -342,7 +386,15 @@ void Enter(SymPlaceStateRec& s, SymPlaceRequest& req) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
   SymRec* sym = PlaceRequestSymbol(req);
   s.newInstance = NilAddr();
+  s.newSymbol.addr = NilAddr();
   if (!sym) return;
+  if (req.zero2 != 0 && ClipboardSymbolPending(*sym)) {
+    req.zero1 = 0;
+    SetShort(s.defaultName, ClipSymbolDefaultName());
+    s.attrDialog = 0;
+    s.step = kStepClipboard;
+    return;
+  }
   s.savedExtMin = point{sym->extmin.x, sym->extmin.y, sym->extmin.z};
   s.savedExtMax = point{sym->extmax.x, sym->extmax.y, sym->extmax.z};
   s.step = kStepPick;
@@ -401,7 +453,7 @@ void dragSymbol(const SymRec& sym, point ref, point origin, uint8_t /*clipMode*/
 void drag_sym_place(const point& cursor, uint8_t /*draw*/) { DrawSymbolAt(cursor); }
 
 void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bool atOrigin, double angle) {
-  SymRec* sym = PlaceRequestSymbol(req);
+  SymRec* sym = Placed(s, req);
   if (!sym) return;
   // Each placement is one step of its own.
   UndoSetStopPoint(GetCurrentUndoBuf());

@@ -50,7 +50,10 @@ struct SymPlaceStateRec {
   point savedExtMin;
   point savedExtMax;
   uint8_t scaleChanged;
+  SymRec newSymbol;          // the symbol made from the clipboard's content
   point savedRef;
+  uint8_t defaultName[256];  // proposed name of that symbol
+  uint8_t enteredName[256];  // the name typed for it
   uint8_t attrDialog;
   uint8_t clipAfter;
   int32_t dragLimit;
@@ -60,6 +63,7 @@ struct SymPlaceStateRec {
     DisRequest angle;
     IntRequest count;
     ValueRequest escape;
+    FieldRequest text;
   } request;
 };
 

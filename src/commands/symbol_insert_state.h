@@ -1,0 +1,119 @@
+// The commands that find a symbol and hand it to the placement: menu 411
+// loads a symbol file into a symbol record; menu 415 places a symbol chosen
+// in the symbol browser or the template window, its grab point taken from
+// where the preview was clicked; menu 425 places a symbol chosen from a
+// symbol file. The browser and the template window answer through
+// SymbolPickSources; until they exist its defaults answer "none", and 415
+// then ends at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "commands/menu_entries.h"
+#include "commands/request_functions.h"
+#include "core/point.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMenuSymLoad = 411;
+inline constexpr int32_t kMenuSymInsert = 415;
+inline constexpr int32_t kMenuSymFileInsert = 425;
+
+// Message numbers.
+inline constexpr int32_t kMsgSymFileNotLoaded = 1152;
+inline constexpr int32_t kMsgSymFileNotLoadedEnd = 278;
+inline constexpr int32_t kPromptSymFile = 1527;
+inline constexpr int32_t kFilterSymFile = 2852;
+
+// A cell of the template window in window pixels.
+struct CellRect {
+  double left, top, right, bottom;
+};
+
+// What the symbol browser and the template window tell the symbol
+// commands. The defaults answer as a program without either.
+class SymbolPickSources {
+ public:
+  virtual ~SymbolPickSources() = default;
+  // The browser drives the commands (its preview context).
+  virtual bool PreviewContext() { return false; }
+  // The browser's current symbol name.
+  virtual std::string CurSymbolName() { return {}; }
+  // The browser's placing button (1 left, 2 middle) and the template
+  // window's pick mode; 0 none.
+  virtual int32_t BrowserPlaceButton() { return 0; }
+  virtual int32_t TemplatePickMode() { return 0; }
+  // The template cell at a drawing point and its symbol; -1 none.
+  virtual int32_t TemplateSymbolAt(point /*at*/, std::string& /*name*/) { return -1; }
+  // The cell's window rectangle; false for none.
+  virtual bool TemplateCellRect(int32_t /*cell*/, CellRect& /*r*/) { return false; }
+  // The browser has a symbol waiting for a click in the drawing.
+  virtual bool SymbolWaiting() { return false; }
+  // Dynamic snap and inference of the drawing window, and Shift held.
+  virtual bool InferenceSnapOn() { return false; }
+  virtual bool ShiftHeld() { return false; }
+};
+
+SymbolPickSources& PickSources();
+// The installer keeps ownership; nullptr puts the defaults back.
+SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources);
+
+// A click while the browser has a symbol waiting places that symbol: the
+// escape-key input state enters menu 415 with the clicked point and the
+// request's last option byte set, then takes back the placement's key from
+// the request (the int32 behind the point). False, nothing entered, while
+// no symbol waits.
+bool PlaceWaitingSymbol(point at, Sub415Request* rec, int32_t* next);
+
+// The browser's current symbol name (empty without a browser).
+std::string CurSymbolName();
+
+// The point of the symbol that sticks to the cursor, from where its
+// preview in the cell was clicked: the click mapped from the cell onto the
+// symbol's extents (fitted to the cell's shape) and snapped to the
+// symbol's own entities within a tenth of their diagonal. The view mode and
+// matrices are changed for the snap and restored on every way out. False
+// for no cell, a symbol under one unit both wide and high, or no snap.
+bool GrabPointFromThumbnail(point& pt, int32_t cell, const std::string& name, bool isometric, const SymRec& sym);
+// The same from the cell's rectangle and the click in window pixels.
+bool GrabPointInCell(point& pt, const CellRect& cell, double px, double py, bool isometric, const SymRec& sym);
+
+struct SymInsertStateRec {
+  int32_t step;
+  int32_t cell;
+  uint8_t name[256];
+  SymRec sym;
+  int32_t pickMode;
+  uint8_t savedScaleFlag;
+  uint8_t folderScale;
+  union {
+    SymPlaceRequest place;
+    Sym411Request load;
+  } request;
+};
+
+struct SymFileInsertStateRec {
+  int32_t step;
+  uint8_t fileName[256];
+  uint8_t chosen[256];
+  SymRec sym;
+  point ref;
+  uint8_t savedValueEntry;
+  union {
+    FileNameRequest file;
+    SymPlaceRequest place;
+    Sym411Request load;
+  } request;
+};
+
+// The result of menu 411 in its request.
+int32_t SymLoadResult(const Sym411Request& r);
+
+int32_t SymLoadState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t SymInsertState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t SymFileInsertState(int32_t menu, uint8_t action, void** record, void** args);
+void RegisterSymbolInsertStates();
+
+}  // namespace krvn
