@@ -20,6 +20,8 @@
 #include "database/undo_buffer.h"
 #include "database/undo_record_base.h"
 #include "edit2d/select_fixture.h"
+#include "layers_symbols/symbol_table.h"
+#include "platform/dialogs.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -305,6 +307,66 @@ TEST_F(ObjectPropertiesTest, ASymbolsScaleInFeetIsStoredInUnitsOfTheRecord) {
   Type(form, kCapScaleFeet, "2");
   form.Apply(form.BtnOk());
   EXPECT_DOUBLE_EQ(double{Read(s.addr).spacing}, 768.0);
+}
+
+TEST_F(ObjectPropertiesTest, SymbolMembersComeInTurnAndPendingEditsAreAskedAboutOnce) {
+  const lgl_addr first = Line({0, 0, 0}, {10, 0, 0});
+  const lgl_addr second = Line({0, 5, 0}, {10, 5, 0});
+  Settle();
+  // A definition whose member chain is the two lines.
+  SymRec symbol{};
+  symbol.entfirst = first;
+  symbol.entlast = second;
+  int asked = 0;
+  int answer = platform::kMrNo;
+  platform::SetMessageDialogHandler([&](const std::string&, int, int) {
+    ++asked;
+    return answer;
+  });
+  const std::string before = Drawing();
+  TObjectPropertiesForm form;
+  ASSERT_TRUE(form.OpenSymbol(symbol));
+  form.Fill(false, true);
+  EXPECT_EQ(form.Mode(), 1);
+  EXPECT_EQ(form.Entities().size(), 2u);
+  EXPECT_TRUE(form.PanelSymbol->isVisibleTo(&form));
+  EXPECT_EQ(FindPropItem(&form.Items(), kCapLayer), nullptr) << "members have no layer row";
+
+  // No: the pending edit is dropped and the drawing stays as it was.
+  Type(form, kCapZBase, tostr(2.0));
+  form.CBSymbolEntitiesSelect(1);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(form.CurrentIndex(), 1);
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_FALSE(form.BtnApply()->isEnabled());
+
+  // Yes: the member is written before the next one shows.
+  answer = platform::kMrYes;
+  Type(form, kCapZBase, tostr(3.0));
+  form.CBSymbolEntitiesSelect(0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_DOUBLE_EQ(double{Read(second).line.p1.z}, 3.0);
+  EXPECT_DOUBLE_EQ(double{Read(first).line.p1.z}, 0.0);
+  // Without pending edits nothing is asked.
+  form.CBSymbolEntitiesSelect(1);
+  EXPECT_EQ(asked, 2);
+  platform::SetMessageDialogHandler(nullptr);
+}
+
+TEST_F(ObjectPropertiesTest, TogglingSizeableClosesTheWindowToBeOpenedAgainInTheOtherStyle) {
+  const bool was = TObjectPropertiesForm::SizeableSetting();
+  const lgl_addr line = Line({0, 0, 0}, {10, 0, 0});
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(line));
+    form.show();
+    form.SizeableChk->setChecked(!was);
+    EXPECT_EQ(form.result(), kPropsResultReopen);
+  }
+  EXPECT_EQ(TObjectPropertiesForm::SizeableSetting(), !was);
+  TObjectPropertiesForm again;
+  EXPECT_EQ(again.SizeableChk->isChecked(), !was);
+  TObjectPropertiesForm::SetSizeableSetting(was);
 }
 
 }  // namespace
