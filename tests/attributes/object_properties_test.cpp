@@ -309,6 +309,32 @@ TEST_F(ObjectPropertiesTest, ASymbolsScaleInFeetIsStoredInUnitsOfTheRecord) {
   EXPECT_DOUBLE_EQ(double{Read(s.addr).spacing}, 768.0);
 }
 
+TEST_F(ObjectPropertiesTest, ATextsAlignmentIsChosenFromItsLists) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 10;
+  t.text.aspect = 1;
+  t.text.text.set("ABC");
+  t.text.halign = 0;
+  t.text.valign = 1;
+  AddEntity(t, layer.addr);
+  Settle();
+  TObjectPropertiesForm form;
+  form.Open(Read(t.addr));
+  form.Fill(false, true);
+  auto* across = qobject_cast<QComboBox*>(FindPropItem(&form.Items(), kCapHAlign)->Editor);
+  auto* up = qobject_cast<QComboBox*>(FindPropItem(&form.Items(), kCapVAlign)->Editor);
+  EXPECT_EQ(across->currentIndex(), 0);
+  EXPECT_EQ(up->currentIndex(), 0);
+  Choose(form, kCapHAlign, 1);
+  Choose(form, kCapVAlign, 2);
+  form.Apply(form.BtnOk());
+  const EntRecord e = Read(t.addr);
+  EXPECT_EQ(int{e.text.halign}, 1);
+  EXPECT_EQ(int{e.text.valign}, 3);
+  EXPECT_EQ(e.text.text.str(), "ABC");
+}
+
 TEST_F(ObjectPropertiesTest, SymbolMembersComeInTurnAndPendingEditsAreAskedAboutOnce) {
   const lgl_addr first = Line({0, 0, 0}, {10, 0, 0});
   const lgl_addr second = Line({0, 5, 0}, {10, 5, 0});

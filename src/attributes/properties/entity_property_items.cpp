@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
@@ -114,6 +116,28 @@ void ZItems(PropertyWork& w, TPropertyItemList& items) {
   }
 }
 
+// The horizontal (left, centre, right) and vertical (bottom, middle, top)
+// alignment of a text, chosen from lists; kinds 7 and 15 share the fields.
+void AlignmentItems(PropertyWork& w, TPropertyItemList& items) {
+  std::vector<std::string> across, up;
+  for (int32_t i = 0; i < 3; ++i) {
+    across.push_back(msg_get(kMsgHAlignFirst + i));
+    up.push_back(msg_get(kMsgVAlignFirst + i));
+  }
+  const uint8_t h = w.Ent.text.halign;
+  const uint8_t v = w.Ent.text.valign;
+  AddStringListPropItem(
+      &items, kCapHAlign, across, msg_get(kMsgHAlignFirst + h),
+      [&w](TPropertyItemList&, int32_t index, const std::string&) { w.Ent.text.halign = static_cast<uint8_t>(index); },
+      1);
+  AddStringListPropItem(
+      &items, kCapVAlign, up, msg_get(kMsgVAlignFirst - 1 + v),
+      [&w](TPropertyItemList&, int32_t index, const std::string&) {
+        w.Ent.text.valign = static_cast<uint8_t>(index + 1);
+      },
+      1);
+}
+
 void KindItems(PropertyWork& w, TPropertyItemList& items) {
   switch (w.Ent.kind) {
     case kEntEllipse:
@@ -125,6 +149,10 @@ void KindItems(PropertyWork& w, TPropertyItemList& items) {
       AddStringPropItem(&items, kCapTextString, kMsgButtonDefault, KRVN_WORK_FIELD(w, text.text), 255);
       AddBoolPropItem(&items, kCapUnderline, KRVN_WORK_FIELD(w, text.underline), 0, 0);
       AddBoolPropItem(&items, kCapOverline, KRVN_WORK_FIELD(w, text.overline), 0, 0);
+      AlignmentItems(w, items);
+      break;
+    case kEntAtrText:
+      AlignmentItems(w, items);
       break;
     case kEntDimension: {
       AddPropItem(&items, kPropColour, kCapDimTextColour, KRVN_WORK_FIELD(w, dim.dimtxtclr));
