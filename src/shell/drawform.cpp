@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "attributes/properties/object_properties_form.h"
 #include "commands/command_state.h"
 #include "commands/input_delivery.h"
 #include "commands/shell_services.h"
@@ -159,6 +160,9 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
   void OpenSnapPopup(int32_t x, int32_t y) override { form_->OpenSnapMenu(x, y); }
   void ShowHoverHint(const point& at, const std::string& text) override { form_->DoShowHint(at, text); }
   void HideHint() override { QToolTip::hideText(); }
+  void ShowEntityProperties(lgl_addr entity) override {
+    ShowObjectProperties(MainWindow(), entity);
+  }
 
  private:
   TDrawform* form_;

@@ -10,7 +10,10 @@
 #include "core/global_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/entity_record.h"
+#include "database/iteration_modes.h"
 #include "display/drawing_surface.h"
+#include "display/entity_pick.h"
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "platform/virtual_keys.h"
@@ -270,8 +273,27 @@ bool DrawingMouse::FormMouseWheel(int32_t delta, int32_t modifiers, bool overThi
 void DrawingMouse::FormDblClick() {
   // The click that activated the window is no double click on its drawing.
   if (activating_) return;
-  // Later: the entity under the cursor opens its properties, its reference
-  // manager or its symbol editor, or the symbol-layer manager with Ctrl.
+  if (!Prefs.DoubleClickForProperties && !Prefs.DoubleClickForRFM && !Prefs.DoubleClickForSymbolEditor) return;
+  if (w_.RunningCommand() != 0) return;
+  const bool ctrl = IsCtrlDown();
+  if (!ctrl && w_.Command604Flag()) return;
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, kWalkLayersOn);
+  EntRecord e;
+  if (!ent_pick_near(e, cursor_point, mode, 0, false)) return;
+  // Shift opens a reference's file and Ctrl a symbol's layer manager; the
+  // symbol editor and the reference manager take their own double clicks.
+  // Those windows are not part of the program yet: nothing opens for them.
+  if (ctrl || IsShiftDown()) return;
+  const int32_t kind = e.kind;
+  if (kind == kEntSymbol && Prefs.DoubleClickForSymbolEditor) return;
+  if (kind == kEntXRef && Prefs.DoubleClickForRFM) return;
+  if (!Prefs.DoubleClickForProperties) return;
+  w_.ShowEntityProperties(lgl_addr{e.addr});
+  // The releases went to the window that was shown.
+  leftDown_ = false;
+  rightDown_ = false;
 }
 
 void DrawingMouse::SnapCursorRefresh() {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lgl_addr.h"
 #include "core/point.h"
 
 namespace krvn {
@@ -41,6 +42,9 @@ class DrawingMouseWindow {
   // The window is the active form; clicks on any other do nothing.
   virtual bool IsActiveForm() = 0;
   virtual void SetScreenCursor(ScreenCursor /*cursor*/) {}
+  // Shows the object properties window for the entity at that address,
+  // modally, as often as the window asks to be opened again.
+  virtual void ShowEntityProperties(lgl_addr /*entity*/) {}
   // Panning starts: the view's corners and scale are kept and the view goes
   // onto the zoom history when it remembers free moves.
   virtual void BeginPan() {}

@@ -47,6 +47,7 @@ constexpr int32_t kKeyCentrePick = 375;
 constexpr int32_t kMenuZoomExtents = 511;
 constexpr int32_t kMenuZoomWindow = 512;
 constexpr int32_t kMenuMainCommand = 3003;
+constexpr int32_t kMenuIdentify = 533;
 
 // Sub-states of the record.
 enum SubState : int32_t {
@@ -65,6 +66,7 @@ enum SubState : int32_t {
   kMenu425 = 23,
   kMenu600 = 25,
   kDistance154 = 27,
+  kIdentify = 31,
   kMenu5011 = 33,
   kZoomExtents = 35,
   kMenu1075 = 42,
@@ -372,13 +374,13 @@ constexpr KeyRow kRows[] = {
     {568, 568, Enter, kMenu552, 0, 0},
     {572, 572, Enter, kMenu425, 0, 0},
     {573, 573, Unbuilt, 0, 0, 0},        // selection-set menu
-    {579, 579, Unbuilt, 0, 0, 0},        // identify
+    {579, 579, Enter, kIdentify, 0, 0},
     {593, 593, Enter, kMenu252, 0, 0},
     {6050, 6050, Unbuilt, 0, 0, 0},      // hidden-line menu
     {6051, 6051, Enter, kMenu1075, 0, 0},
     {6053, 6053, Enter, kMenu600, 0, 0},
     {6054, 6054, Enter, kMenu5011, 0, 0},
-    {6502, 6502, Unbuilt, 0, 0, 0},      // identify
+    {6502, 6502, Enter, kIdentify, 0, 0},
     {6507, 6507, Enter, kMenu5016, 0, 0},
     {6509, 6510, Enter, kMenu5016, 0, 0},
     {6522, 6522, Enter, kMenu5016, 0, 0},
@@ -638,6 +640,7 @@ int32_t Show(GlobalKeyRecord& r) {
     case kMenu552: return NextMenu(r, 552);
     case kMenu425: return NextMenu(r, 425);
     case kMenu600: return NextMenu(r, 600);
+    case kIdentify: return NextMenu(r, kMenuIdentify);
     case kMenu5011: return NextMenu(r, 5011);
     case kMenu1075: return NextMenu(r, 1075);
     case kMenu252: return NextMenu(r, 252);

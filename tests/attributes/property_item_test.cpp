@@ -4,6 +4,7 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
@@ -187,6 +188,37 @@ TEST_F(PropertyItemTest, ButtonsRunTheirActionAndAlwaysCountAsChanged) {
   QPushButton loose;
   a->ApplyValue(&loose);
   EXPECT_TRUE(a->Changed);
+}
+
+TEST_F(PropertyItemTest, AStringRowTakesTheTextTypedInItsWindowCutToItsLengthAndCancelKeepsIt) {
+  uint8_t text[81] = {3, 'o', 'l', 'd'};
+  TKRVNMenuItem* item = AddStringPropItem(&list, 5759, 4796, text, 80);
+  auto answer = [](const QString& typed, bool ok) {
+    WhenModalShows([typed, ok](QWidget* w) {
+      auto* edit = w->findChild<QLineEdit*>("TextEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(typed);
+      if (ok) static_cast<QDialog*>(w)->accept();
+      else static_cast<QDialog*>(w)->reject();
+    });
+  };
+  answer("new", false);
+  item->ApplyValue(button);
+  QCoreApplication::sendPostedEvents(&form);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "old");
+  EXPECT_EQ(Copy(form.dirty), 0);
+
+  answer(QString(100, 'x'), true);
+  item->ApplyValue(button);
+  QCoreApplication::sendPostedEvents(&form);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), std::string(80, 'x'));
+  EXPECT_EQ(Copy(form.dirty), 1);
+
+  // The same text again changes nothing.
+  answer(QString(80, 'x'), true);
+  item->ApplyValue(button);
+  QCoreApplication::sendPostedEvents(&form);
+  EXPECT_EQ(Copy(form.dirty), 1);
 }
 
 TEST_F(PropertyItemTest, CaptionZeroIsDisabledAndItemsAreFoundByCaption) {

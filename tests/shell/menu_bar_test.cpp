@@ -141,8 +141,8 @@ TEST_F(MenuBarTest, ItemsWhoseCommandHasNotLandedAreDisabled) {
       {"mKnockOutDisplay", true},
       {"mWalls", true},              // the wall-entry toggle
       {"mHelpAbout", true},
-      {"mIdentify", false},          // codes the key handler has no command for
-      {"mOrthomode", false},
+      {"mIdentify", true},           // the Identify command
+      {"mOrthomode", false},         // codes the key handler has no command for
       {"mSnap_Grid", false},
       {"mShowKnockOutBorders", false},
       {"mInputRelPolar", false},

@@ -2,6 +2,7 @@
 
 #include <QtWidgets/QApplication>
 
+#include "attributes/identify/identify_command.h"
 #include "commands/input_field.h"
 #include "commands/pick_state.h"
 #include "core/preferences.h"
@@ -268,6 +269,18 @@ TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // Menus the program does not have end at once; the command waits again.
   for (const int32_t code : {535, 522, 4005, 6507, 8010, 350}) {
     Key(code);
+    EXPECT_EQ(Menu(), kMenuPick) << code;
+    EXPECT_EQ(Depth(), waiting) << code;
+  }
+}
+
+TEST_F(GlobalKeysTest, TheIdentifyCodesEnterIdentifyAndItsExitReturnsToTheCommand) {
+  for (const int32_t code : {579, 6502}) {
+    Key(code);
+    EXPECT_TRUE(IdentifyActive()) << code;
+    EXPECT_GT(Depth(), waiting) << code;
+    Key(349);
+    EXPECT_FALSE(IdentifyActive()) << code;
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
   }

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
@@ -109,6 +112,32 @@ void StoreChoice(void* data, uint8_t valueType, int32_t v, bool& changed) {
       Write(data, v);
       break;
   }
+}
+
+// The text of a string row edited in a small modal window of one line:
+// at most maxLength characters (255 at most), no returns and no tabs.
+// False when the user cancelled.
+bool EditShortText(QWidget* owner, int32_t maxLength, std::string& text) {
+  QDialog dialog(owner);
+  const std::string caption = msg_get(kMsgStringEditorCaption);
+  dialog.setWindowTitle(QString::fromLocal8Bit(caption.data(), static_cast<qsizetype>(caption.size())));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* edit = new QLineEdit(&dialog);
+  edit->setObjectName("TextEdit");
+  const int32_t width = maxLength > 0 && maxLength < 255 ? maxLength : 255;
+  edit->setMaxLength(width);
+  edit->setText(QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(edit);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  std::string typed = edit->text().toLocal8Bit().toStdString();
+  std::erase_if(typed, [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+  if (typed.size() > static_cast<size_t>(width)) typed.resize(static_cast<size_t>(width));
+  text = typed;
+  return true;
 }
 
 // The properties window among the control's ancestors, null when the
@@ -256,9 +285,27 @@ void TKRVNMenuItem::ApplyValue(QObject* sender) {
         }
       }
       break;
+    case kPropString:
+      if (button && Data) {
+        const auto* bytes = static_cast<const uint8_t*>(Data);
+        const std::string old(reinterpret_cast<const char*>(bytes + 1), bytes[0]);
+        std::string text = old;
+        if (EditShortText(button->window(), MaxLength, text) && text != old) {
+          uint8_t stored[256] = {};
+          stored[0] = static_cast<uint8_t>(text.size());
+          std::memcpy(stored + 1, text.data(), text.size());
+          // A short string of MaxLength characters: its length byte, the
+          // characters and the unused rest cleared, so that equal texts
+          // store equal bytes.
+          const size_t width = MaxLength > 0 && MaxLength < 255 ? static_cast<size_t>(MaxLength) : 255;
+          std::memcpy(Data, stored, width + 1);
+          changed = true;
+        }
+      }
+      break;
     default:
-      // Texts, text styles and image fills change through their own
-      // dialogs; captions have no editor.
+      // Text styles and image fills change through their own dialogs,
+      // which the window does not offer yet; captions have no editor.
       break;
   }
   Changed = Changed || changed;

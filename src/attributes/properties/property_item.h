@@ -54,6 +54,8 @@ inline constexpr int32_t kMsgTrueDefault = 4786;
 inline constexpr int32_t kMsgFalseDefault = 4785;
 inline constexpr int32_t kMsgButtonDefault = 4796;
 inline constexpr int32_t kMsgSmallButton = 4797;
+// The caption of the window in which a string row's text is edited.
+inline constexpr int32_t kMsgStringEditorCaption = -1565;
 inline constexpr const char* kMsgDropDownMismatch = "Drop Down items differ in length. Check source code.";
 // The registered message every changed value posts to the properties window.
 inline constexpr const char* kPropertiesDirtyName = "KVEntityPropertiesFormDirty";

@@ -1,0 +1,123 @@
+// The common property items of the entity shown in the object properties
+// window, kind by kind, and the write-back of what they edit. Most items
+// edit the window's working copy of the entity record directly; the others
+// edit working values (the weight, the dimension's prefix and suffix, a
+// symbol's scale in feet, a polyline's height) that the write-back turns
+// into record fields and attributes once the working copy has been stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "attributes/properties/property_item.h"
+#include "database/entity_record.h"
+
+namespace krvn {
+
+// Captions of the common items (message numbers; negative: the second
+// message file).
+inline constexpr int32_t kCapLayer = 2499;
+inline constexpr int32_t kCapColour = 240;
+inline constexpr int32_t kCapLineType = 2520;
+inline constexpr int32_t kCapSpacing = 3284;
+inline constexpr int32_t kCapWinStyle = 4807;
+inline constexpr int32_t kCapWinFactor = 4808;
+inline constexpr int32_t kCapWeight = 2519;
+inline constexpr int32_t kCapOvershoot = 3283;
+inline constexpr int32_t kCapZBase = -1752;
+inline constexpr int32_t kCapZHeight = -1753;
+inline constexpr int32_t kCapPolylineHeight = -1843;
+inline constexpr int32_t kCapEllipseRotation = -1599;
+inline constexpr int32_t kCapEllipseXRadius = 5768;
+inline constexpr int32_t kCapEllipseYRadius = 5769;
+inline constexpr int32_t kCapTextString = -1751;
+inline constexpr int32_t kCapUnderline = 4739;
+inline constexpr int32_t kCapOverline = 4740;
+inline constexpr int32_t kCapHAlign = 5776;
+inline constexpr int32_t kCapVAlign = 5777;
+inline constexpr int32_t kMsgHAlignFirst = 5778;  // left, centre, right
+inline constexpr int32_t kMsgVAlignFirst = 5781;  // bottom, middle, top
+inline constexpr int32_t kCapDimTextColour = 4722;
+inline constexpr int32_t kCapDimTickColour = 4723;
+inline constexpr int32_t kCapShowValue = 5758;
+inline constexpr int32_t kCapHasPrefix = 5756;
+inline constexpr int32_t kCapHasSuffix = 5757;
+inline constexpr int32_t kCapPrefix = 5759;
+inline constexpr int32_t kCapSuffix = 5760;
+inline constexpr int32_t kCapYes = 5811;
+inline constexpr int32_t kCapNo = 5812;
+inline constexpr int32_t kCapScaleFeet = -1856;
+inline constexpr int32_t kCapCylinderHeight = -1587;
+inline constexpr int32_t kCapSplineTension = -1795;
+inline constexpr int32_t kCapTorusRadius1 = -1596;
+inline constexpr int32_t kCapTorusRadius2 = -1597;
+inline constexpr int32_t kCapAngle1Start = -1590;
+inline constexpr int32_t kCapAngle1End = -1591;
+inline constexpr int32_t kCapSphereAngle2Start = -1592;
+inline constexpr int32_t kCapSphereAngle2End = -1593;
+inline constexpr int32_t kCapTorusAngle2Start = -1594;
+inline constexpr int32_t kCapTorusAngle2End = -1595;
+inline constexpr int32_t kCapRadius = -1598;
+inline constexpr int32_t kCapMeshCount1 = -1851;
+inline constexpr int32_t kCapMeshCount2 = -1852;
+inline constexpr int32_t kCapCount1 = -1650;
+inline constexpr int32_t kCapCount2 = -1651;
+inline constexpr int32_t kCapCount = -1649;
+inline constexpr int32_t kCapStartAngle = -1600;
+inline constexpr int32_t kCapEndAngle = -1601;
+inline constexpr int32_t kCapClosed = -1602;
+inline constexpr int32_t kMsgCaptionTail = 4798;
+
+// The attributes the dimension texts are kept in.
+inline constexpr const char* kAtrDimNoDim = "*Dim_NoDim*";
+inline constexpr const char* kAtrDimPrefix = "*Dim_Prefix*";
+inline constexpr const char* kAtrDimSuffix = "*Dim_Suffix*";
+inline constexpr const char* kAtrArrow = "*KV-ARROW";
+inline constexpr int32_t kDimTextWidth = 80;
+// 1/32 inches in a foot: a symbol's scale double is stored in these.
+inline constexpr double kUnitsPerFoot = 384.0;
+
+// A short string as the string items edit it: a length byte, then up to
+// 255 characters.
+struct ShortText {
+  uint8_t bytes[256] = {};
+  std::string str() const { return std::string(reinterpret_cast<const char*>(bytes + 1), bytes[0]); }
+  void set(const std::string& s, size_t width);
+};
+
+// The window's working copy and the working values the items edit.
+struct PropertyWork {
+  EntRecord Ent{};
+  int32_t Weight = 0;
+  uint8_t ShowValue = 1;
+  uint8_t HasPrefix = 0;
+  uint8_t HasSuffix = 0;
+  ShortText Prefix;
+  ShortText Suffix;
+  double ScaleFeet = 0.0;
+  double OpeningScaleFeet = 0.0;
+  double PolylineHeight = 0.0;
+  double OpeningPolylineHeight = 0.0;
+  bool HasArrow = false;
+  bool HasPolylineHeight = false;
+  // The window's caption: the entity's name and message 4798.
+  std::string Caption;
+};
+
+// The working values of a freshly opened entity (before gathering).
+void InitPropertyWork(PropertyWork& w, const EntRecord& e);
+
+// Appends the common items of the working copy to the list; symbolMode
+// leaves out the layer row (members of a symbol have none of their own).
+void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMode);
+
+// The kinds the common items of a general kind mask cover; see the gathering.
+int32_t GeneralItemMask(int32_t kind);
+
+// What the working values say, written into the entity after the working
+// copy has been written with ent_update: the weight, the polyline height,
+// a symbol's scale, a dimension's text attributes. The entity is stored
+// again at the end. False when the entity could not be stored.
+bool WriteBackEntity(PropertyWork& w);
+
+}  // namespace krvn

@@ -1,0 +1,107 @@
+// The object properties window reached as a user reaches it: a line drawn
+// on the canvas, double-clicked, changed in the window and confirmed; the
+// stored line and the canvas follow, and Edit > Undo brings the line back.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+
+#include "attributes/properties/entity_property_items.h"
+#include "attributes/properties/object_properties_form.h"
+#include "core/distances.h"
+#include "database/entity_record.h"
+#include "shell/drawform.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class ObjectPropertiesGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Props.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  static std::vector<EntRecord> Lines() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntLine) out.push_back(e);
+    return out;
+  }
+  // One line from a to b, the chain ended with the exit key.
+  void DrawLine(QPoint a, QPoint b) {
+    click(a);
+    click(b);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
+  void DoubleClick(QPoint at) {
+    moveTo(at);
+    QTest::mouseDClick(canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    settle();
+  }
+  QRgb PixelOfLine(QPoint at) {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage shown = screen();
+    // The line's own pixel, or the one beside it the pen covers.
+    for (int dy : {0, -1, 1})
+      if (shown.pixel(at + QPoint(0, dy)) != background()) return shown.pixel(at + QPoint(0, dy));
+    return background();
+  }
+};
+
+TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesTheChangeThatUndoTakesBack) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  DrawLine(a, b);
+  ASSERT_EQ(Lines().size(), 1u);
+  const EntRecord drawn = Lines()[0];
+  const QRgb before = PixelOfLine(mid);
+  ASSERT_NE(before, background());
+
+  bool opened = false;
+  int32_t shownColour = -1;
+  std::string shownZ;
+  whenModalShows([&](QWidget* w) {
+    auto* form = dynamic_cast<TObjectPropertiesForm*>(w);
+    ASSERT_NE(form, nullptr) << "the properties window was expected";
+    opened = true;
+    TKRVNMenuItem* colour = FindPropItem(&form->Items(), kCapColour);
+    TKRVNMenuItem* z = FindPropItem(&form->Items(), kCapZHeight);
+    ASSERT_NE(colour, nullptr);
+    ASSERT_NE(z, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(colour->Editor);
+    shownColour = combo->currentIndex() + 1;
+    shownZ = qobject_cast<QLineEdit*>(z->Editor)->text().toStdString();
+    // Another colour, chosen as the list does it.
+    combo->setCurrentIndex(shownColour == 3 ? 1 : 2);
+    QCoreApplication::sendPostedEvents(form);
+    EXPECT_TRUE(form->BtnApply()->isEnabled());
+    QTest::mouseClick(form->BtnOk(), Qt::LeftButton);
+  });
+  DoubleClick(mid);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(shownColour, int32_t{drawn.color});
+  EXPECT_EQ(shownZ, tostr(double{drawn.line.p2.z}));
+
+  ASSERT_EQ(Lines().size(), 1u);
+  const int32_t changed = Lines()[0].color;
+  EXPECT_NE(changed, int32_t{drawn.color});
+  EXPECT_EQ(changed, shownColour == 3 ? 2 : 3);
+  const QRgb after = PixelOfLine(mid);
+  EXPECT_NE(after, background());
+  EXPECT_NE(after, before) << "the canvas shows the new colour";
+
+  menu("mEditUndo");
+  ASSERT_EQ(Lines().size(), 1u);
+  EXPECT_EQ(int32_t{Lines()[0].color}, int32_t{drawn.color});
+  EXPECT_EQ(PixelOfLine(mid), before);
+}
+
+}  // namespace
+}  // namespace krvn::test
