@@ -1,5 +1,6 @@
 #include "commands/command_states.h"
 
+#include "attributes/assign/attribute_assign.h"
 #include "attributes/identify/identify_command.h"
 #include "commands/angle_entry.h"
 #include "commands/dialog_commands.h"
@@ -42,6 +43,7 @@ namespace krvn {
 void RegisterCommandStates() {
   RegisterStateProc(kMenuRoot, &RootMenu);
   RegisterIdentifyStates();
+  RegisterAttribAssignStates();
   RegisterRootLines();
   RegisterStateMachineExports();
   RegisterValueEntryStates();
