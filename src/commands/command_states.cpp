@@ -2,6 +2,7 @@
 
 #include "attributes/assign/attribute_assign.h"
 #include "attributes/identify/identify_command.h"
+#include "attributes/symfields/symbol_fields.h"
 #include "commands/angle_entry.h"
 #include "commands/dialog_commands.h"
 #include "commands/distance_entry.h"
@@ -44,6 +45,7 @@ void RegisterCommandStates() {
   RegisterStateProc(kMenuRoot, &RootMenu);
   RegisterIdentifyStates();
   RegisterAttribAssignStates();
+  RegisterSymbolFieldStates();
   RegisterRootLines();
   RegisterStateMachineExports();
   RegisterValueEntryStates();
