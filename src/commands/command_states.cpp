@@ -1,6 +1,8 @@
 #include "commands/command_states.h"
 
+#include "attributes/assign/attribute_assign.h"
 #include "attributes/identify/identify_command.h"
+#include "attributes/symfields/symbol_fields.h"
 #include "commands/angle_entry.h"
 #include "commands/dialog_commands.h"
 #include "commands/distance_entry.h"
@@ -44,6 +46,8 @@ namespace krvn {
 void RegisterCommandStates() {
   RegisterStateProc(kMenuRoot, &RootMenu);
   RegisterIdentifyStates();
+  RegisterAttribAssignStates();
+  RegisterSymbolFieldStates();
   RegisterRootLines();
   RegisterStateMachineExports();
   RegisterValueEntryStates();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "attributes/assign/attribute_assign.h"
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/drag_shapes.h"
@@ -16,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
@@ -461,6 +463,8 @@ void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bo
   lgl_addr added = NilAddr();
   if (AddSymbolInstance(*sym, SavevarSymExplode(), req.zero1 != 0, layers, req.pt, at, angle, added,
                         SavevarKeepLayerMaterial(), atOrigin, SavevarPasteLayersOn())) {
+    EntRecord instance;
+    if (ent_get(instance, added, false)) AssignSymbolAttributes(instance, *sym, false, nullptr, s.attrDialog);
     // The instance count changed: the caller's record follows the drawing.
     SymRec fresh;
     if (FindSymbolByName(AddrSpaceFromId(sym->space), SymName(*sym), fresh)) {

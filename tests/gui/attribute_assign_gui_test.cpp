@@ -1,0 +1,138 @@
+// Attribute values in the real main window: a symbol placed by a click asks
+// for its values in the grid dialog, and menu 439 picks the instance on the
+// canvas and asks again; the values end in the instance's values text.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QWidget>
+
+#include "attributes/assign/att_def_assign_dialog.h"
+#include "attributes/assign/attribute_assign.h"
+#include "commands/state_machine.h"
+#include "commands/symbol_place_state.h"
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_table.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class AttributeAssignGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Attributes.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+
+  lgl_addr Store(const std::string& s) {
+    lgl_addr a = NilAddr();
+    EXPECT_TRUE(WriteStoredStrCur(a, s));
+    return a;
+  }
+  lgl_addr Append(EntRecord& e) {
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    lgl_addr first = sym.entfirst, last = sym.entlast, at;
+    int32_t count = 0;
+    EXPECT_TRUE(WriteNewEntity(ActiveAddrSpace(), e, StateRec.props, layer.addr, at, count, nullptr, nullptr, false,
+                               last, first, true));
+    sym.entfirst = first;
+    sym.entlast = last;
+    sym_update(sym);
+    return at;
+  }
+  // A square symbol of the given side with one variable attribute "ROOM".
+  void DefineRoom(double side) {
+    lgl_addr a;
+    ASSERT_TRUE(sym_appendCur(a));
+    sym_mustget(sym, a);
+    SetSymName(sym, "ROOMTAG");
+    sym.extmin = point{0, 0, 0};
+    sym.extmax = point{side, side, 0};
+    sym_update(sym);
+    const point corners[4] = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
+    for (int i = 0; i < 4; ++i) {
+      EntRecord line;
+      ent_init(line, kEntLine);
+      line.line.p1 = corners[i];
+      line.line.p2 = corners[(i + 1) % 4];
+      line.color = 1;
+      Append(line);
+    }
+    EntRecord att;
+    ent_init(att, kEntAtrText);
+    att.atext.size = 1;
+    att.atext.atpart = 7;
+    EntRecord stored;
+    ASSERT_TRUE(ent_get(stored, Append(att), false));
+    stored.atext.atown = Store("ROOM");
+    stored.atext.atshared = Store("NONE");
+    ASSERT_TRUE(ent_update(stored));
+  }
+  static EntRecord Instance() {
+    EntRecord found{};
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntSymbol) found = e;
+    return found;
+  }
+  // The next values dialog gets the value typed into its only row, then OK.
+  void AnswerValue(const std::string& value) {
+    whenModalShows([this, value](QWidget* w) {
+      auto* d = dynamic_cast<TfAttDefAssign*>(w);
+      if (!d) return;
+      ++dialogs;
+      d->SetValue(1, value);
+      d->BtnOk->click();
+    });
+  }
+
+  SymRec sym{};
+  SymPlaceRequest request{};
+  int dialogs = 0;
+};
+
+TEST_F(AttributeAssignGuiTest, PlacementAndMenu439AskForTheValues) {
+  const QPoint at(300, 220);
+  const double side = drawingAt(QPoint(at.x() + 80, at.y())).x - drawingAt(at).x;
+  ASSERT_GT(side, 0);
+  DefineRoom(side);
+
+  AnswerValue("KITCHEN");
+  int32_t next = 0;
+  menuSymPlace(&sym, point{0, 0, 0}, &request, &next);
+  mstate_result(next);
+  moveTo(at);
+  click(at);
+  ASSERT_EQ(dialogs, 1);
+  EntRecord inst = Instance();
+  EXPECT_EQ(ReadStoredStr(ActiveAddrSpace(), inst.sym.symdata), ObjTextMarker(7) + "KITCHEN" + '\0');
+  key(Qt::Key_F10, Qt::ShiftModifier);
+
+  // Menu 439: a click on the square's lower side picks the instance.
+  AnswerValue("HALL");
+  mstate_result(kMenuAttribAssign);
+  const QPoint onSide(at.x() + 40, at.y());
+  moveTo(onSide);
+  click(onSide);
+  ASSERT_EQ(dialogs, 2);
+  inst = Instance();
+  EXPECT_EQ(ReadStoredStr(ActiveAddrSpace(), inst.sym.symdata), ObjTextMarker(7) + "HALL" + '\0');
+  key(Qt::Key_F10, Qt::ShiftModifier);
+
+  // One Undo takes the second assignment back.
+  menu("mEditUndo");
+  inst = Instance();
+  EXPECT_EQ(ReadStoredStr(ActiveAddrSpace(), inst.sym.symdata), ObjTextMarker(7) + "KITCHEN" + '\0');
+}
+
+}  // namespace
+}  // namespace krvn::test
