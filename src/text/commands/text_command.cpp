@@ -17,6 +17,7 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "platform/message_sink.h"
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "database/entity_init.h"
@@ -32,6 +33,9 @@
 #include "display/text_draw.h"
 #include "display/ttf_draw.h"
 #include "text/fonts/font_cache.h"
+#include "text/choosers/font_chooser.h"
+#include "text/styles/font_dialog.h"
+#include "text/styles/text_attr.h"
 #include "text/truetype/ttf_fonts.h"
 
 namespace krvn {
@@ -92,6 +96,7 @@ enum : int32_t {
   kLevelText = 25,
   kLevelAttr = 1155,
   kLevelJustify = 1183,
+  kLabelTextStyle = 609,
 };
 
 struct SettingKey {
@@ -109,9 +114,6 @@ const SettingKey* SettingOf(int32_t sub) {
     if (k.sub == sub) return &k;
   return nullptr;
 }
-
-// The program-wide all-caps switch of typed text (the text style dialog's).
-uint8_t g_allCaps = 0;
 
 namespace ts = text_settings;
 double TextSize() { return Savevar.Get<double>(ts::kTextSize); }
@@ -377,9 +379,10 @@ void MainLabels(const TextCommandState& r) {
   Lblsinit();
   static constexpr int32_t kSettingLabels[6] = {88, 89, 90, 1370, 1369, 1371};
   for (int32_t f = 1; f <= 6; ++f) Lblseti(f, kSettingLabels[f - 1]);
+  Lblseti(7, kLabelTextStyle);
   lblsetti(9, 691, SavevarTextTypeIn());
   if (!NoTextScale()) lblsetti(10, 495, SavevarTextScale());
-  lblsetti(11, 1014, g_allCaps != 0);
+  lblsetti(11, 1014, TextAllCaps());
   Lblseti(15, 1183);
   if (SavevarTextScale() && !NoLockSize() && !NoTextScale()) lblsetti(16, 1467, SavevarTextLockSize());
   lblsetti(19, 1155, r.attrMode != 0);
@@ -404,7 +407,8 @@ int32_t AskMain(TextCommandState& r) {
   return next;
 }
 
-int32_t AskSetting(TextCommandState& r) {
+template <typename State>
+int32_t AskSetting(State& r) {
   const SettingKey* k = SettingOf(r.sub);
   if (k->level != 0) wrtlvli(k->level);
   int32_t next = kResultWait;
@@ -433,7 +437,8 @@ int32_t AskSetting(TextCommandState& r) {
   return next;
 }
 
-void TakeSetting(TextCommandState& r) {
+template <typename State>
+void TakeSetting(State& r) {
   const double v = r.real;
   switch (r.sub) {
     case kSize:
@@ -530,6 +535,14 @@ int32_t Ask(TextCommandState& r) {
   }
 }
 
+// The text style dialog on the text settings; OK stores them.
+void RunStyleDialog(uint8_t mode) {
+  TextAttrRec rec;
+  InitTextAttr(rec, 1, 1, true);
+  TTFFillRec fill = TextFontProps;
+  FontDlg().Execute(mode, rec, fill);
+}
+
 void ToggleSetting(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
   set(!on);
   wrterri(!on ? msgOn : msgOff, false);
@@ -544,6 +557,10 @@ void MainKey(TextCommandState& r, int32_t key) {
     case 4: r.sub = kSlant; return;
     case 5: r.sub = kAspect; return;
     case 6: r.sub = kLineSpacing; return;
+    case 7:
+      RunStyleDialog(kFontDlgText);
+      ShowTextSettings(true);
+      return;
     case 9:
       ToggleSetting(SavevarTextTypeIn(), &SetSavevarTextTypeIn, kMsgTypeInOn, kMsgTypeInOff);
       return;
@@ -551,8 +568,8 @@ void MainKey(TextCommandState& r, int32_t key) {
       if (!NoTextScale()) ToggleSetting(SavevarTextScale(), &SetSavevarTextScale, kMsgScaleOn, kMsgScaleOff);
       return;
     case 11:
-      g_allCaps ^= 1;
-      wrterri(g_allCaps ? kMsgCapsOn : kMsgCapsOff, false);
+      SetTextAllCaps(!TextAllCaps());
+      wrterri(TextAllCaps() ? kMsgCapsOn : kMsgCapsOff, false);
       return;
     case 15: r.sub = kJustify; return;
     case 16:
@@ -676,7 +693,7 @@ void TypedKey(TextCommandState& r) {
     return;
   }
   uint8_t c = static_cast<uint8_t>(key);
-  if (g_allCaps && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+  if (TextAllCaps() && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
   AppendChar(r.line, c);
 }
 
@@ -695,7 +712,7 @@ void Continue(TextCommandState& r) {
     case kLineInput: {
       const FieldRequest f = r.field;
       if (f.answerKind == 0 || (f.answerKind == 2 && f.key == kKeyEnter)) {
-        if (g_allCaps)
+        if (TextAllCaps())
           for (int i = 1; i <= r.line.text[0]; ++i)
             if (r.line.text[i] >= 'a' && r.line.text[i] <= 'z') r.line.text[i] = static_cast<uint8_t>(r.line.text[i] - 32);
         NextLine(r);
@@ -746,6 +763,81 @@ void End(TextCommandState& r) {
   Finish(r, true);
   MState().call_flag = r.savedCallFlag;
   SetSavevarTextShown(r.savedShowText != 0);
+}
+
+// ---- menu 253: the text settings on the way of another command ---------------------------
+
+constexpr int32_t kSettingsMenu = 1;
+
+int32_t AskSettingsMenu(TextSettingsState& r) {
+  Lblsinit();
+  static constexpr int32_t kLabels[7] = {88, 89, 90, 283, 284, 576, kLabelTextStyle};
+  for (int32_t f = 1; f <= 7; ++f) Lblseti(f, kLabels[f - 1]);
+  lblson1();
+  wrtlvl(ShortStr(r.level), r.levelLabel);
+  wrtmsg(ShortStr(r.prompt), true);
+  int32_t next = kResultWait;
+  callGetpoint(0, &r.pick, 0, &next);
+  return next;
+}
+
+// F7 of menu 253: the style dialog on the text font. A caller of mode 2
+// has it edit the third font, which stands in the text font meanwhile.
+void SettingsStyleDialog(uint8_t callerMode) {
+  if (callerMode != 2) {
+    RunStyleDialog(callerMode == 1 ? kFontDlgDimension : kFontDlgText);
+    return;
+  }
+  const std::string font = SavevarFontName();
+  const uint8_t kind = Savevar.Get<uint8_t>(ts::kTextFontKind);
+  SetSavevarFontName(SavevarFontName3());
+  Savevar.Set<uint8_t>(ts::kTextFontKind, Savevar.Get<uint8_t>(ts::kThirdFontKind));
+  TextAttrRec rec;
+  InitTextAttr(rec, 1, 1, true);
+  TTFFillRec fill = TextFontProps;
+  if (FontDlg().Execute(kFontDlgText, rec, fill)) {
+    SetSavevarFontName3(SavevarFontName());
+    Savevar.Set<uint8_t>(ts::kThirdFontKind, Savevar.Get<uint8_t>(ts::kTextFontKind));
+  }
+  SetSavevarFontName(font);
+  Savevar.Set<uint8_t>(ts::kTextFontKind, kind);
+}
+
+// True when the menu is done (the result is in the argument record).
+bool SettingsMenuAnswer(TextSettingsState& r) {
+  if (r.sub != kSettingsMenu) {
+    TakeSetting(r);
+    ShowTextSettings(true);
+    r.sub = kSettingsMenu;
+    return false;
+  }
+  const PointRequest req = r.pick;
+  TextSettingsArg* arg = r.arg;
+  if (req.kind == 0) {
+    if (arg) {
+      arg->resultKind = 0;
+      arg->pt = point{req.point[0], req.point[1], req.point[2]};
+    }
+    return true;
+  }
+  const int32_t f = FnKeyConv(req.key);
+  static constexpr int32_t kSubs[6] = {kSize, kAngle, kWeight, kSlant, kAspect, kLineSpacing};
+  if (f >= 1 && f <= 6) {
+    r.sub = kSubs[f - 1];
+    return false;
+  }
+  if (f == 7) {
+    SettingsStyleDialog(arg ? arg->mode : 0);
+    ShowTextSettings(true);
+    return false;
+  }
+  if (f == 8) return false;
+  if (arg) {
+    arg->resultKind = 2;
+    arg->key = req.key;
+    arg->pt = point{req.point[0], req.point[1], req.point[2]};
+  }
+  return true;
 }
 
 }  // namespace
@@ -805,6 +897,58 @@ int32_t TextCommand(int32_t /*menu*/, uint8_t action, void** record, void** args
   return Ask(r);
 }
 
-void RegisterTextStates() { RegisterStateProc(kMenuTextCommand, &TextCommand); }
+int32_t TextSettingsMenu(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = sizeof(TextSettingsState);
+    return kResultDone;
+  }
+  auto& r = *static_cast<TextSettingsState*>(*record);
+  switch (action) {
+    case kActionEnter:
+      r.arg = static_cast<TextSettingsArg*>(args ? *args : nullptr);
+      {
+        std::string level;
+        lbl_level_get(level);
+        SetShortStr(r.level, level);
+        r.levelLabel = lbl_level_num();
+        // The message panel shows its text after two blanks.
+        std::string prompt = platform::CurrentMessageSink().panelText(platform::Panel::Message);
+        if (prompt.rfind("  ", 0) == 0) prompt.erase(0, 2);
+        SetShortStr(r.prompt, prompt);
+      }
+      ShowTextSettings(true);
+      r.sub = kSettingsMenu;
+      break;
+    case kActionCancel:
+      return kResultDone;
+    default:
+      if (SettingsMenuAnswer(r)) return kResultDone;
+      break;
+  }
+  return r.sub == kSettingsMenu ? AskSettingsMenu(r) : AskSetting(r);
+}
+
+int32_t FontCommand(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = 0;
+    return kResultDone;
+  }
+  if (action != kActionEnter) return kResultDone;
+  auto* arg = static_cast<FontCommandArg*>(args ? *args : nullptr);
+  if (!arg) return kResultDone;
+  std::string name = arg->name.str();
+  uint8_t kind = arg->kind;
+  if (FontNameDialog(name, kFontNameMax, kind)) {
+    arg->name.set(name);
+    arg->kind = kind;
+  }
+  return kResultDone;
+}
+
+void RegisterTextStates() {
+  RegisterStateProc(kMenuTextCommand, &TextCommand);
+  RegisterStateProc(kMenuFontCommand, &FontCommand);
+  RegisterStateProc(kMenuTextSettings, &TextSettingsMenu);
+}
 
 }  // namespace krvn

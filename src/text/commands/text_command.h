@@ -8,6 +8,7 @@
 
 #include "commands/request_functions.h"
 #include "core/point.h"
+#include "database/entity_record.h"
 
 namespace krvn {
 
@@ -54,12 +55,47 @@ struct TextCommandState {
   ValueRequest escape;
 };
 
+// The argument of menu 251: the caller's font, which the chooser changes
+// when the user confirms one.
+struct FontCommandArg {
+  PackedShortString<80> name;
+  uint8_t kind;  // 0 vector, 1 TrueType
+};
+
+// The argument of menu 253: the caller's mode (1 dimension text, 2 the
+// third font, else text), and what ended the menu: a point (kind 0) or a
+// key (kind 2) with the point under the cursor.
+struct TextSettingsArg {
+  uint8_t mode;
+  uint8_t resultKind;
+  int32_t key;
+  point pt;
+};
+
+struct TextSettingsState {
+  int32_t sub;
+  TextSettingsArg* arg;
+  uint8_t level[256];   // the caller's level caption and prompt, shown again
+  int32_t levelLabel;
+  uint8_t prompt[256];
+  double real;
+  int32_t integer;
+  PointRequest pick;
+  DisRequest dis;
+  IntRequest intReq;
+  RealRequest realReq;
+};
+
 // The error line: size, angle (when asked), weight, slant, aspect and font.
 void ShowTextSettings(bool withAngle);
 // The error line: the text size and the name of plot scale index.
 void ShowTextScale(int32_t index);
 
 int32_t TextCommand(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 251: the font chooser on the argument's font.
+int32_t FontCommand(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 253: the text settings keys, then a point or a key for the caller.
+int32_t TextSettingsMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 // Binds the text states into the dispatch table.
 void RegisterTextStates();

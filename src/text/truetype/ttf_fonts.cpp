@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "database/upcalls.h"
 #include "platform/font_service.h"
+#include "text/fonts/font_name_lists.h"
 #include "text/fonts/shx_export.h"
 #include "text/single/default_fonts.h"
 
@@ -192,7 +193,7 @@ std::unique_ptr<TTFFontInfo> MeasureInfo(const std::string& family, const TFontL
 
 class TextHooksImpl final : public TextHooks {
  public:
-  void BuildFontNameLists() override { BuildTrueTypeFamilies(); }
+  void BuildFontNameLists() override { krvn::BuildFontNameLists(); }
   void ConvertChrFonts() override { ConvertChrFontsToShx(); }
   bool TrueTypeMetrics(std::string_view family, int32_t& height, int32_t& width) override {
     TFontLogMetric m;
