@@ -19,6 +19,7 @@
 #include "database/entity_attributes.h"
 #include "database/undo_buffer.h"
 #include "database/undo_record_base.h"
+#include "database/views.h"
 #include "edit2d/select_fixture.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
@@ -100,8 +101,8 @@ TEST_F(ObjectPropertiesTest, ALineOffersItsCommonRowsAndAnArcItsRadiusAndAnglePa
   form.Open(Read(line));
   form.Fill(false, true);
   EXPECT_EQ(Captions(form), (std::vector<int32_t>{kCapLayer, kCapColour, kCapLineType, kCapSpacing, kCapWinStyle,
-                                                   kCapWinFactor, kCapWeight, kCapOvershoot, kCapZBase,
-                                                   kCapZHeight}));
+                                                   kCapWinFactor, kCapWeight, kCapOvershoot, kCapViewLink,
+                                                   kCapZBase, kCapZHeight}));
   EXPECT_FALSE(form.windowTitle().isEmpty());
   EXPECT_FALSE(form.ShowPreview->isEnabled()) << "no object viewer, no preview";
 
@@ -333,6 +334,45 @@ TEST_F(ObjectPropertiesTest, ATextsAlignmentIsChosenFromItsLists) {
   EXPECT_EQ(int{e.text.halign}, 1);
   EXPECT_EQ(int{e.text.valign}, 3);
   EXPECT_EQ(e.text.text.str(), "ABC");
+}
+
+TEST_F(ObjectPropertiesTest, TheViewLinkIsOneAttributeNamingTheChosenView) {
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "NORTH");
+  ASSERT_TRUE(view_add(v));
+  ViewRecord stored;
+  ASSERT_TRUE(view_findbyname("NORTH", stored));
+  const std::vector<std::string> linked{ViewName(stored)};  // the full name, as stored
+  const lgl_addr line = Line({0, 0, 0}, {10, 0, 0});
+  Settle();
+  const std::string before = Drawing();
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(line));
+    form.Fill(false, true);
+    auto* views = qobject_cast<QComboBox*>(FindPropItem(&form.Items(), kCapViewLink)->Editor);
+    ASSERT_EQ(views->count(), 2);
+    EXPECT_EQ(views->currentIndex(), 0) << "< None >";
+    Choose(form, kCapViewLink, 1);
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_EQ(Attributes(line, kAtrLinkedView), linked);
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(line));
+    form.Fill(false, true);
+    auto* views = qobject_cast<QComboBox*>(FindPropItem(&form.Items(), kCapViewLink)->Editor);
+    EXPECT_EQ(views->currentIndex(), 1) << "the linked view is shown";
+    Choose(form, kCapViewLink, 0);
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_TRUE(Attributes(line, kAtrLinkedView).empty());
+  buf->UndoStep();
+  EXPECT_EQ(Attributes(line, kAtrLinkedView), linked);
+  buf->UndoStep();
+  EXPECT_TRUE(Attributes(line, kAtrLinkedView).empty());
+  EXPECT_EQ(Drawing(), before);
 }
 
 TEST_F(ObjectPropertiesTest, SymbolMembersComeInTurnAndPendingEditsAreAskedAboutOnce) {

@@ -13,6 +13,7 @@
 #include "database/entity_attributes.h"
 #include "database/entity_names.h"
 #include "database/entity_store.h"
+#include "database/views.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -29,6 +30,7 @@ constexpr int32_t kCountMin = 4;
 constexpr int32_t kCountMax = 255;
 constexpr int32_t kMeshCountMax = 128;
 constexpr size_t kSvMeshCountMin = 24;
+constexpr int32_t kViewWalkMax = 100000;
 
 int32_t ReadInt(const void* p) {
   int32_t v = 0;
@@ -305,6 +307,10 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
   w.HasArrow = e.kind == kEntPolyline && HasAttribute(e, kAtrArrow, a);
   if (e.kind == kEntPolyline) w.PolylineHeight = w.OpeningPolylineHeight = double{e.pline.z2} - double{e.pline.z1};
   if (e.kind == kEntSymbol || e.kind == kEntXRef) w.ScaleFeet = w.OpeningScaleFeet = double{e.spacing} / kUnitsPerFoot;
+  if (HasAttribute(e, kAtrLinkedView, a)) {
+    ViewRecord v;
+    if (view_findbyname(AtrString(a), v)) w.View = w.OpeningView = v.addr;
+  }
   if (e.kind == kEntDimension) {
     w.ShowValue = HasAttribute(e, kAtrDimNoDim, a) ? 0 : 1;
     w.HasPrefix = HasAttribute(e, kAtrDimPrefix, a) ? 1 : 0;
@@ -312,6 +318,15 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
     w.HasSuffix = HasAttribute(e, kAtrDimSuffix, a) ? 1 : 0;
     if (w.HasSuffix) w.Suffix.set(AtrString(a), kDimTextWidth);
   }
+}
+
+std::vector<std::pair<lgl_addr, std::string>> LinkableViews() {
+  std::vector<std::pair<lgl_addr, std::string>> out;
+  lgl_addr at = SvFirstView();
+  ViewRecord v;
+  for (int32_t n = 0; !isnil(at) && n < kViewWalkMax && view_get(v, at); ++n, at = v.next)
+    if (v.isSheet != 1) out.emplace_back(v.addr, ViewName(v));
+  return out;
 }
 
 void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMode) {
@@ -327,6 +342,7 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   if (mask & 16) AddPropItem(&items, kPropDistance, kCapWinFactor, KRVN_WORK_FIELD(w, factor));
   if (mask & 64) AddPropItem(&items, kPropInt, kCapWeight, &w.Weight);
   if (mask & 32) AddPropItem(&items, kPropDistance, kCapOvershoot, KRVN_WORK_FIELD(w, overshoot));
+  AddPropItem(&items, kPropView, kCapViewLink, &w.View);
   ZItems(w, items);
   KindItems(w, items);
   ScaleItems(w, items);
@@ -351,6 +367,14 @@ bool WriteBackEntity(PropertyWork& w) {
   if ((e.kind == kEntSymbol || e.kind == kEntXRef) && w.ScaleFeet != w.OpeningScaleFeet) {
     e.spacing = w.ScaleFeet * kUnitsPerFoot;
     w.OpeningScaleFeet = w.ScaleFeet;
+  }
+  const lgl_addr view = w.View;
+  const lgl_addr opening = w.OpeningView;
+  if (view.page != opening.page || view.offset != opening.offset) {
+    DeleteAttributes(e, kAtrLinkedView);
+    ViewRecord v;
+    if (!isnil(view) && view_get(v, view)) AddStringAttribute(e, kAtrLinkedView, ViewName(v));
+    w.OpeningView = view;
   }
   return ent_store(e);
 }

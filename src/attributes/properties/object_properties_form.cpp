@@ -396,8 +396,8 @@ void TObjectPropertiesForm::ShowValue(TKRVNMenuItem& item, bool rebuild) {
       if (!d) break;
       const QSignalBlocker quiet(combo);
       combo->clear();
-      // Saved views are listed once the view links are part of the window.
       combo->addItem(QStringLiteral("< None >"), AddrData(NilAddr()));
+      for (const auto& [at, name] : LinkableViews()) combo->addItem(Q(name), AddrData(at));
       SelectData(combo, AddrData(Read<lgl_addr>(d)));
       break;
     }
