@@ -98,6 +98,8 @@ class TObjectPropertiesForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+  // Closing the window is a cancel.
+  void reject() override { done(kPropsResultCancel); }
 
  private:
   void MakeControls(TKRVNMenuItem& item, bool rebuild);
