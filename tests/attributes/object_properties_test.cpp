@@ -17,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
+#include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "database/undo_record_base.h"
 #include "database/views.h"
@@ -234,6 +235,26 @@ TEST_F(ObjectPropertiesTest, RefusedValuesKeepTheOldOneAndChangeNothing) {
   Type(form, kCapWeight, "300");
   form.Apply(form.BtnOk());
   EXPECT_EQ(Drawing(), before);
+}
+
+TEST_F(ObjectPropertiesTest, AnEntityOnALockedLayerIsRefusedAndTheWindowShowsItAsStored) {
+  const lgl_addr line = Line({0, 0, 0}, {10, 0, 0});
+  Settle();
+  LyrRecord l;
+  ASSERT_TRUE(lyr_get(layer.addr, l));
+  l.lock = 1;
+  WriteLayerRecord(l, true);
+  const std::string before = Drawing();
+  TObjectPropertiesForm form;
+  form.Open(Read(line));
+  form.Fill(false, true);
+  Type(form, kCapZBase, tostr(5.0));
+  form.Apply(form.BtnApply());
+  EXPECT_EQ(Drawing(), before);
+  const std::vector<int> errors = Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), 2468), errors.end()) << "the layer is locked";
+  auto* edit = qobject_cast<QLineEdit*>(FindPropItem(&form.Items(), kCapZBase)->Editor);
+  EXPECT_EQ(edit->text().toStdString(), tostr(0.0));
 }
 
 TEST_F(ObjectPropertiesTest, TheDimensionTextsGoIntoOneAttributeEach) {
