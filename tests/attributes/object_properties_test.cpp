@@ -18,6 +18,7 @@
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/layers.h"
+#include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "database/undo_record_base.h"
 #include "database/views.h"
@@ -394,6 +395,32 @@ TEST_F(ObjectPropertiesTest, TheViewLinkIsOneAttributeNamingTheChosenView) {
   buf->UndoStep();
   EXPECT_TRUE(Attributes(line, kAtrLinkedView).empty());
   EXPECT_EQ(Drawing(), before);
+}
+
+// An object class with one row of its own.
+class RowObject : public TKVEntityObj {
+ public:
+  RowObject() : TKVEntityObj(nullptr, 38) {}
+  void AddPropertyItems(TPropertyItemList* items) override { AddPropItem(items, kPropInt, 9999, &count); }
+  int32_t count = 3;
+};
+
+TEST_F(ObjectPropertiesTest, AnObjectEntityAddsItsOwnRowsBehindTheCommonOnes) {
+  RowObject object;
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.kind = 38;
+  EntObjectPart part = e.obj;
+  part.obj = object.Id();
+  e.obj = part;
+  TObjectPropertiesForm form;
+  form.Open(e);
+  form.Fill(false, true);
+  ASSERT_GT(form.Items().Count(), 1);
+  EXPECT_EQ(form.Items().Item(form.Items().Count() - 1)->Caption, 9999);
+  EXPECT_EQ(form.Items().Item(0)->Caption, kCapLayer);
+  Type(form, 9999, "7");
+  EXPECT_EQ(object.count, 7);
 }
 
 TEST_F(ObjectPropertiesTest, SymbolMembersComeInTurnAndPendingEditsAreAskedAboutOnce) {
