@@ -18,8 +18,10 @@
 #include "commands/function_labels.h"
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/ini_file.h"
 #include "core/lgl_addr.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/layer_names.h"
@@ -42,7 +44,9 @@ constexpr int32_t kDropDownCount = 24;
 constexpr int32_t kArrowLabels[] = {268, 1132, 270, 956, 957, 1469};
 constexpr int32_t kSlopeLabels[] = {1584, 1585, 1586};
 
-bool g_sizeable = false;
+// The window's settings in the dialogs GUI file, under its own name.
+constexpr const char* kSettingsSection = "ObjectPropertiesForm";
+constexpr const char* kSizeableKey = "Sizeable";
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -77,13 +81,19 @@ void SelectData(QComboBox* combo, qlonglong value) {
 
 }  // namespace
 
-bool TObjectPropertiesForm::SizeableSetting() { return g_sizeable; }
-void TObjectPropertiesForm::SetSizeableSetting(bool on) { g_sizeable = on; }
+bool TObjectPropertiesForm::SizeableSetting() {
+  const TKVIniFile gui(DialogsGuiFileName());
+  return gui.ReadBool(kSettingsSection, kSizeableKey, false);
+}
+void TObjectPropertiesForm::SetSizeableSetting(bool on) {
+  TKVIniFile gui(DialogsGuiFileName());
+  gui.WriteBool(kSettingsSection, kSizeableKey, on);
+}
 
 TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   setProperty(kPropertiesFormMark, true);
   setObjectName("ObjectPropertiesForm");
-  sizeable_ = g_sizeable;
+  sizeable_ = SizeableSetting();
   setSizeGripEnabled(sizeable_);
   if (sizeable_) {
     const int m = 256 * logicalDpiX() / 96;
@@ -115,7 +125,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   topRow->addWidget(DialogGroupBox);
   top->addWidget(TopPanel);
   connect(SizeableChk, &QCheckBox::toggled, this, [this](bool on) {
-    g_sizeable = on;
+    SetSizeableSetting(on);
     done(kPropsResultReopen);
   });
 

@@ -65,7 +65,8 @@ class TObjectPropertiesForm : public QDialog {
   // pending edits).
   void CBSymbolEntitiesSelect(int index);
 
-  // The window's sizeable mode, kept for the next opening.
+  // The window's sizeable mode, kept in the dialogs GUI file for the next
+  // opening.
   static bool SizeableSetting();
   static void SetSizeableSetting(bool on);
 
