@@ -32,6 +32,7 @@
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
+#include "shell/form_dpi.h"
 
 namespace krvn {
 
@@ -153,6 +154,10 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   // The command buttons exist before the first fill.
   rows_->Layout(true);
   connect(rows_->BtnCancel, &QPushButton::clicked, this, [this] { done(kPropsResultCancel); });
+  // The window opens where the user left it.
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, owner, false);
 }
 
 TObjectPropertiesForm::~TObjectPropertiesForm() {
@@ -217,11 +222,13 @@ void TObjectPropertiesForm::showEvent(QShowEvent* e) {
     qApp->installEventFilter(this);
     filterOn_ = true;
   }
+  FormDpiAfterConstruction(this, *dpi_, parentWidget(), true);
   Fill(false, true);
   QDialog::showEvent(e);
 }
 
 void TObjectPropertiesForm::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
   if (filterOn_) {
     qApp->removeEventFilter(this);
     filterOn_ = false;

@@ -26,6 +26,7 @@ class QScrollArea;
 
 namespace krvn {
 
+class FormDpi;
 struct SymRec;
 
 // Modal results.
@@ -116,6 +117,7 @@ class TObjectPropertiesForm : public QDialog {
   PropertyWork work_;
   TPropertyItemList items_;
   std::unique_ptr<TCtrlRows> rows_;
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // The caller's whole sequence: the window is made, run and freed again for
