@@ -15,6 +15,7 @@
 #include "attributes/properties/object_properties_form.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/layers.h"
@@ -421,6 +422,47 @@ TEST_F(ObjectPropertiesTest, AnObjectEntityAddsItsOwnRowsBehindTheCommonOnes) {
   EXPECT_EQ(form.Items().Item(0)->Caption, kCapLayer);
   Type(form, 9999, "7");
   EXPECT_EQ(object.count, 7);
+}
+
+TEST_F(ObjectPropertiesTest, SwitchingATextsScaleDependencyConvertsItsHeight) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 96;
+  t.text.aspect = 1;
+  t.text.text.set("ABC");
+  t.scaledep = 0;
+  AddEntity(t, layer.addr);
+  Settle();
+  // A drawing plotted at a quarter of the paper's size per inch; the scale
+  // list is put back afterwards (no fixture resets it).
+  struct KeepScales {
+    ScaleTableRecord kept = ScaleTable;
+    ~KeepScales() { ScaleTable = kept; }
+  } keep;
+  ScaleTable.paperFactors[0] = 4 * 32.0;
+  SetSavevarPlotScaleIndex(1);
+  const double paper = cvpaperdis(false, true, 96.0);
+  ASSERT_NE(paper, 96.0) << "a drawing scale other than 1:1";
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(t.addr));
+    form.Fill(false, true);
+    Choose(form, kCapScaleDependent, 0);  // on
+    form.Apply(form.BtnOk());
+  }
+  EntRecord e = Read(t.addr);
+  EXPECT_EQ(int{e.scaledep}, 1);
+  EXPECT_DOUBLE_EQ(double{e.text.size}, paper);
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(t.addr));
+    form.Fill(false, true);
+    Choose(form, kCapScaleDependent, 1);  // off
+    form.Apply(form.BtnOk());
+  }
+  e = Read(t.addr);
+  EXPECT_EQ(int{e.scaledep}, 0);
+  EXPECT_NEAR(double{e.text.size}, 96.0, 1e-9);
 }
 
 TEST_F(ObjectPropertiesTest, SymbolMembersComeInTurnAndPendingEditsAreAskedAboutOnce) {

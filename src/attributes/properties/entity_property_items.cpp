@@ -8,11 +8,13 @@
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_names.h"
 #include "database/entity_store.h"
+#include "database/paper_scale.h"
 #include "database/views.h"
 #include "geometry/matrix.h"
 
@@ -152,9 +154,14 @@ void KindItems(PropertyWork& w, TPropertyItemList& items) {
       AddBoolPropItem(&items, kCapUnderline, KRVN_WORK_FIELD(w, text.underline), 0, 0);
       AddBoolPropItem(&items, kCapOverline, KRVN_WORK_FIELD(w, text.overline), 0, 0);
       AlignmentItems(w, items);
+      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
       break;
     case kEntAtrText:
       AlignmentItems(w, items);
+      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
+      break;
+    case kEntSymbol:
+      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
       break;
     case kEntDimension: {
       AddPropItem(&items, kPropColour, kCapDimTextColour, KRVN_WORK_FIELD(w, dim.dimtxtclr));
@@ -303,6 +310,7 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
   w = PropertyWork{};
   w.Ent = e;
   w.Weight = e.weight;
+  w.WasScaleDependent = e.scaledep != 0;
   AtrRecord a;
   w.HasArrow = e.kind == kEntPolyline && HasAttribute(e, kAtrArrow, a);
   if (e.kind == kEntPolyline) w.PolylineHeight = w.OpeningPolylineHeight = double{e.pline.z2} - double{e.pline.z1};
@@ -367,6 +375,31 @@ bool WriteBackEntity(PropertyWork& w) {
   if ((e.kind == kEntSymbol || e.kind == kEntXRef) && w.ScaleFeet != w.OpeningScaleFeet) {
     e.spacing = w.ScaleFeet * kUnitsPerFoot;
     w.OpeningScaleFeet = w.ScaleFeet;
+  }
+  // Switching the scale dependency turns the sizes kept at paper size into
+  // drawing size, or back.
+  const bool dependent = e.scaledep != 0;
+  if (dependent != w.WasScaleDependent) {
+    switch (e.kind) {
+      case kEntText:
+      case kEntAtrText: {
+        const double size = e.text.size;
+        e.text.size = cvpaperdis(false, dependent, size);
+        break;
+      }
+      case kEntSymbol: {
+        mat4 m = e.matrix;
+        matpaperscale(m, false, dependent);
+        e.matrix = m;
+        const double spacing = e.spacing;
+        e.spacing = spacing * cvpaperdis(false, dependent, 1.0);
+        w.ScaleFeet = w.OpeningScaleFeet = double{e.spacing} / kUnitsPerFoot;
+        break;
+      }
+      default:
+        break;
+    }
+    w.WasScaleDependent = dependent;
   }
   const lgl_addr view = w.View;
   const lgl_addr opening = w.OpeningView;

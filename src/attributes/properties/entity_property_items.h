@@ -69,6 +69,7 @@ inline constexpr int32_t kCapStartAngle = -1600;
 inline constexpr int32_t kCapEndAngle = -1601;
 inline constexpr int32_t kCapClosed = -1602;
 inline constexpr int32_t kCapViewLink = 5313;
+inline constexpr int32_t kCapScaleDependent = 5261;
 inline constexpr int32_t kMsgCaptionTail = 4798;
 
 // The attributes the dimension texts are kept in.
@@ -106,6 +107,8 @@ struct PropertyWork {
   double PolylineHeight = 0.0;
   double OpeningPolylineHeight = 0.0;
   bool HasArrow = false;
+  // The scale-dependency flag as the entity was last stored.
+  bool WasScaleDependent = false;
   bool HasPolylineHeight = false;
   // The window's caption: the entity's name and message 4798.
   std::string Caption;
