@@ -24,6 +24,7 @@
 #include "database/undo_record_base.h"
 #include "database/views.h"
 #include "edit2d/select_fixture.h"
+#include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "support/real_window.h"
@@ -331,6 +332,33 @@ TEST_F(ObjectPropertiesTest, ASymbolsScaleInFeetIsStoredInUnitsOfTheRecord) {
   Type(form, kCapScaleFeet, "2");
   form.Apply(form.BtnOk());
   EXPECT_DOUBLE_EQ(double{Read(s.addr).spacing}, 768.0);
+}
+
+TEST_F(ObjectPropertiesTest, SwitchingASymbolsScaleDependencyScalesItsMatrixAndItsScale) {
+  struct KeepScales {
+    ScaleTableRecord kept = ScaleTable;
+    ~KeepScales() { ScaleTable = kept; }
+  } keep;
+  ScaleTable.paperFactors[0] = 4 * 32.0;
+  SetSavevarPlotScaleIndex(1);
+  const double factor = cvpaperdis(false, true, 1.0);
+  ASSERT_NE(factor, 1.0);
+  EntRecord s;
+  EntInitDefault(s, kEntSymbol, 0);
+  s.spacing = 384.0;
+  s.scaledep = 0;
+  AddEntity(s, layer.addr);
+  Settle();
+  TObjectPropertiesForm form;
+  form.Open(Read(s.addr));
+  form.Fill(false, true);
+  Choose(form, kCapScaleDependent, 0);
+  form.Apply(form.BtnOk());
+  const EntRecord e = Read(s.addr);
+  const mat4 m = e.matrix;
+  EXPECT_EQ(int{e.scaledep}, 1);
+  EXPECT_NEAR(mat_xscale(m), factor, 1e-9);
+  EXPECT_NEAR(double{e.spacing}, 384.0 * factor, 1e-9);
 }
 
 TEST_F(ObjectPropertiesTest, ATextsAlignmentIsChosenFromItsLists) {
