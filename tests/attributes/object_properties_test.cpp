@@ -15,11 +15,16 @@
 #include "attributes/properties/object_properties_form.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
+#include "database/layers.h"
+#include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "database/undo_record_base.h"
+#include "database/views.h"
 #include "edit2d/select_fixture.h"
+#include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "support/real_window.h"
@@ -100,8 +105,8 @@ TEST_F(ObjectPropertiesTest, ALineOffersItsCommonRowsAndAnArcItsRadiusAndAnglePa
   form.Open(Read(line));
   form.Fill(false, true);
   EXPECT_EQ(Captions(form), (std::vector<int32_t>{kCapLayer, kCapColour, kCapLineType, kCapSpacing, kCapWinStyle,
-                                                   kCapWinFactor, kCapWeight, kCapOvershoot, kCapZBase,
-                                                   kCapZHeight}));
+                                                   kCapWinFactor, kCapWeight, kCapOvershoot, kCapViewLink,
+                                                   kCapZBase, kCapZHeight}));
   EXPECT_FALSE(form.windowTitle().isEmpty());
   EXPECT_FALSE(form.ShowPreview->isEnabled()) << "no object viewer, no preview";
 
@@ -235,6 +240,26 @@ TEST_F(ObjectPropertiesTest, RefusedValuesKeepTheOldOneAndChangeNothing) {
   EXPECT_EQ(Drawing(), before);
 }
 
+TEST_F(ObjectPropertiesTest, AnEntityOnALockedLayerIsRefusedAndTheWindowShowsItAsStored) {
+  const lgl_addr line = Line({0, 0, 0}, {10, 0, 0});
+  Settle();
+  LyrRecord l;
+  ASSERT_TRUE(lyr_get(layer.addr, l));
+  l.lock = 1;
+  WriteLayerRecord(l, true);
+  const std::string before = Drawing();
+  TObjectPropertiesForm form;
+  form.Open(Read(line));
+  form.Fill(false, true);
+  Type(form, kCapZBase, tostr(5.0));
+  form.Apply(form.BtnApply());
+  EXPECT_EQ(Drawing(), before);
+  const std::vector<int> errors = Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), 2468), errors.end()) << "the layer is locked";
+  auto* edit = qobject_cast<QLineEdit*>(FindPropItem(&form.Items(), kCapZBase)->Editor);
+  EXPECT_EQ(edit->text().toStdString(), tostr(0.0));
+}
+
 TEST_F(ObjectPropertiesTest, TheDimensionTextsGoIntoOneAttributeEach) {
   EntRecord d;
   EntInitDefault(d, kEntDimension, 0);
@@ -309,6 +334,33 @@ TEST_F(ObjectPropertiesTest, ASymbolsScaleInFeetIsStoredInUnitsOfTheRecord) {
   EXPECT_DOUBLE_EQ(double{Read(s.addr).spacing}, 768.0);
 }
 
+TEST_F(ObjectPropertiesTest, SwitchingASymbolsScaleDependencyScalesItsMatrixAndItsScale) {
+  struct KeepScales {
+    ScaleTableRecord kept = ScaleTable;
+    ~KeepScales() { ScaleTable = kept; }
+  } keep;
+  ScaleTable.paperFactors[0] = 4 * 32.0;
+  SetSavevarPlotScaleIndex(1);
+  const double factor = cvpaperdis(false, true, 1.0);
+  ASSERT_NE(factor, 1.0);
+  EntRecord s;
+  EntInitDefault(s, kEntSymbol, 0);
+  s.spacing = 384.0;
+  s.scaledep = 0;
+  AddEntity(s, layer.addr);
+  Settle();
+  TObjectPropertiesForm form;
+  form.Open(Read(s.addr));
+  form.Fill(false, true);
+  Choose(form, kCapScaleDependent, 0);
+  form.Apply(form.BtnOk());
+  const EntRecord e = Read(s.addr);
+  const mat4 m = e.matrix;
+  EXPECT_EQ(int{e.scaledep}, 1);
+  EXPECT_NEAR(mat_xscale(m), factor, 1e-9);
+  EXPECT_NEAR(double{e.spacing}, 384.0 * factor, 1e-9);
+}
+
 TEST_F(ObjectPropertiesTest, ATextsAlignmentIsChosenFromItsLists) {
   EntRecord t;
   EntInitDefault(t, kEntText, 0);
@@ -333,6 +385,112 @@ TEST_F(ObjectPropertiesTest, ATextsAlignmentIsChosenFromItsLists) {
   EXPECT_EQ(int{e.text.halign}, 1);
   EXPECT_EQ(int{e.text.valign}, 3);
   EXPECT_EQ(e.text.text.str(), "ABC");
+}
+
+TEST_F(ObjectPropertiesTest, TheViewLinkIsOneAttributeNamingTheChosenView) {
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "NORTH");
+  ASSERT_TRUE(view_add(v));
+  ViewRecord stored;
+  ASSERT_TRUE(view_findbyname("NORTH", stored));
+  const std::vector<std::string> linked{ViewName(stored)};  // the full name, as stored
+  const lgl_addr line = Line({0, 0, 0}, {10, 0, 0});
+  Settle();
+  const std::string before = Drawing();
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(line));
+    form.Fill(false, true);
+    auto* views = qobject_cast<QComboBox*>(FindPropItem(&form.Items(), kCapViewLink)->Editor);
+    ASSERT_EQ(views->count(), 2);
+    EXPECT_EQ(views->currentIndex(), 0) << "< None >";
+    Choose(form, kCapViewLink, 1);
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_EQ(Attributes(line, kAtrLinkedView), linked);
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(line));
+    form.Fill(false, true);
+    auto* views = qobject_cast<QComboBox*>(FindPropItem(&form.Items(), kCapViewLink)->Editor);
+    EXPECT_EQ(views->currentIndex(), 1) << "the linked view is shown";
+    Choose(form, kCapViewLink, 0);
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_TRUE(Attributes(line, kAtrLinkedView).empty());
+  buf->UndoStep();
+  EXPECT_EQ(Attributes(line, kAtrLinkedView), linked);
+  buf->UndoStep();
+  EXPECT_TRUE(Attributes(line, kAtrLinkedView).empty());
+  EXPECT_EQ(Drawing(), before);
+}
+
+// An object class with one row of its own.
+class RowObject : public TKVEntityObj {
+ public:
+  RowObject() : TKVEntityObj(nullptr, 38) {}
+  void AddPropertyItems(TPropertyItemList* items) override { AddPropItem(items, kPropInt, 9999, &count); }
+  int32_t count = 3;
+};
+
+TEST_F(ObjectPropertiesTest, AnObjectEntityAddsItsOwnRowsBehindTheCommonOnes) {
+  RowObject object;
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.kind = 38;
+  EntObjectPart part = e.obj;
+  part.obj = object.Id();
+  e.obj = part;
+  TObjectPropertiesForm form;
+  form.Open(e);
+  form.Fill(false, true);
+  ASSERT_GT(form.Items().Count(), 1);
+  EXPECT_EQ(form.Items().Item(form.Items().Count() - 1)->Caption, 9999);
+  EXPECT_EQ(form.Items().Item(0)->Caption, kCapLayer);
+  Type(form, 9999, "7");
+  EXPECT_EQ(object.count, 7);
+}
+
+TEST_F(ObjectPropertiesTest, SwitchingATextsScaleDependencyConvertsItsHeight) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 96;
+  t.text.aspect = 1;
+  t.text.text.set("ABC");
+  t.scaledep = 0;
+  AddEntity(t, layer.addr);
+  Settle();
+  // A drawing plotted at a quarter of the paper's size per inch; the scale
+  // list is put back afterwards (no fixture resets it).
+  struct KeepScales {
+    ScaleTableRecord kept = ScaleTable;
+    ~KeepScales() { ScaleTable = kept; }
+  } keep;
+  ScaleTable.paperFactors[0] = 4 * 32.0;
+  SetSavevarPlotScaleIndex(1);
+  const double paper = cvpaperdis(false, true, 96.0);
+  ASSERT_NE(paper, 96.0) << "a drawing scale other than 1:1";
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(t.addr));
+    form.Fill(false, true);
+    Choose(form, kCapScaleDependent, 0);  // on
+    form.Apply(form.BtnOk());
+  }
+  EntRecord e = Read(t.addr);
+  EXPECT_EQ(int{e.scaledep}, 1);
+  EXPECT_DOUBLE_EQ(double{e.text.size}, paper);
+  {
+    TObjectPropertiesForm form;
+    form.Open(Read(t.addr));
+    form.Fill(false, true);
+    Choose(form, kCapScaleDependent, 1);  // off
+    form.Apply(form.BtnOk());
+  }
+  e = Read(t.addr);
+  EXPECT_EQ(int{e.scaledep}, 0);
+  EXPECT_NEAR(double{e.text.size}, 96.0, 1e-9);
 }
 
 TEST_F(ObjectPropertiesTest, SymbolMembersComeInTurnAndPendingEditsAreAskedAboutOnce) {

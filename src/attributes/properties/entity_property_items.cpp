@@ -8,11 +8,14 @@
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_names.h"
 #include "database/entity_store.h"
+#include "database/paper_scale.h"
+#include "database/views.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -29,6 +32,7 @@ constexpr int32_t kCountMin = 4;
 constexpr int32_t kCountMax = 255;
 constexpr int32_t kMeshCountMax = 128;
 constexpr size_t kSvMeshCountMin = 24;
+constexpr int32_t kViewWalkMax = 100000;
 
 int32_t ReadInt(const void* p) {
   int32_t v = 0;
@@ -150,9 +154,14 @@ void KindItems(PropertyWork& w, TPropertyItemList& items) {
       AddBoolPropItem(&items, kCapUnderline, KRVN_WORK_FIELD(w, text.underline), 0, 0);
       AddBoolPropItem(&items, kCapOverline, KRVN_WORK_FIELD(w, text.overline), 0, 0);
       AlignmentItems(w, items);
+      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
       break;
     case kEntAtrText:
       AlignmentItems(w, items);
+      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
+      break;
+    case kEntSymbol:
+      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
       break;
     case kEntDimension: {
       AddPropItem(&items, kPropColour, kCapDimTextColour, KRVN_WORK_FIELD(w, dim.dimtxtclr));
@@ -301,10 +310,15 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
   w = PropertyWork{};
   w.Ent = e;
   w.Weight = e.weight;
+  w.WasScaleDependent = e.scaledep != 0;
   AtrRecord a;
   w.HasArrow = e.kind == kEntPolyline && HasAttribute(e, kAtrArrow, a);
   if (e.kind == kEntPolyline) w.PolylineHeight = w.OpeningPolylineHeight = double{e.pline.z2} - double{e.pline.z1};
   if (e.kind == kEntSymbol || e.kind == kEntXRef) w.ScaleFeet = w.OpeningScaleFeet = double{e.spacing} / kUnitsPerFoot;
+  if (HasAttribute(e, kAtrLinkedView, a)) {
+    ViewRecord v;
+    if (view_findbyname(AtrString(a), v)) w.View = w.OpeningView = v.addr;
+  }
   if (e.kind == kEntDimension) {
     w.ShowValue = HasAttribute(e, kAtrDimNoDim, a) ? 0 : 1;
     w.HasPrefix = HasAttribute(e, kAtrDimPrefix, a) ? 1 : 0;
@@ -312,6 +326,15 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
     w.HasSuffix = HasAttribute(e, kAtrDimSuffix, a) ? 1 : 0;
     if (w.HasSuffix) w.Suffix.set(AtrString(a), kDimTextWidth);
   }
+}
+
+std::vector<std::pair<lgl_addr, std::string>> LinkableViews() {
+  std::vector<std::pair<lgl_addr, std::string>> out;
+  lgl_addr at = SvFirstView();
+  ViewRecord v;
+  for (int32_t n = 0; !isnil(at) && n < kViewWalkMax && view_get(v, at); ++n, at = v.next)
+    if (v.isSheet != 1) out.emplace_back(v.addr, ViewName(v));
+  return out;
 }
 
 void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMode) {
@@ -327,6 +350,7 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   if (mask & 16) AddPropItem(&items, kPropDistance, kCapWinFactor, KRVN_WORK_FIELD(w, factor));
   if (mask & 64) AddPropItem(&items, kPropInt, kCapWeight, &w.Weight);
   if (mask & 32) AddPropItem(&items, kPropDistance, kCapOvershoot, KRVN_WORK_FIELD(w, overshoot));
+  AddPropItem(&items, kPropView, kCapViewLink, &w.View);
   ZItems(w, items);
   KindItems(w, items);
   ScaleItems(w, items);
@@ -351,6 +375,39 @@ bool WriteBackEntity(PropertyWork& w) {
   if ((e.kind == kEntSymbol || e.kind == kEntXRef) && w.ScaleFeet != w.OpeningScaleFeet) {
     e.spacing = w.ScaleFeet * kUnitsPerFoot;
     w.OpeningScaleFeet = w.ScaleFeet;
+  }
+  // Switching the scale dependency turns the sizes kept at paper size into
+  // drawing size, or back.
+  const bool dependent = e.scaledep != 0;
+  if (dependent != w.WasScaleDependent) {
+    switch (e.kind) {
+      case kEntText:
+      case kEntAtrText: {
+        const double size = e.text.size;
+        e.text.size = cvpaperdis(false, dependent, size);
+        break;
+      }
+      case kEntSymbol: {
+        mat4 m = e.matrix;
+        matpaperscale(m, false, dependent);
+        e.matrix = m;
+        const double spacing = e.spacing;
+        e.spacing = spacing * cvpaperdis(false, dependent, 1.0);
+        w.ScaleFeet = w.OpeningScaleFeet = double{e.spacing} / kUnitsPerFoot;
+        break;
+      }
+      default:
+        break;
+    }
+    w.WasScaleDependent = dependent;
+  }
+  const lgl_addr view = w.View;
+  const lgl_addr opening = w.OpeningView;
+  if (view.page != opening.page || view.offset != opening.offset) {
+    DeleteAttributes(e, kAtrLinkedView);
+    ViewRecord v;
+    if (!isnil(view) && view_get(v, view)) AddStringAttribute(e, kAtrLinkedView, ViewName(v));
+    w.OpeningView = view;
   }
   return ent_store(e);
 }

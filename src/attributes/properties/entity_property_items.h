@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "attributes/properties/property_item.h"
 #include "database/entity_record.h"
@@ -66,6 +68,8 @@ inline constexpr int32_t kCapCount = -1649;
 inline constexpr int32_t kCapStartAngle = -1600;
 inline constexpr int32_t kCapEndAngle = -1601;
 inline constexpr int32_t kCapClosed = -1602;
+inline constexpr int32_t kCapViewLink = 5313;
+inline constexpr int32_t kCapScaleDependent = 5261;
 inline constexpr int32_t kMsgCaptionTail = 4798;
 
 // The attributes the dimension texts are kept in.
@@ -73,6 +77,7 @@ inline constexpr const char* kAtrDimNoDim = "*Dim_NoDim*";
 inline constexpr const char* kAtrDimPrefix = "*Dim_Prefix*";
 inline constexpr const char* kAtrDimSuffix = "*Dim_Suffix*";
 inline constexpr const char* kAtrArrow = "*KV-ARROW";
+inline constexpr const char* kAtrLinkedView = "KV-LVIEW";
 inline constexpr int32_t kDimTextWidth = 80;
 // 1/32 inches in a foot: a symbol's scale double is stored in these.
 inline constexpr double kUnitsPerFoot = 384.0;
@@ -88,6 +93,9 @@ struct ShortText {
 // The window's working copy and the working values the items edit.
 struct PropertyWork {
   EntRecord Ent{};
+  // The saved view the entity links to (nil: none), and at opening.
+  lgl_addr View{-1, 0};
+  lgl_addr OpeningView{-1, 0};
   int32_t Weight = 0;
   uint8_t ShowValue = 1;
   uint8_t HasPrefix = 0;
@@ -99,6 +107,8 @@ struct PropertyWork {
   double PolylineHeight = 0.0;
   double OpeningPolylineHeight = 0.0;
   bool HasArrow = false;
+  // The scale-dependency flag as the entity was last stored.
+  bool WasScaleDependent = false;
   bool HasPolylineHeight = false;
   // The window's caption: the entity's name and message 4798.
   std::string Caption;
@@ -114,9 +124,13 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
 // The kinds the common items of a general kind mask cover; see the gathering.
 int32_t GeneralItemMask(int32_t kind);
 
+// The saved views a view-link row offers, in chain order, sheets left out:
+// their addresses and full names.
+std::vector<std::pair<lgl_addr, std::string>> LinkableViews();
+
 // What the working values say, written into the entity after the working
 // copy has been written with ent_update: the weight, the polyline height,
-// a symbol's scale, a dimension's text attributes. The entity is stored
+// a symbol's scale, a dimension's text attributes, the view link. The entity is stored
 // again at the end. False when the entity could not be stored.
 bool WriteBackEntity(PropertyWork& w);
 

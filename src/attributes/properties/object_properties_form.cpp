@@ -18,8 +18,10 @@
 #include "commands/function_labels.h"
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/ini_file.h"
 #include "core/lgl_addr.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/layer_names.h"
@@ -30,6 +32,7 @@
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
+#include "shell/form_dpi.h"
 
 namespace krvn {
 
@@ -42,7 +45,9 @@ constexpr int32_t kDropDownCount = 24;
 constexpr int32_t kArrowLabels[] = {268, 1132, 270, 956, 957, 1469};
 constexpr int32_t kSlopeLabels[] = {1584, 1585, 1586};
 
-bool g_sizeable = false;
+// The window's settings in the dialogs GUI file, under its own name.
+constexpr const char* kSettingsSection = "ObjectPropertiesForm";
+constexpr const char* kSizeableKey = "Sizeable";
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -77,13 +82,19 @@ void SelectData(QComboBox* combo, qlonglong value) {
 
 }  // namespace
 
-bool TObjectPropertiesForm::SizeableSetting() { return g_sizeable; }
-void TObjectPropertiesForm::SetSizeableSetting(bool on) { g_sizeable = on; }
+bool TObjectPropertiesForm::SizeableSetting() {
+  const TKVIniFile gui(DialogsGuiFileName());
+  return gui.ReadBool(kSettingsSection, kSizeableKey, false);
+}
+void TObjectPropertiesForm::SetSizeableSetting(bool on) {
+  TKVIniFile gui(DialogsGuiFileName());
+  gui.WriteBool(kSettingsSection, kSizeableKey, on);
+}
 
 TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   setProperty(kPropertiesFormMark, true);
   setObjectName("ObjectPropertiesForm");
-  sizeable_ = g_sizeable;
+  sizeable_ = SizeableSetting();
   setSizeGripEnabled(sizeable_);
   if (sizeable_) {
     const int m = 256 * logicalDpiX() / 96;
@@ -115,7 +126,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   topRow->addWidget(DialogGroupBox);
   top->addWidget(TopPanel);
   connect(SizeableChk, &QCheckBox::toggled, this, [this](bool on) {
-    g_sizeable = on;
+    SetSizeableSetting(on);
     done(kPropsResultReopen);
   });
 
@@ -143,6 +154,10 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   // The command buttons exist before the first fill.
   rows_->Layout(true);
   connect(rows_->BtnCancel, &QPushButton::clicked, this, [this] { done(kPropsResultCancel); });
+  // The window opens where the user left it.
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, owner, false);
 }
 
 TObjectPropertiesForm::~TObjectPropertiesForm() {
@@ -207,11 +222,13 @@ void TObjectPropertiesForm::showEvent(QShowEvent* e) {
     qApp->installEventFilter(this);
     filterOn_ = true;
   }
+  FormDpiAfterConstruction(this, *dpi_, parentWidget(), true);
   Fill(false, true);
   QDialog::showEvent(e);
 }
 
 void TObjectPropertiesForm::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
   if (filterOn_) {
     qApp->removeEventFilter(this);
     filterOn_ = false;
@@ -396,8 +413,8 @@ void TObjectPropertiesForm::ShowValue(TKRVNMenuItem& item, bool rebuild) {
       if (!d) break;
       const QSignalBlocker quiet(combo);
       combo->clear();
-      // Saved views are listed once the view links are part of the window.
       combo->addItem(QStringLiteral("< None >"), AddrData(NilAddr()));
+      for (const auto& [at, name] : LinkableViews()) combo->addItem(Q(name), AddrData(at));
       SelectData(combo, AddrData(Read<lgl_addr>(d)));
       break;
     }

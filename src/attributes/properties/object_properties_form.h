@@ -26,6 +26,7 @@ class QScrollArea;
 
 namespace krvn {
 
+class FormDpi;
 struct SymRec;
 
 // Modal results.
@@ -65,7 +66,8 @@ class TObjectPropertiesForm : public QDialog {
   // pending edits).
   void CBSymbolEntitiesSelect(int index);
 
-  // The window's sizeable mode, kept for the next opening.
+  // The window's sizeable mode, kept in the dialogs GUI file for the next
+  // opening.
   static bool SizeableSetting();
   static void SetSizeableSetting(bool on);
 
@@ -98,6 +100,8 @@ class TObjectPropertiesForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void done(int result) override;
+  // Closing the window is a cancel.
+  void reject() override { done(kPropsResultCancel); }
 
  private:
   void MakeControls(TKRVNMenuItem& item, bool rebuild);
@@ -113,6 +117,7 @@ class TObjectPropertiesForm : public QDialog {
   PropertyWork work_;
   TPropertyItemList items_;
   std::unique_ptr<TCtrlRows> rows_;
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // The caller's whole sequence: the window is made, run and freed again for
