@@ -223,12 +223,19 @@ void TCtrlRows::FitForm(bool fitWidth) {
   if (Sizeable && Sizeable()) return;
   if (!form_) return;
   const int32_t frame = box_ ? 2 * box_->frameWidth() : 0;
+  // A panel not laid out yet (the first fill comes before the window
+  // shows) still has Qt's initial size: its wanted size counts then.
+  const auto panelHeight = [](const QWidget* w) { return std::max(w->height(), w->sizeHint().height()); };
   int32_t width = form_->width();
-  if (fitWidth) width = HalfRow() + right + frame;
+  if (fitWidth) {
+    width = HalfRow() + right + frame;
+    // The panel above the rows keeps its check boxes' captions whole.
+    if (TopPanel) width = std::max(width, TopPanel->sizeHint().width());
+  }
   int32_t height = HalfRow() + rowsBottom + frame;
-  if (SymbolPanel && SymbolPanel->isVisibleTo(form_)) height += SymbolPanel->height();
-  if (TopPanel) height += TopPanel->height();
-  if (ButtonPanel) height += ButtonPanel->height();
+  if (SymbolPanel && SymbolPanel->isVisibleTo(form_)) height += panelHeight(SymbolPanel);
+  if (TopPanel) height += panelHeight(TopPanel);
+  if (ButtonPanel) height += panelHeight(ButtonPanel);
   form_->setFixedSize(width, height);
 }
 
