@@ -59,5 +59,23 @@ TEST_F(ArchStyleHeader, StylesSavedAndReopenedFieldForField) {
   EXPECT_EQ(Lists().Snapshot(), saved);
 }
 
+// Drawings before the plan switches took their present meaning stored them
+// inverted: every window style's four switches flip once, nothing else.
+TEST_F(ArchStyleHeader, OlderDrawingsInvertTheWindowPlanSwitches) {
+  std::string n = "Pine", w = "Brick";
+  auto* window = dynamic_cast<TWindowStyleObj*>(Lists().Windows().GetStyle(n));
+  Lists().Walls().GetStyle(w);
+  const auto walls = Lists().Walls().StyleAt(0)->SaveToBuffer(w);
+  const WindowStyleRecord before = window->Rec();
+  hooks.InvertWallStyleFlags(space);
+  const WindowStyleRecord after = window->Rec();
+  EXPECT_EQ(after.doJamb2d, !before.doJamb2d);
+  EXPECT_EQ(after.doSill2d, !before.doSill2d);
+  EXPECT_EQ(after.doSash2d, !before.doSash2d);
+  EXPECT_EQ(after.doGlass2d, !before.doGlass2d);
+  EXPECT_EQ(after.reverseOpening, before.reverseOpening);
+  EXPECT_EQ(Lists().Walls().StyleAt(0)->SaveToBuffer(w), walls);
+}
+
 }  // namespace
 }  // namespace krvn::test
