@@ -2,6 +2,7 @@
 // exports in the name registry.
 #include "database/export_registry.h"
 #include "database/upcalls.h"
+#include "styles/arch/style_lists.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -12,8 +13,12 @@ namespace {
 class LineTypeStyleHooks final : public StyleHooks {
  public:
   bool HasImageFill(const EntRecord& e) override { return EntityHasImageFill(e); }
-  void SpaceSetUp(TKVAddrSpace& space) override { InstallBuiltinWinLineStyles(&space); }
+  void SpaceSetUp(TKVAddrSpace& space) override {
+    InstallBuiltinWinLineStyles(&space);
+    CreateSpaceStyleLists(space);
+  }
   void SpaceReleased(TKVAddrSpace& space) override {
+    FreeSpaceStyleLists(space);
     ClearLineTypeTables(&space, true, true);
     for (int32_t n = 1; n <= kBuiltinWinStyles; ++n) space.winLineStyles[n] = nullptr;
   }
