@@ -58,6 +58,7 @@
 #include "shell/snap_popup.h"
 #include "shell/main_window.h"
 #include "shell/window_image.h"
+#include "styles/arch/style_lists.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -859,6 +860,11 @@ class WindowCommandServices final : public CommandShellServices {
 class WindowFileHooks final : public FileHooks {
  public:
   void StoreLineTypes(TKVAddrSpace& space) override { StoreDrawingLineTypes(space); }
+  void StoreStyleLists(TKVAddrSpace& space, ObjEntDefaultsRecord& rec) override { StoreDrawingStyleLists(space, rec); }
+  void LoadStyleLists(TKVAddrSpace& space, const ObjEntDefaultsRecord& rec) override {
+    LoadDrawingStyleLists(space, rec);
+  }
+  void InvertWallStyleFlags(TKVAddrSpace& space) override { InvertStoredPlanSwitches(space); }
   void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
                            int32_t set3) override {
     LoadDrawingLineTypes(space, set1, set2, set3);
