@@ -8,6 +8,10 @@
 
 #include "attributes/assign/att_def_assign_dialog.h"
 #include "attributes/assign/attribute_assign.h"
+#include "attributes/links/entity_links.h"
+#include "database/attributes.h"
+#include "edit2d/hyperlink_menu.h"
+#include <QtWidgets/QLineEdit>
 #include "commands/state_machine.h"
 #include "commands/symbol_place_state.h"
 #include "core/drawing_state.h"
@@ -132,6 +136,44 @@ TEST_F(AttributeAssignGuiTest, PlacementAndMenu439AskForTheValues) {
   menu("mEditUndo");
   inst = Instance();
   EXPECT_EQ(ReadStoredStr(ActiveAddrSpace(), inst.sym.symdata), ObjTextMarker(7) + "KITCHEN" + '\0');
+}
+
+// Menu 607: a click on a drawn line opens the link editor; the address
+// typed there becomes the line's "KV_URL" link.
+TEST_F(AttributeAssignGuiTest, HyperlinkMenuAttachesAUrlToAPickedLine) {
+  const QPoint a(200, 300), b(400, 300);
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = drawingAt(a);
+  line.line.p2 = drawingAt(b);
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  ASSERT_TRUE(ent_add2lyr(line, StateRec.props, layer.addr));
+  UndoSetStopPoint(GetCurrentUndoBuf());
+
+  int editors = 0;
+  whenModalShows([&editors](QWidget* w) {
+    auto* f = dynamic_cast<TInputForm*>(w);
+    if (!f) return;
+    ++editors;
+    f->edInput->setText("https://example.org/site");
+    f->BitBtn1->click();
+  });
+  mstate_result(kMenuHyperlink);
+  const QPoint on(300, 300);
+  moveTo(on);
+  click(on);
+  ASSERT_EQ(editors, 1);
+  EntRecord stored;
+  ASSERT_TRUE(ent_get(stored, line.addr, false));
+  AtrRecord link;
+  ASSERT_TRUE(atr_findin(ActiveAddrSpace(), stored.atrfirst, kLinkUrl, link));
+  EXPECT_EQ(AtrString(link), "https://example.org/site");
+  key(Qt::Key_F10, Qt::ShiftModifier);
+
+  menu("mEditUndo");
+  ASSERT_TRUE(ent_get(stored, line.addr, false));
+  EXPECT_FALSE(atr_findin(ActiveAddrSpace(), stored.atrfirst, kLinkUrl, link));
 }
 
 }  // namespace
