@@ -149,5 +149,24 @@ TEST_F(HyperlinkMenuTest, LinkValuesSplitAtTheFirstStar) {
   EXPECT_EQ(SplitLinkValue("plain"), (std::pair<std::string, std::string>{"plain", ""}));
 }
 
+// The view a context entity links to is shown and the context ends.
+TEST_F(HyperlinkMenuTest, LinkedViewIsShown) {
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "TOP");
+  ASSERT_TRUE(view_add(v));
+  ssAdd(kSelSetContext, line);
+  EXPECT_FALSE(ShowLinkedView());  // no link yet
+  TInputForm form;
+  Answer("TOP");
+  EditViewLink(form);
+  EXPECT_TRUE(ContextEmpty());
+  EXPECT_FALSE(ShowLinkedView());  // no context entity
+  EntRecord fresh = ReadEntity(line.addr);
+  ASSERT_TRUE(ssAdd(kSelSetContext, fresh));
+  EXPECT_TRUE(ShowLinkedView());
+  EXPECT_TRUE(ContextEmpty());
+}
+
 }  // namespace
 }  // namespace krvn

@@ -19,6 +19,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/entity_highlight.h"
 #include "display/drawing_surface.h"
@@ -36,6 +37,8 @@ TInputForm::Runner gRunner;
 
 // The Savevar byte that marks a context-menu operation on the entity of set 14.
 constexpr size_t kSavevarContextEntityActive = 437;
+// The change flags of a view shown from a link.
+constexpr int32_t kChangedViewShown = 144;
 
 std::string Ext(const std::string& file) {
   const size_t slash = file.find_last_of("\\/");
@@ -99,6 +102,20 @@ void EndContextEntity() {
     ssClear(kSelSetContext);
   }
   Savevar.SetFlag(kSavevarContextEntityActive, false);
+}
+
+bool ShowLinkedView() {
+  EntRecord e;
+  AtrRecord a;
+  if (!ContextEntity(e) || !atr_findin(AddrSpaceFromId(e.space), e.atrfirst, kLinkView, a)) return false;
+  const std::string name = AtrString(a);
+  const std::vector<std::string> listed = SavedViewNames();
+  ViewRecord v;
+  if (std::find(listed.begin(), listed.end(), name) == listed.end() || !view_findbyname(name, v)) return false;
+  EndContextEntity();
+  view_display(v, true, true);
+  Shell().SetDrawingChanged(kChangedViewShown);
+  return true;
 }
 
 // ---- the window -----------------------------------------------------------------------------

@@ -46,6 +46,9 @@ std::vector<std::string> SavedViewNames();
 bool ContextEntity(EntRecord& e);
 // Ends a context operation: the entity's highlight goes, set 14 empties.
 void EndContextEntity();
+// Shows the saved view the context entity links to; false (nothing done)
+// without such a link or such a view.
+bool ShowLinkedView();
 
 class TInputForm : public QDialog {
  public:
