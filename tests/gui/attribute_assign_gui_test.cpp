@@ -9,6 +9,8 @@
 #include "attributes/assign/att_def_assign_dialog.h"
 #include "attributes/assign/attribute_assign.h"
 #include "attributes/links/entity_links.h"
+#include "attributes/symfields/sym_edit_field_dialog.h"
+#include "commands/symbol_place.h"
 #include "database/attributes.h"
 #include "edit2d/hyperlink_menu.h"
 #include <QtWidgets/QLineEdit>
@@ -174,6 +176,36 @@ TEST_F(AttributeAssignGuiTest, HyperlinkMenuAttachesAUrlToAPickedLine) {
   menu("mEditUndo");
   ASSERT_TRUE(ent_get(stored, line.addr, false));
   EXPECT_FALSE(atr_findin(ActiveAddrSpace(), stored.atrfirst, kLinkUrl, link));
+}
+
+// Menu 417: a click on a placed symbol opens its fields window; the
+// description typed there is stored with the symbol.
+TEST_F(AttributeAssignGuiTest, SymbolFieldsByClick) {
+  const QPoint at(300, 220);
+  const double side = drawingAt(QPoint(at.x() + 80, at.y())).x - drawingAt(at).x;
+  ASSERT_GT(side, 0);
+  DefineRoom(side);
+  lgl_addr added = NilAddr();
+  ASSERT_TRUE(AddSymbolInstance(sym, false, false, 0, point{0, 0, 0}, drawingAt(at), 0, added, false, false, false));
+
+  int windows = 0;
+  whenModalShows([&windows](QWidget* w) {
+    auto* f = dynamic_cast<TFSymEditField*>(w);
+    if (!f) return;
+    ++windows;
+    f->ESymDesc->setText("Room tag");
+    f->BtnOk->click();
+  });
+  mstate_result(kMenuSymFields);
+  const QPoint onSide(at.x() + 40, at.y());
+  moveTo(onSide);
+  click(onSide);
+  ASSERT_EQ(windows, 1);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  SymRec fresh;
+  ASSERT_TRUE(sym_get(fresh, sym.addr));
+  EXPECT_EQ(ReadSymbolFields(fresh).description, "Room tag");
+
 }
 
 }  // namespace
