@@ -29,6 +29,7 @@
 #include "draw2d/curve_records.h"
 #include "draw2d/root_lines.h"
 #include "edit2d/erase.h"
+#include "edit2d/hyperlink_menu.h"
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
 #include "edit2d/copy.h"
@@ -72,6 +73,7 @@ void RegisterCommandStates() {
   RegisterArcCalculatorStates();
   RegisterSelectionStates();
   RegisterEraseStates();
+  RegisterHyperlinkStates();
   RegisterPartialEraseStates();
   RegisterCopyMoveStates();
   RegisterCornerCommands();

@@ -420,6 +420,16 @@ TEST_F(LookupTest, DeclinedSearchIsNotAskedAgain) {
   AssignSymbolAttributes(inst, sym, true, nullptr, question);
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogRuns, 2);  // the definition is edited as plain text
+  // A refresh over two instances asks once.
+  Place(P(60, 20, 0));
+  dialogs.clear();
+  dialogAnswers = {platform::kMrCancel};
+  ModeRecord mode;
+  mode_init(mode);
+  int32_t instances = 0, updated = 0;
+  RefreshAttribLookups(mode, instances, updated, false);
+  EXPECT_EQ(instances, 2);
+  EXPECT_EQ(dialogs.size(), 1u);
 }
 
 }  // namespace

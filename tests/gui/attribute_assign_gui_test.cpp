@@ -8,6 +8,12 @@
 
 #include "attributes/assign/att_def_assign_dialog.h"
 #include "attributes/assign/attribute_assign.h"
+#include "attributes/links/entity_links.h"
+#include "attributes/symfields/sym_edit_field_dialog.h"
+#include "commands/symbol_place.h"
+#include "database/attributes.h"
+#include "edit2d/hyperlink_menu.h"
+#include <QtWidgets/QLineEdit>
 #include "commands/state_machine.h"
 #include "commands/symbol_place_state.h"
 #include "core/drawing_state.h"
@@ -132,6 +138,74 @@ TEST_F(AttributeAssignGuiTest, PlacementAndMenu439AskForTheValues) {
   menu("mEditUndo");
   inst = Instance();
   EXPECT_EQ(ReadStoredStr(ActiveAddrSpace(), inst.sym.symdata), ObjTextMarker(7) + "KITCHEN" + '\0');
+}
+
+// Menu 607: a click on a drawn line opens the link editor; the address
+// typed there becomes the line's "KV_URL" link.
+TEST_F(AttributeAssignGuiTest, HyperlinkMenuAttachesAUrlToAPickedLine) {
+  const QPoint a(200, 300), b(400, 300);
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = drawingAt(a);
+  line.line.p2 = drawingAt(b);
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  ASSERT_TRUE(ent_add2lyr(line, StateRec.props, layer.addr));
+  UndoSetStopPoint(GetCurrentUndoBuf());
+
+  int editors = 0;
+  whenModalShows([&editors](QWidget* w) {
+    auto* f = dynamic_cast<TInputForm*>(w);
+    if (!f) return;
+    ++editors;
+    f->edInput->setText("https://example.org/site");
+    f->BitBtn1->click();
+  });
+  mstate_result(kMenuHyperlink);
+  const QPoint on(300, 300);
+  moveTo(on);
+  click(on);
+  ASSERT_EQ(editors, 1);
+  EntRecord stored;
+  ASSERT_TRUE(ent_get(stored, line.addr, false));
+  AtrRecord link;
+  ASSERT_TRUE(atr_findin(ActiveAddrSpace(), stored.atrfirst, kLinkUrl, link));
+  EXPECT_EQ(AtrString(link), "https://example.org/site");
+  key(Qt::Key_F10, Qt::ShiftModifier);
+
+  menu("mEditUndo");
+  ASSERT_TRUE(ent_get(stored, line.addr, false));
+  EXPECT_FALSE(atr_findin(ActiveAddrSpace(), stored.atrfirst, kLinkUrl, link));
+}
+
+// Menu 417: a click on a placed symbol opens its fields window; the
+// description typed there is stored with the symbol.
+TEST_F(AttributeAssignGuiTest, SymbolFieldsByClick) {
+  const QPoint at(300, 220);
+  const double side = drawingAt(QPoint(at.x() + 80, at.y())).x - drawingAt(at).x;
+  ASSERT_GT(side, 0);
+  DefineRoom(side);
+  lgl_addr added = NilAddr();
+  ASSERT_TRUE(AddSymbolInstance(sym, false, false, 0, point{0, 0, 0}, drawingAt(at), 0, added, false, false, false));
+
+  int windows = 0;
+  whenModalShows([&windows](QWidget* w) {
+    auto* f = dynamic_cast<TFSymEditField*>(w);
+    if (!f) return;
+    ++windows;
+    f->ESymDesc->setText("Room tag");
+    f->BtnOk->click();
+  });
+  mstate_result(kMenuSymFields);
+  const QPoint onSide(at.x() + 40, at.y());
+  moveTo(onSide);
+  click(onSide);
+  ASSERT_EQ(windows, 1);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  SymRec fresh;
+  ASSERT_TRUE(sym_get(fresh, sym.addr));
+  EXPECT_EQ(ReadSymbolFields(fresh).description, "Room tag");
+
 }
 
 }  // namespace

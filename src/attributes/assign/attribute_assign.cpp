@@ -274,6 +274,8 @@ void RefreshAttribLookups(ModeRecord& mode, int32_t& instances, int32_t& updated
   if (!space) return;
   mode_enttype(mode, kEntSymbol);
   uint8_t question = 0;
+  // A search declined for a symbol holds for its other instances in the run.
+  std::vector<uint64_t> declined;
   lgl_addr a;
   EntRecord inst;
   for (ent_first(a, mode); !isnil(a) && ent_getin(inst, space, a, false);) {
@@ -281,10 +283,13 @@ void RefreshAttribLookups(ModeRecord& mode, int32_t& instances, int32_t& updated
     SymRec sym;
     if (inst.kind != kEntSymbol || !sym_getin(space, sym, inst.sym.symaddr, false)) continue;
     ++instances;
+    const uint64_t key = lgl_addr_key(sym.addr);
+    if (std::find(declined.begin(), declined.end(), key) != declined.end()) SetSymSearchDeclined(sym, 1);
     AttValueList prompts, list;
     std::vector<int32_t> ids;
     int32_t preset = 0;
     GatherDefinitions(inst, sym, prompts, list, ids, preset, question, true);
+    if (SymSearchDeclined(sym)) declined.push_back(key);
     for (size_t i = 1; i < list.size(); ++i) list[i].link = prompts[i].link;
     const AttValueList before = list;
     ApplyLookups(list, 0);
