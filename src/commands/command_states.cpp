@@ -23,6 +23,7 @@
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
+#include "draw2d/polyline_edit.h"
 #include "draw2d/root_lines.h"
 #include "edit2d/erase.h"
 #include "edit2d/partial_erase.h"
@@ -75,6 +76,7 @@ void RegisterCommandStates() {
   RegisterSymbolPlaceStates();
   RegisterSymbolExplodeStates();
   RegisterSymbolPickStates();
+  RegisterPolyEditStates();
 }
 
 }  // namespace krvn
