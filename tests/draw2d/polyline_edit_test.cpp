@@ -186,6 +186,30 @@ TEST_F(PolylineEditTest, BulgeThroughAPoint) {
   RunMode(kF9Bulge, {{5, 0, 0}, {5, -5, 0}}, std::string(kSquareAfter) + "(0,0 b1)(10,0)(10,10)(0,10)\n");
 }
 
+TEST_F(PolylineEditTest, ExplodeTurnsOutlineAndVoidIntoLinesAndArcsWithTheElevations) {
+  EntRecord ring = AddPline({{0, 0, 1.0}, {20, 0}, {20, 20}, {0, 20}}, true, 2.0, 50.0);
+  AddVoid(ring, {{5, 5}, {9, 5}, {9, 9}});
+  SetLastPline(ring.addr);
+  auto s = std::make_unique<PolyEditState>();
+  s->pline = ring;
+  int32_t arcs = 0, lines = 0;
+  pline_explode(*s, arcs, lines);
+  EXPECT_EQ(arcs, 1);
+  EXPECT_EQ(lines, 6);
+  EXPECT_TRUE(isnil(LastPline())) << "the exploded polyline is no longer the last one";
+  const std::vector<EntRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 7u);
+  for (const EntRecord& e : stored) {
+    if (e.kind == kEntArc) {
+      EXPECT_EQ(Copy(e.circle.z1), 2.0);
+      EXPECT_EQ(Copy(e.circle.z2), 50.0);
+    } else {
+      EXPECT_EQ(Copy(e.line.p1.z), 2.0);
+      EXPECT_EQ(Copy(e.line.p2.z), 50.0);
+    }
+  }
+}
+
 TEST_F(PolylineEditTest, BulgeOnAnArcSegmentStraightensItAtOnce) {
   AddPline({{0, 0, 1.0}, {10, 0}, {10, 10}, {0, 10}}, true);
   RunMode(kF9Bulge, {{5, -5, 0}},
