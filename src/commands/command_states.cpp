@@ -27,6 +27,7 @@
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
+#include "draw2d/polyline_edit.h"
 #include "draw2d/root_lines.h"
 #include "edit2d/erase.h"
 #include "edit2d/hyperlink_menu.h"
@@ -85,6 +86,7 @@ void RegisterCommandStates() {
   RegisterSymbolPickStates();
   RegisterSymbolCreateStates();
   RegisterSymbolInsertStates();
+  RegisterPolyEditStates();
 }
 
 }  // namespace krvn

@@ -731,6 +731,13 @@ KRVN_RECORD_VALUE(Savevar, ChamferDist2, double, 376)
 KRVN_RECORD_VALUE(Savevar, FilletRadius, double, 384)
 KRVN_RECORD_FLAG(Savevar, Trim1lnByEntity, 2875)
 // ---- end of the fillet, chamfer and trim fields ----
+// ---- Fields of the polyline editor ----
+// The editor's remembered mode (the key code of its last mode; 0 none). No
+// default row fits it and the stored part of Savevar has no room left: it
+// takes four bytes at the end of the Sv range kept for the curve commands,
+// which is stored whole. It never moves.
+KRVN_RECORD_VALUE(Sv, PolyEditMode, int32_t, 1195)
+// ---- end of the polyline editor fields ----
 // ---- Fields of the text command ----
 // No Part gives offsets for these text settings. The text-scale and
 // lock-size switches take the two bytes that "No Text Scale" clears beside
