@@ -569,6 +569,18 @@ TEST_F(UndoTransformsTest, EachTransformOfEachKindUndoesAndRedoesAsOneStep) {
   }
 }
 
+TEST_F(UndoTransformsTest, EachKindDeletedComesBackWithUndo) {
+  for (const Target& target : Targets()) {
+    const Operation op{std::string("ent_del of ") + target.name, [&] {
+                         EntRecord e = ReadEntity(target.addr);
+                         ASSERT_TRUE(ent_del(e));
+                       }};
+    SCOPED_TRACE(op.name);
+    StepUndoesAndRedoes(op);
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(UndoTransformsTest, CopiesExplodesAndSettingsUndoAndRedoAsOneStep) {
   std::vector<Operation> operations;
   for (const Target& target : Targets()) {
