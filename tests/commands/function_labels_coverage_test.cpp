@@ -76,6 +76,7 @@ constexpr Skip kSkips[] = {
     {13, "distance request: route \"move in 3D\""},
     {14, "typed-angle field: asked by an angle request"},
     {15, "angle request: route \"circular array\""},
+    {251, "font chooser: a dialog on the caller's font record, no keys"},
     {362, "arc store: entered by the arc commands with the arc to store"},
     {374, "control-point curve: entered by menus 372 and 373 with their request"},
     {378, "vertical arc: a request of the 3D commands, which have not landed"},

@@ -11,6 +11,7 @@
 #include "text/font_test_bytes.h"
 #include "text/fonts/chr_font.h"
 #include "text/fonts/font_cache.h"
+#include "text/fonts/font_name_lists.h"
 #include "text/fonts/shx_export.h"
 #include "text/fonts/shx_image.h"
 #include "text/fonts/shx_shapes.h"
@@ -140,8 +141,11 @@ class ShxConversionTest : public test::KrvnTest {
 };
 
 TEST_F(ShxConversionTest, TheWrittenFontDrawsTheStrokesOfTheChrFont) {
+  BuildFontNameLists();
+  ASSERT_FALSE(FontKnown(LoadableFontNames(kFontKindVector), "krvntest"));
   ConvertChrFontsToShx();
   EXPECT_EQ(Read_Ini_Integer("General", "SHX Conversion", 0), 100);
+  EXPECT_TRUE(FontKnown(LoadableFontNames(kFontKindVector), "krvntest"));  // the user can choose it
   const std::string shx = readFile("Fonts/krvntest.shx");
   ASSERT_EQ(shx.substr(0, 24), std::string(test::kShapes10Signature, 24));
   EXPECT_EQ(At16(shx, 28), 4);

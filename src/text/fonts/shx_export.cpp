@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "platform/paths.h"
 #include "text/fonts/font_cache.h"
+#include "text/fonts/font_name_lists.h"
 
 namespace krvn {
 
@@ -349,7 +350,8 @@ void ConvertChrFontsToShx() {
       FreeChrGlyphs(entry);
       continue;
     }
-    platform::WriteWholeFile(target, ChrFontToShx(*entry.chr, entry.heightUnits));
+    // A font written now joins the list of fonts the user can choose.
+    if (platform::WriteWholeFile(target, ChrFontToShx(*entry.chr, entry.heightUnits)) == 0) AddShxFontName(name);
     FreeChrGlyphs(entry);
   }
 }

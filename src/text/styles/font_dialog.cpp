@@ -55,6 +55,16 @@ QString Q(std::string_view s) { return platform::Cp1252ToQString(s); }
 QString Msg(int32_t n) { return Q(msg_get(n)); }
 std::string S(const QString& s) { return platform::QStringToCp1252(s); }
 std::string Trimmed(const QLineEdit* e) { return TrimBlanks(S(e->text())); }
+QString Number(double v) { return QString::number(v, 'g', 15); }
+
+// A distance as typed or as the field shows it; false when it does not read.
+bool ReadDistance(const std::string& text, double& v) {
+  if (text.empty()) return false;
+  if (todis(text, v) && std::isfinite(v)) return true;
+  std::string t = text;
+  bool expression = false;
+  return Str2ParserDis(t, v, expression) && std::isfinite(v);
+}
 
 QGroupBox* Group(QWidget* parent, const char* name, int32_t caption) {
   auto* g = new QGroupBox(Msg(caption), parent);
@@ -250,6 +260,15 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
   connect(EditPreview, &QLineEdit::textChanged, this, [this] { Redraw(); });
 }
 
+bool TFFontDlg::HeightField(double& h) const {
+  // An untouched field gives the value it shows exactly, not its rounded text.
+  if (!heightText_.isEmpty() && CBHeight->text() == heightText_) {
+    h = heightValue_;
+    return true;
+  }
+  return ReadDistance(Trimmed(CBHeight), h);
+}
+
 bool TFFontDlg::IsTrueType() const { return FrFonts->FontKind() == kFontKindTrueType; }
 
 // ---- filling ---------------------------------------------------------------------------------
@@ -311,8 +330,10 @@ void TFFontDlg::FillControls() {
   ckOverline->setChecked(SavevarTextOverline() != 0);
   // 5. Height (a paper height while text scale is on), aspect, slant, weight.
   const double h = r.height;
-  CBHeight->setText(shown(r.heightFlag) ? Q(cvdisst(r.textScale ? cvpaperdis(false, true, h) : h)) : QString());
-  CBAspect->setText(shown(r.aspectFlag) ? Q(tostr(r.aspect)) : QString());
+  heightValue_ = r.textScale ? cvpaperdis(false, true, h) : h;
+  heightText_ = shown(r.heightFlag) ? Q(cvdisst(heightValue_)) : QString();
+  CBHeight->setText(heightText_);
+  CBAspect->setText(shown(r.aspectFlag) ? Number(r.aspect) : QString());
   CBSlant->setText(shown(r.slantFlag) ? Q(ang2str(r.slant, true)) : QString());
   CBWeight->setText(shown(r.weightFlag) ? QString::number(r.weight) : QString());
   // 6. The TrueType fill.
@@ -339,7 +360,7 @@ void TFFontDlg::FillControls() {
     CBFactor->setText("1");
     CBFactor->setEnabled(false);
   } else {
-    CBFactor->setText(Q(tostr(r.lineFactor)));
+    CBFactor->setText(Number(r.lineFactor));
     CBFactor->setEnabled(true);
   }
   // 8. Swatches.
@@ -488,7 +509,7 @@ void TFFontDlg::ChkTextScaleClick() {
   if (!rec_.textScale) {
     // The typed paper height keeps its physical size.
     double h = 0;
-    if (todis(Trimmed(CBHeight), h)) rec_.height = cvpaperdis(false, false, h);
+    if (HeightField(h)) rec_.height = cvpaperdis(false, false, h);
   }
   const bool was = filling_;
   const uint8_t keepMode = mode_;
@@ -549,7 +570,7 @@ bool TFFontDlg::Validate(TextAttrRec& t, bool asChange, bool showErrors) {
   const auto filled = [&](const QLineEdit* e) { return !Trimmed(e).empty() || !asChange; };
 
   double h = 0;
-  const bool heightRead = !Trimmed(CBHeight).empty() && todis(Trimmed(CBHeight), h);
+  const bool heightRead = HeightField(h);
   t.height = heightRead ? h : 0.0;
   t.heightFlag = heightRead && std::isfinite(h) && h > 0 ? 1 : 0;
   t.textScaleAvailable = ChkTextScale->isEnabled() ? 1 : 0;

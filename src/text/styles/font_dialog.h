@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include <QtCore/QString>
 #include <QtWidgets/QDialog>
 
 #include "core/drawing_state.h"
@@ -146,6 +147,7 @@ class TFFontDlg : public QDialog {
   void ShowSwatches();
   void Redraw();
   bool IsTrueType() const;
+  bool HeightField(double& h) const;
 
   uint8_t mode_ = kFontDlgText;
   TextAttrRec* callerRec_ = nullptr;
@@ -157,6 +159,8 @@ class TFFontDlg : public QDialog {
   bool kindGuard_ = false;
   bool filling_ = false;
   std::string lastErrors_;
+  QString heightText_;   // the height field as filled, and the value it stands for
+  double heightValue_ = 0;
 };
 
 // The program's one instance, made on first use.

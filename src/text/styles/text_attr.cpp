@@ -19,6 +19,8 @@ namespace {
 
 namespace ts = text_settings;
 
+constexpr double kDefaultLineFactor = 1.5;
+
 bool g_allCaps = false;
 std::unique_ptr<TextAttrRec> g_copyBuffer;
 
@@ -140,7 +142,10 @@ void InitTextAttr(TextAttrRec& r, uint8_t flag, uint8_t lineFactorFlag, bool wit
   r.aspect = Savevar.Get<double>(ts::kTextAspect);
   r.weight = Savevar.Get<int32_t>(ts::kTextWeight);
   r.fontKind = NormKind(Savevar.Get<uint8_t>(ts::kTextFontKind));
-  r.lineFactor = SavevarTextLineSpacing();
+  // Drawings saved before the spacing was kept hold 0; the text command
+  // feeds those by its default, and so does the record.
+  const double spacing = SavevarTextLineSpacing();
+  r.lineFactor = std::isfinite(spacing) && spacing != 0.0 ? spacing : kDefaultLineFactor;
   r.justify = CurrentTextJustify();
   r.textScale = SavevarTextScale() ? 1 : 0;
   r.knockOut = SavevarTextKnockOut() ? 1 : 0;
