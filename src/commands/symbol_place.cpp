@@ -21,6 +21,7 @@
 #include "geometry/planes.h"
 #include "geometry/poly_location.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/symbol_view_states.h"
 #include "platform/virtual_keys.h"
 
 namespace krvn {
@@ -171,6 +172,7 @@ bool AddSymbolInstance(const SymRec& sym, bool explode, bool clipMode, uint8_t /
   SymInstanceMatrix(M, ref, P, angle, false, false);
   e.readable = SavevarSymMirrorText() ? 1 : 0;
   e.sym.symopt2 = SymMirrorFlag() ? 1 : 0;
+  if (SvSymbolLayerMode() == 2) SetSymInstViewLinked(e, SavevarSymGtvLink());
   if (SavevarSymScaleLinked() && SymScaleFlag()) {
     matpaperscale(M, false, true);
     e.scaledep = 1;

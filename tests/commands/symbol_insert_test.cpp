@@ -22,6 +22,7 @@
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_view_states.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
 
@@ -261,6 +262,25 @@ TEST_F(SymbolInsertTest, AClickWithASymbolWaitingPlacesIt) {
   Exit();
   EXPECT_EQ(returns, 1);
   ASSERT_EQ(Instances().size(), 1u);
+}
+
+// While the symbol-layer mode is 2, a placed instance takes part in saved
+// views as the placement's GTV link switch says.
+TEST_F(SymbolInsertTest, PlacedInstancesFollowTheViewLinkSwitchInModeTwo) {
+  OneCell cell;
+  cell.mode = 1;
+  SetSymbolPickSources(&cell);
+  SetSvSymbolLayerMode(2);
+  for (bool link : {true, false}) {
+    SetSavevarSymGtvLink(link);
+    Start415(P(1e6, -1e6, 0));
+    Pick(10.0 + (link ? 0 : 20), 10);
+    Exit();
+  }
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_TRUE(SymInstViewLinked(placed[0]));
+  EXPECT_FALSE(SymInstViewLinked(placed[1]));
 }
 
 }  // namespace
