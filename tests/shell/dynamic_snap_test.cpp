@@ -451,7 +451,9 @@ TEST_F(DynamicSnapTest, MembersOnLayersTheInstanceHidesOfferNothing) {
     SetSvSymbolLayerMode(k.mode);
     point p;
     EXPECT_EQ(Snap(119.0, 1.0, p), k.found) << int(k.mode);
-    if (k.found) EXPECT_NEAR(p.x, 120.0, 1e-9);
+    if (k.found) {
+      EXPECT_NEAR(p.x, 120.0, 1e-9);
+    }
   }
 }
 
