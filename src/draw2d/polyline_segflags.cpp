@@ -61,10 +61,13 @@ void FlipPicked(point p) {
   ModeRecord m;
   mode_init(m);
   mode_lyr(m, SavevarLayerSearch() ? kWalkLayersOn : kWalkLayer);
-  mode_lyrlocked(m, false);
   mode_enttype(m, kEntPolyline);
   EntRecord e;
   if (!ent_pick_near(e, p, m, 0, true)) return;
+  if (!lyr_writable(e.layer, ActiveAddrSpace())) {
+    wrterri(kMsgLayerLocked, true);
+    return;
+  }
   EntRecord voidRec;
   PvertRecord v;
   bool inVoid = false;
