@@ -877,7 +877,7 @@ bool plin_store_pline(lgl_addr& first, lgl_addr& last) {
   lyr_endgroup(layer);
   const bool stored = ent_add2lyr(pl, StateRec.props, layer);
   if (stored) {
-    ent_draw_dl(pl, 1, true);
+    ent_draw_dl(pl, 1, false);
     if (SvAutoArticle()) SetEntCurrArticle(pl);
   } else {
     polyvert_delall(ActiveAddrSpace(), first, last);

@@ -73,10 +73,10 @@ void FlipPicked(point p) {
   bool inVoid = false;
   lgl_addr head = NilAddr();
   if (!pline_pickseg(e, voidRec, p, v, true, inVoid, head)) return;
-  ent_draw_dl(e, 0, true);
+  ent_draw_dl(e, 0, false);
   v.segFlag = v.segFlag ? 0 : 1;
   polyvert_update(v);
-  ent_draw_dl(e, 1, true);
+  ent_draw_dl(e, 1, false);
   UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
@@ -88,9 +88,9 @@ void SetSelected(GetPlinState& s) {
   for (ent_first(a, s.iterMode); !isnil(a) && ent_get(e, a, false);) {
     ent_next(a, e, s.iterMode);
     if (e.kind != kEntPolyline || !lyr_writable(e.layer, ActiveAddrSpace())) continue;
-    ent_draw_dl(e, 0, true);
+    ent_draw_dl(e, 0, false);
     pline_segflags_setall(e, on);
-    ent_draw_dl(e, 1, true);
+    ent_draw_dl(e, 1, false);
     if (brkchk()) break;
   }
   ShowBusyCursor(false);

@@ -217,7 +217,7 @@ void ReleaseVoid(PlVoidsState& s) {
   pl.atrlast = v.atrlast;
   pl.grpno = v.grpno;
   ent_update(pl);
-  ent_draw_dl(pl, 1, true);
+  ent_draw_dl(pl, 1, false);
   // The void hands its vertices and attributes over before it goes.
   EntRecord gone;
   if (plvoid_get(gone, v.addr)) {
@@ -423,7 +423,7 @@ void plvoid_absorb(EntRecord& target, EntRecord& source, int32_t& count, bool dr
   v.pline = vp;
   v.grpno = source.grpno;
   plvoid_update(v);
-  if (draw) ent_draw_dl(source, 0, true);
+  if (draw) ent_draw_dl(source, 0, false);
   EntPolyline gone = source.pline;
   gone.vfirst = NilAddr();
   gone.vlast = NilAddr();

@@ -176,6 +176,30 @@ TEST_F(CurvesPolylineTest, BoundaryTraceStoresTheOutlineAroundThePoint) {
   EXPECT_EQ(polyvert_count(p.vfirst), 4);
 }
 
+TEST_F(CurvesPolylineTest, SegmentFlagsFlipOneSegmentOrSetEveryOne) {
+  SetSavevarPickBoxHalfSize(5);
+  SetSavevarSelMode(1);
+  StartPolylines();
+  FnKey(1);
+  Click(0, 0);
+  Click(10, 10);
+  auto flags = [] {
+    std::vector<int> out;
+    for (const PvertRecord& v : polyvert_readchain(ActiveAddrSpace(), Only().vfirst)) out.push_back(Copy(v.segFlag));
+    return out;
+  };
+  FnKey(12);       // the segment flags, picking one segment
+  Click(5, 0);     // the bottom side
+  EXPECT_EQ(flags(), (std::vector<int>{1, 0, 0, 0}));
+  FnKey(11);       // set the flags of selected polylines
+  Click(10, 5);
+  EXPECT_EQ(flags(), (std::vector<int>{1, 1, 1, 1}));
+  Exit();          // back to the rectangle
+  EXPECT_TRUE(OnStack(16));
+  Exit();
+  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+}
+
 // ---- arcs ------------------------------------------------------------------------------------
 
 struct ArcCase {
