@@ -71,7 +71,7 @@ Drawing& Ready() {
   CursorGlobals& c = Cursor();
   c.ref_point = point{kWidth / 2.0, kHeight / 2.0, 0};
   c.rubber_line = 1;
-  c.options.ortho_mode = 1;
+  SetSavevarOrthoMode(true);
   drag_mode = 0;
   cursor_settings();
 

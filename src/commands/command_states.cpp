@@ -28,6 +28,8 @@
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
 #include "draw2d/polyline_edit.h"
+#include "draw2d/polyline_input.h"
+#include "draw2d/polyline_voids.h"
 #include "draw2d/root_lines.h"
 #include "edit2d/erase.h"
 #include "edit2d/hyperlink_menu.h"
@@ -68,6 +70,8 @@ void RegisterCommandStates() {
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();
+  RegisterPolylineInputStates();
+  RegisterPolylineVoidsStates();
   RegisterThreePointArcs();
   RegisterTangentArcs();
   RegisterBezierSplineStates();

@@ -162,7 +162,7 @@ void BoxPreview(const point& pt, uint8_t draw, int64_t mode) {
     return;
   }
   if (mode == 1111 && IsShiftDown() && g.options.readout_mode == -1) {
-    g.angle_snap.active = g.options.ortho_mode;
+    g.angle_snap.active = SavevarOrthoMode();
     PolygonPreview(ref, pt, colour);
   } else {
     if (mode == 1111) g.angle_snap.active = 0;
@@ -317,7 +317,7 @@ void cursor_settings() {
   LoadDirections(layer ? &r : nullptr);
   const int32_t mode = drag_mode;
   const bool mode151 = Magnitude(mode) == 151;
-  g.angle_snap.active = (g.options.ortho_mode || mode151) && (g.rubber_line || mode == 7 || mode < 0 || mode == 1009);
+  g.angle_snap.active = (SavevarOrthoMode() || mode151) && (g.rubber_line || mode == 7 || mode < 0 || mode == 1009);
   const double length = g.options.crosshair_full ? 10000.0 : g.options.crosshair_length;
   CursorSetup(length, g.angle_snap.base);
 }

@@ -68,7 +68,6 @@ struct CrossHair {
 
 // The drawing and window settings the cursor and its previews follow.
 struct CursorOptions {
-  uint8_t ortho_mode = 0;          // the angle snap follows a rubber line
   uint8_t crossing_only = 0;       // selection windows always select by crossing
   uint8_t crosshair_full = 0;      // the cross-hair spans the window
   int32_t crosshair_length = 20;   // pixels

@@ -105,25 +105,30 @@ void FillClr(ClrRequest* r, int32_t prompt, int32_t* result) {
 }
 
 // The fields both polyline requests write.
-void FillPlin(PolylineRequest* r, int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5, int32_t a6,
-              int32_t a7, int32_t a8, int32_t a9, int32_t a10) {
-  r->a1 = a1;
-  r->a3 = a3;
-  r->a4 = a4;
-  r->a5 = a5;
-  r->a6 = a6;
-  r->a7 = a7;
-  r->a8 = a8;
-  r->byte24 = 0;
-  r->a2 = a2;
-  r->int37 = 0;
-  r->a9 = a9;
-  r->a10 = a10;
-  r->addr = NilAddr();
-  static constexpr uint8_t kBytes59[6] = {0, 0, 1, 0, 1, 0};
-  std::memcpy(r->bytes59, kBytes59, sizeof kBytes59);
-  r->byte69 = 1;
-  r->byte70 = 0;
+void FillPlin(PlineRequest* r, int32_t prompt, int32_t pickMode, uint8_t drawBuilding, uint8_t closingKeys,
+              uint8_t* startNew, uint8_t* closed, lgl_addr* firstVertex, lgl_addr* lastVertex, uint8_t* filled,
+              uint8_t* inputMode) {
+  r->prompt_msg = prompt;
+  r->draw_building = drawBuilding;
+  r->closing_keys = closingKeys;
+  r->start_new = startNew;
+  r->closed = closed;
+  r->first_vertex = firstVertex;
+  r->last_vertex = lastVertex;
+  r->caller_keys = 0;
+  r->pick_mode = pickMode;
+  r->prompt_text = nullptr;
+  r->filled = filled;
+  r->input_mode = inputMode;
+  r->redraw_layer = NilAddr();
+  r->redraw_undo = 0;
+  r->undo_escape = 0;
+  r->rect_key = 1;
+  r->erase_on_finish = 0;
+  r->arc_keys = 1;
+  r->resumable = 0;
+  r->ref_at_entry = 1;
+  r->fkeys_to_caller = 0;
 }
 
 void FillFileName(FileNameRequest* r, int32_t capacity, uint8_t* name, int32_t folderEntry, int32_t filter,
@@ -236,16 +241,18 @@ void callGetang(int32_t prompt, double* result, uint8_t option, DisRequest* rec,
   if (DisRequest* r = Request(15, rec, next)) FillDis(r, prompt, result, option);
 }
 
-void callGetPlin(int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8,
-                 int32_t a9, int32_t a10, uint8_t a11, PolylineRequest* rec, int32_t* next) {
-  PolylineRequest* r = Request(16, rec, next);
+void callGetPlin(int32_t prompt, int32_t pickMode, uint8_t drawBuilding, uint8_t closingKeys, uint8_t* startNew,
+                 uint8_t* closed, lgl_addr* firstVertex, lgl_addr* lastVertex, uint8_t* filled, uint8_t* inputMode,
+                 uint8_t curvesKey, PlineRequest* rec, int32_t* next) {
+  PlineRequest* r = Request(16, rec, next);
   if (!r) return;
-  FillPlin(r, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
-  r->byte23 = 1;
-  r->byte41 = 1;
-  r->a11 = a11;
-  r->int65 = 0;
-  r->byte71 = 0;
+  FillPlin(r, prompt, pickMode, drawBuilding, closingKeys, startNew, closed, firstVertex, lastVertex, filled,
+           inputMode);
+  r->escape_keys = 1;
+  r->boundary_key = 1;
+  r->curves_key = curvesKey;
+  r->saved_point = nullptr;
+  r->reserved = 0;
 }
 
 void callGetTxtSiz(int32_t prompt, double* result, uint8_t option, TxtSizRequest* rec, int32_t* next) {
@@ -359,14 +366,16 @@ void callGetclr_r(int32_t prompt, int32_t* result, int32_t* next, ClrRequest* re
   callGetclr(prompt, result, rec, next);
 }
 
-void callGetPlin_r(PolylineRequest* rec, int32_t* next, int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5,
-                   int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10) {
-  PolylineRequest* r = Request(16, rec, next);
+void callGetPlin_r(int32_t prompt, int32_t pickMode, uint8_t drawBuilding, uint8_t closingKeys, uint8_t* startNew,
+                   uint8_t* closed, lgl_addr* firstVertex, lgl_addr* lastVertex, uint8_t* filled, uint8_t* inputMode,
+                   PlineRequest* rec, int32_t* next) {
+  PlineRequest* r = Request(16, rec, next);
   if (!r) return;
-  FillPlin(r, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
-  r->byte23 = 0;
-  r->byte41 = 0;
-  r->a11 = 0;
+  FillPlin(r, prompt, pickMode, drawBuilding, closingKeys, startNew, closed, firstVertex, lastVertex, filled,
+           inputMode);
+  r->escape_keys = 0;
+  r->boundary_key = 0;
+  r->curves_key = 0;
 }
 
 void callMenu18(void* rec, int32_t* next) {
@@ -535,7 +544,9 @@ void RegisterRequestExports() {
   KRVN_REGISTER_EXPORT("callGetang", &callGetang,
                        "void callGetang(int32_t prompt, double* result, uint8_t option, DisRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetPlin", &callGetPlin,
-                       "void callGetPlin(int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10, uint8_t a11, PolylineRequest* rec, int32_t* next)");
+                       "void callGetPlin(int32_t prompt, int32_t pickMode, uint8_t drawBuilding, uint8_t closingKeys, "
+                       "uint8_t* startNew, uint8_t* closed, lgl_addr* firstVertex, lgl_addr* lastVertex, "
+                       "uint8_t* filled, uint8_t* inputMode, uint8_t curvesKey, PlineRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callGetTxtSiz", &callGetTxtSiz,
                        "void callGetTxtSiz(int32_t prompt, double* result, uint8_t option, TxtSizRequest* rec, int32_t* next)");
   KRVN_REGISTER_EXPORT("callDimLin", &callDimLin,

@@ -18,6 +18,7 @@
 
 #include "commands/command_state.h"
 #include "core/lgl_addr.h"
+#include "core/point.h"
 
 namespace krvn {
 
@@ -143,37 +144,6 @@ struct AnswerRequest {
 };
 static_assert(offsetof(AnswerRequest, kind) == 2);
 
-// Menu 16: polyline input.
-struct PolylineRequest {
-  int32_t a1;
-  uint8_t a3;
-  uint8_t a4;
-  int32_t a5;
-  int32_t a6;
-  int32_t a7;
-  int32_t a8;
-  uint8_t reserved22;
-  uint8_t byte23;   // 1 (0 from the program's own twin)
-  uint8_t byte24;   // 0
-  uint8_t reserved25[8];
-  int32_t a2;
-  int32_t int37;    // 0
-  uint8_t byte41;   // 1 (0 from the twin)
-  int32_t a9;
-  int32_t a10;
-  uint8_t a11;      // (0 from the twin)
-  lgl_addr addr;    // nil
-  uint8_t bytes59[6];  // 0 0 1 0 1 0
-  int32_t int65;    // 0 (left by the twin)
-  uint8_t byte69;   // 1
-  uint8_t byte70;   // 0
-  uint8_t byte71;   // 0 (left by the twin)
-};
-static_assert(offsetof(PolylineRequest, byte23) == 23 && offsetof(PolylineRequest, a2) == 33);
-static_assert(offsetof(PolylineRequest, byte41) == 41 && offsetof(PolylineRequest, a11) == 50);
-static_assert(offsetof(PolylineRequest, addr) == 51 && offsetof(PolylineRequest, int65) == 65);
-static_assert(sizeof(PolylineRequest) == 72);
-
 // Most filter messages a request of menu 504 may name.
 inline constexpr int32_t kMaxFilterMessages = 32;
 
@@ -202,6 +172,53 @@ struct FileNameRequest {
   int32_t Filters[kMaxFilterMessages];
 };
 inline constexpr size_t kPtrExtra = sizeof(void*) - 4;
+
+// Menu 16: polyline input. The state builds a vertex chain whose first and
+// last addresses live in the caller's variables; the caller's option bytes
+// (closed, filled, input mode) are changed in place, so a toggle made while
+// drawing stays with the caller.
+struct PlineRequest {
+  int32_t prompt_msg;        // 0: prompt_text instead
+  uint8_t draw_building;     // draw the chain while it grows
+  uint8_t closing_keys;      // F5 closed, F7 filled; returned keys start at 7
+  uint8_t* start_new;        // non-zero: start a new chain (the state clears it)
+  uint8_t* closed;
+  lgl_addr* first_vertex;
+  lgl_addr* last_vertex;
+  uint8_t result;            // out: 0 finished, 1 the chain cannot be read, 2 a key
+  uint8_t escape_keys;       // unhandled keys go to the global escape first
+  uint8_t caller_keys;       // Shift+F1..F3 before the first vertex: voids, editor, segment flags
+  int32_t key_code;          // out: the returned key; -1 when none ended the state
+  int32_t key_number;        // out: its function-key number, -1 for others
+  int32_t pick_mode;
+  uint8_t* prompt_text;      // short string
+  uint8_t boundary_key;      // F2 before the first vertex: boundary trace
+  uint8_t* filled;
+  uint8_t* input_mode;       // 0 vertices, 1 rectangle, 2 boundary, 3-7 an arc to resume
+  uint8_t curves_key;        // F3 before the first vertex: the Curves menu
+  lgl_addr redraw_layer;
+  uint8_t redraw_undo;
+  uint8_t undo_escape;
+  uint8_t rect_key;          // F1 before the first vertex: rectangle
+  uint8_t erase_on_finish;
+  uint8_t arc_keys;          // F1..F3 with vertices: arc segments
+  uint8_t resumable;
+  point* saved_point;        // receives an arc's first point; nil when not used
+  uint8_t ref_at_entry;
+  uint8_t fkeys_to_caller;
+  uint8_t reserved;          // only suppresses the length readout
+};
+static_assert(offsetof(PlineRequest, closed) == 10 + kPtrExtra);
+static_assert(offsetof(PlineRequest, result) == 22 + 4 * kPtrExtra);
+static_assert(offsetof(PlineRequest, key_code) == 25 + 4 * kPtrExtra);
+static_assert(offsetof(PlineRequest, pick_mode) == 33 + 4 * kPtrExtra);
+static_assert(offsetof(PlineRequest, boundary_key) == 41 + 5 * kPtrExtra);
+static_assert(offsetof(PlineRequest, input_mode) == 46 + 6 * kPtrExtra);
+static_assert(offsetof(PlineRequest, curves_key) == 50 + 7 * kPtrExtra);
+static_assert(offsetof(PlineRequest, redraw_layer) == 51 + 7 * kPtrExtra);
+static_assert(offsetof(PlineRequest, saved_point) == 65 + 7 * kPtrExtra);
+static_assert(offsetof(PlineRequest, ref_at_entry) == 69 + 8 * kPtrExtra);
+static_assert(sizeof(PlineRequest) == 72 + 8 * kPtrExtra);
 static_assert(offsetof(FileNameRequest, FolderEntry) == 9 + kPtrExtra);
 static_assert(offsetof(FileNameRequest, Flag1) == 21 + kPtrExtra);
 static_assert(offsetof(FileNameRequest, FullPath) == 23 + kPtrExtra);
@@ -252,8 +269,9 @@ void callDGetDis(double* result, FieldDisRequest* rec, int32_t* next);
 void callGetDis(int32_t prompt, double* result, uint8_t option, DisRequest* rec, int32_t* next);
 void callDGetang(double* result, uint8_t option, FieldDisRequest* rec, int32_t* next);
 void callGetang(int32_t prompt, double* result, uint8_t option, DisRequest* rec, int32_t* next);
-void callGetPlin(int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5, int32_t a6, int32_t a7, int32_t a8,
-                 int32_t a9, int32_t a10, uint8_t a11, PolylineRequest* rec, int32_t* next);
+void callGetPlin(int32_t prompt, int32_t pickMode, uint8_t drawBuilding, uint8_t closingKeys, uint8_t* startNew,
+                 uint8_t* closed, lgl_addr* firstVertex, lgl_addr* lastVertex, uint8_t* filled, uint8_t* inputMode,
+                 uint8_t curvesKey, PlineRequest* rec, int32_t* next);
 void callGetTxtSiz(int32_t prompt, double* result, uint8_t option, TxtSizRequest* rec, int32_t* next);
 void callDimLin(int32_t* next);
 void callDimAng(int32_t* next);
@@ -291,8 +309,11 @@ void callGetint_r(int32_t prompt, int32_t* result, int32_t maxLen, uint8_t absol
 void callGetReal_r(int32_t prompt, int32_t maxLen, double* result, uint8_t absolute, int32_t* next,
                    RealRequest* rec);
 void callGetclr_r(int32_t prompt, int32_t* result, int32_t* next, ClrRequest* rec);
-void callGetPlin_r(PolylineRequest* rec, int32_t* next, int32_t a1, int32_t a2, uint8_t a3, uint8_t a4, int32_t a5,
-                   int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10);
+// As callGetPlin without the global escape, the boundary key and the
+// Curves key; saved_point and reserved stay as the caller had them.
+void callGetPlin_r(int32_t prompt, int32_t pickMode, uint8_t drawBuilding, uint8_t closingKeys, uint8_t* startNew,
+                   uint8_t* closed, lgl_addr* firstVertex, lgl_addr* lastVertex, uint8_t* filled, uint8_t* inputMode,
+                   PlineRequest* rec, int32_t* next);
 void callMenu18(void* rec, int32_t* next);
 void callMenu305(int32_t value, void* rec, int32_t* next);
 void callMenu306(int32_t value, void* rec, int32_t* next);

@@ -597,7 +597,14 @@ KRVN_RECORD_FLAG(Sv, FillOutline, 1280)
 //   Sv       1149    int32       facets: of vertical 3D arcs
 //   Sv       1153    double      centre_spacing: line-type spacing of centre lines
 //   Sv       1161    double      band_spacing: line-type spacing of band lines
-// Savevar 2689-2699 and Sv 1169-1199 stay free for the other curve commands.
+// The polyline input and its voids take the next bytes the same way:
+//   Savevar  2689    byte        pline_inmode: 0 vertices, 1 rectangle, 2 boundary
+//   Savevar  2690    byte        ortho_mode: rubber-band points keep to the snap angles
+//   Savevar  2691    byte        ortho_second_pt: ortho forced for a resumable input's second point
+//   Savevar  2692    byte        voids_draw: the voids command draws new voids
+//   Savevar  2693    int32       hatch_bnd_method
+//   Sv       1169    int32       void_mode: 0 add voids, 1 delete one, 2 release one
+// Savevar 2697-2699 and Sv 1173-1199 stay free for the other curve commands.
 KRVN_RECORD_FLAG(Savevar, DragArcs, 2600)
 KRVN_RECORD_FLAG(Savevar, PlineClosed, 2601)
 KRVN_RECORD_FLAG(Savevar, PlineFilled, 2602)
@@ -628,6 +635,12 @@ KRVN_RECORD_VALUE(Sv, WallLineMode, int32_t, 1145)
 KRVN_RECORD_VALUE(Sv, Facets, int32_t, 1149)
 KRVN_RECORD_VALUE(Sv, CentreSpacing, double, 1153)
 KRVN_RECORD_VALUE(Sv, BandSpacing, double, 1161)
+KRVN_RECORD_VALUE(Savevar, PlineInMode, uint8_t, 2689)
+KRVN_RECORD_FLAG(Savevar, OrthoMode, 2690)
+KRVN_RECORD_FLAG(Savevar, OrthoSecondPt, 2691)
+KRVN_RECORD_FLAG(Savevar, VoidsDraw, 2692)
+KRVN_RECORD_VALUE(Savevar, HatchBndMethod, int32_t, 2693)
+KRVN_RECORD_VALUE(Sv, VoidMode, int32_t, 1169)
 // ---- end of the 2D drawing command fields ----
 // ---- Fields of the layer menus ----
 // The layer list shows only the layers matching the mask while this is set

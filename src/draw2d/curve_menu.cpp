@@ -17,6 +17,7 @@
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "draw2d/arc_setup.h"
+#include "draw2d/polyline_input.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 
@@ -73,6 +74,35 @@ int32_t ShowKnockOut(CurvesState& r) {
   int32_t next = kResultWait;
   callGetpoint(0, &r.request.point, 0, &next);
   return next;
+}
+
+// Polylines one after another through the polyline input, each stored as
+// it is finished, until the exit key.
+int32_t ShowPolyline(CurvesState& r) {
+  constexpr int32_t kCaptionPolyline = 628;
+  constexpr int32_t kPromptPolyline = 1577;
+  wrtlvli(kCaptionPolyline);
+  Lblsinit();
+  lblson1();
+  int32_t next = kResultWait;
+  callGetPlin(kPromptPolyline, 4, 1, 1, &r.plineStart, Savevar.bytes + kSavevarPlineClosed, &r.firstVertex,
+              &r.lastVertex, Savevar.bytes + kSavevarPlineFilled, Savevar.bytes + kSavevarPlineInMode, 1,
+              &r.request.pline, &next);
+  r.request.pline.caller_keys = 1;
+  r.request.pline.boundary_key = 1;
+  return next;
+}
+
+void PolylineBack(CurvesState& r) {
+  const PlineRequest q = r.request.pline;
+  if (q.result == kPlinFinished) {
+    plin_store_pline(r.firstVertex, r.lastVertex);
+    r.plineStart = 1;
+    r.firstVertex = NilAddr();
+    r.lastVertex = NilAddr();
+  } else if (q.result == kPlinKey && q.key_code == kKeyExitCode) {
+    r.subState = kCurvesMenu;
+  }
 }
 
 // Starts the command of a sub-state: the request routine's state number.
@@ -280,15 +310,15 @@ int32_t curves_state(int32_t /*menu*/, uint8_t action, void** record, void** arg
         }
       } else if (r.subState == kCurvesKnockOut) {
         CurvesKnockOutKey(r);
+      } else if (r.subState == kCurvesPolyline) {
+        PolylineBack(r);
       } else {
-        // A command returned; the polyline input waits for its Part of
-        // the menu and shows the menu again.
         r.subState = kCurvesMenu;
       }
       break;
   }
   if (r.subState == kCurvesKnockOut) return ShowKnockOut(r);
-  if (r.subState == kCurvesPolyline) r.subState = kCurvesMenu;
+  if (r.subState == kCurvesPolyline) return ShowPolyline(r);
   return ShowCurves(r);
 }
 

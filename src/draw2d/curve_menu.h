@@ -33,6 +33,7 @@ struct CurvesState {
     EscapeRequest escape;
     PointRequest point;
     CurveReqRec curve;
+    PlineRequest pline;
     uint8_t bezbsp;
   } request;
 };

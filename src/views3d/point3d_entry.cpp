@@ -74,7 +74,7 @@ void Prompt(int32_t n) {
 // Every way out puts back what the entry changed for its run.
 void Leave(Point3DRecord& r) {
   SetSvEntry3DActive(0);
-  Cursor().options.ortho_mode = r.savedOrtho;
+  SetSavevarOrthoMode(r.savedOrtho != 0);
   g_entry_on = false;
   if (g_running == &r) g_running = nullptr;
 }
@@ -199,8 +199,8 @@ void Enter(Point3DRecord& r) {
     PutShortString(r.labels[i], sizeof r.labels[i], label, kPoint3DLabelWidth);
   }
   g_running = &r;
-  r.savedOrtho = Cursor().options.ortho_mode;
-  Cursor().options.ortho_mode = 0;
+  r.savedOrtho = SavevarOrthoMode() ? 1 : 0;
+  SetSavevarOrthoMode(false);
   g_entry_on = true;
 }
 

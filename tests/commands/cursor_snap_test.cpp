@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "display/line_output.h"
 #include "platform/draw_device.h"
 #include "support/command_driver.h"
@@ -31,7 +32,7 @@ class CursorSnapTest : public CommandTest {
   void RubberFrom(const point& ref) {
     Cursor().ref_point = ref;
     Cursor().rubber_line = 1;
-    Cursor().options.ortho_mode = 1;
+    SetSavevarOrthoMode(true);
     cursor_settings();
   }
   void SetUp() override {
@@ -122,7 +123,7 @@ TEST_F(CursorSnapTest, DivisionsPastTheTableNeverWriteBeyondIt) {
 
 TEST_F(CursorSnapTest, AngleSnapNeedsOrthoModeAndARubberLineOrANegativeDragMode) {
   LayerSnap(8, 0.0, false);
-  Cursor().options.ortho_mode = 1;
+  SetSavevarOrthoMode(true);
   const struct {
     uint8_t rubber;
     int32_t mode;
@@ -134,7 +135,7 @@ TEST_F(CursorSnapTest, AngleSnapNeedsOrthoModeAndARubberLineOrANegativeDragMode)
     cursor_settings();
     EXPECT_EQ(Cursor().angle_snap.active != 0, c.on) << int(c.rubber) << " " << c.mode;
   }
-  Cursor().options.ortho_mode = 0;
+  SetSavevarOrthoMode(false);
   drag_mode = -7;
   cursor_settings();
   EXPECT_FALSE(Cursor().angle_snap.active);
@@ -149,7 +150,7 @@ void Mode7(const point&, uint8_t draw) {
 TEST_F(CursorSnapTest, DragModeMinus7DrawsMode7WithTheAngleSnapOn) {
   set_drag_routine(7, &Mode7);
   LayerSnap(4, 0.0, false);
-  Cursor().options.ortho_mode = 1;
+  SetSavevarOrthoMode(true);
   Cursor().ref_point = point{100, 100, 0};
   drag_mode = -7;
   cursor_settings();
@@ -213,7 +214,7 @@ TEST_F(CursorSnapTest, InputWaitLoadsTheSnapAndInputCmdSnapsTheRequest) {
     if (action == kActionCancel) return kResultDone;
     Cursor().ref_point = point{0, 0, 0};
     Cursor().rubber_line = 1;
-    Cursor().options.ortho_mode = 1;
+    SetSavevarOrthoMode(true);
     MState().next_args = record;
     return kResultWait;
   });

@@ -56,18 +56,24 @@ TEST_F(RequestFunctionsTest, RecordsHoldTheirFieldsAtTheirOffsets) {
        "7700000000000000 00000000 00 00"},
       {"callAnswer", sizeof(AnswerRequest),
        [](void* r, int32_t* n) { callAnswer(3, static_cast<AnswerRequest*>(r), n); }, 530, "eeee 03000000"},
-      {"callGetPlin", sizeof(PolylineRequest),
+      {"callGetPlin", sizeof(PlineRequest),
        [](void* r, int32_t* n) {
-         callGetPlin(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, static_cast<PolylineRequest*>(r), n);
+         callGetPlin(1, 2, 3, 4, Fake<uint8_t>(5), Fake<uint8_t>(6), Fake<lgl_addr>(7), Fake<lgl_addr>(8),
+                     Fake<uint8_t>(9), Fake<uint8_t>(10), 11, static_cast<PlineRequest*>(r), n);
        },
        16,
-       "01000000 03 04 05000000 06000000 07000000 08000000 ee 01 00 eeeeeeeeeeeeeeee 02000000 00000000 01 "
-       "09000000 0a000000 0b ffffffff00000000 00 00 01 00 01 00 00000000 01 00 00"},
-      {"callGetPlin_r", sizeof(PolylineRequest),
-       [](void* r, int32_t* n) { callGetPlin_r(static_cast<PolylineRequest*>(r), n, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); },
+       "01000000 03 04 0500000000000000 0600000000000000 0700000000000000 0800000000000000 ee 01 00 "
+       "eeeeeeee eeeeeeee 02000000 0000000000000000 01 0900000000000000 0a00000000000000 0b ffffffff00000000 "
+       "00 00 01 00 01 00 0000000000000000 01 00 00"},
+      {"callGetPlin_r", sizeof(PlineRequest),
+       [](void* r, int32_t* n) {
+         callGetPlin_r(1, 2, 3, 4, Fake<uint8_t>(5), Fake<uint8_t>(6), Fake<lgl_addr>(7), Fake<lgl_addr>(8),
+                       Fake<uint8_t>(9), Fake<uint8_t>(10), static_cast<PlineRequest*>(r), n);
+       },
        16,
-       "01000000 03 04 05000000 06000000 07000000 08000000 ee 00 00 eeeeeeeeeeeeeeee 02000000 00000000 00 "
-       "09000000 0a000000 00 ffffffff00000000 00 00 01 00 01 00 eeeeeeee 01 00 ee"},
+       "01000000 03 04 0500000000000000 0600000000000000 0700000000000000 0800000000000000 ee 00 00 "
+       "eeeeeeee eeeeeeee 02000000 0000000000000000 00 0900000000000000 0a00000000000000 00 ffffffff00000000 "
+       "00 00 01 00 01 00 eeeeeeeeeeeeeeee 01 00 ee"},
       {"callGetflname80", sizeof(FileNameRequest),
        [](void* r, int32_t* n) {
          callGetflname80(Fake<uint8_t>(0x88), 46, 900, 4, Fake<uint8_t>(0x55), 6, 7, 8,
@@ -173,7 +179,7 @@ TEST_F(RequestFunctionsTest, NilRecordsAndResultsAreNotWritten) {
   callGetint(1, nullptr, 5, 0, nullptr, &next);
   EXPECT_EQ(next, 5);
   EXPECT_EQ(MState().next_args, nullptr);
-  callGetPlin(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, nullptr, nullptr);
+  callGetPlin(1, 2, 3, 4, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 11, nullptr, nullptr);
   callMenu316(nullptr, nullptr, &next);
   EXPECT_EQ(next, 316);
   callMenu5013("x", nullptr, &next);

@@ -84,11 +84,11 @@ void ExpectPoint(point got, point want) {
 }
 
 TEST_F(Point3DEntryTest, RelativeCartesianEntryGivesBasePlusOffsetAndMovesTheReferencePoint) {
-  Cursor().options.ortho_mode = 1;
+  SetSavevarOrthoMode(true);
   Ask();
   EXPECT_EQ(Menu(), 3) << "the pick waits";
   EXPECT_EQ(SvEntry3DActive(), 1);
-  EXPECT_EQ(Cursor().options.ortho_mode, 0);
+  EXPECT_FALSE(SavevarOrthoMode());
   EXPECT_TRUE(Point3DEntryOn());
   TypeEntry("10", "-2", "3");
   ASSERT_TRUE(answered);
@@ -97,7 +97,7 @@ TEST_F(Point3DEntryTest, RelativeCartesianEntryGivesBasePlusOffsetAndMovesTheRef
   ExpectPoint(Answer(), want);
   ExpectPoint(getrefpnt(), want);
   EXPECT_EQ(SvEntry3DActive(), 0);
-  EXPECT_EQ(Cursor().options.ortho_mode, 1);
+  EXPECT_TRUE(SavevarOrthoMode());
   EXPECT_FALSE(Point3DEntryOn());
 }
 
@@ -150,14 +150,14 @@ TEST_F(Point3DEntryTest, InsertStepsThroughTheSixStylesAndReportsEach) {
 }
 
 TEST_F(Point3DEntryTest, AnotherKeyEndsTheEntryAndGoesToTheCaller) {
-  Cursor().options.ortho_mode = 1;
+  SetSavevarOrthoMode(true);
   Ask();
   FnKey(1);
   ASSERT_TRUE(answered);
   EXPECT_EQ(AnswerKind(), 2);
   EXPECT_EQ(AnswerKey(), kKeyF1);
   EXPECT_EQ(SvEntry3DActive(), 0);
-  EXPECT_EQ(Cursor().options.ortho_mode, 1);
+  EXPECT_TRUE(SavevarOrthoMode());
   ExpectPoint(getrefpnt(), kRef);
 }
 
@@ -172,7 +172,7 @@ TEST_F(Point3DEntryTest, APickedPointIsTheAnswer) {
 }
 
 TEST_F(Point3DEntryTest, CancellingWhileAValueIsTypedPutsTheSettingsBack) {
-  Cursor().options.ortho_mode = 1;
+  SetSavevarOrthoMode(true);
   Ask();
   Key(kKeyTypedEntry);
   TypeInField("5");
@@ -181,7 +181,7 @@ TEST_F(Point3DEntryTest, CancellingWhileAValueIsTypedPutsTheSettingsBack) {
   int32_t code = 0;
   input_unwind(code);  // Escape
   EXPECT_EQ(SvEntry3DActive(), 0);
-  EXPECT_EQ(Cursor().options.ortho_mode, 1);
+  EXPECT_TRUE(SavevarOrthoMode());
   ExpectPoint(getrefpnt(), kRef);
 }
 

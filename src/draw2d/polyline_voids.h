@@ -1,0 +1,75 @@
+// The polyline voids command (menu 5015): the user picks a closed polyline,
+// then turns other polylines into its voids (selected, or drawn through the
+// polyline input), deletes a void by pointing near it, or releases a void
+// as a polyline of its own. The target is held as the only member of
+// selection set 9 and read again from there before every operation; the
+// whole session on one target is one undo transaction.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "commands/menu_entries.h"
+#include "commands/request_functions.h"
+#include "core/lgl_addr.h"
+#include "core/point.h"
+#include "database/entity_record.h"
+#include "database/iteration_modes.h"
+#include "edit2d/selection.h"
+
+namespace krvn {
+
+enum PlVoidsSub : int32_t {
+  kVoidsDone = 0,
+  kVoidsPick = 1,
+  kVoidsSelect = 2,
+  kVoidsPoint = 3,
+  kVoidsDraw = 4,
+  kVoidsEscape = 5,
+};
+
+// void_mode of Sv.
+inline constexpr int32_t kVoidAdd = 0;
+inline constexpr int32_t kVoidDelete = 1;
+inline constexpr int32_t kVoidRelease = 2;
+
+struct PlVoidsState {
+  int32_t subState;
+  point picked;
+  ModeRecord selMode;
+  point fence[kFenceRoom];
+  EntRecord target;
+  EntRecord voidRec;
+  uint8_t closed;
+  uint8_t startNew;
+  uint8_t undoFlagsSet;
+  lgl_addr first;
+  lgl_addr last;
+  int32_t undoToken;
+  int32_t escKey;
+  union {
+    PointRequest point;
+    SelEntsMsgRec select;
+    PlineRequest pline;
+    ValueRequest escape;
+  } request;
+};
+static_assert(std::is_trivially_copyable_v<PlVoidsState>);
+
+int32_t plvoids_state(int32_t menu, uint8_t action, void** record, void** args);
+
+// Moves the source polyline into a new void of the target: the void takes
+// the source's vertex chain and group word, the source is erased (draw) and
+// deleted, the target read again and the count incremented. Nothing
+// happens for a source that is not a polyline, has voids of its own, is
+// the target itself, or when no void can be added.
+void plvoid_absorb(EntRecord& target, EntRecord& source, int32_t& count, bool draw);
+
+// The target's void nearest p within the pick aperture: true and the void
+// in out. A void chain that loops or cannot be read ends the search with
+// error 41 of the second message file.
+bool plvoid_nearest(const EntRecord& target, point p, EntRecord& out);
+
+void RegisterPolylineVoidsStates();
+
+}  // namespace krvn

@@ -1,0 +1,102 @@
+// The Curves menu's polylines in the real main window: the menu opened by
+// its root key, Shift+F6, vertices clicked on the canvas, the exit key; then
+// the stored polyline and the pixels checked.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <cmath>
+#include <cstring>
+
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "database/entity_record.h"
+#include "database/poly_vertices.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+// Whether a state is on the command stack (the state that asked for input
+// lies below the pick state or the key wait that holds the input).
+inline bool OnStack(int32_t menu) {
+  if (MState().cur_menu == menu) return true;
+  int32_t frame = MState().mstate_frame;
+  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
+    MStateHeader h;
+    std::memcpy(&h, MStateArena() + frame, sizeof h);
+    if (h.prev_menu == menu) return true;
+    frame = h.prev_frame;
+  }
+  return false;
+}
+
+class PolylineInputGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Polylines.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
+  QImage restingScreen() {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  }
+};
+
+TEST_F(PolylineInputGuiTest, ClickedVerticesAreStoredAndShown) {
+  const QPoint a(150, 300), b(450, 300), c(450, 120);
+  key(Qt::Key_F5, Qt::ShiftModifier);  // the Curves menu
+  ASSERT_TRUE(OnStack(360) && !OnStack(16));
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  ASSERT_TRUE(OnStack(16));
+  click(a);
+  click(b);
+  click(c);
+  Exit();
+  ASSERT_TRUE(OnStack(16)) << "the next polyline is asked for";
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(stored[0].kind, kEntPolyline);
+  const EntPolyline pl = stored[0].pline;
+  const std::vector<PvertRecord> chain = polyvert_readchain(ActiveAddrSpace(), pl.vfirst);
+  ASSERT_EQ(chain.size(), 3u);
+  const QPoint shownAt[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    const QPoint at = pixelOf(point{chain[i].pnt});
+    EXPECT_LE((at - shownAt[i]).manhattanLength(), 2) << "vertex " << i;
+  }
+  Exit();
+  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+  const QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, b), 0.95);
+  EXPECT_GT(inkAlong(shown, b, c), 0.95);
+  EXPECT_LT(inkAlong(shown, c, a), 0.05) << "an open polyline has no closing side";
+  Exit();
+}
+
+TEST_F(PolylineInputGuiTest, RectangleModeDrawsAClosedOutline) {
+  const QPoint a(150, 350), b(400, 150);
+  key(Qt::Key_F5, Qt::ShiftModifier);
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  key(Qt::Key_F1);
+  click(a);
+  click(b);
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(EntPolyline(stored[0].pline).closed, 1);
+  Exit();
+  const QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, QPoint(b.x(), a.y())), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(a.x(), b.y()), a), 0.95);
+  Exit();
+  SetSavevarPlineInMode(0);
+}
+
+}  // namespace
+}  // namespace krvn::test
