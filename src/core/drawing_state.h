@@ -642,6 +642,9 @@ KRVN_RECORD_FLAG(Savevar, VoidsDraw, 2692)
 KRVN_RECORD_VALUE(Savevar, HatchBndMethod, int32_t, 2693)
 KRVN_RECORD_VALUE(Sv, VoidMode, int32_t, 1169)
 // ---- end of the 2D drawing command fields ----
+// A context-menu operation on the entity of selection set 14 is under way;
+// the open's fix-ups clear it.
+KRVN_RECORD_FLAG(Savevar, ContextEntityActive, 437)
 // ---- Fields of the layer menus ----
 // The layer list shows only the layers matching the mask while this is set
 // (values above 1 read as 1).

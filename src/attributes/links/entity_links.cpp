@@ -35,8 +35,6 @@ std::string S(const QString& s) { return platform::QStringToCp1252(s); }
 
 TInputForm::Runner gRunner;
 
-// The Savevar byte that marks a context-menu operation on the entity of set 14.
-constexpr size_t kSavevarContextEntityActive = 437;
 // The change flags of a view shown from a link.
 constexpr int32_t kChangedViewShown = 144;
 
@@ -101,7 +99,7 @@ void EndContextEntity() {
     }
     ssClear(kSelSetContext);
   }
-  Savevar.SetFlag(kSavevarContextEntityActive, false);
+  SetSavevarContextEntityActive(false);
 }
 
 bool ShowLinkedView() {
