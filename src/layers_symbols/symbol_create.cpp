@@ -19,6 +19,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
+#include "database/undo_scopes.h"
 #include "layers_symbols/stored_texts.h"
 #include "layers_symbols/symbol_undo.h"
 
@@ -33,32 +34,6 @@ constexpr double kPointTolerance = 1e-9;
 constexpr int32_t kMaxViewNesting = 50;
 // The entity mode byte (stored at 58 of the second block).
 constexpr int kEntModeOpt = 4;
-
-// Suspends recording in the active drawing's buffer for its lifetime.
-class QuietUndo {
- public:
-  QuietUndo() : buf_(GetCurrentUndoBuf()) { UndoSuspend(buf_, token_); }
-  ~QuietUndo() { UndoResume(buf_, token_); }
-  QuietUndo(const QuietUndo&) = delete;
-  QuietUndo& operator=(const QuietUndo&) = delete;
-
- private:
-  TKVUndoBuf* buf_;
-  int32_t token_ = 0;
-};
-
-// One nested undo step for its lifetime: closed on every way out.
-class NestedStep {
- public:
-  NestedStep() : buf_(GetCurrentUndoBuf()) { UndoBeginNested(buf_, token_); }
-  ~NestedStep() { UndoEndNested(buf_, token_); }
-  NestedStep(const NestedStep&) = delete;
-  NestedStep& operator=(const NestedStep&) = delete;
-
- private:
-  TKVUndoBuf* buf_;
-  int32_t token_ = 0;
-};
 
 // Each entity of the chain from first; the next address is taken before the
 // visit. Stops when visit answers false, a record cannot be read or the

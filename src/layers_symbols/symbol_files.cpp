@@ -19,6 +19,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
+#include "database/undo_scopes.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_undo.h"
@@ -156,32 +157,6 @@ void ForEachSymbol(TKVAddrSpace* space, lgl_addr first, Fn visit) {
     a = next;
   }
 }
-
-// Suspends recording in the active drawing's buffer for its lifetime.
-class QuietUndo {
- public:
-  QuietUndo() : buf_(GetCurrentUndoBuf()) { UndoSuspend(buf_, token_); }
-  ~QuietUndo() { UndoResume(buf_, token_); }
-  QuietUndo(const QuietUndo&) = delete;
-  QuietUndo& operator=(const QuietUndo&) = delete;
-
- private:
-  TKVUndoBuf* buf_;
-  int32_t token_ = 0;
-};
-
-// One nested undo step for its lifetime: closed on every way out.
-class NestedStep {
- public:
-  NestedStep() : buf_(GetCurrentUndoBuf()) { UndoBeginNested(buf_, token_); }
-  ~NestedStep() { UndoEndNested(buf_, token_); }
-  NestedStep(const NestedStep&) = delete;
-  NestedStep& operator=(const NestedStep&) = delete;
-
- private:
-  TKVUndoBuf* buf_;
-  int32_t token_ = 0;
-};
 
 // Copies one entity onto the symbol layer matching its own, at the end of
 // the definition's chain.

@@ -73,6 +73,38 @@ class DynamicSnapTest : public CommandTest {
     ASSERT_TRUE(atr_link2ent(a, e));
     ASSERT_TRUE(ent_update(e));
   }
+  // A symbol whose one member is the line a-b on the layer, placed 100
+  // units to the right on the fixture's layer.
+  EntRecord PlaceOneLineSymbol(const char* name, lgl_addr memberLayer, point a, point b) {
+    lgl_addr symAddr;
+    EXPECT_TRUE(sym_appendCur(symAddr));
+    SymRec def;
+    sym_mustget(def, symAddr);
+    SetSymName(def, name);
+    EntRecord member;
+    ent_init(member, kEntLine);
+    member.line.p1 = a;
+    member.line.p2 = b;
+    lgl_addr first = def.entfirst, last = def.entlast, memberAddr;
+    int32_t count = 0;
+    EXPECT_TRUE(WriteNewEntity(&space, member, StateRec.props, memberLayer, memberAddr, count, nullptr, nullptr,
+                               false, last, first, true));
+    def.entfirst = first;
+    def.entlast = last;
+    def.extmin = a;
+    def.extmax = b;
+    sym_update(def);
+    EntRecord inst;
+    ent_init(inst, kEntSymbol);
+    inst.sym.symname.set(name);
+    inst.sym.symaddr = def.addr;
+    mat4 m;
+    setident(m);
+    cattran(m, 100, 0, 0);
+    inst.matrix = m;
+    AddEntity(inst, layer.addr);
+    return inst;
+  }
   // A quiet search at (x, y); the point found, or nothing.
   static bool Snap(double x, double y, point& out, bool verbose = false) {
     out = point{x, y, 0.0};
@@ -313,33 +345,7 @@ TEST_F(DynamicSnapTest, InstanceMembersNeverTakeAnotherEntitysHint) {
   AddEntity(poly, layer.addr);
   Attribute(poly, "KV_URL", "example.org");
   // A symbol of one line, placed without a hint after the polygon.
-  lgl_addr symAddr;
-  ASSERT_TRUE(sym_appendCur(symAddr));
-  SymRec def;
-  sym_mustget(def, symAddr);
-  SetSymName(def, "BAR");
-  EntRecord member;
-  ent_init(member, kEntLine);
-  member.line.p1 = point{0, 1, 0};
-  member.line.p2 = point{20, 1, 0};
-  lgl_addr first = def.entfirst, last = def.entlast, memberAddr;
-  int32_t count = 0;
-  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, layer.addr, memberAddr, count, nullptr, nullptr, false,
-                             last, first, true));
-  def.entfirst = first;
-  def.entlast = last;
-  def.extmin = point{0, 1, 0};
-  def.extmax = point{20, 1, 0};
-  sym_update(def);
-  EntRecord inst;
-  ent_init(inst, kEntSymbol);
-  inst.sym.symname.set("BAR");
-  inst.sym.symaddr = def.addr;
-  mat4 m;
-  setident(m);
-  cattran(m, 100, 0, 0);
-  inst.matrix = m;
-  AddEntity(inst, layer.addr);
+  PlaceOneLineSymbol("BAR", layer.addr, point{0, 1, 0}, point{20, 1, 0});
 
   point p;
   ASSERT_TRUE(Snap(119.0, 2.0, p));
@@ -414,33 +420,7 @@ TEST_F(DynamicSnapTest, MembersOnLayersTheInstanceHidesOfferNothing) {
   LyrRecord doors = NewLayer();
   ASSERT_TRUE(SetFullLayerName(doors, true, "Doors", false));
   WriteLayerRecord(doors, false);
-  lgl_addr symAddr;
-  ASSERT_TRUE(sym_appendCur(symAddr));
-  SymRec def;
-  sym_mustget(def, symAddr);
-  SetSymName(def, "DOOR");
-  EntRecord member;
-  ent_init(member, kEntLine);
-  member.line.p1 = point{0, 0, 0};
-  member.line.p2 = point{20, 0, 0};
-  lgl_addr first = def.entfirst, last = def.entlast, memberAddr;
-  int32_t count = 0;
-  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, doors.addr, memberAddr, count, nullptr, nullptr, false,
-                             last, first, true));
-  def.entfirst = first;
-  def.entlast = last;
-  def.extmin = point{0, 0, 0};
-  def.extmax = point{20, 0, 0};
-  sym_update(def);
-  EntRecord inst;
-  ent_init(inst, kEntSymbol);
-  inst.sym.symname.set("DOOR");
-  inst.sym.symaddr = def.addr;
-  mat4 m;
-  setident(m);
-  cattran(m, 100, 0, 0);
-  inst.matrix = m;
-  AddEntity(inst, layer.addr);
+  EntRecord inst = PlaceOneLineSymbol("DOOR", doors.addr, point{0, 0, 0}, point{20, 0, 0});
   Attribute(inst, "SYM-LAYER-", "DOORS");
 
   struct Case {
