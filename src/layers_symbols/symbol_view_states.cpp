@@ -37,7 +37,7 @@ bool ModeTwo() { return SvSymbolLayerMode() == 2; }
 bool Blank(const std::string& s) { return TrimBlanks(s).empty(); }
 
 std::string ChunkName(int32_t n) {
-  char buf[16];
+  char buf[24];
   std::snprintf(buf, sizeof buf, "KV-XCLIP%.3d", static_cast<int>(n));
   return buf;
 }
