@@ -167,7 +167,8 @@ bool AddSymbolInstance(const SymRec& sym, bool explode, bool clipMode, uint8_t /
   EntRecord e;
   EntInitDefault(e, kEntSymbol, 0);
   e.sym.symname.set(SymName(sym));
-  e.sym.symaddr = sym.addr;
+  const lgl_addr symAddr{sym.addr.page, sym.addr.offset};
+  e.sym.symaddr = symAddr;
   mat4 M;
   SymInstanceMatrix(M, ref, P, angle, false, false);
   e.readable = SavevarSymMirrorText() ? 1 : 0;

@@ -421,7 +421,7 @@ void atr_append(AtrRecord& r, TKVAddrSpace* space, lgl_addr& first, lgl_addr& la
   }
   r.prev = empty ? NilAddr() : oldLast;
   r.next = NilAddr();
-  last = r.addr;
+  last = lgl_addr{r.addr.page, r.addr.offset};
 }
 
 bool atr_linkto(AtrRecord& r, TKVAddrSpace* space, lgl_addr& first, lgl_addr& last) {

@@ -212,8 +212,10 @@ void ent_draw_pline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, Pipe
       c.highlight = highlight || ssMember(kHighlightSet, v);
       if (c.show_attributes) ent_draw_attrs(c, space, v.atrfirst, pt, line, v, m, mode);
       EntRecord ring = p;
-      ring.pline.vfirst = v.pline.vfirst;
-      ring.pline.vlast = v.pline.vlast;
+      const lgl_addr vfirst{v.pline.vfirst.page, v.pline.vfirst.offset};
+      const lgl_addr vlast{v.pline.vlast.page, v.pline.vlast.offset};
+      ring.pline.vfirst = vfirst;
+      ring.pline.vlast = vlast;
       ring_draw(c, p, ring, mode, m, line, pt);
       ent_poll_break(c);
     }

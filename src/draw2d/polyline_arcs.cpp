@@ -211,8 +211,8 @@ bool pline_endtangent(lgl_addr first, lgl_addr last, point& endPoint, double& no
     a = point{centre.x + r * std::cos(sa), centre.y + r * std::sin(sa), centre.z};
     b = point{centre.x + r * std::cos(ea), centre.y + r * std::sin(ea), centre.z};
   } else {
-    a = seg.line.p1;
-    b = seg.line.p2;
+    a = point{seg.line.p1.x, seg.line.p1.y, seg.line.p1.z};
+    b = point{seg.line.p2.x, seg.line.p2.y, seg.line.p2.z};
   }
   const point given = endPoint;
   const bool nearStart = Dist(a, given) <= Dist(b, given);

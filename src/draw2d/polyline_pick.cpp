@@ -88,7 +88,8 @@ struct PickSetup {
 
 bool Setup(const EntRecord& given, PickSetup& s) {
   if (!ent_get(s.pl, given.addr, false) || s.pl.kind != kEntPolyline) return false;
-  s.M = s.pl.matrix;
+  const mat4 own = s.pl.matrix;
+  s.M = own;
   catmat(s.M, view_matrix);
   s.z[0] = s.pl.pline.z1;
   s.z[1] = s.pl.pline.z2;
@@ -241,8 +242,8 @@ bool pline_pickvoid(const EntRecord& pline, EntRecord& voidRec, point pt) {
 
 void ent_endpts(const EntRecord& e, point& start, point& end) {
   if (e.kind == kEntLine) {
-    start = e.line.p1;
-    end = e.line.p2;
+    start = point{e.line.p1.x, e.line.p1.y, e.line.p1.z};
+    end = point{e.line.p2.x, e.line.p2.y, e.line.p2.z};
     return;
   }
   if (e.kind != kEntArc && e.kind != kEntCircle) return;

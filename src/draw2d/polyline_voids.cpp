@@ -205,7 +205,8 @@ void ReleaseVoid(PlVoidsState& s) {
   p.z2 = vp.z2;
   p.plflag2 = vp.plflag2;
   pl.pline = p;
-  pl.matrix = s.target.matrix;
+  const mat4 targetMatrix = s.target.matrix;
+  pl.matrix = targetMatrix;
   EntProps props;
   ent_getprops(props, s.target);
   if (!ent_add2lyr(pl, props, s.target.layer)) {

@@ -394,7 +394,7 @@ TEST_F(LookupTest, MovedTableIsFoundAndOnlyItsLinksRewritten) {
   AssignSymbolAttributes(second, sym, true, nullptr, question);
   EXPECT_EQ(dialogRuns, 2);
   ASSERT_EQ(dialogs.size(), 1u);  // asked once for the run
-  EXPECT_EQ(dialogs[0].kind, platform::kMtConfirmation);
+  EXPECT_EQ(Copy(dialogs[0].kind), platform::kMtConfirmation);
   std::vector<std::string> links;
   EntRecord e;
   for (lgl_addr a = sym.entfirst; !isnil(a) && ent_getin(e, &space, a, false); a = e.next) {
@@ -416,7 +416,7 @@ TEST_F(LookupTest, DeclinedSearchIsNotAskedAgain) {
   uint8_t question = 0;
   AssignSymbolAttributes(inst, sym, true, nullptr, question);
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].kind, platform::kMtWarning);
+  EXPECT_EQ(Copy(dialogs[0].kind), platform::kMtWarning);
   AssignSymbolAttributes(inst, sym, true, nullptr, question);
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogRuns, 2);  // the definition is edited as plain text

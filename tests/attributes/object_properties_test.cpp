@@ -449,7 +449,7 @@ TEST_F(ObjectPropertiesTest, AnObjectEntityAddsItsOwnRowsBehindTheCommonOnes) {
   EXPECT_EQ(form.Items().Item(form.Items().Count() - 1)->Caption, 9999);
   EXPECT_EQ(form.Items().Item(0)->Caption, kCapLayer);
   Type(form, 9999, "7");
-  EXPECT_EQ(object.count, 7);
+  EXPECT_EQ(Copy(object.count), 7);
 }
 
 TEST_F(ObjectPropertiesTest, SwitchingATextsScaleDependencyConvertsItsHeight) {

@@ -109,13 +109,13 @@ TEST_F(SymbolFieldsTest, SymbolWithoutAttributesGetsTheItemKeyAndItsDescription)
   SymRec s = Define("CHAIR");
   SymFields shown;
   ASSERT_TRUE(Edit(s, [&](TFSymEditField& d) { shown = d.Fields(); }));
-  EXPECT_EQ(shown.key, "ITEM");
-  EXPECT_EQ(shown.description, "");
+  EXPECT_EQ(Copy(shown.key), "ITEM");
+  EXPECT_EQ(Copy(shown.description), "");
   EXPECT_TRUE(shown.rows.empty());
   const std::vector<Atr> chain = Chain(s);
   ASSERT_EQ(chain.size(), 1u);
-  EXPECT_EQ(chain[0].name, "ITEM");
-  EXPECT_EQ(chain[0].type, 2);
+  EXPECT_EQ(Copy(chain[0].name), "ITEM");
+  EXPECT_EQ(Copy(chain[0].type), 2);
 }
 
 // Confirming keeps attributes of other types; Cancel writes nothing; the
@@ -131,10 +131,10 @@ TEST_F(SymbolFieldsTest, ConfirmKeepsOtherTypesAndUndoesAsOneStep) {
   SymFields shown;
   EXPECT_FALSE(Edit(s, [&](TFSymEditField& d) { shown = d.Fields(); }, false));
   EXPECT_EQ(Chain(s), before);
-  EXPECT_EQ(shown.key, "ART");
+  EXPECT_EQ(Copy(shown.key), "ART");
   ASSERT_EQ(shown.rows.size(), 2u);  // the type-8 and the duplicate are not rows
-  EXPECT_EQ(shown.rows[0].value, "4");
-  EXPECT_EQ(shown.rows[1].value, "1.25");
+  EXPECT_EQ(Copy(shown.rows[0].value), "4");
+  EXPECT_EQ(Copy(shown.rows[1].value), "1.25");
 
   UndoSetStopPoint(GetCurrentUndoBuf());
   ASSERT_TRUE(Edit(s, [](TFSymEditField& d) { d.ESymDesc->setText("Desk 140"); }));

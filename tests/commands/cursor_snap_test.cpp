@@ -100,12 +100,12 @@ TEST_F(CursorSnapTest, SnapsToGridSlopeAndAngle) {
     if (c.divisions == 40) {
       // 40 directions of 9 degrees: -135.3 degrees lands on 225, entry 25.
       const double len = -10 * std::cos(5 * kPi / 4) - 9.9 * std::sin(5 * kPi / 4);
-      EXPECT_NEAR(got.x, len * std::cos(5 * kPi / 4), 1e-9);
-      EXPECT_NEAR(got.y, len * std::sin(5 * kPi / 4), 1e-9);
+      EXPECT_NEAR(Copy(got.x), len * std::cos(5 * kPi / 4), 1e-9);
+      EXPECT_NEAR(Copy(got.y), len * std::sin(5 * kPi / 4), 1e-9);
       continue;
     }
-    EXPECT_NEAR(got.x, c.want.x, 1e-9);
-    EXPECT_NEAR(got.y, c.want.y, 1e-9);
+    EXPECT_NEAR(Copy(got.x), c.want.x, 1e-9);
+    EXPECT_NEAR(Copy(got.y), c.want.y, 1e-9);
   }
 }
 
@@ -157,7 +157,7 @@ TEST_F(CursorSnapTest, DragModeMinus7DrawsMode7WithTheAngleSnapOn) {
   g_mode7Draws = 0;
   const point got = Move(150, 120);
   EXPECT_EQ(g_mode7Draws, 1);
-  EXPECT_EQ(got.y, 100.0);
+  EXPECT_EQ(Copy(got.y), 100.0);
   set_drag_routine(7, nullptr);
   drag_mode = 0;
 }
@@ -231,7 +231,7 @@ TEST_F(CursorSnapTest, InputWaitLoadsTheSnapAndInputCmdSnapsTheRequest) {
   surface->last_mouse = cursor_point_raw;
   Key('x');
   const point left = PendingInput().pt;
-  EXPECT_EQ(left.x, -1.6);
+  EXPECT_EQ(Copy(left.x), -1.6);
 }
 
 TEST(CursorAngleFoldTest, FoldsIntoTheQuarter) {

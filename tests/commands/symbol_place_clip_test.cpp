@@ -113,7 +113,7 @@ TEST_F(SymbolPlaceClipTest, TheNewSymbolIsNamedPlacedAndNoUserFileIsTouched) {
   ASSERT_EQ(Menu(), 3) << "placing";
   SymRec mine;
   ASSERT_TRUE(FindSymbolByName(&space, "MINE", mine));
-  EXPECT_EQ(mine.entcount, 1);
+  EXPECT_EQ(Copy(mine.entcount), 1);
   Pick(20, 10);
   Exit();
   EXPECT_EQ(returns, 1);

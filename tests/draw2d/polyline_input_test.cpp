@@ -50,9 +50,9 @@ void ExpectChain(lgl_addr first, const std::vector<Vertex>& want) {
   const std::vector<Vertex> got = Chain(first);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
-    EXPECT_NEAR(got[i].x, want[i].x, 1e-9) << "vertex " << i;
-    EXPECT_NEAR(got[i].y, want[i].y, 1e-9) << "vertex " << i;
-    EXPECT_NEAR(got[i].bulge, want[i].bulge, 1e-9) << "vertex " << i;
+    EXPECT_NEAR(Copy(got[i].x), want[i].x, 1e-9) << "vertex " << i;
+    EXPECT_NEAR(Copy(got[i].y), want[i].y, 1e-9) << "vertex " << i;
+    EXPECT_NEAR(Copy(got[i].bulge), want[i].bulge, 1e-9) << "vertex " << i;
   }
 }
 
@@ -83,9 +83,9 @@ TEST_F(CurvesPolylineTest, RectangleIsStoredClosedAsOneUndoStep) {
   Exit();
   EXPECT_TRUE(OnStack(360) && !OnStack(16));
   const EntPolyline p = Only();
-  EXPECT_EQ(p.closed, 1);
-  EXPECT_EQ(p.plflag2, 0);
-  EXPECT_EQ(p.z2, 96.0);
+  EXPECT_EQ(Copy(p.closed), 1);
+  EXPECT_EQ(Copy(p.plflag2), 0);
+  EXPECT_EQ(Copy(p.z2), 96.0);
   ExpectChain(p.vfirst, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
   ExpectUndoRedo(before, Drawing());
 }
@@ -139,7 +139,7 @@ TEST_F(CurvesPolylineTest, ClosedChainLosesItsClosingDuplicate) {
   Click(0, 0);
   Exit();
   const EntPolyline p = Only();
-  EXPECT_EQ(p.closed, 1);
+  EXPECT_EQ(Copy(p.closed), 1);
   ExpectChain(p.vfirst, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
   Exit();
   ExpectUndoRedo(before, Drawing());
@@ -172,7 +172,7 @@ TEST_F(CurvesPolylineTest, BoundaryTraceStoresTheOutlineAroundThePoint) {
   const std::vector<EntRecord> all = Stored();
   ASSERT_EQ(all.size(), 5u);
   const EntPolyline p = all.back().pline;
-  EXPECT_EQ(p.closed, 1);
+  EXPECT_EQ(Copy(p.closed), 1);
   EXPECT_EQ(polyvert_count(p.vfirst), 4);
 }
 
@@ -337,25 +337,25 @@ TEST_F(PlineRequestTest, FinishingWritesNoStaleKey) {
   Click(0, 0);
   Click(5, 0);
   Exit();
-  EXPECT_EQ(got.result, kPlinFinished);
-  EXPECT_EQ(got.key_code, -1);
-  EXPECT_EQ(got.key_number, -1);
+  EXPECT_EQ(Copy(got.result), kPlinFinished);
+  EXPECT_EQ(Copy(got.key_code), -1);
+  EXPECT_EQ(Copy(got.key_number), -1);
   EXPECT_EQ(polyvert_count(first), 2);
 }
 
 TEST_F(PlineRequestTest, ReturnedKeysFollowTheClosingKeys) {
   mstate_result(kCallerMenu);
   FnKey(7);  // the filled toggle needs a closed chain: returned while open
-  EXPECT_EQ(got.result, kPlinKey);
-  EXPECT_EQ(got.key_number, 7);
-  EXPECT_EQ(got.key_code, kKeyF1 + 6);
+  EXPECT_EQ(Copy(got.result), kPlinKey);
+  EXPECT_EQ(Copy(got.key_number), 7);
+  EXPECT_EQ(Copy(got.key_code), kKeyF1 + 6);
 }
 
 TEST_F(PlineRequestTest, NilPointerEndsTheInputAsLost) {
   nilPointers = true;
   mstate_result(kCallerMenu);
-  EXPECT_EQ(got.result, kPlinLost);
-  EXPECT_EQ(got.key_code, -1);
+  EXPECT_EQ(Copy(got.result), kPlinLost);
+  EXPECT_EQ(Copy(got.key_code), -1);
   EXPECT_FALSE(OnStack(16));
 }
 
@@ -366,7 +366,7 @@ TEST_F(PlineRequestTest, InputModeOutOfRangeReadsVertices) {
   Click(5, 5);
   EXPECT_TRUE(OnStack(16));  // no rectangle finished
   Exit();
-  EXPECT_EQ(got.result, kPlinFinished);
+  EXPECT_EQ(Copy(got.result), kPlinFinished);
   EXPECT_EQ(polyvert_count(first), 2);
 }
 
@@ -375,8 +375,8 @@ TEST(PolylineRectangle, CornersStartLowestCounterClockwise) {
   plin_rect_corners(point{10, 10, 0}, point{0, 0, 0}, false, 0.0, c);
   const double want[4][2] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(c[i].x, want[i][0], 1e-12);
-    EXPECT_NEAR(c[i].y, want[i][1], 1e-12);
+    EXPECT_NEAR(Copy(c[i].x), want[i][0], 1e-12);
+    EXPECT_NEAR(Copy(c[i].y), want[i][1], 1e-12);
   }
 }
 

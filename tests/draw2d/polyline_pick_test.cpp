@@ -88,7 +88,7 @@ TEST_F(PolylinePickTest, OpenChainsNeverOfferTheClosingSegmentButOfferTheLastVer
   ASSERT_TRUE(pline_pickvert1(pl, voidRec, point{0.5, 9.5, 0}, true, inVoid, v));
   EXPECT_EQ(At(v).x, 0.0);
   EXPECT_EQ(At(v).y, 10.0);
-  EXPECT_EQ(v.isLast, 1);
+  EXPECT_EQ(Copy(v.isLast), 1);
   // Far from everything.
   EXPECT_FALSE(pline_pickvert1(pl, voidRec, point{5, 5, 0}, true, inVoid, v));
 }
@@ -166,10 +166,10 @@ TEST_F(PolylinePickTest, EndPointsOfLinesArcsAndCircles) {
   for (const Case& c : cases) {
     point s{-1, -1, -1}, t{-1, -1, -1};
     ent_endpts(*c.e, s, t);
-    EXPECT_NEAR(s.x, c.s.x, 1e-9) << int(c.e->kind);
-    EXPECT_NEAR(s.y, c.s.y, 1e-9) << int(c.e->kind);
-    EXPECT_NEAR(t.x, c.t.x, 1e-9) << int(c.e->kind);
-    EXPECT_NEAR(t.y, c.t.y, 1e-9) << int(c.e->kind);
+    EXPECT_NEAR(Copy(s.x), c.s.x, 1e-9) << int(c.e->kind);
+    EXPECT_NEAR(Copy(s.y), c.s.y, 1e-9) << int(c.e->kind);
+    EXPECT_NEAR(Copy(t.x), c.t.x, 1e-9) << int(c.e->kind);
+    EXPECT_NEAR(Copy(t.y), c.t.y, 1e-9) << int(c.e->kind);
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(PlineVoidsTest, DeletingAndReleasingAVoid) {
     ASSERT_EQ(all.size(), mode == kVoidRelease ? 2u : 1u);
     if (mode == kVoidRelease) {
       const EntPolyline p = all[1].pline;
-      EXPECT_EQ(p.closed, 1);
+      EXPECT_EQ(Copy(p.closed), 1);
       EXPECT_EQ(polyvert_count(p.vfirst), 4);
     }
     for (EntRecord e : Stored()) ent_del(e);

@@ -76,7 +76,7 @@ TEST_F(PolylineEditGuiTest, JoinFourLinesThenMoveAVertexByTwoClicks) {
 
   EntRecord now;
   ASSERT_TRUE(ent_get(now, lgl_addr{pl.addr}, false));
-  ASSERT_EQ(now.kind, kEntPolyline);
+  ASSERT_EQ(Copy(now.kind), kEntPolyline);
   std::vector<PvertRecord> chain = polyvert_readchain(ActiveAddrSpace(), lgl_addr{now.pline.vfirst});
   ASSERT_EQ(chain.size(), 4u);
   const point want = drawingAt(moved);

@@ -62,7 +62,7 @@ TEST_F(PolylineInputGuiTest, ClickedVerticesAreStoredAndShown) {
   ASSERT_TRUE(OnStack(16)) << "the next polyline is asked for";
   const std::vector<EntRecord> stored = StoredEntities();
   ASSERT_EQ(stored.size(), 1u);
-  ASSERT_EQ(stored[0].kind, kEntPolyline);
+  ASSERT_EQ(Copy(stored[0].kind), kEntPolyline);
   const EntPolyline pl = stored[0].pline;
   const std::vector<PvertRecord> chain = polyvert_readchain(ActiveAddrSpace(), pl.vfirst);
   ASSERT_EQ(chain.size(), 3u);

@@ -65,7 +65,7 @@ TEST_F(SymbolCreateGuiTest, DrawnLinesBecomeASymbolThatClicksPlace) {
   EXPECT_EQ(SymCreateResult(create), 1);
   SymRec frame;
   ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "FRAME", frame));
-  EXPECT_EQ(frame.entcount, 2);
+  EXPECT_EQ(Copy(frame.entcount), 2);
   EXPECT_EQ(Of(kEntLine).size(), 2u) << "the drawn lines stay";
 
   // Placed with a click: its base point goes where the click was.

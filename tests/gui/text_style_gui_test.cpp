@@ -63,7 +63,7 @@ TEST_F(TextStyleGuiTest, AFontChosenInTheStyleDialogIsTheFontOfTheTextTypedNext)
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text.text.str(), "Hello");
   EXPECT_EQ(texts[0].text.font.str(), "DejaVu Sans");
-  EXPECT_EQ(texts[0].text.fontkind, kFontKindTrueType);
+  EXPECT_EQ(Copy(texts[0].text.fontkind), kFontKindTrueType);
   moveTo(QPoint(2, canvas()->height() - 3));
   const QImage after = screen();
   const int h = std::max(8, std::abs(pixelOf(point{0, Copy(texts[0].text.size), 0}).y() - pixelOf(point{0, 0, 0}).y()));

@@ -110,7 +110,7 @@ class SymbolCreateTest : public test::DrawingTest {
     }
     SymRec r;
     int syms = 0;
-    for (lgl_addr a = SymAnchorOf(&space).first; !isnil(a) && syms < 50 && sym_get(r, a); ++syms, a = r.next) {
+    for (lgl_addr a = SymAnchorOf(&space).first; !isnil(a) && syms < 50 && sym_get(r, a); ++syms, a = Copy(r.next)) {
       out << "symbol " << SymName(r) << " n=" << r.entcount << " ext=" << r.extmin.x << "," << r.extmin.y << ".."
           << r.extmax.x << "," << r.extmax.y << "\n";
       AtrRecord at;
@@ -182,14 +182,14 @@ TEST_F(SymbolCreateTest, SymbolTakesEverythingButAnInstanceOfItself) {
     o.trackExtents = true;
     SymRec out;
     ASSERT_TRUE(symCreateFromMode(out, m, point{0, 0, 0}, o, "S"));
-    EXPECT_EQ(out.entcount, 2);
+    EXPECT_EQ(Copy(out.entcount), 2);
   });
   EXPECT_EQ(SymEntities("S"), (std::vector<std::string>{"kind 1 on " + layerName + " 0,0-4,0",
                                                        "kind 1 on " + layerName + " 0,4-4,4"}));
   SymRec s;
   ASSERT_TRUE(FindSymbolByName(&space, "S", s));
-  EXPECT_EQ(s.extmax.x, 4);
-  EXPECT_EQ(s.extmax.y, 4);
+  EXPECT_EQ(Copy(s.extmax.x), 4);
+  EXPECT_EQ(Copy(s.extmax.y), 4);
   EXPECT_EQ(SymAnchorOf(&space).count, 1) << "refilled in place, not made twice";
   EXPECT_EQ(test::StoredEntities().size(), 3u) << "the sources stay";
 }
@@ -323,12 +323,12 @@ TEST_F(SymbolCreateTest, ViewAndDisplayExtents) {
   ASSERT_TRUE(symCreateFromMode(out, m, point{0, 0, 0}, SymCreateOptions{}, "OUTER"));
   point lo, hi;
   ASSERT_TRUE(symViewExtents(out, false, lo, 1.0, hi));
-  EXPECT_DOUBLE_EQ(hi.x, 18);
-  EXPECT_DOUBLE_EQ(hi.y, 18);
+  EXPECT_DOUBLE_EQ(Copy(hi.x), 18);
+  EXPECT_DOUBLE_EQ(Copy(hi.y), 18);
   symDisplayExtents(out);
   AtrRecord x;
   EXPECT_TRUE(atr_findin(&space, out.atrfirst, kSymAtrMaxExt2D, x));
-  EXPECT_DOUBLE_EQ(x.value.pntVal.x, 2);
+  EXPECT_DOUBLE_EQ(Copy(x.value.pntVal.x), 2);
   EXPECT_FALSE(atr_findin(&space, out.atrfirst, kSymAtrMaxExt3D, x));
 }
 

@@ -117,9 +117,9 @@ TEST_F(DynamicSnapTest, FarFromEverythingKeepsThePointAtTheBaseHeight) {
   SetSavevarSnapModes(Bits({kSnapBitEnd}));
   point p;
   EXPECT_FALSE(Snap(200.5, 150.25, p));
-  EXPECT_DOUBLE_EQ(p.x, 200.5);
-  EXPECT_DOUBLE_EQ(p.y, 150.25);
-  EXPECT_DOUBLE_EQ(p.z, 7.0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 200.5);
+  EXPECT_DOUBLE_EQ(Copy(p.y), 150.25);
+  EXPECT_DOUBLE_EQ(Copy(p.z), 7.0);
   EXPECT_TRUE(Errors().empty());
 
   EXPECT_FALSE(Snap(200.5, 150.25, p, true));
@@ -135,12 +135,12 @@ TEST_F(DynamicSnapTest, EndAndMidpointsAndTheirLabels) {
   SetSavevarSnapModes(Bits({kSnapBitEnd, kSnapBitMid}));
   point p;
   ASSERT_TRUE(Snap(38.0, 2.0, p));
-  EXPECT_DOUBLE_EQ(p.x, 40.0);
-  EXPECT_DOUBLE_EQ(p.y, 0.0);
-  EXPECT_DOUBLE_EQ(p.z, 7.0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 40.0);
+  EXPECT_DOUBLE_EQ(Copy(p.y), 0.0);
+  EXPECT_DOUBLE_EQ(Copy(p.z), 7.0);
   MessageTexts({{kMsgLabelEnd, "End"}, {kMsgLabelMid, "Mid"}});
   ASSERT_TRUE(Snap(21.0, 3.0, p));
-  EXPECT_DOUBLE_EQ(p.x, 20.0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 20.0);
   EXPECT_EQ(SnapLabel(), "Mid");
 }
 
@@ -151,8 +151,8 @@ TEST_F(DynamicSnapTest, NearestStopsAtTheEndUnlessExtensionIsOn) {
   EXPECT_FALSE(Snap(45.0, 3.0, p));
   SetSavevarSnapModes(Bits({kSnapBitNearest, kSnapBitExtension}));
   ASSERT_TRUE(Snap(45.0, 3.0, p));
-  EXPECT_NEAR(p.x, 45.0, 1e-9);
-  EXPECT_NEAR(p.y, 0.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 45.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 0.0, 1e-9);
 }
 
 TEST_F(DynamicSnapTest, QuadrantPointsOnlyWhereTheArcRuns) {
@@ -170,8 +170,8 @@ TEST_F(DynamicSnapTest, QuadrantPointsOnlyWhereTheArcRuns) {
     const EntRecord e = Arc(point{100, 100, 0}, 20.0, 0.0, c.end, c.kind);
     point p;
     ASSERT_TRUE(Snap(82.0, 100.0, p)) << c.kind;
-    EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.kind;
-    EXPECT_NEAR(p.y, c.expected.y, 1e-9) << c.kind;
+    EXPECT_NEAR(Copy(p.x), c.expected.x, 1e-9) << c.kind;
+    EXPECT_NEAR(Copy(p.y), c.expected.y, 1e-9) << c.kind;
     EntRecord gone = e;
     ASSERT_TRUE(ent_del(gone));
   }
@@ -188,7 +188,7 @@ TEST_F(DynamicSnapTest, DivisionPointsCountFromTheNearerEnd) {
   for (const Case& c : {Case{11.0, "1/4"}, Case{19.0, "2/4"}, Case{31.0, "1/4"}}) {
     point p;
     ASSERT_TRUE(Snap(c.x, 1.0, p));
-    EXPECT_NEAR(p.x, std::round(c.x / 10.0) * 10.0, 1e-9);
+    EXPECT_NEAR(Copy(p.x), std::round(c.x / 10.0) * 10.0, 1e-9);
     EXPECT_EQ(SnapLabel(), c.label);
   }
   for (int32_t n : {1, 0, -3}) {
@@ -208,8 +208,8 @@ TEST_F(DynamicSnapTest, AHugeDivisionCountCostsNoMoreThanASmallOne) {
   point p;
   ASSERT_TRUE(Snap(37.3, 0.5, p));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  EXPECT_NEAR(p.x, 37.3, 1e-6);
-  EXPECT_NEAR(p.y, 0.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 37.3, 1e-6);
+  EXPECT_NEAR(Copy(p.y), 0.0, 1e-9);
   EXPECT_EQ(SnapLabel().substr(SnapLabel().find('/')), "/2147483647");
 }
 
@@ -220,7 +220,7 @@ TEST_F(DynamicSnapTest, DivisionIndicesAreTheOnesNextToTheCursorInOrder) {
   EXPECT_TRUE(std::is_sorted(pts, pts + n, [](const DivisionPoint& a, const DivisionPoint& b) {
     return a.index < b.index;
   }));
-  EXPECT_EQ(pts[0].index, 1);
+  EXPECT_EQ(Copy(pts[0].index), 1);
   EXPECT_EQ(pts[n - 1].index, 999999);
   EXPECT_EQ(pts[n - 1].label, 1);
   EXPECT_TRUE(std::any_of(pts, pts + n, [](const DivisionPoint& d) { return d.index == 500000; }));
@@ -233,14 +233,14 @@ TEST_F(DynamicSnapTest, IntersectionsOfLinesAndOfALineWithACircle) {
   Line(point{0, 40, 0}, point{40, 0, 0});
   point p;
   ASSERT_TRUE(Snap(22.0, 21.0, p));
-  EXPECT_NEAR(p.x, 20.0, 1e-9);
-  EXPECT_NEAR(p.y, 20.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 20.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 20.0, 1e-9);
 
   Arc(point{100, 100, 0}, 10.0, 0.0, 0.0, kEntCircle);
   Line(point{80, 100, 0}, point{120, 100, 0});
   ASSERT_TRUE(Snap(111.0, 101.0, p));
-  EXPECT_NEAR(p.x, 110.0, 1e-9);
-  EXPECT_NEAR(p.y, 100.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 110.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 100.0, 1e-9);
 }
 
 TEST_F(DynamicSnapTest, LinesMeetingBeyondTheirEndsNeedExtension) {
@@ -251,8 +251,8 @@ TEST_F(DynamicSnapTest, LinesMeetingBeyondTheirEndsNeedExtension) {
   EXPECT_FALSE(Snap(19.0, 1.0, p));
   SetSavevarSnapModes(Bits({kSnapBitIntersection, kSnapBitExtension}));
   ASSERT_TRUE(Snap(19.0, 1.0, p));
-  EXPECT_NEAR(p.x, 20.0, 1e-9);
-  EXPECT_NEAR(p.y, 0.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 20.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 0.0, 1e-9);
 }
 
 TEST_F(DynamicSnapTest, OffsetPointsNeedALineAtLeastTwiceTheDistance) {
@@ -262,12 +262,12 @@ TEST_F(DynamicSnapTest, OffsetPointsNeedALineAtLeastTwiceTheDistance) {
   const EntRecord shortLine = Line(point{0, 0, 0}, point{9.99, 0, 0});
   point p;
   ASSERT_TRUE(Snap(5.0, 0.5, p));
-  EXPECT_NE(p.x, 5.0);  // an end point only
+  EXPECT_NE(Copy(p.x), 5.0);  // an end point only
   EntRecord gone = shortLine;
   ASSERT_TRUE(ent_del(gone));
   Line(point{0, 0, 0}, point{10, 0, 0});
   ASSERT_TRUE(Snap(5.0, 0.5, p));
-  EXPECT_NEAR(p.x, 5.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 5.0, 1e-9);
 }
 
 TEST_F(DynamicSnapTest, TheOriginOnlyWhenNoCandidateOffersAPoint) {
@@ -275,12 +275,12 @@ TEST_F(DynamicSnapTest, TheOriginOnlyWhenNoCandidateOffersAPoint) {
   SetSavevarSnapModes(Bits({kSnapBitEnd}));
   point p;
   ASSERT_TRUE(Snap(3.0, 2.0, p));
-  EXPECT_DOUBLE_EQ(p.x, 0.0);
-  EXPECT_DOUBLE_EQ(p.y, 0.0);
-  EXPECT_DOUBLE_EQ(p.z, 7.0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 0.0);
+  EXPECT_DOUBLE_EQ(Copy(p.y), 0.0);
+  EXPECT_DOUBLE_EQ(Copy(p.z), 7.0);
   Line(point{8, 2, 0}, point{40, 2, 0});
   ASSERT_TRUE(Snap(3.0, 2.0, p));
-  EXPECT_DOUBLE_EQ(p.x, 8.0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 8.0);
 }
 
 // More candidates than the quiet search takes: the timer's search gives up,
@@ -292,10 +292,10 @@ TEST_F(DynamicSnapTest, AQuietSearchGivesUpAboveAHundredCandidates) {
   for (int i = 0; i < 101; ++i) Line(point{50.0 + i * 0.05, 50, 0}, point{50.0 + i * 0.05, 51, 0});
   point p;
   EXPECT_FALSE(Snap(52.0, 50.5, p));
-  EXPECT_DOUBLE_EQ(p.x, 52.0);
-  EXPECT_EQ(SelSetTable.sets[kSnapScratchSet].length, 0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 52.0);
+  EXPECT_EQ(Copy(SelSetTable.sets[kSnapScratchSet].length), 0);
   EXPECT_TRUE(Snap(52.0, 50.5, p, true));
-  EXPECT_EQ(SelSetTable.sets[kSnapScratchSet].length, 0);
+  EXPECT_EQ(Copy(SelSetTable.sets[kSnapScratchSet].length), 0);
 }
 
 TEST_F(DynamicSnapTest, BadInputOffersNothing) {
@@ -309,7 +309,7 @@ TEST_F(DynamicSnapTest, BadInputOffersNothing) {
   SetSavevarPickBoxHalfSize(-5);
   EXPECT_FALSE(Snap(38.0, 2.0, p));
   ASSERT_TRUE(Snap(40.5, 0.5, p));
-  EXPECT_DOUBLE_EQ(p.x, 40.0);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 40.0);
 }
 
 TEST_F(DynamicSnapTest, TheEntityHintIsThatOfTheLastCandidate) {
@@ -349,8 +349,8 @@ TEST_F(DynamicSnapTest, InstanceMembersNeverTakeAnotherEntitysHint) {
 
   point p;
   ASSERT_TRUE(Snap(119.0, 2.0, p));
-  EXPECT_NEAR(p.x, 120.0, 1e-9);
-  EXPECT_NEAR(p.y, 1.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 120.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 1.0, 1e-9);
   EXPECT_EQ(EntityHint(), "");
 }
 
@@ -409,8 +409,8 @@ TEST_F(DynamicSnapTest, PolylineVoidCornersAreEndPoints) {
 
   point p;
   ASSERT_TRUE(Snap(58.0, 58.5, p));
-  EXPECT_NEAR(p.x, 60.0, 1e-9);
-  EXPECT_NEAR(p.y, 60.0, 1e-9);
+  EXPECT_NEAR(Copy(p.x), 60.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 60.0, 1e-9);
 }
 
 // Inside a symbol, what the instance hides of its definition's layers is
@@ -432,7 +432,7 @@ TEST_F(DynamicSnapTest, MembersOnLayersTheInstanceHidesOfferNothing) {
     point p;
     EXPECT_EQ(Snap(119.0, 1.0, p), k.found) << int(k.mode);
     if (k.found) {
-      EXPECT_NEAR(p.x, 120.0, 1e-9);
+      EXPECT_NEAR(Copy(p.x), 120.0, 1e-9);
     }
   }
 }
@@ -448,8 +448,8 @@ TEST_F(DynamicSnapTest, ClipCubeEdgesInPlanAndInA3DView) {
     SetSvViewMode(viewMode);
     point p;
     ASSERT_TRUE(Snap(48.5, 1.0, p)) << viewMode;
-    EXPECT_NEAR(p.x, 50.0, 1e-9) << viewMode;
-    EXPECT_NEAR(p.y, 0.0, 1e-9) << viewMode;
+    EXPECT_NEAR(Copy(p.x), 50.0, 1e-9) << viewMode;
+    EXPECT_NEAR(Copy(p.y), 0.0, 1e-9) << viewMode;
   }
   SetSvClipCubeOn(false);
   point p;

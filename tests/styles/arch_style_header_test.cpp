@@ -69,11 +69,11 @@ TEST_F(ArchStyleHeader, OlderDrawingsInvertTheWindowPlanSwitches) {
   const WindowStyleRecord before = window->Rec();
   hooks.InvertWallStyleFlags(space);
   const WindowStyleRecord after = window->Rec();
-  EXPECT_EQ(after.doJamb2d, !before.doJamb2d);
-  EXPECT_EQ(after.doSill2d, !before.doSill2d);
-  EXPECT_EQ(after.doSash2d, !before.doSash2d);
-  EXPECT_EQ(after.doGlass2d, !before.doGlass2d);
-  EXPECT_EQ(after.reverseOpening, before.reverseOpening);
+  EXPECT_EQ(Copy(after.doJamb2d), !before.doJamb2d);
+  EXPECT_EQ(Copy(after.doSill2d), !before.doSill2d);
+  EXPECT_EQ(Copy(after.doSash2d), !before.doSash2d);
+  EXPECT_EQ(Copy(after.doGlass2d), !before.doGlass2d);
+  EXPECT_EQ(Copy(after.reverseOpening), before.reverseOpening);
   EXPECT_EQ(Lists().Walls().StyleAt(0)->SaveToBuffer(w), walls);
 }
 

@@ -56,8 +56,8 @@ TEST_F(ArchStyleRecords, BlobsOfOtherRecordSizesReadWithoutOverrun) {
     auto b = CreateStyleFromBuffer(&space, name, shorter.data(), shorter.size(), &space);
     ASSERT_TRUE(b);
     const auto& r = dynamic_cast<TDoorStyleObj&>(*b).Rec();
-    EXPECT_EQ(r.knobHeight, 1248.0);
-    EXPECT_EQ(r.doorType, keep > 8 + 4 ? 4 : 0);
+    EXPECT_EQ(Copy(r.knobHeight), 1248.0);
+    EXPECT_EQ(Copy(r.doorType), keep > 8 + 4 ? 4 : 0);
   }
 
   // A wall blob claiming 60000 lines keeps four and reads no further.
@@ -140,7 +140,7 @@ TEST_F(ArchStyleRecords, WallFileOfTheOlderFormat) {
   EXPECT_EQ(wall.LineRec(1).offsetDistance, 96.0);
   EXPECT_EQ(wall.LineRec(1).props.color, 1);
   EXPECT_EQ(wall.LineRec(1).props.weight, 3);
-  EXPECT_EQ(wall.LineRec(1).props.material, 3);
+  EXPECT_EQ(Copy(wall.LineRec(1).props.material), 3);
   EXPECT_EQ(wall.Settings().capsInheritInside, 1);
   EXPECT_EQ(wall.Settings().capsInheritOutside, 0);
   EXPECT_EQ(wall.Settings().openingsInheritOutside, 1);
@@ -320,16 +320,16 @@ TEST_F(ArchStyleRecords, EntityPropertiesKeys) {
   p.ltype = 1;
   TExternalLoadedFiles loads(&space);
   ReadEntProps(ini, "Casing", p, &space, &loads);
-  EXPECT_EQ(p.color, 1);
-  EXPECT_EQ(p.weight, 3);
-  EXPECT_EQ(p.spacing, 12.5);
-  EXPECT_EQ(p.material, 3);
-  EXPECT_GE(p.ltype, 5);
+  EXPECT_EQ(Copy(p.color), 1);
+  EXPECT_EQ(Copy(p.weight), 3);
+  EXPECT_EQ(Copy(p.spacing), 12.5);
+  EXPECT_EQ(Copy(p.material), 3);
+  EXPECT_GE(Copy(p.ltype), 5);
   ASSERT_EQ(loads.LineTypes().size(), 1u);
   EntProps t{};
   ReadEntProps(ini, "Trim", t, &space, &loads);
-  EXPECT_EQ(t.color, 1);
-  EXPECT_EQ(t.material, 0);
+  EXPECT_EQ(Copy(t.color), 1);
+  EXPECT_EQ(Copy(t.material), 0);
   // Nothing uses the loaded line type: it leaves the drawing again.
   loads.MarkUsed(true, {t});
   int32_t number = 0;

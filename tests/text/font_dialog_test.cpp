@@ -94,9 +94,9 @@ TEST_F(FontDialogTest, BoldItalicOfATrueTypeFontGivesSlantAndWeightWhateverTheVe
   ASSERT_TRUE(dlg.BtnOkClick()) << dlg.LastErrors();
   EXPECT_NEAR(Copy(rec.slant), 0.2618, 1e-12);
   EXPECT_EQ(Copy(rec.weight), 3);
-  EXPECT_EQ(rec.slantFlag, 1);
-  EXPECT_EQ(rec.weightFlag, 1);
-  EXPECT_EQ(rec.accepted, 1);
+  EXPECT_EQ(Copy(rec.slantFlag), 1);
+  EXPECT_EQ(Copy(rec.weightFlag), 1);
+  EXPECT_EQ(Copy(rec.accepted), 1);
   EXPECT_TRUE(dialogs.empty());
 }
 
@@ -142,7 +142,7 @@ TEST_F(FontDialogTest, AChangeWithEveryFieldEmptySetsNoGroup) {
   for (uint8_t flag : {rec.fontFlag, rec.heightFlag, rec.slantFlag, rec.aspectFlag, rec.weightFlag, rec.fillFlag,
                        rec.lineFactorFlag})
     EXPECT_EQ(flag, 0);
-  EXPECT_EQ(rec.accepted, 1);
+  EXPECT_EQ(Copy(rec.accepted), 1);
 }
 
 TEST_F(FontDialogTest, InvalidValuesKeepTheDialogOpenWithOneLinePerGroup) {
@@ -154,7 +154,7 @@ TEST_F(FontDialogTest, InvalidValuesKeepTheDialogOpenWithOneLinePerGroup) {
   dlg.CBHeight->setText("0");
   EXPECT_FALSE(dlg.BtnOkClick());
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, msg_get(3661) + "\r" + msg_get(3270));
+  EXPECT_EQ(Copy(dialogs[0].text), msg_get(3661) + "\r" + msg_get(3270));
   EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextSize), 10.0);
   // A valid height goes to the text settings.
   dlg.CBHeight->setText("12");
@@ -198,7 +198,7 @@ TEST_F(FontDialogTest, StylesAreAddedByValidNamesOnlyAndPlayedBackByName) {
     dialogs.clear();
     dlg.BtnAddTextStyleClick();
     ASSERT_EQ(dialogs.size(), 1u) << bad;
-    EXPECT_EQ(dialogs[0].text, msg_get(kMsgInvalidStyleName)) << bad;
+    EXPECT_EQ(Copy(dialogs[0].text), msg_get(kMsgInvalidStyleName)) << bad;
   }
   EXPECT_TRUE(TextStyleNames().empty());
 
@@ -212,7 +212,7 @@ TEST_F(FontDialogTest, StylesAreAddedByValidNamesOnlyAndPlayedBackByName) {
   dialogs.clear();
   dlg.BtnAddTextStyleClick();
   ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, msg_get(kMsgStyleExists));
+  EXPECT_EQ(Copy(dialogs[0].text), msg_get(kMsgStyleExists));
 
   // Played back: the style's file name and Enter apply it unseen.
   Queue("Titles.kts\r");

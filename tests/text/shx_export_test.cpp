@@ -70,7 +70,7 @@ TEST(ShxExportTest, ThreeGlyphsGiveTheShapesFormWithCountFour) {
   EXPECT_EQ(shx.substr(shx.size() - 3), "EOF");
   ShxImage image;
   ASSERT_EQ(ReadShxImage(shx, image), ShxReadStatus::kOk);
-  EXPECT_EQ(image.above, 8);
+  EXPECT_EQ(Copy(image.above), 8);
 }
 
 TEST(ShxExportTest, AGlyphOfOnlyZeroIsAOneByteShapeAndCutGlyphsStopAtTheirEnd) {
@@ -94,8 +94,8 @@ TEST(ShxExportTest, ArcsBecomeDisplacementsOrSubShapes) {
     std::vector<point> pts;
     point pen{0, 0, 0};
     FractionalArcSegments(pen, 0, 0, 0, 1, 0x02, true, pts);
-    EXPECT_NEAR(pen.x, -1, 1e-12);
-    EXPECT_NEAR(pen.y, 1, 1e-12);
+    EXPECT_NEAR(Copy(pen.x), -1, 1e-12);
+    EXPECT_NEAR(Copy(pen.y), 1, 1e-12);
   }
   const ChrGlyphTable a = Table(kCell + kBlank + ChrRecord(65, Bytes({11, 0, 0, 0, 100, 0x04, 0}), 100));
   const std::string shx = ChrFontToShx(a, 8);
@@ -112,8 +112,8 @@ TEST(ShxExportTest, ArcsBecomeDisplacementsOrSubShapes) {
   Point2D p{0, 0};
   ASSERT_TRUE(InterpretShape(image, 65, p, 1, 1, nullptr));
   // The pen ends where the half circle does, within the written rounding.
-  EXPECT_NEAR(p.x, -200, 1.0);
-  EXPECT_NEAR(p.y, 0, 1.0);
+  EXPECT_NEAR(Copy(p.x), -200, 1.0);
+  EXPECT_NEAR(Copy(p.y), 0, 1.0);
 }
 
 TEST(ShxExportTest, WriteDisplacementTruncatesAndSkipsNothing) {

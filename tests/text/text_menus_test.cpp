@@ -75,7 +75,7 @@ TEST_F(TextMenusTest, F7OfTheTextCommandChoosesTheFontOfTheNextTexts) {
     if (e.kind == kEntText) texts.push_back(e);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text.font.str(), "DejaVu Sans");
-  EXPECT_EQ(texts[0].text.fontkind, kFontKindTrueType);
+  EXPECT_EQ(Copy(texts[0].text.fontkind), kFontKindTrueType);
 }
 
 TEST_F(TextMenusTest, Menu251TakesTheFontNameFromPlayedBackKeys) {
@@ -85,7 +85,7 @@ TEST_F(TextMenusTest, Menu251TakesTheFontNameFromPlayedBackKeys) {
   Call(kMenuFontCommand, &arg);
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(arg.name.str(), "DejaVu Serif");
-  EXPECT_EQ(arg.kind, kFontKindTrueType);
+  EXPECT_EQ(Copy(arg.kind), kFontKindTrueType);
 }
 
 TEST_F(TextMenusTest, Menu253ChangesSettingsAndReturnsThePointOrTheKey) {
@@ -101,7 +101,7 @@ TEST_F(TextMenusTest, Menu253ChangesSettingsAndReturnsThePointOrTheKey) {
   EXPECT_EQ(answers, 0);
   Pick(5, 6);
   EXPECT_EQ(answers, 1);
-  EXPECT_EQ(arg.resultKind, 0);
+  EXPECT_EQ(Copy(arg.resultKind), 0);
   EXPECT_DOUBLE_EQ(Copy(arg.pt.x), 5);
   EXPECT_DOUBLE_EQ(Copy(arg.pt.y), 6);
 
@@ -109,8 +109,8 @@ TEST_F(TextMenusTest, Menu253ChangesSettingsAndReturnsThePointOrTheKey) {
   Call(kMenuTextSettings, &arg);
   FnKey(9);
   EXPECT_EQ(answers, 2);
-  EXPECT_EQ(arg.resultKind, 2);
-  EXPECT_EQ(arg.key, kKeyF1 + 8);
+  EXPECT_EQ(Copy(arg.resultKind), 2);
+  EXPECT_EQ(Copy(arg.key), kKeyF1 + 8);
 
   // F7 with caller mode 2 edits the third font and keeps the text font.
   arg = TextSettingsArg{};

@@ -81,19 +81,19 @@ TEST_F(TextStylesTest, RecordsFromEntitiesCarryTheirGroupsAndOtherKindsNone) {
   EntRecord t = AddText("abc");
   t.text.slant = 0.1;
   TextAttrFromEntity(t, r, fill);
-  EXPECT_EQ(r.fontFlag, 1);
+  EXPECT_EQ(Copy(r.fontFlag), 1);
   EXPECT_DOUBLE_EQ(Copy(r.height), 7.0);
   EXPECT_DOUBLE_EQ(Copy(r.slant), 0.1);
   EXPECT_EQ(r.fontName.str(), "RomanS");
-  EXPECT_EQ(r.fontKind, kFontKindVector);
-  EXPECT_EQ(r.textScale, 0);
+  EXPECT_EQ(Copy(r.fontKind), kFontKindVector);
+  EXPECT_EQ(Copy(r.textScale), 0);
 
   // A paper height comes back in drawing units, with text scale on.
   t.scaledep = 1;
   t.text.size = 2.0;
   TextAttrFromEntity(t, r, fill);
   EXPECT_DOUBLE_EQ(Copy(r.height), cvpaperdis(false, false, 2.0));
-  EXPECT_EQ(r.textScale, 1);
+  EXPECT_EQ(Copy(r.textScale), 1);
 }
 
 TEST_F(TextStylesTest, ApplyingWritesTheSetGroupsAndTheJustificationAloneStaysInMemory) {
@@ -107,7 +107,7 @@ TEST_F(TextStylesTest, ApplyingWritesTheSetGroupsAndTheJustificationAloneStaysIn
   TextJustifyRec j{0, 0, 2, 3};
   r.justify = j;
   EXPECT_FALSE(ApplyTextAttrToEntity(r, fill, e, false));
-  EXPECT_EQ(e.text.halign, 2);
+  EXPECT_EQ(Copy(e.text.halign), 2);
   EXPECT_EQ(Reread(stored).text.halign, stored.text.halign);
 
   // Only the height: the stored text gets it and the justification; its
@@ -119,8 +119,8 @@ TEST_F(TextStylesTest, ApplyingWritesTheSetGroupsAndTheJustificationAloneStaysIn
   EXPECT_TRUE(ApplyTextAttrToEntity(r, fill, e, false));
   const EntRecord back = Reread(stored);
   EXPECT_DOUBLE_EQ(Copy(back.text.size), 25.0);
-  EXPECT_EQ(back.text.halign, 2);
-  EXPECT_EQ(back.text.valign, 3);
+  EXPECT_EQ(Copy(back.text.halign), 2);
+  EXPECT_EQ(Copy(back.text.valign), 3);
   EXPECT_EQ(back.text.font.str(), "RomanS");
   EXPECT_EQ(back.text.text.str(), "abc");
 
@@ -132,8 +132,8 @@ TEST_F(TextStylesTest, ApplyingWritesTheSetGroupsAndTheJustificationAloneStaysIn
   EXPECT_LT(Copy(e.text.aspect), 0);
   TextAttrRec again;
   TextAttrFromEntity(e, again, fill);
-  EXPECT_EQ(again.justify.backwards, 1);
-  EXPECT_EQ(again.justify.upside_down, 0);
+  EXPECT_EQ(Copy(again.justify.backwards), 1);
+  EXPECT_EQ(Copy(again.justify.upside_down), 0);
 }
 
 TEST_F(TextStylesTest, ChangingTheFontKindConvertsTheDegreeSignAndAHeightLeavesIt) {
@@ -158,7 +158,7 @@ TEST_F(TextStylesTest, ChangingTheFontKindConvertsTheDegreeSignAndAHeightLeavesI
   ApplyTextAttrToEntity(r, fill, e, false);
   const EntRecord back = Reread(stored);
   EXPECT_EQ(back.text.text.str(), trueTypeForm);
-  EXPECT_EQ(back.text.fontkind, kFontKindTrueType);
+  EXPECT_EQ(Copy(back.text.fontkind), kFontKindTrueType);
 }
 
 TEST_F(TextStylesTest, StyleNamesHoldingAFolderOrDotsAreRefused) {
@@ -207,16 +207,16 @@ TEST_F(TextStylesTest, AStyleWrittenReadsBackAndKeepsTheFileOtherSections) {
   TTFFillRec fillBack{};
   ReadTextStyle(StyleFile("Notes"), true, back, fillBack);
   EXPECT_EQ(back.fontName.str(), "DejaVu Sans");
-  EXPECT_EQ(back.fontKind, kFontKindTrueType);
-  EXPECT_EQ(back.fontFlag, 1);
-  EXPECT_EQ(back.heightFlag, 0);  // reading changes no other flag
+  EXPECT_EQ(Copy(back.fontKind), kFontKindTrueType);
+  EXPECT_EQ(Copy(back.fontFlag), 1);
+  EXPECT_EQ(Copy(back.heightFlag), 0);  // reading changes no other flag
   EXPECT_DOUBLE_EQ(Copy(back.height), 18.5);
   EXPECT_DOUBLE_EQ(Copy(back.aspect), 1.25);
   EXPECT_DOUBLE_EQ(Copy(back.slant), 0.2);
   EXPECT_EQ(Copy(back.weight), 2);
   EXPECT_DOUBLE_EQ(Copy(back.lineFactor), 1.75);
-  EXPECT_EQ(back.knockOut, 1);
-  EXPECT_EQ(back.allCaps, 1);
+  EXPECT_EQ(Copy(back.knockOut), 1);
+  EXPECT_EQ(Copy(back.allCaps), 1);
   EXPECT_EQ(FillStyleOf(fillBack), 2);
   EXPECT_EQ(TTFOutlineColour(fillBack), 4);
   EXPECT_EQ(TTFFillColour(fillBack), -7);
@@ -237,8 +237,8 @@ TEST_F(TextStylesTest, DamagedStyleValuesKeepThePreviousValues) {
   TTFFillRec fill{};
   FontValue fv;
   ReadTextStyle(StyleFile("Bad"), false, r, fill, &fv);
-  EXPECT_EQ(fv.what, FontValue::kFont);
-  EXPECT_EQ(r.fontKind, kFontKindVector);  // the suffix decides, whatever families exist
+  EXPECT_EQ(Copy(fv.what), FontValue::kFont);
+  EXPECT_EQ(Copy(r.fontKind), kFontKindVector);  // the suffix decides, whatever families exist
   EXPECT_DOUBLE_EQ(Copy(r.height), 3);
   EXPECT_DOUBLE_EQ(Copy(r.aspect), 2);
   EXPECT_DOUBLE_EQ(Copy(r.slant), 0.1);
@@ -256,7 +256,7 @@ TEST_F(TextStylesTest, DamagedStyleValuesKeepThePreviousValues) {
   // A missing file reads as empty: values stay, booleans read false.
   r.knockOut = 1;
   ReadTextStyle(StyleFile("Missing"), false, r, fill);
-  EXPECT_EQ(r.knockOut, 0);
+  EXPECT_EQ(Copy(r.knockOut), 0);
   EXPECT_DOUBLE_EQ(Copy(r.height), 3);
 }
 
@@ -279,10 +279,10 @@ TEST_F(TextStylesTest, FontValuesFindTheirKind) {
   };
   for (const Case& c : cases) {
     const FontValue fv = ParseFontValue(c.value, c.playback);
-    EXPECT_EQ(fv.what, c.what) << c.value;
-    EXPECT_EQ(fv.name, c.name) << c.value;
+    EXPECT_EQ(Copy(fv.what), c.what) << c.value;
+    EXPECT_EQ(Copy(fv.name), c.name) << c.value;
     if (c.what == FontValue::kFont) {
-      EXPECT_EQ(fv.kind, c.kind) << c.value;
+      EXPECT_EQ(Copy(fv.kind), c.kind) << c.value;
     }
   }
 }
@@ -293,7 +293,7 @@ TEST_F(TextStylesTest, TheDefaultTrueTypeFamilyIsSettledAndWrittenInCapitals) {
   const auto& families = LoadableFontNames(kFontKindTrueType);
   ASSERT_FALSE(families.empty());
   const std::string expected = AnsiUpperCase(FontKnown(families, "Arial") ? "Arial" : families.front());
-  EXPECT_EQ(DefaultFonts.trueTypeFont, expected);
+  EXPECT_EQ(Copy(DefaultFonts.trueTypeFont), expected);
   EXPECT_EQ(Read_Ini_String("General", "FONTNAME_TTF"), expected);
   EXPECT_TRUE(std::is_sorted(families.begin(), families.end(), [](const std::string& a, const std::string& b) {
     return AnsiUpperCase(a) < AnsiUpperCase(b);
@@ -302,7 +302,7 @@ TEST_F(TextStylesTest, TheDefaultTrueTypeFamilyIsSettledAndWrittenInCapitals) {
   // A known family stays as the INI gives it.
   Write_Ini_String("General", "FONTNAME_TTF", "dejavu serif");
   BuildFontNameLists();
-  EXPECT_EQ(DefaultFonts.trueTypeFont, "DEJAVU SERIF");
+  EXPECT_EQ(Copy(DefaultFonts.trueTypeFont), "DEJAVU SERIF");
   EXPECT_EQ(Read_Ini_String("General", "FONTNAME_TTF"), "dejavu serif");
   EXPECT_TRUE(FontKnown(families, "DEJAVU SANS"));
   EXPECT_EQ(capwords("dejaVU sans\\x"), "Dejavu Sans\\X");

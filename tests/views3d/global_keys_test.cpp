@@ -140,10 +140,10 @@ TEST_F(GlobalKeysTest, ZoomToExtentsBringsTheWholeDrawingIntoView) {
     const size_t errors = Errors().size();
     Hand(code);
     const point lo = At(0.0, 0.0), hi = At(400.0, 300.0);
-    EXPECT_LE(lo.x, 1000.0) << code;
-    EXPECT_LE(lo.y, 1000.0) << code;
-    EXPECT_GE(hi.x, 1800.0) << code;
-    EXPECT_GE(hi.y, 1300.0) << code;
+    EXPECT_LE(Copy(lo.x), 1000.0) << code;
+    EXPECT_LE(Copy(lo.y), 1000.0) << code;
+    EXPECT_GE(Copy(hi.x), 1800.0) << code;
+    EXPECT_GE(Copy(hi.y), 1300.0) << code;
     EXPECT_EQ(Errors().size(), errors) << code;
   }
 }

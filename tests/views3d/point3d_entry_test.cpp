@@ -78,9 +78,9 @@ class Point3DEntryTest : public CommandTest {
 };
 
 void ExpectPoint(point got, point want) {
-  EXPECT_NEAR(got.x, want.x, 1e-9);
-  EXPECT_NEAR(got.y, want.y, 1e-9);
-  EXPECT_NEAR(got.z, want.z, 1e-9);
+  EXPECT_NEAR(Copy(got.x), want.x, 1e-9);
+  EXPECT_NEAR(Copy(got.y), want.y, 1e-9);
+  EXPECT_NEAR(Copy(got.z), want.z, 1e-9);
 }
 
 TEST_F(Point3DEntryTest, RelativeCartesianEntryGivesBasePlusOffsetAndMovesTheReferencePoint) {
@@ -235,7 +235,7 @@ TEST_F(Point3DEntryTest, ReadoutShowsTheCursorInTheCurrentStyle) {
   Point3DReadout(kFixed.x, kFixed.y + 2 * kInch);
   SetStatusDisplays(nullptr);
   const std::vector<std::pair<int32_t, std::string>> want = {{1, f[0]}, {2, f[1]}, {3, f[2]}, {4, " "}};
-  EXPECT_EQ(fields.shown, want);
+  EXPECT_EQ(Copy(fields.shown), want);
 }
 
 // The tripod's arms start at the cursor: x in colour 2, y in 4, z (seen

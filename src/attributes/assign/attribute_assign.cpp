@@ -152,7 +152,8 @@ void GatherDefinitions(const EntRecord& instance, SymRec& sym, AttValueList& pro
       link->symbol = sym;
       if (!link->IsValid() || !FindLinkTable(*link, sym, moved, question)) link.reset();
     }
-    ids.push_back(e.atext.atpart);
+    const auto part = e.atext.atpart;
+    ids.push_back(part);
     prompts.push_back({prompt, link});
     values.push_back({CutAttValue(value), nullptr});
   }

@@ -213,7 +213,7 @@ int32_t PurgeSymbols(bool ask) {
     ChainWalkGuard guard;
     SymRec r;
     for (lgl_addr a = SymAnchorOf(space).first; !isnil(a) && guard.Visit(a) && sym_getin(space, r, a, false);
-         a = r.next)
+         a = lgl_addr{r.next.page, r.next.offset})
       symbols.push_back(r);
   }
   int32_t deleted = 0;

@@ -263,19 +263,26 @@ void FreeSpaceStyleLists(TKVAddrSpace& space) {
   space.styles = nullptr;
 }
 
+// The header's reader and writer use the lists the space was set up with.
+// A space without them (set up before the style services, or already
+// released) keeps its stored chain as it is: lists made here would outlive
+// the space.
 void StoreDrawingStyleLists(TKVAddrSpace& space, ObjEntDefaultsRecord& rec) {
+  if (!space.styles) return;
   lgl_addr anchor = rec.styleChain;
-  SpaceStyleLists(&space)->StoreStyleLists(anchor);
+  space.styles->StoreStyleLists(anchor);
   rec.styleChain = anchor;
 }
 
 void LoadDrawingStyleLists(TKVAddrSpace& space, const ObjEntDefaultsRecord& rec) {
+  if (!space.styles) return;
   const lgl_addr anchor = rec.styleChain;
-  SpaceStyleLists(&space)->LoadStyleLists(anchor);
+  space.styles->LoadStyleLists(anchor);
 }
 
 void InvertStoredPlanSwitches(TKVAddrSpace& space) {
-  TStyleStringList& windows = SpaceStyleLists(&space)->Windows();
+  if (!space.styles) return;
+  TStyleStringList& windows = space.styles->Windows();
   for (int32_t i = 0; i < windows.Count(); ++i)
     if (auto* w = dynamic_cast<TWindowStyleObj*>(windows.StyleAt(i))) w->InvertPlanSwitches();
 }
