@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "database/entity_store.h"
+#include "database/polyline_voids.h"
 #include "database/undo_record_base.h"
 
 namespace krvn {
@@ -128,18 +129,18 @@ std::vector<std::string> TAddressChanges::ShowIn() const {
 // ---- first and last vertex of polylines ----
 
 void TFirstLastChanges::Note(lgl_addr entAddr, bool firstChanged, bool lastChanged, lgl_addr newFirst,
-                             lgl_addr newLast) {
+                             lgl_addr newLast, bool isVoid) {
   if (!firstChanged && !lastChanged) return;
   entries.clear();
-  entries.push_back({entAddr, firstChanged, lastChanged, newFirst, newLast});
+  entries.push_back({entAddr, firstChanged, lastChanged, newFirst, newLast, isVoid});
 }
 
 void TFirstLastChanges::Patch(lgl_addr oldAddr, lgl_addr newAddr) {
   for (size_t k = entries.size(); k-- > 0;) {
-    const TFirstLastChange entry = entries[k];
+    TFirstLastChange& entry = entries[k];
     if (!entry.firstChanged && !entry.lastChanged) continue;
     EntRecord e{};
-    if (!ent_get(e, entry.entAddr, true)) continue;
+    if (entry.isVoid ? !plvoid_get(e, entry.entAddr) : !ent_get(e, entry.entAddr, true)) continue;
     lgl_addr first{}, last{};
     if (e.kind == 25) {
       first = lgl_addr{e.pline.vfirst};
@@ -150,16 +151,11 @@ void TFirstLastChanges::Patch(lgl_addr oldAddr, lgl_addr newAddr) {
     } else {
       continue;
     }
-    bool changed = false;
-    if (eq_lgl_addr(first, oldAddr)) {
-      first = newAddr;
-      changed = true;
-    }
-    if (eq_lgl_addr(last, oldAddr)) {
-      last = newAddr;
-      changed = true;
-    }
-    if (!changed) continue;
+    const bool firstHit = eq_lgl_addr(first, oldAddr);
+    const bool lastHit = eq_lgl_addr(last, oldAddr);
+    if (!firstHit && !lastHit) continue;
+    if (firstHit) first = newAddr;
+    if (lastHit) last = newAddr;
     if (e.kind == 25) {
       e.pline.vfirst = first;
       e.pline.vlast = last;
@@ -167,8 +163,13 @@ void TFirstLastChanges::Patch(lgl_addr oldAddr, lgl_addr newAddr) {
       e.rev.vfirst = first;
       e.rev.vlast = last;
     }
-    ent_update(e);
-    entries.clear();
+    if (entry.isVoid)
+      plvoid_update(e);
+    else
+      ent_update(e);
+    if (firstHit) entry.firstChanged = false;
+    if (lastHit) entry.lastChanged = false;
+    if (!entry.firstChanged && !entry.lastChanged) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(k));
     return;
   }
 }

@@ -97,6 +97,7 @@ struct TFirstLastChange {
   bool lastChanged;
   lgl_addr newFirst;
   lgl_addr newLast;
+  bool isVoid = false;  // a polyline's void, read and written as one
 };
 
 class TFirstLastChanges {
@@ -105,10 +106,12 @@ class TFirstLastChanges {
   // (kind 25: first and last vertex; kind 26: first and last address)
   // between the two images and call this when either differs: the list then
   // holds this entry only.
-  void Note(lgl_addr entAddr, bool firstChanged, bool lastChanged, lgl_addr newFirst, lgl_addr newLast);
+  void Note(lgl_addr entAddr, bool firstChanged, bool lastChanged, lgl_addr newFirst, lgl_addr newLast,
+            bool isVoid = false);
   // A vertex once at oldAddr came back at newAddr: the newest polyline that
   // still names oldAddr as its first or last vertex is written back naming
-  // newAddr, and the list is emptied.
+  // newAddr. Its entry stays until both ends that changed have come back: a
+  // whole chain returns one vertex at a time, its last end first.
   void Patch(lgl_addr oldAddr, lgl_addr newAddr);
   // Before the entity at addr is deleted by an undo or redo.
   void Forget(lgl_addr addr);

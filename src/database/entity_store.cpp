@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstring>
+#include <memory>
 
 #include "core/message_lines.h"
 #include "database/attributes.h"
@@ -41,6 +42,16 @@ constexpr size_t kHdrLayer = 8;
 constexpr int32_t kSelSetAddBit = 1 << 15;
 
 bool UndoApplying() { return UndoHooks().IsApplying(); }
+
+void CopyChainAnchors(const EntRecord& from, EntRecord& to) {
+  if (from.kind == kEntPolyline) {
+    to.pline.vfirst = lgl_addr{from.pline.vfirst};
+    to.pline.vlast = lgl_addr{from.pline.vlast};
+  } else if (from.kind == kEntRevolution) {
+    to.rev.vfirst = lgl_addr{from.rev.vfirst};
+    to.rev.vlast = lgl_addr{from.rev.vlast};
+  }
+}
 
 // The voids of a deleted polygon, slab or polyline go with it.
 void DeleteVoids(EntRecord& e) {
@@ -377,6 +388,7 @@ void ent_freedata(EntRecord& e) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space || isnil(e.addr)) return;
   const lgl_addr addr = e.addr;
+  std::unique_ptr<EntRecord> chainImage;  // polylines and revolutions, as they were
   Shell().WindowObjectRemove(addr);
 
   if (e.ssbits != 0 && space == ActiveAddrSpace()) {
@@ -414,6 +426,7 @@ void ent_freedata(EntRecord& e) {
       break;
     case kEntPolyline:
     case kEntRevolution:
+      chainImage = std::make_unique<EntRecord>(e);
       ent_freechains(e, false);
       break;
     default:
@@ -432,7 +445,16 @@ void ent_freedata(EntRecord& e) {
     }
     if (!isnil(l.next) && Readable(space, l.next)) PutLink(space, l.next, kHdrPrev, l.prev);
   }
-  UndoHooks().EntDeleted(e);
+  if (chainImage) {
+    // Undo adds the entity back before its vertices: the image must still
+    // name the ends of its chain, so that the vertices coming back after it
+    // become its chain again. Only the chain anchors are taken from before.
+    EntRecord image = e;
+    CopyChainAnchors(*chainImage, image);
+    UndoHooks().EntDeleted(image);
+  } else {
+    UndoHooks().EntDeleted(e);
+  }
   if (ent_isobject(e) && space->objects) space->objects->Remove(addr);
   blk_free(space, addr);
   e.addr = NilAddr();

@@ -190,6 +190,9 @@ bool plvoid_del(EntRecord& owner, EntRecord& v) {
   owner.pline.voidfirst = first;
   owner.pline.voidlast = last;
 
+  // Undo adds the void back before its vertices: its image keeps the ends
+  // of the chain so that they become its chain again.
+  const lgl_addr chainFirst = v.pline.vfirst, chainLast = v.pline.vlast;
   ent_freechains(v, true);
   if (!isnil(v.atrfirst)) {
     lgl_addr af = v.atrfirst, al = v.atrlast;
@@ -197,7 +200,11 @@ bool plvoid_del(EntRecord& owner, EntRecord& v) {
     v.atrfirst = af;
     v.atrlast = al;
   }
+  v.pline.vfirst = chainFirst;
+  v.pline.vlast = chainLast;
   UndoHooks().PlineVoidDeleted(v, owner.addr);
+  v.pline.vfirst = NilAddr();
+  v.pline.vlast = NilAddr();
   return VoidChainFree(kOps, space, v.addr);
 }
 

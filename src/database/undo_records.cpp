@@ -459,7 +459,7 @@ namespace {
 // revolution (26) as the images give them: when they differ the buffer
 // corrects the entity once its vertices come back.
 void NoteFirstLast(TKVUndoBuf* buf, const TKVUndoRecEnt& rec, lgl_addr entAddr, const TEntChangeData* from,
-                   const TEntChangeData& to) {
+                   const TEntChangeData& to, bool isVoid = false) {
   if (!buf || (rec.kind != kEntPolyline && rec.kind != kEntRevolution) || to.bodySize == 0) return;
   EntRecord a, b;
   std::memset(&a, 0, sizeof a);
@@ -477,7 +477,7 @@ void NoteFirstLast(TKVUndoBuf* buf, const TKVUndoRecEnt& rec, lgl_addr entAddr, 
   }
   const bool firstChanged = !eq_lgl_addr(af, bf);
   const bool lastChanged = !eq_lgl_addr(al, bl);
-  if (firstChanged || lastChanged) buf->firstLastChanges.Note(entAddr, firstChanged, lastChanged, bf, bl);
+  if (firstChanged || lastChanged) buf->firstLastChanges.Note(entAddr, firstChanged, lastChanged, bf, bl, isVoid);
 }
 
 bool ReadVoidClass(int vclass, EntRecord& e, lgl_addr a) {
@@ -601,13 +601,25 @@ void TKVUndoRecAddDelEnt::AddBack(bool redo) {
     v.atrlast = NilAddr();
     bool ok;
     if (vclass == 2) {
+      // Joining the owner starts the void chain-free; it comes back naming
+      // the ends of its old chain, whose vertices follow it.
+      const lgl_addr chainFirst = v.pline.vfirst, chainLast = v.pline.vlast;
       plvoid_init(m, v);
       ok = plvoid_add(m, v);
+      if (ok && !isnil(chainFirst)) {
+        v.pline.vfirst = chainFirst;
+        v.pline.vlast = chainLast;
+        plvoid_write(v, true);
+      }
     } else {
       void_make(m, v, false);
       ok = void_add(m, v);
     }
-    if (ok) buf->LogAddrChange(addr, v.addr, redo);
+    if (ok) {
+      buf->LogAddrChange(addr, v.addr, redo);
+      // A polyline's void gets its vertices back after itself.
+      if (vclass == 2) NoteFirstLast(buf, *this, v.addr, nullptr, image, true);
+    }
     return;
   }
 

@@ -583,10 +583,9 @@ TEST_F(UndoTransformsTest, EachKindDeletedComesBackWithUndo) {
   }
 }
 
-// Open fault: the deletion frees the vertex chains before it records the
-// polyline, whose image then has no chain and is refused when Undo adds it
-// back, so the polyline is lost.
-TEST_F(UndoTransformsTest, DISABLED_ADeletedPolylineComesBackWithUndo) {
+// The deletion frees the vertex chains before it records the polyline:
+// Undo must still bring back the polyline with every vertex.
+TEST_F(UndoTransformsTest, ADeletedPolylineComesBackWithUndo) {
   for (const lgl_addr addr : {arrow, polyline}) {
     const Operation op{"ent_del of a polyline", [&] {
                          EntRecord e = ReadEntity(addr);
@@ -595,6 +594,18 @@ TEST_F(UndoTransformsTest, DISABLED_ADeletedPolylineComesBackWithUndo) {
     StepUndoesAndRedoes(op);
     if (HasFatalFailure()) return;
   }
+}
+
+TEST_F(UndoTransformsTest, ADeletedVoidComesBackWithItsVertices) {
+  const Operation op{"plvoid_del of the only void", [&] {
+                       EntRecord owner = ReadEntity(polyline);
+                       const lgl_addr voidAddr = owner.pline.voidfirst;
+                       EntRecord v;
+                       ASSERT_TRUE(plvoid_read(v, voidAddr, ActiveAddrSpace()));
+                       ASSERT_TRUE(plvoid_del(owner, v));
+                       ASSERT_TRUE(ent_update(owner));
+                     }};
+  StepUndoesAndRedoes(op);
 }
 
 TEST_F(UndoTransformsTest, CopiesExplodesAndSettingsUndoAndRedoAsOneStep) {

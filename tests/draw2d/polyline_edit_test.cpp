@@ -190,10 +190,14 @@ TEST_F(PolylineEditTest, ExplodeTurnsOutlineAndVoidIntoLinesAndArcsWithTheElevat
   EntRecord ring = AddPline({{0, 0, 1.0}, {20, 0}, {20, 20}, {0, 20}}, true, 2.0, 50.0);
   AddVoid(ring, {{5, 5}, {9, 5}, {9, 9}});
   SetLastPline(ring.addr);
+  const std::string before = Drawing();
+  undo->AddStop();
+  UndoSetStopPoint(undo.get());
   auto s = std::make_unique<PolyEditState>();
   s->pline = ring;
   int32_t arcs = 0, lines = 0;
   pline_explode(*s, arcs, lines);
+  UndoSetStopPoint(undo.get());
   EXPECT_EQ(arcs, 1);
   EXPECT_EQ(lines, 6);
   EXPECT_TRUE(isnil(LastPline())) << "the exploded polyline is no longer the last one";
@@ -208,6 +212,8 @@ TEST_F(PolylineEditTest, ExplodeTurnsOutlineAndVoidIntoLinesAndArcsWithTheElevat
       EXPECT_EQ(Copy(e.line.p2.z), 50.0);
     }
   }
+  // Undo brings the polyline back whole, its void's vertices too.
+  ExpectUndoRedo(before, Drawing());
 }
 
 TEST_F(PolylineEditTest, BulgeOnAnArcSegmentStraightensItAtOnce) {
