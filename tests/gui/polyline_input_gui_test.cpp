@@ -80,6 +80,39 @@ TEST_F(PolylineInputGuiTest, ClickedVerticesAreStoredAndShown) {
   Exit();
 }
 
+// Erased by the root menu's F7 and brought back by Edit > Undo: the
+// polyline returns with every vertex, on the screen too.
+TEST_F(PolylineInputGuiTest, AnErasedPolylineComesBackWithUndo) {
+  const QPoint a(150, 300), b(450, 300), c(450, 120);
+  key(Qt::Key_F5, Qt::ShiftModifier);
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  click(a);
+  click(b);
+  click(c);
+  Exit();
+  Exit();
+  Exit();
+  ASSERT_FALSE(OnStack(360)) << "back in the root menu";
+  ASSERT_EQ(StoredEntities().size(), 1u);
+
+  key(Qt::Key_F7);
+  click(QPoint(300, 300));
+  Exit();
+  Exit();
+  ASSERT_TRUE(StoredEntities().empty()) << "the picked polyline is erased";
+  EXPECT_LT(inkAlong(restingScreen(), a, b), 0.05);
+
+  menu("mEditUndo");
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(Copy(stored[0].kind), kEntPolyline);
+  const EntPolyline pl = stored[0].pline;
+  EXPECT_EQ(polyvert_readchain(ActiveAddrSpace(), pl.vfirst).size(), 3u);
+  const QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, a, b), 0.95);
+  EXPECT_GT(inkAlong(shown, b, c), 0.95);
+}
+
 TEST_F(PolylineInputGuiTest, RectangleModeDrawsAClosedOutline) {
   const QPoint a(150, 350), b(400, 150);
   key(Qt::Key_F5, Qt::ShiftModifier);
