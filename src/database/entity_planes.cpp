@@ -203,7 +203,9 @@ bool pline_viewplane(const EntRecord& e) {
   const mat4 V = CurMat;
   point zv;
   mat_zaxis(V, zv);
-  return std::fabs(zn.z - zv.z) < fuzz;
+  // Parallel either way: a polyline drawn clockwise has its normal pointing
+  // away from the viewer and is seen along its extrusion all the same.
+  return std::fabs(std::fabs(zn.z) - std::fabs(zv.z)) < fuzz;
 }
 
 }  // namespace krvn

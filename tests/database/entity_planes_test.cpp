@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -251,6 +253,10 @@ TEST_F(PlanesView, PolylineOnItsPlaneAndFacingTheView) {
   EXPECT_POINT_NEAR(p, P(4, 6, 0), kEps);
 
   EXPECT_TRUE(pline_viewplane(Pline(Square10(3.0))));
+  // Drawn clockwise its normal points down: still seen along its extrusion.
+  std::vector<point> clockwise = Square10(3.0);
+  std::reverse(clockwise.begin(), clockwise.end());
+  EXPECT_TRUE(pline_viewplane(Pline(clockwise)));
   EXPECT_FALSE(pline_viewplane(two));  // no plane: not the view's
   EXPECT_TRUE(pline_viewplane(Pline({P(1, 1, 1)})));
   EXPECT_FALSE(pline_viewplane(e));
