@@ -11,6 +11,7 @@
 #include "database/entity_init.h"
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
+#include "database/entity_transform.h"
 #include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "display/entity_draw.h"
@@ -77,7 +78,9 @@ void Send(Emit& x, EntRecord& e, const EntProps& props, int32_t fill = -1) {
     return;
   }
   if (out == Output::kExport) return;  // no entity writer is installed
-  if (e.kind != kEntLine && e.kind != kEntLine3D && !x.plan) e.matrix = x.own;
+  // Written entities carry the polyline's own matrix in their geometry.
+  if (e.kind != kEntLine && e.kind != kEntLine3D && !IsIdent(x.own))
+    ent_tranmat(e, x.own, false, false, false, false, false, false);
   if (out == Output::kAdd) {
     const lgl_addr layer = x.c.last_layer;
     if (!ent_add2lyr(e, props, layer)) return;

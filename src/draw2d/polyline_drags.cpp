@@ -12,6 +12,7 @@
 #include "core/message_lines.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
+#include "database/blocks.h"
 #include "database/entity_init.h"
 #include "database/entity_measures.h"
 #include "display/entity_draw.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kReadoutMax = 80;
-constexpr int32_t kChainGuard = 1 << 20;
 
 PlDragState g_pl{};
 
@@ -96,15 +96,15 @@ bool ReadPrev(const PvertRecord& seg, lgl_addr first, PvertRecord& out) {
   const lgl_addr prev = seg.prev;
   if (!isnil(prev)) return polyvert_get(out, prev, first);
   PvertRecord v = seg;
-  for (int32_t i = 0; i < kChainGuard; ++i) {
+  ChainWalkGuard guard;
+  for (;;) {
     const lgl_addr next = v.next;
     if (isnil(next)) {
       out = v;
       return true;
     }
-    if (!polyvert_get(v, next, first)) return false;
+    if (!guard.Visit(next) || !polyvert_get(v, next, first)) return false;
   }
-  return false;
 }
 
 bool ReadNext(const PvertRecord& seg, lgl_addr first, PvertRecord& out) {
@@ -116,15 +116,15 @@ bool ReadNext(const PvertRecord& seg, lgl_addr first, PvertRecord& out) {
 // The boundary's first vertex, by the previous links.
 bool FindFirst(const PvertRecord& seg, lgl_addr& first) {
   PvertRecord v = seg;
-  for (int32_t i = 0; i < kChainGuard; ++i) {
+  ChainWalkGuard guard;
+  for (;;) {
     const lgl_addr prev = v.prev;
     if (isnil(prev)) {
       first = v.addr;
       return true;
     }
-    if (!polyvert_get(v, prev, NilAddr())) return false;
+    if (!guard.Visit(prev) || !polyvert_get(v, prev, NilAddr())) return false;
   }
-  return false;
 }
 
 bool LongEnough(const PvertRecord& v) {
