@@ -24,6 +24,7 @@
 #include "draw2d/polyline_vertex_edits.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/selection.h"
+#include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
 
@@ -161,9 +162,145 @@ bool Straight(const PvertRecord& v) { return !(v.shape == kPvertArc && std::fabs
 
 double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
+
+bool Bulged(const PvertRecord& v) { return !Straight(v); }
+
+// The fillet of radius r between the straight segment from far to V and
+// the arc segment of V (from V to its other end, with bulge b): the
+// tangent point on the line, the one on the arc and the fillet's bulge
+// from the line's tangent point to the arc's (lineFirst) or back. False
+// when no fillet fits within both segments.
+bool LineArcFillet(point far, point V, point arcEnd, double b, double r, bool lineFirst, point& tLine, point& tArc,
+                   double& bulge) {
+  point c0{};
+  double r0 = 0.0, s0 = 0.0, e0 = 0.0;
+  bool ccw = true;
+  bulgearc_calc(V, arcEnd, b, c0, r0, s0, e0, ccw);
+  const double len = Dist(far, V);
+  if (!(r0 > 0.0) || !(len > 0.0)) return false;
+  const point u{(far.x - V.x) / len, (far.y - V.y) / len, 0.0};
+  // A point of the arc a tenth of its sweep from V tells the corner's inner
+  // side of the line; a point of the line near V whether that side lies
+  // inside the arc's circle.
+  const double aV = std::atan2(V.y - c0.y, V.x - c0.x);
+  double sweep = 4.0 * std::atan(std::fabs(b));
+  const double aProbe = aV + (b > 0.0 ? sweep : -sweep) / 10.0;
+  const point onArc{c0.x + r0 * std::cos(aProbe), c0.y + r0 * std::sin(aProbe), 0.0};
+  const double side = u.x * (onArc.y - V.y) - u.y * (onArc.x - V.x);
+  if (std::fabs(side) < 1e-12) return false;
+  const point nrm = side > 0.0 ? point{-u.y, u.x, 0.0} : point{u.y, -u.x, 0.0};
+  const point nearV{V.x + u.x * len / 10.0, V.y + u.y * len / 10.0, 0.0};
+  const bool inside = Dist(nearV, c0) < r0;
+  const double rho = inside ? r0 - r : r0 + r;
+  if (!(rho > 0.0)) return false;
+  const point q1{V.x + nrm.x * r, V.y + nrm.y * r, 0.0}, q2{far.x + nrm.x * r, far.y + nrm.y * r, 0.0};
+  point i1{}, i2{};
+  const int32_t k = intr_lincrc(c0, rho, q1, q2, i1, i2, false);
+  if (k < 1) return false;
+  const point f = k > 1 && Dist(i2, V) < Dist(i1, V) ? i2 : i1;
+  // The tangent points: the foot of the centre on the line, and the arc's
+  // point in the centre's direction.
+  const double along = (f.x - V.x) * u.x + (f.y - V.y) * u.y;
+  tLine = point{V.x + along * u.x, V.y + along * u.y, V.z};
+  const double df = Dist(f, c0);
+  if (!(df > 0.0)) return false;
+  tArc = point{c0.x + r0 * (f.x - c0.x) / df, c0.y + r0 * (f.y - c0.y) / df, V.z};
+  const double t = bnd_pixtol();
+  if (!(along > t) || !(along < len - t)) return false;
+  // The arc's tangent point must lie within its sweep, short of its far end.
+  double at = std::atan2(tArc.y - c0.y, tArc.x - c0.x) - aV;
+  if (b < 0.0) at = -at;
+  while (at < 0.0) at += 2.0 * kPi;
+  while (at >= 2.0 * kPi) at -= 2.0 * kPi;
+  if (!(at * r0 > t) || !(at < sweep - t / r0)) return false;
+  const point a = lineFirst ? tLine : tArc, e = lineFirst ? tArc : tLine;
+  const double ax = a.x - f.x, ay = a.y - f.y, ex = e.x - f.x, ey = e.y - f.y;
+  const double theta = std::atan2(std::fabs(ax * ey - ay * ex), ax * ex + ay * ey);
+  bulge = std::tan(theta / 4.0) * (ax * ey - ay * ex > 0.0 ? 1.0 : -1.0);
+  return std::isfinite(bulge) && bulge != 0.0;
+}
+
 // The hatch follows the new outline when it is drawn again; a stored hatch
 // that must be generated anew waits for the hatch generator.
 void CornerHatch(const EntRecord&) {}
+
+// The fillet where a straight segment meets an arc segment at the chain's
+// vertex corner. Checked in full before the chain changes.
+bool LineArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecord>& chain, size_t in, size_t corner,
+                   bool arcIn) {
+  const double r = SavevarFilletRadius();
+  if (!std::isfinite(r) || r < 0.0) {
+    wrterri(kMsgCornerTooSmall, true);
+    return false;
+  }
+  PvertRecord vp = chain[in], v = chain[corner];
+  const point P{vp.pnt}, V{v.pnt}, N{v.nextPnt};
+  if (r <= bnd_pixtol()) {
+    s.readoutMsg = kMsgPePicked;
+    polyedit_readout(s, false);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    return true;
+  }
+  point tLine{}, tArc{};
+  double bf = 0.0, b1 = 0.0, b2 = 0.0;
+  bool ok = false;
+  if (arcIn) {
+    const double bP = vp.bulge;
+    ok = LineArcFillet(N, V, P, -bP, r, false, tLine, tArc, bf);
+    if (ok) pline_bulgesplit(P, V, bP, tArc, b1, b2);
+  } else {
+    const double bV = v.bulge;
+    ok = LineArcFillet(P, V, N, bV, r, true, tLine, tArc, bf);
+    if (ok) pline_bulgesplit(V, N, bV, tArc, b1, b2);
+  }
+  // The kept piece of the arc must still be an arc.
+  if (!ok || (arcIn ? b1 : b2) == 0.0) {
+    wrterri(kMsgCornerTooLarge, true);
+    return false;
+  }
+  ent_draw_dl(pl, 0, true);
+  PvertRecord w;
+  polyvert_init(w);
+  w.segFlag = v.segFlag;
+  if (arcIn) {
+    w.pnt = tLine;
+  } else {
+    w.pnt = tArc;
+    w.bulge = b2;
+    w.shape = kPvertArc;
+  }
+  lgl_addr f = pl.pline.vfirst, l = pl.pline.vlast;
+  if (!polyvert_ins(w, v.addr, f, l) || !polyvert_get(v, lgl_addr{v.addr}, f)) {
+    ShowErrMsg41();
+    ent_draw_dl(pl, 1, true);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    return false;
+  }
+  if (arcIn) {
+    if (!polyvert_get(vp, lgl_addr{vp.addr}, f)) {
+      ShowErrMsg41();
+      ent_draw_dl(pl, 1, true);
+      UndoSetStopPoint(GetCurrentUndoBuf());
+      return false;
+    }
+    vp.bulge = b1;
+    polyvert_update(vp);
+  }
+  v.pnt = arcIn ? tArc : tLine;
+  v.bulge = bf;
+  v.shape = kPvertArc;
+  polyvert_update(v);
+  pl.pline.vfirst = f;
+  pl.pline.vlast = l;
+  ent_update(pl);
+  CornerHatch(pl);
+  SetLastPline(pl.addr);
+  s.pline = pl;
+  s.readoutMsg = kMsgPePicked;
+  polyedit_readout(s, true);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  return true;
+}
 
 }  // namespace
 
@@ -296,9 +433,17 @@ bool pline_corner_run(PolyEditState& s) {
     wrterri(apart, true);
     return false;
   }
-  if (!Straight(chain[in]) || !Straight(chain[corner])) {
+  const bool arcIn = Bulged(chain[in]), arcOut = Bulged(chain[corner]);
+  if (arcIn && arcOut) {
     wrterri(kMsgCornerNotStraight, true);
     return false;
+  }
+  if (arcIn || arcOut) {
+    if (!fillet) {
+      wrterri(kMsgCornerNotStraight, true);
+      return false;
+    }
+    return LineArcCorner(s, pl, chain, in, corner, arcIn);
   }
   PvertRecord v = chain[corner];
   const point V{v.pnt}, P{chain[in].pnt}, N{v.nextPnt};

@@ -1,5 +1,5 @@
 // The polyline editor's corner fillet (Shift+F6) and chamfer (Shift+F7):
-// the user picks two adjacent straight segments of one polyline, and the
+// the user picks two adjacent segments of one polyline, and the
 // corner between them is rounded with the drawing's FilletRadius or bevelled
 // with ChamferDist1 (along the first pick's segment) and ChamferDist2.
 //
@@ -10,8 +10,9 @@
 // the chain changes, so a refused corner leaves the drawing exactly as it
 // was and a done one is a single undo step.
 //
-// Corners at an arc segment are refused (both segments must be straight);
-// the fillet of a line with an arc, and of two arcs, waits.
+// A fillet may also join a straight segment to an arc segment: the arc is
+// cut back along its own circle. A chamfer needs two straight segments, and
+// the fillet between two arc segments waits (refused, error 5175).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <sstream>
 #include <string>
 
@@ -98,6 +100,54 @@ TEST_F(PolylineCornerTest, FilletAndChamferOfStraightCorners) {
   }
 }
 
+TEST_F(PolylineCornerTest, FilletOfALineAndAnArcTouchesBoth) {
+  // A line from (10,-10) to (20,0), then a quarter circle about the origin
+  // to (0,20); and its mirror image in the x axis drawn the other way
+  // round, so that the arc comes first.
+  const double q = std::tan(std::numbers::pi / 8);
+  struct Case {
+    const char* name;
+    std::vector<TV> pts;
+    point linePick, arcPick;
+    double ySign;  // the line is x - ySign * y = 20
+  } cases[] = {
+      {"line, then arc", {{10, -10}, {20, 0, q}, {0, 20}}, {15, -5, 0}, {20 * std::cos(0.5), 20 * std::sin(0.5), 0}, 1},
+      {"arc, then line", {{0, -20, q}, {20, 0}, {10, 10}}, {15, 5, 0}, {20 * std::cos(0.5), -20 * std::sin(0.5), 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntRecord pl = AddPline(c.pts, false);
+    const std::string before = Drawing();
+    Start(kSF6Fillet);
+    Pick(c.linePick.x, c.linePick.y);
+    Pick(c.arcPick.x, c.arcPick.y);
+    Exit();
+    Exit();
+    const std::string after = Drawing();
+    const std::vector<PvertRecord> chain = polyvert_readchain(&ActiveSpace(), lgl_addr{ReadEntity(pl.addr).pline.vfirst});
+    ASSERT_EQ(chain.size(), 4u) << after;
+    // The fillet is the middle segment: radius 2, touching the line (its
+    // centre 2 from it) and the circle (its centre 18 from the origin).
+    point fc{};
+    double fr = 0.0, s0 = 0.0, e0 = 0.0;
+    bool ccw = true;
+    bulgearc_calc(point{chain[1].pnt}, point{chain[2].pnt}, Copy(chain[1].bulge), fc, fr, s0, e0, ccw);
+    EXPECT_NEAR(fr, 2.0, 1e-9);
+    EXPECT_NEAR(std::hypot(fc.x, fc.y), 18.0, 1e-9);
+    EXPECT_NEAR(std::fabs(fc.x - c.ySign * fc.y - 20) / std::sqrt(2.0), 2.0, 1e-9) << "2 from the line";
+    // The arc keeps its circle.
+    const PvertRecord& arcSeg = Copy(chain[0].bulge) != 0.0 ? chain[0] : chain[2];
+    point ac{};
+    double ar = 0.0;
+    bulgearc_calc(point{arcSeg.pnt}, point{arcSeg.nextPnt}, Copy(arcSeg.bulge), ac, ar, s0, e0, ccw);
+    EXPECT_NEAR(ar, 20.0, 1e-9);
+    EXPECT_NEAR(std::hypot(ac.x, ac.y), 0.0, 1e-9);
+    ExpectUndoRedo(before, after);
+    EntRecord done = ReadEntity(pl.addr);
+    ent_del(done);
+  }
+}
+
 TEST_F(PolylineCornerTest, AFilletKeepsBothVoidsAndTheElevations) {
   EntRecord pl = AddPline({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true, 5.0, 50.0);
   AddVoid(pl, {{5, 5}, {10, 5}, {10, 10}});
@@ -128,7 +178,7 @@ TEST_F(PolylineCornerTest, RefusedCornersLeaveTheDrawingAsItWas) {
   SetSavevarFilletRadius(2.0);
   Refused(kSF6Fillet, {10, 0, 0}, {10, 20, 0}, kMsgCornerNotAdjacent);
   Refused(kSF7Chamfer, {10, 0, 0}, {10, 20, 0}, kMsgCornerVoidSecond);
-  Refused(kSF6Fillet, {5, -5, 0}, {-5, -10, 0}, kMsgCornerNotStraight);
+  Refused(kSF7Chamfer, {5, -5, 0}, {-5, -10, 0}, kMsgCornerNotStraight);
 }
 
 TEST_F(PolylineCornerTest, ASecondPickOnAnotherPolylineKeepsWaiting) {
