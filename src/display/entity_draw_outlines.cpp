@@ -20,6 +20,7 @@
 #include "database/snap_points.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
+#include "display/pline_arrows.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 
@@ -174,7 +175,7 @@ void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_
 }
 
 void ent_draw_pline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
-  // Arrow polylines draw their rings until their heads have a routine.
+  if (ent_hasarrow(e)) return pline_draw_arrows(c, e, mode, m0, line, pt);
   const uint8_t cube = c.clip_cube;
   if (!c.in_xref && c.nest_depth < 1 && ent_cube_exempt(e)) c.clip_cube = 0;
   EntRecord p = e;

@@ -23,6 +23,8 @@
 #include "dialogs/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
+#include "draw2d/polyline_corner.h"
+#include "draw2d/polyline_drags.h"
 #include "draw2d/polyline_join.h"
 #include "draw2d/polyline_vertex_edits.h"
 
@@ -153,6 +155,7 @@ void ReleasePick(PolyEditState& s) {
 // A key during an edit: the edit is dropped and the polyline passed by at
 // the next pick, so that the one beneath can be had.
 void CancelEdit(PolyEditState& s, int32_t key) {
+  pline_preview_stop();
   wrterri(kMsgPeKeyCancels, true);
   if (key == kKeyShiftF9) s.liveReadout = s.liveReadout ? 0 : 1;
   if (s.highlighted) {
@@ -280,8 +283,8 @@ void OnMainKey(PolyEditState& s, int32_t key) {
       return;
     case kKeyShiftF6:
     case kKeyShiftF7:
-      // The corner fillet and chamfer wait for the corner operation.
-      wrterri(kMsgPeKeyCancels, true);
+      if (s.restricted) break;
+      pline_corner_start(s, key == kKeyShiftF6);
       return;
     case kKeyShiftF8: s.step = kPeMeasureBack; return;
     case kKeyShiftF9: s.liveReadout = s.liveReadout ? 0 : 1; return;
@@ -326,6 +329,12 @@ int32_t Show(PolyEditState& s) {
       return kMenuMeasure;
     case kPeExplodeSelect:
       return pline_explode_select(s);
+    case kPeCornerFirst:
+    case kPeCornerSecond:
+    case kPeCornerRadius:
+    case kPeCornerDist1:
+    case kPeCornerDist2:
+      return pline_corner_show(s);
     default: break;
   }
   if (s.step == kPeJoin) {
@@ -446,6 +455,7 @@ int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** a
   }
   PolyEditState& s = *static_cast<PolyEditState*>(*record);
   if (action == kActionCancel) {
+    pline_preview_stop();
     s.step = kPeEnd;
     wrtmsgi(kMsgPePicked, true);
     polyedit_fills(false);
@@ -492,6 +502,13 @@ int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** a
       pline_explode_selected(s);
       s.step = kPeMain;
       break;
+    case kPeCornerFirst:
+    case kPeCornerSecond:
+    case kPeCornerRadius:
+    case kPeCornerDist1:
+    case kPeCornerDist2:
+      pline_corner_input(s);
+      break;
     case kPeInsert:
     case kPeMoveVertex:
     case kPeBulge:
@@ -524,6 +541,9 @@ void callPolyEditRestricted(PolyEditArgs* rec, int32_t* next) {
   *next = kMenuPolyEdit;
 }
 
-void RegisterPolyEditStates() { RegisterStateProc(kMenuPolyEdit, &polyedit_state); }
+void RegisterPolyEditStates() {
+  RegisterStateProc(kMenuPolyEdit, &polyedit_state);
+  RegisterPolylineDrags();
+}
 
 }  // namespace krvn

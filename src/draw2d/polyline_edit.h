@@ -119,6 +119,8 @@ struct PolyEditState {
   uint8_t highlighted;
   PointRequest request;
   PolyEditArgs* args;      // the caller's argument record
+  double cornerValue;      // the radius or distance being typed
+  DisRequest disRequest;
 };
 
 // Enters the restricted editor on the drawing's last polyline: the caller

@@ -7,12 +7,14 @@
 
 #include "core/message_lines.h"
 #include "database/entity_measures.h"
+#include "display/line_output.h"
 #include "database/entity_store.h"
 #include "database/polyline_voids.h"
 #include "database/undo_buffer.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
+#include "draw2d/polyline_drags.h"
 #include "draw2d/polyline_pick.h"
 #include "geometry/intersections.h"
 #include "geometry/matrix.h"
@@ -119,7 +121,74 @@ bool Parallel(point a1, point a2, point b1, point b2) {
   return lines_parallel(a1, a2, b1, b2, 10.0 * p * p);
 }
 
+// The live preview of the mode's second pick, over the boundary the pick
+// lies in. The unmoved part's measures are taken once here: the polyline's
+// perimeter and net area less the terms of the segments the preview redraws,
+// the area signed so that adding the moved segments' signed terms back and
+// taking the magnitude gives the new net area, whichever way the outline
+// and the void run.
+void StartPreview(PolyEditState& s) {
+  Bound b;
+  if (!LoadBound(s, b) || b.size() < 2) return;
+  double perim = 0.0, net = 0.0;
+  pline_readout_base(b.pline, perim, net);
+  const double own = pverts_area(b.chain);
+  double sigma = own < 0.0 ? -1.0 : 1.0;
+  if (b.isVoid) sigma = -sigma;
+  double area = sigma * std::fabs(net);
+  const uint8_t areaSwitch = s.liveReadout && b.pline.pline.closed ? 1 : 0;
+  const int32_t kind = s.liveReadout ? s.readoutKind : 0;
+  const mat4 m = b.pline.matrix;
+  const PvertRecord v = b.chain[b.at];
+  size_t p = 0, pp = 0, n = 0;
+  const bool hasP = b.Prev(b.at, p);
+  switch (s.step) {
+    case kPeInsert:
+      pldrag_less(&v, 1, perim, area);
+      drag_vert_insert(v, kind, areaSwitch, area, perim, m);
+      break;
+    case kPeMoveVertex: {
+      const bool hasN = b.closed || b.at + 1 < b.size();
+      if (hasP && hasN) {
+        const PvertRecord segs[2] = {b.chain[p], v};
+        pldrag_less(segs, 2, perim, area);
+        drag_vert_move(segs[0], v, 1, 1, kind, area, perim, areaSwitch, m);
+      } else if (hasN) {
+        pldrag_less(&v, 1, perim, area);
+        drag_vert_move(v, v, 1, 0, kind, area, perim, areaSwitch, m);
+      } else if (hasP) {
+        const PvertRecord ps = b.chain[p];
+        pldrag_less(&ps, 1, perim, area);
+        drag_vert_move(ps, v, 0, 1, kind, area, perim, areaSwitch, m);
+      }
+      break;
+    }
+    case kPeMoveCorner:
+      if (hasP && b.Prev(p, pp) && b.Next(b.at, n)) {
+        const PvertRecord segs[4] = {b.chain[pp], b.chain[p], v, b.chain[n]};
+        pldrag_less(segs, 4, perim, area);
+        drag_corner_move(v, kind, areaSwitch, area, perim, m);
+      }
+      break;
+    case kPeMoveSegment:
+      if (hasP && b.Next(b.at, n)) {
+        const PvertRecord segs[3] = {b.chain[p], v, b.chain[n]};
+        pldrag_less(segs, 3, perim, area);
+        drag_seg_move(v, kind, areaSwitch, area, perim);
+      }
+      break;
+    case kPeBulge:
+    case kPeReshape:
+      pldrag_less(&v, 1, perim, area);
+      drag_seg_arc(point{v.pnt}, point{v.nextPnt}, point{v.pnt}, areaSwitch, kind, area, perim);
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
+
+void pline_preview_stop() { drag_mode = 0; }
 
 void pline_bulgesplit(point start, point end, double b, point q, double& b1, double& b2) {
   point c{};
@@ -430,6 +499,7 @@ bool pline_firstpick(PolyEditState& s) {
         return false;
       }
       wrtmsgi(3611, true);
+      StartPreview(s);
       return true;
     case kPeElevation: {
       bool atTop = false;
@@ -457,6 +527,7 @@ bool pline_firstpick(PolyEditState& s) {
         return false;
       }
       wrtmsgi(3612, true);
+      StartPreview(s);
       return true;
     case kPeReshape:
       if (!arc) {
@@ -464,6 +535,7 @@ bool pline_firstpick(PolyEditState& s) {
         return false;
       }
       wrtmsgi(3612, true);
+      StartPreview(s);
       return true;
     case kPeMoveSegment:
       if (arc) {
@@ -475,12 +547,17 @@ bool pline_firstpick(PolyEditState& s) {
         return false;
       }
       wrtmsgi(3614, true);
+      StartPreview(s);
       return true;
-    default: wrtmsgi(3611, true); return true;
+    default:
+      wrtmsgi(3611, true);
+      StartPreview(s);
+      return true;
   }
 }
 
 void pline_secondpick(PolyEditState& s) {
+  pline_preview_stop();
   switch (s.step) {
     case kPeInsert:
       if (pline_vtxinsert(s)) Finish(s, kMsgPeInserted);

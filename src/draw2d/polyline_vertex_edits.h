@@ -38,6 +38,8 @@ inline constexpr int32_t kMsgPePlineDeleted = 3579;
 // its second pick; false when it is done (F9 straightening an arc) or
 // refused (its error written).
 bool pline_firstpick(PolyEditState& s);
+// Takes the live preview of the second pick off the drag engine.
+void pline_preview_stop();
 // The second pick: the mode's operation at the second pick point.
 void pline_secondpick(PolyEditState& s);
 // Delete vertex: the vertex nearest the first pick point goes at once.

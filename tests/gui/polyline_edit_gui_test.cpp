@@ -1,5 +1,6 @@
 // The polyline editor in the real main window: four lines joined into a
-// polyline and one of its vertices moved by real clicks, checked by what the canvas shows and what the drawing
+// polyline, one of its vertices moved by real clicks (with its live preview)
+// and a corner rounded, checked by what the canvas shows and what the drawing
 // stores. No menu or key of the landed menus leads to menu 18 yet, so the
 // case enters it as a menu number, the way a key string or a toolbar button
 // delivers one.
@@ -42,6 +43,11 @@ class PolylineEditGuiTest : public RealWindowTest {
     for (const EntRecord& e : StoredEntities())
       if (e.kind == kEntPolyline) out.push_back(e);
     return out;
+  }
+  static EntRecord ReadPline(const EntRecord& pl) {
+    EntRecord e;
+    EXPECT_TRUE(ent_get(e, lgl_addr{pl.addr}, false));
+    return e;
   }
   QImage restingScreen() {
     moveTo(QPoint(2, canvas()->height() - 3));
@@ -89,6 +95,52 @@ TEST_F(PolylineEditGuiTest, JoinFourLinesThenMoveAVertexByTwoClicks) {
   EXPECT_GT(inkAlong(after, b, moved), 0.9);
   EXPECT_GT(inkAlong(after, moved, d), 0.9);
   EXPECT_LT(inkAlong(after, QPoint(400, 290), QPoint(400, 160)), 0.1) << "the old edge is gone";
+}
+
+
+// The square of the first case, joined from four lines.
+TEST_F(PolylineEditGuiTest, ALiveVertexDragThenACornerFilletByClicks) {
+  const QPoint a(200, 300), b(400, 300), c(400, 150), d(200, 150);
+  DrawLine(a, b);
+  DrawLine(b, c);
+  DrawLine(c, d);
+  DrawLine(d, a);
+  mstate_result(kMenuPolyEdit);
+  settle();
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  click(QPoint(a.x() + 20, a.y()));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Polylines().size(), 1u);
+  const EntRecord pl = Polylines()[0];
+
+  // Move vertex: while the cursor moves, the two sides follow it.
+  key(Qt::Key_F3);
+  click(c);
+  const QPoint moved(500, 100);
+  moveTo(moved);
+  const QImage dragging = screen();
+  EXPECT_GT(inkAlong(dragging, b, moved), 0.9) << "the side from the previous vertex follows the cursor";
+  EXPECT_GT(inkAlong(dragging, moved, d), 0.9);
+  click(moved);
+  std::vector<PvertRecord> chain = polyvert_readchain(ActiveAddrSpace(), lgl_addr{ReadPline(pl).pline.vfirst});
+  ASSERT_EQ(chain.size(), 4u);
+  EXPECT_NEAR(point{chain[2].pnt}.x, drawingAt(moved).x, 1e-6);
+
+  // Corner fillet at b: Shift+F6, then the two sides that meet there.
+  const double side = std::fabs(drawingAt(b).x - drawingAt(a).x);
+  SetSavevarFilletRadius(side / 4);
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  click(QPoint((a.x() + b.x()) / 2, a.y()));
+  click(QPoint((b.x() + moved.x()) / 2, (b.y() + moved.y()) / 2));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  const EntRecord now = ReadPline(pl);
+  chain = polyvert_readchain(ActiveAddrSpace(), lgl_addr{now.pline.vfirst});
+  ASSERT_EQ(chain.size(), 5u) << "one more vertex";
+  EXPECT_NE(Copy(chain[1].bulge), 0.0) << "the corner became an arc";
+  const QImage after = restingScreen();
+  EXPECT_FALSE(inkNear(after, b, 2)) << "the sharp corner is gone";
+  EXPECT_GT(inkAlong(after, a, QPoint(a.x() + 100, a.y())), 0.9) << "the rest of the side stays";
 }
 
 }  // namespace

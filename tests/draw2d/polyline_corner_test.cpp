@@ -1,0 +1,220 @@
+// The polyline editor's corner fillet (Shift+F6) and chamfer (Shift+F7)
+// through the command driver: each done, undone and redone with the whole
+// drawing compared, and every refusal leaving the drawing as it was.
+#include "draw2d/polyline_corner.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "commands/state_machine.h"
+#include "core/distances.h"
+#include "database/undo_buffer.h"
+#include "display/display_hooks.h"
+#include "display/redraw.h"
+#include "display/view_window.h"
+#include "polyline_fixture.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t kSF6Fillet = 16, kSF7Chamfer = 17;
+
+class PolylineCornerTest : public PolylineFixture {
+ protected:
+  void SetUp() override {
+    PolylineFixture::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDisplayHooks();
+    SetSvViewMode(0);
+    SetSavevarLayerSearch(false);
+    SetSavevarPickBoxHalfSize(20);
+    view_window_set(-20, -20, 80, 60);
+    view_clip_select(1);
+    view_setup();
+    SetSavevarFilletRadius(2.0);
+    SetSavevarChamferDist1(2.0);
+    SetSavevarChamferDist2(3.0);
+  }
+  void Start(int32_t key) {
+    dwg_redraw(1, false, false);
+    GetCurrentUndoBuf()->AddStop();
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    mstate_result(kMenuPolyEdit);
+    FnKey(key);
+  }
+  // The corner of the two picks, then out of the editor; the drawing it
+  // leaves is compared, undone and redone.
+  void RunCorner(int32_t key, point a, point b, const std::string& expected) {
+    const std::string before = Drawing();
+    Start(key);
+    Pick(a.x, a.y);
+    Pick(b.x, b.y);
+    Exit();
+    Exit();
+    const std::string after = Drawing();
+    EXPECT_EQ(after, expected);
+    ExpectUndoRedo(before, after);
+  }
+  // A corner the editor refuses with error msg, the drawing untouched.
+  void Refused(int32_t key, point a, point b, int32_t msg) {
+    const std::string before = Drawing();
+    Start(key);
+    Pick(a.x, a.y);
+    Pick(b.x, b.y);
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(), msg);
+    Exit();
+    Exit();
+    EXPECT_EQ(Drawing(), before);
+  }
+  EntRecord Square20() { return AddPline({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true); }
+};
+
+constexpr const char* kHead = "entities 1\nkind 25 colour 1 hatched 0 closed 1 flag 0 z0..96 ";
+
+TEST_F(PolylineCornerTest, FilletAndChamferOfStraightCorners) {
+  struct Case {
+    const char* name;
+    int32_t key;
+    point a, b;
+    const char* chain;
+  } cases[] = {
+      {"fillet", kSF6Fillet, {10, 0, 0}, {20, 10, 0}, "(0,0)(18,0 b0.414214)(20,2)(20,20)(0,20)"},
+      // The first pick's segment takes the first distance.
+      {"chamfer", kSF7Chamfer, {10, 0, 0}, {20, 10, 0}, "(0,0)(18,0)(20,3)(20,20)(0,20)"},
+      {"chamfer, picks swapped", kSF7Chamfer, {20, 10, 0}, {10, 0, 0}, "(0,0)(17,0)(20,2)(20,20)(0,20)"},
+      // The corner where the closing segment meets the first.
+      {"at the first vertex", kSF6Fillet, {0, 10, 0}, {10, 0, 0}, "(0,2 b0.414214)(2,0)(20,0)(20,20)(0,20)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntRecord pl = Square20();
+    RunCorner(c.key, c.a, c.b, std::string(kHead) + c.chain + "\n");
+    EXPECT_TRUE(eq_lgl_addr(LastPline(), lgl_addr{pl.addr}));
+    EntRecord done = ReadEntity(pl.addr);
+    ent_del(done);
+  }
+}
+
+TEST_F(PolylineCornerTest, FilletOfALineAndAnArcTouchesBoth) {
+  // A line from (10,-10) to (20,0), then a quarter circle about the origin
+  // to (0,20); and its mirror image in the x axis drawn the other way
+  // round, so that the arc comes first.
+  const double q = std::tan(std::numbers::pi / 8);
+  struct Case {
+    const char* name;
+    std::vector<TV> pts;
+    point linePick, arcPick;
+    double ySign;  // the line is x - ySign * y = 20
+  } cases[] = {
+      {"line, then arc", {{10, -10}, {20, 0, q}, {0, 20}}, {15, -5, 0}, {20 * std::cos(0.5), 20 * std::sin(0.5), 0}, 1},
+      {"arc, then line", {{0, -20, q}, {20, 0}, {10, 10}}, {15, 5, 0}, {20 * std::cos(0.5), -20 * std::sin(0.5), 0}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const EntRecord pl = AddPline(c.pts, false);
+    const std::string before = Drawing();
+    Start(kSF6Fillet);
+    Pick(c.linePick.x, c.linePick.y);
+    Pick(c.arcPick.x, c.arcPick.y);
+    Exit();
+    Exit();
+    const std::string after = Drawing();
+    const std::vector<PvertRecord> chain = polyvert_readchain(&ActiveSpace(), lgl_addr{ReadEntity(pl.addr).pline.vfirst});
+    ASSERT_EQ(chain.size(), 4u) << after;
+    // The fillet is the middle segment: radius 2, touching the line (its
+    // centre 2 from it) and the circle (its centre 18 from the origin).
+    point fc{};
+    double fr = 0.0, s0 = 0.0, e0 = 0.0;
+    bool ccw = true;
+    bulgearc_calc(point{chain[1].pnt}, point{chain[2].pnt}, Copy(chain[1].bulge), fc, fr, s0, e0, ccw);
+    EXPECT_NEAR(fr, 2.0, 1e-9);
+    EXPECT_NEAR(std::hypot(fc.x, fc.y), 18.0, 1e-9);
+    EXPECT_NEAR(std::fabs(fc.x - c.ySign * fc.y - 20) / std::sqrt(2.0), 2.0, 1e-9) << "2 from the line";
+    // The arc keeps its circle.
+    const PvertRecord& arcSeg = Copy(chain[0].bulge) != 0.0 ? chain[0] : chain[2];
+    point ac{};
+    double ar = 0.0;
+    bulgearc_calc(point{arcSeg.pnt}, point{arcSeg.nextPnt}, Copy(arcSeg.bulge), ac, ar, s0, e0, ccw);
+    EXPECT_NEAR(ar, 20.0, 1e-9);
+    EXPECT_NEAR(std::hypot(ac.x, ac.y), 0.0, 1e-9);
+    ExpectUndoRedo(before, after);
+    EntRecord done = ReadEntity(pl.addr);
+    ent_del(done);
+  }
+}
+
+TEST_F(PolylineCornerTest, AFilletKeepsBothVoidsAndTheElevations) {
+  EntRecord pl = AddPline({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true, 5.0, 50.0);
+  AddVoid(pl, {{5, 5}, {10, 5}, {10, 10}});
+  AddVoid(pl, {{20, 5}, {25, 5}, {25, 10}});
+  RunCorner(kSF6Fillet, {30, 30, 0}, {0, 20, 0},
+            "entities 1\nkind 25 colour 1 hatched 0 closed 1 flag 0 z5..50 "
+            "(0,0)(40,0)(40,30)(2,30 b0.414214)(0,28) void(5,5)(10,5)(10,10) void(20,5)(25,5)(25,10)\n");
+}
+
+TEST_F(PolylineCornerTest, ZeroDistancesLeaveTheCornerSharp) {
+  Square20();
+  SetSavevarChamferDist1(0.0);
+  SetSavevarChamferDist2(0.0);
+  const std::string before = Drawing();
+  Start(kSF7Chamfer);
+  Pick(10, 0);
+  Pick(20, 10);
+  Exit();
+  Exit();
+  EXPECT_EQ(Drawing(), before);
+}
+
+TEST_F(PolylineCornerTest, RefusedCornersLeaveTheDrawingAsItWas) {
+  Square20();
+  AddPline({{-10, -10}, {0, -10, 1.0}, {0, 0}}, false);  // a line, then a half circle through (5,-5)
+  SetSavevarFilletRadius(25.0);
+  Refused(kSF6Fillet, {10, 0, 0}, {20, 10, 0}, kMsgCornerTooLarge);
+  SetSavevarFilletRadius(2.0);
+  Refused(kSF6Fillet, {10, 0, 0}, {10, 20, 0}, kMsgCornerNotAdjacent);
+  Refused(kSF7Chamfer, {10, 0, 0}, {10, 20, 0}, kMsgCornerVoidSecond);
+  Refused(kSF7Chamfer, {5, -5, 0}, {-5, -10, 0}, kMsgCornerNotStraight);
+}
+
+TEST_F(PolylineCornerTest, ASecondPickOnAnotherPolylineKeepsWaiting) {
+  Square20();
+  AddPline({{40, 0}, {60, 0}, {60, 20}}, false);
+  const std::string before = Drawing();
+  Start(kSF6Fillet);
+  Pick(10, 0);
+  Pick(50, 0);
+  EXPECT_EQ(Errors().back(), kMsgCornerOtherPline);
+  EXPECT_EQ(Drawing(), before);
+  Pick(20, 10);  // the second segment of the first polyline after all
+  Exit();
+  Exit();
+  EXPECT_NE(Drawing(), before);
+}
+
+TEST_F(PolylineCornerTest, F1SetsTheRadiusInTheUsersUnits) {
+  double four = 0.0;
+  ASSERT_TRUE(todis("4", four));
+  const double side = 10.0 * four;
+  AddPline({{0, 0}, {side, 0}, {side, side}, {0, side}}, true);
+  view_window_set(-side, -side, 2 * side, 2 * side);
+  view_setup();
+  Start(kSF6Fillet);
+  FnKey(1);
+  TypeInField("4");
+  EXPECT_DOUBLE_EQ(SavevarFilletRadius(), four);
+  Pick(side / 2, 0);
+  Pick(side, side / 2);
+  Exit();
+  Exit();
+  std::ostringstream want;
+  want << "(" << side - four << ",0 b0.414214)(" << side << "," << four << ")";
+  EXPECT_NE(Drawing().find(want.str()), std::string::npos) << Drawing();
+}
+
+}  // namespace
+}  // namespace krvn::test
