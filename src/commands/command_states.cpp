@@ -31,6 +31,7 @@
 #include "draw2d/polyline_input.h"
 #include "draw2d/polyline_voids.h"
 #include "draw2d/root_lines.h"
+#include "edit2d/change_command.h"
 #include "edit2d/erase.h"
 #include "edit2d/hyperlink_menu.h"
 #include "edit2d/partial_erase.h"
@@ -91,6 +92,7 @@ void RegisterCommandStates() {
   RegisterSymbolCreateStates();
   RegisterSymbolInsertStates();
   RegisterPolyEditStates();
+  RegisterChangeStates();
 }
 
 }  // namespace krvn
