@@ -3,7 +3,6 @@
 // then the drawing compared, undone and redone.
 
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,9 +14,11 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/attributes.h"
+#include "database/layers.h"
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"
 #include "display/entity_flags.h"
+#include "display/redraw.h"
 #include "edit2d/change_command.h"
 #include "edit2d/edit_common.h"
 #include "edit2d/select_fixture.h"
@@ -45,6 +46,7 @@ class ChangeTest : public SelectTest {
     MessageTexts({{133, " entities"}, {134, " changed"}});
   }
   void Start() {
+    dwg_redraw(1, false, false);  // the display list the source picks search
     undo->AddStop();
     before = Whole();
     rootDepth = Depth();
@@ -250,7 +252,10 @@ TEST_F(ChangeTest, MatchCopiesTheSourcesPropertiesButNotItsLayerByDefault) {
   s.color = 9;
   s.weight = 3;
   ASSERT_TRUE(ent_update(s));
-  const LyrRecord other = NewLayer();
+  LyrRecord other = NewLayer();
+  other.on = 1;
+  lyr_put(other);
+  SetSavevarLayerSearch(true);  // selections reach every layer that is on
   EntRecord e;
   EntInitDefault(e, kEntLine, 0);
   e.line.p1 = point{0, 0, 0};
@@ -263,8 +268,6 @@ TEST_F(ChangeTest, MatchCopiesTheSourcesPropertiesButNotItsLayerByDefault) {
   Click(5, 0);        // the selection: highlighted, then the source is asked
   EXPECT_EQ(Get(target).color, e.color);
   Click(5, 10);       // the source
-  for (int n : Errors()) std::cerr << "E" << n << " ";
-  std::cerr << Menu() << "\n";
   const EntRecord t = Get(target);
   EXPECT_EQ(t.color, 9);
   EXPECT_EQ(t.weight, 3);
