@@ -33,6 +33,7 @@
 #include "draw2d/root_lines.h"
 #include "edit2d/change_command.h"
 #include "edit2d/erase.h"
+#include "edit2d/grid_menus.h"
 #include "edit2d/hyperlink_menu.h"
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
@@ -93,6 +94,7 @@ void RegisterCommandStates() {
   RegisterSymbolInsertStates();
   RegisterPolyEditStates();
   RegisterChangeStates();
+  RegisterGridMenuStates();
 }
 
 }  // namespace krvn
