@@ -2,6 +2,7 @@
 // it: properties chosen by their keys and values typed, entities selected,
 // then the drawing compared, undone and redone.
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/poly_vertices.h"
 #include "database/layers.h"
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"
@@ -73,6 +76,37 @@ class ChangeTest : public SelectTest {
     std::memcpy(e.text.text.chars, s.data(), s.size());
     AddEntity(e, layer.addr);
     return e.addr;
+  }
+  // A two-vertex polyline along y = y0; with an arrow of the style.
+  lgl_addr Pline(double y0, int32_t arrowStyle) {
+    EntRecord e;
+    EntInitDefault(e, kEntPolyline, 0);
+    lgl_addr first = NilAddr();
+    lgl_addr last = NilAddr();
+    for (double x : {0.0, 10.0}) {
+      PvertRecord v{};
+      v.pnt = point{x, y0, 0};
+      EXPECT_TRUE(polyvert_add(v, first, last));
+    }
+    e.pline.vfirst = first;
+    e.pline.vlast = last;
+    AddEntity(e, layer.addr);
+    if (arrowStyle >= 0) {
+      AtrRecord a;
+      atr_init(a, 1);
+      SetAtrName(a, "*KV-ARROW");
+      a.positioned = 1;
+      std::memcpy(reinterpret_cast<uint8_t*>(&a) + offsetof(AtrRecord, dispPnt), &arrowStyle, 4);
+      EXPECT_TRUE(atr_add2ent(a, e));
+    }
+    return e.addr;
+  }
+  static int32_t ArrowStyle(const EntRecord& e) {
+    AtrRecord a;
+    if (!ent_getarrow(e, a)) return -1;
+    int32_t style = 0;
+    std::memcpy(&style, reinterpret_cast<const uint8_t*>(&a) + offsetof(AtrRecord, dispPnt), 4);
+    return style;
   }
   // The command has ended; its whole work is one step that undoes and
   // redoes to the same drawing.
@@ -317,6 +351,29 @@ TEST_F(ChangeTest, EditOneAtATimeAsksEveryTextAndBlanksKeepTheOldText) {
   Exit();
   Exit();
   ExpectUndoRedo();
+}
+
+TEST_F(ChangeTest, ArrowMatchRefusesASourceWithoutAnArrowAndCopiesFromOneWithIt) {
+  const lgl_addr target = Pline(0, 0);
+  const lgl_addr plain = Pline(5, -1);
+  const lgl_addr source = Pline(10, 3);
+  Start();
+  FnKey(kKeyTextMode);
+  FnKey(17);  // Shift+F7: arrow mode
+  FnKey(kKeyMatch);
+  FnKey(kKeyAll);
+  Click(5, 0);   // the target: highlighted, the source is asked
+  Click(5, 5);   // a polyline without an arrow gives nothing
+  EXPECT_EQ(Errors().back(), 101);
+  EXPECT_EQ(ArrowStyle(Get(target)), 0);
+  Click(5, 10);  // the arrow polyline
+  EXPECT_EQ(ArrowStyle(Get(target)), 3);
+  EXPECT_EQ(ArrowStyle(Get(plain)), -1);
+  EXPECT_EQ(ArrowStyle(Get(source)), 3);
+  Exit();
+  Exit();
+  Exit();
+  EXPECT_EQ(Depth(), rootDepth);
 }
 
 }  // namespace
