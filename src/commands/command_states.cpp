@@ -31,7 +31,9 @@
 #include "draw2d/polyline_input.h"
 #include "draw2d/polyline_voids.h"
 #include "draw2d/root_lines.h"
+#include "edit2d/change_command.h"
 #include "edit2d/erase.h"
+#include "edit2d/grid_menus.h"
 #include "edit2d/hyperlink_menu.h"
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
@@ -91,6 +93,8 @@ void RegisterCommandStates() {
   RegisterSymbolCreateStates();
   RegisterSymbolInsertStates();
   RegisterPolyEditStates();
+  RegisterChangeStates();
+  RegisterGridMenuStates();
 }
 
 }  // namespace krvn
