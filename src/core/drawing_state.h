@@ -776,7 +776,12 @@ KRVN_RECORD_VALUE(Sv, PolyEditMode, int32_t, 1195)
 //   Savevar  2230    byte        text_underline
 //   Savevar  2231    byte        text_overline
 //   Savevar  2232    byte        text_type_in: typing goes into the drawing
-// Savevar 2233-2263 stay free for the other text settings.
+//   Savevar  2233    byte        text_editing: a text is being edited in
+//                                the input field (the Change command's
+//                                one-at-a-time edit)
+//   Savevar  2234    double      dim_knockout_enl_x: a dimension's first
+//   Savevar  2242    double      dim_knockout_enl_y  knock-out margins
+// Savevar 2250-2263 stay free for the other text settings.
 KRVN_RECORD_FLAG(Savevar, TextScale, 1924)
 KRVN_RECORD_FLAG(Savevar, TextLockSize, 1927)
 KRVN_RECORD_VALUE(Savevar, TextLineSpacing, double, 2200)
@@ -791,6 +796,9 @@ KRVN_RECORD_VALUE(Savevar, TextKnockOutEnlY, double, 2222)
 KRVN_RECORD_VALUE(Savevar, TextUnderline, uint8_t, 2230)
 KRVN_RECORD_VALUE(Savevar, TextOverline, uint8_t, 2231)
 KRVN_RECORD_FLAG(Savevar, TextTypeIn, 2232)
+KRVN_RECORD_FLAG(Savevar, TextEditing, 2233)
+KRVN_RECORD_VALUE(Savevar, DimKnockOutEnlX, double, 2234)
+KRVN_RECORD_VALUE(Savevar, DimKnockOutEnlY, double, 2242)
 // ---- end of the text-command fields ----
 // ---- Fields of the drawing information ----
 // No default row names these; they take stored bytes no row or accessor

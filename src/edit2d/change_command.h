@@ -219,18 +219,6 @@ struct ChangeState {
   } request;
 };
 
-// Settings of the drawing this command reads that no other code keeps. They
-// take Savevar bytes 2233-2249, left free after the text settings, and never
-// move: the text-edit flag (set while a text is edited in the input field)
-// and a dimension's first knock-out margins.
-inline constexpr size_t kSavevarTextEditing = 2233;
-inline constexpr size_t kSavevarDimKnockOutEnlX = 2234;
-inline constexpr size_t kSavevarDimKnockOutEnlY = 2242;
-inline bool SavevarTextEditing() { return Savevar.Flag(kSavevarTextEditing); }
-inline void SetSavevarTextEditing(bool on) { Savevar.SetFlag(kSavevarTextEditing, on); }
-inline double SavevarDimKnockOutEnlX() { return Savevar.Get<double>(kSavevarDimKnockOutEnlX); }
-inline double SavevarDimKnockOutEnlY() { return Savevar.Get<double>(kSavevarDimKnockOutEnlY); }
-
 // Messages and labels the tests name.
 inline constexpr int32_t kMsgChangeNothingChosen = 1612;
 inline constexpr int32_t kMsgChangeMatchOn = 1740;
