@@ -245,7 +245,7 @@ std::string xref_name(lgl_addr addr) {
 
 void xref_refresh(EntRecord& e) {
   if (e.space == ActiveAddrSpaceId()) {
-    ent_writebare(e);
+    ent_store(e);
   } else {
     WriteForeign(e);
   }
