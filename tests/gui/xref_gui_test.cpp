@@ -3,6 +3,7 @@
 // in the file dialog, one click. The instance is stored and the referenced
 // drawing's line shows where the click put it.
 #include <QtCore/QRect>
+#include <QtWidgets/QWidget>
 
 #include "database/entity_record.h"
 #include "files/xref_instances.h"
