@@ -39,6 +39,7 @@
 #include "edit2d/selection.h"
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
+#include "files/xref_place_state.h"
 #include "text/commands/text_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
@@ -95,6 +96,7 @@ void RegisterCommandStates() {
   RegisterPolyEditStates();
   RegisterChangeStates();
   RegisterGridMenuStates();
+  RegisterXrefPlaceStates();
 }
 
 }  // namespace krvn

@@ -12,6 +12,7 @@
 #include "core/message_lines.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
@@ -19,6 +20,7 @@
 #include "database/layers.h"
 #include "database/paper_scale.h"
 #include "database/upcalls.h"
+#include "database/xref_index.h"
 #include "display/display_list.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
@@ -26,6 +28,7 @@
 #include "geometry/polygon_set.h"
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
+#include "layers_symbols/xref_clip_boundary.h"
 
 namespace krvn {
 
@@ -104,17 +107,11 @@ bool ReadInt(TKVAddrSpace* space, lgl_addr first, const char* name, int32_t& v) 
 }
 
 // The clip boundary of the instance in the frame of the enclosing walk:
-// its clip box mapped through m. (Boundaries of more points are read from
-// the numbered clip attributes once their reader lands.)
-void ClipBoundary(const point& lo, const point& hi, const mat4& m, Tgpc_polygon& q, point& zlo, point& zhi) {
-  const point corners[4] = {{lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}};
-  q.Clear();
-  q.NewContour();
-  for (const point& p : corners) {
-    point r;
-    pnt_xform(p, r, m);
-    q.AddPoint(r);
-  }
+// its stored boundary (or its clip box) mapped through m.
+void ClipBoundary(const EntRecord& inst, const point& lo, const point& hi, const mat4& m, Tgpc_polygon& q,
+                  point& zlo, point& zhi) {
+  point blo = lo, bhi = hi;
+  xclipPolyGet(blo, bhi, inst, false, q, m);
   pnt_xform(lo, zlo, m);
   pnt_xform(hi, zhi, m);
 }
@@ -192,7 +189,7 @@ bool inst_clip_setup(PipeCtx& saved, PipeCtx& c, const EntRecord& inst, const ma
       ReadPoint(space, inst.atrfirst, "KV-XCLIP_MAX", hi)) {
     Tgpc_polygon q;
     point zlo, zhi;
-    ClipBoundary(lo, hi, m, q, zlo, zhi);
+    ClipBoundary(inst, lo, hi, m, q, zlo, zhi);
     c.clip_cube = 1;
     Point2D qlo{}, qhi{};
     q.GetExtents(qlo, qhi, true);
@@ -290,6 +287,54 @@ void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& dra
 }
 
 // ---- walkers ---------------------------------------------------------------------------
+
+namespace {
+
+bool DisplayNesting() {
+  static const bool on = Read_Ini_Bool("XREFS", "Display Nesting", false);
+  return on;
+}
+
+// The names of the referenced layers the instance shows, upper-cased.
+std::vector<std::string> ShownLayers(const EntRecord& inst) {
+  std::vector<std::string> out;
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  if (!space) return out;
+  ChainWalkGuard guard;
+  AtrRecord a;
+  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
+    if (SameTextIgnoringCase(AtrName(a), "XREF-LAYER")) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
+  return out;
+}
+
+}  // namespace
+
+// The layers of the referenced drawing that the instance lists, in chain
+// order, each entity through xref_ent_draw.
+void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, bool& drawn, PipeLineFn line,
+                   PipePointFn pt, const mat4& M, bool list, int32_t mode) {
+  const std::vector<std::string> shown = ShownLayers(inst);
+  const bool nested = inst.xref.xrefopt3 == 0 && DisplayNesting();
+  ChainWalkGuard layers;
+  LyrRecord l;
+  for (lgl_addr a = drawing->firstLayer;
+       !isnil(a) && c.break_code == 0 && layers.Visit(a) && ReadLayerRecord(drawing, a, l); a = l.next) {
+    std::string name = AnsiUpperCase(TrimBlanks(LyrFullName(l)));
+    if (name.size() > 80) name.resize(80);
+    if (std::find(shown.begin(), shown.end(), name) == shown.end()) continue;
+    ChainWalkGuard ents;
+    EntRecord child;
+    for (lgl_addr x = l.entfirst;
+         !isnil(x) && c.break_code == 0 && ents.Visit(x) && ent_getin(child, drawing, x, false); x = child.next) {
+      const lgl_addr nextAddr = child.next;
+      if (child.kind == kEntXRef && !nested) continue;
+      xref_ent_draw(c, inst, child, drawn, line, pt, M, list, mode);
+      ent_poll_break(c);
+      child.next = nextAddr;
+    }
+  }
+}
+
 
 void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,
               bool list) {
@@ -437,8 +482,6 @@ void sym_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, P
 
 void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, PipeLineFn line, const mat4& m,
                bool list) {
-  (void)line;
-  (void)list;
   PipeCtx saved;
   const bool visible = inst_clip_setup(saved, c, inst, m);
   if (visible) {
@@ -476,10 +519,20 @@ void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, 
     mat4 M;
     const mat4 im = inst.matrix;
     matmmat(im, m, M);
-    // The referenced drawing is walked once its address space can be
-    // loaded; until then a reference draws nothing of its own and shows
-    // where it is.
-    if (!c.printing) DrawPlaceholder(c, saved, inst, M, mode, pt);
+    const int32_t index = inst.xref.xrefidx;
+    TKVAddrSpace* drawing = index == -2 ? ActiveAddrSpace() : XrefIndexSpace(index);
+    // A matrix that is not finite places nothing anywhere.
+    const bool finite = std::all_of(&M[0][0], &M[0][0] + 16, [](double v) { return std::isfinite(v); });
+    bool drawn = false;
+    if (drawing && finite && c.nest_depth <= c.max_nest) {
+      XrefLtSlot lt;
+      xref_lt_enter(lt, c);
+      c.in_xref = 1;
+      if (KVDispList* l = ActiveDispList()) dl_add_ref_info(*l, c, 0, 0, M);
+      WalkReference(c, inst, drawing, drawn, line, pt, M, list, mode);
+      xref_lt_leave(lt, c);
+    }
+    if (!drawn && !c.printing && finite) DrawPlaceholder(c, saved, inst, M, mode, pt);
     --c.nest_depth;
     --c.xform_depth;
     --c.xref_nesting;

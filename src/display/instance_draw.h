@@ -8,14 +8,13 @@
 // Every walker copies the whole pipeline context before it changes it and
 // copies it back at the end; the clip polygon it made is freed first.
 //
-// A reference's drawing is walked once reference address spaces can be
-// loaded; until then every reference shows its placeholder cross. Clip
-// boundaries other than the clip box are not read yet: a clipped instance
-// is clipped to its box.
+// A reference whose drawing is not loaded, or that draws nothing, shows its
+// placeholder cross.
 #pragma once
 
 #include <cstdint>
 
+#include "database/address_space.h"
 #include "database/entity_record.h"
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
@@ -50,6 +49,10 @@ void sym_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord& child, PipeLineF
                   const mat4& m, bool list, int32_t mode);
 void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& drawn, PipeLineFn line, PipePointFn pt,
                    const mat4& m, bool list, int32_t mode);
+
+// Every entity of the referenced drawing's layers that the instance shows.
+void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, bool& drawn, PipeLineFn line,
+                   PipePointFn pt, const mat4& M, bool list, int32_t mode);
 
 // Copies the context into saved and sets up the instance's clip in c;
 // false when the instance is clipped away entirely. The caller frees

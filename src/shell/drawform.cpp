@@ -1,5 +1,7 @@
 #include "shell/drawform.h"
 
+#include <map>
+
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
@@ -44,6 +46,8 @@
 #include "files/drawing_names.h"
 #include "files/new_drawing.h"
 #include "files/save_drawing.h"
+#include "files/xref_hooks.h"
+#include "files/xref_spaces.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -211,6 +215,18 @@ void InitWinViews() {
   }
 }
 
+namespace {
+
+// Each window's reference list, made with the window and freed with it.
+std::map<const TDrawform*, std::unique_ptr<TXRefAddrSpcList>> g_xrefLists;
+
+TXRefAddrSpcList* XrefListOf(const TDrawform* w) {
+  auto it = g_xrefLists.find(w);
+  return it == g_xrefLists.end() ? nullptr : it->second.get();
+}
+
+}  // namespace
+
 TDrawform::TDrawform(QMdiArea* area) {
   setAttribute(Qt::WA_DeleteOnClose);
   canvas_ = new DrawformCanvas(this);
@@ -236,7 +252,11 @@ TDrawform::TDrawform(QMdiArea* area) {
 TDrawform::~TDrawform() { FormDestroy(); }
 
 std::string TDrawform::Caption() const { return platform::QStringToCp1252(windowTitle()); }
-void TDrawform::SetCaption(const std::string& name) { setWindowTitle(platform::Cp1252ToQString(name)); }
+void TDrawform::SetCaption(const std::string& name) {
+  setWindowTitle(platform::Cp1252ToQString(name));
+  // References beside the drawing are looked for in its folder.
+  if (TXRefAddrSpcList* list = XrefListOf(this)) list->SetDrawingName(name);
+}
 
 bool TDrawform::IsActive() const { return g_active == this; }
 
@@ -252,6 +272,8 @@ void TDrawform::FormCreate() {
   g_windows.push_back(this);
   g_active = this;
   state_ = kWindowCreated;
+  g_xrefLists[this] = std::make_unique<TXRefAddrSpcList>();
+  SetCurrentXRefList(XrefListOf(this));
   SetCaption("New");
   int32_t templateWidth = Read_Ini_Integer("TemplateWindow", "WIDTH", 0);
   if (templateWidth < 1) {
@@ -300,6 +322,7 @@ void TDrawform::MakeCurrent() {
   g_active = this;
   RestoreContext(vars_);
   SetActiveAddrSpace(space_);
+  SetCurrentXRefList(XrefListOf(this));
   SetActiveSurface(surface_.get());
   SetActiveDrawingLogs(&logs_);
   SetKeyInputTarget(this);
@@ -679,6 +702,11 @@ void TDrawform::FormDestroy() {
   }
   SetKeyInputTarget(nullptr);
   const std::string caption = Caption();
+  // The referenced drawings and their swap files go with the window.
+  if (TXRefAddrSpcList* list = XrefListOf(this)) {
+    if (CurrentXRefList() == list) SetCurrentXRefList(nullptr);
+    g_xrefLists.erase(this);
+  }
   CloseSpace();
   if (closeMode_ != kCloseAbandon) DeleteAutosaves(caption);
   SetLockFile(platform::FileDescriptor());
@@ -857,7 +885,7 @@ class WindowCommandServices final : public CommandShellServices {
   void DispatchKey(int32_t code) override { krvn::DispatchKey(code); }
 };
 
-class WindowFileHooks final : public FileHooks {
+class WindowFileHooks final : public XrefFileHooks {
  public:
   void StoreLineTypes(TKVAddrSpace& space) override { StoreDrawingLineTypes(space); }
   void StoreStyleLists(TKVAddrSpace& space, ObjEntDefaultsRecord& rec) override { StoreDrawingStyleLists(space, rec); }

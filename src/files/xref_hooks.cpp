@@ -1,0 +1,42 @@
+#include "files/xref_hooks.h"
+
+#include "commands/input_delivery.h"
+#include "database/entity_store.h"
+#include "display/entity_extent.h"
+#include "files/xref_attributes.h"
+#include "files/xref_instances.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+bool XrefFileHooks::XrefLoaded(const EntRecord& e) { return xref_loaded(e); }
+
+void XrefFileHooks::XrefReleaseSpace(EntRecord& e) { xref_release(e); }
+
+bool XrefFileHooks::XrefExtent(const EntRecord& e, point& min, point& max) {
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  if (!XrefAtrPoint(e, kXrefMinAtr, lo) || !XrefAtrPoint(e, kXrefMaxAtr, hi)) return FileHooks::XrefExtent(e, min, max);
+  box_xform(lo, hi, mat4{e.matrix});
+  min = lo;
+  max = hi;
+  return true;
+}
+
+void XrefFileHooks::XrefExtentsUpdate(const EntRecord& e, bool flag) {
+  if (!xref_loaded(e)) return;
+  EntRecord fresh;
+  if (!ent_get(fresh, e.addr, false)) return;
+  xref_extents(fresh, flag);
+}
+
+void XrefFileHooks::ForEachSelfXRef(const SelfXRefVisitor& visit) {
+  for (const EntRecord& e : XrefInstances())
+    if (e.xref.xrefidx == kXrefSelf) visit(ActiveAddrSpace(), e.atrfirst);
+}
+
+bool XrefFileHooks::PostOpenFixups(int32_t /*convertedFrom*/, bool /*full*/, bool isDrawing) {
+  if (isDrawing) xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp);
+  return true;
+}
+
+}  // namespace krvn

@@ -1,0 +1,22 @@
+// What the drawing store and the display ask of reference instances, served
+// from the active window's address-space list. The drawing window's file
+// hooks derive from it; tests install it as it is.
+#pragma once
+
+#include "database/upcalls.h"
+
+namespace krvn {
+
+class XrefFileHooks : public FileHooks {
+ public:
+  bool XrefLoaded(const EntRecord& e) override;
+  void XrefReleaseSpace(EntRecord& e) override;
+  bool XrefExtent(const EntRecord& e, point& min, point& max) override;
+  void XrefExtentsUpdate(const EntRecord& e, bool flag) override;
+  void ForEachSelfXRef(const SelfXRefVisitor& visit) override;
+  // The reference load pass that ends the fix-ups of an opened drawing;
+  // holding Ctrl defers it.
+  bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) override;
+};
+
+}  // namespace krvn

@@ -1,0 +1,111 @@
+// Reference instances (kind 12): finding and binding the referenced file,
+// the load pass of an opened drawing, reload, repath, the nested
+// references inside a referenced drawing with the guard against cycles,
+// the layer list the instance shows, its extents and display name, and the
+// messages of these operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/point.h"
+#include "database/address_space.h"
+#include "database/entity_record.h"
+#include "files/xref_spaces.h"
+
+namespace krvn {
+
+// Message numbers.
+inline constexpr int32_t kMsgXrefMissing = 3109;
+inline constexpr int32_t kMsgXrefNestedMissingA = 5880;
+inline constexpr int32_t kMsgXrefNestedMissingB = 5881;
+inline constexpr int32_t kMsgXrefCircularA = 3110;
+inline constexpr int32_t kMsgXrefCircularB = 3111;
+inline constexpr int32_t kMsgXrefCircularList = 3852;
+
+// Index values of an instance besides the loaded entries.
+inline constexpr int32_t kXrefSelf = -2;
+inline constexpr int32_t kXrefCircular = -1;
+inline constexpr int32_t kXrefNestingOff = -3;
+inline constexpr int32_t kXrefNoReference = -4;
+inline constexpr int32_t kXrefDeferred = -10;
+
+// Attribute names.
+inline constexpr const char* kXrefPathAtr = "KV-XREF";
+inline constexpr const char* kXrefFileAtr = "KV_FILE";
+inline constexpr const char* kXrefDispNameAtr = "DISPNAME";
+inline constexpr const char* kXrefLayerAtr = "XREF-LAYER";
+inline constexpr const char* kXrefMinAtr = "XREF-MIN";
+inline constexpr const char* kXrefMaxAtr = "XREF-MAX";
+
+// A nested walk deeper than this is damaged data, whatever the chain says.
+inline constexpr int32_t kXrefMaxNesting = 32;
+
+// Results of xref_load_nested.
+inline constexpr int32_t kNestedNone = 0;
+inline constexpr int32_t kNestedMissing = 1;
+inline constexpr int32_t kNestedCircular = 2;
+inline constexpr int32_t kNestedSelf = 3;
+
+// Settings read from INI XREFS once; tests change them directly.
+struct XrefOptions {
+  bool displayNesting = false;
+  bool warnOnNestedOrphans = true;
+  bool cleanTemporaryMsp = true;
+};
+XrefOptions& XrefSettings();
+
+// The reference path stored in "KV-XREF", made absolute against
+// PATH_XREFBASEPATH when relative.
+bool xref_refname(const EntRecord& e, std::string& name);
+// The path as "KV-XREF" stores it: relative to PATH_XREFBASEPATH when below it.
+std::string xref_storedpath(const std::string& full);
+bool xref_refself(const std::string& name);
+bool xref_isself(const EntRecord& e);
+// The referenced drawing of a loaded instance (the active drawing for a
+// self reference); null otherwise.
+TKVAddrSpace* xref_space(const EntRecord& e);
+bool xref_loaded(const EntRecord& e);
+
+bool xref_findlyr(const EntRecord& e, const std::string& layerName, AtrRecord& found);
+void xref_default_layers(EntRecord& e);
+void xref_drop_vanished_layers(EntRecord& e);
+// Writes "XREF-MIN" and "XREF-MAX" from the shown layers' entities.
+void xref_extents(EntRecord& e, bool store);
+// The extents of the shown content in the referenced drawing's own
+// coordinates; false when nothing is shown.
+bool xref_content_box(const EntRecord& e, point& min, point& max);
+// The display name: the path, and for further instances of the same path
+// the path with "(n)" before its extension.
+std::string xref_name(lgl_addr addr);
+
+// Writes the record back in its blocks (the index and flags).
+void xref_refresh(EntRecord& e);
+// Releases the instance's address space (and, in mode 0, its nested ones).
+void xref_release(EntRecord& e);
+
+void xref_attach(EntRecord& e, bool keepLayers, bool setMode, bool allowSelf, bool noReload, int32_t newMode);
+int32_t xref_load_nested(const EntRecord& e, std::vector<std::string>& chain, int32_t& depth);
+bool xref_nested_one(bool sameFile, EntRecord& nested);
+// The load pass after a drawing is opened; false when an instance without
+// a reference was met.
+bool xref_load_all(bool defer, bool clean);
+void xref_reload_all(bool refresh, const std::string& stepName, bool onlySelf, bool redraw);
+void xref_repath(EntRecord& e, const std::string& folder, bool reloadInPlace, bool forceSelf);
+// Points every instance of the space that referenced oldPath at newPath
+// (self references following a Save As).
+void xref_rename_refs(TKVAddrSpace* space, const std::string& newPath, const std::string& oldPath);
+
+bool xref_clipon(const EntRecord& e, bool force);
+bool xref_clipbox(const EntRecord& e, point& min, point& max);
+
+void xref_msg_missing();
+void xref_msg_nested_missing(const std::string& path);
+void xref_msg_circular(const std::string& path);
+void xref_msg_circular_list(const std::vector<std::string>& paths);
+
+// Every kind-12 entity on every layer of the active drawing.
+std::vector<EntRecord> XrefInstances();
+
+}  // namespace krvn

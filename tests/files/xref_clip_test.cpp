@@ -1,0 +1,122 @@
+// Stored clip boundaries: fifteen points to a numbered chunk, surplus
+// chunks deleted, damaged or missing chunks ending the boundary, and a
+// boundary too long for the chunk names refused with nothing changed.
+#include <cmath>
+#include <cstring>
+
+#include "files/xref_fixture.h"
+#include "layers_symbols/xref_clip_boundary.h"
+
+namespace krvn::test {
+namespace {
+
+class XrefClipTest : public XrefTest {
+ protected:
+  void SetUp() override {
+    XrefTest::SetUp();
+    if (HasFatalFailure()) return;
+    SavedDrawing(path("B.kvd"), 2);
+    NewDrawing(path("A.kvd"));
+    inst = AddInstance(path("B.kvd"));
+  }
+  static Tgpc_polygon Ring(int n) {
+    Tgpc_polygon p;
+    p.NewContour();
+    for (int i = 0; i < n; ++i) p.AddVertex(std::cos(i * 6.283185307179586 / n) * 10, std::sin(i * 6.283185307179586 / n) * 10);
+    return p;
+  }
+  std::vector<std::string> ChunkNames() {
+    std::vector<std::string> out;
+    for (const AtrRecord& a : XrefAtrChain(Fresh()))
+      if (AtrName(a).rfind("KV-XCLIP0", 0) == 0) out.push_back(AtrName(a));
+    return out;
+  }
+  EntRecord Fresh() {
+    EntRecord e;
+    EXPECT_TRUE(ent_get(e, inst.addr, false));
+    return e;
+  }
+  Tgpc_polygon Read(bool keep, point& lo, point& hi) {
+    Tgpc_polygon q;
+    mat4 m;
+    setident(m);
+    xclipPolyGet(lo, hi, Fresh(), keep, q, m);
+    return q;
+  }
+  EntRecord inst;
+};
+
+TEST_F(XrefClipTest, PointsGoFifteenToAChunkAndSurplusChunksAreDeleted) {
+  struct Case {
+    int points;
+    std::vector<std::string> chunks;
+  };
+  for (const Case& c : {Case{15, {"KV-XCLIP000"}}, Case{16, {"KV-XCLIP000", "KV-XCLIP001"}}, Case{4, {"KV-XCLIP000"}},
+                        Case{31, {"KV-XCLIP000", "KV-XCLIP001", "KV-XCLIP002"}}}) {
+    EntRecord e = Fresh();
+    ASSERT_TRUE(xclipPolyPut(e, Ring(c.points))) << c.points;
+    EXPECT_EQ(ChunkNames(), c.chunks) << c.points;
+    point lo{0, 0, -5}, hi{0, 0, 7};
+    const Tgpc_polygon q = Read(false, lo, hi);
+    ASSERT_EQ(q.ContourCount(), 1);
+    ASSERT_EQ(q.VertexCount(0), c.points);
+    Point2D v;
+    q.GetVertex(0, 1, v);
+    EXPECT_NEAR(v.x, std::cos(6.283185307179586 / c.points) * 10, 1e-9);
+    EXPECT_DOUBLE_EQ(lo.z, -5);  // the Z range passes through
+    EXPECT_DOUBLE_EQ(hi.z, 7);
+    EXPECT_NEAR(hi.x, 10, 1e-9);
+  }
+}
+
+TEST_F(XrefClipTest, ABoundaryTooLongForTheChunkNamesIsRefusedWithNothingChanged) {
+  EntRecord e = Fresh();
+  ASSERT_TRUE(xclipPolyPut(e, Ring(16)));
+  Tgpc_polygon big;
+  big.NewContour();
+  for (int i = 0; i < kClipMaxPoints + 1; ++i) big.AddVertex(i, (i % 2) * 3.0);
+  e = Fresh();
+  EXPECT_FALSE(xclipPolyPut(e, big));
+  EXPECT_EQ(sink.numbers(platform::Panel::Error).back(), kMsgClipBoundaryTooLong);
+  EXPECT_EQ(ChunkNames(), (std::vector<std::string>{"KV-XCLIP000", "KV-XCLIP001"}));
+  // Chunk names hold twelve characters: 9999 is the last distinct one.
+  EXPECT_EQ(xclipAttrName(9999), "KV-XCLIP9999");
+  EXPECT_EQ(xclipAttrName(7), "KV-XCLIP007");
+}
+
+TEST_F(XrefClipTest, DamagedOrMissingChunksEndTheBoundaryThere) {
+  EntRecord e = Fresh();
+  ASSERT_TRUE(xclipPolyPut(e, Ring(45)));
+  point lo, hi;
+  // Chunk 1 claims more points than its text holds.
+  AtrRecord a;
+  ASSERT_TRUE(XrefAtrFind(Fresh(), "KV-XCLIP001", a));
+  a.value.lstrVal[1] = 200;
+  ASSERT_TRUE(atr_update(a));
+  EXPECT_EQ(Read(false, lo, hi).VertexCount(0), 15);
+  // Chunk 1 gone: chunk 2 is not reached.
+  e = Fresh();
+  XrefAtrDeleteAll(e, "KV-XCLIP001");
+  EXPECT_EQ(Read(false, lo, hi).VertexCount(0), 15);
+}
+
+TEST_F(XrefClipTest, WithoutChunksTheBoxIsTheBoundaryUnlessKept) {
+  point lo{1, 2, 0}, hi{5, 8, 3};
+  const Tgpc_polygon kept = Read(true, lo, hi);
+  EXPECT_EQ(kept.TotalVertices(), 0);
+  EXPECT_DOUBLE_EQ(lo.x, 1);
+  mat4 m;
+  setident(m);
+  settran(m, 100, 0, 0);
+  Tgpc_polygon q;
+  xclipPolyGet(lo, hi, Fresh(), false, q, m);
+  ASSERT_EQ(q.VertexCount(0), 4);
+  Point2D v;
+  q.GetVertex(0, 0, v);
+  EXPECT_DOUBLE_EQ(v.x, 101);
+  EXPECT_DOUBLE_EQ(v.y, 2);
+  EXPECT_DOUBLE_EQ(hi.x, 105);
+}
+
+}  // namespace
+}  // namespace krvn::test

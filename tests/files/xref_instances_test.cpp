@@ -1,0 +1,219 @@
+// Reference instances: the layer list and extents a load gives them, their
+// display names, reload after the referenced file changed, the load pass of
+// an opened drawing with missing and circular nested references.
+#include <algorithm>
+#include <sstream>
+
+#include "core/short_strings.h"
+#include "database/undo_buffer.h"
+#include "files/xref_fixture.h"
+#include "files/xref_place_state.h"
+
+namespace krvn::test {
+namespace {
+
+class XrefInstancesTest : public XrefTest {
+ protected:
+  std::vector<std::string> ShownLayers(const EntRecord& e) {
+    std::vector<std::string> out;
+    for (const AtrRecord& a : XrefAtrChain(e))
+      if (XrefAtrNameIs(a, kXrefLayerAtr)) out.push_back(AtrString(a));
+    return out;
+  }
+  // The active drawing as text: every entity's kind, index, matrix and
+  // attributes, layer by layer.
+  static std::string Drawing() {
+    std::ostringstream out;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    LyrRecord l;
+    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
+      out << "layer n=" << Copy(l.entcount) << "\n";
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, space, a, false); a = e.next) {
+        const mat4 m = e.matrix;
+        out << int{e.kind} << " idx=" << (e.kind == kEntXRef ? e.xref.xrefidx : 0) << " m=";
+        for (int i = 0; i < 4; ++i)
+          for (int j = 0; j < 4; ++j) out << m[i][j] << ",";
+        for (const AtrRecord& at : XrefAtrChain(e)) {
+          std::string v;
+          atr_2str(at, v, 255);
+          out << " " << AtrName(at) << "=" << v;
+        }
+        out << "\n";
+      }
+    }
+    return out.str();
+  }
+  EntRecord Reread(const EntRecord& e) {
+    EntRecord fresh;
+    EXPECT_TRUE(ent_get(fresh, e.addr, false));
+    return fresh;
+  }
+};
+
+TEST_F(XrefInstancesTest, LoadedInstanceListsTheLayersThatAreOnAndTheirExtents) {
+  SavedDrawing(path("B.kvd"), 4);
+  NewDrawing(path("A.kvd"));
+  const EntRecord e = AddInstance(path("B.kvd"));
+  ASSERT_GE(Copy(e.xref.xrefidx), 1);
+  EXPECT_TRUE(xref_loaded(e));
+  EXPECT_EQ(ShownLayers(e), std::vector<std::string>{"LAYER001"});
+  point lo, hi;
+  ASSERT_TRUE(XrefAtrPoint(e, kXrefMinAtr, lo));
+  ASSERT_TRUE(XrefAtrPoint(e, kXrefMaxAtr, hi));
+  EXPECT_DOUBLE_EQ(lo.x, 0);
+  EXPECT_DOUBLE_EQ(hi.x, 3);
+  EXPECT_DOUBLE_EQ(hi.y, 10);
+  std::string ref;
+  ASSERT_TRUE(xref_refname(e, ref));
+  EXPECT_TRUE(SameTextIgnoringCase(ref, path("B.kvd"))) << ref;
+}
+
+TEST_F(XrefInstancesTest, FurtherInstancesOfOnePathAreNumberedInEntityOrder) {
+  SavedDrawing(path("P.E"), 1);
+  NewDrawing(path("A.kvd"));
+  const EntRecord a = AddInstance(path("P.E"));
+  const EntRecord b = AddInstance(path("P.E"));
+  const EntRecord c = AddInstance(path("P.E"));
+  EXPECT_TRUE(SameTextIgnoringCase(xref_name(a.addr), path("P.E")));
+  EXPECT_TRUE(SameTextIgnoringCase(xref_name(b.addr), path("P(1).E")));
+  EXPECT_TRUE(SameTextIgnoringCase(xref_name(c.addr), path("P(2).E")));
+  EXPECT_EQ(list->Item(a.xref.xrefidx)->useCount, 3);
+}
+
+TEST_F(XrefInstancesTest, ReloadAfterTheFileChangedShowsTheNewContentAndReleasesTheOld) {
+  SavedDrawing(path("B.kvd"), 2);
+  NewDrawing(path("A.kvd"));
+  TKVAddrSpace* a = ActiveAddrSpace();
+  const EntRecord e = AddInstance(path("B.kvd"));
+  const int32_t before = e.xref.xrefidx;
+  const std::string oldSwap = list->Item(before)->swapFile;
+
+  // B gains a line at x = 50 and is saved again later.
+  ASSERT_TRUE(LoadDrawing(path("B.kvd"), WorkFileName(path("B.kvd")) + "x", true, true));
+  keepActive();
+  AddLines(1, 50);
+  Save(path("B.kvd"));
+  Touch("B.kvd", 10);
+  SetActiveAddrSpace(a);
+
+  xref_reload_all(false, "Reload", false, false);
+  const EntRecord after = Reread(e);
+  ASSERT_GE(Copy(after.xref.xrefidx), 1);
+  EXPECT_NE(Copy(after.xref.xrefidx), before);
+  EXPECT_EQ(list->AddrSpc(before), nullptr);
+  // The released swap name is free again: the new copy may take it.
+  EXPECT_TRUE(platform::FileExists(list->Item(after.xref.xrefidx)->swapFile));
+  (void)oldSwap;
+  point hi;
+  ASSERT_TRUE(XrefAtrPoint(after, kXrefMaxAtr, hi));
+  EXPECT_DOUBLE_EQ(hi.x, 50);
+}
+
+TEST_F(XrefInstancesTest, CircularReferencesLoadWithTheLoopMarkedAndListed) {
+  XrefSettings().displayNesting = true;
+  // B exists first; A references B; then B references A.
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  TKVAddrSpace* a = ActiveAddrSpace();
+  AddInstance(path("B.kvd"));
+  Save(path("A.kvd"));
+  list->Clear();
+  NewDrawing(path("B2.kvd"));
+  list->SetDrawingName(path("B.kvd"));
+  AddLines(1);
+  AddInstance(path("A.kvd"));
+  Save(path("B.kvd"));
+  list->Clear();
+  dialogs.clear();
+
+  // The load pass of A as it is opened.
+  SetActiveAddrSpace(a);
+  list->SetDrawingName(path("A.kvd"));
+  EXPECT_TRUE(xref_load_all(false, true));
+  const std::vector<EntRecord> refs = XrefInstances();
+  ASSERT_EQ(refs.size(), 1u);
+  ASSERT_GE(Copy(refs[0].xref.xrefidx), 1);
+  TKVAddrSpace* b = list->AddrSpc(refs[0].xref.xrefidx);
+  ASSERT_NE(b, nullptr);
+  int nested = 0;
+  LyrRecord l;
+  ASSERT_TRUE(ReadLayerRecord(b, b->firstLayer, l));
+  EntRecord n;
+  for (lgl_addr x = l.entfirst; !isnil(x) && ent_getin(n, b, x, false); x = n.next)
+    if (n.kind == kEntXRef) {
+      ++nested;
+      EXPECT_EQ(Copy(n.xref.xrefidx), kXrefCircular);
+    }
+  EXPECT_EQ(nested, 1);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(SameTextIgnoringCase(dialogs[0].text, msg_get(kMsgXrefCircularList) + "\r\n\r\n" + path("B.kvd")))
+      << dialogs[0].text;
+}
+
+TEST_F(XrefInstancesTest, NestingOffLeavesNestedInstancesAlone) {
+  SavedDrawing(path("C.kvd"), 1);
+  NewDrawing(path("B.kvd"));
+  AddInstance(path("C.kvd"));
+  Save(path("B.kvd"));
+  list->Clear();
+  NewDrawing(path("A.kvd"));
+  const EntRecord e = AddInstance(path("B.kvd"));
+  std::vector<std::string> chain{path("A.kvd")};
+  int32_t depth = 0;
+  EXPECT_EQ(xref_load_nested(e, chain, depth), kNestedNone);
+  EXPECT_EQ(depth, 0);
+  XrefSettings().displayNesting = true;
+  EXPECT_EQ(xref_load_nested(e, chain, depth), kNestedNone);
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(list->Count(), 3);  // B and the C it holds
+}
+
+TEST_F(XrefInstancesTest, MissingFileLeavesTheInstanceUnboundAndIsReportedOncePerPass) {
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  AddInstance(path("B.kvd"));
+  AddInstance(path("B.kvd"));
+  list->Clear();
+  ASSERT_EQ(platform::DeleteFile(path("B.kvd")), 0);
+  dialogs.clear();
+  EXPECT_TRUE(xref_load_all(false, true));
+  for (const EntRecord& e : XrefInstances()) EXPECT_EQ(Copy(e.xref.xrefidx), 0);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, msg_get(kMsgXrefMissing));
+}
+
+TEST_F(XrefInstancesTest, PlacingIsOneUndoStepAndTheSameEntryBindsAgainAfterRedo) {
+  SavedDrawing(path("B.kvd"), 2);
+  NewDrawing(path("A.kvd"));
+  TKVUndoBuf undo;
+  SetCurrentUndoBuf(&undo);
+  undo.AddStop();
+  const std::string before = Drawing();
+  EntRecord e;
+  ASSERT_TRUE(xref_prepare(e, path("B.kvd"), false));
+  const lgl_addr at = xref_place(e, path("B.kvd"), point{0, 0, 0}, point{100, 50, 0}, 2.0, 0.0);
+  ASSERT_FALSE(isnil(at));
+  undo.AddStop();
+  const std::string after = Drawing();
+  EXPECT_NE(after.find("KV-XREF=B.kvd"), std::string::npos) << after;
+  EXPECT_NE(after.find("XREF-LAYER=LAYER001"), std::string::npos) << after;
+  const int32_t index = e.xref.xrefidx;
+  ASSERT_GE(index, 1);
+
+  undo.UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(list->AddrSpc(index), nullptr);  // the undone placement gives its space back
+  undo.RedoStep();
+  // Redo stores the instance unbound; a reload in place binds the same
+  // entry again.
+  std::vector<EntRecord> refs = XrefInstances();
+  ASSERT_EQ(refs.size(), 1u);
+  xref_repath(refs[0], std::string(), true, false);
+  EXPECT_EQ(Drawing(), after);
+  EXPECT_NE(list->AddrSpc(index), nullptr);
+  SetCurrentUndoBuf(nullptr);
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -1,0 +1,58 @@
+// A reference placed as a user places one: a drawing saved from the
+// window, Insert > External Reference in a second drawing, the file chosen
+// in the file dialog, one click. The instance is stored and the referenced
+// drawing's line shows where the click put it.
+#include <QtCore/QRect>
+#include <QtWidgets/QWidget>
+
+#include "database/entity_record.h"
+#include "files/xref_instances.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class XrefGuiTest : public RealWindowTest {};
+
+TEST_F(XrefGuiTest, InsertExternalReferenceShowsTheSavedDrawingWhereItIsClicked) {
+  ASSERT_NE(newDrawing("B.kvd"), nullptr);
+  gridSnapOff();
+  const QPoint a(200, 300), b(400, 300);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the chain ends
+  const point p1 = drawingAt(a), p2 = drawingAt(b);
+  menu("mSave");
+  settle();
+
+  ASSERT_NE(newDrawing("A.kvd"), nullptr);
+  gridSnapOff();
+  answerFileDialog(drawingFile("B.kvd"));
+  menu("mInsXRef");
+  settle();
+  // The drawing's origin goes onto the clicked point.
+  const QPoint at = pixelOf(point{0, 0, 0}) + QPoint(0, -100);
+  click(at);
+  settle();
+
+  std::vector<EntRecord> refs;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntXRef) refs.push_back(e);
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_GE(Copy(refs[0].xref.xrefidx), 1);
+  std::string file;
+  ASSERT_TRUE(xref_refname(refs[0], file));
+  EXPECT_NE(file.find("B.kvd"), std::string::npos);
+
+  const point offset = drawingAt(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  const QPoint q1 = pixelOf(point{p1.x + offset.x, p1.y + offset.y, 0});
+  const QPoint q2 = pixelOf(point{p2.x + offset.x, p2.y + offset.y, 0});
+  EXPECT_GT(inkAlong(shown, q1, q2), 0.9);
+}
+
+}  // namespace
+}  // namespace krvn::test
