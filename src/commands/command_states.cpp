@@ -37,6 +37,7 @@
 #include "edit2d/selection.h"
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
+#include "styles/hatch/hatch_command.h"
 #include "text/commands/text_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
@@ -91,6 +92,7 @@ void RegisterCommandStates() {
   RegisterSymbolCreateStates();
   RegisterSymbolInsertStates();
   RegisterPolyEditStates();
+  RegisterHatchStates();
 }
 
 }  // namespace krvn

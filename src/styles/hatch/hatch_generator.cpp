@@ -586,7 +586,15 @@ void GenEntHatch(PipeCtx& c, const EntRecord& e, int32_t mode, bool /*flag*/, co
   work.space = space;
   work.fillRule = def.fillRule;
   point lo{}, hi{};
-  ent_extent(e, lo, hi, true);
+  {
+    // The extent is measured by drawing the entity: its outline alone, or
+    // the measure would come back here.
+    static bool measuring = false;
+    if (measuring) return;
+    measuring = true;
+    ent_extent(e, lo, hi, true);
+    measuring = false;
+  }
   work.elevation = pline ? double{e.pline.z1} : lo.z;
   work.topElevation = hi.z;
   pipe_pen_set(c, work.pen, e);

@@ -99,6 +99,9 @@ double TokenReal(const std::string& token) {
   return static_cast<double>(static_cast<float>(v));
 }
 
+// The hatch folder, its default sub-folder made the first time it is needed.
+std::string HatchFolder() { return GetPathFolderDef(PATH_HATCHPATTERNS, "Support Files\\Hatch Patterns\\"); }
+
 std::string PatternExtension() { return msg_get(kMsgPatternExtension); }
 
 std::string WithExtension(const std::string& name, const std::string& ext) {
@@ -187,7 +190,7 @@ void THatchPatternData::Normalise() {
 }
 
 std::string HatchPatternFile(const std::string& folder, const std::string& name) {
-  std::string dir = folder.empty() ? GetPathFolder(PATH_HATCHPATTERNS, false) : folder;
+  std::string dir = folder.empty() ? HatchFolder() : folder;
   if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
   return WithExtension(dir + name, PatternExtension());
 }
@@ -492,7 +495,7 @@ void ListHatchPatterns(std::vector<std::string>& names, bool sorted, bool withFi
   names.clear();
   if (withFiles) {
     const std::string ext = AnsiUpperCase(PatternExtension());
-    const std::string folder = platform::ToNativePath(GetPathFolder(PATH_HATCHPATTERNS, false));
+    const std::string folder = platform::ToNativePath(HatchFolder());
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
       if (!entry.is_regular_file(ec)) continue;
