@@ -40,6 +40,7 @@
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
 #include "files/xref_place_state.h"
+#include "styles/hatch/hatch_command.h"
 #include "text/commands/text_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
@@ -97,6 +98,7 @@ void RegisterCommandStates() {
   RegisterChangeStates();
   RegisterGridMenuStates();
   RegisterXrefPlaceStates();
+  RegisterHatchStates();
 }
 
 }  // namespace krvn

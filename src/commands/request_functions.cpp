@@ -295,6 +295,8 @@ void callGetflname1_80(uint8_t* name, uint8_t* folder, const std::string& spec, 
 
 void callNone(int32_t* next) { Menu(kResultAgain, next); }
 
+void callGetHatch(void* rec, int32_t* next) { Request(352, rec, next); }
+
 void callGetclr(int32_t prompt, int32_t* result, ClrRequest* rec, int32_t* next) {
   if (ClrRequest* r = Request(508, rec, next)) FillClr(r, prompt, result);
 }

@@ -294,6 +294,9 @@ void callView(int32_t value, ValueRequest* rec, int32_t* next);
 void menuDivide(int32_t* next);
 void menuIntrsect(int32_t* next);
 void callGlobalesc(int32_t code, ValueRequest* rec, int32_t* next);
+// The hatch-pattern pick (menu 352) with the caller's record, which keeps
+// the page of names between picks.
+void callGetHatch(void* rec, int32_t* next);
 
 // ---- the program's own ----------------------------------------------------------------------
 

@@ -1,4 +1,5 @@
 #include "display/entity_draw.h"
+#include "display/hatch_draw.h"
 
 #include <cmath>
 #include <numbers>
@@ -296,9 +297,13 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
   // An entity is listed only while it is drawn: a record made while it is
   // erased would bring it back with the next replay.
   const bool opened = mode != -2 && l && dl_ent_begin(*l, e, m, c, list && mode != 0);
-  // Fills and hatches come with their own routines; without them every
-  // outline is drawn.
-  if (c.break_code == 0 && !ent_draw_obj(c, e, list, mode, m, line, pt)) DrawKind(c, e, mode, m, line, pt);
+  // Fills come with their own routines; until then every outline is drawn.
+  bool outline = true;
+  if (c.break_code == 0) {
+    outline = ent_hatch_draw(c, e, mode, m, line, pt);
+    if (opened) dl_hatch_close(*l);
+  }
+  if (c.break_code == 0 && outline && !ent_draw_obj(c, e, list, mode, m, line, pt)) DrawKind(c, e, mode, m, line, pt);
   if (c.show_attributes && c.break_code == 0) ent_draw_attrs(c, space, e.atrfirst, pt, line, e, m, mode);
   if (opened) dl_ent_end(*l, c, mode);
 

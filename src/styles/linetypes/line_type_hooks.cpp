@@ -4,6 +4,7 @@
 #include "database/upcalls.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
@@ -13,6 +14,15 @@ namespace {
 class LineTypeStyleHooks final : public StyleHooks {
  public:
   bool HasImageFill(const EntRecord& e) override { return EntityHasImageFill(e); }
+  bool HatchName(const EntRecord& e, std::string& name) override {
+    HatchRec h;
+    if (!GetEntHatchDef(e, h)) return false;
+    name = HatchRecName(h);
+    return true;
+  }
+  void HatchFollow(const EntRecord& e, const mat4& originMatrix, double addAngle, double scaleFactor) override {
+    FollowEntHatch(e, originMatrix, addAngle, scaleFactor);
+  }
   void SpaceSetUp(TKVAddrSpace& space) override {
     InstallBuiltinWinLineStyles(&space);
     CreateSpaceStyleLists(space);

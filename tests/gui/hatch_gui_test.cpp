@@ -1,0 +1,76 @@
+// The hatch command in the real main window: reached from the root menu's
+// second page, a rectangle boundary clicked on the canvas with the
+// command's boundary key, finished with the exit key; then the stored
+// hatch and the hatch lines on the canvas checked.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <cmath>
+
+#include "core/drawing_state.h"
+#include "database/entity_record.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "styles/hatch/hatch_records.h"
+#include "styles/hatch/hatch_settings.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class HatchGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Hatch.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+    setMessageTexts("KrvnWin.Msg", {{kMsgPatternExtension, ".khp"}});
+    writeFile("Support Files/Hatch Patterns/Lines.khp",
+              "[Header]\r\nScale=1\r\nAngle=0\r\nSegments=1\r\n[Segments]\r\n001=0,0,0,0,0,0,1\r\n");
+  }
+  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
+};
+
+TEST_F(HatchGuiTest, AClickedRectangleIsHatchedAssociativelyAndShowsItsLines) {
+  const QPoint a(150, 320), b(450, 320), c(450, 120), d(150, 120);
+  // Lines 20 pixels apart, one of them on pixel row 310.
+  const double spacing = std::fabs(drawingAt(QPoint(150, 300)).y - drawingAt(QPoint(150, 320)).y);
+  SetSvHatchPattern("Lines");
+  SetSavevarHatchScale(spacing);
+  SetSavevarHatchAngle(0.0);
+  SetSavevarHatchOrigin(drawingAt(QPoint(150, 310)));
+  SetSavevarHatchMode(11);
+
+  Exit();              // the root menu's second page
+  key(Qt::Key_F5);     // hatch
+  key(Qt::Key_F8);     // draw a boundary
+  click(a);
+  click(b);
+  click(c);
+  click(d);
+  Exit();              // the boundary is finished and hatched at once
+
+  const std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  ASSERT_EQ(Copy(stored[0].kind), kEntPolyline);
+  EXPECT_EQ(Copy(stored[0].hatched), 1);
+  HatchRec h;
+  ASSERT_TRUE(GetEntHatchDef(stored[0], h));
+  EXPECT_EQ(HatchRecName(h), "Lines");
+  EXPECT_TRUE(HatchPatternExists(ActiveAddrSpace(), "Lines"));
+
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  EXPECT_GT(inkAlong(shown, QPoint(160, 310), QPoint(440, 310)), 0.9) << "a hatch line";
+  EXPECT_GT(inkAlong(shown, QPoint(160, 190), QPoint(440, 190)), 0.9) << "another";
+  EXPECT_LT(inkAlong(shown, QPoint(160, 300), QPoint(440, 300), 0), 0.1) << "between the lines";
+  EXPECT_LT(inkAlong(shown, QPoint(500, 310), QPoint(600, 310)), 0.05) << "outside the boundary";
+  Exit();
+  Exit();
+}
+
+}  // namespace
+}  // namespace krvn::test
