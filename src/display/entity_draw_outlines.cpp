@@ -173,7 +173,7 @@ void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_
   }
 }
 
-void ent_draw_pline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
+void ent_draw_pline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
   // Arrow polylines draw their rings until their heads have a routine.
   const uint8_t cube = c.clip_cube;
   if (!c.in_xref && c.nest_depth < 1 && ent_cube_exempt(e)) c.clip_cube = 0;
@@ -261,7 +261,7 @@ bool PolyFill(PipeCtx& c, const mat4& m, const EntRecord& e, int32_t mode, bool&
 
 }  // namespace
 
-void poly3d_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void poly3d_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   bool filled = false;
@@ -301,7 +301,7 @@ void slab_outline_draw(PipeCtx& c, const EntRecord& outline, point ext, bool top
   }
 }
 
-void slab_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void slab_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   const point top = e.poly.top;
@@ -322,7 +322,7 @@ void slab_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn
   }
 }
 
-void box_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   const EntBox b = e.box;
