@@ -262,7 +262,7 @@ point hermite_pt(point p0, point p1, point t0, point t1, double t) {
   return Add(Add(Scale(p0, h00), Scale(p1, h01)), Add(Scale(t0, h10), Scale(t1, h11)));
 }
 
-void curve_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void curve_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   OvershootOff overshoot(c);
@@ -312,7 +312,7 @@ void curve_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineF
   seg(prev, pts[n - 1]);
 }
 
-void spline_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void spline_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   OvershootOff overshoot(c);

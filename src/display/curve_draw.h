@@ -19,9 +19,9 @@
 namespace krvn {
 
 // Kinds 3 and 9; the per-kind contract of draw_ent.
-void curve_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void curve_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 // Kind 18.
-void spline_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void spline_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 
 // C(n-1, i), exact for every n a curve can hold.
 double binom_coef(int32_t i, int32_t n);

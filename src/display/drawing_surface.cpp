@@ -104,7 +104,9 @@ void MyBitBlast(const DevRect* part) {
   DevRect r = part ? *part : (s->blast_rect_set ? s->blast_rect : s->client);
   s->vector_count = 0;
   if (!CutToSurface(*s, r)) return;
-  const QImage& back = s->BackBuffer();
+  // Ending the back buffer's painter here would set it up again for the
+  // next batch, every "Max Vectors" vectors of a redraw.
+  const QImage& back = s->BackPixels();
   s->WindowDevice().CopyImage(back, r.left, r.top, r.right - r.left, r.bottom - r.top, r.left, r.top);
   if (SurfaceOwner* owner = s->Owner()) {
     // The cross-hair lives on the window image, which the copy just wiped

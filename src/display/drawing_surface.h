@@ -59,6 +59,10 @@ class DrawingSurface {
   const QImage& WindowImage();
   const QImage& BackBuffer();
 
+  // The back buffer's pixels with its painter left open: for the copy to
+  // the window, which reads between the painter's calls (each of them is
+  // complete when it returns) and so needs no flush.
+  QImage& BackPixels() { return back_; }
   platform::DrawDevice& WindowDevice() { return *windowDevice_; }
   platform::DrawDevice& BackDevice() { return *backDevice_; }
   // Null while no preview is shown.

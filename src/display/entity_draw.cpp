@@ -127,6 +127,14 @@ void InstanceOverrides(const PipeCtx& c, EntRecord& e) {
   if (c.in_symbol) e.spacing = e.spacing * c.inst_ltype_scale;
 }
 
+// Whether InstanceOverrides can change a field: the record is copied only
+// then, because a copy costs more than drawing a small entity.
+bool OverridesApply(const PipeCtx& c) {
+  if (c.in_xref && c.xref_override) return true;
+  if (c.in_xref && !c.in_symbol && c.ltype_scale != 1) return true;
+  return c.in_symbol && c.inst_ltype_scale != 1;
+}
+
 // Texts, dimensions and instances exempt from the clip cube draw with the
 // projection alone.
 bool CubeExempt(const PipeCtx& c, const EntRecord& e) {
@@ -142,18 +150,19 @@ bool CubeExempt(const PipeCtx& c, const EntRecord& e) {
   return true;
 }
 
-void DrawKind(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void DrawKind(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   if (!KindDrawn(c, e)) return;
   const int32_t kind = e.kind;
   if (kind == kEntPoint && c.printing && e.marker.style == 4) {
     // A dot marker prints as a dot of the line's weight.
     const point at = e.marker.p1;
-    e.kind = kEntLine;
-    e.line.p1 = at;
-    e.line.p2 = at;
+    EntRecord dot = e;
+    dot.kind = kEntLine;
+    dot.line.p1 = at;
+    dot.line.p2 = at;
     const uint8_t overshoot = c.global_overshoot;
     c.global_overshoot = Savevar.Flag(kOvershootSetting) ? 1 : 0;
-    ent_draw_lin(c, e, mode, m, line, pt);
+    ent_draw_lin(c, dot, mode, m, line, pt);
     c.global_overshoot = overshoot;
     return;
   }
@@ -259,8 +268,15 @@ bool ent_fill_draw(PipeCtx& c, const mat4& /*m*/, const EntRecord& /*e*/, int32_
   return false;
 }
 
-void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, PipeLineFn line, PipePointFn pt,
-              bool force) {
+namespace {
+
+void DrawEntity(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat4& m, PipeLineFn line,
+                PipePointFn pt);
+
+}  // namespace
+
+void draw_ent(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat4& m, PipeLineFn line,
+              PipePointFn pt, bool force) {
   const int32_t kind = e.kind;
   if (!force && ent_ispspace(e, false)) return;
   if (mode == -3 && IsSmartText(kind) && (c.in_xref || c.nest_depth > 0)) {
@@ -273,7 +289,21 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
     if (Savevar.Flag(kPrintByColour) && !ent_printable(e, true)) return;
   }
   if ((c.printing || plot_output) && IsSmartText(kind) && ent_annot(e) != 0) InvalidateSmart(e);
-  InstanceOverrides(c, e);
+  if (!OverridesApply(c)) {
+    DrawEntity(c, e, mode, list, m, line, pt);
+    return;
+  }
+  EntRecord own = e;
+  InstanceOverrides(c, own);
+  DrawEntity(c, own, mode, list, m, line, pt);
+}
+
+namespace {
+
+// The dispatcher past its filters, with the instance overrides applied.
+void DrawEntity(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat4& m, PipeLineFn line,
+                PipePointFn pt) {
+  const int32_t kind = e.kind;
   if (c.printing && kind != kEntDimension && kind != kEntSymbol && kind != kEntXRef && !ArrowHasHead(e) &&
       !ent_is_boxed_obj(e)) {
     const int32_t colour = e.color;
@@ -315,6 +345,8 @@ void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, P
   }
 }
 
+}  // namespace
+
 bool wall_test(const PipeCtx& c, const mat4& m, bool lineRule) {
   if (!c.plan_simplify) return true;
   if (c.drag_mode != 0) return false;
@@ -336,7 +368,7 @@ void line_draw_h(PipeCtx& c, point a, point b, const mat4& m, const PipePen& pen
   if (closing) line(c, point{b.x, b.y, a.z}, b, m, pen, mode, space);
 }
 
-void ent_draw_lin(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void ent_draw_lin(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   // The crossing window of a selection preview is drawn as lines that the
@@ -347,13 +379,13 @@ void ent_draw_lin(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLin
   c.clip_cube = cube;
 }
 
-void ent_draw_lin3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void ent_draw_lin3(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   line(c, e.line.p1, e.line.p2, m, pen, mode, SpaceOf(e));
 }
 
-void ent_draw_cline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void ent_draw_cline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   pen.ltype = 1;

@@ -14,14 +14,15 @@
 
 namespace krvn {
 
-// A kind's drawing routine. The entity is the dispatcher's private copy.
-using EntDrawFn = void (*)(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line,
+// A kind's drawing routine. The entity is the caller's: a routine that
+// changes a field draws from its own copy.
+using EntDrawFn = void (*)(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line,
                            PipePointFn pt);
 
 // Modes: 1 draw, 0 erase, -1 erase without list bookkeeping at the top
 // level, -2 draw without a display-list record. `list` consults and keeps
 // the window's display list; `force` draws paper-space entities too.
-void draw_ent(PipeCtx& c, EntRecord e, int32_t mode, bool list, const mat4& m, PipeLineFn line, PipePointFn pt,
+void draw_ent(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat4& m, PipeLineFn line, PipePointFn pt,
               bool force = false);
 // The routine of a kind; null for kinds that draw nothing (yet).
 EntDrawFn ent_draw_routine(int32_t kind);
@@ -36,9 +37,9 @@ bool wall_test(const PipeCtx& c, const mat4& m, bool lineRule);
 void line_draw_h(PipeCtx& c, point a, point b, const mat4& m, const PipePen& pen, int32_t mode, PipeLineFn line,
                  TKVAddrSpace* space, bool closing);
 
-void ent_draw_lin(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void ent_draw_lin3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void ent_draw_cline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_lin(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_lin3(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_cline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 
 // The chord walker's input, angles in radians counter-clockwise.
 struct ArcStepRec {
@@ -77,14 +78,14 @@ void arc_draw_flat(PipeCtx& c, const mat4& t, const mat4& m, const PipePen& pen,
 void arc_draw_wall(PipeCtx& c, const mat4& t, const mat4& m, const PipePen& pen, int32_t mode, PipeLineFn line,
                    PipePointFn pt, TKVAddrSpace* space, const Arc3DSpec& a, double height);
 
-void ent_draw_arc3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void ent_draw_cyl(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_arc3(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_cyl(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 // Circles and arcs (kinds 2 and 4). A mode above 1 asks for walls and
 // reaches the callbacks less 100.
-void ent_draw_lt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void ent_draw_ell(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void ent_draw_pnt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void ent_draw_pline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_lt(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_ell(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_pnt(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void ent_draw_pline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 // One ring of a polyline: `ring` is the polyline or one of its voids, whose
 // first vertex starts the chain; the heights and the closed byte are the
 // polyline's.
@@ -92,13 +93,13 @@ void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_
                PipeLineFn line, PipePointFn pt);
 
 // Outlines of polygons (14), slabs (23) and boxes (22).
-void poly3d_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void poly3d_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 void poly_edges_draw(PipeCtx& c, const EntRecord& outline, const PipePen& pen, int32_t mode, const mat4& m,
                      PipeLineFn line, TKVAddrSpace* space);
-void slab_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void slab_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 void slab_outline_draw(PipeCtx& c, const EntRecord& outline, point extrusion, bool topHidden, const PipePen& pen,
                        int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt, TKVAddrSpace* space);
-void box_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 
 // An object entity (kinds 30 to 45) drawn through its object, each
 // generated entity by draw_ent; false when the entity has no object.

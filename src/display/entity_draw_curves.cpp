@@ -179,7 +179,7 @@ void arc_draw_wall(PipeCtx& c, const mat4& t, const mat4& m, const PipePen& pen,
   --c.xform_depth;
 }
 
-void ent_draw_arc3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void ent_draw_arc3(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   const mat4 own = e.matrix;
@@ -189,7 +189,7 @@ void ent_draw_arc3(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLi
   arc_draw_flat(c, own, m, pen, mode, line, pt, SpaceOf(e), spec);
 }
 
-void ent_draw_cyl(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void ent_draw_cyl(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   const mat4 own = e.matrix;
@@ -201,7 +201,7 @@ void ent_draw_cyl(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLin
 
 // ---- circles and arcs -----------------------------------------------------------------------
 
-void ent_draw_lt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void ent_draw_lt(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   bool walls = ArcWallTest(c, m, true);
@@ -371,7 +371,7 @@ bool DrawEllipseAsArc() {
 
 }  // namespace
 
-void ent_draw_ell(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
+void ent_draw_ell(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
   const EntEllipse el = e.ellipse;
   const double a = el.xrad;
   const double b = el.yrad;
@@ -455,7 +455,7 @@ void ent_draw_ell(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, PipeLi
 
 // ---- point markers --------------------------------------------------------------------------
 
-void ent_draw_pnt(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn /*line*/, PipePointFn pt) {
+void ent_draw_pnt(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn /*line*/, PipePointFn pt) {
   if (!c.show_points) return;
   PipePen pen;
   pipe_pen_set(c, pen, e);

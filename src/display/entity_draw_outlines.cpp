@@ -174,7 +174,7 @@ void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_
   }
 }
 
-void ent_draw_pline(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
+void ent_draw_pline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m0, PipeLineFn line, PipePointFn pt) {
   if (ent_hasarrow(e)) return pline_draw_arrows(c, e, mode, m0, line, pt);
   const uint8_t cube = c.clip_cube;
   if (!c.in_xref && c.nest_depth < 1 && ent_cube_exempt(e)) c.clip_cube = 0;
@@ -262,7 +262,7 @@ bool PolyFill(PipeCtx& c, const mat4& m, const EntRecord& e, int32_t mode, bool&
 
 }  // namespace
 
-void poly3d_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void poly3d_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   bool filled = false;
@@ -302,7 +302,7 @@ void slab_outline_draw(PipeCtx& c, const EntRecord& outline, point ext, bool top
   }
 }
 
-void slab_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void slab_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   const point top = e.poly.top;
@@ -323,7 +323,7 @@ void slab_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn
   }
 }
 
-void box_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
   const EntBox b = e.box;

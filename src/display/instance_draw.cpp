@@ -545,10 +545,10 @@ void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, 
 
 namespace {
 
-void SymRoutine(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void SymRoutine(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   sym_draw(c, e, mode, pt, line, m, true);
 }
-void XrefRoutine(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void XrefRoutine(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   xref_draw(c, e, mode, pt, line, m, true);
 }
 

@@ -72,8 +72,10 @@ void DrawUnderOverLines(PipeCtx& c, const std::array<point, 4>& box, double angl
   if (over) DrawOverUnderLine(c, box[2], box[3], up, line, m, pen, mode, space);
 }
 
-void DrawTextKind(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt,
+void DrawTextKind(PipeCtx& c, const EntRecord& stored, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt,
                   bool attribute) {
+  // Placing the text rewrites its points and size.
+  EntRecord e = stored;
   TextCallScope scope(c, e);
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (e.scaledep) e.text.size = cvpaperdis(c.printing != 0, false, e.text.size);
@@ -148,21 +150,21 @@ void DrawTextKind(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLin
 
 void InitTextJustify(TextJustifyRec& j) { j = TextJustifyRec{0, 0, 0, 1}; }
 
-void DrawTextEntity(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void DrawTextEntity(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   if (e.kind != kEntText) return;
   DrawTextKind(c, e, mode, m, line, pt, false);
 }
 
-void DrawAttTextEntity(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void DrawAttTextEntity(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   if (e.kind != kEntAtrText) return;
   DrawTextKind(c, e, mode, m, line, pt, true);
 }
 
-void txt_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void txt_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   DrawTextEntity(c, e, mode, m, line, pt);
 }
 
-void txt15_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void txt15_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   DrawAttTextEntity(c, e, mode, m, line, pt);
 }
 

@@ -40,10 +40,10 @@ void InitTextJustify(TextJustifyRec& j);
 // The drawing routines of kinds 7 and 15 for the entity dispatcher. The
 // entity is the caller's copy; its size is changed during the call and
 // restored.
-void DrawTextEntity(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void DrawAttTextEntity(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void txt_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
-void txt15_draw(PipeCtx& c, EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void DrawTextEntity(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void DrawAttTextEntity(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void txt_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void txt15_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 
 // Puts the two routines into the dispatcher's table.
 void RegisterTextDrawRoutines();

@@ -24,7 +24,7 @@ struct Seg {
 
 std::vector<EntRecord> g_texts;
 
-void FakeText(PipeCtx&, EntRecord& e, int32_t, const mat4&, PipeLineFn, PipePointFn) { g_texts.push_back(e); }
+void FakeText(PipeCtx&, const EntRecord& e, int32_t, const mat4&, PipeLineFn, PipePointFn) { g_texts.push_back(e); }
 
 class EntityDispatchTest : public test::DisplayListTest {
  protected:

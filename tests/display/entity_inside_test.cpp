@@ -93,7 +93,7 @@ TEST_F(EntityTestsTest, CrossingBoxTakesWhatPassesThroughWithNoPointInside) {
 
 // Stands in for the symbol routine: the contents run from (10, 10) to
 // (80, 10), the insertion point is (20, 20).
-void FakeSymbol(PipeCtx& c, EntRecord&, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+void FakeSymbol(PipeCtx& c, const EntRecord&, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   const PipePen pen{};
   if (c.symbol_contents) line(c, point{10, 10, 0}, point{80, 10, 0}, m, pen, mode, nullptr);
   if (c.insert_points) pt(c, point{20, 20, 0}, 0, m, pen, mode);
