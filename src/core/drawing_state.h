@@ -747,6 +747,33 @@ KRVN_RECORD_VALUE(Savevar, ChamferDist2, double, 376)
 KRVN_RECORD_VALUE(Savevar, FilletRadius, double, 384)
 KRVN_RECORD_FLAG(Savevar, Trim1lnByEntity, 2875)
 // ---- end of the fillet, chamfer and trim fields ----
+// ---- Fields of the hatch command ----
+// Origin, mode, scale and angle take the new-drawing default rows whose
+// defaults and users fit them (126, 330, 334, 342), the plot-scale switch
+// the hatching row 1729 and the associative boundary-visible option the Sv
+// row 983. The pattern name, the follow bits and the boundary-input option
+// have no row: they take stored bytes no row or accessor held (an older
+// drawing reads them as 0: no pattern, nothing follows). They never move.
+//   record   offset  type               name
+//   Savevar  126     point              hatch origin
+//   Savevar  330     int32              hatch mode: 1..3 plain, 11..13 associative
+//   Savevar  334     double             hatch scale
+//   Savevar  342     double             hatch angle (radians)
+//   Savevar  1729    byte               hatch scale in paper units
+//   Savevar  2344    byte               hatch follow bits (2 origin, 4 angle, 8 scale)
+//   Savevar  2345    byte               boundary-input option of drawn boundaries
+//   Sv       983     byte               associative boundary visible
+//   Sv       1300    short string[255]  current hatch pattern
+KRVN_RECORD_VALUE(Savevar, HatchOrigin, point, 126)
+KRVN_RECORD_VALUE(Savevar, HatchMode, int32_t, 330)
+KRVN_RECORD_VALUE(Savevar, HatchScale, double, 334)
+KRVN_RECORD_VALUE(Savevar, HatchAngle, double, 342)
+KRVN_RECORD_FLAG(Savevar, HatchPlotRelative, 1729)
+KRVN_RECORD_VALUE(Savevar, HatchFollow, uint8_t, 2344)
+KRVN_RECORD_FLAG(Savevar, HatchBndInput, 2345)
+KRVN_RECORD_FLAG(Sv, HatchBndVisible, 983)
+KRVN_RECORD_STRING(Sv, HatchPattern, 1300, 255)
+// ---- end of the hatch command fields ----
 // ---- Fields of the polyline editor ----
 // The editor's remembered mode (the key code of its last mode; 0 none). No
 // default row fits it and the stored part of Savevar has no room left: it

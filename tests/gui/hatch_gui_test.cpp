@@ -12,7 +12,7 @@
 #include "database/entity_record.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
-#include "styles/hatch/hatch_settings.h"
+#include "core/drawing_state.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 

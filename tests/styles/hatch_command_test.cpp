@@ -10,7 +10,7 @@
 #include "edit2d/select_fixture.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_settings.h"
+#include "core/drawing_state.h"
 
 namespace krvn::test {
 namespace {

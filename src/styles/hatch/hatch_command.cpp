@@ -25,7 +25,7 @@
 #include "geometry/matrix.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_settings.h"
+#include "core/drawing_state.h"
 
 namespace krvn {
 

@@ -21,7 +21,7 @@
 #include "display/line_marker_output.h"
 #include "display/redraw.h"
 #include "styles/hatch/hatch_patterns.h"
-#include "styles/hatch/hatch_settings.h"
+#include "core/drawing_state.h"
 
 namespace krvn {
 

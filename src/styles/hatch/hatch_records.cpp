@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/drawing_state.h"
-#include "styles/hatch/hatch_settings.h"
+#include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
