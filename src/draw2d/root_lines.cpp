@@ -323,12 +323,14 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
     return Ask(r, *args);
   }
   // Switching the walls switches ends the state; every wall of the run
-  // whose end is known is stored by then.
+  // whose end is known is stored by then. A function key that arrives then
+  // still reaches the caller rather than being lost.
+  const PointRequest req = r.Request;
   if ((SavevarSmartWalls() ? 1 : 0) != r.EntrySmartWalls || SavevarWallsOn() != r.EntryWallsMode) {
     if (r.SubState == kEscWallSide) DrawTempLine(r.P1, r.P2, false);
-    return EndWithKey(r, *args, 0, true);
+    const int32_t key = req.key;
+    return EndWithKey(r, *args, req.kind != 0 && isFnKey(key) ? key : 0, true);
   }
-  const PointRequest req = r.Request;
   switch (r.SubState) {
     case kEscFirstPoint:
       return FirstPoint(r, *args, req);
