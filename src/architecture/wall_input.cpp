@@ -33,14 +33,16 @@ void RestoreJoinDefaults(SmartWallInput& s) {
   WallPointDefaults().tee = s.SavedTeeDefault;
 }
 
-void TakeRefLine(SmartWallInput& s) {
-  s.RefLineByte = 0;
-  TStyleListObject* lists = SpaceStyleLists(ActiveAddrSpace());
-  if (!lists) return;
+uint8_t CurrentWallRefLineByte() {
+  TStyleListObject* lists = ActiveAddrSpace() ? SpaceStyleLists(ActiveAddrSpace()) : nullptr;
+  if (!lists) return 0;
   std::string name = SavevarWallStyle();
   if (auto* style = dynamic_cast<TWallStyleObj*>(lists->Walls().GetStyle(name, 255)))
-    s.RefLineByte = static_cast<uint8_t>(static_cast<int8_t>(style->RefLine()));
+    return static_cast<uint8_t>(static_cast<int8_t>(style->RefLine()));
+  return 0;
 }
+
+void TakeRefLine(SmartWallInput& s) { s.RefLineByte = CurrentWallRefLineByte(); }
 
 void ApplyWallSettings(SmartWallInput& s) {
   TKVWalls* w = WallOf(s);

@@ -41,7 +41,9 @@ static_assert(std::is_trivially_copyable_v<SmartWallInput>);
 // The first-point prompt: the defaults the run may change are kept.
 void SaveJoinDefaults(SmartWallInput& s);
 void RestoreJoinDefaults(SmartWallInput& s);
-// The current wall style's reference line, as the side pick reads it.
+// The current wall style's reference line as a byte (-1, the middle of the
+// wall, is 255), as the side pick and the arc store read it.
+uint8_t CurrentWallRefLineByte();
 void TakeRefLine(SmartWallInput& s);
 void ApplyWallSettings(SmartWallInput& s);
 // Stores the template when its wall holds two points; p1 := p2 then, and
