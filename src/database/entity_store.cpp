@@ -12,6 +12,7 @@
 #include "database/db_errors.h"
 #include "database/entity_attributes.h"
 #include "database/entity_voids.h"
+#include "database/object_entities.h"
 #include "database/object_lists.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
@@ -430,9 +431,11 @@ void ent_freedata(EntRecord& e) {
       ent_freechains(e, false);
       break;
     default:
-      // The live object of an object entity lets go of what it holds once
-      // the object classes can release their data; until then the registry
-      // entry below is all there is to drop.
+      // The live object lets go of what it holds in the drawing (walls
+      // release their edges, and the walls they had split join up again)
+      // before its registry entry below drops it.
+      if (ent_isobject(e) && space->objects)
+        if (TKVEntityObj* obj = space->objects->ObjectOf(addr)) obj->ClearEntities(false, true);
       break;
   }
 

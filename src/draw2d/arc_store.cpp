@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "architecture/wall_input.h"
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2.0 * kPi;
+// The middle of the wall, as a reference-line byte.
 constexpr uint8_t kNoRefLine = 255;
 
 // Pens of the lines of a wall outline, by line set.
@@ -261,7 +263,7 @@ int32_t Enter(ArcStoreState& r, const ArcStoreRec* req) {
   if (!req || !req->entity) return kResultDone;
   r.store = *req;
   r.subState = kStoreCentred;
-  r.refLine = kNoRefLine;  // no wall style exists yet
+  r.refLine = CurrentWallRefLineByte();
   r.props = StateRec.props;
   r.mode = r.store.mode;
   r.filled = r.store.filled;

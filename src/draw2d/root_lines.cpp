@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "database/export_registry.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
@@ -55,12 +56,17 @@ point RequestPoint(const PointRequest& req) {
   return p;
 }
 
+bool SmartWallsOn() { return SavevarSmartWalls() && SavevarWallsOn() == 1; }
+
 void SetSubState(EscapeInputRecord& r, int32_t sub, bool endGroup) {
   r.SubState = sub;
-  if (sub != kEscEnd && sub != kEscFirstPoint) return;
+  if (sub != kEscEnd && sub != kEscFirstPoint && sub != kEscWallFirstPoint) return;
   Cursor().rubber_line = 0;
+  // A run ends with every wall whose end is known already stored, so the
+  // template's wall keeps only its start: there is nothing more to store.
+  if (sub == kEscEnd) FreeWall(r.Smart);
   if (endGroup) lyr_endgroup(SavevarCurrentLayer());
-  if (sub == kEscFirstPoint) {
+  if (sub != kEscEnd) {
     r.FirstSegment = 1;
     r.RestoreLabels = 1;
   }
@@ -76,19 +82,41 @@ void OwnPrompt(const EscapeInputRecord& r, void* args, int32_t n) {
 }
 
 int32_t Ask(EscapeInputRecord& r, void* args) {
-  if (r.SubState == kEscFirstPoint) {
+  int32_t pickMode = kPickKeepView;
+  if (r.SubState == kEscFirstPoint || r.SubState == kEscWallFirstPoint) {
     if (r.RestoreLabels) {
       lbl_restore(r.SavedLabels, true);
       if (r.SavedLevel) lbl_level_num_set(r.SavedLevel);
     }
     OwnPrompt(r, args, SvViewMode() == 0 ? kMsgEscapePromptPlan : kMsgEscapePromptView);
+    if (r.SubState == kEscWallFirstPoint) {
+      SaveJoinDefaults(r.Smart);
+      r.FirstSegment = 0;
+    }
+  } else if (r.SubState == kEscWallNextPoint) {
+    point last;
+    if (r.FirstSegment) {
+      Cursor().ref_point = r.P1;
+    } else if (WallLastPoint(r.Smart, last)) {
+      Cursor().ref_point = last;
+      ApplyWallSettings(r.Smart);
+      if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->SetStepName(msg_get(kMsgStepWall));
+    }
+    Cursor().rubber_line = 1;
+    OwnPrompt(r, args, kMsgLinesNextPoint);
+  } else if (r.SubState == kEscWallSide) {
+    TakeRefLine(r.Smart);
+    Cursor().rubber_line = 0;
+    Cursor().ref_point = r.P2;
+    wrtmsgi(r.Smart.RefLineByte != 0 ? kMsgSideOfWall : kMsgSideOfWallLine1, true);
+    pickMode = 0;
   } else {
     Cursor().ref_point = r.P1;
     Cursor().rubber_line = 1;
     OwnPrompt(r, args, kMsgLinesNextPoint);
   }
   int32_t next = kResultDone;
-  callGetpoint(kPickKeepView, &r.Request, 1, &next);
+  callGetpoint(pickMode, &r.Request, 1, &next);
   return next;
 }
 
@@ -146,6 +174,83 @@ int32_t NextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
   r.FirstSegment = 0;
   r.P1 = r.P2;
   if (undo) undo->SetStepName(msg_get(kMsgStepLines));
+  return Ask(r, args);
+}
+
+// The first point of a smart-wall run: only on a layer that may change.
+int32_t WallFirstPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
+  if (req.kind != 0) {
+    const int32_t key = req.key;
+    if (isFnKey(key) || in_flag_get() == 0) return EndWithKey(r, args, key, false);
+    r.RestoreLabels = LabelsNeedRestore(key) ? 1 : 0;
+    return Ask(r, args);
+  }
+  if (!lyr_writablecur()) {
+    wrterri(kMsgLayerLocked, true);
+    return Ask(r, args);
+  }
+  if (!ClickAccepted()) return Ask(r, args);
+  r.P1 = RequestPoint(req);
+  const NewWallPointDefaults d = WallPointDefaults();
+  r.Smart.JoinAtStart = d.join;
+  r.Smart.TeeAtStart = d.tee;
+  r.Smart.CodeAtStart = d.code;
+  SetSubState(r, kEscWallNextPoint, false);
+  r.FirstSegment = 1;
+  Cursor().ref_point = r.P1;
+  return Ask(r, args);
+}
+
+int32_t WallNextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
+  if (req.kind != 0) {
+    const int32_t key = req.key;
+    if (key == kKeyExitCode) {
+      SetSubState(r, kEscWallFirstPoint, true);
+      RestoreJoinDefaults(r.Smart);
+    } else if (isFnKey(key)) {
+      return EndWithKey(r, args, key, true);
+    }
+    return Ask(r, args);
+  }
+  if (!ClickAccepted()) return Ask(r, args);
+  const point p = RequestPoint(req);
+  if (r.FirstSegment) {
+    if (samepnt2(p, r.P1, kSamePointTol)) return Ask(r, args);
+    r.P2 = p;
+    const NewWallPointDefaults d = WallPointDefaults();
+    r.Smart.JoinAtEnd = d.join;
+    r.Smart.TeeAtEnd = d.tee;
+    r.Smart.CodeAtEnd = d.code;
+    DrawTempLine(r.P1, r.P2, true);
+    SetSubState(r, kEscWallSide, false);
+    return Ask(r, args);
+  }
+  // Each wall is one step of its own.
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  UndoSetStopPoint(undo);
+  NextWallPoint(r.Smart, r.P1, p);
+  return Ask(r, args);
+}
+
+int32_t WallSide(EscapeInputRecord& r, void* args, const PointRequest& req) {
+  DrawTempLine(r.P1, r.P2, false);
+  if (req.kind != 0) {
+    const int32_t key = req.key;
+    RestoreJoinDefaults(r.Smart);
+    if (key == kKeyExitCode) {
+      SetSubState(r, kEscWallFirstPoint, true);
+      RestoreJoinDefaults(r.Smart);
+    } else if (isFnKey(key)) {
+      return EndWithKey(r, args, key, true);
+    }
+    return Ask(r, args);
+  }
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  UndoSetStopPoint(undo);
+  SetSubState(r, kEscWallNextPoint, false);
+  r.FirstSegment = 0;
+  FirstWallFromSide(r.Smart, r.P1, r.P2, RequestPoint(req));
+  if (undo) undo->SetStepName(msg_get(kMsgStepWall));
   return Ask(r, args);
 }
 
@@ -211,15 +316,32 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
     std::string prompt;
     getmsgline(prompt);
     KeepPrompt(r, prompt);
-    SetSubState(r, kEscFirstPoint, false);
+    r.Smart.Wall = 0;
+    r.EntrySmartWalls = SavevarSmartWalls() ? 1 : 0;
+    r.EntryWallsMode = SavevarWallsOn();
+    SetSubState(r, SmartWallsOn() ? kEscWallFirstPoint : kEscFirstPoint, false);
     return Ask(r, *args);
   }
+  // Switching the walls switches ends the state; every wall of the run
+  // whose end is known is stored by then. A function key that arrives then
+  // still reaches the caller rather than being lost.
   const PointRequest req = r.Request;
+  if ((SavevarSmartWalls() ? 1 : 0) != r.EntrySmartWalls || SavevarWallsOn() != r.EntryWallsMode) {
+    if (r.SubState == kEscWallSide) DrawTempLine(r.P1, r.P2, false);
+    const int32_t key = req.key;
+    return EndWithKey(r, *args, req.kind != 0 && isFnKey(key) ? key : 0, true);
+  }
   switch (r.SubState) {
     case kEscFirstPoint:
       return FirstPoint(r, *args, req);
     case kEscNextPoint:
       return NextPoint(r, *args, req);
+    case kEscWallFirstPoint:
+      return WallFirstPoint(r, *args, req);
+    case kEscWallNextPoint:
+      return WallNextPoint(r, *args, req);
+    case kEscWallSide:
+      return WallSide(r, *args, req);
     default:
       return EndWithKey(r, *args, 0, true);
   }

@@ -5,9 +5,11 @@
 // layer, one undo step per line; a click on the previous point, or the exit
 // key, starts a new chain.
 //
-// Walls drawn as lines and smart walls need the architectural objects, and
-// a symbol waiting in the browser needs its placement state: until they
-// exist the walls switch counts as off and a waiting symbol is not placed.
+// With both walls switches on, clicks draw smart walls instead: the first
+// two points and a side pick store the first wall, every further point one
+// more. Walls drawn as lines and a symbol waiting in the browser need their
+// own parts of the program: until they exist the walls switch without smart
+// walls counts as off and a waiting symbol is not placed.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,7 @@
 
 #include "commands/escape_input_state.h"
 #include "commands/function_labels.h"
+#include "architecture/wall_input.h"
 #include "commands/request_functions.h"
 #include "core/drawing_state.h"
 #include "core/point.h"
@@ -30,6 +33,9 @@ enum EscapeSubState : int32_t {
   kEscEnd = 0,
   kEscFirstPoint = 1,
   kEscNextPoint = 2,
+  kEscWallFirstPoint = 11,
+  kEscWallNextPoint = 12,
+  kEscWallSide = 13,
 };
 
 // The state's own record; the arena zero-fills it.
@@ -43,6 +49,9 @@ struct EscapeInputRecord {
   point P2;
   int32_t WallsMode;      // the walls switch, taken at each first point
   uint8_t RestoreLabels;  // put SavedLabels back before the next first-point prompt
+  uint8_t EntrySmartWalls;  // the walls switches on entry
+  int32_t EntryWallsMode;
+  SmartWallInput Smart;
   PointRequest Request;
 };
 static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "architecture/walls.h"
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/key_queue.h"
@@ -109,6 +110,7 @@ void InstallProgramServices() {
   RegisterLineTypeExports();
   RegisterDrawingWindowContext();
   InstallFileHandoffTargets();
+  InstallArchitecture();
 }
 
 bool PrepareSession(std::string& missing) {

@@ -1,0 +1,143 @@
+#include "architecture/wall_generate.h"
+
+#include <cstdlib>
+#include <map>
+
+#include "architecture/walls.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "wall_fixture.h"
+
+namespace krvn::test {
+namespace {
+
+class WallGenerateTest : public WallTest {
+ protected:
+  // The generated entities of a wall, as the object's walk hands them out
+  // (both view classes).
+  static std::vector<EntRecord> Generated(TKVWalls& w) {
+    w.ClearEntities(false, false);
+    w.GenerateEntities();
+    std::vector<EntRecord> out;
+    for (bool alternate : {false, true}) {
+      ObjDrawContext ctx;
+      ctx.alternate = alternate;
+      ctx.callback = [&](const EntRecord& e, ObjDrawContext&) {
+        // Entities of view class 0 show in both walks: keep them once.
+        if (!alternate || e.options != 0) out.push_back(e);
+      };
+      w.EnumEntities(nullptr, ctx);
+    }
+    return out;
+  }
+  static std::map<std::pair<int, int>, int> Census(const std::vector<EntRecord>& es) {
+    std::map<std::pair<int, int>, int> m;
+    for (const EntRecord& e : es) ++m[{e.kind, e.options}];
+    return m;
+  }
+  // The plan-line ends of a wall that lie within `r` of p.
+  static std::vector<point> PlanEndsNear(const std::vector<EntRecord>& es, point p, double r) {
+    std::vector<point> out;
+    for (const EntRecord& e : es) {
+      if (e.kind != kEntLine || e.options != 2) continue;
+      for (point q : {point{e.line.p1}, point{e.line.p2}})
+        if (pnt_distsq(q, p) < r * r) out.push_back(q);
+    }
+    return out;
+  }
+};
+
+TEST_F(WallGenerateTest, AFreeCappedStraightWallGivesFacesLinesCapsCoversMarkersAndLabels) {
+  WallSpec s;
+  s.pts = {{0, 0, 0}, {1000, 0, 0}};
+  s.tee = true;
+  s.height = 2400;
+  TKVWalls* w = Store(s);
+  const auto es = Generated(*w);
+  const auto census = Census(es);
+  EXPECT_EQ(census.at({kEntPolygon, 1}), 4) << "a face per line and two cap faces";
+  EXPECT_EQ(census.at({kEntLine, 2}), 4) << "a plan line per line and two cap plan lines";
+  EXPECT_EQ(census.at({kEntPolyline, 1}), 2) << "top and bottom cover";
+  EXPECT_EQ(census.at({kEntPoint, 0}), 2);
+  EXPECT_EQ(census.at({kEntText, 0}), 2);
+  EXPECT_EQ(es.size(), 14u) << "no cavity outline without cavity hatch or fill";
+  for (const EntRecord& e : es)
+    if (e.kind == kEntPolygon) {
+      EXPECT_EQ(e.poly.verts[0].z, 0.0);
+      EXPECT_EQ(e.poly.verts[1].z, 2400.0);
+    }
+  std::vector<std::string> labels;
+  for (const EntRecord& e : es)
+    if (e.kind == kEntText) labels.push_back(e.text.text.str());
+  EXPECT_EQ(labels, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(WallGenerateTest, UncappedEndsHaveNoCaps) {
+  TKVWalls* w = Store({{0, 0, 0}, {1000, 0, 0}});
+  const auto census = Census(Generated(*w));
+  EXPECT_EQ(census.at({kEntPolygon, 1}), 2);
+  EXPECT_EQ(census.at({kEntLine, 2}), 2);
+}
+
+TEST_F(WallGenerateTest, AnLMeetsAtOneOuterAndOneInnerCorner) {
+  TKVWalls* a = Store({{0, 0, 0}, {1000, 0, 0}});
+  TKVWalls* b = Store({{1000, 0, 0}, {1000, 1000, 0}});
+  const auto ea = Generated(*a);
+  const auto eb = Generated(*b);
+  const point corner{1000, 0, 0};
+  // Two lines 144 apart centred on the control line: the outer faces meet
+  // at (1072, -72), the inner at (928, 72).
+  for (const auto* es : {&ea, &eb}) {
+    const std::vector<point> ends = PlanEndsNear(*es, corner, 200);
+    ASSERT_EQ(ends.size(), 2u);
+    bool outer = false, inner = false;
+    for (const point& p : ends) {
+      outer = outer || samepnt2(p, point{1072, -72, 0}, 1e-6);
+      inner = inner || samepnt2(p, point{928, 72, 0}, 1e-6);
+    }
+    EXPECT_TRUE(outer && inner);
+  }
+}
+
+TEST_F(WallGenerateTest, ATStemStopsOnTheNearFaceOfTheCrossWall) {
+  Store({{0, 0, 0}, {2000, 0, 0}});
+  TKVWalls* stem = Store({{1000, 0, 0}, {1000, 1000, 0}});
+  const std::vector<point> ends = PlanEndsNear(Generated(*stem), point{1000, 0, 0}, 200);
+  ASSERT_EQ(ends.size(), 2u);
+  for (const point& p : ends) EXPECT_NEAR(p.y, 72.0, 1e-6);
+}
+
+TEST_F(WallGenerateTest, LabelColoursComeFromTheWallAlone) {
+  TKVWalls* w = Store({{0, 0, 0}, {1000, 0, 0}});
+  std::srand(77);
+  const int before = std::rand();
+  std::srand(77);
+  auto colours = [&] {
+    std::vector<int32_t> c;
+    for (const EntRecord& e : Generated(*w))
+      if (e.kind == kEntText) c.push_back(e.color);
+    return c;
+  };
+  const auto first = colours();
+  const auto second = colours();
+  EXPECT_EQ(first, second) << "two rebuilds give the same colours";
+  EXPECT_EQ(std::rand(), before) << "the program's random sequence is untouched";
+  for (int32_t c : first) EXPECT_TRUE(c >= 1 && c <= 14);
+}
+
+TEST_F(WallGenerateTest, LabelsSitBeforeOrAfterTheVertexByTheFirstSegmentsLength) {
+  const struct {
+    double length;
+    double offset;  // along the wall from point 1
+  } cases[] = {{100, -10}, {200, 50}, {400, 175}};
+  for (const auto& c : cases) {
+    TKVWalls* w = Store({{0, 5000, 0}, {c.length, 5000, 0}});
+    for (const EntRecord& e : Generated(*w)) {
+      if (e.kind != kEntText || e.text.text.str() != "1") continue;
+      EXPECT_NEAR(e.text.p1.x, c.offset, 1e-9) << c.length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -1,0 +1,82 @@
+// Smart walls drawn in the real window: with both walls switches on, the
+// clicks at the root draw walls; the canvas shows their generated faces.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include "architecture/walls.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "database/entity_record.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
+#include "shell/drawform.h"
+#include "styles/arch/style_lists.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class WallsGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Walls.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  static std::vector<EntRecord> Walls() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntWall) out.push_back(e);
+    return out;
+  }
+  // The plan lines the wall generated, in drawing units.
+  static std::vector<EntLine> PlanLines(const EntRecord& wall) {
+    std::vector<EntLine> out;
+    TKVEntityObj* obj = ObjectFromId(wall.obj.obj);
+    if (!obj) return out;
+    ObjDrawContext ctx;
+    ctx.callback = [&](const EntRecord& e, ObjDrawContext&) {
+      if (e.kind == kEntLine && e.options == 2) out.push_back(e.line);
+    };
+    obj->EnumEntities(&wall, ctx);
+    return out;
+  }
+};
+
+TEST_F(WallsGuiTest, ClicksAndASidePickDrawAWallThatTheCanvasShows) {
+  // The switches are turned on while the root waits: its first click ends
+  // the wait, and the next one starts the walls.
+  SetSavevarWallsOn(1);
+  SetSavevarSmartWalls(true);
+  const QPoint idle(60, 60);
+  click(idle);
+  settle();
+  const QPoint a(200, 350), b(550, 350), side(375, 250);
+  click(a);
+  click(b);
+  click(side);
+  settle();
+  const auto walls = Walls();
+  ASSERT_EQ(walls.size(), 1u);
+  EXPECT_EQ(walls[0].kind, kEntWall);
+  auto* w = dynamic_cast<TKVWalls*>(ObjectFromId(walls[0].obj.obj));
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->points.Count(), 2);
+  EXPECT_EQ(w->Rec.drawnLeft, 1) << "the side was picked above the wall";
+
+  const std::vector<EntLine> lines = PlanLines(walls[0]);
+  ASSERT_EQ(lines.size(), 2u);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  for (const EntLine& l : lines) {
+    const QPoint p = pixelOf(l.p1), q = pixelOf(l.p2);
+    EXPECT_GT(inkAlong(shown, p, q), 0.9) << p.x() << "," << p.y() << " - " << q.x() << "," << q.y();
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
