@@ -149,7 +149,13 @@ TStyleDialog::TStyleDialog(const StyleDialogKind& kind, QWidget* parent) : QDial
   BuildFrame();
 }
 
-TStyleDialog::~TStyleDialog() = default;
+TStyleDialog::~TStyleDialog() {
+  // A dialog freed while it shows drops what it had not committed.
+  if (shown_ && !closed_) {
+    SettleExternalLoads(true, true);
+    FormClose();
+  }
+}
 
 void TStyleDialog::BuildFrame() {
   auto* top = new QHBoxLayout;
@@ -932,6 +938,11 @@ void TStyleDialog::BtnPurgeClick() {
     PurgeUnusedStyles(kind_.kind, true, ActiveAddrSpace());
     if (list.IndexOf(CurrentStyleName(kind_.kind)) < 0)
       SetCurrentStyleName(kind_.kind, GetDefaultStyleFile(kind_.kind, false));
+    // The list is never left empty; the style it gets belongs to this step.
+    if (list.Count() == 0) {
+      std::string name = CurrentStyleName(kind_.kind);
+      list.GetStyle(name);
+    }
   });
   FCurIndex = -1;
   FListStyle = nullptr;

@@ -288,5 +288,25 @@ TEST_F(DoorStyleDialogTest, SetActiveMakesTheSelectedDrawingStyleCurrent) {
   EXPECT_TRUE(d.LBStyles->currentItem()->font().bold());
 }
 
+// The current style that nothing uses is purged too; the default style's
+// name becomes current, all in one step.
+TEST_F(DoorStyleDialogTest, PurgeRemovesUnusedStylesAndFallsBackToTheDefault) {
+  AddStyle<TDoorStyleObj>(Lists().Doors(), "Pine", [](DoorStyleRecord&) {});
+  TKVUndoBuf& buf = UseUndo();
+  buf.AddStop();
+  TFSmartDoorStyle& d = Open();
+  const Everything before = State();
+  ASSERT_TRUE(d.BtnPurge->isEnabled());
+  d.BtnPurgeClick();  // answered No
+  EXPECT_EQ(State(), before);
+  dialogAnswers = {platform::kMrYes};
+  d.BtnPurgeClick();
+  EXPECT_EQ(Lists().Doors().IndexOf("Oak"), -1);
+  EXPECT_EQ(Lists().Doors().IndexOf("Pine"), -1);
+  EXPECT_EQ(SavevarDoorStyle(), GetDefaultStyleFile(kStyleDoor, false));
+  buf.UndoStep();
+  EXPECT_EQ(State(), before);
+}
+
 }  // namespace
 }  // namespace krvn::test
