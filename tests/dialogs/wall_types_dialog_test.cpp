@@ -116,8 +116,8 @@ TEST_F(WallTypesTest, ApplyingAKindOneTypeKeepsCentreAndCavityAndColoursTheLayer
   EXPECT_EQ(SavevarWallWidth(), 99.0);
   EXPECT_EQ(SavevarCentreColour(), 9);
   EXPECT_EQ(SavevarWallBandMiddle(), 77.0);
-  EXPECT_EQ(CurrentState()->props.color, 5);
-  EXPECT_EQ(ReadLayer(layer.addr).color, 5);
+  EXPECT_EQ(Copy(CurrentState()->props.color), 5);
+  EXPECT_EQ(Copy(ReadLayer(layer.addr).color), 5);
 }
 
 TEST_F(WallTypesTest, AMissingFileIsMadeOnlyWhenTheUserAgrees) {
