@@ -20,6 +20,7 @@
 #include "files/version_probe.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "styles/arch/style_lists.h"
 
 namespace krvn {
 
@@ -137,6 +138,8 @@ bool CreateNewDrawing(const std::string& workFile) {
   if (ok) {
     PaletteOnOpen(false);
     ObjViewerDefaults(false);
+    // The current wall, door and window styles exist from the start.
+    SpaceStyleLists(ActiveAddrSpace())->EnsureDefaultStyles();
   } else {
     platform::ShowMessageDialog(msg_get(kMsgNewDrawingFailed), platform::kMtWarning, platform::kMbOK);
   }

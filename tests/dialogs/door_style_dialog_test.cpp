@@ -1,0 +1,312 @@
+// The door style dialog on the shared frame: the door's own rules, and the
+// frame's commits, undo steps, names, files and closing keys.
+#include <QtTest/QTest>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
+
+#include "core/distances.h"
+#include "core/folders.h"
+#include "dialogs/door_style_dialog.h"
+#include "dialogs/style_dialog_fixture.h"
+#include "platform/dialogs.h"
+
+namespace krvn::test {
+namespace {
+
+class DoorStyleDialogTest : public StyleDialogTest {
+ protected:
+  void SetUp() override {
+    StyleDialogTest::SetUp();
+    if (HasFatalFailure()) return;
+    setMessageTexts("KrvnWin3.Msg", {{1396, "Door name in use"}, {1397, "Replace door style?"},
+                                     {1398, "Keep door changes?"}, {1538, ".kdr"}});
+    AddStyle<TDoorStyleObj>(Lists().Doors(), "Oak", [](DoorStyleRecord& r) {
+      r.doorType = 1;
+      r.percentOpen2D = 150;
+      r.percentOpen3D = 170;
+      r.doorHeight = 2560.0;
+      r.headHeight = 2560.0;
+      r.sillHeight = 0.0;
+    });
+    SetSavevarDoorStyle("Oak");
+  }
+  void TearDown() override {
+    dialog.reset();
+    StyleDialogTest::TearDown();
+  }
+  TFSmartDoorStyle& Open() {
+    dialog = std::make_unique<TFSmartDoorStyle>();
+    dialog->AskName = [this](const std::string& c, const std::string& p, std::string& a) { return AnswerName(c, p, a); };
+    dialog->show();
+    return *dialog;
+  }
+  TDoorStyleObj& Stored(const std::string& name) {
+    return *dynamic_cast<TDoorStyleObj*>(Lists().Doors().StyleAt(Lists().Doors().IndexOf(name)));
+  }
+  static void Type(TKVEditDistance* e, const std::string& text) {
+    e->setText(QString::fromStdString(text));
+    e->Leave();
+  }
+
+  std::unique_ptr<TFSmartDoorStyle> dialog;
+};
+
+TEST_F(DoorStyleDialogTest, OpensOnTheCurrentStyleWithItsValuesAndNothingToApply) {
+  TFSmartDoorStyle& d = Open();
+  ASSERT_NE(d.FListStyle, nullptr);
+  EXPECT_EQ(d.ItemText(d.LBStyles->currentRow()), "Oak");
+  EXPECT_EQ(d.CBDoorType->currentIndex(), 1);
+  EXPECT_EQ(d.EPercentOpen2D->text(), "150");
+  EXPECT_EQ(d.EPercentOpen3D->MaxRange(), 180);
+  EXPECT_FALSE(d.BtnApply->isEnabled());
+  EXPECT_FALSE(d.BtnLoad->isEnabled());
+  EXPECT_TRUE(d.BtnSetActive->isEnabled());
+}
+
+TEST_F(DoorStyleDialogTest, TypeAboveOneCutsTheOpeningAnglesTo90AndBackLeavesThem) {
+  TFSmartDoorStyle& d = Open();
+  d.CBDoorType->setCurrentIndex(3);
+  d.CBDoorTypeChange();
+  EXPECT_EQ(Copy(d.Rec().percentOpen2D), 90);
+  EXPECT_EQ(Copy(d.Rec().percentOpen3D), 90);
+  EXPECT_EQ(d.EPercentOpen2D->text(), "90");
+  d.EPercentOpen3D->setText("120");
+  d.EPercentOpen3D->Leave();
+  EXPECT_EQ(Copy(d.Rec().percentOpen3D), 90);
+
+  d.CBDoorType->setCurrentIndex(0);
+  d.CBDoorTypeChange();
+  EXPECT_EQ(d.EPercentOpen2D->MaxRange(), 180);
+  EXPECT_EQ(Copy(d.Rec().percentOpen2D), 90);
+  EXPECT_TRUE(d.BtnApply->isEnabled());
+}
+
+TEST_F(DoorStyleDialogTest, TypeSixHidesTheTrimPageAndTheOpeningAngles) {
+  TFSmartDoorStyle& d = Open();
+  d.CBDoorType->setCurrentIndex(6);
+  d.CBDoorTypeChange();
+  EXPECT_FALSE(d.PageControl1->isTabVisible(d.PageControl1->indexOf(d.TabTrim)));
+  EXPECT_FALSE(d.EPercentOpen2D->isEnabled());
+  d.CBDoorType->setCurrentIndex(5);
+  d.CBDoorTypeChange();
+  EXPECT_TRUE(d.PageControl1->isTabVisible(d.PageControl1->indexOf(d.TabTrim)));
+}
+
+TEST_F(DoorStyleDialogTest, AWidthOrHeightOfZeroBecomesOneUnitShownAndStored) {
+  TFSmartDoorStyle& d = Open();
+  Type(d.EFixedWidth, "0");
+  EXPECT_EQ(Copy(d.Rec().fixedWidth), 1.0);
+  EXPECT_EQ(d.EFixedWidth->text().toStdString(), tostr(1.0, false));
+  Type(d.EDoorHeight, "-5");
+  EXPECT_EQ(Copy(d.Rec().doorHeight), 1.0);
+  d.BtnApplyClick();
+  EXPECT_EQ(Copy(Stored("Oak").Rec().fixedWidth), 1.0);
+}
+
+TEST_F(DoorStyleDialogTest, HeightsFollowEachOtherByTheSillSetting) {
+  struct Case {
+    bool bySill;
+    const char* edit;  // "height" or "sill"
+    double value, head, sill;
+  };
+  const Case cases[] = {{true, "height", 2400, 2400, 0}, {false, "height", 2400, 2560, 160},
+                        {true, "sill", 100, 2660, 100}, {false, "sill", 100, 2660, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edit) + (c.bySill ? " by sill" : " by head"));
+    TFSmartDoorStyle& d = Open();
+    d.BySill = c.bySill;
+    Type(std::string(c.edit) == "height" ? d.EDoorHeight : d.ESillHeight, tostr(c.value, false));
+    EXPECT_EQ(Copy(d.Rec().headHeight), c.head);
+    EXPECT_EQ(Copy(d.Rec().sillHeight), c.sill);
+    dialog.reset();
+  }
+}
+
+TEST_F(DoorStyleDialogTest, DoorDimensionTakesHeaderSillAndInsideJambsOff) {
+  auto* s = &Stored("Oak");
+  s->Rec().doHeader = 1;
+  s->Rec().headerThickness = 32;
+  s->Rec().doSill = 1;
+  s->Rec().sillThickness = 32;
+  s->Rec().fixedWidth = 1152;
+  s->Rec().doJamb = 1;
+  s->Rec().doJambIn = 1;
+  s->Rec().jambThickness = 32;
+  TFSmartDoorStyle& d = Open();
+  EXPECT_EQ(d.Label11->text().toStdString(),
+            msg_get(kMsgDoorDimension) + tostr(2496.0, false) + " x " + tostr(1088.0, false));
+}
+
+TEST_F(DoorStyleDialogTest, FlushAndIncludeBoxesGovernTheirControls) {
+  TFSmartDoorStyle& d = Open();
+  if (!d.ChkDoDoor->isChecked()) d.ChkDoDoor->Click();
+  if (d.ChkDoorFlush->isChecked()) d.ChkDoorFlush->Click();
+  EXPECT_TRUE(d.EDoorOffset->isEnabled());
+  d.ChkDoorFlush->Click();
+  EXPECT_FALSE(d.EDoorOffset->isEnabled());
+  d.ChkDoDoor->Click();
+  EXPECT_FALSE(d.EDoorThickness->isEnabled());
+  EXPECT_FALSE(d.GroupBox2DDoor->isEnabled());
+  EXPECT_FALSE(d.ChkUser_Defined_Door->isEnabled());
+}
+
+// One apply is one step of the drawing's undo: Undo and Redo give the
+// style lists back field for field.
+TEST_F(DoorStyleDialogTest, ApplyIsOneUndoStep) {
+  TKVUndoBuf& buf = UseUndo();
+  buf.AddStop();
+  const Everything before = State();
+  TFSmartDoorStyle& d = Open();
+  Type(d.EDoorThickness, tostr(70.0, false));
+  d.CBDoorType->setCurrentIndex(2);
+  d.CBDoorTypeChange();
+  ASSERT_TRUE(d.BtnApply->isEnabled());
+  d.BtnApplyClick();
+  EXPECT_FALSE(d.BtnApply->isEnabled());
+  const Everything after = State();
+  ASSERT_NE(after, before);
+  EXPECT_EQ(Copy(Stored("Oak").Rec().doorType), 2);
+
+  buf.UndoStep();
+  EXPECT_EQ(State(), before);
+  buf.RedoStep();
+  EXPECT_EQ(State(), after);
+}
+
+TEST_F(DoorStyleDialogTest, CancelLeavesTheListsByteIdentical) {
+  const Everything before = State();
+  TFSmartDoorStyle& d = Open();
+  Type(d.EDoorThickness, tostr(70.0, false));
+  d.ChkDoKnob->Click();
+  d.BtnCancelClick();
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+  EXPECT_EQ(State(), before);
+}
+
+// Enter commits what is being typed, though the edit was never left.
+TEST_F(DoorStyleDialogTest, EnterTakesTheTextOfTheEditItArrivesAt) {
+  TFSmartDoorStyle& d = Open();
+  d.EDoorThickness->setText(QString::fromStdString(tostr(77.0, false)));
+  QTest::keyClick(d.EDoorThickness, Qt::Key_Return);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(Copy(Stored("Oak").Rec().doorThickness), 77.0);
+}
+
+TEST_F(DoorStyleDialogTest, EscapeAndRightClickOutsideThePreviewCancel) {
+  {
+    TFSmartDoorStyle& d = Open();
+    Type(d.EDoorThickness, tostr(70.0, false));
+    QTest::keyClick(d.EDoorThickness, Qt::Key_Escape);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  }
+  {
+    TFSmartDoorStyle& d = Open();
+    QTest::mouseClick(d.Panel1, Qt::RightButton);
+    EXPECT_TRUE(d.isVisible());
+    QTest::mouseClick(d.BtnNew, Qt::RightButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+  }
+  EXPECT_NE(Copy(Stored("Oak").Rec().doorThickness), 70.0);
+}
+
+TEST_F(DoorStyleDialogTest, ChangingTheSelectionAsksAndNoDropsTheChange) {
+  AddStyle<TDoorStyleObj>(Lists().Doors(), "Pine", [](DoorStyleRecord&) {});
+  TFSmartDoorStyle& d = Open();
+  Type(d.EDoorThickness, tostr(70.0, false));
+  dialogAnswers = {platform::kMrNo};
+  d.LBStyles->setCurrentRow(d.LBStyles->currentRow() == 0 ? 1 : 0);
+  d.LBStylesClick();
+  EXPECT_TRUE(AskedWith(-1398));
+  EXPECT_NE(Copy(Stored("Oak").Rec().doorThickness), 70.0);
+}
+
+TEST_F(DoorStyleDialogTest, NewRefusesBadAndUsedNamesThenAddsTheStyleAsCurrentInOneStep) {
+  TKVUndoBuf& buf = UseUndo();
+  buf.AddStop();
+  TFSmartDoorStyle& d = Open();
+  const Everything before = State();
+  names = {"..\\evil", "a|b", "oak", "  Pine "};
+  d.BtnNewClick();
+  EXPECT_TRUE(AskedWith(kMsgStyleNameRefused));
+  EXPECT_TRUE(AskedWith(-1396));
+  ASSERT_GE(Lists().Doors().IndexOf("Pine"), 0);
+  EXPECT_EQ(SavevarDoorStyle(), "Pine");
+  EXPECT_EQ(d.ItemText(d.LBStyles->currentRow()), "Pine");
+  EXPECT_EQ(Lists().Doors().IndexOf("..\\evil"), -1);
+
+  buf.UndoStep();
+  EXPECT_EQ(State(), before);
+
+  names = {};
+  EXPECT_NO_FATAL_FAILURE(d.BtnNewClick());  // cancelled: nothing happens
+  QTest::keyClick(d.LBStyles, Qt::Key_Escape);
+  EXPECT_EQ(d.result(), QDialog::Rejected);
+}
+
+// A style file of the folder is shown but not editable until it is loaded;
+// Load makes it a drawing style and the current one.
+TEST_F(DoorStyleDialogTest, ExternalFileIsViewedThenLoaded) {
+  {
+    TDoorStyleObj file(&space);
+    file.Rec().doorType = 4;
+    file.Rec().doorThickness = 55.0;
+    std::string path = GetPathFolder(PATH_DOORTYPES, true) + "Maple.kdr";
+    ASSERT_TRUE(file.SaveToFile(path, false));
+  }
+  TFSmartDoorStyle& d = Open();
+  int32_t maple = -1;
+  for (int32_t i = 0; i < d.LBStyles->count(); ++i)
+    if (d.ItemText(i) == "Maple") maple = i;
+  ASSERT_GE(maple, 0);
+  EXPECT_EQ(d.ItemStyle(maple), nullptr);
+  d.LBStyles->setCurrentRow(maple);
+  d.LBStylesClick();
+  EXPECT_EQ(Copy(d.Rec().doorType), 4);
+  EXPECT_TRUE(d.BtnLoad->isEnabled());
+  EXPECT_FALSE(d.BtnSave->isEnabled());
+  EXPECT_FALSE(d.BtnApply->isEnabled());
+  EXPECT_FALSE(d.EDoorThickness->isEnabled());
+
+  d.BtnLoadClick();
+  ASSERT_GE(Lists().Doors().IndexOf("Maple"), 0);
+  EXPECT_EQ(Copy(Stored("Maple").Rec().doorThickness), 55.0);
+  EXPECT_EQ(SavevarDoorStyle(), "Maple");
+  EXPECT_NE(d.FListStyle, nullptr);
+}
+
+TEST_F(DoorStyleDialogTest, SetActiveMakesTheSelectedDrawingStyleCurrent) {
+  AddStyle<TDoorStyleObj>(Lists().Doors(), "Pine", [](DoorStyleRecord&) {});
+  TFSmartDoorStyle& d = Open();
+  for (int32_t i = 0; i < d.LBStyles->count(); ++i)
+    if (d.ItemText(i) == "Pine") d.LBStyles->setCurrentRow(i);
+  d.BtnSetActiveClick();
+  EXPECT_EQ(SavevarDoorStyle(), "Pine");
+  EXPECT_TRUE(d.LBStyles->currentItem()->font().bold());
+}
+
+// The current style that nothing uses is purged too; the default style's
+// name becomes current, all in one step.
+TEST_F(DoorStyleDialogTest, PurgeRemovesUnusedStylesAndFallsBackToTheDefault) {
+  AddStyle<TDoorStyleObj>(Lists().Doors(), "Pine", [](DoorStyleRecord&) {});
+  TKVUndoBuf& buf = UseUndo();
+  buf.AddStop();
+  TFSmartDoorStyle& d = Open();
+  const Everything before = State();
+  ASSERT_TRUE(d.BtnPurge->isEnabled());
+  d.BtnPurgeClick();  // answered No
+  EXPECT_EQ(State(), before);
+  dialogAnswers = {platform::kMrYes};
+  d.BtnPurgeClick();
+  EXPECT_EQ(Lists().Doors().IndexOf("Oak"), -1);
+  EXPECT_EQ(Lists().Doors().IndexOf("Pine"), -1);
+  EXPECT_EQ(SavevarDoorStyle(), GetDefaultStyleFile(kStyleDoor, false));
+  buf.UndoStep();
+  EXPECT_EQ(State(), before);
+}
+
+}  // namespace
+}  // namespace krvn::test
