@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/global_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"
@@ -181,6 +182,34 @@ void TemplateNewGrid(int32_t widthPx, int32_t heightPx, int32_t& columns, int32_
   rows = widthPx > 0 ? static_cast<int32_t>(std::nearbyint(3.0 * heightPx / widthPx)) : 1;
   if (rows < 1) rows = 1;
   if (rows > kTemplateMaxSide) rows = kTemplateMaxSide;
+}
+
+}  // namespace krvn
+
+namespace krvn {
+
+std::vector<std::string> TemplateCellTexts;
+
+namespace {
+// The window state is cleared whenever a drawing starts; the test reset
+// does the same.
+const GlobalResetRegistration kReset([] {
+  TemplateWindowState = TemplateWindowStateRecord{};
+  TemplateCellTexts.clear();
+});
+}  // namespace
+
+void SetCellText(int32_t cell, const std::string& text) {
+  // A cell far past any grid is a caller's fault, not a reason to grow the
+  // list without end.
+  if (cell < 0 || cell >= kTemplateMaxSide * kTemplateMaxSide) return;
+  if (static_cast<size_t>(cell) >= TemplateCellTexts.size()) TemplateCellTexts.resize(static_cast<size_t>(cell) + 1);
+  TemplateCellTexts[static_cast<size_t>(cell)] = text.substr(0, kTemplateLineWidth);
+}
+
+std::string GetCellText(int32_t cell, const std::vector<std::string>& list) {
+  if (cell < 0 || static_cast<size_t>(cell) >= list.size()) return {};
+  return list[static_cast<size_t>(cell)].substr(0, kTemplateLineWidth);
 }
 
 }  // namespace krvn

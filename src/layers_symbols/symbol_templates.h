@@ -97,3 +97,15 @@ int32_t TemplateCellAt(double x, double y, const TemplateArea& area, int32_t col
 void TemplateNewGrid(int32_t widthPx, int32_t heightPx, int32_t& columns, int32_t& rows);
 
 }  // namespace krvn
+
+namespace krvn {
+
+// Labels of the template window's cells by cell number; a list grows on
+// demand with empty entries.
+extern std::vector<std::string> TemplateCellTexts;
+void SetCellText(int32_t cell, const std::string& text);
+// Up to 255 characters; empty beyond the end of the list or for a negative
+// cell.
+std::string GetCellText(int32_t cell, const std::vector<std::string>& list);
+
+}  // namespace krvn
