@@ -12,6 +12,9 @@
 #include "database/layers.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "core/messages.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 
 namespace krvn {
@@ -137,6 +140,26 @@ int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*
   }
   SetCellTextFromSymbol(cell, def);
   return result;
+}
+
+bool OpenSymbolRecord(std::string name, bool& fromFile, bool& closeAfterUse, SymRec& r) {
+  fromFile = closeAfterUse = false;
+  const std::string ext = msg_get(kMsgSymFileWriteExt);
+  if (!ext.empty() && name.size() >= ext.size() &&
+      SameTextIgnoringCase(std::string_view(name).substr(name.size() - ext.size()), ext))
+    name.resize(name.size() - ext.size());
+  if (FindSymbolByName(ActiveAddrSpace(), name, r)) return true;
+  if (!LoadSymbolFile(name, r, closeAfterUse, 0)) return false;
+  fromFile = true;
+  return true;
+}
+
+void DrawSymbolCell(const std::string& name, int32_t cell, bool& stop, bool isometric, bool showNested) {
+  bool fromFile = false, closeAfterUse = false;
+  SymRec r;
+  if (!OpenSymbolRecord(name, fromFile, closeAfterUse, r)) return;
+  if (!stop && DrawSymbolPreview(r, cell, 1, false, isometric, name, showNested) == 100) stop = true;
+  if (fromFile && closeAfterUse) SymFileSpaceClose(false);
 }
 
 }  // namespace krvn

@@ -46,6 +46,15 @@ class PreviewTarget {
 int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool regenerate, bool isometric,
                           const std::string& name, bool showNested);
 
+// The record of a symbol named in a cell: the active drawing's definition
+// of that name, else the symbol file's (fromFile set; the caller closes the
+// symbol-file space when closeAfterUse is set). The symbol-file extension
+// is stripped first. False when neither exists.
+bool OpenSymbolRecord(std::string name, bool& fromFile, bool& closeAfterUse, SymRec& r);
+// Draws the named symbol into the cell unless stop is already set; an
+// interruption sets stop.
+void DrawSymbolCell(const std::string& name, int32_t cell, bool& stop, bool isometric, bool showNested);
+
 // The label of a cell drawn from a definition: its first string
 // attribute's value when that is not blank, else its name.
 void SetCellTextFromSymbol(int32_t cell, const SymRec& def);

@@ -8,7 +8,10 @@
 #include "database/entity_init.h"
 #include "database/stored_entity.h"
 #include "display/display_hooks.h"
+#include "layers_symbols/symbol_browser_listing.h"
+#include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
 #include "platform/draw_device.h"
 #include "support/drawing_test.h"
 
@@ -95,6 +98,31 @@ TEST_F(SymbolPreviewTest, TheWindowSurfaceAndViewAreLeftAsTheyWere) {
   Count(window.BackBuffer(), 0, 0, 200, 100, in, out);
   EXPECT_EQ(in, 0);
   SetActiveSurface(nullptr);
+}
+
+// A folder of symbol files listed and drawn cell by cell, the symbol not
+// being in the drawing: each cell is read from its file.
+TEST_F(SymbolPreviewTest, FolderCellsDrawFromTheirFiles) {
+  ASSERT_EQ(platform::MakeFolder(programDir() + "Lib"), 0);
+  for (const char* n : {"B", "a"}) ASSERT_EQ(SaveSymbolFile(def, programDir() + "Lib\\" + n + ".ksf", false), kSymFileOk);
+  std::string folder = programDir() + "Lib";
+  const std::vector<std::string> names = SymbolFolderListing(folder);
+  ASSERT_EQ(names.size(), 2u);
+  PreviewTarget target(300, 200, kWhite);
+  bool stop = false;
+  for (size_t k = 0; k < names.size(); ++k) DrawSymbolCell(names[k], static_cast<int32_t>(k), stop, false, true);
+  EXPECT_FALSE(stop);
+  int in = 0, out = 0;
+  Count(target.Image(), 0, 0, 100, 100, in, out);
+  EXPECT_GT(in, 40);
+  Count(target.Image(), 100, 0, 200, 100, in, out);
+  EXPECT_GT(in, 40);
+  EXPECT_GT(out, 0);
+  EXPECT_EQ(GetCellText(0, TemplateCellTexts), names[0]);
+  // A name that is neither in the drawing nor a file draws nothing.
+  DrawSymbolCell(programDir() + "Lib\\NONE", 2, stop, false, true);
+  Count(target.Image(), 200, 0, 300, 100, in, out);
+  EXPECT_EQ(in, 0);
 }
 
 TEST_F(SymbolPreviewTest, LabelIsTheFirstStringAttributeWhenNotBlank) {
