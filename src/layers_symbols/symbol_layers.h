@@ -6,11 +6,15 @@
 // keeps what it showed.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/lgl_addr.h"
 #include "database/address_space.h"
 #include "database/entity_record.h"
+#include "database/layers.h"
+#include "layers_symbols/symbol_table.h"
 
 namespace krvn {
 
@@ -29,5 +33,42 @@ SymLayerSwitch SymLayerAttrSwitch(const EntRecord& instance, std::string_view la
 // shown inside the instance. With instanceSwitches off, mode 2 answers as
 // mode 1. A layer that cannot be read is shown.
 bool SymLayerShown(const EntRecord& instance, TKVAddrSpace* defSpace, lgl_addr layer, bool instanceSwitches);
+
+// ---- the instance entries of mode 2 and the checks the commands make ----
+// Layer-name lists of the entries; lookups ignore case.
+using SymLayerNames = std::vector<std::string>;
+bool SymLayerNamesHold(const SymLayerNames& list, std::string_view name);
+
+// Positions 0..255 of the entries that were hidden; anything outside that
+// range is never in the set.
+class SymLayerPositions {
+ public:
+  void Add(int32_t pos) {
+    if (pos >= 0 && pos < 256) bits_[static_cast<size_t>(pos)] = true;
+  }
+  bool Has(int32_t pos) const { return pos >= 0 && pos < 256 && bits_[static_cast<size_t>(pos)]; }
+
+ private:
+  bool bits_[256] = {};
+};
+
+bool SymLayerCheck(const EntRecord& instance, const EntRecord& entity, bool force);
+// The one-layer cache lets a caller walking a definition ask once per run
+// of entities on one layer. In mode 2 a layer the instance has no entry for
+// leaves `visible` as it was.
+void SymLayerEntVisible(const EntRecord& instance, const EntRecord& entity, lgl_addr& cachedLayer, bool& visible);
+
+void SymLayerAttrBuild(const SymRec& def, EntRecord& instance, bool allShown);
+void SymLayerAttrClear(EntRecord& instance);
+void SymLayerAttrRefresh(const SymRec& def, EntRecord& instance);
+void SymLayerAttrRebuild(const SymRec& def, EntRecord& instance, const SymLayerNames& shown, int32_t& position,
+                         const SymLayerPositions& hiddenAt, const SymLayerNames& hidden);
+void SymLayerAttrLists(const EntRecord& instance, SymLayerNames& shown, SymLayerNames& hidden);
+void SymLayerAttrInherit(EntRecord& nested, const SymLayerNames& shown, const SymLayerNames& hidden);
+SymLayerNames OnLayerNames();
+
+bool SymDefUsesLayer(const EntRecord& instance, std::string_view fullName, LyrRecord& layer);
+bool LayerHasViewKindMark(const LyrRecord& layer);
+bool LayerHasScaleLimit(const LyrRecord& layer);
 
 }  // namespace krvn

@@ -1,0 +1,165 @@
+#include "commands/symbol_preview.h"
+
+#include <cmath>
+
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "display/pipeline.h"
+#include "display/redraw.h"
+#include "core/messages.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_templates.h"
+
+namespace krvn {
+
+namespace {
+
+PreviewTarget* g_target = nullptr;
+
+// Room left round a symbol so its outermost lines are not cut by the cell's
+// edge.
+constexpr double kCellMargin = 0.05;
+
+// Widens the extents to the cell's shape about their middle; false for
+// extents with no size at all or not finite.
+bool FitExtents(point& lo, point& hi, const DevRect& cell) {
+  double w = hi.x - lo.x, h = hi.y - lo.y;
+  const double cw = cell.right - cell.left, ch = cell.bottom - cell.top;
+  if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || (w == 0 && h == 0) || cw <= 0 || ch <= 0)
+    return false;
+  const double aspect = cw / ch;
+  if (w == 0 || w / h < aspect) w = h * aspect;
+  else h = w / aspect;
+  w *= 1 + 2 * kCellMargin;
+  h *= 1 + 2 * kCellMargin;
+  const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
+  lo = point{mx - w / 2, my - h / 2, lo.z};
+  hi = point{mx + w / 2, my + h / 2, hi.z};
+  return true;
+}
+
+bool LayerHides(TKVAddrSpace* space, lgl_addr layer) {
+  const int32_t mode = SvSymbolLayerMode();
+  if (mode == 0 || lyr_ontest(layer, space)) return false;
+  const bool disallow = Read_Ini_Bool("General", "Disallow no On layers in Symbols", true);
+  return disallow ? mode == 1 : true;
+}
+
+}  // namespace
+
+PreviewTarget::PreviewTarget(int32_t width, int32_t height, uint32_t background)
+    : surface_(width, height, background),
+      previousSurface_(ActiveSurface()),
+      previousTarget_(g_target),
+      viewWindow_(view_window),
+      pixelWindow_(pixel_window),
+      viewXform_(view_xform),
+      drawRects_(draw_rects),
+      screenBox_(ScreenBox) {
+  SetActiveSurface(&surface_);
+  g_target = this;
+}
+
+PreviewTarget::~PreviewTarget() {
+  g_target = previousTarget_;
+  SetActiveSurface(previousSurface_);
+  view_window = viewWindow_;
+  pixel_window = pixelWindow_;
+  view_xform = viewXform_;
+  draw_rects = drawRects_;
+  ScreenBox = screenBox_;
+}
+
+DevRect PreviewTarget::CellRect(int32_t cell) const {
+  const int32_t cols = std::max(TemplateWindowState.columns, 1);
+  const int32_t rows = std::max(TemplateWindowState.rows, 1);
+  const int32_t c = cell % cols, r = cell / cols;
+  const double w = static_cast<double>(surface_.Width()) / cols;
+  const double h = static_cast<double>(surface_.Height()) / rows;
+  return DevRect{static_cast<int32_t>(std::lround(c * w)), static_cast<int32_t>(std::lround(r * h)),
+                 static_cast<int32_t>(std::lround((c + 1) * w)), static_cast<int32_t>(std::lround((r + 1) * h))};
+}
+
+void SetCellTextFromSymbol(int32_t cell, const SymRec& def) {
+  TKVAddrSpace* space = AddrSpaceFromId(def.space);
+  std::string text = SymName(def);
+  if (space) {
+    ChainWalkGuard guard;
+    AtrRecord a;
+    for (lgl_addr at = def.atrfirst; !isnil(at) && guard.Visit(at) && ReadAttribRecord(a, space, at); at = a.next) {
+      if (a.atrtype != kAtrString) continue;
+      const std::string v = AtrString(a);
+      if (!TrimBlanks(v).empty()) text = v;
+      break;
+    }
+  }
+  SetCellText(cell, text);
+}
+
+int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*regenerate*/, bool /*isometric*/,
+                          const std::string& /*name*/, bool showNested) {
+  const int64_t cells = static_cast<int64_t>(TemplateWindowState.columns) * TemplateWindowState.rows;
+  if (cell < 0 || cell >= cells) return -1;
+  int32_t result = 0;
+  TKVAddrSpace* space = AddrSpaceFromId(def.space);
+  if (g_target && space) {
+    const DevRect r = g_target->CellRect(cell);
+    point lo = def.extmin, hi = def.extmax;
+    if (FitExtents(lo, hi, r)) {
+      const PixelWindowRec savedPixels = pixel_window;
+      const ViewWindowRec savedWindow = view_window;
+      view_pixwin_set(r.left, r.top, r.right, r.bottom);
+      view_window_set(lo.x, lo.y, hi.x, hi.y);
+      PipeCtx c;
+      pipe_ctx_draw(c);
+      c.sym_nesting = 1;
+      ChainWalkGuard guard;
+      EntRecord e;
+      for (lgl_addr at = def.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(e, space, at, false);
+           at = e.next) {
+        const lgl_addr layer = e.layer;
+        if (LayerHides(space, layer)) continue;
+        if (!showNested && e.kind == kEntSymbol) continue;
+        draw_ent_pipe(c, e, mode, false);
+        if (brkchk()) {
+          result = 100;
+          break;
+        }
+      }
+      pixel_window = savedPixels;
+      view_window = savedWindow;
+      view_xform_update();
+    }
+  }
+  SetCellTextFromSymbol(cell, def);
+  return result;
+}
+
+bool OpenSymbolRecord(std::string name, bool& fromFile, bool& closeAfterUse, SymRec& r) {
+  fromFile = closeAfterUse = false;
+  const std::string ext = msg_get(kMsgSymFileWriteExt);
+  if (!ext.empty() && name.size() >= ext.size() &&
+      SameTextIgnoringCase(std::string_view(name).substr(name.size() - ext.size()), ext))
+    name.resize(name.size() - ext.size());
+  if (FindSymbolByName(ActiveAddrSpace(), name, r)) return true;
+  if (!LoadSymbolFile(name, r, closeAfterUse, 0)) return false;
+  fromFile = true;
+  return true;
+}
+
+void DrawSymbolCell(const std::string& name, int32_t cell, bool& stop, bool isometric, bool showNested) {
+  bool fromFile = false, closeAfterUse = false;
+  SymRec r;
+  if (!OpenSymbolRecord(name, fromFile, closeAfterUse, r)) return;
+  if (!stop && DrawSymbolPreview(r, cell, 1, false, isometric, name, showNested) == 100) stop = true;
+  if (fromFile && closeAfterUse) SymFileSpaceClose(false);
+}
+
+}  // namespace krvn

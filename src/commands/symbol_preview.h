@@ -1,0 +1,62 @@
+// Small drawings of symbol definitions in the cells of a grid, for the
+// template window and the symbol browser. They are drawn on a drawing
+// surface of their own, made the active one only while a PreviewTarget
+// lives, so the drawing window's images, view and display list are never
+// touched by a preview.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QtGui/QImage>
+
+#include "display/drawing_surface.h"
+#include "display/view_window.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+
+class PreviewTarget {
+ public:
+  PreviewTarget(int32_t width, int32_t height, uint32_t background);
+  ~PreviewTarget();
+  PreviewTarget(const PreviewTarget&) = delete;
+  PreviewTarget& operator=(const PreviewTarget&) = delete;
+
+  const QImage& Image() { return surface_.BackBuffer(); }
+  // Cell i of the grid of TemplateWindowState's columns and rows, in
+  // pixels, numbered from the top-left along the rows.
+  DevRect CellRect(int32_t cell) const;
+
+ private:
+  DrawingSurface surface_;
+  DrawingSurface* previousSurface_;
+  PreviewTarget* previousTarget_;
+  ViewWindowRec viewWindow_;
+  PixelWindowRec pixelWindow_;
+  ViewTransform viewXform_;
+  DrawRects drawRects_;
+  ScreenBoxRec screenBox_;
+};
+
+// Draws the definition into its cell of the current preview target (mode 1
+// draws, 0 erases) and labels the cell. −1 for a cell outside the grid, 100
+// when the user interrupted the drawing, else 0 (also when there is no
+// target or the definition has no extent to fit).
+int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool regenerate, bool isometric,
+                          const std::string& name, bool showNested);
+
+// The record of a symbol named in a cell: the active drawing's definition
+// of that name, else the symbol file's (fromFile set; the caller closes the
+// symbol-file space when closeAfterUse is set). The symbol-file extension
+// is stripped first. False when neither exists.
+bool OpenSymbolRecord(std::string name, bool& fromFile, bool& closeAfterUse, SymRec& r);
+// Draws the named symbol into the cell unless stop is already set; an
+// interruption sets stop.
+void DrawSymbolCell(const std::string& name, int32_t cell, bool& stop, bool isometric, bool showNested);
+
+// The label of a cell drawn from a definition: its first string
+// attribute's value when that is not blank, else its name.
+void SetCellTextFromSymbol(int32_t cell, const SymRec& def);
+
+}  // namespace krvn
