@@ -16,6 +16,7 @@
 #include "database/stored_entity.h"
 #include "geometry/vectors.h"
 #include "styles/arch/style_lists.h"
+#include "styles/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 
 namespace krvn::test {
@@ -27,6 +28,9 @@ class WallTest : public DrawingTest {
     UseDefaultProps();
     layer = UseLayer();
     InstallArchitecture();
+    // The walls make their drawing's style lists on first use: the style
+    // services must be there to let them go with the drawing.
+    InstallLineTypeHooks();
     SetSavevarZBase(0.0);
     SetSavevarWallStyle(msg_get(4734));
   }

@@ -63,8 +63,8 @@ TEST_F(WallGenerateTest, AFreeCappedStraightWallGivesFacesLinesCapsCoversMarkers
   EXPECT_EQ(es.size(), 14u) << "no cavity outline without cavity hatch or fill";
   for (const EntRecord& e : es)
     if (e.kind == kEntPolygon) {
-      EXPECT_EQ(e.poly.verts[0].z, 0.0);
-      EXPECT_EQ(e.poly.verts[1].z, 2400.0);
+      EXPECT_EQ(Copy(e.poly.verts[0].z), 0.0);
+      EXPECT_EQ(Copy(e.poly.verts[1].z), 2400.0);
     }
   std::vector<std::string> labels;
   for (const EntRecord& e : es)

@@ -2,6 +2,7 @@
 #include "styles/arch/style_lists.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/folders.h"
 #include "core/key_queue.h"
@@ -15,6 +16,7 @@
 #include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
 
@@ -248,9 +250,22 @@ bool TStyleListObject::StoreStyleLists(lgl_addr& anchor) {
 
 // ---- the space's lists ---------------------------------------------------------------------------------
 
+namespace {
+// Lists made on first use for a drawing whose release does not pass through
+// the style services (a drawing set up without them): held here until the
+// drawing lets them go, so that they are never lost.
+std::vector<TStyleListObject*>& UnownedLists() {
+  static std::vector<TStyleListObject*> lists;
+  return lists;
+}
+}  // namespace
+
 TStyleListObject* SpaceStyleLists(TKVAddrSpace* space) {
   if (!space) return nullptr;
-  if (!space->styles) CreateSpaceStyleLists(*space);
+  if (!space->styles) {
+    CreateSpaceStyleLists(*space);
+    if (!LineTypeHooksInstalled()) UnownedLists().push_back(space->styles);
+  }
   return space->styles;
 }
 
@@ -259,6 +274,7 @@ void CreateSpaceStyleLists(TKVAddrSpace& space) {
 }
 
 void FreeSpaceStyleLists(TKVAddrSpace& space) {
+  std::erase(UnownedLists(), space.styles);
   delete space.styles;
   space.styles = nullptr;
 }
