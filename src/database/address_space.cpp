@@ -478,6 +478,7 @@ void ReleaseRecord(TKVAddrSpace& s) {
     delete s.objects;
     s.objects = nullptr;
     Styles().SpaceReleased(s);
+    if (s.styles && s.releaseStyles) s.releaseStyles(s);
     ReleaseSpaceUndoBuffer(s);
   }
   if (s.fileHandle >= 2) ::close(s.fileHandle);
@@ -730,6 +731,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
     delete s.objects;
     s.objects = nullptr;
     Styles().SpaceReleased(s);
+    if (s.styles && s.releaseStyles) s.releaseStyles(s);
     ReleaseSpaceUndoBuffer(s);
     s.isSetUp = false;
   }

@@ -125,7 +125,10 @@ struct TKVAddrSpace {
   int32_t fileHandle = 0;       // working file; 0 on a stream
   std::string fileName;         // short string[255]; a tag for a stream space
   TSmartEntityObjectList* objects = nullptr;  // owned
-  TStyleListObject* styles = nullptr;         // owned by the styles (StyleHooks)
+  TStyleListObject* styles = nullptr;         // made and owned by the styles
+  // Set by whoever made `styles`: the space's release frees them through it
+  // whatever style services are installed by then.
+  void (*releaseStyles)(TKVAddrSpace&) = nullptr;
   TKVMemoryStream* stream = nullptr;          // not owned unless closed with the delete flag
   bool isOpen = false;
   bool onStream = false;

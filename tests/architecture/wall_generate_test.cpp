@@ -115,7 +115,7 @@ TEST_F(WallGenerateTest, LabelColoursComeFromTheWallAlone) {
   auto colours = [&] {
     std::vector<int32_t> c;
     for (const EntRecord& e : Generated(*w))
-      if (e.kind == kEntText) c.push_back(e.color);
+      if (e.kind == kEntText) c.push_back(Copy(e.color));
     return c;
   };
   const auto first = colours();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ class PolylineVertexDragTest : public DragPreviewTest {
     if (!closed) {
       // An open chain's last vertex starts no segment.
       PvertRecord& last = out.back();
-      last.nextPnt = last.pnt;
+      const point end = last.pnt;  // packed: copied, not bound
+      std::memcpy(&last.nextPnt, &end, sizeof end);
     }
     return out;
   }

@@ -171,13 +171,13 @@ TEST_F(ChangeTest, AColourChosenThenAWindowChangesBothLinesAndCountsThem) {
   FnKey(kKeyColour);
   TypeInField("3");
   Area({-1, -1, 0}, {11, 6, 0});
-  EXPECT_EQ(Get(a).color, 3);
-  EXPECT_EQ(Get(b).color, 3);
-  EXPECT_EQ(Get(c).color, old);
+  EXPECT_EQ(Copy(Get(a).color), 3);
+  EXPECT_EQ(Copy(Get(b).color), 3);
+  EXPECT_EQ(Copy(Get(c).color), old);
   EXPECT_EQ(ErrorText(), "2 entities changed");
   // The choice stays for the next selection.
   Area({19, -1, 0}, {31, 1, 0});
-  EXPECT_EQ(Get(c).color, 3);
+  EXPECT_EQ(Copy(Get(c).color), 3);
   EXPECT_EQ(ErrorText().substr(0, 1), "1");
   Exit();
   EXPECT_EQ(Depth(), rootDepth);
@@ -203,11 +203,11 @@ TEST_F(ChangeTest, AWidthOfZeroIsNotTakenAndItsKeyGoesOff) {
   TypeInField("0");
   Click(5, 0);
   EXPECT_EQ(Errors().back(), kMsgChangeNothingChosen);
-  EXPECT_EQ(Get(a).weight, width);
+  EXPECT_EQ(Copy(Get(a).weight), width);
   FnKey(kKeyLineWidth);
   TypeInField("4");
   Click(5, 0);
-  EXPECT_EQ(Get(a).weight, 4);
+  EXPECT_EQ(Copy(Get(a).weight), 4);
   Exit();
 }
 
@@ -300,7 +300,7 @@ TEST_F(ChangeTest, MatchCopiesTheSourcesPropertiesButNotItsLayerByDefault) {
   FnKey(kKeyMatch);
   FnKey(kKeyAll);
   Click(5, 0);        // the selection: highlighted, then the source is asked
-  EXPECT_EQ(Get(target).color, e.color);
+  EXPECT_EQ(Copy(Get(target).color), e.color);
   Click(5, 10);       // the source
   const EntRecord t = Get(target);
   EXPECT_EQ(t.color, 9);

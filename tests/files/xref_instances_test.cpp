@@ -183,6 +183,30 @@ TEST_F(XrefInstancesTest, MissingFileLeavesTheInstanceUnboundAndIsReportedOncePe
   EXPECT_EQ(dialogs[0].text, msg_get(kMsgXrefMissing));
 }
 
+TEST_F(XrefInstancesTest, OpeningADrawingWithTwoInstancesBindsBothAndKeepsTheirRecords) {
+  SavedDrawing(path("B.kvd"), 2);
+  NewDrawing(path("A.kvd"));
+  AddInstance(path("B.kvd"));
+  AddInstance(path("B.kvd"));
+  AddLines(1, 20);
+  Save(path("A.kvd"));
+  list->Clear();
+
+  ASSERT_TRUE(LoadDrawing(path("A.kvd"), WorkFileName(path("A.kvd")) + "x", true, true));
+  keepActive();
+  std::vector<EntRecord> refs = XrefInstances();
+  ASSERT_EQ(refs.size(), 2u);
+  for (const EntRecord& e : refs) {
+    EXPECT_GE(Copy(e.xref.xrefidx), 1);
+    EXPECT_NE(list->AddrSpc(e.xref.xrefidx), nullptr);
+    std::string ref;
+    EXPECT_TRUE(xref_refname(e, ref));
+    EXPECT_TRUE(SameTextIgnoringCase(FileNameOf(ref), "B.kvd")) << ref;
+  }
+  const std::string text = Drawing();
+  EXPECT_NE(text.find("layer n=3"), std::string::npos) << text;
+}
+
 TEST_F(XrefInstancesTest, PlacingIsOneUndoStepAndTheSameEntryBindsAgainAfterRedo) {
   SavedDrawing(path("B.kvd"), 2);
   NewDrawing(path("A.kvd"));

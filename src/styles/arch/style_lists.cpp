@@ -250,31 +250,18 @@ bool TStyleListObject::StoreStyleLists(lgl_addr& anchor) {
 
 // ---- the space's lists ---------------------------------------------------------------------------------
 
-namespace {
-// Lists made on first use for a drawing whose release does not pass through
-// the style services (a drawing set up without them): held here until the
-// drawing lets them go, so that they are never lost.
-std::vector<TStyleListObject*>& UnownedLists() {
-  static std::vector<TStyleListObject*> lists;
-  return lists;
-}
-}  // namespace
-
 TStyleListObject* SpaceStyleLists(TKVAddrSpace* space) {
   if (!space) return nullptr;
-  if (!space->styles) {
-    CreateSpaceStyleLists(*space);
-    if (!LineTypeHooksInstalled()) UnownedLists().push_back(space->styles);
-  }
+  if (!space->styles) CreateSpaceStyleLists(*space);
   return space->styles;
 }
 
 void CreateSpaceStyleLists(TKVAddrSpace& space) {
   if (!space.styles) space.styles = new TStyleListObject(&space);
+  space.releaseStyles = &FreeSpaceStyleLists;
 }
 
 void FreeSpaceStyleLists(TKVAddrSpace& space) {
-  std::erase(UnownedLists(), space.styles);
   delete space.styles;
   space.styles = nullptr;
 }

@@ -88,7 +88,11 @@ void NoPoint(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {}
 
 void PolygonEdges(THatchEnt& loop, const EntRecord& p) {
   const int32_t n = std::clamp<int32_t>(p.poly.nverts, 0, kPolyMaxVerts);
-  for (int32_t i = 0; i < n; ++i) AddHatchEdge(loop, p.poly.verts[i], p.poly.verts[(i + 1) % n]);
+  for (int32_t i = 0; i < n; ++i) {
+    const point a = p.poly.verts[i];  // the record is packed: copy before binding
+    const point b = p.poly.verts[(i + 1) % n];
+    AddHatchEdge(loop, a, b);
+  }
 }
 
 void Finish(HatchWork& work, THatchEnt& loop) {

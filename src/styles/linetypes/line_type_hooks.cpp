@@ -48,7 +48,6 @@ LineTypeStyleHooks g_hooks;
 }  // namespace
 
 void InstallLineTypeHooks() { SetStyleHooks(&g_hooks); }
-bool LineTypeHooksInstalled() { return &Styles() == &g_hooks; }
 
 void RegisterLineTypeExports() {
   KRVN_REGISTER_EXPORT("GetLoadedLines", &GetLoadedLines,

@@ -151,9 +151,6 @@ void get_loaded_lineType_definitions(ExportedLineDesc* out, int32_t* count);
 // set up and released, entity properties mapped between drawings, the
 // chains kept in drawing files) and the exports in the name registry.
 void InstallLineTypeHooks();
-// Whether the style services above are the ones the drawings call: only then
-// are a drawing's style lists let go with it.
-bool LineTypeHooksInstalled();
 void RegisterLineTypeExports();
 
 }  // namespace krvn
