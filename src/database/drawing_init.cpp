@@ -324,6 +324,9 @@ int32_t InitDrawingState(bool loadSupport) {
   // 10. Version and the stored chains of the new drawing.
   SetSavevarVersion(kDrawingFormatVersion);
   for (size_t offset : {1628, 1636, 1662, 1670, 1680, 1688, 1787}) Savevar.Set<lgl_addr>(offset, NilAddr());
+  // The palette chain too: an address left from the drawing made before
+  // would be written into blocks this drawing later gives to its entities.
+  SetSavevarPaletteAddr(NilAddr());
 
   // 11. INI settings.
   SetSavevarSymbolBrowserFolder(Read_Ini_String("SymbolBrowser", "SymbolFolder"));

@@ -455,7 +455,7 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
   if (!l.idle && l.depth + 1 >= 250) return false;
   auto* d = new DLEntity();
   d->kind = e.kind;
-  d->address = e.addr;
+  d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
   int32_t weight = e.weight;
   const int32_t colour = e.color;
   d->colour = static_cast<uint8_t>(colour & 0xff);

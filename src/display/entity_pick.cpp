@@ -131,7 +131,7 @@ double ClosedForm(const EntRecord& e, point p, bool centre) {
     }
     case kEntBezier:
     case kEntBSpline: {
-      const int32_t n = std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints);
+      const int32_t n = std::clamp<int32_t>(int32_t{e.curve.npts}, 0, kCurveMaxPoints);
       double d = kDistNone;
       for (int32_t i = 0; i < n; ++i) d = std::min(d, PlanSq(p, point{e.curve.pts[i]}));
       return d;

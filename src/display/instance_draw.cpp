@@ -492,7 +492,7 @@ void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, 
       if (ReadInt(space, inst.atrfirst, "XREF-COLOR", v)) c.xref_colour = v;
       if (ReadInt(space, inst.atrfirst, "XREF-LTYPE", v)) c.xref_ltype = v;
       AtrRecord a;
-      c.xref_ltype_factor = atr_findin(space, inst.atrfirst, "XREF-SPACING", a) ? a.value.realVal : kDefaultSpacing;
+      c.xref_ltype_factor = atr_findin(space, inst.atrfirst, "XREF-SPACING", a) ? double{a.value.realVal} : kDefaultSpacing;
       c.ltype_scale = inst.spacing / kDefaultSpacing;
     }
     c.inst_display = inst.xref.xrefopt1;

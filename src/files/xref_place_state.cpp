@@ -266,8 +266,7 @@ void SetReferenceFilePicker(ReferenceFilePicker picker) { g_picker = picker; }
 bool xref_prepare(EntRecord& e, const std::string& file, bool self) {
   TXRefAddrSpcList* list = CurrentXRefList();
   if (!list) return false;
-  ent_init(e, kEntXRef);
-  setident(e.matrix);
+  ent_init(e, kEntXRef);  // at the identity
   e.xref.xrefpath.set(FileNameOf(file));
   const uint8_t mode = self ? (SavevarNestingInSelfXRefs() ? 0 : 1) : (SavevarNoNestingInXRefs() ? 1 : 0);
   e.xref.xrefopt3 = mode;

@@ -222,11 +222,11 @@ TEST_F(ChangeTest, ZBaseMovesTheRightElevationOfEachKind) {
   ASSERT_TRUE(todis("7", z));
   const EntRecord l = Get(line);
   const EntRecord c = Get(circle);
-  EXPECT_DOUBLE_EQ(l.line.p1.z, z);
-  EXPECT_DOUBLE_EQ(l.line.p2.z, 0);
-  EXPECT_DOUBLE_EQ(c.circle.z1, z);
-  EXPECT_DOUBLE_EQ(c.circle.centre.z, z);
-  EXPECT_DOUBLE_EQ(c.circle.z2, Copy(Get(circle).circle.z2));
+  EXPECT_DOUBLE_EQ(Copy(l.line.p1.z), z);
+  EXPECT_DOUBLE_EQ(Copy(l.line.p2.z), 0);
+  EXPECT_DOUBLE_EQ(Copy(c.circle.z1), z);
+  EXPECT_DOUBLE_EQ(Copy(c.circle.centre.z), z);
+  EXPECT_DOUBLE_EQ(Copy(c.circle.z2), Copy(Get(circle).circle.z2));
   Exit();
   ExpectUndoRedo();
 }
@@ -240,12 +240,12 @@ TEST_F(ChangeTest, TextsGainTheirKnockOutMarginsOnAnyChange) {
   TypeInField("5");
   Area({-1, -1, 0}, {6, 3, 0});
   const EntRecord e = Get(t);
-  EXPECT_EQ(e.color, 5);
+  EXPECT_EQ(Copy(e.color), 5);
   AtrRecord a;
   ASSERT_TRUE(atr_find(e.atrfirst, "KnockOut_ENL", a));
   const point p = a.value.pntVal;
-  EXPECT_DOUBLE_EQ(p.x, 0.5);
-  EXPECT_DOUBLE_EQ(p.y, 0.25);
+  EXPECT_DOUBLE_EQ(Copy(p.x), 0.5);
+  EXPECT_DOUBLE_EQ(Copy(p.y), 0.25);
   Exit();
   ExpectUndoRedo();
 }
@@ -271,8 +271,8 @@ TEST_F(ChangeTest, OptionsAAndBAreNeverBothOnAndFillDependsOnTheKind) {
   Area({-1, -1, 0}, {26, 9, 0});
   const EntRecord c = Get(circle);
   const EntRecord t = Get(text);
-  EXPECT_EQ(c.aux4, 1);  // option B
-  EXPECT_EQ(c.aux2, 0);  // option A cleared by it
+  EXPECT_EQ(Copy(c.aux4), 1);  // option B
+  EXPECT_EQ(Copy(c.aux2), 0);  // option A cleared by it
   EXPECT_EQ(ent_fill_mode(c), 2);  // a closed kind is filled with its outline
   EXPECT_EQ(ent_fill_mode(t), 1);
   Exit();
@@ -300,11 +300,11 @@ TEST_F(ChangeTest, MatchCopiesTheSourcesPropertiesButNotItsLayerByDefault) {
   FnKey(kKeyMatch);
   FnKey(kKeyAll);
   Click(5, 0);        // the selection: highlighted, then the source is asked
-  EXPECT_EQ(Copy(Get(target).color), e.color);
+  EXPECT_EQ(Copy(Get(target).color), Copy(e.color));
   Click(5, 10);       // the source
   const EntRecord t = Get(target);
-  EXPECT_EQ(t.color, 9);
-  EXPECT_EQ(t.weight, 3);
+  EXPECT_EQ(Copy(t.color), 9);
+  EXPECT_EQ(Copy(t.weight), 3);
   EXPECT_TRUE(eq_lgl_addr(t.layer, other.addr));
   EXPECT_EQ(ssLength(kSetHilite), 0);
   Exit();

@@ -81,7 +81,7 @@ TEST_F(GridMenuTest, SpacingsComeFromTheDistanceListOrAreTypedSquare) {
   TypeInField(TheInputField().Text());  // Enter on the y shown: the x just typed
   double six = 0;
   ASSERT_TRUE(todis("6", six));
-  s = Layer().settingC;
+  s = Copy(Layer().settingC);
   EXPECT_DOUBLE_EQ(s.x, six);
   EXPECT_DOUBLE_EQ(s.y, six);
   Exit();

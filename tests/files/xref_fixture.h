@@ -81,7 +81,6 @@ class XrefTest : public FilesTest {
   EntRecord AddInstance(const std::string& file, uint8_t mode = 0) {
     EntRecord e;
     ent_init(e, kEntXRef);
-    setident(e.matrix);
     e.xref.xrefpath.set(FileNameOf(file));
     e.xref.xrefopt3 = mode;
     e.xref.xrefidx = list->LoadAddrSpc(file, mode);

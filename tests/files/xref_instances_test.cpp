@@ -198,7 +198,7 @@ TEST_F(XrefInstancesTest, OpeningADrawingWithTwoInstancesBindsBothAndKeepsTheirR
   ASSERT_EQ(refs.size(), 2u);
   for (const EntRecord& e : refs) {
     EXPECT_GE(Copy(e.xref.xrefidx), 1);
-    EXPECT_NE(list->AddrSpc(e.xref.xrefidx), nullptr);
+    EXPECT_NE(list->AddrSpc(e.xref.xrefidx), nullptr) << Copy(e.xref.xrefidx);
     std::string ref;
     EXPECT_TRUE(xref_refname(e, ref));
     EXPECT_TRUE(SameTextIgnoringCase(FileNameOf(ref), "B.kvd")) << ref;

@@ -79,7 +79,7 @@ TEST_F(ChangeGuiTest, F10OfTheRootThenAColourAndAClickRecoloursTheLine) {
   EXPECT_EQ(inkColours(after, other, otherEnd), inkColours(before, other, otherEnd)) << "the other line keeps its";
   exitKey();
   menu("mEditUndo");
-  for (const EntRecord& e : Lines()) EXPECT_EQ(e.color, oldColour);
+  for (const EntRecord& e : Lines()) EXPECT_EQ(Copy(e.color), oldColour);
 }
 
 }  // namespace

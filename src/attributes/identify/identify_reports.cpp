@@ -172,7 +172,7 @@ double RingArea(const point* v, int32_t n) {
 }
 
 int32_t PolyCount(const EntRecord& e) {
-  return std::clamp<int32_t>(e.poly.nverts, 0, kPolyMaxVerts);
+  return std::clamp<int32_t>(int32_t{e.poly.nverts}, 0, kPolyMaxVerts);
 }
 
 // The tilt of a polygon's plane against the vertical axis as slope readouts.

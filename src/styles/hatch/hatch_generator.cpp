@@ -87,7 +87,8 @@ void HatchEdgeCallback(PipeCtx& /*c*/, point p1, point p2, const mat4& /*m*/, co
 void NoPoint(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {}
 
 void PolygonEdges(THatchEnt& loop, const EntRecord& p) {
-  const int32_t n = std::clamp<int32_t>(p.poly.nverts, 0, kPolyMaxVerts);
+  const int32_t stored = p.poly.nverts;  // the record is packed: read, not bound
+  const int32_t n = std::clamp<int32_t>(stored, 0, kPolyMaxVerts);
   for (int32_t i = 0; i < n; ++i) {
     const point a = p.poly.verts[i];  // the record is packed: copy before binding
     const point b = p.poly.verts[(i + 1) % n];
