@@ -20,6 +20,7 @@
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/object_entities.h"
+#include "database/region_walk.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
@@ -216,6 +217,20 @@ ModeRecord AllUnlocked() {
   ModeRecord m;
   mode_init1(m);
   mode_lyrlocked(m, false);
+  return m;
+}
+
+// The walk of a run: every entity on an unlocked layer, passing over the
+// stretches of the chain whose lines, circles and arcs lie wholly outside
+// the region (grown a little, so that an arc end computed another way than
+// its extent is not lost).
+ModeRecord RunWalk(const StretchState& s) {
+  ModeRecord m = AllUnlocked();
+  const double size = std::max({1.0, std::fabs(s.corner1.x), std::fabs(s.corner1.y), std::fabs(s.corner2.x),
+                                std::fabs(s.corner2.y)});
+  const double grow = 1e-9 * size;
+  mode_region(m, point{std::min(s.corner1.x, s.corner2.x) - grow, std::min(s.corner1.y, s.corner2.y) - grow, 0.0},
+              point{std::max(s.corner1.x, s.corner2.x) + grow, std::max(s.corner1.y, s.corner2.y) + grow, 0.0});
   return m;
 }
 
@@ -652,7 +667,7 @@ int32_t stretch_run(StretchState& s) {
   {
     TimeTrack track;
     if (!SvStretchCopy()) {
-      ModeRecord m = AllUnlocked();
+      ModeRecord m = RunWalk(s);
       lgl_addr a;
       EntRecord e;
       for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
@@ -663,7 +678,7 @@ int32_t stretch_run(StretchState& s) {
       }
     } else {
       ssClear(kSetStretchSources);
-      ModeRecord m = AllUnlocked();
+      ModeRecord m = RunWalk(s);
       lgl_addr a;
       EntRecord e;
       for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {

@@ -4,6 +4,7 @@
 // their points and the rectangle draws four of them on the picked side; each
 // done, undone and redone.
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "architecture/walls.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "database/chain_runs.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/object_lists.h"
@@ -166,7 +168,7 @@ class HatchWallsEditTest : public SelectTest {
   // object handles, its hatch definition, and each wall's stream.
   std::string Whole() {
     std::ostringstream out;
-    for (EntRecord c : Entities()) {
+    for (EntRecord c : Stored()) {
       HatchRec h;
       if (GetEntHatchDef(c, h)) {
         const point o = h.origin;
@@ -269,6 +271,55 @@ TEST_F(HatchWallsEditTest, AStretchMovesAHatchOriginInsideOnceAndWritesEveryHatc
   EXPECT_POINT_NEAR(Copy(c.circle.centre), (point{15, 0, 0}), 1e-9);
   ExpectUndoRedo(before);
   Exit();
+}
+
+// A stretch passes over the stretches of the chain earlier window walks
+// learnt when they lie outside its region; what it changes is what it
+// changes without them: a far line with an end on the region's edge, a far
+// circle whose hatch origin lies inside.
+TEST_F(HatchWallsEditTest, AStretchOverLearntRunsChangesWhatItChangesWithoutThem) {
+  lgl_addr edge{}, hatched{};
+  for (int i = 0; i < 1500; ++i) {
+    const double x = i % 50, y = i / 50;
+    if (i == 1030) edge = Line({30, 20, 0}, {11, 0.9, 0});
+    else if (i == 1200) hatched = HatchedCircle({x, y, 0}, 0.2, {11.2, 0.4, 0}, 0.0, kHatchFollowOrigin);
+    else Line({x, y, 0}, {x + 0.5, y + 0.5, 0});
+  }
+  {
+    ModeRecord far;
+    mode_init(far);
+    mode_lyr(far, 2);
+    mode_box(far, 100, 100, 110, 110);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, far); ent_get(e, a, false);) ent_next(a, e, far);
+  }
+  ASSERT_GT(ChainRunCount(&space), 0);
+  auto run = [] {
+    auto s = std::make_unique<StretchState>();
+    s->runMode = kStretchWindow;
+    s->corner1 = point{10, -1, 0};
+    s->corner2 = point{12.5, 0.9, 0};
+    s->disp = point{5, 0, 0};
+    return stretch_run(*s);
+  };
+  undo->AddStop();
+  const std::string before = Whole();
+  const int64_t passed = ChainRunsPassed();
+  const int32_t n = run();
+  EXPECT_GT(ChainRunsPassed(), passed) << "the runs far from the region were passed over";
+  EXPECT_EQ(n, 3 + 1 + 1);  // row 0's three lines, the edge line, the hatched circle
+  EntRecord e;
+  ASSERT_TRUE(ent_get(e, edge, false));
+  EXPECT_POINT_NEAR(Copy(e.line.p2), (point{16, 0.9, 0}), 1e-12);
+  EXPECT_POINT_NEAR(Copy(HatchOf(hatched).origin), (point{16.2, 0.4, 0}), 1e-12);
+  const std::string with = Whole();
+  undo->UndoStep();
+  EXPECT_EQ(Whole(), before);
+  SetChainRunsEnabled(false);
+  EXPECT_EQ(run(), n);
+  SetChainRunsEnabled(true);
+  EXPECT_EQ(Whole(), with);
 }
 
 TEST_F(HatchWallsEditTest, AWindowStretchesTheWallPointsInsideIt) {
