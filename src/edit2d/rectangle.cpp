@@ -241,6 +241,7 @@ int32_t Show(RectState& r) {
       lblsinit1();
       return AskPoint(r, SavevarWallSide() == 0 ? kPromptSide : kPromptFace);
     case kStepSmart:
+      rect_preview(r, true);
       Lblsinit();
       lblson1();
       return AskPoint(r, CurrentWallRefLineByte() != 0 ? kPromptSide : kPromptFace);

@@ -16,6 +16,7 @@
 #include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "edit2d/rectangle.h"
+#include "styles/arch/style_lists.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -156,6 +157,12 @@ TEST_F(Edit2CommandsGuiTest, TheRectangleModeWithSmartWallsDrawsFourWallsInsideT
   SetSavevarWallsOn(1);
   SetSavevarSmartWalls(true);
   SetSavevarPolyCentre(false);
+  // The style's reference line is its first line, so the walls lie on the
+  // side picked rather than about the rectangle's sides.
+  std::string name = SavevarWallStyle();
+  auto* style = dynamic_cast<TWallStyleObj*>(SpaceStyleLists(ActiveAddrSpace())->Walls().GetStyle(name));
+  ASSERT_NE(style, nullptr);
+  style->SetWallSide(0);
   mstate_result(kMenuRect);
   settle();
   const QPoint a(200, 150), c(500, 400), inside(350, 275);
