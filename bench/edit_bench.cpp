@@ -6,12 +6,14 @@
 // selection, copy it by a displacement, mirror it, rotate it, stretch it,
 // erase it. The counter gives selected entities per second; per selected
 // entity the larger drawing may cost at most 1.2 times the smaller one (1.5
-// for the stretch, which looks at every entity of the unlocked layers), so
-// no step may walk the whole drawing per entity.
+// for the stretch, which looks at every entity of the unlocked layers but
+// those of the runs wholly outside its region), so no step may walk the
+// whole drawing per entity.
 //
 // The drawing has been selected from once before the passes are timed, as a
 // drawing a user works in has: that first window walk reads every entity and
-// learns the runs of the chain later walks pass over (database/chain_runs.h).
+// learns the runs of the chain later walks pass over (database/chain_runs.h,
+// database/region_walk.h).
 // BM_FirstWindowWalk times such a first walk on its own.
 #include <benchmark/benchmark.h>
 

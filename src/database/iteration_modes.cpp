@@ -14,6 +14,7 @@
 #include "database/attributes.h"
 #include "database/byte_fields.h"
 #include "database/chain_runs.h"
+#include "database/region_walk.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
 #include "database/layers.h"
@@ -172,6 +173,10 @@ struct Walk {
     // nothing the walk would yield.
     runs = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagBox) &&
            !(m.flags & kModeFlagCrossing) && !m.group && !m.single && Display().BoxTestByPlanExtent();
+    // A region walk only passes over runs others learnt: it reads no more
+    // than the walk would without its region.
+    region = ChainRunsEnabled() && (layerWalk || (known && base == kWalkLayer)) && (m.flags & kModeFlagRegion) &&
+             !(m.flags & kModeFlagBox) && !m.group && !m.single;
   }
 
   ModeRecord& m;
@@ -186,6 +191,7 @@ struct Walk {
   bool selecting = false;
   bool needRead = false;
   bool runs = false;
+  bool region = false;
   lgl_addr layer{-1, 0};  // the layer being walked
   // The lock state of the last layer looked up for a set walk.
   lgl_addr lockLayer{-1, 0};
@@ -338,11 +344,15 @@ struct Walk {
   }
 
   // The entity just read at cand joins the open run, or ends it when its
-  // kind is not one the plan extents decide.
+  // kind is not one the plan extents decide. An entity with attributes ends
+  // it too: its shown attributes and its hatch origin lie outside its
+  // extent, and region walks (database/region_walk.h) rely on runs whose
+  // every point lies in their box.
   void AddToRun(RunBuild& b, lgl_addr cand, lgl_addr storedNext) {
     point lo, hi;
     const int32_t has = Display().PlanExtent(rec, lo, hi);
-    if (has < 0) {
+    const lgl_addr atrfirst = rec.atrfirst;
+    if (has < 0 || !isnil(atrfirst)) {
       CloseRun(b, cand);
       return;
     }
@@ -384,6 +394,14 @@ struct Walk {
     const point lo = m.boxmin;
     const point hi = m.boxmax;
     return r.max.x <= lo.x || r.max.y <= lo.y || r.min.x >= hi.x || r.min.y >= hi.y;
+  }
+
+  // Every entity of the run lies wholly outside the region, edges included.
+  bool RegionMisses(const ChainRun& r) const {
+    if (!r.hasBox) return false;
+    const point lo = m.boxmin;
+    const point hi = m.boxmax;
+    return r.max.x < lo.x || r.max.y < lo.y || r.min.x > hi.x || r.min.y > hi.y;
   }
 
   // ---- tests ----
@@ -440,6 +458,15 @@ struct Walk {
         if (!layerWalk || !NextLayer(cand)) return NilAddr();
       }
       if (Meets(loop, cand)) return NilAddr();
+      if (region) {
+        lgl_addr past;
+        if (const ChainRun* r = ChainRunAt(s, cand); r && RegionMisses(*r) && PastRun(*r, past)) {
+          NoteChainRunPassed();
+          cand = past;
+          first = false;
+          continue;
+        }
+      }
       if (m.simple) return cand;
       if (m.group && !first) {
         EntHead h;
@@ -593,6 +620,12 @@ void mode_box_pt(ModeRecord& m, const point& corner1, const point& corner2) {
   m.boxmin = point{std::min(corner1.x, corner2.x), std::min(corner1.y, corner2.y), 0.0};
   m.boxmax = point{std::max(corner1.x, corner2.x), std::max(corner1.y, corner2.y), 0.0};
   m.fencecount = 2;
+}
+
+void mode_region(ModeRecord& m, point a, point b) {
+  m.flags |= kModeFlagRegion;
+  m.boxmin = point{std::min(a.x, b.x), std::min(a.y, b.y), 0.0};
+  m.boxmax = point{std::max(a.x, b.x), std::max(a.y, b.y), 0.0};
 }
 
 void mode_box(ModeRecord& m, double x1, double y1, double x2, double y2) {

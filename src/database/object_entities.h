@@ -100,6 +100,10 @@ class TKVEntityObj {
   // Whether the object can be turned into plain entities; doors and windows
   // that cannot have no extent.
   virtual bool CanConvert();
+  // Whether a stretch moves the whole object when its first two points lie
+  // in the region (the openings answer from their style); otherwise each of
+  // its points inside the region moves on its own.
+  virtual bool StretchesWhole() { return false; }
 
   ObjectId Id() const { return id_; }
   int32_t Kind() const { return header.kind; }

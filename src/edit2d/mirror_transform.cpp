@@ -20,6 +20,7 @@
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "geometry/vectors.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -221,6 +222,22 @@ void MirrorShownAtrs(const EntRecord& e, const MirrorRec& r) {
   });
 }
 
+// The hatch follows the reflection by its own follow bits: the origin is
+// reflected, and the angle becomes the direction of the reflected origin
+// and far point. The general transform left the hatch alone for this.
+void MirrorHatch(EntRecord& e, const MirrorRec& r) {
+  const uint8_t follow = e.hatchopts;
+  HatchRec h;
+  if (!e.hatched || follow == 0 || !GetEntHatchDef(e, h)) return;
+  const point o = h.origin;
+  const double a = h.angle;
+  const point o2 = mirror_point(o, r);
+  const point f2 = mirror_point(Polar(o, a, 100.0), r);
+  if (follow & kHatchFollowOrigin) h.origin = o2;
+  if (follow & kHatchFollowAngle) h.angle = angle(o2, f2);
+  SetEntHatch(e, h, false);
+}
+
 }  // namespace
 
 void mirror_matrix(mat4& M, point p1, point p2) {
@@ -294,9 +311,7 @@ void mirror_ent(EntRecord& e, const MirrorRec& r) {
       ent_tranmat(e, r.matrix, !isnil(e.addr), false, false, true, true, true);
       break;
   }
-  // The hatch of an entity follows through the hatch records of the line
-  // types and hatching, which keep the definitions; until they are stored
-  // there is no origin or angle to reflect.
+  MirrorHatch(e, r);
   if (kind != kEntDimension || !NewDimAtrPositioning()) MirrorShownAtrs(e, r);
 }
 

@@ -34,9 +34,9 @@ bool mirror_rec_init(point p1, point p2, uint8_t textFlag, MirrorRec& r);
 void mirror_pt(double& x, double& y, const MirrorRec& r);
 point mirror_point(point p, const MirrorRec& r);
 // Reflects one entity record by its kind's rule. Owned records (vertices,
-// attributes) are written at once; kinds that go through the general
-// transform are also stored when they have an address, the others are left
-// to the caller to store.
+// attributes, the hatch definition) are written at once; kinds that go
+// through the general transform are also stored when they have an address,
+// the others are left to the caller to store.
 void mirror_ent(EntRecord& e, const MirrorRec& r);
 
 }  // namespace krvn

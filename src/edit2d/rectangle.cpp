@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "architecture/wall_input.h"
+#include "architecture/walls.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -48,6 +50,7 @@ enum : int32_t {
   kStepSecond = 2,
   kStepSide = 3,
   kStepFace = 4,
+  kStepSmart = 5,
 };
 
 bool CrosshairRotated() { return Cursor().snap_rotation.angle != 0.0; }
@@ -76,32 +79,35 @@ bool Ring(const point c[4], double o, point out[4]) {
   return true;
 }
 
-void Labels() {
+void rect_labels() {
   Lblsinit();
   lblsetti(4, kLabelCentre, SavevarPolyCentre());
   lblsetti(10, kLabelWallstyle, SavevarPolyWallstyle());
   lblson1();
 }
 
-void RectKey(int32_t key) {
+void rect_key(int32_t key) {
   if (key != kKeyF1 + 3) return;
   bool on = SavevarPolyCentre();
   msgtoggle(on, kMsgCentreOn, kMsgCentreOff);
   SetSavevarPolyCentre(on);
-  Labels();
+  rect_labels();
+}
+
+// One side drawn or erased as a line in the current properties, not stored.
+void rect_preview_side(point a, point b, bool draw) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.line.p1 = point{a.x, a.y, SavevarZBase()};
+  e.line.p2 = point{b.x, b.y, SavevarZHeight()};
+  ent_setprops(StateRec.props, e);
+  ent_draw_dl(e, draw ? 1 : 0, false);
 }
 
 // The four sides drawn or erased without storing them.
-void Preview(RectState& r, bool draw) {
+void rect_preview(RectState& r, bool draw) {
   if (draw == (r.previewShown != 0)) return;
-  for (int i = 0; i < 4; ++i) {
-    EntRecord e;
-    EntInitDefault(e, kEntLine, 0);
-    e.line.p1 = point{r.corners[i].x, r.corners[i].y, SavevarZBase()};
-    e.line.p2 = point{r.corners[(i + 1) % 4].x, r.corners[(i + 1) % 4].y, SavevarZHeight()};
-    ent_setprops(StateRec.props, e);
-    ent_draw_dl(e, draw ? 1 : 0, false);
-  }
+  for (int i = 0; i < 4; ++i) rect_preview_side(r.corners[i], r.corners[(i + 1) % 4], draw);
   r.previewShown = draw ? 1 : 0;
 }
 
@@ -210,7 +216,7 @@ int32_t AskPoint(RectState& r, int32_t prompt) {
 int32_t Show(RectState& r) {
   switch (r.step) {
     case kStepFirst:
-      Labels();
+      rect_labels();
       Cursor().rubber_box = 0;
       wrtlvli(kCaptionRect);
       return AskPoint(r, kPromptFirst);
@@ -226,16 +232,21 @@ int32_t Show(RectState& r) {
       }
       return AskPoint(r, kPromptSecond);
     case kStepSide:
-      Preview(r, true);
+      rect_preview(r, true);
       lblsinit1();
       return AskPoint(r, kPromptSide);
     case kStepFace:
       lyr_endgroup(SavevarCurrentLayer());
-      Preview(r, true);
+      rect_preview(r, true);
       lblsinit1();
       return AskPoint(r, SavevarWallSide() == 0 ? kPromptSide : kPromptFace);
+    case kStepSmart:
+      rect_preview(r, true);
+      Lblsinit();
+      lblson1();
+      return AskPoint(r, CurrentWallRefLineByte() != 0 ? kPromptSide : kPromptFace);
     default:
-      Preview(r, false);
+      rect_preview(r, false);
       Cursor().rubber_box = 0;
       r.step = kStepDone;
       return kResultDone;
@@ -256,7 +267,7 @@ void OnSecond(RectState& r) {
     const int32_t k = FnKey(p);
     if (k == 2 && CrosshairRotated()) SetSavevarSelAreaRotated(!SavevarSelAreaRotated());
     else if (k == 20) r.step = kStepFirst;
-    else RectKey(p.key);
+    else rect_key(p.key);
     return;
   }
   const point q = PickedPoint(p);
@@ -266,14 +277,17 @@ void OnSecond(RectState& r) {
     return;
   }
   r.second = q;
-  // Smart walls (kind 34) come with the wall objects; until then the
-  // setting counts as off, as in the root menu.
   if (SavevarWallsOn() != 1) {
     AsOneStep([&] {
       rect_lines(r.corners, true);
       rect_centre_mark(r.corners);
     });
     r.step = kStepFirst;
+    return;
+  }
+  if (SavevarSmartWalls()) {
+    rect_preview(r, true);
+    r.step = kStepSmart;
     return;
   }
   const int32_t side = SavevarWallSide();
@@ -291,10 +305,10 @@ void OnSecond(RectState& r) {
 
 void OnSidePoint(RectState& r) {
   const PointRequest& p = r.request;
-  Preview(r, false);
+  rect_preview(r, false);
   if (p.kind != 0) {
     if (FnKey(p) == 20) r.step = kStepFirst;
-    else if (r.step == kStepSide) RectKey(p.key);
+    else if (r.step == kStepSide) rect_key(p.key);
     return;
   }
   const point q = PickedPoint(p);
@@ -318,6 +332,24 @@ void OnSidePoint(RectState& r) {
       rect_centre_mark(r.corners);
     });
   }
+  r.step = kStepFirst;
+}
+
+void OnSmartSidePoint(RectState& r) {
+  const PointRequest& p = r.request;
+  rect_preview(r, false);
+  if (p.kind != 0) {
+    if (FnKey(p) == 20) r.step = kStepFirst;
+    else rect_key(p.key);
+    return;
+  }
+  const point q = PickedPoint(p);
+  if (!OffsetFinite(q)) return;
+  const bool inside = rect_inside(r.corners, q);
+  AsOneStep([&] {
+    rect_smart_walls(r.corners, inside);
+    rect_centre_mark(r.corners);
+  });
   r.step = kStepFirst;
 }
 
@@ -427,6 +459,34 @@ void rect_walls_side(const point corners[4], bool outside, bool faceSide) {
   StoreWall(corners, faceSide, g);
 }
 
+bool rect_smart_walls(const point corners[4], bool inside) {
+  auto made = TKVWalls::NewObject(nullptr, kEntWall);
+  auto* wall = dynamic_cast<TKVWalls*>(made.get());
+  if (!wall) return false;
+  made.release();
+  SmartWallInput s{};
+  s.Wall = wall->Id();
+  TakeRefLine(s);
+  // The rectangle runs clockwise (rect_corners), so its inside lies on the
+  // right of every side: the walls are drawn on the picked side.
+  s.DrawnLeft = inside ? 0 : 1;
+  s.Flip = s.DrawnLeft ^ (s.RefLineByte == 0 ? 1 : 0);
+  EntRecord t;
+  EntInitDefault(t, kEntWall, wall->Id());
+  s.Template = t;
+  bool stored = true;
+  for (int i = 0; i < 4 && stored; ++i) {
+    wall->points.Clear();
+    wall->AddPoint(corners[i]);
+    wall->AddPoint(corners[(i + 1) % 4]);
+    ApplyWallSettings(s);
+    point from = corners[i];
+    stored = StoreWall(s, from, corners[(i + 1) % 4]);
+  }
+  FreeWall(s);
+  return stored;
+}
+
 void rect_centre_mark(const point corners[4]) {
   if (!SavevarPolyCentre()) return;
   EntRecord e;
@@ -446,7 +506,7 @@ int32_t rect_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
   }
   RectState& r = *static_cast<RectState*>(*record);
   if (action == kActionCancel) {
-    Preview(r, false);
+    rect_preview(r, false);
     Cursor().rubber_box = 0;
     drag_mode = 0;
     r.step = kStepDone;
@@ -473,13 +533,14 @@ int32_t rect_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
         SetSavevarPolyWallstyle(!SavevarPolyWallstyle());
         r.step = kStepDone;
       } else {
-        RectKey(p.key);
+        rect_key(p.key);
       }
       break;
     }
     case kStepSecond: OnSecond(r); break;
     case kStepSide:
     case kStepFace: OnSidePoint(r); break;
+    case kStepSmart: OnSmartSidePoint(r); break;
     default: r.step = kStepDone; break;
   }
   return Show(r);

@@ -1,8 +1,8 @@
 // The rectangle command (menu 574), the rectangle mode of the polygons
 // command: a rectangle from two opposite corners, as four lines or as the
-// lines of a double-line wall around it (inside or outside), following the
-// cross-hair's axes when it is rotated and the rotated area is chosen, with
-// an optional point entity at its centre.
+// lines of a double-line wall around it (inside or outside), or as four
+// smart walls, following the cross-hair's axes when it is rotated and the
+// rotated area is chosen, with an optional point entity at its centre.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,10 @@ bool rect_lines(const point corners[4], bool store);
 // faceSide telling which face line takes the face colours.
 void rect_walls(const point corners[4], bool outside, bool faceSide);
 void rect_walls_side(const point corners[4], bool outside, bool faceSide);
+// Four smart walls (kind 34) of the current wall style along the sides,
+// on the inside of the rectangle or on its outside; stops at the first that
+// cannot be stored (false then).
+bool rect_smart_walls(const point corners[4], bool inside);
 // The point entity at the centre, when poly_centre is on.
 void rect_centre_mark(const point corners[4]);
 

@@ -19,6 +19,8 @@
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "database/object_entities.h"
+#include "database/region_walk.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
@@ -70,7 +72,7 @@ enum : int32_t {
 bool CrosshairRotated() { return Cursor().snap_rotation.angle != 0.0; }
 bool AreaRotated() { return CrosshairRotated() && SavevarSelAreaRotated(); }
 
-void Report(const point& d) {
+void stretch_report(const point& d) {
   std::string s;
   strcpyi(s, kShortMax, kMsgOffset);
   strcat_dis(s, kShortMax, std::hypot(d.x, d.y));
@@ -85,13 +87,13 @@ void TakeDisp(StretchState& s, point d) {
   if (!OffsetFinite(d)) return;
   s.disp = d;
   s.length = std::hypot(d.x, d.y);
-  Report(d);
+  stretch_report(d);
   SetLastOffset(d);
 }
 
-void RegionStep(StretchState& s) { s.step = StretchMode() == kStretchFence ? kStepFence : kStepRegion; }
+void stretch_region_step(StretchState& s) { s.step = StretchMode() == kStretchFence ? kStepFence : kStepRegion; }
 
-void OrderCorners(StretchState& s) {
+void stretch_order_corners(StretchState& s) {
   double lo = 0, hi = 0;
   order2(s.corner1.x, s.corner2.x, lo, hi);
   s.corner1.x = lo;
@@ -101,7 +103,7 @@ void OrderCorners(StretchState& s) {
   s.corner2.y = hi;
 }
 
-void EraseFence(StretchState& s) {
+void stretch_erase_fence(StretchState& s) {
   const int32_t n = std::clamp<int32_t>(int32_t{s.fence.count}, 0, kFenceMaxPoints);
   if (StretchMode() != kStretchFence || n <= 0) return;
   for (int32_t i = 1; i < n; ++i) ent_draw_line(point{s.fence.points[i - 1]}, point{s.fence.points[i]}, 0);
@@ -120,7 +122,7 @@ bool Skipped(const StretchState& s, const EntRecord& e) {
   return s.mask != nullptr && !FilterMatch(e, s.mask);
 }
 
-void StretchLabels(StretchState& s) {
+void stretch_labels(StretchState& s) {
   wrtlvli(kCaptionStretch);
   s.modeMarks[0] = s.modeMarks[1] = s.modeMarks[2] = 0;
   Lblsinit();
@@ -141,17 +143,26 @@ void StretchLabels(StretchState& s) {
   lblson1();
 }
 
+void stretch_first_labels() {
+  Lblsinit();
+  Lblseti(1, 1531);
+  Lblseti(5, 623);
+  Lblseti(8, 1428);
+  Lblseti(9, 1429);
+  lblson1();
+}
+
 void SetMode(StretchState& s, int32_t mode) {
-  EraseFence(s);
+  stretch_erase_fence(s);
   s.fence.count = 0;
   s.restartFence = 1;
   s.modeMarks[StretchMode()] = 0;
   SetSavevarStretchMode(mode);
   s.modeMarks[mode] = 1;
-  RegionStep(s);
+  stretch_region_step(s);
 }
 
-void StretchKeys(StretchState& s, int32_t key) {
+void stretch_keys(StretchState& s, int32_t key) {
   switch (key) {
     case kKeyF1: SetMode(s, kStretchPointBox); break;
     case kKeyF1 + 2: SetMode(s, kStretchWindow); break;
@@ -182,7 +193,7 @@ void StretchKeys(StretchState& s, int32_t key) {
       break;
     case kKeyF1 + 7:
       s.restartFence = 1;
-      EraseFence(s);
+      stretch_erase_fence(s);
       s.step = kStepFirst;
       break;
     case kKeyF1 + 8: TakeDisp(s, point{-s.disp.x, -s.disp.y, -s.disp.z}); break;
@@ -206,6 +217,20 @@ ModeRecord AllUnlocked() {
   ModeRecord m;
   mode_init1(m);
   mode_lyrlocked(m, false);
+  return m;
+}
+
+// The walk of a run: every entity on an unlocked layer, passing over the
+// stretches of the chain whose lines, circles and arcs lie wholly outside
+// the region (grown a little, so that an arc end computed another way than
+// its extent is not lost).
+ModeRecord RunWalk(const StretchState& s) {
+  ModeRecord m = AllUnlocked();
+  const double size = std::max({1.0, std::fabs(s.corner1.x), std::fabs(s.corner1.y), std::fabs(s.corner2.x),
+                                std::fabs(s.corner2.y)});
+  const double grow = 1e-9 * size;
+  mode_region(m, point{std::min(s.corner1.x, s.corner2.x) - grow, std::min(s.corner1.y, s.corner2.y) - grow, 0.0},
+              point{std::max(s.corner1.x, s.corner2.x) + grow, std::max(s.corner1.y, s.corner2.y) + grow, 0.0});
   return m;
 }
 
@@ -308,7 +333,22 @@ void Fallback(StretchState& s) {
       ent_draw_dl(w, 1, true);
       break;
     }
-    default: break;  // walls come with the wall objects
+    case kEntWall: {
+      TKVEntityObj* obj = ObjectFromId(w.obj.obj);
+      if (!obj) obj = objent_attach(w, w.kind, true, false);
+      point p0, p1;
+      if (!obj || obj->points.Count() < 2 || !obj->points.GetPoint(0, p0) || !obj->points.GetPoint(1, p1)) break;
+      // A copy is not on the screen yet: erasing it would take the source's
+      // picture away.
+      if (!SvStretchCopy()) ent_draw_dl(w, 0, true);
+      const int32_t i = nearer1(p0, p1) ? 0 : 1;
+      const point p = i == 0 ? p0 : p1;
+      obj->points.SetPoint(i, point{p.x + d.x, p.y + d.y, p.z});
+      ent_update(w);
+      ent_draw_dl(w, 1, true);
+      break;
+    }
+    default: break;
   }
 }
 
@@ -325,12 +365,7 @@ int32_t Show(StretchState& s) {
   if (s.step != kStepExclude) wrtlvli(kCaptionStretch);
   switch (s.step) {
     case kStepFirst:
-      Lblsinit();
-      Lblseti(1, 1531);
-      Lblseti(5, 623);
-      Lblseti(8, 1428);
-      Lblseti(9, 1429);
-      lblson1();
+      stretch_first_labels();
       wrtmsgi(kPromptFirst, true);
       return AskPoint(s);
     case kStepSecond:
@@ -340,7 +375,7 @@ int32_t Show(StretchState& s) {
       return AskPoint(s);
     case kStepRegion: {
       SetLastOffset(s.disp);
-      StretchLabels(s);
+      stretch_labels(s);
       std::string t;
       strcpyi(t, kShortMax, kPromptRegion);
       const int32_t m = StretchMode();
@@ -366,7 +401,7 @@ int32_t Show(StretchState& s) {
     }
     case kStepFence:
       SetLastOffset(s.disp);
-      StretchLabels(s);
+      stretch_labels(s);
       menuSub1058(&s.restartFence, kPromptFence, "", &s.fence, &next);
       return next;
     case kStepMask:
@@ -417,15 +452,15 @@ void OnFirst(StretchState& s) {
     case kKeyF1: s.step = kStepPickEnd; break;
     case kKeyF1 + 4:
       TakeDisp(s, LastOffset());
-      RegionStep(s);
+      stretch_region_step(s);
       break;
     case kKeyF1 + 7:
       TakeDisp(s, Scaled(LastOffset(), 0.5));
-      RegionStep(s);
+      stretch_region_step(s);
       break;
     case kKeyF1 + 8:
       TakeDisp(s, Scaled(LastOffset(), 2.0));
-      RegionStep(s);
+      stretch_region_step(s);
       break;
     case kKeyExitCode: s.step = kStepDone; break;
     default: break;
@@ -441,7 +476,7 @@ void OnSecond(StretchState& s) {
     if (!OffsetFinite(q)) return;
     TakeDisp(s, point{q.x - s.corner1.x, q.y - s.corner1.y, 0.0});
     s.to = q;
-    RegionStep(s);
+    stretch_region_step(s);
   } else if (p.key == kKeyExitCode) {
     s.step = kStepFirst;
   }
@@ -450,7 +485,7 @@ void OnSecond(StretchState& s) {
 void OnRegion(StretchState& s) {
   const PointRequest& p = s.request.pick;
   if (p.kind != 0) {
-    StretchKeys(s, p.key);
+    stretch_keys(s, p.key);
     return;
   }
   const point q = PickedPoint(p);
@@ -474,7 +509,7 @@ void OnCorner(StretchState& s) {
   drag_mode = 0;
   if (p.kind != 0) {
     if (p.key == kKeyF1 + 1 && CrosshairRotated()) SetSavevarSelAreaRotated(!SavevarSelAreaRotated());
-    else if (p.key == kKeyExitCode) RegionStep(s);
+    else if (p.key == kKeyExitCode) stretch_region_step(s);
     return;
   }
   const point q = PickedPoint(p);
@@ -498,18 +533,18 @@ void OnCorner(StretchState& s) {
     s.fence.count = 4;
     s.runMode = kStretchFence;
   } else {
-    OrderCorners(s);
+    stretch_order_corners(s);
   }
   stretch_run(s);
   SetSavevarStretchMode(kStretchWindow);
   AfterRun(s);
-  RegionStep(s);
+  stretch_region_step(s);
 }
 
 void OnFence(StretchState& s) {
   const Fence1058Request& f = s.fence;
   if (f.result == 2) {
-    StretchKeys(s, f.key);
+    stretch_keys(s, f.key);
     return;
   }
   const int32_t n = std::clamp<int32_t>(int32_t{s.fence.count}, 0, kFenceMaxPoints);
@@ -632,7 +667,7 @@ int32_t stretch_run(StretchState& s) {
   {
     TimeTrack track;
     if (!SvStretchCopy()) {
-      ModeRecord m = AllUnlocked();
+      ModeRecord m = RunWalk(s);
       lgl_addr a;
       EntRecord e;
       for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
@@ -643,7 +678,7 @@ int32_t stretch_run(StretchState& s) {
       }
     } else {
       ssClear(kSetStretchSources);
-      ModeRecord m = AllUnlocked();
+      ModeRecord m = RunWalk(s);
       lgl_addr a;
       EntRecord e;
       for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
@@ -718,7 +753,7 @@ int32_t stretch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     case kStepRegion: OnRegion(s); break;
     case kStepCorner: OnCorner(s); break;
     case kStepFence: OnFence(s); break;
-    case kStepMask: RegionStep(s); break;
+    case kStepMask: stretch_region_step(s); break;
     case kStepPickEnd: OnPickEnd(s); break;
     case kStepNewEnd: OnNewEnd(s); break;
     case kStepExclude: OnExclude(s); break;

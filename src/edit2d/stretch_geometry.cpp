@@ -11,9 +11,9 @@
 #include "database/entity_transform.h"
 #include "database/entity_voids.h"
 #include "database/extents.h"
+#include "database/object_entities.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
-#include "database/upcalls.h"
 #include "display/entity_inside.h"
 #include "display/redraw.h"
 #include "edit2d/fence.h"
@@ -21,6 +21,7 @@
 #include "geometry/matrix.h"
 #include "geometry/poly_location.h"
 #include "geometry/vectors.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -34,11 +35,24 @@ mat4 Translation(const StretchState& s) {
   return t;
 }
 
-point Moved(const StretchState& s, point p) { return point{p.x + s.disp.x, p.y + s.disp.y, p.z}; }
+// Adds the displacement, or half of it, to x and y.
+void stretch_add_offset(const StretchState& s, double& x, double& y) {
+  x += s.disp.x;
+  y += s.disp.y;
+}
+void stretch_add_half(const StretchState& s, double& x, double& y) {
+  x += s.disp.x / 2;
+  y += s.disp.y / 2;
+}
+
+point Moved(const StretchState& s, point p) {
+  stretch_add_offset(s, p.x, p.y);
+  return p;
+}
 
 bool XyIn(const StretchState& s, point p) { return stretch_xy_inside(s, p.x, p.y); }
 
-void EraseOnce(StretchState& s, const EntRecord& e) {
+void stretch_erase_once(StretchState& s, const EntRecord& e) {
   if (s.erased) return;
   ent_draw_dl(e, 0, true);
   s.erased = 1;
@@ -49,7 +63,7 @@ void EraseOnce(StretchState& s, const EntRecord& e) {
 template <typename Test>
 bool MoveIf(StretchState& s, const EntRecord& e, point& p, Test inside) {
   if (!inside(p)) return false;
-  EraseOnce(s, e);
+  stretch_erase_once(s, e);
   p = Moved(s, p);
   return true;
 }
@@ -57,7 +71,7 @@ bool MoveIf(StretchState& s, const EntRecord& e, point& p, Test inside) {
 void StretchEllipse(StretchState& s, EntRecord& e) {
   EntEllipse el = e.ellipse;
   if (stretch_ent_inside(s, e)) {
-    EraseOnce(s, e);
+    stretch_erase_once(s, e);
     el.centre = Moved(s, point{el.centre});
     e.ellipse = el;
     return;
@@ -70,11 +84,12 @@ void StretchEllipse(StretchState& s, EntRecord& e) {
   const point d{c.x + el.yrad * sa, c.y - el.yrad * ca, 0.0};
   // The displacement in the ellipse's own axes.
   const double dx = s.disp.x * ca + s.disp.y * sa, dy = -s.disp.x * sa + s.disp.y * ca;
-  const point half{s.disp.x / 2, s.disp.y / 2, 0.0};
   auto take = [&](auto change) {
-    EraseOnce(s, e);
+    stretch_erase_once(s, e);
     change();
-    el.centre = point{c.x + half.x, c.y + half.y, c.z};
+    point m = c;
+    stretch_add_half(s, m.x, m.y);
+    el.centre = m;
   };
   if (XyIn(s, a)) take([&] { el.xrad = std::fabs(el.xrad + dx / 2); });
   else if (XyIn(s, b)) take([&] { el.xrad = std::fabs(el.xrad - dx / 2); });
@@ -83,14 +98,14 @@ void StretchEllipse(StretchState& s, EntRecord& e) {
   e.ellipse = el;
 }
 
-void StretchArc(StretchState& s, EntRecord& e) {
+void stretch_arc(StretchState& s, EntRecord& e) {
   EntCircle c = e.circle;
   point st{}, en{};
   double bulge = 0.0;
   arc2bulge_calc(c.centre, c.radius, c.startang, c.endang, true, st, en, bulge);
   const bool ms = stretch_pt_inside(s, st), me = stretch_pt_inside(s, en);
   if (!ms && !me) return;
-  EraseOnce(s, e);
+  stretch_erase_once(s, e);
   if (ms) st = Moved(s, st);
   if (me) en = Moved(s, en);
   point centre{};
@@ -118,7 +133,7 @@ void StretchDimension(StretchState& s, EntRecord& e) {
   txt_box_pts(e, box, true, false);
   EntDimension d = e.dim;
   auto move = [&](point& p) {
-    EraseOnce(s, e);
+    stretch_erase_once(s, e);
     p = Moved(s, p);
     s.dimMoved = 1;
   };
@@ -152,7 +167,7 @@ void StretchDimension(StretchState& s, EntRecord& e) {
       const lgl_addr next = a.next;
       const point pos{a.dispPnt};
       if (a.visible && XyIn(s, pos)) {
-        EraseOnce(s, e);
+        stretch_erase_once(s, e);
         a.dispPnt = Moved(s, pos);
         atr_update(a);
       }
@@ -173,21 +188,21 @@ void StretchDimension(StretchState& s, EntRecord& e) {
 
 // Vertices (and a slab's top point) inside become their image; true when
 // any moved.
-bool PolyPoints(StretchState& s, const EntRecord& owner, EntRecord& p, bool extra) {
+bool stretch_poly_points(StretchState& s, const EntRecord& owner, EntRecord& p, bool extra) {
   EntPolygon g = p.poly;
   bool moved = false;
   const int32_t n = std::clamp<int32_t>(g.nverts, 0, kPolyMaxVerts);
   for (int32_t i = 0; i < n; ++i) {
     point v{g.verts[i]};
     if (!stretch_pt_inside(s, v)) continue;
-    EraseOnce(s, owner);
+    stretch_erase_once(s, owner);
     g.verts[i] = Moved(s, v);
     moved = true;
   }
   if (extra) {
     point top{g.top};
     if (stretch_pt_inside(s, top)) {
-      EraseOnce(s, owner);
+      stretch_erase_once(s, owner);
       g.top = Moved(s, top);
       moved = true;
     }
@@ -196,8 +211,8 @@ bool PolyPoints(StretchState& s, const EntRecord& owner, EntRecord& p, bool extr
   return moved;
 }
 
-bool PolyHits(const StretchState& s, const EntRecord& p, bool extra) {
-  const EntPolygon& g = p.poly;
+bool stretch_poly_hits(const StretchState& s, const EntRecord& p, bool extra) {
+  const EntPolygon g = p.poly;
   const int32_t n = std::clamp<int32_t>(int32_t{g.nverts}, 0, kPolyMaxVerts);
   for (int32_t i = 0; i < n; ++i)
     if (stretch_pt_inside(s, point{g.verts[i]})) return true;
@@ -219,17 +234,17 @@ void ForEachVoid(const EntRecord& e, Fn&& fn) {
 
 bool PolygonHits(StretchState& s, const EntRecord& e) {
   const bool slab = e.kind == kEntSlab;
-  bool hit = PolyHits(s, e, slab);
-  if (!hit) ForEachVoid(e, [&](EntRecord& v) { return !(hit = PolyHits(s, v, false)); });
+  bool hit = stretch_poly_hits(s, e, slab);
+  if (!hit) ForEachVoid(e, [&](EntRecord& v) { return !(hit = stretch_poly_hits(s, v, false)); });
   s.polygonHit = hit ? 1 : 0;
   return hit;
 }
 
 void StretchPolygon(StretchState& s, EntRecord& e) {
   if (!PolygonHits(s, e)) return;
-  PolyPoints(s, e, e, e.kind == kEntSlab);
+  stretch_poly_points(s, e, e, e.kind == kEntSlab);
   ForEachVoid(e, [&](EntRecord& v) {
-    if (PolyPoints(s, e, v, false)) void_update(v);
+    if (stretch_poly_points(s, e, v, false)) void_update(v);
     return true;
   });
 }
@@ -273,7 +288,7 @@ bool PolylineAllInside(const StretchState& s, const EntRecord& e) {
   return all;
 }
 
-bool PolylineHits(const StretchState& s, const EntRecord& e) {
+bool stretch_polyline_hits(const StretchState& s, const EntRecord& e) {
   if (!IsIdentity(e)) return PolylineAllInside(s, e);
   bool hit = false;
   ForEachVertex(e, [&](const PvertRecord& v) { return !(hit = stretch_pt_inside(s, point{v.pnt})); });
@@ -281,20 +296,20 @@ bool PolylineHits(const StretchState& s, const EntRecord& e) {
 }
 
 // True when the entity was moved through ent_tranmat with its hatch.
-bool StretchPolyline(StretchState& s, EntRecord& e) {
+bool stretch_polyline(StretchState& s, EntRecord& e) {
   bool hatchFollowed = false;
   if (IsIdentity(e)) {
     ForEachVertex(e, [&](PvertRecord& v) {
       const point p{v.pnt};
       if (stretch_pt_inside(s, p)) {
-        EraseOnce(s, e);
+        stretch_erase_once(s, e);
         v.pnt = Moved(s, p);
         polyvert_update(v);
       }
       return true;
     });
   } else if (PolylineAllInside(s, e)) {
-    EraseOnce(s, e);
+    stretch_erase_once(s, e);
     ent_tranmat(e, Translation(s), true, true, true, true, true, false);
     hatchFollowed = true;
   }
@@ -302,7 +317,7 @@ bool StretchPolyline(StretchState& s, EntRecord& e) {
   if (atr_find(e.atrfirst, "PDF2BMPNAME", name) && atr_find(e.atrfirst, "PDF2BMPINSPT", ins)) {
     const point p{ins.value.pntVal};
     if (stretch_pt_inside(s, p)) {
-      EraseOnce(s, e);
+      stretch_erase_once(s, e);
       ins.value.pntVal = Moved(s, p);
       atr_update(ins);
     }
@@ -310,15 +325,19 @@ bool StretchPolyline(StretchState& s, EntRecord& e) {
   return hatchFollowed;
 }
 
-// The hatch follows once: an entity that ent_tranmat moved with its hatch
-// has had its origin moved already. Otherwise the hatch is written back in
-// place; moving its origin by the region waits for the hatch definitions
-// (their origin is not readable from here yet).
-void HatchTail(StretchState& s, const EntRecord& e, bool followed) {
-  if (!e.hatched || e.hatchopts == 0 || !s.erased || followed) return;
-  mat4 m;
-  setident(m);
-  Styles().HatchFollow(e, m, 0.0, 1.0);
+// The hatch origin moves with the region when it follows and lies inside.
+// An entity that ent_tranmat moved with its hatch has had its origin moved
+// already: it moves once. The definition is written back in either case.
+void HatchTail(StretchState& s, EntRecord& e, bool followed) {
+  const uint8_t follow = e.hatchopts;
+  HatchRec h;
+  if (!e.hatched || follow == 0 || !GetEntHatchDef(e, h)) return;
+  const point o = h.origin;
+  if ((follow & kHatchFollowOrigin) && !followed && stretch_pt_inside(s, o)) {
+    stretch_erase_once(s, e);
+    h.origin = Moved(s, o);
+  }
+  SetEntHatch(e, h, false);
 }
 
 // Visible attributes whose text lies wholly inside move with the region.
@@ -332,7 +351,7 @@ void AttributeTail(StretchState& s, const EntRecord& e) {
       EntRecord t;
       atr2text(a, t);
       if (stretch_ent_inside(s, t)) {
-        EraseOnce(s, e);
+        stretch_erase_once(s, e);
         a.dispPnt = Moved(s, point{a.dispPnt});
         atr_update(a);
       }
@@ -340,6 +359,74 @@ void AttributeTail(StretchState& s, const EntRecord& e) {
     at = next;
   }
 }
+
+bool IsOpening(int32_t k) { return k == kEntDoor || k == kEntWindow || k == kEntCutOut; }
+
+TKVEntityObj* ObjectOf(EntRecord& e) {
+  TKVEntityObj* obj = ObjectFromId(e.obj.obj);
+  return obj ? obj : objent_attach(e, e.kind, true, false);
+}
+
+// An opening that moves whole: both of its first two points, as stored,
+// inside.
+bool OpeningHits(const StretchState& s, const TKVEntityObj& obj) {
+  point p0, p1;
+  return obj.points.Count() >= 2 && obj.points.GetPoint(0, p0) && obj.points.GetPoint(1, p1) &&
+         stretch_pt_inside(s, p0) && stretch_pt_inside(s, p1);
+}
+
+// The first point of the object's list that lies inside where the object
+// puts it; -1 for none.
+int32_t FirstObjectPointInside(const StretchState& s, const TKVEntityObj& obj) {
+  for (int32_t i = 0; i < obj.points.Count(); ++i) {
+    point p, t;
+    if (!obj.points.GetPoint(i, p)) continue;
+    obj.TransformPoint(p, t);
+    if (stretch_pt_inside(s, t)) return i;
+  }
+  return -1;
+}
+
+// Object entities: openings that answer yes move whole; any other object
+// moves each point of its list that lies inside, a rich-text object moves
+// whole at its first. True when ent_tranmat moved it with its hatch.
+bool StretchObject(StretchState& s, EntRecord& e) {
+  TKVEntityObj* obj = ObjectOf(e);
+  if (!obj) return false;
+  TKRVNPointList& pts = obj->points;
+  if (IsOpening(e.kind) && obj->StretchesWhole()) {
+    if (!OpeningHits(s, *obj)) return false;
+    stretch_erase_once(s, e);
+    for (int32_t i = 0; i < pts.Count(); ++i) {
+      point p;
+      if (pts.GetPoint(i, p)) pts.SetPoint(i, Moved(s, p));
+    }
+    return false;
+  }
+  for (int32_t i = FirstObjectPointInside(s, *obj); i >= 0 && i < pts.Count(); ++i) {
+    point p, t;
+    if (!pts.GetPoint(i, p)) continue;
+    obj->TransformPoint(p, t);
+    if (!stretch_pt_inside(s, t)) continue;
+    stretch_erase_once(s, e);
+    if (e.kind == kEntRtfText) {
+      ent_tranmat(e, Translation(s), true, false, true, true, true, false);
+      return true;
+    }
+    pts.SetPoint(i, Moved(s, p));
+  }
+  return false;
+}
+
+bool ObjectHits(StretchState& s, const EntRecord& e) {
+  EntRecord r = e;
+  TKVEntityObj* obj = ObjectOf(r);
+  if (!obj) return false;
+  if (IsOpening(e.kind) && obj->StretchesWhole()) return OpeningHits(s, *obj);
+  return FirstObjectPointInside(s, *obj) >= 0;
+}
+
+bool IsObjectKind(int32_t k) { return k >= kEntObject && k <= kEntLastObject; }
 
 bool WholeKind(int32_t k) {
   switch (k) {
@@ -402,17 +489,17 @@ void stretch_entity(StretchState& s, EntRecord& e) {
     }
     case kEntCircle:
       if (stretch_ent_inside(s, e)) {
-        EraseOnce(s, e);
+        stretch_erase_once(s, e);
         e.circle.centre = Moved(s, point{e.circle.centre});
       }
       break;
     case kEntEllipse: StretchEllipse(s, e); break;
-    case kEntArc: StretchArc(s, e); break;
+    case kEntArc: stretch_arc(s, e); break;
     case kEntDimension: StretchDimension(s, e); break;
     case kEntText:
     case kEntAtrText:
       if (stretch_ent_inside(s, e)) {
-        EraseOnce(s, e);
+        stretch_erase_once(s, e);
         if (!IsIdentity(e)) {
           mat4 m = e.matrix;
           catmat(m, Translation(s));
@@ -469,15 +556,16 @@ void stretch_entity(StretchState& s, EntRecord& e) {
       e.patch = pa;
       break;
     }
-    case kEntPolyline: hatchFollowed = StretchPolyline(s, e); break;
+    case kEntPolyline: hatchFollowed = stretch_polyline(s, e); break;
     default:
-      if (WholeKind(e.kind) && stretch_ent_inside(s, e)) {
-        EraseOnce(s, e);
+      if (IsObjectKind(e.kind)) {
+        hatchFollowed = StretchObject(s, e);
+      } else if (WholeKind(e.kind) && stretch_ent_inside(s, e)) {
+        stretch_erase_once(s, e);
         ent_tranmat(e, Translation(s), true, false, true, true, true, false);
         hatchFollowed = true;
       }
-      // Object entities wait for their point lists' stretch; construction
-      // lines and voids never stretch.
+      // Construction lines and voids never stretch.
       break;
   }
   HatchTail(s, e, hatchFollowed);
@@ -508,8 +596,10 @@ bool stretch_hits(StretchState& s, const EntRecord& e) {
       return pt(st) || pt(en);
     }
     case kEntDimension: {
-      const EntDimension& d = e.dim;
-      if (xy(point{d.p1}) || xy(point{d.p2}) || xy(point{d.p3}) || xy(point{d.p4}) || xy(point{d.p5})) return true;
+      const EntDimension d = e.dim;
+      if (xy(point{d.p1}) || xy(point{d.p2}) || xy(point{d.p3})) return true;
+      if (e.scaledep == 1 && xy(ent_dimpointmove(e, false, false))) return true;
+      if (xy(point{d.p4}) || xy(point{d.p5})) return true;
       if (d.hasextra)
         for (int32_t i = 0; i < std::min<int32_t>(int32_t{d.nextra}, kDimMaxExtra); ++i)
           if (xy(point{d.extrapts[i]})) return true;
@@ -534,8 +624,10 @@ bool stretch_hits(StretchState& s, const EntRecord& e) {
       for (int i = 0; i < 16; ++i)
         if (pt(point{e.patch.cpts[i]})) return true;
       return false;
-    case kEntPolyline: return PolylineHits(s, e);
-    default: return WholeKind(e.kind) && stretch_ent_inside(s, e);
+    case kEntPolyline: return stretch_polyline_hits(s, e);
+    default:
+      if (IsObjectKind(e.kind)) return ObjectHits(s, e);
+      return WholeKind(e.kind) && stretch_ent_inside(s, e);
   }
 }
 

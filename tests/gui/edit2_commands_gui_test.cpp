@@ -13,8 +13,10 @@
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
+#include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "edit2d/rectangle.h"
+#include "styles/arch/style_lists.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -37,6 +39,24 @@ class Edit2CommandsGuiTest : public RealWindowTest {
     std::vector<EntLine> out;
     for (const EntRecord& e : StoredEntities())
       if (e.kind == kEntLine) out.push_back(e.line);
+    return out;
+  }
+  static std::vector<EntRecord> Walls() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntWall) out.push_back(e);
+    return out;
+  }
+  // The plan lines a wall generated, in drawing units.
+  static std::vector<EntLine> PlanLines(const EntRecord& wall) {
+    std::vector<EntLine> out;
+    TKVEntityObj* obj = ObjectFromId(wall.obj.obj);
+    if (!obj) return out;
+    ObjDrawContext ctx;
+    ctx.callback = [&](const EntRecord& e, ObjDrawContext&) {
+      if (e.kind == kEntLine && e.options == 2) out.push_back(e.line);
+    };
+    obj->EnumEntities(&wall, ctx);
     return out;
   }
   QImage restingScreen() {
@@ -131,6 +151,51 @@ TEST_F(Edit2CommandsGuiTest, TheRectangleModeDrawsFourLinesBetweenTheClickedCorn
   EXPECT_GT(inkAlong(shown, QPoint(500, 150), QPoint(500, 400)), 0.95);
   EXPECT_GT(inkAlong(shown, QPoint(500, 400), QPoint(200, 400)), 0.95);
   exitKey();
+}
+
+TEST_F(Edit2CommandsGuiTest, TheRectangleModeWithSmartWallsDrawsFourWallsInsideThePickedSide) {
+  SetSavevarWallsOn(1);
+  SetSavevarSmartWalls(true);
+  SetSavevarPolyCentre(false);
+  // The style's reference line is its first line, so the walls lie on the
+  // side picked rather than about the rectangle's sides.
+  std::string name = SavevarWallStyle();
+  auto* style = dynamic_cast<TWallStyleObj*>(SpaceStyleLists(ActiveAddrSpace())->Walls().GetStyle(name));
+  ASSERT_NE(style, nullptr);
+  style->SetWallSide(0);
+  mstate_result(kMenuRect);
+  settle();
+  const QPoint a(200, 150), c(500, 400), inside(350, 275);
+  click(a);
+  click(c);
+  EXPECT_TRUE(Walls().empty()) << "the walls wait for their side";
+  click(inside);
+  settle();
+  const std::vector<EntRecord> walls = Walls();
+  ASSERT_EQ(walls.size(), 4u);
+  const QImage shown = restingScreen();
+  int drawn = 0;
+  for (const EntRecord& w : walls) {
+    for (const EntLine& l : PlanLines(w)) {
+      const QPoint p = pixelOf(l.p1), q = pixelOf(l.p2);
+      for (const QPoint& r : {p, q}) {
+        EXPECT_GE(r.x(), a.x() - 1);
+        EXPECT_LE(r.x(), c.x() + 1);
+        EXPECT_GE(r.y(), a.y() - 1);
+        EXPECT_LE(r.y(), c.y() + 1);
+      }
+      EXPECT_GT(inkAlong(shown, p, q), 0.9) << p.x() << "," << p.y() << " - " << q.x() << "," << q.y();
+      ++drawn;
+    }
+  }
+  EXPECT_GE(drawn, 8) << "two faces a wall";
+  exitKey();
+  menu("mEditUndo");
+  settle();
+  EXPECT_TRUE(Walls().empty()) << "the rectangle undoes as one step";
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(Walls().size(), 4u);
 }
 
 }  // namespace
