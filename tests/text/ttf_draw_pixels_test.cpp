@@ -95,9 +95,13 @@ class TTFDrawPixelsTest : public DrawingTest {
     const QImage kept = QImage(QString::fromStdString(std::string(KRVN_TEST_FIXTURES_DIR) + "/text/" + name))
                             .convertToFormat(QImage::Format_RGB32);
     const QImage now = drawn.convertToFormat(QImage::Format_RGB32);
-    int differ = now.size() == kept.size() ? 0 : kW * kH;
-    for (int y = 0; differ == 0 && y < kH; ++y)
-      for (int x = 0; x < kW; ++x) differ += (now.pixel(x, y) & 0xffffff) != (kept.pixel(x, y) & 0xffffff);
+    if (now.size() != kept.size()) return kW * kH;
+    int differ = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        if ((now.pixel(x, y) & 0xffffff) == (kept.pixel(x, y) & 0xffffff)) continue;
+        ++differ;
+      }
     if (differ > 0) now.save(QString::fromStdString(testing::TempDir() + name));
     return differ;
   }
