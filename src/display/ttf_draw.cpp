@@ -38,12 +38,27 @@ void SetRop(platform::DrawDevice& dev, TDwgObjects& o, platform::RasterOp rop) {
 
 // Appends a contour in view coordinates as device points; false when a
 // vertex has no device point.
-bool AddDeviceContour(const Tgpc_vertex_list& cl, std::vector<platform::DevPoint>& pts,
+// round_dev16 without its library call: adding and taking away 1.5 x 2^52
+// rounds to the nearest integer, halves to even, as the processor's default
+// rounding does, exactly for every value that fits the clamp.
+int32_t RoundDev16(double v) {
+  if (v > 32766.99) return 32767;
+  if (v < -32767.99) return -32768;
+  constexpr double kShifter = 6755399441055744.0;
+  return static_cast<int32_t>((v + kShifter) - kShifter);
+}
+
+// With joinRuns, a vertex inside a straight row or column of device points
+// is left out too.
+bool AddDeviceContour(const Tgpc_vertex_list& cl, bool joinRuns, std::vector<platform::DevPoint>& pts,
                       std::vector<int32_t>& counts) {
   // A glyph flattened for print sizes has many vertices to each pixel on
   // screen: a vertex on the same device point as the one before adds an
   // edge of no length, which neither the fill nor the outline shows, and is
-  // left out. A contour that would keep fewer than three keeps all.
+  // left out. So may a vertex in the middle of a run along a row or column:
+  // the fill and an opaque outline show the same pixels without it, but an
+  // exclusive-or outline shows the joint, so there it stays. A contour that
+  // would keep fewer than three vertices keeps all.
   const size_t from = pts.size();
   // view_dwg_to_dev's sums, kept here out of a call for each vertex.
   const double sx = view_xform.scale_x, ox = view_xform.offset_x;
@@ -52,8 +67,17 @@ bool AddDeviceContour(const Tgpc_vertex_list& cl, std::vector<platform::DevPoint
     const double x = cl.vertex[j].x * sx + ox;
     const double y = cl.vertex[j].y * sy + oy;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    const platform::DevPoint d{round_dev16(x), round_dev16(y)};
+    const platform::DevPoint d{RoundDev16(x), RoundDev16(y)};
     if (pts.size() > from && pts.back().x == d.x && pts.back().y == d.y) continue;
+    if (joinRuns && pts.size() >= from + 2) {
+      const platform::DevPoint a = pts[pts.size() - 2], b = pts.back();
+      const bool row = a.y == b.y && b.y == d.y && ((a.x < b.x && b.x < d.x) || (a.x > b.x && b.x > d.x));
+      const bool column = a.x == b.x && b.x == d.x && ((a.y < b.y && b.y < d.y) || (a.y > b.y && b.y > d.y));
+      if (row || column) {
+        pts.back() = d;
+        continue;
+      }
+    }
     pts.push_back(d);
   }
   if (pts.size() - from < 3 && static_cast<size_t>(cl.num_vertices) > pts.size() - from) {
@@ -82,12 +106,13 @@ void FillOnDevice(const Tgpc_polygon& set, platform::DrawDevice& dev, TDwgObject
   const ViewWindowRec& v = view_window;
   if (hi.x < v.min.x || lo.x > v.max.x || hi.y < v.min.y || lo.y > v.max.y) return;
   const bool inside = lo.x >= v.min.x && hi.x <= v.max.x && lo.y >= v.min.y && hi.y <= v.max.y;
+  const bool joinRuns = rop == platform::RasterOp::Copy;
   std::vector<platform::DevPoint> pts;
   std::vector<int32_t> counts;
   pts.reserve(static_cast<size_t>(set.TotalVertices()));
   if (inside) {
     for (int32_t i = 0; i < set.ContourCount(); ++i)
-      if (!AddDeviceContour(set.Contour(i), pts, counts)) return;
+      if (!AddDeviceContour(set.Contour(i), joinRuns, pts, counts)) return;
   } else {
     Tgpc_polygon cut;
     for (int32_t i = 0; i < set.ContourCount(); ++i) {
@@ -109,7 +134,7 @@ void FillOnDevice(const Tgpc_polygon& set, platform::DrawDevice& dev, TDwgObject
         {v.min.x, v.min.y, 0}, {v.max.x, v.min.y, 0}, {v.max.x, v.max.y, 0}, {v.min.x, v.max.y, 0}};
     cut.ClipToPolygon(4, box);
     for (int32_t i = 0; i < cut.ContourCount(); ++i)
-      if (!AddDeviceContour(cut.Contour(i), pts, counts)) return;
+      if (!AddDeviceContour(cut.Contour(i), joinRuns, pts, counts)) return;
   }
   if (counts.empty()) return;
   SetRop(dev, objs, rop);
