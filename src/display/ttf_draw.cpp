@@ -36,11 +36,10 @@ void SetRop(platform::DrawDevice& dev, TDwgObjects& o, platform::RasterOp rop) {
   o.rop = static_cast<int32_t>(rop);
 }
 
-// Appends a contour in view coordinates as device points; false when a
-// vertex has no device point.
 // round_dev16 without its library call: adding and taking away 1.5 x 2^52
 // rounds to the nearest integer, halves to even, as the processor's default
-// rounding does, exactly for every value that fits the clamp.
+// rounding does, exactly for every value that fits the clamp. Finite
+// values only.
 int32_t RoundDev16(double v) {
   if (v > 32766.99) return 32767;
   if (v < -32767.99) return -32768;
@@ -48,8 +47,9 @@ int32_t RoundDev16(double v) {
   return static_cast<int32_t>((v + kShifter) - kShifter);
 }
 
-// With joinRuns, a vertex inside a straight row or column of device points
-// is left out too.
+// Appends a contour in view coordinates as device points; false when a
+// vertex has no device point. With joinRuns, a vertex inside a straight row
+// or column of device points is left out too.
 bool AddDeviceContour(const Tgpc_vertex_list& cl, bool joinRuns, std::vector<platform::DevPoint>& pts,
                       std::vector<int32_t>& counts) {
   // A glyph flattened for print sizes has many vertices to each pixel on
