@@ -23,49 +23,125 @@ namespace {
 // strings do.
 constexpr size_t kPolledCharacters = 4;
 
+bool MatrixFinite(const mat4& m) {
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(m[r][k])) return false;
+  return true;
+}
+
 void SetRop(platform::DrawDevice& dev, TDwgObjects& o, platform::RasterOp rop) {
   if (o.rop == static_cast<int32_t>(rop) && dev.Rop() == rop) return;
   dev.SetRop(rop);
   o.rop = static_cast<int32_t>(rop);
 }
 
-// Fills and outlines a set in view coordinates on one device; the set is
-// clipped to the view only when it reaches outside it.
-void FillOnDevice(Tgpc_polygon& set, platform::DrawDevice& dev, TDwgObjects& objs, const TTFTools& tools,
-                  platform::RasterOp rop) {
-  Point2D lo{0, 0}, hi{0, 0};
-  if (!set.GetExtents(lo, hi, true)) return;
-  if (hi.x < view_window.min.x || lo.x > view_window.max.x || hi.y < view_window.min.y || lo.y > view_window.max.y)
-    return;
-  const bool inside = lo.x >= view_window.min.x && hi.x <= view_window.max.x && lo.y >= view_window.min.y &&
-                      hi.y <= view_window.max.y;
-  if (!inside) {
-    const point box[4] = {{view_window.min.x, view_window.min.y, 0},
-                          {view_window.max.x, view_window.min.y, 0},
-                          {view_window.max.x, view_window.max.y, 0},
-                          {view_window.min.x, view_window.max.y, 0}};
-    set.ClipToPolygon(4, box);
+// round_dev16 without its library call: adding and taking away 1.5 x 2^52
+// rounds to the nearest integer, halves to even, as the processor's default
+// rounding does, exactly for every value that fits the clamp. Finite
+// values only.
+int32_t RoundDev16(double v) {
+  if (v > 32766.99) return 32767;
+  if (v < -32767.99) return -32768;
+  constexpr double kShifter = 6755399441055744.0;
+  return static_cast<int32_t>((v + kShifter) - kShifter);
+}
+
+// Appends a contour in view coordinates as device points; false when a
+// vertex has no device point. With joinRuns, a vertex inside a straight row
+// or column of device points is left out too.
+bool AddDeviceContour(const Tgpc_vertex_list& cl, bool joinRuns, std::vector<platform::DevPoint>& pts,
+                      std::vector<int32_t>& counts) {
+  // A glyph flattened for print sizes has many vertices to each pixel on
+  // screen: a vertex on the same device point as the one before adds an
+  // edge of no length, which neither the fill nor the outline shows, and is
+  // left out. So may a vertex in the middle of a run along a row or column:
+  // the fill and an opaque outline show the same pixels without it, but an
+  // exclusive-or outline shows the joint, so there it stays. A contour that
+  // would keep fewer than three vertices keeps all.
+  const size_t from = pts.size();
+  // view_dwg_to_dev's sums, kept here out of a call for each vertex.
+  const double sx = view_xform.scale_x, ox = view_xform.offset_x;
+  const double sy = view_xform.scale_y, oy = view_xform.offset_y;
+  for (int32_t j = 0; j < cl.num_vertices; ++j) {
+    const double x = cl.vertex[j].x * sx + ox;
+    const double y = cl.vertex[j].y * sy + oy;
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    const platform::DevPoint d{RoundDev16(x), RoundDev16(y)};
+    if (pts.size() > from && pts.back().x == d.x && pts.back().y == d.y) continue;
+    if (joinRuns && pts.size() >= from + 2) {
+      const platform::DevPoint a = pts[pts.size() - 2], b = pts.back();
+      const bool row = a.y == b.y && b.y == d.y && ((a.x < b.x && b.x < d.x) || (a.x > b.x && b.x > d.x));
+      const bool column = a.x == b.x && b.x == d.x && ((a.y < b.y && b.y < d.y) || (a.y > b.y && b.y > d.y));
+      if (row || column) {
+        pts.back() = d;
+        continue;
+      }
+    }
+    pts.push_back(d);
   }
-  const int32_t contours = set.ContourCount();
-  if (contours == 0) return;
-  std::vector<platform::DevPoint> pts;
-  std::vector<int32_t> counts;
-  pts.reserve(static_cast<size_t>(set.TotalVertices()));
-  for (int32_t i = 0; i < contours; ++i) {
-    const Tgpc_vertex_list& cl = set.Contour(i);
+  if (pts.size() - from < 3 && static_cast<size_t>(cl.num_vertices) > pts.size() - from) {
+    pts.resize(from);
     for (int32_t j = 0; j < cl.num_vertices; ++j) {
       double x = 0, y = 0;
       view_dwg_to_dev(x, y, cl.vertex[j].x, cl.vertex[j].y);
-      if (!std::isfinite(x) || !std::isfinite(y)) return;
       pts.push_back(platform::DevPoint{round_dev16(x), round_dev16(y)});
     }
-    counts.push_back(cl.num_vertices);
   }
+  counts.push_back(static_cast<int32_t>(pts.size() - from));
+  return true;
+}
+
+// Fills and outlines a set in view coordinates on one device, cut to the
+// view when it reaches outside it. Contours wholly outside the view are
+// left out before the cut: the fill is even-odd, so they change nothing
+// within the view, and the clipper, the slowest step of a text at the
+// view's edge, then sorts only the glyphs that show. (Contours wholly
+// inside still pass it: it hands them back as the start of their outline
+// is chosen from, which the outline's pixels follow.)
+void FillOnDevice(const Tgpc_polygon& set, platform::DrawDevice& dev, TDwgObjects& objs, const TTFTools& tools,
+                  platform::RasterOp rop) {
+  Point2D lo{0, 0}, hi{0, 0};
+  if (!set.GetExtents(lo, hi, true)) return;
+  const ViewWindowRec& v = view_window;
+  if (hi.x < v.min.x || lo.x > v.max.x || hi.y < v.min.y || lo.y > v.max.y) return;
+  const bool inside = lo.x >= v.min.x && hi.x <= v.max.x && lo.y >= v.min.y && hi.y <= v.max.y;
+  const bool joinRuns = rop == platform::RasterOp::Copy;
+  std::vector<platform::DevPoint> pts;
+  std::vector<int32_t> counts;
+  pts.reserve(static_cast<size_t>(set.TotalVertices()));
+  if (inside) {
+    for (int32_t i = 0; i < set.ContourCount(); ++i)
+      if (!AddDeviceContour(set.Contour(i), joinRuns, pts, counts)) return;
+  } else {
+    Tgpc_polygon cut;
+    for (int32_t i = 0; i < set.ContourCount(); ++i) {
+      const Tgpc_vertex_list& cl = set.Contour(i);
+      if (cl.num_vertices <= 0) continue;
+      Point2D clo = cl.vertex[0], chi = cl.vertex[0];
+      for (int32_t j = 1; j < cl.num_vertices; ++j) {
+        clo.x = std::min(clo.x, cl.vertex[j].x);
+        clo.y = std::min(clo.y, cl.vertex[j].y);
+        chi.x = std::max(chi.x, cl.vertex[j].x);
+        chi.y = std::max(chi.y, cl.vertex[j].y);
+      }
+      if (chi.x < v.min.x || clo.x > v.max.x || chi.y < v.min.y || clo.y > v.max.y) continue;
+      Point2D* block = Tgpc_polygon::AllocVertices(cl.num_vertices);
+      std::copy(cl.vertex, cl.vertex + cl.num_vertices, block);
+      cut.AdoptContour(cl.num_vertices, block);
+    }
+    const point box[4] = {
+        {v.min.x, v.min.y, 0}, {v.max.x, v.min.y, 0}, {v.max.x, v.max.y, 0}, {v.min.x, v.max.y, 0}};
+    cut.ClipToPolygon(4, box);
+    for (int32_t i = 0; i < cut.ContourCount(); ++i)
+      if (!AddDeviceContour(cut.Contour(i), joinRuns, pts, counts)) return;
+  }
+  if (counts.empty()) return;
   SetRop(dev, objs, rop);
   if (tools.fill) dwg_brush_select(objs, dev, tools.brushRgb);
   // Outlined always, in the fill colour unless the outline has its own.
-  dwg_pen_select(objs, dev, tools.penRgb, 1, 0, nullptr);
-  dev.FillPolyPolygon(pts.data(), counts.data(), contours, tools.fill, true);
+  if (dwg_pen_changed(objs, tools.penRgb, 1, 0, nullptr)) dwg_pen_select(objs, dev, tools.penRgb, 1, 0, nullptr);
+  dev.FillPolyPolygon(pts.data(), counts.data(), static_cast<int32_t>(counts.size()), tools.fill, true);
 }
 
 void DrawSet(Tgpc_polygon& set, int32_t mode, const TTFTools& tools) {
@@ -86,11 +162,8 @@ void DrawSet(Tgpc_polygon& set, int32_t mode, const TTFTools& tools) {
     return;
   }
   if (clean && (s->has_back_buffer || s->drag_pan)) {
-    Tgpc_polygon copy;
-    if (s->mirror) copy.Assign(&set);
     FillOnDevice(set, s->BackDevice(), dwg_objs_back, tools, platform::RasterOp::Copy);
-    if (!s->mirror) return;
-    FillOnDevice(copy, s->WindowDevice(), dwg_objs_window, tools, platform::RasterOp::Copy);
+    if (s->mirror) FillOnDevice(set, s->WindowDevice(), dwg_objs_window, tools, platform::RasterOp::Copy);
     return;
   }
   FillOnDevice(set, s->WindowDevice(), dwg_objs_window, tools,
@@ -158,32 +231,46 @@ void TTFDrawChar(PipeCtx& c, uint8_t code, point& pen, const TTFOutlineSink* sin
         if (sink->contourEnd) sink->contourEnd(sink->user);
       }
     } else {
-      Tgpc_polygon set;
+      // Straight into the text's set when it gathers the glyphs, each
+      // contour in one block of its final size.
+      Tgpc_polygon own;
+      Tgpc_polygon& target = g_batch ? *g_batch : own;
+      const int32_t before = target.ContourCount();
+      // In a plan view under the identity the pipeline leaves a point as it
+      // is, and a glyph point (z 0) needs only the plane part of the text
+      // matrix: the same sums without their terms of 0.
+      const bool plane = c.view_mode != 3 && !c.clip_cube && mat_isident(model) && MatrixFinite(tm);
       bool finite = true;
       for (int32_t i = 0; i < glyph->ContourCount() && finite; ++i) {
         const Tgpc_vertex_list& cl = glyph->Contour(i);
-        set.NewContour();
+        Point2D* block = Tgpc_polygon::AllocVertices(cl.num_vertices);
         for (int32_t j = 0; j < cl.num_vertices; ++j) {
-          point p{cl.vertex[j].x, cl.vertex[j].y, 0};
-          pnt_xform(p, p, tm);
-          pipe_pt_xform(c, p, model, true, false);
+          const double gx = cl.vertex[j].x, gy = cl.vertex[j].y;
+          point p{gx, gy, 0};
+          if (plane) {
+            p.x = gx * tm[0][0] + gy * tm[1][0] + tm[3][0];
+            p.y = gx * tm[0][1] + gy * tm[1][1] + tm[3][1];
+          } else {
+            pnt_xform(p, p, tm);
+            pipe_pt_xform(c, p, model, true, false);
+          }
           if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
             finite = false;
             break;
           }
-          set.AddVertex(p.x, p.y);
+          block[j] = Point2D{p.x, p.y};
         }
-        set.CloseContour(false, 3);
+        if (!finite) {
+          Tgpc_polygon::FreeVertices(block);
+          break;
+        }
+        target.AdoptContour(cl.num_vertices, block);
       }
-      if (finite && g_batch) {
-        for (int32_t i = 0; i < set.ContourCount(); ++i) {
-          const Tgpc_vertex_list& cl = set.Contour(i);
-          g_batch->NewContour();
-          for (int32_t j = 0; j < cl.num_vertices; ++j) g_batch->AddVertex(cl.vertex[j].x, cl.vertex[j].y);
-          g_batch->CloseContour(false, 3);
-        }
-      } else if (finite) {
-        DrawSet(set, mode, tools);
+      // A glyph with a point that cannot be shown is left out whole.
+      if (!finite) {
+        target.SetNumContours(before);
+      } else if (!g_batch) {
+        DrawSet(own, mode, tools);
       }
     }
   }

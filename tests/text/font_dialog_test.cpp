@@ -358,4 +358,34 @@ TEST_F(FontDialogTest, TheFontNameDialogKeepsVectorFontsShownAndTakesPlayedBackN
 }
 
 }  // namespace
+// Each dialog opens where the user last closed it.
+TEST_F(FontDialogTest, BothDialogsReopenWhereTheyWereClosed) {
+  {
+    TFontNameDlg names;
+    names.show();
+    names.setGeometry(30, 40, 360, 240);
+    QTest::mouseClick(names.BtnCancel, Qt::LeftButton);
+  }
+  TFontNameDlg names;
+  names.show();
+  EXPECT_EQ(names.geometry(), QRect(30, 40, 360, 240));
+  QTest::mouseClick(names.BtnCancel, Qt::LeftButton);
+
+  TextAttrRec rec = TrueTypeRecord();
+  TTFFillRec fill = TextFontProps;
+  {
+    TFFontDlg styles;
+    styles.Prepare(kFontDlgRecord, rec, fill);
+    styles.show();
+    styles.setGeometry(50, 60, 760, 640);
+    QTest::mouseClick(styles.BtnCancel, Qt::LeftButton);
+  }
+  TFFontDlg styles;
+  styles.Prepare(kFontDlgRecord, rec, fill);
+  styles.show();
+  EXPECT_EQ(styles.geometry(), QRect(50, 60, 760, 640));
+  QTest::mouseClick(styles.BtnCancel, Qt::LeftButton);
+  EXPECT_FALSE(styles.isVisible());
+}
+
 }  // namespace krvn::test

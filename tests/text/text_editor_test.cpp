@@ -2,7 +2,9 @@
 // a code string, what it hands back, its height box and its key rules.
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
 #include <QtWidgets/QTextEdit>
 
 #include <string>
@@ -93,6 +95,26 @@ TEST_F(TextEditorTest, TheStringEditorKeepsOneLine) {
   ed.Editor->setPlainText("one\ntwo");
   EXPECT_EQ(ed.Editor->document()->blockCount(), 1);
   EXPECT_EQ(ed.Result(), "onetwo");
+}
+
+TEST_F(TextEditorTest, ItReopensWhereItWasClosedWithItsZoomAndAClickOnTheLabelResetsTheZoom) {
+  {
+    TfTextEditor ed;
+    ed.Prepare(1, 4811, 0, false, "{ab}", "DejaVu Sans", 10.0);
+    ed.show();
+    ed.setGeometry(60, 70, 420, 260);
+    ed.CurrentZoom->setValue(150);
+    QTest::mouseClick(ed.BtnOk, Qt::LeftButton);
+  }
+  TfTextEditor again;
+  again.Prepare(1, 4811, 0, false, "{ab}", "DejaVu Sans", 10.0);
+  again.show();
+  EXPECT_EQ(again.geometry(), QRect(60, 70, 420, 260));
+  EXPECT_EQ(again.CurrentZoom->value(), 150);
+  QTest::mouseClick(again.ZoomLabel, Qt::LeftButton);
+  EXPECT_EQ(again.CurrentZoom->value(), 100);
+  QTest::mouseClick(again.BtnCancel, Qt::LeftButton);
+  EXPECT_FALSE(again.isVisible());
 }
 
 }  // namespace

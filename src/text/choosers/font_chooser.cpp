@@ -24,6 +24,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
 #include "text/styles/font_sample.h"
@@ -236,6 +237,22 @@ TFontNameDlg::TFontNameDlg(QWidget* parent) : QDialog(parent) {
   connect(ChkFontShx, &QCheckBox::clicked, this, [this] { ChkFontShxClick(); });
   connect(ChkFontTTF, &QCheckBox::clicked, this, [this] { ChkFontShxClick(); });
   FrFonts->OnFontChange = [this](const std::string& name, uint8_t kind) { Preview(name, kind); };
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, parent, false);
+}
+
+TFontNameDlg::~TFontNameDlg() = default;
+
+void TFontNameDlg::showEvent(QShowEvent* event) {
+  // Where the user left it, or centred on its owner the first time.
+  FormDpiAfterConstruction(this, *dpi_, parentWidget(), true);
+  QDialog::showEvent(event);
+}
+
+void TFontNameDlg::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
 }
 
 void TFontNameDlg::Preview(const std::string& name, uint8_t kind) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,13 @@ class TFrCBFonts : public QWidget {
   bool showTrueType_ = true;
 };
 
+class FormDpi;
+
 class TFontNameDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TFontNameDlg(QWidget* parent = nullptr);
+  ~TFontNameDlg() override;
   // Shows the dialog on name and kind (or takes the answer from the key
   // queue while keys are queued); true when a name was chosen.
   bool Execute(std::string& name, size_t maxLength, uint8_t& kind);
@@ -77,10 +81,16 @@ class TFontNameDlg : public QDialog {
   QPushButton* BtnOk = nullptr;
   QPushButton* BtnCancel = nullptr;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
+
  private:
   void Preview(const std::string& name, uint8_t kind);
   void ChkFontShxClick();
   bool updating_ = false;
+  // Where the user left the dialog; saved as it closes.
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // Runs the font name dialog once; true when a name was chosen.

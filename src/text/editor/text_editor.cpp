@@ -28,6 +28,7 @@
 #include "display/drawing_surface.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
 #include "text/editor/code_text.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
@@ -149,7 +150,19 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
   connect(CBAlignment, qOverload<int>(&QComboBox::activated), this, [this](int i) { ApplyAlignment(i); });
   connect(BtnColor, &QPushButton::clicked, this, [this] { PickColour(); });
   connect(AllCapsChk, &QCheckBox::toggled, this, [](bool on) { SetTextAllCaps(on); });
-  connect(ZoomLabel, &QLabel::linkActivated, this, [this] { CurrentZoom->setValue(100); });
+  // A click on the zoom's label sets it back to 100 %.
+  ZoomLabel->installEventFilter(this);
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, parent, false);
+}
+
+TfTextEditor::~TfTextEditor() = default;
+
+void TfTextEditor::showEvent(QShowEvent* event) {
+  // Where the user left it, or centred on its owner the first time.
+  FormDpiAfterConstruction(this, *dpi_, parentWidget(), true);
+  QDialog::showEvent(event);
 }
 
 void TfTextEditor::Prepare(uint8_t colour, int32_t caption, uint8_t mode, bool plain, const std::string& text,
@@ -209,6 +222,7 @@ bool TfTextEditor::Execute(uint8_t colour, int32_t caption, uint8_t mode, bool p
 }
 
 void TfTextEditor::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
   Write_Ini_Integer(kZoomSection, kZoomKey, CurrentZoom->value());
   QDialog::done(result);
 }
@@ -318,6 +332,10 @@ void TfTextEditor::PickColour() {
 }
 
 bool TfTextEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ZoomLabel && event->type() == QEvent::MouseButtonRelease) {
+    CurrentZoom->setValue(100);
+    return true;
+  }
   if (watched == Editor && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && (k->modifiers() & Qt::ControlModifier)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QtWidgets/QDialog>
@@ -23,10 +24,13 @@ class QWidget;
 
 namespace krvn {
 
+class FormDpi;
+
 class TfTextEditor : public QDialog {
   Q_OBJECT
  public:
   explicit TfTextEditor(QWidget* parent = nullptr);
+  ~TfTextEditor() override;
 
   // Mode 0 edits rich (or, with plain, plain) text, mode 1 the raw code
   // string. The text goes in as a code string and comes back as one on OK.
@@ -69,6 +73,7 @@ class TfTextEditor : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void done(int result) override;
 
  private:
@@ -88,6 +93,8 @@ class TfTextEditor : public QDialog {
   double h0_ = 1;
   std::string original_;
   uint32_t background_ = 0xffffff;
+  // Where the user left the editor; saved as it closes.
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // The string editor: plain, one line unless returns are wanted; true and

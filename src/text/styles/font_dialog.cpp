@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
 #include "shell/message_dialogs.h"
 #include "text/choosers/font_chooser.h"
 #include "text/fonts/font_cache.h"
@@ -258,6 +259,9 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
   connect(BtnCopyTextStyle, &QToolButton::clicked, this, [this] { BtnCopyTextStyleClick(); });
   connect(BtnPasteTextStyle, &QToolButton::clicked, this, [this] { BtnPasteTextStyleClick(); });
   connect(EditPreview, &QLineEdit::textChanged, this, [this] { Redraw(); });
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, parent, false);
 }
 
 bool TFFontDlg::HeightField(double& h) const {
@@ -813,6 +817,19 @@ void TFFontDlg::Prepare(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill) {
   stylesWritable_ = FileWritable(probe, false);
   FillTextStyles();
   UpdateStyleButtons();
+}
+
+TFFontDlg::~TFFontDlg() = default;
+
+void TFFontDlg::showEvent(QShowEvent* event) {
+  // Where the user left it, or centred on its owner the first time.
+  FormDpiAfterConstruction(this, *dpi_, parentWidget(), true);
+  QDialog::showEvent(event);
+}
+
+void TFFontDlg::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
 }
 
 bool TFFontDlg::Execute(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill) {

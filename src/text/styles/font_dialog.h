@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QtCore/QString>
@@ -43,10 +44,13 @@ inline constexpr uint8_t kFontDlgRecord = 3;     // the caller's record, fully
 inline constexpr double kTTFStyleSlant[4] = {0, 0.2618, 0, 0.2618};
 inline constexpr int32_t kTTFStyleWeight[4] = {1, 1, 3, 3};
 
+class FormDpi;
+
 class TFFontDlg : public QDialog {
   Q_OBJECT
  public:
   explicit TFFontDlg(QWidget* parent = nullptr);
+  ~TFFontDlg() override;
 
   // True when the settings were accepted.
   bool Execute(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill);
@@ -131,6 +135,8 @@ class TFFontDlg : public QDialog {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   void FillControls();
@@ -161,6 +167,8 @@ class TFFontDlg : public QDialog {
   std::string lastErrors_;
   QString heightText_;   // the height field as filled, and the value it stands for
   double heightValue_ = 0;
+  // Where the user left the dialog; saved as it closes.
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // The program's one instance, made on first use.
