@@ -204,6 +204,28 @@ class EntityRowsTest : public SelectTest {
   TKVUndoBuf* buf = nullptr;
 };
 
+TEST_F(EntityRowsTest, OpeningTheNewRowsAndPressingOkWritesNothing) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 10;
+  t.text.aspect = 1;
+  t.text.text.set("T");
+  t.text.knockout = 2;
+  AddEntity(t, layer.addr);
+  const std::vector<lgl_addr> shown{HatchedCircle("ANSI31", false), ArrowLine(3), t.addr};
+  Settle();
+  const std::string before = Whole();
+  const int32_t records = buf->Count();
+  for (const lgl_addr a : shown) {
+    TObjectPropertiesForm form;
+    Open(form, a);
+    EXPECT_FALSE(form.BtnApply()->isEnabled());
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_EQ(Whole(), before);
+  EXPECT_EQ(buf->Count(), records);
+}
+
 TEST_F(EntityRowsTest, AHatchsScaleAngleBoundaryAndFollowBitsAreOneStep) {
   const lgl_addr c = HatchedCircle("ANSI31", false);
   Settle();
