@@ -7,6 +7,8 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "database/address_space.h"
+#include "database/entity_attributes.h"
+#include "database/entity_store.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
@@ -154,6 +156,29 @@ bool TDBLinkInfo::FindRow(const std::string& value, std::vector<std::string>& ro
     }
   }
   return false;
+}
+
+bool TDBLinkInfo::SaveToEnt(EntRecord& e) const {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) space = ActiveAddrSpace();
+  AtrRecord a;
+  const lgl_addr first{e.atrfirst};
+  const bool found = !isnil(first) && atr_findin(space, first, kDbLinkAttrName, a);
+  if (IsValid()) {
+    const std::string text = AsText();
+    if (text.size() > static_cast<size_t>(kAtrLongStringWidth)) return false;
+    if (found) {
+      SetAtrString(a, text);
+      return atr_update(a);
+    }
+    atr_init(a, kAtrLongString);
+    SetAtrName(a, kDbLinkAttrName);
+    SetAtrString(a, text);
+    return atr_link2entin(a, e, space) && ent_store(e);
+  }
+  if (!found) return true;
+  atr_unlinkent(a, e);
+  return ent_store(e);
 }
 
 void SetBrowseDatabaseHandler(BrowseDatabaseHandler handler) { gBrowseHandler = handler; }

@@ -74,6 +74,12 @@ class TDBLinkInfo {
   // The first table row (header line included) whose lookup column equals
   // value exactly; false for a fill field or an unreadable table.
   bool FindRow(const std::string& value, std::vector<std::string>& row);
+  // Writes the link into the entity's "*KVDBLINK" attribute: updated or
+  // added for a valid link, removed for an invalid one (the entity is
+  // stored when its chain changed). A link whose text does not fit the
+  // attribute's 255 characters would lose its field number: it is refused
+  // and the entity keeps what it had. False when nothing could be written.
+  bool SaveToEnt(EntRecord& e) const;
 
   std::string FileName;
   int32_t Field = 0;

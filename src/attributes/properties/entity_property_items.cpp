@@ -6,17 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "architecture/walls.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
+#include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_names.h"
+#include "database/entity_settings.h"
 #include "database/entity_store.h"
+#include "database/object_entities.h"
 #include "database/paper_scale.h"
 #include "database/views.h"
+#include "display/entity_flags.h"
 #include "geometry/matrix.h"
+#include "layers_symbols/symbol_view_states.h"
+#include "styles/hatch/hatch_patterns.h"
 
 namespace krvn {
 
@@ -72,6 +79,79 @@ bool AddStringAttribute(EntRecord& e, const char* name, const std::string& text)
   return atr_link2ent(a, e);
 }
 
+// The byte the entity keeps its knock-out mode in, as the display reads it:
+// a text's own byte, else the general one.
+void* KnockOutField(PropertyWork& w) {
+  const int32_t kind = w.Ent.kind;
+  return kind == kEntText || kind == kEntAtrText ? KRVN_WORK_FIELD(w, text.knockout) : KRVN_WORK_FIELD(w, aux1);
+}
+
+bool TakesKnockOutMargins(int32_t kind) {
+  return kind == kEntText || kind == kEntDimension || kind == kEntAtrText || kind == kEntPlainText ||
+         kind == kEntRtfText;
+}
+
+TKVWalls* WallOfWork(const PropertyWork& w) {
+  if (w.Ent.kind != kEntWall) return nullptr;
+  return dynamic_cast<TKVWalls*>(ObjectFromId(ObjectId{w.Ent.obj.obj}));
+}
+
+bool ScaleDependentRowAdded(TPropertyItemList& items) { return FindPropItem(&items, kCapScaleDependent) != nullptr; }
+
+void ScaleDependentRow(PropertyWork& w, TPropertyItemList& items) {
+  if (!ScaleDependentRowAdded(items)) AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
+}
+
+void HatchItems(PropertyWork& w, TPropertyItemList& items) {
+  if (!w.Hatched) return;
+  std::vector<std::string> names;
+  ListHatchPatterns(names, true, true);
+  const std::string current = HatchRecName(w.Hatch);
+  if (std::find(names.begin(), names.end(), current) == names.end()) names.insert(names.begin(), current);
+  AddStringListPropItem(
+      &items, kCapHatchPattern, names, current,
+      [&w](TPropertyItemList&, int32_t, const std::string& text) { w.PendingHatch = text; }, 1);
+  AddPropItem(&items, kPropReal, kCapHatchScale, &w.HatchScale);
+  AddAnglePropItem(&items, kCapHatchAngle, &w.HatchAngle, 1, 0);
+  AddBoolPropItem(&items, kCapHatchBoundary, &w.HatchBoundary, 0, 0);
+  AddBoolPropItem(&items, kCapHatchFollowOrigin, &w.HatchFollow[0], 0, 0);
+  AddBoolPropItem(&items, kCapHatchFollowAngle, &w.HatchFollow[1], 0, 0);
+  AddBoolPropItem(&items, kCapHatchFollowScale, &w.HatchFollow[2], 0, 0);
+  ScaleDependentRow(w, items);
+}
+
+void ArrowItems(PropertyWork& w, TPropertyItemList& items) {
+  AddPropItem(&items, kPropDistance, kCapArrowSize, &w.Arrow.size);
+  AddPropItem(&items, kPropReal, kCapArrowWidth, &w.Arrow.width);
+  AddPropItem(&items, kPropReal, kCapArrowLength, &w.Arrow.length);
+  AddPropItem(&items, kPropInt, kCapArrowWeight, &w.Arrow.weight);
+  AddPropItem(&items, kPropColour, kCapArrowColour, &w.Arrow.colour);
+  AddBoolPropItem(&items, kCapArrowAtStart, &w.Arrow.atStart, kCapArrowAtStartYes, kCapArrowAtStartNo);
+  ScaleDependentRow(w, items);
+  AddPropItem(&items, kPropArrow, kCapArrowKind, &w.Arrow.style);
+  // Only the closed head and the circle can be filled.
+  AddBoolPropItem(&items, kCapArrowFilled, &w.Arrow.filled, 0, 0,
+                  [&w](TPropertyItemList&) { return w.Arrow.style == 1 || w.Arrow.style == 3; });
+}
+
+void KnockOutItems(PropertyWork& w, TPropertyItemList& items) {
+  if (!w.CanKnockOut) return;
+  void* byte = KnockOutField(w);
+  auto on = [byte](TPropertyItemList&) {
+    uint8_t v = 0;
+    std::memcpy(&v, byte, 1);
+    return v != 0;
+  };
+  AddBoolPropItem(&items, kCapKnockOut, byte, 0, 0);
+  const bool fillable = ent_fillablekind(w.Ent);
+  AddBoolPropItem(&items, kCapKnockOutBorder, &w.KnockMode2, 0, 0,
+                  [on, fillable](TPropertyItemList& l) { return fillable && on(l); });
+  if (TakesKnockOutMargins(w.Ent.kind)) {
+    AddPropItem(&items, kPropReal, kCapKnockOutEnlX, &w.KnockEnlX, on);
+    AddPropItem(&items, kPropReal, kCapKnockOutEnlY, &w.KnockEnlY, on);
+  }
+}
+
 void ZItems(PropertyWork& w, TPropertyItemList& items) {
   switch (w.Ent.kind) {
     case kEntLine:
@@ -115,6 +195,12 @@ void ZItems(PropertyWork& w, TPropertyItemList& items) {
       }
       break;
     }
+    case kEntWall:
+      if (w.IsWall) {
+        AddPropItem(&items, kPropDistance, kCapZBase, &w.WallBaseZ);
+        AddPropItem(&items, kPropDistance, kCapWallHeight, &w.WallHeight);
+      }
+      break;
     default:
       break;
   }
@@ -132,12 +218,20 @@ void AlignmentItems(PropertyWork& w, TPropertyItemList& items) {
   const uint8_t v = w.Ent.text.valign;
   AddStringListPropItem(
       &items, kCapHAlign, across, msg_get(kMsgHAlignFirst + h),
-      [&w](TPropertyItemList&, int32_t index, const std::string&) { w.Ent.text.halign = static_cast<uint8_t>(index); },
+      [&w](TPropertyItemList&, int32_t index, const std::string&) {
+        w.Ent.text.halign = static_cast<uint8_t>(index);
+        TextJustifyRec j = w.TextStyle.justify;
+        j.halign = static_cast<uint8_t>(index);
+        w.TextStyle.justify = j;
+      },
       1);
   AddStringListPropItem(
       &items, kCapVAlign, up, msg_get(kMsgVAlignFirst - 1 + v),
       [&w](TPropertyItemList&, int32_t index, const std::string&) {
         w.Ent.text.valign = static_cast<uint8_t>(index + 1);
+        TextJustifyRec j = w.TextStyle.justify;
+        j.valign = static_cast<uint8_t>(index + 1);
+        w.TextStyle.justify = j;
       },
       1);
 }
@@ -150,18 +244,33 @@ void KindItems(PropertyWork& w, TPropertyItemList& items) {
       AddPropItem(&items, kPropDistance, kCapEllipseYRadius, KRVN_WORK_FIELD(w, ellipse.yrad));
       break;
     case kEntText:
+      AddTextStylePropItem(&items, kCapTextStyle, kMsgButtonDefault, &w.TextStyle, &w.TextFill);
       AddStringPropItem(&items, kCapTextString, kMsgButtonDefault, KRVN_WORK_FIELD(w, text.text), 255);
       AddBoolPropItem(&items, kCapUnderline, KRVN_WORK_FIELD(w, text.underline), 0, 0);
       AddBoolPropItem(&items, kCapOverline, KRVN_WORK_FIELD(w, text.overline), 0, 0);
       AlignmentItems(w, items);
-      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
+      ScaleDependentRow(w, items);
       break;
     case kEntAtrText:
+      // An attribute definition keeps no underline or overline of its own:
+      // those rows would edit bytes its record uses otherwise.
+      AddTextStylePropItem(&items, kCapTextStyle, kMsgButtonDefault, &w.TextStyle, &w.TextFill);
       AlignmentItems(w, items);
-      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
+      ScaleDependentRow(w, items);
       break;
     case kEntSymbol:
-      AddBoolPropItem(&items, kCapScaleDependent, KRVN_WORK_FIELD(w, scaledep), 0, 0);
+      ScaleDependentRow(w, items);
+      // Saved views keep the layer states of instances only while each
+      // instance's layers follow its own switches.
+      if (SvSymbolLayerMode() == 2) AddBoolPropItem(&items, kCapViewLinked, &w.ViewLinked, kCapSwitchYes, kCapSwitchNo);
+      break;
+    case kEntXRef:
+      AddBoolPropItem(&items, kCapRefWallHatch, &w.RefWallHatch, kCapShown, kCapHidden);
+      AddBoolPropItem(&items, kCapRefWallFill, &w.RefWallFill, kCapShown, kCapHidden);
+      AddBoolPropItem(&items, kCapViewLinked, &w.ViewLinked, kCapSwitchYes, kCapSwitchNo);
+      break;
+    case kEntPolyline:
+      if (w.HasArrow) ArrowItems(w, items);
       break;
     case kEntDimension: {
       AddPropItem(&items, kPropColour, kCapDimTextColour, KRVN_WORK_FIELD(w, dim.dimtxtclr));
@@ -309,6 +418,10 @@ int32_t GeneralItemMask(int32_t kind) {
 void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
   w = PropertyWork{};
   w.Ent = e;
+  // An object entity read without its object gets the drawing's live one:
+  // its rows edit that object.
+  if (ent_isobject(w.Ent) && !ObjectFromId(ObjectId{w.Ent.obj.obj}) && !isnil(lgl_addr{w.Ent.addr}))
+    objent_attach(w.Ent, w.Ent.kind, true, false);
   w.Weight = e.weight;
   w.WasScaleDependent = e.scaledep != 0;
   AtrRecord a;
@@ -319,6 +432,57 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
     ViewRecord v;
     if (view_findbyname(AtrString(a), v)) w.View = w.OpeningView = v.addr;
   }
+  if (e.hatched && GetEntHatchDef(e, w.Hatch)) {
+    w.Hatched = true;
+    const double stored = w.Hatch.scale;
+    w.HatchScale = w.OpeningHatchScale = e.scaledep != 0 ? cvpaperdis(false, false, stored) : stored;
+    w.HatchAngle = w.OpeningHatchAngle = w.Hatch.angle;
+    w.HatchBoundary = w.OpeningHatchBoundary = w.Hatch.bndVisible ? 1 : 0;
+    const uint8_t follow = e.hatchopts;
+    w.HatchFollow[0] = (follow & kHatchFollowOrigin) ? 1 : 0;
+    w.HatchFollow[1] = (follow & kHatchFollowAngle) ? 1 : 0;
+    w.HatchFollow[2] = (follow & kHatchFollowScale) ? 1 : 0;
+  }
+  if (e.kind == kEntText || e.kind == kEntAtrText) {
+    w.HasTextStyle = true;
+    TextAttrFromEntity(e, w.TextStyle, w.TextFill);
+    w.OpeningTextStyle = w.TextStyle;
+    w.OpeningTextFill = w.TextFill;
+  }
+  if (w.HasArrow && ent_getarrow(e, a)) {
+    // Settings the drawing cannot use (no size) are shown as they are, so
+    // that the user can mend them.
+    arrow_settings_read(a, w.Arrow);
+    w.OpeningArrow = w.Arrow;
+    // The symbol a symbol head shows becomes the current one.
+    if (w.Arrow.style == 5) SetArrowSymbolName(AtrString(a));
+    w.OpeningArrowSymbol = ArrowSymbolName();
+  }
+  w.CanKnockOut = ent_canfill(e);
+  if (w.CanKnockOut) {
+    const uint8_t mode = ent_knockout(e);
+    w.KnockApplied = mode != 0 ? 1 : 0;
+    w.KnockMode2 = mode == 2 ? 1 : 0;
+    const bool dim = e.kind == kEntDimension;
+    w.KnockEnlX = dim ? SavevarDimKnockOutEnlX() : SavevarTextKnockOutEnlX();
+    w.KnockEnlY = dim ? SavevarDimKnockOutEnlY() : SavevarTextKnockOutEnlY();
+    if (HasAttribute(e, kAtrKnockOutEnl, a)) {
+      const point p = a.value.pntVal;
+      w.KnockEnlX = p.x;
+      w.KnockEnlY = p.y;
+    }
+  }
+  if (const TKVWalls* wall = WallOfWork(w)) {
+    w.IsWall = true;
+    w.WallBaseZ = w.OpeningWallBaseZ = objent_basez(wall);
+    w.WallHeight = w.OpeningWallHeight = wall->Height();
+  }
+  if (e.kind == kEntXRef) {
+    const EntXRef x = e.xref;
+    w.RefWallHatch = x.xrefopt1 == 1 ? 0 : 1;
+    w.RefWallFill = x.xrefopt2 == 1 ? 0 : 1;
+  }
+  if (e.kind == kEntXRef || e.kind == kEntSymbol) w.ViewLinked = SymInstViewLinked(e) ? 1 : 0;
   if (e.kind == kEntDimension) {
     w.ShowValue = HasAttribute(e, kAtrDimNoDim, a) ? 0 : 1;
     w.HasPrefix = HasAttribute(e, kAtrDimPrefix, a) ? 1 : 0;
@@ -351,20 +515,195 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   if (mask & 64) AddPropItem(&items, kPropInt, kCapWeight, &w.Weight);
   if (mask & 32) AddPropItem(&items, kPropDistance, kCapOvershoot, KRVN_WORK_FIELD(w, overshoot));
   AddPropItem(&items, kPropView, kCapViewLink, &w.View);
+  HatchItems(w, items);
   ZItems(w, items);
   KindItems(w, items);
   ScaleItems(w, items);
   GeometryItems(w, items);
+  KnockOutItems(w, items);
 }
+
+namespace {
+
+// The hatch: a pattern chosen from the list (when it can be loaded), the
+// scale (kept at paper size for a scale-dependent entity), the angle and
+// the boundary replace the definition; the follow bits go into the record.
+void WriteBackHatch(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (!w.Hatched || !e.hatched) return;
+  HatchRec h = w.Hatch;
+  bool replace = false;
+  if (!w.PendingHatch.empty()) {
+    const std::string chosen = w.PendingHatch;
+    w.PendingHatch.clear();
+    TKVAddrSpace* space = AddrSpaceFromId(e.space);
+    if (chosen != HatchRecName(h) && LoadHatchPattern(space ? space : ActiveAddrSpace(), std::string(), chosen)) {
+      SetHatchRecName(h, chosen);
+      replace = true;
+    }
+  }
+  const bool dependent = e.scaledep != 0;
+  if (w.HatchScale != w.OpeningHatchScale || w.HatchAngle != w.OpeningHatchAngle ||
+      w.HatchBoundary != w.OpeningHatchBoundary || dependent != w.WasScaleDependent)
+    replace = true;
+  if (replace) {
+    h.scale = dependent ? cvpaperdis(false, true, w.HatchScale) : w.HatchScale;
+    h.angle = w.HatchAngle;
+    h.bndVisible = w.HatchBoundary ? 1 : 0;
+    if (SetEntHatch(e, h, false)) {
+      w.Hatch = h;
+      w.OpeningHatchScale = w.HatchScale;
+      w.OpeningHatchAngle = w.HatchAngle;
+      w.OpeningHatchBoundary = w.HatchBoundary;
+    }
+  }
+  uint8_t follow = static_cast<uint8_t>(e.hatchopts & ~(kHatchFollowOrigin | kHatchFollowAngle | kHatchFollowScale));
+  if (w.HatchFollow[0]) follow |= kHatchFollowOrigin;
+  if (w.HatchFollow[1]) follow |= kHatchFollowAngle;
+  if (w.HatchFollow[2]) follow |= kHatchFollowScale;
+  e.hatchopts = follow;
+}
+
+// A text's style goes back when it changed or the scale dependency was
+// switched; the style's height is in drawing size and the text keeps a
+// scale-dependent height at paper size.
+void WriteBackTextStyle(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (!w.HasTextStyle) return;
+  const bool switched = (e.scaledep != 0) != w.WasScaleDependent;
+  const bool changed = std::memcmp(&w.TextStyle, &w.OpeningTextStyle, sizeof w.TextStyle) != 0 ||
+                       std::memcmp(&w.TextFill, &w.OpeningTextFill, sizeof w.TextFill) != 0;
+  if (!changed && !switched) return;
+  TextAttrRec r = w.TextStyle;
+  if (switched) r.heightFlag = 1;
+  ApplyTextAttrToEntity(r, w.TextFill, e, r.fillFlag != 0);
+  w.OpeningTextStyle = w.TextStyle;
+  w.OpeningTextFill = w.TextFill;
+}
+
+bool SameArrow(const ArrowSettings& a, const ArrowSettings& b) {
+  return a.style == b.style && a.size == b.size && a.weight == b.weight && a.colour == b.colour &&
+         a.width == b.width && a.length == b.length && a.filled == b.filled && a.atStart == b.atStart;
+}
+
+// The arrow attribute rewritten from the rows: the fill choice only for the
+// heads that can be filled, the symbol name only for a symbol head, the
+// size converted when the scale dependency was switched.
+void WriteBackArrow(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (!w.HasArrow) return;
+  const bool dependent = e.scaledep != 0;
+  const bool switched = dependent != w.WasScaleDependent;
+  const bool symbolChanged = w.Arrow.style == 5 && ArrowSymbolName() != w.OpeningArrowSymbol;
+  if (SameArrow(w.Arrow, w.OpeningArrow) && !switched && !symbolChanged) return;
+  AtrRecord a;
+  if (!ent_getarrow(e, a)) return;
+  ArrowSettings s = w.Arrow;
+  if (s.style != 1 && s.style != 3) s.filled = 0;
+  if (switched) s.size = cvpaperdis(false, dependent, s.size);
+  arrow_settings_write(a, s);
+  if (s.style == 5) SetAtrString(a, ArrowSymbolName());
+  if (atr_update(a)) {
+    w.Arrow = w.OpeningArrow = s;
+    w.OpeningArrowSymbol = ArrowSymbolName();
+  }
+}
+
+// A wall's elevations go into its object, which the final store saves and
+// regenerates.
+void WriteBackWall(PropertyWork& w) {
+  if (!w.IsWall || (w.WallBaseZ == w.OpeningWallBaseZ && w.WallHeight == w.OpeningWallHeight)) return;
+  TKVWalls* wall = WallOfWork(w);
+  if (!wall) return;
+  if (w.WallBaseZ != w.OpeningWallBaseZ) wall->SetZBase(w.WallBaseZ);
+  if (w.WallHeight != w.OpeningWallHeight) wall->SetHeight(w.WallHeight);
+  w.OpeningWallBaseZ = w.WallBaseZ;
+  w.OpeningWallHeight = w.WallHeight;
+}
+
+void WriteBackSwitches(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (e.kind == kEntXRef) {
+    EntXRef x = e.xref;
+    const uint8_t hatchOff = w.RefWallHatch ? 0 : 1;
+    const uint8_t fillOff = w.RefWallFill ? 0 : 1;
+    // A flag the user left alone keeps its stored byte.
+    if ((x.xrefopt1 == 1) != (hatchOff == 1)) x.xrefopt1 = hatchOff;
+    if ((x.xrefopt2 == 1) != (fillOff == 1)) x.xrefopt2 = fillOff;
+    e.xref = x;
+  }
+  const bool linkRow = e.kind == kEntXRef || (e.kind == kEntSymbol && SvSymbolLayerMode() == 2);
+  if (linkRow && SymInstViewLinked(e) != (w.ViewLinked != 0)) SetSymInstViewLinked(e, w.ViewLinked != 0);
+}
+
+// Knock-out on: mode 2 with the border, else 1 for an open kind or one that
+// had a knock-out before, and 2 for a closed kind getting its first; the
+// margins of texts and dimensions are kept in "KnockOut_ENL". The entity's
+// group then moves to the end of its layer so that it masks what lies below.
+void WriteBackKnockOut(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (!w.CanKnockOut) return;
+  uint8_t mode = ent_knockout(e);
+  if (mode == 0) {
+    w.KnockMode2 = 0;
+    w.KnockApplied = 0;
+    return;
+  }
+  if (w.KnockMode2) {
+    mode = 2;
+  } else if (!ent_closedkind(e) || mode == 2 || w.KnockApplied) {
+    mode = 1;
+    w.KnockApplied = 1;
+  } else {
+    mode = 2;
+    w.KnockMode2 = 1;
+    w.KnockApplied = 1;
+  }
+  ent_set_knockout(e, mode);
+  if (TakesKnockOutMargins(e.kind)) {
+    AtrRecord a;
+    if (HasAttribute(e, kAtrKnockOutEnl, a)) {
+      point p = a.value.pntVal;
+      const point was = p;
+      if (w.KnockEnlX > 0) p.x = w.KnockEnlX;
+      if (w.KnockEnlY > 0) p.y = w.KnockEnlY;
+      w.KnockEnlX = p.x;
+      w.KnockEnlY = p.y;
+      if (p.x != was.x || p.y != was.y) {
+        a.value.pntVal = p;
+        atr_update(a);
+      }
+    } else {
+      atr_init(a, kAtrPoint);
+      SetAtrName(a, kAtrKnockOutEnl);
+      if (w.KnockEnlX <= 0) w.KnockEnlX = 1.0;
+      if (w.KnockEnlY <= 0) w.KnockEnlY = 1.0;
+      a.value.pntVal = point{w.KnockEnlX, w.KnockEnlY, 0};
+      atr_link2ent(a, e);
+    }
+  }
+  if (!ent_store(e)) return;
+  const lgl_addr at = e.addr;
+  ent_groupop(e);
+  EntRecord back;
+  if (ent_get(back, at, true)) e = back;
+}
+
+}  // namespace
 
 bool WriteBackEntity(PropertyWork& w) {
   EntRecord& e = w.Ent;
+  WriteBackHatch(w);
+  WriteBackTextStyle(w);
+  WriteBackWall(w);
+  WriteBackArrow(w);
   if (e.kind == kEntDimension) {
     for (const char* n : {kAtrDimNoDim, kAtrDimPrefix, kAtrDimSuffix}) DeleteAttributes(e, n);
     if (w.HasPrefix) AddStringAttribute(e, kAtrDimPrefix, w.Prefix.str());
     if (w.HasSuffix) AddStringAttribute(e, kAtrDimSuffix, w.Suffix.str());
     if (!w.ShowValue) AddStringAttribute(e, kAtrDimNoDim, {});
   }
+  WriteBackSwitches(w);
   // A weight beyond a byte is refused: the stored one stays.
   if (w.Weight >= 1 && w.Weight <= 255) e.weight = static_cast<uint8_t>(w.Weight);
   else if (w.Weight > 255) w.Weight = e.weight;
@@ -377,27 +716,16 @@ bool WriteBackEntity(PropertyWork& w) {
     w.OpeningScaleFeet = w.ScaleFeet;
   }
   // Switching the scale dependency turns the sizes kept at paper size into
-  // drawing size, or back.
+  // drawing size, or back (a text's height went back with its style).
   const bool dependent = e.scaledep != 0;
   if (dependent != w.WasScaleDependent) {
-    switch (e.kind) {
-      case kEntText:
-      case kEntAtrText: {
-        const double size = e.text.size;
-        e.text.size = cvpaperdis(false, dependent, size);
-        break;
-      }
-      case kEntSymbol: {
-        mat4 m = e.matrix;
-        matpaperscale(m, false, dependent);
-        e.matrix = m;
-        const double spacing = e.spacing;
-        e.spacing = spacing * cvpaperdis(false, dependent, 1.0);
-        w.ScaleFeet = w.OpeningScaleFeet = double{e.spacing} / kUnitsPerFoot;
-        break;
-      }
-      default:
-        break;
+    if (e.kind == kEntSymbol) {
+      mat4 m = e.matrix;
+      matpaperscale(m, false, dependent);
+      e.matrix = m;
+      const double spacing = e.spacing;
+      e.spacing = spacing * cvpaperdis(false, dependent, 1.0);
+      w.ScaleFeet = w.OpeningScaleFeet = double{e.spacing} / kUnitsPerFoot;
     }
     w.WasScaleDependent = dependent;
   }
@@ -409,6 +737,7 @@ bool WriteBackEntity(PropertyWork& w) {
     if (!isnil(view) && view_get(v, view)) AddStringAttribute(e, kAtrLinkedView, ViewName(v));
     w.OpeningView = view;
   }
+  WriteBackKnockOut(w);
   return ent_store(e);
 }
 

@@ -13,6 +13,9 @@
 
 #include "attributes/properties/property_item.h"
 #include "database/entity_record.h"
+#include "display/pline_arrows.h"
+#include "styles/hatch/hatch_records.h"
+#include "text/styles/text_attr.h"
 
 namespace krvn {
 
@@ -71,6 +74,42 @@ inline constexpr int32_t kCapClosed = -1602;
 inline constexpr int32_t kCapViewLink = 5313;
 inline constexpr int32_t kCapScaleDependent = 5261;
 inline constexpr int32_t kMsgCaptionTail = 4798;
+// Hatch rows.
+inline constexpr int32_t kCapHatchPattern = 2804;
+inline constexpr int32_t kCapHatchBoundary = -1803;
+inline constexpr int32_t kCapHatchFollowOrigin = -1804;
+inline constexpr int32_t kCapHatchFollowAngle = -1805;
+inline constexpr int32_t kCapHatchFollowScale = -1806;
+inline constexpr int32_t kCapHatchScale = -1807;
+inline constexpr int32_t kCapHatchAngle = -1808;
+// Text style.
+inline constexpr int32_t kCapTextStyle = 5006;
+// Arrow rows of an arrow polyline.
+inline constexpr int32_t kCapArrowSize = 5428;
+inline constexpr int32_t kCapArrowWidth = 5429;
+inline constexpr int32_t kCapArrowLength = 5430;
+inline constexpr int32_t kCapArrowWeight = 5431;
+inline constexpr int32_t kCapArrowColour = 5432;
+inline constexpr int32_t kCapArrowAtStart = 5801;
+inline constexpr int32_t kCapArrowAtStartYes = 5809;
+inline constexpr int32_t kCapArrowAtStartNo = 5810;
+inline constexpr int32_t kCapArrowKind = 5462;
+inline constexpr int32_t kCapArrowFilled = 5463;
+// Knock-out rows.
+inline constexpr int32_t kCapKnockOut = 5553;
+inline constexpr int32_t kCapKnockOutBorder = 5555;
+inline constexpr int32_t kCapKnockOutEnlX = 5700;
+inline constexpr int32_t kCapKnockOutEnlY = 5701;
+// Walls.
+inline constexpr int32_t kCapWallHeight = -1577;
+// Display switches of references and instances.
+inline constexpr int32_t kCapRefWallHatch = 5684;
+inline constexpr int32_t kCapRefWallFill = 5685;
+inline constexpr int32_t kCapViewLinked = 5705;
+inline constexpr int32_t kCapSwitchYes = 5534;
+inline constexpr int32_t kCapSwitchNo = 5535;
+inline constexpr int32_t kCapShown = 5686;
+inline constexpr int32_t kCapHidden = 5687;
 
 // The attributes the dimension texts are kept in.
 inline constexpr const char* kAtrDimNoDim = "*Dim_NoDim*";
@@ -78,6 +117,7 @@ inline constexpr const char* kAtrDimPrefix = "*Dim_Prefix*";
 inline constexpr const char* kAtrDimSuffix = "*Dim_Suffix*";
 inline constexpr const char* kAtrArrow = "*KV-ARROW";
 inline constexpr const char* kAtrLinkedView = "KV-LVIEW";
+inline constexpr const char* kAtrKnockOutEnl = "KnockOut_ENL";
 inline constexpr int32_t kDimTextWidth = 80;
 // 1/32 inches in a foot: a symbol's scale double is stored in these.
 inline constexpr double kUnitsPerFoot = 384.0;
@@ -110,6 +150,55 @@ struct PropertyWork {
   // The scale-dependency flag as the entity was last stored.
   bool WasScaleDependent = false;
   bool HasPolylineHeight = false;
+
+  // A hatched entity's definition (scale in drawing size), its three follow
+  // bits and the pattern chosen from the list (empty: none chosen).
+  bool Hatched = false;
+  HatchRec Hatch{};
+  double HatchScale = 1.0;
+  double HatchAngle = 0.0;
+  uint8_t HatchBoundary = 0;
+  uint8_t HatchFollow[3] = {0, 0, 0};
+  double OpeningHatchScale = 1.0;
+  double OpeningHatchAngle = 0.0;
+  uint8_t OpeningHatchBoundary = 0;
+  std::string PendingHatch;
+
+  // The text style of a text or attribute definition, heights in drawing
+  // size, and as it was read.
+  bool HasTextStyle = false;
+  TextAttrRec TextStyle{};
+  TTFFillRec TextFill{};
+  TextAttrRec OpeningTextStyle{};
+  TTFFillRec OpeningTextFill{};
+
+  // The arrow of an arrow polyline, and as it was read.
+  ArrowSettings Arrow{};
+  ArrowSettings OpeningArrow{};
+  std::string OpeningArrowSymbol;
+
+  // Knock-out: whether the entity can take one, the border choice, whether
+  // a knock-out was applied before, and the enlargements.
+  bool CanKnockOut = false;
+  uint8_t KnockMode2 = 0;
+  uint8_t KnockApplied = 0;
+  double KnockEnlX = 1.0;
+  double KnockEnlY = 1.0;
+
+  // A wall's base elevation and height, and as they were read.
+  bool IsWall = false;
+  double WallBaseZ = 0.0;
+  double WallHeight = 0.0;
+  double OpeningWallBaseZ = 0.0;
+  double OpeningWallHeight = 0.0;
+
+  // The display switches of a reference: its wall hatching and wall fills
+  // shown (the record keeps them as "off" flags) and its link to saved
+  // views; the last also for symbol instances.
+  uint8_t RefWallHatch = 1;
+  uint8_t RefWallFill = 1;
+  uint8_t ViewLinked = 0;
+
   // The window's caption: the entity's name and message 4798.
   std::string Caption;
 };
@@ -129,9 +218,11 @@ int32_t GeneralItemMask(int32_t kind);
 std::vector<std::pair<lgl_addr, std::string>> LinkableViews();
 
 // What the working values say, written into the entity after the working
-// copy has been written with ent_update: the weight, the polyline height,
-// a symbol's scale, a dimension's text attributes, the view link. The entity is stored
-// again at the end. False when the entity could not be stored.
+// copy has been written with ent_update: the hatch, the text style, the
+// arrow, a wall's elevations, the weight, the polyline height, a symbol's
+// scale, a dimension's text attributes, a reference's display switches,
+// the view link and the knock-out. The entity is stored again at the end.
+// False when the entity could not be stored.
 bool WriteBackEntity(PropertyWork& w);
 
 }  // namespace krvn

@@ -44,6 +44,8 @@ constexpr int32_t kLayerWalkMax = 100000;
 constexpr int32_t kDropDownCount = 24;
 constexpr int32_t kArrowLabels[] = {268, 1132, 270, 956, 957, 1469};
 constexpr int32_t kSlopeLabels[] = {1584, 1585, 1586};
+constexpr int32_t kSmallButtonWidth = 25;
+constexpr int32_t kSymbolArrow = 5;
 
 // The window's settings in the dialogs GUI file, under its own name.
 constexpr const char* kSettingsSection = "ObjectPropertiesForm";
@@ -260,6 +262,10 @@ void TObjectPropertiesForm::Fill(bool refresh, bool fitWidth) {
     Scroller->show();
   }
   rows_->UpdateEnabled();
+  // The arrow row's button picks the symbol of a symbol head only.
+  for (const auto& item : items_.items)
+    if (item->Kind == kPropArrow && item->Button && item->Data)
+      item->Button->setEnabled(item->Editor && item->Editor->isEnabled() && Read<int32_t>(item->Data) == kSymbolArrow);
 }
 
 void TObjectPropertiesForm::MakeControls(TKRVNMenuItem& item, bool rebuild) {
@@ -275,10 +281,21 @@ void TObjectPropertiesForm::MakeControls(TKRVNMenuItem& item, bool rebuild) {
     case kPropLayer:
     case kPropStringList:
     case kPropView:
-    case kPropArrow:
     case kPropSlopeForm: {
       auto* c = rows_->RowControl<QComboBox>(item, 1, existed);
       if (!existed) wireCombo(c);
+      break;
+    }
+    case kPropArrow: {
+      auto* c = rows_->RowControl<QComboBox>(item, 1, existed);
+      if (!existed) wireCombo(c);
+      bool had = false;
+      auto* b = rows_->RowControl<QPushButton>(item, 2, had);
+      if (!had) {
+        b->setText(Q(msg_get(kMsgSmallButton)));
+        b->setFixedWidth(kSmallButtonWidth * logicalDpiX() / 96);
+        QObject::connect(b, &QPushButton::clicked, b, [it, b] { it->ApplyValue(b); });
+      }
       break;
     }
     case kPropByte:

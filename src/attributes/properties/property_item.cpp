@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QVBoxLayout>
 #include <QEvent>
 #include <QFontMetrics>
@@ -18,12 +19,18 @@
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/global_state.h"
 #include "core/lgl_addr.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "text/styles/font_dialog.h"
+#include "text/styles/text_attr.h"
 
 namespace krvn {
 
@@ -140,6 +147,50 @@ bool EditShortText(QWidget* owner, int32_t maxLength, std::string& text) {
   return true;
 }
 
+std::string g_arrowSymbol;
+ArrowSymbolFileHandler g_arrowFileHandler;
+TextStyleDialogHandler g_textStyleHandler;
+const GlobalResetRegistration kResetArrowSymbol([] { g_arrowSymbol.clear(); });
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AnsiUpper(a[i]) != AnsiUpper(b[i])) return false;
+  return true;
+}
+
+// The name of a file without its folder and extension.
+std::string BareName(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// Asks for the file of an arrow symbol; true with its path.
+bool AskArrowSymbolFile(QWidget* owner, std::string& fileName) {
+  if (g_arrowFileHandler) return g_arrowFileHandler(fileName);
+  const QString ext = platform::Cp1252ToQString(msg_get(kMsgArrowSymbolExt));
+  QFileDialog dialog(owner, platform::Cp1252ToQString(msg_get(kMsgArrowSymbolTitle)),
+                     platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(kArrowSymbolFolderEntry, false))));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setDefaultSuffix(ext.startsWith('.') ? ext.mid(1) : ext);
+  dialog.setNameFilter(platform::Cp1252ToQString(msg_get(kMsgArrowSymbolFilter)) + QStringLiteral(" (*") + ext +
+                       QStringLiteral(")"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  fileName = platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().front()));
+  return true;
+}
+
+// The text style dialog on a copy of the row's records; the copies come
+// back on OK.
+bool AskTextStyle(TextAttrRec& style, TTFFillRec& fill) {
+  if (g_textStyleHandler) return g_textStyleHandler(style, fill);
+  return FontDlg().Execute(kFontDlgChange, style, fill);
+}
+
 // The properties window among the control's ancestors, null when the
 // control is not one of its rows.
 QObject* PropertiesForm(QObject* control) {
@@ -149,6 +200,11 @@ QObject* PropertiesForm(QObject* control) {
 }
 
 }  // namespace
+
+const std::string& ArrowSymbolName() { return g_arrowSymbol; }
+void SetArrowSymbolName(const std::string& name) { g_arrowSymbol = name; }
+void SetArrowSymbolFileHandler(ArrowSymbolFileHandler handler) { g_arrowFileHandler = std::move(handler); }
+void SetTextStyleDialogHandler(TextStyleDialogHandler handler) { g_textStyleHandler = std::move(handler); }
 
 int PropertiesDirtyEventType() {
   static const int type = QEvent::registerEventType();
@@ -246,9 +302,56 @@ void TKRVNMenuItem::ApplyValue(QObject* sender) {
         Write(Data, nv);
       }
       break;
+    case kPropArrow: {
+      // The symbol head asks for its symbol when it is chosen, and the row's
+      // button asks again; refusing a newly chosen symbol head takes the
+      // choice back.
+      if (!Data) break;
+      const int32_t old = Read<int32_t>(Data);
+      int32_t nv = old;
+      if (combo && ComboNumber(combo, number)) nv = static_cast<int32_t>(number);
+      else if (!button) break;
+      changed = nv != old;
+      Write(Data, nv);
+      if (button || (changed && nv == 5)) {
+        std::string file;
+        QWidget* owner = sender ? qobject_cast<QWidget*>(sender) : nullptr;
+        if (AskArrowSymbolFile(owner ? owner->window() : nullptr, file)) {
+          const std::string name = BareName(file);
+          if (!changed) changed = !EqualNoCase(name, g_arrowSymbol);
+          g_arrowSymbol = name;
+        } else if (changed && nv == 5) {
+          Write(Data, old);
+          changed = false;
+          if (combo) {
+            const QSignalBlocker quiet(combo);
+            combo->setCurrentIndex(combo->findData(old));
+          }
+        }
+      }
+      break;
+    }
+    case kPropTextStyle:
+      if (button && Data && FillRecord) {
+        TextAttrRec style;
+        TTFFillRec fill;
+        std::memcpy(&style, Data, sizeof style);
+        std::memcpy(&fill, FillRecord, sizeof fill);
+        const uint8_t textScale = style.textScale;
+        const uint8_t paper = style.paperHeight;
+        if (AskTextStyle(style, fill)) {
+          // The dialog does not decide the scale dependency: the row of its
+          // own does.
+          style.textScale = textScale;
+          style.paperHeight = paper;
+          changed = std::memcmp(&style, Data, sizeof style) != 0 || std::memcmp(&fill, FillRecord, sizeof fill) != 0;
+          std::memcpy(Data, &style, sizeof style);
+          std::memcpy(FillRecord, &fill, sizeof fill);
+        }
+      }
+      break;
     case kPropLineType:
     case kPropColour:
-    case kPropArrow:
     case kPropSlopeForm:
       if (combo && Data && ComboNumber(combo, number)) {
         const int32_t nv = static_cast<int32_t>(number);
@@ -304,8 +407,8 @@ void TKRVNMenuItem::ApplyValue(QObject* sender) {
       }
       break;
     default:
-      // Text styles and image fills change through their own dialogs,
-      // which the window does not offer yet; captions have no editor.
+      // Image fills change through their own dialog, which the window does
+      // not offer yet; captions have no editor.
       break;
   }
   Changed = Changed || changed;

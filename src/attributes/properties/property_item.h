@@ -22,6 +22,9 @@ class QWidget;
 
 namespace krvn {
 
+struct TextAttrRec;
+struct TTFFillRec;
+
 // Item kinds.
 enum PropKind : uint8_t {
   kPropBool = 0,
@@ -164,5 +167,22 @@ QComboBox* FindItemCombo(const TKRVNMenuItem& item);
 // The event type under which the dirty message reaches the properties
 // window (registered once, by name).
 int PropertiesDirtyEventType();
+
+// ---- what the button rows open ------------------------------------------------------------
+
+// The symbol that symbol arrow heads show: its file's name without folder
+// and extension. The arrow rows set it.
+const std::string& ArrowSymbolName();
+void SetArrowSymbolName(const std::string& name);
+inline constexpr int32_t kMsgArrowSymbolFilter = 2852;
+inline constexpr int32_t kMsgArrowSymbolExt = 4145;
+inline constexpr int32_t kMsgArrowSymbolTitle = 5380;
+inline constexpr int32_t kArrowSymbolFolderEntry = 37;
+// The file dialog that asks for an arrow symbol, and the text style dialog
+// of a text-style row; tests answer them here (null restores the dialogs).
+using ArrowSymbolFileHandler = std::function<bool(std::string& fileName)>;
+void SetArrowSymbolFileHandler(ArrowSymbolFileHandler handler);
+using TextStyleDialogHandler = std::function<bool(TextAttrRec& style, TTFFillRec& fill)>;
+void SetTextStyleDialogHandler(TextStyleDialogHandler handler);
 
 }  // namespace krvn

@@ -1,0 +1,510 @@
+// The rows of the object properties window that edit what an entity keeps
+// beside its record: a hatch definition, a text's style, the arrow of an
+// arrow polyline, the knock-out and its margins, a wall's elevations and a
+// reference's display switches. Each is changed through the window, written
+// once as one undo step, and undone and redone to the whole drawing,
+// attributes and wall objects included.
+
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtTest/QTest>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "architecture/walls.h"
+#include "attributes/properties/entity_property_items.h"
+#include "attributes/properties/object_properties_form.h"
+#include "core/angles.h"
+#include "core/distances.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
+#include "database/poly_vertices.h"
+#include "database/undo_buffer.h"
+#include "database/undo_record_base.h"
+#include "display/entity_flags.h"
+#include "display/pline_arrows.h"
+#include "edit2d/select_fixture.h"
+#include "layers_symbols/symbol_view_states.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "styles/hatch/hatch_records.h"
+#include "styles/linetypes/line_type_table.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class EntityRowsTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    buf = GetCurrentUndoBuf();
+    ASSERT_NE(buf, nullptr);
+    buf->AddStop();
+  }
+  void TearDown() override {
+    SetTextStyleDialogHandler(nullptr);
+    SetArrowSymbolFileHandler(nullptr);
+    SelectTest::TearDown();
+  }
+
+  // The drawing made so far is one step: the window's steps come after it.
+  void Settle() { buf->AddStop(); }
+  EntRecord Read(lgl_addr a) {
+    EntRecord e;
+    EXPECT_TRUE(ent_get(e, a, false));
+    return e;
+  }
+  // The window open on the stored entity, its grid built.
+  void Open(TObjectPropertiesForm& form, lgl_addr a) {
+    form.Open(Read(a));
+    form.Fill(false, true);
+  }
+  static TKRVNMenuItem* Row(TObjectPropertiesForm& form, int32_t caption) {
+    TKRVNMenuItem* item = FindPropItem(&form.Items(), caption);
+    EXPECT_NE(item, nullptr) << caption;
+    return item;
+  }
+  static void Type(TObjectPropertiesForm& form, int32_t caption, const std::string& text) {
+    TKRVNMenuItem* item = Row(form, caption);
+    ASSERT_NE(item, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(item->Editor);
+    ASSERT_NE(edit, nullptr) << caption;
+    edit->setText(QString::fromStdString(text));
+    item->MarkChanged();
+    emit edit->editingFinished();
+    QCoreApplication::sendPostedEvents(&form);
+  }
+  static void Choose(TObjectPropertiesForm& form, int32_t caption, int index) {
+    TKRVNMenuItem* item = Row(form, caption);
+    ASSERT_NE(item, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(item->Editor);
+    ASSERT_NE(combo, nullptr) << caption;
+    combo->setCurrentIndex(index);
+    QCoreApplication::sendPostedEvents(&form);
+  }
+  static void Press(TObjectPropertiesForm& form, int32_t caption, int slot = 1) {
+    TKRVNMenuItem* item = Row(form, caption);
+    ASSERT_NE(item, nullptr);
+    auto* button = qobject_cast<QPushButton*>(slot == 1 ? item->Editor : item->Button);
+    ASSERT_NE(button, nullptr) << caption;
+    button->click();
+    QCoreApplication::sendPostedEvents(&form);
+  }
+  static bool Enabled(TObjectPropertiesForm& form, int32_t caption) {
+    TKRVNMenuItem* item = Row(form, caption);
+    return item && item->Editor && item->Editor->isEnabled();
+  }
+  int32_t Stops() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < buf->Count(); ++i) n += buf->At(i)->IsStop() ? 1 : 0;
+    return n;
+  }
+
+  // The whole drawing as text: each entity's record without its links, its
+  // attributes (placement bytes and values) and a wall object's stream.
+  std::string Whole() {
+    std::ostringstream out;
+    out << Drawing();
+    for (const EntRecord& e : Entities()) {
+      lgl_addr at{e.atrfirst};
+      AtrRecord r;
+      for (int n = 0; !isnil(at) && n < 50 && atr_get(r, at); ++n, at = r.next) {
+        out << AtrName(r) << ":" << r.atrtype << ":";
+        const auto* p = reinterpret_cast<const uint8_t*>(&r);
+        for (size_t i = offsetof(AtrRecord, visible); i < offsetof(AtrRecord, value); ++i) out << int{p[i]} << ",";
+        if (r.atrtype == kAtrLongString) {
+          for (uint8_t b : AtrStructData(r)) out << int{b} << ",";
+        } else {
+          std::string text;
+          atr_2str(r, text, 255);
+          out << text;
+        }
+        out << "\n";
+      }
+      if (ent_isobject(e))
+        if (TKVEntityObj* obj = ObjectFromId(ObjectId{e.obj.obj}))
+          for (uint8_t b : obj->StreamToBuffer()) out << int{b} << ",";
+      out << "\n";
+    }
+    return out.str();
+  }
+  // One apply was one step: undo gives before, redo after.
+  void ExpectOneStep(const std::string& before, int32_t stopsBefore) {
+    EXPECT_EQ(Stops(), stopsBefore + 1);
+    const std::string after = Whole();
+    EXPECT_NE(after, before);
+    buf->UndoStep();
+    EXPECT_EQ(Whole(), before);
+    buf->RedoStep();
+    EXPECT_EQ(Whole(), after);
+  }
+
+  lgl_addr HatchedCircle(const std::string& pattern, bool dependent) {
+    const lgl_addr c = Circle({10, 10, 0}, 3);
+    EntRecord e = Read(c);
+    if (dependent) {
+      e.scaledep = 1;
+      EXPECT_TRUE(ent_update(e));
+    }
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, pattern);
+    h.scale = 1.0;
+    WriteEntHatch(e, h, kHatchFollowAngle, false);
+    return c;
+  }
+  // A two-vertex polyline with an arrow of the style, size 1.
+  lgl_addr ArrowLine(int32_t style) {
+    EntRecord e;
+    EntInitDefault(e, kEntPolyline, 0);
+    lgl_addr first = NilAddr();
+    lgl_addr last = NilAddr();
+    for (double x : {0.0, 10.0}) {
+      PvertRecord v{};
+      v.pnt = point{x, 5, 0};
+      EXPECT_TRUE(polyvert_add(v, first, last));
+    }
+    e.pline.vfirst = first;
+    e.pline.vlast = last;
+    AddEntity(e, layer.addr);
+    AtrRecord a;
+    atr_init(a, kAtrString);
+    SetAtrName(a, kAtrArrow);
+    ArrowSettings s{};
+    s.style = style;
+    s.size = 1.0;
+    s.weight = -1;
+    s.colour = -1;
+    s.width = 1.0;
+    s.length = 1.0;
+    arrow_settings_write(a, s);
+    EXPECT_TRUE(atr_add2ent(a, e));
+    return e.addr;
+  }
+  static ArrowSettings ArrowOf(const EntRecord& e) {
+    ArrowSettings s{};
+    AtrRecord a;
+    if (ent_getarrow(e, a)) arrow_settings_read(a, s);
+    return s;
+  }
+
+  TKVUndoBuf* buf = nullptr;
+};
+
+TEST_F(EntityRowsTest, OpeningTheNewRowsAndPressingOkWritesNothing) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 10;
+  t.text.aspect = 1;
+  t.text.text.set("T");
+  t.text.knockout = 2;
+  AddEntity(t, layer.addr);
+  const std::vector<lgl_addr> shown{HatchedCircle("ANSI31", false), ArrowLine(3), t.addr};
+  Settle();
+  const std::string before = Whole();
+  const int32_t records = buf->Count();
+  for (const lgl_addr a : shown) {
+    TObjectPropertiesForm form;
+    Open(form, a);
+    EXPECT_FALSE(form.BtnApply()->isEnabled());
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_EQ(Whole(), before);
+  EXPECT_EQ(buf->Count(), records);
+}
+
+TEST_F(EntityRowsTest, AHatchsScaleAngleBoundaryAndFollowBitsAreOneStep) {
+  const lgl_addr c = HatchedCircle("ANSI31", false);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  TObjectPropertiesForm form;
+  Open(form, c);
+  for (int32_t caption : {kCapHatchPattern, kCapHatchScale, kCapHatchAngle, kCapHatchBoundary,
+                          kCapHatchFollowOrigin, kCapHatchFollowAngle, kCapHatchFollowScale, kCapScaleDependent})
+    EXPECT_NE(FindPropItem(&form.Items(), caption), nullptr) << caption;
+  Type(form, kCapHatchScale, "2.5");
+  Type(form, kCapHatchAngle, ang2str(kPi / 4, false));
+  Choose(form, kCapHatchBoundary, 1);      // hidden
+  Choose(form, kCapHatchFollowOrigin, 0);  // on
+  Choose(form, kCapHatchFollowAngle, 1);   // off
+  form.Apply(form.BtnOk());
+
+  const EntRecord e = Read(c);
+  HatchRec h;
+  ASSERT_TRUE(GetEntHatchDef(e, h));
+  EXPECT_DOUBLE_EQ(double{h.scale}, 2.5);
+  EXPECT_NEAR(double{h.angle}, kPi / 4, 1e-9);
+  EXPECT_EQ(int{h.bndVisible}, 0);
+  EXPECT_EQ(HatchRecName(h), "ANSI31");
+  EXPECT_EQ(int{e.hatchopts}, int{kHatchFollowOrigin});
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(EntityRowsTest, AScaleDependentHatchShowsItsScaleInDrawingSizeAndKeepsItAtPaperSize) {
+  struct KeepScales {
+    ScaleTableRecord kept = ScaleTable;
+    ~KeepScales() { ScaleTable = kept; }
+  } keep;
+  ScaleTable.paperFactors[0] = 4 * 32.0;
+  SetSavevarPlotScaleIndex(1);
+  const double drawing = cvpaperdis(false, false, 1.0);
+  ASSERT_NE(drawing, 1.0);
+  const lgl_addr c = HatchedCircle("ANSI31", true);
+  Settle();
+  TObjectPropertiesForm form;
+  Open(form, c);
+  EXPECT_DOUBLE_EQ(form.Work().HatchScale, drawing);
+  Type(form, kCapHatchScale, "3");
+  form.Apply(form.BtnOk());
+  HatchRec h;
+  ASSERT_TRUE(GetEntHatchDef(Read(c), h));
+  EXPECT_NEAR(double{h.scale}, cvpaperdis(false, true, 3.0), 1e-9);
+}
+
+TEST_F(EntityRowsTest, APatternChosenFromTheListReplacesTheHatchOnlyWhenItCanBeLoaded) {
+  THatchHeader dots;
+  dots.name = "DOTS";
+  ASSERT_TRUE(AppendHatchHeader(&space, dots));
+  const lgl_addr c = HatchedCircle("ANSI31", false);
+  Settle();
+  auto choose = [&](const std::string& name) {
+    TObjectPropertiesForm form;
+    Open(form, c);
+    TKRVNMenuItem* list = Row(form, kCapHatchPattern);
+    ASSERT_NE(list, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(list->Editor);
+    int at = combo->findText(QString::fromStdString(name));
+    if (at < 0) {
+      // A name no file or drawing holds, as a damaged list could offer.
+      combo->addItem(QString::fromStdString(name));
+      at = combo->count() - 1;
+    }
+    combo->setCurrentIndex(at);
+    QCoreApplication::sendPostedEvents(&form);
+    EXPECT_TRUE(form.BtnApply()->isEnabled());
+    form.Apply(form.BtnOk());
+  };
+  choose("NO-SUCH-PATTERN");
+  HatchRec h;
+  ASSERT_TRUE(GetEntHatchDef(Read(c), h));
+  EXPECT_EQ(HatchRecName(h), "ANSI31") << "a pattern that cannot be loaded leaves the hatch";
+  choose("DOTS");
+  ASSERT_TRUE(GetEntHatchDef(Read(c), h));
+  EXPECT_EQ(HatchRecName(h), "DOTS");
+}
+
+TEST_F(EntityRowsTest, ATextStyleFromItsDialogGoesIntoTheTextAndCancelChangesNothing) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 10;
+  t.text.aspect = 1;
+  t.text.text.set("ABC");
+  AddEntity(t, layer.addr);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  bool accept = false;
+  SetTextStyleDialogHandler([&](TextAttrRec& style, TTFFillRec&) {
+    style.height = 25;
+    style.slant = 0.25;
+    style.paperHeight = 1;  // the dialog does not decide the dependency
+    return accept;
+  });
+  TObjectPropertiesForm form;
+  Open(form, t.addr);
+  Press(form, kCapTextStyle);
+  EXPECT_FALSE(form.BtnApply()->isEnabled()) << "cancelled";
+  accept = true;
+  Press(form, kCapTextStyle);
+  EXPECT_TRUE(form.BtnApply()->isEnabled());
+  form.Apply(form.BtnOk());
+  const EntRecord e = Read(t.addr);
+  EXPECT_DOUBLE_EQ(double{e.text.size}, 25.0);
+  EXPECT_DOUBLE_EQ(double{e.text.slant}, 0.25);
+  EXPECT_EQ(int{e.scaledep}, 0);
+  EXPECT_EQ(e.text.text.str(), "ABC");
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(EntityRowsTest, AnArrowsRowsRewriteItsAttributeAndOnlyClosedHeadsKeepAFill) {
+  const lgl_addr p = ArrowLine(1);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  {
+    TObjectPropertiesForm form;
+    Open(form, p);
+    EXPECT_EQ(FindPropItem(&form.Items(), kCapZHeight), nullptr) << "an arrow has no height row";
+    EXPECT_EQ(FindPropItem(&form.Items(), kCapClosed), nullptr);
+    EXPECT_TRUE(Enabled(form, kCapArrowFilled));
+    Type(form, kCapArrowSize, tostr(3.0));
+    Type(form, kCapArrowWidth, "0.5");
+    Type(form, kCapArrowWeight, "3");
+    Choose(form, kCapArrowAtStart, 0);
+    Choose(form, kCapArrowKind, 3);  // circle
+    Choose(form, kCapArrowFilled, 0);
+    form.Apply(form.BtnOk());
+  }
+  ArrowSettings s = ArrowOf(Read(p));
+  EXPECT_EQ(s.style, 3);
+  EXPECT_DOUBLE_EQ(s.size, 3.0);
+  EXPECT_DOUBLE_EQ(s.width, 0.5);
+  EXPECT_EQ(s.weight, 3);
+  EXPECT_EQ(int{s.atStart}, 1);
+  EXPECT_EQ(int{s.filled}, 1);
+  ExpectOneStep(before, stops);
+
+  TObjectPropertiesForm form;
+  Open(form, p);
+  Choose(form, kCapArrowKind, 0);  // open head
+  EXPECT_FALSE(Enabled(form, kCapArrowFilled));
+  form.Apply(form.BtnOk());
+  s = ArrowOf(Read(p));
+  EXPECT_EQ(s.style, 0);
+  EXPECT_EQ(int{s.filled}, 0) << "an open head is never filled";
+}
+
+TEST_F(EntityRowsTest, ASymbolHeadAsksForItsSymbolAndARefusalTakesTheChoiceBack) {
+  const lgl_addr p = ArrowLine(1);
+  Settle();
+  bool answer = false;
+  int asked = 0;
+  SetArrowSymbolFileHandler([&](std::string& file) {
+    ++asked;
+    file = "/symbols/arrows/TICK.ksf";
+    return answer;
+  });
+  TObjectPropertiesForm form;
+  Open(form, p);
+  EXPECT_FALSE(Row(form, kCapArrowKind)->Button->isEnabled()) << "only a symbol head picks a symbol";
+  Choose(form, kCapArrowKind, 5);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(form.Work().Arrow.style, 1) << "refused: the head stays";
+  EXPECT_EQ(qobject_cast<QComboBox*>(Row(form, kCapArrowKind)->Editor)->currentIndex(), 1);
+  EXPECT_FALSE(form.BtnApply()->isEnabled());
+
+  answer = true;
+  Choose(form, kCapArrowKind, 5);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(ArrowSymbolName(), "TICK");
+  EXPECT_TRUE(Row(form, kCapArrowKind)->Button->isEnabled());
+  form.Apply(form.BtnOk());
+  const EntRecord e = Read(p);
+  AtrRecord a;
+  ASSERT_TRUE(ent_getarrow(e, a));
+  EXPECT_EQ(AtrString(a), "TICK");
+  EXPECT_EQ(ArrowOf(e).style, 5);
+}
+
+TEST_F(EntityRowsTest, KnockOutOnATextKeepsItsMarginsAndOnACircleTakesTheBorder) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 10;
+  t.text.aspect = 1;
+  t.text.text.set("KO");
+  AddEntity(t, layer.addr);
+  const lgl_addr c = Circle({20, 10, 0}, 2);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  {
+    TObjectPropertiesForm form;
+    Open(form, t.addr);
+    EXPECT_FALSE(Enabled(form, kCapKnockOutEnlX)) << "off: no margins";
+    Choose(form, kCapKnockOut, 0);
+    EXPECT_TRUE(Enabled(form, kCapKnockOutEnlX));
+    EXPECT_TRUE(Enabled(form, kCapKnockOutBorder));
+    Type(form, kCapKnockOutEnlX, "1.5");
+    Type(form, kCapKnockOutEnlY, "-2");  // not above 0: the default
+    form.Apply(form.BtnOk());
+  }
+  EntRecord e = Read(t.addr);
+  EXPECT_EQ(int{ent_knockout(e)}, 1);
+  AtrRecord a;
+  ASSERT_TRUE(atr_find(e.atrfirst, kAtrKnockOutEnl, a));
+  const point enl = a.value.pntVal;
+  EXPECT_DOUBLE_EQ(enl.x, 1.5);
+  EXPECT_DOUBLE_EQ(enl.y, 1.0);
+  ExpectOneStep(before, stops);
+
+  TObjectPropertiesForm form;
+  Open(form, c);
+  EXPECT_EQ(FindPropItem(&form.Items(), kCapKnockOutEnlX), nullptr) << "a circle has no margins";
+  Choose(form, kCapKnockOut, 0);
+  form.Apply(form.BtnOk());
+  EXPECT_EQ(int{ent_knockout(Read(c))}, 2) << "a closed kind's first knock-out has its border";
+}
+
+TEST_F(EntityRowsTest, AWallsBaseAndHeightGoIntoItsObject) {
+  InstallArchitecture();
+  InstallLineTypeHooks();
+  SetSavevarWallStyle(msg_get(4734));
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({20, 0, 0}, true, 8, false, true);
+  made.SetHeight(96);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  TObjectPropertiesForm form;
+  Open(form, w.addr);
+  auto* base = qobject_cast<QLineEdit*>(Row(form, kCapZBase)->Editor);
+  auto* height = qobject_cast<QLineEdit*>(Row(form, kCapWallHeight)->Editor);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(height, nullptr);
+  EXPECT_EQ(height->text().toStdString(), tostr(96.0));
+  Type(form, kCapZBase, tostr(10.0));
+  Type(form, kCapWallHeight, tostr(120.0));
+  form.Apply(form.BtnOk());
+  auto* wall = dynamic_cast<TKVWalls*>(space.objects->ObjectOf(w.addr));
+  ASSERT_NE(wall, nullptr);
+  EXPECT_DOUBLE_EQ(objent_basez(wall), 10.0);
+  EXPECT_DOUBLE_EQ(wall->Height(), 120.0);
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(EntityRowsTest, AReferencesDisplaySwitchesAreItsWallFlagsAndItsViewLink) {
+  EntRecord x;
+  EntInitDefault(x, kEntXRef, 0);
+  x.spacing = 384.0;
+  AddEntity(x, layer.addr);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  TObjectPropertiesForm form;
+  Open(form, x.addr);
+  auto index = [&](int32_t caption) {
+    return qobject_cast<QComboBox*>(Row(form, caption)->Editor)->currentIndex();
+  };
+  EXPECT_EQ(index(kCapRefWallHatch), 0) << "shown";
+  EXPECT_EQ(index(kCapViewLinked), 1) << "not linked";
+  Choose(form, kCapRefWallHatch, 1);
+  Choose(form, kCapViewLinked, 0);
+  form.Apply(form.BtnOk());
+  const EntRecord e = Read(x.addr);
+  const EntXRef r = e.xref;
+  EXPECT_EQ(int{r.xrefopt1}, 1) << "wall hatching off";
+  EXPECT_EQ(int{r.xrefopt2}, int{x.xref.xrefopt2}) << "untouched";
+  EXPECT_TRUE(SymInstViewLinked(e));
+  ExpectOneStep(before, stops);
+}
+
+}  // namespace
+}  // namespace krvn::test
