@@ -15,6 +15,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/selection_sets.h"
 #include "database/export_registry.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
@@ -410,6 +411,10 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
     r.Smart.Wall = 0;
     r.EntrySmartWalls = SavevarSmartWalls() ? 1 : 0;
     r.EntryWallsMode = SavevarWallsOn();
+    // The sets of a line-wall run start empty: what another command left
+    // there is no line of this state's runs.
+    ssClear(12);
+    ssClear(9);
     SetSubState(r, SmartWallsOn() ? kEscWallFirstPoint : kEscFirstPoint, false);
     return Ask(r, *args);
   }

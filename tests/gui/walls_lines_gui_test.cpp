@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 
 #include "architecture/line_walls.h"
 #include "core/drawing_state.h"
