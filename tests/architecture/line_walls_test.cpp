@@ -228,6 +228,16 @@ TEST_F(LineWallsTest, ALockedLayerStoresNothingAndTheRunGoesOn) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"95,0-95,100/5", "105,0-105,100/5"}));
 }
 
+// Turning the walls switch off while a run waits ends the state: the run's
+// lines keep their place and lose their tags.
+TEST_F(LineWallsTest, SwitchingTheWallsOffEndsTheRunUntagged) {
+  Run({{0, 0}, {100, 0}, {100, 100}});
+  SetSavevarWallsOn(0);
+  Click(200, 100);
+  EXPECT_EQ(Sorted(Lines()), Sorted({"0,5-95,5/5", "0,-5-105,-5/5", "95,5-95,100/5", "105,-5-105,100/5"}));
+  EXPECT_EQ(ssLength(9), 0);
+}
+
 TEST_F(LineWallsTest, PenTagsAndClasses) {
   struct Case {
     int32_t pen, untagged, cls;
