@@ -19,6 +19,8 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "styles/arch/style_objects.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -60,9 +62,24 @@ bool LineIntersect(point p1, point p2, point p3, point p4, point& out) {
 
 point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; }
 
-// Hatches on cavity outlines come with the hatch engine; until it is part
-// of the program a cavity shows its outline only.
-void ApplyCavityHatch(EntRecord& /*outline*/, const WallLineRecord& /*cavity*/, double /*angle*/, point /*origin*/) {}
+// The cavity's hatch, associative on its outline, with the pattern made
+// present in the outline's drawing so that it can be drawn there.
+void ApplyCavityHatch(EntRecord& outline, const WallLineRecord& cavity, double angle, point origin) {
+  if (isnil(outline.addr)) return;
+  HatchRec h;
+  HatchRecDefaults(h);
+  h.fillRule = 1;
+  h.defKind = kHatchAssociative;
+  h.bndVisible = 0;
+  h.angle = angle;
+  h.scale = cavity.hatchScale;
+  h.origin = origin;
+  const std::string name = cavity.patternName.str();
+  SetHatchRecName(h, name);
+  WriteEntHatch(outline, h, 0, false);
+  TKVAddrSpace* space = AddrSpaceFromId(outline.space);
+  if (space) LoadHatchPattern(space, "", name);
+}
 // Solid fills of cavity outlines come with the fill attributes, likewise.
 void ApplyCavityFill(EntRecord& /*outline*/, const WallLineRecord& /*cavity*/) {}
 

@@ -297,6 +297,9 @@ int32_t TKVWalls::AddPointEx(point p, bool forced, int32_t endCode, bool tee, bo
   return index;
 }
 
+void TKVWalls::SetPointBulge(int32_t index, double bulge) { SetBulge(PointData(index), bulge); }
+double TKVWalls::PointBulge(int32_t index) const { return Bulge(PointData(index)); }
+
 void TKVWalls::AddPoint(point p) { AddPointEx(p, true, 8, false, true); }
 
 void TKVWalls::Transform(const mat4& m) {

@@ -71,6 +71,9 @@ class TKVWalls : public TKVArch {
   bool SegmentAt(point p, int32_t& segment, bool nearest);
   void SnapToWalls(point& p, point prev);
   int32_t AddPointEx(point p, bool forced, int32_t endCode, bool tee, bool join);
+  // The bulge of the segment that starts at the point.
+  void SetPointBulge(int32_t index, double bulge);
+  double PointBulge(int32_t index) const;
 
   double Height() const { return Rec.height; }
   void SetHeight(double h) { Rec.height = h; }

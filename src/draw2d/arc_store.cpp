@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "architecture/arc_walls.h"
 #include "architecture/wall_input.h"
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
@@ -314,7 +315,9 @@ int32_t Continue(ArcStoreState& r) {
     const double x = c.radius;
     const bool centred = r.subState == kStoreCentred;
     AsOneStep([&] {
-      if (centred)
+      if (arc_smart_walls())
+        arc_to_wall(Curve(r), !outside);
+      else if (centred)
         StoreCentred(r, outside, overrideSide, x);
       else
         StoreFace(r, outside, overrideSide, x);
@@ -328,7 +331,7 @@ int32_t Continue(ArcStoreState& r) {
 
 }  // namespace
 
-bool arc_smart_walls() { return false; }
+bool arc_smart_walls() { return SavevarSmartWalls() && SavevarWallsOn() != 0; }
 
 bool arc_store_one(EntRecord& e, const EntProps& props, lgl_addr layer, bool draw, const CurveOptions& options) {
   if (options.mode != 0) return StorePolyline(e, props, layer, draw, options);

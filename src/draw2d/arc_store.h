@@ -2,10 +2,9 @@
 // curve here. By the curve options and the drawing's settings the curve
 // reaches the drawing as itself, as a polyline (mode 1), or, while walls
 // are on, as two to four concentric wall lines after the user has shown the
-// side. Each stored curve (with its wall lines) is one undo step.
-//
-// Smart walls need the wall object: until it exists `smart_walls` counts
-// as off, and the current wall style's reference line as 255 (none).
+// side. With smart walls on as well, the curve becomes walls of the current
+// wall style (architecture/arc_walls). Each stored curve (with its wall
+// lines) is one undo step.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +44,7 @@ int32_t arc_store_state(int32_t menu, uint8_t action, void** record, void** args
 // was stored.
 bool arc_store_one(EntRecord& e, const EntProps& props, lgl_addr layer, bool draw, const CurveOptions& options);
 
-// Smart walls are not built yet: the setting counts as off.
+// Curves become smart walls: both walls switches are on.
 bool arc_smart_walls();
 
 }  // namespace krvn

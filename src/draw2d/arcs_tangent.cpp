@@ -3,6 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "architecture/arc_walls.h"
+#include "architecture/wall_input.h"
+#include "architecture/walls.h"
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
@@ -13,6 +16,8 @@
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/object_entities.h"
+#include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "display/entity_pick.h"
 #include "display/line_output.h"
@@ -73,14 +78,20 @@ void SetRadius(ArcTanState& r, double radius) {
 
 double Radius(const ArcTanState& r) { return r.entity.circle.radius; }
 
-// Stores the arc as it stands; the state's record keeps its arc.
-bool StoreArc(ArcTanState& r, const EntProps& props) {
+// The arc as it stands at the drawing's elevations.
+EntRecord AtElevations(const ArcTanState& r) {
   EntRecord copy = r.entity;
   EntCircle c = copy.circle;
   c.z1 = SavevarZBase();
   c.z2 = SavevarZHeight();
   c.centre.z = c.z1;
   copy.circle = c;
+  return copy;
+}
+
+// Stores the arc as it stands; the state's record keeps its arc.
+bool StoreArc(ArcTanState& r, const EntProps& props) {
+  EntRecord copy = AtElevations(r);
   if (!arc_store_one(copy, props, SavevarCurrentLayer(), true, r.options)) return false;
   if (SvAutoArticle()) SetEntCurrArticle(copy);
   return true;
@@ -120,6 +131,14 @@ void EndPoint(ArcTanState& r, const point& p) {
   lyr_endgroup(SavevarCurrentLayer());
   r.savedRadius = Radius(r);
   if (walls && (side == 1 || side == 2)) SetRadius(r, Radius(r) + SavevarWallWidth() / 2.0);
+  if (arc_smart_walls()) {
+    // The arc waits as a guide until its side is shown.
+    r.firstArc = 0;
+    r.previousEnd = p;
+    ent_draw_dl(AtElevations(r), 1, false);
+    r.subState = CurrentWallRefLineByte() != 0 ? kSide : kSideFace;
+    return;
+  }
   if (!StoreArc(r, StateRec.props)) {
     // Nothing stored: the tangent stays where it was.
     r.entity = before;
@@ -149,12 +168,20 @@ void EndPoint(ArcTanState& r, const point& p) {
 void SidePoint(ArcTanState& r) {
   const PointRequest req = r.request;
   point q{};
-  if (req.kind == 0 && RequestPointFinite(req, q)) {
+  if (arc_smart_walls()) {
+    // A point stores the arc as a wall on its side; a key stores nothing.
+    const EntRecord arc = AtElevations(r);
+    ent_draw_dl(arc, 0, false);
+    if (req.kind == 0 && RequestPointFinite(req, q)) {
+      const EntCircle c = arc.circle;
+      arc_to_wall(arc, std::hypot(q.x - c.centre.x, q.y - c.centre.y) < c.radius);
+    }
+  } else if (req.kind == 0 && RequestPointFinite(req, q)) {
     const EntCircle c = r.entity.circle;
     const bool outside = std::hypot(q.x - c.centre.x, q.y - c.centre.y) > c.radius;
     SetRadius(r, Radius(r) + (outside ? SavevarWallWidth() : -SavevarWallWidth()));
   }
-  arctan_second_line(r);
+  if (!arc_smart_walls()) arctan_second_line(r);
   EndPair(r);
   r.subState = kEnd;
   TKVUndoBuf* undo = GetCurrentUndoBuf();
@@ -167,8 +194,7 @@ void Pick(ArcTanState& r, const point& p) {
   mode_init1(r.mode);
   EntRecord e;
   if (!ent_pick_near(e, p, r.mode, 0, true)) return;
-  // A picked wall needs the wall object to follow its first segment.
-  if (e.kind != kEntLine && e.kind != kEntArc && e.kind != kEntLine3D) {
+  if (e.kind != kEntLine && e.kind != kEntArc && e.kind != kEntLine3D && e.kind != kEntWall) {
     wrterri(kMsgWrongKind, true);
     return;
   }
@@ -250,7 +276,39 @@ int32_t Show(ArcTanState& r) {
 
 }  // namespace
 
+namespace {
+
+// A wall's first segment as a line, or as an arc when it is curved; false
+// for a wall without a segment.
+bool WallFirstSegment(const EntRecord& wall, EntRecord& out) {
+  auto* w = dynamic_cast<TKVWalls*>(ObjectFromId(wall.obj.obj));
+  point a{}, b{};
+  if (!w || w->points.Count() < 2 || !w->points.GetPoint(0, a) || !w->points.GetPoint(1, b)) return false;
+  const double bulge = w->PointBulge(0);
+  if (bulge == 0.0 || !std::isfinite(bulge)) {
+    EntInitDefault(out, kEntLine, 0);
+    out.line.p1 = a;
+    out.line.p2 = b;
+    return true;
+  }
+  PvertRecord v;
+  polyvert_init(v);
+  v.shape = kPvertArc;
+  v.pnt = a;
+  v.bulge = bulge;
+  v.nextPnt = b;
+  polyvert2ent(v, out);
+  return out.kind == kEntArc;
+}
+
+}  // namespace
+
 void tangent_at_end(const EntRecord& e, point& q, point& behind, double& normal) {
+  if (e.kind == kEntWall) {
+    EntRecord seg;
+    if (WallFirstSegment(e, seg)) tangent_at_end(seg, q, behind, normal);
+    return;
+  }
   point a{}, b{};
   const bool isArc = e.kind == kEntArc;
   const EntCircle c = e.circle;

@@ -11,9 +11,11 @@
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/selection_sets.h"
 #include "database/export_registry.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
@@ -65,6 +67,10 @@ void SetSubState(EscapeInputRecord& r, int32_t sub, bool endGroup) {
   // A run ends with every wall whose end is known already stored, so the
   // template's wall keeps only its start: there is nothing more to store.
   if (sub == kEscEnd) FreeWall(r.Smart);
+  if (sub != kEscWallFirstPoint) {
+    UntagRunLines();
+    ReleaseCleanedLines();
+  }
   if (endGroup) lyr_endgroup(SavevarCurrentLayer());
   if (sub != kEscEnd) {
     r.FirstSegment = 1;
@@ -104,6 +110,16 @@ int32_t Ask(EscapeInputRecord& r, void* args) {
     }
     Cursor().rubber_line = 1;
     OwnPrompt(r, args, kMsgLinesNextPoint);
+  } else if (r.SubState == kEscLineWallSide || r.SubState == kEscLineWallFace) {
+    // The anchor stays where the segment ends while the side is picked.
+    Cursor().rubber_line = 0;
+    Cursor().ref_point = r.P2;
+    if (r.RestoreLabels) {
+      lbl_restore(r.SavedLabels, true);
+      if (r.SavedLevel) lbl_level_num_set(r.SavedLevel);
+    }
+    wrtmsgi(r.SubState == kEscLineWallFace && SavevarWallSide() != 0 ? kMsgSideOfWallLine1 : kMsgSideOfWall, true);
+    pickMode = 0;
   } else if (r.SubState == kEscWallSide) {
     TakeRefLine(r.Smart);
     Cursor().rubber_line = 0;
@@ -144,15 +160,93 @@ int32_t FirstPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
   }
   if (ClickAccepted()) {
     r.P1 = RequestPoint(req);
-    // Walls drawn as lines come with the architectural objects: until then
-    // every chain is plain lines.
-    r.WallsMode = 0;
+    r.WallsMode = SavevarWallsOn();
+    BeginLineWallRun(r.Lines, r.P1);
     SetSubState(r, kEscNextPoint, false);
   }
   return Ask(r, args);
 }
 
+// One segment of a line wall; the run closes or goes on from its end.
+void BuildSegment(EscapeInputRecord& r) {
+  const bool side = SavevarWallSide() == 0 && r.Lines.DrawnLeft != 0;
+  if (BuildLineWallSegment(r.Lines, r.FirstSegment, r.P1, r.P2, side)) {
+    SetSubState(r, kEscFirstPoint, true);
+    return;
+  }
+  SetSubState(r, kEscNextPoint, false);
+  r.P1 = r.P2;
+  r.FirstSegment = 0;
+}
+
+// The segment P1 -> P2 of a line wall: the first one of a run asks for its
+// side first where the alignment needs one.
+void LineWallSegment(EscapeInputRecord& r) {
+  if (!r.FirstSegment) {
+    BuildSegment(r);
+    return;
+  }
+  const int32_t mode = SavevarWallCleanup();
+  if (mode == 1) wrterri(kMsgCleanupTee, true);
+  if (mode == 2) wrterri(kMsgCleanupCap, true);
+  const int32_t align = SavevarWallSide();
+  if (align == 1 || align == 2) {
+    if (SavevarWallLineset() == 3 || SavevarFaceOverride()) {
+      DrawTempLine(r.P1, r.P2, true);
+      SetSubState(r, kEscLineWallSide, false);
+      return;
+    }
+    BuildSegment(r);
+    return;
+  }
+  DrawTempLine(r.P1, r.P2, true);
+  SetSubState(r, kEscLineWallFace, false);
+}
+
+void FinishRun(EscapeInputRecord& r) {
+  if (!r.FirstSegment && r.WallsMode == 1 &&
+      (!RunIsShort(r.Lines.RunFirst, r.Lines.RunLatest) || SavevarWallCleanup() == 2))
+    FinishRunEnd(r.Lines, true);
+}
+
 int32_t NextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
+  if (req.kind != 0) {
+    const int32_t key = req.key;
+    if (key == kKeyExitCode) {
+      FinishRun(r);
+      SetSubState(r, kEscFirstPoint, true);
+    } else if (isFnKey(key))
+      return EndWithKey(r, args, key, true);
+    return Ask(r, args);
+  }
+  // Each line is one step of its own.
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  UndoSetStopPoint(undo);
+  r.P2 = RequestPoint(req);
+  r.Lines.RunLatest = r.P2;
+  if (!ClickAccepted()) return Ask(r, args);
+  if (samepnt2(r.P2, r.P1, kSamePointTol)) {
+    if (r.WallsMode == 1 && SavevarWallCleanup() == 2) FinishRunEnd(r.Lines, !r.FirstSegment);
+    SetSubState(r, kEscFirstPoint, true);
+    return Ask(r, args);
+  }
+  if (r.WallsMode == 1) {
+    LineWallSegment(r);
+  } else {
+    AddPlainLine(r.P1, r.P2, StateRec.props);
+  }
+  if (r.SubState == kEscNextPoint) {
+    r.FirstSegment = 0;
+    r.P1 = r.P2;
+    if (undo) undo->SetStepName(msg_get(r.WallsMode == 1 ? kMsgStepLineWalls : kMsgStepLines));
+  }
+  return Ask(r, args);
+}
+
+// The side of a run's first line wall: a click gives it, a key gives up the
+// segment.
+int32_t LineWallSide(EscapeInputRecord& r, void* args, const PointRequest& req) {
+  DrawTempLine(r.P1, r.P2, false);
   if (req.kind != 0) {
     const int32_t key = req.key;
     if (key == kKeyExitCode)
@@ -161,19 +255,15 @@ int32_t NextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
       return EndWithKey(r, args, key, true);
     return Ask(r, args);
   }
-  // Each line is one step of its own.
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
-  UndoSetStopPoint(undo);
-  r.P2 = RequestPoint(req);
-  if (!ClickAccepted()) return Ask(r, args);
-  if (samepnt2(r.P2, r.P1, kSamePointTol)) {
-    SetSubState(r, kEscFirstPoint, true);
-    return Ask(r, args);
+  const bool left = crossz(r.P1, r.P2, RequestPoint(req)) > 0.0;
+  if (r.SubState == kEscLineWallFace) {
+    r.Lines.DrawnLeft = left ? 1 : 0;
+    r.Lines.Flip = r.Lines.DrawnLeft == (SavevarWallSide() == 0 ? 1 : 0) ? 1 : 0;
+  } else {
+    r.Lines.Flip = left ? 1 : 0;
   }
-  AddPlainLine(r.P1, r.P2, StateRec.props);
-  r.FirstSegment = 0;
-  r.P1 = r.P2;
-  if (undo) undo->SetStepName(msg_get(kMsgStepLines));
+  BuildSegment(r);
+  if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->SetStepName(msg_get(kMsgStepLineWalls));
   return Ask(r, args);
 }
 
@@ -286,7 +376,7 @@ bool LabelsNeedRestore(int32_t key) {
   return true;
 }
 
-bool AddPlainLine(const point& p, const point& q, const EntProps& props) {
+bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_addr* addr) {
   EntRecord e;
   EntInitDefault(e, kEntLine, 0);
   point a = p;
@@ -296,7 +386,9 @@ bool AddPlainLine(const point& p, const point& q, const EntProps& props) {
   e.line.p1 = a;
   e.line.p2 = b;
   if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return false;
+  if (SvAutoArticle()) SetEntCurrArticle(e);
   ent_draw_dl(e, 1, false);
+  if (addr) *addr = e.addr;
   return true;
 }
 
@@ -319,6 +411,10 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
     r.Smart.Wall = 0;
     r.EntrySmartWalls = SavevarSmartWalls() ? 1 : 0;
     r.EntryWallsMode = SavevarWallsOn();
+    // The sets of a line-wall run start empty: what another command left
+    // there is no line of this state's runs.
+    ssClear(12);
+    ssClear(9);
     SetSubState(r, SmartWallsOn() ? kEscWallFirstPoint : kEscFirstPoint, false);
     return Ask(r, *args);
   }
@@ -327,7 +423,8 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
   // still reaches the caller rather than being lost.
   const PointRequest req = r.Request;
   if ((SavevarSmartWalls() ? 1 : 0) != r.EntrySmartWalls || SavevarWallsOn() != r.EntryWallsMode) {
-    if (r.SubState == kEscWallSide) DrawTempLine(r.P1, r.P2, false);
+    if (r.SubState == kEscWallSide || r.SubState == kEscLineWallSide || r.SubState == kEscLineWallFace)
+      DrawTempLine(r.P1, r.P2, false);
     const int32_t key = req.key;
     return EndWithKey(r, *args, req.kind != 0 && isFnKey(key) ? key : 0, true);
   }
@@ -336,6 +433,9 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
       return FirstPoint(r, *args, req);
     case kEscNextPoint:
       return NextPoint(r, *args, req);
+    case kEscLineWallSide:
+    case kEscLineWallFace:
+      return LineWallSide(r, *args, req);
     case kEscWallFirstPoint:
       return WallFirstPoint(r, *args, req);
     case kEscWallNextPoint:

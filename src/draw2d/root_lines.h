@@ -7,9 +7,10 @@
 //
 // With both walls switches on, clicks draw smart walls instead: the first
 // two points and a side pick store the first wall, every further point one
-// more. Walls drawn as lines and a symbol waiting in the browser need their
-// own parts of the program: until they exist the walls switch without smart
-// walls counts as off and a waiting symbol is not placed.
+// more. With the walls switch on and smart walls off, each segment becomes
+// the lines of a line wall (architecture/line_walls), the first one after a
+// side pick where the alignment needs it. A symbol waiting in the browser
+// needs its own part of the program: until it exists it is not placed.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "commands/escape_input_state.h"
 #include "commands/function_labels.h"
+#include "architecture/line_walls.h"
 #include "architecture/wall_input.h"
 #include "commands/request_functions.h"
 #include "core/drawing_state.h"
@@ -33,6 +35,8 @@ enum EscapeSubState : int32_t {
   kEscEnd = 0,
   kEscFirstPoint = 1,
   kEscNextPoint = 2,
+  kEscLineWallSide = 4,     // line walls: which way the wall is flipped
+  kEscLineWallFace = 5,     // line walls: on which side of the drawn face
   kEscWallFirstPoint = 11,
   kEscWallNextPoint = 12,
   kEscWallSide = 13,
@@ -52,6 +56,7 @@ struct EscapeInputRecord {
   uint8_t EntrySmartWalls;  // the walls switches on entry
   int32_t EntryWallsMode;
   SmartWallInput Smart;
+  LineWallRun Lines;
   PointRequest Request;
 };
 static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);
@@ -61,7 +66,8 @@ int32_t EscapeInputState(int32_t menu, uint8_t action, void** record, void** arg
 // Stores a 2D line from p to q on the current layer with the elevations
 // zbase (at p) and zhite (at q) and the given properties, and draws it.
 // False when it cannot be stored (a locked layer reports message 2468).
-bool AddPlainLine(const point& p, const point& q, const EntProps& props);
+// addr, when given, gets the stored line's address.
+bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_addr* addr = nullptr);
 
 // The caller's labels need to be shown again after this key: false for the
 // keys that only flip a label of the caller's in place.

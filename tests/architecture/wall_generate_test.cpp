@@ -6,6 +6,7 @@
 #include "architecture/walls.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
+#include "styles/hatch/hatch_records.h"
 #include "wall_fixture.h"
 
 namespace krvn::test {
@@ -137,6 +138,55 @@ TEST_F(WallGenerateTest, LabelsSitBeforeOrAfterTheVertexByTheFirstSegmentsLength
       EXPECT_NEAR(e.text.p1.x, c.offset, 1e-9) << c.length;
     }
   }
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// A cavity whose style asks for a hatch gets it on its outline, with the
+// cavity's pattern, scale and angle and the run's start as origin;
+// with the walls' hatch switch off the outline stays bare.
+TEST_F(WallGenerateTest, ACavityHatchLiesOnItsOutline) {
+  SetSavevarHatchShown(true);
+  SetSavevarWallCavityHatchShown(true);
+  WallLineRecord& c = Style()->LineRec(1);
+  c.doHatch = 1;
+  c.doFill = 0;
+  c.hatchScale = 2.0;
+  c.hatchAngle = 0.5;
+  c.matchWallAngle = 0;
+  c.fixedOrigin = 0;
+  c.patternName.set("BRICK");
+  WallSpec s;
+  s.pts = {{100, 50, 0}, {1100, 50, 0}};
+  s.tee = true;
+  TKVWalls* w = Store(s);
+  int hatched = 0;
+  for (const EntRecord& e : Generated(*w)) {
+    if (e.kind != kEntPolyline || !Copy(e.hatched)) continue;
+    ++hatched;
+    HatchRec h;
+    ASSERT_TRUE(GetEntHatchDef(e, h));
+    EXPECT_EQ(HatchRecName(h), "BRICK");
+    EXPECT_EQ(Copy(h.scale), 2.0);
+    EXPECT_EQ(Copy(h.angle), 0.5);
+    // The start of the first line of the run's first edge.
+    EXPECT_NEAR(Copy(h.origin).x, 100.0, 1e-9);
+    EXPECT_EQ(Copy(h.fillRule), 1);
+    EXPECT_EQ(Copy(h.defKind), kHatchAssociative);
+    EXPECT_EQ(Copy(h.bndVisible), 0);
+  }
+  EXPECT_EQ(hatched, 1);
+
+  SetSavevarWallCavityHatchShown(false);
+  SetSavevarWallCavityFillShown(true);
+  hatched = 0;
+  for (const EntRecord& e : Generated(*w))
+    if (e.kind == kEntPolyline && Copy(e.hatched)) ++hatched;
+  EXPECT_EQ(hatched, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "architecture/walls.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/object_entities.h"
 #include "database/object_lists.h"
@@ -76,6 +77,35 @@ TEST_F(WallsGuiTest, ClicksAndASidePickDrawAWallThatTheCanvasShows) {
     const QPoint p = pixelOf(l.p1), q = pixelOf(l.p2);
     EXPECT_GT(inkAlong(shown, p, q), 0.9) << p.x() << "," << p.y() << " - " << q.x() << "," << q.y();
   }
+}
+
+// The walls go through the real save: the drawing file is written, closed
+// and opened again, and every wall's stream comes back byte for byte.
+TEST_F(WallsGuiTest, SavedWallsOpenAgainByteForByte) {
+  SetSavevarWallsOn(1);
+  SetSavevarSmartWalls(true);
+  click(QPoint(60, 60));
+  settle();
+  click(QPoint(200, 350));
+  click(QPoint(550, 350));
+  click(QPoint(375, 250));
+  click(QPoint(550, 120));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  auto streams = [] {
+    std::vector<std::vector<uint8_t>> out;
+    for (const EntRecord& e : Walls())
+      if (auto* w = dynamic_cast<TKVWalls*>(ActiveAddrSpace()->objects->ObjectOf(e.addr)))
+        out.push_back(w->StreamToBuffer());
+    return out;
+  };
+  const auto before = streams();
+  ASSERT_EQ(before.size(), 2u);
+  menu("mSave");
+  menu("mClose");
+  EXPECT_EQ(window(), nullptr);
+  ASSERT_NE(openDrawing("Walls.kvd"), nullptr);
+  EXPECT_EQ(streams(), before);
 }
 
 }  // namespace
