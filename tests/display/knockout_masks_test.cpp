@@ -16,7 +16,12 @@
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
 #include "display/entity_flags.h"
+#include "database/extents.h"
+#include "display/entity_draw.h"
+#include "display/text_draw.h"
 #include "display_list_fixture.h"
+#include "text/font_test_bytes.h"
+#include "text/fonts/font_cache.h"
 
 namespace krvn {
 namespace {
@@ -163,6 +168,61 @@ TEST_F(KnockOutMaskTest, FactorsWorkAlongAndAcrossATurnedBox) {
   EXPECT_EQ(Px(100, 59), kWhite);
   EXPECT_EQ(Px(93, 30), kRed) << "as wide as before";
   EXPECT_EQ(Px(107, 30), kRed);
+}
+
+// The text routine itself clears the area, with a vector font of its own.
+class TextKnockOutTest : public KnockOutMaskTest {
+ protected:
+  void SetUp() override {
+    KnockOutMaskTest::SetUp();
+    writeFile("Fonts/tiny.shx", test::ShapesFile({{0, test::FontInfo(10, 2, "tiny")},
+                                                  {32, test::Shape(test::Bytes({2, 0x50}))},
+                                                  {'I', test::Shape(test::Bytes({0x14, 2, 0x50}))}}));
+    ASSERT_TRUE(ResetFontCache("tiny"));
+    RegisterTextDrawRoutines();
+  }
+  void TearDown() override {
+    set_ent_draw_routine(kEntText, nullptr);
+    set_ent_draw_routine(kEntAtrText, nullptr);
+    ClearFontCache();
+    KnockOutMaskTest::TearDown();
+  }
+};
+
+TEST_F(TextKnockOutTest, ADrawnTextWithItsEnlargementClearsThatShareOfItsBox) {
+  Paint(kRed);
+  EntRecord e = Text(1);
+  e.text.p1 = point{60, 40, 0};
+  e.text.p2 = point{60, 40, 0};
+  e.text.size = 20;
+  e.text.font.set("tiny");
+  e.text.fontkind = 0;
+  e.text.fontidx = GetFontIndex("tiny", kFontKindVector);
+  e.text.valign = 1;
+  e.text.text.set("IIII");
+  ASSERT_TRUE(ent_update(e));
+  Enlarge(e, 1.2, 1.5);
+  std::array<point, 4> box;
+  txt_extent(e, box);
+  const double w = box[1].x - box[0].x, h = box[3].y - box[0].y;
+  ASSERT_GT(w, 20);
+  ASSERT_GT(h, 10);
+  const double cx = (box[0].x + box[2].x) / 2, cy = (box[0].y + box[2].y) / 2;
+  PipeCtx c = Context();
+  c.boxed_text = 0;  // texts shown as characters
+  draw_ent(c, e, 1, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  // Inside the enlarged box but outside the text's own: cleared.
+  const auto at = [&](double fx, double fy) {
+    return Px(static_cast<int>(std::lround(cx + fx * w / 2)), static_cast<int>(std::lround(cy + fy * h / 2)));
+  };
+  EXPECT_EQ(at(1.15, 0), kWhite);
+  EXPECT_EQ(at(-1.15, 0), kWhite);
+  EXPECT_EQ(at(0.5, 1.4), kWhite);
+  EXPECT_EQ(at(0.5, -1.4), kWhite);
+  EXPECT_EQ(at(1.3, 0), kRed);
+  EXPECT_EQ(at(-1.3, 0), kRed);
+  EXPECT_EQ(at(0.5, 1.65), kRed);
+  EXPECT_EQ(at(0.5, -1.65), kRed);
 }
 
 class EntToPolygonTest : public KnockOutMaskTest {};
