@@ -11,11 +11,14 @@
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "display/drawing_surface.h"
+#include "display/fill_images.h"
+#include "display/fill_paint.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/pen_styles.h"
 #include "display/view_window.h"
 #include "geometry/polygon_set.h"
+#include "styles/fills/fill_attributes.h"
 
 namespace krvn {
 
@@ -670,12 +673,12 @@ bool gpc_draw(Tgpc_polygon& set, platform::DrawDevice* device, bool fill, bool o
   return true;
 }
 
-void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t m, bool /*knockOut*/) {
+void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t m, bool knockOut) {
   if (f.contours.empty()) return;
   if (!inside && dd_box_test(draw_data, f.fill_min, f.fill_max) == 0) return;
-  // Image fills wait for the image drawing; solid and outline fills only.
-  const auto* info = dynamic_cast<const TDLFillInfo*>(f.fill.get());
-  if (!info) return;
+  const auto* own = dynamic_cast<const TDLFillInfo*>(f.fill.get());
+  const auto* bmp = dynamic_cast<const TDLBmpInfo*>(f.fill.get());
+  if (!own && !bmp) return;
   DrawingSurface* surface = ActiveSurface();
   if (!surface) return;
   Tgpc_polygon set;
@@ -693,22 +696,58 @@ void dl_fill_draw(const TDLRasterFillData& f, bool inside, int32_t m, bool /*kno
   Tgpc_polygon clipped;
   clipped.Assign(&set);
   if (!gpc_draw(clipped, nullptr, false, false)) return;
+  platform::DrawDevice& back = surface->BackDevice();
+  if (bmp && m == 1 && !surface->drag_pan) {
+    dd_flush(draw_data);
+    PipeCtx c;
+    pipe_draw(c);
+    img_draw_clipped(&back, bmp->file_name, bmp->first_image != 0, bmp->rotation, bmp->axis, c, bmp->corners,
+                     clipped);
+    AddVectors(surface, 2 * set.TotalVertices());
+    return;
+  }
+  // An image without its pixels (erased, or while the view is dragged) is
+  // a solid area.
+  TDLFillInfo image;
+  image.solid = 1;
+  image.outline = 0;
+  image.bitmap_brush = surface->drag_pan ? 1 : 0;
+  const TDLFillInfo* info = own ? own : &image;
   if (m != 0 && m != 1) return;
   const uint32_t bg = window_background() & 0xffffff;
   const bool brush = info->solid != 0;
-  uint32_t brushRgb = bg;
   uint32_t outlineRgb = bg;
+  uint32_t fillRgb = bg;
+  uint32_t patternRgb = bg;
+  int32_t hatch = -1;
   if (m == 1) {
-    brushRgb = ClrDisplayRGB(info->colour) & 0xffffff;
+    int32_t colour = info->colour;
+    int32_t pattern = info->hatch_colour;
+    MakeFillBrush(false, info->hatch_style, colour, pattern, false, info->bitmap_brush != 0, knockOut);
+    fillRgb = static_cast<uint32_t>(colour) & 0xffffff;
+    patternRgb = static_cast<uint32_t>(pattern) & 0xffffff;
+    hatch = PatternHatchStyle(info->hatch_style);
     outlineRgb = ClrDisplayRGB(info->outline_colour) & 0xffffff;
   }
   dd_flush(draw_data);
   draw_data.pen_hint = 0;  // the outline pen replaces the entity's
-  platform::DrawDevice& back = surface->BackDevice();
-  if (brush) dwg_brush_select(dwg_objs_back, back, brushRgb);
-  const bool outline = info->outline != 0;
-  if (outline) dwg_pen_select(dwg_objs_back, back, outlineRgb, 1, 0, nullptr);
-  if (brush || outline) gpc_draw(set, &back, brush, outline);
+  if (brush) {
+    DevPolygons polys;
+    for (int32_t i = 0; i < clipped.ContourCount(); ++i) {
+      const Tgpc_vertex_list& cl = clipped.Contour(i);
+      for (int32_t j = 0; j < cl.num_vertices; ++j) {
+        double x = 0, y = 0;
+        view_dwg_to_dev(x, y, cl.vertex[j].x, cl.vertex[j].y);
+        polys.pts.push_back(DevPoint{round_dev16(x), round_dev16(y)});
+      }
+      polys.counts.push_back(cl.num_vertices);
+    }
+    fill_paint_area(back, polys, fillRgb, hatch, patternRgb);
+  }
+  if (info->outline != 0) {
+    dwg_pen_select(dwg_objs_back, back, outlineRgb, 1, 0, nullptr);
+    gpc_draw(set, &back, false, true);
+  }
   AddVectors(surface, 2 * set.TotalVertices());
 }
 

@@ -17,6 +17,7 @@
 #include "display/drawing_surface.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
@@ -631,15 +632,15 @@ void FillBegin(KVDispList& l, std::unique_ptr<TDLSPBInfo> info) {
 
 }  // namespace
 
-void dl_fill_begin(KVDispList& l, const DLFillSpec& fill, bool bitmapBrush) {
+void dl_fill_begin(KVDispList& l, const TKVFillData& fill, bool bitmapBrush) {
   auto info = std::make_unique<TDLFillInfo>();
   info->bitmap_brush = bitmapBrush;
   info->outline = 0;
   info->solid = 1;
   info->outline_colour = 1;
-  info->colour = fill.colour;
-  info->hatch_style = fill.hatch_style;
-  info->hatch_colour = fill.hatch_colour;
+  info->colour = fill.fillColour;
+  info->hatch_style = fill.patternStyle;
+  info->hatch_colour = fill.patternColour;
   FillBegin(l, std::move(info));
 }
 

@@ -35,6 +35,8 @@
 
 namespace krvn {
 
+class TKVFillData;
+
 class DrawingSurface;
 struct ModeRecord;
 
@@ -400,12 +402,6 @@ class KVDispList final : public TStackState {
   uint8_t incomplete = 0;
 };
 
-// The fields of a solid or pattern fill description that the list keeps.
-struct DLFillSpec {
-  int32_t colour;
-  int32_t hatch_style;
-  int32_t hatch_colour;
-};
 // The one-colour fill record.
 #pragma pack(push, 1)
 struct DLColourFill {
@@ -433,7 +429,8 @@ bool dl_add_point(KVDispList& l, point p, int32_t style);
 void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, const mat4& m);
 void dl_add_ref_info(KVDispList& l, const PipeCtx& c, int32_t value1, int32_t value2, const mat4& m);
 void dl_hatch_close(KVDispList& l);
-void dl_fill_begin(KVDispList& l, const DLFillSpec& fill, bool bitmapBrush);
+// The list keeps the fill colour, pattern style and pattern colour.
+void dl_fill_begin(KVDispList& l, const TKVFillData& fill, bool bitmapBrush);
 void dl_fill_begin_colour(KVDispList& l, const DLColourFill& rec, bool bitmapBrush);
 void dl_fill_begin_image(KVDispList& l, const std::string& fileName, bool firstImage, double angle,
                          const point& axis, const point corners[4]);

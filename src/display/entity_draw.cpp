@@ -4,7 +4,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/drawing_state.h"
 #include "core/key_queue.h"
+#include "core/palette.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -18,13 +20,16 @@
 #include "display/cached_drawing.h"
 #include "display/curve_draw.h"
 #include "display/display_list.h"
+#include "display/drawing_surface.h"
 #include "display/entity_flags.h"
 #include "display/entity_visibility.h"
+#include "display/fill_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/matrix.h"
+#include "styles/fills/fill_attributes.h"
 
 namespace krvn {
 
@@ -261,11 +266,21 @@ void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn
   }
 }
 
-bool ent_fill_draw(PipeCtx& c, const mat4& /*m*/, const EntRecord& /*e*/, int32_t /*mode*/) {
+bool ent_fill_draw(PipeCtx& c, const mat4& m, const EntRecord& e, int32_t mode) {
   if (c.highlight || !Savevar.Flag(kFillsShown)) return false;
-  // The area fill itself comes with the fill routines; until then nothing
-  // is filled and the outline is drawn.
-  return false;
+  // An entity painted with a fill of its own (before its kind routine) is
+  // opaque already: the knock-out would paint over that fill.
+  AtrRecord own;
+  const int32_t kind = dl_fill_kind(e, own);
+  if ((kind == 1 && SavevarFillsShown()) || (kind == 2 && SavevarImageFillsShown())) return true;
+  const uint32_t rgb = c.printing ? 0xffffff : window_background() & 0xffffff;
+  const int32_t colour = RGBtoKRVNRGB(rgb);
+  AtrRecord atr;
+  InitSolidFillAttribute(atr, colour, 0, colour);
+  atr.marked = 0;
+  bool painted = false;
+  ent_fill_attr_draw(c, e, mode, m, 1, atr, &painted);
+  return painted;
 }
 
 namespace {
@@ -327,10 +342,12 @@ void DrawEntity(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const m
   // An entity is listed only while it is drawn: a record made while it is
   // erased would bring it back with the next replay.
   const bool opened = mode != -2 && l && dl_ent_begin(*l, e, m, c, list && mode != 0);
-  // Fills come with their own routines; until then every outline is drawn.
   bool outline = true;
+  if (c.break_code == 0 && stored) outline = ent_fill_step(c, e, mode, m);
   if (c.break_code == 0) {
-    outline = ent_hatch_draw(c, e, mode, m, line, pt);
+    // A hatch that is drawn decides about the outline in the fill's place.
+    const bool hatchOutline = ent_hatch_draw(c, e, mode, m, line, pt);
+    if (c.show_hatch && e.hatched && stored) outline = hatchOutline;
     if (opened) dl_hatch_close(*l);
   }
   if (c.break_code == 0 && outline && !ent_draw_obj(c, e, list, mode, m, line, pt)) DrawKind(c, e, mode, m, line, pt);

@@ -10,6 +10,7 @@
 #include "database/extents.h"
 #include "display/display_list.h"
 #include "display/glyph.h"
+#include "display/knockout_masks.h"
 #include "display/line_output.h"
 #include "display/ttf_draw.h"
 #include "display/view_window.h"
@@ -123,7 +124,8 @@ void DrawTextKind(PipeCtx& c, const EntRecord& stored, int32_t mode, const mat4&
     return;
   }
 
-  // Knock-out areas are not cleared behind texts yet.
+  // The knock-out area goes down before the characters.
+  if (!attribute || !GetAttTextShown(e).empty()) txt_knockout_draw(c, e, box, mm, mode);
   const double size = t.size;
   const bool small = !ListRecording(ActiveDispList()) && !c.printing && c.min_text_px > 0 &&
                      c.min_text_px * c.pixel > mat_scalefactor(mm, false) * std::fabs(size);

@@ -13,6 +13,7 @@
 #include "database/entity_store.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
+#include "display/fill_images.h"
 #include "display/redraw.h"
 
 namespace krvn {
@@ -178,6 +179,7 @@ void RegisterFillExports() {
                        "bool UpdateFillBmpEntityAttribute(EntRecord& e, bool add, AtrRecord atr, bool eraseFirst, "
                        "bool drawAfterwards)");
   KRVN_REGISTER_EXPORT("DeleteFillBmpAttribute", &DeleteFillBmpAttribute, "void DeleteFillBmpAttribute(EntRecord& e)");
+  KRVN_REGISTER_EXPORT("ImgFileExists", &ImgFileExists, "bool ImgFileExists(std::string& name)");
 }
 
 // ---- conversions ------------------------------------------------------------------------------
