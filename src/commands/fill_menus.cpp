@@ -60,9 +60,9 @@ void Selected(FillCommandState& s) {
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);
-  ApplyFillToSelection(s.mode, s.remove == 0, atr);
+  const int32_t changed = ApplyFillToSelection(s.mode, s.remove == 0, atr);
   UndoEndNested(undo, token);
-  UndoSetStopPoint(undo);
+  if (changed > 0) UndoSetStopPoint(undo);
 }
 
 void SelectKey(FillCommandState& s, int32_t key) {
@@ -125,7 +125,8 @@ void BoundaryDrawn(FillCommandState& s) {
   UndoBeginNested(undo, token);
   if (SavevarHatchBndInput()) ent_draw_dl(pl, 0, true);
   const lgl_addr layer = SavevarCurrentLayer();
-  if (ent_add2lyr(pl, StateRec.props, layer)) {
+  const bool added = ent_add2lyr(pl, StateRec.props, layer);
+  if (added) {
     AtrRecord atr;
     CurFillToAttr(atr);
     UpdateFillBmpEntityAttribute(pl, true, atr, false, true);
@@ -135,7 +136,7 @@ void BoundaryDrawn(FillCommandState& s) {
   }
   lyr_endgroup(layer);
   UndoEndNested(undo, token);
-  UndoSetStopPoint(undo);
+  if (added) UndoSetStopPoint(undo);
   s.firstVertex = s.lastVertex = NilAddr();
   s.startNew = 1;
 }
@@ -184,6 +185,9 @@ int32_t Show(FillCommandState& s) {
       lblsetti(17, kLabelRemove, s.remove != 0);
       Lblseti(20, kLabelExit);
       lblson1();
+      // The pick walks the mode it is given: a fresh one, not the group the
+      // last pick left in it.
+      mode_init(s.mode);
       callSelEntsMsg(kMsgFillSelect, &s.mode, s.fence, &s.request.select, &next);
       SelEntsMsgRec& r = s.request.select;
       r.kindFilterOn = 1;

@@ -161,6 +161,7 @@ void Make(ImageRectState& s, ImageRectRequest* q) {
                             {s.second.x, s.first.y, z}};
   lgl_addr first = NilAddr(), last = NilAddr();
   bool ok = true;
+  bool made = false;
   for (const point& c : corners) ok = ok && polyvert_addpnt(c, first, last, false);
   EntPolyline p = e.pline;
   p.vfirst = first;
@@ -170,6 +171,7 @@ void Make(ImageRectState& s, ImageRectRequest* q) {
   p.z2 = SavevarZHeight();
   e.pline = p;
   if (ok && ent_add2lyr(e, StateRec.props, layer)) {
+    made = true;
     const bool pdf = q && q->pdfPage;
     FillSettings& cur = CurFillSettings();
     const FillSettings before = cur;
@@ -197,7 +199,7 @@ void Make(ImageRectState& s, ImageRectRequest* q) {
   }
   lyr_endgroup(layer);
   UndoEndNested(undo, token);
-  UndoSetStopPoint(undo);
+  if (made) UndoSetStopPoint(undo);
 }
 
 void Key(ImageRectState& s, ImageRectRequest* q, int32_t key) {

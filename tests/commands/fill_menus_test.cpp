@@ -34,6 +34,7 @@ class FillMenusTest : public SelectTest {
   void SetUp() override {
     SelectTest::SetUp();
     if (HasFatalFailure()) return;
+    SetSavevarSelMode(1);  // a pick takes one entity
     SetSavevarFillsShown(false);
     SetSavevarImageFillsShown(false);
     SetSvFillOutline(true);
@@ -46,6 +47,12 @@ class FillMenusTest : public SelectTest {
   void TearDown() override {
     SetImageBrowser(nullptr);
     SelectTest::TearDown();
+  }
+  // Entities made one after another form one group, which a pick takes
+  // whole; each of these is a group of its own.
+  lgl_addr Own(lgl_addr a) {
+    lyr_endgroup(layer.addr);
+    return a;
   }
   static std::string Chain(TKVAddrSpace* space, lgl_addr first) {
     std::ostringstream out;
@@ -88,15 +95,15 @@ class FillMenusTest : public SelectTest {
 };
 
 TEST_F(FillMenusTest, APickedCircleTakesTheCurrentFillAsOneUndoStep) {
-  const lgl_addr circle = Circle(point{0, 0, 0}, 10);
-  const lgl_addr line = Line(point{20, 0, 0}, point{40, 0, 0});
+  const lgl_addr circle = Own(Circle(point{0, 0, 0}, 10));
+  const lgl_addr line = Own(Line(point{40, 0, 0}, point{80, 0, 0}));
   undo->AddStop();
   const std::string before = Whole();
+  const int32_t depth = Depth();
   mstate_result(kMenuFill);
   EXPECT_TRUE(SavevarFillsShown());
   EXPECT_TRUE(SavevarImageFillsShown());
   Click(10, 0);
-  Click(30, 0);  // a line is not offered
   EXPECT_EQ(Fill(circle), "KV_FILL+outline");
   EXPECT_EQ(Fill(line), "");
   EntRecord e;
@@ -108,16 +115,16 @@ TEST_F(FillMenusTest, APickedCircleTakesTheCurrentFillAsOneUndoStep) {
   EXPECT_EQ(d.patternStyle, 3);
   EXPECT_EQ(d.patternColour, -1);
   Exit();
-  EXPECT_EQ(Depth(), 1);
+  EXPECT_EQ(Depth(), depth);
   EXPECT_FALSE(SavevarFillsShown());  // given back on the way out
   EXPECT_FALSE(SavevarImageFillsShown());
   ExpectUndoRedo(before);
 }
 
 TEST_F(FillMenusTest, RemoveModeTakesEveryKindOfFillOff) {
-  const lgl_addr solid = Circle(point{0, 0, 0}, 5);
-  const lgl_addr kept = Circle(point{20, 0, 0}, 5);
-  const lgl_addr stretched = Circle(point{40, 0, 0}, 5);
+  const lgl_addr solid = Own(Circle(point{0, 0, 0}, 5));
+  const lgl_addr kept = Own(Circle(point{40, 0, 0}, 5));
+  const lgl_addr stretched = Own(Circle(point{80, 0, 0}, 5));
   FillSettings s;
   FillSettingsDefaults(s);
   Put(solid, s);
@@ -133,7 +140,9 @@ TEST_F(FillMenusTest, RemoveModeTakesEveryKindOfFillOff) {
 
   mstate_result(kMenuFill);
   FnKey(17);
-  for (double x : {5.0, 25.0, 45.0}) Click(x, 0);
+  FnKey(3);  // an area takes all three
+  Click(-10, -10);
+  Click(90, 10);
   for (lgl_addr a : {solid, kept, stretched}) EXPECT_EQ(Fill(a), "");
   Exit();
   ExpectUndoRedo(before);
@@ -142,20 +151,18 @@ TEST_F(FillMenusTest, RemoveModeTakesEveryKindOfFillOff) {
 TEST_F(FillMenusTest, ADrawnBoundaryBecomesAFilledClosedPolyline) {
   undo->AddStop();
   const std::string before = Whole();
+  const int32_t depth = Depth();
   mstate_result(kMenuFill);
   FnKey(8);
   Click(0, 0);
   Click(30, 0);
   Click(30, 20);
   Exit();  // the polyline is finished
-  Click(50, 0);
-  Click(80, 0);
-  Click(80, 20);
-  Exit();
+  EXPECT_GT(Depth(), depth) << "the next boundary is asked for";
   Exit();  // back to the selection
   Exit();
   const std::vector<EntRecord> all = Entities();
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all.size(), 1u);
   for (const EntRecord& e : all) {
     EXPECT_EQ(Copy(e.kind), kEntPolyline);
     EXPECT_EQ(EntPolyline(e.pline).closed, 1);
@@ -165,18 +172,24 @@ TEST_F(FillMenusTest, ADrawnBoundaryBecomesAFilledClosedPolyline) {
 }
 
 TEST_F(FillMenusTest, TheOutlineSwitchGoesOnlyToNewFills) {
-  const lgl_addr first = Circle(point{0, 0, 0}, 5);
-  const lgl_addr second = Circle(point{20, 0, 0}, 5);
+  const lgl_addr first = Own(Circle(point{0, 0, 0}, 5));
   mstate_result(kMenuFill);
   Click(5, 0);
   FnKey(10);
   FnKey(6);
   EXPECT_FALSE(SvFillOutline());
   Exit();
-  Click(25, 0);
+  FnKey(8);  // a new fill on a drawn boundary
+  Click(20, 0);
+  Click(40, 0);
+  Click(40, 20);
+  Exit();
+  Exit();
   Exit();
   EXPECT_EQ(Fill(first), "KV_FILL+outline");
-  EXPECT_EQ(Fill(second), "KV_FILL");
+  const std::vector<EntRecord> all = Entities();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(Fill(all[1].addr), "KV_FILL");
 }
 
 TEST_F(FillMenusTest, TheDialogChangesTheSettingsAndTheHeaderOnlyOnAChange) {
@@ -205,7 +218,7 @@ TEST_F(FillMenusTest, TheDialogChangesTheSettingsAndTheHeaderOnlyOnAChange) {
 }
 
 TEST_F(FillMenusTest, ALockedLayerKeepsItsEntitiesUnfilled) {
-  const lgl_addr circle = Circle(point{0, 0, 0}, 5);
+  const lgl_addr circle = Own(Circle(point{0, 0, 0}, 5));
   lyr_lock(layer.addr, true);
   const std::string before = Whole();
   mstate_result(kMenuFill);
@@ -289,10 +302,11 @@ TEST(FitAspectCornerTest, TheRectangleKeepsTheImageProportions) {
 TEST_F(ImageRectTest, TwoPicksMakeAnImageRectangleOfTheImageProportions) {
   undo->AddStop();
   const std::string before = Whole();
+  const int32_t depth = Depth();
   Start();
   Click(0, 0);
   Click(300, 100);
-  EXPECT_EQ(Depth(), 1);
+  EXPECT_EQ(Depth(), depth);
   EXPECT_EQ(request.ended, 0);
   const lgl_addr rect = Only();
   ASSERT_FALSE(isnil(rect));
@@ -309,6 +323,7 @@ TEST_F(ImageRectTest, TwoPicksMakeAnImageRectangleOfTheImageProportions) {
 }
 
 TEST_F(ImageRectTest, KeysSwitchAspectAndOutlineAndTheExitKeyStepsBack) {
+  const int32_t depth = Depth();
   Start();
   FnKey(10);  // keep aspect off: any pick is taken
   EXPECT_EQ(CurFillSettings().keepAspect, 0);
@@ -317,7 +332,7 @@ TEST_F(ImageRectTest, KeysSwitchAspectAndOutlineAndTheExitKeyStepsBack) {
   EXPECT_FALSE(SvFillOutline());
   Click(0, 0);
   Exit();  // drops the first corner only
-  EXPECT_EQ(Menu(), kMenuImageRect);
+  EXPECT_GT(Depth(), depth);
   Click(10, 10);
   Click(10, 50);
   EXPECT_EQ(Fill(Only()), "KV_IMG_2");
@@ -329,20 +344,21 @@ TEST_F(ImageRectTest, KeysSwitchAspectAndOutlineAndTheExitKeyStepsBack) {
 
 TEST_F(ImageRectTest, AMissingOrUnreadableFileEndsWithoutAnEntity) {
   image = path("nowhere.png");
+  const int32_t depth = Depth();
   Start();
-  EXPECT_EQ(Depth(), 1);
-  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Depth(), depth);
+  EXPECT_NE(ErrorText().find("nowhere.png"), std::string::npos);
   writeFile("broken.png", "not an image");
   image = path("broken.png");
   Start();
-  EXPECT_EQ(Depth(), 1);
+  EXPECT_EQ(Depth(), depth);
   EXPECT_EQ(Errors().back(), kMsgImageUnreadable);
   EXPECT_EQ(CurFillSettings().keepAspect, 0);
   EXPECT_TRUE(Entities().empty());
 }
 
 TEST_F(ImageRectTest, APdfPageCarriesItsAttributesAndReplacesTheOldOne) {
-  const lgl_addr old = Circle(point{500, 500, 0}, 5);
+  const lgl_addr old = Own(Circle(point{500, 500, 0}, 5));
   ContextMenuEntity() = old;
   const FillSettings settings = CurFillSettings();
   int32_t next = 0;

@@ -394,6 +394,9 @@ int32_t Show(HatchCommandState& s) {
     case kHatchSelect: {
       SelectLabels(s);
       wrtlvli(kCaptionHatch);
+      // The pick walks the mode it is given: a fresh one, not the group the
+      // last pick left in it.
+      mode_init(s.mode);
       callSelEntsMsg(kMsgHatchSelect, &s.mode, s.fence, &s.request.select, &next);
       SelEntsMsgRec& r = s.request.select;
       if (Associative() || s.remove) {
