@@ -374,14 +374,16 @@ int32_t ImageRectCommand(int32_t /*menu*/, uint8_t action, void** record, void**
   auto* q = args ? static_cast<ImageRectRequest*>(*args) : nullptr;
   switch (action) {
     case kActionEnter: {
-      s.step = kImageChoose;
+      // Only a caller's request says what to place; without one there is
+      // nothing to do.
+      s.step = q ? kImageChoose : kImageEnd;
       s.firstSet = 0;
       s.aspect = 0.0;
       if (q) std::memcpy(s.imageName, q->imageName, sizeof s.imageName);
       s.savedImageShown = SavevarImageFillsShown() ? 1 : 0;
       SetSavevarImageFillsShown(true);
       s.savedInputFlag = in_flag_get();
-      if (s.imageName[0] != 0) {
+      if (q && s.imageName[0] != 0) {
         if (q && q->replace) {
           s.first = q->corner;
           s.firstSet = 1;
