@@ -9,6 +9,7 @@
 #include "commands/drag_sets.h"
 #include "commands/drag_shapes.h"
 #include "commands/escape_input_state.h"
+#include "commands/fill_menus.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_request.h"
 #include "commands/pick_state.h"
@@ -99,6 +100,7 @@ void RegisterCommandStates() {
   RegisterGridMenuStates();
   RegisterXrefPlaceStates();
   RegisterHatchStates();
+  RegisterFillStates();
 }
 
 }  // namespace krvn

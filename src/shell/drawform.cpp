@@ -63,6 +63,7 @@
 #include "shell/main_window.h"
 #include "shell/window_image.h"
 #include "styles/arch/style_lists.h"
+#include "styles/fills/fill_header.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -893,6 +894,8 @@ class WindowFileHooks final : public XrefFileHooks {
     LoadDrawingStyleLists(space, rec);
   }
   void InvertWallStyleFlags(TKVAddrSpace& space) override { InvertStoredPlanSwitches(space); }
+  void WriteFillHeaderAttributes() override { FillSettingsToHeader(); }
+  void ReadFillHeaderAttributes() override { FillSettingsFromHeader(); }
   void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
                            int32_t set3) override {
     LoadDrawingLineTypes(space, set1, set2, set3);

@@ -212,7 +212,7 @@ TEST_F(FillTest, KindsThatCannotCarryAFillLoseTheirOldOneAndGetNone) {
   ModeRecord m;
   mode_init(m);
   mode_lyr(m, 2);
-  EXPECT_EQ(ApplyFillToSelection(m, true, b), 2);
+  EXPECT_EQ(ApplyFillToSelection(m, true, b), 1);  // the line, with nothing to lose, is not written
   EXPECT_EQ(Attributes(circle.addr).size(), 1u);
   EXPECT_TRUE(Attributes(line.addr).empty());
 }

@@ -150,10 +150,15 @@ bool UpdateFillBmpEntityAttribute(EntRecord& e, bool add, AtrRecord atr, bool er
   // The entity is written back at the end; on a layer that refuses it the
   // old fill must not be gone already.
   if (!lyr_writable(e.layer, space)) return false;
-  if (eraseFirst) ent_draw_dl(e, 0, true);
   AtrRecord old;
-  if (FindFillAttribute(e, old)) atr_delent(old, e);
-  if (add && EntityKindCanFill(e.kind)) atr_link2entin(atr, e, space);
+  const bool had = FindFillAttribute(e, old);
+  const bool adds = add && EntityKindCanFill(e.kind);
+  // An entity that neither loses nor gains a fill is not written (and
+  // leaves no undo step behind).
+  if (!had && !adds) return false;
+  if (eraseFirst) ent_draw_dl(e, 0, true);
+  if (had) atr_delent(old, e);
+  if (adds) atr_link2entin(atr, e, space);
   const bool ok = ent_update(e);
   if (drawAfterwards) ent_draw_dl(e, 1, true);
   return ok;

@@ -21,6 +21,7 @@
 #include "database/extents.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "dialogs/hatch_pattern_manager.h"
 #include "display/redraw.h"
 #include "geometry/matrix.h"
 #include "styles/hatch/hatch_generator.h"
@@ -40,7 +41,9 @@ enum HatchStep : int32_t {
   kHatchOrigin = 6,
   kHatchPick = 7,
   kHatchBoundary = 9,
+  kHatchFill = 25,
   kHatchGlobal = 27,
+  kHatchPreviewSize = 29,
 };
 
 // Labels of the command's keys.
@@ -65,6 +68,9 @@ constexpr int32_t kLabelNextPage = 52;
 constexpr int32_t kLabelPrevPage = 53;
 constexpr int32_t kLabelCancel = 54;
 constexpr int32_t kLabelScaleToView = 1100;
+constexpr int32_t kLabelManager = 1219;
+constexpr int32_t kLabelPreviewSize = 1102;
+constexpr int32_t kLabelFillCommand = 1072;
 constexpr int32_t kMsgBoundaryInputOn = 3762;
 constexpr int32_t kMsgBoundaryInputOff = 3763;
 constexpr int32_t kMsgPlotRelativeOn = 5583;
@@ -76,6 +82,8 @@ constexpr int32_t kAssociativeKinds[] = {kEntPolygon, kEntSlab, kEntPolyline, kE
                                          kEntArc,     kEntEllipse, kEntBSpline, kEntBezier};
 constexpr int32_t kHatchableKinds[] = {kEntLine,  kEntCircle, kEntBezier, kEntArc,  kEntEllipse, kEntText,
                                        kEntLine3D, kEntBSpline, kEntPolygon, kEntSlab, kEntPolyline};
+
+constexpr int32_t kDefaultPreviewSize = 100;
 
 mat4 Ident() {
   mat4 m;
@@ -274,11 +282,17 @@ void SelectKey(HatchCommandState& s, int32_t key) {
       StatusReport();
       return;
     }
+    case 7:
+      RunHatchPatternManager();
+      StatusReport();
+      return;
     case 10: s.step = kHatchSettings; return;
     case 11: s.step = kHatchPick; return;
     case 12: s.step = kHatchScale; return;
     case 13: s.step = kHatchAngle; return;
     case 14: s.step = kHatchOrigin; return;
+    case 15: s.step = kHatchPreviewSize; return;
+    case 16: s.step = kHatchFill; return;
     case 17:
       if (s.singleClick)
         s.remove = s.remove ? 0 : 1;
@@ -352,6 +366,7 @@ void Leave(HatchCommandState& s) {
 void SelectLabels(const HatchCommandState& s) {
   Lblsinit();
   if (!s.remove) {
+    Lblseti(7, kLabelManager);
     Lblseti(8, kLabelBoundary);
     lblsetti(9, kLabelAssociative, Associative());
     Lblseti(10, kLabelSettings);
@@ -359,7 +374,9 @@ void SelectLabels(const HatchCommandState& s) {
     Lblseti(12, kLabelScale);
     Lblseti(13, kLabelAngle);
     Lblseti(14, kLabelOrigin);
+    Lblseti(15, kLabelPreviewSize);
   }
+  Lblseti(16, kLabelFillCommand);
   if (s.singleClick) {
     lblsetti(17, kLabelRemove, s.remove != 0);
   } else if (s.count > 0) {
@@ -377,6 +394,9 @@ int32_t Show(HatchCommandState& s) {
     case kHatchSelect: {
       SelectLabels(s);
       wrtlvli(kCaptionHatch);
+      // The pick walks the mode it is given: a fresh one, not the group the
+      // last pick left in it.
+      mode_init(s.mode);
       callSelEntsMsg(kMsgHatchSelect, &s.mode, s.fence, &s.request.select, &next);
       SelEntsMsgRec& r = s.request.select;
       if (Associative() || s.remove) {
@@ -430,6 +450,16 @@ int32_t Show(HatchCommandState& s) {
     }
     case kHatchGlobal:
       callGlobalesc(s.pendingKey, &s.request.value, &next);
+      return next;
+    case kHatchFill:
+      // The hatch set is let go before the fill command takes over.
+      ResetSet(s);
+      callMenu5012(&next);
+      return next;
+    case kHatchPreviewSize:
+      s.previewSize = Read_Ini_Integer("Hatch/Linetype Preview", "Size", kDefaultPreviewSize);
+      wrtlvli(kLabelPreviewSize);
+      callGetint_r(kMsgPreviewSizePrompt, &s.previewSize, 5, 1, &next, &s.request.integer);
       return next;
     default:
       Leave(s);
@@ -489,6 +519,16 @@ void Continue(HatchCommandState& s) {
       return;
     case kHatchGlobal:
       s.step = s.returnStep;
+      return;
+    case kHatchFill:
+      s.step = kHatchSelect;
+      return;
+    case kHatchPreviewSize:
+      // An empty preview is no size.
+      if (s.previewSize > 0)
+        Write_Ini_Integer("Hatch/Linetype Preview", "Size", s.previewSize);
+      StatusReport();
+      s.step = kHatchSelect;
       return;
     default:
       return;

@@ -33,6 +33,7 @@ inline constexpr int32_t kMsgScaleToViewOff = 3819;
 inline constexpr int32_t kMsgScaleToViewOn = 3820;
 inline constexpr int32_t kMsgHatchStatus = 3822;  // 3822..3825 around the values
 inline constexpr int32_t kMsgFillRuleName = 3464;  // 3465..3467 the rules' names
+inline constexpr int32_t kMsgPreviewSizePrompt = 3826;
 
 // The caller's record of the pattern pick: it keeps the page between picks.
 struct HatchPickRequest {
@@ -72,7 +73,9 @@ struct HatchCommandState {
   int32_t pendingKey;
   double scaleInput;
   double angleInput;
+  int32_t previewSize;
   union {
+    IntRequest integer;
     SelEntsMsgRec select;
     EscapeRequest escape;
     RealRequest real;

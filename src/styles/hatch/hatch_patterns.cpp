@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <numbers>
 
@@ -13,6 +14,7 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
@@ -21,6 +23,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "styles/linetypes/line_type_list_file.h"
 
 namespace krvn {
 
@@ -491,21 +494,45 @@ bool HasUnusedHatchPatterns(TKVAddrSpace* space) {
   return unused;
 }
 
+std::vector<std::string> ListHatchPatternFiles(bool sorted) {
+  std::vector<std::string> names;
+  const std::string ext = AnsiUpperCase(PatternExtension());
+  const std::string folder = platform::ToNativePath(HatchFolder());
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string file = platform::FromNativePath(entry.path().filename().string());
+    if (ext.empty() || file.size() <= ext.size()) continue;
+    if (AnsiUpperCase(file.substr(file.size() - ext.size())) != ext) continue;
+    names.push_back(file.substr(0, file.size() - ext.size()));
+  }
+  if (sorted) std::stable_sort(names.begin(), names.end(), NameLess);
+  return names;
+}
+
+std::string HatchPatternFolder() {
+  std::string dir = HatchFolder();
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  return dir;
+}
+
+std::vector<HatchLine> ReadHatchPatternFile(const std::string& fileName) {
+  std::vector<HatchLine> lines;
+  if (!platform::FileExists(fileName)) return lines;
+  TKVIniFile ini(fileName);
+  const int32_t count = std::clamp(ini.ReadInteger("Header", "Segments", 0), 0, 999);
+  char key[8];
+  for (int32_t i = 1; i <= count; ++i) {
+    std::snprintf(key, sizeof key, "%.3d", i);
+    HatchLine line{};
+    if (ParseHatchLine(ini.ReadString("Segments", key, ""), line)) lines.push_back(line);
+  }
+  return lines;
+}
+
 void ListHatchPatterns(std::vector<std::string>& names, bool sorted, bool withFiles) {
   names.clear();
-  if (withFiles) {
-    const std::string ext = AnsiUpperCase(PatternExtension());
-    const std::string folder = platform::ToNativePath(HatchFolder());
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-      if (!entry.is_regular_file(ec)) continue;
-      const std::string file = platform::FromNativePath(entry.path().filename().string());
-      if (ext.empty() || file.size() <= ext.size()) continue;
-      if (AnsiUpperCase(file.substr(file.size() - ext.size())) != ext) continue;
-      names.push_back(file.substr(0, file.size() - ext.size()));
-    }
-    if (sorted) std::stable_sort(names.begin(), names.end(), NameLess);
-  }
+  if (withFiles) names = ListHatchPatternFiles(sorted);
   ForEachHeader(ActiveAddrSpace(), [&](const THatchHeader& h) {
     if (Listed(names, h.name)) return true;
     if (sorted)
@@ -543,6 +570,68 @@ void CopyEntHatchPattern(const EntRecord& e, TKVAddrSpace* target) {
   if (HatchPatternExists(target, name)) return;
   THatchHeader h;
   if (FindHatchHeader(source, name, h)) CopyHatchPattern(h, target);
+}
+
+// ---- the older combined pattern file -----------------------------------------------------------
+
+void ConvertPatternFile(const std::string& fileName) {
+  const bool converted = Read_Ini_Bool("HatchPatterns", "Converted", false);
+  if (converted && fileName.empty()) return;
+  bool ask = converted;
+  const std::string folder = HatchPatternFolder();
+  if (!platform::FolderExists(folder) && platform::MakeFolder(folder) != 0) return;
+  const std::string support = GetPathFolder(PATH_SUPPORT, false);
+  const std::string source = fileName.empty() ? support + msg_get(kMsgCombinedPatternFile) : fileName;
+  std::ifstream in(platform::ToNativePath(source), std::ios::binary);
+  if (!in) return;
+  TKVIniFile settings(support + "krvnwin.pat.ini");
+  Write_Ini_Bool("HatchPatterns", "Scale to View", settings.ReadBool("General", "Scale to View", true));
+
+  std::vector<std::string> lines;
+  std::string line;
+  // A combined file is text of a few hundred kilobytes; anything far larger
+  // is not one and is read no further than this.
+  constexpr size_t kMaxLines = 200000;
+  while (lines.size() < kMaxLines && std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  std::vector<std::string> produced;
+  int answer = platform::kMrYes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] != '*') continue;
+    const std::string name = lines[i].substr(1);
+    const double scale = settings.ReadFloat(name, "Scale", kDefaultPatternScale);
+    const double angle = settings.ReadFloat(name, "Angle", 0.0);
+    const int32_t display = settings.ReadInteger(name, "Display Scale", kDefaultDisplayScale);
+    const std::string unique = UniqueLineTypeName(name, produced);
+    const std::string target = HatchPatternFile(folder, unique);
+    if (ask && platform::FileExists(target)) {
+      answer = platform::ShowMessageDialog(msg_get(4563) + unique + PatternExtension() + msg_get(4565) + "\n" +
+                                               msg_get(4512),
+                                           platform::kMtConfirmation,
+                                           platform::kMbYesNoCancel | platform::kMbNoToAll | platform::kMbYesToAll);
+      if (answer == platform::kMrCancel) return;
+      if (answer == platform::kMrNoToAll || answer == platform::kMrYesToAll) ask = false;
+    }
+    size_t j = i + 1;
+    const bool write = answer == platform::kMrYes || answer == platform::kMrYesToAll;
+    if (!write) continue;
+    TKVIniFile out(target);
+    out.WriteFloat("Header", "Scale", scale);
+    out.WriteFloat("Header", "Angle", angle);
+    out.WriteInteger("Header", "Display Scale", display);
+    out.EraseSection("Segments");
+    int32_t count = 0;
+    char key[8];
+    for (; j < lines.size() && !lines[j].empty() && lines[j][0] != '*' && count < 999; ++j) {
+      std::snprintf(key, sizeof key, "%.3d", ++count);
+      out.WriteString("Segments", key, lines[j]);
+    }
+    out.WriteInteger("Header", "Segments", count);
+    out.UpdateFile();
+  }
+  Write_Ini_Bool("HatchPatterns", "Converted", true);
 }
 
 }  // namespace krvn

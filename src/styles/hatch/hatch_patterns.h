@@ -98,6 +98,18 @@ bool HasUnusedHatchPatterns(TKVAddrSpace* space);
 // The pattern names: with files those of the hatch folder first, then the
 // stored ones of the active drawing not yet listed.
 void ListHatchPatterns(std::vector<std::string>& names, bool sorted, bool withFiles);
+// The names (without extension) of the hatch folder's pattern files.
+std::vector<std::string> ListHatchPatternFiles(bool sorted);
+// The hatch folder (folder slot 50), ending in a separator.
+std::string HatchPatternFolder();
+// The families of a pattern file, in order; none for a missing file.
+std::vector<HatchLine> ReadHatchPatternFile(const std::string& fileName);
+
+// Splits the older combined pattern file (empty: the support folder's
+// message-429 file) into one pattern file per pattern, once; a named file
+// is converted again on demand, asking before files are overwritten.
+inline constexpr int32_t kMsgCombinedPatternFile = 429;
+void ConvertPatternFile(const std::string& fileName);
 
 // Copies a pattern stored in another space into the target, by name.
 void CopyHatchPattern(const THatchHeader& source, TKVAddrSpace* target);

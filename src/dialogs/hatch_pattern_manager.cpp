@@ -1,0 +1,740 @@
+#include "dialogs/hatch_pattern_manager.h"
+
+#include <QtCore/QEvent>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "core/angles.h"
+#include "core/drawing_state.h"
+#include "core/ini_file.h"
+#include "core/messages.h"
+#include "core/numbers.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/address_space.h"
+#include "database/undo_buffer.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kMsgGBInternal = 4463;
+constexpr int32_t kMsgGBExternal = 4464;
+constexpr int32_t kMsgReload = 4468;
+constexpr int32_t kMsgLoad = 4469;
+constexpr int32_t kMsgOk = 4467;
+constexpr int32_t kMsgApply = 4539;
+constexpr int32_t kMsgCancel = 4540;
+constexpr int32_t kMsgSave = 4466;
+constexpr int32_t kMsgSaveAs = 4518;
+constexpr int32_t kMsgScale = 4471;
+constexpr int32_t kMsgAngle = 4472;
+constexpr int32_t kMsgDScale = 4473;
+constexpr int32_t kMsgExtract = 4516;
+constexpr int32_t kMsgPurge = 5217;
+constexpr int32_t kMsgReplaceTail = 4562;
+constexpr int32_t kMsgContinue = 4512;
+constexpr int32_t kMsgOverwriteTail = 4565;
+constexpr int32_t kMsgPurgeTail = 5205;
+constexpr int32_t kMsgSaveAsTitle = 4537;
+constexpr int32_t kMsgSaveAsFilter = 4536;
+constexpr int32_t kMsgExtractTitle = 4514;
+constexpr int32_t kMsgExtractFilter = 4513;
+constexpr double kPi = 3.14159265358979323846;
+
+QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString Q(const std::string& s) { return platform::Cp1252ToQString(s); }
+
+// A caption and its hint from one message, split at the first "|".
+template <typename W>
+void Caption(W* w, int32_t n) {
+  const std::string text = msg_get(n);
+  const size_t bar = text.find('|');
+  w->setText(Q(text.substr(0, bar)));
+  if (bar != std::string::npos) w->setToolTip(Q(text.substr(bar + 1)));
+}
+
+void CaptionTitle(QGroupBox* g, int32_t n) {
+  const std::string text = msg_get(n);
+  g->setTitle(Q(text.substr(0, text.find('|'))));
+}
+
+bool SameName(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+bool NameLess(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
+
+bool Ask(const std::string& text) {
+  return platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrYes;
+}
+
+// The preview of a pattern: its families drawn over the panel, the pattern
+// scaled so that about ten repeats of its widest spacing fill the panel.
+class PatternPreview : public QWidget {
+ public:
+  PatternPreview(QWidget* parent, std::function<std::vector<HatchLine>()> lines, std::function<double()> angle)
+      : QWidget(parent), lines_(std::move(lines)), angle_(std::move(angle)) {
+    setMinimumSize(140, 110);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (!isEnabled()) return;
+    const std::vector<HatchLine> lines = lines_();
+    if (lines.empty()) return;
+    double spacing = 0.0;
+    for (const HatchLine& l : lines) spacing = std::max(spacing, std::hypot(l.offset.x, l.offset.y));
+    if (!(spacing > 0.0)) return;
+    const double k = std::min(width(), height()) / (10.0 * spacing);
+    p.setPen(QPen(Qt::black, 0));
+    p.setClipRect(rect());
+    const double turn = angle_();
+    const double reach = std::hypot(width(), height()) / k;
+    int budget = 20000;  // a dense pattern draws what it can, never hangs
+    for (const HatchLine& l : lines) {
+      const double a = l.angle + turn;
+      const double ca = std::cos(a), sa = std::sin(a);
+      // The offset is given along and across the family's direction.
+      const double ox = l.offset.x * ca - l.offset.y * sa, oy = l.offset.x * sa + l.offset.y * ca;
+      const double across = -ox * sa + oy * ca;
+      if (std::fabs(across) < 1e-9) continue;
+      const int n = static_cast<int>(std::min(500.0, reach / std::fabs(across))) + 1;
+      double period = 0.0;
+      for (int i = 0; i < l.count && i < kHatchDashes; ++i) period += l.dashes[i];
+      for (int j = -n; j <= n && budget > 0; ++j) {
+        const double bx = l.origin.x + j * ox, by = l.origin.y + j * oy;
+        auto dev = [&](double t) {
+          return QPointF(width() / 2.0 + (bx + t * ca) * k, height() / 2.0 - (by + t * sa) * k);
+        };
+        if (l.count == 0 || !(period > 0.0)) {
+          p.drawLine(dev(-reach * 2), dev(reach * 2));
+          --budget;
+          continue;
+        }
+        const double start = std::floor((-reach * 2) / period) * period;
+        for (double t = start; t < reach * 2 && budget > 0; t += period) {
+          double u = t;
+          for (int i = 0; i < l.count && i < kHatchDashes; ++i) {
+            if (l.pens[i]) {
+              if (l.dashes[i] <= 0.0)
+                p.drawPoint(dev(u));
+              else
+                p.drawLine(dev(u), dev(u + l.dashes[i]));
+              --budget;
+            }
+            u += l.dashes[i];
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  std::function<std::vector<HatchLine>()> lines_;
+  std::function<double()> angle_;
+};
+
+bool DefaultSaveAs(std::string& fileName) {
+  const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), Msg(kMsgSaveAsTitle),
+                                                      Q(platform::ToNativePath(fileName)), Msg(kMsgSaveAsFilter));
+  if (chosen.isEmpty()) return false;
+  fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
+  return true;
+}
+
+bool DefaultExtract(std::string& fileName) {
+  const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), Msg(kMsgExtractTitle), QString(),
+                                                      Msg(kMsgExtractFilter));
+  if (chosen.isEmpty()) return false;
+  fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
+  return true;
+}
+
+std::string Extension() { return msg_get(kMsgPatternExtension); }
+
+}  // namespace
+
+TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : QDialog(parent) {
+  setObjectName("FHatchPatternMgr");
+  AskSaveAs = &DefaultSaveAs;
+  AskExtract = &DefaultExtract;
+  auto* top = new QVBoxLayout(this);
+  auto* sides = new QHBoxLayout;
+
+  GBInternal = new QGroupBox(this);
+  auto* gi = new QGridLayout(GBInternal);
+  LBInternal = new QListWidget(GBInternal);
+  LBInternal->setObjectName("LBInternal");
+  KVPanelInternal = new PatternPreview(
+      GBInternal, [this] { return PreviewLines(true); },
+      [this] {
+        const Item* it = const_cast<TFHatchPatternMgr*>(this)->CurrentInternal();
+        return it && it->data ? it->data->angle : 0.0;
+      });
+  KVPanelInternal->setObjectName("KVPanelInternal");
+  LblIntScale = new QLabel(GBInternal);
+  LblIntAngle = new QLabel(GBInternal);
+  LblIntDScale = new QLabel(GBInternal);
+  EIntScale = new QLineEdit("200", GBInternal);
+  EIntScale->setObjectName("EIntScale");
+  EIntAngle = new QLineEdit("0", GBInternal);
+  EIntAngle->setObjectName("EIntAngle");
+  CBIntDScale = new QComboBox(GBInternal);
+  CBIntDScale->setObjectName("CBIntDScale");
+  BtnReload = new QPushButton(GBInternal);
+  BtnReload->setObjectName("BtnReload");
+  BtnSave = new QPushButton(GBInternal);
+  BtnSave->setObjectName("BtnSave");
+  BtnSaveAs = new QPushButton(GBInternal);
+  BtnSaveAs->setObjectName("BtnSaveAs");
+  BtnPurge = new QPushButton(GBInternal);
+  BtnPurge->setObjectName("BtnPurge");
+  BtnPurge->setStyleSheet("color: rgb(200,0,0)");
+  gi->addWidget(LBInternal, 0, 0, 1, 2);
+  gi->addWidget(KVPanelInternal, 1, 0, 1, 2);
+  gi->addWidget(LblIntScale, 2, 0);
+  gi->addWidget(EIntScale, 2, 1);
+  gi->addWidget(LblIntAngle, 3, 0);
+  gi->addWidget(EIntAngle, 3, 1);
+  gi->addWidget(LblIntDScale, 4, 0);
+  gi->addWidget(CBIntDScale, 4, 1);
+  gi->addWidget(BtnReload, 5, 0);
+  gi->addWidget(BtnSave, 5, 1);
+  gi->addWidget(BtnSaveAs, 6, 0);
+  gi->addWidget(BtnPurge, 6, 1);
+  sides->addWidget(GBInternal);
+
+  GBExternal = new QGroupBox(this);
+  auto* ge = new QGridLayout(GBExternal);
+  LBExternal = new QListWidget(GBExternal);
+  LBExternal->setObjectName("LBExternal");
+  LBExternal->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  KVPanelExternal = new PatternPreview(
+      GBExternal, [this] { return PreviewLines(false); },
+      [this] {
+        const Item* it = const_cast<TFHatchPatternMgr*>(this)->CurrentExternal();
+        return it && it->data ? it->data->angle : 0.0;
+      });
+  KVPanelExternal->setObjectName("KVPanelExternal");
+  LblExtScale = new QLabel(GBExternal);
+  LblExtAngle = new QLabel(GBExternal);
+  LblExtDScale = new QLabel(GBExternal);
+  LblExtScaleIni = new QLabel(GBExternal);
+  LblExtScaleIni->setObjectName("LblExtScaleIni");
+  LblExtAngleIni = new QLabel(GBExternal);
+  LblExtAngleIni->setObjectName("LblExtAngleIni");
+  CBExtDScale = new QComboBox(GBExternal);
+  CBExtDScale->setObjectName("CBExtDScale");
+  BtnExtract = new QPushButton(GBExternal);
+  BtnExtract->setObjectName("BtnExtract");
+  BtnLoad = new QPushButton(GBExternal);
+  BtnLoad->setObjectName("BtnLoad");
+  ge->addWidget(LBExternal, 0, 0, 1, 2);
+  ge->addWidget(KVPanelExternal, 1, 0, 1, 2);
+  ge->addWidget(LblExtScale, 2, 0);
+  ge->addWidget(LblExtScaleIni, 2, 1);
+  ge->addWidget(LblExtAngle, 3, 0);
+  ge->addWidget(LblExtAngleIni, 3, 1);
+  ge->addWidget(LblExtDScale, 4, 0);
+  ge->addWidget(CBExtDScale, 4, 1);
+  ge->addWidget(BtnExtract, 5, 0);
+  ge->addWidget(BtnLoad, 5, 1);
+  sides->addWidget(GBExternal);
+  top->addLayout(sides);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  BtnOk = new QPushButton(this);
+  BtnOk->setObjectName("BtnOk");
+  BtnApply = new QPushButton(this);
+  BtnApply->setObjectName("BtnApply");
+  BtnCancel = new QPushButton(this);
+  BtnCancel->setObjectName("BtnCancel");
+  for (QPushButton* b : {BtnOk, BtnApply, BtnCancel}) {
+    b->setAutoDefault(false);
+    buttons->addWidget(b);
+  }
+  top->addLayout(buttons);
+
+  CaptionTitle(GBInternal, kMsgGBInternal);
+  CaptionTitle(GBExternal, kMsgGBExternal);
+  Caption(BtnReload, kMsgReload);
+  Caption(BtnLoad, kMsgLoad);
+  Caption(BtnOk, kMsgOk);
+  Caption(BtnApply, kMsgApply);
+  Caption(BtnCancel, kMsgCancel);
+  Caption(BtnSave, kMsgSave);
+  Caption(BtnSaveAs, kMsgSaveAs);
+  for (QLabel* l : {LblIntScale, LblExtScale}) Caption(l, kMsgScale);
+  for (QLabel* l : {LblIntAngle, LblExtAngle}) Caption(l, kMsgAngle);
+  for (QLabel* l : {LblIntDScale, LblExtDScale}) Caption(l, kMsgDScale);
+  Caption(BtnExtract, kMsgExtract);
+  Caption(BtnPurge, kMsgPurge);
+  setWindowTitle(Msg(kMsgManagerCaption));
+
+  connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { KVPanelInternalPaint(true); });
+  connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { KVPanelExternalPaint(true); });
+  connect(EIntScale, &QLineEdit::editingFinished, this, [this] { EIntScaleExit(); });
+  connect(EIntAngle, &QLineEdit::editingFinished, this, [this] { EIntAngleExit(); });
+  connect(CBIntDScale, &QComboBox::activated, this, [this](int i) { CBIntDScaleSelect(i); });
+  connect(CBExtDScale, &QComboBox::activated, this, [this](int i) { CBExtDScaleSelect(i); });
+  connect(BtnLoad, &QPushButton::clicked, this, [this] { BtnLoadClick(); });
+  connect(BtnReload, &QPushButton::clicked, this, [this] { BtnReloadClick(); });
+  connect(BtnApply, &QPushButton::clicked, this, [this] { BtnApplyClick(); });
+  connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
+  connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
+  connect(BtnSaveAs, &QPushButton::clicked, this, [this] { BtnSaveAsClick(); });
+  connect(BtnExtract, &QPushButton::clicked, this, [this] { BtnExtractClick(); });
+  connect(BtnPurge, &QPushButton::clicked, this, [this] { BtnPurgeClick(); });
+  FormShow();
+}
+
+TFHatchPatternMgr::~TFHatchPatternMgr() {
+  if (filtering_) qApp->removeEventFilter(this);
+}
+
+void TFHatchPatternMgr::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!filtering_) {
+    qApp->installEventFilter(this);
+    filtering_ = true;
+  }
+}
+
+void TFHatchPatternMgr::done(int result) {
+  if (filtering_) {
+    qApp->removeEventFilter(this);
+    filtering_ = false;
+  }
+  QDialog::done(result);
+}
+
+// While the manager is up, Enter and the middle button act as OK, Esc and
+// the right button close it; in the two value edits Enter only leaves the
+// edit.
+bool TFHatchPatternMgr::eventFilter(QObject* watched, QEvent* event) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const int key = k->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (w == EIntScale || w == EIntAngle)) {
+      if (w == EIntScale)
+        EIntScaleExit();
+      else
+        EIntAngleExit();
+      return true;
+    }
+    if (w == EIntScale || w == EIntAngle) {
+      // Only what a number is made of gets into the edits.
+      const QString t = k->text();
+      if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "," && t != ".") return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      BtnOkClick();
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      reject();
+      return true;
+    }
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+    if (b == Qt::MiddleButton) {
+      BtnOkClick();
+      return true;
+    }
+    if (b == Qt::RightButton) {
+      reject();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFHatchPatternMgr::FormShow() {
+  folder_ = HatchPatternFolder();
+  for (QComboBox* c : {CBIntDScale, CBExtDScale}) {
+    c->clear();
+    const int32_t n = std::clamp(SavevarScaleCount(), 1, kScaleEntries);
+    for (int32_t i = 0; i < n; ++i) {
+      std::string name(ScaleTable.names[i], kScaleNameWidth);
+      c->addItem(Q(TrimBlanks(name)));
+    }
+  }
+  FillExternal(SvHatchPattern());
+  FillInternal(SvHatchPattern());
+}
+
+TFHatchPatternMgr::Item* TFHatchPatternMgr::CurrentInternal() {
+  const int row = LBInternal->currentRow();
+  return row >= 0 && row < static_cast<int>(internal_.size()) ? &internal_[size_t(row)] : nullptr;
+}
+
+TFHatchPatternMgr::Item* TFHatchPatternMgr::CurrentExternal() {
+  const int row = LBExternal->currentRow();
+  return row >= 0 && row < static_cast<int>(external_.size()) ? &external_[size_t(row)] : nullptr;
+}
+
+void TFHatchPatternMgr::FillInternal(const std::string& select) {
+  internal_.clear();
+  std::vector<std::string> names;
+  ListHatchPatterns(names, false, false);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (const std::string& name : names) {
+    THatchHeader h;
+    if (!FindHatchHeader(space, name, h)) continue;
+    Item item{h.name, THatchPatternData(h.displayIndex, h.scale, h.angle)};
+    auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameName(i.name, name); });
+    if (at != internal_.end()) {
+      *at = item;
+      continue;
+    }
+    internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
+                                      [](const Item& a, const Item& b) { return NameLess(a.name, b.name); }),
+                     item);
+  }
+  const QSignalBlocker block(LBInternal);
+  LBInternal->clear();
+  int current = -1;
+  for (size_t i = 0; i < internal_.size(); ++i) {
+    LBInternal->addItem(Q(internal_[i].name));
+    if (SameName(internal_[i].name, select)) current = static_cast<int>(i);
+  }
+  LBInternal->setCurrentRow(current);
+  KVPanelInternalPaint(true);
+}
+
+void TFHatchPatternMgr::FillExternal(const std::string& select) {
+  external_.clear();
+  for (const std::string& name : ListHatchPatternFiles(true)) external_.push_back(Item{name, std::nullopt});
+  const QSignalBlocker block(LBExternal);
+  LBExternal->clear();
+  for (size_t i = 0; i < external_.size(); ++i) {
+    LBExternal->addItem(Q(external_[i].name));
+    if (SameName(external_[i].name, select)) {
+      LBExternal->setCurrentRow(static_cast<int>(i));
+      LBExternal->item(static_cast<int>(i))->setSelected(true);
+    }
+  }
+  KVPanelExternalPaint(true);
+}
+
+std::vector<std::string> TFHatchPatternMgr::InternalNames() const {
+  std::vector<std::string> out;
+  for (const Item& i : internal_) out.push_back(i.name);
+  return out;
+}
+
+std::vector<std::string> TFHatchPatternMgr::ExternalNames() const {
+  std::vector<std::string> out;
+  for (const Item& i : external_) out.push_back(i.name);
+  return out;
+}
+
+const THatchPatternData* TFHatchPatternMgr::InternalData(const std::string& name) const {
+  for (const Item& i : internal_)
+    if (SameName(i.name, name) && i.data) return &*i.data;
+  return nullptr;
+}
+
+std::vector<HatchLine> TFHatchPatternMgr::PreviewLines(bool internal) const {
+  auto* self = const_cast<TFHatchPatternMgr*>(this);
+  const Item* it = internal ? self->CurrentInternal() : self->CurrentExternal();
+  if (!it) return {};
+  if (!internal || (it->data && it->data->fromFile)) return ReadHatchPatternFile(HatchPatternFile(folder_, it->name));
+  THatchHeader h;
+  if (!FindHatchHeader(ActiveAddrSpace(), it->name, h)) return {};
+  return StoredHatchLines(h);
+}
+
+void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {
+  Item* it = CurrentInternal();
+  const bool selected = it != nullptr && it->data.has_value();
+  for (QWidget* w : std::initializer_list<QWidget*>{EIntScale, EIntAngle, CBIntDScale}) w->setEnabled(selected);
+  bool canSave = false;
+  if (selected) {
+    THatchHeader h;
+    const THatchPatternData& d = *it->data;
+    canSave = FindHatchHeader(ActiveAddrSpace(), it->name, h) && !d.modified && !d.replaces && !d.fromFile;
+    if (fromCode) {
+      EIntScale->setText(Q(FormatGeneral15(d.scale)));
+      EIntAngle->setText(Q(ang2str(d.angle, false)));
+      const QSignalBlocker block(CBIntDScale);
+      CBIntDScale->setCurrentIndex(d.displayIndex - 1);
+    }
+  } else {
+    EIntScale->clear();
+    EIntAngle->clear();
+    const QSignalBlocker block(CBIntDScale);
+    CBIntDScale->setCurrentIndex(-1);
+  }
+  BtnReload->setEnabled(selected);
+  BtnSave->setEnabled(canSave);
+  BtnSaveAs->setEnabled(canSave);
+  BtnPurge->setEnabled(HasUnusedHatchPatterns(ActiveAddrSpace()));
+  KVPanelInternal->update();
+}
+
+void TFHatchPatternMgr::KVPanelExternalPaint(bool fromCode) {
+  const QList<QListWidgetItem*> selected = LBExternal->selectedItems();
+  if (!selected.isEmpty() && (LBExternal->currentItem() == nullptr || !LBExternal->currentItem()->isSelected())) {
+    const QSignalBlocker block(LBExternal);
+    LBExternal->setCurrentItem(selected.back(), QItemSelectionModel::NoUpdate);
+  }
+  Item* it = CurrentExternal();
+  const bool valid = it != nullptr;
+  CBExtDScale->setEnabled(valid);
+  BtnLoad->setEnabled(valid && !selected.isEmpty());
+  if (valid && !it->data) it->data = THatchPatternData::FromFile(HatchPatternFile(folder_, it->name), true);
+  if (fromCode && valid && selected.size() == 1) {
+    LblExtScaleIni->setText(Q(FormatGeneral15(it->data->scale)));
+    LblExtAngleIni->setText(Q(ang2str(it->data->angle, false)));
+    const QSignalBlocker block(CBExtDScale);
+    CBExtDScale->setCurrentIndex(it->data->displayIndex - 1);
+  } else if (fromCode) {
+    LblExtScaleIni->clear();
+    LblExtAngleIni->clear();
+    CBExtDScale->setEnabled(false);
+  }
+  KVPanelExternal->update();
+}
+
+void TFHatchPatternMgr::EIntScaleExit() {
+  Item* it = CurrentInternal();
+  if (!it || !it->data) return;
+  double v = 0.0;
+  const std::string text = TrimBlanks(platform::QStringToCp1252(EIntScale->text()));
+  if (text.empty() || strtorl(text, v) || !(v > 0.0) || !std::isfinite(v)) v = kDefaultPatternScale;
+  it->data->scale = v;
+  it->data->modified = true;
+  KVPanelInternalPaint(true);
+}
+
+void TFHatchPatternMgr::EIntAngleExit() {
+  Item* it = CurrentInternal();
+  if (!it || !it->data) return;
+  std::string text = TrimBlanks(platform::QStringToCp1252(EIntAngle->text()));
+  if (text.empty()) text = "0";
+  double a = 0.0;
+  if (!Str2Ang(text, false, a)) a = 0.0;
+  it->data->angle = a;
+  it->data->modified = true;
+  KVPanelInternalPaint(true);
+}
+
+void TFHatchPatternMgr::CBIntDScaleSelect(int index) {
+  Item* it = CurrentInternal();
+  if (!it || !it->data || index < 0) return;
+  it->data->displayIndex = index + 1;
+  it->data->modified = true;
+  KVPanelInternalPaint(false);
+}
+
+void TFHatchPatternMgr::CBExtDScaleSelect(int index) {
+  Item* it = CurrentExternal();
+  if (!it || !it->data || index < 0) return;
+  it->data->displayIndex = index + 1;
+  KVPanelExternalPaint(false);
+}
+
+void TFHatchPatternMgr::PutInternal(const std::string& name, const THatchPatternData& data) {
+  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameName(i.name, name); });
+  if (at != internal_.end()) {
+    at->data = data;
+  } else {
+    Item item{name, data};
+    at = internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
+                                           [](const Item& a, const Item& b) { return NameLess(a.name, b.name); }),
+                          item);
+    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), Q(name));
+  }
+  const QSignalBlocker block(LBInternal);
+  LBInternal->setCurrentRow(static_cast<int>(at - internal_.begin()));
+}
+
+void TFHatchPatternMgr::BtnLoadClick() {
+  std::string last;
+  for (int row = 0; row < LBExternal->count(); ++row) {
+    if (!LBExternal->item(row)->isSelected() || row >= static_cast<int>(external_.size())) continue;
+    const std::string name = external_[size_t(row)].name;
+    THatchPatternData d = THatchPatternData::FromFile(HatchPatternFile(folder_, name), true);
+    if (const Item* it = external_[size_t(row)].data ? &external_[size_t(row)] : nullptr)
+      d.displayIndex = it->data->displayIndex;
+    const bool stored = std::any_of(internal_.begin(), internal_.end(),
+                                    [&](const Item& i) { return SameName(i.name, name); });
+    if (stored) {
+      if (!Ask(msg_get(kMsgAskReplaceStored) + name + msg_get(kMsgReplaceTail) + "\n" + msg_get(kMsgContinue)))
+        continue;
+      d.replaces = true;
+    }
+    PutInternal(name, d);
+    last = name;
+  }
+  if (!last.empty()) KVPanelInternalPaint(true);
+}
+
+void TFHatchPatternMgr::BtnReloadClick() {
+  Item* it = CurrentInternal();
+  if (!it) return;
+  const std::string name = it->name;
+  const std::string file = HatchPatternFile(folder_, name);
+  if (!platform::FileExists(file)) {
+    platform::ShowMessageDialog(name + msg_get(kMsgNoPatternFile), platform::kMtInformation, platform::kMbOK);
+    return;
+  }
+  THatchPatternData d = THatchPatternData::FromFile(file, true);
+  d.replaces = true;
+  PutInternal(name, d);
+  KVPanelInternalPaint(true);
+}
+
+// Every pending load and edit reaches the drawing, as one undo step.
+void TFHatchPatternMgr::BtnApplyClick() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  bool changed = false;
+  UndoBeginNested(undo, token);
+  for (Item& it : internal_) {
+    if (!it.data) continue;
+    THatchPatternData& d = *it.data;
+    if (d.fromFile) {
+      // A pattern that cannot be loaded stays as it was.
+      changed = LoadHatchPattern(space, folder_, it.name, &d) || changed;
+    } else if (d.modified) {
+      THatchHeader h;
+      if (FindHatchHeader(space, it.name, h)) {
+        h.scale = d.scale;
+        h.angle = d.angle;
+        h.displayIndex = static_cast<uint8_t>(std::clamp(d.displayIndex, 1, 255));
+        WriteHatchHeader(h, false);
+        changed = true;
+      }
+    }
+    d.modified = d.fromFile = d.replaces = false;
+  }
+  UndoEndNested(undo, token);
+  if (changed) UndoSetStopPoint(undo);
+  KVPanelInternalPaint(true);
+  BtnSave->setEnabled(!internal_.empty() && BtnSave->isEnabled());
+  BtnPurge->setEnabled(HasUnusedHatchPatterns(space));
+}
+
+void TFHatchPatternMgr::BtnOkClick() {
+  BtnApplyClick();
+  if (Item* it = CurrentInternal()) {
+    THatchHeader h;
+    if (FindHatchHeader(ActiveAddrSpace(), it->name, h)) {
+      SetSvHatchPattern(h.name);
+      SetSavevarHatchScale(h.scale);
+      SetSavevarHatchAngle(h.angle);
+    }
+  }
+  accept();
+}
+
+void TFHatchPatternMgr::WritePatternFile(const std::string& fileName) {
+  Item* it = CurrentInternal();
+  THatchHeader h;
+  if (!it || !FindHatchHeader(ActiveAddrSpace(), it->name, h)) return;
+  TKVIniFile ini(fileName);
+  ini.WriteFloat("Header", "Scale", h.scale);
+  ini.WriteFloat("Header", "Angle", h.angle * 180.0 / kPi);
+  ini.WriteInteger("Header", "Display Scale", h.displayIndex);
+  ini.EraseSection("Segments");
+  const std::vector<HatchLine> lines = StoredHatchLines(h);
+  char key[8];
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::snprintf(key, sizeof key, "%.3d", static_cast<int>(i + 1));
+    ini.WriteString("Segments", key, FormatHatchLine(lines[i]));
+  }
+  ini.WriteInteger("Header", "Segments", static_cast<int32_t>(lines.size()));
+  ini.UpdateFile();
+  // The external list shows the file; its settings are read again.
+  std::string base = fileName;
+  const size_t slash = base.find_last_of("\\/");
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  const std::string ext = Extension();
+  if (base.size() > ext.size() && SameName(base.substr(base.size() - ext.size()), ext))
+    base.resize(base.size() - ext.size());
+  auto at = std::find_if(external_.begin(), external_.end(), [&](const Item& i) { return SameName(i.name, base); });
+  if (at == external_.end())
+    FillExternal(base);
+  else
+    at->data.reset();
+  KVPanelExternalPaint(true);
+}
+
+void TFHatchPatternMgr::BtnSaveClick() {
+  Item* it = CurrentInternal();
+  if (!it) return;
+  const std::string name = it->name;
+  const std::string file = HatchPatternFile(folder_, name);
+  if (platform::FileExists(file) &&
+      !Ask(msg_get(kMsgAskOverwriteFile) + name + Extension() + msg_get(kMsgOverwriteTail) + "\n" +
+           msg_get(kMsgContinue)))
+    return;
+  WritePatternFile(file);
+}
+
+void TFHatchPatternMgr::BtnSaveAsClick() {
+  Item* it = CurrentInternal();
+  if (!it) return;
+  std::string file = folder_ + it->name;
+  if (!AskSaveAs || !AskSaveAs(file)) return;
+  const std::string ext = Extension();
+  if (file.size() < ext.size() || !SameName(file.substr(file.size() - ext.size()), ext)) file += ext;
+  WritePatternFile(file);
+}
+
+void TFHatchPatternMgr::BtnExtractClick() {
+  std::string file;
+  if (!AskExtract || !AskExtract(file)) return;
+  ConvertPatternFile(file);
+  const Item* it = CurrentExternal();
+  FillExternal(it ? it->name : std::string());
+}
+
+void TFHatchPatternMgr::BtnPurgeClick() {
+  if (!Ask(msg_get(kMsgAskPurge) + "\n\n" + msg_get(kMsgPurgeTail))) return;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(undo, token);
+  PurgeHatchPatterns(ActiveAddrSpace(), true);
+  UndoEndNested(undo, token);
+  UndoSetStopPoint(undo);
+  FillInternal(SvHatchPattern());
+}
+
+void TFHatchPatternMgr::Refresh() {
+  KVPanelInternalPaint(true);
+  KVPanelExternalPaint(true);
+}
+
+void RunHatchPatternManager() {
+  TFHatchPatternMgr dialog(QApplication::activeWindow());
+  dialog.exec();
+}
+
+}  // namespace krvn

@@ -1,0 +1,154 @@
+// The hatch pattern manager under the offscreen platform: files loaded,
+// values typed and buttons clicked as a user does; the drawing's stored
+// patterns and the files checked.
+
+#include "dialogs/hatch_pattern_manager.h"
+
+#include <QtTest/QTest>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+#include <filesystem>
+
+#include "core/drawing_state.h"
+#include "database/undo_buffer.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "styles/hatch_fixture.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class PatternManagerTest : public HatchTest {
+ protected:
+  void SetUp() override {
+    HatchTest::SetUp();
+    if (HasFatalFailure()) return;
+    EnsureApplication();
+    UseUndo();
+    WritePattern("Bricks", {"0,0,0,0,0,0,2", "0,0,90,0,0,2,2,2,-2"}, 50.0, 0.0, 2);
+    WritePattern("Lines", {"0,0,45,0,0,0,1"}, 20.0, 30.0, 1);
+    WritePattern("Stones", {"0,0,0,0,0,0,3,1,-0.5"}, 10.0);
+    platform::SetMessageDialogHandler([this](const std::string& text, int, int) {
+      asked.push_back(text);
+      return answer;
+    });
+  }
+  void TearDown() override {
+    platform::SetMessageDialogHandler(nullptr);
+    HatchTest::TearDown();
+  }
+  static void SelectExternal(TFHatchPatternMgr& m, std::initializer_list<const char*> names) {
+    m.LBExternal->clearSelection();
+    for (const char* n : names)
+      for (QListWidgetItem* it : m.LBExternal->findItems(n, Qt::MatchExactly)) it->setSelected(true);
+  }
+  static void SelectInternal(TFHatchPatternMgr& m, const char* name) {
+    const auto found = m.LBInternal->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    m.LBInternal->setCurrentItem(found[0]);
+  }
+  static THatchHeader Stored(const std::string& name) {
+    THatchHeader h;
+    EXPECT_TRUE(FindHatchHeader(ActiveAddrSpace(), name, h)) << name;
+    return h;
+  }
+  std::vector<std::string> asked;
+  int answer = platform::kMrYes;
+};
+
+TEST_F(PatternManagerTest, LoadsWaitForApplyAndAStoredNameIsReplacedOnlyWhenConfirmed) {
+  ASSERT_TRUE(LoadHatchPattern(&space, PatternFolder(), "Lines"));
+  TFHatchPatternMgr m;
+  EXPECT_EQ(m.ExternalNames(), (std::vector<std::string>{"Bricks", "Lines", "Stones"}));
+  EXPECT_EQ(m.InternalNames(), (std::vector<std::string>{"Lines"}));
+  answer = platform::kMrNo;
+  SelectExternal(m, {"Bricks", "Lines", "Stones"});
+  m.BtnLoad->click();
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(m.InternalNames(), (std::vector<std::string>{"Bricks", "Lines", "Stones"}));
+  ASSERT_NE(m.InternalData("Bricks"), nullptr);
+  EXPECT_TRUE(m.InternalData("Bricks")->fromFile);
+  EXPECT_FALSE(m.InternalData("Lines")->fromFile);  // No: the stored one stays as it is
+  EXPECT_FALSE(HatchPatternExists(&space, "Bricks"));  // nothing before Apply
+  SelectInternal(m, "Bricks");
+  EXPECT_FALSE(m.BtnSave->isEnabled());  // not stored yet
+
+  m.BtnApply->click();
+  const THatchHeader bricks = Stored("Bricks");
+  EXPECT_DOUBLE_EQ(bricks.scale, 50.0);
+  EXPECT_EQ(StoredHatchLines(bricks).size(), 2u);
+  EXPECT_TRUE(HatchPatternExists(&space, "Stones"));
+  EXPECT_FALSE(m.InternalData("Bricks")->fromFile);
+  EXPECT_DOUBLE_EQ(Stored("Lines").scale, 20.0);
+}
+
+TEST_F(PatternManagerTest, TheScaleEditTakesNumbersOnlyAndCancelDropsTheEdits) {
+  ASSERT_TRUE(LoadHatchPattern(&space, PatternFolder(), "Lines"));
+  {
+    TFHatchPatternMgr m;
+    m.show();
+    SelectInternal(m, "Lines");
+    m.EIntScale->setFocus();
+    m.EIntScale->clear();
+    QTest::keyClicks(m.EIntScale, "a1b2.5x");
+    EXPECT_EQ(m.EIntScale->text().toStdString(), "12.5");
+    QTest::keyClick(m.EIntScale, Qt::Key_Return);
+    EXPECT_TRUE(m.isVisible()) << "Enter in the edit only leaves it";
+    EXPECT_DOUBLE_EQ(m.InternalData("Lines")->scale, 12.5);
+    m.EIntScale->clear();
+    m.EIntScaleExit();
+    EXPECT_DOUBLE_EQ(m.InternalData("Lines")->scale, 200.0);
+    EXPECT_FALSE(m.BtnSave->isEnabled());  // modified, not applied
+    m.BtnCancel->click();
+  }
+  EXPECT_DOUBLE_EQ(Stored("Lines").scale, 20.0);
+  {
+    TFHatchPatternMgr m;
+    SelectInternal(m, "Lines");
+    m.EIntScale->setText("7");
+    m.EIntScaleExit();
+    m.BtnOk->click();
+  }
+  EXPECT_DOUBLE_EQ(Stored("Lines").scale, 7.0);
+  EXPECT_EQ(SvHatchPattern(), "Lines");  // OK makes the selection current
+  EXPECT_DOUBLE_EQ(SavevarHatchScale(), 7.0);
+}
+
+TEST_F(PatternManagerTest, SaveWritesTheStoredPatternBackToAFile) {
+  ASSERT_TRUE(LoadHatchPattern(&space, PatternFolder(), "Bricks"));
+  TFHatchPatternMgr m;
+  SelectInternal(m, "Bricks");
+  ASSERT_TRUE(m.BtnSaveAs->isEnabled());
+  m.AskSaveAs = [this](std::string& file) {
+    file = PatternFolder() + "Copy of bricks";
+    return true;
+  };
+  m.BtnSaveAs->click();
+  EXPECT_EQ(m.ExternalNames(), (std::vector<std::string>{"Bricks", "Copy of bricks", "Lines", "Stones"}));
+  const std::vector<HatchLine> copy = ReadHatchPatternFile(HatchPatternFile(PatternFolder(), "Copy of bricks"));
+  const std::vector<HatchLine> stored = StoredHatchLines(Stored("Bricks"));
+  ASSERT_EQ(copy.size(), stored.size());
+  for (size_t i = 0; i < copy.size(); ++i) EXPECT_EQ(FormatHatchLine(copy[i]), FormatHatchLine(stored[i]));
+  answer = platform::kMrNo;
+  m.BtnSave->click();  // the file exists: asked, and No leaves it
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(PatternManagerTest, APatternWithoutAFileCannotBeReloadedAndUnusedOnesArePurged) {
+  ASSERT_TRUE(LoadHatchPattern(&space, PatternFolder(), "Stones"));
+  std::filesystem::remove(platform::ToNativePath(path("Support Files/Hatch Patterns/Stones.khp")));
+  TFHatchPatternMgr m;
+  SelectInternal(m, "Stones");
+  m.BtnReload->click();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("Stones"), std::string::npos);
+  EXPECT_TRUE(m.BtnPurge->isEnabled());
+  m.BtnPurge->click();
+  EXPECT_FALSE(HatchPatternExists(&space, "Stones"));
+  EXPECT_TRUE(m.InternalNames().empty());
+}
+
+}  // namespace
+}  // namespace krvn::test
