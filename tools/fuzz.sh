@@ -12,7 +12,9 @@
 # runs with a random seed of its own that never changes (the checksum of its
 # name) from its seeds and the repro inputs alone, not the corpus of earlier
 # runs: a shorter run makes the same inputs as the start of a longer one, so
-# CI's 20 seconds replay the first part of a run made here without a finding.
+# CI's 20 seconds replay the first part of a run made here without a finding
+# (up to the clock readings that the program's own seeds carry, such as the
+# time a drawing was saved).
 set -euo pipefail
 
 FIXED="${KRVN_FUZZ_FIXED_SEED:-0}"
