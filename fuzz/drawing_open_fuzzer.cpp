@@ -8,8 +8,9 @@
 //
 // Checks: opening never crashes, hangs or lets an exception escape; the
 // drawing file is never changed; a failed open leaves no working file; a
-// drawing that opens and saves again (a save may refuse a damaged chain
-// with a database error, as the command loop reports it) opens again.
+// drawing that opens saves again without a database error (opening refuses
+// a drawing whose chains saving writes along are damaged), and the saved
+// drawing opens again.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeFileCompressor();
     return 0;
   }
-  // Saving runs as a command: the command loop reports a database error
-  // that a damaged chain raises here, and nothing is written then.
+  // A drawing that opened must save: a damaged chain found only now would
+  // keep the user's work from being saved.
   const std::string saved = CaseDir() + "Saved.kvd";
   bool written = false;
   try {
     written = FlushDrawing(false) && WriteDrawingFile(saved, ActiveAddrSpace()->fileName, false) == 1;
   } catch (const EKorvaneInvalidOperation&) {
-    Check(!platform::FileExists(saved), "a failed save left a drawing file");
+    Fail("a drawing that opened fails to save with a database error");
   }
   ReleaseDrawings();
   if (written) Check(LoadDrawing(saved, WorkFileName(saved), true, true), "a saved drawing does not open again");

@@ -12,9 +12,39 @@
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
 #include "files/save_drawing.h"
+#include "files/xref_hooks.h"
+#include "styles/arch/style_lists.h"
+#include "styles/linetypes/line_type_table.h"
+#include "styles/linetypes/stored_line_types.h"
 #include "fuzz_support.h"
 
 namespace krvn::fuzz {
+
+namespace {
+
+// What the drawing window's hooks do with a drawing's files, without the
+// window.
+class DrawingFileHooks final : public XrefFileHooks {
+ public:
+  void StoreLineTypes(TKVAddrSpace& space) override { StoreDrawingLineTypes(space); }
+  void StoreStyleLists(TKVAddrSpace& space, ObjEntDefaultsRecord& rec) override { StoreDrawingStyleLists(space, rec); }
+  void LoadStyleLists(TKVAddrSpace& space, const ObjEntDefaultsRecord& rec) override {
+    LoadDrawingStyleLists(space, rec);
+  }
+  void InvertWallStyleFlags(TKVAddrSpace& space) override { InvertStoredPlanSwitches(space); }
+  void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
+                           int32_t set3) override {
+    LoadDrawingLineTypes(space, set1, set2, set3);
+  }
+};
+
+}  // namespace
+
+void InstallDrawingFileHooks() {
+  static DrawingFileHooks hooks;
+  SetFileHooks(&hooks);
+  InstallLineTypeHooks();
+}
 
 std::string SavedNewDrawing(const std::string& name, bool compressed) {
   Write_Ini_Bool("General", "Compressed Drawing Files", compressed);

@@ -11,6 +11,12 @@ namespace krvn::fuzz {
 // the save through the compressor.
 std::string SavedNewDrawing(const std::string& name, bool compressed);
 
+// The drawing file services the drawing window gives the program: line
+// types and style lists read at open and stored at save, the fix-ups of an
+// opened drawing, and the style services. ResetCase installs them after
+// the reset (which removes them).
+void InstallDrawingFileHooks();
+
 // Closes and frees the active drawing's space (its working file deleted)
 // and every space a load left, as closing the window does.
 void ReleaseDrawings();

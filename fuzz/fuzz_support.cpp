@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <QtWidgets/QApplication>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
+#include "fuzz_drawing.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -36,13 +38,13 @@ void CopyInto(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-void Start(const std::function<void()>& writeSeeds) {
+void Start(const std::function<void()>& writeSeeds, bool widgets) {
   // Text and pictures are drawn without a screen.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   static int argc = 1;
   static char name[] = "krvn_fuzzer";
   static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  static QGuiApplication* app = widgets ? new QApplication(argc, argv) : new QGuiApplication(argc, argv);
   (void)app;
 
   std::string tmpl = (fs::temp_directory_path() / "krvnfuzz-XXXXXX").string();
@@ -97,6 +99,7 @@ void ResetCase() {
   platform::SetMessageSink(nullptr);  // the headless sink: a harness checks results
   platform::SetMessageDialogHandler(nullptr);
   StartupFolders();
+  InstallDrawingFileHooks();
   if (ini.empty()) ini = ReadNative(iniPath);
   // The message files are read again only when the reset emptied them (or
   // an input replaced them).

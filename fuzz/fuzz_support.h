@@ -15,10 +15,12 @@ namespace krvn::fuzz {
 
 // Once per process, from LLVMFuzzerInitialize. writeSeeds runs once, after
 // the folder is made, when KRVN_FUZZ_SEEDS is set; it makes files through
-// the program's own writers and hands them to Seed.
-void Start(const std::function<void()>& writeSeeds = {});
+// the program's own writers and hands them to Seed. widgets makes the
+// application one that windows can be built in.
+void Start(const std::function<void()>& writeSeeds = {}, bool widgets = false);
 
-// Before each input: the global state as at program start, the case folder
+// Before each input: the global state as at program start (the drawing file
+// and style services the drawing window installs included), the case folder
 // empty, the message files loaded.
 void ResetCase();
 

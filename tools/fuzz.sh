@@ -1,13 +1,27 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses of fuzz/ with clang (AddressSanitizer and
 # UndefinedBehaviorSanitizer, in build-fuzz/) and runs each for a given time:
-#   tools/fuzz.sh [seconds per harness, default 60] [harness name ...]
+#   tools/fuzz.sh [--fixed-seed] [seconds per harness, default 60] [harness name ...]
 # Each harness starts from the seeds it writes itself and the inputs kept in
 # tests/fixtures/repro; new inputs it finds go to build-fuzz/corpus/<name>.
 # A finding stops that harness, leaves its input in build-fuzz/findings/ and
 # makes the script fail after the others ran. Needs clang-14 and
 # libclang-rt-14-dev (libFuzzer's runtime).
+#
+# With --fixed-seed (or KRVN_FUZZ_FIXED_SEED=1, as CI runs it) every harness
+# runs with a random seed of its own that never changes (the checksum of its
+# name) from its seeds and the repro inputs alone, not the corpus of earlier
+# runs: a shorter run makes the same inputs as the start of a longer one, so
+# CI's 20 seconds replay the first part of a run made here without a finding
+# (up to the clock readings that the program's own seeds carry, such as the
+# time a drawing was saved).
 set -euo pipefail
+
+FIXED="${KRVN_FUZZ_FIXED_SEED:-0}"
+if [[ "${1:-}" == "--fixed-seed" ]]; then
+  FIXED=1
+  shift
+fi
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KRVN_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
@@ -43,6 +57,13 @@ for name in "${HARNESSES[@]}"; do
   corpus="$BUILD/corpus/$name"
   seeds="$BUILD/seeds/$name"
   findings="$BUILD/findings/$name"
+  options=()
+  if [[ "$FIXED" == 1 ]]; then
+    corpus="$BUILD/fixed-corpus/$name"
+    rm -rf "$corpus"
+    seed="$(printf '%s' "$name" | cksum | cut -d' ' -f1)"
+    options+=(-seed="$seed")
+  fi
   mkdir -p "$corpus" "$findings"
   rm -rf "$seeds"
   # The repro inputs whose names start with the harness's reader.
@@ -54,9 +75,9 @@ for name in "${HARNESSES[@]}"; do
     support_files_fuzzer) repro=("$ROOT"/tests/fixtures/repro/supportfiles-*) ;;
   esac
   ((${#repro[@]})) && cp "${repro[@]}" "$corpus"/
-  echo "== $name: ${SECONDS_EACH} s"
+  echo "== $name: ${SECONDS_EACH} s${options[*]:+ (${options[*]})}"
   if ! KRVN_FUZZ_SEEDS="$seeds" "$BUILD/fuzz/$name" -max_total_time="$SECONDS_EACH" -timeout=25 -rss_limit_mb=4096 \
-      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "$corpus" "$seeds" \
+      -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" "${options[@]}" "$corpus" "$seeds" \
       >"$BUILD/$name.log" 2>&1; then
     tail -n 60 "$BUILD/$name.log"
     failed+=("$name")

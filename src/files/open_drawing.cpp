@@ -11,6 +11,7 @@
 #include "database/upcalls.h"
 #include "database/viewer_defaults.h"
 #include "files/atomic_file.h"
+#include "files/drawing_chains.h"
 #include "files/drawing_header.h"
 #include "files/drawing_names.h"
 #include "files/drawing_palette.h"
@@ -124,6 +125,12 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     space->symbolEditor = !isDrawing;
     // The colours the drawing names or stores, as when it was made.
     PaletteOnOpen(true);
+    // A chain that saving writes along must be whole now: found at the
+    // first save instead, it would keep the user's work from being saved.
+    if (!SavedChainsSound(space)) {
+      platform::ShowMessageDialog(msg_get(kMsgDrawingDamaged), platform::kMtError, platform::kMbOK);
+      return false;
+    }
   } catch (const EKorvaneInvalidOperation&) {
     platform::ShowMessageDialog(msg_get(kMsgDrawingDamaged), platform::kMtError, platform::kMbOK);
     return false;

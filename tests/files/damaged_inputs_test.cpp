@@ -10,6 +10,9 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/db_errors.h"
+#include "files/drawing_header.h"
 #include "files/drawing_names.h"
 #include "files/files_fixture.h"
 #include "files/open_drawing.h"
@@ -117,6 +120,66 @@ TEST_F(DamagedInputsTest, TrailerWithAnAttributeOfNoKnownTypeChangesNothing) {
   EXPECT_EQ(std::memcmp(Sv.bytes, sv.bytes, kSvSize), 0);
   EXPECT_EQ(std::memcmp(Palette.data(), palette.data(), sizeof palette), 0);
   EXPECT_EQ(HeaderAttributes(), attributes);
+}
+
+// A drawing whose chains that saving writes along are damaged used to open
+// and then fail every save with a database error (the repro input: a link
+// of the extended text blob into a page the drawing lacks), or to save by
+// writing into blocks that hold other data (a looping blob, a link into a
+// free slot, a header attribute chain whose recorded end is another
+// record). Now opening refuses it with a clear message, leaving the file as
+// it was and no working file.
+TEST_F(DamagedInputsTest, ADrawingThatCouldNotBeSavedIsRefusedAtOpen) {
+  Write_Ini_Bool("General", "Compressed Drawing Files", false);
+  FreeFileCompressor();
+  ASSERT_TRUE(CreateNewDrawing(WorkFileName(path("Source.kvd"))));
+  keepActive();
+  ASSERT_TRUE(FlushDrawing(false));
+  ASSERT_EQ(WriteDrawingFile(path("Sound.kvd"), ActiveAddrSpace()->fileName, false), 1);
+  const std::string sound = readFile("Sound.kvd");
+  const lgl_addr arch = Savevar.Get<lgl_addr>(kSvrArchRecord);
+  const lgl_addr ext = Savevar.Get<lgl_addr>(kSvrExtTextBlock);
+  const lgl_addr atrLast = SavevarHeaderAtrLast();
+  ASSERT_FALSE(isnil(arch));
+  ASSERT_FALSE(isnil(ext));
+  ASSERT_FALSE(isnil(atrLast));
+  // Byte positions in the file: a Savevar field in page 0, a block's link.
+  auto savevarAt = [](size_t offset) { return kHdrSavevar + offset; };
+  auto blockAt = [](lgl_addr a) { return static_cast<size_t>(a.page) * kPageSize + static_cast<size_t>(a.offset); };
+  auto with = [&](size_t at, lgl_addr value) {
+    std::string bytes = sound;
+    std::memcpy(bytes.data() + at, &value, sizeof value);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"Repro.kvd", Repro("drawing-text-blob-link-beyond-pages.kvd")},
+      {"ExtTextLoops.kvd", with(blockAt(ext), ext)},
+      {"ExtTextIntoFreeSlot.kvd", with(blockAt(ext), lgl_addr{1, kPageSize - kBlockSize})},
+      {"AttributesEndElsewhere.kvd", with(savevarAt(1334), lgl_addr{arch.page, arch.offset})},
+  };
+  for (const auto& c : cases) {
+    writeFile(c.name, c.bytes);
+    dialogs.clear();
+    EXPECT_FALSE(LoadDrawing(path(c.name), WorkFileName(path(c.name)), true, true)) << c.name;
+    keepActive();
+    ASSERT_FALSE(dialogs.empty()) << c.name;
+    EXPECT_EQ(dialogs.back().text, msg_get(kMsgDrawingDamaged)) << c.name;
+    EXPECT_FALSE(platform::FileExists(WorkFileName(path(c.name)))) << c.name;
+    EXPECT_EQ(readFile(c.name), c.bytes) << c.name;
+  }
+
+  // The sound drawing opens and saves as before.
+  dialogs.clear();
+  ASSERT_TRUE(LoadDrawing(path("Sound.kvd"), WorkFileName(path("Sound.kvd")), true, true));
+  keepActive();
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_NO_THROW({
+    ASSERT_TRUE(FlushDrawing(false));
+    EXPECT_EQ(WriteDrawingFile(path("Again.kvd"), ActiveAddrSpace()->fileName, false), 1);
+  });
 }
 
 }  // namespace

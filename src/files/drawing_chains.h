@@ -1,0 +1,24 @@
+// The chains of a drawing that saving it rewrites or frees where they lie:
+// the blobs the header names, the header's attribute chain and the current
+// view's record. Reading passes over a damaged link and keeps the defaults,
+// but saving writes along these chains: a damaged one makes every save of
+// the drawing fail with a database error, or lets the save write into blocks
+// that hold other data. Opening checks them, so that such a drawing is
+// refused with a clear message while the user's file is still as it was.
+#pragma once
+
+#include "core/lgl_addr.h"
+
+namespace krvn {
+
+struct TKVAddrSpace;
+
+// True for nil, or for blocks that are all stored (a used slot of a page
+// the drawing has), each met once, ending in a nil link.
+bool BlockChainSound(TKVAddrSpace* space, lgl_addr head);
+
+// The chains of the active drawing that the next save writes along, checked
+// after its header was read: false when one of them is damaged.
+bool SavedChainsSound(TKVAddrSpace* space);
+
+}  // namespace krvn
