@@ -35,9 +35,12 @@
 #include "edit2d/change_command.h"
 #include "edit2d/erase.h"
 #include "edit2d/grid_menus.h"
+#include "edit2d/explode_layers.h"
 #include "edit2d/hyperlink_menu.h"
+#include "edit2d/list_menus.h"
 #include "edit2d/partial_erase.h"
 #include "edit2d/selection.h"
+#include "edit2d/style_replace.h"
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
 #include "files/xref_place_state.h"
@@ -98,6 +101,9 @@ void RegisterCommandStates() {
   RegisterPolyEditStates();
   RegisterChangeStates();
   RegisterGridMenuStates();
+  RegisterListMenuStates();
+  RegisterExplodeLayersStates();
+  RegisterStyleReplaceStates();
   RegisterXrefPlaceStates();
   RegisterHatchStates();
   RegisterFillStates();

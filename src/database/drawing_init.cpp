@@ -15,11 +15,14 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "core/numbers.h"
 #include "core/text_files.h"
 #include "database/address_space.h"
 #include "database/layers.h"
 #include "database/settings_defaults.h"
 #include "database/views.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
 #include "text/single/default_fonts.h"
 
 namespace krvn {
@@ -39,33 +42,6 @@ constexpr int32_t kMsgDefaultWindowStyle = 4736;
 
 // ---- Support lists -----------------------------------------------------------
 
-// Opens the list file named by message msgNo in the defaults folder and skips
-// its header line. False with the failure shown on the error line when it
-// cannot be opened; `atEnd` when nothing follows the header.
-bool OpenSupportList(TFileCtlRec& f, int32_t msgNo, bool& atEnd) {
-  const std::string name = GetPathFolder(PATH_DEFAULTS, false) + msg_get(msgNo);
-  const int32_t status = f_openfile(f, name, 1, 0, true);
-  if (status != 0) {
-    wrtioerr(status, name);
-    f_close(f);
-    return false;
-  }
-  f_rdln(f);
-  atEnd = f_eof(f);
-  return true;
-}
-
-bool CloseSupportList(TFileCtlRec& f) { return f_close(f) == 0; }
-
-// Reads one number of a list. False at the end of the list: end of file, a
-// word that is no number, or (unless the list keeps it) the end mark -1.0.
-bool ReadListValue(TFileCtlRec& f, bool keepEndMark, double& v) {
-  v = 0.0;
-  f_rdreal(f, v);
-  if (f.status != 0) return false;
-  return keepEndMark || v != -1.0;
-}
-
 // Degrees to text and back as a single-precision value shows with seven
 // significant digits and at most six decimals.
 double RoundDegrees(float degrees) {
@@ -84,32 +60,141 @@ double RoundDegrees(float degrees) {
   return out;
 }
 
-void LoadValueList(ValueListRecord& list, int32_t maxEntries, bool keepEndMark, bool angles,
-                   TFileCtlRec& f) {
-  list.count = 0;
-  while (list.count < maxEntries) {
+// One line of a list file without its line end; false at the end of the
+// file. A last line without its line end still counts.
+bool ReadListLine(TFileCtlRec& f, std::string& line) {
+  if (f_eof(f)) return false;
+  line.clear();
+  f_rdstrn(f, line, kShortMax, kShortMax);
+  if (f.status != 0) return f.status == kFileEnd && !line.empty();
+  f_rdln(f);
+  return true;
+}
+
+// Only this exact line ends a list: a value of -1 is written in another
+// form, so that a list may hold it.
+constexpr std::string_view kListEndLine = "-1";
+
+// The value of a line; false when it holds no finite number.
+bool ListLineValue(std::string_view line, double& v) {
+  const std::string t = TrimBlanks(std::string(line));
+  return !t.empty() && !strtorl(t, v) && std::isfinite(v);
+}
+
+int32_t OpenListFile(TFileCtlRec& f, const std::string& name) {
+  const int32_t status = f_openfile(f, name, 1, 0, true);
+  if (status != 0) {
+    f_close(f);
+    return status;
+  }
+  f_rdln(f);  // the first line is a comment
+  if (f.status == kFileEnd) f.status = 0;
+  return 0;
+}
+
+std::string ListValueText(double v) {
+  std::string t = FormatGeneral15(v);
+  std::replace(t.begin(), t.end(), ',', '.');
+  if (t == kListEndLine) t += ".0";
+  return t;
+}
+
+bool LoadList(ValueListRecord& list, int32_t msgNo, int32_t maxEntries, bool keepEndMark, bool angles) {
+  const std::string name = GetPathFolder(PATH_DEFAULTS, false) + msg_get(msgNo);
+  const int32_t status = ReadValueListFile(name, maxEntries, keepEndMark, angles, false, list);
+  if (status > 0) wrtioerr(status, name);
+  return status == 0;
+}
+
+}  // namespace
+
+int32_t ReadValueListFile(const std::string& name, int32_t maxEntries, bool keepEndMark, bool angles, bool strict,
+                          ValueListRecord& list) {
+  TFileCtlRec f;
+  if (const int32_t status = OpenListFile(f, name); status != 0) return status;
+  if (f_eof(f)) return f_close(f) == 0 ? 0 : kFileEnd;  // a comment alone changes nothing
+  ValueListRecord read = list;
+  read.count = 0;
+  maxEntries = std::clamp(maxEntries, 0, kValueListEntries);
+  std::string line;
+  while (read.count < maxEntries && ReadListLine(f, line)) {
+    if (!keepEndMark && TrimBlanks(line) == kListEndLine) break;
     double v = 0.0;
-    if (!ReadListValue(f, keepEndMark, v)) break;
+    if (!ListLineValue(line, v)) {
+      if (!strict) break;
+      f_close(f);
+      return kFileNoReal;
+    }
     if (angles) {
       const float piSingle = static_cast<float>(kPi);
       const float degrees = static_cast<float>(v * 180.0 / static_cast<double>(piSingle));
       v = RoundDegrees(degrees) * kPi / 180.0;
     }
-    list.values[list.count] = v;
-    ++list.count;
-    // A last line without its line end still counts.
-    f_rdln(f);
-    if (f.status != 0) break;
+    read.values[read.count] = v;
+    ++read.count;
   }
+  f_close(f);
+  list = read;
+  return 0;
 }
 
-bool LoadList(ValueListRecord& list, int32_t msgNo, int32_t maxEntries, bool keepEndMark, bool angles) {
+int32_t ReadScaleListFile(const std::string& name, bool strict, SavevarRecord& savevar, ScaleTableRecord& table) {
   TFileCtlRec f;
-  bool atEnd = false;
-  if (!OpenSupportList(f, msgNo, atEnd)) return false;
-  if (!atEnd) LoadValueList(list, maxEntries, keepEndMark, angles, f);
-  return CloseSupportList(f);
+  if (const int32_t status = OpenListFile(f, name); status != 0) return status;
+  if (f_eof(f)) return f_close(f) == 0 ? 0 : kFileEnd;  // a comment alone changes nothing
+  ScaleTableRecord read = table;
+  int32_t count = 0;
+  std::string line;
+  while (count < kScaleEntries && ReadListLine(f, line)) {
+    if (TrimBlanks(line) == kListEndLine) break;
+    double scale = 0.0;
+    const bool readable = ListLineValue(line, scale) && (!strict || scale > 1e-12);
+    if (!readable && !strict) break;
+    if (!readable) {
+      f_close(f);
+      return kFileNoReal;
+    }
+    // A last scale without its name line counts with a blank name.
+    std::string entryName;
+    const bool named = ReadListLine(f, entryName);
+    ++count;
+    scale_setentry(read, count, scale / 12.0);
+    SetScaleEntryName(read, count, named ? entryName : std::string());
+    if (!named) break;
+  }
+  f_close(f);
+  for (int32_t n = count + 1; n <= kScaleEntries; ++n) {
+    read.factors[n - 1] = 0.0;
+    read.paperFactors[n - 1] = 1.0;
+  }
+  table = read;
+  savevar.Set<int32_t>(kSavevarScaleCount, count);
+  return 0;
 }
+
+int32_t WriteValueListFile(const std::string& name, const ValueListRecord& list) {
+  std::string text = "0\r\n";
+  const int32_t n = std::clamp(list.count, 0, kValueListEntries);
+  for (int32_t i = 0; i < n; ++i) text += ListValueText(list.values[i]) + "\r\n";
+  text += std::string(kListEndLine) + "\r\n";
+  const int err = platform::ReplaceFile(platform::ToNativePath(name), text);
+  return err == 0 ? 0 : platform::WinErrorFromErrno(err);
+}
+
+int32_t WriteScaleListFile(const std::string& name, const SavevarRecord& savevar, const ScaleTableRecord& table) {
+  std::string text = "0\r\n";
+  const int32_t n = std::clamp(savevar.Get<int32_t>(kSavevarScaleCount), 0, kScaleEntries);
+  for (int32_t i = 0; i < n; ++i) {
+    const double paper = table.paperFactors[i];
+    text += ListValueText(32.0 / paper * 12.0) + "\r\n";
+    text += std::string(table.names[i], kScaleNameWidth) + "\r\n";
+  }
+  text += std::string(kListEndLine) + "\r\n";
+  const int err = platform::ReplaceFile(platform::ToNativePath(name), text);
+  return err == 0 ? 0 : platform::WinErrorFromErrno(err);
+}
+
+namespace {
 
 // ---- Neighbouring defaults ---------------------------------------------------------
 
@@ -166,34 +251,10 @@ void ReadPdfImageSettings() {
 // ---- Loaders -----------------------------------------------------------------------------
 
 bool LoadScaleList(SavevarRecord& savevar, ScaleTableRecord& table, int32_t msgNo) {
-  TFileCtlRec f;
-  bool atEnd = false;
-  if (!OpenSupportList(f, msgNo, atEnd)) return false;
-  if (atEnd) return CloseSupportList(f);
-
-  int32_t count = 0;
-  savevar.Set<int32_t>(kSavevarScaleCount, 0);
-  while (count < kScaleEntries) {
-    double scale = 0.0;
-    if (!ReadListValue(f, false, scale)) break;
-    f_rdln(f);
-    if (f.status != 0) break;  // no name line follows
-    std::string name;
-    f_rdstrn(f, name, kShortMax, kShortMax);
-    const bool ended = f.status != 0;
-    ++count;
-    savevar.Set<int32_t>(kSavevarScaleCount, count);
-    scale_setentry(table, count, scale / 12.0);
-    SetScaleEntryName(table, count, name);
-    if (ended) break;
-    f_rdln(f);
-    if (f.status != 0) break;
-  }
-  for (int32_t n = count + 1; n <= kScaleEntries; ++n) {
-    table.factors[n - 1] = 0.0;
-    table.paperFactors[n - 1] = 1.0;
-  }
-  return CloseSupportList(f);
+  const std::string name = GetPathFolder(PATH_DEFAULTS, false) + msg_get(msgNo);
+  const int32_t status = ReadScaleListFile(name, false, savevar, table);
+  if (status > 0) wrtioerr(status, name);
+  return status == 0;
 }
 
 bool LoadValueList1(ValueListRecord& list) { return LoadList(list, kMsgValueList1File, 17, false, true); }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/drawing_state.h"
 #include "core/lgl_addr.h"
@@ -25,6 +26,19 @@ bool LoadScaleList(SavevarRecord& savevar, ScaleTableRecord& table, int32_t msgN
 bool LoadValueList1(ValueListRecord& list);
 bool LoadValueList2(ValueListRecord& list);
 bool LoadValueList3(ValueListRecord& list);
+
+// List files: a first line of comment, one value a line (a scale: 12 times
+// its value, then a line with its name), then the line "-1". Only that exact
+// line ends a list (unless keepEndMark), and values are written so that none
+// reads as it. The readers change the list only when they succeed and give 0
+// or the failure: a system error code of opening, or, when strict, kFileNoReal
+// for a line that holds no number; otherwise such a line ends the list. The
+// writers replace the file whole and give 0 or a system error code.
+int32_t ReadValueListFile(const std::string& name, int32_t maxEntries, bool keepEndMark, bool angles, bool strict,
+                          ValueListRecord& list);
+int32_t ReadScaleListFile(const std::string& name, bool strict, SavevarRecord& savevar, ScaleTableRecord& table);
+int32_t WriteValueListFile(const std::string& name, const ValueListRecord& list);
+int32_t WriteScaleListFile(const std::string& name, const SavevarRecord& savevar, const ScaleTableRecord& table);
 
 // Message numbers of the support-file names and default names.
 inline constexpr int32_t kMsgScaleListFile = 526;
