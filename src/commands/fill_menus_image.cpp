@@ -267,7 +267,7 @@ void Continue(ImageRectState& s, ImageRectRequest* q) {
     case kImageCheck:
       s.step = kImageCorners;
       if (q && q->firstCornerGiven) {
-        s.first = q->corner;
+        s.first = point{q->corner.x, q->corner.y, q->corner.z};  // the request is packed
         s.firstSet = 1;
       }
       return;
@@ -385,7 +385,7 @@ int32_t ImageRectCommand(int32_t /*menu*/, uint8_t action, void** record, void**
       s.savedInputFlag = in_flag_get();
       if (q && s.imageName[0] != 0) {
         if (q && q->replace) {
-          s.first = q->corner;
+          s.first = point{q->corner.x, q->corner.y, q->corner.z};  // the request is packed
           s.firstSet = 1;
           s.step = kImageCorners;
           ReadAspect(s);

@@ -134,7 +134,8 @@ void ent_to_polygon(const EntRecord& e, EntRecord& out) {
       setident(ident);
       draw_ent(c, copy, -2, false, ident, &poly_collect_cb, &pipe_null_point, false);
       InitMask(out);
-      for (int32_t i = 0; i < kPolyCollectorPoints; ++i) out.poly.verts[i] = col->points[i];
+      // The record is packed: the points are copied as bytes.
+      std::memcpy(&out.poly.verts[0], &col->points[0], sizeof(point) * kPolyCollectorPoints);
       out.poly.nverts = col->count;
       return;
     }

@@ -178,8 +178,8 @@ TEST_F(FillDrawTest, AFilledCircleReplaysItsFillFromTheDisplayList) {
   // The layer loses its chain behind the list's back: only the list can
   // bring the fill back.
   LyrRecord r = ReadLayer(layer);
-  setnil(r.entfirst);
-  setnil(r.entlast);
+  r.entfirst = NilAddr();
+  r.entlast = NilAddr();
   lyr_put(r);
   ClearBackBuffer();
   dwg_redraw(1, false, false);

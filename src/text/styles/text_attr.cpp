@@ -62,7 +62,7 @@ void ApplyToText(const TextAttrRec& r, const TTFFillRec& fill, EntRecord& e, boo
     changed = true;
   }
   if (r.weightFlag) {
-    e.weight = static_cast<uint8_t>(std::clamp<int32_t>(r.weight, 0, 255));
+    e.weight = static_cast<uint8_t>(std::clamp<int32_t>(int32_t{r.weight}, 0, 255));
     changed = true;
   }
   if (r.fontFlag) {
