@@ -19,6 +19,7 @@
 #include "display/redraw.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/fills/fill_header.h"
+#include "styles/hatch/hatch_command.h"
 
 namespace krvn {
 
@@ -111,15 +112,7 @@ void EditSettings() {
 // layer carrying the current fill; on a layer that refuses it its vertices
 // are let go and nothing is filled.
 void BoundaryDrawn(FillCommandState& s) {
-  EntRecord pl;
-  EntInitDefault(pl, kEntPolyline, 0);
-  EntPolyline p = pl.pline;
-  p.vfirst = s.firstVertex;
-  p.vlast = s.lastVertex;
-  p.closed = s.closed ? 1 : 0;
-  p.z1 = SavevarZBase();
-  p.z2 = SavevarZHeight();
-  pl.pline = p;
+  EntRecord pl = DrawnBoundaryPolyline(s.firstVertex, s.lastVertex, s.closed != 0);
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);

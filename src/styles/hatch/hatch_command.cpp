@@ -229,15 +229,7 @@ void Selected(HatchCommandState& s) {
 // A finished boundary becomes a polyline of the current layer and joins
 // the hatch set.
 void BoundaryDrawn(HatchCommandState& s) {
-  EntRecord pl;
-  EntInitDefault(pl, kEntPolyline, 0);
-  EntPolyline p = pl.pline;
-  p.vfirst = s.firstVertex;
-  p.vlast = s.lastVertex;
-  p.closed = s.closed ? 1 : 0;
-  p.z1 = SavevarZBase();
-  p.z2 = SavevarZHeight();
-  pl.pline = p;
+  EntRecord pl = DrawnBoundaryPolyline(s.firstVertex, s.lastVertex, s.closed != 0);
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);
@@ -618,6 +610,19 @@ bool PickBack(HatchPickState& s, HatchPickRequest* caller) {
 }
 
 }  // namespace
+
+EntRecord DrawnBoundaryPolyline(lgl_addr firstVertex, lgl_addr lastVertex, bool closed) {
+  EntRecord pl;
+  EntInitDefault(pl, kEntPolyline, 0);
+  EntPolyline p = pl.pline;
+  p.vfirst = firstVertex;
+  p.vlast = lastVertex;
+  p.closed = closed ? 1 : 0;
+  p.z1 = SavevarZBase();
+  p.z2 = SavevarZHeight();
+  pl.pline = p;
+  return pl;
+}
 
 int32_t hatch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {

@@ -86,6 +86,11 @@ struct HatchCommandState {
   } request;
 };
 
+// The polyline record, on the current z base and height, for a boundary
+// drawn through the polyline input (its vertex chain first to last); the
+// hatch and fill commands store it.
+EntRecord DrawnBoundaryPolyline(lgl_addr firstVertex, lgl_addr lastVertex, bool closed);
+
 int32_t hatch_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t hatch_pick_state(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterHatchStates();
