@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/function_labels.h"
@@ -22,11 +23,13 @@
 #include "display/redraw.h"
 #include "draw2d/polyline_pick.h"
 #include "draw2d/polyline_vertex_edits.h"
+#include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/selection.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -45,18 +48,25 @@ constexpr int32_t kMsgDist1Is = 952;
 constexpr int32_t kMsgDist2Is = 953;
 constexpr int32_t kSetEdited = 12;
 
-void ShowSettings(const PolyEditState& s) {
+// The two chamfer distances on the error line.
+void chamfer_showdist() {
   std::string t;
-  if (s.cornerKind) {
-    strcpyi(t, 255, kMsgRadiusIs);
-    strcat_dis(t, 255, SavevarFilletRadius());
-    t += ".";
-  } else {
-    strcpyi(t, 255, kMsgDist1Is);
-    strcat_dis(t, 255, SavevarChamferDist1());
-    strcati(t, 255, kMsgDist2Is);
-    strcat_dis(t, 255, SavevarChamferDist2());
+  strcpyi(t, 255, kMsgDist1Is);
+  strcat_dis(t, 255, SavevarChamferDist1());
+  strcati(t, 255, kMsgDist2Is);
+  strcat_dis(t, 255, SavevarChamferDist2());
+  wrterr(t, true);
+}
+
+void ShowSettings(const PolyEditState& s) {
+  if (!s.cornerKind) {
+    chamfer_showdist();
+    return;
   }
+  std::string t;
+  strcpyi(t, 255, kMsgRadiusIs);
+  strcat_dis(t, 255, SavevarFilletRadius());
+  t += ".";
   wrterr(t, true);
 }
 
@@ -155,7 +165,7 @@ void OnSecondPoint(PolyEditState& s) {
   Unhighlight(s);
   s.pline = e;
   pline_corner_run(s);
-  s.step = kPeCornerFirst;
+  if (s.step != kPeCornerArcs) s.step = kPeCornerFirst;
 }
 
 bool Straight(const PvertRecord& v) { return !(v.shape == kPvertArc && std::fabs(double{v.bulge}) >= kPvertMinBulge); }
@@ -220,9 +230,145 @@ bool LineArcFillet(point far, point V, point arcEnd, double b, double r, bool li
   return std::isfinite(bulge) && bulge != 0.0;
 }
 
-// The hatch follows the new outline when it is drawn again; a stored hatch
-// that must be generated anew waits for the hatch generator.
-void CornerHatch(const EntRecord&) {}
+// A hatched polyline's hatch is generated from its outline whenever it is
+// drawn: the corner's erase took the old hatch off the screen, and drawing
+// the changed polyline inside the same undo step generates the new one, so
+// an Undo brings back the old outline and hatch together. A polyline whose
+// hatch definition has gone (a damaged attribute) is no longer marked
+// hatched, or it would draw its outline as a hatch boundary with no hatch.
+void CornerHatch(EntRecord& pl) {
+  if (!pl.hatched) return;
+  HatchRec def;
+  if (!GetEntHatchDef(pl, def)) {
+    pl.hatched = 0;
+    ent_update(pl);
+  }
+  ent_draw_dl(pl, 1, true);
+}
+
+// The counter-clockwise arc record of the segment from p1 to p2 with bulge
+// b, as the arc-arc fillet takes it.
+EntRecord SegmentArc(point p1, point p2, double b) {
+  EntRecord a{};
+  a.kind = kEntArc;
+  point c{};
+  double r = 0.0, s0 = 0.0, e0 = 0.0;
+  bool ccw = true;
+  bulgearc_calc(p1, p2, b, c, r, s0, e0, ccw);
+  double sa = std::atan2(p1.y - c.y, p1.x - c.x), ea = std::atan2(p2.y - c.y, p2.x - c.x);
+  if (b < 0.0) std::swap(sa, ea);
+  fixangs(sa, ea);
+  a.circle.centre = c;
+  a.circle.radius = r;
+  a.circle.startang = sa;
+  a.circle.endang = ea;
+  return a;
+}
+
+// Whether q lies on the segment's arc from p1 to p2 (bulge b) clear of both
+// ends by more than the pick tolerance.
+bool InsideArc(point p1, point p2, double b, point q) {
+  point c{};
+  double r = 0.0, s0 = 0.0, e0 = 0.0;
+  bool ccw = true;
+  bulgearc_calc(p1, p2, b, c, r, s0, e0, ccw);
+  if (!(r > 0.0)) return false;
+  const double sweep = 4.0 * std::atan(std::fabs(b));
+  double at = std::atan2(q.y - c.y, q.x - c.x) - std::atan2(p1.y - c.y, p1.x - c.x);
+  if (b < 0.0) at = -at;
+  while (at < 0.0) at += 2.0 * kPi;
+  while (at >= 2.0 * kPi) at -= 2.0 * kPi;
+  const double t = bnd_pixtol() / r;
+  return at > t && at < sweep - t;
+}
+
+// The fillet where two arc segments meet at the chain's vertex corner: the
+// arc-arc fillet chooses the one between the two picks, and both arcs are
+// cut back along their own circles to the points it touches. Checked in
+// full before the chain changes.
+bool ArcArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecord>& chain, size_t in, size_t corner,
+                  bool firstIsIn) {
+  const double r = SavevarFilletRadius();
+  if (!std::isfinite(r) || r < 0.0) {
+    wrterri(kMsgCornerTooSmall, true);
+    return false;
+  }
+  PvertRecord vp = chain[in], v = chain[corner];
+  const point P{vp.pnt}, V{v.pnt}, N{v.nextPnt};
+  const double bP = vp.bulge, bV = v.bulge;
+  if (r <= bnd_pixtol()) {
+    s.readoutMsg = kMsgPePicked;
+    polyedit_readout(s, false);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    return true;
+  }
+  EntRecord arcIn = SegmentArc(P, V, bP), arcOut = SegmentArc(V, N, bV);
+  const point pickIn = firstIsIn ? s.pick1 : s.pick2, pickOut = firstIsIn ? s.pick2 : s.pick1;
+  EntRecord f{};
+  // The arcs are cut here in the chain, not by the fillet calculation.
+  const bool trim = SavevarFilletTrim();
+  SetSavevarFilletTrim(false);
+  const bool found = corner::fillet_arcs_calc(arcIn, arcOut, f, pickIn, pickOut, false, false);
+  SetSavevarFilletTrim(trim);
+  if (!found) {
+    wrterri(kMsgCornerTooLarge, true);
+    return false;
+  }
+  const point fc{f.circle.centre};
+  const double fr = f.circle.radius, fs = f.circle.startang, fe = f.circle.endang;
+  const point e1{fc.x + fr * std::cos(fs), fc.y + fr * std::sin(fs), V.z};
+  const point e2{fc.x + fr * std::cos(fe), fc.y + fr * std::sin(fe), V.z};
+  // The fillet's end that lies on the incoming arc's circle touches it.
+  const point ci{arcIn.circle.centre};
+  const double ri = arcIn.circle.radius;
+  const bool startOnIn = std::fabs(Dist(e1, ci) - ri) <= std::fabs(Dist(e2, ci) - ri);
+  const point tIn = startOnIn ? e1 : e2, tOut = startOnIn ? e2 : e1;
+  if (!InsideArc(P, V, bP, tIn) || !InsideArc(V, N, bV, tOut)) {
+    wrterri(kMsgCornerTooLarge, true);
+    return false;
+  }
+  double sweep = fe - fs;
+  while (sweep <= 0.0) sweep += 2.0 * kPi;
+  const double bf = std::tan(sweep / 4.0) * (startOnIn ? 1.0 : -1.0);
+  double b1 = 0.0, b2 = 0.0, unused = 0.0;
+  pline_bulgesplit(P, V, bP, tIn, b1, unused);
+  pline_bulgesplit(V, N, bV, tOut, unused, b2);
+  if (b1 == 0.0 || b2 == 0.0 || !std::isfinite(bf) || bf == 0.0) {
+    wrterri(kMsgCornerTooLarge, true);
+    return false;
+  }
+  ent_draw_dl(pl, 0, true);
+  PvertRecord w;
+  polyvert_init(w);
+  w.segFlag = v.segFlag;
+  w.pnt = tOut;
+  w.bulge = b2;
+  w.shape = kPvertArc;
+  lgl_addr fa = pl.pline.vfirst, la = pl.pline.vlast;
+  if (!polyvert_ins(w, v.addr, fa, la) || !polyvert_get(v, lgl_addr{v.addr}, fa) ||
+      !polyvert_get(vp, lgl_addr{vp.addr}, fa)) {
+    ShowErrMsg41();
+    ent_draw_dl(pl, 1, true);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    return false;
+  }
+  vp.bulge = b1;
+  polyvert_update(vp);
+  v.pnt = tIn;
+  v.bulge = bf;
+  v.shape = kPvertArc;
+  polyvert_update(v);
+  pl.pline.vfirst = fa;
+  pl.pline.vlast = la;
+  ent_update(pl);
+  CornerHatch(pl);
+  SetLastPline(pl.addr);
+  s.pline = pl;
+  s.readoutMsg = kMsgPePicked;
+  polyedit_readout(s, true);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  return true;
+}
 
 // The fillet where a straight segment meets an arc segment at the chain's
 // vertex corner. Checked in full before the chain changes.
@@ -312,6 +458,12 @@ void pline_corner_start(PolyEditState& s, bool fillet) {
 
 int32_t pline_corner_show(PolyEditState& s) {
   int32_t next = kResultDone;
+  if (s.step == kPeCornerArcs) {
+    // Runs at once, with no input of its own.
+    pline_corner_run(s);
+    Unhighlight(s);
+    s.step = kPeCornerFirst;
+  }
   switch (s.step) {
     case kPeCornerRadius:
       wrtlvli(kCaptionRadius);
@@ -344,6 +496,12 @@ int32_t pline_corner_show(PolyEditState& s) {
 }
 
 void pline_corner_input(PolyEditState& s) {
+  if (s.step == kPeCornerArcs) {
+    // Nothing has changed yet: any input gives the corner up.
+    Unhighlight(s);
+    s.step = kPeCornerFirst;
+    return;
+  }
   switch (s.step) {
     case kPeCornerRadius:
       // A value that is not a number or beyond any drawing is refused; the
@@ -435,8 +593,19 @@ bool pline_corner_run(PolyEditState& s) {
   }
   const bool arcIn = Bulged(chain[in]), arcOut = Bulged(chain[corner]);
   if (arcIn && arcOut) {
-    wrterri(kMsgCornerNotStraight, true);
-    return false;
+    if (!fillet) {
+      wrterri(kMsgCornerNotStraight, true);
+      return false;
+    }
+    // Two arcs: the polyline is shown picked while the fillet between the
+    // picks is worked out, which the next prompt of sub-state 27 does.
+    if (s.step != kPeCornerArcs) {
+      hi_lite(true, pl, true, true);
+      s.highlighted = 1;
+      s.step = kPeCornerArcs;
+      return true;
+    }
+    return ArcArcCorner(s, pl, chain, in, corner, firstIsIn);
   }
   if (arcIn || arcOut) {
     if (!fillet) {

@@ -10,9 +10,9 @@
 // the chain changes, so a refused corner leaves the drawing exactly as it
 // was and a done one is a single undo step.
 //
-// A fillet may also join a straight segment to an arc segment: the arc is
-// cut back along its own circle. A chamfer needs two straight segments, and
-// the fillet between two arc segments waits (refused, error 5175).
+// A fillet may also join a straight segment to an arc segment, or two arc
+// segments: an arc is cut back along its own circle. A chamfer needs two
+// straight segments (error 5175).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,9 @@ inline constexpr int32_t kPeCornerSecond = 21;
 inline constexpr int32_t kPeCornerRadius = 22;
 inline constexpr int32_t kPeCornerDist1 = 23;
 inline constexpr int32_t kPeCornerDist2 = 24;
+// The fillet between two arc segments, worked out at once with the polyline
+// shown picked.
+inline constexpr int32_t kPeCornerArcs = 27;
 
 inline constexpr int32_t kMsgCornerTooLarge = 3590;
 inline constexpr int32_t kMsgCornerTooSmall = 3591;

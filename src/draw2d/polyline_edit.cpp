@@ -21,12 +21,17 @@
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
+#include "core/key_queue.h"
+#include "display/drawing_surface.h"
 #include "display/entity_pick.h"
+#include "display/hatch_draw.h"
 #include "display/redraw.h"
 #include "draw2d/polyline_corner.h"
 #include "draw2d/polyline_drags.h"
 #include "draw2d/polyline_join.h"
 #include "draw2d/polyline_vertex_edits.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -334,6 +339,7 @@ int32_t Show(PolyEditState& s) {
     case kPeCornerRadius:
     case kPeCornerDist1:
     case kPeCornerDist2:
+    case kPeCornerArcs:
       return pline_corner_show(s);
     default: break;
   }
@@ -443,9 +449,40 @@ void polyedit_readtext(const PolyEditState& s) {
   wrterr(t, true);
 }
 
-void polyedit_fills(bool /*entering*/) {
-  // Hatches and image fills are drawn as they are: the outline drawing of
-  // fills waits for the fill drawer's outline switch.
+void polyedit_fills(bool entering) {
+  // While the editor runs, hatched and image-filled entities show their
+  // outlines, so that a boundary drawn invisible can still be seen and
+  // picked; on the way out they are drawn as the drawing shows them.
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  if (undo) UndoBeginNested(undo, token);
+  if (entering) force_outline = true;
+  bool redrawn = false;
+  ModeRecord m;
+  mode_init1(m);
+  EntRecord e;
+  lgl_addr a;
+  for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+    const EntRecord current = e;
+    ent_next(a, current, m);
+    HatchRec def;
+    if (!(e.hatched && GetEntHatchDef(e, def)) && !EntityHasImageFill(e)) continue;
+    if (entering) {
+      ent_draw_dl(e, 1, true);
+    } else {
+      force_outline = true;
+      ent_draw_dl(e, 0, true);
+      force_outline = false;
+      ent_draw_dl(e, 1, true);
+    }
+    redrawn = true;
+    if (brkchk() != 0) break;
+  }
+  if (!entering) {
+    force_outline = false;
+    if (redrawn) MyBitBlast();
+  }
+  if (undo) UndoEndNested(undo, token);
 }
 
 int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
@@ -507,6 +544,7 @@ int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** a
     case kPeCornerRadius:
     case kPeCornerDist1:
     case kPeCornerDist2:
+    case kPeCornerArcs:
       pline_corner_input(s);
       break;
     case kPeInsert:

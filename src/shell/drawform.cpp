@@ -64,6 +64,7 @@
 #include "shell/window_image.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_header.h"
+#include "styles/hatch/hatch_convert.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
@@ -896,6 +897,7 @@ class WindowFileHooks final : public XrefFileHooks {
   void InvertWallStyleFlags(TKVAddrSpace& space) override { InvertStoredPlanSwitches(space); }
   void WriteFillHeaderAttributes() override { FillSettingsToHeader(); }
   void ReadFillHeaderAttributes() override { FillSettingsFromHeader(); }
+  void ConvertHatchDefs(TKVAddrSpace& space) override { krvn::ConvertHatchDefs(space); }
   void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
                            int32_t set3) override {
     LoadDrawingLineTypes(space, set1, set2, set3);

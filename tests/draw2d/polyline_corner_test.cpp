@@ -17,6 +17,7 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "polyline_fixture.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn::test {
 namespace {
@@ -146,6 +147,83 @@ TEST_F(PolylineCornerTest, FilletOfALineAndAnArcTouchesBoth) {
     EntRecord done = ReadEntity(pl.addr);
     ent_del(done);
   }
+}
+
+TEST_F(PolylineCornerTest, FilletOfTwoArcsTouchesBothAndKeepsTheirCircles) {
+  // An arc below the chord (0,0)-(20,0), then a flatter one left of the
+  // chord (20,0)-(20,20), meeting at a corner of about 90 degrees that
+  // turns towards the first arc's centre.
+  const EntRecord pl = AddPline({{0, 0, 0.4}, {20, 0, -0.3}, {20, 20}}, false);
+  auto arcOf = [](point a, point b, double bulge, point& centre, double& radius) {
+    double s0 = 0.0, e0 = 0.0;
+    bool ccw = true;
+    bulgearc_calc(a, b, bulge, centre, radius, s0, e0, ccw);
+  };
+  point c1{}, c2{};
+  double r1 = 0.0, r2 = 0.0;
+  arcOf({0, 0, 0}, {20, 0, 0}, 0.4, c1, r1);
+  arcOf({20, 0, 0}, {20, 20, 0}, -0.3, c2, r2);
+  const point mid1{c1.x, c1.y - r1, 0}, mid2{c2.x - r2, c2.y, 0};  // the arcs' middles
+  struct Case {
+    const char* name;
+    point a, b;
+  } cases[] = {
+      {"first pick on the incoming arc", mid1, mid2},
+      {"first pick on the outgoing arc", mid2, mid1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Drawing();
+    Start(kSF6Fillet);
+    Pick(c.a.x, c.a.y);
+    Pick(c.b.x, c.b.y);
+    Exit();
+    Exit();
+    const std::string after = Drawing();
+    const std::vector<PvertRecord> chain = polyvert_readchain(&ActiveSpace(), lgl_addr{ReadEntity(pl.addr).pline.vfirst});
+    ASSERT_EQ(chain.size(), 4u) << after << ::testing::PrintToString(Errors());
+    point fc{}, ac{};
+    double fr = 0.0, ar = 0.0;
+    arcOf(point{chain[1].pnt}, point{chain[1].nextPnt}, Copy(chain[1].bulge), fc, fr);
+    EXPECT_NEAR(fr, 2.0, 1e-9) << after;
+    // Inside the turn: tangent inside the first circle and outside the
+    // second.
+    EXPECT_NEAR(std::hypot(fc.x - c1.x, fc.y - c1.y), r1 - 2, 1e-6) << after;
+    EXPECT_NEAR(std::hypot(fc.x - c2.x, fc.y - c2.y), r2 + 2, 1e-6) << after;
+    arcOf(point{chain[0].pnt}, point{chain[0].nextPnt}, Copy(chain[0].bulge), ac, ar);
+    EXPECT_NEAR(ar, r1, 1e-9);
+    EXPECT_NEAR(std::hypot(ac.x - c1.x, ac.y - c1.y), 0.0, 1e-9);
+    arcOf(point{chain[2].pnt}, point{chain[2].nextPnt}, Copy(chain[2].bulge), ac, ar);
+    EXPECT_NEAR(ar, r2, 1e-9);
+    EXPECT_NEAR(std::hypot(ac.x - c2.x, ac.y - c2.y), 0.0, 1e-9);
+    // The ends stay where they were.
+    EXPECT_EQ(Copy(chain[0].pnt.x), 0.0);
+    EXPECT_EQ(Copy(chain[3].pnt.y), 20.0);
+    ExpectUndoRedo(before, after);
+    undo->UndoStep();
+    ASSERT_EQ(Drawing(), before);
+  }
+  // A radius too large for the arcs is refused with the drawing untouched.
+  SetSavevarFilletRadius(40.0);
+  Refused(kSF6Fillet, mid1, mid2, kMsgCornerTooLarge);
+  // Two arcs cannot be chamfered.
+  Refused(kSF7Chamfer, mid1, mid2, kMsgCornerNotStraight);
+}
+
+TEST_F(PolylineCornerTest, AHatchedPolylineKeepsItsHatchThroughTheCorner) {
+  EntRecord pl = Square20();
+  HatchRec h;
+  HatchRecDefaults(h);
+  SetHatchRecName(h, "Lines");
+  WriteEntHatch(pl, h, 0, false);
+  pl = ReadEntity(pl.addr);
+  ASSERT_EQ(int(pl.hatched), 1);
+  RunCorner(kSF6Fillet, {10, 0, 0}, {20, 10, 0},
+            "entities 1\nkind 25 colour 1 hatched 1 closed 1 flag 0 z0..96 "
+            "(0,0)(18,0 b0.414214)(20,2)(20,20)(0,20)\n");
+  HatchRec after;
+  ASSERT_TRUE(GetEntHatchDef(ReadEntity(pl.addr), after));
+  EXPECT_EQ(HatchRecName(after), "Lines");
 }
 
 TEST_F(PolylineCornerTest, AFilletKeepsBothVoidsAndTheElevations) {

@@ -143,6 +143,41 @@ TEST_F(HatchGeneratorTest, AnAssociativeHatchIsRegeneratedFromTheEntity) {
   EXPECT_TRUE(g_segs.empty());
 }
 
+TEST_F(HatchGeneratorTest, InsideASymbolThePatternKeepsItsSizeUnlessMarkedToScale) {
+  WritePattern("Lines", {"0,0,0,0,0,0,10"});
+  ASSERT_TRUE(LoadHatchPattern(&space, PatternFolder(), "Lines"));
+  // The symbol's instance draws at scale 2: its compensation factor is 1/2.
+  struct Case {
+    const char* name;
+    bool inSymbol;
+    uint8_t follow;
+    size_t lines;
+  } cases[] = {
+      {"outside a symbol", false, 0, 10},
+      {"inside, keeping its size", true, 0, 20},
+      {"inside, scaling with the symbol", true, kHatchFollowScale, 10},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EntRecord outer = Polygon(Square(0, 0, 100, 100));
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, "Lines");
+    WriteEntHatch(outer, h, k.follow, false);
+    PipeCtx c;
+    pipe_ctx_clear(c);
+    c.in_symbol = k.inSymbol ? 1 : 0;
+    c.sym_nesting = k.inSymbol ? 1 : 0;
+    c.paper_scale_on = 1;
+    c.paper_scale = point{0.5, 0.5, 0.5};
+    mat4 m;
+    setident(m);
+    g_segs.clear();
+    GenEntHatch(c, ReadEntity(outer.addr), 1, false, m, Record, pipe_null_point);
+    EXPECT_EQ(g_segs.size(), k.lines);
+  }
+}
+
 TEST_F(HatchGeneratorTest, APlainHatchCreatesLinesAndTheFirstCarriesTheDefinition) {
   EntRecord outer = Polygon(Square(0, 0, 100, 100));
   const LyrRecord target = NewLayer();

@@ -21,6 +21,7 @@
 #include "database/extents.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "dialogs/entity_highlight.h"
 #include "dialogs/hatch_pattern_manager.h"
 #include "display/redraw.h"
 #include "geometry/matrix.h"
@@ -105,7 +106,16 @@ void StatusReport() {
   wrterr(text, true);
 }
 
+// The hatch set's entities are shown picked while they wait for the hatch
+// run; the set going (hatched, cleared or left) takes the highlight along.
+void Unhighlight(HatchCommandState& s) {
+  if (!s.highlight) return;
+  unhilite_all(true, true, false);
+  s.highlight = 0;
+}
+
 void ResetSet(HatchCommandState& s) {
+  Unhighlight(s);
   ssClear(kSelSetHatch);
   ssClear(kSelSetHatchBounds);
   s.count = 0;
@@ -129,6 +139,10 @@ bool Offer(HatchCommandState& s, EntRecord& e) {
   if (!ssAdd(kSelSetHatch, e)) {
     wrterri(kMsgHatchSetFull, true);
     return false;
+  }
+  if (!s.singleClick) {
+    hi_lite(true, e, true, false);
+    s.highlight = 1;
   }
   ++s.count;
   point lo = s.extMin;

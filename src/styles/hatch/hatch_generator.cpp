@@ -575,7 +575,15 @@ void GenEntHatch(PipeCtx& c, const EntRecord& e, int32_t mode, bool /*flag*/, co
   HatchRec def;
   if (!GetEntHatchDef(e, def)) return;
   double scale = def.scale;
-  if (e.scaledep) scale *= cvpaperdis(false, false, 1.0);
+  // Inside a symbol the instance's matrix scales the pattern with the
+  // outline; a pattern not marked to scale with the symbol is given back
+  // its own size by the instance's compensation factor.
+  const bool inSymbol = c.in_symbol != 0 || c.sym_nesting > 0;
+  if (inSymbol && c.paper_scale_on == 1 && !e.scaledep) {
+    if ((e.hatchopts & kHatchFollowScale) == 0) scale *= c.paper_scale.x;
+  } else if (e.scaledep) {
+    scale *= cvpaperdis(false, false, 1.0);
+  }
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space) space = ActiveAddrSpace();
   THatchHeader header;
