@@ -202,7 +202,8 @@ void Make(ImageRectState& s, ImageRectRequest* q) {
   if (made) UndoSetStopPoint(undo);
 }
 
-void Key(ImageRectState& s, ImageRectRequest* q, int32_t key) {
+// Keys while the corners are picked.
+void ImageRectKey(ImageRectState& s, ImageRectRequest* q, int32_t key) {
   if (IsExit(key)) {
     if (s.firstSet) {
       s.firstSet = 0;
@@ -242,7 +243,7 @@ void Continue(ImageRectState& s, ImageRectRequest* q) {
       drag_mode = 0;
       const PointRequest r = s.request.point;
       if (r.kind != 0) {
-        Key(s, q, r.key);
+        ImageRectKey(s, q, r.key);
         return;
       }
       const point p{r.point[0], r.point[1], r.point[2]};

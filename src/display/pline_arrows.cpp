@@ -7,6 +7,7 @@
 
 #include "core/preferences.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_planes.h"
@@ -20,6 +21,8 @@
 #include "display/view_routines.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
 #include "styles/fills/fill_attributes.h"
 
 namespace krvn {
@@ -460,9 +463,52 @@ void pline_draw_arrows(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4&
       }
       break;
     }
+    case 5: {
+      // A symbol head: the instance sits on the tip pointing along the
+      // arrow, and the body ends at the symbol's back. A symbol the drawing
+      // does not hold and cannot load draws no head; the body then runs to
+      // the tip.
+      SymRec sym;
+      const std::string name = AtrString(atr);
+      bool found = !name.empty() && FindSymbolByName(space, name, sym);
+      if (!found && !name.empty() && space == ActiveAddrSpace() && out == Output::kDraw)
+        found = InsertSymbolFile(sym, name, name, false) == 0 && !isnil(lgl_addr{sym.addr});
+      if (!found) break;
+      const double psi = arcTip ? theta + kPi : atan2_snap(T.x - N.x, T.y - N.y);
+      double k = (ent_annot(e) & 1) ? cvpaperdis(c.printing != 0, false, 1.0) : s.symScale;
+      if (!std::isfinite(k) || !(k > 0.0)) break;
+      EntRecord inst;
+      EntInitDefault(inst, kEntSymbol, 0);
+      inst.sym.symaddr = lgl_addr{sym.addr};
+      inst.sym.symname.set(SymName(sym));
+      mat4 im;
+      setrotate(im, psi, 2);
+      catscale(im, k, k, k);
+      cattran(im, T.x, T.y, z1);
+      inst.matrix = im;
+      Send(x, inst, headProps);
+      const point lo{sym.extmin}, hi{sym.extmax};
+      const double cp = std::cos(psi), sp = std::sin(psi);
+      end = point{T.x + k * lo.x * cp, T.y + k * lo.x * sp, z1};
+      if (arcTip) {
+        // The back edge, placed, meets the arc.
+        point b1{}, b2{};
+        pnt_xform(point{lo.x, lo.y, 0}, b1, im);
+        pnt_xform(point{lo.x, hi.y, 0}, b2, im);
+        point i1{}, i2{};
+        const EntCircle ci = tipArc.circle;
+        if (intr_linarc(ctr, ci.radius, ci.startang, ci.endang, b1, b2, i1, i2, false) > 0) {
+          const double diag = std::hypot(hi.x - lo.x, hi.y - lo.y) * k;
+          const double dx = i1.x - T.x, dy = i1.y - T.y, d = std::hypot(dx, dy);
+          cutP = i1;
+          cutQ = d > 0.0 ? point{T.x + diag * dx / d, T.y + diag * dy / d, z1} : T;
+          cut = true;
+        }
+      }
+      break;
+    }
     default:
-      // Style 5 (symbol heads) and unknown styles: no head, the body runs
-      // to the tip.
+      // Unknown styles: no head, the body runs to the tip.
       break;
   }
 

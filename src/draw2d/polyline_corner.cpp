@@ -29,7 +29,6 @@
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
-#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -230,22 +229,6 @@ bool LineArcFillet(point far, point V, point arcEnd, double b, double r, bool li
   return std::isfinite(bulge) && bulge != 0.0;
 }
 
-// A hatched polyline's hatch is generated from its outline whenever it is
-// drawn: the corner's erase took the old hatch off the screen, and drawing
-// the changed polyline inside the same undo step generates the new one, so
-// an Undo brings back the old outline and hatch together. A polyline whose
-// hatch definition has gone (a damaged attribute) is no longer marked
-// hatched, or it would draw its outline as a hatch boundary with no hatch.
-void CornerHatch(EntRecord& pl) {
-  if (!pl.hatched) return;
-  HatchRec def;
-  if (!GetEntHatchDef(pl, def)) {
-    pl.hatched = 0;
-    ent_update(pl);
-  }
-  ent_draw_dl(pl, 1, true);
-}
-
 // The counter-clockwise arc record of the segment from p1 to p2 with bulge
 // b, as the arc-arc fillet takes it.
 EntRecord SegmentArc(point p1, point p2, double b) {
@@ -361,7 +344,9 @@ bool ArcArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecord
   pl.pline.vfirst = fa;
   pl.pline.vlast = la;
   ent_update(pl);
-  CornerHatch(pl);
+  // The readout draws the changed polyline, and drawing generates a hatched
+  // polyline's hatch anew from its outline: the new hatch is part of this
+  // undo step, and an Undo brings back the old outline with its hatch.
   SetLastPline(pl.addr);
   s.pline = pl;
   s.readoutMsg = kMsgPePicked;
@@ -439,7 +424,9 @@ bool LineArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecor
   pl.pline.vfirst = f;
   pl.pline.vlast = l;
   ent_update(pl);
-  CornerHatch(pl);
+  // The readout draws the changed polyline, and drawing generates a hatched
+  // polyline's hatch anew from its outline: the new hatch is part of this
+  // undo step, and an Undo brings back the old outline with its hatch.
   SetLastPline(pl.addr);
   s.pline = pl;
   s.readoutMsg = kMsgPePicked;
@@ -699,7 +686,9 @@ bool pline_corner_run(PolyEditState& s) {
   pl.pline.vfirst = f;
   pl.pline.vlast = l;
   ent_update(pl);
-  CornerHatch(pl);
+  // The readout draws the changed polyline, and drawing generates a hatched
+  // polyline's hatch anew from its outline: the new hatch is part of this
+  // undo step, and an Undo brings back the old outline with its hatch.
   SetLastPline(pl.addr);
   s.pline = pl;
   s.readoutMsg = kMsgPePicked;

@@ -17,6 +17,9 @@
 #include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
 #include "display/entity_draw.h"
+#include "layers_symbols/symbol_table.h"
+#include "database/stored_entity.h"
+#include "geometry/matrix.h"
 #include "display_list_fixture.h"
 
 namespace krvn {
@@ -31,8 +34,12 @@ struct Drawn {
 
 class PlineArrowsTest : public test::DisplayListTest {
  protected:
-  static void Keep(PipeCtx& c, point p1, point p2, const mat4&, const PipePen& pen, int32_t, TKVAddrSpace*) {
-    static_cast<std::vector<Drawn>*>(c.owner_aux)->push_back({p1, p2, pen.colour});
+  static void Keep(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t, TKVAddrSpace*) {
+    // A symbol's lines come in its own coordinates with its placement.
+    point a{}, b{};
+    pnt_xform(p1, a, m);
+    pnt_xform(p2, b, m);
+    static_cast<std::vector<Drawn>*>(c.owner_aux)->push_back({a, b, pen.colour});
   }
   static ArrowSettings Settings(int32_t style, double size = 96, double w = 1, double l = 2) {
     ArrowSettings s{};
@@ -119,7 +126,7 @@ TEST_F(PlineArrowsTest, WhereEachStyleEndsTheBody) {
       {1, 1, -96, 4, false},           // closed: two sides and the base
       {3, 100.0 / 96, -50, 1, true},   // circle of diameter 100
       {4, 1, -96, 2, false},           // stroke
-      {5, 1, 0, 1, false},             // symbol heads wait: no head
+      {5, 1, 0, 1, false},             // a symbol head naming no symbol: no head
       {9, 1, 0, 1, false},             // unknown style: no head
   };
   for (const Case& k : cases) {
@@ -133,6 +140,45 @@ TEST_F(PlineArrowsTest, WhereEachStyleEndsTheBody) {
   }
   const std::vector<Drawn> closed = Draw(Arrow({{-1000, 0, 0}, {0, 0, 0}}, Settings(1)));
   EXPECT_TRUE(Has(closed, {-96, 48, 0}, {-96, -48, 0}));
+}
+
+TEST_F(PlineArrowsTest, ASymbolHeadSitsOnTheTipAndTheBodyEndsAtItsBack) {
+  // A head of two strokes meeting at the symbol's origin, its back at x -2.
+  lgl_addr a;
+  ASSERT_TRUE(sym_appendCur(a));
+  SymRec d;
+  sym_mustget(d, a);
+  SetSymName(d, "HEAD");
+  d.extmin = point{-2, -1, 0};
+  d.extmax = point{0, 1, 0};
+  sym_update(d);
+  lgl_addr first = NilAddr(), last = NilAddr(), at;
+  int32_t count = 0;
+  for (point from : {point{-2, -1, 0}, point{-2, 1, 0}}) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = from;
+    e.line.p2 = point{0, 0, 0};
+    e.color = 1;
+    ASSERT_TRUE(WriteNewEntity(&space, e, StateRec.props, layer, at, count, nullptr, nullptr, false, last, first, true));
+  }
+  sym_mustget(d, a);
+  d.entfirst = first;
+  d.entlast = last;
+  sym_update(d);
+
+  ArrowSettings s = Settings(5);
+  s.symScale = 10;
+  // Pointing up the y axis: the head turns with the tip segment.
+  EntRecord arrow = Arrow({{0, -1000, 0}, {0, 0, 0}}, s);
+  AtrRecord atr;
+  ASSERT_TRUE(ent_getarrow(arrow, atr));
+  SetAtrString(atr, "HEAD");
+  atr_update(atr);
+  const std::vector<Drawn> drawn = Draw(ReadEntity(arrow.addr));
+  EXPECT_TRUE(Has(drawn, {0, -1000, 0}, {0, -20, 0})) << "the body ends at the symbol's back";
+  EXPECT_TRUE(Has(drawn, {10, -20, 0}, {0, 0, 0})) << "the strokes, turned and scaled";
+  EXPECT_TRUE(Has(drawn, {-10, -20, 0}, {0, 0, 0}));
 }
 
 TEST_F(PlineArrowsTest, DamagedSettingsDrawTheBodyWithoutAHead) {
