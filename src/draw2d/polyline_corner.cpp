@@ -448,7 +448,6 @@ int32_t pline_corner_show(PolyEditState& s) {
   if (s.step == kPeCornerArcs) {
     // Runs at once, with no input of its own.
     pline_corner_run(s);
-    Unhighlight(s);
     s.step = kPeCornerFirst;
   }
   switch (s.step) {
@@ -584,11 +583,9 @@ bool pline_corner_run(PolyEditState& s) {
       wrterri(kMsgCornerNotStraight, true);
       return false;
     }
-    // Two arcs: the polyline is shown picked while the fillet between the
-    // picks is worked out, which the next prompt of sub-state 27 does.
+    // Two arcs: the fillet between the picks is worked out by sub-state 27,
+    // which runs at once.
     if (s.step != kPeCornerArcs) {
-      hi_lite(true, pl, true, true);
-      s.highlighted = 1;
       s.step = kPeCornerArcs;
       return true;
     }

@@ -121,6 +121,24 @@ TEST_F(FillMenusTest, APickedCircleTakesTheCurrentFillAsOneUndoStep) {
   ExpectUndoRedo(before);
 }
 
+// Fails today: the second pick of one run leaves the second circle
+// unfilled (the first circle's fill is taken again). Kept, disabled, to
+// show the fault until it is mended.
+TEST_F(FillMenusTest, DISABLED_EachPickOfOneRunFillsTheEntityPicked) {
+  const lgl_addr left = Own(Circle(point{0, 0, 0}, 10));
+  const lgl_addr right = Own(Circle(point{40, 0, 0}, 10));
+  undo->AddStop();
+  const std::string before = Whole();
+  mstate_result(kMenuFill);
+  Click(10, 0);
+  EXPECT_EQ(Fill(left), "KV_FILL+outline");
+  EXPECT_EQ(Fill(right), "");
+  Click(50, 0);
+  EXPECT_EQ(Fill(right), "KV_FILL+outline");
+  Exit();
+  ExpectUndoRedo(before);
+}
+
 TEST_F(FillMenusTest, RemoveModeTakesEveryKindOfFillOff) {
   const lgl_addr solid = Own(Circle(point{0, 0, 0}, 5));
   const lgl_addr kept = Own(Circle(point{40, 0, 0}, 5));

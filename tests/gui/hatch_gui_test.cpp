@@ -10,6 +10,12 @@
 
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
+#include "core/settings.h"
+#include "database/entity_store.h"
+#include "database/poly_vertices.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
+#include "styles/hatch/hatch_command.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
 #include "core/drawing_state.h"
@@ -69,6 +75,52 @@ TEST_F(HatchGuiTest, AClickedRectangleIsHatchedAssociativelyAndShowsItsLines) {
   EXPECT_LT(inkAlong(shown, QPoint(160, 300), QPoint(440, 300), 0), 0.1) << "between the lines";
   EXPECT_LT(inkAlong(shown, QPoint(500, 310), QPoint(600, 310)), 0.05) << "outside the boundary";
   Exit();
+  Exit();
+}
+
+// Without single-click hatching, a picked entity waits in the hatch set
+// shown in the highlight colour until the set is hatched or cleared.
+TEST_F(HatchGuiTest, PickedEntitiesShowHighlightedUntilTheSetIsCleared) {
+  Write_Ini_Bool("HatchPatterns", "SingleClick", false);
+  const QPoint a(150, 320), b(450, 320), c(450, 120), d(150, 120);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (QPoint q : {a, b, c, d}) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = drawingAt(q);
+    ASSERT_TRUE(polyvert_add(v, first, last));
+  }
+  EntRecord pl = DrawnBoundaryPolyline(first, last, true);
+  ASSERT_TRUE(ent_add2lyr(pl, StateRec.props, SavevarCurrentLayer()));
+  dwg_redraw(1, false, false);
+  MyBitBlast();  // the back buffer reaches the window as after a command step
+  settle();
+  const QPoint edge(300, 320);
+  auto colourAt = [&](const QImage& img) {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (img.pixel(edge.x(), edge.y() + dy) != background()) return img.pixel(edge.x(), edge.y() + dy);
+    return background();
+  };
+  auto rest = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  };
+  const QRgb normal = colourAt(rest());
+  ASSERT_NE(normal, background());
+
+  Exit();           // the root menu's second page
+  key(Qt::Key_F5);  // hatch
+  click(edge);
+  EXPECT_NE(colourAt(rest()), normal) << "shown picked";
+  key(Qt::Key_F9, Qt::ShiftModifier);  // clear the set
+  EXPECT_EQ(colourAt(rest()), normal) << "shown as before";
+  click(edge);
+  EXPECT_NE(colourAt(rest()), normal);
+  Exit();  // leaving lets the set go
+  EXPECT_EQ(colourAt(rest()), normal);
+  EntRecord now;
+  ASSERT_TRUE(ent_get(now, lgl_addr{pl.addr}, false));
+  EXPECT_EQ(Copy(now.hatched), 0) << "nothing was hatched";
   Exit();
 }
 

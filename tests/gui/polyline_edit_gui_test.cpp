@@ -16,7 +16,11 @@
 #include "database/entity_record.h"
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
 #include "draw2d/polyline_edit.h"
+#include "styles/hatch/hatch_command.h"
+#include "styles/hatch/hatch_records.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -141,6 +145,85 @@ TEST_F(PolylineEditGuiTest, ALiveVertexDragThenACornerFilletByClicks) {
   const QImage after = restingScreen();
   EXPECT_FALSE(inkNear(after, b, 2)) << "the sharp corner is gone";
   EXPECT_GT(inkAlong(after, a, QPoint(a.x() + 100, a.y())), 0.9) << "the rest of the side stays";
+}
+
+// Two arc segments meeting at a corner, filleted by Shift+F6 and two
+// clicks on the arcs: the polyline is made through the drawing's own
+// routines, then shown and edited as the user does.
+TEST_F(PolylineEditGuiTest, AFilletBetweenTwoArcSegmentsByClicks) {
+  const QPoint p(200, 300), v(400, 300), n(400, 100);
+  PvertRecord w;
+  lgl_addr first = NilAddr(), last = NilAddr();
+  const double bulges[3] = {0.4, -0.4, 0.0};
+  const QPoint pts[3] = {p, v, n};
+  for (int i = 0; i < 3; ++i) {
+    polyvert_init(w);
+    w.pnt = drawingAt(pts[i]);
+    w.bulge = bulges[i];
+    w.shape = bulges[i] != 0.0 ? kPvertArc : kPvertStraight;
+    ASSERT_TRUE(polyvert_add(w, first, last));
+  }
+  EntRecord pl = DrawnBoundaryPolyline(first, last, false);
+  ASSERT_TRUE(ent_add2lyr(pl, StateRec.props, SavevarCurrentLayer()));
+  dwg_redraw(1, false, false);
+  MyBitBlast();  // the back buffer reaches the window as after a command step
+  settle();
+  ASSERT_TRUE(inkNear(restingScreen(), v, 1)) << "the sharp corner shows";
+
+  SetSavevarFilletRadius(std::fabs(drawingAt(v).x - drawingAt(p).x) / 10);
+  mstate_result(kMenuPolyEdit);
+  settle();
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  click(QPoint(300, 340));  // the middle of the first arc
+  click(QPoint(360, 200));  // the middle of the second
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  const std::vector<PvertRecord> chain =
+      polyvert_readchain(ActiveAddrSpace(), lgl_addr{ReadPline(pl).pline.vfirst});
+  ASSERT_EQ(chain.size(), 4u) << "the fillet's end is a new vertex";
+  const QImage after = restingScreen();
+  // The fillet shows: its middle lies inside the corner, off both arcs.
+  point fc{};
+  double fr = 0.0, s0 = 0.0, e0 = 0.0;
+  bool ccw = true;
+  bulgearc_calc(point{chain[1].pnt}, point{chain[1].nextPnt}, Copy(chain[1].bulge), fc, fr, s0, e0, ccw);
+  const double midAng = (s0 + e0) / 2;
+  EXPECT_TRUE(inkNear(after, pixelOf(point{fc.x + fr * std::cos(midAng), fc.y + fr * std::sin(midAng), 0}), 2));
+  EXPECT_TRUE(inkNear(after, QPoint(300, 340), 2)) << "the arcs stay";
+  EXPECT_TRUE(inkNear(after, QPoint(360, 200), 2));
+}
+
+// A hatched polyline whose boundary is not drawn shows its outline while
+// the editor runs, so that it can be seen and picked, and hides it again
+// when the editor is left.
+TEST_F(PolylineEditGuiTest, AnInvisibleHatchBoundaryShowsWhileTheEditorRuns) {
+  const QPoint a(200, 300), b(400, 300), c(400, 150), d(200, 150);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (QPoint q : {a, b, c, d}) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = drawingAt(q);
+    ASSERT_TRUE(polyvert_add(v, first, last));
+  }
+  EntRecord pl = DrawnBoundaryPolyline(first, last, true);
+  ASSERT_TRUE(ent_add2lyr(pl, StateRec.props, SavevarCurrentLayer()));
+  HatchRec h;
+  HatchRecDefaults(h);
+  SetHatchRecName(h, "NoSuchPattern");  // no lines: only the outline could show
+  h.bndVisible = 0;
+  WriteEntHatch(pl, h, 0, false);
+  dwg_redraw(1, false, false);
+  MyBitBlast();  // the back buffer reaches the window as after a command step
+  settle();
+  const QPoint mid((a.x() + b.x()) / 2, a.y());
+  ASSERT_FALSE(inkNear(restingScreen(), mid, 1)) << "the boundary is hidden";
+
+  mstate_result(kMenuPolyEdit);
+  settle();
+  EXPECT_TRUE(inkNear(restingScreen(), mid, 1)) << "shown while editing";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  EXPECT_FALSE(inkNear(restingScreen(), mid, 1)) << "hidden again";
 }
 
 }  // namespace
