@@ -121,22 +121,31 @@ TEST_F(FillMenusTest, APickedCircleTakesTheCurrentFillAsOneUndoStep) {
   ExpectUndoRedo(before);
 }
 
-// Fails today: the second pick of one run leaves the second circle
-// unfilled (the first circle's fill is taken again). Kept, disabled, to
-// show the fault until it is mended.
+// Each pick of one run takes the entity under the cursor, not the one the
+// run picked before. Disabled: the second pick takes the first, filled
+// circle again, 40 units away: the display list's pick counts a fill as
+// holding the cursor there (its fill hit test). Kept to show the fault
+// until it is mended.
 TEST_F(FillMenusTest, DISABLED_EachPickOfOneRunFillsTheEntityPicked) {
   const lgl_addr left = Own(Circle(point{0, 0, 0}, 10));
   const lgl_addr right = Own(Circle(point{40, 0, 0}, 10));
   undo->AddStop();
   const std::string before = Whole();
   mstate_result(kMenuFill);
-  Click(10, 0);
+  Pick(10, 0);
   EXPECT_EQ(Fill(left), "KV_FILL+outline");
   EXPECT_EQ(Fill(right), "");
-  Click(50, 0);
+  Pick(50, 0);
   EXPECT_EQ(Fill(right), "KV_FILL+outline");
   Exit();
-  ExpectUndoRedo(before);
+  undo->AddStop();
+  const std::string after = Whole();
+  undo->UndoStep();
+  undo->UndoStep();
+  EXPECT_EQ(Whole(), before) << "one undo step per pick";
+  undo->RedoStep();
+  undo->RedoStep();
+  EXPECT_EQ(Whole(), after);
 }
 
 TEST_F(FillMenusTest, RemoveModeTakesEveryKindOfFillOff) {
