@@ -38,11 +38,15 @@ constexpr int32_t kMenuKeyWait = 2;
 
 int32_t Bound(int32_t v, int32_t lo, int32_t hi) { return std::min(std::max(v, lo), hi); }
 
-// The drawing the browser previews into shows lines in the colour of the
-// drawing's background's contrast; the previews themselves bring theirs.
+// The panel takes the drawing's background colour (0x00BBGGRR).
 uint32_t PanelBackground() {
   const DrawingSurface* s = ActiveSurface();
   return s ? s->Background() : 0xffffffu;
+}
+
+QColor QtColor(uint32_t colorRef) {
+  return QColor(static_cast<int>(colorRef & 0xff), static_cast<int>((colorRef >> 8) & 0xff),
+                static_cast<int>((colorRef >> 16) & 0xff));
 }
 
 }  // namespace
@@ -250,7 +254,7 @@ void SymbolBrowserModel::UpdateEdges(int32_t width, int32_t height) {
 void SymbolBrowserModel::ClearPanel(int32_t width, int32_t height) {
   cellTexts_.clear();
   bitmap_ = QImage(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-  bitmap_.fill(QColor::fromRgb(PanelBackground()));
+  bitmap_.fill(QtColor(PanelBackground()));
 }
 
 const QImage& SymbolBrowserModel::DrawCells(int32_t width, int32_t height) {
@@ -276,6 +280,9 @@ const QImage& SymbolBrowserModel::DrawCells(int32_t width, int32_t height) {
     bool stop = false;
     const size_t first = static_cast<size_t>(FirstIndex()) - 1;
     const int32_t cells = divX_ * divY_;
+    // The target counts its rows up from the bottom of the picture (device
+    // y grows upwards); the browser's cell k counts down from the top.
+    auto drawnCell = [this](int32_t k) { return (divY_ - 1 - k / divX_) * divX_ + k % divX_; };
     for (int32_t k = 0; k < cells && first + static_cast<size_t>(k) < listing_.size() && !stop; ++k) {
       std::string entry = listing_[first + static_cast<size_t>(k)].substr(0, kEntryWidth);
       if (source_ == BrowseSource::Template) {
@@ -285,17 +292,18 @@ const QImage& SymbolBrowserModel::DrawCells(int32_t width, int32_t height) {
         if (!FindSymbolFile(found, false)) continue;
         entry = shown;
       }
-      DrawSymbolCell(entry, k, stop, isometric_, showNested_);
+      DrawSymbolCell(entry, drawnCell(k), stop, isometric_, showNested_);
+      cellTexts_.resize(static_cast<size_t>(k) + 1);
+      cellTexts_[static_cast<size_t>(k)] = GetCellText(drawnCell(k), TemplateCellTexts);
     }
     bitmap_ = target.Image().copy();
   }
   previewContext_ = false;
-  cellTexts_ = TemplateCellTexts;
   TemplateCellTexts = savedTexts;
   TemplateWindowState = savedState;
   // Grid lines in the contrast of the background.
   QPainter p(&bitmap_);
-  const QColor ink = QColor::fromRgb(background ^ 0xffffffu);
+  const QColor ink = QtColor(background ^ 0xffffffu);
   p.setPen(ink);
   p.drawRect(0, 0, width - 1, height - 1);
   for (int32_t i = 0; i + 1 < divX_; ++i) {
@@ -336,13 +344,11 @@ std::string SymbolBrowserModel::CellHint(double x, double y) const {
   return hint;
 }
 
-bool SymbolBrowserModel::ClickCell(double x, double y, int32_t button) {
+bool SymbolBrowserModel::ChooseCell(double x, double y, int32_t button) {
   if (button != 1 && button != 2) return false;
-  if (MState().cur_menu == kMenuKeyWait) return false;
   std::string text, name;
   int32_t cell = -1, index = -1;
   if (!CellSymbol(x, y, text, name) || !CellAt(x, y, cell, index)) return false;
-  if (!IsDrawingWindowActive()) return false;
   curName_ = name;
   placedCell_ = cell;
   placeButton_ = button;
@@ -350,9 +356,15 @@ bool SymbolBrowserModel::ClickCell(double x, double y, int32_t button) {
   const double w = columnRight_.empty() ? 1 : columnRight_.back();
   const double h = rowEdge_.empty() ? 1 : rowEdge_.back();
   drop_ = point{x / w, 1 - y / h, 0};
+  waiting_ = true;
+  return true;
+}
+
+bool SymbolBrowserModel::ClickCell(double x, double y, int32_t button) {
+  if (MState().cur_menu == kMenuKeyWait || !IsDrawingWindowActive()) return false;
+  if (!ChooseCell(x, y, button)) return false;
   // The placement takes the symbol when it starts; a state that passes the
   // command over leaves it waiting for a click in the drawing.
-  waiting_ = true;
   menu_cmd_run(kDialogCmdBrowserPlace);
   return true;
 }

@@ -118,6 +118,9 @@ class SymbolBrowserModel : public SymbolPickSources {
   // False (nothing started) for no cell or while the command loop waits for
   // a key.
   bool ClickCell(double x, double y, int32_t button);
+  // The first half of a click: the cell's symbol becomes the one waiting
+  // to be placed; false for no cell.
+  bool ChooseCell(double x, double y, int32_t button);
 
   // The placement the click started reads these.
   point DropPoint() const { return drop_; }

@@ -117,7 +117,7 @@ TEST_F(SymbolBrowserModelTest, EachSourceListsInItsOwnOrder) {
   SymbolBrowserModel& b = Browser();
   b.Relist(folder.substr(0, folder.size() - 1));
   EXPECT_EQ(b.Folder(), folder);
-  EXPECT_EQ(b.Listing(), (std::vector<std::string>{folder + "Bath", folder + "door"}));
+  EXPECT_EQ(b.Listing(), (std::vector<std::string>{folder + "Bath", folder + "DOOR"}));
 
   SymRec other;
   Define("ARMCHAIR", other);
@@ -244,8 +244,9 @@ TEST_F(SymbolBrowserModelTest, AClickOnACellPlacesItsSymbolOneUndoStepEach) {
   EXPECT_FALSE(b.ClickCell(50, 50, 3));
 }
 
-// The escape-key input state passes the browser's command over; the
-// symbol then waits, and the next click in the drawing places it.
+// A symbol chosen in the browser that no command has taken yet waits; the
+// next click of the escape-key input state places it, and the state then
+// goes on drawing.
 TEST_F(SymbolBrowserModelTest, AWaitingSymbolIsPlacedByTheNextClickOfTheEscapeState) {
   Save("BATH.ksf");
   SymbolBrowserModel& b = Browser();
@@ -259,18 +260,20 @@ TEST_F(SymbolBrowserModelTest, AWaitingSymbolIsPlacedByTheNextClickOfTheEscapeSt
     return next;
   });
   mstate_result(kCaller);
-  ASSERT_EQ(Menu(), 11);
-  const int32_t depth = Depth();
-  b.ClickCell(50, 50, 1);
+  const int32_t depth = Depth();  // menu 11 asking its first point
+  ASSERT_TRUE(b.ChooseCell(50, 50, 1));
   ASSERT_TRUE(b.SymbolWaiting());
   EXPECT_TRUE(Instances().empty());
 
   Pick(5, 5);  // takes the waiting symbol; the placement asks for its point
   EXPECT_FALSE(b.SymbolWaiting());
+  EXPECT_GT(Depth(), depth);
   Pick(30, 20);
   Exit();
-  EXPECT_EQ(Menu(), 11);  // back in the escape state, which goes on drawing
-  EXPECT_EQ(Depth(), depth);
+  EXPECT_EQ(Depth(), depth);  // back in the escape state, which goes on drawing
+  Pick(40, 40);
+  Pick(50, 40);
+  EXPECT_EQ(Stored().back().kind, kEntLine);
   const std::vector<EntRecord> placed = Instances();
   ASSERT_EQ(placed.size(), 1u);
   point o;

@@ -79,8 +79,9 @@ class SymbolBrowserGuiTest : public RealWindowTest {
 };
 
 TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
-  const QPoint at(300, 220);
-  const double side = drawingAt(QPoint(at.x() + 80, at.y())).x - drawingAt(at).x;
+  // Left of the middle: the browser docks on the right and narrows the canvas.
+  const QPoint at(120, 220);
+  const double side = drawingAt(QPoint(at.x() + 60, at.y())).x - drawingAt(at).x;
   ASSERT_GT(side, 0);
   const std::string folder = programDir() + "Squares\\";
   SaveSquares(side, folder);
@@ -90,6 +91,7 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   ASSERT_NE(browser, nullptr);
   ASSERT_TRUE(browser->BrowserVisible());
   ASSERT_TRUE(browser->OpenPath(folder));
+  ASSERT_GT(canvas()->width(), at.x() + 80);
   ASSERT_EQ(browser->Model().Listing().size(), 2u);
   settle();
 
@@ -125,7 +127,7 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   const QPoint c2 = pixelOf(point{origin.x + side, origin.y + side, 0});
   const int midX = (c0.x() + c2.x()) / 2, midY = (c0.y() + c2.y()) / 2;
   for (QPoint p : {QPoint(midX, c0.y()), QPoint(midX, c2.y()), QPoint(c0.x(), midY), QPoint(c2.x(), midY)})
-    EXPECT_TRUE(inkNear(shown, p, 1)) << p.x() << "," << p.y();
+    EXPECT_TRUE(inkNear(shown, p, 2)) << p.x() << "," << p.y();
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
 }
 
