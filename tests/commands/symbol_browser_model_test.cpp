@@ -183,6 +183,7 @@ TEST_F(SymbolBrowserModelTest, ScrollingMovesByRowsAndStopsAtTheLastPage) {
 }
 
 TEST_F(SymbolBrowserModelTest, AFolderKeepsItsOwnDivisionsAndViewOptions) {
+  MessageTexts({{kMsgFolderSettingsFile, "SymbolBrowser.ini"}});
   for (int i = 0; i < 4; ++i) Save("K" + std::to_string(i) + ".ksf");
   {
     SymbolBrowserModel& b = Browser();
