@@ -202,6 +202,7 @@ constexpr DialogCommandRow kRows[] = {
     {3001, 3001, K::AskReal, static_cast<int32_t>(kSavevarReal470), 0, 0},
     {3002, 3002, K::AskReal, static_cast<int32_t>(kSavevarReal478), 0, 0},
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
+    {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
 };
 
 bool PrintJobRunning() { return PrintJob() != nullptr; }
@@ -267,6 +268,9 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
       MState().next_args = &r.request;
       return 1007;
     }
+    case 415:
+      menuSub415Browse(&r.symInsert, &next);
+      return next;
     case 1066:
       r.request.first = b;
       MState().next_args = &r.request;

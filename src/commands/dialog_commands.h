@@ -63,6 +63,7 @@ struct DialogCommandRecord {
   FieldRequest field;
   FieldDisRequest fieldDis;
   char fileName[256];
+  Sub415Request symInsert;
 };
 
 // What a number of the table does (exposed for the menus that enable their

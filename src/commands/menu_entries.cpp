@@ -4,6 +4,7 @@
 
 #include "commands/function_labels.h"
 #include "commands/request_functions.h"
+#include "commands/symbol_insert_state.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/blocks.h"
@@ -515,9 +516,18 @@ void menuSub415(point pt, Sub415Request* rec, int32_t* next) {
   }
 }
 
-void menuSub415Browse(Sub415Request* /*rec*/, int32_t* next) {
-  // No symbol browser frame exists in this program yet, so none is ever open.
-  SetNextMenu(kResultAgain, next);
+void menuSub415Browse(Sub415Request* rec, int32_t* next) {
+  SymbolPickSources& browser = PickSources();
+  if (!browser.BrowserOpen()) {
+    SetNextMenu(kResultAgain, next);
+    return;
+  }
+  lyr_endgroup(SavevarCurrentLayer());
+  menuSub415(browser.BrowserDropPoint(), rec, next);
+  if (rec) {
+    rec->placed = 1;
+    rec->option = browser.BrowserIsometric() ? 1 : 0;
+  }
 }
 
 void menuSub414(void* p, int32_t k1, int32_t k2, Sub414Request* rec, int32_t* next) {

@@ -51,6 +51,11 @@ class SymbolPickSources {
   virtual bool TemplateCellRect(int32_t /*cell*/, CellRect& /*r*/) { return false; }
   // The browser has a symbol waiting for a click in the drawing.
   virtual bool SymbolWaiting() { return false; }
+  // A symbol browser exists; where its last placing click fell (in its own
+  // view) and whether that preview was isometric.
+  virtual bool BrowserOpen() { return false; }
+  virtual point BrowserDropPoint() { return point{0, 0, 0}; }
+  virtual bool BrowserIsometric() { return false; }
   // Dynamic snap and inference of the drawing window, and Shift held.
   virtual bool InferenceSnapOn() { return false; }
   virtual bool ShiftHeld() { return false; }

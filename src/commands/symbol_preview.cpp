@@ -1,5 +1,6 @@
 #include "commands/symbol_preview.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/drawing_state.h"
@@ -10,6 +11,7 @@
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "display/display_list.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "core/messages.h"
@@ -22,6 +24,31 @@ namespace krvn {
 namespace {
 
 PreviewTarget* g_target = nullptr;
+
+// The surface the outermost preview target reuses while its size and
+// background stay the same.
+std::unique_ptr<DrawingSurface>& PooledSurface() {
+  static std::unique_ptr<DrawingSurface>* pool = new std::unique_ptr<DrawingSurface>;
+  return *pool;
+}
+
+DrawingSurface* TakeSurface(int32_t width, int32_t height, uint32_t background, std::unique_ptr<DrawingSurface>& owned) {
+  if (g_target) {
+    owned = std::make_unique<DrawingSurface>(width, height, background);
+    return owned.get();
+  }
+  std::unique_ptr<DrawingSurface>& pool = PooledSurface();
+  if (pool && pool->Width() == std::max(width, 1) && pool->Height() == std::max(height, 1) &&
+      pool->Background() == background) {
+    // A clean back buffer and display list, as a new surface has.
+    pool->BackPixels().fill(QColor(static_cast<int>(background & 0xff), static_cast<int>((background >> 8) & 0xff),
+                                   static_cast<int>((background >> 16) & 0xff)));
+    pool->display_list = std::make_unique<KVDispList>(pool.get());
+    return pool.get();
+  }
+  pool = std::make_unique<DrawingSurface>(width, height, background);
+  return pool.get();
+}
 
 // Room left round a symbol so its outermost lines are not cut by the cell's
 // edge.
@@ -55,7 +82,7 @@ bool LayerHides(TKVAddrSpace* space, lgl_addr layer) {
 }  // namespace
 
 PreviewTarget::PreviewTarget(int32_t width, int32_t height, uint32_t background)
-    : surface_(width, height, background),
+    : surface_(TakeSurface(width, height, background, owned_)),
       previousSurface_(ActiveSurface()),
       previousTarget_(g_target),
       viewWindow_(view_window),
@@ -63,7 +90,7 @@ PreviewTarget::PreviewTarget(int32_t width, int32_t height, uint32_t background)
       viewXform_(view_xform),
       drawRects_(draw_rects),
       screenBox_(ScreenBox) {
-  SetActiveSurface(&surface_);
+  SetActiveSurface(surface_);
   g_target = this;
 }
 
@@ -81,8 +108,8 @@ DevRect PreviewTarget::CellRect(int32_t cell) const {
   const int32_t cols = std::max(TemplateWindowState.columns, 1);
   const int32_t rows = std::max(TemplateWindowState.rows, 1);
   const int32_t c = cell % cols, r = cell / cols;
-  const double w = static_cast<double>(surface_.Width()) / cols;
-  const double h = static_cast<double>(surface_.Height()) / rows;
+  const double w = static_cast<double>(surface_->Width()) / cols;
+  const double h = static_cast<double>(surface_->Height()) / rows;
   return DevRect{static_cast<int32_t>(std::lround(c * w)), static_cast<int32_t>(std::lround(r * h)),
                  static_cast<int32_t>(std::lround((c + 1) * w)), static_cast<int32_t>(std::lround((r + 1) * h))};
 }

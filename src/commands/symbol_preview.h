@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <QtGui/QImage>
@@ -23,13 +24,17 @@ class PreviewTarget {
   PreviewTarget(const PreviewTarget&) = delete;
   PreviewTarget& operator=(const PreviewTarget&) = delete;
 
-  const QImage& Image() { return surface_.BackBuffer(); }
+  const QImage& Image() { return surface_->BackBuffer(); }
   // Cell i of the grid of TemplateWindowState's columns and rows, in
   // pixels, numbered from the top-left along the rows.
   DevRect CellRect(int32_t cell) const;
 
  private:
-  DrawingSurface surface_;
+  // The outermost target reuses one surface of its size from pass to
+  // pass: making two images of the panel's size anew for every pass cost
+  // more than drawing the cells.
+  std::unique_ptr<DrawingSurface> owned_;
+  DrawingSurface* surface_;
   DrawingSurface* previousSurface_;
   PreviewTarget* previousTarget_;
   ViewWindowRec viewWindow_;

@@ -8,6 +8,8 @@
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/symbol_insert_state.h"
+#include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -143,8 +145,7 @@ int32_t EndWithKey(EscapeInputRecord& r, void* args, int32_t key, bool endGroup)
   return kResultDone;
 }
 
-// What every click must pass before it counts. A symbol waiting in the
-// browser would be placed here; its placement state does not exist yet.
+// What every click must pass before it counts.
 bool ClickAccepted() {
   if (SvViewMode() == 0) return true;
   wrterri(kMsgNotInThisView, true);
@@ -392,6 +393,43 @@ bool AddPlainLine(const point& p, const point& q, const EntProps& props, lgl_add
   return true;
 }
 
+namespace {
+
+constexpr int32_t kMsgNoSymbolInThisView = 1590;
+
+// A click while the browser has a symbol waiting places that symbol: the
+// run so far ends, and the state comes back to where it was once the
+// placement returns. False when no symbol waits.
+bool PlaceWaitingClick(EscapeInputRecord& r, const PointRequest& req, int32_t& next) {
+  if (req.kind != 0 || !PickSources().SymbolWaiting()) return false;
+  const int32_t view = SvViewMode();
+  if (view != 0 && !IsParallelViewMode(view)) {
+    wrterri(kMsgNoSymbolInThisView, true);
+    next = kResultAgain;
+    return true;
+  }
+  lyr_endgroup(SavevarCurrentLayer());
+  r.ReturnState = r.SubState;
+  r.SavedAnchor = Cursor().ref_point;
+  r.SubState = kEscSymbolPlace;
+  next = kResultDone;
+  PlaceWaitingSymbol(RequestPoint(req), &r.Place, &next);
+  return true;
+}
+
+// The placement returned: back to the sub-state it interrupted; a function
+// key that ended it ends this state too.
+int32_t SymbolPlaced(EscapeInputRecord& r, void* args) {
+  Cursor().ref_point = r.SavedAnchor;
+  r.SubState = r.ReturnState;
+  int32_t key = 0;
+  std::memcpy(&key, r.Place.reserved, sizeof key);
+  if (key != kKeyExitCode && isFnKey(key)) return EndWithKey(r, args, key, true);
+  return Ask(r, args);
+}
+
+}  // namespace
+
 int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(EscapeInputRecord);
@@ -427,6 +465,12 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
       DrawTempLine(r.P1, r.P2, false);
     const int32_t key = req.key;
     return EndWithKey(r, *args, req.kind != 0 && isFnKey(key) ? key : 0, true);
+  }
+  if (r.SubState == kEscSymbolPlace) return SymbolPlaced(r, *args);
+  if (r.SubState == kEscFirstPoint || r.SubState == kEscNextPoint || r.SubState == kEscWallFirstPoint ||
+      r.SubState == kEscWallNextPoint) {
+    int32_t next = kResultDone;
+    if (PlaceWaitingClick(r, req, next)) return next == kResultAgain ? Ask(r, *args) : next;
   }
   switch (r.SubState) {
     case kEscFirstPoint:

@@ -9,8 +9,8 @@
 // two points and a side pick store the first wall, every further point one
 // more. With the walls switch on and smart walls off, each segment becomes
 // the lines of a line wall (architecture/line_walls), the first one after a
-// side pick where the alignment needs it. A symbol waiting in the browser
-// needs its own part of the program: until it exists it is not placed.
+// side pick where the alignment needs it. A click while the symbol browser
+// has a symbol waiting places that symbol (menu 415) instead.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 
 #include "commands/escape_input_state.h"
 #include "commands/function_labels.h"
+#include "commands/menu_entries.h"
 #include "architecture/line_walls.h"
 #include "architecture/wall_input.h"
 #include "commands/request_functions.h"
@@ -40,6 +41,7 @@ enum EscapeSubState : int32_t {
   kEscWallFirstPoint = 11,
   kEscWallNextPoint = 12,
   kEscWallSide = 13,
+  kEscSymbolPlace = 20,     // the browser's waiting symbol is being placed
 };
 
 // The state's own record; the arena zero-fills it.
@@ -58,6 +60,9 @@ struct EscapeInputRecord {
   SmartWallInput Smart;
   LineWallRun Lines;
   PointRequest Request;
+  point SavedAnchor;      // the rubber-band anchor kept across a symbol placement
+  int32_t ReturnState;    // the sub-state to go back to after it
+  Sub415Request Place;    // menu 415's argument record
 };
 static_assert(std::is_trivially_copyable_v<EscapeInputRecord>);
 

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "core/drawing_state.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 
@@ -339,5 +341,92 @@ bool SymDefUsesLayer(const EntRecord& instance, std::string_view fullName, LyrRe
 
 bool LayerHasViewKindMark(const LyrRecord& layer) { return LayerCarries(layer, "*Show2DOnly", "*Show3DOnly"); }
 bool LayerHasScaleLimit(const LyrRecord& layer) { return LayerCarries(layer, "*MinScale", "*MaxScale"); }
+
+namespace {
+
+// The instances are collected first: changing their attributes moves
+// records the walk would otherwise meet again.
+std::vector<lgl_addr> AllInstances() {
+  std::vector<lgl_addr> out;
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, 2);
+  mode_enttype(mode, kEntSymbol);
+  TKVAddrSpace* space = AddrSpaceFromId(mode.space);
+  if (!space) return out;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); !isnil(a) && ent_getin(e, space, a, false);) {
+    const lgl_addr at = a;
+    ent_next(a, e, mode);
+    if (e.kind == kEntSymbol) out.push_back(at);
+  }
+  return out;
+}
+
+bool HasEntries(const EntRecord& instance) {
+  for (const AtrRecord& a : AttributesOf(instance))
+    if (IsEntryName(a, kSymLayerShownAtr) || IsEntryName(a, kSymLayerHiddenAtr)) return true;
+  return false;
+}
+
+bool HasShownEntry(const EntRecord& instance) {
+  for (const AtrRecord& a : AttributesOf(instance))
+    if (IsEntryName(a, kSymLayerShownAtr)) return true;
+  return false;
+}
+
+bool InstanceOf(const EntRecord& e, const SymRec& def) {
+  const lgl_addr used = e.sym.symaddr;
+  return e.kind == kEntSymbol && eq_lgl_addr(used, def.addr);
+}
+
+}  // namespace
+
+void SymLayerStampAll() {
+  const bool disallow = Read_Ini_Bool("General", "Disallow no On layers in Symbols", true);
+  for (const lgl_addr at : AllInstances()) {
+    EntRecord e;
+    ent_fetch(e, at);
+    SymRec def;
+    if (HasEntries(e) || !sym_get(def, e.sym.symaddr)) continue;
+    SymLayerAttrClear(e);
+    SymLayerAttrBuild(def, e, false);
+    if (disallow && !HasShownEntry(e)) {
+      SymLayerAttrClear(e);
+      SymLayerAttrBuild(def, e, true);
+    }
+  }
+}
+
+void SymLayerStripAll(bool keep) {
+  if (keep) return;
+  for (const lgl_addr at : AllInstances()) {
+    EntRecord e;
+    ent_fetch(e, at);
+    SymRec def;
+    if (!HasEntries(e) || !sym_get(def, e.sym.symaddr)) continue;
+    SymLayerAttrClear(e);
+  }
+}
+
+void SymLayerResetDef(const SymRec& def) {
+  for (const lgl_addr at : AllInstances()) {
+    EntRecord e;
+    ent_fetch(e, at);
+    if (!InstanceOf(e, def)) continue;
+    SymLayerAttrClear(e);
+    SymLayerAttrBuild(def, e, false);
+  }
+}
+
+void SymLayerRefreshDef(const SymRec& def) {
+  if (SvSymbolLayerMode() != 2) return;
+  for (const lgl_addr at : AllInstances()) {
+    EntRecord e;
+    ent_fetch(e, at);
+    if (InstanceOf(e, def)) SymLayerAttrRefresh(def, e);
+  }
+}
 
 }  // namespace krvn

@@ -67,6 +67,18 @@ void SymLayerAttrLists(const EntRecord& instance, SymLayerNames& shown, SymLayer
 void SymLayerAttrInherit(EntRecord& nested, const SymLayerNames& shown, const SymLayerNames& hidden);
 SymLayerNames OnLayerNames();
 
+// Whole-drawing passes over every symbol instance on every layer (locked
+// ones included); the caller redraws. Entering mode 2: every instance
+// without entries gets them (all shown when none of its layers is on and
+// the INI forbids that). Leaving it without keeping: every entry goes.
+// A definition's instances all get fresh entries.
+void SymLayerStampAll();
+void SymLayerStripAll(bool keep);
+void SymLayerResetDef(const SymRec& def);
+// Mode 2 only: every instance of the definition rebuilt for it, keeping the
+// state of every layer that kept its name.
+void SymLayerRefreshDef(const SymRec& def);
+
 bool SymDefUsesLayer(const EntRecord& instance, std::string_view fullName, LyrRecord& layer);
 bool LayerHasViewKindMark(const LyrRecord& layer);
 bool LayerHasScaleLimit(const LyrRecord& layer);

@@ -15,6 +15,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/symbol_browser_frame.h"
 
 namespace krvn {
 
@@ -41,6 +42,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = FileCommandHandler(owner, name)) return h;
   if (MenuHandler h = EditCommandHandler(owner, name)) return h;
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
+  if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   return nullptr;
 }
 

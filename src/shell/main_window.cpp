@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/symbol_browser_frame.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -156,6 +157,7 @@ void TfTalvex::FormCreate() {
   pltmenu_ = new QMenu(this);
   pltmenu_->setObjectName(QStringLiteral("pltmenu"));
   BuildToolWindows();
+  CreateSymbolBrowser(this);
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
   SetMenuMode(kMenuModeStartup);

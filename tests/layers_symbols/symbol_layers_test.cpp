@@ -240,3 +240,51 @@ TEST_F(SymbolLayersTest, LayerMarks) {
 
 }  // namespace
 }  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// The passes over the whole drawing: stamping leaves instances that have
+// entries alone, stripping removes every entry, a reset of one definition
+// touches only its instances; each pass is undone as one step.
+TEST_F(SymbolLayersTest, WholeDrawingPassesStampStripAndReset) {
+  EntRecord kept = Instance(def);
+  Entry(kept, "SYM-LAYER-", "A");
+  const SymRec other = Define("OTHER");
+  EntRecord foreign = Instance(other);
+  const std::vector<std::string> built{"SYM-LAYER+=A", "SYM-LAYER-=B", "SYM-LAYER+=A"};
+
+  undo->AddStop();
+  SymLayerStampAll();
+  undo->AddStop();
+  EXPECT_EQ(Entries(inst.addr), built);
+  EXPECT_EQ(Entries(kept.addr), (std::vector<std::string>{"SYM-LAYER-=A"}));
+  EXPECT_TRUE(Entries(foreign.addr).empty());  // a definition without entities has no layers
+  undo->UndoStep();
+  EXPECT_TRUE(Entries(inst.addr).empty());
+  undo->RedoStep();
+  EXPECT_EQ(Entries(inst.addr), built);
+
+  SymLayerResetDef(def);
+  EXPECT_EQ(Entries(kept.addr), built);
+
+  SymLayerStripAll(true);  // keeping: nothing goes
+  EXPECT_EQ(Entries(kept.addr), built);
+  SymLayerStripAll(false);
+  EXPECT_TRUE(Entries(inst.addr).empty());
+  EXPECT_TRUE(Entries(kept.addr).empty());
+}
+
+// With every layer of the definition off, stamping shows them all rather
+// than leave an instance that shows nothing.
+TEST_F(SymbolLayersTest, StampingAnInstanceOfOnlyOffLayersShowsThemAll) {
+  const SymRec dark = Define("DARK");
+  SymRec d = dark;
+  AddToDefinition(d, b);
+  EntRecord i = Instance(d);
+  SymLayerStampAll();
+  EXPECT_EQ(Entries(i.addr), (std::vector<std::string>{"SYM-LAYER+=B"}));
+}
+
+}  // namespace
+}  // namespace krvn

@@ -1,0 +1,487 @@
+#include "shell/symbol_browser_frame.h"
+
+#include <QtGui/QActionGroup>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QMainWindow>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QToolTip>
+#include <QtWidgets/QVBoxLayout>
+
+#include "commands/input_delivery.h"
+#include "commands/symbol_browser_model.h"
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "shell/symbol_browser_attr_report_dialog.h"
+#include "shell/symbol_browser_folders_dialog.h"
+
+namespace krvn {
+
+namespace {
+
+TFrameSymBrowse* g_browser = nullptr;
+
+constexpr const char* kSection = "SymbolBrowser";
+
+// The caption of an item: the message's text before its first "|".
+QString Caption(int32_t n, const char* fallback) {
+  std::string t = msg_get(n);
+  const size_t bar = t.find('|');
+  if (bar != std::string::npos) t.resize(bar);
+  return t.empty() ? QString::fromLatin1(fallback) : platform::Cp1252ToQString(t);
+}
+
+const char* TypeText(int type) {
+  switch (type) {
+    case 1: return "FOLDER";
+    case 2: return "DRAWING";
+    case 3: return "TEMPLATE";
+    default: return "NONE";
+  }
+}
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+// The surface the grid is shown on: the model's image, drawn again only
+// when the listing, the grid or the panel's size changed.
+class BrowserPanel : public QWidget {
+ public:
+  BrowserPanel(TFrameSymBrowse& frame, QWidget* parent) : QWidget(parent), frame_(frame) {
+    setObjectName(QStringLiteral("PanelDraw"));
+    setMouseTracking(true);
+    setMinimumSize(64, 64);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  }
+  void Invalidate() {
+    stale_ = true;
+    update();
+  }
+  const QImage& Shown() {
+    if (stale_ || frame_.Model().CellBitmap().size() != size()) Redraw();
+    return frame_.Model().CellBitmap();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.drawImage(0, 0, Shown());
+  }
+  void resizeEvent(QResizeEvent*) override { stale_ = true; }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    const QPoint at = e->position().toPoint();
+    frame_.PanelMouseUp(at.x(), at.y(), e->button());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    const QPoint at = e->position().toPoint();
+    frame_.PanelMouseMove(at.x(), at.y());
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    if (frame_.PanelWheel(e->angleDelta().y(), (e->modifiers() & Qt::ControlModifier) != 0)) e->accept();
+    else e->ignore();
+  }
+
+ private:
+  void Redraw() {
+    stale_ = false;
+    SymbolBrowserModel& m = frame_.Model();
+    // Previews come from the active drawing; without one the panel stays
+    // blank.
+    if (IsDrawingWindowActive()) m.DrawCells(width(), height());
+    else m.ClearPanel(width(), height());
+  }
+
+  TFrameSymBrowse& frame_;
+  bool stale_ = true;
+};
+
+TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
+    : QWidget(toolWindow), toolWindow_(toolWindow), model_(std::make_unique<SymbolBrowserModel>()) {
+  setObjectName(QStringLiteral("FrameSymBrowse"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  BuildToolbar();
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  panel_ = new BrowserPanel(*this, this);
+  scroll_ = new QScrollBar(Qt::Vertical, this);
+  scroll_->setObjectName(QStringLiteral("ScrollBar"));
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  row->addWidget(panel_, 1);
+  row->addWidget(scroll_);
+  column->addLayout(row, 1);
+  BuildPopup();
+  connect(scroll_, &QScrollBar::valueChanged, this, [this](int v) { ScrollChanged(v); });
+
+  // The settings of the main INI file; the listing waits until the
+  // browser is shown.
+  const std::string type = AnsiUpperCase(Read_Ini_String(kSection, "BrowseType"));
+  std::string folder = Read_Ini_String(kSection, "SymbolFolder");
+  if (folder.empty()) folder = GetPathFolder(PATH_SYM_INSERT, false);
+  model_->SetFolder(folder);
+  model_->SetTemplateFile(Read_Ini_String(kSection, "TemplateFile"));
+  const std::string autoDiv = Read_Ini_String(kSection, "AutoDivisions");
+  model_->SetAutoDivisions(autoDiv.empty() || AnsiUpperCase(autoDiv) == "TRUE");
+  model_->SetSource(type == "TEMPLATE"  ? BrowseSource::Template
+                    : type == "DRAWING" ? BrowseSource::Drawing
+                                        : BrowseSource::Folder);
+  recent_.Load();
+  favorites_.Load();
+  BuildFolderMenu(recent_, recentMenu_, true);
+  BuildFolderMenu(favorites_, favoriteMenu_, false);
+  SyncControls();
+  g_browser = this;
+}
+
+TFrameSymBrowse::~TFrameSymBrowse() {
+  if (g_browser == this) g_browser = nullptr;
+}
+
+QWidget* TFrameSymBrowse::Panel() const { return panel_; }
+
+void TFrameSymBrowse::BuildToolbar() {
+  auto* bar = new QToolBar(this);
+  bar->setObjectName(QStringLiteral("TBXBrowserToolbar"));
+  bar->setMovable(false);
+  bar->setFloatable(false);
+  layout()->addWidget(bar);
+
+  auto* browse = new QToolButton(bar);
+  browse->setObjectName(QStringLiteral("TBXBrowse"));
+  browse->setText(Caption(4185, "Browse"));
+  browse->setPopupMode(QToolButton::InstantPopup);
+  auto* browseMenu = new QMenu(browse);
+  auto* group = new QActionGroup(browseMenu);
+  folderItem_ = browseMenu->addAction(Caption(4186, "Folder"));
+  folderItem_->setObjectName(QStringLiteral("TBXItemFolder"));
+  templateItem_ = browseMenu->addAction(Caption(4187, "Template"));
+  templateItem_->setObjectName(QStringLiteral("TBXItemTemplate"));
+  drawingItem_ = browseMenu->addAction(Caption(4188, "Drawing"));
+  drawingItem_->setObjectName(QStringLiteral("TBXItemDrawing"));
+  for (QAction* a : {folderItem_, templateItem_, drawingItem_}) {
+    a->setCheckable(true);
+    group->addAction(a);
+  }
+  connect(folderItem_, &QAction::triggered, this, [this] { FolderClick(); });
+  connect(drawingItem_, &QAction::triggered, this, [this] {
+    SetBrowseType(2);
+    RefreshListing();
+  });
+  connect(templateItem_, &QAction::triggered, this, [this] { TemplateClick(); });
+  browseMenu->addSeparator();
+  recentMenu_ = browseMenu->addMenu(Caption(5229, "Recent folders"));
+  recentMenu_->setObjectName(QStringLiteral("TBSubmenuRecent"));
+  favoriteMenu_ = browseMenu->addMenu(Caption(5230, "Favourite folders"));
+  favoriteMenu_->setObjectName(QStringLiteral("TBSubmenuFavorite"));
+  QAction* addFavorite = browseMenu->addAction(Caption(5231, "Add to favourites"));
+  addFavorite->setObjectName(QStringLiteral("TBFavorite"));
+  connect(addFavorite, &QAction::triggered, this, [this] { AddFavoriteFolder(model_->Folder()); });
+  browse->setMenu(browseMenu);
+  bar->addWidget(browse);
+
+  autoDivItem_ = bar->addAction(Caption(4222, "Auto"));
+  autoDivItem_->setObjectName(QStringLiteral("TBXItemAutoDiv"));
+  autoDivItem_->setCheckable(true);
+  connect(autoDivItem_, &QAction::triggered, this, [this](bool on) {
+    model_->SetAutoDivisions(on);
+    Write_Ini_String(kSection, "AutoDivisions", on ? "TRUE" : "FALSE");
+    SyncControls();
+    Invalidate();
+  });
+  divX_ = new QComboBox(bar);
+  divX_->setObjectName(QStringLiteral("TBXComboListDivX"));
+  divY_ = new QComboBox(bar);
+  divY_->setObjectName(QStringLiteral("TBXComboListDivY"));
+  for (QComboBox* box : {divX_, divY_}) {
+    for (int i = 1; i <= kMaxDivisions; ++i) box->addItem(QString::number(i));
+    bar->addWidget(box);
+    connect(box, &QComboBox::activated, this, [this](int) { DivisionsChanged(); });
+  }
+
+  auto* options = new QToolButton(bar);
+  options->setObjectName(QStringLiteral("TBXOptions"));
+  options->setText(Caption(4189, "Options"));
+  options->setPopupMode(QToolButton::InstantPopup);
+  auto* optionsMenu = new QMenu(options);
+  isoItem_ = optionsMenu->addAction(Caption(5050, "Isometric"));
+  isoItem_->setObjectName(QStringLiteral("TBIso"));
+  isoItem_->setCheckable(true);
+  connect(isoItem_, &QAction::triggered, this, [this](bool on) {
+    model_->SetIsometric(on);
+    Invalidate();
+  });
+  nestedItem_ = optionsMenu->addAction(Caption(6708, "Show nested"));
+  nestedItem_->setObjectName(QStringLiteral("TBShowNested"));
+  nestedItem_->setCheckable(true);
+  connect(nestedItem_, &QAction::triggered, this, [this](bool on) {
+    model_->SetShowNested(on);
+    RefreshListing();
+  });
+  optionsMenu->addSeparator();
+  QAction* report = optionsMenu->addAction(Caption(4592, "Extract attributes"));
+  report->setObjectName(QStringLiteral("TBExtractAttribDefs"));
+  report->setVisible(Read_Debug_Bool("AttributeReporter", true));
+  connect(report, &QAction::triggered, this, [this] { ShowAttrDefReport(this); });
+  optionsMenu->addSeparator();
+  QAction* close = optionsMenu->addAction(Caption(4201, "Close"));
+  close->setObjectName(QStringLiteral("TBClose"));
+  connect(close, &QAction::triggered, this, [this] { ShowBrowser(false); });
+  options->setMenu(optionsMenu);
+  bar->addWidget(options);
+}
+
+void TFrameSymBrowse::BuildPopup() {
+  popup_ = new QMenu(this);
+  popup_->setObjectName(QStringLiteral("SymBrowserPopupMenu"));
+  deleteItem_ = popup_->addAction(Caption(4203, "Delete"));
+  deleteItem_->setObjectName(QStringLiteral("mDelete"));
+  connect(deleteItem_, &QAction::triggered, this, [this] { DeleteCellSymbol(popupEntry_, true); });
+}
+
+void TFrameSymBrowse::SetBrowseType(int type) {
+  model_->SetSource(static_cast<BrowseSource>(type < 1 || type > 3 ? 1 : type));
+  Write_Ini_String(kSection, "BrowseType", TypeText(type));
+  SyncControls();
+}
+
+void TFrameSymBrowse::SyncControls() {
+  syncing_ = true;
+  folderItem_->setChecked(model_->Source() == BrowseSource::Folder);
+  drawingItem_->setChecked(model_->Source() == BrowseSource::Drawing);
+  templateItem_->setChecked(model_->Source() == BrowseSource::Template);
+  folderItem_->setToolTip(platform::Cp1252ToQString(model_->Folder()));
+  templateItem_->setToolTip(platform::Cp1252ToQString(model_->TemplateFile()));
+  autoDivItem_->setChecked(model_->AutoDivisions());
+  divX_->setEnabled(!model_->AutoDivisions());
+  divY_->setEnabled(!model_->AutoDivisions());
+  divX_->setCurrentIndex(model_->DivisionsX() - 1);
+  divY_->setCurrentIndex(model_->DivisionsY() - 1);
+  isoItem_->setChecked(model_->Isometric());
+  nestedItem_->setChecked(model_->ShowNested());
+  const int max = model_->ScrollMax();
+  scroll_->setEnabled(max > 0);
+  scroll_->setRange(0, max);
+  scroll_->setPageStep(std::max(model_->DivisionsY(), 1));
+  scroll_->setSingleStep(1);
+  scroll_->setValue(model_->ScrollPos());
+  syncing_ = false;
+}
+
+void TFrameSymBrowse::DivisionsChanged() {
+  if (syncing_) return;
+  model_->SetDivisions(divX_->currentIndex() + 1, divY_->currentIndex() + 1);
+  SyncControls();
+  Invalidate();
+}
+
+void TFrameSymBrowse::ScrollChanged(int value) {
+  if (syncing_) return;
+  model_->SetScrollPos(value);
+  Invalidate();
+}
+
+void TFrameSymBrowse::Invalidate() { panel_->Invalidate(); }
+
+void TFrameSymBrowse::ShowBrowser(bool show) {
+  if (!toolWindow_) return;
+  toolWindow_->setVisible(show);
+  if (show) RefreshListing();
+}
+
+bool TFrameSymBrowse::BrowserVisible() const { return toolWindow_ && toolWindow_->isVisible(); }
+
+bool TFrameSymBrowse::OpenPath(const std::string& path) {
+  const std::string p = path.substr(0, 255);
+  const std::string ext = msg_get(kMsgTemplateExt);
+  const bool isTemplate = !ext.empty() && p.size() >= ext.size() &&
+                          SameTextIgnoringCase(std::string_view(p).substr(p.size() - ext.size()), ext);
+  if (isTemplate) {
+    if (!platform::FileExists(p)) return false;
+    SetBrowseType(3);
+    Write_Ini_String(kSection, "TemplateFile", p);
+  } else {
+    if (!platform::FolderExists(p)) return false;
+    SetBrowseType(1);
+  }
+  model_->Relist(p);
+  if (!isTemplate) Write_Ini_String(kSection, "SymbolFolder", model_->Folder());
+  SyncControls();
+  if (!BrowserVisible()) ShowBrowser(true);
+  Invalidate();
+  return true;
+}
+
+void TFrameSymBrowse::RefreshListing() {
+  model_->Relist(std::string());
+  SyncControls();
+  Invalidate();
+}
+
+void TFrameSymBrowse::DeleteCellSymbol(const std::string& entry, bool ask) {
+  if (model_->Source() != BrowseSource::Folder) return;
+  if (ask) {
+    const std::string question = msg_get(kMsgDeleteAsk1) + FileNamePart(entry) + msg_get(kMsgDeleteAsk2);
+    if (QMessageBox::question(this, platform::Cp1252ToQString(msg_get(kMsgDeleteCaption)), platform::Cp1252ToQString(question),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+      return;
+  }
+  // Say what really happened: a file that could not go is not "deleted".
+  const int32_t result = model_->DeleteSymbolFile(entry);
+  wrterr(msg_get(result == 0 ? kMsgSymbolFileDeleted : kMsgSymbolFileNotDeleted) + " " + FileNamePart(entry), true);
+  if (result == 0) {
+    SyncControls();
+    Invalidate();
+  }
+}
+
+void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
+  if (button == Qt::LeftButton || button == Qt::MiddleButton) {
+    model_->ClickCell(x, y, button == Qt::LeftButton ? 1 : 2);
+    return;
+  }
+  if (button != Qt::RightButton) return;
+  std::string text, name;
+  if (!model_->CellSymbol(x, y, text, name)) return;
+  popupEntry_ = name;
+  deleteItem_->setEnabled(model_->Source() == BrowseSource::Folder);
+  popup_->popup(panel_->mapToGlobal(QPoint(x, y)));
+}
+
+void TFrameSymBrowse::PanelMouseMove(int x, int y) {
+  const std::string hint = model_->CellHint(x, y);
+  const QString h = platform::Cp1252ToQString(hint);
+  if (panel_->toolTip() != h) {
+    panel_->setToolTip(h);
+    if (h.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(panel_->mapToGlobal(QPoint(x, y)), h, panel_);
+  }
+}
+
+bool TFrameSymBrowse::PanelWheel(int delta, bool ctrl) {
+  if (delta == 0 || !model_->Wheel(delta, ctrl)) return false;
+  SyncControls();
+  Invalidate();
+  return true;
+}
+
+void TFrameSymBrowse::BuildFolderMenu(FolderList& list, QMenu* menu, bool recent) {
+  menu->clear();
+  QAction* manage = menu->addAction(recent ? Caption(6576, "Manage...") : QStringLiteral("Manage"));
+  manage->setObjectName(recent ? QStringLiteral("mManageRecent") : QStringLiteral("mManageFavorites"));
+  connect(manage, &QAction::triggered, this, [this, &list, menu, recent] {
+    ShowFolderListManager(list.keys, this);
+    list.Load();
+    BuildFolderMenu(list, menu, recent);
+  });
+  menu->addSeparator();
+  for (const std::string& folder : list.Shown()) {
+    if (folder.empty()) continue;
+    QAction* item = menu->addAction(platform::Cp1252ToQString(folder));
+    connect(item, &QAction::triggered, this, [this, folder] { ChooseFolder(folder); });
+  }
+}
+
+void TFrameSymBrowse::AddRecentFolder(const std::string& folder) {
+  recent_.Add(folder);
+  BuildFolderMenu(recent_, recentMenu_, true);
+}
+
+void TFrameSymBrowse::AddFavoriteFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  favorites_.Add(folder);
+  BuildFolderMenu(favorites_, favoriteMenu_, false);
+}
+
+void TFrameSymBrowse::ChooseFolder(const std::string& folder) {
+  // Choosing a folder does not move it within its list.
+  SetBrowseType(1);
+  model_->SetFolder(folder);
+  Write_Ini_String(kSection, "SymbolFolder", model_->Folder());
+  RefreshListing();
+}
+
+void TFrameSymBrowse::FolderClick() {
+  if ((QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == Qt::ControlModifier) {
+    SetBrowseType(1);
+    RefreshListing();
+    return;
+  }
+  const BrowseSource oldType = model_->Source();
+  const std::string oldFolder = model_->Folder();
+  SetBrowseType(1);
+  RefreshListing();
+  const QString chosen = QFileDialog::getExistingDirectory(
+      this, Caption(4160, "Symbol folder"), QString::fromStdString(platform::ToNativePath(oldFolder)));
+  if (chosen.isEmpty()) {
+    SetBrowseType(static_cast<int>(oldType));
+    model_->SetFolder(oldFolder);
+    RefreshListing();
+    return;
+  }
+  const std::string folder = platform::FromNativePath(chosen.toStdString());
+  model_->SetFolder(folder);
+  Write_Ini_String(kSection, "SymbolFolder", model_->Folder());
+  RefreshListing();
+  AddRecentFolder(model_->Folder());
+}
+
+void TFrameSymBrowse::TemplateClick() {
+  if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
+    SetBrowseType(3);
+    RefreshListing();
+    return;
+  }
+  const BrowseSource oldType = model_->Source();
+  SetBrowseType(3);
+  const QString chosen = QFileDialog::getOpenFileName(
+      this, Caption(4166, "Template"), QString::fromStdString(platform::ToNativePath(model_->TemplateFile())),
+      Caption(4165, "Templates (*.ktp)"));
+  if (chosen.isEmpty()) {
+    SetBrowseType(static_cast<int>(oldType));
+    RefreshListing();
+    return;
+  }
+  if (!OpenPath(platform::FromNativePath(chosen.toStdString()))) SetBrowseType(static_cast<int>(oldType));
+}
+
+TFrameSymBrowse* SymBrowser() { return g_browser; }
+
+void CreateSymbolBrowser(QMainWindow* main) {
+  if (g_browser || !main) return;
+  auto* dock = new QDockWidget(main);
+  dock->setObjectName(QStringLiteral("TBSymbolBrowser"));
+  dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                    QDockWidget::DockWidgetClosable);
+  main->addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->setWidget(new TFrameSymBrowse(dock));
+  dock->setMinimumSize(200, 256);
+  dock->hide();
+}
+
+void ToggleSymbolBrowser() {
+  if (TFrameSymBrowse* b = SymBrowser()) b->ShowBrowser(!b->BrowserVisible());
+}
+
+}  // namespace krvn

@@ -1,0 +1,135 @@
+// The symbol browser in the real main window: opened on a folder of two
+// saved symbols it shows their previews; a click on a cell and a click in
+// the canvas place that symbol, stored once and drawn there.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QWidget>
+
+#include "commands/symbol_browser_model.h"
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "geometry/matrix.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
+#include "platform/paths.h"
+#include "shell/symbol_browser_frame.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class SymbolBrowserGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Browse.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  void TearDown() override {
+    SymFileSpaceClose(false);
+    RealWindowTest::TearDown();
+  }
+
+  // A square of the given side, its corner at the insertion point, saved
+  // as two symbol files of the folder.
+  void SaveSquares(double side, const std::string& folder) {
+    SymRec sym;
+    lgl_addr a;
+    ASSERT_TRUE(sym_appendCur(a));
+    sym_mustget(sym, a);
+    SetSymName(sym, "SQUARE");
+    sym.extmin = point{0, 0, 0};
+    sym.extmax = point{side, side, 0};
+    sym_update(sym);
+    const point corners[4] = {{0, 0, 0}, {side, 0, 0}, {side, side, 0}, {0, side, 0}};
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    for (int i = 0; i < 4; ++i) {
+      EntRecord line;
+      ent_init(line, kEntLine);
+      line.line.p1 = corners[i];
+      line.line.p2 = corners[(i + 1) % 4];
+      line.color = 1;
+      lgl_addr first = sym.entfirst, last = sym.entlast, at;
+      int32_t count = 0;
+      ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), line, StateRec.props, layer.addr, at, count, nullptr, nullptr,
+                                 false, last, first, true));
+      sym.entfirst = first;
+      sym.entlast = last;
+      sym_update(sym);
+    }
+    ASSERT_EQ(platform::MakeFolder(folder), 0);
+    for (const char* n : {"BOX.ksf", "CRATE.ksf"}) ASSERT_EQ(SaveSymbolFile(sym, folder + n, false), kSymFileOk);
+  }
+
+  static std::vector<EntRecord> Instances() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntSymbol) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
+  // Left of the middle: the browser docks on the right and narrows the canvas.
+  const QPoint at(120, 220);
+  const double side = drawingAt(QPoint(at.x() + 60, at.y())).x - drawingAt(at).x;
+  ASSERT_GT(side, 0);
+  const std::string folder = programDir() + "Squares\\";
+  SaveSquares(side, folder);
+
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->BrowserVisible());
+  ASSERT_TRUE(browser->OpenPath(folder));
+  ASSERT_GT(canvas()->width(), at.x() + 80);
+  ASSERT_EQ(browser->Model().Listing().size(), 2u);
+  settle();
+
+  // One column of two cells: the upper one is BOX, and its preview shows.
+  QWidget* panel = browser->Panel();
+  ASSERT_GT(panel->height(), 40);
+  const QImage cells = panel->grab().toImage();
+  const QRgb ground = cells.pixel(4, 4);
+  int ink = 0;
+  for (int y = 4; y < panel->height() / 2 - 4; ++y)
+    for (int x = 4; x < panel->width() - 4; ++x) ink += cells.pixel(x, y) != ground;
+  EXPECT_GT(ink, 20);
+
+  QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(panel->width() / 2, panel->height() / 4));
+  settle();
+  EXPECT_TRUE(Instances().empty());  // the symbol waits for its point
+
+  moveTo(at + QPoint(-30, 10));
+  moveTo(at);
+  click(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  moveTo(QPoint(2, canvas()->height() - 3));
+
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(Copy(placed[0].sym.symname).str(), "BOX");
+  point origin;
+  mat_gettran(mat4{placed[0].matrix}, origin);
+  const QPoint c0 = pixelOf(origin);
+  EXPECT_LE(std::abs(c0.x() - at.x()), 1);
+  EXPECT_LE(std::abs(c0.y() - at.y()), 1);
+  const QImage shown = screen();
+  const QPoint c2 = pixelOf(point{origin.x + side, origin.y + side, 0});
+  const int midX = (c0.x() + c2.x()) / 2, midY = (c0.y() + c2.y()) / 2;
+  for (QPoint p : {QPoint(midX, c0.y()), QPoint(midX, c2.y()), QPoint(c0.x(), midY), QPoint(c2.x(), midY)})
+    EXPECT_TRUE(inkNear(shown, p, 2)) << p.x() << "," << p.y();
+  EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
+}
+
+}  // namespace
+}  // namespace krvn::test
