@@ -297,6 +297,16 @@ void callNone(int32_t* next) { Menu(kResultAgain, next); }
 
 void callGetHatch(void* rec, int32_t* next) { Request(352, rec, next); }
 
+void callGetFont(const std::string& name, uint8_t kind, FontRequest* rec, int32_t* next) {
+  if (FontRequest* r = Request(251, rec, next)) {
+    const size_t n = std::min<size_t>(name.size(), 80);
+    std::memset(r->name, 0, sizeof r->name);
+    r->name[0] = static_cast<uint8_t>(n);
+    std::memcpy(r->name + 1, name.data(), n);
+    r->kind = kind;
+  }
+}
+
 void callGetclr(int32_t prompt, int32_t* result, ClrRequest* rec, int32_t* next) {
   if (ClrRequest* r = Request(508, rec, next)) FillClr(r, prompt, result);
 }

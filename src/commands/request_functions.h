@@ -297,6 +297,14 @@ void callGlobalesc(int32_t code, ValueRequest* rec, int32_t* next);
 // The hatch-pattern pick (menu 352) with the caller's record, which keeps
 // the page of names between picks.
 void callGetHatch(void* rec, int32_t* next);
+// Menu 251, the font choice: the name (a short string of 80) and kind it
+// starts from; the choice leaves the confirmed font in the record.
+struct FontRequest {
+  uint8_t name[81];
+  uint8_t kind;  // 0 vector, 1 TrueType
+};
+static_assert(sizeof(FontRequest) == 82);
+void callGetFont(const std::string& name, uint8_t kind, FontRequest* rec, int32_t* next);
 
 // ---- the program's own ----------------------------------------------------------------------
 

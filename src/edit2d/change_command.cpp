@@ -567,22 +567,17 @@ void OnEntityKey(ChangeState& r, int32_t key) {
   // F8..F10 and Shift+F1..Shift+F4: the first seven properties.
   for (int32_t i = 0; i < 7; ++i) {
     if (!Key(key, 8 + i)) continue;
-    Flip(r.flags[i]);
-    if (r.flags[i] && !r.match) r.step = kChgAskLineType + i;
+    ChangeFlipAsk(r, r.flags[i], kChgAskLineType + i);
     return;
   }
   if (Key(key, 15)) {
     r.step = kChgSecond;
   } else if (Key(key, 16)) {
-    bool on = r.match != 0;
-    msgtoggle(on, kMsgChangeMatchOn, kMsgChangeMatchOff);
-    r.match = on;
+    ChangeToggleMatch(r);
   } else if (Key(key, 17)) {
     if (r.match) AllFlags(r);
   } else if (Key(key, 18)) {
-    ResetChangeValues(r);
-    r.scale = point{1, 1, 1};
-    r.rot = point{0, 0, 0};
+    ChangeResetAll(r);
     r.firstTextShow = 1;
     r.fontAccepted = 0;
     r.step = kChgTextMenu;
@@ -608,10 +603,7 @@ void OnEntityMenu(ChangeState& r) {
 bool Taken(double v) { return std::isfinite(v); }
 
 void OnSecondKey(ChangeState& r, int32_t key) {
-  auto toggle = [&](int32_t flag, int32_t ask, bool always) {
-    Flip(r.flags[flag]);
-    if (r.flags[flag] && (always || !r.match)) r.step = ask;
-  };
+  auto toggle = [&](int32_t flag, int32_t ask, bool always) { ChangeFlipAsk(r, r.flags[flag], ask, always); };
   if (Key(key, 1)) toggle(kChgWinLineType, kChgAskWinLineType, false);
   else if (Key(key, 2)) toggle(kChgWinSpacing, kChgAskWinSpacing, false);
   else if (Key(key, 3)) toggle(kChgMaterial, kChgAskMaterial, false);
@@ -631,9 +623,7 @@ void OnComponents(ChangeState& r, bool rotation, int32_t key) {
   const int32_t base = rotation ? 3 : 0;
   const int32_t ask = rotation ? kChgAskRotX : kChgAskScaleX;
   for (int32_t i = 0; i < 3; ++i) {
-    if (!Key(key, i + 1)) continue;
-    Flip(r.comps[base + i]);
-    if (r.comps[base + i] && !r.match) r.step = ask + i;
+    if (Key(key, i + 1)) ChangeFlipAsk(r, r.comps[base + i], ask + i);
   }
   if (Key(key, 5)) {
     if (r.match) std::memset(r.comps + base, 1, 3);
@@ -692,14 +682,11 @@ void OnFillMenu(ChangeState& r) {
     r.fillChoice = Key(p.key, r.yesKey) ? 1 : 0;
     if (r.exitOnChoice) r.step = kChgSecond;
   } else if (Key(p.key, k)) {
-    Flip(r.flags[kChgFillAlt]);
-    if (r.flags[kChgFillAlt]) r.step = kChgAskFillAlt;
+    ChangeFlipAsk(r, r.flags[kChgFillAlt], kChgAskFillAlt, true);
   } else if (Key(p.key, k + 1)) {
-    Flip(r.flags[kChgKnockX]);
-    if (r.flags[kChgKnockX]) r.step = kChgAskKnockX;
+    ChangeFlipAsk(r, r.flags[kChgKnockX], kChgAskKnockX, true);
   } else if (Key(p.key, k + 2)) {
-    Flip(r.flags[kChgKnockY]);
-    if (r.flags[kChgKnockY]) r.step = kChgAskKnockY;
+    ChangeFlipAsk(r, r.flags[kChgKnockY], kChgAskKnockY, true);
   } else if (p.key == kKeyExitCode) {
     r.step = kChgSecond;
   }
@@ -989,6 +976,23 @@ int32_t ChangeCmd(int32_t /*menu*/, uint8_t action, void** record, void** /*args
     Continue(r);
   }
   return Show(r);
+}
+
+void ChangeFlipAsk(ChangeState& r, uint8_t& flag, int32_t step, bool always) {
+  Flip(flag);
+  if (flag && (always || !r.match)) r.step = step;
+}
+
+void ChangeToggleMatch(ChangeState& r) {
+  bool on = r.match != 0;
+  msgtoggle(on, kMsgChangeMatchOn, kMsgChangeMatchOff);
+  r.match = on;
+}
+
+void ChangeResetAll(ChangeState& r) {
+  ResetChangeValues(r);
+  r.scale = point{1, 1, 1};
+  r.rot = point{0, 0, 0};
 }
 
 void RegisterChangeStates() { RegisterStateProc(kMenuChange, &ChangeCmd); }

@@ -240,6 +240,13 @@ int32_t ChangeTextShow(ChangeState& r);
 void ChangeTextContinue(ChangeState& r);
 // The flags back to 0 and the mode's values to the drawing's.
 bool AnyFlag(const ChangeState& r, int32_t first, int32_t last);
+// A property key: the flag flips; switched on, its value is asked at the
+// step, in match mode only when always (a match takes it from the source).
+void ChangeFlipAsk(ChangeState& r, uint8_t& flag, int32_t step, bool always = false);
+// The match switch, with its message.
+void ChangeToggleMatch(ChangeState& r);
+// Leaving a mode: the values back to the drawing's, no scaling or rotation.
+void ChangeResetAll(ChangeState& r);
 
 void RegisterChangeStates();
 

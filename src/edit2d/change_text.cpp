@@ -303,10 +303,7 @@ void RunFontDialog(ChangeState& r) {
 }
 
 void OnTextKey(ChangeState& r, int32_t key) {
-  auto ask = [&](int32_t flag, int32_t step) {
-    Flip(r.flags[flag]);
-    if (r.flags[flag] && !r.match) r.step = step;
-  };
+  auto ask = [&](int32_t flag, int32_t step) { ChangeFlipAsk(r, r.flags[flag], step); };
   if (Key(key, 8)) ask(kTxtSize, kChgTextSize);
   else if (Key(key, 9)) ask(kTxtWeight, kChgTextWeight);
   else if (Key(key, 10)) ask(kTxtAngle, kChgTextAngle);
@@ -318,9 +315,7 @@ void OnTextKey(ChangeState& r, int32_t key) {
     Flip(r.flags[kTxtFont]);
     if (r.flags[kTxtFont] && !r.match) RunFontDialog(r);
   } else if (Key(key, 16)) {
-    bool on = r.match != 0;
-    msgtoggle(on, kMsgChangeMatchOn, kMsgChangeMatchOff);
-    r.match = on;
+    ChangeToggleMatch(r);
     r.flags[kTxtEdit] = r.flags[kTxtSlant] = r.flags[kTxtJustify] = 0;
   } else if (Key(key, 17)) {
     if (r.match) {
@@ -336,9 +331,7 @@ void OnTextKey(ChangeState& r, int32_t key) {
     Flip(r.flags[kTxtJustify]);
     if (r.flags[kTxtJustify]) r.step = kChgJustify;
   } else if (key == kKeyExitCode) {
-    ResetChangeValues(r);
-    r.scale = point{1, 1, 1};
-    r.rot = point{0, 0, 0};
+    ChangeResetAll(r);
     r.step = kChgMenu;
   }
 }
@@ -516,20 +509,15 @@ void OnArrowKey(ChangeState& r, int32_t key) {
                            kChgArrowColour};
   for (int32_t i = 0; i < 6; ++i) {
     if (!Key(key, 8 + i)) continue;
-    Flip(r.flags[i]);
-    if (r.flags[i] && !r.match) r.step = steps[i];
+    ChangeFlipAsk(r, r.flags[i], steps[i]);
     return;
   }
   if (Key(key, 16)) {
-    bool on = r.match != 0;
-    msgtoggle(on, kMsgChangeMatchOn, kMsgChangeMatchOff);
-    r.match = on;
+    ChangeToggleMatch(r);
   } else if (Key(key, 17)) {
     if (r.match) std::memset(r.flags, 1, sizeof r.flags);
   } else if (key == kKeyExitCode) {
-    ResetChangeValues(r);
-    r.scale = point{1, 1, 1};
-    r.rot = point{0, 0, 0};
+    ChangeResetAll(r);
     r.step = kChgTextMenu;
   }
 }
@@ -573,6 +561,41 @@ int32_t AskSize(ChangeState& r, double current) {
   return next;
 }
 
+// The value prompts of the text and arrow values: each starts from the
+// value it edits, kept in the scratch cell until the answer is tested.
+int32_t AskReal(ChangeState& r, int32_t prompt, double current, uint8_t absolute) {
+  int32_t next = kResultDone;
+  r.scratch = current;
+  callGetReal_r(prompt, 5, &r.scratch, absolute, &next, &r.request.real);
+  return next;
+}
+
+int32_t AskAngle(ChangeState& r, int32_t prompt, double current, uint8_t option) {
+  int32_t next = kResultDone;
+  r.scratch = current;
+  callGetang_r(prompt, &r.scratch, option, &next, &r.request.dis);
+  return next;
+}
+
+int32_t AskInt(ChangeState& r, int32_t prompt, int32_t current, int32_t maxLen) {
+  int32_t next = kResultDone;
+  r.intScratch = current;
+  callGetint_r(prompt, &r.intScratch, maxLen, 1, &next, &r.request.integer);
+  return next;
+}
+
+// The source pick of a match: a point takes the source, the exit key goes
+// back to the mode's menu.
+void OnMatchPick(ChangeState& r, int32_t menu, void (*picked)(ChangeState&, point)) {
+  const PointRequest& p = r.request.pick;
+  if (p.kind == 0) {
+    picked(r, PickedPoint(p));
+  } else if (p.key == kKeyExitCode) {
+    ClearHighlights();
+    r.step = menu;
+  }
+}
+
 }  // namespace
 
 void ResetChangeValues(ChangeState& r) {
@@ -604,26 +627,11 @@ int32_t ChangeTextShow(ChangeState& r) {
   switch (r.step) {
     case kChgTextMenu: return ShowTextMenu(r);
     case kChgTextSize: return AskSize(r, r.textAttr.height);
-    case kChgTextWeight:
-      r.intScratch = r.textAttr.weight;
-      callGetint_r(367, &r.intScratch, 2, 1, &next, &r.request.integer);
-      return next;
-    case kChgTextAngle:
-      r.scratch = r.textAttr.angle;
-      callGetang_r(679, &r.scratch, 1, &next, &r.request.dis);
-      return next;
-    case kChgTextAspect:
-      r.scratch = r.textAttr.aspect;
-      callGetReal_r(680, 5, &r.scratch, 0, &next, &r.request.real);
-      return next;
-    case kChgTextSlant:
-      r.scratch = r.textAttr.slant;
-      callGetang_r(217, &r.scratch, 0, &next, &r.request.dis);
-      return next;
-    case kChgTextRich:
-      r.scratch = r.richValue;
-      callGetReal_r(5816, 5, &r.scratch, 1, &next, &r.request.real);
-      return next;
+    case kChgTextWeight: return AskInt(r, 367, r.textAttr.weight, 2);
+    case kChgTextAngle: return AskAngle(r, 679, r.textAttr.angle, 1);
+    case kChgTextAspect: return AskReal(r, 680, r.textAttr.aspect, 0);
+    case kChgTextSlant: return AskAngle(r, 217, r.textAttr.slant, 0);
+    case kChgTextRich: return AskReal(r, 5816, r.richValue, 1);
     case kChgTextEdit:
       Lblsinit();
       Lblseti(20, kLabelEditExit);
@@ -650,22 +658,10 @@ int32_t ChangeTextShow(ChangeState& r) {
     case kChgArrowMenu: return ShowArrowMenu(r);
     case kChgArrowStyle: return ShowArrowStyle(r);
     case kChgArrowSize: return AskSize(r, r.arrow.size);
-    case kChgArrowReal1:
-      r.scratch = r.arrow.real1;
-      callGetReal_r(5489, 5, &r.scratch, 0, &next, &r.request.real);
-      return next;
-    case kChgArrowReal2:
-      r.scratch = r.arrow.real2;
-      callGetReal_r(5490, 5, &r.scratch, 1, &next, &r.request.real);
-      return next;
-    case kChgArrowInt:
-      r.intScratch = r.arrow.integer;
-      callGetint_r(5491, &r.intScratch, 2, 1, &next, &r.request.integer);
-      return next;
-    case kChgArrowColour:
-      r.intScratch = r.arrow.colour;
-      callGetint_r(5492, &r.intScratch, 4, 1, &next, &r.request.integer);
-      return next;
+    case kChgArrowReal1: return AskReal(r, 5489, r.arrow.real1, 0);
+    case kChgArrowReal2: return AskReal(r, 5490, r.arrow.real2, 1);
+    case kChgArrowInt: return AskInt(r, 5491, r.arrow.integer, 2);
+    case kChgArrowColour: return AskInt(r, 5492, r.arrow.colour, 4);
     case kChgArrowFile:
       SetShortText(r.arrowName, 255, ShortText(r.arrow.symbol));
       r.arrowPath[0] = 0;
@@ -717,16 +713,7 @@ void ChangeTextContinue(ChangeState& r) {
       }
       break;
     case kChgTextEdit: OnEdited(r); break;
-    case kChgTextMatchPick: {
-      const PointRequest& p = r.request.pick;
-      if (p.kind == 0) {
-        TextMatchPicked(r, PickedPoint(p));
-      } else if (p.key == kKeyExitCode) {
-        ClearHighlights();
-        back(kChgTextMenu);
-      }
-      break;
-    }
+    case kChgTextMatchPick: OnMatchPick(r, kChgTextMenu, &TextMatchPicked); break;
     case kChgJustify: OnJustify(r); break;
     case kChgArrowMenu: {
       const SelEntsMsgRec& sel = r.request.sel;
@@ -739,16 +726,7 @@ void ChangeTextContinue(ChangeState& r) {
       }
       break;
     }
-    case kChgArrowMatchPick: {
-      const PointRequest& p = r.request.pick;
-      if (p.kind == 0) {
-        ArrowMatchPicked(r, PickedPoint(p));
-      } else if (p.key == kKeyExitCode) {
-        ClearHighlights();
-        back(kChgArrowMenu);
-      }
-      break;
-    }
+    case kChgArrowMatchPick: OnMatchPick(r, kChgArrowMenu, &ArrowMatchPicked); break;
     case kChgArrowStyle: OnArrowStyle(r); break;
     case kChgArrowSize:
       if (std::isfinite(r.scratch)) r.arrow.size = r.scratch;

@@ -6,6 +6,7 @@
 
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
+#include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
 #include "core/angles.h"
@@ -330,6 +331,55 @@ int32_t GridMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*
   return Show(r);
 }
 
-void RegisterGridMenuStates() { RegisterStateProc(kMenuGrids, &GridMenu); }
+// Sub-state 1 waits for a key; a command entered from it comes back here
+// (sub-state 2) and the page shows again.
+int32_t GeomMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(GeomMenuState));
+    return kResultDone;
+  }
+  GeomMenuState& r = OwnRecord<GeomMenuState>(record);
+  int32_t next = kResultDone;
+  if (action == kActionEnter) {
+    r.step = 1;
+  } else if (action == kActionCancel) {
+    return kResultDone;
+  } else if (r.step == 2) {
+    r.step = 1;
+  } else {
+    const int32_t key = r.request.KeyCode;
+    r.step = 2;
+    if (Key(key, 1)) {
+      menuDivide(&next);
+    } else if (Key(key, 2)) {
+      menuIntrsect(&next);
+    } else if (Key(key, 3)) {
+      callMenu551(&next);
+    } else if (Key(key, 4)) {
+      menuTangents(&next);
+    } else if (key == kKeyExitCode) {
+      return kResultDone;
+    } else {
+      r.step = 1;
+    }
+    if (r.step == 2) return next;
+  }
+  wrtlvli(616);
+  Lblsinit();
+  Lblseti(1, 67);
+  Lblseti(2, 69);
+  Lblseti(3, 583);
+  Lblseti(4, 541);
+  Lblseti(20, kLabelExit);
+  lblson1();
+  wrtmsgi(1368, true);
+  callGetesc(0, &r.request, &next);
+  return next;
+}
+
+void RegisterGridMenuStates() {
+  RegisterStateProc(kMenuGrids, &GridMenu);
+  RegisterStateProc(kMenuGeom, &GeomMenu);
+}
 
 }  // namespace krvn

@@ -1,3 +1,5 @@
+// The geometry menu (menu 560): one key page entering the construction
+// commands divide, intersect, menu 551 and tangents.
 // The grid menu (menu 507): the snap grid and the two display grids of the
 // current layer. Each layer carries its own snap switch, grid switches,
 // spacings, origin, grid angle and snap-angle divisions; the menu always
@@ -12,6 +14,7 @@
 namespace krvn {
 
 inline constexpr int32_t kMenuGrids = 507;
+inline constexpr int32_t kMenuGeom = 560;
 // Divisions of a full turn that the snap-angle prompt takes at most.
 inline constexpr int32_t kGridDivisionsMax = 720;
 inline constexpr int32_t kMsgGridDivisionsTooMany = 272;
@@ -39,6 +42,13 @@ struct GridMenuState {
 double GridAngleNorm(double a);
 
 int32_t GridMenu(int32_t menu, uint8_t action, void** record, void** args);
+
+struct GeomMenuState {
+  int32_t step;
+  EscapeRequest request;
+};
+
+int32_t GeomMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 void RegisterGridMenuStates();
 

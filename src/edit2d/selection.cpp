@@ -25,6 +25,7 @@
 #include "database/selection_sets.h"
 #include "display/entity_pick.h"
 #include "display/line_output.h"
+#include "edit2d/mask_editor.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
 
@@ -909,24 +910,11 @@ int32_t selents_full_state(int32_t /*menu*/, uint8_t action, void** record, void
   return ShowStep(s, req, c);
 }
 
-int32_t MaskMenu(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
-  if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(int32_t));
-    return kResultDone;
-  }
-  if (action == kActionEnter && args && *args) {
-    auto* r = static_cast<MaskRequest*>(*args);
-    r->useSet = 0;
-    r->useList = 0;
-  }
-  return kResultDone;
-}
-
 void RegisterSelectionStates() {
   RegisterStateProc(kMenuSelEntsMsg, &selents_msg_state);
   RegisterStateProc(kMenuSelEnts, &selents_state);
   RegisterStateProc(kMenuSelEntsFull, &selents_full_state);
-  RegisterStateProc(kMenuMask, &MaskMenu);
+  RegisterMaskStates();
 }
 
 }  // namespace krvn

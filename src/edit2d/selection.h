@@ -30,7 +30,6 @@ namespace krvn {
 inline constexpr int32_t kMenuSelEntsMsg = 503;
 inline constexpr int32_t kMenuSelEnts = 502;
 inline constexpr int32_t kMenuSelEntsFull = 604;
-inline constexpr int32_t kMenuMask = 606;
 
 // The caller's fence point array has room for 515 points; 512 are used.
 inline constexpr int32_t kFenceRoom = 515;
@@ -102,9 +101,6 @@ struct SelEntsExState {
 int32_t selents_msg_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t selents_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t selents_full_state(int32_t menu, uint8_t action, void** record, void** args);
-// Menu 606 until the mask editor is built: returns at once with neither the
-// selection-set nor the previous-selection choice.
-int32_t MaskMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 // ---- the settings the states keep ---------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The rows of the object properties window that edit what an entity keeps
 // beside its record: a hatch definition, a text's style, the arrow of an
 // arrow polyline, the knock-out and its margins, a wall's elevations and a
-// reference's display switches. Each is changed through the window, written
+// reference's display switches, the fill. Each is changed through the window, written
 // once as one undo step, and undone and redone to the whole drawing,
 // attributes and wall objects included.
 
@@ -34,6 +34,7 @@
 #include "display/pline_arrows.h"
 #include "edit2d/select_fixture.h"
 #include "layers_symbols/symbol_view_states.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
@@ -57,6 +58,7 @@ class EntityRowsTest : public SelectTest {
   void TearDown() override {
     SetTextStyleDialogHandler(nullptr);
     SetArrowSymbolFileHandler(nullptr);
+    SetFillDialogHandler(nullptr);
     SelectTest::TearDown();
   }
 
@@ -504,6 +506,95 @@ TEST_F(EntityRowsTest, AReferencesDisplaySwitchesAreItsWallFlagsAndItsViewLink) 
   EXPECT_EQ(int{r.xrefopt2}, int{x.xref.xrefopt2}) << "untouched";
   EXPECT_TRUE(SymInstViewLinked(e));
   ExpectOneStep(before, stops);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+TEST_F(EntityRowsTest, AFillIsAddedChangedAndRemovedByItsRowsEachAsOneStep) {
+  const lgl_addr c = Circle({10, 10, 0}, 3);
+  EntRecord k = Read(c);
+  ent_set_knockout(k, 2);
+  ASSERT_TRUE(ent_update(k));
+  Settle();
+  SetFillDialogHandler([](FillSettings& s) {
+    s.bitmapFill = 0;
+    s.fillInEntityColour = 0;
+    s.fillColour = 3;
+    s.patternStyle = 2;
+    return true;
+  });
+  // Added: the settings from the dialog, and the knock-out gone.
+  std::string before = Whole();
+  int32_t stops = Stops();
+  {
+    TObjectPropertiesForm form;
+    Open(form, c);
+    EXPECT_FALSE(Enabled(form, kCapFillSettings)) << "no fill: nothing to set";
+    EXPECT_FALSE(Enabled(form, kCapFillOutline));
+    Choose(form, kCapFilled, 0);
+    EXPECT_TRUE(Enabled(form, kCapFillSettings));
+    Press(form, kCapFillSettings);
+    form.Apply(form.BtnOk());
+  }
+  EntRecord e = Read(c);
+  AtrRecord a;
+  ASSERT_TRUE(FindFillAttribute(e, a));
+  EXPECT_EQ(AtrName(a), kFillAtrName);
+  const TKVFillData d = TKVFillData::FromText(AtrString(a));
+  EXPECT_EQ(d.fillColour, 3);
+  EXPECT_EQ(d.patternStyle, 2);
+  EXPECT_EQ(int{ent_knockout(e)}, 0);
+  ExpectOneStep(before, stops);
+
+  // Unchanged: OK writes nothing.
+  before = Whole();
+  const int32_t records = buf->Count();
+  {
+    TObjectPropertiesForm form;
+    Open(form, c);
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_EQ(Whole(), before);
+  EXPECT_EQ(buf->Count(), records);
+
+  // The outline option goes into the fill attribute.
+  stops = Stops();
+  {
+    TObjectPropertiesForm form;
+    Open(form, c);
+    Choose(form, kCapFillOutline, 0);
+    form.Apply(form.BtnOk());
+  }
+  ASSERT_TRUE(FindFillAttribute(Read(c), a));
+  EXPECT_EQ(int{a.marked}, 1);
+  ExpectOneStep(before, stops);
+
+  // Removed.
+  before = Whole();
+  stops = Stops();
+  {
+    TObjectPropertiesForm form;
+    Open(form, c);
+    Choose(form, kCapFilled, 1);
+    form.Apply(form.BtnOk());
+  }
+  EXPECT_FALSE(FindFillAttribute(Read(c), a));
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(EntityRowsTest, OnlyKindsThatCarryAFillShowTheFillRows) {
+  const lgl_addr line = Line({0, 0, 0}, {5, 0, 0});
+  const lgl_addr arrow = ArrowLine(1);
+  const lgl_addr circle = Circle({10, 10, 0}, 2);
+  for (const auto& [at, rows] : {std::pair{line, false}, std::pair{arrow, false}, std::pair{circle, true}}) {
+    TObjectPropertiesForm form;
+    Open(form, at);
+    EXPECT_EQ(FindPropItem(&form.Items(), kCapFilled) != nullptr, rows);
+  }
 }
 
 }  // namespace

@@ -99,5 +99,25 @@ TEST_F(GridMenuTest, SwitchesFlipOnTheCurrentLayer) {
   Exit();
 }
 
+// The geometry menu enters each construction command by its key and shows
+// its page again when the command returns; other keys do nothing.
+TEST_F(SelectTest, GeometryMenuKeysEnterTheirCommandsAndComeBack) {
+  for (const auto& [key, menu] : {std::pair{1, 553}, std::pair{2, 554}, std::pair{3, 551}, std::pair{4, 569}}) {
+    ScriptWaiting(menu);
+    const int32_t before = Depth();
+    mstate_result(kMenuGeom);
+    const int32_t page = Depth();
+    ASSERT_GT(page, before) << "the page waits for a key";
+    FnKey(7);
+    EXPECT_EQ(Depth(), page) << "a key without a command";
+    FnKey(key);
+    EXPECT_EQ(Menu(), menu);
+    Exit();  // the command ends
+    EXPECT_EQ(Depth(), page) << "back on the page after " << menu;
+    Exit();
+    EXPECT_EQ(Depth(), before);
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -204,12 +204,16 @@ TEST_F(SelectionTest, TheAreaReversalFollowsTheCrossHairArm) {
   EXPECT_FALSE(sel_area_reversed({0, 0, 0}, {-5, 5, 0}));
 }
 
-TEST_F(SelectionTest, F5OpensTheMaskWhichForNowReturnsToPicking) {
+TEST_F(SelectionTest, F5OpensTheMaskEditorAndItsExitReturnsToPicking) {
   const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
   SetFilterEnabled(true);
   GlobalMask().active = 0;
   mstate_result(kCallerMenu);
+  const int32_t picking = Depth();
   FnKey(5);
+  EXPECT_GT(Depth(), picking);  // the editor waits for a key
+  Exit();
+  EXPECT_EQ(Depth(), picking);
   EXPECT_EQ(Menu(), 3);  // picking again: the editor made neither choice
   EXPECT_EQ(GlobalMask().active, 0);  // a mask without tests is off
   SetSavevarSelMode(kSelEntity);

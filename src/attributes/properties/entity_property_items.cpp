@@ -23,6 +23,7 @@
 #include "display/entity_flags.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_view_states.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 
 namespace krvn {
@@ -132,6 +133,14 @@ void ArrowItems(PropertyWork& w, TPropertyItemList& items) {
   // Only the closed head and the circle can be filled.
   AddBoolPropItem(&items, kCapArrowFilled, &w.Arrow.filled, 0, 0,
                   [&w](TPropertyItemList&) { return w.Arrow.style == 1 || w.Arrow.style == 3; });
+}
+
+void FillItems(PropertyWork& w, TPropertyItemList& items) {
+  if (!w.Fillable) return;
+  auto filled = [&w](TPropertyItemList&) { return w.Filled != 0; };
+  AddBoolPropItem(&items, kCapFilled, &w.Filled, 0, 0);
+  AddPropItem(&items, kPropBitmapFill, kCapFillSettings, &w.Fill, filled);
+  AddBoolPropItem(&items, kCapFillOutline, &w.FillOutline, 0, 0, filled);
 }
 
 void KnockOutItems(PropertyWork& w, TPropertyItemList& items) {
@@ -458,6 +467,22 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
     if (w.Arrow.style == 5) SetArrowSymbolName(AtrString(a));
     w.OpeningArrowSymbol = ArrowSymbolName();
   }
+  w.Fillable = !ent_isobject(e) && EntityKindCanFill(e.kind) && !w.HasArrow;
+  if (w.Fillable) {
+    FillSettings s;
+    FillSettingsDefaults(s);
+    if (FindFillAttribute(e, a)) {
+      w.Filled = 1;
+      AttrToFillSettings(a, s);
+      w.FillOutline = a.marked ? 1 : 0;
+    } else {
+      w.FillOutline = SvFillOutline() ? 1 : 0;
+    }
+    w.Fill.Settings = s;
+    w.OpeningFill = w.Fill;
+    w.OpeningFilled = w.Filled;
+    w.OpeningFillOutline = w.FillOutline;
+  }
   w.CanKnockOut = ent_canfill(e);
   if (w.CanKnockOut) {
     const uint8_t mode = ent_knockout(e);
@@ -517,6 +542,7 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   AddPropItem(&items, kPropView, kCapViewLink, &w.View);
   HatchItems(w, items);
   ZItems(w, items);
+  FillItems(w, items);
   KindItems(w, items);
   ScaleItems(w, items);
   GeometryItems(w, items);
@@ -562,6 +588,24 @@ void WriteBackHatch(PropertyWork& w) {
   if (w.HatchFollow[1]) follow |= kHatchFollowAngle;
   if (w.HatchFollow[2]) follow |= kHatchFollowScale;
   e.hatchopts = follow;
+}
+
+// The fill is rewritten from the rows only when one of them changed; a
+// filled entity masks nothing, so it loses its knock-out.
+void WriteBackFill(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (!w.Fillable) return;
+  if (w.Filled == w.OpeningFilled && w.FillOutline == w.OpeningFillOutline &&
+      std::memcmp(&w.Fill, &w.OpeningFill, sizeof w.Fill) == 0)
+    return;
+  AtrRecord a;
+  FillSettingsToAttr(w.Fill.Settings, a);
+  a.marked = w.FillOutline;
+  if (!UpdateFillBmpEntityAttribute(e, w.Filled != 0, a, false, false)) return;
+  if (w.Filled && w.CanKnockOut) ent_set_knockout(e, 0);
+  w.OpeningFilled = w.Filled;
+  w.OpeningFill = w.Fill;
+  w.OpeningFillOutline = w.FillOutline;
 }
 
 // A text's style goes back when it changed or the scale dependency was
@@ -694,6 +738,7 @@ void WriteBackKnockOut(PropertyWork& w) {
 bool WriteBackEntity(PropertyWork& w) {
   EntRecord& e = w.Ent;
   WriteBackHatch(w);
+  WriteBackFill(w);
   WriteBackTextStyle(w);
   WriteBackWall(w);
   WriteBackArrow(w);

@@ -100,6 +100,10 @@ inline constexpr int32_t kCapKnockOut = 5553;
 inline constexpr int32_t kCapKnockOutBorder = 5555;
 inline constexpr int32_t kCapKnockOutEnlX = 5700;
 inline constexpr int32_t kCapKnockOutEnlY = 5701;
+// Fill rows.
+inline constexpr int32_t kCapFilled = -1584;
+inline constexpr int32_t kCapFillSettings = -1585;
+inline constexpr int32_t kCapFillOutline = -1809;
 // Walls.
 inline constexpr int32_t kCapWallHeight = -1577;
 // Display switches of references and instances.
@@ -177,6 +181,17 @@ struct PropertyWork {
   ArrowSettings OpeningArrow{};
   std::string OpeningArrowSymbol;
 
+  // The fill of an entity that can carry one: whether it is filled, its
+  // settings (the defaults for an entity without a fill) and its outline
+  // option, and as they were read.
+  bool Fillable = false;
+  uint8_t Filled = 0;
+  uint8_t OpeningFilled = 0;
+  BitmapFillValue Fill{};
+  BitmapFillValue OpeningFill{};
+  uint8_t FillOutline = 0;
+  uint8_t OpeningFillOutline = 0;
+
   // Knock-out: whether the entity can take one, the border choice, whether
   // a knock-out was applied before, and the enlargements.
   bool CanKnockOut = false;
@@ -218,7 +233,7 @@ int32_t GeneralItemMask(int32_t kind);
 std::vector<std::pair<lgl_addr, std::string>> LinkableViews();
 
 // What the working values say, written into the entity after the working
-// copy has been written with ent_update: the hatch, the text style, the
+// copy has been written with ent_update: the hatch, the fill, the text style, the
 // arrow, a wall's elevations, the weight, the polyline height, a symbol's
 // scale, a dimension's text attributes, a reference's display switches,
 // the view link and the knock-out. The entity is stored again at the end.

@@ -25,6 +25,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
+#include "dialogs/fill_dialog.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -150,6 +151,7 @@ bool EditShortText(QWidget* owner, int32_t maxLength, std::string& text) {
 std::string g_arrowSymbol;
 ArrowSymbolFileHandler g_arrowFileHandler;
 TextStyleDialogHandler g_textStyleHandler;
+FillDialogHandler g_fillHandler;
 const GlobalResetRegistration kResetArrowSymbol([] { g_arrowSymbol.clear(); });
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -191,6 +193,13 @@ bool AskTextStyle(TextAttrRec& style, TTFFillRec& fill) {
   return FontDlg().Execute(kFontDlgChange, style, fill);
 }
 
+// The fill dialog on a copy of the row's settings; the copy comes back on
+// OK.
+bool AskFill(FillSettings& settings) {
+  if (g_fillHandler) return g_fillHandler(settings);
+  return EditFillSettings(settings);
+}
+
 // The properties window among the control's ancestors, null when the
 // control is not one of its rows.
 QObject* PropertiesForm(QObject* control) {
@@ -205,6 +214,7 @@ const std::string& ArrowSymbolName() { return g_arrowSymbol; }
 void SetArrowSymbolName(const std::string& name) { g_arrowSymbol = name; }
 void SetArrowSymbolFileHandler(ArrowSymbolFileHandler handler) { g_arrowFileHandler = std::move(handler); }
 void SetTextStyleDialogHandler(TextStyleDialogHandler handler) { g_textStyleHandler = std::move(handler); }
+void SetFillDialogHandler(FillDialogHandler handler) { g_fillHandler = std::move(handler); }
 
 int PropertiesDirtyEventType() {
   static const int type = QEvent::registerEventType();
@@ -406,9 +416,20 @@ void TKRVNMenuItem::ApplyValue(QObject* sender) {
         }
       }
       break;
+    case kPropBitmapFill:
+      if (button && Data) {
+        BitmapFillValue v;
+        std::memcpy(&v, Data, sizeof v);
+        FillSettings s = v.Settings;
+        if (AskFill(s)) {
+          v.Settings = s;
+          changed = std::memcmp(&v, Data, sizeof v) != 0;
+          std::memcpy(Data, &v, sizeof v);
+        }
+      }
+      break;
     default:
-      // Image fills change through their own dialog, which the window does
-      // not offer yet; captions have no editor.
+      // Captions have no editor.
       break;
   }
   Changed = Changed || changed;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "styles/fills/fill_attributes.h"
+
 class QComboBox;
 class QWidget;
 
@@ -184,5 +186,18 @@ using ArrowSymbolFileHandler = std::function<bool(std::string& fileName)>;
 void SetArrowSymbolFileHandler(ArrowSymbolFileHandler handler);
 using TextStyleDialogHandler = std::function<bool(TextAttrRec& style, TTFFillRec& fill)>;
 void SetTextStyleDialogHandler(TextStyleDialogHandler handler);
+// The fill dialog of a bitmap-fill row (kind 16), answered the same way.
+using FillDialogHandler = std::function<bool(FillSettings& settings)>;
+void SetFillDialogHandler(FillDialogHandler handler);
+
+// What a bitmap-fill row (kind 16) points at: the fill settings followed by
+// a 16-bit value that the row compares with them.
+#pragma pack(push, 1)
+struct BitmapFillValue {
+  FillSettings Settings;
+  int16_t Value;
+};
+#pragma pack(pop)
+static_assert(sizeof(BitmapFillValue) == sizeof(FillSettings) + 2);
 
 }  // namespace krvn
