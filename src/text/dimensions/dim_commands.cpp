@@ -90,6 +90,7 @@ int32_t AskEscape(DimSettingsState& r, int32_t caption) {
   wrtlvli(caption);
   lblson1();
   wrtmsgi(kPromptKeys, true);
+  setcallflag(0);
   callGetesc(1, &r.request.escape, &next);
   return next;
 }
@@ -109,6 +110,13 @@ int32_t Kind(void** args) {
   int32_t kind = kDimKindLinear;
   if (args && *args) std::memcpy(&kind, *args, sizeof kind);
   return kind;
+}
+
+// The sizes of these menus. The text-size entry of the architecture
+// (menu 257, sizes in plot units) is not there yet: they are asked as
+// distances until it is.
+void AskSize(int32_t prompt, DimSettingsState& r, int32_t* next) {
+  callGetDis_r(prompt, &r.real, 1, next, &r.request.dis);
 }
 
 // ---- round-off redraw ----
@@ -183,11 +191,11 @@ int32_t TextShow(DimSettingsState& r) {
     }
     case kStepSize:
       r.real = SavevarDimtxtsz();
-      callGetTxtSiz(717, &r.real, SavevarTxtuseplt() ? 1 : 0, &r.request.size, &next);
+      AskSize(717, r, &next);
       return next;
     case kStepGap:
       r.real = SavevarDmtxtoff();
-      callGetTxtSiz(1319, &r.real, SavevarTxtuseplt() ? 1 : 0, &r.request.size, &next);
+      AskSize(1319, r, &next);
       return next;
     case kStepWeight:
       r.integer = SavevarDmtxtwt();
@@ -335,6 +343,7 @@ int32_t LinesShow(DimSettingsState& r) {
       Lblseti(20, kLabelExit);
       lblson1();
       wrtmsgi(2550, true);
+      setcallflag(0);
       callGetesc(1, &r.request.escape, &next);
       return next;
     case kStepRoundValue:
@@ -351,7 +360,7 @@ int32_t LinesShow(DimSettingsState& r) {
       const double values[] = {SavevarDimexo1(), SavevarDimexe(), SavevarDimdli(), SavevarDimmovr(),
                                SavevarDimCenterMark()};
       r.real = values[r.step - kStepExo];
-      callGetTxtSiz(prompts[r.step - kStepExo], &r.real, 0, &r.request.size, &next);
+      AskSize(prompts[r.step - kStepExo], r, &next);
       return next;
     }
     case kStepPlus:
@@ -415,7 +424,7 @@ void LinesContinue(DimSettingsState& r) {
       } else if (FnKey(key, 19) && linear && !SavevarDimlim() && !SavevarDimtol()) {
         SetSavevarDimSuffix(!SavevarDimSuffix());
         if (SavevarDimSuffix()) r.step = kStepSuffix;
-      } else if (key == kKeyExitCode || key == 0) r.step = kStepDone;
+      } else if (key == kKeyExitCode) r.step = kStepDone;
       if (r.step == kStepKeys) ShowLineSettings(r.kind);
       return;
     }
@@ -432,7 +441,7 @@ void LinesContinue(DimSettingsState& r) {
         SetSvRoundOffMode(mode);
       } else if (SvRoundOff() && FnKey(key, 10)) {
         r.step = kStepRoundValue;
-      } else if (key == kKeyExitCode || key == 0) {
+      } else if (key == kKeyExitCode) {
         r.step = kStepKeys;
         ShowLineSettings(r.kind);
       }
