@@ -128,6 +128,7 @@ struct Run {
   bool arrowsFit = false;
   double r = 0;  // arrow half-width
   DimValueText val{};
+  bool nested = false;  // drawn inside an inserted symbol or reference
 };
 
 // ---- output ----
@@ -174,13 +175,19 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
     case kDimOutGather: GatherPiece(piece, value, m); return;
     default:
       if (!SavevarDimensionsShown()) return;
+      // The pen of a piece is resolved as the dimension's, on its layer.
+      piece.layer = dim.layer;
       if (fill >= 0) {
         AtrRecord a;
         InitSolidFillAttribute(a, fill, 0, fill);
         a.marked = 0;
         ent_fill_attr_draw(c, piece, value, m, 1, a);
       }
-      draw_ent(c, piece, value, false, m, line, pt);
+      // Pieces are the dimension's children, as a symbol's entities are
+      // the instance's: the display list keeps them under the dimension.
+      ++c.nest_depth;
+      draw_ent(c, piece, value, true, m, line, pt);
+      --c.nest_depth;
       return;
   }
 }
@@ -279,7 +286,7 @@ std::array<point, 4> TextPiece(Run& r, const std::string& s, point at, double& a
                                bool mayFlip) {
   EntRecord t = MakeText(r, s, at, angle, mode);
   mat4 m = r.m;
-  if (mayFlip && (r.c.nest_depth > 0 || r.c.in_symbol)) {
+  if (mayFlip && r.nested) {
     const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
     if (det < 0) {
       ent_trantext(t, m, false);
@@ -841,6 +848,7 @@ void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, P
 
   Run r{c, line, pt, m, value, dim, src, props, SavevarDimPieceOutput(), src.txtplaced != 0, q.lines, q.texts, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, false, 0, DimValueText{}};
   r.elev = src.z1;
+  r.nested = c.nest_depth > 0 || c.in_symbol;
   // 3. Unit override.
   if (r.d.dimint2 < 0 || r.d.dimint2 > 110) r.d.dimint2 = 0;
   r.unit = SavevarUnitSystem();
