@@ -47,7 +47,7 @@ class DimensionsGuiTest : public RealWindowTest {
   double unit() const { return drawingAt(QPoint(101, 100)).x - drawingAt(QPoint(1, 100)).x; }
 };
 
-// Off until the window's display list replays a dimension's pieces: the
+// Off until the window's display list keeps a dimension's pieces: the
 // regeneration draws them (the dimension tests count its segments), but
 // the redrawn window shows none of them yet.
 TEST_F(DimensionsGuiTest, DISABLED_StoredDimensionShowsTheSameAsItsPiecesStored) {

@@ -183,11 +183,7 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
         a.marked = 0;
         ent_fill_attr_draw(c, piece, value, m, 1, a);
       }
-      // Pieces are the dimension's children, as a symbol's entities are
-      // the instance's: the display list keeps them under the dimension.
-      ++c.nest_depth;
-      draw_ent(c, piece, value, true, m, line, pt);
-      --c.nest_depth;
+      draw_ent(c, piece, value, false, m, line, pt);
       return;
   }
 }
