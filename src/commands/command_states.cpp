@@ -46,6 +46,7 @@
 #include "files/xref_place_state.h"
 #include "styles/hatch/hatch_command.h"
 #include "text/commands/text_command.h"
+#include "text/dimensions/dim_commands.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "views3d/display_switches.h"
@@ -107,6 +108,7 @@ void RegisterCommandStates() {
   RegisterXrefPlaceStates();
   RegisterHatchStates();
   RegisterFillStates();
+  RegisterDimensionStates();
 }
 
 }  // namespace krvn

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/bits_dates.h"
+#include "core/dimension_settings.h"
 #include "core/settings.h"
 
 namespace krvn {
@@ -701,6 +702,12 @@ void SavevarApplyDefaults(SavevarRecord& s, const ScaleTableRecord& scales) {
   CopyField(s, 1809, 1353, 1);
   CopyField(s, 1810, 1354, 4);
   CopyField(s, 1939, 1353, 1);
+
+  // Dimension settings outside the table's rows (drawing_state.h lists them).
+  s.Set<double>(kSavevarDimtxtsz, 192.0);
+  s.Set<double>(kSavevarDimexo2, 96.0);
+  s.Set<double>(kSavevarDimCenterMark, 96.0);
+  s.SetShortString(kSavevarDimStyleDescription, kSavevarDimStyleDescriptionWidth, "---");
 
   s.Set<int32_t>(618, Read_Ini_Integer("General", "Autosave Interval", 15));
   s.SetFlag(1678, !Read_Ini_Bool("XRefs", "Nesting In XRefs", false));

@@ -26,6 +26,7 @@
 #include "database/views.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
+#include "display/dim_recompute.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/entity_pick.h"
@@ -348,16 +349,21 @@ void pipe_draw_ent(const EntRecord& e) {
   draw_ent(c, e, -2, false, view_matrix, &pipe_null_line, &pipe_null_point);
 }
 
-void dim_regen(const EntRecord& e) {
-  // The dimension routine regenerates through the dispatcher's table, which
-  // holds it once dimensions draw.
+namespace {
+DimRecomputeFn g_dimRecompute = nullptr;
+}  // namespace
+
+void set_dim_recompute(DimRecomputeFn fn) { g_dimRecompute = fn; }
+
+void dim_recompute(EntRecord& e) {
+  // Only the stored results change: the recompute outputs no piece.
   if (e.kind != kEntDimension || ent_ispspace(e, false)) return;
-  PipeCtx c;
-  pipe_ctx_draw(c);
-  c.builtin_lt_switch = 0;
+  if (g_dimRecompute) g_dimRecompute(e);
+}
+
+void dim_regen(const EntRecord& e) {
   EntRecord copy = e;
-  if (EntDrawFn routine = ent_draw_routine(kEntDimension))
-    routine(c, copy, -2, view_matrix, &pipe_null_line, &pipe_null_point);
+  dim_recompute(copy);
 }
 
 void mv_draw_ent(const EntRecord& /*e*/, int32_t /*mode*/, bool /*list*/) {}

@@ -1,0 +1,123 @@
+// Redraw of 10,000 linear dimensions against the same drawing exploded into
+// plain lines and texts (two extension lines, the dimension line in two
+// halves, two ticks and the value text per dimension), both through the
+// entity dispatcher into a line sink that only counts. The regeneration
+// should cost at most twice the exploded drawing. Fixed seed, a
+// 1920 x 1080 plan view in which one drawing unit is one pixel.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/dimension_settings.h"
+#include "database/entity_init.h"
+#include "display/drawing_surface.h"
+#include "display/entity_draw.h"
+#include "display/line_marker_output.h"
+#include "display/pipeline.h"
+#include "display/view_window.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_regen.h"
+
+namespace {
+
+constexpr int kDims = 10000;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+uint8_t Count(void* owner, krvn::point, krvn::point, int32_t, int32_t, int32_t) {
+  ++*static_cast<int64_t*>(owner);
+  return 1;
+}
+
+void Settings() {
+  krvn::SetSavevarDimtxtsz(10);
+  krvn::SetSavevarDmtxtoff(4);
+  krvn::SetSavevarDmaspct(1);
+  krvn::SetSavevarDimexo1(2);
+  krvn::SetSavevarDimexe(5);
+  krvn::SetSavevarDimasz(1);
+  krvn::SetSavevarArratio(3);
+  krvn::SetSavevarDimtic(krvn::kDimTick);
+  krvn::SetSavevarDimOrientation(0);
+  krvn::SetSavevarDimAssociative(true);
+  krvn::SetSavevarDimensionsShown(true);
+  krvn::SetSavevarDimPieceOutput(krvn::kDimOutDraw);
+  krvn::RegisterDimensionDrawRoutine();
+}
+
+struct Scene {
+  std::vector<krvn::EntRecord> dims;
+  std::vector<krvn::EntRecord> plain;
+};
+
+krvn::EntRecord Line(krvn::point a, krvn::point b) {
+  krvn::EntRecord e;
+  krvn::ent_init(e, krvn::kEntLine);
+  e.line.p1 = a;
+  e.line.p2 = b;
+  e.color = 1;
+  return e;
+}
+
+const Scene& Make() {
+  static Scene s;
+  if (!s.dims.empty()) return s;
+  Settings();
+  std::mt19937 rng(20261215);
+  std::uniform_real_distribution<double> x(0, kWidth - 200), y(0, kHeight - 60), len(60, 180);
+  for (int i = 0; i < kDims; ++i) {
+    const krvn::point p1{x(rng), y(rng), 0};
+    const double l = len(rng);
+    const krvn::point p2{p1.x + l, p1.y, 0}, p3{p1.x, p1.y + 30, 0};
+    krvn::EntRecord d;
+    krvn::DimEntInit(d, p1, p2, p3);
+    d.color = 1;
+    s.dims.push_back(d);
+    const double ly = p3.y, mid = p1.x + l / 2;
+    s.plain.push_back(Line({p1.x, p1.y + 2, 0}, {p1.x, ly + 5, 0}));
+    s.plain.push_back(Line({p2.x, p2.y + 2, 0}, {p2.x, ly + 5, 0}));
+    s.plain.push_back(Line({p1.x, ly, 0}, {mid - 15, ly, 0}));
+    s.plain.push_back(Line({mid + 15, ly, 0}, {p2.x, ly, 0}));
+    s.plain.push_back(Line({p1.x - 5, ly - 5, 0}, {p1.x + 5, ly + 5, 0}));
+    s.plain.push_back(Line({p2.x - 5, ly - 5, 0}, {p2.x + 5, ly + 5, 0}));
+    krvn::EntRecord t;
+    krvn::ent_init(t, krvn::kEntText);
+    t.text.p1 = krvn::point{mid - 10, ly - 5, 0};
+    t.text.size = 10;
+    t.text.aspect = 1;
+    t.text.text.set("123");
+    t.color = 1;
+    s.plain.push_back(t);
+  }
+  return s;
+}
+
+void Draw(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
+  krvn::DrawingSurface surface(kWidth, kHeight, 0xffffff);
+  krvn::SetActiveSurface(&surface);
+  krvn::view_window_set(0, 0, kWidth, kHeight);
+  krvn::view_clip_select(1);
+  krvn::view_setup();
+  int64_t segments = 0;
+  krvn::PipeCtx ctx;
+  krvn::pipe_ctx_draw(ctx);
+  ctx.line_out = &Count;
+  ctx.owner = &segments;
+  ctx.ref_points = 0;
+  ctx.dim_ext_points = 0;
+  for (auto _ : state)
+    for (const krvn::EntRecord& e : ents)
+      krvn::draw_ent(ctx, e, 1, false, krvn::view_matrix, &krvn::pipe_line_cb, &krvn::pipe_poly_cb);
+  krvn::SetActiveSurface(nullptr);
+  state.counters["segments"] = static_cast<double>(segments) / static_cast<double>(state.iterations());
+}
+
+void BM_Dimensions(benchmark::State& state) { Draw(state, Make().dims); }
+void BM_Exploded(benchmark::State& state) { Draw(state, Make().plain); }
+
+BENCHMARK(BM_Dimensions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exploded)->Unit(benchmark::kMillisecond);
+
+}  // namespace

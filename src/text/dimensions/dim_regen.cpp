@@ -1,0 +1,893 @@
+#include "text/dimensions/dim_regen.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "core/distances.h"
+#include "core/dimension_settings.h"
+#include "core/preferences.h"
+#include "core/settings.h"
+#include "database/attributes.h"
+#include "database/dimension_scale.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/entity_transform.h"
+#include "database/extents.h"
+#include "database/selection_sets.h"
+#include "display/dim_recompute.h"
+#include "display/entity_draw.h"
+#include "display/fill_draw.h"
+#include "display/knockout_masks.h"
+#include "display/redraw.h"
+#include "geometry/intersections.h"
+#include "geometry/vectors.h"
+#include "styles/fills/fill_attributes.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_text.h"
+#include "text/fonts/font_cache.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHalfPi = kPi / 2;
+constexpr double kTwoPi = 2 * kPi;
+constexpr double kDeg = kPi / 180.0;
+constexpr double kTiny = 1e-12;
+// Pieces one run makes at most: queues of this size never grow.
+constexpr size_t kQueueReserve = 32;
+
+bool DoNotRotateText() {
+  static const bool on = Read_Ini_Bool("General", "Do Not Rotate Dimension Text", false);
+  return on;
+}
+bool ScaleDependentPt3() {
+  static const bool on = Read_Ini_Bool("Debug", "ScaleDependentDimPt3", true);
+  return on;
+}
+bool DinNoBump() {
+  static const bool on = Read_Ini_Bool("General", "DINStdNoBump", false);
+  return on;
+}
+
+mat4 Ident() {
+  mat4 m;
+  setident(m);
+  return m;
+}
+
+point Add(point a, point b) { return point{a.x + b.x, a.y + b.y, a.z}; }
+point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z}; }
+point Scale(point a, double s) { return point{a.x * s, a.y * s, a.z}; }
+point Vec(double a, double d) { return point{d * std::cos(a), d * std::sin(a), 0}; }
+double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; }
+
+// The queues of the runs in progress: a run inside another (a dimension
+// in a symbol drawn while one regenerates) takes the next pair, so the
+// regeneration allocates nothing once the pairs exist.
+struct QueuePair {
+  TObjectList lines;
+  TObjectList texts;
+};
+std::vector<QueuePair>& QueuePool() {
+  static std::vector<QueuePair> pool;
+  return pool;
+}
+int g_depth = 0;
+
+// The drawing's distance-formatting settings, kept over a run.
+struct FormatSettings {
+  int32_t unit;
+  bool noMarks;
+  bool stacked;
+  double fraction;
+  bool fixed;
+  int32_t places;
+  static FormatSettings Save() {
+    return {SavevarUnitSystem(), SavevarNoUnitMarks(),  SavevarStackedFractions(),
+            SavevarFractionFactor(), SavevarFixedDecimals(), SavevarDecimalPlaces()};
+  }
+  void Restore() const {
+    SetSavevarUnitSystem(unit);
+    SetSavevarNoUnitMarks(noMarks);
+    SetSavevarStackedFractions(stacked);
+    SetSavevarFractionFactor(fraction);
+    SetSavevarFixedDecimals(fixed);
+    SetSavevarDecimalPlaces(places);
+  }
+};
+
+struct Run {
+  PipeCtx& c;
+  PipeLineFn line;
+  PipePointFn pt;
+  mat4 m;
+  int32_t value;
+  const EntRecord& src;  // the record as handed in (attributes, space)
+  EntDimension d;        // working copy
+  EntProps props;
+  int32_t out;
+  bool placed;
+  TObjectList& lines;
+  TObjectList& texts;
+  size_t textsOutput = 0;  // texts already output (the limits' second pass)
+  double ts = 0;           // text size, paper-converted
+  double gap = 0;          // text gap, paper-converted
+  double f = 1;
+  double k = 1;
+  double elev = 0;
+  double sw = 0;
+  double tw = 0;
+  int32_t unit = 0;
+  int32_t font = 0;
+  bool arrowsFit = false;
+  double r = 0;  // arrow half-width
+  DimValueText val{};
+  bool nested = false;  // drawn inside an inserted symbol or reference
+};
+
+// ---- output ----
+
+void ExportPiece(const EntRecord& /*piece*/, int32_t /*value*/, const mat4& /*m*/) {
+  // The DWG/DXF writer takes pieces here once the exchange formats land.
+}
+void GatherPiece(const EntRecord& /*piece*/, int32_t /*value*/, const mat4& /*m*/) {
+  // The shading window gathers pieces here once the 3D gathering lands.
+}
+
+}  // namespace
+
+void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, PipeLineFn line, PipePointFn pt,
+                    const EntRecord& dim, int32_t fill) {
+  const int32_t out = SavevarDimPieceOutput();
+  switch (out) {
+    case kDimOutNothing: return;
+    case kDimOutAdd:
+    case kDimOutAddNoText: {
+      EntProps props;
+      ent_getprops(props, dim);
+      const int32_t own = piece.color;
+      ent_setprops(props, piece);
+      if (piece.kind == kEntText || piece.kind == kEntCircle) piece.color = own;
+      if (piece.kind == kEntText) {
+        EntText t = piece.text;
+        t.knockout = dim.aux1 != 0 ? 1 : 0;
+        t.knockborder = dim.aux1 == 2 ? 1 : 0;
+        piece.text = t;
+      }
+      EntProps own_props;
+      ent_getprops(own_props, piece);
+      if (!ent_add2lyr(piece, own_props, SavevarCurrentLayer())) return;
+      ssAdd(kDimPieceSet, piece);
+      if (fill >= 0) {
+        AtrRecord a;
+        InitSolidFillAttribute(a, fill, 0, fill);
+        UpdateFillBmpEntityAttribute(piece, true, a, false, false);
+      }
+      return;
+    }
+    case kDimOutExport: ExportPiece(piece, value, m); return;
+    case kDimOutGather: GatherPiece(piece, value, m); return;
+    default:
+      if (!SavevarDimensionsShown()) return;
+      // The pen of a piece is resolved as the dimension's, on its layer.
+      piece.layer = dim.layer;
+      if (fill >= 0) {
+        AtrRecord a;
+        InitSolidFillAttribute(a, fill, 0, fill);
+        a.marked = 0;
+        ent_fill_attr_draw(c, piece, value, m, 1, a);
+      }
+      draw_ent(c, piece, value, false, m, line, pt);
+      return;
+  }
+}
+
+namespace {
+
+void Out(Run& r, EntRecord& e, int32_t fill = -1) { DimOutputPiece(r.c, e, r.value, r.m, r.line, r.pt, r.src, fill); }
+
+// ---- piece emitters ----
+
+void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  ent_setprops(r.props, e);
+  e.color = colour;
+  if (weight >= 0) e.weight = static_cast<uint8_t>(std::clamp(weight, 0, 255));
+  e.space = r.src.space;
+  EntLine l = e.line;
+  l.p1 = point{a.x, a.y, r.elev};
+  l.p2 = point{b.x, b.y, r.elev};
+  e.line = l;
+  if (r.placed || r.lines.size() >= r.lines.capacity()) Out(r, e);
+  else r.lines.emplace_back(e, r.m, r.value);
+}
+
+void TrianglePiece(Run& r, point a, point b, point c, int32_t colour) {
+  EntRecord e;
+  EntInitDefault(e, kEntPolygon, 0);
+  ent_setprops(r.props, e);
+  e.color = colour;
+  e.space = r.src.space;
+  const double z = SavevarZBase();
+  e.poly.nverts = 3;
+  e.poly.closed = 1;
+  e.poly.verts[0] = point{a.x, a.y, z};
+  e.poly.verts[1] = point{b.x, b.y, z};
+  e.poly.verts[2] = point{c.x, c.y, z};
+  Out(r, e, colour);
+}
+
+void CirclePiece(Run& r, point centre, double radius, int32_t colour) {
+  EntRecord e;
+  EntInitDefault(e, kEntCircle, 0);
+  ent_setprops(r.props, e);
+  e.color = colour;
+  e.space = r.src.space;
+  EntCircle ci = e.circle;
+  ci.centre = point{centre.x, centre.y, r.elev};
+  ci.radius = radius;
+  ci.startang = 0;
+  ci.endang = kTwoPi;
+  ci.z1 = r.elev;
+  ci.z2 = r.elev;
+  e.circle = ci;
+  Out(r, e, r.d.filledarrow ? colour : -1);
+}
+
+// ---- text pieces ----
+
+std::array<point, 4> Box(const EntRecord& t) {
+  std::array<point, 4> c{};
+  txt_extent(t, c);
+  return c;
+}
+
+EntRecord MakeText(const Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  EntText x = t.text;
+  x.text.set(s);
+  x.p1 = point{at.x, at.y, r.elev};
+  x.p2 = x.p1;
+  x.z1 = r.elev;
+  x.z2 = r.elev;
+  x.size = DimPieceSize(r.ts, mode);
+  x.slant = r.d.dmslant;
+  x.aspect = r.d.dmaspct;
+  x.ttf = r.d.ttf;
+  x.fontkind = r.d.fontkind;
+  x.font = r.d.dimfont;
+  x.fontidx = r.font;
+  x.angle = angle;
+  t.text = x;
+  t.readable = r.src.readable;
+  t.ltype = 1;
+  t.winltype = 1;
+  t.weight = static_cast<uint8_t>(std::clamp(r.d.dmtxtwt, 0, 255));
+  t.space = r.src.space;
+  t.color = r.d.dimtxtclr;
+  return t;
+}
+
+// Queues one text piece; the main value piece may be turned to stay
+// readable inside an inserted symbol or reference. Gives the piece's box.
+std::array<point, 4> TextPiece(Run& r, const std::string& s, point at, double& angle, DimSizeMode mode,
+                               bool mayFlip) {
+  EntRecord t = MakeText(r, s, at, angle, mode);
+  mat4 m = r.m;
+  if (mayFlip && r.nested) {
+    const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
+    if (det < 0) {
+      ent_trantext(t, m, false);
+      angle = t.text.angle;
+      m = Ident();
+    } else if (ang_leftward(std::atan2(m.m[0][1], m.m[0][0]) + angle)) {
+      ent_trantextb(t, m);
+      angle = t.text.angle;
+      m = Ident();
+      // The turned text runs from its far end: step past the parts that
+      // follow it so that they keep their places.
+      double step = 0;
+      if (r.unit == kUnitMetresMillimetreDigit && !r.val.numerator.empty()) step = r.sw / 4;
+      else if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && SavevarStackedFractions() &&
+               !r.val.numerator.empty())
+        step = 2 * txt_width("/", r.font, r.ts, r.d.dmaspct, 0) +
+               txt_width(r.val.denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
+      EntText x = t.text;
+      x.p1 = DimPolar(x.p1, angle, step);
+      x.p2 = x.p1;
+      t.text = x;
+    }
+  }
+  if (r.texts.size() < r.texts.capacity()) r.texts.emplace_back(t, m, r.value);
+  return Box(t);
+}
+
+// Knock-out box of every queued text, then the texts not yet output.
+void FlushTexts(Run& r) {
+  if (r.texts.empty()) return;
+  if (r.src.aux1 != 0 && r.out != kDimOutNothing && r.out != kDimOutAdd && r.out != kDimOutAddNoText &&
+      SavevarDimensionsShown()) {
+    const std::array<point, 4> first = Box(r.texts.front().ent);
+    const point base = first[0];
+    const double a = DimAngle(first[0], first[1]);
+    const double ca = std::cos(-a), sa = std::sin(-a);
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const entrectype& q : r.texts) {
+      for (const point& p : Box(q.ent)) {
+        const double dx = p.x - base.x, dy = p.y - base.y;
+        const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
+        x0 = std::min(x0, u);
+        x1 = std::max(x1, u);
+        y0 = std::min(y0, v);
+        y1 = std::max(y1, v);
+      }
+    }
+    auto back = [&](double u, double v) {
+      return point{base.x + u * std::cos(a) - v * std::sin(a), base.y + u * std::sin(a) + v * std::cos(a), r.elev};
+    };
+    double fx = 1.0, fy = 1.0;
+    AtrRecord enl;
+    if (atr_findin(AddrSpaceFromId(r.src.space), r.src.atrfirst, "KnockOut_ENL", enl)) {
+      point p{};
+      std::memcpy(&p, enl.value.lstrVal, sizeof(p));
+      if (std::isfinite(p.x) && std::isfinite(p.y) && p.x > 0 && p.y > 0) {
+        fx = p.x;
+        fy = p.y;
+      }
+    }
+    EntProps props = r.props;
+    txt_mask_draw(r.c, r.texts.back().m, back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
+                  false, false, r.src.aux1 == 2, fx, fy, 0);
+  }
+  // A second pass (the limits' upper line) outputs only its own texts.
+  for (size_t i = r.textsOutput; i < r.texts.size(); ++i) {
+    entrectype& q = r.texts[i];
+    DimOutputPiece(r.c, q.ent, q.value, q.m, r.line, r.pt, r.src, -1);
+  }
+  r.textsOutput = r.texts.size();
+}
+
+bool DistinctTolerances(const EntDimension& d, double tol) {
+  return d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny) && std::fabs(d.dimtp - d.dimtm) >= tol;
+}
+
+// The layout of the value text's pieces at P with angle T.
+void TextPieces(Run& r, const DimValueText& v, point p, double angle) {
+  if (r.out == kDimOutAddNoText) return;
+  const double ts = r.ts;
+  double t = angle;
+  std::array<point, 4> box = TextPiece(r, v.main, p, t, kDimSizeNormal, true);
+  point cur = box[1];
+  if (r.unit == kUnitMetresMillimetreDigit && !v.numerator.empty() && !v.suppressed) {
+    cur = DimPolar(cur, t, r.sw / 4);
+    double a = t;
+    TextPiece(r, v.numerator, DimPolar(cur, t + kHalfPi, 0.625 * ts), a, kDimSizeSuper, false);
+    cur = DimPolar(cur, t, r.sw / 2);
+  }
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !v.numerator.empty() &&
+      SavevarStackedFractions() && !v.suppressed) {
+    const bool ttf = r.d.fontkind == 1;
+    const double asp = r.d.dmaspct;
+    const double wn = txt_width(v.numerator, r.font, 0.6 * ts, asp, 0);
+    const double wd = txt_width(v.denominator, r.font, 0.6 * ts, asp, 0);
+    const double ws = txt_width("/", r.font, ts, asp, 0);
+    double a = t;
+    const std::array<point, 4> b = TextPiece(r, "/", DimPolar(cur, t, wn * (ttf ? 1.0 : 0.65)), a, kDimSizeNormal,
+                                             false);
+    cur = DimPolar(b[1], t, wd * (ttf ? 1.0 : 0.65));
+    if (!SavevarNoUnitMarks()) {
+      const point at = DimPolar(b[1], t, wd * (ttf ? 0.75 : 0.65));
+      TextPiece(r, "\"", at, a, kDimSizeNormal, false);
+      cur = DimPolar(at, t, txt_width("\"", r.font, ts, asp, 0));
+    }
+    const double dd = 0.2 * (b[2].y - b[0].y);
+    point n = DimPolar(b[3], t - kHalfPi, dd);
+    n = DimPolar(n, t, -ws / 2 - 1.15 * wn);
+    n = DimPolar(n, t - kHalfPi, 0.6 * ts * 0.5);
+    TextPiece(r, v.numerator, n, a, kDimSizeFraction, false);
+    point dn = DimPolar(b[1], t, -0.4 * ws);
+    dn = DimPolar(dn, t - kHalfPi, 0.6 * ts * 0.2);
+    TextPiece(r, v.denominator, dn, a, kDimSizeFraction, false);
+  }
+  if (!v.suffix.empty()) {
+    double a = t;
+    const std::array<point, 4> b = TextPiece(r, v.suffix, v.main.empty() ? cur : DimPolar(cur, t, r.sw), a,
+                                             kDimSizeNormal, false);
+    cur = b[1];
+  }
+  const EntDimension& d = r.d;
+  if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny)) {
+    const point start = DimPolar(cur, t, r.sw / 2);
+    double a = t;
+    if (std::fabs(d.dimtp - d.dimtm) >= 1e-5) {
+      TextPiece(r, DimSignedTolerance('-', d.dimtm, false), DimPolar(start, t - kHalfPi, ts / 2), a,
+                kDimSizeNormal, false);
+      TextPiece(r, DimSignedTolerance('+', d.dimtp, false), DimPolar(start, t + kHalfPi, ts / 2), a,
+                kDimSizeNormal, false);
+    } else {
+      TextPiece(r, std::string(1, kDimPlusMinusChar) + DimToleranceText(d.dimtp, false), start, a, kDimSizeNormal,
+                false);
+    }
+  }
+  FlushTexts(r);
+}
+
+// The arrow base of a tip, pulled back toward the other end (a is the
+// direction from the other end to this tip).
+point ArrowBase(const Run& r, point tip, double a, bool outline = false) {
+  if (!r.arrowsFit) return tip;
+  if (r.d.dimtic == kDimArrowHead && r.d.filledarrow && !outline)
+    return Sub(tip, Scale(Vec(a, r.r), r.d.arratio));
+  if ((r.d.dimtic == kDimDot && r.d.filledarrow) || outline) return Sub(tip, Vec(a, r.r));
+  return tip;
+}
+
+void Arrow(Run& r, point tip, bool first, double L, int32_t colour, bool filled, bool outline) {
+  const point ef = Vec(L, r.r);  // (e, f2)
+  const EntDimension& d = r.d;
+  switch (d.dimtic) {
+    case kDimArrowHead: {
+      const point base = first ? Add(tip, Scale(ef, d.arratio)) : Sub(tip, Scale(ef, d.arratio));
+      const point n{-ef.y, ef.x, 0};
+      const point b1 = Add(base, n), b2 = Sub(base, n);
+      if (filled && !outline) {
+        TrianglePiece(r, b1, tip, b2, colour);
+      } else if (outline && filled) {
+        LinePiece(r, b1, DimPolar(tip, DimAngle(tip, b1), r.r), colour);
+        LinePiece(r, b2, DimPolar(tip, DimAngle(tip, b2), r.r), colour);
+      } else {
+        LinePiece(r, b1, tip, colour);
+        LinePiece(r, b2, tip, colour);
+      }
+      break;
+    }
+    case kDimTick: {
+      const point v{ef.x - ef.y, ef.y + ef.x, 0};
+      LinePiece(r, Add(tip, v), Sub(tip, v), colour, d.dmticwt);
+      break;
+    }
+    case kDimDot: CirclePiece(r, tip, r.r, colour); break;
+    default: break;
+  }
+}
+
+// The side of the line a -> b a point lies on.
+double Side(point a, point b, point p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
+
+struct Geometry {
+  point foot1, foot2, tip1, tip2, m0, start1, start2, end1, end2;
+  double L = 0, E1 = 0, E2 = 0, L0 = 0;
+};
+
+void OutsidePlacement(Run& r, const Geometry& g, point& P, double& T) {
+  const EntDimension& d = r.d;
+  const double a = DinNoBump() && d.dinstd ? T + kHalfPi : g.E2;
+  double F = r.ts * r.f / 2 + r.gap;
+  if (DistinctTolerances(d, 1e-6)) F += r.ts * r.f / 2;
+  if (d.dinstd || r.unit == kUnitMetresMillimetreDigit || r.unit == kUnitGroupedMillimetres) {
+    P = DimPolar(P, a, F);
+    P = DimPolar(P, T, r.sw / 2);
+    P = DimPolar(P, a, 1.25 * r.k * d.dimexe - r.gap);
+  } else if (DoNotRotateText()) {
+    P = DimPolar(P, a, F);
+    P = DimPolar(P, T, r.sw / 2);
+    P = DimPolar(P, a, r.k * d.dimexe);
+  } else {
+    const double t = a - kHalfPi;
+    T = DimReadable(a);
+    if (t > 0 && t <= kPi) {
+      P = DimPolar(g.m0, T, -r.gap - r.tw);
+      P = DimPolar(P, T - kHalfPi, r.ts / 2);
+    } else {
+      P = DimPolar(g.m0, T, r.gap);
+    }
+    P = DimPolar(P, T - kHalfPi, d.dimlim ? r.ts : r.ts / 2);
+    const double sideP = Side(g.foot1, g.foot2, P), side2 = Side(g.foot1, g.foot2, d.p2);
+    if (!d.dinstd && sideP * side2 > 0) {
+      double diff = std::fmod(std::fabs(g.E2 - T), kTwoPi);
+      const double w = diff < 4 * kDeg ? 1.0 : -1.0;
+      P = DimPolar(g.m0, T, w * r.gap);
+      P = DimPolar(P, T, w * r.tw);
+    }
+  }
+}
+
+// The chord where the dimension line crosses the text box.
+void GapChord(const Run& r, const Geometry& g, double T, point upper, point lower, point& G1, point& G2) {
+  point a1{}, a2{}, b1{}, b2{};
+  const bool A = intr_angang(g.foot1, upper, a1, g.L, T) && intr_angang(g.foot1, lower, a2, g.L, T);
+  const bool B = intr_angang(g.foot1, upper, b1, g.L, T + kHalfPi) &&
+                 intr_angang(g.foot1, lower, b2, g.L, T + kHalfPi);
+  point c1 = g.m0, c2 = g.m0;
+  if (A && B) {
+    if (Dist(a1, a2) < Dist(b1, b2)) c1 = a1, c2 = a2;
+    else c1 = b1, c2 = b2;
+  } else if (A) {
+    c1 = a1, c2 = a2;
+  } else if (B) {
+    c1 = b1, c2 = b2;
+  }
+  (void)r;
+  if (Dist(c1, g.foot1) <= Dist(c2, g.foot1)) G1 = c1, G2 = c2;
+  else G1 = c2, G2 = c1;
+}
+
+void LeaderLayout(Run& r, point& P, double& T) {
+  EntDimension& d = r.d;
+  const int32_t n = std::clamp(d.nextra, 0, kDimMaxExtra);
+  if (n < 2) return;
+  const double A = DimReadable(DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle));
+  const double ts = r.ts, asp = d.dmaspct;
+  std::string measured = r.val.main;
+  if (!r.val.suffix.empty()) measured += (measured.empty() ? "" : " ") + r.val.suffix;
+  double W = txt_width(measured, r.font, ts, asp, 0);
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val.numerator.empty() &&
+      SavevarStackedFractions())
+    W += DimStackedFractionWidth(r.val.numerator, r.val.denominator, r.font, ts);
+  const double SB = txt_width(" ", r.font, ts, asp, 0);
+  if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
+    W += DimToleranceWidth(r.font, false, SB, d.dimtm, d.dimtp, asp, ts);
+  const point* pts = d.extrapts;
+  const int32_t lineColour = r.props.color;
+  const double firstDir = DimAngle(pts[0], pts[1]);
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    const point from = i == 0 ? ArrowBase(r, pts[0], DimAngle(pts[1], pts[0])) : pts[i];
+    LinePiece(r, from, pts[i + 1], lineColour);
+  }
+  const point pn1 = pts[n - 2], pn = pts[n - 1];
+  double dd = DimAngle(pn1, pn);
+  if (dd < 0) dd += kTwoPi;
+  const bool right = pn.x > pn1.x || (pn.x == pn1.x && pn.y >= pn1.y);
+  const double s = right ? 1.0 : -1.0;
+  point E = pn;
+  bool goesRight = right;
+  const double dir = d.dimtoh ? 0.0 : A;
+  if (d.dimtoh && (dd < 15 * kDeg || std::fabs(dd - kPi) < 15 * kDeg)) {
+    goesRight = pn.x > pn1.x;
+  } else {
+    E = DimPolar(pn, dir, s * d.dimasz * ts * d.arratio / 2);
+    LinePiece(r, E, pn, lineColour);
+  }
+  point Q = goesRight ? DimPolar(E, dir, SB) : DimPolar(E, dir, -W);
+  const double R = d.dimtoh ? 0.0 : A;
+  Q = DimPolar(Q, R - kHalfPi, ts / 2);
+  if (d.dimlim) {
+    Q = DimPolar(Q, R - kHalfPi, ts / 2);
+    TextPieces(r, r.val, Q, R);
+    DimValueText upperText;
+    cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
+    TextPieces(r, upperText, DimPolar(Q, T + kHalfPi, r.gap + ts), R);
+  } else {
+    TextPieces(r, r.val, Q, R);
+  }
+  // The arrow at the first point, along the first segment.
+  const point cs = Vec(firstDir, d.dimasz * ts / 2);
+  const point base = Add(pts[0], Scale(cs, d.arratio));
+  const point nrm{-cs.y, cs.x, 0};
+  const point b1 = Add(base, nrm), b2 = Sub(base, nrm);
+  if (d.filledarrow) {
+    TrianglePiece(r, b1, pts[0], b2, d.dimticclr);
+  } else {
+    LinePiece(r, b1, pts[0], d.dimticclr);
+    LinePiece(r, b2, pts[0], d.dimticclr);
+  }
+  P = Q;
+  T = R;
+}
+
+void Regenerate(Run& r, EntRecord& caller) {
+  EntDimension& d = r.d;
+  Geometry g;
+  // 4. Paper-unit dimensions.
+  r.ts = d.dimtxtsz;
+  r.gap = d.dmtxtoff;
+  if (r.src.dispflags & 1) {
+    const double q = cvpaperdis(false, false, 1.0);
+    if (std::isfinite(q) && q > 0) {
+      AtrRecord a1, a3;
+      TKVAddrSpace* space = AddrSpaceFromId(r.src.space);
+      const bool has1 = atr_findin(space, r.src.atrfirst, "*Frst_dmpt1*", a1);
+      const bool has3 = has1 && atr_findin(space, r.src.atrfirst, "*Frst_dmpt3*", a3);
+      if (ScaleDependentPt3()) {
+        if (has3) {
+          const point B = a1.value.pntVal, R = a3.value.pntVal;
+          d.p3 = point{B.x + q * (R.x - B.x), B.y + q * (R.y - B.y), d.p3.z};
+        } else {
+          d.p3 = ent_dimpointmove(r.src, false, false);
+        }
+        if (d.txtplaced) {
+          AtrRecord off;
+          if (atr_findin(space, r.src.atrfirst, "Text Offset", off)) {
+            const double o = q * off.value.realVal;
+            const point foot = DimFoot(d.p4, d.p1, DimAngle(d.p1, d.p2));
+            if (std::isfinite(o)) d.p4 = DimPolar(foot, DimAngle(foot, d.p4), o);
+          } else {
+            d.p4 = ent_scalepoint(d.p4, r.src, false, false);
+          }
+        }
+      }
+      r.ts *= q;
+      r.gap *= q;
+      r.k = q;
+    }
+  }
+  const double k = r.k;
+  // 5. Geometry.
+  const double D = DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle);
+  g.foot1 = DimFoot(d.p1, d.p3, D);
+  g.foot2 = DimFoot(d.p2, d.p3, D);
+  g.E2 = DimAngle(d.p2, g.foot2);
+  g.E1 = DimAngle(d.p1, g.foot1);
+  g.L = DimAngle(g.foot1, g.foot2);
+  // 6. Extension lines.
+  g.start1 = DimPolar(d.p1, g.E1, k * d.dimexo2);
+  g.start2 = r.src.pen != 0 ? DimFoot(g.start1, d.p2, g.E2) : DimPolar(d.p2, g.E2, k * d.dimexo1);
+  g.end1 = DimPolar(g.foot1, g.E1, k * d.dimexe);
+  g.end2 = DimPolar(g.foot2, g.E2, k * d.dimexe);
+  // 7. The value.
+  g.L0 = Dist(g.foot1, g.foot2);
+  d.measlen = g.L0;
+  const double shown = d.dimlim ? g.L0 - d.dimtm : g.L0;
+  r.val = DimEntityValueText(r.src, shown, r.unit);
+  r.f = d.dimlim ? 2.0 : 1.0;
+  r.font = GetFontIndex(d.dimfont.str(), d.fontkind);
+  const double asp = d.dmaspct;
+  const bool ttf = d.fontkind == 1;
+  r.tw = txt_width(r.val.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val.numerator.empty() &&
+      SavevarStackedFractions()) {
+    if (ttf)
+      r.tw += txt_width(r.val.numerator, r.font, 0.6 * r.ts, asp, 0) +
+              txt_width(r.val.denominator, r.font, 0.6 * r.ts, asp, 0);
+    else
+      r.tw += txt_width("/", r.font, r.ts, asp, 0);
+  }
+  r.sw = txt_width(" ", r.font, r.f * r.ts, r.f * asp, 0);
+  if (r.unit == kUnitMetresMillimetreDigit && !r.val.suppressed)
+    r.tw += txt_width(r.val.numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
+  if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
+    r.tw += DimToleranceWidth(r.font, false, r.sw, d.dimtm, d.dimtp, asp, r.ts);
+  // 8. Text angle.
+  double T = r.placed ? d.txtangle2 : d.dimtih ? 0.0 : DimReadable(g.L);
+  // 9. Arrow length.
+  double AL = 0;
+  if (d.dimtic == kDimArrowHead && (!d.dimflag1 || !d.dimflag2)) AL = d.dimasz * d.arratio * r.ts / 2;
+  else if (d.dimtic == kDimDot) AL = d.dimasz * r.ts / 2;
+  // 10. Text box and gap chord.
+  g.m0 = Mid(g.foot1, g.foot2);
+  const point H = Vec(T, r.tw / 2);
+  const point right = Add(g.m0, H), left = Sub(g.m0, H);
+  const point V = Vec(T - d.dmslant, 1.5 * r.f * r.ts);
+  point P = Add(left, Scale(point{V.y, -V.x, 0}, 1.0 / 1.5 / 2));
+  const point upper = Add(right, point{-V.y, V.x, 0});
+  const point lower = Add(left, point{V.y, -V.x, 0});
+  point G1{}, G2{};
+  GapChord(r, g, T, upper, lower, G1, G2);
+  // 11. Fit.
+  r.arrowsFit = 2 * AL < g.L0 || (d.dimtic == kDimArrowHead && d.arratio == 0);
+  const double need = AL + Dist(G1, G2);
+  bool inside = need < g.L0;
+  if (!inside) inside = d.dimexe < d.dmtxtoff && DoNotRotateText();
+  if (r.placed) inside = false;
+  // 12. Half-width of the arrows.
+  r.r = d.dimasz * r.ts / 2;
+  const bool first = !d.dimflag1, second = !d.dimflag2;
+  const int32_t colour = r.props.color;
+
+  if (!d.hasextra) {
+    g.tip1 = g.foot1;
+    g.tip2 = g.foot2;
+    if (!d.dimtad || r.placed) {
+      // 13. The dimension line, broken around the text when it is inside.
+      if (d.dimmovr != 0) {
+        g.foot1 = DimPolar(g.foot1, g.L, -k * d.dimmovr);
+        g.foot2 = DimPolar(g.foot2, g.L, k * d.dimmovr);
+      }
+      const point base1 = ArrowBase(r, g.tip1, DimAngle(g.tip2, g.tip1));
+      const point base2 = ArrowBase(r, g.tip2, DimAngle(g.tip1, g.tip2));
+      const bool overrun = d.dimmovr != 0;
+      if (r.placed) {
+        LinePiece(r, base1, base2, colour);
+        if (overrun) {
+          LinePiece(r, g.foot1, g.tip1, colour);
+          LinePiece(r, g.foot2, g.tip2, colour);
+        }
+      } else if (inside) {
+        G1 = DimPolar(G1, DimAngle(G1, g.foot1), r.sw);
+        G2 = DimPolar(G2, DimAngle(G2, g.foot2), r.sw);
+        if (first) {
+          LinePiece(r, base1, G1, colour);
+          if (overrun) LinePiece(r, g.foot1, g.tip1, colour);
+        }
+        if (second) {
+          LinePiece(r, base2, G2, colour);
+          if (overrun) LinePiece(r, g.foot2, g.tip2, colour);
+        }
+      } else {
+        if (first && second) LinePiece(r, base1, base2, colour);
+        else if (first) LinePiece(r, base1, g.m0, colour);
+        else if (second) LinePiece(r, base2, g.m0, colour);
+        if (overrun && first) LinePiece(r, g.foot1, g.tip1, colour);
+        if (overrun && second) LinePiece(r, g.foot2, g.tip2, colour);
+      }
+      g.foot1 = base1;
+      g.foot2 = base2;
+      if (!inside && !r.placed) OutsidePlacement(r, g, P, T);
+    } else {
+      // 14. Text above the line.
+      const point base1 = ArrowBase(r, g.tip1, DimAngle(g.tip2, g.tip1));
+      const point base2 = ArrowBase(r, g.tip2, DimAngle(g.tip1, g.tip2));
+      if (d.dimmovr != 0) {
+        const point end1 = DimPolar(g.tip1, g.L, -k * d.dimmovr);
+        const point end2 = DimPolar(g.tip2, g.L, k * d.dimmovr);
+        const bool pulled = Dist(base1, g.tip1) > kTiny && Dist(base2, g.tip2) > kTiny;
+        if (pulled) {
+          LinePiece(r, end1, g.tip1, colour);
+          LinePiece(r, base1, base2, colour);
+          LinePiece(r, end2, g.tip2, colour);
+        } else {
+          LinePiece(r, end1, end2, colour);
+        }
+      } else {
+        LinePiece(r, base1, base2, colour);
+      }
+      if (inside) {
+        double up = r.ts * r.f / 2 + r.gap;
+        if (DistinctTolerances(d, 1e-5)) up += r.ts * r.f / 2;
+        P = DimPolar(P, T + kHalfPi, up);
+      } else {
+        OutsidePlacement(r, g, P, T);
+      }
+    }
+    // 16. The texts.
+    if (r.placed) {
+      P = d.p4;
+      T = d.txtangle2;
+    }
+    TextPieces(r, r.val, P, T);
+    if (d.dimlim && r.out != kDimOutAddNoText) {
+      DimValueText upperText;
+      cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
+      TextPieces(r, upperText, DimPolar(P, T + kHalfPi, r.gap + r.ts), T);
+    }
+    // 18. DIN end bars.
+    if (d.dinstd) {
+      const EntDimension keep = d;
+      const int32_t keepOut = SavevarDimPieceOutput();
+      if (keepOut == kDimOutExport) SetSavevarDimPieceOutput(kDimOutDraw);
+      const bool outline = d.dimtic == kDimDot;
+      d.dimtic = kDimArrowHead;
+      d.arratio = 0;
+      const bool fitKeep = r.arrowsFit;
+      r.arrowsFit = true;
+      if (!d.dimse1) Arrow(r, g.tip1, true, g.L, colour, false, outline);
+      if (!d.dimse2) Arrow(r, g.tip2, false, g.L, colour, false, outline);
+      r.arrowsFit = fitKeep;
+      SetSavevarDimPieceOutput(keepOut);
+      d = keep;
+    }
+    // 19. Arrows.
+    if (r.arrowsFit && r.out != kDimOutExport) {
+      if (first) Arrow(r, g.tip1, true, g.L, d.dimticclr, d.filledarrow, false);
+      if (second) Arrow(r, g.tip2, false, g.L, d.dimticclr, d.filledarrow, false);
+    }
+    // 20. Extension lines.
+    if (!d.dinstd) {
+      const bool dotFree = d.dimtic == kDimDot && d.filledarrow;
+      auto extension = [&](point start, point end, point tip) {
+        if (!dotFree) {
+          LinePiece(r, start, end, colour);
+          return;
+        }
+        const double gapR = r.arrowsFit ? r.r : 0;
+        LinePiece(r, DimPolar(tip, DimAngle(tip, start), gapR), start, colour);
+        LinePiece(r, DimPolar(tip, DimAngle(tip, end), gapR), end, colour);
+      };
+      if (!d.dimse1) extension(g.start1, g.end1, g.tip1);
+      if (!d.dimse2) extension(g.start2, g.end2, g.tip2);
+    }
+  } else {
+    g.tip1 = g.foot1;
+    LeaderLayout(r, P, T);
+  }
+
+  // 21. Results into the caller's record.
+  EntDimension res = caller.dim;
+  res.measlen = g.L0;
+  res.dimint2 = d.dimint2;
+  res.p3 = point{g.tip1.x, g.tip1.y, res.p3.z};
+  res.p4 = point{P.x, P.y, res.p4.z};
+  res.txtangle2 = T;
+  res.txtfixang = g.L;
+  caller.dim = res;
+}
+
+}  // namespace
+
+void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, PipePointFn pt, const mat4& m) {
+  if (!DimRecordSound(dim)) return;
+  const EntDimension src = dim.dim;
+  // 1. Definition points.
+  if (c.dim_ext_points && pt) {
+    PipePen pen{};
+    pipe_pen_set(c, pen, dim);
+    if (!src.dimse1) pt(c, point{src.p1.x, src.p1.y, src.z1}, 1, m, pen, value);
+    if (!src.dimse2) pt(c, point{src.p2.x, src.p2.y, src.z1}, 1, m, pen, value);
+  }
+  // 2. Queues, formatting settings, properties.
+  std::vector<QueuePair>& pool = QueuePool();
+  if (static_cast<int>(pool.size()) <= g_depth) {
+    pool.emplace_back();
+    pool.back().lines.reserve(kQueueReserve);
+    pool.back().texts.reserve(kQueueReserve);
+  }
+  QueuePair& q = pool[static_cast<size_t>(g_depth)];
+  ++g_depth;
+  q.lines.clear();
+  q.texts.clear();
+  const FormatSettings saved = FormatSettings::Save();
+  EntProps props = StateRec.props;
+  props.ltype = 1;
+  props.weight = 1;
+  props.pen = 0;
+  props.overshoot = 0;
+  props.winltype = 1;
+  if (!SavevarDimPreview()) ent_getprops(props, dim);
+
+  Run r{c, line, pt, m, value, dim, src, props, SavevarDimPieceOutput(), src.txtplaced != 0, q.lines, q.texts, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, false, 0, DimValueText{}};
+  r.elev = src.z1;
+  r.nested = c.nest_depth > 0 || c.in_symbol;
+  // 3. Unit override.
+  if (r.d.dimint2 < 0 || r.d.dimint2 > 110) r.d.dimint2 = 0;
+  r.unit = SavevarUnitSystem();
+  if (r.d.dimint2 >= 100) {
+    r.unit = std::clamp(r.d.dimint2 - 100, 0, static_cast<int32_t>(kUnitGroupedMillimetres));
+    SetSavevarUnitSystem(r.unit);
+    SetSavevarNoUnitMarks(r.d.dimflag4 != 0);
+    SetSavevarStackedFractions(r.d.dimflag5 != 0);
+    const double fr = r.d.dimreal;
+    SetSavevarFractionFactor(fr >= 1.0 && fr <= 8.0 ? fr : 1.0);
+    SetSavevarFixedDecimals(r.d.dimflag6 != 0);
+    SetSavevarDecimalPlaces(std::clamp(r.d.dimint3, 0, 12));
+  }
+  if (r.d.txtmode < 0 || r.d.txtmode > 3) r.d.txtmode = 2;
+  Regenerate(r, dim);
+  saved.Restore();
+  // 21. The line queue after the texts.
+  for (entrectype& e : q.lines) DimOutputPiece(c, e.ent, e.value, e.m, line, pt, dim, -1);
+  q.lines.clear();
+  q.texts.clear();
+  --g_depth;
+}
+
+void DimRecompute(EntRecord& dim) {
+  if (dim.kind != kEntDimension || ent_ispspace(dim, false)) return;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.dim_ext_points = 0;
+  const int32_t keep = SavevarDimPieceOutput();
+  SetSavevarDimPieceOutput(kDimOutNothing);
+  DimRegenerate(c, dim, -2, &pipe_null_line, &pipe_null_point, Ident());
+  SetSavevarDimPieceOutput(keep);
+}
+
+void dim_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  if (e.kind != kEntDimension) return;
+  EntRecord copy = e;
+  DimRegenerate(c, copy, mode, line, pt, m);
+}
+
+void RegisterDimensionDrawRoutine() {
+  set_ent_draw_routine(kEntDimension, &dim_draw);
+  set_dim_recompute(&DimRecompute);
+}
+
+}  // namespace krvn

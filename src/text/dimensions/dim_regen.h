@@ -1,0 +1,58 @@
+// The dimension regeneration: one kind-10 record turned into its pieces
+// (extension lines, the dimension line whole or broken around the text,
+// arrow heads, ticks, dots or DIN bars, the value text with its fraction,
+// tolerances and limits, or the leader), each handed as a temporary entity
+// of an ordinary kind to the piece output step, which draws it, adds it as
+// a real entity, or passes it on, by the piece output mode of Savevar.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "database/entity_record.h"
+#include "display/pipeline.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+// Piece output modes (Savevar DimPieceOutput).
+inline constexpr int32_t kDimOutNothing = -2;
+inline constexpr int32_t kDimOutDraw = 0;
+inline constexpr int32_t kDimOutAdd = 1;
+inline constexpr int32_t kDimOutExport = 2;
+inline constexpr int32_t kDimOutAddNoText = 3;
+inline constexpr int32_t kDimOutGather = 4;
+// The internal selection set that pieces made real entities join.
+inline constexpr int32_t kDimPieceSet = 13;
+
+// One generated piece waiting for output: the whole record, the value
+// passed to the output step, and the matrix it is drawn under.
+struct entrectype {
+  EntRecord ent;
+  int32_t value;
+  mat4 m;
+  entrectype(const EntRecord& e, const mat4& matrix, int32_t v) : ent(e), value(v), m(matrix) {}
+};
+// The queue of a run; it owns its elements.
+using TObjectList = std::vector<entrectype>;
+
+// Regenerates the dimension: pieces go to the output step by the piece
+// output mode; the record receives the measured length, the normalised
+// unit override, the line point (first arrow tip), text point, text angle
+// and line angle. A damaged record draws nothing and is left as it is.
+void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, PipePointFn pt, const mat4& m);
+
+// Recomputes the stored results only: piece output mode -2, callbacks
+// that draw nothing, the identity matrix. Paper-space entities are skipped.
+void DimRecompute(EntRecord& dim);
+
+// The kind-10 routine of the display's kind table (mode 0 output).
+void dim_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
+void RegisterDimensionDrawRoutine();
+
+// The output step of one piece; fill >= 0 gives it a solid fill of that
+// colour. dim is the dimension the piece came from.
+void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, PipeLineFn line, PipePointFn pt,
+                    const EntRecord& dim, int32_t fill);
+
+}  // namespace krvn
