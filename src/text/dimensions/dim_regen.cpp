@@ -320,7 +320,7 @@ void FlushTexts(Run& r) {
     const double a = DimAngle(first[0], first[1]);
     const double ca = std::cos(-a), sa = std::sin(-a);
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const entrectype& q : r.texts) {
+    for (const dimregen::entrectype& q : r.texts) {
       for (const point& p : Box(q.ent)) {
         const double dx = p.x - base.x, dy = p.y - base.y;
         const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
@@ -349,7 +349,7 @@ void FlushTexts(Run& r) {
   }
   // A second pass (the limits' upper line) outputs only its own texts.
   for (size_t i = r.textsOutput; i < r.texts.size(); ++i) {
-    entrectype& q = r.texts[i];
+    dimregen::entrectype& q = r.texts[i];
     DimOutputPiece(r.c, q.ent, q.value, q.m, r.line, r.pt, r.src, -1);
   }
   r.textsOutput = r.texts.size();
@@ -862,7 +862,7 @@ void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, P
   Regenerate(r, dim);
   saved.Restore();
   // 21. The line queue after the texts.
-  for (entrectype& e : q.lines) DimOutputPiece(c, e.ent, e.value, e.m, line, pt, dim, -1);
+  for (dimregen::entrectype& e : q.lines) DimOutputPiece(c, e.ent, e.value, e.m, line, pt, dim, -1);
   q.lines.clear();
   q.texts.clear();
   --g_depth;

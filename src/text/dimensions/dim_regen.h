@@ -27,14 +27,19 @@ inline constexpr int32_t kDimPieceSet = 13;
 
 // One generated piece waiting for output: the whole record, the value
 // passed to the output step, and the matrix it is drawn under.
+// (Its own namespace: the instance walker of the display has a deferred
+// record of the same name, and one program may hold only one class of a
+// name.)
+namespace dimregen {
 struct entrectype {
   EntRecord ent;
   int32_t value;
   mat4 m;
   entrectype(const EntRecord& e, const mat4& matrix, int32_t v) : ent(e), value(v), m(matrix) {}
 };
+}  // namespace dimregen
 // The queue of a run; it owns its elements.
-using TObjectList = std::vector<entrectype>;
+using TObjectList = std::vector<dimregen::entrectype>;
 
 // Regenerates the dimension: pieces go to the output step by the piece
 // output mode; the record receives the measured length, the normalised
