@@ -12,6 +12,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/drag_text_mode.h"
 #include "core/drawing_state.h"
+#include "database/entity_text.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "text/commands/text_command.h"
@@ -46,7 +47,7 @@ TEST_F(TextCursorGuiTest, ACharacterCellFollowsTheMouseUntilTheStartIsPicked) {
   moveTo(a);
   const QImage before = screen();
   key(Qt::Key_F6, Qt::ShiftModifier);  // root key 16: Text
-  ASSERT_EQ(MState().cur_menu, kMenuTextCommand);
+  ASSERT_EQ(drag_text_mode, 1);  // the start point is asked
   moveTo(a + QPoint(1, 0));
   moveTo(a);
   const QImage following = screen();
