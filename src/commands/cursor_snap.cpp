@@ -1,4 +1,5 @@
 #include "commands/cursor_snap.h"
+#include "commands/drag_text_mode.h"
 
 #include <array>
 #include <cmath>
@@ -23,6 +24,8 @@
 
 namespace krvn {
 
+uint8_t drag_text_mode = 0;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -39,6 +42,7 @@ constexpr int32_t kPreviewMode = 2;
 // Modes 0..1111 by absolute value; larger values have no preview.
 constexpr int32_t kDragModes = 1112;
 std::array<DragRoutine, kDragModes> g_routines{};
+bool g_textCursorShown = false;
 
 int64_t Magnitude(int32_t mode) { return mode < 0 ? -static_cast<int64_t>(mode) : mode; }
 
@@ -393,6 +397,20 @@ void box_corners(const point& a, const point& b, point box[4]) {
 void drag_entry(const point& pt, uint8_t draw) {
   const ListPause pause;
   const CursorGlobals& g = Cursor();
+  if (!draw && g_textCursorShown) {
+    // The text cursor was drawn with the settings of that moment, which a
+    // key may have changed since: the clean image takes it off, and the
+    // rest of the preview with it.
+    g_textCursorShown = false;
+    RestoreClean();
+    return;
+  }
+  if (draw && drag_text_mode != 0) {
+    if (DragRoutine text = drag_routine(kDragTextCursor)) {
+      drag_call(text, pt, 1);
+      g_textCursorShown = true;
+    }
+  }
   if (g.rubber_line) Line(g.ref_point, pt, PreviewColour());
   const int64_t mode = Magnitude(drag_mode);
   if (mode == 0 || mode == 1000 || mode == 1111) {

@@ -5,6 +5,7 @@
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
+#include "commands/drag_text_mode.h"
 #include "commands/shell_services.h"
 #include "commands/state_machine.h"
 #include "core/global_state.h"
@@ -205,6 +206,7 @@ void clear_preview_requests() {
   c.preview_ltype = 0;
   c.preview_spacing = 0.0;
   drag_mode = 0;
+  drag_text_mode = 0;
   // Later: the database's batch flag is cleared here.
 }
 

@@ -12,6 +12,8 @@
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "database/entity_text.h"
+#include "commands/cursor_snap.h"
+#include "commands/drag_text_mode.h"
 #include "draw2d/curve_fixture.h"
 #include "support/real_window.h"
 #include "text/commands/text_command.h"
@@ -122,6 +124,38 @@ TEST_F(TextMenusTest, Menu253ChangesSettingsAndReturnsThePointOrTheKey) {
   EXPECT_EQ(Savevar.Get<uint8_t>(ts::kThirdFontKind), kFontKindTrueType);
   EXPECT_EQ(SavevarFontName(), "RomanS");
   EXPECT_EQ(Savevar.Get<uint8_t>(ts::kTextFontKind), kFontKindVector);
+}
+
+TEST_F(TextMenusTest, TheTextCursorFollowsTheMouseOnlyWhileATextsPlaceIsAsked) {
+  ASSERT_NE(drag_routine(kDragTextCursor), nullptr);
+  // Menu 253: the caller's justification for mode 0, the default one else.
+  for (const auto& [mode, shown] : {std::pair<uint8_t, uint8_t>{0, 1}, {1, 2}, {2, 2}}) {
+    TextSettingsArg arg{};
+    arg.mode = mode;
+    Call(kMenuTextSettings, &arg);
+    EXPECT_EQ(drag_text_mode, shown) << int(mode);
+    FnKey(1);  // the size's own request shows no text cursor
+    EXPECT_EQ(drag_text_mode, 0) << int(mode);
+    TypeInField("7");
+    EXPECT_EQ(drag_text_mode, shown) << int(mode);
+    Pick(1, 1);
+    EXPECT_EQ(drag_text_mode, 0) << int(mode);
+  }
+  // The text command: while the start point is asked, then no more.
+  SetSavevarTextTypeIn(false);
+  menu_enter(kMenuTextCommand);
+  EXPECT_EQ(drag_text_mode, 1);
+  Pick(0, 0);
+  EXPECT_EQ(drag_text_mode, 0);
+  Exit();
+  EXPECT_EQ(drag_text_mode, 1);
+  Exit();
+  EXPECT_EQ(drag_text_mode, 0);
+  // Aligned text asks two points and shows no cursor.
+  SetSavevarTextHAlign(3);
+  menu_enter(kMenuTextCommand);
+  EXPECT_EQ(drag_text_mode, 0);
+  Exit();
 }
 
 }  // namespace

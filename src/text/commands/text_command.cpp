@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/cursor_snap.h"
+#include "commands/drag_text_mode.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -192,6 +193,21 @@ void DrawCursor(const TextCommandState& r) {
   p.justify = CurrentJustify();
   p.mode = 2;
   DrawTextCursor(StateRec.props.color, r.line.font, 1, p);
+}
+
+// The text cursor that follows the mouse while a text's place is asked
+// (row kDragTextCursor of the drag table), in the text font.
+void TextCursorDrag(const point& pt, uint8_t /*draw*/) {
+  TextCursorParams p{};
+  p.insertion = pt;
+  p.height = TextSize();
+  p.angle = TextAngle();
+  p.slant = TextSlant();
+  p.aspect = TextAspect();
+  p.justify = CurrentJustify();
+  if (drag_text_mode == 2) InitTextJustify(p.justify);
+  p.mode = 2;
+  DrawTextCursor(StateRec.props.color, GetFontIndex(SavevarFontName(), TextFontKind()), 1, p);
 }
 
 // The shown copy is erased and the line drawn anew in display order, each
@@ -401,6 +417,7 @@ int32_t AskMain(TextCommandState& r) {
     wrtlvli(r.attrMode ? kLevelAttr : kLevelText);
     wrtmsgi(kMsgStartPrompt, true);
     r.nextSub = kStartLine;
+    drag_text_mode = 1;
   }
   MState().call_flag = 0;
   callGetpoint(0, &r.pick, 0, &next);
@@ -776,6 +793,7 @@ int32_t AskSettingsMenu(TextSettingsState& r) {
   lblson1();
   wrtlvl(ShortStr(r.level), r.levelLabel);
   wrtmsg(ShortStr(r.prompt), true);
+  drag_text_mode = r.arg && r.arg->mode != 0 ? 2 : 1;
   int32_t next = kResultWait;
   callGetpoint(0, &r.pick, 0, &next);
   return next;
@@ -864,6 +882,8 @@ int32_t TextCommand(int32_t /*menu*/, uint8_t action, void** record, void** args
     return kResultDone;
   }
   auto& r = *static_cast<TextCommandState*>(*record);
+  // Only the start point's request shows the text cursor at the mouse.
+  drag_text_mode = 0;
   switch (action) {
     case kActionEnter: {
       const auto* arg = static_cast<const uint8_t*>(args ? *args : nullptr);
@@ -903,6 +923,7 @@ int32_t TextSettingsMenu(int32_t /*menu*/, uint8_t action, void** record, void**
     return kResultDone;
   }
   auto& r = *static_cast<TextSettingsState*>(*record);
+  drag_text_mode = 0;
   switch (action) {
     case kActionEnter:
       r.arg = static_cast<TextSettingsArg*>(args ? *args : nullptr);
@@ -949,6 +970,7 @@ void RegisterTextStates() {
   RegisterStateProc(kMenuTextCommand, &TextCommand);
   RegisterStateProc(kMenuFontCommand, &FontCommand);
   RegisterStateProc(kMenuTextSettings, &TextSettingsMenu);
+  set_drag_routine(kDragTextCursor, &TextCursorDrag);
 }
 
 }  // namespace krvn

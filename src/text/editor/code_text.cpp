@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCharFormat>
@@ -25,6 +26,8 @@ namespace {
 // shown at: as long as the size is unchanged the height stands.
 constexpr int kPropHeight = QTextFormat::UserProperty + 1;
 constexpr int kPropPixels = QTextFormat::UserProperty + 2;
+// The unzoomed pixel size, as long as the shown size is its zoomed one.
+constexpr int kPropUnzoomed = QTextFormat::UserProperty + 3;
 
 QColor Rgb(uint32_t rgb) { return QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff); }
 uint32_t RgbOf(const QColor& c) {
@@ -69,8 +72,8 @@ struct WrittenState {
   int alignment = 0;
 };
 
-double HeightOf(const QTextCharFormat& f, double h0) {
-  const int px = f.font().pixelSize() > 0 ? f.font().pixelSize() : HeightToPixels(h0, h0);
+double HeightOf(const QTextCharFormat& f, double h0, int zoom) {
+  const int px = CharPixels(f, zoom);
   if (f.hasProperty(kPropHeight) && f.intProperty(kPropPixels) == px) return f.doubleProperty(kPropHeight);
   return PixelsToHeight(px, h0);
 }
@@ -84,6 +87,64 @@ int HeightToPixels(double h, double h0) {
 }
 
 double PixelsToHeight(int pixels, double h0) { return pixels * h0 / 16.0; }
+
+int ZoomedPixels(int pixels, int zoom) {
+  const double px = std::nearbyint(pixels * static_cast<double>(zoom) / 100.0);
+  return px < 1 ? 1 : px > 16 * 64 * 8 ? 16 * 64 * 8 : static_cast<int>(px);
+}
+
+int CharPixels(const QTextCharFormat& f, int zoom) {
+  const int shown = f.font().pixelSize();
+  if (shown <= 0) return 16;  // the document's default: the base height
+  if (f.hasProperty(kPropUnzoomed)) {
+    const int unzoomed = f.intProperty(kPropUnzoomed);
+    if (unzoomed > 0 && ZoomedPixels(unzoomed, zoom) == shown) return unzoomed;
+  }
+  if (zoom <= 0) return shown;
+  const double px = std::nearbyint(shown * 100.0 / zoom);
+  return px < 1 ? 1 : static_cast<int>(px);
+}
+
+void SetCharPixels(QTextCharFormat& f, int pixels, int zoom) {
+  QFont font;
+  font.setPixelSize(ZoomedPixels(pixels, zoom));
+  f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  f.setProperty(kPropUnzoomed, pixels);
+}
+
+void ZoomDocument(QTextDocument& doc, int from, int to) {
+  if (from == to) return;
+  // Formats are collected first: changing one splits the fragments walked.
+  struct Piece {
+    int start, length, pixels;
+  };
+  std::vector<Piece> pieces;
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    pieces.push_back(Piece{block.position(), 0, CharPixels(block.charFormat(), from)});
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (frag.isValid()) pieces.push_back(Piece{frag.position(), frag.length(), CharPixels(frag.charFormat(), from)});
+    }
+  }
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  for (const Piece& p : pieces) {
+    QTextCharFormat f;
+    SetCharPixels(f, p.pixels, to);
+    if (p.length == 0) {
+      // An empty line's own format: what is typed there next.
+      cursor.setPosition(p.start);
+      QTextCharFormat blockFormat = cursor.blockCharFormat();
+      blockFormat.merge(f);
+      cursor.setBlockCharFormat(blockFormat);
+      continue;
+    }
+    cursor.setPosition(p.start);
+    cursor.setPosition(p.start + p.length, QTextCursor::KeepAnchor);
+    cursor.mergeCharFormat(f);
+  }
+  cursor.endEditBlock();
+}
 
 QColor AlignmentMarker(uint32_t background, int alignment) {
   QColor c = Rgb(background);
@@ -109,9 +170,7 @@ void LoadCodeString(QTextDocument& doc, const std::string& code, const CodeTextB
     const std::string face = run.FontName().empty() ? base.fontName : run.FontName();
     f.setFontFamilies({platform::Cp1252ToQString(face)});
     const int px = HeightToPixels(run.format.height, base.height);
-    QFont font = f.font();
-    font.setPixelSize(px);
-    f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    SetCharPixels(f, px, base.zoom);
     f.setFontFamilies({platform::Cp1252ToQString(face)});
     f.setProperty(kPropHeight, run.format.height);
     f.setProperty(kPropPixels, px);
@@ -147,7 +206,7 @@ std::string DocumentToCode(const QTextDocument& doc, const CodeTextBase& base) {
       const bool underline = f.fontUnderline(), overline = f.fontStrikeOut();
       const int colour =
           f.foreground().style() == Qt::NoBrush ? last.colour : ColorToPaletteIndex(RgbOf(f.foreground().color()), false);
-      const double h = HeightOf(f, base.height);
+      const double h = HeightOf(f, base.height, base.zoom);
       const int alignment =
           f.background().style() == Qt::NoBrush ? 0 : AlignmentOfMarker(base.background, f.background().color());
       std::string codes;

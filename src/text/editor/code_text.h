@@ -27,11 +27,23 @@ struct CodeTextBase {
   double height = 1;         // h0, the object's base height
   uint8_t colour = 1;        // palette entry of the text
   uint32_t background = 0;   // 0x00BBGGRR, the editor's background (bottom marker)
+  int zoom = 100;            // percent; the document shows every size scaled by it
 };
 
 // Pixel size standing for height h, and the height a pixel size stands for.
 int HeightToPixels(double h, double h0);
 double PixelsToHeight(int pixels, double h0);
+
+// The editor's zoom scales what the document shows, never the size a
+// character stands for: each character keeps its unzoomed pixel size, so
+// zooming back and forth leaves every height as it was.
+int ZoomedPixels(int pixels, int zoom);
+// The unzoomed pixel size of a character shown at |zoom|.
+int CharPixels(const QTextCharFormat& f, int zoom);
+// Gives the format the unzoomed pixel size |pixels|, shown at |zoom|.
+void SetCharPixels(QTextCharFormat& f, int pixels, int zoom);
+// Every character of the document shown at |to| instead of |from|.
+void ZoomDocument(QTextDocument& doc, int from, int to);
 
 // The three marker colours of vertical alignment 0 (bottom), 1, 2 (top).
 QColor AlignmentMarker(uint32_t background, int alignment);

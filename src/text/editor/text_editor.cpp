@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextDocument>
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
@@ -29,6 +34,7 @@
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
 #include "shell/form_dpi.h"
+#include "text/choosers/font_sample_delegate.h"
 #include "text/editor/code_text.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
@@ -52,9 +58,17 @@ W* Named(W* w, const char* name) {
   return w;
 }
 
-QToolButton* StyleButton(QWidget* parent, const char* name, const char* text, int32_t hint) {
+// The buttons show their letter in the style they set: a font scales with
+// the screen's DPI by itself, where pictures would need one per scale.
+QToolButton* StyleButton(QWidget* parent, const char* name, const char* text, int32_t hint, int bit) {
   auto* b = Named(new QToolButton(parent), name);
   b->setText(text);
+  QFont f = b->font();
+  f.setBold(bit == 1);
+  f.setItalic(bit == 2);
+  f.setUnderline(bit == 4);
+  f.setOverline(bit == 8);
+  b->setFont(f);
   b->setCheckable(true);
   b->setToolTip(Msg(hint));
   return b;
@@ -74,16 +88,18 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
   Panel1 = Named(new QWidget(this), "Panel1");
   auto* bar = new QHBoxLayout(Panel1);
   bar->setContentsMargins(0, 0, 0, 0);
-  BtnBold = StyleButton(Panel1, "BtnBold", "B", 4681);
-  BtnItalic = StyleButton(Panel1, "BtnItalic", "I", 4682);
-  BtnUnderline = StyleButton(Panel1, "BtnUnderline", "U", 4683);
-  BtnOverline = StyleButton(Panel1, "BtnOverline", "O", 4684);
+  BtnBold = StyleButton(Panel1, "BtnBold", "B", 4681, 1);
+  BtnItalic = StyleButton(Panel1, "BtnItalic", "I", 4682, 2);
+  BtnUnderline = StyleButton(Panel1, "BtnUnderline", "U", 4683, 4);
+  BtnOverline = StyleButton(Panel1, "BtnOverline", "O", 4684, 8);
   CBFontHeight = Named(new QComboBox(Panel1), "CBFontHeight");
   CBFontHeight->setEditable(true);
   CBFontHeight->setToolTip(Msg(4692));
   CBFontName = Named(new QComboBox(Panel1), "CBFontName");
   CBFontName->setEditable(true);
   CBFontName->setToolTip(Msg(4693));
+  fontList_ = new FontSampleDelegate(CBFontName);
+  CBFontName->setItemDelegate(fontList_);
   CBAlignment = Named(new QComboBox(Panel1), "CBAlignment");
   for (int32_t m : {4686, 4687, 4688}) CBAlignment->addItem(Msg(m));
   CBAlignment->setToolTip(Msg(4691));
@@ -96,7 +112,8 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
   bar->addStretch();
   layout->addWidget(Panel1);
 
-  Editor = Named(new QTextEdit(this), "Editor");
+  Editor = Named(new TKVJvRichEdit(this), "Editor");
+  Editor->OnPasteEvent = [this](int start, int end) { EditorPasteEvent(start, end); };
   Editor->setAcceptRichText(false);
   Editor->installEventFilter(this);
   layout->addWidget(Editor, 1);
@@ -137,7 +154,7 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
       busy_ = false;
     }
   });
-  connect(Editor, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
+  connect(Editor, &QTextEdit::cursorPositionChanged, this, [this] { EditorSelectionChange(); });
   connect(BtnBold, &QToolButton::clicked, this, [this](bool on) { ApplyStyle(1, on); });
   connect(BtnItalic, &QToolButton::clicked, this, [this](bool on) { ApplyStyle(2, on); });
   connect(BtnUnderline, &QToolButton::clicked, this, [this](bool on) { ApplyStyle(4, on); });
@@ -150,6 +167,7 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
   connect(CBAlignment, qOverload<int>(&QComboBox::activated), this, [this](int i) { ApplyAlignment(i); });
   connect(BtnColor, &QPushButton::clicked, this, [this] { PickColour(); });
   connect(AllCapsChk, &QCheckBox::toggled, this, [](bool on) { SetTextAllCaps(on); });
+  connect(CurrentZoom, &QSlider::valueChanged, this, [this](int z) { SetZoom(z); });
   // A click on the zoom's label sets it back to 100 %.
   ZoomLabel->installEventFilter(this);
   dpi_ = std::make_unique<FormDpi>();
@@ -158,6 +176,55 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
 }
 
 TfTextEditor::~TfTextEditor() = default;
+
+void TKVJvRichEdit::insertFromMimeData(const QMimeData* source) {
+  const int start = textCursor().selectionStart();
+  QTextEdit::insertFromMimeData(source);
+  if (OnPasteEvent) OnPasteEvent(start, textCursor().position());
+}
+
+void TfTextEditor::EditorPasteEvent(int start, int end) {
+  if (plain_ || raw_ || busy_ || end <= start) return;
+  busy_ = true;
+  struct Piece {
+    int start, end;
+    QTextCharFormat format;
+  };
+  std::vector<Piece> pieces;
+  QTextDocument* doc = Editor->document();
+  for (QTextBlock block = doc->findBlock(start); block.isValid() && block.position() < end; block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      const int a = std::max(start, frag.position()), b = std::min(end, frag.position() + frag.length());
+      if (a < b) pieces.push_back(Piece{a, b, frag.charFormat()});
+    }
+  // Each colour is looked up once; the text shows what it will draw with.
+  std::map<QRgb, QColor> palette;
+  const QString defaultFace = platform::Cp1252ToQString(DefaultFonts.trueTypeFont);
+  doc->setUndoRedoEnabled(false);
+  QTextCursor c(doc);
+  for (const Piece& p : pieces) {
+    QTextCharFormat f;
+    const QColor colour = p.format.foreground().style() == Qt::NoBrush ? QColor(Qt::black) : p.format.foreground().color();
+    auto known = palette.find(colour.rgb());
+    if (known == palette.end()) {
+      const uint32_t rgb = ClrDisplayRGB(ColorToPaletteIndex(
+          static_cast<uint32_t>(colour.red() | (colour.green() << 8) | (colour.blue() << 16)), false));
+      known = palette.emplace(colour.rgb(), QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff)).first;
+    }
+    f.setForeground(known->second);
+    const QStringList families = p.format.fontFamilies().toStringList();
+    const QString face = families.isEmpty() ? p.format.font().family() : families.front();
+    if (CBFontName->findText(face, Qt::MatchFixedString) < 0) f.setFontFamilies({defaultFace});
+    c.setPosition(p.start);
+    c.setPosition(p.end, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(f);
+  }
+  doc->setUndoRedoEnabled(true);
+  busy_ = false;
+  EditorSelectionChange();
+}
 
 void TfTextEditor::showEvent(QShowEvent* event) {
   // Where the user left it, or centred on its owner the first time.
@@ -178,11 +245,20 @@ void TfTextEditor::Prepare(uint8_t colour, int32_t caption, uint8_t mode, bool p
   background_ = window_background() & 0xffffff;
   Panel1->setVisible(!plain);
   BtnFormat->setVisible(false);
-  CurrentZoom->setValue(std::clamp(Read_Ini_Integer(kZoomSection, kZoomKey, 100), 25, 400));
+  {
+    // The content is loaded at the zoom the user left.
+    const QSignalBlocker quiet(CurrentZoom);
+    CurrentZoom->setValue(std::clamp(Read_Ini_Integer(kZoomSection, kZoomKey, 100), 25, 400));
+  }
+  zoom_ = CurrentZoom->value();
   AllCapsChk->setChecked(TextAllCaps());
   CBFontName->clear();
   for (uint8_t kind : {kFontKindTrueType, kFontKindVector})
-    for (const std::string& name : LoadableFontNames(kind)) CBFontName->addItem(platform::Cp1252ToQString(name));
+    for (const std::string& name : LoadableFontNames(kind)) {
+      CBFontName->addItem(platform::Cp1252ToQString(name));
+      CBFontName->setItemData(CBFontName->count() - 1, kind, FontSampleDelegate::kKindRole);
+    }
+  fontList_->FitColumns(CBFontName);
   busy_ = true;
   if (mode == 1) {
     busy_ = false;
@@ -192,25 +268,70 @@ void TfTextEditor::Prepare(uint8_t colour, int32_t caption, uint8_t mode, bool p
     QFont f(platform::Cp1252ToQString(FontKnown(LoadableFontNames(kFontKindTrueType), fontName) ? fontName
                                                                                                : DefaultFonts.trueTypeFont));
     f.setPixelSize(16);
-    Editor->setFont(f);
+    ShowEditorFont(f);
     // The stored code string shows as its characters.
     QTextDocument doc;
     LoadCodeString(doc, text, CodeTextBase{fontName, h0_, colour, background_});
     Editor->setPlainText(doc.toPlainText());
   } else {
     Editor->setAcceptRichText(true);
-    LoadCodeString(*Editor->document(), text, CodeTextBase{fontName, h0_, colour, background_});
+    ShowDefaultSize();
+    LoadCodeString(*Editor->document(), text, Base());
   }
   busy_ = false;
   UpdateOk();
-  SelectionChange();
+  EditorSelectionChange();
 }
 
 std::string TfTextEditor::Result() const {
   if (!WantReturns) return StringEditorText(Editor->toPlainText());
   if (raw_) return RawToCode(Editor->toPlainText());
   if (plain_) return PlainToCode(Editor->toPlainText());
-  return DocumentToCode(*Editor->document(), CodeTextBase{fontName_, h0_, colour_, background_});
+  return DocumentToCode(*Editor->document(), Base());
+}
+
+CodeTextBase TfTextEditor::Base() const { return CodeTextBase{fontName_, h0_, colour_, background_, zoom_}; }
+
+void TfTextEditor::ShowDefaultSize() {
+  // Characters typed where no format was loaded stand for the base height.
+  QFont f = Editor->document()->defaultFont();
+  f.setPixelSize(ZoomedPixels(16, zoom_));
+  Editor->document()->setDefaultFont(f);
+}
+
+void TfTextEditor::ShowEditorFont(const QFont& unzoomed) {
+  unzoomedFont_ = unzoomed;
+  QFont f = unzoomed;
+  if (f.pixelSize() > 0) f.setPixelSize(ZoomedPixels(f.pixelSize(), zoom_));
+  else if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * zoom_ / 100.0);
+  Editor->setFont(f);
+}
+
+void TfTextEditor::SetZoom(int zoom) {
+  zoom = std::clamp(zoom, 25, 400);
+  if (zoom == zoom_) return;
+  const int from = zoom_;
+  zoom_ = zoom;
+  const bool wasBusy = busy_;
+  busy_ = true;
+  if (raw_ || plain_) {
+    ShowEditorFont(unzoomedFont_);
+  } else {
+    QTextCursor keep = Editor->textCursor();
+    const int anchor = keep.anchor(), position = keep.position();
+    QTextCharFormat typing = Editor->currentCharFormat();
+    SetCharPixels(typing, CharPixels(typing, from), zoom);
+    // The zoom is no edit the user can take back.
+    Editor->document()->setUndoRedoEnabled(false);
+    ZoomDocument(*Editor->document(), from, zoom);
+    ShowDefaultSize();
+    Editor->document()->setUndoRedoEnabled(true);
+    keep.setPosition(anchor);
+    keep.setPosition(position, QTextCursor::KeepAnchor);
+    Editor->setTextCursor(keep);
+    Editor->setCurrentCharFormat(typing);
+  }
+  busy_ = wasBusy;
 }
 
 bool TfTextEditor::Execute(uint8_t colour, int32_t caption, uint8_t mode, bool plain, std::string& text,
@@ -229,13 +350,13 @@ void TfTextEditor::done(int result) {
 
 void TfTextEditor::ShowRaw(bool original) {
   const std::string code =
-      original ? original_ : DocumentToCode(*Editor->document(), CodeTextBase{fontName_, h0_, colour_, background_});
+      original ? original_ : DocumentToCode(*Editor->document(), Base());
   busy_ = true;
   raw_ = true;
   Panel1->hide();
   BtnFormat->hide();
   Editor->setAcceptRichText(false);
-  Editor->setFont(font());
+  ShowEditorFont(font());
   Editor->setPlainText(CodeToRaw(code));
   busy_ = false;
   UpdateOk();
@@ -243,12 +364,9 @@ void TfTextEditor::ShowRaw(bool original) {
 
 void TfTextEditor::UpdateOk() { BtnOk->setEnabled(!Editor->document()->isEmpty()); }
 
-double TfTextEditor::CaretHeight() const {
-  const int px = Editor->currentCharFormat().font().pixelSize();
-  return px > 0 ? PixelsToHeight(px, h0_) : h0_;
-}
+double TfTextEditor::CaretHeight() const { return PixelsToHeight(CharPixels(Editor->currentCharFormat(), zoom_), h0_); }
 
-void TfTextEditor::SelectionChange() {
+void TfTextEditor::EditorSelectionChange() {
   if (busy_ || plain_ || raw_) return;
   busy_ = true;
   const QTextCharFormat f = Editor->currentCharFormat();
@@ -295,9 +413,7 @@ bool TfTextEditor::ApplyHeightText(const std::string& text) {
   }
   const int px = HeightToPixels(h, h0_);
   QTextCharFormat f;
-  QFont font;
-  font.setPixelSize(px);
-  f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+  SetCharPixels(f, px, zoom_);
   Editor->mergeCurrentCharFormat(f);
   const QString shown = platform::Cp1252ToQString(cvdisst(PixelsToHeight(px, h0_)));
   if (CBFontHeight->findText(shown) < 0) {

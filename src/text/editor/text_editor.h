@@ -7,10 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include <QtGui/QFont>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QTextEdit>
+
+#include "text/editor/code_text.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,13 +23,24 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QSlider;
-class QTextEdit;
 class QToolButton;
 class QWidget;
 
 namespace krvn {
 
 class FormDpi;
+class FontSampleDelegate;
+
+// The editor's text control: a rich text edit that tells its owner what a
+// paste (keys, menu or dropped data) inserted, after inserting it.
+class TKVJvRichEdit : public QTextEdit {
+ public:
+  using QTextEdit::QTextEdit;
+  std::function<void(int start, int end)> OnPasteEvent;
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override;
+};
 
 class TfTextEditor : public QDialog {
   Q_OBJECT
@@ -48,8 +64,13 @@ class TfTextEditor : public QDialog {
   // or 4714, the box back to the current height) outside 0.25..8 x h0.
   bool ApplyHeightText(const std::string& text);
   void ApplyAlignment(int alignment);
+  // Shows the content at |zoom| percent; sizes stand for the same heights.
+  void SetZoom(int zoom);
+  int Zoom() const { return zoom_; }
+  // The object's base height h0, which the shown sizes are relative to.
+  double TextHeight() const { return h0_; }
 
-  QTextEdit* Editor = nullptr;
+  TKVJvRichEdit* Editor = nullptr;
   QWidget* Panel1 = nullptr;
   QToolButton* BtnBold = nullptr;
   QToolButton* BtnItalic = nullptr;
@@ -77,12 +98,18 @@ class TfTextEditor : public QDialog {
   void done(int result) override;
 
  private:
-  void SelectionChange();
+  void EditorSelectionChange();
+  // Pasted characters take the palette's colours and known faces.
+  void EditorPasteEvent(int start, int end);
   void ApplyStyle(int bit, bool on);
   void ApplyFont(const QString& face);
   void PickColour();
   void UpdateOk();
   double CaretHeight() const;
+  CodeTextBase Base() const;
+  void ShowDefaultSize();
+  // Plain and raw modes show one font: |unzoomed| at the zoom.
+  void ShowEditorFont(const QFont& unzoomed);
 
   uint8_t colour_ = 1;
   uint8_t mode_ = 0;
@@ -91,6 +118,9 @@ class TfTextEditor : public QDialog {
   bool busy_ = false;
   std::string fontName_;
   double h0_ = 1;
+  int zoom_ = 100;
+  FontSampleDelegate* fontList_ = nullptr;
+  QFont unzoomedFont_;
   std::string original_;
   uint32_t background_ = 0xffffff;
   // Where the user left the editor; saved as it closes.

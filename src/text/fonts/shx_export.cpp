@@ -159,7 +159,7 @@ class Converter {
  private:
   static bool Written(int32_t size) { return size >= 1 && size <= kShxMaxShapeBytes; }
 
-  void Collect(const point& from, const point& to, int depth = 0) {
+  void CollectArcSegment(const point& from, const point& to, int depth = 0) {
     if (firstPending_) {
       points_.push_back(from);
       last_ = from;
@@ -169,8 +169,8 @@ class Converter {
     const double vx = from.x - to.x, vy = from.y - to.y;
     if ((std::fabs(vx) > 15 || std::fabs(vy) > 15) && depth < 24) {
       const point mid{(from.x + to.x) / 2, (from.y + to.y) / 2, 0};
-      Collect(from, mid, depth + 1);
-      Collect(mid, to, depth + 1);
+      CollectArcSegment(from, mid, depth + 1);
+      CollectArcSegment(mid, to, depth + 1);
       return;
     }
     points_.push_back(to);
@@ -242,14 +242,14 @@ class Converter {
     std::vector<point> pts;
     FractionalArcSegments(pen, so, eo, rh, rl, oct, pen_, pts);
     StartRun();
-    for (size_t k = 1; k < pts.size(); ++k) Collect(pts[k - 1], pts[k]);
+    for (size_t k = 1; k < pts.size(); ++k) CollectArcSegment(pts[k - 1], pts[k]);
     // The run starts where the pen is: a clockwise arc was traced from its
     // end back to the pen, and is written backwards.
     WriteArcRun(out, pen);
     if (std::fabs(written_.x - pen.x) >= 1e-6 || std::fabs(written_.y - pen.y) >= 1e-6) {
       if (pen_) out += static_cast<char>(2);
       StartRun();
-      Collect(written_, pen);
+      CollectArcSegment(written_, pen);
       WriteArcRun(out, pen);
       if (pen_) out += static_cast<char>(1);
     }

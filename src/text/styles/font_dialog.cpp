@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/entity_text.h"
+#include "display/view_window.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -240,25 +241,24 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
   connect(CBSlant, &QLineEdit::editingFinished, this, [this] { SetStyleExit(); });
   connect(CBWeight, &QLineEdit::editingFinished, this, [this] { SetStyleExit(); });
   connect(CBTTFProp, qOverload<int>(&QComboBox::activated), this, [this](int) { CBTTFPropSelect(); });
-  connect(BFillClr, &QPushButton::clicked, this, [this] { PickClr(true); });
-  connect(BOutlineClr, &QPushButton::clicked, this, [this] { PickClr(false); });
-  connect(ChkFillLyrClr, &QCheckBox::clicked, this, [this] { LyrClrClick(true); });
-  connect(ChkOutlineLyrClr, &QCheckBox::clicked, this, [this] { LyrClrClick(false); });
+  connect(BFillClr, &QPushButton::clicked, this, [this] { BtnFillClrClick(); });
+  connect(BOutlineClr, &QPushButton::clicked, this, [this] { BtnOutlineClrClick(); });
+  connect(ChkFillLyrClr, &QCheckBox::clicked, this, [this] { ChkFillLyrClrClick(); });
+  connect(ChkOutlineLyrClr, &QCheckBox::clicked, this, [this] { ChkOutlineLyrClrClick(); });
   connect(ChkFontAll, &QCheckBox::clicked, this, [this] { ChkFontAllClick(); });
   connect(ChkFontTTF, &QCheckBox::clicked, this, [this] { ChkFontTypeClick(); });
   connect(ChkFontShx, &QCheckBox::clicked, this, [this] { ChkFontTypeClick(); });
-  connect(chkknockout, &QCheckBox::clicked, this,
-          [this] { chkknockoutborder->setEnabled(chkknockout->isChecked() && chkknockout->isEnabled()); });
+  connect(chkknockout, &QCheckBox::clicked, this, [this] { chkknockoutClick(); });
   connect(ChkTextScale, &QCheckBox::clicked, this, [this] { ChkTextScaleClick(); });
-  connect(CBHAlignment, qOverload<int>(&QComboBox::activated), this, [this](int) { AlignmentChange(); });
-  connect(CBVAlignment, qOverload<int>(&QComboBox::activated), this, [this](int) { AlignmentChange(); });
+  connect(CBHAlignment, qOverload<int>(&QComboBox::activated), this, [this](int) { CBHAlignmentChange(); });
+  connect(CBVAlignment, qOverload<int>(&QComboBox::activated), this, [this](int) { CBVAlignmentChange(); });
   connect(CBTextStyles, qOverload<int>(&QComboBox::activated), this, [this](int) { CBTextStylesSelect(); });
   connect(BtnAddTextStyle, &QToolButton::clicked, this, [this] { BtnAddTextStyleClick(); });
   connect(BtnUpdateTextStyle, &QToolButton::clicked, this, [this] { BtnUpdateTextStyleClick(); });
   connect(BtnDeleteTextStyle, &QToolButton::clicked, this, [this] { BtnDeleteTextStyleClick(); });
   connect(BtnCopyTextStyle, &QToolButton::clicked, this, [this] { BtnCopyTextStyleClick(); });
   connect(BtnPasteTextStyle, &QToolButton::clicked, this, [this] { BtnPasteTextStyleClick(); });
-  connect(EditPreview, &QLineEdit::textChanged, this, [this] { Redraw(); });
+  connect(EditPreview, &QLineEdit::textChanged, this, [this] { EditPreviewChange(); });
   dpi_ = std::make_unique<FormDpi>();
   RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
   FormDpiAfterConstruction(this, *dpi_, parent, false);
@@ -526,6 +526,18 @@ void TFFontDlg::ChkTextScaleClick() {
   GBFactor->setEnabled(mode_ == kFontDlgText || mode_ == kFontDlgRecord);
   filling_ = was;
 }
+
+void TFFontDlg::BtnFillClrClick() { PickClr(true); }
+void TFFontDlg::BtnOutlineClrClick() { PickClr(false); }
+void TFFontDlg::ChkFillLyrClrClick() { LyrClrClick(true); }
+void TFFontDlg::ChkOutlineLyrClrClick() { LyrClrClick(false); }
+void TFFontDlg::chkknockoutClick() {
+  chkknockoutborder->setEnabled(chkknockout->isChecked() && chkknockout->isEnabled());
+}
+void TFFontDlg::CBHAlignmentChange() { AlignmentChange(); }
+void TFFontDlg::CBVAlignmentChange() { AlignmentChange(); }
+void TFFontDlg::EditPreviewChange() { Redraw(); }
+void TFFontDlg::FrFontsCBoxSelect() { FrFonts->CBoxSelectChange(); }
 
 void TFFontDlg::AlignmentChange() {
   TextJustifyRec j = rec_.justify;
@@ -829,6 +841,8 @@ void TFFontDlg::showEvent(QShowEvent* event) {
 
 void TFFontDlg::done(int result) {
   if (isVisible()) SaveFormPlacement(this, *dpi_);
+  // The preview drew through the drawing's transform: the view's own comes back.
+  view_setup();
   QDialog::done(result);
 }
 

@@ -78,6 +78,17 @@ class TFFontDlg : public QDialog {
   void BtnCopyTextStyleClick();
   void BtnPasteTextStyleClick();
   void CBTextStylesSelect();
+  // The handlers of the colour, layer-colour, knock-out, alignment and
+  // preview controls, as their signals call them.
+  void BtnFillClrClick();
+  void BtnOutlineClrClick();
+  void ChkFillLyrClrClick();
+  void ChkOutlineLyrClrClick();
+  void chkknockoutClick();
+  void CBHAlignmentChange();
+  void CBVAlignmentChange();
+  void EditPreviewChange();
+  void FrFontsCBoxSelect();
   // Reads a style or font name as keys played back would name it.
   void ReadFontValue(const std::string& value, bool playback);
   void UpdateStyleButtons();
