@@ -255,7 +255,8 @@ void OnPoint(DoorCommandState& s, point p) {
   if (s.step == 1) {
     s.first = p;
     d->AddPoint(p);
-    if (d->JoinsWalls() && d->JoinStamp.date == 0 && d->JoinStamp.counter == 0) {
+    TKVWalls* host = nullptr;
+    if (d->JoinsWalls() && !d->FindHostWall(host)) {
       // No wall under the pick: the door waits for a pick on one.
       wrterri(kMsgDoorNoWall, true);
       d->points.Clear();

@@ -242,6 +242,7 @@ void TKVArchOpening::AddPoint(point p) {
     if (n == 0) {
       double best = SavevarPickBoxHalfSize() * pixsize();
       bool placed = false;
+
       for (TKVArch* o : ArchObjectsOf(space)) {
         auto* w = dynamic_cast<TKVWalls*>(o);
         if (!w || !LayerSearched(*w, space)) continue;

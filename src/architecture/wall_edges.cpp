@@ -440,7 +440,7 @@ void UpdateEdges(TKVArch* owner, bool merge) {
     // Openings a wall let go of find their wall again: this one or another.
     for (TKVArch* o : ArchObjectsOf(space)) {
       TKVArchOpening* op = OpeningOf(o);
-      if (op && !op->Attached && op->JoinsWalls() && op->Stored()) op->Associate(false);
+      if (op && !op->Attached && op->JoinsWalls() && op->Stored()) op->Associate(true);
     }
     return;
   }

@@ -12,6 +12,7 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/entity_init.h"
+#include "geometry/view_pixel.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
 #include "styles/arch/style_lists.h"
@@ -36,12 +37,15 @@ class DoorCommandTest : public CommandTest {
     SetSvOpeningSearchAllLayers(true);
     SetSvOpeningWallLayerSearch(false);
     SetSvHingeAtFirstPickEdges(false);
+    // A pick aperture of 5 units, as a view of one unit per pixel gives it.
+    SetSavevarPickBoxHalfSize(5);
+    SetPixSize(1.0);
     std::string name = SavevarDoorStyle();
     TStyleListObject* lists = SpaceStyleLists(&space);
     auto* style = dynamic_cast<TDoorStyleObj*>(lists->Doors().GetStyle(name));
     ASSERT_NE(style, nullptr);
     style->Rec().doFixedWidth = 0;
-    // A wall from (50, 200) to (750, 200), two lines 100 apart.
+    // A wall from (50, 200) to (750, 200), its faces at y 128 and 272.
     TKVWalls made(nullptr, kEntWall);
     made.AddPointEx(point{50, 200, 0}, true, 8, false, true);
     made.AddPointEx(point{750, 200, 0}, true, 8, false, true);
@@ -86,7 +90,7 @@ class DoorCommandTest : public CommandTest {
 TEST_F(DoorCommandTest, TwoPicksOnAWallStoreADoorAsOneUndoStep) {
   const auto before = Drawing();
   Start();
-  Click(200, 210);
+  Click(200, 272);  // on the wall's face
   Click(400, 190);
   ASSERT_EQ(Doors(), 1u);
   EXPECT_TRUE(Errors().empty());
@@ -102,8 +106,8 @@ TEST_F(DoorCommandTest, TwoPicksOnAWallStoreADoorAsOneUndoStep) {
 TEST_F(DoorCommandTest, RefusalsAndTheExitKey) {
   Start();
   // The second pick on the first: back to the first pick.
-  Click(200, 200);
-  Click(200, 200);
+  Click(200, 272);
+  Click(200, 272);
   EXPECT_EQ(Errors(), std::vector<int>{kMsgDoorSamePoint});
   EXPECT_EQ(Doors(), 0u);
   // A first pick off every wall.
@@ -112,10 +116,10 @@ TEST_F(DoorCommandTest, RefusalsAndTheExitKey) {
   EXPECT_EQ(Errors(), std::vector<int>{kMsgDoorNoWall});
   // The exit key at the second pick restarts the door; at the first it ends
   // the command, and the template goes with it.
-  Click(200, 200);
+  Click(200, 272);
   Exit();
   EXPECT_NE(Menu(), kMenuRoot);
-  Click(200, 200);
+  Click(200, 272);
   Click(300, 200);
   EXPECT_EQ(Doors(), 1u);
   Exit();

@@ -11,6 +11,7 @@
 #include "architecture/door.h"
 #include "architecture/opening_settings.h"
 #include "architecture/wall_edges.h"
+#include "geometry/view_pixel.h"
 #include "database/entity_voids.h"
 #include "styles/arch/style_objects.h"
 #include "wall_fixture.h"
@@ -27,6 +28,9 @@ class DoorTest : public WallTest {
     SetOpeningZAtSill(false);
     SetSvOpeningWallLayerSearch(false);
     SetSvOpeningSearchAllLayers(true);
+    // A pick aperture of 5 units, as a view of one unit per pixel gives it.
+    SetSavevarPickBoxHalfSize(5);
+    SetPixSize(1.0);
   }
 
   // A door filled the way the door command fills its template, then stored.
@@ -75,8 +79,8 @@ bool SameStamp(const TTimeStamp& a, const TTimeStamp& b) { return a.date == b.da
 TEST_F(DoorTest, TwoPicksOnAWallPlaceADoorThatCutsTheWall) {
   EntRecord wallRec;
   TKVWalls* w = LongWall(&wallRec);
-  // The first pick lies near a face; the second far off the wall.
-  TKVDoor* d = StoreDoor({{1000, 40, 0}, {1500, 300, 0}}, true);
+  // The first pick lies on a face; the second far off the wall.
+  TKVDoor* d = StoreDoor({{1000, 72, 0}, {1500, 300, 0}}, true);
   ASSERT_NE(d, nullptr);
   ASSERT_EQ(d->points.Count(), 5);
   point p0, p1;
@@ -90,13 +94,14 @@ TEST_F(DoorTest, TwoPicksOnAWallPlaceADoorThatCutsTheWall) {
   EXPECT_TRUE(SameStamp(d->JoinStamp, w->JoinStamp));
   EXPECT_EQ(d->Attached, 1);
 
-  // One face per line over the door span, holding the rough opening as a
+  // The style's two lines lie 72 either side of the control line. One face
+  // per line over the door span, holding the rough opening as a
   // void; no plan line over the span; two jamb lines at the jambs (32 deep).
   int faces = 0, jambLines = 0;
   for (const EntRecord& e : Generated(*w)) {
     if (e.kind == kEntPolygon && e.options == 1 && e.poly.nverts == 4) {
       const point a{e.poly.verts[0]}, c{e.poly.verts[2]};
-      if (std::fabs(a.y - c.y) < 1e-9 && std::fabs(std::fabs(a.y) - 50) < 1e-9 && std::fabs(c.x - a.x) > 3000) {
+      if (std::fabs(a.y - c.y) < 1e-9 && std::fabs(std::fabs(a.y) - 72) < 1e-9 && std::fabs(c.x - a.x) > 3000) {
         ++faces;
         EXPECT_EQ(void_count(e), 1);
       }
@@ -126,7 +131,7 @@ TEST_F(DoorTest, TwoPicksOnAWallPlaceADoorThatCutsTheWall) {
 TEST_F(DoorTest, AStoredDoorWhoseStampMatchesAttachesWhenItIsRebuilt) {
   LongWall();
   EntRecord rec;
-  TKVDoor* d = StoreDoor({{1000, 0, 0}, {2000, 0, 0}}, true, &rec);
+  TKVDoor* d = StoreDoor({{1000, 72, 0}, {2000, 0, 0}}, true, &rec);
   ASSERT_NE(d, nullptr);
   ReleaseEdges(d, false);
   d->Attached = 0;
