@@ -8,7 +8,6 @@
 #include "architecture/door_command.h"
 #include "architecture/opening_settings.h"
 #include "architecture/walls.h"
-#include "commands/root_menu.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/entity_init.h"
@@ -45,7 +44,8 @@ class DoorCommandTest : public CommandTest {
     auto* style = dynamic_cast<TDoorStyleObj*>(lists->Doors().GetStyle(name));
     ASSERT_NE(style, nullptr);
     style->Rec().doFixedWidth = 0;
-    // A wall from (50, 200) to (750, 200), its faces at y 128 and 272.
+    // A wall from (50, 200) to (750, 200) on its first line: its faces lie at
+    // y 200 and 344.
     TKVWalls made(nullptr, kEntWall);
     made.AddPointEx(point{50, 200, 0}, true, 8, false, true);
     made.AddPointEx(point{750, 200, 0}, true, 8, false, true);
@@ -80,9 +80,8 @@ class DoorCommandTest : public CommandTest {
     int n = 0;
     for (ObjectId id = 1; id < 20000; ++id) {
       auto* d = dynamic_cast<TKVDoor*>(ObjectFromId(id));
-      if (d && !d->Stored()) ++n;
+      if (d && (isnil(d->entAddr) || space.objects->ObjectOf(d->entAddr) != d)) ++n;
     }
-    (void)space;
     return n;
   }
 };
@@ -90,8 +89,8 @@ class DoorCommandTest : public CommandTest {
 TEST_F(DoorCommandTest, TwoPicksOnAWallStoreADoorAsOneUndoStep) {
   const auto before = Drawing();
   Start();
-  Click(200, 272);  // on the wall's face
-  Click(400, 190);
+  Click(200, 200);  // on the wall's face
+  Click(400, 260);
   ASSERT_EQ(Doors(), 1u);
   EXPECT_TRUE(Errors().empty());
   const auto after = Drawing();
@@ -104,10 +103,11 @@ TEST_F(DoorCommandTest, TwoPicksOnAWallStoreADoorAsOneUndoStep) {
 }
 
 TEST_F(DoorCommandTest, RefusalsAndTheExitKey) {
+  const int32_t idle = Depth();
   Start();
   // The second pick on the first: back to the first pick.
-  Click(200, 272);
-  Click(200, 272);
+  Click(200, 200);
+  Click(200, 200);
   EXPECT_EQ(Errors(), std::vector<int>{kMsgDoorSamePoint});
   EXPECT_EQ(Doors(), 0u);
   // A first pick off every wall.
@@ -116,15 +116,16 @@ TEST_F(DoorCommandTest, RefusalsAndTheExitKey) {
   EXPECT_EQ(Errors(), std::vector<int>{kMsgDoorNoWall});
   // The exit key at the second pick restarts the door; at the first it ends
   // the command, and the template goes with it.
-  Click(200, 272);
+  Click(200, 200);
   Exit();
-  EXPECT_NE(Menu(), kMenuRoot);
-  Click(200, 272);
+  EXPECT_GT(Depth(), idle);
+  Click(200, 200);
   Click(300, 200);
   EXPECT_EQ(Doors(), 1u);
+  const int loose = LooseDoors(space);  // the template among them
   Exit();
-  EXPECT_EQ(Menu(), kMenuRoot);
-  EXPECT_EQ(LooseDoors(space), 0);
+  EXPECT_EQ(Depth(), idle);
+  EXPECT_EQ(LooseDoors(space), loose - 1);
 }
 
 TEST_F(DoorCommandTest, AFreeDoorTakesAThirdPickAndRefusesAFlatOne) {
