@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "architecture/door.h"
+#include "architecture/wall_edges.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -15,6 +16,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "dialogs/door_style_dialog.h"
 #include "display/line_output.h"
@@ -144,6 +146,21 @@ int32_t Ask(DoorCommandState& s) {
   return next;
 }
 
+// The walls the new door cut show the opening at once.
+void RedrawCutWalls() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (TKVArch* o : ArchObjectsOf(space)) {
+    if (!o->IsWall() || !o->EdgesChanged) continue;
+    EntRecord w;
+    if (!ReadEntityRecord(w, o->entAddr, space, false)) continue;
+    ent_draw_dl(w, 0, false);
+    o->ClearEntities(false, false);
+    o->GenerateEntities();
+    o->EdgesChanged = 0;
+    ent_draw_dl(w, 1, false);
+  }
+}
+
 // The template's copy stored in the drawing, as one undo step; the template
 // starts over with no points.
 bool StoreDoor(DoorCommandState& s) {
@@ -164,10 +181,12 @@ bool StoreDoor(DoorCommandState& s) {
     point p0, p1;
     d->points.GetPoint(0, p0);
     d->points.GetPoint(1, p1);
-    if (samepnt2(p0, p1, 1e-12))
+    if (samepnt2(p0, p1, 1e-12)) {
       ent_del(e);
-    else
+    } else {
       ent_draw_dl(e, 1, false);
+      RedrawCutWalls();
+    }
   }
   lyr_endgroup(SavevarCurrentLayer());
   UndoEndNested(undo, token);

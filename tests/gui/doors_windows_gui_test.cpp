@@ -18,6 +18,7 @@
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"
 #include "support/drawing_test.h"
+#include "shell/drawform.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
