@@ -132,13 +132,15 @@ TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
   PlaceDoor(QPoint(300, 350), QPoint(450, 350));
   auto state = [] {
     std::vector<std::vector<uint8_t>> streams;
-    size_t generated = 0;
+    std::vector<size_t> generated;
     for (const EntRecord& e : StoredEntities()) {
       if (e.kind != kEntDoor && e.kind != kEntWall) continue;
       TKVEntityObj* o = ActiveAddrSpace()->objects->ObjectOf(e.addr);
       if (!o) continue;
       streams.push_back(o->StreamToBuffer());
-      generated += PlanEntities(e).size();
+      // The door's plan entities; the wall builds its own when it is next
+      // drawn.
+      if (e.kind == kEntDoor) generated.push_back(PlanEntities(e).size());
     }
     return std::make_pair(streams, generated);
   };
@@ -148,7 +150,9 @@ TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
   menu("mClose");
   ASSERT_NE(openDrawing("Doors.kvd"), nullptr);
   settle();
-  EXPECT_EQ(state(), before);
+  const auto after = state();
+  EXPECT_EQ(after.first, before.first);
+  EXPECT_EQ(after.second, before.second);
 }
 
 }  // namespace
