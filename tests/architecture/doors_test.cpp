@@ -230,6 +230,24 @@ TEST_F(DoorTest, OverheadPanelsNeedRoomInTheBand) {
   EXPECT_EQ(panels(), 0) << "a spacing beyond the band leaves the band alone";
 }
 
+TEST_F(DoorTest, AMovedWallTakesItsDoorsAlongItsLineAndTheyKeepTheirWidth) {
+  EntRecord wallRec;
+  TKVWalls* w = LongWall(&wallRec);
+  TKVDoor* d = StoreDoor({{1000, 72, 0}, {1500, 300, 0}}, true);
+  ASSERT_NE(d, nullptr);
+  // The wall moves 300 up, the door does not (yet).
+  w->points.SetPoint(0, point{0, 300, 0});
+  w->points.SetPoint(1, point{4000, 300, 0});
+  EXPECT_EQ(FitOpeningsToWall(wallRec), 1);
+  point p0, p1;
+  d->points.GetPoint(0, p0);
+  d->points.GetPoint(1, p1);
+  EXPECT_NEAR(p0.y, 300, 1e-9);
+  EXPECT_NEAR(p1.y, 300, 1e-9);
+  EXPECT_NEAR(p1.x - p0.x, 1152, 1e-9);
+  EXPECT_NEAR(p0.z, 2560, 1e-9) << "the door keeps its level";
+}
+
 // A marker that no view shows keeps its colour: a changed background can
 // never bring it out.
 int gSeenKind = 0;
