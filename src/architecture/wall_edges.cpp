@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "architecture/opening.h"
 #include "architecture/walls.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
@@ -265,10 +266,15 @@ std::vector<TKVArch*> ArchObjectsOf(TKVAddrSpace* space) {
   return out;
 }
 
-bool CanJoin(TKVArch* a, TKVArch* b, bool /*force*/) {
+bool CanJoin(TKVArch* a, TKVArch* b, bool force) {
   if (!a || !b) return false;
   if (a->stamp[0] != b->stamp[0] || a->stamp[1] != b->stamp[1]) return false;
-  if (!a->IsWall() || !b->IsWall()) return false;  // openings attach through their own rules
+  if (!a->IsWall() || !b->IsWall()) {
+    TKVArchOpening* o = OpeningOf(a->IsWall() ? b : a);
+    auto* w = static_cast<TKVWalls*>(a->IsWall() ? a : b);
+    if (!o || !(a->IsWall() || b->IsWall()) || !WallOpeningFit(*w, *o, force)) return false;
+    return SameMatrix(a, b);
+  }
   const bool crossLayer = a->LayerJoin && b->LayerJoin;
   if (Prefs.NewWallZCheck && a->points.Count() > 0 && b->points.Count() > 0) {
     if (!SameLayer(a, b) && !crossLayer) return false;
@@ -431,6 +437,11 @@ void UpdateEdges(TKVArch* owner, bool merge) {
       AddEdge(owner, e->StartPt, e->EndPt, static_cast<uint8_t>(e->StartFlags & ~kEdgeMarkBit),
               static_cast<uint8_t>(e->EndFlags & ~kEdgeMarkBit), e->Segment);
     }
+    // Openings a wall let go of find their wall again: this one or another.
+    for (TKVArch* o : ArchObjectsOf(space)) {
+      TKVArchOpening* op = OpeningOf(o);
+      if (op && !op->Attached && op->JoinsWalls() && op->Stored()) op->Associate(true);
+    }
     return;
   }
   owner->Edges.clear();
@@ -462,7 +473,10 @@ void ReleaseEdges(TKVArch* owner, bool keep) {
   }
   owner->Edges.clear();
   for (size_t i = 1; i < affected.size(); ++i)
-    if (affected[i]->IsWall()) MergeEdges(affected[i]);
+    if (affected[i]->IsWall())
+      MergeEdges(affected[i]);
+    else if (TKVArchOpening* o = OpeningOf(affected[i]))
+      o->ReleaseOpening();
 }
 
 void MergeEdges(TKVArch* w) {

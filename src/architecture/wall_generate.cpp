@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "architecture/opening.h"
 #include "architecture/wall_edges.h"
 #include "architecture/walls.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/entity_init.h"
+#include "database/entity_voids.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "geometry/constants.h"
@@ -115,6 +117,15 @@ class WallOutline {
   void FlushFace(int32_t pos);
   void Add(EntRecord& e, EntProps props, uint8_t viewClass);
 
+  // ---- openings ------------------------------------------------------------------
+  using Quad = std::array<point, 4>;
+  void TrimPlanLine(point& p1, point& p2) const;
+  Quad OpeningPiece(point a, point b, double low, double high) const;
+  void Openings(TArchEdge& edge, const std::vector<TKVArchOpening*>& openings);
+  void RevealFaces(const Quad& q1, const Quad& q2, const EntProps& props);
+  void JambLines(const Quad& q1, const Quad& q2, const EntProps& props);
+  void JambLineTrim(point& p1, point& p2, point p, point q) const;
+
   TKVWalls& w_;
   const TWallStyleObj* style_ = nullptr;
   int32_t n_ = 2;
@@ -132,6 +143,14 @@ class WallOutline {
   std::array<EntRecord, 4> face_{};
   std::array<bool, 4> facePending_{};
   point firstPoint_{0, 0, 0};
+  // The jamb depths of the openings at the current edge's ends.
+  double jambA_ = 0, jambB_ = 0, jambPlanA_ = 0, jambPlanB_ = 0;
+  std::array<EntProps, 3> openingProps_{};
+  // The voids each pending face takes once it is stored.
+  std::array<std::vector<Quad>, 4> faceVoids_;
+  std::vector<TKVArchOpening*> handled_;
+  // Jamb lines, added after the edge's plan lines.
+  std::vector<std::pair<EntRecord, EntProps>> caps_;
 };
 
 void WallOutline::Add(EntRecord& e, EntProps props, uint8_t viewClass) {
@@ -259,7 +278,8 @@ void WallOutline::FacePiece(point a, point b, const EntProps& props, double zLow
   zHigh = std::min(zHigh, top_);
   TKVAddrSpace* ws = w_.WorkSpace();
   if (planLine) {
-    const point p1{a.x, a.y, zLow}, p2{b.x, b.y, zLow};
+    point p1{a.x, a.y, zLow}, p2{b.x, b.y, zLow};
+    if (slot > 0) TrimPlanLine(p1, p2);
     std::vector<point>* list = slot > 0    ? &plan_[slot - 1]
                                : slot == 0 ? &capInside_
                                : slot == -1 ? &capOutside_
@@ -299,7 +319,168 @@ void WallOutline::FlushFace(int32_t pos) {
   if (!facePending_[pos - 1]) return;
   facePending_[pos - 1] = false;
   const int32_t line = ids_[pos - 1];
-  Add(face_[pos - 1], lineProps_[line - 1], kViewModel);
+  EntRecord& f = face_[pos - 1];
+  Add(f, lineProps_[line - 1], kViewModel);
+  std::vector<Quad>& voids = faceVoids_[pos - 1];
+  if (!isnil(f.addr)) {
+    for (const Quad& q : voids) {
+      EntRecord v;
+      void_make(f, v, true);
+      EntPolygon vp = v.poly;
+      vp.nverts = 4;
+      for (size_t i = 0; i < 4; ++i) {
+        vp.verts[i] = q[i];
+        vp.edgeflags[i] = 0;
+      }
+      v.poly = vp;
+      void_add(f, v);
+    }
+  }
+  voids.clear();
+}
+
+// ---- openings ----------------------------------------------------------------------
+
+void WallOutline::TrimPlanLine(point& p1, point& p2) const {
+  if (jambA_ + jambB_ == 0) return;
+  double len = std::sqrt(pnt_distsq(p1, p2));
+  if (len <= 0) return;
+  const double ux = (p2.x - p1.x) / len, uy = (p2.y - p1.y) / len;
+  if (jambPlanA_ > 0 && jambA_ > 0) {
+    if (len < jambA_) {
+      p1 = p2;
+    } else {
+      p1.x += ux * jambA_;
+      p1.y += uy * jambA_;
+    }
+    len -= jambA_;
+  }
+  if (jambPlanB_ > 0 && jambB_ > 0) {
+    if (len < jambB_) {
+      p2 = p1;
+    } else {
+      p2.x -= ux * jambB_;
+      p2.y -= uy * jambB_;
+    }
+  }
+}
+
+WallOutline::Quad WallOutline::OpeningPiece(point a, point b, double low, double high) const {
+  low = std::max(low, base_);
+  high = std::min(high, top_);
+  if (jambA_ + jambB_ != 0) {
+    const double len = std::sqrt(pnt_distsq(a, b));
+    if (len > 0) {
+      const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+      if (jambA_ > 0) {
+        a.x -= ux * jambA_;
+        a.y -= uy * jambA_;
+      }
+      if (jambB_ > 0) {
+        b.x += ux * jambB_;
+        b.y += uy * jambB_;
+      }
+    }
+  }
+  return Quad{point{a.x, a.y, low}, point{a.x, a.y, high}, point{b.x, b.y, high}, point{b.x, b.y, low}};
+}
+
+void WallOutline::JambLineTrim(point& p1, point& p2, point p, point q) const {
+  if (jambA_ + jambB_ == 0) return;
+  double len = std::sqrt(pnt_distsq(p, q));
+  if (len <= 0) return;
+  const double ux = (p.x - q.x) / len, uy = (p.y - q.y) / len;
+  if (jambPlanA_ == 0 && jambA_ > 0) {
+    if (len < jambA_) {
+      p1 = p2;
+    } else {
+      p1.x -= ux * jambA_;
+      p1.y -= uy * jambA_;
+    }
+    len -= jambA_;
+  }
+  if (jambPlanB_ == 0 && jambB_ > 0) {
+    if (len < jambB_) {
+      p2 = p1;
+    } else {
+      p2.x -= ux * jambB_;
+      p2.y -= uy * jambB_;
+    }
+  }
+}
+
+void WallOutline::RevealFaces(const Quad& q1, const Quad& q2, const EntProps& props) {
+  auto face = [&](point a, point b, point c, point d) {
+    EntRecord f;
+    EntInitIn(w_.WorkSpace(), f, kEntPolygon, 0);
+    EntPolygon poly = f.poly;
+    poly.nverts = 4;
+    poly.verts[0] = a;
+    poly.verts[1] = b;
+    poly.verts[2] = c;
+    poly.verts[3] = d;
+    for (int i = 0; i < 4; ++i) poly.edgeflags[i] = 1;
+    poly.voidfirst = NilAddr();
+    poly.voidlast = NilAddr();
+    f.poly = poly;
+    Add(f, props, kViewModel);
+  };
+  face(q1[0], q1[1], q2[1], q2[0]);
+  face(q1[2], q1[3], q2[3], q2[2]);
+  if (q1[1].z < top_) face(q1[1], q1[2], q2[2], q2[1]);
+  if (q1[0].z > base_) face(q1[0], q2[0], q2[3], q1[3]);
+}
+
+void WallOutline::JambLines(const Quad& q1, const Quad& q2, const EntProps& props) {
+  auto line = [&](point a, point b, point p, point q) {
+    EntRecord e;
+    EntInitIn(w_.WorkSpace(), e, kEntLine, 0);
+    point p1{a.x, a.y, base_}, p2{b.x, b.y, base_};
+    JambLineTrim(p1, p2, p, q);
+    EntLine l = e.line;
+    l.p1 = p1;
+    l.p2 = p2;
+    e.line = l;
+    EntProps pr = props;
+    pr.options = kViewPlan;
+    caps_.emplace_back(e, pr);
+  };
+  line(q1[0], q2[0], q1[0], q1[3]);
+  line(q1[3], q2[3], q1[3], q1[0]);
+}
+
+void WallOutline::Openings(TArchEdge& edge, const std::vector<TKVArchOpening*>& openings) {
+  WallStyleSettings settings{};
+  if (style_) settings = style_->Settings();
+  const bool inherit = settings.openingsInheritInside || settings.openingsInheritOutside;
+  for (TKVArchOpening* o : openings) {
+    if (std::find(handled_.begin(), handled_.end(), o) != handled_.end()) continue;
+    handled_.push_back(o);
+    const WallSegmentLines span = o->SpanOnLines(w_, edge.Segment);
+    if (span.count < n_) continue;
+    const double low = o->ObjBaseZ(), high = low + o->OpeningHeight();
+    std::array<Quad, 4> q{};
+    for (int32_t k = 1; k <= n_; ++k) {
+      const Seg s = span.lines[static_cast<size_t>(k - 1)];
+      q[static_cast<size_t>(k - 1)] = OpeningPiece(s.first, s.second, low, high);
+      faceVoids_[static_cast<size_t>(k - 1)].push_back(q[static_cast<size_t>(k - 1)]);
+    }
+    const bool jambLines = o->WantsJambLines();
+    auto reveal = [&](int32_t p1, int32_t p2, const EntProps& props) {
+      RevealFaces(q[static_cast<size_t>(p1 - 1)], q[static_cast<size_t>(p2 - 1)], props);
+      if (jambLines) JambLines(q[static_cast<size_t>(p1 - 1)], q[static_cast<size_t>(p2 - 1)], props);
+    };
+    if (n_ == 2 || inherit) {
+      reveal(2, 1, openingProps_[0]);
+    } else if (n_ == 3) {
+      reveal(1, 3, openingProps_[1]);
+      reveal(2, 3, openingProps_[0]);
+    } else {
+      reveal(1, posMid2_, openingProps_[1]);
+      reveal(2, posMidOther_, openingProps_[0]);
+      reveal(posMid2_, posMidOther_, openingProps_[2]);
+    }
+  }
 }
 
 void WallOutline::PairLines(const EntProps& props, const std::vector<point>& pts, double z) {
@@ -499,9 +680,18 @@ void WallOutline::Run() {
           [](const WallLineRecord& r) { return r.coverMaterial; });
     group(cap_, settings.capsInheritInside, settings.capsInheritOutside,
           [](const WallLineRecord& r) { return r.capMaterial; });
+    group(openingProps_, settings.openingsInheritInside, settings.openingsInheritOutside,
+          [](const WallLineRecord& r) { return r.openingMaterial; });
 
-    if (nb.Edge1 || nb.Edge2) JoinEnd(edge, true, nb.Edge1, nb.Angle1, nb.Edge2, nb.Angle2, nb.StartLinks.size());
-    if (nb.Edge3 || nb.Edge4) JoinEnd(edge, false, nb.Edge3, nb.Angle3, nb.Edge4, nb.Angle4, nb.EndLinks.size());
+    double headA, headB;
+    const bool openingAtA = OpeningTrimAt(edge, edge.StartPt, jambA_, jambPlanA_, headA);
+    const bool openingAtB = OpeningTrimAt(edge, edge.EndPt, jambB_, jambPlanB_, headB);
+    if ((nb.Edge1 || nb.Edge2) && !openingAtA)
+      JoinEnd(edge, true, nb.Edge1, nb.Angle1, nb.Edge2, nb.Angle2, nb.StartLinks.size());
+    if ((nb.Edge3 || nb.Edge4) && !openingAtB)
+      JoinEnd(edge, false, nb.Edge3, nb.Angle3, nb.Edge4, nb.Angle4, nb.EndLinks.size());
+    std::vector<TKVArchOpening*> openings;
+    const bool hasOpenings = OpeningsBetween(edge, openings, true);
 
     const double dir = edge.EdgeAngle(true);
     const bool continues = std::fabs(previousDir - dir) < 1e-6;
@@ -519,11 +709,12 @@ void WallOutline::Run() {
         poly.verts[3].x = s.second.x;
         poly.verts[3].y = s.second.y;
         f.poly = poly;
-        FacePiece(s.first, s.second, p, base_, top_, k, false, true);
+        if (!hasOpenings) FacePiece(s.first, s.second, p, base_, top_, k, false, true);
       } else {
-        FacePiece(s.first, s.second, p, base_, top_, k, true, true);
+        FacePiece(s.first, s.second, p, base_, top_, k, true, !hasOpenings);
       }
     }
+    if (hasOpenings) Openings(edge, openings);
 
     const bool capA = (edge.StartFlags & kEdgeTeeEnd) != 0, capB = (edge.EndFlags & kEdgeTeeEnd) != 0;
     for (const bool atA : {true, false}) {
@@ -543,7 +734,9 @@ void WallOutline::Run() {
 
     for (auto& r : cavityRails_)
       r.erase(std::unique(r.begin(), r.end(), [](point a, point b) { return samepnt2(a, b, 1e-6); }), r.end());
-    if (n_ == 2) {
+    if (hasOpenings) {
+      for (auto& r : cavityRails_) r.clear();
+    } else if (n_ == 2) {
       CavityOutline(lineProps_[1], 1, 2, 1, base_);
     } else if (n_ == 3) {
       CavityOutline(lineProps_[2], 2, 3, 1, base_);
@@ -570,6 +763,8 @@ void WallOutline::Run() {
     capOutside_.clear();
     capCentre_.clear();
     for (auto& p : plan_) p.clear();
+    for (auto& [e, props] : caps_) Add(e, props, kViewPlan);
+    caps_.clear();
   }
   for (int32_t k = 1; k <= n_; ++k) FlushFace(k);
 

@@ -49,6 +49,7 @@
 #include "text/dimensions/dim_commands.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
+#include "architecture/door_command.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
 #include "views3d/scale_choice.h"
@@ -62,6 +63,7 @@ void RegisterCommandStates() {
   RegisterAttribAssignStates();
   RegisterSymbolFieldStates();
   RegisterRootLines();
+  RegisterDoorStates();
   RegisterStateMachineExports();
   RegisterValueEntryStates();
   RegisterYesNoStates();

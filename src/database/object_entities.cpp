@@ -536,6 +536,8 @@ void TKVEntityObj::EnumEntities(const EntRecord* owner, ObjDrawContext& ctx) {
   ForEachLayerEntity(ws, privLayer, [&](const EntRecord& e) {
     if (e.options == 1 && !ctx.alternate) return;
     if (e.options == 2 && ctx.alternate) return;
+    // Class 3: stored with the object (a marker to snap to) but drawn nowhere.
+    if (e.options == 3) return;
     ctx.callback(e, ctx);
   });
 }

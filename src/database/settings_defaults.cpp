@@ -200,6 +200,14 @@ constexpr SettingDefault kSvDefaults[] = {
     U8(1126, 0),
     F64(1128, 384.0),
     F64(1136, 384.0),
+    // The door and window commands' switches.
+    U8(1281, 1),
+    U8(1282, 1),
+    U8(1283, 1),
+    U8(1284, 0),
+    U8(1285, 1),
+    U8(1286, 0),
+    U8(1287, 0),
 };
 
 // Savevar, stored part. Computed, copied and INI-driven fields are set by

@@ -1,0 +1,159 @@
+// Doors placed in the real window: a wall drawn by clicks, then the door
+// command's two picks on it; the canvas shows the gap in the wall and the
+// door's swing, and the door comes back from a saved drawing unchanged.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+
+#include "architecture/door.h"
+#include "architecture/door_command.h"
+#include "architecture/opening_settings.h"
+#include "architecture/walls.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_record.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
+#include "styles/arch/style_lists.h"
+#include "styles/arch/style_objects.h"
+#include "support/drawing_test.h"
+#include "shell/drawform.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class DoorsGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Doors.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  static std::vector<EntRecord> Of(int32_t kind) {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  static std::vector<EntRecord> PlanEntities(const EntRecord& owner) {
+    std::vector<EntRecord> out;
+    TKVEntityObj* obj = ObjectFromId(owner.obj.obj);
+    if (!obj) return out;
+    ObjDrawContext ctx;
+    ctx.callback = [&](const EntRecord& e, ObjDrawContext&) { out.push_back(e); };
+    obj->EnumEntities(&owner, ctx);
+    return out;
+  }
+  // A wall by clicks from a to b, its side picked above it, tall enough
+  // for a door placed by its head.
+  void DrawWall(QPoint a, QPoint b) {
+    SetSavevarZBase(0.0);
+    SetSavevarZHeight(3000.0);
+    SetSavevarWallsOn(1);
+    SetSavevarSmartWalls(true);
+    click(QPoint(60, 60));
+    settle();
+    click(a);
+    click(b);
+    click(QPoint((a.x() + b.x()) / 2, a.y() - 100));
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+    SetSavevarWallsOn(0);
+    SetSavevarSmartWalls(false);
+  }
+  // The door's style takes the two picks as its width.
+  static void FreeWidth() {
+    std::string name = SavevarDoorStyle();
+    TStyleListObject* lists = SpaceStyleLists(ActiveAddrSpace());
+    auto* style = dynamic_cast<TDoorStyleObj*>(lists->List(kEntDoor)->GetStyle(name));
+    ASSERT_NE(style, nullptr);
+    style->Rec().doFixedWidth = 0;
+  }
+  void PlaceDoor(QPoint a, QPoint b) {
+    SetSvCutWallWithOpening(true);
+    SetSvPickOpeningByEdges(true);
+    SetSvOpeningSearchAllLayers(true);
+    SetSvOpeningWallLayerSearch(false);
+    mstate_result(kMenuDoor);
+    settle();
+    click(a);
+    click(b);
+    settle();
+  }
+};
+
+TEST_F(DoorsGuiTest, ADoorPlacedOnAWallShowsTheGapAndTheSwing) {
+  const QPoint a(150, 350), b(650, 350);
+  DrawWall(a, b);
+  ASSERT_EQ(Of(kEntWall).size(), 1u);
+  FreeWidth();
+  const QPoint d1(300, 350), d2(450, 350);
+  PlaceDoor(d1, d2);
+  const auto doors = Of(kEntDoor);
+  ASSERT_EQ(doors.size(), 1u);
+  auto* door = dynamic_cast<TKVDoor*>(ObjectFromId(doors[0].obj.obj));
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->Attached, 1);
+
+  const EntRecord wall = Of(kEntWall)[0];
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  // The wall's faces are open over the middle of the door.
+  const double midX = (drawingAt(d1).x + drawingAt(d2).x) / 2;
+  int faces = 0;
+  for (const EntRecord& e : PlanEntities(wall)) {
+    if (e.kind != kEntLine || e.options != 2) continue;
+    const point p{e.line.p1}, q{e.line.p2};
+    if (std::fabs(p.y - q.y) > 1e-6) continue;
+    ++faces;
+    EXPECT_FALSE(inkNear(shown, pixelOf(point{midX, p.y, 0}), 0)) << "wall line at y " << p.y;
+  }
+  EXPECT_GE(faces, 4) << "each face line runs on both sides of the door";
+  // The swing is drawn.
+  int arcs = 0;
+  for (const EntRecord& e : PlanEntities(doors[0])) {
+    if (e.kind != kEntArc) continue;
+    ++arcs;
+    const EntCircle c = e.circle;
+    const double mid = (c.startang + c.endang) / 2 + (c.endang < c.startang ? 3.14159265358979323846 : 0);
+    const point on{c.centre.x + c.radius * std::cos(mid), c.centre.y + c.radius * std::sin(mid), 0};
+    EXPECT_TRUE(inkNear(shown, pixelOf(on), 2));
+  }
+  EXPECT_EQ(arcs, 1);
+}
+
+TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  FreeWidth();
+  PlaceDoor(QPoint(300, 350), QPoint(450, 350));
+  auto state = [] {
+    std::vector<std::vector<uint8_t>> streams;
+    std::vector<size_t> generated;
+    for (const EntRecord& e : StoredEntities()) {
+      if (e.kind != kEntDoor && e.kind != kEntWall) continue;
+      TKVEntityObj* o = ActiveAddrSpace()->objects->ObjectOf(e.addr);
+      if (!o) continue;
+      streams.push_back(o->StreamToBuffer());
+      // The door's plan entities; the wall builds its own when it is next
+      // drawn.
+      if (e.kind == kEntDoor) generated.push_back(PlanEntities(e).size());
+    }
+    return std::make_pair(streams, generated);
+  };
+  const auto before = state();
+  ASSERT_EQ(before.first.size(), 2u);
+  menu("mSave");
+  menu("mClose");
+  ASSERT_NE(openDrawing("Doors.kvd"), nullptr);
+  settle();
+  const auto after = state();
+  EXPECT_EQ(after.first, before.first);
+  EXPECT_EQ(after.second, before.second);
+}
+
+}  // namespace
+}  // namespace krvn::test
