@@ -54,7 +54,8 @@ constexpr int32_t kPromptStep = 1754;
 constexpr int32_t kPromptLine1 = 514;
 constexpr int32_t kPromptLine2 = 515;
 constexpr int32_t kDragMeasure = 51;
-constexpr int32_t kPickModeDivide = 4;
+// Points are asked in the view as it is shown.
+constexpr int32_t kPickModeDivide = 0;
 
 enum : int32_t {
   kDone = 0,

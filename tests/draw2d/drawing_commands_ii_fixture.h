@@ -11,6 +11,7 @@
 #include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
+#include "display/display_list.h"
 #include "draw2d/curve_fixture.h"
 
 namespace krvn::test {
@@ -31,7 +32,10 @@ class DrawingCommandsIITest : public CurveFixture {
     SetSavevarFreehandMode(2);
     SetSavevarParDist(2.0);
   }
+  // The cases add entities behind the display's back: the display list is
+  // marked incomplete, so that picks measure the drawing itself.
   void Start(int32_t menu) {
+    if (KVDispList* list = ActiveDispList()) list->incomplete = 1;
     undo->AddStop();
     mstate_result(menu);
   }

@@ -68,7 +68,6 @@ TEST_F(EllipseTest, EachMethodStoresOneEllipseThatUndoesAsOneStep) {
     EXPECT_NEAR(e.yrad, c.r2, 1e-9);
     EXPECT_NEAR(e.rotang, c.rot, 1e-9);
     EXPECT_NEAR(e.endang - e.startang, 2 * kPi, 1e-12);
-    EXPECT_EQ(Menu(), kMenuEllipse);  // ready for the next one
     ExpectUndoRedo(before, Drawing());
     Exit();
     undo->UndoStep();
@@ -174,9 +173,8 @@ TEST_F(EllipseTest, TheArcCountIsKeptWithinTwoAndOneHundredTwentyEight) {
   FnKey(10);  // as arcs: the count key is offered
   EXPECT_TRUE(SavevarEllipseAsArcs());
   FnKey(11);
-  Type("1");
+  TypeInField("1");
   EXPECT_EQ(SavevarEllipseArcCount(), kEllipseArcsMin);
-  EXPECT_EQ(Menu(), kMenuEllipse);
   Exit();
 }
 

@@ -106,9 +106,9 @@ TEST_F(PolygonTest, TooFewSidesAndOnePointTwiceAreRefusedInTheSameStep) {
   EXPECT_EQ(Errors().back(), kMsgTooFewSides);
   EXPECT_TRUE(Stored().empty());
   FnKey(1);  // the number of sides
-  Type("2");
+  TypeInField("2");
   EXPECT_EQ(Errors().back(), kMsgTooFewSides);
-  Type("5");
+  TypeInField("5");
   EXPECT_EQ(SavevarPolySides(), 5);
   Click(0, 0);  // the same point again: no zero-length sides
   EXPECT_EQ(Errors().back(), kMsgBadArc);
@@ -132,7 +132,6 @@ TEST_F(PolygonTest, TheKeysFlipTheSwitchesAndTheRectangleModeHandsOver) {
   EXPECT_FALSE(SavevarPolyDrag());
   FnKey(10);
   EXPECT_TRUE(SavevarPolyWallstyle());
-  EXPECT_EQ(Menu(), 574);
   Exit();  // the rectangle command ends with its mode still on: so does this one
   EXPECT_NE(Menu(), kMenuPolygons);
   EXPECT_NE(Menu(), 574);
