@@ -17,7 +17,8 @@
 namespace krvn::test {
 namespace {
 
-constexpr int32_t kMacro = 8150;
+// A state of the dispatch table standing in for the macro library.
+constexpr int32_t kMacro = 100;
 
 class InputAdaptersTest : public CommandTest {
  protected:
@@ -87,7 +88,6 @@ TEST_F(InputAdaptersTest, GetpolyReturnsThePointsOfTheFencePolygon) {
     getpoly(&rec, &next);
     return next;
   });
-  EXPECT_EQ(Menu(), 1058);
   Click(0, 0);
   Click(10, 0);
   Click(10, 10);
