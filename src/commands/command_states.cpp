@@ -10,6 +10,7 @@
 #include "commands/drag_shapes.h"
 #include "commands/escape_input_state.h"
 #include "commands/fill_menus.h"
+#include "commands/input_adapters.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_request.h"
 #include "commands/pick_state.h"
@@ -28,6 +29,7 @@
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
+#include "draw2d/drawing_commands_ii.h"
 #include "draw2d/polyline_edit.h"
 #include "draw2d/polyline_input.h"
 #include "draw2d/polyline_voids.h"
@@ -111,6 +113,8 @@ void RegisterCommandStates() {
   RegisterHatchStates();
   RegisterFillStates();
   RegisterDimensionStates();
+  RegisterDrawingCommandsII();
+  RegisterInputAdapters();
 }
 
 }  // namespace krvn

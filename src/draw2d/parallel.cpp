@@ -1,0 +1,700 @@
+#include "draw2d/parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "commands/command_state.h"
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/drawing_commands_settings.h"
+#include "core/drawing_state.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/address_space.h"
+#include "database/entity_copy.h"
+#include "database/entity_store.h"
+#include "database/entity_voids.h"
+#include "database/iteration_modes.h"
+#include "database/selection_sets.h"
+#include "database/undo_buffer.h"
+#include "display/entity_pick.h"
+#include "display/redraw.h"
+#include "draw2d/curve_records.h"
+#include "draw2d/polyline_pick.h"
+#include "geometry/intersections.h"
+#include "geometry/vectors.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTiny = 1e-12;
+// Offset ends nearer than this in x and in y are taken as joined.
+constexpr double kJoinTol = 0.1;
+constexpr int32_t kCaption = 308;
+constexpr int32_t kPromptFirst = 1414;
+constexpr int32_t kPromptSecond = 1415;
+constexpr int32_t kPromptPick = 1416;
+constexpr int32_t kPromptSide = 1417;
+constexpr int32_t kPromptDistance = 1421;
+constexpr int32_t kMsgDistance = 4519;
+constexpr int32_t kLabelThrough = 533;
+constexpr int32_t kLabelTyped = 563;
+constexpr int32_t kLabelHeight = 1545;
+constexpr int32_t kLabelLayerSearch = 15;
+constexpr int32_t kLabelNewDistance = 165;
+constexpr int32_t kLabelHalve = 1543;
+constexpr int32_t kLabelDouble = 1544;
+constexpr int32_t kMsgLayerSearchOn = 542;
+constexpr int32_t kMsgLayerSearchOff = 543;
+// The set of the entities passed over by the exit key, and the set the
+// command empties when it ends.
+constexpr int32_t kSetSkipped = 13;
+constexpr int32_t kSetScratch = 10;
+
+enum : int32_t {
+  kFinish = 0,
+  kDistFirst = 1,
+  kDistSecond = 2,
+  kPick = 3,
+  kSide = 4,
+  kPickThrough = 5,
+  kTypeDistance = 6,
+  kEscape = 7,
+  kTypeHeight = 8,
+};
+
+// ---- the offset of a vertex chain ----
+
+struct Seg {
+  point start;
+  point end;
+  bool arc;
+  point centre;
+  double radius;
+  bool ccw;
+};
+
+double Dir(const point& a, const point& b) { return std::atan2(b.y - a.y, b.x - a.x); }
+
+point Mid(const point& a, const point& b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; }
+
+double Dist2(const point& a, const point& b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+
+point Nearer(const point& m, const point& a, const point& b, int32_t n) {
+  return n < 2 || Dist2(m, a) <= Dist2(m, b) ? a : b;
+}
+
+// The bulge of an arc segment from its centre, radius and ends.
+double ArcBulge(const Seg& s) {
+  point a{}, b{};
+  double bulge = 0.0;
+  arc2bulge_calc(s.centre, s.radius, Dir(s.centre, s.start), Dir(s.centre, s.end), s.ccw, a, b, bulge);
+  return bulge;
+}
+
+// Joins segment a to the next one b; a bridging segment, when one is
+// needed, is returned through bridge.
+bool Join(Seg& a, Seg& b, Seg& bridge) {
+  if (std::fabs(a.end.x - b.start.x) < kJoinTol && std::fabs(a.end.y - b.start.y) < kJoinTol) {
+    a.end = b.start;
+    return false;
+  }
+  const point m = Mid(a.end, b.start);
+  point i1{}, i2{};
+  if (!a.arc && !b.arc) {
+    point x{};
+    if (intr_lines(a.start, a.end, b.start, b.end, x)) {
+      a.end = x;
+      b.start = x;
+    } else {
+      a.end = b.start;
+    }
+    return false;
+  }
+  if (a.arc != b.arc) {
+    Seg& line = a.arc ? b : a;
+    Seg& arc = a.arc ? a : b;
+    const int32_t n = intr_lincrc(arc.centre, arc.radius, line.start, line.end, i1, i2, false);
+    if (n > 0) {
+      const point x = Nearer(m, i1, i2, n);
+      a.end = x;
+      b.start = x;
+      return false;
+    }
+  } else {
+    const int32_t n = intr_crccrc(a.centre, b.centre, a.radius, b.radius, i1, i2);
+    if (n > 0) {
+      const point x = Nearer(m, i1, i2, n);
+      a.end = x;
+      b.start = x;
+      return false;
+    }
+  }
+  // No meeting point: a straight bridge from the one end to the other.
+  bridge = Seg{a.end, b.start, false, point{}, 0.0, true};
+  return true;
+}
+
+}  // namespace
+
+void pvchain_offset(bool side, const std::vector<PvertRecord>& source, std::vector<PvertRecord>& result, bool closed,
+                    double x) {
+  result.clear();
+  const size_t n = source.size();
+  if (n < 2) return;
+  const double turn = side ? kPi / 2 : -kPi / 2;
+  std::vector<Seg> segs;
+  const size_t count = closed ? n : n - 1;
+  for (size_t i = 0; i < count; ++i) {
+    const point p1 = source[i].pnt;
+    const point p2 = source[(i + 1) % n].pnt;
+    const double bulge = source[i].bulge;
+    if (source[i].shape == kPvertArc && std::fabs(bulge) > kTiny) {
+      point c{};
+      double radius = 0, s = 0, e = 0;
+      bool ccw = true;
+      bulgearc_calc(p1, p2, bulge, c, radius, s, e, ccw);
+      const double r = ccw == side ? radius - x : radius + x;
+      if (!(r > kTiny)) continue;  // the arc shrinks away
+      segs.push_back(Seg{point{c.x + r * std::cos(s), c.y + r * std::sin(s), p1.z},
+                         point{c.x + r * std::cos(e), c.y + r * std::sin(e), p2.z}, true, c, r, ccw});
+    } else {
+      const double a = Dir(p1, p2) + turn;
+      const double dx = x * std::cos(a), dy = x * std::sin(a);
+      segs.push_back(Seg{point{p1.x + dx, p1.y + dy, p1.z}, point{p2.x + dx, p2.y + dy, p2.z}, false, point{}, 0.0, true});
+    }
+  }
+  if (segs.empty()) return;
+  std::vector<Seg> joined;
+  const size_t m = segs.size();
+  std::vector<std::pair<size_t, Seg>> bridges;
+  const size_t joins = closed ? m : m - 1;
+  for (size_t i = 0; i < joins; ++i) {
+    Seg bridge{};
+    if (Join(segs[i], segs[(i + 1) % m], bridge)) bridges.emplace_back(i, bridge);
+  }
+  size_t next = 0;
+  for (size_t i = 0; i < m; ++i) {
+    joined.push_back(segs[i]);
+    while (next < bridges.size() && bridges[next].first == i) joined.push_back(bridges[next++].second);
+  }
+  for (const Seg& s : joined) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = s.start;
+    v.shape = s.arc ? kPvertArc : kPvertStraight;
+    v.bulge = s.arc ? ArcBulge(s) : 0.0;
+    result.push_back(v);
+  }
+  if (!closed) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = joined.back().end;
+    result.push_back(v);
+  }
+}
+
+bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool noNesting, bool closed,
+                  TKVAddrSpace* space2, lgl_addr& resultFirst, lgl_addr& resultLast, double distance) {
+  TKVUndoBuf* undo = noNesting ? nullptr : GetCurrentUndoBuf();
+  int32_t token = 0;
+  if (undo) UndoBeginNested(undo, token);
+  const std::vector<PvertRecord> source = polyvert_readchain(space, sourceFirst);
+  std::vector<PvertRecord> offset;
+  pvchain_offset(side, source, offset, closed, distance);
+  polyvert_delall(space2, resultFirst, resultLast);
+  bool ok = true;
+  for (PvertRecord& v : offset) {
+    if (!polyvert_addin(v, resultFirst, resultLast, space2)) {
+      ok = false;
+      break;
+    }
+  }
+  if (undo) UndoEndNested(undo, token);
+  return ok;
+}
+
+bool parallel_pickok(const EntRecord& e, point p) {
+  point c{};
+  if (e.kind == kEntCircle || e.kind == kEntArc) c = e.circle.centre;
+  else if (e.kind == kEntEllipse) c = e.ellipse.centre;
+  else return true;
+  return !(std::fabs(c.x - p.x) < kTiny && std::fabs(c.y - p.y) < kTiny);
+}
+
+int32_t ellipse_side(const EntRecord& ellipse, point p, bool& ok, double distance) {
+  const EntEllipse el = ellipse.ellipse;
+  const double c = std::cos(el.rotang), s = std::sin(el.rotang);
+  const double dx = p.x - el.centre.x, dy = p.y - el.centre.y;
+  const double u = (dx * c + dy * s) / el.xrad, v = (-dx * s + dy * c) / el.yrad;
+  if (u * u + v * v >= 1.0) {
+    ok = true;
+    return 1;
+  }
+  ok = distance < el.xrad && distance < el.yrad;
+  return -1;
+}
+
+namespace {
+
+// The foot of the perpendicular from s onto the line through a and b.
+point Foot(const point& a, const point& b, const point& s) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+  if (!(len2 > 0)) return a;
+  const double t = ((s.x - a.x) * dx + (s.y - a.y) * dy) / len2;
+  return point{a.x + t * dx, a.y + t * dy, s.z};
+}
+
+// The signed side of s against the picked segment: positive on its left.
+double SegmentSide(const PvertRecord& v, const point& s) {
+  const point a = v.pnt, b = v.nextPnt;
+  if (v.shape == kPvertArc && std::fabs(v.bulge) > kTiny) {
+    point c{};
+    double radius = 0, s0 = 0, e0 = 0;
+    bool ccw = true;
+    bulgearc_calc(a, b, v.bulge, c, radius, s0, e0, ccw);
+    const double d = std::hypot(s.x - c.x, s.y - c.y);
+    return ccw ? radius - d : d - radius;
+  }
+  const double len = std::hypot(b.x - a.x, b.y - a.y);
+  if (!(len > 0)) return 0.0;
+  return ((b.x - a.x) * (s.y - a.y) - (b.y - a.y) * (s.x - a.x)) / len;
+}
+
+bool WriteCopy(EntRecord& copy) {
+  if (!ent_update(copy)) return false;
+  ent_draw_dl(copy, 1, true);
+  return true;
+}
+
+bool CopyLine(ParallelState& r, point s, EntRecord& copy) {
+  EntLine l = r.picked.line;
+  const point f = Foot(l.p1, l.p2, s);
+  const double a = atan2_snap(s.x - f.x, s.y - f.y);
+  if (SavevarParThrough()) r.distance = std::hypot(s.x - f.x, s.y - f.y);
+  const double dx = r.distance * std::cos(a), dy = r.distance * std::sin(a);
+  const double dz = r.heightOn ? r.height : 0.0;
+  l.p1 = point{l.p1.x + dx, l.p1.y + dy, l.p1.z + dz};
+  l.p2 = point{l.p2.x + dx, l.p2.y + dy, l.p2.z + dz};
+  if (!ent_copy(r.picked, copy, false, false)) return false;
+  copy.line = l;
+  return WriteCopy(copy);
+}
+
+bool CopyCircle(ParallelState& r, point s, EntRecord& copy) {
+  EntCircle c = r.picked.circle;
+  const double d = std::hypot(s.x - c.centre.x, s.y - c.centre.y);
+  if (SavevarParThrough()) {
+    c.radius = d;
+  } else if (d >= c.radius) {
+    c.radius += r.distance;
+  } else if (r.distance < c.radius) {
+    c.radius -= r.distance;
+  } else {
+    wrterri(kMsgParallelTooFar, true);
+    return false;
+  }
+  if (r.heightOn) {
+    c.z1 += r.height;
+    c.z2 += r.height;
+    c.centre.z = c.z1;
+  }
+  if (!ent_copy(r.picked, copy, false, false)) return false;
+  copy.circle = c;
+  return WriteCopy(copy);
+}
+
+bool CopyEllipse(ParallelState& r, point s, EntRecord& copy) {
+  EntEllipse el = r.picked.ellipse;
+  if (SavevarParThrough()) {
+    // Both radii scaled so that the copy passes through the side point.
+    const double c = std::cos(el.rotang), sn = std::sin(el.rotang);
+    const double dx = s.x - el.centre.x, dy = s.y - el.centre.y;
+    const double u = (dx * c + dy * sn) / el.xrad, v = (-dx * sn + dy * c) / el.yrad;
+    const double k = std::sqrt(u * u + v * v);
+    if (!(k > kTiny) || !std::isfinite(k)) return false;
+    el.xrad *= k;
+    el.yrad *= k;
+  } else {
+    bool ok = true;
+    const int32_t sign = ellipse_side(r.picked, s, ok, r.distance);
+    if (!ok) {
+      wrterri(kMsgParallelTooFar, true);
+      return false;
+    }
+    el.xrad += sign * r.distance;
+    el.yrad += sign * r.distance;
+  }
+  if (r.heightOn) {
+    el.z1 += r.height;
+    el.z2 += r.height;
+  }
+  if (!ent_copy(r.picked, copy, false, false)) return false;
+  copy.ellipse = el;
+  return WriteCopy(copy);
+}
+
+bool CopyPolyline(ParallelState& r, point s, EntRecord& copy) {
+  const double sideValue = SegmentSide(r.pickedVert, s);
+  double offset = 0.0;
+  if (SavevarParThrough()) offset = sideValue;
+  else offset = sideValue < -1e-10 ? -r.distance : r.distance;
+  if (!ent_copy(r.picked, copy, false, false)) return false;
+  void_delall(copy);
+  EntPolyline p = copy.pline;
+  lgl_addr first = p.vfirst, last = p.vlast;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const bool ok = pline_offset(true, r.boundFirst, space, true, r.boundClosed != 0, space, first, last, offset);
+  p = copy.pline;
+  p.vfirst = first;
+  p.vlast = last;
+  p.closed = r.boundClosed;
+  if (r.heightOn) {
+    p.z1 += r.height;
+    p.z2 += r.height;
+  }
+  copy.pline = p;
+  if (!ok || polyvert_count(first) < 2) {
+    ent_del(copy);
+    return false;
+  }
+  return WriteCopy(copy);
+}
+
+}  // namespace
+
+bool parallel_copy(ParallelState& r, point s) {
+  EntRecord copy{};
+  switch (r.picked.kind) {
+    case kEntLine:
+    case kEntLine3D:
+    case kEntConstLine: return CopyLine(r, s, copy) && (r.heightOn ? (r.picked = copy, true) : true);
+    case kEntCircle:
+    case kEntArc:
+      if (!CopyCircle(r, s, copy)) return false;
+      if (r.heightOn && SavevarParThrough()) r.picked = copy;
+      return true;
+    case kEntEllipse:
+      if (!CopyEllipse(r, s, copy)) return false;
+      if (r.heightOn && SavevarParThrough()) r.picked = copy;
+      return true;
+    case kEntPolyline:
+      if (!CopyPolyline(r, s, copy)) return false;
+      if (r.heightOn) r.picked = copy;
+      return true;
+    default:
+      wrterri(kMsgParallelNoEntity, true);
+      return false;
+  }
+}
+
+namespace {
+
+void StoreDistance(const ParallelState& r) { SetSavevarParDist(r.distance); }
+
+int32_t PickSub() {
+  if (SavevarParThrough()) return kPickThrough;
+  return SvParTyped() ? kPick : kDistFirst;
+}
+
+void ToggleLayerSearch() {
+  bool on = SavevarLayerSearch();
+  msgtoggle(on, kMsgLayerSearchOn, kMsgLayerSearchOff);
+  SetSavevarLayerSearch(on);
+}
+
+// The nearest entity of the kinds the command copies, passing over the
+// entities the exit key skipped.
+bool PickEntity(ParallelState& r, point p) {
+  ModeRecord m;
+  mode_initfilter(m, SavevarLayerSearch(), nullptr);
+  for (int32_t k : {kEntLine, kEntCircle, kEntArc, kEntEllipse, kEntLine3D, kEntPolyline, kEntConstLine})
+    mode_enttype(m, k);
+  mode_lyrlocked(m, false);
+  mode_ignore(m);
+  EntRecord e;
+  if (!ent_pick_near(e, p, m, 0, false)) {
+    ss_clearunused();
+    return false;
+  }
+  if (e.kind == kEntPolyline) {
+    EntRecord voidRec;
+    PvertRecord vert;
+    bool inVoid = false;
+    lgl_addr head{};
+    if (!pline_pickseg(e, voidRec, p, vert, true, inVoid, head)) {
+      wrterri(kMsgParallelNoEntity, true);
+      return false;
+    }
+    const EntPolyline pl = (inVoid ? voidRec : e).pline;
+    r.boundClosed = inVoid ? 1 : pl.closed;
+    r.pickedVert = vert;
+    r.boundFirst = head;
+  }
+  if (!parallel_pickok(e, p)) return false;
+  r.picked = e;
+  r.subState = kSide;
+  return true;
+}
+
+void SideKeys(ParallelState& r, int32_t code) {
+  if (code == kKeyExitCode) {
+    EntRecord e = r.picked;
+    const lgl_addr at = r.picked.addr;
+    if (ent_get(e, at, false)) {
+      ssAdd(kSetSkipped, e);
+      ent_setunused(e, true);
+    }
+    r.subState = PickSub() == kPickThrough ? kPickThrough : kPick;
+    return;
+  }
+  r.key = code;
+  r.returnState = kSide;
+  r.subState = kEscape;
+}
+
+void PickKeys(ParallelState& r, int32_t code) {
+  const bool through = SavevarParThrough();
+  switch (code) {
+    case kKeyF1: {
+      SetSavevarParThrough(!through);
+      r.subState = PickSub();
+      return;
+    }
+    case kKeyF1 + 1:
+      if (through) return;
+      SetSvParTyped(!SvParTyped());
+      r.subState = SvParTyped() ? kTypeDistance : kDistFirst;
+      return;
+    case kKeyF1 + 2:
+      r.heightOn = !r.heightOn;
+      if (r.heightOn) r.subState = kTypeHeight;
+      return;
+    case kKeyF1 + 5: ToggleLayerSearch(); return;
+    case kKeyF1 + 7:
+      if (!through) r.subState = SvParTyped() ? kTypeDistance : kDistFirst;
+      return;
+    case kKeyF1 + 9:
+      if (!through && r.distance / 2 != 0.0) r.distance /= 2;
+      return;
+    case kKeyShiftF1 + 1:
+      if (!through && std::isfinite(r.distance * 2)) r.distance *= 2;
+      return;
+    default:
+      if (code == kKeyExitCode) {
+        if (through) StoreDistance(r);
+        r.subState = through || SvParTyped() ? kFinish : kDistFirst;
+      }
+      return;
+  }
+}
+
+void Continue(ParallelState& r) {
+  const PointRequest req = r.request;
+  point p{};
+  const bool isPoint = req.kind == 0;
+  if (isPoint && !RequestPointFinite(req, p)) return;
+  switch (r.subState) {
+    case kDistFirst:
+      if (isPoint) {
+        r.first = p;
+        r.subState = kDistSecond;
+      } else if (req.key == kKeyF1) {
+        SetSavevarParThrough(!SavevarParThrough());
+        if (SavevarParThrough()) r.subState = kPickThrough;
+      } else if (req.key == kKeyF1 + 1 && !SavevarParThrough()) {
+        SetSvParTyped(!SvParTyped());
+        if (SvParTyped()) r.subState = kTypeDistance;
+      } else if (req.key == kKeyF1 + 2) {
+        r.heightOn = !r.heightOn;
+        if (r.heightOn) r.subState = kTypeHeight;
+      } else if (req.key == kKeyF1 + 5) {
+        ToggleLayerSearch();
+      } else if (req.key == kKeyExitCode) {
+        StoreDistance(r);
+        r.subState = kFinish;
+      }
+      return;
+    case kDistSecond:
+      if (isPoint) {
+        r.second = p;
+        const double d = std::hypot(p.x - r.first.x, p.y - r.first.y);
+        if (std::isfinite(d)) r.distance = d;
+        r.subState = kPick;
+      } else if (req.key == kKeyF1 + 5) {
+        ToggleLayerSearch();
+      } else if (req.key == kKeyExitCode) {
+        r.subState = kDistFirst;
+      }
+      return;
+    case kPick:
+    case kPickThrough:
+      if (isPoint) PickEntity(r, p);
+      else PickKeys(r, req.key);
+      return;
+    case kSide: {
+      if (!isPoint) {
+        SideKeys(r, req.key);
+        return;
+      }
+      const int32_t sets = SavevarSelSetBits();
+      const bool ownSet = (sets & 0x8000) != 0;
+      if (ownSet) SetSavevarSelSetBits(0);
+      TKVUndoBuf* undo = GetCurrentUndoBuf();
+      int32_t token = 0;
+      UndoBeginNested(undo, token);
+      const lgl_addr layer = SavevarCurrentLayer();
+      lyr_endgroup(layer);
+      const bool made = parallel_copy(r, p);
+      lyr_endgroup(layer);
+      UndoEndNested(undo, token);
+      UndoSetStopPoint(undo);
+      if (ownSet) SetSavevarSelSetBits(sets);
+      (void)made;
+      if (!SavevarParThrough()) r.subState = kPick;
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void PickLabels(const ParallelState& r) {
+  Lblsinit();
+  const bool through = SavevarParThrough();
+  lblsetti(1, kLabelThrough, through);
+  if (!through) {
+    lblsetti(2, kLabelTyped, SvParTyped());
+    Lblseti(8, kLabelNewDistance);
+    Lblseti(10, kLabelHalve);
+    Lblseti(12, kLabelDouble);
+  }
+  lblsetti(3, kLabelHeight, r.heightOn != 0);
+  lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+  lblson1();
+}
+
+int32_t Show(ParallelState& r) {
+  int32_t next = kResultDone;
+  CursorGlobals& g = Cursor();
+  switch (r.subState) {
+    case kDistFirst:
+      Lblsinit();
+      lblsetti(1, kLabelThrough, SavevarParThrough());
+      if (!SavevarParThrough()) lblsetti(2, kLabelTyped, SvParTyped());
+      lblsetti(3, kLabelHeight, r.heightOn != 0);
+      lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+      lblson1();
+      wrtmsgi(kPromptFirst, true);
+      callGetpoint(0, &r.request, 0, &next);
+      return next;
+    case kDistSecond:
+      ss_clearunused();
+      Lblsinit();
+      lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+      lblson1();
+      wrtmsgi(kPromptSecond, true);
+      g.ref_point = r.first;
+      g.rubber_line = 1;
+      callGetpoint(0, &r.request, 0, &next);
+      return next;
+    case kPick:
+    case kPickThrough: {
+      PickLabels(r);
+      wrtmsgi(kPromptPick, true);
+      std::string text = msg_get(kMsgDistance);
+      strcat_real(text, 255, r.distance);
+      wrterr(text, true);
+      callGetpoint(0, &r.request, 0, &next);
+      return next;
+    }
+    case kSide:
+      Lblsinit();
+      lblson1();
+      if (SavevarParThrough()) g.rubber_line = 1;
+      wrtmsgi(kPromptSide, true);
+      callGetpoint(0, &r.request, 0, &next);
+      return next;
+    case kTypeDistance: {
+      double* target = nullptr;
+      target = &r.distance;
+      callGetDis_r(kPromptDistance, target, 1, &next, &r.disRequest);
+      return next;
+    }
+    case kTypeHeight:
+      callGetDis_r(kPromptDistance, &r.height, 0, &next, &r.disRequest);
+      return next;
+    case kEscape:
+      callGlobalesc(r.key, &r.escape, &next);
+      return next;
+    default:
+      return kResultDone;
+  }
+}
+
+void Finish(ParallelState& r) {
+  ss_clearunused();
+  ssClear(kSetScratch);
+  r.subState = kFinish;
+}
+
+}  // namespace
+
+int32_t parallel_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = sizeof(ParallelState);
+    return kResultDone;
+  }
+  auto& r = *static_cast<ParallelState*>(*record);
+  switch (action) {
+    case kActionEnter:
+      ss_clearunused();
+      r.highlighted = 0;
+      r.distance = SavevarParDist();
+      if (!std::isfinite(r.distance)) r.distance = 0.0;
+      r.savedDistance = r.distance;
+      r.heightOn = 0;
+      r.height = r.distance;
+      r.ellRef[0] = r.ellRef[1] = 0.0;
+      r.subState = PickSub();
+      break;
+    case kActionCancel:
+      StoreDistance(r);
+      Finish(r);
+      Cursor().rubber_line = 0;
+      return kResultDone;
+    default:
+      Cursor().rubber_line = 0;
+      if (r.subState == kTypeDistance) {
+        // A typed value must be a number: a non-finite one keeps the old.
+        if (!std::isfinite(r.distance)) r.distance = r.savedDistance;
+        StoreDistance(r);
+        r.subState = kPick;
+      } else if (r.subState == kTypeHeight) {
+        if (!std::isfinite(r.height)) r.height = 0.0;
+        r.subState = PickSub();
+      } else if (r.subState == kEscape) {
+        r.subState = r.returnState;
+      } else {
+        Continue(r);
+      }
+      break;
+  }
+  wrtlvli(kCaption);
+  if (r.subState == kFinish) {
+    Finish(r);
+    return kResultDone;
+  }
+  return Show(r);
+}
+
+void RegisterParallelState() { RegisterStateProc(kMenuParallel, &parallel_state); }
+
+}  // namespace krvn

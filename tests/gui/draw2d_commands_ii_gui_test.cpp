@@ -1,0 +1,148 @@
+// The ellipse, polygon and parallel commands in the real main window:
+// started from the keys and menus a user takes, given points by real clicks
+// on the canvas, checked by what the canvas shows and what the drawing
+// stores; their previews leave no pixel behind.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <cmath>
+#include <vector>
+
+#include "commands/state_machine.h"
+#include "core/drawing_commands_settings.h"
+#include "core/drawing_state.h"
+#include "database/entity_record.h"
+#include "draw2d/parallel.h"
+#include "draw2d/polygon.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class Draw2CommandsGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Draw2.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  static std::vector<EntRecord> OfKind(int kind) {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  QImage restingScreen() {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  }
+  void exitKey() { key(Qt::Key_F10, Qt::ShiftModifier); }
+  // Pixels that differ, leaving out the square about the clicked point
+  // where the input's reference marker stays.
+  static int Differences(const QImage& a, const QImage& b, QPoint marker) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x)
+        if (std::abs(x - marker.x()) > 24 || std::abs(y - marker.y()) > 24) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  }
+  double PixelsPerUnit() const {
+    const point a = drawingAt(QPoint(100, 100)), b = drawingAt(QPoint(200, 100));
+    return 100.0 / std::hypot(b.x - a.x, b.y - a.y);
+  }
+};
+
+TEST_F(Draw2CommandsGuiTest, AnEllipseByItsBoxFromTheCurvesMenu) {
+  SetSvEllipseMethod(0);
+  SetSavevarDragArcs(true);
+  SetSavevarEllipseAsArcs(false);
+  const QImage before = restingScreen();
+  key(Qt::Key_F5, Qt::ShiftModifier);  // the Curves menu
+  key(Qt::Key_F5, Qt::ShiftModifier);  // the ellipse
+  click(QPoint(200, 200));
+  moveTo(QPoint(380, 280));
+  moveTo(QPoint(400, 300));  // the preview follows
+  EXPECT_TRUE(inkNear(screen(), QPoint(300, 300), 2)) << "the preview's lowest point";
+  exitKey();  // back to the first corner: the preview is taken off
+  // The preview is gone: its lowest point is background again, and what
+  // still differs is no more than the input's markers.
+  const QImage after = restingScreen();
+  EXPECT_FALSE(inkNear(after, QPoint(300, 300), 1));
+  EXPECT_LT(Differences(after, before, QPoint(200, 200)), 30);
+  click(QPoint(200, 200));
+  click(QPoint(400, 300));
+  ASSERT_EQ(OfKind(kEntEllipse).size(), 1u);
+  const QImage shown = restingScreen();
+  for (QPoint p : {QPoint(200, 250), QPoint(400, 250), QPoint(300, 200), QPoint(300, 300)})
+    EXPECT_TRUE(inkNear(shown, p, 2)) << p.x() << "," << p.y();
+  EXPECT_FALSE(inkNear(shown, QPoint(300, 250), 3)) << "the middle stays empty";
+  exitKey();
+  exitKey();
+  menu("mEditUndo");
+  EXPECT_TRUE(OfKind(kEntEllipse).empty());
+}
+
+TEST_F(Draw2CommandsGuiTest, APolygonByTwoClicksWithItsPreview) {
+  SetSavevarPolySides(4);
+  SetSavevarPolyDrag(true);
+  SetSavevarPolyCentre(true);
+  SetSavevarPolyVertex(true);
+  SetSavevarPolyDiameter(true);
+  SetSavevarPolyInscribed(true);
+  SetSavevarPolyWallstyle(false);
+  const QImage before = restingScreen();
+  mstate_result(kMenuPolygons);
+  click(QPoint(200, 300));
+  moveTo(QPoint(380, 300));
+  moveTo(QPoint(400, 300));
+  EXPECT_GT(inkAlong(screen(), QPoint(200, 300), QPoint(300, 200)), 0.9) << "the preview";
+  exitKey();
+  const QImage after = restingScreen();
+  EXPECT_LT(inkAlong(after, QPoint(210, 290), QPoint(290, 210)), 0.05) << "the preview is taken off";
+  EXPECT_LT(Differences(after, before, QPoint(200, 300)), 30);
+  click(QPoint(200, 300));
+  click(QPoint(400, 300));
+  exitKey();
+  ASSERT_EQ(OfKind(kEntLine).size(), 4u);
+  ASSERT_EQ(OfKind(kEntPoint).size(), 1u);
+  const QImage shown = restingScreen();
+  for (const EntRecord& e : OfKind(kEntLine)) {
+    const EntLine l = e.line;
+    EXPECT_GT(inkAlong(shown, pixelOf(l.p1), pixelOf(l.p2)), 0.9);
+  }
+  EXPECT_GT(inkAlong(shown, QPoint(200, 300), QPoint(300, 200)), 0.9);
+  EXPECT_GT(inkAlong(shown, QPoint(300, 400), QPoint(400, 300)), 0.9);
+}
+
+TEST_F(Draw2CommandsGuiTest, AParallelCopyOfALineByClicks) {
+  click(QPoint(200, 300));
+  click(QPoint(400, 300));
+  exitKey();
+  ASSERT_EQ(OfKind(kEntLine).size(), 1u);
+  SetSvParTyped(true);
+  SetSavevarParThrough(false);
+  SetSavevarParDist(40.0 / PixelsPerUnit());
+  mstate_result(kMenuParallel);
+  click(QPoint(300, 300));  // the line
+  click(QPoint(300, 350));  // below it
+  exitKey();
+  const std::vector<EntRecord> lines = OfKind(kEntLine);
+  ASSERT_EQ(lines.size(), 2u);
+  const EntLine copy = lines[1].line;
+  const QPoint a = pixelOf(copy.p1), b = pixelOf(copy.p2);
+  EXPECT_NEAR(a.y(), 340, 1);
+  EXPECT_NEAR(b.y(), 340, 1);
+  const QImage shown = restingScreen();
+  EXPECT_GT(inkAlong(shown, QPoint(200, 340), QPoint(400, 340)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(200, 300), QPoint(400, 300)), 0.95) << "the original stays";
+  menu("mEditUndo");
+  EXPECT_EQ(OfKind(kEntLine).size(), 1u);
+}
+
+}  // namespace
+}  // namespace krvn::test
