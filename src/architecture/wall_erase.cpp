@@ -88,7 +88,11 @@ void perase_wall(EntRecord& e, const point& second, const point& first, const po
   MoveEnd(*c, false, farPt);
   if (!Store(copy)) return;
   EntRecord a, b;
-  if (ent_get(a, e.addr, false) && ent_get(b, copy.addr, false)) ent_relink(a, b);
+  if (!ent_get(a, e.addr, false) || !ent_get(b, copy.addr, false)) return;
+  ent_relink(a, b);
+  // Storing the new piece regenerates its neighbours, which takes the
+  // first piece off the screen: show it again.
+  if (ent_get(a, e.addr, false)) ent_draw_dl(a, 1, true);
 }
 
 void perase_wall_curved(EntRecord& e, const point& second, const point& first, const point& side) {
@@ -136,7 +140,11 @@ void perase_wall_curved(EntRecord& e, const point& second, const point& first, c
   shape(*other, 1 - own);
   if (!Store(copy)) return;
   EntRecord a, b;
-  if (ent_get(a, e.addr, false) && ent_get(b, copy.addr, false)) ent_relink(a, b);
+  if (!ent_get(a, e.addr, false) || !ent_get(b, copy.addr, false)) return;
+  ent_relink(a, b);
+  // Storing the new piece regenerates its neighbours, which takes the
+  // first piece off the screen: show it again.
+  if (ent_get(a, e.addr, false)) ent_draw_dl(a, 1, true);
 }
 
 }  // namespace krvn

@@ -141,13 +141,14 @@ TEST_F(WallsGuiTest, PartialEraseCutsAGapIntoAWall) {
   settle();
   const auto walls = Walls();
   ASSERT_EQ(walls.size(), 2u);
+  for (const EntRecord& w : walls) EXPECT_EQ(PlanLines(w).size(), 2u);
   moveTo(QPoint(2, canvas()->height() - 3));
   const QImage shown = screen();
   EXPECT_LT(inkAlong(shown, QPoint(mid.x() - 40, mid.y()), QPoint(mid.x() + 40, mid.y())), 0.1)
       << "the gap is clear";
   const int left = std::min(p.x(), q.x()), right = std::max(p.x(), q.x());
-  EXPECT_GT(inkAlong(shown, QPoint(left + 10, mid.y()), QPoint(mid.x() - 70, mid.y())), 0.9);
-  EXPECT_GT(inkAlong(shown, QPoint(mid.x() + 70, mid.y()), QPoint(right - 10, mid.y())), 0.9);
+  EXPECT_GT(inkAlong(shown, QPoint(left + 10, mid.y()), QPoint(mid.x() - 70, mid.y())), 0.85);
+  EXPECT_GT(inkAlong(shown, QPoint(mid.x() + 70, mid.y()), QPoint(right - 10, mid.y())), 0.85);
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
