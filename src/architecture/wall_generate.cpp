@@ -22,6 +22,7 @@
 #include "geometry/vectors.h"
 #include "styles/arch/style_objects.h"
 #include "styles/hatch/hatch_patterns.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_records.h"
 
 namespace krvn {
@@ -82,8 +83,16 @@ void ApplyCavityHatch(EntRecord& outline, const WallLineRecord& cavity, double a
   TKVAddrSpace* space = AddrSpaceFromId(outline.space);
   if (space) LoadHatchPattern(space, "", name);
 }
-// Solid fills of cavity outlines come with the fill attributes, likewise.
-void ApplyCavityFill(EntRecord& /*outline*/, const WallLineRecord& /*cavity*/) {}
+// The cavity's fill as the outline's fill attribute, in the entity colour
+// where the style asks for the wall line's colour; never outlined.
+void ApplyCavityFill(EntRecord& outline, const WallLineRecord& cavity) {
+  if (isnil(outline.addr)) return;
+  AtrRecord a;
+  InitSolidFillAttribute(a, cavity.doEntFillClr ? -1 : cavity.fillColor, cavity.fillPattern,
+                         cavity.doEntPatternClr ? -1 : cavity.patternColor);
+  a.marked = 0;
+  UpdateFillBmpEntityAttribute(outline, true, a, false, false);
+}
 
 class WallOutline {
  public:

@@ -669,10 +669,11 @@ void ent_groupcount(const EntRecord& e, int32_t& n) {
          !ent_isgrpend(space, l.prev)) {
     at = l.prev;
   }
-  if (!ent_getin(first, space, at, true) || first.extra[0] != 100) return;
-  ++first.grpcount;
+  if (!ent_getin(first, space, at, true) || WallTag(first) != kWallTagLine) return;
+  // The count lives in the stored header word, so it survives a reload.
+  SetWallLineCount(first, WallLineCount(first) + 1);
   ent_update(first);
-  n = first.grpcount;
+  n = WallLineCount(first);
 }
 
 // ---- marks ---------------------------------------------------------------------------------

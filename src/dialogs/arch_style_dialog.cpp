@@ -619,11 +619,15 @@ void TStyleDialog::CommitStyle(bool ask) {
 void TStyleDialog::RefreshState() {
   if (!FBound) return;
   DialogRefreshState();
-  const bool differs = FListStyle && FEditStyle &&
-                       std::memcmp(RecordBytes(*FListStyle), RecordBytes(*FEditStyle), RecordSize()) != 0;
+  const bool differs = WorkingCopyDiffers();
   BtnApply->setEnabled(differs);
   BtnRevert->setEnabled(differs);
   Panel1->update();
+}
+
+bool TStyleDialog::WorkingCopyDiffers() const {
+  return FListStyle && FEditStyle &&
+         std::memcmp(RecordBytes(*FListStyle), RecordBytes(*FEditStyle), RecordSize()) != 0;
 }
 
 // ---- pages and the attribute group ------------------------------------------------------------
@@ -632,7 +636,7 @@ void TStyleDialog::PageControl1Change() {
   if (!FEditStyle) return;
   const int32_t page = PageControl1->currentIndex();
   const int32_t block = PageBlock(page);
-  const bool editable = page != 0 && BtnSetActive->isEnabled() && block >= 0;
+  const bool editable = PageEditable(page) && BtnSetActive->isEnabled() && block >= 0;
   FAttrOffset = block;
   EntProps props = FScratchAttr;
   if (block >= 0) std::memcpy(&props, EditBytes() + block, sizeof props);

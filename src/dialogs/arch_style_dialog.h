@@ -174,6 +174,12 @@ class TStyleDialog : public QDialog {
   // The EntProps block of a page, -1 for none.
   virtual int32_t PageBlock(int32_t page) const = 0;
   virtual void PageChanged() {}
+  // Whether the attribute group edits the page's block: not on the first
+  // page unless a dialog says so.
+  virtual bool PageEditable(int32_t page) const { return page != 0; }
+  // Whether the working copy differs from the drawing style it was taken
+  // from; by default the records compare byte for byte.
+  virtual bool WorkingCopyDiffers() const;
   // The dialog's rules before (value) and after (check) the common parts.
   virtual void DialogValueChanged(QObject*) {}
   virtual void DialogCheckChanged(QObject*) {}

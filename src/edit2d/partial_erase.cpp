@@ -10,6 +10,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
+#include "architecture/wall_erase.h"
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
@@ -43,7 +44,8 @@ enum PeraseStep : int32_t {
 };
 
 bool Cuttable(int32_t kind) {
-  return kind == kEntLine || kind == kEntCircle || kind == kEntArc || kind == kEntEllipse || kind == kEntLine3D;
+  return kind == kEntLine || kind == kEntCircle || kind == kEntArc || kind == kEntEllipse || kind == kEntLine3D ||
+         kind == kEntWall;
 }
 
 // s lies counter-clockwise from a1 before a2 (all in [0, 2 pi)).
@@ -150,29 +152,11 @@ void perase_circle(EntRecord& e, const point& second, const point& first, const 
 // into an entity.
 template <typename Set>
 void CutArc(EntRecord& e, double start, double end, double a1, double a2, Set setAngles) {
-  arc_fixangs(start, end);
-  const bool in1 = InsideArc(a1, start, end), in2 = InsideArc(a2, start, end);
-  if (!in1 && !in2) return;
-  if (in1 && !in2) {
-    end = a1;
-  } else if (in2 && !in1) {
-    start = a2;
-  } else if (betweenang(ang_norm(end), ang_norm(a1), ang_norm(a2))) {
-    start = a2;
-    end = a1;
-  } else {
-    double s2 = a2, e2 = end;
-    arc_fixangs(s2, e2);
-    end = a1;
-    arc_fixangs(start, end);
-    setAngles(e, start, end);
-    Store(e);
-    SplitOff(e, [&](EntRecord& copy) { setAngles(copy, s2, e2); });
-    return;
-  }
-  arc_fixangs(start, end);
-  setAngles(e, start, end);
+  const ArcPieces k = perase_arc_pieces(start, end, a1, a2);
+  if (k.count == 0) return;
+  setAngles(e, k.start[0], k.end[0]);
   Store(e);
+  if (k.count == 2) SplitOff(e, [&](EntRecord& copy) { setAngles(copy, k.start[1], k.end[1]); });
 }
 
 void SetCircleAngles(EntRecord& e, double s, double t) {
@@ -258,7 +242,7 @@ void Pick(PeraseState& s, const point& p) {
   mode_init1(m);
   m.kindOn = 1;
   std::memset(m.kinds, 0, sizeof m.kinds);
-  for (int32_t k : {kEntLine, kEntLine3D, kEntArc, kEntCircle, kEntEllipse}) m.kinds[k - 1] = 1;
+  for (int32_t k : {kEntLine, kEntLine3D, kEntArc, kEntCircle, kEntEllipse, kEntWall}) m.kinds[k - 1] = 1;
   mode_lyrlocked(m, false);
   mode_ignore(m);
   EntRecord e;
@@ -305,7 +289,7 @@ void Cut(PeraseState& s, bool withSide) {
     s.step = kPerasePick;
     return;
   }
-  if (!withSide && (e.kind == kEntCircle || e.kind == kEntArc || e.kind == kEntEllipse)) {
+  if (!withSide && (e.kind == kEntCircle || e.kind == kEntArc || e.kind == kEntEllipse || wall_is_curved(e))) {
     s.kind = e.kind;
     s.step = kPeraseSide;
     return;
@@ -341,6 +325,33 @@ void arc_fixangs(double& start, double& end) {
   if (end == start) end = start + kTwoPi;
 }
 
+ArcPieces perase_arc_pieces(double start, double end, double a1, double a2) {
+  ArcPieces k{};
+  arc_fixangs(start, end);
+  const bool in1 = InsideArc(a1, start, end), in2 = InsideArc(a2, start, end);
+  if (!in1 && !in2) return k;
+  if (in1 && !in2) {
+    end = a1;
+  } else if (in2 && !in1) {
+    start = a2;
+  } else if (betweenang(ang_norm(end), ang_norm(a1), ang_norm(a2))) {
+    start = a2;
+    end = a1;
+  } else {
+    double s2 = a2, e2 = end;
+    arc_fixangs(s2, e2);
+    end = a1;
+    arc_fixangs(start, end);
+    k = {2, {start, s2}, {end, e2}};
+    return k;
+  }
+  arc_fixangs(start, end);
+  k = {1, {start, 0}, {end, 0}};
+  return k;
+}
+
+void perase_order_breaks(double& a1, double& a2, double side) { OrderBreaks(a1, a2, side); }
+
 double line_z_at(const point& p1, const point& p2, const point& p) {
   const double dx = p2.x - p1.x, dy = p2.y - p1.y;
   const double len2 = dx * dx + dy * dy;
@@ -374,6 +385,9 @@ void perase_dispatch(EntRecord& e, const point& second, const point& first, cons
       break;
     case kEntEllipse:
       perase_ellipse(e, second, first, side);
+      break;
+    case kEntWall:
+      perase_wall(e, second, first, side);
       break;
     default:
       break;

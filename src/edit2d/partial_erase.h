@@ -2,7 +2,9 @@
 // ellipse, then two break points on it, and for closed and curved shapes a
 // side point; the piece between the break points (on the side point's side)
 // is removed. Lines and arcs are shortened or split in two, circles and
-// full ellipses become arcs. Walls are not cut yet.
+// full ellipses become arcs. Walls are cut through their objects
+// (architecture/wall_erase.h): a straight one as a line, a curved one as an
+// arc.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +41,22 @@ int32_t perase_state(int32_t menu, uint8_t action, void** record, void** args);
 // The one entity of the set; error 1602 when it does not hold exactly one.
 bool perase_single(int32_t set, EntRecord& e);
 // Cuts the entity by its kind (1 and 8 lines, 2 circles, 4 arcs, 6
-// ellipses); other kinds are left alone.
+// ellipses, 34 walls); other kinds are left alone.
 void perase_dispatch(EntRecord& e, const point& second, const point& first, const point& side);
 
+// The pieces an arc from start to end keeps when the part from a1 to a2
+// (ordered by perase_order_breaks) is taken out. count 0: the break angles
+// miss the arc and nothing changes. With two pieces the first runs from the
+// arc's start.
+struct ArcPieces {
+  int32_t count;
+  double start[2];
+  double end[2];
+};
+ArcPieces perase_arc_pieces(double start, double end, double a1, double a2);
+// a1 and a2 into [0, 2 pi), swapped unless the side angle lies
+// counter-clockwise between them, a2 raised above a1.
+void perase_order_breaks(double& a1, double& a2, double side);
 // Angles: into [0, 2 pi); raised by 2 pi until not below ref; start into
 // [0, 2 pi) and end into [start, start + 2 pi).
 double ang_norm(double a);

@@ -6,6 +6,7 @@
 #include "architecture/walls.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_records.h"
 #include "wall_fixture.h"
 
@@ -187,6 +188,47 @@ TEST_F(WallGenerateTest, ACavityHatchLiesOnItsOutline) {
   for (const EntRecord& e : Generated(*w))
     if (e.kind == kEntPolyline && Copy(e.hatched)) ++hatched;
   EXPECT_EQ(hatched, 0);
+}
+
+// A cavity that asks for a fill gets it as its outline's fill attribute, in
+// the style's colours (-1, the entity's, where a wall-line box is checked)
+// and never outlined; with the walls' fill switch off the outline stays bare.
+TEST_F(WallGenerateTest, ACavityFillIsItsOutlinesFillAttribute) {
+  SetSavevarFillsShown(true);
+  SetSavevarHatchShown(true);
+  SetSavevarWallCavityFillShown(true);
+  SetSavevarWallCavityHatchShown(true);
+  WallLineRecord& c = Style()->LineRec(1);
+  c.doHatch = 0;
+  c.doFill = 1;
+  c.fillColor = 5;
+  c.fillPattern = 2;
+  c.patternColor = 9;
+  c.doEntFillClr = 0;
+  c.doEntPatternClr = 1;
+  WallSpec s;
+  s.pts = {{100, 50, 0}, {1100, 50, 0}};
+  s.tee = true;
+  TKVWalls* w = Store(s);
+  auto fills = [&] {
+    std::vector<TKVFillData> out;
+    for (const EntRecord& e : Generated(*w)) {
+      if (e.kind != kEntPolyline) continue;
+      AtrRecord a;
+      if (!FindFillAttribute(e, a)) continue;
+      EXPECT_EQ(Copy(a.marked), 0);
+      out.push_back(TKVFillData::FromText(AtrString(a)));
+    }
+    return out;
+  };
+  const auto f = fills();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].fillColour, 5);
+  EXPECT_EQ(f[0].patternStyle, 2);
+  EXPECT_EQ(f[0].patternColour, -1);
+
+  SetSavevarWallCavityFillShown(false);
+  EXPECT_TRUE(fills().empty());
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <algorithm>
 
 #include "architecture/walls.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "commands/state_machine.h"
+#include "edit2d/erase.h"
 #include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/object_entities.h"
@@ -106,6 +109,48 @@ TEST_F(WallsGuiTest, SavedWallsOpenAgainByteForByte) {
   EXPECT_EQ(window(), nullptr);
   ASSERT_NE(openDrawing("Walls.kvd"), nullptr);
   EXPECT_EQ(streams(), before);
+}
+
+// Partial erase reaches walls: from the erase command's F9 key, a click on
+// the wall and two break points leave two walls with a gap the canvas shows.
+TEST_F(WallsGuiTest, PartialEraseCutsAGapIntoAWall) {
+  SetSavevarWallsOn(1);
+  SetSavevarSmartWalls(true);
+  click(QPoint(60, 60));
+  settle();
+  const QPoint a(150, 350), b(650, 350), side(400, 250);
+  click(a);
+  click(b);
+  click(side);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(Walls().size(), 1u);
+  const std::vector<EntLine> lines = PlanLines(Walls()[0]);
+  ASSERT_EQ(lines.size(), 2u);
+  // A pixel on the wall's first plan line, midway.
+  const QPoint p = pixelOf(lines[0].p1), q = pixelOf(lines[0].p2);
+  const QPoint mid((p.x() + q.x()) / 2, (p.y() + q.y()) / 2);
+
+  mstate_result(kMenuErase);
+  settle();
+  key(Qt::Key_F9);
+  settle();
+  click(mid);
+  click(QPoint(mid.x() - 60, mid.y()));
+  click(QPoint(mid.x() + 60, mid.y()));
+  settle();
+  const auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  for (const EntRecord& w : walls) EXPECT_EQ(PlanLines(w).size(), 2u);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  EXPECT_LT(inkAlong(shown, QPoint(mid.x() - 40, mid.y()), QPoint(mid.x() + 40, mid.y())), 0.1)
+      << "the gap is clear";
+  const int left = std::min(p.x(), q.x()), right = std::max(p.x(), q.x());
+  EXPECT_GT(inkAlong(shown, QPoint(left + 10, mid.y()), QPoint(mid.x() - 70, mid.y())), 0.85);
+  EXPECT_GT(inkAlong(shown, QPoint(mid.x() + 70, mid.y()), QPoint(right - 10, mid.y())), 0.85);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 }  // namespace

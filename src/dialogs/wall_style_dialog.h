@@ -1,0 +1,112 @@
+// The smart wall style dialog: the number of lines and their offsets, the
+// control line, each line's display properties, the hatch and fill of each
+// cavity and the materials of covers, caps and openings, on the style
+// dialog frame.
+//
+// A wall style is not one packed record: its settings block and its line
+// records (one per line) are compared field by field as the walls use them,
+// and the frame's attribute group edits the properties of the line chosen on
+// the wall page.
+#pragma once
+
+#include <array>
+
+#include "dialogs/arch_style_dialog.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace krvn {
+
+class TWallStyleObj;
+struct WallLineRecord;
+
+std::string WallStyleExt();
+
+// The line whose colour a cavity's wall-line boxes take: the last line for
+// cavity 1, then lines 1 and 2 (cavities counted from 1).
+int32_t CavityWallLine(int32_t cavity, int32_t nLines);
+// The comparison Apply and Revert follow: line count, reference line, per
+// line the offset and inherit flag, the properties of lines that do not
+// inherit, the cavity fields of every line but the last, the three
+// materials and the six inherit flags.
+bool WallStylesEqual(const TWallStyleObj& a, const TWallStyleObj& b);
+
+class TfSmartWallStyle : public TStyleDialog {
+ public:
+  explicit TfSmartWallStyle(QWidget* parent = nullptr);
+
+  // Wall page.
+  QComboBox* CBNWall = nullptr;
+  QComboBox* CBControl = nullptr;
+  QLabel* LblOverallWidth = nullptr;
+  QComboBox* CBNLine = nullptr;
+  TKVEditDistance* EWallDis = nullptr;
+  QCheckBox* ChkInherit = nullptr;
+  // Hatch/fill page.
+  QComboBox* CBNHatchFillCavity = nullptr;
+  TStyleCheckBox* ChkHatch = nullptr;
+  QGroupBox* HatchSettingsGroup = nullptr;
+  QComboBox* HatchComboBox = nullptr;
+  TKVEditDistance* HatchScale = nullptr;
+  TKVEditDistance* HatchAngle = nullptr;
+  QLabel* LabelAngle = nullptr;
+  TStyleCheckBox* MatchWallAngleChk = nullptr;
+  TStyleCheckBox* FixedOriginChk = nullptr;
+  TStyleCheckBox* HatchEntColorChk = nullptr;
+  TStyleCheckBox* ChkFill = nullptr;
+  QGroupBox* GrpFill = nullptr;
+  QComboBox* ComboPattern = nullptr;
+  TStyleCheckBox* ChkFillEntColor = nullptr;
+  TStyleCheckBox* ChkPatternEntColor = nullptr;
+  // Covers page: per face kind (covers, caps, openings) the inside,
+  // outside and assigned buttons, the cavity list and the material list.
+  struct FaceKindControls {
+    QRadioButton* inside = nullptr;
+    QRadioButton* outside = nullptr;
+    QRadioButton* assigned = nullptr;
+    QComboBox* cavity = nullptr;
+    QComboBox* material = nullptr;
+  };
+  std::array<FaceKindControls, 3> Faces{};
+
+  TWallStyleObj& Edit() const;
+  // The line the wall page shows (0-based) and the cavity of the hatch/fill
+  // page (0-based: its line record).
+  int32_t CurrentLine() const;
+  int32_t CurrentCavity() const;
+
+  void CBNWallChange(bool bySender);
+  void CBControlChange();
+  void CBNLineChange(QObject* sender);
+  void CBNHatchFillCavityChange(QObject* sender);
+  // kind 0 covers, 1 caps, 2 openings; what: 0 inside, 1 outside,
+  // 2 assigned, 3 the cavity list, 4 the material list, -1 none.
+  void CBNCoversChange(int32_t kind, int32_t what);
+
+ protected:
+  std::unique_ptr<TStyleStringListObject> NewStyle(bool loadDefault) const override;
+  uint8_t* RecordBytes(TStyleStringListObject& style) const override;
+  size_t RecordSize() const override;
+  void ShowSettings() override;
+  void BindPages(bool drawingStyle) override;
+  int32_t PageBlock(int32_t page) const override;
+  bool PageEditable(int32_t page) const override { return page == 0; }
+  void DialogRefreshState() override;
+  bool WorkingCopyDiffers() const override;
+
+ private:
+  void BuildPages();
+  void FillCavityLists();
+  void FillControlList();
+  void ShowOverallWidth();
+  void PaintPreview(QPainter& p, const QRect& r) const;
+  bool busy_ = false;
+};
+
+void ShowWallStyleDialog();
+
+}  // namespace krvn
