@@ -796,10 +796,11 @@ void TKVUndoRecAddDelXREFData::Apply(bool redo) {
   EntRecord e;
   if (!FetchEnt(e) || e.kind != kEntXRef) return;
   if (redo == IsAdd()) {
-    // The reference's data space is loaded again from its path the next
-    // time the reference is drawn.
+    // The index stored with the instance names a space that Undo gave
+    // back; the drawing is loaded again from the instance's stored path.
     e.xref.xrefidx = 0;
     ent_store(e);
+    Files().XrefRebind(e);
   } else {
     Files().XrefReleaseSpace(e);
   }

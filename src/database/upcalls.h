@@ -219,6 +219,9 @@ class FileHooks {
   virtual bool XrefLoaded(const EntRecord& /*e*/) { return false; }
   // Releases the address space of the drawing the instance refers to.
   virtual void XrefReleaseSpace(EntRecord& /*e*/) {}
+  // Binds an instance whose drawing was released (by Undo) to that drawing
+  // again, loading it from the instance's stored path.
+  virtual void XrefRebind(EntRecord& /*e*/) {}
   // The extents of an external-reference instance. Without the references
   // loaded it is the image of the origin under the instance's own matrix.
   virtual bool XrefExtent(const EntRecord& e, point& min, point& max);

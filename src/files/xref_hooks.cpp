@@ -13,6 +13,8 @@ bool XrefFileHooks::XrefLoaded(const EntRecord& e) { return xref_loaded(e); }
 
 void XrefFileHooks::XrefReleaseSpace(EntRecord& e) { xref_release(e); }
 
+void XrefFileHooks::XrefRebind(EntRecord& e) { xref_repath(e, std::string(), true, false); }
+
 bool XrefFileHooks::XrefExtent(const EntRecord& e, point& min, point& max) {
   point lo{0, 0, 0}, hi{0, 0, 0};
   if (!XrefAtrPoint(e, kXrefMinAtr, lo) || !XrefAtrPoint(e, kXrefMaxAtr, hi)) return FileHooks::XrefExtent(e, min, max);

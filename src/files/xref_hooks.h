@@ -11,6 +11,7 @@ class XrefFileHooks : public FileHooks {
  public:
   bool XrefLoaded(const EntRecord& e) override;
   void XrefReleaseSpace(EntRecord& e) override;
+  void XrefRebind(EntRecord& e) override;
   bool XrefExtent(const EntRecord& e, point& min, point& max) override;
   void XrefExtentsUpdate(const EntRecord& e, bool flag) override;
   void ForEachSelfXRef(const SelfXRefVisitor& visit) override;

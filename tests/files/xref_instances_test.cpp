@@ -229,11 +229,10 @@ TEST_F(XrefInstancesTest, PlacingIsOneUndoStepAndTheSameEntryBindsAgainAfterRedo
   EXPECT_EQ(Drawing(), before);
   EXPECT_EQ(list->AddrSpc(index), nullptr);  // the undone placement gives its space back
   undo.RedoStep();
-  // Redo stores the instance unbound; a reload in place binds the same
-  // entry again.
+  // Redo binds the instance again: the drawing is loaded from its path.
   std::vector<EntRecord> refs = XrefInstances();
   ASSERT_EQ(refs.size(), 1u);
-  xref_repath(refs[0], std::string(), true, false);
+  EXPECT_TRUE(xref_loaded(refs[0]));
   EXPECT_EQ(Drawing(), after);
   EXPECT_NE(list->AddrSpc(index), nullptr);
   SetCurrentUndoBuf(nullptr);
