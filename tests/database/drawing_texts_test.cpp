@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/object_entities.h"
+#include "database/object_registry.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_table.h"
@@ -208,7 +210,29 @@ TEST_F(DrawingTextsTest, SymbolUsageCountsTheInstancesOfTheScope) {
   EXPECT_LE(s.size(), 30u);
 }
 
+// The counts read only an object's first two points: the doors of this
+// case are plain objects, whatever class the program binds to doors.
+std::unique_ptr<TKVEntityObj> PlainObject(const EntRecord* e, int32_t kind) {
+  return std::make_unique<TKVEntityObj>(e, kind);
+}
+
+class PlainDoors {
+ public:
+  PlainDoors() : row_(EntClassForKind(EntClassRegistry(), kEntDoor)) {
+    if (row_) std::swap(row_->entClass, saved_);
+    if (row_) row_->entClass = &PlainObject;
+  }
+  ~PlainDoors() {
+    if (row_) row_->entClass = saved_;
+  }
+
+ private:
+  TKVEntClassRegObj* row_;
+  EntObjClass saved_ = nullptr;
+};
+
 TEST_F(DrawingTextsTest, StyleUsageCountsByNameAndWidth) {
+  const PlainDoors plain;
   StyleNames styles;
   SetArchHooks(&styles);
   LyrRecord lyr = UseLayer();
