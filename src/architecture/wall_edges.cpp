@@ -271,8 +271,9 @@ bool CanJoin(TKVArch* a, TKVArch* b, bool force) {
   if (a->stamp[0] != b->stamp[0] || a->stamp[1] != b->stamp[1]) return false;
   if (!a->IsWall() || !b->IsWall()) {
     TKVArchOpening* o = OpeningOf(a->IsWall() ? b : a);
+    if (!o || !(a->IsWall() || b->IsWall())) return false;
     auto* w = static_cast<TKVWalls*>(a->IsWall() ? a : b);
-    if (!o || !(a->IsWall() || b->IsWall()) || !WallOpeningFit(*w, *o, force)) return false;
+    if (!WallOpeningFit(*w, *o, force)) return false;
     return SameMatrix(a, b);
   }
   const bool crossLayer = a->LayerJoin && b->LayerJoin;

@@ -108,7 +108,7 @@ int32_t st_getlyr(int32_t, uint8_t action, void** record, void** args) {
         // Until a layer is chosen the layer menu is asked again.
         if (s.request.result != 0) return;
         s.active = 0;
-        if (MacroLayerRec* c = Caller<MacroLayerRec>(args)) c->layer = s.request.layer;
+        if (MacroLayerRec* c = Caller<MacroLayerRec>(args)) c->layer = lgl_addr{s.request.layer.page, s.request.layer.offset};
       },
       [](GetLyrState& s, int32_t& next) { callGetLyr(0, &s.position, &s.mode, &s.request, &next); });
 }
@@ -120,7 +120,7 @@ int32_t st_fgetlyr(int32_t, uint8_t action, void** record, void** args) {
       [&](FGetLyrState& s) {
         s.active = 0;
         if (!c) return;
-        if (s.request.result == 0) c->layer = s.request.layer;
+        if (s.request.result == 0) c->layer = lgl_addr{s.request.layer.page, s.request.layer.offset};
         const int32_t key = s.request.key;
         c->key1 = key;
         c->key2 = key;
