@@ -188,24 +188,24 @@ TEST_F(EllipseTest, TheSecondAxisBorrowsTheLayerSnapAnglesAndGivesThemBack) {
   Start(kMenuEllipse);
   Click(0, 0);
   Click(4, 4);
-  EXPECT_EQ(Current().sint, 2);
-  EXPECT_NEAR(Current().sreal, kPi / 4 + kPi / 2, 1e-12);
+  EXPECT_EQ(int32_t{Current().sint}, 2);
+  EXPECT_NEAR(double{Current().sreal}, kPi / 4 + kPi / 2, 1e-12);
   EXPECT_TRUE(SavevarOrthoMode());
   Click(-3, 3);  // a point: stored, and the settings are back
-  EXPECT_EQ(Current().sint, 8);
-  EXPECT_EQ(Current().sreal, 0.25);
+  EXPECT_EQ(int32_t{Current().sint}, 8);
+  EXPECT_EQ(double{Current().sreal}, 0.25);
   EXPECT_FALSE(SavevarOrthoMode());
   Click(0, 0);
   Click(4, 4);
   Exit();  // the exit key at the second axis
-  EXPECT_EQ(Current().sint, 8);
+  EXPECT_EQ(int32_t{Current().sint}, 8);
   EXPECT_FALSE(SavevarOrthoMode());
   Click(0, 0);
   Click(4, 4);
   int32_t code = 0;
   input_unwind(code);  // as when another command is chosen
-  EXPECT_EQ(Current().sint, 8);
-  EXPECT_EQ(Current().sreal, 0.25);
+  EXPECT_EQ(int32_t{Current().sint}, 8);
+  EXPECT_EQ(double{Current().sreal}, 0.25);
   EXPECT_FALSE(SavevarOrthoMode());
 }
 

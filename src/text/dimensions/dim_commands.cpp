@@ -841,7 +841,7 @@ void LeaderFinish(DimLeaderState& r, DimLeaderArgs* a) {
 void DimPlainLeader(EntRecord& dimRec, const std::string& value, const std::string& numerator,
                     const std::string& denominator) {
   EntDimension d = dimRec.dim;
-  const int32_t n = std::clamp(d.nextra, 0, kDimMaxExtra);
+  const int32_t n = std::clamp(int32_t{d.nextra}, 0, kDimMaxExtra);
   if (n < 2) return;
   const double A = DimReadablePlain(DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle));
   const int32_t font = GetFontIndex(SavevarDimfont(), SavevarDmwinfont() ? 1 : 0);

@@ -270,7 +270,7 @@ EntRecord MakeText(const Run& r, const std::string& s, point at, double angle, D
   t.readable = r.src.readable;
   t.ltype = 1;
   t.winltype = 1;
-  t.weight = static_cast<uint8_t>(std::clamp(r.d.dmtxtwt, 0, 255));
+  t.weight = static_cast<uint8_t>(std::clamp(int32_t{r.d.dmtxtwt}, 0, 255));
   t.space = r.src.space;
   t.color = r.d.dimtxtclr;
   return t;
@@ -522,7 +522,7 @@ void GapChord(const Run& r, const Geometry& g, double T, point upper, point lowe
 
 void LeaderLayout(Run& r, point& P, double& T) {
   EntDimension& d = r.d;
-  const int32_t n = std::clamp(d.nextra, 0, kDimMaxExtra);
+  const int32_t n = std::clamp(int32_t{d.nextra}, 0, kDimMaxExtra);
   if (n < 2) return;
   const double A = DimReadable(DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle));
   const double ts = r.ts, asp = d.dmaspct;
@@ -856,7 +856,7 @@ void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, P
     const double fr = r.d.dimreal;
     SetSavevarFractionFactor(fr >= 1.0 && fr <= 8.0 ? fr : 1.0);
     SetSavevarFixedDecimals(r.d.dimflag6 != 0);
-    SetSavevarDecimalPlaces(std::clamp(r.d.dimint3, 0, 12));
+    SetSavevarDecimalPlaces(std::clamp(int32_t{r.d.dimint3}, 0, 12));
   }
   if (r.d.txtmode < 0 || r.d.txtmode > 3) r.d.txtmode = 2;
   Regenerate(r, dim);
