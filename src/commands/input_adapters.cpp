@@ -165,7 +165,7 @@ int32_t st_getpoly(int32_t, uint8_t action, void** record, void** args) {
         c->kind = s.request.result;
         c->value = s.request.key;
         // The inner count is held to the table's room.
-        const int32_t n = std::clamp<int32_t>(s.request.count, 0, 256);
+        const int32_t n = std::clamp(int32_t{s.request.count}, 0, 256);
         c->count = n;
         std::memcpy(reinterpret_cast<uint8_t*>(c) + offsetof(MacroPolyRec, points),
                     reinterpret_cast<const uint8_t*>(&s.request) + offsetof(Fence1058Request, points),

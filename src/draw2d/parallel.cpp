@@ -223,8 +223,8 @@ bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool noN
 
 bool parallel_pickok(const EntRecord& e, point p) {
   point c{};
-  if (e.kind == kEntCircle || e.kind == kEntArc) c = e.circle.centre;
-  else if (e.kind == kEntEllipse) c = e.ellipse.centre;
+  if (e.kind == kEntCircle || e.kind == kEntArc) c = point{e.circle.centre.x, e.circle.centre.y, e.circle.centre.z};
+  else if (e.kind == kEntEllipse) c = point{e.ellipse.centre.x, e.ellipse.centre.y, e.ellipse.centre.z};
   else return true;
   return !(std::fabs(c.x - p.x) < kTiny && std::fabs(c.y - p.y) < kTiny);
 }

@@ -364,7 +364,7 @@ void sym_first(lgl_addr& addr) {
   if (isnil(addr)) setnil(addr);
 }
 
-void sym_next(lgl_addr& addr, const SymRec& r) { addr = r.next; }
+void sym_next(lgl_addr& addr, const SymRec& r) { addr = lgl_addr{r.next.page, r.next.offset}; }
 
 bool FindSymbolByName(TKVAddrSpace* space, std::string_view name, SymRec& r) {
   if (!space) return false;

@@ -164,9 +164,9 @@ TEST_F(HatchConvertTest, ShortAndDamagedValuesReadAsFarAsTheyGo) {
   HatchLine line;
   ASSERT_TRUE(DecodeOldHatchLine(kAtrString, reinterpret_cast<const uint8_t*>(fam.data()), fam.size(), line));
   EXPECT_EQ(int(line.count), kHatchDashes);
-  EXPECT_EQ(line.dashes[0], 0.0);
-  EXPECT_EQ(line.dashes[1], 0.0);
-  EXPECT_EQ(line.dashes[2], 2.5);
+  EXPECT_EQ(double{line.dashes[0]}, 0.0);
+  EXPECT_EQ(double{line.dashes[1]}, 0.0);
+  EXPECT_EQ(double{line.dashes[2]}, 2.5);
   // A family image (type 8) is taken as it is, its count capped.
   HatchLine image{};
   image.offset = point{0, 7, 0};
@@ -176,7 +176,7 @@ TEST_F(HatchConvertTest, ShortAndDamagedValuesReadAsFarAsTheyGo) {
   image.dashes[3] = 99.0;  // beyond the count
   ASSERT_TRUE(DecodeOldHatchLine(kAtrLongString, reinterpret_cast<const uint8_t*>(&image), sizeof image, line));
   EXPECT_EQ(double{line.offset.y}, 7.0);
-  EXPECT_EQ(line.dashes[3], 0.0);
+  EXPECT_EQ(double{line.dashes[3]}, 0.0);
   // Too short to hold anything but zeros: a family with no spacing is still
   // a family; not-a-number placement is not.
   Put(fam, 4, std::nanf(""));

@@ -853,7 +853,8 @@ void DimPlainLeader(EntRecord& dimRec, const std::string& value, const std::stri
     W += DimStackedFractionWidth(numerator, denominator, font, ts);
   if (SavevarDimtol() && (SavevarDimtp() > 0 || SavevarDimtm() > 0))
     W += DimToleranceWidth(font, false, SB, SavevarDimtm(), SavevarDimtp(), asp, ts);
-  const point pn1 = d.extrapts[n - 2], pn = d.extrapts[n - 1];
+  const std::array<point, kDimMaxExtra> extra = DimExtraPoints(d);
+  const point pn1 = extra[static_cast<size_t>(n - 2)], pn = extra[static_cast<size_t>(n - 1)];
   double dd = DimAngle(pn1, pn);
   if (dd < 0) dd += 2 * kPi;
   const double dir = d.dimtoh ? 0.0 : A;
@@ -903,11 +904,11 @@ int32_t DimLeaderMenu(int32_t /*menu*/, uint8_t action, void** record, void** ar
         r.count = 1;
         d.hasextra = 1;
         d.nextra = 1;
-        d.extrapts[0] = at;
+        DimSetExtraPoint(d, 0, at);
         r.step = 2;
       } else if (r.count < kDimMaxExtra) {
-        const point prev = d.extrapts[std::clamp(r.count - 1, 0, kDimMaxExtra - 1)];
-        d.extrapts[r.count] = at;
+        const point prev = DimExtraPoints(d)[static_cast<size_t>(std::clamp(r.count - 1, 0, kDimMaxExtra - 1))];
+        DimSetExtraPoint(d, r.count, at);
         ++r.count;
         d.nextra = r.count;
         LeaderSegment(prev, at);

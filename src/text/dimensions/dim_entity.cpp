@@ -72,9 +72,11 @@ bool DimRecordSound(const EntRecord& e) {
     if (!std::isfinite(v)) return false;
   if (!(d.dimtxtsz > 0)) return false;
   if (d.nextra < 0 || d.nextra > kDimMaxExtra) return false;
-  if (d.hasextra)
+  if (d.hasextra) {
+    const std::array<point, kDimMaxExtra> extra = DimExtraPoints(d);
     for (int32_t i = 0; i < d.nextra; ++i)
-      if (!Finite(d.extrapts[i])) return false;
+      if (!Finite(extra[static_cast<size_t>(i)])) return false;
+  }
   return true;
 }
 

@@ -16,7 +16,10 @@
 // of dispflags marks a paper-unit dimension.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/point.h"
 #include "database/entity_record.h"
@@ -58,5 +61,17 @@ bool DimRecordSound(const EntRecord& e);
 // The exported builder: a complete kind-10 record for p1, p2, p3.
 void calcdim(EntRecord& e, point p1, point p2, point p3);
 void RegisterDimensionExports();
+
+// The extra points of a leader, read and written through bytes: the
+// packed record holds them at an odd offset, where no point may be bound.
+inline std::array<point, kDimMaxExtra> DimExtraPoints(const EntDimension& d) {
+  std::array<point, kDimMaxExtra> a{};
+  std::memcpy(a.data(), reinterpret_cast<const unsigned char*>(&d) + offsetof(EntDimension, extrapts), sizeof(point) * a.size());
+  return a;
+}
+inline void DimSetExtraPoint(EntDimension& d, int32_t i, const point& p) {
+  if (i < 0 || i >= kDimMaxExtra) return;
+  std::memcpy(reinterpret_cast<unsigned char*>(&d) + offsetof(EntDimension, extrapts) + sizeof(point) * static_cast<size_t>(i), &p, sizeof(point));
+}
 
 }  // namespace krvn

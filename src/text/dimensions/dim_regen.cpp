@@ -535,7 +535,8 @@ void LeaderLayout(Run& r, point& P, double& T) {
   const double SB = txt_width(" ", r.font, ts, asp, 0);
   if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
     W += DimToleranceWidth(r.font, false, SB, d.dimtm, d.dimtp, asp, ts);
-  const point* pts = d.extrapts;
+  const std::array<point, kDimMaxExtra> extra = DimExtraPoints(d);
+  const point* pts = extra.data();
   const int32_t lineColour = r.props.color;
   const double firstDir = DimAngle(pts[0], pts[1]);
   for (int32_t i = 0; i + 1 < n; ++i) {
