@@ -23,10 +23,7 @@ namespace krvn {
 // The wall clean-up mode of the drawing settings: 0 none, 1 tee into
 // crossing lines, 2 cap the ends. It takes stored bytes of the settings
 // record that no other setting holds; they are part of the drawing file.
-inline constexpr size_t kSavevarWallCleanup = 2592;
-static_assert(kSavevarWallCleanup + sizeof(int32_t) <= kSavevarSize);
-inline int32_t SavevarWallCleanup() { return Savevar.Get<int32_t>(kSavevarWallCleanup); }
-inline void SetSavevarWallCleanup(int32_t v) { Savevar.Set<int32_t>(kSavevarWallCleanup, v); }
+KRVN_RECORD_VALUE(Savevar, WallCleanup, int32_t, 2592)
 
 inline constexpr int32_t kMsgCleanupTee = 578;
 inline constexpr int32_t kMsgCleanupCap = 770;

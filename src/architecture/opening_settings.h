@@ -20,26 +20,15 @@
 
 namespace krvn {
 
-#define KRVN_SV_FLAG(Name, Offset)                                       \
-  inline constexpr size_t kSv##Name = (Offset);                          \
-  static_assert((Offset) < sizeof(SvRecord), "Sv field out of range");   \
-  inline bool Sv##Name() { return Sv.Flag(Offset); }                     \
-  inline void SetSv##Name(bool on) { Sv.SetFlag((Offset), on); }
+KRVN_RECORD_FLAG(Sv, PickOpeningByEdges, 1281)
+KRVN_RECORD_FLAG(Sv, OpeningCentrePoint, 1282)
+KRVN_RECORD_FLAG(Sv, CutWallWithOpening, 1283)
+KRVN_RECORD_FLAG(Sv, OpeningWallLayerSearch, 1284)
+KRVN_RECORD_FLAG(Sv, OpeningSearchAllLayers, 1285)
+KRVN_RECORD_FLAG(Sv, HingeAtFirstPickEdges, 1286)
+KRVN_RECORD_FLAG(Sv, HingeAtFirstPickCentre, 1287)
 
-KRVN_SV_FLAG(PickOpeningByEdges, 1281)
-KRVN_SV_FLAG(OpeningCentrePoint, 1282)
-KRVN_SV_FLAG(CutWallWithOpening, 1283)
-KRVN_SV_FLAG(OpeningWallLayerSearch, 1284)
-KRVN_SV_FLAG(OpeningSearchAllLayers, 1285)
-KRVN_SV_FLAG(HingeAtFirstPickEdges, 1286)
-KRVN_SV_FLAG(HingeAtFirstPickCentre, 1287)
-
-#undef KRVN_SV_FLAG
-
-inline constexpr size_t kSvOpeningWallLayer = 1288;
-static_assert(kSvOpeningWallLayer + sizeof(lgl_addr) <= sizeof(SvRecord));
-inline lgl_addr SvOpeningWallLayer() { return Sv.Get<lgl_addr>(kSvOpeningWallLayer); }
-inline void SetSvOpeningWallLayer(lgl_addr a) { Sv.Set<lgl_addr>(kSvOpeningWallLayer, a); }
+KRVN_RECORD_VALUE(Sv, OpeningWallLayer, lgl_addr, 1288)
 
 inline bool OpeningZAtSill() { return ObjEntDefaults.flags[2] != 0; }
 inline void SetOpeningZAtSill(bool on) { ObjEntDefaults.flags[2] = on ? 1 : 0; }

@@ -11,25 +11,6 @@
 
 namespace krvn {
 
-#define KRVN_RECORD_VALUE(Rec, Name, Type, Offset)                                         \
-  inline constexpr size_t k##Rec##Name = (Offset);                                           \
-  static_assert((Offset) + sizeof(Type) <= sizeof(Rec##Record), #Rec " field out of range");  \
-  inline Type Rec##Name() { return Rec.Get<Type>(Offset); }                                   \
-  inline void Set##Rec##Name(Type v) { Rec.Set<Type>((Offset), v); }
-
-#define KRVN_RECORD_FLAG(Rec, Name, Offset)                                                  \
-  inline constexpr size_t k##Rec##Name = (Offset);                                           \
-  static_assert((Offset) < sizeof(Rec##Record), #Rec " field out of range");                 \
-  inline bool Rec##Name() { return Rec.Flag(Offset); }                                        \
-  inline void Set##Rec##Name(bool on) { Rec.SetFlag((Offset), on); }
-
-#define KRVN_RECORD_STRING(Rec, Name, Offset, Len)                                          \
-  inline constexpr size_t k##Rec##Name = (Offset);                                           \
-  inline constexpr int k##Rec##Name##Width = (Len);                                        \
-  static_assert((Offset) + (Len) + 1 <= sizeof(Rec##Record), #Rec " field out of range");  \
-  inline std::string Rec##Name() { return Rec.ShortString((Offset), (Len)); }               \
-  inline void Set##Rec##Name(std::string_view s) { Rec.SetShortString((Offset), (Len), s); }
-
 // ---- Fields of the dimension settings ----
 // The current settings from which new dimensions are built, named after
 // the keys of the dimension style file. Fields of the defaults table are
@@ -181,8 +162,5 @@ inline std::string SavevarDimfont() { return SavevarFontName2(); }
 inline void SetSavevarDimfont(std::string_view s) { SetSavevarFontName2(s); }
 // ---- end of the dimension settings fields ----
 
-#undef KRVN_RECORD_VALUE
-#undef KRVN_RECORD_FLAG
-#undef KRVN_RECORD_STRING
 
 }  // namespace krvn

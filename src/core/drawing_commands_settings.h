@@ -35,35 +35,21 @@ namespace krvn {
 // poly_centre and poly_wallstyle are PolyCentre and PolyWallstyle of
 // core/drawing_state.h, which the rectangle command shares.
 
-#define KRVN_DRAW2_VALUE(Rec, Name, Type, Offset)                                           \
-  inline constexpr size_t k##Rec##Name = (Offset);                                         \
-  static_assert((Offset) + sizeof(Type) <= sizeof(Rec##Record), #Rec " field out of range"); \
-  inline Type Rec##Name() { return Rec.Get<Type>(Offset); }                                \
-  inline void Set##Rec##Name(Type v) { Rec.Set<Type>((Offset), v); }
-#define KRVN_DRAW2_FLAG(Rec, Name, Offset)                                        \
-  inline constexpr size_t k##Rec##Name = (Offset);                               \
-  static_assert((Offset) < sizeof(Rec##Record), #Rec " field out of range");     \
-  inline bool Rec##Name() { return Rec.Flag(Offset); }                           \
-  inline void Set##Rec##Name(bool on) { Rec.SetFlag((Offset), on); }
-
-KRVN_DRAW2_FLAG(Savevar, PolyInscribed, 153)
-KRVN_DRAW2_VALUE(Savevar, FreehandMode, int32_t, 326)
-KRVN_DRAW2_VALUE(Savevar, PolySides, int32_t, 392)
-KRVN_DRAW2_FLAG(Savevar, PolyDrag, 1186)
-KRVN_DRAW2_FLAG(Savevar, PolyVertex, 1187)
-KRVN_DRAW2_FLAG(Savevar, PolyDiameter, 1188)
-KRVN_DRAW2_VALUE(Savevar, EllipseArcCount, int32_t, 1464)
-KRVN_DRAW2_VALUE(Savevar, ParDist, double, 1480)
-KRVN_DRAW2_FLAG(Savevar, EllipseAsArcs, 1536)
-KRVN_DRAW2_FLAG(Savevar, ParThrough, 1903)
-KRVN_DRAW2_VALUE(Sv, EllipseMethod, int32_t, 1173)
-KRVN_DRAW2_VALUE(Sv, DivCount, int32_t, 1177)
-KRVN_DRAW2_FLAG(Sv, DivGolden, 1181)
-KRVN_DRAW2_FLAG(Sv, ParTyped, 1182)
-KRVN_DRAW2_VALUE(Sv, PolyKind, int32_t, 1183)
-KRVN_DRAW2_VALUE(Sv, CutoutOption, uint8_t, 1187)
-
-#undef KRVN_DRAW2_VALUE
-#undef KRVN_DRAW2_FLAG
+KRVN_RECORD_FLAG(Savevar, PolyInscribed, 153)
+KRVN_RECORD_VALUE(Savevar, FreehandMode, int32_t, 326)
+KRVN_RECORD_VALUE(Savevar, PolySides, int32_t, 392)
+KRVN_RECORD_FLAG(Savevar, PolyDrag, 1186)
+KRVN_RECORD_FLAG(Savevar, PolyVertex, 1187)
+KRVN_RECORD_FLAG(Savevar, PolyDiameter, 1188)
+KRVN_RECORD_VALUE(Savevar, EllipseArcCount, int32_t, 1464)
+KRVN_RECORD_VALUE(Savevar, ParDist, double, 1480)
+KRVN_RECORD_FLAG(Savevar, EllipseAsArcs, 1536)
+KRVN_RECORD_FLAG(Savevar, ParThrough, 1903)
+KRVN_RECORD_VALUE(Sv, EllipseMethod, int32_t, 1173)
+KRVN_RECORD_VALUE(Sv, DivCount, int32_t, 1177)
+KRVN_RECORD_FLAG(Sv, DivGolden, 1181)
+KRVN_RECORD_FLAG(Sv, ParTyped, 1182)
+KRVN_RECORD_VALUE(Sv, PolyKind, int32_t, 1183)
+KRVN_RECORD_VALUE(Sv, CutoutOption, uint8_t, 1187)
 
 }  // namespace krvn

@@ -30,6 +30,7 @@
 
 #include "core/lgl_addr.h"
 #include "core/point.h"
+#include "core/record_fields.h"
 
 namespace krvn {
 
@@ -317,25 +318,6 @@ SvRecord* PGSv();
 StateRecord* CurrentState();
 
 // ---- Named fields -------------------------------------------------------------------------
-
-#define KRVN_RECORD_VALUE(Rec, Name, Type, Offset)                                         \
-  inline constexpr size_t k##Rec##Name = (Offset);                                           \
-  static_assert((Offset) + sizeof(Type) <= sizeof(Rec##Record), #Rec " field out of range");  \
-  inline Type Rec##Name() { return Rec.Get<Type>(Offset); }                                   \
-  inline void Set##Rec##Name(Type v) { Rec.Set<Type>((Offset), v); }
-
-#define KRVN_RECORD_FLAG(Rec, Name, Offset)                                                  \
-  inline constexpr size_t k##Rec##Name = (Offset);                                           \
-  static_assert((Offset) < sizeof(Rec##Record), #Rec " field out of range");                 \
-  inline bool Rec##Name() { return Rec.Flag(Offset); }                                        \
-  inline void Set##Rec##Name(bool on) { Rec.SetFlag((Offset), on); }
-
-#define KRVN_RECORD_STRING(Rec, Name, Offset, Len)                                          \
-  inline constexpr size_t k##Rec##Name = (Offset);                                           \
-  inline constexpr int k##Rec##Name##Width = (Len);                                        \
-  static_assert((Offset) + (Len) + 1 <= sizeof(Rec##Record), #Rec " field out of range");  \
-  inline std::string Rec##Name() { return Rec.ShortString((Offset), (Len)); }               \
-  inline void Set##Rec##Name(std::string_view s) { Rec.SetShortString((Offset), (Len), s); }
 
 // Savevar, stored part.
 KRVN_RECORD_VALUE(Savevar, Version, int32_t, 0)
@@ -725,10 +707,11 @@ KRVN_RECORD_VALUE(Sv, ToLayerSpacing, double, 1257)       // tolayer_spacing
 KRVN_RECORD_FLAG(Sv, RotAndCopy, 1265)                    // rot_and_copy
 KRVN_RECORD_FLAG(Sv, RotateDrag, 1266)                    // rotate_drag
 KRVN_RECORD_FLAG(Sv, StretchCopy, 1267)                   // stretch_copy
-// The rectangle mode of the polygons command and its centre mark; the
-// stored part's last free bytes. New drawings leave them off.
-KRVN_RECORD_FLAG(Savevar, PolyCentre, 2873)               // poly_centre
-KRVN_RECORD_FLAG(Savevar, PolyWallstyle, 2874)            // poly_wallstyle
+// The polygons command's centre mark and its wall-style switch take the
+// rows of the new-drawing defaults that name them (the mark on, walls off);
+// commands 12 and 172 switch the wall style through its byte.
+KRVN_RECORD_FLAG(Savevar, PolyCentre, 1189)               // poly_centre (default on)
+KRVN_RECORD_FLAG(Savevar, PolyWallstyle, 1212)            // poly_wallstyle, commands 12 and 172
 // ---- end of the rotate, stretch and to-layer fields ----
 // ---- Fields of the fillet, chamfer and trim commands ----
 // The fillet radius, the chamfer distances and the trim switch take the
@@ -910,9 +893,6 @@ KRVN_RECORD_VALUE(Savevar, SnapOffset, double, 1847)
 KRVN_RECORD_FLAG(Savevar, SnapOnScreen, 1856)          // points outside the window are refused
 // ---- end of the object-snap fields ----
 
-#undef KRVN_RECORD_VALUE
-#undef KRVN_RECORD_FLAG
-#undef KRVN_RECORD_STRING
 
 // Indexed fields. Numbers out of range read as zero and write nothing.
 ViewSlot SavevarViewSlot(int32_t n);                 // n = 1..10

@@ -34,6 +34,22 @@ namespace krvn {
 
 namespace {
 
+// The chain's new ends go into the polyline, and the readout draws it: a
+// hatched polyline's hatch is generated anew from its outline there, so the
+// new hatch is part of this undo step and an Undo brings back the old
+// outline with its hatch.
+bool FinishCorner(PolyEditState& s, EntRecord& pl, lgl_addr first, lgl_addr last) {
+  pl.pline.vfirst = first;
+  pl.pline.vlast = last;
+  ent_update(pl);
+  SetLastPline(pl.addr);
+  s.pline = pl;
+  s.readoutMsg = kMsgPePicked;
+  polyedit_readout(s, true);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  return true;
+}
+
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kViewModePick = 4;
 constexpr int32_t kLabelRadius = 40;
@@ -341,18 +357,7 @@ bool ArcArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecord
   v.bulge = bf;
   v.shape = kPvertArc;
   polyvert_update(v);
-  pl.pline.vfirst = fa;
-  pl.pline.vlast = la;
-  ent_update(pl);
-  // The readout draws the changed polyline, and drawing generates a hatched
-  // polyline's hatch anew from its outline: the new hatch is part of this
-  // undo step, and an Undo brings back the old outline with its hatch.
-  SetLastPline(pl.addr);
-  s.pline = pl;
-  s.readoutMsg = kMsgPePicked;
-  polyedit_readout(s, true);
-  UndoSetStopPoint(GetCurrentUndoBuf());
-  return true;
+  return FinishCorner(s, pl, fa, la);
 }
 
 // The fillet where a straight segment meets an arc segment at the chain's
@@ -421,18 +426,7 @@ bool LineArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecor
   v.bulge = bf;
   v.shape = kPvertArc;
   polyvert_update(v);
-  pl.pline.vfirst = f;
-  pl.pline.vlast = l;
-  ent_update(pl);
-  // The readout draws the changed polyline, and drawing generates a hatched
-  // polyline's hatch anew from its outline: the new hatch is part of this
-  // undo step, and an Undo brings back the old outline with its hatch.
-  SetLastPline(pl.addr);
-  s.pline = pl;
-  s.readoutMsg = kMsgPePicked;
-  polyedit_readout(s, true);
-  UndoSetStopPoint(GetCurrentUndoBuf());
-  return true;
+  return FinishCorner(s, pl, f, l);
 }
 
 }  // namespace
@@ -680,18 +674,7 @@ bool pline_corner_run(PolyEditState& s) {
   v.bulge = bulge;
   v.shape = bulge != 0.0 ? kPvertArc : kPvertStraight;
   polyvert_update(v);
-  pl.pline.vfirst = f;
-  pl.pline.vlast = l;
-  ent_update(pl);
-  // The readout draws the changed polyline, and drawing generates a hatched
-  // polyline's hatch anew from its outline: the new hatch is part of this
-  // undo step, and an Undo brings back the old outline with its hatch.
-  SetLastPline(pl.addr);
-  s.pline = pl;
-  s.readoutMsg = kMsgPePicked;
-  polyedit_readout(s, true);
-  UndoSetStopPoint(GetCurrentUndoBuf());
-  return true;
+  return FinishCorner(s, pl, f, l);
 }
 
 }  // namespace krvn

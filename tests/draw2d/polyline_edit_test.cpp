@@ -19,6 +19,12 @@
 namespace krvn::test {
 namespace {
 
+// Whether the error line showed the message, in one copy of the list (the
+// driver returns it by value).
+bool HasError(const std::vector<int>& errors, int n) {
+  return std::find(errors.begin(), errors.end(), n) != errors.end();
+}
+
 // Function-key numbers of the modes.
 constexpr int32_t kF1Insert = 1, kF2Delete = 2, kF3Move = 3, kF4None = 4, kF5Corner = 5, kF6Segment = 6,
                   kF7Break = 7, kF9Bulge = 9, kSF1Close = 11, kSF3Join = 13, kSF5Solid = 15;
@@ -147,7 +153,7 @@ TEST_F(PolylineEditTest, BreakRefusesAPolylineWithVoids) {
   Pick(20, 10);
   Exit();
   EXPECT_EQ(Drawing(), before);
-  EXPECT_NE(std::find(Errors().begin(), Errors().end(), kMsgBreakVoids), Errors().end());
+  EXPECT_TRUE(HasError(Errors(), kMsgBreakVoids));
 }
 
 TEST_F(PolylineEditTest, CloseAndSolidFlag) {
@@ -243,16 +249,16 @@ TEST_F(PolylineEditTest, DraggingTheLastVertexOntoTheFirstClosesTheChain) {
 }
 
 TEST_F(PolylineEditTest, ACornerMoveThatCannotMeetLeavesTheChainWhole) {
-  // The segments before and after the corner are parallel to the moved
-  // ones' directions: no intersection.
+  // The segment before the corner's first one runs in the same direction:
+  // moved parallel, the first one can never meet it again.
   AddPline({{0, 0}, {10, 0}, {20, 0}, {20, 10}}, true);
   const std::string before = Drawing();
   Start();
   FnKey(kF5Corner);
-  Pick(10, 0);
+  Pick(20, 0);
   Exit();
   EXPECT_EQ(Drawing(), before);
-  EXPECT_NE(std::find(Errors().begin(), Errors().end(), kMsgPeCheckFailed), Errors().end());
+  EXPECT_TRUE(HasError(Errors(), kMsgPeCheckFailed));
 }
 
 TEST_F(PolylineEditTest, ADamagedChainStopsEveryModeWithError41) {
@@ -267,7 +273,7 @@ TEST_F(PolylineEditTest, ADamagedChainStopsEveryModeWithError41) {
     FnKey(key);
     Pick(10, 0);
     Exit();
-    EXPECT_NE(std::find(Errors().begin(), Errors().end(), -41), Errors().end());
+    EXPECT_TRUE(HasError(Errors(), -41));
     EXPECT_EQ(Stored().size(), 1u);
   }
 }
