@@ -173,9 +173,10 @@ void TUserImageList::FreeItems() {
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     QAction* a = *it;
     if (a->isSeparator() || a->property(kDropDownProperty).toBool()) {
+      // A drop-down may be the one whose click loads the new file.
       toolbar_->removeAction(a);
       if (QMenu* m = a->menu()) m->deleteLater();
-      delete a;
+      a->deleteLater();
     }
   }
 }

@@ -93,7 +93,7 @@ int status_width_get(bool measure) {
 TStatusCombo* TStatusToolbar::AddGroup(const std::string& name, const std::string& buttonKey, const char* icon,
                                        int32_t buttonHint, int32_t comboHint, int32_t tag, bool hasButton,
                                        QAction** button, Click click) {
-  const int total = status_width_get(true) + 120;
+  const int total = std::max(120, status_width_get(true));
   bool buttonShown = false;
   if (hasButton) {
     QAction* b = AddButton(ItemCount(), tag, std::move(click), icon, msg_get(buttonHint));
@@ -380,7 +380,7 @@ TTypesToolbar::TTypesToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Toolba
       {"DoorTypes", "DoorTypeManager", -1608, -1611},
       {"WindowTypes", "WindowTypeManager", -1609, -1612},
   };
-  const int total = status_width_get(false) + 120;
+  const int total = std::max(120, status_width_get(false));
   for (int i = 0; i < 3; ++i) {
     const Group& g = kGroups[i];
     QAction* b = AddButton(ItemCount(), 34 + i, nullptr, g.icon, msg_get(g.buttonHint));
@@ -449,7 +449,7 @@ void TCoordinateToolbar::ShowField(int32_t n, const std::string& text, bool alte
   prompt_->hide();
   bar_->show();
   const std::string prefix = alternative ? msg_get(6484) : msg_get(n + 4207);
-  panes_[n - 1]->setText(Q(prefix + text));
+  panes_[n - 1]->setText(text.empty() ? QString() : Q(prefix + text));
 }
 
 void TCoordinateToolbar::ShowPair(int32_t n, const std::string& first, const std::string& second) {
@@ -458,6 +458,10 @@ void TCoordinateToolbar::ShowPair(int32_t n, const std::string& first, const std
   prompt_->hide();
   bar_->show();
   panes_[n - 1]->setText(Q(msg_get(n + 6459) + first + msg_get(6462) + msg_get(n + 6461) + second + msg_get(6463)));
+}
+
+void TCoordinateToolbar::SetPane(int32_t n, const std::string& text) {
+  if (n >= 1 && n <= kPanes) panes_[n - 1]->setText(Q(text));
 }
 
 std::string TCoordinateToolbar::PromptText() const {

@@ -122,6 +122,8 @@ class TCoordinateToolbar {
   // 0 the prompt field, 1..6 a pane; alternative picks the other prefix.
   void ShowField(int32_t n, const std::string& text, bool alternative);
   void ShowPair(int32_t n, const std::string& first, const std::string& second);
+  // The pane's text as given, without a prefix.
+  void SetPane(int32_t n, const std::string& text);
   std::string PromptText() const;
   std::string PaneText(int32_t n) const;
   static constexpr int kPanes = 6;

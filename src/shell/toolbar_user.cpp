@@ -44,7 +44,10 @@ std::optional<IconConfig> g_icons;
 std::vector<std::string> g_contexts;
 TUserDefinedToolbar* g_context = nullptr;
 
-constexpr int32_t kKeyCommandPending = 6202;
+// The pending-command key of the command loop. Toolbar files use it for
+// every command they start; 6198 is the one the loop binds to the pending
+// command (6200 to 6301 are main commands of their own there).
+constexpr int32_t kKeyCommandPending = kKeyDialogCommand;
 constexpr int32_t kCmdMacroStart = 116;
 constexpr int32_t kCmdTemplate = 118;
 constexpr int32_t kMsgCaptionFile = 6700;
@@ -358,7 +361,7 @@ void TUserDefinedToolbar::ButtonClick(QAction* item) {
 
 // ---- the context list ---------------------------------------------------------------------------
 
-std::string CstFileName() { return GetPathFolder(PATH_BMP, true) + "Krvnwin.cst"; }
+std::string CstFileName() { return ToolbarFolder() + "Krvnwin.cst"; }
 
 std::vector<std::string>& ContextList() { return g_contexts; }
 

@@ -1,5 +1,6 @@
 #include "shell/toolbars.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QFontDatabase>
 #include <QtGui/QFontMetrics>
@@ -28,18 +29,6 @@ namespace {
 
 TMainToolbars* g_toolbars = nullptr;
 std::optional<QFont> g_toolbarFont;
-
-// Captions of the toolbars (their window titles), by component name.
-struct BarCaption {
-  const char* name;
-  int32_t message;
-};
-constexpr BarCaption kCaptions[] = {
-    {"TBStandard", 7850}, {"TBIconA", 7851},    {"TBIconB", 7852},      {"TBIconC", 7853},
-    {"TBIconD", 7854},    {"TBContext", 7855},  {"TBView", 7856},       {"TBProjection", 7857},
-    {"TBNavigation", 7858}, {"TBRendering", 7859}, {"TBStatus", 7860},  {"TBSwothludfb", 7861},
-    {"TBSwothlud", 7862}, {"TBTypes", 7863},    {"TBoSnap", 7864},
-};
 
 Qt::ToolBarArea AreaOf(DockSide side) {
   switch (side) {
@@ -142,29 +131,36 @@ TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
   static const char* const kIconNames[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
   static const char* const kDefaults[4] = {"Draw", "Edit", "Model", "Notate"};
   static const char* const kKeys[4] = {"KeyFileName", "KeyFileName2", "KeyFileName3", "KeyFileName4"};
-  for (int i = 0; i < 4; ++i) icons_[i] = std::make_unique<TUserDefinedToolbar>(MakeBar(kIconNames[i], 0), kDefaults[i], kKeys[i]);
-  context_ = std::make_unique<TUserDefinedToolbar>(MakeBar("TBContext", 0), "", "");
+  for (int i = 0; i < 4; ++i) icons_[i] = std::make_unique<TUserDefinedToolbar>(MakeBar(kIconNames[i]), kDefaults[i], kKeys[i]);
+  context_ = std::make_unique<TUserDefinedToolbar>(MakeBar("TBContext"), "", "");
   SetContextToolbar(context_.get());
-  view_ = std::make_unique<TContextViewToolbar>(MakeBar("TBView", 0));
-  standard_ = std::make_unique<TStandardToolbar>(MakeBar("TBStandard", 0), [this](const std::string& n) {
+  view_ = std::make_unique<TContextViewToolbar>(MakeBar("TBView"));
+  standard_ = std::make_unique<TStandardToolbar>(MakeBar("TBStandard"), [this](const std::string& n) {
     return main_.FindMenuItem(n, true);
   });
-  letters_ = std::make_unique<TContextSwothludfbToolbar>(MakeBar("TBSwothludfb", 0));
-  letterIcons_ = std::make_unique<TIconSwothludToolbar>(MakeBar("TBSwothlud", 0));
-  status_ = std::make_unique<TStatusToolbar>(MakeBar("TBStatus", 0));
-  navigation_ = std::make_unique<TNavigationToolbar>(MakeBar("TBNavigation", 0));
-  rendering_ = std::make_unique<TRenderingToolbar>(MakeBar("TBRendering", 0));
-  projection_ = std::make_unique<TProjectionToolbar>(MakeBar("TBProjection", 0));
+  letters_ = std::make_unique<TContextSwothludfbToolbar>(MakeBar("TBSwothludfb"));
+  letterIcons_ = std::make_unique<TIconSwothludToolbar>(MakeBar("TBSwothlud"));
+  status_ = std::make_unique<TStatusToolbar>(MakeBar("TBStatus"));
+  navigation_ = std::make_unique<TNavigationToolbar>(MakeBar("TBNavigation"));
+  rendering_ = std::make_unique<TRenderingToolbar>(MakeBar("TBRendering"));
+  projection_ = std::make_unique<TProjectionToolbar>(MakeBar("TBProjection"));
   if (QDockWidget* coords = main_.ToolWindow("TBCoordinate")) coords_ = std::make_unique<TCoordinateToolbar>(coords->widget());
-  types_ = std::make_unique<TTypesToolbar>(MakeBar("TBTypes", 0));
-  snap_ = std::make_unique<ToSnapToolbar>(MakeBar("TBoSnap", 0));
+  types_ = std::make_unique<TTypesToolbar>(MakeBar("TBTypes"));
+  snap_ = std::make_unique<ToSnapToolbar>(MakeBar("TBoSnap"));
   for (QToolBar* bar : bars_) toolbar_font_set(*bar, "FontToolbar");
   const QScreen* screen = main_.screen();
   toolbars_default_layout(screen ? screen->geometry().width() : 1280);
-  dock_drag_set();
+  gui_layout_refresh(false);
   EnableAll(false);
-  QObject::connect(main_.MdiArea(), &QMdiArea::subWindowActivated, main_.MdiArea(),
-                   [this] { EnableAll(!main_.MdiArea()->subWindowList().isEmpty()); });
+  // A closing window is still listed while it deactivates: count once the
+  // close has finished.
+  QObject::connect(main_.MdiArea(), &QMdiArea::subWindowActivated, main_.MdiArea(), [this] {
+    EnableAll(!main_.MdiArea()->subWindowList().isEmpty());
+    QMdiArea* mdi = main_.MdiArea();
+    QTimer::singleShot(0, mdi, [mdi] {
+      if (TMainToolbars* t = MainToolbars()) t->EnableAll(!mdi->subWindowList().isEmpty());
+    });
+  });
 }
 
 TMainToolbars::~TMainToolbars() {
@@ -174,11 +170,23 @@ TMainToolbars::~TMainToolbars() {
 
 TMainToolbars* MainToolbars() { return g_toolbars; }
 
-QToolBar* TMainToolbars::MakeBar(const char* name, int32_t /*captionMessage*/) {
+void coord_fields_clear(bool all) {
+  TCoordinateToolbar* c = g_toolbars ? g_toolbars->Coordinates() : nullptr;
+  if (!c) return;
+  for (int32_t n = 1; n <= (all ? 6 : 4); ++n) c->ShowField(n, "", false);
+}
+
+void coord_fields_set(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+  TCoordinateToolbar* t = g_toolbars ? g_toolbars->Coordinates() : nullptr;
+  if (!t) return;
+  const std::string* texts[4] = {&a, &b, &c, &d};
+  for (int32_t n = 1; n <= 4; ++n) t->SetPane(n, *texts[n - 1]);
+}
+
+QToolBar* TMainToolbars::MakeBar(const char* name) {
   auto* bar = new QToolBar(&main_);
   bar->setObjectName(QString::fromLatin1(name));
-  for (const BarCaption& c : kCaptions)
-    if (std::string(c.name) == name) bar->setWindowTitle(platform::Cp1252ToQString(msg_get(c.message)));
+  // The main menu's captions follow (TMenuItemClass::SetToolbarCaptions).
   bars_.push_back(bar);
   return bar;
 }
@@ -261,6 +269,8 @@ void TMainToolbars::CaptionsRefresh() {
 void TMainToolbars::InputRefresh() {
   context_toolbar_set(MState().ctx_toolbar);
   context_toolbar_refresh();
+  // Both return at once when the view mode is the one shown.
+  ProjectionRefresh();
 }
 
 std::vector<QWidget*> TMainToolbars::Windows() const {

@@ -104,7 +104,7 @@ class TMainToolbars {
   TIconSwothludToolbar* LetterIcons() const { return letterIcons_.get(); }
 
  private:
-  QToolBar* MakeBar(const char* name, int32_t captionMessage);
+  QToolBar* MakeBar(const char* name);
 
   TfTalvex& main_;
   std::vector<QToolBar*> bars_;
@@ -122,6 +122,11 @@ class TMainToolbars {
   std::unique_ptr<TTypesToolbar> types_;
   std::unique_ptr<ToSnapToolbar> snap_;
 };
+
+// The coordinate toolbar's fields: 1 to 4 emptied (5 and 6 too with all),
+// or the four texts written into fields 1 to 4.
+void coord_fields_clear(bool all);
+void coord_fields_set(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
 
 // The main window's toolbar set, when it exists.
 TMainToolbars* MainToolbars();

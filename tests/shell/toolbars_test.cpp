@@ -366,7 +366,7 @@ TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
   Click(shown[0]);  // A wins over M: the keys, Ctrl+C first
   Click(shown[1]);
   Click(shown[3]->menu()->actions()[1]);
-  EXPECT_EQ(recorder.fed, (std::vector<Fed>{{6202, 0, 3}, {6202, 0, 'q'}, {6202, 43, 0}}));
+  EXPECT_EQ(recorder.fed, (std::vector<Fed>{{kKeyDialogCommand, 0, 3}, {kKeyDialogCommand, 0, 'q'}, {kKeyDialogCommand, 43, 0}}));
   EXPECT_EQ(pending_cmd, 0);
   EXPECT_TRUE(dialogs.empty());
   // Loading the same name again does nothing, even after the file changed.
@@ -475,10 +475,13 @@ TEST_F(ToolbarsTest, VisibilityDialogAppliesOnlyWhatChanged) {
   dialog.BtnApplyClick();
   EXPECT_TRUE(toolbars->Bar("TBStatus")->isHidden());
   // The classic switches unchanged: nothing written.
-  EXPECT_FALSE(Ini_KeyExists("Classic Interface", "Navigation"));
-  dialog.Navigation()->setChecked(!dialog.Navigation()->isChecked());
+  const std::string before = readFile("KRVNWIN.Ini");
   dialog.BtnApplyClick();
-  EXPECT_TRUE(Ini_KeyExists("Classic Interface", "Navigation"));
+  EXPECT_EQ(readFile("KRVNWIN.Ini"), before);
+  const bool navigation = dialog.Navigation()->isChecked();
+  dialog.Navigation()->setChecked(!navigation);
+  dialog.BtnApplyClick();
+  EXPECT_EQ(Read_Ini_Bool("Classic Interface", "Navigation", navigation), !navigation);
 }
 
 TEST_F(ToolbarsTest, ToolbarsPageStoresTheSettings) {
