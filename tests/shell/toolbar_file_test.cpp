@@ -140,6 +140,7 @@ std::string KeyLine(char letter, const std::string& icon, const std::string& val
   line.replace(14, icon.size(), icon);
   line.replace(23, value.size(), value);
   line.replace(104, hint.size(), hint);
+  line[length - 1] = ';';  // lines are trimmed: the last column holds a mark
   return line;
 }
 

@@ -23,6 +23,7 @@
 #include "core/settings.h"
 #include "database/layers.h"
 #include "platform/dialogs.h"
+#include "platform/message_sink.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbar_dialogs.h"
@@ -79,6 +80,8 @@ class ToolbarsTest : public CommandTest {
     window.reset();
     window = std::make_unique<TfTalvex>();
     toolbars = window->Toolbars();
+    // The messages go to the recorder, not to the window's panels.
+    platform::SetMessageSink(&sink);
     ASSERT_NE(toolbars, nullptr);
   }
   // From here on buttons feed the recorder instead of the machine.
@@ -244,11 +247,12 @@ TEST_F(ToolbarsTest, StatusChoicesChangeTheStateOrFeedCodes) {
   st.PlotScalesChange(2);
   EXPECT_EQ(recorder.Codes().back(), 10000);
   // Selection sets: entry 0 clears the eight bits, entry 3 leaves bit 2.
-  SetSavevarSelSetBits(0x1FF);
+  // Bits above the sets' own stay as they were.
+  SetSavevarSelSetBits(0x10000 | 0x81);
   st.SelSetsChange(0);
-  EXPECT_EQ(SavevarSelSetBits(), 0x100);
+  EXPECT_EQ(SavevarSelSetBits(), 0x10000);
   st.SelSetsChange(3);
-  EXPECT_EQ(SavevarSelSetBits(), 0x100 | 4);
+  EXPECT_EQ(SavevarSelSetBits(), 0x10000 | 4);
   // The scale list comes from the drawing when it drops down.
   st.ScalesPopup();
   EXPECT_EQ(st.ScaleCombo()->count(), 5);
@@ -396,6 +400,7 @@ TEST_F(ToolbarsTest, DamagedAndOldFiles) {
   line.replace(14, 4, "PEN1");
   line.replace(23, 2, "42");
   line.replace(104, 3, "Pen");
+  line[183] = ';';  // the line runs to its last column
   WriteToolbarFile("Old.KEY", line + "\r\n");
   toolbars->Icon(0)->SelectFile("Old");
   EXPECT_NE(readFile("Support Files/Toolbars/Old.KTB").find("[PEN1]"), std::string::npos);
