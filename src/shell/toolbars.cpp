@@ -70,7 +70,10 @@ ToolbarPlace ToolbarDefaultPlace(const std::string& name, int w) {
     if (name != r.name) continue;
     place = {r.side, r.row, r.floating, r.visible};
     // Narrow screens keep the wide toolbars out of the way until asked for.
-    if ((name == "TBView" && w <= 1024) || ((name == "TBNavigation" || name == "TBProjection") && w <= 800)) {
+    // The context toolbar shares the left dock with the pads and keeps out
+    // of the way with them.
+    if ((name == "TBView" && w <= 1024) ||
+        ((name == "TBNavigation" || name == "TBProjection" || name == "TBContext") && w <= 800)) {
       place.floating = true;
       place.visible = false;
     }

@@ -320,6 +320,7 @@ TEST_F(ToolbarsTest, DefaultPlacesAndDockLocks) {
       {"TBNavigation", 800, true, false},  {"TBNavigation", 801, false, true},
       {"TBProjection", 800, true, false},  {"TBIconB", 1600, true, false},
       {"TBSwothlud", 1600, false, false},  {"TBStandard", 640, false, true},
+      {"TBContext", 800, true, false},     {"TBContext", 801, false, true},
   };
   for (const Case& c : cases) {
     const ToolbarPlace p = ToolbarDefaultPlace(c.name, c.width);
@@ -327,6 +328,7 @@ TEST_F(ToolbarsTest, DefaultPlacesAndDockLocks) {
     EXPECT_EQ(p.visible, c.visible) << c.name << " " << c.width;
   }
   toolbars->toolbars_default_layout(1024);
+  EXPECT_FALSE(toolbars->Bar("TBContext")->isHidden());
   EXPECT_TRUE(toolbars->Bar("TBView")->isHidden());
   toolbars->toolbars_default_layout(1025);
   EXPECT_FALSE(toolbars->Bar("TBView")->isHidden());
@@ -427,6 +429,7 @@ TEST_F(ToolbarsTest, ContextToolbarFollowsTheContextNumber) {
   WriteToolbarFile("Ctx.KTB", "[A]\nL=5\n[B]\nL=6\n");
   ContextList() = {"001|Drawing=", "002|Move=Ctx"};
   QToolBar* bar = toolbars->Bar("TBContext");
+  bar->show();  // a hidden toolbar keeps what it shows
   TUserDefinedToolbar& c = *toolbars->Context();
   context_toolbar_set(2);
   context_toolbar_refresh();
