@@ -62,6 +62,8 @@
 #include "shell/snap_popup.h"
 #include "shell/main_window.h"
 #include "shell/window_image.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbars.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_header.h"
 #include "styles/hatch/hatch_convert.h"
@@ -885,6 +887,9 @@ class WindowCommandServices final : public CommandShellServices {
   bool MainFormClose() override { return CloseMainWindow(); }
   void Terminate() override { QCoreApplication::quit(); }
   void DispatchKey(int32_t code) override { krvn::DispatchKey(code); }
+  void InputRefresh() override {
+    if (TMainToolbars* t = MainToolbars()) t->InputRefresh();
+  }
 };
 
 class WindowFileHooks final : public XrefFileHooks {
@@ -910,11 +915,40 @@ class WindowFileHooks final : public XrefFileHooks {
 };
 
 // The status readouts' displays that the main window has: the classic
-// interface's panels. The status, coordinate and types toolbars are not
-// built, so their texts go nowhere.
+// interface's panels and the status, coordinate, types and toggle toolbars.
 class WindowStatusDisplays final : public StatusDisplays {
  public:
   bool DrawingWindowOpen() override { return !g_windows.empty(); }
+  void StatusLayer(const LyrRecord& layer) override {
+    if (TStatusToolbar* s = Status()) s->ShowLayer(layer);
+  }
+  void StatusViewScale(const std::string& text) override {
+    if (TStatusToolbar* s = Status()) s->ShowScale(text);
+  }
+  void StatusPlotScale(const std::string& text) override {
+    if (TStatusToolbar* s = Status()) s->ShowPlotScale(text);
+  }
+  void StatusSelSet(const std::string& text) override {
+    if (TStatusToolbar* s = Status()) s->ShowSelSet(text);
+  }
+  void StatusLineType(const std::string& text) override {
+    if (TStatusToolbar* s = Status()) s->ShowLineType(text);
+  }
+  void StatusViewName(const std::string& text) override {
+    if (TStatusToolbar* s = Status()) s->ShowView(text);
+  }
+  void ToggleToolbarsRefresh() override {
+    if (TMainToolbars* t = MainToolbars()) t->TogglesRefresh();
+  }
+  void CoordinateField(int32_t field, const std::string& text) override {
+    if (TMainToolbars* t = MainToolbars(); t && t->Coordinates()) t->Coordinates()->ShowField(field, text, false);
+  }
+  void CoordinateFieldPair(int32_t field, const std::string& absolute, const std::string& offset) override {
+    if (TMainToolbars* t = MainToolbars(); t && t->Coordinates()) t->Coordinates()->ShowPair(field, absolute, offset);
+  }
+  void TypesEntryRefresh(int32_t entry) override {
+    if (TMainToolbars* t = MainToolbars(); t && t->Types()) t->Types()->Refresh(entry);
+  }
   void ClassicLayer(const LyrRecord& layer) override {
     if (TClassicInterface* c = Classic()) c->ShowLayer(layer);
   }
@@ -936,6 +970,10 @@ class WindowStatusDisplays final : public StatusDisplays {
   }
 
  private:
+  static TStatusToolbar* Status() {
+    TMainToolbars* t = MainToolbars();
+    return t ? t->Status() : nullptr;
+  }
   static TClassicInterface* Classic() {
     TfTalvex* main = MainWindow();
     TBKorvaneMenu* keys = main ? main->FunctionKeys() : nullptr;

@@ -15,6 +15,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/toolbar_dialogs.h"
 #include "shell/symbol_browser_frame.h"
 
 namespace krvn {
@@ -43,6 +44,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = EditCommandHandler(owner, name)) return h;
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
+  if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
   return nullptr;
 }
 

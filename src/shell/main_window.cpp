@@ -18,6 +18,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QToolBar>
 
 #include "core/global_state.h"
 #include "core/messages.h"
@@ -34,6 +35,7 @@
 #include "shell/function_key_column.h"
 #include "shell/main_input_field.h"
 #include "shell/menu_items.h"
+#include "shell/toolbars.h"
 #include "shell/version_info.h"
 
 namespace krvn {
@@ -160,6 +162,9 @@ void TfTalvex::FormCreate() {
   CreateSymbolBrowser(this);
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
+  toolbars_ = std::make_unique<TMainToolbars>(*this);
+  menus_->SetToolbarCaptions();
+  toolbars_->CaptionsRefresh();
   SetMenuMode(kMenuModeStartup);
   setWindowTitle(Cp1252ToQString(ProductTitle()));
   QApplication::setApplicationDisplayName(windowTitle());
@@ -202,6 +207,7 @@ void TfTalvex::FormDestroy() {
   if (&CurrentLabelSink() == static_cast<LabelSink*>(keys_)) SetLabelSink(nullptr);
   if (&TheInputField() == inputField_.get()) SetInputField(nullptr);
   RemoveAppMessageHook();
+  toolbars_.reset();
   menus_.reset();
 }
 
@@ -252,6 +258,7 @@ void TfTalvex::EnableUI(bool on) {
 
 void TfTalvex::EnableToolbars(bool on) {
   if (keys_) keys_->Client()->setEnabled(on);
+  for (QToolBar* bar : findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->setEnabled(on);
 }
 
 void TfTalvex::SetInputFieldMode(bool show) {
@@ -335,6 +342,9 @@ void TfTalvex::SetToolWindowCaption(const std::string& name, int line, const std
   if (QDockWidget* dock = ToolWindow(name)) {
     dock->setProperty("tag", line);
     dock->setWindowTitle(Cp1252ToQString(caption));
+  } else if (auto* bar = findChild<QToolBar*>(QString::fromStdString(name), Qt::FindDirectChildrenOnly)) {
+    bar->setProperty("tag", line);
+    bar->setWindowTitle(Cp1252ToQString(caption));
   }
 }
 

@@ -29,6 +29,7 @@ class ActiveDrawingLink;
 class FormDpi;
 class MainInputField;
 class TBKorvaneMenu;
+class TMainToolbars;
 class TMenuItemClass;
 
 // Menu modes, bits of the menu bar's tag.
@@ -100,6 +101,7 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
 
   // The function-key column and the input field the value-entry states use.
   TBKorvaneMenu* FunctionKeys() const { return keys_; }
+  TMainToolbars* Toolbars() const { return toolbars_.get(); }
   MainInputField* InputFieldOfWindow() const { return inputField_.get(); }
 
   // How many characters of the error panel's font fit in the panel.
@@ -127,6 +129,7 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   QMdiArea* mdi_ = nullptr;
   std::unique_ptr<FormDpi> dpi_;
   std::unique_ptr<TMenuItemClass> menus_;
+  std::unique_ptr<TMainToolbars> toolbars_;
   QAction* placeholder_ = nullptr;
   QMenu* crcMenu_ = nullptr;
   QMenu* pltmenu_ = nullptr;

@@ -1,0 +1,105 @@
+// Toolbars built from toolbar files: the four icon toolbars, the context
+// toolbar whose file follows the running command, and the file part of the
+// standard toolbar. A toolbar without a usable file shows a placeholder: the
+// context toolbar a button that opens the context configuration, the others
+// a drop-down list of every toolbar file of the toolbar folder.
+//
+// Also here: the icon settings read once from the main INI file, the icon
+// routines dialogs use, and the context list "Krvnwin.cst".
+#pragma once
+
+#include <QtGui/QImage>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/toolbar_image_list.h"
+
+class QAbstractButton;
+class QToolBar;
+
+namespace krvn {
+
+// "KeyFile"/"IconSize" rounded up to 16, 24, 32, 40 or 48 (default 16) and
+// "KeyFile"/"Use External Icons", read on the first request.
+int icon_size_get();
+bool ExternalIconsFirst();
+// Reads both again (at start and in tests).
+void icon_size_init();
+// The toolbar folder (PATH_BMP, created when missing), trailing backslash.
+std::string ToolbarFolder();
+platform::IconSettings ToolbarIconSettings();
+
+QImage img_png_load(const std::string& name, const std::string& folder, bool exact, bool externalFirst);
+QImage img_png_load_ext(const std::string& name, const std::string& folder, bool exact);
+// A dialog's button shows the icon at its own size from the toolbar folder.
+void btn_png_set(QAbstractButton& button, const std::string& name);
+// The icon at its own size on the button-face colour.
+QImage png_graphic_load(const std::string& name, bool exact);
+
+class TUserDefinedToolbar : public platform::TUserImageList {
+ public:
+  // With an INI key ("KeyFile" section) the remembered file is loaded,
+  // defaultBase when none is remembered; without one the toolbar is the
+  // context toolbar and starts with its placeholder.
+  TUserDefinedToolbar(QToolBar* toolbar, const std::string& defaultBase, const std::string& iniKey);
+
+  // Loads the file (base name; folder and extension ignored) unless it is
+  // the one loaded, the toolbar is hidden or keys are queued.
+  void LoadFile(const std::string& fileName, bool append, const std::string& defaultBase);
+  // Remembers the file under the INI key, then loads it.
+  void SelectFile(const std::string& fileName);
+  const std::string& FileBaseName() const { return loaded_; }
+  void FillEmpty(int count);
+  void ButtonClick(QAction* item);
+  void ConfigureClick();
+
+  const std::vector<std::string>& Commands() const { return commands_; }
+  bool IsContext() const { return context_; }
+  int32_t ContextNumber() const { return contextNumber_; }
+  void SetContextNumber(int32_t n) { contextNumber_ = n; }
+  // The toolbar's name without the file, as its caption starts.
+  void SetBaseCaption(const std::string& caption) { baseCaption_ = caption; }
+  // Takes the toolbar's present title as its base caption and adds the
+  // loaded file's name.
+  void CaptionRefresh();
+
+ protected:
+  // The standard toolbar: its own buttons first, never a placeholder, its
+  // file's entries appended by the caller.
+  struct AppendOnly {};
+  TUserDefinedToolbar(QToolBar* toolbar, AppendOnly);
+
+  bool noPlaceholder_ = false;
+  std::vector<std::string> commands_;
+
+ private:
+  void Show(const struct KtbLayout& layout, int firstIndex);
+  void RunProgram(const std::string& commandLine);
+
+  std::string iniKey_;
+  std::string loaded_ = "$$$";
+  std::string baseCaption_;
+  bool context_ = false;
+  int32_t contextNumber_ = 0;
+};
+
+// The context list: the lines of "Krvnwin.cst" (line N names the file of
+// context N), loaded at start when the file exists.
+std::string CstFileName();
+std::vector<std::string>& ContextList();
+void ContextListLoad();
+// Writes the list back; false when the file cannot be written.
+bool ContextListSave();
+// The base names of the ".KEY" and ".KTB" files of the folder (the toolbar
+// folder when empty), each once, sorted.
+std::vector<std::string> ListKeyFiles(const std::string& folder);
+
+// The context toolbar of the main window, when it exists.
+TUserDefinedToolbar* ContextToolbar();
+void SetContextToolbar(TUserDefinedToolbar* toolbar);
+int32_t context_toolbar_set(int32_t number);
+void context_toolbar_refresh();
+void context_toolbar_configure();
+
+}  // namespace krvn

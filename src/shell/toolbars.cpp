@@ -1,0 +1,290 @@
+#include "shell/toolbars.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QScreen>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMdiSubWindow>
+#include <QtWidgets/QToolBar>
+#include <optional>
+
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "platform/qt_text.h"
+#include "shell/function_key_column.h"
+#include "shell/main_window.h"
+#include "shell/toolbar_builtin.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbar_user.h"
+
+namespace krvn {
+
+namespace {
+
+TMainToolbars* g_toolbars = nullptr;
+std::optional<QFont> g_toolbarFont;
+
+Qt::ToolBarArea AreaOf(DockSide side) {
+  switch (side) {
+    case DockSide::Top: return Qt::TopToolBarArea;
+    case DockSide::Bottom: return Qt::BottomToolBarArea;
+    case DockSide::Left: return Qt::LeftToolBarArea;
+    case DockSide::Right: return Qt::RightToolBarArea;
+  }
+  return Qt::TopToolBarArea;
+}
+
+int PointSize(const char* section) {
+  const int def = QApplication::font().pointSize() > 0 ? QApplication::font().pointSize() : 9;
+  return Read_Ini_Integer(section, "Point_Size", def);
+}
+
+}  // namespace
+
+ToolbarPlace ToolbarDefaultPlace(const std::string& name, int w) {
+  struct Row {
+    const char* name;
+    DockSide side;
+    int row;
+    bool floating;
+    bool visible;
+  };
+  static constexpr Row kRows[] = {
+      {"TBContext", DockSide::Left, 1, false, true},   {"TBStandard", DockSide::Top, 0, false, true},
+      {"TBRendering", DockSide::Top, 0, false, true},  {"TBIconA", DockSide::Top, 0, false, true},
+      {"TBIconB", DockSide::Top, 0, true, false},      {"TBIconC", DockSide::Top, 0, true, false},
+      {"TBIconD", DockSide::Top, 0, true, false},      {"TBStatus", DockSide::Top, 1, false, true},
+      {"TBTypes", DockSide::Top, 1, false, true},      {"TBView", DockSide::Top, 1, false, true},
+      {"TBNavigation", DockSide::Left, 0, false, true}, {"TBProjection", DockSide::Left, 0, false, true},
+      {"TBSwothludfb", DockSide::Bottom, 0, false, true}, {"TBSwothlud", DockSide::Bottom, 0, false, false},
+      {"TBoSnap", DockSide::Bottom, 1, false, true},
+  };
+  ToolbarPlace place;
+  for (const Row& r : kRows) {
+    if (name != r.name) continue;
+    place = {r.side, r.row, r.floating, r.visible};
+    // Narrow screens keep the wide toolbars out of the way until asked for.
+    // The context toolbar shares the left dock with the pads and keeps out
+    // of the way with them.
+    if ((name == "TBView" && w <= 1024) ||
+        ((name == "TBNavigation" || name == "TBProjection" || name == "TBContext") && w <= 800)) {
+      place.floating = true;
+      place.visible = false;
+    }
+  }
+  return place;
+}
+
+bool DockLocked(int32_t locked, DockSide side) {
+  if (locked <= 0) return false;
+  if (locked == 1) return true;
+  const int bit = side == DockSide::Top ? 1 : side == DockSide::Bottom ? 2 : side == DockSide::Left ? 3 : 4;
+  return (locked >> bit) & 1;
+}
+
+bool FunctionKeysLocked(int32_t locked) { return locked == 1; }
+
+void gui_fonts_init() {
+  QFont f = QApplication::font();
+  const std::string name = Read_Ini_String("Toolbars", "FONTNAME");
+  const QStringList families = QFontDatabase::families();
+  const QString family = platform::Cp1252ToQString(name).trimmed();
+  // The first family of the list is the fallback the system gives for any
+  // name, so it does not count as found.
+  const qsizetype at = family.isEmpty() ? -1 : families.indexOf(family);
+  if (at > 0) f.setFamily(family);
+  f.setPointSize(PointSize("Toolbars"));
+  QString style = platform::Cp1252ToQString(Read_Ini_String("Toolbars", "STYLE")).trimmed().toUpper();
+  f.setBold(style == QLatin1String("BOLD") || style == QLatin1String("BOLD ITALIC"));
+  f.setItalic(style == QLatin1String("ITALIC") || style == QLatin1String("BOLD ITALIC"));
+  g_toolbarFont = f;
+  ContextListLoad();
+}
+
+void gui_fonts_free() { g_toolbarFont.reset(); }
+
+const QFont& ToolbarFont() {
+  if (!g_toolbarFont) gui_fonts_init();
+  return *g_toolbarFont;
+}
+
+void toolbar_font_set(QWidget& toolbar, const std::string& name) {
+  QFont f = ToolbarFont();
+  f.setPointSize(PointSize(name == "FontToolbar" ? "Toolbars" : "Dialogs"));
+  toolbar.setFont(f);
+}
+
+int msgwin_height(const QWidget& reference) {
+  const int text = QFontMetrics(reference.font()).boundingRect(QStringLiteral("Yyd :")).height();
+  return std::max(icon_size_get(), text) + 8;
+}
+
+// ---- the set ----
+
+TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
+  g_toolbars = this;
+  gui_fonts_init();
+  icon_size_init();
+  static const char* const kIconNames[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
+  static const char* const kDefaults[4] = {"Draw", "Edit", "Model", "Notate"};
+  static const char* const kKeys[4] = {"KeyFileName", "KeyFileName2", "KeyFileName3", "KeyFileName4"};
+  for (int i = 0; i < 4; ++i) icons_[i] = std::make_unique<TUserDefinedToolbar>(MakeBar(kIconNames[i]), kDefaults[i], kKeys[i]);
+  context_ = std::make_unique<TUserDefinedToolbar>(MakeBar("TBContext"), "", "");
+  SetContextToolbar(context_.get());
+  view_ = std::make_unique<TContextViewToolbar>(MakeBar("TBView"));
+  standard_ = std::make_unique<TStandardToolbar>(MakeBar("TBStandard"), [this](const std::string& n) {
+    return main_.FindMenuItem(n, true);
+  });
+  letters_ = std::make_unique<TContextSwothludfbToolbar>(MakeBar("TBSwothludfb"));
+  letterIcons_ = std::make_unique<TIconSwothludToolbar>(MakeBar("TBSwothlud"));
+  status_ = std::make_unique<TStatusToolbar>(MakeBar("TBStatus"));
+  navigation_ = std::make_unique<TNavigationToolbar>(MakeBar("TBNavigation"));
+  rendering_ = std::make_unique<TRenderingToolbar>(MakeBar("TBRendering"));
+  projection_ = std::make_unique<TProjectionToolbar>(MakeBar("TBProjection"));
+  if (QDockWidget* coords = main_.ToolWindow("TBCoordinate")) coords_ = std::make_unique<TCoordinateToolbar>(coords->widget());
+  types_ = std::make_unique<TTypesToolbar>(MakeBar("TBTypes"));
+  snap_ = std::make_unique<ToSnapToolbar>(MakeBar("TBoSnap"));
+  for (QToolBar* bar : bars_) toolbar_font_set(*bar, "FontToolbar");
+  const QScreen* screen = main_.screen();
+  toolbars_default_layout(screen ? screen->geometry().width() : 1280);
+  gui_layout_refresh(false);
+  EnableAll(false);
+  // A closing window is still listed while it deactivates: count once the
+  // close has finished.
+  QObject::connect(main_.MdiArea(), &QMdiArea::subWindowActivated, main_.MdiArea(), [this] {
+    EnableAll(!main_.MdiArea()->subWindowList().isEmpty());
+    QMdiArea* mdi = main_.MdiArea();
+    QTimer::singleShot(0, mdi, [mdi] {
+      if (TMainToolbars* t = MainToolbars()) t->EnableAll(!mdi->subWindowList().isEmpty());
+    });
+  });
+}
+
+TMainToolbars::~TMainToolbars() {
+  if (ContextToolbar() == context_.get()) SetContextToolbar(nullptr);
+  if (g_toolbars == this) g_toolbars = nullptr;
+}
+
+TMainToolbars* MainToolbars() { return g_toolbars; }
+
+void coord_fields_clear(bool all) {
+  TCoordinateToolbar* c = g_toolbars ? g_toolbars->Coordinates() : nullptr;
+  if (!c) return;
+  for (int32_t n = 1; n <= (all ? 6 : 4); ++n) c->ShowField(n, "", false);
+}
+
+void coord_fields_set(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+  TCoordinateToolbar* t = g_toolbars ? g_toolbars->Coordinates() : nullptr;
+  if (!t) return;
+  const std::string* texts[4] = {&a, &b, &c, &d};
+  for (int32_t n = 1; n <= 4; ++n) t->SetPane(n, *texts[n - 1]);
+}
+
+QToolBar* TMainToolbars::MakeBar(const char* name) {
+  auto* bar = new QToolBar(&main_);
+  bar->setObjectName(QString::fromLatin1(name));
+  // The main menu's captions follow (TMenuItemClass::SetToolbarCaptions).
+  bars_.push_back(bar);
+  return bar;
+}
+
+QToolBar* TMainToolbars::Bar(const std::string& name) const {
+  for (QToolBar* b : bars_)
+    if (b->objectName() == QString::fromStdString(name)) return b;
+  return nullptr;
+}
+
+void TMainToolbars::toolbars_default_layout(int screenWidth) {
+  // Qt places toolbars by rows within each area, in the order they are
+  // added; a break starts the next row.
+  static const char* const kOrder[] = {"TBStandard", "TBRendering", "TBIconA", "TBIconB", "TBIconC",
+                                       "TBIconD",    "TBStatus",    "TBTypes", "TBView",  "TBNavigation",
+                                       "TBProjection", "TBContext", "TBSwothludfb", "TBSwothlud", "TBoSnap"};
+  int lastRow[4] = {0, 0, 0, 0};
+  for (const char* name : kOrder) {
+    QToolBar* bar = Bar(name);
+    if (!bar) continue;
+    const ToolbarPlace p = ToolbarDefaultPlace(name, screenWidth);
+    const int side = static_cast<int>(p.side);
+    main_.removeToolBar(bar);
+    if (p.row > lastRow[side]) {
+      main_.addToolBarBreak(AreaOf(p.side));
+      lastRow[side] = p.row;
+    }
+    main_.addToolBar(AreaOf(p.side), bar);
+    bar->setProperty("floatingPlace", p.floating);
+    bar->setVisible(p.visible);
+  }
+}
+
+void TMainToolbars::dock_drag_set() {
+  const int32_t locked = Read_Ini_Integer("Toolbars", "Locked", 0);
+  for (QToolBar* bar : bars_) {
+    const Qt::ToolBarArea area = main_.toolBarArea(bar);
+    const DockSide side = area == Qt::BottomToolBarArea ? DockSide::Bottom
+                          : area == Qt::LeftToolBarArea ? DockSide::Left
+                          : area == Qt::RightToolBarArea ? DockSide::Right
+                                                         : DockSide::Top;
+    bar->setMovable(!DockLocked(locked, side));
+  }
+  if (TBKorvaneMenu* keys = main_.FunctionKeys()) {
+    QDockWidget::DockWidgetFeatures f = keys->features();
+    f.setFlag(QDockWidget::DockWidgetMovable, !FunctionKeysLocked(locked));
+    keys->setFeatures(f);
+  }
+}
+
+void TMainToolbars::gui_layout_refresh(bool /*reload*/) {
+  gui_fonts_init();
+  for (QToolBar* bar : bars_) toolbar_font_set(*bar, "FontToolbar");
+  for (const char* name : {"TBMessage", "TBError", "TBMacroComment", "TBCoordinate"})
+    if (QDockWidget* w = main_.ToolWindow(name); w && w->widget()) w->widget()->setMinimumHeight(msgwin_height(*w));
+  dock_drag_set();
+}
+
+void TMainToolbars::EnableAll(bool drawingOpen) {
+  if (standard_) standard_->EnableAll(drawingOpen);
+}
+
+void TMainToolbars::TogglesRefresh() {
+  if (letters_) letters_->Refresh();
+  if (letterIcons_) letterIcons_->Refresh();
+  if (snap_) snap_->Refresh();
+}
+
+void TMainToolbars::ProjectionRefresh() {
+  if (projection_) projection_->SyncMode();
+  if (view_) view_->Rebuild();
+}
+
+void TMainToolbars::CaptionsRefresh() {
+  for (auto& t : icons_)
+    if (t) t->CaptionRefresh();
+  if (context_) context_->CaptionRefresh();
+}
+
+void TMainToolbars::InputRefresh() {
+  context_toolbar_set(MState().ctx_toolbar);
+  context_toolbar_refresh();
+  // Both return at once when the view mode is the one shown.
+  ProjectionRefresh();
+}
+
+std::vector<QWidget*> TMainToolbars::Windows() const {
+  std::vector<QWidget*> out;
+  for (const char* name : {"TBStandard", "TBIconA", "TBIconB", "TBIconC", "TBIconD", "TBContext", "TBView",
+                           "TBProjection", "TBNavigation", "TBRendering", "TBStatus", "TBCoordinate",
+                           "TBSwothludfb", "TBSwothlud", "TBSymbolBrowser", "TBTypes", "TBoSnap"}) {
+    if (QToolBar* b = Bar(name)) out.push_back(b);
+    else if (QDockWidget* d = main_.ToolWindow(name)) out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace krvn

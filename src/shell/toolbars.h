@@ -1,0 +1,134 @@
+// The main window's toolbars as one set: made when the main window builds
+// its tool windows, placed at their default places by the screen's width,
+// given the toolbar font and the dock locks, and refreshed from the status
+// readouts. Qt's four toolbar areas are the docks; a toolbar is a QToolBar.
+#pragma once
+
+#include <QtGui/QFont>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMainWindow;
+class QToolBar;
+class QWidget;
+
+namespace krvn {
+
+class TContextSwothludfbToolbar;
+class TContextViewToolbar;
+class TCoordinateToolbar;
+class TIconSwothludToolbar;
+class TNavigationToolbar;
+class TProjectionToolbar;
+class TRenderingToolbar;
+class TStandardToolbar;
+class TStatusToolbar;
+class TTypesToolbar;
+class TUserDefinedToolbar;
+class ToSnapToolbar;
+class TfTalvex;
+
+// ---- default places ----
+
+enum class DockSide : uint8_t { Top, Bottom, Left, Right };
+struct ToolbarPlace {
+  DockSide side = DockSide::Top;
+  int row = 0;
+  bool floating = false;
+  bool visible = true;
+};
+// The default place of a toolbar by its component name on a screen of that
+// width; toolbars the layout does not name keep Top, row 0, visible.
+ToolbarPlace ToolbarDefaultPlace(const std::string& name, int screenWidth);
+
+// "Toolbars"/"Locked": 0 or less nothing locked; 1 every dock and the
+// function-key window; above 1 bit 1 top, 2 bottom, 3 left, 4 right.
+bool DockLocked(int32_t locked, DockSide side);
+bool FunctionKeysLocked(int32_t locked);
+
+// ---- fonts and message windows ----
+
+// The toolbar font: "Toolbars"/"FONTNAME" when the screen has that family
+// (not as its first one), else the system's; "POINT_SIZE"; "STYLE".
+void gui_fonts_init();
+void gui_fonts_free();
+const QFont& ToolbarFont();
+// Font of a toolbar: "FontToolbar" takes the toolbar point size, any other
+// name the dialogs' one.
+void toolbar_font_set(QWidget& toolbar, const std::string& name);
+// The larger of the icon size and the text height, plus 8.
+int msgwin_height(const QWidget& reference);
+
+class TMainToolbars {
+ public:
+  explicit TMainToolbars(TfTalvex& main);
+  ~TMainToolbars();
+  TMainToolbars(const TMainToolbars&) = delete;
+  TMainToolbars& operator=(const TMainToolbars&) = delete;
+
+  // Every toolbar at its default place for the screen width.
+  void toolbars_default_layout(int screenWidth);
+  void dock_drag_set();
+  // Fonts, message windows and places again (appearance settings changed).
+  void gui_layout_refresh(bool reload);
+  // The standard toolbar's buttons 2 to 14 follow the open drawings.
+  void EnableAll(bool drawingOpen);
+  // After every input event: the context toolbar follows the command, the
+  // toggle toolbars their settings.
+  void InputRefresh();
+  void TogglesRefresh();
+  void ProjectionRefresh();
+  // The captions the main menu gave the toolbars become the base of the
+  // file toolbars' captions.
+  void CaptionsRefresh();
+
+  // Every toolbar and tool window by component name, in the order of the
+  // visibility dialog.
+  std::vector<QWidget*> Windows() const;
+  QToolBar* Bar(const std::string& name) const;
+
+  TStandardToolbar* Standard() const { return standard_.get(); }
+  TUserDefinedToolbar* Icon(int i) const { return icons_[i].get(); }
+  TUserDefinedToolbar* Context() const { return context_.get(); }
+  TContextViewToolbar* View() const { return view_.get(); }
+  ToSnapToolbar* Snap() const { return snap_.get(); }
+  TStatusToolbar* Status() const { return status_.get(); }
+  TTypesToolbar* Types() const { return types_.get(); }
+  TCoordinateToolbar* Coordinates() const { return coords_.get(); }
+  TNavigationToolbar* Navigation() const { return navigation_.get(); }
+  TProjectionToolbar* Projection() const { return projection_.get(); }
+  TRenderingToolbar* Rendering() const { return rendering_.get(); }
+  TContextSwothludfbToolbar* Letters() const { return letters_.get(); }
+  TIconSwothludToolbar* LetterIcons() const { return letterIcons_.get(); }
+
+ private:
+  QToolBar* MakeBar(const char* name);
+
+  TfTalvex& main_;
+  std::vector<QToolBar*> bars_;
+  std::unique_ptr<TUserDefinedToolbar> icons_[4];
+  std::unique_ptr<TUserDefinedToolbar> context_;
+  std::unique_ptr<TContextViewToolbar> view_;
+  std::unique_ptr<TStandardToolbar> standard_;
+  std::unique_ptr<TContextSwothludfbToolbar> letters_;
+  std::unique_ptr<TIconSwothludToolbar> letterIcons_;
+  std::unique_ptr<TStatusToolbar> status_;
+  std::unique_ptr<TNavigationToolbar> navigation_;
+  std::unique_ptr<TRenderingToolbar> rendering_;
+  std::unique_ptr<TProjectionToolbar> projection_;
+  std::unique_ptr<TCoordinateToolbar> coords_;
+  std::unique_ptr<TTypesToolbar> types_;
+  std::unique_ptr<ToSnapToolbar> snap_;
+};
+
+// The coordinate toolbar's fields: 1 to 4 emptied (5 and 6 too with all),
+// or the four texts written into fields 1 to 4.
+void coord_fields_clear(bool all);
+void coord_fields_set(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
+
+// The main window's toolbar set, when it exists.
+TMainToolbars* MainToolbars();
+
+}  // namespace krvn

@@ -1,0 +1,78 @@
+// The toolbars in the real window: a button of the shipped Draw toolbar
+// starts its drawing command, which then takes its points on the canvas;
+// the standard toolbar's buttons follow the open drawing; the icons show.
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+
+#include "database/entity_record.h"
+#include "shell/main_window.h"
+#include "shell/toolbar_builtin.h"
+#include "shell/toolbars.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class ToolbarsGuiTest : public RealWindowTest {
+ protected:
+  QToolButton* ButtonWithHint(const char* bar, const QString& hint) {
+    QToolBar* b = mainWindow().Toolbars()->Bar(bar);
+    if (!b) return nullptr;
+    for (QAction* a : b->actions())
+      if (a->toolTip() == hint) return qobject_cast<QToolButton*>(b->widgetForAction(a));
+    return nullptr;
+  }
+};
+
+TEST_F(ToolbarsGuiTest, DrawToolbarButtonStartsTheCircleCommand) {
+  QToolButton* save = qobject_cast<QToolButton*>(
+      mainWindow().Toolbars()->Bar("TBStandard")->widgetForAction(mainWindow().Toolbars()->Standard()->ButtonOfTag(2)));
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->isEnabled());  // no drawing yet
+  ASSERT_NE(newDrawing("Toolbar.kvd"), nullptr);
+  gridSnapOff();
+  settle();
+  EXPECT_TRUE(save->isEnabled());
+  // The shipped Draw toolbar shows its icons.
+  QToolButton* circle = ButtonWithHint("TBIconA", QStringLiteral("Circle by radius"));
+  ASSERT_NE(circle, nullptr);
+  EXPECT_TRUE(circle->isVisible());
+  EXPECT_FALSE(circle->icon().isNull());
+  // The face of the split button runs the command; the arrow holds the list.
+  const std::vector<std::string> before = keyCaptions();
+  QTest::mouseClick(circle, Qt::LeftButton, Qt::NoModifier, QPoint(4, circle->height() / 2));
+  settle();
+  EXPECT_NE(keyCaptions(), before);
+  const QPoint centre(400, 300), onCircle(460, 300);
+  click(centre);
+  click(onCircle);
+  std::vector<EntRecord> circles;
+  for (const EntRecord& e : StoredEntities())
+    if (e.kind == kEntCircle) circles.push_back(e);
+  ASSERT_EQ(circles.size(), 1u);
+  const QImage shown = screen();
+  EXPECT_TRUE(inkNear(shown, centre + QPoint(60, 0), 1) || inkNear(shown, centre + QPoint(-60, 0), 1));
+}
+
+TEST_F(ToolbarsGuiTest, SnapButtonTogglesTheModeTheCommandsUse) {
+  ASSERT_NE(newDrawing("Snap.kvd"), nullptr);
+  QToolBar* bar = mainWindow().Toolbars()->Bar("TBoSnap");
+  QAction* end = mainWindow().Toolbars()->Snap()->ItemOfKey("End Point");
+  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(end));
+  ASSERT_NE(button, nullptr);
+  const bool before = end->isChecked();
+  QTest::mouseClick(button, Qt::LeftButton);
+  settle();
+  EXPECT_NE(end->isChecked(), before);
+  QTest::mouseClick(button, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(end->isChecked(), before);
+}
+
+}  // namespace
+}  // namespace krvn::test

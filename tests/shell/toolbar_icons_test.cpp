@@ -1,0 +1,135 @@
+// Toolbar icons: the size rule, where an icon comes from (the toolbar folder
+// or the built-in set), sizing and centring, bitmap conversion, and the icon
+// list's cache.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QToolBar>
+#include <filesystem>
+
+#include "core/settings.h"
+#include "platform/toolbar_icons.h"
+#include "platform/toolbar_image_list.h"
+#include "shell/toolbar_user.h"
+#include "support/krvn_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class ToolbarIconsTest : public KrvnTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    KrvnTest::SetUp();
+    std::filesystem::create_directories(nativePath("Icons"));
+  }
+  // A plain square image of one colour in the icon folder.
+  void WriteImage(const std::string& name, int size, QRgb colour, const char* format = "PNG") const {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(nativePath("Icons/" + name)), format));
+  }
+  std::string folder() const { return path("Icons/"); }
+};
+
+TEST_F(ToolbarIconsTest, IconSizeFromTheSettings) {
+  const std::pair<int, int> cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 24}, {24, 24}, {25, 32},
+                                       {33, 40}, {40, 40}, {41, 48}, {100, 48}, {-7, 16}};
+  for (const auto& [value, size] : cases) {
+    Write_Ini_Integer("KeyFile", "IconSize", value);
+    icon_size_init();
+    EXPECT_EQ(icon_size_get(), size) << value;
+  }
+  Ini_DeleteKey("KeyFile", "IconSize");
+  icon_size_init();
+  EXPECT_EQ(icon_size_get(), 16);
+  Write_Ini_String("KeyFile", "IconSize", "big");
+  icon_size_init();
+  EXPECT_EQ(icon_size_get(), 16);
+}
+
+TEST_F(ToolbarIconsTest, BuiltInIconsAtEverySize) {
+  for (const char* name : {"STD_Save", "std_save", "Nearest", "Letter_K", "_Default", "KTB_Context"})
+    EXPECT_TRUE(platform::BuiltInIconExists(name)) << name;
+  // Sizes the set carries come as they are; 40 centres the 16-pixel icon on
+  // a transparent border.
+  for (int size : {16, 24, 32, 40, 48}) {
+    const QImage image = platform::IconLoad("STD_Save", folder(), size, false, false);
+    ASSERT_EQ(image.size(), QSize(size, size)) << size;
+  }
+  const QImage exact16 = platform::IconLoad("STD_Save", folder(), 40, true, false);
+  ASSERT_EQ(exact16.size(), QSize(16, 16));
+  const QImage at40 = platform::IconLoad("STD_Save", folder(), 40, false, false);
+  EXPECT_EQ(qAlpha(at40.pixel(5, 5)), 0);
+  EXPECT_EQ(at40.pixel(12 + 8, 12 + 8), exact16.convertToFormat(QImage::Format_ARGB32).pixel(8, 8));
+  // An unknown name gives the default icon.
+  EXPECT_EQ(platform::IconLoad("NoSuchIcon", folder(), 16, false, false),
+            platform::IconLoad("_Default", folder(), 16, false, false));
+}
+
+TEST_F(ToolbarIconsTest, UserFilesAndWhereTheyWin) {
+  // A user's icon of a built-in name wins only with external icons first.
+  WriteImage("STD_SAVE.PNG", 16, qRgb(255, 0, 0));
+  EXPECT_NE(platform::IconLoad("STD_Save", folder(), 16, false, false).pixel(8, 8), qRgb(255, 0, 0));
+  EXPECT_EQ(platform::IconLoad("STD_Save", folder(), 16, false, true).pixel(8, 8), qRgb(255, 0, 0));
+  // A name the set does not carry is taken from the folder anyway, its
+  // sized variant first.
+  WriteImage("MYICON.PNG", 16, qRgb(0, 255, 0));
+  WriteImage("MYICON24.PNG", 24, qRgb(0, 0, 255));
+  EXPECT_EQ(platform::IconLoad("myicon", folder(), 24, false, false).pixel(12, 12), qRgb(0, 0, 255));
+  EXPECT_EQ(platform::IconLoad("MyIcon.png", folder(), 16, false, false).pixel(8, 8), qRgb(0, 255, 0));
+  // Larger images are scaled into the square.
+  WriteImage("HUGE.PNG", 64, qRgb(9, 9, 9));
+  EXPECT_EQ(platform::IconLoad("Huge", folder(), 16, false, false).size(), QSize(16, 16));
+  // An absolute path names its own folder.
+  EXPECT_EQ(platform::IconLoad(path("Icons/MYICON.PNG"), path("elsewhere/"), 16, false, false).pixel(8, 8),
+            qRgb(0, 255, 0));
+}
+
+TEST_F(ToolbarIconsTest, BitmapIsConvertedOnceBesideIt) {
+  WriteImage("Brick.bmp", 16, qRgb(128, 64, 0), "BMP");
+  const QImage image = platform::IconLoad("BRICK", folder(), 16, false, false);
+  EXPECT_EQ(image.pixel(8, 8), qRgb(128, 64, 0));
+  EXPECT_TRUE(std::filesystem::exists(nativePath("Icons/Brick.png")) ||
+              std::filesystem::exists(nativePath("Icons/BRICK.png")));
+  // A damaged file counts as missing.
+  writeFile("Icons/BROKEN.PNG", "not a picture");
+  EXPECT_EQ(platform::IconLoad("Broken", folder(), 16, false, false),
+            platform::IconLoad("_Default", folder(), 16, false, false));
+}
+
+TEST_F(ToolbarIconsTest, IconListLoadsEachNameOnce) {
+  QToolBar bar;
+  platform::TUserImageList list(&bar, {16, false, folder()});
+  const int a = list.IconIndex("STD_Cut");
+  EXPECT_EQ(list.IconIndex("std_cut"), a);
+  EXPECT_EQ(list.IconIndex("  STD_CUT "), a);
+  const int d = list.IconIndex("");
+  EXPECT_EQ(list.IconIndex("_default"), d);
+  EXPECT_EQ(list.ImageCount(), 2);
+}
+
+TEST_F(ToolbarIconsTest, FreeItemsKeepsPlainButtons) {
+  QToolBar bar;
+  platform::TUserImageList list(&bar, {16, false, folder()});
+  list.AddButton(0, 1, nullptr, "STD_Cut", "one");
+  list.InsertSeparator(1);
+  list.AddDropDown(2, 2, nullptr, "STD_Copy", "two", true);
+  list.AddSubItem(2, 2, nullptr, "STD_Paste", "child", 3);
+  list.AddButton(3, 4, nullptr, "STD_Undo", "four");
+  ASSERT_EQ(list.ItemCount(), 4);
+  list.FreeItems();
+  ASSERT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(platform::TUserImageList::Tag(list.Item(0)), 1);
+  EXPECT_EQ(platform::TUserImageList::Tag(list.Item(1)), 4);
+  // The next fill reuses them and hides what it does not need.
+  list.AddButton(0, 7, nullptr, "STD_Redo", "again");
+  list.HideFrom(1);
+  EXPECT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(platform::TUserImageList::Tag(list.Item(0)), 7);
+  EXPECT_FALSE(list.Item(1)->isVisible());
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -1,0 +1,516 @@
+// The main window's toolbars over the command driver: every built-in button
+// ends in a real action, the standard toolbar follows the open drawings, the
+// snap toggles, the status choices, the file toolbars and the context
+// toolbar, the default places and dock locks, and the two dialogs.
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QCheckBox>
+#include <filesystem>
+#include <memory>
+
+#include "commands/dialog_commands.h"
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/settings.h"
+#include "database/layers.h"
+#include "platform/dialogs.h"
+#include "platform/message_sink.h"
+#include "shell/main_window.h"
+#include "shell/toolbar_builtin.h"
+#include "shell/toolbar_dialogs.h"
+#include "shell/toolbar_file.h"
+#include "shell/toolbar_messages.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbar_user.h"
+#include "shell/toolbars.h"
+#include "support/command_driver.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+// What reaches the command machine from a button, without running it: the
+// code, the pending dialog command and the first queued key at that moment.
+struct Fed {
+  int32_t code;
+  int32_t pending;
+  int32_t firstKey;
+  bool operator==(const Fed& o) const { return code == o.code && pending == o.pending && firstKey == o.firstKey; }
+};
+std::ostream& operator<<(std::ostream& os, const Fed& f) {
+  return os << "{" << f.code << ", " << f.pending << ", " << f.firstKey << "}";
+}
+
+class FeedRecorder : public CommandShellServices {
+ public:
+  void DispatchKey(int32_t code) override {
+    fed.push_back({code, pending_cmd, keyqueue_haskeys() ? keyqueue_get() : 0});
+  }
+  std::vector<int32_t> Codes() const {
+    std::vector<int32_t> out;
+    for (const Fed& f : fed) out.push_back(f.code);
+    return out;
+  }
+  std::vector<Fed> fed;
+};
+
+class ToolbarsTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    CommandTest::SetUp();
+    std::filesystem::create_directories(nativePath("Support Files/Toolbars"));
+    OpenWindow();
+  }
+  void TearDown() override {
+    SetCommandShellServices(&shell);
+    window.reset();
+    CommandTest::TearDown();
+  }
+  void OpenWindow() {
+    window.reset();
+    window = std::make_unique<TfTalvex>();
+    toolbars = window->Toolbars();
+    // The messages go to the recorder, not to the window's panels.
+    platform::SetMessageSink(&sink);
+    ASSERT_NE(toolbars, nullptr);
+  }
+  // From here on buttons feed the recorder instead of the machine.
+  void Record() { SetCommandShellServices(&recorder); }
+  void WriteToolbarFile(const std::string& name, const std::string& text) const {
+    writeFile("Support Files/Toolbars/" + name, text);
+  }
+  static void Click(QAction* a) {
+    ASSERT_NE(a, nullptr);
+    a->trigger();
+  }
+
+  std::unique_ptr<TfTalvex> window;
+  TMainToolbars* toolbars = nullptr;
+  FeedRecorder recorder;
+};
+
+TEST_F(ToolbarsTest, StandardButtonsFollowTheOpenDrawings) {
+  TStandardToolbar& s = *toolbars->Standard();
+  // No drawing window: Save, Print, spelling, clipboard, undo, redo,
+  // inserts, hyperlink and draw order are off; New, Open and help are on.
+  for (int32_t tag : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) EXPECT_FALSE(s.ButtonOfTag(tag)->isEnabled()) << tag;
+  for (int32_t tag : {0, 1, 15}) EXPECT_TRUE(s.ButtonOfTag(tag)->isEnabled()) << tag;
+  s.EnableAll(true);
+  for (int32_t tag : {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})
+    EXPECT_TRUE(s.ButtonOfTag(tag)->isEnabled()) << tag;
+  // Spelling only while the program has the spelling command.
+  EXPECT_EQ(s.ButtonOfTag(4)->isEnabled(), TStandardToolbar::SpellingAvailable());
+  s.EnableButton(9, false, "Undo line", true);
+  EXPECT_FALSE(s.ButtonOfTag(9)->isEnabled());
+  EXPECT_EQ(s.ButtonOfTag(9)->toolTip(), QStringLiteral("Undo line"));
+  s.EnableButton(21, false, "", false);  // no such button: nothing
+}
+
+TEST_F(ToolbarsTest, HiddenStandardButtonKeepsItsSeparator) {
+  Write_Ini_Bool("Standard Toolbar", "STD_Print", false);
+  OpenWindow();
+  QToolBar* bar = toolbars->Bar("TBStandard");
+  QAction* print = toolbars->Standard()->ButtonOfTag(3);
+  EXPECT_FALSE(print->isVisible());
+  const int at = static_cast<int>(bar->actions().indexOf(print));
+  ASSERT_GT(at, 0);
+  EXPECT_TRUE(bar->actions()[at - 1]->isSeparator());
+  EXPECT_TRUE(bar->actions()[at - 1]->isVisible());
+  // Without a file of its own the toolbar ends with its last separator.
+  EXPECT_TRUE(bar->actions().last()->isSeparator());
+}
+
+TEST_F(ToolbarsTest, EveryStandardButtonEndsInAMenuItemOrACommand) {
+  TStandardToolbar& s = *toolbars->Standard();
+  s.EnableAll(true);
+  // Buttons that click a main-menu item find it.
+  const std::pair<int32_t, const char*> items[] = {
+      {0, "mNew"},      {1, "mOpen"},        {2, "mSave"},     {3, "mPrint"},   {8, "mEditSelect"},
+      {5, "mEditCut"},  {6, "mEditCopy"},    {7, "mEditPaste"}, {9, "mEditUndo"}, {10, "mEditRedo"},
+      {11, "mInsXRef"}, {12, "mInsPic"},     {15, "mHelpKorvane"}};
+  for (const auto& [tag, name] : items) {
+    QAction* menuItem = window->FindMenuItem(name, false);
+    ASSERT_NE(menuItem, nullptr) << name;
+    EXPECT_EQ(s.ButtonOfTag(tag)->toolTip().isEmpty(), menuItem->text().isEmpty()) << name;
+  }
+  // The others run numbered commands; the draw-order list delivers its key.
+  Record();
+  Click(s.ButtonOfTag(13));
+  Click(s.ButtonOfTag(14));
+  Click(s.ButtonOfTag(16));
+  EXPECT_EQ(recorder.fed, (std::vector<Fed>{{kKeyDialogCommand, 169, 0}, {kKeyDialogCommand, 1, 0},
+                                            {kKeyDialogCommand, 1, 0}}));
+}
+
+TEST_F(ToolbarsTest, CodeToolbarsFeedTheirCodes) {
+  Record();
+  QToolBar* nav = toolbars->Bar("TBNavigation");
+  std::vector<int32_t> tags;
+  for (QAction* a : nav->findChildren<QAction*>())
+    if (platform::TUserImageList::Tag(a) != 0) {
+      tags.push_back(platform::TUserImageList::Tag(a));
+      a->trigger();
+    }
+  EXPECT_EQ(tags.size(), 9u);
+  EXPECT_EQ(recorder.Codes(), tags);
+  recorder.fed.clear();
+  for (int32_t mode = 0; mode < 9; ++mode) Click(toolbars->Projection()->ItemOfMode(mode));
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{385, 384, 391, 386, 392, 390, 389, 387, 388}));
+  recorder.fed.clear();
+  for (QAction* a : toolbars->Bar("TBRendering")->actions())
+    if (!a->isSeparator()) a->trigger();
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{243, 9053, 9037, 9038, 9036, 9029, 9093}));
+  recorder.fed.clear();
+  for (QAction* a : toolbars->Bar("TBSwothludfb")->actions()) a->trigger();
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{531, 528, 515, 2100, 2101, 2102, 2103, 2104, 2105, 2106, 2108}));
+}
+
+TEST_F(ToolbarsTest, ContextViewToolbarFollowsTheViewMode) {
+  Record();
+  const auto tags = [&] {
+    std::vector<int32_t> out;
+    for (QAction* a : toolbars->Bar("TBView")->actions())
+      if (a->isVisible() && !a->isSeparator()) out.push_back(platform::TUserImageList::Tag(a));
+    return out;
+  };
+  SetSvViewMode(0);
+  toolbars->Bar("TBView")->show();
+  toolbars->View()->Rebuild();
+  EXPECT_EQ(tags(), (std::vector<int32_t>{27, 243, 7108, 1, 2, 3, 4, 5, 213}));
+  SetSvViewMode(1);
+  toolbars->View()->Rebuild();
+  EXPECT_EQ(tags().size(), 13u);  // the four rotate buttons
+  SetSvViewMode(7);
+  toolbars->View()->Rebuild();
+  EXPECT_EQ(toolbars->View()->BuiltMode(), 1);  // parallel family: not rebuilt
+  SetSvViewMode(3);
+  toolbars->View()->Rebuild();
+  const std::vector<int32_t> walk = tags();
+  EXPECT_EQ(walk.size(), 17u);
+  EXPECT_EQ(std::count(walk.begin(), walk.end(), 213), 0);
+  // Clicks: the viewer codes and the clip cube's dialog command.
+  for (QAction* a : toolbars->Bar("TBView")->actions())
+    if (platform::TUserImageList::Tag(a) == 1) a->trigger();
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{6054, 315}));
+}
+
+TEST_F(ToolbarsTest, SnapToggles) {
+  ToSnapToolbar& snap = *toolbars->Snap();
+  Record();
+  SetSavevarSnapModes((1 << 4) | (1 << 7) | (1 << 13) | (1 << 14) | 2);
+  Click(snap.ItemOfKey("Nearest"));
+  EXPECT_TRUE(SavevarSnapModes() & 1);
+  EXPECT_TRUE(snap.ItemOfKey("Nearest")->isChecked());
+  Click(snap.ItemOfKey("Nearest"));
+  EXPECT_EQ(SavevarSnapModes(), (1 << 4) | (1 << 7) | (1 << 13) | (1 << 14) | 2);
+  EXPECT_FALSE(snap.ItemOfKey("Nearest")->isChecked());
+  SetSavevarSnapOffsetOn(true);
+  Click(snap.ItemOfKey("All Off"));
+  EXPECT_EQ(SavevarSnapModes(), 0);
+  EXPECT_FALSE(SavevarSnapOffsetOn());
+  EXPECT_TRUE(snap.ItemOfKey("All Off")->isChecked());
+  // Checking the number of points asks for it once; unchecking asks nothing.
+  Click(snap.ItemOfKey("Number of Points"));
+  EXPECT_EQ(recorder.fed, (std::vector<Fed>{{kKeyDialogCommand, 5018, 0}}));
+  Click(snap.ItemOfKey("Number of Points"));
+  EXPECT_EQ(recorder.fed.size(), 1u);
+  EXPECT_EQ(SavevarSnapModes(), 0);
+  // Settings toggles with their messages.
+  Click(snap.ItemOfKey("Layer Snap"));
+  EXPECT_TRUE(SavevarSnapSwitch1315());
+  Click(snap.ItemOfKey("Offset Distance"));
+  EXPECT_EQ(recorder.fed.back(), (Fed{kKeyDialogCommand, 5019, 0}));
+  // Buttons hidden or shown by the INI defaults.
+  EXPECT_FALSE(snap.ItemOfKey("Nearest")->isVisible());
+  EXPECT_TRUE(snap.ItemOfKey("End Point")->isVisible());
+}
+
+TEST_F(ToolbarsTest, StatusChoicesChangeTheStateOrFeedCodes) {
+  TStatusToolbar& st = *toolbars->Status();
+  Record();
+  SetSavevarScaleCount(5);
+  st.ScalesChange(2);
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{2022}));
+  st.ScalesChange(5);  // past the scales: nothing
+  st.ScalesChange(-1);
+  EXPECT_EQ(recorder.Codes().size(), 1u);
+  st.PlotScalesChange(2);
+  EXPECT_EQ(recorder.Codes().back(), 10000);
+  // Selection sets: entry 0 clears the eight bits, entry 3 leaves bit 2.
+  // Bits above the sets' own stay as they were.
+  SetSavevarSelSetBits(0x10000 | 0x81);
+  st.SelSetsChange(0);
+  EXPECT_EQ(SavevarSelSetBits(), 0x10000);
+  st.SelSetsChange(3);
+  EXPECT_EQ(SavevarSelSetBits(), 0x10000 | 4);
+  // The scale list comes from the drawing when it drops down.
+  st.ScalesPopup();
+  EXPECT_EQ(st.ScaleCombo()->count(), 5);
+  // Layer search toggles with its button.
+  const bool search = SavevarLayerSearch();
+  st.LayerSearchClick();
+  EXPECT_NE(SavevarLayerSearch(), search);
+}
+
+TEST_F(ToolbarsTest, LockedCurrentLayerShowsBoldItalicRed) {
+  TStatusToolbar& st = *toolbars->Status();
+  LyrRecord r{};
+  lyr_fetchcurr(r);
+  st.ShowLayer(r);
+  EXPECT_FALSE(st.LayerCombo()->font().bold());
+  EXPECT_FALSE(st.ColorCrossed());
+  const lgl_addr addr = r.addr;
+  lyr_lock(addr, true);
+  lyr_fetchcurr(r);
+  st.ShowLayer(r);
+  EXPECT_TRUE(st.LayerCombo()->font().bold());
+  EXPECT_TRUE(st.LayerCombo()->font().italic());
+  EXPECT_EQ(st.LayerCombo()->palette().color(QPalette::Text), QColor(255, 0, 0));
+  EXPECT_TRUE(st.ColorCrossed());
+  // A colour chosen still changes the locked layer's colour.
+  st.ColorsChange(4);
+  lyr_fetchcurr(r);
+  EXPECT_EQ(Copy(r.color), 5);
+}
+
+TEST_F(ToolbarsTest, StatusListLengthAndTypesToolbar) {
+  const std::pair<int, int> cases[] = {{0, 15}, {300, 15}, {40, 40}, {1, 1}, {255, 255}};
+  for (const auto& [value, length] : cases) {
+    Write_Ini_Integer("StatusArea", "MaxLayers", value);
+    EXPECT_EQ(status_list_length("Layers"), length) << value;
+  }
+  Ini_DeleteKey("StatusArea", "MaxLayers");
+  EXPECT_EQ(status_list_length("Layers"), 15);
+  // No style lists yet: each types list is empty and says so.
+  for (int32_t tag : {34, 35, 36}) {
+    EXPECT_EQ(toolbars->Types()->Combo(tag)->count(), 0);
+    EXPECT_FALSE(toolbars->Types()->Combo(tag)->placeholderText().isEmpty());
+  }
+}
+
+TEST_F(ToolbarsTest, CoordinateFields) {
+  TCoordinateToolbar& c = *toolbars->Coordinates();
+  setMessageTexts("KrvnWin.Msg", {{4209, "Y: "}, {6484, "dY: "}});
+  c.ShowField(0, "Pick a point", false);
+  EXPECT_EQ(c.PromptText(), "Pick a point");
+  c.ShowField(2, "12.5", false);
+  EXPECT_EQ(c.PaneText(2), "Y: 12.5");
+  c.ShowField(7, "ignored", false);
+}
+
+TEST_F(ToolbarsTest, DefaultPlacesAndDockLocks) {
+  struct Case {
+    const char* name;
+    int width;
+    bool floating;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"TBView", 1024, true, false},       {"TBView", 1025, false, true},
+      {"TBNavigation", 800, true, false},  {"TBNavigation", 801, false, true},
+      {"TBProjection", 800, true, false},  {"TBIconB", 1600, true, false},
+      {"TBSwothlud", 1600, false, false},  {"TBStandard", 640, false, true},
+      {"TBContext", 800, true, false},     {"TBContext", 801, false, true},
+  };
+  for (const Case& c : cases) {
+    const ToolbarPlace p = ToolbarDefaultPlace(c.name, c.width);
+    EXPECT_EQ(p.floating, c.floating) << c.name << " " << c.width;
+    EXPECT_EQ(p.visible, c.visible) << c.name << " " << c.width;
+  }
+  toolbars->toolbars_default_layout(1024);
+  EXPECT_FALSE(toolbars->Bar("TBContext")->isHidden());
+  EXPECT_TRUE(toolbars->Bar("TBView")->isHidden());
+  toolbars->toolbars_default_layout(1025);
+  EXPECT_FALSE(toolbars->Bar("TBView")->isHidden());
+  EXPECT_EQ(window->toolBarArea(toolbars->Bar("TBoSnap")), Qt::BottomToolBarArea);
+  EXPECT_EQ(window->toolBarArea(toolbars->Bar("TBContext")), Qt::LeftToolBarArea);
+
+  const DockSide sides[] = {DockSide::Top, DockSide::Bottom, DockSide::Left, DockSide::Right};
+  const std::pair<int, std::array<bool, 4>> locks[] = {
+      {0, {false, false, false, false}}, {-3, {false, false, false, false}}, {1, {true, true, true, true}},
+      {6, {true, true, false, false}},   {24, {false, false, true, true}}};
+  for (const auto& [value, expected] : locks)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(DockLocked(value, sides[i]), expected[static_cast<size_t>(i)]) << value;
+  EXPECT_TRUE(FunctionKeysLocked(1));
+  EXPECT_FALSE(FunctionKeysLocked(6));
+  Write_Ini_Integer("Toolbars", "Locked", 6);
+  toolbars->dock_drag_set();
+  EXPECT_FALSE(toolbars->Bar("TBStandard")->isMovable());
+  EXPECT_TRUE(toolbars->Bar("TBContext")->isMovable());
+}
+
+TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
+  WriteToolbarFile("Mine.KTB",
+                   "[Keys]\nIcon=Line\nHint=Keys\nM=nothing.kmc\nA=ab\n"
+                   "[Push]\nK=q\n[E1]\n[E2]\n"
+                   "[List]\nDropDownCount=2\nL00=42\nV01=43\n"
+                   "[Switch]\nC=Other\n");
+  QToolBar* bar = toolbars->Bar("TBIconA");
+  TUserDefinedToolbar& t = *toolbars->Icon(0);
+  t.SelectFile("Mine");
+  EXPECT_EQ(Read_Ini_String("KeyFile", "KeyFileName"), "Mine");
+  EXPECT_EQ(t.FileBaseName(), "Mine");
+  std::vector<QAction*> shown;
+  for (QAction* a : bar->actions())
+    if (a->isVisible()) shown.push_back(a);
+  ASSERT_EQ(shown.size(), 5u);  // button, button, separator, drop-down, button
+  EXPECT_TRUE(shown[2]->isSeparator());
+  ASSERT_NE(shown[3]->menu(), nullptr);
+  EXPECT_EQ(shown[3]->menu()->actions().size(), 2);
+
+  Record();
+  Click(shown[0]);  // A wins over M: the keys, Ctrl+C first
+  Click(shown[1]);
+  Click(shown[3]->menu()->actions()[1]);
+  EXPECT_EQ(recorder.fed, (std::vector<Fed>{{kKeyDialogCommand, 0, 3}, {kKeyDialogCommand, 0, 'q'}, {kKeyDialogCommand, 43, 0}}));
+  EXPECT_EQ(pending_cmd, 0);
+  EXPECT_TRUE(dialogs.empty());
+  // Loading the same name again does nothing, even after the file changed.
+  WriteToolbarFile("Mine.KTB", "[Only]\nL=1\n");
+  t.SelectFile("MINE");
+  EXPECT_EQ(bar->actions().indexOf(shown[3]) >= 0, true);
+  // A missing file shows the list of toolbar files.
+  t.SelectFile("Missing");
+  QAction* first = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->isVisible()) {
+      first = a;
+      break;
+    }
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(first->menu(), nullptr);
+  EXPECT_GE(first->menu()->actions().size(), 1);
+}
+
+TEST_F(ToolbarsTest, DamagedAndOldFiles) {
+  WriteToolbarFile("Bad.KTB", "[A]\nL=1\nthis is not a key\n");
+  toolbars->Icon(0)->SelectFile("Bad");
+  EXPECT_EQ(Errors(), (std::vector<int>{kMsgToolbarFileDamaged}));
+  // An old ".KEY" file is converted to ".KTB" on first use.
+  std::string line(184, ' ');
+  line[0] = 'L';
+  line.replace(14, 4, "PEN1");
+  line.replace(23, 2, "42");
+  line.replace(104, 3, "Pen");
+  line[183] = ';';  // the line runs to its last column
+  WriteToolbarFile("Old.KEY", line + "\r\n");
+  toolbars->Icon(0)->SelectFile("Old");
+  EXPECT_NE(readFile("Support Files/Toolbars/Old.KTB").find("[PEN1]"), std::string::npos);
+  EXPECT_EQ(toolbars->Icon(0)->Commands(), (std::vector<std::string>{"L=42"}));
+}
+
+TEST_F(ToolbarsTest, ProgramsStartOnlyOnceAgreedTo) {
+  WriteToolbarFile("Prog.KTB", "[Run]\nP=true --flag\n");
+  TUserDefinedToolbar& t = *toolbars->Icon(0);
+  t.SelectFile("Prog");
+  QAction* run = toolbars->Bar("TBIconA")->actions().first();
+  Click(run);  // refused
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_FALSE(Read_Ini_Bool("Toolbar Programs", "true --flag", false));
+  dialogAnswers.push_back(platform::kMrYes);
+  Click(run);
+  EXPECT_EQ(dialogs.size(), 2u);
+  EXPECT_TRUE(Read_Ini_Bool("Toolbar Programs", "true --flag", false));
+  Click(run);  // agreed before: no question
+  EXPECT_EQ(dialogs.size(), 2u);
+}
+
+TEST_F(ToolbarsTest, ContextToolbarFollowsTheContextNumber) {
+  WriteToolbarFile("Ctx.KTB", "[A]\nL=5\n[B]\nL=6\n");
+  ContextList() = {"001|Drawing=", "002|Move=Ctx"};
+  QToolBar* bar = toolbars->Bar("TBContext");
+  bar->show();  // a hidden toolbar keeps what it shows
+  TUserDefinedToolbar& c = *toolbars->Context();
+  context_toolbar_set(2);
+  context_toolbar_refresh();
+  EXPECT_EQ(c.FileBaseName(), "Ctx");
+  EXPECT_EQ(c.Commands().size(), 2u);
+  for (int32_t n : {0, 1, 3, 99}) {
+    context_toolbar_set(n);
+    context_toolbar_refresh();
+    EXPECT_EQ(c.FileBaseName(), "") << n;
+    // The placeholder: one button that opens the configuration.
+    int visible = 0;
+    for (QAction* a : bar->actions()) visible += a->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 1) << n;
+  }
+}
+
+TEST_F(ToolbarsTest, ContextListIsSortedRenumberedAndBounded) {
+  TfConfigureCST dialog(window.get());
+  std::vector<std::string> lines = {"002|Walls=Model", "001|Arcs=Draw"};
+  dialog.Fill(lines);
+  ASSERT_EQ(dialog.Table()->rowCount(), 2);
+  EXPECT_EQ(dialog.Table()->item(0, 0)->text(), QStringLiteral("Arcs"));
+  EXPECT_EQ(dialog.Table()->item(1, 0)->text(), QStringLiteral("Walls"));
+  static_cast<QComboBox*>(dialog.Table()->cellWidget(0, 1))->setCurrentText(QStringLiteral("Notate"));
+  dialog.Store(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"001|Walls=Model", "002|Arcs=Notate"}));
+
+  // Line numbers have four digits: a longer list is cut with a message.
+  std::string text;
+  for (int i = 1; i <= kCstMaxLines + 5; ++i) text += std::to_string(i) + "|C" + std::to_string(i) + "=\r\n";
+  writeFile("Support Files/Toolbars/Krvnwin.cst", text);
+  ContextListLoad();
+  EXPECT_EQ(ContextList().size(), static_cast<size_t>(kCstMaxLines));
+  EXPECT_EQ(Errors(), (std::vector<int>{kMsgContextListFull}));
+  ContextList() = {"1|A=B"};
+  ASSERT_TRUE(ContextListSave());
+  EXPECT_EQ(readFile("Support Files/Toolbars/Krvnwin.cst"), "1|A=B\r\n");
+}
+
+TEST_F(ToolbarsTest, VisibilityDialogAppliesOnlyWhatChanged) {
+  TFToolbarOnOff dialog(window.get(), *toolbars);
+  QListWidget* list = dialog.List();
+  // Every toolbar and tool window, ending with the object-snap toolbar.
+  ASSERT_GE(list->count(), 15);
+  EXPECT_EQ(list->item(list->count() - 1)->data(Qt::UserRole).toString(), QStringLiteral("TBoSnap"));
+  int status = -1;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String("TBStatus")) status = i;
+  ASSERT_GE(status, 0);
+  list->item(status)->setCheckState(Qt::Unchecked);
+  dialog.BtnApplyClick();
+  EXPECT_TRUE(toolbars->Bar("TBStatus")->isHidden());
+  // The classic switches unchanged: nothing written.
+  const std::string before = readFile("KRVNWIN.Ini");
+  dialog.BtnApplyClick();
+  EXPECT_EQ(readFile("KRVNWIN.Ini"), before);
+  const bool navigation = dialog.Navigation()->isChecked();
+  dialog.Navigation()->setChecked(!navigation);
+  dialog.BtnApplyClick();
+  EXPECT_EQ(Read_Ini_Bool("Classic Interface", "Navigation", navigation), !navigation);
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageStoresTheSettings) {
+  TToolbarsPage page(window.get());
+  page.IconSize()->setCurrentIndex(3);
+  page.ExternalIcons()->setChecked(true);
+  page.DropDownWidth()->setValue(40);
+  page.StandardButton(3)->setChecked(false);
+  EXPECT_TRUE(page.StandardToolbarChanged());
+  Write_Ini_Integer("Toolbars", "Locked", 6);  // a bit set the box does not show
+  page.StoreToolbarsPage(false);
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 48);
+  EXPECT_TRUE(Read_Ini_Bool("KeyFile", "Use External Icons", false));
+  EXPECT_EQ(Read_Ini_Integer("StatusArea", "DropDownWidth", 0), 40);
+  EXPECT_FALSE(Read_Ini_Bool("Standard Toolbar", "STD_Print", true));
+  EXPECT_FALSE(toolbars->Standard()->ButtonOfTag(3)->isVisible());
+  EXPECT_EQ(Read_Ini_Integer("Toolbars", "Locked", 0), 6);
+  page.StoreToolbarsPage(true);  // reset: the controls only
+  EXPECT_EQ(page.IconSize()->currentIndex(), 0);
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 48);
+}
+
+}  // namespace
+}  // namespace krvn::test
