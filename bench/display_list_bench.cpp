@@ -8,9 +8,12 @@
 //               per listed entity.
 //   Replay      dl_replay of the million lines onto the back buffer, each
 //               iteration after drawing the same device segments with bare
-//               QPainter::drawLine; counters: both times and their ratio.
+//               QPainter::drawLine; counters: both times and their ratio,
+//               whose target is at most 0.5.
 //   ReplayPoly  the same for 10,000 polylines of 100 connected segments
-//               against bare QPainter::drawPolyline of the same runs.
+//               against bare QPainter::drawPolyline of the same runs; the
+//               target is at most 0.8.
+// A target missed is named with its figures on the error stream.
 //   Pick        dl_pick_near at 100 points of the million-line list.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -240,7 +244,8 @@ double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 // replays the list, so that both meet the same load; the ratio of the two
 // is the figure to watch.
 template <typename BareFn>
-void ReplayAgainstBare(benchmark::State& state, DrawingSurface& surface, BareFn bare, int64_t items) {
+void ReplayAgainstBare(benchmark::State& state, DrawingSurface& surface, BareFn bare, int64_t items, double target,
+                       const char* what) {
   KVDispList& l = *surface.display_list;
   QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
   double bareSeconds = 0;
@@ -268,7 +273,11 @@ void ReplayAgainstBare(benchmark::State& state, DrawingSurface& surface, BareFn 
   const double n = static_cast<double>(state.iterations());
   state.counters["bare_ms"] = bareSeconds / n * 1000;
   state.counters["replay_ms"] = replaySeconds / n * 1000;
-  state.counters["ratio_to_bare"] = replaySeconds / bareSeconds;
+  const double ratio = replaySeconds / bareSeconds;
+  state.counters["ratio_to_bare"] = ratio;
+  if (ratio > target)
+    std::fprintf(stderr, "target missed: %s replay / bare = %.3f (<= %.2f); %.1f ms against %.1f ms\n",
+                 what, ratio, target, replaySeconds / n * 1000, bareSeconds / n * 1000);
   state.SetItemsProcessed(state.iterations() * items);
 }
 
@@ -286,7 +295,7 @@ void BM_Replay(benchmark::State& state) {
       [&](QPainter& p) {
         for (const QLine& q : lines) p.drawLine(q.p1(), q.p2());
       },
-      kLines);
+      kLines, 0.5, "lines");
 }
 
 void BM_ReplayPoly(benchmark::State& state) {
@@ -302,7 +311,7 @@ void BM_ReplayPoly(benchmark::State& state) {
       [&](QPainter& p) {
         for (const QPolygon& r : runs) p.drawPolyline(r);
       },
-      kPolylines * kPolySegments);
+      kPolylines * kPolySegments, 0.8, "polylines");
   View(*b.surface);
 }
 

@@ -5,15 +5,19 @@
 //   FullWalk  dwg_redraw over an empty display list: the walk over every
 //             layer that draws each line through the dispatcher and fills
 //             the list. In the same run: the plain walk over the drawing
-//             (ent_first, ent_get, ent_next) and bare QPainter::drawLine of
-//             the same device segments; the target is full <= 2 x (walk +
-//             bare).
-//   Replay    dwg_redraw with the list filled: a replay; the target is
-//             replay <= 1.3 x bare.
+//             (ent_first, ent_get, ent_next), the replay of the list it
+//             filled and bare QPainter::drawLine of the same device
+//             segments; the target is full <= 1.2 x (walk + replay).
+//   Replay    dwg_redraw with the list filled: a replay, against bare
+//             per-line QPainter::drawLine; the target is replay <= 0.5 x
+//             bare.
 //   Circles   100,000 circles of radius 5 to 200 pixels, redrawn by the walk;
-//             circles per second.
+//             circles per second, at least 0.5 x the lines per second of
+//             the full walk in the same run.
 //   Texts     10,000 texts of ten characters, redrawn by the walk; texts per
-//             second.
+//             second, at least 0.25 x the full walk's lines per second.
+// Each ratio is a counter; a target missed is named with its figures on
+// the error stream.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -55,6 +59,17 @@ constexpr int kHeight = 1080;
 
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// Lines per second of the last full walk, which the circle and text
+// targets are measured against; 0 until it ran.
+double g_fullLinesPerSecond = 0;
+
+// Names a missed target with its figures.
+void Target(const char* what, double ratio, bool atMost, double limit, double a, double b) {
+  if (atMost ? ratio <= limit : ratio >= limit) return;
+  std::fprintf(stderr, "target missed: %s = %.3f (%s %.2f); %.1f against %.1f\n", what, ratio, atMost ? "<=" : ">=",
+               limit, a, b);
+}
 
 // One drawing with its window.
 struct Drawing {
@@ -169,7 +184,7 @@ void BM_FullWalk(benchmark::State& state) {
   }
   Activate(d);
   QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
-  double full = 0, walk = 0, bare = 0;
+  double full = 0, walk = 0, bare = 0, replay = 0;
   for (auto _ : state) {
     state.PauseTiming();
     dl_clear(*d.surface->display_list);
@@ -181,12 +196,26 @@ void BM_FullWalk(benchmark::State& state) {
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     full += Seconds(t0, Clock::now());
+    state.PauseTiming();
+    // The replay of the list the walk just filled.
+    ClearWindow(d);
+    const Clock::time_point t1 = Clock::now();
+    dwg_redraw(1, false, false);
+    benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
+    replay += Seconds(t1, Clock::now());
+    state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["full_ms"] = full / n * 1000;
   state.counters["walk_ms"] = walk / n * 1000;
   state.counters["bare_ms"] = bare / n * 1000;
+  state.counters["replay_ms"] = replay / n * 1000;
   state.counters["ratio_to_walk_plus_bare"] = full / (walk + bare);
+  const double ratio = full / (walk + replay);
+  state.counters["ratio_to_walk_plus_replay"] = ratio;
+  Target("full / (walk + replay)", ratio, true, 1.2, full / n * 1000, (walk + replay) / n * 1000);
+  g_fullLinesPerSecond = n * kLines / full;
+  state.counters["lines/s"] = g_fullLinesPerSecond;
   state.counters["listed"] = d.surface->display_list->slot_list.Count();
   state.SetItemsProcessed(state.iterations() * kLines);
 }
@@ -215,26 +244,37 @@ void BM_Replay(benchmark::State& state) {
   state.counters["replay_ms"] = replay / n * 1000;
   state.counters["bare_ms"] = bare / n * 1000;
   state.counters["ratio_to_bare"] = replay / bare;
+  Target("replay / bare drawLine", replay / bare, true, 0.5, replay / n * 1000, bare / n * 1000);
   state.SetItemsProcessed(state.iterations() * kLines);
 }
 
 // Redraws a drawing by the walk on every iteration; items are entities.
-void WalkRedraw(benchmark::State& state, Drawing& d, int count) {
+// The entities per second against the full walk's lines per second must
+// reach least.
+void WalkRedraw(benchmark::State& state, Drawing& d, int count, const char* what, double least) {
   if (!d.ok) {
     state.SkipWithError("the drawing could not be made");
     return;
   }
   Activate(d);
+  double seconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     dl_clear(*d.surface->display_list);
     ClearWindow(d);
     state.ResumeTiming();
+    const Clock::time_point t0 = Clock::now();
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
+    seconds += Seconds(t0, Clock::now());
   }
-  state.counters["entities/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * count, benchmark::Counter::kIsRate);
+  const double perSecond = static_cast<double>(state.iterations()) * count / seconds;
+  state.counters["entities/s"] = perSecond;
+  if (g_fullLinesPerSecond > 0) {
+    const double ratio = perSecond / g_fullLinesPerSecond;
+    state.counters["ratio_to_full_walk_lines"] = ratio;
+    Target(what, ratio, false, least, perSecond, g_fullLinesPerSecond);
+  }
 }
 
 void BM_Circles(benchmark::State& state) {
@@ -248,7 +288,7 @@ void BM_Circles(benchmark::State& state) {
       e.circle.radius = r(rng);
     });
   }
-  WalkRedraw(state, d, kCircles);
+  WalkRedraw(state, d, kCircles, "circles/s / full-walk lines/s", 0.5);
 }
 
 void BM_Texts(benchmark::State& state) {
@@ -265,7 +305,7 @@ void BM_Texts(benchmark::State& state) {
       e.text.text.set(s);
     });
   }
-  WalkRedraw(state, d, kTexts);
+  WalkRedraw(state, d, kTexts, "texts/s / full-walk lines/s", 0.25);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/pen_styles.h"
+#include "display/span_lines.h"
 #include "display/view_window.h"
 #include "geometry/polygon_set.h"
 #include "styles/fills/fill_attributes.h"
@@ -144,13 +145,33 @@ void EndPixels(TDrawData& s) {
   }
 }
 
-void DrawRuns(TDrawData& s, platform::DrawDevice& dev) {
+// Whether the back buffer's pen is one the span writer reproduces: thin,
+// solid, in copy mode; then the writer is ready for its colour.
+bool DirectSpans(SpanWriter& w, DrawingSurface& surface) {
+  if (!cached_drawing_settings().direct_spans) return false;
+  const TDwgObjects& o = dwg_objs_back;
+  if (!o.pen_made || o.pen_width > 1) return false;
+  if (o.pen_rec) {
+    int64_t sum = 0;
+    for (int32_t d : o.pen_rec->dashes) sum += d;
+    if (sum > 0) return false;  // dashed
+  }
+  platform::DrawDevice& back = surface.BackDevice();
+  if (back.Rop() != platform::RasterOp::Copy || pen_logical_width(back, o.pen_width) > 1) return false;
+  return w.Begin(surface.BackPixels(), o.pen_colour);
+}
+
+// direct: runs it can write go straight into the pixels, the others
+// through the device.
+void DrawRuns(TDrawData& s, platform::DrawDevice& dev, SpanWriter* direct) {
   int32_t at = 0;
   for (int32_t r = 0; r < s.run_count; ++r) {
     const int32_t n = s.run_ends[r];
-    dev.MoveTo(s.pts[at]);
-    dev.PolylineTo(s.pts + at + 1, n - 1);
+    const DevPoint* p = s.pts + at;
     at += n;
+    if (direct && (n == 2 ? direct->Line(p[0], p[1]) : direct->Polyline(p, n))) continue;
+    dev.MoveTo(p[0]);
+    dev.PolylineTo(p + 1, n - 1);
   }
 }
 
@@ -164,10 +185,11 @@ void FlushPerRun(TDrawData& s) {
   DrawingSurface* surface = ActiveSurface();
   if (s.run_count > 0 && surface) {
     if (dwg_objs_back.pen_width <= 1) EndPixels(s);
-    DrawRuns(s, surface->BackDevice());
+    SpanWriter writer;
+    DrawRuns(s, surface->BackDevice(), DirectSpans(writer, *surface) ? &writer : nullptr);
     AddVectors(surface, s.pt_count);
     if (surface->mirror) {
-      DrawRuns(s, surface->WindowDevice());
+      DrawRuns(s, surface->WindowDevice(), nullptr);
     } else if (surface->vector_count > max_vectors()) {
       MyBitBlast();
     }

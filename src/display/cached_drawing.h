@@ -30,6 +30,9 @@ struct CachedDrawingSettings {
   bool use_set_pixel = true;
   // Printer "Optimized Draw": the joiner sends one polyline to the printer.
   bool optimized_draw = true;
+  // Thin solid lines go straight into the back buffer's pixels rather than
+  // through the painter (the same pixels, see span_lines.h).
+  bool direct_spans = true;
 };
 // Read on first use after start-up (or the global reset).
 CachedDrawingSettings& cached_drawing_settings();

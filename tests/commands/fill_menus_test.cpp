@@ -20,6 +20,7 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "dialogs/fill_dialog.h"
+#include "display/redraw.h"
 #include "edit2d/select_fixture.h"
 #include "platform/paths.h"
 #include "styles/fills/fill_attributes.h"
@@ -122,13 +123,13 @@ TEST_F(FillMenusTest, APickedCircleTakesTheCurrentFillAsOneUndoStep) {
 }
 
 // Each pick of one run takes the entity under the cursor, not the one the
-// run picked before. Disabled: the second pick takes the first, filled
-// circle again, 40 units away: the display list's pick counts a fill as
-// holding the cursor there (its fill hit test). Kept to show the fault
-// until it is mended.
-TEST_F(FillMenusTest, DISABLED_EachPickOfOneRunFillsTheEntityPicked) {
+// run picked before. The drawing is drawn first, as the window shows it:
+// picks are served by the display list, which must hold the whole drawing,
+// not only the circle the first pick filled.
+TEST_F(FillMenusTest, EachPickOfOneRunFillsTheEntityPicked) {
   const lgl_addr left = Own(Circle(point{0, 0, 0}, 10));
   const lgl_addr right = Own(Circle(point{40, 0, 0}, 10));
+  dwg_redraw(1, false, false);
   undo->AddStop();
   const std::string before = Whole();
   mstate_result(kMenuFill);

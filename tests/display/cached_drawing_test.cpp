@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/key_queue.h"
 #include "core/preferences.h"
 #include "display/line_output.h"
@@ -180,6 +182,41 @@ TEST_F(CachedDrawingTest, WhileDragPanningLongPolylinesAreDrawnAsTheirBox) {
   // of the other ends at x = 69.5.
   EXPECT_EQ(Px(70, 20), kRed);
   EXPECT_EQ(Px(20, 35), kRed);
+}
+
+// The replay writes thin solid lines straight into the back buffer; the
+// picture must be the one the painter draws, pixel for pixel: lines and
+// polylines of two pens, over the view's edges, ends on the edges, dots,
+// and a wide pen the writer leaves to the painter.
+TEST_F(CachedDrawingTest, AReplayWritingPixelsDirectlyDrawsThePaintersPicture) {
+  std::mt19937 rng(52);
+  std::uniform_real_distribution<double> x(-20, 220), y(-20, 120), step(-6, 6);
+  for (int i = 0; i < 300; ++i) {
+    EntRecord e = Line(0, 0, 1, 1, i % 3 == 0 ? 5 : 1);
+    if (i % 50 == 0) e.weight = 3;
+    std::vector<std::pair<point, point>> segs;
+    point p{x(rng), y(rng), 0};
+    if (i % 40 == 0) p = point{0, 99, 0};  // the corner pixels
+    const int n = i % 4 == 0 ? 1 + i % 9 : 1;
+    for (int k = 0; k < n; ++k) {
+      const point q = n == 1 ? point{x(rng), y(rng), 0} : point{p.x + step(rng), p.y + step(rng), 0};
+      segs.push_back({p, k % 7 == 6 ? p : q});  // now and then a dot
+      p = q;
+    }
+    Draw(e, segs);
+  }
+  ASSERT_GT(List().slot_list.Count(), 0);
+  auto replayed = [&](bool direct) {
+    cached_drawing_settings().direct_spans = direct;
+    ClearBackBuffer();
+    int32_t code = 0;
+    EXPECT_TRUE(dl_replay(List(), code));
+    return surface->BackBuffer().copy();
+  };
+  const QImage painted = replayed(false);
+  const QImage written = replayed(true);
+  EXPECT_GT(Inked(painted), 2000);
+  EXPECT_EQ(written, painted);
 }
 
 }  // namespace

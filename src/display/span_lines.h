@@ -1,0 +1,61 @@
+// Thin solid lines written straight into the pixels of an RGB32 image.
+//
+// The painter pays a call, a pen check and the set-up of its line stroker
+// for every line or polyline it is handed; a redraw of a large drawing is
+// mostly short lines of one pen, and those costs were most of its time.
+// Lines here set the same pixels as the painter's one-pixel square-cap pen
+// on the same device points: the same 26.6 fixed-point stepping, the same
+// half-pixel ends, and on polylines the same rules at the joints (a pixel
+// shared by two segments is set once, a gap at a change of direction is
+// filled), so that a picture does not depend on the path that drew it.
+//
+// Only lines whose points all lie inside the image are written, and only
+// open polylines; for anything else the calls answer false and the caller
+// draws it through the device.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+
+#include <QtGui/QImage>
+
+#include "platform/draw_device.h"
+
+namespace krvn {
+
+class SpanWriter {
+ public:
+  // Ready to write into the image in the colour (0x00BBGGRR). False when
+  // the image cannot be written directly: another format than RGB32, or
+  // its pixels shared with another QImage, which writing would change too.
+  bool Begin(QImage& image, uint32_t rgb);
+  // One line between device points (y up, as the device counts them).
+  bool Line(platform::DevPoint a, platform::DevPoint b);
+  // An open polyline of n points (a first point equal to the last is a
+  // closed one, which is left to the caller).
+  bool Polyline(const platform::DevPoint* pts, int32_t n);
+
+ private:
+  bool Inside(platform::DevPoint p) const { return p.x >= 0 && p.x < width_ && p.y >= 0 && p.y < height_; }
+  // One segment in 26.6 fixed point, image rows counted downwards.
+  void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t caps);
+  void Put(int32_t x, int32_t y) {
+    if (static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
+        static_cast<uint32_t>(y) < static_cast<uint32_t>(height_))
+      pixels_[static_cast<qsizetype>(y) * perLine_ + x] = colour_;
+  }
+
+  uint32_t* pixels_ = nullptr;
+  qsizetype perLine_ = 0;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  uint32_t colour_ = 0;
+  // The joint rules of a polyline: the last pixel set, the direction it was
+  // stepped in and whether that segment ran nearly along an axis.
+  int32_t lastX_ = INT_MIN;
+  int32_t lastY_ = INT_MIN;
+  int32_t lastDir_ = 0;
+  bool lastAxis_ = false;
+};
+
+}  // namespace krvn

@@ -1,0 +1,144 @@
+// The span writer against the painter: every line and polyline it writes
+// must leave the whole image exactly as the painter's thin pen leaves it
+// for the same device points; what it declines must be left untouched.
+#include "display/span_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/draw_device.h"
+
+namespace krvn {
+namespace {
+
+using platform::DevPoint;
+
+constexpr int32_t kW = 40;
+constexpr int32_t kH = 30;
+constexpr uint32_t kInk = 0x0000ff;
+constexpr uint32_t kPaper = 0xffffff;
+
+// The painter's picture of an open run from its first point on, as the
+// device draws a run.
+QImage Painted(const std::vector<DevPoint>& run) {
+  QImage image = platform::MakeDeviceImage(kW, kH, kPaper);
+  {
+    platform::PainterDevice dev(&image);
+    dev.SetPen(kInk, 1, platform::PenCap::Round, {});
+    dev.MoveTo(run[0]);
+    dev.PolylineTo(run.data() + 1, static_cast<int32_t>(run.size()) - 1);
+  }
+  return image;
+}
+
+// The writer's picture, or the painter's where the writer declines; and
+// whether the writer took it.
+QImage Written(const std::vector<DevPoint>& run, bool& took) {
+  QImage image = platform::MakeDeviceImage(kW, kH, kPaper);
+  const QImage blank = image.copy();
+  SpanWriter w;
+  EXPECT_TRUE(w.Begin(image, kInk));
+  took = run.size() == 2 ? w.Line(run[0], run[1]) : w.Polyline(run.data(), static_cast<int32_t>(run.size()));
+  if (!took) {
+    EXPECT_EQ(image, blank) << "declined, yet written";
+    return Painted(run);
+  }
+  return image;
+}
+
+std::string Show(const std::vector<DevPoint>& run) {
+  std::string s;
+  for (const DevPoint& p : run) s += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+  return s;
+}
+
+void ExpectSame(const std::vector<DevPoint>& run, bool mustTake) {
+  bool took = false;
+  const QImage written = Written(run, took);
+  EXPECT_EQ(took, mustTake) << Show(run);
+  EXPECT_EQ(written, Painted(run)) << Show(run);
+}
+
+TEST(SpanLinesTest, LinesOfEverySlopeAndLengthSetThePaintersPixels) {
+  const struct {
+    DevPoint a, b;
+    bool taken;
+  } kCases[] = {
+      {{5, 5}, {5, 5}, true},      // one point
+      {{5, 5}, {6, 5}, true},      // two pixels
+      {{5, 5}, {5, 6}, true},
+      {{3, 4}, {33, 4}, true},     // horizontal both ways
+      {{33, 4}, {3, 4}, true},
+      {{7, 2}, {7, 27}, true},     // vertical both ways
+      {{7, 27}, {7, 2}, true},
+      {{2, 2}, {22, 22}, true},    // diagonals
+      {{22, 2}, {2, 22}, true},
+      {{2, 22}, {22, 2}, true},
+      {{0, 0}, {10, 4}, true},     // shallow, end rounding at half steps
+      {{10, 4}, {0, 0}, true},
+      {{0, 0}, {10, 9}, true},     // nearly diagonal
+      {{0, 0}, {9, 10}, true},
+      {{1, 1}, {4, 25}, true},     // steep
+      {{4, 25}, {1, 1}, true},
+      {{3, 20}, {38, 17}, true},   // long and nearly flat
+      {{0, 0}, {kW - 1, kH - 1}, true},          // corner to corner
+      {{0, kH - 1}, {kW - 1, 0}, true},
+      {{kW - 1, 3}, {kW - 1, 20}, true},         // on the edges
+      {{2, kH - 1}, {30, kH - 1}, true},
+      {{-1, 5}, {10, 8}, false},                 // an end outside: the painter's
+      {{10, 8}, {kW, 12}, false},
+      {{5, -3}, {6, kH + 3}, false},
+  };
+  for (const auto& c : kCases) ExpectSame({c.a, c.b}, c.taken);
+}
+
+TEST(SpanLinesTest, PolylineJointsSetThePaintersPixels) {
+  const std::vector<std::vector<DevPoint>> kTaken = {
+      {{2, 2}, {12, 2}, {12, 12}},                 // right angle
+      {{2, 2}, {12, 2}, {3, 2}},                   // turning back on itself
+      {{2, 2}, {12, 5}, {22, 8}},                  // straight on, split
+      {{2, 2}, {12, 5}, {14, 20}, {30, 21}},       // flat, steep, flat
+      {{5, 5}, {6, 7}, {8, 8}, {9, 10}, {11, 11}}, // short steps around 45 degrees
+      {{20, 20}, {10, 10}, {10, 25}, {3, 2}},
+      {{0, 0}, {kW - 1, 0}, {kW - 1, kH - 1}, {0, kH - 2}},
+  };
+  for (const auto& run : kTaken) ExpectSame(run, true);
+  // Closed runs and runs leaving the image are the painter's.
+  ExpectSame({{2, 2}, {12, 2}, {12, 12}, {2, 2}}, false);
+  ExpectSame({{2, 2}, {12, 2}, {kW + 2, 12}}, false);
+}
+
+TEST(SpanLinesTest, RandomRunsSetThePaintersPixels) {
+  std::mt19937 rng(20261215);
+  std::uniform_int_distribution<int32_t> x(-2, kW + 1), y(-2, kH + 1), step(-4, 4), len(2, 7);
+  int32_t taken = 0;
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<DevPoint> run{{x(rng), y(rng)}};
+    const int32_t n = i % 2 == 0 ? 2 : len(rng);
+    while (static_cast<int32_t>(run.size()) < n) {
+      const DevPoint& p = run.back();
+      // Long lines and short steps, so that joints meet at every angle.
+      run.push_back(i % 3 == 0 ? DevPoint{x(rng), y(rng)} : DevPoint{p.x + step(rng), p.y + step(rng)});
+    }
+    bool took = false;
+    const QImage written = Written(run, took);
+    taken += took;
+    ASSERT_EQ(written, Painted(run)) << Show(run);
+  }
+  EXPECT_GT(taken, 1000);
+}
+
+TEST(SpanLinesTest, ImagesItCannotWriteAreRefused) {
+  SpanWriter w;
+  QImage argb(10, 10, QImage::Format_ARGB32);
+  EXPECT_FALSE(w.Begin(argb, kInk));
+  QImage image = platform::MakeDeviceImage(10, 10, kPaper);
+  const QImage shared = image;  // writing would change this copy too
+  EXPECT_FALSE(w.Begin(image, kInk));
+  EXPECT_EQ(shared.pixel(0, 0), image.pixel(0, 0));
+}
+
+}  // namespace
+}  // namespace krvn
