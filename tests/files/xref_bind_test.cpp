@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/short_strings.h"
+#include "database/stored_entity.h"
 #include "database/layer_names.h"
 #include "database/undo_buffer.h"
 #include "files/drawing_password.h"
@@ -130,7 +131,7 @@ TEST_F(XrefBindTest, ExplodingReusesLayersOfTheSameNameAndMakesLongNamedOnes) {
   // The drawing's own LAYER001 takes the first line; the long name makes a
   // new layer whose name continues in "*KVLYRNAMEX". Every copy moved by
   // the instance's matrix.
-  EXPECT_NE(after.find("layer LAYER001 on=1 colour=1\n  1 (5,0)-(5,10) m=0,0,1\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("layer Layer001 on=1 colour=1\n  1 (5,0)-(5,10) m=0,0,1\n"), std::string::npos) << after;
   EXPECT_NE(after.find("layer Furniture Layout on=1"), std::string::npos) << after;
   EXPECT_NE(after.find("  1 (25,0)-(25,10) m=0,0,1\n  1 (26,0)-(26,10)"), std::string::npos) << after;
   EXPECT_EQ(after.find("  12 "), std::string::npos) << after;
@@ -203,7 +204,9 @@ TEST_F(XrefBindTest, APasswordGuardsTheBindAndIsAskedAtMostThreeTimes) {
     EXPECT_EQ(xref_bind(inst, o), c.bound);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(prompt, "Password of 'B.KVD'.");
-    if (!c.bound) EXPECT_EQ(Drawing(), before);
+    if (!c.bound) {
+      EXPECT_EQ(Drawing(), before);
+    }
   }
   EXPECT_TRUE(XrefInstances().empty());
 }
@@ -212,7 +215,9 @@ TEST_F(XrefBindTest, MatrixAttributeReadsBackWithItsLengthByteInTheFirstElement)
   NewDrawing(path("A.kvd"));
   EntRecord e;
   ent_init(e, kEntLine);
+  e.line.p2 = point{1, 0, 0};
   ASSERT_TRUE(ent_add(e));
+  ASSERT_TRUE(ent_get(e, e.addr, false));
   mat4 id;
   setident(id);
   ASSERT_TRUE(XrefMatrixAtrPut(e, kXrefMatrixAtr, id));

@@ -2,6 +2,7 @@
 // keep the layer list and settings of an instance, restore gives them back
 // to linked instances only, and renaming and forgetting move or drop them.
 #include "core/short_strings.h"
+#include "database/stored_entity.h"
 #include "database/views.h"
 #include "files/xref_fixture.h"
 #include "files/xref_layer_states.h"
