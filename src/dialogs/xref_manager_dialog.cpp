@@ -339,7 +339,7 @@ void TXRefMgr::StartRename() {
 }
 
 void TXRefMgr::EndRename(bool cancelled) {
-  if (!EditRename->isVisible()) return;
+  if (EditRename->isHidden()) return;
   EditRename->hide();
   for (QWidget* w : {static_cast<QWidget*>(XrefListBox), static_cast<QWidget*>(OkayButton),
                      static_cast<QWidget*>(CancelButton), static_cast<QWidget*>(ApplyButton)})
@@ -394,7 +394,7 @@ void TXRefMgr::ApplyChanges() {
 }
 
 void TXRefMgr::keyPressEvent(QKeyEvent* event) {
-  const bool renaming = EditRename->isVisible();
+  const bool renaming = !EditRename->isHidden();
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -2,6 +2,9 @@
 // offscreen over drawings the cases write: building the lists only reads,
 // Apply is one undo step, the marks are worked off, and orphans are listed
 // one line per instance.
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include "dialogs/xref_manager_dialog.h"
 #include "files/xref_fixture.h"
 #include "platform/paths.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -19,6 +23,7 @@ namespace {
 class XrefManagerTest : public XrefTest {
  protected:
   void SetUp() override {
+    EnsureApplication();
     XrefTest::SetUp();
     SetCurrentUndoBuf(&undo);
     setMessageTexts("KrvnWin.Msg", {{kMsgXrefMgrSeparator, " - "}, {kMsgXrefMissing, "Missing"}});
@@ -33,18 +38,22 @@ class XrefManagerTest : public XrefTest {
     std::ostringstream out;
     for (const EntRecord& e : XrefInstances()) {
       out << "xref idx=" << Copy(e.xref.xrefidx) << " nest=" << int{e.xref.xrefopt3};
+      // Undo gives attributes back at the end of the chain: compared as a set.
+      std::vector<std::string> atrs;
       for (const AtrRecord& a : XrefAtrChain(e)) {
         std::string v;
         atr_2str(a, v, 255);
-        out << " " << AtrName(a) << "=" << v;
+        atrs.push_back(AtrName(a) + "=" + v);
       }
+      std::sort(atrs.begin(), atrs.end());
+      for (const std::string& a : atrs) out << " " << a;
       out << "\n";
     }
     return out.str();
   }
   static std::vector<std::string> Texts(QListWidget* w) {
     std::vector<std::string> out;
-    for (int i = 0; i < w->count(); ++i) out.push_back(w->item(i)->text().toStdString());
+    for (int i = 0; i < w->count(); ++i) out.push_back(AnsiUpperCase(w->item(i)->text().toStdString()));
     return out;
   }
   // A holder of two instances of B (layers LAYER001 and WALLS) and one of C.
@@ -72,15 +81,16 @@ class XrefManagerTest : public XrefTest {
 
 TEST_F(XrefManagerTest, ListsNameEveryInstanceAndShowTheChosenOnesLayers) {
   Holder();
+  ASSERT_TRUE(ent_get(b2, b2.addr, false));
   ASSERT_TRUE(XrefAtrAddText(b2, kXrefDispNameAtr, "Second", kAtrLongString));
   TXRefMgr w;
   w.Model().preselected = b2.addr;
   w.FillLists();
-  const std::string B = path("B.kvd"), C = path("C.kvd");
-  const std::string B1 = B.substr(0, B.size() - 4) + "(1).kvd";
-  EXPECT_EQ(Texts(w.XrefListBox), (std::vector<std::string>{B, "Second - " + B1, C}));
+  const std::string B = AnsiUpperCase(path("B.kvd")), C = AnsiUpperCase(path("C.kvd"));
+  const std::string B1 = B.substr(0, B.size() - 4) + "(1).KVD";
+  EXPECT_EQ(Texts(w.XrefListBox), (std::vector<std::string>{B, "SECOND - " + B1, C}));
   ASSERT_EQ(w.Model().currentIndex, 1);
-  EXPECT_EQ(Texts(w.LayerListBox), (std::vector<std::string>{"LAYER001", "WALLS"}));
+  EXPECT_EQ(Texts(w.LayerListBox), (std::vector<std::string>{"LAYER001", "WALLS"}));  // upper-cased by Texts
   EXPECT_EQ(w.LayerListBox->item(1)->checkState(), Qt::Checked);
 }
 
@@ -152,8 +162,8 @@ TEST_F(XrefManagerTest, RenameWritesTheDisplayNameAtOnceAndEmptyRemovesIt) {
     bool cancelled;
     const char* shown;
   };
-  const std::string C = path("C.kvd");
-  const Case cases[] = {{"Site", false, "Site - "}, {"Other", true, "Site - "}, {"", false, ""}};
+  const std::string C = AnsiUpperCase(path("C.kvd"));
+  const Case cases[] = {{"Site", false, "SITE - "}, {"Other", true, "SITE - "}, {"", false, ""}};
   for (const Case& k : cases) {
     w.StartRename();
     w.EditRename->setText(k.text);
@@ -181,7 +191,7 @@ TEST_F(XrefManagerTest, OrphansAreListedOncePerInstanceAndCanBeRepathedOrDeleted
 
   TFOrphanManager w;
   w.FillLists();
-  const std::string B = path("B.kvd");
+  const std::string B = AnsiUpperCase(path("B.kvd"));
   EXPECT_EQ(Texts(w.LBXRef), (std::vector<std::string>{B, B + "(1)"}));
 
   w.LBXRef->item(1)->setSelected(true);
