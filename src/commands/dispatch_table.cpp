@@ -21,7 +21,6 @@ constexpr DispatchRange kRanges[] = {
     {596, 596, StateOwner::Files},
     {602, 602, StateOwner::Files},
     {4002, 4002, StateOwner::Files},
-    {4034, 4034, StateOwner::Files},
     {16, 16, StateOwner::Draw2d},
     {18, 18, StateOwner::Draw2d},
     {360, 371, StateOwner::Draw2d},
