@@ -3,8 +3,10 @@
 #include "commands/input_delivery.h"
 #include "database/entity_store.h"
 #include "display/entity_extent.h"
+#include "files/post_open_fixups.h"
 #include "files/xref_attributes.h"
 #include "files/xref_instances.h"
+#include "files/xref_layer_states.h"
 #include "geometry/matrix.h"
 
 namespace krvn {
@@ -36,9 +38,10 @@ void XrefFileHooks::ForEachSelfXRef(const SelfXRefVisitor& visit) {
     if (e.xref.xrefidx == kXrefSelf) visit(ActiveAddrSpace(), e.atrfirst);
 }
 
-bool XrefFileHooks::PostOpenFixups(int32_t /*convertedFrom*/, bool /*full*/, bool isDrawing) {
-  if (isDrawing) xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp);
-  return true;
+bool XrefFileHooks::PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
+  return krvn::PostOpenFixups(convertedFrom, full, isDrawing);
 }
+
+void XrefFileHooks::XrefViewRestore(const std::string& viewName) { xref_view_restore(viewName); }
 
 }  // namespace krvn

@@ -15,8 +15,9 @@ class XrefFileHooks : public FileHooks {
   bool XrefExtent(const EntRecord& e, point& min, point& max) override;
   void XrefExtentsUpdate(const EntRecord& e, bool flag) override;
   void ForEachSelfXRef(const SelfXRefVisitor& visit) override;
-  // The reference load pass that ends the fix-ups of an opened drawing;
-  // holding Ctrl defers it.
+  void XrefViewRestore(const std::string& viewName) override;
+  // The fix-ups of an opened drawing, its reference load pass among them
+  // (holding Ctrl defers that).
   bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) override;
 };
 

@@ -20,6 +20,7 @@
 #include "display/redraw.h"
 #include "files/drawing_names.h"
 #include "files/xref_attributes.h"
+#include "files/xref_walk.h"
 #include "geometry/matrix.h"
 #include "platform/dialogs.h"
 
@@ -28,7 +29,6 @@ namespace krvn {
 namespace {
 
 constexpr double kFar = 3.4e38;
-constexpr size_t kRefLayerWidth = 80;
 
 bool SameText(const std::string& a, const std::string& b) { return SameTextIgnoringCase(a, b); }
 
@@ -36,32 +36,6 @@ const std::string& ActiveDrawingName() {
   static const std::string none;
   const TXRefAddrSpcList* list = CurrentXRefList();
   return list ? list->DrawingName() : none;
-}
-
-// Every layer of a space, in chain order (a looping chain ends).
-std::vector<LyrRecord> Layers(TKVAddrSpace* space) {
-  std::vector<LyrRecord> out;
-  if (!space) return out;
-  ChainWalkGuard guard;
-  LyrRecord l;
-  for (lgl_addr a = space->firstLayer; !isnil(a) && guard.Visit(a) && ReadLayerRecord(space, a, l); a = l.next)
-    out.push_back(l);
-  return out;
-}
-
-// Calls f for every entity of the layer; f returns false to stop.
-template <typename F>
-void ForEachEntity(TKVAddrSpace* space, const LyrRecord& l, F f) {
-  ChainWalkGuard guard;
-  EntRecord e;
-  for (lgl_addr a = l.entfirst; !isnil(a) && guard.Visit(a) && ent_getin(e, space, a, false); a = e.next)
-    if (!f(e)) return;
-}
-
-std::string LayerKey(const LyrRecord& l) {
-  std::string n = AnsiUpperCase(TrimBlanks(LyrFullName(l)));
-  if (n.size() > kRefLayerWidth) n.resize(kRefLayerWidth);
-  return n;
 }
 
 // Writes an instance of a referenced drawing: that drawing is never the
@@ -531,6 +505,61 @@ void xref_repath(EntRecord& e, const std::string& folder, bool reloadInPlace, bo
   int32_t depth = 0;
   if (xref_load_nested(e, chain, depth) == kNestedCircular) xref_msg_circular(path);
   BindingRecorded(e);
+}
+
+bool xref_redefine(EntRecord& e, const std::string& newFile, const std::string& oldName, bool keepLayers,
+                   int32_t& question, bool report, bool keepQuietly) {
+  TXRefAddrSpcList* list = CurrentXRefList();
+  if (!list || e.kind != kEntXRef) return false;
+  const size_t dot = newFile.rfind('.');
+  const bool sheet = dot != std::string::npos && SameText(newFile.substr(dot + 1), msg_get(kMsgXrefSheetExt));
+  bool keep = keepLayers || keepQuietly;
+  if (!keep && !sheet) {
+    if (question == -1) {
+      keep = true;
+    } else if (question != -2) {
+      const int buttons = question < 2 ? platform::kMbYesNo
+                                       : platform::kMbYesNo | platform::kMbYesToAll | platform::kMbNoToAll;
+      const int answer =
+          platform::ShowMessageDialog(msg_get(kMsgXrefKeepLayers) + "\n" + oldName, platform::kMtConfirmation, buttons);
+      keep = answer == platform::kMrYes || answer == platform::kMrYesToAll;
+      if (answer == platform::kMrYesToAll) question = -1;
+      else if (answer == platform::kMrNoToAll) question = -2;
+      else --question;
+    }
+  }
+  std::string found = newFile;
+  if (!xref_findfile(found, 255)) return false;
+
+  const lgl_addr layer = e.layer;
+  const bool visible = lyr_ontestcur(layer);
+  if (visible) ent_draw_dl(e, 0, true);
+  NestedStep step;
+  xref_release(e);
+  e.xref.xrefidx = xref_refself(found) ? kXrefSelf : list->LoadAddrSpc(found, e.xref.xrefopt3);
+  e.xref.xrefpath.set(FileNameOf(found));
+  xref_refresh(e);
+  XrefAtrDeleteAll(e, kXrefPathAtr);
+  XrefAtrAddText(e, kXrefPathAtr, xref_storedpath(found), kAtrLongString);
+  if (XrefAtrDeleteAll(e, kXrefFileAtr) > 0) XrefAtrAddText(e, kXrefFileAtr, found, kAtrLongString);
+  if (keep) xref_drop_vanished_layers(e);
+  AtrRecord any;
+  if (!keep || !XrefAtrFind(e, kXrefLayerAtr, any)) {
+    XrefAtrDeleteAll(e, kXrefLayerAtr);
+    xref_default_layers(e);
+  }
+  xref_extents(e, true);
+  if (e.xref.xrefidx != 0) {
+    std::vector<std::string> chain{ActiveDrawingName()};
+    int32_t depth = 0;
+    const int32_t nested = xref_load_nested(e, chain, depth);
+    if (report && nested == kNestedMissing) xref_msg_missing();
+    if (report && !keepQuietly && nested == kNestedCircular) xref_msg_circular(found);
+    BindingRecorded(e);
+  }
+  EntRecord fresh;
+  if (visible && ent_get(fresh, e.addr, false)) ent_draw_dl(fresh, 1, true);
+  return e.xref.xrefidx != 0;
 }
 
 void xref_rename_refs(TKVAddrSpace* space, const std::string& newPath, const std::string& oldPath) {

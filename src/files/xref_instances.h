@@ -23,6 +23,8 @@ inline constexpr int32_t kMsgXrefNestedMissingB = 5881;
 inline constexpr int32_t kMsgXrefCircularA = 3110;
 inline constexpr int32_t kMsgXrefCircularB = 3111;
 inline constexpr int32_t kMsgXrefCircularList = 3852;
+inline constexpr int32_t kMsgXrefKeepLayers = 4633;
+inline constexpr int32_t kMsgXrefSheetExt = 4884;
 
 // Index values of an instance besides the loaded entries.
 inline constexpr int32_t kXrefSelf = -2;
@@ -93,6 +95,12 @@ bool xref_nested_one(bool sameFile, EntRecord& nested);
 bool xref_load_all(bool defer, bool clean);
 void xref_reload_all(bool refresh, const std::string& stepName, bool onlySelf, bool redraw);
 void xref_repath(EntRecord& e, const std::string& folder, bool reloadInPlace, bool forceSelf);
+// Points the instance at another file, keeping its place and settings; the
+// layer list is kept (asked unless a keep option is set: question -1 keeps
+// and -2 drops without asking, 2 and above offer Yes and No to all). False
+// when the file is not found or could not be loaded.
+bool xref_redefine(EntRecord& e, const std::string& newFile, const std::string& oldName, bool keepLayers,
+                   int32_t& question, bool report, bool keepQuietly);
 // Points every instance of the space that referenced oldPath at newPath
 // (self references following a Save As).
 void xref_rename_refs(TKVAddrSpace* space, const std::string& newPath, const std::string& oldPath);

@@ -23,6 +23,7 @@
 #include "display/redraw.h"
 #include "files/drawing_names.h"
 #include "files/xref_attributes.h"
+#include "files/xref_bind_menu.h"
 #include "files/xref_instances.h"
 #include "geometry/matrix.h"
 #include "platform/paths.h"
@@ -368,6 +369,9 @@ int32_t XrefPlaceState(int32_t /*menu*/, uint8_t action, void** record, void** a
   return Show(s);
 }
 
-void RegisterXrefPlaceStates() { RegisterStateProc(kMenuXrefPlace, &XrefPlaceState); }
+void RegisterXrefPlaceStates() {
+  RegisterStateProc(kMenuXrefPlace, &XrefPlaceState);
+  RegisterBindXrefsStates();
+}
 
 }  // namespace krvn

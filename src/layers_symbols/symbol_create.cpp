@@ -20,6 +20,7 @@
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
+#include "database/xref_index.h"
 #include "layers_symbols/stored_texts.h"
 #include "layers_symbols/symbol_undo.h"
 
@@ -179,10 +180,75 @@ bool symClear(TKVAddrSpace* space, const std::string& name, bool alsoAttributes,
   return ClearIn(space, name, alsoAttributes, addr, true);
 }
 
-bool xrefIntoSymbol(const EntRecord& /*xref*/, SymCopyContext& /*ctx*/, const mat4& /*M*/,
-                    bool /*adjustAnnotations*/, bool /*allLayers*/) {
-  // No referenced drawing is ever loaded yet: the instance adds nothing.
-  return false;
+namespace {
+
+// Nesting of references copied into one symbol: deeper is a loop the load
+// guard did not see, or damaged data.
+constexpr int32_t kMaxXrefCopyNesting = 32;
+constexpr int32_t kXrefIndexSelf = -2;
+
+// The referenced layer names the instance shows, upper-cased and trimmed.
+std::vector<std::string> XrefShownLayers(const EntRecord& inst) {
+  std::vector<std::string> out;
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  if (!space) return out;
+  ChainWalkGuard guard;
+  AtrRecord a;
+  for (lgl_addr x = inst.atrfirst; !isnil(x) && guard.Visit(x) && ReadAttribRecord(a, space, x); x = a.next)
+    if (SameName(AtrName(a), kXRefLayerAtrName)) out.push_back(AnsiUpperCase(TrimBlanks(AtrString(a))));
+  return out;
+}
+
+bool XrefIntoSymbolAt(const EntRecord& xref, SymCopyContext& ctx, const mat4& M, bool allLayers, int32_t depth) {
+  if (depth > kMaxXrefCopyNesting) return false;
+  const int32_t index = xref.xref.xrefidx;
+  TKVAddrSpace* drawing = index == kXrefIndexSelf ? AddrSpaceFromId(xref.space) : XrefIndexSpace(index);
+  if (!drawing) return false;
+  const mat4 im = xref.matrix;  // copied: the record is packed
+  if (!mat_finite(im)) return false;
+  mat4 X;
+  matmmat(im, M, X);
+  const bool moved = !mat_isident(X);
+  const std::vector<std::string> shown = XrefShownLayers(xref);
+  TKVAddrSpace* target = AddrSpaceFromId(ctx.sym->space);
+  bool any = false;
+  ChainWalkGuard layers;
+  LyrRecord l;
+  for (lgl_addr a = drawing->firstLayer; !isnil(a) && layers.Visit(a) && ReadLayerRecord(drawing, a, l);
+       a = l.next) {
+    std::string name = AnsiUpperCase(TrimBlanks(LyrFullName(l)));
+    if (name.size() > static_cast<size_t>(kLayerNameContinuationWidth))
+      name.resize(kLayerNameContinuationWidth);
+    if (!allLayers && std::find(shown.begin(), shown.end(), name) == shown.end()) continue;
+    EachEntity(drawing, l.entfirst, [&](EntRecord& child) {
+      if (child.kind == kEntXRef) {
+        // A self reference would copy the drawing into itself without end;
+        // the instance itself is never part of its own content.
+        if (child.xref.xrefidx != kXrefIndexSelf && xref.xref.xrefopt3 == 0)
+          any = XrefIntoSymbolAt(child, ctx, X, allLayers, depth + 1) || any;
+        return true;
+      }
+      EntRecord copy;
+      if (!CopyIntoSymbol(ctx, child, copy)) return true;
+      any = true;
+      EntRecord c;
+      if (moved && ent_getin(c, target, copy.addr, false)) {
+        if (ent_transable(c.kind)) ent_tranmat(c, X, false, false, true, true, true, false);
+        else ent_tranany(c, X, true, child.readable != 0, 0);
+        ent_writebare(c);
+      }
+      if (ent_getin(c, target, copy.addr, false)) Track(ctx, c);
+      return true;
+    });
+  }
+  return any;
+}
+
+}  // namespace
+
+bool xrefIntoSymbol(const EntRecord& xref, SymCopyContext& ctx, const mat4& M, bool /*adjustAnnotations*/,
+                    bool allLayers) {
+  return XrefIntoSymbolAt(xref, ctx, M, allLayers, 0);
 }
 
 bool objectIntoSymbol(const EntRecord& /*object*/, SymCopyContext& /*ctx*/, const mat4& /*M*/) { return false; }
@@ -264,7 +330,10 @@ bool symCreateFromMode(SymRec& out, ModeRecord& mode, point base, const SymCreat
     {
       QuietUndo quiet;
       if (src.kind == kEntXRef && !options.keepXrefs) {
-        xrefIntoSymbol(src, ctx, M, options.adjustAnnotations, options.allXrefLayers);
+        // The content is placed relative to the base point as it is copied.
+        mat4 toBase;
+        settran(toBase, offset.x, offset.y, offset.z);
+        xrefIntoSymbol(src, ctx, toBase, options.adjustAnnotations, options.allXrefLayers);
       } else if (src.kind >= kEntObject && src.kind <= kEntLastObject && !options.keepObjects &&
                  src.kind != kEntPlainText && src.kind != kEntRtfText && objectIntoSymbol(src, ctx, M)) {
         // Converted into plain entities on the derived layers.

@@ -77,9 +77,11 @@ bool symCreateFromMode(SymRec& out, ModeRecord& mode, point base, const SymCreat
 // definition has the name.
 bool symClear(TKVAddrSpace* space, const std::string& name, bool alsoAttributes, lgl_addr& addr);
 
-// A reference instance's content into the symbol. References are not
-// loaded by this program yet: an instance whose drawing is not loaded adds
-// nothing, so this answers false.
+// A reference instance's content into the symbol: the layers it shows (or
+// all of them), its own nested references (nesting mode 0, not self
+// references) within, every copy carried by the instance's matrix and then
+// by M. False when the referenced drawing is not loaded or nothing was
+// copied.
 bool xrefIntoSymbol(const EntRecord& xref, SymCopyContext& ctx, const mat4& M, bool adjustAnnotations,
                     bool allLayers);
 // A smart object's 2D and 3D representations into the symbol. Objects do

@@ -6,6 +6,9 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
+#include "database/address_space.h"
+#include "dialogs/orphan_manager.h"
+#include "dialogs/xref_manager_dialog.h"
 #include "shell/drawform.h"
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
@@ -56,6 +59,14 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   static const std::pair<const char*, int> kSaves[] = {{"mSave", 0}, {"mSaveAs", 1}, {"mSaveAll", 2}, {"mSaveAsCopy", 3}};
   for (const auto& [item, tag] : kSaves)
     if (name == item) return [tag = tag](QAction*) { SaveFamily(tag); };
+  if (name == "mXrefManager")
+    return [](QAction*) {
+      if (ActiveAddrSpace()) XrefManagerWindow().ShowFor(lgl_addr{});
+    };
+  if (name == "mXrefOrphans" || name == "mBmpOrphan")
+    return [bitmap = name == "mBmpOrphan"](QAction*) {
+      if (ActiveAddrSpace()) OrphanManagerShow(bitmap);
+    };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);
