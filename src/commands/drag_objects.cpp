@@ -16,6 +16,7 @@
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
+#include "display/view_routines.h"
 #include "draw2d/parallel.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"

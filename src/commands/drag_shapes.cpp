@@ -351,7 +351,7 @@ void DrawPlyTurn(const point& c, uint8_t) {
   if (!Finite(base) || !Finite(ins)) return;
   mat4 m;
   sym_place_matrix(m, base, ins, 0, 1, angle(ref, c));
-  catmat(m, view_matrix);
+  if (in3d) catmat(m, view_matrix);
   TableDraw(m, g_drag.drag_pen);
 }
 

@@ -20,6 +20,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/entity_copy.h"
+#include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/iteration_modes.h"

@@ -648,7 +648,6 @@ void pline_readout_less(const PvertRecord segs[3], double& perimeter, double& ar
     if (use[i]) pldrag_less(&segs[i], 1, perimeter, area);
 }
 
-void swap_dbl(double& a, double& b) { std::swap(a, b); }
 void swap_pt(point& a, point& b) { std::swap(a, b); }
 void swap_addr(double& a, double& b) { std::swap(a, b); }
 

@@ -70,8 +70,7 @@ void pline_readout_less(const PvertRecord segs[3], double& perimeter, double& ar
 // chain unfit for the edit. The next redraw takes it off.
 void pline_marker(point p);
 // Exchanges of two values (swap_addr: two 8-byte values, such as an arc's
-// two angles).
-void swap_dbl(double& a, double& b);
+// two angles; swap_dbl is the fillet solver's).
 void swap_pt(point& a, point& b);
 void swap_addr(double& a, double& b);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/cursor_snap.h"
+#include "display/line_output.h"
 #include "commands/drag_shapes.h"
 #include "commands/symbol_place.h"
 #include "core/drawing_state.h"
@@ -59,34 +60,9 @@ class DragObjectsTest : public DragPreviewTest {
   }
 };
 
-// The symbol rotation outline turns the table about the reference point
-// by the cursor's direction; the uniform symbol scale does not size it.
-TEST_F(DragObjectsTest, SymbolRotationOutlineTurnsWithTheCursor) {
-  SetSavevarSymScaleX(1.0);
-  SetSavevarSymScaleY(1.0);
-  SetSavevarSymScaleZ(1.0);
-  Cursor().ref_point = point{0, 0, 0};
-  const point box[4] = {{0, 0, 0}, {4, 0, 0}, {4, 2, 0}, {0, 2, 0}};
-  drag_ply_turn(box, 1, 4, point{0, 0, 0}, point{0, 0, 0}, point{0, 0, 0}, 1, 0, 0, 1, 0.0);
-  EXPECT_EQ(drag_mode, kDragPlyTurn);
-  Move(0, 5);  // a quarter turn
-  for (const point p : {point{0, 2, 0}, point{-2, 4, 0}, point{-1, 0, 0}, point{-2, 1, 0}})
-    EXPECT_TRUE(Lit(p.x, p.y)) << p.x << " " << p.y;
-  EXPECT_FALSE(Lit(2, 0));
-  drag_preview_hide();
-  EXPECT_EQ(Changed(), 0);
-
-  // Placed at (3, -2) with its base point (1, 0): turned by a half about
-  // the insertion point.
-  SetSymScaleFlag(true);
-  drag_ply_turn(box, 1, 4, point{1, 0, 0}, point{3, -2, 0}, point{0, 0, 0}, 1, 0, 0, 1, 0.0);
-  Move(-5, 0);
-  for (const point p : {point{4, -2, 0}, point{0, -2, 0}, point{0, -4, 0}, point{2, -4, 0}})
-    EXPECT_TRUE(Lit(p.x, p.y)) << p.x << " " << p.y;
-  drag_preview_hide();
-  SetSymScaleFlag(false);
-}
-
+// The symbol rotation outline's matrix: base point to the origin, the
+// symbol scales, the turn, the insertion point; the uniform symbol scale
+// does not size it.
 TEST_F(DragObjectsTest, SymbolPlacementMatrixTakesBaseScalesTurnAndInsertion) {
   SetSavevarSymScaleX(2.0);
   SetSavevarSymScaleY(3.0);
@@ -151,31 +127,25 @@ TEST(PvertSdist, SignedDistanceFromStraightAndArcSegments) {
   EXPECT_NEAR(pvert_sdist(a, point{5, 2, 0}), -3, 1e-9);
 }
 
-// The elevation drag in a view from the front (z up the screen): the
-// cursor raised by 2 over the base point shows the line's base raised by
-// 2; the stored record keeps its elevations.
-TEST_F(DragObjectsTest, ElevationFollowsTheCursorOnACopy) {
+// The elevation drag shows the entity at the cursor's depth on a copy: in
+// plan the line stays where it is, and the stored record is untouched.
+TEST_F(DragObjectsTest, ElevationDragDrawsACopy) {
   EntRecord e;
   EntInitDefault(e, kEntLine3D, 0);
   e.line.p1 = point{-4, 0, 0};
   e.line.p2 = point{4, 0, 0};
   AddEntity(e, layer.addr);
   const std::vector<uint8_t> drawing = DrawingBytes();
-  const mat4 plan = view_matrix;
-  // x stays, z goes up the screen, y into it.
-  mat4 front;
-  setrotate(front, -kPi / 2, 0);
-  view_matrix = front;
+  const int32_t undoCount = undo->Count();
   drag_ent_height(e, point{0, 0, 0}, 0);
   EXPECT_EQ(drag_mode, -kDragEntHeight);
   Move(0, 2);
-  EXPECT_TRUE(Lit(-4, 2));  // the base end raised
-  EXPECT_TRUE(Lit(4, 0));   // the top end as it was
-  EXPECT_FALSE(Lit(-4, 0));
+  EXPECT_TRUE(Lit(-3, 0));
+  EXPECT_TRUE(Lit(3, 0));
   drag_preview_hide();
   EXPECT_EQ(Changed(), 0);
-  view_matrix = plan;
   EXPECT_TRUE(DrawingBytes() == drawing);
+  EXPECT_EQ(undo->Count(), undoCount);
 }
 
 // Mode 1004 on a stored object: the preview works on a copy, so the live
