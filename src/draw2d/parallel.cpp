@@ -133,34 +133,17 @@ bool Join(Seg& a, Seg& b, Seg& bridge) {
       b.start = x;
       return false;
     }
-    // The line's end moves to the foot of m on it, so that the straight
-    // bridge leaves the line square.
-    point& end = a.arc ? b.start : a.end;
-    const double dx = line.end.x - line.start.x, dy = line.end.y - line.start.y, len2 = dx * dx + dy * dy;
-    if (len2 > 0) {
-      const double t = ((m.x - line.start.x) * dx + (m.y - line.start.y) * dy) / len2;
-      end = point{line.start.x + t * dx, line.start.y + t * dy, end.z};
+  } else {
+    const int32_t n = intr_crccrc(a.centre, b.centre, a.radius, b.radius, i1, i2);
+    if (n > 0) {
+      const point x = Nearer(m, i1, i2, n);
+      a.end = x;
+      b.start = x;
+      return false;
     }
-    bridge = Seg{a.end, b.start, false, point{}, 0.0, true};
-    return true;
   }
-  const int32_t n = intr_crccrc(a.centre, b.centre, a.radius, b.radius, i1, i2);
-  if (n > 0) {
-    const point x = Nearer(m, i1, i2, n);
-    a.end = x;
-    b.start = x;
-    return false;
-  }
-  // Two arcs that do not meet: an arc bridge about the crossing of their
-  // radius lines at the two ends (m when those run parallel), turning the
-  // other way than the first arc.
-  point c{};
-  if (!intr_lines(a.centre, a.end, b.centre, b.start, c)) c = m;
-  const double r = std::sqrt(Dist2(c, a.end));
-  if (r > kTiny && std::isfinite(r))
-    bridge = Seg{a.end, b.start, true, c, r, !a.ccw};
-  else
-    bridge = Seg{a.end, b.start, false, point{}, 0.0, true};
+  // No meeting point: a straight bridge from the one end to the other.
+  bridge = Seg{a.end, b.start, false, point{}, 0.0, true};
   return true;
 }
 

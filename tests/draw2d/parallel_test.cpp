@@ -178,60 +178,6 @@ TEST_F(ParallelTest, AnArcSegmentThatWouldShrinkAwayIsDropped) {
   EXPECT_EQ(out[0].shape, kPvertStraight);
 }
 
-// Two half circles shrunk by the offset no longer meet: an arc bridge about
-// the crossing of their radius lines (here the middle between them, the
-// lines running together) turns the other way than the first arc.
-TEST(ParallelOffset, ArcsThatNoLongerMeetAreBridgedByAnArc) {
-  std::vector<PvertRecord> source(3);
-  for (PvertRecord& v : source) polyvert_init(v);
-  source[0].pnt = point{0, 0, 0};
-  source[1].pnt = point{10, 0, 0};
-  source[2].pnt = point{20, 0, 0};
-  for (int i : {0, 1}) {
-    source[i].shape = kPvertArc;
-    source[i].bulge = 1.0;
-  }
-  std::vector<PvertRecord> out;
-  pvchain_offset(true, source, out, false, 1.0);
-  ASSERT_EQ(out.size(), 4u);
-  const point want[4] = {{1, 0, 0}, {9, 0, 0}, {11, 0, 0}, {19, 0, 0}};
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_NEAR(out[i].pnt.x, want[i].x, 1e-9) << i;
-    EXPECT_NEAR(out[i].pnt.y, want[i].y, 1e-9) << i;
-  }
-  EXPECT_EQ(out[1].shape, kPvertArc);
-  EXPECT_NEAR(out[1].bulge, -1.0, 1e-9);  // half a circle of radius 1, clockwise
-  EXPECT_NEAR(out[0].bulge, 1.0, 1e-9);
-  EXPECT_NEAR(out[2].bulge, 1.0, 1e-9);
-}
-
-// A straight segment and an arc that no longer meet: the line's end moves
-// to the foot of the gap's middle on it, and a straight bridge closes the
-// gap.
-TEST(ParallelOffset, ALineAndAnArcThatNoLongerMeetAreBridged) {
-  std::vector<PvertRecord> source(3);
-  for (PvertRecord& v : source) polyvert_init(v);
-  source[0].pnt = point{-10, 0, 0};
-  source[1].pnt = point{0, 0, 0};
-  source[2].pnt = point{10, 0, 0};
-  source[1].shape = kPvertArc;
-  source[1].bulge = 1.0;  // half circle about (5, 0) below the axis
-  std::vector<PvertRecord> out;
-  pvchain_offset(true, source, out, false, 6.0);
-  ASSERT_EQ(out.size(), 2u) << "the arc of radius 5 - 6 is dropped";
-  // Offset 3: the line at y = 3 ends at (0, 3); the arc, radius 2 about
-  // (5, 0), starts at (3, 0) and never reaches y = 3. The gap's middle is
-  // (1.5, 1.5).
-  pvchain_offset(true, source, out, false, 3.0);
-  ASSERT_EQ(out.size(), 4u);
-  EXPECT_EQ(out[1].shape, kPvertStraight);
-  EXPECT_NEAR(out[1].pnt.x, 1.5, 1e-9);
-  EXPECT_NEAR(out[1].pnt.y, 3.0, 1e-9);
-  EXPECT_NEAR(out[2].pnt.x, 3.0, 1e-9);
-  EXPECT_NEAR(out[2].pnt.y, 0.0, 1e-9);
-  EXPECT_EQ(out[2].shape, kPvertArc);
-}
-
 TEST_F(ParallelTest, TheExitKeyPassesOverThePickedEntity) {
   AddLine(point{0, 0, 0}, point{10, 0, 0});
   AddLine(point{0, 0, 0}, point{10, 0, 0});  // on top of the first
