@@ -547,4 +547,10 @@ void FinishRunEnd(LineWallRun& run, bool segmentDrawn) {
   if (mode == 1) HideSet(kSetCleaned, false);
 }
 
+int32_t lyr_curgroupno(lgl_addr layer) {
+  int32_t n = 0;
+  lyr_groupno(layer, n);
+  return n;
+}
+
 }  // namespace krvn

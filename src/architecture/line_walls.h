@@ -81,6 +81,10 @@ void BeginLineWallRun(LineWallRun& run, point first);
 bool BuildLineWallSegment(LineWallRun& run, uint8_t& firstSegment, point p1, point p2, bool side);
 // The clean-up of the run's last end, with the drawing's clean-up mode.
 void FinishRunEnd(LineWallRun& run, bool segmentDrawn);
+// The layer's current group number, not counted up (0 when the layer
+// cannot be read): the group a wall line joins that belongs to the group
+// its first line opened.
+int32_t lyr_curgroupno(lgl_addr layer);
 // Every tagged line of the run loses its tag; set 9 is emptied.
 void UntagRunLines();
 // The lines the run's clean-up kept out of its searches are found again:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands/cursor_snap.h"
+#include "commands/drag_objects.h"
 #include "commands/drag_shapes.h"
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
@@ -196,6 +197,7 @@ void RegisterDragSets() {
   set_drag_routine(kDragModeRot, &DrawModeRot);
   set_drag_routine(kDragModeRotEach, &DrawModeRotEach);
   set_drag_routine(kDragLayoutMove, &DrawLayoutMove);
+  RegisterDragObjects();
 
   KRVN_REGISTER_EXPORT("dragModeMove", &dragModeMove, "void dragModeMove(ModeRecord& mode, point base)");
   KRVN_REGISTER_EXPORT("dragModeRot", &dragModeRot,

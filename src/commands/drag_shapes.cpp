@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "architecture/walls.h"
 #include "commands/cursor_snap.h"
+#include "commands/symbol_place.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/export_registry.h"
+#include "database/object_entities.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
@@ -334,7 +337,52 @@ void DrawPlyPlace(const point& c, uint8_t) {
   TableDraw(m, g_drag.drag_pen);
 }
 
-void DrawNothing(const point&, uint8_t) {}
+// Symbol rotation outline: the table turned about the reference point by
+// the cursor's direction, as a symbol is placed at drag_shift.
+void DrawPlyTurn(const point& c, uint8_t) {
+  if (!Finite(c)) return;
+  const bool in3d = In3dView();
+  if (in3d) drag_axis_tripod(c);
+  g_drag.drag_pen = CurrentColour();
+  const point ref = Cursor().ref_point;
+  if (!Finite(ref)) return;
+  if (g_drag.drag_show_line) Seg(ref, c, g_drag.drag_pen);
+  const point base = g_drag.drag_centre, ins = g_drag.drag_shift;
+  if (!Finite(base) || !Finite(ins)) return;
+  mat4 m;
+  sym_place_matrix(m, base, ins, 0, 1, angle(ref, c));
+  if (in3d) catmat(m, view_matrix);
+  TableDraw(m, g_drag.drag_pen);
+}
+
+// A wall parallel to P1-P2 through the cursor: a fresh wall object made
+// from the template on every draw and freed again, so the template and the
+// drawing's walls stay as they are.
+void DrawOffsetWall(const point& c, uint8_t) {
+  point v;
+  if (!OffsetVector(c, v)) return;
+  const double held = A4();
+  if (!(held >= 1.0 && held <= 4294967295.0)) return;
+  auto* templ = dynamic_cast<TKVWalls*>(ObjectFromId(static_cast<ObjectId>(held)));
+  if (!templ) return;
+  EntRecord e;
+  EntInitDefault(e, kEntWall, 0);
+  std::unique_ptr<TKVEntityObj> made = TKVWalls::NewObject(&e, kEntWall);
+  TKVEntityObj* wall = made.release();
+  if (wall->AssignFrom(*templ)) {
+    EntObjectPart part = e.obj;
+    part.obj = wall->Id();
+    e.obj = part;
+    wall->points.Clear();
+    const point p1 = P1(), p2 = P2();
+    wall->AddPoint(point{p1.x + v.x, p1.y + v.y, p1.z});
+    wall->AddPoint(point{p2.x + v.x, p2.y + v.y, p2.z});
+    ent_setprops(StateRec.props, e);
+    wall->RebuildIfNeeded(e, true);
+    DrawEnt(e, Ident(), &pipe_line_cb);
+  }
+  objent_free(wall);
+}
 
 }  // namespace
 
@@ -573,6 +621,34 @@ void drag_xform_pivot(point cursor, point centre, double baseAngle, point shift,
   cattran(m, shift.x, shift.y, shift.z);
 }
 
+void sym_place_matrix(mat4& m, point base, point insertion, uint8_t placement, uint8_t unitScale, double rotation) {
+  settran(m, -base.x, -base.y, -base.z);
+  if (SymScaleFlag()) {
+    // The uniform scale: with unitScale the caller scales through its
+    // drawing context (paper units) instead.
+    const double k = unitScale ? 1.0 : SymScaleFactor();
+    catscale(m, k, k, k);
+  } else {
+    catscale(m, SavevarSymScaleX(), SavevarSymScaleY(), SavevarSymScaleZ());
+  }
+  if (SymMirrorKeys()) {
+    if (IsCtrlDown()) catscale(m, -1.0, 1.0, 1.0);
+    if (IsShiftDown()) catscale(m, 1.0, -1.0, 1.0);
+  }
+  catrotate(m, rotation, 2);
+  // The edit plane's rotations: a placement in a parallel view lies in the
+  // view's plane.
+  if (placement && In3dView()) {
+    mat4 rot = view_matrix, inv;
+    rot.m[3][0] = rot.m[3][1] = rot.m[3][2] = 0.0;
+    double det = 0.0;
+    bool singular = false;
+    mat_invert_det(rot, inv, det, singular);
+    if (!singular) catmat(m, inv);
+  }
+  cattran(m, insertion.x, insertion.y, insertion.z);
+}
+
 // ---- exports ------------------------------------------------------------------------
 
 void RegisterDragShapes() {
@@ -590,11 +666,9 @@ void RegisterDragShapes() {
   set_drag_routine(kDragPlyRot, &DrawPlyRot);
   set_drag_routine(kDragBar, &DrawBar);
   set_drag_routine(kDragPlyPlace, &DrawPlyPlace);
-  // The symbol-rotation outline needs the symbol placement matrix and the
-  // wall offset the wall object, neither of which exists yet.
-  set_drag_routine(kDragPlyTurn, &DrawNothing);
+  set_drag_routine(kDragPlyTurn, &DrawPlyTurn);
   set_drag_routine(kDrag2PtEnt, &Draw2Pt);
-  set_drag_routine(kDragOffsetWall, &DrawNothing);
+  set_drag_routine(kDragOffsetWall, &DrawOffsetWall);
   set_drag_routine(kDragOffsetXLine, &DrawOffsetXLine);
 
   KRVN_REGISTER_EXPORT("drag2Pt", &drag2Pt, "void drag2Pt(point p1, point p2, uint8_t variant, int32_t colour)");

@@ -105,6 +105,12 @@ void drag_arrow(point from, point to, int32_t colour);
 // the base angle), then translation by the shift.
 void drag_xform_pivot(point cursor, point centre, double baseAngle, point shift, point pivot, mat4& m);
 
+// The matrix that places a symbol: its base point to the origin, the
+// drawing's symbol scales (the uniform one as 1 with unitScale), the mirror
+// keys, the rotation about z, with placement the view plane's rotation,
+// then to the insertion point.
+void sym_place_matrix(mat4& m, point base, point insertion, uint8_t placement, uint8_t unitScale, double rotation);
+
 // Binds the draw routines to their modes and registers the exported set-ups.
 void RegisterDragShapes();
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "architecture/arc_walls.h"
+#include "architecture/line_walls.h"
 #include "architecture/wall_input.h"
 #include "architecture/walls.h"
 #include "commands/command_state.h"
@@ -90,10 +91,11 @@ EntRecord AtElevations(const ArcTanState& r) {
 }
 
 // Stores the arc as it stands; the state's record keeps its arc.
-bool StoreArc(ArcTanState& r, const EntProps& props) {
+bool StoreArc(ArcTanState& r, const EntProps& props, EntRecord* stored = nullptr) {
   EntRecord copy = AtElevations(r);
   if (!arc_store_one(copy, props, SavevarCurrentLayer(), true, r.options)) return false;
   if (SvAutoArticle()) SetEntCurrArticle(copy);
+  if (stored) *stored = copy;
   return true;
 }
 
@@ -105,7 +107,16 @@ void arctan_second_line(ArcTanState& r) {
     props.weight = SavevarFaceWeight();
     props.ltype = SavevarFaceLineType();
   }
-  if (StoreArc(r, props)) r.stored = 1;
+  EntRecord line;
+  if (!StoreArc(r, props, &line)) return;
+  r.stored = 1;
+  if (!WallLineMode(r) || isnil(line.addr)) return;
+  // The second line of the pair joins the group its first line opened.
+  SetWallGroupNo(line, lyr_curgroupno(SavevarCurrentLayer()));
+  SetWallTag(line, kWallTagLine);
+  SetWallLineCount(line, 2);
+  SetWallLinePos(line, 2);
+  ent_update(line);
 }
 
 void EndPair(ArcTanState& r) {

@@ -5,8 +5,11 @@
 #include <numbers>
 #include <string>
 
+#include "architecture/walls.h"
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
+#include "commands/drag_objects.h"
+#include "commands/drag_shapes.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -17,9 +20,11 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/entity_copy.h"
+#include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/iteration_modes.h"
+#include "database/object_entities.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "display/entity_pick.h"
@@ -368,6 +373,47 @@ bool CopyPolyline(ParallelState& r, point s, EntRecord& copy) {
   return WriteCopy(copy);
 }
 
+// The picked wall's live object.
+TKVWalls* PickedWall(ParallelState& r) {
+  if (auto* w = dynamic_cast<TKVWalls*>(ObjectFromId(r.picked.obj.obj))) return w;
+  EntRecord e = r.picked;
+  return dynamic_cast<TKVWalls*>(objent_attach(e, kEntWall, true, false));
+}
+
+// A new wall like the picked one through its first two points moved to
+// the side of s; stored on the picked wall's layer with its properties.
+bool CopyWall(ParallelState& r, point s) {
+  TKVWalls* source = PickedWall(r);
+  point p0{}, p1{};
+  if (!source || source->points.Count() < 2 || !source->points.GetPoint(0, p0) || !source->points.GetPoint(1, p1)) {
+    wrterri(kMsgParallelNoEntity, true);
+    return false;
+  }
+  const point f = Foot(p0, p1, s);
+  const double a = atan2_snap(s.x - f.x, s.y - f.y);
+  if (SavevarParThrough()) r.distance = std::hypot(s.x - f.x, s.y - f.y);
+  const double dx = r.distance * std::cos(a), dy = r.distance * std::sin(a);
+  const double dz = r.heightOn ? r.height : 0.0;
+  EntRecord e;
+  EntInitDefault(e, kEntWall, 0);
+  TKVEntityObj* wall = TKVWalls::NewObject(&e, kEntWall).release();
+  bool stored = false;
+  if (wall->AssignFrom(*source)) {
+    wall->points.Clear();
+    wall->AddPoint(point{p0.x + dx, p0.y + dy, p0.z + dz});
+    wall->AddPoint(point{p1.x + dx, p1.y + dy, p1.z + dz});
+    EntObjectPart part = e.obj;
+    part.obj = wall->Id();
+    e.obj = part;
+    EntProps props;
+    ent_getprops(props, r.picked);
+    stored = ent_add2lyr(e, props, r.picked.layer);
+    if (stored) ent_draw_dl(e, 1, false);
+  }
+  objent_free(wall);
+  return stored;
+}
+
 }  // namespace
 
 bool parallel_copy(ParallelState& r, point s) {
@@ -389,6 +435,7 @@ bool parallel_copy(ParallelState& r, point s) {
       if (!CopyPolyline(r, s, copy)) return false;
       if (r.heightOn) r.picked = copy;
       return true;
+    case kEntWall: return CopyWall(r, s);
     default:
       wrterri(kMsgParallelNoEntity, true);
       return false;
@@ -398,6 +445,32 @@ bool parallel_copy(ParallelState& r, point s) {
 namespace {
 
 void StoreDistance(const ParallelState& r) { SetSavevarParDist(r.distance); }
+
+// In through mode the copy follows the cursor: lines and walls parallel to
+// their run, polyline outlines offset by the cursor's distance from the
+// picked segment.
+void ThroughPreview(ParallelState& r) {
+  const EntRecord& e = r.picked;
+  switch (e.kind) {
+    case kEntLine:
+    case kEntLine3D: {
+      const EntLine l = e.line;
+      drag_offset_line(l.p1, l.p2);
+      break;
+    }
+    case kEntWall: {
+      TKVWalls* w = PickedWall(r);
+      point p0{}, p1{};
+      if (w && w->points.Count() >= 2 && w->points.GetPoint(0, p0) && w->points.GetPoint(1, p1))
+        drag_offset_wall(p0, p1, w->Id());
+      break;
+    }
+    case kEntPolyline:
+      if (eq_lgl_addr(r.boundFirst, EntPolyline(e.pline).vfirst)) drag_ply_offset(e, e.addr, 0, r.pickedVert);
+      break;
+    default: break;
+  }
+}
 
 int32_t PickSub() {
   if (SavevarParThrough()) return kPickThrough;
@@ -415,7 +488,7 @@ void ToggleLayerSearch() {
 bool PickEntity(ParallelState& r, point p) {
   ModeRecord m;
   mode_initfilter(m, SavevarLayerSearch(), nullptr);
-  for (int32_t k : {kEntLine, kEntCircle, kEntArc, kEntEllipse, kEntLine3D, kEntPolyline, kEntConstLine})
+  for (int32_t k : {kEntLine, kEntCircle, kEntArc, kEntEllipse, kEntLine3D, kEntPolyline, kEntConstLine, kEntWall})
     mode_enttype(m, k);
   mode_lyrlocked(m, false);
   mode_ignore(m);
@@ -618,7 +691,10 @@ int32_t Show(ParallelState& r) {
     case kSide:
       Lblsinit();
       lblson1();
-      if (SavevarParThrough()) g.rubber_line = 1;
+      if (SavevarParThrough()) {
+        g.rubber_line = 1;
+        ThroughPreview(r);
+      }
       wrtmsgi(kPromptSide, true);
       callGetpoint(0, &r.request, 0, &next);
       return next;

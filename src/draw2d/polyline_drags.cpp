@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "commands/cursor_snap.h"
+#include "commands/drag_objects.h"
 #include "core/drawing_state.h"
 #include "core/measures_text.h"
 #include "core/message_lines.h"
@@ -408,6 +409,10 @@ void RegisterPolylineDrags() {
   set_drag_routine(kDragPlCorner, &drag_plcorner);
   set_drag_routine(kDragPlArc3, &drag_plarc3);
   set_drag_routine(kDragPlInsert, &drag_plinsert);
+}
+
+void drag_plelev(const EntRecord& pline, point firstPick, uint8_t atTop) {
+  drag_ent_height(pline, firstPick, atTop);
 }
 
 }  // namespace krvn

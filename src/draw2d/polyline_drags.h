@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "core/point.h"
+#include "database/entity_record.h"
 #include "database/poly_vertices.h"
 #include "display/pipeline.h"
 #include "geometry/matrix.h"
@@ -63,6 +64,10 @@ void drag_seg_arc(point p1, point p2, point p3, uint8_t areaSwitch, int32_t read
                   double restLength);
 void drag_vert_insert(const PvertRecord& seg, int32_t readoutMode, uint8_t areaSwitch, double restArea,
                       double restLength, const mat4& m);
+
+// The polyline raised or lowered with the cursor (its z height with atTop,
+// else its z base): the elevation drag of the entity from the first pick.
+void drag_plelev(const EntRecord& pline, point firstPick, uint8_t atTop);
 
 // ---- the previews (the drag-table routines) -------------------------------------------------
 void drag_plvertex(const point& pt, uint8_t draw);

@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "core/message_lines.h"
+#include "database/entity_init.h"
 #include "database/entity_measures.h"
 #include "display/line_output.h"
 #include "database/entity_store.h"
@@ -121,6 +123,16 @@ bool Parallel(point a1, point a2, point b1, point b2) {
   return lines_parallel(a1, a2, b1, b2, 10.0 * p * p);
 }
 
+// Two segments a-b and b-c that run parallel: their three points are
+// marked.
+bool MarkedParallel(point a, point b, point c) {
+  if (!Parallel(a, b, b, c)) return false;
+  pline_marker(a);
+  pline_marker(b);
+  pline_marker(c);
+  return true;
+}
+
 // The live preview of the mode's second pick, over the boundary the pick
 // lies in. The unmoved part's measures are taken once here: the polyline's
 // perimeter and net area less the terms of the segments the preview redraws,
@@ -166,14 +178,14 @@ void StartPreview(PolyEditState& s) {
     case kPeMoveCorner:
       if (hasP && b.Prev(p, pp) && b.Next(b.at, n)) {
         const PvertRecord segs[4] = {b.chain[pp], b.chain[p], v, b.chain[n]};
-        pldrag_less(segs, 4, perim, area);
+        pline_readout_less4(segs, perim, area);
         drag_corner_move(v, kind, areaSwitch, area, perim, m);
       }
       break;
     case kPeMoveSegment:
       if (hasP && b.Next(b.at, n)) {
         const PvertRecord segs[3] = {b.chain[p], v, b.chain[n]};
-        pldrag_less(segs, 3, perim, area);
+        pline_readout_less(segs, perim, area, true, true, true);
         drag_seg_move(v, kind, areaSwitch, area, perim);
       }
       break;
@@ -349,9 +361,15 @@ bool pline_cornercheck(PolyEditState& s) {
   const point PP{b.chain[pp].pnt}, P{b.chain[p].pnt}, V{b.chain[b.at].pnt}, N{b.chain[n].pnt},
       NN{b.chain[nn].pnt};
   const double t2 = bnd_pixtol2();
-  if (PlanDistSq(PP, P) <= t2 || PlanDistSq(P, V) <= t2 || PlanDistSq(V, N) <= t2 || PlanDistSq(N, NN) <= t2)
+  // The offending points are marked: the start of a segment too short to
+  // move, all three points of a parallel pair.
+  const point run[5] = {PP, P, V, N, NN};
+  for (int i = 0; i < 4; ++i) {
+    if (PlanDistSq(run[i], run[i + 1]) > t2) continue;
+    pline_marker(run[i]);
     return false;
-  return !Parallel(PP, P, P, V) && !Parallel(V, N, N, NN);
+  }
+  return !MarkedParallel(PP, P, V) && !MarkedParallel(V, N, NN);
 }
 
 bool pline_cornermove(PolyEditState& s) {
@@ -388,8 +406,13 @@ bool pline_segcheck(PolyEditState& s) {
   if (!b.Prev(b.at, p) || !b.Next(b.at, n) || !b.Next(n, nn)) return false;
   const point P{b.chain[p].pnt}, V{b.chain[b.at].pnt}, N{b.chain[n].pnt}, NN{b.chain[nn].pnt};
   const double t2 = bnd_pixtol2();
-  if (PlanDistSq(P, V) <= t2 || PlanDistSq(V, N) <= t2 || PlanDistSq(N, NN) <= t2) return false;
-  return !Parallel(P, V, V, N) && !Parallel(V, N, N, NN);
+  const point run[4] = {P, V, N, NN};
+  for (int i = 0; i < 3; ++i) {
+    if (PlanDistSq(run[i], run[i + 1]) > t2) continue;
+    pline_marker(run[i]);
+    return false;
+  }
+  return !MarkedParallel(P, V, N) && !MarkedParallel(V, N, NN);
 }
 
 bool pline_segmove(PolyEditState& s) {
@@ -509,6 +532,7 @@ bool pline_firstpick(PolyEditState& s) {
       }
       s.atTop = atTop ? 1 : 0;
       s.inVoid = 0;
+      drag_plelev(s.pline, s.pick1, s.atTop);
       return true;
     }
     default: break;
@@ -600,5 +624,31 @@ void pline_delete_at(PolyEditState& s) {
   else
     EndStep();
 }
+
+void pline_marker(point p) {
+  EntRecord e;
+  EntInitDefault(e, kEntPoint, 0);
+  EntMarker m = e.marker;
+  m.p1 = p;
+  m.p2 = p;
+  m.style = 2;
+  m.param = 3;
+  e.marker = m;
+  ent_draw_dl(e, 1, false);
+}
+
+void pline_readout_less4(const PvertRecord segs[4], double& perimeter, double& area) {
+  pldrag_less(segs, 4, perimeter, area);
+}
+
+void pline_readout_less(const PvertRecord segs[3], double& perimeter, double& area, bool use1, bool use2,
+                        bool use3) {
+  const bool use[3] = {use1, use2, use3};
+  for (int i = 0; i < 3; ++i)
+    if (use[i]) pldrag_less(&segs[i], 1, perimeter, area);
+}
+
+void swap_pt(point& a, point& b) { std::swap(a, b); }
+void swap_addr(double& a, double& b) { std::swap(a, b); }
 
 }  // namespace krvn

@@ -61,5 +61,17 @@ void pline_bulgesplit(point start, point end, double b, point q, double& b1, dou
 // Outline area and length (voids counted when they can be); 0 and 0 for
 // anything that is not a polyline with vertices.
 void pline_readout_base(const EntRecord& pline, double& perimeter, double& area);
+// The readout less the length and signed area terms of the given segments:
+// all four, or those of the three whose flags are set.
+void pline_readout_less4(const PvertRecord segs[4], double& perimeter, double& area);
+void pline_readout_less(const PvertRecord segs[3], double& perimeter, double& area, bool use1, bool use2,
+                        bool use3);
+// A temporary point marker (not stored) at p: where a check found the
+// chain unfit for the edit. The next redraw takes it off.
+void pline_marker(point p);
+// Exchanges of two values (swap_addr: two 8-byte values, such as an arc's
+// two angles; swap_dbl is the fillet solver's).
+void swap_pt(point& a, point& b);
+void swap_addr(double& a, double& b);
 
 }  // namespace krvn

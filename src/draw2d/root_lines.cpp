@@ -6,6 +6,7 @@
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
+#include "commands/drag_objects.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
@@ -105,12 +106,18 @@ int32_t Ask(EscapeInputRecord& r, void* args) {
     point last;
     if (r.FirstSegment) {
       Cursor().ref_point = r.P1;
+      Cursor().rubber_line = 1;
     } else if (WallLastPoint(r.Smart, last)) {
+      // The next wall itself follows the cursor: the template with the
+      // cursor as its second point.
+      Cursor().rubber_line = 0;
       Cursor().ref_point = last;
       ApplyWallSettings(r.Smart);
+      drag_ent_start(r.Smart.Template, 1, kDragEntNext, 0, 0, 0);
       if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->SetStepName(msg_get(kMsgStepWall));
+    } else {
+      Cursor().rubber_line = 1;
     }
-    Cursor().rubber_line = 1;
     OwnPrompt(r, args, kMsgLinesNextPoint);
   } else if (r.SubState == kEscLineWallSide || r.SubState == kEscLineWallFace) {
     // The anchor stays where the segment ends while the side is picked.

@@ -457,36 +457,37 @@ bool SegmentCrossing(point c, double r, point p1, point p2, point& out) {
   return intr_lincrc(c, r, p1, p2, out, i2, true) > 0;
 }
 
+// The far side of circle (c, r) seen from its near crossing y with the
+// line of the centres: where that line leaves the circle again, running
+// from y through c along v. The search segment (y + 10 v to y + (r1 + r2) v)
+// reaches it only while this circle is the smaller one, so the crossing is
+// taken straight from the circle: on that line it is the only one the
+// segment could find.
+point FarSide(point c, double r, point v) { return point{c.x + r * v.x, c.y + r * v.y, 0}; }
+
 // False (error 5176) when the two circles leave no room for a fillet of
-// radius R near m. A check whose segment misses its circle cannot measure
-// the room and refuses too.
+// radius R near m. A check whose segment between the centres misses its
+// circle cannot measure the room and refuses too.
 bool RoomForFillet(point c1, double r1, point c2, double r2, point m, double R) {
   point y1, y2;
   const bool have1 = SegmentCrossing(c1, r1, c1, c2, y1);
   const bool have2 = SegmentCrossing(c2, r2, c1, c2, y2);
   const double dm1 = Dist(m, c1), dm2 = Dist(m, c2);
+  const double len = Dist(c1, c2);
   bool ok = true;
   if (dm1 < r1 && dm2 < r2) {
     ok = have1 && have2 && Dist(y1, y2) > 2 * R;
   } else if (dm1 < r1 && dm2 > r2) {
-    const double len = Dist(c1, c2);
-    point w;
     if (have1 && have2 && len > 0) {
       const point v{(c1.x - c2.x) / len, (c1.y - c2.y) / len, 0};
-      const point from{y1.x + 10 * v.x, y1.y + 10 * v.y, 0};
-      const point to{y1.x + (r1 + r2) * v.x, y1.y + (r1 + r2) * v.y, 0};
-      ok = SegmentCrossing(c1, r1, from, to, w) && Dist(w, y2) > 2 * R;
+      ok = Dist(FarSide(c1, r1, v), y2) > 2 * R;
     } else {
       ok = false;
     }
   } else if (dm1 > r1 && dm2 < r2) {
-    const double len = Dist(c1, c2);
-    point w;
     if (have1 && have2 && len > 0) {
       const point v{(c2.x - c1.x) / len, (c2.y - c1.y) / len, 0};
-      const point from{y2.x + 10 * v.x, y2.y + 10 * v.y, 0};
-      const point to{y2.x + (r1 + r2) * v.x, y2.y + (r1 + r2) * v.y, 0};
-      ok = SegmentCrossing(c2, r2, from, to, w) && Dist(w, y1) > 2 * R;
+      ok = Dist(FarSide(c2, r2, v), y1) > 2 * R;
     } else {
       ok = false;
     }

@@ -193,6 +193,62 @@ TEST_F(CornerTest, ArcArcRoomCheckWhoseSegmentMissesItsCircleRefusesAndChangesNo
   EXPECT_EQ(Drawing(), before);
 }
 
+// The picks' midpoint (moved half-way to the nearer crossing) lies inside
+// one circle only. The room is measured from where the line of the centres
+// leaves that circle on its far side, whichever circle is the larger.
+TEST_F(CornerTest, ArcArcRoomCheckWithTheMidpointInsideOneCircleOnly) {
+  struct Case {
+    point c1;
+    double r1;
+    point c2;
+    double r2;
+    point pick1, pick2;
+    double radius;
+    bool room;
+  };
+  const Case cases[] = {
+      // inside circle 1 only, circle 2 the smaller
+      {{0, 0, 0}, 10, {12, 0, 0}, 5, {5, 1, 0}, {5, -1, 0}, 1, true},
+      {{0, 0, 0}, 10, {12, 0, 0}, 5, {6, 3, 0}, {8, 5, 0}, 1, true},
+      {{0, 0, 0}, 20, {25, 0, 0}, 8, {15, 5, 0}, {15, -5, 0}, 2, true},
+      // inside circle 2 only, circle 1 the smaller
+      {{0, 0, 0}, 5, {12, 0, 0}, 10, {7, 1, 0}, {7, -1, 0}, 1, true},
+      {{0, 0, 0}, 8, {25, 0, 0}, 20, {10, 5, 0}, {10, -5, 0}, 2, true},
+      // the far side of circle 1 lies 17 from circle 2: 2R = 18 leaves no
+      // room, 2R = 16 does
+      {{0, 0, 0}, 10, {12, 0, 0}, 5, {5, 1, 0}, {5, -1, 0}, 9, false},
+      {{0, 0, 0}, 10, {12, 0, 0}, 5, {5, 1, 0}, {5, -1, 0}, 8, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "r1 " << k.r1 << " r2 " << k.r2 << " R " << k.radius << " pick "
+                                    << k.pick1.x << "," << k.pick1.y);
+    sink.writes.clear();
+    EntRecord a, b, f;
+    EntInitDefault(a, kEntCircle, 0);
+    EntInitDefault(b, kEntCircle, 0);
+    a.circle.centre = k.c1;
+    a.circle.radius = k.r1;
+    b.circle.centre = k.c2;
+    b.circle.radius = k.r2;
+    SetSavevarFilletRadius(k.radius);
+    const bool made = corner::fillet_arcs_calc(a, b, f, k.pick1, k.pick2, false, false);
+    EXPECT_EQ(Shown(corner::kMsgNoRoomForFillet), !k.room);
+    if (!k.room) {
+      EXPECT_FALSE(made);
+      continue;
+    }
+    if (!made) continue;  // no candidate fits: refused without a message
+    // The fillet touches both circles.
+    const point fc = f.circle.centre;
+    const double fr = f.circle.radius;
+    EXPECT_NEAR(fr, k.radius, 1e-9);
+    for (const auto& [c, r] : {std::pair{k.c1, k.r1}, std::pair{k.c2, k.r2}}) {
+      const double d = std::hypot(fc.x - c.x, fc.y - c.y);
+      EXPECT_NEAR(std::min(std::fabs(d - (r + fr)), std::fabs(d - std::fabs(r - fr))), 0.0, 1e-9);
+    }
+  }
+}
+
 // ---- the line-circle solver ----
 
 TEST_F(CornerTest, SolverRefusesRadiiOutOfRangeAndChangesNothing) {
