@@ -47,6 +47,7 @@
 #include "edit2d/corner_picks.h"
 #include "files/xref_place_state.h"
 #include "styles/hatch/hatch_command.h"
+#include "styles/linetypes/line_type_command.h"
 #include "text/commands/text_command.h"
 #include "text/dimensions/dim_commands.h"
 #include "views3d/global_keys.h"
@@ -115,6 +116,7 @@ void RegisterCommandStates() {
   RegisterDimensionStates();
   RegisterDrawingCommandsII();
   RegisterInputAdapters();
+  RegisterLineTypeStates();
 }
 
 }  // namespace krvn

@@ -1,0 +1,7 @@
+#include "dialogs/linetype_manager.h"
+
+namespace krvn {
+
+void RunLineTypeManager() {}
+
+}  // namespace krvn
