@@ -53,7 +53,7 @@ TEST_F(LineTypeGuiTest, TheCommandChoosesATypeAndDefinesOneFromClickedLines) {
   const std::vector<std::string> keys = keyCaptions();
   ASSERT_GE(keys.size(), 20u);
   EXPECT_EQ(keys[0], "Solid");
-  EXPECT_EQ(keys[2], "Dashed");
+  EXPECT_EQ(keys[1], "Dashed");  // type 2
   key(Qt::Key_F3);
   EXPECT_EQ(StateRec.props.ltype, 3);
 

@@ -12,7 +12,6 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
-#include "dialogs/linetype_manager.h"
 #include "styles/linetypes/line_type_table.h"
 #include "styles/linetypes/style_preview.h"
 
@@ -20,18 +19,19 @@ namespace krvn {
 
 namespace {
 
+// The function key (1..20) of a key code; the exit code is key 20.
+int32_t FunctionKey(int32_t code) { return code == kKeyExitCode ? 20 : FnKeyConv(code); }
+
 constexpr int32_t kCaptionLineTypes = 31;
 constexpr int32_t kCaptionWinStyles = 1349;
 constexpr int32_t kCaptionSpacing = 98;
 constexpr int32_t kLabelNextPage = 52;
 constexpr int32_t kLabelPrevPage = 53;
-constexpr int32_t kLabelManager = 1209;
 constexpr int32_t kLabelWinSpacing = 1351;
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kPromptWinStyle = 4720;
 constexpr int32_t kPromptWinSpacing = 4721;
 constexpr int32_t kChooserExitKey = 20;
-constexpr int32_t kManagerKey = 18;
 constexpr int32_t kPreviewLineTypes = 2;
 
 bool NoScrollKeys() { return Read_Ini_Bool("General", "No Scroll Keys", false); }
@@ -96,7 +96,8 @@ ChooserPage LineTypeChooserPage(const std::vector<std::string>& names, int32_t p
     }
     out.morePages = more;
   }
-  out.labels[kManagerKey] = kLabelManager;
+  // Key 18 opens the line-type manager once it is built; until then it is
+  // not labelled and passes back as any other key.
   return out;
 }
 
@@ -122,14 +123,6 @@ bool IsValidLineTypeName(const std::string& text) {
   });
 }
 
-uint8_t ShowLineTypeManager() {
-  const int32_t old = preview_mode_get();
-  preview_mode_set(0);
-  RunLineTypeManager();
-  preview_mode_set(old);
-  return kChooserKey;
-}
-
 int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& caller) {
   const FieldRequest r = s.field;
   caller.answerKind = kChooserKey;
@@ -142,14 +135,10 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
   const bool noScroll = NoScrollKeys();
   const int32_t n = NameKeys(caller.nameKeys);
   const int32_t page = caller.page ? std::max(0, *caller.page) : 0;
-  const int32_t d = FnKeyConv(r.key);
+  const int32_t d = FunctionKey(r.key);
   const std::vector<std::string> names = LineTypeNames();
   const int32_t count = static_cast<int32_t>(names.size());
   const bool morePages = s.morePages != 0;
-  if (d == kManagerKey) {
-    caller.answerKind = ShowLineTypeManager();
-    return 0;
-  }
   if (page == 0) {
     if (d >= 1 && d <= n) {
       if (d > count) return 1;
@@ -266,7 +255,7 @@ int32_t WinStyleKey(WinStyleChooserState& s, WinStyleChooserRequest& caller) {
   if (r.kind != 2) return 1;
   const bool noScroll = NoScrollKeys();
   const int32_t per = KeysPerPage(noScroll);
-  const int32_t d = FnKeyConv(r.key);
+  const int32_t d = FunctionKey(r.key);
   if (d >= 1 && d <= s.last - s.first + 1) {
     if (caller.style) *caller.style = static_cast<uint8_t>(s.first + d - 1);
     caller.answerKind = kChooserTaken;

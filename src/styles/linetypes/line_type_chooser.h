@@ -1,8 +1,8 @@
 // The two choosers other commands push: menu 595 takes a line type from the
 // names on the function keys (over several pages) or a typed name, loading
-// a line-type file into the drawing when needed, and opens the line-type
-// manager; menu 608 takes one of the built-in window line styles and,
-// when the caller asks, its spacing.
+// a line-type file into the drawing when needed; menu 608 takes one of the built-in window line styles and,
+// when the caller asks, its spacing. (The line-type manager that key 18
+// opens is not built yet.)
 //
 // The answer kind tells the caller what came back: 0 a line type (in the
 // answer), 1 the page changed (enter again), 2 a key (in the answer) or
@@ -81,8 +81,6 @@ void LineTypeChooserLabels(int32_t page, int32_t prompt, int32_t nameKeys, bool&
 // 1 ask again, 2 ends on a page change) and the caller's record filled.
 int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& caller);
 bool IsValidLineTypeName(const std::string& text);
-// Runs the line-type manager with the preview hidden; always a key answer.
-uint8_t ShowLineTypeManager();
 
 int32_t LineTypeChooser(int32_t menu, uint8_t action, void** record, void** args);
 int32_t WinLineStyleChooser(int32_t menu, uint8_t action, void** record, void** args);

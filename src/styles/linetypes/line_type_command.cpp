@@ -15,6 +15,7 @@
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
@@ -34,6 +35,9 @@
 namespace krvn {
 
 namespace {
+
+// The function key (1..20) of a key code; the exit code is key 20.
+int32_t FunctionKey(int32_t code) { return code == kKeyExitCode ? 20 : FnKeyConv(code); }
 
 enum Step : int32_t {
   kEnd = 0,
@@ -91,6 +95,7 @@ constexpr int32_t kMsgSpacingStatus = 902;
 constexpr int32_t kMsgWinStyleStatus = 3428;
 constexpr int32_t kMsgWinSpacingStatus = 3429;
 constexpr int32_t kExitKey = 20;
+constexpr int32_t kMenuColourInput = 508;
 
 LineTypeSpanDrag* g_spanDrag = nullptr;
 
@@ -212,7 +217,7 @@ void RedrawOvershootEntities(int32_t mode) {
 }
 
 void OptionKey(LineTypeMenuState& s, int32_t key) {
-  switch (FnKeyConv(key)) {
+  switch (FunctionKey(key)) {
     case 1: SetSavevarSessionOvershoot(false); break;
     case 2: SetSavevarSessionOvershoot(true); break;
     case 3:
@@ -300,7 +305,7 @@ void SelectAnswer(LineTypeMenuState& s) {
     return;
   }
   if (r.result != 2) return;
-  switch (FnKeyConv(r.key)) {
+  switch (FunctionKey(r.key)) {
     case 9: s.endCorrection = s.endCorrection ? 0 : 1; break;
     case 10: s.step = kNewSpacing; break;
     case 11: s.writeFile = s.writeFile ? 0 : 1; break;
@@ -328,7 +333,7 @@ void EndTaken(LineTypeMenuState& s) {
   const PointRequest r = s.request.point;
   point end = s.drag.end;
   if (r.kind == 0) end = point{r.point[0], r.point[1], r.point[2]};
-  else if (FnKeyConv(r.key) != kExitKey && r.key != kKeyExitCode) return;
+  else if (FunctionKey(r.key) != kExitKey && r.key != kKeyExitCode) return;
   g_spanDrag = nullptr;
   drag_mode = 0;
   const std::string name(reinterpret_cast<const char*>(s.name + 1), s.name[0]);
@@ -383,7 +388,9 @@ int32_t Show(LineTypeMenuState& s) {
       getlyrname(SavevarCurrentLayer(), name, 80);
       wrtmsg(msg_get(kMsgLayerColour) + TrimBlanks(name) + ".", true);
       s.colour = Props().color;
-      callGetclr_r(0, &s.colour, &next, &s.request.clr);
+      // Until the colour input is there, the number is typed.
+      if (RegisteredStateProc(kMenuColourInput)) callGetclr_r(0, &s.colour, &next, &s.request.clr);
+      else callGetint_r(0, &s.colour, 4, 1, &next, &s.request.integer);
       return next;
     }
     case kSpacing:
@@ -452,6 +459,10 @@ void Continue(LineTypeMenuState& s) {
       s.step = kMain;
       return;
     case kLayerColour: {
+      if (s.colour < 0 || (s.colour > 255 && s.colour < kTrueColorBase)) {
+        s.step = kMain;
+        return;
+      }
       Props().color = s.colour;
       LyrRecord layer;
       lyr_fetchcurr(layer);

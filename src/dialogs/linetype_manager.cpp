@@ -1,7 +1,0 @@
-#include "dialogs/linetype_manager.h"
-
-namespace krvn {
-
-void RunLineTypeManager() {}
-
-}  // namespace krvn
