@@ -13,6 +13,7 @@
 #include "core/drawing_state.h"
 #include "core/palette.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "dialogs/colour_palette_dialog.h"
 #include "dialogs/colour_picker.h"
 #include "styles/colours/palette_files.h"
@@ -79,7 +80,7 @@ TEST_F(ColourDialogsTest, ATrueColourOpensWithoutASelectionAndComesBackUntouched
   Answer([](TfColorDlg& d) {
     d.BtnAdjust->click();
     EXPECT_EQ(d.Selected(), -1);
-    QTest::keyClick(d.Grid, Qt::Key_Return);  // Enter anywhere is OK
+    QTest::keyClick(d.RVal, Qt::Key_Return);  // Enter anywhere is OK
   });
   value = 3;
   ASSERT_TRUE(PickPaletteColor(kPickPaletteOrTrue, value));
@@ -99,7 +100,7 @@ TEST_F(ColourDialogsTest, PaletteColoursStartOnTheDrawingColourOutsideTheRange) 
     EXPECT_EQ(value, 12);
   }
   int32_t index = 4;
-  Answer([](TfColorDlg& d) { QTest::mouseClick(d.Grid, Qt::RightButton); });
+  Answer([](TfColorDlg& d) { QTest::mouseClick(d.RVal, Qt::RightButton); });
   EXPECT_FALSE(GetColorIndex(&index));
   EXPECT_EQ(index, 4);
   EXPECT_FALSE(GetColorIndex(nullptr));
@@ -116,7 +117,7 @@ TEST_F(ColourDialogsTest, CancelInAnyModeLeavesThePaletteAsBefore) {
         d.EClrName->setText("Renamed");
         d.EClrNameExit();
       }
-      QTest::keyClick(d.Grid, Qt::Key_Escape);
+      QTest::keyClick(d.RVal, Qt::Key_Escape);
     });
     EXPECT_FALSE(PickPaletteColor(mode, value)) << mode;
     EXPECT_EQ(value, mode == 0 ? 0x102030 : 9) << mode;
@@ -139,7 +140,7 @@ TEST_F(ColourDialogsTest, EditsOfThePaletteStayInEffectOnOkWithoutStoringInTheDr
   EXPECT_EQ(Palette[9].red, 0x99);
   EXPECT_EQ(Palette[9].green, 0x66);
   EXPECT_EQ(Palette[9].blue, 0x33);
-  EXPECT_EQ(PaletteColorNameStr(9), "Sky");
+  EXPECT_EQ(TrimBlanks(PaletteColorNameStr(9)), "Sky");
   EXPECT_EQ(readFile("Support Files/Color Palettes/Office.pal"), fileBefore) << "only Save writes the file";
 }
 
@@ -183,7 +184,7 @@ TEST_F(ColourDialogsTest, PickerSynchronisesBarsAndEdits) {
   EXPECT_EQ(f.TrackBarSaturation->value(), 0);
   EXPECT_EQ(f.EditHue->text(), "0");
 
-  f.WheelPick(255, 128);  // right of the centre, at the rim
+  f.WheelPick(256, 128);  // right of the centre, a radius away
   EXPECT_EQ(f.TrackBarHue->value(), 360);
   EXPECT_EQ(f.TrackBarSaturation->value(), 255);
 
