@@ -48,6 +48,7 @@
 #include "edit2d/corner_picks.h"
 #include "files/xref_place_state.h"
 #include "styles/hatch/hatch_command.h"
+#include "styles/linetypes/line_type_command.h"
 #include "text/commands/text_command.h"
 #include "text/dimensions/dim_commands.h"
 #include "views3d/global_keys.h"
@@ -117,6 +118,7 @@ void RegisterCommandStates() {
   RegisterDimensionStates();
   RegisterDrawingCommandsII();
   RegisterInputAdapters();
+  RegisterLineTypeStates();
 }
 
 }  // namespace krvn

@@ -350,6 +350,7 @@ void callAnswer(int32_t kind, AnswerRequest* rec, int32_t* next);
 void callMenu545(int32_t value, void* rec, int32_t* next);
 void callMenu576(const int32_t values[6], void* rec, int32_t* next);
 void callMenu577(const int32_t values[6], void* rec, int32_t* next);
+// k1 the prompt (0 none), k2 the keys with names on the first page.
 void callMenu595(void* p1, void* p2, int32_t k1, int32_t k2, void* rec, int32_t* next);
 void callMenu599(uint8_t flag, const std::string& text, int32_t k1, int32_t k2, void* rec, int32_t* next);
 void callMenu608(void* p1, void* p2, void* rec, int32_t* next);

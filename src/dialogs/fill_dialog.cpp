@@ -7,7 +7,6 @@
 #include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
-#include <QtWidgets/QColorDialog>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFrame>
@@ -23,6 +22,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dialogs/colour_palette_dialog.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"
@@ -70,12 +70,8 @@ QPixmap Swatch(int item) {
   return pm;
 }
 
-bool DefaultPickColour(int32_t& colour) {
-  const QColor c = QColorDialog::getColor(FromValue(ClrDisplayRGB(colour)), QApplication::activeWindow());
-  if (!c.isValid()) return false;
-  colour = kTrueColorBase + static_cast<int32_t>(c.red() | (c.green() << 8) | (c.blue() << 16));
-  return true;
-}
+// Fill colours are palette colours or true colours.
+bool DefaultPickColour(int32_t& colour) { return PickPaletteColor(kPickPaletteOrTrue, colour); }
 
 std::function<bool(std::string&)> g_browser;
 

@@ -39,8 +39,7 @@ class TFBmpFill : public QDialog {
   const FillSettings& Settings() const { return rec_; }
 
   // The colour pick of the two colour panels: the colour number in and out,
-  // false when cancelled. Until the palette dialog is there it offers a
-  // true colour (1000 + RGB) from the platform's colour dialog.
+  // false when cancelled: the palette dialog, palette or true colours.
   std::function<bool(int32_t& colour)> PickColour;
   // The image open dialog: the name to start from in, the chosen one out.
   std::function<bool(std::string& fileName)> BrowseImage;

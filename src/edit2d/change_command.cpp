@@ -489,8 +489,8 @@ int32_t Show(ChangeState& r) {
       wrtmsgi(kPromptLineType, true);
       // The chooser writes the type it took; an unchanged mark means none.
       r.lineTypeAnswer = -1;
-      callMenu595(&r.lineTypeAnswer, &r.lineTypePage, Read_Ini_Bool("General", "No Scroll Keys", false) ? 17 : 15,
-                  0, &r.request, &next);
+      callMenu595(&r.lineTypeAnswer, &r.lineTypePage, 0,
+                  Read_Ini_Bool("General", "No Scroll Keys", false) ? 17 : 15, &r.request, &next);
       return next;
     case kChgAskWidth:
       wrtlvli(kCaptionWidth);

@@ -279,7 +279,7 @@ int32_t Show(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
       ExitOnly();
       wrtmsgi(224, true);
       r.lineType = -1;
-      callMenu595(&r.lineType, &r.lineTypePage, Read_Ini_Bool("General", "No Scroll Keys", false) ? 17 : 15, 0,
+      callMenu595(&r.lineType, &r.lineTypePage, 0, Read_Ini_Bool("General", "No Scroll Keys", false) ? 17 : 15,
                   &r.request, &next);
       return next;
     case kMaskWeight:

@@ -181,7 +181,7 @@ int32_t ToLayerShow(ToLayerState& r, const Flavour& f) {
       wrtmsgi(kPromptLineType, true);
       // The chooser writes the type it took; an unchanged mark means none.
       r.lineType = kLineTypeNone;
-      callMenu595(&r.lineType, &r.lineTypePage, 10, 0, &r.request, &next);
+      callMenu595(&r.lineType, &r.lineTypePage, 0, 10, &r.request, &next);
       return next;
     case kStepSpacing:
       wrtlvli(kCaptionSpacing);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "dialogs/colour_palette_dialog.h"
 #include "architecture/walls.h"
 #include "core/folders.h"
 #include "core/ini_file.h"
@@ -108,6 +109,7 @@ void InstallProgramServices() {
   InstallLineTypeHooks();
   InstallTextHooks();
   RegisterLineTypeExports();
+  RegisterColourDialogExports();
   RegisterDrawingWindowContext();
   InstallFileHandoffTargets();
   InstallArchitecture();

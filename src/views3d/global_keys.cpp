@@ -24,6 +24,7 @@
 #include "database/upcalls.h"
 #include "display/redraw.h"
 #include "shell/drawform.h"
+#include "styles/linetypes/line_type_command.h"
 #include "views3d/display_switches.h"
 #include "views3d/view_steps.h"
 
@@ -266,6 +267,9 @@ void SelSetActive(GlobalKeyRecord&, int32_t, const KeyRow&) {
   wrtss();
 }
 void LayerReadout(GlobalKeyRecord&, int32_t, const KeyRow&) { wrtlyr(); }
+// 526 next line type, 527 previous; 539 heavier, 540 lighter.
+void LineTypeStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) { StepLineType(key == row.a); }
+void LineWeightStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) { StepLineWeight(key == row.a); }
 void SetAltInput(GlobalKeyRecord&, int32_t, const KeyRow&) { Savevar.Set<uint8_t>(kSavevarAltInput, 1); }
 
 // ---- key sequences ----
@@ -467,8 +471,8 @@ constexpr KeyRow kRows[] = {
     {406, 406, Unbuilt, 0, 0, 0},
     {514, 515, Unbuilt, 0, 0, 0},
     {520, 521, Unbuilt, 0, 0, 0},
-    {526, 527, Unbuilt, 0, 0, 0},
-    {539, 540, Unbuilt, 0, 0, 0},
+    {526, 527, LineTypeStep, 526, 0, 0},
+    {539, 540, LineWeightStep, 539, 0, 0},
     {543, 544, Unbuilt, 0, 0, 0},
     {9, 9, Unbuilt, 0, 0, 0},
     {271, 271, Unbuilt, 0, 0, 0},

@@ -1,0 +1,94 @@
+// The free colour picker "Color Picker": a hue-saturation wheel, hue,
+// saturation and value bars, red, green and blue bars, typed values, the
+// starting and the new colour, and the eye dropper that takes a colour off
+// the screen. Colours are 0x00BBGGRR values; nothing here touches the
+// drawing.
+#pragma once
+
+#include <QtWidgets/QDialog>
+#include <cstdint>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace krvn {
+
+inline constexpr int32_t kMsgNoHue = 6537;
+
+class HueSaturationWheelView;
+
+class TFormHSV : public QDialog {
+ public:
+  explicit TFormHSV(QWidget* parent = nullptr);
+  ~TFormHSV() override;
+
+  void SetStartColour(uint32_t colour);
+  uint32_t NewColour() const { return newColour_; }
+  // Sets the red, green and blue bars and runs the synchronisation, as the
+  // eye dropper does.
+  void SetColour(uint32_t colour);
+
+  // The eye dropper; a test may set its own.
+  std::function<bool(uint32_t& colour)> RunEyeDropper;
+
+  // ---- handlers, as the controls call them ----
+  void TrackBarHSVChange();
+  void TrackBarRGBChange();
+  void EditChange(QLineEdit* edit);
+  void WheelPick(int32_t x, int32_t y);
+  void PanelEyeDropperClick();
+
+  QSlider* TrackBarHue = nullptr;
+  QSlider* TrackBarSaturation = nullptr;
+  QSlider* TrackBarValue = nullptr;
+  QSlider* TrackBarRed = nullptr;
+  QSlider* TrackBarGreen = nullptr;
+  QSlider* TrackBarBlue = nullptr;
+  QLineEdit* EditHue = nullptr;
+  QLineEdit* EditSaturation = nullptr;
+  QLineEdit* EditBrightness = nullptr;
+  QLineEdit* EditRed = nullptr;
+  QLineEdit* EditGreen = nullptr;
+  QLineEdit* EditBlue = nullptr;
+  QLabel* LabelHueValue = nullptr;
+  QLabel* ImageRGB = nullptr;
+  QLabel* OrigImageRGB = nullptr;
+  HueSaturationWheelView* ImageHS = nullptr;
+  QPushButton* PanelEyeDropper = nullptr;
+  QPushButton* BtnOK = nullptr;
+  QPushButton* BtnCancel = nullptr;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void Refresh();
+  QSlider* BarOf(QLineEdit* edit) const;
+  int32_t ShownPosition(QSlider* bar) const;
+
+  uint32_t startColour_ = 0;
+  uint32_t newColour_ = 0;
+  int32_t shown_[6] = {};  // hue, saturation, value, red, green, blue when shown
+  bool inHsv_ = false;
+  bool inRgb_ = false;
+  bool filtering_ = false;
+  QTimer* timer_ = nullptr;
+  bool wheelDirty_ = true;
+};
+
+// Runs the picker on the colour; true (and the colour replaced) on OK.
+bool PickColorHSV(uint32_t& colour);
+
+// The eye dropper: a full-screen overlay over a grab of the screens; a click
+// takes the pixel under it, Escape keeps the colour. The cursor is always
+// restored. False when no screen could be grabbed (some Wayland sessions
+// refuse it) or the pick was cancelled.
+bool RunScreenEyeDropper(uint32_t& colour);
+
+}  // namespace krvn
