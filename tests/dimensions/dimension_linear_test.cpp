@@ -9,6 +9,7 @@
 #include "commands/input_delivery.h"
 #include "database/undo_buffer.h"
 #include "dimension_fixture.h"
+#include "database/entity_text.h"
 #include "text/dimensions/dim_linear.h"
 
 namespace krvn::test {
@@ -187,6 +188,31 @@ TEST_F(DimLinearTest, OrientationKeysWriteTheirMessages) {
   FnKey(5);
   EXPECT_FALSE(SavevarDimAssociative());
   EXPECT_EQ(Errors().back(), 1023);
+}
+
+TEST_F(DimLinearTest, TheRootMenuPutsTheTextSettingsBackOnLeaving) {
+  namespace ts = text_settings;
+  Savevar.Set<double>(ts::kTextAngle, 0.5);
+  Savevar.Set<int32_t>(ts::kTextWeight, 3);
+  Savevar.Set<double>(ts::kTextSlant, 0.25);
+  Savevar.Set<double>(ts::kTextAspect, 2.0);
+  SetSavevarZBase(7);
+  SetSavevarZHeight(9);
+  SetSavevarUnitSystem(kUnitDecimalInch);
+  mstate_result(kMenuDimRoot);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextAngle), 0.0);
+  EXPECT_DOUBLE_EQ(SavevarZHeight(), 7.0) << "the Z height is the Z base while dimensioning";
+  FnKey(1);
+  EXPECT_EQ(Errors().back(), 694) << "the linear command runs";
+  SetSavevarUnitSystem(kUnitMetres);  // as a command could change it
+  Exit();  // leaves the linear command
+  Exit();  // leaves the root menu
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextAngle), 0.5);
+  EXPECT_EQ(Savevar.Get<int32_t>(ts::kTextWeight), 3);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextSlant), 0.25);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextAspect), 2.0);
+  EXPECT_DOUBLE_EQ(SavevarZHeight(), 9.0);
+  EXPECT_EQ(SavevarUnitSystem(), kUnitDecimalInch);
 }
 
 }  // namespace

@@ -1034,6 +1034,7 @@ void RegisterDimensionStates() {
   RegisterDimensionDrawRoutine();
   RegisterDimensionExports();
   RegisterDimensionLinearStates();
+  RegisterDimensionRootState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);

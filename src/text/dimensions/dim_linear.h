@@ -124,4 +124,8 @@ void DimSeriesStep(DimSeriesStepArgs& a);
 
 void RegisterDimensionLinearStates();
 
+// Menu 300, the dimension root menu.
+int32_t DimRootMenu(int32_t menu, uint8_t action, void** record, void** args);
+void RegisterDimensionRootState();
+
 }  // namespace krvn
