@@ -47,9 +47,12 @@ class DimensionsGuiTest : public RealWindowTest {
   double unit() const { return drawingAt(QPoint(101, 100)).x - drawingAt(QPoint(1, 100)).x; }
 };
 
-// Off until the window's display list keeps a dimension's pieces: the
-// regeneration draws them (the dimension tests count its segments), but
-// the redrawn window shows none of them yet.
+// Off until the window shows what the display list records for a
+// dimension: a redraw files the dimension with its eight pieces as child
+// records (text, two arrow polygons, lines) and draws them from the list
+// onto the back buffer with their own colours, yet neither the window nor
+// the back buffer shows a pixel of them, while the same pieces stored as
+// entities and drawn directly show.
 TEST_F(DimensionsGuiTest, DISABLED_StoredDimensionShowsTheSameAsItsPiecesStored) {
   const double u = unit() / 100;  // drawing units per pixel
   SetSavevarDimtxtsz(14 * u);

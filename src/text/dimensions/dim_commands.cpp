@@ -28,6 +28,7 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_linear.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
@@ -1032,6 +1033,8 @@ void DimRedrawAll(void (*apply)(double), double oldValue, double newValue) {
 void RegisterDimensionStates() {
   RegisterDimensionDrawRoutine();
   RegisterDimensionExports();
+  RegisterDimensionLinearStates();
+  RegisterDimensionRootState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);

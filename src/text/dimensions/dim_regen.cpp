@@ -195,7 +195,11 @@ void Out(Run& r, EntRecord& e, int32_t fill = -1) { DimOutputPiece(r.c, e, r.val
 // ---- piece emitters ----
 
 void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
-  EntRecord e;
+  // A queued piece is made in its queue slot: a whole record copied once
+  // more per piece costs more than the piece's drawing.
+  const bool queued = !r.placed && r.lines.size() < r.lines.capacity();
+  EntRecord local;
+  EntRecord& e = queued ? r.lines.emplace_back(r.m, r.value).ent : local;
   EntInitDefault(e, kEntLine, 0);
   ent_setprops(r.props, e);
   e.color = colour;
@@ -205,8 +209,7 @@ void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
   l.p1 = point{a.x, a.y, r.elev};
   l.p2 = point{b.x, b.y, r.elev};
   e.line = l;
-  if (r.placed || r.lines.size() >= r.lines.capacity()) Out(r, e);
-  else r.lines.emplace_back(e, r.m, r.value);
+  if (!queued) Out(r, e);
 }
 
 void TrianglePiece(Run& r, point a, point b, point c, int32_t colour) {
@@ -584,7 +587,7 @@ void LeaderLayout(Run& r, point& P, double& T) {
   T = R;
 }
 
-void Regenerate(Run& r, EntRecord& caller) {
+void Regenerate(Run& r, EntRecord* caller) {
   EntDimension& d = r.d;
   Geometry g;
   // 4. Paper-unit dimensions.
@@ -801,19 +804,26 @@ void Regenerate(Run& r, EntRecord& caller) {
   }
 
   // 21. Results into the caller's record.
-  EntDimension res = caller.dim;
+  if (!caller) return;
+  EntDimension res = caller->dim;
   res.measlen = g.L0;
   res.dimint2 = d.dimint2;
   res.p3 = point{g.tip1.x, g.tip1.y, res.p3.z};
   res.p4 = point{P.x, P.y, res.p4.z};
   res.txtangle2 = T;
   res.txtfixang = g.L;
-  caller.dim = res;
+  caller->dim = res;
 }
 
 }  // namespace
 
-void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, PipePointFn pt, const mat4& m) {
+namespace {
+
+// The regeneration of dim; results (when given) receives the five stored
+// results. Drawing passes none: copying the whole record for results
+// nobody keeps cost more than drawing the pieces.
+void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int32_t value, PipeLineFn line,
+                      PipePointFn pt, const mat4& m) {
   if (!DimRecordSound(dim)) return;
   const EntDimension src = dim.dim;
   // 1. Definition points.
@@ -860,13 +870,19 @@ void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, P
     SetSavevarDecimalPlaces(std::clamp(int32_t{r.d.dimint3}, 0, 12));
   }
   if (r.d.txtmode < 0 || r.d.txtmode > 3) r.d.txtmode = 2;
-  Regenerate(r, dim);
+  Regenerate(r, results);
   saved.Restore();
   // 21. The line queue after the texts.
   for (dimregen::entrectype& e : q.lines) DimOutputPiece(c, e.ent, e.value, e.m, line, pt, dim, -1);
   q.lines.clear();
   q.texts.clear();
   --g_depth;
+}
+
+}  // namespace
+
+void DimRegenerate(PipeCtx& c, EntRecord& dim, int32_t value, PipeLineFn line, PipePointFn pt, const mat4& m) {
+  RegenerateRecord(c, dim, &dim, value, line, pt, m);
 }
 
 void DimRecompute(EntRecord& dim) {
@@ -882,8 +898,7 @@ void DimRecompute(EntRecord& dim) {
 
 void dim_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   if (e.kind != kEntDimension) return;
-  EntRecord copy = e;
-  DimRegenerate(c, copy, mode, line, pt, m);
+  RegenerateRecord(c, e, nullptr, mode, line, pt, m);
 }
 
 void RegisterDimensionDrawRoutine() {

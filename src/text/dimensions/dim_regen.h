@@ -36,6 +36,8 @@ struct entrectype {
   int32_t value;
   mat4 m;
   entrectype(const EntRecord& e, const mat4& matrix, int32_t v) : ent(e), value(v), m(matrix) {}
+  // The record left for the caller to fill in place (saves a copy).
+  entrectype(const mat4& matrix, int32_t v) : value(v), m(matrix) {}
 };
 }  // namespace dimregen
 // The queue of a run; it owns its elements.
