@@ -697,6 +697,13 @@ void TKVDoor::UpdateEntity(EntRecord& e) {
   TKVArchOpening::UpdateEntity(e);
 }
 
+void TKVDoor::ReportSymbols(const std::function<void(const std::string&)>& report) {
+  const DoorStyleRecord s = GetStyleRecord();
+  TKVAddrSpace* space = Drawing();
+  for (const std::string& name : {s.doorSymbol3D.str(), s.doorSymbol2D.str(), s.knobSymbol3D.str()})
+    if (SymbolPresent(space, name)) report(WithoutExtension(name));
+}
+
 double TKVDoor::OpeningHeight() { return GetStyleRecord().doorHeight; }
 bool TKVDoor::HasFixedWidth() { return GetStyleRecord().doFixedWidth != 0; }
 

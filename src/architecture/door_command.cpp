@@ -72,7 +72,7 @@ void ResetPoints(DoorCommandState& s) {
 
 void DrawPreview(const point& pt, uint8_t draw) {
   const Preview& p = ThePreview();
-  auto* d = dynamic_cast<TKVDoor*>(ObjectFromId(p.door));
+  auto* d = dynamic_cast<TKVArchOpening*>(ObjectFromId(p.door));
   if (!d || !draw) return;
   const int32_t n = d->points.Count();
   d->AddPoint(pt);
@@ -146,7 +146,9 @@ int32_t Ask(DoorCommandState& s) {
   return next;
 }
 
-// The walls the new door cut show the opening at once.
+}  // namespace
+
+// The walls the new opening cut show the opening at once.
 void RedrawCutWalls() {
   TKVAddrSpace* space = ActiveAddrSpace();
   for (TKVArch* o : ArchObjectsOf(space)) {
@@ -160,6 +162,8 @@ void RedrawCutWalls() {
     ent_draw_dl(w, 1, false);
   }
 }
+
+namespace {
 
 // The template's copy stored in the drawing, as one undo step; the template
 // starts over with no points.

@@ -38,8 +38,10 @@ void menuDoor(int32_t* next);
 void SyncDoorFromSettings(DoorCommandState& s);
 void ShowDoorStyleError();
 
-// The door being placed, which drag mode 1004 draws at the cursor.
+// The door or window being placed, which drag mode 1004 draws at the cursor.
 void SetOpeningPreview(ObjectId door, const EntRecord* templ);
+// Regenerates and redraws the walls whose edges a new opening changed.
+void RedrawCutWalls();
 
 void RegisterDoorStates();
 

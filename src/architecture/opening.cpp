@@ -89,6 +89,14 @@ TKVArchOpening::TKVArchOpening(const EntRecord* e, int32_t kind) : TKVArch(e, ki
 
 TKVArchOpening* OpeningOf(TKVArch* obj) { return dynamic_cast<TKVArchOpening*>(obj); }
 
+bool OpeningSpanWidth(const EntRecord& e, double& width) {
+  auto* o = dynamic_cast<TKVArchOpening*>(ObjectFromId(EntObjectPart(e.obj).obj));
+  point a, b;
+  if (!o || !o->SpanEnds(a, b)) return false;
+  width = std::sqrt(pnt_distsq(a, b));
+  return true;
+}
+
 void TKVArchOpening::LoadFromEntity(const EntRecord& e) {
   RecItem.damaged = false;
   TKVArch::LoadFromEntity(e);

@@ -99,6 +99,10 @@ class TKVArchOpening : public TKVArch {
 
 TKVArchOpening* OpeningOf(TKVArch* obj);
 
+// The width a door or window reports: the length of its span, both halves
+// of it for a centred opening; false for any other record.
+bool OpeningSpanWidth(const EntRecord& e, double& width);
+
 // The first opening linked to the edge at p: its jamb, plan jamb and head
 // depths; false with all three 0 when none touches p.
 bool OpeningTrimAt(const TArchEdge& edge, point p, double& jamb, double& jambPlan, double& head);

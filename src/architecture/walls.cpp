@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "architecture/opening.h"
 #include "architecture/wall_edges.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
@@ -53,11 +54,15 @@ double PickApertureUnits() { return SavevarPickBoxHalfSize() * pixsize(); }
 class ArchStyleNames : public ArchHooks {
  public:
   bool StyleName(const EntRecord& e, std::string& name) override {
-    if (e.kind != kEntWall) return false;
+    if (e.kind != kEntWall && e.kind != kEntDoor && e.kind != kEntWindow) return false;
     auto* w = dynamic_cast<TKVArch*>(ObjectFromId(e.obj.obj));
     if (!w) return false;
     name = w->GetStyleName();
     return true;
+  }
+  bool OpeningWidth(const EntRecord& e, double& width) override {
+    if (e.kind != kEntDoor && e.kind != kEntWindow) return false;
+    return OpeningSpanWidth(e, width);
   }
 };
 

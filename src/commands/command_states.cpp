@@ -54,6 +54,7 @@
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
+#include "architecture/window_command.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
 #include "views3d/scale_choice.h"
@@ -68,6 +69,7 @@ void RegisterCommandStates() {
   RegisterSymbolFieldStates();
   RegisterRootLines();
   RegisterDoorStates();
+  RegisterWindowStates();
   RegisterStateMachineExports();
   RegisterValueEntryStates();
   RegisterYesNoStates();

@@ -9,6 +9,8 @@
 #include "architecture/door_command.h"
 #include "architecture/opening_settings.h"
 #include "architecture/walls.h"
+#include "architecture/window.h"
+#include "architecture/window_command.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
@@ -153,6 +155,42 @@ TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
   const auto after = state();
   EXPECT_EQ(after.first, before.first);
   EXPECT_EQ(after.second, before.second);
+}
+
+TEST_F(DoorsGuiTest, AWindowPlacedOnAWallByClicksShowsItsSillAndTheGap) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  ASSERT_EQ(Of(kEntWall).size(), 1u);
+  std::string name = SavevarWindowStyle();
+  auto* style = dynamic_cast<TWindowStyleObj*>(SpaceStyleLists(ActiveAddrSpace())->List(kEntWindow)->GetStyle(name));
+  ASSERT_NE(style, nullptr);
+  style->Rec().doFixedWidth = 0;
+  SetSvCutWallWithOpening(true);
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningSearchAllLayers(true);
+  SetSvOpeningWallLayerSearch(false);
+  mstate_result(kMenuSmartWindow);
+  settle();
+  const QPoint w1(300, 350), w2(450, 350);
+  click(w1);
+  click(w2);
+  settle();
+  const auto windows = Of(kEntWindow);
+  ASSERT_EQ(windows.size(), 1u);
+  auto* window = dynamic_cast<TKVWindow*>(ObjectFromId(windows[0].obj.obj));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Attached, 1);
+
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  // The sill's plan outline runs along the opening and is on the canvas.
+  int sillLines = 0;
+  for (const EntRecord& e : PlanEntities(windows[0])) {
+    if (e.kind != kEntLine || e.color != style->Rec().sill.color) continue;
+    ++sillLines;
+    const point p{e.line.p1}, q{e.line.p2};
+    EXPECT_TRUE(inkNear(shown, pixelOf(point{(p.x + q.x) / 2, (p.y + q.y) / 2, 0}), 2));
+  }
+  EXPECT_GE(sillLines, 4);
 }
 
 }  // namespace
