@@ -10,6 +10,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_text.h"
 #include "draw2d/curve_fixture.h"
+#include "edit2d/selection.h"
 #include "platform/message_sink.h"
 #include "text/paragraph/para_command.h"
 #include "text/paragraph/para_settings.h"
@@ -45,7 +46,7 @@ class ParagraphCommandTest : public CurveFixture {
   // The paragraphs with their texts, widths and origins, then the drawing.
   std::string Paragraphs() {
     std::ostringstream out;
-    for (EntRecord e : Entities()) {
+    for (EntRecord e : Stored()) {
       if (!ent_istext(e)) continue;
       const TKVRTFText* obj = ParaTextOf(e);
       if (!obj) {
@@ -57,7 +58,9 @@ class ParagraphCommandTest : public CurveFixture {
       out << int{e.kind} << " '" << obj->GetText() << "' w" << obj->WrapWidth << " at " << o.x << "," << o.y
           << " frame " << int{obj->Block1.FrameOn} << "\n";
     }
-    return out.str() + Drawing();
+    // The records' bytes hold the object's blob addresses, which a redo
+    // may move: the objects are compared by what they hold.
+    return out.str() + "entities " + std::to_string(Stored().size());
   }
   static std::vector<EntRecord> Kind(int32_t kind) {
     std::vector<EntRecord> out;
@@ -96,7 +99,10 @@ TEST_F(ParagraphCommandTest, WithoutWrappingTheParagraphIsPlacedWhenTheEditorRet
   undo->AddStop();
   const std::string after = Paragraphs();
   EXPECT_NE(after, before);
-  ExpectUndoRedo(before, after);
+  undo->UndoStep();
+  EXPECT_EQ(Paragraphs(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Paragraphs(), after);
   Exit();
   EXPECT_NE(Menu(), kMenuRichPara);
   EXPECT_DOUBLE_EQ(Savevar.Get<double>(ts::kTextAngle), 0.3);
@@ -161,15 +167,16 @@ TEST_F(ParagraphCommandTest, ExplodingParagraphsLeavesTheirPiecesAndCountsThem) 
   for (int i = 0; i < 3; ++i) Pick(0, -30.0 * i);
   ASSERT_EQ(Kind(kEntRtfText).size(), 3u);
   FnKey(17);  // Shift+F7
-  FnKey(3);
-  Click(-10, -100);
-  Click(200, 30);
+  SetSavevarSelMode(kSelEntity);
+  for (int i = 0; i < 3; ++i) Click(3, -30.0 * i - 3);
   EXPECT_TRUE(Kind(kEntRtfText).empty());
   const std::vector<EntRecord> texts = Kind(kEntText);
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].text.text.str(), "Hello");
-  const std::string shown = platform::CurrentMessageSink().panelText(platform::Panel::Error);
-  EXPECT_NE(shown.find('3'), std::string::npos);
+  bool counted = false;
+  for (const PanelWrite& w : sink.writes)
+    if (w.panel == platform::Panel::Error && w.text.find('3') != std::string::npos) counted = true;
+  EXPECT_TRUE(counted);
   Exit();
   Exit();
 }

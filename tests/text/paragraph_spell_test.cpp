@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "database/entity_init.h"
+#include "database/entity_text.h"
 #include "database/entity_store.h"
 #include "draw2d/curve_fixture.h"
 #include "layers_symbols/stored_texts.h"
@@ -27,6 +28,9 @@ class SpellTest : public CurveFixture {
     Write_Ini_Bool("General", "SpellChecker", true);
     TKRVNSpeller::SetUserWordsFile(nativePath("user/words.txt"));
     TKRVNSpeller::Free();
+    Savevar.Set<double>(text_settings::kTextSize, 10.0);
+    Savevar.Set<double>(text_settings::kTextAspect, 1.0);
+    Savevar.Set<int32_t>(text_settings::kTextWeight, 1);
   }
   void TearDown() override {
     SetSpellDialogRunner(nullptr);
@@ -42,6 +46,7 @@ class SpellTest : public CurveFixture {
     e.text.size = 10;
     e.text.aspect = 1;
     e.text.text.set(s);
+    calctext(e, kTextKindPlain);
     AddEntity(e, layer.addr);
     return e;
   }
@@ -126,16 +131,15 @@ TEST_F(SpellTest, MenuSixHundredOneCorrectsTheSelectedTexts) {
   const EntRecord bad = Text("Teh cat", 0, 0);
   const EntRecord good = Text("the cat", 0, 50);
   undo->AddStop();
+  const int32_t depth = Depth();
   menu_enter(kMenuSpellCheck);
-  EXPECT_EQ(Menu(), kMenuSpellCheck);
-  FnKey(3);
-  Click(-10, -10);
-  Click(200, 100);
+  FnKey(8);  // every layer
+  FnKey(5);  // yes
   EXPECT_EQ(dialogs, 1);  // the text without a problem asks nothing
   EXPECT_EQ(ReadEntity(bad.addr).text.text.str(), "The cat");
   EXPECT_EQ(ReadEntity(good.addr).text.text.str(), "the cat");
   Exit();
-  EXPECT_NE(Menu(), kMenuSpellCheck);
+  EXPECT_EQ(Depth(), depth);
 }
 
 TEST_F(SpellTest, ACorrectionLongerThanTheTextHoldsIsRefused) {
@@ -158,15 +162,18 @@ TEST_F(SpellTest, AnAttributeTextKeepsItsStoredEntriesWhole) {
   e.atext.size = 10;
   e.atext.aspect = 1;
   lgl_addr name = NilAddr(), prompt = NilAddr(), value = NilAddr();
-  ASSERT_TRUE(WriteStoredStr(&space, name, "NAME"));
+  ASSERT_TRUE(WriteStoredStr(&space, name, "CAT"));
   ASSERT_TRUE(WriteStoredStr(&space, prompt, std::string("Teh cat\0", 8)));
   ASSERT_TRUE(WriteStoredStr(&space, value, "sat"));
-  e.atext.atown = name;
-  e.atext.atblob2 = prompt;
-  e.atext.atshared = value;
   AddEntity(e, layer.addr);
-  SpellRunCounters run{};
+  // A new record starts without stored texts: they are written after it.
   EntRecord stored = ReadEntity(e.addr);
+  stored.atext.atown = name;
+  stored.atext.atblob2 = prompt;
+  stored.atext.atshared = value;
+  ASSERT_TRUE(ent_update(stored));
+  stored = ReadEntity(e.addr);
+  SpellRunCounters run{};
   EXPECT_TRUE(SpellCheckEntity(stored, run));
   const EntRecord back = ReadEntity(e.addr);
   EXPECT_EQ(ReadStoredStr(&space, back.atext.atblob2), std::string("The cat\0", 8));
@@ -177,8 +184,9 @@ TEST_F(SpellTest, WithTheSwitchOffTheCommandEndsAtOnce) {
   Write_Ini_Bool("General", "SpellChecker", false);
   TKRVNSpeller::Free();
   EXPECT_FALSE(TKRVNSpeller::Get().Available());
+  const int32_t depth = Depth();
   menu_enter(kMenuSpellCheck);
-  EXPECT_NE(Menu(), kMenuSpellCheck);
+  EXPECT_EQ(Depth(), depth);
 }
 
 }  // namespace

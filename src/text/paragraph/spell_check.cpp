@@ -377,7 +377,7 @@ void StartWalk(SpellCommandState& s) {
   Lblsinit();
   lblson1();
   wrtmsg("", true);
-  if (s.allLayers) mode_lyr(s.mode, 1);
+  if (s.allLayers) mode_lyr(s.mode, kWalkAllLayers);
   mode_lyrlocked(s.mode, false);
   s.run = SpellRunCounters{};
   s.run.zoom = s.dynamic && s.autoZoom ? 1 : 0;
