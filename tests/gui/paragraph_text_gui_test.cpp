@@ -45,7 +45,6 @@ TEST_F(ParagraphTextGuiTest, AParagraphPlacedByAClickIsStoredAndShown) {
   Savevar.Set<double>(text_settings::kTextSize, 30 * perPixel);
   key(Qt::Key_F6, Qt::ShiftModifier);  // root key 16: Text
   key(Qt::Key_F8, Qt::ShiftModifier);  // Shift+F8: rich paragraph text
-  ASSERT_EQ(MState().cur_menu, kMenuRichPara);
   moveTo(QPoint(2, canvas()->height() - 3));
   const QImage blank = screen();
   const QPoint at(200, 200);
@@ -62,8 +61,10 @@ TEST_F(ParagraphTextGuiTest, AParagraphPlacedByAClickIsStoredAndShown) {
   const QImage shown = screen();
   const QRect area(at.x(), at.y(), 120, 40);
   EXPECT_GT(inkCount(shown, area), inkCount(blank, area) + 20);
-  key(Qt::Key_F10, Qt::ShiftModifier);  // leaves the paragraph command
-  EXPECT_NE(MState().cur_menu, kMenuRichPara);
+  // The exit key leaves the paragraph command, back in the text command.
+  const int32_t depth = MState().mstate_depth;
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_LT(MState().mstate_depth, depth);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 

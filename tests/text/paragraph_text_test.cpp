@@ -8,6 +8,8 @@
 
 #include "database/entity_init.h"
 #include "database/object_entities.h"
+#include "database/paper_scale.h"
+#include "core/preferences.h"
 #include "database/text_object_fields.h"
 #include "support/drawing_test.h"
 #include "text/paragraph/para_layout.h"
@@ -366,6 +368,42 @@ TEST_F(ParagraphTextTest, AlignmentMovesLinesAndTheBlock) {
   EXPECT_DOUBLE_EQ(c.frame[0].x, -100.0);
   EXPECT_DOUBLE_EQ(c.frame[1].x, 100.0);
   EXPECT_NEAR(c.pieces[0].x + c.pieces[0].width / 2, 0.0, 1e-9);
+}
+
+TEST_F(ParagraphTextTest, AParagraphBeyondTheListsLimitsIsRefusedWhole) {
+  std::string text;
+  for (int32_t i = 0; i <= kParaMaxLines; ++i) text += "a\\P";
+  ParaLayout l;
+  EXPECT_FALSE(ParaLayoutCompute(Input(text), l));
+  EXPECT_TRUE(l.tooLarge);
+  EXPECT_TRUE(l.pieces.empty());
+}
+
+TEST_F(ParagraphTextTest, PaperSizesOfATextObjectBecomeDrawingSizes) {
+  UseDefaultProps();
+  const LyrRecord lyr = UseLayer();
+  auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(made.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->Block2.TextHeight = 2;
+  obj->WrapWidth = 50;
+  obj->Block1.Margin = 1;
+  EntRecord e;
+  EntInitDefault(e, kEntPlainText, obj->Id());
+  AddEntity(e, lyr.addr);
+  objent_free(obj);
+  EntRecord stored = ReadEntity(e.addr);
+  ASSERT_TRUE(ent_hasobj(stored));
+  auto* live = ParaTextOf(stored);
+  ASSERT_NE(live, nullptr);
+  const double f = cvpaperdis(false, false, 1.0);
+  EXPECT_FALSE(ent_fixpaperscale(stored, false));  // not scale-dependent
+  stored.scaledep = 1;
+  EXPECT_TRUE(ent_fixpaperscale(stored, false));
+  EXPECT_EQ(stored.scaledep, 0);
+  EXPECT_NEAR(live->Block2.TextHeight, 2 * f, 1e-12);
+  EXPECT_NEAR(live->WrapWidth, 50 * f, 1e-12);
+  EXPECT_NEAR(live->Block1.Margin, 1 * f, 1e-12);  // the margin follows by default
 }
 
 }  // namespace
