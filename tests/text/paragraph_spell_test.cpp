@@ -12,6 +12,10 @@
 #include "draw2d/curve_fixture.h"
 #include "layers_symbols/stored_texts.h"
 #include "platform/speller.h"
+#include "support/real_window.h"
+#include "text/editor/text_editor.h"
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
 #include "text/paragraph/spell_check.h"
 
 namespace krvn::test {
@@ -178,6 +182,19 @@ TEST_F(SpellTest, AnAttributeTextKeepsItsStoredEntriesWhole) {
   const EntRecord back = ReadEntity(e.addr);
   EXPECT_EQ(ReadStoredStr(&space, back.atext.atblob2), std::string("The cat\0", 8));
   EXPECT_EQ(ReadStoredStr(&space, back.atext.atshared), "sat");
+}
+
+TEST_F(SpellTest, TheEditorsButtonCorrectsTheTextInPlace) {
+  EnsureApplication();
+  AnswerReplace();
+  TfTextEditor ed;
+  ed.Prepare(1, 4690, 0, false, "{Teh \\H2x;cat}", "DejaVu Sans", 8.0);
+  EXPECT_TRUE(ed.BtnSpellCheck->isVisibleTo(&ed));
+  ed.BtnSpellCheck->click();
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(ed.Editor->toPlainText().toStdString(), "The cat");
+  // The formatting around the corrected word stays.
+  EXPECT_EQ(ed.Result(), "{The \\H2.000000x;cat}");
 }
 
 TEST_F(SpellTest, WithTheSwitchOffTheCommandEndsAtOnce) {
