@@ -432,8 +432,6 @@ void MainKey(ParaCommandState& s, int32_t key) {
       const bool was = obj->Block1.WrapOn != 0;
       obj->Block1.WrapOn = was ? 0 : 1;
       if (was && obj->HasOrigin()) {
-        if (s.dragging) obj->Block1.FrameOn = s.savedFrameOn;
-        s.dragging = s.dragging ? 1 : 0;
         obj->WrapWidth = 0;
         Place(s);
       }

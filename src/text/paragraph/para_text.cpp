@@ -39,8 +39,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kCaptionPlain = 4689;
 constexpr int32_t kCaptionRich = 4690;
-// Far enough along the text direction to project a width point.
-constexpr double kProjectLength = 3840.0;
 
 bool gDefaultsSet = false;
 bool gWidthDrag = false;
@@ -154,9 +152,8 @@ void TKVRTFText::AddPoint(point p) {
     points.GetPoint(0, o);
     const double a = Block1.Angle;
     const double dx = std::cos(a), dy = std::sin(a);
-    // The projection onto the line through the origin along the angle.
+    // The distance to the point's projection onto the text direction.
     const double t = (p.x - o.x) * dx + (p.y - o.y) * dy;
-    (void)kProjectLength;
     WrapWidth = std::fabs(t);
   } else {
     WrapWidth = 0;

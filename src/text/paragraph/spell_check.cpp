@@ -252,10 +252,8 @@ bool CheckKind15(EntRecord& e, SpellRunCounters& run) {
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space) return true;
   bool any = false;
-  lgl_addr* fields[3] = {nullptr, nullptr, nullptr};
   EntAtrText at = e.atext;
   lgl_addr addrs[3] = {at.atown, at.atblob2, at.atshared};
-  (void)fields;
   for (int i = 0; i < 3 && !run.stop; ++i) {
     const std::string raw = ReadStoredStr(space, addrs[i]);
     const bool zero = !raw.empty() && raw.back() == '\0';
