@@ -21,6 +21,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev libfribidi-dev fonts-dejavu-core
   xvfb xauth
+  libhunspell-dev hunspell-en-us
   dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 

@@ -51,6 +51,8 @@
 #include "styles/linetypes/line_type_command.h"
 #include "text/commands/text_command.h"
 #include "text/dimensions/dim_commands.h"
+#include "text/paragraph/para_command.h"
+#include "text/paragraph/spell_check.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
@@ -102,6 +104,8 @@ void RegisterCommandStates() {
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
   RegisterTextStates();
+  RegisterParagraphStates();
+  RegisterSpellStates();
   RegisterSymbolPlaceStates();
   RegisterSymbolExplodeStates();
   RegisterSymbolPickStates();

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "core/preferences.h"
+#include "core/settings.h"
 #include "database/attributes.h"
 #include "database/dimension_scale.h"
 #include "database/entity_text.h"
+#include "database/object_entities.h"
+#include "database/text_object_fields.h"
 #include "geometry/constants.h"
 
 namespace krvn {
@@ -64,6 +67,14 @@ bool ent_fixpaperscale(EntRecord& e, bool useWindowScale) {
     case 25:
       if (!FixArrowSize(e, useWindowScale)) return false;
       break;
+    case kEntPlainText:
+    case kEntRtfText: {
+      TKVEntityObj* obj = ObjectFromId(e.obj.obj);
+      const bool margin = Read_Ini_Bool("Smart Text", "Smart Text Margin Obeys TextScale", true);
+      if (!obj || !ParaObjectConvertSizes(*obj, margin, [&](double v) { return cvpaperdis(useWindowScale, false, v); }))
+        return false;
+      break;
+    }
     default:
       return false;
   }

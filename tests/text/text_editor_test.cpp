@@ -21,12 +21,14 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"
+#include "core/settings.h"
 #include "support/krvn_test.h"
 #include "support/real_window.h"
 #include "text/choosers/font_sample_delegate.h"
 #include "text/editor/code_text.h"
 #include "text/editor/text_editor.h"
 #include "text/fonts/font_cache.h"
+#include "text/paragraph/spell_check.h"
 #include "text/single/default_fonts.h"
 
 namespace krvn::test {
@@ -43,8 +45,12 @@ class TextEditorTest : public KrvnTest {
 };
 
 TEST_F(TextEditorTest, RichTextComesBackAsTheCodeStringItWasLoadedFrom) {
+  // The spelling button stays hidden while the speller is switched off.
+  Write_Ini_Bool("General", "SpellChecker", false);
+  TKRVNSpeller::Free();
   TfTextEditor ed;
   ed.Prepare(1, 4811, 0, false, "{\\H1.5x;b}c", "DejaVu Sans", 8.0);
+  TKRVNSpeller::Free();
   EXPECT_EQ(ed.Editor->toPlainText().toStdString(), "bc");
   EXPECT_FALSE(ed.BtnSpellCheck->isVisible());
   EXPECT_FALSE(ed.BtnSpellCheck->isVisibleTo(&ed));

@@ -63,6 +63,8 @@ enum : int32_t {
   kLineSpacing = 10,
   kEscape = 24,
   kJustify = 26,
+  kParaPlain = 27,
+  kParaRich = 28,
 };
 
 // Messages and labels.
@@ -401,6 +403,10 @@ void MainLabels(const TextCommandState& r) {
   lblsetti(11, 1014, TextAllCaps());
   Lblseti(15, 1183);
   if (SavevarTextScale() && !NoLockSize() && !NoTextScale()) lblsetti(16, 1467, SavevarTextLockSize());
+  if (!r.attrMode) {
+    Lblseti(17, 1342);
+    Lblseti(18, 1343);
+  }
   lblsetti(19, 1155, r.attrMode != 0);
   lblson1();
 }
@@ -538,6 +544,10 @@ int32_t Ask(TextCommandState& r) {
       return AskLine(r);
     case kJustify:
       return AskJustify(r);
+    case kParaPlain:
+    case kParaRich:
+      wrtlvli(r.sub == kParaPlain ? 1342 : 1343);
+      return r.sub == kParaPlain ? 4000 : 4001;
     case kAlignedSecond:
     case kFittedThird:
       return AskAligned(r);
@@ -592,6 +602,11 @@ void MainKey(TextCommandState& r, int32_t key) {
     case 16:
       if (SavevarTextScale() && !NoLockSize() && !NoTextScale())
         ToggleSetting(SavevarTextLockSize(), &SetSavevarTextLockSize, kMsgLockOn, kMsgLockOff);
+      return;
+    case 17:
+    case 18:
+      // The paragraph text commands, after which this menu resumes.
+      if (!r.attrMode) r.sub = f == 17 ? kParaPlain : kParaRich;
       return;
     case 19:
       r.attrMode ^= 1;
@@ -747,6 +762,8 @@ void Continue(TextCommandState& r) {
       r.sub = kTyping;
       return;
     case kEscape:
+    case kParaPlain:
+    case kParaRich:
       r.sub = kMain;
       return;
     case kJustify: {

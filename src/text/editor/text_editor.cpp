@@ -11,6 +11,7 @@
 #include <QtGui/QTextCharFormat>
 #include <QtGui/QTextCursor>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QColorDialog>
@@ -38,6 +39,8 @@
 #include "text/editor/code_text.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
+#include "text/paragraph/para_text.h"
+#include "text/paragraph/spell_check.h"
 #include "text/single/default_fonts.h"
 #include "text/styles/text_attr.h"
 
@@ -131,7 +134,8 @@ TfTextEditor::TfTextEditor(QWidget* parent) : QDialog(parent) {
   BtnOk = Named(new QPushButton(Msg(3728), this), "BtnOk");
   BtnCancel = Named(new QPushButton(Msg(3729), this), "BtnCancel");
   BtnSpellCheck = Named(new QPushButton(Msg(4733), this), "BtnSpellCheck");
-  BtnSpellCheck->hide();  // no spelling engine is bound
+  BtnSpellCheck->hide();
+  connect(BtnSpellCheck, &QPushButton::clicked, this, [this] { SpellCheck(); });
   for (QWidget* w : std::initializer_list<QWidget*>{ZoomLabel, CurrentZoom, AllCapsChk}) bottom->addWidget(w);
   bottom->addStretch();
   for (QWidget* w : std::initializer_list<QWidget*>{BtnFormat, BtnOk, BtnCancel, BtnSpellCheck}) bottom->addWidget(w);
@@ -230,6 +234,23 @@ void TfTextEditor::showEvent(QShowEvent* event) {
   // Where the user left it, or centred on its owner the first time.
   FormDpiAfterConstruction(this, *dpi_, parentWidget(), true);
   QDialog::showEvent(event);
+  // Opened to check the spelling: the check starts by itself.
+  if (mode_ == kSpellEditorMode) QTimer::singleShot(0, this, [this] { SpellCheck(); });
+}
+
+void TfTextEditor::SpellCheck() {
+  TKRVNSpeller& sp = TKRVNSpeller::Get();
+  if (!sp.Available()) return;
+  SpellCheckSession session(sp.Engine(), platform::QStringToCp1252(Editor->toPlainText()));
+  if (!RunSpellDialog(session)) return;
+  QTextCursor c(Editor->document());
+  c.beginEditBlock();
+  for (const SpellCheckSession::Edit& e : session.Edits()) {
+    c.setPosition(e.start);
+    c.setPosition(e.start + e.length, QTextCursor::KeepAnchor);
+    c.insertText(platform::Cp1252ToQString(e.with));
+  }
+  c.endEditBlock();
 }
 
 void TfTextEditor::Prepare(uint8_t colour, int32_t caption, uint8_t mode, bool plain, const std::string& text,
@@ -245,6 +266,7 @@ void TfTextEditor::Prepare(uint8_t colour, int32_t caption, uint8_t mode, bool p
   background_ = window_background() & 0xffffff;
   Panel1->setVisible(!plain);
   BtnFormat->setVisible(false);
+  BtnSpellCheck->setVisible(TKRVNSpeller::Get().Available());
   {
     // The content is loaded at the zoom the user left.
     const QSignalBlocker quiet(CurrentZoom);

@@ -3,7 +3,7 @@
 // italic, underline, overline, colour and vertical alignment per
 // character) and converted back on OK; plain paragraph text; the raw code
 // string; and the string editor that other dialogs use for short values.
-// The spelling button stays hidden: no spelling engine is bound yet.
+// The spelling button shows while the speller is available.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +69,9 @@ class TfTextEditor : public QDialog {
   int Zoom() const { return zoom_; }
   // The object's base height h0, which the shown sizes are relative to.
   double TextHeight() const { return h0_; }
+  // The check dialog over the shown text; its corrections go into the
+  // text in place, keeping the formatting around them.
+  void SpellCheck();
 
   TKVJvRichEdit* Editor = nullptr;
   QWidget* Panel1 = nullptr;

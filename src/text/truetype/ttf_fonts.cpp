@@ -8,6 +8,8 @@
 
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "database/object_entities.h"
+#include "database/text_object_fields.h"
 #include "database/upcalls.h"
 #include "platform/font_service.h"
 #include "text/fonts/font_name_lists.h"
@@ -195,6 +197,11 @@ class TextHooksImpl final : public TextHooks {
  public:
   void BuildFontNameLists() override { krvn::BuildFontNameLists(); }
   void ConvertChrFonts() override { ConvertChrFontsToShx(); }
+  bool ObjectText(const EntRecord& e, std::string& text, std::string& fontName, uint8_t& fontKind,
+                  double& size) override {
+    const TKVEntityObj* obj = ent_istext(e) ? ObjectFromId(e.obj.obj) : nullptr;
+    return obj && ParaObjectFields(*obj, text, fontName, fontKind, size);
+  }
   bool TrueTypeMetrics(std::string_view family, int32_t& height, int32_t& width) override {
     TFontLogMetric m;
     if (!TrueTypeFamilyFind(family, m)) return false;

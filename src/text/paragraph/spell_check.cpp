@@ -1,0 +1,495 @@
+#include "text/paragraph/spell_check.h"
+
+#include <QtCore/QStandardPaths>
+#include <QtWidgets/QMessageBox>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "display/redraw.h"
+#include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_table.h"
+#include "text/paragraph/para_text.h"
+#include "text/paragraph/spell_dialog.h"
+#include "views3d/zoom_window.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr const char* kIniGeneral = "General";
+constexpr const char* kIniSpeller = "SSCE USer";
+constexpr const char* kDefaultFolder = "/usr/share/hunspell";
+constexpr const char* kDefaultLanguage = "en_US";
+constexpr int32_t kHighlightColour = 2;
+
+std::unique_ptr<TKRVNSpeller> gSpeller;
+std::string gUserWordsFile;
+SpellDialogRunner gDialog;
+
+// The INI value, written with its default when it is missing.
+std::string IniOrDefault(const char* key, const std::string& def) {
+  std::string v = Read_Ini_String(kIniSpeller, key);
+  if (v.empty()) {
+    Write_Ini_String(kIniSpeller, key, def);
+    v = def;
+  }
+  return v;
+}
+
+}  // namespace
+
+// ---- one text's walk -------------------------------------------------------------------------
+
+SpellCheckSession::SpellCheckSession(platform::Speller& speller, std::string text)
+    : speller_(speller), text_(std::move(text)) {
+  words_ = speller_.WordCount(text_);
+  Find(0);
+}
+
+void SpellCheckSession::Find(int32_t from) {
+  for (;;) {
+    done_ = true;
+    for (const platform::SpellProblem& p : speller_.Problems(text_)) {
+      if (p.start < from) continue;
+      current_ = p;
+      done_ = false;
+      break;
+    }
+    if (done_) return;
+    // A word met before with Replace all changes at once.
+    const auto it = std::find_if(replaceAll_.begin(), replaceAll_.end(),
+                                 [&](const auto& r) { return r.first == current_.word; });
+    if (it == replaceAll_.end()) return;
+    Replace(it->second);
+    return;
+  }
+}
+
+bool SpellCheckSession::Current(platform::SpellProblem& p) const {
+  if (done_) return false;
+  p = current_;
+  return true;
+}
+
+std::vector<std::string> SpellCheckSession::Suggestions() const {
+  return done_ ? std::vector<std::string>{} : speller_.Suggestions(current_.word);
+}
+
+void SpellCheckSession::Replace(const std::string& with) {
+  if (done_) return;
+  edits_.push_back(Edit{current_.start, current_.length, with});
+  text_.replace(static_cast<size_t>(current_.start), static_cast<size_t>(current_.length), with);
+  ++changed_;
+  Find(current_.start + static_cast<int32_t>(with.size()));
+}
+
+void SpellCheckSession::ReplaceAll(const std::string& with) {
+  if (done_) return;
+  replaceAll_.emplace_back(current_.word, with);
+  Replace(with);
+}
+
+void SpellCheckSession::Ignore() {
+  if (!done_) Find(current_.start + current_.length);
+}
+
+void SpellCheckSession::IgnoreAll() {
+  if (done_) return;
+  speller_.Ignore(current_.word);
+  Find(current_.start + current_.length);
+}
+
+void SpellCheckSession::Add() {
+  if (done_) return;
+  speller_.AddUserWord(current_.word);
+  Find(current_.start + current_.length);
+}
+
+void SetSpellDialogRunner(SpellDialogRunner runner) { gDialog = std::move(runner); }
+
+bool RunSpellDialog(SpellCheckSession& session) { return gDialog ? gDialog(session) : RunSpellCheckDialog(session); }
+
+// ---- the program's speller ---------------------------------------------------------------------
+
+TKRVNSpeller::TKRVNSpeller() {
+  if (!Read_Ini_Bool(kIniGeneral, "SpellChecker", true)) return;
+  if (Read_Ini_String(kIniSpeller, "AutoCorrect").empty()) Write_Ini_String(kIniSpeller, "AutoCorrect", "0");
+  const std::string folder = IniOrDefault("Dictionary Folder", kDefaultFolder);
+  const std::string language = IniOrDefault("Language", kDefaultLanguage);
+  speller_.Load(folder, language, UserWordsFile());
+  userWordsAtStart_ = speller_.UserWordCount();
+}
+
+TKRVNSpeller& TKRVNSpeller::Get() {
+  if (!gSpeller) gSpeller.reset(new TKRVNSpeller());
+  return *gSpeller;
+}
+
+void TKRVNSpeller::Free() { gSpeller.reset(); }
+
+void TKRVNSpeller::SetUserWordsFile(const std::string& path) { gUserWordsFile = path; }
+
+std::string TKRVNSpeller::UserWordsFile() {
+  if (!gUserWordsFile.empty()) return gUserWordsFile;
+  const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return dir.toStdString() + "/krvnwin/userwords.txt";
+}
+
+int32_t TKRVNSpeller::CountWords(const std::string& text) const {
+  if (text.find_first_not_of(' ') == std::string::npos) return 0;
+  return speller_.WordCount(text);
+}
+
+bool TKRVNSpeller::Check(std::string& text, bool interactive) {
+  checked_ = changed_ = errors_ = 0;
+  if (!Available()) return true;
+  if (!interactive) {
+    checked_ = CountWords(text);
+    errors_ = static_cast<int32_t>(speller_.Problems(text).size());
+    return errors_ == 0;
+  }
+  SpellCheckSession session(speller_, text);
+  const bool ok = RunSpellDialog(session);
+  checked_ = session.WordsChecked();
+  changed_ = session.WordsChanged();
+  if (ok) text = session.Text();
+  return ok;
+}
+
+void TKRVNSpeller::ResetLexicons() {
+  speller_.Reload();
+  userWordsAtStart_ = speller_.UserWordCount();
+}
+
+void TKRVNSpeller::EditLexicons() { RunUserWordsDialog(UserWordsFile()); ResetLexicons(); }
+
+void TKRVNSpeller::Options() { RunSpellOptionsDialog(); }
+
+// ---- checking entities ---------------------------------------------------------------------------
+
+namespace {
+
+// A four-vertex outline over the entity's extent, on the screen only.
+void Highlight(const EntRecord& e, int32_t mode, point& lo, point& hi) {
+  if (!ent_extent_measure(e, lo, hi, 0, false)) return;
+  EntRecord h;
+  ent_init(h, kEntPolygon);
+  EntPolygon p = h.poly;
+  p.nverts = 4;
+  p.verts[0] = point{lo.x, lo.y, lo.z};
+  p.verts[1] = point{hi.x, lo.y, lo.z};
+  p.verts[2] = point{hi.x, hi.y, lo.z};
+  p.verts[3] = point{lo.x, hi.y, lo.z};
+  h.poly = p;
+  h.color = kHighlightColour;
+  ent_draw_dl(h, mode, false);
+}
+
+void ShowEntity(const EntRecord& e, SpellRunCounters& run) {
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  Highlight(e, 1, lo, hi);
+  if (run.zoom && !run.shown) {
+    const double dx = (hi.x - lo.x) / 5 + 32, dy = (hi.y - lo.y) / 5 + 32;
+    point p{lo.x - dx, lo.y - dy, lo.z}, q{hi.x + dx, hi.y + dy, hi.z};
+    ZoomWindow(p, q, false, true);
+    run.viewChanged = 1;
+  }
+  run.shown = 1;
+}
+
+// One text: true when it was changed (text holds the correction).
+bool CheckText(const EntRecord& e, std::string& text, SpellRunCounters& run) {
+  TKRVNSpeller& sp = TKRVNSpeller::Get();
+  std::string ansi = StrOemToAnsi(text);
+  bool changed = false;
+  if (!sp.Check(ansi, false)) {
+    ShowEntity(e, run);
+    std::string edited = ansi;
+    if (!sp.Check(edited, true)) {
+      run.stop = 1;
+    } else if (edited != ansi) {
+      run.wordsChanged += sp.WordsChanged();
+      text = StrAnsiToOem(edited);
+      changed = true;
+    }
+    point lo, hi;
+    Highlight(e, 0, lo, hi);
+  }
+  run.wordsChecked += sp.CountWords(ansi);
+  return changed;
+}
+
+bool CheckKind7(EntRecord& e, SpellRunCounters& run) {
+  std::string text = e.text.text.str();
+  if (!CheckText(e, text, run)) return !run.stop;
+  // The record holds 255 characters: a longer correction is refused whole.
+  if (text.size() > 255) {
+    wrterri(kMsgTextTooLong, true);
+    return !run.stop;
+  }
+  ent_draw_dl(e, 0, false);
+  e.text.text.set(text);
+  ent_update(e);
+  ent_draw_dl(e, 1, false);
+  return !run.stop;
+}
+
+// The three stored texts of an attribute text; an entry keeps its
+// terminating zero byte when it is written back.
+bool CheckKind15(EntRecord& e, SpellRunCounters& run) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (!space) return true;
+  bool any = false;
+  EntAtrText at = e.atext;
+  lgl_addr addrs[3] = {at.atown, at.atblob2, at.atshared};
+  for (int i = 0; i < 3 && !run.stop; ++i) {
+    const std::string raw = ReadStoredStr(space, addrs[i]);
+    const bool zero = !raw.empty() && raw.back() == '\0';
+    std::string text = zero ? raw.substr(0, raw.size() - 1) : raw;
+    if (text.empty() || !CheckText(e, text, run)) continue;
+    if (zero) text += '\0';
+    if (WriteStoredStr(space, addrs[i], text)) any = true;
+  }
+  if (any) {
+    at.atown = addrs[0];
+    at.atblob2 = addrs[1];
+    at.atshared = addrs[2];
+    ent_draw_dl(e, 0, false);
+    e.atext = at;
+    ent_update(e);
+    ent_draw_dl(e, 1, false);
+  }
+  return !run.stop;
+}
+
+bool CheckSymbol(EntRecord& e, SpellRunCounters& run) {
+  TKRVNSpeller& sp = TKRVNSpeller::Get();
+  const lgl_addr symAddr = e.sym.symaddr;
+  for (const lgl_addr& a : sp.checkedSymbols)
+    if (eq_lgl_addr(a, symAddr)) return true;
+  sp.checkedSymbols.push_back(symAddr);
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  SymRec def;
+  if (!space || !sym_getin(space, def, symAddr, false)) return true;
+  ModeRecord m;
+  mode_init(m);
+  mode_sym(m, def);
+  std::vector<lgl_addr> texts;
+  lgl_addr a;
+  EntRecord t;
+  for (ent_first(a, m); ent_get(t, a, false);) {
+    ent_next(a, t, m);
+    const int32_t k = t.kind;
+    if (k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText)
+      texts.push_back(t.addr);
+  }
+  const int32_t before = run.wordsChanged;
+  for (const lgl_addr& at : texts) {
+    if (run.stop) break;
+    EntRecord s;
+    if (ent_get(s, at, true)) SpellCheckEntity(s, run);
+  }
+  if (run.wordsChanged != before) ent_draw_dl(e, 1, false);
+  return !run.stop;
+}
+
+}  // namespace
+
+bool SpellCheckEntity(EntRecord& e, SpellRunCounters& run) {
+  ++run.entities;
+  switch (e.kind) {
+    case kEntText:
+      return CheckKind7(e, run);
+    case kEntAtrText:
+      return CheckKind15(e, run);
+    case kEntSymbol:
+      return CheckSymbol(e, run);
+    case kEntPlainText:
+    case kEntRtfText: {
+      TKVRTFText* obj = ParaTextOf(e);
+      if (!obj || !TKRVNSpeller::Get().Available()) return true;
+      std::string text = obj->GetText();
+      run.wordsChecked += TKRVNSpeller::Get().CountWords(text);
+      if (TKRVNSpeller::Get().Engine().Problems(text).empty()) return true;
+      ShowEntity(e, run);
+      if (obj->EditIfText(false, kSpellEditorMode)) {
+        ent_draw_dl(e, 0, false);
+        obj->ClearEntities(false, true);
+        ent_update(e);
+        ent_draw_dl(e, 1, false);
+      }
+      point lo, hi;
+      Highlight(e, 0, lo, hi);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// ---- menu 601 ---------------------------------------------------------------------------------
+
+namespace {
+
+enum : int32_t { kEnd = 0, kMain = 1, kWalk = 2, kReport = 3, kReset = 4, kAllLayers = 5, kStart = 6 };
+
+void ToggleIni(const char* key, bool on) { Write_Ini_Bool(kIniSpeller, key, on); }
+
+int32_t AskMain(SpellCommandState& s) {
+  TKRVNSpeller& sp = TKRVNSpeller::Get();
+  s.lexiconGrew = sp.LexiconGrew() ? 1 : 0;
+  Lblsinit();
+  Lblseti(8, 1148);
+  Lblseti(10, 1016);
+  Lblseti(11, 1017);
+  lblsetti(13, 1015, s.dynamic != 0);
+  if (s.dynamic) lblsetti(14, 1020, s.autoZoom != 0);
+  if (s.lexiconGrew) Lblseti(18, 1142);
+  lblson1();
+  wrtlvli(1018);
+  if (s.run.viewChanged) {
+    view_setcurr(s.savedView, true, false);
+    s.run.viewChanged = 0;
+  }
+  int32_t next = kResultWait;
+  s.allLayers = 0;
+  mode_init(s.mode);
+  callSelEntsMsg(3155, &s.mode, s.fence, &s.sel, &next);
+  return next;
+}
+
+void StartWalk(SpellCommandState& s) {
+  s.count = 0;
+  Lblsinit();
+  lblson1();
+  wrtmsg("", true);
+  if (s.allLayers) mode_lyr(s.mode, kWalkAllLayers);
+  mode_lyrlocked(s.mode, false);
+  s.run = SpellRunCounters{};
+  s.run.zoom = s.dynamic && s.autoZoom ? 1 : 0;
+  view_getcurr(s.savedView);
+}
+
+// The walk of state 2: every selected text is checked in turn.
+void Walk(SpellCommandState& s) {
+  TKRVNSpeller::Get().checkedSymbols.clear();
+  std::vector<lgl_addr> list;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, s.mode); ent_get(e, a, false);) {
+    ent_next(a, e, s.mode);
+    const int32_t k = e.kind;
+    if (k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText)
+      list.push_back(e.addr);
+  }
+  for (const lgl_addr& at : list) {
+    if (s.run.stop) break;
+    EntRecord t;
+    if (!ent_get(t, at, true)) continue;
+    ++s.count;
+    SpellCheckEntity(t, s.run);
+  }
+}
+
+void Report(SpellCommandState& s) {
+  wrtcountmsg(s.run.wordsChecked);
+  TKRVNSpeller::Get().checkedSymbols.clear();
+}
+
+}  // namespace
+
+int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(SpellCommandState));
+    return kResultDone;
+  }
+  auto& s = *static_cast<SpellCommandState*>(*record);
+  if (action == kActionEnter) {
+    std::memset(&s, 0, sizeof s);
+    if (!TKRVNSpeller::Get().Available()) return kResultDone;
+    s.sub = kMain;
+    s.dynamic = Read_Ini_Bool(kIniSpeller, "Dynamic", false) ? 1 : 0;
+    s.autoZoom = Read_Ini_Bool(kIniSpeller, "AutoZoom", false) ? 1 : 0;
+    return AskMain(s);
+  }
+  if (action == kActionCancel) return kResultDone;
+  int32_t next = kResultWait;
+  switch (s.sub) {
+    case kMain: {
+      const SelEntsMsgRec r = s.sel;
+      if (r.result == 0) {
+        StartWalk(s);
+        Walk(s);
+        Report(s);
+        return AskMain(s);
+      }
+      switch (FnKeyConv(r.key)) {
+        case 8:
+          s.sub = kAllLayers;
+          wrtmsgi(3179, true);
+          callAnswer(0, &s.answer, &next);
+          return next;
+        case 10: TKRVNSpeller::Get().EditLexicons(); break;
+        case 11: TKRVNSpeller::Get().Options(); break;
+        case 13:
+          s.dynamic ^= 1;
+          ToggleIni("Dynamic", s.dynamic != 0);
+          wrterri(s.dynamic ? (s.autoZoom ? 3178 : 3156) : 3157, false);
+          break;
+        case 14:
+          if (s.dynamic) {
+            s.autoZoom ^= 1;
+            ToggleIni("AutoZoom", s.autoZoom != 0);
+            wrterri(s.autoZoom ? 3178 : 3156, false);
+          }
+          break;
+        case 18:
+          if (s.lexiconGrew) {
+            s.sub = kReset;
+            wrtmsgi(3158, true);
+            callAnswer(0, &s.answer, &next);
+            return next;
+          }
+          break;
+        case kExitKey: return kResultDone;
+        default: break;
+      }
+      return AskMain(s);
+    }
+    case kReset:
+      if (s.answer.answer == 1) {
+        TKRVNSpeller::Get().ResetLexicons();
+        wrterri(3161, false);
+      }
+      s.sub = kMain;
+      return AskMain(s);
+    case kAllLayers:
+      s.sub = kMain;
+      if (s.answer.answer == 1) {
+        mode_init(s.mode);
+        s.allLayers = 1;
+        StartWalk(s);
+        Walk(s);
+        Report(s);
+      }
+      return AskMain(s);
+    default:
+      return kResultDone;
+  }
+}
+
+void RegisterSpellStates() { RegisterStateProc(kMenuSpellCheck, &SpellCommand); }
+
+}  // namespace krvn
