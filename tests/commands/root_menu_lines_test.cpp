@@ -277,10 +277,11 @@ TEST_F(RootLinesTest, ColourAndLineTypeChoicesGoIntoTheSettings) {
   EXPECT_EQ(Copy(Lines()[0].winltype), 4);
 }
 
-TEST_F(RootLinesTest, ColourAndLineTypeWithoutTheirStatesLeaveTheSettings) {
+TEST_F(RootLinesTest, AColourWithoutItsStateAndALeftLineStyleChooserLeaveTheSettings) {
   OpenLines();
   FnKey(5);
-  FnKey(6);
+  FnKey(6);  // the window line-style chooser, left at once
+  Exit();
   EXPECT_EQ(SavevarConstLinesColour(), 5);
   EXPECT_EQ(SavevarConstLinesWinLType(), 3);
   EXPECT_DOUBLE_EQ(SavevarConstLinesSpacing(), 2.5);

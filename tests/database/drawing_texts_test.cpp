@@ -210,19 +210,19 @@ TEST_F(DrawingTextsTest, SymbolUsageCountsTheInstancesOfTheScope) {
   EXPECT_LE(s.size(), 30u);
 }
 
-// The counts read only an object's first two points: the doors of this
-// case are plain objects, whatever class the program binds to doors.
+// The counts read only an object's first two points: the doors and windows
+// of this case are plain objects, whatever class the program binds to them.
 std::unique_ptr<TKVEntityObj> PlainObject(const EntRecord* e, int32_t kind) {
   return std::make_unique<TKVEntityObj>(e, kind);
 }
 
-class PlainDoors {
+class PlainObjects {
  public:
-  PlainDoors() : row_(EntClassForKind(EntClassRegistry(), kEntDoor)) {
+  explicit PlainObjects(int32_t kind) : row_(EntClassForKind(EntClassRegistry(), kind)) {
     if (row_) std::swap(row_->entClass, saved_);
     if (row_) row_->entClass = &PlainObject;
   }
-  ~PlainDoors() {
+  ~PlainObjects() {
     if (row_) row_->entClass = saved_;
   }
 
@@ -232,7 +232,8 @@ class PlainDoors {
 };
 
 TEST_F(DrawingTextsTest, StyleUsageCountsByNameAndWidth) {
-  const PlainDoors plain;
+  const PlainObjects plainDoors(kEntDoor);
+  const PlainObjects plainWindows(kEntWindow);
   StyleNames styles;
   SetArchHooks(&styles);
   LyrRecord lyr = UseLayer();

@@ -22,23 +22,9 @@
 
 namespace krvn {
 
-#define KRVN_PARA_VALUE(Rec, Name, Type, Offset)                                           \
-  inline constexpr size_t k##Rec##Name = (Offset);                                         \
-  static_assert((Offset) + sizeof(Type) <= sizeof(Rec##Record), #Rec " field out of range"); \
-  inline Type Rec##Name() { return Rec.Get<Type>(Offset); }                                \
-  inline void Set##Rec##Name(Type v) { Rec.Set<Type>((Offset), v); }
-#define KRVN_PARA_FLAG(Rec, Name, Offset)                                         \
-  inline constexpr size_t k##Rec##Name = (Offset);                               \
-  static_assert((Offset) < sizeof(Rec##Record), #Rec " field out of range");     \
-  inline bool Rec##Name() { return Rec.Flag(Offset); }                           \
-  inline void Set##Rec##Name(bool on) { Rec.SetFlag((Offset), on); }
-
-KRVN_PARA_VALUE(Savevar, TextAlignWord, uint32_t, 2208)
-KRVN_PARA_FLAG(Savevar, ParaPaperSize, 2262)
-KRVN_PARA_FLAG(Savevar, ParaCursorOff, 2263)
-
-#undef KRVN_PARA_VALUE
-#undef KRVN_PARA_FLAG
+KRVN_RECORD_VALUE(Savevar, TextAlignWord, uint32_t, 2208)
+KRVN_RECORD_FLAG(Savevar, ParaPaperSize, 2262)
+KRVN_RECORD_FLAG(Savevar, ParaCursorOff, 2263)
 
 static_assert(kSavevarTextAlignWord == kSavevarTextBackwards && kSavevarTextVAlign == kSavevarTextAlignWord + 3);
 
