@@ -201,43 +201,9 @@ bool StoreDoor(DoorCommandState& s) {
 }
 
 void OnKey(DoorCommandState& s, int32_t key) {
-  bool on;
+  static constexpr OpeningSwitches kDoorSwitches{492, 493, -1326, -1327, &OpeningZAtSill, &SetOpeningZAtSill, false};
+  if (OpeningSwitchKey(key, kDoorSwitches)) return;
   switch (key) {
-    case kKeyF1:
-      on = SvPickOpeningByEdges();
-      msgtoggle(on, 492, 493);
-      SetSvPickOpeningByEdges(on);
-      break;
-    case kKeyF1 + 1:
-      on = SvOpeningCentrePoint();
-      msgtoggle(on, 807, 808);
-      SetSvOpeningCentrePoint(on);
-      break;
-    case kKeyF1 + 2:
-      on = SvCutWallWithOpening();
-      msgtoggle(on, 488, 489);
-      SetSvCutWallWithOpening(on);
-      break;
-    case kKeyF1 + 3:
-      on = OpeningZAtSill();
-      msgtoggle(on, -1326, -1327);
-      SetOpeningZAtSill(on);
-      break;
-    case kKeyF1 + 4:
-      if (SvCutWallWithOpening()) {
-        SetSvOpeningWallLayerSearch(!SvOpeningWallLayerSearch());
-        if (SvOpeningWallLayerSearch()) {
-          if (isnil(SvOpeningWallLayer())) SetSvOpeningWallLayer(SavevarCurrentLayer());
-        } else {
-          wrtmsgi(SvOpeningSearchAllLayers() ? 4127 : 4128, true);
-        }
-      }
-      break;
-    case kKeyF1 + 5:
-      on = SvOpeningSearchAllLayers();
-      msgtoggle(on, 4127, 4128);
-      SetSvOpeningSearchAllLayers(on);
-      break;
     case kKeyF1 + 7:
     case kKeyF1 + 8: {
       const bool set = key == kKeyF1 + 7;
@@ -379,6 +345,50 @@ void RegisterDoorStates() {
   RegisterStateProc(kMenuDoor, &DoorCommand);
   set_drag_routine(kDragOpening, &DrawPreview);
   KRVN_REGISTER_EXPORT("menuDoor", &menuDoor, "void menuDoor(int32_t* next)");
+}
+
+bool OpeningSwitchKey(int32_t key, const OpeningSwitches& sw) {
+  bool on;
+  switch (key) {
+    case kKeyF1:
+      on = SvPickOpeningByEdges();
+      msgtoggle(on, sw.edgesOn, sw.edgesOff);
+      SetSvPickOpeningByEdges(on);
+      return true;
+    case kKeyF1 + 1:
+      on = SvOpeningCentrePoint();
+      msgtoggle(on, 807, 808);
+      SetSvOpeningCentrePoint(on);
+      return true;
+    case kKeyF1 + 2:
+      on = SvCutWallWithOpening();
+      msgtoggle(on, 488, 489);
+      SetSvCutWallWithOpening(on);
+      return true;
+    case kKeyF1 + 3:
+      on = sw.sill();
+      msgtoggle(on, sw.sillOn, sw.sillOff);
+      sw.setSill(on);
+      return true;
+    case kKeyF1 + 4:
+      if (SvCutWallWithOpening()) {
+        SetSvOpeningWallLayerSearch(!SvOpeningWallLayerSearch());
+        if (SvOpeningWallLayerSearch()) {
+          if (isnil(SvOpeningWallLayer())) SetSvOpeningWallLayer(SavevarCurrentLayer());
+        } else {
+          wrtmsgi(SvOpeningSearchAllLayers() ? 4127 : 4128, true);
+        }
+      }
+      return true;
+    case kKeyF1 + 5:
+      if (!sw.allLayersNeedsCut || (SvCutWallWithOpening() && !SvOpeningWallLayerSearch())) {
+        on = SvOpeningSearchAllLayers();
+        msgtoggle(on, 4127, 4128);
+        SetSvOpeningSearchAllLayers(on);
+      }
+      return true;
+    default: return false;
+  }
 }
 
 }  // namespace krvn

@@ -41,6 +41,20 @@ void ShowDoorStyleError();
 // The door or window being placed, which drag mode 1004 draws at the cursor.
 void SetOpeningPreview(ObjectId door, const EntRecord* templ);
 // Regenerates and redraws the walls whose edges a new opening changed.
+// The switches the door and window commands share on F1 to F6: pick by the
+// edges, centre point, cut the wall, placing by the sill, the wall-layer
+// search and the all-layers search. The texts of F1 and of the sill switch
+// and the sill setting are each command's own; true when the key was one of
+// them.
+struct OpeningSwitches {
+  int32_t edgesOn, edgesOff;
+  int32_t sillOn, sillOff;
+  bool (*sill)();
+  void (*setSill)(bool);
+  bool allLayersNeedsCut;  // F6 only while cutting without the wall-layer search
+};
+bool OpeningSwitchKey(int32_t key, const OpeningSwitches& sw);
+
 void RedrawCutWalls();
 
 void RegisterDoorStates();

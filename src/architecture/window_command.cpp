@@ -162,45 +162,9 @@ void FinishFreeWindow(WindowCommandState& s) {
 }
 
 void OnKey(WindowCommandState& s, int32_t key) {
-  bool on;
+  static constexpr OpeningSwitches kWindowSwitches{501, 502, -1400, -1401, &WindowZAtSill, &SetWindowZAtSill, true};
+  if (OpeningSwitchKey(key, kWindowSwitches)) return;
   switch (key) {
-    case kKeyF1:
-      on = SvPickOpeningByEdges();
-      msgtoggle(on, 501, 502);
-      SetSvPickOpeningByEdges(on);
-      break;
-    case kKeyF1 + 1:
-      on = SvOpeningCentrePoint();
-      msgtoggle(on, 807, 808);
-      SetSvOpeningCentrePoint(on);
-      break;
-    case kKeyF1 + 2:
-      on = SvCutWallWithOpening();
-      msgtoggle(on, 488, 489);
-      SetSvCutWallWithOpening(on);
-      break;
-    case kKeyF1 + 3:
-      on = WindowZAtSill();
-      msgtoggle(on, -1400, -1401);
-      SetWindowZAtSill(on);
-      break;
-    case kKeyF1 + 4:
-      if (SvCutWallWithOpening()) {
-        SetSvOpeningWallLayerSearch(!SvOpeningWallLayerSearch());
-        if (SvOpeningWallLayerSearch()) {
-          if (isnil(SvOpeningWallLayer())) SetSvOpeningWallLayer(SavevarCurrentLayer());
-        } else {
-          wrtmsgi(SvOpeningSearchAllLayers() ? 4127 : 4128, true);
-        }
-      }
-      break;
-    case kKeyF1 + 5:
-      if (SvCutWallWithOpening() && !SvOpeningWallLayerSearch()) {
-        on = SvOpeningSearchAllLayers();
-        msgtoggle(on, 4127, 4128);
-        SetSvOpeningSearchAllLayers(on);
-      }
-      break;
     case kKeyShiftF3:
       ShowWindowStyleDialog();
       break;

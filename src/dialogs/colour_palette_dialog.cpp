@@ -25,6 +25,7 @@
 #include "core/short_strings.h"
 #include "database/export_registry.h"
 #include "dialogs/colour_picker.h"
+#include "dialogs/small_controls.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/colours/palette_files.h"
@@ -380,26 +381,9 @@ bool TfColorDlg::eventFilter(QObject* watched, QEvent* event) {
   if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      if (EClrName->hasFocus()) EClrNameExit();
-      BtnOkClick();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      BtnCancelClick();
-      return true;
-    }
-  } else if (event->type() == QEvent::MouseButtonRelease) {
-    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
-    if (b == Qt::MiddleButton) {
-      BtnOkClick();
-      return true;
-    }
-    if (b == Qt::RightButton) {
-      BtnCancelClick();
-      return true;
-    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EClrName->hasFocus()) EClrNameExit();
   }
+  if (ConfirmCancelEvent(event, [this] { BtnOkClick(); }, [this] { BtnCancelClick(); })) return true;
   return QDialog::eventFilter(watched, event);
 }
 

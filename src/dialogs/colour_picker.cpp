@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "core/messages.h"
+#include "dialogs/small_controls.h"
 #include "platform/qt_text.h"
 #include "styles/colours/colour_conversion.h"
 
@@ -295,27 +296,7 @@ void TFormHSV::PanelEyeDropperClick() {
 bool TFormHSV::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      accept();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      reject();
-      return true;
-    }
-  } else if (event->type() == QEvent::MouseButtonRelease) {
-    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
-    if (b == Qt::MiddleButton) {
-      accept();
-      return true;
-    }
-    if (b == Qt::RightButton) {
-      reject();
-      return true;
-    }
-  }
+  if (ConfirmCancelEvent(event, [this] { accept(); }, [this] { reject(); })) return true;
   return QDialog::eventFilter(watched, event);
 }
 

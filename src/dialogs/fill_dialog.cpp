@@ -26,6 +26,7 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"
+#include "dialogs/small_controls.h"
 #include "platform/qt_text.h"
 
 namespace krvn {
@@ -267,27 +268,7 @@ void TFBmpFill::done(int result) {
 bool TFBmpFill::eventFilter(QObject* watched, QEvent* event) {
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      BtnOKClick();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      reject();
-      return true;
-    }
-  } else if (event->type() == QEvent::MouseButtonRelease) {
-    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
-    if (b == Qt::MiddleButton) {
-      BtnOKClick();
-      return true;
-    }
-    if (b == Qt::RightButton) {
-      reject();
-      return true;
-    }
-  }
+  if (ConfirmCancelEvent(event, [this] { BtnOKClick(); }, [this] { reject(); })) return true;
   return QDialog::eventFilter(watched, event);
 }
 

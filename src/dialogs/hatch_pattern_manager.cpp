@@ -29,6 +29,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/undo_buffer.h"
+#include "dialogs/small_controls.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -350,25 +351,8 @@ bool TFHatchPatternMgr::eventFilter(QObject* watched, QEvent* event) {
       const QString t = k->text();
       if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "," && t != ".") return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      BtnOkClick();
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      reject();
-      return true;
-    }
-  } else if (event->type() == QEvent::MouseButtonRelease) {
-    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
-    if (b == Qt::MiddleButton) {
-      BtnOkClick();
-      return true;
-    }
-    if (b == Qt::RightButton) {
-      reject();
-      return true;
-    }
   }
+  if (ConfirmCancelEvent(event, [this] { BtnOkClick(); }, [this] { reject(); })) return true;
   return QDialog::eventFilter(watched, event);
 }
 

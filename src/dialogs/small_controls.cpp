@@ -1,6 +1,8 @@
 #include "dialogs/small_controls.h"
 
+#include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -193,6 +195,24 @@ bool TDistDropDown::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   return QFrame::eventFilter(watched, event);
+}
+
+bool ConfirmCancelEvent(QEvent* event, const std::function<void()>& confirm, const std::function<void()>& cancel) {
+  bool ok = false;
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) ok = true;
+    else if (key != Qt::Key_Escape) return false;
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    const Qt::MouseButton b = static_cast<QMouseEvent*>(event)->button();
+    if (b == Qt::MiddleButton) ok = true;
+    else if (b != Qt::RightButton) return false;
+  } else {
+    return false;
+  }
+  if (ok) confirm();
+  else cancel();
+  return true;
 }
 
 }  // namespace krvn

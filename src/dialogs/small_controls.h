@@ -15,6 +15,7 @@
 #include <vector>
 
 class QComboBox;
+class QEvent;
 class QLabel;
 class QLineEdit;
 
@@ -122,5 +123,10 @@ class TDistDropDown : public QFrame {
   double initial_ = 0.0;
   int32_t hidden_ = 0;
 };
+
+// The keys and buttons every dialog shares: Enter or a middle click
+// confirms, Escape or a right click cancels. True when the event was one of
+// them and was handled.
+bool ConfirmCancelEvent(QEvent* event, const std::function<void()>& confirm, const std::function<void()>& cancel);
 
 }  // namespace krvn

@@ -49,10 +49,6 @@ enum : int32_t {
 
 bool Key(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }
 
-bool Selecting(int32_t step) {
-  return step == kSsClipAdd || step == kSsClipRemove || step == kSsAdd || step == kSsRemove;
-}
-
 bool Adding(int32_t step) { return step == kSsClipAdd || step == kSsAdd; }
 
 // The mask the selection passes: the program-wide one while it is on.
