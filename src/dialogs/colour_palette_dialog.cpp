@@ -27,6 +27,7 @@
 #include "dialogs/colour_picker.h"
 #include "dialogs/small_controls.h"
 #include "platform/paths.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "styles/colours/palette_files.h"
 #include "text/fonts/font_name_lists.h"
@@ -45,7 +46,7 @@ constexpr int32_t kMsgSaveTitle = 2027;
 constexpr int32_t kMsgSaveFilter = 3460;
 
 QString Text(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
-QColor ToQColor(uint32_t c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor ToQColor(uint32_t c) { return platform::ToQColor(c); }
 uint32_t EntryRgb(int32_t n) {
   const TPaletteEntry& e = Palette[size_t(n)];
   return uint32_t(e.red) | (uint32_t(e.green) << 8) | (uint32_t(e.blue) << 16);

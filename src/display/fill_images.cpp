@@ -23,6 +23,7 @@
 #include "geometry/polygon_set.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
+#include "platform/qt_colour.h"
 
 namespace krvn {
 
@@ -107,7 +108,7 @@ QImage Rotated(const QImage& dib, double angle, uint32_t corner) {
   if (to.isEmpty()) return {};
   QImage out(to.size(), QImage::Format_RGB32);
   if (out.isNull()) return {};
-  out.fill(QColor(corner & 0xff, (corner >> 8) & 0xff, (corner >> 16) & 0xff));
+  out.fill(platform::ToQColor(corner));
   QPainter p(&out);
   p.setTransform(t * QTransform::fromTranslate(-to.left(), -to.top()));
   p.drawImage(QPoint(0, 0), dib);

@@ -11,15 +11,12 @@
 #include <QtGui/QPen>
 #include <QtGui/QTransform>
 
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 
 namespace krvn::platform {
 
 namespace {
-
-QColor ToQColor(uint32_t rgb) {
-  return QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff), static_cast<int>((rgb >> 16) & 0xff));
-}
 
 Qt::PenCapStyle ToQtCap(PenCap cap) {
   switch (cap) {

@@ -16,6 +16,7 @@
 #include "core/short_strings.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/function_key_column.h"
 
@@ -36,7 +37,7 @@ std::string Text(int32_t n) {
   return s;
 }
 
-QColor Rgb(uint32_t c) { return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff); }
+QColor Rgb(uint32_t c) { return platform::ToQColor(c); }
 
 // The glyphs of the pan buttons until the toolbar icons are loaded from files.
 QString GlyphText(const char* glyph) {

@@ -25,6 +25,7 @@
 #include "database/layers.h"
 #include "database/plot_scale.h"
 #include "display/grid.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
@@ -156,12 +157,12 @@ void TStatusToolbar::LayersPopup() {
       layers_->addItem(Q(Pad(GetFullLayerName(r), kPadLayer)), AddrVariant(a));
       const int32_t lock = r.lock;
       const int32_t color = r.color;
-      const QColor c = QColor::fromRgb(ClrDisplayRGB(color));
+      const QColor c = platform::ToQColor(ClrDisplayRGB(color));
       QPixmap swatch(12, 12);
       swatch.fill(c);
       if (lock != -1) {
         QPainter p(&swatch);
-        p.setPen(QColor::fromRgb(PaletteContrastColor(color)));
+        p.setPen(platform::ToQColor(PaletteContrastColor(color)));
         p.drawLine(0, 0, 11, 11);
         p.drawLine(0, 11, 11, 0);
         layers_->setItemData(layers_->count() - 1, QColor(255, 0, 0), Qt::ForegroundRole);
@@ -226,9 +227,9 @@ void TStatusToolbar::PaintColorButton() {
   QPixmap face(s, s);
   face.fill(Qt::transparent);
   QPainter p(&face);
-  p.fillRect(1, 1, s - 2, s - 2, QColor::fromRgb(ClrDisplayRGB(color_)));
+  p.fillRect(1, 1, s - 2, s - 2, platform::ToQColor(ClrDisplayRGB(color_)));
   if (colorCross_) {
-    p.setPen(QPen(QColor::fromRgb(PaletteContrastColor(color_)), 2));
+    p.setPen(QPen(platform::ToQColor(PaletteContrastColor(color_)), 2));
     p.drawLine(1, 1, s - 2, s - 2);
     p.drawLine(1, s - 2, s - 2, 1);
   }
@@ -243,7 +244,7 @@ void TStatusToolbar::ColorsPopup() {
   if (!IsDrawingWindowActive()) return;
   for (int32_t n = 1; n <= 255; ++n) {
     QPixmap swatch(12, 12);
-    swatch.fill(QColor::fromRgb(ClrDisplayRGB(n)));
+    swatch.fill(platform::ToQColor(ClrDisplayRGB(n)));
     colors_->addItem(QIcon(swatch), Q(Pad(PaletteColorNameStr(n), kPadColor)));
   }
 }

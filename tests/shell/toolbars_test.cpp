@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QListWidget>
@@ -20,6 +21,7 @@
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
+#include "core/palette.h"
 #include "core/settings.h"
 #include "database/layers.h"
 #include "platform/dialogs.h"
@@ -281,6 +283,20 @@ TEST_F(ToolbarsTest, LockedCurrentLayerShowsBoldItalicRed) {
   st.ColorsChange(4);
   lyr_fetchcurr(r);
   EXPECT_EQ(Copy(r.color), 5);
+}
+
+TEST_F(ToolbarsTest, ColourSwatchesShowThePaletteColoursNotTheirMirrors) {
+  // Program colours keep red in the low byte: a swatch must not swap red
+  // and blue.
+  TStatusToolbar& st = *toolbars->Status();
+  st.ColorsPopup();
+  ASSERT_GE(st.ColorCombo()->count(), 5);
+  for (int32_t n : {1, 5}) {
+    const QImage img = st.ColorCombo()->itemIcon(n - 1).pixmap(12, 12).toImage();
+    const uint32_t want = ClrDisplayRGB(n);
+    EXPECT_EQ(img.pixelColor(6, 6), QColor(int(want & 0xFF), int((want >> 8) & 0xFF), int((want >> 16) & 0xFF)))
+        << "colour " << n;
+  }
 }
 
 TEST_F(ToolbarsTest, StatusListLengthAndTypesToolbar) {

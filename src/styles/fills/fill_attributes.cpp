@@ -15,6 +15,7 @@
 #include "database/layers.h"
 #include "display/fill_images.h"
 #include "display/redraw.h"
+#include "platform/qt_colour.h"
 
 namespace krvn {
 
@@ -46,7 +47,7 @@ uint32_t Background() {
   return bg < 0 ? kWhite : static_cast<uint32_t>(bg) & kWhite;
 }
 
-QColor ToQColor(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(uint32_t c) { return platform::ToQColor(c); }
 
 Qt::BrushStyle QtHatch(int32_t hatch) {
   // Both name their diagonals alike: forward runs down from left to right

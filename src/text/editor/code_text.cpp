@@ -12,6 +12,7 @@
 #include "core/palette.h"
 #include "core/short_strings.h"
 #include "platform/cp1252.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_name_lists.h"
@@ -29,7 +30,7 @@ constexpr int kPropPixels = QTextFormat::UserProperty + 2;
 // The unzoomed pixel size, as long as the shown size is its zoomed one.
 constexpr int kPropUnzoomed = QTextFormat::UserProperty + 3;
 
-QColor Rgb(uint32_t rgb) { return QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff); }
+QColor Rgb(uint32_t rgb) { return platform::ToQColor(rgb); }
 uint32_t RgbOf(const QColor& c) {
   return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
          (static_cast<uint32_t>(c.blue()) << 16);

@@ -33,6 +33,7 @@
 #include "core/short_strings.h"
 #include "display/drawing_surface.h"
 #include "platform/dialogs.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/form_dpi.h"
 #include "text/choosers/font_sample_delegate.h"
@@ -215,7 +216,7 @@ void TfTextEditor::EditorPasteEvent(int start, int end) {
     if (known == palette.end()) {
       const uint32_t rgb = ClrDisplayRGB(ColorToPaletteIndex(
           static_cast<uint32_t>(colour.red() | (colour.green() << 8) | (colour.blue() << 16)), false));
-      known = palette.emplace(colour.rgb(), QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff)).first;
+      known = palette.emplace(colour.rgb(), platform::ToQColor(rgb)).first;
     }
     f.setForeground(known->second);
     const QStringList families = p.format.fontFamilies().toStringList();
@@ -465,7 +466,7 @@ void TfTextEditor::PickColour() {
       ColorToPaletteIndex(static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16)), false);
   const uint32_t rgb = ClrDisplayRGB(index);
   QTextCharFormat f;
-  f.setForeground(QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff));
+  f.setForeground(platform::ToQColor(rgb));
   Editor->mergeCurrentCharFormat(f);
 }
 

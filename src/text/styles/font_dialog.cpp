@@ -31,6 +31,7 @@
 #include "display/view_window.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "platform/qt_colour.h"
 #include "platform/qt_text.h"
 #include "shell/form_dpi.h"
 #include "shell/message_dialogs.h"
@@ -96,7 +97,7 @@ void SwatchColour(QPushButton* b, int32_t colour) {
 
 bool DefaultPickColour(int /*mode*/, int32_t& colour) {
   const uint32_t rgb = ClrDisplayRGB(std::abs(colour));
-  const QColor c = QColorDialog::getColor(QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff),
+  const QColor c = QColorDialog::getColor(platform::ToQColor(rgb),
                                           QApplication::activeWindow());
   if (!c.isValid()) return false;
   const int32_t index = ColorToPaletteIndex(static_cast<uint32_t>(c.red() | (c.green() << 8) | (c.blue() << 16)), false);

@@ -13,6 +13,7 @@
 #include "display/pipeline.h"
 #include "display/drawing_surface.h"
 #include "geometry/matrix.h"
+#include "platform/qt_colour.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_properties.h"
 #include "text/truetype/ttf_fonts.h"
@@ -32,7 +33,7 @@ void CollectLine(PipeCtx& ctx, point p1, point p2, const mat4& /*m*/, const Pipe
   static_cast<Strokes*>(ctx.owner)->lines.emplace_back(p1, p2);
 }
 
-QColor Rgb(uint32_t rgb) { return QColor(rgb & 0xff, (rgb >> 8) & 0xff, (rgb >> 16) & 0xff); }
+QColor Rgb(uint32_t rgb) { return platform::ToQColor(rgb); }
 
 QColor ColourOf(int32_t colour) {
   if (colour < 0) colour = -colour;
