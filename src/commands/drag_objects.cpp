@@ -229,7 +229,7 @@ void DrawPlyOffset(const point& c, uint8_t) {
     const bool last = i + 1 == result.size();
     if (last && !closed) break;
     const point a = result[i].pnt;
-    const point b = last ? result[0].pnt : result[i + 1].pnt;
+    const point b = last ? point{result[0].pnt} : point{result[i + 1].pnt};
     DrawSegment(a, b, result[i].bulge, m, colour);
   }
 }
@@ -264,7 +264,8 @@ void drag_ent_start(EntRecord& e, uint8_t variant, int32_t mode, int32_t w1, int
     double det = 0.0;
     bool singular = false;
     mat4 inv;
-    mat_invert_det(o->header.matrix, inv, det, singular);
+    const mat4 m4 = o->header.matrix;
+    mat_invert_det(m4, inv, det, singular);
     if (!singular) g_ent.inverse = inv;
   }
   const int32_t m = mode == kDragEntFirst ? kDragEntFirst : kDragEntNext;

@@ -243,7 +243,7 @@ bool lyr_find_full(const std::string& fullName, lgl_addr& addr) {
   const std::string key = NameKey(fullName);
   for (const LyrRecord& l : Layers(ActiveAddrSpace()))
     if (NameKey(LyrFullName(l)) == key) {
-      addr = l.addr;
+      addr = lgl_addr{l.addr};
       return true;
     }
   return false;

@@ -265,8 +265,8 @@ TEST_F(WindowTest, ASideHungPairSwingsByItsPlanOpening) {
     for (const EntRecord& e : g) {
       if (e.kind == kEntArc) {
         ++arcs;
-        EXPECT_NEAR(e.circle.radius, 600, 1e-6);
-        EXPECT_EQ(e.ltype, 3);
+        EXPECT_NEAR(Copy(e.circle.radius), 600, 1e-6);
+        EXPECT_EQ(Copy(e.ltype), 3);
       }
       if (e.kind == kEntLine && e.ltype == 3) {
         const point a{e.line.p1}, b{e.line.p2};

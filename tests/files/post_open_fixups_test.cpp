@@ -18,7 +18,7 @@ class PostOpenFixupsTest : public XrefTest {
   bool Open(const std::string& name) {
     list->Clear();
     const bool ok = LoadDrawing(path(name), WorkFileName(path(name)) + "x", true, true);
-    if (ok) keepActive();
+    keepActive();  // a refused open leaves its space to the caller to free
     return ok;
   }
 };

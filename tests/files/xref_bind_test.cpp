@@ -51,7 +51,7 @@ class XrefBindTest : public XrefTest {
       for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, space, a, false); a = e.next) entity(e);
     }
     SymRec s;
-    for (lgl_addr a = SymAnchorOf(space).first; !isnil(a) && sym_getin(space, s, a, false); a = s.next) {
+    for (lgl_addr a = SymAnchorOf(space).first; !isnil(a) && sym_getin(space, s, a, false); a = lgl_addr{s.next}) {
       out << "symbol " << SymName(s) << "\n";
       EntRecord e;
       for (lgl_addr x = s.entfirst; !isnil(x) && ent_getin(e, space, x, false); x = e.next) entity(e);

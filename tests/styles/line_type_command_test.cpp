@@ -278,8 +278,8 @@ TEST_F(LineTypeCommandTest, LayerColourKeyColoursTheCurrentLayer) {
   TypeInField("4");
   LyrRecord l;
   lyr_fetchcurr(l);
-  EXPECT_EQ(l.color, 4);
-  EXPECT_EQ(StateRec.props.color, 4);
+  EXPECT_EQ(Copy(l.color), 4);
+  EXPECT_EQ(Copy(StateRec.props.color), 4);
   Exit();
 }
 

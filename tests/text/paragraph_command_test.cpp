@@ -94,8 +94,8 @@ TEST_F(ParagraphCommandTest, WithoutWrappingTheParagraphIsPlacedWhenTheEditorRet
   ASSERT_NE(obj, nullptr);
   EXPECT_EQ(obj->GetText(), "Hello");
   EXPECT_EQ(obj->WrapWidth, 0.0);
-  EXPECT_EQ(obj->Block1.IsPlain, 0);
-  EXPECT_EQ(obj->Block2.FontKind, 1);  // rich text starts in the TrueType face
+  EXPECT_EQ(Copy(obj->Block1.IsPlain), 0);
+  EXPECT_EQ(Copy(obj->Block2.FontKind), 1);  // rich text starts in the TrueType face
   undo->AddStop();
   const std::string after = Paragraphs();
   EXPECT_NE(after, before);

@@ -66,8 +66,8 @@ std::vector<uint8_t> Item(const TKVEntityObj& obj, int32_t index) {
 
 TEST_F(ParagraphTextTest, TheStreamHoldsItsItemsInOrderAndReadsBackWhole) {
   TKVRTFText a(nullptr, kEntRtfText);
-  EXPECT_EQ(a.header.format, 4);
-  EXPECT_EQ(a.Block1.IsPlain, 0);
+  EXPECT_EQ(Copy(a.header.format), 4);
+  EXPECT_EQ(Copy(a.Block1.IsPlain), 0);
   a.AddPoint(point{1, 2, 3});
   a.Block1.FrameOn = 1;
   a.Block1.Margin = 2.5;
@@ -149,10 +149,10 @@ TEST_F(ParagraphTextTest, ALevelOneObjectWithTwoPointsTakesWidthAndAngleFromThem
     a.UpdateEntity(e);
     EXPECT_EQ(a.points.Count(), 1);
     EXPECT_NEAR(a.WrapWidth, wrap ? 50.0 : 0.0, 1e-12);
-    EXPECT_NEAR(a.Block1.Angle, std::atan2(40.0, 30.0), 1e-12);
-    EXPECT_EQ(a.Block1.VAlign, 3);
-    EXPECT_EQ(a.Block1.FrameProps.color, 5);
-    EXPECT_EQ(a.header.format, 4);
+    EXPECT_NEAR(Copy(a.Block1.Angle), std::atan2(40.0, 30.0), 1e-12);
+    EXPECT_EQ(Copy(a.Block1.VAlign), 3);
+    EXPECT_EQ(Copy(a.Block1.FrameProps.color), 5);
+    EXPECT_EQ(Copy(a.header.format), 4);
   }
   // Level 4 is never rewritten, whatever its points.
   TKVRTFText c(nullptr, kEntRtfText);
@@ -181,7 +181,7 @@ TEST_F(ParagraphTextTest, AStoredFontKindOutsideZeroAndOneLoadsAsVector) {
   auto* loaded = dynamic_cast<TKVRTFText*>(fresh);
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->GetText(), "x");
-  EXPECT_EQ(loaded->Block2.FontKind, 0);
+  EXPECT_EQ(Copy(loaded->Block2.FontKind), 0);
   objent_free(fresh);
 }
 
@@ -401,9 +401,9 @@ TEST_F(ParagraphTextTest, PaperSizesOfATextObjectBecomeDrawingSizes) {
   stored.scaledep = 1;
   EXPECT_TRUE(ent_fixpaperscale(stored, false));
   EXPECT_EQ(stored.scaledep, 0);
-  EXPECT_NEAR(live->Block2.TextHeight, 2 * f, 1e-12);
+  EXPECT_NEAR(Copy(live->Block2.TextHeight), 2 * f, 1e-12);
   EXPECT_NEAR(live->WrapWidth, 50 * f, 1e-12);
-  EXPECT_NEAR(live->Block1.Margin, 1 * f, 1e-12);  // the margin follows by default
+  EXPECT_NEAR(Copy(live->Block1.Margin), 1 * f, 1e-12);  // the margin follows by default
 }
 
 }  // namespace
