@@ -37,6 +37,7 @@
 #include "edit2d/change_command.h"
 #include "edit2d/erase.h"
 #include "edit2d/grid_menus.h"
+#include "edit2d/settings_menu.h"
 #include "edit2d/selset_menu.h"
 #include "edit2d/explode_layers.h"
 #include "edit2d/hyperlink_menu.h"
@@ -114,6 +115,7 @@ void RegisterCommandStates() {
   RegisterPolyEditStates();
   RegisterChangeStates();
   RegisterGridMenuStates();
+  RegisterSettingsMenuStates();
   RegisterSelSetMenu();
   RegisterListMenuStates();
   RegisterExplodeLayersStates();

@@ -17,7 +17,7 @@
 namespace krvn {
 
 inline constexpr int32_t kMenuSymPlace = 416;
-inline constexpr int32_t kDragSymPlace = 113;
+inline constexpr int32_t kDragSymPlace = 1003;
 
 // Message and label numbers.
 inline constexpr int32_t kMsgZeroScale = 1620;

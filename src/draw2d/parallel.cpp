@@ -96,6 +96,15 @@ point Nearer(const point& m, const point& a, const point& b, int32_t n) {
   return n < 2 || Dist2(m, a) <= Dist2(m, b) ? a : b;
 }
 
+// The foot of p on the line through a and b; keep when the line has no
+// direction.
+point Foot(const point& a, const point& b, const point& p, const point& keep) {
+  const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+  if (!(l2 > kTiny)) return keep;
+  const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
+  return point{a.x + t * dx, a.y + t * dy, keep.z};
+}
+
 // The bulge of an arc segment from its centre, radius and ends.
 double ArcBulge(const Seg& s) {
   point a{}, b{};
@@ -133,6 +142,10 @@ bool Join(Seg& a, Seg& b, Seg& bridge) {
       b.start = x;
       return false;
     }
+    // The line's end moves to the foot of the gap's middle on it, so that
+    // the straight bridge leaves the line square.
+    point& end = a.arc ? b.start : a.end;
+    end = Foot(line.start, line.end, m, end);
   } else {
     const int32_t n = intr_crccrc(a.centre, b.centre, a.radius, b.radius, i1, i2);
     if (n > 0) {
@@ -141,8 +154,20 @@ bool Join(Seg& a, Seg& b, Seg& bridge) {
       b.start = x;
       return false;
     }
+    // An arc bridge about the crossing of the two radius lines (the gap's
+    // middle when they are parallel), turning against the first arc.
+    const double ux = a.end.x - a.centre.x, uy = a.end.y - a.centre.y;
+    const double vx = b.start.x - b.centre.x, vy = b.start.y - b.centre.y;
+    const bool parallel = std::fabs(ux * vy - uy * vx) <= kTiny * (std::hypot(ux, uy) * std::hypot(vx, vy));
+    point c = m;
+    if (!parallel && !intr_lines(a.centre, a.end, b.centre, b.start, c)) c = m;
+    c.z = a.end.z;
+    const double r = std::sqrt(Dist2(c, a.end));
+    if (r > kTiny) {
+      bridge = Seg{a.end, b.start, true, c, r, !a.ccw};
+      return true;
+    }
   }
-  // No meeting point: a straight bridge from the one end to the other.
   bridge = Seg{a.end, b.start, false, point{}, 0.0, true};
   return true;
 }

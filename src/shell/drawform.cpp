@@ -1,5 +1,7 @@
 #include "shell/drawform.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include <QtCore/QTimer>
@@ -475,6 +477,16 @@ void SuspendAutoSaveTimers(bool suspend) {
 }
 
 bool AutoSaveTimersSuspended() { return g_autoSaveSuspended; }
+
+void SetAutoSaveIntervals(int32_t minutes) {
+  const int64_t ms = std::clamp<int64_t>(static_cast<int64_t>(minutes) * 60000, 0, INT32_MAX);
+  for (TDrawform* w : g_windows) w->SetAutoSaveInterval(static_cast<uint32_t>(ms));
+}
+
+void TDrawform::SetAutoSaveInterval(uint32_t ms) {
+  autoSaveTimer_->SetInterval(ms);
+  SetAutoSaveTimer(ms > 0 && state_ == kWindowReady);
+}
 
 void TDrawform::ReadAutoSaveInterval() {
   // The drawing's own value is the default; read while this window's

@@ -114,6 +114,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   int32_t SaveInContext(bool save, bool autosave);
 
   void ReadAutoSaveInterval();
+  void SetAutoSaveInterval(uint32_t ms);
   void AutoSaveTimerTimer();
   int AutoSaveIntervalMs() const;
   bool AutoSaveEnabled() const;
@@ -215,6 +216,8 @@ void TrackInactiveTime(bool active);
 // field hides again. Follows the field by itself once a drawing window exists.
 void SuspendAutoSaveTimers(bool suspend);
 bool AutoSaveTimersSuspended();
+// A new autosave interval for every drawing window (0 stops the timers).
+void SetAutoSaveIntervals(int32_t minutes);
 // Copies the whole back buffer to the window image and the screen at once.
 void BlastAll();
 // Brackets a pass whose old-to-new time-stamp mappings stay in a list of

@@ -191,5 +191,46 @@ TEST_F(ParallelTest, TheExitKeyPassesOverThePickedEntity) {
   Exit();
 }
 
+PvertRecord Vertex(point p, double bulge) {
+  PvertRecord v;
+  polyvert_init(v);
+  v.pnt = p;
+  v.bulge = bulge;
+  v.shape = bulge != 0.0 ? kPvertArc : kPvertStraight;
+  return v;
+}
+
+TEST_F(ParallelTest, ArcsWhoseOffsetsDoNotMeetAreBridgedByAnArcTurningTheOtherWay) {
+  // Two clockwise half circles over the top, touching at the origin; offset
+  // towards their centres by 1 the circles of radius 4 no longer meet.
+  const std::vector<PvertRecord> src = {Vertex({-10, 0, 0}, -1.0), Vertex({0, 0, 0}, -1.0), Vertex({10, 0, 0}, 0.0)};
+  std::vector<PvertRecord> out;
+  pvchain_offset(false, src, out, false, 1.0);
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_POINT_NEAR(Copy(out[1].pnt), (point{-1, 0, 0}), 1e-9);
+  EXPECT_POINT_NEAR(Copy(out[2].pnt), (point{1, 0, 0}), 1e-9);
+  EXPECT_EQ(out[1].shape, kPvertArc);
+  // A half circle about the gap's middle (the radius lines are one line),
+  // against the turn of the first arc.
+  EXPECT_NEAR(std::fabs(Copy(out[1].bulge)), 1.0, 1e-9);
+  EXPECT_LT(Copy(out[1].bulge) * Copy(out[0].bulge), 0.0);
+}
+
+TEST_F(ParallelTest, ALineAndAnArcThatDoNotMeetAreBridgedSquareToTheLine) {
+  // A line along x into a counter-clockwise half circle about (1, 1): offset
+  // by 1.3 to the left the arc's circle shrinks clear of the line.
+  const std::vector<PvertRecord> src = {Vertex({-10, 0, 0}, 0.0), Vertex({0, 0, 0}, 1.0), Vertex({2, 2, 0}, 0.0)};
+  std::vector<PvertRecord> out;
+  pvchain_offset(true, src, out, false, 1.3);
+  ASSERT_EQ(out.size(), 4u);
+  const double r = std::sqrt(2.0) - 1.3, c = r * std::sqrt(0.5);
+  const point arcStart{1 - c, 1 - c, 0};
+  // The line ends at the foot of the gap's middle; a straight bridge follows.
+  EXPECT_POINT_NEAR(Copy(out[1].pnt), (point{(0 + arcStart.x) / 2, 1.3, 0}), 1e-9);
+  EXPECT_EQ(out[1].shape, kPvertStraight);
+  EXPECT_POINT_NEAR(Copy(out[2].pnt), arcStart, 1e-9);
+  EXPECT_EQ(out[2].shape, kPvertArc);
+}
+
 }  // namespace
 }  // namespace krvn::test
