@@ -64,7 +64,7 @@ TEST(DispatchTableTest, HoldsEveryNumberOnceWithItsOwner) {
 }
 
 TEST_F(StateMachineTest, NumbersWithoutStateReportAndReturnZero) {
-  for (int32_t menu : {1, 8099, 8201, 102}) {  // 102 is in the table, but nobody bound it
+  for (int32_t menu : {1, 8099, 8201, 331}) {  // 331 is in the table, but nobody bound it
     sink.writes.clear();
     EXPECT_EQ(menu_dispatch(menu, kActionContinue), 0);
     EXPECT_EQ(sink.line(platform::Panel::Error),
@@ -78,7 +78,7 @@ TEST_F(StateMachineTest, NumbersWithoutStateReportAndReturnZero) {
   EXPECT_TRUE(sink.writes.empty());
   // Entering a number without a state reports it for the size query and for the entry.
   sink.writes.clear();
-  mstate_result(102);
+  mstate_result(331);
   int errors = 0;
   for (const PanelWrite& w : sink.writes) errors += w.panel == platform::Panel::Error;
   EXPECT_EQ(errors, 2);
