@@ -191,6 +191,8 @@ int32_t TfTbl::MappedFrom(int32_t n) const {
 
 int32_t TfTbl::LeftCurrent() const { return KorvaneGrid->current; }
 int32_t TfTbl::RightCurrent() const { return AutoCADGrid->current; }
+QWidget* TfTbl::LeftGrid() const { return KorvaneGrid; }
+QWidget* TfTbl::RightGrid() const { return AutoCADGrid; }
 
 void TfTbl::ShowEntry(QLabel* swatch, QLabel* name, QLabel* rgb, const ColourMapEntry& e, int32_t n,
                       bool programSide) {

@@ -38,6 +38,9 @@ class TfTbl : public QDialog {
   const ColourSide& AutocadSide() const { return autocad_; }
   int32_t LeftCurrent() const;
   int32_t RightCurrent() const;
+  // The two grids as widgets, for clicks.
+  QWidget* LeftGrid() const;
+  QWidget* RightGrid() const;
 
   QGroupBox* RGrp = nullptr;
   QRadioButton* RGrpToAutocad = nullptr;

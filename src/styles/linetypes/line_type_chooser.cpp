@@ -141,11 +141,11 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
   const std::vector<std::string> names = LineTypeNames();
   const int32_t count = static_cast<int32_t>(names.size());
   const bool morePages = s.morePages != 0;
-  if (d == kManagerKey) {
-    // The manager's answer is a key: the caller's value stays as it was.
+  // The manager's answer is a key: the caller's value stays as it was.
+  auto manager = [&caller] {
     caller.answerKind = static_cast<uint8_t>(ShowLineTypeManager());
     return 0;
-  }
+  };
   if (page == 0) {
     if (d >= 1 && d <= n) {
       if (d > count) return 1;
@@ -158,6 +158,7 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
       caller.answerKind = kChooserPage;
       return 2;
     }
+    if (d == kManagerKey) return manager();
     if (d >= (noScroll ? n + 1 : n + 2) && d <= 20) {
       PassKey(d, caller);
       return 0;
@@ -183,6 +184,7 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
     caller.answerKind = kChooserPage;
     return 2;
   }
+  if (d == kManagerKey) return manager();
   if (d >= 0 && d <= 20) {
     PassKey(d, caller);
     return 0;
