@@ -50,6 +50,8 @@ class TBPreviewWin : public QWidget {
  public:
   explicit TBPreviewWin(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setObjectName("TBPreviewWin");
+    // The drawing window keeps the keys while the preview shows.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     PanelDraw = new QLabel(this);
