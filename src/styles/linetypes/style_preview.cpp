@@ -10,6 +10,7 @@
 
 #include "commands/symbol_preview.h"
 #include "core/drawing_state.h"
+#include "core/message_lines.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
@@ -256,9 +257,10 @@ bool draw_style_preview(const StylePreviewRequest& request, QImage& image) {
   return drawn;
 }
 
-void preview_show_style(const std::string& caption) {
+void preview_show_style(const std::string& caption, bool hover) {
   TBPreviewWin* w = PreviewWindow(false);
   if (!w || !w->isVisible() || !ActiveSurface()) return;
+  if (hover && MsgSuppressed()) return;
   if (g_previewMode != kPreviewLineType && g_previewMode != kPreviewHatch) return;
   StylePreviewRequest r;
   r.mode = g_previewMode;

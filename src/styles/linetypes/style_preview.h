@@ -55,8 +55,10 @@ double hatch_preview_scale(const StylePreviewRequest& request);
 const std::string& preview_caption();
 
 // The preview window draws the style a function key names while it is
-// shown (the function-key column calls it when the mouse enters a key).
-void preview_show_style(const std::string& caption);
+// shown (the function-key column calls it when the mouse enters a key;
+// while messages are suppressed the keys name no styles and a hover draws
+// nothing). A command shows its own style with hover off.
+void preview_show_style(const std::string& caption, bool hover = true);
 // The preview window's panel as last drawn (null before it exists).
 const QImage* preview_window_image();
 
