@@ -407,16 +407,6 @@ const THatchPatternData* TFHatchPatternMgr::InternalData(const std::string& name
   return nullptr;
 }
 
-std::vector<HatchLine> TFHatchPatternMgr::PreviewLines(bool internal) const {
-  auto* self = const_cast<TFHatchPatternMgr*>(this);
-  const Item* it = internal ? self->CurrentInternal() : self->CurrentExternal();
-  if (!it) return {};
-  if (!internal || (it->data && it->data->fromFile)) return ReadHatchPatternFile(HatchPatternFile(folder_, it->name));
-  THatchHeader h;
-  if (!FindHatchHeader(ActiveAddrSpace(), it->name, h)) return {};
-  return StoredHatchLines(h);
-}
-
 void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {
   Item* it = CurrentInternal();
   const bool selected = it != nullptr && it->data.has_value();
