@@ -4,6 +4,7 @@
 
 #include "styles/linetypes/style_preview.h"
 
+#include <QtGui/QAction>
 #include <QtGui/QImage>
 
 #include "core/drawing_state.h"
@@ -203,6 +204,28 @@ TEST_F(StylePreviewTest, PreviewModesAndSizesAreKeptInRange) {
     preview_size_set(size);
     EXPECT_EQ(size, out);
     EXPECT_EQ(Read_Ini_Integer("Hatch/Linetype Preview", "Size", 0), out);
+  }
+}
+
+TEST(MenuCaptionTest, TheTextAfterTheBarIsTheShortcut) {
+  struct Case {
+    const char* text;
+    const char* caption;
+    const char* shortcut;
+  };
+  const Case cases[] = {
+      {"&Print|P", "&Print", "Ctrl+P"},
+      {"Close|Ctrl+F4", "Close", "Ctrl+F4"},
+      {"Zoom in", "Zoom in", ""},
+      {"Next page|", "Next page", ""},
+  };
+  for (const Case& c : cases) {
+    QAction item;
+    item.setShortcut(QKeySequence(QStringLiteral("F2")));
+    menu_caption_set(&item, c.text);
+    EXPECT_EQ(item.text().toStdString(), c.caption) << c.text;
+    const std::string expected = *c.shortcut ? c.shortcut : "F2";  // no shortcut part: the old one stays
+    EXPECT_EQ(item.shortcut().toString().toStdString(), expected) << c.text;
   }
 }
 

@@ -1,5 +1,7 @@
 #include "styles/linetypes/style_preview.h"
 
+#include <QtGui/QAction>
+#include <QtGui/QKeySequence>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
@@ -280,6 +282,18 @@ void preview_show_style(const std::string& caption, bool hover) {
 const QImage* preview_window_image() {
   TBPreviewWin* w = PreviewWindow(false);
   return w ? &w->image : nullptr;
+}
+
+void menu_caption_set(QAction* item, const std::string& text) {
+  if (!item) return;
+  const size_t bar = text.find('|');
+  item->setText(platform::Cp1252ToQString(text.substr(0, bar)));
+  if (bar == std::string::npos || bar + 1 >= text.size()) return;
+  const QString shortcut = platform::Cp1252ToQString(text.substr(bar + 1));
+  if (shortcut.size() == 1)
+    item->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + shortcut.toUpper()));
+  else
+    item->setShortcut(QKeySequence::fromString(shortcut));
 }
 
 }  // namespace krvn

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class QAction;
+
 namespace krvn {
 
 class THatchPatternData;
@@ -61,5 +63,13 @@ const std::string& preview_caption();
 void preview_show_style(const std::string& caption, bool hover = true);
 // The preview window's panel as last drawn (null before it exists).
 const QImage* preview_window_image();
+
+// A menu item's caption and shortcut from one text, "caption|shortcut": one
+// character after the bar is Ctrl with that character, a longer text is
+// read as a shortcut text; without a bar, or with nothing after it, the
+// item takes the caption alone.
+void menu_caption_set(QAction* item, const std::string& text);
+// The handler of keys that do nothing.
+inline void lbl_noop(int32_t /*a*/, int32_t /*b*/) {}
 
 }  // namespace krvn
