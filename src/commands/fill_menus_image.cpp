@@ -1,6 +1,7 @@
 #include "commands/fill_menus_image.h"
 
 #include <QtGui/QImageReader>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +9,14 @@
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
+#include "commands/drag_shapes.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
@@ -30,6 +33,8 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/fills/fill_attributes.h"
+#include "styles/fills/pdf_page_settings.h"
+#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -42,6 +47,9 @@ enum ImageStep : int32_t {
   kImageMake = 4,
   kImageCheck = 5,
   kImagePaste = 6,
+  kImageScaledPage = 7,
+  kImagePageKey = 8,
+  kImagePlotScale = 9,
 };
 
 constexpr int32_t kLevelImage = 1091;
@@ -49,6 +57,17 @@ constexpr int32_t kLabelOutlineOn = 809;
 constexpr int32_t kLabelOutlineOff = 810;
 constexpr int32_t kLabelKeepAspect = 1075;
 constexpr int32_t kLabelPaste = -520;
+constexpr int32_t kLabelPageAtOrigin = 1597;
+constexpr int32_t kLabelPlotScale = 943;
+constexpr int32_t kLabelPageScale = 1598;
+constexpr int32_t kMsgPageScaleOn = 6759;
+constexpr int32_t kMsgPageScaleOff = 6760;
+constexpr int32_t kMsgPlotScaleNow = 5289;
+constexpr int32_t kPromptPlotScale = 295;
+constexpr int32_t kMenuPlotScale = 331;
+constexpr int32_t kDragRotatedBox = 111;
+// A page size is given in inches; drawing units count 32 to the inch.
+constexpr double kUnitsPerInch = 32.0;
 
 struct Fit {
   point first;
@@ -134,9 +153,29 @@ void PdfAttributes(EntRecord& e, const ImageRectRequest& q, const ImageRectState
   v.intVal = q.renderKind;
   PdfAttribute(e, "PDF2BMPTYPE", kAtrInteger, v);
   AtrValue p{};
+  if (q.scaledPage) {
+    v.intVal = SavevarPlotScaleIndex();
+    PdfAttribute(e, "PDF2BMPSCL", kAtrInteger, v);
+    p.pntVal = s.centre;
+    PdfAttribute(e, "PDF2BMPINSPT", kAtrPoint, p);
+    AtrValue r{};
+    r.realVal = q.pageHeight;
+    PdfAttribute(e, "PDF2BMPPGHT", kAtrReal, r);
+    r.realVal = q.pageWidth;
+    PdfAttribute(e, "PDF2BMPPGWD", kAtrReal, r);
+    if (SavevarPdfPageScale()) {
+      e.scaledep = 1;
+      ent_store(e);
+    }
+    return;
+  }
   p.pntVal = s.first;
   PdfAttribute(e, "PDF2BMPINSPT", kAtrPoint, p);
 }
+
+// The cursor counts as rotated when it has an angle or rotation is on.
+bool CursorRotated() { return Cursor().snap_rotation.angle != 0.0 || Cursor().snap_rotation.active != 0; }
+bool RotatedBox() { return CursorRotated() && SavevarSelAreaRotated(); }
 
 // The rectangle from the two corners, filled with the image, as one undo
 // step; a PDF page also carries its page attributes and may take the place
@@ -155,10 +194,16 @@ void Make(ImageRectState& s, ImageRectRequest* q) {
   EntRecord e;
   EntInitDefault(e, kEntPolyline, 0);
   const double z = SavevarZBase();
-  const point corners[4] = {{s.first.x, s.first.y, z},
-                            {s.first.x, s.second.y, z},
-                            {s.second.x, s.second.y, z},
-                            {s.second.x, s.first.y, z}};
+  point corners[4] = {{s.first.x, s.first.y, z},
+                      {s.first.x, s.second.y, z},
+                      {s.second.x, s.second.y, z},
+                      {s.second.x, s.first.y, z}};
+  // A box along the rotated cursor runs from the first corner along the
+  // cursor's direction first.
+  if (RotatedBox() && !(q && q->scaledPage)) {
+    plin_rect_corners(s.first, s.second, true, Cursor().snap_rotation.angle, corners);
+    for (point& c : corners) c.z = z;
+  }
   lgl_addr first = NilAddr(), last = NilAddr();
   bool ok = true;
   bool made = false;
@@ -224,6 +269,96 @@ void ImageRectKey(ImageRectState& s, ImageRectRequest* q, int32_t key) {
   }
 }
 
+// The page's box about a centre.
+void PageBox(ImageRectState& s, point centre) {
+  s.centre = centre;
+  s.first = point{centre.x - s.pageWidth * 0.5, centre.y - s.pageHeight * 0.5, centre.z};
+  s.second = point{centre.x + s.pageWidth * 0.5, centre.y + s.pageHeight * 0.5, centre.z};
+}
+
+void ShowPlotScale() {
+  const int32_t n = SavevarPlotScaleIndex();
+  std::string name;
+  if (n >= 1 && n <= kScaleEntries) name = TrimBlanks(std::string(ScaleTable.names[n - 1], kScaleNameWidth));
+  wrterr(msg_get(kMsgPlotScaleNow) + name, true);
+}
+
+int32_t ShowScaledPage(ImageRectState& s) {
+  setcallflag(0);
+  Lblsinit();
+  Lblseti(1, kLabelPageAtOrigin);
+  if (RegisteredStateProc(kMenuPlotScale)) Lblseti(4, kLabelPlotScale);
+  lblsetti(5, kLabelOutlineOn, SvFillOutline());
+  lblsetti(6, kLabelOutlineOff, !SvFillOutline());
+  lblsetti(16, kLabelPageScale, SavevarPdfPageScale());
+  lblson1();
+  // The page's paper size at the current plot scale, its box held at its
+  // centre under the cursor.
+  s.first = point{0, 0, 0};
+  s.second = point{s.pageWidth, s.pageHeight, 0};
+  s.centre = point{s.pageWidth * 0.5, s.pageHeight * 0.5, 0};
+  const int32_t colour = Cursor().preview_colour > 0 ? Cursor().preview_colour : StateRec.props.color;
+  dragBoxMov(s.centre, s.first, s.second, colour, 0);
+  int32_t next = kResultDone;
+  callGetpoint(0, &s.request.point, 0, &next);
+  return next;
+}
+
+void ScaledPageBack(ImageRectState& s, ImageRectRequest* q) {
+  setcallflag(s.savedInputFlag);
+  drag_mode = 0;
+  const PointRequest r = s.request.point;
+  if (r.kind == 0) {
+    PageBox(s, point{r.point[0], r.point[1], r.point[2]});
+    if (q) q->ended = 1;
+    s.step = kImageMake;
+    return;
+  }
+  if (IsExit(r.key)) {
+    if (q) q->ended = 1;
+    s.step = kImageEnd;
+    return;
+  }
+  const bool shift = IsShiftDown();
+  if (shift && r.key == kKeyPageUp) {
+    if (SavevarPlotScaleIndex() < std::clamp(SavevarScaleCount(), 1, kScaleEntries)) {
+      plotscale_step(1);
+      ShowPlotScale();
+    }
+    return;
+  }
+  if (shift && r.key == kKeyPageDown) {
+    if (SavevarPlotScaleIndex() >= 2) {
+      plotscale_step(-1);
+      ShowPlotScale();
+    }
+    return;
+  }
+  switch (FnKeyConv(r.key)) {
+    case 1:
+      PageBox(s, point{0, 0, 0});
+      s.step = kImageMake;
+      return;
+    case 4:
+      // The plot-scale input comes with its own state; until it is built
+      // the key does nothing.
+      if (RegisteredStateProc(kMenuPlotScale)) s.step = kImagePlotScale;
+      return;
+    case 5: SetSvFillOutline(true); return;
+    case 6: SetSvFillOutline(false); return;
+    case 16: {
+      bool on = SavevarPdfPageScale();
+      msgtoggle(on, kMsgPageScaleOn, kMsgPageScaleOff);
+      SetSavevarPdfPageScale(on);
+      return;
+    }
+    default:
+      s.pendingKey = r.key;
+      s.step = kImagePageKey;
+      return;
+  }
+}
+
 void Continue(ImageRectState& s, ImageRectRequest* q) {
   switch (s.step) {
     case kImageChoose: {
@@ -252,6 +387,11 @@ void Continue(ImageRectState& s, ImageRectRequest* q) {
         s.firstSet = 1;
         return;
       }
+      if (RotatedBox()) {
+        s.second = p;
+        s.step = kImageMake;
+        return;
+      }
       SetImageFit(s.first, CurFillSettings().keepAspect ? s.aspect : 0.0);
       point c = s.second;
       if (FitAspectCorner(p, c)) {
@@ -277,6 +417,13 @@ void Continue(ImageRectState& s, ImageRectRequest* q) {
       s.step = r.nothingPasted ? kImageCorners : kImageEnd;
       return;
     }
+    case kImageScaledPage:
+      ScaledPageBack(s, q);
+      return;
+    case kImagePageKey:
+    case kImagePlotScale:
+      s.step = kImageScaledPage;
+      return;
     default:
       s.step = kImageEnd;
       return;
@@ -303,7 +450,7 @@ int32_t Show(ImageRectState& s, ImageRectRequest* q) {
       if (s.firstSet) {
         Cursor().ref_point = s.first;
         SetImageFit(s.first, CurFillSettings().keepAspect ? s.aspect : 0.0);
-        drag_mode = kDragImageRect;
+        drag_mode = RotatedBox() ? kDragRotatedBox : kDragImageRect;
       }
       wrtmsgi(s.firstSet ? kMsgImageSecondCorner : kMsgImageFirstCorner, true);
       callGetpoint(0, &s.request.point, 0, &next);
@@ -311,6 +458,16 @@ int32_t Show(ImageRectState& s, ImageRectRequest* q) {
     }
     case kImagePaste:
       callPaste(0, 1, "", &s.request.paste, &next);
+      return next;
+    case kImageScaledPage:
+      return ShowScaledPage(s);
+    case kImagePageKey:
+      callGlobalesc(s.pendingKey, &s.request.value, &next);
+      return next;
+    case kImagePlotScale:
+      wrtmsgi(kPromptPlotScale, true);
+      s.plotScaleChanged = 0;
+      menuSub331(&s.plotScaleChanged, &s.request.plotScale, &next);
       return next;
     default:
       Leave(s);
@@ -384,7 +541,14 @@ int32_t ImageRectCommand(int32_t /*menu*/, uint8_t action, void** record, void**
       s.savedImageShown = SavevarImageFillsShown() ? 1 : 0;
       SetSavevarImageFillsShown(true);
       s.savedInputFlag = in_flag_get();
-      if (q && s.imageName[0] != 0) {
+      s.pendingKey = 0;
+      if (q && q->scaledPage) {
+        // The page's size in drawing units at the current plot scale.
+        const double h = q->pageHeight, w = q->pageWidth;
+        s.pageHeight = cvpaperdis(false, false, (std::isfinite(h) ? h : 0.0) * kUnitsPerInch);
+        s.pageWidth = cvpaperdis(false, false, (std::isfinite(w) ? w : 0.0) * kUnitsPerInch);
+        s.step = kImageScaledPage;
+      } else if (q && s.imageName[0] != 0) {
         if (q && q->replace) {
           s.first = point{q->corner.x, q->corner.y, q->corner.z};  // the request is packed
           s.firstSet = 1;

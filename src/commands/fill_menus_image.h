@@ -65,9 +65,17 @@ struct ImageRectState {
   uint8_t imageName[256];
   uint8_t savedImageShown;
   uint8_t savedInputFlag;
+  // A scaled page: its size in drawing units and the centre of its box.
+  double pageWidth;
+  double pageHeight;
+  point centre;
+  int32_t pendingKey;
+  uint8_t plotScaleChanged;
   union {
     PointRequest point;
     PasteRequest paste;
+    ValueRequest value;
+    void* plotScale;
   } request;
 };
 

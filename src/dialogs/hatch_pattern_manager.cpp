@@ -30,9 +30,11 @@
 #include "database/address_space.h"
 #include "database/undo_buffer.h"
 #include "dialogs/small_controls.h"
+#include "display/drawing_surface.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "styles/linetypes/style_preview.h"
 
 namespace krvn {
 
@@ -86,72 +88,31 @@ bool Ask(const std::string& text) {
   return platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrYes;
 }
 
-// The preview of a pattern: its families drawn over the panel, the pattern
-// scaled so that about ten repeats of its widest spacing fill the panel.
+// The preview of a pattern, drawn through the drawing pipeline with the
+// item's settings (from its file when it is not stored yet).
 class PatternPreview : public QWidget {
  public:
-  PatternPreview(QWidget* parent, std::function<std::vector<HatchLine>()> lines, std::function<double()> angle)
-      : QWidget(parent), lines_(std::move(lines)), angle_(std::move(angle)) {
+  PatternPreview(QWidget* parent, std::function<bool(StylePreviewRequest&)> request)
+      : QWidget(parent), request_(std::move(request)) {
     setMinimumSize(140, 110);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    if (!isEnabled()) return;
-    const std::vector<HatchLine> lines = lines_();
-    if (lines.empty()) return;
-    double spacing = 0.0;
-    for (const HatchLine& l : lines) spacing = std::max(spacing, std::hypot(l.offset.x, l.offset.y));
-    if (!(spacing > 0.0)) return;
-    const double k = std::min(width(), height()) / (10.0 * spacing);
-    p.setPen(QPen(Qt::black, 0));
-    p.setClipRect(rect());
-    const double turn = angle_();
-    const double reach = std::hypot(width(), height()) / k;
-    int budget = 20000;  // a dense pattern draws what it can, never hangs
-    for (const HatchLine& l : lines) {
-      const double a = l.angle + turn;
-      const double ca = std::cos(a), sa = std::sin(a);
-      // The offset is given along and across the family's direction.
-      const double ox = l.offset.x * ca - l.offset.y * sa, oy = l.offset.x * sa + l.offset.y * ca;
-      const double across = -ox * sa + oy * ca;
-      if (std::fabs(across) < 1e-9) continue;
-      const int n = static_cast<int>(std::min(500.0, reach / std::fabs(across))) + 1;
-      double period = 0.0;
-      for (int i = 0; i < l.count && i < kHatchDashes; ++i) period += l.dashes[i];
-      for (int j = -n; j <= n && budget > 0; ++j) {
-        const double bx = l.origin.x + j * ox, by = l.origin.y + j * oy;
-        auto dev = [&](double t) {
-          return QPointF(width() / 2.0 + (bx + t * ca) * k, height() / 2.0 - (by + t * sa) * k);
-        };
-        if (l.count == 0 || !(period > 0.0)) {
-          p.drawLine(dev(-reach * 2), dev(reach * 2));
-          --budget;
-          continue;
-        }
-        const double start = std::floor((-reach * 2) / period) * period;
-        for (double t = start; t < reach * 2 && budget > 0; t += period) {
-          double u = t;
-          for (int i = 0; i < l.count && i < kHatchDashes; ++i) {
-            if (l.pens[i]) {
-              if (l.dashes[i] <= 0.0)
-                p.drawPoint(dev(u));
-              else
-                p.drawLine(dev(u), dev(u + l.dashes[i]));
-              --budget;
-            }
-            u += l.dashes[i];
-          }
-        }
-      }
-    }
+    const uint32_t bg = window_background();
+    p.fillRect(rect(), QColor(int(bg & 0xff), int((bg >> 8) & 0xff), int((bg >> 16) & 0xff)));
+    StylePreviewRequest r;
+    if (!isEnabled() || !request_(r)) return;
+    r.mode = kPreviewHatch;
+    r.width = width();
+    r.height = height();
+    QImage image;
+    if (draw_style_preview(r, image)) p.drawImage(0, 0, image);
   }
 
  private:
-  std::function<std::vector<HatchLine>()> lines_;
-  std::function<double()> angle_;
+  std::function<bool(StylePreviewRequest&)> request_;
 };
 
 bool DefaultSaveAs(std::string& fileName) {
@@ -185,12 +146,14 @@ TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : QDialog(parent) {
   auto* gi = new QGridLayout(GBInternal);
   LBInternal = new QListWidget(GBInternal);
   LBInternal->setObjectName("LBInternal");
-  KVPanelInternal = new PatternPreview(
-      GBInternal, [this] { return PreviewLines(true); },
-      [this] {
-        const Item* it = const_cast<TFHatchPatternMgr*>(this)->CurrentInternal();
-        return it && it->data ? it->data->angle : 0.0;
-      });
+  KVPanelInternal = new PatternPreview(GBInternal, [this](StylePreviewRequest& r) {
+    const Item* it = CurrentInternal();
+    if (!it || !it->data) return false;
+    r.name = it->name;
+    r.hatch = &*it->data;
+    r.fileOnly = it->data->fromFile;
+    return true;
+  });
   KVPanelInternal->setObjectName("KVPanelInternal");
   LblIntScale = new QLabel(GBInternal);
   LblIntAngle = new QLabel(GBInternal);
@@ -229,12 +192,14 @@ TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : QDialog(parent) {
   LBExternal = new QListWidget(GBExternal);
   LBExternal->setObjectName("LBExternal");
   LBExternal->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  KVPanelExternal = new PatternPreview(
-      GBExternal, [this] { return PreviewLines(false); },
-      [this] {
-        const Item* it = const_cast<TFHatchPatternMgr*>(this)->CurrentExternal();
-        return it && it->data ? it->data->angle : 0.0;
-      });
+  KVPanelExternal = new PatternPreview(GBExternal, [this](StylePreviewRequest& r) {
+    const Item* it = CurrentExternal();
+    if (!it || LBExternal->selectedItems().size() != 1) return false;
+    r.name = it->name;
+    r.hatch = it->data ? &*it->data : nullptr;
+    r.fileOnly = true;
+    return true;
+  });
   KVPanelExternal->setObjectName("KVPanelExternal");
   LblExtScale = new QLabel(GBExternal);
   LblExtAngle = new QLabel(GBExternal);
@@ -440,16 +405,6 @@ const THatchPatternData* TFHatchPatternMgr::InternalData(const std::string& name
   for (const Item& i : internal_)
     if (SameName(i.name, name) && i.data) return &*i.data;
   return nullptr;
-}
-
-std::vector<HatchLine> TFHatchPatternMgr::PreviewLines(bool internal) const {
-  auto* self = const_cast<TFHatchPatternMgr*>(this);
-  const Item* it = internal ? self->CurrentInternal() : self->CurrentExternal();
-  if (!it) return {};
-  if (!internal || (it->data && it->data->fromFile)) return ReadHatchPatternFile(HatchPatternFile(folder_, it->name));
-  THatchHeader h;
-  if (!FindHatchHeader(ActiveAddrSpace(), it->name, h)) return {};
-  return StoredHatchLines(h);
 }
 
 void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {

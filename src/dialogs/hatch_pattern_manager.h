@@ -62,8 +62,6 @@ class TFHatchPatternMgr : public QDialog {
   const THatchPatternData* InternalData(const std::string& name) const;
   std::vector<std::string> InternalNames() const;
   std::vector<std::string> ExternalNames() const;
-  // The families a preview shows for the selected item of a list.
-  std::vector<HatchLine> PreviewLines(bool internal) const;
 
   QGroupBox* GBInternal = nullptr;
   QListWidget* LBInternal = nullptr;

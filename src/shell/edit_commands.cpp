@@ -13,6 +13,8 @@
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "database/undo_buffer.h"
+#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/colour_table_dialog.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/key_input.h"
@@ -257,6 +259,12 @@ MenuHandler EditCommandHandler(TfTalvex* /*owner*/, const std::string& name) {
       }
     };
   if (name == "mReloadMessages") return [](QAction*) { msg_reload(); };
+  if (name == "mPalette")
+    return [](QAction*) {
+      int32_t colour = 1;
+      PickPaletteColor(kEditPalette, colour);
+    };
+  if (name == "mTbl") return [](QAction*) { ShowColourTableDialog(); };
   if (const int32_t key = ShapeFamilyKey(name))
     return [key](QAction* item) {
       g_shapeFamily = MenuTag(item);

@@ -16,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "shell/classic_interface.h"
 #include "shell/main_window.h"
+#include "styles/linetypes/style_preview.h"
 
 namespace krvn {
 
@@ -417,10 +418,10 @@ void TBKorvaneMenu::setLevelCaption(const std::string& caption) {
 std::string TBKorvaneMenu::levelCaption() const { return QStringToCp1252(level_->text()); }
 
 void TBKorvaneMenu::fkey_mouse_enter(TColorSpeedButton* button) {
-  // Previews of hatch patterns and line types by the button's caption come
-  // with the preview window.
   enteredTag_ = button->Tag();
   entered_ = true;
+  // The preview window (when a command shows it) draws the style the key names.
+  preview_show_style(QStringToCp1252(button->property("caption").toString()));
 }
 
 void TBKorvaneMenu::fkey_mouse_leave(TColorSpeedButton* /*button*/) {

@@ -20,11 +20,15 @@
 #include "database/layers.h"
 #include "database/poly_vertices.h"
 #include "dialogs/fill_dialog.h"
+#include "display/line_output.h"
 #include "display/redraw.h"
 #include "edit2d/select_fixture.h"
 #include "platform/paths.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/fills/fill_header.h"
+#include "styles/fills/pdf_page_settings.h"
+#include "core/preferences.h"
+#include "commands/cursor_snap.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -416,6 +420,111 @@ TEST_F(ImageRectTest, APdfPageCarriesItsAttributesAndReplacesTheOldOne) {
   EXPECT_EQ(Fill(page), "KV_IMG_1");
   // A page leaves the current fill as it was.
   EXPECT_EQ(std::memcmp(&CurFillSettings(), &settings, sizeof settings), 0);
+}
+
+class ScaledPageTest : public ImageRectTest {
+ protected:
+  void StartPage() {
+    int32_t next = 0;
+    callMenu5013(image, &request, &next);
+    request.pdfPage = 1;
+    PutShortString(request.pdfName, sizeof request.pdfName, "sheet.pdf", 255);
+    request.scaledPage = 1;
+    request.pageHeight = 11.0;
+    request.pageWidth = 8.5;
+    mstate_result(next);
+  }
+  // The page's size in drawing units at the current plot scale.
+  static double Drawn(double inches) { return cvpaperdis(false, false, inches * 32.0); }
+  AtrRecord Attribute(lgl_addr at, const char* name) {
+    EntRecord e;
+    AtrRecord a{};
+    EXPECT_TRUE(ent_get(e, at, false));
+    EXPECT_TRUE(atr_findin(&space, e.atrfirst, name, a)) << name;
+    return a;
+  }
+};
+
+TEST_F(ScaledPageTest, APickedCentrePlacesThePageAtItsPaperSize) {
+  undo->AddStop();
+  const std::string before = Whole();
+  const int32_t depth = Depth();
+  SetSavevarPdfPageScale(true);
+  StartPage();
+  EXPECT_GT(Depth(), depth);
+  Click(1000, 2000);
+  EXPECT_EQ(Depth(), depth);
+  EXPECT_EQ(request.ended, 0) << "made";
+  const lgl_addr page = Only();
+  ASSERT_FALSE(isnil(page));
+  const double w = Drawn(8.5), h = Drawn(11.0);
+  const std::vector<point> c = Corners(page);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_DOUBLE_EQ(c[0].x, 1000 - w / 2);
+  EXPECT_DOUBLE_EQ(c[0].y, 2000 - h / 2);
+  EXPECT_DOUBLE_EQ(c[2].x, 1000 + w / 2);
+  EXPECT_DOUBLE_EQ(c[2].y, 2000 + h / 2);
+  EXPECT_EQ(Copy(Attribute(page, "PDF2BMPSCL").value.intVal), SavevarPlotScaleIndex());
+  const point centre{Attribute(page, "PDF2BMPINSPT").value.pntVal};
+  EXPECT_DOUBLE_EQ(centre.x, 1000.0);
+  EXPECT_DOUBLE_EQ(centre.y, 2000.0);
+  EXPECT_DOUBLE_EQ(Copy(Attribute(page, "PDF2BMPPGHT").value.realVal), 11.0);
+  EXPECT_DOUBLE_EQ(Copy(Attribute(page, "PDF2BMPPGWD").value.realVal), 8.5);
+  EntRecord e;
+  ASSERT_TRUE(ent_get(e, page, false));
+  EXPECT_EQ(e.scaledep, 1) << "the page-scale switch makes it plot-scale relative";
+  ExpectUndoRedo(before);
+}
+
+TEST_F(ScaledPageTest, KeysOfThePagePlacement) {
+  const int32_t depth = Depth();
+  SetSavevarPdfPageScale(false);
+  StartPage();
+  FnKey(16);
+  EXPECT_TRUE(SavevarPdfPageScale());
+  ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back(), 6759);
+  FnKey(6);
+  EXPECT_FALSE(SvFillOutline());
+  FnKey(5);
+  EXPECT_TRUE(SvFillOutline());
+  EXPECT_GT(Depth(), depth) << "still placing";
+  FnKey(1);  // on the origin
+  EXPECT_EQ(Depth(), depth);
+  const lgl_addr page = Only();
+  ASSERT_FALSE(isnil(page));
+  const std::vector<point> c = Corners(page);
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_DOUBLE_EQ(c[0].x, -Drawn(8.5) / 2);
+  EXPECT_DOUBLE_EQ(c[2].y, Drawn(11.0) / 2);
+  const point centre{Attribute(page, "PDF2BMPINSPT").value.pntVal};
+  EXPECT_DOUBLE_EQ(centre.x, 0.0);
+  EXPECT_DOUBLE_EQ(centre.y, 0.0);
+
+  StartPage();
+  Exit();
+  EXPECT_EQ(Depth(), depth);
+  EXPECT_EQ(request.ended, 1);
+  EXPECT_EQ(Entities().size(), 1u) << "the exit key places nothing";
+}
+
+TEST_F(ImageRectTest, ARotatedCursorPlacesTheBoxAlongIt) {
+  Cursor().snap_rotation.angle = std::atan(1.0);  // 45 degrees
+  SetSavevarSelAreaRotated(true);
+  Start();
+  Click(0, 0);
+  EXPECT_EQ(drag_mode, 111);
+  Click(0, 100);
+  Cursor().snap_rotation.angle = 0;
+  SetSavevarSelAreaRotated(false);
+  const std::vector<point> c = Corners(Only());
+  ASSERT_EQ(c.size(), 4u);
+  // From the first corner along the cursor's direction, then across.
+  EXPECT_NEAR(c[1].x, 50.0, 1e-9);
+  EXPECT_NEAR(c[1].y, 50.0, 1e-9);
+  EXPECT_NEAR(c[2].y, 100.0, 1e-9);
+  EXPECT_NEAR(c[3].x, -50.0, 1e-9);
+  EXPECT_NEAR(c[3].y, 50.0, 1e-9);
 }
 
 }  // namespace

@@ -150,5 +150,26 @@ TEST_F(PatternManagerTest, APatternWithoutAFileCannotBeReloadedAndUnusedOnesAreP
   EXPECT_TRUE(m.InternalNames().empty());
 }
 
+TEST_F(PatternManagerTest, ThePanelsPreviewTheSelectedPatterns) {
+  ASSERT_TRUE(LoadHatchPattern(&space, PatternFolder(), "Lines"));
+  TFHatchPatternMgr m;
+  m.resize(700, 500);
+  m.show();
+  auto ink = [](QWidget* panel) {
+    const QImage image = panel->grab().toImage();
+    const QColor bg = image.pixelColor(0, 0);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) != bg ? 1 : 0;
+    return n;
+  };
+  SelectInternal(m, "Lines");
+  SelectExternal(m, {"Bricks"});
+  EXPECT_GT(ink(m.KVPanelInternal), 20);
+  EXPECT_GT(ink(m.KVPanelExternal), 20);
+  SelectExternal(m, {"Bricks", "Stones"});  // more than one: none
+  EXPECT_EQ(ink(m.KVPanelExternal), 0);
+}
+
 }  // namespace
 }  // namespace krvn::test

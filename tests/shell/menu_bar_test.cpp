@@ -146,8 +146,9 @@ TEST_F(MenuBarTest, ItemsWhoseCommandHasNotLandedAreDisabled) {
       {"mSnap_Grid", false},
       {"mShowKnockOutBorders", false},
       {"mInputRelPolar", false},
-      {"mPalette", false},           // handlers that have not landed
-      {"mToolBoxConfigure", false},
+      {"mPalette", true},            // the palette and colour table dialogs
+      {"mTbl", true},
+      {"mToolBoxConfigure", false},  // handlers that have not landed
       {"mHelpKorvane", false},
       {"mWindowCascade", false},     // one child window: nothing to arrange
   };

@@ -9,6 +9,9 @@
 #include "database/attributes.h"
 #include "edit2d/select_fixture.h"
 #include "styles/hatch/hatch_command.h"
+#include "styles/linetypes/style_preview.h"
+#include "core/message_lines.h"
+#include "core/settings.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "core/drawing_state.h"
 
@@ -171,6 +174,43 @@ TEST_F(HatchCommandTest, ThePickPagesThroughThePatternNames) {
   EXPECT_EQ(Errors().back(), kMsgPatternNotLoaded);
   FnKey(20);
   EXPECT_EQ(SvHatchPattern(), "P15");
+  Exit();
+}
+
+TEST_F(HatchCommandTest, ThePickShowsPreviewsAndSetsTheDisplayScaleWithScaleToViewOff) {
+  ASSERT_TRUE(LoadHatchPattern(&space, "", "Lines"));
+  Write_Ini_Bool("HatchPatterns", "Scale to View", true);
+  SetSavevarScaleCount(6);
+  mstate_result(kMenuHatch);
+  FnKey(11);
+  EXPECT_EQ(preview_mode_get(), kPreviewHatch);
+  FnKey(19);  // nothing while scale to view is on
+  EXPECT_FALSE(MsgSuppressed());
+  FnKey(18);  // scale to view off
+  EXPECT_FALSE(Read_Ini_Bool("HatchPatterns", "Scale to View", true));
+  FnKey(19);  // the display scales
+  EXPECT_TRUE(MsgSuppressed());
+  FnKey(3);
+  THatchHeader h;
+  ASSERT_TRUE(FindHatchHeader(&space, "Lines", h));
+  EXPECT_EQ(h.displayIndex, 3);
+  FnKey(5);  // stays: another scale
+  FnKey(7);  // past the scales: nothing
+  ASSERT_TRUE(FindHatchHeader(&space, "Lines", h));
+  EXPECT_EQ(h.displayIndex, 5);
+  FnKey(20);  // back to the names
+  EXPECT_FALSE(MsgSuppressed());
+  EXPECT_EQ(preview_mode_get(), kPreviewHatch);
+  FnKey(20);  // the pick ends
+  EXPECT_EQ(preview_mode_get(), kPreviewOff);
+  Exit();
+}
+
+TEST_F(HatchCommandTest, ThePreviewSizeKeyKeepsTheSizeInRange) {
+  mstate_result(kMenuHatch);
+  FnKey(15);
+  TypeInField("1000");
+  EXPECT_EQ(Read_Ini_Integer("Hatch/Linetype Preview", "Size", 0), kPreviewSizeMax);
   Exit();
 }
 

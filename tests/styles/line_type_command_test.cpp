@@ -14,6 +14,11 @@
 #include "edit2d/select_fixture.h"
 #include "styles/linetypes/line_type_command.h"
 #include "styles/linetypes/style_preview.h"
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include "dialogs/linetype_manager.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -192,6 +197,36 @@ TEST_F(LineTypeCommandTest, TypingAFileNameLoadsItIntoTheFirstFreeSlot) {
   TypeInField("bad?name");
   EXPECT_EQ(Current(), 2);
   EXPECT_GT(Depth(), 0);
+  Exit();
+  EXPECT_EQ(Depth(), rootDepth);
+}
+
+TEST_F(LineTypeCommandTest, KeyEighteenOpensTheManagerAndTakesNoType) {
+  EnsureApplication();
+  WriteType("Fence");
+  StateRec.props.ltype = 2;
+  int runs = 0;
+  SetLineTypeManagerRunner([&runs](TFLineMgr& m) {
+    ++runs;
+    EXPECT_EQ(preview_mode_get(), kPreviewOff) << "the preview is hidden meanwhile";
+    const auto found = m.LBExternal->findItems("Fence", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    found[0]->setSelected(true);
+    m.BtnLoad->click();
+    m.BtnOk->click();
+  });
+  mstate_result(kMenuLineType);
+  const ChooserPage page = LineTypeChooserPage({"Solid"}, 0, 10, false);
+  EXPECT_EQ(page.labels[18], 1209);
+  FnKey(18);
+  SetLineTypeManagerRunner(nullptr);
+  EXPECT_EQ(runs, 1);
+  // The type is loaded into the drawing; the current type stays.
+  int32_t n = 0;
+  EXPECT_TRUE(FindLineType(&space, "Fence", n));
+  EXPECT_EQ(Current(), 2);
+  EXPECT_GT(Depth(), rootDepth) << "still in the command";
+  EXPECT_EQ(preview_mode_get(), kPreviewLineType);
   Exit();
   EXPECT_EQ(Depth(), rootDepth);
 }

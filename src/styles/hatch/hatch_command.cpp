@@ -27,6 +27,7 @@
 #include "geometry/matrix.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_patterns.h"
+#include "styles/linetypes/style_preview.h"
 #include "core/drawing_state.h"
 
 namespace krvn {
@@ -68,6 +69,8 @@ constexpr int32_t kLabelPlotRelative = 1505;
 constexpr int32_t kLabelNextPage = 52;
 constexpr int32_t kLabelPrevPage = 53;
 constexpr int32_t kLabelCancel = 54;
+constexpr int32_t kMsgDisplayScalePrompt = 3821;
+constexpr int32_t kLabelDisplayScales = 1101;
 constexpr int32_t kLabelScaleToView = 1100;
 constexpr int32_t kLabelManager = 1219;
 constexpr int32_t kLabelPreviewSize = 1102;
@@ -531,8 +534,7 @@ void Continue(HatchCommandState& s) {
       return;
     case kHatchPreviewSize:
       // An empty preview is no size.
-      if (s.previewSize > 0)
-        Write_Ini_Integer("Hatch/Linetype Preview", "Size", s.previewSize);
+      if (s.previewSize > 0) preview_size_set(s.previewSize);
       StatusReport();
       s.step = kHatchSelect;
       return;
@@ -568,7 +570,46 @@ bool Choose(const std::string& name) {
   return true;
 }
 
+// Sub-state 2: the drawing's scale names on the keys choose the stored
+// pattern's display scale, its preview drawn at each choice.
+int32_t ShowDisplayScales(HatchPickState& s) {
+  SetMsgSuppressed(true);
+  Lblsinit();
+  const int32_t n = std::clamp(SavevarScaleCount(), 0, std::min(kScaleEntries, 19));
+  for (int32_t k = 1; k <= n; ++k) {
+    const std::string name = TrimBlanks(std::string(ScaleTable.names[k - 1], kScaleNameWidth));
+    Lblset(k, name, name);
+  }
+  Lblseti(20, kLabelCancel);
+  lblson1();
+  wrtmsg(msg_get(kMsgDisplayScalePrompt) + AnsiUpperCase(SvHatchPattern()), true);
+  preview_show_style(SvHatchPattern(), false);
+  int32_t next = kResultWait;
+  callGetesc(0, &s.escape, &next);
+  return next;
+}
+
+// True when the display scales are left.
+bool DisplayScaleBack(HatchPickState& s) {
+  const int32_t f = FnKeyConv(s.escape.KeyCode);
+  const int32_t n = std::clamp(SavevarScaleCount(), 0, std::min(kScaleEntries, 19));
+  if (f >= 1 && f <= n) {
+    THatchHeader h;
+    if (FindHatchHeader(ActiveAddrSpace(), SvHatchPattern(), h)) {
+      h.displayIndex = static_cast<uint8_t>(f);
+      WriteHatchHeader(h, false);
+    }
+    return false;
+  }
+  if (f != 20 && s.escape.KeyCode != kKeyExitCode) return false;
+  preview_mode_set(kPreviewHatch);  // emptied
+  SetMsgSuppressed(s.savedSuppression != 0);
+  return true;
+}
+
 int32_t ShowPick(HatchPickState& s, HatchPickRequest* caller) {
+  if (s.step == 2) return ShowDisplayScales(s);
+  preview_mode_set(kPreviewHatch);
   const std::vector<std::string> names = PatternNames();
   const int32_t n = PageSize();
   const bool noScroll = n == 17;
@@ -588,6 +629,7 @@ int32_t ShowPick(HatchPickState& s, HatchPickRequest* caller) {
     if (s.prevPage) Lblseti(16, kLabelPrevPage);
   }
   lblsetti(18, kLabelScaleToView, s.scaleToView != 0);
+  if (!s.scaleToView) Lblseti(19, kLabelDisplayScales);
   Lblseti(20, kLabelCancel);
   lblson1();
   wrtlvli(kLabelPattern);
@@ -600,6 +642,10 @@ int32_t ShowPick(HatchPickState& s, HatchPickRequest* caller) {
 
 // True when the pick ends.
 bool PickBack(HatchPickState& s, HatchPickRequest* caller) {
+  if (s.step == 2) {
+    if (DisplayScaleBack(s)) s.step = 1;
+    return false;
+  }
   const FieldRequest r = s.field;
   if (r.answerKind == 0) return Choose(std::string(reinterpret_cast<const char*>(s.name + 1), s.name[0]));
   const int32_t n = PageSize();
@@ -619,6 +665,10 @@ bool PickBack(HatchPickState& s, HatchPickRequest* caller) {
     s.scaleToView = s.scaleToView ? 0 : 1;
     Write_Ini_Bool("HatchPatterns", "Scale to View", s.scaleToView != 0);
     wrtmsgi(s.scaleToView ? kMsgScaleToViewOn : kMsgScaleToViewOff, true);
+  }
+  if (f == 19 && !s.scaleToView) {
+    s.savedSuppression = MsgSuppressed() ? 1 : 0;
+    s.step = 2;
   }
   return f == 20 || r.key == kKeyExitCode;
 }
@@ -684,11 +734,14 @@ int32_t hatch_pick_state(int32_t /*menu*/, uint8_t action, void** record, void**
       s.step = 1;
       break;
     case kActionCancel:
+      if (s.step == 2) SetMsgSuppressed(s.savedSuppression != 0);
       s.step = 0;
+      preview_mode_set(kPreviewOff);
       return kResultDone;
     default:
       if (PickBack(s, caller)) {
         s.step = 0;
+        preview_mode_set(kPreviewOff);
         return kResultDone;
       }
       break;

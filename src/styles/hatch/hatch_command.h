@@ -47,6 +47,8 @@ struct HatchPickState {
   uint8_t scaleToView;
   int32_t step;
   FieldRequest field;
+  uint8_t savedSuppression;  // sub-state 2: the flag before it was set
+  EscapeRequest escape;      // sub-state 2: the display-scale key
 };
 
 struct HatchCommandState {

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "dialogs/linetype_manager.h"
 #include "styles/linetypes/line_type_table.h"
 #include "styles/linetypes/style_preview.h"
 
@@ -28,6 +29,8 @@ constexpr int32_t kCaptionSpacing = 98;
 constexpr int32_t kLabelNextPage = 52;
 constexpr int32_t kLabelPrevPage = 53;
 constexpr int32_t kLabelWinSpacing = 1351;
+constexpr int32_t kLabelManager = 1209;
+constexpr int32_t kManagerKey = 18;
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kPromptWinStyle = 4720;
 constexpr int32_t kPromptWinSpacing = 4721;
@@ -96,8 +99,7 @@ ChooserPage LineTypeChooserPage(const std::vector<std::string>& names, int32_t p
     }
     out.morePages = more;
   }
-  // Key 18 opens the line-type manager once it is built; until then it is
-  // not labelled and passes back as any other key.
+  out.labels[kManagerKey] = kLabelManager;
   return out;
 }
 
@@ -139,6 +141,11 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
   const std::vector<std::string> names = LineTypeNames();
   const int32_t count = static_cast<int32_t>(names.size());
   const bool morePages = s.morePages != 0;
+  // The manager's answer is a key: the caller's value stays as it was.
+  auto manager = [&caller] {
+    caller.answerKind = static_cast<uint8_t>(ShowLineTypeManager());
+    return 0;
+  };
   if (page == 0) {
     if (d >= 1 && d <= n) {
       if (d > count) return 1;
@@ -151,6 +158,7 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
       caller.answerKind = kChooserPage;
       return 2;
     }
+    if (d == kManagerKey) return manager();
     if (d >= (noScroll ? n + 1 : n + 2) && d <= 20) {
       PassKey(d, caller);
       return 0;
@@ -176,6 +184,7 @@ int32_t LineTypeChooserInput(LineTypeChooserState& s, LineTypeChooserRequest& ca
     caller.answerKind = kChooserPage;
     return 2;
   }
+  if (d == kManagerKey) return manager();
   if (d >= 0 && d <= 20) {
     PassKey(d, caller);
     return 0;
