@@ -27,8 +27,10 @@
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "text/dimensions/dim_angular.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_linear.h"
+#include "text/dimensions/dim_radial.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
@@ -1035,6 +1037,8 @@ void RegisterDimensionStates() {
   RegisterDimensionExports();
   RegisterDimensionLinearStates();
   RegisterDimensionRootState();
+  RegisterDimensionAngularState();
+  RegisterDimensionRadialStates();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);
