@@ -1039,6 +1039,7 @@ void RegisterDimensionStates() {
   RegisterDimensionRootState();
   RegisterDimensionAngularState();
   RegisterDimensionRadialStates();
+  RegisterDimensionExplodeState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);
