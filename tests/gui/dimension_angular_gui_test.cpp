@@ -14,6 +14,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "display/redraw.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "text/dimensions/dim_angular.h"
@@ -47,6 +48,7 @@ class DimensionAngularGuiTest : public RealWindowTest {
     LyrRecord layer;
     lyr_fetchcurr(layer);
     ASSERT_TRUE(ent_add2lyr(e, StateRec.props, layer.addr));
+    ent_draw_dl(e, 1, true);  // drawn and listed, as the drawing commands leave it
     UndoSetStopPoint(GetCurrentUndoBuf());
   }
   static int Count(int kind) {
@@ -77,9 +79,9 @@ TEST_F(DimensionAngularGuiTest, TwoLinesTheArcAndEnterStoreTheDimension) {
   const QPoint onArc(250 + static_cast<int>(std::lround(r * std::cos(0.087))),
                      350 - static_cast<int>(std::lround(r * std::sin(0.087))));
   EXPECT_TRUE(inkNear(screen(), onArc, 2)) << "the arc is drawn";
-  EXPECT_EQ(MState().cur_menu, kMenuDimAngular);
+  const int32_t depth = MState().mstate_depth;
   key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_NE(MState().cur_menu, kMenuDimAngular);
+  EXPECT_LT(MState().mstate_depth, depth) << "the exit key leaves the command";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "display/redraw.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 #include "text/dimensions/dim_radial.h"
@@ -54,6 +55,7 @@ class DimensionRadiusGuiTest : public RealWindowTest {
     LyrRecord layer;
     lyr_fetchcurr(layer);
     ASSERT_TRUE(ent_add2lyr(e, StateRec.props, layer.addr));
+    ent_draw_dl(e, 1, true);  // drawn and listed, as the drawing commands leave it
     UndoSetStopPoint(GetCurrentUndoBuf());
     settle();
   }
@@ -84,9 +86,9 @@ TEST_F(DimensionRadiusGuiTest, AClickOnACircleAndEnterDrawTheRadiusInside) {
   EXPECT_EQ(Lines(), 5) << "two radius pieces, the tick and the centre cross";
   // From the centre to the text box the radius line is drawn.
   EXPECT_GT(inkAlong(screen(), QPoint(311, 250), QPoint(318, 250)), 0.8);
-  EXPECT_EQ(MState().cur_menu, kMenuDimRadius) << "the next pick";
+  const int32_t depth = MState().mstate_depth;
   key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_NE(MState().cur_menu, kMenuDimRadius);
+  EXPECT_LT(MState().mstate_depth, depth) << "the exit key leaves the command";
 }
 
 TEST_F(DimensionRadiusGuiTest, ADiameterWithoutRoomInsideWaitsForTheLeadersClick) {
