@@ -154,6 +154,31 @@ TEST_F(DimMenuTest, ArrowMenuChoosesTheEndMark) {
   Exit();
 }
 
+TEST_F(DimMenuTest, TextMenuLocksSizesAndStepsThePlotScaleWithinItsTable) {
+  SetSavevarTxtuseplt(true);
+  SetSavevarDimAssociative(true);
+  SetSavevarDimLockTextSize(false);
+  for (int32_t i = 0; i < kScaleEntries; ++i) ScaleTable.factors[i] = i < 4 ? 8.0 * (i + 1) : 0.0;
+  SetSavevarPlotScaleIndex(3);
+  ScaleTable.currentIndex = 3;
+  Start(kMenuDimText);
+  FnKey(16);
+  EXPECT_TRUE(SavevarDimLockTextSize());
+  EXPECT_EQ(Errors().back(), 5311);
+  Key(kKeyPageUp);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 4);
+  Key(kKeyPageUp);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 4) << "the last entry of the table";
+  Key(kKeyPageDown);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 3);
+  SetSavevarTxtuseplt(false);
+  FnKey(16);
+  EXPECT_TRUE(SavevarDimLockTextSize()) << "without plot-scale text the lock is not offered";
+  Key(kKeyPageDown);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 3);
+  Exit();
+}
+
 TEST_F(DimMenuTest, FixedDistanceSnapKeepsTheIncrement) {
   SetSavevarDimdli(24);
   SetSavevarDimOrientation(0);

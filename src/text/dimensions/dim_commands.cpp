@@ -1,6 +1,7 @@
 #include "text/dimensions/dim_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cmath>
 #include <string>
@@ -34,6 +35,9 @@
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
+#include "text/styles/font_dialog.h"
+#include "views3d/view_steps.h"
+#include "core/text_composers.h"
 
 namespace krvn {
 
@@ -167,6 +171,37 @@ void ShowTextSettings(int32_t kind) {
   wrterr(s, true);
 }
 
+// The lock of text sizes on paper is offered for linear associative
+// dimensions whose text follows the plot scale.
+bool LockSizeOffered(const DimSettingsState& r) {
+  return r.kind == kDimKindLinear && SavevarTxtuseplt() && SavevarDimAssociative() &&
+         !Read_Ini_Bool("General", "No LockSize", false);
+}
+
+// The text style dialog on the dimension text settings.
+void TextStyleDialog() {
+  TextAttrRec rec{};
+  TTFFillRec fill = TextFontProps;
+  FontDlg().Execute(kFontDlgDimension, rec, fill);
+}
+
+// One step of the drawing's plot scale within its table, and the text size
+// it gives on the error line; at either end only the message.
+void PlotScaleStep(int32_t step) {
+  const int32_t index = SavevarPlotScaleIndex() + step;
+  if (index >= 1 && index <= kScaleEntries && ScaleTable.factors[index - 1] > 0) plotscale_step(step);
+  std::string s = msg_get(3951);
+  strcat_dis3(s, 255, SavevarDimtxtsz());
+  s += msg_get(3952);
+  const int32_t now = SavevarPlotScaleIndex();
+  if (now >= 1 && now <= kScaleEntries) {
+    std::string name(ScaleTable.names[now - 1], kScaleNameWidth);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    s += name;
+  }
+  wrterr(s, true);
+}
+
 int32_t TextShow(DimSettingsState& r) {
   int32_t next = kResultDone;
   switch (r.step) {
@@ -188,6 +223,8 @@ int32_t TextShow(DimSettingsState& r) {
       if (r.kind == kDimKindDiameter || r.kind == kDimKindRadius) lblsetti(6, 535, SavevarDimTextSwitch());
       if ((linear && !SavevarDimAssociative()) || !linear) lblsetti(11, 1014, SavevarDimTextSwitch2());
       Lblseti(12, 97);
+      Lblseti(15, 609);
+      if (LockSizeOffered(r)) lblsetti(16, 1467, SavevarDimLockTextSize());
       lblsetti(18, 1506, SavevarDimKnockOut());
       Lblseti(20, kLabelExit);
       return AskKeys(r, 369);
@@ -247,7 +284,13 @@ void TextContinue(DimSettingsState& r) {
       else if (FnKey(key, 11) && (!linear || !SavevarDimAssociative()))
         Toggle(SavevarDimTextSwitch2(), &SetSavevarDimTextSwitch2, 3148, 3149);
       else if (FnKey(key, 12)) r.step = kStepColour;
-      else if (FnKey(key, 18)) {
+      else if (FnKey(key, 15)) TextStyleDialog();
+      else if (FnKey(key, 16) && LockSizeOffered(r))
+        Toggle(SavevarDimLockTextSize(), &SetSavevarDimLockTextSize, 5311, 5312);
+      else if (key == kKeyPageUp || key == kKeyPageDown) {
+        if (SavevarTxtuseplt() && !r.textScaleOff) PlotScaleStep(key == kKeyPageUp ? 1 : -1);
+        return;
+      } else if (FnKey(key, 18)) {
         SetSavevarDimKnockOut(!SavevarDimKnockOut());
         if (!SavevarDimKnockOut()) SetSavevarDimKnockOutBorder(false);
         wrterri(SavevarDimKnockOut() ? 5646 : 5647, true);
@@ -690,6 +733,9 @@ int32_t SettingsMenu(uint8_t action, void** record, void** args, ShowFn show, Co
     r.kind = Kind(args);
     r.savedInput = in_flag_get();
     r.radio = SavevarDimtic();
+    std::string scale = Read_Ini_String("General", "TxtScale");
+    for (char& ch : scale) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    r.textScaleOff = scale == "FALSE" ? 1 : 0;
     r.step = kStepKeys;
     if (showSettings) showSettings(r.kind);
   } else if (action == kActionCancel) {
