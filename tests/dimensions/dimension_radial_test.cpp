@@ -11,6 +11,7 @@
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "dimension_fixture.h"
+#include "text/dimensions/dim_linear.h"
 #include "text/dimensions/dim_radial.h"
 
 namespace krvn::test {
@@ -235,6 +236,21 @@ TEST_F(DimRadialTest, APickOutsideAnArcsSweepDimensionsTheOtherSide) {
     if (e.kind != kEntLine) continue;
     const EntLine l = e.line;
     EXPECT_GT(std::max(l.p1.x, l.p2.x), 100.0) << "every piece lies on the right";
+  }
+}
+
+TEST_F(DimRadialTest, TheRootMenuEntersDiameterAndRadiusOnItsKeys) {
+  Circle(point{0, 0, 0}, 320);
+  for (int key : {3, 4}) {
+    SCOPED_TRACE(key);
+    mstate_result(kMenuDimRoot);
+    FnKey(key);
+    EXPECT_EQ(Prompts().back(), 728);
+    Click(320, 0);
+    EXPECT_EQ(Prompts().back(), key == 3 ? 729 : 745);
+    Exit();  // the text entry ends with the offer
+    Exit();  // the command
+    Exit();  // the root menu
   }
 }
 
