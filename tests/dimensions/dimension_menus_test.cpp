@@ -6,6 +6,7 @@
 
 #include "commands/command_state.h"
 #include "commands/request_functions.h"
+#include "commands/yes_no.h"
 #include "database/undo_buffer.h"
 #include "dimension_fixture.h"
 #include "text/dimensions/dim_commands.h"
@@ -177,6 +178,29 @@ TEST_F(DimMenuTest, TextMenuLocksSizesAndStepsThePlotScaleWithinItsTable) {
   Key(kKeyPageDown);
   EXPECT_EQ(SavevarPlotScaleIndex(), 3);
   Exit();
+}
+
+TEST_F(DimMenuTest, TextMenuKnockOutSubMenuSwitchesAndReturns) {
+  SetSavevarDimKnockOut(false);
+  SetSavevarDimKnockOutBorder(false);
+  int32_t on = 0, off = 0;
+  yesno_keys_get(on, off);
+  Start(kMenuDimText);
+  FnKey(18);  // the sub-menu
+  FnKey(on);
+  EXPECT_TRUE(SavevarDimKnockOut());
+  EXPECT_EQ(Errors().back(), 5646);
+  if (off != 20) {
+    FnKey(off);
+    EXPECT_FALSE(SavevarDimKnockOut());
+    EXPECT_EQ(Errors().back(), 5647);
+  }
+  const int32_t depth = Depth();
+  Exit();  // back to the text menu's keys
+  EXPECT_EQ(Depth(), depth) << "still in the text menu";
+  FnKey(16);  // a key of the text menu again
+  Exit();
+  EXPECT_LT(Depth(), depth);
 }
 
 TEST_F(DimMenuTest, FixedDistanceSnapKeepsTheIncrement) {

@@ -12,6 +12,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "core/dimension_settings.h"
 #include "core/angles.h"
 #include "core/distances.h"
@@ -161,6 +162,7 @@ enum : int32_t {
   kStepTickColour,
   kStepMinDim,
   kStepAutoMis,
+  kStepKnockOut,
 };
 
 void ShowTextSettings(int32_t kind) {
@@ -256,6 +258,11 @@ int32_t TextShow(DimSettingsState& r) {
     case kStepEscape:
       callGlobalesc(r.request.pick.key, &r.request.value, &next);
       return next;
+    case kStepKnockOut:
+      // The knock-out switch and its border on the two-mode key menu.
+      TxtScaleLabels(false, true, SavevarDimKnockOut(), SavevarDimKnockOutBorder());
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
     default:
       setcallflag(r.savedInput);
       r.step = kStepDone;
@@ -291,9 +298,8 @@ void TextContinue(DimSettingsState& r) {
         if (SavevarTxtuseplt() && !r.textScaleOff) PlotScaleStep(key == kKeyPageUp ? 1 : -1);
         return;
       } else if (FnKey(key, 18)) {
-        SetSavevarDimKnockOut(!SavevarDimKnockOut());
-        if (!SavevarDimKnockOut()) SetSavevarDimKnockOutBorder(false);
-        wrterri(SavevarDimKnockOut() ? 5646 : 5647, true);
+        r.step = kStepKnockOut;
+        return;
       } else if (key == kKeyExitCode) r.step = kStepDone;
       else if (!FnKey(key, 15) && !FnKey(key, 16) && !FnKey(key, 17)) r.step = kStepEscape;
       if (r.step == kStepKeys) ShowTextSettings(r.kind);
@@ -317,6 +323,16 @@ void TextContinue(DimSettingsState& r) {
     case kStepColour:
       if ((r.integer >= 0 && r.integer <= 255) || r.integer >= 1000) SetSavevarDimtxtclr(r.integer);
       break;
+    case kStepKnockOut: {
+      if (r.request.pick.kind != 2) return;
+      bool on = SavevarDimKnockOut(), border = SavevarDimKnockOutBorder();
+      const int32_t result = TxtScaleKey(FnKeyConv(r.request.pick.key), 5646, 5647, border, on, true, false, false);
+      SetSavevarDimKnockOut(on);
+      SetSavevarDimKnockOutBorder(on && border);
+      // The exit key leaves the sub-menu also where it is the "off" key.
+      if (result != 1 && r.request.pick.key != kKeyExitCode) return;
+      break;
+    }
     default: break;
   }
   r.step = kStepKeys;
