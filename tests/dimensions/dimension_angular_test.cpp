@@ -172,6 +172,8 @@ TEST_F(DimAngularTest, ExtensionLinesReachLinesEndingInsideTheRadiusAndFilledArr
   Click(60, 0);
   Click(0, 600);
   EXPECT_EQ(SavevarAngleType(), 2) << "kept until the arc is placed";
+  Click(0, 0);  // at the crossing: no arc, asked again
+  EXPECT_EQ(Prompts().back(), 747);
   Click(300, 300);
   EXPECT_EQ(SavevarAngleType(), 0) << "bearings are shown as degrees";
   Type("");

@@ -198,6 +198,8 @@ void SecondLine(DimAngleState& r) {
 }
 
 void ArcPosition(DimAngleState& r, point m) {
+  // An arc through the crossing itself has no size: the place is asked again.
+  if (!(Dist(m, r.c) > 1e-9)) return;
   if (SavevarAngleType() == 1 || SavevarAngleType() == 2) SetSavevarAngleType(0);
   const double a = Dir(r.c, m);
   if (betweenang(a, r.o, r.q)) {
