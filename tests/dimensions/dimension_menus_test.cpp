@@ -6,6 +6,7 @@
 
 #include "commands/command_state.h"
 #include "commands/request_functions.h"
+#include "commands/yes_no.h"
 #include "database/undo_buffer.h"
 #include "dimension_fixture.h"
 #include "text/dimensions/dim_commands.h"
@@ -152,6 +153,54 @@ TEST_F(DimMenuTest, ArrowMenuChoosesTheEndMark) {
   FnKey(7);
   EXPECT_TRUE(SavevarFilledarrow());
   Exit();
+}
+
+TEST_F(DimMenuTest, TextMenuLocksSizesAndStepsThePlotScaleWithinItsTable) {
+  SetSavevarTxtuseplt(true);
+  SetSavevarDimAssociative(true);
+  SetSavevarDimLockTextSize(false);
+  for (int32_t i = 0; i < kScaleEntries; ++i) ScaleTable.factors[i] = i < 4 ? 8.0 * (i + 1) : 0.0;
+  SetSavevarPlotScaleIndex(3);
+  ScaleTable.currentIndex = 3;
+  Start(kMenuDimText);
+  FnKey(16);
+  EXPECT_TRUE(SavevarDimLockTextSize());
+  EXPECT_EQ(Errors().back(), 5311);
+  Key(kKeyPageUp);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 4);
+  Key(kKeyPageUp);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 4) << "the last entry of the table";
+  Key(kKeyPageDown);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 3);
+  SetSavevarTxtuseplt(false);
+  FnKey(16);
+  EXPECT_TRUE(SavevarDimLockTextSize()) << "without plot-scale text the lock is not offered";
+  Key(kKeyPageDown);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 3);
+  Exit();
+}
+
+TEST_F(DimMenuTest, TextMenuKnockOutSubMenuSwitchesAndReturns) {
+  SetSavevarDimKnockOut(false);
+  SetSavevarDimKnockOutBorder(false);
+  int32_t on = 0, off = 0;
+  yesno_keys_get(on, off);
+  Start(kMenuDimText);
+  FnKey(18);  // the sub-menu
+  FnKey(on);
+  EXPECT_TRUE(SavevarDimKnockOut());
+  EXPECT_EQ(Errors().back(), 5646);
+  if (off != 20) {
+    FnKey(off);
+    EXPECT_FALSE(SavevarDimKnockOut());
+    EXPECT_EQ(Errors().back(), 5647);
+  }
+  const int32_t depth = Depth();
+  Exit();  // back to the text menu's keys
+  EXPECT_EQ(Depth(), depth) << "still in the text menu";
+  FnKey(16);  // a key of the text menu again
+  Exit();
+  EXPECT_LT(Depth(), depth);
 }
 
 TEST_F(DimMenuTest, FixedDistanceSnapKeepsTheIncrement) {

@@ -1,6 +1,7 @@
 #include "text/dimensions/dim_commands.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cmath>
 #include <string>
@@ -11,6 +12,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "core/dimension_settings.h"
 #include "core/angles.h"
 #include "core/distances.h"
@@ -27,11 +29,16 @@
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "text/dimensions/dim_angular.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_linear.h"
+#include "text/dimensions/dim_radial.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
+#include "text/styles/font_dialog.h"
+#include "views3d/view_steps.h"
+#include "core/text_composers.h"
 
 namespace krvn {
 
@@ -155,6 +162,7 @@ enum : int32_t {
   kStepTickColour,
   kStepMinDim,
   kStepAutoMis,
+  kStepKnockOut,
 };
 
 void ShowTextSettings(int32_t kind) {
@@ -162,6 +170,37 @@ void ShowTextSettings(int32_t kind) {
                   msg_get(848) + cvangstx(true, false, SavevarDmslant()) + msg_get(847) +
                   RealText(SavevarDmaspct());
   if (kind == kDimKindLinear) s += msg_get(1320) + Dis3(SavevarDmtxtoff());
+  wrterr(s, true);
+}
+
+// The lock of text sizes on paper is offered for linear associative
+// dimensions whose text follows the plot scale.
+bool LockSizeOffered(const DimSettingsState& r) {
+  return r.kind == kDimKindLinear && SavevarTxtuseplt() && SavevarDimAssociative() &&
+         !Read_Ini_Bool("General", "No LockSize", false);
+}
+
+// The text style dialog on the dimension text settings.
+void TextStyleDialog() {
+  TextAttrRec rec{};
+  TTFFillRec fill = TextFontProps;
+  FontDlg().Execute(kFontDlgDimension, rec, fill);
+}
+
+// One step of the drawing's plot scale within its table, and the text size
+// it gives on the error line; at either end only the message.
+void PlotScaleStep(int32_t step) {
+  const int32_t index = SavevarPlotScaleIndex() + step;
+  if (index >= 1 && index <= kScaleEntries && ScaleTable.factors[index - 1] > 0) plotscale_step(step);
+  std::string s = msg_get(3951);
+  strcat_dis3(s, 255, SavevarDimtxtsz());
+  s += msg_get(3952);
+  const int32_t now = SavevarPlotScaleIndex();
+  if (now >= 1 && now <= kScaleEntries) {
+    std::string name(ScaleTable.names[now - 1], kScaleNameWidth);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    s += name;
+  }
   wrterr(s, true);
 }
 
@@ -186,6 +225,8 @@ int32_t TextShow(DimSettingsState& r) {
       if (r.kind == kDimKindDiameter || r.kind == kDimKindRadius) lblsetti(6, 535, SavevarDimTextSwitch());
       if ((linear && !SavevarDimAssociative()) || !linear) lblsetti(11, 1014, SavevarDimTextSwitch2());
       Lblseti(12, 97);
+      Lblseti(15, 609);
+      if (LockSizeOffered(r)) lblsetti(16, 1467, SavevarDimLockTextSize());
       lblsetti(18, 1506, SavevarDimKnockOut());
       Lblseti(20, kLabelExit);
       return AskKeys(r, 369);
@@ -217,6 +258,11 @@ int32_t TextShow(DimSettingsState& r) {
     case kStepEscape:
       callGlobalesc(r.request.pick.key, &r.request.value, &next);
       return next;
+    case kStepKnockOut:
+      // The knock-out switch and its border on the two-mode key menu.
+      TxtScaleLabels(false, true, SavevarDimKnockOut(), SavevarDimKnockOutBorder());
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
     default:
       setcallflag(r.savedInput);
       r.step = kStepDone;
@@ -245,10 +291,15 @@ void TextContinue(DimSettingsState& r) {
       else if (FnKey(key, 11) && (!linear || !SavevarDimAssociative()))
         Toggle(SavevarDimTextSwitch2(), &SetSavevarDimTextSwitch2, 3148, 3149);
       else if (FnKey(key, 12)) r.step = kStepColour;
-      else if (FnKey(key, 18)) {
-        SetSavevarDimKnockOut(!SavevarDimKnockOut());
-        if (!SavevarDimKnockOut()) SetSavevarDimKnockOutBorder(false);
-        wrterri(SavevarDimKnockOut() ? 5646 : 5647, true);
+      else if (FnKey(key, 15)) TextStyleDialog();
+      else if (FnKey(key, 16) && LockSizeOffered(r))
+        Toggle(SavevarDimLockTextSize(), &SetSavevarDimLockTextSize, 5311, 5312);
+      else if (key == kKeyPageUp || key == kKeyPageDown) {
+        if (SavevarTxtuseplt() && !r.textScaleOff) PlotScaleStep(key == kKeyPageUp ? 1 : -1);
+        return;
+      } else if (FnKey(key, 18)) {
+        r.step = kStepKnockOut;
+        return;
       } else if (key == kKeyExitCode) r.step = kStepDone;
       else if (!FnKey(key, 15) && !FnKey(key, 16) && !FnKey(key, 17)) r.step = kStepEscape;
       if (r.step == kStepKeys) ShowTextSettings(r.kind);
@@ -272,6 +323,16 @@ void TextContinue(DimSettingsState& r) {
     case kStepColour:
       if ((r.integer >= 0 && r.integer <= 255) || r.integer >= 1000) SetSavevarDimtxtclr(r.integer);
       break;
+    case kStepKnockOut: {
+      if (r.request.pick.kind != 2) return;
+      bool on = SavevarDimKnockOut(), border = SavevarDimKnockOutBorder();
+      const int32_t result = TxtScaleKey(FnKeyConv(r.request.pick.key), 5646, 5647, border, on, true, false, false);
+      SetSavevarDimKnockOut(on);
+      SetSavevarDimKnockOutBorder(on && border);
+      // The exit key leaves the sub-menu also where it is the "off" key.
+      if (result != 1 && r.request.pick.key != kKeyExitCode) return;
+      break;
+    }
     default: break;
   }
   r.step = kStepKeys;
@@ -688,6 +749,9 @@ int32_t SettingsMenu(uint8_t action, void** record, void** args, ShowFn show, Co
     r.kind = Kind(args);
     r.savedInput = in_flag_get();
     r.radio = SavevarDimtic();
+    std::string scale = Read_Ini_String("General", "TxtScale");
+    for (char& ch : scale) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    r.textScaleOff = scale == "FALSE" ? 1 : 0;
     r.step = kStepKeys;
     if (showSettings) showSettings(r.kind);
   } else if (action == kActionCancel) {
@@ -1035,6 +1099,9 @@ void RegisterDimensionStates() {
   RegisterDimensionExports();
   RegisterDimensionLinearStates();
   RegisterDimensionRootState();
+  RegisterDimensionAngularState();
+  RegisterDimensionRadialStates();
+  RegisterDimensionExplodeState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);

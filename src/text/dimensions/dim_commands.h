@@ -18,6 +18,7 @@ inline constexpr int32_t kMenuDimLines = 306;
 inline constexpr int32_t kMenuDimArrows = 307;
 inline constexpr int32_t kMenuDimAuto = 308;
 inline constexpr int32_t kMenuDimLeader = 309;
+inline constexpr int32_t kMenuDimExplode = 311;
 inline constexpr int32_t kMenuDimTextPos = 315;
 inline constexpr int32_t kMenuDimLinePos = 316;
 inline constexpr int32_t kDragDimText = 16;
@@ -119,6 +120,9 @@ void DimThinList(point* list, int32_t start, int32_t& last);
 
 // Redraws every dimension of the layers that are on with a changed setting.
 void DimRedrawAll(void (*apply)(double), double oldValue, double newValue);
+
+// The explode state (menu 311, dim_explode.h).
+void RegisterDimensionExplodeState();
 
 void RegisterDimensionStates();
 

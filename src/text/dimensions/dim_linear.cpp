@@ -57,6 +57,7 @@ enum : int32_t {
   kLinesMenu = 8,
   kArrowsMenu = 9,
   kAutoMenu = 10,
+  kExplode = 11,
   kSecond = 13,
   kLinePos = 14,
   kTextEntry = 15,
@@ -418,6 +419,7 @@ void MainLabels() {
   Lblseti(14, 370);
   Lblseti(15, 371);
   Lblseti(16, 452);
+  Lblseti(17, -497);
   Lblseti(20, kLabelExit);
 }
 
@@ -452,6 +454,7 @@ void MainKey(DimLinearState& r, int32_t key) {
     case 14: r.step = kLinesMenu; return;
     case 15: r.step = kArrowsMenu; return;
     case 16: r.step = kAutoMenu; return;
+    case 17: r.step = kExplode; return;
     case 20:
       lyr_endgroup(SavevarCurrentLayer());
       r.step = kDone;
@@ -727,6 +730,7 @@ void Continue(DimLinearState& r) {
       BackUpOffsets(r);
       r.step = kMain;
       return;
+    case kExplode: r.step = kMain; return;
     case kEscape: r.step = r.escResume; return;
     case kStyleFiles: {
       const int32_t f = key ? FnKeyConv(key) : 0;
@@ -868,6 +872,9 @@ int32_t Ask(DimLinearState& r) {
     case kEscape:
       callGlobalesc(r.pendingKey, &r.request.value, &next);
       return next;
+    case kExplode:
+      MState().next_args = nullptr;
+      return kMenuDimExplode;
     case kPreview: {
       const EntDimension d = r.ent.dim;
       (void)d;

@@ -142,6 +142,12 @@ void GatherPiece(const EntRecord& /*piece*/, int32_t /*value*/, const mat4& /*m*
 
 }  // namespace
 
+namespace {
+int32_t g_piecesRefused = 0;
+}  // namespace
+
+int32_t DimPiecesRefused() { return g_piecesRefused; }
+
 void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, PipeLineFn line, PipePointFn pt,
                     const EntRecord& dim, int32_t fill) {
   const int32_t out = SavevarDimPieceOutput();
@@ -162,7 +168,10 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
       }
       EntProps own_props;
       ent_getprops(own_props, piece);
-      if (!ent_add2lyr(piece, own_props, SavevarCurrentLayer())) return;
+      if (!ent_add2lyr(piece, own_props, SavevarCurrentLayer())) {
+        ++g_piecesRefused;
+        return;
+      }
       ssAdd(kDimPieceSet, piece);
       if (fill >= 0) {
         AtrRecord a;

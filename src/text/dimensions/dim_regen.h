@@ -57,6 +57,10 @@ void DimRecompute(EntRecord& dim);
 void dim_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 void RegisterDimensionDrawRoutine();
 
+// How many pieces output modes 1 and 3 could not add, counted since the
+// program started: a caller compares the count before and after.
+int32_t DimPiecesRefused();
+
 // The output step of one piece; fill >= 0 gives it a solid fill of that
 // colour. dim is the dimension the piece came from.
 void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, PipeLineFn line, PipePointFn pt,
