@@ -22,6 +22,9 @@
 #include "commands/symbol_create_state.h"
 #include "commands/symbol_insert_state.h"
 #include "commands/symbol_place_state.h"
+#include "commands/symbol_reload_state.h"
+#include "commands/symbol_replace_state.h"
+#include "commands/symbol_template_states.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/arcs_tangent.h"
@@ -125,6 +128,9 @@ void RegisterCommandStates() {
   RegisterDrawingCommandsII();
   RegisterInputAdapters();
   RegisterLineTypeStates();
+  RegisterSymbolReplaceStates();
+  RegisterSymbolReloadStates();
+  RegisterSymbolTemplateStates();
 }
 
 }  // namespace krvn

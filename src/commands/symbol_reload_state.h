@@ -1,0 +1,65 @@
+// Keeping a drawing's definitions in step with their symbol files: menu
+// 424 loads a symbol again from its file, replacing the definition in the
+// drawing, for template cells picked one after another, for the browser's
+// current symbol, or (F1) for the symbol of every placed instance; and the
+// small routines the symbol commands share to redraw the instances of one
+// symbol, to find whether a selection uses a symbol and to look a symbol up
+// by name with a message when the drawing lacks it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "commands/menu_entries.h"
+#include "commands/request_functions.h"
+#include "database/iteration_modes.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMenuTemplateReload = 424;
+
+// Message numbers.
+inline constexpr int32_t kMsgSymbolLead = 282;
+inline constexpr int32_t kMsgSymbolNotInDrawing = 1209;
+inline constexpr int32_t kPromptReloadCell = 1207;
+inline constexpr int32_t kPromptReloadAsk = 1208;
+inline constexpr int32_t kPromptReloadAll = 1745;
+inline constexpr int32_t kMsgReloadFailed = 1746;
+inline constexpr int32_t kPromptReloadingAll = 1747;
+
+// Erases (mode 0) or draws (1) every instance of the named symbol on the
+// layers that are on and unlocked. A break key ends the walk. Nothing
+// happens when the drawing has no symbol of that name.
+void RedrawSymbolInstances(const std::string& name, int32_t mode);
+// Whether an entity the mode chooses uses the named symbol, directly or
+// through nested symbols; false when the drawing has no such symbol.
+bool SymbolUsedIn(const std::string& name, ModeRecord& mode);
+// Erases (0) or draws (1) every instance on the layers that are on, locked
+// layers included.
+void RedrawAllInstances(int32_t mode);
+// The named symbol's definition into r; false (message 282 + name + 1209 on
+// the error line) when the drawing has none.
+bool LookupSymbolNamed(const std::string& name, SymRec& r);
+
+struct TemplateReloadStateRec {
+  int32_t step;
+  SymRec sym;
+  int32_t cell;
+  PackedShortString<255> name;
+  ModeRecord mode;
+  lgl_addr nextInstance;
+  int32_t returnStep;
+  uint8_t fromTemplate;
+  union {
+    PointRequest point;
+    AnswerRequest answer;
+    Sym411Request load;
+    ValueRequest escape;
+  } request;
+};
+
+int32_t TemplateReloadSymbol(int32_t menu, uint8_t action, void** record, void** args);
+void RegisterSymbolReloadStates();
+
+}  // namespace krvn
