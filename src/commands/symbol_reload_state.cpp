@@ -9,12 +9,15 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
 #include "core/key_queue.h"
+#include "core/settings.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "database/upcalls.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 
 namespace krvn {
@@ -37,6 +40,8 @@ constexpr int32_t kLabelExit = 233;
 constexpr int32_t kMsgQuestionEnd = 678;
 constexpr int32_t kMsgSentenceEnd = 278;
 constexpr int32_t kPickMode = 5;
+// A damaged definition chain that loops ends the walk of its entities.
+constexpr int32_t kNestedWalkLimit = 1000000;
 
 void InstanceMode(ModeRecord& m, bool unlockedOnly) {
   mode_init(m);
@@ -199,6 +204,88 @@ bool LookupSymbolNamed(const std::string& name, SymRec& r) {
   if (FindSymbolByName(ActiveAddrSpace(), name, r)) return true;
   wrterr(msg_get(kMsgSymbolLead) + name + msg_get(kMsgSymbolNotInDrawing), true);
   return false;
+}
+
+namespace {
+
+bool Listed(const std::vector<std::string>& list, const std::string& name) {
+  for (const std::string& n : list)
+    if (SymbolNameMatch(n, name)) return true;
+  return false;
+}
+
+void AddWithNested(const std::string& name, std::vector<std::string>& list, bool nested) {
+  if (name.empty() || Listed(list, name)) return;
+  list.push_back(name);
+  if (nested) CollectNestedSymbols(name, list);
+}
+
+}  // namespace
+
+void CollectNestedSymbols(const std::string& name, std::vector<std::string>& list) {
+  SymRec def;
+  if (!FindSymbolByName(ActiveAddrSpace(), name, def)) return;
+  TKVAddrSpace* space = AddrSpaceFromId(def.space);
+  if (!space) space = ActiveAddrSpace();
+  EntRecord e;
+  int32_t guard = 0;
+  for (lgl_addr a = def.entfirst; !isnil(a) && ++guard < kNestedWalkLimit && ent_getin(e, space, a, false);
+       a = e.next) {
+    if (e.kind != kEntSymbol) continue;
+    const std::string inner = InstanceName(e);
+    if (inner.empty() || Listed(list, inner)) continue;
+    list.push_back(inner);
+    CollectNestedSymbols(inner, list);
+  }
+}
+
+int32_t ReloadSymbolsByName(const std::vector<std::string>& names) {
+  int32_t failed = 0;
+  for (const std::string& name : names) {
+    SymRec r;
+    if (!FindSymbolByName(ActiveAddrSpace(), name, r)) continue;
+    if (InsertSymbolFile(r, name, name, true) != 0) ++failed;
+  }
+  return failed;
+}
+
+int32_t ReloadSymbolAndNested(const std::string& name) {
+  RedrawSymbolInstances(name, 0);
+  std::vector<std::string> names;
+  AddWithNested(name, names, Read_Ini_Bool("General", "Reload Nested Symbols", false));
+  const int32_t failed = ReloadSymbolsByName(names);
+  LayerSymbolWindows().SymbolBrowserRefresh();
+  RedrawSymbolInstances(name, 1);
+  return failed;
+}
+
+int32_t ReloadAllSymbols(bool allLayers) {
+  const bool nested = Read_Ini_Bool("General", "Reload Nested Symbols", false);
+  PipeCtx c;
+  pipe_draw(c);
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, allLayers ? kWalkAllLayers : kWalkLayersOn);
+  mode_enttype(m, kEntSymbol);
+  mode_lyrlocked(m, false);
+  std::vector<std::string> names;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    if (e.kind != kEntSymbol) continue;
+    if (lyr_ison(e.layer)) draw_ent_pipe(c, e, 0, true);
+    AddWithNested(InstanceName(e), names, nested);
+  }
+  const int32_t failed = ReloadSymbolsByName(names);
+  ModeRecord on;
+  InstanceMode(on, true);
+  for (ent_first(a, on); ent_get(e, a, false);) {
+    ent_next(a, e, on);
+    if (e.kind == kEntSymbol) draw_ent_pipe(c, e, 1, true);
+  }
+  LayerSymbolWindows().SymbolBrowserRefresh();
+  return failed;
 }
 
 int32_t TemplateReloadSymbol(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {

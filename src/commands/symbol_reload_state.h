@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
@@ -41,6 +42,21 @@ void RedrawAllInstances(int32_t mode);
 // The named symbol's definition into r; false (message 282 + name + 1209 on
 // the error line) when the drawing has none.
 bool LookupSymbolNamed(const std::string& name, SymRec& r);
+
+// The symbols nested in the named one, depth first, each name once (names
+// already in the list are not searched again).
+void CollectNestedSymbols(const std::string& name, std::vector<std::string>& list);
+// Reloads each named symbol the drawing holds from its file, replacing its
+// definition; the number that failed to load.
+int32_t ReloadSymbolsByName(const std::vector<std::string>& names);
+// The browser's reload of one symbol: its instances erased, the symbol
+// (and with INI General "Reload Nested Symbols" the symbols nested in it)
+// reloaded, the instances drawn again.
+int32_t ReloadSymbolAndNested(const std::string& name);
+// The browser's reload of every placed symbol: the symbols of the
+// instances on unlocked layers, of all layers or of the layers that are on,
+// each reloaded once.
+int32_t ReloadAllSymbols(bool allLayers);
 
 struct TemplateReloadStateRec {
   int32_t step;

@@ -51,7 +51,10 @@ void Show(TemplateReplaceStateRec& s, int32_t& next) {
       menuSub403(&s.repl, &s.request.pick, &next);
       break;
     case kStepSelect: {
-      wrterr(msg_get(kMsgReplaceOldLead) + SymName(s.old) + msg_get(kMsgReplaceTail), true);
+      // Only on the way in: asked again after a replacement, the error
+      // line keeps the count it reports.
+      if (s.announce) wrterr(msg_get(kMsgReplaceOldLead) + SymName(s.old) + msg_get(kMsgReplaceTail), true);
+      s.announce = 0;
       wrtlvli(kLevelReplace);
       Lblsinit();
       Lblseti(8, kLabelWholeScope);
@@ -68,6 +71,7 @@ void PickAnswered(TemplateReplaceStateRec& s, bool first) {
   const SymPickRequest& r = s.request.pick;
   if (r.kind == 0) {
     s.step = first ? kStepNew : kStepSelect;
+    s.announce = 1;
     return;
   }
   if (r.key == kKeyExitCode) {

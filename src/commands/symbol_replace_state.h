@@ -35,6 +35,7 @@ struct TemplateReplaceStateRec {
   ModeRecord mode;
   point fence[kFenceRoom];
   uint8_t any;
+  uint8_t announce;  // the error line names the symbol being replaced
   union {
     SymPickRequest pick;
     SelEntsRec select;
