@@ -22,8 +22,10 @@
 #include "commands/symbol_create_state.h"
 #include "commands/symbol_insert_state.h"
 #include "commands/symbol_place_state.h"
+#include "commands/symbol_redefine_state.h"
 #include "commands/symbol_reload_state.h"
 #include "commands/symbol_replace_state.h"
+#include "commands/symbol_template_report_state.h"
 #include "commands/symbol_template_states.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
@@ -131,6 +133,8 @@ void RegisterCommandStates() {
   RegisterSymbolReplaceStates();
   RegisterSymbolReloadStates();
   RegisterSymbolTemplateStates();
+  RegisterSymbolRedefineStates();
+  RegisterSymbolTemplateReportStates();
 }
 
 }  // namespace krvn

@@ -239,6 +239,13 @@ void CollectNestedSymbols(const std::string& name, std::vector<std::string>& lis
   }
 }
 
+bool SaveSymbolToItsFile(const std::string& name) {
+  SymRec r;
+  std::string file = name;
+  if (!FindSymbolByName(ActiveAddrSpace(), name, r) || !FindSymbolFile(file, true)) return false;
+  return SaveSymbolFile(r, file, false) == kSymFileOk;
+}
+
 int32_t ReloadSymbolsByName(const std::vector<std::string>& names) {
   int32_t failed = 0;
   for (const std::string& name : names) {

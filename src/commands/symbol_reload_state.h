@@ -43,6 +43,9 @@ void RedrawAllInstances(int32_t mode);
 // the error line) when the drawing has none.
 bool LookupSymbolNamed(const std::string& name, SymRec& r);
 
+// Writes the named definition back to the symbol file it came from; false
+// when the drawing lacks it, it has no file, or the write failed.
+bool SaveSymbolToItsFile(const std::string& name);
 // The symbols nested in the named one, depth first, each name once (names
 // already in the list are not searched again).
 void CollectNestedSymbols(const std::string& name, std::vector<std::string>& list);

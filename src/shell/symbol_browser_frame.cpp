@@ -45,6 +45,7 @@ constexpr const char* kSection = "SymbolBrowser";
 constexpr int32_t kMenuKeyWait = 2;
 // The dialog command of the options' Replace.
 constexpr int32_t kDialogCmdReplace = 164;
+constexpr int32_t kDialogCmdReports = 167;
 constexpr int32_t kMsgReloadCaption = 4481;
 constexpr int32_t kMsgReloadOneAsk1 = 4482;
 constexpr int32_t kMsgReloadOneAsk2 = 4485;
@@ -262,6 +263,9 @@ void TFrameSymBrowse::BuildToolbar() {
   QAction* reloadOnLayers = reloadAll->addAction(Caption(4828, "Layers that are on"));
   reloadOnLayers->setObjectName(QStringLiteral("TBReloadOnLyrs"));
   connect(reloadOnLayers, &QAction::triggered, this, [this] { ReloadAll(false, true); });
+  QAction* reports = optionsMenu->addAction(Caption(4199, "Reports..."));
+  reports->setObjectName(QStringLiteral("TBReports"));
+  connect(reports, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReports); });
   optionsMenu->addSeparator();
   QAction* report = optionsMenu->addAction(Caption(4592, "Extract attributes"));
   report->setObjectName(QStringLiteral("TBExtractAttribDefs"));

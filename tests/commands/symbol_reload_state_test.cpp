@@ -154,7 +154,6 @@ TEST_F(SymbolReloadCommandTest, ReloadAllLoadsTheSymbolOfEachInstanceAndReportsO
 }
 
 TEST_F(SymbolReloadCommandTest, UsedInFollowsNestedSymbolsAndIsFalseForAnUnknownName) {
-  const int32_t base = Depth();
   SymRec outer = Define("OUTER");
   Place("OUTER", 20);
   // OUTER holds an instance of DOOR.

@@ -118,6 +118,7 @@ TEST_F(TemplateStatesTest, APointOutsideTheTemplateIsNoCell) {
   EXPECT_EQ(Errors().back(), kMsgTemplateNoCell);
   EXPECT_EQ(Template(), Header(3, 2) + "D0\r\n");
   Exit();
+  EXPECT_EQ(Depth(), base);
 }
 
 }  // namespace
