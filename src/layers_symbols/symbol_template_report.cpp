@@ -72,8 +72,9 @@ std::string ReportNumberText(const ReportValue& v) {
   std::fesetround(prev);
   std::string digits = std::to_string(n < 0 ? -static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n));
   while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  digits.insert(digits.size() - 2, ".");
-  return (n < 0 ? "-" : "") + digits;
+  digits.insert(digits.size() - 2, 1, '.');
+  if (n < 0) digits.insert(digits.begin(), '-');
+  return digits;
 }
 
 // One formula being read: tokens left to right, one pushed back.

@@ -74,7 +74,9 @@ TEST_F(TemplateReportGuiTest, OptionsReportsFillsAScheduleOfTheTickedSymbols) {
   Define("LAMP", "Lamp", 3);  // not placed: greyed, not reported
   Place(door, QPoint(200, 200));
   Place(door, QPoint(300, 200));
-  ASSERT_EQ(platform::MakeFolder(TFTpl::FormsFolder()), 0);
+  if (!platform::FolderExists(TFTpl::FormsFolder())) {
+    ASSERT_EQ(platform::MakeFolder(TFTpl::FormsFolder()), 0);
+  }
   ASSERT_EQ(platform::WriteWholeFile(TFTpl::FormsFolder() + "SCHEDULE.krf",
                                      "*\r\n@NNNNNNNNN @PPPPPP @C\r\n*\r\nTotal      @TTTTTT\r\n-\r\n"
                                      "N=<DESCRIPTION>\r\nP=<PRICE>*<#>\r\nC=<#>\r\nT=[P]\r\n"),
