@@ -73,6 +73,21 @@ void Gather(TemplateRedefineStateRec& s) {
   }
 }
 
+// The gathered entities taken off the screen (1 erases the highlight and
+// the picture) or shown again.
+void ShowGathered(int32_t mode) {
+  ModeRecord m;
+  mode_init(m);
+  mode_ss(m, kRedefineSet);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); ent_get(e, a, false);) {
+    ent_next(a, e, m);
+    if (mode == 0) hi_lite(false, e, true, false);
+    Display().EntDrawDl(e, mode, true);
+  }
+}
+
 void PointAnswered(TemplateRedefineStateRec& s) {
   const PointRequest& r = s.request.point;
   if (r.kind != 0) {
@@ -100,7 +115,7 @@ void Check(TemplateRedefineStateRec& s) {
   ssClear(kRedefineSet);
   s.boxSet = 0;
   SymRec r;
-  if (FindSymbolByName(ActiveAddrSpace(), s.name.str(), r)) {
+  if (FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(s.name.str()), r)) {
     s.sym = r;
     s.found = 1;
     s.step = kStepSelect;
@@ -157,6 +172,7 @@ void BaseAnswered(TemplateRedefineStateRec& s) {
 void Created(TemplateRedefineStateRec& s) {
   const std::string name = s.name.str();
   if (SymCreateResult(s.request.create) == 1) SaveSymbolToItsFile(name);
+  else ShowGathered(1);
   ssClear(kRedefineSet);
   RedrawSymbolInstances(name, 1);
   LayerSymbolWindows().SymbolBrowserRefresh();
@@ -196,13 +212,15 @@ int32_t Ask(TemplateRedefineStateRec& s) {
       break;
     case kStepCreate: {
       UndoSetStopPoint(GetCurrentUndoBuf());
+      // The selection becomes the symbol's contents and leaves the drawing.
+      ShowGathered(0);
       ModeRecord m;
       mode_init1(m);
       mode_ss(m, kRedefineSet);
       s.mode = m;
       // The definition keeps its attribute definitions (fields); the
       // selected entities become its contents and leave the drawing.
-      menuSub409(&s.sym, &s.mode, s.base, s.name.str(), 1, 1, 0, 1, 1, &s.request.create, &next);
+      menuSub409(&s.sym, &s.mode, s.base, SymbolNameOfEntry(s.name.str()), 1, 1, 0, 1, 1, &s.request.create, &next);
       break;
     }
     default:

@@ -161,9 +161,16 @@ void LoadedOneOfAll(TemplateReloadStateRec& s) {
 
 }  // namespace
 
+std::string SymbolNameOfEntry(const std::string& entry) {
+  const size_t slash = entry.find_last_of("\\/");
+  std::string name = entry.substr(slash == std::string::npos ? 0 : slash + 1);
+  SymNameStripExt(name);
+  return name;
+}
+
 void RedrawSymbolInstances(const std::string& name, int32_t mode) {
   SymRec def;
-  if (!FindSymbolByName(ActiveAddrSpace(), name, def)) return;
+  if (!FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), def)) return;
   ModeRecord m;
   InstanceMode(m, true);
   const lgl_addr target = def.addr;
@@ -180,7 +187,7 @@ void RedrawSymbolInstances(const std::string& name, int32_t mode) {
 
 bool SymbolUsedIn(const std::string& name, ModeRecord& mode) {
   SymRec def;
-  if (!FindSymbolByName(ActiveAddrSpace(), name, def)) return false;
+  if (!FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), def)) return false;
   sym_clearRef();
   sym_ref(mode);
   sym_mustget(def, def.addr);
@@ -201,7 +208,7 @@ void RedrawAllInstances(int32_t mode) {
 }
 
 bool LookupSymbolNamed(const std::string& name, SymRec& r) {
-  if (FindSymbolByName(ActiveAddrSpace(), name, r)) return true;
+  if (FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), r)) return true;
   wrterr(msg_get(kMsgSymbolLead) + name + msg_get(kMsgSymbolNotInDrawing), true);
   return false;
 }
@@ -224,7 +231,7 @@ void AddWithNested(const std::string& name, std::vector<std::string>& list, bool
 
 void CollectNestedSymbols(const std::string& name, std::vector<std::string>& list) {
   SymRec def;
-  if (!FindSymbolByName(ActiveAddrSpace(), name, def)) return;
+  if (!FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), def)) return;
   TKVAddrSpace* space = AddrSpaceFromId(def.space);
   if (!space) space = ActiveAddrSpace();
   EntRecord e;
@@ -242,7 +249,7 @@ void CollectNestedSymbols(const std::string& name, std::vector<std::string>& lis
 bool SaveSymbolToItsFile(const std::string& name) {
   SymRec r;
   std::string file = name;
-  if (!FindSymbolByName(ActiveAddrSpace(), name, r) || !FindSymbolFile(file, true)) return false;
+  if (!FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), r) || !FindSymbolFile(file, true)) return false;
   return SaveSymbolFile(r, file, false) == kSymFileOk;
 }
 
@@ -250,8 +257,9 @@ int32_t ReloadSymbolsByName(const std::vector<std::string>& names) {
   int32_t failed = 0;
   for (const std::string& name : names) {
     SymRec r;
-    if (!FindSymbolByName(ActiveAddrSpace(), name, r)) continue;
-    if (InsertSymbolFile(r, name, name, true) != 0) ++failed;
+    const std::string symbol = SymbolNameOfEntry(name);
+    if (!FindSymbolByName(ActiveAddrSpace(), symbol, r)) continue;
+    if (InsertSymbolFile(r, name, symbol, true) != 0) ++failed;
   }
   return failed;
 }

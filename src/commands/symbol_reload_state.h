@@ -29,6 +29,11 @@ inline constexpr int32_t kPromptReloadAll = 1745;
 inline constexpr int32_t kMsgReloadFailed = 1746;
 inline constexpr int32_t kPromptReloadingAll = 1747;
 
+// The symbol a browser entry or template entry names: a symbol file's
+// path stands for the symbol of the file's name (folder and symbol-file
+// extension dropped).
+std::string SymbolNameOfEntry(const std::string& entry);
+
 // Erases (mode 0) or draws (1) every instance of the named symbol on the
 // layers that are on and unlocked. A break key ends the walk. Nothing
 // happens when the drawing has no symbol of that name.

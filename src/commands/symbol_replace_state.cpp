@@ -9,6 +9,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
+#include "commands/symbol_reload_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/entity_store.h"
@@ -157,7 +158,7 @@ int32_t TemplateReplaceSymbol(int32_t /*menu*/, uint8_t action, void** record, v
       s.any = 0;
       if (PickSources().PreviewContext()) {
         SymRec r;
-        if (FindSymbolByName(ActiveAddrSpace(), PickSources().CurSymbolName(), r)) {
+        if (FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(PickSources().CurSymbolName()), r)) {
           s.old = r;
           s.step = kStepNew;
         }

@@ -24,6 +24,7 @@
 #include "commands/symbol_browser_model.h"
 #include "commands/symbol_reload_state.h"
 #include "core/folders.h"
+#include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -46,6 +47,7 @@ constexpr int32_t kMenuKeyWait = 2;
 // The dialog command of the options' Replace.
 constexpr int32_t kDialogCmdReplace = 164;
 constexpr int32_t kDialogCmdReports = 167;
+constexpr int32_t kDialogCmdRedefine = 5000;
 constexpr int32_t kMsgReloadCaption = 4481;
 constexpr int32_t kMsgReloadOneAsk1 = 4482;
 constexpr int32_t kMsgReloadOneAsk2 = 4485;
@@ -286,6 +288,9 @@ void TFrameSymBrowse::BuildPopup() {
   deleteItem_->setObjectName(QStringLiteral("mDelete"));
   connect(deleteItem_, &QAction::triggered, this, [this] { DeleteCellSymbol(popupEntry_, true); });
   popup_->addSeparator();
+  QAction* redefine = popup_->addAction(Caption(4304, "Redefine"));
+  redefine->setObjectName(QStringLiteral("mRedefine"));
+  connect(redefine, &QAction::triggered, this, [this] { RedefineCellSymbol(popupEntry_); });
   reloadItem_ = popup_->addAction(Caption(4369, "Reload"));
   reloadItem_->setObjectName(QStringLiteral("mReload"));
   connect(reloadItem_, &QAction::triggered, this, [this] { ReloadCellSymbol(popupEntry_, true); });
@@ -302,6 +307,15 @@ void TFrameSymBrowse::ReloadCellSymbol(const std::string& name, bool ask) {
   if (ask && !AskReload(msg_get(kMsgReloadOneAsk1) + name + msg_get(kMsgReloadOneAsk2))) return;
   ReloadSymbolAndNested(name);
   RefreshListing();
+}
+
+void TFrameSymBrowse::RedefineCellSymbol(const std::string& name) {
+  if (MState().cur_menu == kMenuKeyWait || name.empty()) return;
+  model_->SetCurSymbolName(name);
+  keyqueue_clear();
+  const bool was = model_->SetPreviewContext(true);
+  menu_cmd_run(kDialogCmdRedefine);
+  model_->SetPreviewContext(was);
 }
 
 void TFrameSymBrowse::ReloadAll(bool allLayers, bool ask) {
@@ -418,7 +432,7 @@ void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
   deleteItem_->setEnabled(model_->Source() == BrowseSource::Folder);
   SymRec loaded;
   reloadItem_->setEnabled(model_->Source() == BrowseSource::Drawing ||
-                          FindSymbolByName(ActiveAddrSpace(), name, loaded));
+                          FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), loaded));
   popup_->popup(panel_->mapToGlobal(QPoint(x, y)));
 }
 

@@ -47,6 +47,8 @@ class TFrameSymBrowse : public QWidget {
   // placed symbol, each after a question when asked.
   void ReloadCellSymbol(const std::string& name, bool ask);
   void ReloadAll(bool allLayers, bool ask);
+  // The popup's redefine: the cell's symbol gets new contents (menu 423).
+  void RedefineCellSymbol(const std::string& name);
   // The grid is drawn again on the next paint.
   void Invalidate();
 
