@@ -99,6 +99,7 @@ constexpr Skip kSkips[] = {
     {1043, "3D point request: asked by the 3D commands, which have not landed"},
     {3003, "dialog command: runs the pending dialog command, no keys"},
     {6000, "global key handler: runs one key for the state below, no keys"},
+    {404, "template report: opens its window at once (modal); no keys of its own"},
 };
 
 const Skip* SkipOf(int32_t menu) {
