@@ -22,6 +22,11 @@
 #include "commands/symbol_create_state.h"
 #include "commands/symbol_insert_state.h"
 #include "commands/symbol_place_state.h"
+#include "commands/symbol_redefine_state.h"
+#include "commands/symbol_reload_state.h"
+#include "commands/symbol_replace_state.h"
+#include "commands/symbol_template_report_state.h"
+#include "commands/symbol_template_states.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
 #include "draw2d/arcs_tangent.h"
@@ -127,6 +132,11 @@ void RegisterCommandStates() {
   RegisterDrawingCommandsII();
   RegisterInputAdapters();
   RegisterLineTypeStates();
+  RegisterSymbolReplaceStates();
+  RegisterSymbolReloadStates();
+  RegisterSymbolTemplateStates();
+  RegisterSymbolRedefineStates();
+  RegisterSymbolTemplateReportStates();
 }
 
 }  // namespace krvn

@@ -203,6 +203,8 @@ constexpr DialogCommandRow kRows[] = {
     {3002, 3002, K::AskReal, static_cast<int32_t>(kSavevarReal478), 0, 0},
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
+    {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
+    {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
 };
 
 bool PrintJobRunning() { return PrintJob() != nullptr; }

@@ -136,6 +136,15 @@ class SymbolBrowserModel : public SymbolPickSources {
   // denied among them).
   static int32_t CreateFolder(const std::string& path);
 
+  // The commands a cell's popup starts take the browser's symbol while
+  // the preview context is set; the previous value comes back.
+  bool SetPreviewContext(bool on) {
+    const bool was = previewContext_;
+    previewContext_ = on;
+    return was;
+  }
+  void SetCurSymbolName(const std::string& name) { curName_ = name.substr(0, 255); }
+
   // SymbolPickSources
   bool PreviewContext() override { return previewContext_; }
   std::string CurSymbolName() override { return curName_; }

@@ -11,6 +11,8 @@
 namespace krvn {
 
 TemplateWindowStateRecord TemplateWindowState{};
+std::string TemplateFileName;
+std::string TemplatePath;
 
 namespace {
 
@@ -196,6 +198,8 @@ namespace {
 const GlobalResetRegistration kReset([] {
   TemplateWindowState = TemplateWindowStateRecord{};
   TemplateCellTexts.clear();
+  TemplateFileName.clear();
+  TemplatePath.clear();
 });
 }  // namespace
 

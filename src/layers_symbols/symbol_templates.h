@@ -38,6 +38,11 @@ struct TemplateWindowStateRecord {
 };
 extern TemplateWindowStateRecord TemplateWindowState;
 
+// The current template of the template commands and the folder its file
+// request starts in: session settings, emptied whenever a drawing starts.
+extern std::string TemplateFileName;
+extern std::string TemplatePath;
+
 // The template area in drawing units.
 struct TemplateArea {
   double left, right, bottom, top;

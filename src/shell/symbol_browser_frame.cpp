@@ -19,8 +19,12 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "commands/input_delivery.h"
+#include "commands/command_state.h"
+#include "commands/dialog_commands.h"
 #include "commands/symbol_browser_model.h"
+#include "commands/symbol_reload_state.h"
 #include "core/folders.h"
+#include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -38,6 +42,16 @@ namespace {
 TFrameSymBrowse* g_browser = nullptr;
 
 constexpr const char* kSection = "SymbolBrowser";
+// The command state that waits for a key: the browser starts nothing then.
+constexpr int32_t kMenuKeyWait = 2;
+// The dialog command of the options' Replace.
+constexpr int32_t kDialogCmdReplace = 164;
+constexpr int32_t kDialogCmdReports = 167;
+constexpr int32_t kDialogCmdRedefine = 5000;
+constexpr int32_t kMsgReloadCaption = 4481;
+constexpr int32_t kMsgReloadOneAsk1 = 4482;
+constexpr int32_t kMsgReloadOneAsk2 = 4485;
+constexpr int32_t kMsgReloadAllAsk = 4488;
 
 // The caption of an item: the message's text before its first "|".
 QString Caption(int32_t n, const char* fallback) {
@@ -240,6 +254,21 @@ void TFrameSymBrowse::BuildToolbar() {
     RefreshListing();
   });
   optionsMenu->addSeparator();
+  QAction* replace = optionsMenu->addAction(Caption(4194, "Replace..."));
+  replace->setObjectName(QStringLiteral("TBReplace"));
+  connect(replace, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReplace); });
+  QMenu* reloadAll = optionsMenu->addMenu(Caption(4196, "Reload all"));
+  reloadAll->setObjectName(QStringLiteral("TBReloadAll"));
+  QAction* reloadAllLayers = reloadAll->addAction(Caption(3363, "All layers"));
+  reloadAllLayers->setObjectName(QStringLiteral("TBReloadAllLyrs"));
+  connect(reloadAllLayers, &QAction::triggered, this, [this] { ReloadAll(true, true); });
+  QAction* reloadOnLayers = reloadAll->addAction(Caption(4828, "Layers that are on"));
+  reloadOnLayers->setObjectName(QStringLiteral("TBReloadOnLyrs"));
+  connect(reloadOnLayers, &QAction::triggered, this, [this] { ReloadAll(false, true); });
+  QAction* reports = optionsMenu->addAction(Caption(4199, "Reports..."));
+  reports->setObjectName(QStringLiteral("TBReports"));
+  connect(reports, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReports); });
+  optionsMenu->addSeparator();
   QAction* report = optionsMenu->addAction(Caption(4592, "Extract attributes"));
   report->setObjectName(QStringLiteral("TBExtractAttribDefs"));
   report->setVisible(Read_Debug_Bool("AttributeReporter", true));
@@ -258,6 +287,41 @@ void TFrameSymBrowse::BuildPopup() {
   deleteItem_ = popup_->addAction(Caption(4203, "Delete"));
   deleteItem_->setObjectName(QStringLiteral("mDelete"));
   connect(deleteItem_, &QAction::triggered, this, [this] { DeleteCellSymbol(popupEntry_, true); });
+  popup_->addSeparator();
+  QAction* redefine = popup_->addAction(Caption(4304, "Redefine"));
+  redefine->setObjectName(QStringLiteral("mRedefine"));
+  connect(redefine, &QAction::triggered, this, [this] { RedefineCellSymbol(popupEntry_); });
+  reloadItem_ = popup_->addAction(Caption(4369, "Reload"));
+  reloadItem_->setObjectName(QStringLiteral("mReload"));
+  connect(reloadItem_, &QAction::triggered, this, [this] { ReloadCellSymbol(popupEntry_, true); });
+}
+
+bool TFrameSymBrowse::AskReload(const std::string& text) {
+  return QMessageBox::question(this, platform::Cp1252ToQString(msg_get(kMsgReloadCaption)),
+                               platform::Cp1252ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void TFrameSymBrowse::ReloadCellSymbol(const std::string& name, bool ask) {
+  if (MState().cur_menu == kMenuKeyWait || name.empty()) return;
+  if (ask && !AskReload(msg_get(kMsgReloadOneAsk1) + name + msg_get(kMsgReloadOneAsk2))) return;
+  ReloadSymbolAndNested(name);
+  RefreshListing();
+}
+
+void TFrameSymBrowse::RedefineCellSymbol(const std::string& name) {
+  if (MState().cur_menu == kMenuKeyWait || name.empty()) return;
+  model_->SetCurSymbolName(name);
+  keyqueue_clear();
+  const bool was = model_->SetPreviewContext(true);
+  menu_cmd_run(kDialogCmdRedefine);
+  model_->SetPreviewContext(was);
+}
+
+void TFrameSymBrowse::ReloadAll(bool allLayers, bool ask) {
+  if (ask && !AskReload(msg_get(kMsgReloadAllAsk))) return;
+  ReloadAllSymbols(allLayers);
+  RefreshListing();
 }
 
 void TFrameSymBrowse::SetBrowseType(int type) {
@@ -366,6 +430,9 @@ void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
   if (!model_->CellSymbol(x, y, text, name)) return;
   popupEntry_ = name;
   deleteItem_->setEnabled(model_->Source() == BrowseSource::Folder);
+  SymRec loaded;
+  reloadItem_->setEnabled(model_->Source() == BrowseSource::Drawing ||
+                          FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), loaded));
   popup_->popup(panel_->mapToGlobal(QPoint(x, y)));
 }
 

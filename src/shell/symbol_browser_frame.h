@@ -43,6 +43,12 @@ class TFrameSymBrowse : public QWidget {
   // The cell's popup commands; public for the tests.
   void DeleteCellSymbol(const std::string& entry, bool ask);
   QMenu* PopupMenu() const { return popup_; }
+  // The popup's reload of one symbol and the options' reload of every
+  // placed symbol, each after a question when asked.
+  void ReloadCellSymbol(const std::string& name, bool ask);
+  void ReloadAll(bool allLayers, bool ask);
+  // The popup's redefine: the cell's symbol gets new contents (menu 423).
+  void RedefineCellSymbol(const std::string& name);
   // The grid is drawn again on the next paint.
   void Invalidate();
 
@@ -70,6 +76,7 @@ class TFrameSymBrowse : public QWidget {
   void BuildFolderMenu(FolderList& list, QMenu* menu, bool recent);
   void FolderClick();
   void TemplateClick();
+  bool AskReload(const std::string& text);
 
   QDockWidget* toolWindow_;
   std::unique_ptr<SymbolBrowserModel> model_;
@@ -85,6 +92,7 @@ class TFrameSymBrowse : public QWidget {
   QComboBox* divY_ = nullptr;
   QMenu* popup_ = nullptr;
   QAction* deleteItem_ = nullptr;
+  QAction* reloadItem_ = nullptr;
   std::string popupEntry_;
   FolderList recent_{RecentFolderKeys()};
   FolderList favorites_{FavoriteFolderKeys()};

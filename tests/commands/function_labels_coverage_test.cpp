@@ -100,6 +100,7 @@ constexpr Skip kSkips[] = {
     {3003, "dialog command: runs the pending dialog command, no keys"},
     {6000, "global key handler: runs one key for the state below, no keys"},
     {106, "drawing password: its questions are a window of their own, no keys"},
+    {404, "template report: opens its window at once (modal); no keys of its own"},
 };
 
 const Skip* SkipOf(int32_t menu) {

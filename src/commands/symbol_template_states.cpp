@@ -1,0 +1,265 @@
+#include "commands/symbol_template_states.h"
+
+#include <string>
+
+#include "commands/command_state.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "commands/symbol_insert_state.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "database/upcalls.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kStepEnd = 0;
+constexpr int32_t kLabelExit = 233;
+constexpr int32_t kMsgQuestionEnd = 678;
+
+void WriteProtected() { wrtcoordbar(msg_get(kMsgFolderWriteProtected)); }
+
+// ---- menu 412 ----
+
+enum GridStep : int32_t { kGridColumns = 1, kGridRows = 2, kGridCheck = 4 };
+constexpr int32_t kLevelGrid = 557;
+constexpr int32_t kGridDigits = 2;
+
+int32_t GridAsk(TemplateGridStateRec& s) {
+  int32_t next = kResultDone;
+  switch (s.step) {
+    case kGridCheck: callNone(&next); break;
+    case kGridColumns:
+    case kGridRows:
+      wrtlvli(kLevelGrid);
+      callGetint_r(s.step == kGridColumns ? kPromptGridColumns : kPromptGridRows,
+                   s.step == kGridColumns ? &s.columns : &s.rows, kGridDigits, 1, &next, &s.request);
+      break;
+    default: break;
+  }
+  return next;
+}
+
+void GridContinue(TemplateGridStateRec& s) {
+  switch (s.step) {
+    case kGridCheck:
+      if (!FolderWritable(TemplateFileName)) {
+        WriteProtected();
+        s.step = kStepEnd;
+        return;
+      }
+      s.columns = TemplateWindowState.columns;
+      s.step = kGridColumns;
+      break;
+    case kGridColumns:
+      s.rows = TemplateWindowState.rows;
+      s.step = kGridRows;
+      break;
+    case kGridRows:
+      // Unchanged sides, a side below 1 or a file that cannot be rewritten
+      // leave the template as it was.
+      TemplateSetGrid(TemplateFileName, s.columns, s.rows);
+      s.step = kStepEnd;
+      break;
+    default: s.step = kStepEnd; break;
+  }
+}
+
+// ---- menu 419 ----
+
+enum RemoveStep : int32_t {
+  kRemovePick = 1,
+  kRemoveAsk = 2,
+  kRemoveDone = 3,
+  kRemoveFirstFile = 4,
+  kRemoveSecondFile = 5,
+};
+constexpr int32_t kLevelRemove = 218;
+
+// The file an offer to delete is about; false when it cannot be found.
+bool ResolvedFile(const PackedShortString<255>& name, std::string& file) {
+  file = name.str();
+  return !file.empty() && FindSymbolFile(file, true);
+}
+
+// The next step from step on that has something to offer: a file step
+// whose file is not there is passed over.
+int32_t NextDeleteStep(const TemplateRemoveStateRec& s, int32_t step) {
+  std::string file;
+  if (step == kRemoveFirstFile) {
+    if (ResolvedFile(s.first, file)) return kRemoveFirstFile;
+    step = kRemoveSecondFile;
+  }
+  if (step == kRemoveSecondFile) {
+    if (s.first.str() != s.second.str() && ResolvedFile(s.second, file)) return kRemoveSecondFile;
+  }
+  return kRemoveDone;
+}
+
+// Deletes the file and says what really happened.
+void DeleteSymbolFile(const PackedShortString<255>& name) {
+  std::string file;
+  if (!ResolvedFile(name, file)) return;
+  const int rc = platform::DeleteFile(file);
+  SymbolCacheForget(file);
+  if (rc == 0 && !platform::PathExists(file))
+    wrterr(msg_get(kMsgFileDeletedLead) + file + msg_get(kMsgFileDeletedTail), true);
+  else
+    wrterr(msg_get(kMsgFileNotDeleted) + " " + file, true);
+}
+
+void CellPicked(TemplateRemoveStateRec& s, point at) {
+  if (!PickSources().PreviewContext() && !TemplateWindowState.cursorInTemplate) {
+    wrterri(kMsgTemplateNoCell, true);
+    return;
+  }
+  std::string name;
+  s.cell = PickSources().TemplateSymbolAt(at, name);
+  if (s.cell < 0) {
+    wrterri(kMsgTemplateNoCell, true);
+    return;
+  }
+  if (PickSources().PreviewContext()) {
+    // The browser names the symbol; the template is not touched.
+    s.first.set(PickSources().CurSymbolName());
+    s.second.set(PickSources().CurSymbolName());
+    s.step = NextDeleteStep(s, kRemoveFirstFile);
+    return;
+  }
+  TemplateContents c;
+  if (ReadTemplateFile(TemplateFileName, c) != 0) {
+    s.step = kStepEnd;
+    return;
+  }
+  if (!FolderWritable(TemplateFileName)) {
+    WriteProtected();
+    s.step = kStepEnd;
+    return;
+  }
+  if (static_cast<size_t>(s.cell) >= c.entries.size() || BlankTemplateEntry(c.entries[static_cast<size_t>(s.cell)]))
+    return;  // an empty cell: nothing to remove, another point
+  const std::string entry = c.entries[static_cast<size_t>(s.cell)];
+  std::string first, second;
+  SplitTemplateEntry(entry, first, second);
+  // The files of the entry may be deleted next: their folder must take a
+  // change as well.
+  std::string firstFile = first;
+  if (FindSymbolFile(firstFile, true) && !FolderWritable(firstFile)) {
+    WriteProtected();
+    s.step = kStepEnd;
+    return;
+  }
+  s.entry.set(entry);
+  s.first.set(first);
+  s.second.set(second);
+  s.step = kRemoveAsk;
+}
+
+void Removed(TemplateRemoveStateRec& s) {
+  std::string removed;
+  int32_t error = 0;
+  if (TemplateRemoveEntry(TemplateFileName, s.cell, removed, error) != TemplateRemoveResult::Removed) {
+    if (error != 0) wrtioerr(error, TemplateFileName);
+    s.step = kRemovePick;
+    return;
+  }
+  s.step = NextDeleteStep(s, kRemoveFirstFile);
+}
+
+int32_t RemoveAsk(TemplateRemoveStateRec& s) {
+  int32_t next = kResultDone;
+  std::string file;
+  switch (s.step) {
+    case kRemovePick:
+      wrtlvli(kLevelRemove);
+      Lblsinit();
+      Lblseti(20, kLabelExit);
+      lblson(true);
+      wrtmsgi(kPromptRemoveCell, true);
+      callGetpoint(0, &s.request.point, 0, &next);
+      break;
+    case kRemoveAsk:
+      wrterr(s.entry.str(), true);
+      wrtmsgi(kPromptRemoveAsk, true);
+      callAnswer(0, &s.request.answer, &next);
+      break;
+    case kRemoveFirstFile:
+    case kRemoveSecondFile:
+      ResolvedFile(s.step == kRemoveFirstFile ? s.first : s.second, file);
+      wrtmsg(msg_get(kPromptDeleteFile) + file + msg_get(kMsgQuestionEnd), true);
+      callAnswer(0, &s.request.answer, &next);
+      break;
+    case kRemoveDone: callNone(&next); break;
+    default: break;
+  }
+  return next;
+}
+
+void RemoveContinue(TemplateRemoveStateRec& s) {
+  switch (s.step) {
+    case kRemovePick:
+      if (s.request.point.kind == 0) {
+        const PointRequest& r = s.request.point;
+        CellPicked(s, point{r.point[0], r.point[1], r.point[2]});
+      } else if (s.request.point.key == kKeyExitCode) {
+        s.step = kStepEnd;
+      }
+      break;
+    case kRemoveAsk:
+      if (s.request.answer.answer) Removed(s);
+      else s.step = kRemovePick;
+      break;
+    case kRemoveFirstFile:
+      if (s.request.answer.answer) DeleteSymbolFile(s.first);
+      s.step = NextDeleteStep(s, kRemoveSecondFile);
+      break;
+    case kRemoveSecondFile:
+      if (s.request.answer.answer) DeleteSymbolFile(s.second);
+      s.step = kRemoveDone;
+      break;
+    case kRemoveDone:
+      LayerSymbolWindows().SymbolBrowserRefresh();
+      s.step = kRemovePick;
+      break;
+    default: s.step = kStepEnd; break;
+  }
+}
+
+}  // namespace
+
+int32_t TemplateGrid(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(TemplateGridStateRec));
+    return kResultDone;
+  }
+  auto& s = *static_cast<TemplateGridStateRec*>(*record);
+  if (action == kActionEnter) s.step = kGridCheck;
+  else if (action == kActionCancel) s.step = kStepEnd;
+  else GridContinue(s);
+  return GridAsk(s);
+}
+
+int32_t TemplateRemoveSymbol(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(TemplateRemoveStateRec));
+    return kResultDone;
+  }
+  auto& s = *static_cast<TemplateRemoveStateRec*>(*record);
+  if (action == kActionEnter) s.step = kRemovePick;
+  else if (action == kActionCancel) s.step = kStepEnd;
+  else RemoveContinue(s);
+  return RemoveAsk(s);
+}
+
+void RegisterSymbolTemplateStates() {
+  RegisterStateProc(kMenuTemplateGrid, &TemplateGrid);
+  RegisterStateProc(kMenuTemplateRemove, &TemplateRemoveSymbol);
+}
+
+}  // namespace krvn
