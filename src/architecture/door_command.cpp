@@ -3,6 +3,7 @@
 #include <string>
 
 #include "architecture/door.h"
+#include "architecture/arch_emit_props_menu.h"
 #include "architecture/door_swing.h"
 #include "architecture/opening_settings.h"
 #include "commands/function_labels.h"
@@ -208,6 +209,7 @@ void menuDoor(int32_t* next) {
 void RegisterDoorStates() {
   RegisterStateProc(kMenuDoor, &DoorCommand);
   RegisterDoorSwingStates();
+  RegisterEntPropsMenu();
   KRVN_REGISTER_EXPORT("menuDoor", &menuDoor, "void menuDoor(int32_t* next)");
 }
 
