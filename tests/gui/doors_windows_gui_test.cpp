@@ -3,6 +3,8 @@
 // door's swing, and the door comes back from a saved drawing unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtGui/QImage>
 
 #include "architecture/door.h"
@@ -256,6 +258,45 @@ TEST_F(DoorsGuiTest, ADoorSwingIsDrawnByClicks) {
   EXPECT_GT(inkAlong(shown, hinge, QPoint(hinge.x(), hinge.y() - (end.x() - hinge.x())), 2), 0.8);
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();
+}
+
+// Undo takes the door out and the wall shows its faces across the opening
+// again; Redo puts it back and the gap with it. Off until the walls that a
+// removed opening released are regenerated after Undo: the wall read back
+// keeps its outline with the gap.
+TEST_F(DoorsGuiTest, DISABLED_UndoAndRedoOfADoorRedrawTheWallItCuts) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  FreeWidth();
+  const QPoint d1(300, 350), d2(450, 350);
+  PlaceDoor(d1, d2);
+  ASSERT_EQ(Of(kEntDoor).size(), 1u);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const EntRecord wall = Of(kEntWall)[0];
+  const double midX = (drawingAt(d1).x + drawingAt(d2).x) / 2;
+  std::vector<double> faces;
+  for (const EntRecord& e : PlanEntities(wall)) {
+    if (e.kind != kEntLine || e.options != 2) continue;
+    const point p{e.line.p1}, q{e.line.p2};
+    if (std::fabs(p.y - q.y) < 1e-6 && std::find(faces.begin(), faces.end(), p.y) == faces.end()) faces.push_back(p.y);
+  }
+  ASSERT_GE(faces.size(), 2u);
+  auto inkOnFaces = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage shown = screen();
+    int n = 0;
+    for (double y : faces) n += inkNear(shown, pixelOf(point{midX, y, 0}), 0);
+    return n;
+  };
+  EXPECT_EQ(inkOnFaces(), 0);
+  menu("mEditUndo");
+  settle();
+  EXPECT_TRUE(Of(kEntDoor).empty());
+  EXPECT_EQ(inkOnFaces(), static_cast<int>(faces.size())) << "the faces run across again";
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(Of(kEntDoor).size(), 1u);
+  EXPECT_EQ(inkOnFaces(), 0) << "the gap is back";
 }
 
 }  // namespace
