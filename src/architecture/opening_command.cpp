@@ -287,10 +287,10 @@ void RedrawCutWalls() {
     if (!o->IsWall() || !o->EdgesChanged) continue;
     EntRecord w;
     if (!ReadEntityRecord(w, o->entAddr, space, false)) continue;
+    o->EdgesChanged = 0;
     ent_draw_dl(w, 0, false);
     o->ClearEntities(false, false);
     o->GenerateEntities();
-    o->EdgesChanged = 0;
     ent_draw_dl(w, 1, false);
   }
 }

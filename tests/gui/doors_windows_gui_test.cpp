@@ -264,7 +264,7 @@ TEST_F(DoorsGuiTest, ADoorSwingIsDrawnByClicks) {
 // again; Redo puts it back and the gap with it. Off until the walls that a
 // removed opening released are regenerated after Undo: the wall read back
 // keeps its outline with the gap.
-TEST_F(DoorsGuiTest, DISABLED_UndoAndRedoOfADoorRedrawTheWallItCuts) {
+TEST_F(DoorsGuiTest, UndoAndRedoOfADoorRedrawTheWallItCuts) {
   DrawWall(QPoint(150, 350), QPoint(650, 350));
   FreeWidth();
   const QPoint d1(300, 350), d2(450, 350);
