@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "architecture/arch_emit.h"
+#include "attributes/properties/property_item.h"
 #include "architecture/wall_edges.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
@@ -756,6 +757,17 @@ void TKVDoor::GenerateEntities() {
   mat4 id;
   setident(id);
   EmitPlanLine(p0, p1, p0.z, props, EmitTarget{id, &ObjectSink, this});
+}
+
+void TKVDoor::AddPropertyItems(TPropertyItemList* items) {
+  TKVArchOpening::AddPropertyItems(items);
+  if (!items) return;
+  AddOpeningStyleItem(*this, items, -1666);
+  AddBoolPropItem(items, -1574, &Rec.pickSide, -1756, -1755);
+  AddBoolPropItem(items, -1817, &Rec.centred, -1818, -1819);
+  AddEntPropItem(items, -1728, -1754, [this](TKRVNMenuItem&) { ReverseDirection(); });
+  AddPropItem(items, kPropByte, 4986, &Rec.kind6);
+  AddPropItem(items, kPropByte, 4987, &Rec.kind7);
 }
 
 bool BuildDoorGeometry(TKVDoor& door, point p1, point p2, double baseElevation, bool generate, point p3) {

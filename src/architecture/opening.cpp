@@ -1,10 +1,13 @@
 #include "architecture/opening.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "architecture/wall_edges.h"
+#include "attributes/properties/property_item.h"
+#include "styles/arch/style_lists.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
@@ -535,6 +538,23 @@ int32_t FitOpeningsToWall(const EntRecord& wallRec) {
     ++count;
   }
   return count;
+}
+
+void AddOpeningStyleItem(TKVArchOpening& opening, TPropertyItemList* items, int32_t caption) {
+  std::vector<std::string> names;
+  if (TStyleStringList* list = opening.StyleList())
+    for (int32_t i = 0; i < list->Count(); ++i) names.push_back(list->Name(i));
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::sort(names.begin(), names.end(),
+            [&lower](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  AddStringListPropItem(items, caption, names, opening.GetStyleName(),
+                        [&opening](TPropertyItemList&, int32_t, const std::string& text) {
+                          opening.SetStyleName(text);
+                        },
+                        0);
 }
 
 // ---- what doors and windows share in their geometry ----

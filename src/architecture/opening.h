@@ -117,6 +117,10 @@ bool WallOpeningFit(TKVWalls& wall, TKVArchOpening& opening, bool force);
 // wall's join stamp is rebuilt against it; the count of openings fitted.
 int32_t FitOpeningsToWall(const EntRecord& wall);
 
+// The style row of a door's or window's properties: the drawing's style
+// names of its kind, sorted; choosing one gives the opening that style.
+void AddOpeningStyleItem(TKVArchOpening& opening, TPropertyItemList* items, int32_t caption);
+
 // ---- what doors and windows share in their geometry ----
 
 // A symbol name as a style stores it, without its extension.

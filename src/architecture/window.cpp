@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "architecture/arch_emit.h"
+#include "attributes/properties/property_item.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "database/object_lists.h"
@@ -735,6 +736,15 @@ void TKVWindow::GenerateEntities() {
   mat4 id;
   setident(id);
   EmitPlanLine(p0, p1, p0.z, props, EmitTarget{id, &ObjectSink, this});
+}
+
+void TKVWindow::AddPropertyItems(TPropertyItemList* items) {
+  TKVArchOpening::AddPropertyItems(items);
+  if (!items) return;
+  AddOpeningStyleItem(*this, items, -1667);
+  AddBoolPropItem(items, -1817, &Rec.centred, -1818, -1819);
+  AddPropItem(items, kPropByte, -1749, &Rec.kind6);
+  AddPropItem(items, kPropByte, -1750, &Rec.kind7);
 }
 
 bool BuildWindowGeometry(TKVWindow& window, point p1, point p2, double baseElevation, bool generate, point p3) {
