@@ -23,6 +23,7 @@
 #include "database/upcalls.h"
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
+#include "styles/hatch/hatch_patterns.h"
 
 namespace krvn {
 
@@ -283,6 +284,13 @@ void TfSmartWallStyle::BuildPages() {
 void TfSmartWallStyle::ShowSettings() {
   // Lines that take the current settings show them.
   FScratchAttr = StateRec.props;
+  // The patterns a cavity can take: the hatch folder's files and the
+  // drawing's stored patterns, sorted. A name typed in stays possible.
+  std::vector<std::string> names;
+  ListHatchPatterns(names, true, true);
+  const QSignalBlocker quiet(HatchComboBox);
+  HatchComboBox->clear();
+  for (const std::string& name : names) HatchComboBox->addItem(Cp1252ToQString(name));
 }
 
 void TfSmartWallStyle::FillCavityLists() {

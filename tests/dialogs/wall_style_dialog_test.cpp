@@ -10,6 +10,7 @@
 
 #include "dialogs/style_dialog_fixture.h"
 #include "dialogs/wall_style_dialog.h"
+#include "styles/hatch/hatch_patterns.h"
 
 namespace krvn::test {
 namespace {
@@ -206,6 +207,20 @@ TEST_F(WallStyleDialogTest, ApplyIsOneUndoStep) {
   EXPECT_EQ(State(), before);
   buf.RedoStep();
   EXPECT_EQ(State(), after);
+}
+
+// The pattern list holds the drawing's stored patterns among the files of
+// the hatch folder; a cavity's pattern shows as the chosen entry.
+TEST_F(WallStyleDialogTest, ThePatternListNamesTheStoredPatterns) {
+  THatchHeader h;
+  h.space = &space;
+  h.name = "BRICKWORK";
+  ASSERT_TRUE(AppendHatchHeader(&space, h));
+  TfSmartWallStyle& d = Open();
+  const int at = d.HatchComboBox->findText("BRICKWORK", Qt::MatchFixedString);
+  EXPECT_GE(at, 0);
+  for (int i = 1; i < d.HatchComboBox->count(); ++i)
+    EXPECT_LE(d.HatchComboBox->itemText(i - 1).compare(d.HatchComboBox->itemText(i), Qt::CaseInsensitive), 0);
 }
 
 }  // namespace
