@@ -203,15 +203,26 @@ void TKVArch::AfterDraw(bool regenerate) {
     EntRecord owner;
     if (!ReadEntityRecord(owner, other->entAddr, space, false)) continue;
     if (!lyr_ontest(owner.layer, space)) continue;
+    other->EdgesChanged = 0;
     Display().EntDrawMode(owner, 0);
     other->ClearEntities(false, false);
     other->GenerateEntities();
-    other->EdgesChanged = 0;
     Display().EntDrawMode(owner, 1);
   }
 }
 
 void TKVArch::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
+  // A wall whose edges changed while nothing drew it (an opening that Undo
+  // took out draws nothing itself) shows its outline as the edges are now.
+  // Whoever erases a changed wall clears the flag first, so that the erase
+  // takes off what the screen shows. The flag stays for AfterDraw, which
+  // brings the neighbours along.
+  TKVAddrSpace* space = Drawing();
+  if (IsWall() && EdgesChanged && !MarkedInBatch && !isnil(entAddr) && space &&
+      space == ActiveAddrSpace()) {
+    ClearEntities(false, false);
+    GenerateEntities();
+  }
   TKVEntityObj::Draw(e, ctx, regen);
   AfterDraw(false);
 }

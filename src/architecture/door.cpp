@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "architecture/arch_emit.h"
+#include "attributes/properties/property_item.h"
 #include "architecture/wall_edges.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
@@ -26,20 +27,6 @@ namespace {
 point P(double x, double y, double z) { return point{x, y, z}; }
 point Add(point a, double dx, double dy, double dz) { return point{a.x + dx, a.y + dy, a.z + dz}; }
 point MidX(point a, point b) { return point{(a.x + b.x) / 2, a.y, a.z}; }
-
-std::string WithoutExtension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
-}
-
-bool SymbolPresent(TKVAddrSpace* space, const std::string& name) {
-  if (!space || name.empty()) return false;
-  lgl_addr addr = NilAddr();
-  sym_findadr(space, WithoutExtension(name), addr);
-  return !isnil(addr);
-}
 
 // One generation: the style copy, the instance, the placement.
 class DoorBuilder {
@@ -328,9 +315,9 @@ void DoorBuilder::Knob(point k, const mat4& m, bool mirror) {
   cattran(pl, k.x, k.y, k.z);
   catmat(pl, m);
   const EntProps props = Model(s_.knob);
-  if (s_.knobUserDefined && SymbolPresent(owner_ ? AddrSpaceFromId(owner_->entSpace) : nullptr,
+  if (s_.knobUserDefined && OpeningSymbolPresent(owner_ ? AddrSpaceFromId(owner_->entSpace) : nullptr,
                                           s_.knobSymbol3D.str())) {
-    EmitSymbol(WithoutExtension(s_.knobSymbol3D.str()), pl, props, T(pl));
+    EmitSymbol(OpeningSymbolName(s_.knobSymbol3D.str()), pl, props, T(pl));
     return;
   }
   EntRecord e;
@@ -701,7 +688,7 @@ void TKVDoor::ReportSymbols(const std::function<void(const std::string&)>& repor
   const DoorStyleRecord s = GetStyleRecord();
   TKVAddrSpace* space = Drawing();
   for (const std::string& name : {s.doorSymbol3D.str(), s.doorSymbol2D.str(), s.knobSymbol3D.str()})
-    if (SymbolPresent(space, name)) report(WithoutExtension(name));
+    if (OpeningSymbolPresent(space, name)) report(OpeningSymbolName(name));
 }
 
 double TKVDoor::OpeningHeight() { return GetStyleRecord().doorHeight; }
@@ -772,6 +759,17 @@ void TKVDoor::GenerateEntities() {
   EmitPlanLine(p0, p1, p0.z, props, EmitTarget{id, &ObjectSink, this});
 }
 
+void TKVDoor::AddPropertyItems(TPropertyItemList* items) {
+  TKVArchOpening::AddPropertyItems(items);
+  if (!items) return;
+  AddOpeningStyleItem(*this, items, -1666);
+  AddBoolPropItem(items, -1574, &Rec.pickSide, -1756, -1755);
+  AddBoolPropItem(items, -1817, &Rec.centred, -1818, -1819);
+  AddEntPropItem(items, -1728, -1754, [this](TKRVNMenuItem&) { ReverseDirection(); });
+  AddPropItem(items, kPropByte, 4986, &Rec.kind6);
+  AddPropItem(items, kPropByte, 4987, &Rec.kind7);
+}
+
 bool BuildDoorGeometry(TKVDoor& door, point p1, point p2, double baseElevation, bool generate, point p3) {
   DoorStyleRecord s = door.GetStyleRecord();
   DoorInstance inst;
@@ -781,14 +779,10 @@ bool BuildDoorGeometry(TKVDoor& door, point p1, point p2, double baseElevation, 
   inst.planOpening = door.PlanOpening();
   inst.modelOpening = door.ModelOpening();
   inst.elevation = baseElevation;
-  const double len = std::sqrt(pnt_distsq(p1, p2));
-  if (!(len > 1e-10)) return false;
-  const double t = std::sqrt(dis_from_line(p1, p2, p3));
-  if (!(t > 1e-10)) return false;
-  if (crossz(p1, p2, p3) < 0) {
-    std::swap(p1, p2);
-    inst.hingeAtEnd = inst.hingeAtEnd ? 0 : 1;
-  }
+  double len = 0, t = 0;
+  bool swapped = false;
+  if (!OpeningSpanFromPicks(p1, p2, p3, len, t, swapped)) return false;
+  if (swapped) inst.hingeAtEnd = inst.hingeAtEnd ? 0 : 1;
   TKVAddrSpace* space = door.Drawing() ? door.Drawing() : ActiveAddrSpace();
   double w = len, h = s.doorHeight;
   if (s.doorUserDefined) {
@@ -800,14 +794,11 @@ bool BuildDoorGeometry(TKVDoor& door, point p1, point p2, double baseElevation, 
       s.doorUserDefined = 0;
     }
   }
-  if (s.knobUserDefined && !SymbolPresent(space, s.knobSymbol3D.str())) s.knobUserDefined = 0;
-  if (s.doorUserDefined2D && !SymbolPresent(space, s.doorSymbol2D.str())) s.doorUserDefined2D = 0;
+  if (s.knobUserDefined && !OpeningSymbolPresent(space, s.knobSymbol3D.str())) s.knobUserDefined = 0;
+  if (s.doorUserDefined2D && !OpeningSymbolPresent(space, s.doorSymbol2D.str())) s.doorUserDefined2D = 0;
   mat4 m;
-  setrotate(m, std::atan2(p2.y - p1.y, p2.x - p1.x), 2);
-  const double z0 = door.Rec.sillRef ? p1.z : p1.z - h;
-  cattran(m, p1.x, p1.y, z0);
-  const point a[4] = {point{0, 0, 0}, point{w, 0, 0}, point{w, t, 0}, point{0, t, 0}};
-  const point b[4] = {point{0, 0, h}, point{w, 0, h}, point{w, t, h}, point{0, t, h}};
+  point a[4], b[4];
+  OpeningBoxPlacement(p1, p2, door.Rec.sillRef != 0, w, t, h, m, a, b);
   if (generate) GenerateDoor(s, inst, a, b, m, &door);
   return true;
 }
@@ -819,19 +810,13 @@ void GenerateDoor(DoorStyleRecord style, DoorInstance inst, const point (&a)[4],
 
 bool DoorSymbolSize(const std::string& name, const DoorStyleRecord& style, TKVAddrSpace* space, double& width,
                     double& thickness, double& height) {
-  width = thickness = height = 0;
-  SymRec r;
-  if (!space || name.empty() || !FindSymbolByName(space, WithoutExtension(name), r)) return false;
-  const point lo = r.extmin, hi = r.extmax;
-  width = hi.x - lo.x;
-  thickness = hi.y - lo.y;
-  height = hi.z - lo.z;
-  if (style.doHeader) height += style.headerThickness;
-  if (style.doSill) height += style.sillThickness;
+  if (!OpeningSymbolBox(space, name, width, thickness, height)) return false;
   const int32_t type = style.doorType;
   if (type == 1 || type == 2 || type == 4) width *= 2;
   if (type == 3) width *= 4;
-  if (style.doJamb && style.doJambIn) width += 2 * style.jambThickness;
+  AddOpeningSymbolFrame({style.doHeader != 0, style.headerThickness, style.doSill != 0, style.sillThickness,
+                         style.doJamb && style.doJambIn, style.jambThickness},
+                        width, height);
   return true;
 }
 

@@ -33,6 +33,7 @@ class TKVDoor : public TKVArchOpening {
   void SaveToEntity(EntRecord& e) override;
   void UpdateEntity(EntRecord& e) override;
   void GenerateEntities() override;
+  void AddPropertyItems(TPropertyItemList* items) override;
   void ReportSymbols(const std::function<void(const std::string& symbolName)>& report) override;
   double OpeningHeight() override;
   bool HasFixedWidth() override;

@@ -1,28 +1,20 @@
 #include "architecture/door_command.h"
 
-#include <cmath>
-#include <cstring>
+#include <string>
 
 #include "architecture/door.h"
-#include "architecture/wall_edges.h"
-#include "commands/cursor_snap.h"
+#include "architecture/arch_emit_props_menu.h"
+#include "architecture/door_swing.h"
+#include "architecture/opening_settings.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
-#include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
-#include "database/entity_init.h"
-#include "database/entity_store.h"
-#include "database/layers.h"
-#include "database/stored_entity.h"
-#include "database/undo_buffer.h"
-#include "dialogs/door_style_dialog.h"
-#include "display/line_output.h"
-#include "display/redraw.h"
-#include "geometry/vectors.h"
 #include "database/export_registry.h"
+#include "dialogs/door_style_dialog.h"
+#include "geometry/vectors.h"
 
 namespace krvn {
 
@@ -38,52 +30,18 @@ constexpr int32_t kPromptSide = 921;
 constexpr int32_t kMsgHingeSet = 5025;
 constexpr int32_t kKeyShiftF3 = kKeyShiftF1 + 2;
 
-struct Preview {
-  ObjectId door = 0;
-  EntRecord templ{};
-};
+TKVDoor* DoorOf(const OpeningCommandState& s) { return dynamic_cast<TKVDoor*>(OpeningOf(s)); }
 
-Preview& ThePreview() {
-  static Preview p;
-  return p;
+bool CheckDoor(TKVArchOpening& o, point p1, point p2, point p3) {
+  auto* d = dynamic_cast<TKVDoor*>(&o);
+  return d && BuildDoorGeometry(*d, p1, p2, SavevarZBase(), false, p3);
 }
 
-TKVDoor* DoorOf(const DoorCommandState& s) { return dynamic_cast<TKVDoor*>(ObjectFromId(s.door)); }
+const OpeningCommandKind kDoorKind{kEntDoor, kMsgDoorCannotBuild, &SyncDoorFromSettings, &CheckDoor};
 
-void EndPreview(DoorCommandState& s) {
-  if (s.dragging) drag_mode = 0;
-  s.dragging = 0;
-  SetOpeningPreview(0, nullptr);
-}
+bool HingeAtFirst() { return SvPickOpeningByEdges() ? SvHingeAtFirstPickEdges() : SvHingeAtFirstPickCentre(); }
 
-// Every way out of the command lets the template door go.
-void FreeDoor(DoorCommandState& s) {
-  EndPreview(s);
-  if (TKVEntityObj* d = ObjectFromId(s.door)) objent_free(d);
-  s.door = 0;
-}
-
-void ResetPoints(DoorCommandState& s) {
-  if (TKVDoor* d = DoorOf(s)) d->points.Clear();
-  s.first = point{0, 0, 0};
-  EndPreview(s);
-  s.step = 1;
-}
-
-void DrawPreview(const point& pt, uint8_t draw) {
-  const Preview& p = ThePreview();
-  auto* d = dynamic_cast<TKVArchOpening*>(ObjectFromId(p.door));
-  if (!d || !draw) return;
-  const int32_t n = d->points.Count();
-  d->AddPoint(pt);
-  d->ClearEntities(false, false);
-  EntRecord e = p.templ;
-  ent_draw_dl(e, 1, false);
-  while (d->points.Count() > n) d->points.Delete(d->points.Count() - 1);
-  d->ClearEntities(false, false);
-}
-
-void Labels(DoorCommandState& s) {
+void Labels() {
   Lblsinit();
   lblsetti(1, 1305, SvPickOpeningByEdges());
   lblsetti(2, 1306, SvOpeningCentrePoint());
@@ -93,22 +51,19 @@ void Labels(DoorCommandState& s) {
     lblsetti(5, 1128, SvOpeningWallLayerSearch());
     if (!SvOpeningWallLayerSearch()) lblsetti(6, 1129, SvOpeningSearchAllLayers());
   }
-  const bool hinge = SvPickOpeningByEdges() ? SvHingeAtFirstPickEdges() : SvHingeAtFirstPickCentre();
+  const bool hinge = HingeAtFirst();
   lblsetti(8, 1398, hinge);
   lblsetti(9, 1399, !hinge);
-  lblsetti(13, 1309, false);
+  Lblseti(13, 1309);
+  Lblseti(14, 1393);
   lblson1();
-  (void)s;
 }
 
-int32_t Ask(DoorCommandState& s) {
-  if (s.subState != 1) {
-    FreeDoor(s);
-    s.subState = 0;
-    return kResultDone;
-  }
+int32_t Ask(OpeningCommandState& s) {
+  int32_t next = kResultDone;
+  if (OpeningServeSubState(s, next)) return next;
   SyncDoorFromSettings(s);
-  Labels(s);
+  Labels();
   wrtlvli(kCaptionDoor);
   if (s.showStyle) {
     ShowDoorStyleError();
@@ -118,90 +73,31 @@ int32_t Ask(DoorCommandState& s) {
   std::string prompt;
   if (s.step == 1) {
     if (d) d->points.Clear();
-    EndPreview(s);
-    const int32_t n = !SvPickOpeningByEdges() ? kPromptCentre
-                      : SvHingeAtFirstPickEdges() ? kPromptHingeEnd
-                                                  : kPromptOtherEnd;
+    OpeningEndPreview(s);
+    const int32_t n = !SvPickOpeningByEdges() ? kPromptCentre : SvHingeAtFirstPickEdges() ? kPromptHingeEnd
+                                                                                        : kPromptOtherEnd;
     prompt = msg_get(n) + ".";
   } else if (s.step == 2) {
-    const bool hinge = SvPickOpeningByEdges() ? SvHingeAtFirstPickEdges() : SvHingeAtFirstPickCentre();
-    prompt = msg_get(hinge ? kPromptOtherEnd : kPromptHingeEnd);
+    prompt = msg_get(HingeAtFirst() ? kPromptOtherEnd : kPromptHingeEnd);
     if (d && d->Rec.cutWalls) {
       prompt += msg_get(kMsgCutsWall);
-      SetOpeningPreview(s.door, &s.templ);
-      drag_mode = kDragOpening;
+      OpeningStartPreview(s);
     } else {
       prompt += ".";
     }
     s.dragging = 1;
   } else {
     prompt = msg_get(kPromptSide);
-    SetOpeningPreview(s.door, &s.templ);
-    drag_mode = kDragOpening;
-    s.dragging = 1;
+    OpeningStartPreview(s);
   }
   wrtmsg(prompt, true);
-  int32_t next = kResultDone;
   callGetpoint(0, &s.request, 0, &next);
   return next;
 }
 
-}  // namespace
-
-// The walls the new opening cut show the opening at once.
-void RedrawCutWalls() {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  for (TKVArch* o : ArchObjectsOf(space)) {
-    if (!o->IsWall() || !o->EdgesChanged) continue;
-    EntRecord w;
-    if (!ReadEntityRecord(w, o->entAddr, space, false)) continue;
-    ent_draw_dl(w, 0, false);
-    o->ClearEntities(false, false);
-    o->GenerateEntities();
-    o->EdgesChanged = 0;
-    ent_draw_dl(w, 1, false);
-  }
-}
-
-namespace {
-
-// The template's copy stored in the drawing, as one undo step; the template
-// starts over with no points.
-bool StoreDoor(DoorCommandState& s) {
-  TKVDoor* d = DoorOf(s);
-  if (!d) return false;
-  EndPreview(s);
-  TKVUndoBuf* undo = GetCurrentUndoBuf();
-  int32_t token = 0;
-  UndoBeginNested(undo, token);
-  lyr_endgroup(SavevarCurrentLayer());
-  EntRecord e = s.templ;
-  ent_setprops(StateRec.props, e);
-  EntObjectPart part = e.obj;
-  part.obj = d->Id();
-  e.obj = part;
-  const bool stored = ent_add2lyr(e, StateRec.props, SavevarCurrentLayer());
-  if (stored) {
-    point p0, p1;
-    d->points.GetPoint(0, p0);
-    d->points.GetPoint(1, p1);
-    if (samepnt2(p0, p1, 1e-12)) {
-      ent_del(e);
-    } else {
-      ent_draw_dl(e, 1, false);
-      RedrawCutWalls();
-    }
-  }
-  lyr_endgroup(SavevarCurrentLayer());
-  UndoEndNested(undo, token);
-  UndoSetStopPoint(undo);
-  d->points.Clear();
-  s.step = 1;
-  return stored;
-}
-
-void OnKey(DoorCommandState& s, int32_t key) {
+void OnKey(OpeningCommandState& s, int32_t key) {
   static constexpr OpeningSwitches kDoorSwitches{492, 493, -1326, -1327, &OpeningZAtSill, &SetOpeningZAtSill, false};
+  if (OpeningSubStateKey(s, key)) return;
   if (OpeningSwitchKey(key, kDoorSwitches)) return;
   switch (key) {
     case kKeyF1 + 7:
@@ -214,36 +110,23 @@ void OnKey(DoorCommandState& s, int32_t key) {
       wrtmsgi(kMsgHingeSet, true);
       break;
     }
-    case kKeyShiftF3:
-      ShowDoorStyleDialog();
-      break;
-    case kKeyExitCode:
-      if (s.step == 1)
-        s.subState = 0;
-      else
-        ResetPoints(s);
-      return;
-    default:
-      break;
+    case kKeyShiftF3: ShowDoorStyleDialog(); break;
+    case kKeyExitCode: OpeningExitKey(s); break;
+    default: break;
   }
 }
 
-void OnPoint(DoorCommandState& s, point p) {
+void OnPoint(OpeningCommandState& s, point p) {
   TKVDoor* d = DoorOf(s);
   if (!d) {
-    s.subState = 0;
+    s.subState = kOpeningEnd;
     return;
   }
-  const lgl_addr wallLayer = SvOpeningWallLayer();
-  const bool search = SvOpeningWallLayerSearch();
-  if ((!search && !lyr_writable(SavevarCurrentLayer(), ActiveAddrSpace())) ||
-      (search && !lyr_writable(wallLayer, ActiveAddrSpace()))) {
-    wrterri(kMsgLayerLocked, true);
-    return;
-  }
+  if (!OpeningLayersReady(s)) return;
   if (s.step == 1) {
     s.first = p;
     d->AddPoint(p);
+    d->points.GetPoint(0, s.picks[0]);
     TKVWalls* host = nullptr;
     if (d->JoinsWalls() && !d->FindHostWall(host)) {
       // No wall under the pick: the door waits for a pick on one.
@@ -256,43 +139,30 @@ void OnPoint(DoorCommandState& s, point p) {
   }
   if (s.step == 2) {
     if (samepnt2(p, s.first, 1e-12) || (d->HasFixedWidth() && d->FixedWidth() <= 1e-12)) {
-      ResetPoints(s);
+      OpeningRestart(s);
       wrterri(kMsgDoorSamePoint, true);
       return;
     }
     d->AddPoint(p);
+    d->points.GetPoint(1, s.picks[1]);
     if (d->Rec.cutWalls) {
-      StoreDoor(s);
+      OpeningStore(s);
       return;
     }
     s.step = 3;
     return;
   }
   d->AddPoint(p);
-  point p0, p1, p2;
-  d->points.GetPoint(0, p0);
-  d->points.GetPoint(1, p1);
-  d->points.GetPoint(2, p2);
-  if (d->Rec.centred) p0 = point{2 * p0.x - p1.x, 2 * p0.y - p1.y, p0.z};
-  if (BuildDoorGeometry(*d, p0, p1, SavevarZBase(), false, p2)) {
-    StoreDoor(s);
-  } else {
-    wrterri(kMsgDoorCannotBuild, true);
-    ResetPoints(s);
-  }
+  d->points.GetPoint(2, s.picks[2]);
+  s.complete = 1;
+  OpeningFinishFree(s, kDoorKind);
 }
 
 }  // namespace
 
-void SetOpeningPreview(ObjectId door, const EntRecord* templ) {
-  Preview& p = ThePreview();
-  p.door = door;
-  if (templ) p.templ = *templ;
-}
-
 void ShowDoorStyleError() { wrterr(msg_get(kMsgStyleIs) + SavevarDoorStyle(), true); }
 
-void SyncDoorFromSettings(DoorCommandState& s) {
+void SyncDoorFromSettings(OpeningCommandState& s) {
   TKVDoor* d = DoorOf(s);
   if (!d) return;
   d->Rec.wallHosted = 1;
@@ -304,35 +174,30 @@ void SyncDoorFromSettings(DoorCommandState& s) {
   const DoorStyleRecord style = d->GetStyleRecord();
   d->PlanOpening() = static_cast<uint8_t>(style.percentOpen2D & 0xff);
   d->ModelOpening() = static_cast<uint8_t>(style.percentOpen3D & 0xff);
-  d->HingeAtEnd() = (SvPickOpeningByEdges() ? SvHingeAtFirstPickEdges() : SvHingeAtFirstPickCentre()) ? 1 : 0;
+  d->HingeAtEnd() = HingeAtFirst() ? 1 : 0;
 }
 
 int32_t DoorCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(DoorCommandState));
+    MState().local_size = static_cast<int32_t>(sizeof(OpeningCommandState));
     return kResultDone;
   }
-  DoorCommandState& s = *static_cast<DoorCommandState*>(*record);
+  OpeningCommandState& s = *static_cast<OpeningCommandState*>(*record);
   if (action == kActionCancel) {
-    FreeDoor(s);
-    s.subState = 0;
+    OpeningFree(s);
+    s.subState = kOpeningEnd;
     return kResultDone;
   }
   if (action == kActionEnter) {
-    std::memset(&s, 0, sizeof s);
-    s.subState = 1;
-    s.step = 1;
-    auto made = TKVDoor::NewObject(nullptr, kEntDoor);
-    s.door = made.release()->Id();
-    EntInitDefault(s.templ, kEntDoor, s.door);
-    s.showStyle = 1;
+    OpeningEnter(s, kDoorKind);
     return Ask(s);
   }
-  const PointRequest& req = s.request;
-  if (req.kind == 0) {
-    OnPoint(s, point{req.point[0], req.point[1], req.point[2]});
-  } else {
-    OnKey(s, req.key);
+  if (!OpeningSubStateReturn(s)) {
+    const PointRequest& req = s.request;
+    if (req.kind == 0)
+      OnPoint(s, point{req.point[0], req.point[1], req.point[2]});
+    else
+      OnKey(s, req.key);
   }
   return Ask(s);
 }
@@ -343,7 +208,8 @@ void menuDoor(int32_t* next) {
 
 void RegisterDoorStates() {
   RegisterStateProc(kMenuDoor, &DoorCommand);
-  set_drag_routine(kDragOpening, &DrawPreview);
+  RegisterDoorSwingStates();
+  RegisterEntPropsMenu();
   KRVN_REGISTER_EXPORT("menuDoor", &menuDoor, "void menuDoor(int32_t* next)");
 }
 
@@ -369,16 +235,6 @@ bool OpeningSwitchKey(int32_t key, const OpeningSwitches& sw) {
       on = sw.sill();
       msgtoggle(on, sw.sillOn, sw.sillOff);
       sw.setSill(on);
-      return true;
-    case kKeyF1 + 4:
-      if (SvCutWallWithOpening()) {
-        SetSvOpeningWallLayerSearch(!SvOpeningWallLayerSearch());
-        if (SvOpeningWallLayerSearch()) {
-          if (isnil(SvOpeningWallLayer())) SetSvOpeningWallLayer(SavevarCurrentLayer());
-        } else {
-          wrtmsgi(SvOpeningSearchAllLayers() ? 4127 : 4128, true);
-        }
-      }
       return true;
     case kKeyF1 + 5:
       if (!sw.allLayersNeedsCut || (SvCutWallWithOpening() && !SvOpeningWallLayerSearch())) {

@@ -1,10 +1,13 @@
 #include "architecture/opening.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "architecture/wall_edges.h"
+#include "attributes/properties/property_item.h"
+#include "styles/arch/style_lists.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
@@ -21,6 +24,7 @@
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
+#include "layers_symbols/symbol_table.h"
 
 namespace krvn {
 
@@ -534,6 +538,80 @@ int32_t FitOpeningsToWall(const EntRecord& wallRec) {
     ++count;
   }
   return count;
+}
+
+void AddOpeningStyleItem(TKVArchOpening& opening, TPropertyItemList* items, int32_t caption) {
+  std::vector<std::string> names;
+  if (TStyleStringList* list = opening.StyleList())
+    for (int32_t i = 0; i < list->Count(); ++i) names.push_back(list->Name(i));
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::sort(names.begin(), names.end(),
+            [&lower](const std::string& a, const std::string& b) { return lower(a) < lower(b); });
+  AddStringListPropItem(items, caption, names, opening.GetStyleName(),
+                        [&opening](TPropertyItemList&, int32_t, const std::string& text) {
+                          opening.SetStyleName(text);
+                        },
+                        0);
+}
+
+// ---- what doors and windows share in their geometry ----
+
+std::string OpeningSymbolName(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of("\\/");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+bool OpeningSymbolPresent(TKVAddrSpace* space, const std::string& name) {
+  if (!space || name.empty()) return false;
+  lgl_addr addr = NilAddr();
+  sym_findadr(space, OpeningSymbolName(name), addr);
+  return !isnil(addr);
+}
+
+bool OpeningSymbolBox(TKVAddrSpace* space, const std::string& name, double& sx, double& sy, double& sz) {
+  sx = sy = sz = 0;
+  SymRec r;
+  if (!space || name.empty() || !FindSymbolByName(space, OpeningSymbolName(name), r)) return false;
+  const point lo = r.extmin, hi = r.extmax;
+  sx = hi.x - lo.x;
+  sy = hi.y - lo.y;
+  sz = hi.z - lo.z;
+  return true;
+}
+
+void AddOpeningSymbolFrame(const OpeningSymbolFrame& f, double& width, double& height) {
+  if (f.header) height += f.headerThickness;
+  if (f.sill) height += f.sillThickness;
+  if (f.jambsIn) width += 2 * f.jambThickness;
+}
+
+bool OpeningSpanFromPicks(point& p1, point& p2, point p3, double& length, double& thickness, bool& swapped) {
+  swapped = false;
+  length = std::sqrt(pnt_distsq(p1, p2));
+  if (!(length > 1e-10)) return false;
+  thickness = std::sqrt(dis_from_line(p1, p2, p3));
+  if (!(thickness > 1e-10)) return false;
+  if (crossz(p1, p2, p3) < 0) {
+    std::swap(p1, p2);
+    swapped = true;
+  }
+  return true;
+}
+
+void OpeningBoxPlacement(point p1, point p2, bool bySill, double w, double t, double h, mat4& m, point (&a)[4],
+                         point (&b)[4]) {
+  setrotate(m, std::atan2(p2.y - p1.y, p2.x - p1.x), 2);
+  cattran(m, p1.x, p1.y, bySill ? p1.z : p1.z - h);
+  const point lo[4] = {point{0, 0, 0}, point{w, 0, 0}, point{w, t, 0}, point{0, t, 0}};
+  for (int i = 0; i < 4; ++i) {
+    a[i] = lo[i];
+    b[i] = point{lo[i].x, lo[i].y, h};
+  }
 }
 
 }  // namespace krvn

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "architecture/walls.h"
@@ -115,5 +116,38 @@ bool WallOpeningFit(TKVWalls& wall, TKVArchOpening& opening, bool force);
 // The one-wall form of the opening fit: every opening of the drawing with the
 // wall's join stamp is rebuilt against it; the count of openings fitted.
 int32_t FitOpeningsToWall(const EntRecord& wall);
+
+// The style row of a door's or window's properties: the drawing's style
+// names of its kind, sorted; choosing one gives the opening that style.
+void AddOpeningStyleItem(TKVArchOpening& opening, TPropertyItemList* items, int32_t caption);
+
+// ---- what doors and windows share in their geometry ----
+
+// A symbol name as a style stores it, without its extension.
+std::string OpeningSymbolName(const std::string& name);
+bool OpeningSymbolPresent(TKVAddrSpace* space, const std::string& name);
+// The extents of a door's or window's 3D symbol in the drawing; false with
+// all three 0 when the drawing has no such symbol.
+bool OpeningSymbolBox(TKVAddrSpace* space, const std::string& name, double& sx, double& sy, double& sz);
+// The frame parts a symbol's opening adds: header and sill on the height,
+// the inner jambs on the width.
+struct OpeningSymbolFrame {
+  bool header;
+  double headerThickness;
+  bool sill;
+  double sillThickness;
+  bool jambsIn;
+  double jambThickness;
+};
+void AddOpeningSymbolFrame(const OpeningSymbolFrame& f, double& width, double& height);
+// The opening's span from two picks and the side pick: false for a zero
+// span or a side on its line. The ends are swapped (swapped set) so that
+// the side lies on the left.
+bool OpeningSpanFromPicks(point& p1, point& p2, point p3, double& length, double& thickness, bool& swapped);
+// The placement of the opening's box w long, t deep, h high from p1 along
+// p1 p2, its base at p1's z (placed by the sill) or h below it; a and b the
+// box's bottom and top corners in its own frame.
+void OpeningBoxPlacement(point p1, point p2, bool bySill, double w, double t, double h, mat4& m, point (&a)[4],
+                         point (&b)[4]);
 
 }  // namespace krvn

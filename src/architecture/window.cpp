@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "architecture/arch_emit.h"
+#include "attributes/properties/property_item.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
 #include "database/object_lists.h"
@@ -27,19 +28,6 @@ point P(double x, double y, double z) { return point{x, y, z}; }
 point Add(point a, double dx, double dy, double dz) { return point{a.x + dx, a.y + dy, a.z + dz}; }
 point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
 
-std::string WithoutExtension(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  const size_t slash = name.find_last_of("\\/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
-}
-
-bool SymbolPresent(TKVAddrSpace* space, const std::string& name) {
-  if (!space || name.empty()) return false;
-  lgl_addr addr = NilAddr();
-  sym_findadr(space, WithoutExtension(name), addr);
-  return !isnil(addr);
-}
 
 using Quad = std::array<point, 4>;
 
@@ -308,7 +296,7 @@ void WindowBuilder::Sash(point q1, point q2, point q3, point q4, bool plan, bool
     settran(pl, q1.x, q1.y, q1.z);
     catrotabout(pl, Mid(q1, Add(q2, 0, ts, 0)), 2, pi);
     catmat(pl, modelM);
-    EmitSymbol(WithoutExtension(s_.sashSymbol3D.str()), pl, EntPropsModel(s_.sash), T(pl));
+    EmitSymbol(OpeningSymbolName(s_.sashSymbol3D.str()), pl, EntPropsModel(s_.sash), T(pl));
     return;
   }
   point i[4] = {q1, q2, q3, q4};
@@ -540,7 +528,7 @@ void WindowBuilder::PlanSymbol(const Quad& q, const Quad& a, const mat4& planM, 
     MirrorAboutMidY(pl, a[0], a[3]);
     MirrorAboutMidX(pl, a[0], a[1]);
     catmat(pl, symM);
-    EmitSymbol(WithoutExtension(s_.sashSymbol2D.str()), pl, EntPropsPlan(s_.glass), T(pl));
+    EmitSymbol(OpeningSymbolName(s_.sashSymbol2D.str()), pl, EntPropsPlan(s_.glass), T(pl));
     return;
   }
   if (!s_.doGlass2d || s_.doSash2d) return;
@@ -686,7 +674,7 @@ void TKVWindow::ReportSymbols(const std::function<void(const std::string&)>& rep
   const WindowStyleRecord s = GetStyleRecord();
   TKVAddrSpace* space = Drawing();
   for (const std::string& name : {s.sashSymbol3D.str(), s.sashSymbol2D.str()})
-    if (SymbolPresent(space, name)) report(WithoutExtension(name));
+    if (OpeningSymbolPresent(space, name)) report(OpeningSymbolName(name));
 }
 
 double TKVWindow::OpeningHeight() { return GetStyleRecord().windowHeight; }
@@ -750,6 +738,15 @@ void TKVWindow::GenerateEntities() {
   EmitPlanLine(p0, p1, p0.z, props, EmitTarget{id, &ObjectSink, this});
 }
 
+void TKVWindow::AddPropertyItems(TPropertyItemList* items) {
+  TKVArchOpening::AddPropertyItems(items);
+  if (!items) return;
+  AddOpeningStyleItem(*this, items, -1667);
+  AddBoolPropItem(items, -1817, &Rec.centred, -1818, -1819);
+  AddPropItem(items, kPropByte, -1749, &Rec.kind6);
+  AddPropItem(items, kPropByte, -1750, &Rec.kind7);
+}
+
 bool BuildWindowGeometry(TKVWindow& window, point p1, point p2, double baseElevation, bool generate, point p3) {
   WindowStyleRecord s = window.GetStyleRecord();
   WindowInstance inst;
@@ -758,11 +755,9 @@ bool BuildWindowGeometry(TKVWindow& window, point p1, point p2, double baseEleva
   inst.modelOpening = window.ModelOpening();
   inst.elevation = baseElevation;
   s.planElevation = baseElevation;
-  const double len = std::sqrt(pnt_distsq(p1, p2));
-  if (!(len > 1e-10)) return false;
-  const double t = std::sqrt(dis_from_line(p1, p2, p3));
-  if (!(t > 1e-10)) return false;
-  if (crossz(p1, p2, p3) < 0) std::swap(p1, p2);
+  double len = 0, t = 0;
+  bool swapped = false;
+  if (!OpeningSpanFromPicks(p1, p2, p3, len, t, swapped)) return false;
   TKVAddrSpace* space = window.Drawing() ? window.Drawing() : ActiveAddrSpace();
   double w = len, h = s.windowHeight;
   if (s.sashUserDefined) {
@@ -774,13 +769,10 @@ bool BuildWindowGeometry(TKVWindow& window, point p1, point p2, double baseEleva
       s.sashUserDefined = 0;
     }
   }
-  if (s.sashUserDefined2D && !SymbolPresent(space, s.sashSymbol2D.str())) s.sashUserDefined2D = 0;
+  if (s.sashUserDefined2D && !OpeningSymbolPresent(space, s.sashSymbol2D.str())) s.sashUserDefined2D = 0;
   mat4 m;
-  setrotate(m, std::atan2(p2.y - p1.y, p2.x - p1.x), 2);
-  const double z0 = window.Rec.sillRef ? p1.z : p1.z - h;
-  cattran(m, p1.x, p1.y, z0);
-  const point a[4] = {point{0, 0, 0}, point{w, 0, 0}, point{w, t, 0}, point{0, t, 0}};
-  const point b[4] = {point{0, 0, h}, point{w, 0, h}, point{w, t, h}, point{0, t, h}};
+  point a[4], b[4];
+  OpeningBoxPlacement(p1, p2, window.Rec.sillRef != 0, w, t, h, m, a, b);
   if (generate) GenerateWindow(s, inst, a, b, m, &window);
   return true;
 }
@@ -793,21 +785,17 @@ void GenerateWindow(WindowStyleRecord style, WindowInstance inst, const point (&
 
 bool WindowSymbolSize(const std::string& name, const WindowStyleRecord& style, TKVAddrSpace* space, double& width,
                       double& thickness, double& height) {
-  SymRec r;
-  if (!space || name.empty() || !FindSymbolByName(space, WithoutExtension(name), r)) return false;
-  const point lo = r.extmin, hi = r.extmax;
-  const double sx = hi.x - lo.x, sy = hi.y - lo.y, sz = hi.z - lo.z;
+  double sx = 0, sz = 0;
+  if (!OpeningSymbolBox(space, name, sx, thickness, sz)) return false;
   const int32_t q = std::max<int32_t>(1, style.quantity);
   const double jt = style.jambThickness;
-  thickness = sy;
   width = q * sx + (q - 1) * 2 * jt;
   const int32_t type = style.windowType;
   if (type == 1 || type == 5) width *= 2;
-  if (style.doJamb && style.doJambIn) width += 2 * jt;
-  height = sz;
-  if (type == 4) height *= 2;
-  if (style.doHeader) height += style.headerThickness;
-  if (style.doSill) height += style.sillThickness;
+  height = type == 4 ? 2 * sz : sz;
+  AddOpeningSymbolFrame({style.doHeader != 0, style.headerThickness, style.doSill != 0, style.sillThickness,
+                         style.doJamb && style.doJambIn, jt},
+                        width, height);
   return true;
 }
 

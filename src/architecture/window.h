@@ -30,6 +30,7 @@ class TKVWindow : public TKVArchOpening {
   bool HasParts() override { return CanConvert(); }
   void UpdateEntity(EntRecord& e) override;
   void GenerateEntities() override;
+  void AddPropertyItems(TPropertyItemList* items) override;
   void ReportSymbols(const std::function<void(const std::string& symbolName)>& report) override;
   double OpeningHeight() override;
   bool HasFixedWidth() override;

@@ -208,6 +208,17 @@ constexpr SettingDefault kSvDefaults[] = {
     U8(1285, 1),
     U8(1286, 0),
     U8(1287, 0),
+    // The door-swing command's settings.
+    U8(1296, 1),
+    U8(1297, 0),
+    U8(1298, 0),
+    U8(1299, 0),
+    I32(1556, 0),
+    F64(1560, 1.5707963267948966),
+    F64(1568, 48.0),
+    F64(1576, 2560.0),
+    I32(1584, 2),
+    I32(1588, 1),
 };
 
 // Savevar, stored part. Computed, copied and INI-driven fields are set by

@@ -34,6 +34,10 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/drawing_texts.h"
+#include "database/iteration_modes.h"
+#include "database/object_lists.h"
+#include "database/object_entities.h"
+#include "database/object_regen.h"
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
@@ -458,10 +462,43 @@ void TStyleDialog::FormClose() {
   if (FChanged) UpdateDrawing();
 }
 
+namespace {
+
+// Every object entity of the kind in the active drawing: erased, rebuilt
+// from its style, drawn again. The walk reads records without their
+// objects; each one's live object comes from the drawing's registry.
+void RegenerateKind(int32_t kind) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space || !space->objects) return;
+  ForEachEntityOfKind(kind, [space](EntRecord& e) {
+    TKVEntityObj* obj = space->objects->ObjectOf(e.addr);
+    if (!obj) return;
+    EntObjectPart part = e.obj;
+    part.obj = obj->Id();
+    e.obj = part;
+    Display().EntDrawDl(e, 0, true);
+    obj->RebuildIfNeeded(e, false);
+    Display().EntDrawDl(e, 1, true);
+  });
+}
+
+}  // namespace
+
 void TStyleDialog::UpdateDrawing() {
-  // The objects that use a style regenerate when they are drawn: a full
-  // redraw brings every one of them up to date.
-  SetDrawingChanged(kRedrawAllFlags, false);
+  // Generated entities are kept until their object regenerates: a door or
+  // window style regenerates every door or window, then the walls whose
+  // openings may have changed size; a wall style redraws the walls and the
+  // openings in them.
+  if (!Read_Ini_Bool("General", "New Smart Object Generation", true)) {
+    SetDrawingChanged(kRedrawAllFlags, false);
+    return;
+  }
+  if (kind_.kind == kEntDoor || kind_.kind == kEntWindow) {
+    RegenerateKind(kind_.kind);
+    RegenerateKind(kEntWall);
+  } else {
+    RedrawArchObjects();
+  }
 }
 
 // ---- the list ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QTabWidget>
 #include <algorithm>
@@ -23,6 +24,10 @@
 #include "database/upcalls.h"
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "core/palette.h"
+#include "dialogs/colour_palette_dialog.h"
+#include "platform/qt_colour.h"
 
 namespace krvn {
 
@@ -240,6 +245,18 @@ void TfSmartWallStyle::BuildPages() {
   for (int32_t i = 0; i < kFillPatterns; ++i) ComboPattern->addItem(Caption(kMsgPatternFirst + i));
   ChkFillEntColor = Check(GrpFill, kMsgWallLineBox);
   ChkPatternEntColor = Check(GrpFill, kMsgWallLineBox);
+  auto panel = [this](QGroupBox* group, int32_t which) {
+    auto* b = new QPushButton(group);
+    b->setFlat(true);
+    b->setAutoFillBackground(true);
+    b->setFixedSize(40, 20);
+    Grid(group)->addWidget(b, NextRowOf(Grid(group)), 1);
+    connect(b, &QPushButton::clicked, this, [this, which] { ColourPanelClick(which); });
+    return b;
+  };
+  PHatchColor = panel(HatchSettingsGroup, 0);
+  PSolidClr = panel(GrpFill, 1);
+  PPatternClr = panel(GrpFill, 2);
 
   // The covers page.
   page = AddPage(5617);
@@ -283,6 +300,13 @@ void TfSmartWallStyle::BuildPages() {
 void TfSmartWallStyle::ShowSettings() {
   // Lines that take the current settings show them.
   FScratchAttr = StateRec.props;
+  // The patterns a cavity can take: the hatch folder's files and the
+  // drawing's stored patterns, sorted. A name typed in stays possible.
+  std::vector<std::string> names;
+  ListHatchPatterns(names, true, true);
+  const QSignalBlocker quiet(HatchComboBox);
+  HatchComboBox->clear();
+  for (const std::string& name : names) HatchComboBox->addItem(Cp1252ToQString(name));
 }
 
 void TfSmartWallStyle::FillCavityLists() {
@@ -427,6 +451,21 @@ void TfSmartWallStyle::CBNHatchFillCavityChange(QObject* sender) {
   RefreshState();
 }
 
+void TfSmartWallStyle::ColourPanelClick(int32_t which) {
+  if (!FEditStyle || busy_) return;
+  WallLineRecord& r = Edit().LineRec(CurrentCavity());
+  int32_t colour = which == 0 ? r.hatchColor : which == 1 ? r.fillColor : r.patternColor;
+  const bool chosen = AskColour ? AskColour(colour) : PickPaletteColor(2, colour);
+  if (!chosen) return;
+  if (which == 0)
+    r.hatchColor = colour;
+  else if (which == 1)
+    r.fillColor = colour;
+  else
+    r.patternColor = colour;
+  ValueChanged(nullptr);
+}
+
 void TfSmartWallStyle::CBNCoversChange(int32_t kind, int32_t what) {
   if (!FEditStyle) return;
   WallStyleSettings& s = Edit().Settings();
@@ -484,6 +523,21 @@ void TfSmartWallStyle::DialogRefreshState() {
   const bool angle = hatch && !r.matchWallAngle;
   HatchAngle->setEnabled(angle);
   LabelAngle->setEnabled(angle);
+  // The hatch panel shows colour 1 for a colour that shows black.
+  const int32_t hatchColour = r.hatchColor;
+  uint32_t shown = ClrDisplayRGB(hatchColour);
+  if (shown == 0) shown = ClrDisplayRGB(1);
+  const int32_t fillColour = r.fillColor, patternColour = r.patternColor;
+  const std::pair<QPushButton*, uint32_t> panels[] = {
+      {PHatchColor, shown}, {PSolidClr, ClrDisplayRGB(fillColour)}, {PPatternClr, ClrDisplayRGB(patternColour)}};
+  for (const auto& [b, rgb] : panels) {
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Button, platform::ToQColor(rgb));
+    b->setPalette(pal);
+  }
+  PHatchColor->setVisible(!r.doEntHatchClr);
+  PSolidClr->setVisible(!r.doEntFillClr);
+  PPatternClr->setVisible(!r.doEntPatternClr);
   ShowOverallWidth();
 }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "dialogs/arch_style_dialog.h"
 
@@ -62,6 +63,14 @@ class TfSmartWallStyle : public TStyleDialog {
   QComboBox* ComboPattern = nullptr;
   TStyleCheckBox* ChkFillEntColor = nullptr;
   TStyleCheckBox* ChkPatternEntColor = nullptr;
+  // The colour panels of the hatch, the solid fill and the fill pattern;
+  // each is hidden while its wall-line box is checked.
+  QPushButton* PHatchColor = nullptr;
+  QPushButton* PSolidClr = nullptr;
+  QPushButton* PPatternClr = nullptr;
+  // Asks a colour (the palette dialog in mode 2); tests put their answer
+  // in its place.
+  std::function<bool(int32_t& colour)> AskColour;
   // Covers page: per face kind (covers, caps, openings) the inside,
   // outside and assigned buttons, the cavity list and the material list.
   struct FaceKindControls {
@@ -83,6 +92,9 @@ class TfSmartWallStyle : public TStyleDialog {
   void CBControlChange();
   void CBNLineChange(QObject* sender);
   void CBNHatchFillCavityChange(QObject* sender);
+  // A click on a colour panel: the cavity's hatch (0), fill (1) or pattern
+  // (2) colour.
+  void ColourPanelClick(int32_t which);
   // kind 0 covers, 1 caps, 2 openings; what: 0 inside, 1 outside,
   // 2 assigned, 3 the cavity list, 4 the material list, -1 none.
   void CBNCoversChange(int32_t kind, int32_t what);

@@ -13,7 +13,10 @@
 #include "database/entity_init.h"
 #include "geometry/view_pixel.h"
 #include "database/object_lists.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "edit2d/style_replace.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"
 #include "support/command_driver.h"
@@ -141,6 +144,54 @@ TEST_F(DoorCommandTest, AFreeDoorTakesAThirdPickAndRefusesAFlatOne) {
   Click(300, 500);
   Click(100, 560);
   EXPECT_EQ(Doors(), 1u);
+}
+
+// F5 chooses the wall layer, Shift+F4 replaces styles; each returns to the
+// first pick. A wall layer that is off asks first; no switches the search
+// off and the door is placed as before.
+TEST_F(DoorCommandTest, TheWallLayerChoiceTheQuestionAndTheStyleReplacement) {
+  LyrRecord walls = NewLayer();
+  SetLyrName(walls, "WALLS");
+  lyr_put(walls);
+  const int32_t idle = Depth();
+  Start();
+  const int32_t placing = Depth();
+  FnKey(5);
+  EXPECT_TRUE(SvOpeningWallLayerSearch());
+  EXPECT_GT(Depth(), placing) << "the layer is asked for";
+  TypeInField(GetFullLayerName(walls));
+  EXPECT_EQ(Depth(), placing);
+  EXPECT_TRUE(eq_lgl_addr(SvOpeningWallLayer(), walls.addr));
+  SetSvOpeningWallLayer(layer.addr);
+
+  int32_t asked = -1;
+  SetStyleReplaceAsk([&](int32_t& kind, std::string&, std::string&) {
+    asked = kind;
+    return false;
+  });
+  FnKey(14);  // Shift+F4
+  EXPECT_EQ(asked, kEntDoor);
+  SetStyleReplaceAsk(nullptr);
+  if (Depth() > placing) Exit();  // the replacement waits for a selection
+  EXPECT_EQ(Depth(), placing);
+
+  LyrRecord wallLayer = ReadLayer(layer.addr);
+  wallLayer.on = 0;
+  lyr_put(wallLayer);
+  sink.writes.clear();
+  Click(200, 200);
+  EXPECT_EQ(Prompts().back(), 1649) << "the question";
+  EXPECT_EQ(Doors(), 0u);
+  FnKey(6);  // no
+  EXPECT_FALSE(SvOpeningWallLayerSearch());
+  EXPECT_EQ(Depth(), placing);
+  wallLayer.on = 1;
+  lyr_put(wallLayer);
+  Click(200, 200);
+  Click(400, 260);
+  EXPECT_EQ(Doors(), 1u);
+  Exit();
+  EXPECT_EQ(Depth(), idle);
 }
 
 }  // namespace

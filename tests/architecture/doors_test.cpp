@@ -9,6 +9,7 @@
 
 #include "architecture/arch_emit.h"
 #include "architecture/door.h"
+#include "attributes/properties/property_item.h"
 #include "architecture/opening_settings.h"
 #include "architecture/wall_edges.h"
 #include "geometry/view_pixel.h"
@@ -280,6 +281,36 @@ TEST_F(DoorTest, AnOpeningRecordLongerThanItsStreamIsDamageNotACrash) {
   TKVStream s(bytes.data(), static_cast<int64_t>(bytes.size()));
   StreamListRead(loaded.streamList, s);
   EXPECT_TRUE(loaded.RecItem.damaged);
+}
+
+// The door's rows in the properties: after the inherited ones, the style
+// (the drawing's door styles, sorted), the side, the centre mode, the
+// reverse action and the two opening values; choosing a style gives it to
+// the door.
+TEST_F(DoorTest, PropertyRowsNameTheStylesAndEditTheOpening) {
+  TKVDoor* d = StoreDoor({{0, 1000, 0}, {1152, 1000, 0}, {0, 1200, 0}}, false);
+  ASSERT_NE(d, nullptr);
+  std::string other = "a narrow door";
+  SpaceStyleLists(&space)->Doors().GetStyle(other);
+  TPropertyItemList items;
+  d->AddPropertyItems(&items);
+  std::vector<int32_t> captions;
+  for (const auto& item : items.items) captions.push_back(item->Caption);
+  EXPECT_EQ(captions, (std::vector<int32_t>{-1666, -1574, -1817, -1728, 4986, 4987}));
+  TKRVNMenuItem* style = FindPropItem(&items, -1666);
+  ASSERT_NE(style, nullptr);
+  ASSERT_EQ(style->Strings.size(), 2u);
+  EXPECT_EQ(style->Strings[0], "a narrow door") << "sorted without regard to case";
+  style->OnSelect(items, 0, style->Strings[0]);
+  EXPECT_EQ(d->GetStyleName(), "a narrow door");
+  EXPECT_EQ(FindPropItem(&items, -1574)->Data, static_cast<void*>(&d->Rec.pickSide));
+  EXPECT_EQ(FindPropItem(&items, 4986)->Data, static_cast<void*>(&d->Rec.kind6));
+  point first;
+  d->points.GetPoint(0, first);
+  FindPropItem(&items, -1728)->Action(*FindPropItem(&items, -1728));
+  point after;
+  d->points.GetPoint(0, after);
+  EXPECT_NE(first.x, after.x) << "the opening runs the other way";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "database/entity_init.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
+#include "edit2d/style_replace.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
 #include "styles/arch/style_lists.h"
@@ -159,6 +160,31 @@ TEST_F(WindowCommandTest, AFreeWindowTakesAThirdPickAndRefusesAFlatOne) {
   Click(100, 560);
   ASSERT_EQ(Windows().size(), 1u);
   EXPECT_EQ(Windows()[0]->points.Count(), 3);
+}
+
+// Shift+F4 replaces window styles and comes back to the first pick; a pick
+// of the second end that was under way is dropped.
+TEST_F(WindowCommandTest, ShiftF4ReplacesWindowStylesAndRestarts) {
+  const int32_t idle = Depth();
+  Start();
+  const int32_t placing = Depth();
+  int32_t asked = -1;
+  SetStyleReplaceAsk([&](int32_t& kind, std::string&, std::string&) {
+    asked = kind;
+    return false;
+  });
+  Click(200, 200);
+  FnKey(14);
+  SetStyleReplaceAsk(nullptr);
+  EXPECT_EQ(asked, kEntWindow);
+  EXPECT_EQ(Depth(), placing);
+  Click(400, 260);
+  EXPECT_TRUE(Windows().empty()) << "the first pick was dropped";
+  Click(200, 200);
+  Click(400, 260);
+  EXPECT_EQ(Windows().size(), 1u) << "two new picks place a window";
+  Exit();
+  EXPECT_EQ(Depth(), idle);
 }
 
 }  // namespace

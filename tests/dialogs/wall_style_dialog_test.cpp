@@ -10,6 +10,7 @@
 
 #include "dialogs/style_dialog_fixture.h"
 #include "dialogs/wall_style_dialog.h"
+#include "styles/hatch/hatch_patterns.h"
 
 namespace krvn::test {
 namespace {
@@ -206,6 +207,60 @@ TEST_F(WallStyleDialogTest, ApplyIsOneUndoStep) {
   EXPECT_EQ(State(), before);
   buf.RedoStep();
   EXPECT_EQ(State(), after);
+}
+
+// The pattern list holds the drawing's stored patterns among the files of
+// the hatch folder; a cavity's pattern shows as the chosen entry.
+TEST_F(WallStyleDialogTest, ThePatternListNamesTheStoredPatterns) {
+  THatchHeader h;
+  h.space = &space;
+  h.name = "BRICKWORK";
+  ASSERT_TRUE(AppendHatchHeader(&space, h));
+  TfSmartWallStyle& d = Open();
+  const int at = d.HatchComboBox->findText("BRICKWORK", Qt::MatchFixedString);
+  EXPECT_GE(at, 0);
+  for (int i = 1; i < d.HatchComboBox->count(); ++i)
+    EXPECT_LE(d.HatchComboBox->itemText(i - 1).compare(d.HatchComboBox->itemText(i), Qt::CaseInsensitive), 0);
+}
+
+// The colour panels edit the cavity's colours in the working copy (Apply
+// then turns on) and hide while their wall-line box takes the line's colour;
+// a cancelled choice changes nothing.
+TEST_F(WallStyleDialogTest, TheColourPanelsEditTheCavityColours) {
+  brick->LineRec(0).doHatch = 1;
+  brick->LineRec(0).doFill = 1;
+  brick->LineRec(0).doEntHatchClr = 0;
+  TfSmartWallStyle& d = Open();
+  d.PageControl1->setCurrentIndex(1);
+  d.CBNHatchFillCavityChange(nullptr);
+  int32_t answer = 0;
+  d.AskColour = [&](int32_t& colour) {
+    if (answer == 0) return false;
+    colour = answer;
+    return true;
+  };
+  const int32_t before = d.Edit().LineRec(0).hatchColor;
+  d.PHatchColor->click();
+  EXPECT_EQ(d.Edit().LineRec(0).hatchColor, before);
+  EXPECT_FALSE(d.BtnApply->isEnabled());
+  struct Case {
+    QPushButton* panel;
+    int32_t WallLineRecord::*field;
+    int32_t colour;
+  };
+  const Case cases[] = {{d.PHatchColor, &WallLineRecord::hatchColor, 42},
+                        {d.PSolidClr, &WallLineRecord::fillColor, 43},
+                        {d.PPatternClr, &WallLineRecord::patternColor, 44}};
+  for (const Case& c : cases) {
+    answer = c.colour;
+    c.panel->click();
+    const int32_t got = d.Edit().LineRec(0).*c.field;
+    EXPECT_EQ(got, c.colour);
+  }
+  EXPECT_TRUE(d.BtnApply->isEnabled());
+  EXPECT_FALSE(d.PHatchColor->isHidden());
+  d.HatchEntColorChk->Click();
+  EXPECT_TRUE(d.PHatchColor->isHidden());
 }
 
 }  // namespace

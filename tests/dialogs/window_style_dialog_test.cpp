@@ -2,7 +2,10 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "architecture/window.h"
 #include "core/distances.h"
+#include "database/entity_init.h"
+#include "database/object_lists.h"
 #include "dialogs/style_dialog_fixture.h"
 #include "dialogs/window_style_dialog.h"
 
@@ -97,6 +100,33 @@ TEST_F(WindowStyleDialogTest, ApplyIsOneUndoStepAndCancelAfterItKeepsIt) {
   EXPECT_EQ(State(), before);
   buf.RedoStep();
   EXPECT_EQ(State(), after);
+}
+
+// Generated entities stay until their object regenerates: Apply of a
+// changed style drops the generated entities of every window of the
+// drawing, which the next drawing builds from the style.
+TEST_F(WindowStyleDialogTest, ApplyRegeneratesTheWindows) {
+  InstallWindows();
+  TKVWindow made(nullptr, kEntWindow);
+  made.Rec.wallHosted = 1;
+  made.Rec.sillRef = 1;
+  made.SetStyleName("Sash");
+  for (point p : {point{0, 0, 0}, point{1200, 0, 0}, point{0, 200, 0}}) made.AddPoint(p);
+  EntRecord e;
+  EntInitDefault(e, kEntWindow, made.Id());
+  AddEntity(e, UseLayer().addr);
+  auto* window = dynamic_cast<TKVWindow*>(space.objects->ObjectOf(e.addr));
+  ASSERT_NE(window, nullptr);
+  ObjDrawContext ctx;
+  window->EnumEntities(nullptr, ctx);
+  ASSERT_EQ(window->generated, 1);
+  TFSmartWindowStyle& d = Open();
+  d.BtnApplyClick();
+  EXPECT_EQ(window->generated, 1) << "nothing changed, nothing regenerates";
+  SetType(4);
+  d.BtnApplyClick();
+  EXPECT_EQ(window->generated, 0);
+  d.BtnCancelClick();
 }
 
 }  // namespace

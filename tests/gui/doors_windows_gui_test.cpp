@@ -3,10 +3,14 @@
 // door's swing, and the door comes back from a saved drawing unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtGui/QImage>
 
 #include "architecture/door.h"
 #include "architecture/door_command.h"
+#include "architecture/door_swing.h"
+#include "architecture/door_swing_settings.h"
 #include "architecture/opening_settings.h"
 #include "architecture/walls.h"
 #include "architecture/window.h"
@@ -191,6 +195,108 @@ TEST_F(DoorsGuiTest, AWindowPlacedOnAWallByClicksShowsItsSillAndTheGap) {
     EXPECT_TRUE(inkNear(shown, pixelOf(point{(p.x + q.x) / 2, (p.y + q.y) / 2, 0}), 2));
   }
   EXPECT_GE(sillLines, 4);
+}
+
+// While the second end is picked the door follows the cursor: the canvas
+// shows ink across the wall at the cursor that the placed door does not
+// leave when the preview is over.
+TEST_F(DoorsGuiTest, TheDoorFollowsTheCursorBeforeItsSecondPick) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  FreeWidth();
+  SetSvCutWallWithOpening(true);
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningWallLayerSearch(false);
+  mstate_result(kMenuDoor);
+  settle();
+  click(QPoint(300, 350));
+  settle();
+  const QRect across(360, 250, 80, 90);  // above the wall face, where the leaf swings
+  const int before = inkCount(screen(), across);
+  moveTo(QPoint(450, 350));
+  settle();
+  const int during = inkCount(screen(), across);
+  EXPECT_GT(during, before + 20) << "the previewed door's leaf and swing";
+  key(Qt::Key_F10, Qt::ShiftModifier);  // back to the first pick: no door
+  settle();
+  EXPECT_TRUE(Of(kEntDoor).empty());
+}
+
+// The door-swing command: four clicks on an empty canvas draw the leaf and
+// its arc as plain entities, pen 4, from the base to the door's height.
+TEST_F(DoorsGuiTest, ADoorSwingIsDrawnByClicks) {
+  SetSavevarZBase(0.0);
+  SetSavevarZHeight(3000.0);
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningCentrePoint(false);
+  SetSvCutWallWithOpening(true);
+  SetSvDoorSwingWallSearch(false);
+  SetSvDoorSwingKind(kSwingSingle);
+  SetSvDoorSwingAngle(3.14159265358979323846 / 2);
+  SetSvDoorSwingThickness(48.0);
+  SetSvDoorSwingHeight(2560.0);
+  SetSvDoorSwingArcStyle(2);
+  mstate_result(kMenuDoorSwing);
+  settle();
+  const QPoint hinge(300, 400), end(450, 400), side(375, 300);
+  click(hinge);
+  click(end);
+  click(side);
+  click(side);
+  settle();
+  const auto arcs = Of(kEntArc);
+  const auto lines = Of(kEntLine);
+  ASSERT_EQ(arcs.size(), 1u);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_DOUBLE_EQ(SavevarZHeight(), 3000.0) << "the top height is given back while waiting";
+  EXPECT_NEAR(point{lines[0].line.p2}.z, 2560.0, 1e-9);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  const EntCircle c = arcs[0].circle;
+  const double mid = (c.startang + c.endang) / 2;
+  EXPECT_TRUE(inkNear(shown, pixelOf(point{c.centre.x + c.radius * std::cos(mid), c.centre.y + c.radius * std::sin(mid), 0}), 2));
+  // The open leaf stands across the opening towards the side pick.
+  EXPECT_GT(inkAlong(shown, hinge, QPoint(hinge.x(), hinge.y() - (end.x() - hinge.x())), 2), 0.8);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+}
+
+// Undo takes the door out and the wall shows its faces across the opening
+// again; Redo puts it back and the gap with it. Off until the walls that a
+// removed opening released are regenerated after Undo: the wall read back
+// keeps its outline with the gap.
+TEST_F(DoorsGuiTest, UndoAndRedoOfADoorRedrawTheWallItCuts) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  FreeWidth();
+  const QPoint d1(300, 350), d2(450, 350);
+  PlaceDoor(d1, d2);
+  ASSERT_EQ(Of(kEntDoor).size(), 1u);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const EntRecord wall = Of(kEntWall)[0];
+  const double midX = (drawingAt(d1).x + drawingAt(d2).x) / 2;
+  std::vector<double> faces;
+  for (const EntRecord& e : PlanEntities(wall)) {
+    if (e.kind != kEntLine || e.options != 2) continue;
+    const point p{e.line.p1}, q{e.line.p2};
+    if (std::fabs(p.y - q.y) < 1e-6 && std::find(faces.begin(), faces.end(), p.y) == faces.end()) faces.push_back(p.y);
+  }
+  ASSERT_GE(faces.size(), 2u);
+  auto inkOnFaces = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage shown = screen();
+    int n = 0;
+    for (double y : faces) n += inkNear(shown, pixelOf(point{midX, y, 0}), 0);
+    return n;
+  };
+  EXPECT_EQ(inkOnFaces(), 0);
+  menu("mEditUndo");
+  settle();
+  EXPECT_TRUE(Of(kEntDoor).empty());
+  EXPECT_EQ(inkOnFaces(), static_cast<int>(faces.size())) << "the faces run across again";
+  menu("mEditRedo");
+  settle();
+  EXPECT_EQ(Of(kEntDoor).size(), 1u);
+  EXPECT_EQ(inkOnFaces(), 0) << "the gap is back";
 }
 
 }  // namespace
