@@ -222,6 +222,12 @@ void set_ent_draw_routine(int32_t kind, EntDrawFn fn) {
   kRoutines[kind] = fn;
 }
 
+namespace {
+const ObjDrawPipeline* g_objPipeline = nullptr;
+}  // namespace
+
+const ObjDrawPipeline* obj_draw_pipeline() { return g_objPipeline; }
+
 bool ent_draw_obj(PipeCtx& c, const EntRecord& e, bool list, int32_t mode, const mat4& m, PipeLineFn line,
                   PipePointFn pt) {
   if (!ent_hasobj(e)) return false;
@@ -241,6 +247,12 @@ bool ent_draw_obj(PipeCtx& c, const EntRecord& e, bool list, int32_t mode, const
     draw_ent(c, g, mode, list, oc.matrix, line, pt);
     --c.nest_depth;
   };
+  const ObjDrawPipeline pipeline{&c, mode};
+  struct Scope {
+    const ObjDrawPipeline* outer = g_objPipeline;
+    explicit Scope(const ObjDrawPipeline* p) { g_objPipeline = p; }
+    ~Scope() { g_objPipeline = outer; }
+  } scope(&pipeline);
   obj->Draw(e, ctx, -1);
   c.clip_cube = cube;
   return true;

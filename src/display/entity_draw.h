@@ -105,6 +105,15 @@ void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeL
 // generated entity by draw_ent; false when the entity has no object.
 bool ent_draw_obj(PipeCtx& c, const EntRecord& e, bool list, int32_t mode, const mat4& m, PipeLineFn line,
                   PipePointFn pt);
+// The pipeline an object entity is being drawn through: what an object's
+// own Draw needs to paint through the pipeline itself (a paragraph's
+// knock-out under its generated entities). Null outside ent_draw_obj's call
+// of the object's Draw; the innermost object's while objects nest.
+struct ObjDrawPipeline {
+  PipeCtx* c;
+  int32_t mode;
+};
+const ObjDrawPipeline* obj_draw_pipeline();
 // The entity's visible attributes, each as a text drawn by draw_ent.
 void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn pt, PipeLineFn line,
                     const EntRecord& e, const mat4& m, int32_t mode);

@@ -219,5 +219,62 @@ TEST_F(CachedDrawingTest, AReplayWritingPixelsDirectlyDrawsThePaintersPicture) {
   EXPECT_EQ(written, painted);
 }
 
+// A kept record whose geometry is all in child entities (a dimension's
+// pieces): the walk puts exactly the pixels of the same pieces drawn as
+// entities of their own on the back buffer, the replay the same again, and
+// the replay's copy brings them to the window. A redraw by the walk leaves
+// the copy to its caller, as every drawing routine does.
+TEST_F(CachedDrawingTest, AKeptRecordWithChildEntitiesDrawsThePixelsOfItsPieces) {
+  struct Piece {
+    int32_t colour;
+    std::vector<std::pair<point, point>> segs;
+  };
+  const std::vector<Piece> pieces = {
+      {1, {{{20, 60, 0}, {180, 60, 0}}}},
+      {1, {{{20, 20, 0}, {20, 70, 0}}}},
+      {5, {{{20, 60, 0}, {30, 64, 0}}, {{30, 64, 0}, {30, 56, 0}}, {{30, 56, 0}, {20, 60, 0}}}},
+      {5, {{{70, 75, 0}, {120, 75, 0}}, {{120, 75, 0}, {120, 90, 0}}}},
+  };
+  EntRecord dim = Line(0, 0, 1, 1);
+  dim.kind = kEntDimension;
+  ClearBackBuffer();
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), dim, m, c, true));
+  for (const Piece& p : pieces) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.color = p.colour;
+    ASSERT_TRUE(dl_ent_begin(List(), e, m, c, true));
+    PipePen pen;
+    pipe_pen_set(c, pen, e);
+    for (const auto& sg : p.segs) pipe_line_cb(c, sg.first, sg.second, m, pen, 1, &space);
+    dl_ent_end(List(), c, 1);
+  }
+  dl_ent_end(List(), c, 1);
+  const DLEntity* kept = dl_entity_at(List(), dim.addr);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->ChildCount(), static_cast<int32_t>(pieces.size()));
+  const QImage walked = surface->BackBuffer().copy();
+  EXPECT_EQ(Inked(surface->WindowImage()), 0) << "the walk leaves the copy to its caller";
+
+  ClearBackBuffer();
+  int32_t code = 0;
+  ASSERT_TRUE(dl_replay(List(), code));
+  EXPECT_EQ(surface->BackBuffer(), walked);
+  EXPECT_EQ(surface->WindowImage(), walked) << "the replay copies to the window";
+
+  dl_clear(List());
+  ClearBackBuffer();
+  for (const Piece& p : pieces) {
+    EntRecord e = Line(0, 0, 1, 1, p.colour);
+    Draw(e, p.segs);
+  }
+  const QImage alone = surface->BackBuffer().copy();
+  EXPECT_GT(Inked(alone), 250);
+  EXPECT_EQ(walked, alone);
+}
+
 }  // namespace
 }  // namespace krvn

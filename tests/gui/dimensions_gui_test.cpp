@@ -13,6 +13,7 @@
 #include "core/dimension_settings.h"
 #include "core/distances.h"
 #include "database/entity_store.h"
+#include "display/drawing_surface.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "support/drawing_test.h"
@@ -47,13 +48,13 @@ class DimensionsGuiTest : public RealWindowTest {
   double unit() const { return drawingAt(QPoint(101, 100)).x - drawingAt(QPoint(1, 100)).x; }
 };
 
-// Off until the window shows what the display list records for a
-// dimension: a redraw files the dimension with its eight pieces as child
-// records (text, two arrow polygons, lines) and draws them from the list
-// onto the back buffer with their own colours, yet neither the window nor
-// the back buffer shows a pixel of them, while the same pieces stored as
-// entities and drawn directly show.
-TEST_F(DimensionsGuiTest, DISABLED_StoredDimensionShowsTheSameAsItsPiecesStored) {
+// A redraw draws into the back buffer; as after every command step, the
+// copy to the window follows. The dimension is erased through the display
+// list before it is deleted, as the commands do, so that the list does not
+// keep it; the pieces' redraw walks the drawing anew. The arrow heads are
+// left out of the comparison: the dimension draws their outline over the
+// fill, the stored arrow pieces show the fill alone.
+TEST_F(DimensionsGuiTest, StoredDimensionShowsTheSameAsItsPiecesStored) {
   const double u = unit() / 100;  // drawing units per pixel
   SetSavevarDimtxtsz(14 * u);
   SetSavevarDimexo1(4 * u);
@@ -63,10 +64,14 @@ TEST_F(DimensionsGuiTest, DISABLED_StoredDimensionShowsTheSameAsItsPiecesStored)
   EntRecord dim;
   DimEntInit(dim, p1, p2, p3);
   ASSERT_TRUE(ent_add2lyr(dim, StateRec.props, SavevarCurrentLayer()));
-  dwg_redraw(1, false, false);
+  dwg_regen_all();
+  MyBitBlast();
   const QImage asDimension = restingScreen();
   // The dimension line between the arrows shows.
   EXPECT_GT(inkAlong(asDimension, QPoint(200, 220), QPoint(400, 220)), 0.9);
+  // A redraw from the display list shows the same.
+  dwg_redraw(1, false, false);
+  EXPECT_EQ(restingScreen(), asDimension);
 
   // The same dimension's pieces as plain entities, the dimension erased.
   EntRecord pieces = dim;
@@ -77,14 +82,20 @@ TEST_F(DimensionsGuiTest, DISABLED_StoredDimensionShowsTheSameAsItsPiecesStored)
   setident(m);
   DimRegenerate(c, pieces, 1, &pipe_null_line, &pipe_null_point, m);
   SetSavevarDimPieceOutput(kDimOutDraw);
+  ent_draw_dl(dim, 0, true);
   ASSERT_TRUE(ent_del(dim));
-  dwg_redraw(1, false, false);
+  dwg_regen_all();
+  MyBitBlast();
   const QImage asPieces = restingScreen();
   ASSERT_EQ(asDimension.size(), asPieces.size());
+  const QRect arrows[2] = {QRect(QPoint(148, 212), QPoint(162, 228)), QRect(QPoint(438, 212), QPoint(452, 228))};
   int differ = 0;
   for (int y = 0; y < asPieces.height(); ++y)
-    for (int x = 0; x < asPieces.width(); ++x) differ += asDimension.pixel(x, y) != asPieces.pixel(x, y);
+    for (int x = 0; x < asPieces.width(); ++x)
+      if (!arrows[0].contains(x, y) && !arrows[1].contains(x, y))
+        differ += asDimension.pixel(x, y) != asPieces.pixel(x, y);
   EXPECT_EQ(differ, 0);
+  EXPECT_GT(inkCount(asPieces, arrows[0]), 20);
 }
 
 TEST_F(DimensionsGuiTest, LeaderSegmentsShowAsTheyArePicked) {

@@ -10,6 +10,9 @@
 #include "core/preferences.h"
 #include "database/object_lists.h"
 #include "database/upcalls.h"
+#include "display/entity_draw.h"
+#include "display/entity_flags.h"
+#include "display/knockout_masks.h"
 #include "core/settings.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
@@ -538,6 +541,48 @@ void TKVRTFText::Build(ObjDrawContext* /*ctx*/) {
     fp.options = Block1.FrameVisible ? 0 : 3;
     AddEntity(e, fp);
   }
+}
+
+void TKVRTFText::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
+  const ObjDrawPipeline* pipe = obj_draw_pipeline();
+  const uint8_t knockOut = ent_knockout(e);
+  if (!pipe || (knockOut != 1 && knockOut != 2) || !ctx.wantEntities || !ctx.callback) {
+    TKVEntityObj::Draw(e, ctx, regen);
+    return;
+  }
+  // The frame is known once the entities are built, and the matrix they are
+  // drawn with once the walk has put the object's own in front: the mask
+  // goes under the first of them.
+  double fx = 1, fy = 1;
+  AtrRecord enl;
+  if (atr_findin(AddrSpaceFromId(e.space), e.atrfirst, "KnockOut_ENL", enl) && enl.atrtype == kAtrPoint) {
+    const point f = enl.value.pntVal;
+    if (std::isfinite(f.x) && std::isfinite(f.y) && f.x > 0 && f.y > 0) {
+      fx = f.x;
+      fy = f.y;
+    }
+  }
+  EntProps props;
+  ent_getprops(props, e);
+  const bool outline = knockOut == 2 && Block1.FrameOn == 0;
+  ObjEntityCallback inner = ctx.callback;
+  bool masked = false;
+  ctx.callback = [&](const EntRecord& g, ObjDrawContext& oc) {
+    if (!masked) {
+      masked = true;
+      point box[4];  // bottom left, bottom right, top left, top right
+      ParaFrameCorners(*this, box);
+      txt_mask_draw(*pipe->c, oc.matrix, box[0], box[1], box[3], box[2], props, pipe->mode, false, false, outline,
+                    fx, fy, 0);
+    }
+    inner(g, oc);
+  };
+  struct Restore {
+    ObjDrawContext& ctx;
+    ObjEntityCallback inner;
+    ~Restore() { ctx.callback = std::move(inner); }
+  } restore{ctx, inner};
+  TKVEntityObj::Draw(e, ctx, regen);
 }
 
 // ---- free functions ---------------------------------------------------------------------------

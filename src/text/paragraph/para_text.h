@@ -95,6 +95,9 @@ class TKVRTFText : public TKVEntityObj {
   static std::unique_ptr<TKVEntityObj> NewObject(const EntRecord* e, int32_t kind);
 
   void Build(ObjDrawContext* ctx) override;
+  // The generated entities, over the knock-out of the frame's area when
+  // the owner asks for one.
+  void Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) override;
   void LoadFromEntity(const EntRecord& e) override;
   void AddPropertyItems(TPropertyItemList* items) override;
   void Transform(const mat4& m) override;
