@@ -46,6 +46,7 @@
 #include "edit2d/style_replace.h"
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
+#include "edit2d/cleanup_menu.h"
 #include "files/xref_place_state.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/line_type_command.h"
@@ -101,6 +102,7 @@ void RegisterCommandStates() {
   RegisterPartialEraseStates();
   RegisterCopyMoveStates();
   RegisterCornerCommands();
+  RegisterCleanupCommands();
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
   RegisterTextStates();
