@@ -234,7 +234,10 @@ int32_t gapclose_state(int32_t /*menu*/, uint8_t action, void** record, void** a
       }
     } else {
       const int32_t step = r.step;
-      if (!tint_keys(p.key, r.step, step == 1 ? 0 : 1)) {
+      // F2 turns the box only at its second corner; elsewhere it is a key
+      // for the escape menus like any other.
+      const bool f2Elsewhere = p.key == kKeyF1 + 1 && step != 2;
+      if (f2Elsewhere || !tint_keys(p.key, r.step, step == 1 ? 0 : 1)) {
         r.savedStep = step;
         r.step = 3;
       }
