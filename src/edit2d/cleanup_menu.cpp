@@ -12,6 +12,7 @@
 #include "edit2d/edit_common.h"
 #include "edit2d/gapclose_command.h"
 #include "edit2d/lintsct_command.h"
+#include "edit2d/tintsct_command.h"
 #include "edit2d/xint_command.h"
 
 namespace krvn {
@@ -110,6 +111,7 @@ void RegisterCleanupCommands() {
   RegisterStateProc(kMenuCleanup, &cleanup_state);
   RegisterStateProc(kMenuXint, &xint_state);
   RegisterStateProc(kMenuLintsct, &lintsct_state);
+  RegisterStateProc(kMenuTintsct, &tintsct_state);
   RegisterStateProc(kMenuGapclose, &gapclose_state);
 }
 

@@ -28,6 +28,7 @@
 #include "edit2d/gapclose_command.h"
 #include "edit2d/lintsct_command.h"
 #include "edit2d/select_fixture.h"
+#include "edit2d/tintsct_command.h"
 #include "edit2d/wall_corners.h"
 #include "edit2d/weld_command.h"
 #include "edit2d/xint_command.h"
@@ -497,6 +498,89 @@ TEST_F(WallCleanupTest, LOfTwoSmartWallsMovesBothEndsToTheAxesCrossing) {
   wb->points.GetPoint(0, p);
   EXPECT_POINT_NEAR(p, (point{20, 0, 0}), 1e-9);
   EXPECT_EQ(wb->PointData(0)->wallData[0], 1);
+  ExpectPlanUndoRedo(before);
+  Exit();
+}
+
+// ---- menu 547 ----
+
+class TWallCleanupTest : public WallCleanupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TWallCleanupTest, TOfATwoLineStemMeetsTheThroughLine) {
+  const bool wallThrough = GetParam();  // else an ordinary line, which stays whole
+  WallLine({10, 0, 0}, {10, 8, 0});
+  WallLine({12, 0, 0}, {12, 8, 0});
+  WallLine({0, 10, 0}, {30, 10, 0}, wallThrough ? 5 : 7);
+  WallLine({0, 12, 0}, {30, 12, 0}, wallThrough ? 5 : 7);
+  const std::string before = Drawing();
+  Start(kMenuTintsct);
+  Box({9, 7, 0}, {13, 9, 0});
+  Click(20, 10);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  if (wallThrough) {
+    ExpectLines({{{10, 0, 0}, {10, 10, 0}},
+                 {{12, 0, 0}, {12, 10, 0}},
+                 {{0, 10, 0}, {10, 10, 0}},
+                 {{12, 10, 0}, {30, 10, 0}},
+                 {{0, 12, 0}, {30, 12, 0}}});
+  } else {
+    ExpectLines({{{10, 0, 0}, {10, 10, 0}},
+                 {{12, 0, 0}, {12, 10, 0}},
+                 {{0, 10, 0}, {30, 10, 0}},
+                 {{0, 12, 0}, {30, 12, 0}}});
+  }
+  ExpectUndoRedo(before);
+  Exit();
+  EXPECT_EQ(Depth(), baseDepth);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThroughWallOrLine, TWallCleanupTest, ::testing::Bool());
+
+TEST_F(WallCleanupTest, TRefusalsLeaveTheDrawingAsItWas) {
+  const struct {
+    const char* name;
+    std::vector<Seg> lines;
+    point pick;
+    int message;
+  } cases[] = {
+      {"a line wholly in the box", {{{10, 0, 0}, {10, 8, 0}}, {{10.5, 7.5, 0}, {11, 8.5, 0}}, {{0, 10, 0}, {30, 10, 0}}},
+       {20, 10, 0}, kMsgBothEndsInBox},
+      {"no through line at the pick", {{{10, 0, 0}, {10, 8, 0}}, {{12, 0, 0}, {12, 8, 0}}}, {20, 20, 0},
+       kMsgTintNoThrough},
+      {"one stem line", {{{10, 0, 0}, {10, 8, 0}}, {{0, 10, 0}, {30, 10, 0}}}, {20, 10, 0}, kMsgWallClassMismatch},
+      {"a stem parallel to the through line", {{{10, 8, 0}, {0, 8, 0}}, {{10, 8.5, 0}, {0, 8.5, 0}}, {{0, 10, 0}, {30, 10, 0}}},
+       {20, 10, 0}, kMsgTintNoCorner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Seg& l : c.lines) WallLine(l.first, l.second);
+    const std::string before = Drawing();
+    Start(kMenuTintsct);
+    Box({9, 7, 0}, {13, 9, 0});
+    Click(c.pick.x, c.pick.y);
+    EXPECT_TRUE(Shown(c.message));
+    EXPECT_EQ(Drawing(), before);
+    Exit();
+    for (const EntRecord& e : Entities()) {
+      EntRecord d = e;
+      ent_del(d);
+    }
+  }
+}
+
+TEST_F(WallCleanupTest, TOfASmartWallMovesItsEndOntoTheOtherWallsAxis) {
+  const lgl_addr stem = SmartWall({{10, 0, 0}, {10, 8, 0}});
+  const lgl_addr through = SmartWall({{0, 10, 0}, {30, 10, 0}});
+  const std::string before = Plan();
+  Start(kMenuTintsct);
+  Box({9, 7, 0}, {11, 9, 0});
+  Click(20, 10);
+  point p;
+  WallObj(stem)->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{10, 10, 0}), 1e-9);
+  EXPECT_EQ(WallObj(stem)->PointData(1)->wallData[0], 1);
+  WallObj(through)->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{0, 10, 0}), 1e-9);
   ExpectPlanUndoRedo(before);
   Exit();
 }
