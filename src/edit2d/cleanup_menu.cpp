@@ -13,6 +13,7 @@
 #include "edit2d/gapclose_command.h"
 #include "edit2d/lintsct_command.h"
 #include "edit2d/tintsct_command.h"
+#include "edit2d/weld_command.h"
 #include "edit2d/xint_command.h"
 
 namespace krvn {
@@ -112,6 +113,8 @@ void RegisterCleanupCommands() {
   RegisterStateProc(kMenuXint, &xint_state);
   RegisterStateProc(kMenuLintsct, &lintsct_state);
   RegisterStateProc(kMenuTintsct, &tintsct_state);
+  RegisterStateProc(kMenuWeldLine, &weldline_state);
+  RegisterStateProc(kMenuWeld, &weld_state);
   RegisterStateProc(kMenuGapclose, &gapclose_state);
 }
 

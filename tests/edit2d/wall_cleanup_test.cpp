@@ -585,6 +585,73 @@ TEST_F(WallCleanupTest, TOfASmartWallMovesItsEndOntoTheOtherWallsAxis) {
   Exit();
 }
 
+// ---- menus 544 and 545 ----
+
+TEST_F(WallCleanupTest, WeldOfTwoLinesOnOneLineIsStoredAtOnce) {
+  const lgl_addr a = WallLine({0, 0, 0}, {5, 0, 0}, 7);
+  const lgl_addr b = WallLine({7, 0, 0}, {12, 0, 0}, 7);
+  const std::string before = Drawing();
+  Start(kMenuWeldLine);
+  Click(2, 0);
+  Click(10, 0);
+  EXPECT_TRUE(Exists(a));
+  EXPECT_FALSE(Exists(b));
+  ExpectLines({{{0, 0, 0}, {12, 0, 0}}});
+  ExpectUndoRedo(before);
+  Exit();
+  EXPECT_EQ(Depth(), baseDepth);
+  ExpectScratchSetsEmpty();
+}
+
+TEST_F(WallCleanupTest, WeldOfLinesOffOneLineAsksFirst) {
+  for (bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "yes" : "no");
+    WallLine({0, 0, 0}, {10, 0, 0}, 7);
+    WallLine({10, 1, 0}, {10, 10, 0}, 7);
+    const std::string before = Drawing();
+    Start(kMenuWeldLine);
+    Click(2, 0);
+    Click(10, 8);
+    // Nothing is stored while the question waits.
+    EXPECT_EQ(Drawing(), before);
+    FnKey(yes ? 5 : 6);
+    if (yes) {
+      ExpectLines({{{0, 0, 0}, {10, 10, 0}}});
+      ExpectUndoRedo(before);
+    } else {
+      EXPECT_EQ(Drawing(), before);
+    }
+    Exit();
+    EXPECT_EQ(Depth(), baseDepth);
+    for (const EntRecord& e : Entities()) {
+      EntRecord d = e;
+      ent_del(d);
+    }
+  }
+}
+
+TEST_F(WallCleanupTest, WeldOfTwoSmartWallsAtTheirPickedEnds) {
+  const lgl_addr a = SmartWall({{0, 0, 0}, {10, 0, 0}});
+  const lgl_addr b = SmartWall({{14, 0, 0}, {24, 0, 0}, {24, 10, 0}});
+  const std::string before = Plan();
+  Start(kMenuWeldLine);
+  Click(8, 0);
+  Click(16, 0);
+  EXPECT_FALSE(Exists(b));
+  TKVWalls* w = WallObj(a);
+  ASSERT_NE(w, nullptr);
+  // The other wall's picked end runs to the two-point wall's far end.
+  ASSERT_EQ(w->points.Count(), 3);
+  const point want[3] = {{0, 0, 0}, {24, 0, 0}, {24, 10, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    point p;
+    w->points.GetPoint(i, p);
+    EXPECT_POINT_NEAR(p, want[i], 1e-9) << i;
+  }
+  ExpectPlanUndoRedo(before);
+  Exit();
+}
+
 // ---- menu 584 and the clean-up menu ----
 
 TEST_F(WallCleanupTest, GapClosingFromTheCleanupMenuJoinsEachSide) {
