@@ -10,6 +10,7 @@
 #include "edit2d/cleanup_common.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/edit_common.h"
+#include "edit2d/freetrim_command.h"
 #include "edit2d/gapclose_command.h"
 #include "edit2d/lintsct_command.h"
 #include "edit2d/tintsct_command.h"
@@ -115,6 +116,7 @@ void RegisterCleanupCommands() {
   RegisterStateProc(kMenuTintsct, &tintsct_state);
   RegisterStateProc(kMenuWeldLine, &weldline_state);
   RegisterStateProc(kMenuWeld, &weld_state);
+  RegisterStateProc(kMenuFreeTrim, &freetrim_state);
   RegisterStateProc(kMenuGapclose, &gapclose_state);
 }
 

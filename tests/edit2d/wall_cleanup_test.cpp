@@ -25,6 +25,7 @@
 #include "edit2d/cleanup_common.h"
 #include "edit2d/cleanup_menu.h"
 #include "edit2d/corner_picks.h"
+#include "edit2d/freetrim_command.h"
 #include "edit2d/gapclose_command.h"
 #include "edit2d/lintsct_command.h"
 #include "edit2d/select_fixture.h"
@@ -649,6 +650,59 @@ TEST_F(WallCleanupTest, WeldOfTwoSmartWallsAtTheirPickedEnds) {
     EXPECT_POINT_NEAR(p, want[i], 1e-9) << i;
   }
   ExpectPlanUndoRedo(before);
+  Exit();
+}
+
+// ---- menu 589 ----
+
+TEST_F(WallCleanupTest, FreeTrimCutsSplitsAndDeletesBetweenTheGroupsCrossings) {
+  const lgl_addr h = WallLine({0, 10, 0}, {30, 10, 0}, 7);
+  const lgl_addr v1 = WallLine({10, 0, 0}, {10, 20, 0}, 7);
+  WallLine({20, 0, 0}, {20, 20, 0}, 7);
+  const lgl_addr lone = WallLine({0, 22, 0}, {8, 22, 0}, 7);
+  const std::string before = Drawing();
+  Start(kMenuFreeTrim);
+  FnKey(3);  // an area around everything
+  Click(-2, -2);
+  Click(32, 24);
+  EXPECT_EQ(ssLength(15), 4);
+  FnKey(18);  // to the trims
+  Click(15, 10);  // between the two crossings: split
+  ExpectLines({{{0, 10, 0}, {10, 10, 0}},
+               {{20, 10, 0}, {30, 10, 0}},
+               {{10, 0, 0}, {10, 20, 0}},
+               {{20, 0, 0}, {20, 20, 0}},
+               {{0, 22, 0}, {8, 22, 0}}});
+  ExpectUndoRedo(before);
+  EXPECT_EQ(ssLength(15), 5);  // the new piece joined the group
+  Click(10, 15);                // above the crossing: cut back
+  Click(4, 22);                 // no crossing: deleted
+  EXPECT_FALSE(Exists(lone));
+  ExpectLines({{{0, 10, 0}, {10, 10, 0}},
+               {{20, 10, 0}, {30, 10, 0}},
+               {{10, 0, 0}, {10, 10, 0}},
+               {{20, 0, 0}, {20, 20, 0}}});
+  (void)h;
+  (void)v1;
+  Exit();
+  Exit();
+  EXPECT_EQ(Depth(), baseDepth);
+  EXPECT_EQ(ssLength(15), 0);
+}
+
+TEST_F(WallCleanupTest, FreeTrimPickBeyondTheFarEndChangesNothing) {
+  WallLine({0, 10, 0}, {10, 10, 0}, 7);
+  WallLine({5, 0, 0}, {5, 20, 0}, 7);
+  Start(kMenuFreeTrim);
+  FnKey(3);
+  Click(-2, -2);
+  Click(12, 22);
+  FnKey(18);
+  const std::string before = Drawing();
+  Click(10.5, 10);  // within the aperture, past the line's end
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_TRUE(Shown(101));
+  Exit();
   Exit();
 }
 
