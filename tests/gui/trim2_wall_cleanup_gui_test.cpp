@@ -120,5 +120,24 @@ TEST_F(WallCleanupGuiTest, GapClosingFromTheCleanupMenuJoinsTheWallLines) {
   Leave(2);
 }
 
+TEST_F(WallCleanupGuiTest, FreeTrimRemovesThePieceBetweenTwoCrossings) {
+  WallLine(QPoint(100, 300), QPoint(600, 300));
+  WallLine(QPoint(250, 150), QPoint(250, 450));
+  WallLine(QPoint(450, 150), QPoint(450, 450));
+  OpenCleanup();
+  key(Qt::Key_F5, Qt::ShiftModifier);  // menu 589
+  key(Qt::Key_F3);                      // select by an area
+  click(QPoint(80, 130));
+  click(QPoint(620, 470));
+  key(Qt::Key_F8, Qt::ShiftModifier);  // to the trims
+  click(QPoint(350, 300));
+  EXPECT_EQ(Lines(), 4);
+  const QImage shown = restingScreen();
+  EXPECT_LT(inkAlong(shown, QPoint(260, 300), QPoint(440, 300)), 0.05) << "the piece between the crossings is gone";
+  EXPECT_GT(inkAlong(shown, QPoint(100, 300), QPoint(245, 300)), 0.95);
+  EXPECT_GT(inkAlong(shown, QPoint(455, 300), QPoint(600, 300)), 0.95);
+  Leave(3);
+}
+
 }  // namespace
 }  // namespace krvn::test
