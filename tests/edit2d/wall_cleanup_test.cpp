@@ -83,6 +83,21 @@ class WallCleanupTest : public SelectTest {
     AddEntity(e, layer.addr);
     return e.addr;
   }
+  // A wall of the wall-line mode: its lines tagged, numbered and placed
+  // across the wall, the last one ending the group.
+  void TaggedWall(int32_t number, std::initializer_list<std::pair<Seg, int32_t>> lines) {
+    size_t i = 0;
+    for (const auto& l : lines) {
+      EntRecord e;
+      ASSERT_TRUE(ent_get(e, WallLine(l.first.first, l.first.second, 7), false));
+      SetWallTag(e, kWallTagLine);
+      SetWallGroupNo(e, number);
+      SetWallLinePos(e, l.second);
+      SetWallLineCount(e, static_cast<int32_t>(lines.size()));
+      ASSERT_TRUE(ent_update(e));
+      if (++i == lines.size()) ent_setgrpend(e, true);
+    }
+  }
   TKVWalls* WallObj(lgl_addr a) {
     EntRecord e;
     if (!ent_get(e, a, true)) return nullptr;
@@ -408,6 +423,43 @@ TEST_F(WallCleanupTest, CrossOfTwoSmartWallsCutsTheOneNotPicked) {
   EXPECT_EQ(piece->PointData(0)->wallData[0], 1);
   ExpectPlanUndoRedo(before);
   Exit();
+}
+
+TEST_F(WallCleanupTest, CrossOfTwoWallsOfTheWallLineModeByTwoPicks) {
+  SetSvWallLineMode(1);
+  TaggedWall(101, {{{{0, 0, 0}, {20, 0, 0}}, -1}, {{{0, 2, 0}, {20, 2, 0}}, 1}});
+  TaggedWall(102, {{{{9, -10, 0}, {9, 12, 0}}, -1}, {{{11, -10, 0}, {11, 12, 0}}, 1}});
+  const std::string before = Drawing();
+  Start(kMenuXint);
+  Click(5, 0);
+  Click(9, -5);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  ExpectLines({{{0, 0, 0}, {9, 0, 0}},
+               {{11, 0, 0}, {20, 0, 0}},
+               {{0, 2, 0}, {9, 2, 0}},
+               {{11, 2, 0}, {20, 2, 0}},
+               {{9, -10, 0}, {9, 0, 0}},
+               {{9, 2, 0}, {9, 12, 0}},
+               {{11, -10, 0}, {11, 0, 0}},
+               {{11, 2, 0}, {11, 12, 0}}});
+  // The far pieces of the first wall form a wall of their own; the new
+  // pieces of the second stay in it.
+  for (const EntRecord& e : Entities()) {
+    EXPECT_EQ(WallTag(e), kWallTagLine);
+    const point a{e.line.p1};
+    if (a.y == 0 && a.x == 11) EXPECT_NE(WallGroupNo(e), 101);
+    if (a.x == 9 && a.y == 2) EXPECT_EQ(WallGroupNo(e), 102);
+  }
+  ExpectUndoRedo(before);
+  // Walls that do not cross leave the drawing as it was.
+  const std::string now = Drawing();
+  Click(15, 2);
+  Click(9, 8);
+  EXPECT_TRUE(Shown(kMsgXintWallLines));
+  EXPECT_EQ(Drawing(), now);
+  Exit();
+  Exit();
+  EXPECT_EQ(Depth(), baseDepth);
 }
 
 // ---- menu 548 ----
