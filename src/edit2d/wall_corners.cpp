@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "architecture/walls.h"
+#include "core/bits_dates.h"
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
+#include "edit2d/cleanup_common.h"
+#include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
@@ -358,6 +362,64 @@ void wall_remove_leftovers(const EntRecord& e, point x, point pick, point old) {
       ent_del(d);
     }
   });
+}
+
+void wall_end_to(EntRecord& wall, int32_t segment, bool side, point x) {
+  EntRecord now;
+  ent_draw_dl(wall, 0, true);
+  if (!ent_get(now, wall.addr, true)) {
+    ent_draw_dl(wall, 1, true);
+    return;
+  }
+  TKVWalls* w = CleanupWallOf(now);
+  if (!w || w->points.Count() < 2) {
+    ent_draw_dl(now, 1, true);
+    return;
+  }
+  const int32_t n = w->points.Count();
+  const int32_t i = n == 2 ? (side ? 1 : 0) : (segment == 0 ? 0 : n - 1);
+  point p;
+  w->points.GetPoint(i, p);
+  w->points.SetPoint(i, point{x.x, x.y, p.z});
+  MarkWallPoint(*w, i, true, false, false);
+  TTimeStampTrackerObjectList& tracker = TimeStampTracker();
+  tracker.Push(1, tracker.CurrentStamp());
+  StoreWall(now);
+  tracker.Pop();
+  wall = now;
+}
+
+void trim2ln_walls(const EntRecord& w1in, const EntRecord& w2in, point pick1, point pick2) {
+  EntRecord w1 = w1in, w2 = w2in;
+  TKVWalls* o1 = CleanupWallOf(w1);
+  TKVWalls* o2 = CleanupWallOf(w2);
+  int32_t s1 = -1, s2 = -1;
+  bool changed = false;
+  if (o1 && o2 && SmartWallSound(w1) && SmartWallSound(w2) && o1->SegmentAt(pick1, s1, true) &&
+      o2->SegmentAt(pick2, s2, true)) {
+    const int32_t n1 = o1->points.Count(), n2 = o2->points.Count();
+    const bool sameSegment = eq_lgl_addr(w1.addr, w2.addr) && s1 == s2;
+    const bool ends = (s1 == 0 || s1 == n1 - 2) && (s2 == 0 || s2 == n2 - 2);
+    if (!sameSegment && ends && s1 >= 0 && s2 >= 0) {
+      point a0, a1, b0, b1;
+      o1->points.GetPoint(s1, a0);
+      o1->points.GetPoint(s1 + 1, a1);
+      o2->points.GetPoint(s2, b0);
+      o2->points.GetPoint(s2 + 1, b1);
+      corner::Corner c;
+      if (corner::corner_2lines(a0, a1, b0, b1, pick1, pick2, c)) {
+        wall_end_to(w1, s1, c.f1, c.x);
+        if (eq_lgl_addr(w1.addr, w2.addr)) w2 = w1;
+        wall_end_to(w2, s2, c.f2, c.x);
+        changed = true;
+      }
+    }
+  }
+  if (!changed) {
+    EntRecord now;
+    if (ent_get(now, w1.addr, false)) ent_draw_dl(now, 1, true);
+    if (ent_get(now, w2.addr, false)) ent_draw_dl(now, 1, true);
+  }
 }
 
 }  // namespace krvn

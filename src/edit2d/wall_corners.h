@@ -86,6 +86,18 @@ void wall_split(const CornerCandidate& c, const CornerCandidate& other, int32_t 
 // pick) and the end caps at the old end.
 void wall_remove_leftovers(const EntRecord& e, point x, point pick, point old);
 
+// ---- smart walls -----------------------------------------------------------------------------
+
+// The end of a smart wall at its picked segment moves to x (x and y; its z
+// kept) and is marked joined: of a two-point wall point 1 when side is set,
+// else point 0; of a longer wall point 0 for the first segment, else the
+// last point. Stored inside a time-stamp bracket and drawn.
+void wall_end_to(EntRecord& wall, int32_t segment, bool side, point x);
+// Two smart walls trimmed or extended to the crossing of their picked end
+// segments; nothing changes when both picks lie on one segment of one wall
+// or a picked segment is not an end segment.
+void trim2ln_walls(const EntRecord& w1, const EntRecord& w2, point pick1, point pick2);
+
 // Calls fn for every entity of e's group from its head, read before fn
 // runs; stops at the group end, a nil link or an unreadable entity.
 template <typename Fn>

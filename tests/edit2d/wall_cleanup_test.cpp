@@ -30,6 +30,8 @@
 #include "edit2d/lintsct_command.h"
 #include "edit2d/select_fixture.h"
 #include "edit2d/tintsct_command.h"
+#include "edit2d/trim2ln_command.h"
+#include "edit2d/corner_picks.h"
 #include "edit2d/wall_corners.h"
 #include "edit2d/weld_command.h"
 #include "edit2d/xint_command.h"
@@ -447,8 +449,12 @@ TEST_F(WallCleanupTest, CrossOfTwoWallsOfTheWallLineModeByTwoPicks) {
   for (const EntRecord& e : Entities()) {
     EXPECT_EQ(WallTag(e), kWallTagLine);
     const point a{e.line.p1};
-    if (a.y == 0 && a.x == 11) EXPECT_NE(WallGroupNo(e), 101);
-    if (a.x == 9 && a.y == 2) EXPECT_EQ(WallGroupNo(e), 102);
+    if (a.y == 0 && a.x == 11) {
+      EXPECT_NE(WallGroupNo(e), 101);
+    }
+    if (a.x == 9 && a.y == 2) {
+      EXPECT_EQ(WallGroupNo(e), 102);
+    }
   }
   ExpectUndoRedo(before);
   // Walls that do not cross leave the drawing as it was.
@@ -755,6 +761,33 @@ TEST_F(WallCleanupTest, FreeTrimPickBeyondTheFarEndChangesNothing) {
   EXPECT_EQ(Drawing(), before);
   EXPECT_TRUE(Shown(101));
   Exit();
+  Exit();
+}
+
+// ---- the wall branch of menu 543 ----
+
+TEST_F(WallCleanupTest, TwoLineTrimOfTwoSmartWallsMeetsAtTheirAxesCrossing) {
+  const lgl_addr a = SmartWall({{0, 0, 0}, {8, 0, 0}});
+  const lgl_addr b = SmartWall({{10, 2, 0}, {10, 12, 0}});
+  SmartWall({{20, 0, 0}, {25, 0, 0}, {25, 5, 0}, {30, 5, 0}});
+  const std::string before = Plan();
+  Start(kMenuTrim2ln);
+  Click(4, 0);
+  Click(10, 6);
+  point p;
+  WallObj(a)->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{10, 0, 0}), 1e-9);
+  EXPECT_EQ(WallObj(a)->PointData(1)->wallData[0], 1);
+  WallObj(b)->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{10, 0, 0}), 1e-9);
+  WallObj(b)->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{10, 12, 0}), 1e-9);
+  ExpectPlanUndoRedo(before);
+  // A middle segment does not change.
+  const std::string now = Plan();
+  Click(25, 2.5);
+  Click(10, 6);
+  EXPECT_EQ(Plan(), now);
   Exit();
 }
 
