@@ -791,6 +791,38 @@ TEST_F(WallCleanupTest, TwoLineTrimOfTwoSmartWallsMeetsAtTheirAxesCrossing) {
   Exit();
 }
 
+TEST_F(WallCleanupTest, ChamferOfTwoSmartWallsAddsAWallWithAnObjectOfItsOwn) {
+  SetSavevarFilletTrim(true);
+  SetSavevarChamferDist1(2.0);
+  SetSavevarChamferDist2(2.0);
+  const lgl_addr a = SmartWall({{0, 0, 0}, {10, 0, 0}});
+  const lgl_addr b = SmartWall({{12, 4, 0}, {12, 12, 0}});
+  const std::string before = Plan();
+  Start(kMenuChamfer);
+  Click(4, 0);
+  Click(12, 8);
+  point p;
+  WallObj(b)->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{12, 2, 0}), 1e-9);
+  std::vector<lgl_addr> walls;
+  for (const EntRecord& e : Entities())
+    if (e.kind == kEntWall) walls.push_back(e.addr);
+  ASSERT_EQ(walls.size(), 3u);
+  TKVWalls* bevel = WallObj(walls.back());
+  ASSERT_NE(bevel, nullptr);
+  ASSERT_NE(bevel, WallObj(a));
+  ASSERT_EQ(bevel->points.Count(), 2);
+  bevel->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{10, 0, 0}), 1e-9);
+  bevel->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{12, 2, 0}), 1e-9);
+  // The first wall keeps its own points.
+  WallObj(a)->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{0, 0, 0}), 1e-9);
+  ExpectPlanUndoRedo(before);
+  Exit();
+}
+
 // ---- menu 584 and the clean-up menu ----
 
 TEST_F(WallCleanupTest, GapClosingFromTheCleanupMenuJoinsEachSide) {
