@@ -823,6 +823,34 @@ TEST_F(WallCleanupTest, ChamferOfTwoSmartWallsAddsAWallWithAnObjectOfItsOwn) {
   Exit();
 }
 
+TEST_F(WallCleanupTest, OneLineTrimCutsASmartWallAtItsEnds) {
+  SetSavevarTrim1lnByEntity(false);
+  SetSavevarSelMode(kSelEntity);
+  const lgl_addr two = SmartWall({{5, 0, 0}, {5, 20, 0}});
+  const lgl_addr bent = SmartWall({{20, 0, 0}, {20, 5, 0}, {25, 5, 0}, {25, 20, 0}});
+  const std::string before = Plan();
+  Start(kMenuTrim1ln);
+  Click(0, 10);
+  Click(30, 10);
+  Click(2, 15);  // above goes
+  Click(5, 3);
+  point p;
+  WallObj(two)->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{5, 10, 0}), 1e-9);
+  EXPECT_EQ(WallObj(two)->PointData(1)->wallData[0], 1);
+  ExpectPlanUndoRedo(before);
+  Click(25, 15);
+  // Only the last segment reaches the trim line: its last point moves.
+  TKVWalls* w = WallObj(bent);
+  ASSERT_EQ(w->points.Count(), 4);
+  const point want[4] = {{20, 0, 0}, {20, 5, 0}, {25, 5, 0}, {25, 10, 0}};
+  for (int32_t i = 0; i < 4; ++i) {
+    w->points.GetPoint(i, p);
+    EXPECT_POINT_NEAR(p, want[i], 1e-9) << i;
+  }
+  Exit();
+}
+
 // ---- menu 584 and the clean-up menu ----
 
 TEST_F(WallCleanupTest, GapClosingFromTheCleanupMenuJoinsEachSide) {
