@@ -25,6 +25,7 @@
 #include "edit2d/corner_picks.h"
 #include "edit2d/fillet_command.h"
 #include "edit2d/selection.h"
+#include "edit2d/wall_corners.h"
 
 namespace krvn {
 
@@ -123,20 +124,8 @@ void chamfer_walls(ChamferState& r) {
   const point p1{c.x.x - d1 * std::cos(c.d1), c.x.y - d1 * std::sin(c.d1), 0};
   const point p2{c.x.x - d2 * std::cos(c.d2), c.x.y - d2 * std::sin(c.d2), 0};
   if (SavevarFilletTrim()) {
-    auto setEnd = [](EntRecord& w, bool second, point p) {
-      EntRecord now;
-      if (!ent_get(now, w.addr, true)) return;
-      TKVWalls* o = CleanupWallOf(now);
-      if (!o) return;
-      const int32_t i = second ? 1 : 0;
-      point q;
-      o->points.GetPoint(i, q);
-      o->points.SetPoint(i, point{p.x, p.y, q.z});
-      StoreWall(now);
-      w = now;
-    };
-    setEnd(w1, c.f1, p1);
-    setEnd(w2, c.f2, p2);
+    wall_set_end(w1, c.f1, p1);
+    wall_set_end(w2, c.f2, p2);
   }
   if (d1 == 0.0 && d2 == 0.0) return;
   const lgl_addr layer = SavevarCurrentLayer();

@@ -389,6 +389,19 @@ void wall_end_to(EntRecord& wall, int32_t segment, bool side, point x) {
   wall = now;
 }
 
+void wall_set_end(EntRecord& wall, bool second, point p) {
+  EntRecord now;
+  if (!ent_get(now, wall.addr, true)) return;
+  TKVWalls* o = CleanupWallOf(now);
+  if (!o || o->points.Count() < 2) return;
+  const int32_t i = second ? 1 : 0;
+  point q;
+  o->points.GetPoint(i, q);
+  o->points.SetPoint(i, point{p.x, p.y, q.z});
+  StoreWall(now);
+  wall = now;
+}
+
 void trim2ln_walls(const EntRecord& w1in, const EntRecord& w2in, point pick1, point pick2) {
   EntRecord w1 = w1in, w2 = w2in;
   TKVWalls* o1 = CleanupWallOf(w1);

@@ -93,6 +93,9 @@ void wall_remove_leftovers(const EntRecord& e, point x, point pick, point old);
 // else point 0; of a longer wall point 0 for the first segment, else the
 // last point. Stored inside a time-stamp bracket and drawn.
 void wall_end_to(EntRecord& wall, int32_t segment, bool side, point x);
+// Point 1 (second) or point 0 of a smart wall moves to p in plan; stored
+// and drawn.
+void wall_set_end(EntRecord& wall, bool second, point p);
 // Two smart walls trimmed or extended to the crossing of their picked end
 // segments; nothing changes when both picks lie on one segment of one wall
 // or a picked segment is not an end segment.

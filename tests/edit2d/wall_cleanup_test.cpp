@@ -25,6 +25,7 @@
 #include "edit2d/cleanup_common.h"
 #include "edit2d/cleanup_menu.h"
 #include "edit2d/corner_picks.h"
+#include "edit2d/fillet_command.h"
 #include "edit2d/freetrim_command.h"
 #include "edit2d/gapclose_command.h"
 #include "edit2d/lintsct_command.h"
@@ -848,6 +849,43 @@ TEST_F(WallCleanupTest, OneLineTrimCutsASmartWallAtItsEnds) {
     w->points.GetPoint(i, p);
     EXPECT_POINT_NEAR(p, want[i], 1e-9) << i;
   }
+  Exit();
+}
+
+TEST_F(WallCleanupTest, FilletOfTwoSmartWallsAddsACurvedWallAndRefusesAWallWithALine) {
+  SetSavevarFilletTrim(true);
+  SetSavevarFilletRadius(2.0);
+  const lgl_addr a = SmartWall({{0, 0, 0}, {11, 0, 0}});
+  const lgl_addr b = SmartWall({{12, 3, 0}, {12, 12, 0}});
+  const std::string before = Plan();
+  Start(kMenuFillet);
+  Click(4, 0);
+  Click(12, 8);
+  point p;
+  WallObj(a)->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{10, 0, 0}), 1e-9);
+  WallObj(b)->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{12, 2, 0}), 1e-9);
+  std::vector<lgl_addr> walls;
+  for (const EntRecord& e : Entities())
+    if (e.kind == kEntWall) walls.push_back(e.addr);
+  ASSERT_EQ(walls.size(), 3u);
+  TKVWalls* arc = WallObj(walls.back());
+  ASSERT_NE(arc, WallObj(a));
+  ASSERT_EQ(arc->points.Count(), 2);
+  arc->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{10, 0, 0}), 1e-9);
+  arc->points.GetPoint(1, p);
+  EXPECT_POINT_NEAR(p, (point{12, 2, 0}), 1e-9);
+  EXPECT_NEAR(arc->PointBulge(0), std::tan(kPi / 8), 1e-9);  // a quarter circle
+  ExpectPlanUndoRedo(before);
+  // A wall and a line are not filleted.
+  WallLine({20, 0, 0}, {30, 0, 0}, 7);
+  const std::string now = Plan();
+  Click(25, 0);
+  Click(12, 10);
+  EXPECT_TRUE(Shown(kMsgFilletWallMix));
+  EXPECT_EQ(Plan(), now);
   Exit();
 }
 
