@@ -469,6 +469,32 @@ TEST_F(WallCleanupTest, CrossOfTwoWallsOfTheWallLineModeByTwoPicks) {
   EXPECT_EQ(Depth(), baseDepth);
 }
 
+TEST_F(WallCleanupTest, TOfTwoWallsOfTheWallLineModeByTwoPicks) {
+  SetSvWallLineMode(1);
+  TaggedWall(101, {{{{10, 0, 0}, {10, 8, 0}}, -1}, {{{12, 0, 0}, {12, 8, 0}}, 1}});
+  TaggedWall(102, {{{{0, 10, 0}, {30, 10, 0}}, -1}, {{{0, 12, 0}, {30, 12, 0}}, 1}});
+  const std::string before = Drawing();
+  Start(kMenuTintsct);
+  Click(10, 4);
+  Click(20, 10);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  ExpectLines({{{10, 0, 0}, {10, 10, 0}},
+               {{12, 0, 0}, {12, 10, 0}},
+               {{0, 10, 0}, {10, 10, 0}},
+               {{12, 10, 0}, {30, 10, 0}},
+               {{0, 12, 0}, {30, 12, 0}}});
+  ExpectUndoRedo(before);
+  // The stem picked twice: the first pick lies on the second wall, no side.
+  const std::string now = Drawing();
+  Click(10, 4);
+  Click(12, 4);
+  EXPECT_TRUE(Shown(kMsgTintWallLines));
+  EXPECT_EQ(Drawing(), now);
+  Exit();
+  Exit();
+  EXPECT_EQ(Depth(), baseDepth);
+}
+
 // ---- menu 548 ----
 
 TEST_F(WallCleanupTest, LOfTwoTwoLineWallsMitresTheCorner) {
