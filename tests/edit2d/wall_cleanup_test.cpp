@@ -915,6 +915,31 @@ TEST_F(WallCleanupTest, FilletOfTwoSmartWallsAddsACurvedWallAndRefusesAWallWithA
   Exit();
 }
 
+TEST_F(WallCleanupTest, FreeTrimCutsABentSmartWallOnTheSegmentPicked) {
+  const lgl_addr w = SmartWall({{0, 10, 0}, {10, 10, 0}, {10, 20, 0}});
+  WallLine({0, 15, 0}, {20, 15, 0}, 7);
+  const std::string before = Plan();
+  Start(kMenuFreeTrim);
+  FnKey(3);
+  Click(-2, -2);
+  Click(22, 24.5);
+  FnKey(18);
+  Click(10, 18);  // the last segment, beyond the crossing
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  TKVWalls* o = WallObj(w);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->points.Count(), 3);
+  const point want[3] = {{0, 10, 0}, {10, 10, 0}, {10, 15, 0}};
+  for (int32_t i = 0; i < 3; ++i) {
+    point p;
+    o->points.GetPoint(i, p);
+    EXPECT_POINT_NEAR(p, want[i], 1e-9) << i;
+  }
+  ExpectPlanUndoRedo(before);
+  Exit();
+  Exit();
+}
+
 // ---- menu 584 and the clean-up menu ----
 
 TEST_F(WallCleanupTest, GapClosingFromTheCleanupMenuJoinsEachSide) {
