@@ -52,6 +52,7 @@
 #include "edit2d/style_replace.h"
 #include "edit2d/copy.h"
 #include "edit2d/corner_picks.h"
+#include "edit2d/cleanup_menu.h"
 #include "files/xref_place_state.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/line_type_command.h"
@@ -107,6 +108,7 @@ void RegisterCommandStates() {
   RegisterPartialEraseStates();
   RegisterCopyMoveStates();
   RegisterCornerCommands();
+  RegisterCleanupCommands();
   RegisterLayerRequestStates();
   RegisterLayerMenuStates();
   RegisterTextStates();

@@ -17,10 +17,15 @@
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "display/redraw.h"
+#include "architecture/walls.h"
+#include "database/entity_copy.h"
+#include "database/object_entities.h"
+#include "edit2d/cleanup_common.h"
 #include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/fillet_command.h"
 #include "edit2d/selection.h"
+#include "edit2d/wall_corners.h"
 
 namespace krvn {
 
@@ -45,7 +50,7 @@ void Labels() {
   lblson1();
 }
 
-bool chamfer_pick(point p, EntRecord& e) { return CornerPick(p, e, {kEntLine}); }
+bool chamfer_pick(point p, EntRecord& e) { return CornerPick(p, e, {kEntLine, kEntWall}); }
 
 void OnKey(ChamferState& r, int32_t key, int32_t exitTarget) {
   switch (key) {
@@ -100,6 +105,46 @@ bool TakeDistance(double v, void (*set)(double)) {
   return true;
 }
 
+// The bevel of two smart walls at their first segments: a new wall of two
+// points, copied from the first wall with an object of its own.
+void chamfer_walls(ChamferState& r) {
+  EntRecord w1, w2;
+  if (!ent_get(w1, r.first.addr, true) || !ent_get(w2, r.second.addr, true)) return;
+  if (!SmartWallSound(w1) || !SmartWallSound(w2)) return;
+  TKVWalls* o1 = CleanupWallOf(w1);
+  TKVWalls* o2 = CleanupWallOf(w2);
+  point a0, a1, b0, b1;
+  o1->points.GetPoint(0, a0);
+  o1->points.GetPoint(1, a1);
+  o2->points.GetPoint(0, b0);
+  o2->points.GetPoint(1, b1);
+  corner::Corner c;
+  if (!corner::corner_2lines(a0, a1, b0, b1, r.pick1, r.pick2, c)) return;
+  const double d1 = SavevarChamferDist1(), d2 = SavevarChamferDist2();
+  const point p1{c.x.x - d1 * std::cos(c.d1), c.x.y - d1 * std::sin(c.d1), 0};
+  const point p2{c.x.x - d2 * std::cos(c.d2), c.x.y - d2 * std::sin(c.d2), 0};
+  if (SavevarFilletTrim()) {
+    wall_set_end(w1, c.f1, p1);
+    wall_set_end(w2, c.f2, p2);
+  }
+  if (d1 == 0.0 && d2 == 0.0) return;
+  const lgl_addr layer = SavevarCurrentLayer();
+  lyr_endgroup(layer);
+  // A copy of the first wall's record alone would share its object: the new
+  // wall is copied with an object of its own.
+  EntRecord bevel;
+  if (!ent_get(w1, r.first.addr, true) || !ent_copy(w1, bevel, true, false)) return;
+  if (TKVWalls* o = CleanupWallOf(bevel)) {
+    const double z = objent_basez(o);
+    while (o->points.Count() > 2) o->points.Delete(o->points.Count() - 1);
+    o->points.SetPoint(0, point{p1.x, p1.y, z});
+    o->points.SetPoint(1, point{p2.x, p2.y, z});
+    if (!c.f1) o->Rec.flip = o->Rec.flip ? 0 : 1;
+    StoreWall(bevel);
+  }
+  lyr_endgroup(layer);
+}
+
 }  // namespace
 
 void chamfer_msg() {
@@ -121,7 +166,11 @@ void chamfer_do(ChamferState& r) {
     wrterri(kMsgChamferKinds, true);
     return;
   }
-  if (r.first.kind != kEntLine) return;  // the wall chamfer waits for the wall objects
+  if (r.first.kind == kEntWall) {
+    chamfer_walls(r);
+    return;
+  }
+  if (r.first.kind != kEntLine) return;
   const lgl_addr a1 = r.first.addr;
   ent_get(r.first, a1, false);
   corner::Corner c;

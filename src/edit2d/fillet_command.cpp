@@ -145,9 +145,8 @@ void AfterSecondPick(FilletState& r) {
   ent_get(r.first, a1, false);
   EntRecord& e1 = r.first;
   EntRecord& e2 = r.second;
-  if (e1.kind == kEntWall || e2.kind == kEntWall) {
-    // The wall fillet waits for the wall objects: a wall is refused with
-    // the kind error, whatever it is paired with.
+  if ((e1.kind == kEntWall) != (e2.kind == kEntWall)) {
+    // A wall is filleted only with another wall.
     unhilite_all(true, true, false);
     wrterri(kMsgFilletWallMix, true);
     r.step = kStepFirst;
@@ -156,7 +155,7 @@ void AfterSecondPick(FilletState& r) {
   }
   r.step = kStepFirst;
   lyr_endgroup(SavevarCurrentLayer());
-  if (IsLine(e1) && IsLine(e2)) {
+  if ((IsLine(e1) && IsLine(e2)) || (e1.kind == kEntWall && e2.kind == kEntWall)) {
     unhilite_all(true, true, false);
     fillet_2lines(e1, e2, r.pick1, r.pick2);
   } else if (IsLine(e1) && IsCircular(e2)) {

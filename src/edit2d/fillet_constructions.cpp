@@ -3,13 +3,20 @@
 #include <cmath>
 #include <utility>
 
+#include "architecture/walls.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
+#include "database/entity_copy.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/object_entities.h"
+#include "database/poly_vertices.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
+#include "edit2d/cleanup_common.h"
 #include "edit2d/corner_geometry.h"
+#include "edit2d/fillet_command.h"
+#include "edit2d/wall_corners.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 
@@ -44,11 +51,54 @@ bool StoreWithProps(EntRecord& arc, const EntProps& props) {
   return true;
 }
 
+// The fillet of two walls: a curved wall of two points copied from the
+// first wall with an object of its own, its one segment the arc.
+bool StoreWallFillet(const EntRecord& w1, const EntRecord& arc, bool f1, point t1) {
+  EntRecord first, copy;
+  if (!ent_get(first, w1.addr, true) || !ent_copy(first, copy, true, false)) return false;
+  TKVWalls* o = CleanupWallOf(copy);
+  if (!o) return false;
+  point s, e;
+  double bulge = 0;
+  arc2bulge_calc(point{arc.circle.centre}, arc.circle.radius, arc.circle.startang, arc.circle.endang, true, s, e,
+                 bulge);
+  const double z = objent_basez(o);
+  while (o->points.Count() > 2) o->points.Delete(o->points.Count() - 1);
+  o->points.SetPoint(0, point{s.x, s.y, z});
+  o->points.SetPoint(1, point{e.x, e.y, z});
+  o->SetPointBulge(0, bulge);
+  o->SetPointBulge(1, 0);
+  const bool atEnd = std::fabs(t1.x - e.x) <= 1e-5 && std::fabs(t1.y - e.y) <= 1e-5;
+  const bool atStart = std::fabs(t1.x - s.x) <= 1e-5 && std::fabs(t1.y - s.y) <= 1e-5;
+  if ((f1 && atEnd) || (!f1 && atStart)) o->Rec.flip = o->Rec.flip ? 0 : 1;
+  return StoreWall(copy);
+}
+
 }  // namespace
 
 bool fillet_2lines(EntRecord& e1, EntRecord& e2, point pick1, point pick2) {
-  if (e1.kind != kEntLine || e2.kind != kEntLine) return false;  // walls wait for the wall objects
-  const point a1 = e1.line.p1, a2 = e1.line.p2, b1 = e2.line.p1, b2 = e2.line.p2;
+  const bool walls = e1.kind == kEntWall && e2.kind == kEntWall;
+  if (!walls && (e1.kind != kEntLine || e2.kind != kEntLine)) return false;
+  point a1, a2, b1, b2;
+  if (walls) {
+    // Walls take part through their first segments.
+    if (!SmartWallSound(e1) || !SmartWallSound(e2)) return false;
+    TKVWalls* w1 = CleanupWallOf(e1);
+    TKVWalls* w2 = CleanupWallOf(e2);
+    if (w1->GetStyleName() != w2->GetStyleName()) {
+      wrterri(kMsgFilletWallStyles, true);
+      return false;
+    }
+    w1->points.GetPoint(0, a1);
+    w1->points.GetPoint(1, a2);
+    w2->points.GetPoint(0, b1);
+    w2->points.GetPoint(1, b2);
+  } else {
+    a1 = e1.line.p1;
+    a2 = e1.line.p2;
+    b1 = e2.line.p1;
+    b2 = e2.line.p2;
+  }
   corner::Corner c;
   if (!corner::corner_2lines(a1, a2, b1, b2, pick1, pick2, c)) return false;
   const double R = SavevarFilletRadius();
@@ -75,12 +125,23 @@ bool fillet_2lines(EntRecord& e1, EntRecord& e2, point pick1, point pick2) {
     arc.circle.endang = e;
     arc.circle.z1 = a1.z;
     arc.circle.z2 = a2.z;
-    EntProps props;
-    ent_getprops(props, e1);
-    if (!StoreWithProps(arc, props)) return false;
+    if (walls) {
+      if (!StoreWallFillet(e1, arc, c.f1, t1)) return false;
+    } else {
+      EntProps props;
+      ent_getprops(props, e1);
+      if (!StoreWithProps(arc, props)) return false;
+    }
     lyr_endgroup(SavevarCurrentLayer());
   }
-  if (SavevarFilletTrim()) corner::lines_to_points(e1, e2, c.f1, true, t2, t1, c.f2);
+  if (SavevarFilletTrim()) {
+    if (walls) {
+      wall_set_end(e1, c.f1, t1);
+      wall_set_end(e2, c.f2, t2);
+    } else {
+      corner::lines_to_points(e1, e2, c.f1, true, t2, t1, c.f2);
+    }
+  }
   return true;
 }
 

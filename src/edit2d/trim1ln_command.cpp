@@ -10,6 +10,8 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "commands/state_machine.h"
+#include "architecture/walls.h"
+#include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
@@ -20,6 +22,7 @@
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
+#include "edit2d/cleanup_common.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/mirror.h"
 #include "edit2d/selection.h"
@@ -454,13 +457,47 @@ void trim1ln_arc(EntRecord& e, const Trim1lnState& r) {
   SetSpan(e, a1, double{e.circle.endang});
 }
 
+// A smart wall is trimmed at its first point on its first segment and at
+// its last point on its last segment (a two-point wall at either end).
+bool trim1ln_wall(EntRecord& e, const Trim1lnState& r) {
+  TKVWalls* w = CleanupWallOf(e);
+  if (!w || !SmartWallSound(e)) return false;
+  const int32_t n = w->points.Count();
+  point q0, q1;
+  w->points.GetPoint(0, q0);
+  w->points.GetPoint(1, q1);
+  const int32_t b = trim1ln_segment(q0, q1, r);
+  if (b != 0 && n == 2) {
+    w->points.SetPoint(0, q0);
+    w->points.SetPoint(1, q1);
+  } else if (b == 1) {
+    w->points.SetPoint(0, q0);
+  }
+  if (b != 0) MarkWallPoint(*w, b - 1, true, false, false);
+  if (n > 2) {
+    point l0, l1;
+    w->points.GetPoint(n - 2, l0);
+    w->points.GetPoint(n - 1, l1);
+    if (trim1ln_segment(l0, l1, r) == 2) {
+      w->points.SetPoint(n - 1, l1);
+      MarkWallPoint(*w, n - 1, true, false, false);
+    }
+  }
+  TTimeStampTrackerObjectList& tracker = TimeStampTracker();
+  tracker.Push(1, tracker.CurrentStamp());
+  StoreWall(e);
+  tracker.Pop();
+  return true;
+}
+
 bool trim1ln_entity(EntRecord& e, Trim1lnState& r) {
   switch (e.kind) {
     case kEntLine:
     case kEntLine3D:
     case kEntCircle:
     case kEntArc: break;
-    default: return false;  // walls wait for the wall objects
+    case kEntWall: return trim1ln_wall(e, r);
+    default: return false;
   }
   ent_draw_dl(e, 0, true);
   if (e.kind == kEntLine || e.kind == kEntLine3D) {

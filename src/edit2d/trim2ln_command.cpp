@@ -15,6 +15,7 @@
 #include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
 #include "edit2d/selection.h"
+#include "edit2d/wall_corners.h"
 
 namespace krvn {
 
@@ -62,7 +63,8 @@ bool trim2ln_pick(Trim2lnState& r, point p, EntRecord& e) {
     found = CornerPick(p, e, {kEntWall}, opts);
   } else {
     if (r.step == kStepSecond) miss = kMsgMissSecond;
-    found = CornerPick(p, e, {kEntLine, kEntArc, kEntCircle}, opts);
+    if (r.step == kStepSecond) found = CornerPick(p, e, {kEntLine, kEntArc, kEntCircle}, opts);
+    else found = CornerPick(p, e, {kEntLine, kEntArc, kEntCircle, kEntWall}, opts);
   }
   if (missed) {
     ss_clearunused();
@@ -173,8 +175,10 @@ int32_t trim2ln_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
             } else {
               unhilite_all(true, false, false);
               EntRecord first;
-              if (ent_get(first, r.first.addr, false) && ent_get(second, second.addr, false))
-                trim2ln_pair(first, second, r.pick1, r.pick2);
+              if (ent_get(first, r.first.addr, false) && ent_get(second, second.addr, false)) {
+                if (r.wall) trim2ln_walls(first, second, r.pick1, r.pick2);
+                else trim2ln_pair(first, second, r.pick1, r.pick2);
+              }
               UndoSetStopPoint(GetCurrentUndoBuf());
             }
             ss_clearunused();

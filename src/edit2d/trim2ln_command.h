@@ -3,8 +3,8 @@
 // picked on; a circle becomes the arc that holds its pick. The command asks
 // for the next pair until the exit key. The exit key at the second pick
 // marks the first entity skipped, so that a pick at the same place finds
-// the one below it. Walls are not offered until the wall objects are in the
-// drawing store.
+// the one below it. Two smart walls meet at the crossing of their picked
+// end segments.
 #pragma once
 
 #include <cstdint>

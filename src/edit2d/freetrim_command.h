@@ -1,0 +1,45 @@
+// Free trim (menu 589): the user selects a group of lines, arcs, circles
+// and smart walls (held in selection set 15 and highlighted), then each pick
+// on one of them removes the piece between the two crossings with the
+// others that enclose the pick. A piece at an end is cut back to the
+// crossing, a piece in the middle splits the entity in two, an entity
+// without crossings is deleted. With INI General "New FreeTrim" on, the
+// pick may also take a line, arc or wall outside the group.
+#pragma once
+
+#include <cstdint>
+
+#include "commands/menu_entries.h"
+#include "commands/request_functions.h"
+#include "core/point.h"
+#include "database/entity_record.h"
+#include "database/iteration_modes.h"
+#include "edit2d/selection.h"
+
+namespace krvn {
+
+inline constexpr int32_t kFreeTrimMaxCuts = 1999;
+// Cut points closer than this (squared plan distance for lines and walls,
+// arc length for arcs) count as one.
+inline constexpr double kFreeTrimMerge = 0.12;
+
+struct FreetrimState {
+  int32_t step;
+  ModeRecord mode;
+  point fence[kFenceRoom];
+  union {
+    SelEntsMsgRec sel;
+    PointRequest pick;
+  } request;
+};
+
+// -1 before p, 1 at p, 0 between, 2 at q, -2 beyond q (the ends within a
+// unit of the dot products).
+int32_t seg_pos_dot(point p, point q, point x);
+// The trim of the entity picked at p against the group; false (message
+// 101) when the pick finds no piece.
+bool freetrim_pick(point p);
+
+int32_t freetrim_state(int32_t menu, uint8_t action, void** record, void** args);
+
+}  // namespace krvn

@@ -1,0 +1,442 @@
+#include "edit2d/tintsct_command.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "architecture/walls.h"
+#include "commands/command_state.h"
+#include "commands/function_labels.h"
+#include "core/cleanup_settings.h"
+#include "core/drawing_state.h"
+#include "core/message_lines.h"
+#include "database/address_space.h"
+#include "database/entity_copy.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/layers.h"
+#include "database/undo_buffer.h"
+#include "display/entity_pick.h"
+#include "display/redraw.h"
+#include "edit2d/cleanup_common.h"
+#include "edit2d/corner_picks.h"
+#include "edit2d/edit_common.h"
+#include "edit2d/wall_corners.h"
+#include "geometry/intersections.h"
+#include "geometry/vectors.h"
+#include "geometry/view_pixel.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kCaptionTint = 419;
+constexpr int32_t kPromptFirst = 982;
+constexpr int32_t kPromptSecond = 983;
+constexpr int32_t kPromptThrough = 1355;
+constexpr int32_t kPromptStem = 2157;
+constexpr int32_t kPromptThroughLine = 2158;
+constexpr int32_t kMaxLines = 4;
+
+point P1(const EntRecord& e) { return point{e.line.p1}; }
+point P2(const EntRecord& e) { return point{e.line.p2}; }
+bool Writable(const EntRecord& e) { return lyr_writable(e.layer, AddrSpaceFromId(e.space)); }
+
+struct Stem {
+  EntRecord e;
+  bool p1Inside;
+};
+
+bool Meet(point a1, point a2, point b1, point b2, point& x) {
+  const double tol = pixsize() * pixsize();
+  if (lines_parallel(a1, a2, b1, b2, tol)) return false;
+  return intr_lines(a1, a2, b1, b2, x);
+}
+
+// The nearest line at p, passing the set-aside entities by.
+bool PickLine(point p, EntRecord& e) {
+  ModeRecord m;
+  mode_init1(m);
+  m.kindOn = 1;
+  std::memset(m.kinds, 0, sizeof m.kinds);
+  m.kinds[kEntLine - 1] = 1;
+  mode_ignore(m);
+  return ent_pick_near(e, p, m, 0, false) && e.kind == kEntLine;
+}
+
+void SetAside(std::vector<Stem>& l, bool on) {
+  for (Stem& s : l) {
+    EntRecord e;
+    if (ent_get(e, s.e.addr, false)) ent_setunused(e, on);
+  }
+}
+
+void MoveInsideEnd(const Stem& s, point x) {
+  EntRecord e;
+  if (!ent_get(e, s.e.addr, false)) return;
+  ent_draw_dl(e, 0, true);
+  point p = s.p1Inside ? P1(e) : P2(e);
+  p.x = x.x;
+  p.y = x.y;
+  if (s.p1Inside) e.line.p1 = p;
+  else e.line.p2 = p;
+  ent_update(e);
+  ent_draw_dl(e, 1, true);
+}
+
+// T opened between xa and xb: T keeps its first part, its copy the rest.
+void line_split_between(const EntRecord& t0, point xa, point xb) {
+  EntRecord t, t2;
+  if (!ent_get(t, t0.addr, false)) return;
+  ent_draw_dl(t, 0, true);
+  if (!ent_copy(t, t2, false, false)) {
+    ent_draw_dl(t, 1, true);
+    return;
+  }
+  if (!ent_get(t, t0.addr, false)) return;
+  ent_relink(t, t2);
+  if (!ent_get(t, t0.addr, false) || !ent_get(t2, t2.addr, false)) return;
+  const point a = P1(t);
+  const bool aNearer = pnt_distsq(xa, a) <= pnt_distsq(xb, a);
+  const point near = aNearer ? xa : xb, far = aNearer ? xb : xa;
+  t.line.p2 = point{near.x, near.y, P2(t).z};
+  t2.line.p1 = point{far.x, far.y, P1(t2).z};
+  ent_update(t);
+  ent_update(t2);
+  ent_draw_dl(t, 1, true);
+  ent_draw_dl(t2, 1, true);
+}
+
+void WallLinesRun(std::vector<Stem>& l, int32_t counted, point pick, bool error) {
+  const int32_t n = counted;
+  if (!error) {
+    for (const Stem& s : l)
+      if (!is_wall_code(s.e.pen)) {
+        wrterri(kMsgNotWallLine, true);
+        error = true;
+        break;
+      }
+  }
+  const int32_t c = l.empty() ? 0 : wall_code_class(l[0].e.pen);
+  if (!error && !l.empty() && c + 1 != n) {
+    wrterri(kMsgWallClassMismatch, true);
+    error = true;
+  }
+  for (const Stem& s : l)
+    if (!Writable(s.e)) {
+      wrterri(kMsgLayerNotChangeable, true);
+      error = true;
+    }
+  if (error) return;
+  if (n < 2) {
+    wrterri(kMsgTintTooFew, true);
+    return;
+  }
+  if (n > kMaxLines) {
+    wrterri(kMsgTintTooMany, true);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j)
+      if (crossz(P1(l[i].e), P2(l[i].e), P1(l[j].e)) > 0) std::swap(l[i], l[j]);
+  SetAside(l, true);
+  EntRecord f, h;
+  bool haveF = PickLine(pick, f), haveH = true;
+  if (haveF && n > 2) {
+    ent_setunused(f, true);
+    haveH = PickLine(pick, h);
+    EntRecord back;
+    if (ent_get(back, f.addr, false)) ent_setunused(back, false);
+  }
+  SetAside(l, false);
+  if (!haveF || !haveH) {
+    wrterri(kMsgTintNoThrough, true);
+    return;
+  }
+  const bool sameType = wall_code_class(f.pen) == c && (n != 4 || wall_code_class(h.pen) == c);
+  point x[kMaxLines];
+  if (sameType) {
+    // The outer stem lines end on the near line, the inner ones reach the
+    // second line of the through wall.
+    const EntRecord* target[kMaxLines] = {&f, &f, &f, &f};
+    if (c == 2) target[1] = &h;
+    if (c == 3) target[1] = target[2] = &h;
+    for (int32_t i = 0; i < n; ++i)
+      if (!Meet(P1(l[i].e), P2(l[i].e), P1(*target[i]), P2(*target[i]), x[i])) {
+        wrterri(kMsgTintNoCorner, true);
+        return;
+      }
+    if (!Writable(f) || (c == 3 && !Writable(h))) {
+      wrterri(kMsgLayerNotChangeable, true);
+      return;
+    }
+  } else {
+    for (int32_t i = 0; i < n; ++i)
+      if (!Meet(P1(l[i].e), P2(l[i].e), P1(f), P2(f), x[i])) {
+        wrterri(kMsgTintNoCorner, true);
+        return;
+      }
+  }
+  TimeTrack track;
+  for (int32_t i = 0; i < n; ++i) MoveInsideEnd(l[i], x[i]);
+  if (!sameType) return;
+  line_split_between(f, x[0], x[n - 1]);
+  if (c == 3) line_split_between(h, x[1], x[2]);
+}
+
+// A smart wall whose end lies in the box runs onto the wall at the pick.
+void tint_walls(const EntRecord& w1in, int32_t v, point pick) {
+  EntRecord w1 = w1in;
+  TKVWalls* o1 = CleanupWallOf(w1);
+  const int32_t n1 = o1->points.Count();
+  if (v != 0 && v != n1 - 1) return;
+  const int32_t s0 = v == 0 ? 0 : v - 1;
+  point a0, a1;
+  o1->points.GetPoint(s0, a0);
+  o1->points.GetPoint(s0 + 1, a1);
+  EntRecord w2;
+  ModeRecord m;
+  mode_init1(m);
+  m.kindOn = 1;
+  std::memset(m.kinds, 0, sizeof m.kinds);
+  m.kinds[kEntWall - 1] = 1;
+  mode_lyrlocked(m, false);
+  mode_ignore(m);
+  if (!ent_pick_near(w2, pick, m, 0, false) || !ent_get(w2, w2.addr, true) || !SmartWallSound(w2)) {
+    wrterri(kMsgTintNoWall, true);
+    return;
+  }
+  TKVWalls* o2 = CleanupWallOf(w2);
+  const bool same = eq_lgl_addr(w1.addr, w2.addr);
+  if (same && s0 == 0) return;
+  // The segment of the through wall at the pick (its first one when the
+  // pick lies beyond both ends).
+  int32_t seg = 0;
+  if (!o2->SegmentAt(pick, seg, true) || seg < 0 || seg + 1 >= o2->points.Count()) seg = 0;
+  point b0, b1;
+  o2->points.GetPoint(seg, b0);
+  o2->points.GetPoint(seg + 1, b1);
+  point x;
+  if (!Meet(a0, a1, b0, b1, x)) return;
+  if (!Writable(w1) || !Writable(w2)) {
+    wrterri(kMsgLayerNotChangeable, true);
+    return;
+  }
+  if (SavevarLayerSearch()) {
+    o1->LayerJoin = 1;
+    o2->LayerJoin = 1;
+  }
+  const int32_t c = between(b0, b1, x, 1e-12);
+  const int32_t pos = samepnt2(x, b0, 1e-12) ? 1 : samepnt2(x, b1, 1e-12) ? 2 : c == 0 ? 0 : c < 0 ? -1 : -2;
+  point pv;
+  o1->points.GetPoint(v, pv);
+  o1->points.SetPoint(v, point{x.x, x.y, pv.z});
+  MarkWallPoint(*o1, v, true, false, true);
+  StoreWall(w1);
+  if (same) return;
+  if (!ent_get(w2, w2.addr, true) || !(o2 = CleanupWallOf(w2))) return;
+  const int32_t n2 = o2->points.Count();
+  int32_t moved = -1;
+  if (pos == 1) {
+    MarkWallPoint(*o2, seg, true, false, false);
+  } else if (pos == 2) {
+    MarkWallPoint(*o2, seg + 1, true, false, false);
+  } else if (pos == -1 && seg == 0) {
+    moved = 0;
+  } else if (pos == -2 && seg + 1 == n2 - 1) {
+    moved = n2 - 1;
+  }
+  if (moved >= 0) {
+    point q;
+    o2->points.GetPoint(moved, q);
+    o2->points.SetPoint(moved, point{x.x, x.y, q.z});
+    MarkWallPoint(*o2, moved, true, false, false);
+  }
+  StoreWall(w2);
+}
+
+}  // namespace
+
+void tint_box_run(point p1, point p2, point pick) {
+  const CleanupBox box = cleanup_box(p1, p2);
+  std::vector<Stem> lines;
+  int32_t counted = 0, vertices = 0, lastVertex = -1;
+  EntRecord lastWall{};
+  bool error = false;
+  {
+    TimeTrack track;
+    ModeRecord m;
+    mode_init1(m);
+    m.kindOn = 1;
+    std::memset(m.kinds, 0, sizeof m.kinds);
+    m.kinds[kEntLine - 1] = 1;
+    m.kinds[kEntWall - 1] = 1;
+    mode_lyrlocked(m, false);
+    mode_ignore(m);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); !isnil(a) && !error && ent_get(e, a, true);) {
+      ent_next(a, e, m);
+      if (WallTag(e) == kWallTagLine) {
+        wrterri(kMsgWallLinePicked, true);
+        continue;
+      }
+      if (e.kind == kEntWall) {
+        if (!SmartWallSound(e)) continue;
+        TKVWalls* w = CleanupWallOf(e);
+        for (int32_t i = 0; i < w->points.Count(); ++i) {
+          point q;
+          w->points.GetPoint(i, q);
+          if (!box.Inside(q)) continue;
+          ++vertices;
+          lastVertex = i;
+          lastWall = e;
+        }
+      } else if (e.kind == kEntLine && LineSound(e)) {
+        const bool in1 = box.Inside(P1(e)), in2 = box.Inside(P2(e));
+        if (in1 && in2) {
+          wrterri(kMsgBothEndsInBox, true);
+          error = true;
+        } else if (in1 || in2) {
+          if (counted < kMaxLines) lines.push_back(Stem{e, in1});
+          ++counted;
+        }
+      }
+    }
+  }
+  if (!error && vertices == 1) tint_walls(lastWall, lastVertex, pick);
+  else if (vertices == 0) WallLinesRun(lines, counted, pick, error);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+}
+
+void tint_wall_lines(const EntRecord& a, const EntRecord& b, point p1, point p2) {
+  int32_t side = 0;
+  if (!wall_side_of_pick(b, p1, side)) {
+    wrterri(kMsgTintWallLines, true);
+    return;
+  }
+  CornerPair neg{}, pos{};
+  ForEachInWallGroup(b, [&](const EntRecord& g) {
+    if (!IsWallLineOrArc(g) || WallLinePos(g) * side <= 0) return;
+    ForEachInWallGroup(a, [&](const EntRecord& h) {
+      if (!IsWallLineOrArc(h) || WallLinePos(h) == 0) return;
+      corner_candidates(h, g, p1, p2, WallLinePos(h) < 0 ? neg : pos);
+    });
+  });
+  if (!neg.first.found || !pos.first.found || !neg.second.found || !pos.second.found || !neg.second.onSegment ||
+      !pos.second.onSegment || WallLinePos(neg.second.entity) != WallLinePos(pos.second.entity) ||
+      !eq_lgl_addr(neg.second.entity.addr, pos.second.entity.addr)) {
+    wrterri(kMsgTintWallLines, true);
+    return;
+  }
+  for (const EntRecord* e : {&neg.first.entity, &pos.first.entity, &neg.second.entity})
+    if (!Writable(*e)) {
+      wrterri(kMsgLayerNotChangeable, true);
+      return;
+    }
+  TimeTrack track;
+  point old{};
+  for (int32_t k = 0; k < 2; ++k) {
+    CornerCandidate& c = k == 0 ? neg.first : pos.first;
+    EntRecord now;
+    if (!ent_get(now, c.entity.addr, false)) continue;
+    ent_draw_dl(now, 0, true);
+    c.entity = now;
+    corner_apply(c, k == 0, old);
+    ent_update(c.entity);
+    ent_draw_dl(c.entity, 1, true);
+  }
+  EntRecord l, copy;
+  if (!ent_get(l, neg.second.entity.addr, false)) return;
+  if (!ent_copy(l, copy, false, false)) return;
+  if (!ent_get(l, neg.second.entity.addr, false)) return;
+  ent_draw_dl(l, 0, true);
+  const point cn = neg.second.corner, cp = pos.second.corner;
+  if (l.kind == kEntLine) {
+    // L keeps the piece beyond the far corner and its copy the piece before
+    // the near one.
+    const point lp1 = P1(l);
+    const bool posNearer = pnt_distsq(cp, lp1) < pnt_distsq(cn, lp1);
+    const point keep = posNearer ? cn : cp, cut = posNearer ? cp : cn;
+    l.line.p1 = point{keep.x, keep.y, lp1.z};
+    copy.line.p2 = point{cut.x, cut.y, P2(copy).z};
+  } else {
+    const double s = l.circle.startang;
+    const bool negNearer = std::fabs(s - neg.second.angle) < std::fabs(s - pos.second.angle);
+    l.circle.endang = negNearer ? neg.second.angle : pos.second.angle;
+    copy.circle.startang = negNearer ? pos.second.angle : neg.second.angle;
+  }
+  ent_update(l);
+  ent_draw_dl(l, 1, true);
+  int32_t count = 0;
+  ent_groupcount(l, count);
+  SetWallTag(copy, kWallTagLine);
+  SetWallGroupNo(copy, WallGroupNo(l));
+  SetWallLinePos(copy, side * count);
+  SetWallLineCount(copy, count);
+  ent_update(copy);
+  if (ent_get(l, l.addr, false) && ent_get(copy, copy.addr, false)) ent_relink(l, copy);
+  if (ent_get(copy, copy.addr, false)) ent_draw_dl(copy, 1, true);
+  if (neg.second.entity.kind == kEntLine) wall_remove_leftovers(pos.first.entity, pos.first.corner, p1, old);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+}
+
+int32_t tintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(TintState));
+    return kResultDone;
+  }
+  TintState& r = OwnRecord<TintState>(record);
+  const bool wallLines = SvWallLineMode() == 1;
+  if (action == kActionCancel) {
+    SetEntityPickActive(false);
+    CleanupBoxDragOff();
+    r.step = 0;
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    SetEntityPickActive(true);
+    r.step = 1;
+  } else {
+    CleanupBoxDragOff();
+    const PointRequest& p = r.request;
+    const point q = PickedPoint(p);
+    if (p.kind != 0) {
+      tint_keys(p.key, r.step, r.step == 1 ? 0 : 1);
+    } else if (wallLines) {
+      if (r.step == 1) {
+        r.first = q;
+        if (wall_line_pick(q, r.work)) r.step = 2;
+      } else if (r.step == 2) {
+        r.second = q;
+        EntRecord b;
+        if (wall_line_pick(q, b)) tint_wall_lines(r.work, b, r.first, r.second);
+        r.step = 1;
+      }
+    } else if (r.step == 1) {
+      r.first = q;
+      r.step = 2;
+    } else if (r.step == 2) {
+      r.second = q;
+      r.step = 3;
+    } else if (r.step == 3) {
+      tint_box_run(r.first, r.second, q);
+      r.step = 1;
+    }
+  }
+  if (r.step <= 0 || r.step > 3) {
+    SetEntityPickActive(false);
+    r.step = 0;
+    return kResultDone;
+  }
+  wrtlvli(kCaptionTint);
+  tint_labels(!wallLines && r.step == 2);
+  if (wallLines) wrtmsgi(r.step == 1 ? kPromptStem : kPromptThroughLine, true);
+  else wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThrough, true);
+  if (!wallLines && r.step == 2) CleanupBoxDrag(r.first);
+  int32_t next = kResultDone;
+  callGetpoint(0, &r.request, 0, &next);
+  return next;
+}
+
+}  // namespace krvn
