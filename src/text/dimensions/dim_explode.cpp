@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kCaption = 26;
 constexpr int32_t kCaptionSelect = -497;
 constexpr int32_t kPromptSelect = 1250;
-constexpr int32_t kMsgKept = 4387;
+constexpr int32_t kMsgKept = 9441;
 
 enum : int32_t { kDone = 0, kSelect = 1 };
 
