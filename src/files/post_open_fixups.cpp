@@ -15,6 +15,7 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
+#include "files/drawing_audit.h"
 #include "files/drawing_password.h"
 #include "files/xref_instances.h"
 #include "files/xref_walk.h"
@@ -208,11 +209,15 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   const std::string password = SavevarDrawingPassword();
   if (!password.empty() && !AskForPassword(password, msg_get(kMsgPasswordOpen), kSavevarDrawingPasswordWidth))
     return false;
+  // A password of an older file, kept as plain text, is saved as its digest.
+  ProtectStoredPassword(Savevar);
   // Step 2.
   DeleteHeaderAttribute("KV-LASTVER");
   UpgradeSavevarSteps(SavevarVersion());
   // Step 16.
   PrinterAttributes();
+  // Step 20.
+  if (Below(100000) || AuditAskedFor()) RunDrawingAudit(0xFFFF, Read_Ini_String("General", "SSRebuildType"));
   // Step 21.
   ssClear(kSelSetHighlight);
   Sv.Set<double>(36, 1e-5);
@@ -223,7 +228,12 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   Put<int32_t>(1174, 0);
   Put<uint8_t>(437, 0);
   // Step 25: the references.
-  if (isDrawing && !xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp)) xref_msg_missing();
+  bool loadReferences = isDrawing;
+  if (DrawingAuditFlags().confirmed) {
+    DrawingAuditFlags().confirmed = false;
+    loadReferences = loadReferences && ReadAuditOptions().loadXrefs;
+  }
+  if (loadReferences && !xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp)) xref_msg_missing();
   // Step 27.
   if (TextTrue("General", "CHECK_SYM") && convertedFrom != 600) DeleteOrphanedInstances();
   // Step 32.

@@ -19,6 +19,8 @@ class XrefFileHooks : public FileHooks {
   // The fix-ups of an opened drawing, its reference load pass among them
   // (holding Ctrl defers that).
   bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) override;
+  // The drawing audit's options form and symbol question of a read.
+  void AuditQuestion() override;
 };
 
 }  // namespace krvn

@@ -20,6 +20,7 @@
 #include "database/undo_buffer.h"
 #include "dialogs/file_name_input.h"
 #include "dialogs/file_select_dialogs.h"
+#include "files/drawing_audit.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
 #include "files/lock_file.h"
@@ -341,7 +342,12 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
     if (FileNameOf(file).find('.') == std::string::npos) file += DwgExtension(true, false);
   SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);
   const size_t before = DrawingWindows().size();
-  for (const std::string& file : names) OpenDrawing(file, "", isNew, false);
+  // The audit form of Open asks for the drawing audit of what it opens.
+  for (const std::string& file : names) {
+    DrawingAuditFlags().request = audit;
+    OpenDrawing(file, "", isNew, false);
+  }
+  DrawingAuditFlags().request = false;
   if (DrawingWindows().size() > before) SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);
 }
 

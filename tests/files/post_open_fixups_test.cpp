@@ -50,8 +50,35 @@ TEST_F(PostOpenFixupsTest, APasswordOpensWithTheRightAnswerAndFailsAfterThreeWro
     EXPECT_EQ(Open("Safe.kvd"), c.opens);
     EXPECT_EQ(asked, c.asked);
   }
-  // Kept as the header stores it.
-  EXPECT_EQ(SavevarDrawingPassword(), "Open Me");
+  // The plain text of the older file became its digest on the open.
+  EXPECT_TRUE(IsPasswordDigest(SavevarDrawingPassword()));
+  EXPECT_TRUE(PasswordMatches(SavevarDrawingPassword(), "Open Me"));
+  EXPECT_FALSE(PasswordMatches(SavevarDrawingPassword(), "open me"));
+}
+
+TEST_F(PostOpenFixupsTest, APasswordSetHereIsStoredOnlyAsASaltedDigest) {
+  NewDrawing(path("Digest.kvd"));
+  SetDrawingPassword("Open Me");
+  const std::string first = SavevarDrawingPassword();
+  ASSERT_TRUE(IsPasswordDigest(first));
+  SetDrawingPassword("Open Me");
+  EXPECT_NE(SavevarDrawingPassword(), first);  // a fresh salt each time
+  Save(path("Digest.kvd"));
+  const std::string work = platform::ToNativePath(ActiveAddrSpace()->fileName);
+  std::ifstream in(work, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find("Open Me"), std::string::npos);
+
+  int asked = 0;
+  SetPasswordAsker([&](const std::string&, const std::string&, int, std::string& answer) {
+    answer = ++asked == 1 ? "Open Me!" : "Open Me";
+    return true;
+  });
+  EXPECT_TRUE(Open("Digest.kvd"));
+  EXPECT_EQ(asked, 2);
+  SetDrawingPassword("");
+  EXPECT_EQ(SavevarDrawingPassword(), "");
 }
 
 TEST_F(PostOpenFixupsTest, ADrawingWithoutPasswordIsNeverAskedAndPassesNoVersionStep) {
