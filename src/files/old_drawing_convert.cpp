@@ -342,7 +342,7 @@ bool ConvertLegacyLayers(TKVAddrSpace* space, XrefPathList& xrefs) {
     r.lock = -1;  // written unlocked so that its entities can be added
     r.color = ll.colour;
     lgl_addr first = r.atrfirst, last = r.atrlast;
-    for (AtrRecord& a : Attributes(ll.attributes)) atr_append(a, space, first, last);
+    for (AtrRecord& a : Attributes(ll.attributes)) atr_linkto(a, space, first, last);
     r.atrfirst = first;
     r.atrlast = last;
     lyr_put(r);

@@ -45,6 +45,8 @@ bool XrefFileHooks::PostOpenFixups(int32_t convertedFrom, bool full, bool isDraw
 
 void XrefFileHooks::AuditQuestion() { DrawingAuditQuestion(); }
 
+void XrefFileHooks::XrefAttributeFixup(EntRecord& e, int32_t mode) { xref_dedupe_attrs(e, mode != 0); }
+
 void XrefFileHooks::XrefViewRestore(const std::string& viewName) { xref_view_restore(viewName); }
 
 }  // namespace krvn

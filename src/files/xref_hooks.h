@@ -21,6 +21,8 @@ class XrefFileHooks : public FileHooks {
   bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) override;
   // The drawing audit's options form and symbol question of a read.
   void AuditQuestion() override;
+  // The audit's duplicate and temporary attributes of an instance.
+  void XrefAttributeFixup(EntRecord& e, int32_t mode) override;
 };
 
 }  // namespace krvn

@@ -15,6 +15,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
@@ -273,6 +274,16 @@ void OpenDrawing(const std::string& file, const std::string& templateFile, bool 
                      0);
     OpenDrawingWindow(candidate, file, false, true);
     return;
+  }
+  // A ".KV5" file opens under its name with the drawing extension, so the
+  // next save writes over a drawing of that name: only after a yes.
+  if (const size_t dot = file.rfind('.'); dot != std::string::npos && AnsiUpperCase(file.substr(dot)) == ".KV5") {
+    const std::string named = ChangeFileExt(file, DwgExtension(true, false));
+    if (platform::FileExists(named) &&
+        Ask(msg_get(kMsgKv5Replaces1) + AnsiUpperCase(file) + msg_get(kMsgKv5Replaces2) + AnsiUpperCase(named) +
+                msg_get(kMsgKv5Replaces3) + "\n\n" + msg_get(kMsgKv5Replaces4),
+            platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes)
+      return;
   }
   bool open = false, make = false;
   if (!create) {

@@ -69,8 +69,9 @@ class OldDrawingTest : public XrefTest {
     chair.entities = w.Chain(std::vector<LegacyEntityRecord>{LegacyDrawingWriter::Line(0, 0, 1, 1)});
     chair.extmax = {1, 1, 0};
     w.drawing.symbols = w.Chain(std::vector<LegacySymbolRecord>{chair});
-    layers = w.Chain(std::vector<LegacyLayerRecord>{LegacyDrawingWriter::Layer("WALLS", false, walls),
-                                                    LegacyDrawingWriter::Layer("DOORS", true, doors)});
+    LegacyLayerRecord wallsLayer = LegacyDrawingWriter::Layer("WALLS", false, walls);
+    wallsLayer.attributes = w.Chain(std::vector<LegacyAttributeRecord>{LegacyDrawingWriter::Text("LAYERNOTE", "outer")});
+    layers = w.Chain(std::vector<LegacyLayerRecord>{wallsLayer, LegacyDrawingWriter::Layer("DOORS", true, doors)});
     w.drawing.layers = layers;
     w.drawing.currentLayer = layers;
     w.drawing.headerAtrs = w.Chain(std::vector<LegacyAttributeRecord>{LegacyDrawingWriter::Text("KV_IMG", "wood.bmp", 2)});
@@ -124,6 +125,9 @@ TEST_F(OldDrawingTest, AnOlderDrawingArrivesWholeWithLockedLayerSymbolVoidAndJoi
   EXPECT_EQ(Copy(all[0].lock), -1);
   EXPECT_EQ(Copy(all[1].lock), 1);
   EXPECT_EQ(Copy(all[1].entcount), 2);
+  AtrRecord note;
+  ASSERT_TRUE(atr_findin(ActiveAddrSpace(), all[0].atrfirst, "LAYERNOTE", note));
+  EXPECT_EQ(AtrString(note), "outer");
   const std::vector<EntRecord> doors = Entities(all[1]);
   ASSERT_EQ(doors.size(), 2u);
   EXPECT_EQ(doors[1].kind, kEntCircle);
