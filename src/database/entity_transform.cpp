@@ -26,8 +26,8 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "geometry/constants.h"
-#include "layers_symbols/xref_clip_boundary.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/xref_clip_boundary.h"
 
 namespace krvn {
 

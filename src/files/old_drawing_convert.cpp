@@ -25,6 +25,8 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/upcalls.h"
+#include "database/views.h"
+#include "display/view_routines.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
 #include "files/new_drawing.h"
@@ -174,6 +176,51 @@ void ConvertList(const float* values, int16_t storedCount, ValueListRecord& list
   for (int i = 0; i < kValueListEntries; ++i)
     list.values[i] = i < count ? (which == 1 ? LegacyAngle(values[i]) : LegacyRound(values[i])) : 0.0;
   list.count = count;
+}
+
+// The saved views, their layer lists through the layer map, and the plot
+// attributes of plot views.
+void ConvertLegacyViews(TKVAddrSpace* space, LegacyKey chain) {
+  LegacyViewRecord lv;
+  for (LegacyKey c = chain; GetView(c, lv);) {
+    ViewRecord v;
+    view_init(v);
+    SetViewName(v, LegacyName(lv.name, sizeof lv.name));
+    lgl_addr first = NilAddr(), last = NilAddr();
+    LegacyKey keys[kListEntries];
+    for (LegacyKey lc = lv.layers; GetViewLayerAddr(lc, keys);)
+      for (LegacyKey k : keys)
+        if (!LegacyKeyNil(k))
+          if (const lgl_addr a = MapLayer(k, NilAddr()); !isnil(a)) list_addin(space, first, last, true, a);
+    v.lyrFirst = first;
+    v.lyrLast = last;
+    if (lv.plot == 1) {
+      lgl_addr afirst = NilAddr(), alast = NilAddr();
+      auto real = [&](const char* name, double value) {
+        AtrRecord a;
+        atr_init(a, kAtrReal);
+        SetAtrName(a, name);
+        a.value.realVal = value;
+        atr_linkto(a, space, afirst, alast);
+      };
+      if (lv.plotAngle != 0.0f && std::isfinite(lv.plotAngle)) {
+        real("KV-PLOT_ANG", lv.plotAngle);
+        AtrRecord centre;
+        atr_init(centre, kAtrPoint);
+        SetAtrName(centre, "KV-PLOT_CENT");
+        centre.value.pntVal = Widen(lv.plotCentre);
+        atr_linkto(centre, space, afirst, alast);
+      }
+      // Values out of range take the window position of the view's point.
+      double px = 0, py = 0;
+      view_dwg_to_pix(px, py, 0.0, 0.0);
+      real("KV-PLOT_RHT", lv.plotRight > 0 && lv.plotRight < 5000 ? lv.plotRight : px);
+      real("KV-PLOT_TOP", lv.plotTop > 0 && lv.plotTop < 5000 ? lv.plotTop : py);
+      v.atrFirst = afirst;
+      v.atrLast = alast;
+    }
+    if (!view_add(v)) break;
+  }
 }
 
 }  // namespace
@@ -381,6 +428,7 @@ void ConvertLegacySettings(TKVAddrSpace* space, const LegacyDrawingRecord& d) {
   StateRec.props.spacing = d.propReals[0];
   StateRec.props.overshoot = d.propReals[1];
   StateRec.props.factor = 8.0;
+  ConvertLegacyViews(space, d.views);
   // Header attributes: the older ones replace the new drawing's.
   for (AtrRecord& a : Attributes(d.headerAtrs)) {
     if (a.atrtype == kAtrString && TrimBlanks(AtrName(a)) == "KV_IMG") {

@@ -225,7 +225,7 @@ int32_t Show(XrefPlaceStateRec& s) {
       return next;
     case kStepAngle:
       Lblsinit();
-      wrtlvli(kLabelXrefAngle);
+      wrtlvli(kLevelXrefPlace);
       s.value = XrefPlacing().angle;
       callGetang_r(kLabelXrefAngle, &s.value, 0, &next, &s.request.angle);
       return next;

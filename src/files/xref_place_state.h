@@ -23,7 +23,7 @@ inline constexpr int32_t kPromptXrefPlace = 3122;
 inline constexpr int32_t kPromptXrefScale = 3121;
 inline constexpr int32_t kLabelXrefAngle = 414;
 inline constexpr int32_t kLabelXrefDynamic = 642;
-inline constexpr int32_t kPromptXrefDynamic = 3122;
+inline constexpr int32_t kPromptXrefDynamic = 3123;
 inline constexpr int32_t kMsgXrefZeroScale = 1620;
 inline constexpr int32_t kMsgXrefKindWaits = 9482;
 

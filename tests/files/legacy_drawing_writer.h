@@ -52,6 +52,19 @@ class LegacyDrawingWriter {
     return v;
   }
 
+  // The keys of a chain, in order.
+  using Reading = std::vector<LegacyKey>;
+  template <typename T>
+  Reading ChainKeys(LegacyKey first) const {
+    Reading out;
+    for (LegacyKey k = first; !LegacyKeyNil(k) && out.size() < 1000;) {
+      out.push_back(k);
+      const T r = Read<T>(k);
+      std::memcpy(&k, &r, sizeof k);
+    }
+    return out;
+  }
+
   std::string Bytes() const {
     std::string out = bytes_;
     std::memcpy(out.data() + kLegacyDrawingRecordAt, &drawing, sizeof drawing);

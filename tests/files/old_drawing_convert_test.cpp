@@ -11,6 +11,7 @@
 #include "database/attributes.h"
 #include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
+#include "database/views.h"
 #include "files/kv_loader.h"
 #include "files/legacy_drawing_writer.h"
 #include "files/old_drawing_convert.h"
@@ -73,6 +74,22 @@ class OldDrawingTest : public XrefTest {
     wallsLayer.attributes = w.Chain(std::vector<LegacyAttributeRecord>{LegacyDrawingWriter::Text("LAYERNOTE", "outer")});
     layers = w.Chain(std::vector<LegacyLayerRecord>{wallsLayer, LegacyDrawingWriter::Layer("DOORS", true, doors)});
     w.drawing.layers = layers;
+    // A plot view whose right value is out of range, and a view of both layers.
+    const LegacyDrawingWriter::Reading layerKeys = w.ChainKeys<LegacyLayerRecord>(layers);
+    LegacyViewLayers both;
+    std::memset(&both, 0, sizeof both);
+    both.layers[0] = layerKeys[0];
+    both.layers[1] = layerKeys[1];
+    LegacyViewRecord plot, plain;
+    std::memset(&plot, 0, sizeof plot);
+    std::memset(&plain, 0, sizeof plain);
+    std::strcpy(plot.name, "PLOT");
+    plot.plot = 1;
+    plot.plotRight = 6000;
+    plot.plotTop = 120;
+    std::strcpy(plain.name, "BOTH");
+    plain.layers = w.Chain(std::vector<LegacyViewLayers>{both});
+    w.drawing.views = w.Chain(std::vector<LegacyViewRecord>{plot, plain});
     w.drawing.currentLayer = layers;
     w.drawing.headerAtrs = w.Chain(std::vector<LegacyAttributeRecord>{LegacyDrawingWriter::Text("KV_IMG", "wood.bmp", 2)});
     for (int i = 0; i < 5; ++i) w.drawing.valueLists[0][i] = 1.25f * (i + 1);
@@ -159,6 +176,23 @@ TEST_F(OldDrawingTest, AnOlderDrawingArrivesWholeWithLockedLayerSymbolVoidAndJoi
   EXPECT_EQ(AtrString(a), ChangeFileExt(longPath, DwgExtension(true, false)));
   ASSERT_TRUE(atr_findin(ActiveAddrSpace(), SavevarHeaderAtrFirst(), "KV_IMG", a));
   EXPECT_EQ(Copy(a.atrtype), kAtrLongString);
+
+  // Views: the plot view's right value out of range is computed, its top
+  // value kept; the other view lists both layers.
+  std::vector<ViewRecord> views;
+  ViewRecord v;
+  for (lgl_addr at = view_first(); !isnil(at) && views.size() < 10 && view_getin(ActiveAddrSpace(), v, at); at = v.next)
+    views.push_back(v);
+  ASSERT_EQ(views.size(), 2u);
+  ASSERT_TRUE(atr_findin(ActiveAddrSpace(), views[0].atrFirst, "KV-PLOT_TOP", a));
+  EXPECT_EQ(Copy(a.value.realVal), 120.0);
+  ASSERT_TRUE(atr_findin(ActiveAddrSpace(), views[0].atrFirst, "KV-PLOT_RHT", a));
+  EXPECT_NE(Copy(a.value.realVal), 6000.0);
+  EXPECT_FALSE(atr_findin(ActiveAddrSpace(), views[0].atrFirst, "KV-PLOT_ANG", a));
+  ListRecord node;
+  ASSERT_TRUE(list_getin(ActiveAddrSpace(), node, views[1].lyrFirst));
+  EXPECT_TRUE(eq_lgl_addr(lgl_addr{node.entries[0]}, all[0].addr));
+  EXPECT_TRUE(eq_lgl_addr(lgl_addr{node.entries[1]}, all[1].addr));
 
   // Value lists: the first older list has five entries and zeros after
   // them, a count past the list is clamped, angles come back in radians.
