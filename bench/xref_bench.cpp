@@ -16,6 +16,7 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/drawing_init.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -67,7 +68,9 @@ void SaveAndClose(const std::string& work, const std::string& name) {
 }
 
 void NewSpace(const std::string& work) {
-  if (!NewDrawingSpace() || CreateDrawingFile(work) != 0) std::abort();
+  // A fresh drawing state: the holder must not inherit the chains of the
+  // referenced drawing made before it.
+  if (!NewDrawingSpace() || CreateDrawingFile(work) != 0 || InitDrawingState(false) != 0) std::abort();
   ss_resetall(SelSetTable);
   entprops_init(StateRec.props);
   LyrRecord r;
