@@ -54,6 +54,7 @@
 #include "edit2d/corner_picks.h"
 #include "edit2d/cleanup_menu.h"
 #include "files/xref_place_state.h"
+#include "files/password_menu.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/line_type_command.h"
 #include "text/commands/text_command.h"
@@ -128,6 +129,7 @@ void RegisterCommandStates() {
   RegisterExplodeLayersStates();
   RegisterStyleReplaceStates();
   RegisterXrefPlaceStates();
+  RegisterPasswordMenu();
   RegisterHatchStates();
   RegisterFillStates();
   RegisterDimensionStates();

@@ -27,6 +27,7 @@
 #include "database/upcalls.h"
 #include "geometry/constants.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/xref_clip_boundary.h"
 
 namespace krvn {
 
@@ -578,8 +579,7 @@ bool ent_scale(EntRecord& e, point b, point s, bool hatch) {
 
 namespace {
 
-// The clip box of an instance follows M (the boundary of the clip belongs to
-// the reference loader and follows with it).
+// The clip box and the boundary chunks of an instance follow M.
 void TransformClipBox(Owned& o, const mat4& M) {
   size_t iMin = 0, iMax = 0;
   AtrRecord* lo = FindAtr(o, "KV-XCLIP_MIN", &iMin);
@@ -593,6 +593,9 @@ void TransformClipBox(Owned& o, const mat4& M) {
   lo->value.pntVal = ta;
   hi->value.pntVal = tb;
   o.atrChanged[iMin] = o.atrChanged[iMax] = true;
+  // The boundary is kept in the holder's coordinates: it moves along.
+  for (size_t i = 0; i < o.atrs.size(); ++i)
+    if (xclipIsChunkName(AtrName(o.atrs[i])) && xclipChunkTransform(o.atrs[i], M)) o.atrChanged[i] = true;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "display/redraw.h"
 #include "edit2d/edit_common.h"
 #include "edit2d/selection.h"
-#include "files/drawing_password.h"
+#include "files/password_menu.h"
 #include "shell/drawform.h"
 #include "views3d/point3d_entry.h"
 
@@ -511,36 +511,6 @@ void AnglesContinue(AnglesMenuState& r) {
   }
 }
 
-// ---- menu 106 ---------------------------------------------------------------------------------
-
-constexpr int32_t kPasswordMax = 11;
-constexpr int32_t kPasswordEntryMax = 133;
-
-// Both questions run in one continuation: the entries never rest in the
-// state record, where they would outlive the menu.
-void AskNewPassword(PasswordMenuState& r) {
-  const std::string caption = msg_get(kMsgPasswordCaption);
-  std::string first;
-  for (;;) {
-    wrtmsgi(184, true);
-    if (!AskPassword(caption, msg_get(184), kPasswordEntryMax, first)) return;
-    if (static_cast<int32_t>(first.size()) <= kPasswordMax) {
-      wrtmsgi(185, true);
-      std::string second;
-      if (!AskPassword(caption, msg_get(185), kPasswordEntryMax, second)) continue;
-      if (second == first) {
-        Savevar.SetShortString(kSavevarDrawingPassword, kSavevarDrawingPasswordWidth, first);
-        wrterri(kMsgPasswordSet, true);
-      } else {
-        wrterri(kMsgPasswordsDiffer, true);
-      }
-      r.cancelled = 0;
-      return;
-    }
-    wrterri(kMsgPasswordTooLong, true);
-  }
-}
-
 }  // namespace
 
 void RedrawDimensions(bool erase) {
@@ -652,28 +622,10 @@ int32_t AnglesMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
   return ShowAngles(r);
 }
 
-int32_t PasswordMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
-  if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(PasswordMenuState));
-    return kResultDone;
-  }
-  PasswordMenuState& r = OwnRecord<PasswordMenuState>(record);
-  if (action == kActionEnter) {
-    Lblsinit();
-    Lblseti(20, kLabelExit);
-    lblson1();
-    r.cancelled = 1;
-    AskNewPassword(r);
-  }
-  r.step = 0;
-  return kResultDone;
-}
-
 void RegisterSettingsMenuStates() {
   RegisterStateProc(kMenuSettings, &SettingsMenu);
   RegisterStateProc(kMenuUnits, &UnitsMenu);
   RegisterStateProc(kMenuAngles, &AnglesMenu);
-  RegisterStateProc(kMenuPassword, &PasswordMenu);
 }
 
 }  // namespace krvn

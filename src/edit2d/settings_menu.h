@@ -1,5 +1,5 @@
-// The settings page (menu 100) and its sub-menus: units of distance (101),
-// angles (102) and the drawing password (106). Every value lives in the
+// The settings page (menu 100) and its sub-menus: units of distance (101)
+// and angles (102); the drawing password (106) is the files' menu. Every value lives in the
 // drawing's settings records and is saved with the drawing; the autosave
 // interval also goes to the INI file, and the display push value is the
 // program's own and not saved.
@@ -35,12 +35,6 @@ KRVN_RECORD_VALUE(Savevar, CursorSize, int32_t, 2136)
 inline constexpr int32_t kMenuSettings = 100;
 inline constexpr int32_t kMenuUnits = 101;
 inline constexpr int32_t kMenuAngles = 102;
-inline constexpr int32_t kMenuPassword = 106;
-
-// Messages the tests look for.
-inline constexpr int32_t kMsgPasswordTooLong = 4258;
-inline constexpr int32_t kMsgPasswordSet = 186;
-inline constexpr int32_t kMsgPasswordsDiffer = 187;
 
 struct SettingsMenuState {
   int32_t step;
@@ -72,17 +66,9 @@ struct AnglesMenuState {
   } request;
 };
 
-// The password dialog is a window of its own; the state never holds the
-// entries longer than the two questions.
-struct PasswordMenuState {
-  int32_t step;
-  uint8_t cancelled;
-};
-
 int32_t SettingsMenu(int32_t menu, uint8_t action, void** record, void** args);
 int32_t UnitsMenu(int32_t menu, uint8_t action, void** record, void** args);
 int32_t AnglesMenu(int32_t menu, uint8_t action, void** record, void** args);
-int32_t PasswordMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 // Dimension texts erased (true) before and drawn (false) after a change of
 // the distance format, while dimensions are shown.

@@ -178,9 +178,9 @@ bool TKVFileCompressor::Extract(const std::string& source, const std::string& ta
       else size = std::min<int64_t>(size * 10 + (digits[i] - '0'), int64_t{INT32_MAX} + 1);
     }
     if (negative) size = -size;
-    // A working file is a whole number of pages that the header's 32-bit
-    // size can name.
-    if (code == kExtractOk && (size <= 0 || size > INT32_MAX || size % 8192 != 0)) {
+    // Any positive size the header's 32-bit field can name: the stream must
+    // end exactly there, which inflating checks.
+    if (code == kExtractOk && (size <= 0 || size > INT32_MAX)) {
       Log(*this, "{KVFileunzip} sz= " + std::to_string(size));
       code = kExtractBadSize;
     }

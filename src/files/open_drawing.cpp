@@ -1,5 +1,6 @@
 #include "files/open_drawing.h"
 
+#include "commands/input_delivery.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -11,6 +12,7 @@
 #include "database/upcalls.h"
 #include "database/viewer_defaults.h"
 #include "files/atomic_file.h"
+#include "files/drawing_audit.h"
 #include "files/drawing_chains.h"
 #include "files/drawing_header.h"
 #include "files/drawing_names.h"
@@ -91,12 +93,25 @@ bool LoadDrawing(const std::string& file, const std::string& workFile, bool full
     }
   }
   if (!NewDrawingSpace() || !ok) return false;
+  // Ctrl and Alt held while a drawing opens ask for the audit where allowed.
+  if (full && isDrawing && KeyDown(0x11) && KeyDown(0x12) && Read_Ini_Bool("Debug", "Allow Drawing Audit", false))
+    DrawingAuditFlags().modifierKey = true;
   TKVAddrSpace* space = ActiveAddrSpace();
   int32_t convertedFrom = 0;
   if (version <= 1099) {
     if (!ConvertOldDrawing(file, FolderOf(file), true, Read_Ini_Bool("XRefs", "Auto Convert", false), false))
       return false;
     convertedFrom = version;
+    // The converted drawing beside the old file becomes the working file.
+    const std::string converted = ChangeFileExt(file, DwgExtension(true, false));
+    int32_t code = 0;
+    int32_t newVersion = 0;
+    const bool copied = ProbeDrawingVersion(converted, newVersion, kDrawingSignatureOffset)
+                            ? CopyToWorkFile(converted, workFile)
+                            : GetFileCompressor().Extract(converted, workFile, code);
+    if (!copied || !ProbeDrawingVersion(workFile, newVersion, kDrawingSignatureOffset) || newVersion <= 1099)
+      return false;
+    version = newVersion;
   }
   const int32_t rc = addrSpcOpen(workFile, space, nullptr);
   SetActiveAddrSpace(space);  // set up anew under another handle

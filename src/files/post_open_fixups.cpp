@@ -1,5 +1,6 @@
 #include "files/post_open_fixups.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,14 @@
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
+#include "database/chain_repair.h"
+#include "database/entity_init.h"
+#include "database/extents.h"
+#include "database/poly_vertices.h"
+#include "display/redraw.h"
+#include "files/drawing_audit.h"
+#include "files/new_drawing.h"
+#include "styles/arch/style_lists.h"
 #include "files/drawing_password.h"
 #include "files/xref_instances.h"
 #include "files/xref_walk.h"
@@ -119,6 +128,132 @@ void PdfImageDefaults() {
     if (type == kinds[i]) Put<uint8_t>(2119, static_cast<uint8_t>(i + 1));
 }
 
+
+// Every entity of every layer, written back when f changed it; f sees the
+// record as stored.
+template <typename F>
+void EntityPass(F f) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  std::vector<EntRecord> changed;
+  for (const LyrRecord& l : Layers(space))
+    ForEachEntity(space, l, [&](EntRecord& e) {
+      if (f(e)) changed.push_back(e);
+      return true;
+    });
+  for (EntRecord& e : changed) ent_updates(e);
+}
+
+// The attributes of a chain, in order.
+std::vector<AtrRecord> Chain(lgl_addr first) {
+  std::vector<AtrRecord> out;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  ChainWalkGuard guard;
+  AtrRecord a;
+  for (lgl_addr at = first; !isnil(at) && guard.Visit(at) && ReadAttribRecord(a, space, at); at = a.next) out.push_back(a);
+  return out;
+}
+
+// Later attributes whose names agree with an earlier one in their first 12
+// characters, ignoring case; the first one stays.
+std::vector<AtrRecord> Duplicates(lgl_addr first, const std::vector<std::string>& kept) {
+  std::vector<AtrRecord> out;
+  std::vector<std::string> seen;
+  for (const AtrRecord& a : Chain(first)) {
+    std::string key = AnsiUpperCase(AtrName(a));
+    if (key.size() > 12) key.resize(12);
+    if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+      seen.push_back(key);
+      continue;
+    }
+    const std::string name = TrimBlanks(AtrName(a));
+    if (std::find(kept.begin(), kept.end(), name) == kept.end()) out.push_back(a);
+  }
+  return out;
+}
+
+// Step 13: light intensities in percent become grey colours, once.
+void LightIntensities() {
+  AtrRecord a;
+  if (HeaderAttribute("KV_GlLtCvAtr", a)) return;
+  for (int n = 1; n <= 7; ++n) {
+    if (!HeaderAttribute("glLtIntsty" + std::to_string(n), a)) continue;
+    const int32_t type = a.atrtype;
+    double v = -1;
+    if (type == kAtrInteger) v = a.value.intVal;
+    else if (type == kAtrReal || type == kAtrDistance) v = a.value.realVal;
+    if (v < 0 || v > 100) continue;
+    const int32_t g = static_cast<int32_t>(std::lround(v / 100.0 * 255.0));
+    AtrRecord grey = a;
+    grey.atrtype = kAtrInteger;
+    grey.value.intVal = g * 65536 + g * 256 + g;
+    atr_update(grey);
+  }
+  AtrRecord mark;
+  atr_init(mark, kAtrInteger);
+  SetAtrName(mark, "KV_GlLtCvAtr");
+  mark.value.intVal = 1;
+  atr_add2sys(mark);
+}
+
+// Step 24: the layers' marks, their duplicate attributes, then the header's.
+void LayerAttributes(int32_t convertedFrom) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const bool dedupe = Read_Ini_Bool("General", "DelDupLyrAttribs", true) && Below(110000);
+  for (LyrRecord l : Layers(space)) {
+    if (convertedFrom == 600) {
+      lgl_addr first = l.atrfirst, last = l.atrlast;
+      if (atr_dropbadtypes(first, last, space)) {
+        l.atrfirst = first;
+        l.atrlast = last;
+      }
+    }
+    l.mark = 0;
+    lyr_put(l);
+    if (!dedupe) continue;
+    for (AtrRecord& a : Duplicates(l.atrfirst, {})) {
+      LyrRecord fresh;
+      if (!ReadLayerRecord(space, l.addr, fresh)) break;
+      lgl_addr first = fresh.atrfirst, last = fresh.atrlast;
+      atr_unlink(a, first, last);
+      fresh.atrfirst = first;
+      fresh.atrlast = last;
+      lyr_put(fresh);
+    }
+  }
+  if (AnsiUpperCase(TrimBlanks(Read_Ini_String("General", "DEL_DUP_ATTRIBS"))) != "FALSE" && Below(100000))
+    for (AtrRecord& a : Duplicates(SavevarHeaderAtrFirst(), {"KV_o2cGTV", "Atr_LMXView"})) atr_delsys(a);
+}
+
+// Step 31: each layer's extents from its entities.
+void LayerExtents() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  ShowBusyCursor(true);
+  for (LyrRecord l : Layers(space)) {
+    point lo{0, 0, 0}, hi{0, 0, 0};
+    bool first = true;
+    ForEachEntity(space, l, [&](EntRecord& e) {
+      ent_extentacc(e, lo, hi, first);
+      first = false;
+      return true;
+    });
+    LyrRecord fresh;
+    if (!ReadLayerRecord(space, l.addr, fresh)) continue;
+    fresh.extmin = lo;
+    fresh.extmax = hi;
+    lyr_put(fresh);
+  }
+  ShowBusyCursor(false);
+}
+
+}  // namespace
+
+PaperSpaceFlags& DrawingPaperSpace() {
+  static PaperSpaceFlags flags;
+  return flags;
+}
+
+namespace {
+
 }  // namespace
 
 void UpgradeSavevarSteps(int32_t version) {
@@ -208,11 +343,20 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   const std::string password = SavevarDrawingPassword();
   if (!password.empty() && !AskForPassword(password, msg_get(kMsgPasswordOpen), kSavevarDrawingPasswordWidth))
     return false;
+  // A password of an older file, kept as plain text, is saved as its digest.
+  ProtectStoredPassword(Savevar);
   // Step 2.
   DeleteHeaderAttribute("KV-LASTVER");
   UpgradeSavevarSteps(SavevarVersion());
+  // Step 13.
+  LightIntensities();
   // Step 16.
   PrinterAttributes();
+  // Step 19 (the drawing's part): the current layer and the current styles.
+  if (!isnil(SavevarCurrentLayer())) lyr_setcurr(SavevarCurrentLayer(), false, false);
+  if (TStyleListObject* styles = SpaceStyleLists(ActiveAddrSpace())) styles->EnsureDefaultStyles();
+  // Step 20.
+  if (Below(100000) || AuditAskedFor()) RunDrawingAudit(0xFFFF, Read_Ini_String("General", "SSRebuildType"));
   // Step 21.
   ssClear(kSelSetHighlight);
   Sv.Set<double>(36, 1e-5);
@@ -222,10 +366,19 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   // Step 23 (the settings part).
   Put<int32_t>(1174, 0);
   Put<uint8_t>(437, 0);
+  // Step 24.
+  LayerAttributes(convertedFrom);
   // Step 25: the references.
-  if (isDrawing && !xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp)) xref_msg_missing();
+  bool loadReferences = isDrawing;
+  if (DrawingAuditFlags().confirmed) {
+    DrawingAuditFlags().confirmed = false;
+    loadReferences = loadReferences && ReadAuditOptions().loadXrefs;
+  }
+  if (loadReferences && !xref_load_all(KeyDown(0x11), XrefSettings().cleanTemporaryMsp)) xref_msg_missing();
   // Step 27.
   if (TextTrue("General", "CHECK_SYM") && convertedFrom != 600) DeleteOrphanedInstances();
+  // Step 31.
+  if (Read_Ini_Bool("General", "Fix Drawing Extents", false)) LayerExtents();
   // Step 32.
   Put<int32_t>(618, Read_Ini_Integer("General", "Autosave Interval", Get<int32_t>(618)));
   // Step 33.
@@ -237,10 +390,39 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   Put<uint8_t>(1890, Read_Ini_Bool("General", "Symbol Attribute AllCaps", Get<uint8_t>(1890) != 0) ? 1 : 0);
   // Step 44.
   if (Read_Ini_Bool("General", "No LockSize", false)) Put<uint8_t>(1927, 0);
+  // Step 45: a slab without extrusion is a 3D polygon.
+  const double tolerance = Sv.Get<double>(36);
+  EntityPass([tolerance](EntRecord& e) {
+    const point top = e.poly.top;
+    if (e.kind != kEntSlab || std::fabs(top.x) > tolerance || std::fabs(top.y) > tolerance ||
+        std::fabs(top.z) > tolerance)
+      return false;
+    EntRecord fresh;
+    ent_init(fresh, kEntPolygon);
+    e.kind = kEntPolygon;
+    e.poly.isslab = 0;
+    e.poly.top = point{fresh.poly.top};
+    return true;
+  });
   // Step 46.
   if (Get<int32_t>(414) < 1) Put<int32_t>(414, 4);
+  // Step 47: colour, line type and weight of the state are at least 1.
+  if (StateRec.props.color < 1) StateRec.props.color = 1;
+  if (StateRec.props.ltype < 1) StateRec.props.ltype = 1;
+  lyr_reapplyltype();
+  if (StateRec.props.weight < 1) StateRec.props.weight = 1;
+  // Step 54.
+  if (Read_Ini_Bool("General", "Delete Duplicate Polyline Vertices", false)) polyvert_dedup();
   // Step 60.
   if (ImperialUnits()) Sv.Set<double>(1002, std::round(Sv.Get<double>(1002)));
+  // Step 61.
+  DrawingPaperSpace().entities = HasPaperSpaceEntities();
+  DrawingPaperSpace().views = HasPaperSpaceViews();
+  // Step 64 (the instances' attributes and the layer-control mode).
+  if (Below(200000)) {
+    if (Read_Ini_Bool("XRefs", "Delete Duplicate GTV Attributes", true)) audit_instances(1);
+    SetSvSymbolLayerMode(static_cast<uint8_t>(std::clamp(Read_Ini_Integer("Symbols", "Default Layer Control", 0), 0, 2)));
+  }
   // Step 75.
   PdfImageDefaults();
   return true;

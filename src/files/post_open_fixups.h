@@ -19,6 +19,13 @@ inline constexpr int32_t kCurrentInternalVersion = kDrawingFormatVersion;
 inline constexpr int32_t kMsgMissingFillImages = 4570;
 inline constexpr int32_t kMsgSelSetName = 1384;
 
+// Whether the opened drawing holds paper-space entities and views.
+struct PaperSpaceFlags {
+  bool entities = false;
+  bool views = false;
+};
+PaperSpaceFlags& DrawingPaperSpace();
+
 // False only when the drawing's password was not given.
 bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing);
 

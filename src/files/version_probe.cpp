@@ -7,7 +7,6 @@
 #include "core/messages.h"
 #include "files/drawing_header.h"
 #include "files/drawing_names.h"
-#include "files/kv_loader.h"
 #include "platform/dialogs.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
@@ -26,24 +25,6 @@ bool ProbeDrawingVersion(const std::string& fileName, int32_t& version, int32_t 
   }
   version = 0;
   return false;
-}
-
-bool ConvertOldDrawing(const std::string& fileName, const std::string& referenceFolder, bool /*overwrite*/,
-                       bool /*followReferences*/, bool /*overwriteReferences*/) {
-  std::string source = fileName;
-  if (!platform::FileExists(source)) source = referenceFolder + FileNameOf(fileName);
-  if (!platform::FileExists(source)) return false;
-  // The loader of the older formats reads nothing on this system; the
-  // conversion steps have nothing to work on.
-  InitFile2Open(false, nullptr);
-  const bool loaded = LoadFile(source);
-  CloseFile();
-  if (!loaded) platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), platform::kMtError, platform::kMbOK);
-  return false;
-}
-
-bool ConvertOldDrawing(const std::string& fileName, bool overwrite, bool followReferences, bool overwriteReferences) {
-  return ConvertOldDrawing(fileName, FolderOf(fileName), overwrite, followReferences, overwriteReferences);
 }
 
 }  // namespace krvn

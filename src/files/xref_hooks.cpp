@@ -3,6 +3,7 @@
 #include "commands/input_delivery.h"
 #include "database/entity_store.h"
 #include "display/entity_extent.h"
+#include "files/drawing_audit.h"
 #include "files/post_open_fixups.h"
 #include "files/xref_attributes.h"
 #include "files/xref_instances.h"
@@ -41,6 +42,10 @@ void XrefFileHooks::ForEachSelfXRef(const SelfXRefVisitor& visit) {
 bool XrefFileHooks::PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   return krvn::PostOpenFixups(convertedFrom, full, isDrawing);
 }
+
+void XrefFileHooks::AuditQuestion() { DrawingAuditQuestion(); }
+
+void XrefFileHooks::XrefAttributeFixup(EntRecord& e, int32_t mode) { xref_dedupe_attrs(e, mode != 0); }
 
 void XrefFileHooks::XrefViewRestore(const std::string& viewName) { xref_view_restore(viewName); }
 

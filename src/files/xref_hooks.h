@@ -19,6 +19,10 @@ class XrefFileHooks : public FileHooks {
   // The fix-ups of an opened drawing, its reference load pass among them
   // (holding Ctrl defers that).
   bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) override;
+  // The drawing audit's options form and symbol question of a read.
+  void AuditQuestion() override;
+  // The audit's duplicate and temporary attributes of an instance.
+  void XrefAttributeFixup(EntRecord& e, int32_t mode) override;
 };
 
 }  // namespace krvn

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "geometry/vectors.h"
 #include "database/blocks.h"
 #include "database/entity_attributes.h"
 #include "database/entity_store.h"
@@ -57,6 +58,68 @@ XrefOptions& XrefSettings() {
     return r;
   }();
   return o;
+}
+
+// ---- duplicate attributes ----------------------------------------------------------------------
+
+namespace {
+
+bool SameValue(const AtrRecord& a, const AtrRecord& b) {
+  if (a.atrtype != b.atrtype) return false;
+  switch (a.atrtype) {
+    case kAtrString:
+    case kAtrLongString:
+      return AtrString(a) == AtrString(b);
+    case kAtrPoint:
+      return samepnt3(point{a.value.pntVal}, point{b.value.pntVal}, 1e-12);
+    case kAtrInteger:
+      return a.value.intVal == b.value.intVal;
+    case kAtrReal:
+    case kAtrDistance:
+    case kAtrAngle:
+      return samereal(a.value.realVal, b.value.realVal, Sv.Get<double>(36));
+    default:
+      return false;
+  }
+}
+
+bool Temporary(const std::string& name) {
+  const std::string n = AnsiUpperCase(name);
+  return n.find("**TEMP4MSP**") != std::string::npos || n.find("*TEMP4INSPT*") != std::string::npos;
+}
+
+}  // namespace
+
+bool xref_dedupe_attrs(EntRecord& e, bool allTypes) {
+  bool changed = false;
+  // Each deletion relinks the chain: it is read afresh and walked again.
+  for (int rounds = 0; rounds < 100000; ++rounds) {
+    const std::vector<AtrRecord> chain = XrefAtrChain(e);
+    bool removed = false;
+    for (size_t i = 0; i < chain.size() && !removed; ++i) {
+      if (!allTypes && chain[i].atrtype != kAtrString) continue;
+      for (size_t j = i + 1; j < chain.size() && !removed; ++j) {
+        if (AtrName(chain[j]) != AtrName(chain[i]) || !SameValue(chain[i], chain[j])) continue;
+        AtrRecord dup = chain[j];
+        atr_delent(dup, e);
+        removed = true;
+      }
+    }
+    if (!removed) break;
+    changed = true;
+    EntRecord fresh;
+    if (!ent_get(fresh, e.addr, false)) return changed;
+    e = fresh;
+  }
+  for (const AtrRecord& a : XrefAtrChain(e)) {
+    if (!Temporary(AtrName(a))) continue;
+    AtrRecord t;
+    if (!ReadAttribRecord(t, AddrSpaceFromId(e.space), a.addr)) continue;
+    atr_delent(t, e);
+    changed = true;
+  }
+  if (changed) ent_writehdr_undo(e);
+  return changed;
 }
 
 // ---- names and files -------------------------------------------------------------------------
@@ -535,6 +598,8 @@ bool xref_redefine(EntRecord& e, const std::string& newFile, const std::string& 
   const bool visible = lyr_ontestcur(layer);
   if (visible) ent_draw_dl(e, 0, true);
   NestedStep step;
+  // Recorded so that Undo binds the old file again once its path is back.
+  if (xref_loaded(e) && e.space == ActiveAddrSpaceId()) UndoHooks().XrefDataDeleted(e);
   xref_release(e);
   e.xref.xrefidx = xref_refself(found) ? kXrefSelf : list->LoadAddrSpc(found, e.xref.xrefopt3);
   e.xref.xrefpath.set(FileNameOf(found));

@@ -61,6 +61,11 @@ XrefOptions& XrefSettings();
 // The reference path stored in "KV-XREF", made absolute against
 // PATH_XREFBASEPATH when relative.
 bool xref_refname(const EntRecord& e, std::string& name);
+// Deletes every later attribute of the same name and value (text types 2 and
+// 8 exactly, points within 1e-12, integers exactly, reals within the general
+// tolerance; without allTypes only type 2), then every temporary placement
+// attribute; true when anything was deleted.
+bool xref_dedupe_attrs(EntRecord& e, bool allTypes);
 // The path as "KV-XREF" stores it: relative to PATH_XREFBASEPATH when below it.
 std::string xref_storedpath(const std::string& full);
 bool xref_refself(const std::string& name);

@@ -36,7 +36,15 @@ namespace {
 constexpr double kDefaultSpacing = 384.0;
 constexpr double kZeroScale = 1e-12;
 
-enum Step : int32_t { kStepEnd = 0, kStepFile = 1, kStepPlace = 2, kStepScale = 4, kStepEscape = 12 };
+enum Step : int32_t {
+  kStepEnd = 0,
+  kStepFile = 1,
+  kStepPlace = 2,
+  kStepAngle = 3,
+  kStepScale = 4,
+  kStepDynamic = 5,
+  kStepEscape = 12
+};
 
 constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
 
@@ -64,6 +72,7 @@ void Labels(const XrefPlaceStateRec& s) {
   const XrefPlaceOptions& o = XrefPlacing();
   Lblsinit();
   Lblseti(1, 414);
+  lblsetti(3, kLabelXrefDynamic, o.dynamicRotation);
   Lblseti(4, 10);
   lblsetti(5, 1005, o.centre);
   lblsetti(7, 1113, o.clipOnPlace);
@@ -157,6 +166,11 @@ void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
       s.base = point{0, 0, 0};
       Place(s, point{0, 0, 0});
       break;
+    case Fn(3):
+      // Switched off, the angle is typed instead.
+      o.dynamicRotation = !o.dynamicRotation;
+      if (!o.dynamicRotation) s.step = kStepAngle;
+      break;
     case Fn(4): s.step = kStepScale; break;
     case Fn(5):
       ToggleMsg(o.centre, 3103, 3104);
@@ -209,6 +223,19 @@ int32_t Show(XrefPlaceStateRec& s) {
       s.value = XrefPlacing().scale;
       callGetReal_r(kPromptXrefScale, 20, &s.value, 0, &next, &s.request.real);
       return next;
+    case kStepAngle:
+      Lblsinit();
+      wrtlvli(kLevelXrefPlace);
+      s.value = XrefPlacing().angle;
+      callGetang_r(kLabelXrefAngle, &s.value, 0, &next, &s.request.angle);
+      return next;
+    case kStepDynamic:
+      Lblsinit();
+      Lblseti(20, 233);
+      wrtlvli(kLevelXrefPlace);
+      wrtmsgi(kPromptXrefDynamic, true);
+      callGetpoint(0, &s.request.pick, 0, &next);
+      return next;
     case kStepEscape:
       callGlobalesc(s.savedKey, &s.request.escape, &next);
       return next;
@@ -223,13 +250,33 @@ void Continue(XrefPlaceStateRec& s) {
   switch (s.step) {
     case kStepPlace: {
       const PointRequest& p = s.request.pick;
-      if (p.kind == 0) {
-        Place(s, point{p.point[0], p.point[1], p.point[2]});
-      } else {
+      if (p.kind != 0) {
         PlaceKey(s, p.key);
+      } else if (XrefPlacing().dynamicRotation) {
+        // The angle follows from a second point.
+        s.insert = point{p.point[0], p.point[1], p.point[2]};
+        s.step = kStepDynamic;
+      } else {
+        Place(s, point{p.point[0], p.point[1], p.point[2]});
       }
       break;
     }
+    case kStepDynamic: {
+      const PointRequest& p = s.request.pick;
+      if (p.kind == 0) {
+        const double dx = p.point[0] - s.insert.x, dy = p.point[1] - s.insert.y;
+        if (std::fabs(dx) > kZeroScale || std::fabs(dy) > kZeroScale) XrefPlacing().angle = std::atan2(dy, dx);
+        Place(s, s.insert);
+      } else if (p.key == kKeyExitCode) {
+        ReleasePrepared(s);
+        s.step = kStepEnd;
+      }
+      break;
+    }
+    case kStepAngle:
+      if (std::isfinite(s.value)) XrefPlacing().angle = s.value;
+      s.step = kStepPlace;
+      break;
     case kStepScale:
       if (std::isfinite(s.value) && std::fabs(s.value) > kZeroScale) {
         XrefPlacing().scale = s.value;

@@ -21,6 +21,9 @@ inline constexpr int32_t kMenuXrefPlace = 596;
 inline constexpr int32_t kLevelXrefPlace = 1007;
 inline constexpr int32_t kPromptXrefPlace = 3122;
 inline constexpr int32_t kPromptXrefScale = 3121;
+inline constexpr int32_t kLabelXrefAngle = 414;
+inline constexpr int32_t kLabelXrefDynamic = 642;
+inline constexpr int32_t kPromptXrefDynamic = 3123;
 inline constexpr int32_t kMsgXrefZeroScale = 1620;
 inline constexpr int32_t kMsgXrefKindWaits = 9482;
 
@@ -30,6 +33,7 @@ inline constexpr int32_t kMsgXrefKindWaits = 9482;
 struct XrefPlaceOptions {
   double angle = 0;
   double scale = 1;
+  bool dynamicRotation = false;
   bool centre = false;
   bool clipOnPlace = false;
   bool openManager = false;
@@ -58,6 +62,7 @@ struct XrefPlaceStateRec {
   union {
     PointRequest pick;
     RealRequest real;
+    DisRequest angle;
     ValueRequest escape;
   } request;
 };

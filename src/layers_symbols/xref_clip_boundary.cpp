@@ -1,6 +1,7 @@
 #include "layers_symbols/xref_clip_boundary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -155,6 +156,31 @@ bool xclipPolyPut(EntRecord& e, const Tgpc_polygon& poly) {
     ent_writehdr_undo(e);
   }
   ent_writebare(e);
+  return true;
+}
+
+bool xclipIsChunkName(const std::string& name) {
+  if (name.size() < 11 || !SameTextIgnoringCase(name.substr(0, 8), "KV-XCLIP")) return false;
+  const std::string digits = name.substr(8);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return xclipAttrName(std::stoi(digits)) == name;
+}
+
+bool xclipChunkTransform(AtrRecord& a, const mat4& m) {
+  uint8_t* v = a.value.lstrVal;
+  const int32_t n = v[1];
+  if (a.atrtype != kAtrLongString || n < 1 || n > kClipPointsPerChunk || v[0] < 1 + kPointBytes * n) return false;
+  std::vector<double> xy(static_cast<size_t>(2 * n));
+  std::memcpy(xy.data(), v + 2, kPointBytes * static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    point p{xy[2 * i], xy[2 * i + 1], 0};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    point q = p;
+    pnt_xform_xy(p, q, m);
+    xy[2 * i] = q.x;
+    xy[2 * i + 1] = q.y;
+  }
+  std::memcpy(v + 2, xy.data(), kPointBytes * static_cast<size_t>(n));
   return true;
 }
 

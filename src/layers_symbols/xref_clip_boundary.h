@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/point.h"
+#include "database/attributes.h"
 #include "database/entity_record.h"
 #include "geometry/matrix.h"
 #include "geometry/polygon_set.h"
@@ -34,5 +35,11 @@ void xclipPolyGet(point& lo, point& hi, const EntRecord& e, bool keep, Tgpc_poly
 // changed, for a set without contours or a contour of more points than
 // can be stored (message kMsgClipBoundaryTooLong on the error line).
 bool xclipPolyPut(EntRecord& e, const Tgpc_polygon& poly);
+// Whether the name is that of a boundary chunk ("KV-XCLIP000" ...).
+bool xclipIsChunkName(const std::string& name);
+// Maps the points of one chunk attribute through m (x and y), in place, so
+// that the boundary follows its transformed instance. False, with nothing
+// changed, for an attribute that holds no intact chunk.
+bool xclipChunkTransform(AtrRecord& a, const mat4& m);
 
 }  // namespace krvn

@@ -731,6 +731,10 @@ void TDrawform::FormDestroy() {
     logs_.session = nullptr;
     if (closeMode_ != kCloseAbandon && !IsCtrlAltDown() && !logName_.empty()) platform::DeleteFile(logName_);
   }
+  if (logs_.audit) {
+    std::fclose(logs_.audit);
+    logs_.audit = nullptr;
+  }
   if (ActiveDrawingLogs() == &logs_) SetActiveDrawingLogs(nullptr);
   if (ActiveSurface() == surface_.get()) SetActiveSurface(nullptr);
   surface_.reset();

@@ -15,11 +15,13 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
 #include "dialogs/file_name_input.h"
 #include "dialogs/file_select_dialogs.h"
+#include "files/drawing_audit.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
 #include "files/lock_file.h"
@@ -273,6 +275,16 @@ void OpenDrawing(const std::string& file, const std::string& templateFile, bool 
     OpenDrawingWindow(candidate, file, false, true);
     return;
   }
+  // A ".KV5" file opens under its name with the drawing extension, so the
+  // next save writes over a drawing of that name: only after a yes.
+  if (const size_t dot = file.rfind('.'); dot != std::string::npos && AnsiUpperCase(file.substr(dot)) == ".KV5") {
+    const std::string named = ChangeFileExt(file, DwgExtension(true, false));
+    if (platform::FileExists(named) &&
+        Ask(msg_get(kMsgKv5Replaces1) + AnsiUpperCase(file) + msg_get(kMsgKv5Replaces2) + AnsiUpperCase(named) +
+                msg_get(kMsgKv5Replaces3) + "\n\n" + msg_get(kMsgKv5Replaces4),
+            platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes)
+      return;
+  }
   bool open = false, make = false;
   if (!create) {
     open = exists;
@@ -341,7 +353,12 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
     if (FileNameOf(file).find('.') == std::string::npos) file += DwgExtension(true, false);
   SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);
   const size_t before = DrawingWindows().size();
-  for (const std::string& file : names) OpenDrawing(file, "", isNew, false);
+  // The audit form of Open asks for the drawing audit of what it opens.
+  for (const std::string& file : names) {
+    DrawingAuditFlags().request = audit;
+    OpenDrawing(file, "", isNew, false);
+  }
+  DrawingAuditFlags().request = false;
   if (DrawingWindows().size() > before) SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);
 }
 

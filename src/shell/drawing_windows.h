@@ -70,6 +70,11 @@ bool RunDrawingFileDialog(const DrawingFileDialog& dialog, std::vector<std::stri
 
 // Message numbers.
 inline constexpr int32_t kMsgFileQuestion = 401;
+// The question before a ".KV5" file takes the name of an existing drawing.
+inline constexpr int32_t kMsgKv5Replaces1 = 4134;
+inline constexpr int32_t kMsgKv5Replaces2 = 4135;
+inline constexpr int32_t kMsgKv5Replaces3 = 4136;
+inline constexpr int32_t kMsgKv5Replaces4 = 4137;
 inline constexpr int32_t kMsgFileMissing = 402;
 inline constexpr int32_t kMsgFileExistsAlready = 96;
 inline constexpr int32_t kMsgOpenExisting = 3051;

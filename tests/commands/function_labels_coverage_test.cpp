@@ -99,7 +99,7 @@ constexpr Skip kSkips[] = {
     {1043, "3D point request: asked by the 3D commands, which have not landed"},
     {3003, "dialog command: runs the pending dialog command, no keys"},
     {6000, "global key handler: runs one key for the state below, no keys"},
-    {106, "drawing password: its questions are a window of their own, no keys"},
+    {106, "drawing password: asks its two entries in the password dialog (modal), no keys"},
     {404, "template report: opens its window at once (modal); no keys of its own"},
 };
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <numbers>
 #include <string>
 
@@ -15,7 +14,6 @@
 #include "database/layers.h"
 #include "edit2d/select_fixture.h"
 #include "edit2d/settings_menu.h"
-#include "files/drawing_password.h"
 
 namespace krvn::test {
 namespace {
@@ -28,11 +26,6 @@ class SettingsMenuTest : public SelectTest {
     MessageTexts({{183, "settings"}, {194, "units"}, {1113, "angles"}});
     mstate_result(kMenuSettings);
   }
-  void TearDown() override {
-    SetPasswordAsker(nullptr);
-    SelectTest::TearDown();
-  }
-  bool LastError(int32_t n) const { return !Errors().empty() && Errors().back() == n; }
   // The page's own prompt among the last message-line writes (the input
   // request writes its own after it).
   bool Showing(int32_t prompt) const {
@@ -174,40 +167,6 @@ TEST_F(SettingsMenuTest, AngleBaseFromTwoPoints) {
   FnKey(10);
   EXPECT_TRUE(SavevarAnglesClockwise());
   Exit();
-  Exit();
-}
-
-TEST_F(SettingsMenuTest, PasswordIsSetOnlyByTwoEqualEntriesOfAtMostElevenCharacters) {
-  std::deque<std::pair<bool, std::string>> answers;
-  SetPasswordAsker([&](const std::string&, const std::string&, int, std::string& answer) {
-    if (answers.empty()) return false;
-    auto [ok, text] = answers.front();
-    answers.pop_front();
-    answer = text;
-    return ok;
-  });
-  auto stored = [] { return DrawingPasswordOf(Savevar); };
-
-  answers = {{true, "twelve chars"}, {true, "secret"}, {true, "secret"}};
-  FnKey(1);
-  EXPECT_EQ(stored(), "secret");
-  EXPECT_TRUE(LastError(kMsgPasswordSet));
-  EXPECT_TRUE(answers.empty());
-  EXPECT_TRUE(Showing(183));
-
-  answers = {{true, "other"}, {true, "Other"}};
-  FnKey(1);
-  EXPECT_EQ(stored(), "secret");
-  EXPECT_TRUE(LastError(kMsgPasswordsDiffer));
-
-  answers = {{true, "new"}, {false, ""}, {false, ""}};  // the second cancelled: asked from the first again
-  FnKey(1);
-  EXPECT_EQ(stored(), "secret");
-
-  answers = {{true, ""}, {true, ""}};
-  FnKey(1);
-  EXPECT_EQ(stored(), "");
-  EXPECT_TRUE(LastError(kMsgPasswordSet));
   Exit();
 }
 

@@ -39,6 +39,11 @@ TEST_F(CompressedFilesTest, HeaderOfAThousandByteFile) {
   EXPECT_EQ(static_cast<uint8_t>(f[255]), 0x78);  // a zlib stream follows
   EXPECT_EQ(CompressedHeader(5, 4).substr(64, 37), "Korvane compressed file version 14.00");
   EXPECT_EQ(CompressedHeader(5, 5).substr(64, 37), "Korvane compressed file version 15.00");
+  // Read back whole: the size need not be a whole number of pages.
+  int32_t code = -1;
+  ASSERT_TRUE(GetFileCompressor().Extract(path("d.kvd"), path("back.kvw"), code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(readFile("back.kvw"), std::string(1000, 'w'));
 }
 
 TEST_F(CompressedFilesTest, CompressAndExtractRoundTripThroughATemporaryFile) {
@@ -76,7 +81,7 @@ TEST_F(CompressedFilesTest, ExtractCodesForDamagedFiles) {
   } cases[] = {
       {withHeader("(0)"), 104},
       {withHeader("(-8192)"), 104},
-      {withHeader("(1000)"), 104},           // not a whole number of pages
+      {withHeader("(1000)"), 106},           // the stream runs on past the size
       {withHeader("(99999999999999)"), 104},  // beyond what the header can name
       {withHeader("(16384"), 105},
       {withHeader("(16a84)"), 103},

@@ -18,6 +18,7 @@
 #include "files/open_drawing.h"
 #include "files/save_drawing.h"
 #include "files/settings_trailer.h"
+#include "files/old_drawing_convert.h"
 #include "files/version_probe.h"
 #include "text/fonts/font_properties.h"
 

@@ -15,6 +15,7 @@
 #include "files/new_drawing.h"
 #include "files/open_drawing.h"
 #include "files/save_drawing.h"
+#include "files/old_drawing_convert.h"
 #include "files/version_probe.h"
 
 namespace krvn::test {

@@ -2,6 +2,8 @@
 // times, no version step for a drawing this program saved, the steps of
 // older versions on their settings.
 #include "core/settings.h"
+#include "core/short_strings.h"
+#include "database/attributes.h"
 #include "files/drawing_password.h"
 #include "files/post_open_fixups.h"
 #include "files/xref_fixture.h"
@@ -50,8 +52,35 @@ TEST_F(PostOpenFixupsTest, APasswordOpensWithTheRightAnswerAndFailsAfterThreeWro
     EXPECT_EQ(Open("Safe.kvd"), c.opens);
     EXPECT_EQ(asked, c.asked);
   }
-  // Kept as the header stores it.
-  EXPECT_EQ(SavevarDrawingPassword(), "Open Me");
+  // The plain text of the older file became its digest on the open.
+  EXPECT_TRUE(IsPasswordDigest(SavevarDrawingPassword()));
+  EXPECT_TRUE(PasswordMatches(SavevarDrawingPassword(), "Open Me"));
+  EXPECT_FALSE(PasswordMatches(SavevarDrawingPassword(), "open me"));
+}
+
+TEST_F(PostOpenFixupsTest, APasswordSetHereIsStoredOnlyAsASaltedDigest) {
+  NewDrawing(path("Digest.kvd"));
+  SetDrawingPassword("Open Me");
+  const std::string first = SavevarDrawingPassword();
+  ASSERT_TRUE(IsPasswordDigest(first));
+  SetDrawingPassword("Open Me");
+  EXPECT_NE(SavevarDrawingPassword(), first);  // a fresh salt each time
+  Save(path("Digest.kvd"));
+  const std::string work = platform::ToNativePath(ActiveAddrSpace()->fileName);
+  std::ifstream in(work, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find("Open Me"), std::string::npos);
+
+  int asked = 0;
+  SetPasswordAsker([&](const std::string&, const std::string&, int, std::string& answer) {
+    answer = ++asked == 1 ? "Open Me!" : "Open Me";
+    return true;
+  });
+  EXPECT_TRUE(Open("Digest.kvd"));
+  EXPECT_EQ(asked, 2);
+  SetDrawingPassword("");
+  EXPECT_EQ(SavevarDrawingPassword(), "");
 }
 
 TEST_F(PostOpenFixupsTest, ADrawingWithoutPasswordIsNeverAskedAndPassesNoVersionStep) {
@@ -84,6 +113,99 @@ TEST_F(PostOpenFixupsTest, OlderVersionsTakeTheSettingsTheyLack) {
   EXPECT_EQ(Savevar.Get<uint8_t>(1729), 14);
   EXPECT_EQ(Savevar.Get<int32_t>(1742), 7);
   EXPECT_EQ(Savevar.Get<int32_t>(2112), 2);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+class FixupStepsTest : public XrefTest {
+ protected:
+  static void Header(const std::string& name, int32_t value) {
+    AtrRecord a;
+    atr_init(a, kAtrInteger);
+    SetAtrName(a, name);
+    a.value.intVal = value;
+    ASSERT_TRUE(atr_add2sys(a));
+  }
+  static std::vector<int32_t> HeaderValues(const std::string& name) {
+    std::vector<int32_t> out;
+    AtrRecord a;
+    for (lgl_addr at = SavevarHeaderAtrFirst(); !isnil(at) && out.size() < 100 && ReadAttribRecord(a, ActiveAddrSpace(), at);
+         at = a.next)
+      if (TrimBlanks(AtrName(a)) == name) out.push_back(a.value.intVal);
+    return out;
+  }
+  // Two attributes of one name on the current layer.
+  static void DoubledLayerAttribute() {
+    LyrRecord l;
+    lyr_fetchcurr(l);
+    lgl_addr first = l.atrfirst, last = l.atrlast;
+    for (int i = 0; i < 2; ++i) {
+      AtrRecord a;
+      atr_init(a, kAtrInteger);
+      SetAtrName(a, "LayerNote");
+      a.value.intVal = i;
+      ASSERT_TRUE(atr_linkto(a, ActiveAddrSpace(), first, last));
+    }
+    l.atrfirst = first;
+    l.atrlast = last;
+    lyr_put(l);
+  }
+  static int LayerAttributes() {
+    LyrRecord l;
+    lyr_fetchcurr(l);
+    int n = 0;
+    AtrRecord a;
+    for (lgl_addr at = l.atrfirst; !isnil(at) && n < 100 && ReadAttribRecord(a, ActiveAddrSpace(), at); at = a.next) ++n;
+    return n;
+  }
+  void Prepare(int32_t version) {
+    NewDrawing(path("Steps.kvd"));
+    AddLines(3, 100);
+    Header("glLtIntsty1", 50);
+    Header("glLtIntsty2", 140);  // no percentage: left alone
+    Header("KV-NOTE", 1);
+    Header("KV-NOTE", 2);
+    Header("KV_o2cGTV", 1);
+    Header("KV_o2cGTV", 2);
+    DoubledLayerAttribute();
+    StateRec.props.color = 0;
+    Savevar.Set<int32_t>(0, version);
+  }
+};
+
+TEST_F(FixupStepsTest, AnOlderDrawingGetsItsLayerHeaderAndStateRepairs) {
+  Prepare(90000);
+  Write_Ini_Bool("General", "Fix Drawing Extents", true);
+  ASSERT_TRUE(PostOpenFixups(0, true, true));
+  EXPECT_EQ(HeaderValues("glLtIntsty1"), std::vector<int32_t>{128 * 65536 + 128 * 256 + 128});
+  EXPECT_EQ(HeaderValues("glLtIntsty2"), std::vector<int32_t>{140});
+  EXPECT_EQ(HeaderValues("KV_GlLtCvAtr"), std::vector<int32_t>{1});
+  EXPECT_EQ(HeaderValues("KV-NOTE"), std::vector<int32_t>{1});  // the first stays
+  EXPECT_EQ(HeaderValues("KV_o2cGTV").size(), 2u);               // kept by name
+  EXPECT_EQ(LayerAttributes(), 1);
+  EXPECT_EQ(StateRec.props.color, 1);
+  LyrRecord l;
+  lyr_fetchcurr(l);
+  EXPECT_EQ(Copy(l.extmin.x), 100.0);
+  EXPECT_EQ(Copy(l.extmax.x), 102.0);
+  EXPECT_EQ(Copy(l.extmax.y), 10.0);
+
+  // Once per drawing: the grey colours are not converted again.
+  ASSERT_TRUE(PostOpenFixups(0, true, true));
+  EXPECT_EQ(HeaderValues("glLtIntsty1"), std::vector<int32_t>{128 * 65536 + 128 * 256 + 128});
+  EXPECT_EQ(HeaderValues("KV_GlLtCvAtr").size(), 1u);
+}
+
+TEST_F(FixupStepsTest, ADrawingOfThisVersionKeepsItsAttributes) {
+  Prepare(kCurrentInternalVersion);
+  ASSERT_TRUE(PostOpenFixups(0, true, true));
+  EXPECT_EQ(HeaderValues("KV-NOTE").size(), 2u);
+  EXPECT_EQ(LayerAttributes(), 2);
+  EXPECT_EQ(HeaderValues("KV_GlLtCvAtr"), std::vector<int32_t>{1});  // not tied to a version
 }
 
 }  // namespace

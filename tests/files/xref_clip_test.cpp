@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "database/entity_attributes.h"
+#include "database/entity_transform.h"
 #include "files/xref_fixture.h"
 #include "layers_symbols/xref_clip_boundary.h"
 
@@ -116,6 +118,38 @@ TEST_F(XrefClipTest, WithoutChunksTheBoxIsTheBoundaryUnlessKept) {
   EXPECT_DOUBLE_EQ(v.x, 101);
   EXPECT_DOUBLE_EQ(v.y, 2);
   EXPECT_DOUBLE_EQ(hi.x, 105);
+}
+
+TEST_F(XrefClipTest, TheBoundaryFollowsItsMovedInstance) {
+  EntRecord e = Fresh();
+  for (const auto& [name, at] : {std::pair{"KV-XCLIP_MIN", point{-10, -10, 0}}, std::pair{"KV-XCLIP_MAX", point{10, 10, 0}}}) {
+    AtrRecord a;
+    atr_init(a, kAtrPoint);
+    SetAtrName(a, name);
+    a.value.pntVal = at;
+    ASSERT_TRUE(atr_add2ent(a, e));
+  }
+  e = Fresh();
+  ASSERT_TRUE(xclipPolyPut(e, Ring(20)));  // two chunks
+  e = Fresh();
+  mat4 m;
+  setident(m);
+  settran(m, 100, 50, 0);
+  ASSERT_TRUE(ent_tranany(e, m, false, false, 0));
+  ASSERT_TRUE(ent_update(e));
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  const Tgpc_polygon moved = Read(true, lo, hi);
+  const Tgpc_polygon ring = Ring(20);
+  ASSERT_EQ(moved.VertexCount(0), 20);
+  for (int i : {0, 7, 19}) {  // in both chunks
+    Point2D a, b;
+    moved.GetVertex(0, i, a);
+    ring.GetVertex(0, i, b);
+    EXPECT_NEAR(a.x, b.x + 100, 1e-9) << i;
+    EXPECT_NEAR(a.y, b.y + 50, 1e-9) << i;
+  }
+  EXPECT_NEAR(lo.x, 90, 1e-9);
+  EXPECT_NEAR(hi.y, 60, 1e-9);
 }
 
 }  // namespace

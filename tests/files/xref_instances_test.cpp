@@ -6,6 +6,7 @@
 
 #include "core/short_strings.h"
 #include "database/undo_buffer.h"
+#include "database/entity_attributes.h"
 #include "files/xref_fixture.h"
 #include "files/xref_place_state.h"
 
@@ -236,6 +237,71 @@ TEST_F(XrefInstancesTest, PlacingIsOneUndoStepAndTheSameEntryBindsAgainAfterRedo
   EXPECT_EQ(Drawing(), after);
   EXPECT_NE(list->AddrSpc(index), nullptr);
   SetCurrentUndoBuf(nullptr);
+}
+
+TEST_F(XrefInstancesTest, UndoOfARedefineBindsTheOldFileAgain) {
+  SavedDrawing(path("B.kvd"), 2);
+  SavedDrawing(path("C.kvd"), 5);
+  NewDrawing(path("A.kvd"));
+  TKVUndoBuf undo;
+  SetCurrentUndoBuf(&undo);
+  EntRecord e = AddInstance(path("B.kvd"));
+  undo.AddStop();
+  int32_t question = -1;  // keep the layer settings without asking
+  ASSERT_TRUE(xref_redefine(e, path("C.kvd"), "B.kvd", false, question, false, true));
+  undo.AddStop();
+  const std::string after = Drawing();
+  EXPECT_NE(after.find("KV-XREF=C.kvd"), std::string::npos) << after;
+
+  undo.UndoStep();
+  std::vector<EntRecord> refs = XrefInstances();
+  ASSERT_EQ(refs.size(), 1u);
+  ASSERT_TRUE(xref_loaded(refs[0]));
+  EXPECT_TRUE(SameTextIgnoringCase(FileNameOf(list->Item(refs[0].xref.xrefidx)->path), "B.kvd"));
+  EXPECT_EQ(Drawing().find("KV-XREF=C.kvd"), std::string::npos);
+  undo.RedoStep();
+  refs = XrefInstances();
+  ASSERT_EQ(refs.size(), 1u);
+  ASSERT_TRUE(xref_loaded(refs[0]));
+  EXPECT_TRUE(SameTextIgnoringCase(FileNameOf(list->Item(refs[0].xref.xrefidx)->path), "C.kvd"));
+  SetCurrentUndoBuf(nullptr);
+}
+
+TEST_F(XrefInstancesTest, DuplicateAttributesGoTextsFirstAndOtherTypesWhenAsked) {
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  EntRecord e = AddInstance(path("B.kvd"));
+  auto add = [&](const char* name, int32_t type, const char* text, int32_t value) {
+    AtrRecord a;
+    atr_init(a, type);
+    SetAtrName(a, name);
+    if (text) SetAtrString(a, text);
+    else a.value.intVal = value;
+    e = Reread(e);
+    ASSERT_TRUE(atr_add2ent(a, e));
+  };
+  add("NOTE", kAtrString, "a", 0);
+  add("NOTE", kAtrString, "b", 0);
+  add("NOTE", kAtrString, "a", 0);
+  add("COUNT", kAtrInteger, nullptr, 1);
+  add("COUNT", kAtrInteger, nullptr, 1);
+  add("**TEMP4MSP**", kAtrString, "t", 0);
+  auto names = [&] {
+    std::string out;
+    for (const AtrRecord& a : XrefAtrChain(Reread(e))) {
+      const std::string n = AtrName(a);
+      if (n == "NOTE" || n == "COUNT" || n.find("TEMP") != std::string::npos) out += n + ";";
+    }
+    return out;
+  };
+  e = Reread(e);
+  EXPECT_TRUE(xref_dedupe_attrs(e, false));
+  EXPECT_EQ(names(), "NOTE;NOTE;COUNT;COUNT;");
+  e = Reread(e);
+  EXPECT_TRUE(xref_dedupe_attrs(e, true));
+  EXPECT_EQ(names(), "NOTE;NOTE;COUNT;");
+  e = Reread(e);
+  EXPECT_FALSE(xref_dedupe_attrs(e, true));
 }
 
 }  // namespace
