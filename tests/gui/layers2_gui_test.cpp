@@ -1,0 +1,98 @@
+// Deleting a layer and opening the layer manager in the real main window,
+// with Qt's own keys and clicks.
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include "core/drawing_state.h"
+#include "database/entity_record.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "dialogs/layer_manager_dialog.h"
+#include "layers_symbols/layer_select.h"
+#include "platform/dialogs.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class Layers2GuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Layers.kvd"), nullptr);
+    gridSnapOff();
+  }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    ForEachLayer([&](const LyrRecord& l) {
+      out.push_back(GetFullLayerName(l));
+      return true;
+    });
+    return out;
+  }
+  // A line drawn with the mouse on a new layer named Doomed, which then
+  // stops being current.
+  lgl_addr DoomedLayerWithALine(QPoint from, QPoint to) {
+    const lgl_addr first = SavevarCurrentLayer();
+    EXPECT_TRUE(lyr_create("Doomed"));
+    lgl_addr doomed;
+    EXPECT_TRUE(lyr_find("Doomed", doomed));
+    lyr_setcurr(doomed, true, true);
+    click(from);
+    click(to);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    lyr_setcurr(first, true, true);
+    return doomed;
+  }
+  QImage resting() {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  }
+};
+
+TEST_F(Layers2GuiTest, TheLayersMenuDeletesALayerAndUndoBringsItBack) {
+  const QPoint a(150, 200), b(500, 200);
+  DoomedLayerWithALine(a, b);
+  ASSERT_EQ(StoredEntities().size(), 1u);
+  const std::vector<std::string> before = Names();
+  SetSvLayerRedraw(true);
+  // The Layers menu from the root's second page, then Shift+F1.
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
+  key(Qt::Key_F3);                      // Layers
+  key(Qt::Key_F1, Qt::ShiftModifier);  // delete a layer
+  type("Doomed");
+  key(Qt::Key_Return);
+  key(Qt::Key_F5);     // yes
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(Names().size(), before.size() - 1);
+  EXPECT_TRUE(StoredEntities().empty());
+  EXPECT_LT(inkAlong(resting(), a, b), 0.05) << "the deleted layer's line left the screen";
+  menu("mEditUndo");
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(StoredEntities().size(), 1u);
+  EXPECT_GT(inkAlong(resting(), a, b), 0.9);
+}
+
+TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
+  const lgl_addr doomed = DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  int rows = 0;
+  whenModalShows([&rows](QWidget* w) {
+    auto* manager = dynamic_cast<TLyrMgr*>(w);
+    if (!manager) return;
+    rows = manager->LyrList->rowCount();
+    manager->ClickIconColumn(rows - 1, kColOnOff);
+    QTest::mouseClick(manager->OkButton, Qt::LeftButton);
+  });
+  menu("mLayers");
+  EXPECT_EQ(rows, static_cast<int>(Names().size()));
+  EXPECT_FALSE(lyr_ontestcur(doomed));
+}
+
+}  // namespace
+}  // namespace krvn::test
