@@ -14,6 +14,7 @@
 #include "commands/layer_delete_state.h"
 #include "commands/layer_file_commands.h"
 #include "commands/layer_file_states.h"
+#include "commands/layer_preview.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_request.h"
 #include "commands/pick_state.h"
@@ -131,6 +132,7 @@ void RegisterCommandStates() {
   RegisterLayerDeleteStates();
   RegisterLayerFileStates();
   RegisterLayerFileCommands();
+  RegisterLayerPreviewStates();
 }
 
 }  // namespace krvn

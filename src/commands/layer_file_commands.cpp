@@ -104,7 +104,10 @@ bool SaveInput(LayerFileCommandRecord& r) {
         r.state = kSaveLayer;
         return true;
       }
-      const std::string full = LayerFileName(Short(r.name));
+      // The dialog gives the whole path, the typed input at least the name.
+      const std::string given = Short(r.fullPath).empty() ? Short(r.name) : Short(r.fullPath);
+      SetShort(r.name, given);
+      const std::string full = LayerFileName(given);
       SetShort(r.fullPath, full);
       r.state = platform::FileExists(full) ? kSaveAsk : kSaveWrite;
       return true;

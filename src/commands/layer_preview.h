@@ -29,4 +29,26 @@ void WidenForFill(point& lo, point& hi, double q);
 int32_t LyrPreview(lgl_addr layer, double q, int32_t width, int32_t height, QImage& image);
 int32_t LyrFilePreview(const std::string& fileName, double q, int32_t width, int32_t height, QImage& image);
 
+// The same into the active drawing window, as the show commands draw: the
+// window erased first when asked, the view fitted to the layer for the
+// drawing when asked and put back afterwards. The next redraw takes the
+// picture away; the drawing is not changed.
+int32_t LyrPreviewInWindow(lgl_addr layer, bool zoom, bool erase, double q);
+int32_t LyrFilePreviewInWindow(const std::string& fileName, bool zoom, bool erase, double q);
+
+inline constexpr int32_t kMenuShowLayer = 580;
+inline constexpr int32_t kMenuShowLayerFile = 556;
+inline constexpr int32_t kMenuShowLayerFileMacro = 559;
+
+// The request of menu 559.
+struct ShowLayerFileRequest {
+  char fileName[81];
+  uint8_t zoom;
+  uint8_t erase;
+  double fill;
+};
+
+int32_t ShowLayerState(int32_t menu, uint8_t action, void** record, void** args);
+void RegisterLayerPreviewStates();
+
 }  // namespace krvn

@@ -8,7 +8,11 @@
 #include <QtWidgets/QTableWidget>
 
 #include "core/drawing_state.h"
+#include "database/entity_init.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/undo_buffer.h"
+#include "display/redraw.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "dialogs/layer_manager_dialog.h"
@@ -36,18 +40,18 @@ class Layers2GuiTest : public RealWindowTest {
     });
     return out;
   }
-  // A line drawn with the mouse on a new layer named Doomed, which then
-  // stops being current.
+  // A new layer named Doomed with a line between two pixels, drawn.
   lgl_addr DoomedLayerWithALine(QPoint from, QPoint to) {
-    const lgl_addr first = SavevarCurrentLayer();
     EXPECT_TRUE(lyr_create("Doomed"));
     lgl_addr doomed;
     EXPECT_TRUE(lyr_find("Doomed", doomed));
-    lyr_setcurr(doomed, true, true);
-    click(from);
-    click(to);
-    key(Qt::Key_F10, Qt::ShiftModifier);
-    lyr_setcurr(first, true, true);
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = drawingAt(from);
+    e.line.p2 = drawingAt(to);
+    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, doomed));
+    ent_draw_dl(e, 1, true);
+    UndoSetStopPoint(GetCurrentUndoBuf());
     return doomed;
   }
   QImage resting() {
@@ -86,6 +90,7 @@ TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
     auto* manager = dynamic_cast<TLyrMgr*>(w);
     if (!manager) return;
     rows = manager->LyrList->rowCount();
+    manager->LyrList->selectRow(rows - 1);
     manager->ClickIconColumn(rows - 1, kColOnOff);
     QTest::mouseClick(manager->OkButton, Qt::LeftButton);
   });

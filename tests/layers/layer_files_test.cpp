@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "commands/layer_file_commands.h"
 #include "commands/layer_file_states.h"
+#include "dialogs/file_name_input.h"
 #include "database/attributes.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_fixture.h"
@@ -19,7 +21,20 @@ class LayerFilesTest : public LayersTest {
     MessageTexts({{kMsgLayerFileExt, ".klf"}});
     walls = AddLayer("Walls", 2);
     Stop();
+    RegisterDialogStates();
+    SetFileDialogRunner([this](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+      if (answers.empty()) return false;
+      chosen = answers.front();
+      answers.erase(answers.begin());
+      index = 1;
+      return true;
+    });
   }
+  void TearDown() override {
+    SetFileDialogRunner(nullptr);
+    LayersTest::TearDown();
+  }
+  std::vector<std::string> answers;
 
   int32_t Write(lgl_addr at, const std::string& relative) {
     SymReloadRequest rec{};
@@ -61,6 +76,41 @@ TEST_F(LayerFilesTest, ALoadedLayerTakesAFreeName) {
   lyr_setcurr(first, false, false);
   ASSERT_EQ(Load(first, "walls.klf"), 0);
   EXPECT_EQ(NameAt(first), "Walls");
+}
+
+TEST_F(LayerFilesTest, TheCommandsSaveAskBeforeOverwritingAndLoadIntoANewLayer) {
+  menu_enter(kMenuSaveLayer);
+  answers = {path("walls.klf")};
+  Enter("Walls");
+  Stop();
+  ASSERT_FALSE(Bytes("walls.klf").empty());
+  const std::string first = Bytes("walls.klf");
+  // Again under the same name: asked, and No keeps the file.
+  AddLine(walls, 7);
+  answers = {path("walls.klf")};
+  Enter("Walls");
+  FnKey(6);  // no
+  EXPECT_EQ(Bytes("walls.klf"), first);
+  answers = {path("walls.klf")};
+  Enter("Walls");
+  FnKey(5);  // yes
+  EXPECT_NE(Bytes("walls.klf"), first);
+  Exit();
+  ASSERT_NE(Menu(), kMenuSaveLayer);
+
+  // Load into a new layer (F7): the file's name, made unique.
+  const std::string before = Drawing();
+  menu_enter(kMenuLoadLayer);
+  answers = {path("walls.klf")};
+  FnKey(7);
+  Stop();
+  EXPECT_EQ(Names().back(), "Walls (01)");
+  lgl_addr loaded = Find("Walls (01)");
+  EXPECT_EQ(int32_t{ReadLayer(loaded).entcount}, 3);
+  // The new layer and the load are undone in at most two steps.
+  Undo();
+  if (Drawing() != before) Undo();
+  EXPECT_EQ(Drawing(), before);
 }
 
 TEST_F(LayerFilesTest, UniqueNamesCountOnFromTen) {
