@@ -254,6 +254,34 @@ class UndoBracket {
   int32_t token_ = 0;
 };
 
+// The position numbers follow from the chain's order alone, so a step that
+// renumbers keeps one record at each end instead of a change per layer:
+// undone, the first record renumbers the chain as it was given back; redone,
+// the last renumbers it as it was left.
+class TKVUndoRecRenumber : public TKVUndoRecBase {
+ public:
+  using TKVUndoRecBase::TKVUndoRecBase;
+  void Apply(bool /*redo*/) override {
+    if (TKVAddrSpace* space = Space()) LayerRenumber(space->firstLayer);
+  }
+  std::string Describe() const override { return "Renumber Layers"; }
+  const char* ClassName() const override { return "TKVUndoRecRenumber"; }
+};
+
+void OfferRenumber() {
+  if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->Offer(std::make_unique<TKVUndoRecRenumber>(buf));
+}
+
+// Renumbers the chain with one record for the step in place of one per layer.
+void RenumberRecorded(TKVAddrSpace* space) {
+  OfferRenumber();
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoSuspend(buf, token);
+  LayerRenumber(space->firstLayer);
+  UndoResume(buf, token);
+}
+
 bool Removable(TKVAddrSpace* space, lgl_addr addr, LyrRecord& r) {
   if (!space || isnil(addr) || !ReadLayerRecord(space, addr, r)) return false;
   if (isnil(r.prev) && isnil(r.next)) return false;  // the only layer
@@ -306,8 +334,9 @@ bool LayerRemove(lgl_addr& addr, bool eraseAttributes) {
   if (!Removable(space, addr, r)) return false;
   const int32_t position = LayerPosition(addr);
   UndoBracket step;
+  OfferRenumber();
   if (!RemoveOne(space, r, position, eraseAttributes)) return false;
-  LayerRenumber(space->firstLayer);
+  RenumberRecorded(space);
   addr = NilAddr();
   return true;
 }
@@ -335,13 +364,14 @@ int32_t LayersRemove(const std::vector<lgl_addr>& addrs) {
   order.erase(std::unique(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first == y.first; }),
               order.end());
   UndoBracket step;
+  OfferRenumber();
   int32_t removed = 0;
   for (auto& [position, a] : order) {
     LyrRecord r;
     if (!Removable(space, a, r)) continue;
     if (RemoveOne(space, r, position - removed, true)) ++removed;
   }
-  if (removed > 0) LayerRenumber(space->firstLayer);
+  if (removed > 0) RenumberRecorded(space);
   return removed;
 }
 

@@ -300,11 +300,14 @@ void TLyrMgrList::MoveSelectedItems(int32_t target) {
 // ---- writing back ------------------------------------------------------------------------------
 
 bool TLyrMgrList::Unchanged(const TLyrDataObject& it, const std::unordered_map<uint64_t, size_t>& snap) const {
-  if (isnil(it.Address) || it.EraseMark || it.Name != it.DisplayName) return false;
   const auto found = snap.find(lgl_addr_key(it.Address));
-  if (found == snap.end()) return false;
+  return found != snap.end() && Unchanged(it, *Snapshot[found->second]);
+}
+
+bool TLyrMgrList::Unchanged(const TLyrDataObject& it, const TLyrDataObject& twin) const {
+  if (isnil(it.Address) || it.EraseMark || it.Name != it.DisplayName) return false;
   {
-    const auto& s = Snapshot[found->second];
+    const TLyrDataObject* s = &twin;
     return s->IsOn == it.IsOn && s->Color == it.Color && s->Material == it.Material && s->Locked == it.Locked &&
            it.ZBase == it.LoadedZBase && it.ZHeight == it.LoadedZHeight && it.LineSpacing == it.LoadedLineSpacing &&
            it.LineType == it.LoadedLineType && it.Show2D == it.LoadedShow2D && it.Show3D == it.LoadedShow3D &&
@@ -325,19 +328,23 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
 
   // The quick views' layer positions follow their layers to their new rows.
   {
-    std::unordered_map<uint64_t, int32_t> row;
+    int32_t held[kViewSlotCount];
+    int32_t row[kViewSlotCount];
+    for (int32_t n = 0; n < kViewSlotCount; ++n) {
+      held[n] = SavevarViewSlot(n + 1).zero;
+      row[n] = -1;
+    }
     for (size_t i = 0; i < items.size(); ++i)
-      if (!isnil(items[i]->Address)) row.emplace(lgl_addr_key(items[i]->Address), static_cast<int32_t>(i));
-    for (int32_t n = 1; n <= kViewSlotCount; ++n) {
-      ViewSlot slot = SavevarViewSlot(n);
-      if (slot.zero < 0) continue;
-      if (slot.zero >= static_cast<int32_t>(Snapshot.size())) {
-        slot.zero = 0;
-      } else {
-        const auto it = row.find(lgl_addr_key(Snapshot[static_cast<size_t>(slot.zero)]->Address));
-        if (it != row.end()) slot.zero = it->second;
-      }
-      SetSavevarViewSlot(n, slot);
+      for (int32_t n = 0; n < kViewSlotCount; ++n)
+        if (held[n] >= 0 && held[n] < static_cast<int32_t>(Snapshot.size()) && row[n] < 0 &&
+            Same(Snapshot[static_cast<size_t>(held[n])]->Address, items[i]->Address))
+          row[n] = static_cast<int32_t>(i);
+    for (int32_t n = 0; n < kViewSlotCount; ++n) {
+      if (held[n] < 0) continue;
+      ViewSlot slot = SavevarViewSlot(n + 1);
+      if (held[n] >= static_cast<int32_t>(Snapshot.size())) slot.zero = 0;
+      else if (row[n] >= 0) slot.zero = row[n];
+      SetSavevarViewSlot(n + 1, slot);
     }
   }
 
@@ -384,6 +391,7 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
   if (fast) LayerRenumber(space->firstLayer);
   DeletedLayers.clear();
 
+  int32_t count = created.empty() ? 0 : numlayer();
   for (lgl_addr made : created) {
     LyrRecord l;
     if (!ReadLayerRecord(space, made, l)) continue;
@@ -392,7 +400,7 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
     space->firstLayer = first;
     space->lastLayer = last;
     if (!ReadLayerRecord(space, made, l)) continue;
-    l.ordinal = numlayer() - 1;
+    l.ordinal = count++;
     lyr_put(l);
   }
 
@@ -421,12 +429,17 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
   int32_t onCount = 0;
   for (const auto& it : items) onCount += it->IsOn ? 1 : 0;
   const bool layerByLayer = onCount > 1;
+  // The twin of a row is the snapshot entry of its address; while the rows
+  // keep their places that is the entry of the same index.
   std::unordered_map<uint64_t, size_t> snap;
-  for (size_t i = 0; i < Snapshot.size(); ++i) snap.emplace(lgl_addr_key(Snapshot[i]->Address), i);
+  bool inPlace = Snapshot.size() == items.size();
+  for (size_t i = 0; inPlace && i < items.size(); ++i) inPlace = Same(Snapshot[i]->Address, items[i]->Address);
+  if (!inPlace)
+    for (size_t i = 0; i < Snapshot.size(); ++i) snap.emplace(lgl_addr_key(Snapshot[i]->Address), i);
   std::vector<size_t> written;
   for (size_t i = 0; i < items.size(); ++i) {
     auto& it = items[i];
-    if (Unchanged(*it, snap)) continue;
+    if (inPlace ? Unchanged(*it, *Snapshot[i]) : Unchanged(*it, snap)) continue;
     written.push_back(i);
     LyrRecord l;
     if (!ReadLayerRecord(space, it->Address, l)) continue;
@@ -450,18 +463,34 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
   AppliedActiveAddress = ActiveAddress;
   if ((!layerByLayer || fast) && RedrawAll) RedrawAll();
   if (fast && buf) buf->Clear(false);
-  // The list now describes the drawing: the rows written take fresh twins;
-  // a changed chain is read again whole.
+  // The list now describes the drawing: rows written take fresh twins, the
+  // others keep theirs, in the list's order.
   const bool structural = !created.empty() || !gone.empty() || fast || (saveOrder && Moved);
-  if (structural) {
-    Snapshot.clear();
-    for (size_t i = 0; i < items.size(); ++i)
-      Snapshot.push_back(std::make_unique<TLyrDataObject>(items[i]->Address, true, static_cast<int32_t>(i)));
-  } else {
+  if (!structural) {
     for (size_t i : written) {
-      const auto found = snap.find(lgl_addr_key(items[i]->Address));
-      if (found != snap.end())
-        Snapshot[found->second] = std::make_unique<TLyrDataObject>(items[i]->Address, true, static_cast<int32_t>(i));
+      size_t at = i;
+      if (!inPlace) {
+        const auto found = snap.find(lgl_addr_key(items[i]->Address));
+        at = found == snap.end() ? Snapshot.size() : found->second;
+      }
+      if (at < Snapshot.size())
+        Snapshot[at] = std::make_unique<TLyrDataObject>(items[i]->Address, true, static_cast<int32_t>(i));
+    }
+    return true;
+  }
+  std::vector<bool> fresh(items.size(), false);
+  for (size_t i : written) fresh[i] = true;
+  std::unordered_map<uint64_t, std::unique_ptr<TLyrDataObject>> kept;
+  for (auto& s : Snapshot)
+    if (s) kept.emplace(lgl_addr_key(s->Address), std::move(s));
+  Snapshot.clear();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const auto found = kept.find(lgl_addr_key(items[i]->Address));
+    if (found != kept.end() && !fresh[i]) {
+      found->second->Position = static_cast<int32_t>(i);
+      Snapshot.push_back(std::move(found->second));
+    } else {
+      Snapshot.push_back(std::make_unique<TLyrDataObject>(items[i]->Address, true, static_cast<int32_t>(i)));
     }
   }
   return true;

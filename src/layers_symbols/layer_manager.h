@@ -95,6 +95,7 @@ class TLyrMgrList {
 
  private:
   bool Unchanged(const TLyrDataObject& item, const std::unordered_map<uint64_t, size_t>& snapshot) const;
+  bool Unchanged(const TLyrDataObject& item, const TLyrDataObject& twin) const;
 };
 
 // Relinks the active drawing's layer chain in the given order, as one undo

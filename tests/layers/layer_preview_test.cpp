@@ -5,6 +5,7 @@
 #include <QtGui/QColor>
 
 #include "commands/layer_preview.h"
+#include "commands/layer_preview_settings.h"
 #include "layers_fixture.h"
 #include "layers_symbols/layer_files.h"
 
@@ -70,6 +71,33 @@ TEST_F(LayerPreviewTest, AFileOfPagesThatIsNoLayerFileIsNotOpened) {
     EXPECT_EQ(LyrFilePreview(path(name), 100, 50, 50, image), kMsgPreviewNotOpened) << name;
     EXPECT_TRUE(HasError(kMsgPreviewNotOpened)) << name;
   }
+}
+
+TEST_F(LayerPreviewTest, TheShowCommandWalksTheLayersAndLeavesTheDrawingAlone) {
+  Stop();
+  const std::string before = Drawing();
+  menu_enter(kMenuShowLayer);
+  EXPECT_EQ(SvLyrPreviewFill(), 100.0) << "a fill of zero starts at 100";
+  FnKey(6);  // use the fill percentage
+  for (const char* refused : {"150", "0"}) {
+    FnKey(7);
+    TypeInField(refused);
+    EXPECT_EQ(SvLyrPreviewFill(), 100.0) << refused;
+  }
+  FnKey(7);
+  TypeInField("50");
+  EXPECT_EQ(SvLyrPreviewFill(), 50.0);
+  FnKey(1);
+  Enter("");  // nothing shown yet: nothing to walk on to
+  EXPECT_FALSE(HasError(kMsgPreviewEmptyLayer));
+  Enter("Square");
+  EXPECT_FALSE(HasError(kMsgPreviewEmptyLayer));
+  Enter("");  // the layer after the last is the first, which is empty
+  EXPECT_TRUE(HasError(kMsgPreviewEmptyLayer));
+  Exit();
+  Exit();
+  EXPECT_NE(Menu(), kMenuShowLayer);
+  EXPECT_EQ(Drawing(), before);
 }
 
 }  // namespace
