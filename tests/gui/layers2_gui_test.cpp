@@ -11,6 +11,7 @@
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
 #include "database/layer_names.h"
@@ -31,6 +32,20 @@ class Layers2GuiTest : public RealWindowTest {
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Layers.kvd"), nullptr);
     gridSnapOff();
+  }
+  // Every entity of every layer.
+  static size_t Entities() {
+    size_t n = 0;
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      ++n;
+    }
+    return n;
   }
   static std::vector<std::string> Names() {
     std::vector<std::string> out;
@@ -63,7 +78,7 @@ class Layers2GuiTest : public RealWindowTest {
 TEST_F(Layers2GuiTest, TheLayersMenuDeletesALayerAndUndoBringsItBack) {
   const QPoint a(150, 200), b(500, 200);
   DoomedLayerWithALine(a, b);
-  ASSERT_EQ(StoredEntities().size(), 1u);
+  ASSERT_EQ(Entities(), 1u);
   const std::vector<std::string> before = Names();
   SetSvLayerRedraw(true);
   // The Layers menu from the root's second page, then Shift+F1.
@@ -75,11 +90,11 @@ TEST_F(Layers2GuiTest, TheLayersMenuDeletesALayerAndUndoBringsItBack) {
   key(Qt::Key_F5);     // yes
   key(Qt::Key_F10, Qt::ShiftModifier);
   EXPECT_EQ(Names().size(), before.size() - 1);
-  EXPECT_TRUE(StoredEntities().empty());
+  EXPECT_EQ(Entities(), 0u);
   EXPECT_LT(inkAlong(resting(), a, b), 0.05) << "the deleted layer's line left the screen";
   menu("mEditUndo");
   EXPECT_EQ(Names(), before);
-  EXPECT_EQ(StoredEntities().size(), 1u);
+  EXPECT_EQ(Entities(), 1u);
   EXPECT_GT(inkAlong(resting(), a, b), 0.9);
 }
 
@@ -90,9 +105,12 @@ TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
     auto* manager = dynamic_cast<TLyrMgr*>(w);
     if (!manager) return;
     rows = manager->LyrList->rowCount();
-    manager->LyrList->selectRow(rows - 1);
+    // The row chosen alone, whatever modifier keys earlier cases left.
+    manager->List.SelectOnly(rows - 1);
+    manager->ShowSelection();
     manager->ClickIconColumn(rows - 1, kColOnOff);
-    QTest::mouseClick(manager->OkButton, Qt::LeftButton);
+    EXPECT_FALSE(manager->List.Item(rows - 1).IsOn);
+    manager->OkButton->click();
   });
   menu("mLayers");
   EXPECT_EQ(rows, static_cast<int>(Names().size()));
