@@ -13,8 +13,10 @@
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
 
+#include "commands/input_delivery.h"
 #include "commands/layer_menus.h"
 #include "core/messages.h"
+#include "shell/form_dpi.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
@@ -162,7 +164,15 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   };
   RealTimeUpdates = Read_Ini_Bool("Layer Manager", "Dynamic Updates", true);
   resize(560, 420);
+  dpi_ = std::make_shared<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, parent, false);
   LoadLayerList();
+}
+
+void TLyrMgr::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
 }
 
 void TLyrMgr::LoadLayerList() {
@@ -236,7 +246,13 @@ void TLyrMgr::UpdateStatus() {
 
 void TLyrMgr::Changed() {
   FillRows();
-  if (keptOpen_ && RealTimeUpdates) Apply(false);
+  if (keptOpen_ && RealTimeUpdates) ApplyAndNotify();
+}
+
+void TLyrMgr::ApplyAndNotify() {
+  if (!Apply(false)) return;
+  // The drawing window refreshes and the running command goes on.
+  if (IsDrawingWindowActive()) DrawAreaEvent(kCodeLayersChanged, kEvKey);
 }
 
 void TLyrMgr::RunOp(const LayerOp& op) {
@@ -409,7 +425,7 @@ bool TLyrMgr::EndNameEdit(bool accept) {
   DownArrowButton->setEnabled(true);
   FillRows();
   LyrList->setFocus();
-  if (accept && keptOpen_) Apply(false);
+  if (accept && keptOpen_) ApplyAndNotify();
   return true;
 }
 

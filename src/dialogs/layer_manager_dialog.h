@@ -12,6 +12,7 @@
 
 #include <QtWidgets/QDialog>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,8 @@ class QPushButton;
 class QTableWidget;
 
 namespace krvn {
+
+class FormDpi;
 
 // Column order of the list.
 enum LyrMgrColumn : int { kColIndex = 0, kColOnOff, kColLock, kColColour, kColName, kColCount, kColumnCount };
@@ -70,6 +73,8 @@ class TLyrMgr : public QDialog {
   void OkClick();
   void ApplyClick();
   bool Apply(bool fastMode);
+  // Kept-open mode: applies at once and tells the drawing window.
+  void ApplyAndNotify();
 
   bool KeptOpen() const { return keptOpen_; }
   bool RealTimeUpdates = true;
@@ -87,9 +92,11 @@ class TLyrMgr : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  std::shared_ptr<FormDpi> dpi_;
   bool Ask(int32_t verb, int32_t count, int32_t tail);
   void Changed();
   void UpdateStatus();

@@ -12,6 +12,7 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "core/messages.h"
+#include "shell/form_dpi.h"
 #include "database/entity_store.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_view_states.h"
@@ -94,6 +95,14 @@ TSymLyrMgr::TSymLyrMgr(QWidget* parent) : QDialog(parent) {
   CBViews->addItem("---");
   for (const std::string& v : SymLyrViewNames()) CBViews->addItem(QString::fromStdString(v));
   UpdateControls();
+  dpi_ = std::make_shared<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, parent, false);
+}
+
+void TSymLyrMgr::done(int result) {
+  if (isVisible()) SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
 }
 
 void TSymLyrMgr::FillList() {

@@ -6,6 +6,7 @@
 
 #include <QtWidgets/QDialog>
 #include <cstdint>
+#include <memory>
 
 #include "database/entity_record.h"
 #include "layers_symbols/symlayer_manager.h"
@@ -19,6 +20,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace krvn {
+
+class FormDpi;
 
 class TSymLyrMgr : public QDialog {
  public:
@@ -53,8 +56,10 @@ class TSymLyrMgr : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
 
  private:
+  std::shared_ptr<FormDpi> dpi_;
   void UpdateControls();
 };
 

@@ -243,6 +243,18 @@ TEST_F(LayerManagerTest, NewLayersAskHowManyAndOpenTheEditor) {
   EXPECT_EQ(numlayer(), 4);  // Cancel applies nothing
 }
 
+TEST_F(LayerManagerTest, KeptOpenTheWindowAppliesEachChangeAtOnce) {
+  TLyrMgr window(nullptr, true);
+  window.show();
+  EXPECT_FALSE(window.ApplyButton->isVisible());
+  window.List.SelectOnly(2);  // B
+  window.ShowSelection();
+  window.ClickIconColumn(2, kColLock);
+  EXPECT_EQ(int32_t{ReadLayer(b).lock}, 1);
+  QTest::mouseClick(window.OkButton, Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible()) << "OK hides the kept-open window";
+}
+
 // ---- the integer prompt ----
 
 TEST_F(LayerManagerTest, TheIntegerPromptConfirmsOnlyValuesInItsRange) {
