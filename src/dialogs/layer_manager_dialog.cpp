@@ -152,6 +152,13 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(LyrList, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
     if (column == kColName) BeginNameEdit();
   });
+  connect(LyrList->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    if (Editing()) return;
+    TakeSelection();
+    List.SortByColumn(column);
+    SaveNewLayerOrder->setEnabled(true);
+    FillRows();
+  });
   connect(LyrList, &QTableWidget::itemSelectionChanged, this, [this] {
     if (!filling_) TakeSelection();
   });

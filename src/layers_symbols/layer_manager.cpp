@@ -297,6 +297,54 @@ void TLyrMgrList::MoveSelectedItems(int32_t target) {
   Moved = true;
 }
 
+void TLyrMgrList::SortByColumn(int32_t column) {
+  bool tiesReversed = false;
+  if (column != 0) {
+    if (column == LastSorted) {
+      SortAscending = !SortAscending;
+      tiesReversed = true;
+    } else {
+      SortAscending = true;
+    }
+    LastSorted = column;
+  }
+  const int64_t d = SortAscending ? 1 : -1;
+  struct Row {
+    std::unique_ptr<TLyrDataObject> item;
+    bool selected;
+    int64_t key;
+    std::string name;
+    size_t at;
+  };
+  std::vector<Row> rows;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const TLyrDataObject& it = *items[i];
+    int64_t key = 0;
+    switch (column) {
+      case 0: key = 1999 - static_cast<int64_t>(i); break;
+      case 1: key = it.IsOn == SortAscending ? 0 : 1; break;
+      case 2: key = it.Locked == SortAscending ? 0 : 1; break;
+      case 3: key = d * it.Color + 1000; break;
+      case 5: key = (it.EraseMark ? -d : d * it.EntityCount) + d + 1000000; break;
+      default: break;
+    }
+    rows.push_back({std::move(items[i]), selected[i], key, AnsiUpperCase(it.DisplayName), i});
+  }
+  const bool byName = column == 4;
+  std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    if (byName && a.name != b.name) return SortAscending ? a.name < b.name : a.name > b.name;
+    if (!byName && a.key != b.key) return a.key < b.key;
+    return tiesReversed ? a.at > b.at : a.at < b.at;
+  });
+  items.clear();
+  selected.clear();
+  for (Row& r : rows) {
+    items.push_back(std::move(r.item));
+    selected.push_back(r.selected);
+  }
+  Moved = true;
+}
+
 // ---- writing back ------------------------------------------------------------------------------
 
 bool TLyrMgrList::Unchanged(const TLyrDataObject& it, const std::unordered_map<uint64_t, size_t>& snap) const {

@@ -75,6 +75,13 @@ class TLyrMgrList {
   int32_t RenameItem(int32_t i, const std::string& text);
   // Moves the selected items before item t (to the end for t = Count()).
   void MoveSelectedItems(int32_t target);
+  // Orders the rows by a column (0 number, 1 on, 2 lock, 3 colour, 4 name,
+  // 5 entity count): the number column reverses the present order; another
+  // column sorts ascending when it differs from the last one sorted, else
+  // the other way with ties reversed. The selection stays with its rows.
+  void SortByColumn(int32_t column);
+  bool SortAscending = true;
+  int32_t LastSorted = -1;
 
   // ---- writing back ----
   // False only when the fast mode asked about the undo history and was

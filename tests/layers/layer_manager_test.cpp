@@ -141,6 +141,25 @@ TEST_F(LayerManagerTest, TheSavedOrderRelinksTheChain) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"C", "Main", "A", "B"}));
 }
 
+TEST_F(LayerManagerTest, SortingByAColumnKeepsTheSelectionAndReversesOnASecondClick) {
+  TLyrMgrList list;
+  list.Load();  // Main (0 entities), A (1), B (2), C (0)
+  list.Item(1).IsOn = false;
+  list.SelectOnly(2);  // B
+  list.SortByColumn(5);
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Main", "C", "A", "B"}));
+  EXPECT_TRUE(list.Selected(3));
+  list.SortByColumn(5);  // the other way, ties reversed
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"B", "A", "C", "Main"}));
+  list.SortByColumn(1);  // the layers that are on first
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"B", "C", "Main", "A"}));
+  list.SortByColumn(4);
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"A", "B", "C", "Main"}));
+  list.SortByColumn(0);  // the number column turns the order round
+  EXPECT_EQ(Rows(list), (std::vector<std::string>{"Main", "C", "B", "A"}));
+  EXPECT_TRUE(list.Selected(2));
+}
+
 TEST_F(LayerManagerTest, FastModeUnlinksNeighboursFromFreshReads) {
   TLyrMgrList list;
   list.Load();
