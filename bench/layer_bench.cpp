@@ -14,6 +14,8 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/layers.h"
+#include "layers_symbols/layer_delete.h"
+#include "layers_symbols/layer_manager.h"
 #include "layers_symbols/layer_select.h"
 
 namespace {
@@ -100,5 +102,92 @@ void BM_LayerNameCheck(benchmark::State& state) {
   SetActiveAddrSpace(nullptr);
 }
 BENCHMARK(BM_LayerNameCheck)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- the layer manager and layer deletion ----------------------------------------------------
+//
+// The layer manager filled with 10,000 layers and applied with no change may
+// cost at most twice reading the 10,000 layer records: rows that did not
+// change are not read, written or recorded again. Deleting 1,000 empty
+// layers of 10,000 through the manager may cost at most three times 1,000
+// lyr_delete calls of single layers of the same drawing (each renumbers the
+// whole chain): the manager renumbers once for all of them.
+
+namespace {
+
+void BM_LayerManagerApplyUnchanged(benchmark::State& state) {
+  Drawing d("layerbench4");
+  NewLayersNumbered(kLayers - 1);
+  double apply = 0.0, read = 0.0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    for (lgl_addr at = lyr_first(); !isnil(at);) {
+      LyrRecord r;
+      if (!lyr_get(at, r)) break;
+      at = r.next;
+    }
+    read += Seconds(t0);
+    TLyrMgrList list;
+    list.Load();
+    if (list.Count() != kLayers) state.SkipWithError("the list lacks layers");
+    t0 = Clock::now();
+    list.ApplyChanges(false, false, false);
+    apply += Seconds(t0);
+  }
+  const double ratio = apply / read;
+  state.counters["ratio"] = ratio;
+  if (ratio > 2.0)
+    state.SkipWithError(("applying an unchanged list costs " + std::to_string(ratio) +
+                         " times reading each layer, more than 2")
+                            .c_str());
+  SetActiveAddrSpace(nullptr);
+}
+BENCHMARK(BM_LayerManagerApplyUnchanged)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeleteEmptyLayers(benchmark::State& state) {
+  constexpr int kDeleted = 1000;
+  // Single deletions are timed on a sample of the 1,000 and scaled.
+  constexpr int kSample = 100;
+  double many = 0.0, single = 0.0;
+  for (auto _ : state) {
+    {
+      auto d = std::make_unique<Drawing>("layerbench5");
+      NewLayersNumbered(kLayers - 1);
+      lgl_addr at = lyr_first();
+      for (int i = 0; i < 5 && !isnil(at); ++i) at = lyr_next(at);
+      for (int i = 0; i < kSample && !isnil(at); ++i) {
+        lgl_addr doomed = at;
+        for (int k = 0; k < 9 && !isnil(at); ++k) at = lyr_next(at);
+        const auto t0 = Clock::now();
+        if (!lyr_delete(doomed)) state.SkipWithError("lyr_delete refused");
+        single += Seconds(t0) * (kDeleted / kSample);
+      }
+      SetActiveAddrSpace(nullptr);
+    }
+    {
+      auto d = std::make_unique<Drawing>("layerbench6");
+      NewLayersNumbered(kLayers - 1);
+      TLyrMgrList list;
+      list.Load();
+      for (int i = 0; i < list.Count(); ++i) list.Select(i, i % 10 == 5);
+      LayerOp op;
+      op.Kind = LayerOp::kDelete;
+      list.ApplyLayerOp(op);
+      const auto t0 = Clock::now();
+      list.ApplyChanges(false, false, false);
+      many += Seconds(t0);
+      if (numlayer() != kLayers - kDeleted) state.SkipWithError("the manager deleted the wrong number of layers");
+      SetActiveAddrSpace(nullptr);
+    }
+  }
+  const double ratio = many / single;
+  state.counters["ratio"] = ratio;
+  if (ratio > 3.0)
+    state.SkipWithError(("deleting 1,000 of 10,000 layers costs " + std::to_string(ratio) +
+                         " times 1,000 single deletions, more than 3")
+                            .c_str());
+}
+BENCHMARK(BM_DeleteEmptyLayers)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

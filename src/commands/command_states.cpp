@@ -11,6 +11,10 @@
 #include "commands/escape_input_state.h"
 #include "commands/fill_menus.h"
 #include "commands/input_adapters.h"
+#include "commands/layer_delete_state.h"
+#include "commands/layer_file_commands.h"
+#include "commands/layer_file_states.h"
+#include "commands/layer_preview.h"
 #include "commands/layer_menus.h"
 #include "commands/layer_request.h"
 #include "commands/pick_state.h"
@@ -141,6 +145,10 @@ void RegisterCommandStates() {
   RegisterSymbolTemplateStates();
   RegisterSymbolRedefineStates();
   RegisterSymbolTemplateReportStates();
+  RegisterLayerDeleteStates();
+  RegisterLayerFileStates();
+  RegisterLayerFileCommands();
+  RegisterLayerPreviewStates();
 }
 
 }  // namespace krvn

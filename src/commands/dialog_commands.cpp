@@ -13,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/undo_buffer.h"
+#include "dialogs/layer_manager_dialog.h"
 #include "display/cached_drawing.h"
 
 namespace krvn {
@@ -116,7 +117,8 @@ constexpr DialogCommandRow kRows[] = {
     {133, 134, K::LeaveRequest, 0, 0, 0},
     {135, 137, K::Done, 0, 0, 0},
     {138, 140, K::Unbuilt, 0, 0, 0},  // image insertion
-    {141, 142, K::Unbuilt, 0, 0, 0},  // layer manager, wall-style dialog
+    {141, 141, K::LayerManager, 0, 0, 0},
+    {142, 142, K::Unbuilt, 0, 0, 0},  // wall-style dialog
     {143, 143, K::EnterMode, 602, 1, 1281},
     {144, 144, K::Unbuilt, 0, 0, 0},  // clipboard state 599
     {145, 145, K::EnterMode, 602, 1, 1293},
@@ -362,6 +364,10 @@ int32_t Step(DialogCommandRecord& r) {
       // waiting: the result must not pop anything more, only wait again.
       return kResultWait;
     }
+    case K::LayerManager:
+      r.command = 0;
+      ToggleLayerManager();
+      return kResultDone;
     case K::Unbuilt:
       ReportUnbuilt(command);
       r.command = 0;

@@ -87,6 +87,7 @@ enum class DialogCommandKind : uint8_t {
   LeaveRequest,// done; the request record is the next argument record
   Unwind,      // unwinds the stack to the root
   Unbuilt,     // the target is not in the program: reported
+  LayerManager,// opens the layer manager (kept open: shows or hides it)
 };
 struct DialogCommandRow {
   int32_t first;

@@ -24,6 +24,7 @@
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
+#include "dialogs/layer_manager_dialog.h"
 #include "display/grid.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
@@ -186,6 +187,7 @@ bool MenuKey(LayersMenuRecord& r, int32_t key) {
       break;
     case 16: EnterCommand(r, 580); break;
     case 17: EnterCommand(r, 556); break;
+    case 18: ShowLayerManager(); break;
     case 19: {
       bool on = SvLayerRedraw();
       msgtoggle(on, kMsgLayerRedrawOn, kMsgLayerRedrawOff);
@@ -195,8 +197,7 @@ bool MenuKey(LayersMenuRecord& r, int32_t key) {
     case kExitKey:
       return false;
     default:
-      // Shift+F5 (layers to files) and Shift+F8 (the layer manager) come
-      // with their own parts of the program.
+      // Shift+F5 (layers to files) comes with its own part of the program.
       break;
   }
   return true;

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "dialogs/colour_palette_dialog.h"
+#include "dialogs/layer_manager_dialog.h"
 #include "architecture/walls.h"
 #include "core/folders.h"
 #include "core/ini_file.h"
@@ -100,6 +101,7 @@ bool PrepareUpdateCheck() {
 
 void InstallProgramServices() {
   InstallDialogHooks();
+  InstallLayerManagerHooks();
   InstallCommandHooks();
   RegisterCommandExports();
   RegisterCommandStates();

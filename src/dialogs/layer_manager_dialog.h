@@ -1,0 +1,118 @@
+// The layer manager window: every layer of the active drawing in a list with
+// its number, on/off, lock and colour columns, name and entity count. The
+// user switches layers, locks them, colours, renames, inserts, deletes,
+// erases and reorders them and picks the layer that becomes current; the
+// window works on copies (TLyrMgrList) and writes them back on OK or Apply,
+// as one undo step.
+//
+// It runs modally by default; with INI "Layer Manager"/"Persistent" one
+// instance stays open beside the drawing, applies each change at once and
+// reloads itself when the drawing changes.
+#pragma once
+
+#include <QtWidgets/QDialog>
+#include <cstdint>
+#include <memory>
+#include <functional>
+#include <string>
+
+#include "layers_symbols/layer_manager.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace krvn {
+
+class FormDpi;
+
+// Column order of the list.
+enum LyrMgrColumn : int { kColIndex = 0, kColOnOff, kColLock, kColColour, kColName, kColCount, kColumnCount };
+
+// Read once at start from INI "Layer Manager"/"Persistent".
+extern bool LayerMgrPersistent;
+
+// Asks how many new layers to insert; tests replace it. nullptr restores
+// the integer prompt.
+using NewLayerCountAsker = std::function<bool(int32_t& count, int32_t maximum, QWidget* owner)>;
+void SetNewLayerCountAsker(NewLayerCountAsker asker);
+
+class TLyrMgr : public QDialog {
+ public:
+  explicit TLyrMgr(QWidget* parent = nullptr, bool keptOpen = false);
+
+  // Loads the list from the drawing and fills the rows.
+  void LoadLayerList();
+  void FillRows();
+  // The selection of the rows into the list's flags, and back.
+  void TakeSelection();
+  void ShowSelection();
+
+  // A click on an icon cell of a row (on/off, lock, colour).
+  void ClickIconColumn(int row, int column);
+  void RunOp(const LayerOp& op);
+  void SetActive();
+  void ActiveOnlyClick();
+  void NewLayersClick();
+  void DeleteClick();
+  void DeleteEmptyClick();
+  void EraseClick();
+  void MoveSelection(bool up);
+  void RevertClick();
+
+  // In-place renaming of the current row.
+  void BeginNameEdit();
+  // True when the edit ended (accepted or cancelled); false when the name
+  // was refused and the editor stays open.
+  bool EndNameEdit(bool accept);
+  bool Editing() const { return editIndex_ >= 0; }
+
+  // OK and Apply (fast mode when Ctrl and Alt are held).
+  void OkClick();
+  void ApplyClick();
+  bool Apply(bool fastMode);
+  // Kept-open mode: applies at once and tells the drawing window.
+  void ApplyAndNotify();
+
+  bool KeptOpen() const { return keptOpen_; }
+  bool RealTimeUpdates = true;
+
+  TLyrMgrList List;
+  QTableWidget* LyrList = nullptr;
+  QLineEdit* IPEdit = nullptr;
+  QPushButton *AllOnButton = nullptr, *SetActiveButton = nullptr, *ActiveOnlyButton = nullptr;
+  QPushButton *NewLayerButton = nullptr, *EraseButton = nullptr, *DeleteButton = nullptr;
+  QPushButton *DeleteEmptyButton = nullptr, *UpArrowButton = nullptr, *DownArrowButton = nullptr;
+  QPushButton *RevertButton = nullptr, *OkButton = nullptr, *ApplyButton = nullptr, *CancelButton = nullptr;
+  QCheckBox *SaveNewLayerOrder = nullptr, *ChkZByLayer = nullptr, *ChkLTypeByLayer = nullptr;
+  QCheckBox* ChkLSpacingByLayer = nullptr;
+  QLabel* StatusBar = nullptr;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::shared_ptr<FormDpi> dpi_;
+  bool Ask(int32_t verb, int32_t count, int32_t tail);
+  void Changed();
+  void UpdateStatus();
+  bool keptOpen_ = false;
+  int editIndex_ = -1;
+  bool filling_ = false;
+};
+
+// Opens the window: the kept-open instance, or a new modal one.
+void ShowLayerManager();
+// Command 141: the kept-open window hides when shown and shows otherwise;
+// the modal window opens.
+void ToggleLayerManager();
+// Reloads the kept-open window from the drawing when it is shown.
+void RefreshLayerMgr(bool force);
+// The window answers the database's refresh requests.
+void InstallLayerManagerHooks();
+
+}  // namespace krvn

@@ -1,0 +1,121 @@
+// Deleting a layer and opening the layer manager in the real main window,
+// with Qt's own keys and clicks.
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/iteration_modes.h"
+#include "database/undo_buffer.h"
+#include "display/redraw.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "dialogs/layer_manager_dialog.h"
+#include "layers_symbols/layer_select.h"
+#include "platform/dialogs.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class Layers2GuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Layers.kvd"), nullptr);
+    gridSnapOff();
+  }
+  // Every entity of every layer.
+  static size_t Entities() {
+    size_t n = 0;
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, 2);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      ++n;
+    }
+    return n;
+  }
+  static std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    ForEachLayer([&](const LyrRecord& l) {
+      out.push_back(GetFullLayerName(l));
+      return true;
+    });
+    return out;
+  }
+  // A new layer named Doomed with a line between two pixels, drawn.
+  lgl_addr DoomedLayerWithALine(QPoint from, QPoint to) {
+    EXPECT_TRUE(lyr_create("Doomed"));
+    lgl_addr doomed;
+    EXPECT_TRUE(lyr_find("Doomed", doomed));
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = drawingAt(from);
+    e.line.p2 = drawingAt(to);
+    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, doomed));
+    ent_draw_dl(e, 1, true);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    return doomed;
+  }
+  QImage resting() {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  }
+};
+
+TEST_F(Layers2GuiTest, TheLayersMenuDeletesALayerAndUndoBringsItBack) {
+  const QPoint a(150, 200), b(500, 200);
+  DoomedLayerWithALine(a, b);
+  ASSERT_EQ(Entities(), 1u);
+  const std::vector<std::string> before = Names();
+  SetSvLayerRedraw(true);
+  // The Layers menu from the root's second page, then Shift+F1.
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
+  key(Qt::Key_F3);                      // Layers
+  key(Qt::Key_F1, Qt::ShiftModifier);  // delete a layer
+  type("Doomed");
+  key(Qt::Key_Return);
+  key(Qt::Key_F5);     // yes
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_EQ(Names().size(), before.size() - 1);
+  EXPECT_EQ(Entities(), 0u);
+  EXPECT_LT(inkAlong(resting(), a, b), 0.05) << "the deleted layer's line left the screen";
+  menu("mEditUndo");
+  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(Entities(), 1u);
+  EXPECT_GT(inkAlong(resting(), a, b), 0.9);
+}
+
+TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
+  const lgl_addr doomed = DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  int rows = 0;
+  whenModalShows([&rows](QWidget* w) {
+    auto* manager = dynamic_cast<TLyrMgr*>(w);
+    if (!manager) return;
+    rows = manager->LyrList->rowCount();
+    // The row chosen alone, whatever modifier keys earlier cases left.
+    manager->List.SelectOnly(rows - 1);
+    manager->ShowSelection();
+    manager->ClickIconColumn(rows - 1, kColOnOff);
+    EXPECT_FALSE(manager->List.Item(rows - 1).IsOn);
+    manager->OkButton->click();
+  });
+  menu("mLayers");
+  EXPECT_EQ(rows, static_cast<int>(Names().size()));
+  EXPECT_FALSE(lyr_ontestcur(doomed));
+}
+
+}  // namespace
+}  // namespace krvn::test
