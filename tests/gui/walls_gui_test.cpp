@@ -118,7 +118,10 @@ TEST_F(WallsGuiTest, PartialEraseCutsAGapIntoAWall) {
   SetSavevarSmartWalls(true);
   click(QPoint(60, 60));
   settle();
-  const QPoint a(150, 350), b(650, 350), side(400, 250);
+  // The wall stays well inside the canvas, whatever width the key column
+  // leaves it.
+  const int far = std::min(650, canvas()->width() - 80);
+  const QPoint a(150, 350), b(far, 350), side((150 + far) / 2, 250);
   click(a);
   click(b);
   click(side);

@@ -13,6 +13,7 @@
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/line_type_fixture.h"
 #include "styles/linetypes/line_pattern_data.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -219,6 +220,7 @@ TEST(MenuCaptionTest, TheTextAfterTheBarIsTheShortcut) {
       {"Zoom in", "Zoom in", ""},
       {"Next page|", "Next page", ""},
   };
+  EnsureApplication();  // shortcuts need the application's key map
   for (const Case& c : cases) {
     QAction item;
     item.setShortcut(QKeySequence(QStringLiteral("F2")));

@@ -267,7 +267,7 @@ TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
 
 TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // Menus the program does not have end at once; the command waits again.
-  for (const int32_t code : {535, 522, 4005, 6507, 8010, 350}) {
+  for (const int32_t code : {535, 522, 4005, 6507, 8011, 350}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
