@@ -574,7 +574,8 @@ void RefreshLayerMgr(bool force) {
 void InstallLayerManagerHooks() {
   static LayerManagerHooks hooks;
   SetLayerSymbolHooks(&hooks);
-  LayerMgrPersistent = Read_Ini_Bool("Layer Manager", "Persistent", false);
 }
+
+void ReadLayerManagerSettings() { LayerMgrPersistent = Read_Ini_Bool("Layer Manager", "Persistent", false); }
 
 }  // namespace krvn

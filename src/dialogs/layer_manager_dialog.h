@@ -113,6 +113,8 @@ void ToggleLayerManager();
 // Reloads the kept-open window from the drawing when it is shown.
 void RefreshLayerMgr(bool force);
 // The window answers the database's refresh requests.
+// The INI settings of the manager; read once the program folder is settled.
+void ReadLayerManagerSettings();
 void InstallLayerManagerHooks();
 
 }  // namespace krvn

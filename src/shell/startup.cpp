@@ -149,6 +149,7 @@ int RunProgram(int argc, char** argv) {
   InstallMessageDialogs();
   if (std::string failed; !SettleProgramFolder(failed)) return ReportMissing(failed);
   if (std::string missing; !PrepareSession(missing)) return ReportMissing(missing);
+  ReadLayerManagerSettings();
 
   ShowSplashScreen();
   ReadDialogScale();
