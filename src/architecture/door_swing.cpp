@@ -270,7 +270,7 @@ void DrawSwingMarker(point s, point p1, point p2, point p5, point p4) {
   EntRecord e;
   EntInitDefault(e, kEntPoint, 0);
   e.marker.p1 = point{m.x, m.y, SavevarZBase()};
-  e.marker.p2 = e.marker.p1;
+  e.marker.p2 = point{e.marker.p1.x, e.marker.p1.y, e.marker.p1.z};
   if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) ent_draw_dl(e, 1, false);
 }
 

@@ -94,10 +94,10 @@ bool fillet_2lines(EntRecord& e1, EntRecord& e2, point pick1, point pick2) {
     w2->points.GetPoint(0, b1);
     w2->points.GetPoint(1, b2);
   } else {
-    a1 = e1.line.p1;
-    a2 = e1.line.p2;
-    b1 = e2.line.p1;
-    b2 = e2.line.p2;
+    a1 = point{e1.line.p1.x, e1.line.p1.y, e1.line.p1.z};
+    a2 = point{e1.line.p2.x, e1.line.p2.y, e1.line.p2.z};
+    b1 = point{e2.line.p1.x, e2.line.p1.y, e2.line.p1.z};
+    b2 = point{e2.line.p2.x, e2.line.p2.y, e2.line.p2.z};
   }
   corner::Corner c;
   if (!corner::corner_2lines(a1, a2, b1, b2, pick1, pick2, c)) return false;

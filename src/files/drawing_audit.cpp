@@ -161,7 +161,7 @@ std::vector<SymRec> Symbols() {
   if (!space) return out;
   ChainWalkGuard guard;
   SymRec s;
-  for (lgl_addr a = SymAnchorOf(space).first; !isnil(a) && guard.Visit(a) && sym_getin(space, s, a, false); a = s.next)
+  for (lgl_addr a = SymAnchorOf(space).first; !isnil(a) && guard.Visit(a) && sym_getin(space, s, a, false); a = lgl_addr{s.next.page, s.next.offset})
     out.push_back(s);
   return out;
 }

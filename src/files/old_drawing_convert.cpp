@@ -1,5 +1,6 @@
 #include "files/old_drawing_convert.h"
 
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -173,8 +174,12 @@ void ConvertList(const float* values, int16_t storedCount, ValueListRecord& list
     wrtsesslog(msg_get(kMsgLegacyListClamped) + std::to_string(count));
     count = std::clamp<int32_t>(count, 0, kValueListEntries);
   }
-  for (int i = 0; i < kValueListEntries; ++i)
-    list.values[i] = i < count ? (which == 1 ? LegacyAngle(values[i]) : LegacyRound(values[i])) : 0.0;
+  for (int i = 0; i < kValueListEntries; ++i) {
+    // The stored list lies unaligned in its packed record.
+    float v = 0.0f;
+    if (i < count) std::memcpy(&v, values + i, sizeof v);
+    list.values[i] = i < count ? (which == 1 ? LegacyAngle(v) : LegacyRound(v)) : 0.0;
+  }
   list.count = count;
 }
 

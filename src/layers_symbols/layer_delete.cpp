@@ -177,7 +177,7 @@ bool FixView(TKVAddrSpace* space, ViewRecord& v, lgl_addr removed, bool mayUnlin
   if (!listed && !wasCurrent) return false;
   fix.view = v.addr;
   fix.oldList = list;
-  fix.oldCurrent = v.curLayer;
+  fix.oldCurrent = lgl_addr{v.curLayer.page, v.curLayer.offset};
   fix.newCurrent = SavevarCurrentLayer();
   fix.prev = v.prev;
   fix.next = v.next;

@@ -138,7 +138,7 @@ TEST_F(DoorSwingTest, ASingleSwingOpensTowardsTheSidePick) {
   EXPECT_NEAR(arc.circle.radius, 200, 1e-9);
   EXPECT_NEAR(arc.circle.startang, 0, 1e-9);
   EXPECT_NEAR(arc.circle.endang, kPi / 2, 1e-9);
-  EXPECT_EQ(arc.color, 5);
+  EXPECT_EQ(Copy(arc.color), 5);
   // The open leaf from the hinge, its thickness towards the closed side,
   // from the base to the top height.
   const EntRecord& leaf = all[1];
@@ -148,7 +148,7 @@ TEST_F(DoorSwingTest, ASingleSwingOpensTowardsTheSidePick) {
   EXPECT_NEAR(leaf.line.p1.z, 0, 1e-9);
   EXPECT_NEAR(leaf.line.p2.z, 2560, 1e-9);
   EXPECT_NEAR(all[2].line.p2.x, 148, 1e-9);
-  EXPECT_EQ(leaf.color, 3);
+  EXPECT_EQ(Copy(leaf.color), 3);
   for (const EntRecord& e : all) EXPECT_EQ(e.pen, 4);
 }
 

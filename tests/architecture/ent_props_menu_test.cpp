@@ -44,9 +44,9 @@ TEST_F(EntPropsMenuTest, OneValueThenAKeyOfMinusOne) {
   EXPECT_EQ(answers, 0);
   FnKey(2);  // the weight
   TypeInField("5");
-  EXPECT_EQ(props.weight, 5);
-  EXPECT_EQ(args.request.kind, 2);
-  EXPECT_EQ(args.request.key, -1);
+  EXPECT_EQ(Copy(props.weight), 5);
+  EXPECT_EQ(Copy(args.request.kind), 2);
+  EXPECT_EQ(Copy(args.request.key), -1);
   EXPECT_EQ(answers, 1);
   EXPECT_EQ(Depth(), idle);
 
@@ -55,8 +55,8 @@ TEST_F(EntPropsMenuTest, OneValueThenAKeyOfMinusOne) {
   Call();
   FnKey(7);  // the window line spacing
   TypeInField("12");
-  EXPECT_NE(props.factor, before);
-  EXPECT_EQ(args.request.key, -1);
+  EXPECT_NE(Copy(props.factor), before);
+  EXPECT_EQ(Copy(args.request.key), -1);
 }
 
 TEST_F(EntPropsMenuTest, AnyOtherKeyEndsWithoutChanges) {
@@ -68,7 +68,7 @@ TEST_F(EntPropsMenuTest, AnyOtherKeyEndsWithoutChanges) {
     FnKey(key);
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(std::memcmp(&props, &before, sizeof props), 0);
-    EXPECT_NE(args.request.key, -1);
+    EXPECT_NE(Copy(args.request.key), -1);
   }
 }
 

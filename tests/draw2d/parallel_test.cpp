@@ -209,7 +209,7 @@ TEST_F(ParallelTest, ArcsWhoseOffsetsDoNotMeetAreBridgedByAnArcTurningTheOtherWa
   ASSERT_EQ(out.size(), 4u);
   EXPECT_POINT_NEAR(Copy(out[1].pnt), (point{-1, 0, 0}), 1e-9);
   EXPECT_POINT_NEAR(Copy(out[2].pnt), (point{1, 0, 0}), 1e-9);
-  EXPECT_EQ(out[1].shape, kPvertArc);
+  EXPECT_EQ(Copy(out[1].shape), kPvertArc);
   // A half circle about the gap's middle (the radius lines are one line),
   // against the turn of the first arc.
   EXPECT_NEAR(std::fabs(Copy(out[1].bulge)), 1.0, 1e-9);
@@ -227,9 +227,9 @@ TEST_F(ParallelTest, ALineAndAnArcThatDoNotMeetAreBridgedSquareToTheLine) {
   const point arcStart{1 - c, 1 - c, 0};
   // The line ends at the foot of the gap's middle; a straight bridge follows.
   EXPECT_POINT_NEAR(Copy(out[1].pnt), (point{(0 + arcStart.x) / 2, 1.3, 0}), 1e-9);
-  EXPECT_EQ(out[1].shape, kPvertStraight);
+  EXPECT_EQ(Copy(out[1].shape), kPvertStraight);
   EXPECT_POINT_NEAR(Copy(out[2].pnt), arcStart, 1e-9);
-  EXPECT_EQ(out[2].shape, kPvertArc);
+  EXPECT_EQ(Copy(out[2].shape), kPvertArc);
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ class FixupStepsTest : public XrefTest {
     std::vector<int32_t> out;
     AtrRecord a;
     for (lgl_addr at = SavevarHeaderAtrFirst(); !isnil(at) && out.size() < 100 && ReadAttribRecord(a, ActiveAddrSpace(), at);
-         at = a.next)
-      if (TrimBlanks(AtrName(a)) == name) out.push_back(a.value.intVal);
+         at = lgl_addr{a.next.page, a.next.offset})
+      if (TrimBlanks(AtrName(a)) == name) out.push_back(Copy(a.value.intVal));
     return out;
   }
   // Two attributes of one name on the current layer.

@@ -86,7 +86,7 @@ TEST_F(ParagraphKnockOutGuiTest, TheFrameAreaIsClearedUnderTheTextAndEnlargedByI
   point frame[4];  // bottom left, bottom right, top left, top right
   ParaFrameCorners(*obj, frame);
   const QPoint bl = pixelOf(frame[0]), br = pixelOf(frame[1]), tl = pixelOf(frame[2]);
-  const int y = pixelOf(line.line.p1).y();
+  const int y = pixelOf(point{line.line.p1.x, line.line.p1.y, line.line.p1.z}).y();
   ASSERT_LT(tl.y(), y);
   ASSERT_GT(bl.y(), y);
   const int left = bl.x() + 2, right = br.x() - 2, width = br.x() - bl.x();

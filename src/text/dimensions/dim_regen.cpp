@@ -185,7 +185,7 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
     default:
       if (!SavevarDimensionsShown()) return;
       // The pen of a piece is resolved as the dimension's, on its layer.
-      piece.layer = dim.layer;
+      piece.layer = lgl_addr{dim.layer.page, dim.layer.offset};
       if (fill >= 0) {
         AtrRecord a;
         InitSolidFillAttribute(a, fill, 0, fill);
