@@ -304,28 +304,43 @@ void InDimensionBracket(Change change) {
   RedrawDimensions(false);
 }
 
+}  // namespace
+
+// A unit-type key shows its type in the on style while that type is the
+// drawing's.
+void UnitKeyLabel(int32_t key) {
+  if (key < 1 || key > 11) return;
+  lblsetti(key, kUnitLabel[key - 1], kUnitOfKey[key - 1] == SavevarUnitSystem());
+}
+
+void LabelUnitKeys() {
+  const int32_t unit = SavevarUnitSystem();
+  Lblsinit();
+  for (int32_t k = 1; k <= 11; ++k) UnitKeyLabel(k);
+  if (unit != 9 && unit != 10) {
+    lblsetti(12, 554, !SavevarNoUnitMarks());
+    lblsetti(13, 657, !SavevarFixedDecimals());
+    if (SavevarFixedDecimals()) Lblseti(14, 658);
+  } else if (unit == 10) {
+    Lblseti(12, 1575);
+  }
+  if (FractionUnit(unit)) {
+    lblsetti(15, 993, SavevarStackedFractions());
+    const double factors[4] = {1.0, 2.0, 4.0, 8.0};
+    const int32_t labels[4] = {1264, 1265, 1266, 1267};
+    for (int32_t i = 0; i < 4; ++i) lblsetti(16 + i, labels[i], SavevarFractionFactor() == factors[i]);
+  }
+  Lblseti(20, kLabelExit);
+}
+
+namespace {
+
 int32_t ShowUnits(UnitsMenuState& r) {
   int32_t next = kResultDone;
   wrtlvli(78);
-  const int32_t unit = SavevarUnitSystem();
   switch (r.step) {
     case kUnitsPage:
-      Lblsinit();
-      for (int32_t k = 0; k < 11; ++k) lblsetti(k + 1, kUnitLabel[k], kUnitOfKey[k] == unit);
-      if (unit != 9 && unit != 10) {
-        lblsetti(12, 554, !SavevarNoUnitMarks());
-        lblsetti(13, 657, !SavevarFixedDecimals());
-        if (SavevarFixedDecimals()) Lblseti(14, 658);
-      } else if (unit == 10) {
-        Lblseti(12, 1575);
-      }
-      if (FractionUnit(unit)) {
-        lblsetti(15, 993, SavevarStackedFractions());
-        const double factors[4] = {1.0, 2.0, 4.0, 8.0};
-        const int32_t labels[4] = {1264, 1265, 1266, 1267};
-        for (int32_t i = 0; i < 4; ++i) lblsetti(16 + i, labels[i], SavevarFractionFactor() == factors[i]);
-      }
-      Lblseti(20, kLabelExit);
+      LabelUnitKeys();
       lblson1();
       wrtmsgi(194, true);
       callGetesc(0, &r.keys, &next);

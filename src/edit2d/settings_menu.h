@@ -74,6 +74,9 @@ int32_t AnglesMenu(int32_t menu, uint8_t action, void** record, void** args);
 // the distance format, while dimensions are shown.
 void RedrawDimensions(bool erase);
 void ShowUnitType();
+// The units page's keys; a unit-type key (1 to 11) alone.
+void LabelUnitKeys();
+void UnitKeyLabel(int32_t key);
 void ShowDecimalPlaces();
 // z base and z height lose the z offset.
 void RemoveZOffset();
