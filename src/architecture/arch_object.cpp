@@ -230,6 +230,7 @@ void TKVArch::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
 void TKVArch::Rebuild(const EntRecord& e) {
   Attached = 1;
   TKVEntityObj::Rebuild(e);
+  LayerJoin = e.obj.layerjoin == 1 ? 1 : 0;
   if (isnil(e.addr))
     setnil(OwnerLayer);
   else
@@ -247,9 +248,15 @@ void TKVArch::AfterClear(bool keep) {
 
 void TKVArch::LoadFromEntity(const EntRecord& e) {
   TKVEntityObj::LoadFromEntity(e);
+  LayerJoin = e.obj.layerjoin == 1 ? 1 : 0;
   StyleName.text = StyleName.text.substr(0, std::min<size_t>(StyleName.text.size(), 255));
   Style = nullptr;
   SetStyleName(GetStyleName());
+}
+
+void TKVArch::SaveToEntity(EntRecord& e) {
+  TKVEntityObj::SaveToEntity(e);
+  e.obj.layerjoin = LayerJoin ? 1 : 0;
 }
 
 void TKVArch::Transform(const mat4& m) {
@@ -273,6 +280,7 @@ bool TKVArch::AssignFrom(const TKVEntityObj& other) {
   Style = nullptr;
   TStyleStringList* list = StyleList();
   auto* src = dynamic_cast<const TKVArch*>(&other);
+  if (src) LayerJoin = src->LayerJoin;
   if (list && src && !StyleName.text.empty() && list->IndexOf(StyleName.text) < 0 && src->Style) {
     const std::vector<uint8_t> buf = src->Style->SaveToBuffer(StyleName.text);
     list->AddFromBuffer(src->Style->Space(), buf.data(), buf.size());

@@ -90,6 +90,7 @@ class TKVArch : public TKVEntityObj {
   void Rebuild(const EntRecord& e) override;
   void AfterClear(bool keep) override;  // EntitiesCleared
   void LoadFromEntity(const EntRecord& e) override;
+  void SaveToEntity(EntRecord& e) override;
   void Transform(const mat4& m) override;
   bool AssignFrom(const TKVEntityObj& other) override;
   void Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) override;
@@ -118,8 +119,8 @@ class TKVArch : public TKVEntityObj {
   uint8_t EdgesChanged = 0;
   uint8_t MarkedInBatch = 0;
   uint8_t Attached = 0;
-  // Joins objects of other layers that have it too; the owning record's
-  // join byte sets it once that byte is part of the record.
+  // Joins objects of other layers that have it too; kept in the owning
+  // record's join byte.
   uint8_t LayerJoin = 0;
   TArchEdgeList Edges;
 };

@@ -13,6 +13,7 @@
 #include "core/preferences.h"
 #include "core/short_strings.h"
 #include "database/undo_buffer.h"
+#include "database/upcalls.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "display/cached_drawing.h"
 
@@ -118,7 +119,7 @@ constexpr DialogCommandRow kRows[] = {
     {135, 137, K::Done, 0, 0, 0},
     {138, 140, K::Unbuilt, 0, 0, 0},  // image insertion
     {141, 141, K::LayerManager, 0, 0, 0},
-    {142, 142, K::Unbuilt, 0, 0, 0},  // wall-style dialog
+    {142, 142, K::WallTypes, 0, 0, 0},
     {143, 143, K::EnterMode, 602, 1, 1281},
     {144, 144, K::Unbuilt, 0, 0, 0},  // clipboard state 599
     {145, 145, K::EnterMode, 602, 1, 1293},
@@ -367,6 +368,13 @@ int32_t Step(DialogCommandRecord& r) {
     case K::LayerManager:
       r.command = 0;
       ToggleLayerManager();
+      return kResultDone;
+    case K::WallTypes:
+      r.command = 0;
+      if (Dialogs().WallTypes())
+        Shell().RedrawMain();
+      else
+        ReportUnbuilt(command);
       return kResultDone;
     case K::Unbuilt:
       ReportUnbuilt(command);

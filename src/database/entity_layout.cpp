@@ -343,7 +343,10 @@ constexpr LayoutRow kLayout[] = {
     // 30..45 object entities; the int32 at 16 reads as a class offset (code)
     {kEntObject, 1, 8, kAddr, kAsIs, KRVN_FIELD(obj.objblob), 0},
     {kEntObject, 1, 16, kConstInt, kAsIs, 0, 0},
-    {kEntObject, 1, 20, kConstInt, kAsIs, 0, 0},
+    {kEntObject, 1, 20, kByte, kZeroOrOne, KRVN_FIELD(obj.layerjoin), 0},
+    {kEntObject, 1, 21, kConstByte, kAsIs, 0, 0},
+    {kEntObject, 1, 22, kConstByte, kAsIs, 0, 0},
+    {kEntObject, 1, 23, kConstByte, kAsIs, 0, 0},
     {kEntObject, 1, 24, kInt32, kAsIs, KRVN_FIELD(obj.objstamp[1]), 0},
     {kEntObject, 1, 28, kInt32, kAsIs, KRVN_FIELD(obj.objstamp[0]), 0},
 };

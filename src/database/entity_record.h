@@ -423,6 +423,9 @@ struct EntObjectPart {
   int32_t objstamp[2];
   lgl_addr objblob;
   ObjectId obj;  // run time: the live object, 0 until loaded
+  // 1: the object joins objects of other layers that have it too. Stored in
+  // the low byte of the int32 older drawings wrote as 0, so they read as 0.
+  uint8_t layerjoin;
 };
 
 // ---- The record ------------------------------------------------------------------
@@ -565,7 +568,7 @@ static_assert(offsetof(EntSpline, tension) == 6204 && sizeof(EntSpline) == 6212)
 static_assert(offsetof(EntPolyline, z1) == 17 && offsetof(EntPolyline, voidfirst) == 35);
 static_assert(sizeof(EntPolyline) == 55);
 static_assert(offsetof(EntRevolution, vfirst) == 24 && sizeof(EntRevolution) == 44);
-static_assert(offsetof(EntObjectPart, objblob) == 8 && sizeof(EntObjectPart) == 20);
+static_assert(offsetof(EntObjectPart, objblob) == 8 && offsetof(EntObjectPart, layerjoin) == 20);
 
 // ---- Kind predicates ---------------------------------------------------------------
 

@@ -306,6 +306,14 @@ class StyleHooks {
   // target's (loaded there by name when missing).
   virtual void MapEntLineTypes(TKVAddrSpace* /*from*/, TKVAddrSpace* /*to*/, int32_t& /*lineType*/,
                                uint8_t& /*winStyle*/) {}
+  // The line types loaded in the active drawing, sorted; empty without one.
+  virtual std::vector<std::string> LoadedLineTypes() { return {}; }
+  // The number of the active drawing's line type of that name (case-blind);
+  // false when it has none of that name.
+  virtual bool LineTypeNumber(const std::string& /*name*/, int32_t& /*number*/) { return false; }
+  // The names of the active drawing's wall (34), door (35) or window (36)
+  // styles, sorted; empty without a drawing.
+  virtual std::vector<std::string> StyleNames(uint8_t /*kind*/) { return {}; }
 };
 StyleHooks& Styles();
 StyleHooks* SetStyleHooks(StyleHooks* hooks);
@@ -384,6 +392,12 @@ class DialogHooks {
 
   // The undo history window's list while the window exists, else nullptr.
   virtual UndoHistorySink* UndoHistoryList() { return nullptr; }
+  // Runs the style manager of the active drawing's wall (34), door (35) or
+  // window (36) styles; false when the program has none to run.
+  virtual bool StyleManager(uint8_t /*kind*/) { return false; }
+  // Runs the wall types dialog of the classic walls; false when the program
+  // has none to run.
+  virtual bool WallTypes() { return false; }
 };
 DialogHooks& Dialogs();
 DialogHooks* SetDialogHooks(DialogHooks* hooks);

@@ -138,7 +138,7 @@ class KVColorGrid : public QWidget {
 
 // ---- the dialog ------------------------------------------------------------------------------------
 
-TfColorDlg::TfColorDlg(QWidget* parent) : QDialog(parent) {
+TfColorDlg::TfColorDlg(QWidget* parent) : TConfirmCancelDialog(parent) {
   setModal(true);
   Grid = new KVColorGrid(this);
   EClrName = new QLineEdit(this);
@@ -191,9 +191,7 @@ TfColorDlg::TfColorDlg(QWidget* parent) : QDialog(parent) {
   connect(ComboLoad, &QComboBox::activated, this, [this](int) { ComboLoadChange(); });
 }
 
-TfColorDlg::~TfColorDlg() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
+TfColorDlg::~TfColorDlg() = default;
 
 void TfColorDlg::ShowSwatch(uint32_t colour, const std::string& name) {
   swatch_ = colour & 0xFFFFFF;
@@ -377,31 +375,13 @@ bool TfColorDlg::PickPaletteColor(int32_t mode, int32_t& value) {
   return ok_;
 }
 
-bool TfColorDlg::eventFilter(QObject* watched, QEvent* event) {
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
+// Enter in the name edit takes the name before it confirms the dialog.
+bool TfColorDlg::OwnEvent(QWidget* /*target*/, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EClrName->hasFocus()) EClrNameExit();
   }
-  if (ConfirmCancelEvent(event, [this] { BtnOkClick(); }, [this] { BtnCancelClick(); })) return true;
-  return QDialog::eventFilter(watched, event);
-}
-
-void TfColorDlg::showEvent(QShowEvent* event) {
-  if (!filtering_) {
-    qApp->installEventFilter(this);
-    filtering_ = true;
-  }
-  QDialog::showEvent(event);
-}
-
-void TfColorDlg::hideEvent(QHideEvent* event) {
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
-  QDialog::hideEvent(event);
+  return false;
 }
 
 TfColorDlg& ColorDialog() {

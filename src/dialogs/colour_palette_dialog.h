@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/palette.h"
+#include "dialogs/small_controls.h"
 
 class QComboBox;
 class QLabel;
@@ -37,7 +38,7 @@ int32_t CellColour(int32_t column, int32_t row);
 
 class KVColorGrid;
 
-class TfColorDlg : public QDialog {
+class TfColorDlg : public TConfirmCancelDialog {
  public:
   explicit TfColorDlg(QWidget* parent = nullptr);
   ~TfColorDlg() override;
@@ -79,9 +80,9 @@ class TfColorDlg : public QDialog {
   QPushButton* BtnCancel = nullptr;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
+  void ConfirmAction() override { BtnOkClick(); }
+  void CancelAction() override { BtnCancelClick(); }
+  bool OwnEvent(QWidget* target, QEvent* event) override;
 
  private:
   void ShowSwatch(uint32_t colour, const std::string& name);
@@ -93,7 +94,6 @@ class TfColorDlg : public QDialog {
   bool rgbMode_ = false;
   bool ok_ = false;
   bool modified_ = false;
-  bool filtering_ = false;
   int32_t mode_ = kPickPaletteColour;
 };
 

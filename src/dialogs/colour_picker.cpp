@@ -88,7 +88,7 @@ class HueSaturationWheelView : public QWidget {
   bool dragging_ = false;
 };
 
-TFormHSV::TFormHSV(QWidget* parent) : QDialog(parent) {
+TFormHSV::TFormHSV(QWidget* parent) : TConfirmCancelDialog(parent) {
   setWindowTitle(Text(kMsgCaption).isEmpty() ? QString("Color Picker") : Text(kMsgCaption));
   setModal(true);
   ImageHS = new HueSaturationWheelView(this);
@@ -170,9 +170,7 @@ TFormHSV::TFormHSV(QWidget* parent) : QDialog(parent) {
   TrackBarRGBChange();
 }
 
-TFormHSV::~TFormHSV() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
+TFormHSV::~TFormHSV() = default;
 
 void TFormHSV::SetStartColour(uint32_t colour) {
   startColour_ = colour & 0xFFFFFF;
@@ -293,30 +291,15 @@ void TFormHSV::PanelEyeDropperClick() {
   PanelEyeDropper->setEnabled(true);
 }
 
-bool TFormHSV::eventFilter(QObject* watched, QEvent* event) {
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (ConfirmCancelEvent(event, [this] { accept(); }, [this] { reject(); })) return true;
-  return QDialog::eventFilter(watched, event);
-}
-
 void TFormHSV::showEvent(QShowEvent* event) {
-  if (!filtering_) {
-    qApp->installEventFilter(this);
-    filtering_ = true;
-  }
   timer_->start();
   BtnOK->setFocus();
-  QDialog::showEvent(event);
+  TConfirmCancelDialog::showEvent(event);
 }
 
 void TFormHSV::hideEvent(QHideEvent* event) {
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
   timer_->stop();
-  QDialog::hideEvent(event);
+  TConfirmCancelDialog::hideEvent(event);
 }
 
 bool PickColorHSV(uint32_t& colour) {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "dialogs/small_controls.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,7 +23,7 @@ inline constexpr int32_t kMsgNoHue = 6537;
 
 class HueSaturationWheelView;
 
-class TFormHSV : public QDialog {
+class TFormHSV : public TConfirmCancelDialog {
  public:
   explicit TFormHSV(QWidget* parent = nullptr);
   ~TFormHSV() override;
@@ -63,7 +65,6 @@ class TFormHSV : public QDialog {
   QPushButton* BtnCancel = nullptr;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -77,7 +78,6 @@ class TFormHSV : public QDialog {
   int32_t shown_[6] = {};  // hue, saturation, value, red, green, blue when shown
   bool inHsv_ = false;
   bool inRgb_ = false;
-  bool filtering_ = false;
   QTimer* timer_ = nullptr;
   bool wheelDirty_ = true;
 };

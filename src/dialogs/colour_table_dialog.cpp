@@ -119,7 +119,7 @@ class ColourMapGrid : public QWidget {
  private:
 };
 
-TfTbl::TfTbl(QWidget* parent) : QDialog(parent) {
+TfTbl::TfTbl(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("fTbl");
   AcadColorTableLoad(program_, autocad_);
   auto* top = new QVBoxLayout(this);
@@ -255,30 +255,6 @@ void TfTbl::BtnSaveClick() {
     if (error != 0) platform::ShowMessageDialog(IoErrorText(error, path), platform::kMtError, platform::kMbOK);
   }
   accept();
-}
-
-void TfTbl::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!filtering_) {
-    qApp->installEventFilter(this);
-    filtering_ = true;
-  }
-}
-
-void TfTbl::done(int result) {
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
-  QDialog::done(result);
-}
-
-// Enter and the middle button save, Esc and the right button close.
-bool TfTbl::eventFilter(QObject* watched, QEvent* event) {
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (ConfirmCancelEvent(event, [this] { BtnSaveClick(); }, [this] { reject(); })) return true;
-  return QDialog::eventFilter(watched, event);
 }
 
 void ShowColourTableDialog() {

@@ -8,6 +8,7 @@
 #include <QtWidgets/QDialog>
 #include <cstdint>
 
+#include "dialogs/small_controls.h"
 #include "styles/colours/colour_table.h"
 
 class QGroupBox;
@@ -21,7 +22,7 @@ class ColourMapGrid;
 
 inline constexpr int32_t kMsgTableExists = 401;  // the file's name, 96, line break, 1339
 
-class TfTbl : public QDialog {
+class TfTbl : public TConfirmCancelDialog {
  public:
   explicit TfTbl(QWidget* parent = nullptr);
 
@@ -57,9 +58,7 @@ class TfTbl : public QDialog {
   QPushButton* BtnClose = nullptr;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
+  void ConfirmAction() override { BtnSaveClick(); }
 
  private:
   ColourSide& Source() { return direction_ == 0 ? program_ : autocad_; }
@@ -69,7 +68,6 @@ class TfTbl : public QDialog {
   ColourSide program_{};
   ColourSide autocad_{};
   int32_t direction_ = 0;
-  bool filtering_ = false;
 };
 
 // The main menu's colour table item: the dialog, modally.

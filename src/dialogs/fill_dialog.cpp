@@ -102,7 +102,7 @@ class PreviewBox : public QWidget {
   TFBmpFill* owner_;
 };
 
-TFBmpFill::TFBmpFill(QWidget* parent) : QDialog(parent) {
+TFBmpFill::TFBmpFill(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("FBmpFill");
   PickColour = &DefaultPickColour;
   BrowseImage = &BrowseImageFile;
@@ -207,9 +207,7 @@ TFBmpFill::TFBmpFill(QWidget* parent) : QDialog(parent) {
   Load(rec_);
 }
 
-TFBmpFill::~TFBmpFill() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
+TFBmpFill::~TFBmpFill() = default;
 
 void TFBmpFill::Load(const FillSettings& settings) {
   rec_ = settings;
@@ -247,29 +245,8 @@ void TFBmpFill::Load(const FillSettings& settings) {
 }
 
 void TFBmpFill::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // While the dialog is up, Enter and the middle button confirm it and Esc
-  // and the right button cancel it, wherever the focus is.
-  if (!filtering_) {
-    qApp->installEventFilter(this);
-    filtering_ = true;
-  }
+  TConfirmCancelDialog::showEvent(event);
   PaintPreview();
-}
-
-void TFBmpFill::done(int result) {
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
-  QDialog::done(result);
-}
-
-bool TFBmpFill::eventFilter(QObject* watched, QEvent* event) {
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (ConfirmCancelEvent(event, [this] { BtnOKClick(); }, [this] { reject(); })) return true;
-  return QDialog::eventFilter(watched, event);
 }
 
 // What only the controls hold goes into the record when it is confirmed:

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "dialogs/small_controls.h"
 #include "styles/fills/fill_attributes.h"
 
 class QCheckBox;
@@ -29,7 +30,7 @@ inline constexpr int32_t kMsgFillDialogCaption = 3668;
 inline constexpr int32_t kMsgFillImageTitle = 3455;
 inline constexpr int32_t kMsgFirstPatternName = 3807;  // 3807..3813
 
-class TFBmpFill : public QDialog {
+class TFBmpFill : public TConfirmCancelDialog {
  public:
   explicit TFBmpFill(QWidget* parent = nullptr);
   ~TFBmpFill() override;
@@ -84,9 +85,8 @@ class TFBmpFill : public QDialog {
   QCheckBox* ChkImg = nullptr;
 
  protected:
+  void ConfirmAction() override { BtnOKClick(); }
   void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend class PreviewBox;
@@ -98,7 +98,6 @@ class TFBmpFill : public QDialog {
   QRect previewRect_;
   uint32_t shownFill_ = 0;
   uint32_t shownPattern_ = 0;
-  bool filtering_ = false;
 };
 
 // Runs the dialog on the record; true, with the record changed, on OK.

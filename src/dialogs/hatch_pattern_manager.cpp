@@ -135,7 +135,7 @@ std::string Extension() { return msg_get(kMsgPatternExtension); }
 
 }  // namespace
 
-TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : QDialog(parent) {
+TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("FHatchPatternMgr");
   AskSaveAs = &DefaultSaveAs;
   AskExtract = &DefaultExtract;
@@ -275,50 +275,25 @@ TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : QDialog(parent) {
   FormShow();
 }
 
-TFHatchPatternMgr::~TFHatchPatternMgr() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
-
-void TFHatchPatternMgr::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!filtering_) {
-    qApp->installEventFilter(this);
-    filtering_ = true;
-  }
-}
-
-void TFHatchPatternMgr::done(int result) {
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
-  QDialog::done(result);
-}
+TFHatchPatternMgr::~TFHatchPatternMgr() = default;
 
 // While the manager is up, Enter and the middle button act as OK, Esc and
 // the right button close it; in the two value edits Enter only leaves the
 // edit.
-bool TFHatchPatternMgr::eventFilter(QObject* watched, QEvent* event) {
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    const int key = k->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (w == EIntScale || w == EIntAngle)) {
-      if (w == EIntScale)
-        EIntScaleExit();
-      else
-        EIntAngleExit();
-      return true;
-    }
-    if (w == EIntScale || w == EIntAngle) {
-      // Only what a number is made of gets into the edits.
-      const QString t = k->text();
-      if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "," && t != ".") return true;
-    }
+bool TFHatchPatternMgr::OwnEvent(QWidget* target, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || (target != EIntScale && target != EIntAngle)) return false;
+  auto* k = static_cast<QKeyEvent*>(event);
+  const int key = k->key();
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (target == EIntScale)
+      EIntScaleExit();
+    else
+      EIntAngleExit();
+    return true;
   }
-  if (ConfirmCancelEvent(event, [this] { BtnOkClick(); }, [this] { reject(); })) return true;
-  return QDialog::eventFilter(watched, event);
+  // Only what a number is made of gets into the edits.
+  const QString t = k->text();
+  return !t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "," && t != ".";
 }
 
 void TFHatchPatternMgr::FormShow() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/small_controls.h"
 #include "styles/hatch/hatch_patterns.h"
 
 class QComboBox;
@@ -31,7 +32,7 @@ inline constexpr int32_t kMsgNoPatternFile = 4535;
 inline constexpr int32_t kMsgAskOverwriteFile = 4563;   // name, extension, 4565, line break, 4512
 inline constexpr int32_t kMsgAskPurge = 5215;           // two line breaks, 5205
 
-class TFHatchPatternMgr : public QDialog {
+class TFHatchPatternMgr : public TConfirmCancelDialog {
  public:
   explicit TFHatchPatternMgr(QWidget* parent = nullptr);
   ~TFHatchPatternMgr() override;
@@ -92,9 +93,8 @@ class TFHatchPatternMgr : public QDialog {
   QPushButton* BtnCancel = nullptr;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ConfirmAction() override { BtnOkClick(); }
+  bool OwnEvent(QWidget* target, QEvent* event) override;
 
  private:
   struct Item {
@@ -112,7 +112,6 @@ class TFHatchPatternMgr : public QDialog {
   std::vector<Item> internal_;
   std::vector<Item> external_;
   std::string folder_;
-  bool filtering_ = false;
   bool shown_ = false;
 };
 

@@ -146,7 +146,7 @@ void PaintPanel(QLabel* panel, QImage& image, const std::string& name, const TLi
 
 }  // namespace
 
-TFLineMgr::TFLineMgr(QWidget* parent) : QDialog(parent) {
+TFLineMgr::TFLineMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("FLineMgr");
   AskSaveAs = &DefaultSaveAs;
   AskExtract = &DefaultExtract;
@@ -265,43 +265,20 @@ TFLineMgr::TFLineMgr(QWidget* parent) : QDialog(parent) {
   FormShow();
 }
 
-TFLineMgr::~TFLineMgr() {
-  if (filtering_) qApp->removeEventFilter(this);
-}
-
-void TFLineMgr::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (!filtering_) {
-    qApp->installEventFilter(this);
-    filtering_ = true;
-  }
-}
-
-void TFLineMgr::done(int result) {
-  if (filtering_) {
-    qApp->removeEventFilter(this);
-    filtering_ = false;
-  }
-  QDialog::done(result);
-}
+TFLineMgr::~TFLineMgr() = default;
 
 // While the manager is up, Enter and the middle button act as OK, Esc and
 // the right button close it; in the factor edit Enter takes the text and
 // only what a number is made of gets in.
-bool TFLineMgr::eventFilter(QObject* watched, QEvent* event) {
-  auto* w = qobject_cast<QWidget*>(watched);
-  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::KeyPress && w == EInternalFactor) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      EInternalFactorExit();
-      return true;
-    }
-    const QString t = k->text();
-    if (!t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "." && t != "/" && t != ",") return true;
+bool TFLineMgr::OwnEvent(QWidget* target, QEvent* event) {
+  if (event->type() != QEvent::KeyPress || target != EInternalFactor) return false;
+  auto* k = static_cast<QKeyEvent*>(event);
+  if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+    EInternalFactorExit();
+    return true;
   }
-  if (ConfirmCancelEvent(event, [this] { BtnOkClick(); }, [this] { reject(); })) return true;
-  return QDialog::eventFilter(watched, event);
+  const QString t = k->text();
+  return !t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "." && t != "/" && t != ",";
 }
 
 void TFLineMgr::FormShow() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/small_controls.h"
 #include "styles/linetypes/line_pattern_data.h"
 
 class QGroupBox;
@@ -31,7 +32,7 @@ inline constexpr int32_t kMsgNoLineTypeFile = 4535;
 inline constexpr int32_t kMsgAskOverwriteLineType = 4564;  // name, extension, 4565, line break, 4512
 inline constexpr int32_t kMsgAskPurgeLineTypes = 5212;     // two line breaks, 5205
 
-class TFLineMgr : public QDialog {
+class TFLineMgr : public TConfirmCancelDialog {
  public:
   explicit TFLineMgr(QWidget* parent = nullptr);
   ~TFLineMgr() override;
@@ -90,9 +91,8 @@ class TFLineMgr : public QDialog {
   QPushButton* BtnCancel = nullptr;
 
  protected:
-  void showEvent(QShowEvent* event) override;
-  void done(int result) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void ConfirmAction() override { BtnOkClick(); }
+  bool OwnEvent(QWidget* target, QEvent* event) override;
 
  private:
   struct Item {
@@ -111,7 +111,6 @@ class TFLineMgr : public QDialog {
   std::string folder_;
   QImage internalImage_;
   QImage externalImage_;
-  bool filtering_ = false;
 };
 
 // Key 18 of the line-type chooser: the manager, modally, on the current

@@ -4,6 +4,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -213,6 +214,35 @@ bool ConfirmCancelEvent(QEvent* event, const std::function<void()>& confirm, con
   if (ok) confirm();
   else cancel();
   return true;
+}
+
+TConfirmCancelDialog::~TConfirmCancelDialog() { StopFiltering(); }
+
+void TConfirmCancelDialog::StopFiltering() {
+  if (!filtering_) return;
+  qApp->removeEventFilter(this);
+  filtering_ = false;
+}
+
+void TConfirmCancelDialog::showEvent(QShowEvent* event) {
+  if (!filtering_) {
+    qApp->installEventFilter(this);
+    filtering_ = true;
+  }
+  QDialog::showEvent(event);
+}
+
+void TConfirmCancelDialog::hideEvent(QHideEvent* event) {
+  StopFiltering();
+  QDialog::hideEvent(event);
+}
+
+bool TConfirmCancelDialog::eventFilter(QObject* watched, QEvent* event) {
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || (w != this && !isAncestorOf(w))) return QDialog::eventFilter(watched, event);
+  if (OwnEvent(w, event)) return true;
+  if (ConfirmCancelEvent(event, [this] { ConfirmAction(); }, [this] { CancelAction(); })) return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace krvn

@@ -8,6 +8,7 @@
 #include <QtGui/QIcon>
 #include <QtGui/QImage>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QFrame>
 #include <cstdint>
 #include <functional>
@@ -128,5 +129,27 @@ class TDistDropDown : public QFrame {
 // confirms, Escape or a right click cancels. True when the event was one of
 // them and was handled.
 bool ConfirmCancelEvent(QEvent* event, const std::function<void()>& confirm, const std::function<void()>& cancel);
+
+// A dialog that takes those keys and buttons wherever the focus is inside it,
+// for as long as it is shown.
+class TConfirmCancelDialog : public QDialog {
+ public:
+  explicit TConfirmCancelDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+  ~TConfirmCancelDialog() override;
+
+ protected:
+  virtual void ConfirmAction() { accept(); }
+  virtual void CancelAction() { reject(); }
+  // An event inside the dialog that the dialog handles before the shared
+  // keys; true when it was taken.
+  virtual bool OwnEvent(QWidget* /*target*/, QEvent* /*event*/) { return false; }
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void StopFiltering();
+  bool filtering_ = false;
+};
 
 }  // namespace krvn

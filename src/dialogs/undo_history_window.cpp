@@ -6,7 +6,13 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include "core/messages.h"
+#include "database/address_space.h"
+#include "dialogs/door_style_dialog.h"
 #include "dialogs/undo_address_changes_window.h"
+#include "dialogs/wall_style_dialog.h"
+#include "dialogs/wall_types_dialog.h"
+#include "dialogs/window_style_dialog.h"
+#include "styles/arch/style_objects.h"
 #include "platform/qt_text.h"
 
 namespace krvn {
@@ -45,6 +51,22 @@ TfUndoHistory* gHistoryWindow = nullptr;
 class WindowDialogHooks : public DialogHooks {
  public:
   UndoHistorySink* UndoHistoryList() override { return gHistoryWindow; }
+  bool StyleManager(uint8_t kind) override {
+    if (!ActiveAddrSpace()) return false;
+    if (kind == kStyleWall)
+      ShowWallStyleDialog();
+    else if (kind == kStyleDoor)
+      ShowDoorStyleDialog();
+    else if (kind == kStyleWindow)
+      ShowWindowStyleDialog();
+    else
+      return false;
+    return true;
+  }
+  bool WallTypes() override {
+    ShowWallTypesDialog();
+    return true;
+  }
 };
 
 }  // namespace

@@ -20,10 +20,12 @@
 #include "core/messages.h"
 #include "core/palette.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/plot_scale.h"
+#include "database/upcalls.h"
 #include "display/grid.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
@@ -57,6 +59,24 @@ lgl_addr AddrOf(const QVariant& v) {
   const QList<QVariant> l = v.toList();
   return l.size() == 2 ? lgl_addr{l[0].toInt(), l[1].toInt()} : NilAddr();
 }
+// The drawing's walls switch (1 on) and the switch that makes the walls
+// switch mean smart walls of the current type.
+constexpr size_t kSavevarWallsMode = 628;
+constexpr size_t kSavevarWallTypeSwitch = 1814;
+
+// A combo entry without the blanks it was padded with.
+std::string Trimmed(const QString& text) { return platform::QStringToCp1252(text.trimmed()); }
+
+std::string CurrentTypeName(int32_t tag) {
+  return tag == 34 ? SavevarWallStyle() : tag == 35 ? SavevarDoorStyle() : SavevarWindowStyle();
+}
+
+int IndexOfName(const std::vector<std::string>& names, const std::string& name) {
+  for (size_t i = 0; i < names.size(); ++i)
+    if (SameTextIgnoringCase(names[i], name)) return static_cast<int>(i);
+  return -1;
+}
+
 QVariant AddrVariant(lgl_addr a) { return QList<QVariant>{a.page, a.offset}; }
 
 void RunTag(QAction* item) {
@@ -137,6 +157,8 @@ TStatusToolbar::TStatusToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Tool
   scales_->onPopup = [this] { ScalesPopup(); };
   plotScales_->onPopup = [this] { ScalesPopup(); };
   selSets_->onPopup = [this] { SelSetsPopup(); };
+  lineTypes_->onPopup = [this] { LineTypesPopup(); };
+  QObject::connect(lineTypes_, &QComboBox::activated, lineTypes_, [this](int i) { LineTypesChange(i); });
   QObject::connect(layers_, &QComboBox::activated, layers_, [this](int i) { LayersChange(i); });
   QObject::connect(colors_, &QComboBox::activated, colors_, [this](int i) { ColorsChange(i); });
   QObject::connect(scales_, &QComboBox::activated, scales_, [this](int i) { ScalesChange(i); });
@@ -300,6 +322,21 @@ void TStatusToolbar::SelSetsChange(int index) {
   wrtss();
 }
 
+void TStatusToolbar::LineTypesPopup() {
+  lineTypes_->clear();
+  if (!IsDrawingWindowActive()) return;
+  for (const std::string& name : Styles().LoadedLineTypes()) lineTypes_->addItem(Q(Pad(name, kPadLineType)));
+}
+
+void TStatusToolbar::LineTypesChange(int index) {
+  if (!IsDrawingWindowActive() || index < 0 || index >= lineTypes_->count()) return;
+  int32_t n = 0;
+  if (!Styles().LineTypeNumber(Trimmed(lineTypes_->itemText(index)), n)) return;
+  StateRec.props.ltype = n;
+  lyr_reapplyltype();
+  wrtltype();
+}
+
 void TStatusToolbar::LayerSearchClick() {
   bool v = SavevarLayerSearch();
   msgtoggle(v, 542, 543);
@@ -384,10 +421,10 @@ TTypesToolbar::TTypesToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Toolba
   const int total = std::max(120, status_width_get(false));
   for (int i = 0; i < 3; ++i) {
     const Group& g = kGroups[i];
-    QAction* b = AddButton(ItemCount(), 34 + i, nullptr, g.icon, msg_get(g.buttonHint));
-    // The style managers and the drawing's style lists are not in this
-    // program yet: the buttons wait for them.
-    b->setEnabled(false);
+    const int32_t tag = 34 + i;
+    QAction* b = AddButton(ItemCount(), tag, [this, tag](QAction*) { ManagerClick(tag); }, g.icon,
+                           msg_get(g.buttonHint));
+    buttons_[i] = b;
     b->setVisible(Read_Ini_Bool("StatusArea", std::string("Button") + g.name, true));
     auto* combo = new TStatusCombo(Toolbar());
     combo->setObjectName(QString::fromLatin1(g.name));
@@ -395,6 +432,7 @@ TTypesToolbar::TTypesToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Toolba
     combo->setFixedWidth(total - (b->isVisible() ? IconSize() + 6 : 0));
     AddWidget(combo)->setVisible(Read_Ini_Bool("StatusArea", std::string("DropDown") + g.name, true));
     combos_[i] = combo;
+    QObject::connect(combo, &QComboBox::activated, combo, [this, tag](int n) { Changed(tag, n); });
   }
   Refresh(-1);
 }
@@ -406,10 +444,49 @@ void TTypesToolbar::Refresh(int32_t tag) {
     if (tag != -1 && tag != t) continue;
     TStatusCombo* c = combos_[t - 34];
     c->clear();
-    // Until the drawing carries style lists the list is empty and says so.
-    c->setPlaceholderText(Q(msg_get(kMsgTypesNone)));
-    c->setToolTip(Q(msg_get(t == 34 ? -1610 : t == 35 ? -1611 : -1612)));
+    const int32_t hint = t == 34 ? -1610 : t == 35 ? -1611 : -1612;
+    if (!IsDrawingWindowActive()) {
+      c->setPlaceholderText(Q(msg_get(kMsgTypesNone)));
+      c->setToolTip(Q(msg_get(hint)));
+      continue;
+    }
+    const std::vector<std::string> names = Styles().StyleNames(static_cast<uint8_t>(t));
+    for (const std::string& name : names) c->addItem(Q(name));
+    const std::string current = CurrentTypeName(t);
+    c->setPlaceholderText(names.empty() ? Q(msg_get(kMsgTypesNone)) : QString());
+    c->setCurrentIndex(IndexOfName(names, current));
+    c->setToolTip(Q(msg_get(hint) + current));
   }
+}
+
+void TTypesToolbar::Changed(int32_t tag, int index) {
+  TStatusCombo* c = Combo(tag);
+  if (!c || !IsDrawingWindowActive() || index < 0 || index >= c->count()) return;
+  const std::string name = Trimmed(c->itemText(index)).substr(0, 255);
+  if (tag == 34) {
+    SetSavevarWallStyle(name);
+    // Choosing a wall type means drawing smart walls of it.
+    Savevar.Set<uint8_t>(kSavevarWallTypeSwitch, 1);
+    Savevar.Set<int32_t>(kSavevarWallsMode, 1);
+    wrtstat();
+    CommandShell().DispatchKey(kKeyExit);
+  } else if (tag == 35) {
+    SetSavevarDoorStyle(name);
+  } else {
+    SetSavevarWindowStyle(name);
+  }
+  c->setToolTip(Q(msg_get(tag == 34 ? -1610 : tag == 35 ? -1611 : -1612) + name));
+}
+
+void TTypesToolbar::ManagerClick(int32_t tag) {
+  if (!IsDrawingWindowActive()) return;
+  if (!Dialogs().StyleManager(static_cast<uint8_t>(tag))) return;
+  Refresh(tag);
+  keyqueue_clear();
+  if (tag == 34)
+    CommandShell().DispatchKey(kKeyExit);
+  else
+    menu_cmd_run(tag == 35 ? 195 : 196);
 }
 
 // ---- coordinate toolbar ----

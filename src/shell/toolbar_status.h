@@ -64,6 +64,8 @@ class TStatusToolbar : public platform::TUserImageList {
   void PlotScalesChange(int index);
   void SelSetsPopup();
   void SelSetsChange(int index);
+  void LineTypesPopup();
+  void LineTypesChange(int index);
   void LayerSearchClick();
 
   TStatusCombo* LayerCombo() const { return layers_; }
@@ -111,9 +113,15 @@ class TTypesToolbar : public platform::TUserImageList {
   // Entry 34 walls, 35 doors, 36 windows; -1 all three.
   void Refresh(int32_t tag);
   TStatusCombo* Combo(int32_t tag) const;
+  QAction* Button(int32_t tag) const { return tag >= 34 && tag <= 36 ? buttons_[tag - 34] : nullptr; }
+  // The chosen entry of a list becomes the current style of its kind.
+  void Changed(int32_t tag, int index);
+  // The style manager of the kind, then what the kind's command does next.
+  void ManagerClick(int32_t tag);
 
  private:
   TStatusCombo* combos_[3] = {};
+  QAction* buttons_[3] = {};
 };
 
 class TCoordinateToolbar {

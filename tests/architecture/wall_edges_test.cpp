@@ -88,23 +88,36 @@ TEST_F(WallEdgesTest, WallsJoinOnlyOnOneLayerAtOneElevation) {
     bool otherLayer;
     bool zCheck;
     bool joins;
+    bool joinFirst = false;  // the records' join bytes
+    bool joinSecond = false;
   } cases[] = {
       {"same layer and base", 0, false, false, true},
       {"other base", 50, false, false, false},
       {"other layer", 0, true, false, false},
       {"other base within the height, height check on", 50, false, true, true},
       {"other base above the height, height check on", 500, false, true, false},
+      {"other layer, both join across layers", 0, true, false, true, true, true},
+      {"other layer, only the first joins across layers", 0, true, false, false, true, false},
+      {"other layer, only the second joins across layers", 0, true, false, false, false, true},
+      {"other layer, both join, height check on", 50, true, true, true, true, true},
   };
   for (const Case& c : cases) {
     Prefs.NewWallZCheck = c.zCheck;
     LyrRecord other = NewLayer();
     EntRecord first, second;
-    TKVWalls* a = Store({{0, 0, 0}, {2000, 0, 0}}, &first);
+    WallSpec f;
+    f.pts = {{0, 0, 0}, {2000, 0, 0}};
+    f.layerJoin = c.joinFirst;
+    TKVWalls* a = Store(f, &first);
     WallSpec s;
     s.pts = {{1000, 0, c.z}, {1000, 1000, c.z}};
+    s.layerJoin = c.joinSecond;
     if (c.otherLayer) s.onLayer = other.addr;
     Store(s, &second);
     EXPECT_EQ(a->Edges.size(), c.joins ? 2u : 1u) << c.name;
+    // The byte is part of the stored record.
+    EXPECT_EQ(Copy(ReadEntity(first.addr).obj.layerjoin), c.joinFirst ? 1 : 0) << c.name;
+    EXPECT_EQ(Copy(ReadEntity(second.addr).obj.layerjoin), c.joinSecond ? 1 : 0) << c.name;
     // The next case starts from an empty drawing.
     for (EntRecord* e : {&first, &second}) {
       EntRecord stored = ReadEntity(e->addr);

@@ -42,6 +42,7 @@ class WallTest : public DrawingTest {
     bool tee = false;  // both ends capped
     double height = 96.0;
     lgl_addr onLayer{-1, 0};
+    bool layerJoin = false;  // joins walls of other layers that have it too
   };
 
   // Stores a wall and answers the drawing's object of it.
@@ -54,6 +55,7 @@ class WallTest : public DrawingTest {
     made.Rec.refLine = s.refLine;
     made.Rec.flip = s.flip ? 1 : 0;
     made.SetHeight(s.height);
+    made.LayerJoin = s.layerJoin ? 1 : 0;
     EntRecord e;
     EntInitDefault(e, kEntWall, made.Id());
     AddEntity(e, isnil(s.onLayer) ? layer.addr : s.onLayer);

@@ -23,7 +23,9 @@
 #include "core/key_queue.h"
 #include "core/palette.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/layers.h"
+#include "database/upcalls.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 #include "shell/main_window.h"
@@ -34,6 +36,8 @@
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/toolbars.h"
+#include "styles/arch/style_lists.h"
+#include "styles/linetypes/line_type_table.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"
 
@@ -307,11 +311,99 @@ TEST_F(ToolbarsTest, StatusListLengthAndTypesToolbar) {
   }
   Ini_DeleteKey("StatusArea", "MaxLayers");
   EXPECT_EQ(status_list_length("Layers"), 15);
-  // No style lists yet: each types list is empty and says so.
+  // Without the style services each types list is empty and says so.
   for (int32_t tag : {34, 35, 36}) {
     EXPECT_EQ(toolbars->Types()->Combo(tag)->count(), 0);
     EXPECT_FALSE(toolbars->Types()->Combo(tag)->placeholderText().isEmpty());
   }
+}
+
+// Counts the style managers run in place of the dialogs.
+class StyleManagerRecorder : public DialogHooks {
+ public:
+  bool StyleManager(uint8_t kind) override {
+    runs.push_back(kind);
+    return true;
+  }
+  bool WallTypes() override {
+    ++wallTypes;
+    return true;
+  }
+  std::vector<uint8_t> runs;
+  int wallTypes = 0;
+};
+
+TEST_F(ToolbarsTest, TypesListsShowTheDrawingsStylesAndAChoiceBecomesCurrent) {
+  InstallLineTypeHooks();
+  TStyleListObject* lists = SpaceStyleLists(ActiveAddrSpace());
+  ASSERT_NE(lists, nullptr);
+  for (std::string name : {"Stud", "brick", "Block"}) lists->Walls().GetStyle(name);
+  std::string door = "Single";
+  lists->Doors().GetStyle(door);
+  SetSavevarWallStyle("BRICK");
+  TTypesToolbar& types = *toolbars->Types();
+  types.Refresh(-1);
+  TStatusCombo* walls = types.Combo(34);
+  // Sorted without regard to case, the current style chosen by name.
+  std::vector<std::string> shown;
+  for (int i = 0; i < walls->count(); ++i) shown.push_back(walls->itemText(i).toStdString());
+  EXPECT_EQ(shown, (std::vector<std::string>{"Block", "brick", "Stud"}));
+  EXPECT_EQ(walls->currentIndex(), 1);
+  EXPECT_EQ(types.Combo(35)->count(), 1);
+
+  // Choosing a wall type makes it current, switches smart walls on and ends
+  // the running command; a door type only becomes current.
+  Record();
+  Savevar.Set<int32_t>(628, 0);
+  Savevar.Set<uint8_t>(1814, 0);
+  types.Changed(34, 2);
+  EXPECT_EQ(SavevarWallStyle(), "Stud");
+  EXPECT_EQ(Savevar.Get<int32_t>(628), 1);
+  EXPECT_EQ(Savevar.Get<uint8_t>(1814), 1);
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{kKeyExit}));
+  types.Changed(35, 0);
+  EXPECT_EQ(SavevarDoorStyle(), "Single");
+  EXPECT_EQ(recorder.Codes().size(), 1u);
+  types.Changed(34, 7);  // past the list: nothing
+  EXPECT_EQ(SavevarWallStyle(), "Stud");
+
+  // The buttons run the kind's style manager, then walls end the command
+  // and doors and windows go on with their commands.
+  StyleManagerRecorder managers;
+  DialogHooks* before = SetDialogHooks(&managers);
+  types.ManagerClick(34);
+  types.ManagerClick(35);
+  SetDialogHooks(before);
+  EXPECT_EQ(managers.runs, (std::vector<uint8_t>{34, 35}));
+  ASSERT_EQ(recorder.fed.size(), 3u);
+  EXPECT_EQ(recorder.fed[1].code, kKeyExit);
+  EXPECT_EQ(recorder.fed[2].pending, 195);
+}
+
+TEST_F(ToolbarsTest, LineTypeListShowsTheLoadedTypesAndAChoiceBecomesCurrent) {
+  InstallLineTypeHooks();
+  TStatusToolbar& st = *toolbars->Status();
+  st.LineTypesPopup();
+  ASSERT_GE(st.LineTypeCombo()->count(), 2);
+  std::vector<std::string> names;
+  for (int i = 0; i < st.LineTypeCombo()->count(); ++i)
+    names.push_back(st.LineTypeCombo()->itemText(i).trimmed().toStdString());
+  for (size_t i = 0; i + 1 < names.size(); ++i) EXPECT_LE(AnsiUpperCase(names[i]), AnsiUpperCase(names[i + 1]));
+  StateRec.props.ltype = 0;
+  int32_t want = 0;
+  ASSERT_TRUE(GetLineTypeNum(names[1], want));
+  st.LineTypesChange(1);
+  EXPECT_EQ(Copy(StateRec.props.ltype), want);
+}
+
+TEST_F(ToolbarsTest, DialogCommand142RunsTheWallTypesDialog) {
+  StyleManagerRecorder managers;
+  DialogHooks* before = SetDialogHooks(&managers);
+  menu_cmd_run(142);
+  SetDialogHooks(before);
+  EXPECT_EQ(managers.wallTypes, 1);
+  EXPECT_TRUE(managers.runs.empty());
+  EXPECT_TRUE(DialogCommandBuilt(142));
 }
 
 TEST_F(ToolbarsTest, CoordinateFields) {

@@ -1,5 +1,9 @@
 // The line-type and fill services as the store's seams reach them, and their
 // exports in the name registry.
+#include <algorithm>
+
+#include "core/short_strings.h"
+#include "database/address_space.h"
 #include "database/export_registry.h"
 #include "database/upcalls.h"
 #include "styles/arch/style_lists.h"
@@ -40,6 +44,26 @@ class LineTypeStyleHooks final : public StyleHooks {
   }
   void MapEntLineTypes(TKVAddrSpace* from, TKVAddrSpace* to, int32_t& lineType, uint8_t& winStyle) override {
     krvn::MapEntLineTypes(from, to, lineType, winStyle);
+  }
+  std::vector<std::string> LoadedLineTypes() override {
+    std::vector<std::string> names;
+    if (ActiveAddrSpace()) GetLoadedLines(&names, true, false);
+    return names;
+  }
+  bool LineTypeNumber(const std::string& name, int32_t& number) override {
+    return ActiveAddrSpace() && GetLineTypeNum(name, number);
+  }
+  std::vector<std::string> StyleNames(uint8_t kind) override {
+    std::vector<std::string> names;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    TStyleListObject* lists = space ? SpaceStyleLists(space) : nullptr;
+    TStyleStringList* list = lists ? lists->List(kind) : nullptr;
+    if (!list) return names;
+    for (int32_t i = 0; i < list->Count(); ++i) names.push_back(list->Name(i));
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      return AnsiUpperCase(a) < AnsiUpperCase(b);
+    });
+    return names;
   }
 };
 
