@@ -30,10 +30,12 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "text/dimensions/dim_angular.h"
+#include "text/dimensions/dim_auto.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_linear.h"
 #include "text/dimensions/dim_radial.h"
 #include "text/dimensions/dim_regen.h"
+#include "text/dimensions/dim_style_list.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
 #include "text/styles/font_dialog.h"
@@ -1102,6 +1104,8 @@ void RegisterDimensionStates() {
   RegisterDimensionAngularState();
   RegisterDimensionRadialStates();
   RegisterDimensionExplodeState();
+  RegisterDimensionAutoState();
+  RegisterDimensionStyleListState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);
