@@ -38,6 +38,7 @@
 #include "text/dimensions/dim_style_list.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
+#include "text/input/reference_angle.h"
 #include "text/styles/font_dialog.h"
 #include "views3d/view_steps.h"
 #include "core/text_composers.h"
@@ -1106,6 +1107,7 @@ void RegisterDimensionStates() {
   RegisterDimensionExplodeState();
   RegisterDimensionAutoState();
   RegisterDimensionStyleListState();
+  RegisterReferenceAngleState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);
