@@ -16,6 +16,9 @@
 namespace krvn::test {
 namespace {
 
+constexpr int kPromptMeasuringLine = 1033;
+constexpr int kPromptLinearMain = 422;
+
 class DimAutoTest : public DimensionTest {
  protected:
   void SetUp() override {
@@ -88,6 +91,13 @@ class DimAutoTest : public DimensionTest {
     Click(b.x, b.y);
     Click(line.x, line.y);
   }
+  // The last prompt of a command (546 is the key request's own).
+  int LastPrompt() const {
+    const std::vector<int> p = Prompts();
+    for (auto it = p.rbegin(); it != p.rend(); ++it)
+      if (*it != 546) return *it;
+    return 0;
+  }
   std::vector<point> Collect(point a, point b) {
     std::vector<point> list(kDimAutoMaxPoints);
     int32_t count = 0;
@@ -109,9 +119,9 @@ TEST_F(DimAutoTest, AChainDimensionsEachNeighbouringPairAndUndoesAsAWhole) {
   for (const EntRecord& e : Dims()) EXPECT_DOUBLE_EQ(Copy(e.dim.p3.y), 200.0) << "one line for the chain";
   // Back at the measuring line's first point; exit leaves the automatic
   // run and then the command.
-  EXPECT_EQ(Menu(), kMenuDimAutoPoints);
+  EXPECT_EQ(LastPrompt(), kPromptMeasuringLine);
   Exit();
-  EXPECT_EQ(Menu(), kMenuDimLinear);
+  EXPECT_EQ(LastPrompt(), kPromptLinearMain);
   EXPECT_FALSE(SavevarDimSeriesActive());
   Exit();
   undo->AddStop();
@@ -138,16 +148,16 @@ TEST_F(DimAutoTest, ABaselineMeasuresEveryPointFromTheFirstOnLinesFurtherOut) {
 TEST_F(DimAutoTest, ExitAtTheFirstPointMakesNothingAndAOnePointListMeasuresThePicks) {
   mstate_result(kMenuDimLinear);
   FnKey(7);
-  ASSERT_EQ(Menu(), kMenuDimAutoPoints);
+  ASSERT_EQ(LastPrompt(), kPromptMeasuringLine);
   Exit();
-  EXPECT_EQ(Menu(), kMenuDimLinear);
+  EXPECT_EQ(LastPrompt(), kPromptLinearMain);
   EXPECT_TRUE(Dims().empty());
   // A measuring line that meets nothing lands in the main menu as well.
   FnKey(7);
   Click(0, 0);
   Click(800, 0);
   Click(400, 200);
-  EXPECT_EQ(Menu(), kMenuDimLinear);
+  EXPECT_EQ(LastPrompt(), kPromptLinearMain);
   EXPECT_TRUE(Dims().empty());
   Exit();
   // One line met: the two picks are dimensioned instead.

@@ -27,6 +27,13 @@ class DimStyleListTest : public DimensionTest {
     platform::ReadWholeFile(DimStyleListPath(), data);
     return data;
   }
+  // The last prompt of the menu (546 and 866 are the requests' own).
+  int LastPrompt() const {
+    const std::vector<int> p = Prompts();
+    for (auto it = p.rbegin(); it != p.rend(); ++it)
+      if (*it != 546 && *it != 866) return *it;
+    return 0;
+  }
   static int Entries() {
     const std::string f = File();
     int n = 0;
@@ -54,7 +61,7 @@ TEST_F(DimStyleListTest, AMissingListIsMadeThenSavedStylesLoadByNameInAnyCase) {
   SaveAs("std", "Seventeen and a half");
   EXPECT_EQ(Entries(), 1);
   EXPECT_NE(File().find("*STD\r\nSeventeen and a half\r\n"), std::string::npos) << File();
-  EXPECT_EQ(Menu(), kMenuDimStyleList);
+  EXPECT_EQ(LastPrompt(), 1856);
 
   SetSavevarDimtxtsz(3);
   SetSavevarDimtxtclr(2);
@@ -70,7 +77,7 @@ TEST_F(DimStyleListTest, AMissingListIsMadeThenSavedStylesLoadByNameInAnyCase) {
   // An unknown name keeps the names offered.
   FnKey(1);
   TypeInField("nosuch");
-  EXPECT_EQ(Prompts().back(), 1857) << "the name is asked again";
+  EXPECT_EQ(LastPrompt(), 1857) << "the name is asked again";
   Exit();
   Exit();
   EXPECT_NE(Menu(), kMenuDimStyleList);
@@ -84,11 +91,11 @@ TEST_F(DimStyleListTest, SavingUnderAnExistingNameAsksAndKeepsOneEntry) {
   SetSavevarDimtxtsz(20);
   FnKey(2);
   TypeInField("a");
-  EXPECT_EQ(Prompts().back(), 1694);
+  EXPECT_EQ(LastPrompt(), 1694);
   FnKey(kNo);
-  EXPECT_EQ(Prompts().back(), 1858) << "the name is asked again";
+  EXPECT_EQ(LastPrompt(), 1858) << "the name is asked again";
   FnKey(1);  // the name on key 1
-  EXPECT_EQ(Prompts().back(), 1694);
+  EXPECT_EQ(LastPrompt(), 1694);
   FnKey(kYes);
   EXPECT_EQ(Entries(), 1);
   SetSavevarDimtxtsz(1);
@@ -101,10 +108,10 @@ TEST_F(DimStyleListTest, TheExitKeyAtTheDescriptionSavesNothing) {
   mstate_result(kMenuDimStyleList);
   FnKey(2);
   TypeInField("new");
-  EXPECT_EQ(Prompts().back(), 1885);
+  EXPECT_EQ(LastPrompt(), 1885);
   Exit();
   EXPECT_EQ(Entries(), 0);
-  EXPECT_EQ(Prompts().back(), 1856);
+  EXPECT_EQ(LastPrompt(), 1856);
 }
 
 TEST_F(DimStyleListTest, SeventeenEntriesAtMostAndSixteenOnTheKeys) {

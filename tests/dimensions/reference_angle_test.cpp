@@ -53,14 +53,14 @@ TEST_F(RefAngleTest, ALineAt200DegreesGivesAReferenceOf20) {
 TEST_F(RefAngleTest, DivisionsZeroGiveFourAndAbove36GiveMessage211And36) {
   mstate_result(kMenuReferenceAngle);
   FnKey(2);
-  Type("0");
+  TypeInField("0");
   EXPECT_EQ(SavevarRefAngleDivisions(), 4);
   FnKey(2);
-  Type("40");
+  TypeInField("40");
   EXPECT_EQ(Errors().back(), 211);
   EXPECT_EQ(SavevarRefAngleDivisions(), 36);
   FnKey(2);
-  Type("24");
+  TypeInField("24");
   EXPECT_EQ(SavevarRefAngleDivisions(), 24);
   EXPECT_EQ(Cursor().snap_rotation.count, 24);
   Exit();

@@ -73,8 +73,10 @@ TEST_F(DimensionAutoGuiTest, F7TwoClicksAcrossLinesAndTheLinePointDrawAChain) {
   settle();
   mstate_result(kMenuDimLinear);
   settle();
+  // The linear command waits for its first point; F7 stacks menu 313 on it.
+  const int32_t linearDepth = MState().mstate_depth;
   key(Qt::Key_F7);
-  EXPECT_EQ(MState().cur_menu, kMenuDimAutoPoints);
+  EXPECT_EQ(MState().mstate_depth, linearDepth + 1);
   click(QPoint(100, 330));
   click(QPoint(560, 330));
   click(QPoint(330, 180));
@@ -86,10 +88,11 @@ TEST_F(DimensionAutoGuiTest, F7TwoClicksAcrossLinesAndTheLinePointDrawAChain) {
   // Both dimension lines show along the picked row.
   EXPECT_GT(inkAlong(screen(), QPoint(160, 180), QPoint(290, 180)), 0.5);
   EXPECT_GT(inkAlong(screen(), QPoint(310, 180), QPoint(490, 180)), 0.5);
+  EXPECT_EQ(MState().mstate_depth, linearDepth + 1) << "the next measuring line is asked";
   key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_EQ(MState().cur_menu, kMenuDimLinear);
+  EXPECT_EQ(MState().mstate_depth, linearDepth) << "back in the linear command";
   key(Qt::Key_F10, Qt::ShiftModifier);
-  EXPECT_NE(MState().cur_menu, kMenuDimLinear);
+  EXPECT_LT(MState().mstate_depth, linearDepth);
 }
 
 }  // namespace
