@@ -36,6 +36,7 @@ class DimAutoTest : public DimensionTest {
     SetSavevarPtsonly(false);
     SetSavevarDmnopts(false);
     SetSvPointTolerance(1e-5);
+    MessageTexts({{kPromptMeasuringLine, "first point"}, {kPromptLinearMain, "linear"}});
   }
   void Line(double x1, double y1, double x2, double y2) {
     EntRecord e;

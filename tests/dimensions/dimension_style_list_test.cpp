@@ -20,7 +20,9 @@ class DimStyleListTest : public DimensionTest {
   void SetUp() override {
     DimensionTest::SetUp();
     if (HasFatalFailure()) return;
-    MessageTexts({{1855, "DIMSTYLE.LST"}, {628, "DIMSTYLE.$$$"}});
+    // The list file's names, and texts for the prompts the cases follow.
+    MessageTexts({{1855, "DIMSTYLE.LST"}, {628, "DIMSTYLE.$$$"}, {1856, "keys"}, {1857, "load"},
+                  {1858, "save"}, {1694, "replace"}, {1885, "description"}});
   }
   static std::string File() {
     std::string data;
