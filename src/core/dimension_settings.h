@@ -85,7 +85,9 @@ namespace krvn {
 //   Savevar  2480    byte    DimSeriesActive (run time)
 //   Savevar  2481    byte    the second text switch of the text menu
 //   Savevar  2482    10 b.   DimTextStyleRef: int32, int32 reference, int16
-//   Savevar  2492-2499       free for the dimension commands
+//   Savevar  2492    int32   divisions of the reference angle (text/input/reference_angle.h)
+//   Savevar  2496-2499       free for the dimension commands
+//   Sv       36      double  point tolerance (text/dimensions/dim_auto.h)
 //   Savevar  7302    str 80  DimStyleDescription ("---"), not saved
 //   Savevar  7383    str 80  Prefix Text, not saved
 //   Savevar  7464    str 80  Suffix Text, not saved

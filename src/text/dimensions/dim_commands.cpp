@@ -30,12 +30,15 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "text/dimensions/dim_angular.h"
+#include "text/dimensions/dim_auto.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_linear.h"
 #include "text/dimensions/dim_radial.h"
 #include "text/dimensions/dim_regen.h"
+#include "text/dimensions/dim_style_list.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
+#include "text/input/reference_angle.h"
 #include "text/styles/font_dialog.h"
 #include "views3d/view_steps.h"
 #include "core/text_composers.h"
@@ -1102,6 +1105,9 @@ void RegisterDimensionStates() {
   RegisterDimensionAngularState();
   RegisterDimensionRadialStates();
   RegisterDimensionExplodeState();
+  RegisterDimensionAutoState();
+  RegisterDimensionStyleListState();
+  RegisterReferenceAngleState();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);

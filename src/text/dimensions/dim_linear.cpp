@@ -51,6 +51,7 @@ enum : int32_t {
   kMain = 1,
   kRotate = 2,
   kPick = 3,
+  kAuto = 4,
   kSeriesPoint = 5,
   kSeriesLine = 6,
   kTextMenu = 7,
@@ -67,6 +68,8 @@ enum : int32_t {
   kLeader = 20,
   kSeriesStep = 21,
   kTextEntrySeries = 22,
+  kAutoStep = 24,
+  kAutoFirstDone = 27,
   kEscape = 30,
   kStyleFiles = 32,
   kPreview = 33,
@@ -113,6 +116,15 @@ void ClearSeries(DimLinearState& r) {
   r.series.listFlag = 0;
   r.series.pickFlag = 0;
   r.series.position = 0;
+}
+
+// A series from a point list ends; the kind stays for the next list.
+void EndAutoSeries(DimLinearState& r) {
+  r.lastKind = r.series.kind;
+  r.series.kind = SavevarAutosty();
+  r.series.position = 0;
+  r.autoFirst = 0;
+  r.series.pointsReturned = 0;
 }
 
 // ---- measuring, building, laying out ----
@@ -355,7 +367,7 @@ bool Store(DimLinearState& r) {
   r.series.direction = r.lineAngle;
   r.series.extDirection = r.extAngle;
   r.series.linePoint = r.loc;
-  if (SeriesRuns(r)) {
+  if (SeriesRuns(r) && !r.autoFirst) {
     if (r.series.kind == kDimSeriesChain) {
       r.series.second = r.p2;
     } else if (r.series.kind == kDimSeriesBaseline) {
@@ -413,6 +425,7 @@ void MainLabels() {
   for (int32_t i = 0; i < 4; ++i) lblsetti(i + 1, 290 + i, o == i);
   lblsetti(5, 439, SavevarDimAssociative());
   Lblseti(6, 49);
+  Lblseti(7, 451);
   if (SavevarDimAssociative()) lblsetti(8, 1288, SavevarDimInt2() != 0);
   Lblseti(12, 1125);
   Lblseti(13, 369);
@@ -437,6 +450,11 @@ void MainKey(DimLinearState& r, int32_t key) {
       wrterri(SavevarDimAssociative() ? 1022 : 1023, true);
       return;
     case 6: r.step = kPick; return;
+    case 7:
+      r.series.kind = SavevarAutosty();
+      SetSavevarDimSeriesActive(true);
+      r.step = kAuto;
+      return;
     case 8:
       if (!SavevarDimAssociative()) break;
       if (SavevarDimInt2() != 0) SetSavevarDimInt2(0);
@@ -531,6 +549,83 @@ void Enter(DimLinearState& r) {
   if (o >= 0 && o <= 3) wrterri(694 + o, true);
   if (SavevarDmaspct() < 1e-6) SetSavevarDmaspct(1.0);
   r.step = kMain;
+  if (SavevarDmdirect()) {
+    r.series.kind = SavevarAutosty();
+    r.series.listFlag = 0;
+    SetSavevarDimSeriesActive(true);
+    r.step = kAuto;
+  }
+}
+
+// ---- automatic dimensioning ----
+
+// After the first dimension of a point list: a chain drops the points too
+// close to their predecessors; the pairs left follow as a series.
+void AutoAfterFirst(DimLinearState& r) {
+  r.autoFirst = 0;
+  if (r.series.kind == kDimSeriesChain) DimThinList(r.autoList, r.autoIndex, r.autoLast);
+  r.step = r.autoIndex <= r.autoLast ? kAutoStep : kMain;
+  if (r.step == kMain) EndAutoSeries(r);
+}
+
+// Builds the dimension of the pair p1, p2 on the series' line and stores it
+// (or asks its text or place first); `after` follows.
+void AutoDimension(DimLinearState& r, int32_t after) {
+  r.loc = r.series.linePoint;
+  Build(r);
+  if (!SavevarDimAssociative()) {
+    r.resume = after;
+    SetShort(r.defaultText, Short(r.text));
+    r.step = kTextEntrySeries;
+    return;
+  }
+  Complete(r, after);
+}
+
+// Menu 313 came back: the first pair of its list, or nothing.
+void AutoReturned(DimLinearState& r) {
+  if (!r.auto313.found || r.auto313.count < 2) {
+    if (r.listUsed) {
+      r.lastKind = SavevarAutosty();
+      r.series.kind = kDimSeriesSingle;
+      r.validLength = 1;
+      SetSavevarDimSeriesActive(false);
+    }
+    r.step = kMain;
+    return;
+  }
+  r.listUsed = 1;
+  r.series.kind = SavevarAutosty() == kDimSeriesChain ? kDimSeriesChain : kDimSeriesBaseline;
+  SetSavevarDimSeriesActive(true);
+  BackUpSeries(r);
+  lyr_endgroup(SavevarCurrentLayer());
+  r.autoLast = r.auto313.count;
+  const int32_t index = std::clamp(r.auto313.index, 2, r.autoLast);
+  r.p1 = point{r.autoList[0].x, r.autoList[0].y, SavevarZBase()};
+  r.p2 = point{r.autoList[index - 1].x, r.autoList[index - 1].y, SavevarZBase()};
+  r.autoIndex = index + 1;
+  r.series.position = 0;
+  if (!Measure(r)) {
+    // The list spans nothing measurable: ask for the next measuring line.
+    EndAutoSeries(r);
+    r.step = kAuto;
+    return;
+  }
+  r.autoFirst = 1;
+  AutoDimension(r, kAutoFirstDone);
+}
+
+// The next pair of the list after the series step, or, when none is left,
+// the next measuring line.
+void AutoNext(DimLinearState& r) {
+  const int32_t mode = r.series.kind == kDimSeriesChain ? 1 : 0;
+  while (DimNextPair(r.autoList, r.autoIndex, r.autoLast, mode, r.p1, r.p2)) {
+    if (!Measure(r)) continue;
+    AutoDimension(r, kAutoStep);
+    return;
+  }
+  EndAutoSeries(r);
+  r.step = kAuto;
 }
 
 void Continue(DimLinearState& r) {
@@ -562,6 +657,8 @@ void Continue(DimLinearState& r) {
       r.p2 = r.pick312.p2;
       if (Measure(r)) r.step = kLinePosPicked;
       return;
+    case kAuto: AutoReturned(r); return;
+    case kAutoStep: AutoNext(r); return;
     case kSecond:
       Cursor().rubber_line = 0;
       if (isPoint) {
@@ -778,6 +875,18 @@ int32_t Ask(DimLinearState& r) {
       r.pick312.series = &r.series;
       MState().next_args = &r.pick312;
       return kMenuDimPick;
+    case kAuto:
+      r.auto313 = DimAutoArgs{&r.series, r.autoList, 0, 0, 0};
+      MState().next_args = &r.auto313;
+      return kMenuDimAutoPoints;
+    case kAutoFirstDone:
+      AutoAfterFirst(r);
+      return Ask(r);
+    case kAutoStep:
+      r.step310 = DimSeriesStepArgs{&r.series, &r.p1, &r.p2, 0,
+                                    static_cast<uint8_t>(r.series.kind == kDimSeriesBaseline ? 1 : 0)};
+      MState().next_args = &r.step310;
+      return kMenuDimSeriesStep;
     case kSecond:
       Lblsinit();
       Lblseti(20, kLabelExit);

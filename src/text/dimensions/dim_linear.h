@@ -10,6 +10,7 @@
 #include "commands/request_functions.h"
 #include "core/point.h"
 #include "database/entity_record.h"
+#include "text/dimensions/dim_auto.h"
 #include "text/dimensions/dim_commands.h"
 
 namespace krvn {
@@ -113,6 +114,15 @@ struct DimLinearState {
   DimLeaderArgs leader;
   DimSeriesStepArgs step310;
   DimPickArgs pick312;
+  // Automatic dimensioning: the list menu 313 fills, the next point of it
+  // and its last; whether a list was in use; the first dimension of a list
+  // starts the series bookkeeping as a single dimension would.
+  point autoList[kDimAutoMaxPoints];
+  int32_t autoIndex;
+  int32_t autoLast;
+  uint8_t listUsed;
+  uint8_t autoFirst;
+  DimAutoArgs auto313;
 };
 
 int32_t DimLinearMenu(int32_t menu, uint8_t action, void** record, void** args);

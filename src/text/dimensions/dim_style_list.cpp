@@ -1,0 +1,565 @@
+#include "text/dimensions/dim_style_list.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "commands/command_state.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/request_functions.h"
+#include "commands/state_machine.h"
+#include "core/dimension_settings.h"
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "platform/paths.h"
+#include "text/dimensions/dim_linear.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kMsgListFile = 1855;
+constexpr int32_t kMsgTempFile = 628;
+constexpr int32_t kMsgListFull = 1861;
+constexpr int32_t kMsgCurrentStyle = 1865;
+constexpr int32_t kMsgNoDescription = 1884;
+constexpr int32_t kLabelExit = 233;
+
+// ---- one entry: the settings in the order of its lines ----
+
+struct BoolField {
+  bool (*get)();
+  void (*set)(bool);
+};
+struct RealField {
+  double (*get)();
+  void (*set)(double);
+};
+struct IntField {
+  int32_t (*get)();
+  void (*set)(int32_t);
+  bool colour;
+};
+
+const BoolField kBools[] = {
+    {SavevarDimExtraFlag, SetSavevarDimExtraFlag}, {SavevarDimtih, SetSavevarDimtih},
+    {SavevarDimtoh, SetSavevarDimtoh},             {SavevarDimse1, SetSavevarDimse1},
+    {SavevarDimse2, SetSavevarDimse2},             {SavevarDimtad, SetSavevarDimtad},
+    {SavevarDinstd, SetSavevarDinstd},             {SavevarDimtol, SetSavevarDimtol},
+    {SavevarDmnopts, SetSavevarDmnopts},           {SavevarFixddis, SetSavevarFixddis},
+    {SavevarDimlim, SetSavevarDimlim},
+};
+const RealField kReals[] = {
+    {SavevarDimexo1, SetSavevarDimexo1},         {SavevarDimexo2, SetSavevarDimexo2},
+    {SavevarDimexe, SetSavevarDimexe},           {SavevarDimdli, SetSavevarDimdli},
+    {SavevarDimRotateAngle, SetSavevarDimRotateAngle}, {SavevarDimmovr, SetSavevarDimmovr},
+    {SavevarDimtxtsz, SetSavevarDimtxtsz},       {SavevarDimasz, SetSavevarDimasz},
+    {SavevarArratio, SetSavevarArratio},         {SavevarDmaspct, SetSavevarDmaspct},
+    {SavevarDmslant, SetSavevarDmslant},         {SavevarDmtxtoff, SetSavevarDmtxtoff},
+    {SavevarDimtp, SetSavevarDimtp},             {SavevarDimtm, SetSavevarDimtm},
+    {SavevarDimListReal1, SetSavevarDimListReal1}, {SavevarMindimm, SetSavevarMindimm},
+    {SavevarAutomis, SetSavevarAutomis},         {SavevarDimListReal2, SetSavevarDimListReal2},
+};
+const IntField kInts[] = {
+    {SavevarDmtxtwt, SetSavevarDmtxtwt, false},     {SavevarDimtic, SetSavevarDimtic, false},
+    {SavevarDimListInt1, SetSavevarDimListInt1, false}, {SavevarDimtxtclr, SetSavevarDimtxtclr, true},
+    {SavevarDimticclr, SetSavevarDimticclr, true},  {SavevarDmticwt, SetSavevarDmticwt, false},
+    {SavevarDimOrientation, SetSavevarDimOrientation, false}, {SavevarDimListInt2, SetSavevarDimListInt2, false},
+};
+static_assert(2 + std::size(kBools) + std::size(kReals) + std::size(kInts) + 1 == kDimStyleEntryLines);
+
+std::string RealText(double v) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
+}
+bool ReadReal(std::string s, double& v) {
+  std::replace(s.begin(), s.end(), ',', '.');
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  const char* first = s.data() + b;
+  const char* last = s.data() + s.find_last_not_of(' ') + 1;
+  if (*first == '+') ++first;
+  const auto r = std::from_chars(first, last, v);
+  return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
+}
+bool ReadInt(const std::string& s, int32_t& v) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return false;
+  const char* last = s.data() + s.find_last_not_of(' ') + 1;
+  const auto r = std::from_chars(s.data() + b, last, v);
+  return r.ec == std::errc() && r.ptr == last;
+}
+
+std::string Upper(std::string s) { return AnsiUpperCase(s); }
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The name of an entry's first line: after the "*" up to the first comma.
+std::string EntryName(const std::string& line) {
+  std::string n = line.substr(1);
+  const size_t comma = n.find(',');
+  if (comma != std::string::npos) n.resize(comma);
+  return Upper(n);
+}
+
+int ReadLines(std::vector<std::string>& lines) {
+  std::string data;
+  const int rc = platform::ReadWholeFile(DimStyleListPath(), data);
+  if (rc != 0) return rc;
+  lines.clear();
+  size_t at = 0;
+  while (at < data.size()) {
+    size_t end = data.find('\n', at);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return 0;
+}
+
+// The line index of the entry of that name; -1 when there is none.
+int FindEntry(const std::vector<std::string>& lines, const std::string& name) {
+  const std::string want = Upper(name);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!lines[i].empty() && lines[i][0] == '*' && EntryName(lines[i]) == want) return static_cast<int>(i);
+  return -1;
+}
+
+// The current settings as one entry's lines.
+std::vector<std::string> CurrentEntry(const std::string& name, const std::string& description) {
+  std::vector<std::string> e;
+  e.push_back("*" + name);
+  e.push_back(description.substr(0, 80));
+  e.push_back(SavevarDimfont());
+  for (const BoolField& f : kBools) e.push_back(f.get() ? "1" : "0");
+  for (const RealField& f : kReals) e.push_back(RealText(f.get()));
+  for (const IntField& f : kInts) e.push_back(std::to_string(f.get()));
+  return e;
+}
+
+// Writes the lines through the temporary file, which then replaces the list.
+bool WriteLines(const std::vector<std::string>& lines) {
+  std::string data;
+  for (const std::string& l : lines) data += l + "\r\n";
+  const std::string folder = GetPathFolder(PATH_SUPPORT, true);
+  const std::string temp = folder + msg_get(kMsgTempFile);
+  int rc = platform::WriteWholeFile(temp, data);
+  if (rc == 0) {
+    platform::DeleteFile(DimStyleListPath());
+    rc = platform::RenameFile(temp, DimStyleListPath());
+  }
+  if (rc != 0) wrtioerr(rc, DimStyleListPath());
+  return rc == 0;
+}
+
+// The entries of the file: each from a "*" line, its 40 lines (short
+// entries at the end are padded so that every entry has its lines).
+std::vector<std::vector<std::string>> Entries(const std::vector<std::string>& lines) {
+  std::vector<std::vector<std::string>> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] != '*') continue;
+    std::vector<std::string> e(lines.begin() + static_cast<long>(i),
+                               lines.begin() + static_cast<long>(std::min(lines.size(), i + kDimStyleEntryLines)));
+    e[0] = e[0].substr(0, 9);
+    e.resize(kDimStyleEntryLines);
+    out.push_back(std::move(e));
+    i += kDimStyleEntryLines - 1;
+  }
+  return out;
+}
+
+void ShowCurrentStyle() {
+  const std::string d = SavevarDimStyleDescription();
+  wrterr(msg_get(kMsgCurrentStyle) + (d.empty() ? msg_get(kMsgNoDescription) : d), true);
+}
+
+}  // namespace
+
+std::string DimStyleListPath() { return GetPathFolder(PATH_SUPPORT, true) + msg_get(kMsgListFile); }
+
+int DimStyleListNames(std::vector<std::string>& names) {
+  names.clear();
+  std::vector<std::string> lines;
+  const int rc = ReadLines(lines);
+  if (rc != 0) return rc;
+  for (const std::string& l : lines) {
+    if (static_cast<int32_t>(names.size()) >= kDimStyleListShown) break;
+    if (l.empty() || l[0] != '*') continue;
+    std::string padded = l.substr(0, 9);
+    padded.resize(9, ' ');
+    names.push_back(padded.substr(1, 8));
+  }
+  return 0;
+}
+
+bool DimStyleListHas(const std::string& name) {
+  std::vector<std::string> lines;
+  return ReadLines(lines) == 0 && FindEntry(lines, name) >= 0;
+}
+
+bool DimStyleListLoad(const std::string& name) {
+  std::vector<std::string> lines;
+  if (ReadLines(lines) != 0) return false;
+  const int at = FindEntry(lines, name);
+  if (at < 0) return false;
+  size_t i = static_cast<size_t>(at) + 1;
+  auto next = [&](std::string& out) {
+    if (i >= lines.size()) return false;
+    out = lines[i++];
+    return true;
+  };
+  std::string s;
+  if (!next(s)) return true;
+  SetSavevarDimStyleDescription(s.substr(0, 80));
+  if (!next(s)) return true;
+  SetSavevarDimfont(s.substr(0, 80));
+  for (const BoolField& f : kBools) {
+    int32_t v = 0;
+    if (!next(s) || !ReadInt(s, v)) return true;
+    f.set(v % 2 != 0);
+  }
+  for (const RealField& f : kReals) {
+    double v = 0;
+    if (!next(s) || !ReadReal(s, v)) return true;
+    f.set(v);
+  }
+  for (const IntField& f : kInts) {
+    int32_t v = 0;
+    if (!next(s) || !ReadInt(s, v)) return true;
+    // Colours are palette numbers or values from 1000 on.
+    if (f.colour && !((v >= 0 && v <= 255) || v >= 1000)) return true;
+    f.set(v);
+  }
+  return true;
+}
+
+bool DimStyleListSave(const std::string& name, const std::string& description) {
+  std::vector<std::string> lines;
+  const int rc = ReadLines(lines);
+  if (rc != 0 && rc != 2) {
+    wrtioerr(rc, DimStyleListPath());
+    return false;
+  }
+  std::vector<std::vector<std::string>> entries = Entries(lines);
+  if (static_cast<int32_t>(entries.size()) >= kDimStyleListMax) {
+    wrterri(kMsgListFull, true);
+    return false;
+  }
+  entries.push_back(CurrentEntry(Upper(name).substr(0, 8), description));
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return EntryName(a[0]) < EntryName(b[0]); });
+  // Of equal names the later one, the one just saved, stays.
+  std::vector<std::vector<std::string>> kept;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + 1 < entries.size() && EntryName(entries[i][0]) == EntryName(entries[i + 1][0])) continue;
+    kept.push_back(std::move(entries[i]));
+  }
+  std::vector<std::string> out;
+  for (const auto& e : kept) out.insert(out.end(), e.begin(), e.end());
+  return WriteLines(out);
+}
+
+bool DimStyleListDelete(const std::string& name) {
+  std::vector<std::string> lines;
+  const int rc = ReadLines(lines);
+  if (rc != 0) {
+    wrtioerr(rc, DimStyleListPath());
+    return false;
+  }
+  const int at = FindEntry(lines, name);
+  if (at < 0) return false;
+  const size_t end = std::min(lines.size(), static_cast<size_t>(at) + kDimStyleEntryLines);
+  lines.erase(lines.begin() + at, lines.begin() + static_cast<long>(end));
+  return WriteLines(lines);
+}
+
+// ---- menu 317 ----
+
+namespace {
+
+enum : int32_t {
+  kDone = 0,
+  kKeys = 1,
+  kName = 2,
+  kSaveName = 3,
+  kCreate = 4,
+  kOverwrite = 5,
+  kKeysAfterCreate = 6,
+  kDescription = 7,
+};
+enum : int32_t { kModeLoad = 0, kModeDelete = 1, kModeLoadStay = 2 };
+
+struct DimStyleListState {
+  int32_t step;
+  int32_t mode;
+  char names[kDimStyleListShown][9];
+  int32_t count;
+  int32_t offset;
+  uint8_t text[81];      // the string input (length byte first)
+  char name[9];
+  char lastName[9];
+  union {
+    PointRequest key;
+    FieldRequest field;
+    AnswerRequest answer;
+  } request;
+};
+
+std::string Short(const uint8_t* s) {
+  return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], 80));
+}
+void SetShort(uint8_t* s, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), 80);
+  s[0] = static_cast<uint8_t>(n);
+  std::memcpy(s + 1, text.data(), n);
+}
+void SetName(char (&to)[9], const std::string& from) {
+  std::memset(to, 0, sizeof to);
+  std::memcpy(to, from.data(), std::min<size_t>(from.size(), 8));
+}
+
+bool ReadNames(DimStyleListState& r) {
+  std::vector<std::string> names;
+  const int rc = DimStyleListNames(names);
+  if (rc != 0) {
+    wrtioerr(rc, DimStyleListPath());
+    return false;
+  }
+  r.count = static_cast<int32_t>(names.size());
+  for (int32_t i = 0; i < r.count; ++i) SetName(r.names[i], names[static_cast<size_t>(i)]);
+  return true;
+}
+
+void NameLabels(DimStyleListState& r) {
+  Lblsinit();
+  if (r.offset < 0) r.offset = 0;
+  for (int32_t k = 1; k <= 15 && r.offset + k - 1 < r.count; ++k) {
+    const std::string n = TrimRight(r.names[r.offset + k - 1]);
+    Lblset(k, n, n);
+  }
+  if (r.offset > 0) Lblseti(16, 53);
+  if (r.offset + 15 < r.count) Lblseti(17, 52);
+  Lblseti(20, kLabelExit);
+  lblson1();
+}
+
+// A name key: the name of the entry on that key, if there is one.
+bool KeyName(const DimStyleListState& r, int32_t f, std::string& name) {
+  if (f < 1 || f > 15 || r.offset + f - 1 >= r.count) return false;
+  name = TrimRight(r.names[r.offset + f - 1]);
+  return true;
+}
+
+bool Paging(DimStyleListState& r, int32_t f) {
+  if (f == 16 && r.offset > 0) {
+    r.offset = std::max(0, r.offset - 15);
+    return true;
+  }
+  if (f == 17 && r.offset + 15 < r.count) {
+    r.offset += 15;
+    return true;
+  }
+  return f == 16 || f == 17;
+}
+
+void CarryOut(DimStyleListState& r, const std::string& name) {
+  if (!DimStyleListHas(name)) return;
+  SetName(r.lastName, Upper(name));
+  if (r.mode == kModeDelete) {
+    DimStyleListDelete(name);
+    ReadNames(r);
+    return;
+  }
+  DimStyleListLoad(name);
+  ShowCurrentStyle();
+  if (r.mode == kModeLoad) r.step = kKeys;
+}
+
+void Continue(DimStyleListState& r) {
+  switch (r.step) {
+    case kKeys:
+    case kKeysAfterCreate: {
+      if (r.request.key.kind != 2) return;
+      const int32_t key = r.request.key.key;
+      const int32_t f = FnKeyConv(key);
+      if (key == kKeyExitCode) {
+        r.step = kDone;
+      } else if (f >= 1 && f <= 4) {
+        if (!ReadNames(r)) return;
+        r.offset = 0;
+        if (f == 2) {
+          r.step = kSaveName;
+        } else {
+          r.mode = f == 1 ? kModeLoad : f == 3 ? kModeDelete : kModeLoadStay;
+          r.step = kName;
+        }
+      }
+      return;
+    }
+    case kName: {
+      const FieldRequest& q = r.request.field;
+      if (q.answerKind == 2) {
+        const int32_t f = FnKeyConv(q.key);
+        std::string name;
+        if (q.key == kKeyExitCode) r.step = kKeys;
+        else if (KeyName(r, f, name)) CarryOut(r, name);
+        else Paging(r, f);
+        return;
+      }
+      const std::string typed = Short(r.text);
+      if (typed.empty()) return;
+      if (!DimStyleListHas(typed)) {
+        wrterr(msg_get(282) + typed + msg_get(1438), true);
+        return;
+      }
+      CarryOut(r, typed);
+      return;
+    }
+    case kSaveName: {
+      const FieldRequest& q = r.request.field;
+      if (q.answerKind == 2) {
+        const int32_t f = FnKeyConv(q.key);
+        std::string name;
+        if (q.key == kKeyExitCode) {
+          r.step = kKeys;
+        } else if (KeyName(r, f, name)) {
+          SetName(r.name, Upper(name));
+          r.step = kOverwrite;
+        } else {
+          Paging(r, f);
+        }
+        return;
+      }
+      const std::string typed = Upper(Short(r.text));
+      if (typed.empty()) return;
+      SetName(r.name, typed);
+      r.step = DimStyleListHas(typed) ? kOverwrite : kDescription;
+      return;
+    }
+    case kCreate:
+      if (!r.request.answer.answer) {
+        r.step = kDone;
+        return;
+      }
+      if (const int rc = platform::WriteWholeFile(DimStyleListPath(), ""); rc != 0) {
+        wrtioerr(rc, DimStyleListPath());
+        return;
+      }
+      wrterri(1864, true);
+      r.lastName[0] = 0;
+      r.step = kKeysAfterCreate;
+      return;
+    case kOverwrite:
+      if (r.request.answer.answer) {
+        DimStyleListSave(r.name, SavevarDimStyleDescription());
+        r.step = kKeys;
+      } else {
+        r.step = kSaveName;
+      }
+      return;
+    case kDescription: {
+      const FieldRequest& q = r.request.field;
+      // The exit key leaves the name unsaved; other keys ask again.
+      if (q.answerKind == 2) {
+        if (q.key == kKeyExitCode) r.step = kKeys;
+        return;
+      }
+      DimStyleListSave(r.name, Short(r.text));
+      r.step = kKeys;
+      return;
+    }
+    default: r.step = kDone; return;
+  }
+}
+
+int32_t Ask(DimStyleListState& r) {
+  int32_t next = kResultDone;
+  switch (r.step) {
+    case kKeys:
+    case kKeysAfterCreate:
+      Lblsinit();
+      for (int32_t k = 1; k <= 4; ++k) Lblseti(k, 665 + k);
+      Lblseti(20, kLabelExit);
+      lblson1();
+      if (r.step == kKeys) {
+        wrtlvli(700);
+        wrtmsgi(1856, true);
+      }
+      callGetpoint(0, &r.request.key, 0, &next);
+      return next;
+    case kName:
+      NameLabels(r);
+      wrtmsgi(r.mode == kModeLoad ? 1857 : r.mode == kModeDelete ? 1859 : 1860, true);
+      SetShort(r.text, std::string(r.lastName, strnlen(r.lastName, 7)));
+      r.request.field = FieldRequest{};
+      callDgetstr132(r.text, 8, &r.request.field, &next);
+      return next;
+    case kSaveName:
+      NameLabels(r);
+      wrtmsgi(1858, true);
+      SetShort(r.text, "");
+      r.request.field = FieldRequest{};
+      callDgetstr132(r.text, 8, &r.request.field, &next);
+      return next;
+    case kCreate:
+      wrterri(1862, true);
+      wrtmsgi(1863, true);
+      r.request.answer = AnswerRequest{};
+      callAnswer(0, &r.request.answer, &next);
+      return next;
+    case kOverwrite:
+      wrterr(msg_get(1692) + std::string(r.name, strnlen(r.name, 8)) + msg_get(1693), true);
+      wrtmsgi(1694, true);
+      r.request.answer = AnswerRequest{};
+      callAnswer(0, &r.request.answer, &next);
+      return next;
+    case kDescription:
+      Lblsinit();
+      Lblseti(20, kLabelExit);
+      lblson1();
+      wrtmsgi(1885, true);
+      SetShort(r.text, "");
+      r.request.field = FieldRequest{};
+      callDgetstr132(r.text, 60, &r.request.field, &next);
+      return next;
+    default: return kResultDone;
+  }
+}
+
+}  // namespace
+
+int32_t DimStyleListMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(DimStyleListState));
+    return kResultDone;
+  }
+  DimStyleListState& r = *static_cast<DimStyleListState*>(*record);
+  if (action == kActionCancel) return kResultDone;
+  if (action == kActionEnter) {
+    r = DimStyleListState{};
+    std::vector<std::string> lines;
+    const int rc = ReadLines(lines);
+    if (rc != 0 && rc != 2) {
+      wrtioerr(rc, DimStyleListPath());
+      return kResultDone;
+    }
+    ShowCurrentStyle();
+    r.step = rc == 2 ? kCreate : kKeys;
+  } else {
+    Continue(r);
+  }
+  return Ask(r);
+}
+
+void RegisterDimensionStyleListState() { RegisterStateProc(kMenuDimStyleList, &DimStyleListMenu); }
+
+}  // namespace krvn
