@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "architecture/walls.h"
+#include "commands/cursor_snap.h"
 #include "core/cleanup_settings.h"
 #include "core/drawing_state.h"
 #include "commands/state_machine.h"
@@ -36,6 +37,7 @@
 #include "edit2d/wall_corners.h"
 #include "edit2d/weld_command.h"
 #include "edit2d/xint_command.h"
+#include "geometry/vectors.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/geometry_expect.h"
 
@@ -698,8 +700,13 @@ TEST_F(WallCleanupTest, WeldOfLinesOffOneLineAsksFirst) {
     Start(kMenuWeldLine);
     Click(2, 0);
     Click(10, 8);
-    // Nothing is stored while the question waits.
+    // Nothing is stored while the question waits; the question is the
+    // weld's own, not the fast 3D snap text of message 484.
     EXPECT_EQ(Drawing(), before);
+    const std::vector<int> prompts = Prompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), kPromptWeldConfirm);
+    EXPECT_NE(msg_get(kPromptWeldConfirm), msg_get(484));
     FnKey(yes ? 5 : 6);
     if (yes) {
       ExpectLines({{{0, 0, 0}, {10, 10, 0}}});
@@ -789,6 +796,52 @@ TEST_F(WallCleanupTest, FreeTrimPickBeyondTheFarEndChangesNothing) {
   EXPECT_TRUE(Shown(101));
   Exit();
   Exit();
+}
+
+TEST_F(WallCleanupTest, FreeTrimPicksTheSameSmartWallAgainInOneRun) {
+  const lgl_addr w = SmartWall({{0, 10, 0}, {40, 10, 0}});
+  WallLine({10, 0, 0}, {10, 20, 0}, 7);
+  WallLine({20, 0, 0}, {20, 20, 0}, 7);
+  WallLine({30, 0, 0}, {30, 20, 0}, 7);
+  Start(kMenuFreeTrim);
+  FnKey(3);
+  Click(-2, -2);
+  Click(34, 22);
+  ASSERT_EQ(ssLength(15), 4);
+  FnKey(18);
+  // Each pick cuts the wall back from the end picked; the trimmed wall stays
+  // in the group, so the next pick on it finds its piece.
+  const struct {
+    point pick;
+    point from, to;
+  } picks[] = {
+      {{35, 10, 0}, {0, 10, 0}, {30, 10, 0}},
+      {{25, 10, 0}, {0, 10, 0}, {20, 10, 0}},
+      {{5, 10, 0}, {10, 10, 0}, {20, 10, 0}},
+  };
+  for (const auto& c : picks) {
+    SCOPED_TRACE(c.pick.x);
+    const std::string before = Plan();
+    Click(c.pick.x, c.pick.y);
+    EXPECT_FALSE(Shown(101));
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(ssLength(15), 4);
+    EntRecord e;
+    ASSERT_TRUE(ent_get(e, w, false));
+    EXPECT_TRUE(ssMember(15, e));
+    TKVWalls* o = WallObj(w);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->points.Count(), 2);
+    point p0, p1;
+    o->points.GetPoint(0, p0);
+    o->points.GetPoint(1, p1);
+    EXPECT_POINT_NEAR(p0, c.from, 1e-9);
+    EXPECT_POINT_NEAR(p1, c.to, 1e-9);
+    ExpectPlanUndoRedo(before);
+  }
+  Exit();
+  Exit();
+  EXPECT_EQ(ssLength(15), 0);
 }
 
 // ---- the wall branch of menu 543 ----
@@ -1023,6 +1076,57 @@ TEST_F(WallCleanupTest, GapClosingWithRemoveTakesOutWhatLiesInTheBoxOrPutsItBack
       ent_del(d);
     }
   }
+}
+
+// With a turned cross-hair and the rotated-area switch on, the box runs
+// along the cross-hair: what it takes out and which ends lie in it follow the
+// turned box, not the axis-parallel box of the same two corners.
+TEST_F(WallCleanupTest, GapClosingWithATurnedBoxWorksAlongTheCrossHair) {
+  const double turn = kPi / 6;
+  auto R = [turn](double x, double y) {
+    return point{x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn), 0};
+  };
+  Cursor().snap_rotation.angle = turn;
+  CursorSetup(20, turn);
+  SetSavevarSelAreaRotated(true);
+  ASSERT_TRUE(CleanupAreaRotated());
+  WallLine(R(0, 0), R(8, 0));
+  WallLine(R(12, 0), R(20, 0));
+  WallLine(R(0, 2), R(8, 2));
+  WallLine(R(12, 2), R(20, 2));
+  const lgl_addr door = WallLine(R(9, 0.5), R(11, 1.5), 1);
+  // Outside the turned box but inside the axis-parallel one of its corners.
+  const lgl_addr mark = WallLine(R(3, 6), R(4, 6.5), 1);
+  const std::string before = Drawing();
+  dwg_redraw(1, false, false);
+  undo->AddStop();
+  GapcloseArgs args{1, 0};
+  MState().next_args = &args;
+  mstate_result(kMenuGapclose);
+  const point c1 = R(7, -1), c2 = R(13, 4);
+  Box(c1, c2);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  EXPECT_FALSE(Exists(door));
+  EXPECT_TRUE(Exists(mark));
+  EXPECT_EQ(ssLength(15), 0);
+  const std::pair<point, point> want[] = {{R(0, 0), R(20, 0)}, {R(0, 2), R(20, 2)}};
+  int32_t walls = 0;
+  for (const EntRecord& e : Entities()) {
+    if (e.kind != kEntLine || e.pen != 5) continue;
+    ++walls;
+    const point a{e.line.p1}, b{e.line.p2};
+    bool found = false;
+    for (const auto& w : want)
+      found = found || (pnt_distsq(a, w.first) < 1e-12 && pnt_distsq(b, w.second) < 1e-12) ||
+              (pnt_distsq(a, w.second) < 1e-12 && pnt_distsq(b, w.first) < 1e-12);
+    EXPECT_TRUE(found) << a.x << "," << a.y << " " << b.x << "," << b.y;
+  }
+  EXPECT_EQ(walls, 2);
+  ExpectUndoRedo(before);
+  Exit();
+  Cursor().snap_rotation.angle = 0;
+  CursorSetup(20, 0);
+  SetSavevarSelAreaRotated(false);
 }
 
 TEST_F(WallCleanupTest, GapClosingWeldsTwoSmartWallsOnOneLine) {
