@@ -86,18 +86,9 @@ void Line(const point& a, const point& b, int32_t colour) {
 
 // The clean drawing back on the window image, which takes every preview
 // and the reference marker with it.
-CommandMarkRoutine g_commandMark = nullptr;
-
-void DrawCommandMark() {
-  if (!g_commandMark || !ActiveSurface()) return;
-  const ListPause pause;
-  g_commandMark();
-}
-
 void RestoreClean() {
   draw25(true);
   Cursor().marker_shown = 0;
-  DrawCommandMark();
 }
 
 void Arrow(const point& from, const point& to, int32_t colour) {
@@ -454,20 +445,7 @@ void drag_preview_show(const point& pt) {
   g.preview_shown = 1;
 }
 
-void set_command_mark(CommandMarkRoutine routine) { g_commandMark = routine; }
-CommandMarkRoutine command_mark() { return g_commandMark; }
-
-void command_mark_refresh() {
-  if (!ActiveSurface()) return;
-  RestoreClean();
-  Cursor().preview_shown = 0;
-  ref_marker_draw(1);
-}
-
 void ref_marker_draw(uint8_t draw) {
-  // Every caller that drew the window anew comes here: the command mark
-  // goes back on with the reference marker.
-  if (draw) DrawCommandMark();
   CursorGlobals& g = Cursor();
   const CursorOptions& o = g.options;
   if (o.markers_suppressed || !ActiveSurface()) return;

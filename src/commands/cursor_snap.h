@@ -149,16 +149,6 @@ void drag_preview_hide();
 void drag_preview_show(const point& pt);
 // Draws the reference-point marker of the current input.
 void ref_marker_draw(uint8_t draw);
-// A mark a running command keeps on the window while it asks for input
-// (the hatch command's origin): drawn with the reference marker and again
-// whenever the clean window image comes back, so the previews and the pick
-// state never wipe it. Null takes it away.
-using CommandMarkRoutine = void (*)();
-void set_command_mark(CommandMarkRoutine routine);
-CommandMarkRoutine command_mark();
-// The clean window image back with the command mark on it as it is now:
-// after the mark moved, or to take away a mark that was just cleared.
-void command_mark_refresh();
 
 // A preview routine of the drag-mode table.
 using DragRoutine = void (*)(const point& pt, uint8_t draw);

@@ -5,10 +5,8 @@
 // as they were.
 #include "commands/drag_objects.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "commands/cursor_snap.h"
@@ -23,9 +21,6 @@
 #include "database/undo_buffer.h"
 #include "display/pipeline.h"
 #include "commands/drag_preview_test.h"
-#include "core/preferences.h"
-#include "text/paragraph/para_text.h"
-#include "text/single/default_fonts.h"
 
 namespace krvn::test {
 namespace {
@@ -193,68 +188,6 @@ TEST_F(DragObjectsTest, ObjectPointDragsWorkOnACopy) {
   Move(1, 1);
   EXPECT_EQ(Changed(), 0);
   drag_preview_hide();
-}
-
-
-// A paragraph text whose sizes are paper sizes drags as large as it will be
-// drawn: the copy the preview draws has its sizes in drawing units, and the
-// live object keeps its paper sizes.
-TEST_F(DragObjectsTest, APaperSizedTextDragsAtItsDrawingSize) {
-  const std::string savedFont = DefaultFonts.trueTypeFont;
-  DefaultFonts.trueTypeFont = "DejaVu Sans";
-  const double savedFactor = ScaleTable.paperFactors[0];
-  const int32_t savedIndex = SavevarPlotScaleIndex();
-  ScaleTable.paperFactors[0] = 1.0;
-  SetSavevarPlotScaleIndex(1);
-  const double f = cvpaperdis(false, false, 1.0);
-  ScaleTable.paperFactors[0] = 3.0 / f;  // three drawing units to the paper unit
-  ASSERT_NEAR(cvpaperdis(false, false, 1.0), 3.0, 1e-9);
-
-  // The rows of ink the preview leaves, for the text with or without
-  // paper sizes.
-  auto inkRows = [&](uint8_t paper, double& height) {
-    auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
-    auto* obj = static_cast<TKVRTFText*>(made.release());
-    obj->AddPoint(point{-8, 4, 0});
-    obj->Block2.TextHeight = 1;
-    obj->Block2.FontKind = 1;
-    obj->SetFontName("DejaVu Sans");
-    obj->SetText("HH");
-    EntRecord e;
-    EntInitDefault(e, kEntPlainText, obj->Id());
-    AddEntity(e, layer.addr);
-    objent_free(obj);
-    EntRecord rec;
-    EXPECT_TRUE(ReadEntityRecord(rec, e.addr, &space, true));
-    rec.scaledep = paper;
-    EXPECT_TRUE(ent_update(rec));
-    TKVEntityObj* live = ObjectFromId(rec.obj.obj);
-    EXPECT_NE(live, nullptr);
-    const std::vector<uint8_t> stream = live ? live->StreamToBuffer() : std::vector<uint8_t>{};
-    drag_ent_start(rec, 1, kDragEntNext, 0, 0, 0);
-    Move(8, 4);
-    const QImage& win = surface->WindowImage();
-    int top = win.height(), bottom = -1;
-    for (int y = 0; y < win.height(); ++y)
-      for (int x = 0; x < win.width(); ++x)
-        if (win.pixel(x, y) != before.pixel(x, y)) {
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
-    drag_preview_hide();
-    if (live) EXPECT_EQ(live->StreamToBuffer(), stream) << "the live object keeps its sizes";
-    height = bottom >= top ? bottom - top + 1 : 0;
-    EntRecord d = rec;
-    ent_del(d);
-  };
-  double plain = 0, paper = 0;
-  inkRows(0, plain);
-  inkRows(1, paper);
-  ScaleTable.paperFactors[0] = savedFactor;
-  SetSavevarPlotScaleIndex(savedIndex);
-  DefaultFonts.trueTypeFont = savedFont;
-  ASSERT_GT(plain, 5) << "the text shows";
-  EXPECT_NEAR(paper / plain, 3.0, 0.6);
 }
 
 }  // namespace

@@ -799,14 +799,16 @@ TEST_F(WallCleanupTest, FreeTrimPickBeyondTheFarEndChangesNothing) {
 }
 
 TEST_F(WallCleanupTest, FreeTrimPicksTheSameSmartWallAgainInOneRun) {
-  const lgl_addr w = SmartWall({{0, 10, 0}, {40, 10, 0}});
-  WallLine({10, 0, 0}, {10, 20, 0}, 7);
-  WallLine({20, 0, 0}, {20, 20, 0}, 7);
-  WallLine({30, 0, 0}, {30, 20, 0}, 7);
+  const lgl_addr w = SmartWall({{0, 10, 0}, {32, 10, 0}});
+  const lgl_addr group[4] = {w, WallLine({8, 0, 0}, {8, 20, 0}, 7), WallLine({16, 0, 0}, {16, 20, 0}, 7),
+                             WallLine({24, 0, 0}, {24, 20, 0}, 7)};
   Start(kMenuFreeTrim);
-  FnKey(3);
-  Click(-2, -2);
-  Click(34, 22);
+  // The group as the selection leaves it: in set 15.
+  for (lgl_addr a : group) {
+    EntRecord e;
+    ASSERT_TRUE(ent_get(e, a, false));
+    ASSERT_TRUE(ssAdd(15, e));
+  }
   ASSERT_EQ(ssLength(15), 4);
   FnKey(18);
   // Each pick cuts the wall back from the end picked; the trimmed wall stays
@@ -815,9 +817,9 @@ TEST_F(WallCleanupTest, FreeTrimPicksTheSameSmartWallAgainInOneRun) {
     point pick;
     point from, to;
   } picks[] = {
-      {{35, 10, 0}, {0, 10, 0}, {30, 10, 0}},
-      {{25, 10, 0}, {0, 10, 0}, {20, 10, 0}},
-      {{5, 10, 0}, {10, 10, 0}, {20, 10, 0}},
+      {{28, 10, 0}, {0, 10, 0}, {24, 10, 0}},
+      {{20, 10, 0}, {0, 10, 0}, {16, 10, 0}},
+      {{4, 10, 0}, {8, 10, 0}, {16, 10, 0}},
   };
   for (const auto& c : picks) {
     SCOPED_TRACE(c.pick.x);
@@ -1087,7 +1089,7 @@ TEST_F(WallCleanupTest, GapClosingWithATurnedBoxWorksAlongTheCrossHair) {
     return point{x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn), 0};
   };
   Cursor().snap_rotation.angle = turn;
-  CursorSetup(20, turn);
+  Cursor().angle_snap.base = turn;
   SetSavevarSelAreaRotated(true);
   ASSERT_TRUE(CleanupAreaRotated());
   WallLine(R(0, 0), R(8, 0));
@@ -1099,6 +1101,8 @@ TEST_F(WallCleanupTest, GapClosingWithATurnedBoxWorksAlongTheCrossHair) {
   const lgl_addr mark = WallLine(R(3, 6), R(4, 6.5), 1);
   const std::string before = Drawing();
   dwg_redraw(1, false, false);
+  // The cross-hair's arms, turned, at the pixel size the redraw set.
+  CursorSetup(20, turn);
   undo->AddStop();
   GapcloseArgs args{1, 0};
   MState().next_args = &args;
@@ -1125,6 +1129,7 @@ TEST_F(WallCleanupTest, GapClosingWithATurnedBoxWorksAlongTheCrossHair) {
   ExpectUndoRedo(before);
   Exit();
   Cursor().snap_rotation.angle = 0;
+  Cursor().angle_snap.base = 0;
   CursorSetup(20, 0);
   SetSavevarSelAreaRotated(false);
 }

@@ -126,38 +126,3 @@ TEST_F(HatchGuiTest, PickedEntitiesShowHighlightedUntilTheSetIsCleared) {
 
 }  // namespace
 }  // namespace krvn::test
-
-namespace krvn::test {
-namespace {
-
-// The hatch origin shows as a point marker while the command asks for
-// input: mouse moves (which bring the clean window image back) keep it, the
-// origin key moves it, and leaving the command takes it away.
-TEST_F(HatchGuiTest, TheOriginMarkerShowsWhileTheCommandRuns) {
-  const QPoint first(300, 200), second(420, 260);
-  SetSavevarHatchOrigin(drawingAt(first));
-  const QPoint rest(2, canvas()->height() - 3);
-  moveTo(rest);
-  ASSERT_FALSE(inkNear(screen(), first, 3)) << "nothing there before the command";
-
-  Exit();           // the root menu's second page
-  key(Qt::Key_F5);  // hatch
-  moveTo(QPoint(200, 120));
-  moveTo(rest);
-  EXPECT_TRUE(inkNear(screen(), first, 3)) << "the origin marker";
-
-  key(Qt::Key_F4, Qt::ShiftModifier);  // the origin
-  click(second);
-  moveTo(rest);
-  const QImage moved = screen();
-  EXPECT_TRUE(inkNear(moved, second, 3)) << "the marker at the new origin";
-  EXPECT_FALSE(inkNear(moved, first, 3)) << "the old marker is gone";
-
-  Exit();  // the command ends
-  moveTo(rest);
-  EXPECT_FALSE(inkNear(screen(), second, 3)) << "no marker after the command";
-  Exit();
-}
-
-}  // namespace
-}  // namespace krvn::test

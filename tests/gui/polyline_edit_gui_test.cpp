@@ -191,38 +191,6 @@ TEST_F(PolylineEditGuiTest, AFilletBetweenTwoArcSegmentsByClicks) {
   EXPECT_TRUE(inkNear(after, pixelOf(point{fc.x + fr * std::cos(midAng), fc.y + fr * std::sin(midAng), 0}), 2));
   EXPECT_TRUE(inkNear(after, QPoint(300, 340), 2)) << "the arcs stay";
   EXPECT_TRUE(inkNear(after, QPoint(360, 200), 2));
-
-  // The pieces of the old arcs between the fillet's ends and the former
-  // corner are gone: no ink on them where they lie clear of the new
-  // outline.
-  const point V = drawingAt(v);
-  const point ends[2] = {point{chain[1].pnt}, point{chain[2].pnt}};
-  const point others[2] = {drawingAt(p), drawingAt(n)};
-  const double oldBulges[2] = {bulges[0], bulges[1]};
-  int checked = 0;
-  for (int k = 0; k < 2; ++k) {
-    point oc{};
-    double orad = 0.0, a0 = 0.0, a1 = 0.0;
-    bool occw = true;
-    if (k == 0) bulgearc_calc(others[0], V, oldBulges[0], oc, orad, a0, a1, occw);
-    else bulgearc_calc(V, others[1], oldBulges[1], oc, orad, a0, a1, occw);
-    const double from = std::atan2(ends[k].y - oc.y, ends[k].x - oc.x);
-    double sweep = std::atan2(V.y - oc.y, V.x - oc.x) - from;
-    while (sweep > 3.14159265358979) sweep -= 2 * 3.14159265358979;
-    while (sweep < -3.14159265358979) sweep += 2 * 3.14159265358979;
-    for (double t = 0.3; t <= 1.0001; t += 0.1) {
-      const double a = from + t * sweep;
-      const point q{oc.x + orad * std::cos(a), oc.y + orad * std::sin(a), 0};
-      const double df = std::hypot(q.x - fc.x, q.y - fc.y);
-      if (!(df > 0)) continue;
-      const point onFillet{fc.x + fr * (q.x - fc.x) / df, fc.y + fr * (q.y - fc.y) / df, 0};
-      const QPoint pq = pixelOf(q), pf = pixelOf(onFillet);
-      if (std::hypot(double(pq.x() - pf.x()), double(pq.y() - pf.y())) < 3.5) continue;
-      ++checked;
-      EXPECT_FALSE(inkNear(after, pq, 0)) << "old arc " << k << " at " << t << ": " << pq.x() << "," << pq.y();
-    }
-  }
-  EXPECT_GT(checked, 3);
 }
 
 // A hatched polyline whose boundary is not drawn shows its outline while

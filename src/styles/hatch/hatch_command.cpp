@@ -1,12 +1,10 @@
 #include "styles/hatch/hatch_command.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "commands/command_state.h"
-#include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -25,8 +23,6 @@
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "dialogs/hatch_pattern_manager.h"
-#include "display/line_marker_output.h"
-#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "geometry/matrix.h"
 #include "styles/hatch/hatch_generator.h"
@@ -103,31 +99,6 @@ bool Associative() { return SavevarHatchMode() > 10; }
 int32_t FillRule() {
   const int32_t rule = SavevarHatchMode() % 10;
   return rule < 1 || rule > 4 ? 1 : rule;
-}
-
-// The hatch origin as a point marker on the window. It is the cursor's
-// command mark while the command asks for input, so the pick state's clean
-// window image never wipes it and taking the mark away erases it.
-void DrawOriginMarker() {
-  const point origin = SavevarHatchOrigin();
-  if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return;
-  PipeCtx c;
-  pipe_ctx_drag(c);
-  const bool in3d = SvViewMode() != 0;
-  c.xform_depth = in3d ? 1 : 0;
-  PipePen pen{};
-  const EntProps props = StateRec.props;
-  pen.colour = props.color;
-  pen.ltype = 1;
-  pen.weight = 1;
-  pipe_poly_cb(c, origin, 2, in3d ? view_matrix : Ident(), pen, -1);
-}
-
-void OriginMarker(bool on) {
-  const bool shown = command_mark() == &DrawOriginMarker;
-  if (shown == on) return;
-  set_command_mark(on ? &DrawOriginMarker : nullptr);
-  command_mark_refresh();
 }
 
 void StatusReport() {
@@ -396,7 +367,6 @@ void BoundaryBack(HatchCommandState& s) {
 }
 
 void Leave(HatchCommandState& s) {
-  OriginMarker(false);
   ResetSet(s);
   SetSavevarHatchShown(s.savedShowHatch != 0);
   SetMsgSuppressed(s.savedSuppression != 0);
@@ -429,9 +399,6 @@ void SelectLabels(const HatchCommandState& s) {
 
 int32_t Show(HatchCommandState& s) {
   int32_t next = kResultDone;
-  // The origin shows while the command's own prompts do; the global escape
-  // and the fill command get the window without it.
-  OriginMarker(s.step != kHatchGlobal && s.step != kHatchFill && s.step != kHatchEnd);
   switch (s.step) {
     case kHatchSelect: {
       SelectLabels(s);
@@ -547,10 +514,7 @@ void Continue(HatchCommandState& s) {
     }
     case kHatchOrigin: {
       const PointRequest r = s.request.point;
-      if (r.kind == 0) {
-        SetSavevarHatchOrigin(point{r.point[0], r.point[1], r.point[2]});
-        command_mark_refresh();  // the marker moves to the new origin
-      }
+      if (r.kind == 0) SetSavevarHatchOrigin(point{r.point[0], r.point[1], r.point[2]});
       StatusReport();
       s.step = kHatchSelect;
       return;
