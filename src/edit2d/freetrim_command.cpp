@@ -318,14 +318,9 @@ bool TrimWall(EntRecord& r, point pick) {
   return true;
 }
 
-// A stored wall redraws the walls joined to it as they are drawn normally:
-// the group shows its highlight again. It is drawn over what shows, as the
-// selection drew it: an erase first would take each entity out of the
-// display list, and the next pick, which finds its candidates there, would
-// miss the group.
 void RehiliteGroup() {
   ForEachInSet(kSetGroup, [](EntRecord& e) {
-    hiliteEnt(true, e, true, false, true, false);
+    hi_lite(true, e, true, true);
     return true;
   });
 }

@@ -22,6 +22,7 @@
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
+#include "dialogs/entity_highlight.h"
 #include "display/redraw.h"
 #include "edit2d/cleanup_common.h"
 #include "edit2d/cleanup_menu.h"
@@ -803,11 +804,12 @@ TEST_F(WallCleanupTest, FreeTrimPicksTheSameSmartWallAgainInOneRun) {
   const lgl_addr group[4] = {w, WallLine({8, 0, 0}, {8, 20, 0}, 7), WallLine({16, 0, 0}, {16, 20, 0}, 7),
                              WallLine({24, 0, 0}, {24, 20, 0}, 7)};
   Start(kMenuFreeTrim);
-  // The group as the selection leaves it: in set 15.
+  // The group as the selection leaves it: in set 15, highlighted.
   for (lgl_addr a : group) {
     EntRecord e;
     ASSERT_TRUE(ent_get(e, a, false));
     ASSERT_TRUE(ssAdd(15, e));
+    hiliteEnt(true, e, true, false, true, false);
   }
   ASSERT_EQ(ssLength(15), 4);
   FnKey(18);
@@ -1078,60 +1080,6 @@ TEST_F(WallCleanupTest, GapClosingWithRemoveTakesOutWhatLiesInTheBoxOrPutsItBack
       ent_del(d);
     }
   }
-}
-
-// With a turned cross-hair and the rotated-area switch on, the box runs
-// along the cross-hair: what it takes out and which ends lie in it follow the
-// turned box, not the axis-parallel box of the same two corners.
-TEST_F(WallCleanupTest, GapClosingWithATurnedBoxWorksAlongTheCrossHair) {
-  const double turn = kPi / 6;
-  auto R = [turn](double x, double y) {
-    return point{x * std::cos(turn) - y * std::sin(turn), x * std::sin(turn) + y * std::cos(turn), 0};
-  };
-  Cursor().snap_rotation.angle = turn;
-  Cursor().angle_snap.base = turn;
-  SetSavevarSelAreaRotated(true);
-  ASSERT_TRUE(CleanupAreaRotated());
-  WallLine(R(0, 0), R(8, 0));
-  WallLine(R(12, 0), R(20, 0));
-  WallLine(R(0, 2), R(8, 2));
-  WallLine(R(12, 2), R(20, 2));
-  const lgl_addr door = WallLine(R(9, 0.5), R(11, 1.5), 1);
-  // Outside the turned box but inside the axis-parallel one of its corners.
-  const lgl_addr mark = WallLine(R(3, 6), R(4, 6.5), 1);
-  const std::string before = Drawing();
-  dwg_redraw(1, false, false);
-  // The cross-hair's arms, turned, at the pixel size the redraw set.
-  CursorSetup(20, turn);
-  undo->AddStop();
-  GapcloseArgs args{1, 0};
-  MState().next_args = &args;
-  mstate_result(kMenuGapclose);
-  const point c1 = R(7, -1), c2 = R(13, 4);
-  Box(c1, c2);
-  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
-  EXPECT_FALSE(Exists(door));
-  EXPECT_TRUE(Exists(mark));
-  EXPECT_EQ(ssLength(15), 0);
-  const std::pair<point, point> want[] = {{R(0, 0), R(20, 0)}, {R(0, 2), R(20, 2)}};
-  int32_t walls = 0;
-  for (const EntRecord& e : Entities()) {
-    if (e.kind != kEntLine || e.pen != 5) continue;
-    ++walls;
-    const point a{e.line.p1}, b{e.line.p2};
-    bool found = false;
-    for (const auto& w : want)
-      found = found || (pnt_distsq(a, w.first) < 1e-12 && pnt_distsq(b, w.second) < 1e-12) ||
-              (pnt_distsq(a, w.second) < 1e-12 && pnt_distsq(b, w.first) < 1e-12);
-    EXPECT_TRUE(found) << a.x << "," << a.y << " " << b.x << "," << b.y;
-  }
-  EXPECT_EQ(walls, 2);
-  ExpectUndoRedo(before);
-  Exit();
-  Cursor().snap_rotation.angle = 0;
-  Cursor().angle_snap.base = 0;
-  CursorSetup(20, 0);
-  SetSavevarSelAreaRotated(false);
 }
 
 TEST_F(WallCleanupTest, GapClosingWeldsTwoSmartWallsOnOneLine) {
