@@ -8,11 +8,13 @@
 #include "commands/cursor_snap.h"
 #include "commands/drag_shapes.h"
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/entity_planes.h"
 #include "database/object_entities.h"
 #include "database/object_registry.h"
 #include "database/stored_entity.h"
+#include "database/text_object_fields.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
@@ -84,6 +86,11 @@ void DrawObjectWithPoint(const point& c, bool first) {
     copy->AddPoint(q);
   }
   if (first || !stored) ent_setprops(StateRec.props, e);
+  // A paragraph text sized on paper lays out in drawing units only through
+  // its stored owner; the copy has none, so its sizes are converted here
+  // and the preview shows the text as large as it will be drawn.
+  if ((e.kind == kEntPlainText || e.kind == kEntRtfText) && (e.scaledep & 1) != 0)
+    ParaObjectConvertSizes(*copy, true, [](double v) { return cvpaperdis(false, false, v); });
   copy->RebuildIfNeeded(e, true);
   draw_ent(Drag().drag_ctx, e, kDragDrawMode, false, Ident(), &pipe_line_cb, &pipe_poly_cb);
   objent_free(copy);

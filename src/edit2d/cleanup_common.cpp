@@ -4,10 +4,13 @@
 #include <cstring>
 
 #include "architecture/walls.h"
+#include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
+#include "core/cleanup_settings.h"
 #include "core/drawing_state.h"
+#include "core/message_lines.h"
 #include "database/address_space.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
@@ -17,6 +20,7 @@
 #include "display/redraw.h"
 #include "display/line_output.h"
 #include "edit2d/corner_picks.h"
+#include "edit2d/edit_common.h"
 #include "edit2d/selection.h"
 #include "geometry/poly_location.h"
 
@@ -148,6 +152,53 @@ bool LineSound(const EntRecord& e) {
   for (double v : {p1.x, p1.y, p1.z, p2.x, p2.y, p2.z})
     if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
   return true;
+}
+
+void cleanup_box_walk(bool lockedToo, const std::function<bool(EntRecord&)>& visit) {
+  TimeTrack track;
+  ModeRecord m;
+  mode_init1(m);
+  m.kindOn = 1;
+  std::memset(m.kinds, 0, sizeof m.kinds);
+  m.kinds[kEntLine - 1] = 1;
+  m.kinds[kEntWall - 1] = 1;
+  if (lockedToo) mode_lyrlocked(m, false);
+  mode_ignore(m);
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, m); !isnil(a) && ent_get(e, a, true);) {
+    ent_next(a, e, m);
+    if (WallTag(e) == kWallTagLine) {
+      wrterri(kMsgWallLinePicked, true);
+      continue;
+    }
+    if (!visit(e)) return;
+  }
+}
+
+int32_t cleanup_line_ends(const CleanupBox& box, const EntRecord& e) {
+  const bool in1 = box.Inside(point{e.line.p1}), in2 = box.Inside(point{e.line.p2});
+  if (in1 && in2) {
+    wrterri(kMsgBothEndsInBox, true);
+    return -1;
+  }
+  return in1 ? 1 : in2 ? 2 : 0;
+}
+
+bool cleanup_state_begin(uint8_t action, int32_t& step) {
+  if (action == kActionCancel) {
+    SetEntityPickActive(false);
+    CleanupBoxDragOff();
+    step = 0;
+    return true;
+  }
+  if (action == kActionEnter) {
+    SetEntityPickActive(true);
+    step = 1;
+  } else {
+    CleanupBoxDragOff();
+  }
+  return false;
 }
 
 }  // namespace krvn

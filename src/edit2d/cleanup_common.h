@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/point.h"
 #include "database/entity_record.h"
@@ -78,5 +79,23 @@ bool StoreWall(EntRecord& e);
 // An entity whose points the commands can work with: finite and not
 // absurdly far out.
 bool LineSound(const EntRecord& e);
+
+// ---- the box runs ----
+
+// The walk of a box run, timed: every line and smart wall of the
+// layer-search scope that is not set aside (locked layers too when asked),
+// in drawing order, smart walls read with their objects. Lines of the
+// wall-line mode are passed by with message 2245; visit gets every other
+// one and returns false to end the walk.
+void cleanup_box_walk(bool lockedToo, const std::function<bool(EntRecord&)>& visit);
+// The first steps of a box-run command's state procedure for an action
+// other than the size query: on entry the pick flag goes on and the run
+// starts at step 1; a cancel takes the box drag and the pick flag away and
+// ends the run (true: the procedure is done); any input takes the box drag
+// away before it is read.
+bool cleanup_state_begin(uint8_t action, int32_t& step);
+// Where a line's ends lie in the box: 0 neither, 1 the first, 2 the
+// second; -1 both, which ends a run (message 988 shown).
+int32_t cleanup_line_ends(const CleanupBox& box, const EntRecord& e);
 
 }  // namespace krvn

@@ -36,20 +36,34 @@ point P1(const EntRecord& e) { return point{e.line.p1}; }
 point P2(const EntRecord& e) { return point{e.line.p2}; }
 bool Writable(const EntRecord& e) { return lyr_writable(e.layer, AddrSpaceFromId(e.space)); }
 
+// Whether an entity that lies within the box's extent lies within the
+// turned box itself: a line by its two ends, anything else by the corners
+// of its extent. An entity whose extent reaches past a side stays, though
+// its outline might not.
+bool WithinTurnedBox(const CleanupBox& box, const EntRecord& e) {
+  if (e.kind == kEntLine) return box.Where(P1(e)) >= 0 && box.Where(P2(e)) >= 0;
+  point lo{}, hi{};
+  ent_extentacc(e, lo, hi, true);
+  const point corners[4] = {lo, point{hi.x, lo.y, lo.z}, hi, point{lo.x, hi.y, lo.z}};
+  for (const point& c : corners)
+    if (box.Where(c) < 0) return false;
+  return true;
+}
+
 // Takes what lies in the box out of the drawing into set 15 for the run.
-// Entities on layers that may not change stay where they are.
-void TakeOut(CleanupBox& box) {
+// Entities on layers that may not change stay where they are. A turned box
+// is walked over its extent and each entity then tested against the box.
+void TakeOut(const CleanupBox& box) {
   ModeRecord m;
   mode_init1(m);
-  // An axis-parallel box walks as a box, a turned one as a fence.
-  if (CleanupAreaRotated()) mode_fence(m, box.poly, 4);
-  else mode_box_pt(m, box.min, box.max);
+  mode_box_pt(m, box.min, box.max);
+  const bool turned = CleanupAreaRotated();
   lgl_addr a;
   EntRecord e;
   std::vector<lgl_addr> found;
   for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
     ent_next(a, e, m);
-    found.push_back(e.addr);
+    if (!turned || WithinTurnedBox(box, e)) found.push_back(e.addr);
   }
   for (lgl_addr at : found) {
     if (!ent_get(e, at, false) || !Writable(e)) continue;
@@ -98,7 +112,7 @@ void line_bridge(EntRecord& t, const EntRecord& s) {
 }
 
 void gapclose_run(point p1, point p2, bool remove, bool smartWalls) {
-  CleanupBox box = cleanup_box(p1, p2);
+  const CleanupBox box = cleanup_box(p1, p2);
   const bool takeOut = remove && !smartWalls;
   if (takeOut) TakeOut(box);
   std::vector<EntRecord> lines(kMaxLines);

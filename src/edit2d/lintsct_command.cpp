@@ -332,40 +332,23 @@ bool lint_box_run(point p1, point p2, point p3, bool ask) {
   std::vector<EntRecord> walls;
   int32_t counted = 0;
   bool bothIn = false;
-  {
-    TimeTrack track;
-    ModeRecord m;
-    mode_init1(m);
-    m.kindOn = 1;
-    std::memset(m.kinds, 0, sizeof m.kinds);
-    m.kinds[kEntLine - 1] = 1;
-    m.kinds[kEntWall - 1] = 1;
-    mode_ignore(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); !isnil(a) && !bothIn && ent_get(e, a, true);) {
-      ent_next(a, e, m);
-      if (WallTag(e) == kWallTagLine) {
-        wrterri(kMsgWallLinePicked, true);
-        continue;
-      }
-      if (e.kind == kEntWall) {
-        if (!SmartWallSound(e)) continue;
-        TKVWalls* w = CleanupWallOf(e);
-        for (int32_t i = 0; i < w->points.Count(); ++i)
-          if (box.Inside(WallPoint(e, i))) walls.push_back(e);
-      } else if (e.kind == kEntLine && LineSound(e)) {
-        const bool in1 = box.Inside(P1(e)), in2 = box.Inside(P2(e));
-        if (in1 && in2) {
-          wrterri(kMsgBothEndsInBox, true);
-          bothIn = true;
-        } else if (in1 || in2) {
-          if (counted < kMaxLines) lines.push_back(Collected{e, in1, 0, 0, {}});
-          ++counted;
-        }
+  cleanup_box_walk(false, [&](EntRecord& e) {
+    if (e.kind == kEntWall) {
+      if (!SmartWallSound(e)) return true;
+      TKVWalls* w = CleanupWallOf(e);
+      for (int32_t i = 0; i < w->points.Count(); ++i)
+        if (box.Inside(WallPoint(e, i))) walls.push_back(e);
+    } else if (e.kind == kEntLine && LineSound(e)) {
+      const int32_t ends = cleanup_line_ends(box, e);
+      if (ends < 0) {
+        bothIn = true;
+      } else if (ends > 0) {
+        if (counted < kMaxLines) lines.push_back(Collected{e, ends == 1, 0, 0, {}});
+        ++counted;
       }
     }
-  }
+    return !bothIn;
+  });
   bool done = true;
   if (walls.size() == 2) {
     done = SmartL(box, walls, p3, ask);
@@ -386,17 +369,8 @@ int32_t lintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     return kResultDone;
   }
   LintState& r = OwnRecord<LintState>(record);
-  if (action == kActionCancel) {
-    SetEntityPickActive(false);
-    CleanupBoxDragOff();
-    r.step = 0;
-    return kResultDone;
-  }
-  if (action == kActionEnter) {
-    SetEntityPickActive(true);
-    r.step = 1;
-  } else {
-    CleanupBoxDragOff();
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
     const PointRequest& p = r.request;
     const point q = PickedPoint(p);
     switch (r.step) {

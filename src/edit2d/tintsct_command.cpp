@@ -263,47 +263,29 @@ void tint_box_run(point p1, point p2, point pick) {
   int32_t counted = 0, vertices = 0, lastVertex = -1;
   EntRecord lastWall{};
   bool error = false;
-  {
-    TimeTrack track;
-    ModeRecord m;
-    mode_init1(m);
-    m.kindOn = 1;
-    std::memset(m.kinds, 0, sizeof m.kinds);
-    m.kinds[kEntLine - 1] = 1;
-    m.kinds[kEntWall - 1] = 1;
-    mode_lyrlocked(m, false);
-    mode_ignore(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); !isnil(a) && !error && ent_get(e, a, true);) {
-      ent_next(a, e, m);
-      if (WallTag(e) == kWallTagLine) {
-        wrterri(kMsgWallLinePicked, true);
-        continue;
+  cleanup_box_walk(true, [&](EntRecord& e) {
+    if (e.kind == kEntWall) {
+      if (!SmartWallSound(e)) return true;
+      TKVWalls* w = CleanupWallOf(e);
+      for (int32_t i = 0; i < w->points.Count(); ++i) {
+        point q;
+        w->points.GetPoint(i, q);
+        if (!box.Inside(q)) continue;
+        ++vertices;
+        lastVertex = i;
+        lastWall = e;
       }
-      if (e.kind == kEntWall) {
-        if (!SmartWallSound(e)) continue;
-        TKVWalls* w = CleanupWallOf(e);
-        for (int32_t i = 0; i < w->points.Count(); ++i) {
-          point q;
-          w->points.GetPoint(i, q);
-          if (!box.Inside(q)) continue;
-          ++vertices;
-          lastVertex = i;
-          lastWall = e;
-        }
-      } else if (e.kind == kEntLine && LineSound(e)) {
-        const bool in1 = box.Inside(P1(e)), in2 = box.Inside(P2(e));
-        if (in1 && in2) {
-          wrterri(kMsgBothEndsInBox, true);
-          error = true;
-        } else if (in1 || in2) {
-          if (counted < kMaxLines) lines.push_back(Stem{e, in1});
-          ++counted;
-        }
+    } else if (e.kind == kEntLine && LineSound(e)) {
+      const int32_t ends = cleanup_line_ends(box, e);
+      if (ends < 0) {
+        error = true;
+      } else if (ends > 0) {
+        if (counted < kMaxLines) lines.push_back(Stem{e, ends == 1});
+        ++counted;
       }
     }
-  }
+    return !error;
+  });
   if (!error && vertices == 1) tint_walls(lastWall, lastVertex, pick);
   else if (vertices == 0) WallLinesRun(lines, counted, pick, error);
   UndoSetStopPoint(GetCurrentUndoBuf());
@@ -388,17 +370,8 @@ int32_t tintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
   }
   TintState& r = OwnRecord<TintState>(record);
   const bool wallLines = SvWallLineMode() == 1;
-  if (action == kActionCancel) {
-    SetEntityPickActive(false);
-    CleanupBoxDragOff();
-    r.step = 0;
-    return kResultDone;
-  }
-  if (action == kActionEnter) {
-    SetEntityPickActive(true);
-    r.step = 1;
-  } else {
-    CleanupBoxDragOff();
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
     const PointRequest& p = r.request;
     const point q = PickedPoint(p);
     if (p.kind != 0) {

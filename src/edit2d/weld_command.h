@@ -27,7 +27,9 @@ inline constexpr int32_t kMsgWeldNothing = 773;
 inline constexpr int32_t kMsgWeldNotWallLines = 2246;
 inline constexpr int32_t kMsgWeldOtherWall = 2247;
 inline constexpr int32_t kMsgWeldOtherSide = 2248;
-inline constexpr int32_t kPromptWeldConfirm = 484;
+// Message 484 is the fast 3D snap switch's "on" text (its pair is 485), so
+// the question has a number of its own.
+inline constexpr int32_t kPromptWeldConfirm = 9458;
 
 struct WeldRequest {
   int32_t set;

@@ -313,41 +313,25 @@ bool xint_box_run(point p1, point p2, point third, bool thirdGiven) {
   HeldWall walls[2];
   int32_t lineCount = 0, wallCount = 0;
   bool overflow = false;
-  {
-    TimeTrack track;
-    ModeRecord m;
-    mode_init1(m);
-    m.kindOn = 1;
-    std::memset(m.kinds, 0, sizeof m.kinds);
-    m.kinds[kEntLine - 1] = 1;
-    m.kinds[kEntWall - 1] = 1;
-    mode_ignore(m);
-    lgl_addr a;
-    EntRecord e;
-    for (ent_first(a, m); !isnil(a) && !overflow && ent_get(e, a, true);) {
-      ent_next(a, e, m);
-      if (WallTag(e) == kWallTagLine) {
-        wrterri(kMsgWallLinePicked, true);
-        continue;
-      }
-      if (e.kind == kEntWall) {
-        if (!SmartWallSound(e)) continue;
-        TKVWalls* w = CleanupWallOf(e);
-        for (int32_t i = 0; i + 1 < w->points.Count() && !overflow; ++i) {
-          point s0, s1;
-          w->points.GetPoint(i, s0);
-          w->points.GetPoint(i + 1, s1);
-          if (!CrossesBox(box, s0, s1)) continue;
-          if (wallCount < 2) walls[wallCount++] = HeldWall{e, i};
-          else overflow = true;
-        }
-      } else if (e.kind == kEntLine && LineSound(e) && CrossesBox(box, P1(e), P2(e))) {
-        if (lineCount < kMaxLines) lines[lineCount] = e;
+  cleanup_box_walk(false, [&](EntRecord& e) {
+    if (e.kind == kEntWall) {
+      if (!SmartWallSound(e)) return true;
+      TKVWalls* w = CleanupWallOf(e);
+      for (int32_t i = 0; i + 1 < w->points.Count() && !overflow; ++i) {
+        point s0, s1;
+        w->points.GetPoint(i, s0);
+        w->points.GetPoint(i + 1, s1);
+        if (!CrossesBox(box, s0, s1)) continue;
+        if (wallCount < 2) walls[wallCount++] = HeldWall{e, i};
         else overflow = true;
-        ++lineCount;
       }
+    } else if (e.kind == kEntLine && LineSound(e) && CrossesBox(box, P1(e), P2(e))) {
+      if (lineCount < kMaxLines) lines[lineCount] = e;
+      else overflow = true;
+      ++lineCount;
     }
-  }
+    return !overflow;
+  });
   bool done = true;
   if (wallCount > 0) {
     if (!thirdGiven) return false;
@@ -408,17 +392,8 @@ int32_t xint_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
   }
   XintState& r = OwnRecord<XintState>(record);
   const bool wallLines = SvWallLineMode() == 1;
-  if (action == kActionCancel) {
-    SetEntityPickActive(false);
-    CleanupBoxDragOff();
-    r.step = 0;
-    return kResultDone;
-  }
-  if (action == kActionEnter) {
-    SetEntityPickActive(true);
-    r.step = 1;
-  } else {
-    CleanupBoxDragOff();
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
     const PointRequest& p = r.request;
     const point q = PickedPoint(p);
     const bool isPoint = p.kind == 0;

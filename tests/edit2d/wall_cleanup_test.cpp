@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "architecture/walls.h"
+#include "commands/cursor_snap.h"
 #include "core/cleanup_settings.h"
 #include "core/drawing_state.h"
 #include "commands/state_machine.h"
@@ -21,6 +22,7 @@
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/undo_buffer.h"
+#include "dialogs/entity_highlight.h"
 #include "display/redraw.h"
 #include "edit2d/cleanup_common.h"
 #include "edit2d/cleanup_menu.h"
@@ -36,6 +38,7 @@
 #include "edit2d/wall_corners.h"
 #include "edit2d/weld_command.h"
 #include "edit2d/xint_command.h"
+#include "geometry/vectors.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/geometry_expect.h"
 
@@ -698,8 +701,13 @@ TEST_F(WallCleanupTest, WeldOfLinesOffOneLineAsksFirst) {
     Start(kMenuWeldLine);
     Click(2, 0);
     Click(10, 8);
-    // Nothing is stored while the question waits.
+    // Nothing is stored while the question waits; the question is the
+    // weld's own, not the fast 3D snap text of message 484.
     EXPECT_EQ(Drawing(), before);
+    const std::vector<int> prompts = Prompts();
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_EQ(prompts.back(), kPromptWeldConfirm);
+    EXPECT_NE(msg_get(kPromptWeldConfirm), msg_get(484));
     FnKey(yes ? 5 : 6);
     if (yes) {
       ExpectLines({{{0, 0, 0}, {10, 10, 0}}});
@@ -789,6 +797,55 @@ TEST_F(WallCleanupTest, FreeTrimPickBeyondTheFarEndChangesNothing) {
   EXPECT_TRUE(Shown(101));
   Exit();
   Exit();
+}
+
+TEST_F(WallCleanupTest, FreeTrimPicksTheSameSmartWallAgainInOneRun) {
+  const lgl_addr w = SmartWall({{0, 10, 0}, {32, 10, 0}});
+  const lgl_addr group[4] = {w, WallLine({8, 0, 0}, {8, 20, 0}, 7), WallLine({16, 0, 0}, {16, 20, 0}, 7),
+                             WallLine({24, 0, 0}, {24, 20, 0}, 7)};
+  Start(kMenuFreeTrim);
+  // The group as the selection leaves it: in set 15, highlighted.
+  for (lgl_addr a : group) {
+    EntRecord e;
+    ASSERT_TRUE(ent_get(e, a, false));
+    ASSERT_TRUE(ssAdd(15, e));
+    hiliteEnt(true, e, true, false, true, false);
+  }
+  ASSERT_EQ(ssLength(15), 4);
+  FnKey(18);
+  // Each pick cuts the wall back from the end picked; the trimmed wall stays
+  // in the group, so the next pick on it finds its piece.
+  const struct {
+    point pick;
+    point from, to;
+  } picks[] = {
+      {{28, 10, 0}, {0, 10, 0}, {24, 10, 0}},
+      {{20, 10, 0}, {0, 10, 0}, {16, 10, 0}},
+      {{4, 10, 0}, {8, 10, 0}, {16, 10, 0}},
+  };
+  for (const auto& c : picks) {
+    SCOPED_TRACE(c.pick.x);
+    const std::string before = Plan();
+    Click(c.pick.x, c.pick.y);
+    EXPECT_FALSE(Shown(101));
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+    EXPECT_EQ(ssLength(15), 4);
+    EntRecord e;
+    ASSERT_TRUE(ent_get(e, w, false));
+    EXPECT_TRUE(ssMember(15, e));
+    TKVWalls* o = WallObj(w);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->points.Count(), 2);
+    point p0, p1;
+    o->points.GetPoint(0, p0);
+    o->points.GetPoint(1, p1);
+    EXPECT_POINT_NEAR(p0, c.from, 1e-9);
+    EXPECT_POINT_NEAR(p1, c.to, 1e-9);
+    ExpectPlanUndoRedo(before);
+  }
+  Exit();
+  Exit();
+  EXPECT_EQ(ssLength(15), 0);
 }
 
 // ---- the wall branch of menu 543 ----
