@@ -56,6 +56,8 @@ constexpr int32_t kMenuCutWall = 392;
 constexpr int32_t kMenuLineWindows = 393;
 constexpr int32_t kMenuDoorSwing = 394;
 constexpr int32_t kMenuStyleReplace = 4031;
+constexpr int32_t kMenuColourInput = 508;
+constexpr int32_t kNoColour = -1000;
 
 enum : int32_t {
   kEnd = 0,
@@ -478,8 +480,11 @@ void ValueBack(ArchMenuState& s, const ValueRow& row) {
     case ValueKind::LineType:
       if (s.lineType.answerKind == kChooserTaken) {
         StoreInteger(row.subState, s.answer);
+      } else if (s.lineType.answerKind == kChooserPage) {
+        s.pageTurn = 1;  // the chooser shows its next page
+        return;
       } else if (!(s.lineType.answerKind == kChooserKey && s.answer == kExitKey)) {
-        return;  // a page turned or another key: the chooser asks again
+        return;  // another key: the chooser asks again
       }
       break;
   }
@@ -632,11 +637,20 @@ int32_t AskValue(ArchMenuState& s, const ValueRow& row) {
       callGetint(row.prompt, &s.integer, 3, 1, &s.intRequest, &next);
       break;
     case ValueKind::Colour:
-      s.colour = IntegerOf(row.subState);
-      callGetclr_r(row.prompt, &s.colour, &next, &s.clr);
+      // The colour input writes only a colour: until it does the answer is
+      // none, so a key that ends it changes nothing. Without the colour
+      // input the number is typed.
+      if (RegisteredStateProc(kMenuColourInput)) {
+        s.colour = kNoColour;
+        callGetclr_r(row.prompt, &s.colour, &next, &s.clr);
+      } else {
+        s.colour = IntegerOf(row.subState);
+        callGetint(row.prompt, &s.colour, 8, 1, &s.intRequest, &next);
+      }
       break;
     case ValueKind::LineType:
-      s.requestWord = 0;
+      if (!s.pageTurn) s.requestWord = 0;
+      s.pageTurn = 0;
       s.answer = 0;
       Lblsinit();
       lblson1();

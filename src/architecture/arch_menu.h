@@ -37,6 +37,7 @@ struct ArchMenuState {
   int32_t colour;
   int32_t enterMenu;      // a menu to enter on the next call
   uint8_t fromMenu;       // that menu has ended
+  uint8_t pageTurn;       // the line-type chooser turned its page
   int32_t replaceKind;    // argument of menu 4031
   void* noCutArgument;    // nil: menu 4032 runs interactively
   PointRequest pick;

@@ -31,6 +31,7 @@
 #include "geometry/matrix.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
+#include "geometry/view_pixel.h"
 
 namespace krvn {
 
@@ -106,6 +107,25 @@ TKVWalls* FindWall(point p, point& snapped, int32_t& segment) {
     }
   }
   return best;
+}
+
+// The segment that holds the first point (already on the control line) and
+// has p beside it: at a corner the first point lies on two segments, and a
+// cut along either is meant.
+bool CommonSegment(TKVWalls& w, point first, point p, int32_t& segment) {
+  const double reach = w.OverallWidth() + SavevarPickBoxHalfSize() * pixsize();
+  for (int32_t k = 0; k + 1 < w.points.Count(); ++k) {
+    point a, b;
+    w.points.GetPoint(k, a);
+    w.points.GetPoint(k + 1, b);
+    const point f = Foot(first, a, b), q = Foot(p, a, b);
+    if (!samepnt2(f, first, kSameTol) || PntPosOnSeg(a, b, f, kSameTol) < 0 || PntPosOnSeg(a, b, q, kSameTol) < 0)
+      continue;
+    if (std::sqrt(pnt_distsq(p, q)) > reach) continue;
+    segment = k;
+    return true;
+  }
+  return false;
 }
 
 // The wall point's data as 16 bytes; defaults for a point without data.
@@ -231,7 +251,12 @@ bool TakeSecond(CutOutState& s, point p) {
   const bool readable = ent_get(e, s.wall, false) && (w = StoredWall(e)) != nullptr && w->points.Count() >= 2;
   point second = p;
   int32_t seg2 = -1;
-  if (readable && w->SegmentAt(p, seg2, false)) {
+  if (readable && CommonSegment(*w, s.first, p, seg2)) {
+    point a, b;
+    w->points.GetPoint(seg2, a);
+    w->points.GetPoint(seg2 + 1, b);
+    second = Foot(p, a, b);
+  } else if (readable && w->SegmentAt(p, seg2, false)) {
     point a, b;
     w->points.GetPoint(seg2, a);
     w->points.GetPoint(seg2 + 1, b);
@@ -246,7 +271,8 @@ bool TakeSecond(CutOutState& s, point p) {
     return false;
   }
   int32_t seg1 = -1;
-  if (!w->SegmentAt(s.first, seg1, false) || seg2 < 0) {
+  if (CommonSegment(*w, s.first, second, seg1)) seg2 = seg1;
+  if ((seg1 < 0 && !w->SegmentAt(s.first, seg1, false)) || seg2 < 0) {
     wrterri(kMsgCutOutNoSegment, true);
     return false;
   }
