@@ -582,14 +582,19 @@ bool CutWall(lgl_addr wallAddr, point a, point b, int32_t segment) {
     ok = wall_piece_store(copy, 0, firstEnd, false, layer, props, piece);
     if (ok) stored.push_back(piece);
   }
+  // Records are read again before they go: a later store links after them.
+  auto remove = [](lgl_addr a) {
+    EntRecord r;
+    if (ent_get(r, a, false)) ent_del(r);
+  };
   if (!ok) {
-    for (EntRecord& p : stored) ent_del(p);
+    for (EntRecord& p : stored) remove(p.addr);
     if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
     wrterri(kMsgLayerLocked, true);
     return false;
   }
   ent_draw_dl(e, 0, true);
-  ent_del(e);
+  remove(wallAddr);
   for (EntRecord& p : stored) {
     EntRecord now;
     if (ent_get(now, p.addr, false)) ent_draw_dl(now, 1, true);

@@ -7,6 +7,7 @@
 
 #include "architecture/opening_command.h"
 #include "architecture/wall_edges.h"
+#include "architecture/wall_input.h"
 #include "architecture/walls.h"
 #include "commands/drag_objects.h"
 #include "commands/function_labels.h"
@@ -437,7 +438,7 @@ bool WallCopySegment(int32_t first, int32_t last, const EntRecord& source, const
   if (!ent_copy(source, copy, false, true)) return false;
   TKVWalls* w = StoredWall(copy);
   if (!w) {
-    ent_del(copy);
+    if (ent_get(copy, copy.addr, false)) ent_del(copy);
     return false;
   }
   w->AssignFrom(path);
@@ -445,7 +446,7 @@ bool WallCopySegment(int32_t first, int32_t last, const EntRecord& source, const
   for (int32_t i = first - 1; i >= 1; --i) w->points.Delete(i - 1);
   w->MarkChanged();
   if (!ent_update(copy)) {
-    ent_del(copy);
+    if (ent_get(copy, copy.addr, false)) ent_del(copy);
     return false;
   }
   EntRecord src = source;
@@ -470,7 +471,8 @@ bool WallSplitSegments(lgl_addr wallAddr, bool eraseFirst) {
   for (int32_t i = 1; i < n; ++i) {
     EntRecord piece;
     if (!WallCopySegment(i, i + 1, after, temp, piece)) {
-      for (EntRecord& m : made) ent_del(m);
+      for (EntRecord& m : made)
+        if (ent_get(m, m.addr, false)) ent_del(m);
       ent_draw_dl(e, 1, true);
       return false;
     }
@@ -499,7 +501,7 @@ bool PolylineToWalls(EntRecord& pl, bool side, bool refLineFlag) {
   made.Rec.flip = side ? (refLineFlag ? 1 : 0) : (refLineFlag ? 0 : 1);
   made.SetStyleName(SavevarWallStyle());
   made.SetHeight(pline.z2 - pline.z1);
-  made.Rec.refLine = static_cast<int8_t>(made.RefLine());
+  made.Rec.refLine = static_cast<int8_t>(CurrentWallRefLineByte());
   PvertRecord v{};
   int32_t guard = 0;
   point firstPt{};
@@ -532,7 +534,7 @@ bool PolylineToWalls(EntRecord& pl, bool side, bool refLineFlag) {
   }
   lyr_endgroup(layer);
   ent_draw_dl(pl, 0, true);
-  ent_del(pl);
+  if (ent_get(pl, pl.addr, false)) ent_del(pl);
   if (!WallSplitSegments(e.addr, false) && ent_get(e, e.addr, false)) ent_draw_dl(e, 1, true);
   RedrawCutWalls();
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
