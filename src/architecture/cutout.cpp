@@ -60,6 +60,7 @@ constexpr int32_t kKeyEndFlag = kKeyF1 + 1;
 constexpr int32_t kKeyOwnLayer = kKeyF1 + 4;
 constexpr int32_t kKeyLayerSearch = kKeyF1 + 5;
 constexpr double kSameTol = 1e-6;
+constexpr int32_t kMenuWallOpening = 391;
 
 TKVWalls* StoredWall(const EntRecord& e) {
   if (e.kind != kEntWall) return nullptr;
@@ -426,8 +427,12 @@ void Continue(CutOutState& s) {
 void Enter(CutOutState& s, void** args) {
   std::memset(&s, 0, sizeof s);
   // Menu 391 hands over its own record, whose first field points to the
-  // first cut point; the other callers give none or a nil first field.
-  void* arg = args ? *args : nullptr;
+  // first cut point; the other callers give none or a nil first field. The
+  // argument of a state entered from a menu or the root may be a record
+  // left from an earlier request, so only the wall-opening state's is read.
+  MStateHeader caller{};
+  std::memcpy(&caller, MStateArena() + MState().mstate_frame, sizeof caller);
+  void* arg = args && caller.prev_menu == kMenuWallOpening ? *args : nullptr;
   void* firstField = nullptr;
   if (arg) std::memcpy(&firstField, arg, sizeof firstField);
   s.programmatic = firstField ? 1 : 0;

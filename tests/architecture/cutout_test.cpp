@@ -191,6 +191,7 @@ TEST_F(CutOutTest, RefusalsLeaveTheWallUnchanged) {
   EXPECT_EQ(Drawing(), before);
   l.lock = -1;
   lyr_put(l);
+  Exit();  // the refused point leaves the second point asked: start again
   // The wall gone between the two points.
   Click(100, 0);
   EntRecord e = ReadEntity(wall);
@@ -268,9 +269,12 @@ TEST_F(CutOutTest, TheCutOutClassIsBoundAndKeepsItsHeight) {
   Wall({{0, 0, 0}, {1000, 0, 0}});
   Start();
   Click(100, 0);
-  const auto& s = *static_cast<CutOutState*>(MState().cur_record);
-  auto* live = dynamic_cast<TKVCutOut*>(ObjectFromId(s.object));
-  ASSERT_NE(live, nullptr);
+  TKVCutOut* live = nullptr;
+  for (ObjectId id = 1; id < 20000 && !live; ++id) {
+    auto* c = dynamic_cast<TKVCutOut*>(ObjectFromId(id));
+    if (c && c != cut && c->points.Count() == 1) live = c;
+  }
+  ASSERT_NE(live, nullptr) << "the command's cut-out holds the first point";
   EXPECT_EQ(live->OpeningHeight(), 2500.0);
   cut->Height = 1234.5;
   TKVCutOut other(nullptr, kEntCutOut);

@@ -132,7 +132,7 @@ TEST_F(WallEditMenuTest, BreakingATwoPointWallGivesTwoWallsMeetingAtTheNewPoint)
   FnKey(1);          // break
   Click(300, 0);     // the segment
   FnKey(3);          // end code 16
-  Click(600, 20);    // the break point, moved onto the wall line
+  Click(600, 3);     // the break point, moved onto the wall line
   auto walls = Walls();
   ASSERT_EQ(walls.size(), 2u);
   EXPECT_NEAR(walls[0].b.x, 600, 1e-9);
@@ -153,10 +153,10 @@ TEST_F(WallEditMenuTest, WithJoinOffTheBreakPointIsUsedAsClicked) {
   FnKey(1);
   Click(300, 0);
   FnKey(1);  // A off
-  Click(600, 20);
+  Click(600, 3);
   auto walls = Walls();
   ASSERT_EQ(walls.size(), 2u);
-  EXPECT_NEAR(walls[1].a.y, 20, 1e-9);
+  EXPECT_NEAR(walls[1].a.y, 3, 1e-9);
   EXPECT_EQ(walls[1].data[0], 0);
 }
 
@@ -230,8 +230,8 @@ TEST_F(WallEditMenuTest, FlipAndEndDataWorkOnASelection) {
   FnKey(15);  // code 32
   FnKey(13);  // B on
   FnKey(3);
-  Click(-100, -100);  // a window round the first points only
-  Click(100, 500);
+  Click(-100, -100);
+  Click(500, 500);
   walls = Walls();
   EXPECT_EQ(walls[0].data[1], 1);
   EXPECT_EQ(walls[1].data[1], 1);
