@@ -134,8 +134,8 @@ double DistanceOf(int32_t subState) {
     case kCavity1: return CavityWidth1();
     case kCavity2: return CavityWidth2();
     case kCavity3: return CavityWidth3();
-    case kCavitySpacing: return SvBandSpacing();
-    default: return SvCentreSpacing();
+    case kCavitySpacing: return CavityLineSpacing();
+    default: return MidLineSpacing();
   }
 }
 
@@ -144,12 +144,12 @@ int32_t IntegerOf(int32_t subState) {
     case kLineSetColour: return SavevarFaceColour();
     case kLineSetWeight: return SavevarFaceWeight();
     case kLineSetType: return SavevarFaceLineType();
-    case kCavityColour: return SavevarBandColour();
-    case kCavityWeight: return SavevarBandWeight();
-    case kCavityType: return SavevarBandLineType();
-    case kMidColour: return SavevarCentreColour();
-    case kMidWeight: return SavevarCentreWeight();
-    default: return SavevarCentreLineType();
+    case kCavityColour: return CavityLineColor();
+    case kCavityWeight: return CavityLineWeight();
+    case kCavityType: return CavityLineType();
+    case kMidColour: return MidLineColor();
+    case kMidWeight: return MidLineWeight();
+    default: return MidLineType();
   }
 }
 
@@ -163,8 +163,8 @@ bool StoreDistance(int32_t subState, double d) {
     case kCavity1: SetCavityWidth1(d); break;
     case kCavity2: SetCavityWidth2(d); break;
     case kCavity3: SetCavityWidth3(d); break;
-    case kCavitySpacing: SetSvBandSpacing(d); break;
-    default: SetSvCentreSpacing(d); break;
+    case kCavitySpacing: SetCavityLineSpacing(d); break;
+    default: SetMidLineSpacing(d); break;
   }
   return true;
 }
@@ -178,12 +178,12 @@ bool StoreInteger(int32_t subState, int32_t v) {
     case kLineSetColour: return ValidColour(v) && (SetSavevarFaceColour(v), true);
     case kLineSetWeight: return ValidWeight(v) && (SetSavevarFaceWeight(v), true);
     case kLineSetType: return ValidLineType(v) && (SetSavevarFaceLineType(v), true);
-    case kCavityColour: return ValidColour(v) && (SetSavevarBandColour(v), true);
-    case kCavityWeight: return ValidWeight(v) && (SetSavevarBandWeight(v), true);
-    case kCavityType: return ValidLineType(v) && (SetSavevarBandLineType(v), true);
-    case kMidColour: return ValidColour(v) && (SetSavevarCentreColour(v), true);
-    case kMidWeight: return ValidWeight(v) && (SetSavevarCentreWeight(v), true);
-    case kMidType: return ValidLineType(v) && (SetSavevarCentreLineType(v), true);
+    case kCavityColour: return ValidColour(v) && (SetCavityLineColor(v), true);
+    case kCavityWeight: return ValidWeight(v) && (SetCavityLineWeight(v), true);
+    case kCavityType: return ValidLineType(v) && (SetCavityLineType(v), true);
+    case kMidColour: return ValidColour(v) && (SetMidLineColor(v), true);
+    case kMidWeight: return ValidWeight(v) && (SetMidLineWeight(v), true);
+    case kMidType: return ValidLineType(v) && (SetMidLineType(v), true);
     default: return false;
   }
 }
@@ -235,10 +235,10 @@ void StatusLines() {
   if (WallKind() == 3) {
     AddMsg(s, 2478);
     s += " ";
-    ShowProperties(s, SavevarBandColour(), SavevarBandWeight(), SavevarBandLineType());
+    ShowProperties(s, CavityLineColor(), CavityLineWeight(), CavityLineType());
   } else {
     AddMsg(s, 2449);
-    ShowProperties(s, SavevarCentreColour(), SavevarCentreWeight(), SavevarCentreLineType());
+    ShowProperties(s, MidLineColor(), MidLineWeight(), MidLineType());
   }
   wrterr(s, true);
 }

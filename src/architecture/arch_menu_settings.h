@@ -48,6 +48,23 @@ inline void SetCavityWidth2(double d) { SetSavevarWallBandMiddle(d); }
 inline double CavityWidth3() { return SavevarWallBandSecond(); }
 inline void SetCavityWidth3(double d) { SetSavevarWallBandSecond(d); }
 
+inline int32_t MidLineColor() { return SavevarCentreColour(); }
+inline void SetMidLineColor(int32_t v) { SetSavevarCentreColour(v); }
+inline int32_t MidLineWeight() { return SavevarCentreWeight(); }
+inline void SetMidLineWeight(int32_t v) { SetSavevarCentreWeight(v); }
+inline int32_t MidLineType() { return SavevarCentreLineType(); }
+inline void SetMidLineType(int32_t v) { SetSavevarCentreLineType(v); }
+inline double MidLineSpacing() { return SvCentreSpacing(); }
+inline void SetMidLineSpacing(double d) { SetSvCentreSpacing(d); }
+inline int32_t CavityLineColor() { return SavevarBandColour(); }
+inline void SetCavityLineColor(int32_t v) { SetSavevarBandColour(v); }
+inline int32_t CavityLineWeight() { return SavevarBandWeight(); }
+inline void SetCavityLineWeight(int32_t v) { SetSavevarBandWeight(v); }
+inline int32_t CavityLineType() { return SavevarBandLineType(); }
+inline void SetCavityLineType(int32_t v) { SetSavevarBandLineType(v); }
+inline double CavityLineSpacing() { return SvBandSpacing(); }
+inline void SetCavityLineSpacing(double d) { SetSvBandSpacing(d); }
+
 inline bool SmartWallMode() { return SavevarSmartWalls(); }
 inline void SetSmartWallMode(bool on) { SetSavevarSmartWalls(on); }
 inline bool WallLineSetOn() { return SavevarFaceOverride(); }

@@ -505,7 +505,7 @@ void InstallCutOuts() { EntClassBind(EntClassRegistry(), "TKVCutOut", &TKVCutOut
 
 // ---- the cut ----------------------------------------------------------------------------------
 
-bool wall_piece_store(const TKVWalls& copy, int32_t from, int32_t to, bool endFirst, lgl_addr layer,
+bool wall_piece_store(const TKVWalls& copy, int32_t from, int32_t to, bool end_first, lgl_addr layer,
                       const EntProps& props, EntRecord& stored) {
   const int32_t n = copy.points.Count();
   if (from < 0 || to >= n || to - from < 1) return false;
@@ -513,7 +513,7 @@ bool wall_piece_store(const TKVWalls& copy, int32_t from, int32_t to, bool endFi
   made.AssignFrom(copy);
   for (int32_t i = n - 1; i > to; --i) made.points.Delete(i);
   for (int32_t i = from - 1; i >= 0; --i) made.points.Delete(i);
-  const int32_t end = endFirst ? 0 : made.points.Count() - 1;
+  const int32_t end = end_first ? 0 : made.points.Count() - 1;
   if (TWallPointDataObject* pd = made.PointData(end)) pd->wallData[1] = WallEndFlag() ? 1 : 0;
   EntRecord e;
   EntInitDefault(e, kEntWall, made.Id());

@@ -100,9 +100,9 @@ struct CutOutPlacement {
 bool CutWall(lgl_addr wall, point a, point b, int32_t segment);
 
 // Stores points from..to (0-based, inclusive) of the wall copy as a new wall
-// on `layer` with `props`, the first (endFirst) or last point taking the end
+// on `layer` with `props`, the first (end_first) or last point taking the end
 // flag. False when the wall cannot be stored; `stored` takes its record.
-bool wall_piece_store(const TKVWalls& copy, int32_t from, int32_t to, bool endFirst, lgl_addr layer,
+bool wall_piece_store(const TKVWalls& copy, int32_t from, int32_t to, bool end_first, lgl_addr layer,
                       const EntProps& props, EntRecord& stored);
 
 // Writes the cut-out's placement on the wall into the record of menu 391:
