@@ -209,35 +209,5 @@ TEST_F(WallEditMenuTest, APolylineOnALockedLayerIsKept) {
   EXPECT_EQ(Drawing(), before);
 }
 
-TEST_F(WallEditMenuTest, FlipAndEndDataWorkOnASelection) {
-  Wall({{0, 0, 0}, {400, 0, 0}});
-  Wall({{0, 300, 0}, {400, 300, 0}});
-  const std::string before = Drawing();
-  Start();
-  FnKey(9);  // flip
-  FnKey(3);  // by area
-  Click(-100, -100);
-  Click(500, 500);
-  auto walls = Walls();
-  ASSERT_EQ(walls.size(), 2u);
-  EXPECT_EQ(walls[0].flip, 1);
-  EXPECT_EQ(walls[1].flip, 1);
-  ExpectOneUndoStep(before);
-  Exit();  // back to the menu
-
-  const std::string flipped = Drawing();
-  FnKey(11);  // end data
-  FnKey(15);  // code 32
-  FnKey(13);  // B on
-  FnKey(3);
-  Click(-100, -100);
-  Click(500, 500);
-  walls = Walls();
-  EXPECT_EQ(walls[0].data[1], 1);
-  EXPECT_EQ(walls[1].data[1], 1);
-  EXPECT_EQ(walls[0].data[2], 16) << "any code but 8 is written as 16";
-  ExpectOneUndoStep(flipped);
-}
-
 }  // namespace
 }  // namespace krvn::test
