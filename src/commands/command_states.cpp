@@ -73,6 +73,9 @@
 #include "views3d/point3d_entry.h"
 #include "views3d/scale_choice.h"
 #include "views3d/zoom_window.h"
+#include "architecture/arch_menu.h"
+#include "architecture/cutout.h"
+#include "architecture/wall_edit_menu.h"
 
 namespace krvn {
 
@@ -149,6 +152,9 @@ void RegisterCommandStates() {
   RegisterLayerFileStates();
   RegisterLayerFileCommands();
   RegisterLayerPreviewStates();
+  RegisterCutOutStates();
+  RegisterWallEditMenu();
+  RegisterArchMenu();
 }
 
 }  // namespace krvn

@@ -729,6 +729,9 @@ void RegisterCommandExports() {
       "void menuCurves(int32_t* next, CurveReqRec* rec, uint8_t mode, uint8_t* filled, uint8_t* closed)");
   Put("callgetlayer1", &callgetlayer1,
       "void callgetlayer1(int32_t prompt, int32_t* position, int32_t* modeCell, LayerRequest* rec, int32_t* next)");
+  Put("menuWallCut", &menuWallCut,
+      "void menuWallCut(void* p1, void* p2, void* p3, void* p4, void* p5, void* p6, uint8_t p7, void* p8, "
+      "uint8_t p9, uint8_t p10, int32_t p11, int32_t p12, WallCutRequest* rec, int32_t* next)");
   RegisterRequestExports();
   RegisterLabelExports();
 }

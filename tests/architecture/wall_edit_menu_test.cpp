@@ -1,0 +1,213 @@
+// The smart wall edit menu (menu 4200) through the driver: breaking a wall,
+// polylines to walls (and the locked layer that keeps the polyline), flips
+// and the end data of a selection; every change one undo step over the
+// whole drawing.
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "architecture/wall_edit_menu.h"
+#include "architecture/walls.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/object_lists.h"
+#include "database/poly_vertices.h"
+#include "database/undo_buffer.h"
+#include "geometry/view_pixel.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+class WallEditMenuTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    InstallArchitecture();
+    SetSavevarZBase(0.0);
+    SetSavevarWallStyle(msg_get(4734));
+    SetSavevarPickBoxHalfSize(5);
+    SetPixSize(1.0);
+    SetSavevarLayerSearch(false);
+    ObjEntDefaults.flags[5] = 8;
+    Ready();
+  }
+
+  lgl_addr Wall(std::initializer_list<point> pts) {
+    TKVWalls made(nullptr, kEntWall);
+    for (const point& p : pts) made.AddPointEx(p, true, 8, false, true);
+    made.SetHeight(2500.0);
+    EntRecord e;
+    EntInitDefault(e, kEntWall, made.Id());
+    AddEntity(e, layer.addr);
+    Mark();
+    return e.addr;
+  }
+  void Mark() {
+    undo->AddStop();
+    UndoSetStopPoint(undo.get());
+  }
+
+  // A polyline of straight segments (bulges where given), z 0 to 300.
+  lgl_addr Polyline(const std::vector<point>& pts, bool closed, const std::vector<double>& bulges = {}) {
+    EntRecord e;
+    EntInitDefault(e, kEntPolyline, 0);
+    e.pline.closed = closed ? 1 : 0;
+    e.pline.z1 = 0.0;
+    e.pline.z2 = 300.0;
+    lgl_addr first = NilAddr(), last = NilAddr();
+    for (size_t i = 0; i < pts.size(); ++i) {
+      PvertRecord v;
+      polyvert_init(v);
+      const double b = i < bulges.size() ? bulges[i] : 0.0;
+      v.pnt = pts[i];
+      v.bulge = b;
+      v.shape = b != 0.0 ? kPvertArc : kPvertStraight;
+      polyvert_add(v, first, last);
+    }
+    e.pline.vfirst = first;
+    e.pline.vlast = last;
+    AddEntity(e, layer.addr);
+    Mark();
+    return e.addr;
+  }
+
+  struct Piece {
+    point a, b;
+    double bulge;
+    uint8_t data[3];  // of the first point
+    uint8_t flip;
+  };
+  std::vector<Piece> Walls() {
+    std::vector<Piece> out;
+    for (EntRecord& e : Stored()) {
+      auto* w = e.kind == kEntWall ? dynamic_cast<TKVWalls*>(space.objects->ObjectOf(e.addr)) : nullptr;
+      if (!w || w->points.Count() < 2) continue;
+      Piece p{};
+      w->points.GetPoint(0, p.a);
+      w->points.GetPoint(w->points.Count() - 1, p.b);
+      p.bulge = w->PointBulge(0);
+      if (w->PointData(0)) std::memcpy(p.data, w->PointData(0)->wallData, 3);
+      p.flip = w->Rec.flip;
+      out.push_back(p);
+    }
+    return out;
+  }
+  size_t Count(int32_t kind) {
+    size_t n = 0;
+    for (EntRecord& e : Stored()) n += e.kind == kind;
+    return n;
+  }
+  std::string Drawing() {
+    std::ostringstream out;
+    for (EntRecord& e : Stored()) {
+      out << int{e.kind} << ":";
+      if (TKVEntityObj* o = space.objects->ObjectOf(e.addr))
+        for (uint8_t b : o->StreamToBuffer()) out << int{b} << ",";
+      out << "\n";
+    }
+    return out.str();
+  }
+  void ExpectOneUndoStep(const std::string& before) {
+    const std::string after = Drawing();
+    ASSERT_NE(after, before);
+    undo->UndoStep();
+    EXPECT_EQ(Drawing(), before);
+    undo->RedoStep();
+    EXPECT_EQ(Drawing(), after);
+  }
+  void Start() { mstate_result(kMenuWallEdit); }
+};
+
+TEST_F(WallEditMenuTest, BreakingATwoPointWallGivesTwoWallsMeetingAtTheNewPoint) {
+  Wall({{0, 0, 0}, {1000, 0, 0}});
+  const std::string before = Drawing();
+  Start();
+  FnKey(1);          // break
+  Click(300, 0);     // the segment
+  FnKey(3);          // end code 16
+  Click(600, 3);     // the break point, moved onto the wall line
+  auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_NEAR(walls[0].b.x, 600, 1e-9);
+  EXPECT_NEAR(walls[0].b.y, 0, 1e-9);
+  EXPECT_NEAR(walls[1].a.x, 600, 1e-9);
+  EXPECT_NEAR(walls[1].a.y, 0, 1e-9);
+  EXPECT_NEAR(walls[1].b.x, 1000, 1e-9);
+  // The new point's data: A on, B off, code 16.
+  EXPECT_EQ(walls[1].data[0], 1);
+  EXPECT_EQ(walls[1].data[1], 0);
+  EXPECT_EQ(walls[1].data[2], 16);
+  ExpectOneUndoStep(before);
+}
+
+TEST_F(WallEditMenuTest, WithJoinOffTheBreakPointIsUsedAsClicked) {
+  Wall({{0, 0, 0}, {1000, 0, 0}});
+  Start();
+  FnKey(1);
+  Click(300, 0);
+  FnKey(1);  // A off
+  Click(600, 3);
+  auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_NEAR(walls[1].a.y, 3, 1e-9);
+  EXPECT_EQ(walls[1].data[0], 0);
+}
+
+TEST_F(WallEditMenuTest, ARunOfThreePointsSplitsIntoSingleSegmentWalls) {
+  const lgl_addr a = Wall({{0, 0, 0}, {500, 0, 0}, {500, 500, 0}});
+  const std::string before = Drawing();
+  EXPECT_TRUE(WallSplitSegments(a, true));
+  Mark();
+  auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_NEAR(walls[0].b.x, 500, 1e-9);
+  EXPECT_NEAR(walls[1].b.y, 500, 1e-9);
+  ExpectOneUndoStep(before);
+  EXPECT_FALSE(WallSplitSegments(Stored().front().addr, false)) << "two points stay as they are";
+}
+
+TEST_F(WallEditMenuTest, AClosedPolylineOfFourVerticesBecomesFourWalls) {
+  Polyline({{0, 0, 0}, {400, 0, 0}, {400, 400, 0}, {0, 400, 0}}, true, {0.0, 0.5});
+  const std::string before = Drawing();
+  Start();
+  FnKey(6);
+  Click(200, 0);     // the polyline
+  Click(200, 50);    // inside: the side
+  EXPECT_EQ(Count(kEntPolyline), 0u);
+  auto walls = Walls();
+  ASSERT_EQ(walls.size(), 4u);
+  EXPECT_NEAR(walls[1].bulge, 0.5, 1e-12) << "the arc segment keeps its bulge";
+  EXPECT_NEAR(walls[3].b.x, 0, 1e-9);
+  EXPECT_NEAR(walls[3].b.y, 0, 1e-9);
+  ExpectOneUndoStep(before);
+}
+
+// A polyline on a locked layer stays: the layer is tested before anything
+// is erased.
+TEST_F(WallEditMenuTest, APolylineOnALockedLayerIsKept) {
+  Polyline({{0, 0, 0}, {400, 0, 0}}, false);
+  const std::string before = Drawing();
+  Start();
+  FnKey(6);
+  Click(200, 0);
+  LyrRecord l = ReadLayer(layer.addr);
+  l.lock = 1;
+  lyr_put(l);
+  Click(200, 50);
+  EXPECT_EQ(Errors().back(), kMsgLayerLocked);
+  EXPECT_EQ(Count(kEntPolyline), 1u);
+  EXPECT_EQ(Count(kEntWall), 0u);
+  l.lock = -1;
+  lyr_put(l);
+  EXPECT_EQ(Drawing(), before);
+}
+
+}  // namespace
+}  // namespace krvn::test
