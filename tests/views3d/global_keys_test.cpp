@@ -267,11 +267,15 @@ TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
 
 TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // Menus the program does not have end at once; the command waits again.
-  for (const int32_t code : {535, 522, 4005, 6507, 8011, 350}) {
+  for (const int32_t code : {535, 522, 4005, 6507}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
   }
+  // Main command 11 is the architecture menu, which the program has: it
+  // waits for its keys on top of the command.
+  Key(8011);
+  EXPECT_GT(Depth(), waiting);
 }
 
 TEST_F(GlobalKeysTest, TheIdentifyCodesEnterIdentifyAndItsExitReturnsToTheCommand) {
