@@ -73,6 +73,7 @@
 #include "views3d/point3d_entry.h"
 #include "views3d/scale_choice.h"
 #include "views3d/zoom_window.h"
+#include "architecture/line_wall_cut.h"
 
 namespace krvn {
 
@@ -149,6 +150,7 @@ void RegisterCommandStates() {
   RegisterLayerFileStates();
   RegisterLayerFileCommands();
   RegisterLayerPreviewStates();
+  RegisterLineWallCutStates();
 }
 
 }  // namespace krvn
