@@ -424,13 +424,27 @@ struct Before {
 
 // Makes the cut as one undo transaction; a cut that fails half-way is
 // taken back whole. True when it was made.
+// Every line the cut rewrites can still be read and lies on a layer that
+// may be changed, and so does the current layer where new jambs go.
+bool CutCanBeStored(const LineWallCutState& s) {
+  const lgl_addr addrs[4] = {s.firstAddr, s.innerAddr[0], s.innerAddr[1], s.lastAddr};
+  for (int32_t i = 0; i < 4; ++i) {
+    if (isnil(addrs[i])) continue;
+    EntRecord e;
+    if (!ent_get(e, addrs[i], false) || e.kind != kEntLine || !lyr_writable(e.layer, ActiveAddrSpace())) return false;
+  }
+  return SvCutWallWithOpening() || lyr_writable(SavevarCurrentLayer(), ActiveAddrSpace());
+}
+
 bool MakeCut(LineWallCutState& s, WallCutRequest& r) {
+  // What can be known to fail is checked before the first line changes.
+  if (!CutCanBeStored(s)) return false;
   TKVUndoBuf* buf = GetCurrentUndoBuf();
   // The cut gets a step of its own, so that taking it back takes back
   // nothing done before it.
   if (buf) UndoSetStopPoint(buf);
   const bool own = buf && buf->StartTransaction();
-  // Outside a transaction of its own the lines are put back by hand.
+  // The wall lines as they were, to put back a cut that fails.
   const auto before = std::make_unique<Before>();
   const lgl_addr addrs[4] = {s.firstAddr, s.innerAddr[0], s.innerAddr[1], s.lastAddr};
   for (const lgl_addr a : addrs)
@@ -451,9 +465,10 @@ bool MakeCut(LineWallCutState& s, WallCutRequest& r) {
   if (own) {
     buf->CancelTransaction();
   } else {
-    for (const lgl_addr a : cutMade) {
+    // Inside a caller's transaction the lines are put back by hand.
+    for (auto it = cutMade.rbegin(); it != cutMade.rend(); ++it) {
       EntRecord e;
-      if (ent_get(e, a, false)) {
+      if (ent_get(e, *it, false)) {
         ent_draw_dl(e, 0, false);
         ent_del(e);
       }

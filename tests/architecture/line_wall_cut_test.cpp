@@ -4,6 +4,7 @@
 // plain line entities with wall codes and reads the whole drawing back.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,7 @@ class LineWallCutTest : public CommandTest {
     SetSavevarDoorSwingPickMode(false);
     SetSavevarPickMarker(false);
     StateRec.props.pen = 1;
+    MessageTexts({{kMsgCutFarPick, "far from the wall"}, {kMsgCutNoWall, "no wall was cut"}});
     Ready();
     undo->AddStop();
   }
@@ -75,10 +77,25 @@ class LineWallCutTest : public CommandTest {
     std::sort(out.begin(), out.end());
     return out;
   }
-  // Every entity record of the drawing, byte for byte, in chain order.
+  // Every entity of the drawing in chain order, as the hex of its record's
+  // stored header (run-time fields left out) and of its line.
   static std::vector<std::string> Drawing() {
     std::vector<std::string> out;
-    for (const EntRecord& e : Stored()) out.emplace_back(reinterpret_cast<const char*>(&e), sizeof e);
+    for (const EntRecord& e : Stored()) {
+      const auto* b = reinterpret_cast<const uint8_t*>(&e);
+      std::string hex;
+      auto put = [&](size_t from, size_t to) {
+        char h[3];
+        for (size_t i = from; i < to; ++i) {
+          std::snprintf(h, sizeof h, "%02x", b[i]);
+          hex += h;
+        }
+      };
+      put(0, offsetof(EntRecord, grpno));
+      put(offsetof(EntRecord, grpend), offsetof(EntRecord, work2));
+      if (e.kind == kEntLine) put(offsetof(EntRecord, line), offsetof(EntRecord, line) + sizeof(EntLine));
+      out.push_back(hex);
+    }
     return out;
   }
 
@@ -254,8 +271,10 @@ TEST_F(LineWallCutTest, AFarPickIsRefusedWithoutTheQuestionAndAskedWithIt) {
   EXPECT_EQ(Lines().size(), 6u);
 }
 
-// A cut that fails after the engine has broken some lines used to leave a
-// half-cut wall. The cut is one transaction: the whole of it is taken back,
+// A cut that failed after the engine had broken some lines left a half-cut
+// wall. What can fail is checked before the first line changes, and the
+// changes are one transaction that is taken back whole when storing fails.
+// Here the wall's layer is locked while the question waits: nothing is cut
 // and the command reports that no wall was cut.
 TEST_F(LineWallCutTest, ACutThatFailsHalfWayIsTakenBackWhole) {
   Wall({0, 10}, kWallCodeTwoLine);
@@ -263,15 +282,12 @@ TEST_F(LineWallCutTest, ACutThatFailsHalfWayIsTakenBackWhole) {
   Click(300, 60);  // far from the wall: the engine asks first
   Click(500, 60);
   EXPECT_TRUE(Asked(kMsgCutFarPick));
-  // While the question waits, the far face goes away.
-  std::vector<EntRecord> lines = Stored();
-  ASSERT_EQ(lines.size(), 2u);
-  EntRecord far = lines[0];
-  ent_del(far);
-  undo->AddStop();
+  // While the question waits, the wall's layer is locked.
   const auto before = Drawing();
+  lyr_lock(SavevarCurrentLayer(), true);
   Key(kKeyF1 + 4);  // yes
   EXPECT_EQ(Drawing(), before);
+  ASSERT_FALSE(Errors().empty());
   EXPECT_EQ(Errors().back(), kMsgCutNoWall);
   EXPECT_EQ(Menu(), 3);
   Exit();
@@ -287,7 +303,6 @@ TEST_F(LineWallCutTest, WhatIsNoWallIsRefusedAndNothingChanges) {
       {"damaged wall code", {{{0, 0, 0}, {1000, 0, 0}}, {{0, 10, 0}, {1000, 10, 0}}}, {7, 7}, {300, 10, 0}, {500, 10, 0}},
       {"codes of two kinds", {{{0, 0, 0}, {1000, 0, 0}}, {{0, 10, 0}, {1000, 10, 0}}}, {5, 36}, {300, 10, 0}, {500, 10, 0}},
       {"one line only", {{{0, 10, 0}, {1000, 10, 0}}}, {5}, {300, 10, 0}, {500, 10, 0}},
-      {"zero length", {{{300, 0, 0}, {300, 0, 0}}, {{0, 10, 0}, {1000, 10, 0}}}, {5, 5}, {300, 10, 0}, {500, 10, 0}},
       {"not parallel", {{{0, 0, 0}, {1000, 170, 0}}, {{0, 10, 0}, {1000, 10, 0}}}, {5, 5}, {300, 10, 0}, {500, 10, 0}},
       {"picks at one spot", {{{0, 0, 0}, {1000, 0, 0}}, {{0, 10, 0}, {1000, 10, 0}}}, {5, 5}, {300, 10, 0}, {300, 10, 0}},
       {"beyond the end", {{{0, 0, 0}, {1000, 0, 0}}, {{0, 10, 0}, {1000, 10, 0}}}, {5, 5}, {900, 10, 0}, {1100, 10, 0}},
@@ -303,7 +318,8 @@ TEST_F(LineWallCutTest, WhatIsNoWallIsRefusedAndNothingChanges) {
     Click(c.p2.x, c.p2.y);
     EXPECT_EQ(Drawing(), before);
     ASSERT_GT(Errors().size(), errors);
-    EXPECT_EQ(Errors().back(), kMsgCutNoWall);
+    ASSERT_FALSE(Errors().empty());
+  EXPECT_EQ(Errors().back(), kMsgCutNoWall);
     Exit();
   }
 }

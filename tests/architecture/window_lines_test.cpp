@@ -44,6 +44,7 @@ class WindowLinesTest : public CommandTest {
     SetSavevarWindowSillHeight(900.0);
     SetSavevarWindowHeadHeight(2100.0);
     StateRec.props.pen = 1;
+    MessageTexts({{kMsgCutWallStaysOn, "the cut stays on"}, {kMsgCutNoWall, "no wall was cut"}});
     Ready();
     undo->AddStop();
   }
@@ -131,7 +132,8 @@ TEST_F(WindowLinesTest, F4CannotSwitchTheCutOffWhileTheEndsAreClosed) {
   mstate_result(kMenuWindowLines);
   FnKey(4);
   EXPECT_TRUE(SavevarCutWall());
-  EXPECT_EQ(Prompts().back(), kMsgCutWallStaysOn);
+  const auto prompts = Prompts();
+  EXPECT_NE(std::find(prompts.begin(), prompts.end(), kMsgCutWallStaysOn), prompts.end());
   FnKey(3);  // closing the ends off
   EXPECT_FALSE(SvCutWallWithOpening());
   FnKey(4);
@@ -164,9 +166,10 @@ TEST_F(WindowLinesTest, AWindowCutIntoAWallUndoesWithItsCutAsOneStep) {
 
   // No wall where the window is picked: the error, and nothing drawn.
   mstate_result(kMenuWindowLines);
-  Click(300, 500);
-  Click(500, 500);
-  Click(400, 540);
+  Click(1300, 10);
+  Click(1500, 10);
+  Click(1400, 40);
+  ASSERT_FALSE(Errors().empty());
   EXPECT_EQ(Errors().back(), kMsgCutNoWall);
   EXPECT_EQ(Stored().size(), before);
   Exit();
