@@ -10,6 +10,7 @@
 #include "architecture/door_swing_settings.h"
 #include "architecture/line_wall_cut.h"
 #include "architecture/opening_settings.h"
+#include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
