@@ -76,6 +76,7 @@
 #include "architecture/arch_menu.h"
 #include "architecture/cutout.h"
 #include "architecture/wall_edit_menu.h"
+#include "architecture/line_wall_cut.h"
 
 namespace krvn {
 
@@ -155,6 +156,7 @@ void RegisterCommandStates() {
   RegisterCutOutStates();
   RegisterWallEditMenu();
   RegisterArchMenu();
+  RegisterLineWallCutStates();
 }
 
 }  // namespace krvn

@@ -1,0 +1,505 @@
+#include "architecture/window_lines.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "architecture/cut_wall_command.h"
+#include "architecture/door_swing_settings.h"
+#include "architecture/line_wall_cut.h"
+#include "architecture/opening_command.h"
+#include "architecture/opening_settings.h"
+#include "architecture/window_lines_settings.h"
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/text_composers.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/undo_buffer.h"
+#include "database/undo_scopes.h"
+#include "display/redraw.h"
+#include "display/view_routines.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kCaptionWindows = 211;
+constexpr int32_t kMenuCleanup = 584;
+constexpr double kSillDrop = 96.0;  // three inches below the sill
+constexpr double kOnLine = 1e-6;
+
+enum : int32_t {
+  kEnd = 0,
+  kFirst = 1,
+  kSecond = 2,
+  kOffset = 3,
+  kSillOut = 4,
+  kSillIn = 5,
+  kGlass = 6,
+  kSillHeight = 7,
+  kHeadHeight = 8,
+  kWallLayer = 9,
+  kSide = 10,
+  kCut = 11,
+  kQuestion = 12,
+  kCleanup = 13,
+  kFrameDepth = 14,
+};
+
+double PlanLen(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+point Along(point p, double ux, double uy, double d) { return point{p.x + ux * d, p.y + uy * d, p.z}; }
+
+// A line with the current properties on the current layer, from the
+// current Z base to the current height.
+void AddLine(point a, point b) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.line.p1 = point{a.x, a.y, SavevarZBase()};
+  e.line.p2 = point{b.x, b.y, SavevarZHeight()};
+  if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) ent_draw_dl(e, 1, false);
+}
+
+void SetZ(double base, double height) {
+  SetSavevarZBase(base);
+  SetSavevarZHeight(height);
+}
+
+}  // namespace
+
+void WindowCentreLineLayout(WindowCorners& c, point side) {
+  point foot = side;
+  project(c.near1, c.near2, foot);
+  double len = PlanLen(foot, side);
+  double dx = 0, dy = 0;
+  if (len > 0) {
+    dx = (side.x - foot.x) / len;
+    dy = (side.y - foot.y) / len;
+  } else if ((len = PlanLen(c.near1, c.near2)) > 0) {
+    // A side point on the line: the left of the picks.
+    dx = -(c.near2.y - c.near1.y) / len;
+    dy = (c.near2.x - c.near1.x) / len;
+  }
+  const double h = SavevarWallWidth() / 2;
+  c.far1 = Along(c.near1, dx, dy, -h);
+  c.far2 = Along(c.near2, dx, dy, -h);
+  c.near1 = Along(c.near1, dx, dy, h);
+  c.near2 = Along(c.near2, dx, dy, h);
+}
+
+double DrawWindowFrame(WindowCorners& c) {
+  const double t = PlanLen(c.near1, c.far1);
+  const double ax = t > 0 ? (c.far1.x - c.near1.x) / t : 0, ay = t > 0 ? (c.far1.y - c.near1.y) / t : 0;
+  const double depth = SavevarWindowFrameAuto() ? t : SavevarWindowFrameDepth();
+  const point c1 = Mid(c.near1, c.far1), c2 = Mid(c.near2, c.far2);
+  const point oldNear1 = c.near1;
+  c.near1 = Along(c1, ax, ay, -depth / 2);
+  c.far1 = Along(c1, ax, ay, depth / 2);
+  c.near2 = Along(c2, ax, ay, -depth / 2);
+  c.far2 = Along(c2, ax, ay, depth / 2);
+  double inset = PlanLen(oldNear1, c.near1);
+  if (!SavevarWindowFrameAuto() && SavevarWindowFrameDepth() > t) inset -= SavevarWindowFrameDepth() - t;
+  const double w = PlanLen(c.near1, c.near2);
+  const double ux = w > 0 ? (c.near2.x - c.near1.x) / w : 0, uy = w > 0 ? (c.near2.y - c.near1.y) / w : 0;
+  const double off = SavevarWindowOffset();
+  point rn1, rf1, rn2, rf2;
+  if (SavevarWindowOffsetInside()) {
+    rn1 = c.near1;
+    rf1 = c.far1;
+    rn2 = c.near2;
+    rf2 = c.far2;
+    c.near1 = Along(c.near1, ux, uy, off);
+    c.far1 = Along(c.far1, ux, uy, off);
+    c.near2 = Along(c.near2, ux, uy, -off);
+    c.far2 = Along(c.far2, ux, uy, -off);
+  } else {
+    rn1 = Along(c.near1, ux, uy, -off);
+    rf1 = Along(c.far1, ux, uy, -off);
+    rn2 = Along(c.near2, ux, uy, off);
+    rf2 = Along(c.far2, ux, uy, off);
+  }
+  AddLine(c.near1, c.far1);
+  AddLine(c.near2, c.far2);
+  AddLine(c.near1, rn1);
+  AddLine(c.far1, rf1);
+  AddLine(c.near2, rn2);
+  AddLine(c.far2, rf2);
+  return inset;
+}
+
+void DrawWindowLines(WindowCorners c, point side, double inset, double baseZ) {
+  if (SavevarWindowMarker()) {
+    EntRecord e;
+    EntInitDefault(e, kEntPoint, 0);
+    const point m = Mid(c.near1, c.near2);
+    e.marker.p1 = point{m.x, m.y, SavevarZBase()};
+    e.marker.p2 = point{m.x, m.y, SavevarZBase()};
+    if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) ent_draw_dl(e, 1, false);
+  }
+  const point m1 = Mid(c.near1, c.far1), m2 = Mid(c.near2, c.far2);
+  auto cross = [&](point p) { return (m2.x - m1.x) * (p.y - m1.y) - (m2.y - m1.y) * (p.x - m1.x); };
+  if (std::fabs(cross(side)) < kOnLine) side = c.near1;
+  // The near side is always on the left of corner 1 to corner 2.
+  if (cross(side) < 0) {
+    std::swap(c.near1, c.near2);
+    std::swap(c.far1, c.far2);
+  }
+  const double w = PlanLen(c.near1, c.near2);
+  const double tx = w > 0 ? (c.near2.x - c.near1.x) / w : 0, ty = w > 0 ? (c.near2.y - c.near1.y) / w : 0;
+  const double lx = -ty, ly = tx;  // the left of t
+  const double off = SavevarWindowOffset();
+  const point no1 = Along(c.near1, tx, ty, -off), fo1 = Along(c.far1, tx, ty, -off);
+  const point no2 = Along(c.near2, tx, ty, off), fo2 = Along(c.far2, tx, ty, off);
+  const double out = SavevarWindowSillOut() + inset, in = SavevarWindowSillIn() + inset;
+  const point ns1 = Along(no1, lx, ly, out), ns2 = Along(no2, lx, ly, out);
+  const point fs1 = Along(fo1, lx, ly, -in), fs2 = Along(fo2, lx, ly, -in);
+  const double g = SavevarWindowGlass() / 2;
+  const point g1 = Mid(c.near1, c.far1), g2 = Mid(c.near2, c.far2);
+  const double sill = baseZ + SavevarWindowSillHeight(), head = baseZ + SavevarWindowHeadHeight();
+  const double zBase = SavevarZBase(), zHeight = SavevarZHeight();
+
+  SetZ(sill, head);
+  AddLine(Along(g1, lx, ly, g), Along(g2, lx, ly, g));
+  if (SavevarWindowGlass() != 0) AddLine(Along(g1, lx, ly, -g), Along(g2, lx, ly, -g));
+  SetZ(sill - kSillDrop, sill);
+  AddLine(ns1, ns2);
+  AddLine(fs1, fs2);
+  if (SavevarWindowSillOut() != 0) {
+    AddLine(no1, ns1);
+    AddLine(no2, ns2);
+  }
+  if (SavevarWindowSillIn() != 0) {
+    AddLine(fo1, fs1);
+    AddLine(fo2, fs2);
+  }
+  if (!SvCutWallWithOpening()) {
+    SetZ(head, head);
+    AddLine(no1, no2);
+    AddLine(fo1, fo2);
+  }
+  SetZ(zBase, zHeight);
+  lyr_endgroup(SavevarCurrentLayer());
+}
+
+namespace {
+
+void ShowStatus() {
+  std::string text = msg_get(1308);
+  strcat_dis(text, 255, SavevarWindowSillHeight());
+  text += msg_get(1309);
+  strcat_dis(text, 255, SavevarWindowHeadHeight());
+  wrterr(text, true);
+}
+
+void Labels() {
+  Lblsinit();
+  lblsetti(1, 1131, SavevarWindowByEnds());
+  lblsetti(2, 355, SavevarWindowMarker());
+  lblsetti(3, 207, SvCutWallWithOpening());
+  lblsetti(4, 545, SavevarCutWall());
+  if (SavevarCutWall()) {
+    lblsetti(5, 1128, SvOpeningWallLayerSearch());
+    if (!SvOpeningWallLayerSearch()) lblsetti(6, 1129, SvOpeningSearchAllLayers());
+  }
+  lblsetti(7, 206, SavevarWindowFrameOn());
+  if (SavevarWindowFrameOn()) {
+    lblsetti(8, 966, SavevarWindowOffsetInside());
+    Lblseti(9, 205);
+    lblsetti(10, 981, SavevarWindowFrameAuto());
+    if (!SavevarWindowFrameAuto()) Lblseti(11, 967);
+  }
+  Lblseti(13, 208);
+  Lblseti(14, 209);
+  Lblseti(15, 210);
+  Lblseti(16, 357);
+  Lblseti(17, 358);
+  Lblseti(18, 505);
+  lblsetti(19, 71, SavevarDoorSwingPickMode());
+  lblson1();
+}
+
+void Flip(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
+  set(on);
+  wrtmsgi(on ? msgOn : msgOff, true);
+}
+
+void ValueInput(WindowLinesState& s, int32_t state) {
+  s.returnState = s.subState;
+  s.subState = state;
+}
+
+void Restore(WindowLinesState& s) {
+  SetZ(s.savedBase, s.savedHeight);
+  SetSavevarPickMarker(s.savedPickMarkers != 0);
+  Cursor().rubber_line = 0;
+  s.subState = kEnd;
+}
+
+void OnKey(WindowLinesState& s, int32_t key) {
+  if (key == kKeyExitCode) {
+    s.subState = s.subState == kFirst ? kEnd : kFirst;
+    return;
+  }
+  switch (CutKeySlot(key)) {
+    case 1: Flip(!SavevarWindowByEnds(), &SetSavevarWindowByEnds, 501, 502); break;
+    case 2: Flip(!SavevarWindowMarker(), &SetSavevarWindowMarker, 807, 808); break;
+    case 3:
+      Flip(!SvCutWallWithOpening(), &SetSvCutWallWithOpening, 488, 489);
+      if (SvCutWallWithOpening()) SetSavevarCutWall(true);
+      break;
+    case 4:
+      if (SvCutWallWithOpening()) {
+        SetSavevarCutWall(true);
+        wrtmsgi(kMsgCutWallStaysOn, true);
+      } else {
+        Flip(!SavevarCutWall(), &SetSavevarCutWall, 1147, 1148);
+      }
+      break;
+    case 5:
+      if (SavevarCutWall() && WallLayerSearchKey()) ValueInput(s, kWallLayer);
+      break;
+    case 6:
+      if (SavevarCutWall() && !SvOpeningWallLayerSearch())
+        Flip(!SvOpeningSearchAllLayers(), &SetSvOpeningSearchAllLayers, 4127, 4128);
+      break;
+    case 7: Flip(!SavevarWindowFrameOn(), &SetSavevarWindowFrameOn, 485, 486); break;
+    case 8:
+      if (SavevarWindowFrameOn()) Flip(!SavevarWindowOffsetInside(), &SetSavevarWindowOffsetInside, 2582, 2583);
+      break;
+    case 9:
+      if (SavevarWindowFrameOn()) ValueInput(s, kOffset);
+      break;
+    case 10:
+      if (!SavevarWindowFrameOn()) break;
+      SetSavevarWindowFrameAuto(!SavevarWindowFrameAuto());
+      if (SavevarWindowFrameAuto()) {
+        wrtmsgi(2600, true);
+      } else {
+        std::string text = msg_get(2601);
+        strcat_dis(text, 255, SavevarWindowFrameDepth());
+        wrtmsg(text, true);
+      }
+      break;
+    case 11:
+      if (SavevarWindowFrameOn() && !SavevarWindowFrameAuto()) ValueInput(s, kFrameDepth);
+      break;
+    case 13: ValueInput(s, kSillOut); break;
+    case 14: ValueInput(s, kSillIn); break;
+    case 15: ValueInput(s, kGlass); break;
+    case 16: ValueInput(s, kSillHeight); break;
+    case 17: ValueInput(s, kHeadHeight); break;
+    case 18:
+      ValueInput(s, kCleanup);
+      s.returnState = kFirst;
+      break;
+    case 19:
+      SetSavevarDoorSwingPickMode(!SavevarDoorSwingPickMode());
+      wrtmsgi(SavevarDoorSwingPickMode() ? 200 : 201, true);
+      SetSavevarPickMarker(SavevarDoorSwingPickMode());
+      break;
+    default: break;
+  }
+}
+
+// One window, the cut included, undoes as one step.
+void DrawWindow(WindowLinesState& s, bool layout) {
+  WindowCorners c{s.near1, s.near2, s.far1, s.far2};
+  {
+    NestedStep step;
+    if (layout) WindowCentreLineLayout(c, s.side);
+    const double inset = SavevarWindowFrameOn() ? DrawWindowFrame(c) : 0.0;
+    DrawWindowLines(c, s.side, inset, s.savedBase);
+  }
+  if (TKVUndoBuf* buf = GetCurrentUndoBuf()) UndoSetStopPoint(buf);
+}
+
+int32_t AskPoint(WindowLinesState& s) {
+  int32_t next = kResultDone;
+  callGetpoint(0, &s.input, 0, &next);
+  return next;
+}
+
+int32_t AskDistance(WindowLinesState& s, int32_t prompt, double value, uint8_t option) {
+  s.value = value;
+  int32_t next = kResultDone;
+  callGetDis_r(prompt, &s.value, option, &next, &s.dis);
+  return next;
+}
+
+int32_t Serve(WindowLinesState& s) {
+  Cursor().rubber_line = 0;
+  switch (s.subState) {
+    case kFirst:
+      Labels();
+      wrtlvli(kCaptionWindows);
+      wrtmsgi(SavevarWindowByEnds() ? 503 : 504, true);
+      return AskPoint(s);
+    case kSecond:
+      Labels();
+      wrtlvli(kCaptionWindows);
+      wrtmsgi(s.byEnds ? 505 : 503, true);
+      Cursor().ref_point = s.firstPick;
+      Cursor().rubber_line = 1;
+      return AskPoint(s);
+    case kSide:
+      Labels();
+      wrtlvli(kCaptionWindows);
+      wrtmsgi(506, true);
+      return AskPoint(s);
+    case kCut: {
+      s.done = 0;
+      s.busy = 0;
+      const bool widenOn = SavevarWindowFrameOn() && SavevarWindowOffset() != 0;
+      int32_t p11 = 0, p12 = 0;
+      WallCutWidenHalves(widenOn ? SavevarWindowOffset() : 0.0, p11, p12);
+      int32_t next = kResultDone;
+      menuWallCut(&s.near1, &s.near2, &s.side, &s.far1, &s.far2, &s.busy, 1, &s.done, widenOn ? 1 : 0, 0, p11, p12,
+                  &s.cut, &next);
+      return next;
+    }
+    case kOffset: return AskDistance(s, 487, SavevarWindowOffset(), 1);
+    case kSillOut: return AskDistance(s, 498, SavevarWindowSillOut(), 1);
+    case kSillIn: return AskDistance(s, 499, SavevarWindowSillIn(), 1);
+    case kGlass: return AskDistance(s, 500, SavevarWindowGlass(), 1);
+    case kSillHeight: return AskDistance(s, 665, SavevarWindowSillHeight(), 0);
+    case kHeadHeight: return AskDistance(s, 666, SavevarWindowHeadHeight(), 0);
+    case kFrameDepth: return AskDistance(s, 2581, SavevarWindowFrameDepth(), 0);
+    case kWallLayer: {
+      int32_t next = kResultDone;
+      callGetLyr(1233, &s.layerPosition, &s.layerResult, &s.layer, &next);
+      return next;
+    }
+    case kQuestion: {
+      AskWallLayerQuestion();
+      int32_t next = kResultDone;
+      callAnswer(0, &s.answer, &next);
+      return next;
+    }
+    case kCleanup: {
+      int32_t next = kResultDone;
+      callMenu584(1, 0, s.cleanup, &next);
+      return next;
+    }
+    default:
+      Restore(s);
+      return kResultDone;
+  }
+}
+
+// A distance from the input, or from a macro: a value that is no finite
+// distance leaves the setting as it was.
+bool Sane(double v) { return std::isfinite(v) && std::fabs(v) < 1e12; }
+
+void OnPoint(WindowLinesState& s, point p) {
+  switch (s.subState) {
+    case kFirst:
+      SetZ(s.savedBase, s.savedHeight);
+      s.near1 = p;
+      s.firstPick = p;
+      s.byEnds = SavevarWindowByEnds() ? 1 : 0;
+      s.subState = WallLayerReady() ? kSecond : kQuestion;
+      return;
+    case kSecond:
+      s.near2 = p;
+      if (!s.byEnds) s.near1 = point{2 * s.firstPick.x - p.x, 2 * s.firstPick.y - p.y, s.firstPick.z};
+      s.subState = kSide;
+      return;
+    case kSide:
+      s.side = p;
+      lyr_endgroup(SavevarCurrentLayer());
+      SetZ(s.savedBase + SavevarWindowSillHeight(), s.savedBase + SavevarWindowHeadHeight());
+      if (SavevarCutWall()) {
+        s.subState = kCut;
+        return;
+      }
+      DrawWindow(s, true);
+      s.subState = kFirst;
+      return;
+    default: return;
+  }
+}
+
+void OnReturn(WindowLinesState& s) {
+  auto setValue = [&](void (*set)(double), bool positive) {
+    if (Sane(s.value)) set(positive ? std::fabs(s.value) : s.value);
+    s.subState = s.returnState;
+  };
+  switch (s.subState) {
+    case kFirst:
+    case kSecond:
+    case kSide:
+      if (s.input.kind != 0)
+        OnKey(s, s.input.key);
+      else
+        OnPoint(s, point{s.input.point[0], s.input.point[1], s.input.point[2]});
+      return;
+    case kCut:
+      if (!s.done || !s.busy)
+        wrterri(kMsgCutNoWall, true);
+      else
+        DrawWindow(s, false);
+      s.subState = kFirst;
+      return;
+    case kOffset: setValue(&SetSavevarWindowOffset, true); return;
+    case kSillOut: setValue(&SetSavevarWindowSillOut, true); return;
+    case kSillIn: setValue(&SetSavevarWindowSillIn, true); return;
+    case kGlass: setValue(&SetSavevarWindowGlass, true); return;
+    case kSillHeight:
+      setValue(&SetSavevarWindowSillHeight, false);
+      ShowStatus();
+      return;
+    case kHeadHeight:
+      setValue(&SetSavevarWindowHeadHeight, false);
+      ShowStatus();
+      return;
+    case kFrameDepth:
+      setValue(&SetSavevarWindowFrameDepth, true);
+      s.subState = kFirst;
+      return;
+    case kWallLayer:
+      if (!WallLayerChosen(s.layer)) return;
+      s.subState = s.returnState;
+      return;
+    case kQuestion:
+      ApplyWallLayerAnswer(s.answer.answer != 0);
+      s.subState = kSecond;
+      return;
+    case kCleanup: s.subState = kFirst; return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+int32_t WindowLinesCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(WindowLinesState));
+    return kResultDone;
+  }
+  WindowLinesState& s = *static_cast<WindowLinesState*>(*record);
+  if (action == kActionCancel) {
+    ShowStatus();
+    Restore(s);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    std::memset(&s, 0, sizeof s);
+    s.savedBase = SavevarZBase();
+    s.savedHeight = SavevarZHeight();
+    s.savedPickMarkers = SavevarPickMarker() ? 1 : 0;
+    SetSavevarPickMarker(SavevarDoorSwingPickMode());
+    s.subState = kFirst;
+    return Serve(s);
+  }
+  OnReturn(s);
+  return Serve(s);
+}
+
+void RegisterWindowLinesStates() { RegisterStateProc(kMenuWindowLines, &WindowLinesCommand); }
+
+}  // namespace krvn
