@@ -4,8 +4,8 @@
 // dispatcher does it (dl_ent_begin, its segment through the line callback,
 // dl_ent_end) in an order unlike address order, on a headless surface.
 //
-//   Record      records the list; counters: heap bytes (the list's pool
-//               blocks included) and statistics bytes per listed entity.
+//   Record      records the list; counters: heap bytes and statistics bytes
+//               per listed entity.
 //   Replay      dl_replay of the million lines onto the back buffer, each
 //               iteration after drawing the same device segments with bare
 //               QPainter::drawLine; counters: both times and their ratio,
@@ -185,15 +185,11 @@ void BM_Record(benchmark::State& state) {
     state.PauseTiming();
     dl_clear(l);
     malloc_trim(0);
-    const struct mallinfo2 before = mallinfo2();
+    const size_t before = mallinfo2().uordblks;
     state.ResumeTiming();
     RecordAllLines(b);
     state.PauseTiming();
-    // The list's pool keeps its blocks over the clear: they count in full,
-    // and what the heap grew by besides.
-    const struct mallinfo2 after = mallinfo2();
-    heapBytes = static_cast<double>(after.uordblks + after.hblkhd) -
-                static_cast<double>(before.uordblks + before.hblkhd) + static_cast<double>(l.pool.BlockBytes());
+    heapBytes = static_cast<double>(mallinfo2().uordblks - before);
     state.ResumeTiming();
   }
   const DLStats s = dl_stats(l);

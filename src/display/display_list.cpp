@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "core/drawing_state.h"
@@ -65,66 +64,18 @@ const DLVertexFormat& dl_vertex_format(uint8_t format) { return kFormats[format 
 
 // ---- cached objects --------------------------------------------------------------
 
-namespace {
-
-// The pool bytes of a vector object: its instance, and for poly-polygons
-// the block that follows it.
-size_t VectorBytes(const TDLVectorData& v) {
-  const bool single = v.format == kDLSingle;
-  switch (v.Tag()) {
-    case DLTag::Point: return single ? sizeof(TDLSinglePoint) : sizeof(TDLDoublePoint);
-    case DLTag::Line: return single ? sizeof(TDLSingleLine) : sizeof(TDLDoubleLine);
-    default: {
-      const auto& pp = static_cast<const TDLPolyPolygon&>(v);
-      return sizeof(TDLPolyPolygon) + TDLPolyPolygon::DataBytes(pp.format, pp.vertex_count, pp.run_count);
-    }
-  }
-}
-
-template <typename T, typename... Args>
-T* PoolNew(DLPool& pool, Args&&... args) {
-  return ::new (pool.Take(sizeof(T))) T(std::forward<Args>(args)...);
-}
-
-void VectorFree(DLPool& pool, TDLVectorData* v) {
-  if (!v) return;
-  const size_t bytes = VectorBytes(*v);
-  v->~TDLVectorData();
-  pool.Give(v, bytes);
-}
-
-// A poly-polygon (or hatch) with its block, in one piece of the pool.
-template <typename T>
-T* PolyNew(DLPool& pool, uint8_t format, int32_t vertices, int32_t runs) {
-  static_assert(sizeof(T) == sizeof(TDLPolyPolygon));
-  const size_t bytes = sizeof(T) + TDLPolyPolygon::DataBytes(format, vertices, runs);
-  auto* at = static_cast<uint8_t*>(pool.Take(bytes));
-  return ::new (at) T(format, vertices, runs, at + sizeof(T));
-}
-
-}  // namespace
-
-void dl_object_free(DLPool& pool, TDLObject* o) {
+void dl_object_free(TDLObject* o) {
   if (!o) return;
   switch (o->Tag()) {
-    case DLTag::Entity: dl_entity_free(pool, static_cast<DLEntity*>(o)); break;
+    case DLTag::Entity: delete static_cast<DLEntity*>(o); break;
     case DLTag::Point:
     case DLTag::Line:
     case DLTag::PolyPolygon:
-    case DLTag::Hatch: VectorFree(pool, static_cast<TDLVectorData*>(o)); break;
+    case DLTag::Hatch: delete static_cast<TDLVectorData*>(o); break;
     case DLTag::TextBox: delete static_cast<TDLTxtBoxInfo*>(o); break;
     case DLTag::Fill: delete static_cast<TDLRasterFillData*>(o); break;
     case DLTag::RefInfo: delete static_cast<DLXRefSymbInfo*>(o); break;
   }
-}
-
-DLEntity* dl_entity_new(DLPool& pool) { return PoolNew<DLEntity>(pool); }
-
-void dl_entity_free(DLPool& pool, DLEntity* d) {
-  if (!d) return;
-  d->FreeVectors(pool);
-  d->~DLEntity();
-  pool.Give(d, sizeof(DLEntity));
 }
 
 Point2D TDLPoint::At() const {
@@ -136,9 +87,9 @@ Point2D TDLPoint::At() const {
   return Point2D{p->x, p->y};
 }
 
-TDLPoint* dl_point_new(DLPool& pool, uint8_t format, double x, double y, uint8_t style) {
-  if (format == kDLSingle) return PoolNew<TDLSinglePoint>(pool, x, y, style);
-  return PoolNew<TDLDoublePoint>(pool, x, y, style);
+TDLPoint* dl_point_new(uint8_t format, double x, double y, uint8_t style) {
+  if (format == kDLSingle) return new TDLSinglePoint(x, y, style);
+  return new TDLDoublePoint(x, y, style);
 }
 
 void TDLLine::Ends(Point2D& a, Point2D& b) const {
@@ -153,18 +104,17 @@ void TDLLine::Ends(Point2D& a, Point2D& b) const {
   b = Point2D{l->x2, l->y2};
 }
 
-TDLPolyPolygon::TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs, uint8_t* data)
-    : TDLPolyPolygon(DLTag::PolyPolygon, fmt, vertices, runs, data) {}
+TDLPolyPolygon::TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs)
+    : TDLPolyPolygon(DLTag::PolyPolygon, fmt, vertices, runs) {}
 
-TDLPolyPolygon::TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs, uint8_t* data)
-    : TDLVectorData(tag, fmt), vertex_count(std::max(vertices, 0)), run_count(std::max(runs, 0)), data_(data) {
-  std::memset(data_, 0, DataBytes(fmt, vertex_count, run_count));
+TDLPolyPolygon::TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs)
+    : TDLVectorData(tag, fmt), vertex_count(std::max(vertices, 0)), run_count(std::max(runs, 0)) {
+  const size_t bytes = static_cast<size_t>(run_count) +
+                       static_cast<size_t>(vertex_count) * static_cast<size_t>(dl_vertex_format(fmt).size);
+  data_ = new uint8_t[std::max<size_t>(bytes, 1)]();
 }
 
-size_t TDLPolyPolygon::DataBytes(uint8_t fmt, int32_t vertices, int32_t runs) {
-  return static_cast<size_t>(std::max(runs, 0)) +
-         static_cast<size_t>(std::max(vertices, 0)) * static_cast<size_t>(dl_vertex_format(fmt).size);
-}
+TDLPolyPolygon::~TDLPolyPolygon() { delete[] data_; }
 
 int32_t TDLPolyPolygon::MemSize() const {
   return static_cast<int32_t>(sizeof(TDLPolyPolygon)) + run_count + dl_vertex_format(format).size * vertex_count;
@@ -215,19 +165,18 @@ Point2D TDLRasterFillData::Vertex(int32_t contour, int32_t i) const {
 
 DLEntity::DLEntity() : TDLObject(DLTag::Entity) {}
 
-// The pool's owner frees what the entity holds (dl_entity_free).
-DLEntity::~DLEntity() = default;
+DLEntity::~DLEntity() { FreeVectors(); }
 
 void DLEntity::AddChild(TDLObject* o) {
   if (!children) children = new std::vector<TDLObject*>();
   children->push_back(o);
 }
 
-void DLEntity::FreeVectors(DLPool& pool) {
-  VectorFree(pool, main);
+void DLEntity::FreeVectors() {
+  if (main) delete main;
   main = nullptr;
   if (children) {
-    for (TDLObject* o : *children) dl_object_free(pool, o);
+    for (TDLObject* o : *children) dl_object_free(o);
     delete children;
     children = nullptr;
   }
@@ -319,8 +268,8 @@ void DLAddrIdxList::Clear() {
   count_ = 0;
 }
 
-void TEntTList::Clear(DLPool& pool) {
-  for (DLEntity* d : items_) dl_entity_free(pool, d);
+void TEntTList::Clear() {
+  for (DLEntity* d : items_) delete d;
   items_.clear();
 }
 
@@ -337,10 +286,10 @@ KVDispList::KVDispList(DrawingSurface* owner) : window(owner) {
 
 KVDispList::~KVDispList() {
   // Entities still open belong to the first level's entity.
-  if (!idle && !levels.empty()) dl_entity_free(pool, levels[0].entity);
+  if (!idle && !levels.empty()) delete levels[0].entity;
   for (auto& s : saved)
-    if (s && !s->idle && !s->levels.empty()) dl_entity_free(pool, s->levels[0].entity);
-  slot_list.Clear(pool);
+    if (s && !s->idle && !s->levels.empty()) delete s->levels[0].entity;
+  slot_list.Clear();
 }
 
 KVDispList* ActiveDispList() {
@@ -458,46 +407,39 @@ int32_t PatternLen(const EntRecord& e, const PipeCtx& c) {
 }
 
 // The poly-polygon build: runs of 2 to 100 vertices joining segments whose
-// start equals the previous end exactly. The runs are counted first, so
-// that the object and its vertices are one piece of the pool and nothing
-// else is allocated.
+// start equals the previous end exactly.
 template <typename T>
-T* BuildRuns(DLPool& pool, uint8_t format, const std::vector<DLSeg>& segs) {
-  const size_t n = segs.size();
-  // Whether segment i continues the run before it (i > 0).
-  auto joins = [&segs](size_t i, int32_t runLength) {
-    return runLength < kMaxRun && segs[i].x1 == segs[i - 1].x2 && segs[i].y1 == segs[i - 1].y2;
-  };
-  int32_t runs = 0;
+T* BuildRuns(uint8_t format, const std::vector<DLSeg>& segs) {
+  const int32_t n = static_cast<int32_t>(segs.size());
+  std::vector<int32_t> runs;
+  runs.reserve(static_cast<size_t>(n));
   int32_t vertices = 0;
-  int32_t len = 0;
-  for (size_t i = 0; i < n; ++i) {
-    if (i > 0 && joins(i, len)) {
-      ++len;
+  for (int32_t i = 0; i < n; ++i) {
+    const DLSeg& s = segs[static_cast<size_t>(i)];
+    if (i > 0 && runs.back() < kMaxRun && s.x1 == segs[static_cast<size_t>(i - 1)].x2 &&
+        s.y1 == segs[static_cast<size_t>(i - 1)].y2) {
+      ++runs.back();
       ++vertices;
     } else {
-      ++runs;
-      len = 2;
+      runs.push_back(2);
       vertices += 2;
     }
   }
-  T* pp = PolyNew<T>(pool, format, vertices, runs);
+  T* pp = new T(format, vertices, static_cast<int32_t>(runs.size()));
   int32_t v = 0;
-  int32_t r = -1;
-  len = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const DLSeg& s = segs[i];
-    if (i > 0 && joins(i, len)) {
-      ++len;
-    } else {
-      if (r >= 0) pp->SetRunLength(r, len);
-      ++r;
-      len = 2;
-      pp->SetVertex(v++, s.x1, s.y1);
+  // Vertices: walk the runs again, segment by segment.
+  size_t seg = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    pp->SetRunLength(static_cast<int32_t>(r), runs[r]);
+    const DLSeg& first = segs[seg];
+    pp->SetVertex(v++, first.x1, first.y1);
+    pp->SetVertex(v++, first.x2, first.y2);
+    ++seg;
+    for (int32_t j = 2; j < runs[r]; ++j) {
+      const DLSeg& s = segs[seg++];
+      pp->SetVertex(v++, s.x2, s.y2);
     }
-    pp->SetVertex(v++, s.x2, s.y2);
   }
-  if (r >= 0) pp->SetRunLength(r, len);
   return pp;
 }
 
@@ -512,7 +454,7 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
 
 bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool toWindow) {
   if (!l.idle && l.depth + 1 >= 250) return false;
-  DLEntity* d = dl_entity_new(l.pool);
+  auto* d = new DLEntity();
   d->kind = e.kind;
   d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
   int32_t weight = e.weight;
@@ -606,7 +548,7 @@ bool dl_add_point(KVDispList& l, point p, int32_t style) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return true;
   DLEntity* d = l.levels[l.depth].entity;
   if (!d) return false;
-  d->AddChild(dl_point_new(l.pool, l.Format(), p.x, p.y, static_cast<uint8_t>(style)));
+  d->AddChild(dl_point_new(l.Format(), p.x, p.y, static_cast<uint8_t>(style)));
   d->Grow(p.x, p.y);
   return true;
 }
@@ -621,11 +563,10 @@ void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, co
   bool open = false;
   Point2D last{0, 0};
   int32_t total = 0;
-  // Four edges give at most eight vertices: gathered here, stored at once.
-  uint8_t bytes[8 * 16];
-  static_assert(sizeof(double) * 2 == 16);
   auto add = [&](double x, double y) {
-    f.write(bytes + static_cast<size_t>(total) * static_cast<size_t>(f.size), x, y);
+    const size_t at = box->vertices.size();
+    box->vertices.resize(at + static_cast<size_t>(f.size));
+    f.write(box->vertices.data() + at, x, y);
     ++box->run_lengths[run];
     ++total;
     last = Point2D{x, y};
@@ -646,7 +587,6 @@ void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, co
     add(b.x, b.y);
   }
   if (total < 2) return;
-  box->vertices.assign(bytes, bytes + static_cast<size_t>(total) * static_cast<size_t>(f.size));
   point c0 = corners[0];
   point c3 = corners[3];
   box->box_height = static_cast<float>(std::hypot(c3.x - c0.x, c3.y - c0.y) * mat_scalefactor(m, false));
@@ -672,7 +612,7 @@ void dl_hatch_close(KVDispList& l) {
   if (l.idle || l.replaying || l.transient) return;
   DLLevel& lv = l.levels[l.depth];
   if (!lv.entity || lv.pending.empty()) return;
-  TDLHatchVectors* h = BuildRuns<TDLHatchVectors>(l.pool, l.Format(), lv.pending);
+  TDLHatchVectors* h = BuildRuns<TDLHatchVectors>(l.Format(), lv.pending);
   lv.entity->AddChild(h);
   std::rotate(lv.entity->children->begin(), lv.entity->children->end() - 1, lv.entity->children->end());
   lv.pending.clear();
@@ -761,8 +701,10 @@ void dl_fill_end(KVDispList& l) {
 namespace {
 
 void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
-  VectorFree(l.pool, d.main);
-  d.main = nullptr;
+  if (d.main) {
+    delete d.main;
+    d.main = nullptr;
+  }
   const uint8_t fmt = l.Format();
   if (pending.empty()) {
     if (d.ChildCount() == 1 && d.Child(0)->Tag() == DLTag::Point) {
@@ -772,14 +714,14 @@ void PendingToMain(KVDispList& l, DLEntity& d, std::vector<DLSeg>& pending) {
   } else if (pending.size() == 1) {
     const DLSeg& s = pending[0];
     if (s.x1 == s.x2 && s.y1 == s.y2) {
-      d.main = dl_point_new(l.pool, fmt, s.x1, s.y1, 4);
+      d.main = dl_point_new(fmt, s.x1, s.y1, 4);
     } else if (fmt == kDLSingle) {
-      d.main = PoolNew<TDLSingleLine>(l.pool, s.x1, s.y1, s.x2, s.y2);
+      d.main = new TDLSingleLine(s.x1, s.y1, s.x2, s.y2);
     } else {
-      d.main = PoolNew<TDLDoubleLine>(l.pool, s.x1, s.y1, s.x2, s.y2);
+      d.main = new TDLDoubleLine(s.x1, s.y1, s.x2, s.y2);
     }
   } else {
-    d.main = BuildRuns<TDLPolyPolygon>(l.pool, fmt, pending);
+    d.main = BuildRuns<TDLPolyPolygon>(fmt, pending);
   }
   pending.clear();
   if (d.children && d.children->empty()) {
@@ -811,18 +753,18 @@ void dl_ent_end(KVDispList& l, const PipeCtx& c, int32_t mode) {
     l.idle = 1;
     if (!d) return;
     if (l.transient) {
-      dl_entity_free(l.pool, d);
+      delete d;
       return;
     }
     const int32_t slot = SlotFor(l, d->address);
     DLEntity*& at = l.slot_list.At(slot);
-    dl_entity_free(l.pool, at);  // recorded again: the older entry goes without erasing
+    delete at;  // recorded again: the older entry goes without erasing
     at = d;
     if (HasBackBuffer(l)) {
       dd_begin(sink, &l);
       dl_ent_draw(*d, l, dl_visibility(*d), mode);
       dd_flush(sink);
-      if (l.state == kDLOff) d->FreeVectors(l.pool);
+      if (l.state == kDLOff) d->FreeVectors();
     }
     return;
   }
@@ -853,10 +795,7 @@ DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr) {
 }
 
 void dl_clear(KVDispList& l) {
-  l.slot_list.Clear(l.pool);
-  // With nothing open or saved, nothing else lives in the pool: the next
-  // walk refills its blocks from the start.
-  if (l.idle && l.saved.empty()) l.pool.Reset();
+  l.slot_list.Clear();
   l.index.Clear();
   l.scale_cache.Clear();
   l.built_proj = kDLNoProjection;
@@ -885,7 +824,7 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
     dl_ent_draw(*d, l, v, 0);
     dd_flush(sink);
   }
-  dl_entity_free(l.pool, d);
+  delete d;
   d = nullptr;
   return true;
 }
@@ -1009,7 +948,7 @@ void dl_state_pop(KVDispList& l) {
   }
   // An entity left open by the pushed state's caller belongs to nobody
   // once the saved levels replace it.
-  if (!l.idle && !l.levels.empty()) dl_entity_free(l.pool, l.levels[0].entity);
+  if (!l.idle && !l.levels.empty()) delete l.levels[0].entity;
   CopyState(l, *l.saved.back());
   l.saved.pop_back();
   if (l.levels.size() < static_cast<size_t>(l.level_cap)) l.levels.resize(l.level_cap);

@@ -28,7 +28,6 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "database/object_lists.h"
-#include "display/display_list_pool.h"
 #include "display/pen_styles.h"
 #include "display/pipeline.h"
 #include "display/view_window.h"
@@ -71,9 +70,8 @@ class TDLObject {
  private:
   DLTag tag_;
 };
-// Frees any object of a list, by its tag, into the list's pool; null is
-// allowed.
-void dl_object_free(DLPool& pool, TDLObject* o);
+// Frees any object of a list, by its tag; null is allowed.
+void dl_object_free(TDLObject* o);
 
 // One cached primitive.
 class TDLVectorData : public TDLObject {
@@ -114,8 +112,8 @@ class TDLDoublePoint final : public TDLPoint {
   int32_t MemSize() const override { return sizeof(TDLDoublePoint); }
   double x, y;
 };
-// A point in the format given, from the pool.
-TDLPoint* dl_point_new(DLPool& pool, uint8_t format, double x, double y, uint8_t style);
+// A point in the format given.
+TDLPoint* dl_point_new(uint8_t format, double x, double y, uint8_t style);
 
 class TDLLine : public TDLVectorData {
  public:
@@ -145,13 +143,11 @@ class TDLDoubleLine final : public TDLLine {
 };
 
 // Runs of 2 to 100 connected vertices; the vertices of run k follow those
-// of run k - 1. One block holds the run lengths and then the vertices: it
-// directly follows the object in the same piece of storage (see
-// dl_poly_new), so that a polyline costs one piece of the pool.
+// of run k - 1. One block holds the run lengths and then the vertices.
 class TDLPolyPolygon : public TDLVectorData {
  public:
-  // data: DataBytes(fmt, vertices, runs) bytes, zeroed here.
-  TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs, uint8_t* data);
+  TDLPolyPolygon(uint8_t fmt, int32_t vertices, int32_t runs);
+  ~TDLPolyPolygon() override;
   TDLPolyPolygon(const TDLPolyPolygon&) = delete;
   TDLPolyPolygon& operator=(const TDLPolyPolygon&) = delete;
 
@@ -164,13 +160,12 @@ class TDLPolyPolygon : public TDLVectorData {
   Point2D Vertex(int32_t i) const;
   void SetVertex(int32_t i, double x, double y);
   const uint8_t* VertexBytes() const { return data_ + run_count; }
-  static size_t DataBytes(uint8_t fmt, int32_t vertices, int32_t runs);
 
   int32_t vertex_count;
   int32_t run_count;
 
  protected:
-  TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs, uint8_t* data);
+  TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs);
 
  private:
   uint8_t* data_;
@@ -178,10 +173,8 @@ class TDLPolyPolygon : public TDLVectorData {
 // Hatch lines of an entity, drawn after its fill.
 class TDLHatchVectors final : public TDLPolyPolygon {
  public:
-  TDLHatchVectors(uint8_t fmt, int32_t vertices, int32_t runs, uint8_t* data)
-      : TDLPolyPolygon(DLTag::Hatch, fmt, vertices, runs, data) {}
+  TDLHatchVectors(uint8_t fmt, int32_t vertices, int32_t runs) : TDLPolyPolygon(DLTag::Hatch, fmt, vertices, runs) {}
 };
-static_assert(sizeof(TDLHatchVectors) == sizeof(TDLPolyPolygon));
 
 // The outline of a text's box: up to four runs of its visible edges.
 class TDLTxtBoxInfo final : public TDLObject {
@@ -253,8 +246,7 @@ class DLXRefSymbInfo final : public TDLObject {
   uint8_t clip_is_box = 0;
 };
 
-// One recorded entity. It lives in its list's pool and is freed with
-// dl_entity_free, which frees what it holds too.
+// One recorded entity.
 class DLEntity final : public TDLObject {
  public:
   DLEntity();
@@ -266,8 +258,8 @@ class DLEntity final : public TDLObject {
   void AddChild(TDLObject* o);
   int32_t ChildCount() const { return children ? static_cast<int32_t>(children->size()) : 0; }
   TDLObject* Child(int32_t i) const { return (*children)[static_cast<size_t>(i)]; }
-  // Frees main and the children into the pool, keeping extents and limits.
-  void FreeVectors(DLPool& pool);
+  // Frees main and the children, keeping extents and limits.
+  void FreeVectors();
   void Grow(double x, double y);
   bool HasExtents() const { return ext_min.x < 1e20; }
 
@@ -326,10 +318,10 @@ class DLAddrIdxList {
   int32_t count_ = 0;
 };
 
-// The slots. The owning list frees the entries (Clear) before it goes: they
-// live in its pool.
+// The slots; freeing the list's entries frees every non-empty one.
 class TEntTList {
  public:
+  ~TEntTList() { Clear(); }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   DLEntity* operator[](int32_t i) const { return items_[static_cast<size_t>(i)]; }
   DLEntity*& At(int32_t i) { return items_[static_cast<size_t>(i)]; }
@@ -337,7 +329,7 @@ class TEntTList {
     items_.push_back(nullptr);
     return Count() - 1;
   }
-  void Clear(DLPool& pool);
+  void Clear();
   size_t Capacity() const { return items_.capacity(); }
 
  private:
@@ -393,9 +385,6 @@ class KVDispList final : public TStackState {
 
   uint8_t Format() const { return double_prec ? kDLDouble : kDLSingle; }
 
-  // The storage of the listed entities and their vectors; declared before
-  // everything that points into it.
-  DLPool pool;
   TObjectListAddr scale_cache;
   DrawingSurface* window;
   uint8_t double_prec = 1;
@@ -473,10 +462,6 @@ std::string dl_stats_text(const KVDispList& l);
 int32_t dl_visibility(const DLEntity& d);
 // The entity listed under an address; null when none.
 DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr);
-// A new empty entity in the pool, and its freeing with all it holds (null
-// is allowed).
-DLEntity* dl_entity_new(DLPool& pool);
-void dl_entity_free(DLPool& pool, DLEntity* d);
 
 // Memory and counts of the statistics line.
 struct DLStats {
