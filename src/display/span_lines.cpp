@@ -62,19 +62,56 @@ bool SpanWriter::Polyline(const DevPoint* pts, int32_t n) {
   if (!pixels_ || !pts || n < 2) return false;
   for (int32_t i = 0; i < n; ++i)
     if (!Inside(pts[i])) return false;
-  if (pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y) return false;
+  // A closed polyline (its last point on its first) has no ends: no caps,
+  // and its first pixel is set by the first segment, which the last one
+  // stops short of.
+  const bool closed = pts[0].x == pts[n - 1].x && pts[0].y == pts[n - 1].y;
   lastX_ = INT_MIN;
   lastY_ = INT_MIN;
   lastDir_ = 0;
   lastAxis_ = false;
-  int32_t caps = kCapBegin;
+  // The first segment of a closed polyline joins its last one.
+  if (closed)
+    LastPixelOf(pts[n - 2].x * 64, (height_ - 1 - pts[n - 2].y) * 64, pts[n - 1].x * 64,
+                (height_ - 1 - pts[n - 1].y) * 64);
+  int32_t caps = closed ? 0 : kCapBegin;
   for (int32_t i = 1; i < n; ++i) {
-    if (i == n - 1) caps |= kCapEnd;
+    if (i == n - 1 && !closed) caps |= kCapEnd;
     Segment(pts[i - 1].x * 64, (height_ - 1 - pts[i - 1].y) * 64, pts[i].x * 64, (height_ - 1 - pts[i].y) * 64,
             caps);
     caps = 0;
   }
   return true;
+}
+
+// The joint state a segment without caps leaves: its last pixel, the
+// direction it was stepped in and whether it ran nearly along an axis.
+void SpanWriter::LastPixelOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const int32_t dx = std::abs(x2 - x1);
+  const int32_t dy = std::abs(y2 - y1);
+  const bool steep = dx < dy;
+  if (!steep && dx == 0) return;
+  int32_t a1 = steep ? y1 : x1;
+  int32_t b1 = steep ? x1 : y1;
+  int32_t a2 = steep ? y2 : x2;
+  int32_t b2 = steep ? x2 : y2;
+  const bool swapped = a1 > a2;
+  if (swapped) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  const int32_t inc = FixedDiv(b2 - b1, a2 - a1);
+  int32_t b = b1 * 1024;
+  const int32_t a = (a1 + 32) >> 6;
+  const int32_t as = (a2 + 32) >> 6;
+  if (a == as) return;
+  b += (a * 64 + (inc > 0 ? 32 : 0) - a1) * inc >> 6;
+  const int32_t minor = swapped ? (b >> 16) : ((b + (as - a - 1) * inc) >> 16);
+  const int32_t major = swapped ? a : as - 1;
+  lastX_ = steep ? minor : major;
+  lastY_ = steep ? major : minor;
+  lastDir_ = steep ? (swapped ? kUp : kDown) : (swapped ? kLeft : kRight);
+  lastAxis_ = std::abs(inc) < (1 << 14);
 }
 
 // Steps along the longer axis (the major one, a) one pixel at a time and

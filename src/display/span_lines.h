@@ -9,9 +9,9 @@
 // shared by two segments is set once, a gap at a change of direction is
 // filled), so that a picture does not depend on the path that drew it.
 //
-// Only lines whose points all lie inside the image are written, and only
-// open polylines; for anything else the calls answer false and the caller
-// draws it through the device.
+// Only lines whose points all lie inside the image are written; for
+// anything else the calls answer false and the caller draws it through the
+// device.
 #pragma once
 
 #include <climits>
@@ -31,12 +31,13 @@ class SpanWriter {
   bool Begin(QImage& image, uint32_t rgb);
   // One line between device points (y up, as the device counts them).
   bool Line(platform::DevPoint a, platform::DevPoint b);
-  // An open polyline of n points (a first point equal to the last is a
-  // closed one, which is left to the caller).
+  // A polyline of n points; a first point equal to the last closes it.
   bool Polyline(const platform::DevPoint* pts, int32_t n);
 
  private:
   bool Inside(platform::DevPoint p) const { return p.x >= 0 && p.x < width_ && p.y >= 0 && p.y < height_; }
+  // The joint state a segment leaves, as if it had been drawn without caps.
+  void LastPixelOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // One segment in 26.6 fixed point, image rows counted downwards.
   void Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t caps);
   void Put(int32_t x, int32_t y) {

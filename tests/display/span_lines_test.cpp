@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -105,9 +107,61 @@ TEST(SpanLinesTest, PolylineJointsSetThePaintersPixels) {
       {{0, 0}, {kW - 1, 0}, {kW - 1, kH - 1}, {0, kH - 2}},
   };
   for (const auto& run : kTaken) ExpectSame(run, true);
-  // Closed runs and runs leaving the image are the painter's.
-  ExpectSame({{2, 2}, {12, 2}, {12, 12}, {2, 2}}, false);
+  // Runs leaving the image are the painter's.
   ExpectSame({{2, 2}, {12, 2}, {kW + 2, 12}}, false);
+}
+
+// A closed run has no caps: the painter joins its last segment to its
+// first, whose first pixel the last segment leaves out.
+TEST(SpanLinesTest, ClosedPolylinesSetThePaintersPixels) {
+  const std::vector<std::vector<DevPoint>> kClosed = {
+      {{2, 2}, {12, 2}, {12, 12}, {2, 2}},                  // a right triangle
+      {{12, 12}, {12, 2}, {2, 2}, {12, 12}},                // the same the other way round
+      {{5, 5}, {25, 5}, {25, 20}, {5, 20}, {5, 5}},         // a rectangle
+      {{5, 5}, {5, 20}, {25, 20}, {25, 5}, {5, 5}},
+      {{20, 3}, {30, 13}, {20, 23}, {10, 13}, {20, 3}},     // a diamond of diagonals
+      {{3, 3}, {20, 8}, {3, 3}},                            // out and back
+      {{3, 3}, {4, 3}, {3, 3}},                             // one pixel out and back
+      {{3, 3}, {4, 4}, {3, 4}, {3, 3}},                     // the smallest ring
+      {{10, 10}, {30, 12}, {12, 28}, {11, 11}, {10, 10}},   // a shallow closing step
+      {{0, 0}, {kW - 1, 0}, {kW - 1, kH - 1}, {0, kH - 1}, {0, 0}},  // the image's edge
+  };
+  for (const auto& run : kClosed) ExpectSame(run, true);
+  // Circles as the list replays them: chords, device points that repeat
+  // the one before dropped, closed on their first point.
+  for (int32_t r = 1; r <= 14; ++r) {
+    for (const int32_t chords : {8, 24, 80}) {
+      std::vector<DevPoint> run;
+      for (int32_t k = 0; k <= chords; ++k) {
+        const double a = 2 * 3.141592653589793 * k / chords;
+        const DevPoint p = k == chords ? run.front()
+                                       : DevPoint{static_cast<int32_t>(std::lround(20 + r * std::cos(a))),
+                                                  static_cast<int32_t>(std::lround(15 + r * std::sin(a)))};
+        if (run.empty() || run.back().x != p.x || run.back().y != p.y) run.push_back(p);
+      }
+      if (run.size() >= 3) ExpectSame(run, true);
+    }
+  }
+}
+
+TEST(SpanLinesTest, RandomClosedRunsSetThePaintersPixels) {
+  std::mt19937 rng(20261216);
+  std::uniform_int_distribution<int32_t> x(0, kW - 1), y(0, kH - 1), step(-5, 5), len(3, 9);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<DevPoint> run{{x(rng), y(rng)}};
+    const int32_t n = len(rng);
+    while (static_cast<int32_t>(run.size()) < n - 1) {
+      const DevPoint& p = run.back();
+      const DevPoint q = i % 3 == 0 ? DevPoint{x(rng), y(rng)}
+                                    : DevPoint{std::clamp(p.x + step(rng), 0, kW - 1), std::clamp(p.y + step(rng), 0, kH - 1)};
+      run.push_back(q);
+    }
+    run.push_back(run.front());
+    bool took = false;
+    const QImage written = Written(run, took);
+    ASSERT_TRUE(took) << Show(run);
+    ASSERT_EQ(written, Painted(run)) << Show(run);
+  }
 }
 
 TEST(SpanLinesTest, RandomRunsSetThePaintersPixels) {
