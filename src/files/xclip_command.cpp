@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
@@ -60,12 +61,12 @@ bool IsFunctionKey(int32_t key) {
 const XClipState* g_dragState = nullptr;
 
 // Each stored change of the command is an undo step of its own.
+// The stop closes the step before it; the nested step holds the change.
 class ClipChange {
- public:
-  ClipChange() { UndoSetStopPoint(GetCurrentUndoBuf()); }
-  ~ClipChange() = default;
-
- private:
+  struct Stop {
+    Stop() { UndoSetStopPoint(GetCurrentUndoBuf()); }
+  };
+  Stop stop_;
   NestedStep step_;
 };
 
@@ -586,10 +587,12 @@ void xclipLoadInstance(XClipState& s, bool highlight) {
   if (!s.shown) NewPolygons(s);
   s.shown->Clear();
   s.shown->NewContour();
+  // What a first pick adds to the instance is one undo step.
+  std::optional<ClipChange> change;
   point lo, hi;
   if (!XrefAtrPoint(s.inst, "KV-XCLIP_MIN", lo) || !XrefAtrPoint(s.inst, "KV-XCLIP_MAX", hi)) {
     DefaultBox(s.inst, lo, hi);
-    ClipChange change;
+    change.emplace();
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MIN", lo);
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MAX", hi);
     Reread(s.inst);
@@ -603,10 +606,11 @@ void xclipLoadInstance(XClipState& s, bool highlight) {
     s.clipOn = (on & 1) != 0 ? 1 : 0;
   } else {
     s.clipOn = 0;
-    ClipChange change;
+    if (!change) change.emplace();
     XrefAtrAddInt(s.inst, "KV-XCLIP_ON", 0);
     Reread(s.inst);
   }
+  change.reset();
   AtrRecord noz;
   s.noZ = XrefAtrFind(s.inst, "KV-XCLIP_NOZ", noz) ? 1 : 0;
   if (highlight) xclipInstanceRedraw(s.inst, 1, true, true);
