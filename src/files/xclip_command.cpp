@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
@@ -20,6 +21,7 @@
 #include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/iteration_modes.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
@@ -32,6 +34,8 @@
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
+#include "draw2d/polyline_edit.h"
+#include "draw2d/polyline_input.h"
 #include "files/xref_attributes.h"
 #include "files/xref_instances.h"
 #include "geometry/matrix.h"
@@ -49,6 +53,7 @@ enum Step : int32_t {
   kStepLowZ = 4,
   kStepHighZ = 5,
   kStepEscape = 6,
+  kStepPolyline = 7,
 };
 
 constexpr double kTiny = 1e-12;
@@ -276,6 +281,25 @@ void ToggleNoClip(XClipState& s) {
   s.inst = e;
 }
 
+void EditAsPolyline(XClipState& s) {
+  if (s.clipOn) {
+    xclipInstanceRedraw(s.inst, 0, true, true);
+    xclipInstanceRedraw(s.inst, 1, false, false);
+  }
+  EntRecord pline;
+  if (!xclipToPolyline(s, pline)) {
+    // As the exit key of the point input, on an empty boundary.
+    OutlineDraw(s, s.shown, 0, true);
+    EmptyInput(s);
+    FinishInput(s);
+    return;
+  }
+  EmptyInput(s);
+  OutlineDraw(s, s.shown, 0, true);
+  s.editing = 1;
+  s.step = kStepPolyline;
+}
+
 void Escape(XClipState& s, int32_t key) {
   s.escapeKey = key;
   s.escapeStep = s.step;
@@ -307,6 +331,7 @@ void MenuKey(XClipState& s, int32_t key) {
       s.step = key == Fn(4) ? kStepLowZ : kStepHighZ;
       return;
     case Fn(6): ToggleNoZ(s, true); return;
+    case Fn(8): EditAsPolyline(s); return;
     case Fn(10): ToggleNoClip(s); return;
     default: break;
   }
@@ -412,6 +437,10 @@ void Continue(XClipState& s) {
       break;
     case kStepLowZ:
     case kStepHighZ: TakeZ(s); break;
+    case kStepPolyline:
+      xclipPolylineReturn(s);
+      s.step = kStepMain;
+      break;
     case kStepEscape:
       if (s.loaded) {
         OutlineDraw(s, s.shown, 1, true);
@@ -437,6 +466,7 @@ void MainLabels(const XClipState& s) {
       Lblseti(5, -169);
     }
     lblsetti(6, -509, s.noZ != 0);
+    Lblseti(8, s.symbolMode ? 1508 : 1509);
     lblsetti(10, 1588, ent_cube_exempt_byte(s.inst) == 1);
   }
   Lblseti(20, 233);
@@ -527,6 +557,14 @@ int32_t Show(XClipState& s) {
     case kStepEscape:
       callGlobalesc(s.escapeKey, &s.request.escape, &next);
       return next;
+    case kStepPolyline: {
+      UndoBeginNested(GetCurrentUndoBuf(), s.undoToken);
+      EntRecord pl;
+      if (ent_get(pl, LastPline(), false)) ent_draw_dl(pl, 1, true);
+      MyBitBlast();
+      callPolyEditRestricted(&s.request.edit, &next);
+      return next;
+    }
     default:
       if (s.loaded) OutlineDraw(s, s.shown, 0, true);
       ClearHighlight();
@@ -662,6 +700,76 @@ void xclipOutlineFromEntity(XClipState& s, const EntRecord& e) {
   draw_ent(c, e, 1, false, Ident(), &OutlineCollect, &pipe_null_point);
 }
 
+bool xclipToPolyline(XClipState& s, EntRecord& pline) {
+  point lo, hi;
+  if (!XrefAtrPoint(s.inst, "KV-XCLIP_MIN", lo) || !XrefAtrPoint(s.inst, "KV-XCLIP_MAX", hi)) return false;
+  NestedStep step;
+  const lgl_addr layerAddr = s.inst.layer;
+  LyrRecord layer;
+  if (!lyr_get(layerAddr, layer)) return false;
+  s.savedLock = layer.lock;
+  layer.lock = -1;
+  lyr_put(layer);
+  Tgpc_polygon q;
+  point a = lo, b = hi;
+  xclipPolyGet(a, b, s.inst, true, q, Ident());
+  std::vector<Point2D> pts;
+  if (q.ContourCount() == 1 && q.VertexCount(0) > 2) {
+    for (int32_t i = 0; i < q.VertexCount(0); ++i) {
+      Point2D p;
+      q.GetVertex(0, i, p);
+      pts.push_back(p);
+    }
+  } else {
+    pts = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+  }
+  auto relock = [&] {
+    LyrRecord l;
+    if (lyr_get(layerAddr, l)) {
+      l.lock = s.savedLock;
+      lyr_put(l);
+    }
+    return false;
+  };
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (const Point2D& p : pts)
+    if (!polyvert_addpnt(point{p.x, p.y, 0}, first, last, false)) return relock();
+  const mat4 m = s.inst.matrix;
+  point origin;
+  pnt_xform(point{0, 0, 0}, origin, m);
+  EntInitDefault(pline, kEntPolyline, 0);
+  EntPolyline pl = pline.pline;
+  pl.vfirst = first;
+  pl.vlast = last;
+  pl.closed = 1;
+  pl.z1 = origin.z;
+  pl.z2 = origin.z;
+  pline.pline = pl;
+  pline.optbytes[6] = 1;  // the clips in force do not hide it
+  if (!ent_add2lyr(pline, StateRec.props, layerAddr)) return relock();
+  SetLastPline(pline.addr);
+  return true;
+}
+
+void xclipPolylineReturn(XClipState& s) {
+  UndoEndNested(GetCurrentUndoBuf(), s.undoToken);
+  EntRecord pl;
+  if (!ent_get(pl, LastPline(), false) || pl.kind != kEntPolyline) return;
+  xclipOutlineFromEntity(s, pl);
+  {
+    NestedStep step;
+    ent_draw_dl(pl, 0, true);
+    ent_del(pl);
+  }
+  SetLastPline(NilAddr());
+  FinishInput(s);
+  LyrRecord layer;
+  if (lyr_get(s.inst.layer, layer)) {
+    layer.lock = s.savedLock;
+    lyr_put(layer);
+  }
+}
+
 int32_t xclipCommand(int32_t /*menu*/, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = static_cast<int32_t>(sizeof(XClipState));
@@ -688,7 +796,11 @@ int32_t xclipCommand(int32_t /*menu*/, uint8_t action, void** record, void** arg
       }
       break;
     }
-    case kActionCancel: s.step = kStepEnd; break;
+    case kActionCancel:
+      // The boundary being edited as a polyline is taken before leaving.
+      if (s.step == kStepPolyline) xclipPolylineReturn(s);
+      s.step = kStepEnd;
+      break;
     default: Continue(s); break;
   }
   return Show(s);

@@ -13,6 +13,7 @@
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
 #include "core/point.h"
+#include "draw2d/polyline_edit.h"
 #include "database/entity_record.h"
 #include "geometry/polygon_set.h"
 
@@ -74,10 +75,13 @@ struct XClipState {
   Tgpc_polygon* input;  // what the user is entering
   point dragFirst;
   point dragLast;
+  int32_t savedLock;   // of the instance's layer while the boundary is a polyline
+  int32_t undoToken;   // the nested step around the polyline editor
   union {
     PointRequest pick;
     DisRequest dis;
     ValueRequest escape;
+    PolyEditArgs edit;
   } request;
 };
 
@@ -91,6 +95,13 @@ void xclipLoadInstance(XClipState& s, bool highlight);
 // Stores the entered boundary after its checks; false (message on the error
 // line, nothing stored changed) when it is refused.
 bool xclipBoundaryStore(XClipState& s);
+// The stored boundary (or the box) as a closed polyline on the instance's
+// layer, unlocked meanwhile (its lock kept in the state), exempt from clips;
+// it becomes the drawing's last polyline. False without a clip box.
+bool xclipToPolyline(XClipState& s, EntRecord& pline);
+// The edited polyline becomes the boundary and is deleted; the layer's lock
+// is put back. Nothing happens when the polyline is gone.
+void xclipPolylineReturn(XClipState& s);
 // Replaces the input boundary by the entity's outline as the pipeline draws
 // it (closed polylines, circles, arcs, ellipses).
 void xclipOutlineFromEntity(XClipState& s, const EntRecord& e);
