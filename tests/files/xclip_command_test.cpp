@@ -253,5 +253,28 @@ TEST_F(XClipCommandTest, ABoundaryTakenFromACircleFollowsItsOutline) {
   }
 }
 
+TEST_F(XClipCommandTest, EditedAsAPolylineTheBoundaryComesBackAndThePolylineGoes) {
+  Start();
+  FnKey(2);
+  Click(2, 2);
+  Click(12, 8);
+  const std::string stored = Clip();
+  const int32_t lock = ReadLayer(layer.addr).lock;
+  FnKey(8);
+  EXPECT_EQ(Menu(), kMenuPolyEdit);
+  std::vector<EntRecord> plines;
+  for (const EntRecord& e : Entities())
+    if (e.kind == kEntPolyline) plines.push_back(e);
+  ASSERT_EQ(plines.size(), 1u);
+  EXPECT_EQ(Copy(plines[0].optbytes[6]), 1);  // no clip hides it
+  EXPECT_EQ(Copy(ReadLayer(layer.addr).lock), -1);
+  Exit();  // the editor hands back
+  EXPECT_EQ(Menu(), kMenuXClip);
+  for (const EntRecord& e : Entities()) EXPECT_NE(e.kind, kEntPolyline);
+  EXPECT_EQ(Clip(), stored);
+  EXPECT_EQ(Copy(ReadLayer(layer.addr).lock), lock);
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test
