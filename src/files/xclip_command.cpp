@@ -89,20 +89,32 @@ mat4 Ident() {
   return m;
 }
 
-// Highlighting shows the picture only: it is kept out of the undo steps.
-void Highlight(EntRecord& e) {
-  QuietUndo quiet;
-  if (ssMember(kSelSetHighlight, e)) {
-    unhilite_all(true, true, false);
-  } else {
-    ent_draw_dl(e, 0, true);
-  }
-  hiliteEnt(true, e, true, true, true, false);
+// The chosen instance is shown highlighted by drawing alone. Joining it to
+// the highlight set would write the set's bit into its record, and the
+// undo steps of the clip changes would then bring the bit back after the
+// command has ended.
+lgl_addr g_highlighted = NilAddr();
+
+bool Highlighted(const EntRecord& e) {
+  const lgl_addr a = e.addr, h = g_highlighted;
+  return !isnil(h) && eq_lgl_addr(a, h);
+}
+
+void Highlight(const EntRecord& e) {
+  g_highlighted = e.addr;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  HiliteRedraw(c, e, true, true, true, true);
 }
 
 void ClearHighlight() {
-  QuietUndo quiet;
-  unhilite_all(true, true, false);
+  const lgl_addr h = g_highlighted;
+  g_highlighted = NilAddr();
+  EntRecord e;
+  if (isnil(h) || !ent_get(e, h, false)) return;
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  HiliteRedraw(c, e, false, true, true, true);
 }
 
 void FreePolygons(XClipState& s) {
@@ -616,12 +628,16 @@ void xclipInstanceRedraw(const EntRecord& inst, int32_t mode, bool honour, bool 
   PipeCtx c;
   pipe_draw(c);
   c.xclip_on = honour ? 1 : 0;
+  c.highlight = Highlighted(inst) ? 1 : 0;
   draw_ent(c, inst, mode, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
 }
 
 void xclipLoadInstance(XClipState& s, bool highlight) {
   s.loaded = 0;
-  if (highlight) Highlight(s.inst);
+  if (highlight) {
+    ClearHighlight();
+    Highlight(s.inst);
+  }
   if (!s.shown) NewPolygons(s);
   s.shown->Clear();
   s.shown->NewContour();
