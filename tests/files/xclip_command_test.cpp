@@ -87,8 +87,7 @@ class XClipCommandTest : public SelectTest {
   // The whole drawing: every stored record and the instance's attributes.
   std::string Drawing() {
     std::ostringstream out;
-    for (EntRecord e : Entities()) {
-      e.ssbits = 0;  // highlighting is no change of the drawing
+    for (const EntRecord& e : Entities()) {
       const auto* p = reinterpret_cast<const uint8_t*>(&e);
       for (size_t i = 0; i < kEntRecordSize; ++i) out << int{p[i]} << ",";
       out << "\n";
