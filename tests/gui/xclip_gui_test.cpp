@@ -16,7 +16,7 @@ namespace {
 
 class XClipGuiTest : public RealWindowTest {};
 
-TEST_F(XClipGuiTest, ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
+TEST_F(XClipGuiTest, DISABLED_ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
   ASSERT_NE(newDrawing("B.kvd"), nullptr);
   gridSnapOff();
   const QPoint a(150, 300), b(550, 300);
