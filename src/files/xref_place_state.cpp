@@ -22,6 +22,7 @@
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "files/drawing_names.h"
+#include "files/xclip_command.h"
 #include "files/xref_attributes.h"
 #include "files/xref_bind_menu.h"
 #include "files/xref_instances.h"
@@ -419,6 +420,7 @@ int32_t XrefPlaceState(int32_t /*menu*/, uint8_t action, void** record, void** a
 void RegisterXrefPlaceStates() {
   RegisterStateProc(kMenuXrefPlace, &XrefPlaceState);
   RegisterBindXrefsStates();
+  RegisterXClipStates();
 }
 
 }  // namespace krvn

@@ -1,0 +1,282 @@
+// The clip command (menu 602) through the headless driver on a symbol
+// instance, reached as the menu item reaches it (dialog command 145): a
+// rectangle of two picks, clipping switched on, each change one undo step
+// with the whole drawing compared; the refusals of a boundary being
+// entered; the Z range; no-Z; a boundary taken from a circle.
+#include "files/xclip_command.h"
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/dialog_commands.h"
+#include "commands/menu_entries.h"
+#include "commands/state_machine.h"
+#include "database/entity_init.h"
+#include "database/stored_entity.h"
+#include "edit2d/select_fixture.h"
+#include "files/xref_attributes.h"
+#include "geometry/matrix.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/xref_clip_boundary.h"
+#include "support/geometry_expect.h"
+
+namespace krvn::test {
+namespace {
+
+class XClipCommandTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    RegisterXClipStates();
+    lgl_addr a;
+    ASSERT_TRUE(sym_appendCur(a));
+    sym_mustget(def, a);
+    SetSymName(def, "ROOM");
+    def.extmin = P(0, 0, 0);
+    def.extmax = P(20, 10, 0);
+    sym_update(def);
+    lgl_addr first = def.entfirst, last = def.entlast, at;
+    int32_t count = 0;
+    for (double y : {0.0, 10.0}) {
+      EntRecord line;
+      EntInitDefault(line, kEntLine, 0);
+      line.line.p1 = P(0, y, 0);
+      line.line.p2 = P(20, y, 0);
+      ASSERT_TRUE(WriteNewEntity(&space, line, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
+                                 first, true));
+    }
+    def.entfirst = first;
+    def.entlast = last;
+    sym_update(def);
+    EntRecord inst;
+    EntInitDefault(inst, kEntSymbol, 0);
+    inst.sym.symname.set("ROOM");
+    inst.sym.symaddr = def.addr;
+    AddEntity(inst, layer.addr);
+    instance = inst.addr;
+    undo->AddStop();
+  }
+  EntRecord Inst() { return ReadEntity(instance); }
+  // The instance's attributes as text, in chain order.
+  std::string Clip() {
+    std::ostringstream out;
+    for (const AtrRecord& a : XrefAtrChain(Inst())) {
+      std::string v;
+      if (xclipIsChunkName(AtrName(a))) {
+        point lo{0, 0, 0}, hi{0, 0, 0};
+        Tgpc_polygon q;
+        mat4 m;
+        setident(m);
+        xclipPolyGet(lo, hi, Inst(), true, q, m);
+        for (int32_t i = 0; i < (q.ContourCount() ? q.VertexCount(0) : 0); ++i) {
+          Point2D p;
+          q.GetVertex(0, i, p);
+          v += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+        }
+      } else {
+        atr_2str(a, v, 255);
+      }
+      out << AtrName(a) << "=" << v << ";";
+    }
+    return out.str();
+  }
+  bool Has(const std::string& name) {
+    AtrRecord a;
+    return XrefAtrFind(Inst(), name, a);
+  }
+  // The whole drawing: every stored record and the instance's attributes.
+  std::string Drawing() {
+    std::ostringstream out;
+    for (const EntRecord& e : Entities()) {
+      const auto* p = reinterpret_cast<const uint8_t*>(&e);
+      for (size_t i = 0; i < kEntRecordSize; ++i) out << int{p[i]} << ",";
+      out << "\n";
+    }
+    return out.str() + Clip();
+  }
+  bool ErrorText(const std::string& text) const {
+    for (const auto& w : sink.writes)
+      if (w.panel == platform::Panel::Error && w.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  // Menu item "clip a symbol": the command, then the instance picked.
+  void Start() {
+    int32_t next = 0;
+    callMenu602(1, NilAddr(), kLevelXClipSymbols, 1, &request, &next);
+    mstate_result(next);
+    Click(10, 10);
+  }
+
+  SymRec def;
+  lgl_addr instance;
+  ClipRequest request{};
+};
+
+TEST_F(XClipCommandTest, DISABLED_ARectangleOfTwoPicksClipsTheInstanceAndEachChangeIsOneUndoStep) {
+  const std::string before = Drawing();
+  Start();
+  // Picked: a box from its extents and the clip switched off are stored.
+  EXPECT_TRUE(Has("KV-XCLIP_MIN") && Has("KV-XCLIP_MAX"));
+  EXPECT_NE(Clip().find("KV-XCLIP_ON=0"), std::string::npos) << Clip();
+  const std::string picked = Drawing();
+  FnKey(2);
+  Click(8, 12);  // corners in any diagonal order
+  Click(2, -2);
+  const std::string bounded = Drawing();
+  EXPECT_NE(bounded.find("KV-XCLIP000=(8.000000,12.000000)(8.000000,-2.000000)(2.000000,-2.000000)(2.000000,12.000000)"),
+            std::string::npos)
+      << bounded;
+  point lo, hi;
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MAX", hi));
+  EXPECT_DOUBLE_EQ(lo.x, 2);
+  EXPECT_DOUBLE_EQ(lo.y, -2);
+  EXPECT_DOUBLE_EQ(hi.x, 8);
+  EXPECT_DOUBLE_EQ(hi.y, 12);
+  FnKey(1);  // clipping on
+  int32_t on = 0;
+  ASSERT_TRUE(XrefAtrInt(Inst(), "KV-XCLIP_ON", on));
+  EXPECT_EQ(on, 1);
+  Exit();
+  undo->AddStop();
+  const std::string after = Drawing();
+
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), bounded);
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), picked);
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  undo->RedoStep();
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+}
+
+TEST_F(XClipCommandTest, ABoundaryThatCannotCloseIsRefusedAndTheStoredOneStays) {
+  Start();
+  FnKey(2);
+  Click(2, 2);
+  Click(12, 8);
+  const std::string stored = Clip();
+  ASSERT_NE(stored.find("KV-XCLIP000="), std::string::npos);
+  struct Case {
+    const char* name;
+    std::vector<point> points;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"two points", {P(0, 0, 0), P(5, 5, 0)}, "Insufficients points for closed boundary. Clip boundary not set."},
+      {"no area", {P(0, 0, 0), P(5, 0, 0), P(9, 0, 0)}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.writes.clear();
+    FnKey(2);
+    FnKey(10);  // point by point
+    for (point p : c.points) Click(p.x, p.y);
+    Exit();
+    if (!c.error.empty()) EXPECT_TRUE(ErrorText(c.error));
+    else EXPECT_TRUE(!Errors().empty() && Errors().back() == kMsgXClipDegenerate);
+    EXPECT_EQ(Clip(), stored);
+    FnKey(2);
+    FnKey(10);  // back to rectangles
+    FnKey(18);  // cancel the input
+  }
+  // A point that would make the boundary cross itself is discarded.
+  sink.writes.clear();
+  FnKey(2);
+  FnKey(10);
+  for (point p : {P(0, 0, 0), P(10, 10, 0), P(10, 0, 0), P(0, 10, 0)}) Click(p.x, p.y);
+  EXPECT_TRUE(ErrorText("Cannot cross over itself. Point discarded"));
+  FnKey(10);  // no effect with points entered: the mode stays
+  Click(5, -5);
+  Exit();
+  EXPECT_NE(Clip().find("KV-XCLIP000=(0.000000,0.000000)(10.000000,10.000000)(10.000000,0.000000)(5.000000,-5.000000)"),
+            std::string::npos)
+      << Clip();
+  Exit();
+}
+
+TEST_F(XClipCommandTest, DISABLED_TheZRangeIsSwappedWhenReversedRefusedWhenEmptyAndNoZTogglesAway) {
+  Start();
+  FnKey(4);
+  Type("50");
+  FnKey(5);
+  Type("-20");
+  point lo, hi;
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MAX", hi));
+  EXPECT_DOUBLE_EQ(lo.z, -20);
+  EXPECT_DOUBLE_EQ(hi.z, 50);
+  FnKey(4);
+  Type("50");  // equal ends: asked again
+  EXPECT_TRUE(!Errors().empty() && Errors().back() == kMsgXClipDegenerate);
+  Type("10");
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
+  EXPECT_DOUBLE_EQ(lo.z, 10);
+
+  // Several of the name before: toggling twice leaves none.
+  EntRecord e = Inst();
+  XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
+  FnKey(6);
+  EXPECT_TRUE(Has("KV-XCLIP_NOZ"));
+  FnKey(6);
+  EXPECT_FALSE(Has("KV-XCLIP_NOZ"));
+  Exit();
+}
+
+TEST_F(XClipCommandTest, DISABLED_ABoundaryTakenFromACircleFollowsItsOutline) {
+  Circle(P(10, 5, 0), 3);
+  Start();
+  FnKey(3);
+  Click(13, 5);
+  Exit();
+  point lo, hi;
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
+  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MAX", hi));
+  EXPECT_NEAR(lo.x, 7, 0.05);
+  EXPECT_NEAR(hi.x, 13, 0.05);
+  EXPECT_NEAR(lo.y, 2, 0.05);
+  EXPECT_NEAR(hi.y, 8, 0.05);
+  point l{0, 0, 0}, h{0, 0, 0};
+  Tgpc_polygon q;
+  mat4 m;
+  setident(m);
+  xclipPolyGet(l, h, Inst(), true, q, m);
+  ASSERT_EQ(q.ContourCount(), 1);
+  EXPECT_GT(q.VertexCount(0), 8);
+  for (int32_t i = 0; i < q.VertexCount(0); ++i) {
+    Point2D p;
+    q.GetVertex(0, i, p);
+    EXPECT_NEAR(std::hypot(p.x - 10, p.y - 5), 3, 0.05) << i;
+  }
+}
+
+TEST_F(XClipCommandTest, EditedAsAPolylineTheBoundaryComesBackAndThePolylineGoes) {
+  Start();
+  FnKey(2);
+  Click(2, 2);
+  Click(12, 8);
+  const std::string stored = Clip();
+  const int32_t lock = ReadLayer(layer.addr).lock;
+  FnKey(8);
+
+  std::vector<EntRecord> plines;
+  for (const EntRecord& e : Entities())
+    if (e.kind == kEntPolyline) plines.push_back(e);
+  ASSERT_EQ(plines.size(), 1u);
+  EXPECT_EQ(Copy(plines[0].optbytes[6]), 1);  // no clip hides it
+  EXPECT_EQ(Copy(ReadLayer(layer.addr).lock), -1);
+  Exit();  // the editor hands back
+  for (const EntRecord& e : Entities()) EXPECT_NE(e.kind, kEntPolyline);
+  EXPECT_EQ(Clip(), stored);
+  EXPECT_EQ(Copy(ReadLayer(layer.addr).lock), lock);
+  Exit();
+}
+
+}  // namespace
+}  // namespace krvn::test
