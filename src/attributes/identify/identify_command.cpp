@@ -319,8 +319,6 @@ void PickKey(IdentifyState& s, int32_t key) {
     return;
   }
   if (!id) return;
-  // Text matches change the text settings, which arrive with the text
-  // subsystem: until then those keys only show their label.
   switch (key) {
     case F(1):
       IdentifyReport(e, s.map);
@@ -334,26 +332,51 @@ void PickKey(IdentifyState& s, int32_t key) {
     case F(4):
       if (wall)
         s.sub = kIdWallLine;
-      else if (!text)
+      else if (text)
+        MatchFont(e);
+      else
         MatchLineType(e);
       break;
     case F(5):
-      if (!text && s.map.hasSpacing) MatchSpacing(e);
+      if (text)
+        MatchTextHeight(e);
+      else if (s.map.hasSpacing)
+        MatchSpacing(e);
       break;
     case F(6):
       if (wall)
         s.sub = kIdWallWidth;
-      else if (!text && s.map.hasWeight)
+      else if (text)
+        MatchTextAngle(e);
+      else if (s.map.hasWeight)
         MatchWeight(e);
       break;
     case F(7):
-      if (!text && s.map.hasFactor) MatchFactor(e);
+      if (text)
+        MatchTextWeight(e);
+      else if (s.map.hasFactor)
+        MatchFactor(e);
       break;
     case F(8):
-      if (!text && s.map.elevCount > 0) MatchElevation1(s.map);
+      if (text)
+        MatchSlant(e);
+      else if (s.map.elevCount > 0)
+        MatchElevation1(s.map);
       break;
     case F(9):
-      if (!text && s.map.elevCount > 1) MatchElevation2(s.map);
+      if (text)
+        MatchAspect(e);
+      else if (s.map.elevCount > 1)
+        MatchElevation2(s.map);
+      break;
+    case F(10):
+      // A hatched entity's key leads to the hatch matches, which are not
+      // offered yet.
+      if (e.hatched) break;
+      if (text)
+        MatchJustification(e);
+      else if (IsArchObject(e))
+        MatchObjectStyle(e, false);
       break;
     default:
       break;
