@@ -275,15 +275,15 @@ void DimensionItems(PropertyWork& w, TPropertyItemList& items) {
     values.push_back(kDimUnitValues[i]);
   }
   AddDropDownPropItem(&items, kCapDimUnits, KRVN_WORK_FIELD(w, dim.dimint2), names, values, 1);
-  const auto decimal = {102, 103, 105, 106, 107, 108};
+  auto decimal = [&w] { return DimUnitsIn(w, {102, 103, 105, 106, 107, 108}); };
   AddBoolPropItem(&items, kCapDimStacked, KRVN_WORK_FIELD(w, dim.dimflag5), 0, 0,
                   [&w](TPropertyItemList&) { return DimUnitsIn(w, {100, 104}); });
   AddBoolPropItem(&items, kCapDimUnitMarks, &w.DimUnitMarks, 0, 0,
                   [&w](TPropertyItemList&) { return !DimUnitsIn(w, {0, 109, 110}); });
   AddBoolPropItem(&items, kCapDimFixedPlaces, KRVN_WORK_FIELD(w, dim.dimflag6), 0, 0,
-                  [&w, decimal](TPropertyItemList&) { return DimUnitsIn(w, decimal); });
+                  [decimal](TPropertyItemList&) { return decimal(); });
   AddPropItem(&items, kPropInt, kCapDimPlaces, KRVN_WORK_FIELD(w, dim.dimint3),
-              [&w, decimal](TPropertyItemList&) { return w.Ent.dim.dimflag6 != 0 && DimUnitsIn(w, decimal); });
+              [&w, decimal](TPropertyItemList&) { return w.Ent.dim.dimflag6 != 0 && decimal(); });
   AddBoolPropItem(&items, kCapDimExtension1, &w.DimExtension1, 0, 0);
   AddBoolPropItem(&items, kCapDimExtension2, &w.DimExtension2, 0, 0);
   ScaleDependentRow(w, items);
