@@ -11,11 +11,14 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/distances.h"
+#include "architecture/walls.h"
 #include "core/dimension_settings.h"
+#include "core/messages.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
 #include "database/entity_text.h"
+#include "styles/linetypes/line_type_table.h"
 #include "text/styles/text_attr.h"
 #include "core/key_queue.h"
 #include "database/poly_vertices.h"
@@ -421,6 +424,27 @@ TEST_F(IdentifyTest, ShiftF8OnATextMatchesItsTextSettingsQuietly) {
     if (bar.writes[i].panel == platform::Panel::Error) ++errors;
   EXPECT_EQ(errors, 1u);
   EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextSize), 30.0);
+}
+
+TEST_F(IdentifyTest, AWallsStyleBecomesTheCurrentWallStyleAndItsKeyNamesIt) {
+  InstallArchitecture();
+  InstallLineTypeHooks();
+  const std::string standard = msg_get(4734);
+  SetSavevarWallStyle(standard);
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({200, 0, 0}, true, 8, false, true);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  const EntRecord stored = ReadEntity(w.addr);
+  TKVArch* arch = ArchObjectOf(stored);
+  ASSERT_NE(arch, nullptr);
+  const std::string style = arch->GetStyleName();
+  ASSERT_FALSE(style.empty());
+  SetSavevarWallStyle("ANOTHER");
+  MatchObjectStyle(stored, true);
+  EXPECT_EQ(SavevarWallStyle(), style);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "architecture/arch_object.h"
 #include "attributes/identify/identify_match.h"
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
@@ -12,6 +13,7 @@
 #include "commands/state_machine.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
+#include "core/messages.h"
 #include "core/message_lines.h"
 #include "core/palette.h"
 #include "core/short_strings.h"
@@ -49,6 +51,7 @@ constexpr int32_t kLabelElev1Low = 470;
 constexpr int32_t kLabelElev2 = 228;
 constexpr int32_t kLabelElev2High = 471;
 constexpr int32_t kLabelTextJustify = 1423;
+constexpr int32_t kLabelObjectStyle = 1358;
 constexpr int32_t kLabelWallLine = 851;
 constexpr int32_t kLabelWallProps = 868;
 constexpr int32_t kLabelWallWidth = 869;
@@ -102,6 +105,11 @@ void LabelProperties(const IdentifyState& s, const EntRecord& e) {
   if (s.map.elevCount > 0) Lblseti(8, s.map.elevCount == kElevLowHigh ? kLabelElev1Low : kLabelElev1);
   if (s.map.elevCount == kElevBaseHeight) Lblseti(9, kLabelElev2);
   if (s.map.elevCount == kElevLowHigh) Lblseti(9, kLabelElev2High);
+  // A wall, door or window offers its style, named in the key's hint.
+  if (TKVArch* arch = ArchObjectOf(e)) {
+    const int32_t hint = e.kind == kEntWall ? -1720 : e.kind == kEntDoor ? -1721 : -1722;
+    Lblsett(10, lbl_caption(kLabelObjectStyle), false, msg_get(hint) + " " + arch->GetStyleName());
+  }
 }
 
 void LabelPick(const IdentifyState& s) {

@@ -15,7 +15,9 @@
 #include "database/attributes.h"
 #include "database/entity_names.h"
 #include "database/entity_text.h"
+#include "database/address_space.h"
 #include "database/object_entities.h"
+#include "database/object_lists.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "styles/fills/fill_attributes.h"
@@ -93,6 +95,13 @@ void SetMatchQuiet(bool on) { gQuiet = on; }
 
 bool IsArchObject(const EntRecord& e) {
   return e.kind == kEntWall || e.kind == kEntDoor || e.kind == kEntWindow;
+}
+
+TKVArch* ArchObjectOf(const EntRecord& e) {
+  if (!IsArchObject(e)) return nullptr;
+  if (auto* arch = dynamic_cast<TKVArch*>(ObjectFromId(ObjectId{e.obj.obj}))) return arch;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  return space && space->objects ? dynamic_cast<TKVArch*>(space->objects->ObjectOf(e.addr)) : nullptr;
 }
 
 void MatchLayer(const EntRecord& e) {
@@ -285,8 +294,7 @@ void MatchJustification(const EntRecord& e) {
 }
 
 void MatchObjectStyle(const EntRecord& e, bool silent) {
-  if (!IsArchObject(e)) return;
-  auto* arch = dynamic_cast<TKVArch*>(ObjectFromId(ObjectId{e.obj.obj}));
+  TKVArch* arch = ArchObjectOf(e);
   if (!arch) return;
   const std::string name = arch->GetStyleName();
   int32_t open = kMsgWallStyle;
@@ -303,6 +311,7 @@ void MatchObjectStyle(const EntRecord& e, bool silent) {
   if (silent || gQuiet) return;
   std::string s;
   strcati(s, kMax, open);
+  strcat(s, kMax, " ");
   strcat(s, kMax, name);
   wrterr(s, false);
 }

@@ -52,6 +52,9 @@ void MatchParaFrameOn(const EntRecord& e);
 void MatchParaFrame(const EntRecord& e);
 // Kinds 34 to 36.
 bool IsArchObject(const EntRecord& e);
+class TKVArch;
+// The wall, door or window object of a record, read with or without it.
+TKVArch* ArchObjectOf(const EntRecord& e);
 
 // Shift+F8: everything the entity offers, quietly, then message 1651, the
 // entity's name and 924.
