@@ -17,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_text.h"
 #include "styles/linetypes/line_type_table.h"
 #include "text/styles/text_attr.h"

@@ -607,24 +607,27 @@ TEST_F(EntityRowsTest, OnlyKindsThatCarryAFillShowTheFillRows) {
 namespace krvn::test {
 namespace {
 
-// A horizontal dimension over 0..1000 with the drawing's own units.
-lgl_addr AddDimension(lgl_addr layerAt) {
-  EntRecord d;
-  EntInitDefault(d, kEntDimension, 0);
-  d.dim.p1 = {0, 0, 0};
-  d.dim.p2 = {1000, 0, 0};
-  d.dim.p3 = {500, 100, 0};
-  d.dim.dimtxtsz = 12;
-  d.dim.dmtxtoff = 3;
-  d.dim.dimint2 = 0;
-  d.dim.dimtxtclr = 1;
-  d.dim.dimticclr = 1;
-  AddEntity(d, layerAt);
-  return d.addr;
-}
+class DimensionRowsTest : public EntityRowsTest {
+ protected:
+  // A horizontal dimension over 0..1000 with the drawing's own units.
+  lgl_addr AddDimension() {
+    EntRecord d;
+    EntInitDefault(d, kEntDimension, 0);
+    d.dim.p1 = {0, 0, 0};
+    d.dim.p2 = {1000, 0, 0};
+    d.dim.p3 = {500, 100, 0};
+    d.dim.dimtxtsz = 12;
+    d.dim.dmtxtoff = 3;
+    d.dim.dimint2 = 0;
+    d.dim.dimtxtclr = 1;
+    d.dim.dimticclr = 1;
+    AddEntity(d, layer.addr);
+    return d.addr;
+  }
+};
 
-TEST_F(EntityRowsTest, ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
-  const lgl_addr dim = AddDimension(layer.addr);
+TEST_F(DimensionRowsTest, ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
+  const lgl_addr dim = AddDimension();
   Settle();
   const std::string before = Whole();
   const int32_t stops = Stops();
@@ -662,8 +665,8 @@ TEST_F(EntityRowsTest, ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep)
   ExpectOneStep(before, stops);
 }
 
-TEST_F(EntityRowsTest, DecimalUnitsOfferFixedPlacesAndThePlacesOnlyWhileFixed) {
-  const lgl_addr dim = AddDimension(layer.addr);
+TEST_F(DimensionRowsTest, DecimalUnitsOfferFixedPlacesAndThePlacesOnlyWhileFixed) {
+  const lgl_addr dim = AddDimension();
   Settle();
   TObjectPropertiesForm form;
   Open(form, dim);
@@ -681,8 +684,8 @@ TEST_F(EntityRowsTest, DecimalUnitsOfferFixedPlacesAndThePlacesOnlyWhileFixed) {
   EXPECT_EQ(Copy(d.dimint3), 3);
 }
 
-TEST_F(EntityRowsTest, ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
-  const lgl_addr dim = AddDimension(layer.addr);
+TEST_F(DimensionRowsTest, ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
+  const lgl_addr dim = AddDimension();
   Settle();
   const std::string before = Whole();
   const int32_t stops = Stops();
@@ -713,8 +716,8 @@ TEST_F(EntityRowsTest, ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAga
   EXPECT_NEAR(Copy(e.dim.dmtxtoff), 3.0, 1e-9);
 }
 
-TEST_F(EntityRowsTest, APrefixSwitchedOnWithoutTextTakesTheDrawingsDefaultPrefix) {
-  const lgl_addr dim = AddDimension(layer.addr);
+TEST_F(DimensionRowsTest, APrefixSwitchedOnWithoutTextTakesTheDrawingsDefaultPrefix) {
+  const lgl_addr dim = AddDimension();
   SetSavevarDimPrefixText("ca. ");
   Settle();
   TObjectPropertiesForm form;
