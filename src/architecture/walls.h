@@ -57,6 +57,8 @@ class TKVWalls : public TKVArch {
   void Transform(const mat4& m) override;
   void AddPoint(point p) override;
   void GenerateEntities() override;
+  // Its rows of the object properties window (wall_property_items.cpp).
+  void AddPropertyItems(TPropertyItemList* items) override;
 
   TWallStyleObj* WallStyle();
   int32_t LineCount();

@@ -11,7 +11,16 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/distances.h"
+#include "architecture/walls.h"
+#include "core/dimension_settings.h"
+#include "core/messages.h"
 #include "core/drawing_state.h"
+#include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/entity_text.h"
+#include "styles/linetypes/line_type_table.h"
+#include "text/styles/text_attr.h"
 #include "core/key_queue.h"
 #include "database/poly_vertices.h"
 #include "database/selection_sets.h"
@@ -303,6 +312,140 @@ TEST_F(IdentifyTest, AWallSideLineReportsOnlyItsSide) {
   const IdentifyLines lines = BuildIdentifyReport(e, EntPropMap(e));
   EXPECT_EQ(Copy(lines.property), "wall side 2 left");
   EXPECT_EQ(Copy(lines.geometry), "");
+}
+
+TEST_F(IdentifyTest, TextMatchesMakeTheTextsFontSizesAndJustificationCurrent) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.p1 = {0, 0, 0};
+  t.text.size = 20;
+  t.text.aspect = 1.5;
+  t.text.slant = 0.25;
+  t.text.angle = 0.5;
+  t.text.halign = 2;
+  t.text.valign = 3;
+  t.text.font.set("romans");
+  t.text.fontkind = 0;
+  t.text.text.set("ABC");
+  t.weight = 3;
+  t.scaledep = 0;
+  AddEntity(t, layer.addr);
+  const EntRecord e = ReadEntity(t.addr);
+  MessageTexts({{1509, "font "}});
+  MatchFont(e);
+  EXPECT_EQ(SavevarFontName(), "romans");
+  EXPECT_EQ(ErrorText(), "font ROMANS now");
+  MatchTextHeight(e);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextSize), 20.0);
+  EXPECT_FALSE(SavevarTextScale());
+  MatchTextAngle(e);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextAngle), 0.5);
+  MatchTextWeight(e);
+  EXPECT_EQ(Savevar.Get<int32_t>(text_settings::kTextWeight), 3);
+  MatchSlant(e);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextSlant), 0.25);
+  MatchAspect(e);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextAspect), 1.5);
+  MatchJustification(e);
+  EXPECT_EQ(int{CurrentTextJustify().halign}, 2);
+  EXPECT_EQ(int{CurrentTextJustify().valign}, 3);
+}
+
+TEST_F(IdentifyTest, APaperSizeTextsHeightIsMatchedInDrawingUnitsWithTheTextScaleOn) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.size = 2;
+  t.text.aspect = 1;
+  t.text.text.set("A");
+  t.scaledep = 1;
+  AddEntity(t, layer.addr);
+  MatchTextHeight(ReadEntity(t.addr));
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextSize), cvpaperdis(false, false, 2.0));
+  EXPECT_EQ(SavevarTextScale(), !Prefs.NoTextScale);
+}
+
+TEST_F(IdentifyTest, ADimensionsSettingsAndAConstructionLinesAreMatchedWhole) {
+  EntRecord d;
+  EntInitDefault(d, kEntDimension, 0);
+  d.dim.p1 = {0, 0, 0};
+  d.dim.p2 = {1000, 0, 0};
+  d.dim.p3 = {500, 100, 0};
+  d.dim.dimtxtsz = 14;
+  d.dim.dimint2 = 104;
+  d.dim.dimint3 = 2;
+  d.dim.dimse1 = 1;
+  d.dim.dimtic = 1;
+  d.dim.dmticwt = 4;
+  d.dim.dimtxtclr = 5;
+  AddEntity(d, layer.addr);
+  EntRecord back = ReadEntity(d.addr);
+  AtrRecord a;
+  atr_init(a, kAtrString);
+  SetAtrName(a, "*Dim_NoDim*");
+  ASSERT_TRUE(atr_add2ent(a, back));
+  MatchDimSettings(ReadEntity(d.addr));
+  EXPECT_DOUBLE_EQ(SavevarDimtxtsz(), 14.0);
+  EXPECT_EQ(SavevarDimInt2(), 104);
+  EXPECT_EQ(SavevarDimInt3(), 2);
+  EXPECT_TRUE(SavevarDimse1());
+  EXPECT_EQ(SavevarDimtic(), 1);
+  EXPECT_EQ(SavevarDmticwt(), 4);
+  EXPECT_EQ(SavevarDimtxtclr(), 5);
+  EXPECT_TRUE(SavevarDimSupressText());
+
+  EntRecord c;
+  EntInitDefault(c, kEntConstLine, 0);
+  c.color = 9;
+  c.winltype = 3;
+  c.overshoot = 16;
+  const int32_t colour = StateRec.props.color;
+  MatchColour(c);  // a construction line's colour is not the current colour
+  EXPECT_EQ(StateRec.props.color, colour);
+  MatchKind27(c);
+  EXPECT_EQ(SavevarConstLinesColour(), 9);
+  EXPECT_EQ(int{SavevarConstLinesWinLType()}, 3);
+  EXPECT_DOUBLE_EQ(SavevarConstLinesSpacing(), 16.0);
+}
+
+TEST_F(IdentifyTest, ShiftF8OnATextMatchesItsTextSettingsQuietly) {
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  t.text.p1 = {0, 0, 0};
+  t.text.size = 30;
+  t.text.aspect = 1;
+  t.text.text.set("WWWWWWWW");
+  AddEntity(t, layer.addr);
+  mstate_result(kMenuIdentify);
+  Click(20, 10);
+  ASSERT_TRUE(State().identified);
+  const size_t before = bar.writes.size();
+  FnKey(18);
+  size_t errors = 0;
+  for (size_t i = before; i < bar.writes.size(); ++i)
+    if (bar.writes[i].panel == platform::Panel::Error) ++errors;
+  EXPECT_EQ(errors, 1u);
+  EXPECT_DOUBLE_EQ(Savevar.Get<double>(text_settings::kTextSize), 30.0);
+}
+
+TEST_F(IdentifyTest, AWallsStyleBecomesTheCurrentWallStyleAndItsKeyNamesIt) {
+  InstallArchitecture();
+  InstallLineTypeHooks();
+  const std::string standard = msg_get(4734);
+  SetSavevarWallStyle(standard);
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({200, 0, 0}, true, 8, false, true);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  const EntRecord stored = ReadEntity(w.addr);
+  TKVArch* arch = ArchObjectOf(stored);
+  ASSERT_NE(arch, nullptr);
+  const std::string style = arch->GetStyleName();
+  ASSERT_FALSE(style.empty());
+  SetSavevarWallStyle("ANOTHER");
+  MatchObjectStyle(stored, true);
+  EXPECT_EQ(SavevarWallStyle(), style);
 }
 
 }  // namespace

@@ -39,6 +39,10 @@
 #include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/real_window.h"
+#include "commands/input_delivery.h"
+#include "core/dimension_settings.h"
+#include "database/paper_scale.h"
+#include "text/paragraph/para_text.h"
 
 namespace krvn::test {
 namespace {
@@ -595,6 +599,244 @@ TEST_F(EntityRowsTest, OnlyKindsThatCarryAFillShowTheFillRows) {
     Open(form, at);
     EXPECT_EQ(FindPropItem(&form.Items(), kCapFilled) != nullptr, rows);
   }
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+class DimensionRowsTest : public EntityRowsTest {
+ protected:
+  // A horizontal dimension over 0..1000 with the drawing's own units.
+  lgl_addr AddDimension() {
+    EntRecord d;
+    EntInitDefault(d, kEntDimension, 0);
+    d.dim.p1 = {0, 0, 0};
+    d.dim.p2 = {1000, 0, 0};
+    d.dim.p3 = {500, 100, 0};
+    d.dim.dimtxtsz = 12;
+    d.dim.dmtxtoff = 3;
+    d.dim.dimint2 = 0;
+    d.dim.dimtxtclr = 1;
+    d.dim.dimticclr = 1;
+    AddEntity(d, layer.addr);
+    return d.addr;
+  }
+};
+
+TEST_F(DimensionRowsTest, ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
+  const lgl_addr dim = AddDimension();
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  TObjectPropertiesForm form;
+  Open(form, dim);
+  // The rows in their order, after the text style.
+  int32_t last = -1;
+  for (int32_t caption : {kCapTextStyle, kCapDimTextColour, kCapDimTickColour, kCapDimUnits, kCapDimStacked,
+                          kCapDimUnitMarks, kCapDimFixedPlaces, kCapDimPlaces, kCapDimExtension1,
+                          kCapDimExtension2, kCapScaleDependent, kCapShowValue, kCapHasPrefix, kCapHasSuffix}) {
+    int32_t at = -1;
+    for (int32_t i = 0; i < form.Items().Count(); ++i)
+      if (form.Items().Item(i)->Caption == caption) at = i;
+    EXPECT_GT(at, last) << caption;
+    last = at;
+  }
+  // The drawing's own units use none of the switches.
+  for (int32_t caption : {kCapDimStacked, kCapDimUnitMarks, kCapDimFixedPlaces, kCapDimPlaces})
+    EXPECT_FALSE(Enabled(form, caption)) << caption;
+  Choose(form, kCapDimUnits, 1);  // feet and inches
+  EXPECT_TRUE(Enabled(form, kCapDimStacked));
+  EXPECT_TRUE(Enabled(form, kCapDimUnitMarks));
+  EXPECT_FALSE(Enabled(form, kCapDimFixedPlaces));
+  Choose(form, kCapDimStacked, 0);     // stacked
+  Choose(form, kCapDimUnitMarks, 1);   // no unit marks
+  Choose(form, kCapDimExtension1, 1);  // the first extension line hidden
+  form.Apply(form.BtnOk());
+
+  const EntDimension d = Read(dim).dim;
+  EXPECT_EQ(Copy(d.dimint2), 100);
+  EXPECT_EQ(int{d.dimflag5}, 1);
+  EXPECT_EQ(int{d.dimflag4}, 1) << "the record keeps the marks as an off byte";
+  EXPECT_EQ(int{d.dimse1}, 1);
+  EXPECT_EQ(int{d.dimse2}, 0);
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(DimensionRowsTest, DecimalUnitsOfferFixedPlacesAndThePlacesOnlyWhileFixed) {
+  const lgl_addr dim = AddDimension();
+  Settle();
+  TObjectPropertiesForm form;
+  Open(form, dim);
+  Choose(form, kCapDimUnits, 3);  // 102, a decimal type
+  EXPECT_TRUE(Enabled(form, kCapDimFixedPlaces));
+  EXPECT_FALSE(Enabled(form, kCapDimPlaces));
+  EXPECT_FALSE(Enabled(form, kCapDimStacked));
+  Choose(form, kCapDimFixedPlaces, 0);
+  EXPECT_TRUE(Enabled(form, kCapDimPlaces));
+  Type(form, kCapDimPlaces, "3");
+  form.Apply(form.BtnOk());
+  const EntDimension d = Read(dim).dim;
+  EXPECT_EQ(Copy(d.dimint2), 102);
+  EXPECT_EQ(int{d.dimflag6}, 1);
+  EXPECT_EQ(Copy(d.dimint3), 3);
+}
+
+TEST_F(DimensionRowsTest, ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
+  const lgl_addr dim = AddDimension();
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  const double f = cvpaperdis(false, true, 1.0);
+  ASSERT_NE(f, 1.0) << "the test needs a plot scale";
+  {
+    TObjectPropertiesForm form;
+    Open(form, dim);
+    Choose(form, kCapScaleDependent, 0);
+    form.Apply(form.BtnOk());
+  }
+  EntRecord e = Read(dim);
+  EXPECT_EQ(int{e.scaledep}, 1);
+  EXPECT_NEAR(Copy(e.dim.dimtxtsz), 12 * f, 1e-9);
+  EXPECT_NEAR(Copy(e.dim.dmtxtoff), 3 * f, 1e-9);
+  ExpectOneStep(before, stops);
+  {
+    // The height shows in drawing size and goes back unchanged.
+    TObjectPropertiesForm form;
+    Open(form, dim);
+    EXPECT_NEAR(Copy(form.Work().TextStyle.height), 12.0, 1e-9);
+    Choose(form, kCapScaleDependent, 1);
+    form.Apply(form.BtnOk());
+  }
+  e = Read(dim);
+  EXPECT_EQ(int{e.scaledep}, 0);
+  EXPECT_NEAR(Copy(e.dim.dimtxtsz), 12.0, 1e-9);
+  EXPECT_NEAR(Copy(e.dim.dmtxtoff), 3.0, 1e-9);
+}
+
+TEST_F(DimensionRowsTest, APrefixSwitchedOnWithoutTextTakesTheDrawingsDefaultPrefix) {
+  const lgl_addr dim = AddDimension();
+  SetSavevarDimPrefixText("ca. ");
+  Settle();
+  TObjectPropertiesForm form;
+  Open(form, dim);
+  Choose(form, kCapHasPrefix, 0);
+  form.Apply(form.BtnOk());
+  AtrRecord a;
+  const EntRecord e = Read(dim);
+  ASSERT_TRUE(atr_find(lgl_addr{e.atrfirst}, kAtrDimPrefix, a));
+  EXPECT_EQ(AtrString(a), "ca. ");
+}
+
+TEST_F(EntityRowsTest, AParagraphSwitchedToPaperSizeAndCentredKeepsItsSizesRight) {
+  InstallParagraphText();
+  auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(made.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->SetText("a");
+  obj->Block2.TextHeight = 2;
+  obj->Block1.Margin = 1;
+  obj->Block1.HAlign = 0;
+  obj->WrapWidth = 50;
+  EntRecord p;
+  EntInitDefault(p, kEntPlainText, obj->Id());
+  AddEntity(p, layer.addr);
+  objent_free(obj);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  const double f = cvpaperdis(false, true, 1.0);
+  TObjectPropertiesForm form;
+  Open(form, p.addr);
+  Choose(form, kCapScaleDependent, 0);
+  Choose(form, 4782, 1);  // centred
+  form.Apply(form.BtnOk());
+  auto* live = dynamic_cast<TKVRTFText*>(space.objects->ObjectOf(p.addr));
+  ASSERT_NE(live, nullptr);
+  EXPECT_EQ(int{Read(p.addr).scaledep}, 1);
+  EXPECT_NEAR(Copy(live->Block2.TextHeight), 2 * f, 1e-9);
+  EXPECT_NEAR(Copy(live->Block1.Margin), 1 * f, 1e-9);
+  EXPECT_NEAR(live->WrapWidth, 50 * f / 2, 1e-9) << "centred text is measured from its middle";
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
+  InstallArchitecture();
+  InstallLineTypeHooks();
+  SetSavevarWallStyle(msg_get(4734));
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({200, 0, 0}, true, 8, false, true);
+  made.AddPointEx({200, 200, 0}, true, 8, false, true);
+  made.SetHeight(96);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  cursor_point = point{190, 210, 0};  // nearest the third point
+  TObjectPropertiesForm form;
+  Open(form, w.addr);
+  auto index = [&](int32_t caption) {
+    return qobject_cast<QComboBox*>(Row(form, caption)->Editor)->currentIndex();
+  };
+  EXPECT_EQ(index(-1579), 2);
+  EXPECT_EQ(index(-1580), 1) << "joins";
+  EXPECT_TRUE(Enabled(form, -1603));
+  Choose(form, -1519, 0);  // the first line
+  Choose(form, -1581, 1);  // a tee at the third point
+  EXPECT_FALSE(Enabled(form, -1603)) << "a tee has no end code of its own";
+  Choose(form, -1579, 0);  // the first point only steers the rows
+  EXPECT_EQ(index(-1581), 0);
+  EXPECT_TRUE(Enabled(form, -1603));
+  Choose(form, -1603, 1);  // middle lines stop at the faces
+  Press(form, -1729);      // turned over
+  form.Apply(form.BtnOk());
+
+  auto* wall = dynamic_cast<TKVWalls*>(space.objects->ObjectOf(w.addr));
+  ASSERT_NE(wall, nullptr);
+  EXPECT_EQ(int{wall->Rec.refLine}, -2);
+  EXPECT_EQ(int{wall->Rec.flip}, 1);
+  ASSERT_NE(wall->PointData(2), nullptr);
+  EXPECT_EQ(int{wall->PointData(2)->wallData[1]}, 1);
+  EXPECT_EQ(int{wall->PointData(0)->wallData[1]}, 0);
+  EXPECT_EQ(int{wall->PointData(0)->wallData[2]}, 16);
+  ExpectOneStep(before, stops);
+}
+
+TEST_F(EntityRowsTest, AWallLeftAloneOrCancelledWritesNothingAndKeepsItsObject) {
+  InstallArchitecture();
+  InstallLineTypeHooks();
+  SetSavevarWallStyle(msg_get(4734));
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({200, 0, 0}, true, 8, false, true);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  Settle();
+  const std::string before = Whole();
+  const int32_t records = buf->Count();
+  TObjectPropertiesForm form;
+  Open(form, w.addr);
+  Choose(form, -1579, 1);  // steering only
+  EXPECT_FALSE(form.BtnApply()->isEnabled());
+  form.Apply(form.BtnOk());
+  EXPECT_EQ(Whole(), before);
+  EXPECT_EQ(buf->Count(), records);
+
+  // The rows edit the drawing's wall itself: Cancel puts it back.
+  TObjectPropertiesForm cancelled;
+  Open(cancelled, w.addr);
+  Press(cancelled, -1729);
+  Choose(cancelled, -1519, 4);
+  EXPECT_TRUE(cancelled.BtnApply()->isEnabled());
+  cancelled.BtnCancel()->click();
+  EXPECT_EQ(Whole(), before);
+  EXPECT_EQ(buf->Count(), records);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_files.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -223,6 +226,35 @@ TEST_F(SymbolFieldsTest, Menu421NamesThePickedSymbol) {
   Exit();
   Exit();
   EXPECT_NE(Menu(), kMenuSymName);
+}
+
+// Menu 417 writes the confirmed fields back to the symbol's file; a
+// cancelled editor leaves the file alone.
+TEST_F(SymbolFieldsTest, Menu417WritesConfirmedFieldsBackToTheSymbolsFile) {
+  writeFile("Lib/keep.txt", "");
+  SetPathFolder(programDir() + "Lib\\", PATH_SYMBOL, true);
+  SymRec s = Define("TABLE");
+  ASSERT_EQ(SaveSymbolFile(s, path("Lib/TABLE.ksf"), false), kSymFileOk);
+  const std::string stored = readFile("Lib/TABLE.ksf");
+  lgl_addr added = NilAddr();
+  ASSERT_TRUE(AddSymbolInstance(s, false, false, 0, P(0, 0, 0), P(10, 10, 0), 0, added, false, false, false));
+
+  SetSymEditFieldRunner([](TFSymEditField&) { return false; });
+  mstate_result(kMenuSymFields);
+  Pick(12, 11);
+  EXPECT_EQ(readFile("Lib/TABLE.ksf"), stored) << "cancelled";
+
+  SetSymEditFieldRunner([](TFSymEditField& d) {
+    d.ESymDesc->setText("Table 80");
+    return true;
+  });
+  Pick(12, 11);
+  EXPECT_NE(readFile("Lib/TABLE.ksf"), stored) << "written back";
+  SymRec loaded;
+  bool close = false;
+  EXPECT_TRUE(LoadSymbolFile(path("Lib/TABLE.ksf"), loaded, close, 0));
+  if (close) SymFileSpaceClose(false);
+  Exit();
 }
 
 }  // namespace

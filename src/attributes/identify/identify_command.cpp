@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "architecture/arch_object.h"
 #include "attributes/identify/identify_match.h"
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
@@ -12,6 +13,7 @@
 #include "commands/state_machine.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
+#include "core/messages.h"
 #include "core/message_lines.h"
 #include "core/palette.h"
 #include "core/short_strings.h"
@@ -49,6 +51,7 @@ constexpr int32_t kLabelElev1Low = 470;
 constexpr int32_t kLabelElev2 = 228;
 constexpr int32_t kLabelElev2High = 471;
 constexpr int32_t kLabelTextJustify = 1423;
+constexpr int32_t kLabelObjectStyle = 1358;
 constexpr int32_t kLabelWallLine = 851;
 constexpr int32_t kLabelWallProps = 868;
 constexpr int32_t kLabelWallWidth = 869;
@@ -102,6 +105,11 @@ void LabelProperties(const IdentifyState& s, const EntRecord& e) {
   if (s.map.elevCount > 0) Lblseti(8, s.map.elevCount == kElevLowHigh ? kLabelElev1Low : kLabelElev1);
   if (s.map.elevCount == kElevBaseHeight) Lblseti(9, kLabelElev2);
   if (s.map.elevCount == kElevLowHigh) Lblseti(9, kLabelElev2High);
+  // A wall, door or window offers its style, named in the key's hint.
+  if (TKVArch* arch = ArchObjectOf(e)) {
+    const int32_t hint = e.kind == kEntWall ? -1720 : e.kind == kEntDoor ? -1721 : -1722;
+    Lblsett(10, lbl_caption(kLabelObjectStyle), false, msg_get(hint) + " " + arch->GetStyleName());
+  }
 }
 
 void LabelPick(const IdentifyState& s) {
@@ -319,8 +327,6 @@ void PickKey(IdentifyState& s, int32_t key) {
     return;
   }
   if (!id) return;
-  // Text matches change the text settings, which arrive with the text
-  // subsystem: until then those keys only show their label.
   switch (key) {
     case F(1):
       IdentifyReport(e, s.map);
@@ -334,26 +340,51 @@ void PickKey(IdentifyState& s, int32_t key) {
     case F(4):
       if (wall)
         s.sub = kIdWallLine;
-      else if (!text)
+      else if (text)
+        MatchFont(e);
+      else
         MatchLineType(e);
       break;
     case F(5):
-      if (!text && s.map.hasSpacing) MatchSpacing(e);
+      if (text)
+        MatchTextHeight(e);
+      else if (s.map.hasSpacing)
+        MatchSpacing(e);
       break;
     case F(6):
       if (wall)
         s.sub = kIdWallWidth;
-      else if (!text && s.map.hasWeight)
+      else if (text)
+        MatchTextAngle(e);
+      else if (s.map.hasWeight)
         MatchWeight(e);
       break;
     case F(7):
-      if (!text && s.map.hasFactor) MatchFactor(e);
+      if (text)
+        MatchTextWeight(e);
+      else if (s.map.hasFactor)
+        MatchFactor(e);
       break;
     case F(8):
-      if (!text && s.map.elevCount > 0) MatchElevation1(s.map);
+      if (text)
+        MatchSlant(e);
+      else if (s.map.elevCount > 0)
+        MatchElevation1(s.map);
       break;
     case F(9):
-      if (!text && s.map.elevCount > 1) MatchElevation2(s.map);
+      if (text)
+        MatchAspect(e);
+      else if (s.map.elevCount > 1)
+        MatchElevation2(s.map);
+      break;
+    case F(10):
+      // A hatched entity's key leads to the hatch matches, which are not
+      // offered yet.
+      if (e.hatched) break;
+      if (text)
+        MatchJustification(e);
+      else if (IsArchObject(e))
+        MatchObjectStyle(e, false);
       break;
     default:
       break;

@@ -3,17 +3,27 @@
 #include <cmath>
 #include <string>
 
+#include "architecture/arch_object.h"
 #include "commands/status_readouts.h"
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "core/message_lines.h"
 #include "core/palette.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
+#include "database/attributes.h"
 #include "database/entity_names.h"
+#include "database/entity_text.h"
+#include "database/address_space.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
+#include "text/paragraph/para_text.h"
+#include "text/styles/text_attr.h"
 
 namespace krvn {
 
@@ -33,6 +43,16 @@ constexpr int32_t kMsgWinLineStyle = 5021;
 constexpr int32_t kMsgWinLineDistance = 5022;
 constexpr int32_t kMsgIsCurrent = 924;
 constexpr int32_t kMsgMatchedAll = 1651;
+constexpr int32_t kMsgFont = 1509;
+constexpr int32_t kMsgTextHeight = 994;
+constexpr int32_t kMsgTextAngle = 995;
+constexpr int32_t kMsgParaAngle = 5116;
+constexpr int32_t kMsgTextWeight = 996;
+constexpr int32_t kMsgSlant = 997;
+constexpr int32_t kMsgAspect = 998;
+constexpr int32_t kMsgWallStyle = -1717;
+constexpr int32_t kMsgDoorStyle = -1718;
+constexpr int32_t kMsgWindowStyle = -1719;
 
 bool gQuiet = false;
 
@@ -54,6 +74,20 @@ std::string Distance(double v, bool withSign) {
   return s;
 }
 
+bool IsPlainText(const EntRecord& e) { return e.kind == kEntText || e.kind == kEntAtrText; }
+
+// A size kept at paper size comes back in drawing units, and the text
+// scale follows the entity (unless the program keeps it off).
+double MatchedSize(const EntRecord& e, double size) {
+  if (e.scaledep & 1) {
+    SetSavevarTextScale(!Prefs.NoTextScale);
+    SetSavevarTextLockSize(true);
+    return cvpaperdis(false, false, size);
+  }
+  SetSavevarTextScale(false);
+  return size;
+}
+
 }  // namespace
 
 bool MatchQuiet() { return gQuiet; }
@@ -61,6 +95,13 @@ void SetMatchQuiet(bool on) { gQuiet = on; }
 
 bool IsArchObject(const EntRecord& e) {
   return e.kind == kEntWall || e.kind == kEntDoor || e.kind == kEntWindow;
+}
+
+TKVArch* ArchObjectOf(const EntRecord& e) {
+  if (!IsArchObject(e)) return nullptr;
+  if (auto* arch = dynamic_cast<TKVArch*>(ObjectFromId(ObjectId{e.obj.obj}))) return arch;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  return space && space->objects ? dynamic_cast<TKVArch*>(space->objects->ObjectOf(e.addr)) : nullptr;
 }
 
 void MatchLayer(const EntRecord& e) {
@@ -143,16 +184,238 @@ void MatchWinLineDistance(const EntRecord& e) {
 
 void MatchFill(const EntRecord& e) {
   AtrRecord atr;
-  if (FindFillAttribute(e, atr)) AttrToFillSettings(atr, CurFillSettings());
+  if (FindFillAttribute(e, atr)) FillFromAttr(atr);
+}
+
+void FillFromAttr(const AtrRecord& fill) { AttrToFillSettings(fill, CurFillSettings()); }
+
+void MatchFont(const EntRecord& e) {
+  std::string name;
+  uint8_t kind = 0;
+  if (IsPlainText(e)) {
+    name = e.text.font.str();
+    kind = e.text.fontkind == 1 ? 1 : 0;
+    if (kind == 1) TextFontProps = e.text.ttf;
+  } else if (const TKVRTFText* para = ParaTextOf(e)) {
+    name = para->GetFontName();
+    kind = para->Block2.FontKind == 1 ? 1 : 0;
+    if (kind == 1) TextFontProps = para->Block2.TTFFill;
+  } else {
+    return;
+  }
+  SetSavevarFontName(name);
+  Savevar.Set<uint8_t>(text_settings::kTextFontKind, kind);
+  std::string upper;
+  for (char c : name) upper += chupcase(c);
+  Confirm(kMsgFont, upper);
+}
+
+void MatchTextHeight(const EntRecord& e) {
+  double size = 0;
+  if (IsPlainText(e)) size = std::fabs(double{e.text.size});
+  else if (const TKVRTFText* para = ParaTextOf(e)) size = para->Block2.TextHeight;
+  else return;
+  size = MatchedSize(e, size);
+  Savevar.Set<double>(text_settings::kTextSize, size);
+  if (gQuiet) return;
+  std::string s;
+  strcati(s, kMax, kMsgTextHeight);
+  strcat_dis3(s, kMax, size);
+  strcati(s, kMax, kMsgIsCurrent);
+  wrterr(s, false);
+}
+
+void MatchTextAngle(const EntRecord& e) {
+  double a = 0;
+  int32_t open = kMsgTextAngle;
+  if (IsPlainText(e)) {
+    a = e.text.angle;
+    Savevar.Set<double>(text_settings::kTextAngle, a);
+  } else if (const TKVRTFText* para = ParaTextOf(e)) {
+    a = para->Block1.Angle;
+    ParaTextDefaults.Angle = a;
+    open = kMsgParaAngle;
+  } else {
+    return;
+  }
+  if (gQuiet) return;
+  std::string s;
+  strcati(s, kMax, open);
+  strcat_ang(s, kMax, false, a);
+  strcati(s, kMax, kMsgIsCurrent);
+  wrterr(s, false);
+}
+
+void MatchTextWeight(const EntRecord& e) {
+  int32_t w = 0;
+  if (IsPlainText(e)) w = e.weight;
+  else if (const TKVRTFText* para = ParaTextOf(e)) w = para->Block2.Weight;
+  else return;
+  Savevar.Set<int32_t>(text_settings::kTextWeight, w);
+  std::string s;
+  strcat_int(s, kMax, w);
+  Confirm(kMsgTextWeight, s);
+}
+
+void MatchSlant(const EntRecord& e) {
+  double a = 0;
+  if (IsPlainText(e)) a = e.text.slant;
+  else if (const TKVRTFText* para = ParaTextOf(e)) a = para->Block2.Slant;
+  else return;
+  Savevar.Set<double>(text_settings::kTextSlant, a);
+  std::string s;
+  strcat_ang(s, kMax, false, a);
+  Confirm(kMsgSlant, s);
+}
+
+void MatchAspect(const EntRecord& e) {
+  double v = 0;
+  // A mirrored text keeps its mirroring in the signs: the aspect is its size.
+  if (IsPlainText(e)) v = std::fabs(double{e.text.aspect});
+  else if (const TKVRTFText* para = ParaTextOf(e)) v = para->Block2.Aspect;
+  else return;
+  Savevar.Set<double>(text_settings::kTextAspect, v);
+  std::string s;
+  strcat_real(s, kMax, v);
+  Confirm(kMsgAspect, s);
+}
+
+void MatchJustification(const EntRecord& e) {
+  if (IsPlainText(e)) {
+    TextJustifyRec j = CurrentTextJustify();
+    j.halign = e.text.halign;
+    j.valign = e.text.valign;
+    j.upside_down = e.text.size < 0 ? 1 : 0;
+    j.backwards = (e.text.aspect < 0) != (e.text.size < 0) ? 1 : 0;
+    SetCurrentTextJustify(j);
+  } else if (e.kind == kEntPlainText) {
+    MatchParaAlign(e);
+  }
+}
+
+void MatchObjectStyle(const EntRecord& e, bool silent) {
+  TKVArch* arch = ArchObjectOf(e);
+  if (!arch) return;
+  const std::string name = arch->GetStyleName();
+  int32_t open = kMsgWallStyle;
+  if (e.kind == kEntWall) {
+    SetSavevarWallStyle(name);
+  } else if (e.kind == kEntDoor) {
+    SetSavevarDoorStyle(name);
+    open = kMsgDoorStyle;
+  } else {
+    SetSavevarWindowStyle(name);
+    open = kMsgWindowStyle;
+  }
+  TypesToolbarRefresh(e.kind);
+  if (silent || gQuiet) return;
+  std::string s;
+  strcati(s, kMax, open);
+  strcat(s, kMax, " ");
+  strcat(s, kMax, name);
+  wrterr(s, false);
+}
+
+void MatchDimSettings(const EntRecord& e) {
+  if (e.kind != kEntDimension) return;
+  const EntDimension d = e.dim;
+  // Sizes a paper-size dimension keeps are matched in drawing units.
+  const bool paper = (e.scaledep & 1) != 0;
+  auto size = [paper](double v) { return paper ? cvpaperdis(false, false, v) : v; };
+  SetSavevarTxtuseplt(paper && !Prefs.NoTextScale);
+  SetSavevarDimLockTextSize(paper);
+  SetSavevarDimOrientation(d.txtmode);
+  SetSavevarDimexo1(size(d.dimexo1));
+  SetSavevarDimexo2(size(d.dimexo2));
+  SetSavevarDimexe(size(d.dimexe));
+  SetSavevarDimtih(d.dimtih != 0);
+  SetSavevarDimtoh(d.dimtoh != 0);
+  SetSavevarDimse1(d.dimse1 != 0);
+  SetSavevarDimse2(d.dimse2 != 0);
+  SetSavevarDimRotateAngle(d.txtfixang);
+  SetSavevarDimdli(size(d.dimdli));
+  SetSavevarDimExtraFlag(d.dimflag3 != 0);
+  SetSavevarDimmovr(size(d.dimmovr));
+  SetSavevarDimtxtsz(size(d.dimtxtsz));
+  SetSavevarDmtxtwt(d.dmtxtwt);
+  SetSavevarDmslant(d.dmslant);
+  SetSavevarDmaspct(d.dmaspct);
+  SetSavevarDimtad(d.dimtad != 0);
+  SetSavevarDmtxtoff(size(d.dmtxtoff));
+  SetSavevarDimfont(d.dimfont.str());
+  SetSavevarDmwinfont(d.fontkind == 1);
+  SetSavevarDimtic(d.dimtic);
+  SetSavevarFilledarrow(d.filledarrow != 0);
+  SetSavevarDimasz(d.dimasz);
+  SetSavevarArratio(d.arratio);
+  if (d.dimtic == 1) SetSavevarDmticwt(d.dmticwt);
+  SetSavevarDinstd(d.dinstd != 0);
+  SetSavevarDimtp(d.dimtp);
+  SetSavevarDimtm(d.dimtm);
+  SetSavevarDimtol(d.dimtol != 0);
+  SetSavevarDimlim(d.dimlim != 0);
+  SetSavevarDimtxtclr(d.dimtxtclr);
+  SetSavevarDimticclr(d.dimticclr);
+  SetSavevarDimInt2(d.dimint2);
+  SetSavevarDimFlag4(d.dimflag4);
+  SetSavevarDimFlag5(d.dimflag5);
+  SetSavevarDimReal(d.dimreal);
+  SetSavevarDimFlag6(d.dimflag6);
+  SetSavevarDimInt3(d.dimint3);
+  AtrRecord a;
+  const lgl_addr first{e.atrfirst};
+  SetSavevarDimSupressText(!isnil(first) && atr_find(first, "*Dim_NoDim*", a));
+}
+
+void MatchKind27(const EntRecord& e) {
+  if (e.kind != kEntConstLine) return;
+  SetSavevarConstLinesColour(e.color);
+  if (e.winltype != 0) {
+    SetSavevarConstLinesWinLType(e.winltype);
+    SetSavevarConstLinesSpacing(e.overshoot);
+  }
+}
+
+void MatchParaAlign(const EntRecord& e) {
+  if (const TKVRTFText* para = ParaTextOf(e)) SetParaAlignWord(ParaTextDefaults, ParaAlignWord(para->Block1));
+}
+
+void MatchParaMargin(const EntRecord& e) {
+  if (const TKVRTFText* para = ParaTextOf(e)) {
+    ParaTextDefaults.Margin = para->Block1.Margin;
+    ParaTextDefaults.FrameProps = para->Block1.FrameProps;
+  }
+}
+
+void MatchParaFrameOn(const EntRecord& e) {
+  if (const TKVRTFText* para = ParaTextOf(e)) ParaTextDefaults.FrameOn = para->Block1.FrameOn;
+}
+
+void MatchParaFrame(const EntRecord& e) {
+  MatchParaFrameOn(e);
+  MatchParaAlign(e);
+  MatchParaMargin(e);
 }
 
 void MatchAll(const EntRecord& e, const EntPropMapRec& map) {
   const bool wasQuiet = gQuiet;
   gQuiet = true;
+  if (IsArchObject(e)) MatchObjectStyle(e, true);
+  if (e.kind == kEntPlainText || e.kind == kEntRtfText) MatchParaFrame(e);
   MatchLayer(e);
   MatchColour(e);
-  const bool text = e.kind == kEntText || e.kind == kEntAtrText || e.kind == kEntPlainText;
-  if (!text && e.kind != kEntConstLine) {
+  if (e.kind == kEntRtfText) MatchTextAngle(e);
+  if (IsPlainText(e) || e.kind == kEntPlainText) {
+    MatchFont(e);
+    MatchTextHeight(e);
+    MatchTextAngle(e);
+    MatchTextWeight(e);
+    MatchSlant(e);
+    MatchAspect(e);
+    MatchJustification(e);
+  } else if (e.kind == kEntConstLine) {
+    MatchKind27(e);
+  } else {
     MatchLineType(e);
     if (map.hasSpacing) MatchSpacing(e);
     if (map.hasWinStyle) {
@@ -163,6 +426,7 @@ void MatchAll(const EntRecord& e, const EntPropMapRec& map) {
     if (map.hasFactor) MatchFactor(e);
     if (map.elevCount > 0) MatchElevation1(map);
     if (map.elevCount > 1) MatchElevation2(map);
+    MatchDimSettings(e);
   }
   MatchFill(e);
   gQuiet = wasQuiet;

@@ -25,8 +25,36 @@ void MatchElevation2(const EntPropMapRec& map);
 void MatchWinLineStyle(const EntRecord& e);
 void MatchWinLineDistance(const EntRecord& e);
 void MatchFill(const EntRecord& e);
+// The fill attribute into the current fill settings.
+void FillFromAttr(const AtrRecord& fill);
+
+// Text keys: kinds 7 and 15 from their record, paragraph text from its
+// object; sizes kept at paper size come back in drawing units and switch
+// the text scale on.
+void MatchFont(const EntRecord& e);
+void MatchTextHeight(const EntRecord& e);
+void MatchTextAngle(const EntRecord& e);
+void MatchTextWeight(const EntRecord& e);
+void MatchSlant(const EntRecord& e);
+void MatchAspect(const EntRecord& e);
+// F10 of a text: its justification, or a paragraph's alignment word.
+void MatchJustification(const EntRecord& e);
+// Kinds 34 to 36: the object's style becomes the current one of its kind.
+void MatchObjectStyle(const EntRecord& e, bool silent);
+// Every setting a dimension holds becomes the current dimension settings.
+void MatchDimSettings(const EntRecord& e);
+// A construction line's colour and window line style.
+void MatchKind27(const EntRecord& e);
+// A paragraph's frame settings, in the three parts the context menu calls.
+void MatchParaAlign(const EntRecord& e);
+void MatchParaMargin(const EntRecord& e);
+void MatchParaFrameOn(const EntRecord& e);
+void MatchParaFrame(const EntRecord& e);
 // Kinds 34 to 36.
 bool IsArchObject(const EntRecord& e);
+class TKVArch;
+// The wall, door or window object of a record, read with or without it.
+TKVArch* ArchObjectOf(const EntRecord& e);
 
 // Shift+F8: everything the entity offers, quietly, then message 1651, the
 // entity's name and 924.

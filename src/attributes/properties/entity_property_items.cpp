@@ -3,28 +3,36 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "architecture/walls.h"
+#include "commands/function_labels.h"
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/preferences.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
+#include "database/dimension_scale.h"
 #include "database/entity_attributes.h"
 #include "database/entity_names.h"
 #include "database/entity_settings.h"
 #include "database/entity_store.h"
 #include "database/object_entities.h"
 #include "database/paper_scale.h"
+#include "database/text_object_fields.h"
 #include "database/views.h"
 #include "display/entity_flags.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
+#include "text/paragraph/para_text.h"
 
 namespace krvn {
 
@@ -245,6 +253,51 @@ void AlignmentItems(PropertyWork& w, TPropertyItemList& items) {
       1);
 }
 
+// A dimension's own unit type (0: the drawing's) and the switches that
+// only some unit types use: stacked fractions for feet and inches, unit
+// marks for every type that has them, fixed places for the decimal ones.
+constexpr int32_t kDimUnitValues[] = {0, 100, 101, 102, 104, 105, 108, 103, 106, 107, 109, 110};
+constexpr int32_t kDimUnitLabels[] = {1287, 83, 84, 85, 446, 447, 592, 86, 553, 552, 990, 991};
+
+bool DimUnitsIn(const PropertyWork& w, std::initializer_list<int32_t> units) {
+  const int32_t u = w.Ent.dim.dimint2;
+  return std::find(units.begin(), units.end(), u) != units.end();
+}
+
+void DimensionItems(PropertyWork& w, TPropertyItemList& items) {
+  AddTextStylePropItem(&items, kCapTextStyle, kMsgButtonDefault, &w.TextStyle, &w.TextFill);
+  AddPropItem(&items, kPropColour, kCapDimTextColour, KRVN_WORK_FIELD(w, dim.dimtxtclr));
+  AddPropItem(&items, kPropColour, kCapDimTickColour, KRVN_WORK_FIELD(w, dim.dimticclr));
+  std::vector<std::string> names;
+  std::vector<int32_t> values;
+  for (size_t i = 0; i < std::size(kDimUnitValues); ++i) {
+    names.push_back(lbl_caption(kDimUnitLabels[i]));
+    values.push_back(kDimUnitValues[i]);
+  }
+  AddDropDownPropItem(&items, kCapDimUnits, KRVN_WORK_FIELD(w, dim.dimint2), names, values, 1);
+  auto decimal = [&w] { return DimUnitsIn(w, {102, 103, 105, 106, 107, 108}); };
+  AddBoolPropItem(&items, kCapDimStacked, KRVN_WORK_FIELD(w, dim.dimflag5), 0, 0,
+                  [&w](TPropertyItemList&) { return DimUnitsIn(w, {100, 104}); });
+  AddBoolPropItem(&items, kCapDimUnitMarks, &w.DimUnitMarks, 0, 0,
+                  [&w](TPropertyItemList&) { return !DimUnitsIn(w, {0, 109, 110}); });
+  AddBoolPropItem(&items, kCapDimFixedPlaces, KRVN_WORK_FIELD(w, dim.dimflag6), 0, 0,
+                  [decimal](TPropertyItemList&) { return decimal(); });
+  AddPropItem(&items, kPropInt, kCapDimPlaces, KRVN_WORK_FIELD(w, dim.dimint3),
+              [&w, decimal](TPropertyItemList&) { return w.Ent.dim.dimflag6 != 0 && decimal(); });
+  AddBoolPropItem(&items, kCapDimExtension1, &w.DimExtension1, 0, 0);
+  AddBoolPropItem(&items, kCapDimExtension2, &w.DimExtension2, 0, 0);
+  ScaleDependentRow(w, items);
+  AddBoolPropItem(&items, kCapShowValue, &w.ShowValue, kCapYes, kCapNo);
+  AddBoolPropItem(&items, kCapHasPrefix, &w.HasPrefix, kCapYes, kCapNo);
+  if (w.HasPrefix)
+    AddStringPropItem(&items, kCapPrefix, kMsgButtonDefault, w.Prefix.bytes, kDimTextWidth,
+                      [&w](TPropertyItemList&) { return w.HasPrefix != 0; });
+  AddBoolPropItem(&items, kCapHasSuffix, &w.HasSuffix, kCapYes, kCapNo);
+  if (w.HasSuffix)
+    AddStringPropItem(&items, kCapSuffix, kMsgButtonDefault, w.Suffix.bytes, kDimTextWidth,
+                      [&w](TPropertyItemList&) { return w.HasSuffix != 0; });
+}
+
 void KindItems(PropertyWork& w, TPropertyItemList& items) {
   switch (w.Ent.kind) {
     case kEntEllipse:
@@ -281,20 +334,13 @@ void KindItems(PropertyWork& w, TPropertyItemList& items) {
     case kEntPolyline:
       if (w.HasArrow) ArrowItems(w, items);
       break;
-    case kEntDimension: {
-      AddPropItem(&items, kPropColour, kCapDimTextColour, KRVN_WORK_FIELD(w, dim.dimtxtclr));
-      AddPropItem(&items, kPropColour, kCapDimTickColour, KRVN_WORK_FIELD(w, dim.dimticclr));
-      AddBoolPropItem(&items, kCapShowValue, &w.ShowValue, kCapYes, kCapNo);
-      AddBoolPropItem(&items, kCapHasPrefix, &w.HasPrefix, kCapYes, kCapNo);
-      if (w.HasPrefix)
-        AddStringPropItem(&items, kCapPrefix, kMsgButtonDefault, w.Prefix.bytes, kDimTextWidth,
-                          [&w](TPropertyItemList&) { return w.HasPrefix != 0; });
-      AddBoolPropItem(&items, kCapHasSuffix, &w.HasSuffix, kCapYes, kCapNo);
-      if (w.HasSuffix)
-        AddStringPropItem(&items, kCapSuffix, kMsgButtonDefault, w.Suffix.bytes, kDimTextWidth,
-                          [&w](TPropertyItemList&) { return w.HasSuffix != 0; });
+    case kEntDimension:
+      DimensionItems(w, items);
       break;
-    }
+    case kEntPlainText:
+    case kEntRtfText:
+      ScaleDependentRow(w, items);
+      break;
     case kEntCylinder:
       AddPropItem(&items, kPropDistance, kCapCylinderHeight, KRVN_WORK_FIELD(w, cyl.height));
       break;
@@ -452,7 +498,7 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
     w.HatchFollow[1] = (follow & kHatchFollowAngle) ? 1 : 0;
     w.HatchFollow[2] = (follow & kHatchFollowScale) ? 1 : 0;
   }
-  if (e.kind == kEntText || e.kind == kEntAtrText) {
+  if (e.kind == kEntText || e.kind == kEntAtrText || e.kind == kEntDimension) {
     w.HasTextStyle = true;
     TextAttrFromEntity(e, w.TextStyle, w.TextFill);
     w.OpeningTextStyle = w.TextStyle;
@@ -510,11 +556,16 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
   if (e.kind == kEntXRef || e.kind == kEntSymbol) w.ViewLinked = SymInstViewLinked(e) ? 1 : 0;
   if (e.kind == kEntDimension) {
     w.ShowValue = HasAttribute(e, kAtrDimNoDim, a) ? 0 : 1;
+    // A prefix or suffix switched on starts from the drawing's own.
     w.HasPrefix = HasAttribute(e, kAtrDimPrefix, a) ? 1 : 0;
-    if (w.HasPrefix) w.Prefix.set(AtrString(a), kDimTextWidth);
+    w.Prefix.set(w.HasPrefix ? AtrString(a) : SavevarDimPrefixText(), kDimTextWidth);
     w.HasSuffix = HasAttribute(e, kAtrDimSuffix, a) ? 1 : 0;
-    if (w.HasSuffix) w.Suffix.set(AtrString(a), kDimTextWidth);
+    w.Suffix.set(w.HasSuffix ? AtrString(a) : SavevarDimSuffixText(), kDimTextWidth);
+    w.DimUnitMarks = e.dim.dimflag4 ? 0 : 1;
+    w.DimExtension1 = e.dim.dimse1 ? 0 : 1;
+    w.DimExtension2 = e.dim.dimse2 ? 0 : 1;
   }
+  if (const TKVRTFText* para = ParaTextOf(e)) w.OpeningParaHAlign = para->Block1.HAlign;
 }
 
 std::vector<std::pair<lgl_addr, std::string>> LinkableViews() {
@@ -613,7 +664,7 @@ void WriteBackFill(PropertyWork& w) {
 // scale-dependent height at paper size.
 void WriteBackTextStyle(PropertyWork& w) {
   EntRecord& e = w.Ent;
-  if (!w.HasTextStyle) return;
+  if (!w.HasTextStyle || e.kind == kEntDimension) return;
   const bool switched = (e.scaledep != 0) != w.WasScaleDependent;
   const bool changed = std::memcmp(&w.TextStyle, &w.OpeningTextStyle, sizeof w.TextStyle) != 0 ||
                        std::memcmp(&w.TextFill, &w.OpeningTextFill, sizeof w.TextFill) != 0;
@@ -623,6 +674,54 @@ void WriteBackTextStyle(PropertyWork& w) {
   ApplyTextAttrToEntity(r, w.TextFill, e, r.fillFlag != 0);
   w.OpeningTextStyle = w.TextStyle;
   w.OpeningTextFill = w.TextFill;
+}
+
+// A dimension switched to paper size keeps its sizes there, switched back
+// in drawing size; its text style goes back with the height at the size the
+// record keeps (the style dialog confirmed here answers it at that size
+// already). Then its unit and extension switches, and its texts.
+void WriteBackDimension(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  if (e.kind != kEntDimension) return;
+  const bool dependent = e.scaledep != 0;
+  const bool switched = dependent != w.WasScaleDependent;
+  if (switched) ent_scaledep(e, dependent, true);
+  const bool styleChanged = std::memcmp(&w.TextStyle, &w.OpeningTextStyle, sizeof w.TextStyle) != 0 ||
+                            std::memcmp(&w.TextFill, &w.OpeningTextFill, sizeof w.TextFill) != 0;
+  if (styleChanged || switched) {
+    TextAttrRec r = w.TextStyle;
+    if (dependent && !r.accepted) r.height = cvpaperdis(false, true, r.height);
+    ApplyTextAttrToEntity(r, w.TextFill, e, r.fillFlag != 0);
+    w.OpeningTextStyle = w.TextStyle;
+    w.OpeningTextFill = w.TextFill;
+  }
+  e.dim.dimflag4 = w.DimUnitMarks ? 0 : 1;
+  e.dim.dimse1 = w.DimExtension1 ? 0 : 1;
+  e.dim.dimse2 = w.DimExtension2 ? 0 : 1;
+  for (const char* n : {kAtrDimNoDim, kAtrDimPrefix, kAtrDimSuffix}) DeleteAttributes(e, n);
+  if (w.HasPrefix) AddStringAttribute(e, kAtrDimPrefix, w.Prefix.str());
+  if (w.HasSuffix) AddStringAttribute(e, kAtrDimSuffix, w.Suffix.str());
+  if (!w.ShowValue) AddStringAttribute(e, kAtrDimNoDim, {});
+}
+
+// A paragraph switched to paper size keeps its height, wrap width and (by
+// setting) margin there; centring halves its wrap width, which is measured
+// from the centre then, and leaving the centre doubles it.
+void WriteBackParagraph(PropertyWork& w) {
+  EntRecord& e = w.Ent;
+  TKVRTFText* para = ParaTextOf(e);
+  if (!para) return;
+  const bool dependent = e.scaledep != 0;
+  if (dependent != w.WasScaleDependent) {
+    const bool margin = Read_Ini_Bool("Smart Text", "Smart Text Margin Obeys TextScale", true);
+    ParaObjectConvertSizes(*para, margin, [dependent](double v) { return cvpaperdis(false, dependent, v); });
+  }
+  const uint8_t h = para->Block1.HAlign;
+  if (h != w.OpeningParaHAlign) {
+    if (w.OpeningParaHAlign == 1) para->WrapWidth *= 2;
+    else if (h == 1) para->WrapWidth /= 2;
+    w.OpeningParaHAlign = h;
+  }
 }
 
 bool SameArrow(const ArrowSettings& a, const ArrowSettings& b) {
@@ -741,13 +840,9 @@ bool WriteBackEntity(PropertyWork& w) {
   WriteBackFill(w);
   WriteBackTextStyle(w);
   WriteBackWall(w);
+  WriteBackParagraph(w);
+  WriteBackDimension(w);
   WriteBackArrow(w);
-  if (e.kind == kEntDimension) {
-    for (const char* n : {kAtrDimNoDim, kAtrDimPrefix, kAtrDimSuffix}) DeleteAttributes(e, n);
-    if (w.HasPrefix) AddStringAttribute(e, kAtrDimPrefix, w.Prefix.str());
-    if (w.HasSuffix) AddStringAttribute(e, kAtrDimSuffix, w.Suffix.str());
-    if (!w.ShowValue) AddStringAttribute(e, kAtrDimNoDim, {});
-  }
   WriteBackSwitches(w);
   // A weight beyond a byte is refused: the stored one stays.
   if (w.Weight >= 1 && w.Weight <= 255) e.weight = static_cast<uint8_t>(w.Weight);

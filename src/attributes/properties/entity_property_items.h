@@ -114,6 +114,15 @@ inline constexpr int32_t kCapSwitchYes = 5534;
 inline constexpr int32_t kCapSwitchNo = 5535;
 inline constexpr int32_t kCapShown = 5686;
 inline constexpr int32_t kCapHidden = 5687;
+// A dimension's own unit type and its unit switches; the units choice lists
+// the unit types by their labels.
+inline constexpr int32_t kCapDimUnits = 4724;
+inline constexpr int32_t kCapDimStacked = -1775;
+inline constexpr int32_t kCapDimUnitMarks = -1776;
+inline constexpr int32_t kCapDimFixedPlaces = -1777;
+inline constexpr int32_t kCapDimPlaces = -1778;
+inline constexpr int32_t kCapDimExtension1 = -1799;
+inline constexpr int32_t kCapDimExtension2 = -1800;
 
 // The attributes the dimension texts are kept in.
 inline constexpr const char* kAtrDimNoDim = "*Dim_NoDim*";
@@ -213,6 +222,16 @@ struct PropertyWork {
   uint8_t RefWallHatch = 1;
   uint8_t RefWallFill = 1;
   uint8_t ViewLinked = 0;
+
+  // A dimension's unit marks and extension lines shown: the record keeps
+  // them as "off" bytes.
+  uint8_t DimUnitMarks = 1;
+  uint8_t DimExtension1 = 1;
+  uint8_t DimExtension2 = 1;
+
+  // A paragraph text's horizontal alignment at opening: its wrap width
+  // follows a change to or from centred.
+  uint8_t OpeningParaHAlign = 0;
 
   // The window's caption: the entity's name and message 4798.
   std::string Caption;

@@ -27,9 +27,11 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/object_entities.h"
+#include "database/streams.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/redraw.h"
+#include "architecture/arch_object.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "shell/form_dpi.h"
@@ -206,7 +208,24 @@ bool TObjectPropertiesForm::OpenSymbol(const SymRec& symbol) {
 void TObjectPropertiesForm::SetCurrent(int32_t index) {
   current_ = index;
   InitPropertyWork(work_, entities_[static_cast<size_t>(index)]);
+  KeepObjectState();
   Select(CBSymbolEntities, mode_ == 1 ? index : -1);
+}
+
+void TObjectPropertiesForm::KeepObjectState() {
+  objectState_.clear();
+  if (!ent_isobject(work_.Ent)) return;
+  if (const TKVEntityObj* obj = ObjectFromId(ObjectId{work_.Ent.obj.obj})) objectState_ = obj->StreamToBuffer();
+}
+
+void TObjectPropertiesForm::DiscardObjectEdits() {
+  if (!ent_isobject(work_.Ent) || objectState_.empty()) return;
+  TKVEntityObj* obj = ObjectFromId(ObjectId{work_.Ent.obj.obj});
+  if (!obj || obj->StreamToBuffer() == objectState_) return;
+  TKVStream s(objectState_.data(), static_cast<int64_t>(objectState_.size()));
+  StreamListRead(obj->streamList, s);
+  // A style looked up under the dropped name must not stay cached.
+  if (auto* arch = dynamic_cast<TKVArch*>(obj)) arch->SetStyleName(arch->StyleName.text);
 }
 
 int TObjectPropertiesForm::Execute(const EntRecord& e) {
@@ -230,6 +249,8 @@ void TObjectPropertiesForm::showEvent(QShowEvent* e) {
 }
 
 void TObjectPropertiesForm::done(int result) {
+  // Edits not written leave the drawing's object as it is stored.
+  if (result != kPropsResultOk) DiscardObjectEdits();
   if (isVisible()) SaveFormPlacement(this, *dpi_);
   if (filterOn_) {
     qApp->removeEventFilter(this);
@@ -476,7 +497,10 @@ void TObjectPropertiesForm::Apply(QObject* sender) {
     if (had && mode_ == 0) ent_draw_dl(stored, 0, true);
     // A refused write (a locked layer) reports itself and writes nothing
     // more.
-    if (ent_update(e)) WriteBackEntity(work_);
+    if (ent_update(e))
+      WriteBackEntity(work_);
+    else
+      DiscardObjectEdits();
     EntRecord now;
     if (ent_get(now, addr, true)) {
       e = now;
@@ -487,6 +511,7 @@ void TObjectPropertiesForm::Apply(QObject* sender) {
     Shell().SetDrawingChanged(64);
   }
   entities_[static_cast<size_t>(current_)] = e;
+  KeepObjectState();
   if (undo) undo->AddStop();
   rows_->BtnApply->setEnabled(false);
   if (sender == rows_->BtnApply) RefreshAfterApply();
@@ -508,6 +533,7 @@ void TObjectPropertiesForm::CBSymbolEntitiesSelect(int index) {
       Apply(this);
     } else {
       // The pending edits are dropped: the member as it is stored.
+      DiscardObjectEdits();
       EntRecord stored;
       const lgl_addr at{entities_[static_cast<size_t>(current_)].addr};
       if (ent_get(stored, at, true)) entities_[static_cast<size_t>(current_)] = stored;

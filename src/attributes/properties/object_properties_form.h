@@ -108,6 +108,11 @@ class TObjectPropertiesForm : public QDialog {
   void ShowValue(TKRVNMenuItem& item, bool rebuild);
   void SetCurrent(int32_t index);
   void RefreshAfterApply();
+  // The rows of an object entity edit the drawing's live object: what it
+  // held when the window last wrote it, and putting that back when the
+  // edits are dropped.
+  void KeepObjectState();
+  void DiscardObjectEdits();
 
   std::vector<EntRecord> entities_;
   int32_t current_ = 0;
@@ -115,6 +120,7 @@ class TObjectPropertiesForm : public QDialog {
   bool sizeable_ = false;
   bool filterOn_ = false;
   PropertyWork work_;
+  std::vector<uint8_t> objectState_;
   TPropertyItemList items_;
   std::unique_ptr<TCtrlRows> rows_;
   std::unique_ptr<FormDpi> dpi_;

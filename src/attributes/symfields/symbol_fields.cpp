@@ -10,6 +10,7 @@
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
+#include "commands/symbol_browser_model.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -20,6 +21,9 @@
 #include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "layers_symbols/symbol_browser_listing.h"
+#include "layers_symbols/symbol_files.h"
+#include "shell/symbol_browser_frame.h"
 
 namespace krvn {
 
@@ -268,6 +272,15 @@ constexpr int32_t kStepEnd = 0;
 constexpr int32_t kStepPick = 1;
 constexpr int32_t kStepAsk = 2;
 
+// The definition whose fields were confirmed goes back to the symbol file
+// it came from, when there is one (written whole under a temporary name,
+// so a failed save leaves the file as it was).
+void SaveFieldsToSymbolFile(const SymRec& sym) {
+  std::string file = SymName(sym);
+  if (file.empty() || !FindSymbolFile(file, true)) return;
+  SaveSymbolFile(sym, file, false);
+}
+
 void LabelsForPick(int32_t level, int32_t prompt) {
   wrtlvli(level);
   lblsinit1();
@@ -295,9 +308,7 @@ int32_t SymFieldsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
     default:
       if (s.step == kStepPick) {
         if (s.pick.kind == 0) {
-          // The definition in the drawing takes the fields; writing it back
-          // to its symbol file is left to the symbol file commands.
-          EditSymbolFields(s.sym);
+          if (EditSymbolFields(s.sym)) SaveFieldsToSymbolFile(s.sym);
         } else if (s.pick.key == kKeyExitCode) {
           s.step = kStepEnd;
         }
@@ -344,6 +355,10 @@ namespace {
 
 void PurgeAndReport(bool talk) {
   const int32_t n = PurgeSymbols(true);
+  // A browser listing the drawing's symbols shows what is left.
+  if (TFrameSymBrowse* browser = SymBrowser();
+      browser && browser->BrowserVisible() && browser->Model().Source() == BrowseSource::Drawing)
+    browser->RefreshListing();
   if (talk) wrterr(std::to_string(n) + msg_get(n == 1 ? kMsgPurgedOne : kMsgPurgedMany), true);
 }
 
