@@ -14,6 +14,7 @@
 #include "core/short_strings.h"
 #include "database/undo_buffer.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "files/file_crunch.h"
 #include "display/cached_drawing.h"
 
 namespace krvn {
@@ -204,6 +205,7 @@ constexpr DialogCommandRow kRows[] = {
     {3001, 3001, K::AskReal, static_cast<int32_t>(kSavevarReal470), 0, 0},
     {3002, 3002, K::AskReal, static_cast<int32_t>(kSavevarReal478), 0, 0},
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
+    {3024, 3024, K::FileCrunch, 0, 0, 0},
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
@@ -367,6 +369,10 @@ int32_t Step(DialogCommandRecord& r) {
     case K::LayerManager:
       r.command = 0;
       ToggleLayerManager();
+      return kResultDone;
+    case K::FileCrunch:
+      r.command = 0;
+      ShowFileCrunch(true);
       return kResultDone;
     case K::Unbuilt:
       ReportUnbuilt(command);

@@ -9,6 +9,7 @@
 #include "database/address_space.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
+#include "files/file_crunch.h"
 #include "shell/drawform.h"
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
@@ -67,6 +68,7 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
     return [bitmap = name == "mBmpOrphan"](QAction*) {
       if (ActiveAddrSpace()) OrphanManagerShow(bitmap);
     };
+  if (name == "mCrunchFile") return [](QAction*) { ShowFileCrunch(false); };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);
