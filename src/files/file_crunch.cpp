@@ -485,7 +485,10 @@ bool TfFileCrunch::CopyLayers(bool withNames, const std::string& layerFileBase) 
       std::snprintf(num, sizeof num, "%03d", static_cast<int>(n));
       const std::string file = layerFileBase + num + msg_get(kMsgLayerFileExtension);
       if (saving) {
-        if (WriteLayerFile(made[n].source, file) != 0) layerFilesFailed_ = true;
+        // A work layer is not written (by the writer's own rule); any other
+        // refusal fails the set, so that an earlier set is not replaced.
+        const int32_t code = WriteLayerFile(made[n].source, file);
+        if (code != 0 && code != kLayerFileWorkLayer) layerFilesFailed_ = true;
       } else {
         int32_t code = 0;
         LoadLayerFile(file, made[n].target, false, code, false);
@@ -505,8 +508,14 @@ int32_t TfFileCrunch::CopyLayerEntities(lgl_addr sourceLayer, lgl_addr targetLay
   LyrRecord src, dst;
   if (!ReadLayerRecord(source_, sourceLayer, src) || !ReadLayerRecord(target_, targetLayer, dst)) return 0;
   wrtmsg(msg_get(kMsgCrunchCopyingLayer) + GetFullLayerName(src), false);
+  // A locked target layer is unlocked (stored) for the copy and gets its
+  // lock word back afterwards.
   const int32_t lock = dst.lock;
-  dst.lock = kUnlocked;
+  const bool targetActive = target_ == ActiveAddrSpace();
+  if (lock != kUnlocked) {
+    dst.lock = kUnlocked;
+    WriteLayerRecord(dst, !targetActive);
+  }
   int32_t written = 0;
   lgl_addr reached = NilAddr();
   WalkLayerEntities(source_, src, [&](const EntRecord& e) {
@@ -537,7 +546,7 @@ int32_t TfFileCrunch::CopyLayerEntities(lgl_addr sourceLayer, lgl_addr targetLay
   }
   if (!isnil(dst.entlast)) ent_setgrpendin(target_, dst.entlast, true);
   dst.lock = lock;
-  WriteLayerRecord(dst, target_ != ActiveAddrSpace());
+  WriteLayerRecord(dst, !targetActive);
   return written;
 }
 
@@ -691,10 +700,9 @@ bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int
     SetSvFifthView(LookupPair(SvFifthView()));
     SelSetTable = *tSelSets_;
     ObjEntDefaults.styleChain = NilAddr();
-    // The settings blocks that name records of the source drawing.
-    std::memset(Savevar.bytes + 2128, 0, 2878 - 2128 + 1);
-    std::memset(Sv.bytes + 1144, 0, 1599 - 1144 + 1);
-    // The settings-page fields this program keeps there stay the drawing's.
+    // Savevar 2128..2878 and Sv 1144..1599 are kept: this program stores
+    // settings of the drawing there (the settings page, the door swing),
+    // and none of them names a record of the source.
     if (!PutVars(target_)) return false;
     addrSpcFlush(target_);
   }

@@ -606,8 +606,6 @@ bool TfFileCrunch::ImportDrawing(const std::string& fileName) {
     TickAllSheets(true);
   } else {
     if (ShowModal() != QDialog::Accepted) return false;
-    FillLists();
-    TickAllViews(true);
   }
   const CrunchPurge shown = purge;
   target_ = active;
@@ -698,8 +696,21 @@ bool TfFileCrunch::SaveLayerSet(const std::string& fileName, bool allLayers, boo
   }
   if (ok) {
     LyrSetDelete(fileName);
-    platform::DeleteFile(fileName);
-    ok = platform::RenameFile(tempFolder, folder) == 0 && platform::RenameFile(tempControl, fileName) == 0;
+    if (!platform::FolderExists(folder)) {
+      ok = platform::RenameFile(tempFolder, folder) == 0;
+    } else {
+      // The folder stayed because it holds other files: the new layer files
+      // move into it one by one.
+      for (int32_t n = 0; ok && n < 1000000; ++n) {
+        char num[16];
+        std::snprintf(num, sizeof num, "%03d", static_cast<int>(n));
+        const std::string name = FileTitleOf(fileName) + num + msg_get(kMsgLayerFileExt);
+        if (!platform::FileExists(tempFolder + "\\" + name)) break;
+        ok = platform::RenameFile(tempFolder + "\\" + name, folder + "\\" + name) == 0;
+      }
+      LyrSetDelete(tempFolder + ".x");
+    }
+    ok = ok && platform::RenameFile(tempControl, fileName) == 0;
   }
   if (!ok) {
     // What was written under the temporary names goes; the earlier set stays.

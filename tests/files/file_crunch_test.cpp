@@ -14,6 +14,7 @@
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
 #include "layers_symbols/symbol_table.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -21,8 +22,10 @@ namespace {
 class FileCrunchTest : public XrefTest {
  protected:
   void SetUp() override {
+    EnsureApplication();
     XrefTest::SetUp();
     SetCurrentUndoBuf(&undo);
+    setMessageTexts("KrvnWin.Msg", {{4146, ".klf"}});
   }
   void TearDown() override {
     TfFileCrunch::ShowHook() = nullptr;
@@ -206,6 +209,7 @@ TEST_F(FileCrunchTest, LayerSetIsWrittenBesideItsControlFileAndReadBack) {
   LayerWithLines("A", 2, 10);
   const lgl_addr b = LayerWithLines("B", 1, 20);
   lyr_setcurr(ActiveAddrSpace()->firstLayer, false, false);
+  writeFile("sets/readme.txt", "the sets of the project");
   {
     TfFileCrunch f;
     ASSERT_TRUE(f.SaveLayerSet(path("sets/Set.kls"), true, true, true));
