@@ -239,8 +239,8 @@ void TfFileCrunch::CloseTemporarySpaces() {
   }
   target_ = nullptr;
   ownsTarget_ = false;
+  // The active drawing as source stays the source of the lists.
   if (source_ && ownsSource_ && source_ != active) CloseImportSource();
-  if (!ownsSource_) source_ = nullptr;
   tSelSets_.reset();
 }
 

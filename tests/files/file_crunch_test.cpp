@@ -3,8 +3,10 @@
 // import brings another drawing's layers in as one undo step, by the layer
 // option; layer sets are written beside their control file and replace an
 // earlier set only when complete.
+#include <cstring>
 #include <sstream>
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 
 #include "core/short_strings.h"
@@ -14,6 +16,7 @@
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
 #include "layers_symbols/symbol_table.h"
+#include "styles/linetypes/line_type_table.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -238,6 +241,52 @@ TEST_F(FileCrunchTest, LayerSetIsWrittenBesideItsControlFileAndReadBack) {
   undo.AddStop();
   undo.UndoStep();
   EXPECT_EQ(Drawing(), before);
+}
+
+
+TEST_F(FileCrunchTest, AFailedHeaderWriteLeavesTheDrawingSettingsAndNoFile) {
+  NewDrawing(path("Plan.kvd"));
+  AddLines(2);
+  const SavevarRecord savevar = Savevar;
+  const SvRecord sv = Sv;
+  TfFileCrunch f;
+  f.FillLists();
+  // A save format no header has: the target's header cannot be written.
+  f.saveFormat = 9;
+  EXPECT_EQ(f.WriteReducedCopy(path("Small.kvd")), 2);
+  EXPECT_FALSE(platform::PathExists(path("Small.kvd")));
+  EXPECT_EQ(std::memcmp(Savevar.bytes, savevar.bytes, sizeof savevar.bytes), 0);
+  EXPECT_EQ(std::memcmp(Sv.bytes, sv.bytes, sizeof sv.bytes), 0);
+  EXPECT_EQ(f.Target(), nullptr);
+}
+
+TEST_F(FileCrunchTest, ImportedLineTypesTheDrawingLacksTakeAFreeSlotEach) {
+  NewDrawing(path("Src.kvd"));
+  for (const char* name : {"FENCE", "RAIL"}) {
+    line_desc d;
+    d.name = name;
+    d.count = 2;
+    d.factor = 24;
+    d.segments = {{0.5, 0}, {1.5, 0}};
+    int32_t slot = 5;
+    while (ActiveAddrSpace()->lineTypes[slot]) ++slot;
+    ActiveAddrSpace()->lineTypes[slot] = NewLineDesc(d, slot);
+  }
+  LayerWithLines("WALLS", 1);
+  Save(path("Src.kvd"));
+  NewDrawing(path("Plan.kvd"));
+  TfFileCrunch::ShowHook() = [](TfFileCrunch& f) {
+    f.findChild<QCheckBox*>("ChkHeader")->setChecked(true);
+    f.accept();
+  };
+  TfFileCrunch f;
+  ASSERT_TRUE(f.ImportDrawing(path("Src.kvd")));
+  int32_t fence = 0, rail = 0;
+  ASSERT_TRUE(FindLineType(ActiveAddrSpace(), "FENCE", fence));
+  ASSERT_TRUE(FindLineType(ActiveAddrSpace(), "RAIL", rail));
+  EXPECT_GE(fence, 5);
+  EXPECT_GE(rail, 5);
+  EXPECT_NE(fence, rail);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
 
+#include "commands/dialog_commands.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -53,6 +54,20 @@ TEST_F(FileCrunchGuiTest, TheMenuItemShowsTheDialogWhichWritesTheTickedLayers) {
   EXPECT_TRUE(shown);
   EXPECT_EQ(listed, 2);
   EXPECT_TRUE(platform::FileExists(small));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+
+TEST_F(FileCrunchGuiTest, DialogCommandThreeThousandTwentyFourShowsTheDialogToo) {
+  ASSERT_NE(newDrawing("Command.kvd"), nullptr);
+  bool shown = false;
+  whenModalShows([&](QWidget* w) {
+    shown = dynamic_cast<TfFileCrunch*>(w) != nullptr;
+    QTest::keyClick(w, Qt::Key_Escape);
+  });
+  menu_cmd_run(3024);
+  settle();
+  EXPECT_TRUE(shown);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
