@@ -46,10 +46,12 @@
 #include "files/version_probe.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/layer_sets.h"
+#include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "styles/linetypes/stored_line_types.h"
 
 namespace krvn {
 
@@ -567,7 +569,14 @@ bool TfFileCrunch::OpenImportSource(const std::string& fileName, std::string& wo
   auto arch = std::make_unique<ObjEntDefaultsRecord>();
   HeaderRecords recs{srcSavevar_.get(), srcSv_.get(), sets.get(), props.get(), scale.get(),
                      l1.get(),          l2.get(),     l3.get(),   arch.get()};
-  return GetVarsInto(space, recs);
+  if (!GetVarsInto(space, recs)) return false;
+  // The source's stored line types fill its own table, so that the copy
+  // can find them by name.
+  lgl_addr first = srcSavevar_->Get<lgl_addr>(kSvrLineTypeFirst);
+  lgl_addr last = srcSavevar_->Get<lgl_addr>(kSvrLineTypeLast);
+  lgl_addr text = srcSavevar_->Get<lgl_addr>(kSvrLineTypeDescs);
+  LoadStoredLineTypes(space, space->firstLayer, SymAnchorOf(space).first, {}, text, last, first, false, NilAddr());
+  return true;
 }
 
 void TfFileCrunch::CloseImportSource() {

@@ -17,6 +17,7 @@
 #include "files/xref_fixture.h"
 #include "layers_symbols/symbol_table.h"
 #include "styles/linetypes/line_type_table.h"
+#include "styles/linetypes/stored_line_types.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -273,6 +274,8 @@ TEST_F(FileCrunchTest, ImportedLineTypesTheDrawingLacksTakeAFreeSlotEach) {
     ActiveAddrSpace()->lineTypes[slot] = NewLineDesc(d, slot);
   }
   LayerWithLines("WALLS", 1);
+  // Stored as the drawing window's save stores them.
+  StoreDrawingLineTypes(*ActiveAddrSpace());
   Save(path("Src.kvd"));
   NewDrawing(path("Plan.kvd"));
   TfFileCrunch::ShowHook() = [](TfFileCrunch& f) {
