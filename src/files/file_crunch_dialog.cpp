@@ -59,7 +59,6 @@ namespace {
 
 QString Q(int32_t n) { return QString::fromStdString(msg_get(n)); }
 
-constexpr int32_t kMsgLayerFileExt = 4146;
 constexpr int32_t kMsgImportCaption = 4887;
 constexpr int32_t kMsgCrunchCaption = 4272;
 constexpr int32_t kPasswordMax = 11;
