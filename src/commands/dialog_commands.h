@@ -88,7 +88,6 @@ enum class DialogCommandKind : uint8_t {
   Unwind,      // unwinds the stack to the root
   Unbuilt,     // the target is not in the program: reported
   LayerManager,// opens the layer manager (kept open: shows or hides it)
-  FileCrunch,  // purges unused symbols, then shows the File crunch dialog
 };
 struct DialogCommandRow {
   int32_t first;
