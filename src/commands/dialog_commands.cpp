@@ -16,6 +16,8 @@
 #include "database/upcalls.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "display/cached_drawing.h"
+#include "files/file_crunch.h"
+#include "files/pak_n_go.h"
 
 namespace krvn {
 
@@ -205,6 +207,8 @@ constexpr DialogCommandRow kRows[] = {
     {3001, 3001, K::AskReal, static_cast<int32_t>(kSavevarReal470), 0, 0},
     {3002, 3002, K::AskReal, static_cast<int32_t>(kSavevarReal478), 0, 0},
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
+    {3024, 3024, K::Done, 0, 0, 0},  // File crunch (below)
+    {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
@@ -285,9 +289,26 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
   }
 }
 
+// The commands of the drawing files: File crunch (after the unused symbol
+// definitions are purged) and Pack-and-Go. True when the number was one.
+bool RunFileCommand(int32_t command) {
+  switch (command) {
+    case 3024: ShowFileCrunch(true); return true;
+    case 3029: PackDrawing(); return true;
+    case 3030: UnpackArchive(true, std::string()); return true;
+    case 3031: UnpackArchive(false, std::string()); return true;
+    case 3032: ShowPakNGoSettings(); return true;
+    default: return false;
+  }
+}
+
 // The step of the current command number: the state's result.
 int32_t Step(DialogCommandRecord& r) {
   const int32_t command = r.command;
+  if (RunFileCommand(command)) {
+    r.command = 0;
+    return kResultDone;
+  }
   const DialogCommandRow* row = FindDialogCommand(command);
   if (!row) {
     r.command = 0;

@@ -26,6 +26,7 @@
 #include "files/file_compressor.h"
 #include "files/lock_file.h"
 #include "files/open_drawing.h"
+#include "files/pak_n_go.h"
 #include "files/save_drawing.h"
 #include "files/version_probe.h"
 #include "platform/dialogs.h"
@@ -355,6 +356,14 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
   const size_t before = DrawingWindows().size();
   // The audit form of Open asks for the drawing audit of what it opens.
   for (const std::string& file : names) {
+    // A Pack-and-Go archive is unpacked and its drawing opened.
+    const std::string title = FileNameOf(file);
+    const size_t dot = title.find_last_of('.');
+    if (!isNew && dot != std::string::npos &&
+        AnsiUpperCase(title.substr(dot + 1)) == AnsiUpperCase(msg_get(kMsgPakExt))) {
+      UnpackArchive(false, file);
+      continue;
+    }
     DrawingAuditFlags().request = audit;
     OpenDrawing(file, "", isNew, false);
   }

@@ -9,6 +9,8 @@
 #include "database/address_space.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
+#include "files/file_crunch.h"
+#include "files/pak_n_go.h"
 #include "shell/drawform.h"
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
@@ -67,6 +69,13 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
     return [bitmap = name == "mBmpOrphan"](QAction*) {
       if (ActiveAddrSpace()) OrphanManagerShow(bitmap);
     };
+  if (name == "mCrunchFile") return [](QAction*) { ShowFileCrunch(false); };
+  if (name == "mCreatePakNGo") return [](QAction*) { PackDrawing(); };
+  if (name == "mExtractOnlyPakNGo" || name == "mStartExtractOnlyPakNGo")
+    return [](QAction*) { UnpackArchive(true, std::string()); };
+  if (name == "mExtractOpenPakNGo" || name == "mStartExtractOpenPakNGo")
+    return [](QAction*) { UnpackArchive(false, std::string()); };
+  if (name == "mPakNGoSettings" || name == "mStartPakNGoSettings") return [](QAction*) { ShowPakNGoSettings(); };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);
