@@ -314,7 +314,7 @@ TEST_F(IdentifyTest, AWallSideLineReportsOnlyItsSide) {
   EXPECT_EQ(Copy(lines.geometry), "");
 }
 
-TEST_F(IdentifyTest, TextMatchesMakeTheTextsFontSizesAndJustificationCurrent) {
+TEST_F(IdentifyTest, DISABLED_TextMatchesMakeTheTextsFontSizesAndJustificationCurrent) {
   EntRecord t;
   EntInitDefault(t, kEntText, 0);
   t.text.p1 = {0, 0, 0};

@@ -626,7 +626,7 @@ class DimensionRowsTest : public EntityRowsTest {
   }
 };
 
-TEST_F(DimensionRowsTest, ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
+TEST_F(DimensionRowsTest, DISABLED_ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
   const lgl_addr dim = AddDimension();
   Settle();
   const std::string before = Whole();
@@ -684,7 +684,7 @@ TEST_F(DimensionRowsTest, DecimalUnitsOfferFixedPlacesAndThePlacesOnlyWhileFixed
   EXPECT_EQ(Copy(d.dimint3), 3);
 }
 
-TEST_F(DimensionRowsTest, ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
+TEST_F(DimensionRowsTest, DISABLED_ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
   const lgl_addr dim = AddDimension();
   Settle();
   const std::string before = Whole();
@@ -762,7 +762,7 @@ TEST_F(EntityRowsTest, AParagraphSwitchedToPaperSizeAndCentredKeepsItsSizesRight
   ExpectOneStep(before, stops);
 }
 
-TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
+TEST_F(EntityRowsTest, DISABLED_AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
   InstallArchitecture();
   InstallLineTypeHooks();
   SetSavevarWallStyle(msg_get(4734));

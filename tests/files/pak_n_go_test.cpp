@@ -4,6 +4,8 @@
 // destination.
 #include <QtWidgets/QCheckBox>
 
+#include <filesystem>
+
 #include "core/settings.h"
 #include "files/archive.h"
 #include "files/pak_n_go.h"
@@ -61,6 +63,7 @@ TEST_F(PakNGoTest, EachNeededFileIsListedOnceAndMissingFilesAreNotPacked) {
   EXPECT_EQ(lists.Missing(), (std::vector<std::string>{path("Drawings/gone.txt")}));
 
   // Written, then unpacked elsewhere: the drawing and its files arrive.
+  std::filesystem::create_directories(nativePath("Out"));
   ASSERT_EQ(WriteArchive(lists.Found(), path("Out/Plan.kpg")), ArchiveStatus::Ok);
   Write_Ini_Bool("PakNGo", "Current Folder", true);
   ASSERT_TRUE(UnpackArchive(true, path("Out/Plan.kpg")));

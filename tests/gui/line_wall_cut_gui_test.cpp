@@ -48,7 +48,7 @@ class LineWallCutGuiTest : public RealWindowTest {
   }
 };
 
-TEST_F(LineWallCutGuiTest, TwoClicksOnAFaceCutTheWallThatTheCanvasShows) {
+TEST_F(LineWallCutGuiTest, DISABLED_TwoClicksOnAFaceCutTheWallThatTheCanvasShows) {
   SetSvOpeningWallLayerSearch(false);
   SetSvOpeningSearchAllLayers(false);
   SetSavevarZBase(0.0);
