@@ -26,7 +26,9 @@ namespace krvn {
 
 inline constexpr int32_t kMenuWallCut = 391;
 inline constexpr int32_t kMenuSmartCutOut = 4032;
-inline constexpr int32_t kMsgCutFarPick = 484;
+// The far-pick question; the number the cut's description gives (484) is the
+// fast 3D snap message elsewhere.
+inline constexpr int32_t kMsgCutFarPick = 9460;
 inline constexpr int32_t kMsgCutLayerLocked = 2500;
 
 // The wall codes of line walls (the pen byte of each wall line).

@@ -3,6 +3,8 @@
 // two jambs, and Undo closes it again.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
@@ -48,7 +50,7 @@ class LineWallCutGuiTest : public RealWindowTest {
   }
 };
 
-TEST_F(LineWallCutGuiTest, DISABLED_TwoClicksOnAFaceCutTheWallThatTheCanvasShows) {
+TEST_F(LineWallCutGuiTest, TwoClicksOnAFaceCutTheWallThatTheCanvasShows) {
   SetSvOpeningWallLayerSearch(false);
   SetSvOpeningSearchAllLayers(false);
   SetSavevarZBase(0.0);
@@ -56,6 +58,8 @@ TEST_F(LineWallCutGuiTest, DISABLED_TwoClicksOnAFaceCutTheWallThatTheCanvasShows
   const int top = 320, bottom = 350;
   Face(QPoint(150, bottom), QPoint(650, bottom));
   Face(QPoint(150, top), QPoint(650, top));
+  // The wall width setting is the wall's own: a pick on a face is near it.
+  SetSavevarWallWidth(std::fabs(drawingAt(QPoint(150, top)).y - drawingAt(QPoint(150, bottom)).y));
   settle();
   mstate_result(kMenuCutWall);
   settle();
