@@ -314,7 +314,7 @@ TEST_F(IdentifyTest, AWallSideLineReportsOnlyItsSide) {
   EXPECT_EQ(Copy(lines.geometry), "");
 }
 
-TEST_F(IdentifyTest, DISABLED_TextMatchesMakeTheTextsFontSizesAndJustificationCurrent) {
+TEST_F(IdentifyTest, TextMatchesMakeTheTextsFontSizesAndJustificationCurrent) {
   EntRecord t;
   EntInitDefault(t, kEntText, 0);
   t.text.p1 = {0, 0, 0};
@@ -329,6 +329,7 @@ TEST_F(IdentifyTest, DISABLED_TextMatchesMakeTheTextsFontSizesAndJustificationCu
   t.text.text.set("ABC");
   t.weight = 3;
   t.scaledep = 0;
+  StateRec.props.weight = 3;  // a new entity takes the current weight
   AddEntity(t, layer.addr);
   const EntRecord e = ReadEntity(t.addr);
   MessageTexts({{1509, "font "}});

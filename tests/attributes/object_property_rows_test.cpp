@@ -684,7 +684,13 @@ TEST_F(DimensionRowsTest, DecimalUnitsOfferFixedPlacesAndThePlacesOnlyWhileFixed
   EXPECT_EQ(Copy(d.dimint3), 3);
 }
 
-TEST_F(DimensionRowsTest, DISABLED_ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
+TEST_F(DimensionRowsTest, ADimensionSwitchedToPaperSizeKeepsItsSizesThereAndBackAgain) {
+  struct KeepScales {
+    ScaleTableRecord kept = ScaleTable;
+    ~KeepScales() { ScaleTable = kept; }
+  } keep;
+  ScaleTable.paperFactors[0] = 4 * 32.0;
+  SetSavevarPlotScaleIndex(1);
   const lgl_addr dim = AddDimension();
   Settle();
   const std::string before = Whole();
