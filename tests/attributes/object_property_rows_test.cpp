@@ -143,6 +143,11 @@ class EntityRowsTest : public SelectTest {
       if (ent_isobject(e))
         if (TKVEntityObj* obj = ObjectFromId(ObjectId{e.obj.obj}))
           for (uint8_t b : obj->StreamToBuffer()) out << int{b} << ",";
+      // A dimension's settings lie past the part the drawing's text holds.
+      if (e.kind == kEntDimension) {
+        const auto* k = reinterpret_cast<const uint8_t*>(&e) + kEntHeaderSize;
+        for (size_t i = 0; i < sizeof(EntDimension); ++i) out << int{k[i]} << ",";
+      }
       out << "\n";
     }
     return out.str();
@@ -626,7 +631,7 @@ class DimensionRowsTest : public EntityRowsTest {
   }
 };
 
-TEST_F(DimensionRowsTest, DISABLED_ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
+TEST_F(DimensionRowsTest, ADimensionsUnitTypeAndItsSwitchesAreItsOwnRowsAndOneStep) {
   const lgl_addr dim = AddDimension();
   Settle();
   const std::string before = Whole();
