@@ -88,9 +88,12 @@ class XClipCommandTest : public SelectTest {
     return XrefAtrFind(Inst(), name, a);
   }
   // The whole drawing: every stored record and the instance's attributes.
+  // Where a record's attributes lie is not compared: an attribute given
+  // back by Undo may lie elsewhere in the store.
   std::string Drawing() {
     std::ostringstream out;
-    for (const EntRecord& e : Entities()) {
+    for (EntRecord e : Entities()) {
+      e.atrfirst = e.atrlast = NilAddr();
       const auto* p = reinterpret_cast<const uint8_t*>(&e);
       for (size_t i = 0; i < kEntRecordSize; ++i) out << int{p[i]} << ",";
       out << "\n";
