@@ -229,9 +229,13 @@ std::string GetPathFolder(int32_t n, bool create) {
 
 std::string GetPathFolderDef(int32_t n, const std::string& subFolder) {
   std::string r = GetPathFolder(n, true);
+  // Without a folder of its own the entry names the program or installation
+  // folder itself; the default sub-folder lies below it. (An INI copied with
+  // its program folder names the folder it came from as INSTALL_DIR.)
   const std::string exe = ExeFolder();
-  if (SameTextIgnoringCase(r, exe)) {
-    r = WithTrailingBackslash(exe + subFolder);
+  const std::string install = WithTrailingBackslash(InstallFolder());
+  if (SameTextIgnoringCase(r, exe) || SameTextIgnoringCase(r, install)) {
+    r = WithTrailingBackslash(r + subFolder);
     ForceFolder(r);
     SetPathFolder(r, n, true);
   }

@@ -331,5 +331,19 @@ TEST_F(FoldersTest, StartupFromAFreshMainIniFile) {
   EXPECT_GT(MainMessageCount(), 4145u);
 }
 
+TEST_F(FoldersTest, AnInstallDirNamingAnotherFolderKeepsTheSupportFoldersBelowIt) {
+  // The INI of a copied program folder still names the folder it came from:
+  // the support folders are taken below that one, never its root.
+  const std::string other = programDir() + "ORIGINAL\\";
+  fs::create_directories(nativePath("ORIGINAL/Support Files/Messages and Labels"));
+  writeFile("KRVNWIN.Ini", "[Paths]\r\nINSTALL_DIR=" + other + "\r\n");
+  ResetGlobalState();
+  SetProgramFolder(programDir());
+  StartupFolders();
+  EXPECT_TRUE(SameTextIgnoringCase(GetPathFolder(PATH_MESSAGES_LABELS_MENU, false),
+                                   other + "Support Files\\Messages and Labels\\"))
+      << GetPathFolder(PATH_MESSAGES_LABELS_MENU, false);
+}
+
 }  // namespace
 }  // namespace krvn
