@@ -234,8 +234,9 @@ std::string GetPathFolderDef(int32_t n, const std::string& subFolder) {
   // its program folder names the folder it came from as INSTALL_DIR.)
   const std::string exe = ExeFolder();
   const std::string install = WithTrailingBackslash(InstallFolder());
-  if (SameTextIgnoringCase(r, exe) || SameTextIgnoringCase(r, install)) {
-    r = WithTrailingBackslash(r + subFolder);
+  const bool atExe = SameTextIgnoringCase(r, exe);
+  if (atExe || SameTextIgnoringCase(r, install)) {
+    r = WithTrailingBackslash((atExe ? exe : r) + subFolder);
     ForceFolder(r);
     SetPathFolder(r, n, true);
   }
