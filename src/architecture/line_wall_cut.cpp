@@ -148,6 +148,19 @@ bool Candidate(const EntRecord& e, double cutDir, point p1, point p2) {
   return FeetOnSegment(a, b, p1, p2);
 }
 
+// A walk over the search layers (the wall layer, every layer that is on, or
+// the current layer) taking entities of one kind.
+void SearchWalk(ModeRecord& m, int32_t kind) {
+  mode_init(m);
+  if (SvOpeningWallLayerSearch())
+    mode_1lyr(m, SvOpeningWallLayer());
+  else if (SvOpeningSearchAllLayers())
+    mode_lyr(m, kWalkLayersOn);
+  else
+    mode_1lyr(m, SavevarCurrentLayer());
+  mode_enttype(m, kind);
+}
+
 struct Nearest {
   lgl_addr line = NilAddr();
   double lineDist = kNone;
@@ -158,14 +171,7 @@ struct Nearest {
 Nearest FindFirst(point p1, point p2, double cutDir) {
   Nearest n;
   ModeRecord m;
-  mode_init(m);
-  if (SvOpeningWallLayerSearch())
-    mode_1lyr(m, SvOpeningWallLayer());
-  else if (SvOpeningSearchAllLayers())
-    mode_lyr(m, kWalkLayersOn);
-  else
-    mode_1lyr(m, SavevarCurrentLayer());
-  mode_enttype(m, kEntLine);
+  SearchWalk(m, kEntLine);
   mode_ignore(m);
   EntRecord e;
   lgl_addr a;
@@ -184,14 +190,7 @@ Nearest FindFirst(point p1, point p2, double cutDir) {
 // The smart wall nearest either pick, by its squared plan distance as drawn.
 void FindSmartWall(Nearest& n, point p1, point p2) {
   ModeRecord m;
-  mode_init(m);
-  if (SvOpeningWallLayerSearch())
-    mode_1lyr(m, SvOpeningWallLayer());
-  else if (SvOpeningSearchAllLayers())
-    mode_lyr(m, kWalkLayersOn);
-  else
-    mode_1lyr(m, SavevarCurrentLayer());
-  mode_enttype(m, kEntWall);
+  SearchWalk(m, kEntWall);
   mode_ignore(m);
   PipeCtx c;
   pipe_ctx_reset(c);
