@@ -83,8 +83,9 @@ point WithZ(point p, double z) { return point{p.x, p.y, z}; }
 
 WallCutLine LineOf(const EntRecord& e) {
   WallCutLine l{};
-  l.a = e.line.p1;
-  l.b = e.line.p2;
+  // The record is packed: its points are copied member by member.
+  l.a = point{e.line.p1.x, e.line.p1.y, e.line.p1.z};
+  l.b = point{e.line.p2.x, e.line.p2.y, e.line.p2.z};
   l.ltype = e.ltype;
   l.weight = e.weight;
   l.spacing = e.spacing;

@@ -242,8 +242,15 @@ void TUserDefinedToolbar::FillEmpty(int count) {
   const std::string caption = "  " + platform::QStringToCp1252(Toolbar()->windowTitle()) + "  ";
   if (context_) {
     QAction* a = AddButton(0, 0, [this](QAction*) { ConfigureClick(); }, "KTB_Context", caption);
-    if (auto* b = qobject_cast<QToolButton*>(Toolbar()->widgetForAction(a)))
-      b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Upright, the caption beside the icon would widen the whole column it
+    // shares with the pads; the caption stays as the hint.
+    if (auto* b = qobject_cast<QToolButton*>(Toolbar()->widgetForAction(a))) {
+      const auto styleFor = [b](Qt::Orientation o) {
+        b->setToolButtonStyle(o == Qt::Vertical ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+      };
+      styleFor(Toolbar()->orientation());
+      QObject::connect(Toolbar(), &QToolBar::orientationChanged, b, styleFor);
+    }
     return;
   }
   const std::vector<std::string> files = ListKeyFiles("");

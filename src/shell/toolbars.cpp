@@ -56,7 +56,7 @@ ToolbarPlace ToolbarDefaultPlace(const std::string& name, int w) {
     bool visible;
   };
   static constexpr Row kRows[] = {
-      {"TBContext", DockSide::Left, 1, false, true},   {"TBStandard", DockSide::Top, 0, false, true},
+      {"TBContext", DockSide::Left, 0, false, true},   {"TBStandard", DockSide::Top, 0, false, true},
       {"TBRendering", DockSide::Top, 0, false, true},  {"TBIconA", DockSide::Top, 0, false, true},
       {"TBIconB", DockSide::Top, 0, true, false},      {"TBIconC", DockSide::Top, 0, true, false},
       {"TBIconD", DockSide::Top, 0, true, false},      {"TBStatus", DockSide::Top, 1, false, true},
@@ -71,7 +71,10 @@ ToolbarPlace ToolbarDefaultPlace(const std::string& name, int w) {
     place = {r.side, r.row, r.floating, r.visible};
     // Narrow screens keep the wide toolbars out of the way until asked for.
     // The context toolbar shares the left dock with the pads and keeps out
-    // of the way with them.
+    // of the way with them. It stands in the pads' column: toolbars always
+    // lie outside the key column here, so a column of its own would push
+    // the key column, and with it the canvas, a toolbar's width further
+    // right.
     if ((name == "TBView" && w <= 1024) ||
         ((name == "TBNavigation" || name == "TBProjection" || name == "TBContext") && w <= 800)) {
       place.floating = true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QToolBar>
 #include <filesystem>
 #include <iostream>
 
@@ -17,6 +18,9 @@
 #include "display/view_window.h"
 #include "platform/dialogs.h"
 #include "shell/drawform.h"
+#include "shell/function_key_column.h"
+#include "shell/main_window.h"
+#include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -73,6 +77,25 @@ TEST_F(DrawingWindowGuiTest, TheCrossHairFollowsThePointer) {
     // Where the pointer is not, nothing is drawn.
     EXPECT_FALSE(inkNear(shown, at + QPoint(40, 40), 2));
   }
+}
+
+// On a wide screen every pad is shown on the left, and still a click a third
+// of the way across a 1600-pixel screen lands on the drawing, not on a key.
+TEST_F(DrawingWindowGuiTest, OnAWideScreenTheCanvasBeginsLeftOfAThirdOfTheWidth) {
+  TMainToolbars* toolbars = MainToolbars();
+  ASSERT_NE(toolbars, nullptr);
+  mainWindow().resize(1600, 1000);
+  toolbars->toolbars_default_layout(1600);
+  settle();
+  QToolBar* pads = toolbars->Bar("TBNavigation");
+  QToolBar* context = toolbars->Bar("TBContext");
+  ASSERT_TRUE(pads && context && pads->isVisible() && context->isVisible());
+  EXPECT_EQ(context->x(), pads->x()) << "the context toolbar stands in the pads' column";
+  EXPECT_LE(context->width(), pads->width() + 2);
+  const QPoint canvasLeft = canvas()->mapTo(&mainWindow(), QPoint(0, 0));
+  EXPECT_LT(canvasLeft.x(), 290);
+  const QPoint keysRight = mainWindow().FunctionKeys()->mapTo(&mainWindow(), QPoint(mainWindow().FunctionKeys()->width(), 0));
+  EXPECT_LE(keysRight.x(), canvasLeft.x());
 }
 
 TEST_F(DrawingWindowGuiTest, ClicksAtTheRootDrawAChainOfLinesBetweenThePixelsClicked) {
