@@ -38,6 +38,13 @@ namespace krvn {
 
 namespace {
 
+// Fields of packed records are misaligned: they are copied through a value,
+// never bound to the reference an assignment takes.
+template <class T>
+T Value(T v) {
+  return v;
+}
+
 constexpr const char* kPurgeSection = "Purge";
 constexpr int32_t kMsgLayerFileExtension = 4146;
 
@@ -437,17 +444,17 @@ bool TfFileCrunch::CopyLayers(bool withNames, const std::string& layerFileBase) 
         // the chain, its name and its own blocks stay.
         const LyrRecord keep = dst;
         dst = src;
-        dst.addr = keep.addr;
-        dst.space = keep.space;
-        dst.next = keep.next;
-        dst.prev = keep.prev;
-        dst.atrfirst = keep.atrfirst;
-        dst.atrlast = keep.atrlast;
-        dst.entfirst = keep.entfirst;
-        dst.entlast = keep.entlast;
+        dst.addr = Value(keep.addr);
+        dst.space = Value(keep.space);
+        dst.next = Value(keep.next);
+        dst.prev = Value(keep.prev);
+        dst.atrfirst = Value(keep.atrfirst);
+        dst.atrlast = Value(keep.atrlast);
+        dst.entfirst = Value(keep.entfirst);
+        dst.entlast = Value(keep.entlast);
         dst.entcount = keep.entcount;
-        dst.extmin = keep.extmin;
-        dst.extmax = keep.extmax;
+        dst.extmin = Value(keep.extmin);
+        dst.extmax = Value(keep.extmax);
         std::memcpy(dst.name, keep.name, sizeof dst.name);
         dst.material = 0;
         dst.lock = kUnlocked;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -117,16 +118,23 @@ void ClearHighlight() {
   HiliteRedraw(c, e, false, true, true, true);
 }
 
+// The polygons belong to the one running clip command, not to its record: a
+// record abandoned without its exit (a reset state machine, a new command
+// entered over it) must not take them with it.
+std::unique_ptr<Tgpc_polygon> g_shown, g_input;
+
 void FreePolygons(XClipState& s) {
-  delete s.shown;
-  delete s.input;
+  g_shown.reset();
+  g_input.reset();
   s.shown = s.input = nullptr;
 }
 
 void NewPolygons(XClipState& s) {
   FreePolygons(s);
-  s.shown = new Tgpc_polygon(1);
-  s.input = new Tgpc_polygon(1);
+  g_shown = std::make_unique<Tgpc_polygon>(1);
+  g_input = std::make_unique<Tgpc_polygon>(1);
+  s.shown = g_shown.get();
+  s.input = g_input.get();
 }
 
 void EmptyInput(XClipState& s) {
@@ -797,8 +805,10 @@ int32_t xclipCommand(int32_t /*menu*/, uint8_t action, void** record, void** arg
       std::memset(static_cast<void*>(&s), 0, sizeof s);
       XClipArgs a{1, NilAddr(), kLevelXClipRefs, 0};
       if (args && *args) std::memcpy(&a, *args, sizeof a);
-      s.caption = a.caption != 0 ? a.caption : (a.symbolMode ? kLevelXClipSymbols : kLevelXClipRefs);
-      s.symbolMode = a.symbolMode ? 1 : 0;
+      // The arguments are a packed record: their fields are read as values.
+      const int32_t caption = a.caption, symbolMode = a.symbolMode;
+      s.caption = caption != 0 ? caption : (symbolMode ? kLevelXClipSymbols : kLevelXClipRefs);
+      s.symbolMode = symbolMode ? 1 : 0;
       NewPolygons(s);
       g_dragState = &s;
       s.step = kStepMain;

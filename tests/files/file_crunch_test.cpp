@@ -30,6 +30,8 @@ class FileCrunchTest : public XrefTest {
     XrefTest::SetUp();
     SetCurrentUndoBuf(&undo);
     setMessageTexts("KrvnWin.Msg", {{4146, ".klf"}});
+    // As at start-up: a released drawing frees its line types.
+    InstallLineTypeHooks();
   }
   void TearDown() override {
     TfFileCrunch::ShowHook() = nullptr;

@@ -112,9 +112,14 @@ TEST_F(SnapGuiTest, TheMarkerIsDrawnOnceWhileTheCursorRestsOnOnePoint) {
   const EntCircle c = DrawCircle(QPoint(400, 300), QPoint(460, 300));
   SetSavevarSnapModes(1 << kSnapBitCentre);
   const point centre{c.centre.x, c.centre.y, 0.0};
-  // On the circle, where its centre is the only snap point.
+  // On the circle, where its centre is the only snap point. The case ticks
+  // the timer itself: on a loaded machine its own tick could come while the
+  // move is still being delivered and mark the point before the first look.
+  const int32_t delay = Prefs.DynamicSnapDelay;
+  Prefs.DynamicSnapDelay = 3600 * 1000;
   const QPoint near = pixelOf(point{centre.x + c.radius, centre.y, 0.0}) + QPoint(0, 2);
   moveTo(near);
+  Prefs.DynamicSnapDelay = delay;
   window()->Mouse().SnapTimer().stop();
   const QImage before = screen();
   window()->Mouse().SnapTimerTimer();
