@@ -1,6 +1,5 @@
 #include "support/real_window.h"
 
-
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
@@ -16,6 +15,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "core/messages.h"
+#include "core/preferences.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "display/view_window.h"
@@ -65,6 +65,10 @@ void RealWindowTest::SetUp() {
   InstallProgramServices();
   std::string missing;
   ASSERT_TRUE(PrepareSession(missing)) << missing;
+  // The hover timer would tick on its own whenever delivering an event
+  // outlasts its delay, as it does on a loaded machine, and mark snap points
+  // between two looks at the canvas; cases that want its marker tick it.
+  Prefs.DynamicSnapDelay = 3600 * 1000;
   main_ = std::make_unique<TfTalvex>();
   main_->resize(kMainWidth, kMainHeight);
   main_->show();
