@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "commands/command_state.h"
+#include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/qt_text.h"
@@ -288,6 +290,40 @@ std::vector<QWidget*> TMainToolbars::Windows() const {
     else if (QDockWidget* d = main_.ToolWindow(name)) out.push_back(d);
   }
   return out;
+}
+
+void TMainToolbars::Rebuild(const std::string& name) {
+  // The old object empties the toolbar as it goes; the new one fills it.
+  const auto again = [](auto& object, auto make) {
+    if (!object) return false;
+    QToolBar* bar = object->Toolbar();
+    object.reset();
+    object = make(bar);
+    return true;
+  };
+  if (name == "TBStandard") {
+    if (again(standard_, [this](QToolBar* bar) {
+          return std::make_unique<TStandardToolbar>(bar, [this](const std::string& n) {
+            return main_.FindMenuItem(n, true);
+          });
+        }))
+      EnableAll(!main_.MdiArea()->subWindowList().isEmpty());
+  } else if (name == "TBStatus") {
+    const int32_t style = status_ ? status_->InputStyleCombo()->currentIndex() : -1;
+    if (again(status_, [](QToolBar* bar) { return std::make_unique<TStatusToolbar>(bar, false); })) {
+      if (IsDrawingWindowActive()) wrtall();
+      status_->SelectItem(style);
+    }
+  } else if (name == "TBTypes") {
+    if (again(types_, [](QToolBar* bar) { return std::make_unique<TTypesToolbar>(bar); })) types_->Refresh(-1);
+  } else if (name == "TBoSnap") {
+    again(snap_, [](QToolBar* bar) { return std::make_unique<ToSnapToolbar>(bar); });
+  } else if (name == "TBRendering") {
+    again(rendering_, [](QToolBar* bar) { return std::make_unique<TRenderingToolbar>(bar); });
+  } else if (name == "TBView") {
+    again(view_, [](QToolBar* bar) { return std::make_unique<TContextViewToolbar>(bar); });
+  }
+  if (QToolBar* bar = Bar(name)) toolbar_font_set(*bar, "FontToolbar");
 }
 
 }  // namespace krvn

@@ -83,6 +83,10 @@ class TMainToolbars {
   // The captions the main menu gave the toolbars become the base of the
   // file toolbars' captions.
   void CaptionsRefresh();
+  // A built-in toolbar made again on its window after its settings
+  // changed: "TBStandard", "TBStatus", "TBTypes", "TBoSnap", "TBRendering"
+  // or "TBView".
+  void Rebuild(const std::string& name);
 
   // Every toolbar and tool window by component name, in the order of the
   // visibility dialog.
