@@ -4,13 +4,17 @@
 // readouts. Qt's four toolbar areas are the docks; a toolbar is a QToolBar.
 #pragma once
 
+#include <QtCore/Qt>
 #include <QtGui/QFont>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QDockWidget;
+class QLabel;
 class QMainWindow;
+class QRect;
 class QToolBar;
 class QWidget;
 
@@ -58,8 +62,42 @@ const QFont& ToolbarFont();
 // Font of a toolbar: "FontToolbar" takes the toolbar point size, any other
 // name the dialogs' one.
 void toolbar_font_set(QWidget& toolbar, const std::string& name);
+// Font of a tool window, as toolbar_font_set.
+void toolwin_font_set(QWidget& window, const std::string& name);
 // The larger of the icon size and the text height, plus 8.
 int msgwin_height(const QWidget& reference);
+
+// ---- tool windows and message windows ----
+
+// How a tool window or toolbar is set up at its place.
+struct ToolWindowSetup {
+  Qt::DockWidgetAreas docks = Qt::AllDockWidgetAreas;
+  bool resizable = false;
+  bool stretched = false;
+  bool closeButton = false;
+  bool visible = true;
+  bool floating = false;
+};
+void toolwin_setup(QDockWidget& window, const ToolWindowSetup& setup);
+void toolbar_setup(QToolBar& toolbar, const ToolWindowSetup& setup);
+// margin + 4 + the widths of the toolbar's first count items (every item
+// when count is 0 or less).
+int toolbar_items_width(const QToolBar& toolbar, int count, int margin);
+// A one-line window: as high as msgwin_height and the icon size, at least
+// 310 pixels wide.
+void msgwin_size(QDockWidget& window);
+// msgwin_size, then the picture showing the named icon and the panel empty
+// in the toolbar font.
+void msgwin_setup(QDockWidget& window, QLabel& panel, QLabel& picture, const std::string& icon);
+// The error, message and macro-prompt windows with their icons, the
+// coordinate window's size and the input field's font.
+void msgwins_setup(TfTalvex& main);
+// Fills the rectangle of the panel with the drawing-area colour.
+void rect_fill_bg(QLabel& panel, const QRect& rect);
+// The preview window without caption, in the drawing-area colour.
+void preview_win_clear();
+// The preview size from "Hatch/Linetype Preview"/"Size" (default 128).
+void preview_size_init();
 
 class TMainToolbars {
  public:
@@ -87,6 +125,8 @@ class TMainToolbars {
   // changed: "TBStandard", "TBStatus", "TBTypes", "TBoSnap", "TBRendering"
   // or "TBView".
   void Rebuild(const std::string& name);
+  // The tool windows' docks, close buttons and sizing.
+  void ToolWindowsSetup();
 
   // Every toolbar and tool window by component name, in the order of the
   // visibility dialog.
