@@ -21,6 +21,7 @@
 
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/palette.h"
 #include "core/settings.h"
@@ -502,6 +503,33 @@ TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(first->menu(), nullptr);
   EXPECT_GE(first->menu()->actions().size(), 1);
+}
+
+TEST_F(ToolbarsTest, MacroLetterStartsOnlyAMacroFileThatExists) {
+  setMessageTexts("KrvnWin.Msg", {{1153, ".kmc"}, {4616, ".mac"}, {5887, "\" not found"}});
+  const std::string folder = GetPathFolder(PATH_MACROS, false);
+  writeFile(folder.substr(programDir().size()) + "Walls.mac", "");
+  writeFile(folder.substr(programDir().size()) + "Notes.txt", "");
+  WriteToolbarFile("Mac.KTB", "[Bare]\nM=Walls\n[Ext]\nM=Walls.mac\n[Wrong]\nM=Notes.txt\n[Gone]\nM=Absent\n");
+  toolbars->Icon(0)->SelectFile("Mac");
+  const QList<QAction*> items = toolbars->Bar("TBIconA")->actions();
+  ASSERT_GE(items.size(), 4);
+  Record();
+  // Without an extension the second macro extension is found; with one,
+  // it must be one of the two.
+  for (int i : {0, 1}) {
+    Click(items[i]);
+    ASSERT_EQ(recorder.fed.size(), static_cast<size_t>(i + 1));
+    EXPECT_EQ(recorder.fed.back().pending, 116) << i;
+    EXPECT_EQ(AnsiUpperCase(pending_text), AnsiUpperCase(folder + "Walls.mac")) << i;
+  }
+  // A file of another kind or none: one message box, nothing started.
+  Click(items[2]);
+  Click(items[3]);
+  EXPECT_EQ(recorder.fed.size(), 2u);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_NE(dialogs[1].text.find("Macro: \""), std::string::npos);
+  EXPECT_NE(dialogs[1].text.find("Absent"), std::string::npos);
 }
 
 TEST_F(ToolbarsTest, DamagedAndOldFiles) {
