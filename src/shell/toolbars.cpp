@@ -391,7 +391,6 @@ void msgwin_size(QDockWidget& window) {
   const int height = std::max(icon_size_get(), msgwin_height(window));
   w->setMinimumHeight(height);
   w->setMaximumHeight(height);
-  w->setMinimumWidth(640 / 2 - 10);
 }
 
 void msgwin_setup(QDockWidget& window, QLabel& panel, QLabel& picture, const std::string& icon) {

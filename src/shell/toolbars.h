@@ -83,8 +83,9 @@ void toolbar_setup(QToolBar& toolbar, const ToolWindowSetup& setup);
 // margin + 4 + the widths of the toolbar's first count items (every item
 // when count is 0 or less).
 int toolbar_items_width(const QToolBar& toolbar, int count, int margin);
-// A one-line window: as high as msgwin_height and the icon size, at least
-// 310 pixels wide.
+// A one-line window: as high as msgwin_height and the icon size. No least
+// width: the bottom dock lays its windows side by side, so one would widen
+// the main window by it.
 void msgwin_size(QDockWidget& window);
 // msgwin_size, then the picture showing the named icon and the panel empty
 // in the toolbar font.
