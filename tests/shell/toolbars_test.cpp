@@ -8,6 +8,8 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSpinBox>
@@ -32,6 +34,7 @@
 #include "dialogs/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
+#include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbar_dialogs.h"
@@ -460,6 +463,57 @@ TEST_F(ToolbarsTest, DefaultPlacesAndDockLocks) {
   toolbars->dock_drag_set();
   EXPECT_FALSE(toolbars->Bar("TBStandard")->isMovable());
   EXPECT_TRUE(toolbars->Bar("TBContext")->isMovable());
+}
+
+TEST_F(ToolbarsTest, MessageWindowsFollowTheIconSize) {
+  Write_Ini_Integer("KeyFile", "IconSize", 48);
+  icon_size_init();
+  OpenWindow();
+  for (const char* name : {"TBError", "TBMessage", "TBMacroComment", "TBCoordinate"}) {
+    QWidget* line = window->ToolWindow(name)->widget();
+    EXPECT_GE(line->minimumHeight(), 48 + 8) << name;
+    EXPECT_EQ(line->maximumHeight(), line->minimumHeight()) << name;
+  }
+  auto* picture = window->ToolWindow("TBError")->findChild<QLabel*>(QStringLiteral("ImgError"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width(), 48);
+  EXPECT_FALSE(picture->pixmap().isNull());
+  // The preview size is kept clamped.
+  Write_Ini_Integer("Hatch/Linetype Preview", "Size", 100);
+  preview_size_init();
+  EXPECT_EQ(Read_Ini_Integer("Hatch/Linetype Preview", "Size", 0), 128);
+}
+
+TEST_F(ToolbarsTest, ToolWindowsAndItemWidths) {
+  QToolBar bar;
+  for (int w : {30, 50, 70}) {
+    auto* item = new QLabel(&bar);
+    item->setFixedWidth(w);
+    bar.addWidget(item);
+  }
+  EXPECT_EQ(toolbar_items_width(bar, 1, 16), 16 + 4 + 30);
+  EXPECT_EQ(toolbar_items_width(bar, 0, 16), 16 + 4 + 150);
+  bar.actions()[1]->setVisible(false);
+  EXPECT_EQ(toolbar_items_width(bar, 3, 0), 4 + 100);
+  // Docked, a close button only while the settings want one there.
+  QDockWidget* coords = window->ToolWindow("TBCoordinate");
+  Write_Ini_Bool("Toolbars", "DockedCloseButton", false);
+  toolwin_setup(*coords, {Qt::BottomDockWidgetArea, true, true, true, true, false});
+  EXPECT_FALSE(coords->features() & QDockWidget::DockWidgetClosable);
+  Write_Ini_Bool("Toolbars", "DockedCloseButton", true);
+  toolwin_setup(*coords, {Qt::BottomDockWidgetArea, true, true, true, true, false});
+  EXPECT_TRUE(coords->features() & QDockWidget::DockWidgetClosable);
+  EXPECT_EQ(coords->allowedAreas(), Qt::BottomDockWidgetArea);
+  // The function-key controls are made again where freed, hidden.
+  TBKorvaneMenu& keys = *window->FunctionKeys();
+  keys.fkey_controls_free();
+  EXPECT_EQ(keys.Button(1), nullptr);
+  keys.fkey_controls_create();
+  for (int k : {1, 20}) {
+    ASSERT_NE(keys.Button(k), nullptr);
+    EXPECT_TRUE(keys.Button(k)->isHidden());
+    EXPECT_TRUE(keys.KeyName(k)->isHidden());
+  }
 }
 
 TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
