@@ -166,6 +166,9 @@ TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
   const QScreen* screen = main_.screen();
   toolbars_default_layout(screen ? screen->geometry().width() : 1280);
   ToolWindowsSetup();
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &main_, [this](Qt::ApplicationState state) {
+    FloatingFollowActivation(state == Qt::ApplicationActive);
+  });
   gui_layout_refresh(false);
   EnableAll(false);
   // A closing window is still listed while it deactivates: count once the
@@ -489,6 +492,25 @@ void TMainToolbars::ToolWindowsSetup() {
   for (const Row& r : table)
     if (QDockWidget* w = main_.ToolWindow(r.name))
       toolwin_setup(*w, {r.docks, true, r.stretched, r.closeButton, !w->isHidden(), w->isFloating()});
+}
+
+void TMainToolbars::FloatingFollowActivation(bool active) {
+  if (active || !Read_Ini_Bool("Toolbars", "HideWhenInactive", true)) {
+    for (const QPointer<QWidget>& w : hiddenInactive_)
+      if (w) w->show();
+    hiddenInactive_.clear();
+    return;
+  }
+  std::vector<QWidget*> floating;
+  for (QToolBar* bar : bars_)
+    if (bar->isFloating()) floating.push_back(bar);
+  for (QDockWidget* dock : main_.findChildren<QDockWidget*>())
+    if (dock->isFloating()) floating.push_back(dock);
+  for (QWidget* w : floating)
+    if (w->isVisible()) {
+      w->hide();
+      hiddenInactive_.emplace_back(w);
+    }
 }
 
 }  // namespace krvn

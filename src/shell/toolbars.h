@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QtCore/Qt>
+#include <QtCore/QPointer>
 #include <QtGui/QFont>
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,9 @@ class TMainToolbars {
   void Rebuild(const std::string& name);
   // The tool windows' docks, close buttons and sizing.
   void ToolWindowsSetup();
+  // "Toolbars"/"HideWhenInactive": floating toolbars and tool windows hide
+  // while the program is not the active one and come back with it.
+  void FloatingFollowActivation(bool active);
 
   // Every toolbar and tool window by component name, in the order of the
   // visibility dialog.
@@ -153,6 +157,7 @@ class TMainToolbars {
 
   TfTalvex& main_;
   std::vector<QToolBar*> bars_;
+  std::vector<QPointer<QWidget>> hiddenInactive_;
   std::unique_ptr<TUserDefinedToolbar> icons_[4];
   std::unique_ptr<TUserDefinedToolbar> context_;
   std::unique_ptr<TContextViewToolbar> view_;

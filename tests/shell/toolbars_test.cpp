@@ -504,6 +504,18 @@ TEST_F(ToolbarsTest, ToolWindowsAndItemWidths) {
   toolwin_setup(*coords, {Qt::BottomDockWidgetArea, true, true, true, true, false});
   EXPECT_TRUE(coords->features() & QDockWidget::DockWidgetClosable);
   EXPECT_EQ(coords->allowedAreas(), Qt::BottomDockWidgetArea);
+  // Floating, a tool window hides while the program is inactive, unless
+  // the settings keep it.
+  window->show();
+  coords->setFloating(true);
+  coords->show();
+  toolbars->FloatingFollowActivation(false);
+  EXPECT_TRUE(coords->isHidden());
+  toolbars->FloatingFollowActivation(true);
+  EXPECT_FALSE(coords->isHidden());
+  Write_Ini_Bool("Toolbars", "HideWhenInactive", false);
+  toolbars->FloatingFollowActivation(false);
+  EXPECT_FALSE(coords->isHidden());
   // The function-key controls are made again where freed, hidden.
   TBKorvaneMenu& keys = *window->FunctionKeys();
   keys.fkey_controls_free();
