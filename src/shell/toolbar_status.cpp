@@ -391,7 +391,7 @@ void TStatusToolbar::ViewsPopup() {
       views_->addItem(Q(Pad(RightTrim(ViewName(v)), kPadView)), AddrVariant(a));
       if (eq_lgl_addr(a, LastShownView)) views_->setCurrentIndex(views_->count() - 1);
     }
-    const lgl_addr next = v.next;
+    const lgl_addr next{v.next.page, v.next.offset};  // the record is packed
     if (eq_lgl_addr(next, a)) break;
     a = next;
   }
