@@ -8,6 +8,7 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -835,6 +836,34 @@ TEST_F(ToolbarsTest, ToolbarsPageKeyFilesIconSizeAndReset) {
   EXPECT_FALSE(page.Rows(PageToolbar::Snap)[3].button->isChecked());
   EXPECT_TRUE(page.Rows(PageToolbar::Status)[7].button->isChecked());
   EXPECT_EQ(page.Rows(PageToolbar::Types)[0].max->value(), 15);
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageDialogAsksForARestartOnlyWhenNeeded) {
+  setMessageTexts("KrvnWin.Msg", {{4449, "Restart to see the change"}});
+  const auto run = [](int iconItem, bool ok) {
+    WhenModalShows([iconItem, ok](QWidget* w) {
+      auto* page = w->findChild<TToolbarsPage*>();
+      ASSERT_NE(page, nullptr);
+      page->RGIconSize->setCurrentIndex(iconItem);
+      page->ChkToolbar[0]->setChecked(false);
+      auto* buttons = w->findChild<QDialogButtonBox*>();
+      buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    ToolbarsPageDialog(MainWindow());
+  };
+  run(0, true);  // nothing that needs a restart
+  EXPECT_TRUE(dialogs.empty());
+  // The icon toolbars' boxes apply however the dialog closes.
+  EXPECT_TRUE(toolbars->Bar("TBIconA")->isHidden());
+  toolbars->Bar("TBIconA")->show();
+  run(2, false);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(toolbars->Bar("TBIconA")->isHidden());
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 16);
+  run(2, true);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "Restart to see the change");
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 32);
 }
 
 TEST_F(ToolbarsTest, ComboLeftWithATextNotInItsList) {
