@@ -492,6 +492,11 @@ void TMainToolbars::ToolWindowsSetup() {
   for (const Row& r : table)
     if (QDockWidget* w = main_.ToolWindow(r.name))
       toolwin_setup(*w, {r.docks, true, r.stretched, r.closeButton, !w->isHidden(), w->isFloating()});
+  for (QToolBar* bar : bars_) {
+    ToolWindowSetup setup;
+    setup.visible = !bar->isHidden();
+    toolbar_setup(*bar, setup);
+  }
 }
 
 void TMainToolbars::FloatingFollowActivation(bool active) {

@@ -496,6 +496,13 @@ TEST_F(ToolbarsTest, ToolWindowsAndItemWidths) {
   EXPECT_EQ(toolbar_items_width(bar, 0, 16), 16 + 4 + 150);
   bar.actions()[1]->setVisible(false);
   EXPECT_EQ(toolbar_items_width(bar, 3, 0), 4 + 100);
+  // A toolbar too short for its items offers the rest behind a chevron.
+  setMessageTexts("KrvnWin.Msg", {{4245, "More buttons"}});
+  QToolBar* standard = toolbars->Bar("TBStandard");
+  toolbar_setup(*standard, {});
+  auto* more = standard->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->toolTip(), QStringLiteral("More buttons"));
   // Docked, a close button only while the settings want one there.
   QDockWidget* coords = window->ToolWindow("TBCoordinate");
   Write_Ini_Bool("Toolbars", "DockedCloseButton", false);
