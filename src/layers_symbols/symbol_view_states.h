@@ -50,6 +50,11 @@ void sym_view_rename(const std::string& oldName, const std::string& newName);
 // Layer scope: 0 the current layer, 1 the layers that are on, 2 all.
 void sym_state_save(int32_t scope, const std::string& key);
 void sym_state_restore(bool restoreLayerSwitches, int32_t scope, const std::string& key);
+// The same under the names the reference commands and the toolbars call.
+inline void xrefSymAtrCopy(int32_t scope, const std::string& key) { sym_state_save(scope, key); }
+inline void xrefSymLayersSet(bool replace, int32_t scope, const std::string& key) {
+  sym_state_restore(replace, scope, key);
+}
 
 void sym_keyed_clip_delete(EntRecord& instance, const std::string& key);
 void sym_live_clip_delete(EntRecord& instance);

@@ -254,22 +254,51 @@ TBKorvaneMenu::TBKorvaneMenu(QWidget* parent) : QDockWidget(parent) {
   level_->setObjectName(QStringLiteral("LblKorvaneMenu"));
   level_->setTextFormat(Qt::PlainText);
   level_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  for (int key = 1; key <= kLabelKeyCount; ++key) {
-    auto* name = new QLabel(Cp1252ToQString(fkey_name(key)), client_);
-    name->setObjectName(QStringLiteral("LblKey%1").arg(key));
-    name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    name->hide();
-    names_[key - 1] = name;
-    auto* button = new TColorSpeedButton(client_, fkey_code(key), 0);
-    button->setObjectName(QStringLiteral("BtnKey%1").arg(key));
-    button->hide();
-    buttons_[key - 1] = button;
-  }
+  fkey_controls_create();
   setWidget(client_);
+}
+
+void TBKorvaneMenu::fkey_controls_create() {
+  for (int key = 1; key <= kLabelKeyCount; ++key) {
+    if (!names_[key - 1]) {
+      auto* name = new QLabel(Cp1252ToQString(fkey_name(key)), client_);
+      name->setObjectName(QStringLiteral("LblKey%1").arg(key));
+      name->setAttribute(Qt::WA_TransparentForMouseEvents);
+      names_[key - 1] = name;
+    }
+    if (!buttons_[key - 1]) {
+      auto* button = new TColorSpeedButton(client_, fkey_code(key), 0);
+      button->setObjectName(QStringLiteral("BtnKey%1").arg(key));
+      buttons_[key - 1] = button;
+    }
+    names_[key - 1]->hide();
+    buttons_[key - 1]->hide();
+  }
+  if (&CurrentLabelSink() == static_cast<LabelSink*>(this)) {
+    Lblsinit();
+    lblson(false);
+  }
+}
+
+void TBKorvaneMenu::fkey_controls_free() {
+  for (int key = 1; key <= kLabelKeyCount; ++key) {
+    delete names_[key - 1];
+    names_[key - 1] = nullptr;
+    delete buttons_[key - 1];
+    buttons_[key - 1] = nullptr;
+  }
+}
+
+QSize font_text_extent(const QFont& font, const QString& text) {
+  // Measured for the main window's screen, or the primary one before it.
+  QWidget* main = MainWindow();
+  const QFontMetrics fm = main ? QFontMetrics(font, main) : QFontMetrics(font);
+  return fm.size(Qt::TextSingleLine, text);
 }
 
 TBKorvaneMenu::~TBKorvaneMenu() {
   if (&CurrentLabelSink() == static_cast<LabelSink*>(this)) SetLabelSink(nullptr);
+  fkey_controls_free();
 }
 
 TColorSpeedButton* TBKorvaneMenu::Button(int key) const {

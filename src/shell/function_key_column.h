@@ -110,6 +110,10 @@ class TBKorvaneMenu : public QDockWidget, public LabelSink {
   // The button size: the widest caption of all labels in the menu font plus
   // "BTN_WIDTH" and "BTN_HEIGHT".
   QSize fkey_button_size() const;
+  // The twenty key names and buttons made where missing and hidden; on the
+  // window the labels go to, the labels are then cleared and shown.
+  void fkey_controls_create();
+  void fkey_controls_free();
 
   QLabel* LevelLabel() const { return level_; }
   TColorSpeedButton* Button(int key) const;
@@ -145,6 +149,9 @@ class TBKorvaneMenu : public QDockWidget, public LabelSink {
   bool entered_ = false;
   int updateDepth_ = 0;
 };
+
+// The size of a text in a font on the main window's screen.
+QSize font_text_extent(const QFont& font, const QString& text);
 
 // The mouse-up handler of everything on the column and its message windows:
 // the right button delivers the exit key.

@@ -3,6 +3,7 @@
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -22,6 +23,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
@@ -74,32 +76,36 @@ TFToolbarOnOff::TFToolbarOnOff(QWidget* parent, TMainToolbars& toolbars) : QDial
   setObjectName(QStringLiteral("FToolbarOnOff"));
   setWindowTitle(M(4249));
   auto* layout = new QVBoxLayout(this);
-  list_ = new QListWidget(this);
-  list_->setObjectName(QStringLiteral("CLBox"));
-  layout->addWidget(list_, 1);
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 0, false);
+  DialogCreateHook(this, *dpi_, "fTalvex");
+  CLBox = new QListWidget(this);
+  CLBox->setObjectName(QStringLiteral("CLBox"));
+  layout->addWidget(CLBox, 1);
   windows_ = toolbars_.Windows();
   for (QWidget* w : windows_) {
     QString text = w->windowTitle();
     if (w->objectName() == QLatin1String("TBSwothludfb")) text += M(6259);
     if (w->objectName() == QLatin1String("TBSwothlud")) text += M(6260);
-    auto* item = new QListWidgetItem(text, list_);
+    auto* item = new QListWidgetItem(text, CLBox);
     item->setData(Qt::UserRole, w->objectName());
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(w->isHidden() ? Qt::Unchecked : Qt::Checked);
   }
-  QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem* item) {
-    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-  });
+  QObject::connect(CLBox, &QListWidget::itemDoubleClicked, this, [this] { CLBoxDblClick(); });
   auto* classic = new QGroupBox(M(4556), this);
   classic->setObjectName(QStringLiteral("GBClassic"));
   auto* cl = new QVBoxLayout(classic);
-  navigation_ = new QCheckBox(M(4557), classic);
-  projection_ = new QCheckBox(M(4558), classic);
-  status_ = new QCheckBox(M(4559), classic);
-  navigation_->setChecked(Read_Ini_Bool("Classic Interface", "Navigation", false));
-  projection_->setChecked(Read_Ini_Bool("Classic Interface", "Projection", false));
-  status_->setChecked(Read_Ini_Bool("Classic Interface", "Status", false));
-  for (QCheckBox* c : {navigation_, projection_, status_}) cl->addWidget(c);
+  ChkNavigation = new QCheckBox(M(4557), classic);
+  ChkNavigation->setObjectName(QStringLiteral("ChkNavigation"));
+  ChkProjection = new QCheckBox(M(4558), classic);
+  ChkProjection->setObjectName(QStringLiteral("ChkProjection"));
+  ChkStatus = new QCheckBox(M(4559), classic);
+  ChkStatus->setObjectName(QStringLiteral("ChkStatus"));
+  ChkNavigation->setChecked(Read_Ini_Bool("Classic Interface", "Navigation", false));
+  ChkProjection->setChecked(Read_Ini_Bool("Classic Interface", "Projection", false));
+  ChkStatus->setChecked(Read_Ini_Bool("Classic Interface", "Status", false));
+  for (QCheckBox* c : {ChkNavigation, ChkProjection, ChkStatus}) cl->addWidget(c);
   layout->addWidget(classic);
   auto* configure = new QPushButton(M(4259), this);
   configure->setObjectName(QStringLiteral("BtnConfigure"));
@@ -127,16 +133,37 @@ bool TFToolbarOnOff::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TFToolbarOnOff::CLBoxDblClick() {
+  if (QListWidgetItem* item = CLBox->currentItem())
+    item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+void TFToolbarOnOff::AfterConstruction() { FormDpiAfterConstruction(this, *dpi_, MainWindow(), true); }
+
+void TFToolbarOnOff::FormDpiChanged() { SetScaledPPI(*dpi_, DpiOfWindow(this)); }
+
+void TFToolbarOnOff::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  AfterConstruction();
+  if (QWindow* w = windowHandle())
+    QObject::connect(w, &QWindow::screenChanged, this, [this] { FormDpiChanged(); }, Qt::UniqueConnection);
+}
+
+void TFToolbarOnOff::done(int result) {
+  SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
+}
+
 void TFToolbarOnOff::BtnApplyClick() {
-  for (int i = 0; i < list_->count() && i < static_cast<int>(windows_.size()); ++i)
-    windows_[static_cast<size_t>(i)]->setVisible(list_->item(i)->checkState() == Qt::Checked);
-  const bool changed = navigation_->isChecked() != Read_Ini_Bool("Classic Interface", "Navigation", false) ||
-                       projection_->isChecked() != Read_Ini_Bool("Classic Interface", "Projection", false) ||
-                       status_->isChecked() != Read_Ini_Bool("Classic Interface", "Status", false);
+  for (int i = 0; i < CLBox->count() && i < static_cast<int>(windows_.size()); ++i)
+    windows_[static_cast<size_t>(i)]->setVisible(CLBox->item(i)->checkState() == Qt::Checked);
+  const bool changed = ChkNavigation->isChecked() != Read_Ini_Bool("Classic Interface", "Navigation", false) ||
+                       ChkProjection->isChecked() != Read_Ini_Bool("Classic Interface", "Projection", false) ||
+                       ChkStatus->isChecked() != Read_Ini_Bool("Classic Interface", "Status", false);
   if (!changed) return;
-  Write_Ini_Bool("Classic Interface", "Navigation", navigation_->isChecked());
-  Write_Ini_Bool("Classic Interface", "Projection", projection_->isChecked());
-  Write_Ini_Bool("Classic Interface", "Status", status_->isChecked());
+  Write_Ini_Bool("Classic Interface", "Navigation", ChkNavigation->isChecked());
+  Write_Ini_Bool("Classic Interface", "Projection", ChkProjection->isChecked());
+  Write_Ini_Bool("Classic Interface", "Status", ChkStatus->isChecked());
   if (TfTalvex* main = MainWindow(); main && main->FunctionKeys()) main->FunctionKeys()->fkey_column_build();
 }
 
@@ -224,181 +251,22 @@ bool TfConfigureCST::EditContexts(std::vector<std::string>& lines) {
   return true;
 }
 
-void context_toolbar_configure() {
+bool ContextToolbarConfigure() {
   TfConfigureCST dialog(MainWindow());
-  if (dialog.EditContexts(ContextList())) ContextListSave();
+  return dialog.EditContexts(ContextList()) && ContextListSave();
+}
+
+void context_toolbar_configure() {
+  ContextToolbarConfigure();
   context_toolbar_refresh();
-}
-
-// ---- the Toolbars page ----
-
-namespace {
-
-struct StdRow {
-  const char* key;
-  int32_t caption;
-};
-constexpr StdRow kStdRows[16] = {
-    {"STD_NewFile", 6208},  {"STD_OpenFile", 6209},        {"STD_Save", 6210},       {"STD_Print", 6211},
-    {"STD_SpellCheck", 6212}, {"STD_ClipboardSelect", 6213}, {"STD_Cut", 6214},        {"STD_Copy", 6215},
-    {"STD_Paste", 6216},    {"STD_Undo", 6217},            {"STD_Redo", 6218},       {"STD_InsertXREF", 6219},
-    {"STD_InsertBMP", 6220}, {"STD_Hyperlink", 6221},      {"STD_Order", 6222},      {"STD_Help", 6223},
-};
-constexpr const char* kKeyFileKeys[4] = {"KeyFileName", "KeyFileName2", "KeyFileName3", "KeyFileName4"};
-constexpr const char* kKeyFileDefaults[4] = {"Draw", "Edit", "Model", "Notate"};
-constexpr const char* kIconBars[4] = {"TBIconA", "TBIconB", "TBIconC", "TBIconD"};
-
-int IconSizeIndex(int size) { return size == 24 ? 1 : size == 32 ? 2 : size == 48 ? 3 : 0; }
-
-}  // namespace
-
-TToolbarsPage::TToolbarsPage(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("TabSheet9"));
-  auto* layout = new QHBoxLayout(this);
-  auto* left = new QVBoxLayout;
-  auto* bars = new QGroupBox(M(2652), this);
-  auto* barsForm = new QFormLayout(bars);
-  const int32_t labels[4] = {4354, 4355, 6283, 6284};
-  const std::vector<std::string> files = ListKeyFiles("");
-  for (int i = 0; i < 4; ++i) {
-    auto* row = new QHBoxLayout;
-    visible_[i] = new QCheckBox(M(3949), bars);
-    keyFiles_[i] = new QComboBox(bars);
-    keyFiles_[i]->setEditable(true);
-    for (const std::string& f : files) keyFiles_[i]->addItem(Cp1252ToQString(f));
-    row->addWidget(keyFiles_[i], 1);
-    row->addWidget(visible_[i]);
-    barsForm->addRow(M(labels[i]), row);
-  }
-  left->addWidget(bars);
-  auto* settings = new QGroupBox(M(6445), this);
-  auto* sf = new QFormLayout(settings);
-  iconSize_ = new QComboBox(settings);
-  iconSize_->setObjectName(QStringLiteral("RGIconSize"));
-  iconSize_->addItems({QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32"), QStringLiteral("48")});
-  sf->addRow(M(4353), iconSize_);
-  extIcons_ = new QCheckBox(M(6205), settings);
-  stretched_ = new QCheckBox(M(6289), settings);
-  closeButton_ = new QCheckBox(M(6290), settings);
-  lock_ = new QCheckBox(M(6291), settings);
-  noHintBar_ = new QCheckBox(M(6292), settings);
-  hideInactive_ = new QCheckBox(M(3989), settings);
-  resizable_ = new QCheckBox(M(6293), settings);
-  for (QCheckBox* c : {extIcons_, stretched_, closeButton_, lock_, noHintBar_, hideInactive_, resizable_})
-    sf->addRow(c);
-  dropWidth_ = new QSpinBox(settings);
-  dropWidth_->setRange(8, 200);
-  sf->addRow(M(6186), dropWidth_);
-  left->addWidget(settings);
-  layout->addLayout(left, 1);
-  auto* icons = new QGroupBox(M(6226), this);
-  auto* il = new QVBoxLayout(icons);
-  for (const StdRow& r : kStdRows) {
-    auto* c = new QCheckBox(M(r.caption), icons);
-    c->setObjectName(QString::fromLatin1(r.key));
-    c->setIcon(QIcon(QPixmap::fromImage(img_png_load(r.key, ToolbarFolder(), false, ExternalIconsFirst()))));
-    il->addWidget(c);
-    standard_.push_back(c);
-  }
-  layout->addWidget(icons);
-  LoadToolbarsPage();
-}
-
-void TToolbarsPage::LoadToolbarsPage() {
-  TMainToolbars* t = MainToolbars();
-  for (int i = 0; i < 4; ++i) {
-    QToolBar* bar = t ? t->Bar(kIconBars[i]) : nullptr;
-    visible_[i]->setChecked(bar && !bar->isHidden());
-    TUserDefinedToolbar* tb = t ? t->Icon(i) : nullptr;
-    keyFiles_[i]->setCurrentText(Cp1252ToQString(tb ? tb->FileBaseName() : kKeyFileDefaults[i]));
-  }
-  iconSize_->setCurrentIndex(IconSizeIndex(icon_size_get()));
-  extIcons_->setChecked(Read_Ini_Bool("KeyFile", "Use External Icons", false));
-  stretched_->setChecked(Read_Ini_Bool("Toolbars", "Stretched", true));
-  closeButton_->setChecked(Read_Ini_Bool("Toolbars", "DockedCloseButton", true));
-  openingLock_ = Read_Ini_Integer("Toolbars", "Locked", 0) > 0;
-  lock_->setChecked(openingLock_);
-  noHintBar_->setChecked(Read_Ini_Bool("Toolbars", "Suppress Macro Hint Toolbar", false));
-  hideInactive_->setChecked(Read_Ini_Bool("Toolbars", "HideWhenInactive", true));
-  resizable_->setChecked(Read_Ini_Bool("Toolbars", "Resizable", false));
-  dropWidth_->setValue(Read_Ini_Integer("StatusArea", "DropDownWidth", 24));
-  for (size_t i = 0; i < standard_.size(); ++i)
-    standard_[i]->setChecked(Read_Ini_Bool("Standard Toolbar", kStdRows[i].key, true));
-}
-
-bool TToolbarsPage::StandardToolbarChanged() const {
-  for (size_t i = 0; i < standard_.size(); ++i)
-    if (standard_[i]->isChecked() != Read_Ini_Bool("Standard Toolbar", kStdRows[i].key, true)) return true;
-  return false;
-}
-
-void TToolbarsPage::StoreToolbarsPage(bool reset) {
-  if (reset) {
-    for (int i = 0; i < 4; ++i) {
-      keyFiles_[i]->setCurrentText(QString::fromLatin1(kKeyFileDefaults[i]));
-      visible_[i]->setChecked(i < 2);
-    }
-    iconSize_->setCurrentIndex(0);
-    extIcons_->setChecked(false);
-    stretched_->setChecked(true);
-    closeButton_->setChecked(true);
-    lock_->setChecked(false);
-    noHintBar_->setChecked(false);
-    hideInactive_->setChecked(true);
-    resizable_->setChecked(false);
-    dropWidth_->setValue(24);
-    for (QCheckBox* c : standard_) c->setChecked(true);
-    return;
-  }
-  TMainToolbars* t = MainToolbars();
-  for (int i = 0; i < 4; ++i) {
-    const std::string file = QStringToCp1252(keyFiles_[i]->currentText().trimmed());
-    if (TUserDefinedToolbar* tb = t ? t->Icon(i) : nullptr) tb->SelectFile(file);
-    else Write_Ini_String("KeyFile", kKeyFileKeys[i], file);
-    if (QToolBar* bar = t ? t->Bar(kIconBars[i]) : nullptr) bar->setVisible(visible_[i]->isChecked());
-  }
-  static constexpr int kSizes[4] = {16, 24, 32, 48};
-  Write_Ini_Integer("KeyFile", "IconSize", kSizes[std::clamp(iconSize_->currentIndex(), 0, 3)]);
-  Write_Ini_Bool("KeyFile", "Use External Icons", extIcons_->isChecked());
-  Write_Ini_Bool("Toolbars", "Stretched", stretched_->isChecked());
-  Write_Ini_Bool("Toolbars", "DockedCloseButton", closeButton_->isChecked());
-  // A bit set of locked docks survives unless the box itself changed.
-  if (lock_->isChecked() != openingLock_) Write_Ini_Integer("Toolbars", "Locked", lock_->isChecked() ? 1 : 0);
-  Write_Ini_Bool("Toolbars", "Suppress Macro Hint Toolbar", noHintBar_->isChecked());
-  Write_Ini_Bool("Toolbars", "HideWhenInactive", hideInactive_->isChecked());
-  Write_Ini_Bool("Toolbars", "Resizable", resizable_->isChecked());
-  Write_Ini_Integer("StatusArea", "DropDownWidth", dropWidth_->value());
-  const bool standardChanged = StandardToolbarChanged();
-  for (size_t i = 0; i < standard_.size(); ++i)
-    Write_Ini_Bool("Standard Toolbar", kStdRows[i].key, standard_[i]->isChecked());
-  if (t) {
-    // The standard toolbar's rows in button order, by tag.
-    static constexpr int32_t kRowTag[16] = {0, 1, 2, 3, 4, 8, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15};
-    if (standardChanged && t->Standard())
-      for (size_t i = 0; i < standard_.size(); ++i)
-        if (QAction* b = t->Standard()->ButtonOfTag(kRowTag[i])) b->setVisible(standard_[i]->isChecked());
-    t->dock_drag_set();
-  }
-}
-
-void ToolbarsPageDialog(QWidget* parent) {
-  QDialog dialog(parent);
-  dialog.setWindowTitle(M(2652));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* page = new TToolbarsPage(&dialog);
-  layout->addWidget(page);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (dialog.exec() == QDialog::Accepted) page->StoreToolbarsPage(false);
 }
 
 MenuHandler ToolbarCommandHandler(TfTalvex* owner, const std::string& name) {
   if (name == "mManageToolbars") return [owner](QAction*) { ToolbarVisibilityDialog(owner); };
   if (name == "mLockToolbarsToggle")
     return [](QAction*) {
-      Write_Ini_Integer("Toolbars", "Locked", Read_Ini_Integer("Toolbars", "Locked", 0) > 0 ? 0 : 1);
+      const int32_t locked = Read_Ini_Integer("Toolbars", "Locked", 0);
+      Write_Ini_Integer("Toolbars", "Locked", LockValueAfter(locked, locked <= 0));
       if (TMainToolbars* t = MainToolbars()) t->dock_drag_set();
     };
   if (name == "mPrefOptions") return [owner](QAction*) { ToolbarsPageDialog(owner); };

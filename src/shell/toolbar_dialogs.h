@@ -7,10 +7,12 @@
 
 #include <QtWidgets/QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/menu_items.h"
+#include "shell/toolbars_page.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +23,7 @@ class QTableWidget;
 
 namespace krvn {
 
+class FormDpi;
 class TMainToolbars;
 class TfTalvex;
 
@@ -32,21 +35,28 @@ class TFToolbarOnOff : public QDialog {
   void BtnApplyClick();
   void BtnOkClick();
   void BtnConfigureClick();
-  QListWidget* List() const { return list_; }
-  QCheckBox* Navigation() const { return navigation_; }
-  QCheckBox* Projection() const { return projection_; }
-  QCheckBox* Status() const { return status_; }
+  // Toggles the chosen entry's check.
+  void CLBoxDblClick();
+  // Placed by the screen's dots per inch over the main window.
+  void AfterConstruction();
+  // The dialog moved to a screen of other dots per inch.
+  void FormDpiChanged();
+  QListWidget* List() const { return CLBox; }
+
+  QListWidget* CLBox = nullptr;
+  QCheckBox* ChkNavigation = nullptr;
+  QCheckBox* ChkProjection = nullptr;
+  QCheckBox* ChkStatus = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   TMainToolbars& toolbars_;
   std::vector<QWidget*> windows_;
-  QListWidget* list_ = nullptr;
-  QCheckBox* navigation_ = nullptr;
-  QCheckBox* projection_ = nullptr;
-  QCheckBox* status_ = nullptr;
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // The context list edited in place: rows sorted by context name, each line
@@ -70,44 +80,9 @@ class TfConfigureCST : public QDialog {
   std::vector<std::string> files_;
 };
 
-// The Toolbars page of the configuration: icon size, external icons,
-// locking, close buttons, stretching, the hint toolbar, undocked toolbars,
-// the status lists' drop-down width, the four icon toolbars' files and the
-// standard toolbar's buttons.
-class TToolbarsPage : public QWidget {
- public:
-  explicit TToolbarsPage(QWidget* parent);
-  void LoadToolbarsPage();
-  // With reset only the controls take their reset values.
-  void StoreToolbarsPage(bool reset);
-  bool StandardToolbarChanged() const;
-
-  QComboBox* IconSize() const { return iconSize_; }
-  QCheckBox* ExternalIcons() const { return extIcons_; }
-  QCheckBox* Lock() const { return lock_; }
-  QSpinBox* DropDownWidth() const { return dropWidth_; }
-  QComboBox* KeyFile(int i) const { return keyFiles_[i]; }
-  QCheckBox* StandardButton(int row) const { return standard_[static_cast<size_t>(row)]; }
-
- private:
-  QComboBox* iconSize_ = nullptr;
-  QCheckBox* extIcons_ = nullptr;
-  QCheckBox* stretched_ = nullptr;
-  QCheckBox* closeButton_ = nullptr;
-  QCheckBox* lock_ = nullptr;
-  QCheckBox* noHintBar_ = nullptr;
-  QCheckBox* hideInactive_ = nullptr;
-  QCheckBox* resizable_ = nullptr;
-  QSpinBox* dropWidth_ = nullptr;
-  QComboBox* keyFiles_[4] = {};
-  QCheckBox* visible_[4] = {};
-  std::vector<QCheckBox*> standard_;
-  bool openingLock_ = false;
-};
-
-// The Toolbars page alone in a dialog with OK and Cancel (the whole
-// configuration dialog is not in the program yet).
-void ToolbarsPageDialog(QWidget* parent);
+// The context list in the dialog; on OK its lines are renumbered and
+// written to the context file (true when written).
+bool ContextToolbarConfigure();
 void ToolbarVisibilityDialog(QWidget* parent);
 
 // The main menu's toolbar items: the visibility dialog, the dock lock

@@ -26,6 +26,12 @@
 #include "database/layers.h"
 #include "database/plot_scale.h"
 #include "database/upcalls.h"
+#include "database/views.h"
+#include "dialogs/colour_palette_dialog.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
+#include "files/xref_layer_states.h"
+#include "layers_symbols/symbol_view_states.h"
 #include "display/grid.h"
 #include "platform/qt_colour.h"
 #include "platform/qt_text.h"
@@ -46,7 +52,10 @@ constexpr int32_t kKeyPlotScale = 10000;
 constexpr int32_t kMsgNoSet = 3765;
 
 // Padding widths of the status texts, in characters.
-constexpr int kPadLayer = 60, kPadColor = 30, kPadSelSet = 15, kPadLineType = 20, kPadScale = 20;
+constexpr int kPadLayer = 60, kPadColor = 30, kPadSelSet = 15, kPadLineType = 20, kPadScale = 20, kPadView = 10;
+// The key under which the live reference and symbol layer states wait
+// while a saved view is shown.
+constexpr const char* kLiveStatesKey = "**TEMP4MSP**";
 
 std::string Pad(std::string text, int width) {
   if (static_cast<int>(text.size()) < width) text.resize(static_cast<size_t>(width), ' ');
@@ -63,6 +72,11 @@ lgl_addr AddrOf(const QVariant& v) {
 // switch mean smart walls of the current type.
 constexpr size_t kSavevarWallsMode = 628;
 constexpr size_t kSavevarWallTypeSwitch = 1814;
+
+std::string RightTrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
 
 // A combo entry without the blanks it was padded with.
 std::string Trimmed(const QString& text) { return platform::QStringToCp1252(text.trimmed()); }
@@ -111,10 +125,11 @@ int status_width_get(bool measure) {
 
 // ---- status toolbar ----
 
-TStatusCombo* TStatusToolbar::AddGroup(const std::string& name, const std::string& buttonKey, const char* icon,
-                                       int32_t buttonHint, int32_t comboHint, int32_t tag, bool hasButton,
-                                       QAction** button, Click click) {
-  const int total = std::max(120, status_width_get(true));
+TStatusCombo* TStatusToolbar::status_group_add(const std::string& name, const std::string& buttonKey, const char* icon,
+                                               int32_t buttonHint, int32_t comboHint, int32_t tag,
+                                               bool hasButton, QAction** button, Click click) {
+  const int total = std::max(120, status_width_get(measure_));
+  measure_ = false;
   bool buttonShown = false;
   if (hasButton) {
     QAction* b = AddButton(ItemCount(), tag, std::move(click), icon, msg_get(buttonHint));
@@ -133,18 +148,20 @@ TStatusCombo* TStatusToolbar::AddGroup(const std::string& name, const std::strin
   return combo;
 }
 
-TStatusToolbar::TStatusToolbar(QToolBar* toolbar) : TUserImageList(toolbar, ToolbarIconSettings()) {
+TStatusToolbar::TStatusToolbar(QToolBar* toolbar, bool measure)
+    : TUserImageList(toolbar, ToolbarIconSettings()), measure_(measure) {
   searchOff_ = IconIndex("LayerSearchOff");
   searchOn_ = IconIndex("LayerSearchOn");
-  layers_ = AddGroup("Layers", "Layers", "Layer_Manager", -1267, -1268, 141, true, &layerButton_, RunTag);
-  colors_ = AddGroup("Colors", "Colors", "Dummy", -1265, -1266, 0, true, &colorButton_, nullptr);
-  lineTypes_ = AddGroup("LineTypes", "LineTypes", "Linetype", -1269, -1270, 15, true, &lineTypeButton_, RunTag);
-  scales_ = AddGroup("Scales", "LayerSearch", "Dummy", -1271, -1272, 0, true, &layerSearch_,
+  layers_ = status_group_add("Layers", "Layers", "Layer_Manager", -1267, -1268, 141, true, &layerButton_, RunTag);
+  colors_ = status_group_add("Colors", "Colors", "Dummy", -1265, -1266, 0, true, &colorButton_,
+                             [this](QAction*) { ColorButtonClick(); });
+  lineTypes_ = status_group_add("LineTypes", "LineTypes", "Linetype", -1269, -1270, 15, true, &lineTypeButton_, RunTag);
+  scales_ = status_group_add("Scales", "LayerSearch", "Dummy", -1271, -1272, 0, true, &layerSearch_,
                      [this](QAction*) { LayerSearchClick(); });
-  selSets_ = AddGroup("SelSets", "SelSets", "SelSet", -1273, -1274, 61, true, &selSetButton_, RunTag);
-  views_ = AddGroup("GotoViews", "GotoViews", "GotoView", -1275, -1276, 21, true, &viewButton_, RunTag);
-  inputStyles_ = AddGroup("InputModes", "", nullptr, 0, -1277, 0, false, nullptr, nullptr);
-  plotScales_ = AddGroup("PlotScales", "PlotterMenu", "STD_Print", -1857, -1858, 27, true, &plotterButton_, RunTag);
+  selSets_ = status_group_add("SelSets", "SelSets", "SelSet", -1273, -1274, 61, true, &selSetButton_, RunTag);
+  views_ = status_group_add("GotoViews", "GotoViews", "GotoView", -1275, -1276, 21, true, &viewButton_, RunTag);
+  inputStyles_ = status_group_add("InputModes", "", nullptr, 0, -1277, 0, false, nullptr, nullptr);
+  plotScales_ = status_group_add("PlotScales", "PlotterMenu", "STD_Print", -1857, -1858, 27, true, &plotterButton_, RunTag);
   // The plotter group shows only when asked for.
   Toolbar()->actions().last()->setVisible(Read_Ini_Bool("StatusArea", "DropDownPlotScales", false));
   plotterButton_->setVisible(Read_Ini_Bool("StatusArea", "ButtonPlotterMenu", false));
@@ -158,6 +175,8 @@ TStatusToolbar::TStatusToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Tool
   plotScales_->onPopup = [this] { ScalesPopup(); };
   selSets_->onPopup = [this] { SelSetsPopup(); };
   lineTypes_->onPopup = [this] { LineTypesPopup(); };
+  views_->onPopup = [this] { ViewsPopup(); };
+  QObject::connect(views_, &QComboBox::activated, views_, [this](int i) { ViewsChange(i); });
   QObject::connect(lineTypes_, &QComboBox::activated, lineTypes_, [this](int i) { LineTypesChange(i); });
   QObject::connect(layers_, &QComboBox::activated, layers_, [this](int i) { LayersChange(i); });
   QObject::connect(colors_, &QComboBox::activated, colors_, [this](int i) { ColorsChange(i); });
@@ -345,6 +364,64 @@ void TStatusToolbar::LayerSearchClick() {
   lbl_refresh_toggles();
 }
 
+void TStatusToolbar::ColorButtonClick() {
+  if (!IsDrawingWindowActive()) return;
+  int32_t n = color_;
+  if (!PickPaletteColor(kPickPaletteColour, n) || n < 1 || n > 255) return;
+  LyrRecord r{};
+  lyr_fetchcurr(r);
+  r.color = n;
+  Savevar.Set<int32_t>(offsetof(EntProps, color), n);  // the current entity colour
+  lyr_put(r);
+  lyr_fetchcurr(r);
+  ShowLayer(r);
+  dwg_regen_all();
+  MyBitBlast();
+}
+
+void TStatusToolbar::ViewsPopup() {
+  views_->clear();
+  if (!IsDrawingWindowActive()) return;
+  lgl_addr a = view_first();
+  // The chain is walked at most once round, however it is linked.
+  for (int guard = 0; !isnil(a) && guard < 1'000'000; ++guard) {
+    ViewRecord v{};
+    if (!view_get(v, a)) break;
+    if (!v.isSheet) {
+      views_->addItem(Q(Pad(RightTrim(ViewName(v)), kPadView)), AddrVariant(a));
+      if (eq_lgl_addr(a, LastShownView)) views_->setCurrentIndex(views_->count() - 1);
+    }
+    const lgl_addr next{v.next.page, v.next.offset};  // the record is packed
+    if (eq_lgl_addr(next, a)) break;
+    a = next;
+  }
+}
+
+void TStatusToolbar::ViewsChange(int index) {
+  if (!IsDrawingWindowActive() || index < 0 || index >= views_->count()) return;
+  const lgl_addr addr = AddrOf(views_->itemData(index));
+  ViewRecord v{};
+  if (isnil(addr) || !view_get(v, addr)) return;
+  // Symbol instances keep their own layer states per view: the live states
+  // come back before the view takes its own, and wait again after.
+  const bool perView = SvSymbolLayerMode() == 2;
+  if (perView) {
+    xref_lyrstate_restore(true, kScopeAllLayers, kLiveStatesKey);
+    xrefSymLayersSet(true, kScopeAllLayers, kLiveStatesKey);
+  }
+  keyqueue_clear();
+  view_display(v, true, true);
+  LastShownView = addr;
+  if (!perView) CommandShell().DispatchKey(kKeyLayerChanged);
+  views_->setCurrentIndex(-1);
+  ShowView(RightTrim(ViewName(v)));
+  MyBitBlast();
+  if (perView) {
+    xref_lyrstate_save(kScopeAllLayers, kLiveStatesKey);
+    xrefSymAtrCopy(kScopeAllLayers, kLiveStatesKey);
+  }
+}
+
 void TStatusToolbar::LayerSearchRefresh() {
   const bool on = SavevarLayerSearch();
   layerSearch_->setIcon(Icon(on ? searchOn_ : searchOff_));
@@ -432,7 +509,7 @@ TTypesToolbar::TTypesToolbar(QToolBar* toolbar) : TUserImageList(toolbar, Toolba
     combo->setFixedWidth(total - (b->isVisible() ? IconSize() + 6 : 0));
     AddWidget(combo)->setVisible(Read_Ini_Bool("StatusArea", std::string("DropDown") + g.name, true));
     combos_[i] = combo;
-    QObject::connect(combo, &QComboBox::activated, combo, [this, tag](int n) { Changed(tag, n); });
+    QObject::connect(combo, &QComboBox::activated, combo, [this, tag](int n) { types_changed(tag, n); });
   }
   Refresh(-1);
 }
@@ -459,7 +536,7 @@ void TTypesToolbar::Refresh(int32_t tag) {
   }
 }
 
-void TTypesToolbar::Changed(int32_t tag, int index) {
+void TTypesToolbar::types_changed(int32_t tag, int index) {
   TStatusCombo* c = Combo(tag);
   if (!c || !IsDrawingWindowActive() || index < 0 || index >= c->count()) return;
   const std::string name = Trimmed(c->itemText(index)).substr(0, 255);

@@ -39,7 +39,9 @@ int status_width_get(bool measure);
 
 class TStatusToolbar : public platform::TUserImageList {
  public:
-  explicit TStatusToolbar(QToolBar* toolbar);
+  // measure: the group width from the function-key window (first made);
+  // else the width measured then (made again by the settings).
+  explicit TStatusToolbar(QToolBar* toolbar, bool measure = true);
 
   void ShowLayer(const LyrRecord& layer);
   void ShowColor(int32_t color);
@@ -67,6 +69,13 @@ class TStatusToolbar : public platform::TUserImageList {
   void LineTypesPopup();
   void LineTypesChange(int index);
   void LayerSearchClick();
+  // The palette dialog on the current colour; the choice becomes the
+  // current layer's and the current colour.
+  void ColorButtonClick();
+  // The saved views, except sheet views, with the current one chosen; a
+  // choice shows that view.
+  void ViewsPopup();
+  void ViewsChange(int index);
 
   TStatusCombo* LayerCombo() const { return layers_; }
   TStatusCombo* ColorCombo() const { return colors_; }
@@ -80,11 +89,14 @@ class TStatusToolbar : public platform::TUserImageList {
   bool ColorCrossed() const { return colorCross_; }
 
  private:
-  TStatusCombo* AddGroup(const std::string& name, const std::string& buttonKey, const char* icon,
-                         int32_t buttonHint, int32_t comboHint, int32_t tag, bool hasButton, QAction** button,
-                         platform::TUserImageList::Click click);
+  // One group: an optional button and its list, sized and shown as the
+  // "StatusArea" keys of its name say.
+  TStatusCombo* status_group_add(const std::string& name, const std::string& buttonKey, const char* icon,
+                                 int32_t buttonHint, int32_t comboHint, int32_t tag, bool hasButton,
+                                 QAction** button, platform::TUserImageList::Click click);
   void PaintColorButton();
 
+  bool measure_ = true;
   int32_t color_ = 0;
   bool colorCross_ = false;
   int searchOff_ = -1;
@@ -115,7 +127,7 @@ class TTypesToolbar : public platform::TUserImageList {
   TStatusCombo* Combo(int32_t tag) const;
   QAction* Button(int32_t tag) const { return tag >= 34 && tag <= 36 ? buttons_[tag - 34] : nullptr; }
   // The chosen entry of a list becomes the current style of its kind.
-  void Changed(int32_t tag, int index);
+  void types_changed(int32_t tag, int index);
   // The style manager of the kind, then what the kind's command does next.
   void ManagerClick(int32_t tag);
 

@@ -6,14 +6,20 @@
 #include <QtGui/QFontMetrics>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtGui/QPainter>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QToolBar>
 #include <optional>
 
 #include "commands/command_state.h"
+#include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/qt_text.h"
@@ -22,6 +28,7 @@
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
+#include "styles/linetypes/style_preview.h"
 
 namespace krvn {
 
@@ -117,14 +124,16 @@ const QFont& ToolbarFont() {
   return *g_toolbarFont;
 }
 
-void toolbar_font_set(QWidget& toolbar, const std::string& name) {
+void toolbar_font_set(QWidget& toolbar, const std::string& name) { toolwin_font_set(toolbar, name); }
+
+void toolwin_font_set(QWidget& window, const std::string& name) {
   QFont f = ToolbarFont();
   f.setPointSize(PointSize(name == "FontToolbar" ? "Toolbars" : "Dialogs"));
-  toolbar.setFont(f);
+  window.setFont(f);
 }
 
 int msgwin_height(const QWidget& reference) {
-  const int text = QFontMetrics(reference.font()).boundingRect(QStringLiteral("Yyd :")).height();
+  const int text = font_text_extent(reference.font(), QStringLiteral("Yyd :")).height();
   return std::max(icon_size_get(), text) + 8;
 }
 
@@ -156,6 +165,10 @@ TMainToolbars::TMainToolbars(TfTalvex& main) : main_(main) {
   for (QToolBar* bar : bars_) toolbar_font_set(*bar, "FontToolbar");
   const QScreen* screen = main_.screen();
   toolbars_default_layout(screen ? screen->geometry().width() : 1280);
+  ToolWindowsSetup();
+  QObject::connect(qApp, &QGuiApplication::applicationStateChanged, &main_, [this](Qt::ApplicationState state) {
+    FloatingFollowActivation(state == Qt::ApplicationActive);
+  });
   gui_layout_refresh(false);
   EnableAll(false);
   // A closing window is still listed while it deactivates: count once the
@@ -243,11 +256,21 @@ void TMainToolbars::dock_drag_set() {
   }
 }
 
-void TMainToolbars::gui_layout_refresh(bool /*reload*/) {
+void TMainToolbars::gui_layout_refresh(bool reload) {
+  if (reload) {
+    gui_colors_default();
+    gui_colors_load();
+    if (TBKorvaneMenu* keys = main_.FunctionKeys()) keys->fkey_column_build();
+  }
   gui_fonts_init();
   for (QToolBar* bar : bars_) toolbar_font_set(*bar, "FontToolbar");
-  for (const char* name : {"TBMessage", "TBError", "TBMacroComment", "TBCoordinate"})
-    if (QDockWidget* w = main_.ToolWindow(name); w && w->widget()) w->widget()->setMinimumHeight(msgwin_height(*w));
+  msgwins_setup(main_);
+  if (reload) {
+    preview_size_init();
+    if (status_) status_->ClearAll();
+    coord_fields_clear(true);
+    if (types_) types_->Refresh(-1);
+  }
   dock_drag_set();
 }
 
@@ -288,6 +311,211 @@ std::vector<QWidget*> TMainToolbars::Windows() const {
     else if (QDockWidget* d = main_.ToolWindow(name)) out.push_back(d);
   }
   return out;
+}
+
+void TMainToolbars::Rebuild(const std::string& name) {
+  // The old object empties the toolbar as it goes; the new one fills it.
+  const auto again = [](auto& object, auto make) {
+    if (!object) return false;
+    QToolBar* bar = object->Toolbar();
+    object.reset();
+    object = make(bar);
+    return true;
+  };
+  if (name == "TBStandard") {
+    if (again(standard_, [this](QToolBar* bar) {
+          return std::make_unique<TStandardToolbar>(bar, [this](const std::string& n) {
+            return main_.FindMenuItem(n, true);
+          });
+        }))
+      EnableAll(!main_.MdiArea()->subWindowList().isEmpty());
+  } else if (name == "TBStatus") {
+    const int32_t style = status_ ? status_->InputStyleCombo()->currentIndex() : -1;
+    if (again(status_, [](QToolBar* bar) { return std::make_unique<TStatusToolbar>(bar, false); })) {
+      if (IsDrawingWindowActive()) wrtall();
+      status_->SelectItem(style);
+    }
+  } else if (name == "TBTypes") {
+    if (again(types_, [](QToolBar* bar) { return std::make_unique<TTypesToolbar>(bar); })) types_->Refresh(-1);
+  } else if (name == "TBoSnap") {
+    again(snap_, [](QToolBar* bar) { return std::make_unique<ToSnapToolbar>(bar); });
+  } else if (name == "TBRendering") {
+    again(rendering_, [](QToolBar* bar) { return std::make_unique<TRenderingToolbar>(bar); });
+  } else if (name == "TBView") {
+    again(view_, [](QToolBar* bar) { return std::make_unique<TContextViewToolbar>(bar); });
+  }
+  if (QToolBar* bar = Bar(name)) toolbar_font_set(*bar, "FontToolbar");
+}
+
+// ---- tool windows and message windows ----
+
+void toolwin_setup(QDockWidget& window, const ToolWindowSetup& setup) {
+  window.setAllowedAreas(setup.docks);
+  QDockWidget::DockWidgetFeatures f = QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable;
+  // Docked, the close button shows only when the settings want it there.
+  if (setup.closeButton && (setup.floating || Read_Ini_Bool("Toolbars", "DockedCloseButton", true)))
+    f |= QDockWidget::DockWidgetClosable;
+  window.setFeatures(f);
+  if (QWidget* w = window.widget()) {
+    const bool stretch = setup.stretched || Read_Ini_Bool("Toolbars", "Stretched", true);
+    w->setSizePolicy(stretch ? QSizePolicy::Expanding : QSizePolicy::Preferred,
+                     setup.resizable ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+  }
+  toolwin_font_set(window, "FontToolbar");
+  window.setFloating(setup.floating);
+  window.setVisible(setup.visible);
+}
+
+void toolbar_setup(QToolBar& toolbar, const ToolWindowSetup& setup) {
+  toolbar.setAllowedAreas(Qt::AllToolBarAreas);
+  toolbar.setFloatable(true);
+  toolbar_font_set(toolbar, "FontToolbar");
+  // The chevron of a toolbar too short for its items.
+  if (auto* more = toolbar.findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setToolTip(platform::Cp1252ToQString(msg_get(4245)));
+  toolbar.setVisible(setup.visible);
+}
+
+int toolbar_items_width(const QToolBar& toolbar, int count, int margin) {
+  int width = margin + 4;
+  int n = 0;
+  for (QAction* a : toolbar.actions()) {
+    if (count > 0 && n >= count) break;
+    ++n;
+    if (!a->isVisible()) continue;
+    if (QWidget* w = toolbar.widgetForAction(a)) width += w->sizeHint().width();
+  }
+  return width;
+}
+
+void msgwin_size(QDockWidget& window) {
+  QWidget* w = window.widget();
+  if (!w) return;
+  const int height = std::max(icon_size_get(), msgwin_height(window));
+  w->setMinimumHeight(height);
+  w->setMaximumHeight(height);
+}
+
+void msgwin_setup(QDockWidget& window, QLabel& panel, QLabel& picture, const std::string& icon) {
+  window.setUpdatesEnabled(false);
+  msgwin_size(window);
+  const int size = icon_size_get();
+  picture.setFixedWidth(size);
+  picture.setAlignment(Qt::AlignCenter);
+  picture.setScaledContents(false);
+  picture.setPixmap(QPixmap::fromImage(png_graphic_load(icon, false)));
+  panel.clear();
+  panel.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  panel.setFrameShape(QFrame::NoFrame);
+  toolwin_font_set(panel, "FontToolbar");
+  window.setUpdatesEnabled(true);
+}
+
+void msgwins_setup(TfTalvex& main) {
+  struct Line {
+    const char* window;
+    const char* picture;
+    const char* panel;
+    const char* icon;
+  };
+  static constexpr Line kLines[] = {
+      {"TBError", "ImgError", "PanelError", "Attention"},
+      {"TBMessage", "ImgMessage", "PanelMessage", "Information"},
+      {"TBMacroComment", "ImgMacro", "PanelMacroComment", "Prompt"},
+  };
+  for (const Line& l : kLines) {
+    QDockWidget* w = main.ToolWindow(l.window);
+    auto* picture = w ? w->findChild<QLabel*>(QString::fromLatin1(l.picture)) : nullptr;
+    auto* panel = w ? w->findChild<QLabel*>(QString::fromLatin1(l.panel)) : nullptr;
+    if (picture && panel) msgwin_setup(*w, *panel, *picture, l.icon);
+  }
+  if (QDockWidget* coords = main.ToolWindow("TBCoordinate")) msgwin_size(*coords);
+  if (auto* field = main.findChild<QLineEdit*>(QStringLiteral("EditInputField"))) {
+    QFont f = ToolbarFont();
+    f.setBold(false);
+    f.setItalic(false);
+    field->setFont(f);
+  }
+  if (TMainToolbars* t = MainToolbars())
+    for (const char* name : {"TBSwothludfb", "TBTypes", "TBStatus"})
+      if (QToolBar* bar = t->Bar(name)) toolbar_font_set(*bar, "FontToolbar");
+}
+
+void rect_fill_bg(QLabel& panel, const QRect& rect) {
+  QPixmap pixmap = panel.pixmap();
+  if (pixmap.isNull() || pixmap.size() != panel.size()) {
+    QPixmap fresh(panel.size());
+    fresh.fill(Qt::transparent);
+    if (!pixmap.isNull()) {
+      QPainter copy(&fresh);
+      copy.drawPixmap(0, 0, pixmap);
+    }
+    pixmap = fresh;
+  }
+  QPainter p(&pixmap);
+  p.fillRect(rect, GuiColorSettings().drawingArea);
+  p.end();
+  panel.setPixmap(pixmap);
+}
+
+void preview_win_clear() {
+  QWidget* main = MainWindow();
+  QWidget* window = main ? main->findChild<QWidget*>(QStringLiteral("TBPreviewWin")) : nullptr;
+  if (!window) return;
+  {
+    const QSignalBlocker quiet(window);
+    window->setWindowTitle(QString());
+  }
+  auto* panel = window->findChild<QLabel*>(QStringLiteral("PanelDraw"));
+  if (panel && window->isVisible()) rect_fill_bg(*panel, panel->rect());
+}
+
+void preview_size_init() {
+  int32_t size = Read_Ini_Integer("Hatch/Linetype Preview", "Size", 128);
+  preview_size_set(size);
+  preview_win_clear();
+}
+
+void TMainToolbars::ToolWindowsSetup() {
+  struct Row {
+    const char* name;
+    Qt::DockWidgetAreas docks;
+    bool stretched;
+    bool closeButton;
+  };
+  const Qt::DockWidgetAreas sides = Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea;
+  const Qt::DockWidgetAreas rows = Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea;
+  const Row table[] = {
+      {"TBSymbolBrowser", sides, true, true}, {"TBCoordinate", rows, true, true}, {"TBError", rows, true, false},
+      {"TBMessage", rows, true, false},       {"TBMacroComment", rows, false, false},
+  };
+  for (const Row& r : table)
+    if (QDockWidget* w = main_.ToolWindow(r.name))
+      toolwin_setup(*w, {r.docks, true, r.stretched, r.closeButton, !w->isHidden(), w->isFloating()});
+  for (QToolBar* bar : bars_) {
+    ToolWindowSetup setup;
+    setup.visible = !bar->isHidden();
+    toolbar_setup(*bar, setup);
+  }
+}
+
+void TMainToolbars::FloatingFollowActivation(bool active) {
+  if (active || !Read_Ini_Bool("Toolbars", "HideWhenInactive", true)) {
+    for (const QPointer<QWidget>& w : hiddenInactive_)
+      if (w) w->show();
+    hiddenInactive_.clear();
+    return;
+  }
+  std::vector<QWidget*> floating;
+  for (QToolBar* bar : bars_)
+    if (bar->isFloating()) floating.push_back(bar);
+  for (QDockWidget* dock : main_.findChildren<QDockWidget*>())
+    if (dock->isFloating()) floating.push_back(dock);
+  for (QWidget* w : floating)
+    if (w->isVisible()) {
+      w->hide();
+      hiddenInactive_.emplace_back(w);
+    }
 }
 
 }  // namespace krvn

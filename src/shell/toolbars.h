@@ -4,13 +4,18 @@
 // readouts. Qt's four toolbar areas are the docks; a toolbar is a QToolBar.
 #pragma once
 
+#include <QtCore/Qt>
+#include <QtCore/QPointer>
 #include <QtGui/QFont>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QDockWidget;
+class QLabel;
 class QMainWindow;
+class QRect;
 class QToolBar;
 class QWidget;
 
@@ -58,8 +63,43 @@ const QFont& ToolbarFont();
 // Font of a toolbar: "FontToolbar" takes the toolbar point size, any other
 // name the dialogs' one.
 void toolbar_font_set(QWidget& toolbar, const std::string& name);
+// Font of a tool window, as toolbar_font_set.
+void toolwin_font_set(QWidget& window, const std::string& name);
 // The larger of the icon size and the text height, plus 8.
 int msgwin_height(const QWidget& reference);
+
+// ---- tool windows and message windows ----
+
+// How a tool window or toolbar is set up at its place.
+struct ToolWindowSetup {
+  Qt::DockWidgetAreas docks = Qt::AllDockWidgetAreas;
+  bool resizable = false;
+  bool stretched = false;
+  bool closeButton = false;
+  bool visible = true;
+  bool floating = false;
+};
+void toolwin_setup(QDockWidget& window, const ToolWindowSetup& setup);
+void toolbar_setup(QToolBar& toolbar, const ToolWindowSetup& setup);
+// margin + 4 + the widths of the toolbar's first count items (every item
+// when count is 0 or less).
+int toolbar_items_width(const QToolBar& toolbar, int count, int margin);
+// A one-line window: as high as msgwin_height and the icon size. No least
+// width: the bottom dock lays its windows side by side, so one would widen
+// the main window by it.
+void msgwin_size(QDockWidget& window);
+// msgwin_size, then the picture showing the named icon and the panel empty
+// in the toolbar font.
+void msgwin_setup(QDockWidget& window, QLabel& panel, QLabel& picture, const std::string& icon);
+// The error, message and macro-prompt windows with their icons, the
+// coordinate window's size and the input field's font.
+void msgwins_setup(TfTalvex& main);
+// Fills the rectangle of the panel with the drawing-area colour.
+void rect_fill_bg(QLabel& panel, const QRect& rect);
+// The preview window without caption, in the drawing-area colour.
+void preview_win_clear();
+// The preview size from "Hatch/Linetype Preview"/"Size" (default 128).
+void preview_size_init();
 
 class TMainToolbars {
  public:
@@ -83,6 +123,15 @@ class TMainToolbars {
   // The captions the main menu gave the toolbars become the base of the
   // file toolbars' captions.
   void CaptionsRefresh();
+  // A built-in toolbar made again on its window after its settings
+  // changed: "TBStandard", "TBStatus", "TBTypes", "TBoSnap", "TBRendering"
+  // or "TBView".
+  void Rebuild(const std::string& name);
+  // The tool windows' docks, close buttons and sizing.
+  void ToolWindowsSetup();
+  // "Toolbars"/"HideWhenInactive": floating toolbars and tool windows hide
+  // while the program is not the active one and come back with it.
+  void FloatingFollowActivation(bool active);
 
   // Every toolbar and tool window by component name, in the order of the
   // visibility dialog.
@@ -108,6 +157,7 @@ class TMainToolbars {
 
   TfTalvex& main_;
   std::vector<QToolBar*> bars_;
+  std::vector<QPointer<QWidget>> hiddenInactive_;
   std::unique_ptr<TUserDefinedToolbar> icons_[4];
   std::unique_ptr<TUserDefinedToolbar> context_;
   std::unique_ptr<TContextViewToolbar> view_;

@@ -5,12 +5,19 @@
 
 #include <QtGui/QAction>
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 
+#include "core/settings.h"
 #include "database/entity_record.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
+#include "shell/toolbar_dialogs.h"
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -72,6 +79,53 @@ TEST_F(ToolbarsGuiTest, SnapButtonTogglesTheModeTheCommandsUse) {
   QTest::mouseClick(button, Qt::LeftButton);
   settle();
   EXPECT_EQ(end->isChecked(), before);
+}
+
+TEST_F(ToolbarsGuiTest, VisibilityDialogHidesWithReturnAndCancelsWithARightClick) {
+  QToolBar* status = mainWindow().Toolbars()->Bar("TBStatus");
+  QToolBar* types = mainWindow().Toolbars()->Bar("TBTypes");
+  ASSERT_FALSE(status->isHidden());
+  const auto entry = [](TFToolbarOnOff& d, const char* name) -> QListWidgetItem* {
+    for (int i = 0; i < d.CLBox->count(); ++i)
+      if (d.CLBox->item(i)->data(Qt::UserRole).toString() == QLatin1String(name)) return d.CLBox->item(i);
+    return nullptr;
+  };
+  WhenModalShows([&](QWidget* w) {
+    auto& d = *static_cast<TFToolbarOnOff*>(w);
+    entry(d, "TBStatus")->setCheckState(Qt::Unchecked);
+    QTest::keyClick(d.CLBox, Qt::Key_Return);
+  });
+  mainWindow().FindMenuItem("mManageToolbars", true)->trigger();
+  settle();
+  EXPECT_TRUE(status->isHidden());
+  WhenModalShows([&](QWidget* w) {
+    auto& d = *static_cast<TFToolbarOnOff*>(w);
+    entry(d, "TBTypes")->setCheckState(Qt::Unchecked);
+    QTest::mouseClick(d.CLBox->viewport(), Qt::RightButton);
+  });
+  mainWindow().FindMenuItem("mManageToolbars", true)->trigger();
+  settle();
+  EXPECT_FALSE(types->isHidden());
+}
+
+TEST_F(ToolbarsGuiTest, ToolbarsPageTakesASnapButtonOffTheToolbar) {
+  QAction* end = mainWindow().Toolbars()->Snap()->ItemOfKey("End Point");
+  ASSERT_TRUE(end->isVisible());
+  WhenModalShows([](QWidget* w) {
+    auto* page = w->findChild<TToolbarsPage*>();
+    ASSERT_NE(page, nullptr);
+    page->CBToolbarSelect->setCurrentIndex(static_cast<int>(PageToolbar::Snap));
+    page->CBToolbarSelectSelect();
+    QCheckBox* box = page->Rows(PageToolbar::Snap)[4].button;
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2));
+    EXPECT_FALSE(box->isChecked());
+    QTest::mouseClick(w->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  mainWindow().FindMenuItem("mPrefOptions", true)->trigger();
+  settle();
+  EXPECT_FALSE(Read_Ini_Bool("Object Snap Toolbar", "End Point", true));
+  // The toolbar was made again without that button.
+  EXPECT_FALSE(mainWindow().Toolbars()->Snap()->ItemOfKey("End Point")->isVisible());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSpinBox>
@@ -15,19 +18,24 @@
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
 #include <filesystem>
 #include <memory>
 
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
+#include "database/views.h"
+#include "dialogs/colour_palette_dialog.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
+#include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbar_dialogs.h"
@@ -36,6 +44,7 @@
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/toolbars.h"
+#include "shell/toolbars_page.h"
 #include "styles/arch/style_lists.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/command_driver.h"
@@ -356,15 +365,15 @@ TEST_F(ToolbarsTest, TypesListsShowTheDrawingsStylesAndAChoiceBecomesCurrent) {
   Record();
   Savevar.Set<int32_t>(628, 0);
   Savevar.Set<uint8_t>(1814, 0);
-  types.Changed(34, 2);
+  types.types_changed(34, 2);
   EXPECT_EQ(SavevarWallStyle(), "Stud");
   EXPECT_EQ(Savevar.Get<int32_t>(628), 1);
   EXPECT_EQ(Savevar.Get<uint8_t>(1814), 1);
   EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{kKeyExit}));
-  types.Changed(35, 0);
+  types.types_changed(35, 0);
   EXPECT_EQ(SavevarDoorStyle(), "Single");
   EXPECT_EQ(recorder.Codes().size(), 1u);
-  types.Changed(34, 7);  // past the list: nothing
+  types.types_changed(34, 7);  // past the list: nothing
   EXPECT_EQ(SavevarWallStyle(), "Stud");
 
   // The buttons run the kind's style manager, then walls end the command
@@ -457,6 +466,76 @@ TEST_F(ToolbarsTest, DefaultPlacesAndDockLocks) {
   EXPECT_TRUE(toolbars->Bar("TBContext")->isMovable());
 }
 
+TEST_F(ToolbarsTest, MessageWindowsFollowTheIconSize) {
+  Write_Ini_Integer("KeyFile", "IconSize", 48);
+  icon_size_init();
+  OpenWindow();
+  for (const char* name : {"TBError", "TBMessage", "TBMacroComment", "TBCoordinate"}) {
+    QWidget* line = window->ToolWindow(name)->widget();
+    EXPECT_GE(line->minimumHeight(), 48 + 8) << name;
+    EXPECT_EQ(line->maximumHeight(), line->minimumHeight()) << name;
+  }
+  auto* picture = window->ToolWindow("TBError")->findChild<QLabel*>(QStringLiteral("ImgError"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->width(), 48);
+  EXPECT_FALSE(picture->pixmap().isNull());
+  // The preview size is kept clamped.
+  Write_Ini_Integer("Hatch/Linetype Preview", "Size", 100);
+  preview_size_init();
+  EXPECT_EQ(Read_Ini_Integer("Hatch/Linetype Preview", "Size", 0), 128);
+}
+
+TEST_F(ToolbarsTest, ToolWindowsAndItemWidths) {
+  QToolBar bar;
+  for (int w : {30, 50, 70}) {
+    auto* item = new QLabel(&bar);
+    item->setFixedWidth(w);
+    bar.addWidget(item);
+  }
+  EXPECT_EQ(toolbar_items_width(bar, 1, 16), 16 + 4 + 30);
+  EXPECT_EQ(toolbar_items_width(bar, 0, 16), 16 + 4 + 150);
+  bar.actions()[1]->setVisible(false);
+  EXPECT_EQ(toolbar_items_width(bar, 3, 0), 4 + 100);
+  // A toolbar too short for its items offers the rest behind a chevron.
+  setMessageTexts("KrvnWin.Msg", {{4245, "More buttons"}});
+  QToolBar* standard = toolbars->Bar("TBStandard");
+  toolbar_setup(*standard, {});
+  auto* more = standard->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(more, nullptr);
+  EXPECT_EQ(more->toolTip(), QStringLiteral("More buttons"));
+  // Docked, a close button only while the settings want one there.
+  QDockWidget* coords = window->ToolWindow("TBCoordinate");
+  Write_Ini_Bool("Toolbars", "DockedCloseButton", false);
+  toolwin_setup(*coords, {Qt::BottomDockWidgetArea, true, true, true, true, false});
+  EXPECT_FALSE(coords->features() & QDockWidget::DockWidgetClosable);
+  Write_Ini_Bool("Toolbars", "DockedCloseButton", true);
+  toolwin_setup(*coords, {Qt::BottomDockWidgetArea, true, true, true, true, false});
+  EXPECT_TRUE(coords->features() & QDockWidget::DockWidgetClosable);
+  EXPECT_EQ(coords->allowedAreas(), Qt::BottomDockWidgetArea);
+  // Floating, a tool window hides while the program is inactive, unless
+  // the settings keep it.
+  window->show();
+  coords->setFloating(true);
+  coords->show();
+  toolbars->FloatingFollowActivation(false);
+  EXPECT_TRUE(coords->isHidden());
+  toolbars->FloatingFollowActivation(true);
+  EXPECT_FALSE(coords->isHidden());
+  Write_Ini_Bool("Toolbars", "HideWhenInactive", false);
+  toolbars->FloatingFollowActivation(false);
+  EXPECT_FALSE(coords->isHidden());
+  // The function-key controls are made again where freed, hidden.
+  TBKorvaneMenu& keys = *window->FunctionKeys();
+  keys.fkey_controls_free();
+  EXPECT_EQ(keys.Button(1), nullptr);
+  keys.fkey_controls_create();
+  for (int k : {1, 20}) {
+    ASSERT_NE(keys.Button(k), nullptr);
+    EXPECT_TRUE(keys.Button(k)->isHidden());
+    EXPECT_TRUE(keys.KeyName(k)->isHidden());
+  }
+}
+
 TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
   WriteToolbarFile("Mine.KTB",
                    "[Keys]\nIcon=Line\nHint=Keys\nM=nothing.kmc\nA=ab\n"
@@ -498,6 +577,33 @@ TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(first->menu(), nullptr);
   EXPECT_GE(first->menu()->actions().size(), 1);
+}
+
+TEST_F(ToolbarsTest, MacroLetterStartsOnlyAMacroFileThatExists) {
+  setMessageTexts("KrvnWin.Msg", {{1153, ".kmc"}, {4616, ".mac"}, {5887, "\" not found"}});
+  const std::string folder = GetPathFolder(PATH_MACROS, false);
+  writeFile(folder.substr(programDir().size()) + "Walls.mac", "");
+  writeFile(folder.substr(programDir().size()) + "Notes.txt", "");
+  WriteToolbarFile("Mac.KTB", "[Bare]\nM=Walls\n[Ext]\nM=Walls.mac\n[Wrong]\nM=Notes.txt\n[Gone]\nM=Absent\n");
+  toolbars->Icon(0)->SelectFile("Mac");
+  const QList<QAction*> items = toolbars->Bar("TBIconA")->actions();
+  ASSERT_GE(items.size(), 4);
+  Record();
+  // Without an extension the second macro extension is found; with one,
+  // it must be one of the two.
+  for (int i : {0, 1}) {
+    Click(items[i]);
+    ASSERT_EQ(recorder.fed.size(), static_cast<size_t>(i + 1));
+    EXPECT_EQ(recorder.fed.back().pending, 116) << i;
+    EXPECT_EQ(AnsiUpperCase(pending_text), AnsiUpperCase(folder + "Walls.mac")) << i;
+  }
+  // A file of another kind or none: one message box, nothing started.
+  Click(items[2]);
+  Click(items[3]);
+  EXPECT_EQ(recorder.fed.size(), 2u);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_NE(dialogs[1].text.find("Macro: \""), std::string::npos);
+  EXPECT_NE(dialogs[1].text.find("Absent"), std::string::npos);
 }
 
 TEST_F(ToolbarsTest, DamagedAndOldFiles) {
@@ -594,30 +700,277 @@ TEST_F(ToolbarsTest, VisibilityDialogAppliesOnlyWhatChanged) {
   const std::string before = readFile("KRVNWIN.Ini");
   dialog.BtnApplyClick();
   EXPECT_EQ(readFile("KRVNWIN.Ini"), before);
-  const bool navigation = dialog.Navigation()->isChecked();
-  dialog.Navigation()->setChecked(!navigation);
+  const bool navigation = dialog.ChkNavigation->isChecked();
+  dialog.ChkNavigation->setChecked(!navigation);
   dialog.BtnApplyClick();
   EXPECT_EQ(Read_Ini_Bool("Classic Interface", "Navigation", navigation), !navigation);
 }
 
 TEST_F(ToolbarsTest, ToolbarsPageStoresTheSettings) {
   TToolbarsPage page(window.get());
-  page.IconSize()->setCurrentIndex(3);
-  page.ExternalIcons()->setChecked(true);
-  page.DropDownWidth()->setValue(40);
-  page.StandardButton(3)->setChecked(false);
+  page.RGIconSize->setCurrentIndex(3);
+  page.chkExtIcons->setChecked(true);
+  page.SpinDropDnWidth->setValue(40);
+  page.Rows(PageToolbar::Standard)[3].button->setChecked(false);
   EXPECT_TRUE(page.StandardToolbarChanged());
-  Write_Ini_Integer("Toolbars", "Locked", 6);  // a bit set the box does not show
+  Write_Ini_Integer("Toolbars", "Locked", 6);  // a bit set the box shows as locked
   page.StoreToolbarsPage(false);
   EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 48);
   EXPECT_TRUE(Read_Ini_Bool("KeyFile", "Use External Icons", false));
   EXPECT_EQ(Read_Ini_Integer("StatusArea", "DropDownWidth", 0), 40);
   EXPECT_FALSE(Read_Ini_Bool("Standard Toolbar", "STD_Print", true));
+  // The standard toolbar was made again without the print button.
   EXPECT_FALSE(toolbars->Standard()->ButtonOfTag(3)->isVisible());
+  EXPECT_TRUE(toolbars->Standard()->ButtonOfTag(2)->isVisible());
   EXPECT_EQ(Read_Ini_Integer("Toolbars", "Locked", 0), 6);
+  EXPECT_TRUE(page.RestartNeeded());
   page.StoreToolbarsPage(true);  // reset: the controls only
-  EXPECT_EQ(page.IconSize()->currentIndex(), 0);
+  EXPECT_EQ(page.RGIconSize->currentIndex(), 0);
   EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 48);
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageWithoutKeysWritesThemAllAndRebuildsTheSnapToolbar) {
+  TToolbarsPage page(window.get());
+  // Every row checked except Nearest and the plotter's button and list.
+  const auto& snap = page.Rows(PageToolbar::Snap);
+  ASSERT_EQ(snap.size(), 22u);
+  for (size_t i = 0; i < snap.size(); ++i) EXPECT_EQ(snap[i].button->isChecked(), i != 3) << i;
+  const auto& status = page.Rows(PageToolbar::Status);
+  ASSERT_EQ(status.size(), 8u);
+  for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(status[i].dropDown->isChecked()) << i;
+  EXPECT_FALSE(status[7].button->isChecked());
+  EXPECT_FALSE(status[7].dropDown->isChecked());
+  EXPECT_EQ(page.Rows(PageToolbar::Viewer).size(), 23u);
+  // The Object Snap toolbar reads nine keys with FALSE: OK without a change
+  // writes them TRUE and the toolbar, made again, shows those buttons.
+  EXPECT_FALSE(toolbars->Snap()->ItemOfKey("On Screen")->isVisible());
+  EXPECT_TRUE(page.SnapToolbarChanged());
+  EXPECT_FALSE(page.RenderingToolbarChanged());
+  page.StoreToolbarsPage(false);
+  EXPECT_FALSE(page.RestartNeeded());
+  for (const char* key : {"On Screen", "Virtual", "Offset", "Offset Distance", "Search Hatch", "Fast Symbol",
+                          "Fast 3D", "Quick", "Selection Set"}) {
+    EXPECT_TRUE(Read_Ini_Bool("Object Snap Toolbar", key, false)) << key;
+    EXPECT_TRUE(toolbars->Snap()->ItemOfKey(key)->isVisible()) << key;
+  }
+  EXPECT_FALSE(toolbars->Snap()->ItemOfKey("Nearest")->isVisible());
+  EXPECT_TRUE(Ini_KeyExists("Viewer Toolbar", "Look Right"));
+  EXPECT_TRUE(Ini_KeyExists("StatusArea", "MaxGotoViews"));
+  EXPECT_FALSE(Ini_KeyExists("StatusArea", "MaxSelSets"));
+  EXPECT_FALSE(page.SnapToolbarChanged());
+
+  // Only the drop-down width: the status and types toolbars are made again
+  // with wider lists, and nothing needs a restart.
+  const int layers = toolbars->Status()->LayerCombo()->minimumWidth();
+  const int walls = toolbars->Types()->Combo(34)->minimumWidth();
+  page.SpinDropDnWidth->setValue(page.SpinDropDnWidth->value() + 16);
+  EXPECT_TRUE(page.StatusToolbarChanged());
+  EXPECT_TRUE(page.TypesToolbarChanged());
+  EXPECT_FALSE(page.StandardToolbarChanged());
+  page.StoreToolbarsPage(false);
+  EXPECT_EQ(toolbars->Status()->LayerCombo()->minimumWidth(), layers + 16);
+  EXPECT_EQ(toolbars->Types()->Combo(34)->minimumWidth(), walls + 16);
+  EXPECT_FALSE(page.RestartNeeded());
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageLockKeepsTheDockBits) {
+  const struct {
+    int32_t value;
+    bool lock;
+    int32_t after;
+  } cases[] = {{6, false, -6}, {-6, true, 6}, {0, true, 1}, {1, false, 0}, {-1, true, 1}};
+  for (const auto& c : cases) EXPECT_EQ(LockValueAfter(c.value, c.lock), c.after) << c.value;
+
+  Write_Ini_Integer("Toolbars", "Locked", 6);
+  {
+    TToolbarsPage page(window.get());
+    EXPECT_TRUE(page.ChkLockToolbars->isChecked());
+    page.ChkLockToolbars->setChecked(false);
+    page.StoreToolbarsPage(false);
+    EXPECT_EQ(Read_Ini_Integer("Toolbars", "Locked", 0), -6);
+    EXPECT_TRUE(toolbars->Bar("TBStandard")->isMovable());
+    page.ChkLockToolbars->setChecked(true);
+    page.StoreToolbarsPage(false);
+    EXPECT_EQ(Read_Ini_Integer("Toolbars", "Locked", 0), 6);
+    EXPECT_FALSE(toolbars->Bar("TBStandard")->isMovable());
+    // Reset unchecks the box and takes that as the opening state: the next
+    // store leaves the lock as it was.
+    page.StoreToolbarsPage(true);
+    EXPECT_FALSE(page.ChkLockToolbars->isChecked());
+    page.StoreToolbarsPage(false);
+    EXPECT_EQ(Read_Ini_Integer("Toolbars", "Locked", 0), 6);
+  }
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageKeyFilesIconSizeAndReset) {
+  WriteToolbarFile("Draw.ktb", "[1]\nK=a\n");
+  WriteToolbarFile("Edit.KEY", "");
+  WriteToolbarFile("Model.ktb", "");
+  Write_Ini_Integer("KeyFile", "IconSize", 40);
+  Write_Ini_String("KeyFile", "Standard", "Model");
+  icon_size_init();
+  TToolbarsPage page(window.get());
+  // 40 is not offered: item 16, stored as 16 without a restart.
+  EXPECT_EQ(page.RGIconSize->currentIndex(), 0);
+  // The standard toolbar's own file: the box checked, its list enabled.
+  EXPECT_TRUE(page.ChkStandardFile->isChecked());
+  EXPECT_TRUE(page.CStandardFile->isEnabled());
+  EXPECT_EQ(page.CStandardFile->currentText(), QStringLiteral("Model"));
+  page.ChkStandardFile->click();
+  EXPECT_FALSE(page.CStandardFile->isEnabled());
+  EXPECT_TRUE(page.StandardToolbarChanged());
+  page.StoreToolbarsPage(false);
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 16);
+  EXPECT_FALSE(page.RestartNeeded());
+  EXPECT_EQ(Read_Ini_String("KeyFile", "Standard"), "");
+  // A key-file list is enabled only while its toolbar is shown.
+  page.ChkToolbar[2]->setChecked(false);
+  page.CheckToolbarClick(page.ChkToolbar[2]);
+  EXPECT_FALSE(page.CKeyFile[2]->isEnabled());
+  // Reset follows the screen: icon size and drop-down width by its dots
+  // per inch.
+  const struct {
+    int dpi, item, width;
+  } screens[] = {{96, 0, 24}, {143, 0, 36}, {144, 1, 36}, {191, 1, 48}, {192, 2, 48}, {288, 3, 72}};
+  for (const auto& c : screens) {
+    EXPECT_EQ(IconSizeIndexForDpi(c.dpi), c.item) << c.dpi;
+    EXPECT_EQ(DropDownWidthForDpi(c.dpi), c.width) << c.dpi;
+  }
+  page.StoreToolbarsPage(true);
+  EXPECT_EQ(page.CKeyFile[0]->currentText(), QStringLiteral("Draw"));
+  EXPECT_TRUE(page.ChkToolbar[1]->isChecked());
+  EXPECT_FALSE(page.ChkToolbar[2]->isChecked());
+  EXPECT_FALSE(page.Rows(PageToolbar::Snap)[3].button->isChecked());
+  EXPECT_TRUE(page.Rows(PageToolbar::Status)[7].button->isChecked());
+  EXPECT_EQ(page.Rows(PageToolbar::Types)[0].max->value(), 15);
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageDialogAsksForARestartOnlyWhenNeeded) {
+  setMessageTexts("KrvnWin.Msg", {{4449, "Restart to see the change"}});
+  const auto run = [](int iconItem, bool ok) {
+    WhenModalShows([iconItem, ok](QWidget* w) {
+      auto* page = w->findChild<TToolbarsPage*>();
+      ASSERT_NE(page, nullptr);
+      page->RGIconSize->setCurrentIndex(iconItem);
+      page->ChkToolbar[0]->setChecked(false);
+      auto* buttons = w->findChild<QDialogButtonBox*>();
+      buttons->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    ToolbarsPageDialog(MainWindow());
+  };
+  run(0, true);  // nothing that needs a restart
+  EXPECT_TRUE(dialogs.empty());
+  // The icon toolbars' boxes apply however the dialog closes.
+  EXPECT_TRUE(toolbars->Bar("TBIconA")->isHidden());
+  toolbars->Bar("TBIconA")->show();
+  run(2, false);
+  EXPECT_TRUE(dialogs.empty());
+  EXPECT_TRUE(toolbars->Bar("TBIconA")->isHidden());
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 16);
+  run(2, true);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text, "Restart to see the change");
+  EXPECT_EQ(Read_Ini_Integer("KeyFile", "IconSize", 0), 32);
+}
+
+TEST_F(ToolbarsTest, ComboLeftWithATextNotInItsList) {
+  QComboBox combo;
+  combo.setEditable(true);
+  combo.addItems({QStringLiteral("Draw"), QStringLiteral("Edit"), QStringLiteral("Model")});
+  combo.setEditText(QStringLiteral("edit"));
+  AnyComboExitVerify(combo);
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Edit"));
+  EXPECT_EQ(combo.currentIndex(), 1);
+  combo.setEditText(QStringLiteral("Nothing"));  // the entry chosen before comes back
+  AnyComboExitVerify(combo);
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Edit"));
+  combo.setCurrentIndex(-1);
+  combo.setEditText(QStringLiteral("Nothing"));  // none chosen: the first
+  AnyComboExitVerify(combo);
+  EXPECT_EQ(combo.currentText(), QStringLiteral("Draw"));
+  QComboBox one;
+  one.setEditable(true);
+  one.addItem(QStringLiteral("Draw"));
+  one.setCurrentIndex(-1);
+  one.setEditText(QStringLiteral("Nothing"));  // one entry or none: empty
+  AnyComboExitVerify(one);
+  EXPECT_EQ(one.currentText(), QString());
+}
+
+TEST_F(ToolbarsTest, ToolbarsPageSelectorShowsOnePanelAndTheFontIsStored) {
+  TToolbarsPage page(window.get());
+  ASSERT_EQ(page.CBToolbarSelect->count(), kPageToolbars);
+  EXPECT_FALSE(page.Panel(PageToolbar::Standard)->isHidden());
+  page.CBToolbarSelect->setCurrentIndex(3);
+  page.CBToolbarSelectSelect();
+  for (int i = 0; i < kPageToolbars; ++i)
+    EXPECT_EQ(page.Panel(static_cast<PageToolbar>(i))->isHidden(), i != 3) << i;
+  page.PickFont = [](QFont& f) {
+    f.setPointSize(f.pointSize() + 3);
+    f.setBold(true);
+    f.setItalic(true);
+    return true;
+  };
+  const int size = page.ChosenFont().pointSize();
+  page.FrToolbarFont->click();
+  page.StoreToolbarsPage(false);
+  EXPECT_EQ(Read_Ini_Integer("Toolbars", "POINT_SIZE", 0), size + 3);
+  EXPECT_EQ(Read_Ini_String("Toolbars", "STYLE"), "BOLD ITALIC");
+  EXPECT_TRUE(page.RestartNeeded());
+}
+
+TEST_F(ToolbarsTest, SavedViewListShowsTheViewsAndAChoiceShowsOne) {
+  TStatusToolbar& st = *toolbars->Status();
+  const auto add = [](const std::string& name, bool sheet) {
+    ViewRecord v;
+    view_init(v);
+    SetViewName(v, name);
+    v.isSheet = sheet ? 1 : 0;
+    EXPECT_TRUE(view_add(v));
+    return Copy(v.addr);
+  };
+  add("North", false);
+  add("Sheet A1", true);  // sheet views are not listed
+  const lgl_addr south = add("South", false);
+  st.ViewsPopup();
+  ASSERT_EQ(st.ViewCombo()->count(), 2);
+  EXPECT_EQ(st.ViewCombo()->itemText(0).trimmed(), QStringLiteral("North"));
+  EXPECT_EQ(st.ViewCombo()->itemText(1).trimmed(), QStringLiteral("South"));
+  Record();
+  st.ViewsChange(1);
+  EXPECT_TRUE(eq_lgl_addr(LastShownView, south));
+  EXPECT_EQ(recorder.Codes(), (std::vector<int32_t>{360}));
+  EXPECT_EQ(st.ViewText(), "South");
+  st.ViewsChange(5);  // past the list: nothing
+  EXPECT_EQ(recorder.Codes().size(), 1u);
+  // The list opens on the view shown.
+  st.ViewsPopup();
+  EXPECT_EQ(st.ViewCombo()->currentIndex(), 1);
+}
+
+TEST_F(ToolbarsTest, ColourButtonOpensThePaletteOnTheCurrentColour) {
+  TStatusToolbar& st = *toolbars->Status();
+  LyrRecord r{};
+  lyr_fetchcurr(r);
+  st.ShowLayer(r);
+  const int32_t before = Copy(r.color);
+  int32_t offered = -1;
+  WhenModalShows([&offered](QWidget* w) {
+    auto& d = *static_cast<TfColorDlg*>(w);
+    offered = d.Selected();
+    d.KVColorGridSelectCell(9);
+    d.BtnOk->click();
+  });
+  st.ColorButton()->trigger();
+  EXPECT_EQ(offered, before);
+  lyr_fetchcurr(r);
+  EXPECT_EQ(Copy(r.color), 9);
+  EXPECT_EQ(st.ColorCombo()->currentText().trimmed(), QString::fromStdString(PaletteColorNameStr(9)).trimmed());
+  // Cancelled: nothing changes.
+  WhenModalShows([](QWidget* w) { static_cast<TfColorDlg*>(w)->BtnCancel->click(); });
+  st.ColorButton()->trigger();
+  lyr_fetchcurr(r);
+  EXPECT_EQ(Copy(r.color), 9);
 }
 
 }  // namespace
