@@ -28,7 +28,7 @@ class DimAutoTest : public DimensionTest {
     SetSavevarDimAutoText(true);
     SetSavevarFixddis(false);
     SetSavevarDmdirect(false);
-    SetSavevarDimInt2(0);
+    SetSavevarDimUnitOverride(0);
     SetSavevarDimdli(50);
     SetSavevarAutomis(0);
     SetSavevarMindimm(1);
