@@ -71,8 +71,8 @@ TEST_F(CoordLabelTest, LabelsShowTheChosenCoordinatesAndCarryWhatTheyShow) {
   for (const Want w : {Want{0, point{-400, 0, 0}}, Want{1, point{-400, 80, 0}}}) {
     AtrRecord a;
     ASSERT_TRUE(atr_find(texts[w.text].atrfirst, "KV_COORD_ID", a));
-    EXPECT_EQ(a.atrtype, kAtrPoint);
-    EXPECT_EQ(a.visible, 0);
+    EXPECT_EQ(Copy(a.atrtype), kAtrPoint);
+    EXPECT_EQ(Copy(a.visible), 0);
     point v;
     std::memcpy(&v, &a.value, sizeof v);
     EXPECT_EQ(v.x, w.value.x);
@@ -95,9 +95,9 @@ TEST_F(CoordLabelTest, MarkersAreAddedInPlanViewsOnly) {
   std::vector<EntRecord> markers = Of(kEntPoint);
   ASSERT_EQ(markers.size(), 1u);
   const EntMarker m = markers[0].marker;
-  EXPECT_EQ(m.p1.x, 64);
-  EXPECT_EQ(m.p1.y, 32);
-  EXPECT_EQ(m.p1.z, 40);
+  EXPECT_EQ(Copy(m.p1.x), 64);
+  EXPECT_EQ(Copy(m.p1.y), 32);
+  EXPECT_EQ(Copy(m.p1.z), 40);
   SetSvViewMode(2);  // a perspective
   Click(10, 10);
   EXPECT_EQ(Errors().back(), 923);

@@ -226,8 +226,8 @@ TEST_F(DimAngularTest, ArrowPiecesFollowTheSettings) {
   SetSavevarDimtic(0);
   DimArrow(point{100, 0, 0}, c, DimPieceProps(), 100, kPi / 2);
   ASSERT_EQ(Stored().size(), before + 1);
-  EXPECT_EQ(Stored().back().kind, kEntPolygon);
-  EXPECT_EQ(Stored().back().color, SavevarDimticclr());
+  EXPECT_EQ(Copy(Stored().back().kind), kEntPolygon);
+  EXPECT_EQ(Copy(Stored().back().color), SavevarDimticclr());
   // An extension line only for an end inside the radius.
   DimExtLine(c, point{100, 0, 0}, DimPieceProps(), 50);
   EXPECT_EQ(Stored().size(), before + 1);

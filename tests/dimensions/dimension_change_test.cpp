@@ -70,9 +70,9 @@ TEST_F(DimChangeTest, MarkedTextSettingsReachTheSelectionAndTheSettingsComeBack)
   ASSERT_EQ(dims.size(), 1u);
   {
     const EntDimension d = dims[0].dim;
-    EXPECT_EQ(d.dmaspct, 2);
-    EXPECT_EQ(d.dimtih, 0);
-    EXPECT_NE(d.dmtxtwt, 3) << "the weight was not marked";
+    EXPECT_EQ(Copy(d.dmaspct), 2);
+    EXPECT_EQ(Copy(d.dimtih), 0);
+    EXPECT_NE(Copy(d.dmtxtwt), 3) << "the weight was not marked";
   }
   Exit();
   undo->AddStop();
@@ -97,7 +97,7 @@ TEST_F(DimChangeTest, AGroupLeftWithoutMarksIsOffAndChoicesToggle) {
   Exit();    // nothing marked: the group is off again
   Area();
   const EntDimension d = Dims()[0].dim;
-  EXPECT_EQ(d.dimtih, 0);
+  EXPECT_EQ(Copy(d.dimtih), 0);
   Exit();
   EXPECT_FALSE(SavevarDimtih()) << "restored";
 }
@@ -122,7 +122,7 @@ TEST_F(DimChangeTest, UnitChoiceSetsTheOverride) {
     Area();
     Exit();
     const EntDimension got = Dims().back().dim;
-    EXPECT_EQ(got.dimint2, c.override) << c.keys.size() << " " << c.keys[0];
+    EXPECT_EQ(Copy(got.dimint2), c.override) << c.keys.size() << " " << c.keys[0];
     EntRecord last = Dims().back();
     ent_del(last);
   }
@@ -147,6 +147,34 @@ TEST_F(DimChangeTest, LockedLayersAndOtherKindsAreLeftAlone) {
     changed += d.dimasz == 2;
   }
   EXPECT_EQ(changed, 1);
+}
+
+// The text-moving mode: a picked dimension's text goes where the drag
+// ends, the text size typed for the drag does not stay; the reset over a
+// selection puts texts back to their computed places.
+TEST_F(DimChangeTest, TextMovingPlacesTheTextAndTheResetTakesItBack) {
+  Add(layer.addr);
+  const double size = SavevarDimtxtsz();
+  mstate_result(kMenuDimChange);
+  FnKey(12);
+  Click(150, 52);   // on the dimension
+  Click(300, 200);  // the text's new place
+  {
+    const EntDimension d = Dims()[0].dim;
+    EXPECT_EQ(Copy(d.txtplaced), 1);
+    EXPECT_EQ(Copy(d.p4.x), 300);
+    EXPECT_EQ(Copy(d.p4.y), 200);
+  }
+  EXPECT_EQ(SavevarDimtxtsz(), size);
+  Click(150, 52);  // again, and leave the drag
+  Exit();
+  EXPECT_EQ(Copy(Dims()[0].dim.txtplaced), 1) << "unchanged";
+  FnKey(1);  // the reset over a selection
+  Area();
+  EXPECT_EQ(Copy(Dims()[0].dim.txtplaced), 0);
+  Exit();  // the reset selection
+  Exit();  // the command
+  EXPECT_EQ(SavevarDimtxtsz(), size);
 }
 
 }  // namespace

@@ -22,6 +22,11 @@
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
 #include "text/dimensions/dim_style_file.h"
+#include "text/dimensions/dim_text.h"
+#include "text/fonts/font_cache.h"
+#include "core/key_queue.h"
+#include "core/short_strings.h"
+#include "display/entity_pick.h"
 
 namespace krvn {
 
@@ -90,7 +95,16 @@ enum : int32_t {
   kUnits = 28,
   kPlaces = 29,
   kLock = 32,
+  kMovePick = 20,
+  kMoveDrag = 21,
+  kMoveTurn = 22,
+  kMoveEscape = 27,
+  kMoveLeader = 30,
+  kMoveReset = 31,
+  kMoveShow = 51,
 };
+
+constexpr double kPi = 3.14159265358979323846;
 
 // The unit override of each of K0..K11.
 constexpr int32_t kUnitOverride[12] = {0, 100, 101, 102, 104, 105, 108, 103, 106, 107, 109, 110};
@@ -135,6 +149,7 @@ void MainLabels(const DimChangeChoices& c) {
   lblsetti(9, 370, c.lineGroup);
   lblsetti(10, 371, c.arrowGroup);
   lblsetti(11, 1288, c.unitGroup);
+  Lblseti(12, 650);
   lblsetti(14, 1494, c.lockGroup);
   Lblseti(15, 1297);
   Lblseti(20, kLabelExit);
@@ -363,6 +378,262 @@ void LoadStyle(DimChangeState& r) {
   c.line[kChgTolerance] = SavevarDimtol() ? 1 : 0;
 }
 
+// ---- the text-moving mode ----
+
+// The drawing's unit formatting gives way to the dimension's own while
+// its text is measured for the drag; put back when the drag ends.
+void SaveUnits(DimTextMoving& m, const EntDimension& d) {
+  m.unit = SavevarUnitSystem();
+  m.noMarks = SavevarNoUnitMarks() ? 1 : 0;
+  m.stacked = SavevarStackedFractions() ? 1 : 0;
+  m.fraction = SavevarFractionFactor();
+  m.fixed = SavevarFixedDecimals() ? 1 : 0;
+  m.places = SavevarDecimalPlaces();
+  m.unitsSaved = 1;
+  if (d.dimint2 >= 100 && d.dimint2 <= 110) {
+    SetSavevarUnitSystem(d.dimint2 - 100);
+    SetSavevarNoUnitMarks(d.dimflag4 != 0);
+    SetSavevarStackedFractions(d.dimflag5 != 0);
+    const double f = d.dimreal;
+    SetSavevarFractionFactor(f >= 1.0 && f <= 8.0 ? f : 1.0);
+    SetSavevarFixedDecimals(d.dimflag6 != 0);
+    SetSavevarDecimalPlaces(std::clamp(int32_t{d.dimint3}, 0, 12));
+  }
+}
+
+void RestoreMoving(DimTextMoving& m) {
+  if (m.unitsSaved) {
+    SetSavevarUnitSystem(m.unit);
+    SetSavevarNoUnitMarks(m.noMarks != 0);
+    SetSavevarStackedFractions(m.stacked != 0);
+    SetSavevarFractionFactor(m.fraction);
+    SetSavevarFixedDecimals(m.fixed != 0);
+    SetSavevarDecimalPlaces(m.places);
+    m.unitsSaved = 0;
+  }
+  if (m.sizeSaved) {
+    SetSavevarDimtxtsz(m.savedSize);
+    SetSavevarDmslant(m.savedSlant);
+    m.sizeSaved = 0;
+  }
+}
+
+bool ToleranceShifts(const EntDimension& d) {
+  return d.dimtol && d.dimtp != d.dimtm && (d.dimtp > 0 || d.dimtm > 0);
+}
+
+// A dimension given back its drawing's size again, recomputed, stored and
+// drawn.
+void StoreMoved(DimTextMoving& m) {
+  if (m.wasPaper) {
+    ent_scaledep(m.dim, true, false);
+    m.dim.dispflags = static_cast<uint8_t>(m.dim.dispflags | 1);
+    m.wasPaper = 0;
+  }
+  DimRecompute(m.dim);
+  ent_update(m.dim);
+  ent_draw_dl(m.dim, 1, true);
+}
+
+void ResetText(EntRecord e) {
+  ent_draw_dl(e, 0, true);
+  EntDimension d = e.dim;
+  d.txtplaced = 0;
+  e.dim = d;
+  DimRecompute(e);
+  ent_update(e);
+  ent_draw_dl(e, 1, true);
+}
+
+void MovePick(DimChangeState& r) {
+  const PointRequest& p = r.request.pick;
+  DimTextMoving& m = r.move;
+  if (p.kind == 2) {
+    if (p.key == kKeyExitCode) r.step = kMain;
+    else if (FnKeyConv(p.key) == 1) {
+      m.reset = 1;
+      r.step = kMoveReset;
+    }
+    return;
+  }
+  if (p.kind != 0) return;
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, kWalkLayersOn);
+  mode_enttype(mode, kEntDimension);
+  EntRecord e;
+  if (!ent_pick_near(e, point{p.point[0], p.point[1], p.point[2]}, mode, 0, true) || e.kind != kEntDimension) return;
+  if (m.reset) {
+    ResetText(e);
+    return;
+  }
+  ent_draw_dl(e, 0, true);
+  m.dim = e;
+  m.firstShow = 1;
+  SaveUnits(m, e.dim);
+  r.step = kMoveShow;
+}
+
+// The value text of the dragged dimension in its own units.
+DimValueText MovingText(const EntDimension& d, int32_t& unit, double& angle, const EntRecord& e, bool withAttrs) {
+  unit = d.dimint2 != 0 ? d.dimint2 : SavevarUnitSystem();
+  if (unit > 99) unit -= 100;
+  const double a = atan2_snap(d.p1.x - d.p2.x, d.p1.y - d.p2.y);
+  switch (d.txtmode) {
+    case 0: angle = 0; break;
+    case 1: angle = kPi / 2; break;
+    case 3: angle = d.txtfixang; break;
+    default: angle = a; break;
+  }
+  const double v = std::fabs(std::cos(angle - a)) * std::hypot(d.p5.x - d.p2.x, d.p5.y - d.p2.y);
+  if (withAttrs) return DimEntityValueText(e, v, unit);
+  return DimFormatValue(v, unit, false, "", "");
+}
+
+int32_t MoveShow(DimChangeState& r) {
+  DimTextMoving& m = r.move;
+  if (m.firstShow) {
+    m.wasPaper = (m.dim.dispflags & 1) ? 1 : 0;
+    if (m.wasPaper) {
+      ent_scaledep(m.dim, false, false);
+      m.dim.dispflags = static_cast<uint8_t>(m.dim.dispflags & ~1);
+    }
+    m.firstShow = 0;
+  }
+  const EntDimension d = m.dim.dim;
+  int32_t unit = 0;
+  double g = 0;
+  const DimValueText t = MovingText(d, unit, g, m.dim, true);
+  const double k = d.dimlim || ToleranceShifts(d) ? 2.0 : 1.0;
+  const int32_t font = GetFontIndex(SavevarDimfont(), SavevarDmwinfont() ? 1 : 0);
+  const double size = d.dimtxtsz;
+  double w = txt_width(t.Measuring(!SavevarNoUnitMarks()), font, size * k, d.dmaspct, 0);
+  if ((unit == 0 || unit == 4) && !t.numerator.empty() && SavevarStackedFractions())
+    w += DimStackedFractionWidth(t.numerator, t.denominator, font, size);
+  else if (unit == 9 && !t.numerator.empty())
+    w += txt_width(t.numerator, font, 0.6 * size, d.dmaspct, 0);
+  if (d.dimtol && (d.dimtp > 0 || d.dimtm > 0)) {
+    const double blank = txt_width(" ", font, size * k, d.dmaspct, 0);
+    w += DimToleranceWidth(font, false, blank, d.dimtm, d.dimtp, d.dmaspct, size * k);
+  }
+  g = DimReadable(g);
+  if (m.rotate) g += m.increment;
+  else if (d.txtplaced) g = d.txtangle2;
+  m.width = w;
+  m.angle = g;
+  Lblsinit();
+  lblsetti(1, 26, m.rotate != 0);
+  Lblseti(3, 373);
+  lblson1();
+  if (!m.sizeSaved) {
+    m.savedSize = SavevarDimtxtsz();
+    m.savedSlant = SavevarDmslant();
+    m.sizeSaved = 1;
+  }
+  SetSavevarDimtxtsz(size * k * (unit == 9 && !t.numerator.empty() ? 1.15 : 1.0));
+  SetSavevarDmslant(d.dmslant);
+  r.step = kMoveDrag;
+  wrtmsgi(1786, true);
+  m.drag = DimTextPosRequest{};
+  m.drag.width = w;
+  m.drag.angle = g;
+  MState().next_args = &m.drag;
+  return kMenuDimTextPos;
+}
+
+void MoveDragged(DimChangeState& r) {
+  DimTextMoving& m = r.move;
+  const DimTextPosRequest& q = m.drag;
+  if (q.result == 0) {
+    EntDimension d = m.dim.dim;
+    point at = q.pick;
+    if (ToleranceShifts(d)) {
+      const double a = d.txtangle2 + kPi / 2, h = 0.5 * d.dimtxtsz;
+      at = point{at.x + h * std::cos(a), at.y + h * std::sin(a), at.z};
+    }
+    d.p4 = at;
+    d.txtplaced = 1;
+    d.dimtad = 1;
+    d.hasextra = 0;
+    d.nextra = 0;
+    d.txtangle2 = m.angle;
+    m.dim.dim = d;
+    StoreMoved(m);
+    RestoreMoving(m);
+    r.step = kMovePick;
+    return;
+  }
+  if (q.result != 2) return;
+  if (q.key == kKeyExitCode) {
+    if (m.wasPaper) {
+      ent_scaledep(m.dim, true, false);
+      m.dim.dispflags = static_cast<uint8_t>(m.dim.dispflags | 1);
+      m.wasPaper = 0;
+    }
+    ent_draw_dl(m.dim, 1, true);
+    RestoreMoving(m);
+    r.step = kMovePick;
+  } else if (FnKeyConv(q.key) == 1) {
+    m.rotate = m.rotate ? 0 : 1;
+    r.step = m.rotate ? kMoveTurn : kMoveShow;
+  } else if (FnKeyConv(q.key) == 3) {
+    r.step = kMoveLeader;
+  } else {
+    m.key = q.key;
+    r.step = kMoveEscape;
+  }
+}
+
+int32_t AskLeader(DimChangeState& r) {
+  DimTextMoving& m = r.move;
+  int32_t unit = 0;
+  double g = 0;
+  const DimValueText t = MovingText(m.dim.dim, unit, g, m.dim, false);
+  std::memset(&m.leader, 0, sizeof m.leader);
+  m.leader.dim = &m.dim;
+  auto put = [](uint8_t* dst, const std::string& v) {
+    const size_t n = std::min<size_t>(v.size(), 80);
+    dst[0] = static_cast<uint8_t>(n);
+    std::memcpy(dst + 1, v.data(), n);
+  };
+  put(m.leader.value, t.main);
+  put(m.leader.numerator, t.numerator);
+  put(m.leader.denominator, t.denominator);
+  MState().next_args = &m.leader;
+  return kMenuDimLeader;
+}
+
+void LeaderDone(DimChangeState& r) {
+  DimTextMoving& m = r.move;
+  const EntDimension d = m.dim.dim;
+  if (d.nextra < 2) {
+    r.step = kMoveShow;
+    return;
+  }
+  StoreMoved(m);
+  RestoreMoving(m);
+  r.step = kMovePick;
+}
+
+void ResetSelection(DimChangeState& r) {
+  const SelEntsMsgRec& s = r.request.select;
+  if (s.result == 0) {
+    mode_lyrlocked(r.mode, false);
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, r.mode); !isnil(a) && ent_get(e, a, false);) {
+      const EntRecord current = e;
+      ent_next(a, e, r.mode);
+      if (current.kind == kEntDimension) ResetText(current);
+    }
+  } else if (s.result == 2 && s.key == kKeyExitCode) {
+    r.step = kMain;
+  } else if (s.result == 2 && FnKeyConv(s.key) == 10) {
+    r.move.reset = 0;
+    r.step = kMovePick;
+  }
+}
+
 void MainInput(DimChangeState& r) {
   const SelEntsMsgRec& s = r.request.select;
   if (s.result == 0) {
@@ -385,6 +656,7 @@ void MainInput(DimChangeState& r) {
     case 10: flip(c.arrowGroup, kArrows); break;
     case 11: flip(c.unitGroup, kUnits); break;
     case 14: flip(c.lockGroup, kLock); break;
+    case 12: r.step = kMovePick; break;
     case 15: LoadStyle(r); break;
     default: break;
   }
@@ -442,6 +714,15 @@ void Continue(DimChangeState& r) {
     case kArrows: ArrowKey(r, r.request.pick); return;
     case kUnits: UnitKey(r, r.request.pick); return;
     case kLock: LockKey(r, r.request.pick); return;
+    case kMovePick: MovePick(r); return;
+    case kMoveDrag: MoveDragged(r); return;
+    case kMoveTurn: r.step = kMoveShow; return;
+    case kMoveEscape:
+      if (IsDisplayKey(r.move.key)) ent_draw_dl(r.move.dim, 0, true);
+      r.step = kMoveShow;
+      return;
+    case kMoveLeader: LeaderDone(r); return;
+    case kMoveReset: ResetSelection(r); return;
     default: ValueInput(r); return;
   }
 }
@@ -512,6 +793,31 @@ int32_t Ask(DimChangeState& r) {
     case kTickWeight: r.integer = SavevarDmticwt(); callGetint_r(1243, &r.integer, 1, 1, &next, &r.request.integer); return next;
     case kTextColour: r.integer = SavevarDimtxtclr(); callGetclr_r(97, &r.integer, &next, &r.request.colour); return next;
     case kArrowColour: r.integer = SavevarDimticclr(); callGetclr_r(97, &r.integer, &next, &r.request.colour); return next;
+    case kMovePick:
+      Lblsinit();
+      lblsetti(1, 582, r.move.reset != 0);
+      lblson1();
+      wrtmsgi(1607, true);
+      r.request.pick = PointRequest{};
+      callGetpoint(0, &r.request.pick, 0, &next);
+      return next;
+    case kMoveShow:
+    case kMoveDrag: return MoveShow(r);
+    case kMoveTurn:
+      wrterri(853, true);
+      callGetang_r(364, &r.move.increment, 1, &next, &r.request.dis);
+      return next;
+    case kMoveEscape: callGlobalesc(r.move.key, &r.request.value, &next); return next;
+    case kMoveLeader: return AskLeader(r);
+    case kMoveReset:
+      Lblsinit();
+      lblsetti(10, 582, r.move.reset != 0);
+      lblson1();
+      mode_init(r.mode);
+      mode_lyr(r.mode, kWalkLayersOn);
+      r.request.select = SelEntsMsgRec{};
+      callSelEntsMsg(1607, &r.mode, r.fence, &r.request.select, &next);
+      return next;
     case kPlaces: r.integer = r.c.places; callGetint_r(4321, &r.integer, 2, 1, &next, &r.request.integer); return next;
     default: return kResultDone;
   }
@@ -666,8 +972,10 @@ int32_t DimChangeMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
   if (action == kActionEnter) {
     std::memset(static_cast<void*>(&r), 0, sizeof r);
     DimSettingsSave(r.saved);
+    r.move.increment = kPi / 2;
     r.step = kMain;
   } else if (action == kActionCancel) {
+    RestoreMoving(r.move);
     DimSettingsRestore(r.saved);
     return kResultDone;
   } else {
@@ -675,6 +983,7 @@ int32_t DimChangeMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
   }
   const int32_t next = Ask(r);
   if (r.step == kDone || next == kResultDone) {
+    RestoreMoving(r.move);
     DimSettingsRestore(r.saved);
     return kResultDone;
   }

@@ -12,6 +12,7 @@
 #include "database/entity_record.h"
 #include "database/iteration_modes.h"
 #include "edit2d/selection.h"
+#include "text/dimensions/dim_commands.h"
 
 namespace krvn {
 
@@ -48,8 +49,32 @@ struct DimChangeChoices {
   TTFFillRec fill;
 };
 
+// The text-moving mode: one dimension's text dragged, turned, given a
+// leader, or the texts of many reset to their computed places.
+struct DimTextMoving {
+  EntRecord dim;
+  uint8_t reset;
+  uint8_t rotate;
+  uint8_t wasPaper;
+  uint8_t firstShow;
+  double increment;  // turning step, pi/2 at the start
+  double width;      // handed to the drag
+  double angle;
+  double savedSize, savedSlant;
+  // The drawing's unit formatting while a dimension shows its own.
+  int32_t unit, places;
+  uint8_t noMarks, stacked, fixed;
+  double fraction;
+  uint8_t unitsSaved;
+  uint8_t sizeSaved;
+  int32_t key;
+  DimTextPosRequest drag;
+  DimLeaderArgs leader;
+};
+
 struct DimChangeState {
   int32_t step;
+  DimTextMoving move;
   DimSettingsCopy saved;
   DimChangeChoices c;
   double real;
