@@ -1,3 +1,4 @@
+#include "shell/key_input.h"
 #include "text/dimensions/dim_angular.h"
 
 #include <algorithm>
@@ -394,6 +395,8 @@ int32_t Ask(DimAngleState& r) {
       std::memcpy(r.text + 1, text.data(), r.text[0]);
       wrtmsgi(kPromptText, true);
       r.request.field = FieldRequest{};
+      // Keyboard shortcuts stay off while the user types the text.
+      SetTextEntryFlag(true);
       callDgetstr132(r.text, 30, &r.request.field, &next);
       return next;
     }
@@ -475,6 +478,7 @@ int32_t DimAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     return kResultDone;
   }
   DimAngleState& r = *static_cast<DimAngleState*>(*record);
+  SetTextEntryFlag(false);
   wrtlvli(56);
   if (action == kActionEnter) {
     r = DimAngleState{};

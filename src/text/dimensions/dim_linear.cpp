@@ -1,3 +1,4 @@
+#include "shell/key_input.h"
 #include "text/dimensions/dim_linear.h"
 
 #include <algorithm>
@@ -920,6 +921,8 @@ int32_t Ask(DimLinearState& r) {
       wrtmsgi(420, true);
       SetShort(r.text, Short(r.defaultText));
       r.request.field = FieldRequest{};
+      // Keyboard shortcuts stay off while the user types the text.
+      SetTextEntryFlag(true);
       callDgetstr132(r.text, 80, &r.request.field, &next);
       return next;
     case kPlace:
@@ -1030,6 +1033,7 @@ int32_t DimLinearMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
     return kResultDone;
   }
   DimLinearState& r = OwnRecord<DimLinearState>(record);
+  SetTextEntryFlag(false);
   if (action == kActionEnter) {
     Enter(r);
   } else if (action == kActionCancel) {

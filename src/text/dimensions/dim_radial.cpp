@@ -1,3 +1,4 @@
+#include "shell/key_input.h"
 #include "text/dimensions/dim_radial.h"
 
 #include <algorithm>
@@ -484,6 +485,8 @@ int32_t Ask(DimRadialState& r, bool diameter) {
       wrtmsgi(diameter ? kPromptDiameterText : kPromptRadiusText, true);
       SetShort(r.defaultText, tostr(r.value), 132);
       r.request.field = FieldRequest{};
+      // Keyboard shortcuts stay off while the user types the text.
+      SetTextEntryFlag(true);
       callDgetstr132(r.defaultText, 80, &r.request.field, &next);
       return next;
     case kPlace:
@@ -507,6 +510,7 @@ int32_t RadialMenu(uint8_t action, void** record, bool diameter) {
     return kResultDone;
   }
   DimRadialState& r = *static_cast<DimRadialState*>(*record);
+  SetTextEntryFlag(false);
   wrtlvli(diameter ? 57 : 288);
   if (action == kActionEnter) {
     r = DimRadialState{};
