@@ -24,6 +24,8 @@
 #include "text/dimensions/dim_style_file.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
+#include "text/styles/font_dialog.h"
+#include "text/styles/text_attr.h"
 #include "core/key_queue.h"
 #include "core/short_strings.h"
 #include "display/entity_pick.h"
@@ -169,6 +171,7 @@ void TextLabels(const DimChangeChoices& c) {
   lblsetti(12, 301, c.text[kChgAbove] && SavevarDimtad());
   lblsetti(13, 366, c.text[kChgAbove] && !SavevarDimtad());
   lblsetti(15, 308, c.text[kChgTextGap]);
+  Lblseti(17, 609);
   lblsetti(18, 97, c.text[kChgTextColour]);
   lblson1();
 }
@@ -232,6 +235,42 @@ void UnitLabels(const DimChangeChoices& c) {
 
 // ---- the group keys ----
 
+// The font dialog on the marked text settings: what it marks is marked
+// here and its values go into the settings.
+void FontDialog(DimChangeState& r) {
+  DimChangeChoices& c = r.c;
+  TextAttrRec rec;
+  InitTextAttr(rec, 0, 0, false);
+  rec.heightFlag = c.text[kChgTextSize];
+  rec.weightFlag = c.text[kChgTextWeight];
+  rec.slantFlag = c.text[kChgSlant];
+  rec.aspectFlag = c.text[kChgAspect];
+  rec.fontFlag = c.text[kChgFont];
+  rec.fillFlag = c.text[kChgTtfFill];
+  rec.height = SavevarDimtxtsz();
+  rec.weight = SavevarDmtxtwt();
+  rec.slant = SavevarDmslant();
+  rec.aspect = SavevarDmaspct();
+  rec.fontName.set(SavevarDimfont());
+  rec.fontKind = SavevarDmwinfont() ? 1 : 0;
+  std::memset(static_cast<void*>(&c.fill), 0, sizeof c.fill);
+  if (!FontDlg().Execute(kFontDlgChange, rec, c.fill)) return;
+  c.text[kChgTextSize] = rec.heightFlag ? 1 : 0;
+  c.text[kChgTextWeight] = rec.weightFlag ? 1 : 0;
+  c.text[kChgSlant] = rec.slantFlag ? 1 : 0;
+  c.text[kChgAspect] = rec.aspectFlag ? 1 : 0;
+  c.text[kChgFont] = rec.fontFlag ? 1 : 0;
+  c.text[kChgTtfFill] = rec.fillFlag ? 1 : 0;
+  if (rec.heightFlag && std::isfinite(rec.height) && rec.height > 0) SetSavevarDimtxtsz(rec.height);
+  if (rec.weightFlag && rec.weight > 0) SetSavevarDmtxtwt(rec.weight);
+  if (rec.slantFlag && std::isfinite(rec.slant)) SetSavevarDmslant(rec.slant);
+  if (rec.aspectFlag && std::isfinite(rec.aspect) && rec.aspect != 0) SetSavevarDmaspct(rec.aspect);
+  if (rec.fontFlag) {
+    SetSavevarDimfont(rec.fontName.str());
+    SetSavevarDmwinfont(rec.fontKind == 1);
+  }
+}
+
 void TextKey(DimChangeState& r, const PointRequest& p) {
   DimChangeChoices& c = r.c;
   auto flip = [&](int32_t f, int32_t ask) {
@@ -246,6 +285,7 @@ void TextKey(DimChangeState& r, const PointRequest& p) {
   else if (Key(p, 9) || Key(p, 10)) Choice(c.text[kChgOutsideHoriz], SavevarDimtoh, SetSavevarDimtoh, Key(p, 9), Key(p, 9) ? 707 : 708);
   else if (Key(p, 12) || Key(p, 13)) Choice(c.text[kChgAbove], SavevarDimtad, SetSavevarDimtad, Key(p, 12), Key(p, 12) ? 709 : 710);
   else if (Key(p, 15)) flip(kChgTextGap, kTextGap);
+  else if (Key(p, 17)) FontDialog(r);
   else if (Key(p, 18)) flip(kChgTextColour, kTextColour);
   else if (p.kind == 2 && p.key == kKeyExitCode) {
     c.textGroup = Any(c.text, kTextChanges) ? 1 : 0;

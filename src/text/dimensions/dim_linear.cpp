@@ -74,6 +74,7 @@ enum : int32_t {
   kAutoFirstDone = 27,
   kEscape = 30,
   kStyleFiles = 32,
+  kAdvancePos = 29,
   kPreview = 33,
   kUnits = 34,
   kPlaces = 35,
@@ -421,6 +422,28 @@ void ToEscape(DimLinearState& r, int32_t key, int32_t resume) {
 
 // ---- the main menu ----
 
+// One more dimension after a chain of automatic dimensioning: from the
+// series' first to its last point, its line one increment further out and
+// its extension lines starting where those of the chain end.
+bool AdvanceOffered(const DimLinearState& r) { return r.lastKind == kDimSeriesChain && r.validLength; }
+
+void BaselineAdvance(DimLinearState& r) {
+  SetSavevarDimSeriesActive(true);
+  const point a = r.series.first, b = r.series.second;
+  r.loc = DimPolar(r.series.linePoint, r.series.extDirection, SavevarDimdli());
+  // The outer ends of the first dimension's extension lines (kept with the
+  // series) and of the last one's.
+  const point k1 = r.series.feet[0], k2 = r.series.feet[1];
+  const point k3 = DimPolar(r.f1, r.extAngle, SavevarDimexe()), k4 = DimPolar(r.f2, r.extAngle, SavevarDimexe());
+  const point k = Dist(b, k1) >= Dist(b, k2) ? k1 : k2;
+  SetSavevarDimexo2(SavevarDimexo1() + Dist(a, k));
+  const point kk = Dist(a, k3) >= Dist(a, k4) ? k3 : k4;
+  SetSavevarDimexo1(SavevarDimexo1() + Dist(b, kk));
+  r.p1 = a;
+  r.p2 = b;
+  r.key11 = 1;
+}
+
 void MainLabels() {
   Lblsinit();
   const int32_t o = SavevarDimOrientation();
@@ -469,6 +492,17 @@ void MainKey(DimLinearState& r, int32_t key) {
       r.series.kind = f == 9 ? kDimSeriesBaseline : kDimSeriesChain;
       BackUpSeries(r);
       r.step = SavevarDimSeriesActive() ? kSeriesStep : kSeriesPoint;
+      return;
+    case 11:
+      if (!AdvanceOffered(r)) break;
+      BaselineAdvance(r);
+      if (SavevarFixddis()) {
+        Build(r);
+        Complete(r, kMain);
+        SetSavevarDimSeriesActive(false);
+      } else {
+        r.step = kAdvancePos;
+      }
       return;
     case 12: BackUpOffsets(r); r.step = kStyleFiles; return;
     case 13: r.step = kTextMenu; return;
@@ -674,6 +708,25 @@ void Continue(DimLinearState& r) {
         ToEscape(r, key, kSecond);
       }
       return;
+    case kAdvancePos:
+      // A point places the line; the exit key keeps the offered place.
+      if (r.linePos.result == 0) r.loc = r.linePos.pick;
+      else if (r.linePos.result == 2 && r.linePos.key != kKeyExitCode) {
+        ToEscape(r, r.linePos.key, kAdvancePos);
+        return;
+      }
+      Build(r);
+      if (!SavevarDimAssociative()) {
+        r.resume = kMain;
+        SetShort(r.defaultText, Short(r.text));
+        r.step = kTextEntry;
+      } else {
+        Complete(r, kMain);
+      }
+      SetSavevarDimSeriesActive(false);
+      r.lastKind = kDimSeriesSingle;
+      r.validLength = 0;
+      return;
     case kLinePos:
     case kLinePosPicked: {
       const int32_t back = r.step == kLinePos ? kMain : kPick;
@@ -864,6 +917,7 @@ int32_t Ask(DimLinearState& r) {
         Lblseti(9, 294);
         Lblseti(10, 295);
       }
+      if (AdvanceOffered(r)) Lblseti(11, 456);
       lblson1();
       wrtlvli(55);
       wrtmsgi(422, true);
@@ -902,12 +956,14 @@ int32_t Ask(DimLinearState& r) {
       Cursor().rubber_line = 1;
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
+    case kAdvancePos:
     case kLinePos:
     case kLinePosPicked:
       Lblsinit();
       lblson1();
       wrtlvli(55);
       wrtmsgi(SavevarFixddis() ? 1038 : 424, true);
+      if (r.step == kAdvancePos) Cursor().ref_point = r.loc;  // the offered place
       r.ext1[0] = r.p1;
       r.ext1[1] = r.p2;
       r.linePos = DimLinePosRequest{};
