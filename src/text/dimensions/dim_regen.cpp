@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "core/distances.h"
@@ -207,44 +205,13 @@ void Out(Run& r, EntRecord& e, int32_t fill = -1) { DimOutputPiece(r.c, e, r.val
 
 // ---- piece emitters ----
 
-// A fresh line or circle piece for drawing. A whole record is 6.7 KB and
-// these pieces use only its header and their own part: clearing the whole
-// record for every piece cost more than drawing it, so while the pieces
-// are only drawn those bytes come from a record made once for the current
-// properties. Pieces that are stored get a whole fresh record.
-void FreshPiece(const Run& r, EntRecord& e, int32_t kind) {
-  if (r.out == kDimOutAdd || r.out == kDimOutAddNoText) {
-    EntInitDefault(e, kind, 0);
-    return;
-  }
-  struct Template {
-    EntRecord rec;
-    EntProps props;
-    AddrSpaceId space;
-    bool made;
-  };
-  static Template lineTemplate{}, circleTemplate{};
-  Template& t = kind == kEntLine ? lineTemplate : circleTemplate;
-  const EntProps now = StateRec.props;
-  const AddrSpaceId space = AddrSpaceIdOf(ActiveAddrSpace());
-  if (!t.made || std::memcmp(&t.props, &now, sizeof now) != 0 || t.space != space) {
-    EntInitDefault(t.rec, kind, 0);
-    t.props = now;
-    t.space = space;
-    t.made = true;
-  }
-  constexpr size_t kHead = offsetof(EntRecord, line);
-  static_assert(offsetof(EntRecord, line) == offsetof(EntRecord, circle));
-  std::memcpy(static_cast<void*>(&e), &t.rec, kHead + (kind == kEntLine ? sizeof(EntLine) : sizeof(EntCircle)));
-}
-
 void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
   // A queued piece is made in its queue slot: a whole record copied once
   // more per piece costs more than the piece's drawing.
   const bool queued = !r.placed && r.lines.size() < r.lines.capacity();
   EntRecord local;
   EntRecord& e = queued ? r.lines.emplace_back(r.m, r.value).ent : local;
-  FreshPiece(r, e, kEntLine);
+  EntInitDefault(e, kEntLine, 0);
   ent_setprops(r.props, e);
   e.color = colour;
   if (weight >= 0) e.weight = static_cast<uint8_t>(std::clamp(weight, 0, 255));
@@ -273,7 +240,7 @@ void TrianglePiece(Run& r, point a, point b, point c, int32_t colour) {
 
 void CirclePiece(Run& r, point centre, double radius, int32_t colour) {
   EntRecord e;
-  FreshPiece(r, e, kEntCircle);
+  EntInitDefault(e, kEntCircle, 0);
   ent_setprops(r.props, e);
   e.color = colour;
   e.space = r.src.space;
