@@ -124,5 +124,20 @@ TEST_F(DimensionChangeGuiTest, TheFontKeyMarksWhatTheDialogAccepts) {
   EXPECT_DOUBLE_EQ(SavevarDmaspct(), 1.0) << "the setting comes back";
 }
 
+TEST_F(DimensionChangeGuiTest, EachClickAddsAPointMarker) {
+  mstate_result(kMenuPointMarkers);
+  settle();
+  click(QPoint(200, 200));
+  click(QPoint(300, 260));
+  settle();
+  const std::vector<EntRecord> markers = Of(kEntPoint);
+  ASSERT_EQ(markers.size(), 2u);
+  const point at = drawingAt(QPoint(300, 260));
+  const EntMarker m = markers[1].marker;
+  EXPECT_NEAR(Copy(m.p1.x), at.x, u / 50);
+  EXPECT_NEAR(Copy(m.p1.y), at.y, u / 50);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
 }  // namespace
 }  // namespace krvn::test
