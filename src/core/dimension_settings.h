@@ -19,9 +19,9 @@ namespace krvn {
 // weight 104, aspect 1231, TrueType switch 11, font FontName2). The rest
 // lie in stored bytes that no row or accessor held. Round-off is Sv
 // RoundOff, RoundOffMode and RoundOffIncrement; a new dimension's own unit
-// settings are DimInt2 (override), DimFlag4 (no marks), DimFlag5
-// (stacked), DimReal (fraction), DimFlag6 (fixed places) and DimInt3
-// (places). Part of the drawing file; they never move.
+// settings are the DimUnit fields below (the bytes of DimInt2, DimFlag4,
+// DimFlag5, DimReal, DimFlag6 and DimInt3). Part of the drawing file; they
+// never move.
 //
 //   record   offset  type    name
 //   Savevar  8       byte    dimse1
@@ -49,6 +49,12 @@ namespace krvn {
 //   Savevar  1054    byte    dmnopts
 //   Savevar  1055    byte    dmdirect
 //   Savevar  1057    byte    dimlim
+//   Savevar  1795    int32   DimUnitOverride (0, or 100 + unit type)
+//   Savevar  1799    byte    DimUnitNoMarks
+//   Savevar  1800    byte    DimUnitStacked
+//   Savevar  1801    double  DimUnitFraction (1, 2, 4 or 8)
+//   Savevar  1809    byte    DimUnitFixedPlaces
+//   Savevar  1810    int32   DimUnitPlaces (0..12)
 //   Savevar  1170    int32   dimtic (1)
 //   Savevar  1198    byte    txtuseplt
 //   Savevar  1199    double  dmtxtoff (96)
@@ -117,6 +123,12 @@ KRVN_RECORD_FLAG(Savevar, DimExtraFlag, 1053)
 KRVN_RECORD_FLAG(Savevar, Dmnopts, 1054)
 KRVN_RECORD_FLAG(Savevar, Dmdirect, 1055)
 KRVN_RECORD_FLAG(Savevar, Dimlim, 1057)
+KRVN_RECORD_VALUE(Savevar, DimUnitOverride, int32_t, 1795)
+KRVN_RECORD_VALUE(Savevar, DimUnitNoMarks, uint8_t, 1799)
+KRVN_RECORD_VALUE(Savevar, DimUnitStacked, uint8_t, 1800)
+KRVN_RECORD_VALUE(Savevar, DimUnitFraction, double, 1801)
+KRVN_RECORD_VALUE(Savevar, DimUnitFixedPlaces, uint8_t, 1809)
+KRVN_RECORD_VALUE(Savevar, DimUnitPlaces, int32_t, 1810)
 KRVN_RECORD_VALUE(Savevar, Dimtic, int32_t, 1170)
 KRVN_RECORD_FLAG(Savevar, Txtuseplt, 1198)
 KRVN_RECORD_VALUE(Savevar, Dmtxtoff, double, 1199)

@@ -25,7 +25,9 @@
 #include "display/redraw.h"
 #include "shell/drawform.h"
 #include "styles/linetypes/line_type_command.h"
+#include "text/input/input_style.h"
 #include "views3d/display_switches.h"
+#include "views3d/point3d_entry.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -124,6 +126,10 @@ struct KeyRow {
 };
 
 void Unbuilt(GlobalKeyRecord&, int32_t key, const KeyRow&) { UnbuiltGlobalKey(key); }
+// row.a minus the code is the style.
+void InputStyle(GlobalKeyRecord&, int32_t key, const KeyRow& row) { SetInputStyle(row.a - key); }
+// Style 5 while the 3D point entry waits, else 6.
+void InputStyleStep(GlobalKeyRecord&, int32_t, const KeyRow&) { SetInputStyle(Point3DEntryOn() ? 5 : 6); }
 void Pan(GlobalKeyRecord&, int32_t key, const KeyRow& row) { PanKey(row.a != 0 ? row.a : key); }
 void Step(GlobalKeyRecord&, int32_t, const KeyRow& row) { ZoomStep(row.a); }
 void Wheel(GlobalKeyRecord&, int32_t, const KeyRow& row) { WheelZoom(row.a * Prefs.WheelDirection); }
@@ -460,9 +466,9 @@ constexpr KeyRow kRows[] = {
     {571, 571, LayerSearchToggle, 108, 542, 543},
     {7057, 7057, ByteFlip, -916, -567, -690},
     {7058, 7058, ByteFlip, -75, 0, 0},
-    {179, 182, Unbuilt, 0, 0, 0},        // input styles
-    {240, 240, Unbuilt, 0, 0, 0},        // input style 4
-    {338, 338, Unbuilt, 0, 0, 0},        // input style 5 or 6
+    {179, 182, InputStyle, 182, 0, 0},   // styles 3, 2, 1, 0
+    {240, 240, InputStyle, 244, 0, 0},   // style 4
+    {338, 338, InputStyleStep, 0, 0, 0},
     // Layers, styles and texts.
     {531, 531, Unbuilt, 0, 0, 0},
     {569, 570, Unbuilt, 0, 0, 0},

@@ -13,6 +13,7 @@
 #include "display/view_window.h"
 #include "dimension_fixture.h"
 #include "text/dimensions/dim_angular.h"
+#include "text/dimensions/dim_pieces.h"
 
 namespace krvn::test {
 namespace {
@@ -196,6 +197,42 @@ TEST_F(DimAngularTest, ExtensionLinesReachLinesEndingInsideTheRadiusAndFilledArr
   Exit();
   EXPECT_EQ(SavevarAngleType(), 2) << "the angle type comes back";
   EXPECT_EQ(SavevarDimtic(), kDimTick) << "and the arrow style";
+}
+
+// The pieces' own rules at a right angle: arrows fit when the chord beats
+// four arrow lengths (60 here); only filled arrows trim the arc ends; the
+// arrows are drawn for arrow style 0 only.
+TEST_F(DimAngularTest, ArrowPiecesFollowTheSettings) {
+  const point c{0, 0, 0};
+  struct Fit {
+    double radius;
+    bool fits;
+  };
+  for (const Fit f : {Fit{100, true}, Fit{43, true}, Fit{42, false}, Fit{0, false}})
+    EXPECT_EQ(DimArrowsFit(c, f.radius, 0, kPi / 2), f.fits) << f.radius;
+
+  double angle = 0;
+  SetSavevarFilledarrow(false);
+  DimArcEndTrim(c, angle, 100, kPi / 2);
+  EXPECT_EQ(angle, 0) << "open arrows run to the tips";
+  SetSavevarFilledarrow(true);
+  DimArcEndTrim(c, angle, 100, kPi / 2);
+  EXPECT_NEAR(angle, std::atan2(-15, 100), 1e-12) << "one arrow length back";
+
+  const size_t before = Stored().size();
+  SetSavevarDimtic(kDimTick);
+  DimArrow(point{100, 0, 0}, c, DimPieceProps(), 100, kPi / 2);
+  EXPECT_EQ(Stored().size(), before) << "ticks draw no arrow";
+  SetSavevarDimtic(0);
+  DimArrow(point{100, 0, 0}, c, DimPieceProps(), 100, kPi / 2);
+  ASSERT_EQ(Stored().size(), before + 1);
+  EXPECT_EQ(Copy(Stored().back().kind), kEntPolygon);
+  EXPECT_EQ(Copy(Stored().back().color), SavevarDimticclr());
+  // An extension line only for an end inside the radius.
+  DimExtLine(c, point{100, 0, 0}, DimPieceProps(), 50);
+  EXPECT_EQ(Stored().size(), before + 1);
+  DimExtLine(c, point{100, 0, 0}, DimPieceProps(), 300);
+  EXPECT_EQ(Stored().size(), before + 2);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class DimAutoTest : public DimensionTest {
     SetSavevarDimAutoText(true);
     SetSavevarFixddis(false);
     SetSavevarDmdirect(false);
-    SetSavevarDimInt2(0);
+    SetSavevarDimUnitOverride(0);
     SetSavevarDimdli(50);
     SetSavevarAutomis(0);
     SetSavevarMindimm(1);
@@ -132,6 +132,30 @@ TEST_F(DimAutoTest, AChainDimensionsEachNeighbouringPairAndUndoesAsAWhole) {
   EXPECT_EQ(Drawing(), before);
   for (int i = 0; i < steps; ++i) undo->RedoStep();
   EXPECT_EQ(Drawing(), after);
+}
+
+// Key 11 after a chain: one overall dimension from the chain's first to its
+// last point, one increment further out, its extension lines starting
+// beyond the chain's; the gaps typed for it do not stay.
+TEST_F(DimAutoTest, KeyElevenAfterAChainAddsTheOverallDimensionFurtherOut) {
+  SetSavevarAutosty(kDimSeriesChain);
+  for (double x : {0.0, 300.0, 700.0}) Line(x, -100, x, 100);
+  const double exo1 = SavevarDimexo1();
+  Run(point{-50, 0, 0}, point{800, 0, 0}, point{400, 200, 0});
+  Exit();  // the automatic run ends: key 11 is offered
+  ASSERT_EQ(Dims().size(), 2u);
+  FnKey(11);
+  Exit();  // the offered place
+  const std::vector<EntRecord> dims = Dims();
+  ASSERT_EQ(dims.size(), 3u);
+  const EntDimension d = dims.back().dim;
+  EXPECT_EQ(Copy(d.p1.x), 0);
+  EXPECT_EQ(Copy(d.p2.x), 700);
+  EXPECT_DOUBLE_EQ(Copy(d.p3.y), 250.0) << "one increment beyond the chain's line";
+  EXPECT_EQ(Copy(dims.back().pen), 111);
+  EXPECT_GT(Copy(d.dimexo1), exo1) << "starts beyond the chain's extension line";
+  Exit();
+  EXPECT_EQ(SavevarDimexo1(), exo1);
 }
 
 TEST_F(DimAutoTest, ABaselineMeasuresEveryPointFromTheFirstOnLinesFurtherOut) {

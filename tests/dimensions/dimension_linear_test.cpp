@@ -24,7 +24,7 @@ class DimLinearTest : public DimensionTest {
     SetSavevarDimAutoText(true);
     SetSavevarFixddis(false);
     SetSavevarDmdirect(false);
-    SetSavevarDimInt2(0);
+    SetSavevarDimUnitOverride(0);
     SetSavevarDimdli(50);
   }
   void Start() {
@@ -162,16 +162,16 @@ TEST_F(DimLinearTest, UnitKeysOnlyWithAssociativity) {
   Start();
   FnKey(8);
   FnKey(2);
-  EXPECT_EQ(SavevarDimInt2(), 101);
+  EXPECT_EQ(SavevarDimUnitOverride(), 101);
   FnKey(12);  // no meaning
-  EXPECT_EQ(SavevarDimInt2(), 101);
+  EXPECT_EQ(SavevarDimUnitOverride(), 101);
   FnKey(20);
   FnKey(8);  // an override set: F8 clears it
-  EXPECT_EQ(SavevarDimInt2(), 0);
+  EXPECT_EQ(SavevarDimUnitOverride(), 0);
   const int32_t depth = Depth();
   SetSavevarDimAssociative(false);
   FnKey(8);
-  EXPECT_EQ(SavevarDimInt2(), 0) << "no units sub-menu";
+  EXPECT_EQ(SavevarDimUnitOverride(), 0) << "no units sub-menu";
   EXPECT_GE(Depth(), depth);
 }
 

@@ -7,6 +7,7 @@
 #include "commands/command_state.h"
 #include "commands/request_functions.h"
 #include "commands/yes_no.h"
+#include "core/settings.h"
 #include "database/undo_buffer.h"
 #include "dimension_fixture.h"
 #include "text/dimensions/dim_commands.h"
@@ -201,6 +202,30 @@ TEST_F(DimMenuTest, TextMenuKnockOutSubMenuSwitchesAndReturns) {
   FnKey(16);  // a key of the text menu again
   Exit();
   EXPECT_LT(Depth(), depth);
+}
+
+// With the "off" key on the exit key the INI may ask that a choice leaves
+// the knock-out sub-menu at once; otherwise it stays for more choices.
+TEST_F(DimMenuTest, KnockOutChoiceLeavesTheSubMenuWhenTheOffKeyIsTheExit) {
+  for (const bool leave : {false, true}) {
+    SCOPED_TRACE(leave);
+    MessageTexts({{1776, "7"}, {1777, "20"}});
+    int32_t on = 0, off = 0;
+    OnOffKeyPositions(on, off);
+    ASSERT_EQ(on, 7);
+    ASSERT_EQ(off, 20);
+    Write_Ini_Bool("General", "Exit LockSize On Selection", leave);
+    SetSavevarDimKnockOut(false);
+    SetSavevarTxtuseplt(false);
+    Start(kMenuDimText);
+    FnKey(18);
+    FnKey(7);  // knock-out on
+    EXPECT_TRUE(SavevarDimKnockOut());
+    FnKey(5);  // back in the text menu key 5 switches plot-scale text
+    EXPECT_EQ(SavevarTxtuseplt(), leave);
+    if (!leave) Exit();  // the sub-menu
+    Exit();
+  }
 }
 
 TEST_F(DimMenuTest, FixedDistanceSnapKeepsTheIncrement) {

@@ -10,6 +10,7 @@
 #include "display/display_list.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
+#include "shell/key_input.h"
 #include "dimension_fixture.h"
 #include "text/dimensions/dim_linear.h"
 #include "text/dimensions/dim_radial.h"
@@ -116,9 +117,11 @@ TEST_F(DimRadialTest, RadiusTextIsADistanceWithRAndTypedWordsStandAlone) {
     SCOPED_TRACE(i);
     Click(2000.0 * i + 320, 0);
     ASSERT_EQ(Prompts().back(), 745);
+    EXPECT_TRUE(TextEntryFlag()) << "no keyboard shortcuts while the text is typed";
     if (cases[i].typed) TypeInField(cases[i].typed);
     else Type("");
     EXPECT_EQ(Prompts().back(), 728) << "the text fits inside: the next pick";
+    EXPECT_FALSE(TextEntryFlag());
   }
   std::vector<EntRecord> all = Stored();
   EXPECT_EQ(Texts(all), (std::vector<std::string>{"R10", "R5", "abc"}));

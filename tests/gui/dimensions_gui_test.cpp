@@ -51,9 +51,8 @@ class DimensionsGuiTest : public RealWindowTest {
 // A redraw draws into the back buffer; as after every command step, the
 // copy to the window follows. The dimension is erased through the display
 // list before it is deleted, as the commands do, so that the list does not
-// keep it; the pieces' redraw walks the drawing anew. The arrow heads are
-// left out of the comparison: the dimension draws their outline over the
-// fill, the stored arrow pieces show the fill alone.
+// keep it; the pieces' redraw walks the drawing anew. The filled arrow
+// heads show alike too.
 TEST_F(DimensionsGuiTest, StoredDimensionShowsTheSameAsItsPiecesStored) {
   const double u = unit() / 100;  // drawing units per pixel
   SetSavevarDimtxtsz(14 * u);
@@ -91,11 +90,12 @@ TEST_F(DimensionsGuiTest, StoredDimensionShowsTheSameAsItsPiecesStored) {
   const QRect arrows[2] = {QRect(QPoint(148, 212), QPoint(162, 228)), QRect(QPoint(438, 212), QPoint(452, 228))};
   int differ = 0;
   for (int y = 0; y < asPieces.height(); ++y)
-    for (int x = 0; x < asPieces.width(); ++x)
-      if (!arrows[0].contains(x, y) && !arrows[1].contains(x, y))
-        differ += asDimension.pixel(x, y) != asPieces.pixel(x, y);
+    for (int x = 0; x < asPieces.width(); ++x) differ += asDimension.pixel(x, y) != asPieces.pixel(x, y);
   EXPECT_EQ(differ, 0);
-  EXPECT_GT(inkCount(asPieces, arrows[0]), 20);
+  for (const QRect& a : arrows) {
+    EXPECT_GT(inkCount(asDimension, a), 20) << "a filled head";
+    EXPECT_EQ(inkCount(asDimension, a), inkCount(asPieces, a));
+  }
 }
 
 TEST_F(DimensionsGuiTest, LeaderSegmentsShowAsTheyArePicked) {

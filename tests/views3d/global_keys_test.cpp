@@ -267,11 +267,18 @@ TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
 
 TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // Menus the program does not have end at once; the command waits again.
-  for (const int32_t code : {535, 522, 4005, 6507}) {
+  for (const int32_t code : {522, 4005, 6507}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
   }
+  // The point markers wait for their points on top of the command; their
+  // exit key returns to it.
+  Key(535);
+  EXPECT_GT(Depth(), waiting);
+  Key(349);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(Depth(), waiting);
   // Main command 11 is the architecture menu, which the program has: it
   // waits for its keys on top of the command.
   Key(8011);

@@ -98,6 +98,10 @@ int32_t FontCommand(int32_t menu, uint8_t action, void** record, void** args);
 int32_t TextSettingsMenu(int32_t menu, uint8_t action, void** record, void** args);
 
 // Binds the text states into the dispatch table.
+// Enters menu 253 for a caller: the parameter becomes the record's mode
+// and the record the menu's argument.
+void menuText253(int32_t param, TextSettingsArg* rec, int32_t* next);
+
 void RegisterTextStates();
 
 }  // namespace krvn

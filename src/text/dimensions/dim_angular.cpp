@@ -1,3 +1,4 @@
+#include "shell/key_input.h"
 #include "text/dimensions/dim_angular.h"
 
 #include <algorithm>
@@ -66,7 +67,9 @@ point At(point p, double a, double d) { return point{p.x + d * std::cos(a), p.y 
 double HalfWidth() { return SavevarDimasz() * SavevarDimtxtsz() / 2; }
 double ArrowLength() { return HalfWidth() * SavevarArratio(); }
 
-void Labels(bool full) {
+}  // namespace
+
+void DimLabels(bool full) {
   Lblsinit();
   if (full) {
     lblsetti(6, 15, SavevarLayerSearch());
@@ -77,6 +80,62 @@ void Labels(bool full) {
   Lblseti(20, kLabelExit);
   lblson1();
 }
+
+void DimArcPreview(EntRecord& rec, point c, double end, double start, double radius) {
+  EntInitDefault(rec, kEntArc, 0);
+  EntCircle a = rec.circle;
+  a.centre = point{c.x, c.y, SavevarZBase()};
+  a.radius = radius;
+  a.startang = start;
+  a.endang = end;
+  a.z1 = SavevarZBase();
+  a.z2 = SavevarZHeight();
+  rec.circle = a;
+  const EntProps p = DimPieceProps();
+  rec.color = p.color;
+  rec.ltype = p.ltype;
+  rec.winltype = p.winltype;
+  ent_draw_dl(rec, 1, false);
+}
+
+bool DimLine(point p1, point p2, const EntProps& props) { return DimAddLine(p1, p2, props); }
+
+void DimArrow(point tip, point c, const EntProps& properties, double radius, double b) {
+  if (SavevarDimtic() != 0) return;
+  EntProps props = properties;
+  props.color = SavevarDimticclr();
+  const double h = HalfWidth();
+  point base = At(tip, b, -h * SavevarArratio());
+  base = At(c, Dir(c, base), radius);
+  const point n{-std::sin(b) * h, std::cos(b) * h, 0};
+  const point l{base.x + n.x, base.y + n.y, tip.z}, rr{base.x - n.x, base.y - n.y, tip.z};
+  if (SavevarFilledarrow()) {
+    DimFilledArrow(tip, l, rr, props);
+  } else {
+    DimLine(tip, l, props);
+    DimLine(tip, rr, props);
+  }
+}
+
+void DimExtLine(point c, point e, const EntProps& props, double radius) {
+  const double d = Dist(c, e);
+  if (!(radius > d) || d <= 0) return;
+  const double u = Dir(c, e);
+  DimLine(At(e, u, SavevarDimexo1()), At(c, u, radius + SavevarDimexe()), props);
+}
+
+void DimArcEndTrim(point c, double& angle, double radius, double b) {
+  if (!SavevarFilledarrow()) return;
+  point p = At(c, angle, radius);
+  p = At(p, b, -ArrowLength());
+  angle = Dir(c, p);
+}
+
+bool DimArrowsFit(point c, double radius, double q, double o) {
+  return Dist(At(c, q, radius), At(c, o, radius)) > 4 * ArrowLength();
+}
+
+namespace {
 
 // Picks a line or a wall edge; false when nothing, or another kind
 // (message 513), was found.
@@ -102,7 +161,8 @@ bool PickLine(point at, point& x1, point& x2) {
   return true;
 }
 
-EntRecord Arc(point c, double start, double end, double r) {
+// Stores an arc of the dimension on the current layer.
+void AddArc(point c, double start, double end, double r) {
   EntRecord e;
   EntInitDefault(e, kEntArc, 0);
   EntCircle a = e.circle;
@@ -113,65 +173,18 @@ EntRecord Arc(point c, double start, double end, double r) {
   a.z1 = SavevarZBase();
   a.z2 = SavevarZHeight();
   e.circle = a;
-  const EntProps p = DimPieceProps();
-  e.color = p.color;
-  e.ltype = p.ltype;
-  e.winltype = p.winltype;
-  return e;
-}
-
-void AddArc(point c, double start, double end, double r) {
-  EntRecord e = Arc(c, start, end, r);
   if (ent_add2lyr(e, DimPieceProps(), SavevarCurrentLayer()) && SavevarDimensionsShown()) ent_draw_dl(e, 1, true);
 }
 
 // Draws the arc preview (without storing it) or takes it off.
 void Preview(DimAngleState& r, bool show) {
   if (show) {
-    r.preview = Arc(r.c, r.s, r.t, r.r);
-    ent_draw_dl(r.preview, 1, false);
+    DimArcPreview(r.preview, r.c, r.t, r.s, r.r);
     r.previewShown = 1;
   } else if (r.previewShown) {
     ent_draw_dl(r.preview, 0, false);
     r.previewShown = 0;
   }
-}
-
-// The arrow at a tip of the arc, its base moved onto the arc.
-void Arrow(point tip, point c, double radius, double b) {
-  if (SavevarDimtic() != 0) return;
-  EntProps props = DimPieceProps();
-  props.color = SavevarDimticclr();
-  const double h = HalfWidth();
-  point base = At(tip, b, -h * SavevarArratio());
-  base = At(c, Dir(c, base), radius);
-  const point n{-std::sin(b) * h, std::cos(b) * h, 0};
-  const point l{base.x + n.x, base.y + n.y, tip.z}, rr{base.x - n.x, base.y - n.y, tip.z};
-  if (SavevarFilledarrow()) {
-    DimFilledArrow(tip, l, rr, props);
-  } else {
-    DimAddLine(tip, l, props);
-    DimAddLine(tip, rr, props);
-  }
-}
-
-void ExtLine(point c, point e, double radius) {
-  const double d = Dist(c, e);
-  if (!(radius > d) || d <= 0) return;
-  const double u = Dir(c, e);
-  DimAddLine(At(e, u, SavevarDimexo1()), At(c, u, radius + SavevarDimexe()), DimPieceProps());
-}
-
-// The arc end moved back by the arrow's length, for filled arrows only.
-void TrimEnd(point c, double& angle, double radius, double b) {
-  if (!SavevarFilledarrow()) return;
-  point p = At(c, angle, radius);
-  p = At(p, b, -ArrowLength());
-  angle = Dir(c, p);
-}
-
-bool ArrowsFit(point c, double radius, double q, double o) {
-  return Dist(At(c, q, radius), At(c, o, radius)) > 4 * ArrowLength();
 }
 
 // ---- the states ----
@@ -235,17 +248,17 @@ void TextDone(DimAngleState& r) {
   fixangs(r.s, r.t);
   r.savedS = r.s;
   r.savedT = r.t;
-  const bool inside = ArrowsFit(r.c, r.r, r.q, r.o) || r.span > kPi;
-  TrimEnd(r.c, r.s, r.r, inside ? r.s - kPi / 2 : r.s + kPi / 2);
-  TrimEnd(r.c, r.t, r.r, inside ? r.t + kPi / 2 : r.t - kPi / 2);
-  ExtLine(r.c, r.e1, r.r);
-  ExtLine(r.c, r.e2, r.r);
+  const bool inside = DimArrowsFit(r.c, r.r, r.q, r.o) || r.span > kPi;
+  DimArcEndTrim(r.c, r.s, r.r, inside ? r.s - kPi / 2 : r.s + kPi / 2);
+  DimArcEndTrim(r.c, r.t, r.r, inside ? r.t + kPi / 2 : r.t - kPi / 2);
+  DimExtLine(r.c, r.e1, DimPieceProps(), r.r);
+  DimExtLine(r.c, r.e2, DimPieceProps(), r.r);
   Preview(r, true);
   r.step = kPlace;
 }
 
 void Finish(DimAngleState& r) {
-  const bool inside = ArrowsFit(r.c, r.r, r.q, r.o) || r.span > kPi;
+  const bool inside = DimArrowsFit(r.c, r.r, r.q, r.o) || r.span > kPi;
   const bool arrows = SavevarDimasz() != 0;
   if (inside) {
     if (r.gap) {
@@ -256,8 +269,8 @@ void Finish(DimAngleState& r) {
       AddArc(r.c, r.s, r.t, r.r);
     }
     if (arrows) {
-      Arrow(At(r.c, r.savedS, r.r), r.c, r.r, r.savedS - kPi / 2);
-      Arrow(At(r.c, r.savedT, r.r), r.c, r.r, r.savedT + kPi / 2);
+      DimArrow(At(r.c, r.savedS, r.r), r.c, DimPieceProps(), r.r, r.savedS - kPi / 2);
+      DimArrow(At(r.c, r.savedT, r.r), r.c, DimPieceProps(), r.r, r.savedT + kPi / 2);
     }
   } else {
     AddArc(r.c, r.s, r.t, r.r);
@@ -265,8 +278,8 @@ void Finish(DimAngleState& r) {
     AddArc(r.c, r.s < e ? r.s - e + kTwoPi : r.s - e, r.s, r.r);
     AddArc(r.c, r.t, r.t + e, r.r);
     if (arrows) {
-      Arrow(At(r.c, r.savedS, r.r), r.c, r.r, r.savedS + kPi / 2);
-      Arrow(At(r.c, r.savedT, r.r), r.c, r.r, r.savedT - kPi / 2);
+      DimArrow(At(r.c, r.savedS, r.r), r.c, DimPieceProps(), r.r, r.savedS + kPi / 2);
+      DimArrow(At(r.c, r.savedT, r.r), r.c, DimPieceProps(), r.r, r.savedT - kPi / 2);
     }
   }
   r.previewShown = 0;
@@ -360,17 +373,17 @@ int32_t Ask(DimAngleState& r) {
   switch (r.step) {
     case kFirst:
       SetSavevarAngleType(r.savedAngleType);
-      Labels(true);
+      DimLabels(true);
       wrtmsgi(kPromptFirst, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kSecond:
-      Labels(false);
+      DimLabels(false);
       wrtmsgi(kPromptSecond, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kArc:
-      Labels(false);
+      DimLabels(false);
       drag_arc_ctr(r.c, r.o, r.q);
       wrtmsgi(kPromptArc, true);
       callGetpoint(0, &r.request.pick, 0, &next);
@@ -382,12 +395,14 @@ int32_t Ask(DimAngleState& r) {
       std::memcpy(r.text + 1, text.data(), r.text[0]);
       wrtmsgi(kPromptText, true);
       r.request.field = FieldRequest{};
+      // Keyboard shortcuts stay off while the user types the text.
+      SetTextEntryFlag(true);
       callDgetstr132(r.text, 30, &r.request.field, &next);
       return next;
     }
     case kPlace:
       wrtmsgi(r.gap ? kPromptGap : kPromptPlace, true);
-      Labels(false);
+      DimLabels(false);
       r.textPosReq = DimTextPosRequest{};
       r.textPosReq.width = r.width;
       MState().next_args = &r.textPosReq;
@@ -463,6 +478,7 @@ int32_t DimAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     return kResultDone;
   }
   DimAngleState& r = *static_cast<DimAngleState*>(*record);
+  SetTextEntryFlag(false);
   wrtlvli(56);
   if (action == kActionEnter) {
     r = DimAngleState{};

@@ -51,6 +51,26 @@ point DimFarEnd(point c, point k, point x1, point x2);
 bool DimTextGap(point c, point pos, double span, double start, double end, double width, double r, point& g1,
                 point& g2);
 
+// The keys of the command: the exit key; with full also the layer search
+// toggle and the three settings menus.
+void DimLabels(bool full);
+// Initialises rec as the arc from start to end around c and draws it
+// without storing it.
+void DimArcPreview(EntRecord& rec, point c, double end, double start, double radius);
+// Stores a line from p1 to p2 on the current layer.
+bool DimLine(point p1, point p2, const EntProps& props);
+// The arrow with its tip on the arc of that radius, pointing in direction
+// b, its base moved onto the arc; nothing unless the arrow style is 0.
+void DimArrow(point tip, point c, const EntProps& props, double radius, double b);
+// The extension line of a leg whose end e lies inside the radius.
+void DimExtLine(point c, point e, const EntProps& props, double radius);
+// With filled arrows, moves the arc end at angle back by one arrow length
+// against direction b.
+void DimArcEndTrim(point c, double& angle, double radius, double b);
+// True when the chord between angles q and o on the circle is longer than
+// four arrow lengths.
+bool DimArrowsFit(point c, double radius, double q, double o);
+
 void RegisterDimensionAngularState();
 
 }  // namespace krvn

@@ -13,6 +13,7 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
+#include "commands/yes_no.h"
 #include "core/dimension_settings.h"
 #include "core/angles.h"
 #include "core/distances.h"
@@ -38,6 +39,8 @@
 #include "text/dimensions/dim_style_list.h"
 #include "text/dimensions/dim_text.h"
 #include "text/fonts/font_cache.h"
+#include "text/input/coordinate_labels.h"
+#include "text/input/input_style.h"
 #include "text/input/reference_angle.h"
 #include "text/styles/font_dialog.h"
 #include "views3d/view_steps.h"
@@ -332,6 +335,12 @@ void TextContinue(DimSettingsState& r) {
       const int32_t result = TxtScaleKey(FnKeyConv(r.request.pick.key), 5646, 5647, border, on, true, false, false);
       SetSavevarDimKnockOut(on);
       SetSavevarDimKnockOutBorder(on && border);
+      // Where the "off" key is the exit key, the user may ask that any
+      // choice in the sub-menu leaves it.
+      int32_t onKey = 0, offKey = 0;
+      OnOffKeyPositions(onKey, offKey);
+      const bool leaveOnChoice = offKey == 20 && Read_Ini_Bool("General", "Exit LockSize On Selection", false);
+      if (leaveOnChoice && (result == 0 || result == 1)) break;
       // The exit key leaves the sub-menu also where it is the "off" key.
       if (result != 1 && r.request.pick.key != kKeyExitCode) return;
       break;
@@ -1097,6 +1106,8 @@ void DimRedrawAll(void (*apply)(double), double oldValue, double newValue) {
   apply(newValue);
 }
 
+void OnOffKeyPositions(int32_t& a, int32_t& b) { yesno_keys_get(a, b); }
+
 void RegisterDimensionStates() {
   RegisterDimensionDrawRoutine();
   RegisterDimensionExports();
@@ -1108,6 +1119,9 @@ void RegisterDimensionStates() {
   RegisterDimensionAutoState();
   RegisterDimensionStyleListState();
   RegisterReferenceAngleState();
+  RegisterDimensionChangeState();
+  RegisterCoordinateLabelStates();
+  RegisterInputStyleExports();
   RegisterStateProc(kMenuDimText, &DimTextMenu);
   RegisterStateProc(kMenuDimLines, &DimLinesMenu);
   RegisterStateProc(kMenuDimArrows, &DimArrowsMenu);

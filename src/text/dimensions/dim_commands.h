@@ -123,6 +123,11 @@ void DimRedrawAll(void (*apply)(double), double oldValue, double newValue);
 
 // The explode state (menu 311, dim_explode.h).
 void RegisterDimensionExplodeState();
+void RegisterDimensionChangeState();
+
+// The function-key positions of an on/off switch pair: the keys of
+// messages 1776 and 1777, 5 and 6 where a text is not a number.
+void OnOffKeyPositions(int32_t& a, int32_t& b);
 
 void RegisterDimensionStates();
 

@@ -1,3 +1,4 @@
+#include "shell/key_input.h"
 #include "text/dimensions/dim_linear.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ enum : int32_t {
   kArrowsMenu = 9,
   kAutoMenu = 10,
   kExplode = 11,
+  kChange = 12,
   kSecond = 13,
   kLinePos = 14,
   kTextEntry = 15,
@@ -72,6 +74,7 @@ enum : int32_t {
   kAutoFirstDone = 27,
   kEscape = 30,
   kStyleFiles = 32,
+  kAdvancePos = 29,
   kPreview = 33,
   kUnits = 34,
   kPlaces = 35,
@@ -196,12 +199,12 @@ void Build(DimLinearState& r) {
   d.dimexo2 = SeriesRuns(r) ? SavevarDimexo2() : SavevarDimexo1();
   SetSavevarDimInProgress(true);
   d.dimint1 = r.series.position;
-  d.dimint2 = SavevarDimInt2();
-  d.dimflag4 = SavevarDimFlag4();
-  d.dimflag5 = SavevarDimFlag5();
-  d.dimflag6 = SavevarDimFlag6();
-  d.dimreal = SavevarDimReal();
-  d.dimint3 = SavevarDimInt3();
+  d.dimint2 = SavevarDimUnitOverride();
+  d.dimflag4 = SavevarDimUnitNoMarks();
+  d.dimflag5 = SavevarDimUnitStacked();
+  d.dimflag6 = SavevarDimUnitFixedPlaces();
+  d.dimreal = SavevarDimUnitFraction();
+  d.dimint3 = SavevarDimUnitPlaces();
   r.value = Dist(ref, r.p2) * std::fabs(std::cos(I - L));
   d.measlen = r.value;
   r.ent.dim = d;
@@ -419,6 +422,28 @@ void ToEscape(DimLinearState& r, int32_t key, int32_t resume) {
 
 // ---- the main menu ----
 
+// One more dimension after a chain of automatic dimensioning: from the
+// series' first to its last point, its line one increment further out and
+// its extension lines starting where those of the chain end.
+bool AdvanceOffered(const DimLinearState& r) { return r.lastKind == kDimSeriesChain && r.validLength; }
+
+void BaselineAdvance(DimLinearState& r) {
+  SetSavevarDimSeriesActive(true);
+  const point a = r.series.first, b = r.series.second;
+  r.loc = DimPolar(r.series.linePoint, r.series.extDirection, SavevarDimdli());
+  // The outer ends of the first dimension's extension lines (kept with the
+  // series) and of the last one's.
+  const point k1 = r.series.feet[0], k2 = r.series.feet[1];
+  const point k3 = DimPolar(r.f1, r.extAngle, SavevarDimexe()), k4 = DimPolar(r.f2, r.extAngle, SavevarDimexe());
+  const point k = Dist(b, k1) >= Dist(b, k2) ? k1 : k2;
+  SetSavevarDimexo2(SavevarDimexo1() + Dist(a, k));
+  const point kk = Dist(a, k3) >= Dist(a, k4) ? k3 : k4;
+  SetSavevarDimexo1(SavevarDimexo1() + Dist(b, kk));
+  r.p1 = a;
+  r.p2 = b;
+  r.key11 = 1;
+}
+
 void MainLabels() {
   Lblsinit();
   const int32_t o = SavevarDimOrientation();
@@ -426,13 +451,14 @@ void MainLabels() {
   lblsetti(5, 439, SavevarDimAssociative());
   Lblseti(6, 49);
   Lblseti(7, 451);
-  if (SavevarDimAssociative()) lblsetti(8, 1288, SavevarDimInt2() != 0);
+  if (SavevarDimAssociative()) lblsetti(8, 1288, SavevarDimUnitOverride() != 0);
   Lblseti(12, 1125);
   Lblseti(13, 369);
   Lblseti(14, 370);
   Lblseti(15, 371);
   Lblseti(16, 452);
   Lblseti(17, -497);
+  Lblseti(18, 443);
   Lblseti(20, kLabelExit);
 }
 
@@ -457,7 +483,7 @@ void MainKey(DimLinearState& r, int32_t key) {
       return;
     case 8:
       if (!SavevarDimAssociative()) break;
-      if (SavevarDimInt2() != 0) SetSavevarDimInt2(0);
+      if (SavevarDimUnitOverride() != 0) SetSavevarDimUnitOverride(0);
       else r.step = kUnits;
       return;
     case 9:
@@ -467,12 +493,24 @@ void MainKey(DimLinearState& r, int32_t key) {
       BackUpSeries(r);
       r.step = SavevarDimSeriesActive() ? kSeriesStep : kSeriesPoint;
       return;
+    case 11:
+      if (!AdvanceOffered(r)) break;
+      BaselineAdvance(r);
+      if (SavevarFixddis()) {
+        Build(r);
+        Complete(r, kMain);
+        SetSavevarDimSeriesActive(false);
+      } else {
+        r.step = kAdvancePos;
+      }
+      return;
     case 12: BackUpOffsets(r); r.step = kStyleFiles; return;
     case 13: r.step = kTextMenu; return;
     case 14: r.step = kLinesMenu; return;
     case 15: r.step = kArrowsMenu; return;
     case 16: r.step = kAutoMenu; return;
     case 17: r.step = kExplode; return;
+    case 18: r.step = kChange; return;
     case 20:
       lyr_endgroup(SavevarCurrentLayer());
       r.step = kDone;
@@ -490,46 +528,46 @@ constexpr int32_t kUnitValues[11] = {100, 101, 102, 104, 105, 108, 103, 106, 107
 bool PlacesUnit(int32_t o) { return o == 102 || o == 103 || o == 105 || o == 106 || o == 107; }
 
 void ShowPlaces() {
-  if (SavevarDimFlag6())
-    wrterr(msg_get(1624) + std::to_string(SavevarDimInt3()) + msg_get(1625), true);
+  if (SavevarDimUnitFixedPlaces())
+    wrterr(msg_get(1624) + std::to_string(SavevarDimUnitPlaces()) + msg_get(1625), true);
   else
     wrterri(1614, true);
 }
 
 void UnitLabels() {
   Lblsinit();
-  const int32_t o = SavevarDimInt2();
+  const int32_t o = SavevarDimUnitOverride();
   for (int32_t i = 0; i < 11; ++i) lblsetti(i + 1, kUnitLabels[i], o == kUnitValues[i]);
-  if (o != 0 && o != 109 && o != 110) lblsetti(13, 554, !SavevarDimFlag4());
-  if (PlacesUnit(o)) lblsetti(14, 657, !SavevarDimFlag6());
+  if (o != 0 && o != 109 && o != 110) lblsetti(13, 554, !SavevarDimUnitNoMarks());
+  if (PlacesUnit(o)) lblsetti(14, 657, !SavevarDimUnitFixedPlaces());
   if (o == 100 || o == 104) {
-    lblsetti(15, 993, SavevarDimFlag5() != 0);
-    for (int32_t i = 0; i < 4; ++i) lblsetti(16 + i, 1264 + i, SavevarDimReal() == static_cast<double>(1 << i));
+    lblsetti(15, 993, SavevarDimUnitStacked() != 0);
+    for (int32_t i = 0; i < 4; ++i) lblsetti(16 + i, 1264 + i, SavevarDimUnitFraction() == static_cast<double>(1 << i));
   }
   Lblseti(20, kLabelExit);
 }
 
 void UnitKey(DimLinearState& r, int32_t key) {
   const int32_t f = FnKeyConv(key);
-  const int32_t o = SavevarDimInt2();
+  const int32_t o = SavevarDimUnitOverride();
   if (f >= 1 && f <= 11) {
-    SetSavevarDimInt2(kUnitValues[f - 1]);
+    SetSavevarDimUnitOverride(kUnitValues[f - 1]);
   } else if (f == 13) {
     if (o == 109 || o == 110) return;
-    SetSavevarDimFlag4(SavevarDimFlag4() ? 0 : 1);
-    wrterri(SavevarDimFlag4() ? 1168 : 1167, true);
+    SetSavevarDimUnitNoMarks(SavevarDimUnitNoMarks() ? 0 : 1);
+    wrterri(SavevarDimUnitNoMarks() ? 1168 : 1167, true);
   } else if (f == 14 && PlacesUnit(o)) {
-    SetSavevarDimFlag6(SavevarDimFlag6() ? 0 : 1);
+    SetSavevarDimUnitFixedPlaces(SavevarDimUnitFixedPlaces() ? 0 : 1);
     ShowPlaces();
     wrtcoords();
-  } else if (f == 15 && PlacesUnit(o) && SavevarDimFlag6()) {
-    r.places = SavevarDimInt3();
+  } else if (f == 15 && PlacesUnit(o) && SavevarDimUnitFixedPlaces()) {
+    r.places = SavevarDimUnitPlaces();
     r.step = kPlaces;
   } else if (f == 15 && (o == 100 || o == 104)) {
-    SetSavevarDimFlag5(SavevarDimFlag5() ? 0 : 1);
-    wrterri(SavevarDimFlag5() ? 2828 : 2829, true);
+    SetSavevarDimUnitStacked(SavevarDimUnitStacked() ? 0 : 1);
+    wrterri(SavevarDimUnitStacked() ? 2828 : 2829, true);
   } else if (f >= 16 && f <= 19 && (o == 100 || o == 104)) {
-    SetSavevarDimReal(static_cast<double>(1 << (f - 16)));
+    SetSavevarDimUnitFraction(static_cast<double>(1 << (f - 16)));
   } else if (f == 20) {
     r.step = kMain;
   }
@@ -669,6 +707,25 @@ void Continue(DimLinearState& r) {
       } else if (key) {
         ToEscape(r, key, kSecond);
       }
+      return;
+    case kAdvancePos:
+      // A point places the line; the exit key keeps the offered place.
+      if (r.linePos.result == 0) r.loc = r.linePos.pick;
+      else if (r.linePos.result == 2 && r.linePos.key != kKeyExitCode) {
+        ToEscape(r, r.linePos.key, kAdvancePos);
+        return;
+      }
+      Build(r);
+      if (!SavevarDimAssociative()) {
+        r.resume = kMain;
+        SetShort(r.defaultText, Short(r.text));
+        r.step = kTextEntry;
+      } else {
+        Complete(r, kMain);
+      }
+      SetSavevarDimSeriesActive(false);
+      r.lastKind = kDimSeriesSingle;
+      r.validLength = 0;
       return;
     case kLinePos:
     case kLinePosPicked: {
@@ -827,7 +884,8 @@ void Continue(DimLinearState& r) {
       BackUpOffsets(r);
       r.step = kMain;
       return;
-    case kExplode: r.step = kMain; return;
+    case kExplode:
+    case kChange: r.step = kMain; return;
     case kEscape: r.step = r.escResume; return;
     case kStyleFiles: {
       const int32_t f = key ? FnKeyConv(key) : 0;
@@ -840,7 +898,7 @@ void Continue(DimLinearState& r) {
       if (key) UnitKey(r, key);
       return;
     case kPlaces:
-      SetSavevarDimInt3(std::clamp(r.places, 0, 12));
+      SetSavevarDimUnitPlaces(std::clamp(r.places, 0, 12));
       ShowPlaces();
       r.step = kUnits;
       return;
@@ -859,6 +917,7 @@ int32_t Ask(DimLinearState& r) {
         Lblseti(9, 294);
         Lblseti(10, 295);
       }
+      if (AdvanceOffered(r)) Lblseti(11, 456);
       lblson1();
       wrtlvli(55);
       wrtmsgi(422, true);
@@ -897,12 +956,14 @@ int32_t Ask(DimLinearState& r) {
       Cursor().rubber_line = 1;
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
+    case kAdvancePos:
     case kLinePos:
     case kLinePosPicked:
       Lblsinit();
       lblson1();
       wrtlvli(55);
       wrtmsgi(SavevarFixddis() ? 1038 : 424, true);
+      if (r.step == kAdvancePos) Cursor().ref_point = r.loc;  // the offered place
       r.ext1[0] = r.p1;
       r.ext1[1] = r.p2;
       r.linePos = DimLinePosRequest{};
@@ -916,6 +977,8 @@ int32_t Ask(DimLinearState& r) {
       wrtmsgi(420, true);
       SetShort(r.text, Short(r.defaultText));
       r.request.field = FieldRequest{};
+      // Keyboard shortcuts stay off while the user types the text.
+      SetTextEntryFlag(true);
       callDgetstr132(r.text, 80, &r.request.field, &next);
       return next;
     case kPlace:
@@ -984,6 +1047,9 @@ int32_t Ask(DimLinearState& r) {
     case kExplode:
       MState().next_args = nullptr;
       return kMenuDimExplode;
+    case kChange:
+      callMenu314(&next);
+      return next;
     case kPreview: {
       const EntDimension d = r.ent.dim;
       (void)d;
@@ -1023,6 +1089,7 @@ int32_t DimLinearMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
     return kResultDone;
   }
   DimLinearState& r = OwnRecord<DimLinearState>(record);
+  SetTextEntryFlag(false);
   if (action == kActionEnter) {
     Enter(r);
   } else if (action == kActionCancel) {

@@ -1,3 +1,4 @@
+#include "shell/key_input.h"
 #include "text/dimensions/dim_radial.h"
 
 #include <algorithm>
@@ -150,17 +151,6 @@ bool PickCircle(DimRadialState& r, point at, bool report) {
   return true;
 }
 
-void PickLabels(bool keys) {
-  Lblsinit();
-  if (keys) {
-    lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
-    Lblseti(8, 369);
-    Lblseti(9, 370);
-    Lblseti(10, 371);
-  }
-  Lblseti(20, kLabelExit);
-  lblson1();
-}
 
 // The keys of the pick state; false for a key it does not know.
 void PickKey(DimRadialState& r, int32_t key) {
@@ -487,18 +477,20 @@ int32_t Ask(DimRadialState& r, bool diameter) {
   int32_t next = kResultDone;
   switch (r.step) {
     case kPick:
-      PickLabels(true);
+      DimDiaLabels(true);
       wrtmsgi(kPromptPick, true);
       return AskPoint(r);
     case kText:
-      PickLabels(false);
+      DimDiaLabels(false);
       wrtmsgi(diameter ? kPromptDiameterText : kPromptRadiusText, true);
       SetShort(r.defaultText, tostr(r.value), 132);
       r.request.field = FieldRequest{};
+      // Keyboard shortcuts stay off while the user types the text.
+      SetTextEntryFlag(true);
       callDgetstr132(r.defaultText, 80, &r.request.field, &next);
       return next;
     case kPlace:
-      PickLabels(false);
+      DimDiaLabels(false);
       wrtmsgi(kPromptPlace, true);
       Cursor().ref_point = r.centre;
       if (!diameter) Cursor().rubber_line = 1;
@@ -518,6 +510,7 @@ int32_t RadialMenu(uint8_t action, void** record, bool diameter) {
     return kResultDone;
   }
   DimRadialState& r = *static_cast<DimRadialState*>(*record);
+  SetTextEntryFlag(false);
   wrtlvli(diameter ? 57 : 288);
   if (action == kActionEnter) {
     r = DimRadialState{};
@@ -533,6 +526,18 @@ int32_t RadialMenu(uint8_t action, void** record, bool diameter) {
 }
 
 }  // namespace
+
+void DimDiaLabels(bool keys) {
+  Lblsinit();
+  if (keys) {
+    lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+    Lblseti(8, 369);
+    Lblseti(9, 370);
+    Lblseti(10, 371);
+  }
+  Lblseti(20, kLabelExit);
+  lblson1();
+}
 
 bool DimLeaderNearHorizontal(double a) {
   if (!std::isfinite(a)) return true;

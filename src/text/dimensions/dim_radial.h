@@ -48,6 +48,10 @@ int32_t DimRadiusMenu(int32_t menu, uint8_t action, void** record, void** args);
 // horizontal and so gets no shoulder.
 bool DimLeaderNearHorizontal(double a);
 
+// The keys of both commands: the exit key; with keys also the layer search
+// toggle and the three settings menus.
+void DimDiaLabels(bool keys);
+
 void RegisterDimensionRadialStates();
 
 }  // namespace krvn

@@ -190,7 +190,9 @@ void DimOutputPiece(PipeCtx& c, EntRecord& piece, int32_t value, const mat4& m, 
         AtrRecord a;
         InitSolidFillAttribute(a, fill, 0, fill);
         a.marked = 0;
-        ent_fill_attr_draw(c, piece, value, m, 1, a);
+        // As a stored filled piece shows: the outline only where the fill
+        // is not painted.
+        if (!ent_fill_attr_draw(c, piece, value, m, 1, a)) return;
       }
       draw_ent(c, piece, value, false, m, line, pt);
       return;

@@ -291,12 +291,16 @@ void DimStyleSave() {
   DimStyleWrite(path);
 }
 
-void DimStyleLoad(double& exo1, double& exo2) {
+bool DimStyleLoad(double& exo1, double& exo2) {
+  bool read = false;
   uint8_t comment = 0;
   keyqueue_showcomment(comment);
   if (comment != 0 || keyqueue_empty()) {
     std::string path;
-    if (g_chooser(false, path)) DimStyleRead(path, exo1, exo2);
+    if (g_chooser(false, path)) {
+      DimStyleRead(path, exo1, exo2);
+      read = true;
+    }
   } else {
     std::string name;
     bool abandoned = false;
@@ -317,10 +321,14 @@ void DimStyleLoad(double& exo1, double& exo2) {
       const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
       if (!hasExt || Upper(name.substr(dot)) != Upper(ext)) name += ext;
       if (slash == std::string::npos) name = GetPathFolder(PATH_DIMSTYLES, false) + name;
-      if (platform::FileExists(name)) DimStyleRead(name, exo1, exo2);
+      if (platform::FileExists(name)) {
+        DimStyleRead(name, exo1, exo2);
+        read = true;
+      }
     }
   }
   keyqueue_endcomment(comment);
+  return read;
 }
 
 }  // namespace krvn

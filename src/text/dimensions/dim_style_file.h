@@ -27,7 +27,8 @@ void DimStyleRead(const std::string& fileName, double& exo1, double& exo2);
 using DimStyleChooser = bool (*)(bool save, std::string& path);
 void SetDimStyleChooser(DimStyleChooser chooser);
 
-void DimStyleLoad(double& exo1, double& exo2);
+// True when a file was chosen and read.
+bool DimStyleLoad(double& exo1, double& exo2);
 void DimStyleSave();
 
 }  // namespace krvn

@@ -1,0 +1,32 @@
+#include "text/input/input_style.h"
+
+#include "core/message_lines.h"
+#include "database/export_registry.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbars.h"
+#include "views3d/point3d_entry.h"
+
+namespace krvn {
+
+void SetInputStyle(int32_t style) {
+  if (Point3DEntryOn()) {
+    // The 3D entry keeps its own style; the drawing's stays as it was.
+    SetInputStyle3D(style);
+  } else {
+    SetSavevarInputStyle(style);
+    wrterri(style < 4 ? kMsgInputStyleBase + style : kMsgInputStyleDirection, true);
+  }
+  coord_fields_clear(false);
+  if (TMainToolbars* bars = MainToolbars())
+    if (TStatusToolbar* status = bars->Status()) status->SelectItem(style);
+}
+
+int32_t get_inpstyl() { return SavevarInputStyle(); }
+void set_inpstyl(int32_t style) { SetInputStyle(style); }
+
+void RegisterInputStyleExports() {
+  RegisterExport("get_inpstyl", reinterpret_cast<ExportFn>(&get_inpstyl), "int32_t get_inpstyl()");
+  RegisterExport("set_inpstyl", reinterpret_cast<ExportFn>(&set_inpstyl), "void set_inpstyl(int32_t style)");
+}
+
+}  // namespace krvn

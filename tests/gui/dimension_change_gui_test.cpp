@@ -1,0 +1,143 @@
+// The dimension change command's text moving (menu 314) and the coordinate
+// labels (menu 552) in the real main window: a click on a drawn dimension
+// and a click elsewhere move its text there, and a label placed by a click
+// shows at that place.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+#include <vector>
+
+#include "commands/state_machine.h"
+#include "core/dimension_settings.h"
+#include "database/entity_store.h"
+#include "database/entity_text.h"
+#include "database/layers.h"
+#include "database/undo_buffer.h"
+#include "display/redraw.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+#include "text/dimensions/dim_change.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/input/coordinate_labels.h"
+#include "text/styles/font_dialog.h"
+
+namespace krvn::test {
+namespace {
+
+class DimensionChangeGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Change.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+    u = drawingAt(QPoint(101, 100)).x - drawingAt(QPoint(1, 100)).x;  // per 100 pixels
+    SetSavevarDimtxtsz(0.14 * u);
+    SetSavevarDimexo1(0.04 * u);
+    SetSavevarDimexe(0.08 * u);
+    SetSavevarDimtic(1);
+    SetSavevarDimtol(false);
+    SetSavevarDimlim(false);
+    SetSavevarDimOrientation(0);
+    SetSavevarDimAssociative(true);
+    SetSavevarDimensionsShown(true);
+    Savevar.Set<double>(text_settings::kTextSize, 0.14 * u);
+  }
+  static std::vector<EntRecord> Of(int kind) {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kind) out.push_back(e);
+    return out;
+  }
+  double u = 1;
+};
+
+TEST_F(DimensionChangeGuiTest, ClicksMoveADimensionsTextToANewPlace) {
+  EntRecord dim;
+  DimEntInit(dim, drawingAt(QPoint(150, 300)), drawingAt(QPoint(450, 300)), drawingAt(QPoint(150, 220)));
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  ASSERT_TRUE(ent_add2lyr(dim, StateRec.props, layer.addr));
+  ent_draw_dl(dim, 1, true);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  settle();
+  const QRect target(QPoint(230, 360), QPoint(380, 440));
+  EXPECT_EQ(inkCount(screen(), target), 0);
+  mstate_result(kMenuDimChange);
+  settle();
+  key(Qt::Key_F2, Qt::ShiftModifier);  // key 12: text moving
+  click(QPoint(300, 220));             // on the dimension line
+  click(QPoint(280, 400));             // the text's new place
+  settle();
+  const std::vector<EntRecord> dims = Of(kEntDimension);
+  ASSERT_EQ(dims.size(), 1u);
+  EXPECT_EQ(Copy(dims[0].dim.txtplaced), 1);
+  EXPECT_GT(inkCount(screen(), target), 10) << "the text shows at its new place";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+TEST_F(DimensionChangeGuiTest, ALabelPlacedByAClickShowsThere) {
+  mstate_result(kMenuCoordLabels);
+  settle();
+  click(QPoint(200, 200));   // the point
+  key(Qt::Key_F8);           // all three coordinates
+  const QRect target(QPoint(390, 290), QPoint(520, 330));
+  EXPECT_EQ(inkCount(screen(), target), 0);
+  click(QPoint(400, 310));   // the label's place
+  settle();
+  ASSERT_EQ(Of(kEntText).size(), 1u);
+  EXPECT_GT(inkCount(screen(), target), 10);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// The text group's font key opens the font dialog; what it accepts is
+// marked and set for the run and the settings come back at the end.
+TEST_F(DimensionChangeGuiTest, TheFontKeyMarksWhatTheDialogAccepts) {
+  SetSavevarDmaspct(1);
+  int shown = 0;
+  bool accepted = false;
+  whenModalShows([&](QWidget* w) {
+    auto* d = dynamic_cast<TFFontDlg*>(w);
+    if (!d) {
+      w->close();
+      return;
+    }
+    ++shown;
+    d->CBAspect->setText("2");
+    accepted = d->BtnOkClick();
+    if (!accepted) d->reject();
+  });
+  mstate_result(kMenuDimChange);
+  settle();
+  key(Qt::Key_F8);                     // the text group
+  key(Qt::Key_F7, Qt::ShiftModifier);  // key 17: the font dialog
+  settle();
+  ASSERT_EQ(shown, 1);
+  ASSERT_TRUE(accepted);
+  EXPECT_DOUBLE_EQ(SavevarDmaspct(), 2.0);
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the group's keys
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the command
+  EXPECT_DOUBLE_EQ(SavevarDmaspct(), 1.0) << "the setting comes back";
+}
+
+TEST_F(DimensionChangeGuiTest, EachClickAddsAPointMarker) {
+  mstate_result(kMenuPointMarkers);
+  settle();
+  click(QPoint(200, 200));
+  click(QPoint(300, 260));
+  settle();
+  const std::vector<EntRecord> markers = Of(kEntPoint);
+  ASSERT_EQ(markers.size(), 2u);
+  const point at = drawingAt(QPoint(300, 260));
+  const EntMarker m = markers[1].marker;
+  EXPECT_NEAR(Copy(m.p1.x), at.x, u / 50);
+  EXPECT_NEAR(Copy(m.p1.y), at.y, u / 50);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+}  // namespace
+}  // namespace krvn::test
