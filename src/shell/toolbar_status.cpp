@@ -38,6 +38,8 @@
 #include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "shell/toolbar_messages.h"
+#include "text/input/input_style.h"
+#include "views3d/point3d_entry.h"
 
 namespace krvn {
 
@@ -170,6 +172,8 @@ TStatusToolbar::TStatusToolbar(QToolBar* toolbar, bool measure)
   LayerSearchRefresh();
 
   layers_->onPopup = [this] { LayersPopup(); };
+  inputStyles_->onPopup = [this] { InputStylesFill(); };
+  QObject::connect(inputStyles_, &QComboBox::activated, inputStyles_, [this](int i) { InputStylesChange(i); });
   colors_->onPopup = [this] { ColorsPopup(); };
   scales_->onPopup = [this] { ScalesPopup(); };
   plotScales_->onPopup = [this] { ScalesPopup(); };
@@ -460,11 +464,26 @@ void TStatusToolbar::ShowView(const std::string& text) {
 
 std::string TStatusToolbar::ViewText() const { return QStringToCp1252(views_->currentText()); }
 
-void TStatusToolbar::SelectItem(int32_t n) {
-  if (inputStyles_->count() == 0) {
+void TStatusToolbar::InputStylesFill() {
+  // While the 3D point entry runs it offers its own six styles.
+  const int32_t kind = Point3DEntryOn() ? 1 : 0;
+  if (kind == inputKind_ && inputStyles_->count() > 0) return;
+  inputStyles_->clear();
+  if (kind == 1)
+    for (int32_t m : {3979, 3980, -1257, -1258, -1259, -1260}) inputStyles_->addItem(Q(msg_get(m)));
+  else
     for (int32_t m : {3981, 3982, 3979, 3980, 3983}) inputStyles_->addItem(Q(msg_get(m)));
-    inputKind_ = 0;
-  }
+  inputKind_ = kind;
+}
+
+void TStatusToolbar::InputStylesChange(int index) {
+  if (index < 0 || index >= inputStyles_->count()) return;
+  keyqueue_clear();
+  SetInputStyle(index);
+}
+
+void TStatusToolbar::SelectItem(int32_t n) {
+  InputStylesFill();
   inputStyles_->setCurrentIndex(n >= 0 && n < inputStyles_->count() ? n : -1);
   inputStyles_->setToolTip(Q(msg_get(-1277)) + inputStyles_->currentText());
 }

@@ -53,6 +53,9 @@ class TStatusToolbar : public platform::TUserImageList {
   std::string ViewText() const;
   // The input-style readout: entry n of its list, empty outside.
   void SelectItem(int32_t n);
+  // The input-style list for the running point entry, and a choice from it.
+  void InputStylesFill();
+  void InputStylesChange(int index);
   void LayerSearchRefresh();
   void ClearAll();
 

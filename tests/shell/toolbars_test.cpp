@@ -44,6 +44,7 @@
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
 #include "shell/toolbars.h"
+#include "text/input/input_style.h"
 #include "shell/toolbars_page.h"
 #include "styles/arch/style_lists.h"
 #include "styles/linetypes/line_type_table.h"
@@ -971,6 +972,23 @@ TEST_F(ToolbarsTest, ColourButtonOpensThePaletteOnTheCurrentColour) {
   st.ColorButton()->trigger();
   lyr_fetchcurr(r);
   EXPECT_EQ(Copy(r.color), 9);
+}
+
+TEST_F(ToolbarsTest, AnInputStyleChosenFromTheListBecomesTheDrawingsAndIsShown) {
+  setMessageTexts("KrvnWin.Msg", {{3981, "Relative"}, {3982, "Absolute"}, {3979, "Polar relative"},
+                                  {3980, "Polar absolute"}, {3983, "Direction"}});
+  TStatusToolbar& st = *toolbars->Status();
+  st.InputStylesFill();
+  ASSERT_EQ(st.InputStyleCombo()->count(), 5);
+  keyqueue_put('A');
+  st.InputStylesChange(2);
+  EXPECT_EQ(SavevarInputStyle(), 2);
+  EXPECT_TRUE(keyqueue_empty()) << "a choice empties the key queue";
+  EXPECT_EQ(st.InputStyleCombo()->currentText().toStdString(), "Polar relative");
+  st.InputStylesChange(5);  // past the list: nothing changes
+  EXPECT_EQ(SavevarInputStyle(), 2);
+  st.SelectItem(-1);
+  EXPECT_TRUE(st.InputStyleCombo()->currentText().isEmpty());
 }
 
 }  // namespace
