@@ -18,7 +18,7 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionCutWall = 212;
-constexpr int32_t kMenuCleanup = 584;
+constexpr int32_t kPromptWallLayer = 1233;
 
 enum : int32_t {
   kEnd = 0,
@@ -56,17 +56,9 @@ void OnKey(CutWallState& s, int32_t key) {
     case 5:
       if (WallLayerSearchKey()) s.subState = kWallLayer;
       break;
-    case 6:
-      if (SvOpeningWallLayerSearch()) break;
-      SetSvOpeningSearchAllLayers(!SvOpeningSearchAllLayers());
-      wrtmsgi(SvOpeningSearchAllLayers() ? 4127 : 4128, true);
-      break;
+    case 6: FlipAllLayersSearch(); break;
     case 18: s.subState = kCleanup; break;
-    case 19:
-      SetSavevarDoorSwingPickMode(!SavevarDoorSwingPickMode());
-      wrtmsgi(SavevarDoorSwingPickMode() ? 200 : 201, true);
-      SetSavevarPickMarker(SavevarDoorSwingPickMode());
-      break;
+    case 19: FlipOpeningPickMarkers(); break;
     default: break;
   }
 }
@@ -100,22 +92,9 @@ int32_t Serve(CutWallState& s) {
                   0, &s.cut, &next);
       return next;
     }
-    case kWallLayer: {
-      int32_t next = kResultDone;
-      callGetLyr(1233, &s.layerPosition, &s.layerResult, &s.layer, &next);
-      return next;
-    }
-    case kQuestion: {
-      AskWallLayerQuestion();
-      int32_t next = kResultDone;
-      callAnswer(0, &s.answer, &next);
-      return next;
-    }
-    case kCleanup: {
-      int32_t next = kResultDone;
-      callMenu584(1, 0, s.cleanup, &next);
-      return next;
-    }
+    case kWallLayer: return AskWallLayer(s.search, s.layerResult);
+    case kQuestion: return AskWallLayerOn(s.search);
+    case kCleanup: return EnterWallCleanup(s.search);
     default:
       Restore(s);
       return kResultDone;
@@ -148,11 +127,11 @@ void OnReturn(CutWallState& s) {
       s.subState = kFirst;
       return;
     case kWallLayer:
-      if (!WallLayerChosen(s.layer)) return;  // asked again
+      if (!WallLayerTaken(s.search)) return;  // asked again
       s.subState = kFirst;
       return;
     case kQuestion:
-      ApplyWallLayerAnswer(s.answer.answer != 0);
+      WallLayerAnswered(s.search);
       s.subState = kSecond;
       return;
     case kCleanup: s.subState = kFirst; return;
@@ -161,6 +140,45 @@ void OnReturn(CutWallState& s) {
 }
 
 }  // namespace
+
+int32_t AskWallLayer(WallSearchSteps& w, int32_t& result) {
+  int32_t next = kResultDone;
+  callGetLyr(kPromptWallLayer, &w.layerPosition, &result, &w.layer, &next);
+  return next;
+}
+
+bool WallLayerTaken(const WallSearchSteps& w) {
+  if (WallLayerChosen(w.layer)) return true;
+  SetSvOpeningWallLayer(SavevarCurrentLayer());
+  return false;
+}
+
+int32_t AskWallLayerOn(WallSearchSteps& w) {
+  AskWallLayerQuestion();
+  int32_t next = kResultDone;
+  callAnswer(0, &w.answer, &next);
+  return next;
+}
+
+void WallLayerAnswered(const WallSearchSteps& w) { ApplyWallLayerAnswer(w.answer.answer != 0); }
+
+int32_t EnterWallCleanup(WallSearchSteps& w) {
+  int32_t next = kResultDone;
+  callMenu584(1, 0, w.cleanup, &next);
+  return next;
+}
+
+void FlipAllLayersSearch() {
+  if (SvOpeningWallLayerSearch()) return;
+  SetSvOpeningSearchAllLayers(!SvOpeningSearchAllLayers());
+  wrtmsgi(SvOpeningSearchAllLayers() ? 4127 : 4128, true);
+}
+
+void FlipOpeningPickMarkers() {
+  SetSavevarDoorSwingPickMode(!SavevarDoorSwingPickMode());
+  wrtmsgi(SavevarDoorSwingPickMode() ? 200 : 201, true);
+  SetSavevarPickMarker(SavevarDoorSwingPickMode());
+}
 
 int32_t CutKeySlot(int32_t key) {
   if (key >= kKeyF1 && key < kKeyF1 + 10) return key - kKeyF1 + 1;

@@ -17,6 +17,32 @@ namespace krvn {
 inline constexpr int32_t kMenuCutWall = 392;
 inline constexpr int32_t kMsgCutNoWall = 1448;
 
+// The steps the cut-wall and windows commands share around the wall
+// search: the wall-layer chooser, the question when the wall layer is
+// off, the two-point wall clean-up, and the keys for the all-layers search
+// and the pick markers.
+struct WallSearchSteps {
+  LayerRequest layer;
+  AnswerRequest answer;
+  int32_t layerPosition;
+  uint8_t cleanup[8];
+};
+// The layer chooser (prompt 1233); the chooser's answer goes to result.
+int32_t AskWallLayer(WallSearchSteps& w, int32_t& result);
+// The chooser came back: true when done, false when the chosen layer is
+// off (it is not taken; the current layer serves until one is chosen).
+bool WallLayerTaken(const WallSearchSteps& w);
+// The question on the wall layer that is off, and its answer.
+int32_t AskWallLayerOn(WallSearchSteps& w);
+void WallLayerAnswered(const WallSearchSteps& w);
+// The two-point wall clean-up (menu 584 with its first flag set).
+int32_t EnterWallCleanup(WallSearchSteps& w);
+// F6: flips the all-layers search while the wall-layer search is off.
+void FlipAllLayersSearch();
+// Shift+F9: flips the openings' pick markers and copies them into the
+// pick markers.
+void FlipOpeningPickMarkers();
+
 struct CutWallState {
   int32_t subState;       // 0 end, 1 first point, 2 second, 3 cut, 4 wall layer, 5 question, 6 clean-up
   int32_t layerResult;
@@ -28,10 +54,7 @@ struct CutWallState {
   uint8_t busy;
   PointRequest input;
   WallCutRequest cut;
-  LayerRequest layer;
-  AnswerRequest answer;
-  int32_t layerPosition;
-  uint8_t cleanup[8];
+  WallSearchSteps search;
 };
 static_assert(std::is_trivially_copyable_v<CutWallState>);
 

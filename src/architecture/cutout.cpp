@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "architecture/arch_emit.h"
+#include "architecture/line_wall_cut.h"
 #include "architecture/opening_command.h"
 #include "architecture/wall_edges.h"
 #include "architecture/walls.h"
@@ -358,7 +359,7 @@ int32_t Ask(CutOutState& s) {
     case kCutOutPoints:
       if (s.programmatic) {
         point p{};
-        void* from = s.pointIndex == 1 ? (s.caller ? s.caller->p1 : nullptr) : (s.caller ? s.caller->p2 : nullptr);
+        void* from = s.caller ? (s.pointIndex == 1 ? s.caller->p1 : s.caller->p2) : nullptr;
         if (!from) {
           s.subState = kCutOutEnd;
           return Ask(s);
@@ -618,15 +619,16 @@ void cutout_result(TKVCutOut& cut, TKVWalls& wall, WallCutRequest& caller) {
   auto put = [](void* to, point p) {
     if (to) std::memcpy(to, &p, sizeof p);
   };
-  put(caller.p1, lines.lines[0].first);
-  put(caller.p2, lines.lines[0].second);
-  put(caller.p5, lines.lines[1].second);
+  const WallCutFields f = WallCutFieldsOf(caller);
+  put(f.Cut1, lines.lines[0].first);
+  put(f.Cut2, lines.lines[0].second);
+  put(f.Far2, lines.lines[1].second);
   // The corner across the wall from the first point: the start on the last
   // line.
-  put(caller.p4, lines.lines[1].first);
-  if (caller.p8) {
+  put(f.Far1, lines.lines[1].first);
+  if (f.Done) {
     const uint8_t one = 1;
-    std::memcpy(caller.p8, &one, 1);
+    std::memcpy(f.Done, &one, 1);
   }
   const lgl_addr nil = NilAddr();
   for (int k = 0; k < 6; ++k) std::memcpy(caller.reserved + k * sizeof nil, &nil, sizeof nil);

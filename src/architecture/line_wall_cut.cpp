@@ -343,6 +343,20 @@ lgl_addr CopyAs(lgl_addr source, const WallCutLine& l, bool withProps, lgl_addr 
   return c.addr;
 }
 
+// A copy of a line of a numbered line group joins that group: the group's
+// counter is raised and the copy takes the new number, negative when the
+// source's is.
+void NumberInGroup(lgl_addr source, lgl_addr copy) {
+  const EntRecord src = Read(source);
+  if (WallTag(src) != kWallTagLine) return;
+  int32_t n = 0;
+  ent_groupcount(src, n);
+  if (n == 0) return;
+  EntRecord c = Read(copy);
+  SetWallLinePos(c, WallLinePos(src) < 0 ? -n : n);
+  Check(ent_update(c));
+}
+
 // A new line on the current layer from the base to the top height.
 lgl_addr AddOnCurrent(const WallCutLine& l) {
   EntRecord e;
@@ -359,6 +373,45 @@ bool CavWallIni() {
   std::string v = Read_Ini_String("General", "CavWall");
   for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return v == "TRUE";
+}
+
+// While the question waits the wall shows the cut it would get: the wall
+// lines are taken off the screen and the pieces and jambs drawn in their
+// place (show), or the other way round when the cut is withdrawn or about
+// to be stored. Nothing is written.
+void Preview(const LineWallCutState& s, bool show) {
+  const bool close = SvCutWallWithOpening();
+  const lgl_addr lines[4] = {s.firstAddr, s.innerAddr[0], s.innerAddr[1], s.lastAddr};
+  const WallCutLine* pieces[4] = {s.first, s.inner1, s.inner2, s.last};
+  EntRecord e;
+  auto drawWall = [&](int32_t mode) {
+    for (const lgl_addr a : lines)
+      if (!isnil(a) && ent_get(e, a, false)) ent_draw_dl(e, mode, false);
+  };
+  auto drawPieces = [&](int32_t mode) {
+    for (int32_t i = 0; i < 4; ++i) {
+      if (isnil(lines[i]) || !ent_get(e, lines[i], false)) continue;
+      if (close) {
+        for (int32_t k = 0; k < 2; ++k) {
+          Shape(e, pieces[i][k]);
+          ent_draw_dl(e, mode, false);
+        }
+      }
+    }
+    if (!ent_get(e, s.firstAddr, false)) return;
+    TakeProps(e, s.jamb[0]);
+    for (const WallCutLine& j : s.jamb) {
+      Shape(e, j);
+      ent_draw_dl(e, mode, false);
+    }
+  };
+  if (show) {
+    if (close) drawWall(0);
+    drawPieces(1);
+  } else {
+    drawPieces(0);
+    drawWall(1);
+  }
 }
 
 // Stores the cut (the wall lines' pieces, jambs and closers) and fills the
@@ -394,7 +447,7 @@ void StoreCut(LineWallCutState& s, WallCutRequest& r) {
     const WallCutLine* inner[2] = {s.inner1, s.inner2};
     for (int32_t i = 0; i < s.count - 2; ++i) {
       Rewrite(s.innerAddr[i], inner[i][0]);
-      CopyAs(s.innerAddr[i], inner[i][1], false, s.innerAddr[i]);
+      NumberInGroup(s.innerAddr[i], CopyAs(s.innerAddr[i], inner[i][1], false, s.innerAddr[i]));
     }
     Rewrite(s.lastAddr, s.last[0]);
     res[kFarPiece1] = s.lastAddr;
@@ -487,16 +540,18 @@ bool MakeCut(LineWallCutState& s, WallCutRequest& r) {
 }
 
 void EndCut(LineWallCutState& s, WallCutRequest& r) {
-  if (MakeCut(s, r)) WriteByte(r.p8, 1);
+  if (MakeCut(s, r)) WriteByte(WallCutFieldsOf(r).Done, 1);
 }
 
 // The question was answered no or cancelled: nothing was cut.
-void Withdraw(LineWallCutState& s, WallCutRequest& r) {
-  WriteByte(r.p6, 0);
-  WriteByte(r.p8, 0);
+void Withdraw(LineWallCutState& s, const WallCutRequest& r) {
+  const WallCutFields f = WallCutFieldsOf(r);
+  Preview(s, false);
+  WriteByte(f.Busy, 0);
+  WriteByte(f.Done, 0);
   if (SvCutWallWithOpening()) {
-    WritePoint(r.p1, s.picks[0]);
-    WritePoint(r.p2, s.picks[1]);
+    WritePoint(f.Cut1, s.picks[0]);
+    WritePoint(f.Cut2, s.picks[1]);
   }
   s.step = 0;
 }
@@ -504,16 +559,17 @@ void Withdraw(LineWallCutState& s, WallCutRequest& r) {
 // Action 0: the search, the geometry and, unless the far pick needs the
 // question, the cut.
 int32_t Start(LineWallCutState& s, WallCutRequest& r) {
-  const point p1 = ReadPoint(r.p1, point{});
-  const point p2 = ReadPoint(r.p2, p1);
-  const point side = ReadPoint(r.p3, p2);
+  const WallCutFields f = WallCutFieldsOf(r);
+  const point p1 = ReadPoint(f.Cut1, point{});
+  const point p2 = ReadPoint(f.Cut2, p1);
+  const point side = ReadPoint(f.Side, p2);
   s.picks[0] = p1;
   s.picks[1] = p2;
   s.cavityClosers = 0;
   s.step = 0;
-  WriteByte(r.p6, 1);
-  WriteByte(r.p8, 0);
-  if (!r.p1 || !r.p2) return kResultDone;
+  WriteByte(f.Busy, 1);
+  WriteByte(f.Done, 0);
+  if (!f.Cut1 || !f.Cut2) return kResultDone;
   if (!lyr_writable(SearchLayer(), ActiveAddrSpace())) {
     wrterri(kMsgCutLayerLocked, true);
     return kResultDone;
@@ -523,10 +579,10 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
   const double cutDir = Direction(p2, p1);
 
   Nearest n = FindFirst(p1, p2, cutDir);
-  if (r.p10) FindSmartWall(n, p1, p2);
+  if (f.AlsoSmartWalls) FindSmartWall(n, p1, p2);
   if (!isnil(n.wall) && n.wallDist < n.lineDist) {
-    WritePoint(r.p1, p1);
-    WritePoint(r.p2, p2);
+    WritePoint(f.Cut1, p1);
+    WritePoint(f.Cut2, p2);
     // The smart cut-out is another command's: when it is not there the
     // request ends as one that found no wall.
     if (!RegisteredStateProc(kMenuSmartCutOut)) return kResultDone;
@@ -578,18 +634,18 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
   // A first pick far outside the wall with no question to ask: no two
   // lines of the wall bracket the picks, and cutting whatever lines lie
   // between would damage the drawing. Nothing is cut.
-  if (s.askFirst && !r.p7) return kResultDone;
+  if (s.askFirst && !f.ConfirmFar) return kResultDone;
 
   if (s.sideIsLast) {
-    WritePoint(r.p1, fL1);
-    WritePoint(r.p2, fL2);
-    WritePoint(r.p4, fF1);
-    WritePoint(r.p5, fF2);
+    WritePoint(f.Cut1, fL1);
+    WritePoint(f.Cut2, fL2);
+    WritePoint(f.Far1, fF1);
+    WritePoint(f.Far2, fF2);
   } else {
-    WritePoint(r.p1, fF1);
-    WritePoint(r.p2, fF2);
-    WritePoint(r.p4, fL1);
-    WritePoint(r.p5, fL2);
+    WritePoint(f.Cut1, fF1);
+    WritePoint(f.Cut2, fF2);
+    WritePoint(f.Far1, fL1);
+    WritePoint(f.Far2, fL2);
   }
   s.corner[0] = fF1;
   s.corner[1] = fF2;
@@ -606,8 +662,8 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
   s.jamb[1] = Shaped(jambProps, s.first[1].a, s.last[1].a);
   s.props = PropsOf(jambProps);
 
-  const double widen = WallCutWiden(r);
-  if (r.p9 && !SavevarWindowOffsetInside() && std::isfinite(widen)) {
+  const double widen = f.Widen;
+  if (f.WidenOn && !SavevarWindowOffsetInside() && std::isfinite(widen)) {
     const point a = s.first[0].a, b = s.first[0].b;
     const double len = std::sqrt(PlanSq(a, b));
     if (len > 0) {
@@ -632,6 +688,7 @@ int32_t Start(LineWallCutState& s, WallCutRequest& r) {
 
   if (s.askFirst) {
     s.step = 1;
+    Preview(s, true);
     wrtmsgi(kMsgCutFarPick, true);
     int32_t next = kResultDone;
     callAnswer(0, &s.answer, &next);
@@ -664,8 +721,23 @@ lgl_addr WallCutResultAddr(const WallCutRequest& r, WallCutResult which) {
   return a;
 }
 
+WallCutFields WallCutFieldsOf(const WallCutRequest& r) {
+  WallCutFields f{};
+  f.Cut1 = r.p1;
+  f.Cut2 = r.p2;
+  f.Side = r.p3;
+  f.Far1 = r.p4;
+  f.Far2 = r.p5;
+  f.Busy = r.p6;
+  f.ConfirmFar = r.p7 != 0;
+  f.Done = r.p8;
+  f.WidenOn = r.p9 != 0;
+  f.Widen = WallCutWiden(r);
+  f.AlsoSmartWalls = r.p10 != 0;
+  return f;
+}
+
 double WallCutWiden(const WallCutRequest& r) {
-  // p12 holds the low half and p11, which follows it, the high half.
   uint8_t bytes[8];
   const int32_t lo = r.p12, hi = r.p11;
   std::memcpy(bytes, &lo, 4);
@@ -675,11 +747,11 @@ double WallCutWiden(const WallCutRequest& r) {
   return d;
 }
 
-void WallCutWidenHalves(double widen, int32_t& p11, int32_t& p12) {
+void WallCutWidenHalves(double widen, int32_t& high, int32_t& low) {
   int32_t halves[2];
   std::memcpy(halves, &widen, sizeof widen);
-  p12 = halves[0];
-  p11 = halves[1];
+  low = halves[0];
+  high = halves[1];
 }
 
 int32_t LineWallCutState391(int32_t /*menu*/, uint8_t action, void** record, void** args) {
@@ -701,10 +773,12 @@ int32_t LineWallCutState391(int32_t /*menu*/, uint8_t action, void** record, voi
   }
   if (s.step == 1) {
     s.askFirst = s.answer.answer ? 0 : 1;
-    if (s.answer.answer)
+    if (s.answer.answer) {
+      Preview(s, false);
       EndCut(s, *r);
-    else
+    } else {
       Withdraw(s, *r);
+    }
     s.step = 0;
   }
   return kResultDone;

@@ -98,10 +98,30 @@ enum WallCutResult : int32_t {
 static_assert(sizeof(WallCutRequest::reserved) == kWallCutResultCount * sizeof(lgl_addr));
 
 lgl_addr WallCutResultAddr(const WallCutRequest& r, WallCutResult which);
-// The widening the caller put in the request (its two int32 halves, low
-// half first in memory), and the halves menuWallCut takes for a distance.
+
+// The caller's request under the engine's names, copied out of the packed
+// record that menuWallCut fills (its arguments in this order, the widening
+// as two int32 halves). The pointers are the caller's: points of three
+// doubles and single bytes; a nil one is neither read nor written.
+struct WallCutFields {
+  void* Cut1;        // in: first pick; out: the first corner on the near face
+  void* Cut2;        // in: second pick; out: the second corner on the near face
+  void* Side;        // in: a point on the near face's side
+  void* Far1;        // out: the first corner on the other face
+  void* Far2;        // out: the second corner on the other face
+  void* Busy;        // 1 while the engine works, 0 when its question is declined
+  bool ConfirmFar;   // ask before cutting at a pick far from the wall
+  void* Done;        // 1 when the cut was made
+  bool WidenOn;      // widen the opening by Widen at each side
+  double Widen;
+  bool AlsoSmartWalls;  // smart walls count as walls too
+};
+WallCutFields WallCutFieldsOf(const WallCutRequest& r);
+// The widening the caller put in the request (p12 the low half, first in
+// memory, p11 the high half), and the halves menuWallCut takes for a
+// distance (the high half is its first argument of the two).
 double WallCutWiden(const WallCutRequest& r);
-void WallCutWidenHalves(double widen, int32_t& p11, int32_t& p12);
+void WallCutWidenHalves(double widen, int32_t& high, int32_t& low);
 
 int32_t LineWallCutState391(int32_t menu, uint8_t action, void** record, void** args);
 

@@ -29,7 +29,6 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionWindows = 211;
-constexpr int32_t kMenuCleanup = 584;
 constexpr double kSillDrop = 96.0;  // three inches below the sill
 constexpr double kOnLine = 1e-6;
 
@@ -264,8 +263,7 @@ void OnKey(WindowLinesState& s, int32_t key) {
       if (SavevarCutWall() && WallLayerSearchKey()) ValueInput(s, kWallLayer);
       break;
     case 6:
-      if (SavevarCutWall() && !SvOpeningWallLayerSearch())
-        Flip(!SvOpeningSearchAllLayers(), &SetSvOpeningSearchAllLayers, 4127, 4128);
+      if (SavevarCutWall()) FlipAllLayersSearch();
       break;
     case 7: Flip(!SavevarWindowFrameOn(), &SetSavevarWindowFrameOn, 485, 486); break;
     case 8:
@@ -297,11 +295,7 @@ void OnKey(WindowLinesState& s, int32_t key) {
       ValueInput(s, kCleanup);
       s.returnState = kFirst;
       break;
-    case 19:
-      SetSavevarDoorSwingPickMode(!SavevarDoorSwingPickMode());
-      wrtmsgi(SavevarDoorSwingPickMode() ? 200 : 201, true);
-      SetSavevarPickMarker(SavevarDoorSwingPickMode());
-      break;
+    case 19: FlipOpeningPickMarkers(); break;
     default: break;
   }
 }
@@ -355,11 +349,11 @@ int32_t Serve(WindowLinesState& s) {
       s.done = 0;
       s.busy = 0;
       const bool widenOn = SavevarWindowFrameOn() && SavevarWindowOffset() != 0;
-      int32_t p11 = 0, p12 = 0;
-      WallCutWidenHalves(widenOn ? SavevarWindowOffset() : 0.0, p11, p12);
+      int32_t widenHigh = 0, widenLow = 0;
+      WallCutWidenHalves(widenOn ? SavevarWindowOffset() : 0.0, widenHigh, widenLow);
       int32_t next = kResultDone;
-      menuWallCut(&s.near1, &s.near2, &s.side, &s.far1, &s.far2, &s.busy, 1, &s.done, widenOn ? 1 : 0, 0, p11, p12,
-                  &s.cut, &next);
+      menuWallCut(&s.near1, &s.near2, &s.side, &s.far1, &s.far2, &s.busy, 1, &s.done, widenOn ? 1 : 0, 0, widenHigh,
+                  widenLow, &s.cut, &next);
       return next;
     }
     case kOffset: return AskDistance(s, 487, SavevarWindowOffset(), 1);
@@ -369,22 +363,9 @@ int32_t Serve(WindowLinesState& s) {
     case kSillHeight: return AskDistance(s, 665, SavevarWindowSillHeight(), 0);
     case kHeadHeight: return AskDistance(s, 666, SavevarWindowHeadHeight(), 0);
     case kFrameDepth: return AskDistance(s, 2581, SavevarWindowFrameDepth(), 0);
-    case kWallLayer: {
-      int32_t next = kResultDone;
-      callGetLyr(1233, &s.layerPosition, &s.layerResult, &s.layer, &next);
-      return next;
-    }
-    case kQuestion: {
-      AskWallLayerQuestion();
-      int32_t next = kResultDone;
-      callAnswer(0, &s.answer, &next);
-      return next;
-    }
-    case kCleanup: {
-      int32_t next = kResultDone;
-      callMenu584(1, 0, s.cleanup, &next);
-      return next;
-    }
+    case kWallLayer: return AskWallLayer(s.search, s.layerResult);
+    case kQuestion: return AskWallLayerOn(s.search);
+    case kCleanup: return EnterWallCleanup(s.search);
     default:
       Restore(s);
       return kResultDone;
@@ -462,11 +443,11 @@ void OnReturn(WindowLinesState& s) {
       s.subState = kFirst;
       return;
     case kWallLayer:
-      if (!WallLayerChosen(s.layer)) return;
+      if (!WallLayerTaken(s.search)) return;
       s.subState = s.returnState;
       return;
     case kQuestion:
-      ApplyWallLayerAnswer(s.answer.answer != 0);
+      WallLayerAnswered(s.search);
       s.subState = kSecond;
       return;
     case kCleanup: s.subState = kFirst; return;

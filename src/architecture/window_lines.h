@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "architecture/cut_wall_command.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/point.h"
@@ -36,11 +37,8 @@ struct WindowLinesState {
   PointRequest input;
   WallCutRequest cut;
   DisRequest dis;
-  LayerRequest layer;
-  AnswerRequest answer;
-  int32_t layerPosition;
+  WallSearchSteps search;
   double value;
-  uint8_t cleanup[8];
 };
 static_assert(std::is_trivially_copyable_v<WindowLinesState>);
 

@@ -9,6 +9,7 @@
 #include "architecture/arch_menu_settings.h"
 #include "architecture/cutout.h"
 #include "architecture/wall_edit_menu.h"
+#include "architecture/window_lines_settings.h"
 #include "architecture/walls.h"
 #include "commands/function_labels.h"
 #include "core/drawing_state.h"
@@ -160,6 +161,39 @@ TEST_F(ArchMenuTest, TheRefitAsksForAWallAndTheExitKeyGoesBack) {
   EXPECT_EQ(Depth(), menu);
   Exit();
   EXPECT_EQ(Depth(), idle);
+}
+
+// A key that starts another command leaves the menu waiting under it, and
+// leaving that command comes back to the menu on the same face. (The menu
+// waits for its key through two states, the command for its point through
+// one: the depth alone does not tell them apart, the prompts do.)
+TEST_F(ArchMenuTest, TheCommandKeysEnterTheirCommandsAndTheirExitComesBack) {
+  MessageTexts({{579, "menu"}, {507, "first point"}, {503, "window end"}, {9459, "wall edit"}});
+  SetSavevarWindowByEnds(true);
+  struct Case {
+    bool smart;
+    int key;
+    int prompt;
+  } cases[] = {
+      {false, 19, 507},   // Shift+F9: the cut-wall command
+      {false, 18, 503},   // Shift+F8: the windows command
+      {true, 2, 9459},    // F2: the wall edit menu
+      {true, 19, 507},    // Shift+F9: the cut-out command
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prompt);
+    SetSmartWallMode(c.smart);
+    Start();
+    FnKey(c.key);
+    ASSERT_FALSE(Prompts().empty());
+    EXPECT_EQ(Prompts().back(), c.prompt) << "the command waits for its input";
+    Exit();
+    EXPECT_EQ(Prompts().back(), 579);
+    EXPECT_EQ(Depth(), menu);
+    EXPECT_EQ(SmartWallMode(), c.smart);
+    Exit();
+    EXPECT_EQ(Depth(), idle);
+  }
 }
 
 }  // namespace

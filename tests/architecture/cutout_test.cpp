@@ -254,6 +254,9 @@ TEST_F(CutOutTest, TheCutAskedByTheWallOpeningStateUsesItsPoints) {
   EXPECT_NEAR(p2.x, 500, 1e-9);
   EXPECT_NEAR(p5.x, 500, 1e-9);
   EXPECT_GT(std::fabs(p1.y - p5.y), 1.0);
+  // The far corner at the first point is the start on the last line.
+  EXPECT_NEAR(p4.x, 200, 1e-9);
+  EXPECT_NEAR(p4.y, p5.y, 1e-9);
 }
 
 TEST_F(CutOutTest, TheCutOutClassIsBoundAndKeepsItsHeight) {

@@ -4,6 +4,7 @@
 // plain line entities with wall codes and reads the whole drawing back.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "display/redraw.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
@@ -116,11 +118,11 @@ class LineWallCutTest : public CommandTest {
         returned = true;
         return kResultDone;
       }
-      int32_t p11 = 0, p12 = 0;
-      WallCutWidenHalves(widen, p11, p12);
+      int32_t widenHigh = 0, widenLow = 0;
+      WallCutWidenHalves(widen, widenHigh, widenLow);
       int32_t next = kResultDone;
-      menuWallCut(&cut1, &cut2, &sidePt, &far1, &far2, &busy, confirmFar, &done, widen != 0 ? 1 : 0, 0, p11, p12,
-                  static_cast<WallCutRequest*>(record), &next);
+      menuWallCut(&cut1, &cut2, &sidePt, &far1, &far2, &busy, confirmFar, &done, widen != 0 ? 1 : 0, 0, widenHigh,
+                  widenLow, static_cast<WallCutRequest*>(record), &next);
       return next;
     });
     mstate_result(kCaller);
@@ -131,6 +133,19 @@ class LineWallCutTest : public CommandTest {
   bool returned = false;
   WallCutRequest request{};
 
+  // Whether the drawing's image holds anything but the background within
+  // a pixel of the drawing point (one drawing unit is one pixel, y up).
+  bool InkAt(double x, double y) const {
+    const QImage& win = surface->BackBuffer();
+    const int px = static_cast<int>(std::lround(x)), row = win.height() - 1 - static_cast<int>(std::lround(y));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int cx = px + dx, cy = row + dy;
+        if (cx >= 0 && cy >= 0 && cx < win.width() && cy < win.height() && (win.pixel(cx, cy) & 0xffffff) != 0xffffff)
+          return true;
+      }
+    return false;
+  }
   bool Asked(int msg) const {
     const auto p = Prompts();
     return std::find(p.begin(), p.end(), msg) != p.end();
@@ -225,6 +240,35 @@ TEST_F(LineWallCutTest, ThreeAndFourLineWallsBreakEveryLineAndCavityClosersFollo
   EXPECT_NE(std::find(lines.begin(), lines.end(), "300,4-300,0/63"), lines.end());
 }
 
+// The copy of an inner line of a numbered line group joins the group: the
+// group's counter goes up and the copy takes the new number on the
+// source's side.
+TEST_F(LineWallCutTest, TheCopiedInnerLineTakesTheNextNumberOfItsGroup) {
+  const double ys[] = {0, 5, 10};
+  const int32_t pos[] = {1, -2, 3};
+  for (int i = 0; i < 3; ++i) {
+    EntRecord e = ReadEntity(Line({0, ys[i], 0}, {1000, ys[i], 96}, kWallCodeThreeLine));
+    SetWallTag(e, kWallTagLine);
+    SetWallGroupNo(e, 7);
+    SetWallLinePos(e, pos[i]);
+    SetWallLineCount(e, 3);
+    ASSERT_TRUE(ent_update(e));
+  }
+  Cut({300, 10, 0}, {500, 10, 0}, {400, 20, 0}, 1);
+  ASSERT_EQ(done, 1);
+  std::vector<int32_t> middle;
+  int32_t count = 0;
+  for (const EntRecord& e : Stored()) {
+    if (e.kind != kEntLine) continue;
+    const point a = Copy(e.line.p1), b = Copy(e.line.p2);
+    if (a.y == 5 && b.y == 5) middle.push_back(WallLinePos(e));
+    count = std::max(count, WallLineCount(e));
+  }
+  std::sort(middle.begin(), middle.end());
+  EXPECT_EQ(middle, (std::vector<int32_t>{-4, -2}));
+  EXPECT_EQ(count, 4);
+}
+
 TEST_F(LineWallCutTest, WithoutCutCloseEndsTheWallStaysWholeAndTwoJambsAreAdded) {
   Wall({0, 10}, kWallCodeTwoLine);
   SetSvCutWallWithOpening(false);
@@ -269,6 +313,25 @@ TEST_F(LineWallCutTest, AFarPickIsRefusedWithoutTheQuestionAndAskedWithIt) {
   Key(kKeyF1 + 4);  // yes
   EXPECT_EQ(done, 1);
   EXPECT_EQ(Lines().size(), 6u);
+}
+
+// While the question on a far pick waits, the wall shows the opening it
+// would get; a no puts the wall back on the screen as it was.
+TEST_F(LineWallCutTest, TheQuestionShowsTheOpeningAndANoTakesItBack) {
+  Wall({100, 110}, kWallCodeTwoLine);
+  for (const EntRecord& e : Stored()) ent_draw_dl(e, 1, false);
+  ASSERT_TRUE(InkAt(340, 100));
+  Cut({300, 200, 0}, {380, 200, 0}, {340, 200, 0}, 1);
+  ASSERT_FALSE(returned) << "the question waits";
+  EXPECT_FALSE(InkAt(340, 100)) << "the opening";
+  EXPECT_FALSE(InkAt(340, 110));
+  EXPECT_TRUE(InkAt(300, 105)) << "a jamb";
+  EXPECT_TRUE(InkAt(200, 100)) << "the wall before the opening";
+  Key(kKeyF1 + 5);  // no
+  ASSERT_TRUE(returned);
+  EXPECT_TRUE(InkAt(340, 100));
+  EXPECT_TRUE(InkAt(340, 110));
+  EXPECT_FALSE(InkAt(300, 105));
 }
 
 // A cut that failed after the engine had broken some lines left a half-cut

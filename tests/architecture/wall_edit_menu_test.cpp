@@ -209,5 +209,27 @@ TEST_F(WallEditMenuTest, APolylineOnALockedLayerIsKept) {
   EXPECT_EQ(Drawing(), before);
 }
 
+// F9 flips the wall picked, as one undo step; a wall that is not picked
+// keeps its side. (Each wall ends its group: a pick takes a whole group.)
+TEST_F(WallEditMenuTest, FlipChangesOnlyThePickedWall) {
+  Wall({{0, 0, 0}, {200, 0, 0}});
+  lyr_endgroup(layer.addr);
+  Wall({{0, 250, 0}, {200, 250, 0}});
+  lyr_endgroup(layer.addr);
+  const auto before = Walls();
+  ASSERT_EQ(before.size(), 2u);
+  Start();
+  FnKey(9);
+  const std::string drawing = Drawing();
+  Click(100, 0);
+  const auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_NE(walls[0].flip, before[0].flip);
+  EXPECT_EQ(walls[1].flip, before[1].flip);
+  ExpectOneUndoStep(drawing);
+  Exit();  // back to the menu
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test
