@@ -124,5 +124,29 @@ TEST_F(HatchGuiTest, PickedEntitiesShowHighlightedUntilTheSetIsCleared) {
   Exit();
 }
 
+TEST_F(HatchGuiTest, TheOriginMarkerShowsWhileTheCommandPromptsAndMovesWithTheOrigin) {
+  const QPoint first(200, 200), second(320, 140);
+  SetSavevarHatchOrigin(drawingAt(first));
+  auto markedAt = [&](QPoint at) {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage img = screen();
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) n += img.pixel(at.x() + dx, at.y() + dy) != background();
+    return n > 0;
+  };
+  ASSERT_FALSE(markedAt(first));
+  Exit();           // the root menu's second page
+  key(Qt::Key_F5);  // hatch
+  EXPECT_TRUE(markedAt(first));
+  key(Qt::Key_F4, Qt::ShiftModifier);  // the origin
+  click(second);
+  EXPECT_TRUE(markedAt(second)) << "drawn at the new origin";
+  EXPECT_FALSE(markedAt(first)) << "taken off the old one";
+  Exit();  // leaving takes it away
+  EXPECT_FALSE(markedAt(second));
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test

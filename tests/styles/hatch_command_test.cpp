@@ -2,11 +2,17 @@
 // command entered, entities picked and keys pressed as the user does, then
 // the drawing (with every attribute) compared, undone and redone.
 
+#include <QtGui/QImage>
+
+#include <cmath>
 #include <sstream>
 
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "database/attributes.h"
+#include "database/layers.h"
+#include "display/hatch_draw.h"
+#include "platform/draw_device.h"
 #include "edit2d/select_fixture.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/style_preview.h"
@@ -212,6 +218,65 @@ TEST_F(HatchCommandTest, ThePreviewSizeKeyKeepsTheSizeInRange) {
   TypeInField("1000");
   EXPECT_EQ(Read_Ini_Integer("Hatch/Linetype Preview", "Size", 0), kPreviewSizeMax);
   Exit();
+}
+
+TEST_F(HatchCommandTest, BoundariesDrawnForAPlainHatchAreHatchedThenDroppedInOneUndoStep) {
+  SetSavevarHatchMode(1);
+  undo->AddStop();
+  const std::string before = Whole();
+  const int32_t layers = numlayer();
+  mstate_result(kMenuHatch);
+  FnKey(8);  // draw a boundary, on the command's own working layer
+  Click(0, 0);
+  Click(20, 0);
+  Click(20, 20);
+  Click(0, 20);
+  Exit();  // the polyline is finished: the next boundary is asked for
+  Exit();  // no more: the plain hatch is run
+  Exit();
+  ExpectScratchSetsEmpty();
+  const std::vector<EntRecord> all = Entities();
+  ASSERT_EQ(all.size(), 10u) << "the lines 2 apart; the drawn boundary went";
+  for (const EntRecord& e : all) EXPECT_EQ(Copy(e.kind), kEntLine);
+  EXPECT_EQ(numlayer(), layers) << "the working layer was never one of the drawing's";
+
+  undo->AddStop();
+  const std::string after = Whole();
+  undo->UndoStep();
+  EXPECT_EQ(Whole(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Whole(), after);
+}
+
+// The origin marker is drawn while the command prompts, moves with the
+// origin and goes with the command.
+TEST_F(HatchCommandTest, TheOriginMarkerFollowsTheOriginAndLeavesWithTheCommand) {
+  const auto inked = [&](point p) {
+    // Ten pixels a unit, the window's corner at (-5, -5).
+    const QImage& img = surface->WindowImage();
+    const int cx = static_cast<int>(std::lround((p.x + 5) * 10)), cy = static_cast<int>(std::lround((p.y + 5) * 10));
+    const uint32_t paper = platform::DevicePixel(img, 1, 1);
+    int n = 0;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+      for (int x = cx - 3; x <= cx + 3; ++x) n += platform::DevicePixel(img, x, y) != paper;
+    return n > 0;
+  };
+  const point first{10, 10, 0}, second{30, 15, 0};
+  SetSavevarHatchOrigin(first);
+  ASSERT_FALSE(inked(first));
+  mstate_result(kMenuHatch);
+  EXPECT_TRUE(hatch_origin_marker_shown());
+  EXPECT_TRUE(inked(first));
+
+  FnKey(14);  // the origin
+  Click(second.x, second.y);
+  EXPECT_EQ(SavevarHatchOrigin().x, second.x);
+  EXPECT_FALSE(inked(first));
+  EXPECT_TRUE(inked(second));
+
+  Exit();
+  EXPECT_FALSE(hatch_origin_marker_shown());
+  EXPECT_FALSE(inked(second));
 }
 
 }  // namespace
