@@ -59,8 +59,7 @@ TEST_F(FileNamesTest, ExtensionsAreKeptOnAskAndUnsortedNamesAppended) {
   EXPECT_EQ(list, (Names{"first", "notes.txt"}));
 
   FindFileNames(list, mask("*.khp"), false, true, true);
-  ASSERT_EQ(list.size(), 4u);
-  for (const std::string& n : list) EXPECT_EQ(n.substr(n.size() - 4), n.substr(n.size() - 4) == ".KHP" ? ".KHP" : ".khp");
+  EXPECT_EQ(list, (Names{"A.KHP", "b.khp", "c.khp", "sub.khp"}));
 
   // A folder that does not exist lists nothing and clears on ask.
   FindFileNames(list, programDir() + "Missing\\*.khp", true, false, true);

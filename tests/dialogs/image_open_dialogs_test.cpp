@@ -20,7 +20,6 @@ class ImageOpenDialogsTest : public KrvnTest {
  protected:
   void SetUp() override {
     KrvnTest::SetUp();
-    writeFile("KRVNWIN.Ini", "[Paths]\r\nINSTALL_DIR=" + programDir() + "\r\n");
     setMessageTexts("KrvnWin.Msg", {{3455, "Choose an image"},
                                     {3959, "All|*.bmp;*.jpg|"},
                                     {3452, "Bitmap|*.bmp|"},

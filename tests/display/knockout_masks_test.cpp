@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"

@@ -226,7 +226,7 @@ TEST_F(HatchCommandTest, BoundariesDrawnForAPlainHatchAreHatchedThenDroppedInOne
   const std::string before = Whole();
   const int32_t layers = numlayer();
   mstate_result(kMenuHatch);
-  FnKey(8);  // draw a boundary, on the command's own working layer
+  FnKey(8);  // draw a boundary, the command's own layer as working layer
   Click(0, 0);
   Click(20, 0);
   Click(20, 20);
@@ -242,8 +242,15 @@ TEST_F(HatchCommandTest, BoundariesDrawnForAPlainHatchAreHatchedThenDroppedInOne
 
   undo->AddStop();
   const std::string after = Whole();
+  // The drawn boundary was a step of its own: the first Undo takes the
+  // hatch back and shows the boundary again, the second the boundary.
+  undo->UndoStep();
+  const std::vector<EntRecord> drawn = Entities();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(Copy(drawn[0].kind), kEntPolyline);
   undo->UndoStep();
   EXPECT_EQ(Whole(), before);
+  undo->RedoStep();
   undo->RedoStep();
   EXPECT_EQ(Whole(), after);
 }
@@ -252,8 +259,9 @@ TEST_F(HatchCommandTest, BoundariesDrawnForAPlainHatchAreHatchedThenDroppedInOne
 // origin and goes with the command.
 TEST_F(HatchCommandTest, TheOriginMarkerFollowsTheOriginAndLeavesWithTheCommand) {
   const auto inked = [&](point p) {
-    // Ten pixels a unit, the window's corner at (-5, -5).
-    const QImage& img = surface->WindowImage();
+    // Ten pixels a unit, the window's corner at (-5, -5). The marker is
+    // drawn with the drawing, on the back buffer.
+    const QImage& img = surface->BackBuffer();
     const int cx = static_cast<int>(std::lround((p.x + 5) * 10)), cy = static_cast<int>(std::lround((p.y + 5) * 10));
     const uint32_t paper = platform::DevicePixel(img, 1, 1);
     int n = 0;
