@@ -75,6 +75,15 @@ constexpr int32_t kImageFolder = 33;
 
 bool DefaultBrowseImage(std::string& fileName) { return img_open_dialog(kMsgFillImageTitle, kImageFolder, fileName); }
 
+// The closed list shows the chosen item's swatch as its icon.
+QPixmap Swatch(int item) {
+  QPixmap pm(15, 15);
+  pm.fill(Qt::white);
+  QPainter p(&pm);
+  p.fillRect(pm.rect(), QBrush(Qt::black, SwatchStyle(item)));
+  return pm;
+}
+
 }  // namespace
 
 // The preview panel's paint box: the dialog paints the fill into it.
@@ -197,7 +206,7 @@ TFBmpFill::TFBmpFill(QWidget* parent) : TConfirmCancelDialog(parent) {
   buttons->addWidget(BtnCancel);
   top->addLayout(buttons);
 
-  for (int i = 0; i < 7; ++i) ComboPattern->addItem(QString());
+  for (int i = 0; i < 7; ++i) ComboPattern->addItem(QIcon(Swatch(i)), QString());
   ComboPattern->setItemDelegate(new PatternItemDelegate(this, ComboPattern));
 
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });

@@ -127,24 +127,29 @@ TEST_F(HatchGuiTest, PickedEntitiesShowHighlightedUntilTheSetIsCleared) {
 TEST_F(HatchGuiTest, TheOriginMarkerShowsWhileTheCommandPromptsAndMovesWithTheOrigin) {
   const QPoint first(200, 200), second(320, 140);
   SetSavevarHatchOrigin(drawingAt(first));
-  auto markedAt = [&](QPoint at) {
+  auto inkAt = [&](QPoint at) {
     moveTo(QPoint(2, canvas()->height() - 3));
     const QImage img = screen();
     int n = 0;
     for (int dy = -4; dy <= 4; ++dy)
       for (int dx = -4; dx <= 4; ++dx) n += img.pixel(at.x() + dx, at.y() + dy) != background();
-    return n > 0;
+    return n;
   };
-  ASSERT_FALSE(markedAt(first));
+  ASSERT_EQ(inkAt(first), 0);
   Exit();           // the root menu's second page
   key(Qt::Key_F5);  // hatch
-  EXPECT_TRUE(markedAt(first));
+  EXPECT_GT(inkAt(first), 0);
+  Exit();  // leaving takes it away
+  EXPECT_EQ(inkAt(first), 0);
+
+  key(Qt::Key_F5);  // hatch again
+  EXPECT_GT(inkAt(first), 0);
   key(Qt::Key_F4, Qt::ShiftModifier);  // the origin
   click(second);
-  EXPECT_TRUE(markedAt(second)) << "drawn at the new origin";
-  EXPECT_FALSE(markedAt(first)) << "taken off the old one";
-  Exit();  // leaving takes it away
-  EXPECT_FALSE(markedAt(second));
+  EXPECT_GT(inkAt(second), 0) << "drawn at the new origin";
+  EXPECT_EQ(inkAt(first), 0) << "taken off the old one";
+  EXPECT_EQ(SavevarHatchOrigin().x, drawingAt(second).x);
+  Exit();
   Exit();
 }
 
