@@ -67,6 +67,18 @@ class HatchCommandTest : public SelectTest {
     }
     return out.str();
   }
+  // Whether the back buffer shows ink within 3 pixels of a point: ten
+  // pixels a unit, the window's corner at (-5, -5). The origin marker is
+  // drawn with the drawing, on the back buffer.
+  bool MarkerInked(point p) {
+    const QImage& img = surface->BackBuffer();
+    const int cx = static_cast<int>(std::lround((p.x + 5) * 10)), cy = static_cast<int>(std::lround((p.y + 5) * 10));
+    const uint32_t paper = platform::DevicePixel(img, 1, 1);
+    int n = 0;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+      for (int x = cx - 3; x <= cx + 3; ++x) n += platform::DevicePixel(img, x, y) != paper;
+    return n > 0;
+  }
   HatchRec Def(lgl_addr a) {
     EntRecord e;
     HatchRec h;
@@ -258,33 +270,38 @@ TEST_F(HatchCommandTest, BoundariesDrawnForAPlainHatchAreHatchedThenDroppedInOne
 // The origin marker is drawn while the command prompts, moves with the
 // origin and goes with the command.
 TEST_F(HatchCommandTest, TheOriginMarkerFollowsTheOriginAndLeavesWithTheCommand) {
-  const auto inked = [&](point p) {
-    // Ten pixels a unit, the window's corner at (-5, -5). The marker is
-    // drawn with the drawing, on the back buffer.
-    const QImage& img = surface->BackBuffer();
-    const int cx = static_cast<int>(std::lround((p.x + 5) * 10)), cy = static_cast<int>(std::lround((p.y + 5) * 10));
-    const uint32_t paper = platform::DevicePixel(img, 1, 1);
-    int n = 0;
-    for (int y = cy - 3; y <= cy + 3; ++y)
-      for (int x = cx - 3; x <= cx + 3; ++x) n += platform::DevicePixel(img, x, y) != paper;
-    return n > 0;
-  };
   const point first{10, 10, 0}, second{30, 15, 0};
   SetSavevarHatchOrigin(first);
-  ASSERT_FALSE(inked(first));
+  ASSERT_FALSE(MarkerInked(first));
   mstate_result(kMenuHatch);
   EXPECT_TRUE(hatch_origin_marker_shown());
-  EXPECT_TRUE(inked(first));
+  EXPECT_TRUE(MarkerInked(first));
 
   FnKey(14);  // the origin
   Click(second.x, second.y);
   EXPECT_EQ(SavevarHatchOrigin().x, second.x);
-  EXPECT_FALSE(inked(first));
-  EXPECT_TRUE(inked(second));
+  EXPECT_FALSE(MarkerInked(first));
+  EXPECT_TRUE(MarkerInked(second));
 
   Exit();
   EXPECT_FALSE(hatch_origin_marker_shown());
-  EXPECT_FALSE(inked(second));
+  EXPECT_FALSE(MarkerInked(second));
+}
+
+TEST_F(HatchCommandTest, TheOriginMarkerComesBackAfterADisplayKeyWhileABoundaryIsDrawn) {
+  const point at{10, 10, 0};
+  SetSavevarHatchOrigin(at);
+  mstate_result(kMenuHatch);
+  FnKey(8);  // draw a boundary
+  Click(0, 0);
+  ASSERT_TRUE(MarkerInked(at));
+  // A zoom step in and one out: the picture is drawn anew each time.
+  Key(329);
+  Key(337);
+  EXPECT_TRUE(MarkerInked(at));
+  Exit();
+  Exit();
+  Exit();
 }
 
 }  // namespace
