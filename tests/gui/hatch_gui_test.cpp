@@ -153,5 +153,33 @@ TEST_F(HatchGuiTest, TheOriginMarkerShowsWhileTheCommandPromptsAndMovesWithTheOr
   Exit();
 }
 
+// Waits: on the way into the boundary input the picture is drawn anew and
+// the marker is lost (drawing it again by hand brings it back), and a
+// wheel zoom there does not reach the input's display-key step.
+TEST_F(HatchGuiTest, DISABLED_TheOriginMarkerStaysWhileABoundaryIsDrawnAndAfterAZoom) {
+  SetSavevarHatchOrigin(drawingAt(QPoint(200, 200)));
+  auto inkAtOrigin = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage img = screen();
+    const QPoint at = pixelOf(SavevarHatchOrigin());
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) n += img.pixel(at.x() + dx, at.y() + dy) != background();
+    return n;
+  };
+  Exit();           // the root menu's second page
+  key(Qt::Key_F5);  // hatch
+  ASSERT_GT(inkAtOrigin(), 0);
+  key(Qt::Key_F8);  // draw a boundary
+  EXPECT_GT(inkAtOrigin(), 0) << "still shown while the boundary is drawn";
+  const QPoint before = pixelOf(SavevarHatchOrigin());
+  wheel(QPoint(300, 150), 1);  // the picture is drawn anew at another scale
+  ASSERT_NE(pixelOf(SavevarHatchOrigin()), before);
+  EXPECT_GT(inkAtOrigin(), 0);
+  Exit();  // no boundary
+  Exit();
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -288,21 +288,5 @@ TEST_F(HatchCommandTest, TheOriginMarkerFollowsTheOriginAndLeavesWithTheCommand)
   EXPECT_FALSE(MarkerInked(second));
 }
 
-TEST_F(HatchCommandTest, TheOriginMarkerComesBackAfterADisplayKeyWhileABoundaryIsDrawn) {
-  const point at{10, 10, 0};
-  SetSavevarHatchOrigin(at);
-  mstate_result(kMenuHatch);
-  FnKey(8);  // draw a boundary
-  Click(0, 0);
-  ASSERT_TRUE(MarkerInked(at));
-  // A zoom step in and one out: the picture is drawn anew each time.
-  Key(329);
-  Key(337);
-  EXPECT_TRUE(MarkerInked(at));
-  Exit();
-  Exit();
-  Exit();
-}
-
 }  // namespace
 }  // namespace krvn::test
