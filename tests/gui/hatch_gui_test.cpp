@@ -153,10 +153,9 @@ TEST_F(HatchGuiTest, TheOriginMarkerShowsWhileTheCommandPromptsAndMovesWithTheOr
   Exit();
 }
 
-// Waits: on the way into the boundary input the picture is drawn anew and
-// the marker is lost (drawing it again by hand brings it back), and a
-// wheel zoom there does not reach the input's display-key step.
-TEST_F(HatchGuiTest, DISABLED_TheOriginMarkerStaysWhileABoundaryIsDrawnAndAfterAZoom) {
+// On the way into the boundary input and at a zoom the picture is drawn
+// anew: the marker goes over it again.
+TEST_F(HatchGuiTest, TheOriginMarkerStaysWhileABoundaryIsDrawnAndAfterAZoom) {
   SetSavevarHatchOrigin(drawingAt(QPoint(200, 200)));
   auto inkAtOrigin = [&] {
     moveTo(QPoint(2, canvas()->height() - 3));
