@@ -103,7 +103,7 @@ void EditSettings() {
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);
-  FillSettingsToHeader();
+  fill_attrs_save();
   UndoEndNested(undo, token);
   UndoSetStopPoint(undo);
 }

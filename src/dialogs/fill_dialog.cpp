@@ -8,7 +8,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
@@ -16,13 +15,16 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "dialogs/colour_palette_dialog.h"
+#include "dialogs/image_open_dialogs.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/palette.h"
@@ -62,27 +64,24 @@ Qt::BrushStyle SwatchStyle(int item) {
   }
 }
 
-// The pattern list's item: a 15 x 15 swatch of the pattern in black.
-QPixmap Swatch(int item) {
-  QPixmap pm(15, 15);
-  pm.fill(Qt::white);
-  QPainter p(&pm);
-  p.fillRect(pm.rect(), QBrush(Qt::black, SwatchStyle(item)));
-  return pm;
-}
 
 // Fill colours are palette colours or true colours.
 bool DefaultPickColour(int32_t& colour) { return PickPaletteColor(kPickPaletteOrTrue, colour); }
 
 std::function<bool(std::string&)> g_browser;
 
-bool DefaultBrowseImage(std::string& fileName) {
-  const QString chosen = QFileDialog::getOpenFileName(
-      QApplication::activeWindow(), Msg(kMsgFillImageTitle), platform::Cp1252ToQString(fileName),
-      "Images (*.bmp *.png *.jpg *.jpeg *.gif *.tif *.tiff *.tga);;* (*)");
-  if (chosen.isEmpty()) return false;
-  fileName = platform::QStringToCp1252(chosen);
-  return true;
+// Images are chosen in the image folder of the folder table.
+constexpr int32_t kImageFolder = 33;
+
+bool DefaultBrowseImage(std::string& fileName) { return img_open_dialog(kMsgFillImageTitle, kImageFolder, fileName); }
+
+// The closed list shows the chosen item's swatch as its icon.
+QPixmap Swatch(int item) {
+  QPixmap pm(15, 15);
+  pm.fill(Qt::white);
+  QPainter p(&pm);
+  p.fillRect(pm.rect(), QBrush(Qt::black, SwatchStyle(item)));
+  return pm;
 }
 
 }  // namespace
@@ -95,7 +94,22 @@ class PreviewBox : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    owner_->PaintInto(p);
+    owner_->PaintRefreshPaint(p);
+  }
+
+ private:
+  TFBmpFill* owner_;
+};
+
+// The pattern list draws its items itself: a swatch and the name.
+class PatternItemDelegate : public QStyledItemDelegate {
+ public:
+  PatternItemDelegate(TFBmpFill* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    owner_->ComboPatternDrawItem(*painter, index.row(), option.rect);
+    painter->restore();
   }
 
  private:
@@ -193,6 +207,7 @@ TFBmpFill::TFBmpFill(QWidget* parent) : TConfirmCancelDialog(parent) {
   top->addLayout(buttons);
 
   for (int i = 0; i < 7; ++i) ComboPattern->addItem(QIcon(Swatch(i)), QString());
+  ComboPattern->setItemDelegate(new PatternItemDelegate(this, ComboPattern));
 
   connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
@@ -347,7 +362,17 @@ void TFBmpFill::PaintPreview() {
   PaintRefresh->update();
 }
 
-void TFBmpFill::PaintInto(QPainter& p) {
+void TFBmpFill::ComboPatternDrawItem(QPainter& p, int index, const QRect& rect) {
+  p.fillRect(rect, Qt::white);
+  const QRect r = rect.adjusted(2, 2, -2, -2);
+  const QRect swatch(r.left(), r.top() + (r.height() - 15) / 2, 15, 15);
+  p.fillRect(swatch, QBrush(Qt::black, SwatchStyle(index)));
+  p.setPen(Qt::black);
+  const QRect text(swatch.right() + 1 + 5, r.top(), std::max(0, r.right() - swatch.right() - 5), r.height());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, ComboPattern->itemText(index));
+}
+
+void TFBmpFill::PaintRefreshPaint(QPainter& p) {
   p.fillRect(PaintRefresh->rect(), palette().window());
   int32_t fill = rec_.fillInEntityColour ? StateRec.props.color : rec_.fillColour;
   int32_t pattern = rec_.patternInEntityColour ? StateRec.props.color : rec_.patternColour;

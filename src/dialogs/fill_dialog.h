@@ -58,6 +58,11 @@ class TFBmpFill : public TConfirmCancelDialog {
   void UpdatePatternControls();
   void UpdateGroups();
   void PaintPreview();
+  // The preview box's paint: the fill over the fill colour.
+  void PaintRefreshPaint(class QPainter& p);
+  // One item of the pattern list: white, a 15 x 15 swatch of the pattern in
+  // black and the pattern's name 5 pixels right of it.
+  void ComboPatternDrawItem(class QPainter& p, int index, const QRect& rect);
   // The two colours the preview shows (device values 0x00BBGGRR).
   uint32_t PreviewFillColour() const { return shownFill_; }
   uint32_t PreviewPatternColour() const { return shownPattern_; }
@@ -91,7 +96,6 @@ class TFBmpFill : public TConfirmCancelDialog {
  private:
   friend class PreviewBox;
   void TakeControls();
-  void PaintInto(class QPainter& p);
   void ShowColour(QPushButton* panel, uint32_t colour);
 
   FillSettings rec_{};

@@ -1,6 +1,7 @@
 #include "dialogs/hatch_pattern_manager.h"
 
 #include <QtCore/QEvent>
+#include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -39,6 +40,9 @@
 namespace krvn {
 
 namespace {
+
+// The scale as the edits and labels show it: general format, 15 digits.
+std::string FloatToStr(double v) { return FormatGeneral15(v); }
 
 constexpr int32_t kMsgGBInternal = 4463;
 constexpr int32_t kMsgGBExternal = 4464;
@@ -257,8 +261,8 @@ TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : TConfirmCancelDialog(par
   Caption(BtnPurge, kMsgPurge);
   setWindowTitle(Msg(kMsgManagerCaption));
 
-  connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { KVPanelInternalPaint(true); });
-  connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { KVPanelExternalPaint(true); });
+  connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { LBInternalClick(); });
+  connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { LBExternalClick(); });
   connect(EIntScale, &QLineEdit::editingFinished, this, [this] { EIntScaleExit(); });
   connect(EIntAngle, &QLineEdit::editingFinished, this, [this] { EIntAngleExit(); });
   connect(CBIntDScale, &QComboBox::activated, this, [this](int i) { CBIntDScaleSelect(i); });
@@ -282,19 +286,28 @@ TFHatchPatternMgr::~TFHatchPatternMgr() = default;
 // edit.
 bool TFHatchPatternMgr::OwnEvent(QWidget* target, QEvent* event) {
   if (event->type() != QEvent::KeyPress || (target != EIntScale && target != EIntAngle)) return false;
-  auto* k = static_cast<QKeyEvent*>(event);
-  const int key = k->key();
+  return EScaleAngleKeyPress(static_cast<QLineEdit*>(target), *static_cast<QKeyEvent*>(event));
+}
+
+bool TFHatchPatternMgr::EScaleAngleKeyPress(QLineEdit* edit, const QKeyEvent& k) {
+  const int key = k.key();
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-    if (target == EIntScale)
+    if (edit == EIntScale)
       EIntScaleExit();
     else
       EIntAngleExit();
     return true;
   }
   // Only what a number is made of gets into the edits.
-  const QString t = k->text();
-  return !t.isEmpty() && t[0].isPrint() && !t[0].isDigit() && t != "," && t != ".";
+  const QString t = k.text();
+  if (t.isEmpty() || !t[0].isPrint()) return false;
+  const QChar decimal = QLocale().decimalPoint().isEmpty() ? QChar('.') : QLocale().decimalPoint()[0];
+  return !t[0].isDigit() && t != "," && t != "." && t[0] != decimal;
 }
+
+void TFHatchPatternMgr::LBInternalClick() { KVPanelInternalPaint(true); }
+
+void TFHatchPatternMgr::LBExternalClick() { KVPanelExternalPaint(true); }
 
 void TFHatchPatternMgr::FormShow() {
   folder_ = HatchPatternFolder();
@@ -392,7 +405,7 @@ void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {
     const THatchPatternData& d = *it->data;
     canSave = FindHatchHeader(ActiveAddrSpace(), it->name, h) && !d.modified && !d.replaces && !d.fromFile;
     if (fromCode) {
-      EIntScale->setText(Q(FormatGeneral15(d.scale)));
+      EIntScale->setText(Q(FloatToStr(d.scale)));
       EIntAngle->setText(Q(ang2str(d.angle, false)));
       const QSignalBlocker block(CBIntDScale);
       CBIntDScale->setCurrentIndex(d.displayIndex - 1);
@@ -422,7 +435,7 @@ void TFHatchPatternMgr::KVPanelExternalPaint(bool fromCode) {
   BtnLoad->setEnabled(valid && !selected.isEmpty());
   if (valid && !it->data) it->data = THatchPatternData::FromFile(HatchPatternFile(folder_, it->name), true);
   if (fromCode && valid && selected.size() == 1) {
-    LblExtScaleIni->setText(Q(FormatGeneral15(it->data->scale)));
+    LblExtScaleIni->setText(Q(FloatToStr(it->data->scale)));
     LblExtAngleIni->setText(Q(ang2str(it->data->angle, false)));
     const QSignalBlocker block(CBExtDScale);
     CBExtDScale->setCurrentIndex(it->data->displayIndex - 1);

@@ -18,6 +18,7 @@
 #include "styles/hatch/hatch_patterns.h"
 
 class QComboBox;
+class QKeyEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,11 @@ class TFHatchPatternMgr : public TConfirmCancelDialog {
 
   // ---- handlers, as the controls call them ----
   void FormShow();
+  void LBInternalClick();
+  void LBExternalClick();
+  // A key typed into the scale or angle edit: Enter leaves the edit, keys
+  // that are no part of a number are swallowed; true when swallowed.
+  bool EScaleAngleKeyPress(QLineEdit* edit, const QKeyEvent& key);
   void KVPanelInternalPaint(bool fromCode);
   void KVPanelExternalPaint(bool fromCode);
   void EIntScaleExit();

@@ -34,24 +34,6 @@ constexpr size_t kKnockOutFillsShown = 1948;
 
 TKVAddrSpace* SpaceOf(const EntRecord& e) { return AddrSpaceFromId(e.space); }
 
-// Newell's normal of the polygon: a plan polygon gives exactly (0, 0, +-1)
-// once normalised, whatever its winding.
-bool PolyIsPlan(const EntRecord& e) {
-  const int32_t n = e.poly.nverts;
-  if (n < 3 || n > kPolyMaxVerts) return false;
-  double nx = 0, ny = 0, nz = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const point a = e.poly.verts[i];
-    const point b = e.poly.verts[(i + 1) % n];
-    nx += (a.y - b.y) * (a.z + b.z);
-    ny += (a.z - b.z) * (a.x + b.x);
-    nz += (a.x - b.x) * (a.y + b.y);
-  }
-  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-  if (!(len > 0) || !std::isfinite(len)) return false;
-  return std::fabs(nz / len) == 1.0;
-}
-
 // The collector of a traced outline: points in view coordinates, a new
 // contour wherever a segment does not start where the last one ended.
 struct OutlineCollector {
@@ -216,6 +198,26 @@ void FillImage(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, cons
 
 }  // namespace
 
+// Newell's normal of the polygon: a plan polygon gives exactly (0, 0, +-1)
+// once normalised, whatever its winding.
+bool poly_is_plan(const EntRecord& e) {
+  const int32_t kind = e.kind;
+  if (kind != kEntPolygon && kind != kEntSlab) return true;
+  const int32_t n = e.poly.nverts;
+  if (n < 3 || n > kPolyMaxVerts) return false;
+  double nx = 0, ny = 0, nz = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const point a = e.poly.verts[i];
+    const point b = e.poly.verts[(i + 1) % n];
+    nx += (a.y - b.y) * (a.z + b.z);
+    ny += (a.z - b.z) * (a.x + b.x);
+    nz += (a.x - b.x) * (a.y + b.y);
+  }
+  const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  if (!(len > 0) || !std::isfinite(len)) return false;
+  return std::fabs(nz / len) == 1.0;
+}
+
 bool dl_ent_kind_fill(const EntRecord& e) {
   const int32_t kind = e.kind;
   switch (kind) {
@@ -224,7 +226,7 @@ bool dl_ent_kind_fill(const EntRecord& e) {
     case kEntEllipse:
     case kEntPolyline: return true;
     case kEntPolygon:
-    case kEntSlab: return PolyIsPlan(e);
+    case kEntSlab: return poly_is_plan(e);
     default: return false;
   }
 }

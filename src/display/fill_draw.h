@@ -19,6 +19,9 @@ namespace krvn {
 
 class Tgpc_polygon;
 
+// False only for a polygon or slab whose plane is not horizontal.
+bool poly_is_plan(const EntRecord& e);
+
 // Circles, arcs, ellipses and polylines; polygons and slabs whose polygon
 // lies in a horizontal plane.
 bool dl_ent_kind_fill(const EntRecord& e);

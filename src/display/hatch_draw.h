@@ -18,4 +18,13 @@ bool ent_hatch_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m,
 // Filled entities are redrawn with their outlines while this is on.
 extern bool force_outline;
 
+// The hatch command's origin marker: a point marker at the hatch origin
+// while the command prompts. Showing it at another point takes it off the
+// old one first; hiding it erases it where it was shown.
+void hatch_origin_marker(bool show, point at);
+bool hatch_origin_marker_shown();
+// After a redraw took the window's picture back to the drawing: the marker
+// is drawn again where it was shown (nothing when it is hidden).
+void hatch_origin_marker_redraw();
+
 }  // namespace krvn

@@ -3,12 +3,16 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/palette.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
+#include "database/extents.h"
+#include "display/dim_recompute.h"
 #include "display/drawing_surface.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
@@ -18,6 +22,7 @@
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "styles/fills/fill_attributes.h"
+#include "text/fonts/font_cache.h"
 
 namespace krvn {
 
@@ -69,6 +74,43 @@ class CurveQualityCap {
   double saved_;
 };
 
+// The mask of a dimension's measurement text, at 1.25 times its size, with
+// margins on both sides of its base line.
+void DimTextMask(EntRecord& d, EntRecord& out) {
+  const double height = d.dim.dimtxtsz;
+  d.dim.dimtxtsz = height * 1.25;
+  dim_recompute(d);
+  std::array<point, 10> pts;
+  txt_box_pts(d, pts, false, false);
+  const double len = std::sqrt(pnt_distsq(pts[2], pts[3]));
+  const int32_t unitField = d.dim.dimint2;
+  const int32_t units = unitField >= 100 ? unitField - 100 : SavevarUnitSystem();
+  std::string text, numerator, denominator;
+  cvdisstx(text, 80, numerator, len, 80, denominator, 80, units);
+
+  EntRecord t;
+  EntInitDefault(t, kEntText, 0);
+  const point at = d.dim.p4;
+  t.text.p1 = at;
+  t.text.p2 = at;
+  t.text.size = height * 1.25;
+  t.text.angle = d.dim.txtangle2;
+  t.text.slant = d.dim.dmslant;
+  t.text.aspect = d.dim.dmaspct;
+  t.text.z1 = d.dim.z1;
+  t.text.z2 = d.dim.z2;
+  t.weight = static_cast<uint8_t>(d.dim.dmtxtwt);
+  t.ltype = 1;
+  const std::string font = d.dim.dimfont.str();
+  t.text.font.set(font.substr(0, 80));
+  t.text.fontkind = d.dim.fontkind;
+  t.text.fontidx = GetFontIndex(font, d.dim.fontkind);
+  t.text.text.set(text);
+  std::array<point, 4> c;  // round the box from its bottom-left corner
+  txt_extent(t, c);
+  mask_polygon(c[0], c[1], c[2], c[3], true, true, out);
+}
+
 }  // namespace
 
 void poly_collect_cb(PipeCtx& c, point p1, point p2, const mat4& /*m*/, const PipePen& /*pen*/, int32_t /*mode*/,
@@ -86,7 +128,7 @@ void poly_collect_cb(PipeCtx& c, point p1, point p2, const mat4& /*m*/, const Pi
   col->count = n + 1;
 }
 
-void mask_polygon(point a, point b, point c, point d, bool farSide, bool margin, EntRecord& out) {
+void mask_polygon(point a, point b, point c, point d, bool far_side, bool margin, EntRecord& out) {
   InitMask(out);
   if (margin) {
     const double h = std::sqrt(pnt_distsq(a, d));
@@ -94,7 +136,7 @@ void mask_polygon(point a, point b, point c, point d, bool farSide, bool margin,
     const double along = angle(a, b);
     a = Polar(a, h / 4, across);
     b = Polar(b, h / 4, across);
-    if (farSide) {
+    if (far_side) {
       c = Polar(c, -h / 4, across);
       d = Polar(d, -h / 4, across);
     }
@@ -139,12 +181,13 @@ void ent_to_polygon(const EntRecord& e, EntRecord& out) {
       out.poly.nverts = col->count;
       return;
     }
+    case kEntDimension: DimTextMask(copy, out); return;
     default: return;
   }
 }
 
 void txt_mask_draw(PipeCtx c, mat4 m, point a, point b, point cc, point d, const EntProps& props, int32_t mode,
-                   bool farSide, bool margin, bool outline, double factorX, double factorY, uint8_t /*spare*/) {
+                   bool far_side, bool margin, bool outline, double factorX, double factorY, uint8_t /*spare*/) {
   if (c.highlight || !Savevar.Flag(kKnockOutFillsShown)) return;
   // Scaled about the box centre along and across the base line: turned
   // flat first, scaled, turned back.
@@ -160,7 +203,7 @@ void txt_mask_draw(PipeCtx c, mat4 m, point a, point b, point cc, point d, const
   for (point* p : {&a, &b, &cc, &d}) pnt_xform_xy(*p, *p, scale);
 
   EntRecord mask;
-  mask_polygon(a, b, cc, d, farSide, margin, mask);
+  mask_polygon(a, b, cc, d, far_side, margin, mask);
   ent_setprops(props, mask);
   ent_set_knockout(mask, 1);
 

@@ -34,8 +34,8 @@ void poly_collect_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePe
 // The mask polygon of the box A, B, C, D (bottom-left, bottom-right,
 // top-right, top-left): a kind-14 record with its knock-out on; with
 // margin, a quarter of the box height beyond the base line (and the far
-// side with farSide), before its start and a sixteenth after its end.
-void mask_polygon(point a, point b, point c, point d, bool farSide, bool margin, EntRecord& out);
+// side with far_side), before its start and a sixteenth after its end.
+void mask_polygon(point a, point b, point c, point d, bool far_side, bool margin, EntRecord& out);
 
 // A circle, arc, ellipse, polygon, slab or polyline as a polygon of its
 // outline (at most 256 vertices), drawn at a curve quality of at most 5;
@@ -48,7 +48,7 @@ void ent_to_polygon(const EntRecord& e, EntRecord& out);
 // knock-out outlines are shown). The context and matrix are the routine's
 // own copies.
 void txt_mask_draw(PipeCtx c, mat4 m, point a, point b, point cc, point d, const EntProps& props, int32_t mode,
-                   bool farSide, bool margin, bool outline, double factorX, double factorY, uint8_t spare);
+                   bool far_side, bool margin, bool outline, double factorX, double factorY, uint8_t spare);
 
 // Step of the text routines: the knock-out of a text (kinds 7 and 15)
 // whose knock-out byte is 1 or 2, from its box in round order; factors from

@@ -32,6 +32,7 @@
 #include "display/entity_pick.h"
 #include "display/entity_visibility.h"
 #include "display/grid.h"
+#include "display/hatch_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/view_routines.h"
@@ -226,6 +227,8 @@ void dwg_redraw(int32_t mode, bool /*drag*/, bool showLayers) {
     if (!SavevarConstLinesFirst() && !SavevarConstLinesHidden() && result != -1 &&
         (!replayed || ListHoldsConstLines(*list)))
       DrawConstLines(mode);
+    // The hatch command's origin marker goes over the picture drawn anew.
+    if (result != -1) hatch_origin_marker_redraw();
     ent_vis_cache_clear(ActiveSurface());
   }
 

@@ -21,6 +21,7 @@
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "display/entity_flags.h"
+#include "display/hatch_draw.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
@@ -600,7 +601,11 @@ void Input(GetPlinState& s, PlineRequest& q) {
       else VertexKey(s, q, req.key);
       break;
     case kPlinEscape:
-      if (IsDisplayKey(s.escKey)) Redraw(s, q, 1);
+      if (IsDisplayKey(s.escKey)) {
+        Redraw(s, q, 1);
+        // The hatch command's origin marker went with the picture.
+        hatch_origin_marker_redraw();
+      }
       s.refFlag = s.escKey != 534 ? 1 : 0;
       s.subState = s.returnSub;
       break;

@@ -916,8 +916,8 @@ class WindowFileHooks final : public XrefFileHooks {
     LoadDrawingStyleLists(space, rec);
   }
   void InvertWallStyleFlags(TKVAddrSpace& space) override { InvertStoredPlanSwitches(space); }
-  void WriteFillHeaderAttributes() override { FillSettingsToHeader(); }
-  void ReadFillHeaderAttributes() override { FillSettingsFromHeader(); }
+  void WriteFillHeaderAttributes() override { fill_attrs_save(); }
+  void ReadFillHeaderAttributes() override { fill_attrs_load(); }
   void ConvertHatchDefs(TKVAddrSpace& space) override { krvn::ConvertHatchDefs(space); }
   void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
                            int32_t set3) override {

@@ -3,6 +3,8 @@
 
 #include "dialogs/fill_dialog.h"
 
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -136,6 +138,43 @@ TEST_F(FillDialogTest, ConfirmingTakesTheControlsAndATypedImageName) {
   EXPECT_EQ(settings.bitmapFill, 0);
   EXPECT_EQ(settings.patternStyle, 6);
   EXPECT_EQ(FillImageName(settings), "/images/chosen.png");
+}
+
+TEST_F(FillDialogTest, PatternItemsShowASwatchBesideTheirName) {
+  TFBmpFill d;
+  d.Load(settings);
+  d.ComboPattern->setItemText(0, "Solid");
+  const auto item = [&](int index) {
+    QImage img(160, 23, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QPainter p(&img);
+    d.ComboPatternDrawItem(p, index, img.rect());
+    return img;
+  };
+  const auto black = [](const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += qGray(img.pixel(x, y)) < 100;
+    return n;
+  };
+  // The swatch: 15 x 15 at the left, 2 pixels in, centred in height.
+  const QRect swatch(2, 4, 15, 15);
+  const QImage solid = item(0);
+  EXPECT_EQ(black(solid, swatch), 15 * 15) << "solid black";
+  EXPECT_EQ(solid.pixel(0, 0), qRgb(255, 255, 255)) << "the item is white, not left as it was";
+  EXPECT_EQ(solid.pixel(159, 22), qRgb(255, 255, 255));
+  EXPECT_GT(black(solid, QRect(22, 2, 136, 19)), 0) << "the name in black";
+  EXPECT_EQ(black(solid, QRect(17, 2, 5, 19)), 0) << "5 pixels between swatch and name";
+
+  const QImage horizontal = item(1);
+  const int inked = black(horizontal, swatch);
+  EXPECT_GT(inked, 0);
+  EXPECT_LT(inked, 15 * 15 / 2) << "lines, not a solid swatch";
+  // Horizontal lines: every row of the swatch is either all ink or none.
+  for (int y = swatch.top(); y <= swatch.bottom(); ++y) {
+    const int row = black(horizontal, QRect(swatch.left(), y, 15, 1));
+    EXPECT_TRUE(row == 0 || row == 15) << "row " << y;
+  }
 }
 
 }  // namespace

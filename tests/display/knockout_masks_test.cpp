@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/entity_attributes.h"
@@ -21,6 +22,8 @@
 #include "display/text_draw.h"
 #include "display_list_fixture.h"
 #include "text/font_test_bytes.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/dimensions/dim_regen.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -288,4 +291,37 @@ TEST_F(EntToPolygonTest, OutlinesStopAt256PointsAndOtherKindsLeaveTheRecordAlone
 }
 
 }  // namespace
+TEST_F(EntToPolygonTest, ADimensionGivesTheMaskOfItsMeasurementTextAtAQuarterMoreSize) {
+  RegisterDimensionDrawRoutine();  // as at start-up: dimensions place their texts
+  SetSavevarDimtxtsz(4);
+  const auto mask = [](double length) {
+    EntRecord d;
+    DimEntInit(d, point{0, 0, 0}, point{length, 0, 0}, point{length / 2, 20, 0});
+    EntRecord out;
+    ent_to_polygon(d, out);
+    return out;
+  };
+  const EntRecord shortDim = mask(100);
+  ASSERT_EQ(static_cast<int32_t>(shortDim.kind), kEntPolygon);
+  ASSERT_EQ(static_cast<int32_t>(shortDim.poly.nverts), 4);
+  EXPECT_EQ(ent_knockout(shortDim), 1);
+  const point a = shortDim.poly.verts[0], b = shortDim.poly.verts[1], c = shortDim.poly.verts[2],
+              d = shortDim.poly.verts[3];
+  // A level text: its box height 1.25 times the text size, and a quarter
+  // of that as margin on both sides of it.
+  EXPECT_NEAR(a.y, b.y, 1e-9);
+  EXPECT_NEAR(c.y, d.y, 1e-9);
+  EXPECT_NEAR(d.y - a.y, 1.5 * 1.25 * 4, 1e-6);
+  EXPECT_LT(a.x, 50);
+  EXPECT_GT(b.x, 50);
+
+  // A longer measurement has more digits: the mask grows along the line.
+  const EntRecord longDim = mask(100000);
+  const point la = longDim.poly.verts[0], lb = longDim.poly.verts[1];
+  EXPECT_GT(lb.x - la.x, b.x - a.x);
+
+  // The drawing's record is not touched.
+  EXPECT_EQ(SavevarDimtxtsz(), 4);
+}
+
 }  // namespace krvn

@@ -124,5 +124,61 @@ TEST_F(HatchGuiTest, PickedEntitiesShowHighlightedUntilTheSetIsCleared) {
   Exit();
 }
 
+TEST_F(HatchGuiTest, TheOriginMarkerShowsWhileTheCommandPromptsAndMovesWithTheOrigin) {
+  const QPoint first(200, 200), second(320, 140);
+  SetSavevarHatchOrigin(drawingAt(first));
+  auto inkAt = [&](QPoint at) {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage img = screen();
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) n += img.pixel(at.x() + dx, at.y() + dy) != background();
+    return n;
+  };
+  ASSERT_EQ(inkAt(first), 0);
+  Exit();           // the root menu's second page
+  key(Qt::Key_F5);  // hatch
+  EXPECT_GT(inkAt(first), 0);
+  Exit();  // leaving takes it away
+  EXPECT_EQ(inkAt(first), 0);
+
+  key(Qt::Key_F5);  // hatch again
+  EXPECT_GT(inkAt(first), 0);
+  key(Qt::Key_F4, Qt::ShiftModifier);  // the origin
+  click(second);
+  EXPECT_GT(inkAt(second), 0) << "drawn at the new origin";
+  EXPECT_EQ(inkAt(first), 0) << "taken off the old one";
+  EXPECT_EQ(SavevarHatchOrigin().x, drawingAt(second).x);
+  Exit();
+  Exit();
+}
+
+// On the way into the boundary input and at a zoom the picture is drawn
+// anew: the marker goes over it again.
+TEST_F(HatchGuiTest, TheOriginMarkerStaysWhileABoundaryIsDrawnAndAfterAZoom) {
+  SetSavevarHatchOrigin(drawingAt(QPoint(200, 200)));
+  auto inkAtOrigin = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    const QImage img = screen();
+    const QPoint at = pixelOf(SavevarHatchOrigin());
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) n += img.pixel(at.x() + dx, at.y() + dy) != background();
+    return n;
+  };
+  Exit();           // the root menu's second page
+  key(Qt::Key_F5);  // hatch
+  ASSERT_GT(inkAtOrigin(), 0);
+  key(Qt::Key_F8);  // draw a boundary
+  EXPECT_GT(inkAtOrigin(), 0) << "still shown while the boundary is drawn";
+  const QPoint before = pixelOf(SavevarHatchOrigin());
+  wheel(QPoint(300, 150), 1);  // the picture is drawn anew at another scale
+  ASSERT_NE(pixelOf(SavevarHatchOrigin()), before);
+  EXPECT_GT(inkAtOrigin(), 0);
+  Exit();  // no boundary
+  Exit();
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -40,7 +40,7 @@ class FillHeaderTest : public test::DrawingTest {
 
 TEST_F(FillHeaderTest, TheSettingsRoundTripThroughTheTwoAttributes) {
   CurFillSettings() = Sample();
-  FillSettingsToHeader();
+  fill_attrs_save();
   AtrRecord r;
   ASSERT_TRUE(Header(kFillAtrName, r));
   EXPECT_EQ(Copy(r.atrtype), kAtrString);
@@ -53,13 +53,13 @@ TEST_F(FillHeaderTest, TheSettingsRoundTripThroughTheTwoAttributes) {
   EXPECT_EQ(AtrString(r), "/pictures/roof tiles.png");
 
   FillSettingsDefaults(CurFillSettings());
-  FillSettingsFromHeader();
+  fill_attrs_load();
   const FillSettings expected = Sample();
   EXPECT_EQ(std::memcmp(&CurFillSettings(), &expected, sizeof expected), 0);
 
   // Written again, the attributes are updated in place, not duplicated.
   CurFillSettings().patternStyle = 2;
-  FillSettingsToHeader();
+  fill_attrs_save();
   int count = 0;
   for (lgl_addr a = SavevarHeaderAtrFirst(); !isnil(a) && count < 10; a = r.next) {
     ASSERT_TRUE(atr_get(r, a));
@@ -71,7 +71,7 @@ TEST_F(FillHeaderTest, TheSettingsRoundTripThroughTheTwoAttributes) {
 TEST_F(FillHeaderTest, DamagedOrMissingValuesLeaveSoundSettings) {
   const FillSettings before = Sample();
   CurFillSettings() = before;
-  FillSettingsFromHeader();  // a drawing without them keeps the settings
+  fill_attrs_load();  // a drawing without them keeps the settings
   EXPECT_EQ(std::memcmp(&CurFillSettings(), &before, sizeof before), 0);
 
   AtrRecord r;
@@ -79,7 +79,7 @@ TEST_F(FillHeaderTest, DamagedOrMissingValuesLeaveSoundSettings) {
   SetAtrName(r, kFillAtrName);
   SetAtrString(r, std::string("\x07\x00\x00", 3));
   ASSERT_TRUE(atr_link2sys(r));
-  FillSettingsFromHeader();  // too short: ignored
+  fill_attrs_load();  // too short: ignored
   EXPECT_EQ(CurFillSettings().fillColour, 5);
 
   std::string bad(14, '\0');
@@ -88,7 +88,7 @@ TEST_F(FillHeaderTest, DamagedOrMissingValuesLeaveSoundSettings) {
   bad[10] = 5;   // a boolean byte that is not 0 or 1
   SetAtrString(r, bad);
   ASSERT_TRUE(atr_update(r));
-  FillSettingsFromHeader();
+  fill_attrs_load();
   EXPECT_EQ(CurFillSettings().fillColour, 9);
   EXPECT_EQ(CurFillSettings().patternStyle, 0);
   EXPECT_EQ(CurFillSettings().bitmapFill, 1);

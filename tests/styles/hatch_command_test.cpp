@@ -2,11 +2,17 @@
 // command entered, entities picked and keys pressed as the user does, then
 // the drawing (with every attribute) compared, undone and redone.
 
+#include <QtGui/QImage>
+
+#include <cmath>
 #include <sstream>
 
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "database/attributes.h"
+#include "database/layers.h"
+#include "display/hatch_draw.h"
+#include "platform/draw_device.h"
 #include "edit2d/select_fixture.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/style_preview.h"
@@ -60,6 +66,18 @@ class HatchCommandTest : public SelectTest {
       out << "|\n";
     }
     return out.str();
+  }
+  // Whether the back buffer shows ink within 3 pixels of a point: ten
+  // pixels a unit, the window's corner at (-5, -5). The origin marker is
+  // drawn with the drawing, on the back buffer.
+  bool MarkerInked(point p) {
+    const QImage& img = surface->BackBuffer();
+    const int cx = static_cast<int>(std::lround((p.x + 5) * 10)), cy = static_cast<int>(std::lround((p.y + 5) * 10));
+    const uint32_t paper = platform::DevicePixel(img, 1, 1);
+    int n = 0;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+      for (int x = cx - 3; x <= cx + 3; ++x) n += platform::DevicePixel(img, x, y) != paper;
+    return n > 0;
   }
   HatchRec Def(lgl_addr a) {
     EntRecord e;
@@ -212,6 +230,62 @@ TEST_F(HatchCommandTest, ThePreviewSizeKeyKeepsTheSizeInRange) {
   TypeInField("1000");
   EXPECT_EQ(Read_Ini_Integer("Hatch/Linetype Preview", "Size", 0), kPreviewSizeMax);
   Exit();
+}
+
+TEST_F(HatchCommandTest, BoundariesDrawnForAPlainHatchAreHatchedThenDroppedInOneUndoStep) {
+  SetSavevarHatchMode(1);
+  undo->AddStop();
+  const std::string before = Whole();
+  const int32_t layers = numlayer();
+  mstate_result(kMenuHatch);
+  FnKey(8);  // draw a boundary, the command's own layer as working layer
+  Click(0, 0);
+  Click(20, 0);
+  Click(20, 20);
+  Click(0, 20);
+  Exit();  // the polyline is finished: the next boundary is asked for
+  Exit();  // no more: the plain hatch is run
+  Exit();
+  ExpectScratchSetsEmpty();
+  const std::vector<EntRecord> all = Entities();
+  ASSERT_EQ(all.size(), 10u) << "the lines 2 apart; the drawn boundary went";
+  for (const EntRecord& e : all) EXPECT_EQ(Copy(e.kind), kEntLine);
+  EXPECT_EQ(numlayer(), layers) << "the working layer was never one of the drawing's";
+
+  undo->AddStop();
+  const std::string after = Whole();
+  // The drawn boundary was a step of its own: the first Undo takes the
+  // hatch back and shows the boundary again, the second the boundary.
+  undo->UndoStep();
+  const std::vector<EntRecord> drawn = Entities();
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(Copy(drawn[0].kind), kEntPolyline);
+  undo->UndoStep();
+  EXPECT_EQ(Whole(), before);
+  undo->RedoStep();
+  undo->RedoStep();
+  EXPECT_EQ(Whole(), after);
+}
+
+// The origin marker is drawn while the command prompts, moves with the
+// origin and goes with the command.
+TEST_F(HatchCommandTest, TheOriginMarkerFollowsTheOriginAndLeavesWithTheCommand) {
+  const point first{10, 10, 0}, second{30, 15, 0};
+  SetSavevarHatchOrigin(first);
+  ASSERT_FALSE(MarkerInked(first));
+  mstate_result(kMenuHatch);
+  EXPECT_TRUE(hatch_origin_marker_shown());
+  EXPECT_TRUE(MarkerInked(first));
+
+  FnKey(14);  // the origin
+  Click(second.x, second.y);
+  EXPECT_EQ(SavevarHatchOrigin().x, second.x);
+  EXPECT_FALSE(MarkerInked(first));
+  EXPECT_TRUE(MarkerInked(second));
+
+  Exit();
+  EXPECT_FALSE(hatch_origin_marker_shown());
+  EXPECT_FALSE(MarkerInked(second));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ uint8_t Bool(uint8_t b) { return b ? 1 : 0; }
 
 }  // namespace
 
-void FillSettingsToHeader() {
+void fill_attrs_save() {
   if (ActiveAddrSpace() == nullptr) return;
   const FillSettings& s = CurFillSettings();
   PutHeader(kHeaderImageAtrName, kAtrLongString, FillImageName(s));
@@ -46,7 +46,7 @@ void FillSettingsToHeader() {
   PutHeader(kFillAtrName, kAtrString, bytes);
 }
 
-void FillSettingsFromHeader() {
+void fill_attrs_load() {
   FillSettings& s = CurFillSettings();
   AtrRecord r;
   if (FindHeader(kHeaderImageAtrName, r)) SetFillImageName(s, AtrString(r));

@@ -11,10 +11,10 @@ inline constexpr int kFillHeaderBytes = 14;
 
 // Writes the current settings into the header's two attributes, adding
 // them when missing; unchanged values are not written again.
-void FillSettingsToHeader();
+void fill_attrs_save();
 // Takes the current settings back from whichever of the two attributes the
 // active drawing has. A settings value shorter than 14 bytes is ignored; an
 // unknown pattern style reads as solid.
-void FillSettingsFromHeader();
+void fill_attrs_load();
 
 }  // namespace krvn

@@ -19,13 +19,17 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "database/layer_erase.h"
+#include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "dialogs/hatch_pattern_manager.h"
+#include "display/hatch_draw.h"
 #include "display/redraw.h"
 #include "geometry/matrix.h"
 #include "styles/hatch/hatch_generator.h"
+#include "styles/hatch/hatch_macro_export.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/linetypes/style_preview.h"
 #include "core/drawing_state.h"
@@ -117,12 +121,46 @@ void Unhighlight(HatchCommandState& s) {
   s.highlight = 0;
 }
 
-void ResetSet(HatchCommandState& s) {
+void ResetSet(HatchCommandState& s, bool withTempLayer = false) {
   Unhighlight(s);
   ssClear(kSelSetHatch);
   ssClear(kSelSetHatchBounds);
   s.count = 0;
   s.resetPending = 0;
+  if (withTempLayer && s.tempLayerExists) lyr_clearin(s.tempLayer, ActiveAddrSpace(), false);
+}
+
+// The origin marker is up while the command prompts.
+void ShowOriginMarker() { hatch_origin_marker(true, SavevarHatchOrigin()); }
+void HideOriginMarker() { hatch_origin_marker(false, SavevarHatchOrigin()); }
+
+// F8: the working layer for the boundaries to be drawn; false when it
+// cannot be made. The layer is no part of the drawing: its making and its
+// erasure are not recorded, so that Undo after the command takes back the
+// hatch and not the unseen layer.
+bool MakeTempLayer(HatchCommandState& s) {
+  if (s.tempLayerExists) return true;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoSuspend(undo, token);
+  const bool made = lyr_initin(s.tempLayer);
+  UndoResume(undo, token);
+  if (!made) return false;
+  UndoSetStepFlag(undo, 15);
+  UndoSetStepFlag(undo, 10);
+  s.undoMarked = 1;
+  s.tempLayerExists = 1;
+  return true;
+}
+
+void DropTempLayer(HatchCommandState& s) {
+  if (!s.tempLayerExists) return;
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoSuspend(undo, token);
+  lyr_erase(s.tempLayer);
+  UndoResume(undo, token);
+  s.tempLayerExists = 0;
 }
 
 bool Hatchable(int32_t kind) {
@@ -211,7 +249,7 @@ void RunHatch(HatchCommandState& s) {
   UndoEndNested(undo, token);
   UndoSetStopPoint(undo);
   ShowBusyCursor(false);
-  ResetSet(s);
+  ResetSet(s, true);
 }
 
 void RemoveSetHatches(HatchCommandState& s) {
@@ -273,6 +311,7 @@ void SelectKey(HatchCommandState& s, int32_t key) {
   if (s.remove && f >= 7 && f <= 15) return;
   switch (f) {
     case 8:
+      if (!MakeTempLayer(s)) return;
       s.step = kHatchBoundary;
       s.startNew = 1;
       s.firstVertex = s.lastVertex = NilAddr();
@@ -312,7 +351,7 @@ void SelectKey(HatchCommandState& s, int32_t key) {
       if (!s.singleClick && s.count > 0) RunHatch(s);
       return;
     case 19:
-      if (!s.singleClick) ResetSet(s);
+      if (!s.singleClick) ResetSet(s, true);
       return;
     case 20: s.step = kHatchEnd; return;
     default:
@@ -367,7 +406,13 @@ void BoundaryBack(HatchCommandState& s) {
 }
 
 void Leave(HatchCommandState& s) {
-  ResetSet(s);
+  HideOriginMarker();
+  ResetSet(s, true);
+  if (s.undoMarked) {
+    if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->ResetFlags();
+    s.undoMarked = 0;
+  }
+  DropTempLayer(s);
   SetSavevarHatchShown(s.savedShowHatch != 0);
   SetMsgSuppressed(s.savedSuppression != 0);
 }
@@ -399,6 +444,10 @@ void SelectLabels(const HatchCommandState& s) {
 
 int32_t Show(HatchCommandState& s) {
   int32_t next = kResultDone;
+  if (s.step == kHatchGlobal || s.step == kHatchFill)
+    HideOriginMarker();
+  else if (s.step != kHatchEnd)
+    ShowOriginMarker();
   switch (s.step) {
     case kHatchSelect: {
       SelectLabels(s);
@@ -455,6 +504,7 @@ int32_t Show(HatchCommandState& s) {
       uint8_t* bnd = Savevar.bytes + kSavevarHatchBndInput;
       callGetPlin(kMsgHatchBoundaryPrompt, 4, 1, 1, &s.startNew, &s.closed, &s.firstVertex, &s.lastVertex,
                   &s.filled, bnd, 0, &s.request.pline, &next);
+      s.request.pline.redraw_layer = s.tempLayer.addr;
       return next;
     }
     case kHatchGlobal:
@@ -514,7 +564,10 @@ void Continue(HatchCommandState& s) {
     }
     case kHatchOrigin: {
       const PointRequest r = s.request.point;
-      if (r.kind == 0) SetSavevarHatchOrigin(point{r.point[0], r.point[1], r.point[2]});
+      if (r.kind == 0) {
+        HideOriginMarker();
+        SetSavevarHatchOrigin(point{r.point[0], r.point[1], r.point[2]});
+      }
       StatusReport();
       s.step = kHatchSelect;
       return;
@@ -696,6 +749,8 @@ int32_t hatch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*ar
   auto& s = *static_cast<HatchCommandState*>(*record);
   switch (action) {
     case kActionEnter:
+      s.tempLayerExists = 0;
+      s.undoMarked = 0;
       s.singleClick = Read_Ini_Bool("HatchPatterns", "SingleClick", true) ? 1 : 0;
       s.remove = 0;
       s.savedShowHatch = SavevarHatchShown() ? 1 : 0;
@@ -750,6 +805,7 @@ int32_t hatch_pick_state(int32_t /*menu*/, uint8_t action, void** record, void**
 }
 
 void RegisterHatchStates() {
+  RegisterHatchExports();
   RegisterStateProc(kMenuHatch, &hatch_state);
   RegisterStateProc(kMenuHatchPick, &hatch_pick_state);
 }

@@ -11,6 +11,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
+#include "database/layers.h"
 #include "edit2d/selection.h"
 
 namespace krvn {
@@ -52,6 +53,11 @@ struct HatchPickState {
 };
 
 struct HatchCommandState {
+  // The working layer of the polyline input while boundaries are drawn: a
+  // layer record of its own, never linked into the drawing's layers.
+  LyrRecord tempLayer;
+  uint8_t tempLayerExists;
+  uint8_t undoMarked;
   int32_t step;
   int32_t returnStep;
   int32_t count;

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "core/drawing_state.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
@@ -496,17 +497,9 @@ bool HasUnusedHatchPatterns(TKVAddrSpace* space) {
 
 std::vector<std::string> ListHatchPatternFiles(bool sorted) {
   std::vector<std::string> names;
-  const std::string ext = AnsiUpperCase(PatternExtension());
-  const std::string folder = platform::ToNativePath(HatchFolder());
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (!entry.is_regular_file(ec)) continue;
-    const std::string file = platform::FromNativePath(entry.path().filename().string());
-    if (ext.empty() || file.size() <= ext.size()) continue;
-    if (AnsiUpperCase(file.substr(file.size() - ext.size())) != ext) continue;
-    names.push_back(file.substr(0, file.size() - ext.size()));
-  }
-  if (sorted) std::stable_sort(names.begin(), names.end(), NameLess);
+  const std::string ext = PatternExtension();
+  if (ext.empty()) return names;
+  FindFileNames(names, HatchPatternFolder() + "*" + ext, sorted, false, true);
   return names;
 }
 
