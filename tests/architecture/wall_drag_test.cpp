@@ -137,7 +137,14 @@ TEST_F(WallDragTest, AWallParallelToAStoredOneLeavesTheStoredWallAlone) {
 
   drag_offset_wall(point{50, 50, 0}, point{250, 50, 0}, stored->Id());
   EXPECT_EQ(drag_mode, kDragOffsetWall);
-  Move(150, 300);
+  // The window is 300 pixels high: a wall through y = 300 would lie just
+  // above its top row and show nothing.
+  Move(150, 150);
+  EXPECT_GT(ChangedNear(150, 150, 3), 0) << "the parallel wall shows through the cursor";
+  EXPECT_EQ(ChangedNear(150, 100, 20), 0) << "and nothing between";
+  Move(150, 200);
+  EXPECT_EQ(ChangedNear(150, 150, 3), 0) << "the last place is taken off";
+  EXPECT_GT(ChangedNear(150, 200, 3), 0);
   drag_preview_hide();
   EXPECT_EQ(Changed(), 0);
   EXPECT_EQ(Streams(), streams);
