@@ -199,5 +199,35 @@ TEST_F(WallDragTest, ParallelCopyOfAWallIsOneUndoStep) {
   EXPECT_EQ(Streams(), copied);
 }
 
+// In through mode the copy of a wall follows the cursor (drag mode 203)
+// and is stored through the clicked point.
+TEST_F(WallDragTest, ThroughTheCursorTheParallelWallFollowsIt) {
+  Click(50, 50);
+  Click(250, 50);
+  Click(150, 120);
+  Exit();
+  Exit();
+  ASSERT_EQ(Walls().size(), 1u);
+  SetSavevarParThrough(true);
+  SetSvParTyped(true);
+  undo->AddStop();
+  mstate_result(kMenuParallel);
+  Click(150, 50);  // the wall's run
+  Move(150, 150);
+  EXPECT_EQ(drag_mode, kDragOffsetWall);
+  // Off the rubber line from the picked point to the cursor.
+  EXPECT_GT(ChangedNear(100, 150, 3), 0);
+  Move(150, 200);
+  EXPECT_EQ(ChangedNear(100, 150, 3), 0);
+  EXPECT_GT(ChangedNear(100, 200, 3), 0);
+  Click(150, 200);
+  const std::vector<TKVWalls*> two = Walls();
+  ASSERT_EQ(two.size(), 2u);
+  point a;
+  ASSERT_TRUE(two[1]->points.GetPoint(0, a));
+  EXPECT_NEAR(a.y, 200, 1e-9);
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test
