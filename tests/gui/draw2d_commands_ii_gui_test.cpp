@@ -1,7 +1,7 @@
-// The ellipse, polygon, parallel, freehand and divide commands in the real
-// main window: started from the keys and menus a user takes, given points
-// by real clicks on the canvas, checked by what the canvas shows and what
-// the drawing stores; their previews leave no pixel behind.
+// The ellipse, polygon, parallel, freehand, divide and link commands in
+// the real main window: started from the keys and menus a user takes, given
+// points by real clicks on the canvas, checked by what the canvas shows and
+// what the drawing stores; their previews leave no pixel behind.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -13,9 +13,12 @@
 #include "commands/state_machine.h"
 #include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
+#include "database/address_space.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "draw2d/divide.h"
 #include "draw2d/freehand.h"
+#include "draw2d/linkline.h"
 #include "draw2d/parallel.h"
 #include "draw2d/polygon.h"
 #include "support/drawing_test.h"
@@ -189,6 +192,30 @@ TEST_F(Draw2CommandsGuiTest, DividingAPickedLineStoresThePointsBetweenItsEnds) {
   menu("mEditUndo");
   EXPECT_TRUE(OfKind(kEntPoint).empty());
   EXPECT_EQ(OfKind(kEntLine).size(), 1u);
+}
+
+TEST_F(Draw2CommandsGuiTest, LinkingTwoClickedLinesMakesOneGroup) {
+  for (int y : {300, 350}) {
+    click(QPoint(200, y));
+    click(QPoint(400, y));
+    exitKey();
+  }
+  ASSERT_EQ(OfKind(kEntLine).size(), 2u);
+  auto groupEnds = [] {
+    int n = 0;
+    for (const EntRecord& e : StoredEntities()) n += ent_isgrpend(ActiveAddrSpace(), e.addr) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(groupEnds(), 2);
+  mstate_result(kMenuLinkline);
+  click(QPoint(300, 300));
+  click(QPoint(300, 350));
+  exitKey();  // links what is pending
+  EXPECT_EQ(groupEnds(), 1);
+  EXPECT_EQ(OfKind(kEntLine).size(), 2u);
+  exitKey();
+  menu("mEditUndo");
+  EXPECT_EQ(groupEnds(), 2);
 }
 
 }  // namespace
