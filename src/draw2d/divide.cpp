@@ -124,7 +124,7 @@ int32_t divide_line(point start, double dx, double dy, bool golden, bool ends) {
   return stored;
 }
 
-int32_t divide_arc(point centre, bool endToo, bool golden, double radius, double endAngle, double startAngle) {
+int32_t divide_arc(point centre, bool end_too, bool golden, double radius, double endAngle, double startAngle) {
   if (golden) {
     wrterri(kMsgGoldenOnArc, true);
     return 0;
@@ -137,7 +137,7 @@ int32_t divide_arc(point centre, bool endToo, bool golden, double radius, double
     const double a = startAngle + d * step;
     stored += StorePointAt(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
   }
-  if (endToo) stored += StorePointAt(centre.x + radius * std::cos(endAngle), centre.y + radius * std::sin(endAngle));
+  if (end_too) stored += StorePointAt(centre.x + radius * std::cos(endAngle), centre.y + radius * std::sin(endAngle));
   return stored;
 }
 

@@ -52,7 +52,7 @@ int32_t div_count();
 bool point_store(EntRecord& e);
 // The number of points stored.
 int32_t divide_line(point start, double dx, double dy, bool golden, bool ends);
-int32_t divide_arc(point centre, bool endToo, bool golden, double radius, double endAngle, double startAngle);
+int32_t divide_arc(point centre, bool end_too, bool golden, double radius, double endAngle, double startAngle);
 
 int32_t divide_state(int32_t menu, uint8_t action, void** record, void** args);
 int32_t intersect_state(int32_t menu, uint8_t action, void** record, void** args);

@@ -231,9 +231,9 @@ void pvchain_offset(bool side, const std::vector<PvertRecord>& source, std::vect
   }
 }
 
-bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool noNesting, bool closed,
+bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool no_nesting, bool closed,
                   TKVAddrSpace* space2, lgl_addr& resultFirst, lgl_addr& resultLast, double distance) {
-  TKVUndoBuf* undo = noNesting ? nullptr : GetCurrentUndoBuf();
+  TKVUndoBuf* undo = no_nesting ? nullptr : GetCurrentUndoBuf();
   int32_t token = 0;
   if (undo) UndoBeginNested(undo, token);
   const std::vector<PvertRecord> source = polyvert_readchain(space, sourceFirst);

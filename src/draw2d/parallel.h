@@ -57,7 +57,7 @@ void pvchain_offset(bool side, const std::vector<PvertRecord>& source, std::vect
                     double x);
 // The result chain's old vertices are deleted and replaced by the offset of
 // the source chain. False when a vertex could not be written.
-bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool noNesting, bool closed,
+bool pline_offset(bool side, lgl_addr sourceFirst, TKVAddrSpace* space, bool no_nesting, bool closed,
                   TKVAddrSpace* space2, lgl_addr& resultFirst, lgl_addr& resultLast, double distance);
 // False when the point lies on the centre of a circle, arc or ellipse.
 bool parallel_pickok(const EntRecord& e, point p);

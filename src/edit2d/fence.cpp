@@ -30,8 +30,6 @@ Fence1058Request& Request(void** args) { return *static_cast<Fence1058Request*>(
 
 point Pt(const Fence1058Request& r, int32_t i) { return point{r.points[i - 1]}; }
 
-void Side(const Fence1058Request& r, int32_t i, int32_t j, int32_t mode) { ent_draw_line(Pt(r, i), Pt(r, j), mode); }
-
 bool Cross(const Fence1058Request& r, int32_t a, int32_t b, int32_t c, int32_t d) {
   point x{};
   return intr_segs(Pt(r, a), Pt(r, b), Pt(r, c), Pt(r, d), x, 0.0);
@@ -59,12 +57,12 @@ void AddPoint(Fence1058Request& r, FencePolyState& s, point p) {
   const int32_t n = r.count;
   if (n == 1) return;
   if (n == 2) {
-    if (fencepoly_fresh(r, 2)) Side(r, 1, 2, 1);
+    if (fencepoly_fresh(r, 2)) fencepoly_side(r, 1, 2, 1);
     return;
   }
   if (n == 3) {
     if (fencepoly_fresh(r, 3)) {
-      Side(r, 2, 3, 1);
+      fencepoly_side(r, 2, 3, 1);
     } else if (fencepoly_closes(r)) {
       r.count = 2;
       Close(r, s, kMsgClosedOnFirst);
@@ -84,18 +82,20 @@ void AddPoint(Fence1058Request& r, FencePolyState& s, point p) {
     r.count -= 1;
     return;
   }
-  Side(r, n - 1, n, 1);
+  fencepoly_side(r, n - 1, n, 1);
   if (n < kFenceMaxPoints) return;
   if (fencepoly_nocross(r, true)) {
     Close(r, s, kMsgClosedAtLimit);
   } else {
-    Side(r, n - 1, n, 0);
+    fencepoly_side(r, n - 1, n, 0);
     ShowErrorMsgNo(kMsgCrossing);
     r.count = kFenceMaxPoints - 1;
   }
 }
 
-void OnKey(Fence1058Request& r, FencePolyState& s, int32_t key) {
+}  // namespace
+
+void fencepoly_key(Fence1058Request& r, FencePolyState& s, int32_t key) {
   switch (key) {
     case kKeyShiftF1 + 6:  // back up one point
       if (r.count == 0) {
@@ -103,7 +103,7 @@ void OnKey(Fence1058Request& r, FencePolyState& s, int32_t key) {
       } else if (r.count == 1) {
         r.count = 0;
       } else {
-        Side(r, r.count - 1, r.count, 0);
+        fencepoly_side(r, r.count - 1, r.count, 0);
         r.count -= 1;
       }
       return;
@@ -143,7 +143,7 @@ void OnKey(Fence1058Request& r, FencePolyState& s, int32_t key) {
   }
 }
 
-void Labels(const Fence1058Request& r) {
+void fencepoly_labels(const Fence1058Request& r) {
   Lblseti(17, r.count >= 1 ? -55 : -95);
   if (r.count >= 3) {
     Lblseti(18, 231);
@@ -155,8 +155,7 @@ void Labels(const Fence1058Request& r) {
   lblson(false);
 }
 
-void Prompt(const Fence1058Request& r) {
-  const int32_t n = r.count + 1;
+void fencepoly_prompt(int32_t n, int32_t prompt, const std::string& text) {
   std::string s;
   std::string lead;
   strcpyi(lead, kShortMax, -46);
@@ -177,19 +176,21 @@ void Prompt(const Fence1058Request& r) {
     strcat_int(s, kShortMax, n);
     strcati(s, kShortMax, -50);
   }
-  if (r.prompt != 0) strcati(s, kShortMax, -r.prompt);
-  else strappend(s, kShortMax, r.text.str());
+  if (prompt != 0) strcati(s, kShortMax, -prompt);
+  else strappend(s, kShortMax, text);
   strcati(s, kShortMax, -291);
   wrtmsg(s, true);
 }
+
+namespace {
 
 int32_t Show(Fence1058Request& r, FencePolyState& s) {
   int32_t next = kResultDone;
   switch (s.step) {
     case kStepCollect: {
       fencepoly_outline(r, 1, false);
-      Labels(r);
-      Prompt(r);
+      fencepoly_labels(r);
+      fencepoly_prompt(r.count + 1, r.prompt, r.text.str());
       Cursor().rubber_line = 0;
       drag_mode = 0;
       if (r.count == 1) {
@@ -214,6 +215,10 @@ int32_t Show(Fence1058Request& r, FencePolyState& s) {
 }
 
 }  // namespace
+
+void fencepoly_side(const Fence1058Request& r, int32_t i, int32_t j, int32_t mode) {
+  ent_draw_line(Pt(r, i), Pt(r, j), mode);
+}
 
 bool fencepoly_fresh(const Fence1058Request& r, int32_t n) {
   const point p = Pt(r, n);
@@ -244,7 +249,7 @@ bool fencepoly_nocross(const Fence1058Request& r, bool closing) {
 void fencepoly_outline(const Fence1058Request& r, int32_t mode, bool closed) {
   const int32_t n = r.count;
   const int32_t last = closed ? n : n - 1;
-  for (int32_t i = 1; i <= last; ++i) Side(r, i, i % n + 1, mode);
+  for (int32_t i = 1; i <= last; ++i) fencepoly_side(r, i, i % n + 1, mode);
 }
 
 int32_t fence_poly_state(int32_t /*menu*/, uint8_t action, void** record, void** args) {
@@ -281,7 +286,7 @@ int32_t fence_poly_state(int32_t /*menu*/, uint8_t action, void** record, void**
       if (s.request.kind == 0) {
         AddPoint(r, s, point{s.request.point[0], s.request.point[1], s.request.point[2]});
       } else if (s.request.kind == 2) {
-        OnKey(r, s, s.request.key);
+        fencepoly_key(r, s, s.request.key);
       }
       break;
     case kStepEscape: s.step = s.savedStep; break;

@@ -34,8 +34,8 @@ constexpr int32_t kLabelWallstyle = 33;
 constexpr int32_t kLabelRotatedArea = 1232;
 constexpr int32_t kMsgCentreOn = 807;
 constexpr int32_t kMsgCentreOff = 808;
-// The rotated box of the area selection.
-constexpr int32_t kDragRotatedBox = 114;
+// The rotated box, drawn plain: a rectangle has no crossing look.
+constexpr int32_t kDragRotatedBox = 111;
 
 // Pens of the lines of a wall outline, by line set.
 constexpr uint8_t kPenTwoLines = 5;
@@ -54,6 +54,8 @@ enum : int32_t {
 };
 
 bool CrosshairRotated() { return Cursor().snap_rotation.angle != 0.0; }
+// The drawing's sel_area_rotated setting turns the rectangle into the
+// rotated cross-hair's axes.
 bool AreaRotated() { return CrosshairRotated() && SavevarSelAreaRotated(); }
 
 // The unit axes of the rectangle: its first side and its second.

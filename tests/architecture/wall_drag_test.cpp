@@ -137,7 +137,14 @@ TEST_F(WallDragTest, AWallParallelToAStoredOneLeavesTheStoredWallAlone) {
 
   drag_offset_wall(point{50, 50, 0}, point{250, 50, 0}, stored->Id());
   EXPECT_EQ(drag_mode, kDragOffsetWall);
-  Move(150, 300);
+  // The window is 300 pixels high: a wall through y = 300 would lie just
+  // above its top row and show nothing.
+  Move(150, 150);
+  EXPECT_GT(ChangedNear(150, 150, 3), 0) << "the parallel wall shows through the cursor";
+  EXPECT_EQ(ChangedNear(150, 100, 20), 0) << "and nothing between";
+  Move(150, 200);
+  EXPECT_EQ(ChangedNear(150, 150, 3), 0) << "the last place is taken off";
+  EXPECT_GT(ChangedNear(150, 200, 3), 0);
   drag_preview_hide();
   EXPECT_EQ(Changed(), 0);
   EXPECT_EQ(Streams(), streams);
@@ -190,6 +197,36 @@ TEST_F(WallDragTest, ParallelCopyOfAWallIsOneUndoStep) {
   EXPECT_EQ(Streams(), one);
   undo->RedoStep();
   EXPECT_EQ(Streams(), copied);
+}
+
+// In through mode the copy of a wall follows the cursor (drag mode 203)
+// and is stored through the clicked point.
+TEST_F(WallDragTest, ThroughTheCursorTheParallelWallFollowsIt) {
+  Click(50, 50);
+  Click(250, 50);
+  Click(150, 120);
+  Exit();
+  Exit();
+  ASSERT_EQ(Walls().size(), 1u);
+  SetSavevarParThrough(true);
+  SetSvParTyped(true);
+  undo->AddStop();
+  mstate_result(kMenuParallel);
+  Click(150, 50);  // the wall's run
+  Move(150, 150);
+  EXPECT_EQ(drag_mode, kDragOffsetWall);
+  // Off the rubber line from the picked point to the cursor.
+  EXPECT_GT(ChangedNear(100, 150, 3), 0);
+  Move(150, 200);
+  EXPECT_EQ(ChangedNear(100, 150, 3), 0);
+  EXPECT_GT(ChangedNear(100, 200, 3), 0);
+  Click(150, 200);
+  const std::vector<TKVWalls*> two = Walls();
+  ASSERT_EQ(two.size(), 2u);
+  point a;
+  ASSERT_TRUE(two[1]->points.GetPoint(0, a));
+  EXPECT_NEAR(a.y, 200, 1e-9);
+  Exit();
 }
 
 }  // namespace

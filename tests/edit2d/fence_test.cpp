@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/function_labels.h"
 #include "edit2d/fence.h"
 #include "edit2d/select_fixture.h"
 
@@ -125,6 +126,44 @@ TEST_F(FenceTest, ACountFromOutsideTheRoomStartsANewPolygon) {
   Exit();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(counts[0], 3);
+}
+
+// The prompt names the next point with its ordinal, the labels follow the
+// count, and Shift+F8 starts the polygon again.
+TEST_F(FenceTest, ThePromptCountsThePointsAndTheLabelsFollowTheCount) {
+  setMessageTexts("KrvnWin3.Msg", {{36, "Pick the "}, {37, " point"}, {46, "*"}, {291, "."}, {292, "th st nd rd"}});
+  Start();
+  EXPECT_EQ(lbl_key_code(17), -95);
+  EXPECT_EQ(lbl_key_code(20), 233);
+  // Points on a parabola: no side crosses another.
+  const struct {
+    int points;
+    const char* ordinal;
+  } cases[] = {{0, "1st"}, {1, "2nd"}, {2, "3rd"}, {3, "4th"}, {10, "11th"}, {11, "12th"},
+               {12, "13th"}, {19, "20th"}, {20, "21st"}, {21, "22nd"}, {22, "23rd"}};
+  int placed = 0;
+  for (const auto& c : cases) {
+    for (; placed < c.points; ++placed) Click(placed, placed * placed / 10.0);
+    const std::string shown = sink.line(platform::Panel::Message);
+    EXPECT_EQ(shown, std::string("Pick the ") + c.ordinal + " pointof the fence.");
+    if (c.points == 1) {
+      EXPECT_EQ(lbl_key_code(17), -55);
+    }
+    if (c.points == 3) {
+      EXPECT_EQ(lbl_key_code(18), 231);
+      EXPECT_EQ(lbl_key_code(20), 257);
+    }
+  }
+  FnKey(18);  // start again
+  EXPECT_TRUE(results.empty());
+  Click(0, 0);
+  Click(4, 0);
+  Click(4, 4);
+  Exit();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0], 0);
+  ASSERT_EQ(polygon.size(), 3u);
+  EXPECT_EQ(polygon[1].x, 4.0);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
 #include "core/drawing_state.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
+#include "display/line_output.h"
 #include "display/redraw.h"
 #include "edit2d/rectangle.h"
 #include "edit2d/select_fixture.h"
@@ -31,6 +34,10 @@ class RectangleTest : public SelectTest {
     SetSavevarWallWidth(0.2);
     SetSavevarZBase(0);
     SetSavevarZHeight(96);
+  }
+  void TearDown() override {
+    Cursor().snap_rotation = SnapRotation{};
+    SelectTest::TearDown();
   }
   void Start() {
     dwg_redraw(1, false, false);
@@ -125,6 +132,36 @@ TEST_F(RectangleTest, F10LeavesTheRectangleMode) {
   FnKey(10);
   EXPECT_FALSE(SavevarPolyWallstyle());
   EXPECT_NE(Menu(), kMenuRect);
+}
+
+// In a rotated cross-hair with the area rotation on, the rectangle lies
+// along the cross-hair's axes; F2 switches back to the plain one.
+TEST_F(RectangleTest, WithTheAreaRotationOnTheRectangleFollowsTheRotatedCrossHair) {
+  constexpr double kQuarterPi = 0.78539816339744830962;
+  constexpr int32_t kLabelRotatedArea = 1232;
+  constexpr int32_t kDragRotatedBoxPlain = 111;  // no crossing look
+  Cursor().snap_rotation = SnapRotation{1, kQuarterPi, 4};
+  SetSavevarSelAreaRotated(true);
+  Start();
+  Click(0, 0);
+  EXPECT_EQ(lbl_key_code(2), kLabelRotatedArea);
+  EXPECT_EQ(drag_mode, kDragRotatedBoxPlain);
+  Click(0, 20);
+  std::vector<EntRecord> ents = Entities();
+  ASSERT_EQ(ents.size(), 4u);
+  EXPECT_POINT_NEAR(Copy(ents[0].line.p1), (point{0, 0, 0}), 1e-9);
+  EXPECT_POINT_NEAR(Copy(ents[0].line.p2), (point{-10, 10, 96}), 1e-9);
+  EXPECT_POINT_NEAR(Copy(ents[2].line.p1), (point{0, 20, 0}), 1e-9);
+  EXPECT_POINT_NEAR(Copy(ents[2].line.p2), (point{10, 10, 96}), 1e-9);
+  Click(30, 0);
+  FnKey(2);
+  EXPECT_FALSE(SavevarSelAreaRotated());
+  Click(40, 10);
+  ents = Entities();
+  ASSERT_EQ(ents.size(), 8u);
+  EXPECT_POINT_NEAR(Copy(ents[4].line.p1), (point{30, 0, 0}), 1e-9);
+  EXPECT_POINT_NEAR(Copy(ents[4].line.p2), (point{30, 10, 96}), 1e-9);
+  Exit();
 }
 
 }  // namespace

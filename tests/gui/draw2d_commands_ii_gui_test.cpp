@@ -1,18 +1,24 @@
-// The ellipse, polygon and parallel commands in the real main window:
-// started from the keys and menus a user takes, given points by real clicks
-// on the canvas, checked by what the canvas shows and what the drawing
-// stores; their previews leave no pixel behind.
+// The ellipse, polygon, parallel, freehand, divide and link commands in
+// the real main window: started from the keys and menus a user takes, given
+// points by real clicks on the canvas, checked by what the canvas shows and
+// what the drawing stores; their previews leave no pixel behind.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "commands/state_machine.h"
 #include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
+#include "database/address_space.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "draw2d/divide.h"
+#include "draw2d/freehand.h"
+#include "draw2d/linkline.h"
 #include "draw2d/parallel.h"
 #include "draw2d/polygon.h"
 #include "support/drawing_test.h"
@@ -142,6 +148,74 @@ TEST_F(Draw2CommandsGuiTest, AParallelCopyOfALineByClicks) {
   EXPECT_GT(inkAlong(shown, QPoint(200, 300), QPoint(400, 300)), 0.95) << "the original stays";
   menu("mEditUndo");
   EXPECT_EQ(OfKind(kEntLine).size(), 1u);
+}
+
+TEST_F(Draw2CommandsGuiTest, AFreehandStrokeFollowsTheMouseAndIsStoredAsLines) {
+  SetSavevarFreehandMode(0);
+  mstate_result(kMenuFreehand);
+  click(QPoint(200, 300));
+  for (int x = 220; x <= 400; x += 20) moveTo(QPoint(x, 300 - (x - 200) / 2));
+  EXPECT_GT(inkAlong(screen(), QPoint(210, 295), QPoint(390, 205)), 0.9) << "the stroke shows as it is drawn";
+  click(QPoint(400, 200));
+  exitKey();
+  EXPECT_GE(OfKind(kEntLine).size(), 2u);
+  EXPECT_GT(inkAlong(restingScreen(), QPoint(210, 295), QPoint(390, 205)), 0.9);
+  menu("mEditUndo");
+  EXPECT_TRUE(OfKind(kEntLine).empty());
+  EXPECT_LT(inkAlong(restingScreen(), QPoint(210, 295), QPoint(390, 205)), 0.05);
+}
+
+TEST_F(Draw2CommandsGuiTest, DividingAPickedLineStoresThePointsBetweenItsEnds) {
+  click(QPoint(200, 300));
+  click(QPoint(400, 300));
+  exitKey();
+  ASSERT_EQ(OfKind(kEntLine).size(), 1u);
+  SetSvDivCount(4);
+  SetSvDivGolden(false);
+  mstate_result(kMenuDivide);
+  key(Qt::Key_F3);  // pick an entity
+  click(QPoint(380, 300));
+  std::vector<EntRecord> points = OfKind(kEntPoint);
+  ASSERT_EQ(points.size(), 3u);
+  std::vector<int> xs;
+  for (const EntRecord& e : points) {
+    const QPoint at = pixelOf(point{e.marker.p1});
+    EXPECT_NEAR(at.y(), 300, 1);
+    xs.push_back(at.x());
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_NEAR(xs[0], 250, 1);
+  EXPECT_NEAR(xs[1], 300, 1);
+  EXPECT_NEAR(xs[2], 350, 1);
+  exitKey();
+  exitKey();
+  menu("mEditUndo");
+  EXPECT_TRUE(OfKind(kEntPoint).empty());
+  EXPECT_EQ(OfKind(kEntLine).size(), 1u);
+}
+
+TEST_F(Draw2CommandsGuiTest, LinkingTwoClickedLinesMakesOneGroup) {
+  for (int y : {300, 350}) {
+    click(QPoint(200, y));
+    click(QPoint(400, y));
+    exitKey();
+  }
+  ASSERT_EQ(OfKind(kEntLine).size(), 2u);
+  auto groupEnds = [] {
+    int n = 0;
+    for (const EntRecord& e : StoredEntities()) n += ent_isgrpend(ActiveAddrSpace(), e.addr) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(groupEnds(), 2);
+  mstate_result(kMenuLinkline);
+  click(QPoint(300, 300));
+  click(QPoint(300, 350));
+  exitKey();  // links what is pending
+  EXPECT_EQ(groupEnds(), 1);
+  EXPECT_EQ(OfKind(kEntLine).size(), 2u);
+  exitKey();
+  menu("mEditUndo");
+  EXPECT_EQ(groupEnds(), 2);
 }
 
 }  // namespace
