@@ -145,7 +145,7 @@ TEST_F(MenuBarTest, ItemsWhoseCommandHasNotLandedAreDisabled) {
       {"mOrthomode", false},         // codes the key handler has no command for
       {"mSnap_Grid", false},
       {"mShowKnockOutBorders", false},
-      {"mInputRelPolar", false},
+      {"mInputRelPolar", true},      // the input styles
       {"mPalette", true},            // the palette and colour table dialogs
       {"mTbl", true},
       {"mToolBoxConfigure", false},  // handlers that have not landed
