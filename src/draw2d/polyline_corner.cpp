@@ -17,6 +17,8 @@
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
+#include "database/attributes.h"
+#include "database/entity_copy.h"
 #include "database/entity_init.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
@@ -718,12 +720,16 @@ bool corner_rejoin(int32_t pieces, int32_t scratch, bool draw, PolyEditState& s)
       if (!draw) ent_draw_dl(pl, 0, true);
     }
     // The collected attributes go to the first polyline rebuilt.
-    const lgl_addr af = s.cornerPline.atrfirst, al = s.cornerPline.atrlast;
-    if (!isnil(af)) {
+    EntRecord holder;
+    const lgl_addr ha = s.cornerPline.addr;
+    if (!isnil(ha) && ent_get(holder, ha, false)) {
+      lgl_addr af = pl.atrfirst, al = pl.atrlast;
+      TKVAddrSpace* space = AddrSpaceFromId(pl.space);
+      atr_copychain(holder.atrfirst, af, al, false, false, kAtrOwnerEntity, pl.addr, space, space);
       pl.atrfirst = af;
       pl.atrlast = al;
-      s.cornerPline.atrfirst = NilAddr();
-      s.cornerPline.atrlast = NilAddr();
+      ent_del(holder);
+      s.cornerPline.addr = NilAddr();
       HatchRec h;
       if (s.cornerPline.hatched && GetEntHatchDef(pl, h)) pl.hatched = 1;
     }
@@ -770,14 +776,6 @@ bool pline_corner_run(PolyEditState& s) {
   // they are not deleted with it and go over to the rebuilt one.
   s.closed = pl.pline.closed;
   ent_draw_dl(pl, 0, true);
-  EntInitDefault(s.cornerPline, kEntPolyline, 0);
-  s.cornerPline.hatched = pl.hatched;
-  s.cornerPline.atrfirst = pl.atrfirst;
-  s.cornerPline.atrlast = pl.atrlast;
-  pl.atrfirst = NilAddr();
-  pl.atrlast = NilAddr();
-  pl.hatched = 0;
-  ent_update(pl);
   s.savedFlag = pl.pline.plflag2;
   s.savedZ1 = pl.pline.z1;
   s.savedZ2 = pl.pline.z2;
@@ -802,6 +800,17 @@ bool pline_corner_run(PolyEditState& s) {
     for (EntRecord& m : made)
       if (!isnil(lgl_addr{m.addr})) ssAdd(kSetCornerVoids, m);
   }
+  // The attributes are copied to an undrawn copy of the polyline, which
+  // hands them on to the rebuilt one and goes: every step of it is
+  // recorded, so Undo and Redo bring each polyline back with its own.
+  const uint8_t wasHatched = pl.hatched;
+  EntInitDefault(s.cornerPline, kEntPolyline, 0);
+  s.cornerPline.addr = NilAddr();
+  if (!isnil(lgl_addr{pl.atrfirst}) && ent_get(pl, pa, false)) {
+    EntRecord holder;
+    if (ent_copy(pl, holder, false, false)) s.cornerPline = holder;
+  }
+  s.cornerPline.hatched = wasHatched;
   // 3.-4. The explode.
   ssClear(kSetCornerPieces);
   bool ok = pline_explode_set(pl, kSetCornerPieces, s.corner1, s.corner2, s.piece1, s.piece2);
@@ -832,6 +841,9 @@ bool pline_corner_run(PolyEditState& s) {
   if (ok) {
     // 8. The rejoin.
     ok = corner_rejoin(kSetCornerPieces, kSetCornerScratch, false, s);
+    EntRecord holder;
+    const lgl_addr ha = s.cornerPline.addr;
+    if (!isnil(ha) && ent_get(holder, ha, false)) ent_del(holder);
     ssClear(kSetCornerVoids);
     ssClear(kSetCornerScratch);
     ssClear(kSetCornerPieces);

@@ -490,6 +490,7 @@ TEST_F(PolylineCornerTest, TheRebuiltPolylineKeepsItsAttributesAndSolidFlag) {
   SetAtrName(a, "ROOM");
   SetAtrString(a, "Kitchen");
   ASSERT_TRUE(atr_link2ent(a, pl));
+  ASSERT_TRUE(ent_update(pl));
   const std::string before = Drawing();
   Start(kSF6Fillet);
   Pick(10, 0);
@@ -500,19 +501,24 @@ TEST_F(PolylineCornerTest, TheRebuiltPolylineKeepsItsAttributesAndSolidFlag) {
   EXPECT_EQ(after,
             "entities 1\nkind 25 colour 1 hatched 0 closed 1 flag 1 z0..96 (0,0)(18,0 b0.414214)(20,2)(20,20)(0,20)\n");
   EXPECT_TRUE(eq_lgl_addr(LastPline(), lgl_addr{FirstPline().addr})) << "the restricted editor goes on with it";
-  ExpectUndoRedo(before, after);
-  const EntRecord now = FirstPline();
   AtrRecord got;
-  ASSERT_TRUE(atr_find(now.atrfirst, "ROOM", got));
+  ASSERT_TRUE(atr_find(FirstPline().atrfirst, "ROOM", got));
   EXPECT_EQ(AtrString(got), "Kitchen");
+  ExpectUndoRedo(before, after);
+  EXPECT_TRUE(atr_find(FirstPline().atrfirst, "ROOM", got)) << "redone";
   undo->UndoStep();
-  ModeRecord all;
-  mode_init(all);
-  lgl_addr at;
-  EntRecord old;
-  ent_first(at, all);
-  ASSERT_TRUE(ent_get(old, at, false));
-  ASSERT_TRUE(atr_find(old.atrfirst, "ROOM", got)) << "undone, the old polyline has it again";
+  EXPECT_TRUE(atr_find(FirstPline().atrfirst, "ROOM", got)) << "undone, the old polyline has it again";
+}
+
+// A corner that fails after the polyline was taken apart gives back the
+// polyline with its voids.
+TEST_F(PolylineCornerTest, AFailedCornerGivesBackTheVoids) {
+  EntRecord pl = AddPline({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true);
+  AddVoid(pl, {{5, 5}, {10, 5}, {10, 10}});
+  AddVoid(pl, {{20, 5}, {25, 5}, {25, 10}});
+  SetSavevarFilletRadius(100.0);
+  Refused(kSF6Fillet, {30, 30, 0}, {0, 20, 0}, kMsgCornerTooLarge);
+  EXPECT_NE(Drawing().find("void(5,5)(10,5)(10,10) void(20,5)(25,5)(25,10)"), std::string::npos) << Drawing();
 }
 
 }  // namespace
