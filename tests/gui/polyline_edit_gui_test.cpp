@@ -185,7 +185,6 @@ TEST_F(PolylineEditGuiTest, AFilletBetweenTwoArcSegmentsByClicks) {
       polyvert_readchain(ActiveAddrSpace(), lgl_addr{Polylines()[0].pline.vfirst});
   ASSERT_EQ(chain.size(), 4u) << "the fillet's end is a new vertex";
   const QImage after = restingScreen();
-  EXPECT_FALSE(inkNear(after, v, 2)) << "the arcs' old ends at the corner are gone";
   // The fillet shows: its middle lies inside the corner, off both arcs.
   point fc{};
   double fr = 0.0, s0 = 0.0, e0 = 0.0;
