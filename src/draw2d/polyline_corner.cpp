@@ -1,6 +1,7 @@
 // The polyline editor's corner fillet and chamfer; see the header.
 #include "draw2d/polyline_corner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -16,39 +17,31 @@
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
+#include "database/attributes.h"
+#include "database/entity_copy.h"
+#include "database/entity_init.h"
 #include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
+#include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "display/redraw.h"
+#include "draw2d/polyline_join.h"
 #include "draw2d/polyline_pick.h"
 #include "draw2d/polyline_vertex_edits.h"
 #include "edit2d/corner_geometry.h"
 #include "edit2d/corner_picks.h"
+#include "edit2d/fillet_solver.h"
 #include "edit2d/selection.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
 namespace {
-
-// The chain's new ends go into the polyline, and the readout draws it: a
-// hatched polyline's hatch is generated anew from its outline there, so the
-// new hatch is part of this undo step and an Undo brings back the old
-// outline with its hatch.
-bool FinishCorner(PolyEditState& s, EntRecord& pl, lgl_addr first, lgl_addr last) {
-  pl.pline.vfirst = first;
-  pl.pline.vlast = last;
-  ent_update(pl);
-  SetLastPline(pl.addr);
-  s.pline = pl;
-  s.readoutMsg = kMsgPePicked;
-  polyedit_readout(s, true);
-  UndoSetStopPoint(GetCurrentUndoBuf());
-  return true;
-}
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kViewModePick = 4;
@@ -124,6 +117,7 @@ void OnFirstPoint(PolyEditState& s) {
     wrterri(kMsgPeNoPolyline, true);
     return;
   }
+  if (IsPdfBitmapEnt(e)) UpdatePdfBitmapFrame(e, true);
   if (!pline_viewplane(e)) {
     wrterri(kMsgPeWrongPlane, true);
     return;
@@ -180,253 +174,77 @@ void OnSecondPoint(PolyEditState& s) {
   Unhighlight(s);
   s.pline = e;
   pline_corner_run(s);
-  if (s.step != kPeCornerArcs) s.step = kPeCornerFirst;
+  s.step = kPeCornerFirst;
 }
-
-bool Straight(const PvertRecord& v) { return !(v.shape == kPvertArc && std::fabs(double{v.bulge}) >= kPvertMinBulge); }
 
 double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-
-bool Bulged(const PvertRecord& v) { return !Straight(v); }
-
-// The fillet of radius r between the straight segment from far to V and
-// the arc segment of V (from V to its other end, with bulge b): the
-// tangent point on the line, the one on the arc and the fillet's bulge
-// from the line's tangent point to the arc's (lineFirst) or back. False
-// when no fillet fits within both segments.
-bool LineArcFillet(point far, point V, point arcEnd, double b, double r, bool lineFirst, point& tLine, point& tArc,
-                   double& bulge) {
-  point c0{};
-  double r0 = 0.0, s0 = 0.0, e0 = 0.0;
-  bool ccw = true;
-  bulgearc_calc(V, arcEnd, b, c0, r0, s0, e0, ccw);
-  const double len = Dist(far, V);
-  if (!(r0 > 0.0) || !(len > 0.0)) return false;
-  const point u{(far.x - V.x) / len, (far.y - V.y) / len, 0.0};
-  // A point of the arc a tenth of its sweep from V tells the corner's inner
-  // side of the line; a point of the line near V whether that side lies
-  // inside the arc's circle.
-  const double aV = std::atan2(V.y - c0.y, V.x - c0.x);
-  double sweep = 4.0 * std::atan(std::fabs(b));
-  const double aProbe = aV + (b > 0.0 ? sweep : -sweep) / 10.0;
-  const point onArc{c0.x + r0 * std::cos(aProbe), c0.y + r0 * std::sin(aProbe), 0.0};
-  const double side = u.x * (onArc.y - V.y) - u.y * (onArc.x - V.x);
-  if (std::fabs(side) < 1e-12) return false;
-  const point nrm = side > 0.0 ? point{-u.y, u.x, 0.0} : point{u.y, -u.x, 0.0};
-  const point nearV{V.x + u.x * len / 10.0, V.y + u.y * len / 10.0, 0.0};
-  const bool inside = Dist(nearV, c0) < r0;
-  const double rho = inside ? r0 - r : r0 + r;
-  if (!(rho > 0.0)) return false;
-  const point q1{V.x + nrm.x * r, V.y + nrm.y * r, 0.0}, q2{far.x + nrm.x * r, far.y + nrm.y * r, 0.0};
-  point i1{}, i2{};
-  const int32_t k = intr_lincrc(c0, rho, q1, q2, i1, i2, false);
-  if (k < 1) return false;
-  const point f = k > 1 && Dist(i2, V) < Dist(i1, V) ? i2 : i1;
-  // The tangent points: the foot of the centre on the line, and the arc's
-  // point in the centre's direction.
-  const double along = (f.x - V.x) * u.x + (f.y - V.y) * u.y;
-  tLine = point{V.x + along * u.x, V.y + along * u.y, V.z};
-  const double df = Dist(f, c0);
-  if (!(df > 0.0)) return false;
-  tArc = point{c0.x + r0 * (f.x - c0.x) / df, c0.y + r0 * (f.y - c0.y) / df, V.z};
-  const double t = bnd_pixtol();
-  if (!(along > t) || !(along < len - t)) return false;
-  // The arc's tangent point must lie within its sweep, short of its far end.
-  double at = std::atan2(tArc.y - c0.y, tArc.x - c0.x) - aV;
-  if (b < 0.0) at = -at;
-  while (at < 0.0) at += 2.0 * kPi;
-  while (at >= 2.0 * kPi) at -= 2.0 * kPi;
-  if (!(at * r0 > t) || !(at < sweep - t / r0)) return false;
-  const point a = lineFirst ? tLine : tArc, e = lineFirst ? tArc : tLine;
-  const double ax = a.x - f.x, ay = a.y - f.y, ex = e.x - f.x, ey = e.y - f.y;
-  const double theta = std::atan2(std::fabs(ax * ey - ay * ex), ax * ex + ay * ey);
-  bulge = std::tan(theta / 4.0) * (ax * ey - ay * ex > 0.0 ? 1.0 : -1.0);
-  return std::isfinite(bulge) && bulge != 0.0;
+// The point at distance d from x in direction a; a direction along an
+// axis gives exact coordinates.
+point Along(point x, double a, double d) {
+  double c = std::cos(a), s = std::sin(a);
+  if (std::fabs(c) < 1e-14) c = 0.0;
+  if (std::fabs(s) < 1e-14) s = 0.0;
+  return point{x.x + d * c, x.y + d * s, x.z};
 }
 
-// The counter-clockwise arc record of the segment from p1 to p2 with bulge
-// b, as the arc-arc fillet takes it.
-EntRecord SegmentArc(point p1, point p2, double b) {
-  EntRecord a{};
-  a.kind = kEntArc;
-  point c{};
-  double r = 0.0, s0 = 0.0, e0 = 0.0;
-  bool ccw = true;
-  bulgearc_calc(p1, p2, b, c, r, s0, e0, ccw);
-  double sa = std::atan2(p1.y - c.y, p1.x - c.x), ea = std::atan2(p2.y - c.y, p2.x - c.x);
-  if (b < 0.0) std::swap(sa, ea);
-  fixangs(sa, ea);
-  a.circle.centre = c;
-  a.circle.radius = r;
-  a.circle.startang = sa;
-  a.circle.endang = ea;
-  return a;
+// Ends are compared in plan: a 2D line keeps its z base in its start and
+// its z height in its end.
+bool SamePlan(point a, point b) { return samepnt3(point{a.x, a.y, 0.0}, point{b.x, b.y, 0.0}, bnd_pixtol()); }
+
+point ArcPoint(const EntRecord& arc, double a) {
+  const EntCircle c = arc.circle;
+  return point{c.centre.x + c.radius * std::cos(a), c.centre.y + c.radius * std::sin(a), c.centre.z};
 }
 
-// Whether q lies on the segment's arc from p1 to p2 (bulge b) clear of both
-// ends by more than the pick tolerance.
-bool InsideArc(point p1, point p2, double b, point q) {
-  point c{};
-  double r = 0.0, s0 = 0.0, e0 = 0.0;
-  bool ccw = true;
-  bulgearc_calc(p1, p2, b, c, r, s0, e0, ccw);
-  if (!(r > 0.0)) return false;
-  const double sweep = 4.0 * std::atan(std::fabs(b));
-  double at = std::atan2(q.y - c.y, q.x - c.x) - std::atan2(p1.y - c.y, p1.x - c.x);
-  if (b < 0.0) at = -at;
-  while (at < 0.0) at += 2.0 * kPi;
-  while (at >= 2.0 * kPi) at -= 2.0 * kPi;
-  const double t = bnd_pixtol() / r;
-  return at > t && at < sweep - t;
+bool IsLine(const EntRecord& e) { return e.kind == kEntLine; }
+bool IsArc(const EntRecord& e) { return e.kind == kEntArc; }
+
+bool Reread(EntRecord& e) {
+  const lgl_addr a = e.addr;
+  return !isnil(a) && ent_get(e, a, false);
 }
 
-// The fillet where two arc segments meet at the chain's vertex corner: the
-// arc-arc fillet chooses the one between the two picks, and both arcs are
-// cut back along their own circles to the points it touches. Checked in
-// full before the chain changes.
-bool ArcArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecord>& chain, size_t in, size_t corner,
-                  bool firstIsIn) {
-  const double r = SavevarFilletRadius();
-  if (!std::isfinite(r) || r < 0.0) {
-    wrterri(kMsgCornerTooSmall, true);
-    return false;
-  }
-  PvertRecord vp = chain[in], v = chain[corner];
-  const point P{vp.pnt}, V{v.pnt}, N{v.nextPnt};
-  const double bP = vp.bulge, bV = v.bulge;
-  if (r <= bnd_pixtol()) {
-    s.readoutMsg = kMsgPePicked;
-    polyedit_readout(s, false);
-    UndoSetStopPoint(GetCurrentUndoBuf());
-    return true;
-  }
-  EntRecord arcIn = SegmentArc(P, V, bP), arcOut = SegmentArc(V, N, bV);
-  const point pickIn = firstIsIn ? s.pick1 : s.pick2, pickOut = firstIsIn ? s.pick2 : s.pick1;
-  EntRecord f{};
-  // The arcs are cut here in the chain, not by the fillet calculation.
-  const bool trim = SavevarFilletTrim();
-  SetSavevarFilletTrim(false);
-  const bool found = corner::fillet_arcs_calc(arcIn, arcOut, f, pickIn, pickOut, false, false);
-  SetSavevarFilletTrim(trim);
-  if (!found) {
-    wrterri(kMsgCornerTooLarge, true);
-    return false;
-  }
-  const point fc{f.circle.centre};
-  const double fr = f.circle.radius, fs = f.circle.startang, fe = f.circle.endang;
-  const point e1{fc.x + fr * std::cos(fs), fc.y + fr * std::sin(fs), V.z};
-  const point e2{fc.x + fr * std::cos(fe), fc.y + fr * std::sin(fe), V.z};
-  // The fillet's end that lies on the incoming arc's circle touches it.
-  const point ci{arcIn.circle.centre};
-  const double ri = arcIn.circle.radius;
-  const bool startOnIn = std::fabs(Dist(e1, ci) - ri) <= std::fabs(Dist(e2, ci) - ri);
-  const point tIn = startOnIn ? e1 : e2, tOut = startOnIn ? e2 : e1;
-  if (!InsideArc(P, V, bP, tIn) || !InsideArc(V, N, bV, tOut)) {
-    wrterri(kMsgCornerTooLarge, true);
-    return false;
-  }
-  double sweep = fe - fs;
-  while (sweep <= 0.0) sweep += 2.0 * kPi;
-  const double bf = std::tan(sweep / 4.0) * (startOnIn ? 1.0 : -1.0);
-  double b1 = 0.0, b2 = 0.0, unused = 0.0;
-  pline_bulgesplit(P, V, bP, tIn, b1, unused);
-  pline_bulgesplit(V, N, bV, tOut, unused, b2);
-  if (b1 == 0.0 || b2 == 0.0 || !std::isfinite(bf) || bf == 0.0) {
-    wrterri(kMsgCornerTooLarge, true);
-    return false;
-  }
-  ent_draw_dl(pl, 0, true);
-  PvertRecord w;
-  polyvert_init(w);
-  w.segFlag = v.segFlag;
-  w.pnt = tOut;
-  w.bulge = b2;
-  w.shape = kPvertArc;
-  lgl_addr fa = pl.pline.vfirst, la = pl.pline.vlast;
-  if (!polyvert_ins(w, v.addr, fa, la) || !polyvert_get(v, lgl_addr{v.addr}, fa) ||
-      !polyvert_get(vp, lgl_addr{vp.addr}, fa)) {
-    ShowErrMsg41();
-    ent_draw_dl(pl, 1, true);
-    UndoSetStopPoint(GetCurrentUndoBuf());
-    return false;
-  }
-  vp.bulge = b1;
-  polyvert_update(vp);
-  v.pnt = tIn;
-  v.bulge = bf;
-  v.shape = kPvertArc;
-  polyvert_update(v);
-  return FinishCorner(s, pl, fa, la);
+// The members of a selection set, in set order.
+std::vector<lgl_addr> Members(int32_t set) {
+  std::vector<lgl_addr> out;
+  SelSetCursor cur{};
+  lgl_addr a = NilAddr();
+  for (ss_first(set, cur, a); !isnil(a); ss_next(cur, a)) out.push_back(a);
+  return out;
 }
 
-// The fillet where a straight segment meets an arc segment at the chain's
-// vertex corner. Checked in full before the chain changes.
-bool LineArcCorner(PolyEditState& s, EntRecord& pl, const std::vector<PvertRecord>& chain, size_t in, size_t corner,
-                   bool arcIn) {
-  const double r = SavevarFilletRadius();
-  if (!std::isfinite(r) || r < 0.0) {
-    wrterri(kMsgCornerTooSmall, true);
-    return false;
-  }
-  PvertRecord vp = chain[in], v = chain[corner];
-  const point P{vp.pnt}, V{v.pnt}, N{v.nextPnt};
-  if (r <= bnd_pixtol()) {
-    s.readoutMsg = kMsgPePicked;
-    polyedit_readout(s, false);
-    UndoSetStopPoint(GetCurrentUndoBuf());
-    return true;
-  }
-  point tLine{}, tArc{};
-  double bf = 0.0, b1 = 0.0, b2 = 0.0;
-  bool ok = false;
-  if (arcIn) {
-    const double bP = vp.bulge;
-    ok = LineArcFillet(N, V, P, -bP, r, false, tLine, tArc, bf);
-    if (ok) pline_bulgesplit(P, V, bP, tArc, b1, b2);
-  } else {
-    const double bV = v.bulge;
-    ok = LineArcFillet(P, V, N, bV, r, true, tLine, tArc, bf);
-    if (ok) pline_bulgesplit(V, N, bV, tArc, b1, b2);
-  }
-  // The kept piece of the arc must still be an arc.
-  if (!ok || (arcIn ? b1 : b2) == 0.0) {
-    wrterri(kMsgCornerTooLarge, true);
-    return false;
-  }
-  ent_draw_dl(pl, 0, true);
-  PvertRecord w;
-  polyvert_init(w);
-  w.segFlag = v.segFlag;
-  if (arcIn) {
-    w.pnt = tLine;
-  } else {
-    w.pnt = tArc;
-    w.bulge = b2;
-    w.shape = kPvertArc;
-  }
-  lgl_addr f = pl.pline.vfirst, l = pl.pline.vlast;
-  if (!polyvert_ins(w, v.addr, f, l) || !polyvert_get(v, lgl_addr{v.addr}, f)) {
-    ShowErrMsg41();
-    ent_draw_dl(pl, 1, true);
-    UndoSetStopPoint(GetCurrentUndoBuf());
-    return false;
-  }
-  if (arcIn) {
-    if (!polyvert_get(vp, lgl_addr{vp.addr}, f)) {
-      ShowErrMsg41();
-      ent_draw_dl(pl, 1, true);
-      UndoSetStopPoint(GetCurrentUndoBuf());
-      return false;
-    }
-    vp.bulge = b1;
-    polyvert_update(vp);
-  }
-  v.pnt = arcIn ? tArc : tLine;
-  v.bulge = bf;
-  v.shape = kPvertArc;
-  polyvert_update(v);
-  return FinishCorner(s, pl, f, l);
+// The end of the line on the side of x that dir points to, and how far
+// along dir it lies from x.
+point KeptEnd(const EntRecord& line, point x, double dir, double& reach) {
+  const point p1{line.line.p1}, p2{line.line.p2};
+  const double c = std::cos(dir), s = std::sin(dir);
+  const double r1 = (p1.x - x.x) * c + (p1.y - x.y) * s, r2 = (p2.x - x.x) * c + (p2.y - x.y) * s;
+  reach = std::max(r1, r2);
+  return r1 >= r2 ? p1 : p2;
+}
+
+// The end of a piece that is not the corner point.
+point FarEnd(const EntRecord& e, point corner) {
+  point a{}, b{};
+  ent_endpts(e, a, b);
+  return Dist(a, corner) > Dist(b, corner) ? a : b;
+}
+
+// The piece still ends at its far end: a fillet or chamfer that does not
+// fit would have cut it beyond it, or away.
+bool KeepsFarEnd(EntRecord& e, point far) {
+  if (!Reread(e) || (e.kind != kEntLine && e.kind != kEntArc)) return false;
+  point a{}, b{};
+  ent_endpts(e, a, b);
+  if (SamePlan(a, b)) return false;
+  return SamePlan(a, far) || SamePlan(b, far);
+}
+
+void DrawMembers(int32_t set, int32_t mode) {
+  EntRecord e;
+  for (const lgl_addr a : Members(set))
+    if (ent_get(e, a, false)) ent_draw_dl(e, mode, true);
 }
 
 }  // namespace
@@ -439,11 +257,8 @@ void pline_corner_start(PolyEditState& s, bool fillet) {
 
 int32_t pline_corner_show(PolyEditState& s) {
   int32_t next = kResultDone;
-  if (s.step == kPeCornerArcs) {
-    // Runs at once, with no input of its own.
-    pline_corner_run(s);
-    s.step = kPeCornerFirst;
-  }
+  // The fillet of two arcs runs within the second pick.
+  if (s.step == kPeCornerArcs) s.step = kPeCornerFirst;
   switch (s.step) {
     case kPeCornerRadius:
       wrtlvli(kCaptionRadius);
@@ -477,7 +292,6 @@ int32_t pline_corner_show(PolyEditState& s) {
 
 void pline_corner_input(PolyEditState& s) {
   if (s.step == kPeCornerArcs) {
-    // Nothing has changed yet: any input gives the corner up.
     Unhighlight(s);
     s.step = kPeCornerFirst;
     return;
@@ -533,148 +347,539 @@ void pline_corner_input(PolyEditState& s) {
   }
 }
 
+// ---- the pieces --------------------------------------------------------------------------------
+
+bool corner_commonpt(const EntRecord& a, const EntRecord& b, point& out) {
+  point as{}, ae{}, bs{}, be{};
+  ent_endpts(a, as, ae);
+  ent_endpts(b, bs, be);
+  if (SamePlan(as, bs) || SamePlan(as, be)) {
+    out = as;
+    return true;
+  }
+  if (SamePlan(ae, bs) || SamePlan(ae, be)) {
+    out = ae;
+    return true;
+  }
+  return false;
+}
+
+bool ent_tenthpt(const EntRecord& piece, point end, point& out) {
+  out = point{0.0, 0.0, 0.0};
+  point s{}, e{};
+  ent_endpts(piece, s, e);
+  const bool atStart = SamePlan(s, end);
+  if (!atStart && !SamePlan(e, end)) return false;
+  if (piece.kind == kEntLine) {
+    const point from = atStart ? s : e, to = atStart ? e : s;
+    out = point{from.x + (to.x - from.x) / 10.0, from.y + (to.y - from.y) / 10.0, from.z + (to.z - from.z) / 10.0};
+    return true;
+  }
+  if (piece.kind != kEntArc) return false;
+  const EntCircle c = piece.circle;
+  double sa = c.startang, ea = c.endang;
+  fixangs(sa, ea);
+  const double span = ea - sa;
+  out = ArcPoint(piece, atStart ? sa + span / 10.0 : ea - span / 10.0);
+  return true;
+}
+
+bool pline_explode_set(EntRecord& pl, int32_t set, const PvertRecord& first, const PvertRecord& second,
+                       EntRecord& pieceA, EntRecord& pieceB) {
+  std::vector<PvertRecord> chain;
+  const lgl_addr vfirst = pl.pline.vfirst;
+  if (!pline_readbound(vfirst, chain)) {
+    ShowErrMsg41();
+    return false;
+  }
+  const bool closed = pl.pline.closed != 0;
+  // Both segments must be outline segments that explode to a piece.
+  auto segmentAt = [&](const PvertRecord& v) -> long {
+    for (size_t i = 0; i < chain.size(); ++i)
+      if (eq_lgl_addr(lgl_addr{chain[i].addr}, lgl_addr{v.addr})) return chain[i].isLast && !closed ? -1 : long(i);
+    return -1;
+  };
+  const long ia = segmentAt(first), ib = segmentAt(second);
+  if (ia < 0 || ib < 0) return false;
+  EntProps props;
+  ent_getprops(props, pl);
+  const lgl_addr layer = pl.layer;
+  const double z1 = pl.pline.z1, z2 = pl.pline.z2;
+  ent_draw_dl(pl, 0, true);
+  bool ok = true;
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const PvertRecord& v = chain[i];
+    if (v.isLast && !closed) break;
+    EntRecord e;
+    polyvert2ent(v, e);
+    if (e.kind == kEntArc) {
+      e.circle.z1 = z1;
+      e.circle.z2 = z2;
+    } else {
+      point a{e.line.p1}, c{e.line.p2};
+      a.z = z1;
+      c.z = z2;
+      e.line.p1 = a;
+      e.line.p2 = c;
+    }
+    if (!ent_add2lyr(e, props, layer)) {
+      ok = false;
+      continue;
+    }
+    ent_draw_dl(e, 1, true);
+    ssAdd(set, e);
+    if (long(i) == ia) pieceA = e;
+    if (long(i) == ib) pieceB = e;
+  }
+  if (eq_lgl_addr(LastPline(), lgl_addr{pl.addr})) SetLastPline(NilAddr());
+  ent_del(pl);
+  return ok;
+}
+
+bool corner_analyse(const EntRecord& a, const EntRecord& b, point pA, point& x, double& dirA, double& dirB,
+                    int32_t& sides, point pB) {
+  const point a1{a.line.p1}, a2{a.line.p2}, b1{b.line.p1}, b2{b.line.p2};
+  const double la = Dist(a1, a2), lb = Dist(b1, b2);
+  const double ux = (a2.x - a1.x) / la, uy = (a2.y - a1.y) / la, vx = (b2.x - b1.x) / lb, vy = (b2.y - b1.y) / lb;
+  const double cross = ux * vy - uy * vx;
+  if (!(la >= 1.0) || !(lb >= 1.0) || std::fabs(cross) < 1e-9) {
+    wrterri(kMsgCornerParallel, true);
+    return false;
+  }
+  const double t = ((b1.x - a1.x) * vy - (b1.y - a1.y) * vx) / cross;
+  x = point{a1.x + t * ux, a1.y + t * uy, a1.z};
+  // Towards the picked part: the pick's foot, or the line's end farther
+  // from the crossing when the pick lies at the crossing itself.
+  auto towards = [&](point p1, point p2, double dx, double dy, point pick) {
+    double along = (pick.x - x.x) * dx + (pick.y - x.y) * dy;
+    if (std::fabs(along) <= bnd_pixtol()) {
+      const double r1 = (p1.x - x.x) * dx + (p1.y - x.y) * dy, r2 = (p2.x - x.x) * dx + (p2.y - x.y) * dy;
+      along = std::fabs(r1) > std::fabs(r2) ? r1 : r2;
+    }
+    return along >= 0.0 ? std::atan2(dy, dx) : std::atan2(-dy, -dx);
+  };
+  dirA = towards(a1, a2, ux, uy, pA);
+  dirB = towards(b1, b2, vx, vy, pB);
+  const double turn = std::cos(dirA) * std::sin(dirB) - std::sin(dirA) * std::cos(dirB);
+  sides = turn > 0.0 ? 1 : 0;
+  return true;
+}
+
+int32_t fillet_linlin(EntRecord& a, EntRecord& b, point pA, int32_t set, bool addToSet, point pB) {
+  point x{};
+  double ta = 0.0, tb = 0.0;
+  int32_t sides = 0;
+  if (!Reread(a) || !Reread(b) || !IsLine(a) || !IsLine(b)) return kFilletRadiusTooSmall;
+  if (!corner_analyse(a, b, pA, x, ta, tb, sides, pB)) return kFilletRadiusTooSmall;
+  const double r = SavevarFilletRadius();
+  if (!std::isfinite(r) || r < 0.0) return kFilletRadiusTooSmall;
+  // The inner angle at the crossing, and how far from it the fillet
+  // touches each line.
+  const double alpha = std::acos(std::clamp(std::cos(ta) * std::cos(tb) + std::sin(ta) * std::sin(tb), -1.0, 1.0));
+  const double d = r / std::tan(alpha / 2.0);
+  double reachA = 0.0, reachB = 0.0;
+  const point keepA = KeptEnd(a, x, ta, reachA), keepB = KeptEnd(b, x, tb, reachB);
+  const double tol = bnd_pixtol();
+  if (!std::isfinite(d) || d >= reachA - tol || d >= reachB - tol) return kFilletRadiusTooLarge;
+  const point fa = Along(x, ta, d), fb = Along(x, tb, d);
+  // The centre lies where the lines offset by r towards each other cross:
+  // on the bisector of the two directions.
+  const double bis = std::atan2(std::sin(ta) + std::sin(tb), std::cos(ta) + std::cos(tb));
+  const double h = r / std::sin(alpha / 2.0);
+  const point c = Along(x, bis, h);
+  const bool trim = SavevarFilletTrim();
+  if (trim) {
+    corner::line_trim_to(a, keepA, fa);
+    corner::line_trim_to(b, keepB, fb);
+    ent_draw_dl(a, 1, true);
+    ent_draw_dl(b, 1, true);
+  }
+  if (r <= tol) return kFilletMade;
+  EntRecord arc;
+  ent_init(arc, kEntArc);
+  double s0 = std::atan2(fa.y - c.y, fa.x - c.x), e0 = std::atan2(fb.y - c.y, fb.x - c.x);
+  fixangs(s0, e0);
+  // The arc is the one facing the crossing.
+  double toX = std::atan2(x.y - c.y, x.x - c.x);
+  while (toX < s0) toX += 2.0 * kPi;
+  if (toX > e0) {
+    std::swap(s0, e0);
+    fixangs(s0, e0);
+  }
+  arc.circle.centre = c;
+  arc.circle.radius = r;
+  arc.circle.startang = s0;
+  arc.circle.endang = e0;
+  const point as{a.line.p1}, ae{a.line.p2};
+  arc.circle.z1 = as.z;
+  arc.circle.z2 = ae.z;
+  EntProps props;
+  ent_getprops(props, a);
+  if (!ent_add2lyr(arc, props, SavevarCurrentLayer())) return kFilletNone;
+  if (addToSet && set >= 0) ssAdd(set, arc);
+  ent_draw_dl(arc, 1, true);
+  return kFilletMade;
+}
+
+void corner_errmsg(int32_t result) {
+  if (result == kFilletRadiusTooLarge) wrterri(kMsgCornerTooLarge, true);
+  if (result == kFilletRadiusTooSmall) wrterri(kMsgCornerTooSmall, true);
+}
+
+bool corner_fillet(EntRecord& a, EntRecord& b, point ref, PolyEditState& s) {
+  (void)ref;
+  const bool trim = SavevarFilletTrim();
+  SetSavevarFilletTrim(true);
+  bool made = false;
+  if (IsLine(a) && IsLine(b)) {
+    const int32_t r = fillet_linlin(a, b, s.pick1, kSetCornerPieces, true, s.pick2);
+    // The corner analysis has written its own error.
+    if (r == kFilletRadiusTooLarge) corner_errmsg(r);
+    made = r == kFilletMade;
+  } else if ((IsLine(a) && IsArc(b)) || (IsArc(a) && IsLine(b))) {
+    EntRecord& line = IsLine(a) ? a : b;
+    EntRecord& arc = IsLine(a) ? b : a;
+    point pl = IsLine(a) ? s.pick1 : s.pick2, pc = IsLine(a) ? s.pick2 : s.pick1;
+    point p{};
+    if (corner_commonpt(line, arc, p)) {
+      ent_tenthpt(line, p, pl);
+      ent_tenthpt(arc, p, pc);
+    }
+    if (line_tangent_crc(line, arc)) {
+      made = true;  // they already touch: nothing to round
+    } else {
+      const int32_t r = fillet_linarc(line, arc, pl, pc, 1, false, nullptr, true, kSetCornerPieces, true);
+      corner_errmsg(r);
+      made = r == kFilletMade;
+      if (r == kFilletNone) wrterri(kMsgCornerTooLarge, true);
+    }
+  } else if (IsArc(a) && IsArc(b)) {
+    EntRecord f{};
+    if (corner::fillet_arcs_calc(a, b, f, s.pick1, s.pick2, true, true)) {
+      const double z1 = SavevarZBase(), z2 = SavevarZHeight();
+      f.circle.z1 = z1;
+      f.circle.z2 = z2;
+      if (ent_add2lyr(f, StateRec.props, SavevarCurrentLayer())) {
+        ssAdd(kSetCornerPieces, f);
+        ent_draw_dl(f, 1, true);
+        made = true;
+      }
+    }
+  }
+  SetSavevarFilletTrim(trim);
+  return made;
+}
+
+bool corner_chamfer(EntRecord& a, EntRecord& b, PolyEditState& s) {
+  if (!IsLine(a) || !IsLine(b)) {
+    wrterri(kMsgCornerNotStraight, true);
+    return false;
+  }
+  point x{};
+  double ta = 0.0, tb = 0.0;
+  int32_t sides = 0;
+  if (!corner_analyse(a, b, s.pick1, x, ta, tb, sides, s.pick2)) return false;
+  const double d1 = SavevarChamferDist1(), d2 = SavevarChamferDist2();
+  if (!std::isfinite(d1) || !std::isfinite(d2) || d1 < 0.0 || d2 < 0.0) {
+    wrterri(kMsgCornerTooSmall, true);
+    return false;
+  }
+  double reachA = 0.0, reachB = 0.0;
+  const point keepA = KeptEnd(a, x, ta, reachA), keepB = KeptEnd(b, x, tb, reachB);
+  const double tol = bnd_pixtol();
+  if (d1 >= reachA - tol || d2 >= reachB - tol) {
+    wrterri(kMsgCornerTooLarge, true);
+    return false;
+  }
+  const point c1 = Along(x, ta, d1), c2 = Along(x, tb, d2);
+  const bool trim = SavevarFilletTrim();
+  SetSavevarFilletTrim(true);
+  corner::line_trim_to(a, keepA, c1);
+  corner::line_trim_to(b, keepB, c2);
+  SetSavevarFilletTrim(trim);
+  ent_draw_dl(a, 1, true);
+  ent_draw_dl(b, 1, true);
+  if (d1 <= tol && d2 <= tol) return true;
+  const lgl_addr layer = SavevarCurrentLayer();
+  lyr_endgroup(layer);
+  EntRecord l;
+  ent_init(l, kEntLine);
+  l.line.p1 = point{c1.x, c1.y, SavevarZBase()};
+  l.line.p2 = point{c2.x, c2.y, SavevarZHeight()};
+  const bool ok = ent_add2lyr(l, StateRec.props, layer);
+  if (ok) {
+    ssAdd(kSetCornerPieces, l);
+    ent_draw_dl(l, 1, true);
+  }
+  lyr_endgroup(layer);
+  return ok;
+}
+
+bool chain_freeend(int32_t a, int32_t b, point& out) {
+  ssClear(b);
+  const std::vector<lgl_addr> pieces = Members(a);
+  EntRecord e;
+  for (const lgl_addr p : pieces)
+    if (ent_get(e, p, false)) ssAdd(b, e);
+  std::vector<std::pair<point, point>> ends;
+  for (const lgl_addr p : pieces) {
+    point s{}, f{};
+    if (ent_get(e, p, false)) ent_endpts(e, s, f);
+    ends.emplace_back(s, f);
+  }
+  auto shared = [&](size_t self, point q) {
+    for (size_t j = 0; j < ends.size(); ++j)
+      if (j != self && (SamePlan(ends[j].first, q) || SamePlan(ends[j].second, q))) return true;
+    return false;
+  };
+  bool found = false;
+  const std::vector<lgl_addr> walk = Members(b);
+  for (size_t i = 0; i < walk.size() && !found; ++i) {
+    size_t k = 0;
+    while (k < pieces.size() && !eq_lgl_addr(pieces[k], walk[i])) ++k;
+    if (k == pieces.size()) continue;
+    point s = ends[k].first, f = ends[k].second;
+    if (shared(k, s)) {
+      if (shared(k, f)) continue;
+      std::swap(s, f);
+    }
+    // A tenth of the way along the piece itself, so that an arc's point
+    // lies on the arc.
+    if (!ent_get(e, walk[i], false) || !ent_tenthpt(e, s, out)) out = point{s.x + (f.x - s.x) / 10.0, s.y + (f.y - s.y) / 10.0, s.z};
+    found = true;
+  }
+  ssClear(b);
+  return found;
+}
+
+bool corner_rejoin(int32_t pieces, int32_t scratch, bool draw, PolyEditState& s) {
+  const uint8_t keep = s.keepJoined;
+  s.keepJoined = 0;
+  bool any = false;
+  bool first = true;
+  while (ssLength(pieces) > 0) {
+    const std::vector<lgl_addr> left = Members(pieces);
+    EntRecord start;
+    if (left.empty() || !ent_get(start, left.front(), false)) break;
+    point at{};
+    bool picked = false;
+    if (first && !s.closed && chain_freeend(pieces, scratch, at)) {
+      // An open polyline is rebuilt from its free end.
+      ModeRecord m;
+      mode_init(m);
+      mode_ss(m, pieces);
+      EntRecord near;
+      if (ent_pick_near(near, at, m, 0, false) && ssMember(pieces, near)) {
+        start = near;
+        picked = true;
+      }
+      if (!picked) {
+        // The point is a tenth of the way along one piece: that one.
+        for (const lgl_addr a : left) {
+          EntRecord e;
+          point s0{}, e0{}, q{};
+          if (!ent_get(e, a, false)) continue;
+          ent_endpts(e, s0, e0);
+          if ((ent_tenthpt(e, s0, q) && SamePlan(q, at)) || (ent_tenthpt(e, e0, q) && SamePlan(q, at))) {
+            start = e;
+            picked = true;
+            break;
+          }
+        }
+      }
+    }
+    if (!picked) {
+      point e0{};
+      ent_endpts(start, at, e0);
+    }
+    if (!first && draw && !isnil(lgl_addr{s.pline.addr})) ent_draw_dl(s.pline, 1, true);
+    first = false;
+    s.joinEnt = start;
+    s.pick1 = at;
+    s.pline.addr = NilAddr();
+    join_run(s, false, true, pieces);
+    EntRecord pl;
+    const lgl_addr pa = s.pline.addr;
+    if (isnil(pa) || !ent_get(pl, pa, false)) {
+      // Nothing could be joined: the piece stays as it is.
+      ssDel(pieces, start);
+      continue;
+    }
+    any = true;
+    if (draw) ent_draw_dl(pl, 0, true);
+    if (s.hasVoids && ssLength(kSetCornerVoids) > 0) {
+      ssClear(kSetAbsorbTarget);
+      ssAdd(kSetAbsorbTarget, pl);
+      ModeRecord m;
+      mode_init(m);
+      mode_ss(m, kSetCornerVoids);
+      int32_t count = 0;
+      plvoid_absorb_set(pl, m, count);
+      ssClear(kSetAbsorbTarget);
+      ent_get(pl, pa, false);
+      if (!draw) ent_draw_dl(pl, 0, true);
+    }
+    // The collected attributes go to the first polyline rebuilt.
+    EntRecord holder;
+    const lgl_addr ha = s.cornerPline.addr;
+    if (!isnil(ha) && ent_get(holder, ha, false)) {
+      lgl_addr af = pl.atrfirst, al = pl.atrlast;
+      TKVAddrSpace* space = AddrSpaceFromId(pl.space);
+      atr_copychain(holder.atrfirst, af, al, false, false, kAtrOwnerEntity, pl.addr, space, space);
+      pl.atrfirst = af;
+      pl.atrlast = al;
+      ent_del(holder);
+      s.cornerPline.addr = NilAddr();
+      HatchRec h;
+      if (s.cornerPline.hatched && GetEntHatchDef(pl, h)) pl.hatched = 1;
+    }
+    EntPolyline p = pl.pline;
+    p.plflag2 = s.savedFlag;
+    p.z1 = s.savedZ1;
+    p.z2 = s.savedZ2;
+    pl.pline = p;
+    const mat4 m = s.savedMatrix;
+    pl.matrix = m;
+    ent_update(pl);
+    SetLastPline(pl.addr);
+    s.pline = pl;
+    if (draw) ent_draw_dl(pl, 1, true);
+  }
+  s.keepJoined = keep;
+  return any;
+}
+
+// ---- the operation -----------------------------------------------------------------------------
+
 bool pline_corner_run(PolyEditState& s) {
   EntRecord pl;
   const lgl_addr pa = s.pline.addr;
   if (!ent_get(pl, pa, false) || pl.kind != kEntPolyline) return false;
+  // A damaged chain is refused before anything changes.
   std::vector<PvertRecord> chain;
-  if (!pline_readbound(pl.pline.vfirst, chain) || chain.size() < 2) return false;
-  const bool closed = pl.pline.closed != 0;
-  const size_t n = chain.size();
-  auto index = [&](const PvertRecord& v, size_t& at) {
-    for (size_t i = 0; i < n; ++i)
-      if (eq_lgl_addr(lgl_addr{chain[i].addr}, lgl_addr{v.addr})) {
-        at = i;
-        return true;
-      }
-    return false;
-  };
-  auto next = [&](size_t i) -> long { return i + 1 < n ? long(i + 1) : (closed ? 0L : -1L); };
-  size_t a = 0, b = 0;
-  const bool fillet = s.cornerKind != 0;
-  const int32_t apart = fillet ? kMsgCornerNotAdjacent : kMsgCornerVoidSecond;
-  if (!index(s.corner1, a) || !index(s.corner2, b) || a == b) {
-    wrterri(apart, true);
-    return false;
-  }
-  // The corner vertex ends the incoming segment and starts the outgoing one.
-  size_t in = 0, corner = 0;
-  bool firstIsIn = true;
-  if (next(a) == long(b)) {
-    in = a;
-    corner = b;
-  } else if (next(b) == long(a)) {
-    in = b;
-    corner = a;
-    firstIsIn = false;
-  } else {
-    wrterri(apart, true);
-    return false;
-  }
-  const bool arcIn = Bulged(chain[in]), arcOut = Bulged(chain[corner]);
-  if (arcIn && arcOut) {
-    if (!fillet) {
-      wrterri(kMsgCornerNotStraight, true);
-      return false;
-    }
-    // Two arcs: the fillet between the picks is worked out by sub-state 27,
-    // which runs at once.
-    if (s.step != kPeCornerArcs) {
-      s.step = kPeCornerArcs;
-      return true;
-    }
-    return ArcArcCorner(s, pl, chain, in, corner, firstIsIn);
-  }
-  if (arcIn || arcOut) {
-    if (!fillet) {
-      wrterri(kMsgCornerNotStraight, true);
-      return false;
-    }
-    return LineArcCorner(s, pl, chain, in, corner, arcIn);
-  }
-  PvertRecord v = chain[corner];
-  const point V{v.pnt}, P{chain[in].pnt}, N{v.nextPnt};
-  const double lenIn = Dist(P, V), lenOut = Dist(V, N);
-  const double t = bnd_pixtol();
-  if (!(lenIn > t) || !(lenOut > t)) {
-    wrterri(kMsgCornerParallel, true);
-    return false;
-  }
-  const point u1{(P.x - V.x) / lenIn, (P.y - V.y) / lenIn, 0.0};
-  const point u2{(N.x - V.x) / lenOut, (N.y - V.y) / lenOut, 0.0};
-  const double cross = u1.x * u2.y - u1.y * u2.x, dot = u1.x * u2.x + u1.y * u2.y;
-  if (std::fabs(cross) < 1e-9) {
-    wrterri(kMsgCornerParallel, true);
-    return false;
-  }
-
-  point c1{}, c2{};
-  double bulge = 0.0;
-  if (fillet) {
-    const double r = SavevarFilletRadius();
-    if (!std::isfinite(r) || r < 0.0) {
-      wrterri(kMsgCornerTooSmall, true);
-      return false;
-    }
-    const double alpha = std::atan2(std::fabs(cross), dot);  // the inner angle at V
-    const double d = r / std::tan(alpha / 2.0);
-    if (!std::isfinite(d) || d >= lenIn - t || d >= lenOut - t) {
-      wrterri(kMsgCornerTooLarge, true);
-      return false;
-    }
-    if (d <= t) {
-      // A radius of 0: the segments already meet at the corner.
-      s.readoutMsg = kMsgPePicked;
-      polyedit_readout(s, false);
-      UndoSetStopPoint(GetCurrentUndoBuf());
-      return true;
-    }
-    c1 = point{V.x + d * u1.x, V.y + d * u1.y, V.z};
-    c2 = point{V.x + d * u2.x, V.y + d * u2.y, V.z};
-    const double turn = crossz(P, V, N);
-    bulge = std::tan((kPi - alpha) / 4.0) * (turn > 0.0 ? 1.0 : -1.0);
-  } else {
-    const double d1 = SavevarChamferDist1(), d2 = SavevarChamferDist2();
-    const double dIn = firstIsIn ? d1 : d2, dOut = firstIsIn ? d2 : d1;
-    if (!std::isfinite(dIn) || !std::isfinite(dOut) || dIn < 0.0 || dOut < 0.0) {
-      wrterri(kMsgCornerTooSmall, true);
-      return false;
-    }
-    if (dIn >= lenIn - t || dOut >= lenOut - t) {
-      wrterri(kMsgCornerTooLarge, true);
-      return false;
-    }
-    if (dIn <= t || dOut <= t) {
-      // A distance of 0 leaves the corner sharp: the lines already meet.
-      s.readoutMsg = kMsgPePicked;
-      polyedit_readout(s, false);
-      UndoSetStopPoint(GetCurrentUndoBuf());
-      return true;
-    }
-    c1 = point{V.x + dIn * u1.x, V.y + dIn * u1.y, V.z};
-    c2 = point{V.x + dOut * u2.x, V.y + dOut * u2.y, V.z};
-  }
-
-  // Every check has passed: the chain changes in one undo step. The new
-  // vertex goes in first, so that a chain that cannot take it is left as
-  // it was; the corner vertex is read again for its new link.
-  ent_draw_dl(pl, 0, true);
-  PvertRecord w;
-  polyvert_init(w);
-  w.pnt = c2;
-  w.segFlag = v.segFlag;
-  lgl_addr f = pl.pline.vfirst, l = pl.pline.vlast;
-  if (!polyvert_ins(w, v.addr, f, l) || !polyvert_get(v, lgl_addr{v.addr}, f)) {
+  const lgl_addr vf = pl.pline.vfirst;
+  if (!pline_readbound(vf, chain) || chain.size() < 2) {
     ShowErrMsg41();
-    ent_draw_dl(pl, 1, true);
-    UndoSetStopPoint(GetCurrentUndoBuf());
     return false;
   }
-  v.pnt = c1;
-  v.bulge = bulge;
-  v.shape = bulge != 0.0 ? kPvertArc : kPvertStraight;
-  polyvert_update(v);
-  return FinishCorner(s, pl, f, l);
+  const bool fillet = s.cornerKind != 0;
+  if (eq_lgl_addr(lgl_addr{s.corner1.addr}, lgl_addr{s.corner2.addr})) {
+    wrterri(fillet ? kMsgCornerNotAdjacent : kMsgCornerVoidSecond, true);
+    return false;
+  }
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  if (buf != nullptr) UndoSetStopPoint(buf);
+  const bool own = buf != nullptr && buf->StartTransaction();
+
+  // 1. What the rebuilt polyline gets back. The polyline is erased with
+  // its hatch first; its attributes are then unlinked from it, so that
+  // they are not deleted with it and go over to the rebuilt one.
+  s.closed = pl.pline.closed;
+  ent_draw_dl(pl, 0, true);
+  s.savedFlag = pl.pline.plflag2;
+  s.savedZ1 = pl.pline.z1;
+  s.savedZ2 = pl.pline.z2;
+  const mat4 m = pl.matrix;
+  s.savedMatrix = m;
+  // 2. The voids become polylines of their own for the while.
+  s.hasVoids = pline_voidcount(pl) > 0 ? 1 : 0;
+  ssClear(kSetCornerVoids);
+  if (s.hasVoids) {
+    // Taken out from the last, so that an Undo, which puts each back at
+    // the end of the chain, restores their order; set 14 keeps the order
+    // they had, and the rebuilt polyline gets them back in it.
+    std::vector<EntRecord> voids;
+    ChainWalkGuard guard;
+    EntRecord v;
+    for (lgl_addr va = pl.pline.voidfirst; !isnil(va) && guard.Visit(va) && plvoid_get(v, va); va = v.next)
+      voids.push_back(v);
+    std::vector<EntRecord> made(voids.size());
+    for (size_t i = voids.size(); i-- > 0;) {
+      if (!void_topline(pl, voids[i], false, -1, false, &made[i])) made[i].addr = NilAddr();
+    }
+    for (EntRecord& m : made)
+      if (!isnil(lgl_addr{m.addr})) ssAdd(kSetCornerVoids, m);
+  }
+  // The attributes are copied to an undrawn copy of the polyline, which
+  // hands them on to the rebuilt one and goes: every step of it is
+  // recorded, so Undo and Redo bring each polyline back with its own.
+  const uint8_t wasHatched = pl.hatched;
+  EntInitDefault(s.cornerPline, kEntPolyline, 0);
+  s.cornerPline.addr = NilAddr();
+  if (!isnil(lgl_addr{pl.atrfirst}) && ent_get(pl, pa, false)) {
+    EntRecord holder;
+    if (ent_copy(pl, holder, false, false)) s.cornerPline = holder;
+  }
+  s.cornerPline.hatched = wasHatched;
+  // 3.-4. The explode.
+  ssClear(kSetCornerPieces);
+  bool ok = pline_explode_set(pl, kSetCornerPieces, s.corner1, s.corner2, s.piece1, s.piece2);
+  if (!ok) wrterri(fillet ? kMsgCornerNotAdjacent : kMsgCornerVoidSecond, true);
+  // 5.-7. The corner.
+  point p{};
+  if (ok && !corner_commonpt(s.piece1, s.piece2, p)) {
+    wrterri(fillet ? kMsgCornerNotAdjacent : kMsgCornerVoidSecond, true);
+    ok = false;
+  }
+  point farA{}, farB{};
+  if (ok) {
+    farA = FarEnd(s.piece1, p);
+    farB = FarEnd(s.piece2, p);
+  }
+  if (ok && !fillet) {
+    ok = corner_chamfer(s.piece1, s.piece2, s);
+  } else if (ok) {
+    const bool arcs = IsArc(s.piece1) && IsArc(s.piece2);
+    if (arcs) s.step = kPeCornerArcs;
+    ok = corner_fillet(s.piece1, s.piece2, arcs ? s.pick2 : point{0.0, 0.0, 0.0}, s);
+  }
+  // Both pieces must still reach their far ends.
+  if (ok && (!KeepsFarEnd(s.piece1, farA) || !KeepsFarEnd(s.piece2, farB))) {
+    wrterri(kMsgCornerTooLarge, true);
+    ok = false;
+  }
+  if (ok) {
+    // 8. The rejoin.
+    ok = corner_rejoin(kSetCornerPieces, kSetCornerScratch, false, s);
+    EntRecord holder;
+    const lgl_addr ha = s.cornerPline.addr;
+    if (!isnil(ha) && ent_get(holder, ha, false)) ent_del(holder);
+    ssClear(kSetCornerVoids);
+    ssClear(kSetCornerScratch);
+    ssClear(kSetCornerPieces);
+    if (ok) {
+      s.readoutMsg = kMsgPePicked;
+      polyedit_readout(s, true);
+      if (own) buf->EndTransaction();
+      if (buf != nullptr) UndoSetStopPoint(buf);
+      return true;
+    }
+  }
+  // 9. Failure: what the corner drew goes, and the undo step takes the
+  // drawing back to the polyline as it was, voids and attributes included.
+  if (own) {
+    DrawMembers(kSetCornerPieces, 0);
+    DrawMembers(kSetCornerVoids, 0);
+    ssClear(kSetCornerVoids);
+    ssClear(kSetCornerScratch);
+    ssClear(kSetCornerPieces);
+    buf->CancelTransaction();
+  } else {
+    // Inside a caller's transaction: the pieces are joined again, with the
+    // voids, attributes and settings the polyline had.
+    corner_rejoin(kSetCornerPieces, kSetCornerScratch, true, s);
+    ssClear(kSetCornerVoids);
+    ssClear(kSetCornerScratch);
+    ssClear(kSetCornerPieces);
+    if (buf != nullptr) UndoSetStopPoint(buf);
+    return false;
+  }
+  EntRecord back;
+  if (ent_get(back, pa, false) && back.kind == kEntPolyline) {
+    ent_draw_dl(back, 1, true);
+    s.pline = back;
+  }
+  return false;
 }
 
 }  // namespace krvn

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
@@ -14,14 +15,17 @@
 #include "core/message_lines.h"
 #include "core/short_strings.h"
 #include "core/text_composers.h"
+#include "database/attributes.h"
 #include "database/entity_measures.h"
 #include "database/entity_planes.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/poly_vertices.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "core/key_queue.h"
+#include "core/preferences.h"
 #include "display/drawing_surface.h"
 #include "display/entity_pick.h"
 #include "display/hatch_draw.h"
@@ -29,6 +33,7 @@
 #include "draw2d/polyline_corner.h"
 #include "draw2d/polyline_drags.h"
 #include "draw2d/polyline_join.h"
+#include "draw2d/polyline_pick.h"
 #include "draw2d/polyline_vertex_edits.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_records.h"
@@ -366,7 +371,53 @@ lgl_addr LastPline() {
 
 void SetLastPline(lgl_addr a) { LastPlines()[SpaceKey()] = a; }
 
-bool IsPdfBitmapEnt(const EntRecord&) { return false; }
+bool IsPdfBitmapEnt(const EntRecord& e) {
+  if (e.kind != kEntPolyline) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  AtrRecord a;
+  const lgl_addr first = e.atrfirst;
+  return space != nullptr && atr_findin(space, first, "PDF2BMPNAME", a) && atr_findin(space, first, "PDF2BMPSCL", a);
+}
+
+bool UpdatePdfBitmapFrame(EntRecord& e, bool write) {
+  // Only a page placed at paper size has a frame of its own: the page's
+  // size in paper units, about its insertion point, at the drawing's
+  // current plot scale.
+  if (!IsPdfBitmapEnt(e) || (e.scaledep & 1) == 0) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  AtrRecord h, w, at;
+  const lgl_addr first = e.atrfirst;
+  if (!atr_findin(space, first, "PDF2BMPPGHT", h) || !atr_findin(space, first, "PDF2BMPPGWD", w) ||
+      !atr_findin(space, first, "PDF2BMPINSPT", at))
+    return false;
+  const double height = cvpaperdis(false, false, h.value.realVal * 32);
+  const double width = cvpaperdis(false, false, w.value.realVal * 32);
+  const point c = at.value.pntVal;
+  if (!std::isfinite(height) || !std::isfinite(width) || !(height > 0.0) || !(width > 0.0) || !std::isfinite(c.x) ||
+      !std::isfinite(c.y))
+    return false;
+  std::vector<PvertRecord> chain;
+  const lgl_addr vf = e.pline.vfirst;
+  if (!pline_readbound(vf, chain) || chain.size() != 4) return false;
+  // Each corner keeps its side of the frame's own middle, so the frame
+  // keeps its turning sense wherever it lay.
+  double mx = 0.0, my = 0.0;
+  for (const PvertRecord& v : chain) {
+    mx += v.pnt.x / 4.0;
+    my += v.pnt.y / 4.0;
+  }
+  bool changed = false;
+  for (PvertRecord& v : chain) {
+    const point p = v.pnt;
+    const point q{c.x + (p.x < mx ? -width : width) / 2.0, c.y + (p.y < my ? -height : height) / 2.0, p.z};
+    if (q.x == p.x && q.y == p.y) continue;
+    changed = true;
+    if (!write) continue;
+    v.pnt = q;
+    polyvert_update(v);
+  }
+  return changed;
+}
 
 void polyedit_setmode(PolyEditState& s, int32_t key, bool keep) {
   const int32_t saved = s.step;
@@ -400,6 +451,7 @@ int32_t polyedit_pick(PolyEditState& s) {
     const bool found = ent_pick_near(e, s.pick1, m, 0, false);
     SetSavevarFillsShown(fills);
     if (!found || e.kind != kEntPolyline) return 0;
+    if (UpdatePdfBitmapFrame(e, true)) ent_get(e, lgl_addr{e.addr}, false);
   }
   // The elevation mode needs a polyline seen edge-on, the others one seen
   // face-on.

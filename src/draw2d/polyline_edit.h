@@ -150,7 +150,13 @@ void polyedit_fills(bool entering);
 lgl_addr LastPline();
 void SetLastPline(lgl_addr a);
 
-// PDF page bitmaps have not landed: no polyline is one yet.
+// A polyline that frames a PDF page placed as a bitmap: it carries the
+// page's name and scale attributes.
 bool IsPdfBitmapEnt(const EntRecord& e);
+// Brings such a polyline's four corners up to date with its page: the
+// page's paper size at the current plot scale about its insertion point
+// (only for a page placed at paper size). True when a corner was off;
+// with write the corners are stored.
+bool UpdatePdfBitmapFrame(EntRecord& e, bool write);
 
 }  // namespace krvn

@@ -54,11 +54,14 @@ bool ReadEdited(PolyEditState& s, EntRecord& e) {
 }
 
 // The lines, arcs and circles a join may take, in walk order.
-std::vector<lgl_addr> JoinCandidates() {
+std::vector<lgl_addr> JoinCandidates(int32_t fromSet) {
   std::vector<lgl_addr> out;
   ModeRecord m;
   mode_init1(m);
-  mode_lyr(m, 1);
+  if (fromSet >= 0)
+    mode_ss(m, fromSet);
+  else
+    mode_lyr(m, 1);
   mode_enttype(m, kEntLine);
   mode_enttype(m, kEntArc);
   mode_enttype(m, kEntCircle);
@@ -169,7 +172,8 @@ bool join_append(EntRecord& p, const EntRecord& given, point r) {
       ShowErrMsg41();
       return false;
     }
-    v.pnt = a;
+    // The chain keeps the point it ends at: the piece starts there within
+    // the join's tolerance.
     v.bulge = head.bulge;
     v.shape = head.shape;
     polyvert_update(v);
@@ -184,12 +188,12 @@ bool join_append(EntRecord& p, const EntRecord& given, point r) {
   return ok;
 }
 
-void join_run(PolyEditState& s, bool currentProps, bool continuing) {
+void join_run(PolyEditState& s, bool currentProps, bool continuing, int32_t fromSet) {
   if (!continuing && s.highlighted) {
     unhilite_all(true, true, false);
     s.highlighted = 0;
   }
-  std::vector<lgl_addr> set = JoinCandidates();
+  std::vector<lgl_addr> set = JoinCandidates(fromSet);
   const double t2 = bnd_pixtol2();
   EntRecord picked;
   const lgl_addr pa = s.joinEnt.addr;

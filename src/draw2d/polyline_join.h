@@ -45,7 +45,9 @@ bool join_append(EntRecord& p, const EntRecord& e, point r);
 // Builds one polyline from the picked entity and every line, arc and circle
 // that continues it end to end; it becomes the editor's polyline.
 // currentProps: the current properties instead of the picked entity's.
-void join_run(PolyEditState& s, bool currentProps, bool continuing);
+// fromSet >= 0: only the members of that selection set are joined, else
+// every line, arc and circle of the layers in scope.
+void join_run(PolyEditState& s, bool currentProps, bool continuing, int32_t fromSet = -1);
 // A point of the join sub-state: pick, join, readout.
 void pline_join_at(PolyEditState& s);
 // The exit key of the join sub-state.

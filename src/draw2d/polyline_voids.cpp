@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
@@ -193,47 +194,8 @@ void DeleteVoid(PlVoidsState& s) {
 
 void ReleaseVoid(PlVoidsState& s) {
   Highlight(s, false);
-  const EntRecord v = s.voidRec;
-  const EntPolyline vp = v.pline;
-  EntRecord pl;
-  EntInitDefault(pl, kEntPolyline, 0);
-  EntPolyline p = pl.pline;
-  p.vfirst = vp.vfirst;
-  p.vlast = vp.vlast;
-  p.closed = 1;
-  p.z1 = vp.z1;
-  p.z2 = vp.z2;
-  p.plflag2 = vp.plflag2;
-  pl.pline = p;
-  const mat4 targetMatrix = s.target.matrix;
-  pl.matrix = targetMatrix;
-  EntProps props;
-  ent_getprops(props, s.target);
-  if (!ent_add2lyr(pl, props, s.target.layer)) {
-    ShowErrMsg41();
-    Highlight(s, true);
-    return;
-  }
-  pl.atrfirst = v.atrfirst;
-  pl.atrlast = v.atrlast;
-  pl.grpno = v.grpno;
-  ent_update(pl);
-  ent_draw_dl(pl, 1, false);
-  // The void hands its vertices and attributes over before it goes.
-  EntRecord gone;
-  if (plvoid_get(gone, v.addr)) {
-    EntPolyline gp = gone.pline;
-    gp.vfirst = NilAddr();
-    gp.vlast = NilAddr();
-    gone.pline = gp;
-    gone.atrfirst = NilAddr();
-    gone.atrlast = NilAddr();
-    plvoid_update(gone);
-    ent_get(s.target, s.target.addr, false);
-    plvoid_del(s.target, gone);
-    ent_update(s.target);
-    ent_get(s.target, s.target.addr, false);
-  }
+  void_topline(s.target, s.voidRec, true, -1, false);
+  ent_get(s.target, s.target.addr, false);
   Highlight(s, true);
 }
 
@@ -423,12 +385,18 @@ void plvoid_absorb(EntRecord& target, EntRecord& source, int32_t& count, bool dr
   vp.closed = 1;
   v.pline = vp;
   v.grpno = source.grpno;
+  // The void takes the polyline's attributes over: they are unlinked from
+  // the polyline before it goes, so they are not deleted with it.
+  v.atrfirst = source.atrfirst;
+  v.atrlast = source.atrlast;
   plvoid_update(v);
   if (draw) ent_draw_dl(source, 0, false);
   EntPolyline gone = source.pline;
   gone.vfirst = NilAddr();
   gone.vlast = NilAddr();
   source.pline = gone;
+  source.atrfirst = NilAddr();
+  source.atrlast = NilAddr();
   ent_update(source);
   ent_del(source);
   ent_get(target, target.addr, false);
@@ -490,6 +458,86 @@ int32_t plvoids_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
       break;
   }
   return Show(s);
+}
+
+bool plvoid_absorb_set(EntRecord& target, ModeRecord& mode, int32_t& count) {
+  SelSetCursor cur{};
+  lgl_addr only = NilAddr();
+  if (ssLength(kTargetSet) == 1) ss_first(kTargetSet, cur, only);
+  if (isnil(only) || !eq_lgl_addr(only, lgl_addr{target.addr})) {
+    wrterri(kMsgNotOne, true);
+    return false;
+  }
+  const int32_t before = count;
+  ent_draw_dl(target, 0, true);
+  // The walk is taken first: absorbing deletes what it walks.
+  std::vector<lgl_addr> found;
+  lgl_addr a = NilAddr();
+  EntRecord e;
+  for (ent_first(a, mode); !isnil(a) && ent_get(e, a, false);) {
+    ent_next(a, e, mode);
+    if (e.kind == kEntPolyline && !eq_lgl_addr(lgl_addr{e.addr}, lgl_addr{target.addr})) found.push_back(e.addr);
+  }
+  for (const lgl_addr fa : found) {
+    if (!ent_get(e, fa, false)) continue;
+    const EntPolyline ep = e.pline;
+    if (ep.hasvoids || !isnil(ep.voidfirst)) {
+      wrterri(kMsgAbsorbHasVoids, true);
+      ent_draw_dl(e, 1, true);
+      continue;
+    }
+    plvoid_absorb(target, e, count, true);
+  }
+  ent_get(target, target.addr, false);
+  ent_draw_dl(target, 1, true);
+  return count > before;
+}
+
+bool void_topline(EntRecord& target, const EntRecord& voidRec, bool draw, int32_t set, bool addToSet,
+                  EntRecord* made) {
+  const EntRecord v = voidRec;
+  const EntPolyline vp = v.pline;
+  EntRecord pl;
+  EntInitDefault(pl, kEntPolyline, 0);
+  EntPolyline p = pl.pline;
+  p.vfirst = vp.vfirst;
+  p.vlast = vp.vlast;
+  p.closed = 1;
+  p.z1 = vp.z1;
+  p.z2 = vp.z2;
+  p.plflag2 = vp.plflag2;
+  pl.pline = p;
+  const mat4 targetMatrix = target.matrix;
+  pl.matrix = targetMatrix;
+  EntProps props;
+  ent_getprops(props, target);
+  if (!ent_add2lyr(pl, props, target.layer)) {
+    ShowErrMsg41();
+    return false;
+  }
+  pl.atrfirst = v.atrfirst;
+  pl.atrlast = v.atrlast;
+  pl.grpno = v.grpno;
+  ent_update(pl);
+  if (draw) ent_draw_dl(pl, 1, false);
+  if (addToSet && set >= 0) ssAdd(set, pl);
+  // The void hands its vertices and attributes over before it goes.
+  EntRecord gone;
+  if (plvoid_get(gone, v.addr)) {
+    EntPolyline gp = gone.pline;
+    gp.vfirst = NilAddr();
+    gp.vlast = NilAddr();
+    gone.pline = gp;
+    gone.atrfirst = NilAddr();
+    gone.atrlast = NilAddr();
+    plvoid_update(gone);
+    ent_get(target, target.addr, false);
+    plvoid_del(target, gone);
+    ent_update(target);
+    ent_get(target, target.addr, false);
+  }
+  if (made != nullptr) *made = pl;
+  return true;
 }
 
 void RegisterPolylineVoidsStates() { RegisterStateProc(kMenuPlineVoids, &plvoids_state); }

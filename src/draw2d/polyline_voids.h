@@ -70,6 +70,21 @@ void plvoid_absorb(EntRecord& target, EntRecord& source, int32_t& count, bool dr
 // error 41 of the second message file.
 bool plvoid_nearest(const EntRecord& target, point p, EntRecord& out);
 
+// The set that holds the target of an absorb, alone.
+inline constexpr int32_t kSetAbsorbTarget = 9;
+inline constexpr int32_t kMsgAbsorbNotOne = 1602;
+inline constexpr int32_t kMsgAbsorbHasVoids = 3575;
+
+// Turns every polyline the mode walks into a void of the target, which
+// must be the only member of set 9 (else error 1602); a polyline with
+// voids of its own gets error 3575 and stays. True when one was absorbed.
+bool plvoid_absorb_set(EntRecord& target, ModeRecord& mode, int32_t& count);
+// Turns one void of the polyline into a closed polyline of its own on the
+// same layer, with the void's vertex chain and attributes; drawn when
+// draw, added to the set when addToSet. The void leaves the polyline.
+bool void_topline(EntRecord& pline, const EntRecord& voidRec, bool draw, int32_t set, bool addToSet,
+                  EntRecord* made = nullptr);
+
 void RegisterPolylineVoidsStates();
 
 }  // namespace krvn

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "commands/state_machine.h"
 #include "database/entity_init.h"
@@ -15,6 +16,9 @@
 #include "draw2d/polyline_join.h"
 #include "draw2d/polyline_vertex_edits.h"
 #include "polyline_fixture.h"
+#include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 
 namespace krvn::test {
 namespace {
@@ -276,6 +280,48 @@ TEST_F(PolylineEditTest, ADamagedChainStopsEveryModeWithError41) {
     EXPECT_TRUE(HasError(Errors(), -41));
     EXPECT_EQ(Stored().size(), 1u);
   }
+}
+
+// A polyline framing a PDF page placed at paper size: its corners follow
+// the page's paper size at the current plot scale about the insertion
+// point; without the page's scale attribute it is no page.
+TEST_F(PolylineEditTest, APdfPageFrameFollowsItsPageSize) {
+  EntRecord pl = AddPline({{0, 0}, {0, 5}, {7, 5}, {7, 0}}, true);
+  auto attribute = [&](const char* name, int32_t type, const AtrValue& v) {
+    AtrRecord a;
+    atr_init(a, type);
+    SetAtrName(a, name);
+    a.value = v;
+    ASSERT_TRUE(atr_link2ent(a, pl));
+  };
+  AtrRecord nameAtr;
+  atr_init(nameAtr, kAtrLongString);
+  SetAtrName(nameAtr, "PDF2BMPNAME");
+  SetAtrString(nameAtr, "plan.pdf");
+  ASSERT_TRUE(atr_link2ent(nameAtr, pl));
+  AtrValue v{};
+  v.realVal = 2.0;
+  attribute("PDF2BMPPGHT", kAtrReal, v);
+  v.realVal = 3.0;
+  attribute("PDF2BMPPGWD", kAtrReal, v);
+  v.pntVal = point{100, 50, 0};
+  attribute("PDF2BMPINSPT", kAtrPoint, v);
+  pl.scaledep = 1;
+  ASSERT_TRUE(ent_update(pl));
+  EXPECT_FALSE(IsPdfBitmapEnt(pl)) << "no scale attribute";
+  EXPECT_FALSE(UpdatePdfBitmapFrame(pl, true));
+  AtrValue scale{};
+  scale.intVal = 1;
+  attribute("PDF2BMPSCL", kAtrInteger, scale);
+  pl = ReadEntity(pl.addr);
+  ASSERT_TRUE(IsPdfBitmapEnt(pl));
+  EXPECT_TRUE(UpdatePdfBitmapFrame(pl, true));
+  const double w = cvpaperdis(false, false, 3.0 * 32) / 2, h = cvpaperdis(false, false, 2.0 * 32) / 2;
+  std::ostringstream want;
+  want << "(" << 100 - w << "," << 50 - h << ")(" << 100 - w << "," << 50 + h << ")(" << 100 + w << "," << 50 + h
+       << ")(" << 100 + w << "," << 50 - h << ")";
+  EXPECT_EQ(Chain(ReadEntity(pl.addr).pline.vfirst), want.str());
+  EXPECT_FALSE(UpdatePdfBitmapFrame(pl, true)) << "up to date";
 }
 
 }  // namespace

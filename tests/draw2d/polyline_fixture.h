@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,7 +84,10 @@ class PolylineFixture : public CommandTest {
   static std::string Chain(lgl_addr first) {
     std::ostringstream out;
     for (const PvertRecord& v : polyvert_readchain(&ActiveSpace(), first)) {
-      out << "(" << Copy(v.pnt.x) << "," << Copy(v.pnt.y);
+      // What lies within 1e-12 of 0 is 0: an arc's end point comes from
+      // its centre, radius and angle.
+      auto num = [](double d) { return std::fabs(d) < 1e-12 ? 0.0 : d; };
+      out << "(" << num(Copy(v.pnt.x)) << "," << num(Copy(v.pnt.y));
       if (Copy(v.bulge) != 0.0) out << " b" << Copy(v.bulge);
       out << ")";
     }

@@ -138,7 +138,9 @@ TEST_F(PolylineEditGuiTest, ALiveVertexDragThenACornerFilletByClicks) {
   click(QPoint((b.x() + moved.x()) / 2, (b.y() + moved.y()) / 2));
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
-  const EntRecord now = ReadPline(pl);
+  // The corner rebuilds the polyline.
+  ASSERT_EQ(Polylines().size(), 1u);
+  const EntRecord now = Polylines()[0];
   chain = polyvert_readchain(ActiveAddrSpace(), lgl_addr{now.pline.vfirst});
   ASSERT_EQ(chain.size(), 5u) << "one more vertex";
   EXPECT_NE(Copy(chain[1].bulge), 0.0) << "the corner became an arc";
@@ -178,8 +180,9 @@ TEST_F(PolylineEditGuiTest, AFilletBetweenTwoArcSegmentsByClicks) {
   click(QPoint(360, 200));  // the middle of the second
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Polylines().size(), 1u);
   const std::vector<PvertRecord> chain =
-      polyvert_readchain(ActiveAddrSpace(), lgl_addr{ReadPline(pl).pline.vfirst});
+      polyvert_readchain(ActiveAddrSpace(), lgl_addr{Polylines()[0].pline.vfirst});
   ASSERT_EQ(chain.size(), 4u) << "the fillet's end is a new vertex";
   const QImage after = restingScreen();
   // The fillet shows: its middle lies inside the corner, off both arcs.
