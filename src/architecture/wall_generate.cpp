@@ -594,8 +594,8 @@ void WallOutline::CoverPolygon(const EntProps& props, bool holes, int32_t posA, 
     vp.z1 = z;
     vp.z2 = z;
     v.pline = vp;
+    // plvoid_add wrote the cover back with the void linked.
     plvoid_update(v);
-    ent_update(e);
   }
 }
 
