@@ -30,8 +30,8 @@ bool StoreSegment(const WallPoint& a, const WallPoint& b, bool side) {
   if (!w) return false;
   // Curves meet no other wall: their points are not joined.
   const NewWallPointDefaults d = WallPointDefaults();
-  w->AddPointEx(a.p, true, d.code, d.tee != 0, false);
-  w->AddPointEx(b.p, true, d.code, d.tee != 0, false);
+  w->AddPointEx(a.p, true, d.EndCode, d.TeeEnd != 0, false);
+  w->AddPointEx(b.p, true, d.EndCode, d.TeeEnd != 0, false);
   w->SetPointBulge(0, a.bulge);
   const uint8_t refLine = CurrentWallRefLineByte();
   w->Rec.drawnLeft = side ? 1 : 0;

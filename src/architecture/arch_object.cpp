@@ -180,6 +180,11 @@ void TKVArch::SetStyleName(const std::string& name) {
   Style = nullptr;
 }
 
+void TKVArch::SetPreviewStyle(TStyleStringListObject* style) {
+  StyleName.text = kPreviewStyleName;
+  Style = style;
+}
+
 void TKVArch::MarkChanged() {
   EdgesChanged = 1;
   TKVAddrSpace* space = Drawing();

@@ -54,6 +54,8 @@ class TArchEdge {
   double EdgeAngle(bool normalise) const;
   double AngleFrom(point p, bool normalise) const;
   bool Bridged() const { return (EndFlags & kEdgeMarkBit) != 0; }
+  // The end at StartPt (atStart) or EndPt is capped.
+  bool TeeEnd(bool atStart) const { return ((atStart ? StartFlags : EndFlags) & kEdgeTeeEnd) != 0; }
   void SetBridged(bool on);
   void Link(TArchEdge* other);
   void RemoveLink(TArchEdge* other);
@@ -103,6 +105,9 @@ class TKVArch : public TKVEntityObj {
   TStyleStringListObject* GetStyle();
   std::string GetStyleName();
   void SetStyleName(const std::string& name);
+  // A style object of a style dialog's preview, owned by the dialog: the
+  // object draws with it under a name no style list holds.
+  void SetPreviewStyle(TStyleStringListObject* style);
   void MarkChanged();
   // Regenerates the neighbours whose links changed.
   void AfterDraw(bool regenerate);
@@ -124,6 +129,13 @@ class TKVArch : public TKVEntityObj {
   uint8_t LayerJoin = 0;
   TArchEdgeList Edges;
 };
+
+// The name an object drawn for a style preview carries.
+inline constexpr const char* kPreviewStyleName = "$TempPreview$";
+
+// Whether an object entity carries a named style: the architectural
+// objects do, the others do not.
+inline bool HasStyle(TKVEntityObj* obj) { return obj && obj->IsArch(); }
 
 // The points of an arc segment's tessellation, from p1 to p2 inclusive.
 std::vector<point> ArcSegmentPoints(point p1, point p2, double bulge);

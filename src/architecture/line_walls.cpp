@@ -13,6 +13,7 @@
 #include "display/entity_pick.h"
 #include "display/redraw.h"
 #include "draw2d/root_lines.h"
+#include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
@@ -336,34 +337,20 @@ void CleanRunEnd(int32_t kind, int32_t mode, bool start, const lgl_addr* lines) 
   }
 }
 
-// Property blocks by role: A and B, then the centre or cavity block.
-void LineProps(int32_t kind, EntProps props[kRoleCount]) {
+// The blocks of every kind: the current properties with the kind's base
+// pen, the hilite record on the hilited face.
+void BaseProps(int32_t basePen, int32_t hilitePen, EntProps props[kRoleCount]) {
   const EntProps cur = StateRec.props;
-  const int32_t base = kind == 1 ? kPenLineWall2 : kind == 2 ? kPenLineWall3 : kPenLineWall4;
   for (int32_t i = 0; i < kRoleCount; ++i) {
     props[i] = cur;
-    props[i].pen = base;
+    props[i].pen = basePen;
   }
   if (SavevarFaceOverride()) {
     EntProps& f = SavevarFaceOverrideSide() != 0 ? props[kRoleA] : props[kRoleB];
     f.color = SavevarFaceColour();
     f.weight = SavevarFaceWeight();
     f.ltype = SavevarFaceLineType();
-    if (kind == 1) f.pen = kPenLineWallHilite;
-  }
-  if (kind == 2) {
-    EntProps& c = props[kRoleCentre];
-    c.color = SavevarCentreColour();
-    c.weight = SavevarCentreWeight();
-    c.ltype = SavevarCentreLineType();
-    c.spacing = SvCentreSpacing();
-  } else if (kind == 3) {
-    EntProps& c = props[kRoleCavityA];
-    c.color = SavevarBandColour();
-    c.weight = SavevarBandWeight();
-    c.ltype = SavevarBandLineType();
-    c.spacing = SvBandSpacing();
-    props[kRoleCavityB] = c;
+    f.pen = hilitePen;
   }
 }
 
@@ -389,14 +376,18 @@ double WallTotalWidth() {
 }
 
 int32_t WallAperture() {
-  const double px = WallTotalWidth() / pixsize();
+  double px = 0.0;
+  DistToPixels(px, WallTotalWidth());
   if (!std::isfinite(px) || px < 0.0) return 0;
   return static_cast<int32_t>(std::lround(std::fmin(px, 1e6)));
 }
 
 bool RunIsShort(point first, point latest) {
   // Both sides in pixels of the active view, so the test holds at any zoom.
-  return PlanDist(first, latest) / pixsize() <= kOneFoot / pixsize();
+  double run = 0.0, foot = 0.0;
+  DistToPixels(run, PlanDist(first, latest));
+  DistToPixels(foot, kOneFoot);
+  return run <= foot;
 }
 
 int32_t UntagPen(int32_t pen) {
@@ -414,30 +405,69 @@ int32_t WallLineClass(int32_t pen) {
   return 0;
 }
 
-LineWallLines LineWallPoints(point p1, point p2, bool side, bool flip) {
+point PolarPoint(point p, double angle, double distance) {
+  double c = std::cos(angle), sn = std::sin(angle);
+  // cos(pi/2) is not quite 0: a wall along an axis keeps its lines on
+  // whole coordinates.
+  if (std::fabs(c) < 1e-15) c = 0.0;
+  if (std::fabs(sn) < 1e-15) sn = 0.0;
+  return point{p.x + distance * c, p.y + distance * sn, p.z};
+}
+
+namespace {
+
+// Places the lines of a kind across the segment: `at` gives each role's
+// distance from the drawn line towards B.
+LineWallLines PlaceLines(int32_t kind, point p1, point p2, bool flip) {
   LineWallLines g;
-  g.kind = Kind();
-  const double len = PlanDist(p1, p2);
-  if (!(len > 0.0)) return g;
-  const double dx = (p2.x - p1.x) / len, dy = (p2.y - p1.y) / len;
-  // Unit step from A towards B: A is the left face unless flipped.
-  const double sx = flip ? -dy : dy, sy = flip ? dx : -dx;
+  g.kind = kind;
+  if (!(PlanDist(p1, p2) > 0.0)) return g;
+  // A is the left face unless flipped: B lies to the right of the segment.
+  const double across = std::atan2(p2.y - p1.y, p2.x - p1.x) + (flip ? halfpi : -halfpi);
   const int32_t align = SavevarWallSide();
   const double outside = SavevarWallBandFirst(), inside = SavevarWallBandSecond(), cavity = SavevarWallBandMiddle();
-  const double w = g.kind == 3 ? outside + inside + cavity : SavevarWallWidth();
+  const double w = kind == 3 ? outside + inside + cavity : SavevarWallWidth();
   double a0 = 0.0;
-  if (align == 1 || (align == 2 && g.kind != 3)) a0 = -w / 2.0;
-  if (align == 2 && g.kind == 3) a0 = -(outside + cavity / 2.0);
-  (void)side;  // the side is in flip: with alignment 0 the drawn line is A
-  double at[kRoleCount] = {a0, a0 + w, a0 + w / 2.0, a0 + outside, a0 + outside + cavity};
+  if (align == 1 || (align == 2 && kind != 3)) a0 = -w / 2.0;
+  if (align == 2 && kind == 3) a0 = -(outside + cavity / 2.0);
+  const double at[kRoleCount] = {a0, a0 + w, a0 + w / 2.0, a0 + outside, a0 + outside + cavity};
   g.has[kRoleA] = g.has[kRoleB] = true;
-  g.has[kRoleCentre] = g.kind == 2;
-  g.has[kRoleCavityA] = g.has[kRoleCavityB] = g.kind == 3;
+  g.has[kRoleCentre] = kind == 2;
+  g.has[kRoleCavityA] = g.has[kRoleCavityB] = kind == 3;
   for (int32_t i = 0; i < kRoleCount; ++i) {
-    g.start[i] = point{p1.x + sx * at[i], p1.y + sy * at[i], p1.z};
-    g.end[i] = point{p2.x + sx * at[i], p2.y + sy * at[i], p2.z};
+    g.start[i] = PolarPoint(p1, across, at[i]);
+    g.end[i] = PolarPoint(p2, across, at[i]);
   }
   return g;
+}
+
+}  // namespace
+
+// With wall alignment 0 the drawn line is A and the side is in flip (the
+// side pick sets Flip from DrawnLeft), so `side` places nothing itself.
+LineWallLines TwoLinePoints(point p1, point p2, bool /*side*/, bool flip) { return PlaceLines(1, p1, p2, flip); }
+LineWallLines ThreeLinePoints(point p1, point p2, bool /*side*/, bool flip) { return PlaceLines(2, p1, p2, flip); }
+LineWallLines FourLinePoints(point p1, point p2, bool /*side*/, bool flip) { return PlaceLines(3, p1, p2, flip); }
+
+void TwoLineProps(EntProps props[kRoleCount]) { BaseProps(kPenLineWall2, kPenLineWallHilite, props); }
+
+void ThreeLineProps(EntProps props[kRoleCount]) {
+  BaseProps(kPenLineWall3, kPenLineWall3, props);
+  EntProps& c = props[kRoleCentre];
+  c.color = SavevarCentreColour();
+  c.weight = SavevarCentreWeight();
+  c.ltype = SavevarCentreLineType();
+  c.spacing = SvCentreSpacing();
+}
+
+void FourLineProps(EntProps props[kRoleCount]) {
+  BaseProps(kPenLineWall4, kPenLineWall4, props);
+  EntProps& c = props[kRoleCavityA];
+  c.color = SavevarBandColour();
+  c.weight = SavevarBandWeight();
+  c.ltype = SavevarBandLineType();
+  c.spacing = SvBandSpacing();
+  props[kRoleCavityB] = c;
 }
 
 void ReleaseCleanedLines() { HideSet(kSetCleaned, false); }
@@ -468,13 +498,14 @@ void BeginLineWallRun(LineWallRun& run, point first) {
   for (int32_t i = 0; i < kRoleCount; ++i) run.FirstLines[i] = run.LastLines[i] = NilAddr();
 }
 
-bool BuildLineWallSegment(LineWallRun& run, uint8_t& firstSegment, point p1, point p2, bool side) {
+namespace {
+
+// The body the three kinds share; they differ in the lines they store, the
+// pairs they join and the start clean-up, all keyed by the kind.
+bool SegmentOfKind(int32_t kind, LineWallRun& run, uint8_t& firstSegment, const LineWallLines& g,
+                   const EntProps props[kRoleCount]) {
   ApertureScope aperture(true);
-  const LineWallLines g = LineWallPoints(p1, p2, side, run.Flip != 0);
-  const int32_t kind = g.kind;
   const point m = Mid(g.end[kRoleA], g.end[kRoleB]);
-  EntProps props[kRoleCount];
-  LineProps(kind, props);
   static constexpr int32_t kOrder2[] = {kRoleA, kRoleB, kRoleCentre};
   static constexpr int32_t kOrder4[] = {kRoleA, kRoleCavityA, kRoleCavityB, kRoleB};
   lgl_addr made[kRoleCount];
@@ -535,6 +566,46 @@ bool BuildLineWallSegment(LineWallRun& run, uint8_t& firstSegment, point p1, poi
   for (int32_t i = 0; i < kRoleCount; ++i) run.LastLines[i] = made[i];
   ++run.Segments;
   return closed;
+}
+
+}  // namespace
+
+bool TwoLineSegment(LineWallRun& run, uint8_t& firstSegment, const LineWallLines& lines,
+                    const EntProps props[kRoleCount]) {
+  return SegmentOfKind(1, run, firstSegment, lines, props);
+}
+bool ThreeLineSegment(LineWallRun& run, uint8_t& firstSegment, const LineWallLines& lines,
+                      const EntProps props[kRoleCount]) {
+  return SegmentOfKind(2, run, firstSegment, lines, props);
+}
+bool FourLineSegment(LineWallRun& run, uint8_t& firstSegment, const LineWallLines& lines,
+                     const EntProps props[kRoleCount]) {
+  return SegmentOfKind(3, run, firstSegment, lines, props);
+}
+
+bool TwoLineWall(point p1, point p2, bool side, bool flip, LineWallRun& run, uint8_t& firstSegment) {
+  EntProps props[kRoleCount];
+  TwoLineProps(props);
+  return TwoLineSegment(run, firstSegment, TwoLinePoints(p1, p2, side, flip), props);
+}
+bool ThreeLineWall(point p1, point p2, bool side, bool flip, LineWallRun& run, uint8_t& firstSegment) {
+  EntProps props[kRoleCount];
+  ThreeLineProps(props);
+  return ThreeLineSegment(run, firstSegment, ThreeLinePoints(p1, p2, side, flip), props);
+}
+bool FourLineWall(point p1, point p2, bool side, bool flip, LineWallRun& run, uint8_t& firstSegment) {
+  EntProps props[kRoleCount];
+  FourLineProps(props);
+  return FourLineSegment(run, firstSegment, FourLinePoints(p1, p2, side, flip), props);
+}
+
+bool BuildLineWallSegment(LineWallRun& run, uint8_t& firstSegment, point p1, point p2, bool side) {
+  const bool flip = run.Flip != 0;
+  switch (Kind()) {
+    case 2: return ThreeLineWall(p1, p2, side, flip, run, firstSegment);
+    case 3: return FourLineWall(p1, p2, side, flip, run, firstSegment);
+    default: return TwoLineWall(p1, p2, side, flip, run, firstSegment);
+  }
 }
 
 void FinishRunEnd(LineWallRun& run, bool segmentDrawn) {

@@ -17,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "core/lgl_addr.h"
 #include "core/point.h"
+#include "database/entity_record.h"
 
 namespace krvn {
 
@@ -61,8 +62,34 @@ struct LineWallLines {
   bool has[kRoleCount]{};
 };
 
-// The lines of a segment p1 -> p2 for the current classic wall settings.
-LineWallLines LineWallPoints(point p1, point p2, bool side, bool flip);
+// The lines of a segment p1 -> p2 for the current classic wall settings,
+// one routine per kind of wall: two faces; two faces and the centre line;
+// two faces and two cavity lines.
+LineWallLines TwoLinePoints(point p1, point p2, bool side, bool flip);
+LineWallLines ThreeLinePoints(point p1, point p2, bool side, bool flip);
+LineWallLines FourLinePoints(point p1, point p2, bool side, bool flip);
+// The property blocks of a segment's lines, by role: copies of the current
+// entity properties with the kind's pen, the hilite on the hilited face,
+// the centre or cavity settings on the inner lines.
+void TwoLineProps(EntProps props[kRoleCount]);
+void ThreeLineProps(EntProps props[kRoleCount]);
+void FourLineProps(EntProps props[kRoleCount]);
+// Stores a segment's lines and joins them to the run: tags, corners, the
+// close, the start clean-up. firstSegment is the escape state's flag
+// (cleared here). True when the segment closed the run.
+bool TwoLineSegment(LineWallRun& run, uint8_t& firstSegment, const LineWallLines& lines,
+                    const EntProps props[kRoleCount]);
+bool ThreeLineSegment(LineWallRun& run, uint8_t& firstSegment, const LineWallLines& lines,
+                      const EntProps props[kRoleCount]);
+bool FourLineSegment(LineWallRun& run, uint8_t& firstSegment, const LineWallLines& lines,
+                     const EntProps props[kRoleCount]);
+// One segment of each kind, from its two points: lines, blocks, segment.
+bool TwoLineWall(point p1, point p2, bool side, bool flip, LineWallRun& run, uint8_t& firstSegment);
+bool ThreeLineWall(point p1, point p2, bool side, bool flip, LineWallRun& run, uint8_t& firstSegment);
+bool FourLineWall(point p1, point p2, bool side, bool flip, LineWallRun& run, uint8_t& firstSegment);
+// The point at a distance from p in a plan direction (radians); p's z kept.
+// Directions along the axes give exact coordinates.
+point PolarPoint(point p, double angle, double distance);
 // Total width of the current kind of wall.
 double WallTotalWidth();
 // The pick aperture in pixels that covers the wall's width.
@@ -76,8 +103,8 @@ int32_t WallLineClass(int32_t pen);
 
 // Starts a run at the first point.
 void BeginLineWallRun(LineWallRun& run, point first);
-// Builds one segment; firstSegment is the escape state's flag (cleared
-// here). True when the segment closed the run.
+// One segment of the drawing's kind of wall with the run's sides (the
+// escape state's call). True when the segment closed the run.
 bool BuildLineWallSegment(LineWallRun& run, uint8_t& firstSegment, point p1, point p2, bool side);
 // The clean-up of the run's last end, with the drawing's clean-up mode.
 void FinishRunEnd(LineWallRun& run, bool segmentDrawn);

@@ -42,8 +42,6 @@ class TOpeningRecordItem : public TStreamableObject {
   OpeningRecord& rec_;
 };
 
-inline constexpr const char* kPreviewStyleName = "$TempPreview$";
-
 class TKVArchOpening : public TKVArch {
  public:
   TKVArchOpening(const EntRecord* e, int32_t kind);

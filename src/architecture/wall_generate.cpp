@@ -16,6 +16,7 @@
 #include "database/entity_voids.h"
 #include "database/layers.h"
 #include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
 #include "geometry/constants.h"
 #include "geometry/intersections.h"
 #include "geometry/planes.h"
@@ -120,7 +121,9 @@ class WallOutline {
   void FacePiece(point a, point b, const EntProps& props, double zLow, double zHigh, int32_t slot, bool store,
                  bool planLine);
   void PairLines(const EntProps& props, const std::vector<point>& pts, double z);
-  void Cover(const EntProps& props, int32_t posA, int32_t posB, bool straight, double z);
+  void SnapMiddleEnds(int32_t n);
+  void CoverPolygon(const EntProps& props, bool holes, int32_t posA, int32_t posB, bool straight, double z,
+                    double zOther);
   void CavityOutline(const EntProps& props, int32_t posA, int32_t posB, int32_t cavity, double z);
   void VertexMarker(point p, const EntProps& owner);
   void FlushFace(int32_t pos);
@@ -146,6 +149,9 @@ class WallOutline {
   std::array<uint8_t, 4> ids_{1, 2, 3, 4};
   int32_t posMid2_ = 1, posMidOther_ = 3;
   std::array<std::vector<point>, 4> plan_, coverRails_, cavityRails_;
+  // The spans of openings reaching the wall's base or top, per position, in
+  // pairs: the holes of the bottom and top covers.
+  std::array<std::vector<point>, 4> baseGaps_, topGaps_;
   std::vector<point> capInside_, capOutside_, capCentre_;
   // The face of each position not yet stored: a collinear next edge
   // stretches it instead of adding one.
@@ -473,6 +479,14 @@ void WallOutline::Openings(TArchEdge& edge, const std::vector<TKVArchOpening*>& 
       const Seg s = span.lines[static_cast<size_t>(k - 1)];
       q[static_cast<size_t>(k - 1)] = OpeningPiece(s.first, s.second, low, high);
       faceVoids_[static_cast<size_t>(k - 1)].push_back(q[static_cast<size_t>(k - 1)]);
+      if (low <= base_) {
+        baseGaps_[static_cast<size_t>(k - 1)].push_back(s.first);
+        baseGaps_[static_cast<size_t>(k - 1)].push_back(s.second);
+      }
+      if (high >= top_) {
+        topGaps_[static_cast<size_t>(k - 1)].push_back(s.first);
+        topGaps_[static_cast<size_t>(k - 1)].push_back(s.second);
+      }
     }
     const bool jambLines = o->WantsJambLines();
     auto reveal = [&](int32_t p1, int32_t p2, const EntProps& props) {
@@ -504,7 +518,25 @@ void WallOutline::PairLines(const EntProps& props, const std::vector<point>& pts
   }
 }
 
-void WallOutline::Cover(const EntProps& props, int32_t posA, int32_t posB, bool straight, double z) {
+void WallOutline::SnapMiddleEnds(int32_t n) {
+  if (n < 3) return;
+  const auto& r1 = coverRails_[0];
+  const auto& r2 = coverRails_[1];
+  if (r1.empty() || r2.empty()) return;
+  for (int32_t pos : {n, n == 4 ? 3 : 0}) {
+    if (pos == 0) continue;
+    std::vector<point>& r = coverRails_[static_cast<size_t>(pos - 1)];
+    if (r.empty()) continue;
+    point q;
+    proj_pnt2(r.front(), r1.front(), r2.front(), q);
+    r.front() = point{q.x, q.y, r.front().z};
+    proj_pnt2(r.back(), r1.back(), r2.back(), q);
+    r.back() = point{q.x, q.y, r.back().z};
+  }
+}
+
+void WallOutline::CoverPolygon(const EntProps& props, bool holes, int32_t posA, int32_t posB, bool straight,
+                               double z, double zOther) {
   const std::vector<point>& ra = coverRails_[posA - 1];
   const std::vector<point>& rb = coverRails_[posB - 1];
   if (ra.empty() || rb.empty()) return;
@@ -537,6 +569,34 @@ void WallOutline::Cover(const EntProps& props, int32_t posA, int32_t posB, bool 
   pl.z2 = z;
   e.pline = pl;
   Add(e, props, kViewModel);
+  if (!holes || isnil(e.addr)) return;
+  // Each pair of gap points on the two lines is one opening's hole.
+  const bool bottom = z < zOther;
+  const std::vector<point> l1 = (bottom ? baseGaps_ : topGaps_)[static_cast<size_t>(posA - 1)];
+  const std::vector<point> l2 = (bottom ? baseGaps_ : topGaps_)[static_cast<size_t>(posB - 1)];
+  for (size_t i = 1; i < l1.size() && i < l2.size(); i += 2) {
+    EntRecord v;
+    if (!plvoid_add(e, v)) return;
+    lgl_addr vf = v.pline.vfirst, vl = v.pline.vlast;
+    for (const point& p : {l1[i - 1], l1[i], l2[i], l2[i - 1]}) {
+      PvertRecord pv{};
+      pv.addrSpace = AddrSpaceIdOf(ws);
+      pv.shape = kPvertStraight;
+      pv.pnt = point{p.x, p.y, z};
+      pv.bulge = 0;
+      pv.segFlag = 1;
+      if (!polyvert_addin(pv, vf, vl, ws)) break;
+    }
+    EntPolyline vp = v.pline;
+    vp.vfirst = vf;
+    vp.vlast = vl;
+    vp.closed = 1;
+    vp.z1 = z;
+    vp.z2 = z;
+    v.pline = vp;
+    // plvoid_add wrote the cover back with the void linked.
+    plvoid_update(v);
+  }
 }
 
 void WallOutline::CavityOutline(const EntProps& props, int32_t posA, int32_t posB, int32_t cavity, double z) {
@@ -662,6 +722,7 @@ void WallOutline::Run() {
   if (w_.points.Count() > 0) w_.points.GetPoint(0, firstPoint_);
 
   double previousDir = 4 * pi;
+  bool lastHasOpenings = false;
   for (size_t i = 0; i < w_.Edges.size(); ++i) {
     TArchEdge& edge = *w_.Edges[i];
     TKVNeighbour nb(&edge, false);
@@ -701,6 +762,7 @@ void WallOutline::Run() {
       JoinEnd(edge, false, nb.Edge3, nb.Angle3, nb.Edge4, nb.Angle4, nb.EndLinks.size());
     std::vector<TKVArchOpening*> openings;
     const bool hasOpenings = OpeningsBetween(edge, openings, true);
+    lastHasOpenings = hasOpenings;
 
     const double dir = edge.EdgeAngle(true);
     const bool continues = std::fabs(previousDir - dir) < 1e-6;
@@ -725,7 +787,7 @@ void WallOutline::Run() {
     }
     if (hasOpenings) Openings(edge, openings);
 
-    const bool capA = (edge.StartFlags & kEdgeTeeEnd) != 0, capB = (edge.EndFlags & kEdgeTeeEnd) != 0;
+    const bool capA = edge.TeeEnd(true), capB = edge.TeeEnd(false);
     for (const bool atA : {true, false}) {
       if (!(atA ? capA : capB)) continue;
       auto end = [&](int32_t pos) { return atA ? lines_[static_cast<size_t>(pos - 1)].first : lines_[static_cast<size_t>(pos - 1)].second; };
@@ -777,36 +839,33 @@ void WallOutline::Run() {
   }
   for (int32_t k = 1; k <= n_; ++k) FlushFace(k);
 
-  for (auto& r : coverRails_)
-    r.erase(std::unique(r.begin(), r.end(), [](point a, point b) { return samepnt2(a, b, 1e-6); }), r.end());
-  if (n_ >= 3) {
-    for (int32_t pos : {n_, n_ == 4 ? 3 : 0}) {
-      if (pos == 0) continue;
-      std::vector<point>& r = coverRails_[static_cast<size_t>(pos - 1)];
-      const auto& r1 = coverRails_[0];
-      const auto& r2 = coverRails_[1];
-      if (r.empty() || r1.empty() || r2.empty()) continue;
-      point q;
-      proj_pnt2(r.front(), r1.front(), r2.front(), q);
-      r.front() = point{q.x, q.y, r.front().z};
-      proj_pnt2(r.back(), r1.back(), r2.back(), q);
-      r.back() = point{q.x, q.y, r.back().z};
-    }
-  }
-  TWallPointDataObject* pd0 = w_.PointData(0);
-  double bulge0 = 0;
-  if (pd0) std::memcpy(&bulge0, pd0->wallData + 8, sizeof bulge0);
-  const bool straight = bulge0 == 0;
-  for (const double z : {top_, base_}) {
-    if (n_ == 2 || coversInherit) {
-      Cover(cover_[0], 1, 2, straight, z);
-    } else if (n_ == 3) {
-      Cover(cover_[0], 2, 3, straight, z);
-      Cover(cover_[1], 1, posMid2_, straight, z);
-    } else {
-      Cover(cover_[0], 2, posMidOther_, straight, z);
-      Cover(cover_[2], posMid2_, posMidOther_, straight, z);
-      Cover(cover_[1], 1, posMid2_, straight, z);
+  // A wall whose last edge holds an opening gets no covers.
+  if (!lastHasOpenings) {
+    for (auto& g : baseGaps_)
+      for (point& p : g) p.z = base_;
+    for (auto& g : topGaps_)
+      for (point& p : g) p.z = top_;
+    for (auto& r : coverRails_)
+      r.erase(std::unique(r.begin(), r.end(), [](point a, point b) { return samepnt2(a, b, 1e-6); }), r.end());
+    if (n_ > 2) SnapMiddleEnds(n_);
+    TWallPointDataObject* pd0 = w_.PointData(0);
+    double bulge0 = 0;
+    if (pd0) std::memcpy(&bulge0, pd0->wallData + 8, sizeof bulge0);
+    const bool straight = bulge0 == 0;
+    for (const bool topCover : {true, false}) {
+      const double z = topCover ? top_ : base_, zOther = topCover ? base_ : top_;
+      bool holes = false;
+      for (const auto& g : topCover ? topGaps_ : baseGaps_) holes = holes || !g.empty();
+      if (n_ == 2 || coversInherit) {
+        CoverPolygon(cover_[0], holes, 1, 2, straight, z, zOther);
+      } else if (n_ == 3) {
+        CoverPolygon(cover_[0], holes, 2, 3, straight, z, zOther);
+        CoverPolygon(cover_[1], holes, 1, posMid2_, straight, z, zOther);
+      } else {
+        CoverPolygon(cover_[0], holes, 2, posMidOther_, straight, z, zOther);
+        CoverPolygon(cover_[2], holes, posMid2_, posMidOther_, straight, z, zOther);
+        CoverPolygon(cover_[1], holes, 1, posMid2_, straight, z, zOther);
+      }
     }
   }
 

@@ -24,13 +24,13 @@ NewWallPointDefaults& WallPointDefaults() {
 }
 
 void SaveJoinDefaults(SmartWallInput& s) {
-  s.SavedJoinDefault = WallPointDefaults().join;
-  s.SavedTeeDefault = WallPointDefaults().tee;
+  s.SavedJoinDefault = WallPointDefaults().JoinEnd;
+  s.SavedTeeDefault = WallPointDefaults().TeeEnd;
 }
 
 void RestoreJoinDefaults(SmartWallInput& s) {
-  WallPointDefaults().join = s.SavedJoinDefault;
-  WallPointDefaults().tee = s.SavedTeeDefault;
+  WallPointDefaults().JoinEnd = s.SavedJoinDefault;
+  WallPointDefaults().TeeEnd = s.SavedTeeDefault;
 }
 
 uint8_t CurrentWallRefLineByte() {
@@ -105,8 +105,8 @@ bool NextWallPoint(SmartWallInput& s, point& p1, point p) {
   point start;
   if (samepnt2(p, p1, 1e-12) || (WallLastPoint(s, start) && samepnt2(p, start, 1e-12))) return false;
   const NewWallPointDefaults d = WallPointDefaults();
-  s.JoinAtEnd = d.join;
-  w->AddPointEx(p, d.join == 0, d.code, d.tee != 0, d.join != 0);
+  s.JoinAtEnd = d.JoinEnd;
+  w->AddPointEx(p, d.JoinEnd == 0, d.EndCode, d.TeeEnd != 0, d.JoinEnd != 0);
   point end;
   w->points.GetPoint(w->points.Count() - 1, end);
   return StoreWall(s, p1, end);

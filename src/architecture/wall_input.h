@@ -19,11 +19,12 @@ inline constexpr int32_t kMsgSideOfWall = 520;
 inline constexpr int32_t kMsgSideOfWallLine1 = 2437;
 inline constexpr int32_t kMsgStepWall = 5019;
 
-// The point data new wall points take.
+// The point data new wall points take: whether the point joins other
+// walls, whether its end is capped, and its end code (8, 16 or 32).
 struct NewWallPointDefaults {
-  uint8_t join = 1;
-  uint8_t tee = 0;
-  uint8_t code = 8;
+  uint8_t JoinEnd = 1;
+  uint8_t TeeEnd = 0;
+  uint8_t EndCode = 8;
 };
 NewWallPointDefaults& WallPointDefaults();
 

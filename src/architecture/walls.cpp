@@ -326,6 +326,38 @@ bool SegmentZeroLines(const EntRecord& e, WallSegmentLines& lines) {
   return true;
 }
 
+namespace {
+
+// True when a cavity (style lines 1 to NLines-1) hatches or fills.
+bool AnyCavity(TKVWalls& w, bool hatch, bool fill) {
+  TWallStyleObj* style = w.WallStyle();
+  if (!style) return false;
+  const int32_t n = w.LineCount();
+  for (int32_t i = 1; i < n; ++i) {
+    const WallLineRecord& c = style->LineRec(i);
+    if ((hatch && c.doHatch) || (fill && c.doFill)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool WallHasCavityHatchFill(const EntRecord& e, bool hatch, bool check) {
+  TKVWalls* w = WallOf(e);
+  if (!w) return false;
+  if (check) {
+    const bool shown = hatch ? !w->NoCavityHatch && SavevarHatchShown() && SavevarWallCavityHatchShown()
+                             : !w->NoCavityFill && SavevarFillsShown() && SavevarWallCavityFillShown();
+    if (!shown) return false;
+  }
+  return AnyCavity(*w, hatch, !hatch);
+}
+
+bool WallHasCavityPattern(const EntRecord& e) {
+  TKVWalls* w = WallOf(e);
+  return w && AnyCavity(*w, true, true);
+}
+
 bool NearestWallLine(const EntRecord& e, point p, point& a, point& b) { return ExtremeLine(e, p, a, b, true); }
 bool FarthestWallLine(const EntRecord& e, point p, point& a, point& b) { return ExtremeLine(e, p, a, b, false); }
 

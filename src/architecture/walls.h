@@ -92,6 +92,14 @@ bool SegmentZeroLines(const EntRecord& e, WallSegmentLines& lines);
 bool NearestWallLine(const EntRecord& e, point p, point& a, point& b);
 bool FarthestWallLine(const EntRecord& e, point p, point& a, point& b);
 
+// Whether a wall shows a cavity hatch (hatch) or a cavity fill (not
+// hatch): a cavity of its style asks for it and, with check, neither the
+// wall's own switch nor the drawing's display switches hide it. False for
+// any record but a wall's.
+bool WallHasCavityHatchFill(const EntRecord& e, bool hatch, bool check);
+// A wall whose style hatches or fills any of its cavities.
+bool WallHasCavityPattern(const EntRecord& e);
+
 // Gives the wall class its place in the object class registry and the
 // database its way to a wall's style name.
 void InstallArchitecture();

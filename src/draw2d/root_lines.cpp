@@ -8,6 +8,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/drag_objects.h"
 #include "commands/input_delivery.h"
+#include "commands/rubber_band.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
 #include "core/bits_dates.h"
@@ -290,9 +291,9 @@ int32_t WallFirstPoint(EscapeInputRecord& r, void* args, const PointRequest& req
   if (!ClickAccepted()) return Ask(r, args);
   r.P1 = RequestPoint(req);
   const NewWallPointDefaults d = WallPointDefaults();
-  r.Smart.JoinAtStart = d.join;
-  r.Smart.TeeAtStart = d.tee;
-  r.Smart.CodeAtStart = d.code;
+  r.Smart.JoinAtStart = d.JoinEnd;
+  r.Smart.TeeAtStart = d.TeeEnd;
+  r.Smart.CodeAtStart = d.EndCode;
   SetSubState(r, kEscWallNextPoint, false);
   r.FirstSegment = 1;
   Cursor().ref_point = r.P1;
@@ -316,9 +317,9 @@ int32_t WallNextPoint(EscapeInputRecord& r, void* args, const PointRequest& req)
     if (samepnt2(p, r.P1, kSamePointTol)) return Ask(r, args);
     r.P2 = p;
     const NewWallPointDefaults d = WallPointDefaults();
-    r.Smart.JoinAtEnd = d.join;
-    r.Smart.TeeAtEnd = d.tee;
-    r.Smart.CodeAtEnd = d.code;
+    r.Smart.JoinAtEnd = d.JoinEnd;
+    r.Smart.TeeAtEnd = d.TeeEnd;
+    r.Smart.CodeAtEnd = d.EndCode;
     DrawTempLine(r.P1, r.P2, true);
     SetSubState(r, kEscWallSide, false);
     return Ask(r, args);
@@ -417,7 +418,7 @@ bool PlaceWaitingClick(EscapeInputRecord& r, const PointRequest& req, int32_t& n
   }
   lyr_endgroup(SavevarCurrentLayer());
   r.ReturnState = r.SubState;
-  r.SavedAnchor = Cursor().ref_point;
+  r.SavedAnchor = getrubpnt();
   r.SubState = kEscSymbolPlace;
   next = kResultDone;
   PlaceWaitingSymbol(RequestPoint(req), &r.Place, &next);
@@ -427,7 +428,7 @@ bool PlaceWaitingClick(EscapeInputRecord& r, const PointRequest& req, int32_t& n
 // The placement returned: back to the sub-state it interrupted; a function
 // key that ended it ends this state too.
 int32_t SymbolPlaced(EscapeInputRecord& r, void* args) {
-  Cursor().ref_point = r.SavedAnchor;
+  setrubpnt(r.SavedAnchor);
   r.SubState = r.ReturnState;
   int32_t key = 0;
   std::memcpy(&key, r.Place.reserved, sizeof key);

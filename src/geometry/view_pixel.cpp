@@ -19,6 +19,11 @@ const GlobalResetRegistration kReset(&Reset);
 
 double pixsize() { return g_pixSize; }
 
+void DistToPixels(double& out, double distance) {
+  const double px = pixsize();
+  out = px > 0.0 ? distance / px : distance;
+}
+
 void SetPixSize(double size) {
   if (!std::isfinite(size) || size < 0.0) return;
   g_pixSize = size;

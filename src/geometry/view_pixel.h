@@ -15,6 +15,10 @@ double pixsize();
 // must not turn every later tolerance into NaN.
 void SetPixSize(double size);
 
+// A distance in drawing units as pixels of the current view (a view whose
+// pixel size is 0 counts one unit to a pixel).
+void DistToPixels(double& out, double distance);
+
 // The screen-scale tolerance of the corner, fillet and trim geometry:
 // min(1, pixsize()), that is one pixel but never more than one drawing
 // unit, and its square.

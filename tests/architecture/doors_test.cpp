@@ -14,6 +14,8 @@
 #include "architecture/wall_edges.h"
 #include "geometry/view_pixel.h"
 #include "database/entity_voids.h"
+#include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
 #include "styles/arch/style_objects.h"
 #include "wall_fixture.h"
 
@@ -311,6 +313,44 @@ TEST_F(DoorTest, PropertyRowsNameTheStylesAndEditTheOpening) {
   point after;
   d->points.GetPoint(0, after);
   EXPECT_NE(first.x, after.x) << "the opening runs the other way";
+}
+
+// A door standing on the wall's base opens the bottom cover: one hole over
+// its span from face to face. Its head lies below the wall's top, so the top
+// cover stays whole.
+TEST_F(DoorTest, ADoorOnTheBaseCutsAHoleIntoTheBottomCoverOnly) {
+  TKVWalls* w = LongWall();
+  ASSERT_NE(StoreDoor({{1000, 72, 0}, {1500, 300, 0}}, true), nullptr);
+  TKVAddrSpace* ws = w->WorkSpace();
+  int bottom = 0, top = 0;
+  for (const EntRecord& e : Generated(*w)) {
+    if (e.kind != kEntPolyline || e.options != 1) continue;
+    const double z = Copy(e.pline.z1);
+    if (z == 3000.0) {
+      ++top;
+      EXPECT_EQ(plvoid_count(e), 0);
+      continue;
+    }
+    ASSERT_EQ(z, 0.0);
+    ++bottom;
+    ASSERT_EQ(plvoid_count(e), 1);
+    EntRecord v;
+    ASSERT_TRUE(plvoid_read(v, e.pline.voidfirst, ws));
+    std::vector<point> hole;
+    for (const PvertRecord& pv : polyvert_readchain(ws, v.pline.vfirst)) hole.push_back(point{pv.pnt});
+    ASSERT_EQ(hole.size(), 4u);
+    double lo = 1e9, hi = -1e9;
+    for (const point& p : hole) {
+      lo = std::min(lo, p.x);
+      hi = std::max(hi, p.x);
+      EXPECT_NEAR(std::fabs(p.y), 72.0, 1e-9) << "on a face";
+      EXPECT_EQ(p.z, 0.0);
+    }
+    EXPECT_NEAR(lo, 1000.0, 1e-6);
+    EXPECT_NEAR(hi, 2152.0, 1e-6);
+  }
+  EXPECT_EQ(bottom, 1);
+  EXPECT_EQ(top, 1);
 }
 
 }  // namespace

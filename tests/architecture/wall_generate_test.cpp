@@ -231,5 +231,58 @@ TEST_F(WallGenerateTest, ACavityFillIsItsOutlinesFillAttribute) {
   EXPECT_TRUE(fills().empty());
 }
 
+// What other commands ask of a wall's cavities: the style's cavity lines
+// decide; with check the wall's own switches and the drawing's display
+// switches may hide them. The first style line is a face, not a cavity,
+// and a record of another kind is no wall.
+TEST_F(WallGenerateTest, CavityQueriesFollowTheStyleTheWallAndTheSwitches) {
+  WallLineRecord& cavity = Style()->LineRec(1);
+  cavity.doHatch = 1;
+  cavity.doFill = 0;
+  EntRecord stored;
+  TKVWalls* w = Store({{0, 0, 0}, {1000, 0, 0}}, &stored);
+  const EntRecord e = ReadEntity(stored.addr);
+  struct Row {
+    bool hatchShown, wallHatchShown;
+    uint8_t noCavityHatch;
+    bool check, hatched;
+  };
+  const Row rows[] = {
+      {true, true, 0, true, true},
+      {false, true, 0, true, false},
+      {true, false, 0, true, false},
+      {true, true, 1, true, false},
+      {false, false, 1, false, true},
+  };
+  for (const Row& r : rows) {
+    SetSavevarHatchShown(r.hatchShown);
+    SetSavevarWallCavityHatchShown(r.wallHatchShown);
+    w->NoCavityHatch = r.noCavityHatch;
+    EXPECT_EQ(WallHasCavityHatchFill(e, true, r.check), r.hatched)
+        << r.hatchShown << r.wallHatchShown << int(r.noCavityHatch) << r.check;
+  }
+  SetSavevarFillsShown(true);
+  SetSavevarWallCavityFillShown(true);
+  EXPECT_FALSE(WallHasCavityHatchFill(e, false, true)) << "a hatch is no fill";
+  EXPECT_TRUE(WallHasCavityPattern(e));
+
+  cavity.doHatch = 0;
+  EXPECT_FALSE(WallHasCavityPattern(e));
+  cavity.doFill = 1;
+  EXPECT_TRUE(WallHasCavityHatchFill(e, false, true));
+  w->NoCavityFill = 1;
+  EXPECT_FALSE(WallHasCavityHatchFill(e, false, true));
+  EXPECT_TRUE(WallHasCavityPattern(e)) << "the style alone";
+
+  cavity.doFill = 0;
+  Style()->LineRec(0).doHatch = 1;
+  EXPECT_FALSE(WallHasCavityPattern(e));
+
+  EntRecord line;
+  EntInitDefault(line, kEntLine, 0);
+  EXPECT_FALSE(WallHasCavityPattern(line));
+  EXPECT_FALSE(WallHasCavityHatchFill(line, true, false));
+}
+
 }  // namespace
 }  // namespace krvn::test

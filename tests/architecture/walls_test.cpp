@@ -8,6 +8,7 @@
 #include "database/blocks.h"
 #include "database/db_errors.h"
 #include "geometry/matrix.h"
+#include "styles/arch/style_objects.h"
 #include "wall_fixture.h"
 
 namespace krvn::test {
@@ -205,6 +206,24 @@ TEST_F(WallsTest, SegmentAtAndTheNearestLines) {
   EXPECT_NEAR(a.y, 72, 1e-9);
   ASSERT_TRUE(FarthestWallLine(ReadEntity(e.addr), point{500, 100, 0}, a, b));
   EXPECT_NEAR(a.y, -72, 1e-9);
+}
+
+// A style dialog draws its preview wall with a style object of its own:
+// the wall answers that style under the preview name, and the drawing's
+// wall styles do not learn the name.
+TEST_F(WallsTest, APreviewStyleIsTheWallsOwnAndStaysOutOfTheStyleList) {
+  TWallStyleObj preview(&space);
+  preview.SetLineCount(3);
+  TKVWalls w(nullptr, kEntWall);
+  w.AddPointEx(point{0, 0, 0}, true, 8, false, true);
+  w.AddPointEx(point{1000, 0, 0}, true, 8, false, true);
+  w.SetPreviewStyle(&preview);
+  EXPECT_TRUE(HasStyle(&w));
+  EXPECT_EQ(w.GetStyleName(), kPreviewStyleName);
+  EXPECT_EQ(w.WallStyle(), &preview);
+  EXPECT_EQ(w.LineCount(), 3);
+  EXPECT_EQ(w.SegmentLines(point{0, 0, 0}, point{1000, 0, 0}).count, 3);
+  EXPECT_LT(SpaceStyleLists(&space)->Walls().IndexOf(kPreviewStyleName), 0);
 }
 
 }  // namespace

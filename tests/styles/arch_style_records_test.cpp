@@ -43,7 +43,7 @@ TEST_F(ArchStyleRecords, BlobsOfOtherRecordSizesReadWithoutOverrun) {
   std::memcpy(longer.data() + 6, &longSize, 2);
   longer.resize(longer.size() + 96, 0xEE);
   std::string name;
-  auto a = CreateStyleFromBuffer(&space, name, longer.data(), longer.size(), &space);
+  auto a = CreateFromBuffer(&space, name, longer.data(), longer.size(), &space);
   ASSERT_TRUE(a);
   EXPECT_EQ(name, "Oak");
   EXPECT_TRUE(SameStyleValues(*a, source));
@@ -53,7 +53,7 @@ TEST_F(ArchStyleRecords, BlobsOfOtherRecordSizesReadWithoutOverrun) {
     std::vector<uint8_t> shorter(blob.begin(), blob.begin() + static_cast<long>(keep));
     const uint16_t shortSize = 100;
     std::memcpy(shorter.data() + 6, &shortSize, 2);
-    auto b = CreateStyleFromBuffer(&space, name, shorter.data(), shorter.size(), &space);
+    auto b = CreateFromBuffer(&space, name, shorter.data(), shorter.size(), &space);
     ASSERT_TRUE(b);
     const auto& r = dynamic_cast<TDoorStyleObj&>(*b).Rec();
     EXPECT_EQ(Copy(r.knobHeight), 1248.0);
@@ -65,12 +65,12 @@ TEST_F(ArchStyleRecords, BlobsOfOtherRecordSizesReadWithoutOverrun) {
   auto w = wall.SaveToBuffer("W");
   w[6] = 0x60;
   w[7] = 0xEA;
-  auto c = CreateStyleFromBuffer(&space, name, w.data(), w.size(), &space);
+  auto c = CreateFromBuffer(&space, name, w.data(), w.size(), &space);
   ASSERT_TRUE(c);
   EXPECT_EQ(dynamic_cast<TWallStyleObj&>(*c).LineCount(), 4);
 
   const uint8_t unknown[] = {9, 0, 0};
-  EXPECT_FALSE(CreateStyleFromBuffer(&space, name, unknown, sizeof unknown, &space));
+  EXPECT_FALSE(CreateFromBuffer(&space, name, unknown, sizeof unknown, &space));
 }
 
 TEST_F(ArchStyleRecords, WindowBlobTakesTheCurrentBaseElevation) {
@@ -78,7 +78,7 @@ TEST_F(ArchStyleRecords, WindowBlobTakesTheCurrentBaseElevation) {
   const auto blob = window.SaveToBuffer("W");
   SetSavevarZBase(77.0);
   std::string name;
-  auto back = CreateStyleFromBuffer(&space, name, blob.data(), blob.size(), &space);
+  auto back = CreateFromBuffer(&space, name, blob.data(), blob.size(), &space);
   EXPECT_EQ(dynamic_cast<TWindowStyleObj&>(*back).Rec().planElevation, 77.0);
 }
 
@@ -100,7 +100,7 @@ TEST_F(ArchStyleRecords, LineTypesMapByNameIntoAnotherDrawing) {
   const auto blob = wall.SaveToBuffer("Brick");
   ASSERT_EQ(blob.size(), 5u + 753u);
   std::string name;
-  auto here = CreateStyleFromBuffer(&space, name, blob.data(), blob.size(), &other);
+  auto here = CreateFromBuffer(&space, name, blob.data(), blob.size(), &other);
   const auto& w = dynamic_cast<TWallStyleObj&>(*here);
   EXPECT_EQ(w.LineRec(2).props.ltype, 7);
   EXPECT_EQ(w.LineRec(1).props.ltype, 1);

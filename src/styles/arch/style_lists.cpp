@@ -94,7 +94,7 @@ void TStyleStringList::Delete(int32_t index) {
 
 bool TStyleStringList::AddFromBuffer(TKVAddrSpace* sourceSpace, const uint8_t* data, size_t size) {
   std::string name;
-  auto style = CreateStyleFromBuffer(space_, name, data, size, sourceSpace);
+  auto style = CreateFromBuffer(space_, name, data, size, sourceSpace);
   return Add(name, std::move(style));
 }
 

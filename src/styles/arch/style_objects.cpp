@@ -531,7 +531,7 @@ std::unique_ptr<TStyleStringListObject> NewStyleObject(uint8_t kind, TKVAddrSpac
   return s;
 }
 
-std::unique_ptr<TStyleStringListObject> CreateStyleFromBuffer(TKVAddrSpace* space, std::string& name,
+std::unique_ptr<TStyleStringListObject> CreateFromBuffer(TKVAddrSpace* space, std::string& name,
                                                               const uint8_t* data, size_t size,
                                                               TKVAddrSpace* sourceSpace) {
   if (!data || size < 1 || StyleKindIndex(data[0]) < 0) return nullptr;

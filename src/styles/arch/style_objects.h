@@ -78,7 +78,7 @@ class TStyleStringListObject {
   TKVAddrSpace* Space() const { return space_; }
 
  protected:
-  friend std::unique_ptr<TStyleStringListObject> CreateStyleFromBuffer(TKVAddrSpace*, std::string&,
+  friend std::unique_ptr<TStyleStringListObject> CreateFromBuffer(TKVAddrSpace*, std::string&,
                                                                        const uint8_t*, size_t, TKVAddrSpace*);
   // The body of reading a blob: name and record; the record keeps its
   // defaults where the blob holds fewer bytes.
@@ -93,7 +93,7 @@ class TStyleStringListObject {
 std::unique_ptr<TStyleStringListObject> NewStyleObject(uint8_t kind, TKVAddrSpace* space, bool loadDefault);
 // A style read from a blob of sourceSpace into space; null for a blob too
 // short to name its kind or of another kind. name receives the stored name.
-std::unique_ptr<TStyleStringListObject> CreateStyleFromBuffer(TKVAddrSpace* space, std::string& name,
+std::unique_ptr<TStyleStringListObject> CreateFromBuffer(TKVAddrSpace* space, std::string& name,
                                                               const uint8_t* data, size_t size,
                                                               TKVAddrSpace* sourceSpace);
 // Whether two styles hold the same stored values.
