@@ -553,8 +553,9 @@ void AddOpeningStyleItem(TKVArchOpening& opening, TPropertyItemList* items, int3
   AddStringListPropItem(items, caption, names, opening.GetStyleName(),
                         [&opening](TPropertyItemList&, int32_t, const std::string& text) {
                           opening.SetStyleName(text);
+                          opening.MarkChanged();
                         },
-                        0);
+                        1);
 }
 
 // ---- what doors and windows share in their geometry ----

@@ -177,9 +177,22 @@ int32_t SymLoadResult(const Sym411Request& r) {
   return v;
 }
 
-// ---- menu 411 ----------------------------------------------------------------------------
+// ---- menus 410 and 411 ------------------------------------------------------------------
 
-int32_t SymLoadState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
+int32_t SaveSymbolFileState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
+  if (action == kActionSize) {
+    MState().local_size = 4;
+    return kResultDone;
+  }
+  if (action != kActionEnter || !args || !*args) return kResultDone;
+  auto& req = *static_cast<Sym410Request*>(*args);
+  int32_t result = kSymFileRefused;
+  if (auto* sym = static_cast<SymRec*>(req.p)) result = SaveSymbolFile(*sym, SymFileNameWithExt(req.name.str()), false);
+  if (record && *record) std::memcpy(*record, &result, sizeof result);
+  return kResultDone;
+}
+
+int32_t InsertSymbolFileState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
   if (action == kActionSize) {
     MState().local_size = 4;
     return kResultDone;
@@ -339,7 +352,8 @@ int32_t SymFileInsertState(int32_t /*menu*/, uint8_t action, void** record, void
 }
 
 void RegisterSymbolInsertStates() {
-  RegisterStateProc(kMenuSymLoad, &SymLoadState);
+  RegisterStateProc(kMenuSymSave, &SaveSymbolFileState);
+  RegisterStateProc(kMenuSymLoad, &InsertSymbolFileState);
   RegisterStateProc(kMenuSymInsert, &SymInsertState);
   RegisterStateProc(kMenuSymFileInsert, &SymFileInsertState);
 }

@@ -1,5 +1,6 @@
-// The commands that find a symbol and hand it to the placement: menu 411
-// loads a symbol file into a symbol record; menu 415 places a symbol chosen
+// The commands that find a symbol and hand it to the placement: menu 410
+// writes a symbol of the drawing to its symbol file and menu 411 loads a
+// symbol file into a symbol record, both for other commands; menu 415 places a symbol chosen
 // in the symbol browser or the template window, its grab point taken from
 // where the preview was clicked; menu 425 places a symbol chosen from a
 // symbol file. The browser and the template window answer through
@@ -17,6 +18,7 @@
 
 namespace krvn {
 
+inline constexpr int32_t kMenuSymSave = 410;
 inline constexpr int32_t kMenuSymLoad = 411;
 inline constexpr int32_t kMenuSymInsert = 415;
 inline constexpr int32_t kMenuSymFileInsert = 425;
@@ -116,7 +118,11 @@ struct SymFileInsertStateRec {
 // The result of menu 411 in its request.
 int32_t SymLoadResult(const Sym411Request& r);
 
-int32_t SymLoadState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t InsertSymbolFileState(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 410: the symbol of the request is written to the file named there,
+// with the symbol-file extension; SaveSymbolFile's result is kept in the
+// state record.
+int32_t SaveSymbolFileState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t SymInsertState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t SymFileInsertState(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterSymbolInsertStates();

@@ -3,6 +3,7 @@
 // geometry by its point count; and what the door keeps when the drawing or
 // its wall changes.
 
+#include <QComboBox>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
 #include "styles/arch/style_objects.h"
+#include "support/real_window.h"
 #include "wall_fixture.h"
 
 namespace krvn::test {
@@ -303,8 +305,19 @@ TEST_F(DoorTest, PropertyRowsNameTheStylesAndEditTheOpening) {
   ASSERT_NE(style, nullptr);
   ASSERT_EQ(style->Strings.size(), 2u);
   EXPECT_EQ(style->Strings[0], "a narrow door") << "sorted without regard to case";
-  style->OnSelect(items, 0, style->Strings[0]);
+  // Chosen in its drop-down, the style marks the row changed (the window
+  // then offers Apply) and the door for regenerating.
+  EnsureApplication();
+  QComboBox combo;
+  for (const std::string& name : style->Strings) combo.addItem(QString::fromStdString(name));
+  combo.setCurrentIndex(1);
+  style->Index = 1;
+  combo.setCurrentIndex(0);
+  d->EdgesChanged = 0;
+  style->ApplyValue(&combo);
   EXPECT_EQ(d->GetStyleName(), "a narrow door");
+  EXPECT_TRUE(style->Changed);
+  EXPECT_EQ(int{d->EdgesChanged}, 1);
   EXPECT_EQ(FindPropItem(&items, -1574)->Data, static_cast<void*>(&d->Rec.pickSide));
   EXPECT_EQ(FindPropItem(&items, 4986)->Data, static_cast<void*>(&d->Rec.kind6));
   point first;

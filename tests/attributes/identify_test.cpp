@@ -3,10 +3,12 @@
 // keys, and the ways out.
 
 #include <cmath>
+#include <cstring>
 
 #include "attributes/identify/identify_command.h"
 #include "attributes/identify/identify_match.h"
 #include "attributes/identify/identify_reports.h"
+#include "attributes/properties/property_item.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -25,6 +27,7 @@
 #include "database/poly_vertices.h"
 #include "database/selection_sets.h"
 #include "edit2d/select_fixture.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn::test {
 namespace {
@@ -447,6 +450,164 @@ TEST_F(IdentifyTest, AWallsStyleBecomesTheCurrentWallStyleAndItsKeyNamesIt) {
   SetSavevarWallStyle("ANOTHER");
   MatchObjectStyle(stored, true);
   EXPECT_EQ(SavevarWallStyle(), style);
+}
+
+TEST_F(IdentifyTest, TheHatchKeysMakeThePickedHatchCurrent) {
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  EntRecord e = ReadEntity(a);
+  HatchRec h;
+  HatchRecDefaults(h);  // associative
+  SetHatchRecName(h, "BRICK");
+  h.fillRule = 2;
+  h.angle = 0.5;
+  h.scale = 3.0;
+  h.origin = point{1, 2, 3};
+  h.bndVisible = 0;
+  WriteEntHatch(e, h, kHatchFollowAngle, false);
+  MessageTexts({{2083, "associative"}, {2084, "hatch scale "}, {2085, " angle "}, {2087, "pattern "},
+                {2088, "scale "}, {2089, "angle "}, {2090, "origin"}, {2091, "hatch matched"},
+                {2106, "boundary hidden"}, {4652, "origin stays"}, {4653, "angle turns"}});
+  SetSavevarHatchMode(1);
+  SetSvHatchPattern("NONE");
+  SetSavevarHatchFollow(kHatchFollowOrigin);
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  ASSERT_TRUE(State().hasHatch);
+  FnKey(10);
+  ASSERT_EQ(State().sub, kIdHatchKeys);
+  EXPECT_EQ(ErrorText().rfind("hatch scale 3", 0), 0u) << ErrorText();
+
+  struct Step {
+    int key;
+    const char* line;
+  } const steps[] = {{1, "associative"},    {2, "pattern BRICK"}, {3, "scale 3"},
+                     {4, "angle "},         {5, "origin"},        {7, "boundary hidden"},
+                     {8, "origin stays"},   {9, "angle turns"}};
+  for (const Step& st : steps) {
+    FnKey(st.key);
+    EXPECT_EQ(ErrorText().rfind(st.line, 0), 0u) << st.key << ": " << ErrorText();
+  }
+  EXPECT_EQ(SavevarHatchMode(), 12) << "associative, fill rule 2";
+  EXPECT_EQ(SvHatchPattern(), "BRICK");
+  EXPECT_DOUBLE_EQ(SavevarHatchScale(), 3.0);
+  EXPECT_DOUBLE_EQ(SavevarHatchAngle(), 0.5);
+  const point o = SavevarHatchOrigin();
+  EXPECT_EQ(o.y, 2.0);
+  EXPECT_EQ(int{SavevarHatchFollow()}, kHatchFollowAngle) << "origin cleared, angle set";
+  EXPECT_EQ(State().sub, kIdHatchKeys);
+
+  // Shift+F8 shows only its own message; Shift+F10 goes back to the pick.
+  SetSvHatchPattern("NONE");
+  const size_t before = bar.writes.size();
+  FnKey(18);
+  size_t errors = 0;
+  for (size_t i = before; i < bar.writes.size(); ++i)
+    if (bar.writes[i].panel == platform::Panel::Error) ++errors;
+  EXPECT_EQ(errors, 1u);
+  EXPECT_EQ(ErrorText(), "hatch matched");
+  EXPECT_EQ(SvHatchPattern(), "BRICK");
+  FnKey(20);
+  EXPECT_EQ(State().sub, kIdPick);
+  EXPECT_TRUE(IdentifyActive());
+}
+
+TEST_F(IdentifyTest, TheHatchKindKeyFollowsTheDefinitionsKind) {
+  struct Case {
+    uint8_t kind, rule;
+    int32_t mode;
+  } const cases[] = {{4, 2, 12}, {4, 0, 11}, {3, 1, 3}, {7, 1, 1}};
+  for (const Case c : cases) {
+    HatchRec h;
+    HatchRecDefaults(h);
+    h.defKind = c.kind;
+    h.fillRule = c.rule;
+    SetSavevarHatchMode(5);
+    MatchHatchKind(h);
+    EXPECT_EQ(SavevarHatchMode(), c.mode) << int{c.kind} << "/" << int{c.rule};
+  }
+}
+
+TEST_F(IdentifyTest, ArticleKeysMakeThatArticleCurrentAndKeysBeyondThemDoNothing) {
+  MessageTexts({{2219, "article "}, {2349, " no. "}});
+  const lgl_addr a = Line({0, 0, 0}, {10, 0, 0});
+  EntRecord e = ReadEntity(a);
+  auto add = [&](const std::string& code, const std::string& first, const std::string& second,
+                 const std::string& text) {
+    AtrRecord r;
+    atr_init(r, kAtrArticle);
+    SetAtrName(r, ArticleAtrName(code));
+    AtrArticle art{};
+    art.artName[0] = static_cast<uint8_t>(first.size());
+    std::memcpy(art.artName + 1, first.data(), first.size());
+    art.artExt[0] = static_cast<uint8_t>(second.size());
+    std::memcpy(art.artExt + 1, second.data(), second.size());
+    art.artText[0] = static_cast<uint8_t>(text.size());
+    std::memcpy(art.artText + 1, text.data(), text.size());
+    art.artNum = 4;
+    r.value.art = art;
+    ASSERT_TRUE(atr_link2ent(r, e));
+  };
+  add("CHAIR001", "12", "3", "Office chair");
+  add("TABLE002", "40", "1", "Oak desk");
+  ASSERT_TRUE(ent_update(e));
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  ASSERT_TRUE(State().hasArticles);
+  EXPECT_EQ(State().articleCount, 2);
+  FnKey(11);
+  ASSERT_EQ(State().sub, kIdArticles);
+  SetSavevarArticleKey("");
+  FnKey(3);  // no third article
+  EXPECT_EQ(SavevarArticleKey(), "");
+  EXPECT_EQ(State().sub, kIdArticles);
+  FnKey(2);
+  EXPECT_EQ(SavevarArticleKey(), "TABLE002");
+  EXPECT_EQ(ErrorText(), "article Oak desk no. 40.1");
+  FnKey(20);
+  EXPECT_EQ(State().sub, kIdPick);
+}
+
+TEST_F(IdentifyTest, ShiftF8TakesAnArrowsSettingsWithPaperSizesInDrawingUnits) {
+  const lgl_addr pl = Polyline({{0, 0}, {10, 0}}, false);
+  EntRecord e = ReadEntity(pl);
+  e.scaledep = 1;
+  AtrRecord arrow;
+  atr_init(arrow, kAtrString);
+  SetAtrName(arrow, "*KV-ARROW");
+  ArrowSettings set{};
+  set.style = 1;
+  set.size = 2;
+  set.width = 0.5;
+  set.length = 1.5;
+  set.filled = 1;
+  set.symScale = 1;
+  set.atStart = 1;
+  arrow_settings_write(arrow, set);
+  ASSERT_TRUE(atr_link2ent(arrow, e));
+  ASSERT_TRUE(ent_update(e));
+  CurrentArrow() = CurrentArrowRec{};
+  mstate_result(kMenuIdentify);
+  Click(5, 0);
+  ASSERT_TRUE(State().identified);
+  FnKey(18);
+  const CurrentArrowRec cur = CurrentArrow();
+  EXPECT_EQ(cur.settings.style, 1);
+  EXPECT_NEAR(cur.settings.size, cvpaperdis(false, false, 2.0), 1e-9);
+  EXPECT_EQ(cur.settings.width, 0.5);
+  EXPECT_EQ(cur.settings.length, 1.5);
+  EXPECT_EQ(int{cur.settings.filled}, 1);
+  EXPECT_EQ(int{cur.on}, 1);
+  EXPECT_EQ(int{cur.option}, 1);
+
+  // A symbol head hands on its symbol and leaves the sizes as they were.
+  set.style = 5;
+  set.size = 9;
+  arrow_settings_write(arrow, set);
+  SetAtrString(arrow, "ARROWSYM");
+  MatchArrowSettings(arrow, 0);
+  EXPECT_EQ(CurrentArrow().settings.style, 5);
+  EXPECT_NEAR(CurrentArrow().settings.size, cvpaperdis(false, false, 2.0), 1e-9);
+  EXPECT_EQ(ArrowSymbolName(), "ARROWSYM");
 }
 
 }  // namespace

@@ -773,10 +773,13 @@ TEST_F(EntityRowsTest, AParagraphSwitchedToPaperSizeAndCentredKeepsItsSizesRight
   ExpectOneStep(before, stops);
 }
 
-TEST_F(EntityRowsTest, DISABLED_AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
-  // The choice rows find their entries by text: each needs its own.
-  MessageTexts({{-1511, "outer left"}, {-1512, "left"}, {-1513, "centre"}, {-1514, "right"}, {-1515, "outer right"},
-                {-1566, "Point"}, {-1567, "No"}, {-1568, "Yes"}, {-1604, "8"}, {-1605, "16"}, {-1606, "32"}});
+TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
+  // The choice rows find their entries by text: each needs its own (the
+  // frozen second message file leaves them empty).
+  setMessageTexts("KrvnWin3.Msg", {{-1511, "outer left"}, {-1512, "left"}, {-1513, "centre"},
+                                   {-1514, "right"},      {-1515, "outer right"}, {-1566, "Point"},
+                                   {-1567, "No"},         {-1568, "Yes"},         {-1604, "8"},
+                                   {-1605, "16"},         {-1606, "32"}});
   InstallArchitecture();
   InstallLineTypeHooks();
   SetSavevarWallStyle(msg_get(4734));

@@ -283,5 +283,36 @@ TEST_F(SymbolInsertTest, PlacedInstancesFollowTheViewLinkSwitchInModeTwo) {
   EXPECT_FALSE(SymInstViewLinked(placed[1]));
 }
 
+// Menus 410 and 411 run the save and the load for other commands: the file
+// takes the symbol-file extension whatever extension it was named with, and
+// loading it into a drawing that lost the symbol brings the symbol back.
+TEST_F(SymbolInsertTest, TheSaveAndLoadStatesWriteTheFileAndBringTheSymbolBack) {
+  struct Steps {
+    Sym410Request save;
+    Sym411Request load;
+    SymRec loaded;
+    int32_t step;
+  };
+  const std::string named = path("DOOR.txt");
+  int32_t loadResult = -99;
+  Script(kCaller, static_cast<int32_t>(sizeof(Steps)), [&](uint8_t action, void* record, void*) {
+    auto* r = static_cast<Steps*>(record);
+    int32_t next = kResultDone;
+    if (action == kActionEnter) {
+      menuSym410(&sym, named, &r->save, &next);
+    } else if (action == kActionContinue && r->step++ == 0) {
+      sym_delete(sym);
+      menuSym411(&r->loaded, SymFileNameWithExt(named), 0, &r->load, &next);
+    } else if (action == kActionContinue) {
+      loadResult = SymLoadResult(r->load);
+    }
+    return next;
+  });
+  mstate_result(kCaller);
+  EXPECT_EQ(loadResult, kSymFileOk);
+  SymRec back;
+  EXPECT_TRUE(FindSymbolByName(&space, "DOOR", back));
+}
+
 }  // namespace
 }  // namespace krvn

@@ -1,7 +1,7 @@
 // Identify reached as a user reaches it: a line drawn on the canvas, the
 // Identify menu item chosen, the line clicked, its colour matched with F3
 // and the command left with Shift+F10; the highlight goes and the line is
-// stored as it was drawn.
+// stored as it was drawn. A hatched line offers its hatch keys.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -12,6 +12,7 @@
 #include "database/entity_record.h"
 #include "database/selection_sets.h"
 #include "shell/drawform.h"
+#include "styles/hatch/hatch_records.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -74,6 +75,45 @@ TEST_F(IdentifyGuiTest, AClickedLineIsIdentifiedItsColourMatchedAndShiftF10Leave
   EXPECT_EQ(int32_t{Lines()[0].color}, int32_t{drawn.color});
   moveTo(QPoint(2, canvas()->height() - 3));
   EXPECT_TRUE(inkNear(screen(), mid));
+}
+
+// A hatched line: F10 opens the hatch keys, F2 there makes its pattern
+// current, Shift+F10 goes back to picking and Shift+F10 again ends.
+TEST_F(IdentifyGuiTest, F10OnAHatchedEntityOpensTheHatchKeysAndF2TakesItsPattern) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Lines().size(), 1u);
+  EntRecord line = Lines()[0];
+  HatchRec h;
+  HatchRecDefaults(h);
+  SetHatchRecName(h, "BRICK");
+  h.fillRule = 1;
+  WriteEntHatch(line, h, 0, false);
+  SetSvHatchPattern("NONE");
+
+  menu("mIdentify");
+  settle();
+  ASSERT_TRUE(IdentifyActive());
+  click(mid);
+  const IdentifyState* s = RunningIdentify();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->hasHatch);
+  key(Qt::Key_F10);
+  settle();
+  ASSERT_EQ(RunningIdentify()->sub, kIdHatchKeys);
+  EXPECT_EQ(keyCaptions()[1], "BRICK") << "F2 names the pattern";
+  key(Qt::Key_F2);
+  EXPECT_EQ(SvHatchPattern(), "BRICK");
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_TRUE(IdentifyActive());
+  EXPECT_EQ(RunningIdentify()->sub, kIdPick);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  EXPECT_FALSE(IdentifyActive());
+  EXPECT_EQ(ssLength(kSelSetHighlight), 0);
 }
 
 }  // namespace

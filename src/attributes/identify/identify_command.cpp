@@ -1,5 +1,6 @@
 #include "attributes/identify/identify_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/entity_store.h"
+#include "database/drawing_texts.h"
 #include "database/entity_voids.h"
 #include "database/iteration_modes.h"
 #include "database/layer_names.h"
@@ -29,6 +32,8 @@
 #include "dialogs/entity_highlight.h"
 #include "display/entity_pick.h"
 #include "geometry/vectors.h"
+#include "layers_symbols/symbol_table.h"
+#include "styles/hatch/hatch_records.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -61,6 +66,16 @@ constexpr int32_t kLabelSide0 = 603;
 constexpr int32_t kLabelSide1 = 604;
 constexpr int32_t kMsgOtherColour = 907;
 constexpr int32_t kMsgOtherWeight = 910;
+constexpr int32_t kLabelHatch = 7;
+constexpr int32_t kLabelArticles = 828;
+constexpr int32_t kLabelFillRuleFirst = 117;  // 117..119 the fill rules 1..3
+constexpr int32_t kLabelHatchAssociative = 803;
+constexpr int32_t kLabelHatchScale = 123;
+constexpr int32_t kLabelHatchAngle = 124;
+constexpr int32_t kLabelHatchOrigin = 338;
+constexpr int32_t kLabelBoundaryShown = 809;
+constexpr int32_t kLabelBoundaryHidden = 810;
+constexpr int32_t kLabelFollowFirst = 1268;  // 1268..1270 the follow bits 1..3
 
 bool gActive = false;
 const IdentifyState* gRunning = nullptr;
@@ -75,6 +90,11 @@ const GlobalResetRegistration kReset(ResetIdentify);
 bool IsTextKind(const IdentifyState& s) { return s.isText || s.isAtrText; }
 
 void ClearCoordBar() { wrtcoordbar(""); }
+
+// A short string kept in a record: its length byte, cut to its width.
+std::string Short(const uint8_t* s, int width) {
+  return std::string(reinterpret_cast<const char*>(s + 1), std::min<int>(s[0], width));
+}
 
 void RemoveHighlights(IdentifyState& s) {
   if (!s.first && s.highlighted) unhilite_all(true, true, false);
@@ -130,6 +150,14 @@ void LabelPick(const IdentifyState& s) {
       Lblseti(1, kLabelWallLine);
     } else {
       LabelProperties(s, e);
+    }
+    if (s.hasHatch) Lblseti(10, kLabelHatch);
+    if (s.hasArticles) {
+      Lblseti(11, kLabelArticles);
+    } else {
+      std::string material;
+      strcat_material(material, kMax, e);
+      Lblset(11, material, material);
     }
     lblsetti(15, kLabelLayersSearched, s.layersSearched != 0);
     if (s.matched) Lblseti(17, kLabelDrawAnother);
@@ -234,6 +262,141 @@ void LabelWallSide(int32_t side) {
   wrtlvli(kLabelIdentify);
 }
 
+// ---- the hatch sub-menu ------------------------------------------------------------------
+
+void LabelHatch(const IdentifyState& s) {
+  Lblsinit();
+  if (s.identified && s.hasHatch) {
+    const HatchRec& h = s.hatch;
+    const int32_t kind = h.defKind;
+    if (kind >= 1 && kind <= 3) Lblseti(1, kLabelFillRuleFirst + kind - 1);
+    else if (kind == kHatchAssociative || (kind >= 11 && kind <= 13)) Lblseti(1, kLabelHatchAssociative);
+    const std::string name = HatchRecName(h);
+    Lblset(2, name, name);
+    Lblseti(3, kLabelHatchScale);
+    Lblseti(4, kLabelHatchAngle);
+    Lblseti(5, kLabelHatchOrigin);
+    Lblseti(7, h.bndVisible ? kLabelBoundaryShown : kLabelBoundaryHidden);
+    for (int bit = 1; bit <= 3; ++bit)
+      lblsetti(7 + bit, kLabelFollowFirst + bit - 1, (s.ent.hatchopts & (1u << bit)) != 0);
+    Lblseti(18, kLabelMatchAll);
+  }
+  lblson1();
+  wrtlvli(kLabelIdentify);
+}
+
+void HatchLine(const IdentifyState& s) {
+  if (!s.hasHatch) {
+    wrterri(kMsgNoHatch, false);
+    return;
+  }
+  std::string p;
+  strcati(p, kMax, kMsgHatchScaleShown);
+  strcat_real(p, kMax, s.hatch.scale);
+  strcati(p, kMax, kMsgHatchAngleShown);
+  strcat_ang(p, kMax, false, s.hatch.angle);
+  wrterr(p, false);
+}
+
+void HatchKey(IdentifyState& s, int32_t key) {
+  if (key == SF(10)) {
+    IdentifyReport(s.ent, s.map);
+    s.sub = kIdPick;
+    return;
+  }
+  if (!s.hasHatch) return;
+  const HatchRec& h = s.hatch;
+  switch (key) {
+    case F(1): MatchHatchKind(h); break;
+    case F(2): MatchHatchPattern(h); break;
+    case F(3): MatchHatchScale(s.ent, h); break;
+    case F(4): MatchHatchAngle(h); break;
+    case F(5): MatchHatchOrigin(h); break;
+    case F(7): ShowHatchBoundary(h); break;
+    case F(8): MatchHatchOption(s.ent, 1); break;
+    case F(9): MatchHatchOption(s.ent, 2); break;
+    case F(10): MatchHatchOption(s.ent, 3); break;
+    case SF(8): MatchHatchAll(s.ent, h); break;
+    default: break;
+  }
+}
+
+// ---- the articles sub-menu ---------------------------------------------------------------
+
+// The entity's article attributes in chain order, at most one a key.
+void FindArticles(IdentifyState& s) {
+  s.articleCount = 0;
+  const std::string prefix = msg_get(kMsgArticleAtrPrefix);
+  TKVAddrSpace* space = AddrSpaceFromId(s.ent.space);
+  lgl_addr at = s.ent.atrfirst;
+  AtrRecord a;
+  // A damaged chain ends the walk: no more steps than blocks.
+  for (int64_t budget = space ? static_cast<int64_t>(space->usedTotal) + 1 : 0;
+       budget-- > 0 && !isnil(at) && s.articleCount < kIdentifyArticles;) {
+    if (!ReadAttribRecord(a, space, at)) break;
+    const std::string name = AtrName(a);
+    if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) s.articles[s.articleCount++] = a.addr;
+    at = a.next;
+  }
+  s.hasArticles = s.articleCount > 0 ? 1 : 0;
+}
+
+void LabelArticles(const IdentifyState& s) {
+  Lblsinit();
+  const std::string prefix = msg_get(kMsgArticleAtrPrefix);
+  TKVAddrSpace* space = AddrSpaceFromId(s.ent.space);
+  for (int32_t i = 0; i < s.articleCount; ++i) {
+    AtrRecord a;
+    if (!ReadAttribRecord(a, space, s.articles[i])) continue;
+    const std::string code = AtrName(a).substr(std::min(prefix.size(), AtrName(a).size()));
+    std::string text;
+    if (!ArticleLookup(code, text, kArticleNameWidth)) text = code.substr(0, 8);
+    Lblset(i + 1, text, text);
+  }
+  lblson1();
+  wrtlvli(kLabelIdentify);
+}
+
+void ChooseArticle(IdentifyState& s, int32_t n) {
+  AtrRecord a;
+  if (!ReadAttribRecord(a, AddrSpaceFromId(s.ent.space), s.articles[n - 1])) return;
+  const std::string prefix = msg_get(kMsgArticleAtrPrefix);
+  const std::string name = AtrName(a);
+  const std::string code = name.substr(std::min(prefix.size(), name.size()));
+  const AtrArticle art = a.value.art;
+  const std::string first = Short(art.artName, kArticleNameWidth);
+  const std::string second = Short(art.artExt, kArticleNameWidth);
+  const std::string text = Short(art.artText, kArticleTextWidth);
+  SetActArticle(code, first, second, text, art.artNum, true);
+  s.article = n;
+  std::string p;
+  strcati(p, kMax, kMsgArticleChosen);
+  strcat(p, kMax, text);
+  strcati(p, kMax, kMsgArticleNumber);
+  strcat(p, kMax, first);
+  strcat(p, kMax, ".");
+  strcat(p, kMax, second);
+  wrterr(p, false);
+}
+
+void ArticleInput(IdentifyState& s) {
+  if (s.pick.kind == 0) return;  // a point chooses nothing
+  const int32_t key = s.pick.key;
+  if (key == SF(10)) {
+    s.sub = kIdPick;
+    return;
+  }
+  const int32_t n = FnKeyConv(key);
+  if (n >= 1 && n <= kIdentifyArticles) {
+    if (n <= s.articleCount) ChooseArticle(s, n);
+    return;
+  }
+  // Any other key opens the settings menus, then the articles come back.
+  s.escapeKey = key;
+  s.escapeReturn = kIdArticles;
+  s.sub = kIdEscapeMenus;
+}
+
 // ---- picking ---------------------------------------------------------------------------------
 
 void Picked(IdentifyState& s, const point& p) {
@@ -262,8 +425,10 @@ void Picked(IdentifyState& s, const point& p) {
   s.isDimension = e.kind == kEntDimension;
   s.isAtrText = e.kind == kEntAtrText;
   s.wallSidesDiffer = WallSidesDiffer(s) ? 1 : 0;
+  s.hasHatch = PickedHatchDef(e, s.hatch) ? 1 : 0;
   AtrRecord fill;
   s.hasFill = FindFillAttribute(e, fill) ? 1 : 0;
+  FindArticles(s);
   s.hasVoids = 0;
   if (e.kind == kEntPolygon || e.kind == kEntSlab) {
     EntRecord v;
@@ -310,8 +475,17 @@ void PickKey(IdentifyState& s, int32_t key) {
       if (s.matched) {
         RemoveHighlights(s);
         s.sub = kIdEnd;
-        s.editAfterwards = 1;
+        // Another instance of the same symbol is placed at once; any other
+        // entity is drawn again once Identify has ended.
+        if (e.kind == kEntSymbol) {
+          if (FindSymbolByName(ActiveAddrSpace(), e.sym.symname.str(), s.sym)) s.sub = kIdPlaceSymbol;
+        } else {
+          s.editAfterwards = 1;
+        }
       }
+      return;
+    case SF(1):
+      if (id && s.hasArticles) s.sub = kIdArticles;
       return;
     case SF(2):
       if (id && s.map.hasWinStyle) MatchWinLineStyle(e);
@@ -378,9 +552,10 @@ void PickKey(IdentifyState& s, int32_t key) {
         MatchElevation2(s.map);
       break;
     case F(10):
-      // A hatched entity's key leads to the hatch matches, which are not
-      // offered yet.
-      if (e.hatched) break;
+      if (s.hasHatch) {
+        s.sub = kIdHatch;
+        break;
+      }
       if (text)
         MatchJustification(e);
       else if (IsArchObject(e))
@@ -508,6 +683,28 @@ int32_t Show(IdentifyState& s) {
       s.sub = kIdPick;
       menuViewer(&next);
       return next;
+    case kIdHatch:
+      LabelHatch(s);
+      HatchLine(s);
+      s.sub = kIdHatchKeys;
+      callGetesc(0, &s.esc, &next);
+      return next;
+    case kIdHatchKeys:
+      LabelHatch(s);
+      callGetesc(0, &s.esc, &next);
+      return next;
+    case kIdArticles:
+      LabelArticles(s);
+      callGetpoint(5, &s.pick, 0, &next);
+      return next;
+    case kIdPlaceSymbol:
+      s.sub = kIdEnd;
+      menuSymPlace(&s.sym, point{0, 0, 0}, &s.place, &next);
+      return next;
+    case kIdEscapeMenus:
+      s.sub = s.escapeReturn;
+      callGlobalesc(s.escapeKey, &s.value, &next);
+      return next;
     case kIdWallLine:
       LabelWallLine(s);
       WallLineLine(s);
@@ -550,6 +747,12 @@ void Continue(IdentifyState& s) {
         Picked(s, point{s.pick.point[0], s.pick.point[1], s.pick.point[2]});
       else
         PickKey(s, s.pick.key);
+      break;
+    case kIdHatchKeys:
+      HatchKey(s, s.esc.KeyCode);
+      break;
+    case kIdArticles:
+      ArticleInput(s);
       break;
     case kIdWallLineKeys:
       WallLineKey(s, s.esc.KeyCode);
@@ -636,7 +839,12 @@ void IdentifyEditKeys(const EntRecord& e) {
       case 23: keys = {3, 347, 349, 318}; break;
       case 24: keys = {3, 347, 349, 324}; break;
       case 25:
-        keys = ent_hasarrow(e) ? std::vector<int32_t>{3, 345, 341} : std::vector<int32_t>{3, 344, 345};
+        if (ent_hasarrow(e)) {
+          CurrentArrow().on = 1;
+          keys = {3, 345, 341};
+        } else {
+          keys = {3, 344, 345};
+        }
         break;
       case 26: keys = {3, 347, 349, 345}; break;
       case 27: keys = {3, 349, 343}; break;

@@ -12,8 +12,11 @@
 #include <type_traits>
 
 #include "attributes/identify/identify_reports.h"
+#include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
+#include "layers_symbols/symbol_table.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -24,13 +27,21 @@ enum IdentifySub : int32_t {
   kIdEnd = 0,
   kIdPick = 1,
   kIdViewer = 2,
+  kIdHatch = 3,
+  kIdHatchKeys = 4,
   kIdWallLine = 5,
   kIdWallLineKeys = 6,
   kIdWallWidth = 7,
   kIdWallWidthKeys = 8,
   kIdWallSide = 9,
   kIdWallSideKeys = 10,
+  kIdArticles = 11,
+  kIdPlaceSymbol = 12,
+  kIdEscapeMenus = 1001,
 };
+
+// At most this many articles of one entity are offered, one a key.
+inline constexpr int kIdentifyArticles = 19;
 
 // Messages and labels of the command.
 inline constexpr int32_t kLabelIdentify = 240;
@@ -46,6 +57,11 @@ inline constexpr int32_t kMsgWallWidthMatched = 2312;
 inline constexpr int32_t kMsgWallSideMatched = 2313;
 inline constexpr int32_t kMsgWallSideAll = 2124;
 inline constexpr int32_t kMsgWallWidth = 517;
+inline constexpr int32_t kMsgHatchScaleShown = 2084;
+inline constexpr int32_t kMsgHatchAngleShown = 2085;
+inline constexpr int32_t kMsgNoHatch = 2086;
+inline constexpr int32_t kMsgArticleChosen = 2219;
+inline constexpr int32_t kMsgArticleNumber = 2349;
 
 struct IdentifyState {
   int32_t sub;
@@ -67,8 +83,19 @@ struct IdentifyState {
   int32_t undoToken;
   uint8_t editAfterwards;
   uint8_t matched;
+  uint8_t hasHatch;
+  HatchRec hatch;
+  uint8_t hasArticles;
+  int32_t articleCount;
+  lgl_addr articles[kIdentifyArticles];
+  int32_t article;         // the chosen one, 1-based; 0 none
+  int32_t escapeReturn;    // the sub-state the escape menus return to
+  int32_t escapeKey;
+  SymRec sym;              // the picked instance's symbol, placed again
   PointRequest pick;
   EscapeRequest esc;
+  ValueRequest value;
+  SymPlaceRequest place;
 };
 static_assert(std::is_trivially_copyable_v<IdentifyState>);
 

@@ -18,6 +18,9 @@
 #include "database/address_space.h"
 #include "database/object_entities.h"
 #include "database/object_lists.h"
+#include "database/entity_store.h"
+#include "attributes/properties/property_item.h"
+#include "core/global_state.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "styles/fills/fill_attributes.h"
@@ -53,8 +56,22 @@ constexpr int32_t kMsgAspect = 998;
 constexpr int32_t kMsgWallStyle = -1717;
 constexpr int32_t kMsgDoorStyle = -1718;
 constexpr int32_t kMsgWindowStyle = -1719;
+constexpr int32_t kMsgHatchKindFirst = 1085;  // 1085..1087 the fill rules 1..3
+constexpr int32_t kMsgHatchAssociative = 2083;
+constexpr int32_t kMsgHatchPattern = 2087;
+constexpr int32_t kMsgHatchScale = 2088;
+constexpr int32_t kMsgHatchAngle = 2089;
+constexpr int32_t kMsgHatchOrigin = 2090;
+constexpr int32_t kMsgHatchMatched = 2091;
+constexpr int32_t kMsgHatchBoundaryShown = 2105;
+constexpr int32_t kMsgHatchBoundaryHidden = 2106;
+// The follow bits take the hatch command's own texts for the same bits:
+// origin 4651/4652, angle 4653/4654, scale 4655/4656 (set/cleared).
+constexpr int32_t kMsgHatchFollowSetFirst = 4651;
 
 bool gQuiet = false;
+CurrentArrowRec gArrow{};
+const GlobalResetRegistration kResetArrow([] { gArrow = CurrentArrowRec{}; });
 
 EntProps& Props() { return StateRec.props; }
 
@@ -86,6 +103,10 @@ double MatchedSize(const EntRecord& e, double size) {
   }
   SetSavevarTextScale(false);
   return size;
+}
+
+void Say(const std::string& s) {
+  if (!gQuiet) wrterr(s, false);
 }
 
 }  // namespace
@@ -397,6 +418,124 @@ void MatchParaFrame(const EntRecord& e) {
   MatchParaMargin(e);
 }
 
+CurrentArrowRec& CurrentArrow() { return gArrow; }
+
+void MatchArrowSettings(const AtrRecord& arrow, uint8_t sizeMode) {
+  ArrowSettings read{};
+  // Only the placement data counts; a head that would not draw is still
+  // taken over as the user set it.
+  arrow_settings_read(arrow, read);
+  ArrowSettings& cur = gArrow.settings;
+  cur.style = read.style;
+  if (read.style == 5) {
+    SetArrowSymbolName(AtrString(arrow));
+  } else {
+    cur.size = (sizeMode & 1) ? cvpaperdis(false, false, read.size) : read.size;
+    cur.width = read.width;
+    cur.length = read.length;
+    cur.symScale = read.symScale;
+    cur.filled = read.filled;
+  }
+  gArrow.on = 1;
+  gArrow.option = read.atStart;
+}
+
+// ---- the hatch sub-menu ------------------------------------------------------------------
+
+bool PickedHatchDef(const EntRecord& e, HatchRec& h) {
+  if (!e.hatched) return GetEntHatchDef(e, h);
+  // A hatch group keeps its definition on one member: walk back through
+  // the hatched members before the picked one. A damaged chain ends the
+  // walk: no more steps than blocks.
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  EntRecord m = e;
+  for (int64_t budget = space ? static_cast<int64_t>(space->usedTotal) + 1 : 1; budget-- > 0;) {
+    if (GetEntHatchDef(m, h)) return true;
+    if (isnil(m.prev)) return false;
+    const lgl_addr prev = m.prev;
+    if (!ent_get(m, prev, false) || !m.hatched) return false;
+  }
+  return false;
+}
+
+void MatchHatchKind(const HatchRec& h) {
+  const int32_t kind = h.defKind;
+  if (kind >= 1 && kind <= 3) {
+    SetSavevarHatchMode(kind);
+    if (!gQuiet) wrterri(kMsgHatchKindFirst + kind - 1, false);
+  } else if (kind == kHatchAssociative) {
+    const int32_t sub = h.fillRule;
+    SetSavevarHatchMode(sub >= 1 && sub <= 3 ? sub + 10 : 11);
+    SetSvHatchBndVisible(h.bndVisible != 0);
+    if (!gQuiet) wrterri(kMsgHatchAssociative, false);
+  } else {
+    SetSavevarHatchMode(1);
+  }
+}
+
+void MatchHatchPattern(const HatchRec& h) {
+  const std::string name = HatchRecName(h);
+  SetSvHatchPattern(name);
+  std::string s;
+  strcati(s, kMax, kMsgHatchPattern);
+  strcat(s, kMax, name);
+  Say(s);
+}
+
+void MatchHatchScale(const EntRecord& e, const HatchRec& h) {
+  double scale = h.scale;
+  if (e.scaledep == 1) scale = cvpaperdis(false, false, scale);
+  SetSavevarHatchScale(scale);
+  std::string s;
+  strcati(s, kMax, kMsgHatchScale);
+  strcat_real(s, kMax, scale);
+  Say(s);
+}
+
+void MatchHatchAngle(const HatchRec& h) {
+  const double a = h.angle;
+  SetSavevarHatchAngle(a);
+  std::string s;
+  strcati(s, kMax, kMsgHatchAngle);
+  strcat_ang(s, kMax, false, a);
+  Say(s);
+}
+
+void MatchHatchOrigin(const HatchRec& h) {
+  SetSavevarHatchOrigin(point{h.origin.x, h.origin.y, h.origin.z});
+  if (!gQuiet) wrterri(kMsgHatchOrigin, false);
+}
+
+void ShowHatchBoundary(const HatchRec& h) {
+  if (!gQuiet) wrterri(h.bndVisible ? kMsgHatchBoundaryShown : kMsgHatchBoundaryHidden, false);
+}
+
+void MatchHatchOption(const EntRecord& e, int bit) {
+  if (bit < 1 || bit > 3) return;
+  const uint8_t mask = static_cast<uint8_t>(1u << bit);
+  const bool set = (e.hatchopts & mask) != 0;
+  // A hatch kept at paper size does not hand on that its origin follows.
+  if (bit == 1 && e.scaledep == 1) return;
+  uint8_t follow = SavevarHatchFollow();
+  follow = static_cast<uint8_t>(set ? (follow | mask) : (follow & ~mask));
+  SetSavevarHatchFollow(follow);
+  if (!gQuiet) wrterri(kMsgHatchFollowSetFirst + 2 * (bit - 1) + (set ? 0 : 1), false);
+}
+
+void MatchHatchAll(const EntRecord& e, const HatchRec& h) {
+  const bool wasQuiet = gQuiet;
+  gQuiet = true;
+  MatchHatchKind(h);
+  MatchHatchPattern(h);
+  MatchHatchScale(e, h);
+  MatchHatchAngle(h);
+  MatchHatchOrigin(h);
+  for (int bit = 1; bit <= 3; ++bit) MatchHatchOption(e, bit);
+  if (e.scaledep == 1) SetSavevarHatchPlotRelative(true);
+  gQuiet = wasQuiet;
+  wrterri(kMsgHatchMatched, false);
+}
+
 void MatchAll(const EntRecord& e, const EntPropMapRec& map) {
   const bool wasQuiet = gQuiet;
   gQuiet = true;
@@ -404,6 +543,8 @@ void MatchAll(const EntRecord& e, const EntPropMapRec& map) {
   if (e.kind == kEntPlainText || e.kind == kEntRtfText) MatchParaFrame(e);
   MatchLayer(e);
   MatchColour(e);
+  AtrRecord arrow;
+  if (ent_getarrow(e, arrow)) MatchArrowSettings(arrow, e.scaledep);
   if (e.kind == kEntRtfText) MatchTextAngle(e);
   if (IsPlainText(e) || e.kind == kEntPlainText) {
     MatchFont(e);
@@ -427,6 +568,11 @@ void MatchAll(const EntRecord& e, const EntPropMapRec& map) {
     if (map.elevCount > 0) MatchElevation1(map);
     if (map.elevCount > 1) MatchElevation2(map);
     MatchDimSettings(e);
+  }
+  HatchRec h;
+  if (PickedHatchDef(e, h)) {
+    MatchHatchAll(e, h);
+    gQuiet = true;
   }
   MatchFill(e);
   gQuiet = wasQuiet;

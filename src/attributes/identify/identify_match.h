@@ -7,6 +7,8 @@
 
 #include "attributes/identify/identify_reports.h"
 #include "database/entity_record.h"
+#include "display/pline_arrows.h"
+#include "styles/hatch/hatch_records.h"
 
 namespace krvn {
 
@@ -55,6 +57,40 @@ bool IsArchObject(const EntRecord& e);
 class TKVArch;
 // The wall, door or window object of a record, read with or without it.
 TKVArch* ArchObjectOf(const EntRecord& e);
+
+// The hatch sub-menu's keys, from the entity's hatch definition: F1 the
+// kind, F2 the pattern, F3 the scale (paper sizes in drawing units), F4 the
+// angle, F5 the origin, F7 only tells whether the boundary is drawn, F8 to
+// F10 the follow bits 1 to 3 (bit 1 stays while the hatch keeps paper
+// sizes).
+void MatchHatchKind(const HatchRec& h);
+void MatchHatchPattern(const HatchRec& h);
+void MatchHatchScale(const EntRecord& e, const HatchRec& h);
+void MatchHatchAngle(const HatchRec& h);
+void MatchHatchOrigin(const HatchRec& h);
+void ShowHatchBoundary(const HatchRec& h);
+void MatchHatchOption(const EntRecord& e, int bit);
+// Shift+F8 of the hatch sub-menu: all of them quietly, the hatch paper
+// option, then message 2091.
+void MatchHatchAll(const EntRecord& e, const HatchRec& h);
+// The hatch definition of a picked entity: a member of a hatch group asks
+// its earlier members on the layer chain until one has it.
+bool PickedHatchDef(const EntRecord& e, HatchRec& h);
+
+// The arrow settings new arrow polylines take, with the arrow switch and
+// the option byte that travel with them. No stored place is given to them
+// yet: they live for the session (the symbol of a symbol head is the
+// properties rows' ArrowSymbolName).
+struct CurrentArrowRec {
+  ArrowSettings settings;
+  uint8_t on;
+  uint8_t option;
+};
+CurrentArrowRec& CurrentArrow();
+
+// A polyline's arrow settings (its "*KV-ARROW" attribute) become the
+// current ones; sizeMode is the polyline's size-mode byte.
+void MatchArrowSettings(const AtrRecord& arrow, uint8_t sizeMode);
 
 // Shift+F8: everything the entity offers, quietly, then message 1651, the
 // entity's name and 924.

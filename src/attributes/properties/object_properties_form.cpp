@@ -552,6 +552,10 @@ bool TObjectPropertiesForm::event(QEvent* e) {
     Fill(true, false);
     return true;
   }
+  if (e->type() == PropertiesRefreshEventType()) {
+    Fill(true, false);
+    return true;
+  }
   return QDialog::event(e);
 }
 

@@ -221,6 +221,11 @@ int PropertiesDirtyEventType() {
   return type;
 }
 
+int PropertiesRefreshEventType() {
+  static const int type = QEvent::registerEventType();
+  return type;
+}
+
 TKRVNMenuItem::TKRVNMenuItem(TPropertyItemList* list, uint8_t kind, int32_t caption, void* data,
                              PropEnabledFn handler)
     : List(list), Caption(caption), Kind(kind), Data(data) {
@@ -392,9 +397,12 @@ void TKRVNMenuItem::ApplyValue(QObject* sender) {
           changed = i != Index;
           Index = i;
         } else {
-          // A choice that only steers other rows never marks the entity.
+          // A choice that only steers other rows never marks the entity;
+          // the rows it steers are shown again.
           Index = i;
           OnSelect(*List, i, text);
+          if (QObject* form = PropertiesForm(combo))
+            QCoreApplication::postEvent(form, new QEvent(static_cast<QEvent::Type>(PropertiesRefreshEventType())));
         }
       }
       break;

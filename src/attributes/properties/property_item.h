@@ -169,6 +169,10 @@ QComboBox* FindItemCombo(const TKRVNMenuItem& item);
 // The event type under which the dirty message reaches the properties
 // window (registered once, by name).
 int PropertiesDirtyEventType();
+// The event under which a row that only steers others (a choice that
+// marks nothing) asks the window to show the rows again: their values and
+// which of them are enabled.
+int PropertiesRefreshEventType();
 
 // ---- what the button rows open ------------------------------------------------------------
 

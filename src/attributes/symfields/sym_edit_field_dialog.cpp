@@ -69,19 +69,28 @@ TFSymEditField::TFSymEditField(QWidget* parent) : QDialog(parent) {
   connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  auto* top = new QHBoxLayout;
+  // The item name and description above the table, the buttons below it.
+  Panel3 = new QWidget(this);
+  Panel3->setObjectName("Panel3");
+  auto* top = new QHBoxLayout(Panel3);
+  top->setContentsMargins(0, 0, 0, 0);
+  LblItemName->setParent(Panel3);
+  ESymDesc->setParent(Panel3);
   top->addWidget(LblItemName);
   top->addWidget(ESymDesc, 1);
-  auto* buttons = new QHBoxLayout;
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  auto* buttons = new QHBoxLayout(Panel1);
+  buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(BtnNew);
   buttons->addWidget(BtnDelete);
   buttons->addStretch();
   buttons->addWidget(BtnOk);
   buttons->addWidget(BtnCancel);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
+  layout->addWidget(Panel3);
   layout->addWidget(LVEFields, 1);
-  layout->addLayout(buttons);
+  layout->addWidget(Panel1);
   resize(480, 360);
 }
 

@@ -40,6 +40,8 @@ class TFSymEditField : public QDialog {
   void DeleteRow();
   void SortBy(int column);
 
+  QWidget* Panel1 = nullptr;  // the buttons
+  QWidget* Panel3 = nullptr;  // the item name and description
   QLabel* LblItemName = nullptr;
   QLineEdit* ESymDesc = nullptr;
   QTreeWidget* LVEFields = nullptr;

@@ -271,14 +271,14 @@ namespace {
 constexpr int32_t kStepEnd = 0;
 constexpr int32_t kStepPick = 1;
 constexpr int32_t kStepAsk = 2;
+constexpr int32_t kStepSave = 4;
 
-// The definition whose fields were confirmed goes back to the symbol file
-// it came from, when there is one (written whole under a temporary name,
-// so a failed save leaves the file as it was).
-void SaveFieldsToSymbolFile(const SymRec& sym) {
+// The symbol file a definition whose fields were confirmed goes back to:
+// the one it came from; empty when there is none.
+std::string FieldsSymbolFile(const SymRec& sym) {
   std::string file = SymName(sym);
-  if (file.empty() || !FindSymbolFile(file, true)) return;
-  SaveSymbolFile(sym, file, false);
+  if (file.empty() || !FindSymbolFile(file, true)) return {};
+  return file;
 }
 
 void LabelsForPick(int32_t level, int32_t prompt) {
@@ -306,9 +306,21 @@ int32_t SymFieldsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
       s.step = kStepEnd;
       break;
     default:
-      if (s.step == kStepPick) {
+      if (s.step == kStepSave) {
+        s.step = kStepPick;
+      } else if (s.step == kStepPick) {
         if (s.pick.kind == 0) {
-          if (EditSymbolFields(s.sym)) SaveFieldsToSymbolFile(s.sym);
+          // The file is written by the save state (menu 410), whole under
+          // a temporary name, so a failed save leaves it as it was.
+          if (EditSymbolFields(s.sym)) {
+            const std::string file = FieldsSymbolFile(s.sym);
+            if (!file.empty()) {
+              s.step = kStepSave;
+              int32_t next = kResultDone;
+              menuSym410(&s.sym, file, &s.save, &next);
+              return next;
+            }
+          }
         } else if (s.pick.key == kKeyExitCode) {
           s.step = kStepEnd;
         }

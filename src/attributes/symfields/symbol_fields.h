@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/menu_entries.h"
 #include "commands/symbol_pick_state.h"
 #include "commands/request_functions.h"
 #include "layers_symbols/symbol_table.h"
@@ -95,6 +96,7 @@ struct SymFieldsState {
   SymRec sym;
   uint8_t preselected;
   SymPickRequest pick;
+  Sym410Request save;  // the confirmed symbol going back to its file
 };
 
 struct SymNameState {
