@@ -71,7 +71,8 @@ bool PdfPageFrame(const EntRecord& e, point& centre, double& width, double& heig
     return false;
   height = cvpaperdis(false, false, h.value.realVal * 32);
   width = cvpaperdis(false, false, w.value.realVal * 32);
-  centre = at.value.pntVal;
+  const point inserted = at.value.pntVal;  // copied out of the packed record
+  centre = inserted;
   return std::isfinite(height) && std::isfinite(width) && std::isfinite(centre.x) && std::isfinite(centre.y);
 }
 
