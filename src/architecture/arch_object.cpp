@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "architecture/wall_edges.h"
 #include "core/messages.h"
@@ -203,8 +204,17 @@ void TKVArch::AfterDraw(bool regenerate) {
     MarkedInBatch = 0;
     return;
   }
-  for (TKVArch* other : ArchObjectsOf(space)) {
-    if (other == this || !other->EdgesChanged || other->MarkedInBatch || other->state != 0) continue;
+  // Only the objects whose edges changed are of interest; the walk over the
+  // drawing's objects runs for every wall stored and collects nothing else.
+  std::vector<TKVArch*> changed;
+  for (int32_t i = 0; space->objects && i < space->objects->Count(); ++i) {
+    TKVEntityObj* o = space->objects->Items(i);
+    if (!o || !o->IsArch()) continue;
+    auto* other = static_cast<TKVArch*>(o);
+    if (other != this && other->EdgesChanged && !other->MarkedInBatch && other->state == 0) changed.push_back(other);
+  }
+  for (TKVArch* other : changed) {
+    if (!other->EdgesChanged) continue;
     EntRecord owner;
     if (!ReadEntityRecord(owner, other->entAddr, space, false)) continue;
     if (!lyr_ontest(owner.layer, space)) continue;

@@ -91,7 +91,11 @@ TKVArchOpening::TKVArchOpening(const EntRecord* e, int32_t kind) : TKVArch(e, ki
   points.SetOption2(0);
 }
 
-TKVArchOpening* OpeningOf(TKVArch* obj) { return dynamic_cast<TKVArchOpening*>(obj); }
+// Walls, by far the most objects of a plan, are answered without a cast
+// through the type information.
+TKVArchOpening* OpeningOf(TKVArch* obj) {
+  return obj && !obj->IsWall() ? dynamic_cast<TKVArchOpening*>(obj) : nullptr;
+}
 
 bool OpeningSpanWidth(const EntRecord& e, double& width) {
   auto* o = dynamic_cast<TKVArchOpening*>(ObjectFromId(EntObjectPart(e.obj).obj));

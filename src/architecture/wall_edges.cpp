@@ -261,8 +261,12 @@ int64_t EdgeIndexCount(TKVAddrSpace* space) {
 std::vector<TKVArch*> ArchObjectsOf(TKVAddrSpace* space) {
   std::vector<TKVArch*> out;
   if (!space || !space->objects) return out;
-  for (int32_t i = 0; i < space->objects->Count(); ++i)
-    if (auto* a = dynamic_cast<TKVArch*>(space->objects->Items(i))) out.push_back(a);
+  // Every change of a wall's edges walks the drawing's objects: the base's
+  // own answer is far cheaper than a cast through the type information.
+  for (int32_t i = 0; i < space->objects->Count(); ++i) {
+    TKVEntityObj* o = space->objects->Items(i);
+    if (o && o->IsArch()) out.push_back(static_cast<TKVArch*>(o));
+  }
   return out;
 }
 
@@ -439,10 +443,18 @@ void UpdateEdges(TKVArch* owner, bool merge) {
               static_cast<uint8_t>(e->EndFlags & ~kEdgeMarkBit), e->Segment);
     }
     // Openings a wall let go of find their wall again: this one or another.
-    for (TKVArch* o : ArchObjectsOf(space)) {
-      TKVArchOpening* op = OpeningOf(o);
-      if (op && !op->Attached && op->JoinsWalls() && op->Stored()) op->Associate(true);
+    // This runs for every wall stored, so the walk over the drawing's
+    // objects passes walls by without collecting them.
+    std::vector<TKVArchOpening*> loose;
+    for (int32_t i = 0; i < space->objects->Count(); ++i) {
+      TKVEntityObj* o = space->objects->Items(i);
+      if (!o || !o->IsArch() || static_cast<TKVArch*>(o)->IsWall()) continue;
+      TKVArchOpening* op = OpeningOf(static_cast<TKVArch*>(o));
+      if (op && !op->Attached && op->JoinsWalls() && op->Stored()) loose.push_back(op);
     }
+    // An opening attached by an earlier one's association is left alone.
+    for (TKVArchOpening* op : loose)
+      if (!op->Attached) op->Associate(true);
     return;
   }
   owner->Edges.clear();
