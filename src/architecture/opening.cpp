@@ -86,9 +86,30 @@ void TOpeningRecordItem::ReadFromStream(TKVStream& s) {
 
 // ---- the object -------------------------------------------------------------------------------
 
+namespace {
+std::vector<TKVArchOpening*>& LiveOpenings() {
+  static std::vector<TKVArchOpening*> openings;
+  return openings;
+}
+}  // namespace
+
 TKVArchOpening::TKVArchOpening(const EntRecord* e, int32_t kind) : TKVArch(e, kind) {
   StreamListAdd(streamList, &RecItem);
   points.SetOption2(0);
+  LiveOpenings().push_back(this);
+}
+
+TKVArchOpening::~TKVArchOpening() {
+  std::vector<TKVArchOpening*>& all = LiveOpenings();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+std::vector<TKVArchOpening*> OpeningsOf(TKVAddrSpace* space) {
+  std::vector<TKVArchOpening*> out;
+  if (!space) return out;
+  for (TKVArchOpening* o : LiveOpenings())
+    if (o->Drawing() == space) out.push_back(o);
+  return out;
 }
 
 // Walls, by far the most objects of a plan, are answered without a cast

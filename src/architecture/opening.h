@@ -45,6 +45,7 @@ class TOpeningRecordItem : public TStreamableObject {
 class TKVArchOpening : public TKVArch {
  public:
   TKVArchOpening(const EntRecord* e, int32_t kind);
+  ~TKVArchOpening() override;
 
   void Rebuild(const EntRecord& e) override;
   void Transform(const mat4& m) override;
@@ -97,6 +98,10 @@ class TKVArchOpening : public TKVArch {
 };
 
 TKVArchOpening* OpeningOf(TKVArch* obj);
+// The openings of the drawing, in the order they were made: every wall
+// stored looks for openings that lost their wall, and a plan holds far
+// fewer openings than walls.
+std::vector<TKVArchOpening*> OpeningsOf(TKVAddrSpace* space);
 
 // The width a door or window reports: the length of its span, both halves
 // of it for a centred opening; false for any other record.

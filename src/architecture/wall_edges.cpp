@@ -443,18 +443,11 @@ void UpdateEdges(TKVArch* owner, bool merge) {
               static_cast<uint8_t>(e->EndFlags & ~kEdgeMarkBit), e->Segment);
     }
     // Openings a wall let go of find their wall again: this one or another.
-    // This runs for every wall stored, so the walk over the drawing's
-    // objects passes walls by without collecting them.
-    std::vector<TKVArchOpening*> loose;
-    for (int32_t i = 0; i < space->objects->Count(); ++i) {
-      TKVEntityObj* o = space->objects->Items(i);
-      if (!o || !o->IsArch() || static_cast<TKVArch*>(o)->IsWall()) continue;
-      TKVArchOpening* op = OpeningOf(static_cast<TKVArch*>(o));
-      if (op && !op->Attached && op->JoinsWalls() && op->Stored()) loose.push_back(op);
-    }
-    // An opening attached by an earlier one's association is left alone.
-    for (TKVArchOpening* op : loose)
-      if (!op->Attached) op->Associate(true);
+    // This runs for every wall stored, so it walks the drawing's openings,
+    // not all its objects; one attached by an earlier one's association is
+    // left alone.
+    for (TKVArchOpening* op : OpeningsOf(space))
+      if (!op->Attached && op->JoinsWalls() && op->Stored()) op->Associate(true);
     return;
   }
   owner->Edges.clear();
