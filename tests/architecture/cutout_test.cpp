@@ -22,38 +22,20 @@
 #include "database/object_registry.h"
 #include "database/undo_buffer.h"
 #include "geometry/view_pixel.h"
+#include "architecture/wall_command_fixture.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
 
-class CutOutTest : public CommandTest {
+class CutOutTest : public WallCommandTest {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    InstallArchitecture();
+    WallCommandTest::SetUp();
     InstallCutOuts();
-    SetSavevarZBase(0.0);
-    SetSavevarWallStyle(msg_get(4734));
-    SetSavevarPickBoxHalfSize(5);
-    SetPixSize(1.0);
     SetSavevarCutoutOwnLayer(false);
-    SetSavevarLayerSearch(false);
     SetWallEndFlag(true);
     Ready();
-  }
-
-  // A wall on the current layer through the points, every point joined.
-  lgl_addr Wall(std::initializer_list<point> pts) {
-    TKVWalls made(nullptr, kEntWall);
-    for (const point& p : pts) made.AddPointEx(p, true, 8, false, true);
-    made.SetHeight(2500.0);
-    EntRecord e;
-    EntInitDefault(e, kEntWall, made.Id());
-    AddEntity(e, layer.addr);
-    undo->AddStop();
-    UndoSetStopPoint(undo.get());
-    return e.addr;
   }
 
   struct Piece {
@@ -76,28 +58,8 @@ class CutOutTest : public CommandTest {
     }
     return out;
   }
-  // Every entity's kind and every object's stream, in chain order.
-  std::string Drawing() {
-    std::ostringstream out;
-    for (EntRecord& e : Stored()) {
-      out << int{e.kind} << ":";
-      if (TKVEntityObj* o = space.objects->ObjectOf(e.addr))
-        for (uint8_t b : o->StreamToBuffer()) out << int{b} << ",";
-      out << "\n";
-    }
-    return out.str();
-  }
   void Start() { mstate_result(kMenuCutOut); }
 
-  // Undo gives back the drawing before, Redo the one after.
-  void ExpectOneUndoStep(const std::string& before) {
-    const std::string after = Drawing();
-    ASSERT_NE(after, before);
-    undo->UndoStep();
-    EXPECT_EQ(Drawing(), before);
-    undo->RedoStep();
-    EXPECT_EQ(Drawing(), after);
-  }
 };
 
 void ExpectPoint(point p, double x, double y) {

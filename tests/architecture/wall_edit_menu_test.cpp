@@ -20,38 +20,18 @@
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "geometry/view_pixel.h"
+#include "architecture/wall_command_fixture.h"
 #include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
 
-class WallEditMenuTest : public CommandTest {
+class WallEditMenuTest : public WallCommandTest {
  protected:
   void SetUp() override {
-    CommandTest::SetUp();
-    InstallArchitecture();
-    SetSavevarZBase(0.0);
-    SetSavevarWallStyle(msg_get(4734));
-    SetSavevarPickBoxHalfSize(5);
-    SetPixSize(1.0);
-    SetSavevarLayerSearch(false);
+    WallCommandTest::SetUp();
     ObjEntDefaults.flags[5] = 8;
     Ready();
-  }
-
-  lgl_addr Wall(std::initializer_list<point> pts) {
-    TKVWalls made(nullptr, kEntWall);
-    for (const point& p : pts) made.AddPointEx(p, true, 8, false, true);
-    made.SetHeight(2500.0);
-    EntRecord e;
-    EntInitDefault(e, kEntWall, made.Id());
-    AddEntity(e, layer.addr);
-    Mark();
-    return e.addr;
-  }
-  void Mark() {
-    undo->AddStop();
-    UndoSetStopPoint(undo.get());
   }
 
   // A polyline of straight segments (bulges where given), z 0 to 300.
@@ -103,24 +83,6 @@ class WallEditMenuTest : public CommandTest {
     size_t n = 0;
     for (EntRecord& e : Stored()) n += e.kind == kind;
     return n;
-  }
-  std::string Drawing() {
-    std::ostringstream out;
-    for (EntRecord& e : Stored()) {
-      out << int{e.kind} << ":";
-      if (TKVEntityObj* o = space.objects->ObjectOf(e.addr))
-        for (uint8_t b : o->StreamToBuffer()) out << int{b} << ",";
-      out << "\n";
-    }
-    return out.str();
-  }
-  void ExpectOneUndoStep(const std::string& before) {
-    const std::string after = Drawing();
-    ASSERT_NE(after, before);
-    undo->UndoStep();
-    EXPECT_EQ(Drawing(), before);
-    undo->RedoStep();
-    EXPECT_EQ(Drawing(), after);
   }
   void Start() { mstate_result(kMenuWallEdit); }
 };

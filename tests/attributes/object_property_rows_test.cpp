@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <sstream>
 
 #include "architecture/walls.h"
@@ -68,6 +69,20 @@ class EntityRowsTest : public SelectTest {
 
   // The drawing made so far is one step: the window's steps come after it.
   void Settle() { buf->AddStop(); }
+  // A wall of the default style through the points, every point joined, on
+  // the current layer; its height only when one is given.
+  EntRecord StoredWall(std::initializer_list<point> pts, double height = 0.0) {
+    InstallArchitecture();
+    InstallLineTypeHooks();
+    SetSavevarWallStyle(msg_get(4734));
+    TKVWalls made(nullptr, kEntWall);
+    for (const point& p : pts) made.AddPointEx(p, true, 8, false, true);
+    if (height > 0.0) made.SetHeight(height);
+    EntRecord w;
+    EntInitDefault(w, kEntWall, made.Id());
+    AddEntity(w, layer.addr);
+    return w;
+  }
   EntRecord Read(lgl_addr a) {
     EntRecord e;
     EXPECT_TRUE(ent_get(e, a, false));
@@ -461,16 +476,7 @@ TEST_F(EntityRowsTest, KnockOutOnATextKeepsItsMarginsAndOnACircleTakesTheBorder)
 }
 
 TEST_F(EntityRowsTest, AWallsBaseAndHeightGoIntoItsObject) {
-  InstallArchitecture();
-  InstallLineTypeHooks();
-  SetSavevarWallStyle(msg_get(4734));
-  TKVWalls made(nullptr, kEntWall);
-  made.AddPointEx({0, 0, 0}, true, 8, false, true);
-  made.AddPointEx({20, 0, 0}, true, 8, false, true);
-  made.SetHeight(96);
-  EntRecord w;
-  EntInitDefault(w, kEntWall, made.Id());
-  AddEntity(w, layer.addr);
+  EntRecord w = StoredWall({{0, 0, 0}, {20, 0, 0}}, 96);
   Settle();
   const std::string before = Whole();
   const int32_t stops = Stops();
@@ -780,17 +786,7 @@ TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoin
                                    {-1514, "right"},      {-1515, "outer right"}, {-1566, "Point"},
                                    {-1567, "No"},         {-1568, "Yes"},         {-1604, "8"},
                                    {-1605, "16"},         {-1606, "32"}});
-  InstallArchitecture();
-  InstallLineTypeHooks();
-  SetSavevarWallStyle(msg_get(4734));
-  TKVWalls made(nullptr, kEntWall);
-  made.AddPointEx({0, 0, 0}, true, 8, false, true);
-  made.AddPointEx({200, 0, 0}, true, 8, false, true);
-  made.AddPointEx({200, 200, 0}, true, 8, false, true);
-  made.SetHeight(96);
-  EntRecord w;
-  EntInitDefault(w, kEntWall, made.Id());
-  AddEntity(w, layer.addr);
+  EntRecord w = StoredWall({{0, 0, 0}, {200, 0, 0}, {200, 200, 0}}, 96);
   Settle();
   const std::string before = Whole();
   const int32_t stops = Stops();
@@ -825,15 +821,7 @@ TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoin
 }
 
 TEST_F(EntityRowsTest, AWallLeftAloneOrCancelledWritesNothingAndKeepsItsObject) {
-  InstallArchitecture();
-  InstallLineTypeHooks();
-  SetSavevarWallStyle(msg_get(4734));
-  TKVWalls made(nullptr, kEntWall);
-  made.AddPointEx({0, 0, 0}, true, 8, false, true);
-  made.AddPointEx({200, 0, 0}, true, 8, false, true);
-  EntRecord w;
-  EntInitDefault(w, kEntWall, made.Id());
-  AddEntity(w, layer.addr);
+  EntRecord w = StoredWall({{0, 0, 0}, {200, 0, 0}});
   Settle();
   const std::string before = Whole();
   const int32_t records = buf->Count();

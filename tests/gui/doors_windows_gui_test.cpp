@@ -25,15 +25,15 @@
 #include "styles/arch/style_objects.h"
 #include "support/drawing_test.h"
 #include "shell/drawform.h"
-#include "support/real_window.h"
+#include "gui/wall_gui_fixture.h"
 
 namespace krvn::test {
 namespace {
 
-class DoorsGuiTest : public RealWindowTest {
+class DoorsGuiTest : public SmartWallGuiFixture {
  protected:
   void SetUp() override {
-    RealWindowTest::SetUp();
+    SmartWallGuiFixture::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("Doors.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
@@ -53,23 +53,6 @@ class DoorsGuiTest : public RealWindowTest {
     ctx.callback = [&](const EntRecord& e, ObjDrawContext&) { out.push_back(e); };
     obj->EnumEntities(&owner, ctx);
     return out;
-  }
-  // A wall by clicks from a to b, its side picked above it, tall enough
-  // for a door placed by its head.
-  void DrawWall(QPoint a, QPoint b) {
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(3000.0);
-    SetSavevarWallsOn(1);
-    SetSavevarSmartWalls(true);
-    click(QPoint(60, 60));
-    settle();
-    click(a);
-    click(b);
-    click(QPoint((a.x() + b.x()) / 2, a.y() - 100));
-    key(Qt::Key_F10, Qt::ShiftModifier);
-    settle();
-    SetSavevarWallsOn(0);
-    SetSavevarSmartWalls(false);
   }
   // The door's style takes the two picks as its width.
   static void FreeWidth() {

@@ -15,15 +15,15 @@
 #include "database/entity_record.h"
 #include "shell/drawform.h"
 #include "support/drawing_test.h"
-#include "support/real_window.h"
+#include "gui/wall_gui_fixture.h"
 
 namespace krvn::test {
 namespace {
 
-class WallCutOutGuiTest : public RealWindowTest {
+class WallCutOutGuiTest : public SmartWallGuiFixture {
  protected:
   void SetUp() override {
-    RealWindowTest::SetUp();
+    SmartWallGuiFixture::SetUp();
     if (HasFatalFailure()) return;
     ASSERT_NE(newDrawing("CutOut.kvd"), nullptr);
     ASSERT_NE(canvas(), nullptr);
@@ -33,21 +33,6 @@ class WallCutOutGuiTest : public RealWindowTest {
     size_t n = 0;
     for (const EntRecord& e : StoredEntities()) n += e.kind == kEntWall;
     return n;
-  }
-  void DrawWall(QPoint a, QPoint b) {
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(3000.0);
-    SetSavevarWallsOn(1);
-    SetSavevarSmartWalls(true);
-    click(QPoint(60, 60));
-    settle();
-    click(a);
-    click(b);
-    click(QPoint((a.x() + b.x()) / 2, a.y() - 100));
-    key(Qt::Key_F10, Qt::ShiftModifier);
-    settle();
-    SetSavevarWallsOn(0);
-    SetSavevarSmartWalls(false);
   }
 };
 

@@ -9,32 +9,18 @@
 #include "database/entity_record.h"
 #include "files/xref_attributes.h"
 #include "support/drawing_test.h"
-#include "support/real_window.h"
+#include "gui/xref_gui_fixture.h"
 
 namespace krvn::test {
 namespace {
 
-class XClipGuiTest : public RealWindowTest {};
+class XClipGuiTest : public XrefGuiFixture {};
 
 TEST_F(XClipGuiTest, DISABLED_ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
-  ASSERT_NE(newDrawing("B.kvd"), nullptr);
-  gridSnapOff();
-  const QPoint a(150, 300), b(550, 300);
-  click(a);
-  click(b);
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  const point p1 = drawingAt(a), p2 = drawingAt(b);
-  menu("mSave");
-  settle();
-
-  ASSERT_NE(newDrawing("A.kvd"), nullptr);
-  gridSnapOff();
-  answerFileDialog(drawingFile("B.kvd"));
-  menu("mInsXRef");
-  settle();
-  const QPoint at = pixelOf(point{0, 0, 0}) + QPoint(0, -100);
-  click(at);
-  settle();
+  const Line line = SaveLineDrawing(QPoint(150, 300), QPoint(550, 300));
+  const point p1 = line.p1, p2 = line.p2;
+  const QPoint at = PlaceReferenceOfB();
+  if (HasFailure()) return;
   key(Qt::Key_F10, Qt::ShiftModifier);
   const point offset = drawingAt(at);
   const QPoint q1 = pixelOf(point{p1.x + offset.x, p1.y + offset.y, 0});

@@ -10,32 +10,18 @@
 #include "database/entity_record.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "support/drawing_test.h"
-#include "support/real_window.h"
+#include "gui/xref_gui_fixture.h"
 
 namespace krvn::test {
 namespace {
 
-class XrefBindGuiTest : public RealWindowTest {};
+class XrefBindGuiTest : public XrefGuiFixture {};
 
 TEST_F(XrefBindGuiTest, BindingFromTheManagerLeavesASymbolWhereTheReferenceWas) {
-  ASSERT_NE(newDrawing("B.kvd"), nullptr);
-  gridSnapOff();
-  const QPoint a(200, 300), b(400, 300);
-  click(a);
-  click(b);
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  const point p1 = drawingAt(a), p2 = drawingAt(b);
-  menu("mSave");
-  settle();
-
-  ASSERT_NE(newDrawing("A.kvd"), nullptr);
-  gridSnapOff();
-  answerFileDialog(drawingFile("B.kvd"));
-  menu("mInsXRef");
-  settle();
-  const QPoint at = pixelOf(point{0, 0, 0}) + QPoint(0, -100);
-  click(at);
-  settle();
+  const Line line = SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
+  const point p1 = line.p1, p2 = line.p2;
+  const QPoint at = PlaceReferenceOfB();
+  if (HasFailure()) return;
   const point offset = drawingAt(at);
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();
