@@ -815,7 +815,9 @@ bool dl_ent_drop(KVDispList& l, lgl_addr addr, bool erase) {
   int32_t slot = -1;
   if (!l.index.Find(addr, slot) || slot < 0 || slot >= l.slot_list.Count()) return false;
   DLEntity*& d = l.slot_list.At(slot);
-  if (!d) return true;
+  // An empty slot is an entity erased before, unless the window shows
+  // entities drawn past the list: then the caller erases it by drawing.
+  if (!d) return !l.incomplete;
   TDrawData& sink = draw_data;
   dd_setup(sink, nullptr);
   const int32_t v = dl_visibility(*d);

@@ -194,6 +194,10 @@ TEST_F(PolylineEditGuiTest, AFilletBetweenTwoArcSegmentsByClicks) {
   EXPECT_TRUE(inkNear(after, pixelOf(point{fc.x + fr * std::cos(midAng), fc.y + fr * std::sin(midAng), 0}), 2));
   EXPECT_TRUE(inkNear(after, QPoint(300, 340), 2)) << "the arcs stay";
   EXPECT_TRUE(inkNear(after, QPoint(360, 200), 2));
+  // Nothing of the sharp corner is left on the screen, before any redraw:
+  // the old polyline, drawn while the list did not hold it, is erased.
+  for (int dx = -5; dx <= 5; ++dx)
+    for (int dy = -5; dy <= 5; ++dy) EXPECT_FALSE(inkNear(after, v + QPoint(dx, dy), 0)) << dx << "," << dy;
 }
 
 // A hatched polyline whose boundary is not drawn shows its outline while
