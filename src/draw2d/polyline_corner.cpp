@@ -781,6 +781,19 @@ bool pline_corner_run(PolyEditState& s) {
   s.savedZ2 = pl.pline.z2;
   const mat4 m = pl.matrix;
   s.savedMatrix = m;
+  // The picks are where the user saw the segments; the pieces lie in the
+  // polyline's own coordinates, so the picks are taken there too.
+  if (!mat_isident(m)) {
+    mat4 inv;
+    setident(inv);
+    mat_invert(m, inv);
+    for (point* q : {&s.pick1, &s.pick2}) {
+      point own{};
+      pnt_xform_xy(point{q->x, q->y, 0.0}, own, inv);
+      q->x = own.x;
+      q->y = own.y;
+    }
+  }
   // 2. The voids become polylines of their own for the while.
   s.hasVoids = pline_voidcount(pl) > 0 ? 1 : 0;
   ssClear(kSetCornerVoids);

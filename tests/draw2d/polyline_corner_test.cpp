@@ -118,6 +118,32 @@ TEST_F(PolylineCornerTest, FilletAndChamferOfStraightCorners) {
   }
 }
 
+// A polyline turned by its own matrix: the picks are where the user sees
+// the segments, the rebuilt chain stays in the polyline's own coordinates
+// and keeps the matrix.
+TEST_F(PolylineCornerTest, ATurnedPolylineIsRoundedWhereItIsSeen) {
+  EntRecord sq = Square20();
+  mat4 turn;
+  setrotate(turn, std::numbers::pi / 2, 2);
+  cattran(turn, 30, 10, 0);
+  sq.matrix = turn;
+  ASSERT_TRUE(ent_update(sq));
+  // Own (10,0) and (20,10) are seen at (30,20) and (20,30).
+  const std::string before = Drawing();
+  Start(kSF6Fillet);
+  Pick(30, 20);
+  Pick(20, 30);
+  Exit();
+  Exit();
+  const std::string after = Drawing();
+  EXPECT_NE(after.find("(0,0)(18,0 b0.414214)(20,2)(20,20)(0,20)"), std::string::npos) << after;
+  const mat4 kept = FirstPline().matrix;
+  EXPECT_NEAR(kept.m[0][1], turn.m[0][1], 1e-12);
+  EXPECT_NEAR(kept.m[1][0], turn.m[1][0], 1e-12);
+  EXPECT_NEAR(kept.m[3][0] + kept.m[0][3], 30, 1e-12);
+  ExpectUndoRedo(before, after);
+}
+
 TEST_F(PolylineCornerTest, FilletOfALineAndAnArcTouchesBoth) {
   // A line from (10,-10) to (20,0), then a quarter circle about the origin
   // to (0,20); and its mirror image in the x axis drawn the other way
