@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/drawing_state.h"
+#include "display/line_output.h"
 #include "core/global_state.h"
 #include "display/display_list.h"
 #include "display/entity_visibility.h"
@@ -116,8 +117,11 @@ void MyBitBlast(const DevRect* part) {
     const bool part = r.left != whole.left || r.top != whole.top || r.right != whole.right || r.bottom != whole.bottom;
     if (part) s->WindowDevice().SetClip(r.left, r.top, r.right - 1, r.bottom - 1);
     owner->RedrawCrossHair();
+    window_overlay_redraw();
     if (part) s->WindowDevice().NoClip();
     owner->Repaint(r);
+  } else {
+    window_overlay_redraw();
   }
 }
 

@@ -20,10 +20,17 @@ bool macro_drew = false;
 
 namespace {
 
+struct WindowOverlay {
+  std::vector<std::array<point, 2>> segments;
+  int32_t colour = 0;
+};
+WindowOverlay g_overlay;
+
 const GlobalResetRegistration kReset([] {
   drag_mode = 0;
   point_output = false;
   macro_drew = false;
+  g_overlay = WindowOverlay{};
 });
 
 // A device dot: one pixel for the thin pen, else a filled disc.
@@ -55,7 +62,42 @@ void DevRop(platform::DrawDevice& dev, TDwgObjects& o, platform::RasterOp rop) {
   o.rop = static_cast<int32_t>(rop);
 }
 
+// The overlay once more in XOR on the window image, whatever drag or
+// preview runs: a second pass takes it off again.
+void OverlayXor() {
+  DrawingSurface* s = ActiveSurface();
+  if (!s || g_overlay.segments.empty()) return;
+  const uint32_t rgb = (ClrDisplayRGB(g_overlay.colour) ^ window_background()) & 0xffffff;
+  window_rop_set(platform::RasterOp::Xor);
+  for (const std::array<point, 2>& seg : g_overlay.segments) {
+    point p1 = seg[0], p2 = seg[1];
+    if (!clip(p1, p2, view_window.min.x, view_window.min.y, 0, view_window.max.x, view_window.max.y, 0, false)) continue;
+    double x1, y1, x2, y2;
+    view_dwg_to_dev(x1, y1, p1.x, p1.y);
+    view_dwg_to_dev(x2, y2, p2.x, p2.y);
+    if (std::isnan(x1) || std::isnan(y1) || std::isnan(x2) || std::isnan(y2)) continue;
+    DevSegment(s->WindowDevice(), dwg_objs_window, platform::DevPoint{round_dev16(x1), round_dev16(y1)},
+               platform::DevPoint{round_dev16(x2), round_dev16(y2)}, rgb, 1);
+  }
+}
+
 }  // namespace
+
+void window_overlay_set(const std::vector<std::array<point, 2>>& segments, int32_t colour) {
+  window_overlay_clear();
+  g_overlay.segments = segments;
+  g_overlay.colour = colour;
+  OverlayXor();
+}
+
+void window_overlay_clear() {
+  OverlayXor();
+  g_overlay = WindowOverlay{};
+}
+
+bool window_overlay_shown() { return !g_overlay.segments.empty(); }
+
+void window_overlay_redraw() { OverlayXor(); }
 
 platform::RasterOp mode_colour(int32_t mode, int32_t c, uint32_t& rgb) {
   const uint32_t bg = window_background() & 0xffffff;

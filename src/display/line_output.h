@@ -6,8 +6,11 @@
 // image or the preview.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/point.h"
 #include "platform/draw_device.h"
 
 namespace krvn {
@@ -37,6 +40,17 @@ void draw_clip_rect();
 // The device output of one segment in view coordinates (the path of both
 // ent_pipe_line and pipe_line_w once the list has not taken it).
 void dev_line_out(double x1, double y1, double x2, double y2, int32_t colour, int32_t mode, int32_t width);
+
+// Segments in drawing coordinates that a waiting command keeps shown in
+// XOR on the window image (the outline a dimension text is dragged
+// against). A copy from the back buffer wipes the window image, so each
+// copy draws them again (window_overlay_redraw); setting a new overlay
+// takes the old one off first, and clearing takes it off.
+void window_overlay_set(const std::vector<std::array<point, 2>>& segments, int32_t colour);
+void window_overlay_clear();
+bool window_overlay_shown();
+// Called right after a copy has wiped the window image.
+void window_overlay_redraw();
 
 // Set when a macro has drawn into the window; draw_clip_rect clears it.
 extern bool macro_drew;

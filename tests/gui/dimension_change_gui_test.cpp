@@ -80,6 +80,47 @@ TEST_F(DimensionChangeGuiTest, ClicksMoveADimensionsTextToANewPlace) {
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
+// While a picked dimension's text is dragged the dimension is erased and
+// its outline (both extension lines and the dimension line) shows in XOR;
+// leaving the drag draws the dimension back and takes the outline off, so
+// the window is as it was before the pick.
+TEST_F(DimensionChangeGuiTest, TheDimensionIsOutlinedWhileItsTextIsDragged) {
+  EntRecord dim;
+  DimEntInit(dim, drawingAt(QPoint(150, 300)), drawingAt(QPoint(450, 300)), drawingAt(QPoint(150, 220)));
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  ASSERT_TRUE(ent_add2lyr(dim, StateRec.props, layer.addr));
+  ent_draw_dl(dim, 1, true);
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  mstate_result(kMenuDimChange);
+  settle();
+  key(Qt::Key_F2, Qt::ShiftModifier);  // key 12: text moving
+  const QPoint corner(2, canvas()->height() - 3);
+  moveTo(corner);
+  const QImage before = screen();
+  const QRect text(QPoint(250, 190), QPoint(350, 206));
+  ASSERT_GT(inkCount(before, text), 10) << "the value text shows";
+  click(QPoint(300, 220));  // on the dimension line
+  moveTo(corner);
+  const QImage dragging = screen();
+  EXPECT_EQ(inkCount(dragging, text), 0) << "the dimension is erased";
+  for (const QPoint q : {QPoint(150, 260), QPoint(450, 260), QPoint(200, 220), QPoint(400, 220)})
+    EXPECT_TRUE(inkNear(dragging, q, 2)) << "the outline shows at " << q.x() << "," << q.y();
+  key(Qt::Key_F10, Qt::ShiftModifier);  // leave the drag
+  moveTo(corner);
+  // Every pixel as before, but for the pick's marker and the cursor.
+  const QImage after = screen();
+  const QRect marker(QPoint(288, 208), QPoint(312, 232));
+  const QRect cursor(corner - QPoint(20, 20), corner + QPoint(20, 20));
+  int differ = 0;
+  for (int y = 0; y < before.height(); ++y)
+    for (int x = 0; x < before.width(); ++x)
+      if (!marker.contains(x, y) && !cursor.contains(x, y) && before.pixel(x, y) != after.pixel(x, y)) ++differ;
+  EXPECT_EQ(differ, 0);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
 TEST_F(DimensionChangeGuiTest, ALabelPlacedByAClickShowsThere) {
   mstate_result(kMenuCoordLabels);
   settle();

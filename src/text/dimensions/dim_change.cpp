@@ -1,6 +1,7 @@
 #include "text/dimensions/dim_change.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include "database/dimension_scale.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "display/line_output.h"
 #include "display/redraw.h"
 #include "geometry/vectors.h"
 #include "text/dimensions/dim_commands.h"
@@ -441,7 +443,18 @@ void SaveUnits(DimTextMoving& m, const EntDimension& d) {
   }
 }
 
+// The outline the text is dragged against while its dimension is erased:
+// the two extension lines and the dimension line between their feet, in
+// XOR on the window in the dimension's colour.
+void ShowMoveOutline(const EntRecord& dim) {
+  std::array<point, 10> p{};
+  txt_box_pts(dim, p, false, false);
+  const int32_t colour = dim.color;
+  window_overlay_set({{p[0], p[2]}, {p[2], p[3]}, {p[3], p[1]}}, colour);
+}
+
 void RestoreMoving(DimTextMoving& m) {
+  window_overlay_clear();
   if (m.unitsSaved) {
     SetSavevarUnitSystem(m.unit);
     SetSavevarNoUnitMarks(m.noMarks != 0);
@@ -508,6 +521,7 @@ void MovePick(DimChangeState& r) {
     return;
   }
   ent_draw_dl(e, 0, true);
+  ShowMoveOutline(e);
   m.dim = e;
   m.firstShow = 1;
   SaveUnits(m, e.dim);
