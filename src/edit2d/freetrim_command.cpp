@@ -102,7 +102,7 @@ void freetrim_toggle(EntRecord& e) {
 // A copy made by a split joins the group when its source is in it.
 void freetrim_show_copy(const EntRecord& source, EntRecord& copy) {
   if (ssMember(kSetGroup, source)) freetrim_toggle(copy);
-  else ent_draw_dl(copy, 1, true);
+  else freetrim_redraw(copy);
   ent_setgrpend(copy, true);
 }
 

@@ -316,8 +316,7 @@ bool xint_crosses_box(const CleanupBox& box, point a, point b) {
 bool xint_classes(const EntRecord* l, int32_t counted, int32_t& m1, int32_t& m2) {
   m1 = wall_code_class(l[0].pen) + 1;
   m2 = 0;
-  // With four lines or fewer in the first wall there is no second wall's
-  // first line to read.
+  // No line past the first wall's: there is no second wall to read.
   if (counted <= m1 || counted > kMaxLines) {
     wrterri(kMsgWallClassMismatch, true);
     return false;
