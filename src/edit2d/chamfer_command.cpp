@@ -139,7 +139,7 @@ void chamfer_walls(ChamferState& r) {
     while (o->points.Count() > 2) o->points.Delete(o->points.Count() - 1);
     o->points.SetPoint(0, point{p1.x, p1.y, z});
     o->points.SetPoint(1, point{p2.x, p2.y, z});
-    if (!c.f1) o->Rec.flip = o->Rec.flip ? 0 : 1;
+    if (!c.f1) wall_flip(*o);
     StoreWall(bevel);
   }
   lyr_endgroup(layer);

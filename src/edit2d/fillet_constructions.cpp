@@ -70,7 +70,7 @@ bool StoreWallFillet(const EntRecord& w1, const EntRecord& arc, bool f1, point t
   o->SetPointBulge(1, 0);
   const bool atEnd = std::fabs(t1.x - e.x) <= 1e-5 && std::fabs(t1.y - e.y) <= 1e-5;
   const bool atStart = std::fabs(t1.x - s.x) <= 1e-5 && std::fabs(t1.y - s.y) <= 1e-5;
-  if ((f1 && atEnd) || (!f1 && atStart)) o->Rec.flip = o->Rec.flip ? 0 : 1;
+  if ((f1 && atEnd) || (!f1 && atStart)) wall_flip(*o);
   return StoreWall(copy);
 }
 

@@ -21,6 +21,7 @@
 #include "database/undo_buffer.h"
 #include "dialogs/entity_highlight.h"
 #include "display/entity_pick.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "edit2d/cleanup_common.h"
 #include "edit2d/corner_picks.h"
@@ -78,16 +79,18 @@ double arc_angle_from(point x, point o, double start) {
   return a;
 }
 
-void ShowEntity(EntRecord& e) {
+}  // namespace
+
+void freetrim_redraw(EntRecord& e) {
   if (ssMember(kSelSetHighlight, e)) hi_lite(true, e, true, true);
   else ent_draw_dl(e, 1, true);
 }
-void HideEntity(EntRecord& e) {
+void freetrim_erase(EntRecord& e) {
   if (ssMember(kSelSetHighlight, e)) hi_lite(false, e, true, false);
   ent_draw_dl(e, 0, true);
 }
 
-void Toggle(EntRecord& e) {
+void freetrim_toggle(EntRecord& e) {
   if (ssMember(kSetGroup, e)) {
     ssDel(kSetGroup, e);
     hi_lite(false, e, false, false);
@@ -97,11 +100,13 @@ void Toggle(EntRecord& e) {
 }
 
 // A copy made by a split joins the group when its source is in it.
-void ShowCopy(const EntRecord& source, EntRecord& copy) {
-  if (ssMember(kSetGroup, source)) Toggle(copy);
-  else ent_draw_dl(copy, 1, true);
+void freetrim_show_copy(const EntRecord& source, EntRecord& copy) {
+  if (ssMember(kSetGroup, source)) freetrim_toggle(copy);
+  else freetrim_redraw(copy);
   ent_setgrpend(copy, true);
 }
+
+namespace {
 
 // The crossings of the segment a-b with the group, the picked entity left out.
 void SegmentCuts(const EntRecord& picked, point a, point b, std::vector<Cut>& cuts) {
@@ -141,7 +146,9 @@ size_t PieceAt(const std::vector<Cut>& cuts, double d, bool orEqual) {
   return 0;
 }
 
-bool TrimLine(EntRecord& r, point pick) {
+}  // namespace
+
+bool freetrim_line(EntRecord& r, point pick) {
   const point a = P1(r), b = P2(r);
   std::vector<Cut> cuts{{a, 0, 0}, {b, 0, pnt_distsq(b, a)}};
   SegmentCuts(r, a, b, cuts);
@@ -151,7 +158,7 @@ bool TrimLine(EntRecord& r, point pick) {
   const double dp = pnt_distsq(pick, a);
   const size_t k = PieceAt(cuts, dp, false);
   if (k == 0) return false;
-  HideEntity(r);
+  freetrim_erase(r);
   if (n == 2) {
     ent_del(r);
     return true;
@@ -173,15 +180,21 @@ bool TrimLine(EntRecord& r, point pick) {
     if (copied) {
       set(c, cuts[k].at, cuts[n - 1].at);
       ent_update(c);
-      ShowCopy(r, c);
+      freetrim_show_copy(r, c);
     }
   }
   ent_update(r);
-  ShowEntity(r);
+  freetrim_redraw(r);
   return true;
 }
 
-bool TrimArc(EntRecord& r, point pick) {
+double arc_snap_end(double a, double start, double end) {
+  // Squared chords on the unit circle; a tie goes to the end.
+  const double ds = 2 - 2 * std::cos(a - start), de = 2 - 2 * std::cos(a - end);
+  return ds < de ? start : end;
+}
+
+bool freetrim_arc(EntRecord& r, point pick) {
   const point o = Centre(r);
   const double s = r.circle.startang, e = r.circle.endang, rad = r.circle.radius;
   std::vector<Cut> cuts{{{}, s, 0}, {{}, e, std::fabs(s - e) * rad}};
@@ -217,16 +230,12 @@ bool TrimArc(EntRecord& r, point pick) {
   SortAndMerge(cuts);
   const size_t n = cuts.size();
   double a = arc_angle_from(pick, o, s);
-  if (a < cuts.front().angle || a > cuts.back().angle) {
-    // Beyond the arc: the nearer of its ends on the circle.
-    const double ds = 2 - 2 * std::cos(a - s), de = 2 - 2 * std::cos(a - e);
-    a = ds < de ? s : e;
-  }
+  if (a < cuts.front().angle || a > cuts.back().angle) a = arc_snap_end(a, s, e);
   const double d = std::fabs(cuts.front().angle - a) * rad;
   const size_t k = PieceAt(cuts, d, true);
   // A pick at the start angle lies before every piece.
   if (k == 0 || d <= 0) return false;
-  HideEntity(r);
+  freetrim_erase(r);
   if (n == 2) {
     ent_del(r);
     return true;
@@ -248,17 +257,17 @@ bool TrimArc(EntRecord& r, point pick) {
       c.circle.startang = cuts[k].angle;
       c.circle.endang = cuts[n - 1].angle;
       ent_update(c);
-      ShowCopy(r, c);
+      freetrim_show_copy(r, c);
     }
   }
   ent_update(r);
-  ShowEntity(r);
+  freetrim_redraw(r);
   return true;
 }
 
 // A smart wall is cut on its segment at the pick; what remains on each side
 // of the removed piece keeps the wall's other points.
-bool TrimWall(EntRecord& r, point pick) {
+bool freetrim_wall(EntRecord& r, point pick) {
   if (!SmartWallSound(r)) return false;
   TKVWalls* w = CleanupWallOf(r);
   const int32_t count = w->points.Count();
@@ -288,7 +297,7 @@ bool TrimWall(EntRecord& r, point pick) {
     wall.points.RemoveDuplicates(false);
   };
   const bool keepBefore = before.size() >= 2, keepAfter = after.size() >= 2;
-  HideEntity(r);
+  freetrim_erase(r);
   if (!keepBefore && !keepAfter) {
     ent_del(r);
     return true;
@@ -302,7 +311,7 @@ bool TrimWall(EntRecord& r, point pick) {
         if (k < n - 1) cw->points.Insert(0, point{cuts[k].at.x, cuts[k].at.y, b.z});
         cw->points.RemoveDuplicates(false);
         StoreWall(c);
-        ShowCopy(r, c);
+        freetrim_show_copy(r, c);
       }
     }
     EntRecord now;
@@ -314,16 +323,18 @@ bool TrimWall(EntRecord& r, point pick) {
     fill(*w, keepBefore ? before : after);
   }
   StoreWall(r);
-  ShowEntity(r);
+  freetrim_redraw(r);
   return true;
 }
 
-void RehiliteGroup() {
+void ss_rehilite() {
   ForEachInSet(kSetGroup, [](EntRecord& e) {
     hi_lite(true, e, true, true);
     return true;
   });
 }
+
+namespace {
 
 void freetrim_end(FreetrimState& s) {
   if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->ResetFlags();
@@ -348,7 +359,7 @@ void freetrim_select(FreetrimState& s) {
       wrterri(kMsgWallLinePicked, true);
       continue;
     }
-    if (e.kind == kEntLine || e.kind == kEntArc || e.kind == kEntCircle || e.kind == kEntWall) Toggle(e);
+    if (e.kind == kEntLine || e.kind == kEntArc || e.kind == kEntCircle || e.kind == kEntWall) freetrim_toggle(e);
   }
 }
 
@@ -365,22 +376,58 @@ int32_t seg_pos_dot(point p, point q, point x) {
 }
 
 bool freetrim_pick(point p) {
-  ModeRecord m;
   const bool wide = NewFreeTrim();
+  // The group is measured member by member, as drawn, so the pick holds to
+  // the group and finds an entity trimmed a moment ago whatever the display
+  // list still keeps of it. With the wider pick any line or arc of the
+  // layer-search scope competes too; a smart wall only from the group.
+  PipeCtx c;
+  pipe_ctx_reset(c);
+  double best = kDistNone;
+  lgl_addr at = NilAddr();
+  bool found = false;
+  ForEachInSet(kSetGroup, [&](EntRecord& e) {
+    if (e.kind == kEntLine || e.kind == kEntArc) pick_candidate(c, e, p, best, at, found);
+    // A smart wall counts by its axis, where its trim is measured, as well
+    // as by its outline.
+    if (e.kind != kEntWall) return true;
+    pick_candidate(c, e, p, best, at, found);
+    EntRecord w;
+    TKVWalls* o = ent_get(w, e.addr, true) ? CleanupWallOf(w) : nullptr;
+    for (int32_t i = 0; o && i + 1 < o->points.Count(); ++i) {
+      point s0, s1;
+      o->points.GetPoint(i, s0);
+      o->points.GetPoint(i + 1, s1);
+      const double d = dis_from_seg(s0, s1, p);
+      if (d < best) {
+        best = d;
+        at = e.addr;
+        found = true;
+      }
+    }
+    return true;
+  });
   if (wide) {
+    ModeRecord m;
     mode_init1(m);
     mode_lyrlocked(m, false);
-  } else {
-    mode_init(m);
-    mode_ss(m, kSetGroup);
+    m.kindOn = 1;
+    std::memset(m.kinds, 0, sizeof m.kinds);
+    m.kinds[kEntLine - 1] = 1;
+    m.kinds[kEntArc - 1] = 1;
+    lgl_addr a;
+    EntRecord e;
+    for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
+      ent_next(a, e, m);
+      pick_candidate(c, e, p, best, at, found);
+    }
   }
-  m.kindOn = 1;
-  std::memset(m.kinds, 0, sizeof m.kinds);
-  m.kinds[kEntLine - 1] = 1;
-  m.kinds[kEntArc - 1] = 1;
-  m.kinds[kEntWall - 1] = 1;
+  const int32_t box = SavevarPickBoxHalfSize();
   EntRecord r;
-  if (!ent_pick_near(r, p, m, 0, true)) return false;
+  if (!found || (box != 0 && std::sqrt(std::fabs(best)) > box * pixsize()) || !ent_get(r, at, false)) {
+    wrterri(kMsgNoPiece, true);
+    return false;
+  }
   if (!lyr_writable(r.layer, AddrSpaceFromId(r.space))) {
     wrterri(kMsgLayerNotChangeable, true);
     return false;
@@ -389,12 +436,12 @@ bool freetrim_pick(point p) {
   {
     TimeTrack track;
     if (r.kind == kEntLine && LineSound(r)) {
-      done = TrimLine(r, p);
+      done = freetrim_line(r, p);
     } else if (r.kind == kEntArc && CircularSound(r)) {
-      done = TrimArc(r, p);
+      done = freetrim_arc(r, p);
     } else if (r.kind == kEntWall && ent_get(r, r.addr, true)) {
-      done = TrimWall(r, p);
-      RehiliteGroup();
+      done = freetrim_wall(r, p);
+      ss_rehilite();
     }
   }
   if (!done) {

@@ -93,12 +93,23 @@ void PutBack(bool deleteThem) {
   ssClear(kSetScratch15);
 }
 
-void Labels(int32_t caption, bool secondCorner) {
+}  // namespace
+
+void gapclose_labels(int32_t caption, bool secondCorner) {
   tint_labels(secondCorner);
   wrtlvli(caption);
 }
 
-}  // namespace
+void gapclose_keys(int32_t key, int32_t& step, int32_t& savedStep, int32_t exitStep, int32_t escapeStep) {
+  const int32_t at = step;
+  // F2 turns the box only at its second corner; elsewhere it is a key for
+  // the escape menus like any other.
+  const bool f2Elsewhere = key == kKeyF1 + 1 && at != 2;
+  if (f2Elsewhere || !tint_keys(key, step, exitStep)) {
+    savedStep = at;
+    step = escapeStep;
+  }
+}
 
 void line_bridge(EntRecord& t, const EntRecord& s) {
   const point t1 = P1(t), t2 = P2(t), s1 = P1(s), s2 = P2(s);
@@ -180,7 +191,7 @@ void gapclose_run(point p1, point p2, bool remove, bool smartWalls) {
   if (!error) {
     point lo{}, hi{};
     for (int32_t i = 0; i < held; ++i) ent_extentacc(lines[i], lo, hi, i == 0);
-    const double tol = 1e-5 * pnt_distsq(lo, hi);
+    const double tol = real_power(10, -5) * pnt_distsq(lo, hi);
     bool used[kMaxLines] = {};
     bool joined = false, skipped = false;
     TimeTrack track;
@@ -247,14 +258,7 @@ int32_t gapclose_state(int32_t /*menu*/, uint8_t action, void** record, void** a
         r.step = 1;
       }
     } else {
-      const int32_t step = r.step;
-      // F2 turns the box only at its second corner; elsewhere it is a key
-      // for the escape menus like any other.
-      const bool f2Elsewhere = p.key == kKeyF1 + 1 && step != 2;
-      if (f2Elsewhere || !tint_keys(p.key, r.step, step == 1 ? 0 : 1)) {
-        r.savedStep = step;
-        r.step = 3;
-      }
+      gapclose_keys(p.key, r.step, r.savedStep, r.step == 1 ? 0 : 1, 3);
     }
   }
   const int32_t caption = r.remove ? 505 : 506;
@@ -262,12 +266,12 @@ int32_t gapclose_state(int32_t /*menu*/, uint8_t action, void** record, void** a
   switch (r.step) {
     case 1:
       unhilite_all(true, true, false);
-      Labels(caption, false);
+      gapclose_labels(caption, false);
       wrtmsgi(r.remove ? 167 : 206, true);
       callGetpoint(0, &r.request, 0, &next);
       return next;
     case 2:
-      Labels(caption, true);
+      gapclose_labels(caption, true);
       wrtmsgi(r.remove ? 168 : 207, true);
       CleanupBoxDrag(r.first);
       callGetpoint(0, &r.request, 0, &next);

@@ -34,6 +34,13 @@ struct GapcloseState {
   uint8_t smartWalls;
 };
 
+// The keys of the box steps under the caption: key 2 (rotated area) only
+// at the second corner with a turned cross-hair, key 6 layer search, exit.
+void gapclose_labels(int32_t caption, bool secondCorner);
+// F2 at the second corner with a turned cross-hair flips the rotated area,
+// F6 the layer search, the exit key sets exitStep; any other key (F2
+// elsewhere too) keeps the step in savedStep and sets escapeStep.
+void gapclose_keys(int32_t key, int32_t& step, int32_t& savedStep, int32_t exitStep, int32_t escapeStep);
 // T's end nearest S moves to S's far end (x and y), so that T spans both.
 void line_bridge(EntRecord& t, const EntRecord& s);
 void gapclose_run(point p1, point p2, bool remove, bool smartWalls);

@@ -363,29 +363,43 @@ void tint_wall_lines(const EntRecord& a, const EntRecord& b, point p1, point p2)
   UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
-int32_t tintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
-  if (action == kActionSize) {
-    MState().local_size = static_cast<int32_t>(sizeof(TintState));
-    return kResultDone;
-  }
-  TintState& r = OwnRecord<TintState>(record);
-  const bool wallLines = SvWallLineMode() == 1;
+int32_t tint_wall_line_state(TintState& r, uint8_t action) {
   if (cleanup_state_begin(action, r.step)) return kResultDone;
   if (action != kActionEnter) {
     const PointRequest& p = r.request;
     const point q = PickedPoint(p);
     if (p.kind != 0) {
       tint_keys(p.key, r.step, r.step == 1 ? 0 : 1);
-    } else if (wallLines) {
-      if (r.step == 1) {
-        r.first = q;
-        if (wall_line_pick(q, r.work)) r.step = 2;
-      } else if (r.step == 2) {
-        r.second = q;
-        EntRecord b;
-        if (wall_line_pick(q, b)) tint_wall_lines(r.work, b, r.first, r.second);
-        r.step = 1;
-      }
+    } else if (r.step == 1) {
+      r.first = q;
+      if (wall_line_pick(q, r.work)) r.step = 2;
+    } else if (r.step == 2) {
+      r.second = q;
+      EntRecord b;
+      if (wall_line_pick(q, b)) tint_wall_lines(r.work, b, r.first, r.second);
+      r.step = 1;
+    }
+  }
+  if (r.step != 1 && r.step != 2) {
+    SetEntityPickActive(false);
+    r.step = 0;
+    return kResultDone;
+  }
+  wrtlvli(kCaptionTint);
+  tint_labels(false);
+  wrtmsgi(r.step == 1 ? kPromptStem : kPromptThroughLine, true);
+  int32_t next = kResultDone;
+  callGetpoint(0, &r.request, 0, &next);
+  return next;
+}
+
+int32_t tint_box_state(TintState& r, uint8_t action) {
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
+    const PointRequest& p = r.request;
+    const point q = PickedPoint(p);
+    if (p.kind != 0) {
+      tint_keys(p.key, r.step, r.step == 1 ? 0 : 1);
     } else if (r.step == 1) {
       r.first = q;
       r.step = 2;
@@ -397,19 +411,27 @@ int32_t tintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
       r.step = 1;
     }
   }
-  if (r.step <= 0 || r.step > 3) {
+  if (r.step < 1 || r.step > 3) {
     SetEntityPickActive(false);
     r.step = 0;
     return kResultDone;
   }
   wrtlvli(kCaptionTint);
-  tint_labels(!wallLines && r.step == 2);
-  if (wallLines) wrtmsgi(r.step == 1 ? kPromptStem : kPromptThroughLine, true);
-  else wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThrough, true);
-  if (!wallLines && r.step == 2) CleanupBoxDrag(r.first);
+  tint_labels(r.step == 2);
+  wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThrough, true);
+  if (r.step == 2) CleanupBoxDrag(r.first);
   int32_t next = kResultDone;
   callGetpoint(0, &r.request, 0, &next);
   return next;
+}
+
+int32_t tintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(TintState));
+    return kResultDone;
+  }
+  TintState& r = OwnRecord<TintState>(record);
+  return SvWallLineMode() == 1 ? tint_wall_line_state(r, action) : tint_box_state(r, action);
 }
 
 }  // namespace krvn

@@ -39,6 +39,11 @@ void tint_box_run(point p1, point p2, point pick);
 // The wall-line-mode work: stem line a picked at p1, through line b at p2.
 void tint_wall_lines(const EntRecord& a, const EntRecord& b, point p1, point p2);
 
+// The two forms of the command: a box around the stem's ends and a pick
+// on the through wall, or in wall-line mode one pick on each wall. The
+// wall-line form shares the state record; its work record holds the stem.
+int32_t tint_box_state(TintState& r, uint8_t action);
+int32_t tint_wall_line_state(TintState& r, uint8_t action);
 int32_t tintsct_state(int32_t menu, uint8_t action, void** record, void** args);
 
 }  // namespace krvn

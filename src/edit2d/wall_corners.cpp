@@ -435,4 +435,6 @@ void trim2ln_walls(const EntRecord& w1in, const EntRecord& w2in, point pick1, po
   }
 }
 
+void wall_flip(TKVWalls& w) { w.Rec.flip = w.Rec.flip ? 0 : 1; }
+
 }  // namespace krvn

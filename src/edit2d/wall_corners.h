@@ -18,6 +18,8 @@
 
 namespace krvn {
 
+class TKVWalls;
+
 // ---- plane routines ------------------------------------------------------------------------------
 
 // Squared plan distance from p to the endless line a-b, and the foot of
@@ -122,5 +124,9 @@ void ForEachInWallGroup(const EntRecord& e, Fn&& fn) {
     if (!more) return;
   }
 }
+
+// Inverts the wall's flip byte: a wall made from another wall's record
+// that runs the other way round keeps the other's sides so.
+void wall_flip(TKVWalls& w);
 
 }  // namespace krvn

@@ -159,7 +159,15 @@ bool walls_weld(const EntRecord& e1in, const EntRecord& e2in, int32_t s1, int32_
   return stored;
 }
 
-bool lines_weld(WeldState& s, bool wallLines) {
+double real_power(double base, double exponent) { return std::exp(exponent * std::log(base)); }
+
+namespace {
+
+// The line weld of both modes: the first line's end nearest the second
+// moves to the second's far end (plain lines that overlap on one line are
+// merged instead). A second line off the first's line waits for the
+// user's answer (step 1); true when the weld was stored at once.
+bool WeldLinePair(WeldState& s, bool wallLines) {
   EntRecord& a = s.first;
   const EntRecord& b = s.second;
   if (eq_lgl_addr(a.addr, b.addr)) {
@@ -194,14 +202,36 @@ bool lines_weld(WeldState& s, bool wallLines) {
     point lo{}, hi{};
     ent_extentacc(a, lo, hi, true);
     ent_extentacc(b, lo, hi, false);
-    tol = 1e-5 * ((hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y) + (hi.z - lo.z) * (hi.z - lo.z));
+    tol = real_power(10, -5) * ((hi.x - lo.x) * (hi.x - lo.x) + (hi.y - lo.y) * (hi.y - lo.y) + (hi.z - lo.z) * (hi.z - lo.z));
   }
   // A second line off the first's line is a weld the user confirms.
   if (collinear_tol(a1, a2, b1, tol) && collinear_tol(a1, a2, b2, tol)) {
     weld_store(s);
     return true;
   }
+  s.step = 1;
   return false;
+}
+
+}  // namespace
+
+bool lines_weld(WeldState& s) { return WeldLinePair(s, false); }
+
+bool wall_lines_weld(WeldState& s) {
+  if (WallGroupNo(s.first) != WallGroupNo(s.second)) {
+    wrterri(kMsgWeldOtherWall, true);
+    return false;
+  }
+  if (eq_lgl_addr(s.first.addr, s.second.addr)) {
+    ent_draw_dl(s.first, 1, true);
+    wrterri(kMsgSameEntityTwice, true);
+    return false;
+  }
+  if (static_cast<int64_t>(WallLinePos(s.first)) * WallLinePos(s.second) <= 0) {
+    wrterri(kMsgWeldOtherSide, true);
+    return false;
+  }
+  return WeldLinePair(s, true);
 }
 
 void weld_store(WeldState& s) {
@@ -245,18 +275,13 @@ int32_t weld_state(int32_t /*menu*/, uint8_t action, void** record, void** args)
       if (wallLineMode) {
         if (!tagged1 || !tagged2 || s.first.kind != kEntLine || s.second.kind != kEntLine) {
           wrterri(kMsgWeldNotWallLines, true);
-        } else if (WallGroupNo(s.first) != WallGroupNo(s.second)) {
-          wrterri(kMsgWeldOtherWall, true);
-        } else if (static_cast<int64_t>(WallLinePos(s.first)) * WallLinePos(s.second) <= 0) {
-          wrterri(kMsgWeldOtherSide, true);
-        } else if (!lines_weld(s, true) && !eq_lgl_addr(s.first.addr, s.second.addr)) {
-          s.step = Writable(s.first) && Writable(s.second) ? 1 : 0;
+        } else {
+          wall_lines_weld(s);
         }
       } else if (tagged1 || tagged2) {
         wrterri(kMsgWallLinePicked, true);
       } else if (s.first.kind == kEntLine && s.second.kind == kEntLine) {
-        if (!lines_weld(s, false) && !eq_lgl_addr(s.first.addr, s.second.addr))
-          s.step = Writable(s.first) && Writable(s.second) ? 1 : 0;
+        lines_weld(s);
       } else if (s.first.kind == kEntWall && s.second.kind == kEntWall && req) {
         EntRecord w1, w2;
         int32_t s1 = -1, s2 = -1;

@@ -14,6 +14,8 @@
 
 namespace krvn {
 
+// base to the power exponent, for a positive base.
+double real_power(double base, double exponent);
 // |crossz(p1, p2, p3)| < tol.
 bool collinear_tol(point p1, point p2, point p3, double tol);
 // Welds wall e2 onto wall e1 at the end segments s1 and s2 (0 or N - 2).
@@ -54,8 +56,11 @@ struct WeldState {
 
 // Welds the state's first and second line into its result; true when the
 // second lies on the first (the weld is stored at once), false when it
-// waits for confirmation or was refused.
-bool lines_weld(WeldState& s, bool wallLines);
+// was refused or waits for the user's answer (the state's step is then 1).
+bool lines_weld(WeldState& s);
+// The same for two wall lines of the wall-line mode, which must belong to
+// one wall (message 2247) and lie on one side of it (2248).
+bool wall_lines_weld(WeldState& s);
 void weld_store(WeldState& s);
 void weld_restore(WeldState& s);
 

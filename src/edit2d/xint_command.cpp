@@ -25,6 +25,7 @@
 #include "edit2d/wall_corners.h"
 #include "geometry/constants.h"
 #include "geometry/intersections.h"
+#include "geometry/poly_location.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
@@ -49,15 +50,6 @@ struct HeldWall {
   EntRecord e;
   int32_t segment;
 };
-
-bool CrossesBox(const CleanupBox& box, point a, point b) {
-  if (box.Where(a) != -1 || box.Where(b) != -1) return false;
-  for (int32_t k = 0; k < 4; ++k) {
-    point r;
-    if (intr_segs(a, b, box.poly[k], box.poly[(k + 1) % 4], r, 0)) return true;
-  }
-  return false;
-}
 
 // The lines of the two walls, grouped: those parallel to the first line
 // first, the others after them. Grouping by direction keeps the lines of a
@@ -99,6 +91,20 @@ int32_t CrossPoints(const CleanupBox& box, const EntRecord* s[4], point* out) {
       }
     }
   return count;
+}
+
+// Exactly four crossings open the four lines; otherwise message 1644 or
+// 1645.
+bool CrossCountFits(int32_t count) {
+  if (count < 4) {
+    wrterri(kMsgXintTooFewCrossings, true);
+    return false;
+  }
+  if (count > 4) {
+    wrterri(kMsgXintTooManyCrossings, true);
+    return false;
+  }
+  return true;
 }
 
 void xint_open_line(const EntRecord& t0, const point* pts, int32_t n) {
@@ -241,16 +247,8 @@ bool WallLinesRun(const CleanupBox& box, EntRecord* l, int32_t counted) {
     }
   if (locked) return true;
   GroupByWall(l, held);
-  const int32_t m1 = wall_code_class(l[0].pen) + 1;
-  if (held <= m1) {
-    wrterri(kMsgWallClassMismatch, true);
-    return true;
-  }
-  const int32_t m2 = wall_code_class(l[m1].pen) + 1;
-  if (held != m1 + m2) {
-    wrterri(kMsgWallClassMismatch, true);
-    return true;
-  }
+  int32_t m1 = 0, m2 = 0;
+  if (!xint_classes(l, counted, m1, m2)) return true;
   xint_group_sort(l, 0, m1);
   xint_group_sort(l, m1, held);
   // The four outer lines (and for two four-line walls the four inner ones)
@@ -272,17 +270,11 @@ bool WallLinesRun(const CleanupBox& box, EntRecord* l, int32_t counted) {
   }
   // Everything is worked out first, so that a failed pass changes nothing.
   point pts[2][kMaxPoints];
+  int32_t counts[2] = {0, 0};
   for (int32_t p = 0; p < passes; ++p) {
     const EntRecord* sl[4] = {&l[s[p][0]], &l[s[p][1]], &l[s[p][2]], &l[s[p][3]]};
-    const int32_t count = CrossPoints(box, sl, pts[p]);
-    if (count < 4) {
-      wrterri(kMsgXintTooFewCrossings, true);
-      return true;
-    }
-    if (count > 4) {
-      wrterri(kMsgXintTooManyCrossings, true);
-      return true;
-    }
+    counts[p] = CrossPoints(box, sl, pts[p]);
+    if (!CrossCountFits(counts[p])) return true;
   }
   TimeTrack track;
   if (middle >= 0) {
@@ -300,12 +292,47 @@ bool WallLinesRun(const CleanupBox& box, EntRecord* l, int32_t counted) {
     }
     if (count == 2) xint_open_line(l[middle], mp, 2);
   }
-  for (int32_t p = 0; p < passes; ++p)
-    for (int32_t k = 0; k < 4; ++k) xint_open_line(l[s[p][k]], pts[p], 4);
+  for (int32_t p = 0; p < passes; ++p) {
+    const EntRecord* const sl[4] = {&l[s[p][0]], &l[s[p][1]], &l[s[p][2]], &l[s[p][3]]};
+    xint_open_lines(sl, counts[p], pts[p]);
+  }
   return true;
 }
 
 }  // namespace
+
+void xint_labels(bool secondCorner) {
+  tint_labels(secondCorner);
+  wrtlvli(kCaptionXint);
+}
+
+bool xint_keys(int32_t key, int32_t& step, int32_t exitStep) { return tint_keys(key, step, exitStep); }
+
+bool xint_crosses_box(const CleanupBox& box, point a, point b) {
+  if (box.Where(a) != -1 || box.Where(b) != -1) return false;
+  return seg_cross_poly(a, b, box.poly, 4);
+}
+
+bool xint_classes(const EntRecord* l, int32_t counted, int32_t& m1, int32_t& m2) {
+  m1 = wall_code_class(l[0].pen) + 1;
+  m2 = 0;
+  // No line past the first wall's: there is no second wall to read.
+  if (counted <= m1 || counted > kMaxLines) {
+    wrterri(kMsgWallClassMismatch, true);
+    return false;
+  }
+  m2 = wall_code_class(l[m1].pen) + 1;
+  if (counted != m1 + m2) {
+    wrterri(kMsgWallClassMismatch, true);
+    return false;
+  }
+  return true;
+}
+
+void xint_open_lines(const EntRecord* const lines[4], int32_t count, const point* pts) {
+  if (!CrossCountFits(count)) return;
+  for (int32_t k = 0; k < 4; ++k) xint_open_line(*lines[k], pts, 4);
+}
 
 bool xint_box_run(point p1, point p2, point third, bool thirdGiven) {
   const CleanupBox box = cleanup_box(p1, p2);
@@ -321,11 +348,11 @@ bool xint_box_run(point p1, point p2, point third, bool thirdGiven) {
         point s0, s1;
         w->points.GetPoint(i, s0);
         w->points.GetPoint(i + 1, s1);
-        if (!CrossesBox(box, s0, s1)) continue;
+        if (!xint_crosses_box(box, s0, s1)) continue;
         if (wallCount < 2) walls[wallCount++] = HeldWall{e, i};
         else overflow = true;
       }
-    } else if (e.kind == kEntLine && LineSound(e) && CrossesBox(box, P1(e), P2(e))) {
+    } else if (e.kind == kEntLine && LineSound(e) && xint_crosses_box(box, P1(e), P2(e))) {
       if (lineCount < kMaxLines) lines[lineCount] = e;
       else overflow = true;
       ++lineCount;
@@ -385,77 +412,90 @@ void xint_wall_lines(const EntRecord& a, const EntRecord& b, point pickA, point 
   UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
+int32_t xint_wall_line_state(XintState& r, uint8_t action) {
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
+    const PointRequest& p = r.request;
+    const point q = PickedPoint(p);
+    if (p.kind != 0) {
+      xint_keys(p.key, r.step, r.step == 1 ? 0 : 1);
+    } else if (r.step == 1) {
+      r.first = q;
+      if (wall_line_pick(q, r.work)) r.step = 2;
+    } else if (r.step == 2) {
+      r.second = q;
+      EntRecord b;
+      if (wall_line_pick(q, b)) xint_wall_lines(r.work, b, r.first, r.second);
+      r.step = 1;
+    }
+  }
+  if (r.step != 1 && r.step != 2) {
+    SetEntityPickActive(false);
+    r.step = 0;
+    return kResultDone;
+  }
+  wrtlvli(kCaptionWallLines);
+  tint_labels(false);
+  wrtmsgi(r.step == 1 ? kPromptPickA : kPromptPickB, true);
+  int32_t next = kResultDone;
+  callGetpoint(0, &r.request, 0, &next);
+  return next;
+}
+
+int32_t xint_box_state(XintState& r, uint8_t action) {
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
+    const PointRequest& p = r.request;
+    const point q = PickedPoint(p);
+    const bool isPoint = p.kind == 0;
+    switch (r.step) {
+      case 1:
+        if (isPoint) {
+          r.first = q;
+          r.step = 2;
+        } else {
+          xint_keys(p.key, r.step, 0);
+        }
+        break;
+      case 2:
+        if (isPoint) {
+          r.second = q;
+          r.step = xint_box_run(r.first, r.second, r.third, false) ? 1 : 3;
+        } else {
+          xint_keys(p.key, r.step, 1);
+        }
+        break;
+      case 3:
+        if (isPoint) {
+          r.third = q;
+          if (PickSmartWall(q, r.work, true) && xint_box_run(r.first, r.second, r.third, true)) r.step = 1;
+        } else {
+          xint_keys(p.key, r.step, 2);
+        }
+        break;
+      default: r.step = 0; break;
+    }
+  }
+  if (r.step < 1 || r.step > 3) {
+    SetEntityPickActive(false);
+    r.step = 0;
+    return kResultDone;
+  }
+  xint_labels(r.step == 2);
+  wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThird, true);
+  if (r.step == 2) CleanupBoxDrag(r.first);
+  int32_t next = kResultDone;
+  callGetpoint(0, &r.request, 0, &next);
+  return next;
+}
+
 int32_t xint_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {
     MState().local_size = static_cast<int32_t>(sizeof(XintState));
     return kResultDone;
   }
   XintState& r = OwnRecord<XintState>(record);
-  const bool wallLines = SvWallLineMode() == 1;
-  if (cleanup_state_begin(action, r.step)) return kResultDone;
-  if (action != kActionEnter) {
-    const PointRequest& p = r.request;
-    const point q = PickedPoint(p);
-    const bool isPoint = p.kind == 0;
-    if (wallLines) {
-      if (!isPoint) {
-        tint_keys(p.key, r.step, r.step == 1 ? 0 : 1);
-      } else if (r.step == 1) {
-        r.first = q;
-        if (wall_line_pick(q, r.work)) r.step = 2;
-      } else if (r.step == 2) {
-        r.second = q;
-        EntRecord b;
-        if (wall_line_pick(q, b)) xint_wall_lines(r.work, b, r.first, r.second);
-        r.step = 1;
-      }
-    } else {
-      switch (r.step) {
-        case 1:
-          if (isPoint) {
-            r.first = q;
-            r.step = 2;
-          } else {
-            tint_keys(p.key, r.step, 0);
-          }
-          break;
-        case 2:
-          if (isPoint) {
-            r.second = q;
-            r.step = xint_box_run(r.first, r.second, r.third, false) ? 1 : 3;
-          } else {
-            tint_keys(p.key, r.step, 1);
-          }
-          break;
-        case 3:
-          if (isPoint) {
-            r.third = q;
-            if (PickSmartWall(q, r.work, true) && xint_box_run(r.first, r.second, r.third, true)) r.step = 1;
-          } else {
-            tint_keys(p.key, r.step, 2);
-          }
-          break;
-        default: r.step = 0; break;
-      }
-    }
-  }
-  int32_t next = kResultDone;
-  if (r.step == 0) {
-    SetEntityPickActive(false);
-    return kResultDone;
-  }
-  if (wallLines) {
-    wrtlvli(kCaptionWallLines);
-    tint_labels(false);
-    wrtmsgi(r.step == 1 ? kPromptPickA : kPromptPickB, true);
-  } else {
-    tint_labels(r.step == 2);
-    wrtlvli(kCaptionXint);
-    wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThird, true);
-    if (r.step == 2) CleanupBoxDrag(r.first);
-  }
-  callGetpoint(0, &r.request, 0, &next);
-  return next;
+  return SvWallLineMode() == 1 ? xint_wall_line_state(r, action) : xint_box_state(r, action);
 }
 
 }  // namespace krvn

@@ -104,4 +104,13 @@ bool line_cross_seg(const point& p1, const point& p2, const point& q1, const poi
   return intr_segs(a, b, Plan(q1), Plan(q2), r, 0);
 }
 
+bool seg_cross_poly(point a, point b, const point* poly, int32_t n) {
+  if (!poly) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    point r;
+    if (intr_segs(Plan(a), Plan(b), Plan(poly[i]), Plan(poly[i + 1 < n ? i + 1 : 0]), r, 0)) return true;
+  }
+  return false;
+}
+
 }  // namespace krvn

@@ -41,4 +41,10 @@ bool seg_cross_fence2(point p1, point p2, const point* fence, int32_t n, const m
 // segment q1-q2 given in view coordinates (exact end points count).
 bool line_cross_seg(const point& p1, const point& p2, const point& q1, const point& q2, const mat4& viewMat);
 
+// Whether the plan segment a-b meets an edge of the polygon of n vertices
+// (closed implicitly; exact end points count). The edges themselves are
+// tested, not the rectangles they span, so a turned box does not reach past
+// its corners.
+bool seg_cross_poly(point a, point b, const point* poly, int32_t n);
+
 }  // namespace krvn

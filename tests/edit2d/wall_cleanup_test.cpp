@@ -17,6 +17,7 @@
 #include "core/drawing_state.h"
 #include "commands/state_machine.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -974,12 +975,17 @@ TEST_F(WallCleanupTest, FilletOfTwoSmartWallsAddsACurvedWallAndRefusesAWallWithA
 
 TEST_F(WallCleanupTest, FreeTrimCutsABentSmartWallOnTheSegmentPicked) {
   const lgl_addr w = SmartWall({{0, 10, 0}, {10, 10, 0}, {10, 20, 0}});
-  WallLine({0, 15, 0}, {20, 15, 0}, 7);
+  const lgl_addr l = WallLine({0, 15, 0}, {20, 15, 0}, 7);
   const std::string before = Plan();
   Start(kMenuFreeTrim);
-  FnKey(3);
-  Click(-2, -2);
-  Click(22, 24.5);
+  // The group as the selection leaves it: in set 15, highlighted (an area
+  // of the command driver does not take the smart wall).
+  for (lgl_addr a : {w, l}) {
+    EntRecord e;
+    ASSERT_TRUE(ent_get(e, a, false));
+    ASSERT_TRUE(ssAdd(15, e));
+    hiliteEnt(true, e, true, false, true, false);
+  }
   FnKey(18);
   Click(10, 18);  // the last segment, beyond the crossing
   EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
@@ -1140,6 +1146,266 @@ TEST_F(WallCleanupTest, CleanupMenuKeysFollowTheWallLineMode) {
     EXPECT_EQ(Depth(), baseDepth);
     EXPECT_FALSE(SvCleanupActive());
   }
+}
+
+// ---- the box steps' keys and labels ----
+
+// The T, cross and gap-closing boxes share their keys: F6 the layer
+// search, F2 the rotated area only at the second corner of a turned
+// cross-hair, the exit key a step back. Gap closing sends any other key
+// (F2 elsewhere too) to the escape menus and comes back to its step.
+TEST_F(WallCleanupTest, BoxStepsKeysAndLabels) {
+  constexpr double kQuarterPi = 0.78539816339744830962;
+  for (int32_t menu : {kMenuTintsct, kMenuXint, kMenuGapclose}) {
+    SCOPED_TRACE(menu);
+    Cursor().snap_rotation = SnapRotation{1, kQuarterPi, 4};
+    SetSavevarSelAreaRotated(true);
+    Start(menu);
+    EXPECT_EQ(lbl_key_code(6), kLabelLayerSearch);
+    EXPECT_EQ(lbl_key_code(2), 0) << "no area key at the first corner";
+    FnKey(6);
+    EXPECT_TRUE(SavevarLayerSearch());
+    FnKey(6);
+    EXPECT_FALSE(SavevarLayerSearch());
+    if (menu != kMenuGapclose) {
+      FnKey(2);  // at the first corner the area stays as it is
+      EXPECT_TRUE(OnStack(menu));
+    }
+    EXPECT_TRUE(SavevarSelAreaRotated());
+    Click(100, 100);
+    EXPECT_EQ(lbl_key_code(2), kLabelAreaRotated);
+    FnKey(2);
+    EXPECT_FALSE(SavevarSelAreaRotated());
+    FnKey(2);
+    EXPECT_TRUE(SavevarSelAreaRotated());
+    Exit();  // back to the first corner
+    EXPECT_TRUE(OnStack(menu));
+    EXPECT_EQ(lbl_key_code(2), 0);
+    Exit();
+    EXPECT_FALSE(OnStack(menu));
+    EXPECT_EQ(Depth(), baseDepth);
+    EXPECT_FALSE(EntityPickActive());
+    Cursor().snap_rotation = SnapRotation{};
+    SetSavevarSelAreaRotated(false);
+  }
+}
+
+TEST_F(WallCleanupTest, CrossBoxTestsTheTurnedBoxItself) {
+  // A box turned by 45 degrees: the square of side 10 about the origin's
+  // diagonal from (0,0) to (0,14.14).
+  constexpr double kQuarterPi = 0.78539816339744830962;
+  Cursor().snap_rotation = SnapRotation{1, kQuarterPi, 4};
+  SetSavevarSelAreaRotated(true);
+  const double h = 10 / std::sqrt(2.0);
+  cursor_settings();  // the cross-hair takes the turn
+  const CleanupBox box = cleanup_box({0, 0, 0}, {0, 2 * h, 0});
+  const struct {
+    const char* name;
+    point a, b;
+    bool crosses;
+  } cases[] = {
+      {"through the middle", {-20, h, 0}, {20, h, 0}, true},
+      {"an end inside", {0, h, 0}, {20, h, 0}, false},
+      {"an end on the border", {h / 2, h / 2, 0}, {20, h / 2, 0}, false},
+      {"past a corner, inside the extent", {-h + 0.5, -5, 0}, {-h + 0.5, 5, 0}, false},
+      {"wholly outside", {-20, -5, 0}, {20, -5, 0}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xint_crosses_box(box, c.a, c.b), c.crosses) << c.name;
+  Cursor().snap_rotation = SnapRotation{};
+  SetSavevarSelAreaRotated(false);
+}
+
+// The outer lines open between the other wall's outer lines; two four-line
+// walls open their inner lines between each other's inner lines, and the
+// middle line of a three-line wall opens between a four-line wall's outer
+// lines but stays whole across a two-line wall.
+TEST_F(WallCleanupTest, CrossOfWallsOfThreeAndFourLines) {
+  auto split = [](double y, double a, double b) {
+    return std::vector<Seg>{{{0, y, 0}, {a, y, 0}}, {{b, y, 0}, {20, y, 0}}};
+  };
+  auto splitV = [](double x, double a, double b) {
+    return std::vector<Seg>{{{x, -10, 0}, {x, a, 0}}, {{x, b, 0}, {x, 12, 0}}};
+  };
+  auto join = [](std::initializer_list<std::vector<Seg>> parts) {
+    std::vector<Seg> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  const struct {
+    const char* name;
+    std::vector<double> ys;
+    uint8_t penH;
+    std::vector<double> xs;
+    uint8_t penV;
+    std::vector<Seg> want;
+  } cases[] = {
+      {"four by four", {0, 1, 2, 3}, 63, {9, 10, 11, 12}, 63,
+       join({split(0, 9, 12), split(3, 9, 12), split(1, 10, 11), split(2, 10, 11), splitV(9, 0, 3),
+             splitV(12, 0, 3), splitV(10, 1, 2), splitV(11, 1, 2)})},
+      {"three by four", {0, 1, 2}, 36, {9, 10, 11, 12}, 63,
+       join({split(0, 9, 12), split(2, 9, 12), split(1, 9, 12), splitV(9, 0, 2), splitV(12, 0, 2),
+             {{{10, -10, 0}, {10, 12, 0}}, {{11, -10, 0}, {11, 12, 0}}}})},
+      {"three by two", {0, 1, 2}, 36, {9, 11}, 5,
+       join({split(0, 9, 11), split(2, 9, 11), {{{0, 1, 0}, {20, 1, 0}}}, splitV(9, 0, 2), splitV(11, 0, 2)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (double y : c.ys) WallLine({0, y, 0}, {20, y, 0}, c.penH);
+    for (double x : c.xs) WallLine({x, -10, 0}, {x, 12, 0}, c.penV);
+    const std::string before = Drawing();
+    Start(kMenuXint);
+    Box({8, -1, 0}, {13, 4, 0});
+    EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+    ExpectLines(c.want);
+    ExpectUndoRedo(before);
+    Exit();
+    for (const EntRecord& e : Entities()) {
+      EntRecord d = e;
+      ent_del(d);
+    }
+  }
+}
+
+// A turned box takes out only what lies in it: a stroke inside the box's
+// extent but past its side stays, the stroke inside goes, and the wall lines
+// ending in it are joined.
+TEST_F(WallCleanupTest, GapClosingWithATurnedBox) {
+  constexpr double kQuarterPi = 0.78539816339744830962;
+  const double r = std::sqrt(0.5);
+  // Along and across the 45-degree axes.
+  auto at = [r](double u, double v) { return point{(u - v) * r, (u + v) * r, 0}; };
+  Cursor().snap_rotation = SnapRotation{1, kQuarterPi, 4};
+  SetSavevarSelAreaRotated(true);
+  WallLine(at(0, 0), at(11, 0));
+  WallLine(at(17, 0), at(28, 0));
+  WallLine(at(0, 3), at(11, 3));
+  WallLine(at(17, 3), at(28, 3));
+  const lgl_addr door = WallLine(at(13, 1), at(15, 2), 1);
+  const lgl_addr past = WallLine(at(15.5, 5.5), at(16, 5.8), 1);
+  const std::string before = Drawing();
+  dwg_redraw(1, false, false);
+  undo->AddStop();
+  GapcloseArgs args{1, 0};
+  MState().next_args = &args;
+  mstate_result(kMenuGapclose);
+  const point p1 = at(10, -1), p2 = at(18, 4);
+  Box(p1, p2);
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  EXPECT_FALSE(Exists(door));
+  EXPECT_TRUE(Exists(past));
+  EXPECT_EQ(ssLength(15), 0);
+  const std::vector<Seg> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  auto expectSeg = [&](point a, point b) {
+    for (const Seg& s : lines)
+      if (pnt_distsq(s.first, a) < 1e-12 && pnt_distsq(s.second, b) < 1e-12) return;
+    ADD_FAILURE() << "no line " << a.x << "," << a.y << " - " << b.x << "," << b.y;
+  };
+  expectSeg(at(0, 0), at(28, 0));
+  expectSeg(at(0, 3), at(28, 3));
+  ExpectUndoRedo(before);
+  Exit();
+  Cursor().snap_rotation = SnapRotation{};
+  SetSavevarSelAreaRotated(false);
+}
+
+TEST(FreeTrimArcEnds, APickBeyondTheArcCountsAtTheNearerEnd) {
+  const struct {
+    double a, start, end, want;
+  } cases[] = {
+      {1.0, 0.0, 0.5, 0.5},          // just past the end
+      {6.0, 0.5, 3.0, 0.5},          // nearly round to the start
+      {kPi + 1.0, 1.0, 2 * kPi - 1.0, 2 * kPi - 1.0},  // opposite both: the end
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(arc_snap_end(c.a, c.start, c.end), c.want) << c.a;
+}
+
+// With "New FreeTrim" on (F2), a line outside the group is trimmed against
+// the group, a smart wall outside it is not; F1 turns the switch off, and
+// a second selection of a group member takes it out of the group.
+TEST_F(WallCleanupTest, FreeTrimWiderPick) {
+  const lgl_addr outside = WallLine({0, 10, 0}, {30, 10, 0}, 7);
+  WallLine({10, 0, 0}, {10, 20, 0}, 7);
+  const lgl_addr v2 = WallLine({20, 0, 0}, {20, 20, 0}, 7);
+  const lgl_addr wall = SmartWall({{0, 15, 0}, {30, 15, 0}});
+  Start(kMenuFreeTrim);
+  FnKey(3);  // an area around the two verticals only
+  Click(8, -1);
+  Click(22, 21);
+  ASSERT_EQ(ssLength(15), 2);
+  FnKey(18);
+  FnKey(2);
+  EXPECT_TRUE(Read_Ini_Bool("General", "New FreeTrim", false));
+  const std::string before = Drawing();
+  Click(25, 10);  // the line outside: cut back to the second vertical
+  EXPECT_TRUE(Errors().empty()) << ::testing::PrintToString(Errors());
+  EntRecord e;
+  ASSERT_TRUE(ent_get(e, outside, false));
+  EXPECT_POINT_NEAR(Copy(e.line.p1), (point{0, 10, 0}), 1e-9);
+  EXPECT_POINT_NEAR(Copy(e.line.p2), (point{20, 10, 0}), 1e-9);
+  EXPECT_FALSE(ssMember(15, e));
+  ExpectUndoRedo(before);
+  ASSERT_TRUE(ent_get(e, outside, false));
+  EXPECT_FALSE(ssMember(15, e)) << "after undo and redo";
+  const std::string trimmed = Drawing();
+  Click(15, 15);  // the wall outside the group
+  EXPECT_TRUE(Shown(101));
+  EXPECT_EQ(Drawing(), trimmed);
+  EXPECT_EQ(WallObj(wall)->points.Count(), 2);
+  FnKey(1);
+  EXPECT_FALSE(Read_Ini_Bool("General", "New FreeTrim", false));
+  Click(5, 10);  // the line is not in the group: nothing is found
+  EXPECT_EQ(Drawing(), trimmed);
+  Exit();  // back to the selection
+  ASSERT_TRUE(ent_get(e, v2, false));
+  EXPECT_TRUE(ssMember(15, e));
+  FnKey(3);  // selected again: out of the group
+  Click(18, -1);
+  Click(22, 21);
+  ASSERT_TRUE(ent_get(e, v2, false));
+  EXPECT_FALSE(ssMember(15, e));
+  EXPECT_EQ(ssLength(15), 1);
+  Exit();
+  EXPECT_EQ(Depth(), baseDepth);
+}
+
+// In wall-line mode only two wall lines of one wall and one side weld; the
+// others are refused with the drawing as it was.
+TEST_F(WallCleanupTest, WeldOfWallLinesInWallLineMode) {
+  SetSvWallLineMode(1);
+  TaggedWall(1, {{{{0, 0, 0}, {5, 0, 0}}, 1}, {{{7, 0, 0}, {12, 0, 0}}, 1}, {{{0, 2, 0}, {12, 2, 0}}, -1}});
+  TaggedWall(2, {{{{20, 0, 0}, {30, 0, 0}}, 1}, {{{20, 2, 0}, {30, 2, 0}}, -1}});
+  WallLine({0, 10, 0}, {10, 10, 0}, 7);
+  const std::string before = Drawing();
+  const struct {
+    const char* name;
+    point second;
+    int message;
+  } refused[] = {
+      {"the other side", {6, 2, 0}, kMsgWeldOtherSide},
+      {"another wall", {25, 0, 0}, kMsgWeldOtherWall},
+      {"a line that is no wall line", {5, 10, 0}, kMsgWeldNotWallLines},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    Start(kMenuWeldLine);
+    Click(2, 0);
+    Click(c.second.x, c.second.y);
+    EXPECT_TRUE(Shown(c.message));
+    EXPECT_EQ(Drawing(), before);
+    Exit();
+    EXPECT_EQ(Depth(), baseDepth);
+  }
+  Start(kMenuWeldLine);
+  Click(2, 0);
+  Click(10, 0);
+  ExpectLines({{{0, 0, 0}, {12, 0, 0}},
+               {{0, 2, 0}, {12, 2, 0}},
+               {{20, 0, 0}, {30, 0, 0}},
+               {{20, 2, 0}, {30, 2, 0}},
+               {{0, 10, 0}, {10, 10, 0}}});
+  ExpectUndoRedo(before);
+  Exit();
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "architecture/walls.h"
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
+#include "database/selection_sets.h"
 #include "display/redraw.h"
+#include "edit2d/cleanup_common.h"
+#include "gui/wall_gui_fixture.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -137,6 +141,85 @@ TEST_F(WallCleanupGuiTest, FreeTrimRemovesThePieceBetweenTwoCrossings) {
   EXPECT_GT(inkAlong(shown, QPoint(100, 300), QPoint(245, 300)), 0.95);
   EXPECT_GT(inkAlong(shown, QPoint(455, 300), QPoint(600, 300)), 0.95);
   Leave(3);
+}
+
+// A smart wall drawn by clicks, crossed by three lines, trimmed twice in
+// one run of free trim: each pick finds the wall as the last one left it.
+class FreeTrimWallGuiTest : public SmartWallGuiFixture {
+ protected:
+  void SetUp() override {
+    SmartWallGuiFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("FreeTrimWall.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+    SetSvWallLineMode(0);
+  }
+  // The wall's axis as its two ends, x-sorted, in pixels.
+  std::vector<QPoint> WallEnds() {
+    std::vector<QPoint> out;
+    for (const EntRecord& s : StoredEntities()) {
+      if (s.kind != kEntWall) continue;
+      EntRecord e;
+      if (!ent_get(e, s.addr, true)) continue;
+      TKVWalls* w = CleanupWallOf(e);
+      for (int32_t i = 0; w && i < w->points.Count(); ++i) {
+        point p;
+        w->points.GetPoint(i, p);
+        out.push_back(pixelOf(p));
+      }
+    }
+    std::sort(out.begin(), out.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
+    return out;
+  }
+};
+
+// The first pick cuts the wall back from its end or splits it; the second
+// pick lands on what the first left.
+TEST_F(FreeTrimWallGuiTest, TwoPicksOnOneSmartWallCutItTwice) {
+  const struct {
+    const char* name;
+    int first, second;
+    std::vector<int> ends;  // the x of every wall end, sorted
+  } cases[] = {
+      {"cut back twice", 650, 475, {100, 400}},
+      {"split, then the piece split off", 325, 475, {100, 250, 550, 700}},
+      {"split, then the piece kept, which no line crosses", 325, 175, {400, 700}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(newDrawing(std::string("FreeTrimWall") + std::to_string(c.first) + std::to_string(c.second) + ".kvd"),
+              nullptr);
+    gridSnapOff();
+    // The lines first: the first click after the wall input starts no line.
+    for (int x : {250, 400, 550}) {
+      click(QPoint(x, 150));
+      click(QPoint(x, 450));
+      key(Qt::Key_F10, Qt::ShiftModifier);
+    }
+    DrawWall(QPoint(100, 300), QPoint(700, 300));
+    std::vector<QPoint> ends = WallEnds();
+    ASSERT_EQ(ends.size(), 2u);
+    const int axis = ends[0].y();
+    key(Qt::Key_F9);  // the clean-up menu
+    settle();
+    key(Qt::Key_F5, Qt::ShiftModifier);  // free trim
+    key(Qt::Key_F3);                      // select by an area
+    click(QPoint(80, 130));
+    click(QPoint(720, 470));
+    key(Qt::Key_F8, Qt::ShiftModifier);  // to the trims
+    click(QPoint(c.first, axis));
+    click(QPoint(c.second, axis));
+    ends = WallEnds();
+    ASSERT_EQ(ends.size(), c.ends.size());
+    for (size_t i = 0; i < ends.size(); ++i) EXPECT_NEAR(ends[i].x(), c.ends[i], 1) << i;
+    // Trimmed walls and the pieces split off stay in the group.
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntWall) EXPECT_TRUE(ssMember(15, e));
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
 }
 
 }  // namespace
