@@ -311,30 +311,38 @@ void DoorSill(const DoorGen& g, const point (&rect)[4], const EmitTarget& t) {
   const bool drawPlan = !g.Has2DSymbol();
   const EntProps plan = EntPropsPlan(s.sill);
   const double z = g.inst.elevation;
-  std::vector<point> outline;
-  if (hasIn && hasOut) {
-    outline.assign(sp, sp + 12);
-    if (drawPlan) PlanOutline(outline.data(), 12, z, plan, t);
-  } else if (hasIn) {
-    const int idx[8] = {1, 2, 3, 4, 5, 6, 7, 12};
-    for (int i : idx) outline.push_back(sp[i - 1]);
-    if (drawPlan) PlanOutline8Edged(sp, idx, {1, 1, 1, 1, 1, 1, 1, 1}, z, plan, t);
-  } else if (hasOut) {
-    // The inner face is the door's: no edge along it.
-    const int idx[8] = {1, 6, 7, 8, 9, 10, 11, 12};
-    for (int i : idx) outline.push_back(sp[i - 1]);
-    if (drawPlan) PlanOutline8Edged(sp, idx, {0, 1, 1, 1, 1, 1, 1, 1}, z, plan, t);
-  } else {
-    const int idx[4] = {13, 14, 15, 16};
-    for (int i : idx) outline.push_back(sp[i - 1]);
-    if (drawPlan) PlanOutline4Edged(sp, idx, {0, 1, 1, 1}, z, plan, t);
-  }
   const EntProps model = EntPropsModel(s.sill);
-  const int32_t n = static_cast<int32_t>(outline.size());
-  if (s.sillThickness != 0)
-    EmitSlab(outline.data(), n, Add(outline[0], 0, 0, s.sillThickness), model, t);
+  const double st = s.sillThickness;
+  auto solid = [&](const point* pts, int32_t n) {
+    if (st != 0)
+      EmitSlab(pts, n, Add(pts[0], 0, 0, st), model, t);
+    else
+      EmitFace(pts, n, true, model, t);
+  };
+  if (hasIn && hasOut) {
+    if (drawPlan) PlanOutline(sp, 12, z, plan, t);
+    solid(sp, 12);
+    return;
+  }
+  if (!hasIn && !hasOut) {
+    const int idx[4] = {13, 14, 15, 16};
+    // The inner face is the door's: no edge along it.
+    if (drawPlan) PlanOutline4Edged(sp, idx, {0, 1, 1, 1}, z, plan, t);
+    solid(sp + 12, 4);
+    return;
+  }
+  int idx[8] = {1, 2, 3, 4, 5, 6, 7, 12};
+  uint8_t edges[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+  if (!hasIn) {
+    const int outer[8] = {1, 6, 7, 8, 9, 10, 11, 12};
+    std::copy(outer, outer + 8, idx);
+    edges[0] = 0;
+  }
+  if (drawPlan) PlanOutline8Edged(sp, idx, edges, z, plan, t);
+  if (st != 0)
+    EmitSlab8(sp, idx, Add(sp[0], 0, 0, st), model, t);
   else
-    EmitFace(outline.data(), n, true, model, t);
+    EmitFace8(sp, idx, true, model, t);
 }
 
 void DoorJambs(const DoorGen& g, const point (&a)[4], const DoorBand& band, const EmitTarget& t) {
