@@ -115,7 +115,7 @@ void TKVDoor::GenerateEntities() {
   // base elevation has become since.
   double base = ObjBaseZ();
   WallSegmentLines lines;
-  if (Rec.cutWalls && HostLines(lines)) {
+  if (CutWalls() && HostLines(lines)) {
     TKVWalls* wall;
     if (FindHostWall(wall)) base = objent_basez(wall);
     if (BuildDoorGeometry(*this, p0, p1, base, true, lines.lines[1].first)) {
@@ -158,7 +158,7 @@ bool BuildDoorGeometry(TKVDoor& door, point p1, point p2, double baseElevation, 
   DoorStyleRecord s = door.GetStyleRecord();
   DoorInstance inst;
   inst.hingeAtEnd = door.HingeAtEnd();
-  inst.otherFace = door.Rec.pickSide;
+  inst.otherFace = door.PickSide();
   inst.marker = door.CentreMarker();
   inst.planOpening = door.PlanOpening();
   inst.modelOpening = door.ModelOpening();

@@ -39,6 +39,9 @@ bool CheckDoor(TKVArchOpening& o, point p1, point p2, point p3) {
 
 const OpeningCommandKind kDoorKind{kEntDoor, kMsgDoorCannotBuild, &SyncDoorFromSettings, &CheckDoor};
 
+// The door's three points are in: checked, then stored, or the message.
+void FinishFreeDoor(OpeningCommandState& s) { OpeningFinishFree(s, kDoorKind); }
+
 bool HingeAtFirst() { return SvPickOpeningByEdges() ? SvHingeAtFirstPickEdges() : SvHingeAtFirstPickCentre(); }
 
 void Labels() {
@@ -155,7 +158,7 @@ void OnPoint(OpeningCommandState& s, point p) {
   d->AddPoint(p);
   d->points.GetPoint(2, s.picks[2]);
   s.complete = 1;
-  OpeningFinishFree(s, kDoorKind);
+  FinishFreeDoor(s);
 }
 
 }  // namespace

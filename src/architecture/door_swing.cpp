@@ -342,7 +342,7 @@ namespace {
 
 // ---- labels ----------------------------------------------------------------------------------
 
-void Labels() {
+void DoorSwingLabels() {
   Lblsinit();
   lblsetti(1, 223, SvPickOpeningByEdges());
   lblsetti(2, 355, SvOpeningCentrePoint());
@@ -369,14 +369,14 @@ void Labels() {
   lblson1();
 }
 
-void KindLabels(const DoorSwingState& s) {
+void DoorSwingKindLabels(const DoorSwingState& s) {
   Lblsinit();
   static constexpr int32_t kKindLabels[6] = {387, 388, 389, 390, 971, 972};
   for (int k = 0; k < 6; ++k) lblsetti(k + 1, kKindLabels[k], s.kinds[k] != 0);
   lblson1();
 }
 
-void ArcLabels() {
+void DoorSwingArcLabels() {
   Lblsinit();
   const int32_t style = SvDoorSwingArcStyle();
   lblsetti(1, 974, style == 0);
@@ -413,7 +413,7 @@ void ValueInput(DoorSwingState& s, int32_t state) {
 }
 
 // The keys of the picking states.
-void OnKey(DoorSwingState& s, int32_t key) {
+void DoorSwingKeys(DoorSwingState& s, int32_t key) {
   if (key == kKeyExitCode) {
     s.state = s.state == kFirst ? kEnd : kFirst;
     return;
@@ -577,7 +577,7 @@ int32_t Serve(DoorSwingState& s) {
     Cursor().rubber_line = 0;
     switch (s.state) {
       case kFirst: {
-        Labels();
+        DoorSwingLabels();
         wrtlvli(kCaptionSwing);
         const int32_t kind = SvDoorSwingKind();
         int32_t prompt = 495;
@@ -586,7 +586,7 @@ int32_t Serve(DoorSwingState& s) {
         return AskPoint(s);
       }
       case kSecond: {
-        Labels();
+        DoorSwingLabels();
         const int32_t kind = SvDoorSwingKind();
         wrtmsgi(kind == kSwingSingle || kind == kSwingPocket ? 496 : 921, true);
         Cursor().ref_point = s.p1;
@@ -594,7 +594,7 @@ int32_t Serve(DoorSwingState& s) {
         return AskPoint(s);
       }
       case kSide:
-        Labels();
+        DoorSwingLabels();
         wrtmsgi(497, true);
         return AskPoint(s);
       case kCut: {
@@ -643,12 +643,12 @@ int32_t Serve(DoorSwingState& s) {
       }
       case kCleanup: return kMenuCleanup;
       case kKinds:
-        KindLabels(s);
+        DoorSwingKindLabels(s);
         wrtlvli(kCaptionKinds);
         wrtmsgi(2572, true);
         return AskPoint(s);
       case kArcs:
-        ArcLabels();
+        DoorSwingArcLabels();
         wrtlvli(kCaptionArcs);
         wrtmsgi(2574, true);
         return AskPoint(s);
@@ -677,7 +677,7 @@ void OnReturn(DoorSwingState& s) {
     case kMarkerFree:
     case kMarker:
       if (key)
-        OnKey(s, s.request.key);
+        DoorSwingKeys(s, s.request.key);
       else
         OnPoint(s, point{s.request.point[0], s.request.point[1], s.request.point[2]});
       return;
