@@ -6,6 +6,7 @@
 #include <string>
 
 #include "architecture/door_swing_settings.h"
+#include "architecture/line_wall_cut.h"
 #include "architecture/opening_command.h"
 #include "architecture/opening_settings.h"
 #include "commands/cursor_snap.h"
@@ -607,11 +608,11 @@ int32_t Serve(DoorSwingState& s) {
         }
         s.cutDone = 0;
         const double jamb = SvDoorSwingJambs() ? SvDoorSwingJambWidth() : 0.0;
-        int32_t halves[2];
-        std::memcpy(halves, &jamb, sizeof jamb);
+        int32_t high = 0, low = 0;
+        WallCutWidenHalves(jamb, high, low);
         int32_t next = kResultDone;
-        menuWallCut(&s.p1, &s.p2, &s.p3, &s.p4, &s.p5, &s.cutBusy, 1, &s.cutDone, jamb != 0 ? 1 : 0, 0, halves[1],
-                    halves[0], &s.cut, &next);
+        menuWallCut(&s.p1, &s.p2, &s.p3, &s.p4, &s.p5, &s.cutBusy, 1, &s.cutDone, jamb != 0 ? 1 : 0, 0, high, low,
+                    &s.cut, &next);
         return next;
       }
       case kJambWidth: return AskDistance(s, 487, SvDoorSwingJambWidth());
