@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -203,6 +204,65 @@ TEST(DoorGeometry, APocketIsCoveredByAnInvisibleFace) {
     if (hidden) ++covers;
   }
   EXPECT_EQ(covers, 1);
+}
+
+TEST(DoorGeometry, UserDefinedSymbolsTakeThePlaceOfLeavesAndKnobs) {
+  struct Row {
+    int32_t type;
+    int leafSymbols, knobs;
+  };
+  const Row rows[] = {{0, 1, 2}, {1, 2, 4}, {2, 2, 2}, {3, 4, 4}, {4, 2, 2}, {5, 1, 2}, {6, 1, 2}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.type);
+    DoorStyleRecord s = Defaults();
+    s.doorType = r.type;
+    s.doorUserDefined = 1;
+    s.doorSymbol3D.set("Leaf.sm3");
+    s.knobUserDefined = 1;
+    s.knobSymbol3D.set("Knob.sm3");
+    const auto& all = Generate(s);
+    EXPECT_EQ(Count(all, kEntSlab, 1), 0) << "no parametric leaf";
+    EXPECT_EQ(Count(all, kEntCylinder), 0);
+    int leaves = 0, knobs = 0;
+    for (const Caught& c : all) {
+      if (c.e.kind != kEntSymbol) continue;
+      const EntSymbol sym = c.e.sym;
+      const std::string name = sym.symname.str();
+      leaves += name == "Leaf";
+      knobs += name == "Knob";
+    }
+    EXPECT_EQ(leaves, r.leafSymbols);
+    EXPECT_EQ(knobs, r.knobs);
+  }
+  // A closed single leaf's symbol stands at the hinge corner on the sill.
+  DoorStyleRecord s = Defaults();
+  s.doorUserDefined = 1;
+  s.doorSymbol3D.set("Leaf.sm3");
+  for (const Caught& c : Generate(s))
+    if (c.e.kind == kEntSymbol) {
+      const point at = Translation(c.e);
+      EXPECT_NEAR(at.x, 0, 1e-9);
+      EXPECT_NEAR(at.y, 0, 1e-9);
+      EXPECT_NEAR(at.z, 32, 1e-9);
+    }
+}
+
+TEST(DoorGeometry, APlanSymbolReplacesThePlanOutlinesButNotTheSolids) {
+  for (const bool leafToo : {false, true}) {
+    SCOPED_TRACE(leafToo);
+    DoorStyleRecord s = Defaults();
+    s.doorUserDefined2D = 1;
+    s.doorSymbol2D.set("Plan.sm2");
+    s.doDoor2D = leafToo ? 1 : 0;
+    const auto& all = Generate(s);
+    EXPECT_EQ(Count(all, kEntSymbol), 1);
+    EXPECT_EQ(Count(all, kEntLine, 12), 0) << "no sill outline";
+    EXPECT_EQ(Count(all, kEntLine, 6), 0) << "no jamb outline";
+    EXPECT_GT(Count(all, kEntSlab, 12), 0) << "the sill's solid";
+    // The leaf outline and its swing follow DoDoor2D.
+    EXPECT_EQ(Count(all, kEntLine, 1) > 0, leafToo);
+    EXPECT_EQ(Count(all, kEntArc) > 0, leafToo);
+  }
 }
 
 }  // namespace
