@@ -263,6 +263,15 @@ TEST(DoorGeometry, APlanSymbolReplacesThePlanOutlinesButNotTheSolids) {
     EXPECT_EQ(Count(all, kEntLine, 1) > 0, leafToo);
     EXPECT_EQ(Count(all, kEntArc) > 0, leafToo);
   }
+  // A double bifold keeps only its first leaf, whose second panel keeps
+  // its outline.
+  DoorStyleRecord s = Defaults();
+  s.doorType = 3;
+  s.doorUserDefined2D = 1;
+  s.doorSymbol2D.set("Plan.sm2");
+  const auto& all = Generate(s);
+  EXPECT_EQ(Count(all, kEntSlab, 1), 2);
+  EXPECT_EQ(Count(all, kEntLine, 1), 4);
 }
 
 }  // namespace
