@@ -345,7 +345,7 @@ void TKVArchOpening::AddPoint(point p) {
         SetAllZ(points, p0.z);
         const double d0 = std::sqrt(dis_from_line(lines.lines[0].first, lines.lines[0].second, c));
         const double d1 = std::sqrt(dis_from_line(lines.lines[1].first, lines.lines[1].second, c));
-        Rec.pickSide = std::fabs(w->OverallWidth() + d0 - d1) < 1e-6 ? 1 : 0;
+        PickSide() = std::fabs(w->OverallWidth() + d0 - d1) < 1e-6 ? 1 : 0;
         return;
       }
     }
@@ -357,7 +357,7 @@ void TKVArchOpening::AddPoint(point p) {
     points.GetPoint(0, p0);
     p = Towards(p0, p, FixedHalfWidth());
   }
-  if (n == 2) Rec.pickSide = 1;
+  if (n == 2) PickSide() = 1;
   p.z = SavevarZBase() + zo;
   TKVEntityObj::AddPoint(p);
   SetAllZ(points, p.z);

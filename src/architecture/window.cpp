@@ -100,7 +100,7 @@ void TKVWindow::GenerateEntities() {
   // A free window keeps the level it was placed at.
   double base = ObjBaseZ();
   WallSegmentLines lines;
-  if (Rec.cutWalls && HostLines(lines)) {
+  if (CutWalls() && HostLines(lines)) {
     TKVWalls* wall;
     if (FindHostWall(wall)) base = objent_basez(wall);
     if (BuildWindowGeometry(*this, lines.lines[1].first, lines.lines[1].second, base, true, lines.lines[0].first)) {

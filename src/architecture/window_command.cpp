@@ -160,8 +160,8 @@ void ShowWindowStyleError() { wrterr(msg_get(kMsgWindowStyleIs) + SavevarWindowS
 void SyncWindowFromSettings(OpeningCommandState& s) {
   TKVWindow* w = WindowOf(s);
   if (!w) return;
-  w->Rec.wallHosted = 1;
-  w->Rec.cutWalls = SvCutWallWithOpening() ? 1 : 0;
+  w->WallHosted() = 1;
+  w->CutWalls() = SvCutWallWithOpening() ? 1 : 0;
   w->Rec.centred = SvPickOpeningByEdges() ? 0 : 1;
   w->CentreMarker() = SvOpeningCentrePoint() ? 1 : 0;
   w->Rec.sillRef = WindowZAtSill() ? 1 : 0;
