@@ -154,8 +154,9 @@ TEST(DoorGeometry, OverheadPanelsShareTheBandAndRiseFromTheSill) {
     const EntPolygon p = c.e.poly;
     double lo = 1e30, hi = -1e30;
     for (int i = 0; i < p.nverts; ++i) {
-      lo = std::min(lo, p.verts[i].z);
-      hi = std::max(hi, p.verts[i].z);
+      const double z = p.verts[i].z;
+      lo = std::min(lo, z);
+      hi = std::max(hi, z);
     }
     spans.push_back({lo, hi});
   }
