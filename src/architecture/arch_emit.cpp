@@ -211,6 +211,53 @@ bool EmitSlabVoided(const point (&outer)[4], const point (&inner)[4], point extr
   return void_add(e, v);
 }
 
+bool EmitFaceCorners(point a, point b, point c, point d, bool twoSided, const EntProps& props, const EmitTarget& t) {
+  const point v[4] = {a, b, c, d};
+  return EmitFace(v, 4, twoSided, props, t);
+}
+
+namespace {
+
+template <size_t N>
+void Pick(const point* table, const int (&idx)[N], point (&out)[N]) {
+  for (size_t i = 0; i < N; ++i) out[i] = table[idx[i] - 1];
+}
+
+}  // namespace
+
+bool EmitFace4(const point* table, const int (&idx)[4], bool twoSided, const EntProps& props, const EmitTarget& t) {
+  point v[4];
+  Pick(table, idx, v);
+  return EmitFace(v, 4, twoSided, props, t);
+}
+
+bool EmitFace8(const point* table, const int (&idx)[8], bool twoSided, const EntProps& props, const EmitTarget& t) {
+  point v[8];
+  Pick(table, idx, v);
+  return EmitFace(v, 8, twoSided, props, t);
+}
+
+bool EmitSlab4(const point* table, const int (&idx)[4], point extrusion, const EntProps& props, const EmitTarget& t) {
+  point v[4];
+  Pick(table, idx, v);
+  return EmitSlab(v, 4, extrusion, props, t);
+}
+
+bool EmitSlab8(const point* table, const int (&idx)[8], point extrusion, const EntProps& props, const EmitTarget& t) {
+  point v[8];
+  Pick(table, idx, v);
+  return EmitSlab(v, 8, extrusion, props, t);
+}
+
+bool EmitSlabVoided8(const point* table, const int (&idx)[8], point extrusion, const EntProps& props,
+                     const EmitTarget& t) {
+  point v[8];
+  Pick(table, idx, v);
+  const point outer[4] = {v[0], v[1], v[2], v[3]};
+  const point inner[4] = {v[4], v[5], v[6], v[7]};
+  return EmitSlabVoided(outer, inner, extrusion, props, t);
+}
+
 bool EmitSymbol(const std::string& name, const mat4& placement, const EntProps& props, const EmitTarget& t) {
   EntRecord e;
   Init(t, e, kEntSymbol);
@@ -221,7 +268,7 @@ bool EmitSymbol(const std::string& name, const mat4& placement, const EntProps& 
   return Store(t, e, props);
 }
 
-void CatMirrorByLine(mat4& m, point a, point b) {
+void MirrorByLine(mat4& m, point a, point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const double len2 = dx * dx + dy * dy;
   if (len2 <= 0) return;
@@ -240,12 +287,12 @@ void CatMirrorByLine(mat4& m, point a, point b) {
 
 void MirrorAboutMidY(mat4& m, point a, point b) {
   const point mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-  CatMirrorByLine(m, mid, point{mid.x + 1000, mid.y, 0});
+  MirrorByLine(m, mid, point{mid.x + 1000, mid.y, 0});
 }
 
 void MirrorAboutMidX(mat4& m, point a, point b) {
   const point mid{(a.x + b.x) / 2, (a.y + b.y) / 2, 0};
-  CatMirrorByLine(m, mid, point{mid.x, mid.y + 1000, 0});
+  MirrorByLine(m, mid, point{mid.x, mid.y + 1000, 0});
 }
 
 }  // namespace krvn

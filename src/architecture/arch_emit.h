@@ -56,10 +56,21 @@ bool EmitFace4(point a, point b, point c, point d, bool twoSided, const EntProps
 bool EmitSlab4(point a, point b, point c, point d, point offset, const EntProps& props, const EmitTarget& t);
 bool EmitSlabVoided(const point (&outer)[4], const point (&inner)[4], point extrusion, const EntProps& props,
                     const EmitTarget& t);
+// The same four-point face given by its corners.
+bool EmitFaceCorners(point a, point b, point c, point d, bool twoSided, const EntProps& props, const EmitTarget& t);
+// Faces and slabs over points of a table, by 1-based index: the frame parts
+// of doors and windows share their corners.
+bool EmitFace4(const point* table, const int (&idx)[4], bool twoSided, const EntProps& props, const EmitTarget& t);
+bool EmitFace8(const point* table, const int (&idx)[8], bool twoSided, const EntProps& props, const EmitTarget& t);
+bool EmitSlab4(const point* table, const int (&idx)[4], point extrusion, const EntProps& props, const EmitTarget& t);
+bool EmitSlab8(const point* table, const int (&idx)[8], point extrusion, const EntProps& props, const EmitTarget& t);
+// Outer quadrilateral by the first four indices, its hole by the last four.
+bool EmitSlabVoided8(const point* table, const int (&idx)[8], point extrusion, const EntProps& props,
+                     const EmitTarget& t);
 bool EmitSymbol(const std::string& name, const mat4& placement, const EntProps& props, const EmitTarget& t);
 
 // The 2D reflection about the line through a and b, concatenated to m.
-void CatMirrorByLine(mat4& m, point a, point b);
+void MirrorByLine(mat4& m, point a, point b);
 // m := reflection of y about the mid y of a and b, then m.
 void MirrorAboutMidY(mat4& m, point a, point b);
 // m := reflection of x about the mid x of a and b, then m.

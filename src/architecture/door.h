@@ -7,21 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "architecture/door_geometry.h"
 #include "architecture/opening.h"
 #include "styles/arch/style_records.h"
 
 namespace krvn {
-
-// What one generation of a door needs beside its style.
-struct DoorInstance {
-  uint8_t hingeAtEnd = 0;   // hinge at x = w
-  uint8_t otherFace = 0;    // leaves, swings and stop on the other side of the band
-  uint8_t marker = 0;       // visible centre marker
-  double bandDepth = 0;
-  int32_t planOpening = 90;
-  int32_t modelOpening = 0;
-  double elevation = 0;     // where plan lines and swings lie
-};
 
 class TKVDoor : public TKVArchOpening {
  public:
@@ -59,9 +49,6 @@ class TKVDoor : public TKVArchOpening {
 // generate its entities; false for a zero-length opening or a zero wall
 // thickness.
 bool BuildDoorGeometry(TKVDoor& door, point p1, point p2, double baseElevation, bool generate, point p3);
-// Emits the whole door in the local frame placed by m.
-void GenerateDoor(DoorStyleRecord style, DoorInstance inst, const point (&a)[4], const point (&b)[4],
-                  const mat4& m, TKVEntityObj* owner);
 // The width, thickness and height a user-defined 3D door symbol gives the
 // door; false when the symbol cannot be found.
 bool DoorSymbolSize(const std::string& name, const DoorStyleRecord& style, TKVAddrSpace* space, double& width,

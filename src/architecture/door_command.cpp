@@ -39,6 +39,9 @@ bool CheckDoor(TKVArchOpening& o, point p1, point p2, point p3) {
 
 const OpeningCommandKind kDoorKind{kEntDoor, kMsgDoorCannotBuild, &SyncDoorFromSettings, &CheckDoor};
 
+// The door's three points are in: checked, then stored, or the message.
+void FinishFreeDoor(OpeningCommandState& s) { OpeningFinishFree(s, kDoorKind); }
+
 bool HingeAtFirst() { return SvPickOpeningByEdges() ? SvHingeAtFirstPickEdges() : SvHingeAtFirstPickCentre(); }
 
 void Labels() {
@@ -79,7 +82,7 @@ int32_t Ask(OpeningCommandState& s) {
     prompt = msg_get(n) + ".";
   } else if (s.step == 2) {
     prompt = msg_get(HingeAtFirst() ? kPromptOtherEnd : kPromptHingeEnd);
-    if (d && d->Rec.cutWalls) {
+    if (d && d->CutWalls()) {
       prompt += msg_get(kMsgCutsWall);
       OpeningStartPreview(s);
     } else {
@@ -145,7 +148,7 @@ void OnPoint(OpeningCommandState& s, point p) {
     }
     d->AddPoint(p);
     d->points.GetPoint(1, s.picks[1]);
-    if (d->Rec.cutWalls) {
+    if (d->CutWalls()) {
       OpeningStore(s);
       return;
     }
@@ -155,7 +158,7 @@ void OnPoint(OpeningCommandState& s, point p) {
   d->AddPoint(p);
   d->points.GetPoint(2, s.picks[2]);
   s.complete = 1;
-  OpeningFinishFree(s, kDoorKind);
+  FinishFreeDoor(s);
 }
 
 }  // namespace
@@ -165,8 +168,8 @@ void ShowDoorStyleError() { wrterr(msg_get(kMsgStyleIs) + SavevarDoorStyle(), tr
 void SyncDoorFromSettings(OpeningCommandState& s) {
   TKVDoor* d = DoorOf(s);
   if (!d) return;
-  d->Rec.wallHosted = 1;
-  d->Rec.cutWalls = SvCutWallWithOpening() ? 1 : 0;
+  d->WallHosted() = 1;
+  d->CutWalls() = SvCutWallWithOpening() ? 1 : 0;
   d->Rec.centred = SvPickOpeningByEdges() ? 0 : 1;
   d->CentreMarker() = SvOpeningCentrePoint() ? 1 : 0;
   d->Rec.sillRef = OpeningZAtSill() ? 1 : 0;

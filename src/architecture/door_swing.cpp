@@ -6,6 +6,7 @@
 #include <string>
 
 #include "architecture/door_swing_settings.h"
+#include "architecture/line_wall_cut.h"
 #include "architecture/opening_command.h"
 #include "architecture/opening_settings.h"
 #include "commands/cursor_snap.h"
@@ -342,7 +343,7 @@ namespace {
 
 // ---- labels ----------------------------------------------------------------------------------
 
-void Labels() {
+void DoorSwingLabels() {
   Lblsinit();
   lblsetti(1, 223, SvPickOpeningByEdges());
   lblsetti(2, 355, SvOpeningCentrePoint());
@@ -369,14 +370,14 @@ void Labels() {
   lblson1();
 }
 
-void KindLabels(const DoorSwingState& s) {
+void DoorSwingKindLabels(const DoorSwingState& s) {
   Lblsinit();
   static constexpr int32_t kKindLabels[6] = {387, 388, 389, 390, 971, 972};
   for (int k = 0; k < 6; ++k) lblsetti(k + 1, kKindLabels[k], s.kinds[k] != 0);
   lblson1();
 }
 
-void ArcLabels() {
+void DoorSwingArcLabels() {
   Lblsinit();
   const int32_t style = SvDoorSwingArcStyle();
   lblsetti(1, 974, style == 0);
@@ -413,7 +414,7 @@ void ValueInput(DoorSwingState& s, int32_t state) {
 }
 
 // The keys of the picking states.
-void OnKey(DoorSwingState& s, int32_t key) {
+void DoorSwingKeys(DoorSwingState& s, int32_t key) {
   if (key == kKeyExitCode) {
     s.state = s.state == kFirst ? kEnd : kFirst;
     return;
@@ -577,7 +578,7 @@ int32_t Serve(DoorSwingState& s) {
     Cursor().rubber_line = 0;
     switch (s.state) {
       case kFirst: {
-        Labels();
+        DoorSwingLabels();
         wrtlvli(kCaptionSwing);
         const int32_t kind = SvDoorSwingKind();
         int32_t prompt = 495;
@@ -586,7 +587,7 @@ int32_t Serve(DoorSwingState& s) {
         return AskPoint(s);
       }
       case kSecond: {
-        Labels();
+        DoorSwingLabels();
         const int32_t kind = SvDoorSwingKind();
         wrtmsgi(kind == kSwingSingle || kind == kSwingPocket ? 496 : 921, true);
         Cursor().ref_point = s.p1;
@@ -594,7 +595,7 @@ int32_t Serve(DoorSwingState& s) {
         return AskPoint(s);
       }
       case kSide:
-        Labels();
+        DoorSwingLabels();
         wrtmsgi(497, true);
         return AskPoint(s);
       case kCut: {
@@ -607,11 +608,11 @@ int32_t Serve(DoorSwingState& s) {
         }
         s.cutDone = 0;
         const double jamb = SvDoorSwingJambs() ? SvDoorSwingJambWidth() : 0.0;
-        int32_t halves[2];
-        std::memcpy(halves, &jamb, sizeof jamb);
+        int32_t high = 0, low = 0;
+        WallCutWidenHalves(jamb, high, low);
         int32_t next = kResultDone;
-        menuWallCut(&s.p1, &s.p2, &s.p3, &s.p4, &s.p5, &s.cutBusy, 1, &s.cutDone, jamb != 0 ? 1 : 0, 0, halves[1],
-                    halves[0], &s.cut, &next);
+        menuWallCut(&s.p1, &s.p2, &s.p3, &s.p4, &s.p5, &s.cutBusy, 1, &s.cutDone, jamb != 0 ? 1 : 0, 0, high, low,
+                    &s.cut, &next);
         return next;
       }
       case kJambWidth: return AskDistance(s, 487, SvDoorSwingJambWidth());
@@ -643,12 +644,12 @@ int32_t Serve(DoorSwingState& s) {
       }
       case kCleanup: return kMenuCleanup;
       case kKinds:
-        KindLabels(s);
+        DoorSwingKindLabels(s);
         wrtlvli(kCaptionKinds);
         wrtmsgi(2572, true);
         return AskPoint(s);
       case kArcs:
-        ArcLabels();
+        DoorSwingArcLabels();
         wrtlvli(kCaptionArcs);
         wrtmsgi(2574, true);
         return AskPoint(s);
@@ -677,7 +678,7 @@ void OnReturn(DoorSwingState& s) {
     case kMarkerFree:
     case kMarker:
       if (key)
-        OnKey(s, s.request.key);
+        DoorSwingKeys(s, s.request.key);
       else
         OnPoint(s, point{s.request.point[0], s.request.point[1], s.request.point[2]});
       return;

@@ -1,5 +1,7 @@
 #include "architecture/opening.h"
 
+#include "database/iteration_modes.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "display/redraw.h"
 #include "database/db_errors.h"
 #include "database/entity_store.h"
+#include "database/iteration_modes.h"
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/stored_entity.h"
@@ -342,7 +345,7 @@ void TKVArchOpening::AddPoint(point p) {
         SetAllZ(points, p0.z);
         const double d0 = std::sqrt(dis_from_line(lines.lines[0].first, lines.lines[0].second, c));
         const double d1 = std::sqrt(dis_from_line(lines.lines[1].first, lines.lines[1].second, c));
-        Rec.pickSide = std::fabs(w->OverallWidth() + d0 - d1) < 1e-6 ? 1 : 0;
+        PickSide() = std::fabs(w->OverallWidth() + d0 - d1) < 1e-6 ? 1 : 0;
         return;
       }
     }
@@ -354,7 +357,7 @@ void TKVArchOpening::AddPoint(point p) {
     points.GetPoint(0, p0);
     p = Towards(p0, p, FixedHalfWidth());
   }
-  if (n == 2) Rec.pickSide = 1;
+  if (n == 2) PickSide() = 1;
   p.z = SavevarZBase() + zo;
   TKVEntityObj::AddPoint(p);
   SetAllZ(points, p.z);
@@ -526,40 +529,77 @@ bool WallOpeningFit(TKVWalls& wall, TKVArchOpening& o, bool force) {
 
 // ---- fitting a wall's openings --------------------------------------------------------------
 
-int32_t FitOpeningsToWall(const EntRecord& wallRec) {
-  if (wallRec.kind != kEntWall) return 0;
+namespace {
+
+// One opening of the wall put back onto the wall's axis at its own width.
+void FitOpening(TKVArchOpening& op, EntRecord& e, point wa, point wb, TKVAddrSpace* space) {
+  const bool shown = lyr_ontest(e.layer, space);
+  if (shown) ent_draw_dl(e, 0, false);
+  point p0, p1;
+  op.points.GetPoint(0, p0);
+  op.points.GetPoint(1, p1);
+  const double d = PlanDist(p0, p1);
+  // The opening keeps its own elevation: only its plan position follows
+  // the wall.
+  for (int32_t i = 0; i < op.points.Count(); ++i) {
+    point q;
+    op.points.GetPoint(i, q);
+    const point r = ProjectOn(q, wa, wb);
+    op.points.SetPoint(i, point{r.x, r.y, q.z});
+  }
+  op.points.GetPoint(0, p0);
+  op.points.GetPoint(1, p1);
+  const point q1 = Towards(p0, p1, d);
+  op.points.SetPoint(1, point{q1.x, q1.y, p1.z});
+  ent_update(e);
+  if (shown) ent_draw_dl(e, 1, false);
+}
+
+TKVWalls* FittingWall(const EntRecord& wallRec, point& wa, point& wb) {
+  if (wallRec.kind != kEntWall) return nullptr;
   auto* wall = dynamic_cast<TKVWalls*>(ObjectFromId(wallRec.obj.obj));
-  TKVAddrSpace* space = ActiveAddrSpace();
-  if (!wall || wall->points.Count() < 2 || !space) return 0;
-  point wa, wb;
+  if (!wall || wall->points.Count() < 2) return nullptr;
   wall->points.GetPoint(0, wa);
   wall->points.GetPoint(1, wb);
+  return wall;
+}
+
+}  // namespace
+
+int32_t wall_fitopenings(const EntRecord& wallRec, ModeRecord mode) {
+  point wa, wb;
+  TKVWalls* wall = FittingWall(wallRec, wa, wb);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!wall || !space) return 0;
+  // Only doors, windows and cut-outs that are in use.
+  mode.kindOn = 1;
+  for (int32_t k = kEntKindMin; k <= kEntKindMax; ++k) mode.kinds[k - 1] = k >= kEntDoor && k <= kEntCutOut;
+  mode_ignore(mode);
+  int32_t count = 0;
+  lgl_addr a;
+  EntRecord e;
+  for (ent_first(a, mode); ent_get(e, a, false);) {
+    ent_next(a, e, mode);
+    TKVArchOpening* op = OpeningOf(dynamic_cast<TKVArch*>(ObjectFromId(e.obj.obj)));
+    if (!op || !SameStamp(op->JoinStamp, wall->JoinStamp) || op->points.Count() < 2) continue;
+    FitOpening(*op, e, wa, wb, space);
+    ++count;
+  }
+  return count;
+}
+
+int32_t FitOpeningsToWall(const EntRecord& wallRec) {
+  point wa, wb;
+  TKVWalls* wall = FittingWall(wallRec, wa, wb);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!wall || !space) return 0;
   int32_t count = 0;
   for (TKVArch* o : ArchObjectsOf(space)) {
     TKVArchOpening* op = OpeningOf(o);
     if (!op || !SameStamp(op->JoinStamp, wall->JoinStamp) || op->points.Count() < 2) continue;
     EntRecord e;
     if (!ReadEntityRecord(e, op->entAddr, space, false) || e.kind < kEntDoor || e.kind > kEntCutOut) continue;
-    const bool shown = lyr_ontest(e.layer, space);
-    if (shown) ent_draw_dl(e, 0, false);
-    point p0, p1;
-    op->points.GetPoint(0, p0);
-    op->points.GetPoint(1, p1);
-    const double d = PlanDist(p0, p1);
-    // The opening keeps its own elevation: only its plan position follows
-    // the wall.
-    for (int32_t i = 0; i < op->points.Count(); ++i) {
-      point q;
-      op->points.GetPoint(i, q);
-      const point r = ProjectOn(q, wa, wb);
-      op->points.SetPoint(i, point{r.x, r.y, q.z});
-    }
-    op->points.GetPoint(0, p0);
-    op->points.GetPoint(1, p1);
-    const point q1 = Towards(p0, p1, d);
-    op->points.SetPoint(1, point{q1.x, q1.y, p1.z});
-    ent_update(e);
-    if (shown) ent_draw_dl(e, 1, false);
+    FitOpening(*op, e, wa, wb, space);
     ++count;
   }
   return count;

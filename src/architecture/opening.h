@@ -14,6 +14,8 @@
 
 namespace krvn {
 
+struct ModeRecord;
+
 #pragma pack(push, 1)
 struct OpeningRecord {
   uint8_t pickSide;    // the side point lay on the first wall line's side
@@ -67,6 +69,11 @@ class TKVArchOpening : public TKVArch {
   // Whether the kind is placed by its sill (the drawing's object settings).
   virtual bool PlacedBySill() const { return Rec.sillRef != 0; }
 
+  // The record's switches: leaves and swings on the other side, hosted by
+  // walls, cutting them.
+  uint8_t& PickSide() { return Rec.pickSide; }
+  uint8_t& WallHosted() { return Rec.wallHosted; }
+  uint8_t& CutWalls() { return Rec.cutWalls; }
   bool JoinsWalls() const { return Rec.wallHosted != 0 && Rec.cutWalls != 0; }
   OpeningRecord& OpeningRec() { return Rec; }
   double ObjBaseZ();
@@ -119,6 +126,9 @@ bool WallOpeningFit(TKVWalls& wall, TKVArchOpening& opening, bool force);
 // The one-wall form of the opening fit: every opening of the drawing with the
 // wall's join stamp is rebuilt against it; the count of openings fitted.
 int32_t FitOpeningsToWall(const EntRecord& wall);
+// The same over the entities a walk visits (restricted to doors, windows
+// and cut-outs in use): those whose join stamp is the wall's are fitted.
+int32_t wall_fitopenings(const EntRecord& wall, ModeRecord mode);
 
 // The style row of a door's or window's properties: the drawing's style
 // names of its kind, sorted; choosing one gives the opening that style.

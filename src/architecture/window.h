@@ -9,17 +9,10 @@
 #include <string>
 
 #include "architecture/opening.h"
+#include "architecture/window_geometry.h"
 #include "styles/arch/style_records.h"
 
 namespace krvn {
-
-// What one generation of a window needs beside its style.
-struct WindowInstance {
-  uint8_t marker = 0;        // visible centre marker
-  int32_t planOpening = 0;   // percent, 100 fully open
-  int32_t modelOpening = 0;
-  double elevation = 0;      // where plan lines lie
-};
 
 class TKVWindow : public TKVArchOpening {
  public:
@@ -54,10 +47,6 @@ class TKVWindow : public TKVArchOpening {
 // generate its entities; false for a zero-length opening or a zero wall
 // thickness.
 bool BuildWindowGeometry(TKVWindow& window, point p1, point p2, double baseElevation, bool generate, point p3);
-// Emits the whole window in the local frame placed by m: a is the bottom
-// rectangle of the opening (inner side first), b the top one.
-void GenerateWindow(WindowStyleRecord style, WindowInstance inst, const point (&a)[4], const point (&b)[4],
-                    const mat4& m, TKVEntityObj* owner);
 // The width, thickness and height a user-defined 3D sash symbol gives the
 // window; false (outputs unchanged) when the symbol cannot be found.
 bool WindowSymbolSize(const std::string& name, const WindowStyleRecord& style, TKVAddrSpace* space, double& width,

@@ -34,7 +34,10 @@ bool CheckWindow(TKVArchOpening& o, point p1, point p2, point p3) {
 
 const OpeningCommandKind kWindowKind{kEntWindow, kMsgWindowCannotBuild, &SyncWindowFromSettings, &CheckWindow};
 
-void Labels() {
+// The window's three points are in: checked, then stored, or the message.
+void FinishFreeWindow(OpeningCommandState& s) { OpeningFinishFree(s, kWindowKind); }
+
+void WindowCommandLabels() {
   Lblsinit();
   lblsetti(1, 1310, SvPickOpeningByEdges());
   lblsetti(2, 1311, SvOpeningCentrePoint());
@@ -54,7 +57,7 @@ int32_t Ask(OpeningCommandState& s) {
   SyncWindowFromSettings(s);
   int32_t next = kResultDone;
   if (OpeningServeSubState(s, next)) return next;
-  Labels();
+  WindowCommandLabels();
   if (s.showStyle) {
     ShowWindowStyleError();
     s.showStyle = 0;
@@ -147,7 +150,7 @@ void OnPoint(OpeningCommandState& s, point p) {
   s.complete = 1;
   w->AddPoint(p);
   w->points.GetPoint(2, s.picks[2]);
-  OpeningFinishFree(s, kWindowKind);
+  FinishFreeWindow(s);
 }
 
 }  // namespace
@@ -157,8 +160,8 @@ void ShowWindowStyleError() { wrterr(msg_get(kMsgWindowStyleIs) + SavevarWindowS
 void SyncWindowFromSettings(OpeningCommandState& s) {
   TKVWindow* w = WindowOf(s);
   if (!w) return;
-  w->Rec.wallHosted = 1;
-  w->Rec.cutWalls = SvCutWallWithOpening() ? 1 : 0;
+  w->WallHosted() = 1;
+  w->CutWalls() = SvCutWallWithOpening() ? 1 : 0;
   w->Rec.centred = SvPickOpeningByEdges() ? 0 : 1;
   w->CentreMarker() = SvOpeningCentrePoint() ? 1 : 0;
   w->Rec.sillRef = WindowZAtSill() ? 1 : 0;

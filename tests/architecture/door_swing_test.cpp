@@ -3,6 +3,7 @@
 // swing menus, the wall search without a wall, each door one undo step and
 // the top height given back.
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "architecture/door_swing_settings.h"
 #include "architecture/opening_settings.h"
 #include "core/drawing_state.h"
+#include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "support/command_driver.h"
@@ -231,6 +233,48 @@ TEST_F(DoorSwingTest, AWallSearchThatFindsNoWallDrawsNothing) {
   EXPECT_EQ(Errors(), std::vector<int>{kMsgSwingNoWall});
   EXPECT_EQ(Count(), Counts{});
   EXPECT_GT(Depth(), idle);
+}
+
+// A wall of two lines (wall code 5) from (0, 100) to (1000, 100), 144 thick.
+TEST_F(DoorSwingTest, AWallSearchCutsTheLineWallAndTheDoorGoesIntoTheGap) {
+  for (double y : {100.0, 244.0}) {
+    EntRecord e;
+    EntInitDefault(e, kEntLine, 0);
+    e.line.p1 = point{0, y, 0};
+    e.line.p2 = point{1000, y, 0};
+    EntProps p = StateRec.props;
+    p.pen = 5;
+    ASSERT_TRUE(ent_add2lyr(e, p, SavevarCurrentLayer()));
+  }
+  undo->AddStop();
+  const auto before = Shapes();
+  SetSvDoorSwingWallSearch(true);
+  Start();
+  Click(100, 100);
+  Click(300, 100);
+  Click(200, 50);  // the leaf opens away from the wall
+  Click(200, 50);
+  EXPECT_TRUE(Errors().empty());
+  Exit();
+  // Four wall pieces, two jambs, the leaf's four lines and its swing.
+  EXPECT_EQ(Count(), (Counts{10, 1, 0}));
+  int gapLines = 0;
+  for (const EntRecord& e : Stored()) {
+    if (e.kind != kEntLine || e.pen != 5) continue;
+    const point a = e.line.p1, b = e.line.p2;
+    if (a.y != b.y || (a.y != 100 && a.y != 244)) continue;
+    const double ax = a.x, bx = b.x;
+    if (std::min(ax, bx) < 300 - 1e-9 && std::max(ax, bx) > 100 + 1e-9) ++gapLines;
+  }
+  EXPECT_EQ(gapLines, 0) << "no wall line runs through the opening";
+  undo->AddStop();
+  const auto after = Shapes();
+  int steps = 0;
+  for (; steps < 4 && Shapes() != before; ++steps) undo->UndoStep();
+  EXPECT_EQ(Shapes(), before);
+  for (int i = 0; i < steps; ++i) undo->RedoStep();
+  EXPECT_EQ(Shapes(), after);
+  EXPECT_EQ(steps, 2) << "the cut and the door";
 }
 
 TEST_F(DoorSwingTest, KindAndSwingMenus) {

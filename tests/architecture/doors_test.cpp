@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "architecture/arch_emit.h"
@@ -15,6 +16,7 @@
 #include "architecture/wall_edges.h"
 #include "geometry/view_pixel.h"
 #include "database/entity_voids.h"
+#include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
 #include "styles/arch/style_objects.h"
@@ -235,15 +237,12 @@ TEST_F(DoorTest, OverheadPanelsNeedRoomInTheBand) {
   EXPECT_EQ(panels(), 0) << "a spacing beyond the band leaves the band alone";
 }
 
-TEST_F(DoorTest, AMovedWallTakesItsDoorsAlongItsLineAndTheyKeepTheirWidth) {
-  EntRecord wallRec;
-  TKVWalls* w = LongWall(&wallRec);
-  TKVDoor* d = StoreDoor({{1000, 72, 0}, {1500, 300, 0}}, true);
+// A wall moved 300 up with its door left behind; fit puts the door back.
+void ExpectMovedWallTakesItsDoor(DoorTest& t, TKVWalls* w, TKVDoor* d, const std::function<int32_t()>& fit) {
   ASSERT_NE(d, nullptr);
-  // The wall moves 300 up, the door does not (yet).
   w->points.SetPoint(0, point{0, 300, 0});
   w->points.SetPoint(1, point{4000, 300, 0});
-  EXPECT_EQ(FitOpeningsToWall(wallRec), 1);
+  EXPECT_EQ(fit(), 1);
   point p0, p1;
   d->points.GetPoint(0, p0);
   d->points.GetPoint(1, p1);
@@ -251,6 +250,37 @@ TEST_F(DoorTest, AMovedWallTakesItsDoorsAlongItsLineAndTheyKeepTheirWidth) {
   EXPECT_NEAR(p1.y, 300, 1e-9);
   EXPECT_NEAR(p1.x - p0.x, 1152, 1e-9);
   EXPECT_NEAR(p0.z, 2560, 1e-9) << "the door keeps its level";
+  (void)t;
+}
+
+TEST_F(DoorTest, AMovedWallTakesItsDoorsAlongItsLineAndTheyKeepTheirWidth) {
+  EntRecord wallRec;
+  TKVWalls* w = LongWall(&wallRec);
+  TKVDoor* d = StoreDoor({{1000, 72, 0}, {1500, 300, 0}}, true);
+  ExpectMovedWallTakesItsDoor(*this, w, d, [&] { return FitOpeningsToWall(wallRec); });
+}
+
+TEST_F(DoorTest, AWalkOfEveryLayerFitsTheWallsOwnOpeningsOnly) {
+  EntRecord wallRec;
+  TKVWalls* w = LongWall(&wallRec);
+  TKVDoor* d = StoreDoor({{1000, 72, 0}, {1500, 300, 0}}, true);
+  // A free door of another stamp and a plain line are met and left alone.
+  TKVDoor* free = StoreDoor({{0, 2000, 0}, {900, 2000, 0}, {0, 2200, 0}}, false);
+  ASSERT_NE(free, nullptr);
+  EntRecord line;
+  EntInitDefault(line, kEntLine, 0);
+  line.line.p1 = point{0, 3000, 0};
+  line.line.p2 = point{500, 3000, 0};
+  AddEntity(line, layer.addr);
+  ExpectMovedWallTakesItsDoor(*this, w, d, [&] {
+    ModeRecord m;
+    mode_init(m);
+    mode_lyr(m, kWalkAllLayers);
+    return wall_fitopenings(wallRec, m);
+  });
+  point f0;
+  free->points.GetPoint(0, f0);
+  EXPECT_NEAR(f0.y, 2000, 1e-9);
 }
 
 // A marker that no view shows keeps its colour: a changed background can

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QtGui/QImage>
 
@@ -18,9 +19,13 @@
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
+#include "database/entity_init.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "database/object_entities.h"
 #include "database/object_lists.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"
 #include "support/drawing_test.h"
@@ -239,6 +244,60 @@ TEST_F(DoorsGuiTest, ADoorSwingIsDrawnByClicks) {
   EXPECT_TRUE(inkNear(shown, pixelOf(point{c.centre.x + c.radius * std::cos(mid), c.centre.y + c.radius * std::sin(mid), 0}), 2));
   // The open leaf stands across the opening towards the side pick.
   EXPECT_GT(inkAlong(shown, hinge, QPoint(hinge.x(), hinge.y() - (end.x() - hinge.x())), 2), 0.8);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+}
+
+// The door-swing command with its wall search on a wall of two plain lines
+// (wall code 5): the clicks cut both lines at the opening, close it with
+// jambs, and the door goes into the gap.
+TEST_F(DoorsGuiTest, ADoorSwingWithTheWallSearchCutsALineWall) {
+  SetSavevarZBase(0.0);
+  SetSavevarZHeight(3000.0);
+  SetSvPickOpeningByEdges(true);
+  SetSvOpeningCentrePoint(false);
+  SetSvCutWallWithOpening(true);
+  SetSvOpeningWallLayerSearch(false);
+  SetSvOpeningSearchAllLayers(true);
+  SetSvDoorSwingWallSearch(true);
+  SetSvDoorSwingJambs(false);
+  SetSvDoorSwingKind(kSwingSingle);
+  SetSvDoorSwingAngle(3.14159265358979323846 / 2);
+  SetSvDoorSwingArcStyle(2);
+  const int nearY = 400, farY = 360;
+  for (const int y : {nearY, farY}) {
+    EntRecord e;
+    EntInitDefault(e, kEntLine, 0);
+    e.line.p1 = drawingAt(QPoint(100, y));
+    e.line.p2 = drawingAt(QPoint(700, y));
+    EntProps p = StateRec.props;
+    p.pen = 5;
+    ASSERT_TRUE(ent_add2lyr(e, p, SavevarCurrentLayer()));
+  }
+  // The wall width setting is the wall's own: a pick on a face is near it.
+  SetSavevarWallWidth(std::fabs(drawingAt(QPoint(100, farY)).y - drawingAt(QPoint(100, nearY)).y));
+  dwg_redraw(1, false, false);
+  MyBitBlast();  // the back buffer reaches the window as after a command step
+  settle();
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  EXPECT_GT(inkAlong(before, QPoint(320, farY), QPoint(430, farY)), 0.9);
+
+  mstate_result(kMenuDoorSwing);
+  settle();
+  const QPoint hinge(300, nearY), end(450, nearY), side(375, 500);
+  click(hinge);
+  click(end);
+  click(side);
+  click(side);
+  settle();
+  EXPECT_EQ(Of(kEntArc).size(), 1u);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage after = screen();
+  EXPECT_LT(inkAlong(after, QPoint(320, farY), QPoint(430, farY)), 0.1) << "the far face is cut";
+  EXPECT_LT(inkAlong(after, QPoint(320, nearY), QPoint(430, nearY)), 0.1) << "the near face is cut";
+  EXPECT_GT(inkAlong(after, QPoint(450, farY), QPoint(450, nearY)), 0.8) << "a jamb closes the wall";
+  EXPECT_GT(inkAlong(after, QPoint(300, nearY), QPoint(300, nearY + 140)), 0.8) << "the open leaf";
   key(Qt::Key_F10, Qt::ShiftModifier);
   settle();
 }
