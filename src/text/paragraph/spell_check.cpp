@@ -1,6 +1,7 @@
 #include "text/paragraph/spell_check.h"
 
 #include <QtCore/QStandardPaths>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_dialog.h"
+#include "text/paragraph/spell_engine.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -69,10 +71,9 @@ void SpellCheckSession::Find(int32_t from) {
     }
     if (done_) return;
     // A word met before with Replace all changes at once.
-    const auto it = std::find_if(replaceAll_.begin(), replaceAll_.end(),
-                                 [&](const auto& r) { return r.first == current_.word; });
-    if (it == replaceAll_.end()) return;
-    Replace(it->second);
+    std::string with;
+    if (!SsceAutoChangeOf(current_.word, with)) return;
+    Replace(with);
     return;
   }
 }
@@ -97,7 +98,7 @@ void SpellCheckSession::Replace(const std::string& with) {
 
 void SpellCheckSession::ReplaceAll(const std::string& with) {
   if (done_) return;
-  replaceAll_.emplace_back(current_.word, with);
+  SsceAddAutoChange(current_.word, with);
   Replace(with);
 }
 
@@ -128,8 +129,16 @@ TKRVNSpeller::TKRVNSpeller() {
   if (Read_Ini_String(kIniSpeller, "AutoCorrect").empty()) Write_Ini_String(kIniSpeller, "AutoCorrect", "0");
   const std::string folder = IniOrDefault("Dictionary Folder", kDefaultFolder);
   const std::string language = IniOrDefault("Language", kDefaultLanguage);
-  speller_.Load(folder, language, UserWordsFile());
-  userWordsAtStart_ = speller_.UserWordCount();
+  if (!SsceLoad(folder, language, UserWordsFile())) return;
+  SSCE_SetIniFile(GetKrvnwinIniFileName());
+  sid_ = SSCE_GetSid();
+  available_ = sid_ >= 0;
+  // The dialogs open at the main window's client origin.
+  if (QWidget* w = QApplication::activeWindow()) {
+    const QPoint o = w->mapToGlobal(QPoint(0, 0));
+    SSCE_SetDialogOrigin(o.x(), o.y());
+  }
+  userWordsAtStart_ = UserLexiconSize();
 }
 
 TKRVNSpeller& TKRVNSpeller::Get() {
@@ -137,7 +146,10 @@ TKRVNSpeller& TKRVNSpeller::Get() {
   return *gSpeller;
 }
 
-void TKRVNSpeller::Free() { gSpeller.reset(); }
+void TKRVNSpeller::Free() {
+  gSpeller.reset();
+  SsceUnload();
+}
 
 void TKRVNSpeller::SetUserWordsFile(const std::string& path) { gUserWordsFile = path; }
 
@@ -147,35 +159,80 @@ std::string TKRVNSpeller::UserWordsFile() {
   return dir.toStdString() + "/krvnwin/userwords.txt";
 }
 
+platform::Speller& TKRVNSpeller::Engine() { return *SsceSpeller(); }
+
 int32_t TKRVNSpeller::CountWords(const std::string& text) const {
-  if (text.find_first_not_of(' ') == std::string::npos) return 0;
-  return speller_.WordCount(text);
+  if (!available_ || text.find_first_not_of(' ') == std::string::npos) return 0;
+  const int16_t block = SSCE_OpenBlock(sid_, text);
+  if (block < 0) return 0;
+  SsceBlockInfo info;
+  const int16_t r = SSCE_GetBlockInfo(sid_, block, info);
+  SSCE_CloseBlock(sid_, block);
+  return r < 0 ? 0 : info.words;
 }
 
-bool TKRVNSpeller::Check(std::string& text, bool interactive) {
-  checked_ = changed_ = errors_ = 0;
-  if (!Available()) return true;
-  if (!interactive) {
-    checked_ = CountWords(text);
-    errors_ = static_cast<int32_t>(speller_.Problems(text).size());
-    return errors_ == 0;
+bool TKRVNSpeller::Check(std::string& text, bool interactive, bool showContext) {
+  checked_ = changed_ = errors_ = autoChanges_ = 0;
+  if (!available_) return true;
+  checked_ = CountWords(text);
+  if (interactive) {
+    const int32_t r = SSCE_CheckBlockDlg(QApplication::activeWindow(), text, showContext);
+    SSCE_GetStatistics(checked_, changed_);
+    return r >= 0;
   }
-  SpellCheckSession session(speller_, text);
-  const bool ok = RunSpellDialog(session);
-  checked_ = session.WordsChecked();
-  changed_ = session.WordsChanged();
-  if (ok) text = session.Text();
-  return ok;
+  std::string word, other;
+  for (int32_t cursor = 0;;) {
+    const int32_t r = SSCE_CheckString(sid_, text, cursor, word, other);
+    // The end of the text, or an error: the walk over this text ends.
+    if (r < 0 || (r & kSsceEndOfText)) break;
+    ++errors_;
+    if (r & kSsceAutoChange) ++autoChanges_;
+    cursor += static_cast<int32_t>(word.size());
+  }
+  changed_ = autoChanges_;
+  return errors_ == 0;
+}
+
+int32_t TKRVNSpeller::ApplyAutoChanges(std::string& text) const {
+  if (!available_) return 0;
+  int32_t n = 0;
+  std::string word, other;
+  for (int32_t cursor = 0;;) {
+    const int32_t r = SSCE_CheckString(sid_, text, cursor, word, other);
+    if (r < 0 || (r & kSsceEndOfText)) break;
+    if ((r & kSsceAutoChange) && SSCE_ReplaceStringWord(sid_, text, cursor, other) >= 0) {
+      ++n;
+      cursor += static_cast<int32_t>(other.size());
+    } else {
+      cursor += static_cast<int32_t>(word.size());
+    }
+  }
+  return n;
+}
+
+int32_t TKRVNSpeller::UserLexiconSize() const {
+  if (!available_) return 0;
+  int32_t size = 0;
+  const int16_t lex = SSCE_GetLexId(UserWordsFile());
+  if (lex < 0 || SSCE_GetLexInfo(sid_, lex, size) < 0) return 0;
+  return size;
 }
 
 void TKRVNSpeller::ResetLexicons() {
-  speller_.Reload();
-  userWordsAtStart_ = speller_.UserWordCount();
+  if (!available_) return;
+  SSCE_ResetLex();
+  userWordsAtStart_ = UserLexiconSize();
 }
 
-void TKRVNSpeller::EditLexicons() { RunUserWordsDialog(UserWordsFile()); ResetLexicons(); }
+void TKRVNSpeller::EditLexicons() {
+  if (!available_) return;
+  SSCE_EditLexDlg(QApplication::activeWindow());
+  userWordsAtStart_ = UserLexiconSize();
+}
 
-void TKRVNSpeller::Options() { RunSpellOptionsDialog(); }
+void TKRVNSpeller::Options() {
+  if (available_) SSCE_OptionsDlg(QApplication::activeWindow());
+}
 
 // ---- checking entities ---------------------------------------------------------------------------
 
@@ -217,7 +274,17 @@ bool CheckText(const EntRecord& e, std::string& text, SpellRunCounters& run) {
   if (!sp.Check(ansi, false)) {
     ShowEntity(e, run);
     std::string edited = ansi;
-    if (!sp.Check(edited, true)) {
+    // With auto-correct on, a text whose every problem word changes by
+    // itself needs no dialog.
+    const bool autoOnly = Read_Ini_Bool(kIniSpeller, "AutoCorrect", false) && sp.ErrorCount() == sp.AutoChangeCount();
+    if (autoOnly) {
+      const int32_t n = sp.ApplyAutoChanges(edited);
+      if (edited != ansi) {
+        run.wordsChanged += n;
+        text = StrAnsiToOem(edited);
+        changed = true;
+      }
+    } else if (!sp.Check(edited, true)) {
       run.stop = 1;
     } else if (edited != ansi) {
       run.wordsChanged += sp.WordsChanged();
