@@ -24,6 +24,8 @@
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_dialog.h"
 #include "text/paragraph/spell_engine.h"
+#include "display/view_window.h"
+#include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -35,6 +37,7 @@ constexpr const char* kIniSpeller = "SSCE USer";
 constexpr const char* kDefaultFolder = "/usr/share/hunspell";
 constexpr const char* kDefaultLanguage = "en_US";
 constexpr int32_t kHighlightColour = 2;
+constexpr int32_t kKeyCentre = 327;
 
 std::unique_ptr<TKRVNSpeller> gSpeller;
 std::string gUserWordsFile;
@@ -254,14 +257,40 @@ void Highlight(const EntRecord& e, int32_t mode, point& lo, point& hi) {
   ent_draw_dl(h, mode, false);
 }
 
+// While a symbol's texts are checked, the instance stands for them on the
+// screen: the symbol's own entities lie at the definition's coordinates.
+const EntRecord* gShownFor = nullptr;
+
+const EntRecord& Shown(const EntRecord& e) { return gShownFor ? *gShownFor : e; }
+
+bool InView(const point& p) {
+  return p.x >= view_window.min.x && p.x <= view_window.max.x && p.y >= view_window.min.y &&
+         p.y <= view_window.max.y;
+}
+
+void DrawEntity(const EntRecord& e, int32_t mode) {
+  if (!gShownFor) ent_draw_dl(e, mode, false);
+}
+
 void ShowEntity(const EntRecord& e, SpellRunCounters& run) {
   point lo{0, 0, 0}, hi{0, 0, 0};
-  Highlight(e, 1, lo, hi);
-  if (run.zoom && !run.shown) {
-    const double dx = (hi.x - lo.x) / 5 + 32, dy = (hi.y - lo.y) / 5 + 32;
-    point p{lo.x - dx, lo.y - dy, lo.z}, q{hi.x + dx, hi.y + dy, hi.z};
-    ZoomWindow(p, q, false, true);
+  Highlight(Shown(e), 1, lo, hi);
+  const bool zoom = run.zoom && !run.shown;
+  if (zoom || !InView(lo) || !InView(hi)) {
+    if (SvViewMode() != kViewPlan) view_setmodein(kViewPlan, false);
+    if (zoom) {
+      const double dx = (hi.x - lo.x) / 5 + 32, dy = (hi.y - lo.y) / 5 + 32;
+      point p{lo.x - dx, lo.y - dy, lo.z}, q{hi.x + dx, hi.y + dy, hi.z};
+      ZoomWindow(p, q, false, true);
+    } else {
+      // Centred on the text, at the scale the user chose.
+      const point saved = cursor_point;
+      cursor_point = point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
+      KeyPan(kKeyCentre);
+      cursor_point = saved;
+    }
     run.viewChanged = 1;
+    Highlight(Shown(e), 1, lo, hi);
   }
   run.shown = 1;
 }
@@ -292,7 +321,7 @@ bool CheckText(const EntRecord& e, std::string& text, SpellRunCounters& run) {
       changed = true;
     }
     point lo, hi;
-    Highlight(e, 0, lo, hi);
+    Highlight(Shown(e), 0, lo, hi);
   }
   run.wordsChecked += sp.CountWords(ansi);
   return changed;
@@ -306,10 +335,10 @@ bool CheckKind7(EntRecord& e, SpellRunCounters& run) {
     wrterri(kMsgTextTooLong, true);
     return !run.stop;
   }
-  ent_draw_dl(e, 0, false);
+  DrawEntity(e, 0);
   e.text.text.set(text);
   ent_update(e);
-  ent_draw_dl(e, 1, false);
+  DrawEntity(e, 1);
   return !run.stop;
 }
 
@@ -333,27 +362,85 @@ bool CheckKind15(EntRecord& e, SpellRunCounters& run) {
     at.atown = addrs[0];
     at.atblob2 = addrs[1];
     at.atshared = addrs[2];
-    ent_draw_dl(e, 0, false);
+    DrawEntity(e, 0);
     e.atext = at;
     ent_update(e);
-    ent_draw_dl(e, 1, false);
+    DrawEntity(e, 1);
   }
   return !run.stop;
+}
+
+// The value an instance keeps for its attribute of this id, put back in
+// the store: after the attribute's marker up to the next marker (trailing
+// zero bytes and blanks stay outside it), or added at the end as marker,
+// value and a zero byte.
+void PutInstanceText(std::string& store, int32_t id, const std::string& value) {
+  const std::string marker = ObjTextMarker(id);
+  const size_t at = store.find(marker);
+  if (at == std::string::npos) {
+    store += marker + value + std::string(1, '\0');
+    return;
+  }
+  const size_t from = at + marker.size();
+  size_t end = store.find(std::string_view("\0~", 2), from);
+  if (end == std::string::npos) end = store.size();
+  size_t last = end;
+  while (last > from && static_cast<uint8_t>(store[last - 1]) <= 32) --last;
+  store.replace(from, last - from, value);
+}
+
+// The instance's own values of the symbol's attribute texts.
+bool CheckInstanceTexts(EntRecord& inst, const std::vector<lgl_addr>& atts, SpellRunCounters& run) {
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  lgl_addr storeAddr = inst.sym.symdata;
+  if (!space || isnil(storeAddr)) return false;
+  std::string store = ReadStoredStr(space, storeAddr);
+  bool changed = false;
+  for (const lgl_addr& a : atts) {
+    if (run.stop) break;
+    EntRecord att;
+    if (!ent_get(att, a, false)) continue;
+    const int32_t id = att.atext.atpart;
+    // Without an entry of its own the instance shows the default value.
+    std::string text = ReadStoredStr(space, att.atext.atshared);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    InstanceAttText(space, id, storeAddr, text);
+    if (text.empty() || !CheckText(inst, text, run)) continue;
+    PutInstanceText(store, id, text);
+    changed = true;
+  }
+  if (!changed || !WriteStoredStr(space, storeAddr, store)) return false;
+  ent_draw_dl(inst, 0, false);
+  inst.sym.symdata = storeAddr;
+  ent_update(inst);
+  ent_draw_dl(inst, 1, false);
+  return true;
+}
+
+// Every placed instance of the symbol drawn again with its new texts.
+void RedrawInstances(const EntRecord& inst) {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  lgl_addr a;
+  EntRecord t;
+  const lgl_addr sym = inst.sym.symaddr;
+  for (ent_first(a, m); ent_get(t, a, false);) {
+    ent_next(a, t, m);
+    if (t.kind == kEntSymbol && eq_lgl_addr(t.sym.symaddr, sym)) ent_redraw(t);
+  }
 }
 
 bool CheckSymbol(EntRecord& e, SpellRunCounters& run) {
   TKRVNSpeller& sp = TKRVNSpeller::Get();
   const lgl_addr symAddr = e.sym.symaddr;
-  for (const lgl_addr& a : sp.checkedSymbols)
-    if (eq_lgl_addr(a, symAddr)) return true;
-  sp.checkedSymbols.push_back(symAddr);
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   SymRec def;
   if (!space || !sym_getin(space, def, symAddr, false)) return true;
   ModeRecord m;
   mode_init(m);
   mode_sym(m, def);
-  std::vector<lgl_addr> texts;
+  std::vector<lgl_addr> texts, atts;
   lgl_addr a;
   EntRecord t;
   for (ent_first(a, m); ent_get(t, a, false);) {
@@ -361,14 +448,24 @@ bool CheckSymbol(EntRecord& e, SpellRunCounters& run) {
     const int32_t k = t.kind;
     if (k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText)
       texts.push_back(t.addr);
+    if (k == kEntAtrText) atts.push_back(t.addr);
   }
-  const int32_t before = run.wordsChanged;
-  for (const lgl_addr& at : texts) {
-    if (run.stop) break;
-    EntRecord s;
-    if (ent_get(s, at, true)) SpellCheckEntity(s, run);
+  bool seen = false;
+  for (const lgl_addr& s : sp.checkedSymbols) seen = seen || eq_lgl_addr(s, symAddr);
+  if (!seen) {
+    sp.checkedSymbols.push_back(symAddr);
+    const int32_t before = run.wordsChanged;
+    const EntRecord* outer = gShownFor;
+    if (!outer) gShownFor = &e;
+    for (const lgl_addr& at : texts) {
+      if (run.stop) break;
+      EntRecord s;
+      if (ent_get(s, at, true)) SpellCheckEntity(s, run);
+    }
+    gShownFor = outer;
+    if (run.wordsChanged != before && !outer) RedrawInstances(e);
   }
-  if (run.wordsChanged != before) ent_draw_dl(e, 1, false);
+  if (!run.stop && !gShownFor) CheckInstanceTexts(e, atts, run);
   return !run.stop;
 }
 
@@ -392,13 +489,13 @@ bool SpellCheckEntity(EntRecord& e, SpellRunCounters& run) {
       if (TKRVNSpeller::Get().Engine().Problems(text).empty()) return true;
       ShowEntity(e, run);
       if (obj->EditIfText(false, kSpellEditorMode)) {
-        ent_draw_dl(e, 0, false);
+        DrawEntity(e, 0);
         obj->ClearEntities(false, true);
         ent_update(e);
-        ent_draw_dl(e, 1, false);
+        DrawEntity(e, 1);
       }
       point lo, hi;
-      Highlight(e, 0, lo, hi);
+      Highlight(Shown(e), 0, lo, hi);
       return true;
     }
     default:
@@ -449,25 +546,42 @@ void StartWalk(SpellCommandState& s) {
   view_getcurr(s.savedView);
 }
 
-// The walk of state 2: every selected text is checked in turn.
-void Walk(SpellCommandState& s) {
-  TKRVNSpeller::Get().checkedSymbols.clear();
-  std::vector<lgl_addr> list;
-  lgl_addr a;
+bool SpellKind(int32_t k) {
+  return k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText;
+}
+
+// State 6: the walk set up; state 2 follows at once.
+int32_t Start(SpellCommandState& s) {
+  StartWalk(s);
+  s.sub = kWalk;
+  int32_t next = kResultWait;
+  callNone(&next);
+  return next;
+}
+
+// State 2: one entity of the walk checked; the end of the walk or a stop
+// gives state 3.
+int32_t Step(SpellCommandState& s) {
+  if (s.count == 0) {
+    TKRVNSpeller::Get().checkedSymbols.clear();
+    s.run.stop = 0;
+    ent_first(s.walk, s.mode);
+  }
   EntRecord e;
-  for (ent_first(a, s.mode); ent_get(e, a, false);) {
-    ent_next(a, e, s.mode);
-    const int32_t k = e.kind;
-    if (k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText)
-      list.push_back(e.addr);
-  }
-  for (const lgl_addr& at : list) {
-    if (s.run.stop) break;
-    EntRecord t;
-    if (!ent_get(t, at, true)) continue;
+  bool more = false;
+  while (ent_get(e, s.walk, false)) {
+    const lgl_addr at = s.walk;
+    ent_next(s.walk, e, s.mode);
+    if (!SpellKind(e.kind) || !ent_get(e, at, true)) continue;
     ++s.count;
-    SpellCheckEntity(t, s.run);
+    SpellCheckEntity(e, s.run);
+    more = true;
+    break;
   }
+  if (!more || s.run.stop) s.sub = kReport;
+  int32_t next = kResultWait;
+  callNone(&next);
+  return next;
 }
 
 void Report(SpellCommandState& s) {
@@ -476,6 +590,18 @@ void Report(SpellCommandState& s) {
 }
 
 }  // namespace
+
+bool SpellCheckContext(EntRecord& e) {
+  TKRVNSpeller& sp = TKRVNSpeller::Get();
+  if (!sp.Available()) return false;
+  sp.checkedSymbols.clear();
+  SpellRunCounters run{};
+  run.zoom = 1;
+  SpellCheckEntity(e, run);
+  sp.checkedSymbols.clear();
+  if (run.wordsChecked == 0) wrterri(kMsgNothingChecked, false);
+  return run.wordsChecked > 0;
+}
 
 int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {
@@ -497,10 +623,8 @@ int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     case kMain: {
       const SelEntsMsgRec r = s.sel;
       if (r.result == 0) {
-        StartWalk(s);
-        Walk(s);
-        Report(s);
-        return AskMain(s);
+        s.sub = kStart;
+        return Start(s);
       }
       switch (FnKeyConv(r.key)) {
         case 8:
@@ -543,14 +667,21 @@ int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       s.sub = kMain;
       return AskMain(s);
     case kAllLayers:
-      s.sub = kMain;
       if (s.answer.answer == 1) {
         mode_init(s.mode);
         s.allLayers = 1;
-        StartWalk(s);
-        Walk(s);
-        Report(s);
+        s.sub = kStart;
+        return Start(s);
       }
+      s.sub = kMain;
+      return AskMain(s);
+    case kStart:
+      return Start(s);
+    case kWalk:
+      return Step(s);
+    case kReport:
+      Report(s);
+      s.sub = kMain;
       return AskMain(s);
     default:
       return kResultDone;

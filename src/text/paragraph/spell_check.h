@@ -145,6 +145,9 @@ struct SpellRunCounters {
 // Checks one entity as the spell command does; false when the run is to
 // stop (the dialog was cancelled).
 bool SpellCheckEntity(EntRecord& e, SpellRunCounters& run);
+// The context command: the one entity under the cursor checked, zooming to
+// it; message 6587 when it has no word. True when words were checked.
+bool SpellCheckContext(EntRecord& e);
 
 struct SpellCommandState {
   int32_t sub;
