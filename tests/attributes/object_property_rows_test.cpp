@@ -930,5 +930,71 @@ TEST_F(EntityRowsTest, AFlatOrEdgelessPolygonShowsNoSlopeToEdit) {
   EXPECT_EQ(FindPropItem(&other.Items(), kCapSlopeForm), nullptr);
 }
 
+TEST_F(EntityRowsTest, AMatrixsAnglesAndScalesRebuildItKeepingItsPosition) {
+  // A polyline turned 30 degrees in plan, placed at (100, 50).
+  EntRecord e;
+  EntInitDefault(e, kEntPolyline, 0);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (double x : {0.0, 10.0}) {
+    PvertRecord v{};
+    v.pnt = point{x, 0, 0};
+    ASSERT_TRUE(polyvert_add(v, first, last));
+  }
+  e.pline.vfirst = first;
+  e.pline.vlast = last;
+  mat4 m;
+  setrotate(m, kPi / 6, 2);
+  cattran(m, 100, 50, 0);
+  e.matrix = m;
+  AddEntity(e, layer.addr);
+  Settle();
+  TObjectPropertiesForm form;
+  Open(form, e.addr);
+  // A polyline shows its angles only.
+  EXPECT_EQ(FindPropItem(&form.Items(), kCapMatrixScaleX), nullptr);
+  auto* z = qobject_cast<QLineEdit*>(Row(form, kCapMatrixAngleZ)->Editor);
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->text().toStdString(), ang2str(kPi / 6, true));
+  Type(form, kCapMatrixAngleZ, ang2str(kPi / 4, true));
+  form.Apply(form.BtnOk());
+  mat4 after = Read(e.addr).matrix;
+  point angs, at;
+  mat_rotangs(after, angs);
+  mat_gettran(after, at);
+  EXPECT_NEAR(angs.z, kPi / 4, 1e-9);
+  EXPECT_NEAR(at.x, 100.0, 1e-9);
+  EXPECT_NEAR(at.y, 50.0, 1e-9);
+
+  // Another entity with its own matrix takes its scales too.
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("NONE");
+  mat4 placed;
+  setscale(placed, 2, 2, 1);
+  catrotate(placed, kPi / 2, 2);
+  cattran(placed, 7, 8, 0);
+  inst.matrix = placed;
+  AddEntity(inst, layer.addr);
+  TObjectPropertiesForm other;
+  Open(other, inst.addr);
+  auto* sx = qobject_cast<QLineEdit*>(Row(other, kCapMatrixScaleX)->Editor);
+  ASSERT_NE(sx, nullptr);
+  Type(other, kCapMatrixScaleX, "3");
+  other.Apply(other.BtnOk());
+  after = Read(inst.addr).matrix;
+  point scales;
+  mat_rotangs(after, angs);
+  mat4 bare = after;
+  mat_notran(bare);
+  mat_unrotxyz(bare, angs);
+  mat_scales(bare, scales);
+  mat_gettran(after, at);
+  EXPECT_NEAR(scales.x, 3.0, 1e-9);
+  EXPECT_NEAR(scales.y, 2.0, 1e-9);
+  EXPECT_NEAR(angs.z, kPi / 2, 1e-9);
+  EXPECT_NEAR(at.x, 7.0, 1e-9);
+  EXPECT_NEAR(at.y, 8.0, 1e-9);
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -413,9 +413,47 @@ void SlopeItems(PropertyWork& w, TPropertyItemList& items) {
   AddBoolPropItem(&items, kCapSlopeKeepLow, &w.KeepLow, 0, 0, [editable](TPropertyItemList&) { return editable; });
 }
 
+// The matrix read as rotations about x, y and z and, but for polylines,
+// the axis scales left when those rotations are taken off.
+void ReadMatrix(PropertyWork& w) {
+  const EntRecord& e = w.Ent;
+  w.HasMatrix = ent_hasmatrix(e);
+  if (!w.HasMatrix) return;
+  mat4 m = e.matrix;
+  mat_notran(m);
+  point angs{0, 0, 0};
+  mat_rotangs(m, angs);
+  w.Angles = w.OpeningAngles = angs;
+  if (e.kind != kEntPolyline) {
+    mat4 unrotated = m;
+    mat_unrotxyz(unrotated, angs);
+    point scales{1, 1, 1};
+    mat_scales(unrotated, scales);
+    w.Scales = w.OpeningScales = scales;
+  }
+}
+
 void ScaleItems(PropertyWork& w, TPropertyItemList& items) {
+  ReadMatrix(w);
+  if (!w.HasMatrix) {
+    if (w.Ent.kind == kEntSymbol || w.Ent.kind == kEntXRef)
+      AddPropItem(&items, kPropReal, kCapScaleFeet, &w.ScaleFeet);
+    return;
+  }
+  const bool polyline = w.Ent.kind == kEntPolyline;
+  if (!polyline) {
+    AddPropItem(&items, kPropReal, kCapMatrixScaleX, &w.Scales.x);
+    AddPropItem(&items, kPropReal, kCapMatrixScaleY, &w.Scales.y);
+    AddPropItem(&items, kPropReal, kCapMatrixScaleZ, &w.Scales.z);
+  }
   if (w.Ent.kind == kEntSymbol || w.Ent.kind == kEntXRef)
     AddPropItem(&items, kPropReal, kCapScaleFeet, &w.ScaleFeet);
+  // A polyline in plan (its matrix the identity) has no angles to show.
+  const mat4 m = w.Ent.matrix;
+  if (polyline && mat_isident(m)) return;
+  AddAnglePropItem(&items, kCapMatrixAngleX, &w.Angles.x, 1, 0);
+  AddAnglePropItem(&items, kCapMatrixAngleY, &w.Angles.y, 1, 0);
+  AddAnglePropItem(&items, kCapMatrixAngleZ, &w.Angles.z, 1, 0);
 }
 
 void GeometryItems(PropertyWork& w, TPropertyItemList& items) {
@@ -868,6 +906,44 @@ void WriteBackSlope(PropertyWork& w) {
   w.OpeningPercent = w.Percent;
 }
 
+// A changed matrix rebuilt from its scales (a polyline keeps its own) and
+// rotations, its position kept.
+void WriteBackMatrix(PropertyWork& w) {
+  if (!w.HasMatrix) return;
+  auto same = [](const point& a, const point& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (same(w.Scales, w.OpeningScales) && same(w.Angles, w.OpeningAngles)) return;
+  const point s = w.Scales, a = w.Angles;
+  const bool finite = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(a.x) &&
+                      std::isfinite(a.y) && std::isfinite(a.z);
+  // A zero scale would flatten the entity beyond recovery.
+  if (!finite || s.x == 0 || s.y == 0 || s.z == 0) {
+    w.Scales = w.OpeningScales;
+    w.Angles = w.OpeningAngles;
+    return;
+  }
+  EntRecord& e = w.Ent;
+  const mat4 old = e.matrix;
+  point at{0, 0, 0};
+  mat_gettran(old, at);
+  mat4 m;
+  if (e.kind == kEntPolyline) {
+    // Its scales stay: the old rotations come off, the new go on.
+    m = old;
+    mat_notran(m);
+    mat_unrotxyz(m, w.OpeningAngles);
+  } else {
+    setscale(m, s.x, s.y, s.z);
+  }
+  catrotate(m, a.z, 2);
+  catrotate(m, a.y, 1);
+  catrotate(m, a.x, 0);
+  cattran(m, at.x, at.y, at.z);
+  mat_cleanup(m);
+  e.matrix = m;
+  w.OpeningScales = w.Scales;
+  w.OpeningAngles = w.Angles;
+}
+
 void WriteBackWall(PropertyWork& w) {
   if (!w.IsWall || (w.WallBaseZ == w.OpeningWallBaseZ && w.WallHeight == w.OpeningWallHeight)) return;
   TKVWalls* wall = WallOfWork(w);
@@ -958,6 +1034,7 @@ bool WriteBackEntity(PropertyWork& w) {
   WriteBackDimension(w);
   WriteBackArrow(w);
   WriteBackSlope(w);
+  WriteBackMatrix(w);
   WriteBackSwitches(w);
   // A weight beyond a byte is refused: the stored one stays.
   if (w.Weight >= 1 && w.Weight <= 255) e.weight = static_cast<uint8_t>(w.Weight);

@@ -123,6 +123,13 @@ inline constexpr int32_t kCapDimFixedPlaces = -1777;
 inline constexpr int32_t kCapDimPlaces = -1778;
 inline constexpr int32_t kCapDimExtension1 = -1799;
 inline constexpr int32_t kCapDimExtension2 = -1800;
+// The own matrix of an entity: its axis scales and rotation angles.
+inline constexpr int32_t kCapMatrixScaleX = -1810;
+inline constexpr int32_t kCapMatrixScaleY = -1811;
+inline constexpr int32_t kCapMatrixScaleZ = -1812;
+inline constexpr int32_t kCapMatrixAngleX = -1813;
+inline constexpr int32_t kCapMatrixAngleY = -1814;
+inline constexpr int32_t kCapMatrixAngleZ = -1815;
 // The slope of a polygon or slab, and what its write-back reports.
 inline constexpr int32_t kCapSlopeForm = 6529;
 inline constexpr int32_t kCapSlopeRise = 6530;
@@ -240,6 +247,14 @@ struct PropertyWork {
   uint8_t DimUnitMarks = 1;
   uint8_t DimExtension1 = 1;
   uint8_t DimExtension2 = 1;
+
+  // An entity's own matrix as axis scales (polylines: none) and rotation
+  // angles about x, y and z, and as they were read.
+  bool HasMatrix = false;
+  point Scales{1, 1, 1};
+  point Angles{0, 0, 0};
+  point OpeningScales{1, 1, 1};
+  point OpeningAngles{0, 0, 0};
 
   // The slope of a polygon or slab with a horizontal edge: the form it is
   // given in (0 rise per run, 1 degrees, 2 percent), its values and as they
