@@ -215,6 +215,11 @@ TEST_F(SpellTest, WithTheSwitchOffTheCommandEndsAtOnce) {
   const int32_t depth = Depth();
   menu_enter(kMenuSpellCheck);
   EXPECT_EQ(Depth(), depth);
+  // The editor offers no spelling check either.
+  EnsureApplication();
+  TfTextEditor ed;
+  ed.Prepare(1, 4690, 0, false, "{Teh cat}", "DejaVu Sans", 8.0);
+  EXPECT_FALSE(ed.BtnSpellCheck->isVisibleTo(&ed));
 }
 
 TEST_F(SpellTest, TheEngineWalksABlocksProblemWordsFromACursor) {

@@ -458,5 +458,39 @@ TEST_F(ParagraphTextTest, PaperSizesOfATextObjectBecomeDrawingSizes) {
   EXPECT_NEAR(Copy(live->Block1.Margin), 1 * f, 1e-12);  // the margin follows by default
 }
 
+TEST_F(ParagraphTextTest, AKeptReadableParagraphTurnedOverIsBuiltFromItsLastLine) {
+  UseDefaultProps();
+  const LyrRecord lyr = UseLayer();
+  // The texts the paragraph generates, in the order it made them.
+  auto built = [&](uint8_t readable, double angle) {
+    auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+    auto* obj = static_cast<TKVRTFText*>(made.release());
+    obj->AddPoint(point{0, 0, 0});
+    obj->Block2.TextHeight = 2;
+    obj->Block1.Angle = angle;
+    obj->SetText("one\\Ptwo");
+    EntRecord e;
+    EntInitDefault(e, kEntPlainText, obj->Id());
+    e.readable = readable;
+    AddEntity(e, lyr.addr);
+    objent_free(obj);
+    const EntRecord stored = ReadEntity(e.addr);
+    TKVRTFText* live = ParaTextOf(stored);
+    std::vector<std::string> texts;
+    if (!live) return texts;
+    live->ClearEntities(false, true);
+    ObjDrawContext ctx;
+    ctx.callback = [&](const EntRecord& g, ObjDrawContext&) {
+      if (g.kind == kEntText) texts.push_back(g.text.text.str());
+    };
+    live->Draw(stored, ctx, 0);
+    return texts;
+  };
+  constexpr double kHalfTurn = 3.14159265358979323846;
+  EXPECT_EQ(built(0, kHalfTurn), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(built(1, 0.0), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(built(1, kHalfTurn), (std::vector<std::string>{"two", "one"}));
+}
+
 }  // namespace
 }  // namespace krvn::test
