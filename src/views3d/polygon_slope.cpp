@@ -22,7 +22,10 @@ constexpr double kVertical = 1000;
 
 bool IsPolygonKind(const EntRecord& e) { return e.kind == kEntPolygon || e.kind == kEntSlab; }
 
-int32_t VertexCount(const EntPolygon& p) { return std::clamp<int32_t>(p.nverts, 0, kPolyMaxVerts); }
+int32_t VertexCount(const EntPolygon& p) {
+  const int32_t n = p.nverts;
+  return std::clamp<int32_t>(n, 0, kPolyMaxVerts);
+}
 
 }  // namespace
 

@@ -47,8 +47,9 @@ class SpellCheckGuiTest : public RealWindowTest {
     const double perPixel = std::abs(drawingAt(QPoint(0, 30)).y - drawingAt(QPoint(0, 0)).y) / 30.0;
     EntRecord e;
     ent_init(e, kEntText);
-    e.text.p1 = drawingAt(at);
-    e.text.p2 = e.text.p1;
+    const point p = drawingAt(at);
+    e.text.p1 = p;
+    e.text.p2 = p;
     e.text.size = 30 * perPixel;
     e.text.aspect = 1;
     e.text.text.set(s);

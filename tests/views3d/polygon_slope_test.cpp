@@ -28,7 +28,8 @@ EntRecord Rect(std::vector<double> z, int32_t kind = kEntPolygon) {
 std::vector<double> Heights(const EntRecord& e) {
   const EntPolygon p = e.poly;
   std::vector<double> z;
-  for (int i = 0; i < p.nverts; ++i) z.push_back(p.verts[i].z);
+  const int32_t n = p.nverts;
+  for (int i = 0; i < n; ++i) z.push_back(double{p.verts[i].z});
   return z;
 }
 
@@ -50,7 +51,7 @@ TEST(PolygonSlopeTest, TheKeptEdgeStaysAndTheOthersFollowTheSlope) {
     const std::vector<double> z = Heights(e);
     for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(z[i], c.after[i], 1e-9) << c.keepHigh << " " << c.slope << " " << i;
     const EntPolygon p = e.poly;
-    EXPECT_DOUBLE_EQ(p.verts[2].x, 100.0);  // plan positions kept
+    EXPECT_DOUBLE_EQ(double{p.verts[2].x}, 100.0);  // plan positions kept
   }
 }
 
@@ -80,8 +81,8 @@ TEST(PolygonSlopeTest, ASlabsTopFollowsAtItsThickness) {
   slab.poly = p;
   ASSERT_TRUE(SetPolygonSlope(slab, false, false, 0.5));
   p = slab.poly;
-  EXPECT_NEAR(p.top.x, 0.0, 1e-9);
-  EXPECT_NEAR(p.top.z, 20.0, 1e-9);
+  EXPECT_NEAR(double{p.top.x}, 0.0, 1e-9);
+  EXPECT_NEAR(double{p.top.z}, 20.0, 1e-9);
 }
 
 }  // namespace
