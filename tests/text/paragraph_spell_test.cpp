@@ -23,6 +23,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
+#include "commands/function_labels.h"
 #include "core/drawing_state.h"
 #include "display/view_window.h"
 #include "layers_symbols/symbol_table.h"
@@ -479,6 +480,30 @@ TEST_F(SpellTest, ASymbolIsCheckedOncePerRunAndEachInstanceKeepsItsOwnValue) {
                                                            ObjTextMarker(1) + "dog  " + std::string(1, '\0'));
   // The others keep none.
   EXPECT_TRUE(isnil(ReadEntity(inst[0]).sym.symdata));
+  Exit();
+}
+
+TEST_F(SpellTest, AWordAddedDuringARunOffersTheLexiconResetAfterIt) {
+  SetSpellDialogRunner([](SpellCheckSession& s) {
+    platform::SpellProblem p;
+    while (s.Current(p)) s.Add();
+    return true;
+  });
+  Text("Krvn cat", 0, 0);
+  auto resetKey = [] {
+    LabelSet set;
+    lbl_save(set);
+    return int32_t{set.keys[17].code};
+  };
+  menu_enter(kMenuSpellCheck);
+  EXPECT_NE(resetKey(), 1142);
+  FnKey(8);  // every layer
+  FnKey(5);  // yes
+  EXPECT_EQ(resetKey(), 1142);  // Shift+F8: the user words grew
+  FnKey(18);
+  FnKey(5);  // yes: read again
+  EXPECT_NE(resetKey(), 1142);
+  EXPECT_TRUE(TKRVNSpeller::Get().Engine().Known("Krvn"));
   Exit();
 }
 
