@@ -139,6 +139,13 @@ int32_t EditEntPropsMenu(int32_t /*menu*/, uint8_t action, void** record, void**
   return Serve(s);
 }
 
+void callEntPropsMenu(EntProps* props, EntPropsMenuArgs* rec, int32_t* next) {
+  if (EntPropsMenuArgs* r = BeginRequest(kMenuEntProps, rec, next)) {
+    r->props = props;
+    r->request = PointRequest{};
+  }
+}
+
 void RegisterEntPropsMenu() { RegisterStateProc(kMenuEntProps, &EditEntPropsMenu); }
 
 }  // namespace krvn

@@ -45,6 +45,10 @@ static_assert(std::is_trivially_copyable_v<EntPropsMenuState>);
 
 int32_t EditEntPropsMenu(int32_t menu, uint8_t action, void** record, void** args);
 
+// Enters menu 609 on the caller's record: the properties to edit, and the
+// request in which the menu reports its end.
+void callEntPropsMenu(EntProps* props, EntPropsMenuArgs* rec, int32_t* next);
+
 void RegisterEntPropsMenu();
 
 }  // namespace krvn

@@ -17,6 +17,7 @@
 #include "shell/menu_items.h"
 #include "shell/toolbar_dialogs.h"
 #include "shell/symbol_browser_frame.h"
+#include "text/paragraph/spell_check.h"
 
 namespace krvn {
 
@@ -493,7 +494,9 @@ void TMenuItemClass::BuildCreateMenu() {
 void TMenuItemClass::BuildToolsMenu() {
   QAction* top = AddRootItemN(owner_->KorvaneMenu(), "mTools", nullptr, 2, 171);
   // The spelling item and the separator after it come first only with a
-  // spelling engine, which the program does not have yet.
+  // spelling engine (a dictionary loaded and the INI switch on).
+  if (TKRVNSpeller::Get().Available())
+    AddRows(*this, owner_, top, {{0, "mSpellCheck", K::Command, 132, 231}, {0, "", K::Separator, 0, 0}});
   AddRows(*this, owner_, top,
           {{0, "mOmode", K::Key, 515, 172},
            {0, "mSnapGrid", K::Key, 531, 173},

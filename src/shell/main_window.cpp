@@ -37,6 +37,7 @@
 #include "shell/menu_items.h"
 #include "shell/toolbars.h"
 #include "shell/version_info.h"
+#include "text/paragraph/spell_check.h"
 
 namespace krvn {
 
@@ -207,6 +208,8 @@ void TfTalvex::FormDestroy() {
   if (&CurrentLabelSink() == static_cast<LabelSink*>(keys_)) SetLabelSink(nullptr);
   if (&TheInputField() == inputField_.get()) SetInputField(nullptr);
   RemoveAppMessageHook();
+  // The speller lives as long as the main window.
+  TKRVNSpeller::Free();
   toolbars_.reset();
   menus_.reset();
 }

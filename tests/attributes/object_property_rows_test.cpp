@@ -846,3 +846,155 @@ TEST_F(EntityRowsTest, AWallLeftAloneOrCancelledWritesNothingAndKeepsItsObject) 
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// A 100 x 50 polygon rising from 0 to 10 along x: slope 0.1.
+EntRecord SlopedPolygon() {
+  EntRecord e;
+  ent_init(e, kEntPolygon);
+  EntPolygon p = e.poly;
+  p.nverts = 4;
+  const point pts[4] = {{0, 0, 0}, {0, 50, 0}, {100, 50, 10}, {100, 0, 10}};
+  for (int i = 0; i < 4; ++i) p.verts[i] = pts[i];
+  e.poly = p;
+  return e;
+}
+
+double HeightOf(const EntRecord& e, int i) {
+  const EntPolygon p = e.poly;
+  return p.verts[i].z;
+}
+
+TEST_F(EntityRowsTest, APolygonsSlopeRowsSetItsSlopeInEachFormAndRefuseValuesOutOfRange) {
+  SetSavevarUnitSystem(0);  // rise per 12
+  struct Case {
+    int form;
+    int32_t caption;
+    std::string value;
+    double high;  // the raised corners afterwards; the low edge stays at 0
+  };
+  const Case cases[] = {
+      {0, kCapSlopeRise, "6", 50.0},          // 6 in 12: 0.5
+      {1, kCapSlopeDegrees, "45", 100.0},     // tan 45 degrees
+      {2, kCapSlopePercent, "20", 20.0},      // 0.2
+      {0, kCapSlopeRise, "700", 10.0},        // beyond 685: refused, unchanged
+      {2, kCapSlopePercent, "6000", 10.0},    // beyond 5700
+      {1, kCapSlopeDegrees, "0.5", 10.0},     // below one degree
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EntRecord e = SlopedPolygon();
+    AddEntity(e, layer.addr);
+    Settle();
+    TObjectPropertiesForm form;
+    Open(form, e.addr);
+    // The slope as it is, in the three forms.
+    auto* rise = qobject_cast<QLineEdit*>(Row(form, kCapSlopeRise)->Editor);
+    ASSERT_NE(rise, nullptr);
+    EXPECT_EQ(rise->text().toStdString(), "1.2");  // 1.2 in 12
+    EXPECT_TRUE(Enabled(form, kCapSlopeRise));
+    EXPECT_FALSE(Enabled(form, kCapSlopeDegrees));
+    Choose(form, kCapSlopeForm, c.form);
+    EXPECT_TRUE(Enabled(form, c.caption));
+    Type(form, c.caption, c.value);
+    form.Apply(form.BtnOk());
+    const EntRecord back = Read(e.addr);
+    EXPECT_NEAR(HeightOf(back, 0), 0.0, 1e-9);
+    EXPECT_NEAR(HeightOf(back, 2), c.high, 1e-6);
+  }
+}
+
+TEST_F(EntityRowsTest, AFlatOrEdgelessPolygonShowsNoSlopeToEdit) {
+  EntRecord flat;
+  ent_init(flat, kEntPolygon);
+  EntPolygon p = flat.poly;
+  p.nverts = 3;
+  p.verts[0] = point{0, 0, 0};
+  p.verts[1] = point{10, 0, 0};
+  p.verts[2] = point{0, 10, 0};
+  flat.poly = p;
+  AddEntity(flat, layer.addr);
+  TObjectPropertiesForm form;
+  Open(form, flat.addr);
+  EXPECT_FALSE(Enabled(form, kCapSlopeForm));
+  EXPECT_FALSE(Enabled(form, kCapSlopeRise));
+  EntRecord twisted = flat;
+  p.verts[1] = point{10, 0, 5};
+  p.verts[2] = point{0, 10, 9};
+  twisted.poly = p;
+  AddEntity(twisted, layer.addr);
+  TObjectPropertiesForm other;
+  Open(other, twisted.addr);
+  EXPECT_EQ(FindPropItem(&other.Items(), kCapSlopeForm), nullptr);
+}
+
+TEST_F(EntityRowsTest, AMatrixsAnglesAndScalesRebuildItKeepingItsPosition) {
+  // A polyline turned 30 degrees in plan, placed at (100, 50).
+  EntRecord e;
+  EntInitDefault(e, kEntPolyline, 0);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (double x : {0.0, 10.0}) {
+    PvertRecord v{};
+    v.pnt = point{x, 0, 0};
+    ASSERT_TRUE(polyvert_add(v, first, last));
+  }
+  e.pline.vfirst = first;
+  e.pline.vlast = last;
+  mat4 m;
+  setrotate(m, kPi / 6, 2);
+  cattran(m, 100, 50, 0);
+  e.matrix = m;
+  AddEntity(e, layer.addr);
+  Settle();
+  TObjectPropertiesForm form;
+  Open(form, e.addr);
+  // A polyline shows its angles only.
+  EXPECT_EQ(FindPropItem(&form.Items(), kCapMatrixScaleX), nullptr);
+  auto* z = qobject_cast<QLineEdit*>(Row(form, kCapMatrixAngleZ)->Editor);
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->text().toStdString(), ang2str(kPi / 6, true));
+  Type(form, kCapMatrixAngleZ, ang2str(kPi / 4, true));
+  form.Apply(form.BtnOk());
+  mat4 after = Read(e.addr).matrix;
+  point angs, at;
+  mat_rotangs(after, angs);
+  mat_gettran(after, at);
+  EXPECT_NEAR(angs.z, kPi / 4, 1e-9);
+  EXPECT_NEAR(at.x, 100.0, 1e-9);
+  EXPECT_NEAR(at.y, 50.0, 1e-9);
+
+  // Another entity with its own matrix takes its scales too.
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("NONE");
+  mat4 placed;
+  setscale(placed, 2, 2, 1);
+  catrotate(placed, kPi / 2, 2);
+  cattran(placed, 7, 8, 0);
+  inst.matrix = placed;
+  AddEntity(inst, layer.addr);
+  TObjectPropertiesForm other;
+  Open(other, inst.addr);
+  auto* sx = qobject_cast<QLineEdit*>(Row(other, kCapMatrixScaleX)->Editor);
+  ASSERT_NE(sx, nullptr);
+  Type(other, kCapMatrixScaleX, "3");
+  other.Apply(other.BtnOk());
+  after = Read(inst.addr).matrix;
+  point scales;
+  mat_rotangs(after, angs);
+  mat4 bare = after;
+  mat_notran(bare);
+  mat_unrotxyz(bare, angs);
+  mat_scales(bare, scales);
+  mat_gettran(after, at);
+  EXPECT_NEAR(scales.x, 3.0, 1e-9);
+  EXPECT_NEAR(scales.y, 2.0, 1e-9);
+  EXPECT_NEAR(angs.z, kPi / 2, 1e-9);
+  EXPECT_NEAR(at.x, 7.0, 1e-9);
+  EXPECT_NEAR(at.y, 8.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -162,6 +162,23 @@ TEST_F(ParagraphCommandTest, KeysSetTheNextParagraphAndTheNextRun) {
   EXPECT_GT(obj->FrameCorners[1].x, obj->FrameCorners[0].x);
 }
 
+TEST_F(ParagraphCommandTest, TheFrameKeyEditsTheFramesPropertiesThroughTheirMenu) {
+  menu_enter(kMenuRichPara);
+  const int32_t depth = Depth();
+  FnKey(4);  // frame on
+  FnKey(5);  // the frame's properties
+  EXPECT_GT(Depth(), depth);
+  FnKey(2);  // its weight
+  TypeInField("5");
+  EXPECT_EQ(Depth(), depth);  // back in the command after one value
+  EXPECT_EQ(Copy(ParaTextDefaults.FrameProps.weight), 5);
+  Pick(0, 0);
+  Exit();
+  const std::vector<EntRecord> placed = Kind(kEntRtfText);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(Copy(ParaTextOf(placed[0])->Block1.FrameProps.weight), 5);
+}
+
 TEST_F(ParagraphCommandTest, ExplodingParagraphsLeavesTheirPiecesAndCountsThem) {
   menu_enter(kMenuRichPara);
   for (int i = 0; i < 3; ++i) Pick(0, -30.0 * i);

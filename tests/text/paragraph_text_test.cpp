@@ -301,6 +301,58 @@ TEST_F(ParagraphTextTest, WordsWrapAtTheWidthAndALongWordOverflows) {
   EXPECT_EQ(Lay(zero).lines, 1);
 }
 
+TEST_F(ParagraphTextTest, TheReversedPassLaysOutLinesFromTheLast) {
+  const double w = Lay(Input("aaaa")).pieces[0].width;
+  // A wrapped run: its lines come last to first.
+  ParaLayoutInput in = Input("aaaa bbbb cccc");
+  in.wrapWidth = w * 1.5;
+  in.reversed = true;
+  const ParaLayout l = Lay(in);
+  ASSERT_EQ(l.pieces.size(), 3u);
+  const char* order[] = {"cccc", "bbbb", "aaaa"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(l.pieces[i].text, order[i]);
+    EXPECT_DOUBLE_EQ(l.pieces[i].x, 0.0);  // each measured again from the line's start
+    EXPECT_EQ(l.pieces[i].line, static_cast<int32_t>(i));
+  }
+  // Runs are taken from the last: two paragraphs swap their lines and stay
+  // two lines.
+  ParaLayoutInput two = Input("one\\Ptwo");
+  two.reversed = true;
+  const ParaLayout t = Lay(two);
+  ASSERT_EQ(t.pieces.size(), 2u);
+  EXPECT_EQ(t.pieces[0].text, "two");
+  EXPECT_EQ(t.pieces[1].text, "one");
+  EXPECT_GT(t.pieces[0].y, t.pieces[1].y);
+  ParaLayoutInput same = Input("one\\Ptwo");
+  EXPECT_EQ(Lay(same).lines, t.lines);
+}
+
+TEST_F(ParagraphTextTest, KeptReadableTextReversesWhenItReadsLeftwards) {
+  constexpr double kDeg = 3.14159265358979323846 / 180.0;
+  mat4 plan;
+  setident(plan);
+  mat4 flipped = plan;  // the view seen from below: y mirrored
+  flipped[1][1] = -1;
+  mat4 mirrored = plan;  // x mirrored
+  mirrored[0][0] = -1;
+  struct Case {
+    bool readable;
+    const mat4* view;
+    double angle;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {false, &plan, 180, false}, {true, &plan, 0, false},     {true, &plan, 90.5, false},
+      {true, &plan, 92, true},    {true, &plan, 180, true},    {true, &plan, 270.5, true},
+      {true, &plan, 272, false},  {true, &flipped, 0, true},   {true, &flipped, 90, false},
+      {true, &mirrored, 180, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParaReadsReversed(c.readable, *c.view, c.angle * kDeg), c.reversed)
+        << c.readable << " " << c.angle;
+}
+
 TEST_F(ParagraphTextTest, LineSpacingFeedsByTheHeightTimesTheFactor) {
   ParaLayoutInput in = Input("one\\Ptwo");
   in.block1.LineSpacing = 1.5;
@@ -404,6 +456,40 @@ TEST_F(ParagraphTextTest, PaperSizesOfATextObjectBecomeDrawingSizes) {
   EXPECT_NEAR(Copy(live->Block2.TextHeight), 2 * f, 1e-12);
   EXPECT_NEAR(live->WrapWidth, 50 * f, 1e-12);
   EXPECT_NEAR(Copy(live->Block1.Margin), 1 * f, 1e-12);  // the margin follows by default
+}
+
+TEST_F(ParagraphTextTest, AKeptReadableParagraphTurnedOverIsBuiltFromItsLastLine) {
+  UseDefaultProps();
+  const LyrRecord lyr = UseLayer();
+  // The texts the paragraph generates, in the order it made them.
+  auto built = [&](uint8_t readable, double angle) {
+    auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+    auto* obj = static_cast<TKVRTFText*>(made.release());
+    obj->AddPoint(point{0, 0, 0});
+    obj->Block2.TextHeight = 2;
+    obj->Block1.Angle = angle;
+    obj->SetText("one\\Ptwo");
+    EntRecord e;
+    EntInitDefault(e, kEntPlainText, obj->Id());
+    e.readable = readable;
+    AddEntity(e, lyr.addr);
+    objent_free(obj);
+    const EntRecord stored = ReadEntity(e.addr);
+    TKVRTFText* live = ParaTextOf(stored);
+    std::vector<std::string> texts;
+    if (!live) return texts;
+    live->ClearEntities(false, true);
+    ObjDrawContext ctx;
+    ctx.callback = [&](const EntRecord& g, ObjDrawContext&) {
+      if (g.kind == kEntText) texts.push_back(g.text.text.str());
+    };
+    live->Draw(stored, ctx, 0);
+    return texts;
+  };
+  constexpr double kHalfTurn = 3.14159265358979323846;
+  EXPECT_EQ(built(0, kHalfTurn), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(built(1, 0.0), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(built(1, kHalfTurn), (std::vector<std::string>{"two", "one"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -10,7 +11,9 @@
 
 #include "architecture/walls.h"
 #include "commands/function_labels.h"
+#include "core/angles.h"
 #include "core/dimension_settings.h"
+#include "core/message_lines.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/preferences.h"
@@ -21,6 +24,7 @@
 #include "database/dimension_scale.h"
 #include "database/entity_attributes.h"
 #include "database/entity_names.h"
+#include "database/entity_planes.h"
 #include "database/entity_settings.h"
 #include "database/entity_store.h"
 #include "database/object_entities.h"
@@ -33,6 +37,7 @@
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "text/paragraph/para_text.h"
+#include "views3d/polygon_slope.h"
 
 namespace krvn {
 
@@ -368,9 +373,87 @@ void KindItems(PropertyWork& w, TPropertyItemList& items) {
   }
 }
 
+constexpr double kSlopePi = 3.14159265358979323846;
+constexpr double kSlopeFlat = 1e-5;
+constexpr double kSlopeVertical = 1000.0;
+
+double RoundTo(double v, int places) {
+  const double f = std::pow(10.0, places);
+  return std::round(v * f) / f;
+}
+
+// The slope of a polygon or slab with a horizontal edge, in the three forms.
+// Only a sloped one is edited here: a flat one needs the edge it turns
+// about.
+void SlopeItems(PropertyWork& w, TPropertyItemList& items) {
+  const EntRecord& e = w.Ent;
+  if (!ent_hashorizedge(e)) return;
+  w.HasSlope = true;
+  const double s = std::fabs(ent_slope(e));
+  const double angle = std::atan(s);
+  w.Degrees = RoundTo(angle * 180.0 / kSlopePi, 3);
+  w.Rise = RoundTo(std::fabs(std::tan(angle) * w.Run), 3);
+  w.Percent = RoundTo(std::fabs(std::tan(angle) * 100.0), 2);
+  w.OpeningRise = w.Rise;
+  w.OpeningRun = w.Run;
+  w.OpeningDegrees = w.Degrees;
+  w.OpeningPercent = w.Percent;
+  w.SlopeEditable = s > kSlopeFlat && s <= kSlopeVertical;
+  const bool editable = w.SlopeEditable;
+  const int32_t* form = &w.SlopeForm;
+  auto inForm = [editable, form](int32_t f) {
+    return [editable, form, f](TPropertyItemList&) { return editable && *form == f; };
+  };
+  AddPropItem(&items, kPropSlopeForm, kCapSlopeForm, &w.SlopeForm,
+              [editable](TPropertyItemList&) { return editable; });
+  AddPropItem(&items, kPropReal, kCapSlopeRise, &w.Rise, inForm(0));
+  AddPropItem(&items, kPropReal, kCapSlopeRun, &w.Run, inForm(0));
+  AddPropItem(&items, kPropReal, kCapSlopeDegrees, &w.Degrees, inForm(1));
+  AddPropItem(&items, kPropReal, kCapSlopePercent, &w.Percent, inForm(2));
+  AddBoolPropItem(&items, kCapSlopeKeepLow, &w.KeepLow, 0, 0, [editable](TPropertyItemList&) { return editable; });
+}
+
+// The matrix read as rotations about x, y and z and, but for polylines,
+// the axis scales left when those rotations are taken off.
+void ReadMatrix(PropertyWork& w) {
+  const EntRecord& e = w.Ent;
+  w.HasMatrix = ent_hasmatrix(e);
+  if (!w.HasMatrix) return;
+  mat4 m = e.matrix;
+  mat_notran(m);
+  point angs{0, 0, 0};
+  mat_rotangs(m, angs);
+  w.Angles = w.OpeningAngles = angs;
+  if (e.kind != kEntPolyline) {
+    mat4 unrotated = m;
+    mat_unrotxyz(unrotated, angs);
+    point scales{1, 1, 1};
+    mat_scales(unrotated, scales);
+    w.Scales = w.OpeningScales = scales;
+  }
+}
+
 void ScaleItems(PropertyWork& w, TPropertyItemList& items) {
+  ReadMatrix(w);
+  if (!w.HasMatrix) {
+    if (w.Ent.kind == kEntSymbol || w.Ent.kind == kEntXRef)
+      AddPropItem(&items, kPropReal, kCapScaleFeet, &w.ScaleFeet);
+    return;
+  }
+  const bool polyline = w.Ent.kind == kEntPolyline;
+  if (!polyline) {
+    AddPropItem(&items, kPropReal, kCapMatrixScaleX, &w.Scales.x);
+    AddPropItem(&items, kPropReal, kCapMatrixScaleY, &w.Scales.y);
+    AddPropItem(&items, kPropReal, kCapMatrixScaleZ, &w.Scales.z);
+  }
   if (w.Ent.kind == kEntSymbol || w.Ent.kind == kEntXRef)
     AddPropItem(&items, kPropReal, kCapScaleFeet, &w.ScaleFeet);
+  // A polyline in plan (its matrix the identity) has no angles to show.
+  const mat4 m = w.Ent.matrix;
+  if (polyline && mat_isident(m)) return;
+  AddAnglePropItem(&items, kCapMatrixAngleX, &w.Angles.x, 1, 0);
+  AddAnglePropItem(&items, kCapMatrixAngleY, &w.Angles.y, 1, 0);
+  AddAnglePropItem(&items, kCapMatrixAngleZ, &w.Angles.z, 1, 0);
 }
 
 void GeometryItems(PropertyWork& w, TPropertyItemList& items) {
@@ -479,6 +562,12 @@ void InitPropertyWork(PropertyWork& w, const EntRecord& e) {
     objent_attach(w.Ent, w.Ent.kind, true, false);
   w.Weight = e.weight;
   w.WasScaleDependent = e.scaledep != 0;
+  // Imperial unit systems give slopes as rise per 12, the others in degrees
+  // over a run of 10.
+  const int32_t units = SavevarUnitSystem();
+  const bool perTwelve = units == 0 || units == 1 || units == 2 || units == 4 || units == 5;
+  w.SlopeForm = perTwelve ? 0 : 1;
+  w.Run = w.OpeningRun = perTwelve ? 12.0 : 10.0;
   AtrRecord a;
   w.HasArrow = e.kind == kEntPolyline && HasAttribute(e, kAtrArrow, a);
   if (e.kind == kEntPolyline) w.PolylineHeight = w.OpeningPolylineHeight = double{e.pline.z2} - double{e.pline.z1};
@@ -598,6 +687,7 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   ScaleItems(w, items);
   GeometryItems(w, items);
   KnockOutItems(w, items);
+  SlopeItems(w, items);
 }
 
 namespace {
@@ -754,6 +844,106 @@ void WriteBackArrow(PropertyWork& w) {
 
 // A wall's elevations go into its object, which the final store saves and
 // regenerates.
+// A new slope in the form chosen; values outside their range go back to
+// what they were, with the range on the error line.
+void WriteBackSlope(PropertyWork& w) {
+  if (!w.HasSlope) return;
+  const bool differs = w.Rise != w.OpeningRise || w.Run != w.OpeningRun || w.Degrees != w.OpeningDegrees ||
+                       w.Percent != w.OpeningPercent;
+  auto revert = [&w] {
+    w.Rise = w.OpeningRise;
+    w.Run = w.OpeningRun;
+    w.Degrees = w.OpeningDegrees;
+    w.Percent = w.OpeningPercent;
+  };
+  if (!differs || !w.SlopeEditable) {
+    revert();
+    return;
+  }
+  double slope = 0;
+  switch (w.SlopeForm) {
+    case 0:
+      if (!(w.Run > 0 && w.Run <= 1000)) {
+        wrterr(msg_get(kMsgSlopeRunRange) + " 1000.", true);
+        w.Run = w.OpeningRun;
+        return;
+      }
+      if (!(std::fabs(w.Rise) > 0 && std::fabs(w.Rise) <= 685)) {
+        wrterr(msg_get(kMsgSlopeRiseRange) + " 685.", true);
+        w.Rise = w.OpeningRise;
+        w.Run = w.OpeningRun;
+        return;
+      }
+      slope = w.Rise / w.Run;
+      break;
+    case 1:
+      if (!(std::fabs(w.Degrees) >= 1 && std::fabs(w.Degrees) <= 89)) {
+        wrterr(msg_get(kMsgSlopeDegreesFrom) + " " + cvangstx(true, true, kSlopePi / 180.0) + " " +
+                   msg_get(kMsgSlopeDegreesTo) + " " + cvangstx(true, true, 89 * kSlopePi / 180.0) + ".",
+               true);
+        w.Degrees = w.OpeningDegrees;
+        return;
+      }
+      slope = std::tan(w.Degrees * kSlopePi / 180.0);
+      break;
+    case 2:
+      if (!(std::fabs(w.Percent) >= 1 && std::fabs(w.Percent) <= 5700)) {
+        wrterr(msg_get(kMsgSlopePercentRange) + " 5700%.", true);
+        w.Percent = w.OpeningPercent;
+        return;
+      }
+      slope = w.Percent / 100.0;
+      break;
+    default:
+      revert();
+      return;
+  }
+  if (!SetPolygonSlope(w.Ent, w.KeepLow == 0, false, slope)) return;
+  wrterr("", true);
+  w.OpeningRise = w.Rise;
+  w.OpeningRun = w.Run;
+  w.OpeningDegrees = w.Degrees;
+  w.OpeningPercent = w.Percent;
+}
+
+// A changed matrix rebuilt from its scales (a polyline keeps its own) and
+// rotations, its position kept.
+void WriteBackMatrix(PropertyWork& w) {
+  if (!w.HasMatrix) return;
+  auto same = [](const point& a, const point& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  if (same(w.Scales, w.OpeningScales) && same(w.Angles, w.OpeningAngles)) return;
+  const point s = w.Scales, a = w.Angles;
+  const bool finite = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(a.x) &&
+                      std::isfinite(a.y) && std::isfinite(a.z);
+  // A zero scale would flatten the entity beyond recovery.
+  if (!finite || s.x == 0 || s.y == 0 || s.z == 0) {
+    w.Scales = w.OpeningScales;
+    w.Angles = w.OpeningAngles;
+    return;
+  }
+  EntRecord& e = w.Ent;
+  const mat4 old = e.matrix;
+  point at{0, 0, 0};
+  mat_gettran(old, at);
+  mat4 m;
+  if (e.kind == kEntPolyline) {
+    // Its scales stay: the old rotations come off, the new go on.
+    m = old;
+    mat_notran(m);
+    mat_unrotxyz(m, w.OpeningAngles);
+  } else {
+    setscale(m, s.x, s.y, s.z);
+  }
+  catrotate(m, a.z, 2);
+  catrotate(m, a.y, 1);
+  catrotate(m, a.x, 0);
+  cattran(m, at.x, at.y, at.z);
+  mat_cleanup(m);
+  e.matrix = m;
+  w.OpeningScales = w.Scales;
+  w.OpeningAngles = w.Angles;
+}
+
 void WriteBackWall(PropertyWork& w) {
   if (!w.IsWall || (w.WallBaseZ == w.OpeningWallBaseZ && w.WallHeight == w.OpeningWallHeight)) return;
   TKVWalls* wall = WallOfWork(w);
@@ -843,6 +1033,8 @@ bool WriteBackEntity(PropertyWork& w) {
   WriteBackParagraph(w);
   WriteBackDimension(w);
   WriteBackArrow(w);
+  WriteBackSlope(w);
+  WriteBackMatrix(w);
   WriteBackSwitches(w);
   // A weight beyond a byte is refused: the stored one stays.
   if (w.Weight >= 1 && w.Weight <= 255) e.weight = static_cast<uint8_t>(w.Weight);

@@ -123,6 +123,25 @@ inline constexpr int32_t kCapDimFixedPlaces = -1777;
 inline constexpr int32_t kCapDimPlaces = -1778;
 inline constexpr int32_t kCapDimExtension1 = -1799;
 inline constexpr int32_t kCapDimExtension2 = -1800;
+// The own matrix of an entity: its axis scales and rotation angles.
+inline constexpr int32_t kCapMatrixScaleX = -1810;
+inline constexpr int32_t kCapMatrixScaleY = -1811;
+inline constexpr int32_t kCapMatrixScaleZ = -1812;
+inline constexpr int32_t kCapMatrixAngleX = -1813;
+inline constexpr int32_t kCapMatrixAngleY = -1814;
+inline constexpr int32_t kCapMatrixAngleZ = -1815;
+// The slope of a polygon or slab, and what its write-back reports.
+inline constexpr int32_t kCapSlopeForm = 6529;
+inline constexpr int32_t kCapSlopeRise = 6530;
+inline constexpr int32_t kCapSlopeRun = 6531;
+inline constexpr int32_t kCapSlopeDegrees = 6532;
+inline constexpr int32_t kCapSlopePercent = 6533;
+inline constexpr int32_t kCapSlopeKeepLow = 6534;
+inline constexpr int32_t kMsgSlopeRunRange = -1877;
+inline constexpr int32_t kMsgSlopeRiseRange = -1861;
+inline constexpr int32_t kMsgSlopeDegreesFrom = -1862;
+inline constexpr int32_t kMsgSlopeDegreesTo = -1864;
+inline constexpr int32_t kMsgSlopePercentRange = -1868;
 
 // The attributes the dimension texts are kept in.
 inline constexpr const char* kAtrDimNoDim = "*Dim_NoDim*";
@@ -228,6 +247,30 @@ struct PropertyWork {
   uint8_t DimUnitMarks = 1;
   uint8_t DimExtension1 = 1;
   uint8_t DimExtension2 = 1;
+
+  // An entity's own matrix as axis scales (polylines: none) and rotation
+  // angles about x, y and z, and as they were read.
+  bool HasMatrix = false;
+  point Scales{1, 1, 1};
+  point Angles{0, 0, 0};
+  point OpeningScales{1, 1, 1};
+  point OpeningAngles{0, 0, 0};
+
+  // The slope of a polygon or slab with a horizontal edge: the form it is
+  // given in (0 rise per run, 1 degrees, 2 percent), its values and as they
+  // were opened, and the edge kept (the lowest with KeepLow).
+  bool HasSlope = false;
+  bool SlopeEditable = false;
+  int32_t SlopeForm = 0;
+  double Rise = 0.0;
+  double Run = 12.0;
+  double Degrees = 0.0;
+  double Percent = 0.0;
+  double OpeningRise = 0.0;
+  double OpeningRun = 12.0;
+  double OpeningDegrees = 0.0;
+  double OpeningPercent = 0.0;
+  uint8_t KeepLow = 1;
 
   // A paragraph text's horizontal alignment at opening: its wrap width
   // follows a change to or from centred.

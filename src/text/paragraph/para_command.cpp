@@ -345,8 +345,9 @@ int32_t Ask(ParaCommandState& s) {
       lblson1();
       // The frame's properties are edited in the defaults; the exit key
       // copies them into the object.
-      void* props = reinterpret_cast<uint8_t*>(&ParaTextDefaults) + offsetof(ParaBlock1, FrameProps);
-      callMenu609(props, s.subRec, &next);
+      auto* props = reinterpret_cast<EntProps*>(reinterpret_cast<uint8_t*>(&ParaTextDefaults) +
+                                                offsetof(ParaBlock1, FrameProps));
+      callEntPropsMenu(props, &s.frameProps, &next);
       return next;
     }
     case kPlotScale:

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "architecture/arch_emit_props_menu.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
@@ -45,7 +46,8 @@ struct ParaCommandState {
   RealRequest realReq;
   DisRequest disReq;
   ValueRequest escape;
-  uint8_t subRec[32];      // argument records of the sub-menus (frame properties, dialog commands)
+  uint8_t subRec[32];      // argument record of the dialog commands
+  EntPropsMenuArgs frameProps;  // the frame-properties menu's record
 };
 
 int32_t ParaTextCommand(int32_t menu, uint8_t action, void** record, void** args);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/preferences.h"
+#include "geometry/vectors.h"
 #include "text/runs/rtf_text.h"
 #include "text/single/default_fonts.h"
 
@@ -16,17 +17,32 @@ constexpr double kPi = 3.14159265358979323846;
 // The slope of a diagonal fraction's slash.
 const double kSlashTan = std::tan(55.0 * kPi / 180.0);
 
-// A piece while its line is being built: x on the line, the extra height
-// above the baseline, the run's vertical alignment code.
-struct LinePiece {
+// A piece while its line is being built: the piece with its x on the line,
+// the list (line) it belongs to, the extra height above the baseline (a
+// numerator's), the run's vertical alignment code and whether it stacks.
+struct TempTxtInfoObject {
   ParaPiece piece;
-  double extra = 0;
+  int32_t lineList = 0;
+  double yOffset = 0;
+  int32_t reserved = 0;
   uint8_t align = 0;
   bool stacked = false;
 };
 
-struct LineBar {
-  ParaBar bar;
+// A fraction bar: its line, the piece it belongs to, its ends on the line
+// and whether the line's shifts were applied.
+struct TempLineInfoObject {
+  int32_t line = 0;
+  int32_t piece = 0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  bool done = false;
+  uint8_t colour = 1;
+};
+
+// The holder of one run, in the list the runs are taken from (from the
+// last in the reversed pass).
+struct mtrectype {
+  const TMTextObject* obj = nullptr;
 };
 
 // One run being laid out, with its measures.
@@ -58,6 +74,18 @@ class Layouter {
   bool Fraction(RunState& r);
   void Emit(RunState& r, size_t n, bool endLine, int factor, double nextX);
   void EndLine();
+  void AddBar(double x1, double y1, double x2, double y2, uint8_t colour) {
+    TempLineInfoObject b;
+    b.line = out_.lines;
+    b.piece = static_cast<int32_t>(line_.size()) - 1;  // the numerator's
+    b.x1 = x1;
+    b.y1 = y1;
+    b.x2 = x2;
+    b.y2 = y2;
+    b.colour = colour;
+    lineBars_.push_back(b);
+  }
+  void EmitStoredLines(RunState& r, std::vector<std::string>& stored);
   bool Full() const {
     return static_cast<int32_t>(out_.pieces.size() + line_.size()) > kParaMaxPieces || out_.lines > kParaMaxLines;
   }
@@ -67,14 +95,14 @@ class Layouter {
   double W_ = 0, M_ = 0, avail_ = 0;
   bool wrap_ = false;
   // Per line.
-  std::vector<LinePiece> line_;
-  std::vector<LineBar> lineBars_;
+  std::vector<TempTxtInfoObject> line_;
+  std::vector<TempLineInfoObject> lineBars_;
   double x_ = 0, startX_ = 0, maxH_ = 0, extra_ = 0, feed_ = 0;
   // Per paragraph.
   double Y_ = 0, gap_ = 0;
   bool first_ = true;
-  std::vector<std::vector<LinePiece>> lines_;
-  std::vector<std::vector<LineBar>> bars_;
+  std::vector<std::vector<TempTxtInfoObject>> lines_;
+  std::vector<std::vector<TempLineInfoObject>> bars_;
   std::vector<double> lineWidths_;
 };
 
@@ -99,7 +127,7 @@ void Layouter::Emit(RunState& r, size_t n, bool endLine, int factor, double next
     std::string t = r.rest.substr(0, n);
     while (!t.empty() && t.back() == ' ') t.pop_back();
     if (!t.empty()) {
-      LinePiece p;
+      TempTxtInfoObject p;
       p.piece.text = t;
       p.piece.x = startX_;
       p.piece.width = x_ - startX_;
@@ -113,7 +141,8 @@ void Layouter::Emit(RunState& r, size_t n, bool endLine, int factor, double next
       p.piece.fontKind = r.run.glyphs ? r.run.glyphs->kind : 0;
       p.piece.underline = (r.run.format.flags & 4) ? 1 : 0;
       p.piece.overline = (r.run.format.flags & 8) ? 1 : 0;
-      p.extra = extra_;
+      p.yOffset = extra_;
+      p.lineList = out_.lines;
       p.align = r.run.format.alignment;
       p.stacked = r.run.format.stacked != 0;
       line_.push_back(std::move(p));
@@ -129,18 +158,23 @@ void Layouter::EndLine() {
   first_ = false;
   gap_ = in_.block1.LineSpacing * feed_ - maxH_;
   double width = 0;
-  for (LinePiece& p : line_) {
+  for (TempTxtInfoObject& p : line_) {
     const double H = p.stacked ? maxH_ / 2 : maxH_;
     const double h = p.piece.height;
     const double offset = p.align == 1 ? (H - h) / 2 : p.align == 2 ? H - h : 0.0;
     width = std::max(width, p.piece.x + p.piece.width);
     p.piece.x += M_;
-    p.piece.y = Y_ + p.extra + offset;
+    p.piece.y = Y_ + p.yOffset + offset;
     p.piece.line = out_.lines;
   }
-  for (LineBar& b : lineBars_) {
-    b.bar.a = point{b.bar.a.x + M_, b.bar.a.y + Y_, 0};
-    b.bar.b = point{b.bar.b.x + M_, b.bar.b.y + Y_, 0};
+  for (TempLineInfoObject& b : lineBars_) {
+    if (b.done) continue;
+    b.x1 += M_;
+    b.x2 += M_;
+    b.y1 += Y_;
+    b.y2 += Y_;
+    b.line = out_.lines;
+    b.done = true;
   }
   ++out_.lines;
   if (!line_.empty()) {
@@ -217,14 +251,14 @@ bool Layouter::Fraction(RunState& r) {
   Emit(r, N.size(), false, 2, x_);
   if (kind == 1) {
     const double dx = h / 2 / kSlashTan;
-    lineBars_.push_back(LineBar{ParaBar{point{x_ + dx, 1.5 * h, 0}, point{x_ - dx, 0.5 * h, 0}, colour}});
+    AddBar(x_ + dx, 1.5 * h, x_ - dx, 0.5 * h, colour);
     startX_ = x_;
     r.rest = D;
     x_ += wD;
     Emit(r, D.size(), false, 1, x_);
   } else {
     if (kind == 0)
-      lineBars_.push_back(LineBar{ParaBar{point{startN, 0.9 * h, 0}, point{startN + fracW, 0.9 * h, 0}, colour}});
+      AddBar(startN, 0.9 * h, startN + fracW, 0.9 * h, colour);
     startX_ = startN;
     r.rest = D;
     x_ = startN + wD;
@@ -240,9 +274,12 @@ void Layouter::ScanRun(RunState& r) {
   startX_ = x_;
   if (r.run.format.stacked && Fraction(r)) return;
   if (r.rest == "\r") {
+    // Reversed too: the paragraphs keep their own lines, in reverse order,
+    // rather than running together on one line.
     Emit(r, 0, true, 1, 0);
     return;
   }
+  std::vector<std::string> stored;  // the run's wrapped lines, reversed pass
   size_t blank = std::string::npos;
   double xAtBlank = 0;
   size_t i = 0;
@@ -261,7 +298,12 @@ void Layouter::ScanRun(RunState& r) {
     if (wrap_ && x_ > avail_) {
       if (blank != std::string::npos) {
         x_ = xAtBlank;
-        Emit(r, blank + 1, true, 1, 0);
+        if (in_.reversed) {
+          stored.push_back(r.rest.substr(0, blank + 1));
+          r.rest.erase(0, blank + 1);
+        } else {
+          Emit(r, blank + 1, true, 1, 0);
+        }
         blank = std::string::npos;
         i = 0;
         startX_ = x_ = 0;
@@ -282,7 +324,25 @@ void Layouter::ScanRun(RunState& r) {
       blank = std::string::npos;
     }
   }
+  if (in_.reversed && !stored.empty()) {
+    EmitStoredLines(r, stored);
+    return;
+  }
   Emit(r, r.rest.size(), false, 1, x_);
+}
+
+// The reversed pass's end of a wrapped run: its last part is a line, then
+// each stored line from the last to the first, measured again from the
+// line's start.
+void Layouter::EmitStoredLines(RunState& r, std::vector<std::string>& stored) {
+  Emit(r, r.rest.size(), true, 1, 0);
+  for (auto it = stored.rbegin(); it != stored.rend() && !Full(); ++it) {
+    r.rest = *it;
+    startX_ = 0;
+    x_ = 0;
+    for (const char ch : r.rest) x_ += r.Advance(static_cast<uint8_t>(ch));
+    Emit(r, r.rest.size(), true, 1, 0);
+  }
 }
 
 bool Layouter::Run() {
@@ -306,9 +366,18 @@ bool Layouter::Run() {
   const double height = std::isfinite(b2.TextHeight) && b2.TextHeight > 0 ? b2.TextHeight : 1.0;
   const TRTFText runs(in_.colour, trueType, in_.text, font, height);
   const bool plain = b1.IsPlain != 0;
-  for (int32_t i = 0; i < runs.RunCount() && !Full(); ++i) {
+  std::vector<TMTextObject> store;
+  store.reserve(static_cast<size_t>(std::max(0, runs.RunCount())));
+  for (int32_t i = 0; i < runs.RunCount(); ++i) {
     TMTextObject run;
-    if (!runs.GetRun(i, run)) continue;
+    if (runs.GetRun(i, run)) store.push_back(std::move(run));
+  }
+  std::vector<mtrectype> order;
+  for (const TMTextObject& run : store) order.push_back(mtrectype{&run});
+  if (in_.reversed) std::reverse(order.begin(), order.end());
+  for (const mtrectype& holder : order) {
+    if (Full()) break;
+    TMTextObject run = *holder.obj;
     if (plain) {
       run.format.slant = std::isfinite(b2.Slant) ? b2.Slant : 0.0;
       run.format.aspect = std::isfinite(b2.Aspect) && b2.Aspect != 0.0 ? b2.Aspect : 1.0;
@@ -344,16 +413,14 @@ bool Layouter::Run() {
   for (size_t l = 0; l < lines_.size(); ++l) {
     const double lw = lineWidths_[l];
     const double shift = b1.HAlign == 1 ? (B - lw) / 2 : b1.HAlign == 2 ? B - lw : 0.0;
-    for (LinePiece& p : lines_[l]) {
+    for (TempTxtInfoObject& p : lines_[l]) {
       p.piece.x += ox + shift;
       p.piece.y += oy;
       out_.pieces.push_back(std::move(p.piece));
     }
-    for (LineBar& b : bars_[l]) {
-      b.bar.a = point{b.bar.a.x + ox + shift, b.bar.a.y + oy, 0};
-      b.bar.b = point{b.bar.b.x + ox + shift, b.bar.b.y + oy, 0};
-      out_.bars.push_back(b.bar);
-    }
+    for (const TempLineInfoObject& b : bars_[l])
+      out_.bars.push_back(
+          ParaBar{point{b.x1 + ox + shift, b.y1 + oy, 0}, point{b.x2 + ox + shift, b.y2 + oy, 0}, b.colour});
   }
   const double right = wrap_ ? W_ : B + 2 * M_;
   out_.frame[0] = point{ox, oy, 0};
@@ -370,6 +437,21 @@ bool ParaLayoutCompute(const ParaLayoutInput& in, ParaLayout& out) {
   out = ParaLayout{};
   Layouter l(in, out);
   return l.Run();
+}
+
+}  // namespace krvn
+
+namespace krvn {
+
+bool ParaReadsReversed(bool keepReadable, const mat4& view, double angle) {
+  if (!keepReadable) return false;
+  constexpr double kDeg = 3.14159265358979323846 / 180.0;
+  double r = mat_rotang(view) + (std::isfinite(angle) ? angle : 0.0);
+  r = std::fmod(r, 360 * kDeg);
+  if (r < 0) r += 360 * kDeg;
+  const bool upsideDown = view[1][1] < 0 && r != 90 * kDeg;
+  const bool leftward = ang_leftward(r);
+  return (upsideDown || leftward) && !(view[0][0] < 0);
 }
 
 }  // namespace krvn

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/point.h"
+#include "geometry/matrix.h"
 #include "text/paragraph/para_text.h"
 
 namespace krvn {
@@ -50,7 +51,15 @@ struct ParaLayoutInput {
   uint8_t colour = 1;         // the owner's colour: the runs' first colour
   bool paperSize = false;     // sizes are paper sizes
   bool lineFeedIsHeight = true;
+  // Laid out from the last run to the first, each run's lines from its last
+  // to its first: the paragraph kept readable while its text is turned
+  // upside down (ParaReadsReversed).
+  bool reversed = false;
 };
+
+// Whether a paragraph whose owner keeps rotated text readable is laid out
+// reversed, seen through the view matrix at the angle.
+bool ParaReadsReversed(bool keepReadable, const mat4& view, double angle);
 
 // Pieces or lines beyond these stop the layout: the object list of the
 // generated entities holds no more.

@@ -458,7 +458,7 @@ static bool ParaShowsFrameWhileDragging() {
   return gWidthDrag && Read_Ini_Bool("General", "Show PText/MText Boundary On Entry/Resize", true);
 }
 
-void TKVRTFText::Build(ObjDrawContext* /*ctx*/) {
+void TKVRTFText::Build(ObjDrawContext* ctx) {
   TKVAddrSpace* ws = WorkSpace();
   if (!ws || points.Count() != 1) return;
   point o;
@@ -482,6 +482,7 @@ void TKVRTFText::Build(ObjDrawContext* /*ctx*/) {
   in.colour = static_cast<uint8_t>(props.color >= 1 && props.color <= 255 ? props.color : 1);
   in.paperSize = haveOwner && (owner.scaledep & 1) != 0;
   in.lineFeedIsHeight = haveOwner ? ParaLineFeedIsHeight(owner) : true;
+  in.reversed = ctx && haveOwner && ParaReadsReversed(owner.readable != 0, ctx->matrix, Block1.Angle);
   ParaLayout lay;
   if (!ParaLayoutCompute(in, lay)) {
     wrterri(kMsgParaTooLarge, true);

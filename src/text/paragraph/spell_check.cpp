@@ -1,6 +1,7 @@
 #include "text/paragraph/spell_check.h"
 
 #include <QtCore/QStandardPaths>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 #include "layers_symbols/symbol_table.h"
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_dialog.h"
+#include "text/paragraph/spell_engine.h"
+#include "display/view_window.h"
+#include "views3d/view_steps.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -33,6 +37,7 @@ constexpr const char* kIniSpeller = "SSCE USer";
 constexpr const char* kDefaultFolder = "/usr/share/hunspell";
 constexpr const char* kDefaultLanguage = "en_US";
 constexpr int32_t kHighlightColour = 2;
+constexpr int32_t kKeyCentre = 327;
 
 std::unique_ptr<TKRVNSpeller> gSpeller;
 std::string gUserWordsFile;
@@ -69,10 +74,9 @@ void SpellCheckSession::Find(int32_t from) {
     }
     if (done_) return;
     // A word met before with Replace all changes at once.
-    const auto it = std::find_if(replaceAll_.begin(), replaceAll_.end(),
-                                 [&](const auto& r) { return r.first == current_.word; });
-    if (it == replaceAll_.end()) return;
-    Replace(it->second);
+    std::string with;
+    if (!SsceAutoChangeOf(current_.word, with)) return;
+    Replace(with);
     return;
   }
 }
@@ -97,7 +101,7 @@ void SpellCheckSession::Replace(const std::string& with) {
 
 void SpellCheckSession::ReplaceAll(const std::string& with) {
   if (done_) return;
-  replaceAll_.emplace_back(current_.word, with);
+  SsceAddAutoChange(current_.word, with);
   Replace(with);
 }
 
@@ -128,8 +132,16 @@ TKRVNSpeller::TKRVNSpeller() {
   if (Read_Ini_String(kIniSpeller, "AutoCorrect").empty()) Write_Ini_String(kIniSpeller, "AutoCorrect", "0");
   const std::string folder = IniOrDefault("Dictionary Folder", kDefaultFolder);
   const std::string language = IniOrDefault("Language", kDefaultLanguage);
-  speller_.Load(folder, language, UserWordsFile());
-  userWordsAtStart_ = speller_.UserWordCount();
+  if (!SsceLoad(folder, language, UserWordsFile())) return;
+  SSCE_SetIniFile(GetKrvnwinIniFileName());
+  sid_ = SSCE_GetSid();
+  available_ = sid_ >= 0;
+  // The dialogs open at the main window's client origin.
+  if (QWidget* w = QApplication::activeWindow()) {
+    const QPoint o = w->mapToGlobal(QPoint(0, 0));
+    SSCE_SetDialogOrigin(o.x(), o.y());
+  }
+  userWordsAtStart_ = UserLexiconSize();
 }
 
 TKRVNSpeller& TKRVNSpeller::Get() {
@@ -137,7 +149,10 @@ TKRVNSpeller& TKRVNSpeller::Get() {
   return *gSpeller;
 }
 
-void TKRVNSpeller::Free() { gSpeller.reset(); }
+void TKRVNSpeller::Free() {
+  gSpeller.reset();
+  SsceUnload();
+}
 
 void TKRVNSpeller::SetUserWordsFile(const std::string& path) { gUserWordsFile = path; }
 
@@ -147,35 +162,80 @@ std::string TKRVNSpeller::UserWordsFile() {
   return dir.toStdString() + "/krvnwin/userwords.txt";
 }
 
+platform::Speller& TKRVNSpeller::Engine() { return *SsceSpeller(); }
+
 int32_t TKRVNSpeller::CountWords(const std::string& text) const {
-  if (text.find_first_not_of(' ') == std::string::npos) return 0;
-  return speller_.WordCount(text);
+  if (!available_ || text.find_first_not_of(' ') == std::string::npos) return 0;
+  const int16_t block = SSCE_OpenBlock(sid_, text);
+  if (block < 0) return 0;
+  SsceBlockInfo info;
+  const int16_t r = SSCE_GetBlockInfo(sid_, block, info);
+  SSCE_CloseBlock(sid_, block);
+  return r < 0 ? 0 : info.words;
 }
 
-bool TKRVNSpeller::Check(std::string& text, bool interactive) {
-  checked_ = changed_ = errors_ = 0;
-  if (!Available()) return true;
-  if (!interactive) {
-    checked_ = CountWords(text);
-    errors_ = static_cast<int32_t>(speller_.Problems(text).size());
-    return errors_ == 0;
+bool TKRVNSpeller::Check(std::string& text, bool interactive, bool showContext) {
+  checked_ = changed_ = errors_ = autoChanges_ = 0;
+  if (!available_) return true;
+  checked_ = CountWords(text);
+  if (interactive) {
+    const int32_t r = SSCE_CheckBlockDlg(QApplication::activeWindow(), text, showContext);
+    SSCE_GetStatistics(checked_, changed_);
+    return r >= 0;
   }
-  SpellCheckSession session(speller_, text);
-  const bool ok = RunSpellDialog(session);
-  checked_ = session.WordsChecked();
-  changed_ = session.WordsChanged();
-  if (ok) text = session.Text();
-  return ok;
+  std::string word, other;
+  for (int32_t cursor = 0;;) {
+    const int32_t r = SSCE_CheckString(sid_, text, cursor, word, other);
+    // The end of the text, or an error: the walk over this text ends.
+    if (r < 0 || (r & kSsceEndOfText)) break;
+    ++errors_;
+    if (r & kSsceAutoChange) ++autoChanges_;
+    cursor += static_cast<int32_t>(word.size());
+  }
+  changed_ = autoChanges_;
+  return errors_ == 0;
+}
+
+int32_t TKRVNSpeller::ApplyAutoChanges(std::string& text) const {
+  if (!available_) return 0;
+  int32_t n = 0;
+  std::string word, other;
+  for (int32_t cursor = 0;;) {
+    const int32_t r = SSCE_CheckString(sid_, text, cursor, word, other);
+    if (r < 0 || (r & kSsceEndOfText)) break;
+    if ((r & kSsceAutoChange) && SSCE_ReplaceStringWord(sid_, text, cursor, other) >= 0) {
+      ++n;
+      cursor += static_cast<int32_t>(other.size());
+    } else {
+      cursor += static_cast<int32_t>(word.size());
+    }
+  }
+  return n;
+}
+
+int32_t TKRVNSpeller::UserLexiconSize() const {
+  if (!available_) return 0;
+  int32_t size = 0;
+  const int16_t lex = SSCE_GetLexId(UserWordsFile());
+  if (lex < 0 || SSCE_GetLexInfo(sid_, lex, size) < 0) return 0;
+  return size;
 }
 
 void TKRVNSpeller::ResetLexicons() {
-  speller_.Reload();
-  userWordsAtStart_ = speller_.UserWordCount();
+  if (!available_) return;
+  SSCE_ResetLex();
+  userWordsAtStart_ = UserLexiconSize();
 }
 
-void TKRVNSpeller::EditLexicons() { RunUserWordsDialog(UserWordsFile()); ResetLexicons(); }
+void TKRVNSpeller::EditLexicons() {
+  if (!available_) return;
+  SSCE_EditLexDlg(QApplication::activeWindow());
+  userWordsAtStart_ = UserLexiconSize();
+}
 
-void TKRVNSpeller::Options() { RunSpellOptionsDialog(); }
+void TKRVNSpeller::Options() {
+  if (available_) SSCE_OptionsDlg(QApplication::activeWindow());
+}
 
 // ---- checking entities ---------------------------------------------------------------------------
 
@@ -197,14 +257,40 @@ void Highlight(const EntRecord& e, int32_t mode, point& lo, point& hi) {
   ent_draw_dl(h, mode, false);
 }
 
+// While a symbol's texts are checked, the instance stands for them on the
+// screen: the symbol's own entities lie at the definition's coordinates.
+const EntRecord* gShownFor = nullptr;
+
+const EntRecord& Shown(const EntRecord& e) { return gShownFor ? *gShownFor : e; }
+
+bool InView(const point& p) {
+  return p.x >= view_window.min.x && p.x <= view_window.max.x && p.y >= view_window.min.y &&
+         p.y <= view_window.max.y;
+}
+
+void DrawEntity(const EntRecord& e, int32_t mode) {
+  if (!gShownFor) ent_draw_dl(e, mode, false);
+}
+
 void ShowEntity(const EntRecord& e, SpellRunCounters& run) {
   point lo{0, 0, 0}, hi{0, 0, 0};
-  Highlight(e, 1, lo, hi);
-  if (run.zoom && !run.shown) {
-    const double dx = (hi.x - lo.x) / 5 + 32, dy = (hi.y - lo.y) / 5 + 32;
-    point p{lo.x - dx, lo.y - dy, lo.z}, q{hi.x + dx, hi.y + dy, hi.z};
-    ZoomWindow(p, q, false, true);
+  Highlight(Shown(e), 1, lo, hi);
+  const bool zoom = run.zoom && !run.shown;
+  if (zoom || !InView(lo) || !InView(hi)) {
+    if (SvViewMode() != kViewPlan) view_setmodein(kViewPlan, false);
+    if (zoom) {
+      const double dx = (hi.x - lo.x) / 5 + 32, dy = (hi.y - lo.y) / 5 + 32;
+      point p{lo.x - dx, lo.y - dy, lo.z}, q{hi.x + dx, hi.y + dy, hi.z};
+      ZoomWindow(p, q, false, true);
+    } else {
+      // Centred on the text, at the scale the user chose.
+      const point saved = cursor_point;
+      cursor_point = point{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, lo.z};
+      KeyPan(kKeyCentre);
+      cursor_point = saved;
+    }
     run.viewChanged = 1;
+    Highlight(Shown(e), 1, lo, hi);
   }
   run.shown = 1;
 }
@@ -217,7 +303,17 @@ bool CheckText(const EntRecord& e, std::string& text, SpellRunCounters& run) {
   if (!sp.Check(ansi, false)) {
     ShowEntity(e, run);
     std::string edited = ansi;
-    if (!sp.Check(edited, true)) {
+    // With auto-correct on, a text whose every problem word changes by
+    // itself needs no dialog.
+    const bool autoOnly = Read_Ini_Bool(kIniSpeller, "AutoCorrect", false) && sp.ErrorCount() == sp.AutoChangeCount();
+    if (autoOnly) {
+      const int32_t n = sp.ApplyAutoChanges(edited);
+      if (edited != ansi) {
+        run.wordsChanged += n;
+        text = StrAnsiToOem(edited);
+        changed = true;
+      }
+    } else if (!sp.Check(edited, true)) {
       run.stop = 1;
     } else if (edited != ansi) {
       run.wordsChanged += sp.WordsChanged();
@@ -225,7 +321,7 @@ bool CheckText(const EntRecord& e, std::string& text, SpellRunCounters& run) {
       changed = true;
     }
     point lo, hi;
-    Highlight(e, 0, lo, hi);
+    Highlight(Shown(e), 0, lo, hi);
   }
   run.wordsChecked += sp.CountWords(ansi);
   return changed;
@@ -239,10 +335,10 @@ bool CheckKind7(EntRecord& e, SpellRunCounters& run) {
     wrterri(kMsgTextTooLong, true);
     return !run.stop;
   }
-  ent_draw_dl(e, 0, false);
+  DrawEntity(e, 0);
   e.text.text.set(text);
   ent_update(e);
-  ent_draw_dl(e, 1, false);
+  DrawEntity(e, 1);
   return !run.stop;
 }
 
@@ -266,27 +362,85 @@ bool CheckKind15(EntRecord& e, SpellRunCounters& run) {
     at.atown = addrs[0];
     at.atblob2 = addrs[1];
     at.atshared = addrs[2];
-    ent_draw_dl(e, 0, false);
+    DrawEntity(e, 0);
     e.atext = at;
     ent_update(e);
-    ent_draw_dl(e, 1, false);
+    DrawEntity(e, 1);
   }
   return !run.stop;
+}
+
+// The value an instance keeps for its attribute of this id, put back in
+// the store: after the attribute's marker up to the next marker (trailing
+// zero bytes and blanks stay outside it), or added at the end as marker,
+// value and a zero byte.
+void PutInstanceText(std::string& store, int32_t id, const std::string& value) {
+  const std::string marker = ObjTextMarker(id);
+  const size_t at = store.find(marker);
+  if (at == std::string::npos) {
+    store += marker + value + std::string(1, '\0');
+    return;
+  }
+  const size_t from = at + marker.size();
+  size_t end = store.find(std::string_view("\0~", 2), from);
+  if (end == std::string::npos) end = store.size();
+  size_t last = end;
+  while (last > from && static_cast<uint8_t>(store[last - 1]) <= 32) --last;
+  store.replace(from, last - from, value);
+}
+
+// The instance's own values of the symbol's attribute texts.
+bool CheckInstanceTexts(EntRecord& inst, const std::vector<lgl_addr>& atts, SpellRunCounters& run) {
+  TKVAddrSpace* space = AddrSpaceFromId(inst.space);
+  lgl_addr storeAddr = inst.sym.symdata;
+  if (!space || isnil(storeAddr)) return false;
+  std::string store = ReadStoredStr(space, storeAddr);
+  bool changed = false;
+  for (const lgl_addr& a : atts) {
+    if (run.stop) break;
+    EntRecord att;
+    if (!ent_get(att, a, false)) continue;
+    const int32_t id = att.atext.atpart;
+    // Without an entry of its own the instance shows the default value.
+    std::string text = ReadStoredStr(space, att.atext.atshared);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    InstanceAttText(space, id, storeAddr, text);
+    if (text.empty() || !CheckText(inst, text, run)) continue;
+    PutInstanceText(store, id, text);
+    changed = true;
+  }
+  if (!changed || !WriteStoredStr(space, storeAddr, store)) return false;
+  ent_draw_dl(inst, 0, false);
+  inst.sym.symdata = storeAddr;
+  ent_update(inst);
+  ent_draw_dl(inst, 1, false);
+  return true;
+}
+
+// Every placed instance of the symbol drawn again with its new texts.
+void RedrawInstances(const EntRecord& inst) {
+  ModeRecord m;
+  mode_init(m);
+  mode_lyr(m, kWalkAllLayers);
+  lgl_addr a;
+  EntRecord t;
+  const lgl_addr sym = inst.sym.symaddr;
+  for (ent_first(a, m); ent_get(t, a, false);) {
+    ent_next(a, t, m);
+    if (t.kind == kEntSymbol && eq_lgl_addr(t.sym.symaddr, sym)) ent_redraw(t);
+  }
 }
 
 bool CheckSymbol(EntRecord& e, SpellRunCounters& run) {
   TKRVNSpeller& sp = TKRVNSpeller::Get();
   const lgl_addr symAddr = e.sym.symaddr;
-  for (const lgl_addr& a : sp.checkedSymbols)
-    if (eq_lgl_addr(a, symAddr)) return true;
-  sp.checkedSymbols.push_back(symAddr);
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   SymRec def;
   if (!space || !sym_getin(space, def, symAddr, false)) return true;
   ModeRecord m;
   mode_init(m);
   mode_sym(m, def);
-  std::vector<lgl_addr> texts;
+  std::vector<lgl_addr> texts, atts;
   lgl_addr a;
   EntRecord t;
   for (ent_first(a, m); ent_get(t, a, false);) {
@@ -294,14 +448,24 @@ bool CheckSymbol(EntRecord& e, SpellRunCounters& run) {
     const int32_t k = t.kind;
     if (k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText)
       texts.push_back(t.addr);
+    if (k == kEntAtrText) atts.push_back(t.addr);
   }
-  const int32_t before = run.wordsChanged;
-  for (const lgl_addr& at : texts) {
-    if (run.stop) break;
-    EntRecord s;
-    if (ent_get(s, at, true)) SpellCheckEntity(s, run);
+  bool seen = false;
+  for (const lgl_addr& s : sp.checkedSymbols) seen = seen || eq_lgl_addr(s, symAddr);
+  if (!seen) {
+    sp.checkedSymbols.push_back(symAddr);
+    const int32_t before = run.wordsChanged;
+    const EntRecord* outer = gShownFor;
+    if (!outer) gShownFor = &e;
+    for (const lgl_addr& at : texts) {
+      if (run.stop) break;
+      EntRecord s;
+      if (ent_get(s, at, true)) SpellCheckEntity(s, run);
+    }
+    gShownFor = outer;
+    if (run.wordsChanged != before && !outer) RedrawInstances(e);
   }
-  if (run.wordsChanged != before) ent_draw_dl(e, 1, false);
+  if (!run.stop && !gShownFor) CheckInstanceTexts(e, atts, run);
   return !run.stop;
 }
 
@@ -325,13 +489,13 @@ bool SpellCheckEntity(EntRecord& e, SpellRunCounters& run) {
       if (TKRVNSpeller::Get().Engine().Problems(text).empty()) return true;
       ShowEntity(e, run);
       if (obj->EditIfText(false, kSpellEditorMode)) {
-        ent_draw_dl(e, 0, false);
+        DrawEntity(e, 0);
         obj->ClearEntities(false, true);
         ent_update(e);
-        ent_draw_dl(e, 1, false);
+        DrawEntity(e, 1);
       }
       point lo, hi;
-      Highlight(e, 0, lo, hi);
+      Highlight(Shown(e), 0, lo, hi);
       return true;
     }
     default:
@@ -382,25 +546,42 @@ void StartWalk(SpellCommandState& s) {
   view_getcurr(s.savedView);
 }
 
-// The walk of state 2: every selected text is checked in turn.
-void Walk(SpellCommandState& s) {
-  TKRVNSpeller::Get().checkedSymbols.clear();
-  std::vector<lgl_addr> list;
-  lgl_addr a;
+bool SpellKind(int32_t k) {
+  return k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText;
+}
+
+// State 6: the walk set up; state 2 follows at once.
+int32_t Start(SpellCommandState& s) {
+  StartWalk(s);
+  s.sub = kWalk;
+  int32_t next = kResultWait;
+  callNone(&next);
+  return next;
+}
+
+// State 2: one entity of the walk checked; the end of the walk or a stop
+// gives state 3.
+int32_t Step(SpellCommandState& s) {
+  if (s.count == 0) {
+    TKRVNSpeller::Get().checkedSymbols.clear();
+    s.run.stop = 0;
+    ent_first(s.walk, s.mode);
+  }
   EntRecord e;
-  for (ent_first(a, s.mode); ent_get(e, a, false);) {
-    ent_next(a, e, s.mode);
-    const int32_t k = e.kind;
-    if (k == kEntText || k == kEntAtrText || k == kEntSymbol || k == kEntPlainText || k == kEntRtfText)
-      list.push_back(e.addr);
-  }
-  for (const lgl_addr& at : list) {
-    if (s.run.stop) break;
-    EntRecord t;
-    if (!ent_get(t, at, true)) continue;
+  bool more = false;
+  while (ent_get(e, s.walk, false)) {
+    const lgl_addr at = s.walk;
+    ent_next(s.walk, e, s.mode);
+    if (!SpellKind(e.kind) || !ent_get(e, at, true)) continue;
     ++s.count;
-    SpellCheckEntity(t, s.run);
+    SpellCheckEntity(e, s.run);
+    more = true;
+    break;
   }
+  if (!more || s.run.stop) s.sub = kReport;
+  int32_t next = kResultWait;
+  callNone(&next);
+  return next;
 }
 
 void Report(SpellCommandState& s) {
@@ -409,6 +590,18 @@ void Report(SpellCommandState& s) {
 }
 
 }  // namespace
+
+bool SpellCheckContext(EntRecord& e) {
+  TKRVNSpeller& sp = TKRVNSpeller::Get();
+  if (!sp.Available()) return false;
+  sp.checkedSymbols.clear();
+  SpellRunCounters run{};
+  run.zoom = 1;
+  SpellCheckEntity(e, run);
+  sp.checkedSymbols.clear();
+  if (run.wordsChecked == 0) wrterri(kMsgNothingChecked, false);
+  return run.wordsChecked > 0;
+}
 
 int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {
@@ -430,10 +623,8 @@ int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     case kMain: {
       const SelEntsMsgRec r = s.sel;
       if (r.result == 0) {
-        StartWalk(s);
-        Walk(s);
-        Report(s);
-        return AskMain(s);
+        s.sub = kStart;
+        return Start(s);
       }
       switch (FnKeyConv(r.key)) {
         case 8:
@@ -476,14 +667,21 @@ int32_t SpellCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       s.sub = kMain;
       return AskMain(s);
     case kAllLayers:
-      s.sub = kMain;
       if (s.answer.answer == 1) {
         mode_init(s.mode);
         s.allLayers = 1;
-        StartWalk(s);
-        Walk(s);
-        Report(s);
+        s.sub = kStart;
+        return Start(s);
       }
+      s.sub = kMain;
+      return AskMain(s);
+    case kStart:
+      return Start(s);
+    case kWalk:
+      return Step(s);
+    case kReport:
+      Report(s);
+      s.sub = kMain;
       return AskMain(s);
     default:
       return kResultDone;

@@ -21,6 +21,8 @@
 #include "database/views.h"
 #include "platform/speller.h"
 
+class QWidget;
+
 namespace krvn {
 
 inline constexpr int32_t kMenuSpellCheck = 601;
@@ -47,6 +49,12 @@ class SpellCheckSession {
   int32_t WordsChecked() const { return words_; }
   int32_t WordsChanged() const { return changed_; }
 
+  // How the dialog shows the walk: the word in its text, and its owner.
+  void SetShowContext(bool on) { showContext_ = on; }
+  bool ShowContext() const { return showContext_; }
+  void SetParent(QWidget* parent) { parent_ = parent; }
+  QWidget* Parent() const { return parent_; }
+
   // Each replacement in order, at the positions of the text as it was then.
   struct Edit {
     int32_t start;
@@ -64,8 +72,9 @@ class SpellCheckSession {
   bool done_ = false;
   int32_t words_ = 0;
   int32_t changed_ = 0;
-  std::vector<std::pair<std::string, std::string>> replaceAll_;
   std::vector<Edit> edits_;
+  bool showContext_ = true;
+  QWidget* parent_ = nullptr;
 };
 
 // Runs the check dialog on a session; true when it ended with OK (the
@@ -85,32 +94,41 @@ class TKRVNSpeller {
   static void SetUserWordsFile(const std::string& path);
   static std::string UserWordsFile();
 
-  bool Available() const { return speller_.Available(); }
+  bool Available() const { return available_; }
   // 0 for a blank text, else its word count.
   int32_t CountWords(const std::string& text) const;
-  // Silent: true when the text has no problem word. Interactive: the check
-  // dialog; true when it ended with OK (the text is then the corrected one).
-  bool Check(std::string& text, bool interactive);
+  // Silent: true when the text has no problem word (the counts of problem
+  // and auto-change words kept). Interactive: the check dialog, the word
+  // shown in its text when showContext; true when it ended with OK (the
+  // text is then the corrected one).
+  bool Check(std::string& text, bool interactive, bool showContext = true);
   int32_t WordsChecked() const { return checked_; }
   int32_t WordsChanged() const { return changed_; }
   int32_t ErrorCount() const { return errors_; }
-  bool LexiconGrew() const { return speller_.UserWordCount() > userWordsAtStart_; }
+  int32_t AutoChangeCount() const { return autoChanges_; }
+  // The words of the last silent check that change by themselves, applied
+  // to the text; their count.
+  int32_t ApplyAutoChanges(std::string& text) const;
+  bool LexiconGrew() const { return UserLexiconSize() > userWordsAtStart_; }
+  int32_t UserLexiconSize() const;
   void ResetLexicons();
   void EditLexicons();
   void Options();
 
-  platform::Speller& Engine() { return speller_; }
+  platform::Speller& Engine();
   // The symbols checked in the current run.
   std::vector<lgl_addr> checkedSymbols;
 
  private:
   TKRVNSpeller();
 
-  platform::Speller speller_;
+  bool available_ = false;
+  int16_t sid_ = -1;
   int32_t userWordsAtStart_ = 0;
   int32_t checked_ = 0;
   int32_t changed_ = 0;
   int32_t errors_ = 0;
+  int32_t autoChanges_ = 0;
 };
 
 // Counters of one run of the check.
@@ -127,6 +145,9 @@ struct SpellRunCounters {
 // Checks one entity as the spell command does; false when the run is to
 // stop (the dialog was cancelled).
 bool SpellCheckEntity(EntRecord& e, SpellRunCounters& run);
+// The context command: the one entity under the cursor checked, zooming to
+// it; message 6587 when it has no word. True when words were checked.
+bool SpellCheckContext(EntRecord& e);
 
 struct SpellCommandState {
   int32_t sub;

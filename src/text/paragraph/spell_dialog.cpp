@@ -12,6 +12,7 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QVBoxLayout>
 
+#include <filesystem>
 #include <fstream>
 
 #include "core/messages.h"
@@ -19,6 +20,7 @@
 #include "platform/cp1252.h"
 #include "platform/qt_text.h"
 #include "text/paragraph/spell_check.h"
+#include "text/paragraph/spell_engine.h"
 
 namespace krvn {
 
@@ -27,6 +29,21 @@ namespace {
 constexpr const char* kIniSpeller = "SSCE USer";
 
 QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+
+SpellDialogHook gHook;
+
+// The modal loop, or the test's hook; the dialog opens at the engine's
+// dialog origin when one is set.
+int Exec(QDialog& d) {
+  int32_t x = 0, y = 0;
+  if (SsceDialogOrigin(x, y)) d.move(x, y);
+  if (!gHook) return d.exec();
+  d.setResult(QDialog::Rejected);
+  d.show();
+  gHook(d);
+  d.hide();
+  return d.result();
+}
 
 QPushButton* Button(int32_t caption, QGridLayout* grid, int row) {
   auto* b = new QPushButton(Msg(caption));
@@ -42,6 +59,7 @@ TfSpellCheck::TfSpellCheck(SpellCheckSession& session, QWidget* parent) : QDialo
   Context = new QTextEdit;
   Context->setReadOnly(true);
   Context->setMinimumHeight(80);
+  Context->setVisible(session.ShowContext());
   grid->addWidget(Context, 0, 0, 1, 2);
   grid->addWidget(new QLabel(Msg(13173)), 1, 0);
   ChangeTo = new QLineEdit;
@@ -104,12 +122,14 @@ void TfSpellCheck::ShowCurrent() {
 bool RunSpellCheckDialog(SpellCheckSession& session) {
   platform::SpellProblem p;
   if (!session.Current(p)) return true;
-  TfSpellCheck dialog(session, QApplication::activeWindow());
-  return dialog.exec() == QDialog::Accepted;
+  TfSpellCheck dialog(session, session.Parent() ? session.Parent() : QApplication::activeWindow());
+  return Exec(dialog) == QDialog::Accepted;
 }
 
-void RunUserWordsDialog(const std::string& file) {
-  QDialog dialog(QApplication::activeWindow());
+void SetSpellDialogHook(SpellDialogHook hook) { gHook = std::move(hook); }
+
+void RunUserWordsDialog(const std::string& file, QWidget* parent) {
+  QDialog dialog(parent ? parent : QApplication::activeWindow());
   dialog.setWindowTitle(Msg(13180));
   auto* layout = new QVBoxLayout(&dialog);
   auto* edit = new QPlainTextEdit;
@@ -124,19 +144,30 @@ void RunUserWordsDialog(const std::string& file) {
   layout->addWidget(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  if (dialog.exec() != QDialog::Accepted) return;
-  std::string text = platform::QStringToCp1252(edit->toPlainText());
-  if (!text.empty() && text.back() != '\n') text += '\n';
+  edit->setObjectName("Words");
+  if (Exec(dialog) != QDialog::Accepted) return;
+  // One word a line; blank lines and lines too long to be words go.
+  std::string text;
+  for (const QString& line : edit->toPlainText().split(QLatin1Char('\n'))) {
+    const std::string w = platform::QStringToCp1252(line.trimmed());
+    if (w.empty() || w.size() > 100) continue;
+    text += w + '\n';
+  }
+  std::error_code ec;
+  const std::filesystem::path parentDir = std::filesystem::path(file).parent_path();
+  if (!parentDir.empty()) std::filesystem::create_directories(parentDir, ec);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << text;
 }
 
-void RunSpellOptionsDialog() {
-  QDialog dialog(QApplication::activeWindow());
+void RunSpellOptionsDialog(QWidget* parent) {
+  QDialog dialog(parent ? parent : QApplication::activeWindow());
   dialog.setWindowTitle(Msg(13181));
   auto* layout = new QVBoxLayout(&dialog);
   auto* dynamic = new QCheckBox(Msg(13182));
   auto* zoom = new QCheckBox(Msg(13183));
+  dynamic->setObjectName("Dynamic");
+  zoom->setObjectName("AutoZoom");
   dynamic->setChecked(Read_Ini_Bool(kIniSpeller, "Dynamic", false));
   zoom->setChecked(Read_Ini_Bool(kIniSpeller, "AutoZoom", false));
   layout->addWidget(dynamic);
@@ -145,7 +176,7 @@ void RunSpellOptionsDialog() {
   layout->addWidget(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  if (dialog.exec() != QDialog::Accepted) return;
+  if (Exec(dialog) != QDialog::Accepted) return;
   Write_Ini_Bool(kIniSpeller, "Dynamic", dynamic->isChecked());
   Write_Ini_Bool(kIniSpeller, "AutoZoom", zoom->isChecked());
 }

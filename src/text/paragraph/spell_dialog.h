@@ -3,6 +3,7 @@
 // Cancel), the user word list editor and the options.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QtWidgets/QDialog>
@@ -40,9 +41,16 @@ class TfSpellCheck : public QDialog {
 
 // True when the walk ended (OK); false when cancelled.
 bool RunSpellCheckDialog(SpellCheckSession& session);
-// The user words as one list to edit; saved on OK.
-void RunUserWordsDialog(const std::string& file);
+// The user words as one list to edit; saved on OK. Lines over 100
+// characters are not words and are dropped.
+void RunUserWordsDialog(const std::string& file, QWidget* parent = nullptr);
 // The options of the check (dynamic checking and zooming).
-void RunSpellOptionsDialog();
+void RunSpellOptionsDialog(QWidget* parent = nullptr);
+
+// In place of the modal loop (tests): the hook gets each dialog of the
+// spelling check shown, clicks or fills what it wants and closes it;
+// nullptr restores the modal loop.
+using SpellDialogHook = std::function<void(QDialog&)>;
+void SetSpellDialogHook(SpellDialogHook hook);
 
 }  // namespace krvn
