@@ -4,6 +4,14 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -23,12 +31,15 @@
 #include "database/address_space.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
+#include "dialogs/arch_style_controls.h"
 #include "dialogs/colour_palette_dialog.h"
+#include "core/drawing_state.h"
 #include "dialogs/integer_prompt.h"
 #include "layers_symbols/layer_select.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
+#include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
 
@@ -42,6 +53,9 @@ constexpr int32_t kMsgQuestionHead = 3781, kMsgQuestionDelete = 3782, kMsgQuesti
 constexpr int32_t kMsgQuestionRows = 3784, kMsgQuestionEmpty = 4367, kMsgQuestionEnd = 1646, kMsgQuestionNote = 3786;
 constexpr int32_t kMsgNewLayersCount = 1293;
 constexpr int32_t kMsgFastModeCaption = 3715;
+constexpr int32_t kMsgSeveralLayersMaterial = 4771;
+constexpr int32_t kMsgNoMinScale = 5247, kMsgNoMaxScale = 5248;
+constexpr int32_t kMsgPersistentNextStart = 5307;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString M(int32_t n) { return Q(msg_get(n)); }
@@ -52,6 +66,51 @@ NewLayerCountAsker& Asker() {
 }
 
 TLyrMgr* gKeptOpen = nullptr;
+
+MaterialAssigner& Assigner() {
+  static MaterialAssigner assigner;
+  return assigner;
+}
+
+// The number of the drawing's material of that name; 0 when there is none.
+int32_t MaterialNumberOf(const std::string& name) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  std::string n;
+  for (int32_t i = 1; i < 32768 && Materials().MaterialName(space, i, n); ++i)
+    if (SameTextIgnoringCase(n, name)) return i;
+  return 0;
+}
+
+// A plain chooser over the loaded materials, standing in for the
+// visualisation's assignment window, which this system does not have.
+bool ChooseMaterial(const std::string& caption, int32_t& material, QWidget* owner) {
+  const std::vector<std::string> names = Materials().LoadedMaterials();
+  if (names.empty()) return false;
+  QStringList items;
+  for (const std::string& n : names) items << Q(n);
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(owner, Q(caption), QString(), items, 0, false, &ok);
+  if (!ok) return false;
+  material = MaterialNumberOf(chosen.toStdString());
+  return true;
+}
+
+// A distance edit that leaves an empty text alone: with several rows
+// selected it shows nothing, and leaving it must not write its last value
+// into every selected row.
+class LayerDistanceEdit : public TKVEditDistance {
+ public:
+  using TKVEditDistance::TKVEditDistance;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    if (text().trimmed().isEmpty()) {
+      QLineEdit::focusOutEvent(event);
+      return;
+    }
+    TKVEditDistance::focusOutEvent(event);
+  }
+};
 
 QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* name) {
   auto* b = new QPushButton(M(msg), parent);
@@ -64,6 +123,16 @@ QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* nam
 }  // namespace
 
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
+void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
+
+void ComboFitDropWidth(QComboBox* box) {
+  if (!box) return;
+  const QFontMetrics metrics(box->view() ? box->view()->font() : box->font());
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+  const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (box->view()) box->view()->setMinimumWidth(std::max(widest + 2 * bar, box->width()));
+}
 
 TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(keptOpen) {
   setObjectName("LyrMgr");
@@ -82,9 +151,14 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   EraseButton = Button(this, 3708, buttons, "EraseButton");
   DeleteButton = Button(this, 3709, buttons, "DeleteButton");
   DeleteEmptyButton = Button(this, 4366, buttons, "DeleteEmptyButton");
+  BtnMaterials = Button(this, 2191, buttons, "BtnMaterials");
   UpArrowButton = Button(this, 3751, buttons, "UpArrowButton");
   DownArrowButton = Button(this, 3752, buttons, "DownArrowButton");
   RevertButton = Button(this, 3712, buttons, "RevertButton");
+  Button2D = Button(this, 5235, buttons, "Button2D");
+  Button3D = Button(this, 5236, buttons, "Button3D");
+  Button2D->setCheckable(true);
+  Button3D->setCheckable(true);
   buttons->addStretch();
 
   LyrList = new QTableWidget(0, kColumnCount, this);
@@ -105,13 +179,79 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   IPEdit->hide();
   IPEdit->installEventFilter(this);
 
+  // The per-layer settings under the list.
+  auto* settings = new QGridLayout;
+  outer->addLayout(settings);
+  auto group = [this](int32_t msg, const char* name) {
+    auto* g = new QGroupBox(M(msg), this);
+    g->setObjectName(name);
+    return g;
+  };
+  ZbyLayerBox = group(5098, "ZbyLayerBox");
+  {
+    auto* l = new QGridLayout(ZbyLayerBox);
+    ChkZByLayer = new QCheckBox(M(5098), ZbyLayerBox);
+    LblZb = new QLabel(M(4766), ZbyLayerBox);
+    LblZh = new QLabel(M(4767), ZbyLayerBox);
+    ELyrZb = new LayerDistanceEdit(ZbyLayerBox);
+    ELyrZh = new LayerDistanceEdit(ZbyLayerBox);
+    ELyrZb->setObjectName("ELyrZb");
+    ELyrZh->setObjectName("ELyrZh");
+    l->addWidget(ChkZByLayer, 0, 0, 1, 2);
+    l->addWidget(LblZb, 1, 0);
+    l->addWidget(ELyrZb, 1, 1);
+    l->addWidget(LblZh, 2, 0);
+    l->addWidget(ELyrZh, 2, 1);
+  }
+  MaterialsByLayerBox = group(5099, "MaterialsByLayerBox");
+  {
+    auto* l = new QVBoxLayout(MaterialsByLayerBox);
+    CBLyrMaterial = new QComboBox(MaterialsByLayerBox);
+    CBLyrMaterial->setObjectName("CBLyrMaterial");
+    CBLyrMaterial->setMaxVisibleItems(24);
+    l->addWidget(CBLyrMaterial);
+  }
+  TypeByLayerGroupBox = group(5884, "TypeByLayerGroupBox");
+  {
+    auto* l = new QVBoxLayout(TypeByLayerGroupBox);
+    ChkLTypeByLayer = new QCheckBox(M(5884), TypeByLayerGroupBox);
+    CBLyrLType = new QComboBox(TypeByLayerGroupBox);
+    CBLyrLType->setObjectName("CBLyrLType");
+    l->addWidget(ChkLTypeByLayer);
+    l->addWidget(CBLyrLType);
+  }
+  SpacingByLayerGroupBox = group(5885, "SpacingByLayerGroupBox");
+  {
+    auto* l = new QVBoxLayout(SpacingByLayerGroupBox);
+    ChkLSpacingByLayer = new QCheckBox(M(5885), SpacingByLayerGroupBox);
+    ELyrLSpacing = new LayerDistanceEdit(SpacingByLayerGroupBox);
+    ELyrLSpacing->setObjectName("ELyrLSpacing");
+    l->addWidget(ChkLSpacingByLayer);
+    l->addWidget(ELyrLSpacing);
+  }
+  MinScaleGroupBox = group(5245, "MinScaleGroupBox");
+  MaxScaleGroupBox = group(5246, "MaxScaleGroupBox");
+  CBMinScale = new QComboBox(MinScaleGroupBox);
+  CBMaxScale = new QComboBox(MaxScaleGroupBox);
+  CBMinScale->setObjectName("CBMinScale");
+  CBMaxScale->setObjectName("CBMaxScale");
+  (new QVBoxLayout(MinScaleGroupBox))->addWidget(CBMinScale);
+  (new QVBoxLayout(MaxScaleGroupBox))->addWidget(CBMaxScale);
+  settings->addWidget(ZbyLayerBox, 0, 0, 2, 1);
+  settings->addWidget(MaterialsByLayerBox, 0, 1);
+  settings->addWidget(TypeByLayerGroupBox, 0, 2);
+  settings->addWidget(SpacingByLayerGroupBox, 1, 1);
+  settings->addWidget(MinScaleGroupBox, 1, 2);
+  settings->addWidget(MaxScaleGroupBox, 1, 3);
+
   auto* boxes = new QHBoxLayout;
   outer->addLayout(boxes);
-  ChkZByLayer = new QCheckBox(M(5098), this);
-  ChkLTypeByLayer = new QCheckBox(M(5884), this);
-  ChkLSpacingByLayer = new QCheckBox(M(5885), this);
   SaveNewLayerOrder = new QCheckBox(M(3764), this);
-  for (QCheckBox* b : {ChkZByLayer, ChkLTypeByLayer, ChkLSpacingByLayer, SaveNewLayerOrder}) boxes->addWidget(b);
+  PersistentCheck = new QCheckBox(M(5308), this);
+  PersistentCheck->setObjectName("PersistentCheck");
+  ChkDynamic = new QCheckBox(M(6515), this);
+  ChkDynamic->setObjectName("ChkDynamic");
+  for (QCheckBox* b : {SaveNewLayerOrder, PersistentCheck, ChkDynamic}) boxes->addWidget(b);
   StatusBar = new QLabel(this);
   outer->addWidget(StatusBar);
   auto* bottom = new QHBoxLayout;
@@ -124,6 +264,8 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     ApplyButton->hide();
     CancelButton->hide();
     SaveNewLayerOrder->hide();
+  } else {
+    ChkDynamic->hide();
   }
 
   connect(AllOnButton, &QPushButton::clicked, this, [this] {
@@ -140,6 +282,21 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(UpArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(true); });
   connect(DownArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(false); });
   connect(RevertButton, &QPushButton::clicked, this, &TLyrMgr::RevertClick);
+  connect(BtnMaterials, &QPushButton::clicked, this, &TLyrMgr::MaterialsClick);
+  connect(Button2D, &QPushButton::clicked, this, [this] { ShowFlagsClick(false); });
+  connect(Button3D, &QPushButton::clicked, this, [this] { ShowFlagsClick(true); });
+  connect(ChkZByLayer, &QCheckBox::clicked, this, &TLyrMgr::ZByLayerClick);
+  connect(ChkLTypeByLayer, &QCheckBox::clicked, this, &TLyrMgr::LineTypeByLayerClick);
+  connect(ChkLSpacingByLayer, &QCheckBox::clicked, this, &TLyrMgr::SpacingByLayerClick);
+  ELyrZb->OnExit = [this](QObject*) { ZEditExit(true); };
+  ELyrZh->OnExit = [this](QObject*) { ZEditExit(false); };
+  ELyrLSpacing->OnExit = [this](QObject*) { SpacingEditExit(); };
+  connect(CBLyrLType, &QComboBox::activated, this, [this](int) { LineTypeChosen(); });
+  connect(CBLyrMaterial, &QComboBox::activated, this, [this](int) { MaterialChosen(); });
+  connect(CBMinScale, &QComboBox::activated, this, [this](int) { ScaleChosen(); });
+  connect(CBMaxScale, &QComboBox::activated, this, [this](int) { ScaleChosen(); });
+  connect(ChkDynamic, &QCheckBox::clicked, this, &TLyrMgr::DynamicClick);
+  connect(PersistentCheck, &QCheckBox::clicked, this, &TLyrMgr::PersistentClick);
   connect(OkButton, &QPushButton::clicked, this, &TLyrMgr::OkClick);
   connect(ApplyButton, &QPushButton::clicked, this, &TLyrMgr::ApplyClick);
   connect(CancelButton, &QPushButton::clicked, this, [this] {
@@ -160,7 +317,9 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     FillRows();
   });
   connect(LyrList, &QTableWidget::itemSelectionChanged, this, [this] {
-    if (!filling_) TakeSelection();
+    if (filling_) return;
+    TakeSelection();
+    UpdateControls();
   });
 
   List.DrawLayer = [](lgl_addr layer, bool draw) { DrawLayerEntities(layer, draw); };
@@ -170,7 +329,14 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     return !buf || buf->ConfirmClear(kMsgFastModeCaption, true);
   };
   RealTimeUpdates = Read_Ini_Bool("Layer Manager", "Dynamic Updates", true);
-  resize(560, 420);
+  ChkDynamic->setChecked(RealTimeUpdates);
+  persistentAtOpen_ = Read_Ini_Bool("Layer Manager", "Persistent", false);
+  PersistentCheck->setChecked(persistentAtOpen_);
+  sizeMoveEnd_ = new QTimer(this);
+  sizeMoveEnd_->setSingleShot(true);
+  sizeMoveEnd_->setInterval(250);
+  connect(sizeMoveEnd_, &QTimer::timeout, this, &TLyrMgr::FormDpiExitSizeMove);
+  resize(640, 520);
   dpi_ = std::make_shared<FormDpi>();
   RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
   FormDpiAfterConstruction(this, *dpi_, parent, false);
@@ -180,10 +346,25 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
 void TLyrMgr::done(int result) {
   if (isVisible()) SaveFormPlacement(this, *dpi_);
   QDialog::done(result);
+  if (!keptOpen_) ClearLayerLists();
+}
+
+void TLyrMgr::ClearLayerLists() {
+  List.Clear();
+  if (!filling_) LyrList->setRowCount(0);
 }
 
 void TLyrMgr::LoadLayerList() {
+  ClearLayerLists();
   List.Load();
+  const bool symbol = SymbolEditor();
+  for (QWidget* w : {static_cast<QWidget*>(Button2D), static_cast<QWidget*>(Button3D),
+                     static_cast<QWidget*>(MinScaleGroupBox), static_cast<QWidget*>(MaxScaleGroupBox)})
+    w->setVisible(symbol);
+  setWindowTitle(M(symbol ? 5249 : kMsgLayerManagerCaption));
+  FillMaterialBox(QString());
+  FillLineTypeBox(QString());
+  FillScaleBoxes();
   ChkZByLayer->setChecked(List.ZByLayer);
   ChkLTypeByLayer->setChecked(List.LineTypeByLayer);
   ChkLSpacingByLayer->setChecked(List.SpacingByLayer);
@@ -224,6 +405,7 @@ void TLyrMgr::FillRows() {
   ShowSelection();
   filling_ = false;
   UpdateStatus();
+  UpdateControls();
 }
 
 void TLyrMgr::TakeSelection() {
@@ -523,6 +705,256 @@ bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+// ---- the per-layer settings ------------------------------------------------------------------------
+
+bool TLyrMgr::SymbolEditor() {
+  const TKVAddrSpace* space = ActiveAddrSpace();
+  return space && space->symbolEditor;
+}
+
+void TLyrMgr::FillMaterialBox(const QString& text) {
+  std::vector<std::string> names = Materials().LoadedMaterials();
+  // The first entry is the list's default ("no material"); the rest sorted.
+  if (names.size() > 2)
+    std::stable_sort(names.begin() + 1, names.end(),
+                     [](const std::string& x, const std::string& y) { return AnsiUpperCase(x) < AnsiUpperCase(y); });
+  CBLyrMaterial->clear();
+  for (const std::string& n : names) CBLyrMaterial->addItem(Q(n));
+  CBLyrMaterial->setCurrentIndex(text.isEmpty() ? -1 : CBLyrMaterial->findText(text, Qt::MatchFixedString));
+  ComboFitDropWidth(CBLyrMaterial);
+}
+
+void TLyrMgr::FillLineTypeBox(const QString& text) {
+  std::vector<std::string> names;
+  GetLoadedLines(&names, true, false);
+  CBLyrLType->clear();
+  for (const std::string& n : names) CBLyrLType->addItem(Q(n));
+  CBLyrLType->setCurrentIndex(text.isEmpty() ? -1 : CBLyrLType->findText(text, Qt::MatchFixedString));
+  ComboFitDropWidth(CBLyrLType);
+}
+
+void TLyrMgr::FillScaleBoxes() {
+  // Position i is scale-list entry i; position 0 means no limit.
+  const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
+  for (QComboBox* box : {CBMinScale, CBMaxScale}) {
+    box->clear();
+    box->addItem(M(box == CBMinScale ? kMsgNoMinScale : kMsgNoMaxScale));
+    for (int32_t n = 1; n <= count; ++n) box->addItem(Q(TrimBlanks(ScaleEntryName(n))));
+    box->setCurrentIndex(-1);
+  }
+}
+
+void TLyrMgr::UpdateControls() {
+  if (filling_) return;
+  const int32_t count = List.Count();
+  const int32_t chosen = List.SelectedCount();
+  int32_t one = -1;
+  for (int32_t i = 0; i < count && one < 0; ++i)
+    if (List.Selected(i)) one = i;
+  bool anyOn = false;
+  for (int32_t i = 0; i < count; ++i) anyOn = anyOn || List.Item(i).IsOn;
+
+  NewLayerButton->setEnabled(List.FreeLayerSlots() > 0);
+  DeleteEmptyButton->setEnabled(count > 1);
+  AllOnButton->setEnabled(count > 1);
+  ActiveOnlyButton->setEnabled(count > 1);
+  DeleteButton->setEnabled(chosen > 0);
+  EraseButton->setEnabled(chosen > 0);
+  SetActiveButton->setEnabled(chosen == 1 && count > 1);
+  // Materials by colour leave the layers' materials alone.
+  const bool materials = chosen > 0 && SvViewerObjectsBy() == 0;
+  BtnMaterials->setEnabled(materials);
+  MaterialsByLayerBox->setEnabled(materials);
+  CBLyrMaterial->setEnabled(materials);
+  for (QWidget* w : {static_cast<QWidget*>(Button2D), static_cast<QWidget*>(Button3D),
+                     static_cast<QWidget*>(CBMinScale), static_cast<QWidget*>(CBMaxScale)})
+    w->setEnabled(chosen > 0);
+  const bool z = ChkZByLayer->isChecked() && chosen > 0;
+  for (QWidget* w : {static_cast<QWidget*>(LblZb), static_cast<QWidget*>(LblZh), static_cast<QWidget*>(ELyrZb),
+                     static_cast<QWidget*>(ELyrZh)})
+    w->setEnabled(z);
+  CBLyrLType->setEnabled(ChkLTypeByLayer->isChecked() && chosen > 0);
+  ELyrLSpacing->setEnabled(ChkLSpacingByLayer->isChecked() && chosen > 0);
+  OkButton->setEnabled(anyOn || keptOpen_);
+  ApplyButton->setEnabled(OkButton->isEnabled());
+
+  if (chosen == 1) {
+    const TLyrDataObject& it = List.Item(one);
+    ELyrZb->SetValue(it.ZBase);
+    ELyrZh->SetValue(it.ZHeight);
+    ELyrLSpacing->SetValue(it.LineSpacing);
+    Button2D->setChecked(it.Show2D);
+    Button3D->setChecked(it.Show3D);
+    CBMinScale->setCurrentIndex(it.MinScale >= 0 && it.MinScale < CBMinScale->count() ? it.MinScale : -1);
+    CBMaxScale->setCurrentIndex(it.MaxScale >= 0 && it.MaxScale < CBMaxScale->count() ? it.MaxScale : -1);
+    std::string material;
+    if (it.Material == 0)
+      CBLyrMaterial->setCurrentIndex(CBLyrMaterial->count() > 0 ? 0 : -1);
+    else if (Materials().MaterialName(ActiveAddrSpace(), it.Material, material))
+      CBLyrMaterial->setCurrentIndex(CBLyrMaterial->findText(Q(material), Qt::MatchFixedString));
+    line_desc desc;
+    int32_t known = 0;
+    const bool named = it.LineType != 0 && GetLineTypeDesc(it.LineType, desc) && GetLineTypeNum(desc.name, known);
+    CBLyrLType->setCurrentIndex(named ? CBLyrLType->findText(Q(desc.name), Qt::MatchFixedString) : -1);
+  } else {
+    for (TKVEditDistance* e : {ELyrZb, ELyrZh, ELyrLSpacing}) e->clear();
+    CBMinScale->setCurrentIndex(-1);
+    CBMaxScale->setCurrentIndex(-1);
+    if (chosen > 1) {
+      CBLyrMaterial->setCurrentIndex(-1);
+      CBLyrLType->setCurrentIndex(-1);
+      // Several rows take the first one's 2D and 3D flags.
+      const bool show2d = List.Item(one).Show2D, show3d = List.Item(one).Show3D;
+      Button2D->setChecked(show2d);
+      Button3D->setChecked(show3d);
+      for (int32_t i = 0; i < count; ++i)
+        if (List.Selected(i)) {
+          List.Item(i).Show2D = show2d;
+          List.Item(i).Show3D = show3d;
+        }
+    }
+  }
+}
+
+// Each setting goes to every selected row; the kept-open window applies it.
+void TLyrMgr::ZByLayerClick() {
+  UpdateControls();
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::LineTypeByLayerClick() {
+  if (ChkLTypeByLayer->isChecked()) List.AddMissingLineTypes();
+  UpdateControls();
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::SpacingByLayerClick() {
+  if (ChkLSpacingByLayer->isChecked()) List.AddMissingSpacings();
+  UpdateControls();
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::ZEditExit(bool base) {
+  TKVEditDistance* edit = base ? ELyrZb : ELyrZh;
+  if (edit->text().trimmed().isEmpty() || List.SelectedCount() == 0) return;
+  const double v = edit->GetValue();
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) (base ? List.Item(i).ZBase : List.Item(i).ZHeight) = v;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::SpacingEditExit() {
+  if (ELyrLSpacing->text().trimmed().isEmpty() || List.SelectedCount() == 0) return;
+  const double v = ELyrLSpacing->GetValue();
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) List.Item(i).LineSpacing = v;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::LineTypeChosen() {
+  if (CBLyrLType->currentIndex() < 0) return;
+  int32_t number = 0;
+  if (!GetLineTypeNum(CBLyrLType->currentText().toStdString(), number)) number = 0;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) List.Item(i).LineType = number;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::MaterialChosen() {
+  if (CBLyrMaterial->currentIndex() < 0) return;
+  const auto number = static_cast<int16_t>(MaterialNumberOf(CBLyrMaterial->currentText().toStdString()));
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) List.Item(i).Material = number;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::MaterialsClick() {
+  TakeSelection();
+  const int32_t chosen = List.SelectedCount();
+  if (chosen == 0) return;
+  int32_t one = 0;
+  while (!List.Selected(one)) ++one;
+  int32_t material = chosen == 1 ? List.Item(one).Material : 0;
+  const std::string caption = chosen == 1 ? List.Item(one).DisplayName : msg_get(kMsgSeveralLayersMaterial);
+  const bool ok = Assigner() ? Assigner()(caption, material, this) : ChooseMaterial(caption, material, this);
+  smart_regen();
+  FillMaterialBox(CBLyrMaterial->currentText());
+  if (ok)
+    for (int32_t i = 0; i < List.Count(); ++i)
+      if (List.Selected(i)) List.Item(i).Material = static_cast<int16_t>(material);
+  Changed();
+}
+
+void TLyrMgr::ShowFlagsClick(bool threeD) {
+  TakeSelection();
+  for (int32_t i = 0; i < List.Count(); ++i) {
+    if (!List.Selected(i)) continue;
+    TLyrDataObject& it = List.Item(i);
+    it.Show2D = Button2D->isChecked();
+    it.Show3D = Button3D->isChecked();
+    // One of the two always stays set.
+    if (!threeD && !it.Show2D) it.Show3D = true;
+    if (threeD && !it.Show3D) it.Show2D = true;
+  }
+  Changed();
+}
+
+void TLyrMgr::ScaleChosen() {
+  const int minimum = CBMinScale->currentIndex(), maximum = CBMaxScale->currentIndex();
+  if (minimum < 0 && maximum < 0) return;
+  for (int32_t i = 0; i < List.Count(); ++i) {
+    if (!List.Selected(i)) continue;
+    if (minimum >= 0) List.Item(i).MinScale = minimum;
+    if (maximum >= 0) List.Item(i).MaxScale = maximum;
+  }
+  Changed();
+}
+
+void TLyrMgr::DynamicClick() {
+  RealTimeUpdates = ChkDynamic->isChecked();
+  Write_Ini_Bool("Layer Manager", "Dynamic Updates", RealTimeUpdates);
+}
+
+void TLyrMgr::PersistentClick() {
+  const bool on = PersistentCheck->isChecked();
+  if (keptOpen_) {
+    Write_Ini_Bool("Layer Manager", "Persistent", on);
+  } else {
+    ApplyButton->setEnabled(on != persistentAtOpen_);
+    if (on == persistentAtOpen_) return;
+    // The mode itself changes at the next start.
+    Write_Ini_Bool("Layer Manager", "Persistent", on);
+  }
+  platform::ShowMessageDialog(msg_get(kMsgPersistentNextStart), 1, platform::kMbOK);
+}
+
+void TLyrMgr::FormDpiEnterSizeMove() {
+  sizeMoving_ = true;
+  dpi_->WindowPPI = DpiOfWindow(this);
+  SetScaledPPI(*dpi_, dpi_->WindowPPI);
+}
+
+void TLyrMgr::FormDpiExitSizeMove() {
+  sizeMoving_ = false;
+  const auto screens = QGuiApplication::screens();
+  const int at = screens.indexOf(screen());
+  dpi_->MonitorNum = at >= 0 ? at : PrimaryMonitorIndex();
+}
+
+void TLyrMgr::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (!isVisible()) return;
+  if (!sizeMoving_) FormDpiEnterSizeMove();
+  sizeMoveEnd_->start();
+}
+
+void TLyrMgr::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (!isVisible()) return;
+  if (!sizeMoving_) FormDpiEnterSizeMove();
+  sizeMoveEnd_->start();
 }
 
 // ---- opening and refreshing -------------------------------------------------------------------------

@@ -19,14 +19,23 @@
 #include "layers_symbols/layer_manager.h"
 
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace krvn {
 
 class FormDpi;
+class TKVEditDistance;
+
+// Widens a combo box's drop-down list to its widest entry plus twice the
+// width of a vertical scroll bar, so that no material or line-type name is
+// cut off in the list.
+void ComboFitDropWidth(QComboBox* box);
 
 // Column order of the list.
 enum LyrMgrColumn : int { kColIndex = 0, kColOnOff, kColLock, kColColour, kColName, kColCount, kColumnCount };
@@ -38,6 +47,13 @@ extern bool LayerMgrPersistent;
 // the integer prompt.
 using NewLayerCountAsker = std::function<bool(int32_t& count, int32_t maximum, QWidget* owner)>;
 void SetNewLayerCountAsker(NewLayerCountAsker asker);
+
+// The material assignment of the Materials button: caption the row's name
+// (one row) or message 4771 (several); true with the chosen material's
+// number when the user chose one. Tests replace it; nullptr restores the
+// chooser over the drawing's loaded materials.
+using MaterialAssigner = std::function<bool(const std::string& caption, int32_t& material, QWidget* owner)>;
+void SetMaterialAssigner(MaterialAssigner assigner);
 
 class TLyrMgr : public QDialog {
  public:
@@ -61,6 +77,38 @@ class TLyrMgr : public QDialog {
   void EraseClick();
   void MoveSelection(bool up);
   void RevertClick();
+
+  // Empties the list, its snapshot and the pending deletions.
+  void ClearLayerLists();
+  // The buttons, boxes and edits after a change of the list or its
+  // selection: what may be used now, and the one selected layer's settings.
+  void UpdateControls();
+  // The drawing's loaded materials and line types, the given text chosen.
+  void FillMaterialBox(const QString& text);
+  void FillLineTypeBox(const QString& text);
+  void FillScaleBoxes();
+
+  // The per-layer settings; each goes to every selected row.
+  void ZByLayerClick();
+  void LineTypeByLayerClick();
+  void SpacingByLayerClick();
+  void ZEditExit(bool base);
+  void SpacingEditExit();
+  void LineTypeChosen();
+  void MaterialChosen();
+  void MaterialsClick();
+  void ShowFlagsClick(bool threeD);
+  void ScaleChosen();
+  void DynamicClick();
+  void PersistentClick();
+  // The window of a symbol being edited as a drawing shows the 2D/3D
+  // buttons and the scale limits.
+  static bool SymbolEditor();
+
+  // The platform's size-move bracket: Qt tells moves and resizes one by
+  // one, so the first of a burst opens it and a pause closes it.
+  void FormDpiEnterSizeMove();
+  void FormDpiExitSizeMove();
 
   // In-place renaming of the current row.
   void BeginNameEdit();
@@ -89,11 +137,20 @@ class TLyrMgr : public QDialog {
   QCheckBox *SaveNewLayerOrder = nullptr, *ChkZByLayer = nullptr, *ChkLTypeByLayer = nullptr;
   QCheckBox* ChkLSpacingByLayer = nullptr;
   QLabel* StatusBar = nullptr;
+  QGroupBox *ZbyLayerBox = nullptr, *MaterialsByLayerBox = nullptr, *TypeByLayerGroupBox = nullptr;
+  QGroupBox *SpacingByLayerGroupBox = nullptr, *MinScaleGroupBox = nullptr, *MaxScaleGroupBox = nullptr;
+  QLabel *LblZb = nullptr, *LblZh = nullptr;
+  TKVEditDistance *ELyrZb = nullptr, *ELyrZh = nullptr, *ELyrLSpacing = nullptr;
+  QComboBox *CBLyrMaterial = nullptr, *CBLyrLType = nullptr, *CBMinScale = nullptr, *CBMaxScale = nullptr;
+  QPushButton *BtnMaterials = nullptr, *Button2D = nullptr, *Button3D = nullptr;
+  QCheckBox *ChkDynamic = nullptr, *PersistentCheck = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::shared_ptr<FormDpi> dpi_;
@@ -103,6 +160,9 @@ class TLyrMgr : public QDialog {
   bool keptOpen_ = false;
   int editIndex_ = -1;
   bool filling_ = false;
+  bool persistentAtOpen_ = false;
+  bool sizeMoving_ = false;
+  QTimer* sizeMoveEnd_ = nullptr;
 };
 
 // Opens the window: the kept-open instance, or a new modal one.

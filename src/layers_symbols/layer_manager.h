@@ -83,6 +83,13 @@ class TLyrMgrList {
   bool SortAscending = true;
   int32_t LastSorted = -1;
 
+  // Ticking line type or line spacing by layer acts on the drawing at
+  // once: every layer without its "KV-LAYERTYPE" or "KV-LAYERFACT" gets one
+  // holding the current line type or spacing, as one undo step. The rows
+  // of those layers take the value written. The number of layers given one.
+  int32_t AddMissingLineTypes();
+  int32_t AddMissingSpacings();
+
   // ---- writing back ----
   // False only when the fast mode asked about the undo history and was
   // refused; the drawing is then unchanged.
