@@ -2,13 +2,16 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QListView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtCore/QTimer>
@@ -29,7 +32,11 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "database/views.h"
+#include "files/xref_layer_states.h"
 #include "database/upcalls.h"
 #include "dialogs/arch_style_controls.h"
 #include "dialogs/colour_palette_dialog.h"
@@ -56,6 +63,7 @@ constexpr int32_t kMsgFastModeCaption = 3715;
 constexpr int32_t kMsgSeveralLayersMaterial = 4771;
 constexpr int32_t kMsgNoMinScale = 5247, kMsgNoMaxScale = 5248;
 constexpr int32_t kMsgPersistentNextStart = 5307;
+constexpr int32_t kMsgViewNewLayerOn = 4743, kMsgViewApplyFirst = 4744;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString M(int32_t n) { return Q(msg_get(n)); }
@@ -70,29 +78,6 @@ TLyrMgr* gKeptOpen = nullptr;
 MaterialAssigner& Assigner() {
   static MaterialAssigner assigner;
   return assigner;
-}
-
-// The number of the drawing's material of that name; 0 when there is none.
-int32_t MaterialNumberOf(const std::string& name) {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  std::string n;
-  for (int32_t i = 1; i < 32768 && Materials().MaterialName(space, i, n); ++i)
-    if (SameTextIgnoringCase(n, name)) return i;
-  return 0;
-}
-
-// A plain chooser over the loaded materials, standing in for the
-// visualisation's assignment window, which this system does not have.
-bool ChooseMaterial(const std::string& caption, int32_t& material, QWidget* owner) {
-  const std::vector<std::string> names = Materials().LoadedMaterials();
-  if (names.empty()) return false;
-  QStringList items;
-  for (const std::string& n : names) items << Q(n);
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(owner, Q(caption), QString(), items, 0, false, &ok);
-  if (!ok) return false;
-  material = MaterialNumberOf(chosen.toStdString());
-  return true;
 }
 
 // A distance edit that leaves an empty text alone: with several rows
@@ -124,6 +109,43 @@ QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* nam
 
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
 void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
+
+std::vector<std::string> GetLoadedMaterials() { return Materials().LoadedMaterials(); }
+
+int32_t matFindName(const std::string& name) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  std::string n;
+  for (int32_t i = 1; i < 32768 && Materials().MaterialName(space, i, n); ++i)
+    if (SameTextIgnoringCase(n, name)) return i;
+  return 0;
+}
+
+TFo2cAssign::TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner) : QDialog(owner) {
+  setObjectName("Fo2cAssign");
+  setWindowTitle(Q(caption));
+  auto* layout = new QVBoxLayout(this);
+  List = new QListWidget(this);
+  for (const std::string& n : GetLoadedMaterials()) List->addItem(Q(n));
+  std::string name;
+  if (material > 0 && Materials().MaterialName(ActiveAddrSpace(), material, name)) {
+    const auto found = List->findItems(Q(name), Qt::MatchFixedString);
+    if (!found.isEmpty()) List->setCurrentItem(found.front());
+  }
+  layout->addWidget(List);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+bool TFo2cAssign::Execute(const std::string& caption, int32_t& material, QWidget* owner) {
+  if (GetLoadedMaterials().empty()) return false;
+  TFo2cAssign dialog(caption, material, owner);
+  if (dialog.exec() != QDialog::Accepted || !dialog.List->currentItem()) return false;
+  material = dialog.List->currentRow() == 0 ? 0 : matFindName(dialog.List->currentItem()->text().toStdString());
+  return true;
+}
 
 void ComboFitDropWidth(QComboBox* box) {
   if (!box) return;
@@ -252,6 +274,38 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   ChkDynamic = new QCheckBox(M(6515), this);
   ChkDynamic->setObjectName("ChkDynamic");
   for (QCheckBox* b : {SaveNewLayerOrder, PersistentCheck, ChkDynamic}) boxes->addWidget(b);
+  SaveNewLayerOrderButton = Button(this, 3764, boxes, "SaveNewLayerOrderButton");
+  auto* views = new QGroupBox(M(2192), this);
+  views->setObjectName("GBViews");
+  {
+    auto* l = new QHBoxLayout(views);
+    CBViews = new QComboBox(views);
+    CBViews->setObjectName("CBViews");
+    CBViews->setMaxVisibleItems(24);
+    l->addWidget(CBViews, 1);
+    BtnViewUpdate = Button(views, 2193, l, "BtnViewUpdate");
+  }
+  outer->addWidget(views);
+
+  LyrListPopup = new QMenu(this);
+  LyrListPopup->setObjectName("LyrListPopup");
+  auto entry = [this](int32_t msg, const char* name) {
+    QAction* a = LyrListPopup->addAction(M(msg));
+    a->setObjectName(name);
+    return a;
+  };
+  mSelectAllLyrs = entry(3721, "mSelectAllLyrs");
+  mUnSelectAll = entry(4750, "mUnSelectAll");
+  mInvertSelection = entry(4756, "mInvertSelection");
+  LyrListPopup->addSeparator();
+  mAllOn = entry(4755, "mAllOn");
+  mSetAsActive = entry(3722, "mSetAsActive");
+  mActiveOnly = entry(4748, "mActiveOnly");
+  mNewLayers = entry(4751, "mNewLayers");
+  mErase = entry(4752, "mErase");
+  mDelete = entry(4749, "mDelete");
+  mDeleteEmpty = entry(4753, "mDeleteEmpty");
+  mMaterial = entry(4754, "mMaterial");
   StatusBar = new QLabel(this);
   outer->addWidget(StatusBar);
   auto* bottom = new QHBoxLayout;
@@ -266,6 +320,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     SaveNewLayerOrder->hide();
   } else {
     ChkDynamic->hide();
+    SaveNewLayerOrderButton->hide();
   }
 
   connect(AllOnButton, &QPushButton::clicked, this, [this] {
@@ -283,6 +338,42 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(DownArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(false); });
   connect(RevertButton, &QPushButton::clicked, this, &TLyrMgr::RevertClick);
   connect(BtnMaterials, &QPushButton::clicked, this, &TLyrMgr::MaterialsClick);
+  connect(SaveNewLayerOrderButton, &QPushButton::clicked, this, &TLyrMgr::SaveOrderNow);
+  connect(SaveNewLayerOrder, &QCheckBox::clicked, this, [this] { userChoseOrder_ = true; });
+  connect(CBViews, &QComboBox::activated, this, &TLyrMgr::ViewChosen);
+  connect(BtnViewUpdate, &QPushButton::clicked, this, &TLyrMgr::ViewUpdateClick);
+  LyrList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(LyrList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (Editing()) return;
+    TakeSelection();
+    const int32_t n = List.Count(), chosen = List.SelectedCount();
+    mSelectAllLyrs->setEnabled(chosen < n);
+    for (QAction* a : {mUnSelectAll, mInvertSelection, mErase, mDelete, mMaterial}) a->setEnabled(chosen > 0);
+    mSetAsActive->setEnabled(chosen == 1);
+    mActiveOnly->setEnabled(chosen == 1);
+    MarkDirty();
+    LyrListPopup->popup(LyrList->viewport()->mapToGlobal(at));
+  });
+  auto selectAll = [this](int how) {  // 1 all, 0 none, -1 inverted
+    TakeSelection();
+    const int top = LyrList->rowAt(0);
+    for (int32_t i = 0; i < List.Count(); ++i) List.Select(i, how < 0 ? !List.Selected(i) : how == 1);
+    ShowSelection();
+    if (top >= 0) LyrList->scrollToItem(LyrList->item(top, 0), QAbstractItemView::PositionAtTop);
+    UpdateControls();
+  };
+  connect(mSelectAllLyrs, &QAction::triggered, this, [selectAll] { selectAll(1); });
+  connect(mUnSelectAll, &QAction::triggered, this, [selectAll] { selectAll(0); });
+  connect(mInvertSelection, &QAction::triggered, this, [selectAll] { selectAll(-1); });
+  connect(mAllOn, &QAction::triggered, AllOnButton, &QPushButton::click);
+  connect(mSetAsActive, &QAction::triggered, this, &TLyrMgr::SetActive);
+  connect(mActiveOnly, &QAction::triggered, this, &TLyrMgr::ActiveOnlyClick);
+  connect(mNewLayers, &QAction::triggered, this, &TLyrMgr::NewLayersClick);
+  connect(mErase, &QAction::triggered, this, &TLyrMgr::EraseClick);
+  connect(mDelete, &QAction::triggered, this, &TLyrMgr::DeleteClick);
+  connect(mDeleteEmpty, &QAction::triggered, this, &TLyrMgr::DeleteEmptyClick);
+  connect(mMaterial, &QAction::triggered, this, &TLyrMgr::MaterialsClick);
+  LyrList->viewport()->installEventFilter(this);
   connect(Button2D, &QPushButton::clicked, this, [this] { ShowFlagsClick(false); });
   connect(Button3D, &QPushButton::clicked, this, [this] { ShowFlagsClick(true); });
   connect(ChkZByLayer, &QCheckBox::clicked, this, &TLyrMgr::ZByLayerClick);
@@ -303,9 +394,6 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     if (Editing()) EndNameEdit(false);
     reject();
   });
-  connect(LyrList, &QTableWidget::cellPressed, this, [this](int row, int column) {
-    if (!Editing()) ClickIconColumn(row, column);
-  });
   connect(LyrList, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
     if (column == kColName) BeginNameEdit();
   });
@@ -314,6 +402,10 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     TakeSelection();
     List.SortByColumn(column);
     SaveNewLayerOrder->setEnabled(true);
+    if (keptOpen_) {
+      SaveNewLayerOrderButton->setEnabled(true);
+      sorted_ = true;
+    }
     FillRows();
   });
   connect(LyrList, &QTableWidget::itemSelectionChanged, this, [this] {
@@ -336,7 +428,8 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   sizeMoveEnd_->setSingleShot(true);
   sizeMoveEnd_->setInterval(250);
   connect(sizeMoveEnd_, &QTimer::timeout, this, &TLyrMgr::FormDpiExitSizeMove);
-  resize(640, 520);
+  resize(640, 560);
+  LayoutColumns();
   dpi_ = std::make_shared<FormDpi>();
   RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
   FormDpiAfterConstruction(this, *dpi_, parent, false);
@@ -365,6 +458,9 @@ void TLyrMgr::LoadLayerList() {
   FillMaterialBox(QString());
   FillLineTypeBox(QString());
   FillScaleBoxes();
+  FillViews();
+  userChoseOrder_ = false;
+  SaveNewLayerOrderButton->setEnabled(false);
   ChkZByLayer->setChecked(List.ZByLayer);
   ChkLTypeByLayer->setChecked(List.LineTypeByLayer);
   ChkLSpacingByLayer->setChecked(List.SpacingByLayer);
@@ -537,6 +633,20 @@ void TLyrMgr::EraseClick() {
 
 void TLyrMgr::NewLayersClick() {
   if (Editing()) EndNameEdit(false);
+  InsertNewLayers();
+}
+
+namespace {
+
+bool AskNewLayerCount(int32_t& count, int32_t free, QWidget* owner) {
+  return Asker() ? Asker()(count, free, owner)
+                 : IntegerPromptOver(msg_get(kMsgNewLayersCaption), msg_get(kMsgNewLayersCount), count, owner, true,
+                                     free, 1);
+}
+
+}  // namespace
+
+void TLyrMgr::InsertNewLayers() {
   TakeSelection();
   int32_t firstSelected = -1;
   for (int32_t i = 0; i < List.Count() && firstSelected < 0; ++i)
@@ -546,16 +656,174 @@ void TLyrMgr::NewLayersClick() {
   const int32_t free = List.FreeLayerSlots();
   if (free <= 0) return;
   int32_t count = 1;
-  const bool ok = Asker() ? Asker()(count, free, this)
-                          : IntegerPromptOver(msg_get(kMsgNewLayersCaption), msg_get(kMsgNewLayersCount), count,
-                                              this, true, free, 1);
-  if (!ok) return;
+  if (!AskNewLayerCount(count, free, this)) return;
   const int32_t first = List.InsertNewItems(index, count, templ, true);
   FillRows();
   if (first >= 0) {
     LyrList->setCurrentCell(first, kColName, QItemSelectionModel::NoUpdate);
     BeginNameEdit();
   }
+  MarkDirty();
+}
+
+void TLyrMgr::InsertNewLayersAt(bool after, bool ask) {
+  TakeSelection();
+  int32_t first = -1, last = -1;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  const int32_t index = after ? (last >= 0 ? last + 1 : List.Count()) : (first >= 0 ? first : 0);
+  const int32_t templ = after ? (last >= 0 ? last : List.Count() - 1) : (first >= 0 ? first : 0);
+  const int32_t free = List.FreeLayerSlots();
+  if (free <= 0) return;
+  int32_t count = 1;
+  if (ask && !AskNewLayerCount(count, free, this)) return;
+  const int32_t made = List.InsertNewItems(index, count, templ, false);
+  if (made < 0) return;
+  // Several new layers: the first of them becomes the active one.
+  if (count > 1) List.SetActiveFromSelection();
+  FillRows();
+  LyrList->setCurrentCell(made, kColName, QItemSelectionModel::NoUpdate);
+  BeginNameEdit();
+  MarkDirty();
+}
+
+int TLyrMgr::HitIconColumn(const QPoint& at, int& row) const {
+  row = LyrList->rowAt(at.y());
+  if (row < 0 || row >= List.Count()) return -1;
+  const int column = LyrList->columnAt(at.x());
+  return column == kColOnOff || column == kColLock || column == kColColour ? column : -1;
+}
+
+void TLyrMgr::LayoutColumns() {
+  QHeaderView* header = LyrList->horizontalHeader();
+  const QFontMetrics metrics(LyrList->font());
+  const int average = std::max(metrics.averageCharWidth(), 1);
+  const int item = LyrList->verticalHeader()->defaultSectionSize();
+  const int q = item / 2 / 2;
+  header->setMinimumSectionSize(average * 3);
+  for (int c : {kColOnOff, kColLock, kColColour}) {
+    header->setSectionResizeMode(c, QHeaderView::Interactive);
+    header->resizeSection(c, std::max(2 * q + item, metrics.horizontalAdvance(LyrList->horizontalHeaderItem(c)
+                                                                                   ? LyrList->horizontalHeaderItem(c)->text()
+                                                                                   : QString()) +
+                                                        2 * average));
+  }
+  header->resizeSection(kColIndex, average * 5);
+  header->resizeSection(kColCount, average * 7);
+  header->setSectionResizeMode(kColName, QHeaderView::Stretch);
+}
+
+void TLyrMgr::MarkDirty() {
+  if (dirty_) return;
+  dirty_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (dirty_) UpdateControls();
+  });
+}
+
+void TLyrMgr::SaveOrderNow() {
+  std::vector<lgl_addr> order;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (!isnil(List.Item(i).Address)) order.push_back(List.Item(i).Address);
+  if (static_cast<int32_t>(order.size()) == numlayer()) {
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    SaveLayerOrder(order);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+  }
+  SaveNewLayerOrderButton->setEnabled(false);
+  RevertButton->setEnabled(false);
+  if (keptOpen_) {
+    LoadLayerList();
+    sorted_ = false;
+  }
+}
+
+void TLyrMgr::FillViews() {
+  CBViews->clear();
+  CBViews->addItem("---", QVariant::fromValue<qulonglong>(0));
+  ChainWalkGuard guard;
+  ViewRecord v;
+  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
+    CBViews->addItem(Q(TrimBlanks(ViewName(v))), QVariant::fromValue<qulonglong>(lgl_addr_key(a)));
+  CBViews->setCurrentIndex(0);
+  BtnViewUpdate->setEnabled(false);
+}
+
+namespace {
+
+// The address of the view listed at an entry of the views box.
+bool ViewOfEntry(QComboBox* box, int index, ViewRecord& v) {
+  if (index <= 0) return false;
+  const auto key = box->itemData(index).toULongLong();
+  ChainWalkGuard guard;
+  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
+    if (lgl_addr_key(a) == key) return true;
+  return false;
+}
+
+std::vector<lgl_addr> ViewLayers(const ViewRecord& v) {
+  std::vector<lgl_addr> out;
+  ChainWalkGuard guard;
+  ListRecord node;
+  for (lgl_addr x = v.lyrFirst; !isnil(x) && guard.Visit(x) && list_get(node, x); x = node.next)
+    for (int i = 0; i < kListEntries; ++i) {
+      const lgl_addr e = node.entries[i];
+      if (!isnil(e)) out.push_back(e);
+    }
+  return out;
+}
+
+}  // namespace
+
+void TLyrMgr::ViewChosen(int index) {
+  BtnViewUpdate->setEnabled(false);
+  ViewRecord v;
+  if (!ViewOfEntry(CBViews, index, v)) return;
+  BtnViewUpdate->setEnabled(true);
+  const lgl_addr current = v.curLayer;
+  int32_t chosen = List.IndexOf(current);
+  for (int32_t i = 0; i < List.Count(); ++i) List.Item(i).IsOn = i == chosen;
+  for (lgl_addr a : ViewLayers(v)) {
+    const int32_t i = List.IndexOf(a);
+    if (i < 0) continue;
+    List.Item(i).IsOn = true;
+    if (chosen < 0) chosen = i;
+  }
+  List.SelectOnly(chosen);
+  List.SetActiveFromSelection();
+  xref_view_restore(TrimBlanks(ViewName(v)));
+  FillRows();
+  if (keptOpen_) {
+    ApplyAndNotify();
+    CBViews->setCurrentIndex(index);
+    BtnViewUpdate->setEnabled(true);
+  }
+}
+
+void TLyrMgr::ViewUpdateClick() {
+  ViewRecord v;
+  if (!ViewOfEntry(CBViews, CBViews->currentIndex(), v)) return;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Item(i).IsOn && isnil(List.Item(i).Address)) {
+      // A new layer that is on is not in the drawing yet: the view could
+      // not name it.
+      platform::ShowMessageDialog(msg_get(kMsgViewNewLayerOn) + "\n" + msg_get(kMsgViewApplyFirst), 3,
+                                  platform::kMbOK);
+      return;
+    }
+  lgl_addr first = v.lyrFirst, last = v.lyrLast;
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  list_clear(first, last);
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Item(i).IsOn) list_add(first, last, true, List.Item(i).Address);
+  v.lyrFirst = first;
+  v.lyrLast = last;
+  v.curLayer = List.ActiveAddress;
+  view_update(v, false);
+  UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
 void TLyrMgr::MoveSelection(bool up) {
@@ -582,7 +850,7 @@ void TLyrMgr::BeginNameEdit() {
   if (Editing()) return;
   const int row = LyrList->currentRow();
   if (row < 0 || row >= List.Count()) return;
-  editIndex_ = row;
+  EditIndex = row;
   const QRect r = LyrList->visualItemRect(LyrList->item(row, kColName));
   IPEdit->setGeometry(r);
   IPEdit->setText(Q(List.Item(row).DisplayName));
@@ -596,7 +864,7 @@ void TLyrMgr::BeginNameEdit() {
 
 bool TLyrMgr::EndNameEdit(bool accept) {
   if (!Editing()) return true;
-  const int row = editIndex_;
+  const int row = EditIndex;
   const std::string text = IPEdit->text().toStdString();
   if (accept && text != List.Item(row).DisplayName) {
     const int32_t refusal = List.RenameItem(row, text);
@@ -608,7 +876,7 @@ bool TLyrMgr::EndNameEdit(bool accept) {
       return false;
     }
   }
-  editIndex_ = -1;
+  EditIndex = -1;
   IPEdit->hide();
   UpArrowButton->setEnabled(true);
   DownArrowButton->setEnabled(true);
@@ -666,6 +934,19 @@ void TLyrMgr::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LyrList->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    int row = -1;
+    const int column = mouse->button() == Qt::LeftButton && !Editing() ? HitIconColumn(mouse->position().toPoint(), row) : -1;
+    if (column < 0) return QDialog::eventFilter(watched, event);
+    // With Shift or Ctrl a click on a row not selected is the list's own.
+    TakeSelection();
+    if (!List.Selected(row) && (mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+      return QDialog::eventFilter(watched, event);
+    ClickIconColumn(row, column);
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (watched == IPEdit) {
@@ -675,7 +956,7 @@ bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
       case Qt::Key_Escape: EndNameEdit(false); return true;
       case Qt::Key_Tab:
       case Qt::Key_Backtab: {
-        const int row = editIndex_;
+        const int row = EditIndex;
         if (!EndNameEdit(true)) return true;
         const int next = row + (key->key() == Qt::Key_Tab ? 1 : -1);
         if (next >= 0 && next < List.Count()) {
@@ -699,7 +980,8 @@ bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
         return true;
       case Qt::Key_Insert:
       case Qt::Key_Plus:
-        if (NewLayerButton->isEnabled()) NewLayersClick();
+        if (List.FreeLayerSlots() > 0)
+          InsertNewLayersAt(key->key() == Qt::Key_Plus, (key->modifiers() & Qt::ShiftModifier) != 0);
         return true;
       default: break;
     }
@@ -715,7 +997,7 @@ bool TLyrMgr::SymbolEditor() {
 }
 
 void TLyrMgr::FillMaterialBox(const QString& text) {
-  std::vector<std::string> names = Materials().LoadedMaterials();
+  std::vector<std::string> names = GetLoadedMaterials();
   // The first entry is the list's default ("no material"); the rest sorted.
   if (names.size() > 2)
     std::stable_sort(names.begin() + 1, names.end(),
@@ -748,6 +1030,13 @@ void TLyrMgr::FillScaleBoxes() {
 
 void TLyrMgr::UpdateControls() {
   if (filling_) return;
+  dirty_ = false;
+  // The order box: ticked for the user after moves and insertions until
+  // the user clicks it; usable exactly while the order differs.
+  const bool orderChanged = List.LayerOrderChanged(true);
+  if (orderChanged && !userChoseOrder_ && (List.Moved || List.Inserted)) SaveNewLayerOrder->setChecked(true);
+  SaveNewLayerOrder->setEnabled(orderChanged);
+  if (keptOpen_) RevertButton->setEnabled(sorted_ && SaveNewLayerOrderButton->isEnabled());
   const int32_t count = List.Count();
   const int32_t chosen = List.SelectedCount();
   int32_t one = -1;
@@ -864,7 +1153,7 @@ void TLyrMgr::LineTypeChosen() {
 
 void TLyrMgr::MaterialChosen() {
   if (CBLyrMaterial->currentIndex() < 0) return;
-  const auto number = static_cast<int16_t>(MaterialNumberOf(CBLyrMaterial->currentText().toStdString()));
+  const auto number = static_cast<int16_t>(matFindName(CBLyrMaterial->currentText().toStdString()));
   for (int32_t i = 0; i < List.Count(); ++i)
     if (List.Selected(i)) List.Item(i).Material = number;
   if (keptOpen_) Changed();
@@ -878,7 +1167,7 @@ void TLyrMgr::MaterialsClick() {
   while (!List.Selected(one)) ++one;
   int32_t material = chosen == 1 ? List.Item(one).Material : 0;
   const std::string caption = chosen == 1 ? List.Item(one).DisplayName : msg_get(kMsgSeveralLayersMaterial);
-  const bool ok = Assigner() ? Assigner()(caption, material, this) : ChooseMaterial(caption, material, this);
+  const bool ok = Assigner() ? Assigner()(caption, material, this) : TFo2cAssign::Execute(caption, material, this);
   smart_regen();
   FillMaterialBox(CBLyrMaterial->currentText());
   if (ok)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "layers_symbols/layer_manager.h"
 
@@ -23,6 +24,9 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QListWidget;
+class QAction;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -55,6 +59,22 @@ void SetNewLayerCountAsker(NewLayerCountAsker asker);
 using MaterialAssigner = std::function<bool(const std::string& caption, int32_t& material, QWidget* owner)>;
 void SetMaterialAssigner(MaterialAssigner assigner);
 
+// The material assignment window: the drawing's loaded materials in a list,
+// one chosen. It stands in for the visualisation's own window, which this
+// system does not have.
+class TFo2cAssign : public QDialog {
+ public:
+  TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner);
+  // True with the chosen material's number (0 for the list's first entry).
+  static bool Execute(const std::string& caption, int32_t& material, QWidget* owner);
+  QListWidget* List = nullptr;
+};
+
+// The drawing's loaded materials, the list's default first; the number of
+// the material of a name (0 when the drawing has none of that name).
+std::vector<std::string> GetLoadedMaterials();
+int32_t matFindName(const std::string& name);
+
 class TLyrMgr : public QDialog {
  public:
   explicit TLyrMgr(QWidget* parent = nullptr, bool keptOpen = false);
@@ -77,6 +97,27 @@ class TLyrMgr : public QDialog {
   void EraseClick();
   void MoveSelection(bool up);
   void RevertClick();
+
+  // New layers: the button inserts after the first selected row; Insert
+  // before the first selected row, plus after the last, one layer unless
+  // Shift asks for a number.
+  void InsertNewLayers();
+  void InsertNewLayersAt(bool after, bool ask);
+  // The row and icon column (on/off, lock, colour) under a point of the
+  // list's viewport; -1 for a point on no icon.
+  int HitIconColumn(const QPoint& at, int& row) const;
+  // The widths of the columns: the icon columns hold their icons, the name
+  // takes what is left.
+  void LayoutColumns();
+  // The controls are brought up to date at the next pass of the event loop.
+  void MarkDirty();
+  // Kept open: the list order is saved at once.
+  void SaveOrderNow();
+  // The saved views: a chosen view switches the rows as it lists them;
+  // Update writes the rows that are on into the view.
+  void FillViews();
+  void ViewChosen(int index);
+  void ViewUpdateClick();
 
   // Empties the list, its snapshot and the pending deletions.
   void ClearLayerLists();
@@ -115,7 +156,10 @@ class TLyrMgr : public QDialog {
   // True when the edit ended (accepted or cancelled); false when the name
   // was refused and the editor stays open.
   bool EndNameEdit(bool accept);
-  bool Editing() const { return editIndex_ >= 0; }
+  bool Editing() const { return EditIndex >= 0; }
+  // The row whose name is being edited; -1 when none.
+  int EditIndex = -1;
+  static constexpr int32_t NameMaxLength = kMaxLayerNameLength;
 
   // OK and Apply (fast mode when Ctrl and Alt are held).
   void OkClick();
@@ -144,6 +188,13 @@ class TLyrMgr : public QDialog {
   QComboBox *CBLyrMaterial = nullptr, *CBLyrLType = nullptr, *CBMinScale = nullptr, *CBMaxScale = nullptr;
   QPushButton *BtnMaterials = nullptr, *Button2D = nullptr, *Button3D = nullptr;
   QCheckBox *ChkDynamic = nullptr, *PersistentCheck = nullptr;
+  QPushButton* SaveNewLayerOrderButton = nullptr;
+  QComboBox* CBViews = nullptr;
+  QPushButton* BtnViewUpdate = nullptr;
+  QMenu* LyrListPopup = nullptr;
+  QAction *mSelectAllLyrs = nullptr, *mUnSelectAll = nullptr, *mInvertSelection = nullptr, *mAllOn = nullptr;
+  QAction *mSetAsActive = nullptr, *mActiveOnly = nullptr, *mNewLayers = nullptr, *mErase = nullptr;
+  QAction *mDelete = nullptr, *mDeleteEmpty = nullptr, *mMaterial = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -158,7 +209,9 @@ class TLyrMgr : public QDialog {
   void Changed();
   void UpdateStatus();
   bool keptOpen_ = false;
-  int editIndex_ = -1;
+  bool dirty_ = false;
+  bool userChoseOrder_ = false;
+  bool sorted_ = false;
   bool filling_ = false;
   bool persistentAtOpen_ = false;
   bool sizeMoving_ = false;

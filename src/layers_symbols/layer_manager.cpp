@@ -399,6 +399,19 @@ int32_t TLyrMgrList::AddMissingSpacings() {
   return static_cast<int32_t>(missing.size());
 }
 
+bool TLyrMgrList::LayerOrderChanged(bool countNew) const {
+  int32_t last = -1;
+  for (const auto& it : items) {
+    if (isnil(it->Address)) {
+      if (countNew) return true;
+      continue;
+    }
+    if (it->Position < last) return true;
+    last = it->Position;
+  }
+  return false;
+}
+
 // ---- writing back ------------------------------------------------------------------------------
 
 bool TLyrMgrList::Unchanged(const TLyrDataObject& it, const std::unordered_map<uint64_t, size_t>& snap) const {

@@ -80,6 +80,10 @@ class TLyrMgrList {
   // column sorts ascending when it differs from the last one sorted, else
   // the other way with ties reversed. The selection stays with its rows.
   void SortByColumn(int32_t column);
+  // True when two neighbouring rows of existing layers stand in another
+  // order than their layers' positions, or, with countNew, as soon as a new
+  // row is in the list.
+  bool LayerOrderChanged(bool countNew) const;
   bool SortAscending = true;
   int32_t LastSorted = -1;
 
