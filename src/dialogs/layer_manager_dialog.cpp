@@ -814,8 +814,8 @@ void TLyrMgr::ViewUpdateClick() {
                                   platform::kMbOK);
       return;
     }
+  // Saved views keep no undo history: the list is replaced in place.
   lgl_addr first = v.lyrFirst, last = v.lyrLast;
-  UndoSetStopPoint(GetCurrentUndoBuf());
   list_clear(first, last);
   for (int32_t i = 0; i < List.Count(); ++i)
     if (List.Item(i).IsOn) list_add(first, last, true, List.Item(i).Address);
@@ -823,7 +823,6 @@ void TLyrMgr::ViewUpdateClick() {
   v.lyrLast = last;
   v.curLayer = List.ActiveAddress;
   view_update(v, false);
-  UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
 void TLyrMgr::MoveSelection(bool up) {

@@ -1,12 +1,17 @@
 // The layer manager's per-layer settings: Z, line type and line spacing by
 // layer, material, 2D and 3D display and the scale limits, set through the
 // window's own controls on the selected rows and written by Apply as one
-// undo step (the whole drawing, with every layer's settings, compared).
+// undo step (the whole drawing, with every layer's settings, compared);
+// and its list editing: new layers by key, the popup menu, icon clicks where
+// they hit, and the saved views box.
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -17,6 +22,7 @@
 #include "dialogs/arch_style_controls.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_fixture.h"
+#include "platform/dialogs.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/real_window.h"
 
@@ -223,6 +229,116 @@ TEST_F(LayerSettingsTest, KeptOpenTheMaterialsButtonAssignsAndAppliesAtOnce) {
   EXPECT_FALSE(window.BtnMaterials->isEnabled());
   EXPECT_FALSE(window.CBLyrMaterial->isEnabled());
   SetSvViewerObjectsBy(0);
+}
+
+TEST_F(LayerSettingsTest, NewLayersGoBeforeOrAfterTheSelectionByKeyAndButton) {
+  AddLayer("D");
+  AddLayer("E");
+  Stop();
+  SetNewLayerCountAsker([](int32_t& count, int32_t, QWidget*) {
+    count = 2;
+    return true;
+  });
+  struct Case {
+    const char* how;
+    int at;          // the first new row
+    int32_t added;
+    bool newActive;  // the first new row becomes the active one
+  };
+  // Rows 3 and 5 (1-based) are B and D.
+  const Case cases[] = {{"Insert", 2, 1, false}, {"plus", 5, 1, false}, {"button", 3, 2, false},
+                        {"Shift+Insert", 2, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TLyrMgr window(nullptr, false);
+    window.show();
+    Rows(window, {2, 4});
+    const std::string how = c.how;
+    if (how == "button")
+      window.NewLayerButton->click();
+    else if (how == "plus")
+      QTest::keyClick(window.LyrList, Qt::Key_Plus);
+    else
+      QTest::keyClick(window.LyrList, Qt::Key_Insert, how == "Insert" ? Qt::NoModifier : Qt::ShiftModifier);
+    ASSERT_EQ(window.List.Count(), 6 + c.added);
+    EXPECT_TRUE(isnil(window.List.Item(c.at).Address));
+    EXPECT_FALSE(isnil(window.List.Item(c.at - 1).Address));
+    EXPECT_TRUE(window.Editing()) << "the name editor opens on the first new row";
+    EXPECT_EQ(window.EditIndex, c.at);
+    EXPECT_EQ(isnil(window.List.ActiveAddress), c.newActive);
+    window.EndNameEdit(false);
+  }
+  SetNewLayerCountAsker(nullptr);
+}
+
+TEST_F(LayerSettingsTest, ThePopupMenuSelectsAndActsOnTheRows) {
+  TLyrMgr window(nullptr, false);
+  window.show();
+  window.mSelectAllLyrs->trigger();
+  EXPECT_EQ(window.List.SelectedCount(), 4);
+  Rows(window, {1});
+  window.mInvertSelection->trigger();
+  EXPECT_EQ(window.List.SelectedCount(), 3);
+  EXPECT_FALSE(window.List.Selected(1));
+  window.mUnSelectAll->trigger();
+  EXPECT_EQ(window.List.SelectedCount(), 0);
+  Rows(window, {3});
+  window.mSetAsActive->trigger();
+  EXPECT_TRUE(eq_lgl_addr(window.List.ActiveAddress, c));
+  window.mActiveOnly->trigger();
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(window.List.Item(i).IsOn, i == 3) << i;
+  window.mAllOn->trigger();
+  for (int32_t i = 0; i < 4; ++i) EXPECT_TRUE(window.List.Item(i).IsOn) << i;
+  dialogAnswers.push_back(platform::kMrYes);
+  window.mDeleteEmpty->trigger();  // Main and C hold nothing; C is active
+  ASSERT_EQ(window.List.Count(), 2);
+  EXPECT_TRUE(eq_lgl_addr(window.List.ActiveAddress, a) || eq_lgl_addr(window.List.ActiveAddress, b))
+      << "the active layer moves to a layer that stays";
+}
+
+TEST_F(LayerSettingsTest, AClickOnALockIconLocksTheWholeSelection) {
+  TLyrMgr window(nullptr, false);
+  window.show();
+  Rows(window, {1, 2, 3});
+  const QRect cell = window.LyrList->visualItemRect(window.LyrList->item(2, kColLock));
+  QTest::mouseClick(window.LyrList->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  for (int32_t i = 1; i <= 3; ++i) EXPECT_TRUE(window.List.Item(i).Locked) << i;
+  EXPECT_FALSE(window.List.Item(0).Locked);
+  // A click on a name is the list's own: no icon acts.
+  int row = -1;
+  const QRect name = window.LyrList->visualItemRect(window.LyrList->item(0, kColName));
+  EXPECT_EQ(window.HitIconColumn(name.center(), row), -1);
+  EXPECT_EQ(row, 0);
+}
+
+TEST_F(LayerSettingsTest, ASavedViewSwitchesTheRowsAndTakesThemBackOnUpdate) {
+  AddView("North", {b, c}, b);
+  Stop();
+  TLyrMgr window(nullptr, false);
+  window.show();
+  ASSERT_EQ(window.CBViews->count(), 2);
+  Choose(window.CBViews, "North");
+  EXPECT_TRUE(window.BtnViewUpdate->isEnabled());
+  for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(window.List.Item(i).IsOn, i >= 2) << i;
+  EXPECT_TRUE(eq_lgl_addr(window.List.ActiveAddress, b)) << "the view's current layer becomes active";
+
+  // A new layer that is on cannot be named by the view before Apply.
+  window.List.InsertNewItems(4, 1, 0, false);
+  const std::string before = Views();
+  window.BtnViewUpdate->click();
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_NE(dialogs.back().text.find(msg_get(4743)), std::string::npos);
+  EXPECT_EQ(Views(), before);
+  window.List.items.pop_back();
+  window.List.selected.pop_back();
+
+  // Update writes the rows that are on and the active layer.
+  window.List.Item(0).IsOn = true;
+  window.List.SelectOnly(3);
+  window.List.SetActiveFromSelection();
+  window.BtnViewUpdate->click();
+  EXPECT_EQ(Views(), "view North [ Main B C ] current C\n");
+  EXPECT_EQ(Drawing().find("?dangling"), std::string::npos);
 }
 
 }  // namespace
