@@ -3,6 +3,8 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -374,6 +376,23 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(mDeleteEmpty, &QAction::triggered, this, &TLyrMgr::DeleteEmptyClick);
   connect(mMaterial, &QAction::triggered, this, &TLyrMgr::MaterialsClick);
   LyrList->viewport()->installEventFilter(this);
+  // Rows are dragged within the list only; the window itself takes no drop.
+  LyrList->setDragEnabled(true);
+  LyrList->setDragDropMode(QAbstractItemView::DragDrop);
+  LyrList->setDefaultDropAction(Qt::MoveAction);
+  LyrList->viewport()->setAcceptDrops(true);
+  ScrollTimer = new QTimer(this);
+  ScrollTimer->setInterval(100);
+  connect(ScrollTimer, &QTimer::timeout, this, [this] {
+    const QPoint at = LyrList->viewport()->mapFromGlobal(QCursor::pos());
+    const int height = LyrList->viewport()->height();
+    const int distance = at.y() < 0 ? -at.y() : at.y() > height ? height - at.y() : 0;
+    if (distance == 0) return;
+    const int limit = std::max(List.Count() / 20, 1);
+    const int rows = std::clamp(std::abs(distance), 1, limit) * (distance > 0 ? -1 : 1);
+    const int top = std::clamp(LyrList->rowAt(0) + rows, 0, std::max(List.Count() - 1, 0));
+    if (QTableWidgetItem* item = LyrList->item(top, 0)) LyrList->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  });
   connect(Button2D, &QPushButton::clicked, this, [this] { ShowFlagsClick(false); });
   connect(Button3D, &QPushButton::clicked, this, [this] { ShowFlagsClick(true); });
   connect(ChkZByLayer, &QCheckBox::clicked, this, &TLyrMgr::ZByLayerClick);
@@ -697,6 +716,33 @@ int TLyrMgr::HitIconColumn(const QPoint& at, int& row) const {
   return column == kColOnOff || column == kColLock || column == kColColour ? column : -1;
 }
 
+void TLyrMgr::DropRows(const QPoint& at) {
+  ScrollTimer->stop();
+  TakeSelection();
+  const int target = DropTarget(at);
+  if (target < 0) return;
+  List.MoveSelectedItems(target);
+  Changed();
+}
+
+int TLyrMgr::DropTarget(const QPoint& at) const {
+  const int32_t n = List.Count();
+  if (n == 0 || List.SelectedCount() == n) return -1;
+  int row = LyrList->rowAt(at.y());
+  int target;
+  if (row < 0) {
+    // Below the last row the rows go to the end; above the first, nowhere.
+    if (at.y() < 0) return -1;
+    target = n;
+  } else {
+    const int half = LyrList->rowHeight(row) / 2;
+    target = LyrList->rowAt(at.y() - half) == row ? row + 1 : row;
+  }
+  if (target < 0 || target > n) return -1;
+  if (target < n && List.Selected(target)) return -1;
+  return target;
+}
+
 void TLyrMgr::LayoutColumns() {
   QHeaderView* header = LyrList->horizontalHeader();
   const QFontMetrics metrics(LyrList->font());
@@ -795,6 +841,7 @@ void TLyrMgr::ViewChosen(int index) {
   List.SelectOnly(chosen);
   List.SetActiveFromSelection();
   xref_view_restore(TrimBlanks(ViewName(v)));
+  Files().XrefSymRefresh(TrimBlanks(ViewName(v)));
   FillRows();
   if (keptOpen_) {
     ApplyAndNotify();
@@ -945,6 +992,31 @@ bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
       return QDialog::eventFilter(watched, event);
     ClickIconColumn(row, column);
     return true;
+  }
+  if (watched == LyrList->viewport()) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        TakeSelection();
+        if (DropTarget(drag->position().toPoint()) >= 0) drag->acceptProposedAction();
+        else drag->ignore();
+        if (event->type() == QEvent::DragEnter) ScrollTimer->start();
+        return true;
+      }
+      case QEvent::DragLeave:
+        return true;
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        DropRows(drop->position().toPoint());
+        // The rows moved here; the view must not move its own copies.
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        return true;
+      }
+      default:
+        break;
+    }
   }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);

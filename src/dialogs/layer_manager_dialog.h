@@ -106,6 +106,12 @@ class TLyrMgr : public QDialog {
   // The row and icon column (on/off, lock, colour) under a point of the
   // list's viewport; -1 for a point on no icon.
   int HitIconColumn(const QPoint& at, int& row) const;
+  // Dragging rows: the index the selected rows would move before for a
+  // point of the viewport (in a row's lower half, the row after it); -1
+  // where no drop is allowed (every row selected, a selected row).
+  int DropTarget(const QPoint& at) const;
+  // A drop at the point: the selected rows move to its target.
+  void DropRows(const QPoint& at);
   // The widths of the columns: the icon columns hold their icons, the name
   // takes what is left.
   void LayoutColumns();
@@ -192,6 +198,8 @@ class TLyrMgr : public QDialog {
   QComboBox* CBViews = nullptr;
   QPushButton* BtnViewUpdate = nullptr;
   QMenu* LyrListPopup = nullptr;
+  // Scrolls the list while a drag is held above or below it.
+  QTimer* ScrollTimer = nullptr;
   QAction *mSelectAllLyrs = nullptr, *mUnSelectAll = nullptr, *mInvertSelection = nullptr, *mAllOn = nullptr;
   QAction *mSetAsActive = nullptr, *mActiveOnly = nullptr, *mNewLayers = nullptr, *mErase = nullptr;
   QAction *mDelete = nullptr, *mDeleteEmpty = nullptr, *mMaterial = nullptr;

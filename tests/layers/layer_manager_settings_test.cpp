@@ -341,5 +341,28 @@ TEST_F(LayerSettingsTest, ASavedViewSwitchesTheRowsAndTakesThemBackOnUpdate) {
   EXPECT_EQ(Drawing().find("?dangling"), std::string::npos);
 }
 
+TEST_F(LayerSettingsTest, DraggedRowsDropBeforeOrAfterTheRowUnderTheCursor) {
+  TLyrMgr window(nullptr, false);
+  window.show();
+  Rows(window, {1});  // A
+  auto point = [&](int row, bool lower) {
+    const QRect r = window.LyrList->visualItemRect(window.LyrList->item(row, kColName));
+    return QPoint(r.center().x(), lower ? r.bottom() - 1 : r.top() + 1);
+  };
+  EXPECT_EQ(window.DropTarget(point(3, false)), 3);
+  EXPECT_EQ(window.DropTarget(point(3, true)), 4);
+  EXPECT_EQ(window.DropTarget(point(0, true)), -1) << "before the selected row itself";
+  EXPECT_EQ(window.DropTarget(point(1, false)), -1);
+  EXPECT_EQ(window.DropTarget(QPoint(5, window.LyrList->viewport()->height() - 2)), 4) << "below the rows: the end";
+  window.DropRows(point(1, false));  // onto the selected row itself: refused
+  window.DropRows(point(3, true));
+  std::vector<std::string> rows;
+  for (int32_t i = 0; i < window.List.Count(); ++i) rows.push_back(window.List.Item(i).DisplayName);
+  EXPECT_EQ(rows, (std::vector<std::string>{"Main", "B", "C", "A"}));
+  EXPECT_TRUE(window.SaveNewLayerOrder->isChecked()) << "a move ticks the order box";
+  QTest::mouseClick(window.OkButton, Qt::LeftButton);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Main", "B", "C", "A"}));
+}
+
 }  // namespace
 }  // namespace krvn::test
