@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -16,6 +19,7 @@
 #include "display/redraw.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "dialogs/arch_style_controls.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/dialogs.h"
@@ -115,6 +119,51 @@ TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
   menu("mLayers");
   EXPECT_EQ(rows, static_cast<int>(Names().size()));
   EXPECT_FALSE(lyr_ontestcur(doomed));
+}
+
+TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealClicks) {
+  const lgl_addr doomed = DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  whenModalShows([](QWidget* w) {
+    auto* manager = dynamic_cast<TLyrMgr*>(w);
+    if (!manager) return;
+    const int row = manager->LyrList->rowCount() - 1;
+    manager->List.SelectOnly(row);
+    manager->ShowSelection();
+    manager->UpdateControls();
+    const QRect lock = manager->LyrList->visualItemRect(manager->LyrList->item(row, kColLock));
+    QTest::mouseClick(manager->LyrList->viewport(), Qt::LeftButton, Qt::NoModifier, lock.center());
+    QTest::mouseClick(manager->ChkZByLayer, Qt::LeftButton);
+    manager->ELyrZh->setFocus();
+    manager->ELyrZh->selectAll();
+    QTest::keyClicks(manager->ELyrZh, "96");
+    manager->ELyrZb->setFocus();  // leaving the edit takes its value
+    QTest::mouseClick(manager->OkButton, Qt::LeftButton);
+  });
+  menu("mLayers");
+  LyrRecord r;
+  ASSERT_TRUE(lyr_get(doomed, r));
+  EXPECT_EQ(int32_t{r.lock}, 1);
+  const TLyrDataObject after(doomed, true, 0);
+  EXPECT_GT(after.ZHeight, 0.0);
+  menu("mEditUndo");
+  ASSERT_TRUE(lyr_get(doomed, r));
+  EXPECT_NE(int32_t{r.lock}, 1);
+  EXPECT_EQ(TLyrDataObject(doomed, true, 0).ZHeight, 0.0);
+}
+
+TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuWritesALayerSet) {
+  DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  const std::string control = drawingFile("Plan.kls");
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
+  key(Qt::Key_F3);                      // Layers
+  key(Qt::Key_F5, Qt::ShiftModifier);   // layer sets
+  key(Qt::Key_F1);                      // the options
+  answerFileDialog(control);
+  key(Qt::Key_F10);                     // write
+  EXPECT_TRUE(std::filesystem::exists(control));
+  EXPECT_TRUE(std::filesystem::exists(drawingFile("Plan/Plan000.klf")));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 }  // namespace
