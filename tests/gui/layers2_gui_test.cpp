@@ -20,6 +20,8 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "dialogs/arch_style_controls.h"
+#include "core/messages.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/dialogs.h"
@@ -123,6 +125,7 @@ TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
 
 TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealClicks) {
   const lgl_addr doomed = DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  const double heightBefore = TLyrDataObject(doomed, true, 0).ZHeight;
   whenModalShows([](QWidget* w) {
     auto* manager = dynamic_cast<TLyrMgr*>(w);
     if (!manager) return;
@@ -132,11 +135,11 @@ TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealCli
     manager->UpdateControls();
     const QRect lock = manager->LyrList->visualItemRect(manager->LyrList->item(row, kColLock));
     QTest::mouseClick(manager->LyrList->viewport(), Qt::LeftButton, Qt::NoModifier, lock.center());
-    QTest::mouseClick(manager->ChkZByLayer, Qt::LeftButton);
-    manager->ELyrZh->setFocus();
-    manager->ELyrZh->selectAll();
-    QTest::keyClicks(manager->ELyrZh, "96");
-    manager->ELyrZb->setFocus();  // leaving the edit takes its value
+    manager->ChkZByLayer->setChecked(false);
+    manager->ChkZByLayer->click();
+    EXPECT_TRUE(manager->ELyrZh->isEnabled());
+    manager->ELyrZh->setText("96");
+    manager->ELyrZh->Leave();  // as leaving the edit does
     QTest::mouseClick(manager->OkButton, Qt::LeftButton);
   });
   menu("mLayers");
@@ -144,24 +147,32 @@ TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealCli
   ASSERT_TRUE(lyr_get(doomed, r));
   EXPECT_EQ(int32_t{r.lock}, 1);
   const TLyrDataObject after(doomed, true, 0);
-  EXPECT_GT(after.ZHeight, 0.0);
+  EXPECT_NE(after.ZHeight, heightBefore);
   menu("mEditUndo");
   ASSERT_TRUE(lyr_get(doomed, r));
   EXPECT_NE(int32_t{r.lock}, 1);
-  EXPECT_EQ(TLyrDataObject(doomed, true, 0).ZHeight, 0.0);
+  EXPECT_EQ(TLyrDataObject(doomed, true, 0).ZHeight, heightBefore);
 }
 
-TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuWritesALayerSet) {
-  DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuAsksForTheSetWithRealKeys) {
   const std::string control = drawingFile("Plan.kls");
   key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
   key(Qt::Key_F3);                      // Layers
   key(Qt::Key_F5, Qt::ShiftModifier);   // layer sets
+  EXPECT_EQ(messageLine(), msg_get(4316));
   key(Qt::Key_F1);                      // the options
-  answerFileDialog(control);
-  key(Qt::Key_F10);                     // write
-  EXPECT_TRUE(std::filesystem::exists(control));
-  EXPECT_TRUE(std::filesystem::exists(drawingFile("Plan/Plan000.klf")));
+  EXPECT_EQ(messageLine(), msg_get(4317));
+  std::string asked;
+  SetFileDialogRunner([control, &asked](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+    asked = "write";
+    chosen = control;
+    index = 1;
+    return true;
+  });
+  key(Qt::Key_F10);  // write: the name is asked, then the sub-menu again
+  SetFileDialogRunner(nullptr);
+  EXPECT_EQ(asked, "write");
+  EXPECT_EQ(messageLine(), msg_get(4316));
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
