@@ -18,6 +18,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layer_erase.h"
@@ -323,13 +324,54 @@ bool NewSetLayer(LayersMenuRecord& r) {
   return true;
 }
 
+// The drawing-header texts named label 941's caption and 1 to 256: a set
+// read into the drawing must not change them.
+struct HeaderText {
+  std::string name;
+  std::string value;
+};
+
+std::vector<HeaderText> KeepHeaderTexts() {
+  std::vector<HeaderText> kept;
+  const std::string base = lbl_caption(941);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (int32_t n = 1; n <= 256 && space; ++n) {
+    const std::string name = base + std::to_string(n);
+    AtrRecord a;
+    if (atr_findin(space, SavevarHeaderAtrFirst(), name, a) && a.atrtype == kAtrString) {
+      std::string value = AtrString(a);
+      if (value.size() > kAtrStringWidth) value.resize(kAtrStringWidth);
+      kept.push_back({name, value});
+    }
+  }
+  return kept;
+}
+
+void RestoreHeaderTexts(const std::vector<HeaderText>& kept) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (const HeaderText& t : kept) {
+    AtrRecord a;
+    if (atr_findin(space, SavevarHeaderAtrFirst(), t.name, a)) {
+      if (a.atrtype == kAtrString && AtrString(a) == t.value) continue;
+      atr_delsys(a);
+    }
+    atr_init(a, kAtrString);
+    SetAtrName(a, t.name);
+    SetAtrString(a, t.value);
+    atr_link2sys(a);
+  }
+}
+
 void ReadSet(LayersMenuRecord& r) {
   r.sub = kSubSets;
   if (r.setFile.ResultKind != 0) return;
   const std::string name = SetFileGiven(r);
+  const std::vector<HeaderText> kept = KeepHeaderTexts();
   {
     TfFileCrunch engine;
-    if (engine.LoadLayerSet(name)) return;
+    const bool read = engine.LoadLayerSet(name);
+    RestoreHeaderTexts(kept);
+    if (read) return;
   }
   // Not a drawing: a control file of the older format.
   Display().ShowBusyCursor(true);

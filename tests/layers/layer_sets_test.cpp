@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "commands/function_labels.h"
 #include "commands/layer_menus.h"
+#include "database/attributes.h"
 #include "core/text_files.h"
 #include "dialogs/file_name_input.h"
 #include "layers_fixture.h"
@@ -75,6 +77,18 @@ TEST_F(LayerSetsTest, TheLayersMenuWritesReadsAndDeletesASet) {
   const lgl_addr a = AddLayer("A", 2);
   const lgl_addr b = AddLayer("B", 1);
   lyr_seton(b, false, false);
+  // A header text of the kind a set read keeps, written with the set as
+  // "Old" and changed before the read.
+  const std::string plotName = lbl_caption(941) + "1";
+  auto setPlot = [&](const std::string& value) {
+    AtrRecord h;
+    if (atr_findin(ActiveAddrSpace(), SavevarHeaderAtrFirst(), plotName, h)) atr_delsys(h);
+    atr_init(h, kAtrString);
+    SetAtrName(h, plotName);
+    SetAtrString(h, value);
+    ASSERT_TRUE(atr_link2sys(h));
+  };
+  setPlot("Old");
   Stop();
   (void)a;
   menu_enter(kMenuLayers);
@@ -89,6 +103,8 @@ TEST_F(LayerSetsTest, TheLayersMenuWritesReadsAndDeletesASet) {
   EXPECT_FALSE(platform::FileExists(path("sets/Plan/Plan002.klf"))) << "B is off";
 
   // Read back: the set's layers join the drawing as one step.
+  setPlot("Kept");
+  Stop();
   const std::string before = Drawing();
   answers = {path("sets/Plan.kls")};
   FnKey(2);
@@ -96,6 +112,16 @@ TEST_F(LayerSetsTest, TheLayersMenuWritesReadsAndDeletesASet) {
   const std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 5u);
   EXPECT_EQ(names.back().substr(0, 1), "A");
+  {
+    AtrRecord h;
+    ASSERT_TRUE(atr_findin(ActiveAddrSpace(), SavevarHeaderAtrFirst(), plotName, h));
+    EXPECT_EQ(AtrString(h), "Kept");
+    int copies = 0;
+    for (lgl_addr x = SavevarHeaderAtrFirst(); !isnil(x) && atr_get(h, x) && copies < 50;
+         x = h.next)
+      copies += AtrName(h) == plotName ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+  }
   Undo();
   EXPECT_EQ(Drawing(), before);
 
