@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/layer_erase.h"
@@ -28,7 +30,12 @@
 #include "display/grid.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
+#include "files/file_crunch.h"
 #include "layers_symbols/layer_select.h"
+#include "layers_symbols/layer_sets.h"
+#include "platform/paths.h"
+#include "shell/drawing_windows.h"
+#include "dialogs/file_name_input.h"
 
 namespace krvn {
 
@@ -43,7 +50,16 @@ enum LayersSub : int32_t {
   kSubAllOn = 14,
   kSubLock = 15,
   kSubNewName = 34,
+  kSubSets = 22,         // layer sets: write, read or delete
+  kSubSetOptions = 23,
+  kSubSetDelete = 24,
+  kSubSetWrite = 30,
+  kSubSetRead = 32,
+  kSubSetOlder = 33,     // the layer files of a set of the older format
 };
+
+constexpr int32_t kMsgSetsPrompt = 4316, kMsgSetOptionsPrompt = 4317;
+constexpr int32_t kMsgSetWritePrompt = 4318, kMsgSetReadPrompt = 4319, kMsgSetDeletePrompt = 4320;
 
 constexpr int32_t kLabelLayersTitle = 21;
 constexpr int32_t kMsgLayersPrompt = 316;
@@ -126,6 +142,45 @@ int32_t MenuShow(LayersMenuRecord& r) {
       r.answer.answer = 0;
       callAnswer(0, &r.answer, &next);
       return next;
+    case kSubSets:
+      Lblsinit();
+      Lblseti(1, 1201);
+      Lblseti(2, 1202);
+      Lblseti(4, 1203);
+      lblson1();
+      wrtlvli(kLabelLayerSets);
+      wrtmsgi(kMsgSetsPrompt, true);
+      callGetesc(0, &r.escape, &next);
+      return next;
+    case kSubSetOptions:
+      Lblsinit();
+      lblsetti(1, 1196, r.setAll != 0);
+      lblsetti(2, 1197, r.setAll == 0);
+      lblsetti(4, 1198, r.setViews != 0);
+      lblsetti(5, 1199, r.setSheets != 0);
+      Lblseti(10, 1200);
+      lblson1();
+      wrtlvli(kLabelLayerSets);
+      wrtmsgi(kMsgSetOptionsPrompt, true);
+      callGetesc(0, &r.escape, &next);
+      return next;
+    case kSubSetWrite:
+    case kSubSetRead:
+    case kSubSetDelete: {
+      Lblsinit();
+      lblson1();
+      SetShortText(r.setName, 255, r.sub == kSubSetWrite ? DwgFileTitle() : std::string());
+      r.setPath[0] = 0;
+      SetFileDialogMode(1);
+      const int32_t prompt = r.sub == kSubSetWrite  ? kMsgSetWritePrompt
+                             : r.sub == kSubSetRead ? kMsgSetReadPrompt
+                                                    : kMsgSetDeletePrompt;
+      callGetflname255(r.setName, -1, kMsgLayerSetExt, prompt, r.setPath, 1, 0, 0, &r.setFile, &next);
+      return next;
+    }
+    case kSubSetOlder:
+      callMenu578(r.setLayer, LyrSetLayerFile(ShortText(r.setPath), r.setCounter), 0, 1, &r.setLoad, &next);
+      return next;
     case kSubNewName:
       lblsinit1();
       wrtlvli(132);
@@ -188,6 +243,7 @@ bool MenuKey(LayersMenuRecord& r, int32_t key) {
     case 16: EnterCommand(r, 580); break;
     case 17: EnterCommand(r, 556); break;
     case 18: ShowLayerManager(); break;
+    case 15: r.sub = kSubSets; break;
     case 19: {
       bool on = SvLayerRedraw();
       msgtoggle(on, kMsgLayerRedrawOn, kMsgLayerRedrawOff);
@@ -197,10 +253,164 @@ bool MenuKey(LayersMenuRecord& r, int32_t key) {
     case kExitKey:
       return false;
     default:
-      // Shift+F5 (layers to files) comes with its own part of the program.
       break;
   }
   return true;
+}
+
+// ---- layer sets ----
+
+// The name the file-name input gave: the dialog's whole path, the typed
+// input at least the name.
+std::string SetFileGiven(LayersMenuRecord& r) {
+  const std::string given = ShortText(r.setPath).empty() ? ShortText(r.setName) : ShortText(r.setPath);
+  SetShortText(r.setPath, 255, given);
+  return given;
+}
+
+void SetsKey(LayersMenuRecord& r) {
+  const EscapeRequest e = r.escape;
+  switch (FnKeyConv(e.KeyCode)) {
+    case 1: r.sub = kSubSetOptions; break;
+    case 2: r.sub = kSubSetRead; break;
+    case 4: r.sub = kSubSetDelete; break;
+    case kExitKey: r.sub = kSubKeys; break;
+    default: break;
+  }
+}
+
+void SetOptionsKey(LayersMenuRecord& r) {
+  const EscapeRequest e = r.escape;
+  switch (FnKeyConv(e.KeyCode)) {
+    case 1: r.setAll = 1; break;
+    case 2: r.setAll = 0; break;
+    case 4: r.setViews = r.setViews ? 0 : 1; break;
+    case 5: r.setSheets = r.setSheets ? 0 : 1; break;
+    case 10: r.sub = kSubSetWrite; break;
+    case kExitKey: r.sub = kSubSets; break;
+    default: break;
+  }
+}
+
+void WriteSet(LayersMenuRecord& r) {
+  r.sub = kSubSets;
+  if (r.setFile.ResultKind != 0) return;
+  const std::string name = SetFileGiven(r);
+  // An earlier set of that name is replaced only once the new one is
+  // complete: the writer puts the new files under scratch names first, so
+  // a failed write leaves the old set whole.
+  Display().ShowBusyCursor(true);
+  std::error_code ec;
+  const std::string folder = platform::ToNativePath(LyrSetFolder(name));
+  std::filesystem::create_directories(folder, ec);
+  if (std::filesystem::is_directory(folder, ec)) {
+    TfFileCrunch engine;
+    engine.SaveLayerSet(name, r.setAll != 0, r.setSheets != 0, r.setViews != 0);
+  } else {
+    wrterri(kMsgLayerSetFolderFailed, true);
+  }
+  Display().ShowBusyCursor(false);
+}
+
+// A new layer for the next file of an older set; false when none can be made.
+bool NewSetLayer(LayersMenuRecord& r) {
+  LyrRecord l{};
+  if (lyr_new(l) != 0) return false;
+  lyr_setdefaults(l);
+  l.on = 1;
+  l.ordinal = numlayer() - 1;
+  lyr_put(l);
+  r.setLayer = l.addr;
+  return true;
+}
+
+// The drawing-header texts named label 941's caption and 1 to 256: a set
+// read into the drawing must not change them.
+struct HeaderText {
+  std::string name;
+  std::string value;
+};
+
+std::vector<HeaderText> KeepHeaderTexts() {
+  std::vector<HeaderText> kept;
+  const std::string base = lbl_caption(941);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (int32_t n = 1; n <= 256 && space; ++n) {
+    const std::string name = base + std::to_string(n);
+    AtrRecord a;
+    if (atr_findin(space, SavevarHeaderAtrFirst(), name, a) && a.atrtype == kAtrString) {
+      std::string value = AtrString(a);
+      if (value.size() > kAtrStringWidth) value.resize(kAtrStringWidth);
+      kept.push_back({name, value});
+    }
+  }
+  return kept;
+}
+
+void RestoreHeaderTexts(const std::vector<HeaderText>& kept) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (const HeaderText& t : kept) {
+    AtrRecord a;
+    if (atr_findin(space, SavevarHeaderAtrFirst(), t.name, a)) {
+      if (a.atrtype == kAtrString && AtrString(a) == t.value) continue;
+      atr_delsys(a);
+    }
+    atr_init(a, kAtrString);
+    SetAtrName(a, t.name);
+    SetAtrString(a, t.value);
+    atr_link2sys(a);
+  }
+}
+
+void ReadSet(LayersMenuRecord& r) {
+  r.sub = kSubSets;
+  if (r.setFile.ResultKind != 0) return;
+  const std::string name = SetFileGiven(r);
+  const std::vector<HeaderText> kept = KeepHeaderTexts();
+  {
+    TfFileCrunch engine;
+    const bool read = engine.LoadLayerSet(name);
+    RestoreHeaderTexts(kept);
+    if (read) return;
+  }
+  // Not a drawing: a control file of the older format.
+  Display().ShowBusyCursor(true);
+  r.setControl = TFileCtlRec{};
+  int32_t count = 0;
+  if (f_openfile(r.setControl, name, 0, 0, true) != 0 || f_rdint(r.setControl, count) != 0) {
+    if (r.setControl.handle >= 0) f_close(r.setControl);
+    Display().ShowBusyCursor(false);
+    return;
+  }
+  r.setCount = count;
+  if (!NewSetLayer(r)) {
+    f_close(r.setControl);
+    Display().ShowBusyCursor(false);
+    return;
+  }
+  r.setCounter = 1;
+  r.sub = kSubSetOlder;
+}
+
+// Menu 578 came back with one layer file of an older set read (or passed
+// over: a file that cannot be read leaves its layer as the loader left it).
+void ReadSetNext(LayersMenuRecord& r) {
+  if (r.setCounter < r.setCount && NewSetLayer(r)) {
+    ++r.setCounter;
+    return;
+  }
+  f_close(r.setControl);
+  Display().ShowBusyCursor(false);
+  r.sub = kSubSets;
+}
+
+void DeleteSet(LayersMenuRecord& r) {
+  if (r.setFile.ResultKind != 0) {
+    r.sub = kSubSets;
+    return;
+  }
+  const std::string name = SetFileGiven(r);
+  if (platform::FileExists(name)) LyrSetDelete(name);
 }
 
 void NewLayerNamed(LayersMenuRecord& r) {
@@ -301,6 +511,12 @@ bool MenuInput(LayersMenuRecord& r) {
     case kSubThisOnly: ThisLayerOnly(r); break;
     case kSubAllOn: AllLayersOn(r); break;
     case kSubLock: LockUnlock(r); break;
+    case kSubSets: SetsKey(r); break;
+    case kSubSetOptions: SetOptionsKey(r); break;
+    case kSubSetWrite: WriteSet(r); break;
+    case kSubSetRead: ReadSet(r); break;
+    case kSubSetOlder: ReadSetNext(r); break;
+    case kSubSetDelete: DeleteSet(r); break;
     default: r.sub = kSubKeys; break;
   }
   return true;
@@ -586,10 +802,17 @@ int32_t LayersMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
     return kResultDone;
   }
   auto& r = *static_cast<LayersMenuRecord*>(*record);
-  if (action == kActionCancel) return kResultDone;
-  if (action == kActionEnter)
+  if (action == kActionCancel) {
+    // Left while an older set is read: its control file is closed.
+    if (r.sub == kSubSetOlder) f_close(r.setControl);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
     r.sub = kSubKeys;
-  else if (!MenuInput(r))
+    r.setAll = 1;
+    r.setViews = 1;
+    r.setSheets = 1;
+  } else if (!MenuInput(r))
     return kResultDone;
   return MenuShow(r);
 }

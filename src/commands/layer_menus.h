@@ -11,6 +11,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
+#include "core/text_files.h"
 
 namespace krvn {
 
@@ -67,8 +68,30 @@ struct LayersMenuRecord {
   uint8_t proposal[81];          // short string of 80
   uint8_t typed[133];            // short string of up to 132
   int32_t undoToken;
+  // Layer sets (Shift+F5): all layers or only those that are on, with the
+  // saved views, with the sheets; set each time the menu is entered.
+  uint8_t setAll;
+  uint8_t setViews;
+  uint8_t setSheets;
+  FileNameRequest setFile;
+  uint8_t setName[256];          // short strings
+  uint8_t setPath[256];
+  // A set of the older format is read over several sub-states with its
+  // control file open: its layer-file count, the file being read and the
+  // layer it goes into.
+  TFileCtlRec setControl;
+  int32_t setCount;
+  int32_t setCounter;
+  lgl_addr setLayer;
+  LayerFileRequest setLoad;
 };
 static_assert(std::is_trivially_copyable_v<LayersMenuRecord>);
+
+// Layer sets from the Layers menu: the sub-menu, the options, writing,
+// reading and deleting a set.
+inline constexpr int32_t kLabelLayerSets = 1195;
+inline constexpr int32_t kMsgLayerSetExt = 4315;
+inline constexpr int32_t kMsgLayerSetFolderFailed = 1150;
 
 // The state record shared by menus 522 to 527.
 struct LayerCommandRecord {

@@ -1,5 +1,6 @@
 #include "commands/layer_preview.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "commands/request_functions.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_preview.h"
+#include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/layer_names.h"
@@ -68,19 +70,13 @@ void Draw(point lo, point hi, double q, int32_t width, int32_t height, QImage& i
 void DrawInWindow(point lo, point hi, bool zoom, bool erase, double q, const std::function<void(PipeCtx&)>& walk) {
   WidenForFill(lo, hi, q);
   if (erase) draw_clip_rect();
-  const PixelWindowRec savedPixels = pixel_window;
-  const ViewWindowRec savedWindow = view_window;
-  if (zoom) {
-    const int32_t w = static_cast<int32_t>(std::lround(pixel_window.x2 - pixel_window.x1));
-    const int32_t h = static_cast<int32_t>(std::lround(std::fabs(pixel_window.y2 - pixel_window.y1)));
-    if (!FitView(lo, hi, w, h)) zoom = false;
-  }
+  SavedViewValues saved;
+  int32_t index = 0;
+  if (zoom && !ZoomToBox(lo, hi, saved, index)) zoom = false;
   PipeCtx c;
   pipe_ctx_draw(c);
   walk(c);
-  pixel_window = savedPixels;
-  view_window = savedWindow;
-  view_xform_update();
+  if (zoom) RestoreViewValues(saved);
 }
 
 void WalkLayer(TKVAddrSpace* space, lgl_addr first, PipeCtx& c) {
@@ -104,6 +100,49 @@ void WalkFile(TKVAddrSpace& file, lgl_addr first, PipeCtx& c) {
 }
 
 }  // namespace
+
+bool ZoomToBox(point lo, point hi, SavedViewValues& saved, int32_t& scaleIndex) {
+  saved.scaleIndex = ScaleTable.currentIndex;
+  saved.scale = ScaleTable.currentFactor;
+  saved.pixels = pixel_window;
+  saved.window = view_window;
+  const double w = pixel_window.x2 - pixel_window.x1;
+  const double h = std::fabs(pixel_window.y2 - pixel_window.y1);
+  if (SvFreeZoom()) {
+    scaleIndex = 0;
+    const bool fitted = FitView(lo, hi, static_cast<int32_t>(std::lround(w)), static_cast<int32_t>(std::lround(h)));
+    view_xform_update();
+    return fitted;
+  }
+  // The first (largest) scale of the list at which the box fits.
+  const double dx = std::fabs(hi.x - lo.x), dy = std::fabs(hi.y - lo.y);
+  const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
+  int32_t found = 0;
+  double s = 0;
+  for (int32_t i = 1; i <= count && found == 0 && w > 0 && h > 0; ++i) {
+    s = ScaleEntryFactor(i);
+    if (std::isfinite(s) && s > 0 && w / s >= dx && h / s >= dy) found = i;
+  }
+  if (found == 0) {
+    wrterri(kMsgNoScaleFits, true);
+    return false;
+  }
+  const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
+  ScaleTable.currentIndex = found;
+  ScaleTable.currentFactor = s;
+  view_window_set(mx - w / 2 / s, my - h / 2 / s, mx + w / 2 / s, my + h / 2 / s);
+  view_xform_update();
+  scaleIndex = found;
+  return true;
+}
+
+void RestoreViewValues(const SavedViewValues& saved) {
+  ScaleTable.currentIndex = saved.scaleIndex;
+  ScaleTable.currentFactor = saved.scale;
+  pixel_window = saved.pixels;
+  view_window = saved.window;
+  view_xform_update();
+}
 
 void WidenForFill(point& lo, point& hi, double q) {
   if (q < 1) return;

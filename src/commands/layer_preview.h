@@ -11,6 +11,7 @@
 
 #include "core/lgl_addr.h"
 #include "core/point.h"
+#include "display/view_window.h"
 
 namespace krvn {
 
@@ -21,6 +22,24 @@ inline constexpr int32_t kMsgPreviewNotOpened = -27;
 // The box widened for a fill percentage q: with q >= 1 each side moves out
 // by (1 - q/100) times the width (height); q = 100 keeps it, q = 50 doubles it.
 void WidenForFill(point& lo, point& hi, double q);
+
+inline constexpr int32_t kMsgNoScaleFits = 294;
+
+// What ZoomToBox changes, to be put back after the preview.
+struct SavedViewValues {
+  int32_t scaleIndex = 0;
+  double scale = 1.0;
+  PixelWindowRec pixels{};
+  ViewWindowRec window{};
+};
+
+// Makes the drawing window's view show the box: with free zoom exactly,
+// otherwise at the first entry of the drawing's scale list at which the box
+// fits, centred on the box. The view's values go into saved first; false
+// (message 294, the view unchanged) when no entry of the list fits.
+bool ZoomToBox(point lo, point hi, SavedViewValues& saved, int32_t& scaleIndex);
+// Puts the values ZoomToBox saved back and sets the view up again.
+void RestoreViewValues(const SavedViewValues& saved);
 
 // Draw the layer of the active drawing (or the layer file) into image
 // (width x height, the background of the drawing window). 0 when drawn,

@@ -59,6 +59,7 @@ TLyrData TLyrData::Of(const LyrRecord& r) {
   d.ordinal = r.ordinal;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(&r);
   d.settings.assign(p + kSettingsStart, p + kSettingsEnd);
+  d.material = r.material;
   return d;
 }
 
@@ -72,6 +73,7 @@ void TLyrData::ApplyFields(LyrRecord& r) const {
 void TLyrData::ApplyAll(LyrRecord& r) const {
   ApplyFields(r);
   r.ordinal = ordinal;
+  r.material = material;
   if (settings.size() == kSettingsEnd - kSettingsStart)
     std::memcpy(reinterpret_cast<uint8_t*>(&r) + kSettingsStart, settings.data(), settings.size());
 }

@@ -36,6 +36,8 @@ struct TLyrData {
   // after it was linked, so a redo must bring them back from the change.
   int32_t ordinal = -1;
   std::vector<uint8_t> settings;
+  // The material number lies after the settings group, at the record's end.
+  int16_t material = 0;
 
   static TLyrData Of(const LyrRecord& r);
   // Name, on flag, lock word and colour into r.
@@ -43,7 +45,9 @@ struct TLyrData {
   // Every kept field into r (not the links).
   void ApplyAll(LyrRecord& r) const;
   // The position field or the settings group differ.
-  bool RestDiffers(const TLyrData& o) const { return ordinal != o.ordinal || settings != o.settings; }
+  bool RestDiffers(const TLyrData& o) const {
+    return ordinal != o.ordinal || settings != o.settings || material != o.material;
+  }
 };
 
 class TKVUndoRecLyr : public TKVUndoAddrRec {

@@ -18,7 +18,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-TIntegerPromptDialog::TIntegerPromptDialog(const std::string& caption, const std::string& prompt, int32_t value,
+TIntegerPrompt::TIntegerPrompt(const std::string& caption, const std::string& prompt, int32_t value,
                                            bool showRange, int32_t maximum, int32_t minimum, QWidget* owner)
     : QDialog(owner), minimum_(minimum), maximum_(maximum) {
   setObjectName("IntegerPrompt");
@@ -52,7 +52,7 @@ TIntegerPromptDialog::TIntegerPromptDialog(const std::string& caption, const std
   Layout();
 }
 
-void TIntegerPromptDialog::Layout() {
+void TIntegerPrompt::Layout() {
   const int margin = 8;
   Prompt->adjustSize();
   RangeString->adjustSize();
@@ -73,14 +73,14 @@ void TIntegerPromptDialog::Layout() {
   setFixedSize(width, buttonsTop + OkButton->height() + margin);
 }
 
-bool TIntegerPromptDialog::Confirmable() const {
+bool TIntegerPrompt::Confirmable() const {
   bool ok = false;
   const QString text = SpinEdit1->findChild<QLineEdit*>()->text().trimmed();
   const int v = text.toInt(&ok);
   return ok && !text.isEmpty() && v >= minimum_ && v <= maximum_;
 }
 
-bool TIntegerPromptDialog::eventFilter(QObject* watched, QEvent* event) {
+bool TIntegerPrompt::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -98,7 +98,7 @@ bool TIntegerPromptDialog::eventFilter(QObject* watched, QEvent* event) {
 
 bool IntegerPrompt(const std::string& caption, const std::string& prompt, int32_t& value, int32_t left, int32_t top,
                    QWidget* owner, bool showRange, int32_t maximum, int32_t minimum) {
-  TIntegerPromptDialog dialog(caption, prompt, value, showRange, maximum, minimum, owner);
+  TIntegerPrompt dialog(caption, prompt, value, showRange, maximum, minimum, owner);
   const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
   const bool centreOnScreen = (left == -1 && top == -1 && !owner) ||
                               ((mods & Qt::ShiftModifier) && (mods & Qt::ControlModifier));

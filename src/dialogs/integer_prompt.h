@@ -1,4 +1,4 @@
-// The integer prompt: a small modal dialog with a prompt, an optional range
+// uGetIntDlg, the integer prompt: a small modal dialog with a prompt, an optional range
 // line and a spin box, which answers a whole number within its range. The
 // layer manager asks through it how many new layers to insert.
 #pragma once
@@ -19,9 +19,9 @@ inline constexpr int32_t kMsgIntPromptFrom = 3725;
 inline constexpr int32_t kMsgIntPromptTo = 3726;
 inline constexpr int32_t kMsgIntPromptEnd = 3727;
 
-class TIntegerPromptDialog : public QDialog {
+class TIntegerPrompt : public QDialog {
  public:
-  TIntegerPromptDialog(const std::string& caption, const std::string& prompt, int32_t value, bool showRange,
+  TIntegerPrompt(const std::string& caption, const std::string& prompt, int32_t value, bool showRange,
                        int32_t maximum, int32_t minimum, QWidget* owner);
 
   // The number typed, when it lies within the range.

@@ -2,8 +2,21 @@
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QCursor>
+#include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QListView>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QStyle>
+#include <QtCore/QTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -21,14 +34,21 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "database/views.h"
+#include "files/xref_layer_states.h"
 #include "database/upcalls.h"
+#include "dialogs/arch_style_controls.h"
 #include "dialogs/colour_palette_dialog.h"
+#include "core/drawing_state.h"
 #include "dialogs/integer_prompt.h"
 #include "layers_symbols/layer_select.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
+#include "styles/linetypes/line_type_table.h"
 
 namespace krvn {
 
@@ -42,6 +62,10 @@ constexpr int32_t kMsgQuestionHead = 3781, kMsgQuestionDelete = 3782, kMsgQuesti
 constexpr int32_t kMsgQuestionRows = 3784, kMsgQuestionEmpty = 4367, kMsgQuestionEnd = 1646, kMsgQuestionNote = 3786;
 constexpr int32_t kMsgNewLayersCount = 1293;
 constexpr int32_t kMsgFastModeCaption = 3715;
+constexpr int32_t kMsgSeveralLayersMaterial = 4771;
+constexpr int32_t kMsgNoMinScale = 5247, kMsgNoMaxScale = 5248;
+constexpr int32_t kMsgPersistentNextStart = 5307;
+constexpr int32_t kMsgViewNewLayerOn = 4743, kMsgViewApplyFirst = 4744;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString M(int32_t n) { return Q(msg_get(n)); }
@@ -52,6 +76,28 @@ NewLayerCountAsker& Asker() {
 }
 
 TLyrMgr* gKeptOpen = nullptr;
+
+MaterialAssigner& Assigner() {
+  static MaterialAssigner assigner;
+  return assigner;
+}
+
+// A distance edit that leaves an empty text alone: with several rows
+// selected it shows nothing, and leaving it must not write its last value
+// into every selected row.
+class LayerDistanceEdit : public TKVEditDistance {
+ public:
+  using TKVEditDistance::TKVEditDistance;
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    if (text().trimmed().isEmpty()) {
+      QLineEdit::focusOutEvent(event);
+      return;
+    }
+    TKVEditDistance::focusOutEvent(event);
+  }
+};
 
 QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* name) {
   auto* b = new QPushButton(M(msg), parent);
@@ -64,6 +110,53 @@ QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* nam
 }  // namespace
 
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
+void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
+
+std::vector<std::string> GetLoadedMaterials() { return Materials().LoadedMaterials(); }
+
+int32_t matFindName(const std::string& name) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  std::string n;
+  for (int32_t i = 1; i < 32768 && Materials().MaterialName(space, i, n); ++i)
+    if (SameTextIgnoringCase(n, name)) return i;
+  return 0;
+}
+
+TFo2cAssign::TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner) : QDialog(owner) {
+  setObjectName("Fo2cAssign");
+  setWindowTitle(Q(caption));
+  auto* layout = new QVBoxLayout(this);
+  List = new QListWidget(this);
+  for (const std::string& n : GetLoadedMaterials()) List->addItem(Q(n));
+  std::string name;
+  if (material > 0 && Materials().MaterialName(ActiveAddrSpace(), material, name)) {
+    const auto found = List->findItems(Q(name), Qt::MatchFixedString);
+    if (!found.isEmpty()) List->setCurrentItem(found.front());
+  }
+  layout->addWidget(List);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  connect(List, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+}
+
+bool TFo2cAssign::Execute(const std::string& caption, int32_t& material, QWidget* owner) {
+  if (GetLoadedMaterials().empty()) return false;
+  TFo2cAssign dialog(caption, material, owner);
+  if (dialog.exec() != QDialog::Accepted || !dialog.List->currentItem()) return false;
+  material = dialog.List->currentRow() == 0 ? 0 : matFindName(dialog.List->currentItem()->text().toStdString());
+  return true;
+}
+
+void ComboFitDropWidth(QComboBox* box) {
+  if (!box) return;
+  const QFontMetrics metrics(box->view() ? box->view()->font() : box->font());
+  int widest = 0;
+  for (int i = 0; i < box->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(box->itemText(i)));
+  const int bar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  if (box->view()) box->view()->setMinimumWidth(std::max(widest + 2 * bar, box->width()));
+}
 
 TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(keptOpen) {
   setObjectName("LyrMgr");
@@ -82,9 +175,14 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   EraseButton = Button(this, 3708, buttons, "EraseButton");
   DeleteButton = Button(this, 3709, buttons, "DeleteButton");
   DeleteEmptyButton = Button(this, 4366, buttons, "DeleteEmptyButton");
+  BtnMaterials = Button(this, 2191, buttons, "BtnMaterials");
   UpArrowButton = Button(this, 3751, buttons, "UpArrowButton");
   DownArrowButton = Button(this, 3752, buttons, "DownArrowButton");
   RevertButton = Button(this, 3712, buttons, "RevertButton");
+  Button2D = Button(this, 5235, buttons, "Button2D");
+  Button3D = Button(this, 5236, buttons, "Button3D");
+  Button2D->setCheckable(true);
+  Button3D->setCheckable(true);
   buttons->addStretch();
 
   LyrList = new QTableWidget(0, kColumnCount, this);
@@ -105,13 +203,111 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   IPEdit->hide();
   IPEdit->installEventFilter(this);
 
+  // The per-layer settings under the list.
+  auto* settings = new QGridLayout;
+  outer->addLayout(settings);
+  auto group = [this](int32_t msg, const char* name) {
+    auto* g = new QGroupBox(M(msg), this);
+    g->setObjectName(name);
+    return g;
+  };
+  ZbyLayerBox = group(5098, "ZbyLayerBox");
+  {
+    auto* l = new QGridLayout(ZbyLayerBox);
+    ChkZByLayer = new QCheckBox(M(5098), ZbyLayerBox);
+    LblZb = new QLabel(M(4766), ZbyLayerBox);
+    LblZh = new QLabel(M(4767), ZbyLayerBox);
+    ELyrZb = new LayerDistanceEdit(ZbyLayerBox);
+    ELyrZh = new LayerDistanceEdit(ZbyLayerBox);
+    ELyrZb->setObjectName("ELyrZb");
+    ELyrZh->setObjectName("ELyrZh");
+    l->addWidget(ChkZByLayer, 0, 0, 1, 2);
+    l->addWidget(LblZb, 1, 0);
+    l->addWidget(ELyrZb, 1, 1);
+    l->addWidget(LblZh, 2, 0);
+    l->addWidget(ELyrZh, 2, 1);
+  }
+  MaterialsByLayerBox = group(5099, "MaterialsByLayerBox");
+  {
+    auto* l = new QVBoxLayout(MaterialsByLayerBox);
+    CBLyrMaterial = new QComboBox(MaterialsByLayerBox);
+    CBLyrMaterial->setObjectName("CBLyrMaterial");
+    CBLyrMaterial->setMaxVisibleItems(24);
+    l->addWidget(CBLyrMaterial);
+  }
+  TypeByLayerGroupBox = group(5884, "TypeByLayerGroupBox");
+  {
+    auto* l = new QVBoxLayout(TypeByLayerGroupBox);
+    ChkLTypeByLayer = new QCheckBox(M(5884), TypeByLayerGroupBox);
+    CBLyrLType = new QComboBox(TypeByLayerGroupBox);
+    CBLyrLType->setObjectName("CBLyrLType");
+    l->addWidget(ChkLTypeByLayer);
+    l->addWidget(CBLyrLType);
+  }
+  SpacingByLayerGroupBox = group(5885, "SpacingByLayerGroupBox");
+  {
+    auto* l = new QVBoxLayout(SpacingByLayerGroupBox);
+    ChkLSpacingByLayer = new QCheckBox(M(5885), SpacingByLayerGroupBox);
+    ELyrLSpacing = new LayerDistanceEdit(SpacingByLayerGroupBox);
+    ELyrLSpacing->setObjectName("ELyrLSpacing");
+    l->addWidget(ChkLSpacingByLayer);
+    l->addWidget(ELyrLSpacing);
+  }
+  MinScaleGroupBox = group(5245, "MinScaleGroupBox");
+  MaxScaleGroupBox = group(5246, "MaxScaleGroupBox");
+  CBMinScale = new QComboBox(MinScaleGroupBox);
+  CBMaxScale = new QComboBox(MaxScaleGroupBox);
+  CBMinScale->setObjectName("CBMinScale");
+  CBMaxScale->setObjectName("CBMaxScale");
+  (new QVBoxLayout(MinScaleGroupBox))->addWidget(CBMinScale);
+  (new QVBoxLayout(MaxScaleGroupBox))->addWidget(CBMaxScale);
+  settings->addWidget(ZbyLayerBox, 0, 0, 2, 1);
+  settings->addWidget(MaterialsByLayerBox, 0, 1);
+  settings->addWidget(TypeByLayerGroupBox, 0, 2);
+  settings->addWidget(SpacingByLayerGroupBox, 1, 1);
+  settings->addWidget(MinScaleGroupBox, 1, 2);
+  settings->addWidget(MaxScaleGroupBox, 1, 3);
+
   auto* boxes = new QHBoxLayout;
   outer->addLayout(boxes);
-  ChkZByLayer = new QCheckBox(M(5098), this);
-  ChkLTypeByLayer = new QCheckBox(M(5884), this);
-  ChkLSpacingByLayer = new QCheckBox(M(5885), this);
   SaveNewLayerOrder = new QCheckBox(M(3764), this);
-  for (QCheckBox* b : {ChkZByLayer, ChkLTypeByLayer, ChkLSpacingByLayer, SaveNewLayerOrder}) boxes->addWidget(b);
+  PersistentCheck = new QCheckBox(M(5308), this);
+  PersistentCheck->setObjectName("PersistentCheck");
+  ChkDynamic = new QCheckBox(M(6515), this);
+  ChkDynamic->setObjectName("ChkDynamic");
+  for (QCheckBox* b : {SaveNewLayerOrder, PersistentCheck, ChkDynamic}) boxes->addWidget(b);
+  SaveNewLayerOrderButton = Button(this, 3764, boxes, "SaveNewLayerOrderButton");
+  auto* views = new QGroupBox(M(2192), this);
+  views->setObjectName("GBViews");
+  {
+    auto* l = new QHBoxLayout(views);
+    CBViews = new QComboBox(views);
+    CBViews->setObjectName("CBViews");
+    CBViews->setMaxVisibleItems(24);
+    l->addWidget(CBViews, 1);
+    BtnViewUpdate = Button(views, 2193, l, "BtnViewUpdate");
+  }
+  outer->addWidget(views);
+
+  LyrListPopup = new QMenu(this);
+  LyrListPopup->setObjectName("LyrListPopup");
+  auto entry = [this](int32_t msg, const char* name) {
+    QAction* a = LyrListPopup->addAction(M(msg));
+    a->setObjectName(name);
+    return a;
+  };
+  mSelectAllLyrs = entry(3721, "mSelectAllLyrs");
+  mUnSelectAll = entry(4750, "mUnSelectAll");
+  mInvertSelection = entry(4756, "mInvertSelection");
+  LyrListPopup->addSeparator();
+  mAllOn = entry(4755, "mAllOn");
+  mSetAsActive = entry(3722, "mSetAsActive");
+  mActiveOnly = entry(4748, "mActiveOnly");
+  mNewLayers = entry(4751, "mNewLayers");
+  mErase = entry(4752, "mErase");
+  mDelete = entry(4749, "mDelete");
+  mDeleteEmpty = entry(4753, "mDeleteEmpty");
+  mMaterial = entry(4754, "mMaterial");
   StatusBar = new QLabel(this);
   outer->addWidget(StatusBar);
   auto* bottom = new QHBoxLayout;
@@ -124,6 +320,9 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     ApplyButton->hide();
     CancelButton->hide();
     SaveNewLayerOrder->hide();
+  } else {
+    ChkDynamic->hide();
+    SaveNewLayerOrderButton->hide();
   }
 
   connect(AllOnButton, &QPushButton::clicked, this, [this] {
@@ -140,14 +339,79 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(UpArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(true); });
   connect(DownArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(false); });
   connect(RevertButton, &QPushButton::clicked, this, &TLyrMgr::RevertClick);
+  connect(BtnMaterials, &QPushButton::clicked, this, &TLyrMgr::MaterialsClick);
+  connect(SaveNewLayerOrderButton, &QPushButton::clicked, this, &TLyrMgr::SaveOrderNow);
+  connect(SaveNewLayerOrder, &QCheckBox::clicked, this, [this] { userChoseOrder_ = true; });
+  connect(CBViews, &QComboBox::activated, this, &TLyrMgr::ViewChosen);
+  connect(BtnViewUpdate, &QPushButton::clicked, this, &TLyrMgr::ViewUpdateClick);
+  LyrList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(LyrList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    if (Editing()) return;
+    TakeSelection();
+    const int32_t n = List.Count(), chosen = List.SelectedCount();
+    mSelectAllLyrs->setEnabled(chosen < n);
+    for (QAction* a : {mUnSelectAll, mInvertSelection, mErase, mDelete, mMaterial}) a->setEnabled(chosen > 0);
+    mSetAsActive->setEnabled(chosen == 1);
+    mActiveOnly->setEnabled(chosen == 1);
+    MarkDirty();
+    LyrListPopup->popup(LyrList->viewport()->mapToGlobal(at));
+  });
+  auto selectAll = [this](int how) {  // 1 all, 0 none, -1 inverted
+    TakeSelection();
+    const int top = LyrList->rowAt(0);
+    for (int32_t i = 0; i < List.Count(); ++i) List.Select(i, how < 0 ? !List.Selected(i) : how == 1);
+    ShowSelection();
+    if (top >= 0) LyrList->scrollToItem(LyrList->item(top, 0), QAbstractItemView::PositionAtTop);
+    UpdateControls();
+  };
+  connect(mSelectAllLyrs, &QAction::triggered, this, [selectAll] { selectAll(1); });
+  connect(mUnSelectAll, &QAction::triggered, this, [selectAll] { selectAll(0); });
+  connect(mInvertSelection, &QAction::triggered, this, [selectAll] { selectAll(-1); });
+  connect(mAllOn, &QAction::triggered, AllOnButton, &QPushButton::click);
+  connect(mSetAsActive, &QAction::triggered, this, &TLyrMgr::SetActive);
+  connect(mActiveOnly, &QAction::triggered, this, &TLyrMgr::ActiveOnlyClick);
+  connect(mNewLayers, &QAction::triggered, this, &TLyrMgr::NewLayersClick);
+  connect(mErase, &QAction::triggered, this, &TLyrMgr::EraseClick);
+  connect(mDelete, &QAction::triggered, this, &TLyrMgr::DeleteClick);
+  connect(mDeleteEmpty, &QAction::triggered, this, &TLyrMgr::DeleteEmptyClick);
+  connect(mMaterial, &QAction::triggered, this, &TLyrMgr::MaterialsClick);
+  LyrList->viewport()->installEventFilter(this);
+  // Rows are dragged within the list only; the window itself takes no drop.
+  LyrList->setDragEnabled(true);
+  LyrList->setDragDropMode(QAbstractItemView::DragDrop);
+  LyrList->setDefaultDropAction(Qt::MoveAction);
+  LyrList->viewport()->setAcceptDrops(true);
+  ScrollTimer = new QTimer(this);
+  ScrollTimer->setInterval(100);
+  connect(ScrollTimer, &QTimer::timeout, this, [this] {
+    const QPoint at = LyrList->viewport()->mapFromGlobal(QCursor::pos());
+    const int height = LyrList->viewport()->height();
+    const int distance = at.y() < 0 ? -at.y() : at.y() > height ? height - at.y() : 0;
+    if (distance == 0) return;
+    const int limit = std::max(List.Count() / 20, 1);
+    const int rows = std::clamp(std::abs(distance), 1, limit) * (distance > 0 ? -1 : 1);
+    const int top = std::clamp(LyrList->rowAt(0) + rows, 0, std::max(List.Count() - 1, 0));
+    if (QTableWidgetItem* item = LyrList->item(top, 0)) LyrList->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  });
+  connect(Button2D, &QPushButton::clicked, this, [this] { ShowFlagsClick(false); });
+  connect(Button3D, &QPushButton::clicked, this, [this] { ShowFlagsClick(true); });
+  connect(ChkZByLayer, &QCheckBox::clicked, this, &TLyrMgr::ZByLayerClick);
+  connect(ChkLTypeByLayer, &QCheckBox::clicked, this, &TLyrMgr::LineTypeByLayerClick);
+  connect(ChkLSpacingByLayer, &QCheckBox::clicked, this, &TLyrMgr::SpacingByLayerClick);
+  ELyrZb->OnExit = [this](QObject*) { ZEditExit(true); };
+  ELyrZh->OnExit = [this](QObject*) { ZEditExit(false); };
+  ELyrLSpacing->OnExit = [this](QObject*) { SpacingEditExit(); };
+  connect(CBLyrLType, &QComboBox::activated, this, [this](int) { LineTypeChosen(); });
+  connect(CBLyrMaterial, &QComboBox::activated, this, [this](int) { MaterialChosen(); });
+  connect(CBMinScale, &QComboBox::activated, this, [this](int) { ScaleChosen(); });
+  connect(CBMaxScale, &QComboBox::activated, this, [this](int) { ScaleChosen(); });
+  connect(ChkDynamic, &QCheckBox::clicked, this, &TLyrMgr::DynamicClick);
+  connect(PersistentCheck, &QCheckBox::clicked, this, &TLyrMgr::PersistentClick);
   connect(OkButton, &QPushButton::clicked, this, &TLyrMgr::OkClick);
   connect(ApplyButton, &QPushButton::clicked, this, &TLyrMgr::ApplyClick);
   connect(CancelButton, &QPushButton::clicked, this, [this] {
     if (Editing()) EndNameEdit(false);
     reject();
-  });
-  connect(LyrList, &QTableWidget::cellPressed, this, [this](int row, int column) {
-    if (!Editing()) ClickIconColumn(row, column);
   });
   connect(LyrList, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
     if (column == kColName) BeginNameEdit();
@@ -157,10 +421,16 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     TakeSelection();
     List.SortByColumn(column);
     SaveNewLayerOrder->setEnabled(true);
+    if (keptOpen_) {
+      SaveNewLayerOrderButton->setEnabled(true);
+      sorted_ = true;
+    }
     FillRows();
   });
   connect(LyrList, &QTableWidget::itemSelectionChanged, this, [this] {
-    if (!filling_) TakeSelection();
+    if (filling_) return;
+    TakeSelection();
+    UpdateControls();
   });
 
   List.DrawLayer = [](lgl_addr layer, bool draw) { DrawLayerEntities(layer, draw); };
@@ -170,7 +440,15 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     return !buf || buf->ConfirmClear(kMsgFastModeCaption, true);
   };
   RealTimeUpdates = Read_Ini_Bool("Layer Manager", "Dynamic Updates", true);
-  resize(560, 420);
+  ChkDynamic->setChecked(RealTimeUpdates);
+  persistentAtOpen_ = Read_Ini_Bool("Layer Manager", "Persistent", false);
+  PersistentCheck->setChecked(persistentAtOpen_);
+  sizeMoveEnd_ = new QTimer(this);
+  sizeMoveEnd_->setSingleShot(true);
+  sizeMoveEnd_->setInterval(250);
+  connect(sizeMoveEnd_, &QTimer::timeout, this, &TLyrMgr::FormDpiExitSizeMove);
+  resize(640, 560);
+  LayoutColumns();
   dpi_ = std::make_shared<FormDpi>();
   RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
   FormDpiAfterConstruction(this, *dpi_, parent, false);
@@ -180,10 +458,28 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
 void TLyrMgr::done(int result) {
   if (isVisible()) SaveFormPlacement(this, *dpi_);
   QDialog::done(result);
+  if (!keptOpen_) ClearLayerLists();
+}
+
+void TLyrMgr::ClearLayerLists() {
+  List.Clear();
+  if (!filling_) LyrList->setRowCount(0);
 }
 
 void TLyrMgr::LoadLayerList() {
+  ClearLayerLists();
   List.Load();
+  const bool symbol = SymbolEditor();
+  for (QWidget* w : {static_cast<QWidget*>(Button2D), static_cast<QWidget*>(Button3D),
+                     static_cast<QWidget*>(MinScaleGroupBox), static_cast<QWidget*>(MaxScaleGroupBox)})
+    w->setVisible(symbol);
+  setWindowTitle(M(symbol ? 5249 : kMsgLayerManagerCaption));
+  FillMaterialBox(QString());
+  FillLineTypeBox(QString());
+  FillScaleBoxes();
+  FillViews();
+  userChoseOrder_ = false;
+  SaveNewLayerOrderButton->setEnabled(false);
   ChkZByLayer->setChecked(List.ZByLayer);
   ChkLTypeByLayer->setChecked(List.LineTypeByLayer);
   ChkLSpacingByLayer->setChecked(List.SpacingByLayer);
@@ -224,6 +520,7 @@ void TLyrMgr::FillRows() {
   ShowSelection();
   filling_ = false;
   UpdateStatus();
+  UpdateControls();
 }
 
 void TLyrMgr::TakeSelection() {
@@ -355,6 +652,20 @@ void TLyrMgr::EraseClick() {
 
 void TLyrMgr::NewLayersClick() {
   if (Editing()) EndNameEdit(false);
+  InsertNewLayers();
+}
+
+namespace {
+
+bool AskNewLayerCount(int32_t& count, int32_t free, QWidget* owner) {
+  return Asker() ? Asker()(count, free, owner)
+                 : IntegerPromptOver(msg_get(kMsgNewLayersCaption), msg_get(kMsgNewLayersCount), count, owner, true,
+                                     free, 1);
+}
+
+}  // namespace
+
+void TLyrMgr::InsertNewLayers() {
   TakeSelection();
   int32_t firstSelected = -1;
   for (int32_t i = 0; i < List.Count() && firstSelected < 0; ++i)
@@ -364,16 +675,201 @@ void TLyrMgr::NewLayersClick() {
   const int32_t free = List.FreeLayerSlots();
   if (free <= 0) return;
   int32_t count = 1;
-  const bool ok = Asker() ? Asker()(count, free, this)
-                          : IntegerPromptOver(msg_get(kMsgNewLayersCaption), msg_get(kMsgNewLayersCount), count,
-                                              this, true, free, 1);
-  if (!ok) return;
+  if (!AskNewLayerCount(count, free, this)) return;
   const int32_t first = List.InsertNewItems(index, count, templ, true);
   FillRows();
   if (first >= 0) {
     LyrList->setCurrentCell(first, kColName, QItemSelectionModel::NoUpdate);
     BeginNameEdit();
   }
+  MarkDirty();
+}
+
+void TLyrMgr::InsertNewLayersAt(bool after, bool ask) {
+  TakeSelection();
+  int32_t first = -1, last = -1;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  const int32_t index = after ? (last >= 0 ? last + 1 : List.Count()) : (first >= 0 ? first : 0);
+  const int32_t templ = after ? (last >= 0 ? last : List.Count() - 1) : (first >= 0 ? first : 0);
+  const int32_t free = List.FreeLayerSlots();
+  if (free <= 0) return;
+  int32_t count = 1;
+  if (ask && !AskNewLayerCount(count, free, this)) return;
+  const int32_t made = List.InsertNewItems(index, count, templ, false);
+  if (made < 0) return;
+  // Several new layers: the first of them becomes the active one.
+  if (count > 1) List.SetActiveFromSelection();
+  FillRows();
+  LyrList->setCurrentCell(made, kColName, QItemSelectionModel::NoUpdate);
+  BeginNameEdit();
+  MarkDirty();
+}
+
+int TLyrMgr::HitIconColumn(const QPoint& at, int& row) const {
+  row = LyrList->rowAt(at.y());
+  if (row < 0 || row >= List.Count()) return -1;
+  const int column = LyrList->columnAt(at.x());
+  return column == kColOnOff || column == kColLock || column == kColColour ? column : -1;
+}
+
+void TLyrMgr::DropRows(const QPoint& at) {
+  ScrollTimer->stop();
+  TakeSelection();
+  const int target = DropTarget(at);
+  if (target < 0) return;
+  List.MoveSelectedItems(target);
+  Changed();
+}
+
+int TLyrMgr::DropTarget(const QPoint& at) const {
+  const int32_t n = List.Count();
+  if (n == 0 || List.SelectedCount() == n) return -1;
+  int row = LyrList->rowAt(at.y());
+  int target;
+  if (row < 0) {
+    // Below the last row the rows go to the end; above the first, nowhere.
+    if (at.y() < 0) return -1;
+    target = n;
+  } else {
+    const int half = LyrList->rowHeight(row) / 2;
+    target = LyrList->rowAt(at.y() - half) == row ? row + 1 : row;
+  }
+  if (target < 0 || target > n) return -1;
+  if (target < n && List.Selected(target)) return -1;
+  return target;
+}
+
+void TLyrMgr::LayoutColumns() {
+  QHeaderView* header = LyrList->horizontalHeader();
+  const QFontMetrics metrics(LyrList->font());
+  const int average = std::max(metrics.averageCharWidth(), 1);
+  const int item = LyrList->verticalHeader()->defaultSectionSize();
+  const int q = item / 2 / 2;
+  header->setMinimumSectionSize(average * 3);
+  for (int c : {kColOnOff, kColLock, kColColour}) {
+    header->setSectionResizeMode(c, QHeaderView::Interactive);
+    header->resizeSection(c, std::max(2 * q + item, metrics.horizontalAdvance(LyrList->horizontalHeaderItem(c)
+                                                                                   ? LyrList->horizontalHeaderItem(c)->text()
+                                                                                   : QString()) +
+                                                        2 * average));
+  }
+  header->resizeSection(kColIndex, average * 5);
+  header->resizeSection(kColCount, average * 7);
+  header->setSectionResizeMode(kColName, QHeaderView::Stretch);
+}
+
+void TLyrMgr::MarkDirty() {
+  if (dirty_) return;
+  dirty_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (dirty_) UpdateControls();
+  });
+}
+
+void TLyrMgr::SaveOrderNow() {
+  std::vector<lgl_addr> order;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (!isnil(List.Item(i).Address)) order.push_back(List.Item(i).Address);
+  if (static_cast<int32_t>(order.size()) == numlayer()) {
+    UndoSetStopPoint(GetCurrentUndoBuf());
+    SaveLayerOrder(order);
+    UndoSetStopPoint(GetCurrentUndoBuf());
+  }
+  SaveNewLayerOrderButton->setEnabled(false);
+  RevertButton->setEnabled(false);
+  if (keptOpen_) {
+    LoadLayerList();
+    sorted_ = false;
+  }
+}
+
+void TLyrMgr::FillViews() {
+  CBViews->clear();
+  CBViews->addItem("---", QVariant::fromValue<qulonglong>(0));
+  ChainWalkGuard guard;
+  ViewRecord v;
+  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
+    CBViews->addItem(Q(TrimBlanks(ViewName(v))), QVariant::fromValue<qulonglong>(lgl_addr_key(a)));
+  CBViews->setCurrentIndex(0);
+  BtnViewUpdate->setEnabled(false);
+}
+
+namespace {
+
+// The address of the view listed at an entry of the views box.
+bool ViewOfEntry(QComboBox* box, int index, ViewRecord& v) {
+  if (index <= 0) return false;
+  const auto key = box->itemData(index).toULongLong();
+  ChainWalkGuard guard;
+  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
+    if (lgl_addr_key(a) == key) return true;
+  return false;
+}
+
+std::vector<lgl_addr> ViewLayers(const ViewRecord& v) {
+  std::vector<lgl_addr> out;
+  ChainWalkGuard guard;
+  ListRecord node;
+  for (lgl_addr x = v.lyrFirst; !isnil(x) && guard.Visit(x) && list_get(node, x); x = node.next)
+    for (int i = 0; i < kListEntries; ++i) {
+      const lgl_addr e = node.entries[i];
+      if (!isnil(e)) out.push_back(e);
+    }
+  return out;
+}
+
+}  // namespace
+
+void TLyrMgr::ViewChosen(int index) {
+  BtnViewUpdate->setEnabled(false);
+  ViewRecord v;
+  if (!ViewOfEntry(CBViews, index, v)) return;
+  BtnViewUpdate->setEnabled(true);
+  const lgl_addr current = v.curLayer;
+  int32_t chosen = List.IndexOf(current);
+  for (int32_t i = 0; i < List.Count(); ++i) List.Item(i).IsOn = i == chosen;
+  for (lgl_addr a : ViewLayers(v)) {
+    const int32_t i = List.IndexOf(a);
+    if (i < 0) continue;
+    List.Item(i).IsOn = true;
+    if (chosen < 0) chosen = i;
+  }
+  List.SelectOnly(chosen);
+  List.SetActiveFromSelection();
+  xref_view_restore(TrimBlanks(ViewName(v)));
+  Files().XrefSymRefresh(TrimBlanks(ViewName(v)));
+  FillRows();
+  if (keptOpen_) {
+    ApplyAndNotify();
+    CBViews->setCurrentIndex(index);
+    BtnViewUpdate->setEnabled(true);
+  }
+}
+
+void TLyrMgr::ViewUpdateClick() {
+  ViewRecord v;
+  if (!ViewOfEntry(CBViews, CBViews->currentIndex(), v)) return;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Item(i).IsOn && isnil(List.Item(i).Address)) {
+      // A new layer that is on is not in the drawing yet: the view could
+      // not name it.
+      platform::ShowMessageDialog(msg_get(kMsgViewNewLayerOn) + "\n" + msg_get(kMsgViewApplyFirst), 3,
+                                  platform::kMbOK);
+      return;
+    }
+  // Saved views keep no undo history: the list is replaced in place.
+  lgl_addr first = v.lyrFirst, last = v.lyrLast;
+  list_clear(first, last);
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Item(i).IsOn) list_add(first, last, true, List.Item(i).Address);
+  v.lyrFirst = first;
+  v.lyrLast = last;
+  v.curLayer = List.ActiveAddress;
+  view_update(v, false);
 }
 
 void TLyrMgr::MoveSelection(bool up) {
@@ -400,7 +896,7 @@ void TLyrMgr::BeginNameEdit() {
   if (Editing()) return;
   const int row = LyrList->currentRow();
   if (row < 0 || row >= List.Count()) return;
-  editIndex_ = row;
+  EditIndex = row;
   const QRect r = LyrList->visualItemRect(LyrList->item(row, kColName));
   IPEdit->setGeometry(r);
   IPEdit->setText(Q(List.Item(row).DisplayName));
@@ -414,7 +910,7 @@ void TLyrMgr::BeginNameEdit() {
 
 bool TLyrMgr::EndNameEdit(bool accept) {
   if (!Editing()) return true;
-  const int row = editIndex_;
+  const int row = EditIndex;
   const std::string text = IPEdit->text().toStdString();
   if (accept && text != List.Item(row).DisplayName) {
     const int32_t refusal = List.RenameItem(row, text);
@@ -426,7 +922,7 @@ bool TLyrMgr::EndNameEdit(bool accept) {
       return false;
     }
   }
-  editIndex_ = -1;
+  EditIndex = -1;
   IPEdit->hide();
   UpArrowButton->setEnabled(true);
   DownArrowButton->setEnabled(true);
@@ -484,6 +980,44 @@ void TLyrMgr::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LyrList->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    int row = -1;
+    const int column = mouse->button() == Qt::LeftButton && !Editing() ? HitIconColumn(mouse->position().toPoint(), row) : -1;
+    if (column < 0) return QDialog::eventFilter(watched, event);
+    // With Shift or Ctrl a click on a row not selected is the list's own.
+    TakeSelection();
+    if (!List.Selected(row) && (mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+      return QDialog::eventFilter(watched, event);
+    ClickIconColumn(row, column);
+    return true;
+  }
+  if (watched == LyrList->viewport()) {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        auto* drag = static_cast<QDropEvent*>(event);
+        TakeSelection();
+        if (DropTarget(drag->position().toPoint()) >= 0) drag->acceptProposedAction();
+        else drag->ignore();
+        if (event->type() == QEvent::DragEnter) ScrollTimer->start();
+        return true;
+      }
+      case QEvent::DragLeave:
+        return true;
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        DropRows(drop->position().toPoint());
+        // The rows moved here; the view must not move its own copies.
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->accept();
+        return true;
+      }
+      default:
+        break;
+    }
+  }
   if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   if (watched == IPEdit) {
@@ -493,7 +1027,7 @@ bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
       case Qt::Key_Escape: EndNameEdit(false); return true;
       case Qt::Key_Tab:
       case Qt::Key_Backtab: {
-        const int row = editIndex_;
+        const int row = EditIndex;
         if (!EndNameEdit(true)) return true;
         const int next = row + (key->key() == Qt::Key_Tab ? 1 : -1);
         if (next >= 0 && next < List.Count()) {
@@ -517,12 +1051,270 @@ bool TLyrMgr::eventFilter(QObject* watched, QEvent* event) {
         return true;
       case Qt::Key_Insert:
       case Qt::Key_Plus:
-        if (NewLayerButton->isEnabled()) NewLayersClick();
+        if (List.FreeLayerSlots() > 0)
+          InsertNewLayersAt(key->key() == Qt::Key_Plus, (key->modifiers() & Qt::ShiftModifier) != 0);
         return true;
       default: break;
     }
   }
   return QDialog::eventFilter(watched, event);
+}
+
+// ---- the per-layer settings ------------------------------------------------------------------------
+
+bool TLyrMgr::SymbolEditor() {
+  const TKVAddrSpace* space = ActiveAddrSpace();
+  return space && space->symbolEditor;
+}
+
+void TLyrMgr::FillMaterialBox(const QString& text) {
+  std::vector<std::string> names = GetLoadedMaterials();
+  // The first entry is the list's default ("no material"); the rest sorted.
+  if (names.size() > 2)
+    std::stable_sort(names.begin() + 1, names.end(),
+                     [](const std::string& x, const std::string& y) { return AnsiUpperCase(x) < AnsiUpperCase(y); });
+  CBLyrMaterial->clear();
+  for (const std::string& n : names) CBLyrMaterial->addItem(Q(n));
+  CBLyrMaterial->setCurrentIndex(text.isEmpty() ? -1 : CBLyrMaterial->findText(text, Qt::MatchFixedString));
+  ComboFitDropWidth(CBLyrMaterial);
+}
+
+void TLyrMgr::FillLineTypeBox(const QString& text) {
+  std::vector<std::string> names;
+  GetLoadedLines(&names, true, false);
+  CBLyrLType->clear();
+  for (const std::string& n : names) CBLyrLType->addItem(Q(n));
+  CBLyrLType->setCurrentIndex(text.isEmpty() ? -1 : CBLyrLType->findText(text, Qt::MatchFixedString));
+  ComboFitDropWidth(CBLyrLType);
+}
+
+void TLyrMgr::FillScaleBoxes() {
+  // Position i is scale-list entry i; position 0 means no limit.
+  const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
+  for (QComboBox* box : {CBMinScale, CBMaxScale}) {
+    box->clear();
+    box->addItem(M(box == CBMinScale ? kMsgNoMinScale : kMsgNoMaxScale));
+    for (int32_t n = 1; n <= count; ++n) box->addItem(Q(TrimBlanks(ScaleEntryName(n))));
+    box->setCurrentIndex(-1);
+  }
+}
+
+void TLyrMgr::UpdateControls() {
+  if (filling_) return;
+  dirty_ = false;
+  // The order box: ticked for the user after moves and insertions until
+  // the user clicks it; usable exactly while the order differs.
+  const bool orderChanged = List.LayerOrderChanged(true);
+  if (orderChanged && !userChoseOrder_ && (List.Moved || List.Inserted)) SaveNewLayerOrder->setChecked(true);
+  SaveNewLayerOrder->setEnabled(orderChanged);
+  if (keptOpen_) RevertButton->setEnabled(sorted_ && SaveNewLayerOrderButton->isEnabled());
+  const int32_t count = List.Count();
+  const int32_t chosen = List.SelectedCount();
+  int32_t one = -1;
+  for (int32_t i = 0; i < count && one < 0; ++i)
+    if (List.Selected(i)) one = i;
+  bool anyOn = false;
+  for (int32_t i = 0; i < count; ++i) anyOn = anyOn || List.Item(i).IsOn;
+
+  NewLayerButton->setEnabled(List.FreeLayerSlots() > 0);
+  DeleteEmptyButton->setEnabled(count > 1);
+  AllOnButton->setEnabled(count > 1);
+  ActiveOnlyButton->setEnabled(count > 1);
+  DeleteButton->setEnabled(chosen > 0);
+  EraseButton->setEnabled(chosen > 0);
+  SetActiveButton->setEnabled(chosen == 1 && count > 1);
+  // Materials by colour leave the layers' materials alone.
+  const bool materials = chosen > 0 && SvViewerObjectsBy() == 0;
+  BtnMaterials->setEnabled(materials);
+  MaterialsByLayerBox->setEnabled(materials);
+  CBLyrMaterial->setEnabled(materials);
+  for (QWidget* w : {static_cast<QWidget*>(Button2D), static_cast<QWidget*>(Button3D),
+                     static_cast<QWidget*>(CBMinScale), static_cast<QWidget*>(CBMaxScale)})
+    w->setEnabled(chosen > 0);
+  const bool z = ChkZByLayer->isChecked() && chosen > 0;
+  for (QWidget* w : {static_cast<QWidget*>(LblZb), static_cast<QWidget*>(LblZh), static_cast<QWidget*>(ELyrZb),
+                     static_cast<QWidget*>(ELyrZh)})
+    w->setEnabled(z);
+  CBLyrLType->setEnabled(ChkLTypeByLayer->isChecked() && chosen > 0);
+  ELyrLSpacing->setEnabled(ChkLSpacingByLayer->isChecked() && chosen > 0);
+  OkButton->setEnabled(anyOn || keptOpen_);
+  ApplyButton->setEnabled(OkButton->isEnabled());
+
+  if (chosen == 1) {
+    const TLyrDataObject& it = List.Item(one);
+    ELyrZb->SetValue(it.ZBase);
+    ELyrZh->SetValue(it.ZHeight);
+    ELyrLSpacing->SetValue(it.LineSpacing);
+    Button2D->setChecked(it.Show2D);
+    Button3D->setChecked(it.Show3D);
+    CBMinScale->setCurrentIndex(it.MinScale >= 0 && it.MinScale < CBMinScale->count() ? it.MinScale : -1);
+    CBMaxScale->setCurrentIndex(it.MaxScale >= 0 && it.MaxScale < CBMaxScale->count() ? it.MaxScale : -1);
+    std::string material;
+    if (it.Material == 0)
+      CBLyrMaterial->setCurrentIndex(CBLyrMaterial->count() > 0 ? 0 : -1);
+    else if (Materials().MaterialName(ActiveAddrSpace(), it.Material, material))
+      CBLyrMaterial->setCurrentIndex(CBLyrMaterial->findText(Q(material), Qt::MatchFixedString));
+    line_desc desc;
+    int32_t known = 0;
+    const bool named = it.LineType != 0 && GetLineTypeDesc(it.LineType, desc) && GetLineTypeNum(desc.name, known);
+    CBLyrLType->setCurrentIndex(named ? CBLyrLType->findText(Q(desc.name), Qt::MatchFixedString) : -1);
+  } else {
+    for (TKVEditDistance* e : {ELyrZb, ELyrZh, ELyrLSpacing}) e->clear();
+    CBMinScale->setCurrentIndex(-1);
+    CBMaxScale->setCurrentIndex(-1);
+    if (chosen > 1) {
+      CBLyrMaterial->setCurrentIndex(-1);
+      CBLyrLType->setCurrentIndex(-1);
+      // Several rows take the first one's 2D and 3D flags.
+      const bool show2d = List.Item(one).Show2D, show3d = List.Item(one).Show3D;
+      Button2D->setChecked(show2d);
+      Button3D->setChecked(show3d);
+      for (int32_t i = 0; i < count; ++i)
+        if (List.Selected(i)) {
+          List.Item(i).Show2D = show2d;
+          List.Item(i).Show3D = show3d;
+        }
+    }
+  }
+}
+
+// Each setting goes to every selected row; the kept-open window applies it.
+void TLyrMgr::ZByLayerClick() {
+  UpdateControls();
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::LineTypeByLayerClick() {
+  if (ChkLTypeByLayer->isChecked()) List.AddMissingLineTypes();
+  UpdateControls();
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::SpacingByLayerClick() {
+  if (ChkLSpacingByLayer->isChecked()) List.AddMissingSpacings();
+  UpdateControls();
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::ZEditExit(bool base) {
+  TKVEditDistance* edit = base ? ELyrZb : ELyrZh;
+  if (edit->text().trimmed().isEmpty() || List.SelectedCount() == 0) return;
+  const double v = edit->GetValue();
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) (base ? List.Item(i).ZBase : List.Item(i).ZHeight) = v;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::SpacingEditExit() {
+  if (ELyrLSpacing->text().trimmed().isEmpty() || List.SelectedCount() == 0) return;
+  const double v = ELyrLSpacing->GetValue();
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) List.Item(i).LineSpacing = v;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::LineTypeChosen() {
+  if (CBLyrLType->currentIndex() < 0) return;
+  int32_t number = 0;
+  if (!GetLineTypeNum(CBLyrLType->currentText().toStdString(), number)) number = 0;
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) List.Item(i).LineType = number;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::MaterialChosen() {
+  if (CBLyrMaterial->currentIndex() < 0) return;
+  const auto number = static_cast<int16_t>(matFindName(CBLyrMaterial->currentText().toStdString()));
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.Selected(i)) List.Item(i).Material = number;
+  if (keptOpen_) Changed();
+}
+
+void TLyrMgr::MaterialsClick() {
+  TakeSelection();
+  const int32_t chosen = List.SelectedCount();
+  if (chosen == 0) return;
+  int32_t one = 0;
+  while (!List.Selected(one)) ++one;
+  int32_t material = chosen == 1 ? List.Item(one).Material : 0;
+  const std::string caption = chosen == 1 ? List.Item(one).DisplayName : msg_get(kMsgSeveralLayersMaterial);
+  const bool ok = Assigner() ? Assigner()(caption, material, this) : TFo2cAssign::Execute(caption, material, this);
+  smart_regen();
+  FillMaterialBox(CBLyrMaterial->currentText());
+  if (ok)
+    for (int32_t i = 0; i < List.Count(); ++i)
+      if (List.Selected(i)) List.Item(i).Material = static_cast<int16_t>(material);
+  Changed();
+}
+
+void TLyrMgr::ShowFlagsClick(bool threeD) {
+  TakeSelection();
+  for (int32_t i = 0; i < List.Count(); ++i) {
+    if (!List.Selected(i)) continue;
+    TLyrDataObject& it = List.Item(i);
+    it.Show2D = Button2D->isChecked();
+    it.Show3D = Button3D->isChecked();
+    // One of the two always stays set.
+    if (!threeD && !it.Show2D) it.Show3D = true;
+    if (threeD && !it.Show3D) it.Show2D = true;
+  }
+  Changed();
+}
+
+void TLyrMgr::ScaleChosen() {
+  const int minimum = CBMinScale->currentIndex(), maximum = CBMaxScale->currentIndex();
+  if (minimum < 0 && maximum < 0) return;
+  for (int32_t i = 0; i < List.Count(); ++i) {
+    if (!List.Selected(i)) continue;
+    if (minimum >= 0) List.Item(i).MinScale = minimum;
+    if (maximum >= 0) List.Item(i).MaxScale = maximum;
+  }
+  Changed();
+}
+
+void TLyrMgr::DynamicClick() {
+  RealTimeUpdates = ChkDynamic->isChecked();
+  Write_Ini_Bool("Layer Manager", "Dynamic Updates", RealTimeUpdates);
+}
+
+void TLyrMgr::PersistentClick() {
+  const bool on = PersistentCheck->isChecked();
+  if (keptOpen_) {
+    Write_Ini_Bool("Layer Manager", "Persistent", on);
+  } else {
+    ApplyButton->setEnabled(on != persistentAtOpen_);
+    if (on == persistentAtOpen_) return;
+    // The mode itself changes at the next start.
+    Write_Ini_Bool("Layer Manager", "Persistent", on);
+  }
+  platform::ShowMessageDialog(msg_get(kMsgPersistentNextStart), 1, platform::kMbOK);
+}
+
+void TLyrMgr::FormDpiEnterSizeMove() {
+  sizeMoving_ = true;
+  dpi_->WindowPPI = DpiOfWindow(this);
+  SetScaledPPI(*dpi_, dpi_->WindowPPI);
+}
+
+void TLyrMgr::FormDpiExitSizeMove() {
+  sizeMoving_ = false;
+  const auto screens = QGuiApplication::screens();
+  const int at = screens.indexOf(screen());
+  dpi_->MonitorNum = at >= 0 ? at : PrimaryMonitorIndex();
+}
+
+void TLyrMgr::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  if (!isVisible()) return;
+  if (!sizeMoving_) FormDpiEnterSizeMove();
+  sizeMoveEnd_->start();
+}
+
+void TLyrMgr::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (!isVisible()) return;
+  if (!sizeMoving_) FormDpiEnterSizeMove();
+  sizeMoveEnd_->start();
 }
 
 // ---- opening and refreshing -------------------------------------------------------------------------

@@ -15,18 +15,31 @@
 #include <memory>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "layers_symbols/layer_manager.h"
 
 class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QListWidget;
+class QAction;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace krvn {
 
 class FormDpi;
+class TKVEditDistance;
+
+// Widens a combo box's drop-down list to its widest entry plus twice the
+// width of a vertical scroll bar, so that no material or line-type name is
+// cut off in the list.
+void ComboFitDropWidth(QComboBox* box);
 
 // Column order of the list.
 enum LyrMgrColumn : int { kColIndex = 0, kColOnOff, kColLock, kColColour, kColName, kColCount, kColumnCount };
@@ -38,6 +51,29 @@ extern bool LayerMgrPersistent;
 // the integer prompt.
 using NewLayerCountAsker = std::function<bool(int32_t& count, int32_t maximum, QWidget* owner)>;
 void SetNewLayerCountAsker(NewLayerCountAsker asker);
+
+// The material assignment of the Materials button: caption the row's name
+// (one row) or message 4771 (several); true with the chosen material's
+// number when the user chose one. Tests replace it; nullptr restores the
+// chooser over the drawing's loaded materials.
+using MaterialAssigner = std::function<bool(const std::string& caption, int32_t& material, QWidget* owner)>;
+void SetMaterialAssigner(MaterialAssigner assigner);
+
+// The material assignment window: the drawing's loaded materials in a list,
+// one chosen. It stands in for the visualisation's own window, which this
+// system does not have.
+class TFo2cAssign : public QDialog {
+ public:
+  TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner);
+  // True with the chosen material's number (0 for the list's first entry).
+  static bool Execute(const std::string& caption, int32_t& material, QWidget* owner);
+  QListWidget* List = nullptr;
+};
+
+// The drawing's loaded materials, the list's default first; the number of
+// the material of a name (0 when the drawing has none of that name).
+std::vector<std::string> GetLoadedMaterials();
+int32_t matFindName(const std::string& name);
 
 class TLyrMgr : public QDialog {
  public:
@@ -62,12 +98,74 @@ class TLyrMgr : public QDialog {
   void MoveSelection(bool up);
   void RevertClick();
 
+  // New layers: the button inserts after the first selected row; Insert
+  // before the first selected row, plus after the last, one layer unless
+  // Shift asks for a number.
+  void InsertNewLayers();
+  void InsertNewLayersAt(bool after, bool ask);
+  // The row and icon column (on/off, lock, colour) under a point of the
+  // list's viewport; -1 for a point on no icon.
+  int HitIconColumn(const QPoint& at, int& row) const;
+  // Dragging rows: the index the selected rows would move before for a
+  // point of the viewport (in a row's lower half, the row after it); -1
+  // where no drop is allowed (every row selected, a selected row).
+  int DropTarget(const QPoint& at) const;
+  // A drop at the point: the selected rows move to its target.
+  void DropRows(const QPoint& at);
+  // The widths of the columns: the icon columns hold their icons, the name
+  // takes what is left.
+  void LayoutColumns();
+  // The controls are brought up to date at the next pass of the event loop.
+  void MarkDirty();
+  // Kept open: the list order is saved at once.
+  void SaveOrderNow();
+  // The saved views: a chosen view switches the rows as it lists them;
+  // Update writes the rows that are on into the view.
+  void FillViews();
+  void ViewChosen(int index);
+  void ViewUpdateClick();
+
+  // Empties the list, its snapshot and the pending deletions.
+  void ClearLayerLists();
+  // The buttons, boxes and edits after a change of the list or its
+  // selection: what may be used now, and the one selected layer's settings.
+  void UpdateControls();
+  // The drawing's loaded materials and line types, the given text chosen.
+  void FillMaterialBox(const QString& text);
+  void FillLineTypeBox(const QString& text);
+  void FillScaleBoxes();
+
+  // The per-layer settings; each goes to every selected row.
+  void ZByLayerClick();
+  void LineTypeByLayerClick();
+  void SpacingByLayerClick();
+  void ZEditExit(bool base);
+  void SpacingEditExit();
+  void LineTypeChosen();
+  void MaterialChosen();
+  void MaterialsClick();
+  void ShowFlagsClick(bool threeD);
+  void ScaleChosen();
+  void DynamicClick();
+  void PersistentClick();
+  // The window of a symbol being edited as a drawing shows the 2D/3D
+  // buttons and the scale limits.
+  static bool SymbolEditor();
+
+  // The platform's size-move bracket: Qt tells moves and resizes one by
+  // one, so the first of a burst opens it and a pause closes it.
+  void FormDpiEnterSizeMove();
+  void FormDpiExitSizeMove();
+
   // In-place renaming of the current row.
   void BeginNameEdit();
   // True when the edit ended (accepted or cancelled); false when the name
   // was refused and the editor stays open.
   bool EndNameEdit(bool accept);
-  bool Editing() const { return editIndex_ >= 0; }
+  bool Editing() const { return EditIndex >= 0; }
+  // The row whose name is being edited; -1 when none.
+  int EditIndex = -1;
+  static constexpr int32_t NameMaxLength = kMaxLayerNameLength;
 
   // OK and Apply (fast mode when Ctrl and Alt are held).
   void OkClick();
@@ -89,11 +187,29 @@ class TLyrMgr : public QDialog {
   QCheckBox *SaveNewLayerOrder = nullptr, *ChkZByLayer = nullptr, *ChkLTypeByLayer = nullptr;
   QCheckBox* ChkLSpacingByLayer = nullptr;
   QLabel* StatusBar = nullptr;
+  QGroupBox *ZbyLayerBox = nullptr, *MaterialsByLayerBox = nullptr, *TypeByLayerGroupBox = nullptr;
+  QGroupBox *SpacingByLayerGroupBox = nullptr, *MinScaleGroupBox = nullptr, *MaxScaleGroupBox = nullptr;
+  QLabel *LblZb = nullptr, *LblZh = nullptr;
+  TKVEditDistance *ELyrZb = nullptr, *ELyrZh = nullptr, *ELyrLSpacing = nullptr;
+  QComboBox *CBLyrMaterial = nullptr, *CBLyrLType = nullptr, *CBMinScale = nullptr, *CBMaxScale = nullptr;
+  QPushButton *BtnMaterials = nullptr, *Button2D = nullptr, *Button3D = nullptr;
+  QCheckBox *ChkDynamic = nullptr, *PersistentCheck = nullptr;
+  QPushButton* SaveNewLayerOrderButton = nullptr;
+  QComboBox* CBViews = nullptr;
+  QPushButton* BtnViewUpdate = nullptr;
+  QMenu* LyrListPopup = nullptr;
+  // Scrolls the list while a drag is held above or below it.
+  QTimer* ScrollTimer = nullptr;
+  QAction *mSelectAllLyrs = nullptr, *mUnSelectAll = nullptr, *mInvertSelection = nullptr, *mAllOn = nullptr;
+  QAction *mSetAsActive = nullptr, *mActiveOnly = nullptr, *mNewLayers = nullptr, *mErase = nullptr;
+  QAction *mDelete = nullptr, *mDeleteEmpty = nullptr, *mMaterial = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   std::shared_ptr<FormDpi> dpi_;
@@ -101,8 +217,13 @@ class TLyrMgr : public QDialog {
   void Changed();
   void UpdateStatus();
   bool keptOpen_ = false;
-  int editIndex_ = -1;
+  bool dirty_ = false;
+  bool userChoseOrder_ = false;
+  bool sorted_ = false;
   bool filling_ = false;
+  bool persistentAtOpen_ = false;
+  bool sizeMoving_ = false;
+  QTimer* sizeMoveEnd_ = nullptr;
 };
 
 // Opens the window: the kept-open instance, or a new modal one.

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/short_strings.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/blocks.h"
 #include "database/layer_erase.h"
 #include "database/layers.h"
@@ -343,6 +344,72 @@ void TLyrMgrList::SortByColumn(int32_t column) {
     selected.push_back(r.selected);
   }
   Moved = true;
+}
+
+namespace {
+
+// The layers of the active drawing that lack the attribute, in chain order.
+std::vector<lgl_addr> LayersWithout(const char* name) {
+  std::vector<lgl_addr> out;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return out;
+  ChainWalkGuard guard;
+  LyrRecord r;
+  AtrRecord a;
+  for (lgl_addr at = space->firstLayer; !isnil(at) && guard.Visit(at) && ReadLayerRecord(space, at, r); at = r.next)
+    if (!atr_findin(space, r.atrfirst, name, a)) out.push_back(at);
+  return out;
+}
+
+}  // namespace
+
+int32_t TLyrMgrList::AddMissingLineTypes() {
+  const std::vector<lgl_addr> missing = LayersWithout(kLyrAtrLineType);
+  if (missing.empty()) return 0;
+  const int32_t ltype = StateRec.props.ltype;
+  {
+    UndoBracket step;
+    for (lgl_addr at : missing) {
+      LyrRecord r;
+      if (lyr_get(at, r)) lyr_putltype(r, ltype, false);
+    }
+  }
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  for (lgl_addr at : missing)
+    if (const int32_t i = IndexOf(at); i >= 0 && Item(i).LineType == Item(i).LoadedLineType)
+      Item(i).LineType = Item(i).LoadedLineType = ltype;
+  return static_cast<int32_t>(missing.size());
+}
+
+int32_t TLyrMgrList::AddMissingSpacings() {
+  const std::vector<lgl_addr> missing = LayersWithout(kLyrAtrSpacing);
+  if (missing.empty()) return 0;
+  const double spacing = StateRec.props.spacing;
+  {
+    UndoBracket step;
+    for (lgl_addr at : missing) {
+      LyrRecord r;
+      if (lyr_get(at, r)) lyr_putspacing(r, spacing);
+    }
+  }
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  for (lgl_addr at : missing)
+    if (const int32_t i = IndexOf(at); i >= 0 && Item(i).LineSpacing == Item(i).LoadedLineSpacing)
+      Item(i).LineSpacing = Item(i).LoadedLineSpacing = spacing;
+  return static_cast<int32_t>(missing.size());
+}
+
+bool TLyrMgrList::LayerOrderChanged(bool countNew) const {
+  int32_t last = -1;
+  for (const auto& it : items) {
+    if (isnil(it->Address)) {
+      if (countNew) return true;
+      continue;
+    }
+    if (it->Position < last) return true;
+    last = it->Position;
+  }
+  return false;
 }
 
 // ---- writing back ------------------------------------------------------------------------------

@@ -80,8 +80,19 @@ class TLyrMgrList {
   // column sorts ascending when it differs from the last one sorted, else
   // the other way with ties reversed. The selection stays with its rows.
   void SortByColumn(int32_t column);
+  // True when two neighbouring rows of existing layers stand in another
+  // order than their layers' positions, or, with countNew, as soon as a new
+  // row is in the list.
+  bool LayerOrderChanged(bool countNew) const;
   bool SortAscending = true;
   int32_t LastSorted = -1;
+
+  // Ticking line type or line spacing by layer acts on the drawing at
+  // once: every layer without its "KV-LAYERTYPE" or "KV-LAYERFACT" gets one
+  // holding the current line type or spacing, as one undo step. The rows
+  // of those layers take the value written. The number of layers given one.
+  int32_t AddMissingLineTypes();
+  int32_t AddMissingSpacings();
 
   // ---- writing back ----
   // False only when the fast mode asked about the undo history and was

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QtTest/QTest>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -16,6 +19,9 @@
 #include "display/redraw.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "dialogs/arch_style_controls.h"
+#include "core/messages.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/dialogs.h"
@@ -115,6 +121,60 @@ TEST_F(Layers2GuiTest, TheLayerManagerSwitchesALayerOffAndAppliesOnOk) {
   menu("mLayers");
   EXPECT_EQ(rows, static_cast<int>(Names().size()));
   EXPECT_FALSE(lyr_ontestcur(doomed));
+}
+
+TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealClicks) {
+  const lgl_addr doomed = DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  const double heightBefore = TLyrDataObject(doomed, true, 0).ZHeight;
+  whenModalShows([](QWidget* w) {
+    auto* manager = dynamic_cast<TLyrMgr*>(w);
+    if (!manager) return;
+    const int row = manager->LyrList->rowCount() - 1;
+    manager->List.SelectOnly(row);
+    manager->ShowSelection();
+    manager->UpdateControls();
+    const QRect lock = manager->LyrList->visualItemRect(manager->LyrList->item(row, kColLock));
+    QTest::mouseClick(manager->LyrList->viewport(), Qt::LeftButton, Qt::NoModifier, lock.center());
+    manager->ChkZByLayer->setChecked(false);
+    manager->ChkZByLayer->click();
+    EXPECT_TRUE(manager->ELyrZh->isEnabled());
+    manager->ELyrZh->setText("96");
+    manager->ELyrZh->Leave();  // as leaving the edit does
+    QTest::mouseClick(manager->OkButton, Qt::LeftButton);
+  });
+  menu("mLayers");
+  LyrRecord r;
+  ASSERT_TRUE(lyr_get(doomed, r));
+  EXPECT_EQ(int32_t{r.lock}, 1);
+  const TLyrDataObject after(doomed, true, 0);
+  EXPECT_NE(after.ZHeight, heightBefore);
+  menu("mEditUndo");
+  ASSERT_TRUE(lyr_get(doomed, r));
+  EXPECT_NE(int32_t{r.lock}, 1);
+  EXPECT_EQ(TLyrDataObject(doomed, true, 0).ZHeight, heightBefore);
+}
+
+TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuAsksForTheSetWithRealKeys) {
+  const std::string control = drawingFile("Plan.kls");
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
+  key(Qt::Key_F3);                      // Layers
+  key(Qt::Key_F5, Qt::ShiftModifier);   // layer sets
+  EXPECT_EQ(messageLine(), msg_get(4316));
+  key(Qt::Key_F1);                      // the options
+  EXPECT_EQ(messageLine(), msg_get(4317));
+  std::string asked;
+  SetFileDialogRunner([control, &asked](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+    asked = "write";
+    chosen = control;
+    index = 1;
+    return true;
+  });
+  key(Qt::Key_F10);  // write: the name is asked, then the sub-menu again
+  SetFileDialogRunner(nullptr);
+  EXPECT_EQ(asked, "write");
+  EXPECT_EQ(messageLine(), msg_get(4316));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 }  // namespace

@@ -278,7 +278,7 @@ TEST_F(LayerManagerTest, KeptOpenTheWindowAppliesEachChangeAtOnce) {
 
 TEST_F(LayerManagerTest, TheIntegerPromptConfirmsOnlyValuesInItsRange) {
   {
-    TIntegerPromptDialog pinned("N", "How many", 1, true, 1, 1, nullptr);
+    TIntegerPrompt pinned("N", "How many", 1, true, 1, 1, nullptr);
     pinned.show();
     pinned.SpinEdit1->stepUp();
     EXPECT_EQ(pinned.SpinEdit1->value(), 1);
@@ -286,7 +286,7 @@ TEST_F(LayerManagerTest, TheIntegerPromptConfirmsOnlyValuesInItsRange) {
     EXPECT_EQ(pinned.result(), QDialog::Accepted);
   }
   {
-    TIntegerPromptDialog ranged("N", "How many", 3, true, 10, 1, nullptr);
+    TIntegerPrompt ranged("N", "How many", 3, true, 10, 1, nullptr);
     ranged.show();
     auto* edit = ranged.SpinEdit1->findChild<QLineEdit*>();
     edit->setText("11");

@@ -100,5 +100,58 @@ TEST_F(LayerPreviewTest, TheShowCommandWalksTheLayersAndLeavesTheDrawingAlone) {
   EXPECT_EQ(Drawing(), before);
 }
 
+TEST_F(LayerPreviewTest, ZoomToBoxTakesTheFirstScaleOfTheListAtWhichTheBoxFits) {
+  pixel_window = PixelWindowRec{0, 0, 400, 300};
+  view_window_set(-5, -5, 35, 25);
+  SetSavevarScaleCount(3);
+  ScaleTable.factors[0] = 10;  // pixels per unit
+  ScaleTable.factors[1] = 2;
+  ScaleTable.factors[2] = 0.5;
+  ScaleTable.currentIndex = 1;
+  ScaleTable.currentFactor = 10;
+  struct Case {
+    bool freeZoom;
+    point hi;
+    bool fits;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {false, {30, 20, 0}, true, 1},    // 300 x 200 pixels at the first entry
+      {false, {100, 100, 0}, true, 2},  // too high at 10, 200 x 200 at 2
+      {false, {1000, 10, 0}, false, 0}, // 500 pixels wide even at 0.5
+      {true, {1000, 10, 0}, true, 0},   // free zoom fits anything
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hi.x);
+    SetSvFreeZoom(c.freeZoom);
+    sink.writes.clear();
+    const point lo0 = view_window.min, hi0 = view_window.max;
+    SavedViewValues saved;
+    int32_t index = -1;
+    ASSERT_EQ(ZoomToBox(point{0, 0, 0}, c.hi, saved, index), c.fits);
+    const point lo = view_window.min, hi = view_window.max;
+    if (c.fits) {
+      EXPECT_LE(lo.x, 1e-9);
+      EXPECT_LE(lo.y, 1e-9);
+      EXPECT_GE(hi.x, c.hi.x - 1e-9);
+      EXPECT_GE(hi.y, c.hi.y - 1e-9);
+      if (!c.freeZoom) {
+        EXPECT_EQ(index, c.index);
+        EXPECT_NEAR((lo.x + hi.x) / 2, c.hi.x / 2, 1e-9) << "centred on the box";
+        EXPECT_NEAR(hi.x - lo.x, 400 / ScaleEntryFactor(c.index), 1e-9);
+      }
+    } else {
+      EXPECT_TRUE(HasError(kMsgNoScaleFits));
+      EXPECT_EQ(lo.x, lo0.x);
+      EXPECT_EQ(hi.y, hi0.y);
+    }
+    RestoreViewValues(saved);
+    const point back = view_window.max;
+    EXPECT_EQ(back.x, hi0.x);
+    EXPECT_EQ(int32_t{ScaleTable.currentIndex}, 1);
+  }
+  SetSvFreeZoom(false);
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -1,13 +1,21 @@
-// Layer sets: their names, their deletion, and the record writers of the
-// older control file.
+// Layer sets: their names, their deletion, the record writers of the
+// older control file, and the Layers menu's Shift+F5 sub-menu writing,
+// reading and deleting sets through the driver.
 
 #include <cstring>
+#include <filesystem>
 
+#include "commands/function_labels.h"
+#include "commands/layer_menus.h"
+#include "database/attributes.h"
 #include "core/text_files.h"
+#include "dialogs/file_name_input.h"
 #include "layers_fixture.h"
+#include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/layer_sets.h"
 #include "platform/paths.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -17,7 +25,21 @@ class LayerSetsTest : public LayersTest {
   void SetUp() override {
     LayersTest::SetUp();
     MessageTexts({{kMsgLayerFileExt, ".klf"}});
+    RegisterDialogStates();
+    EnsureApplication();  // the set writer is a window of its own
+    SetFileDialogRunner([this](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+      if (answers.empty()) return false;
+      chosen = answers.front();
+      answers.erase(answers.begin());
+      index = 1;
+      return true;
+    });
   }
+  void TearDown() override {
+    SetFileDialogRunner(nullptr);
+    LayersTest::TearDown();
+  }
+  std::vector<std::string> answers;
 };
 
 TEST_F(LayerSetsTest, DeletingASetLeavesOtherFilesAndTheirFolder) {
@@ -49,6 +71,103 @@ TEST_F(LayerSetsTest, TheIdentityMatrixIsWrittenRowByRow) {
   std::vector<double> values(19);
   std::memcpy(values.data(), bytes.data(), bytes.size());
   EXPECT_EQ(values, (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 2, 3}));
+}
+
+TEST_F(LayerSetsTest, TheLayersMenuWritesReadsAndDeletesASet) {
+  const lgl_addr a = AddLayer("A", 2);
+  const lgl_addr b = AddLayer("B", 1);
+  lyr_seton(b, false, false);
+  // A header text of the kind a set read keeps, written with the set as
+  // "Old" and changed before the read.
+  const std::string plotName = lbl_caption(941) + "1";
+  auto setPlot = [&](const std::string& value) {
+    AtrRecord h;
+    if (atr_findin(ActiveAddrSpace(), SavevarHeaderAtrFirst(), plotName, h)) atr_delsys(h);
+    atr_init(h, kAtrString);
+    SetAtrName(h, plotName);
+    SetAtrString(h, value);
+    ASSERT_TRUE(atr_link2sys(h));
+  };
+  setPlot("Old");
+  Stop();
+  (void)a;
+  menu_enter(kMenuLayers);
+  FnKey(15);  // Shift+F5: the sets
+  FnKey(1);   // the options
+  FnKey(2);   // only the layers that are on
+  answers = {path("sets/Plan.kls")};
+  FnKey(10);  // write
+  EXPECT_TRUE(platform::FileExists(path("sets/Plan.kls")));
+  EXPECT_TRUE(platform::FileExists(path("sets/Plan/Plan000.klf")));
+  EXPECT_TRUE(platform::FileExists(path("sets/Plan/Plan001.klf")));
+  EXPECT_FALSE(platform::FileExists(path("sets/Plan/Plan002.klf"))) << "B is off";
+
+  // Read back: the set's layers join the drawing as one step.
+  setPlot("Kept");
+  Stop();
+  const std::string before = Drawing();
+  answers = {path("sets/Plan.kls")};
+  FnKey(2);
+  Stop();
+  const std::vector<std::string> names = Names();
+  ASSERT_EQ(names.size(), 5u);
+  EXPECT_EQ(names.back().substr(0, 1), "A");
+  {
+    AtrRecord h;
+    ASSERT_TRUE(atr_findin(ActiveAddrSpace(), SavevarHeaderAtrFirst(), plotName, h));
+    EXPECT_EQ(AtrString(h), "Kept");
+    int copies = 0;
+    for (lgl_addr x = SavevarHeaderAtrFirst(); !isnil(x) && atr_get(h, x) && copies < 50;
+         x = h.next)
+      copies += AtrName(h) == plotName ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+  }
+  Undo();
+  EXPECT_EQ(Drawing(), before);
+
+  // Delete: asked again until the input is left.
+  answers = {path("sets/Plan.kls")};
+  FnKey(4);
+  EXPECT_FALSE(platform::PathExists(path("sets/Plan.kls")));
+  EXPECT_FALSE(platform::PathExists(path("sets/Plan/Plan000.klf")));
+  Exit();
+  Exit();
+  EXPECT_NE(Menu(), kMenuLayers);
+}
+
+TEST_F(LayerSetsTest, AnOlderControlFileReadsItsLayerFilesIntoNewLayers) {
+  const lgl_addr walls = AddLayer("Walls", 2);
+  const lgl_addr doors = AddLayer("Doors", 1);
+  std::filesystem::create_directories(platform::ToNativePath(path("old")));
+  ASSERT_EQ(WriteLayerFile(walls, path("old/old1.klf")), kLayerFileWritten);
+  ASSERT_EQ(WriteLayerFile(doors, path("old/old2.klf")), kLayerFileWritten);
+  struct Case {
+    int32_t count;
+    std::vector<std::string> added;
+  };
+  // A count of 0 still reads the first file before the count is compared.
+  const Case cases[] = {{2, {"Walls (01)", "Doors (01)"}}, {0, {"Walls (01)"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    TFileCtlRec f{};
+    ASSERT_EQ(f_create(f, path("old.kls"), 0), 0);
+    f_wrint(f, c.count);
+    f_close(f);
+    const std::vector<std::string> before = Names();
+    menu_enter(kMenuLayers);
+    FnKey(15);
+    answers = {path("old.kls")};
+    FnKey(2);
+    std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), before.size() + c.added.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin() + static_cast<long>(before.size()), names.end()), c.added);
+    Exit();
+    Exit();
+    for (const std::string& n : c.added) {
+      lgl_addr at = Find(n);
+      lyr_delete(at);
+    }
+  }
 }
 
 }  // namespace
