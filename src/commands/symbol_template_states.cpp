@@ -6,7 +6,10 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/menu_entries.h"
 #include "commands/symbol_insert_state.h"
+#include "commands/symbol_preview.h"
+#include "core/settings.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/upcalls.h"
@@ -257,9 +260,86 @@ int32_t TemplateRemoveSymbol(int32_t /*menu*/, uint8_t action, void** record, vo
   return RemoveAsk(s);
 }
 
+void DrawTemplate() {
+  wrterr(msg_get(kMsgTemplateDrawLead) + TemplateFileName + msg_get(kMsgTemplateDrawTail), true);
+  TemplateCellTexts.clear();
+  TemplateContents t;
+  if (ReadTemplateFile(TemplateFileName, t) == 0) {
+    TemplateWindowState.columns = t.columns;
+    TemplateWindowState.rows = t.rows;
+    const bool iso = Read_Ini_Bool("TemplateWindow", "IsometricOn", false);
+    bool stop = false;
+    int32_t k = 0;
+    for (const std::string& entry : t.entries) {
+      if (stop || BlankTemplateEntry(entry)) break;
+      std::string first, second;
+      SplitTemplateEntry(entry, first, second);
+      wrtmsg(msg_get(kMsgTemplateCellLead) + first + msg_get(kMsgTemplateDrawTail), true);
+      std::string found = first;
+      // A missing symbol leaves its cell empty; the next entry still takes
+      // the next cell.
+      if (FindSymbolFile(found, false)) DrawSymbolCell(first, k, stop, iso, true);
+      ++k;
+    }
+  }
+  clrerr();
+  TemplateWindowState.shown = 1;
+}
+
+void LeaveTemplateMode() {
+  if (!TemplateWindowState.shown) return;
+  TemplateWindowState.shown = 0;
+  TemplateWindowState.cursorInTemplate = 0;
+}
+
+namespace {
+
+struct TemplateSmallStateRec {
+  int32_t unused;
+};
+
+int32_t SmallStateSize() {
+  MState().local_size = static_cast<int32_t>(sizeof(TemplateSmallStateRec));
+  return kResultDone;
+}
+
+}  // namespace
+
+int32_t TemplateDrawState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** /*args*/) {
+  if (action == kActionSize) return SmallStateSize();
+  if (action == kActionEnter) DrawTemplate();
+  return kResultDone;
+}
+
+int32_t TemplateCloseState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** /*args*/) {
+  if (action == kActionSize) return SmallStateSize();
+  if (action != kActionEnter) return kResultDone;
+  if (!TemplateWindowState.shown) {
+    wrterri(kMsgTemplateNotShown, true);
+    return kResultDone;
+  }
+  LeaveTemplateMode();
+  LayerSymbolWindows().SymbolBrowserRefresh();
+  return kResultDone;
+}
+
+int32_t TemplateCellState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
+  if (action == kActionSize) return SmallStateSize();
+  if (action != kActionEnter || !args || !*args) return kResultDone;
+  auto* r = static_cast<Sub414Request*>(*args);
+  if (r->p) {
+    const bool iso = Read_Ini_Bool("TemplateWindow", "IsometricOn", false);
+    DrawSymbolPreview(*static_cast<SymRec*>(r->p), r->k1, r->k2, true, iso, std::string(), true);
+  }
+  return kResultDone;
+}
+
 void RegisterSymbolTemplateStates() {
   RegisterStateProc(kMenuTemplateGrid, &TemplateGrid);
   RegisterStateProc(kMenuTemplateRemove, &TemplateRemoveSymbol);
+  RegisterStateProc(kMenuTemplateDraw, &TemplateDrawState);
+  RegisterStateProc(kMenuTemplateClose, &TemplateCloseState);
+  RegisterStateProc(kMenuTemplateCell, &TemplateCellState);
 }
 
 }  // namespace krvn

@@ -45,6 +45,27 @@ struct TemplateRemoveStateRec {
   } request;
 };
 
+inline constexpr int32_t kMenuTemplateDraw = 407;
+inline constexpr int32_t kMenuTemplateClose = 402;
+inline constexpr int32_t kMenuTemplateCell = 414;
+inline constexpr int32_t kMsgTemplateDrawLead = 1499;
+inline constexpr int32_t kMsgTemplateDrawTail = 278;
+inline constexpr int32_t kMsgTemplateCellLead = 14;
+inline constexpr int32_t kMsgTemplateNotShown = 399;
+
+// Draws the current template: its cells' labels afresh and, while a
+// preview target is set up, each entry's symbol into its cell. The template
+// counts as shown afterwards, also when its file cannot be read.
+void DrawTemplate();
+// The template is no longer shown (the drawing takes the whole window
+// again); nothing when it was not shown.
+void LeaveTemplateMode();
+
+int32_t TemplateDrawState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t TemplateCloseState(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 414: one symbol drawn into (or erased from) a template cell.
+int32_t TemplateCellState(int32_t menu, uint8_t action, void** record, void** args);
+
 int32_t TemplateGrid(int32_t menu, uint8_t action, void** record, void** args);
 int32_t TemplateRemoveSymbol(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterSymbolTemplateStates();

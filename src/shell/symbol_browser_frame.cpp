@@ -32,6 +32,9 @@
 #include "edit2d/settings_menu.h"
 #include "layers_symbols/symbol_browser_settings.h"
 #include "shell/form_dpi.h"
+#include "commands/symbol_preview.h"
+#include "dialogs/symbol_compare_dialog.h"
+#include "layers_symbols/symbol_files.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
@@ -231,6 +234,10 @@ TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
 
 void TFrameSymBrowse::SetAskHandler(AskHandler handler) { g_ask = std::move(handler); }
 
+bool TFrameSymBrowse::AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question) {
+  return Ask(parent, caption, text, question);
+}
+
 TFrameSymBrowse* TFrameSymBrowse::CreateInWindow(QDockWidget* window) {
   auto* frame = new TFrameSymBrowse(window);
   window->hide();
@@ -376,6 +383,14 @@ void TFrameSymBrowse::BuildToolbar() {
   QAction* reloadOnLayers = reloadAll->addAction(Caption(4828, "Layers that are on"));
   reloadOnLayers->setObjectName(QStringLiteral("TBReloadOnLyrs"));
   connect(reloadOnLayers, &QAction::triggered, this, [this] { ReloadAll(false, true); });
+  QAction* compare = optionsMenu->addAction(Caption(4486, "Compare symbols..."));
+  compare->setObjectName(QStringLiteral("TBSymMgr"));
+  compare->setVisible(Read_Debug_Bool("SymbolManager", false));
+  connect(compare, &QAction::triggered, this, [this] {
+    TFSymbDiff dialog(this);
+    dialog.exec();
+    HideCursors();
+  });
   QAction* reports = optionsMenu->addAction(Caption(4199, "Reports..."));
   reports->setObjectName(QStringLiteral("TBReports"));
   connect(reports, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReports); });
@@ -415,6 +430,19 @@ void TFrameSymBrowse::BuildPopup() {
   deleteItem_ = popup_->addAction(Caption(4203, "Delete"));
   deleteItem_->setObjectName(QStringLiteral("mDelete"));
   connect(deleteItem_, &QAction::triggered, this, [this] { DeleteCellSymbol(popupEntry_, true); });
+  QAction* saveAs = popup_->addAction(Caption(3480, "Save as..."));
+  saveAs->setObjectName(QStringLiteral("mSaveAs"));
+  connect(saveAs, &QAction::triggered, this, [this] {
+    bool fromFile = false, closeAfterUse = false;
+    SymRec r;
+    if (OpenSymbolRecord(popupEntry_, fromFile, closeAfterUse, r)) {
+      SaveSymbolAs(r, this);
+      if (fromFile && closeAfterUse) SymFileSpaceClose(false);
+    }
+    model_->OpenFolder(std::string());
+    Invalidate();
+    HideCursors();
+  });
   popup_->addSeparator();
   QAction* redefine = popup_->addAction(Caption(4304, "Redefine"));
   redefine->setObjectName(QStringLiteral("mRedefine"));

@@ -42,6 +42,7 @@ class TFrameSymBrowse : public QWidget {
   // answer is ignored.
   using AskHandler = std::function<bool(const std::string& caption, const std::string& text, bool question)>;
   static void SetAskHandler(AskHandler handler);
+  static bool AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question);
 
   SymbolBrowserModel& Model() { return *model_; }
   QWidget* Panel() const;
