@@ -159,11 +159,13 @@ int32_t BrowseTypeOfText(const std::string& text) {
 }  // namespace
 
 std::string SymbolBrowserModel::OptionsFile() const {
-  return source_ == BrowseSource::Folder && !folder_.empty() ? FolderSettingsFile() : std::string(kNoSettingsFile);
+  const bool own = source_ == BrowseSource::Folder && !folder_.empty() && !msg_get(kMsgFolderSettingsFile).empty();
+  return own ? FolderSettingsFile() : std::string(kNoSettingsFile);
 }
 
 void SymbolBrowserModel::StoreOption(const char* section, const char* key, bool on) {
-  if (source_ != BrowseSource::Folder || folder_.empty()) return;
+  // Without the settings file's name there is no file to keep them in.
+  if (source_ != BrowseSource::Folder || folder_.empty() || msg_get(kMsgFolderSettingsFile).empty()) return;
   const std::string file = FolderSettingsFile();
   // A folder whose settings already say so is left alone; one that cannot
   // be written keeps the tick while it is shown.

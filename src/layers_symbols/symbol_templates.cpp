@@ -233,11 +233,6 @@ bool TemplateAddEntry(const std::string& templatePath, const std::string& symbol
     if (after >= 0) ++after;
     else if (!l.empty() && l[0] == '*') after = 0;
   }
-  // A file that ends in a line break has no empty last entry.
-  if (after > 0 && !lines.empty() && lines.back().empty()) {
-    --after;
-    out.resize(out.size() - 2);
-  }
   const std::string upper = AnsiUpperCase(symbolFile);
   const std::string key = AnsiUpperCase(ReadPathKey(PATH_SYMBOL));
   const size_t at = key.empty() ? std::string::npos : upper.find(key);
@@ -255,20 +250,21 @@ bool TemplateAddEntry(const std::string& templatePath, const std::string& symbol
 
 bool TemplateNextField(int32_t& number, const std::vector<std::string>& fieldLines, TemplateField& out) {
   std::string line;
-  if (number >= 1 && number <= 6) {
+  if (number < 1) number = 1;
+  if (number <= 6) {
     line = msg_get(1181 + number);
   } else {
     const size_t i = static_cast<size_t>(std::max(number, 7) - 7);
     if (i >= fieldLines.size()) return false;
     line = fieldLines[i];
   }
-  if (line.empty() || line[0] == '*') {
+  if (number <= 6 && line.empty()) {
     // The program's fields stop at the first missing one; the template's
     // own follow from field 7.
-    if (number >= 7) return false;
     number = 7;
     return TemplateNextField(number, fieldLines, out);
   }
+  if (number >= 7 && (line.empty() || line[0] == '*')) return false;
   out.type = line[0] == '$' ? 1 : line[0] == '#' ? 0 : 2;
   out.name = line.substr(1);
   ++number;

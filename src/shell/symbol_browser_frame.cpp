@@ -159,6 +159,7 @@ class BrowserPanel : public QWidget {
   void enterEvent(QEnterEvent*) override { frame_.PanelMouseEnter(); }
   void leaveEvent(QEvent*) override { frame_.PanelMouseLeave(); }
   void resizeEvent(QResizeEvent*) override { stale_ = true; }
+  // (The frame's PanelDrawResize marks the same when called from code.)
   void mouseReleaseEvent(QMouseEvent* e) override {
     const QPoint at = e->position().toPoint();
     frame_.PanelMouseUp(at.x(), at.y(), e->button());
@@ -559,10 +560,33 @@ void TFrameSymBrowse::DivisionsChanged() {
 void TFrameSymBrowse::ScrollChanged(int value) {
   if (syncing_) return;
   model_->SetScrollPos(value);
+  ScrollBarChange();
+}
+
+void TFrameSymBrowse::ScrollBarChange() {
   Invalidate();
+  BlitPanel();
 }
 
 void TFrameSymBrowse::Invalidate() { panel_->Invalidate(); }
+
+void TFrameSymBrowse::PanelDrawPaint() { BlitPanel(); }
+
+void TFrameSymBrowse::PanelDrawResize() { Invalidate(); }
+
+void TFrameSymBrowse::RefreshIfListed(const std::string& name) {
+  for (const std::string& entry : model_->Listing()) {
+    if (SameTextIgnoringCase(entry, name)) {
+      PanelDrawResize();
+      BlitPanel();
+      return;
+    }
+  }
+}
+
+void TFrameSymBrowse::SetControlsEnabled(bool enable) {
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setEnabled(enable);
+}
 
 void TFrameSymBrowse::ShowBrowser(bool show) {
   if (!toolWindow_) return;
@@ -662,7 +686,7 @@ void TFrameSymBrowse::DeleteCellSymbol(const std::string& entry, bool ask) {
 }
 
 void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
-  if (button == Qt::LeftButton || button == Qt::MiddleButton) {
+  if ((button == Qt::LeftButton || button == Qt::MiddleButton) && PlaceFromBrowser) {
     model_->ClickCell(x, y, button == Qt::LeftButton ? 1 : 2);
     return;
   }

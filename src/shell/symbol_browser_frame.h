@@ -97,6 +97,19 @@ class TFrameSymBrowse : public QWidget {
   void RedefineCellSymbol(const std::string& name);
   // The grid is drawn again on the next paint.
   void Invalidate();
+  // Draws the grid again when the symbol of that name is listed (ignoring
+  // case).
+  void RefreshIfListed(const std::string& name);
+  // Every control of the frame on or off; the main window follows its
+  // menu mode with it.
+  void SetControlsEnabled(bool enable);
+  // The panel's paint and resize: the grid's copy shown, or drawn anew for
+  // the panel's new size; and the scroll bar moved.
+  void PanelDrawPaint();
+  void PanelDrawResize();
+  void ScrollBarChange();
+  // A click on a cell starts the placement in the drawing window.
+  bool PlaceFromBrowser = true;
 
   // Recent and favourite folders.
   FolderList& Recent() { return recent_; }

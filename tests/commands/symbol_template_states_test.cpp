@@ -11,6 +11,7 @@
 #include "commands/symbol_template_report_state.h"
 #include "commands/symbol_redefine_state.h"
 #include "core/drawing_state.h"
+#include "dialogs/file_name_input.h"
 #include "commands/yes_no.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_templates.h"
@@ -145,6 +146,8 @@ TEST_F(TemplateStatesTest, DrawingTheTemplateShowsItAndClosingNeedsItShown) {
 }
 
 TEST_F(TemplateStatesTest, TheReportGoesIntoTheDrawingOneTextALineBlankLinesKeepingTheirPlace) {
+  UseDefaultProps();
+  UseLayer();
   const std::vector<std::string> lines = {"NAME  PRICE", "   ", "TOTAL 12.50"};
   ASSERT_EQ(ReportToDrawing(point{1, 2, 0}, lines), 0);
   std::vector<EntRecord> texts;
@@ -159,6 +162,36 @@ TEST_F(TemplateStatesTest, TheReportGoesIntoTheDrawingOneTextALineBlankLinesKeep
   EXPECT_LT(b.y, a.y) << "each line below the one before";
   const double spacing = SavevarTextLineSpacing() > 0 ? SavevarTextLineSpacing() : 1.0;
   EXPECT_NEAR(a.y - b.y, 2 * first.size * spacing, 1e-9);
+}
+
+TEST_F(TemplateStatesTest, ANewTemplateIsMadeWithItsFieldsAndABadOneIsRefused) {
+  RegisterDialogStates();
+  std::vector<std::string> answers = {path("BAD.KTP"), path("NEW.KTP")};
+  SetFileDialogRunner([&answers](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+    if (answers.empty()) return false;
+    chosen = answers.front();
+    answers.erase(answers.begin());
+    index = 1;
+    return true;
+  });
+  writeFile("BAD.KTP", "not a template\r\n");
+  const int32_t base = Depth();
+  mstate_result(kMenuTemplateSelect);
+  EXPECT_EQ(Errors().front(), kMsgTemplateBadSignature) << "asked again";
+  Yes();  // make the missing NEW.KTP
+  TypeInField("MAKER");
+  FnKey(1);
+  TypeInField("PRICE");
+  FnKey(3);
+  Exit();
+  EXPECT_EQ(Depth(), base);
+  SetFileDialogRunner(nullptr);
+  EXPECT_EQ(TemplateFileName, path("NEW.KTP"));
+  TemplateContents t;
+  ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);
+  EXPECT_EQ(t.columns, 3);
+  EXPECT_EQ(t.fieldLines, (std::vector<std::string>{"SMAKER", "$PRICE"}));
+  EXPECT_EQ(TemplateWindowState.shown, 1) << "drawn at the end";
 }
 
 TEST(SelectionPromptLeads, EachSelectionMethodPutsItsOwnWordsBeforeTheCallersMessage) {

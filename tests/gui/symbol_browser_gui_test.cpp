@@ -131,5 +131,54 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
 }
 
+TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComesBackOnScreen) {
+  const std::string folder = programDir() + "Squares\\";
+  SaveSquares(1.0, folder);
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->OpenPath(folder));
+  settle();
+  QWidget* panel = browser->Panel();
+  const QImage before = panel->grab().toImage();
+
+  // Over the panel the browser draws its own cross-hair on the copy of the
+  // grid; leaving the panel takes it away again, the grid untouched.
+  const QPoint at(panel->width() / 2, panel->height() / 2 + 7);
+  QTest::mouseMove(panel, at);
+  settle();
+  EXPECT_EQ(browser->CursorX, at.x());
+  EXPECT_EQ(browser->CursorY, at.y());
+  const QImage over = panel->grab().toImage();
+  int changed = 0;
+  for (int dx = -3; dx <= 3; ++dx) changed += over.pixel(at.x() + dx, at.y()) != before.pixel(at.x() + dx, at.y());
+  EXPECT_GE(changed, 5);
+  browser->HideCursors();
+  settle();
+  EXPECT_EQ(panel->grab().toImage(), before);
+
+  // A browser floated off the screen comes back over the main window.
+  QDockWidget* dock = browser->ToolWindow();
+  dock->setFloating(true);
+  settle();
+  EXPECT_TRUE(browser->IsFloating());
+  dock->move(-dock->frameGeometry().width() - 10, 50);
+  settle();
+  browser->KeepFloatingOnScreen();
+  settle();
+  EXPECT_GE(dock->frameGeometry().right(), 0);
+}
+
+TEST(FloatingBrowserPlacement, HalfTheBottomRightCornerDecidesWhetherTheWindowMoves) {
+  const QRect main(100, 100, 800, 600);
+  QPoint to;
+  // Right edge at x = -10: its test point x = -5 lies on no screen.
+  EXPECT_TRUE(FloatingWindowPlacement(QRect(-310, 100, 300, 400), main, to));
+  EXPECT_EQ(to, QPoint(100 + (800 - 300) / 2, 100 + (600 - 400) / 2));
+  // Right edge at x = 10: the test point x = 5 is on the screen, although
+  // most of the window is not.
+  EXPECT_FALSE(FloatingWindowPlacement(QRect(-290, 100, 300, 400), main, to));
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -13,7 +13,9 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_template_states.h"
 #include "core/folders.h"
+#include "commands/symbol_reload_state.h"
 #include "core/messages.h"
+#include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/selection_sets.h"
 #include "dialogs/file_name_input.h"
@@ -22,6 +24,7 @@
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
+#include "support/geometry_expect.h"
 
 namespace krvn::test {
 namespace {
@@ -96,7 +99,7 @@ TEST_F(TemplateMakeCommandTest, TwoLinesBecomeTheTemplatesNextSymbolWithItsField
   AtrRecord a;
   EXPECT_TRUE(atr_findin(&space, def.atrfirst, "MAKER", a));
   ASSERT_TRUE(atr_findin(&space, def.atrfirst, "PRICE", a));
-  EXPECT_EQ(a.type, kAtrReal);
+  EXPECT_EQ(a.atrtype, kAtrReal);
 
   undo->AddStop();
   undo->UndoStep();
