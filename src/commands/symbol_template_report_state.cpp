@@ -16,6 +16,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
+#include "database/layers.h"
 #include "dialogs/symbol_template_report_dialog.h"
 #include "display/redraw.h"
 #include "text/commands/text_command.h"
@@ -73,8 +74,12 @@ point ReportTextEntity(const std::string& line, point at) {
 }
 
 int32_t ReportToDrawing(point at, const std::vector<std::string>& lines) {
+  const lgl_addr layer = SavevarCurrentLayer();
+  lyr_endgroup(layer);
   point p = at;
   for (const std::string& l : lines) p = ReportTextEntity(l, p);
+  // The report's lines are one group of the layer.
+  lyr_endgroup(layer);
   return 0;
 }
 

@@ -373,6 +373,39 @@ void TFrameSymBrowse::BuildToolbar() {
     HideCursors();
   });
   optionsMenu->addSeparator();
+  QAction* explode = optionsMenu->addAction(Caption(4191, "Explode"));
+  explode->setObjectName(QStringLiteral("TBExplode"));
+  explode->setCheckable(true);
+  connect(explode, &QAction::triggered, this, [this, explode] {
+    bool on = SavevarSymExplode();
+    msgtoggle(on, 94, 95);
+    SetSavevarSymExplode(on);
+    explode->setChecked(on);
+    HideCursors();
+  });
+  connect(optionsMenu, &QMenu::aboutToShow, this, [explode] { explode->setChecked(SavevarSymExplode()); });
+  // The symbol commands the browser starts in the drawing window.
+  const struct {
+    const char* name;
+    int32_t caption;
+    const char* fallback;
+    int32_t command;
+  } commands[] = {{"TBRotate", 4192, "Rotate", 163},      {"TBSaveSym", 4193, "Save symbol...", 162},
+                  {"TBEnlarge", 4197, "Enlarge", 165},    {"TBZOffset", 4198, "Z offset", 166},
+                  {"TBEditField", 4200, "Fields...", 161}, {"TBAddAttDef", 4301, "Add attribute", 168},
+                  {"TBEditAttDef", 4250, "Edit attribute", 170}};
+  for (const auto& c : commands) {
+    QAction* a = optionsMenu->addAction(Caption(c.caption, c.fallback));
+    a->setObjectName(QString::fromLatin1(c.name));
+    const int32_t command = c.command;
+    connect(a, &QAction::triggered, this, [this, command] {
+      // Only a symbol saved from the browser goes to the browser's folder.
+      const bool was = model_->SetPreviewContext(command == 162 ? true : model_->PreviewContext());
+      menu_cmd_run(command);
+      model_->SetPreviewContext(was);
+      HideCursors();
+    });
+  }
   QAction* replace = optionsMenu->addAction(Caption(4194, "Replace..."));
   replace->setObjectName(QStringLiteral("TBReplace"));
   connect(replace, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReplace); });

@@ -11,6 +11,7 @@
 #include "commands/symbol_template_report_state.h"
 #include "commands/symbol_redefine_state.h"
 #include "core/drawing_state.h"
+#include "database/entity_text.h"
 #include "dialogs/file_name_input.h"
 #include "commands/yes_no.h"
 #include "core/messages.h"
@@ -146,8 +147,8 @@ TEST_F(TemplateStatesTest, DrawingTheTemplateShowsItAndClosingNeedsItShown) {
 }
 
 TEST_F(TemplateStatesTest, TheReportGoesIntoTheDrawingOneTextALineBlankLinesKeepingTheirPlace) {
-  UseDefaultProps();
-  UseLayer();
+  Savevar.Set<double>(text_settings::kTextSize, 2.5);
+  Savevar.Set<double>(text_settings::kTextAspect, 1.0);
   const std::vector<std::string> lines = {"NAME  PRICE", "   ", "TOTAL 12.50"};
   ASSERT_EQ(ReportToDrawing(point{1, 2, 0}, lines), 0);
   std::vector<EntRecord> texts;

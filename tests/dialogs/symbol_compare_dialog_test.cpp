@@ -20,6 +20,8 @@
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/paths.h"
+#include "support/real_window.h"
+#include "support/geometry_expect.h"
 #include "shell/symbol_browser_frame.h"
 
 namespace krvn::test {
@@ -39,6 +41,7 @@ class SymbolCompareDialogTest : public SelectTest {
   void SetUp() override {
     SelectTest::SetUp();
     if (HasFatalFailure()) return;
+    EnsureApplication();
     door = Define(path("DOOR"), P(4, 2, 0));
     spare = Define(path("SPARE"), P(0, 3, 0));
     ASSERT_EQ(SaveSymbolFile(door, path("DOOR.ksf"), false), kSymFileOk);

@@ -24,6 +24,7 @@
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
+#include "support/real_window.h"
 #include "support/geometry_expect.h"
 
 namespace krvn::test {
@@ -34,6 +35,7 @@ class TemplateMakeCommandTest : public SelectTest {
   void SetUp() override {
     SelectTest::SetUp();
     if (HasFatalFailure()) return;
+    EnsureApplication();
     RegisterDialogStates();
     SetFileDialogRunner([this](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
       ++asked;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtGui/QAction>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QWidget>
 
 #include "commands/symbol_browser_model.h"
+#include "attributes/symfields/symbol_fields.h"
 #include "core/drawing_state.h"
+#include "database/entity_store.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
@@ -167,6 +170,48 @@ TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComes
   browser->KeepFloatingOnScreen();
   settle();
   EXPECT_GE(dock->frameGeometry().right(), 0);
+}
+
+TEST_F(SymbolBrowserGuiTest, SaveSymbolMakesTheChosenLinesASymbolFileOfTheBrowsersFolder) {
+  const std::string folder = programDir() + "Squares\\";
+  SaveSquares(1.0, folder);
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->OpenPath(folder));
+  settle();
+  ASSERT_EQ(browser->Model().Listing().size(), 2u);
+
+  // Two loose lines in the middle of the canvas.
+  const QPoint a(canvas()->width() / 3, canvas()->height() / 2);
+  const QPoint b = a + QPoint(60, -40);
+  EntRecord line;
+  for (QPoint end : {b, QPoint(b.x(), a.y())}) {
+    EntInitDefault(line, kEntLine, 0);
+    line.line.p1 = drawingAt(a);
+    line.line.p2 = drawingAt(end);
+    ASSERT_TRUE(ent_add2lyr(line, StateRec.props, SavevarCurrentLayer()));
+  }
+  lyr_endgroup(SavevarCurrentLayer());
+
+  answerFileDialog(platform::ToNativePath(folder + "BENCH.ksf"));
+  SetSymEditFieldRunner([](TFSymEditField&) { return false; });
+  QAction* save = browser->findChild<QAction*>(QStringLiteral("TBSaveSym"));
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  settle();
+  key(Qt::Key_F3);  // a window round both lines
+  click(a + QPoint(-20, 20));
+  click(b + QPoint(20, -20));
+  key(Qt::Key_F1);  // the base point in the middle of the selection
+  settle();
+  SetSymEditFieldRunner(nullptr);
+
+  EXPECT_TRUE(platform::FileExists(folder + "BENCH.ksf"));
+  EXPECT_EQ(browser->Model().Listing().size(), 3u) << "the browser lists the new file";
+  int lines = 0;
+  for (const EntRecord& e : StoredEntities()) lines += e.kind == kEntLine;
+  EXPECT_EQ(lines, 0) << "the lines became the symbol";
 }
 
 TEST(FloatingBrowserPlacement, HalfTheBottomRightCornerDecidesWhetherTheWindowMoves) {
