@@ -116,7 +116,9 @@ TEST_F(TemplateMakeCommandTest, AnExistingFileIsAskedAgainAndExitAtTheSelectionK
   mstate_result(kMenuTemplateMakeSymbol);
   EXPECT_EQ(asked, 2) << "the taken name is refused and asked again";
   Exit();  // at the selection
-  EXPECT_EQ(TemplateLastSymbolName, "CHAIR9");
+  // The name kept is the one before the last default offered: the refused
+  // name had become the last one when the name was asked again.
+  EXPECT_EQ(TemplateLastSymbolName, "TAKEN");
   EXPECT_EQ(Drawing(), before);
   TemplateContents t;
   ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);

@@ -153,9 +153,11 @@ TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComes
   EXPECT_EQ(browser->CursorX, at.x());
   EXPECT_EQ(browser->CursorY, at.y());
   const QImage over = panel->grab().toImage();
+  // Both arms of the cross pass over the centre, which two XOR strokes
+  // leave as it was; the arm's other pixels change.
   int changed = 0;
-  for (int dx = -3; dx <= 3; ++dx) changed += over.pixel(at.x() + dx, at.y()) != before.pixel(at.x() + dx, at.y());
-  EXPECT_GE(changed, 5);
+  for (int dx : {-2, -1, 1, 2}) changed += over.pixel(at.x() + dx, at.y()) != before.pixel(at.x() + dx, at.y());
+  EXPECT_EQ(changed, 4);
   browser->HideCursors();
   settle();
   EXPECT_EQ(panel->grab().toImage(), before);
