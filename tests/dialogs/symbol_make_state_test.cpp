@@ -101,7 +101,7 @@ TEST_F(TemplateMakeCommandTest, TwoLinesBecomeTheTemplatesNextSymbolWithItsField
   AtrRecord a;
   EXPECT_TRUE(atr_findin(&space, def.atrfirst, "MAKER", a));
   ASSERT_TRUE(atr_findin(&space, def.atrfirst, "PRICE", a));
-  EXPECT_EQ(a.atrtype, kAtrReal);
+  EXPECT_EQ(Copy(a.atrtype), kAtrReal);
 
   undo->AddStop();
   undo->UndoStep();
