@@ -27,6 +27,7 @@
 #include "commands/symbol_insert_state.h"
 #include "commands/symbol_place_state.h"
 #include "commands/symbol_redefine_state.h"
+#include "commands/symbol_make_state.h"
 #include "commands/symbol_reload_state.h"
 #include "commands/symbol_replace_state.h"
 #include "commands/symbol_template_report_state.h"
@@ -157,6 +158,7 @@ void RegisterCommandStates() {
   RegisterWallEditMenu();
   RegisterArchMenu();
   RegisterLineWallCutStates();
+  RegisterSymbolMakeStates();
 }
 
 }  // namespace krvn

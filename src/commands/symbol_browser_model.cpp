@@ -8,6 +8,7 @@
 #include "commands/command_state.h"
 #include "commands/dialog_commands.h"
 #include "commands/input_delivery.h"
+#include "commands/symbol_place.h"
 #include "commands/symbol_preview.h"
 #include "core/folders.h"
 #include "core/ini_file.h"
@@ -19,6 +20,7 @@
 #include "database/attributes.h"
 #include "database/blocks.h"
 #include "display/drawing_surface.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
@@ -52,6 +54,19 @@ QColor QtColor(uint32_t colorRef) {
 }  // namespace
 
 SymbolBrowserModel::SymbolBrowserModel() {
+  // Limits of automatic divisions: a value outside 1..25 is put right in
+  // the INI file.
+  maxAutoX_ = Read_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsX", 0);
+  if (maxAutoX_ < 1 || maxAutoX_ > kMaxDivisions) {
+    maxAutoX_ = 3;
+    Write_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsX", maxAutoX_);
+  }
+  maxAutoY_ = Read_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsY", 0);
+  if (maxAutoY_ < 1 || maxAutoY_ > kMaxDivisions) {
+    maxAutoY_ = 15;
+    Write_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsY", maxAutoY_);
+  }
+  symScaleByFolder_ = Read_Ini_Bool("SymbolBrowser", "Symbol Scale by Folder", false);
   previousSources_ = SetSymbolPickSources(this);
   g_current = this;
 }
@@ -119,44 +134,237 @@ void SymbolBrowserModel::BuildListing(const std::string& path, std::vector<std::
 
 std::string SymbolBrowserModel::FolderSettingsFile() const { return folder_ + msg_get(kMsgFolderSettingsFile); }
 
-void SymbolBrowserModel::LoadViewOptions() {
-  const bool iso = Read_Ini_Bool("TemplateWindow", "IsometricOn", false);
-  const bool nested = Read_Ini_Bool("TemplateWindow", "Show Nested", true);
-  if (source_ != BrowseSource::Folder) {
-    isometric_ = iso;
-    showNested_ = nested;
+namespace {
+
+constexpr const char* kIniSection = "SymbolBrowser";
+constexpr const char* kTemplateSection = "TemplateWindow";
+// Reads of this file give their defaults: outside folder browsing the
+// options have no file of their own.
+constexpr const char* kNoSettingsFile = "DummyFile_FileDoesNotExist_NeednotExist";
+
+const char* BrowseTypeText(int32_t type) {
+  switch (type) {
+    case 1: return "FOLDER";
+    case 2: return "DRAWING";
+    case 3: return "TEMPLATE";
+    default: return "NONE";
+  }
+}
+
+int32_t BrowseTypeOfText(const std::string& text) {
+  const std::string t = AnsiUpperCase(text);
+  return t == "TEMPLATE" ? 3 : t == "DRAWING" ? 2 : 1;
+}
+
+}  // namespace
+
+std::string SymbolBrowserModel::OptionsFile() const {
+  const bool own = source_ == BrowseSource::Folder && !folder_.empty() && !msg_get(kMsgFolderSettingsFile).empty();
+  return own ? FolderSettingsFile() : std::string(kNoSettingsFile);
+}
+
+void SymbolBrowserModel::StoreOption(const char* section, const char* key, bool on) {
+  // Without the settings file's name there is no file to keep them in.
+  if (source_ != BrowseSource::Folder || folder_.empty() || msg_get(kMsgFolderSettingsFile).empty()) return;
+  const std::string file = FolderSettingsFile();
+  // A folder whose settings already say so is left alone; one that cannot
+  // be written keeps the tick while it is shown.
+  const TKVIniFile current(file);
+  if (current.ValueExists(section, key) && current.ReadBool(section, key, !on) == on) return;
+  if (!FileWritable(file, false)) return;
+  TKVIniFile(file).WriteBool(section, key, on);
+}
+
+void SymbolBrowserModel::SetBrowseType(int32_t type) {
+  source_ = static_cast<BrowseSource>(type >= 1 && type <= 3 ? type : 1);
+  SetSavevarSymBrowseType(static_cast<uint8_t>(type >= 0 && type <= 3 ? type : 1));
+  if (!SavevarSymBrowseRemember()) Write_Ini_String(kIniSection, "BrowseType", BrowseTypeText(type));
+}
+
+void SymbolBrowserModel::StoreCurrentPath() {
+  if (source_ == BrowseSource::Folder) {
+    SetSavevarSymBrowseFolder(folder_.substr(0, 255));
+    if (!SavevarSymBrowseRemember()) Write_Ini_String(kIniSection, "SymbolFolder", folder_);
+  } else if (source_ == BrowseSource::Template) {
+    SetSavevarSymBrowseTemplate(templateFile_.substr(0, 255));
+    if (!SavevarSymBrowseRemember()) Write_Ini_String(kIniSection, "TemplateFile", templateFile_);
+  }
+}
+
+bool SymbolBrowserModel::LoadSaveIsometric(bool store) {
+  const bool old = isometric_;
+  if (SavevarSymBrowseRemember()) {
+    isometric_ = SavevarSymBrowseIso();
+  } else if (!store) {
+    const bool global = Read_Ini_Bool(kTemplateSection, "IsometricOn", false);
+    isometric_ = source_ == BrowseSource::Folder ? TKVIniFile(OptionsFile()).ReadBool("View", "Isometric", global) : global;
+  } else if (source_ == BrowseSource::Folder) {
+    StoreOption("View", "Isometric", isometric_);
+  } else {
+    Write_Ini_Bool(kTemplateSection, "IsometricOn", isometric_);
+  }
+  SetSavevarSymBrowseRemember(rememberTick_);
+  return old != isometric_;
+}
+
+bool SymbolBrowserModel::LoadSaveShowNested(bool store) {
+  const bool old = showNested_;
+  if (SavevarSymBrowseRemember()) {
+    showNested_ = !SavevarSymBrowseHideNested();
+  } else if (!store) {
+    const bool global = Read_Ini_Bool(kTemplateSection, "Show Nested", true);
+    showNested_ =
+        source_ == BrowseSource::Folder ? TKVIniFile(OptionsFile()).ReadBool("View", "Show Nested", global) : global;
+  } else if (source_ == BrowseSource::Folder) {
+    StoreOption("View", "Show Nested", showNested_);
+  } else {
+    Write_Ini_Bool(kTemplateSection, "Show Nested", showNested_);
+  }
+  SetSavevarSymBrowseRemember(rememberTick_);
+  return old != showNested_;
+}
+
+bool SymbolBrowserModel::LoadSaveAutoRefresh(bool store) {
+  const bool old = autoRefresh_;
+  if (store) {
+    if (source_ == BrowseSource::Folder) StoreOption("View", "Auto Refresh", autoRefresh_);
+    return false;
+  }
+  if (source_ == BrowseSource::Folder) autoRefresh_ = TKVIniFile(OptionsFile()).ReadBool("View", "Auto Refresh", false);
+  return autoRefresh_ != old && autoRefresh_;
+}
+
+void SymbolBrowserModel::LoadSaveSymbolScale(bool store) {
+  if (!symScaleByFolder_) {
+    symScaleEnabled_ = false;
     return;
   }
-  const TKVIniFile file(FolderSettingsFile());
-  isometric_ = file.ReadBool("View", "Isometric", iso);
-  showNested_ = file.ReadBool("View", "Show Nested", nested);
+  if (source_ != BrowseSource::Folder) {
+    symScaleEnabled_ = false;
+    symScale_ = SymScaleFlag();
+    return;
+  }
+  symScaleEnabled_ = true;
+  if (store) StoreOption("Scaling", "Symbol Scale", symScale_);
+  else symScale_ = TKVIniFile(OptionsFile()).ReadBool("Scaling", "Symbol Scale", false);
 }
 
 void SymbolBrowserModel::SetIsometric(bool on) {
   isometric_ = on;
-  if (source_ != BrowseSource::Folder) {
-    Write_Ini_Bool("TemplateWindow", "IsometricOn", on);
-  } else if (!listing_.empty() && FileWritable(FolderSettingsFile(), false)) {
-    TKVIniFile(FolderSettingsFile()).WriteString("View", "Isometric", on ? "1" : "0");
-  }
+  SetSavevarSymBrowseIso(on);
+  if (!listing_.empty() || source_ != BrowseSource::Folder) LoadSaveIsometric(true);
 }
 
 void SymbolBrowserModel::SetShowNested(bool on) {
   showNested_ = on;
-  if (source_ != BrowseSource::Folder) {
-    Write_Ini_Bool("TemplateWindow", "Show Nested", on);
-  } else if (!listing_.empty() && FileWritable(FolderSettingsFile(), false)) {
-    TKVIniFile(FolderSettingsFile()).WriteString("View", "Show Nested", on ? "1" : "0");
-  }
+  SetSavevarSymBrowseHideNested(!on);
+  if (!listing_.empty() || source_ != BrowseSource::Folder) LoadSaveShowNested(true);
+}
+
+void SymbolBrowserModel::SetAutoRefresh(bool on) {
+  autoRefresh_ = on;
+  if (!listing_.empty() || source_ != BrowseSource::Folder) LoadSaveAutoRefresh(true);
+}
+
+void SymbolBrowserModel::SetSymScaleByFolder(bool on) {
+  symScaleByFolder_ = on;
+  symScaleEnabled_ = on;
+  Write_Ini_Bool(kIniSection, "Symbol Scale by Folder", on);
+}
+
+void SymbolBrowserModel::SetSymScale(bool on) {
+  symScale_ = on;
+  LoadSaveSymbolScale(true);
 }
 
 void SymbolBrowserModel::Relist(const std::string& path) {
   if (!path.empty() && source_ == BrowseSource::Folder) SetFolder(path);
-  LoadViewOptions();
+  // The options first: showing nested definitions changes the listing.
+  LoadSaveIsometric(false);
+  LoadSaveShowNested(false);
+  const BrowseSource before = source_;
   BuildListing(path, listing_);
+  if (source_ != before) {
+    // An empty drawing fell back to its folder, whose options apply.
+    LoadSaveIsometric(false);
+    LoadSaveShowNested(false);
+  }
   if (!listing_.empty()) ApplyDivisions();
   if (!path.empty()) scroll_ = 0;
   scroll_ = Bound(scroll_, 0, ScrollMax());
+  LoadSaveAutoRefresh(false);
+  LoadSaveSymbolScale(false);
+  if (!listing_.empty() || source_ != BrowseSource::Folder) {
+    LoadSaveIsometric(true);
+    LoadSaveShowNested(true);
+    LoadSaveAutoRefresh(true);
+    LoadSaveSymbolScale(true);
+  }
+}
+
+bool SymbolBrowserModel::LoadSettings(bool reload) {
+  rememberTick_ = SavevarSymBrowseRemember();
+  if (reload) {
+    int32_t type = 1;
+    std::string folder, templateFile;
+    bool autoDiv = true;
+    if (SavevarSymBrowseRemember()) {
+      type = StoredBrowseType();
+      folder = SavevarSymBrowseFolder();
+      templateFile = SavevarSymBrowseTemplate();
+      autoDiv = SavevarSymBrowseAutoDiv();
+    } else {
+      folder = Read_Ini_String(kIniSection, "SymbolFolder");
+      templateFile = Read_Ini_String(kIniSection, "TemplateFile");
+      type = BrowseTypeOfText(Read_Ini_String(kIniSection, "BrowseType"));
+      autoDiv = AnsiUpperCase(Read_Ini_String(kIniSection, "AutoDivisions")) == "TRUE";
+    }
+    if (!folder.empty() && folder.back() != '\\') folder += '\\';
+    const bool unchanged = type == BrowseType() &&
+                           ((type == 1 && folder == folder_) || (type == 3 && templateFile == templateFile_)) &&
+                           autoDiv == autoDiv_;
+    SetBrowseType(type);
+    folder_ = folder.substr(0, 256);
+    templateFile_ = templateFile.substr(0, 255);
+    autoDiv_ = autoDiv;
+    if (folder_.empty()) SetFolder(GetPathFolder(PATH_SYM_INSERT, true));
+    if (templateFile_.empty()) templateFile_ = GetPathFolder(PATH_TEMPLATE, true);
+    if (unchanged) {
+      OpenFolder(std::string());
+      return true;
+    }
+  }
+  std::vector<std::string> fresh;
+  BuildListing(std::string(), fresh);
+  if (fresh == listing_) return false;
+  LoadSaveIsometric(false);
+  LoadSaveShowNested(false);
+  LoadSaveAutoRefresh(false);
+  LoadSaveSymbolScale(false);
+  listing_ = std::move(fresh);
+  if (!listing_.empty()) ApplyDivisions();
+  scroll_ = Bound(scroll_, 0, ScrollMax());
+  return true;
+}
+
+void SymbolBrowserModel::RememberInDrawingClick() {
+  const bool wasTicked = rememberTick_;
+  SetSavevarSymBrowseRemember(!wasTicked);
+  if (wasTicked) {
+    // The settings leave the drawing: the INI file's come back.
+    SetFolder(Read_Ini_String(kIniSection, "SymbolFolder"));
+    templateFile_ = Read_Ini_String(kIniSection, "TemplateFile").substr(0, 255);
+    SetBrowseType(BrowseTypeOfText(Read_Ini_String(kIniSection, "BrowseType")));
+    SetAutoDivisions(AnsiUpperCase(Read_Ini_String(kIniSection, "AutoDivisions")) == "TRUE");
+  } else {
+    SetSavevarSymBrowseType(static_cast<uint8_t>(BrowseType()));
+    SetSavevarSymBrowseFolder(folder_.substr(0, 255));
+    SetSavevarSymBrowseTemplate(templateFile_);
+    SetSavevarSymBrowseAutoDiv(autoDiv_);
+    SetSavevarSymBrowseIso(isometric_);
+    SetSavevarSymBrowseHideNested(!showNested_);
+  }
+  LoadSettings(true);
 }
 
 void SymbolBrowserModel::OpenFolder(const std::string& path) {
@@ -181,6 +389,10 @@ bool SymbolBrowserModel::SetDivisions(int32_t x, int32_t y) {
   divX_ = Bound(x, 1, kMaxDivisions);
   divY_ = Bound(y, 1, kMaxDivisions);
   scroll_ = Bound(scroll_, 0, ScrollMax());
+  if (source_ == BrowseSource::Drawing) {
+    SetSavevarSymBrowseDivX(divX_);
+    SetSavevarSymBrowseDivY(divY_);
+  }
   if (source_ != BrowseSource::Folder || folder_.empty()) return true;
   const std::string file = FolderSettingsFile();
   if (!FileWritable(file, false)) {
@@ -203,6 +415,11 @@ void SymbolBrowserModel::ApplyDivisions() {
   } else if (source_ == BrowseSource::Template) {
     divX_ = templateDivX_;
     divY_ = templateDivY_;
+  } else if (source_ == BrowseSource::Drawing) {
+    // The drawing keeps its own; a stored value below 1 takes the
+    // automatic one.
+    divX_ = SavevarSymBrowseDivX() < 1 ? a : SavevarSymBrowseDivX();
+    divY_ = SavevarSymBrowseDivY() < 1 ? b : SavevarSymBrowseDivY();
   } else if (source_ == BrowseSource::Folder) {
     // A folder keeps the divisions chosen for it; bounded whatever the file says.
     const TKVIniFile settings(FolderSettingsFile());

@@ -86,6 +86,39 @@ class SymbolBrowserModel : public SymbolPickSources {
   void SetShowNested(bool on);
   void SetIsometric(bool on);
 
+  // ---- settings: the INI file, the folder's settings file, the drawing ----
+  int32_t BrowseType() const { return static_cast<int32_t>(source_); }
+  // The source, ticked in the drawing and, unless the settings live in the
+  // drawing, written to the INI file.
+  void SetBrowseType(int32_t type);
+  // The current folder (browsing a folder) or template file (browsing a
+  // template) into the drawing and, unless the settings live there, the
+  // INI file.
+  void StoreCurrentPath();
+  // Brings the browser in line with the active drawing; a reload takes the
+  // source from the drawing (remembered there) or the INI file. True when
+  // the listing was built again.
+  bool LoadSettings(bool reload);
+  // "Remember in drawing" flipped: the settings go into the drawing or
+  // come back from the INI file.
+  void RememberInDrawingClick();
+  bool RememberInDrawing() const { return rememberTick_; }
+  // Each option loaded from (store false) or stored to where it lives;
+  // true when its tick changed.
+  bool LoadSaveIsometric(bool store);
+  bool LoadSaveShowNested(bool store);
+  bool LoadSaveAutoRefresh(bool store);
+  void LoadSaveSymbolScale(bool store);
+  bool IsometricView() const { return isometric_; }
+  bool AutoRefresh() const { return autoRefresh_; }
+  // The option items; the tick is stored where the option lives.
+  void SetAutoRefresh(bool on);
+  bool SymScaleByFolder() const { return symScaleByFolder_; }
+  void SetSymScaleByFolder(bool on);
+  bool SymScale() const { return symScale_; }
+  bool SymScaleEnabled() const { return symScaleEnabled_; }
+  void SetSymScale(bool on);
+
   // Rows scrolled past the top; 0..ScrollMax().
   int32_t ScrollPos() const { return scroll_; }
   int32_t ScrollMax() const;
@@ -164,7 +197,10 @@ class SymbolBrowserModel : public SymbolPickSources {
   void BuildDrawing(std::vector<std::string>& list);
   void BuildTemplate(std::vector<std::string>& list);
   void UpdateEdges(int32_t width, int32_t height);
-  void LoadViewOptions();
+  // The folder's settings file, or one that never exists (so reads give
+  // their defaults) outside folder browsing.
+  std::string OptionsFile() const;
+  void StoreOption(const char* section, const char* key, bool on);
 
   BrowseSource source_ = BrowseSource::Folder;
   std::string folder_;
@@ -179,6 +215,11 @@ class SymbolBrowserModel : public SymbolPickSources {
   bool autoDiv_ = true;
   bool showNested_ = true;
   bool isometric_ = false;
+  bool autoRefresh_ = false;
+  bool rememberTick_ = false;
+  bool symScaleByFolder_ = false;
+  bool symScale_ = false;
+  bool symScaleEnabled_ = false;
   bool previewContext_ = false;
   int32_t scroll_ = 0;
   QImage bitmap_;

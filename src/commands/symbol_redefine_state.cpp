@@ -284,4 +284,20 @@ int32_t TemplateRedefineSymbol(int32_t /*menu*/, uint8_t action, void** record, 
 
 void RegisterSymbolRedefineStates() { RegisterStateProc(kMenuTemplateRedefine, &TemplateRedefineSymbol); }
 
+std::string SelPromptLead(int32_t n) {
+  const std::string marker = msg_get(-46);
+  const std::string lead = !marker.empty() && marker[0] == '*' ? msg_get(-36) + "0" + "th" + msg_get(-344)
+                                                               : msg_get(-47) + "0" + msg_get(-58);
+  return lead + msg_get(n) + msg_get(-291);
+}
+
+std::string SelectionPromptLead(int32_t method, int32_t n) {
+  switch (method) {
+    case 0: return msg_get(126) + msg_get(124) + msg_get(n);
+    case 1: return msg_get(126) + msg_get(123) + msg_get(n);
+    case 2: return msg_get(126) + msg_get(125) + msg_get(n);
+    default: return SelPromptLead(n);
+  }
+}
+
 }  // namespace krvn

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
@@ -53,6 +54,13 @@ struct TemplateRedefineStateRec {
 // Takes the highlight off every entity of the gathering set and empties
 // it and set 10.
 void UnhiliteSelection();
+
+// The words the entity selection shows in front of a caller's prompt under
+// the sentence selection method (3), with the caller's message n; and the
+// lead for any method (0 to 3), by which a symbol name in the prompt is
+// measured.
+std::string SelPromptLead(int32_t n);
+std::string SelectionPromptLead(int32_t method, int32_t n);
 
 int32_t TemplateRedefineSymbol(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterSymbolRedefineStates();

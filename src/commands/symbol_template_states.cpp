@@ -6,7 +6,12 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/menu_entries.h"
 #include "commands/symbol_insert_state.h"
+#include "commands/symbol_preview.h"
+#include "core/settings.h"
+#include "display/drawing_surface.h"
+#include <algorithm>
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "database/upcalls.h"
@@ -257,9 +262,298 @@ int32_t TemplateRemoveSymbol(int32_t /*menu*/, uint8_t action, void** record, vo
   return RemoveAsk(s);
 }
 
+void DrawTemplate() {
+  wrterr(msg_get(kMsgTemplateDrawLead) + TemplateFileName + msg_get(kMsgTemplateDrawTail), true);
+  TemplateCellTexts.clear();
+  TemplateContents t;
+  if (ReadTemplateFile(TemplateFileName, t) == 0) {
+    TemplateWindowState.columns = t.columns;
+    TemplateWindowState.rows = t.rows;
+    const bool iso = Read_Ini_Bool("TemplateWindow", "IsometricOn", false);
+    bool stop = false;
+    int32_t k = 0;
+    for (const std::string& entry : t.entries) {
+      if (stop || BlankTemplateEntry(entry)) break;
+      std::string first, second;
+      SplitTemplateEntry(entry, first, second);
+      wrtmsg(msg_get(kMsgTemplateCellLead) + first + msg_get(kMsgTemplateDrawTail), true);
+      std::string found = first;
+      // A missing symbol leaves its cell empty; the next entry still takes
+      // the next cell.
+      if (FindSymbolFile(found, false)) DrawSymbolCell(first, k, stop, iso, true);
+      ++k;
+    }
+  }
+  clrerr();
+  TemplateWindowState.shown = 1;
+}
+
+void LeaveTemplateMode() {
+  if (!TemplateWindowState.shown) return;
+  TemplateWindowState.shown = 0;
+  TemplateWindowState.cursorInTemplate = 0;
+}
+
+namespace {
+
+struct TemplateSmallStateRec {
+  int32_t unused;
+};
+
+int32_t SmallStateSize() {
+  MState().local_size = static_cast<int32_t>(sizeof(TemplateSmallStateRec));
+  return kResultDone;
+}
+
+}  // namespace
+
+int32_t TemplateDrawState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** /*args*/) {
+  if (action == kActionSize) return SmallStateSize();
+  if (action == kActionEnter) DrawTemplate();
+  return kResultDone;
+}
+
+int32_t TemplateCloseState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** /*args*/) {
+  if (action == kActionSize) return SmallStateSize();
+  if (action != kActionEnter) return kResultDone;
+  if (!TemplateWindowState.shown) {
+    wrterri(kMsgTemplateNotShown, true);
+    return kResultDone;
+  }
+  LeaveTemplateMode();
+  LayerSymbolWindows().SymbolBrowserRefresh();
+  return kResultDone;
+}
+
+int32_t TemplateCellState(int32_t /*menu*/, uint8_t action, void** /*record*/, void** args) {
+  if (action == kActionSize) return SmallStateSize();
+  if (action != kActionEnter || !args || !*args) return kResultDone;
+  auto* r = static_cast<Sub414Request*>(*args);
+  if (r->p) {
+    const bool iso = Read_Ini_Bool("TemplateWindow", "IsometricOn", false);
+    DrawSymbolPreview(*static_cast<SymRec*>(r->p), r->k1, r->k2, true, iso, std::string(), true);
+  }
+  return kResultDone;
+}
+
+namespace {
+
+std::string FolderOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The template strip takes a quarter of the drawing window's width, its
+// whole height; without a window a strip of 200 x 600 pixels.
+int32_t TemplateAreaWidthPx() {
+  const DrawingSurface* s = ActiveSurface();
+  return s && s->Width() > 0 ? std::max(s->Width() / 4, 1) : 200;
+}
+int32_t TemplateAreaHeightPx() {
+  const DrawingSurface* s = ActiveSurface();
+  return s && s->Height() > 0 ? s->Height() : 600;
+}
+
+enum SelectStep : int32_t { kSelEnd = 0, kSelFile = 1, kSelCreate = 2, kSelFields = 3, kSelDraw = 4, kSelDrawn = 5 };
+
+int32_t SelectAsk(TemplateSelectStateRec& s) {
+  int32_t next = kResultDone;
+  switch (s.step) {
+    case kSelFile:
+      Lblsinit();
+      lblson1();
+      wrtlvli(kLevelTemplateSelect);
+      s.name.set("");
+      s.folder.set(TemplatePath);
+      s.fullPath.set("");
+      s.request.file = FileNameSpecRequest{};
+      callgetflname1_255(reinterpret_cast<uint8_t*>(&s.name), reinterpret_cast<uint8_t*>(&s.folder),
+                         msg_get(kMsgTemplateExt), kPromptTemplateFile, reinterpret_cast<uint8_t*>(&s.fullPath), 1, 0,
+                         0, &s.request.file, &next);
+      return next;
+    case kSelCreate:
+      wrtmsgi(kPromptTemplateCreate, true);
+      s.request.answer = AnswerRequest{};
+      callAnswer(0, &s.request.answer, &next);
+      return next;
+    case kSelFields: SetNextMenu(kMenuTemplateFields, &next); return next;
+    case kSelDraw:
+      Lblsinit();
+      lblson1();
+      s.step = kSelDrawn;
+      SetNextMenu(kMenuTemplateDraw, &next);
+      return next;
+    default: return kResultDone;
+  }
+}
+
+std::string ChosenTemplate(const TemplateSelectStateRec& s) {
+  const std::string full = s.fullPath.str();
+  return full.empty() ? s.name.str() : full;
+}
+
+void SelectContinue(TemplateSelectStateRec& s) {
+  switch (s.step) {
+    case kSelFile: {
+      if (s.request.file.ResultKind != 0) {
+        s.step = kSelEnd;
+        return;
+      }
+      const std::string file = ChosenTemplate(s);
+      if (!platform::FileExists(file)) {
+        wrterr(msg_get(kMsgTemplateMissing1) + file + msg_get(kMsgTemplateMissing2), true);
+        s.step = kSelCreate;
+        return;
+      }
+      TemplateContents t;
+      const int32_t rc = ReadTemplateFile(file, t);
+      if (rc == kMsgTemplateBadSignature || rc == kMsgTemplateDamaged) {
+        wrterri(kMsgTemplateBadSignature, true);
+        return;
+      }
+      if (rc != 0) {
+        wrtioerr(rc, file);
+        return;
+      }
+      TemplateFileName = file;
+      TemplatePath = FolderOfPath(file);
+      s.step = kSelDraw;
+      return;
+    }
+    case kSelCreate: {
+      if (s.request.answer.answer != 1) {
+        s.step = kSelFile;
+        return;
+      }
+      const std::string file = ChosenTemplate(s);
+      // About three columns and as many rows as keep the cells square.
+      int32_t columns = 3, rows = 3;
+      TemplateNewGrid(TemplateAreaWidthPx(), TemplateAreaHeightPx(), columns, rows);
+      TemplateWindowState.columns = columns;
+      TemplateWindowState.rows = rows;
+      const std::string text = msg_get(kMsgTemplateSignature) + "\r\n\r\n" + std::to_string(columns) + "\r\n" +
+                               std::to_string(rows) + "\r\n";
+      if (const int32_t rc = platform::WriteWholeFile(file, text); rc != 0) {
+        wrtioerr(rc, file);
+        s.step = kSelEnd;
+        return;
+      }
+      TemplateFileName = file;
+      TemplatePath = FolderOfPath(file);
+      s.step = kSelFields;
+      return;
+    }
+    case kSelFields: s.step = kSelDraw; return;
+    default: s.step = kSelEnd; return;
+  }
+}
+
+enum FieldStep : int32_t { kFieldEnd = 0, kFieldName = 1, kFieldType = 2 };
+
+std::string Typed(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+
+// The field lines and the closing "*" appended to the template.
+void AppendTemplateLine(const std::string& line) {
+  std::string text;
+  if (platform::ReadWholeFile(TemplateFileName, text, 64 << 20) != 0) return;
+  if (!text.empty() && text.back() != '\n') text += "\r\n";
+  text += line + "\r\n";
+  const std::string scratch = TemplateScratchName(TemplateFileName);
+  if (platform::WriteWholeFile(scratch, text) != 0 || platform::RenameFile(scratch, TemplateFileName) != 0)
+    platform::DeleteFile(scratch);
+}
+
+int32_t FieldAsk(TemplateFieldDefsStateRec& s) {
+  int32_t next = kResultDone;
+  wrtlvl(msg_get(kMsgTemplateFieldLevel) + std::to_string(s.number), 0);
+  if (s.step == kFieldName) {
+    Lblsinit();
+    Lblseti(20, kLabelExit);
+    lblson1();
+    wrtmsgi(kPromptTemplateFieldName, true);
+    s.typed[0] = 0;
+    s.field = FieldRequest{};
+    callDgetstr132(s.typed, kTemplateFieldNameMax, &s.field, &next);
+    return next;
+  }
+  if (s.step == kFieldType) {
+    Lblsinit();
+    Lblseti(1, 187);
+    Lblseti(2, 188);
+    Lblseti(3, 189);
+    Lblseti(20, kLabelExit);
+    lblson1();
+    wrtmsgi(kPromptTemplateFieldType, true);
+    s.key = 0;
+    callGetchar(&s.key, &next);
+    return next;
+  }
+  AppendTemplateLine("*");
+  return kResultDone;
+}
+
+void FieldContinue(TemplateFieldDefsStateRec& s) {
+  if (s.step == kFieldName) {
+    s.step = s.field.answerKind == 0 && s.typed[0] > 0 ? kFieldType : kFieldEnd;
+    return;
+  }
+  if (s.key == kKeyExitCode) {
+    s.step = kFieldEnd;
+    return;
+  }
+  static const char kTypes[] = {'S', '#', '$'};
+  const int32_t f = FnKeyConv(s.key);
+  if (f < 1 || f > 3) return;
+  AppendTemplateLine(std::string(1, kTypes[f - 1]) + Typed(s.typed));
+  ++s.number;
+  s.step = kFieldName;
+}
+
+}  // namespace
+
+int32_t TemplateSelect(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(TemplateSelectStateRec));
+    return kResultDone;
+  }
+  auto& s = *static_cast<TemplateSelectStateRec*>(*record);
+  if (action == kActionEnter) {
+    s = TemplateSelectStateRec{};
+    s.step = kSelFile;
+  } else if (action == kActionCancel || s.step == kSelDrawn) {
+    s.step = kSelEnd;
+  } else {
+    SelectContinue(s);
+  }
+  return SelectAsk(s);
+}
+
+int32_t TemplateFieldDefs(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(TemplateFieldDefsStateRec));
+    return kResultDone;
+  }
+  auto& s = *static_cast<TemplateFieldDefsStateRec*>(*record);
+  if (action == kActionEnter) {
+    s = TemplateFieldDefsStateRec{};
+    s.number = 7;
+    s.step = kFieldName;
+  } else if (action == kActionCancel) {
+    s.step = kFieldEnd;
+  } else {
+    FieldContinue(s);
+  }
+  return FieldAsk(s);
+}
+
 void RegisterSymbolTemplateStates() {
   RegisterStateProc(kMenuTemplateGrid, &TemplateGrid);
   RegisterStateProc(kMenuTemplateRemove, &TemplateRemoveSymbol);
+  RegisterStateProc(kMenuTemplateDraw, &TemplateDrawState);
+  RegisterStateProc(kMenuTemplateClose, &TemplateCloseState);
+  RegisterStateProc(kMenuTemplateCell, &TemplateCellState);
+  RegisterStateProc(kMenuTemplateSelect, &TemplateSelect);
+  RegisterStateProc(kMenuTemplateFields, &TemplateFieldDefs);
 }
 
 }  // namespace krvn

@@ -45,6 +45,67 @@ struct TemplateRemoveStateRec {
   } request;
 };
 
+inline constexpr int32_t kMenuTemplateDraw = 407;
+inline constexpr int32_t kMenuTemplateClose = 402;
+inline constexpr int32_t kMenuTemplateCell = 414;
+inline constexpr int32_t kMsgTemplateDrawLead = 1499;
+inline constexpr int32_t kMsgTemplateDrawTail = 278;
+inline constexpr int32_t kMsgTemplateCellLead = 14;
+inline constexpr int32_t kMsgTemplateNotShown = 399;
+
+// Draws the current template: its cells' labels afresh and, while a
+// preview target is set up, each entry's symbol into its cell. The template
+// counts as shown afterwards, also when its file cannot be read.
+void DrawTemplate();
+// The template is no longer shown (the drawing takes the whole window
+// again); nothing when it was not shown.
+void LeaveTemplateMode();
+
+int32_t TemplateDrawState(int32_t menu, uint8_t action, void** record, void** args);
+int32_t TemplateCloseState(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 414: one symbol drawn into (or erased from) a template cell.
+int32_t TemplateCellState(int32_t menu, uint8_t action, void** record, void** args);
+
+inline constexpr int32_t kMenuTemplateSelect = 401;
+inline constexpr int32_t kMenuTemplateFields = 408;
+inline constexpr int32_t kLevelTemplateSelect = 27;
+inline constexpr int32_t kPromptTemplateFile = 405;
+inline constexpr int32_t kMsgTemplateMissing1 = 401;
+inline constexpr int32_t kMsgTemplateMissing2 = 402;
+inline constexpr int32_t kPromptTemplateCreate = 403;
+inline constexpr int32_t kMsgTemplateFieldLevel = 377;
+inline constexpr int32_t kPromptTemplateFieldName = 387;
+inline constexpr int32_t kPromptTemplateFieldType = 391;
+inline constexpr int32_t kTemplateFieldNameMax = 20;
+
+struct TemplateSelectStateRec {
+  int32_t step;
+  PackedShortString<255> name;
+  PackedShortString<255> folder;
+  PackedShortString<255> fullPath;
+  union {
+    FileNameSpecRequest file;
+    AnswerRequest answer;
+  } request;
+};
+
+struct TemplateFieldDefsStateRec {
+  int32_t step;
+  int32_t number;
+  uint8_t typed[kTemplateFieldNameMax + 1];  // short string
+  int32_t key;
+  FieldRequest field;
+};
+
+// Menu 401: a template chosen (its first line must be the signature) or,
+// when the named file does not exist, made after a question with its grid
+// and field definitions (menu 408); then drawn (menu 407).
+int32_t TemplateSelect(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 408: the field definitions of a new template, one name and type
+// ("S" text, "#" integer, "$" real) after another from field 7, ended by
+// the exit key; the "*" line closes them.
+int32_t TemplateFieldDefs(int32_t menu, uint8_t action, void** record, void** args);
+
 int32_t TemplateGrid(int32_t menu, uint8_t action, void** record, void** args);
 int32_t TemplateRemoveSymbol(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterSymbolTemplateStates();

@@ -2,6 +2,8 @@
 
 #include <QtCore/QDir>
 #include <QtGui/QFontDatabase>
+#include <QtGui/QPainter>
+#include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
@@ -98,25 +100,37 @@ TFTpl::TFTpl(QWidget* parent, TemplateReport& report) : QDialog(parent), report_
   auto* buttons = new QHBoxLayout;
   BtnFile = new QPushButton(Text(3037, "Save..."), this);
   BtnFile->setObjectName(QStringLiteral("BtnFile"));
+  BtnPrinter = new QPushButton(Text(3036, "Print"), this);
+  BtnPrinter->setObjectName(QStringLiteral("BtnPrinter"));
+  BtnDrawing = new QPushButton(Text(3038, "To drawing"), this);
+  BtnDrawing->setObjectName(QStringLiteral("BtnDrawing"));
   BtnExit = new QPushButton(QStringLiteral("OK"), this);
   BtnExit->setObjectName(QStringLiteral("BtnExit"));
   buttons->addWidget(BtnFile);
+  buttons->addWidget(BtnPrinter);
+  buttons->addWidget(BtnDrawing);
   buttons->addStretch();
   buttons->addWidget(BtnExit);
   main->addLayout(buttons);
   top->addLayout(main, 1);
 
-  connect(BtnExit, &QPushButton::clicked, this, &QDialog::accept);
-  connect(BtnFile, &QPushButton::clicked, this, [this] { SaveClick(); });
-  connect(BtnAll, &QPushButton::clicked, this, [this] { CheckAll(true); });
-  connect(BtnNone, &QPushButton::clicked, this, [this] { CheckAll(false); });
+  connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
+  connect(BtnFile, &QPushButton::clicked, this, [this] { BtnFileClick(); });
+  connect(BtnPrinter, &QPushButton::clicked, this, [this] { BtnPrinterClick(); });
+  connect(BtnDrawing, &QPushButton::clicked, this, [this] { BtnDrawingClick(); });
+  connect(BtnAll, &QPushButton::clicked, this, [this] { BtnAllClick(); });
+  connect(BtnNone, &QPushButton::clicked, this, [this] { BtnNoneClick(); });
   connect(CBFormFiles, &QComboBox::currentIndexChanged, this, [this](int) {
     if (!filling_) RunReport();
   });
   connect(ChkSymbList, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
-    if (!filling_) RunReport();
+    if (!filling_) ChkSymbListClickCheck();
   });
-  connect(RGLyrSrch, &QButtonGroup::idClicked, this, [this](int id) { SetScope(id); });
+  connect(RGLyrSrch, &QButtonGroup::idClicked, this, [this](int id) { RGLyrSrchClick(id); });
+  auto* folderButton = new QPushButton(Text(4180, "Forms folder..."), this);
+  folderButton->setObjectName(QStringLiteral("BitBtnFolder"));
+  side->addWidget(folderButton);
+  connect(folderButton, &QPushButton::clicked, this, [this] { BitBtnFolderClick(); });
 
   FillFormList();
   FillSymbolList();
@@ -209,6 +223,67 @@ void TFTpl::RunReport() {
     }
   }
   BtnFile->setEnabled(built);
+  BtnPrinter->setEnabled(built);
+  BtnDrawing->setEnabled(built);
+}
+
+std::vector<std::string> TFTpl::ReportLines() const {
+  std::vector<std::string> out;
+  const QString all = TextMemo->toPlainText();
+  if (all.isEmpty()) return out;
+  for (const QString& l : all.split(QLatin1Char('\n'))) {
+    std::string t = platform::QStringToCp1252(l);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    out.push_back(t);
+  }
+  return out;
+}
+
+bool TFTpl::Execute() {
+  toDrawing_ = false;
+  exec();
+  return toDrawing_;
+}
+
+void TFTpl::BtnDrawingClick() {
+  toDrawing_ = true;
+  accept();
+}
+
+void TFTpl::BtnExitClick() {
+  toDrawing_ = false;
+  accept();
+}
+
+void TFTpl::BtnPrinterClick() {
+  const std::vector<std::string> lines = ReportLines();
+  if (lines.empty()) return;
+  QPrinter printer;
+  QPainter p;
+  // A printer that cannot be opened prints nothing.
+  if (!p.begin(&printer)) return;
+  p.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  const int step = p.fontMetrics().lineSpacing();
+  const int pageBottom = printer.pageLayout().paintRectPixels(printer.resolution()).height();
+  int y = step;
+  for (const std::string& l : lines) {
+    if (y > pageBottom) {
+      printer.newPage();
+      y = step;
+    }
+    p.drawText(0, y, platform::Cp1252ToQString(l));
+    y += step;
+  }
+  p.end();
+}
+
+void TFTpl::BitBtnFolderClick() {
+  const QString chosen = QFileDialog::getExistingDirectory(
+      this, Text(4160, "Forms folder"), platform::Cp1252ToQString(platform::ToNativePath(FormsFolder())));
+  if (chosen.isEmpty()) return;
+  SetPathFolder(platform::FromNativePath(platform::QStringToCp1252(chosen)), PATH_FORMS, true);
+  FillFormList();
+  RunReport();
 }
 
 int32_t TFTpl::SaveReport(const std::string& file) const {
@@ -229,7 +304,7 @@ int32_t TFTpl::SaveReport(const std::string& file) const {
   return 0;
 }
 
-void TFTpl::SaveClick() {
+void TFTpl::BtnFileClick() {
   const QString start = platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_OUTPUT, false)));
   const QString chosen = QFileDialog::getSaveFileName(this, Text(kMsgSaveTitle, "Save the report"), start,
                                                       Text(kMsgSaveFilter, "Text files (*.txt)").section('|', 0, 0),

@@ -33,8 +33,29 @@ class TFTpl : public QDialog {
   // The forms folder (with its "\").
   static std::string FormsFolder();
 
+  // The event handlers of the window.
+  void BtnFileClick();
+  void BtnPrinterClick();
+  void BtnDrawingClick();
+  void BtnExitClick();
+  void BtnAllClick() { CheckAll(true); }
+  void BtnNoneClick() { CheckAll(false); }
+  void ChkSymbListClickCheck() { RunReport(); }
+  void RGLyrSrchClick(int scope) { SetScope(scope); }
+  // A forms folder chosen by the user becomes the forms folder; the forms
+  // and the report are read again.
+  void BitBtnFolderClick();
+  // Shows the window; true when it was left to place the report into the
+  // drawing.
+  bool Execute();
+  bool ToDrawing() const { return toDrawing_; }
+  // The lines of the report shown, without trailing blanks.
+  std::vector<std::string> ReportLines() const;
+
   QPlainTextEdit* TextMemo;
   QPushButton* BtnFile;
+  QPushButton* BtnPrinter;
+  QPushButton* BtnDrawing;
   QPushButton* BtnExit;
   QListWidget* ChkSymbList;
   QComboBox* CBFormFiles;
@@ -43,10 +64,9 @@ class TFTpl : public QDialog {
   QPushButton* BtnNone;
 
  private:
-  void SaveClick();
-
   TemplateReport& report_;
   bool filling_ = false;
+  bool toDrawing_ = false;
 };
 
 }  // namespace krvn

@@ -31,6 +31,20 @@ void FolderList::Load() {
   }
 }
 
+void LoadRecentFolders(std::vector<std::string>& list, int32_t& max) {
+  FolderList l(kRecent);
+  l.Load();
+  list.insert(list.end(), l.entries.begin(), l.entries.end());
+  max = l.max;
+}
+
+void LoadFavoriteFolders(std::vector<std::string>& list, int32_t& max) {
+  FolderList l(kFavorite);
+  l.Load();
+  list.insert(list.end(), l.entries.begin(), l.entries.end());
+  max = l.max;
+}
+
 bool FolderList::Sorted() const { return Read_Ini_Bool(keys.section, keys.sortKey, false); }
 
 void FolderList::Add(const std::string& folder) {

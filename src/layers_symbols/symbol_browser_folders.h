@@ -45,6 +45,10 @@ struct FolderList {
   std::vector<std::string> Shown() const;
 };
 
+// The stored lists appended to list, with their maximum.
+void LoadRecentFolders(std::vector<std::string>& list, int32_t& max);
+void LoadFavoriteFolders(std::vector<std::string>& list, int32_t& max);
+
 // A maximum typed by the user: 0 and the value, or the message that
 // refuses it (not a whole number, outside 1..100).
 int32_t ParseFolderListMax(const std::string& text, int32_t& value);

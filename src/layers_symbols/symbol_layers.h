@@ -15,6 +15,7 @@
 #include "database/entity_record.h"
 #include "database/layers.h"
 #include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symlayer_manager.h"
 
 namespace krvn {
 
@@ -82,5 +83,18 @@ void SymLayerRefreshDef(const SymRec& def);
 bool SymDefUsesLayer(const EntRecord& instance, std::string_view fullName, LyrRecord& layer);
 bool LayerHasViewKindMark(const LyrRecord& layer);
 bool LayerHasScaleLimit(const LyrRecord& layer);
+
+// The entries of the instance the symbol-layer manager edits, in chain
+// order; true when one of them names a layer of the definition that
+// carries a view-kind mark or a scale limit. False (the list empty) when
+// the instance cannot be read.
+bool SymLayerListRead(SymLayerEntries& list);
+// The instance's entries replaced by the list (its view link untouched).
+void SymLayerListWrite(const SymLayerEntries& list, EntRecord& instance);
+// Mode 2: an instance made from a reference takes the reference's view
+// link and, for every saved view the reference keeps layer settings for,
+// an entry per layer of its definition, shown when the reference had that
+// layer on in the view.
+void SymLayerViewsFromXref(const EntRecord& xref, EntRecord& instance);
 
 }  // namespace krvn

@@ -1,11 +1,14 @@
 #include "layers_symbols/symbol_templates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/folders.h"
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "database/attributes.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -214,6 +217,102 @@ void SetCellText(int32_t cell, const std::string& text) {
 std::string GetCellText(int32_t cell, const std::vector<std::string>& list) {
   if (cell < 0 || static_cast<size_t>(cell) >= list.size()) return {};
   return list[static_cast<size_t>(cell)].substr(0, kTemplateLineWidth);
+}
+
+// ---- making symbols into a template ---------------------------------------------------------
+
+bool TemplateAddEntry(const std::string& templatePath, const std::string& symbolFile, int32_t& cell) {
+  cell = -1;
+  std::string text;
+  if (platform::ReadWholeFile(templatePath, text, 64 << 20) != 0) return false;
+  const std::vector<std::string> lines = TemplateLines(text);
+  int32_t after = -1;
+  std::string out;
+  for (const std::string& l : lines) {
+    out += l + "\r\n";
+    if (after >= 0) ++after;
+    else if (!l.empty() && l[0] == '*') after = 0;
+  }
+  const std::string upper = AnsiUpperCase(symbolFile);
+  const std::string key = AnsiUpperCase(ReadPathKey(PATH_SYMBOL));
+  const size_t at = key.empty() ? std::string::npos : upper.find(key);
+  const std::string entry = at != std::string::npos && at > 0 ? upper.substr(at) : upper;
+  out += entry.substr(0, kTemplateLineWidth) + "\r\n";
+  // The scratch file is complete before it replaces the template.
+  const std::string scratch = TemplateScratchName(templatePath);
+  if (platform::WriteWholeFile(scratch, out) != 0 || platform::RenameFile(scratch, templatePath) != 0) {
+    platform::DeleteFile(scratch);
+    return false;
+  }
+  cell = std::max(after, 0);
+  return true;
+}
+
+bool TemplateNextField(int32_t& number, const std::vector<std::string>& fieldLines, TemplateField& out) {
+  std::string line;
+  if (number < 1) number = 1;
+  if (number <= 6) {
+    line = msg_get(1181 + number);
+  } else {
+    const size_t i = static_cast<size_t>(std::max(number, 7) - 7);
+    if (i >= fieldLines.size()) return false;
+    line = fieldLines[i];
+  }
+  if (number <= 6 && line.empty()) {
+    // The program's fields stop at the first missing one; the template's
+    // own follow from field 7.
+    number = 7;
+    return TemplateNextField(number, fieldLines, out);
+  }
+  if (number >= 7 && (line.empty() || line[0] == '*')) return false;
+  out.type = line[0] == '$' ? 1 : line[0] == '#' ? 0 : 2;
+  out.name = line.substr(1);
+  ++number;
+  return true;
+}
+
+bool TemplateFieldAttach(SymRec& sym, const TemplateField& field) {
+  AtrRecord a;
+  atr_init(a, field.type == 0 ? kAtrInteger : field.type == 1 ? kAtrReal : kAtrString);
+  SetAtrName(a, field.name.substr(0, 12));
+  if (!atr_link2sym(a, sym)) return false;
+  sym_update(sym);
+  return true;
+}
+
+int32_t FolderCheck(std::string& name) {
+  if (!name.empty() && name[0] == ' ') name.clear();
+  if (!name.empty() && name.back() != '\\' && name.back() != ' ' && name.back() != ':') name += '\\';
+  return !name.empty() && platform::FolderExists(name) ? 1 : 3;
+}
+
+bool TemplateMakeFolder(std::string& name) {
+  std::string n = name;
+  if (!n.empty() && n.back() == '\\') n.pop_back();
+  if (n.empty()) return false;
+  const int32_t rc = platform::MakeFolder(n);
+  if (rc != 0 && rc != 5) return false;
+  if (n.back() != ' ' && n.back() != ':') n += '\\';
+  name = n;
+  return true;
+}
+
+std::string strinc(const std::string& name) {
+  size_t start = name.size();
+  while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+  if (start == name.size()) return name + "1";
+  std::string digits = name.substr(start);
+  size_t i = digits.size();
+  while (i > 0) {
+    if (digits[i - 1] != '9') {
+      ++digits[i - 1];
+      break;
+    }
+    digits[i - 1] = '0';
+    --i;
+  }
+  if (i == 0) digits.insert(digits.begin(), '1');
+  return name.substr(0, start) + digits;
 }
 
 }  // namespace krvn

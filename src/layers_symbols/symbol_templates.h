@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "layers_symbols/symbol_table.h"
+
 namespace krvn {
 
 inline constexpr int32_t kMsgTemplateSignature = 18;  // data: line 1 of every template
@@ -100,6 +102,38 @@ int32_t TemplateCellAt(double x, double y, const TemplateArea& area, int32_t col
 // columns and as many rows as keep the cells about square, halves rounded
 // to even.
 void TemplateNewGrid(int32_t widthPx, int32_t heightPx, int32_t& columns, int32_t& rows);
+
+// ---- making symbols into a template ----
+
+// Appends a symbol file as the template's last entry (scratch file renamed
+// over the template): the part of the upper-cased name from the raw symbol
+// folder setting on, or the whole name. cell is the new entry's cell.
+// False, the template unchanged, when it cannot be read or written.
+bool TemplateAddEntry(const std::string& templatePath, const std::string& symbolFile, int32_t& cell);
+
+// One field a template gives its symbols: type 0 integer ("#"), 1 real
+// ("$"), 2 text (any other first character).
+struct TemplateField {
+  std::string name;
+  int32_t type = 2;
+};
+// Field number: 1 to 6 the program's own (messages 1182 on), from 7 the
+// template's field lines up to an empty one or one beginning with "*".
+// False when there is none left; number advances past the field given.
+bool TemplateNextField(int32_t& number, const std::vector<std::string>& fieldLines, TemplateField& out);
+// Links the field to the definition as an attribute of its type with an
+// empty value (the name cut to 12 characters) and writes the definition.
+bool TemplateFieldAttach(SymRec& sym, const TemplateField& field);
+
+// A folder name made ready for use ("\" appended unless it ends in "\",
+// blank or ":"; a name beginning with a blank is empty): 1 when the folder
+// exists, 3 when it does not.
+int32_t FolderCheck(std::string& name);
+// Makes the folder; true when made (the name gets its "\").
+bool TemplateMakeFolder(std::string& name);
+// The name with its trailing number counted up ("CHAIR9" gives "CHAIR10",
+// "A09" gives "A10"); a name without one gets "1".
+std::string strinc(const std::string& name);
 
 }  // namespace krvn
 

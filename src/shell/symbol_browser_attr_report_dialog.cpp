@@ -68,11 +68,11 @@ TAttrDef_Reporter::TAttrDef_Reporter(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(copy);
   buttons->addWidget(close);
   column->addLayout(buttons);
-  connect(copy, &QPushButton::clicked, this, [this] { CopyPage(); });
+  connect(copy, &QPushButton::clicked, this, [this] { CopyButtonClick(); });
   connect(close, &QPushButton::clicked, this, [this] { accept(); });
-  connect(scope_, &QButtonGroup::idClicked, this, [this](int) { Rebuild(); });
-  connect(quantities_, &QCheckBox::toggled, this, [this](bool) { Rebuild(); });
-  connect(layers_, &QCheckBox::toggled, this, [this](bool) { Rebuild(); });
+  connect(scope_, &QButtonGroup::idClicked, this, [this](int id) { RGLyrSrchClick(id); });
+  connect(quantities_, &QCheckBox::toggled, this, [this](bool) { QuantitiesCheckBoxClick(); });
+  connect(layers_, &QCheckBox::toggled, this, [this](bool) { LayersCheckboxClick(); });
   busy_ = false;
   Rebuild();
 }
@@ -113,6 +113,7 @@ void TAttrDef_Reporter::Fill(QTableWidget* table, const AttrReportPage& page) {
 void TAttrDef_Reporter::Rebuild() {
   if (busy_) return;
   busy_ = true;
+  sortColumn_ = -1;
   const QString shown = pages_->currentIndex() >= 0 ? pages_->tabText(pages_->currentIndex()) : QString();
   while (pages_->count() > 0) {
     QWidget* w = pages_->widget(0);
@@ -136,7 +137,7 @@ void TAttrDef_Reporter::Rebuild() {
     descending_[i].assign(report_[i].columns.size(), false);
     const int page = static_cast<int>(i);
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this, page](int column) { ColumnClick(page, column); });
+            [this, page](int column) { OnColumnClick(page, column); });
     const QString key = platform::Cp1252ToQString(report_[i].key);
     pages_->addTab(table, key);
     pages_->setTabToolTip(page, key);
@@ -145,12 +146,38 @@ void TAttrDef_Reporter::Rebuild() {
   busy_ = false;
 }
 
-void TAttrDef_Reporter::ColumnClick(int page, int column) {
+void TAttrDef_Reporter::RGLyrSrchClick(int) { Rebuild(); }
+void TAttrDef_Reporter::QuantitiesCheckBoxClick() { Rebuild(); }
+void TAttrDef_Reporter::LayersCheckboxClick() { Rebuild(); }
+
+int TAttrDef_Reporter::OnCompare(int page, int row1, int row2) const {
+  if (page < 0 || static_cast<size_t>(page) >= report_.size()) return 0;
+  const AttrReportPage& p = report_[static_cast<size_t>(page)];
+  if (row1 < 0 || row2 < 0 || static_cast<size_t>(row1) >= p.rows.size() || static_cast<size_t>(row2) >= p.rows.size())
+    return 0;
+  const std::vector<std::string>& a = p.rows[static_cast<size_t>(row1)];
+  const std::vector<std::string>& b = p.rows[static_cast<size_t>(row2)];
+  int order = 0;
+  if (sortColumn_ < 0) {
+    // Column by column, never the values run together: "a"+"b|" and
+    // "a|"+"b" are different rows.
+    for (size_t c = 0; c < a.size() && c < b.size() && order == 0; ++c)
+      order = CompareCells(a[c], b[c], CellType::Text, format_);
+  } else if (static_cast<size_t>(sortColumn_) < a.size() && static_cast<size_t>(sortColumn_) < b.size()) {
+    order = CompareCells(a[static_cast<size_t>(sortColumn_)], b[static_cast<size_t>(sortColumn_)], sortType_, format_);
+  }
+  return ascending_ ? order : -order;
+}
+
+void TAttrDef_Reporter::OnColumnClick(int page, int column) {
   if (page < 0 || static_cast<size_t>(page) >= report_.size()) return;
   AttrReportPage& p = report_[static_cast<size_t>(page)];
   if (column < 0 || static_cast<size_t>(column) >= p.columns.size()) return;
   std::vector<bool>& dir = descending_[static_cast<size_t>(page)];
   const bool descending = dir[static_cast<size_t>(column)];
+  sortColumn_ = column;
+  ascending_ = !descending;
+  sortType_ = p.types[static_cast<size_t>(column)];
   SortReportRows(p, column, p.types[static_cast<size_t>(column)], !descending, format_);
   auto* table = static_cast<QTableWidget*>(pages_->widget(page));
   Fill(table, p);

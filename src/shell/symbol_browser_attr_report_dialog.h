@@ -31,9 +31,19 @@ class TAttrDef_Reporter : public QDialog {
   void SetQuantities(bool on);
   void SetLayers(bool on);
 
+  // The handlers of the options, the copy button and the column headers.
+  void RGLyrSrchClick(int scope);
+  void QuantitiesCheckBoxClick();
+  void LayersCheckboxClick();
+  void CopyButtonClick() { CopyPage(); }
+  // Sorts a page by a column; a second click on it sorts the other way.
+  void OnColumnClick(int page, int column);
+  // The order of two rows of a page: the sorted column by its type, or
+  // every column as text before a column was clicked; descending negates.
+  int OnCompare(int page, int row1, int row2) const;
+
  private:
   void Fill(QTableWidget* table, const AttrReportPage& page);
-  void ColumnClick(int page, int column);
 
   QTabWidget* pages_;
   QButtonGroup* scope_;
@@ -42,6 +52,9 @@ class TAttrDef_Reporter : public QDialog {
   std::vector<AttrReportPage> report_;
   std::vector<std::vector<bool>> descending_;
   NumberFormat format_;
+  int sortColumn_ = -1;
+  CellType sortType_ = CellType::Text;
+  bool ascending_ = true;
   bool busy_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/symbol_browser_frame.h"
 
+#include <cmath>
+
 #include <QtGui/QActionGroup>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -23,6 +25,16 @@
 #include "commands/dialog_commands.h"
 #include "commands/symbol_browser_model.h"
 #include "commands/symbol_reload_state.h"
+#include "attributes/assign/attribute_assign.h"
+#include "database/iteration_modes.h"
+#include "database/undo_buffer.h"
+#include "database/upcalls.h"
+#include "edit2d/settings_menu.h"
+#include "layers_symbols/symbol_browser_settings.h"
+#include "shell/form_dpi.h"
+#include "commands/symbol_preview.h"
+#include "dialogs/symbol_compare_dialog.h"
+#include "layers_symbols/symbol_files.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
@@ -40,6 +52,7 @@ namespace krvn {
 namespace {
 
 TFrameSymBrowse* g_browser = nullptr;
+TFrameSymBrowse::AskHandler g_ask;
 
 constexpr const char* kSection = "SymbolBrowser";
 // The command state that waits for a key: the browser starts nothing then.
@@ -52,6 +65,33 @@ constexpr int32_t kMsgReloadCaption = 4481;
 constexpr int32_t kMsgReloadOneAsk1 = 4482;
 constexpr int32_t kMsgReloadOneAsk2 = 4485;
 constexpr int32_t kMsgReloadAllAsk = 4488;
+constexpr int32_t kMsgRefreshFieldsExamined = 4594;
+constexpr int32_t kMsgRefreshFieldsChanged = 4595;
+constexpr int32_t kMsgRefreshFieldsCaption = 4593;
+
+// Automatic refresh: whatever asks the symbol windows to refresh reaches
+// the browser; the layer windows' calls go on to the hooks installed before.
+class BrowserRefreshHooks : public LayerSymbolHooks {
+ public:
+  explicit BrowserRefreshHooks(LayerSymbolHooks* next) : next_(next) {}
+  void RefreshLayerManager() override {
+    if (next_) next_->RefreshLayerManager();
+  }
+  void ReloadKeptOpenLayerManager() override {
+    if (next_) next_->ReloadKeptOpenLayerManager();
+  }
+  void SymbolBrowserRefresh() override {
+    if (next_) next_->SymbolBrowserRefresh();
+    TFrameSymBrowse* b = SymBrowser();
+    if (!b || !b->BrowserVisible()) return;
+    // The drawing's own definitions may have changed under the listing.
+    if (b->Model().Source() == BrowseSource::Drawing) b->RefreshListing();
+    b->AutoRefreshNow(false);
+  }
+
+ private:
+  LayerSymbolHooks* next_;
+};
 
 // The caption of an item: the message's text before its first "|".
 QString Caption(int32_t n, const char* fallback) {
@@ -61,13 +101,14 @@ QString Caption(int32_t n, const char* fallback) {
   return t.empty() ? QString::fromLatin1(fallback) : platform::Cp1252ToQString(t);
 }
 
-const char* TypeText(int type) {
-  switch (type) {
-    case 1: return "FOLDER";
-    case 2: return "DRAWING";
-    case 3: return "TEMPLATE";
-    default: return "NONE";
+bool Ask(QWidget* parent, const std::string& caption, const std::string& text, bool question) {
+  if (g_ask) return g_ask(caption, text, question);
+  if (!question) {
+    QMessageBox::information(parent, platform::Cp1252ToQString(caption), platform::Cp1252ToQString(text));
+    return true;
   }
+  return QMessageBox::question(parent, platform::Cp1252ToQString(caption), platform::Cp1252ToQString(text),
+                               QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::string FileNamePart(const std::string& path) {
@@ -100,8 +141,25 @@ class BrowserPanel : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.drawImage(0, 0, Shown());
+    // The cross-hair goes over the copy on the panel, never into the
+    // grid's image, so moving it redraws no preview.
+    if (!frame_.CursorShown || frame_.WindowsCursor) return;
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.setPen(QColor(255, 255, 255));
+    const int x = frame_.CursorX, y = frame_.CursorY;
+    if (SavevarFullWindowCursor()) {
+      p.drawLine(0, y, width() - 1, y);
+      p.drawLine(x, 0, x, height() - 1);
+    } else {
+      const int r = std::max(SavevarCursorSize(), 2);
+      p.drawLine(x - r, y, x + r, y);
+      p.drawLine(x, y - r, x, y + r);
+    }
   }
+  void enterEvent(QEnterEvent*) override { frame_.PanelMouseEnter(); }
+  void leaveEvent(QEvent*) override { frame_.PanelMouseLeave(); }
   void resizeEvent(QResizeEvent*) override { stale_ = true; }
+  // (The frame's PanelDrawResize marks the same when called from code.)
   void mouseReleaseEvent(QMouseEvent* e) override {
     const QPoint at = e->position().toPoint();
     frame_.PanelMouseUp(at.x(), at.y(), e->button());
@@ -111,7 +169,7 @@ class BrowserPanel : public QWidget {
     frame_.PanelMouseMove(at.x(), at.y());
   }
   void wheelEvent(QWheelEvent* e) override {
-    if (frame_.PanelWheel(e->angleDelta().y(), (e->modifiers() & Qt::ControlModifier) != 0)) e->accept();
+    if (frame_.FrameMouseWheel(e->modifiers(), e->angleDelta().y())) e->accept();
     else e->ignore();
   }
 
@@ -163,10 +221,35 @@ TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
                                         : BrowseSource::Folder);
   recent_.Load();
   favorites_.Load();
-  BuildFolderMenu(recent_, recentMenu_, true);
-  BuildFolderMenu(favorites_, favoriteMenu_, false);
+  BuildRecentMenu();
+  BuildFavoriteMenu();
+  WindowsCursor = Read_Ini_Bool(kSection, "Windows Cursor", false);
+  panel_->setCursor(WindowsCursor ? Qt::ArrowCursor : Qt::BlankCursor);
+  model_->LoadSaveIsometric(false);
+  model_->LoadSaveShowNested(false);
+  model_->LoadSaveAutoRefresh(false);
+  model_->LoadSaveSymbolScale(false);
   SyncControls();
   g_browser = this;
+}
+
+void TFrameSymBrowse::SetAskHandler(AskHandler handler) { g_ask = std::move(handler); }
+
+bool TFrameSymBrowse::AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question) {
+  return Ask(parent, caption, text, question);
+}
+
+TFrameSymBrowse* TFrameSymBrowse::CreateInWindow(QDockWidget* window) {
+  auto* frame = new TFrameSymBrowse(window);
+  window->hide();
+  window->setWidget(frame);
+  window->setFloating(true);
+  window->setMinimumSize(std::max(frame->sizeHint().width(), 200), 256);
+  QObject::connect(window, &QDockWidget::topLevelChanged, frame, [frame](bool floating) {
+    if (floating && frame->BrowserVisible()) frame->KeepFloatingOnScreen();
+    frame->Invalidate();
+  });
+  return frame;
 }
 
 TFrameSymBrowse::~TFrameSymBrowse() {
@@ -211,7 +294,7 @@ void TFrameSymBrowse::BuildToolbar() {
   favoriteMenu_->setObjectName(QStringLiteral("TBSubmenuFavorite"));
   QAction* addFavorite = browseMenu->addAction(Caption(5231, "Add to favourites"));
   addFavorite->setObjectName(QStringLiteral("TBFavorite"));
-  connect(addFavorite, &QAction::triggered, this, [this] { AddFavoriteFolder(model_->Folder()); });
+  connect(addFavorite, &QAction::triggered, this, [this] { AddToFavoriteClick(); });
   browse->setMenu(browseMenu);
   bar->addWidget(browse);
 
@@ -219,8 +302,9 @@ void TFrameSymBrowse::BuildToolbar() {
   autoDivItem_->setObjectName(QStringLiteral("TBXItemAutoDiv"));
   autoDivItem_->setCheckable(true);
   connect(autoDivItem_, &QAction::triggered, this, [this](bool on) {
+    SetSavevarSymBrowseAutoDiv(on);
     model_->SetAutoDivisions(on);
-    Write_Ini_String(kSection, "AutoDivisions", on ? "TRUE" : "FALSE");
+    if (!SavevarSymBrowseRemember()) Write_Ini_String(kSection, "AutoDivisions", on ? "TRUE" : "FALSE");
     SyncControls();
     Invalidate();
   });
@@ -239,12 +323,30 @@ void TFrameSymBrowse::BuildToolbar() {
   options->setText(Caption(4189, "Options"));
   options->setPopupMode(QToolButton::InstantPopup);
   auto* optionsMenu = new QMenu(options);
+  autoRefreshItem_ = optionsMenu->addAction(Caption(5260, "Auto refresh"));
+  autoRefreshItem_->setObjectName(QStringLiteral("TBAutoRefresh"));
+  autoRefreshItem_->setCheckable(true);
+  connect(autoRefreshItem_, &QAction::triggered, this, [this](bool on) {
+    const bool was = model_->AutoRefresh();
+    model_->SetAutoRefresh(on);
+    if (on && !was) AutoRefreshNow(true);
+  });
+  rememberItem_ = optionsMenu->addAction(Caption(5199, "Remember in drawing"));
+  rememberItem_->setObjectName(QStringLiteral("TBRememberInDrawing"));
+  rememberItem_->setCheckable(true);
+  connect(rememberItem_, &QAction::triggered, this, [this] {
+    model_->RememberInDrawingClick();
+    SyncControls();
+    Invalidate();
+    HideCursors();
+  });
   isoItem_ = optionsMenu->addAction(Caption(5050, "Isometric"));
   isoItem_->setObjectName(QStringLiteral("TBIso"));
   isoItem_->setCheckable(true);
   connect(isoItem_, &QAction::triggered, this, [this](bool on) {
     model_->SetIsometric(on);
     Invalidate();
+    HideCursors();
   });
   nestedItem_ = optionsMenu->addAction(Caption(6708, "Show nested"));
   nestedItem_->setObjectName(QStringLiteral("TBShowNested"));
@@ -252,8 +354,58 @@ void TFrameSymBrowse::BuildToolbar() {
   connect(nestedItem_, &QAction::triggered, this, [this](bool on) {
     model_->SetShowNested(on);
     RefreshListing();
+    HideCursors();
+  });
+  scaleByFolderItem_ = optionsMenu->addAction(Caption(5237, "Symbol scale by folder"));
+  scaleByFolderItem_->setObjectName(QStringLiteral("TBSymScaleByFolder"));
+  scaleByFolderItem_->setCheckable(true);
+  connect(scaleByFolderItem_, &QAction::triggered, this, [this](bool on) {
+    model_->SetSymScaleByFolder(on);
+    model_->LoadSaveSymbolScale(false);
+    SyncControls();
+    HideCursors();
+  });
+  symScaleItem_ = optionsMenu->addAction(Caption(5218, "Symbol scale"));
+  symScaleItem_->setObjectName(QStringLiteral("TBSymScale"));
+  symScaleItem_->setCheckable(true);
+  connect(symScaleItem_, &QAction::triggered, this, [this](bool on) {
+    model_->SetSymScale(on);
+    HideCursors();
   });
   optionsMenu->addSeparator();
+  QAction* explode = optionsMenu->addAction(Caption(4191, "Explode"));
+  explode->setObjectName(QStringLiteral("TBExplode"));
+  explode->setCheckable(true);
+  connect(explode, &QAction::triggered, this, [this, explode] {
+    bool on = SavevarSymExplode();
+    msgtoggle(on, 94, 95);
+    SetSavevarSymExplode(on);
+    explode->setChecked(on);
+    HideCursors();
+  });
+  connect(optionsMenu, &QMenu::aboutToShow, this, [explode] { explode->setChecked(SavevarSymExplode()); });
+  // The symbol commands the browser starts in the drawing window.
+  const struct {
+    const char* name;
+    int32_t caption;
+    const char* fallback;
+    int32_t command;
+  } commands[] = {{"TBRotate", 4192, "Rotate", 163},      {"TBSaveSym", 4193, "Save symbol...", 162},
+                  {"TBEnlarge", 4197, "Enlarge", 165},    {"TBZOffset", 4198, "Z offset", 166},
+                  {"TBEditField", 4200, "Fields...", 161}, {"TBAddAttDef", 4301, "Add attribute", 168},
+                  {"TBEditAttDef", 4250, "Edit attribute", 170}};
+  for (const auto& c : commands) {
+    QAction* a = optionsMenu->addAction(Caption(c.caption, c.fallback));
+    a->setObjectName(QString::fromLatin1(c.name));
+    const int32_t command = c.command;
+    connect(a, &QAction::triggered, this, [this, command] {
+      // Only a symbol saved from the browser goes to the browser's folder.
+      const bool was = model_->SetPreviewContext(command == 162 ? true : model_->PreviewContext());
+      menu_cmd_run(command);
+      model_->SetPreviewContext(was);
+      HideCursors();
+    });
+  }
   QAction* replace = optionsMenu->addAction(Caption(4194, "Replace..."));
   replace->setObjectName(QStringLiteral("TBReplace"));
   connect(replace, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReplace); });
@@ -265,6 +417,14 @@ void TFrameSymBrowse::BuildToolbar() {
   QAction* reloadOnLayers = reloadAll->addAction(Caption(4828, "Layers that are on"));
   reloadOnLayers->setObjectName(QStringLiteral("TBReloadOnLyrs"));
   connect(reloadOnLayers, &QAction::triggered, this, [this] { ReloadAll(false, true); });
+  QAction* compare = optionsMenu->addAction(Caption(4486, "Compare symbols..."));
+  compare->setObjectName(QStringLiteral("TBSymMgr"));
+  compare->setVisible(Read_Debug_Bool("SymbolManager", false));
+  connect(compare, &QAction::triggered, this, [this] {
+    TFSymbDiff dialog(this);
+    dialog.exec();
+    HideCursors();
+  });
   QAction* reports = optionsMenu->addAction(Caption(4199, "Reports..."));
   reports->setObjectName(QStringLiteral("TBReports"));
   connect(reports, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReports); });
@@ -273,6 +433,23 @@ void TFrameSymBrowse::BuildToolbar() {
   report->setObjectName(QStringLiteral("TBExtractAttribDefs"));
   report->setVisible(Read_Debug_Bool("AttributeReporter", true));
   connect(report, &QAction::triggered, this, [this] { ShowAttrDefReport(this); });
+  QMenu* refreshFields = optionsMenu->addMenu(Caption(kMsgRefreshFieldsCaption, "Refresh fields from databases"));
+  refreshFields->setObjectName(QStringLiteral("TBRefreshAttribLookups"));
+  refreshFields->menuAction()->setVisible(Read_Debug_Bool("AttributeLookups", true));
+  const struct {
+    const char* name;
+    int32_t caption;
+    const char* fallback;
+    int32_t scope;
+  } scopes[] = {{"TBRefreshSymAttrs_AllLyrs", 3363, "All layers", 2},
+                {"TBRefreshSymAttrs_OnLyrs", 3364, "Layers that are on", 1},
+                {"TBRefreshSymAttrs_ActiveLyr", 3365, "Current layer", 0}};
+  for (const auto& sc : scopes) {
+    QAction* a = refreshFields->addAction(Caption(sc.caption, sc.fallback));
+    a->setObjectName(QString::fromLatin1(sc.name));
+    const int32_t scope = sc.scope;
+    connect(a, &QAction::triggered, this, [this, scope] { RefreshSymbolFields(scope); });
+  }
   optionsMenu->addSeparator();
   QAction* close = optionsMenu->addAction(Caption(4201, "Close"));
   close->setObjectName(QStringLiteral("TBClose"));
@@ -287,6 +464,19 @@ void TFrameSymBrowse::BuildPopup() {
   deleteItem_ = popup_->addAction(Caption(4203, "Delete"));
   deleteItem_->setObjectName(QStringLiteral("mDelete"));
   connect(deleteItem_, &QAction::triggered, this, [this] { DeleteCellSymbol(popupEntry_, true); });
+  QAction* saveAs = popup_->addAction(Caption(3480, "Save as..."));
+  saveAs->setObjectName(QStringLiteral("mSaveAs"));
+  connect(saveAs, &QAction::triggered, this, [this] {
+    bool fromFile = false, closeAfterUse = false;
+    SymRec r;
+    if (OpenSymbolRecord(popupEntry_, fromFile, closeAfterUse, r)) {
+      SaveSymbolAs(r, this);
+      if (fromFile && closeAfterUse) SymFileSpaceClose(false);
+    }
+    model_->OpenFolder(std::string());
+    Invalidate();
+    HideCursors();
+  });
   popup_->addSeparator();
   QAction* redefine = popup_->addAction(Caption(4304, "Redefine"));
   redefine->setObjectName(QStringLiteral("mRedefine"));
@@ -296,15 +486,32 @@ void TFrameSymBrowse::BuildPopup() {
   connect(reloadItem_, &QAction::triggered, this, [this] { ReloadCellSymbol(popupEntry_, true); });
 }
 
-bool TFrameSymBrowse::AskReload(const std::string& text) {
-  return QMessageBox::question(this, platform::Cp1252ToQString(msg_get(kMsgReloadCaption)),
-                               platform::Cp1252ToQString(text), QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+bool TFrameSymBrowse::AskReload(const std::string& text) { return Ask(this, msg_get(kMsgReloadCaption), text, true); }
+
+bool TFrameSymBrowse::ConfirmReload(const std::string& name) {
+  return AskReload(msg_get(kMsgReloadOneAsk1) + name + msg_get(kMsgReloadOneAsk2));
+}
+
+std::string TFrameSymBrowse::RefreshSymbolFields(int32_t scope) {
+  HideCursors();
+  if (!ActiveAddrSpace()) return {};
+  ModeRecord mode;
+  mode_init(mode);
+  mode_lyr(mode, scope);
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  if (undo) undo->SetStepName(Caption(kMsgRefreshFieldsCaption, "Refresh fields").toStdString());
+  int32_t examined = 0, changed = 0;
+  RefreshAttribLookups(mode, examined, changed, true);
+  if (undo) undo->AddStop();
+  const std::string report = std::to_string(examined) + msg_get(kMsgRefreshFieldsExamined) +
+                             std::to_string(changed) + msg_get(kMsgRefreshFieldsChanged);
+  Ask(this, std::string(), report, false);
+  return report;
 }
 
 void TFrameSymBrowse::ReloadCellSymbol(const std::string& name, bool ask) {
   if (MState().cur_menu == kMenuKeyWait || name.empty()) return;
-  if (ask && !AskReload(msg_get(kMsgReloadOneAsk1) + name + msg_get(kMsgReloadOneAsk2))) return;
+  if (ask && !ConfirmReload(name)) return;
   ReloadSymbolAndNested(name);
   RefreshListing();
 }
@@ -325,9 +532,27 @@ void TFrameSymBrowse::ReloadAll(bool allLayers, bool ask) {
 }
 
 void TFrameSymBrowse::SetBrowseType(int type) {
-  model_->SetSource(static_cast<BrowseSource>(type < 1 || type > 3 ? 1 : type));
-  Write_Ini_String(kSection, "BrowseType", TypeText(type));
+  model_->SetBrowseType(type);
   SyncControls();
+}
+
+void TFrameSymBrowse::StoreCurrentPath() { model_->StoreCurrentPath(); }
+
+void TFrameSymBrowse::LoadSettings(bool reload) {
+  model_->LoadSettings(reload);
+  SyncControls();
+  Invalidate();
+}
+
+bool TFrameSymBrowse::AutoRefresh() const { return model_->AutoRefresh(); }
+bool TFrameSymBrowse::IsometricView() const { return model_->IsometricView(); }
+
+void TFrameSymBrowse::AutoRefreshNow(bool force) {
+  if (!model_->AutoRefresh() && !force) return;
+  model_->SetScrollPos(0);
+  SyncControls();
+  Invalidate();
+  HideCursors();
 }
 
 void TFrameSymBrowse::SyncControls() {
@@ -344,6 +569,11 @@ void TFrameSymBrowse::SyncControls() {
   divY_->setCurrentIndex(model_->DivisionsY() - 1);
   isoItem_->setChecked(model_->Isometric());
   nestedItem_->setChecked(model_->ShowNested());
+  autoRefreshItem_->setChecked(model_->AutoRefresh());
+  rememberItem_->setChecked(model_->RememberInDrawing());
+  scaleByFolderItem_->setChecked(model_->SymScaleByFolder());
+  symScaleItem_->setChecked(model_->SymScale());
+  symScaleItem_->setEnabled(model_->SymScaleEnabled());
   const int max = model_->ScrollMax();
   scroll_->setEnabled(max > 0);
   scroll_->setRange(0, max);
@@ -363,18 +593,85 @@ void TFrameSymBrowse::DivisionsChanged() {
 void TFrameSymBrowse::ScrollChanged(int value) {
   if (syncing_) return;
   model_->SetScrollPos(value);
+  ScrollBarChange();
+}
+
+void TFrameSymBrowse::ScrollBarChange() {
   Invalidate();
+  BlitPanel();
 }
 
 void TFrameSymBrowse::Invalidate() { panel_->Invalidate(); }
 
+void TFrameSymBrowse::PanelDrawPaint() { BlitPanel(); }
+
+void TFrameSymBrowse::PanelDrawResize() { Invalidate(); }
+
+void TFrameSymBrowse::RefreshIfListed(const std::string& name) {
+  for (const std::string& entry : model_->Listing()) {
+    if (SameTextIgnoringCase(entry, name)) {
+      PanelDrawResize();
+      BlitPanel();
+      return;
+    }
+  }
+}
+
+void TFrameSymBrowse::SetControlsEnabled(bool enable) {
+  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setEnabled(enable);
+}
+
 void TFrameSymBrowse::ShowBrowser(bool show) {
   if (!toolWindow_) return;
   toolWindow_->setVisible(show);
-  if (show) RefreshListing();
+  if (show) LoadSettings(true);
 }
 
 bool TFrameSymBrowse::BrowserVisible() const { return toolWindow_ && toolWindow_->isVisible(); }
+
+bool TFrameSymBrowse::IsFloating() const { return toolWindow_ && toolWindow_->isFloating(); }
+
+bool FloatingWindowPlacement(const QRect& window, const QRect& main, QPoint& topLeft) {
+  // Half the bottom-right corner, not the centre: a window mostly off the
+  // screen still counts as on it while that point is.
+  const QPoint test(static_cast<int>(std::nearbyint((window.left() + window.width()) / 2.0)),
+                    static_cast<int>(std::nearbyint((window.top() + window.height()) / 2.0)));
+  if (!PointOffScreen(test)) return false;
+  topLeft = QPoint(main.left() + (main.width() - window.width()) / 2, main.top() + (main.height() - window.height()) / 2);
+  return true;
+}
+
+void TFrameSymBrowse::KeepFloatingOnScreen() {
+  if (!IsFloating() || !BrowserVisible()) return;
+  QWidget* main = toolWindow_->parentWidget();
+  QPoint to;
+  if (main && FloatingWindowPlacement(toolWindow_->frameGeometry(), main->frameGeometry(), to)) toolWindow_->move(to);
+}
+
+void TFrameSymBrowse::BlitPanel() { panel_->repaint(); }
+
+void TFrameSymBrowse::MoveCursor(int32_t x, int32_t y, bool show) {
+  if (WindowsCursor) {
+    if (show) {
+      CursorX = x;
+      CursorY = y;
+    }
+    return;
+  }
+  if (!IsDrawingWindowActive()) return;
+  const bool wasShown = CursorShown;
+  CursorShown = false;
+  if (show) {
+    CursorX = x;
+    CursorY = y;
+    CursorShown = true;
+  }
+  if (wasShown || show) panel_->update();
+}
+
+void TFrameSymBrowse::FixCurs() { MoveCursor(CursorX, CursorY, false); }
+
+void TFrameSymBrowse::HideCursors() { FixCurs(); }
 
 bool TFrameSymBrowse::OpenPath(const std::string& path) {
   const std::string p = path.substr(0, 255);
@@ -384,15 +681,16 @@ bool TFrameSymBrowse::OpenPath(const std::string& path) {
   if (isTemplate) {
     if (!platform::FileExists(p)) return false;
     SetBrowseType(3);
-    Write_Ini_String(kSection, "TemplateFile", p);
   } else {
     if (!platform::FolderExists(p)) return false;
     SetBrowseType(1);
   }
   model_->Relist(p);
-  if (!isTemplate) Write_Ini_String(kSection, "SymbolFolder", model_->Folder());
+  StoreCurrentPath();
   SyncControls();
-  if (!BrowserVisible()) ShowBrowser(true);
+  if (!BrowserVisible()) {
+    toolWindow_->setVisible(true);
+  }
   Invalidate();
   return true;
 }
@@ -421,7 +719,7 @@ void TFrameSymBrowse::DeleteCellSymbol(const std::string& entry, bool ask) {
 }
 
 void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
-  if (button == Qt::LeftButton || button == Qt::MiddleButton) {
+  if ((button == Qt::LeftButton || button == Qt::MiddleButton) && PlaceFromBrowser) {
     model_->ClickCell(x, y, button == Qt::LeftButton ? 1 : 2);
     return;
   }
@@ -437,6 +735,7 @@ void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
 }
 
 void TFrameSymBrowse::PanelMouseMove(int x, int y) {
+  MoveCursor(x, y, true);
   const std::string hint = model_->CellHint(x, y);
   const QString h = platform::Cp1252ToQString(hint);
   if (panel_->toolTip() != h) {
@@ -445,6 +744,14 @@ void TFrameSymBrowse::PanelMouseMove(int x, int y) {
     else QToolTip::showText(panel_->mapToGlobal(QPoint(x, y)), h, panel_);
   }
 }
+
+bool TFrameSymBrowse::FrameMouseWheel(Qt::KeyboardModifiers shift, int delta) {
+  return PanelWheel(delta, (shift & Qt::ControlModifier) != 0);
+}
+
+void TFrameSymBrowse::PanelMouseEnter() { FixCurs(); }
+
+void TFrameSymBrowse::PanelMouseLeave() { FixCurs(); }
 
 bool TFrameSymBrowse::PanelWheel(int delta, bool ctrl) {
   if (delta == 0 || !model_->Wheel(delta, ctrl)) return false;
@@ -457,36 +764,66 @@ void TFrameSymBrowse::BuildFolderMenu(FolderList& list, QMenu* menu, bool recent
   menu->clear();
   QAction* manage = menu->addAction(recent ? Caption(6576, "Manage...") : QStringLiteral("Manage"));
   manage->setObjectName(recent ? QStringLiteral("mManageRecent") : QStringLiteral("mManageFavorites"));
-  connect(manage, &QAction::triggered, this, [this, &list, menu, recent] {
-    ShowFolderListManager(list.keys, this);
-    list.Load();
-    BuildFolderMenu(list, menu, recent);
-  });
+  manage->setData(recent ? 1 : 0);
+  connect(manage, &QAction::triggered, this, [this, manage] { ManageClick(manage); });
   menu->addSeparator();
   for (const std::string& folder : list.Shown()) {
     if (folder.empty()) continue;
     QAction* item = menu->addAction(platform::Cp1252ToQString(folder));
-    connect(item, &QAction::triggered, this, [this, folder] { ChooseFolder(folder); });
+    connect(item, &QAction::triggered, this, [this, item, recent] {
+      if (recent) RecentClick(item);
+      else FavoriteClick(item);
+    });
   }
+}
+
+void TFrameSymBrowse::BuildRecentMenu() { BuildFolderMenu(recent_, recentMenu_, true); }
+void TFrameSymBrowse::BuildFavoriteMenu() { BuildFolderMenu(favorites_, favoriteMenu_, false); }
+
+void TFrameSymBrowse::RecentClick(QAction* item) {
+  if (item) ChooseFolder(platform::QStringToCp1252(item->text()));
+}
+
+void TFrameSymBrowse::FavoriteClick(QAction* item) { RecentClick(item); }
+
+void TFrameSymBrowse::AddToFavoriteClick() {
+  AddFavoriteFolder(model_->Folder());
+  HideCursors();
+}
+
+void TFrameSymBrowse::ManageClick(QAction* item) {
+  const bool recent = item && item->data().toInt() != 0;
+  FolderList& list = recent ? recent_ : favorites_;
+  ShowFolderListManager(list.keys, this);
+  list.entries.clear();
+  int32_t max = 4;
+  if (recent) LoadRecentFolders(list.entries, max);
+  else LoadFavoriteFolders(list.entries, max);
+  list.max = max;
+  if (recent) BuildRecentMenu();
+  else BuildFavoriteMenu();
 }
 
 void TFrameSymBrowse::AddRecentFolder(const std::string& folder) {
   recent_.Add(folder);
-  BuildFolderMenu(recent_, recentMenu_, true);
+  BuildRecentMenu();
 }
 
 void TFrameSymBrowse::AddFavoriteFolder(const std::string& folder) {
   if (folder.empty()) return;
   favorites_.Add(folder);
-  BuildFolderMenu(favorites_, favoriteMenu_, false);
+  BuildFavoriteMenu();
 }
 
 void TFrameSymBrowse::ChooseFolder(const std::string& folder) {
-  // Choosing a folder does not move it within its list.
+  // Choosing a folder does not move it within its list; the folder shown
+  // again while another source is browsed is relisted as it is.
+  const bool sameFolder = model_->Source() != BrowseSource::Folder && SameTextIgnoringCase(folder, model_->Folder());
   SetBrowseType(1);
-  model_->SetFolder(folder);
-  Write_Ini_String(kSection, "SymbolFolder", model_->Folder());
+  if (!sameFolder) model_->SetFolder(folder);
+  StoreCurrentPath();
   RefreshListing();
+  HideCursors();
 }
 
 void TFrameSymBrowse::FolderClick() {
@@ -509,9 +846,10 @@ void TFrameSymBrowse::FolderClick() {
   }
   const std::string folder = platform::FromNativePath(chosen.toStdString());
   model_->SetFolder(folder);
-  Write_Ini_String(kSection, "SymbolFolder", model_->Folder());
+  StoreCurrentPath();
   RefreshListing();
   AddRecentFolder(model_->Folder());
+  HideCursors();
 }
 
 void TFrameSymBrowse::TemplateClick() {
@@ -542,13 +880,24 @@ void CreateSymbolBrowser(QMainWindow* main) {
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                     QDockWidget::DockWidgetClosable);
   main->addDockWidget(Qt::RightDockWidgetArea, dock);
-  dock->setWidget(new TFrameSymBrowse(dock));
-  dock->setMinimumSize(200, 256);
-  dock->hide();
+  TFrameSymBrowse::CreateInWindow(dock);
+  // Docked beside the canvas until the user floats it.
+  dock->setFloating(false);
+  static BrowserRefreshHooks* hooks = nullptr;
+  if (!hooks) {
+    hooks = new BrowserRefreshHooks(&LayerSymbolWindows());
+    SetLayerSymbolHooks(hooks);
+  }
 }
 
 void ToggleSymbolBrowser() {
-  if (TFrameSymBrowse* b = SymBrowser()) b->ShowBrowser(!b->BrowserVisible());
+  TFrameSymBrowse* b = SymBrowser();
+  if (!b) return;
+  b->ShowBrowser(!b->BrowserVisible());
+  if (b->BrowserVisible()) {
+    b->KeepFloatingOnScreen();
+    b->FixCurs();
+  }
 }
 
 }  // namespace krvn

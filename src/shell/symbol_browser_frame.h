@@ -5,8 +5,13 @@
 // (commands/symbol_browser_model); this frame is the widgets round it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <QtCore/QPoint>
+#include <QtCore/QRect>
 
 #include <QtWidgets/QWidget>
 
@@ -28,6 +33,16 @@ class TFrameSymBrowse : public QWidget {
  public:
   explicit TFrameSymBrowse(QDockWidget* toolWindow);
   ~TFrameSymBrowse() override;
+  // Makes the browser inside its tool window: hidden, floating, no smaller
+  // than the toolbar and 256 pixels high.
+  static TFrameSymBrowse* CreateInWindow(QDockWidget* window);
+
+  // The browser's questions and reports; tests answer them here (nullptr
+  // restores the message boxes). question false: an information box, the
+  // answer is ignored.
+  using AskHandler = std::function<bool(const std::string& caption, const std::string& text, bool question)>;
+  static void SetAskHandler(AskHandler handler);
+  static bool AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question);
 
   SymbolBrowserModel& Model() { return *model_; }
   QWidget* Panel() const;
@@ -35,6 +50,37 @@ class TFrameSymBrowse : public QWidget {
 
   void ShowBrowser(bool show);
   bool BrowserVisible() const;
+  bool IsFloating() const;
+  // A floating browser whose test point lies on no screen moves over the
+  // centre of the main window, keeping its size.
+  void KeepFloatingOnScreen();
+  // Copies the drawn grid to the panel.
+  void BlitPanel();
+  // The browser's own cross-hair over the panel (never into the grid's
+  // image): shown at x, y, or only taken away.
+  void MoveCursor(int32_t x, int32_t y, bool show);
+  void HideCursors();
+  void FixCurs();
+  // The last mouse position on the panel and whether the cross-hair shows.
+  int32_t CursorX = 0;
+  int32_t CursorY = 0;
+  bool CursorShown = false;
+  bool WindowsCursor = false;
+  // Scrolls to the top and draws again, when automatic refresh is on or
+  // forced.
+  void AutoRefreshNow(bool force);
+  bool AutoRefresh() const;
+  bool IsometricView() const;
+  // Settings: the browser brought in line with the active drawing, and the
+  // current folder or template kept.
+  void LoadSettings(bool reload);
+  void StoreCurrentPath();
+  // The reload question for one symbol; true for Yes.
+  bool ConfirmReload(const std::string& name);
+  // The database-linked fields of the placed symbols of a layer scope (0
+  // the current layer, 1 the layers that are on, 2 all) filled again, one
+  // undo step; the report shown is returned.
+  std::string RefreshSymbolFields(int32_t scope);
   // Opens the browser on a folder or a template file (by its extension);
   // false, nothing changed, for a path that names neither.
   bool OpenPath(const std::string& path);
@@ -51,6 +97,19 @@ class TFrameSymBrowse : public QWidget {
   void RedefineCellSymbol(const std::string& name);
   // The grid is drawn again on the next paint.
   void Invalidate();
+  // Draws the grid again when the symbol of that name is listed (ignoring
+  // case).
+  void RefreshIfListed(const std::string& name);
+  // Every control of the frame on or off; the main window follows its
+  // menu mode with it.
+  void SetControlsEnabled(bool enable);
+  // The panel's paint and resize: the grid's copy shown, or drawn anew for
+  // the panel's new size; and the scroll bar moved.
+  void PanelDrawPaint();
+  void PanelDrawResize();
+  void ScrollBarChange();
+  // A click on a cell starts the placement in the drawing window.
+  bool PlaceFromBrowser = true;
 
   // Recent and favourite folders.
   FolderList& Recent() { return recent_; }
@@ -58,6 +117,14 @@ class TFrameSymBrowse : public QWidget {
   void AddRecentFolder(const std::string& folder);
   void AddFavoriteFolder(const std::string& folder);
   void ChooseFolder(const std::string& folder);
+  void BuildRecentMenu();
+  void BuildFavoriteMenu();
+  // A folder item of either submenu, the favourites' Add item and the
+  // Manage items (tag 1 the recent list, 0 the favourites).
+  void RecentClick(QAction* item);
+  void FavoriteClick(QAction* item);
+  void AddToFavoriteClick();
+  void ManageClick(QAction* item);
   QMenu* RecentMenu() const { return recentMenu_; }
   QMenu* FavoriteMenu() const { return favoriteMenu_; }
 
@@ -65,6 +132,10 @@ class TFrameSymBrowse : public QWidget {
   void PanelMouseUp(int x, int y, Qt::MouseButton button);
   void PanelMouseMove(int x, int y);
   bool PanelWheel(int delta, bool ctrl);
+  // The wheel over the panel, forwarded by the drawing window too.
+  bool FrameMouseWheel(Qt::KeyboardModifiers shift, int delta);
+  void PanelMouseEnter();
+  void PanelMouseLeave();
 
  private:
   void BuildToolbar();
@@ -87,6 +158,10 @@ class TFrameSymBrowse : public QWidget {
   QAction* templateItem_ = nullptr;
   QAction* autoDivItem_ = nullptr;
   QAction* isoItem_ = nullptr;
+  QAction* autoRefreshItem_ = nullptr;
+  QAction* rememberItem_ = nullptr;
+  QAction* scaleByFolderItem_ = nullptr;
+  QAction* symScaleItem_ = nullptr;
   QAction* nestedItem_ = nullptr;
   QComboBox* divX_ = nullptr;
   QComboBox* divY_ = nullptr;
@@ -100,6 +175,11 @@ class TFrameSymBrowse : public QWidget {
   QMenu* favoriteMenu_ = nullptr;
   bool syncing_ = false;
 };
+
+// Where a floating window of that frame must go so that it stays on a
+// screen: false when its test point (half its bottom-right corner, halves
+// to even) lies on a screen; else topLeft centres it over main.
+bool FloatingWindowPlacement(const QRect& window, const QRect& main, QPoint& topLeft);
 
 // The one browser of the program, made with the main window; null before.
 TFrameSymBrowse* SymBrowser();

@@ -19,6 +19,9 @@
 #include "database/entity_init.h"
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
+#include "core/ini_file.h"
+#include "core/settings.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
@@ -306,6 +309,98 @@ TEST_F(SymbolBrowserModelTest, DeletingReportsWhatHappenedOnTheDisk) {
 
   EXPECT_EQ(SymbolBrowserModel::CreateFolder(folder + "New"), 0);
   EXPECT_NE(SymbolBrowserModel::CreateFolder(folder + "CHAIR.ksf\\Below"), 0);  // a file stands in the way
+}
+
+
+TEST_F(SymbolBrowserModelTest, RememberedSettingsFollowTheDrawingAndLeaveItForTheIniFile) {
+  const std::string other = programDir() + "Other\\";
+  ASSERT_EQ(platform::MakeFolder(other), 0);
+  Save("ONE.ksf");
+  Write_Ini_String("SymbolBrowser", "BrowseType", "FOLDER");
+  Write_Ini_String("SymbolBrowser", "SymbolFolder", other);
+  Write_Ini_String("SymbolBrowser", "AutoDivisions", "TRUE");
+  SymbolBrowserModel& b = Browser();
+  b.LoadSettings(true);
+  EXPECT_EQ(b.Folder(), other);
+  EXPECT_TRUE(b.Listing().empty());
+
+  // Ticking "remember in drawing" copies the browser's choices into the
+  // drawing; a drawing that says another folder switches the browser.
+  b.RememberInDrawingClick();
+  EXPECT_TRUE(SavevarSymBrowseRemember());
+  EXPECT_EQ(SavevarSymBrowseFolder(), other);
+  EXPECT_EQ(SavevarSymBrowseType(), 1);
+  SetSavevarSymBrowseFolder(folder);
+  b.LoadSettings(true);
+  EXPECT_EQ(b.Folder(), folder);
+  EXPECT_EQ(b.Listing(), (std::vector<std::string>{folder + "ONE"}));
+  // While the drawing keeps them, choices leave the INI file alone.
+  b.StoreCurrentPath();
+  EXPECT_EQ(Read_Ini_String("SymbolBrowser", "SymbolFolder"), other);
+  // A stored type outside 1..3 is a folder.
+  SetSavevarSymBrowseType(9);
+  b.LoadSettings(true);
+  EXPECT_EQ(b.Source(), BrowseSource::Folder);
+
+  // Unticking returns to the INI file's folder.
+  b.RememberInDrawingClick();
+  EXPECT_FALSE(SavevarSymBrowseRemember());
+  EXPECT_EQ(b.Folder(), other);
+}
+
+TEST_F(SymbolBrowserModelTest, OptionsLiveInTheFolderOrTheIniFileByTheSource) {
+  MessageTexts({{kMsgFolderSettingsFile, "SymbolBrowser.ini"}});
+  Save("ONE.ksf");
+  SymbolBrowserModel& b = Browser();
+  b.Relist(folder);
+  b.SetIsometric(true);
+  b.SetAutoRefresh(true);
+  EXPECT_TRUE(SavevarSymBrowseIso());  // written to the drawing either way
+  const TKVIniFile file(b.FolderSettingsFile());
+  EXPECT_TRUE(file.ReadBool("View", "Isometric", false));
+  EXPECT_TRUE(file.ReadBool("View", "Auto Refresh", false));
+  EXPECT_FALSE(Read_Ini_Bool("TemplateWindow", "IsometricOn", false));
+
+  // Another folder has its own options: none yet.
+  const std::string other = programDir() + "Other\\";
+  ASSERT_EQ(platform::MakeFolder(other), 0);
+  b.Relist(other);
+  EXPECT_FALSE(b.IsometricView());
+  EXPECT_FALSE(b.AutoRefresh());
+  b.Relist(folder);
+  EXPECT_TRUE(b.IsometricView());
+  EXPECT_TRUE(b.AutoRefresh());
+
+  // Browsing the drawing, the option is the INI file's, for every later
+  // drawing and template browsing.
+  b.SetSource(BrowseSource::Drawing);
+  b.Relist(std::string());
+  EXPECT_FALSE(b.IsometricView());
+  b.SetIsometric(true);
+  EXPECT_TRUE(Read_Ini_Bool("TemplateWindow", "IsometricOn", false));
+}
+
+TEST_F(SymbolBrowserModelTest, DrawingBrowsingKeepsItsFixedDivisionsInTheDrawing) {
+  SymbolBrowserModel& b = Browser();
+  b.SetSource(BrowseSource::Drawing);
+  b.Relist(std::string());
+  ASSERT_EQ(b.Listing().size(), 1u);
+  EXPECT_TRUE(b.SetDivisions(4, 3));
+  EXPECT_EQ(SavevarSymBrowseDivX(), 4);
+  EXPECT_EQ(SavevarSymBrowseDivY(), 3);
+  // A stored value of 0 takes the automatic one.
+  SetSavevarSymBrowseDivX(0);
+  b.ApplyDivisions();
+  EXPECT_EQ(b.DivisionsX(), 1);
+  EXPECT_EQ(b.DivisionsY(), 3);
+}
+
+TEST_F(SymbolBrowserModelTest, AutomaticDivisionLimitsOutsideTheirRangeAreReset) {
+  Write_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsX", 40);
+  Write_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsY", 0);
+  Browser();
+  EXPECT_EQ(Read_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsX", 0), 3);
+  EXPECT_EQ(Read_Ini_Integer("SymbolBrowser", "MaxAutoDivisionsY", 0), 15);
 }
 
 }  // namespace

@@ -8,6 +8,11 @@
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
+#include "commands/symbol_template_report_state.h"
+#include "commands/symbol_redefine_state.h"
+#include "core/drawing_state.h"
+#include "database/entity_text.h"
+#include "dialogs/file_name_input.h"
 #include "commands/yes_no.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_templates.h"
@@ -119,6 +124,82 @@ TEST_F(TemplateStatesTest, APointOutsideTheTemplateIsNoCell) {
   EXPECT_EQ(Template(), Header(3, 2) + "D0\r\n");
   Exit();
   EXPECT_EQ(Depth(), base);
+}
+
+TEST_F(TemplateStatesTest, DrawingTheTemplateShowsItAndClosingNeedsItShown) {
+  writeFile("DOORS.KTP", Header(4, 5) + "MISSING\r\n");
+  TemplateWindowState.shown = 0;
+  TemplateCellTexts = {"old"};
+  mstate_result(kMenuTemplateDraw);
+  EXPECT_EQ(TemplateWindowState.shown, 1);
+  EXPECT_EQ(TemplateWindowState.columns, 4);
+  EXPECT_EQ(TemplateWindowState.rows, 5);
+  EXPECT_TRUE(TemplateCellTexts.empty()) << "a symbol without a file leaves its cell empty";
+  mstate_result(kMenuTemplateClose);
+  EXPECT_EQ(TemplateWindowState.shown, 0);
+  mstate_result(kMenuTemplateClose);
+  EXPECT_EQ(Errors().back(), kMsgTemplateNotShown);
+
+  // A file that cannot be read still counts as shown.
+  TemplateFileName = path("NONE.KTP");
+  mstate_result(kMenuTemplateDraw);
+  EXPECT_EQ(TemplateWindowState.shown, 1);
+}
+
+TEST_F(TemplateStatesTest, TheReportGoesIntoTheDrawingOneTextALineBlankLinesKeepingTheirPlace) {
+  Savevar.Set<double>(text_settings::kTextSize, 2.5);
+  Savevar.Set<double>(text_settings::kTextAspect, 1.0);
+  const std::vector<std::string> lines = {"NAME  PRICE", "   ", "TOTAL 12.50"};
+  ASSERT_EQ(ReportToDrawing(point{1, 2, 0}, lines), 0);
+  std::vector<EntRecord> texts;
+  for (EntRecord e : StoredEntities())
+    if (e.kind == kEntText) texts.push_back(e);
+  ASSERT_EQ(texts.size(), 2u);
+  const EntText first = texts[0].text, last = texts[1].text;
+  EXPECT_EQ(first.text.str(), "NAME  PRICE");
+  EXPECT_EQ(last.text.str(), "TOTAL 12.50");
+  const point a = first.p1, b = last.p1;
+  EXPECT_NEAR(b.x - a.x, 0, 1e-9);
+  EXPECT_LT(b.y, a.y) << "each line below the one before";
+  const double spacing = SavevarTextLineSpacing() > 0 ? SavevarTextLineSpacing() : 1.0;
+  EXPECT_NEAR(a.y - b.y, 2 * first.size * spacing, 1e-9);
+}
+
+TEST_F(TemplateStatesTest, ANewTemplateIsMadeWithItsFieldsAndABadOneIsRefused) {
+  RegisterDialogStates();
+  std::vector<std::string> answers = {path("BAD.KTP"), path("NEW.KTP")};
+  SetFileDialogRunner([&answers](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+    if (answers.empty()) return false;
+    chosen = answers.front();
+    answers.erase(answers.begin());
+    index = 1;
+    return true;
+  });
+  writeFile("BAD.KTP", "not a template\r\n");
+  const int32_t base = Depth();
+  mstate_result(kMenuTemplateSelect);
+  EXPECT_EQ(Errors().front(), kMsgTemplateBadSignature) << "asked again";
+  Yes();  // make the missing NEW.KTP
+  TypeInField("MAKER");
+  FnKey(1);
+  TypeInField("PRICE");
+  FnKey(3);
+  Exit();
+  EXPECT_EQ(Depth(), base);
+  SetFileDialogRunner(nullptr);
+  EXPECT_EQ(TemplateFileName, path("NEW.KTP"));
+  TemplateContents t;
+  ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);
+  EXPECT_EQ(t.columns, 3);
+  EXPECT_EQ(t.fieldLines, (std::vector<std::string>{"SMAKER", "$PRICE"}));
+  EXPECT_EQ(TemplateWindowState.shown, 1) << "drawn at the end";
+}
+
+TEST(SelectionPromptLeads, EachSelectionMethodPutsItsOwnWordsBeforeTheCallersMessage) {
+  EXPECT_EQ(SelectionPromptLead(0, 5753), msg_get(126) + msg_get(124) + msg_get(5753));
+  EXPECT_EQ(SelectionPromptLead(2, 5754), msg_get(126) + msg_get(125) + msg_get(5754));
+  EXPECT_EQ(SelectionPromptLead(3, 5753), SelPromptLead(5753));
+  EXPECT_NE(SelPromptLead(5753).find(msg_get(5753)), std::string::npos);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtGui/QAction>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QWidget>
 
 #include "commands/symbol_browser_model.h"
+#include "attributes/symfields/symbol_fields.h"
 #include "core/drawing_state.h"
+#include "database/entity_store.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
@@ -129,6 +132,99 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   for (QPoint p : {QPoint(midX, c0.y()), QPoint(midX, c2.y()), QPoint(c0.x(), midY), QPoint(c2.x(), midY)})
     EXPECT_TRUE(inkNear(shown, p, 2)) << p.x() << "," << p.y();
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
+}
+
+TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComesBackOnScreen) {
+  const std::string folder = programDir() + "Squares\\";
+  SaveSquares(1.0, folder);
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->OpenPath(folder));
+  settle();
+  QWidget* panel = browser->Panel();
+  const QImage before = panel->grab().toImage();
+
+  // Over the panel the browser draws its own cross-hair on the copy of the
+  // grid; leaving the panel takes it away again, the grid untouched.
+  const QPoint at(panel->width() / 2, panel->height() / 2 + 7);
+  QTest::mouseMove(panel, at);
+  settle();
+  EXPECT_EQ(browser->CursorX, at.x());
+  EXPECT_EQ(browser->CursorY, at.y());
+  const QImage over = panel->grab().toImage();
+  // Both arms of the cross pass over the centre, which two XOR strokes
+  // leave as it was; the arm's other pixels change.
+  int changed = 0;
+  for (int dx : {-2, -1, 1, 2}) changed += over.pixel(at.x() + dx, at.y()) != before.pixel(at.x() + dx, at.y());
+  EXPECT_EQ(changed, 4);
+  browser->HideCursors();
+  settle();
+  EXPECT_EQ(panel->grab().toImage(), before);
+
+  // A browser floated off the screen comes back over the main window.
+  QDockWidget* dock = browser->ToolWindow();
+  dock->setFloating(true);
+  settle();
+  EXPECT_TRUE(browser->IsFloating());
+  dock->move(-dock->frameGeometry().width() - 10, 50);
+  settle();
+  browser->KeepFloatingOnScreen();
+  settle();
+  EXPECT_GE(dock->frameGeometry().right(), 0);
+}
+
+TEST_F(SymbolBrowserGuiTest, SaveSymbolMakesTheChosenLinesASymbolFileOfTheBrowsersFolder) {
+  const std::string folder = programDir() + "Squares\\";
+  SaveSquares(1.0, folder);
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->OpenPath(folder));
+  settle();
+  ASSERT_EQ(browser->Model().Listing().size(), 2u);
+
+  // Two loose lines in the middle of the canvas.
+  const QPoint a(canvas()->width() / 3, canvas()->height() / 2);
+  const QPoint b = a + QPoint(60, -40);
+  EntRecord line;
+  for (QPoint end : {b, QPoint(b.x(), a.y())}) {
+    EntInitDefault(line, kEntLine, 0);
+    line.line.p1 = drawingAt(a);
+    line.line.p2 = drawingAt(end);
+    ASSERT_TRUE(ent_add2lyr(line, StateRec.props, SavevarCurrentLayer()));
+  }
+  lyr_endgroup(SavevarCurrentLayer());
+
+  answerFileDialog(platform::ToNativePath(folder + "BENCH.ksf"));
+  SetSymEditFieldRunner([](TFSymEditField&) { return false; });
+  QAction* save = browser->findChild<QAction*>(QStringLiteral("TBSaveSym"));
+  ASSERT_NE(save, nullptr);
+  save->trigger();
+  settle();
+  key(Qt::Key_F3);  // a window round both lines
+  click(a + QPoint(-20, 20));
+  click(b + QPoint(20, -20));
+  key(Qt::Key_F1);  // the base point in the middle of the selection
+  settle();
+  SetSymEditFieldRunner(nullptr);
+
+  EXPECT_TRUE(platform::FileExists(folder + "BENCH.ksf"));
+  EXPECT_EQ(browser->Model().Listing().size(), 3u) << "the browser lists the new file";
+  int lines = 0;
+  for (const EntRecord& e : StoredEntities()) lines += e.kind == kEntLine;
+  EXPECT_EQ(lines, 0) << "the lines became the symbol";
+}
+
+TEST(FloatingBrowserPlacement, HalfTheBottomRightCornerDecidesWhetherTheWindowMoves) {
+  const QRect main(100, 100, 800, 600);
+  QPoint to;
+  // Right edge at x = -10: its test point x = -5 lies on no screen.
+  EXPECT_TRUE(FloatingWindowPlacement(QRect(-310, 100, 300, 400), main, to));
+  EXPECT_EQ(to, QPoint(100 + (800 - 300) / 2, 100 + (600 - 400) / 2));
+  // Right edge at x = 10: the test point x = 5 is on the screen, although
+  // most of the window is not.
+  EXPECT_FALSE(FloatingWindowPlacement(QRect(-290, 100, 300, 400), main, to));
 }
 
 }  // namespace

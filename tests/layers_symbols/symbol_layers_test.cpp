@@ -288,3 +288,42 @@ TEST_F(SymbolLayersTest, StampingAnInstanceOfOnlyOffLayersShowsThemAll) {
 
 }  // namespace
 }  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// The manager window's list: read in chain order with the information
+// mark only on the lines whose layer carries display limits, written back
+// in place of the old entries.
+TEST_F(SymbolLayersTest, TheManagerListReadsEachLineForItsOwnLayerAndWritesThemBack) {
+  LyrRecord l = ReadLayer(b);
+  AtrRecord limit;
+  atr_init(limit, kAtrInteger);
+  SetAtrName(limit, "*MinScale");
+  lgl_addr first = l.atrfirst, last = l.atrlast;
+  ASSERT_TRUE(atr_linkto(limit, &space, first, last));
+  l.atrfirst = first;
+  l.atrlast = last;
+  WriteLayerRecord(l, true);
+  SymLayerAttrBuild(def, inst, false);
+
+  SymLyrMgrInstance = NilAddr();
+  SymLayerEntries list;
+  EXPECT_FALSE(SymLayerListRead(list)) << "no instance";
+  EXPECT_TRUE(list.empty());
+  SymLyrMgrInstance = inst.addr;
+  EXPECT_TRUE(SymLayerListRead(list));
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[1].name, "B");
+  EXPECT_FALSE(list[1].shown);
+  EXPECT_EQ((std::vector<bool>{list[0].info, list[1].info, list[2].info}), (std::vector<bool>{false, true, false}));
+
+  list[1].shown = true;
+  list.pop_back();
+  EntRecord e = ReadEntity(inst.addr);
+  SymLayerListWrite(list, e);
+  EXPECT_EQ(Entries(inst.addr), (std::vector<std::string>{"SYM-LAYER+=A", "SYM-LAYER+=B"}));
+}
+
+}  // namespace
+}  // namespace krvn

@@ -1,0 +1,143 @@
+// Menu 413 through the headless driver: two loose lines made into a new
+// symbol of the current template (a named file, the selection, the base
+// point at the box's centre), the template given the new entry by renaming
+// a complete scratch file over it, every field attached as an attribute,
+// the file written; Undo gives the drawing back.
+#include "commands/symbol_make_state.h"
+
+#include <string>
+#include <vector>
+
+#include "attributes/symfields/symbol_fields.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "commands/symbol_template_states.h"
+#include "core/folders.h"
+#include "commands/symbol_reload_state.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/attributes.h"
+#include "database/selection_sets.h"
+#include "dialogs/file_name_input.h"
+#include "edit2d/select_fixture.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
+#include "support/real_window.h"
+#include "support/geometry_expect.h"
+
+namespace krvn::test {
+namespace {
+
+class TemplateMakeCommandTest : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    if (HasFatalFailure()) return;
+    EnsureApplication();
+    RegisterDialogStates();
+    SetFileDialogRunner([this](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+      ++asked;
+      if (answers.empty()) return false;
+      chosen = answers.front();
+      answers.erase(answers.begin());
+      index = 1;
+      return true;
+    });
+    SetSymEditFieldRunner([](TFSymEditField&) { return false; });
+    TemplateFileName = path("DOORS.KTP");
+    writeFile("DOORS.KTP", msg_get(kMsgTemplateSignature) + "\r\nnote\r\n3\r\n2\r\nSMAKER\r\n$PRICE\r\n*\r\nA\r\nB\r\nC\r\n");
+    Line(P(5, 5, 0), P(7, 5, 0));
+    Line(P(5, 5, 0), P(5, 8, 0));
+    lyr_endgroup(layer.addr);
+    undo->AddStop();
+  }
+  void TearDown() override {
+    SetFileDialogRunner(nullptr);
+    SetSymEditFieldRunner(nullptr);
+    SymFileSpaceClose(false);
+    SelectTest::TearDown();
+  }
+  void Area(point a, point b) {
+    FnKey(3);
+    Click(a.x, a.y);
+    Click(b.x, b.y);
+  }
+  int Kind(int kind) {
+    int n = 0;
+    for (EntRecord e : Entities()) n += e.kind == kind;
+    return n;
+  }
+
+  std::vector<std::string> answers;
+  int asked = 0;
+};
+
+TEST_F(TemplateMakeCommandTest, TwoLinesBecomeTheTemplatesNextSymbolWithItsFields) {
+  const std::string before = Drawing();
+  const int32_t base = Depth();
+  const std::string file = path("CHAIR.ksf");
+  answers = {file};
+  mstate_result(kMenuTemplateMakeSymbol);
+  Area(P(4, 4, 0), P(8, 9, 0));
+  EXPECT_EQ(ssLength(kMakeSet), 2);
+  FnKey(1);  // the base point at the box's centre
+  // Made, saved, its fields left as they are; the next file name is asked
+  // for and the exit key ends the command.
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Depth(), base);
+  EXPECT_TRUE(platform::FileExists(file));
+  EXPECT_EQ(Kind(kEntLine), 0) << "the lines became the symbol";
+
+  TemplateContents t;
+  ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);
+  ASSERT_EQ(t.entries.size(), 4u);
+  EXPECT_EQ(t.entries[3], AnsiUpperCase(file));
+  EXPECT_FALSE(platform::PathExists(TemplateScratchName(TemplateFileName)));
+
+  SymRec def;
+  ASSERT_TRUE(FindSymbolByName(&space, SymbolNameOfEntry(file), def));
+  AtrRecord a;
+  EXPECT_TRUE(atr_findin(&space, def.atrfirst, "MAKER", a));
+  ASSERT_TRUE(atr_findin(&space, def.atrfirst, "PRICE", a));
+  EXPECT_EQ(Copy(a.atrtype), kAtrReal);
+
+  undo->AddStop();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+}
+
+TEST_F(TemplateMakeCommandTest, AnExistingFileIsAskedAgainAndExitAtTheSelectionKeepsTheLastName) {
+  writeFile("TAKEN.ksf", "x");
+  TemplateLastSymbolName = "CHAIR9";
+  const std::string before = Drawing();
+  answers = {path("TAKEN.ksf"), path("NEW.ksf")};
+  mstate_result(kMenuTemplateMakeSymbol);
+  EXPECT_EQ(asked, 2) << "the taken name is refused and asked again";
+  Exit();  // at the selection
+  // The name kept is the one before the last default offered: the refused
+  // name had become the last one when the name was asked again.
+  EXPECT_EQ(TemplateLastSymbolName, "TAKEN");
+  EXPECT_EQ(Drawing(), before);
+  TemplateContents t;
+  ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);
+  EXPECT_EQ(t.entries.size(), 3u);
+}
+
+TEST(TemplateMakeHelpers, NamesCountUpAndFieldsComeFromTheProgramThenTheTemplate) {
+  const std::pair<const char*, const char*> names[] = {
+      {"CHAIR9", "CHAIR10"}, {"A09", "A10"}, {"A99", "A100"}, {"DOOR", "DOOR1"}, {"", "1"}};
+  for (const auto& [in, out] : names) EXPECT_EQ(strinc(in), out) << in;
+
+  const std::vector<std::string> lines = {"#COUNT", "$PRICE", "STEXT", "", "SLATE"};
+  int32_t number = 7;
+  TemplateField f;
+  std::vector<std::pair<std::string, int32_t>> got;
+  while (TemplateNextField(number, lines, f)) got.push_back({f.name, f.type});
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, int32_t>>{{"COUNT", 0}, {"PRICE", 1}, {"TEXT", 2}}))
+      << "an empty line ends the fields";
+}
+
+}  // namespace
+}  // namespace krvn::test
