@@ -26,6 +26,7 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
+#include "layers_symbols/symbol_table.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -129,6 +130,15 @@ class TfFileCrunch : public QDialog {
   bool LoadLayerSet(const std::string& fileName);
   // The folder, a sub-folder named like the file, and that name again.
   static std::string LayerFileBase(const std::string& fileName);
+
+  // A symbol definition written out as a drawing of its own: its entities
+  // on copies of their layers; false when nothing could be written.
+  bool WriteSymbolAsDrawing(const SymRec& symbol, const std::string& fileName);
+  // A new layer at the end of the target's chain under the full name; false
+  // (and nil) when the target has no room for it.
+  bool NewTargetLayer(const std::string& name, lgl_addr& layer);
+  // A target layer read fresh; false when it cannot be read.
+  bool ReadTargetLayer(lgl_addr layer, LyrRecord& r) const;
 
   // Another drawing's layers, views and sheets into the active drawing;
   // false when nothing was imported.

@@ -15,6 +15,8 @@
 #include "database/layer_names.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
+#include "database/entity_init.h"
+#include "database/stored_entity.h"
 #include "files/drawing_password.h"
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
@@ -402,6 +404,61 @@ TEST_F(FileCrunchTest, TheInterchangeExportSaysWhyItCannotRunAndPutsTheLayersBac
   const std::vector<int> errors = sink.numbers(platform::Panel::Error);
   EXPECT_NE(std::find(errors.begin(), errors.end(), kMsgCrunchNoLayer), errors.end());
   TfFileCrunch::InterchangeExportHook() = nullptr;
+}
+
+TEST_F(FileCrunchTest, ASymbolWrittenAsADrawingKeepsItsEntitiesOnUnlockedCopiesOfTheirLayers) {
+  NewDrawing(path("Plan.kvd"));
+  AddLines(1);
+  const lgl_addr walls = LayerWithLines("WALLS", 1, 30);
+  lyr_setcurr(ActiveAddrSpace()->firstLayer, false, false);
+  lgl_addr at;
+  ASSERT_TRUE(sym_appendCur(at));
+  SymRec sym;
+  sym_mustget(sym, at);
+  SetSymName(sym, "DESK");
+  // Two lines on WALLS, then one on the first layer.
+  for (const auto& [x, layer] : std::vector<std::pair<double, lgl_addr>>{
+           {5, walls}, {6, walls}, {7, ActiveAddrSpace()->firstLayer}}) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = {x, 0, 0};
+    e.line.p2 = {x, 10, 0};
+    lgl_addr first = sym.entfirst, last = sym.entlast, made;
+    int32_t count = sym.entcount;
+    ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), e, StateRec.props, layer, made, count, nullptr, nullptr, false, last,
+                               first, true));
+    sym.entfirst = first;
+    sym.entlast = last;
+    sym.entcount = count;
+  }
+  sym_update(sym);
+  lyr_lock(walls, true);
+  const std::string before = Drawing();
+  {
+    TfFileCrunch f;
+    EXPECT_TRUE(f.WriteSymbolAsDrawing(sym, path("Desk.kvd")));
+  }
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(Opened(path("Desk.kvd")), "layer WALLS on=1 lock=-1\n  1 5\n  1 6\nlayer Layer001 on=1 lock=-1\n  1 7\n");
+}
+
+TEST_F(FileCrunchTest, NewTargetLayersTakeTheirFullNamesAtTheEndOfTheChain) {
+  NewDrawing(path("Plan.kvd"));
+  TfFileCrunch f;
+  ASSERT_TRUE(f.CreateTarget(true));
+  const std::string longName(40, 'T');
+  lgl_addr a, b;
+  ASSERT_TRUE(f.NewTargetLayer(longName, a));
+  ASSERT_TRUE(f.NewTargetLayer("GRID", b));
+  LyrRecord r;
+  ASSERT_TRUE(f.ReadTargetLayer(a, r));
+  EXPECT_EQ(GetFullLayerName(r), longName);
+  EXPECT_TRUE(eq_lgl_addr(r.next, b));
+  ASSERT_TRUE(f.ReadTargetLayer(b, r));
+  EXPECT_EQ(GetFullLayerName(r), "GRID");
+  EXPECT_TRUE(eq_lgl_addr(f.Target()->lastLayer, b));
+  EXPECT_FALSE(f.ReadTargetLayer(NilAddr(), r));
+  f.CloseTemporarySpaces();
 }
 
 }  // namespace
