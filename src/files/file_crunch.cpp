@@ -32,6 +32,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"
+#include "styles/colours/palette_files.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -708,6 +709,19 @@ bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int
     SetSvFifthView(LookupPair(SvFifthView()));
     SelSetTable = *tSelSets_;
     ObjEntDefaults.styleChain = NilAddr();
+    // The settings name chains of the source: written at those addresses in
+    // the target they would overwrite whatever the target keeps there (its
+    // entities). The header's records and the stored palette take fresh
+    // chains of the target's own.
+    Savevar.Set<lgl_addr>(kSvrArchRecord, NilAddr());
+    Savevar.Set<lgl_addr>(kSvrExtTextBlock, NilAddr());
+    const bool storedPalette = !isnil(SavevarPaletteAddr());
+    SetSavevarPaletteAddr(NilAddr());
+    if (storedPalette) {
+      ActiveSpaceScope scope(target_);
+      QuietUndo quiet;
+      PaletteStoreInDrawing();
+    }
     // Savevar 2128..2878 and Sv 1144..1599 are kept: this program stores
     // settings of the drawing there (the settings page, the door swing),
     // and none of them names a record of the source.
