@@ -3,14 +3,13 @@
 // number and formula-result cells, the cell formats' fonts and alignment,
 // and the fonts. Everything read from the file is bounded: sector chains by
 // the file's sector count, records by their stream, strings by their record.
-#include <QtCore/QFile>
-
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "files/xls_convert.h"
+#include "platform/paths.h"
 
 namespace krvn {
 
@@ -206,11 +205,9 @@ double Rk(uint32_t rk) {
 bool ReadXlsWorkbook(const std::string& path, XlsWorkbook& out, int32_t& message) {
   out = XlsWorkbook{};
   message = kMsgXlsUnreadable;
-  QFile f(QString::fromStdString(path));
   // Workbooks beyond 256 MB are not tables anyone places in a drawing.
-  if (!f.open(QIODevice::ReadOnly) || f.size() > (int64_t{256} << 20)) return false;
-  const QByteArray all = f.readAll();
-  std::string bytes(all.constData(), static_cast<size_t>(all.size()));
+  std::string bytes;
+  if (platform::ReadWholeFile(path, bytes, int64_t{256} << 20) != 0) return false;
   if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'K') {
     message = kMsgXlsxRefused;
     return false;
