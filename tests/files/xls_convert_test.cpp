@@ -23,6 +23,7 @@ class XlsConvertTest : public XrefTest {
     EnsureApplication();
     XrefTest::SetUp();
     setMessageTexts("KrvnWin3.Msg", {{1560, " Grid"}, {1561, " Text"}});
+    shippedMeasure = XlsMeasure();
     // Every character half its size wide.
     XlsMeasure() = [](const std::string&, const std::string& line, double size) {
       return 0.5 * size * static_cast<double>(line.size());
@@ -34,7 +35,7 @@ class XlsConvertTest : public XrefTest {
   }
   void TearDown() override {
     WorkbookReader() = &ReadXlsWorkbook;
-    XlsMeasure() = nullptr;
+    XlsMeasure() = shippedMeasure;
     XrefTest::TearDown();
   }
   static XlsCell Cell(int32_t column, const std::string& text, int32_t format = 0, int32_t align = 0) {
@@ -72,6 +73,7 @@ class XlsConvertTest : public XrefTest {
   }
 
   XlsWorkbook book;
+  XlsTextMeasure shippedMeasure;
 };
 
 TEST_F(XlsConvertTest, SheetsAreLaidOutCellByCellAndStackedWithTheirGap) {
