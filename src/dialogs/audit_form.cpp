@@ -97,18 +97,16 @@ TAuditForm::TAuditForm(const AuditOptions& o, bool advanced, QWidget* parent) : 
     box->setObjectName(b.name);
     (b.page == 0 ? stdLayout : b.page == 1 ? addLayout : advLayout)->addWidget(box);
     c_->boxes[b.name] = box;
-    connect(box, &QCheckBox::toggled, this, [this] { UpdateEnabling(); });
   }
+  connect(c_->box("CBLyrAudit"), &QCheckBox::toggled, this, [this] { CBLyrAuditClick(); });
+  connect(c_->box("CBSSRebuild"), &QCheckBox::toggled, this, [this] { CBSSRebuildClick(); });
+  connect(c_->box("CBEnt2DFlat"), &QCheckBox::toggled, this, [this] { CBEnt2DFlatClick(); });
   auto* expRow = new QHBoxLayout;
   auto* expLabel = new QLabel("Exponent: ");
   expLabel->setObjectName("LblMatExp");
   c_->exponent = new QLineEdit;
   c_->exponent->setObjectName("EMatExp");
-  connect(c_->exponent, &QLineEdit::editingFinished, this, [this] {
-    bool ok = false;
-    const int v = c_->exponent->text().trimmed().toInt(&ok);
-    if (!ok || AuditExponent(v) != v) c_->exponent->setText("40");
-  });
+  connect(c_->exponent, &QLineEdit::editingFinished, this, [this] { EMatExpChange(); });
   expRow->addWidget(expLabel);
   expRow->addWidget(c_->exponent);
   advLayout->addLayout(expRow);
@@ -161,6 +159,12 @@ void TAuditForm::UpdateEnabling() {
 }
 
 void TAuditForm::BtnDefaultsClick() { Show(AuditOptions{}); }
+
+void TAuditForm::EMatExpChange() {
+  bool ok = false;
+  const int v = c_->exponent->text().trimmed().toInt(&ok);
+  if (!ok || AuditExponent(v) != v) c_->exponent->setText("40");
+}
 
 AuditOptions TAuditForm::Options() const {
   AuditOptions o;

@@ -18,6 +18,12 @@ class TAuditForm : public QDialog {
   AuditOptions Options() const;
   // Every control back to its default, enabling updated.
   void BtnDefaultsClick();
+  // The three boxes that other options depend on update the enabling.
+  void CBLyrAuditClick() { UpdateEnabling(); }
+  void CBSSRebuildClick() { UpdateEnabling(); }
+  void CBEnt2DFlatClick() { UpdateEnabling(); }
+  // A text that is no exponent of 1 to 127 shows 40 again.
+  void EMatExpChange();
   bool okFlag = false;
 
  private:

@@ -20,6 +20,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "dialogs/audit_form.h"
+#include "dialogs/audit_form_zrange.h"
 #include "display/redraw.h"
 #include "files/drawing_names.h"
 #include "files/xref_spaces.h"
@@ -447,10 +448,13 @@ void RunDrawingAudit(uint16_t mask, const std::string& mode) {
     if (o.entInvalid) xrefs = ScanDrawingEntities();
     if (o.symEntInvalid && !f.symbolsDropped) ScanSymbolEntities();
     if (o.matScan && !f.request) ScanEntityMatrices();
-    if (o.extraordinary && ZRunner()) {
+    if (o.extraordinary) {
       const int32_t unit = Savevar.Get<int32_t>(572);
       if (unit == 10) Savevar.Set<int32_t>(572, 7);
-      ZRunner()();
+      if (ZRunner())
+        ZRunner()();
+      else
+        ShowZMinMax(true);
       if (unit == 10) Savevar.Set<int32_t>(572, 10);
     }
     if (xrefs > 0) audit_instances(0);

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
+#include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/entity_copy.h"
 #include "database/entity_store.h"
@@ -31,6 +32,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/arch/style_lists.h"
+#include "styles/colours/palette_files.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -707,6 +709,19 @@ bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int
     SetSvFifthView(LookupPair(SvFifthView()));
     SelSetTable = *tSelSets_;
     ObjEntDefaults.styleChain = NilAddr();
+    // The settings name chains of the source: written at those addresses in
+    // the target they would overwrite whatever the target keeps there (its
+    // entities). The header's records and the stored palette take fresh
+    // chains of the target's own.
+    Savevar.Set<lgl_addr>(kSvrArchRecord, NilAddr());
+    Savevar.Set<lgl_addr>(kSvrExtTextBlock, NilAddr());
+    const bool storedPalette = !isnil(SavevarPaletteAddr());
+    SetSavevarPaletteAddr(NilAddr());
+    if (storedPalette) {
+      ActiveSpaceScope scope(target_);
+      QuietUndo quiet;
+      PaletteStoreInDrawing();
+    }
     // Savevar 2128..2878 and Sv 1144..1599 are kept: this program stores
     // settings of the drawing there (the settings page, the door swing),
     // and none of them names a record of the source.
@@ -750,6 +765,77 @@ int32_t TfFileCrunch::WriteReducedCopy(const std::string& fileName) {
   }
   CloseTemporarySpaces();
   return result;
+}
+
+bool TfFileCrunch::NewTargetLayer(const std::string& name, lgl_addr& layer) {
+  layer = NilAddr();
+  if (!target_) return false;
+  LyrRecord r;
+  if (!lyr_allocin(r, target_)) return false;
+  lgl_addr first = target_->firstLayer, last = target_->lastLayer;
+  lyr_append(r, target_, first, last);
+  target_->firstLayer = first;
+  target_->lastLayer = last;
+  SetFullLayerName(r, true, name, false);
+  layer = r.addr;
+  return true;
+}
+
+bool TfFileCrunch::ReadTargetLayer(lgl_addr layer, LyrRecord& r) const {
+  return target_ && ReadLayerRecord(target_, layer, r);
+}
+
+bool TfFileCrunch::WriteSymbolAsDrawing(const SymRec& symbol, const std::string& fileName) {
+  NestedUndo undo;
+  bool ok = false;
+  try {
+    if (CreateTarget(true)) {
+      const bool sourceOn = Read_Ini_Integer("Symbols", "Default Layer Control", 0) != 0;
+      ok = true;
+      ChainWalkGuard guard;
+      EntRecord e;
+      for (lgl_addr a = symbol.entfirst; ok && !isnil(a) && guard.Visit(a) && ent_getin(e, source_, a, false);
+           a = e.next) {
+        // Each entity's layer is copied once, on and unlocked (or with its
+        // own on state under the default layer control).
+        lgl_addr to = LookupPair(e.layer);
+        if (isnil(to)) {
+          LyrRecord src, dst;
+          if (!ReadLayerRecord(source_, e.layer, src) || !lyr_addcopy(dst, target_, src, true, true)) {
+            ok = false;
+            break;
+          }
+          lgl_addr first = target_->firstLayer, last = target_->lastLayer;
+          lyr_append(dst, target_, first, last);
+          target_->firstLayer = first;
+          target_->lastLayer = last;
+          dst.on = static_cast<uint8_t>(sourceOn ? src.on : (src.on | 1));
+          dst.lock = kUnlocked;
+          WriteLayerRecord(dst, true);
+          pairs.push_back({src.addr, dst.addr});
+          to = dst.addr;
+        }
+        LyrRecord layer;
+        if (!ReadLayerRecord(target_, to, layer) || !CopyEntityToTarget(e, layer, 0)) {
+          ok = false;
+          break;
+        }
+        WriteLayerRecord(layer, true);
+      }
+      int32_t index = 0;
+      AtrRecord at;
+      if (atr_findin(source_, symbol.atrfirst, "*currlayer", at) && at.atrtype == kAtrInteger)
+        index = at.value.intVal;
+      ok = ok && !pairs.empty() && CopyViews(false) && FinishTarget(fileName, false, index, true);
+    }
+  } catch (const EKorvaneInvalidOperation& e) {
+    if (!e.Shown()) platform::ShowMessageDialog(e.Text(), platform::kMtError, platform::kMbOK);
+    ok = false;
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  CloseTemporarySpaces();
+  return ok;
 }
 
 int32_t AutoCrunch(const std::string& fileName, int32_t format) {

@@ -26,6 +26,7 @@
 #include "database/address_space.h"
 #include "database/entity_record.h"
 #include "database/layers.h"
+#include "layers_symbols/symbol_table.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -50,6 +51,7 @@ inline constexpr int32_t kMsgCrunchWriting = 4334;
 inline constexpr int32_t kMsgCrunchPrompt = 4335;
 inline constexpr int32_t kMsgCrunchWriteFailed = 4273;
 inline constexpr int32_t kMsgCrunchPurged = 4627;
+inline constexpr int32_t kMsgCrunchNoExporter = 13720;
 inline constexpr int32_t kLabelSheet = 941;
 
 // A copied layer or view: its address in the source and in the target.
@@ -129,6 +131,15 @@ class TfFileCrunch : public QDialog {
   // The folder, a sub-folder named like the file, and that name again.
   static std::string LayerFileBase(const std::string& fileName);
 
+  // A symbol definition written out as a drawing of its own: its entities
+  // on copies of their layers; false when nothing could be written.
+  bool WriteSymbolAsDrawing(const SymRec& symbol, const std::string& fileName);
+  // A new layer at the end of the target's chain under the full name; false
+  // (and nil) when the target has no room for it.
+  bool NewTargetLayer(const std::string& name, lgl_addr& layer);
+  // A target layer read fresh; false when it cannot be read.
+  bool ReadTargetLayer(lgl_addr layer, LyrRecord& r) const;
+
   // Another drawing's layers, views and sheets into the active drawing;
   // false when nothing was imported.
   bool ImportDrawing(const std::string& fileName);
@@ -142,7 +153,32 @@ class TfFileCrunch : public QDialog {
   void TickLayersThatAreOn();
   void TickAllViews(bool ticked);
   void TickAllSheets(bool ticked);
+  void TickAllMViews(bool ticked);
+  void SetMViewTicked(int32_t index, bool ticked);
   bool AnyLayerTicked() const;
+
+  // ---- the lists' and menus' handlers ----
+  // A click on an entry's box: the entry takes the tick its box shows.
+  void CLBLayersClickCheck(int32_t index);
+  void CLBViewsClickCheck(int32_t index);
+  void CLBMViewsClickCheck(int32_t index);
+  void CLBSheetsClickCheck(int32_t index);
+  void mAllLayersClick() { TickAllLayers(true); }
+  void mNoneLayersClick() { TickAllLayers(false); }
+  void mOnLayersClick() { TickLayersThatAreOn(); }
+  void mAllViewsClick() { TickAllViews(true); }
+  void mNoneViewsClick() { TickAllViews(false); }
+  void mAllMViewsClick() { TickAllMViews(true); }
+  void mNoneMViewsClick() { TickAllMViews(false); }
+  void mAllSheetsClick() { TickAllSheets(true); }
+  void mNoneSheetsClick() { TickAllSheets(false); }
+  // The interchange export of the ticked layers (kind 2 DXF, 1 DWG): the
+  // layers' on states follow the ticks for the export and come back after
+  // it. Without an exporter the items are disabled and this answers false
+  // with the reason on the error line.
+  bool mDXFDWGClick(int32_t kind);
+  // The exporter of the interchange formats; none is built in.
+  static std::function<bool(int32_t kind)>& InterchangeExportHook();
 
   // ---- the dialog's actions ----
   // Save reduced copy as: the target's name from the Save As question (the
@@ -182,6 +218,7 @@ class TfFileCrunch : public QDialog {
   struct Controls;
   void BuildControls();
   void RefreshControls();
+  void RefreshInterchangeItems();
   void ReadControls();
   bool SourceIsActive() const;
   lgl_addr SourceViewFirst() const;

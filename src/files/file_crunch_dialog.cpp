@@ -155,10 +155,10 @@ void TfFileCrunch::BuildControls() {
   c_->mAEC11->setVisible(false);
   c_->mDXF = file->addAction(Q(4417));
   c_->mDWG = file->addAction(Q(4418));
-  // The DXF and DWG export needs the converter libraries, which this system
-  // does not have.
-  c_->mDXF->setEnabled(false);
-  c_->mDWG->setEnabled(false);
+  c_->mDXF->setObjectName("mDXF");
+  c_->mDWG->setObjectName("mDWG");
+  connect(c_->mDXF, &QAction::triggered, this, [this] { mDXFDWGClick(2); });
+  connect(c_->mDWG, &QAction::triggered, this, [this] { mDXFDWGClick(1); });
   c_->mClose = file->addAction(Q(4268));
   c_->mClose->setObjectName("mClose");
   connect(c_->mAEC, &QAction::triggered, this, [this] { mSaveAsClick(false); });
@@ -166,19 +166,24 @@ void TfFileCrunch::BuildControls() {
   connect(c_->mClose, &QAction::triggered, this, [this] { mCloseClick(); });
 
   QMenu* lyr = c_->menu->addMenu(Q(4263));
-  connect(lyr->addAction(Q(4264)), &QAction::triggered, this, [this] { TickAllLayers(true); });
-  c_->mLyrOn = lyr->addAction(Q(4266));
-  connect(c_->mLyrOn, &QAction::triggered, this, [this] { TickLayersThatAreOn(); });
-  connect(lyr->addAction(Q(4265)), &QAction::triggered, this, [this] { TickAllLayers(false); });
+  auto item = [this](QMenu* m, int32_t caption, const char* name, void (TfFileCrunch::*handler)()) {
+    QAction* a = m->addAction(Q(caption));
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    return a;
+  };
+  item(lyr, 4264, "mLyrAll", &TfFileCrunch::mAllLayersClick);
+  c_->mLyrOn = item(lyr, 4266, "mLyrOn", &TfFileCrunch::mOnLayersClick);
+  item(lyr, 4265, "mLyrNone", &TfFileCrunch::mNoneLayersClick);
   QMenu* vw = c_->menu->addMenu(Q(4270));
-  connect(vw->addAction(Q(4264)), &QAction::triggered, this, [this] { TickAllViews(true); });
-  connect(vw->addAction(Q(4265)), &QAction::triggered, this, [this] { TickAllViews(false); });
+  item(vw, 4264, "mVAll", &TfFileCrunch::mAllViewsClick);
+  item(vw, 4265, "mVNone", &TfFileCrunch::mNoneViewsClick);
   QMenu* sh = c_->menu->addMenu(Q(4271));
-  connect(sh->addAction(Q(4264)), &QAction::triggered, this, [this] { TickAllSheets(true); });
-  connect(sh->addAction(Q(4265)), &QAction::triggered, this, [this] { TickAllSheets(false); });
+  item(sh, 4264, "mSAll", &TfFileCrunch::mAllSheetsClick);
+  item(sh, 4265, "mSNone", &TfFileCrunch::mNoneSheetsClick);
   QMenu* mv = c_->menu->addMenu(Q(4269));
-  mv->addAction(Q(4264));
-  mv->addAction(Q(4265));
+  item(mv, 4264, "mMVAll", &TfFileCrunch::mAllMViewsClick);
+  item(mv, 4265, "mMVNone", &TfFileCrunch::mNoneMViewsClick);
 
   auto* split = new QSplitter(this);
   auto list = [&](const char* name, int32_t caption, QListWidget*& out) {
@@ -233,18 +238,33 @@ void TfFileCrunch::BuildControls() {
   connect(c_->BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
   root->addWidget(c_->PanelImportAEC);
 
-  connect(c_->CLBLayers, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (filling_) return;
-    SetLayerTicked(c_->CLBLayers->row(item), item->checkState() == Qt::Checked);
-  });
-  connect(c_->CLBViews, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (filling_) return;
-    SetViewTicked(c_->CLBViews->row(item), item->checkState() == Qt::Checked);
-  });
-  connect(c_->CLBSheets, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-    if (filling_) return;
-    SetSheetTicked(c_->CLBSheets->row(item), item->checkState() == Qt::Checked);
-  });
+  auto clicks = [this](QListWidget* w, void (TfFileCrunch::*handler)(int32_t)) {
+    connect(w, &QListWidget::itemChanged, this, [this, w, handler](QListWidgetItem* it) {
+      if (!filling_) (this->*handler)(w->row(it));
+    });
+  };
+  clicks(c_->CLBLayers, &TfFileCrunch::CLBLayersClickCheck);
+  clicks(c_->CLBViews, &TfFileCrunch::CLBViewsClickCheck);
+  clicks(c_->CLBMViews, &TfFileCrunch::CLBMViewsClickCheck);
+  clicks(c_->CLBSheets, &TfFileCrunch::CLBSheetsClickCheck);
+  RefreshInterchangeItems();
+}
+
+std::function<bool(int32_t)>& TfFileCrunch::InterchangeExportHook() {
+  static std::function<bool(int32_t)> hook;
+  return hook;
+}
+
+void TfFileCrunch::RefreshInterchangeItems() {
+  // The DXF and DWG writers are converter libraries this system does not
+  // have: the items say so instead of offering an export that cannot run.
+  const bool can = static_cast<bool>(InterchangeExportHook());
+  const QString why = can ? QString() : Q(kMsgCrunchNoExporter);
+  for (QAction* a : {c_->mDXF, c_->mDWG}) {
+    a->setEnabled(can);
+    a->setToolTip(why);
+    a->setStatusTip(why);
+  }
 }
 
 // ---- lists -------------------------------------------------------------------------------------------
@@ -394,6 +414,35 @@ void TfFileCrunch::TickAllSheets(bool ticked) {
   RefreshControls();
 }
 
+void TfFileCrunch::SetMViewTicked(int32_t index, bool ticked) {
+  if (index < 0 || index >= static_cast<int32_t>(mviews.size())) return;
+  TViewInfo& v = mviews[static_cast<size_t>(index)];
+  if (!v.enabled || (v.ticked != 0) == ticked) {
+    RefreshControls();
+    return;
+  }
+  v.ticked = ticked ? 1 : 0;
+  AddViewRefs(v.addr, ticked ? 1 : -1);
+  RefreshControls();
+}
+
+void TfFileCrunch::TickAllMViews(bool ticked) {
+  for (int32_t i = 0; i < static_cast<int32_t>(mviews.size()); ++i) SetMViewTicked(i, ticked);
+  RefreshControls();
+}
+
+namespace {
+bool BoxTicked(QListWidget* w, int32_t index) {
+  QListWidgetItem* it = index >= 0 && index < w->count() ? w->item(index) : nullptr;
+  return it && it->checkState() == Qt::Checked;
+}
+}  // namespace
+
+void TfFileCrunch::CLBLayersClickCheck(int32_t index) { SetLayerTicked(index, BoxTicked(c_->CLBLayers, index)); }
+void TfFileCrunch::CLBViewsClickCheck(int32_t index) { SetViewTicked(index, BoxTicked(c_->CLBViews, index)); }
+void TfFileCrunch::CLBMViewsClickCheck(int32_t index) { SetMViewTicked(index, BoxTicked(c_->CLBMViews, index)); }
+void TfFileCrunch::CLBSheetsClickCheck(int32_t index) { SetSheetTicked(index, BoxTicked(c_->CLBSheets, index)); }
+
 bool TfFileCrunch::AnyLayerTicked() const {
   for (const TLyrInfo& l : layers)
     if (l.Ticked()) return true;
@@ -417,6 +466,14 @@ void TfFileCrunch::RefreshControls() {
   });
   fill(c_->CLBViews, static_cast<int>(views.size()), [&](int i, QListWidgetItem* it) {
     const TViewInfo& v = views[static_cast<size_t>(i)];
+    it->setText(QString::fromStdString(TrimBlanks(v.name)));
+    Qt::ItemFlags f = Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
+    if (v.enabled) f |= Qt::ItemIsEnabled;
+    it->setFlags(f);
+    it->setCheckState(v.ticked ? Qt::Checked : Qt::Unchecked);
+  });
+  fill(c_->CLBMViews, static_cast<int>(mviews.size()), [&](int i, QListWidgetItem* it) {
+    const TViewInfo& v = mviews[static_cast<size_t>(i)];
     it->setText(QString::fromStdString(v.name));
     Qt::ItemFlags f = Qt::ItemIsUserCheckable | Qt::ItemIsSelectable;
     if (v.enabled) f |= Qt::ItemIsEnabled;
@@ -522,6 +579,41 @@ bool TfFileCrunch::mSaveAsClick(bool olderFormat) {
 }
 
 void TfFileCrunch::mCloseClick() { reject(); }
+
+bool TfFileCrunch::mDXFDWGClick(int32_t kind) {
+  if (!AnyLayerTicked()) {
+    wrterri(kMsgCrunchNoLayer, true);
+    return false;
+  }
+  if (!InterchangeExportHook()) {
+    wrterr(msg_get(kMsgCrunchNoExporter), true);
+    return false;
+  }
+  // The export writes the layers that are on: each listed layer is on for
+  // it exactly when ticked, and every layer's state comes back afterwards.
+  std::vector<std::pair<lgl_addr, uint8_t>> kept;
+  for (const TLyrInfo& l : layers) {
+    LyrRecord r;
+    if (!ReadLayerRecord(source_, l.addr, r)) continue;
+    const uint8_t on = r.on;
+    kept.emplace_back(l.addr, on);
+    r.on = static_cast<uint8_t>(l.Ticked() ? (on | 1) : (on & ~1));
+    WriteLayerRecord(r, true);
+  }
+  bool ok = false;
+  try {
+    ok = InterchangeExportHook()(kind);
+  } catch (...) {
+    ok = false;
+  }
+  for (const auto& [addr, on] : kept) {
+    LyrRecord r;
+    if (!ReadLayerRecord(source_, addr, r)) continue;
+    r.on = on;
+    WriteLayerRecord(r, true);
+  }
+  return ok;
+}
 
 void ShowFileCrunch(bool purgeSymbolsFirst) {
   if (!ActiveAddrSpace()) return;

@@ -185,6 +185,17 @@ bool FindAttribute(LegacyKey chain, const std::string& name, LegacyAttributeReco
 bool GetView(LegacyKey& cursor, LegacyViewRecord& out);
 bool GetViewLayerAddr(LegacyKey& cursor, LegacyKey out[6]);
 
+// One read of the older format: set up on making, closed on every way out
+// (also when the error procedure raises), so that no read outlives its
+// conversion.
+class KvLoader {
+ public:
+  KvLoader(bool virtualSnap, KvLoaderErrorProc onError) { InitFile2Open(virtualSnap, onError); }
+  ~KvLoader() { CloseFile(); }
+  KvLoader(const KvLoader&) = delete;
+  KvLoader& operator=(const KvLoader&) = delete;
+};
+
 // The text of a length-prefixed field, never past the field.
 std::string LegacyText(const uint8_t* field, size_t room);
 std::string LegacyName(const char* field, size_t room);

@@ -539,27 +539,28 @@ bool ConvertOldDrawing(const std::string& fileName, const std::string& reference
     ConversionSpace conversion;
     if (!conversion.Make(workFile)) return false;
     TKVAddrSpace* space = conversion.space();
-    try {
-      InitFile2Open(Read_Ini_Bool("General", "Virtual Snap", false), &RaiseLegacyError);
-      LegacyDrawingRecord drawing;
-      const bool loaded = LoadFile(source, drawing);
-      if (!loaded)
-        platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), platform::kMtError, platform::kMbOK);
-      if (loaded && ConvertLegacySymbols(space) && ConvertLegacyLayers(space, xrefs)) {
-        ConvertLegacySettings(space, drawing);
-        Files().ConvertHatchDefs(*space);
-        converted = true;
+    {
+      KvLoader read(Read_Ini_Bool("General", "Virtual Snap", false), &RaiseLegacyError);
+      try {
+        LegacyDrawingRecord drawing;
+        const bool loaded = LoadFile(source, drawing);
+        if (!loaded)
+          platform::ShowMessageDialog(msg_get(kMsgOlderDrawingRefused), platform::kMtError, platform::kMbOK);
+        if (loaded && ConvertLegacySymbols(space) && ConvertLegacyLayers(space, xrefs)) {
+          ConvertLegacySettings(space, drawing);
+          Files().ConvertHatchDefs(*space);
+          converted = true;
+        }
+      } catch (const EKorvaneInvalidOperation& e) {
+        // The database error (message 1175 and the code) is shown once.
+        if (!e.Shown()) platform::ShowMessageDialog(e.Text(), platform::kMtError, platform::kMbOK);
+        converted = false;
+      } catch (const std::exception&) {
+        platform::ShowMessageDialog(msg_get(kMsgLegacyDatabaseError) + std::to_string(kLegacyDamaged),
+                                    platform::kMtError, platform::kMbOK);
+        converted = false;
       }
-    } catch (const EKorvaneInvalidOperation& e) {
-      // The database error (message 1175 and the code) is shown once.
-      if (!e.Shown()) platform::ShowMessageDialog(e.Text(), platform::kMtError, platform::kMbOK);
-      converted = false;
-    } catch (const std::exception&) {
-      platform::ShowMessageDialog(msg_get(kMsgLegacyDatabaseError) + std::to_string(kLegacyDamaged),
-                                  platform::kMtError, platform::kMbOK);
-      converted = false;
     }
-    CloseFile();
     if (converted) converted = FlushDrawing(true);
     if (converted) {
       conversion.CloseKeeping();

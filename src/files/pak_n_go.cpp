@@ -318,6 +318,10 @@ void TFKVPakNGo::DestinationClick(int tag) {
   UpdateForce();
 }
 
+std::string TFKVPakNGo::AbsolutePath(const std::string& folder) {
+  return PathToAbsolute(folder, GetPathFolder(INSTALL_DIR, false));
+}
+
 void TFKVPakNGo::LabelForcePAKFolderClick() {
   if (CheckForcePAKFolder->isEnabled()) CheckForcePAKFolder->setChecked(!CheckForcePAKFolder->isChecked());
 }

@@ -64,6 +64,9 @@ class TFKVPakNGo : public QDialog {
   void FormShow();
   void DestinationClick(int tag);
   void LabelForcePAKFolderClick();
+  // A folder text made absolute against the program's folder; a relative
+  // text such as "PAK\\" lies below it, an absolute one stays.
+  static std::string AbsolutePath(const std::string& folder);
   // Writes the nine keys and closes.
   void ButtonOkClick();
   void ButtonCancelClick();

@@ -7,6 +7,7 @@
 #include <QtWidgets/QMdiSubWindow>
 
 #include "database/address_space.h"
+#include "dialogs/audit_form_zrange.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "files/file_crunch.h"
@@ -70,6 +71,7 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
       if (ActiveAddrSpace()) OrphanManagerShow(bitmap);
     };
   if (name == "mCrunchFile") return [](QAction*) { ShowFileCrunch(false); };
+  if (name == "mCheckZMinMax") return [](QAction*) { ShowZMinMax(false); };
   if (name == "mCreatePakNGo") return [](QAction*) { PackDrawing(); };
   if (name == "mExtractOnlyPakNGo" || name == "mStartExtractOnlyPakNGo")
     return [](QAction*) { UnpackArchive(true, std::string()); };

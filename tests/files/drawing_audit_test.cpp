@@ -3,6 +3,7 @@
 // sets rebuilt only where they disagree with their members, the repair of a
 // symbol read from its file, and the symbol question of an open.
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <cstdio>
@@ -389,8 +390,26 @@ TEST_F(DrawingAuditTest, TheFormShowsItsPagesAndEnablingAndRestoresItsDefaults) 
   EXPECT_FALSE(form.findChild<QCheckBox*>("CBLyrTableFwd")->isEnabled());
   EXPECT_FALSE(valid->isEnabled());
   EXPECT_TRUE(form.Options().symCount);
+  // Flattening enables its two sub-options.
+  auto* flat = form.findChild<QCheckBox*>("CBEnt2DFlat");
+  auto* symbols = form.findChild<QCheckBox*>("CBSymbol2DFlat");
+  flat->setChecked(false);
+  EXPECT_FALSE(symbols->isEnabled());
+  flat->setChecked(true);
+  EXPECT_TRUE(symbols->isEnabled());
+  EXPECT_TRUE(form.findChild<QCheckBox*>("CB3DLine2Line")->isEnabled());
+  // The exponent: a number of 1 to 127 stays, anything else shows 40.
+  auto* exponent = form.findChild<QLineEdit*>("EMatExp");
+  for (const auto& [typed, shown] : std::vector<std::pair<QString, QString>>{
+           {"12", "12"}, {"127", "127"}, {"128", "40"}, {"0", "40"}, {"x1", "40"}, {"", "40"}}) {
+    exponent->setText(typed);
+    form.EMatExpChange();
+    EXPECT_EQ(exponent->text(), shown) << typed.toStdString();
+  }
+  exponent->setText("12");
   form.findChild<QPushButton*>("BtnOK")->click();
   EXPECT_TRUE(form.okFlag);
+  EXPECT_EQ(form.Options().matExponent, 12);
 }
 
 }  // namespace

@@ -8,10 +8,15 @@
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QListWidget>
+#include <QtGui/QAction>
 
 #include "core/short_strings.h"
 #include "database/layer_names.h"
 #include "database/undo_buffer.h"
+#include "database/views.h"
+#include "database/entity_init.h"
+#include "database/stored_entity.h"
 #include "files/drawing_password.h"
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
@@ -292,6 +297,168 @@ TEST_F(FileCrunchTest, ImportedLineTypesTheDrawingLacksTakeAFreeSlotEach) {
   EXPECT_GE(fence, 5);
   EXPECT_GE(rail, 5);
   EXPECT_NE(fence, rail);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The dialog's lists as the user sees them: for each entry its tick and
+// whether it can be clicked.
+std::string Shown(TfFileCrunch& f, const char* list) {
+  auto* w = f.findChild<QListWidget*>(list);
+  std::string out;
+  for (int i = 0; w && i < w->count(); ++i) {
+    const QListWidgetItem* it = w->item(i);
+    out += it->text().toStdString() + (it->checkState() == Qt::Checked ? "+" : "-") +
+           ((it->flags() & Qt::ItemIsEnabled) ? "" : "(held)") + " ";
+  }
+  return out;
+}
+
+TEST_F(FileCrunchTest, AViewsClickHoldsItsLayersAndTheMenusTickWholeLists) {
+  NewDrawing(path("Plan.kvd"));
+  AddLines(1);
+  const lgl_addr walls = LayerWithLines("WALLS", 1, 10);
+  const lgl_addr notes = LayerWithLines("NOTES", 1, 20);
+  // The view shows WALLS and NOTES only (the current layer stays on).
+  lyr_setcurr(walls, false, false);
+  lyr_seton(ActiveAddrSpace()->firstLayer, false, false);
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "Plan");
+  lgl_addr first = SvFirstView(), last = SvLastView();
+  ASSERT_TRUE(view_new(v, first, last, true));
+  SetSvFirstView(first);
+  SetSvLastView(last);
+  lyr_seton(ActiveAddrSpace()->firstLayer, true, false);
+  lyr_setcurr(ActiveAddrSpace()->firstLayer, false, false);
+  lyr_seton(notes, false, false);
+
+  TfFileCrunch f;
+  f.FillLists();
+  ASSERT_EQ(f.views.size(), 1u);
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001+ WALLS+ NOTES+ ");
+  f.findChild<QAction*>("mLyrNone")->trigger();
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001- WALLS- NOTES- ");
+  EXPECT_FALSE(f.AnyLayerTicked());
+
+  // The user ticks the view's box: its two layers show ticked and held.
+  auto* views = f.findChild<QListWidget*>("CLBViews");
+  views->item(0)->setCheckState(Qt::Checked);
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001- WALLS+(held) NOTES+(held) ");
+  // A held layer's own box does not change it.
+  f.findChild<QListWidget*>("CLBLayers")->item(1)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001- WALLS+(held) NOTES+(held) ");
+  f.findChild<QAction*>("mVNone")->trigger();
+  EXPECT_EQ(Shown(f, "CLBViews"), "Plan- ");
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001- WALLS- NOTES- ");
+
+  // Layers that are on: every layer but NOTES.
+  f.findChild<QAction*>("mLyrOn")->trigger();
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001+ WALLS+ NOTES- ");
+  f.findChild<QListWidget*>("CLBLayers")->item(0)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(Shown(f, "CLBLayers"), "Layer001- WALLS+ NOTES- ");
+  f.findChild<QAction*>("mLyrAll")->trigger();
+  f.findChild<QAction*>("mVAll")->trigger();
+  EXPECT_EQ(Shown(f, "CLBViews"), "Plan+ ");
+}
+
+TEST_F(FileCrunchTest, TheInterchangeExportSaysWhyItCannotRunAndPutsTheLayersBack) {
+  NewDrawing(path("Plan.kvd"));
+  AddLines(1);
+  const lgl_addr walls = LayerWithLines("WALLS", 1, 10);
+  lyr_setcurr(ActiveAddrSpace()->firstLayer, false, false);
+  lyr_seton(walls, false, false);
+  TfFileCrunch f;
+  f.FillLists();
+  QAction* dxf = f.findChild<QAction*>("mDXF");
+  ASSERT_NE(dxf, nullptr);
+  EXPECT_FALSE(dxf->isEnabled());
+  EXPECT_FALSE(dxf->toolTip().isEmpty());
+  EXPECT_FALSE(f.mDXFDWGClick(2));
+
+  // With an exporter: the export sees each layer on exactly when ticked,
+  // and the layers' own states come back afterwards; no layer ticked
+  // refuses with 4329.
+  std::vector<bool> seen;
+  TfFileCrunch::InterchangeExportHook() = [&](int32_t kind) {
+    EXPECT_EQ(kind, 1);
+    seen = {lyr_ison(ActiveAddrSpace()->firstLayer), lyr_ison(walls)};
+    return true;
+  };
+  TfFileCrunch g;
+  g.FillLists();
+  EXPECT_TRUE(g.findChild<QAction*>("mDWG")->isEnabled());
+  g.SetLayerTicked(0, false);
+  EXPECT_TRUE(g.mDXFDWGClick(1));
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(lyr_ison(ActiveAddrSpace()->firstLayer));
+  EXPECT_FALSE(lyr_ison(walls));
+  g.TickAllLayers(false);
+  seen.clear();
+  EXPECT_FALSE(g.mDXFDWGClick(1));
+  EXPECT_TRUE(seen.empty());
+  const std::vector<int> errors = sink.numbers(platform::Panel::Error);
+  EXPECT_NE(std::find(errors.begin(), errors.end(), kMsgCrunchNoLayer), errors.end());
+  TfFileCrunch::InterchangeExportHook() = nullptr;
+}
+
+TEST_F(FileCrunchTest, ASymbolWrittenAsADrawingKeepsItsEntitiesOnUnlockedCopiesOfTheirLayers) {
+  NewDrawing(path("Plan.kvd"));
+  AddLines(1);
+  const lgl_addr walls = LayerWithLines("WALLS", 1, 30);
+  lyr_setcurr(ActiveAddrSpace()->firstLayer, false, false);
+  lgl_addr at;
+  ASSERT_TRUE(sym_appendCur(at));
+  SymRec sym;
+  sym_mustget(sym, at);
+  SetSymName(sym, "DESK");
+  // Two lines on WALLS, then one on the first layer.
+  for (const auto& [x, layer] : std::vector<std::pair<double, lgl_addr>>{
+           {5, walls}, {6, walls}, {7, ActiveAddrSpace()->firstLayer}}) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = {x, 0, 0};
+    e.line.p2 = {x, 10, 0};
+    lgl_addr first = sym.entfirst, last = sym.entlast, made;
+    int32_t count = sym.entcount;
+    ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), e, StateRec.props, layer, made, count, nullptr, nullptr, false, last,
+                               first, true));
+    sym.entfirst = first;
+    sym.entlast = last;
+    sym.entcount = count;
+  }
+  sym_update(sym);
+  lyr_lock(walls, true);
+  const std::string before = Drawing();
+  {
+    TfFileCrunch f;
+    EXPECT_TRUE(f.WriteSymbolAsDrawing(sym, path("Desk.kvd")));
+  }
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(Opened(path("Desk.kvd")), "layer WALLS on=1 lock=-1\n  1 5\n  1 6\nlayer Layer001 on=1 lock=-1\n  1 7\n");
+}
+
+TEST_F(FileCrunchTest, NewTargetLayersTakeTheirFullNamesAtTheEndOfTheChain) {
+  NewDrawing(path("Plan.kvd"));
+  TfFileCrunch f;
+  ASSERT_TRUE(f.CreateTarget(true));
+  const std::string longName(40, 'T');
+  lgl_addr a, b;
+  ASSERT_TRUE(f.NewTargetLayer(longName, a));
+  ASSERT_TRUE(f.NewTargetLayer("GRID", b));
+  LyrRecord r;
+  ASSERT_TRUE(f.ReadTargetLayer(a, r));
+  EXPECT_EQ(GetFullLayerName(r), longName);
+  EXPECT_TRUE(eq_lgl_addr(r.next, b));
+  ASSERT_TRUE(f.ReadTargetLayer(b, r));
+  EXPECT_EQ(GetFullLayerName(r), "GRID");
+  EXPECT_TRUE(eq_lgl_addr(f.Target()->lastLayer, b));
+  EXPECT_FALSE(f.ReadTargetLayer(NilAddr(), r));
+  f.CloseTemporarySpaces();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/settings.h"
 #include "files/archive.h"
+#include "core/folders.h"
 #include "files/pak_n_go.h"
 #include "files/xref_fixture.h"
 #include "styles/fills/fill_attributes.h"
@@ -91,6 +92,15 @@ TEST_F(PakNGoTest, TheSettingsDialogKeepsOneDestination) {
   EXPECT_TRUE(Read_Ini_Bool("PakNGo", "Recreate Folder Structure", false));
   EXPECT_FALSE(Read_Ini_Bool("PakNGo", "Current Folder", true));
   EXPECT_TRUE(Read_Ini_Bool("PakNGo", "Backup XREFs", false));
+}
+
+TEST_F(PakNGoTest, AFolderTextIsMadeAbsoluteAgainstTheProgramFolder) {
+  const std::string program = GetPathFolder(INSTALL_DIR, false);
+  std::string base = program;
+  if (base.empty() || base.back() != '\\') base += '\\';
+  EXPECT_EQ(TFKVPakNGo::AbsolutePath("PAK"), base + "PAK\\");
+  EXPECT_EQ(TFKVPakNGo::AbsolutePath(base + "OUT"), base + "OUT\\");
+  EXPECT_EQ(TFKVPakNGo::AbsolutePath(""), program);
 }
 
 }  // namespace

@@ -71,5 +71,35 @@ TEST_F(FileCrunchGuiTest, DialogCommandThreeThousandTwentyFourShowsTheDialogToo)
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(FileCrunchGuiTest, ClickingALayersBoxAndTheNoneItemUntickLayers) {
+  ASSERT_NE(newDrawing("Boxes.kvd"), nullptr);
+  ASSERT_TRUE(lyr_create("WALLS"));
+  int32_t ticked = -1, afterNone = -1;
+  whenModalShows([&](QWidget* w) {
+    auto* f = dynamic_cast<TfFileCrunch*>(w);
+    ASSERT_NE(f, nullptr);
+    auto* layers = f->findChild<QListWidget*>("CLBLayers");
+    EXPECT_EQ(layers->count(), 2);
+    if (layers->count() != 2) {
+      f->reject();
+      return;
+    }
+    // A click on the second entry's box.
+    const QRect row = layers->visualItemRect(layers->item(1));
+    QTest::mouseClick(layers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(row.left() + row.height() / 2, row.center().y()));
+    ticked = 0;
+    for (const TLyrInfo& l : f->layers) ticked += l.Ticked() ? 1 : 0;
+    f->findChild<QAction*>("mLyrNone")->trigger();
+    afterNone = f->AnyLayerTicked() ? 1 : 0;
+    QTest::keyClick(f, Qt::Key_Escape);
+  });
+  menu("mCrunchFile");
+  settle();
+  EXPECT_EQ(ticked, 1);
+  EXPECT_EQ(afterNone, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 }  // namespace
 }  // namespace krvn::test

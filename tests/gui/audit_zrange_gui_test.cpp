@@ -1,0 +1,86 @@
+// The window of extraordinary values in the real main window: a value typed
+// into its list and the Next button write the entity back; Replace All
+// flattens what is left, and the window closes with its Close button.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+
+#include "core/distances.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "dialogs/audit_form_zrange.h"
+#include "platform/dialogs.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class ZRangeGuiTest : public RealWindowTest {
+ protected:
+  void TearDown() override {
+    platform::SetMessageDialogHandler(nullptr);
+    RealWindowTest::TearDown();
+  }
+  static EntRecord Line(double zBase) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = {0, 0, zBase};
+    e.line.p2 = {100, 100, 0};
+    EXPECT_TRUE(ent_add(e));
+    return e;
+  }
+  static double ZBase(const EntRecord& e) {
+    EntRecord fresh;
+    EXPECT_TRUE(ent_get(fresh, e.addr, false));
+    const point p = fresh.line.p1;
+    return p.z;
+  }
+};
+
+TEST_F(ZRangeGuiTest, ATypedValueAndTheButtonsCorrectTheDrawing) {
+  ASSERT_NE(newDrawing("Far.kvd"), nullptr);
+  const EntRecord first = Line(20000000);
+  const EntRecord second = Line(-30000000);
+  platform::SetMessageDialogHandler([](const std::string&, int, int) { return 1; });
+  bool shown = false;
+  whenModalShows([&](QWidget* w) {
+    auto* f = dynamic_cast<TFZMinMax*>(w);
+    ASSERT_NE(f, nullptr);
+    shown = true;
+    f->BtnDefaultsClick();
+    QTest::mouseClick(f->findChild<QPushButton*>("BtnBegin"), Qt::LeftButton);
+    auto* list = f->findChild<QTableWidget*>("VLE");
+    // The value cell is edited with real keys.
+    QLineEdit* editor = nullptr;
+    if (list->rowCount() == 1) {
+      list->setCurrentCell(0, 1);
+      list->editItem(list->item(0, 1));
+      editor = list->findChild<QLineEdit*>();
+    }
+    EXPECT_NE(editor, nullptr);
+    if (!editor) {
+      f->reject();
+      return;
+    }
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QString::fromStdString(tostr(384.0)));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(f->findChild<QPushButton*>("BtnNext"), Qt::LeftButton);
+    QTest::mouseClick(f->findChild<QPushButton*>("BtnFlattenAll"), Qt::LeftButton);
+    EXPECT_FALSE(f->findChild<QPushButton*>("BtnNext")->isEnabled());
+    QTest::mouseClick(f->findChild<QPushButton*>("BtnClose"), Qt::LeftButton);
+  });
+  ShowZMinMax(false);
+  settle();
+  EXPECT_TRUE(shown);
+  EXPECT_DOUBLE_EQ(ZBase(first), 384);
+  EXPECT_DOUBLE_EQ(ZBase(second), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
+}  // namespace krvn::test
