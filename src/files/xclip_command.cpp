@@ -76,6 +76,8 @@ class ClipChange {
   NestedStep step_;
 };
 
+// Every change starts from the stored record: a copy kept across input
+// steps misses what walks and other steps wrote since.
 bool Reread(EntRecord& e) {
   EntRecord fresh;
   const lgl_addr at = e.addr;
@@ -184,12 +186,26 @@ void DragTwoLines(const point& pt, uint8_t /*draw*/) {
 // A point added to the boundary being entered.
 void AddPoint(XClipState& s, point p);
 
+// The checks of an entered boundary (messages on the error line) and its
+// box; then the writing of box and boundary.
+bool BoundaryAccepted(XClipState& s, point& min, point& max);
+bool BoundaryWrite(XClipState& s, const point& min, const point& max);
+
 void FinishInput(XClipState& s) {
   s.step = kStepMain;
   OutlineDraw(s, s.shown, 0, true);
-  if (s.clipOn) xclipInstanceRedraw(s.inst, 0, false, true);
-  if (xclipBoundaryStore(s)) xclipLoadInstance(s, false);
-  if (s.clipOn) xclipInstanceRedraw(s.inst, 1, true, true);
+  point min, max;
+  if (BoundaryAccepted(s, min, max)) {
+    // The instance is erased and drawn again inside the change's own step:
+    // its draw records belong to the change they show.
+    ClipChange change;
+    if (s.clipOn) xclipInstanceRedraw(s.inst, 0, false, true);
+    if (BoundaryWrite(s, min, max)) xclipLoadInstance(s, false);
+    if (s.clipOn) xclipInstanceRedraw(s.inst, 1, true, true);
+  } else if (s.clipOn && s.editing) {
+    xclipInstanceRedraw(s.inst, 0, false, true);
+    xclipInstanceRedraw(s.inst, 1, true, true);
+  }
   EmptyInput(s);
   s.editing = 0;
   drag_mode_set(0, 0);
@@ -267,27 +283,25 @@ void PickBoundaryEntity(XClipState& s, point at) {
 
 void ToggleNoZ(XClipState& s, bool redraw) {
   const bool show = redraw && s.clipOn;
+  ClipChange change;
+  Reread(s.inst);
   if (show) xclipInstanceRedraw(s.inst, 0, true, true);
   s.noZ = s.noZ ? 0 : 1;
   wrtmsgi(0, true);
-  {
-    ClipChange change;
-    XrefAtrDeleteAll(s.inst, "KV-XCLIP_NOZ");
-    if (s.noZ) XrefAtrAddText(s.inst, "KV-XCLIP_NOZ", "", kAtrString);
-    ent_writebare(s.inst);
-  }
+  XrefAtrDeleteAll(s.inst, "KV-XCLIP_NOZ");
+  if (s.noZ) XrefAtrAddText(s.inst, "KV-XCLIP_NOZ", "", kAtrString);
+  ent_writebare(s.inst);
   Reread(s.inst);
   if (show) xclipInstanceRedraw(s.inst, 1, true, true);
 }
 
 void ToggleClipOn(XClipState& s) {
+  ClipChange change;
+  Reread(s.inst);
   xclipInstanceRedraw(s.inst, 0, s.clipOn != 0, true);
   s.clipOn = s.clipOn ? 0 : 1;
   AtrRecord a;
-  if (XrefAtrFind(s.inst, "KV-XCLIP_ON", a)) {
-    ClipChange change;
-    XrefAtrSetInt(s.inst, "KV-XCLIP_ON", s.clipOn);
-  }
+  if (XrefAtrFind(s.inst, "KV-XCLIP_ON", a)) XrefAtrSetInt(s.inst, "KV-XCLIP_ON", s.clipOn);
   Reread(s.inst);
   xclipInstanceRedraw(s.inst, 1, true, true);
 }
@@ -419,15 +433,16 @@ void TakeZ(XClipState& s) {
     return;
   }
   if (s.lowZ > s.highZ) std::swap(s.lowZ, s.highZ);
-  xclipInstanceRedraw(s.inst, 0, s.clipOn != 0, true);
   {
     ClipChange change;
+    Reread(s.inst);
+    xclipInstanceRedraw(s.inst, 0, s.clipOn != 0, true);
     point p;
     if (XrefAtrPoint(s.inst, "KV-XCLIP_MIN", p)) XrefAtrSetPoint(s.inst, "KV-XCLIP_MIN", point{p.x, p.y, s.lowZ});
     if (XrefAtrPoint(s.inst, "KV-XCLIP_MAX", p)) XrefAtrSetPoint(s.inst, "KV-XCLIP_MAX", point{p.x, p.y, s.highZ});
+    Reread(s.inst);
+    xclipInstanceRedraw(s.inst, 1, s.clipOn != 0, true);
   }
-  Reread(s.inst);
-  xclipInstanceRedraw(s.inst, 1, s.clipOn != 0, true);
   s.step = s.zStep;
 }
 
@@ -642,6 +657,10 @@ void xclipInstanceRedraw(const EntRecord& inst, int32_t mode, bool honour, bool 
 
 void xclipLoadInstance(XClipState& s, bool highlight) {
   s.loaded = 0;
+  // The record read during a walk may miss what the walk wrote after it
+  // (the group-end mark of the layer's last entity): writing that copy
+  // back would undo it unrecorded.
+  Reread(s.inst);
   if (highlight) {
     ClearHighlight();
     Highlight(s.inst);
@@ -678,7 +697,9 @@ void xclipLoadInstance(XClipState& s, bool highlight) {
   if (highlight) xclipInstanceRedraw(s.inst, 1, true, true);
 }
 
-bool xclipBoundaryStore(XClipState& s) {
+namespace {
+
+bool BoundaryAccepted(XClipState& s, point& min, point& max) {
   if (!s.input) return false;
   Tgpc_polygon& in = *s.input;
   if (in.ContourCount() > 0) in.CloseContour(true, 3);
@@ -692,7 +713,8 @@ bool xclipBoundaryStore(XClipState& s) {
   }
   Point2D lo{1e12, 1e12}, hi{-1e12, -1e12};
   in.GetExtents(lo, hi, false);
-  const point min{lo.x, lo.y, s.lowZ}, max{hi.x, hi.y, s.highZ};
+  min = point{lo.x, lo.y, s.lowZ};
+  max = point{hi.x, hi.y, s.highZ};
   AtrRecord a;
   if (hi.x - lo.x < kTiny || hi.y - lo.y < kTiny || !XrefAtrFind(s.inst, "KV-XCLIP_MIN", a) ||
       !XrefAtrFind(s.inst, "KV-XCLIP_MAX", a)) {
@@ -704,14 +726,27 @@ bool xclipBoundaryStore(XClipState& s) {
     wrterri(kMsgClipBoundaryTooLong, true);
     return false;
   }
+  return true;
+}
+
+bool BoundaryWrite(XClipState& s, const point& min, const point& max) {
+  bool stored = false;
   {
     ClipChange change;
+    Reread(s.inst);
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MIN", min);
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MAX", max);
-    if (!xclipPolyPut(s.inst, in)) return false;
+    stored = xclipPolyPut(s.inst, *s.input);
   }
   Reread(s.inst);
-  return true;
+  return stored;
+}
+
+}  // namespace
+
+bool xclipBoundaryStore(XClipState& s) {
+  point min, max;
+  return BoundaryAccepted(s, min, max) && BoundaryWrite(s, min, max);
 }
 
 void xclipOutlineFromEntity(XClipState& s, const EntRecord& e) {
