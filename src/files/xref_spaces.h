@@ -96,6 +96,10 @@ bool xref_findfile(std::string& path, size_t maxLength);
 // A free swap file name in PATH_SWAP: drawing title + "." + the file's
 // base, numbered "(1)", "(2)" ... when a file of that name cannot be removed.
 std::string XrefSwapFileName(const std::string& path);
+// The names of the saved views of a drawing file that are not hidden (sheet
+// views), in chain order, appended to names; whether it holds any. The file
+// is loaded for the look (or its loaded entry used) and let go again.
+bool XrefSavedViewNames(const std::string& path, std::vector<std::string>& names);
 // The drawing an entity record was read from: -2 the active drawing,
 // 1..Count-1 a loaded reference; null otherwise.
 TKVAddrSpace* OwnerDrawingOfEntity(const EntRecord& e);
