@@ -277,10 +277,28 @@ bool xref_content_box(const EntRecord& e, point& min, point& max) {
   if (!space) return false;
   const bool self = e.xref.xrefidx == kXrefSelf;
   const bool nested = e.xref.xrefopt3 == 0 && XrefSettings().displayNesting;
-  bool any = false;
+  // The shown layers in chain order: the key of the entry's cache. The
+  // drawing itself (a self reference) changes under the user and is
+  // always walked.
+  std::vector<LyrRecord> shown;
+  std::string key = nested ? "N" : "-";
   for (const LyrRecord& l : Layers(space)) {
-    AtrRecord shown;
-    if (isnil(l.entfirst) || !xref_findlyr(e, LyrFullName(l), shown)) continue;
+    AtrRecord found;
+    if (isnil(l.entfirst) || !xref_findlyr(e, LyrFullName(l), found)) continue;
+    shown.push_back(l);
+    key += "|" + LayerKey(l);
+  }
+  TXRefAddrSpcList* list = CurrentXRefList();
+  TXRefAddrSpcObject* item = !self && list ? list->Item(e.xref.xrefidx) : nullptr;
+  if (item && item->space == space) {
+    if (const auto at = item->contentBoxes.find(key); at != item->contentBoxes.end()) {
+      min = at->second.first;
+      max = at->second.second;
+      return max.x >= min.x;
+    }
+  }
+  bool any = false;
+  for (const LyrRecord& l : shown) {
     ForEachEntity(space, l, [&](EntRecord& child) {
       // The instance itself would measure itself.
       if (self && eq_lgl_addr(child.addr, e.addr)) return true;
@@ -294,6 +312,9 @@ bool xref_content_box(const EntRecord& e, point& min, point& max) {
       return true;
     });
   }
+  // Nested instances' boxes depend on their own loads: only a walk without
+  // them is kept.
+  if (item && item->space == space && !nested) item->contentBoxes.emplace(key, std::pair{min, max});
   return any;
 }
 

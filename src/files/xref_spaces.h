@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -39,6 +41,10 @@ struct TXRefAddrSpcObject {
   std::string path;
   std::string swapFile;
   std::unique_ptr<XrefHeader> header;
+  // The extents of the content by the layers shown (and whether nested
+  // references count): a referenced drawing is never edited while it is
+  // loaded, so every instance showing the same layers shares one walk.
+  std::map<std::string, std::pair<point, point>> contentBoxes;
 };
 
 class TXRefAddrSpcList {
