@@ -413,3 +413,33 @@ TEST_F(XrefInstancesTest, SavedViewNamesOfAFileLeaveOutSheetsAndLetTheFileGo) {
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+TEST_F(XrefInstancesTest, InstancesShowingOtherLayersOfOneDrawingMeasureTheirOwnContent) {
+  NewDrawing(path("B.kvd"));
+  AddLines(2);  // x 0..1 on LAYER001
+  ASSERT_TRUE(lyr_create("WALLS"));
+  lgl_addr walls;
+  ASSERT_TRUE(lyr_find("WALLS", walls));
+  lyr_setcurr(walls, false, false);
+  AddLines(1, 5);  // x 5 on WALLS
+  Save(path("B.kvd"));
+  NewDrawing(path("A.kvd"));
+  EntRecord both = AddInstance(path("B.kvd"));
+  EntRecord one = AddInstance(path("B.kvd"));
+  XrefAtrDeleteAll(one, kXrefLayerAtr);
+  XrefAtrAddText(one, kXrefLayerAtr, "WALLS", kAtrString);
+  one = Reread(one);
+  point lo, hi;
+  for (int round = 0; round < 2; ++round) {  // the second from what the entry keeps
+    ASSERT_TRUE(xref_content_box(both, lo, hi));
+    EXPECT_EQ(std::pair(lo.x, hi.x), std::pair(0.0, 5.0)) << round;
+    ASSERT_TRUE(xref_content_box(one, lo, hi));
+    EXPECT_EQ(std::pair(lo.x, hi.x), std::pair(5.0, 5.0)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
