@@ -10,6 +10,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <algorithm>
 
 #include "commands/function_labels.h"
 #include "core/folders.h"
@@ -21,6 +22,13 @@
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "display/redraw.h"
+#include "dialogs/image_open_dialogs.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "files/drawing_names.h"
+#include "files/xref_spaces.h"
+#include "files/xref_walk.h"
+#include "styles/fills/fill_attributes.h"
 #include "files/xref_instances.h"
 #include "files/xref_place_state.h"
 #include "platform/paths.h"
@@ -74,6 +82,44 @@ std::vector<OrphanLine> OrphanedXrefs() {
   return out;
 }
 
+namespace {
+
+bool ImageFound(const std::string& path) {
+  if (path.empty() || platform::FileExists(path)) return true;
+  const TXRefAddrSpcList* list = CurrentXRefList();
+  const std::string drawing = list ? list->DrawingName() : std::string();
+  return !drawing.empty() && platform::FileExists(FolderOf(drawing) + FileNameOf(path));
+}
+
+bool FillableKind(int32_t kind) {
+  return kind == kEntPolyline || kind == kEntPolygon || kind == kEntCircle || kind == kEntArc ||
+         kind == kEntEllipse;
+}
+
+}  // namespace
+
+std::vector<OrphanBitmap> OrphanedBitmaps() {
+  std::vector<OrphanBitmap> out;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  for (const LyrRecord& l : Layers(space))
+    ForEachEntity(space, l, [&](EntRecord& e) {
+      AtrRecord a;
+      if (e.kind == kEntXRef || !FindFillAttribute(e, a) || AtrName(a) == kFillAtrName) return true;
+      const std::string path = AtrString(a);
+      if (ImageFound(path)) return true;
+      auto at = std::find_if(out.begin(), out.end(),
+                             [&](const OrphanBitmap& b) { return SameTextIgnoringCase(b.path, path); });
+      if (at == out.end()) {
+        std::string hint = msg_get(kMsgOrphanHint) + GetFullLayerName(l);
+        out.push_back(OrphanBitmap{path, {}, hint});
+        at = out.end() - 1;
+      }
+      at->entities.push_back(e.addr);
+      return true;
+    });
+  return out;
+}
+
 TFOrphanManager::TFOrphanManager(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FOrphanManager"));
   setWindowTitle(Msg(kMsgOrphanCaption));
@@ -94,20 +140,34 @@ TFOrphanManager::TFOrphanManager(QWidget* parent) : QDialog(parent) {
   auto* bmpPage = new QWidget(PageOrphans);
   auto* bl = new QVBoxLayout(bmpPage);
   LBBmp = new QListWidget(bmpPage);
-  BmpNote = new QLabel(Msg(kMsgOrphanImagesWait), bmpPage);
-  BmpNote->setWordWrap(true);
+  LBBmp->setSelectionMode(QAbstractItemView::ExtendedSelection);
   bl->addWidget(LBBmp);
-  bl->addWidget(BmpNote);
+  auto* bb = new QHBoxLayout;
+  BtnBmpRepath = new QPushButton(Msg(3062), bmpPage);
+  BtnBmpDelete = new QPushButton(Label(933), bmpPage);
+  BtnBmpRedefine = new QPushButton(Msg(3704), bmpPage);
+  for (QPushButton* b : {BtnBmpRepath, BtnBmpDelete, BtnBmpRedefine}) bb->addWidget(b);
+  bl->addLayout(bb);
   PageOrphans->addTab(bmpPage, Msg(4555));
   root->addWidget(PageOrphans);
   DoneButton = new QPushButton(Label(274), this);
   root->addWidget(DoneButton);
 
-  connect(LBXRef, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-  connect(BtnXrefRepath, &QPushButton::clicked, this, [this] { XrefRepath(); });
-  connect(BtnXRefDelete, &QPushButton::clicked, this, [this] { XrefDelete(); });
-  connect(BtnXRefRedefine, &QPushButton::clicked, this, [this] { XrefRedefine(); });
-  connect(DoneButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(LBXRef, &QListWidget::itemSelectionChanged, this, [this] { LBXRefClick(); });
+  connect(LBBmp, &QListWidget::itemSelectionChanged, this, [this] { LBBmpClick(); });
+  LBXRef->setMouseTracking(true);
+  LBBmp->setMouseTracking(true);
+  connect(LBXRef, &QListWidget::itemEntered, this,
+          [this](QListWidgetItem* i) { LBXRef->setToolTip(LBXRefMouseMove(LBXRef->row(i))); });
+  connect(LBBmp, &QListWidget::itemEntered, this,
+          [this](QListWidgetItem* i) { LBBmp->setToolTip(LBBmpMouseMove(LBBmp->row(i))); });
+  connect(BtnXrefRepath, &QPushButton::clicked, this, [this] { BtnXrefRepathClick(); });
+  connect(BtnXRefDelete, &QPushButton::clicked, this, [this] { BtnXrefDeleteClick(); });
+  connect(BtnXRefRedefine, &QPushButton::clicked, this, [this] { BtnXRefRedefineClick(); });
+  connect(BtnBmpRepath, &QPushButton::clicked, this, [this] { BtnBmpRepathClick(); });
+  connect(BtnBmpDelete, &QPushButton::clicked, this, [this] { BtnBmpDeleteClick(); });
+  connect(BtnBmpRedefine, &QPushButton::clicked, this, [this] { BtnBmpRedefineClick(); });
+  connect(DoneButton, &QPushButton::clicked, this, [this] { BtnDoneClick(); });
 }
 
 void TFOrphanManager::FillLists() {
@@ -117,13 +177,89 @@ void TFOrphanManager::FillLists() {
     auto* item = new QListWidgetItem(platform::Cp1252ToQString(l.text), LBXRef);
     item->setToolTip(platform::Cp1252ToQString(l.hint));
   }
+  bitmaps_ = OrphanedBitmaps();
   LBBmp->clear();
+  for (const OrphanBitmap& b : bitmaps_) LBBmp->addItem(platform::Cp1252ToQString(b.path));
+  // An empty list shows in the button face.
+  for (QListWidget* w : {LBXRef, LBBmp}) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, w->count() == 0 ? p.color(QPalette::Button) : p.color(QPalette::Window).lighter(200));
+    w->setPalette(p);
+  }
   UpdateButtons();
 }
 
 void TFOrphanManager::UpdateButtons() {
   const bool any = !LBXRef->selectedItems().isEmpty();
   for (QPushButton* b : {BtnXrefRepath, BtnXRefDelete, BtnXRefRedefine}) b->setEnabled(any);
+  const bool bmp = !LBBmp->selectedItems().isEmpty();
+  for (QPushButton* b : {BtnBmpRepath, BtnBmpDelete, BtnBmpRedefine}) b->setEnabled(bmp);
+}
+
+QString TFOrphanManager::LBXRefMouseMove(int row) {
+  if (LBXRef->selectedItems().size() != 1 || row < 0 || row >= static_cast<int>(lines_.size())) return {};
+  return platform::Cp1252ToQString(lines_[static_cast<size_t>(row)].hint);
+}
+
+QString TFOrphanManager::LBBmpMouseMove(int row) {
+  if (LBBmp->selectedItems().size() != 1 || row < 0 || row >= static_cast<int>(bitmaps_.size())) return {};
+  return platform::Cp1252ToQString(bitmaps_[static_cast<size_t>(row)].hint);
+}
+
+std::vector<OrphanBitmap> TFOrphanManager::selectedBitmaps() const {
+  std::vector<OrphanBitmap> out;
+  for (int i = 0; i < LBBmp->count() && i < static_cast<int>(bitmaps_.size()); ++i)
+    if (LBBmp->item(i)->isSelected()) out.push_back(bitmaps_[static_cast<size_t>(i)]);
+  return out;
+}
+
+void TFOrphanManager::RenameBitmaps(const std::function<std::string(const std::string& old)>& name) {
+  for (const OrphanBitmap& b : selectedBitmaps()) {
+    const std::string now = name(b.path);
+    if (now.empty()) continue;
+    for (const lgl_addr at : b.entities) {
+      EntRecord e;
+      AtrRecord a;
+      if (!ent_get(e, at, false) || !FillableKind(e.kind) || !FindFillAttribute(e, a)) continue;
+      const lgl_addr layer = e.layer;
+      if (!lyr_writable(layer, ActiveAddrSpace())) continue;
+      SetAtrString(a, now);
+      atr_update(a);
+      if (lyr_ontestcur(layer)) ent_draw_dl(e, 1, true);
+    }
+  }
+  Display().CopyBackBuffer();
+  FillLists();
+}
+
+void TFOrphanManager::BtnBmpRepathClick() {
+  std::string folder;
+  if (selectedBitmaps().empty() || !PickFolder(4160, 4553, GetPathFolder(PATH_SHADER, false), folder)) return;
+  RenameBitmaps([&](const std::string& old) {
+    const std::string moved = folder + FileNameOf(old);
+    return platform::FileExists(moved) ? moved : std::string();
+  });
+}
+
+void TFOrphanManager::BtnBmpRedefineClick() {
+  std::string file;
+  if (selectedBitmaps().empty() || !img_open_dialog(3455, PATH_SHADER, file)) return;
+  RenameBitmaps([&](const std::string&) { return file; });
+}
+
+void TFOrphanManager::BtnBmpDeleteClick() {
+  for (const OrphanBitmap& b : selectedBitmaps())
+    for (const lgl_addr at : b.entities) {
+      EntRecord e;
+      AtrRecord a;
+      if (!ent_get(e, at, false) || !FillableKind(e.kind) || !FindFillAttribute(e, a)) continue;
+      const lgl_addr layer = e.layer;
+      if (!lyr_writable(layer, ActiveAddrSpace())) continue;
+      atr_delent(a, e);
+      ent_update(e);
+    }
+  Display().CopyBackBuffer();
+  FillLists();
 }
 
 std::vector<OrphanLine> TFOrphanManager::selected() const {

@@ -22,6 +22,7 @@
 #include "files/xref_attributes.h"
 #include "files/xref_bind.h"
 #include "files/xref_instances.h"
+#include "files/xref_layer_states.h"
 #include "files/xref_spaces.h"
 #include "files/xref_walk.h"
 
@@ -32,11 +33,9 @@ namespace {
 constexpr double kDefaultSpacing = 384.0;
 constexpr size_t kNameWidth = 81;
 
-std::string SpacingText(double v) {
-  std::string t = std::to_string(v);
-  while (t.size() > 1 && t.back() == '0' && t[t.size() - 2] != '.') t.pop_back();
-  return t;
-}
+// Shown as a distance of the drawing's units, so that reading the text back
+// gives the stored spacing.
+std::string SpacingText(double v) { return cvdisst(v); }
 
 std::string LineTypeText(int32_t n) {
   std::string name;
@@ -75,14 +74,13 @@ bool AddAddrAtr(EntRecord& e, const char* name, lgl_addr v) {
 
 void LoadHighlight(const EntRecord& e, TKVHiLite& h) {
   int32_t on = 0, colour = 0, ltype = 0;
-  XrefAtrInt(e, kXrefHiliteAtr, on);
-  XrefAtrInt(e, kXrefColorAtr, colour);
-  XrefAtrInt(e, kXrefLtypeAtr, ltype);
-  AtrRecord spacing;
+  double spacing = 0;
+  xref_hilite_get(e, on, colour, spacing, ltype);
+  AtrRecord stored;
   h.editedOn = (on & 1) ? 1 : 0;
   h.editedColor = std::clamp(colour, 0, 255);
   h.editedLineType = LineTypeText(ltype);
-  h.editedSpacing = XrefAtrFind(e, kXrefSpacingAtr, spacing) ? SpacingText(spacing.value.realVal) : "1.0";
+  h.editedSpacing = XrefAtrFind(e, kXrefSpacingAtr, stored) ? SpacingText(spacing) : "1.0";
   h.Commit();
 }
 
@@ -97,6 +95,8 @@ XrefItem MakeItem(const EntRecord& e, const std::string& listText, const std::st
   x->nesting = e.xref.xrefopt3;
   x->hatchShown = e.xref.xrefopt1;
   x->fillShown = e.xref.xrefopt2;
+  x->viewLink = XrefViewLinked(e) ? 1 : 0;
+  x->noClip = e.optbytes[6];
   LyrRecord own;
   const lgl_addr layer = e.layer;
   if (lyr_get(layer, own)) x->layerName = GetFullLayerName(own);
@@ -108,6 +108,13 @@ XrefItem MakeItem(const EntRecord& e, const std::string& listText, const std::st
     AtrRecord found;
     t.editedShown = xref_findlyr(e, t.layerName, found) ? 1 : 0;
     t.editedLineType = msg_get(kMsgXrefMgrNoLineType);
+    XrefLayerHilite block;
+    if (t.editedShown && xref_layer_hilite(found, block)) {
+      t.editedOn = (block.on & 1) ? 1 : 0;
+      t.editedColor = std::clamp(block.colour, 0, 255);
+      t.editedLineType = LineTypeText(block.ltype);
+      t.editedSpacing = SpacingText(block.spacing);
+    }
     t.Commit();
     t.loadedShown = t.editedShown;
     x->layers.push_back(t);
@@ -152,11 +159,23 @@ double SpacingValue(const std::string& edited, const std::string& loaded, double
 void WriteLayerList(EntRecord& e, const TKVSymbXRef& x) {
   if (!x.viewChosen) XrefAtrDeleteAll(e, kXrefLastViewAtr);
   XrefAtrDeleteAll(e, kXrefLayerAtr);
+  xref_store_ents(e);
   for (const TKVLayer& l : x.layers) {
     if (!l.editedShown) continue;
     std::string v = AnsiUpperCase(TrimBlanks(l.layerName));
     if (v.size() > kNameWidth) v.resize(kNameWidth);
-    XrefAtrAddText(e, kXrefLayerAtr, v, kAtrString);
+    if (!XrefAtrAddText(e, kXrefLayerAtr, v, kAtrString)) continue;
+    AtrRecord added;
+    if (l.editedOn && xref_findlyr(e, v, added)) {
+      XrefLayerHilite h;
+      h.on = 1;
+      h.colour = l.editedColor;
+      h.ltype = LineTypeNumber(l.editedLineType);
+      h.spacing = static_cast<float>(SpacingValue(l.editedSpacing, l.loadedSpacing, 0.0));
+      xref_set_layer_hilite(added, h);
+      atr_update(added);
+    }
+    xref_store_ents(e);
   }
 }
 
@@ -210,6 +229,10 @@ std::string XrefListName(const std::string& path, std::vector<std::string>& used
   }
   used.push_back(name);
   return name;
+}
+
+XrefManagerModel::NestedSettings XrefManagerModel::DrawingNestedSettings() {
+  return NestedSettings{SavevarXrefOverrideNested(), SavevarXrefSwitchesNested(), SvNestedClipsMerge()};
 }
 
 void XrefManagerModel::FillLists() {
@@ -285,6 +308,7 @@ void XrefManagerModel::ChooseView(int32_t index, int32_t view) {
   if (ReadInstance(l[static_cast<size_t>(index)], e)) {
     XrefAtrDeleteAll(e, kXrefLastViewAtr);
     AddAddrAtr(e, kXrefLastViewAtr, v.addr);
+    xref_store_ents(e);
     x.lastView = v.addr;
   }
   // The view's layer list: blocks of six addresses, nil entries free.
@@ -329,6 +353,15 @@ void XrefManagerModel::ApplyChanges() {
         EraseOnce(e, visible, erased, refresh);
         xref_attach(e, true, true, false, false, x.nesting != 0 ? 1 : 0);
         ReadInstance(item, e);
+      }
+      if (x.viewLink != (XrefViewLinked(e) ? 1 : 0)) {
+        SetXrefViewLinked(e, x.viewLink != 0);
+        ent_update(e);
+      }
+      if (x.noClip != e.optbytes[6]) {
+        EraseOnce(e, visible, erased, refresh);
+        e.optbytes[6] = x.noClip;
+        ent_update(e);
       }
       if (layersChanged) {
         WriteLayerList(e, x);
@@ -378,6 +411,26 @@ void XrefManagerModel::ApplyChanges() {
       xref_bind(e, o);
       refresh = true;
     });
+    if (!(nested == shownNested)) {
+      // Each instance shows the change: drawn off with the old settings,
+      // on with the new.
+      for (const EntRecord& e : XrefInstances()) {
+        const lgl_addr layer = e.layer;
+        if (!lyr_ontestcur(layer)) continue;
+        SetSavevarXrefOverrideNested(shownNested.inheritHilite);
+        SetSavevarXrefSwitchesNested(shownNested.inheritHatchFill);
+        ent_draw_dl(e, 0, true);
+        SetSavevarXrefOverrideNested(nested.inheritHilite);
+        SetSavevarXrefSwitchesNested(nested.inheritHatchFill);
+        SetSvNestedClipsMerge(nested.mergeClips);
+        ent_draw_dl(e, 1, true);
+        refresh = true;
+      }
+      SetSavevarXrefOverrideNested(nested.inheritHilite);
+      SetSavevarXrefSwitchesNested(nested.inheritHatchFill);
+      SetSvNestedClipsMerge(nested.mergeClips);
+      shownNested = nested;
+    }
   }
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->AddStop();
   if (refresh) Display().CopyBackBuffer();

@@ -72,6 +72,9 @@ class TKVSymbXRef : public TKVHiLite {
   std::string layerName;
   uint8_t viewChosen = 0;
   uint8_t hatchShown = 1, fillShown = 1;
+  uint8_t viewLink = 0;     // 1 on
+  uint8_t dynamicSnap = 0;  // 0 on, 1 off
+  uint8_t noClip = 0;       // 1: the clips in force do not hide it
   lgl_addr lastView{};
 };
 
@@ -103,6 +106,16 @@ class XrefManagerModel {
   void ChooseView(int32_t index, int32_t view);
 
   std::vector<XrefItem>& List(XrefMgrList l) { return lists_[l]; }
+  // The drawing's nested-reference settings: nested references take the
+  // current highlight, its smart-wall hatch and fill switches, and nested
+  // clips merge with their parent's. As read when the window was shown,
+  // and as the window's check boxes have them.
+  struct NestedSettings {
+    bool inheritHilite = false, inheritHatchFill = false, mergeClips = false;
+    bool operator==(const NestedSettings&) const = default;
+  };
+  static NestedSettings DrawingNestedSettings();
+  NestedSettings shownNested, nested;
   int32_t bindMode = kBindShownLayers;
   lgl_addr preselected{};
   int32_t currentIndex = -1;

@@ -76,6 +76,8 @@ class ClipChange {
   NestedStep step_;
 };
 
+// Every change starts from the stored record: a copy kept across input
+// steps misses what walks and other steps wrote since.
 bool Reread(EntRecord& e) {
   EntRecord fresh;
   const lgl_addr at = e.addr;
@@ -145,7 +147,7 @@ void EmptyInput(XClipState& s) {
 
 // The outline as temporary lines from the lower to the upper Z, never
 // stored.
-void OutlineDraw(const XClipState& s, const Tgpc_polygon* poly, int32_t mode, bool closed) {
+void xclipOutlineDraw(const XClipState& s, const Tgpc_polygon* poly, int32_t mode, bool closed) {
   if (!poly || poly->TotalVertices() == 0) return;
   PipeCtx c;
   pipe_draw(c);
@@ -174,7 +176,7 @@ void ShowUnclipped(XClipState& s) {
   }
 }
 
-void DragTwoLines(const point& pt, uint8_t /*draw*/) {
+void xclipDragTwoLines(const point& pt, uint8_t /*draw*/) {
   const XClipState* s = g_dragState;
   if (!s) return;
   drag_line2(pt, s->dragFirst);
@@ -184,12 +186,26 @@ void DragTwoLines(const point& pt, uint8_t /*draw*/) {
 // A point added to the boundary being entered.
 void AddPoint(XClipState& s, point p);
 
+// The checks of an entered boundary (messages on the error line) and its
+// box; then the writing of box and boundary.
+bool BoundaryAccepted(XClipState& s, point& min, point& max);
+bool BoundaryWrite(XClipState& s, const point& min, const point& max);
+
 void FinishInput(XClipState& s) {
   s.step = kStepMain;
-  OutlineDraw(s, s.shown, 0, true);
-  if (s.clipOn) xclipInstanceRedraw(s.inst, 0, false, true);
-  if (xclipBoundaryStore(s)) xclipLoadInstance(s, false);
-  if (s.clipOn) xclipInstanceRedraw(s.inst, 1, true, true);
+  xclipOutlineDraw(s, s.shown, 0, true);
+  point min, max;
+  if (BoundaryAccepted(s, min, max)) {
+    // The instance is erased and drawn again inside the change's own step:
+    // its draw records belong to the change they show.
+    ClipChange change;
+    if (s.clipOn) xclipInstanceRedraw(s.inst, 0, false, true);
+    if (BoundaryWrite(s, min, max)) xclipLoadInstance(s, false);
+    if (s.clipOn) xclipInstanceRedraw(s.inst, 1, true, true);
+  } else if (s.clipOn && s.editing) {
+    xclipInstanceRedraw(s.inst, 0, false, true);
+    xclipInstanceRedraw(s.inst, 1, true, true);
+  }
   EmptyInput(s);
   s.editing = 0;
   drag_mode_set(0, 0);
@@ -203,7 +219,7 @@ void AddPoint(XClipState& s, point p) {
     // Two corners make the rectangle, in the order they were picked.
     Point2D first;
     in.GetVertex(0, 0, first);
-    OutlineDraw(s, s.shown, 0, true);
+    xclipOutlineDraw(s, s.shown, 0, true);
     in.AddVertex(first.x, p.y);
     in.AddVertex(p.x, p.y);
     in.AddVertex(p.x, first.y);
@@ -215,7 +231,7 @@ void AddPoint(XClipState& s, point p) {
     wrterr("Cannot cross over itself. Point discarded", true);
     in.DropLastVertex();
   }
-  OutlineDraw(s, s.input, 1, false);
+  xclipOutlineDraw(s, s.input, 1, false);
 }
 
 // The nearest instance of the command's kind on the layers that are on.
@@ -228,7 +244,7 @@ bool PickInstance(XClipState& s, point at) {
   if (!ent_pick_near(e, at, m, 0, true)) return false;
   if (e.kind != (s.symbolMode ? kEntSymbol : kEntXRef)) return false;
   if (s.loaded) {
-    OutlineDraw(s, s.shown, 0, true);
+    xclipOutlineDraw(s, s.shown, 0, true);
     ClearHighlight();
     MyBitBlast();
   }
@@ -265,29 +281,35 @@ void PickBoundaryEntity(XClipState& s, point at) {
   FinishInput(s);
 }
 
+// Flips a flag kept as an attribute that is present or not (no-Z): every
+// attribute of the name goes, and one empty one comes back when the flag is
+// now set. With redraw and the clip on the instance is drawn again.
+void xclipToggleFlagAttr(uint8_t& flag, const char* name, EntRecord& inst, int32_t msgSet, int32_t msgCleared,
+                         bool clipOn, bool redraw) {
+  const bool show = redraw && clipOn;
+  ClipChange change;
+  Reread(inst);
+  if (show) xclipInstanceRedraw(inst, 0, true, true);
+  flag = flag ? 0 : 1;
+  wrtmsgi(flag ? msgSet : msgCleared, true);
+  XrefAtrDeleteAll(inst, name);
+  if (flag) XrefAtrAddText(inst, name, "", kAtrString);
+  ent_writebare(inst);
+  Reread(inst);
+  if (show) xclipInstanceRedraw(inst, 1, true, true);
+}
+
 void ToggleNoZ(XClipState& s, bool redraw) {
-  const bool show = redraw && s.clipOn;
-  if (show) xclipInstanceRedraw(s.inst, 0, true, true);
-  s.noZ = s.noZ ? 0 : 1;
-  wrtmsgi(0, true);
-  {
-    ClipChange change;
-    XrefAtrDeleteAll(s.inst, "KV-XCLIP_NOZ");
-    if (s.noZ) XrefAtrAddText(s.inst, "KV-XCLIP_NOZ", "", kAtrString);
-    ent_writebare(s.inst);
-  }
-  Reread(s.inst);
-  if (show) xclipInstanceRedraw(s.inst, 1, true, true);
+  xclipToggleFlagAttr(s.noZ, "KV-XCLIP_NOZ", s.inst, 0, 0, s.clipOn != 0, redraw);
 }
 
 void ToggleClipOn(XClipState& s) {
+  ClipChange change;
+  Reread(s.inst);
   xclipInstanceRedraw(s.inst, 0, s.clipOn != 0, true);
   s.clipOn = s.clipOn ? 0 : 1;
   AtrRecord a;
-  if (XrefAtrFind(s.inst, "KV-XCLIP_ON", a)) {
-    ClipChange change;
-    XrefAtrSetInt(s.inst, "KV-XCLIP_ON", s.clipOn);
-  }
+  if (XrefAtrFind(s.inst, "KV-XCLIP_ON", a)) XrefAtrSetInt(s.inst, "KV-XCLIP_ON", s.clipOn);
   Reread(s.inst);
   xclipInstanceRedraw(s.inst, 1, true, true);
 }
@@ -309,13 +331,13 @@ void EditAsPolyline(XClipState& s) {
   EntRecord pline;
   if (!xclipToPolyline(s, pline)) {
     // As the exit key of the point input, on an empty boundary.
-    OutlineDraw(s, s.shown, 0, true);
+    xclipOutlineDraw(s, s.shown, 0, true);
     EmptyInput(s);
     FinishInput(s);
     return;
   }
   EmptyInput(s);
-  OutlineDraw(s, s.shown, 0, true);
+  xclipOutlineDraw(s, s.shown, 0, true);
   s.editing = 1;
   s.step = kStepPolyline;
 }
@@ -326,7 +348,7 @@ void Escape(XClipState& s, int32_t key) {
   s.step = kStepEscape;
 }
 
-void MenuKey(XClipState& s, int32_t key) {
+void xclipMenuKeys(XClipState& s, int32_t key) {
   if (key == kKeyExitCode) {
     s.step = kStepEnd;
     return;
@@ -360,7 +382,7 @@ void MenuKey(XClipState& s, int32_t key) {
   Escape(s, key);
 }
 
-void InputKey(XClipState& s, int32_t key) {
+void xclipInputKeys(XClipState& s, int32_t key) {
   if (!s.loaded) return;
   const int32_t entered = s.input && s.input->ContourCount() > 0 ? s.input->VertexCount(0) : 0;
   switch (key) {
@@ -372,7 +394,7 @@ void InputKey(XClipState& s, int32_t key) {
       return;
     case Fn(3):
       if (s.step == kStepPoints) {
-        OutlineDraw(s, s.input, 0, false);
+        xclipOutlineDraw(s, s.input, 0, false);
         EmptyInput(s);
         s.step = kStepEntity;
       }
@@ -389,14 +411,14 @@ void InputKey(XClipState& s, int32_t key) {
       return;
     case Fn(17):
       if (s.step == kStepPoints && entered >= 1) {
-        OutlineDraw(s, s.input, 0, false);
+        xclipOutlineDraw(s, s.input, 0, false);
         s.input->DropLastVertex();
-        OutlineDraw(s, s.input, 1, false);
+        xclipOutlineDraw(s, s.input, 1, false);
       }
       return;
     case Fn(18):
       if (s.step == kStepPoints) {
-        OutlineDraw(s, s.input, 0, false);
+        xclipOutlineDraw(s, s.input, 0, false);
         s.step = kStepMain;
         EmptyInput(s);
         s.editing = 0;
@@ -419,15 +441,16 @@ void TakeZ(XClipState& s) {
     return;
   }
   if (s.lowZ > s.highZ) std::swap(s.lowZ, s.highZ);
-  xclipInstanceRedraw(s.inst, 0, s.clipOn != 0, true);
   {
     ClipChange change;
+    Reread(s.inst);
+    xclipInstanceRedraw(s.inst, 0, s.clipOn != 0, true);
     point p;
     if (XrefAtrPoint(s.inst, "KV-XCLIP_MIN", p)) XrefAtrSetPoint(s.inst, "KV-XCLIP_MIN", point{p.x, p.y, s.lowZ});
     if (XrefAtrPoint(s.inst, "KV-XCLIP_MAX", p)) XrefAtrSetPoint(s.inst, "KV-XCLIP_MAX", point{p.x, p.y, s.highZ});
+    Reread(s.inst);
+    xclipInstanceRedraw(s.inst, 1, s.clipOn != 0, true);
   }
-  Reread(s.inst);
-  xclipInstanceRedraw(s.inst, 1, s.clipOn != 0, true);
   s.step = s.zStep;
 }
 
@@ -436,21 +459,21 @@ void Continue(XClipState& s) {
   switch (s.step) {
     case kStepMain:
       if (p.kind != 0) {
-        MenuKey(s, p.key);
+        xclipMenuKeys(s, p.key);
       } else {
         PickInstance(s, point{p.point[0], p.point[1], p.point[2]});
       }
       break;
     case kStepPoints:
       if (p.kind != 0) {
-        InputKey(s, p.key);
+        xclipInputKeys(s, p.key);
       } else if (s.loaded) {
         AddPoint(s, point{p.point[0], p.point[1], p.point[2]});
       }
       break;
     case kStepEntity:
       if (p.kind != 0) {
-        InputKey(s, p.key);
+        xclipInputKeys(s, p.key);
       } else if (s.loaded) {
         PickBoundaryEntity(s, point{p.point[0], p.point[1], p.point[2]});
       }
@@ -463,7 +486,7 @@ void Continue(XClipState& s) {
       break;
     case kStepEscape:
       if (s.loaded) {
-        OutlineDraw(s, s.shown, 1, true);
+        xclipOutlineDraw(s, s.shown, 1, true);
         if (s.reread) {
           if (Reread(s.inst)) xclipInstanceRedraw(s.inst, 1, true, true);
           s.reread = 0;
@@ -544,7 +567,7 @@ int32_t Show(XClipState& s) {
   switch (s.step) {
     case kStepMain:
       MainLabels(s);
-      if (s.loaded) OutlineDraw(s, s.shown, 1, true);
+      if (s.loaded) xclipOutlineDraw(s, s.shown, 1, true);
       wrtmsgi(s.symbolMode ? (s.loaded ? kPromptXClipSymbolKeys : kPromptXClipPickSymbol)
                            : (s.loaded ? kPromptXClipRefKeys : kPromptXClipPickRef),
               true);
@@ -554,7 +577,7 @@ int32_t Show(XClipState& s) {
     case kStepPoints:
       wrtlvli(kLevelXClipPoints);
       ShowUnclipped(s);
-      OutlineDraw(s, s.shown, 1, true);
+      xclipOutlineDraw(s, s.shown, 1, true);
       InputLabels(s);
       PointRubber(s);
       MyBitBlast();
@@ -586,7 +609,7 @@ int32_t Show(XClipState& s) {
       return next;
     }
     default:
-      if (s.loaded) OutlineDraw(s, s.shown, 0, true);
+      if (s.loaded) xclipOutlineDraw(s, s.shown, 0, true);
       ClearHighlight();
       drag_mode_set(0, 0);
       Cursor().rubber_line = 0;
@@ -616,7 +639,7 @@ bool DefaultBox(const EntRecord& e, point& lo, point& hi) {
   return true;
 }
 
-void OutlineCollect(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /*pen*/, int32_t /*mode*/,
+void xclipOutlineCollect(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /*pen*/, int32_t /*mode*/,
                     TKVAddrSpace* /*space*/) {
   auto* poly = static_cast<Tgpc_polygon*>(c.owner);
   if (!poly) return;
@@ -642,6 +665,10 @@ void xclipInstanceRedraw(const EntRecord& inst, int32_t mode, bool honour, bool 
 
 void xclipLoadInstance(XClipState& s, bool highlight) {
   s.loaded = 0;
+  // The record read during a walk may miss what the walk wrote after it
+  // (the group-end mark of the layer's last entity): writing that copy
+  // back would undo it unrecorded.
+  Reread(s.inst);
   if (highlight) {
     ClearHighlight();
     Highlight(s.inst);
@@ -678,7 +705,9 @@ void xclipLoadInstance(XClipState& s, bool highlight) {
   if (highlight) xclipInstanceRedraw(s.inst, 1, true, true);
 }
 
-bool xclipBoundaryStore(XClipState& s) {
+namespace {
+
+bool BoundaryAccepted(XClipState& s, point& min, point& max) {
   if (!s.input) return false;
   Tgpc_polygon& in = *s.input;
   if (in.ContourCount() > 0) in.CloseContour(true, 3);
@@ -692,7 +721,8 @@ bool xclipBoundaryStore(XClipState& s) {
   }
   Point2D lo{1e12, 1e12}, hi{-1e12, -1e12};
   in.GetExtents(lo, hi, false);
-  const point min{lo.x, lo.y, s.lowZ}, max{hi.x, hi.y, s.highZ};
+  min = point{lo.x, lo.y, s.lowZ};
+  max = point{hi.x, hi.y, s.highZ};
   AtrRecord a;
   if (hi.x - lo.x < kTiny || hi.y - lo.y < kTiny || !XrefAtrFind(s.inst, "KV-XCLIP_MIN", a) ||
       !XrefAtrFind(s.inst, "KV-XCLIP_MAX", a)) {
@@ -704,14 +734,27 @@ bool xclipBoundaryStore(XClipState& s) {
     wrterri(kMsgClipBoundaryTooLong, true);
     return false;
   }
+  return true;
+}
+
+bool BoundaryWrite(XClipState& s, const point& min, const point& max) {
+  bool stored = false;
   {
     ClipChange change;
+    Reread(s.inst);
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MIN", min);
     XrefAtrSetPoint(s.inst, "KV-XCLIP_MAX", max);
-    if (!xclipPolyPut(s.inst, in)) return false;
+    stored = xclipPolyPut(s.inst, *s.input);
   }
   Reread(s.inst);
-  return true;
+  return stored;
+}
+
+}  // namespace
+
+bool xclipBoundaryStore(XClipState& s) {
+  point min, max;
+  return BoundaryAccepted(s, min, max) && BoundaryWrite(s, min, max);
 }
 
 void xclipOutlineFromEntity(XClipState& s, const EntRecord& e) {
@@ -721,7 +764,7 @@ void xclipOutlineFromEntity(XClipState& s, const EntRecord& e) {
   c.view_mode = 0;
   c.clip_cube = 0;
   c.owner = s.input;
-  draw_ent(c, e, 1, false, Ident(), &OutlineCollect, &pipe_null_point);
+  draw_ent(c, e, 1, false, Ident(), &xclipOutlineCollect, &pipe_null_point);
 }
 
 bool xclipToPolyline(XClipState& s, EntRecord& pline) {
@@ -834,7 +877,7 @@ int32_t xclipCommand(int32_t /*menu*/, uint8_t action, void** record, void** arg
 
 void RegisterXClipStates() {
   RegisterStateProc(kMenuXClip, &xclipCommand);
-  set_drag_routine(kDragXClipTwoLines, &DragTwoLines);
+  set_drag_routine(kDragXClipTwoLines, &xclipDragTwoLines);
 }
 
 }  // namespace krvn

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "core/folders.h"
 #include "core/message_lines.h"
@@ -160,6 +162,75 @@ bool xref_loaded(const EntRecord& e) { return xref_space(e) != nullptr; }
 
 // ---- layer lists -----------------------------------------------------------------------------
 
+std::string xref_layername(const LyrRecord& l) { return TrimBlanks(LyrFullName(l)); }
+
+namespace {
+
+constexpr size_t kHiliteBlockAt = offsetof(AtrRecord, dispGeom);
+constexpr size_t kHiliteBlockSize = 1 + 4 * 4;
+static_assert(kHiliteBlockSize <= sizeof(AtrRecord::dispGeom));
+
+}  // namespace
+
+bool xref_layer_hilite(const AtrRecord& a, XrefLayerHilite& h) {
+  h = XrefLayerHilite{};
+  uint8_t block[kHiliteBlockSize];
+  std::memcpy(block, reinterpret_cast<const uint8_t*>(&a) + kHiliteBlockAt, sizeof block);
+  if (block[0] != 1) return false;
+  std::memcpy(&h.on, block + 1, 4);
+  std::memcpy(&h.colour, block + 5, 4);
+  std::memcpy(&h.ltype, block + 9, 4);
+  std::memcpy(&h.spacing, block + 13, 4);
+  return true;
+}
+
+void xref_set_layer_hilite(AtrRecord& a, const XrefLayerHilite& h) {
+  uint8_t block[kHiliteBlockSize];
+  block[0] = 1;
+  std::memcpy(block + 1, &h.on, 4);
+  std::memcpy(block + 5, &h.colour, 4);
+  std::memcpy(block + 9, &h.ltype, 4);
+  std::memcpy(block + 13, &h.spacing, 4);
+  std::memcpy(reinterpret_cast<uint8_t*>(&a) + kHiliteBlockAt, block, sizeof block);
+  // The store keeps an attribute's display area only for a placed one; a
+  // layer entry is never shown (not visible), so placing it changes no
+  // picture.
+  a.positioned = 1;
+}
+
+bool xref_hilite_get(const EntRecord& e, int32_t& on, int32_t& colour, double& spacing, int32_t& ltype) {
+  on = 0;
+  colour = 0;
+  ltype = 0;
+  spacing = kXrefDefaultSpacing;
+  int32_t v = 0;
+  if (!XrefAtrInt(e, "XREF-HILITE", v)) return false;
+  on = v & 1;
+  XrefAtrInt(e, "XREF-COLOR", colour);
+  XrefAtrInt(e, "XREF-LTYPE", ltype);
+  AtrRecord a;
+  if (XrefAtrFind(e, "XREF-SPACING", a)) spacing = double{a.value.realVal};
+  return ltype >= 1 && ltype <= 179;
+}
+
+bool xref_hilite_ltype(const EntRecord& e, int32_t& ltype) {
+  int32_t on = 0, colour = 0;
+  double spacing = 0;
+  return xref_hilite_get(e, on, colour, spacing, ltype);
+}
+
+void xref_store_ents(EntRecord& e) {
+  EntRecord stored;
+  if (!ent_get(stored, e.addr, false)) return;
+  // Only the header's chain ends and spacing are taken from the caller's
+  // copy: the rest of the stored record stays as it is.
+  stored.atrfirst = e.atrfirst;
+  stored.atrlast = e.atrlast;
+  stored.spacing = e.spacing;
+  ent_writehdr_undo(stored);
+  e = stored;
+}
+
 bool xref_findlyr(const EntRecord& e, const std::string& layerName, AtrRecord& found) {
   std::string key = AnsiUpperCase(TrimBlanks(layerName));
   if (key.size() > kRefLayerWidth) key.resize(kRefLayerWidth);
@@ -206,10 +277,28 @@ bool xref_content_box(const EntRecord& e, point& min, point& max) {
   if (!space) return false;
   const bool self = e.xref.xrefidx == kXrefSelf;
   const bool nested = e.xref.xrefopt3 == 0 && XrefSettings().displayNesting;
-  bool any = false;
+  // The shown layers in chain order: the key of the entry's cache. The
+  // drawing itself (a self reference) changes under the user and is
+  // always walked.
+  std::vector<LyrRecord> shown;
+  std::string key = nested ? "N" : "-";
   for (const LyrRecord& l : Layers(space)) {
-    AtrRecord shown;
-    if (isnil(l.entfirst) || !xref_findlyr(e, LyrFullName(l), shown)) continue;
+    AtrRecord found;
+    if (isnil(l.entfirst) || !xref_findlyr(e, LyrFullName(l), found)) continue;
+    shown.push_back(l);
+    key += "|" + LayerKey(l);
+  }
+  TXRefAddrSpcList* list = CurrentXRefList();
+  TXRefAddrSpcObject* item = !self && list ? list->Item(e.xref.xrefidx) : nullptr;
+  if (item && item->space == space) {
+    if (const auto at = item->contentBoxes.find(key); at != item->contentBoxes.end()) {
+      min = at->second.first;
+      max = at->second.second;
+      return max.x >= min.x;
+    }
+  }
+  bool any = false;
+  for (const LyrRecord& l : shown) {
     ForEachEntity(space, l, [&](EntRecord& child) {
       // The instance itself would measure itself.
       if (self && eq_lgl_addr(child.addr, e.addr)) return true;
@@ -223,6 +312,9 @@ bool xref_content_box(const EntRecord& e, point& min, point& max) {
       return true;
     });
   }
+  // Nested instances' boxes depend on their own loads: only a walk without
+  // them is kept.
+  if (item && item->space == space && !nested) item->contentBoxes.emplace(key, std::pair{min, max});
   return any;
 }
 
@@ -239,6 +331,13 @@ void xref_extents(EntRecord& e, bool store) {
   XrefAtrDeleteAll(e, kXrefMaxAtr);
   XrefAtrAddPoint(e, kXrefMinAtr, lo);
   XrefAtrAddPoint(e, kXrefMaxAtr, hi);
+}
+
+bool xref_content_extents(const EntRecord& e, point& min, point& max) {
+  if (xref_clipbox(e, min, max)) return true;
+  if (xref_content_box(e, min, max)) return true;
+  min = max = point{0, 0, 0};
+  return false;
 }
 
 std::vector<EntRecord> XrefInstances() {
@@ -277,6 +376,17 @@ std::string xref_name(lgl_addr addr) {
   }
   return {};
 }
+
+bool xref_name_C(lgl_addr addr, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  const std::string name = xref_name(addr);
+  const size_t n = std::min(name.size(), size - 1);
+  std::memcpy(out, name.data(), n);
+  out[n] = 0;
+  return !name.empty();
+}
+
+int32_t DeleteDuplicateXrefAttributes(bool /*flag*/) { return 0; }
 
 // ---- binding ---------------------------------------------------------------------------------
 

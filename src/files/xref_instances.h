@@ -11,6 +11,7 @@
 
 #include "core/point.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/entity_record.h"
 #include "files/xref_spaces.h"
 
@@ -40,6 +41,10 @@ inline constexpr const char* kXrefDispNameAtr = "DISPNAME";
 inline constexpr const char* kXrefLayerAtr = "XREF-LAYER";
 inline constexpr const char* kXrefMinAtr = "XREF-MIN";
 inline constexpr const char* kXrefMaxAtr = "XREF-MAX";
+
+// The default line-type spacing (one foot of 384 units), the spacing of a
+// highlight that names none.
+inline constexpr double kXrefDefaultSpacing = 384.0;
 
 // A nested walk deeper than this is damaged data, whatever the chain says.
 inline constexpr int32_t kXrefMaxNesting = 32;
@@ -75,7 +80,32 @@ bool xref_isself(const EntRecord& e);
 TKVAddrSpace* xref_space(const EntRecord& e);
 bool xref_loaded(const EntRecord& e);
 
+// The layer's full name, trimmed.
+std::string xref_layername(const LyrRecord& l);
 bool xref_findlyr(const EntRecord& e, const std::string& layerName, AtrRecord& found);
+
+// The highlight an "XREF-LAYER" attribute may carry for its layer: a flag
+// byte and four 32-bit values (on, colour, line type, spacing) in the
+// attribute's display area, which a layer-list entry never shows.
+struct XrefLayerHilite {
+  int32_t on = 0;
+  int32_t colour = 0;
+  int32_t ltype = 0;
+  float spacing = 0;
+};
+// False, with every value 0, when the attribute carries no block.
+bool xref_layer_hilite(const AtrRecord& a, XrefLayerHilite& h);
+void xref_set_layer_hilite(AtrRecord& a, const XrefLayerHilite& h);
+
+// The instance's highlight ("XREF-HILITE" and its three companions): off,
+// colour 0, line type 0 and the default spacing when it has none. True when
+// the line type is a valid one (1 to 179).
+bool xref_hilite_get(const EntRecord& e, int32_t& on, int32_t& colour, double& spacing, int32_t& ltype);
+bool xref_hilite_ltype(const EntRecord& e, int32_t& ltype);
+// Writes the instance's spacing factor and the ends of its attribute chain
+// back into its stored header as one recorded change; called after its
+// attributes were added or removed.
+void xref_store_ents(EntRecord& e);
 void xref_default_layers(EntRecord& e);
 void xref_drop_vanished_layers(EntRecord& e);
 // Writes "XREF-MIN" and "XREF-MAX" from the shown layers' entities.
@@ -83,9 +113,20 @@ void xref_extents(EntRecord& e, bool store);
 // The extents of the shown content in the referenced drawing's own
 // coordinates; false when nothing is shown.
 bool xref_content_box(const EntRecord& e, point& min, point& max);
+// The box the placement preview shows: the clip box when the instance is
+// clipped, else the content's extents; (0, 0, 0) twice when there is
+// nothing or the instance is not loaded. False in that case.
+bool xref_content_extents(const EntRecord& e, point& min, point& max);
 // The display name: the path, and for further instances of the same path
 // the path with "(n)" before its extension.
 std::string xref_name(lgl_addr addr);
+// The same, zero-terminated into a caller's buffer of size bytes (cut to
+// fit); false without a name.
+bool xref_name_C(lgl_addr addr, char* out, size_t size);
+// The audit's count of duplicate reference attributes: nothing is changed
+// and nothing counted, the audit removes duplicates per instance through
+// xref_dedupe_attrs.
+int32_t DeleteDuplicateXrefAttributes(bool flag);
 
 // Writes the record back in its blocks (the index and flags).
 void xref_refresh(EntRecord& e);

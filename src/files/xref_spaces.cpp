@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/short_strings.h"
+#include "database/blocks.h"
 #include "database/db_errors.h"
 #include "database/xref_index.h"
 #include "database/views.h"
@@ -287,5 +288,21 @@ TKVAddrSpace* OwnerDrawingOfEntity(const EntRecord& e) {
 }
 
 bool EntInXrefDrawing(const EntRecord& e) { return OwnerDrawingOfEntity(e) != nullptr; }
+
+bool XrefSavedViewNames(const std::string& path, std::vector<std::string>& names) {
+  TXRefAddrSpcList* list = CurrentXRefList();
+  if (!list) return false;
+  const int32_t index = list->LoadAddrSpc(path, 1);
+  const TXRefAddrSpcObject* item = index > 0 ? list->Item(index) : nullptr;
+  if (item && item->header && item->space) {
+    ChainWalkGuard guard;
+    ViewRecord v;
+    for (lgl_addr a = item->header->sv.Get<lgl_addr>(kSvFirstView);
+         !isnil(a) && guard.Visit(a) && view_getin(item->space, v, a); a = v.next)
+      if (!v.isSheet) names.push_back(TrimBlanks(ViewName(v)));
+  }
+  if (index > 0) list->Unload(index);
+  return !names.empty();
+}
 
 }  // namespace krvn

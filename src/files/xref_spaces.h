@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/drawing_state.h"
@@ -39,6 +41,10 @@ struct TXRefAddrSpcObject {
   std::string path;
   std::string swapFile;
   std::unique_ptr<XrefHeader> header;
+  // The extents of the content by the layers shown (and whether nested
+  // references count): a referenced drawing is never edited while it is
+  // loaded, so every instance showing the same layers shares one walk.
+  std::map<std::string, std::pair<point, point>> contentBoxes;
 };
 
 class TXRefAddrSpcList {
@@ -96,6 +102,10 @@ bool xref_findfile(std::string& path, size_t maxLength);
 // A free swap file name in PATH_SWAP: drawing title + "." + the file's
 // base, numbered "(1)", "(2)" ... when a file of that name cannot be removed.
 std::string XrefSwapFileName(const std::string& path);
+// The names of the saved views of a drawing file that are not hidden (sheet
+// views), in chain order, appended to names; whether it holds any. The file
+// is loaded for the look (or its loaded entry used) and let go again.
+bool XrefSavedViewNames(const std::string& path, std::vector<std::string>& names);
 // The drawing an entity record was read from: -2 the active drawing,
 // 1..Count-1 a loaded reference; null otherwise.
 TKVAddrSpace* OwnerDrawingOfEntity(const EntRecord& e);

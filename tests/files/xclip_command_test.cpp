@@ -5,6 +5,7 @@
 // entered; the Z range; no-Z; a boundary taken from a circle.
 #include "files/xclip_command.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -14,6 +15,8 @@
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "display/redraw.h"
 #include "database/stored_entity.h"
 #include "edit2d/select_fixture.h"
 #include "files/xref_attributes.h"
@@ -57,6 +60,9 @@ class XClipCommandTest : public SelectTest {
     inst.sym.symaddr = def.addr;
     AddEntity(inst, layer.addr);
     instance = inst.addr;
+    // As a command leaves the drawing: each layer's last entity ends its
+    // group (the walks of the picks below would mark it otherwise).
+    stopgroup_all();
     undo->AddStop();
   }
   EntRecord Inst() { return ReadEntity(instance); }
@@ -118,7 +124,7 @@ class XClipCommandTest : public SelectTest {
   ClipRequest request{};
 };
 
-TEST_F(XClipCommandTest, DISABLED_ARectangleOfTwoPicksClipsTheInstanceAndEachChangeIsOneUndoStep) {
+TEST_F(XClipCommandTest, ARectangleOfTwoPicksClipsTheInstanceAndEachChangeIsOneUndoStep) {
   const std::string before = Drawing();
   Start();
   // Picked: a box from its extents and the clip switched off are stored.
@@ -204,36 +210,48 @@ TEST_F(XClipCommandTest, ABoundaryThatCannotCloseIsRefusedAndTheStoredOneStays) 
   Exit();
 }
 
-TEST_F(XClipCommandTest, DISABLED_TheZRangeIsSwappedWhenReversedRefusedWhenEmptyAndNoZTogglesAway) {
+TEST_F(XClipCommandTest, TheZRangeIsSwappedWhenReversedRefusedWhenEmptyAndNoZTogglesAway) {
   Start();
-  FnKey(4);
-  Type("50");
+  auto range = [&] {
+    point lo, hi;
+    EXPECT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
+    EXPECT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MAX", hi));
+    return std::pair{lo.z, hi.z};
+  };
+  // A plain number typed is feet in a new drawing.
+  constexpr double ft = 384.0;
   FnKey(5);
-  Type("-20");
-  point lo, hi;
-  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
-  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MAX", hi));
-  EXPECT_DOUBLE_EQ(lo.z, -20);
-  EXPECT_DOUBLE_EQ(hi.z, 50);
+  TypeInField("50");
   FnKey(4);
-  Type("50");  // equal ends: asked again
-  EXPECT_TRUE(!Errors().empty() && Errors().back() == kMsgXClipDegenerate);
-  Type("10");
-  ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
-  EXPECT_DOUBLE_EQ(lo.z, 10);
+  TypeInField("-20");
+  EXPECT_EQ(range(), (std::pair{-20 * ft, 50 * ft}));
+  FnKey(4);
+  TypeInField("80");  // above the upper end: the two change places
+  EXPECT_EQ(range(), (std::pair{50 * ft, 80 * ft}));
+  FnKey(4);
+  TypeInField("80");  // equal ends: refused and asked again
+  EXPECT_NE(std::find(Errors().begin(), Errors().end(), kMsgXClipDegenerate), Errors().end());
+  EXPECT_EQ(range(), (std::pair{50 * ft, 80 * ft}));
+  TypeInField("10");
+  EXPECT_EQ(range(), (std::pair{10 * ft, 80 * ft}));
+  Exit();
 
-  // Several of the name before: toggling twice leaves none.
+  // Several of the name before: switching no-Z off deletes them all.
   EntRecord e = Inst();
   XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
-  FnKey(6);
-  EXPECT_TRUE(Has("KV-XCLIP_NOZ"));
+  XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
+  Start();
   FnKey(6);
   EXPECT_FALSE(Has("KV-XCLIP_NOZ"));
+  FnKey(6);
+  EXPECT_TRUE(Has("KV-XCLIP_NOZ"));
   Exit();
 }
 
-TEST_F(XClipCommandTest, DISABLED_ABoundaryTakenFromACircleFollowsItsOutline) {
+TEST_F(XClipCommandTest, ABoundaryTakenFromACircleFollowsItsOutline) {
   Circle(P(10, 5, 0), 3);
+  // Shown as a drawing window shows it: the picks search what is drawn.
+  pipe_redraw_all(false);
   Start();
   FnKey(3);
   Click(13, 5);
@@ -241,10 +259,12 @@ TEST_F(XClipCommandTest, DISABLED_ABoundaryTakenFromACircleFollowsItsOutline) {
   point lo, hi;
   ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MIN", lo));
   ASSERT_TRUE(XrefAtrPoint(Inst(), "KV-XCLIP_MAX", hi));
-  EXPECT_NEAR(lo.x, 7, 0.05);
-  EXPECT_NEAR(hi.x, 13, 0.05);
-  EXPECT_NEAR(lo.y, 2, 0.05);
-  EXPECT_NEAR(hi.y, 8, 0.05);
+  // The box of the tessellated outline: its chords fall short of the
+  // circle's top and bottom by a little.
+  EXPECT_NEAR(lo.x, 7, 0.1);
+  EXPECT_NEAR(hi.x, 13, 0.1);
+  EXPECT_NEAR(lo.y, 2, 0.1);
+  EXPECT_NEAR(hi.y, 8, 0.1);
   point l{0, 0, 0}, h{0, 0, 0};
   Tgpc_polygon q;
   mat4 m;

@@ -3,9 +3,13 @@
 // boundary too long for the chunk names refused with nothing changed.
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "database/entity_attributes.h"
 #include "database/entity_transform.h"
+#include "display/pipeline.h"
+#include "files/xref_draw.h"
 #include "files/xref_fixture.h"
 #include "layers_symbols/xref_clip_boundary.h"
 
@@ -150,6 +154,51 @@ TEST_F(XrefClipTest, TheBoundaryFollowsItsMovedInstance) {
   }
   EXPECT_NEAR(lo.x, 90, 1e-9);
   EXPECT_NEAR(hi.y, 60, 1e-9);
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The edges the outline hands to the pipeline's line output.
+std::vector<std::pair<point, point>> g_edges;
+void CollectEdge(PipeCtx&, point p1, point p2, const mat4& m, const PipePen&, int32_t, TKVAddrSpace*) {
+  point a, b;
+  pnt_xform(p1, a, m);
+  pnt_xform(p2, b, m);
+  g_edges.emplace_back(a, b);
+}
+void NoPoint(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {}
+
+TEST_F(XrefClipTest, TheClipOutlineIsDrawnClosedOnlyForAClippedInstanceInThePlanView) {
+  EntRecord e = Fresh();
+  Tgpc_polygon tri;
+  tri.NewContour();
+  for (Point2D p : {Point2D{0, 0}, Point2D{4, 0}, Point2D{0, 3}}) tri.AddVertex(p.x, p.y);
+  ASSERT_TRUE(xclipPolyPut(e, tri));
+  XrefAtrAddPoint(e, "KV-XCLIP_MIN", point{0, 0, 0});
+  XrefAtrAddPoint(e, "KV-XCLIP_MAX", point{4, 3, 0});
+  XrefAtrAddInt(e, "KV-XCLIP_ON", 0);
+  mat4 ident;
+  setident(ident);
+  auto draw = [&](int32_t viewMode, int32_t index) {
+    g_edges.clear();
+    PipeCtx c;
+    pipe_ctx_clear(c);
+    c.view_mode = viewMode;
+    xref_draw_clip_outline(Fresh(), index, c, false, ident, &CollectEdge, &NoPoint);
+    return g_edges.size();
+  };
+  EXPECT_EQ(draw(0, 1), 0u);  // the clip is off
+  e = Fresh();
+  XrefAtrSetInt(e, "KV-XCLIP_ON", 1);
+  EXPECT_EQ(draw(0, 1), 3u);  // three edges, the closing one included
+  EXPECT_DOUBLE_EQ(g_edges[2].first.y, 3);
+  EXPECT_DOUBLE_EQ(g_edges[2].second.x, 0);
+  EXPECT_EQ(draw(3, 1), 0u);  // not in a perspective view
+  EXPECT_EQ(draw(0, kXrefSelf), 0u);
 }
 
 }  // namespace

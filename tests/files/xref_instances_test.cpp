@@ -3,10 +3,12 @@
 // an opened drawing with missing and circular nested references.
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 #include "core/short_strings.h"
 #include "database/undo_buffer.h"
 #include "database/entity_attributes.h"
+#include "database/views.h"
 #include "files/xref_fixture.h"
 #include "files/xref_place_state.h"
 
@@ -302,6 +304,141 @@ TEST_F(XrefInstancesTest, DuplicateAttributesGoTextsFirstAndOtherTypesWhenAsked)
   EXPECT_EQ(names(), "NOTE;NOTE;COUNT;");
   e = Reread(e);
   EXPECT_FALSE(xref_dedupe_attrs(e, true));
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+TEST_F(XrefInstancesTest, HighlightSettingsReadTogetherWithTheirDefaults) {
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  EntRecord e = AddInstance(path("B.kvd"));
+  int32_t on = 9, colour = 9, ltype = 9;
+  double spacing = 0;
+  EXPECT_FALSE(xref_hilite_get(e, on, colour, spacing, ltype));
+  EXPECT_EQ(std::tuple(on, colour, ltype, spacing), std::tuple(0, 0, 0, kXrefDefaultSpacing));
+  // Line types count from 1 to 179; bit 0 of the switch is the switch.
+  struct Case {
+    int32_t ltype;
+    bool valid;
+  };
+  for (const Case& c : {Case{1, true}, Case{179, true}, Case{180, false}, Case{0, false}}) {
+    for (const char* n : {"XREF-HILITE", "XREF-COLOR", "XREF-LTYPE", "XREF-SPACING"}) XrefAtrDeleteAll(e, n);
+    XrefAtrAddInt(e, "XREF-HILITE", 3);
+    XrefAtrAddInt(e, "XREF-COLOR", 12);
+    XrefAtrAddInt(e, "XREF-LTYPE", c.ltype);
+    XrefAtrAddReal(e, "XREF-SPACING", 96);
+    e = Reread(e);
+    EXPECT_EQ(xref_hilite_get(e, on, colour, spacing, ltype), c.valid) << c.ltype;
+    EXPECT_EQ(std::tuple(on, colour, ltype, spacing), std::tuple(1, 12, c.ltype, 96.0));
+    int32_t only = 0;
+    EXPECT_EQ(xref_hilite_ltype(e, only), c.valid);
+  }
+}
+
+TEST_F(XrefInstancesTest, ALayerEntryKeepsItsHighlightBlockThroughTheStore) {
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  EntRecord e = AddInstance(path("B.kvd"));
+  AtrRecord a;
+  ASSERT_TRUE(xref_findlyr(e, "layer001", a));
+  XrefLayerHilite h;
+  EXPECT_FALSE(xref_layer_hilite(a, h));  // none: every value 0
+  EXPECT_EQ(std::tuple(h.on, h.colour, h.ltype, h.spacing), std::tuple(0, 0, 0, 0.0f));
+  xref_set_layer_hilite(a, XrefLayerHilite{1, 5, 7, 48.5f});
+  atr_update(a);
+  ASSERT_TRUE(xref_findlyr(Reread(e), "LAYER001", a));
+  ASSERT_TRUE(xref_layer_hilite(a, h));
+  EXPECT_EQ(std::tuple(h.on, h.colour, h.ltype, h.spacing), std::tuple(1, 5, 7, 48.5f));
+  EXPECT_EQ(AtrString(a), "LAYER001");
+}
+
+TEST_F(XrefInstancesTest, ContentExtentsAreTheClipBoxWhenClippedAndNamesFitTheirBuffer) {
+  SavedDrawing(path("B.kvd"), 4);
+  NewDrawing(path("A.kvd"));
+  EntRecord e = AddInstance(path("B.kvd"));
+  point lo, hi;
+  ASSERT_TRUE(xref_content_extents(e, lo, hi));
+  EXPECT_EQ(std::tuple(lo.x, hi.x, hi.y), std::tuple(0.0, 3.0, 10.0));
+  XrefAtrAddPoint(e, "KV-XCLIP_MIN", point{1, 2, 0});
+  XrefAtrAddPoint(e, "KV-XCLIP_MAX", point{2, 4, 0});
+  XrefAtrAddInt(e, "KV-XCLIP_ON", 1);
+  ASSERT_TRUE(xref_content_extents(Reread(e), lo, hi));
+  EXPECT_EQ(std::tuple(lo.x, lo.y, hi.x, hi.y), std::tuple(1.0, 2.0, 2.0, 4.0));
+
+  EntRecord unloaded = Reread(e);
+  unloaded.xref.xrefidx = 0;
+  XrefAtrSetInt(unloaded, "KV-XCLIP_ON", 0);
+  EXPECT_FALSE(xref_content_extents(unloaded, lo, hi));
+  EXPECT_EQ(std::tuple(lo.x, lo.y, hi.x, hi.y), std::tuple(0.0, 0.0, 0.0, 0.0));
+
+  const std::string full = xref_name(e.addr);
+  char small[6];
+  ASSERT_TRUE(xref_name_C(e.addr, small, sizeof small));
+  EXPECT_EQ(std::string(small), full.substr(0, 5));
+  char room[300];
+  ASSERT_TRUE(xref_name_C(e.addr, room, sizeof room));
+  EXPECT_EQ(std::string(room), full);
+  EXPECT_EQ(DeleteDuplicateXrefAttributes(true), 0);
+}
+
+TEST_F(XrefInstancesTest, SavedViewNamesOfAFileLeaveOutSheetsAndLetTheFileGo) {
+  NewDrawing(path("V.kvd"));
+  AddLines(1);
+  for (const char* name : {"PLAN", "SHEET1", "DETAIL"}) {
+    ViewRecord v;
+    view_init(v);
+    SetViewName(v, name);
+    v.isSheet = std::string(name) == "SHEET1" ? 1 : 0;
+    lgl_addr first = SvFirstView(), last = SvLastView();
+    ASSERT_TRUE(view_new(v, first, last, false));
+    SetSvFirstView(first);
+    SetSvLastView(last);
+  }
+  Save(path("V.kvd"));
+  SavedDrawing(path("E.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  const int32_t before = list->Count();
+  std::vector<std::string> names;
+  ASSERT_TRUE(XrefSavedViewNames(path("V.kvd"), names));
+  EXPECT_EQ(names, (std::vector<std::string>{"PLAN", "DETAIL"}));
+  names.clear();
+  EXPECT_FALSE(XrefSavedViewNames(path("E.kvd"), names));
+  EXPECT_FALSE(XrefSavedViewNames(path("missing.kvd"), names));
+  for (int32_t i = before; i < list->Count(); ++i) EXPECT_EQ(list->AddrSpc(i), nullptr) << i;
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+TEST_F(XrefInstancesTest, InstancesShowingOtherLayersOfOneDrawingMeasureTheirOwnContent) {
+  NewDrawing(path("B.kvd"));
+  AddLines(2);  // x 0..1 on LAYER001
+  ASSERT_TRUE(lyr_create("WALLS"));
+  lgl_addr walls;
+  ASSERT_TRUE(lyr_find("WALLS", walls));
+  lyr_setcurr(walls, false, false);
+  AddLines(1, 5);  // x 5 on WALLS
+  Save(path("B.kvd"));
+  NewDrawing(path("A.kvd"));
+  EntRecord both = AddInstance(path("B.kvd"));
+  EntRecord one = AddInstance(path("B.kvd"));
+  XrefAtrDeleteAll(one, kXrefLayerAtr);
+  XrefAtrAddText(one, kXrefLayerAtr, "WALLS", kAtrString);
+  one = Reread(one);
+  point lo, hi;
+  for (int round = 0; round < 2; ++round) {  // the second from what the entry keeps
+    ASSERT_TRUE(xref_content_box(both, lo, hi));
+    EXPECT_EQ(std::pair(lo.x, hi.x), std::pair(0.0, 5.0)) << round;
+    ASSERT_TRUE(xref_content_box(one, lo, hi));
+    EXPECT_EQ(std::pair(lo.x, hi.x), std::pair(5.0, 5.0)) << round;
+  }
 }
 
 }  // namespace

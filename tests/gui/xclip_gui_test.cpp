@@ -16,7 +16,7 @@ namespace {
 
 class XClipGuiTest : public XrefGuiFixture {};
 
-TEST_F(XClipGuiTest, DISABLED_ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
+TEST_F(XClipGuiTest, ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
   const Line line = SaveLineDrawing(QPoint(150, 300), QPoint(550, 300));
   const point p1 = line.p1, p2 = line.p2;
   const QPoint at = PlaceReferenceOfB();

@@ -1,0 +1,29 @@
+// What the drawing of a reference instance adds around its content: the
+// outline of its clip boundary and the light markers of the referenced
+// drawings.
+#pragma once
+
+#include <cstdint>
+
+#include "database/entity_record.h"
+#include "display/pipeline.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+// Draws the clip boundary of a clipped, loaded instance that is not a self
+// reference as a closed outline of plain lines in the current colour, each
+// edge and the closing one, through the context's callbacks. Nothing in a
+// view other than the plan view. With working the outline goes through the
+// matrix m (the caller's working matrix), else it is drawn in plan
+// coordinates as stored.
+void xref_draw_clip_outline(const EntRecord& inst, int32_t index, PipeCtx& c, bool working,
+                            const mat4& m, PipeLineFn line, PipePointFn pt);
+
+// The light markers of each loaded referenced drawing, through the
+// instances that show it. The shading settings hold no lights yet, so
+// there is no marker to draw; the walk is here for when they do.
+void xref_draw_lights(bool on);
+void xref_draw_lights_one(const EntRecord& inst, bool on, const mat4& m);
+
+}  // namespace krvn
