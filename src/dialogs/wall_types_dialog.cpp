@@ -1,6 +1,7 @@
 // The wall types file and dialog of the classic walls.
 #include "dialogs/wall_types_dialog.h"
 
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -462,20 +463,22 @@ TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent) {
     e = new QLineEdit(this);
     widths->addWidget(new QLabel(Caption(msg), this), row, col * 2);
     widths->addWidget(e, row, col * 2 + 1);
-    connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(DistanceText(DistanceOf(e))); });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { VerifyDistanceExit(e); });
   };
   width(Edit4, 2522, 0, 0);
   width(Edit11, 2523, 0, 1);
   width(Edit5, 2524, 1, 0);
   width(Edit6, 2525, 1, 1);
   all->addLayout(widths);
-  for (QLineEdit* s : Spacing)
-    connect(s, &QLineEdit::editingFinished, this, [s] { s->setText(DistanceText(DistanceOf(s))); });
-  for (QLineEdit* w : Weight)
-    connect(w, &QLineEdit::editingFinished, this, [w] {
-      int32_t v = 0;
-      if (!ParseInt(QStringToCp1252(w->text()), v)) w->setText(QStringLiteral("1"));
-    });
+  for (QLineEdit* s : Spacing) connect(s, &QLineEdit::editingFinished, this, [this, s] { VerifyDistanceExit(s); });
+  for (QLineEdit* w : Weight) connect(w, &QLineEdit::editingFinished, this, [this, w] { VerifyInteger(w); });
+  Line1 = Line[0], Line2 = Line[1], Line3 = Line[2], Line4 = Line[3];
+  Clr1 = Clr[0], Clr2 = Clr[1], Clr3 = Clr[2], Clr4 = Clr[3];
+  Edit2 = Weight[0], Edit1 = Weight[1], Edit9 = Weight[2], Edit8 = Weight[3];
+  Edit3 = Spacing[0], Edit7 = Spacing[1], Edit10 = Spacing[2];
+  // A chooser is checked when the focus leaves it.
+  for (int g = 0; g < 4; ++g)
+    for (QComboBox* c : {Line[g], Clr[g]}) c->installEventFilter(this);
 
   auto* bottom = new QHBoxLayout;
   HiliteCheckBox = new QCheckBox(Caption(2532), this);
@@ -499,6 +502,10 @@ TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent) {
   connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
+  // A typed name selects a type; it never becomes an item of its own.
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->lineEdit()->installEventFilter(this);
+  ComboBox1->installEventFilter(this);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
@@ -667,6 +674,38 @@ void TFWallStyl::ComboBox1Click() {
     return;
   }
   ShowWallType(i == 0, i);
+}
+
+bool TFWallStyl::ComboBox1KeyPress(int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  ComboBox1Click();
+  return true;
+}
+
+void TFWallStyl::VerifyComboExit(QComboBox* chooser) {
+  if (chooser->findText(chooser->currentText(), Qt::MatchFixedString) < 0) chooser->setFocus();
+}
+
+void TFWallStyl::VerifyInteger(QLineEdit* edit) {
+  int32_t v = 0;
+  if (!ParseInt(QStringToCp1252(edit->text()), v)) edit->setText(QStringLiteral("1"));
+}
+
+void TFWallStyl::VerifyDistanceExit(QLineEdit* edit) { edit->setText(DistanceText(DistanceOf(edit))); }
+
+bool TFWallStyl::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == ComboBox1->lineEdit() || watched == ComboBox1) && event->type() == QEvent::KeyPress)
+    return ComboBox1KeyPress(static_cast<QKeyEvent*>(event)->key());
+  // A chooser's own drop-down list takes the focus without leaving it.
+  const bool left = event->type() == QEvent::FocusOut &&
+                    static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+  if (watched == ComboBox1 && left) {
+    ComboBox1Click();
+    return false;
+  }
+  if (left)
+    if (auto* c = qobject_cast<QComboBox*>(watched); c && c != ComboBox1) VerifyComboExit(c);
+  return QDialog::eventFilter(watched, event);
 }
 
 void TFWallStyl::BtnDefaultClick() {

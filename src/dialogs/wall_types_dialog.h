@@ -115,6 +115,14 @@ class TFWallStyl : public QDialog {
   QPushButton* BtnDefault = nullptr;
   QPushButton* BtnOk = nullptr;
   QPushButton* BtnCancel = nullptr;
+  // The same controls under the names of the form: line-type and colour
+  // choosers of the main (1), centre (2), hilite (3) and cavity (4) lines,
+  // the weight edits (main Edit2, centre Edit1, hilite Edit9, cavity Edit8)
+  // and the spacing edits (main Edit3, centre Edit7, cavity Edit10).
+  QComboBox *Line1 = nullptr, *Line2 = nullptr, *Line3 = nullptr, *Line4 = nullptr;
+  QComboBox *Clr1 = nullptr, *Clr2 = nullptr, *Clr3 = nullptr, *Clr4 = nullptr;
+  QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit8 = nullptr, *Edit9 = nullptr;
+  QLineEdit *Edit3 = nullptr, *Edit7 = nullptr, *Edit10 = nullptr;
 
   // Reads the file; false when the user declines to create a missing one.
   bool LoadWallTypes();
@@ -131,6 +139,19 @@ class TFWallStyl : public QDialog {
   void BtnOkClick();
   void walltypeRadioGroupClick(int32_t kind);
   void HiliteCheckBoxClick();
+  // A key typed in the type chooser: Enter selects the typed name (as
+  // leaving the chooser does) and is swallowed; true when swallowed.
+  bool ComboBox1KeyPress(int key);
+  // Leaving a line-type or colour chooser whose text is no item of it
+  // gives it the focus back.
+  void VerifyComboExit(QComboBox* chooser);
+  // Leaving a weight edit whose text is no integer: it shows "1".
+  void VerifyInteger(QLineEdit* edit);
+  // Leaving a distance edit: the text shown as the distance it reads as.
+  void VerifyDistanceExit(QLineEdit* edit);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillChoosers();
