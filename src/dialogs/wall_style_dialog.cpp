@@ -24,6 +24,7 @@
 #include "database/upcalls.h"
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "core/palette.h"
 #include "dialogs/colour_palette_dialog.h"
@@ -772,15 +773,14 @@ void TfSmartWallStyle::PaintRefreshPaint(QPainter& p, const QRect& area) const {
   const int32_t c = CurrentCavity();
   const WallLineRecord& r = Edit().LineRec(c);
   const int32_t lineColour = CavityLineColour(c);
-  const int32_t fillColour = r.doEntFillClr ? lineColour : static_cast<int32_t>(r.fillColor);
-  const int32_t patternColour = r.doEntPatternClr ? lineColour : static_cast<int32_t>(r.patternColor);
+  int32_t fill = r.doEntFillClr ? lineColour : static_cast<int32_t>(r.fillColor);
+  int32_t pattern = r.doEntPatternClr ? lineColour : static_cast<int32_t>(r.patternColor);
+  const QBrush brush = MakeFillBrush(true, r.fillPattern, fill, pattern, false, false, false);
+  // The brush routine turns both colours into screen colours; the gaps of a
+  // hatch show the fill colour.
   const QRect inner = area.adjusted(2, 2, -2, -2);
-  p.fillRect(inner, platform::ToQColor(ClrDisplayRGB(fillColour)));
-  static constexpr Qt::BrushStyle kBrushes[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
-                                                Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  const int32_t pattern = r.fillPattern;
-  if (pattern >= 1 && pattern <= 6)
-    p.fillRect(inner, QBrush(platform::ToQColor(ClrDisplayRGB(patternColour)), kBrushes[pattern - 1]));
+  p.fillRect(inner, platform::ToQColor(static_cast<uint32_t>(fill)));
+  if (brush.style() != Qt::SolidPattern) p.fillRect(inner, brush);
 }
 
 void ShowWallStyleDialog() {

@@ -109,6 +109,9 @@ class TfSmartWallStyle : public TStyleDialog {
   // A click on a colour panel: the cavity's hatch (0), fill (1) or pattern
   // (2) colour.
   void ColourPanelClick(int32_t which);
+  void PHatchColorClick() { ColourPanelClick(0); }
+  void PSolidClrClick() { ColourPanelClick(1); }
+  void PPatternClrClick() { ColourPanelClick(2); }
   // kind 0 covers, 1 caps, 2 openings; what: 0 inside, 1 outside,
   // 2 assigned, 3 the cavity list, 4 the material list, -1 none.
   void CBNCoversChange(int32_t kind, int32_t what);

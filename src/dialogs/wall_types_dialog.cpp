@@ -787,38 +787,41 @@ void TFWallStyl::BtnOkClick() {
   accept();
 }
 
-void ShowWallTypesDialog() {
-  TFWallStyl dialog;
-  if (dialog.LoadWallTypes()) {
-    uint8_t comment = 0;
-    keyqueue_showcomment(comment);
-    if (comment || keyqueue_empty()) {
-      dialog.ShowWallType(true, 0);
-      dialog.exec();
-    } else {
-      std::string name;
-      bool exit = false;
-      while (keyqueue_haskeys() && name.size() < 255) {
-        const int32_t key = keyqueue_get();
-        if (key == kKeyExit) {
-          exit = true;
+void TFWallStyl::RunWallTypes() {
+  if (!LoadWallTypes()) return;
+  uint8_t comment = 0;
+  keyqueue_showcomment(comment);
+  if (comment || keyqueue_empty()) {
+    ShowWallType(true, 0);
+    exec();
+  } else {
+    std::string name;
+    bool exit = false;
+    while (keyqueue_haskeys() && name.size() < 255) {
+      const int32_t key = keyqueue_get();
+      if (key == kKeyExit) {
+        exit = true;
+        break;
+      }
+      if (key == 13) break;
+      if (key > 0 && key < 256) name += static_cast<char>(key);
+    }
+    if (!exit) {
+      const std::string wanted = Trim(name);
+      for (int32_t i = 0; i <= Count(); ++i)
+        if (SameTextIgnoringCase(entries[static_cast<size_t>(i)].name, wanted)) {
+          current = i;
+          BtnSetCurrentClick();
           break;
         }
-        if (key == 13) break;
-        if (key > 0 && key < 256) name += static_cast<char>(key);
-      }
-      if (!exit) {
-        const std::string wanted = Trim(name);
-        for (int32_t i = 0; i <= dialog.Count(); ++i)
-          if (SameTextIgnoringCase(dialog.entries[static_cast<size_t>(i)].name, wanted)) {
-            dialog.current = i;
-            dialog.BtnSetCurrentClick();
-            break;
-          }
-      }
     }
-    keyqueue_endcomment(comment);
   }
+  keyqueue_endcomment(comment);
+}
+
+void ShowWallTypesDialog() {
+  TFWallStyl dialog;
+  dialog.RunWallTypes();
   wrtstat();
 }
 

@@ -124,6 +124,9 @@ class TFWallStyl : public QDialog {
   QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit8 = nullptr, *Edit9 = nullptr;
   QLineEdit *Edit3 = nullptr, *Edit7 = nullptr, *Edit10 = nullptr;
 
+  // Loads the file and shows the dialog, or during keyboard macro playback
+  // applies the type the queued keys name without showing it.
+  void RunWallTypes();
   // Reads the file; false when the user declines to create a missing one.
   bool LoadWallTypes();
   void SaveWallTypes();
