@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
 #include <algorithm>
 #include <cstddef>
@@ -142,6 +143,20 @@ void FillMaterials(QComboBox* list) {
   for (const std::string& n : names) list->addItem(Cp1252ToQString(n));
 }
 
+// The fill pattern list draws its items itself: a sample and the name.
+class PatternItemDelegate : public QStyledItemDelegate {
+ public:
+  PatternItemDelegate(const TfSmartWallStyle* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    owner_->ComboPatternDrawItem(*painter, index.row(), option.rect);
+    painter->restore();
+  }
+
+ private:
+  const TfSmartWallStyle* owner_;
+};
+
 }  // namespace
 
 std::string WallStyleExt() { return msg_get(kMsgWallStyleExt); }
@@ -266,6 +281,7 @@ void TfSmartWallStyle::BuildPages() {
   GrpFill = Group(fill, 5604);
   ComboPattern = Labelled(GrpFill, 5607, new QComboBox(GrpFill));
   for (int32_t i = 0; i < kFillPatterns; ++i) ComboPattern->addItem(Caption(kMsgPatternFirst + i));
+  ComboPattern->setItemDelegate(new PatternItemDelegate(this, ComboPattern));
   ChkFillEntColor = Check(GrpFill, kMsgWallLineBox);
   ChkPatternEntColor = Check(GrpFill, kMsgWallLineBox);
   auto panel = [this](QGroupBox* group, int32_t which) {
@@ -766,6 +782,18 @@ void TfSmartWallStyle::PanelHatchPaint(QPainter& p, const QRect& area) const {
       if ((row[x] & 0xffffff) != (background & 0xffffff)) row[x] = ink;
   }
   p.drawImage(area.topLeft(), image);
+}
+
+void TfSmartWallStyle::ComboPatternDrawItem(QPainter& p, int32_t index, const QRect& rect) const {
+  p.fillRect(rect, Qt::white);
+  const QRect r = rect.adjusted(2, 2, -2, -2);
+  const QRect sample(r.left(), r.top() + (r.height() - 15) / 2, 15, 15);
+  // Black as a true colour, whatever the palette holds.
+  int32_t fill = kTrueColorBase, pattern = kTrueColorBase;
+  p.fillRect(sample, MakeFillBrush(true, index, fill, pattern, false, false, false));
+  p.setPen(Qt::black);
+  const QRect text(sample.right() + 1 + 5, r.top(), std::max(0, r.right() - sample.right() - 5), r.height());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, ComboPattern->itemText(index));
 }
 
 void TfSmartWallStyle::PaintRefreshPaint(QPainter& p, const QRect& area) const {

@@ -144,6 +144,9 @@ class TfSmartWallStyle : public TStyleDialog {
   // The fill preview: solid or one of six brush hatches, in the fill and
   // pattern colours (the wall line's where its box is checked).
   void PaintRefreshPaint(QPainter& p, const QRect& r) const;
+  // An item of the fill pattern list: white, a 15 x 15 sample of the
+  // pattern in black (item 0 solid) and the name 5 pixels right of it.
+  void ComboPatternDrawItem(QPainter& p, int32_t index, const QRect& rect) const;
   // The colour a cavity's wall-line boxes take: its wall line's colour, the
   // current colour when that line takes the current settings.
   int32_t CavityLineColour(int32_t cavity) const;

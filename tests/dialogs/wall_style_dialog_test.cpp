@@ -523,5 +523,31 @@ TEST_F(WallStyleDialogTest, TheFillPreviewPaintsSolidOrBrushHatches) {
   }
 }
 
+// The fill pattern list draws a black sample before each name: solid for
+// item 0, a hatch with white between its lines for the others.
+TEST_F(WallStyleDialogTest, ThePatternListDrawsASampleBeforeEachName) {
+  TfSmartWallStyle& d = Open();
+  ASSERT_EQ(d.ComboPattern->count(), 7);
+  auto black = [](const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) n += (image.pixel(x, y) & 0xffffff) == 0;
+    return n;
+  };
+  const QRect sample(2, 2, 15, 15);
+  for (int32_t i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    const QImage item = Painted([&](QPainter& p, const QRect& r) { d.ComboPatternDrawItem(p, i, r); }, 140, 19);
+    const int ink = black(item, sample);
+    if (i == 0) {
+      EXPECT_EQ(ink, 15 * 15);
+    } else {
+      EXPECT_GT(ink, 0);
+      EXPECT_LT(ink, 15 * 15);
+    }
+    EXPECT_EQ(black(item, QRect(0, 0, 2, 19)), 0);
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test
