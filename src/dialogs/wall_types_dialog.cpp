@@ -1,7 +1,10 @@
 // The wall types file and dialog of the classic walls.
 #include "dialogs/wall_types_dialog.h"
 
+#include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -37,6 +40,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
+#include "shell/main_window.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -386,7 +391,10 @@ int32_t IntegerOf(const QLineEdit* e) {
 
 }  // namespace
 
-TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent) {
+TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent), dpi_(std::make_unique<FormDpi>()) {
+  setObjectName("FWallStyl");
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 0, true);
+  DialogCreateHook(this, *dpi_, "fTalvex");
   AskName = [this](std::string& answer) {
     bool ok = false;
     const QString text = QInputDialog::getText(this, windowTitle(), Caption(3047), QLineEdit::Normal, QString(), &ok);
@@ -778,6 +786,36 @@ void TFWallStyl::BtnSaveClick(bool saveAs) {
 
 void TFWallStyl::BtnSetCurrentClick() {
   if (current >= 0 && current <= Count()) ApplyWallType(entries[static_cast<size_t>(current)]);
+}
+
+TFWallStyl::~TFWallStyl() = default;
+
+void TFWallStyl::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormDpiAfterConstruction(this, *dpi_, MainWindow(), true);
+  if (QWindow* w = windowHandle())
+    connect(w, &QWindow::screenChanged, this, [this] {
+      FormDpiEnterSizeMove();
+      FormDpiExitSizeMove();
+    }, Qt::UniqueConnection);
+}
+
+void TFWallStyl::done(int result) {
+  SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
+}
+
+void TFWallStyl::FormDpiEnterSizeMove() {
+  dpi_->WindowPPI = DpiOfWindow(this);
+  SetScaledPPI(*dpi_, dpi_->WindowPPI);
+  dpi_->ScaleFactor = dpi_->ScaledPPI / 96.0;
+}
+
+void TFWallStyl::FormDpiExitSizeMove() {
+  const auto screens = QGuiApplication::screens();
+  dpi_->MonitorNum = PrimaryMonitorIndex();
+  for (int i = 0; i < screens.size(); ++i)
+    if (screens[i] == screen()) dpi_->MonitorNum = i;
 }
 
 void TFWallStyl::BtnOkClick() {

@@ -8,6 +8,7 @@
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace krvn {
+
+class FormDpi;
 
 inline constexpr int32_t kMaxWallTypes = 60;
 inline constexpr int32_t kMsgWallTypesFile = 2510;
@@ -81,6 +84,7 @@ void ApplyWallType(const WallTypeEntry& entry);
 class TFWallStyl : public QDialog {
  public:
   explicit TFWallStyl(QWidget* parent = nullptr);
+  ~TFWallStyl() override;
 
   // Asks for the name of a new type; false when cancelled. Replaceable for
   // tests; by default an input box of 9 characters.
@@ -152,14 +156,23 @@ class TFWallStyl : public QDialog {
   void VerifyInteger(QLineEdit* edit);
   // Leaving a distance edit: the text shown as the distance it reads as.
   void VerifyDistanceExit(QLineEdit* edit);
+  // The form's scaling record follows the window when it lands on another
+  // monitor: its DPI and scale first, then the monitor it is on. There are
+  // no size-move messages here; the window's change of screen runs both.
+  void FormDpiEnterSizeMove();
+  void FormDpiExitSizeMove();
+  const FormDpi& Dpi() const { return *dpi_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   void FillChoosers();
   void UpdateButtons();
   bool AcceptName(const std::string& typed);
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // Command 142 and F5 of the classic walls: the dialog, or during keyboard

@@ -11,6 +11,7 @@
 #include "dialogs/style_dialog_fixture.h"
 #include "dialogs/wall_types_dialog.h"
 #include "platform/dialogs.h"
+#include "shell/form_dpi.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn::test {
@@ -246,6 +247,23 @@ TEST_F(WallTypesTest, AWeightEditLeftWithoutAnIntegerShowsOne) {
     d.VerifyInteger(w);
     EXPECT_EQ(w->text(), "7");
   }
+}
+
+// When the window lands on another monitor its scaling record follows: the
+// window's DPI and scale, then the monitor it is on.
+TEST_F(WallTypesTest, TheScalingRecordFollowsTheWindowsMonitor) {
+  TFWallStyl d;
+  d.show();
+  FormDpi& dpi = const_cast<FormDpi&>(d.Dpi());
+  dpi.WindowPPI = 1;
+  dpi.ScaleFactor = 0.0;
+  dpi.MonitorNum = 99;
+  d.FormDpiEnterSizeMove();
+  EXPECT_EQ(dpi.WindowPPI, DpiOfWindow(&d));
+  EXPECT_DOUBLE_EQ(dpi.ScaleFactor, dpi.ScaledPPI / 96.0);
+  EXPECT_EQ(dpi.MonitorNum, 99);
+  d.FormDpiExitSizeMove();
+  EXPECT_EQ(MonitorAt(dpi.MonitorNum), d.screen());
 }
 
 }  // namespace
