@@ -2,6 +2,7 @@
 // frame's commits, undo steps, names, files and closing keys.
 #include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -381,6 +382,28 @@ TEST_F(DoorStyleDialogTest, BindControlRefusesOtherControls) {
   EXPECT_FALSE(d.BindControl(d.BtnNew, 0));
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs.back().text, "Not yet implemented");
+}
+
+// The material Load button: a cancelled dialog changes nothing; a loaded
+// material becomes the page component's material and is chosen in the list.
+TEST_F(DoorStyleDialogTest, TheMaterialLoadButtonGivesTheComponentTheLoadedMaterial) {
+  TFSmartDoorStyle& d = Open();
+  std::vector<std::string> answer;
+  d.LoadMaterialFiles = [&](std::vector<std::string>& chosen) {
+    chosen = answer;
+    if (!answer.empty()) materials.loaded = {"Brick", "Oak"};
+    return !answer.empty();
+  };
+  d.PageControl1->setCurrentIndex(1);  // the casing
+  ASSERT_TRUE(d.BtnMatLoad->isEnabled());
+  d.BtnMatLoad->click();
+  EXPECT_EQ(Copy(d.Rec().casing).material, 0);
+  EXPECT_FALSE(d.BtnApply->isEnabled());
+  answer = {"/materials/oak.mat"};
+  d.BtnMatLoad->click();
+  EXPECT_EQ(Copy(d.Rec().casing).material, 5);
+  EXPECT_EQ(d.ComboMaterials->currentText(), "Oak");
+  EXPECT_TRUE(d.BtnApply->isEnabled());
 }
 
 }  // namespace
