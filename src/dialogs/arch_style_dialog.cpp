@@ -883,10 +883,12 @@ void TStyleDialog::BtnCancelClick() {
 
 void TStyleDialog::BtnSetActiveClick() {
   if (LBStyles->currentRow() != FCurIndex) LBStylesClick();
-  if (!ItemStyle(FCurIndex)) return;
-  const std::string name = ItemText(FCurIndex);
-  Recorded([&] { SetCurrentStyleName(kind_.kind, name); });
-  ShowCurrentMarks();
+  if (ItemStyle(FCurIndex)) {
+    const std::string name = ItemText(FCurIndex);
+    Recorded([&] { SetCurrentStyleName(kind_.kind, name); });
+    ShowCurrentMarks();
+  }
+  AfterSetActive();
 }
 
 void TStyleDialog::BtnBrowseClick() {
@@ -966,6 +968,7 @@ void TStyleDialog::BtnLoadClick() {
   ShowCurrentMarks();
   BtnApply->setEnabled(true);
   BtnApplyClick();
+  AfterLoad();
 }
 
 void TStyleDialog::BtnSaveClick() {

@@ -205,6 +205,10 @@ class TStyleDialog : public QDialog {
   // The EntProps block of a page, -1 for none.
   virtual int32_t PageBlock(int32_t page) const = 0;
   virtual void PageChanged() {}
+  // What a dialog does after Set Active (whether or not a drawing style
+  // was selected) and after a style file was loaded and applied.
+  virtual void AfterSetActive() {}
+  virtual void AfterLoad() {}
   // Whether the attribute group edits the page's block: not on the first
   // page unless a dialog says so.
   virtual bool PageEditable(int32_t page) const { return page != 0; }

@@ -208,6 +208,25 @@ bool TfSmartWallStyle::InPreview(const QWidget* w) const {
   return TStyleDialog::InPreview(w) || w == Panel5 || Panel5->isAncestorOf(w);
 }
 
+namespace {
+
+// The wall commands draw smart walls from now on; the state displays show it.
+void SmartWallsOn() {
+  SetSavevarWallsOn(1);
+  SetSavevarSmartWalls(true);
+  wrtstat();
+}
+
+}  // namespace
+
+void TfSmartWallStyle::AfterSetActive() { SmartWallsOn(); }
+
+void TfSmartWallStyle::AfterLoad() {
+  SmartWallsOn();
+  CBNHatchFillCavity->setCurrentIndex(0);
+  CBNHatchFillCavityChange(nullptr);
+}
+
 TWallStyleObj& TfSmartWallStyle::Edit() const { return static_cast<TWallStyleObj&>(*FEditStyle); }
 
 std::unique_ptr<TStyleStringListObject> TfSmartWallStyle::NewStyle(bool loadDefault) const {

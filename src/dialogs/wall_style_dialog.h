@@ -162,6 +162,9 @@ class TfSmartWallStyle : public TStyleDialog {
   void DialogRefreshState() override;
   bool WorkingCopyDiffers() const override;
   bool InPreview(const QWidget* w) const override;
+  // Set Active and Load switch walls and smart walls on.
+  void AfterSetActive() override;
+  void AfterLoad() override;
 
  private:
   void BuildPages();

@@ -16,6 +16,7 @@
 #include "platform/qt_colour.h"
 #include "attributes/properties/property_rows.h"
 #include "core/distances.h"
+#include "core/folders.h"
 #include "core/palette.h"
 #include "styles/hatch/hatch_patterns.h"
 
@@ -547,6 +548,36 @@ TEST_F(WallStyleDialogTest, ThePatternListDrawsASampleBeforeEachName) {
     }
     EXPECT_EQ(black(item, QRect(0, 0, 2, 19)), 0);
   }
+}
+
+// Set Active, and a style file loaded and applied, switch walls and smart
+// walls on; Load shows the first cavity again.
+TEST_F(WallStyleDialogTest, SetActiveAndLoadSwitchSmartWallsOn) {
+  {
+    TWallStyleObj file(&space);
+    file.SetDefaults();
+    file.SetLineCount(3);
+    std::string path = GetPathFolder(PATH_WALLTYPES, true) + "Stone" + WallStyleExt();
+    ASSERT_TRUE(file.SaveToFile(path, false));
+  }
+  TfSmartWallStyle& d = Open();
+  SetSavevarWallsOn(0);
+  SetSavevarSmartWalls(false);
+  d.BtnSetActiveClick();
+  EXPECT_EQ(SavevarWallsOn(), 1);
+  EXPECT_TRUE(SavevarSmartWalls());
+  SetSavevarWallsOn(0);
+  SetSavevarSmartWalls(false);
+  Select("Stone");
+  ASSERT_EQ(d.FListStyle, nullptr);
+  d.CBNHatchFillCavity->setCurrentIndex(1);
+  d.BtnLoadClick();
+  EXPECT_EQ(SavevarWallsOn(), 1);
+  EXPECT_TRUE(SavevarSmartWalls());
+  EXPECT_EQ(d.CBNHatchFillCavity->currentIndex(), 0);
+  ASSERT_NE(Wall("Stone"), nullptr);
+  EXPECT_EQ(Wall("Stone")->LineCount(), 3);
+  EXPECT_EQ(SavevarWallStyle(), "Stone");
 }
 
 }  // namespace
