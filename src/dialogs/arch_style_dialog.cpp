@@ -2,6 +2,7 @@
 #include "dialogs/arch_style_dialog.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QPainter>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -25,6 +26,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QToolTip>
+
+#include "architecture/opening_settings.h"
 #include "attributes/properties/property_rows.h"
 #include "commands/status_readouts.h"
 #include "core/folders.h"
@@ -116,6 +121,32 @@ bool DefaultAskName(QWidget* parent, const std::string& caption, const std::stri
   return ok;
 }
 
+// The material files the user chooses in the materials folder. Reading
+// them belongs to the visualisation services: a material the drawing's
+// table holds is found by its file name.
+bool DefaultLoadMaterialFiles(QWidget* parent, std::vector<std::string>& chosen) {
+  const QStringList files = QFileDialog::getOpenFileNames(
+      parent, Caption(kMsgMaterialLoad),
+      Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_O2CMATERIALBASEPATH, false))));
+  for (const QString& f : files) chosen.push_back(platform::FromNativePath(QStringToCp1252(f)));
+  return !chosen.empty();
+}
+
+// Width of the disk icon before an external file.
+constexpr int kDiskWidth = 16;
+
+// The list's items are painted by the dialog.
+class StyleItemDelegate : public QStyledItemDelegate {
+ public:
+  StyleItemDelegate(const TStyleDialog* dialog, QObject* parent) : QStyledItemDelegate(parent), dialog_(dialog) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    dialog_->LBStylesDrawItem(*painter, option.rect, index.row(), option.state.testFlag(QStyle::State_Selected));
+  }
+
+ private:
+  const TStyleDialog* dialog_;
+};
+
 bool DefaultAskFolder(QWidget* parent, const std::string& title, std::string& folder) {
   const QString chosen =
       QFileDialog::getExistingDirectory(parent, Cp1252ToQString(title), Cp1252ToQString(platform::ToNativePath(folder)));
@@ -140,6 +171,8 @@ void SetCurrentStyleName(uint8_t kind, const std::string& name) {
   else SetSavevarWindowStyle(cut);
 }
 
+bool SillReference(uint8_t kind) { return kind == kStyleDoor ? OpeningZAtSill() : WindowZAtSill(); }
+
 bool StyleNameAcceptable(const std::string& name) {
   if (name.find_first_of("\"*/<>?|") != std::string::npos) return false;
   return StyleNameIsFileSafe(name);
@@ -150,6 +183,7 @@ bool StyleNameAcceptable(const std::string& name) {
 TStyleDialog::TStyleDialog(const StyleDialogKind& kind, QWidget* parent) : QDialog(parent), kind_(kind) {
   AskName = [this](const std::string& c, const std::string& p, std::string& a) { return DefaultAskName(this, c, p, a); };
   AskFolder = [this](const std::string& t, std::string& f) { return DefaultAskFolder(this, t, f); };
+  LoadMaterialFiles = [this](std::vector<std::string>& chosen) { return DefaultLoadMaterialFiles(this, chosen); };
   BuildFrame();
 }
 
@@ -167,6 +201,7 @@ void TStyleDialog::BuildFrame() {
   LBStyles = new QListWidget(this);
   LBStyles->setObjectName("LBStyles");
   LBStyles->setMouseTracking(true);
+  LBStyles->setItemDelegate(new StyleItemDelegate(this, LBStyles));
   left->addWidget(LBStyles, 1);
   auto* extRow = new QHBoxLayout;
   ChkExternal = new QCheckBox(this);
@@ -260,6 +295,7 @@ void TStyleDialog::BuildFrame() {
   connect(ComboLinetype, &QComboBox::activated, this, [this] { ComboLinetypeChange(); });
   connect(ComboWinLinetype, &QComboBox::activated, this, [this] { ComboWinLinetypeChange(); });
   connect(ComboMaterials, &QComboBox::activated, this, [this] { ComboMaterialsChange(); });
+  connect(BtnMatLoad, &QPushButton::clicked, this, [this] { BtnMaterialLoadClick(BtnMatLoad); });
   for (auto* e : {ESpacing, EWinSpacing}) e->OnExit = [this](QObject* s) { ValueChanged(s); };
   EWeight->OnExit = [this](QObject* s) { ValueChanged(s); };
 }
@@ -379,12 +415,22 @@ void TStyleDialog::SetRadioIndex(QGroupBox* group, int32_t index) {
   }
 }
 
-void TStyleDialog::BindAll() {
-  for (const Binding& b : bindings_) {
-    if (auto* d = dynamic_cast<TKVEditDistance*>(b.control)) Bind(d, b.offset);
-    else if (auto* i = dynamic_cast<TKVEditInteger*>(b.control)) Bind(i, b.offset);
-    else if (auto* c = dynamic_cast<TStyleCheckBox*>(b.control)) Bind(c, b.offset);
+bool TStyleDialog::BindControl(QWidget* control, size_t offset) {
+  if (auto* d = dynamic_cast<TKVEditDistance*>(control)) {
+    Bind(d, offset);
+  } else if (auto* i = dynamic_cast<TKVEditInteger*>(control)) {
+    Bind(i, offset);
+  } else if (auto* c = dynamic_cast<TStyleCheckBox*>(control)) {
+    Bind(c, offset);
+  } else {
+    platform::ShowMessageDialog("Not yet implemented", platform::kMtInformation, platform::kMbOK);
+    return false;
   }
+  return true;
+}
+
+void TStyleDialog::BindAll() {
+  for (const Binding& b : bindings_) BindControl(b.control, b.offset);
 }
 
 std::string TStyleDialog::StylePath(const std::string& name) const { return FExtFolder + name + msg_get(kind_.extMsg); }
@@ -837,10 +883,12 @@ void TStyleDialog::BtnCancelClick() {
 
 void TStyleDialog::BtnSetActiveClick() {
   if (LBStyles->currentRow() != FCurIndex) LBStylesClick();
-  if (!ItemStyle(FCurIndex)) return;
-  const std::string name = ItemText(FCurIndex);
-  Recorded([&] { SetCurrentStyleName(kind_.kind, name); });
-  ShowCurrentMarks();
+  if (ItemStyle(FCurIndex)) {
+    const std::string name = ItemText(FCurIndex);
+    Recorded([&] { SetCurrentStyleName(kind_.kind, name); });
+    ShowCurrentMarks();
+  }
+  AfterSetActive();
 }
 
 void TStyleDialog::BtnBrowseClick() {
@@ -920,6 +968,7 @@ void TStyleDialog::BtnLoadClick() {
   ShowCurrentMarks();
   BtnApply->setEnabled(true);
   BtnApplyClick();
+  AfterLoad();
 }
 
 void TStyleDialog::BtnSaveClick() {
@@ -1017,10 +1066,18 @@ void TStyleDialog::CloseAsCancel() {
 
 // Every control reports to the dialog, so a key or button arrives first at
 // the control it is meant for; what acts as OK or Cancel is consumed there.
-bool TStyleDialog::eventFilter(QObject* watched, QEvent* event) {
+bool TStyleDialog::eventFilter(QObject* watched, QEvent* event) { return AppMessage(watched, event); }
+
+bool TStyleDialog::InPreview(const QWidget* w) const { return w == Panel1 || Panel1->isAncestorOf(w); }
+
+bool TStyleDialog::AppMessage(QObject* watched, QEvent* event) {
   if (closed_ || !shown_) return false;
   auto* w = qobject_cast<QWidget*>(watched);
   if (!w || (w != this && !isAncestorOf(w))) return false;
+  if (event->type() == QEvent::MouseMove && w == LBStyles->viewport()) {
+    LBStylesMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+    return false;
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return AcceptKey(w);
@@ -1036,15 +1093,71 @@ bool TStyleDialog::eventFilter(QObject* watched, QEvent* event) {
   if (!under) under = w;
   if (me->button() == Qt::MiddleButton) return AcceptKey(w);
   if (me->button() != Qt::RightButton) return false;
-  if (under == LBStyles || LBStyles->isAncestorOf(under)) {
-    if (w == under && ItemStyle(LBStyles->currentRow()) && kind_.kind != kStyleWall)
-      PopupMenu1->popup(me->globalPosition().toPoint());
+  // Doors and windows keep the right button on the list for the Count
+  // menu; the wall dialog has none, so there it cancels as anywhere else.
+  if (kind_.kind != kStyleWall && (under == LBStyles || LBStyles->isAncestorOf(under))) {
+    if (ItemStyle(LBStyles->currentRow())) PopupMenu1->popup(me->globalPosition().toPoint());
     return false;
   }
   // The preview keeps its mouse buttons.
-  if (under == Panel1 || Panel1->isAncestorOf(under)) return false;
+  if (InPreview(under)) return false;
   CloseAsCancel();
   return true;
+}
+
+// ---- the list's painting and hints -------------------------------------------------------------
+
+void TStyleDialog::LBStylesDrawItem(QPainter& painter, const QRect& rect, int32_t index, bool selected) const {
+  const QPalette& pal = LBStyles->palette();
+  painter.save();
+  painter.fillRect(rect, selected ? pal.highlight() : pal.base());
+  const TStyleStringListObject* drawing = ItemStyle(index);
+  QFont font = LBStyles->font();
+  QColor ink = selected ? pal.highlightedText().color() : pal.text().color();
+  if (drawing && SameTextIgnoringCase(ItemText(index), CurrentStyleName(kind_.kind))) {
+    font.setBold(true);
+    ink = Qt::red;
+  }
+  if (!drawing && index >= 0 && index < LBStyles->count())
+    style()->standardIcon(QStyle::SP_DriveHDIcon)
+        .paint(&painter, QRect(rect.left(), rect.top(), kDiskWidth, rect.height()));
+  painter.setFont(font);
+  painter.setPen(ink);
+  const QRect text(rect.left() + kDiskWidth + 4, rect.top(), rect.width() - kDiskWidth - 4, rect.height());
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignTop, Cp1252ToQString(ItemText(index)));
+  painter.restore();
+}
+
+void TStyleDialog::LBStylesMouseMove(const QPoint& pos) {
+  const QModelIndex at = LBStyles->indexAt(pos);
+  const int32_t index = at.isValid() ? at.row() : -1;
+  if (index != FHintIndex) QToolTip::hideText();
+  FHintIndex = index;
+  LBStyles->setToolTip(index >= 0 ? Cp1252ToQString(ItemText(index)) : QString());
+}
+
+// ---- materials -----------------------------------------------------------------------------------
+
+// Selects the material a chosen file stands for in list; false when the
+// drawing has no such material.
+bool TStyleDialog::SelectChosenMaterial(QComboBox* list, const std::vector<std::string>& chosen) {
+  for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+    const int i = list->findText(Cp1252ToQString(StyleFileStem(*it)), Qt::MatchFixedString);
+    if (i > 0) {
+      const QSignalBlocker quiet(list);
+      list->setCurrentIndex(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TStyleDialog::BtnMaterialLoadClick(QObject*) {
+  std::vector<std::string> chosen;
+  if (!LoadMaterialFiles || !LoadMaterialFiles(chosen)) return;
+  ShowMaterialEntryText();
+  SelectChosenMaterial(ComboMaterials, chosen);
+  ComboMaterialsChange();
 }
 
 }  // namespace krvn

@@ -30,6 +30,9 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QPainter;
+class QPoint;
+class QRect;
 
 namespace krvn {
 
@@ -66,6 +69,10 @@ void SetCurrentStyleName(uint8_t kind, const std::string& name);
 // after trimming, when it holds a character file names may not hold, a
 // path separator, a drive colon or "..".
 bool StyleNameAcceptable(const std::string& name);
+// The sill reference of the object settings: whether doors (kind 35) or
+// windows (36) are placed by their sill, so that a new unit height keeps
+// the sill height and moves the head height.
+bool SillReference(uint8_t kind);
 
 class TStyleDialog : public QDialog {
  public:
@@ -77,6 +84,11 @@ class TStyleDialog : public QDialog {
   std::function<bool(const std::string& caption, const std::string& prompt, std::string& answer)> AskName;
   // Asks for the folder of the style files; false when cancelled.
   std::function<bool(const std::string& title, std::string& folder)> AskFolder;
+  // The material-file dialog: loads the files the user chooses into the
+  // drawing and names them (file names or material names) in chosen; false
+  // when cancelled. Replaceable for tests; by default the open dialog in
+  // the materials folder.
+  std::function<bool(std::vector<std::string>& chosen)> LoadMaterialFiles;
 
   // ---- controls ----
   QListWidget* LBStyles = nullptr;
@@ -117,6 +129,8 @@ class TStyleDialog : public QDialog {
   int32_t FAttrOffset = -1;
   int32_t FExtCount = 0;
   int32_t FCurIndex = -1;
+  // The list item under the mouse at the last move; -1 for none.
+  int32_t FHintIndex = -1;
   std::string FExtFolder;
   std::unique_ptr<TExternalLoadedFiles> FExtLoads;
 
@@ -149,7 +163,24 @@ class TStyleDialog : public QDialog {
   void ComboLinetypeChange();
   void ComboWinLinetypeChange();
   void ComboMaterialsChange();
+  // A material Load button: the material-file dialog, then the list shows
+  // the last material chosen and the field takes it.
+  virtual void BtnMaterialLoadClick(QObject* sender);
   void pCountClick(int32_t scope);
+  // Binds a control of a page to the field at offset of the working record:
+  // distance edits to a double, integer edits to an int32, check boxes to
+  // a byte. Any other control is refused with a message box; false then.
+  bool BindControl(QWidget* control, size_t offset);
+  // Paints one item of the style list: the disk icon before an external
+  // file, the current drawing style in red and bold.
+  void LBStylesDrawItem(QPainter& painter, const QRect& rect, int32_t index, bool selected) const;
+  // The list's hint follows the item under the mouse.
+  void LBStylesMouseMove(const QPoint& pos);
+  // What the dialog does with a key or mouse button of any of its
+  // controls: Enter and the middle button commit and close, Esc and the
+  // right button (outside the previews) roll back and close. True when the
+  // event was consumed.
+  bool AppMessage(QObject* watched, QEvent* event);
 
   // The list's style at an item; null for an external file.
   TStyleStringListObject* ItemStyle(int32_t index) const;
@@ -174,6 +205,10 @@ class TStyleDialog : public QDialog {
   // The EntProps block of a page, -1 for none.
   virtual int32_t PageBlock(int32_t page) const = 0;
   virtual void PageChanged() {}
+  // What a dialog does after Set Active (whether or not a drawing style
+  // was selected) and after a style file was loaded and applied.
+  virtual void AfterSetActive() {}
+  virtual void AfterLoad() {}
   // Whether the attribute group edits the page's block: not on the first
   // page unless a dialog says so.
   virtual bool PageEditable(int32_t page) const { return page != 0; }
@@ -202,6 +237,11 @@ class TStyleDialog : public QDialog {
     width = 0.0;
     return false;
   }
+  // Whether w is (inside) a preview panel, which keeps its mouse buttons.
+  virtual bool InPreview(const QWidget* w) const;
+  // Selects in list the material the last of the chosen files stands for;
+  // false when the drawing has none of them.
+  static bool SelectChosenMaterial(QComboBox* list, const std::vector<std::string>& chosen);
   // Every control on the pages that is bound to the working copy.
   FieldRef Field(size_t offset);
   void Bind(TKVEditDistance* e, size_t offset);

@@ -235,6 +235,7 @@ void TFSmartDoorStyle::BuildPages() {
 // ---- showing and binding -----------------------------------------------------------------------
 
 void TFSmartDoorStyle::ShowSettings() {
+  BySill = SillReference(kStyleDoor);
   // The working copy holds the built-in defaults here: type 0, so 180.
   const int32_t max = Rec().doorType > 1 ? 90 : 180;
   EPercentOpen2D->SetMaxRange(max);

@@ -27,7 +27,8 @@ class TFSmartDoorStyle : public TStyleDialog {
   explicit TFSmartDoorStyle(QWidget* parent = nullptr);
 
   // Doors placed by their sill: a new unit height keeps the sill height
-  // and moves the head height; otherwise it keeps the head height.
+  // and moves the head height; otherwise it keeps the head height. Read
+  // from the object settings when the dialog shows.
   bool BySill = false;
   // Asks for a symbol file of a slot; false when cancelled. Replaceable for
   // tests; by default the open dialog filtered to symbol files.

@@ -10,6 +10,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTabWidget>
 #include <algorithm>
 #include <cstddef>
@@ -24,10 +25,13 @@
 #include "database/upcalls.h"
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
+#include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "core/palette.h"
 #include "dialogs/colour_palette_dialog.h"
 #include "platform/qt_colour.h"
+#include "styles/linetypes/style_preview.h"
+#include "display/drawing_surface.h"
 
 namespace krvn {
 
@@ -139,6 +143,20 @@ void FillMaterials(QComboBox* list) {
   for (const std::string& n : names) list->addItem(Cp1252ToQString(n));
 }
 
+// The fill pattern list draws its items itself: a sample and the name.
+class PatternItemDelegate : public QStyledItemDelegate {
+ public:
+  PatternItemDelegate(const TfSmartWallStyle* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    owner_->ComboPatternDrawItem(*painter, index.row(), option.rect);
+    painter->restore();
+  }
+
+ private:
+  const TfSmartWallStyle* owner_;
+};
+
 }  // namespace
 
 std::string WallStyleExt() { return msg_get(kMsgWallStyleExt); }
@@ -166,8 +184,47 @@ bool WallStylesEqual(const TWallStyleObj& a, const TWallStyleObj& b) {
 }
 
 TfSmartWallStyle::TfSmartWallStyle(QWidget* parent) : TStyleDialog(kWallKind, parent) {
+  CBColor = ComboColor;
+  CBLineType = ComboLinetype;
+  CBWinLineType = ComboWinLinetype;
+  Panel2 = Panel1;
   BuildPages();
   Panel1->OnPaint = [this](QPainter& p, const QRect& r) { PaintPreview(p, r); };
+  Panel5->OnPaint = [this](QPainter& p, const QRect& r) { PaintPreview(p, r); };
+  // The attribute group edits the chosen line: its controls report to the
+  // wall page's handlers instead of the frame's.
+  for (QComboBox* c : {static_cast<QComboBox*>(ComboColor), static_cast<QComboBox*>(ComboLinetype),
+                       static_cast<QComboBox*>(ComboWinLinetype)})
+    disconnect(c, &QComboBox::activated, this, nullptr);
+  connect(ComboColor, &QComboBox::activated, this, [this] { CBColorChange(); });
+  connect(ComboLinetype, &QComboBox::activated, this, [this] { CBLineTypeChange(); });
+  connect(ComboWinLinetype, &QComboBox::activated, this, [this] { CBWinLineTypeChange(); });
+  EWeight->OnExit = [this](QObject*) { KVWeightExit(); };
+  ESpacing->OnExit = [this](QObject*) { ESpacingExit(); };
+  EWinSpacing->OnExit = [this](QObject*) { EWinSpacingExit(); };
+}
+
+bool TfSmartWallStyle::InPreview(const QWidget* w) const {
+  return TStyleDialog::InPreview(w) || w == Panel5 || Panel5->isAncestorOf(w);
+}
+
+namespace {
+
+// The wall commands draw smart walls from now on; the state displays show it.
+void SmartWallsOn() {
+  SetSavevarWallsOn(1);
+  SetSavevarSmartWalls(true);
+  wrtstat();
+}
+
+}  // namespace
+
+void TfSmartWallStyle::AfterSetActive() { SmartWallsOn(); }
+
+void TfSmartWallStyle::AfterLoad() {
+  SmartWallsOn();
+  CBNHatchFillCavity->setCurrentIndex(0);
+  CBNHatchFillCavityChange(nullptr);
 }
 
 TWallStyleObj& TfSmartWallStyle::Edit() const { return static_cast<TWallStyleObj&>(*FEditStyle); }
@@ -243,6 +300,7 @@ void TfSmartWallStyle::BuildPages() {
   GrpFill = Group(fill, 5604);
   ComboPattern = Labelled(GrpFill, 5607, new QComboBox(GrpFill));
   for (int32_t i = 0; i < kFillPatterns; ++i) ComboPattern->addItem(Caption(kMsgPatternFirst + i));
+  ComboPattern->setItemDelegate(new PatternItemDelegate(this, ComboPattern));
   ChkFillEntColor = Check(GrpFill, kMsgWallLineBox);
   ChkPatternEntColor = Check(GrpFill, kMsgWallLineBox);
   auto panel = [this](QGroupBox* group, int32_t which) {
@@ -257,6 +315,14 @@ void TfSmartWallStyle::BuildPages() {
   PHatchColor = panel(HatchSettingsGroup, 0);
   PSolidClr = panel(GrpFill, 1);
   PPatternClr = panel(GrpFill, 2);
+  PanelHatch = new TStylePreview(hatch);
+  PanelHatch->setMinimumSize(120, 80);
+  Grid(hatch)->addWidget(PanelHatch, NextRowOf(Grid(hatch)), 0, 1, 2);
+  PanelHatch->OnPaint = [this](QPainter& p, const QRect& r) { PanelHatchPaint(p, r); };
+  PaintRefresh = new TStylePreview(fill);
+  PaintRefresh->setMinimumSize(120, 40);
+  Grid(fill)->addWidget(PaintRefresh, NextRowOf(Grid(fill)), 0, 1, 2);
+  PaintRefresh->OnPaint = [this](QPainter& p, const QRect& r) { PaintRefreshPaint(p, r); };
 
   // The covers page.
   page = AddPage(5617);
@@ -273,6 +339,11 @@ void TfSmartWallStyle::BuildPages() {
     }
     f.cavity = Labelled(box, m + 4, new QComboBox(box));
     f.material = Labelled(box, m + 5, new QComboBox(box));
+    f.load = new QPushButton(Caption(m + 6), box);
+    f.load->setAutoDefault(false);
+    Grid(box)->addWidget(f.load, NextRowOf(Grid(box)), 1);
+    QPushButton* load = f.load;
+    connect(load, &QPushButton::clicked, this, [this, load] { BtnMaterialLoadClick(load); });
     connect(f.inside, &QRadioButton::clicked, this, [this, k] { CBNCoversChange(k, 0); });
     connect(f.outside, &QRadioButton::clicked, this, [this, k] { CBNCoversChange(k, 1); });
     connect(f.assigned, &QRadioButton::clicked, this, [this, k] { CBNCoversChange(k, 2); });
@@ -280,11 +351,15 @@ void TfSmartWallStyle::BuildPages() {
     connect(f.material, &QComboBox::activated, this, [this, k] { CBNCoversChange(k, 4); });
   }
 
+  Panel5 = new TStylePreview(page);
+  Panel5->setMinimumSize(160, 120);
+  Grid(page)->addWidget(Panel5, NextRowOf(Grid(page)), 0, 1, 2);
+
   connect(CBNWall, &QComboBox::activated, this, [this] { CBNWallChange(true); });
   connect(CBControl, &QComboBox::activated, this, [this] { CBControlChange(); });
   connect(CBNLine, &QComboBox::activated, this, [this] { CBNLineChange(CBNLine); });
   connect(ChkInherit, &QCheckBox::clicked, this, [this] { CBNLineChange(ChkInherit); });
-  EWallDis->OnExit = [this](QObject* s) { ValueChanged(s); };
+  EWallDis->OnExit = [this](QObject*) { EWallDisExit(); };
   connect(CBNHatchFillCavity, &QComboBox::activated, this, [this] { CBNHatchFillCavityChange(nullptr); });
   for (TKVEditDistance* e : {HatchScale, HatchAngle}) e->OnExit = [this](QObject* s) { CBNHatchFillCavityChange(s); };
   connect(HatchComboBox, &QComboBox::activated, this, [this] { CBNHatchFillCavityChange(HatchComboBox); });
@@ -292,9 +367,13 @@ void TfSmartWallStyle::BuildPages() {
     connect(HatchComboBox->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { CBNHatchFillCavityChange(HatchComboBox); });
   connect(ComboPattern, &QComboBox::activated, this, [this] { CBNHatchFillCavityChange(ComboPattern); });
-  for (TStyleCheckBox* c : {ChkHatch, MatchWallAngleChk, FixedOriginChk, HatchEntColorChk, ChkFill, ChkFillEntColor,
-                            ChkPatternEntColor})
-    c->OnClick = [this](QObject*) { ValueChanged(nullptr); };
+  ChkHatch->OnClick = [this](QObject*) { ChkHatchClick(); };
+  ChkFill->OnClick = [this](QObject*) { ChkFillClick(); };
+  MatchWallAngleChk->OnClick = [this](QObject*) { MatchWallAngleChkClick(); };
+  FixedOriginChk->OnClick = [this](QObject*) { FixedOriginChkClick(); };
+  HatchEntColorChk->OnClick = [this](QObject*) { HatchEntColorChkClick(); };
+  ChkFillEntColor->OnClick = [this](QObject*) { ChkFillEntColorClick(); };
+  ChkPatternEntColor->OnClick = [this](QObject*) { ChkPatternEntColorClick(); };
 }
 
 void TfSmartWallStyle::ShowSettings() {
@@ -506,6 +585,7 @@ void TfSmartWallStyle::CBNCoversChange(int32_t kind, int32_t what) {
     const bool own = !in && !out;
     f.cavity->setEnabled(own);
     f.material->setEnabled(own);
+    f.load->setEnabled(own);
     const int32_t cavity = std::clamp(f.cavity->currentIndex(), 0, Edit().LineCount() - 2);
     if (what != 4 || k != kind) ShowMaterial(f.material, FaceMaterial(Edit().LineRec(cavity), k));
   }
@@ -538,6 +618,11 @@ void TfSmartWallStyle::DialogRefreshState() {
   PHatchColor->setVisible(!r.doEntHatchClr);
   PSolidClr->setVisible(!r.doEntFillClr);
   PPatternClr->setVisible(!r.doEntPatternClr);
+  PanelHatch->setVisible(hatch);
+  PaintRefresh->setVisible(fill);
+  PanelHatch->update();
+  PaintRefresh->update();
+  Panel5->update();
   ShowOverallWidth();
 }
 
@@ -565,6 +650,184 @@ void TfSmartWallStyle::PaintPreview(QPainter& p, const QRect& area) const {
     p.setPen(QPen(Qt::red, 1, Qt::DashLine));
     p.drawLine(area.left() + 8, y, area.right() - 8, y);
   }
+}
+
+// ---- the chosen line's properties ---------------------------------------------------------------
+
+template <typename T>
+void TfSmartWallStyle::StoreLineProp(size_t offset, T v) {
+  if (!FEditStyle) return;
+  const int32_t n = CurrentLine();
+  // A line that takes the current settings has nothing of its own to store.
+  if (Edit().LineRec(n).inheritFromEntity) return;
+  auto* line = reinterpret_cast<uint8_t*>(&Edit().LineRec(n));
+  WriteField<T>(line, offsetof(WallLineRecord, props) + offset, v);
+}
+
+void TfSmartWallStyle::EWallDisExit() {
+  if (!FEditStyle) return;
+  const int32_t n = CurrentLine();
+  // The first line is the wall's origin: it has no offset to edit.
+  if (n >= 1) Edit().LineRec(n).offsetDistance = EWallDis->GetValue();
+  RefreshState();
+}
+
+void TfSmartWallStyle::CBColorChange() {
+  StoreLineProp<int32_t>(offsetof(EntProps, color), CBColor->GetColor());
+  RefreshState();
+}
+
+void TfSmartWallStyle::KVWeightExit() {
+  StoreLineProp<int32_t>(offsetof(EntProps, weight), EWeight->GetValue());
+  RefreshState();
+}
+
+void TfSmartWallStyle::ESpacingExit() {
+  StoreLineProp<double>(offsetof(EntProps, spacing), ESpacing->GetValue());
+  RefreshState();
+}
+
+void TfSmartWallStyle::EWinSpacingExit() {
+  StoreLineProp<double>(offsetof(EntProps, factor), EWinSpacing->GetValue());
+  RefreshState();
+}
+
+void TfSmartWallStyle::CBLineTypeChange() {
+  if (!FEditStyle || Edit().LineRec(CurrentLine()).inheritFromEntity) return;
+  StoreLineProp<int32_t>(offsetof(EntProps, ltype),
+                         FExtLoads->LineTypeByName(QStringToCp1252(CBLineType->currentText())));
+  SettleExternalLoads(false, false);
+  RefreshState();
+}
+
+void TfSmartWallStyle::CBWinLineTypeChange() {
+  if (!FEditStyle || Edit().LineRec(CurrentLine()).inheritFromEntity) return;
+  StoreLineProp<uint8_t>(offsetof(EntProps, winltype), static_cast<uint8_t>(FExtLoads->WinLineTypeByName(
+                                                             QStringToCp1252(CBWinLineType->currentText()))));
+  SettleExternalLoads(false, false);
+  RefreshState();
+}
+
+// ---- the cavity's boxes --------------------------------------------------------------------------
+
+void TfSmartWallStyle::CavityBoxClick(TStyleCheckBox* box, size_t offset) {
+  if (!FEditStyle) return;
+  auto* line = reinterpret_cast<uint8_t*>(&Edit().LineRec(CurrentCavity()));
+  WriteField<uint8_t>(line, offset, box->isChecked() ? 1 : 0);
+  CBNHatchFillCavityChange(box);
+}
+
+void TfSmartWallStyle::ChkHatchClick() { CavityBoxClick(ChkHatch, offsetof(WallLineRecord, doHatch)); }
+void TfSmartWallStyle::ChkFillClick() { CavityBoxClick(ChkFill, offsetof(WallLineRecord, doFill)); }
+void TfSmartWallStyle::MatchWallAngleChkClick() {
+  CavityBoxClick(MatchWallAngleChk, offsetof(WallLineRecord, matchWallAngle));
+}
+void TfSmartWallStyle::FixedOriginChkClick() { CavityBoxClick(FixedOriginChk, offsetof(WallLineRecord, fixedOrigin)); }
+void TfSmartWallStyle::HatchEntColorChkClick() {
+  CavityBoxClick(HatchEntColorChk, offsetof(WallLineRecord, doEntHatchClr));
+}
+void TfSmartWallStyle::ChkFillEntColorClick() {
+  CavityBoxClick(ChkFillEntColor, offsetof(WallLineRecord, doEntFillClr));
+}
+void TfSmartWallStyle::ChkPatternEntColorClick() {
+  CavityBoxClick(ChkPatternEntColor, offsetof(WallLineRecord, doEntPatternClr));
+}
+
+// ---- materials -------------------------------------------------------------------------------------
+
+void TfSmartWallStyle::BtnMaterialLoadClick(QObject* sender) {
+  if (!FEditStyle) return;
+  std::vector<std::string> chosen;
+  if (!LoadMaterialFiles || !LoadMaterialFiles(chosen)) return;
+  // Every list holds the drawing's materials again and shows what it
+  // stands for: the chosen line's material, and the cover, cap and opening
+  // materials of the cavities chosen in their lists.
+  PageControl1Change();
+  for (int32_t k = 0; k < 3; ++k) {
+    FaceKindControls& f = Faces[static_cast<size_t>(k)];
+    FillMaterials(f.material);
+    const int32_t cavity = std::clamp(f.cavity->currentIndex(), 0, Edit().LineCount() - 2);
+    ShowMaterial(f.material, FaceMaterial(Edit().LineRec(cavity), k));
+  }
+  int32_t kind = -1;
+  for (int32_t k = 0; k < 3; ++k)
+    if (sender == Faces[static_cast<size_t>(k)].load) kind = k;
+  if (kind >= 0) {
+    SelectChosenMaterial(Faces[static_cast<size_t>(kind)].material, chosen);
+  } else {
+    SelectChosenMaterial(ComboMaterials, chosen);
+  }
+  ComboMaterialsChange();
+  CBNCoversChange(kind, kind >= 0 ? 4 : -1);
+}
+
+// ---- previews -------------------------------------------------------------------------------------
+
+int32_t TfSmartWallStyle::CavityLineColour(int32_t cavity) const {
+  const int32_t n = Edit().LineCount();
+  const int32_t line = std::clamp(CavityWallLine(cavity + 1, n) - 1, 0, n - 1);
+  const WallLineRecord& r = Edit().LineRec(line);
+  const EntProps own = r.props;
+  const EntProps current = StateRec.props;
+  return r.inheritFromEntity ? current.color : own.color;
+}
+
+void TfSmartWallStyle::PanelHatchPaint(QPainter& p, const QRect& area) const {
+  p.fillRect(area, platform::ToQColor(window_background()));
+  if (!FEditStyle) return;
+  const int32_t c = CurrentCavity();
+  const WallLineRecord& r = Edit().LineRec(c);
+  const std::string name = r.patternName.str();
+  if (!r.doHatch || name.empty() || area.width() < 1 || area.height() < 1) return;
+  const THatchPatternData settings(kDefaultDisplayScale, r.hatchScale, 0.0);
+  StylePreviewRequest request;
+  request.mode = kPreviewHatch;
+  request.width = area.width();
+  request.height = area.height();
+  request.hatch = &settings;
+  request.fileOnly = true;
+  request.name = name;
+  QImage image;
+  if (!draw_style_preview(request, image)) return;
+  // The preview routine inks patterns in one pen of its own: every pixel it
+  // inked takes the hatch colour (the wall line's when its box is checked).
+  const int32_t colour = r.doEntHatchClr ? CavityLineColour(c) : static_cast<int32_t>(r.hatchColor);
+  const QRgb ink = platform::ToQColor(ClrDisplayRGB(colour)).rgb();
+  const QRgb background = platform::ToQColor(window_background()).rgb();
+  image = image.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if ((row[x] & 0xffffff) != (background & 0xffffff)) row[x] = ink;
+  }
+  p.drawImage(area.topLeft(), image);
+}
+
+void TfSmartWallStyle::ComboPatternDrawItem(QPainter& p, int32_t index, const QRect& rect) const {
+  p.fillRect(rect, Qt::white);
+  const QRect r = rect.adjusted(2, 2, -2, -2);
+  const QRect sample(r.left(), r.top() + (r.height() - 15) / 2, 15, 15);
+  // Black as a true colour, whatever the palette holds.
+  int32_t fill = kTrueColorBase, pattern = kTrueColorBase;
+  p.fillRect(sample, MakeFillBrush(true, index, fill, pattern, false, false, false));
+  p.setPen(Qt::black);
+  const QRect text(sample.right() + 1 + 5, r.top(), std::max(0, r.right() - sample.right() - 5), r.height());
+  p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, ComboPattern->itemText(index));
+}
+
+void TfSmartWallStyle::PaintRefreshPaint(QPainter& p, const QRect& area) const {
+  if (!FEditStyle) return;
+  const int32_t c = CurrentCavity();
+  const WallLineRecord& r = Edit().LineRec(c);
+  const int32_t lineColour = CavityLineColour(c);
+  int32_t fill = r.doEntFillClr ? lineColour : static_cast<int32_t>(r.fillColor);
+  int32_t pattern = r.doEntPatternClr ? lineColour : static_cast<int32_t>(r.patternColor);
+  const QBrush brush = MakeFillBrush(true, r.fillPattern, fill, pattern, false, false, false);
+  // The brush routine turns both colours into screen colours; the gaps of a
+  // hatch show the fill colour.
+  const QRect inner = area.adjusted(2, 2, -2, -2);
+  p.fillRect(inner, platform::ToQColor(static_cast<uint32_t>(fill)));
+  if (brush.style() != Qt::SolidPattern) p.fillRect(inner, brush);
 }
 
 void ShowWallStyleDialog() {

@@ -40,6 +40,15 @@ class TfSmartWallStyle : public TStyleDialog {
  public:
   explicit TfSmartWallStyle(QWidget* parent = nullptr);
 
+  // The frame's attribute group edits the properties of the line chosen on
+  // the wall page; these are its controls under the wall page's names.
+  TKVColorCombo* CBColor = nullptr;
+  TKVLinetypeCombo* CBLineType = nullptr;
+  TKVLinetypeCombo* CBWinLineType = nullptr;
+  // The previews of the working copy: the frame's panel beside the line
+  // properties, and one on the covers page.
+  TStylePreview* Panel2 = nullptr;
+  TStylePreview* Panel5 = nullptr;
   // Wall page.
   QComboBox* CBNWall = nullptr;
   QComboBox* CBControl = nullptr;
@@ -68,6 +77,10 @@ class TfSmartWallStyle : public TStyleDialog {
   QPushButton* PHatchColor = nullptr;
   QPushButton* PSolidClr = nullptr;
   QPushButton* PPatternClr = nullptr;
+  // The hatch preview (the cavity's pattern from its file) and the fill
+  // preview.
+  TStylePreview* PanelHatch = nullptr;
+  TStylePreview* PaintRefresh = nullptr;
   // Asks a colour (the palette dialog in mode 2); tests put their answer
   // in its place.
   std::function<bool(int32_t& colour)> AskColour;
@@ -79,6 +92,7 @@ class TfSmartWallStyle : public TStyleDialog {
     QRadioButton* assigned = nullptr;
     QComboBox* cavity = nullptr;
     QComboBox* material = nullptr;
+    QPushButton* load = nullptr;
   };
   std::array<FaceKindControls, 3> Faces{};
 
@@ -95,9 +109,47 @@ class TfSmartWallStyle : public TStyleDialog {
   // A click on a colour panel: the cavity's hatch (0), fill (1) or pattern
   // (2) colour.
   void ColourPanelClick(int32_t which);
+  void PHatchColorClick() { ColourPanelClick(0); }
+  void PSolidClrClick() { ColourPanelClick(1); }
+  void PPatternClrClick() { ColourPanelClick(2); }
   // kind 0 covers, 1 caps, 2 openings; what: 0 inside, 1 outside,
   // 2 assigned, 3 the cavity list, 4 the material list, -1 none.
   void CBNCoversChange(int32_t kind, int32_t what);
+
+  // The line properties of the line chosen on the wall page; each stores
+  // its value into that line and refreshes.
+  void EWallDisExit();
+  void CBColorChange();
+  void KVWeightExit();
+  void ESpacingExit();
+  void EWinSpacingExit();
+  void CBLineTypeChange();
+  void CBWinLineTypeChange();
+  // The hatch and fill boxes of the cavity: each stores its own field and
+  // shows the cavity again.
+  void ChkHatchClick();
+  void ChkFillClick();
+  void MatchWallAngleChkClick();
+  void FixedOriginChkClick();
+  void HatchEntColorChkClick();
+  void ChkFillEntColorClick();
+  void ChkPatternEntColorClick();
+  // All four material Load buttons: the material files are loaded, every
+  // material list shows again the material it stands for, and the list of
+  // the button clicked takes the material loaded.
+  void BtnMaterialLoadClick(QObject* sender) override;
+  // The hatch preview: the cavity's pattern read from its file at display
+  // scale 10, the cavity's scale and angle 0, in the hatch colour.
+  void PanelHatchPaint(QPainter& p, const QRect& r) const;
+  // The fill preview: solid or one of six brush hatches, in the fill and
+  // pattern colours (the wall line's where its box is checked).
+  void PaintRefreshPaint(QPainter& p, const QRect& r) const;
+  // An item of the fill pattern list: white, a 15 x 15 sample of the
+  // pattern in black (item 0 solid) and the name 5 pixels right of it.
+  void ComboPatternDrawItem(QPainter& p, int32_t index, const QRect& rect) const;
+  // The colour a cavity's wall-line boxes take: its wall line's colour, the
+  // current colour when that line takes the current settings.
+  int32_t CavityLineColour(int32_t cavity) const;
 
  protected:
   std::unique_ptr<TStyleStringListObject> NewStyle(bool loadDefault) const override;
@@ -109,6 +161,10 @@ class TfSmartWallStyle : public TStyleDialog {
   bool PageEditable(int32_t page) const override { return page == 0; }
   void DialogRefreshState() override;
   bool WorkingCopyDiffers() const override;
+  bool InPreview(const QWidget* w) const override;
+  // Set Active and Load switch walls and smart walls on.
+  void AfterSetActive() override;
+  void AfterLoad() override;
 
  private:
   void BuildPages();
@@ -116,6 +172,11 @@ class TfSmartWallStyle : public TStyleDialog {
   void FillControlList();
   void ShowOverallWidth();
   void PaintPreview(QPainter& p, const QRect& r) const;
+  // Stores v into the chosen line's properties unless the line takes the
+  // current settings.
+  template <typename T>
+  void StoreLineProp(size_t offset, T v);
+  void CavityBoxClick(TStyleCheckBox* box, size_t offset);
   bool busy_ = false;
 };
 

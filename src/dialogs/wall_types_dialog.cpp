@@ -1,6 +1,10 @@
 // The wall types file and dialog of the classic walls.
 #include "dialogs/wall_types_dialog.h"
 
+#include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -36,6 +40,8 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
+#include "shell/main_window.h"
 #include "styles/linetypes/line_type_list_file.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -385,7 +391,10 @@ int32_t IntegerOf(const QLineEdit* e) {
 
 }  // namespace
 
-TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent) {
+TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent), dpi_(std::make_unique<FormDpi>()) {
+  setObjectName("FWallStyl");
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 0, true);
+  DialogCreateHook(this, *dpi_, "fTalvex");
   AskName = [this](std::string& answer) {
     bool ok = false;
     const QString text = QInputDialog::getText(this, windowTitle(), Caption(3047), QLineEdit::Normal, QString(), &ok);
@@ -462,20 +471,22 @@ TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent) {
     e = new QLineEdit(this);
     widths->addWidget(new QLabel(Caption(msg), this), row, col * 2);
     widths->addWidget(e, row, col * 2 + 1);
-    connect(e, &QLineEdit::editingFinished, this, [e] { e->setText(DistanceText(DistanceOf(e))); });
+    connect(e, &QLineEdit::editingFinished, this, [this, e] { VerifyDistanceExit(e); });
   };
   width(Edit4, 2522, 0, 0);
   width(Edit11, 2523, 0, 1);
   width(Edit5, 2524, 1, 0);
   width(Edit6, 2525, 1, 1);
   all->addLayout(widths);
-  for (QLineEdit* s : Spacing)
-    connect(s, &QLineEdit::editingFinished, this, [s] { s->setText(DistanceText(DistanceOf(s))); });
-  for (QLineEdit* w : Weight)
-    connect(w, &QLineEdit::editingFinished, this, [w] {
-      int32_t v = 0;
-      if (!ParseInt(QStringToCp1252(w->text()), v)) w->setText(QStringLiteral("1"));
-    });
+  for (QLineEdit* s : Spacing) connect(s, &QLineEdit::editingFinished, this, [this, s] { VerifyDistanceExit(s); });
+  for (QLineEdit* w : Weight) connect(w, &QLineEdit::editingFinished, this, [this, w] { VerifyInteger(w); });
+  Line1 = Line[0], Line2 = Line[1], Line3 = Line[2], Line4 = Line[3];
+  Clr1 = Clr[0], Clr2 = Clr[1], Clr3 = Clr[2], Clr4 = Clr[3];
+  Edit2 = Weight[0], Edit1 = Weight[1], Edit9 = Weight[2], Edit8 = Weight[3];
+  Edit3 = Spacing[0], Edit7 = Spacing[1], Edit10 = Spacing[2];
+  // A chooser is checked when the focus leaves it.
+  for (int g = 0; g < 4; ++g)
+    for (QComboBox* c : {Line[g], Clr[g]}) c->installEventFilter(this);
 
   auto* bottom = new QHBoxLayout;
   HiliteCheckBox = new QCheckBox(Caption(2532), this);
@@ -499,6 +510,10 @@ TFWallStyl::TFWallStyl(QWidget* parent) : QDialog(parent) {
   connect(BtnOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
   connect(BtnCancel, &QPushButton::clicked, this, [this] { reject(); });
   connect(ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Click(); });
+  // A typed name selects a type; it never becomes an item of its own.
+  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  ComboBox1->lineEdit()->installEventFilter(this);
+  ComboBox1->installEventFilter(this);
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
 }
 
@@ -669,6 +684,38 @@ void TFWallStyl::ComboBox1Click() {
   ShowWallType(i == 0, i);
 }
 
+bool TFWallStyl::ComboBox1KeyPress(int key) {
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  ComboBox1Click();
+  return true;
+}
+
+void TFWallStyl::VerifyComboExit(QComboBox* chooser) {
+  if (chooser->findText(chooser->currentText(), Qt::MatchFixedString) < 0) chooser->setFocus();
+}
+
+void TFWallStyl::VerifyInteger(QLineEdit* edit) {
+  int32_t v = 0;
+  if (!ParseInt(QStringToCp1252(edit->text()), v)) edit->setText(QStringLiteral("1"));
+}
+
+void TFWallStyl::VerifyDistanceExit(QLineEdit* edit) { edit->setText(DistanceText(DistanceOf(edit))); }
+
+bool TFWallStyl::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == ComboBox1->lineEdit() || watched == ComboBox1) && event->type() == QEvent::KeyPress)
+    return ComboBox1KeyPress(static_cast<QKeyEvent*>(event)->key());
+  // A chooser's own drop-down list takes the focus without leaving it.
+  const bool left = event->type() == QEvent::FocusOut &&
+                    static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+  if (watched == ComboBox1 && left) {
+    ComboBox1Click();
+    return false;
+  }
+  if (left)
+    if (auto* c = qobject_cast<QComboBox*>(watched); c && c != ComboBox1) VerifyComboExit(c);
+  return QDialog::eventFilter(watched, event);
+}
+
 void TFWallStyl::BtnDefaultClick() {
   WallTypeDefaults(entries[static_cast<size_t>(current)]);
   ShowWallType(true, current);
@@ -741,6 +788,36 @@ void TFWallStyl::BtnSetCurrentClick() {
   if (current >= 0 && current <= Count()) ApplyWallType(entries[static_cast<size_t>(current)]);
 }
 
+TFWallStyl::~TFWallStyl() = default;
+
+void TFWallStyl::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  FormDpiAfterConstruction(this, *dpi_, MainWindow(), true);
+  if (QWindow* w = windowHandle())
+    connect(w, &QWindow::screenChanged, this, [this] {
+      FormDpiEnterSizeMove();
+      FormDpiExitSizeMove();
+    }, Qt::UniqueConnection);
+}
+
+void TFWallStyl::done(int result) {
+  SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
+}
+
+void TFWallStyl::FormDpiEnterSizeMove() {
+  dpi_->WindowPPI = DpiOfWindow(this);
+  SetScaledPPI(*dpi_, dpi_->WindowPPI);
+  dpi_->ScaleFactor = dpi_->ScaledPPI / 96.0;
+}
+
+void TFWallStyl::FormDpiExitSizeMove() {
+  const auto screens = QGuiApplication::screens();
+  dpi_->MonitorNum = PrimaryMonitorIndex();
+  for (int i = 0; i < screens.size(); ++i)
+    if (screens[i] == screen()) dpi_->MonitorNum = i;
+}
+
 void TFWallStyl::BtnOkClick() {
   CollectWallType();
   BtnSetCurrentClick();
@@ -748,38 +825,41 @@ void TFWallStyl::BtnOkClick() {
   accept();
 }
 
-void ShowWallTypesDialog() {
-  TFWallStyl dialog;
-  if (dialog.LoadWallTypes()) {
-    uint8_t comment = 0;
-    keyqueue_showcomment(comment);
-    if (comment || keyqueue_empty()) {
-      dialog.ShowWallType(true, 0);
-      dialog.exec();
-    } else {
-      std::string name;
-      bool exit = false;
-      while (keyqueue_haskeys() && name.size() < 255) {
-        const int32_t key = keyqueue_get();
-        if (key == kKeyExit) {
-          exit = true;
+void TFWallStyl::RunWallTypes() {
+  if (!LoadWallTypes()) return;
+  uint8_t comment = 0;
+  keyqueue_showcomment(comment);
+  if (comment || keyqueue_empty()) {
+    ShowWallType(true, 0);
+    exec();
+  } else {
+    std::string name;
+    bool exit = false;
+    while (keyqueue_haskeys() && name.size() < 255) {
+      const int32_t key = keyqueue_get();
+      if (key == kKeyExit) {
+        exit = true;
+        break;
+      }
+      if (key == 13) break;
+      if (key > 0 && key < 256) name += static_cast<char>(key);
+    }
+    if (!exit) {
+      const std::string wanted = Trim(name);
+      for (int32_t i = 0; i <= Count(); ++i)
+        if (SameTextIgnoringCase(entries[static_cast<size_t>(i)].name, wanted)) {
+          current = i;
+          BtnSetCurrentClick();
           break;
         }
-        if (key == 13) break;
-        if (key > 0 && key < 256) name += static_cast<char>(key);
-      }
-      if (!exit) {
-        const std::string wanted = Trim(name);
-        for (int32_t i = 0; i <= dialog.Count(); ++i)
-          if (SameTextIgnoringCase(dialog.entries[static_cast<size_t>(i)].name, wanted)) {
-            dialog.current = i;
-            dialog.BtnSetCurrentClick();
-            break;
-          }
-      }
     }
-    keyqueue_endcomment(comment);
   }
+  keyqueue_endcomment(comment);
+}
+
+void ShowWallTypesDialog() {
+  TFWallStyl dialog;
+  dialog.RunWallTypes();
   wrtstat();
 }
 

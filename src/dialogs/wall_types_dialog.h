@@ -8,6 +8,7 @@
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ class QPushButton;
 class QRadioButton;
 
 namespace krvn {
+
+class FormDpi;
 
 inline constexpr int32_t kMaxWallTypes = 60;
 inline constexpr int32_t kMsgWallTypesFile = 2510;
@@ -81,6 +84,7 @@ void ApplyWallType(const WallTypeEntry& entry);
 class TFWallStyl : public QDialog {
  public:
   explicit TFWallStyl(QWidget* parent = nullptr);
+  ~TFWallStyl() override;
 
   // Asks for the name of a new type; false when cancelled. Replaceable for
   // tests; by default an input box of 9 characters.
@@ -115,7 +119,18 @@ class TFWallStyl : public QDialog {
   QPushButton* BtnDefault = nullptr;
   QPushButton* BtnOk = nullptr;
   QPushButton* BtnCancel = nullptr;
+  // The same controls under the names of the form: line-type and colour
+  // choosers of the main (1), centre (2), hilite (3) and cavity (4) lines,
+  // the weight edits (main Edit2, centre Edit1, hilite Edit9, cavity Edit8)
+  // and the spacing edits (main Edit3, centre Edit7, cavity Edit10).
+  QComboBox *Line1 = nullptr, *Line2 = nullptr, *Line3 = nullptr, *Line4 = nullptr;
+  QComboBox *Clr1 = nullptr, *Clr2 = nullptr, *Clr3 = nullptr, *Clr4 = nullptr;
+  QLineEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit8 = nullptr, *Edit9 = nullptr;
+  QLineEdit *Edit3 = nullptr, *Edit7 = nullptr, *Edit10 = nullptr;
 
+  // Loads the file and shows the dialog, or during keyboard macro playback
+  // applies the type the queued keys name without showing it.
+  void RunWallTypes();
   // Reads the file; false when the user declines to create a missing one.
   bool LoadWallTypes();
   void SaveWallTypes();
@@ -131,11 +146,33 @@ class TFWallStyl : public QDialog {
   void BtnOkClick();
   void walltypeRadioGroupClick(int32_t kind);
   void HiliteCheckBoxClick();
+  // A key typed in the type chooser: Enter selects the typed name (as
+  // leaving the chooser does) and is swallowed; true when swallowed.
+  bool ComboBox1KeyPress(int key);
+  // Leaving a line-type or colour chooser whose text is no item of it
+  // gives it the focus back.
+  void VerifyComboExit(QComboBox* chooser);
+  // Leaving a weight edit whose text is no integer: it shows "1".
+  void VerifyInteger(QLineEdit* edit);
+  // Leaving a distance edit: the text shown as the distance it reads as.
+  void VerifyDistanceExit(QLineEdit* edit);
+  // The form's scaling record follows the window when it lands on another
+  // monitor: its DPI and scale first, then the monitor it is on. There are
+  // no size-move messages here; the window's change of screen runs both.
+  void FormDpiEnterSizeMove();
+  void FormDpiExitSizeMove();
+  const FormDpi& Dpi() const { return *dpi_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void done(int result) override;
 
  private:
   void FillChoosers();
   void UpdateButtons();
   bool AcceptName(const std::string& typed);
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // Command 142 and F5 of the classic walls: the dialog, or during keyboard

@@ -243,6 +243,7 @@ void TFSmartWindowStyle::ShowLowerPanes(bool on) {
 }
 
 void TFSmartWindowStyle::AfterShowSettings() {
+  BySill = SillReference(kStyleWindow);
   const int32_t type = Rec().windowType;
   ShowLowerPanes(type == 4);
   ChkReverseOpening->setEnabled(type == 5);

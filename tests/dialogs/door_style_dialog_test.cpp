@@ -1,12 +1,15 @@
 // The door style dialog on the shared frame: the door's own rules, and the
 // frame's commits, undo steps, names, files and closing keys.
+#include <QtGui/QPainter>
 #include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 
+#include "architecture/opening_settings.h"
 #include "core/distances.h"
 #include "core/folders.h"
 #include "dialogs/door_style_dialog.h"
@@ -306,6 +309,101 @@ TEST_F(DoorStyleDialogTest, PurgeRemovesUnusedStylesAndFallsBackToTheDefault) {
   EXPECT_EQ(SavevarDoorStyle(), GetDefaultStyleFile(kStyleDoor, false));
   buf.UndoStep();
   EXPECT_EQ(State(), before);
+}
+
+// The sill reference comes from the object settings when the dialog shows.
+TEST_F(DoorStyleDialogTest, TheSillReferenceIsReadFromTheObjectSettings) {
+  for (const bool bySill : {true, false}) {
+    SCOPED_TRACE(bySill);
+    SetOpeningZAtSill(bySill);
+    TFSmartDoorStyle& d = Open();
+    EXPECT_EQ(d.BySill, bySill);
+    Type(d.EDoorHeight, tostr(2400.0, false));
+    EXPECT_EQ(Copy(d.Rec().headHeight), bySill ? 2400.0 : 2560.0);
+    dialog.reset();
+  }
+}
+
+// The list paints the current drawing style red and bold and puts the disk
+// icon before a style file; the hint follows the item under the mouse.
+TEST_F(DoorStyleDialogTest, TheListPaintsItsItemsAndHintsTheirNames) {
+  AddStyle<TDoorStyleObj>(Lists().Doors(), "Pine", [](DoorStyleRecord&) {});
+  {
+    TDoorStyleObj file(&space);
+    std::string path = GetPathFolder(PATH_DOORTYPES, true) + "Maple.kdr";
+    ASSERT_TRUE(file.SaveToFile(path, false));
+  }
+  TFSmartDoorStyle& d = Open();
+  auto row = [&](const std::string& name) {
+    for (int32_t i = 0; i < d.LBStyles->count(); ++i)
+      if (d.ItemText(i) == name) return i;
+    return -1;
+  };
+  auto paint = [&](int32_t index) {
+    QImage image(120, 18, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    d.LBStylesDrawItem(p, image.rect(), index, false);
+    return image;
+  };
+  auto count = [](const QImage& image, const QRect& area, auto test) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x) n += test(QColor(image.pixel(x, y)));
+    return n;
+  };
+  auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+  const QColor base = d.LBStyles->palette().base().color();
+  auto marked = [&](const QColor& c) { return c != base; };
+  const QRect icon(0, 0, 16, 18);
+  const QImage oak = paint(row("Oak")), pine = paint(row("Pine")), maple = paint(row("Maple"));
+  EXPECT_GT(count(oak, oak.rect(), red), 0);
+  EXPECT_EQ(count(pine, pine.rect(), red), 0);
+  EXPECT_GT(count(pine, QRect(20, 0, 100, 18), marked), 0);
+  EXPECT_EQ(count(pine, icon, marked), 0);
+  EXPECT_GT(count(maple, icon, marked), 0);
+
+  const QRect pineRect = d.LBStyles->visualItemRect(d.LBStyles->item(row("Pine")));
+  d.LBStylesMouseMove(pineRect.center());
+  EXPECT_EQ(d.FHintIndex, row("Pine"));
+  EXPECT_EQ(d.LBStyles->toolTip(), "Pine");
+  d.LBStylesMouseMove(QPoint(5, d.LBStyles->viewport()->height() + 50));
+  EXPECT_EQ(d.FHintIndex, -1);
+  EXPECT_TRUE(d.LBStyles->toolTip().isEmpty());
+}
+
+// Only the three bound kinds of control can be bound; another is refused
+// with a message and nothing changes.
+TEST_F(DoorStyleDialogTest, BindControlRefusesOtherControls) {
+  TFSmartDoorStyle& d = Open();
+  EXPECT_TRUE(d.BindControl(d.EDoorThickness, offsetof(DoorStyleRecord, doorThickness)));
+  EXPECT_EQ(d.EDoorThickness->text().toStdString(), tostr(Copy(d.Rec().doorThickness), false));
+  dialogs.clear();
+  EXPECT_FALSE(d.BindControl(d.BtnNew, 0));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs.back().text, "Not yet implemented");
+}
+
+// The material Load button: a cancelled dialog changes nothing; a loaded
+// material becomes the page component's material and is chosen in the list.
+TEST_F(DoorStyleDialogTest, TheMaterialLoadButtonGivesTheComponentTheLoadedMaterial) {
+  TFSmartDoorStyle& d = Open();
+  std::vector<std::string> answer;
+  d.LoadMaterialFiles = [&](std::vector<std::string>& chosen) {
+    chosen = answer;
+    if (!answer.empty()) materials.loaded = {"Brick", "Oak"};
+    return !answer.empty();
+  };
+  d.PageControl1->setCurrentIndex(1);  // the casing
+  ASSERT_TRUE(d.BtnMatLoad->isEnabled());
+  d.BtnMatLoad->click();
+  EXPECT_EQ(Copy(d.Rec().casing).material, 0);
+  EXPECT_FALSE(d.BtnApply->isEnabled());
+  answer = {"/materials/oak.mat"};
+  d.BtnMatLoad->click();
+  EXPECT_EQ(Copy(d.Rec().casing).material, 5);
+  EXPECT_EQ(d.ComboMaterials->currentText(), "Oak");
+  EXPECT_TRUE(d.BtnApply->isEnabled());
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The wall types file of the classic walls, the applying of a type and
 // the dialog's naming rules.
+#include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
+#include "core/distances.h"
 #include "core/key_queue.h"
 #include "database/layers.h"
 #include "dialogs/style_dialog_fixture.h"
 #include "dialogs/wall_types_dialog.h"
 #include "platform/dialogs.h"
+#include "shell/form_dpi.h"
 #include "styles/linetypes/line_type_table.h"
 
 namespace krvn::test {
@@ -204,6 +208,62 @@ TEST_F(WallTypesTest, MacroPlaybackAppliesTheNamedTypeWithoutWritingTheFile) {
   std::string after;
   platform::ReadWholeFile(WallTypesFileName(), after);
   EXPECT_EQ(after, text);
+}
+
+// Enter in the type chooser selects the typed name, in any case, and is
+// swallowed: the text never becomes a new item, and an unknown name leaves
+// the type shown as it was.
+TEST_F(WallTypesTest, EnterInTheChooserSelectsTheTypedType) {
+  ASSERT_EQ(platform::WriteWholeFile(WallTypesFileName(), KindOne("ABC") + KindOne("Zeta", "300")), 0);
+  TFWallStyl d;
+  ASSERT_TRUE(d.LoadWallTypes());
+  d.ShowWallType(true, 0);
+  d.show();
+  const int items = d.ComboBox1->count();
+  d.ComboBox1->setEditText("zeta");
+  QTest::keyClick(d.ComboBox1->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(d.current, 2);
+  EXPECT_EQ(d.Edit4->text().toStdString(), tostr(300.0, false));
+  d.ComboBox1->setEditText("nothing");
+  EXPECT_TRUE(d.ComboBox1KeyPress(Qt::Key_Enter));
+  EXPECT_EQ(d.current, 2);
+  EXPECT_EQ(d.ComboBox1->count(), items);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_FALSE(d.ComboBox1KeyPress(Qt::Key_A));
+}
+
+// Leaving a weight edit with no integer in it shows 1. The form's names
+// reach the same edits.
+TEST_F(WallTypesTest, AWeightEditLeftWithoutAnIntegerShowsOne) {
+  TFWallStyl d;
+  ASSERT_EQ(d.Edit9, d.Weight[2]);
+  ASSERT_EQ(d.Edit10, d.Spacing[2]);
+  ASSERT_EQ(d.Clr4, d.Clr[3]);
+  for (QLineEdit* w : {d.Edit1, d.Edit2, d.Edit8, d.Edit9}) {
+    w->setText("x7");
+    d.VerifyInteger(w);
+    EXPECT_EQ(w->text(), "1");
+    w->setText("7");
+    d.VerifyInteger(w);
+    EXPECT_EQ(w->text(), "7");
+  }
+}
+
+// When the window lands on another monitor its scaling record follows: the
+// window's DPI and scale, then the monitor it is on.
+TEST_F(WallTypesTest, TheScalingRecordFollowsTheWindowsMonitor) {
+  TFWallStyl d;
+  d.show();
+  FormDpi& dpi = const_cast<FormDpi&>(d.Dpi());
+  dpi.WindowPPI = 1;
+  dpi.ScaleFactor = 0.0;
+  dpi.MonitorNum = 99;
+  d.FormDpiEnterSizeMove();
+  EXPECT_EQ(dpi.WindowPPI, DpiOfWindow(&d));
+  EXPECT_DOUBLE_EQ(dpi.ScaleFactor, dpi.ScaledPPI / 96.0);
+  EXPECT_EQ(dpi.MonitorNum, 99);
+  d.FormDpiExitSizeMove();
+  EXPECT_EQ(MonitorAt(dpi.MonitorNum), d.screen());
 }
 
 }  // namespace

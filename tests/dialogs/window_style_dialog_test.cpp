@@ -2,6 +2,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
+#include "architecture/opening_settings.h"
 #include "architecture/window.h"
 #include "core/distances.h"
 #include "database/entity_init.h"
@@ -127,6 +128,15 @@ TEST_F(WindowStyleDialogTest, ApplyRegeneratesTheWindows) {
   d.BtnApplyClick();
   EXPECT_EQ(window->generated, 0);
   d.BtnCancelClick();
+}
+
+TEST_F(WindowStyleDialogTest, TheSillReferenceIsReadFromTheObjectSettings) {
+  for (const bool bySill : {true, false}) {
+    SetWindowZAtSill(bySill);
+    SetOpeningZAtSill(!bySill);
+    EXPECT_EQ(Open().BySill, bySill);
+    dialog.reset();
+  }
 }
 
 }  // namespace

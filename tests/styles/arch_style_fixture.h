@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
@@ -14,9 +15,12 @@
 
 namespace krvn::test {
 
-// Materials 3 "Brick" and 5 "Oak" in every drawing.
+// Materials 3 "Brick" and 5 "Oak" in every drawing; the material lists
+// offer those named in loaded.
 class FakeMaterials : public MaterialHooks {
  public:
+  std::vector<std::string> LoadedMaterials() override { return loaded; }
+  std::vector<std::string> loaded;
   bool MaterialName(TKVAddrSpace* /*space*/, int32_t n, std::string& name) override {
     static const std::map<int32_t, std::string> table = {{3, "Brick"}, {5, "Oak"}};
     const auto it = table.find(n);
