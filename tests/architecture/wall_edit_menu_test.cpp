@@ -117,6 +117,20 @@ TEST_F(WallEditMenuTest, BreakingATwoPointWallGivesTwoWallsMeetingAtTheNewPoint)
   ExpectOneUndoStep(before);
 }
 
+// F3 twice turns end code 16 into 32, which the break point keeps as 32.
+TEST_F(WallEditMenuTest, TheBreakPointKeepsEndCode32) {
+  Wall({{0, 0, 0}, {1000, 0, 0}});
+  Start();
+  FnKey(1);
+  Click(300, 0);
+  FnKey(3);
+  FnKey(3);
+  Click(600, 0);
+  const auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_EQ(walls[1].data[2], 32);
+}
+
 TEST_F(WallEditMenuTest, WithJoinOffTheBreakPointIsUsedAsClicked) {
   Wall({{0, 0, 0}, {1000, 0, 0}});
   Start();

@@ -193,8 +193,8 @@ TEST_F(WallInputTest, NewPointsTakeTheObjectSettingsOfTheirClick) {
   Exit();
   // The run's end puts back the join and cap defaults shown with the
   // prompt for its first point.
-  EXPECT_EQ(ObjEntDefaults.flags[0], 1);
-  EXPECT_EQ(ObjEntDefaults.flags[1], 0);
+  EXPECT_EQ(int{ObjEntDefaults.flags[0]}, 1);
+  EXPECT_EQ(int{ObjEntDefaults.flags[1]}, 0);
   set({1, 0, 8});
 }
 
