@@ -24,6 +24,7 @@
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/object_registry.h"
+#include "database/poly_vertices.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
@@ -79,6 +80,74 @@ point Foot(point p, point a, point b) {
   return q;
 }
 
+// The arc of a curved segment: centre, radius and the bulge (its sign is the
+// direction); false for a straight segment.
+bool SegmentArc(const TKVWalls& w, int32_t seg, point& c, double& r, double& bulge) {
+  bulge = w.PointBulge(seg);
+  point a, b;
+  if (bulge == 0.0 || !std::isfinite(bulge) || !w.points.GetPoint(seg, a) || !w.points.GetPoint(seg + 1, b))
+    return false;
+  double a0 = 0, a1 = 0;
+  bool ccw = false;
+  bulgearc_calc(a, b, bulge, c, r, a0, a1, ccw);
+  return r > 0 && std::isfinite(r);
+}
+
+// The angle swept from the segment's start s to q, in the segment's own
+// direction: 0 at the start, the arc's whole angle at its end.
+double SweepTo(point c, point s, point q, double bulge) {
+  constexpr double kTurn = 2 * M_PI;
+  double d = std::atan2(q.y - c.y, q.x - c.x) - std::atan2(s.y - c.y, s.x - c.x);
+  if (bulge < 0) d = -d;
+  d = std::fmod(d, kTurn);
+  if (d < 0) d += kTurn;
+  return d > kTurn - 1e-9 ? 0.0 : d;
+}
+
+// p moved onto the wall's control line at segment seg: the perpendicular
+// foot on a straight segment, the nearest point of the arc on a curved one.
+point OnSegment(const TKVWalls& w, int32_t seg, point p) {
+  point a, b, c;
+  w.points.GetPoint(seg, a);
+  w.points.GetPoint(seg + 1, b);
+  double r = 0, bulge = 0;
+  if (!SegmentArc(w, seg, c, r, bulge)) return Foot(p, a, b);
+  const double d = std::hypot(p.x - c.x, p.y - c.y);
+  if (d < 1e-12) return a;
+  return point{c.x + r * (p.x - c.x) / d, c.y + r * (p.y - c.y) / d, a.z};
+}
+
+// How far along segment seg the point q (on its control line) lies, from
+// the segment's start.
+double AlongSegment(const TKVWalls& w, int32_t seg, point q) {
+  point a, c;
+  w.points.GetPoint(seg, a);
+  double r = 0, bulge = 0;
+  if (!SegmentArc(w, seg, c, r, bulge)) return std::sqrt(pnt_distsq(a, q));
+  return r * SweepTo(c, a, q, bulge);
+}
+
+// Whether q (on the segment's control line) lies between its ends.
+bool WithinSegment(const TKVWalls& w, int32_t seg, point q) {
+  point a, b, c;
+  w.points.GetPoint(seg, a);
+  w.points.GetPoint(seg + 1, b);
+  double r = 0, bulge = 0;
+  if (!SegmentArc(w, seg, c, r, bulge)) return PntPosOnSeg(a, b, q, kSameTol) >= 0;
+  if (samepnt2(q, a, kSameTol) || samepnt2(q, b, kSameTol)) return true;
+  return SweepTo(c, a, q, bulge) <= SweepTo(c, a, b, bulge) + kSameTol / r;
+}
+
+// The bulge of the piece of segment seg from u to v (both on it, u first).
+double PieceBulge(const TKVWalls& w, int32_t seg, point u, point v) {
+  point a, c;
+  w.points.GetPoint(seg, a);
+  double r = 0, bulge = 0;
+  if (!SegmentArc(w, seg, c, r, bulge)) return 0.0;
+  const double sweep = SweepTo(c, a, v, bulge) - SweepTo(c, a, u, bulge);
+  return (bulge < 0 ? -1.0 : 1.0) * std::tan(sweep / 4);
+}
+
 // The wall layers a pick searches: the cut-out layer, else the layers that
 // are on (layer search) or the current layer.
 bool LayerSearched(const TKVWalls& w, TKVAddrSpace* space) {
@@ -97,9 +166,8 @@ TKVWalls* FindWall(point p, point& snapped, int32_t& segment) {
     auto* w = dynamic_cast<TKVWalls*>(o);
     int32_t seg = -1;
     if (!w || !w->Stored() || !LayerSearched(*w, space) || !w->SegmentAt(p, seg, false)) continue;
-    point a, b;
-    if (!w->points.GetPoint(seg, a) || !w->points.GetPoint(seg + 1, b)) continue;
-    const point q = Foot(p, a, b);
+    if (seg + 1 >= w->points.Count()) continue;
+    const point q = OnSegment(*w, seg, p);
     const double d = pnt_distsq(p, q);
     if (!best || d < bestDist) {
       best = w;
@@ -117,12 +185,8 @@ TKVWalls* FindWall(point p, point& snapped, int32_t& segment) {
 bool CommonSegment(TKVWalls& w, point first, point p, int32_t& segment) {
   const double reach = w.OverallWidth() + SavevarPickBoxHalfSize() * pixsize();
   for (int32_t k = 0; k + 1 < w.points.Count(); ++k) {
-    point a, b;
-    w.points.GetPoint(k, a);
-    w.points.GetPoint(k + 1, b);
-    const point f = Foot(first, a, b), q = Foot(p, a, b);
-    if (!samepnt2(f, first, kSameTol) || PntPosOnSeg(a, b, f, kSameTol) < 0 || PntPosOnSeg(a, b, q, kSameTol) < 0)
-      continue;
+    const point f = OnSegment(w, k, first), q = OnSegment(w, k, p);
+    if (!samepnt2(f, first, kSameTol) || !WithinSegment(w, k, f) || !WithinSegment(w, k, q)) continue;
     if (std::sqrt(pnt_distsq(p, q)) > reach) continue;
     segment = k;
     return true;
@@ -253,17 +317,8 @@ bool TakeSecond(CutOutState& s, point p) {
   const bool readable = ent_get(e, s.wall, false) && (w = StoredWall(e)) != nullptr && w->points.Count() >= 2;
   point second = p;
   int32_t seg2 = -1;
-  if (readable && CommonSegment(*w, s.first, p, seg2)) {
-    point a, b;
-    w->points.GetPoint(seg2, a);
-    w->points.GetPoint(seg2 + 1, b);
-    second = Foot(p, a, b);
-  } else if (readable && w->SegmentAt(p, seg2, false)) {
-    point a, b;
-    w->points.GetPoint(seg2, a);
-    w->points.GetPoint(seg2 + 1, b);
-    second = Foot(p, a, b);
-  }
+  if (readable && (CommonSegment(*w, s.first, p, seg2) || w->SegmentAt(p, seg2, false)))
+    second = OnSegment(*w, seg2, p);
   if (std::fabs(second.x - s.first.x) <= kSameTol && std::fabs(second.y - s.first.y) <= kSameTol) {
     wrterri(kMsgCutOutSamePoint, true);
     return false;
@@ -544,7 +599,7 @@ bool CutWall(lgl_addr wallAddr, point a, point b, int32_t segment) {
   point s, t;
   w->points.GetPoint(segment, s);
   w->points.GetPoint(segment + 1, t);
-  if (pnt_distsq(s, b) < pnt_distsq(s, a)) std::swap(a, b);
+  if (AlongSegment(*w, segment, b) < AlongSegment(*w, segment, a)) std::swap(a, b);
   const bool atStart = samepnt2(a, s, kSameTol);
   const bool atEnd = samepnt2(b, t, kSameTol);
 
@@ -552,11 +607,20 @@ bool CutWall(lgl_addr wallAddr, point a, point b, int32_t segment) {
   // point unless it is the segment's start, the second unless it is its
   // end, then the rest.
   std::vector<PointEntry> run;
+  // On a curved segment the pieces left of it keep their part of the arc:
+  // the start takes the bulge up to the first cut point, the second cut
+  // point the bulge on to the segment's end; a piece's last point has none.
+  auto setBulge = [](PointEntry& pe, double bulge) { std::memcpy(pe.data + 8, &bulge, sizeof bulge); };
   for (int32_t i = 0; i <= segment; ++i) run.push_back(EntryOf(*w, i));
+  setBulge(run.back(), atStart ? 0.0 : PieceBulge(*w, segment, s, a));
   const PointEntry startEntry = run.back();
   if (!atStart) run.push_back(NewEnd(a, startEntry));
   const int32_t firstEnd = static_cast<int32_t>(run.size()) - 1;
-  if (!atEnd) run.push_back(NewEnd(b, EntryOf(*w, segment + 1)));
+  setBulge(run.back(), 0.0);
+  if (!atEnd) {
+    run.push_back(NewEnd(b, EntryOf(*w, segment + 1)));
+    setBulge(run.back(), PieceBulge(*w, segment, b, t));
+  }
   const int32_t secondStart = firstEnd + 1;
   for (int32_t i = segment + 1; i < n; ++i) run.push_back(EntryOf(*w, i));
   const int32_t last = static_cast<int32_t>(run.size()) - 1;

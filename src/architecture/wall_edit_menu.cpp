@@ -184,7 +184,11 @@ void FlipSelected(WallEditState& s) {
 }
 
 void SetEndData(WallEditState& s) {
+  // A window over one end of a wall takes that wall: the end is what the
+  // user points at, so the window works as a crossing one here.
   mode_lyrlocked(s.mode, false);
+  mode_enttype(s.mode, kEntWall);
+  mode_boxoption(s.mode);
   const bool box = (s.mode.flags & kModeFlagBox) != 0;
   const bool fence = s.mode.fence != 0 && s.mode.fencecount > 2;
   const point boxMin = s.mode.boxmin, boxMax = s.mode.boxmax;

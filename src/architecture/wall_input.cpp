@@ -18,19 +18,25 @@ TKVWalls* WallOf(const SmartWallInput& s) { return dynamic_cast<TKVWalls*>(Objec
 
 }  // namespace
 
-NewWallPointDefaults& WallPointDefaults() {
-  static NewWallPointDefaults d;
+// The drawing's object settings hold them (bytes 0, 1 and 5 of the flags),
+// so the wall menu's switches and a stored drawing decide what new points get.
+NewWallPointDefaults WallPointDefaults() {
+  NewWallPointDefaults d;
+  d.JoinEnd = ObjEntDefaults.flags[0] != 0 ? 1 : 0;
+  d.TeeEnd = ObjEntDefaults.flags[1] != 0 ? 1 : 0;
+  const uint8_t c = ObjEntDefaults.flags[5];
+  d.EndCode = c == 16 || c == 32 ? c : 8;
   return d;
 }
 
 void SaveJoinDefaults(SmartWallInput& s) {
-  s.SavedJoinDefault = WallPointDefaults().JoinEnd;
-  s.SavedTeeDefault = WallPointDefaults().TeeEnd;
+  s.SavedJoinDefault = ObjEntDefaults.flags[0];
+  s.SavedTeeDefault = ObjEntDefaults.flags[1];
 }
 
 void RestoreJoinDefaults(SmartWallInput& s) {
-  WallPointDefaults().JoinEnd = s.SavedJoinDefault;
-  WallPointDefaults().TeeEnd = s.SavedTeeDefault;
+  ObjEntDefaults.flags[0] = s.SavedJoinDefault;
+  ObjEntDefaults.flags[1] = s.SavedTeeDefault;
 }
 
 uint8_t CurrentWallRefLineByte() {

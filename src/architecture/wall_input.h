@@ -21,12 +21,13 @@ inline constexpr int32_t kMsgStepWall = 5019;
 
 // The point data new wall points take: whether the point joins other
 // walls, whether its end is capped, and its end code (8, 16 or 32).
+// Read from the drawing's object settings.
 struct NewWallPointDefaults {
   uint8_t JoinEnd = 1;
   uint8_t TeeEnd = 0;
   uint8_t EndCode = 8;
 };
-NewWallPointDefaults& WallPointDefaults();
+NewWallPointDefaults WallPointDefaults();
 
 struct SmartWallInput {
   ObjectId Wall;      // 0 until the first side pick

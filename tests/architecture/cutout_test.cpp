@@ -20,6 +20,7 @@
 #include "database/object_lists.h"
 #include "database/streams.h"
 #include "database/object_registry.h"
+#include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "geometry/view_pixel.h"
 #include "architecture/wall_command_fixture.h"
@@ -117,6 +118,61 @@ TEST_F(CutOutTest, ACutOverAWholeMiddleSegmentEndsTheWallsAtItsEnds) {
   ASSERT_EQ(walls[1].pts.size(), 2u);
   ExpectPoint(walls[1].pts[0], 0, 0);
   ExpectPoint(walls[1].pts[1], 400, 0);
+  ExpectOneUndoStep(before);
+}
+
+// A cut in a curved wall: both new ends lie on the arc, and each piece keeps
+// its part of the arc (the same centre and radius, the same direction).
+TEST_F(CutOutTest, ACutInACurvedWallLeavesPiecesOnTheArc) {
+  const double bulge = 0.1;
+  {
+    TKVWalls made(nullptr, kEntWall);
+    made.AddPointEx(point{0, 0, 0}, true, 8, false, true);
+    made.AddPointEx(point{1000, 0, 0}, true, 8, false, true);
+    made.SetPointBulge(0, bulge);
+    made.SetHeight(2500.0);
+    EntRecord e;
+    EntInitDefault(e, kEntWall, made.Id());
+    AddEntity(e, layer.addr);
+    Mark();
+  }
+  point c;
+  double r = 0, a0 = 0, a1 = 0;
+  bool ccw = false;
+  bulgearc_calc(point{0, 0, 0}, point{1000, 0, 0}, bulge, c, r, a0, a1, ccw);
+  const std::string before = Drawing();
+  Start();
+  Click(600, -20);  // beside the arc, not on it
+  Click(300, -60);
+  EXPECT_TRUE(Errors().empty());
+  std::vector<TKVWalls*> pieces;
+  for (EntRecord& e : Stored())
+    if (auto* w = e.kind == kEntWall ? dynamic_cast<TKVWalls*>(space.objects->ObjectOf(e.addr)) : nullptr)
+      pieces.push_back(w);
+  ASSERT_EQ(pieces.size(), 2u);
+  for (TKVWalls* w : pieces) {
+    ASSERT_EQ(w->points.Count(), 2);
+    point p, q, pc;
+    w->points.GetPoint(0, p);
+    w->points.GetPoint(1, q);
+    EXPECT_NEAR(std::hypot(p.x - c.x, p.y - c.y), r, 1e-6);
+    EXPECT_NEAR(std::hypot(q.x - c.x, q.y - c.y), r, 1e-6);
+    const double b = w->PointBulge(0);
+    EXPECT_GT(b, 0.0) << "the piece runs the way the wall ran";
+    double pr = 0;
+    bool pccw = false;
+    bulgearc_calc(p, q, b, pc, pr, a0, a1, pccw);
+    EXPECT_NEAR(pr, r, 1e-6);
+    EXPECT_NEAR(pc.x, c.x, 1e-6);
+    EXPECT_NEAR(pc.y, c.y, 1e-6);
+  }
+  // The piece beyond the cut is stored first; the cut points keep their
+  // order along the arc.
+  point farStart, nearEnd;
+  pieces[0]->points.GetPoint(0, farStart);
+  pieces[1]->points.GetPoint(1, nearEnd);
+  EXPECT_NEAR(farStart.x, c.x + r * (600 - c.x) / std::hypot(600 - c.x, -20 - c.y), 1e-6);
+  EXPECT_NEAR(nearEnd.x, c.x + r * (300 - c.x) / std::hypot(300 - c.x, -60 - c.y), 1e-6);
   ExpectOneUndoStep(before);
 }
 

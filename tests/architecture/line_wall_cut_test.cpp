@@ -20,6 +20,7 @@
 #include "core/settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
 #include "display/redraw.h"
@@ -409,6 +410,35 @@ TEST_F(LineWallCutTest, CancellingTheCommandRestoresItsSettings) {
   Exit();
   EXPECT_FALSE(SvCutWallWithOpening());
   EXPECT_FALSE(SavevarPickMarker());
+}
+
+// F5 asks for the wall layer; a chosen layer that is off is refused (1252),
+// the wall layer falls back to the current layer and the chooser asks
+// again; a layer that is on is taken.
+TEST_F(LineWallCutTest, AChosenWallLayerThatIsOffIsAskedAgain) {
+  LyrRecord off = NewLayer();
+  SetLyrName(off, "DARK");
+  off.on = 0;
+  lyr_put(off);
+  LyrRecord lit = NewLayer();
+  SetLyrName(lit, "WALLS");
+  lyr_put(lit);
+  SetSvOpeningWallLayer(lit.addr);
+  mstate_result(kMenuCutWall);
+  const int32_t waiting = Depth();
+  FnKey(5);
+  EXPECT_TRUE(SvOpeningWallLayerSearch());
+  ASSERT_GT(Depth(), waiting) << "the layer is asked for";
+  const int32_t asking = Depth();
+  sink.writes.clear();
+  TypeInField(GetFullLayerName(off));
+  EXPECT_EQ(Errors().back(), 1252);
+  EXPECT_TRUE(eq_lgl_addr(SvOpeningWallLayer(), SavevarCurrentLayer()));
+  EXPECT_EQ(Depth(), asking) << "asked again";
+  TypeInField(GetFullLayerName(lit));
+  EXPECT_EQ(Depth(), waiting);
+  EXPECT_TRUE(eq_lgl_addr(SvOpeningWallLayer(), lit.addr));
+  Exit();
 }
 
 // The door swing's wall search finds the wall through the engine and draws

@@ -29,6 +29,10 @@ class WallCommandTest : public CommandTest {
     SetSavevarPickBoxHalfSize(5);
     SetPixSize(1.0);
     SetSavevarLayerSearch(false);
+    // New wall points join, uncapped, end code 8, as in a new drawing.
+    ObjEntDefaults.flags[0] = 1;
+    ObjEntDefaults.flags[1] = 0;
+    ObjEntDefaults.flags[5] = 8;
   }
 
   // A wall on the current layer through the points, every point joined,

@@ -3,6 +3,7 @@
 // and the end data of a selection; every change one undo step over the
 // whole drawing.
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/upcalls.h"
+#include "display/display_hooks.h"
 #include "database/layers.h"
 #include "database/object_lists.h"
 #include "database/poly_vertices.h"
@@ -31,7 +34,12 @@ class WallEditMenuTest : public WallCommandTest {
   void SetUp() override {
     WallCommandTest::SetUp();
     ObjEntDefaults.flags[5] = 8;
+    InstallDisplayHooks();  // window selections test what is drawn, as the program does
     Ready();
+  }
+  void TearDown() override {
+    SetDisplayHooks(nullptr);
+    WallCommandTest::TearDown();
   }
 
   // A polyline of straight segments (bulges where given), z 0 to 300.
@@ -107,6 +115,20 @@ TEST_F(WallEditMenuTest, BreakingATwoPointWallGivesTwoWallsMeetingAtTheNewPoint)
   EXPECT_EQ(walls[1].data[1], 0);
   EXPECT_EQ(walls[1].data[2], 16);
   ExpectOneUndoStep(before);
+}
+
+// F3 twice turns end code 16 into 32, which the break point keeps as 32.
+TEST_F(WallEditMenuTest, TheBreakPointKeepsEndCode32) {
+  Wall({{0, 0, 0}, {1000, 0, 0}});
+  Start();
+  FnKey(1);
+  Click(300, 0);
+  FnKey(3);
+  FnKey(3);
+  Click(600, 0);
+  const auto walls = Walls();
+  ASSERT_EQ(walls.size(), 2u);
+  EXPECT_EQ(walls[1].data[2], 32);
 }
 
 TEST_F(WallEditMenuTest, WithJoinOffTheBreakPointIsUsedAsClicked) {
@@ -190,6 +212,59 @@ TEST_F(WallEditMenuTest, FlipChangesOnlyThePickedWall) {
   EXPECT_EQ(walls[1].flip, before[1].flip);
   ExpectOneUndoStep(drawing);
   Exit();  // back to the menu
+  Exit();
+}
+
+// Shift+F1 sets the end data of the first two points of every picked wall;
+// Shift+F4 turns flag A off first. One undo step.
+TEST_F(WallEditMenuTest, EndDataWithFlagAOffReachesThePickedWall) {
+  Wall({{0, 0, 0}, {200, 0, 0}});
+  lyr_endgroup(layer.addr);
+  const auto before = Walls();
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(before[0].data[0], 1);
+  Start();
+  FnKey(11);  // end data
+  FnKey(14);  // A off
+  const std::string drawing = Drawing();
+  Click(100, 0);
+  const auto walls = Walls();
+  ASSERT_EQ(walls.size(), 1u);
+  EXPECT_EQ(walls[0].data[0], 0);
+  EXPECT_EQ(walls[0].data[1], 0);
+  ExpectOneUndoStep(drawing);
+  Exit();
+  Exit();
+}
+
+// A window over the first end only changes that end, also when drawn
+// rightwards (the wall is not inside it); the third point of a longer run
+// never changes; end code 32 is written as 16.
+TEST_F(WallEditMenuTest, EndDataOfAWindowTakesOnlyThePointsInsideIt) {
+  const lgl_addr a = Wall({{0, 0, 0}, {400, 0, 0}, {400, 400, 0}});
+  lyr_endgroup(layer.addr);
+  auto data = [&](int32_t i) {
+    EntRecord e;
+    EXPECT_TRUE(ent_get(e, a, false));
+    auto* w = dynamic_cast<TKVWalls*>(space.objects->ObjectOf(e.addr));
+    std::array<uint8_t, 3> d{};
+    if (w && w->PointData(i)) std::memcpy(d.data(), w->PointData(i)->wallData, 3);
+    return d;
+  };
+  const auto first = data(0), second = data(1), third = data(2);
+  Start();
+  FnKey(11);
+  FnKey(15);  // code 32
+  const std::string drawing = Drawing();
+  FnKey(3);   // area
+  Click(-50, -50);
+  Click(50, 50);
+  EXPECT_EQ((data(0)), (std::array<uint8_t, 3>{1, 0, 16}));
+  EXPECT_EQ(data(1), second);
+  EXPECT_EQ(data(2), third);
+  EXPECT_NE(data(0), first);
+  ExpectOneUndoStep(drawing);
+  Exit();
   Exit();
 }
 

@@ -36,6 +36,10 @@ class WallInputTest : public CommandTest {
     auto* style = dynamic_cast<TWallStyleObj*>(SpaceStyleLists(&space)->Walls().GetStyle(name));
     ASSERT_NE(style, nullptr);
     style->SetWallSide(0);
+    // New wall points join, uncapped, end code 8, as in a new drawing.
+    ObjEntDefaults.flags[0] = 1;
+    ObjEntDefaults.flags[1] = 0;
+    ObjEntDefaults.flags[5] = 8;
     Ready();
     undo->AddStop();
   }
@@ -154,6 +158,44 @@ TEST_F(WallInputTest, SwitchingTheWallsOffEndsTheRunWithItsWallsStored) {
   const auto w = Walls();
   EXPECT_EQ(w.size(), 2u);
   for (const WallView& v : w) EXPECT_EQ(v.obj->points.Count(), 2);
+}
+
+// New wall points take their data from the drawing's object settings: the
+// first wall's ends at the clicks that gave them, later points at theirs.
+TEST_F(WallInputTest, NewPointsTakeTheObjectSettingsOfTheirClick) {
+  struct Case {
+    uint8_t join, tee, code;
+  };
+  auto set = [](const Case& c) {
+    ObjEntDefaults.flags[0] = c.join;
+    ObjEntDefaults.flags[1] = c.tee;
+    ObjEntDefaults.flags[5] = c.code;
+  };
+  auto data = [](TKVWalls* w, int32_t i) {
+    std::vector<int> d(3, -1);
+    if (w && w->PointData(i))
+      for (int k = 0; k < 3; ++k) d[k] = w->PointData(i)->wallData[k];
+    return d;
+  };
+  set({0, 1, 16});
+  Click(50, 50);
+  set({1, 0, 32});
+  Click(250, 50);
+  set({1, 1, 8});  // the side pick takes nothing
+  Click(150, 120);
+  set({0, 0, 16});
+  Click(250, 250);
+  const auto w = Walls();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(data(w[0].obj, 0), (std::vector<int>{0, 1, 16}));
+  EXPECT_EQ(data(w[0].obj, 1), (std::vector<int>{1, 0, 32}));
+  EXPECT_EQ(data(w[1].obj, 1), (std::vector<int>{0, 0, 16}));
+  Exit();
+  // The run's end puts back the join and cap defaults shown with the
+  // prompt for its first point.
+  EXPECT_EQ(int{ObjEntDefaults.flags[0]}, 1);
+  EXPECT_EQ(int{ObjEntDefaults.flags[1]}, 0);
+  set({1, 0, 8});
 }
 
 }  // namespace

@@ -6,13 +6,19 @@
 
 #include <QtGui/QImage>
 
+#include <vector>
+
 #include "architecture/arch_menu_settings.h"
 #include "architecture/cutout.h"
+#include "architecture/wall_edit_menu.h"
 #include "architecture/walls.h"
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
+#include "database/address_space.h"
 #include "database/entity_record.h"
+#include "database/object_lists.h"
+#include "database/stored_entity.h"
 #include "shell/drawform.h"
 #include "support/drawing_test.h"
 #include "gui/wall_gui_fixture.h"
@@ -61,6 +67,49 @@ TEST_F(WallCutOutGuiTest, TwoClicksCutAGapIntoAWall) {
   menu("mEditUndo");
   settle();
   EXPECT_EQ(Walls(), 1u);
+}
+
+// The wall edit menu in the real window: F1 breaks the wall at a clicked
+// point; Shift+F1 with Shift+F4 (flag A off) clears the join flag of the
+// ends of the wall picked; Undo takes each step back.
+TEST_F(WallCutOutGuiTest, TheWallEditMenuBreaksAWallAndSetsTheEndDataOfAPick) {
+  DrawWall(QPoint(150, 350), QPoint(650, 350));
+  ASSERT_EQ(Walls(), 1u);
+  auto joinFlags = [] {
+    std::vector<int> out;
+    for (const EntRecord& e : StoredEntities()) {
+      if (e.kind != kEntWall) continue;
+      auto* w = dynamic_cast<TKVWalls*>(ActiveAddrSpace()->objects->ObjectOf(e.addr));
+      for (int32_t i = 0; w && i < w->points.Count(); ++i)
+        out.push_back(w->PointData(i) ? w->PointData(i)->wallData[0] : -1);
+    }
+    return out;
+  };
+  ASSERT_EQ(joinFlags(), (std::vector<int>{1, 1}));
+  mstate_result(kMenuWallEdit);
+  settle();
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  key(Qt::Key_F4, Qt::ShiftModifier);  // flag A off
+  click(QPoint(400, 350));
+  settle();
+  EXPECT_EQ(joinFlags(), (std::vector<int>{0, 0}));
+  key(Qt::Key_F10, Qt::ShiftModifier);  // back to the menu
+  settle();
+  key(Qt::Key_F1);
+  click(QPoint(300, 350));  // the segment
+  click(QPoint(500, 350));  // the break point
+  settle();
+  EXPECT_EQ(Walls(), 2u);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  menu("mEditUndo");
+  settle();
+  EXPECT_EQ(Walls(), 1u);
+  EXPECT_EQ(joinFlags(), (std::vector<int>{0, 0}));
+  menu("mEditUndo");
+  settle();
+  EXPECT_EQ(joinFlags(), (std::vector<int>{1, 1}));
 }
 
 TEST_F(WallCutOutGuiTest, TheCreateMenuOpensTheArchitectureMenuAndF10TurnsItsFace) {
