@@ -25,6 +25,7 @@
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_symbols/layer_select.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -163,9 +164,11 @@ TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuAsksForTheSetWithRealKeys) {
   key(Qt::Key_F1);                      // the options
   EXPECT_EQ(messageLine(), msg_get(4317));
   std::string asked;
+  // The file dialog answers in the program's form of a path, as the real
+  // dialog does.
   SetFileDialogRunner([control, &asked](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
     asked = "write";
-    chosen = control;
+    chosen = platform::FromNativePath(control);
     index = 1;
     return true;
   });
@@ -173,6 +176,9 @@ TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuAsksForTheSetWithRealKeys) {
   SetFileDialogRunner(nullptr);
   EXPECT_EQ(asked, "write");
   EXPECT_EQ(messageLine(), msg_get(4316));
+  // The control file and the current layer's file beside it.
+  EXPECT_TRUE(std::filesystem::exists(control));
+  EXPECT_TRUE(std::filesystem::exists(drawingFile("Plan/Plan000.klf")));
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
