@@ -144,6 +144,16 @@ TEST_F(DoorCommandTest, AFreeDoorTakesAThirdPickAndRefusesAFlatOne) {
   Click(300, 500);
   Click(100, 560);
   EXPECT_EQ(Doors(), 1u);
+  // The exit key at the side pick restarts the door: the next pick is the
+  // first of a new one, not its side.
+  Click(450, 500);
+  Click(650, 500);
+  Exit();
+  Click(450, 620);
+  Click(650, 620);
+  EXPECT_EQ(Doors(), 1u);
+  Click(450, 680);
+  EXPECT_EQ(Doors(), 2u);
 }
 
 // F5 chooses the wall layer, Shift+F4 replaces styles; each returns to the
