@@ -22,6 +22,7 @@
 #include "edit2d/corner_picks.h"
 #include "edit2d/edit_common.h"
 #include "edit2d/selection.h"
+#include "edit2d/wall_corners.h"
 #include "geometry/poly_location.h"
 
 namespace krvn {
@@ -199,6 +200,37 @@ bool cleanup_state_begin(uint8_t action, int32_t& step) {
     CleanupBoxDragOff();
   }
   return false;
+}
+
+int32_t wall_line_pair_state(WallLinePairSteps r, uint8_t action, WallLinePairKeys keys, WallLinePairRun run,
+                             int32_t caption, int32_t firstPrompt, int32_t secondPrompt) {
+  if (cleanup_state_begin(action, r.step)) return kResultDone;
+  if (action != kActionEnter) {
+    const PointRequest& p = r.request;
+    const point q = PickedPoint(p);
+    if (p.kind != 0) {
+      keys(p.key, r.step, r.step == 1 ? 0 : 1);
+    } else if (r.step == 1) {
+      r.first = q;
+      if (wall_line_pick(q, r.work)) r.step = 2;
+    } else if (r.step == 2) {
+      r.second = q;
+      EntRecord b;
+      if (wall_line_pick(q, b)) run(r.work, b, r.first, r.second);
+      r.step = 1;
+    }
+  }
+  if (r.step != 1 && r.step != 2) {
+    SetEntityPickActive(false);
+    r.step = 0;
+    return kResultDone;
+  }
+  wrtlvli(caption);
+  tint_labels(false);
+  wrtmsgi(r.step == 1 ? firstPrompt : secondPrompt, true);
+  int32_t next = kResultDone;
+  callGetpoint(0, &r.request, 0, &next);
+  return next;
 }
 
 }  // namespace krvn

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "commands/request_functions.h"
 #include "core/point.h"
 #include "database/entity_record.h"
 
@@ -94,6 +95,22 @@ void cleanup_box_walk(bool lockedToo, const std::function<bool(EntRecord&)>& vis
 // ends the run (true: the procedure is done); any input takes the box drag
 // away before it is read.
 bool cleanup_state_begin(uint8_t action, int32_t& step);
+// The wall-line form of the T- and cross-intersection: step 1 picks the
+// first wall line, step 2 the second, which runs the work on both and
+// starts again; a key goes to keys (exit: step 0, which ends the run).
+// Answers the next menu of the state procedure.
+struct WallLinePairSteps {
+  int32_t& step;
+  point& first;
+  point& second;
+  EntRecord& work;
+  PointRequest& request;
+};
+using WallLinePairKeys = bool (*)(int32_t key, int32_t& step, int32_t exitStep);
+using WallLinePairRun = void (*)(const EntRecord& a, const EntRecord& b, point pickA, point pickB);
+int32_t wall_line_pair_state(WallLinePairSteps r, uint8_t action, WallLinePairKeys keys, WallLinePairRun run,
+                             int32_t caption, int32_t firstPrompt, int32_t secondPrompt);
+
 // Where a line's ends lie in the box: 0 neither, 1 the first, 2 the
 // second; -1 both, which ends a run (message 988 shown).
 int32_t cleanup_line_ends(const CleanupBox& box, const EntRecord& e);

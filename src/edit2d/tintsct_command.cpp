@@ -364,33 +364,9 @@ void tint_wall_lines(const EntRecord& a, const EntRecord& b, point p1, point p2)
 }
 
 int32_t tint_wall_line_state(TintState& r, uint8_t action) {
-  if (cleanup_state_begin(action, r.step)) return kResultDone;
-  if (action != kActionEnter) {
-    const PointRequest& p = r.request;
-    const point q = PickedPoint(p);
-    if (p.kind != 0) {
-      tint_keys(p.key, r.step, r.step == 1 ? 0 : 1);
-    } else if (r.step == 1) {
-      r.first = q;
-      if (wall_line_pick(q, r.work)) r.step = 2;
-    } else if (r.step == 2) {
-      r.second = q;
-      EntRecord b;
-      if (wall_line_pick(q, b)) tint_wall_lines(r.work, b, r.first, r.second);
-      r.step = 1;
-    }
-  }
-  if (r.step != 1 && r.step != 2) {
-    SetEntityPickActive(false);
-    r.step = 0;
-    return kResultDone;
-  }
-  wrtlvli(kCaptionTint);
-  tint_labels(false);
-  wrtmsgi(r.step == 1 ? kPromptStem : kPromptThroughLine, true);
-  int32_t next = kResultDone;
-  callGetpoint(0, &r.request, 0, &next);
-  return next;
+  const WallLinePairSteps steps{r.step, r.first, r.second, r.work, r.request};
+  return wall_line_pair_state(steps, action, &tint_keys, &tint_wall_lines,
+                              kCaptionTint, kPromptStem, kPromptThroughLine);
 }
 
 int32_t tint_box_state(TintState& r, uint8_t action) {
