@@ -981,7 +981,10 @@ TEST_F(EntityRowsTest, AMatrixsAnglesAndScalesRebuildItKeepingItsPosition) {
   ASSERT_NE(sx, nullptr);
   Type(other, kCapMatrixScaleX, "3");
   other.Apply(other.BtnOk());
-  after = Read(inst.addr).matrix;
+  {
+    const mat4 turned = Read(inst.addr).matrix;
+    after = turned;
+  }
   point scales;
   mat_rotangs(after, angs);
   mat4 bare = after;

@@ -397,11 +397,11 @@ TEST_F(DoorStyleDialogTest, TheMaterialLoadButtonGivesTheComponentTheLoadedMater
   d.PageControl1->setCurrentIndex(1);  // the casing
   ASSERT_TRUE(d.BtnMatLoad->isEnabled());
   d.BtnMatLoad->click();
-  EXPECT_EQ(Copy(d.Rec().casing).material, 0);
+  EXPECT_EQ(int{Copy(d.Rec().casing).material}, 0);
   EXPECT_FALSE(d.BtnApply->isEnabled());
   answer = {"/materials/oak.mat"};
   d.BtnMatLoad->click();
-  EXPECT_EQ(Copy(d.Rec().casing).material, 5);
+  EXPECT_EQ(int{Copy(d.Rec().casing).material}, 5);
   EXPECT_EQ(d.ComboMaterials->currentText(), "Oak");
   EXPECT_TRUE(d.BtnApply->isEnabled());
 }

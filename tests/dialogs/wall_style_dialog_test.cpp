@@ -453,7 +453,7 @@ TEST_F(WallStyleDialogTest, AMaterialLoadFillsTheListsAndTheButtonsListTakesIt) 
   d.PageControl1->setCurrentIndex(0);
   ChooseLine(2);
   d.BtnMatLoad->click();
-  EXPECT_EQ(Copy(d.Edit().LineRec(1).props).material, 5);
+  EXPECT_EQ(int{Copy(d.Edit().LineRec(1).props).material}, 5);
   EXPECT_EQ(d.ComboMaterials->currentText(), "Oak");
   // With the caps inheriting, their Load button is shut.
   d.PageControl1->setCurrentIndex(2);

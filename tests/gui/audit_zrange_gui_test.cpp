@@ -69,6 +69,9 @@ TEST_F(ZRangeGuiTest, ATypedValueAndTheButtonsCorrectTheDrawing) {
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QString::fromStdString(tostr(384.0)));
     QTest::keyClick(editor, Qt::Key_Return);
+    // Leaving the cell commits the edit, whatever reached the dialog first.
+    if (list->findChild<QLineEdit*>() == editor && editor->isVisible()) list->setCurrentCell(0, 0);
+    QApplication::processEvents();
     QTest::mouseClick(f->findChild<QPushButton*>("BtnNext"), Qt::LeftButton);
     QTest::mouseClick(f->findChild<QPushButton*>("BtnFlattenAll"), Qt::LeftButton);
     EXPECT_FALSE(f->findChild<QPushButton*>("BtnNext")->isEnabled());

@@ -311,7 +311,7 @@ TEST_F(SymbolLayersTest, TheManagerListReadsEachLineForItsOwnLayerAndWritesThemB
   SymLayerEntries list;
   EXPECT_FALSE(SymLayerListRead(list)) << "no instance";
   EXPECT_TRUE(list.empty());
-  SymLyrMgrInstance = inst.addr;
+  SymLyrMgrInstance = lgl_addr{inst.addr.page, inst.addr.offset};
   EXPECT_TRUE(SymLayerListRead(list));
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[1].name, "B");
