@@ -233,6 +233,14 @@ void TKVArch::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
   // takes off what the screen shows. The flag stays for AfterDraw, which
   // brings the neighbours along.
   TKVAddrSpace* space = Drawing();
+  // An object read back from its file has no edges and no wall to cut until
+  // it is rebuilt: its first draw rebuilds it, so a reopened wall shows its
+  // outline and takes its openings in again, and an opening attaches.
+  const bool inDrawing = !isnil(entAddr) && space && space == ActiveAddrSpace() && stamp[0] == 0 && stamp[1] == 0;
+  if (inDrawing && !Attached && Edges.empty()) {
+    EntRecord owner;
+    if (ReadEntityRecord(owner, entAddr, space, false)) Rebuild(owner);
+  }
   if (IsWall() && EdgesChanged && !MarkedInBatch && !isnil(entAddr) && space &&
       space == ActiveAddrSpace()) {
     ClearEntities(false, false);

@@ -167,11 +167,14 @@ TEST_F(OpeningsReopenTest, AWallWithADoorAndAWindowRegeneratesTheSameAfterSaving
   ASSERT_EQ(WriteDrawingFile(name, ActiveAddrSpace()->fileName, false), 1);
   ASSERT_TRUE(LoadDrawing(name, WorkFileName(name), true, true));
   keepActive();
-  // Nothing in the open path rebuilds a top-level object yet (a wall read
-  // from its file has no edges and generates nothing until it is rebuilt):
-  // each object is rebuilt the way a store rebuilds it, wall first.
-  for (EntRecord& e : StoredEntities())
-    if (TKVEntityObj* o = ent_isobject(e) ? ObjectFromId(EntObjectPart(e.obj).obj) : nullptr) o->RebuildIfNeeded(e, true);
+  // The window draws the drawing: the openings come before their wall here,
+  // so the wall's first draw has to take them in again.
+  std::vector<EntRecord> stored = StoredEntities();
+  for (auto e = stored.rbegin(); e != stored.rend(); ++e)
+    if (TKVEntityObj* o = ent_isobject(*e) ? ObjectFromId(EntObjectPart(e->obj).obj) : nullptr) {
+      ObjDrawContext ctx;
+      o->Draw(*e, ctx, -1);
+    }
 
   const std::vector<ObjectEntities> after = Regenerated();
   ASSERT_EQ(after.size(), before.size());
