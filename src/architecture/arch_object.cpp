@@ -226,6 +226,20 @@ void TKVArch::AfterDraw(bool regenerate) {
   }
 }
 
+namespace {
+
+// Rebuilds an object of the drawing that was read back and never rebuilt:
+// a wall takes its edges, an opening looks for its wall.
+bool RebuildRead(TKVArch& o, TKVAddrSpace* space) {
+  if (o.Attached || !o.Edges.empty() || isnil(o.entAddr) || o.stamp[0] != 0 || o.stamp[1] != 0) return false;
+  EntRecord owner;
+  if (!ReadEntityRecord(owner, o.entAddr, space, false)) return false;
+  o.Rebuild(owner);
+  return true;
+}
+
+}  // namespace
+
 void TKVArch::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
   // A wall whose edges changed while nothing drew it (an opening that Undo
   // took out draws nothing itself) shows its outline as the edges are now.
@@ -236,10 +250,16 @@ void TKVArch::Draw(const EntRecord& e, ObjDrawContext& ctx, int32_t regen) {
   // An object read back from its file has no edges and no wall to cut until
   // it is rebuilt: its first draw rebuilds it, so a reopened wall shows its
   // outline and takes its openings in again, and an opening attaches.
-  const bool inDrawing = !isnil(entAddr) && space && space == ActiveAddrSpace() && stamp[0] == 0 && stamp[1] == 0;
-  if (inDrawing && !Attached && Edges.empty()) {
-    EntRecord owner;
-    if (ReadEntityRecord(owner, entAddr, space, false)) Rebuild(owner);
+  // The openings read with the wall could not find it before it had edges:
+  // they attach now, and the wall regenerates with them just below.
+  if (space && space == ActiveAddrSpace() && RebuildRead(*this, space) && IsWall() && space->objects) {
+    std::vector<TKVArch*> openings;
+    for (int32_t i = 0; i < space->objects->Count(); ++i) {
+      TKVEntityObj* o = space->objects->Items(i);
+      if (o && o != this && o->IsArch() && !static_cast<TKVArch*>(o)->IsWall())
+        openings.push_back(static_cast<TKVArch*>(o));
+    }
+    for (TKVArch* o : openings) RebuildRead(*o, space);
   }
   if (IsWall() && EdgesChanged && !MarkedInBatch && !isnil(entAddr) && space &&
       space == ActiveAddrSpace()) {

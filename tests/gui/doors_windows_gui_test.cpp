@@ -132,9 +132,9 @@ TEST_F(DoorsGuiTest, ASavedDoorOpensAgainAndRegeneratesTheSame) {
       TKVEntityObj* o = ActiveAddrSpace()->objects->ObjectOf(e.addr);
       if (!o) continue;
       streams.push_back(o->StreamToBuffer());
-      // The door's plan entities; the wall builds its own when it is next
-      // drawn.
-      if (e.kind == kEntDoor) generated.push_back(PlanEntities(e).size());
+      // The plan entities of both: the reopened window drew the wall, which
+      // shows its outline with the door's gap again.
+      generated.push_back(PlanEntities(e).size());
     }
     return std::make_pair(streams, generated);
   };
