@@ -158,8 +158,17 @@ TStyleStringList* TKVArch::StyleList() const {
 }
 
 TStyleStringListObject* TKVArch::GetStyle() {
-  if (Style) return Style;
   TStyleStringList* list = StyleList();
+  // The cached style is good while its list still holds it: opening a
+  // drawing reads its style lists anew, after objects may have looked
+  // their styles up in the lists made before. A preview style is the
+  // caller's and never in a list.
+  if (Style && (!list || StyleName.text == kPreviewStyleName)) return Style;
+  if (Style) {
+    for (int32_t i = 0; i < list->Count(); ++i)
+      if (list->StyleAt(i) == Style) return Style;
+    Style = nullptr;
+  }
   if (!list) return nullptr;
   std::string name = StyleName.text.substr(0, std::min<size_t>(StyleName.text.size(), 255));
   if (name.empty()) name = msg_get(DefaultStyleMessage(Kind()));
