@@ -10,43 +10,19 @@
 #include <gtest/gtest.h>
 
 #include "architecture/door_geometry.h"
+#include "emit_recorder.h"
 #include "database/entity_init.h"
 #include "styles/arch/style_objects.h"
 
 namespace krvn::test {
 namespace {
 
-struct Caught {
-  EntRecord e;
-  EntProps props;
-};
-
-std::vector<Caught>& Out() {
-  static std::vector<Caught> out;
-  return out;
-}
-
-bool Record(TKVEntityObj*, EntRecord& e, const EntProps& props) {
-  Out().push_back(Caught{e, props});
-  return true;
-}
-
-DoorStyleRecord Defaults() {
-  TDoorStyleObj s(nullptr);
-  s.SetDefaults();
-  return s.Rec();
-}
-
 constexpr double kW = 900, kT = 200, kH = 2560;
 
+DoorStyleRecord Defaults() { return DefaultsOf<TDoorStyleObj>(); }
+
 const std::vector<Caught>& Generate(const DoorStyleRecord& s, DoorInstance inst = {}) {
-  Out().clear();
-  const point a[4] = {{0, 0, 0}, {kW, 0, 0}, {kW, kT, 0}, {0, kT, 0}};
-  const point b[4] = {{0, 0, kH}, {kW, 0, kH}, {kW, kT, kH}, {0, kT, kH}};
-  mat4 m;
-  setident(m);
-  GenerateDoor(s, inst, a, b, EmitTarget{m, &Record, nullptr});
-  return Out();
+  return CatchIn(kW, kT, kH, s, inst, [](auto&&... args) { GenerateDoor(args...); });
 }
 
 int32_t Colour(const Caught& c) { return c.props.color; }

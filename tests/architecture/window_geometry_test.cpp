@@ -8,42 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "architecture/window_geometry.h"
+#include "emit_recorder.h"
 #include "styles/arch/style_objects.h"
 
 namespace krvn::test {
 namespace {
 
-struct Caught {
-  EntRecord e;
-  EntProps props;
-};
-
-std::vector<Caught>& Out() {
-  static std::vector<Caught> out;
-  return out;
-}
-
-bool Record(TKVEntityObj*, EntRecord& e, const EntProps& props) {
-  Out().push_back(Caught{e, props});
-  return true;
-}
-
-WindowStyleRecord Defaults() {
-  TWindowStyleObj s(nullptr);
-  s.SetDefaults();
-  return s.Rec();
-}
-
 constexpr double kW = 1152, kT = 200, kH = 1280;
 
+WindowStyleRecord Defaults() { return DefaultsOf<TWindowStyleObj>(); }
+
 const std::vector<Caught>& Generate(const WindowStyleRecord& s, WindowInstance inst = {}) {
-  Out().clear();
-  const point a[4] = {{0, 0, 0}, {kW, 0, 0}, {kW, kT, 0}, {0, kT, 0}};
-  const point b[4] = {{0, 0, kH}, {kW, 0, kH}, {kW, kT, kH}, {0, kT, kH}};
-  mat4 m;
-  setident(m);
-  GenerateWindow(s, inst, a, b, EmitTarget{m, &Record, nullptr});
-  return Out();
+  return CatchIn(kW, kT, kH, s, inst, [](auto&&... args) { GenerateWindow(args...); });
 }
 
 struct Tally {
