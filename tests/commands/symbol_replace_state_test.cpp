@@ -13,7 +13,7 @@
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "edit2d/select_fixture.h"
+#include "edit2d/line_symbol_fixture.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/geometry_expect.h"
@@ -21,10 +21,10 @@
 namespace krvn::test {
 namespace {
 
-class SymbolReplaceCommandTest : public SelectTest {
+class SymbolReplaceCommandTest : public LineSymbolTest {
  protected:
   void SetUp() override {
-    SelectTest::SetUp();
+    LineSymbolTest::SetUp();
     if (HasFatalFailure()) return;
     MessageTexts({{kMsgReplacedOne, " instance replaced"}, {kMsgReplacedMany, " instances replaced"}});
     door = Define("DOOR", P(1, 0, 0));
@@ -36,38 +36,6 @@ class SymbolReplaceCommandTest : public SelectTest {
     Place("WIN", 15, layer.addr);
     lyr_lock(locked.addr, true);
     undo->AddStop();
-  }
-  // A definition of one line from the origin to end.
-  SymRec Define(const char* name, point end) {
-    lgl_addr a;
-    EXPECT_TRUE(sym_appendCur(a));
-    SymRec def;
-    sym_mustget(def, a);
-    SetSymName(def, name);
-    def.extmin = P(0, 0, 0);
-    def.extmax = end;
-    EntRecord line;
-    EntInitDefault(line, kEntLine, 0);
-    line.line.p1 = P(0, 0, 0);
-    line.line.p2 = end;
-    lgl_addr first = def.entfirst, last = def.entlast, at;
-    int32_t count = 0;
-    EXPECT_TRUE(WriteNewEntity(&space, line, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
-                               first, true));
-    def.entfirst = first;
-    def.entlast = last;
-    sym_update(def);
-    return def;
-  }
-  void Place(const char* name, double x, lgl_addr on) {
-    EntRecord inst;
-    EntInitDefault(inst, kEntSymbol, 0);
-    inst.sym.symname.set(name);
-    mat4 m;
-    settran(m, x, 0, 0);
-    inst.matrix = m;
-    AddEntity(inst, on);
-    lyr_endgroup(on);  // each placed on its own, as a placement leaves it
   }
   // The instances by their x, with the name and definition each names.
   std::map<int, std::pair<std::string, lgl_addr>> Instances() {

@@ -14,7 +14,7 @@
 #include "database/entity_init.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
-#include "edit2d/select_fixture.h"
+#include "edit2d/line_symbol_fixture.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
@@ -36,10 +36,10 @@ int Ink(const QImage& img) {
   return n;
 }
 
-class SymbolCompareDialogTest : public SelectTest {
+class SymbolCompareDialogTest : public LineSymbolTest {
  protected:
   void SetUp() override {
-    SelectTest::SetUp();
+    LineSymbolTest::SetUp();
     if (HasFatalFailure()) return;
     EnsureApplication();
     door = Define(path("DOOR"), P(4, 2, 0));
@@ -62,38 +62,7 @@ class SymbolCompareDialogTest : public SelectTest {
     TFrameSymBrowse::SetAskHandler(nullptr);
     SetSymbolFileRequest(nullptr);
     SymFileSpaceClose(false);
-    SelectTest::TearDown();
-  }
-  SymRec Define(const std::string& name, point end) {
-    lgl_addr a;
-    EXPECT_TRUE(sym_appendCur(a));
-    SymRec def;
-    sym_mustget(def, a);
-    SetSymName(def, name);
-    def.extmin = P(0, 0, 0);
-    def.extmax = end;
-    EntRecord line;
-    EntInitDefault(line, kEntLine, 0);
-    line.line.p1 = P(0, 0, 0);
-    line.line.p2 = end;
-    lgl_addr first = def.entfirst, last = def.entlast, at;
-    int32_t count = 0;
-    EXPECT_TRUE(WriteNewEntity(&space, line, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
-                               first, true));
-    def.entfirst = first;
-    def.entlast = last;
-    sym_update(def);
-    return def;
-  }
-  void Place(const std::string& name, double x, lgl_addr on) {
-    EntRecord inst;
-    EntInitDefault(inst, kEntSymbol, 0);
-    inst.sym.symname.set(name);
-    mat4 m;
-    settran(m, x, 0, 0);
-    inst.matrix = m;
-    AddEntity(inst, on);
-    lyr_endgroup(on);
+    LineSymbolTest::TearDown();
   }
   std::map<int, std::string> Instances() {
     std::map<int, std::string> out;
