@@ -56,12 +56,6 @@ class DimAutoTest : public DimensionTest {
     e.marker = m;
     AddEntity(e, layer.addr);
   }
-  static std::vector<EntRecord> Dims() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : Stored())
-      if (e.kind == kEntDimension) out.push_back(e);
-    return out;
-  }
   static std::string Drawing() {
     std::ostringstream out;
     for (const EntRecord& e : Stored()) {

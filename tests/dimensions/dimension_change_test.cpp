@@ -32,12 +32,6 @@ class DimChangeTest : public DimensionTest {
     Click(10, 10);
     Click(390, 290);
   }
-  static std::vector<EntRecord> Dims() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : Stored())
-      if (e.kind == kEntDimension) out.push_back(e);
-    return out;
-  }
   static std::string Drawing() {
     std::ostringstream out;
     for (const EntRecord& e : Stored()) {

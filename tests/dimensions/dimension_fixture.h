@@ -81,6 +81,13 @@ class DimensionTest : public CommandTest {
     return std::vector<EntRecord>(all.begin() + static_cast<long>(before), all.end());
   }
 
+  // The stored dimensions, in drawing order.
+  static std::vector<EntRecord> Dims() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : Stored())
+      if (e.kind == kEntDimension) out.push_back(e);
+    return out;
+  }
   static int Count(const std::vector<EntRecord>& v, int kind) {
     int n = 0;
     for (const EntRecord& e : v) n += e.kind == kind;

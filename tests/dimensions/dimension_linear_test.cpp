@@ -60,12 +60,6 @@ class DimLinearTest : public DimensionTest {
     for (int i = 0; i < steps; ++i) undo->RedoStep();
     EXPECT_EQ(Drawing(), after) << "redone";
   }
-  static std::vector<EntRecord> Dims() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : Stored())
-      if (e.kind == kEntDimension) out.push_back(e);
-    return out;
-  }
   std::string before;
   int expectedSteps = 1;
 };
