@@ -483,6 +483,7 @@ void ReleaseRecord(TKVAddrSpace& s) {
   }
   if (s.fileHandle >= 2) ::close(s.fileHandle);
   s.fileHandle = 0;
+  s.fileReadOnly = false;
   if (s.frameBlock)
     KeepSpare(s.frameBlock, s.frameBlockBytes);
   else
@@ -499,6 +500,7 @@ void ZeroRecord(TKVAddrSpace& s) {
   s.pages.clear();
   s.pageCount = s.framesInUse = s.pagesMade = s.usedResident = s.usedTotal = 0;
   s.fileHandle = 0;
+  s.fileReadOnly = false;
   s.fileName.clear();
   s.objects = nullptr;
   s.styles = nullptr;
@@ -676,6 +678,8 @@ int32_t addrSpcOpen(const std::string& fileName, TKVAddrSpace* space, TKVMemoryS
     Log("{addrSpcOpen} " + fileName + " File Open Handle: " + std::to_string(fd));
     if (fd <= 0) return -1;
     s.fileHandle = fd;
+    const int mode = ::fcntl(fd, F_GETFL);
+    s.fileReadOnly = mode != -1 && (mode & O_ACCMODE) == O_RDONLY;
   }
   s.isOpen = true;
 
@@ -743,6 +747,7 @@ bool addrSpcClose(TKVAddrSpace* space, bool flush, bool deleteFile) {
   if (s.fileHandle >= 2) {
     ::close(s.fileHandle);
     s.fileHandle = 0;
+    s.fileReadOnly = false;
     if (deleteFile) platform::DeleteFile(s.fileName);
   } else if (s.onStream && s.stream) {
     if (deleteFile) delete s.stream;

@@ -123,6 +123,9 @@ struct TKVAddrSpace {
   int32_t usedResident = 0;     // used slots over the resident pages
   int32_t usedTotal = 0;        // used slots over all pages
   int32_t fileHandle = 0;       // working file; 0 on a stream
+  // Whether `fileHandle` was opened for reading only. Asked at every entity
+  // read, so it is taken once when the file is opened, not from the kernel.
+  bool fileReadOnly = false;
   std::string fileName;         // short string[255]; a tag for a stream space
   TSmartEntityObjectList* objects = nullptr;  // owned
   TStyleListObject* styles = nullptr;         // made and owned by the styles

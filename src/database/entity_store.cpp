@@ -1,7 +1,5 @@
 #include "database/entity_store.h"
 
-#include <fcntl.h>
-
 #include <cstring>
 #include <memory>
 
@@ -111,9 +109,7 @@ void SetFlagBit(TKVAddrSpace* space, lgl_addr addr, int32_t bit, bool on) {
 // Whether the working file of the space is open for reading only; such a
 // space must never be written, not even by a read that repairs a record.
 bool SpaceReadOnly(const TKVAddrSpace* space) {
-  if (!space || space->onStream || space->fileHandle <= 0) return false;
-  const int mode = ::fcntl(space->fileHandle, F_GETFL);
-  return mode != -1 && (mode & O_ACCMODE) == O_RDONLY;
+  return space && !space->onStream && space->fileHandle > 0 && space->fileReadOnly;
 }
 
 bool LayerLocked(lgl_addr layer, TKVAddrSpace* space) {
