@@ -161,11 +161,15 @@ TEST_F(ServiceWiringTest, GroupEndsOfAReadOnlySpaceAreNotWritten) {
   ASSERT_GE(ro, 0);
   ASSERT_GE(::dup2(ro, file.fileHandle), 0);
   ::close(ro);
+  // As the open leaves a space whose file it could only open for reading
+  // (a permission test cannot make one when the tests run as root).
+  file.fileReadOnly = true;
   const bool was = ent_isgrpend(&file, e.addr);
   ent_setgrpendin(&file, e.addr, !was);
   EXPECT_EQ(ent_isgrpend(&file, e.addr), was);
   ::dup2(saved, file.fileHandle);
   ::close(saved);
+  file.fileReadOnly = false;
 
   // Writable again: the same call changes it.
   ent_setgrpendin(&file, e.addr, !was);
