@@ -20,6 +20,8 @@
 #include "database/attributes.h"
 #include "database/upcalls.h"
 #include "dialogs/arch_style_controls.h"
+#include "commands/status_readouts.h"
+#include "core/short_strings.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_fixture.h"
 #include "platform/dialogs.h"
@@ -339,6 +341,50 @@ TEST_F(LayerSettingsTest, ASavedViewSwitchesTheRowsAndTakesThemBackOnUpdate) {
   window.BtnViewUpdate->click();
   EXPECT_EQ(Views(), "view North [ Main B C ] current C\n");
   EXPECT_EQ(Drawing().find("?dangling"), std::string::npos);
+}
+
+TEST_F(LayerSettingsTest, AViewUpdateAndItsLinkedSheetAreOneUndoStep) {
+  const lgl_addr north = AddView("North", {b, c}, b);
+  // A sheet view linked to North follows North's layers; being internal it
+  // is not offered in the box.
+  const lgl_addr sheet = AddView("Sheet", {a}, a);
+  {
+    ViewRecord s;
+    ASSERT_TRUE(view_get(s, sheet));
+    s.isSheet = 1;
+    AtrRecord link;
+    atr_init(link, kAtrString);
+    SetAtrName(link, crc16str("North"));
+    SetAtrString(link, "North");
+    ASSERT_TRUE(atr_link2view(link, s, ActiveAddrSpace()));
+    ASSERT_TRUE(view_update(s, false));
+  }
+  SetSavevarSheetViewsFollowLayers(true);
+  SetCurrentSavedView(NilAddr());
+  Stop();
+  {
+    TLyrMgr window(nullptr, false);
+    window.show();
+    ASSERT_EQ(window.CBViews->count(), 2);
+    EXPECT_EQ(window.CBViews->currentIndex(), 0) << "no current saved view";
+    Choose(window.CBViews, "North");
+    EXPECT_TRUE(eq_lgl_addr(CurrentSavedView(), north));
+    const std::string before = Drawing();
+    window.List.Item(1).IsOn = true;  // A joins B and C
+    window.BtnViewUpdate->click();
+    const std::string after = Drawing();
+    EXPECT_NE(after.find("view North [ A B C ] current B\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("view Sheet [ A B C ]"), std::string::npos) << after;
+    Undo();
+    EXPECT_EQ(Drawing(), before);
+    Redo();
+    EXPECT_EQ(Drawing(), after);
+  }
+  // Opened again, the box shows the drawing's current saved view.
+  TLyrMgr again(nullptr, false);
+  EXPECT_EQ(again.CBViews->currentText(), "North");
+  EXPECT_TRUE(again.BtnViewUpdate->isEnabled());
+  SetCurrentSavedView(NilAddr());
 }
 
 TEST_F(LayerSettingsTest, DraggedRowsDropBeforeOrAfterTheRowUnderTheCursor) {
