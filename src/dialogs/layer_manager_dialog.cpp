@@ -437,7 +437,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(ArrowButtonTimer, &QTimer::timeout, this, [this] {
     ArrowButtonTimer->setInterval(kArrowRepeatMs);
     QPushButton* held = arrowUp_ > 0 ? UpArrowButton : DownArrowButton;
-    if (arrowUp_ == 0 || !held->isDown() || !held->isEnabled()) {
+    if (arrowUp_ == 0 || !held->isEnabled()) {
       ArrowButtonTimer->stop();
       return;
     }
@@ -1034,8 +1034,10 @@ void TLyrMgr::MoveSelection(bool up) {
       if (first < 0) first = i;
       last = i;
     }
-  if (first < 0) return;
-  const int32_t target = up ? std::max(first - 1, 0) : std::min(last + 2, List.Count());
+  // Only with room on that side: an up move from the first row would
+  // otherwise take the rows to the end of the list.
+  if (first < 0 || (up && first == 0) || (!up && last == List.Count() - 1)) return;
+  const int32_t target = up ? first - 1 : last + 2;
   List.MoveSelectedItems(target);
   SaveNewLayerOrder->setEnabled(true);
   Changed();
@@ -1275,6 +1277,9 @@ void TLyrMgr::UpdateControls() {
   DeleteEmptyButton->setEnabled(count > 1);
   AllOnButton->setEnabled(count > 1);
   ActiveOnlyButton->setEnabled(count > 1);
+  // The arrows while the selection has room to move that way.
+  UpArrowButton->setEnabled(chosen > 0 && !List.Selected(0) && !Editing());
+  DownArrowButton->setEnabled(chosen > 0 && !List.Selected(count - 1) && !Editing());
   DeleteButton->setEnabled(chosen > 0);
   EraseButton->setEnabled(chosen > 0);
   SetActiveButton->setEnabled(chosen == 1 && count > 1);

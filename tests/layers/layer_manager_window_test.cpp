@@ -2,6 +2,7 @@
 // widths it keeps in the INI, the button column's sizes and side, and the
 // keys and clicks it takes wherever they land in it.
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
@@ -228,9 +229,13 @@ TEST_F(LayerManagerWindowTest, AHeldArrowButtonKeepsMovingTheRows) {
   ASSERT_TRUE(window.UpArrowButton->isEnabled());
   QTest::mousePress(window.UpArrowButton, Qt::LeftButton);
   EXPECT_EQ(window.List.Item(2).DisplayName, "C") << "one row at the press";
-  QTest::qWait(900);
+  QTest::qWait(1200);
+  // Held, it went on to the top and stayed there: the arrow has no room
+  // left (an up move from the first row used to take it to the end).
+  EXPECT_EQ(window.List.Item(0).DisplayName, "C");
+  EXPECT_FALSE(window.UpArrowButton->isEnabled());
+  EXPECT_FALSE(window.ArrowButtonTimer->isActive());
   QTest::mouseRelease(window.UpArrowButton, Qt::LeftButton);
-  EXPECT_EQ(window.List.Item(0).DisplayName, "C") << "held, it went on to the top";
   // Released, the down arrow moves one row only.
   QTest::mouseClick(window.DownArrowButton, Qt::LeftButton);
   QTest::qWait(600);
