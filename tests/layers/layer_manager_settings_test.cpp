@@ -22,7 +22,10 @@
 #include "dialogs/arch_style_controls.h"
 #include "commands/status_readouts.h"
 #include "core/short_strings.h"
+#include "database/entity_attributes.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symbol_view_states.h"
 #include "layers_fixture.h"
 #include "platform/dialogs.h"
 #include "styles/linetypes/line_type_table.h"
@@ -385,6 +388,43 @@ TEST_F(LayerSettingsTest, AViewUpdateAndItsLinkedSheetAreOneUndoStep) {
   EXPECT_EQ(again.CBViews->currentText(), "North");
   EXPECT_TRUE(again.BtnViewUpdate->isEnabled());
   SetCurrentSavedView(NilAddr());
+}
+
+TEST_F(LayerSettingsTest, ChoosingAViewBringsBackTheSymbolLayersSavedWithIt) {
+  AddView("North", {b, c}, b);
+  // An instance linked to the views hides DOORS; the state saved with North
+  // shows it.
+  lgl_addr def;
+  ASSERT_TRUE(sym_appendCur(def));
+  SymRec r;
+  sym_mustget(r, def);
+  SetSymName(r, "BOX");
+  sym_update(r);
+  EntRecord e;
+  ent_init(e, kEntSymbol);
+  e.sym.symname.set("BOX");
+  SetSymInstViewLinked(e, true);
+  AddEntity(e, a);
+  auto add = [&](const std::string& name, bool shown) {
+    AtrRecord x;
+    atr_init(x, kAtrString);
+    SetAtrName(x, name);
+    SetAtrString(x, "DOORS");
+    x.marked = shown ? 1 : 0;
+    ASSERT_TRUE(atr_add2ent(x, e));
+  };
+  add("SYM-LAYER-", false);
+  add(crc16str("North"), true);
+  SetSvSymbolLayerMode(2);
+  Stop();
+  TLyrMgr window(nullptr, false);
+  window.show();
+  Choose(window.CBViews, "North");
+  const EntRecord now = ReadEntity(e.addr);
+  AtrRecord x;
+  EXPECT_TRUE(atr_findin(ActiveAddrSpace(), now.atrfirst, "SYM-LAYER+", x));
+  EXPECT_FALSE(atr_findin(ActiveAddrSpace(), now.atrfirst, "SYM-LAYER-", x));
+  SetSvSymbolLayerMode(0);
 }
 
 TEST_F(LayerSettingsTest, DraggedRowsDropBeforeOrAfterTheRowUnderTheCursor) {
