@@ -452,6 +452,25 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
       ArrowButtonTimer->stop();
     });
   connect(ShowText, &QAction::toggled, this, [this] { ButtonSize(); });
+  // The editor stands over its row: once the list scrolls away the edit is
+  // taken as it stands.
+  connect(LyrList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (Editing() && LyrList->rowAt(0) != editTop_) EndNameEdit(true);
+  });
+  // A double click on a column's right edge gives the number and icon
+  // columns their least width (the list's own sizing to the contents is
+  // replaced).
+  QHeaderView* header = LyrList->horizontalHeader();
+  disconnect(header, &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
+  connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
+    if (section < kColIndex || section > kColColour) return;
+    const QFontMetrics metrics(LyrList->font());
+    const int average = std::max(metrics.averageCharWidth(), 1);
+    const int item = LyrList->verticalHeader()->defaultSectionSize();
+    const int least = section == kColIndex ? 4 * average : 2 * (item / 2 / 2) + item;
+    LyrList->horizontalHeader()->resizeSection(section, least);
+    LyrList->viewport()->update();
+  });
   connect(RevertButton, &QPushButton::clicked, this, &TLyrMgr::RevertClick);
   connect(BtnMaterials, &QPushButton::clicked, this, &TLyrMgr::MaterialsClick);
   connect(SaveNewLayerOrderButton, &QPushButton::clicked, this, &TLyrMgr::SaveOrderNow);
@@ -1053,6 +1072,7 @@ void TLyrMgr::BeginNameEdit() {
   const int row = LyrList->currentRow();
   if (row < 0 || row >= List.Count()) return;
   EditIndex = row;
+  editTop_ = LyrList->rowAt(0);
   const QRect r = LyrList->visualItemRect(LyrList->item(row, kColName));
   IPEdit->setGeometry(r);
   IPEdit->setText(Q(List.Item(row).DisplayName));

@@ -268,6 +268,7 @@ class TLyrMgr : public QDialog {
   std::string listFontName_;
   int listFontSize_ = 0;
   int arrowUp_ = 0;  // the held arrow: 1 up, -1 down, 0 none
+  int editTop_ = -1;  // the list's top row when the name edit began
   bool Ask(int32_t verb, int32_t count, int32_t tail);
   void Changed();
   void UpdateStatus();

@@ -201,10 +201,12 @@ void ApplyOlderSetViewPart(const OlderSetViewPart& part) {
     }
   count(part.current);
   ApplyLayerList(part.current);
+  // The current view passes through the chain only to be shown; one whose
+  // name the chain refuses is shown all the same.
   ViewRecord v = part.current.view;
-  if (!view_add(v)) return;
+  const bool added = view_add(v);
   view_setcurr(v, true, true);
-  view_del(v);
+  if (added) view_del(v);
 }
 
 int32_t f_wrpnt(TFileCtlRec& f, const point& p) {

@@ -10,7 +10,9 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTableWidget>
 
 #include "core/messages.h"
@@ -218,6 +220,27 @@ TEST_F(LayerManagerWindowTest, TheWindowsOwnClicksAndKeys) {
     EXPECT_FALSE(window.List.Item(1).IsOn);
     window.hide();
   }
+}
+
+TEST_F(LayerManagerWindowTest, CtrlEnterAppliesAndScrollingTakesARunningNameEdit) {
+  for (int i = 0; i < 40; ++i) AddLayer("More" + std::to_string(i));
+  Stop();
+  TLyrMgr window(nullptr, false);
+  window.show();
+  window.LyrList->setCurrentCell(1, kColName);
+  window.BeginNameEdit();
+  ASSERT_TRUE(window.Editing());
+  window.IPEdit->setText("Renamed");
+  window.LyrList->verticalScrollBar()->setValue(window.LyrList->verticalScrollBar()->maximum());
+  EXPECT_FALSE(window.Editing());
+  EXPECT_EQ(window.List.Item(1).DisplayName, "Renamed");
+  // The index column's edge double-clicked: its least width.
+  window.LyrList->horizontalHeader()->resizeSection(kColIndex, 200);
+  emit window.LyrList->horizontalHeader()->sectionHandleDoubleClicked(kColIndex);
+  EXPECT_LT(window.LyrList->horizontalHeader()->sectionSize(kColIndex), 200);
+  QTest::keyClick(window.LyrList, Qt::Key_Return, Qt::ControlModifier);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_EQ(NameAt(a), "Renamed");
 }
 
 TEST_F(LayerManagerWindowTest, AHeldArrowButtonKeepsMovingTheRows) {
