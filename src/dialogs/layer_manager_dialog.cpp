@@ -374,6 +374,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   for (QCheckBox* b : {SaveNewLayerOrder, PersistentCheck, ChkDynamic}) boxes->addWidget(b);
   SaveNewLayerOrderButton = Button(this, 3764, boxes, "SaveNewLayerOrderButton");
   auto* views = new QGroupBox(M(2192), this);
+  GBViews = views;
   views->setObjectName("GBViews");
   {
     auto* l = new QHBoxLayout(views);
@@ -617,6 +618,8 @@ void TLyrMgr::LoadLayerList() {
                      static_cast<QWidget*>(MinScaleGroupBox), static_cast<QWidget*>(MaxScaleGroupBox)})
     w->setVisible(symbol);
   setWindowTitle(M(symbol ? 5249 : kMsgLayerManagerCaption));
+  // A symbol edited as a drawing has no saved views to offer.
+  GBViews->setVisible(!symbol);
   FillMaterialBox(QString());
   FillLineTypeBox(QString());
   FillScaleBoxes();

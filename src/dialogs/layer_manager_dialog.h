@@ -227,6 +227,7 @@ class TLyrMgr : public QDialog {
   QPushButton *BtnMaterials = nullptr, *Button2D = nullptr, *Button3D = nullptr;
   QCheckBox *ChkDynamic = nullptr, *PersistentCheck = nullptr;
   QPushButton* SaveNewLayerOrderButton = nullptr;
+  QGroupBox* GBViews = nullptr;
   QComboBox* CBViews = nullptr;
   QPushButton* BtnViewUpdate = nullptr;
   QMenu* LyrListPopup = nullptr;

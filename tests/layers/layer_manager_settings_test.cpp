@@ -113,8 +113,10 @@ TEST_F(LayerSettingsTest, EachSettingGoesToTheSelectedRowsAndApplyWritesThemAsOn
   TLyrMgr window(nullptr, false);
   window.show();
   ASSERT_EQ(window.LyrList->rowCount(), 4);
-  // A symbol edited as a drawing offers the 2D/3D buttons and scale limits.
+  // A symbol edited as a drawing offers the 2D/3D buttons and scale limits,
+  // and no saved views.
   EXPECT_TRUE(window.Button2D->isVisible());
+  EXPECT_FALSE(window.GBViews->isVisible());
   EXPECT_TRUE(window.MaxScaleGroupBox->isVisible());
   EXPECT_EQ(window.CBMaxScale->count(), 4) << "no limit, then the scale list";
 

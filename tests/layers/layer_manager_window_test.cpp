@@ -58,6 +58,7 @@ TEST_F(LayerManagerWindowTest, EachRowShowsTheIconsOfItsState) {
   TLyrMgr window(nullptr, false);
   window.show();
   // Main is on and active, A off, B locked.
+  EXPECT_TRUE(window.GBViews->isVisible()) << "a drawing offers its saved views";
   EXPECT_EQ(window.RowIcon(0, kColOnOff), 2);
   EXPECT_EQ(window.RowIcon(1, kColOnOff), 1);
   EXPECT_EQ(window.RowIcon(2, kColOnOff), 0);
