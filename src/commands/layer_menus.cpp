@@ -31,6 +31,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "files/file_crunch.h"
+#include "files/settings_trailer.h"
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/layer_sets.h"
 #include "platform/paths.h"
@@ -395,11 +396,28 @@ void ReadSet(LayersMenuRecord& r) {
 // Menu 578 came back with one layer file of an older set read (or passed
 // over: a file that cannot be read leaves its layer as the loader left it).
 void ReadSetNext(LayersMenuRecord& r) {
-  if (r.setCounter < r.setCount && NewSetLayer(r)) {
-    ++r.setCounter;
+  if (r.setCounter < r.setCount) {
+    if (NewSetLayer(r)) {
+      ++r.setCounter;
+      return;
+    }
+    // No further layer: the layers read stay; the views and settings of
+    // the set are not read.
+    f_close(r.setControl);
+    Display().ShowBusyCursor(false);
+    r.sub = kSubSets;
     return;
   }
+  // All files read: the view part, then the settings block at the offset
+  // that ends it. The view part is read whole before any of it is applied,
+  // so a short or damaged control file changes no view and no setting.
+  OlderSetViewPart part;
+  const bool sound = ReadOlderSetViewPart(r.setControl, part);
   f_close(r.setControl);
+  if (sound) {
+    ApplyOlderSetViewPart(part);
+    ReadSettingsTrailer(ShortText(r.setPath), part.settingsOffset);
+  }
   Display().ShowBusyCursor(false);
   r.sub = kSubSets;
 }

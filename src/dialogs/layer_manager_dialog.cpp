@@ -4,6 +4,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QCursor>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QPainter>
 #include <QtGui/QDropEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
@@ -28,6 +30,7 @@
 
 #include "commands/input_delivery.h"
 #include "commands/layer_menus.h"
+#include "commands/status_readouts.h"
 #include "core/messages.h"
 #include "shell/form_dpi.h"
 #include "core/palette.h"
@@ -45,6 +48,8 @@
 #include "core/drawing_state.h"
 #include "dialogs/integer_prompt.h"
 #include "layers_symbols/layer_select.h"
+#include "layers_symbols/layer_views.h"
+#include "shell/toolbar_user.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
@@ -66,6 +71,75 @@ constexpr int32_t kMsgSeveralLayersMaterial = 4771;
 constexpr int32_t kMsgNoMinScale = 5247, kMsgNoMaxScale = 5248;
 constexpr int32_t kMsgPersistentNextStart = 5307;
 constexpr int32_t kMsgViewNewLayerOn = 4743, kMsgViewApplyFirst = 4744;
+constexpr int32_t kMsgButtonsLeftHint = 4741, kMsgButtonsRightHint = 4742, kMsgShowText = 3766;
+constexpr const char* kSection = "Layer Manager";
+// The INI keys of the six column widths, in column order.
+constexpr const char* kColumnWidthKeys[kColumnCount] = {"IndexColWidth", "OnOffColWidth", "LockedColWidth",
+                                                         "ColorColWidth", "NameColWidth",  "CountColWidth"};
+constexpr const char* kRowIconNames[TLyrMgr::kRowIconCount] = {
+    "LayerOn", "LayerOff", "LayerActive", "LayerActive", "LayerErase", "LayerLock", "LayerUnLock"};
+// The icon index a cell carries, for the window's own reading.
+constexpr int kRowIconRole = Qt::UserRole + 7;
+// Arrow buttons: the first repeat after a pause, then steadily.
+constexpr int kArrowFirstRepeatMs = 400, kArrowRepeatMs = 100;
+
+// The application's events reach the window's filter while it is shown.
+class LyrMgrAppFilter : public QObject {
+ public:
+  explicit LyrMgrAppFilter(TLyrMgr* owner) : QObject(owner), owner_(owner) {}
+  bool eventFilter(QObject* watched, QEvent* event) override { return owner_->AppMessage(watched, event); }
+
+ private:
+  TLyrMgr* owner_;
+};
+
+// A row icon drawn here when the toolbar folder has no picture of it.
+QPixmap PaintedRowIcon(int index, int size) {
+  size = std::max(size, 8);
+  QPixmap pixmap(size, size);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  const int m = std::max(size / 6, 1);
+  const QRectF box(m, m, size - 2 * m, size - 2 * m);
+  switch (index) {
+    case 0:
+    case 2:
+      p.setBrush(QColor(255, 210, 0));
+      p.setPen(QPen(Qt::black, 1));
+      p.drawEllipse(box);
+      break;
+    case 1:
+    case 3:
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(Qt::gray, std::max(size / 12, 1)));
+      p.drawEllipse(box);
+      break;
+    case 4:
+      p.setPen(QPen(Qt::red, std::max(size / 8, 1)));
+      p.drawLine(box.topLeft(), box.bottomRight());
+      p.drawLine(box.topRight(), box.bottomLeft());
+      break;
+    default: {
+      // A padlock, its shackle closed or lifted.
+      const QRectF body(box.left(), box.center().y(), box.width(), box.height() / 2);
+      p.setPen(QPen(Qt::black, std::max(size / 12, 1)));
+      p.setBrush(index == 5 ? QColor(120, 120, 120) : QColor(220, 220, 220));
+      const double lift = index == 5 ? 0 : box.height() / 6;
+      p.drawArc(QRectF(box.left() + box.width() / 5, box.top() - lift, box.width() * 3 / 5, box.height() * 2 / 3),
+                0, 180 * 16);
+      p.drawRect(body);
+      break;
+    }
+  }
+  if (index == 2 || index == 3) {
+    // The active layer's mark.
+    p.setPen(QPen(Qt::blue, std::max(size / 8, 1)));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+  }
+  return pixmap;
+}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString M(int32_t n) { return Q(msg_get(n)); }
@@ -108,6 +182,19 @@ QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* nam
 }
 
 }  // namespace
+
+std::string GlyphSizeSuffix(int itemHeight) {
+  if (itemHeight >= 48) return "48";
+  if (itemHeight >= 32) return "32";
+  if (itemHeight >= 24) return "24";
+  return "";
+}
+
+void RefreshUiStates() {
+  if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->UpdateMenus();
+  Shell().ViewListsChanged();
+  wrtall();
+}
 
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
 void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
@@ -166,21 +253,30 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   auto* outer = new QVBoxLayout(this);
   auto* middle = new QHBoxLayout;
   outer->addLayout(middle);
-  auto* buttons = new QVBoxLayout;
-  middle->addLayout(buttons);
-  AllOnButton = Button(this, 3710, buttons, "AllOnButton");
-  SetActiveButton = Button(this, 3739, buttons, "SetActiveButton");
-  ActiveOnlyButton = Button(this, 3740, buttons, "ActiveOnlyButton");
-  NewLayerButton = Button(this, 3723, buttons, "NewLayerButton");
-  EraseButton = Button(this, 3708, buttons, "EraseButton");
-  DeleteButton = Button(this, 3709, buttons, "DeleteButton");
-  DeleteEmptyButton = Button(this, 4366, buttons, "DeleteEmptyButton");
-  BtnMaterials = Button(this, 2191, buttons, "BtnMaterials");
-  UpArrowButton = Button(this, 3751, buttons, "UpArrowButton");
-  DownArrowButton = Button(this, 3752, buttons, "DownArrowButton");
-  RevertButton = Button(this, 3712, buttons, "RevertButton");
-  Button2D = Button(this, 5235, buttons, "Button2D");
-  Button3D = Button(this, 5236, buttons, "Button3D");
+  RightPanel = new QWidget(this);
+  RightPanel->setObjectName("RightPanel");
+  auto* buttons = new QVBoxLayout(RightPanel);
+  buttons->setContentsMargins(0, 0, 0, 0);
+  middle->addWidget(RightPanel);
+  AllOnButton = Button(RightPanel, 3710, buttons, "AllOnButton");
+  SetActiveButton = Button(RightPanel, 3739, buttons, "SetActiveButton");
+  ActiveOnlyButton = Button(RightPanel, 3740, buttons, "ActiveOnlyButton");
+  NewLayerButton = Button(RightPanel, 3723, buttons, "NewLayerButton");
+  EraseButton = Button(RightPanel, 3708, buttons, "EraseButton");
+  DeleteButton = Button(RightPanel, 3709, buttons, "DeleteButton");
+  DeleteEmptyButton = Button(RightPanel, 4366, buttons, "DeleteEmptyButton");
+  BtnMaterials = Button(RightPanel, 2191, buttons, "BtnMaterials");
+  UpArrowButton = Button(RightPanel, 3751, buttons, "UpArrowButton");
+  DownArrowButton = Button(RightPanel, 3752, buttons, "DownArrowButton");
+  RevertButton = Button(RightPanel, 3712, buttons, "RevertButton");
+  Button2D = Button(RightPanel, 5235, buttons, "Button2D");
+  Button3D = Button(RightPanel, 5236, buttons, "Button3D");
+  ShowText = new QAction(M(kMsgShowText), RightPanel);
+  ShowText->setObjectName("ShowText");
+  ShowText->setCheckable(true);
+  ShowText->setChecked(true);
+  RightPanel->addAction(ShowText);
+  RightPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
   Button2D->setCheckable(true);
   Button3D->setCheckable(true);
   buttons->addStretch();
@@ -278,6 +374,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   for (QCheckBox* b : {SaveNewLayerOrder, PersistentCheck, ChkDynamic}) boxes->addWidget(b);
   SaveNewLayerOrderButton = Button(this, 3764, boxes, "SaveNewLayerOrderButton");
   auto* views = new QGroupBox(M(2192), this);
+  GBViews = views;
   views->setObjectName("GBViews");
   {
     auto* l = new QHBoxLayout(views);
@@ -336,8 +433,45 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   connect(EraseButton, &QPushButton::clicked, this, &TLyrMgr::EraseClick);
   connect(DeleteButton, &QPushButton::clicked, this, &TLyrMgr::DeleteClick);
   connect(DeleteEmptyButton, &QPushButton::clicked, this, &TLyrMgr::DeleteEmptyClick);
-  connect(UpArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(true); });
-  connect(DownArrowButton, &QPushButton::clicked, this, [this] { MoveSelection(false); });
+  // An arrow held down moves the rows again and again.
+  ArrowButtonTimer = new QTimer(this);
+  connect(ArrowButtonTimer, &QTimer::timeout, this, [this] {
+    ArrowButtonTimer->setInterval(kArrowRepeatMs);
+    QPushButton* held = arrowUp_ > 0 ? UpArrowButton : DownArrowButton;
+    if (arrowUp_ == 0 || !held->isEnabled()) {
+      ArrowButtonTimer->stop();
+      return;
+    }
+    MoveSelection(arrowUp_ > 0);
+    UpdateControls();
+  });
+  connect(UpArrowButton, &QPushButton::pressed, this, [this] { ArrowPressed(true); });
+  connect(DownArrowButton, &QPushButton::pressed, this, [this] { ArrowPressed(false); });
+  for (QPushButton* arrow : {UpArrowButton, DownArrowButton})
+    connect(arrow, &QPushButton::released, this, [this] {
+      arrowUp_ = 0;
+      ArrowButtonTimer->stop();
+    });
+  connect(ShowText, &QAction::toggled, this, [this] { ButtonSize(); });
+  // The editor stands over its row: once the list scrolls away the edit is
+  // taken as it stands.
+  connect(LyrList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (Editing() && LyrList->rowAt(0) != editTop_) EndNameEdit(true);
+  });
+  // A double click on a column's right edge gives the number and icon
+  // columns their least width (the list's own sizing to the contents is
+  // replaced).
+  QHeaderView* header = LyrList->horizontalHeader();
+  disconnect(header, &QHeaderView::sectionHandleDoubleClicked, nullptr, nullptr);
+  connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
+    if (section < kColIndex || section > kColColour) return;
+    const QFontMetrics metrics(LyrList->font());
+    const int average = std::max(metrics.averageCharWidth(), 1);
+    const int item = LyrList->verticalHeader()->defaultSectionSize();
+    const int least = section == kColIndex ? 4 * average : 2 * (item / 2 / 2) + item;
+    LyrList->horizontalHeader()->resizeSection(section, least);
+    LyrList->viewport()->update();
+  });
   connect(RevertButton, &QPushButton::clicked, this, &TLyrMgr::RevertClick);
   connect(BtnMaterials, &QPushButton::clicked, this, &TLyrMgr::MaterialsClick);
   connect(SaveNewLayerOrderButton, &QPushButton::clicked, this, &TLyrMgr::SaveOrderNow);
@@ -357,6 +491,10 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     LyrListPopup->popup(LyrList->viewport()->mapToGlobal(at));
   });
   auto selectAll = [this](int how) {  // 1 all, 0 none, -1 inverted
+    if (how == 1) {
+      SelectAllRows();
+      return;
+    }
     TakeSelection();
     const int top = LyrList->rowAt(0);
     for (int32_t i = 0; i < List.Count(); ++i) List.Select(i, how < 0 ? !List.Selected(i) : how == 1);
@@ -448,7 +586,13 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   sizeMoveEnd_->setInterval(250);
   connect(sizeMoveEnd_, &QTimer::timeout, this, &TLyrMgr::FormDpiExitSizeMove);
   resize(640, 560);
+  SetListFont();
+  LoadRowIcons();
   LayoutColumns();
+  readBitmaps_ = Read_Ini_Bool(kSection, "ReadBitmaps", false);
+  if (!keptOpen_) LoadColumnWidths();
+  appFilter_ = new LyrMgrAppFilter(this);
+  ButtonSize();
   dpi_ = std::make_shared<FormDpi>();
   RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
   FormDpiAfterConstruction(this, *dpi_, parent, false);
@@ -474,6 +618,8 @@ void TLyrMgr::LoadLayerList() {
                      static_cast<QWidget*>(MinScaleGroupBox), static_cast<QWidget*>(MaxScaleGroupBox)})
     w->setVisible(symbol);
   setWindowTitle(M(symbol ? 5249 : kMsgLayerManagerCaption));
+  // A symbol edited as a drawing has no saved views to offer.
+  GBViews->setVisible(!symbol);
   FillMaterialBox(QString());
   FillLineTypeBox(QString());
   FillScaleBoxes();
@@ -503,19 +649,36 @@ void TLyrMgr::FillRows() {
     item->setText(text);
     return item;
   };
+  auto icon = [&](int row, int column, int index) {
+    QTableWidgetItem* item = cell(row, column, QString());
+    item->setIcon(index >= 0 ? QIcon(ListImages[index]) : QIcon());
+    item->setData(kRowIconRole, index);
+    return item;
+  };
   for (int i = 0; i < n; ++i) {
     const TLyrDataObject& it = List.Item(i);
     const bool active = eq_lgl_addr(it.Address, List.ActiveAddress) ||
                         (isnil(it.Address) && isnil(List.ActiveAddress) && i == List.Count() - 1);
     cell(i, kColIndex, QString::asprintf(" %3d", i + 1));
-    cell(i, kColOnOff, QString(active ? "*" : "") + (it.IsOn ? "On" : "Off"));
-    cell(i, kColLock, it.Locked ? "L" : "");
+    icon(i, kColOnOff, it.IsOn ? (active ? 2 : 0) : (active ? 3 : 1));
+    icon(i, kColLock, it.Locked ? 5 : 6);
     cell(i, kColColour, QString::number(it.Color))->setBackground(platform::ToQColor(ClrDisplayRGB(it.Color)));
     QTableWidgetItem* name = cell(i, kColName, Q(it.DisplayName));
-    QFont f = name->font();
-    f.setBold(active);
+    // On layers bold, the active layer underlined, locked layers struck out
+    // (red while on).
+    QFont f = LyrList->font();
+    f.setBold(it.IsOn);
+    f.setUnderline(active);
+    f.setStrikeOut(it.Locked);
     name->setFont(f);
-    cell(i, kColCount, it.EraseMark ? "-" : QString::asprintf("%5d ", it.EntityCount));
+    if (it.Locked && it.IsOn)
+      name->setForeground(QColor(Qt::red));
+    else
+      name->setData(Qt::ForegroundRole, QVariant());
+    if (it.EraseMark)
+      icon(i, kColCount, 4);
+    else
+      icon(i, kColCount, -1)->setText(QString::asprintf("%5d ", it.EntityCount));
   }
   ShowSelection();
   filling_ = false;
@@ -790,12 +953,19 @@ void TLyrMgr::SaveOrderNow() {
 void TLyrMgr::FillViews() {
   CBViews->clear();
   CBViews->addItem("---", QVariant::fromValue<qulonglong>(0));
+  const lgl_addr current = CurrentSavedView();
+  int chosen = 0;
   ChainWalkGuard guard;
   ViewRecord v;
-  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
+  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next) {
+    // Sheet views are the drawing's internal views: they follow the view
+    // they are linked to and are not chosen here.
+    if (v.isSheet == 1) continue;
     CBViews->addItem(Q(TrimBlanks(ViewName(v))), QVariant::fromValue<qulonglong>(lgl_addr_key(a)));
-  CBViews->setCurrentIndex(0);
-  BtnViewUpdate->setEnabled(false);
+    if (!isnil(current) && eq_lgl_addr(a, current)) chosen = CBViews->count() - 1;
+  }
+  CBViews->setCurrentIndex(chosen);
+  BtnViewUpdate->setEnabled(chosen > 0);
 }
 
 namespace {
@@ -841,7 +1011,9 @@ void TLyrMgr::ViewChosen(int index) {
   List.SelectOnly(chosen);
   List.SetActiveFromSelection();
   xref_view_restore(TrimBlanks(ViewName(v)));
-  Files().XrefSymRefresh(TrimBlanks(ViewName(v)));
+  xrefSymRefresh(TrimBlanks(ViewName(v)));
+  SetCurrentSavedView(v.addr);
+  wrtview();
   FillRows();
   if (keptOpen_) {
     ApplyAndNotify();
@@ -861,7 +1033,9 @@ void TLyrMgr::ViewUpdateClick() {
                                   platform::kMbOK);
       return;
     }
-  // Saved views keep no undo history: the list is replaced in place.
+  // The view store records no undo of its own: the states of the views
+  // before and after make the step.
+  const std::vector<ViewLayerState> before = ViewLayerStates();
   lgl_addr first = v.lyrFirst, last = v.lyrLast;
   list_clear(first, last);
   for (int32_t i = 0; i < List.Count(); ++i)
@@ -870,6 +1044,8 @@ void TLyrMgr::ViewUpdateClick() {
   v.lyrLast = last;
   v.curLayer = List.ActiveAddress;
   view_update(v, false);
+  view_updatelinked(v);
+  if (RecordViewLayerChange(before)) UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
 void TLyrMgr::MoveSelection(bool up) {
@@ -880,8 +1056,10 @@ void TLyrMgr::MoveSelection(bool up) {
       if (first < 0) first = i;
       last = i;
     }
-  if (first < 0) return;
-  const int32_t target = up ? std::max(first - 1, 0) : std::min(last + 2, List.Count());
+  // Only with room on that side: an up move from the first row would
+  // otherwise take the rows to the end of the list.
+  if (first < 0 || (up && first == 0) || (!up && last == List.Count() - 1)) return;
+  const int32_t target = up ? first - 1 : last + 2;
   List.MoveSelectedItems(target);
   SaveNewLayerOrder->setEnabled(true);
   Changed();
@@ -897,6 +1075,7 @@ void TLyrMgr::BeginNameEdit() {
   const int row = LyrList->currentRow();
   if (row < 0 || row >= List.Count()) return;
   EditIndex = row;
+  editTop_ = LyrList->rowAt(0);
   const QRect r = LyrList->visualItemRect(LyrList->item(row, kColName));
   IPEdit->setGeometry(r);
   IPEdit->setText(Q(List.Item(row).DisplayName));
@@ -962,6 +1141,7 @@ void TLyrMgr::ApplyClick() {
   const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
   const bool fast = (mods & Qt::ControlModifier) && (mods & Qt::AltModifier);
   if (!Apply(fast)) return;
+  RefreshUiStates();
   const int top = LyrList->rowAt(0);
   LoadLayerList();
   if (top >= 0 && top < LyrList->rowCount()) LyrList->scrollToItem(LyrList->item(top, 0), QAbstractItemView::PositionAtTop);
@@ -1120,6 +1300,9 @@ void TLyrMgr::UpdateControls() {
   DeleteEmptyButton->setEnabled(count > 1);
   AllOnButton->setEnabled(count > 1);
   ActiveOnlyButton->setEnabled(count > 1);
+  // The arrows while the selection has room to move that way.
+  UpArrowButton->setEnabled(chosen > 0 && !List.Selected(0) && !Editing());
+  DownArrowButton->setEnabled(chosen > 0 && !List.Selected(count - 1) && !Editing());
   DeleteButton->setEnabled(chosen > 0);
   EraseButton->setEnabled(chosen > 0);
   SetActiveButton->setEnabled(chosen == 1 && count > 1);
@@ -1288,6 +1471,218 @@ void TLyrMgr::PersistentClick() {
     Write_Ini_Bool("Layer Manager", "Persistent", on);
   }
   platform::ShowMessageDialog(msg_get(kMsgPersistentNextStart), 1, platform::kMbOK);
+}
+
+// ---- font, icons, columns, buttons and the window's own keys ------------------------------------
+
+void TLyrMgr::SetListFont() {
+  // The setting's font when the system has it, else the system's font.
+  QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  listFontName_ = Read_Ini_String(kSection, "List Font Name");
+  if (!listFontName_.empty() && QFontDatabase::families().contains(Q(listFontName_), Qt::CaseInsensitive))
+    font.setFamily(Q(listFontName_));
+  const int systemSize = font.pointSize() > 0 ? font.pointSize() : 9;
+  listFontSize_ = Read_Ini_Integer(kSection, "List Font Size", systemSize);
+  if (listFontSize_ < 4 || listFontSize_ > 72) listFontSize_ = systemSize;
+  font.setPointSize(listFontSize_);
+  LyrList->setFont(font);
+  LyrList->horizontalHeader()->setFont(font);
+  IPEdit->setFont(font);
+  // Twice the point size, at the screen's density.
+  ItemHeight = static_cast<int>(std::lround(2.0 * listFontSize_ * logicalDpiY() / 96.0));
+  LyrList->verticalHeader()->setMinimumSectionSize(1);
+  LyrList->verticalHeader()->setDefaultSectionSize(ItemHeight);
+  LyrList->setIconSize(QSize(ItemHeight, ItemHeight));
+}
+
+void TLyrMgr::LoadRowIcons() {
+  const std::string suffix = GlyphSizeSuffix(ItemHeight);
+  const bool external = Read_Ini_Bool(kSection, "ReadBitmaps", false);
+  const std::string folder = ToolbarFolder();
+  // The loader answers a missing picture with the toolbar's placeholder,
+  // which says nothing in a row: such icons are drawn here.
+  const QImage placeholder = img_png_load("_DEFAULT", folder, true, external);
+  for (int i = 0; i < kRowIconCount; ++i) {
+    const QImage image = img_png_load(kRowIconNames[i] + suffix, folder, true, external);
+    ListImages[i] = image.isNull() || image == placeholder
+                        ? PaintedRowIcon(i, ItemHeight)
+                        : QPixmap::fromImage(image).scaled(ItemHeight, ItemHeight, Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation);
+  }
+}
+
+int TLyrMgr::RowIcon(int row, int column) const {
+  const QTableWidgetItem* item = LyrList->item(row, column);
+  if (!item) return -1;
+  const QVariant v = item->data(kRowIconRole);
+  return v.isValid() ? v.toInt() : -1;
+}
+
+void TLyrMgr::LoadColumnWidths() {
+  QHeaderView* header = LyrList->horizontalHeader();
+  for (int c = 0; c < kColumnCount; ++c) {
+    const int width = Read_Ini_Integer(kSection, kColumnWidthKeys[c], header->sectionSize(c));
+    // The name takes what is left; a width past any screen is not taken.
+    if (c != kColName && width > 0 && width <= 4096) header->resizeSection(c, width);
+  }
+}
+
+void TLyrMgr::SaveSettings() {
+  QHeaderView* header = LyrList->horizontalHeader();
+  Ini_EraseSection(kSection);
+  for (int c = 0; c < kColumnCount; ++c) Write_Ini_Integer(kSection, kColumnWidthKeys[c], header->sectionSize(c));
+  Write_Ini_Bool(kSection, "ReadBitmaps", readBitmaps_);
+  Write_Ini_Bool(kSection, "Persistent", PersistentCheck->isChecked());
+  Write_Ini_String(kSection, "List Font Name", listFontName_);
+  Write_Ini_Bool(kSection, "Dynamic Updates", RealTimeUpdates);
+  Write_Ini_Integer(kSection, "List Font Size", listFontSize_);
+}
+
+void TLyrMgr::ButtonSize() {
+  const double scale = logicalDpiX() / 96.0;
+  auto px = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  const bool large = icon_size_get() >= 48;
+  const bool text = ShowText->isChecked();
+  const int height = large ? 35 : 25;
+  const int width = text ? 90 : (large ? 35 : 25);
+  const int column = text ? 92 : (large ? 38 : 28);
+  struct Speed {
+    QPushButton* button;
+    int32_t msg;
+  };
+  const Speed speeds[] = {{AllOnButton, 3710},     {SetActiveButton, 3739}, {ActiveOnlyButton, 3740},
+                          {NewLayerButton, 3723},  {EraseButton, 3708},     {DeleteButton, 3709},
+                          {DeleteEmptyButton, 4366}, {BtnMaterials, 2191},  {UpArrowButton, 3751},
+                          {DownArrowButton, 3752}, {RevertButton, 3712},    {Button2D, 5235},
+                          {Button3D, 5236}};
+  for (const Speed& s : speeds) {
+    s.button->setFixedSize(px(width), px(height));
+    s.button->setText(text ? M(s.msg) : QString());
+    s.button->setToolTip(M(s.msg));
+  }
+  RightPanel->setFixedWidth(px(column));
+  struct Titled {
+    QGroupBox* box;
+    int32_t msg;
+  };
+  const Titled boxes[] = {{ZbyLayerBox, 5098},          {MaterialsByLayerBox, 5099}, {TypeByLayerGroupBox, 5884},
+                          {SpacingByLayerGroupBox, 5885}, {MinScaleGroupBox, 5245},  {MaxScaleGroupBox, 5246}};
+  for (const Titled& t : boxes) t.box->setTitle(text ? M(t.msg) : QString());
+  setMinimumSize(px(text ? 440 : (large ? 385 : 375)), px(large ? 575 : 475));
+}
+
+void TLyrMgr::PlaceButtons(bool left) {
+  buttonsLeft_ = left;
+  auto* middle = qobject_cast<QBoxLayout*>(layout()->itemAt(0)->layout());
+  if (middle) {
+    middle->removeWidget(RightPanel);
+    middle->insertWidget(left ? 0 : middle->count(), RightPanel);
+  }
+  RightPanel->setToolTip(M(left ? kMsgButtonsLeftHint : kMsgButtonsRightHint));
+}
+
+void TLyrMgr::SelectAllRows() {
+  TakeSelection();
+  const int top = LyrList->rowAt(0);
+  for (int32_t i = 0; i < List.Count(); ++i) List.Select(i, true);
+  ShowSelection();
+  if (top >= 0) LyrList->scrollToItem(LyrList->item(top, 0), QAbstractItemView::PositionAtTop);
+  UpdateControls();
+}
+
+void TLyrMgr::ArrowPressed(bool up) {
+  if (Editing()) return;
+  arrowUp_ = up ? 1 : -1;
+  MoveSelection(up);
+  UpdateControls();
+  ArrowButtonTimer->start(kArrowFirstRepeatMs);
+}
+
+void TLyrMgr::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  PlaceButtons(Read_Dlg_Bool("LyrMgr", "Buttons Left", true));
+  ShowText->setChecked(Read_Dlg_Bool("LyrMgr", "Text Buttons", true));
+  const std::string suffix = GlyphSizeSuffix(ItemHeight);
+  const std::pair<QPushButton*, const char*> glyphs[] = {
+      {AllOnButton, "GlyphAllOn"},   {SetActiveButton, "GlyphSetActive"}, {ActiveOnlyButton, "GlyphActiveOnly"},
+      {NewLayerButton, "GlyphNewLayer"}, {EraseButton, "GlyphErase"},     {DeleteButton, "GlyphDelete"},
+      {DeleteEmptyButton, "GlyphDeleteEmpty"}, {BtnMaterials, "GlyphMaterial"}, {UpArrowButton, "GlyphUp"},
+      {DownArrowButton, "GlyphDown"}, {RevertButton, "GlyphRevert"},      {Button2D, "Sym_2D"},
+      {Button3D, "Sym_3D"}};
+  for (const auto& [button, glyph] : glyphs) btn_png_set(*button, glyph + suffix);
+  ButtonSize();
+  if (keptOpen_) LoadColumnWidths();
+  qApp->installEventFilter(appFilter_);
+}
+
+void TLyrMgr::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (event->spontaneous()) return;
+  qApp->removeEventFilter(appFilter_);
+  if (Editing()) EndNameEdit(false);
+  Write_Dlg_Bool("LyrMgr", "Buttons Left", buttonsLeft_);
+  Write_Dlg_Bool("LyrMgr", "Text Buttons", ShowText->isChecked());
+  SaveSettings();
+}
+
+bool TLyrMgr::AppMessage(QObject* watched, QEvent* event) {
+  if (!watched->isWidgetType()) return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  if (widget->window() != this) return false;
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonRelease && type != QEvent::KeyPress && type != QEvent::MouseButtonDblClick)
+    return false;
+  if (dirty_) UpdateControls();
+  if (Editing()) return false;
+  if (type == QEvent::MouseButtonDblClick) {
+    // A double click on the free part of the button column moves it to the
+    // other side; one on a button is swallowed.
+    if (widget == RightPanel) {
+      PlaceButtons(!buttonsLeft_);
+      return true;
+    }
+    return RightPanel->isAncestorOf(widget);
+  }
+  if (type == QEvent::MouseButtonRelease) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::MiddleButton) {
+      OkClick();
+      return true;
+    }
+    const bool onListOrButtons = widget == LyrList || LyrList->isAncestorOf(widget) || widget == RightPanel ||
+                                 RightPanel->isAncestorOf(widget);
+    if (!keptOpen_ && mouse->button() == Qt::RightButton && !onListOrButtons) {
+      reject();
+      return true;
+    }
+    return false;
+  }
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool ctrl = (key->modifiers() & Qt::ControlModifier) != 0;
+  if (!ctrl) return false;
+  switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: OkClick(); return true;
+    case Qt::Key_A:
+      if (widget != LyrList && !LyrList->isAncestorOf(widget)) return false;
+      SelectAllRows();
+      return true;
+    case Qt::Key_Z:
+    case Qt::Key_Y:
+      if (!keptOpen_) return false;
+      if (TKVUndoBuf* buf = GetCurrentUndoBuf()) {
+        if (key->key() == Qt::Key_Z)
+          buf->UndoStep();
+        else
+          buf->RedoStep();
+        buf->UpdateMenus();
+      }
+      LoadLayerList();
+      ApplyAndNotify();
+      return true;
+    default: return false;
+  }
 }
 
 void TLyrMgr::FormDpiEnterSizeMove() {

@@ -10,6 +10,7 @@
 // reloads itself when the drawing changes.
 #pragma once
 
+#include <QtGui/QPixmap>
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,14 @@ void ComboFitDropWidth(QComboBox* box);
 
 // Column order of the list.
 enum LyrMgrColumn : int { kColIndex = 0, kColOnOff, kColLock, kColColour, kColName, kColCount, kColumnCount };
+
+// The size suffix of the row icons and button glyphs for an item height:
+// none up to 23 pixels, "24" up to 31, "32" up to 47, "48" from 48.
+std::string GlyphSizeSuffix(int itemHeight);
+
+// The main window's command states after the manager changed the drawing:
+// the Undo and Redo entries, the view lists and the status readouts.
+void RefreshUiStates();
 
 // Read once at start from INI "Layer Manager"/"Persistent".
 extern bool LayerMgrPersistent;
@@ -119,8 +128,10 @@ class TLyrMgr : public QDialog {
   void MarkDirty();
   // Kept open: the list order is saved at once.
   void SaveOrderNow();
-  // The saved views: a chosen view switches the rows as it lists them;
-  // Update writes the rows that are on into the view.
+  // The saved views (sheet views, which follow their own view, left out):
+  // a chosen view switches the rows as it lists them and becomes the
+  // drawing's current saved view; Update writes the rows that are on into
+  // the view and its linked sheet views, as one undo step.
   void FillViews();
   void ViewChosen(int index);
   void ViewUpdateClick();
@@ -174,6 +185,27 @@ class TLyrMgr : public QDialog {
   // Kept-open mode: applies at once and tells the drawing window.
   void ApplyAndNotify();
 
+  // The icon a row shows in an icon column, as an index into ListImages
+  // (-1 for none).
+  int RowIcon(int row, int column) const;
+  // The six column widths from INI "Layer Manager".
+  void LoadColumnWidths();
+  // Closing: the column widths, the list font and the switches back into
+  // INI "Layer Manager", whose other keys go.
+  void SaveSettings();
+  // The speed buttons' sizes and captions for the toolbar icon size and
+  // ShowText, and the window's least size.
+  void ButtonSize();
+  // The button column left (true) or right of the list.
+  void PlaceButtons(bool left);
+  bool ButtonsLeft() const { return buttonsLeft_; }
+  // The keys and clicks the window takes wherever they land in it: a
+  // middle-button release or Ctrl+Enter runs OK, Ctrl+A selects every row,
+  // kept open Ctrl+Z and Ctrl+Y undo and redo, modal a right-button release
+  // outside the list and the button column closes without applying. True
+  // when it handled the event.
+  bool AppMessage(QObject* watched, QEvent* event);
+
   bool KeptOpen() const { return keptOpen_; }
   bool RealTimeUpdates = true;
 
@@ -195,9 +227,21 @@ class TLyrMgr : public QDialog {
   QPushButton *BtnMaterials = nullptr, *Button2D = nullptr, *Button3D = nullptr;
   QCheckBox *ChkDynamic = nullptr, *PersistentCheck = nullptr;
   QPushButton* SaveNewLayerOrderButton = nullptr;
+  QGroupBox* GBViews = nullptr;
   QComboBox* CBViews = nullptr;
   QPushButton* BtnViewUpdate = nullptr;
   QMenu* LyrListPopup = nullptr;
+  // The button column and its popup's switch between captions and glyphs
+  // only.
+  QWidget* RightPanel = nullptr;
+  QAction* ShowText = nullptr;
+  // Repeats a held arrow button's move.
+  QTimer* ArrowButtonTimer = nullptr;
+  // The row icons: 0 on, 1 off, 2 active and on, 3 active and off, 4 marked
+  // for erasure, 5 locked, 6 unlocked.
+  static constexpr int kRowIconCount = 7;
+  QPixmap ListImages[kRowIconCount];
+  int ItemHeight = 0;
   // Scrolls the list while a drag is held above or below it.
   QTimer* ScrollTimer = nullptr;
   QAction *mSelectAllLyrs = nullptr, *mUnSelectAll = nullptr, *mInvertSelection = nullptr, *mAllOn = nullptr;
@@ -206,6 +250,8 @@ class TLyrMgr : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -213,6 +259,17 @@ class TLyrMgr : public QDialog {
 
  private:
   std::shared_ptr<FormDpi> dpi_;
+  void SetListFont();
+  void LoadRowIcons();
+  void SelectAllRows();
+  void ArrowPressed(bool up);
+  QObject* appFilter_ = nullptr;
+  bool buttonsLeft_ = true;
+  bool readBitmaps_ = false;
+  std::string listFontName_;
+  int listFontSize_ = 0;
+  int arrowUp_ = 0;  // the held arrow: 1 up, -1 down, 0 none
+  int editTop_ = -1;  // the list's top row when the name edit began
   bool Ask(int32_t verb, int32_t count, int32_t tail);
   void Changed();
   void UpdateStatus();

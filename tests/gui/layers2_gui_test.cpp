@@ -7,6 +7,8 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 
@@ -16,6 +18,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/undo_buffer.h"
+#include "database/views.h"
 #include "display/redraw.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
@@ -153,6 +156,61 @@ TEST_F(Layers2GuiTest, TheLayerManagerLocksBySelectionAndSetsZByLayerWithRealCli
   ASSERT_TRUE(lyr_get(doomed, r));
   EXPECT_NE(int32_t{r.lock}, 1);
   EXPECT_EQ(TLyrDataObject(doomed, true, 0).ZHeight, heightBefore);
+}
+
+// The layers a saved view lists, by name.
+std::vector<std::string> ViewLayerNames(const std::string& view) {
+  std::vector<std::string> out;
+  ViewRecord v;
+  if (!view_findbyname(view, v)) return out;
+  ListRecord node;
+  int guard = 0;
+  for (lgl_addr x = v.lyrFirst; !isnil(x) && guard++ < 100 && list_get(node, x); x = node.next)
+    for (int i = 0; i < kListEntries; ++i) {
+      const lgl_addr e = node.entries[i];
+      LyrRecord l;
+      if (!isnil(e) && lyr_get(e, l)) out.push_back(GetFullLayerName(l));
+    }
+  return out;
+}
+
+TEST_F(Layers2GuiTest, TheViewsUpdateIsUndoneFromTheEditMenu) {
+  const lgl_addr doomed = DoomedLayerWithALine(QPoint(150, 200), QPoint(500, 200));
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "North");
+  ASSERT_TRUE(view_add(v));
+  lgl_addr first = v.lyrFirst, last = v.lyrLast;
+  list_clear(first, last);
+  ASSERT_TRUE(list_add(first, last, true, doomed));
+  v.lyrFirst = first;
+  v.lyrLast = last;
+  v.curLayer = doomed;
+  ASSERT_TRUE(view_update(v, false));
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  const std::vector<std::string> before = ViewLayerNames("North");
+  ASSERT_EQ(before, std::vector<std::string>{"Doomed"});
+  whenModalShows([](QWidget* w) {
+    auto* manager = dynamic_cast<TLyrMgr*>(w);
+    if (!manager) return;
+    const int entry = manager->CBViews->findText("North");
+    ASSERT_GT(entry, 0);
+    manager->CBViews->setCurrentIndex(entry);
+    emit manager->CBViews->activated(entry);
+    for (int32_t i = 0; i < manager->List.Count(); ++i) manager->List.Item(i).IsOn = true;
+    manager->FillRows();
+    QTest::mouseClick(manager->BtnViewUpdate, Qt::LeftButton);
+    // A right click outside the list and the buttons closes the window
+    // without applying the rows.
+    QTest::mouseClick(manager->ZbyLayerBox, Qt::RightButton);
+  });
+  menu("mLayers");
+  const size_t all = Names().size();
+  EXPECT_EQ(ViewLayerNames("North").size(), all);
+  menu("mEditUndo");
+  EXPECT_EQ(ViewLayerNames("North"), before);
+  menu("mEditRedo");
+  EXPECT_EQ(ViewLayerNames("North").size(), all);
 }
 
 TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuAsksForTheSetWithRealKeys) {

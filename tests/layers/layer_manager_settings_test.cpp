@@ -20,7 +20,12 @@
 #include "database/attributes.h"
 #include "database/upcalls.h"
 #include "dialogs/arch_style_controls.h"
+#include "commands/status_readouts.h"
+#include "core/short_strings.h"
+#include "database/entity_attributes.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symbol_view_states.h"
 #include "layers_fixture.h"
 #include "platform/dialogs.h"
 #include "styles/linetypes/line_type_table.h"
@@ -108,8 +113,10 @@ TEST_F(LayerSettingsTest, EachSettingGoesToTheSelectedRowsAndApplyWritesThemAsOn
   TLyrMgr window(nullptr, false);
   window.show();
   ASSERT_EQ(window.LyrList->rowCount(), 4);
-  // A symbol edited as a drawing offers the 2D/3D buttons and scale limits.
+  // A symbol edited as a drawing offers the 2D/3D buttons and scale limits,
+  // and no saved views.
   EXPECT_TRUE(window.Button2D->isVisible());
+  EXPECT_FALSE(window.GBViews->isVisible());
   EXPECT_TRUE(window.MaxScaleGroupBox->isVisible());
   EXPECT_EQ(window.CBMaxScale->count(), 4) << "no limit, then the scale list";
 
@@ -339,6 +346,87 @@ TEST_F(LayerSettingsTest, ASavedViewSwitchesTheRowsAndTakesThemBackOnUpdate) {
   window.BtnViewUpdate->click();
   EXPECT_EQ(Views(), "view North [ Main B C ] current C\n");
   EXPECT_EQ(Drawing().find("?dangling"), std::string::npos);
+}
+
+TEST_F(LayerSettingsTest, AViewUpdateAndItsLinkedSheetAreOneUndoStep) {
+  const lgl_addr north = AddView("North", {b, c}, b);
+  // A sheet view linked to North follows North's layers; being internal it
+  // is not offered in the box.
+  const lgl_addr sheet = AddView("Sheet", {a}, a);
+  {
+    ViewRecord s;
+    ASSERT_TRUE(view_get(s, sheet));
+    s.isSheet = 1;
+    AtrRecord link;
+    atr_init(link, kAtrString);
+    SetAtrName(link, crc16str("North"));
+    SetAtrString(link, "North");
+    ASSERT_TRUE(atr_link2view(link, s, ActiveAddrSpace()));
+    ASSERT_TRUE(view_update(s, false));
+  }
+  SetSavevarSheetViewsFollowLayers(true);
+  SetCurrentSavedView(NilAddr());
+  Stop();
+  {
+    TLyrMgr window(nullptr, false);
+    window.show();
+    ASSERT_EQ(window.CBViews->count(), 2);
+    EXPECT_EQ(window.CBViews->currentIndex(), 0) << "no current saved view";
+    Choose(window.CBViews, "North");
+    EXPECT_TRUE(eq_lgl_addr(CurrentSavedView(), north));
+    const std::string before = Drawing();
+    window.List.Item(1).IsOn = true;  // A joins B and C
+    window.BtnViewUpdate->click();
+    const std::string after = Drawing();
+    EXPECT_NE(after.find("view North [ A B C ] current B\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("view Sheet [ A B C ]"), std::string::npos) << after;
+    Undo();
+    EXPECT_EQ(Drawing(), before);
+    Redo();
+    EXPECT_EQ(Drawing(), after);
+  }
+  // Opened again, the box shows the drawing's current saved view.
+  TLyrMgr again(nullptr, false);
+  EXPECT_EQ(again.CBViews->currentText(), "North");
+  EXPECT_TRUE(again.BtnViewUpdate->isEnabled());
+  SetCurrentSavedView(NilAddr());
+}
+
+TEST_F(LayerSettingsTest, ChoosingAViewBringsBackTheSymbolLayersSavedWithIt) {
+  AddView("North", {b, c}, b);
+  // An instance linked to the views hides DOORS; the state saved with North
+  // shows it.
+  lgl_addr def;
+  ASSERT_TRUE(sym_appendCur(def));
+  SymRec r;
+  sym_mustget(r, def);
+  SetSymName(r, "BOX");
+  sym_update(r);
+  EntRecord e;
+  ent_init(e, kEntSymbol);
+  e.sym.symname.set("BOX");
+  SetSymInstViewLinked(e, true);
+  AddEntity(e, a);
+  auto add = [&](const std::string& name, bool shown) {
+    AtrRecord x;
+    atr_init(x, kAtrString);
+    SetAtrName(x, name);
+    SetAtrString(x, "DOORS");
+    x.marked = shown ? 1 : 0;
+    ASSERT_TRUE(atr_add2ent(x, e));
+  };
+  add("SYM-LAYER-", false);
+  add(crc16str("North"), true);
+  SetSvSymbolLayerMode(2);
+  Stop();
+  TLyrMgr window(nullptr, false);
+  window.show();
+  Choose(window.CBViews, "North");
+  const EntRecord now = ReadEntity(e.addr);
+  AtrRecord x;
+  EXPECT_TRUE(atr_findin(ActiveAddrSpace(), now.atrfirst, "SYM-LAYER+", x));
+  EXPECT_FALSE(atr_findin(ActiveAddrSpace(), now.atrfirst, "SYM-LAYER-", x));
+  SetSvSymbolLayerMode(0);
 }
 
 TEST_F(LayerSettingsTest, DraggedRowsDropBeforeOrAfterTheRowUnderTheCursor) {

@@ -10,6 +10,7 @@
 #include "database/attributes.h"
 #include "core/text_files.h"
 #include "dialogs/file_name_input.h"
+#include "files/settings_trailer.h"
 #include "layers_fixture.h"
 #include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_files.h"
@@ -167,6 +168,118 @@ TEST_F(LayerSetsTest, AnOlderControlFileReadsItsLayerFilesIntoNewLayers) {
       lgl_addr at = Find(n);
       lyr_delete(at);
     }
+  }
+}
+
+// One view entry of an older control file: the current view's record under
+// a name, with its corner moved to winX, and an optional layer list.
+void WriteOlderView(TFileCtlRec& f, const std::string& name, double winX, int32_t kind,
+                    const std::vector<std::string>& layers = {}) {
+  ViewRecord v;
+  view_getcurr(v);
+  f_wrstrn(f, name, 8);
+  f_wrint(f, v.mode);
+  for (const mat4& m : {mat4(v.viewMat), mat4(v.clipMat), mat4(v.curMat), mat4(v.invMat)}) f_wrmod(f, m);
+  f_wrbool(f, v.reserved1 != 0);
+  f_wrbool(f, v.clipOn != 0);
+  f_wrpnt(f, point{v.clipMin.x, v.clipMin.y, v.clipMin.z});
+  f_wrpnt(f, point{v.clipMax.x, v.clipMax.y, v.clipMax.z});
+  f_wrreal(f, winX);
+  f_wrreal(f, v.winY);
+  f_wrreal(f, v.scaleFactor);
+  f_wrint(f, v.scaleIndex);
+  f_wrpnt(f, point{v.eyePnt.x, v.eyePnt.y, v.eyePnt.z});
+  f_wrpnt(f, point{v.targetPnt.x, v.targetPnt.y, v.targetPnt.z});
+  f_wrreal(f, v.persValue);
+  f_wrbool(f, !layers.empty());
+  f_wrint(f, kind);
+  f_wrint(f, 0);
+  if (layers.empty()) return;
+  // The first name is the view's current layer, all of them are on.
+  auto name255 = [&](const std::string& n) {
+    f_wrint(f, static_cast<int32_t>(n.size()));
+    f_wrstrn(f, n, static_cast<int>(n.size()));
+  };
+  name255(layers.front());
+  f_wrint(f, static_cast<int32_t>(layers.size()));
+  for (const std::string& n : layers) name255(n);
+}
+
+TEST_F(LayerSetsTest, AnOlderControlFileBringsItsViewsAndSettingsOnlyWhenItsViewPartIsWhole) {
+  const lgl_addr walls = AddLayer("Walls", 2);
+  AddLayer("Doors", 1);
+  std::filesystem::create_directories(platform::ToNativePath(path("old")));
+  ASSERT_EQ(WriteLayerFile(walls, path("old/old1.klf")), kLayerFileWritten);
+  const int32_t units = SavevarUnitSystem();
+  {
+    TFileCtlRec f{};
+    ASSERT_EQ(f_create(f, path("old.kls"), 0), 0);
+    f_wrint(f, 1);  // one layer file
+    f_wrint(f, 0);  // the view mode, not used
+    for (int m = 0; m < 4; ++m) WriteOlderView(f, "Mode" + std::to_string(m), 10.0 * m, 0);
+    f_wrint(f, 1);
+    WriteOlderView(f, "North", 55, 0, {"Main", "Doors"});
+    f_wrint(f, 1);
+    WriteOlderView(f, "Sheet1", 66, 1);
+    WriteOlderView(f, "Cur", 77, 0, {"Walls (01)"});
+    ASSERT_EQ(f_close(f), 0);
+    // The settings block follows, starting with its own offset.
+    SetSavevarUnitSystem(units == 5 ? 6 : 5);
+    ASSERT_TRUE(WriteSettingsTrailer(path("old.kls")));
+    SetSavevarUnitSystem(units);
+  }
+  const std::string whole = readFile("old.kls");
+  constexpr size_t kModeViewSize = 9 + 4 + 512 + 2 + 48 + 24 + 4 + 48 + 8 + 1 + 4 + 4;
+  constexpr size_t kSavedCountAt = 8 + 4 * kModeViewSize;
+  int32_t savedCount = 0;
+  std::memcpy(&savedCount, whole.data() + kSavedCountAt, 4);
+  ASSERT_EQ(savedCount, 1);
+  std::string countPastBound = whole;
+  const int32_t huge = 1 << 30;
+  std::memcpy(countPastBound.data() + kSavedCountAt, &huge, 4);
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool whole;
+  };
+  const Case cases[] = {{"cut inside the current view", whole.substr(0, kSavedCountAt + 1500), false},
+                        {"a saved-view count past its bound", countPastBound, false},
+                        {"whole", whole, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("old.kls", c.bytes);
+    const std::string viewsBefore = Views();
+    const int32_t sheetsBefore = SheetViewCount;
+    const lgl_addr currentBefore = SavevarCurrentLayer();
+    menu_enter(kMenuLayers);
+    FnKey(15);
+    answers = {path("old.kls")};
+    FnKey(2);
+    ASSERT_FALSE(isnil(Find("Walls (01)"))) << "the layer file is read in any case";
+    if (!c.whole) {
+      EXPECT_EQ(Views(), viewsBefore);
+      EXPECT_EQ(SheetViewCount, sheetsBefore);
+      EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), currentBefore));
+      EXPECT_EQ(SavevarUnitSystem(), units);
+    } else {
+      // North listed Main and Doors; the sheet kept the layers of the moment
+      // it was read; the current view is shown and not kept.
+      EXPECT_EQ(Views(), viewsBefore + "view North [ Main Doors ] current Main\n" +
+                             "view Sheet1 [ Main Doors ] current Main\n");
+      EXPECT_EQ(SheetViewCount, sheetsBefore + 1);
+      EXPECT_EQ(NameAt(SavevarCurrentLayer()), "Walls (01)");
+      for (const char* off : {"Main", "Walls", "Doors"}) EXPECT_FALSE(lyr_ison(Find(off))) << off;
+      ViewRecord now;
+      view_getcurr(now);
+      EXPECT_DOUBLE_EQ(Copy(now.winX), 77.0);
+      EXPECT_EQ(SavevarUnitSystem(), units == 5 ? 6 : 5);
+    }
+    Exit();
+    Exit();
+    lyr_setcurr(Find("Main"), false, false);
+    lgl_addr added = Find("Walls (01)");
+    lyr_delete(added);
   }
 }
 
