@@ -345,7 +345,7 @@ TEST_F(DisplayListTest, StatisticsLineCountsEntitiesAndMemory) {
   EXPECT_LE(line.size(), 81u);
 }
 
-TEST_F(DisplayListTest, TheAddressIndexStaysSortedWhateverTheInsertOrder) {
+TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) {
   DLAddrIdxList index;
   std::vector<lgl_addr> addrs;
   for (int32_t i = 0; i < 3000; ++i) addrs.push_back(lgl_addr{(i * 7919) % 613 - 5, (i % 127) * 64});
