@@ -111,9 +111,10 @@ TDLPolyPolygon::TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t
     : TDLVectorData(tag, fmt), vertex_count(std::max(vertices, 0)), run_count(std::max(runs, 0)) {
   const size_t bytes = static_cast<size_t>(run_count) +
                        static_cast<size_t>(vertex_count) * static_cast<size_t>(dl_vertex_format(fmt).size);
+  // Not cleared: the builder writes every run length and every vertex,
+  // and clearing first doubled the memory traffic of listing a curve.
   data_bytes_ = static_cast<uint32_t>(std::max<size_t>(bytes, 1));
   data_ = static_cast<uint8_t*>(dl_pool_alloc(data_bytes_));
-  std::memset(data_, 0, data_bytes_);
 }
 
 TDLPolyPolygon::~TDLPolyPolygon() { dl_pool_free(data_, data_bytes_); }
