@@ -9,6 +9,14 @@ namespace krvn {
 
 namespace {
 
+// Under the address sanitizer every block comes from the general heap, so
+// that a record used after it was freed is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = kDLPoolLargest / kGrain;
 constexpr size_t kChunkBytes = size_t{1} << 20;
@@ -38,8 +46,12 @@ size_t ClassOf(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
 }  // namespace
 
 void* dl_pool_alloc(size_t bytes) {
-  if (bytes > kDLPoolLargest) return ::operator new(bytes);
   Pool& p = ThePool();
+  if (!kPooled || bytes > kDLPoolLargest) {
+    void* b = ::operator new(bytes);
+    ++p.live;
+    return b;
+  }
   const size_t k = ClassOf(bytes);
   ++p.live;
   if (FreeBlock* b = p.free[k]) {
@@ -65,11 +77,12 @@ void* dl_pool_alloc(size_t bytes) {
 
 void dl_pool_free(void* block, size_t bytes) {
   if (!block) return;
-  if (bytes > kDLPoolLargest) {
+  Pool& p = ThePool();
+  if (!kPooled || bytes > kDLPoolLargest) {
     ::operator delete(block);
+    --p.live;
     return;
   }
-  Pool& p = ThePool();
   auto* b = static_cast<FreeBlock*>(block);
   const size_t k = ClassOf(bytes);
   b->next = p.free[k];
