@@ -111,10 +111,13 @@ TDLPolyPolygon::TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t
     : TDLVectorData(tag, fmt), vertex_count(std::max(vertices, 0)), run_count(std::max(runs, 0)) {
   const size_t bytes = static_cast<size_t>(run_count) +
                        static_cast<size_t>(vertex_count) * static_cast<size_t>(dl_vertex_format(fmt).size);
-  data_ = new uint8_t[std::max<size_t>(bytes, 1)]();
+  // Not cleared: the builder writes every run length and every vertex,
+  // and clearing first doubled the memory traffic of listing a curve.
+  data_bytes_ = static_cast<uint32_t>(std::max<size_t>(bytes, 1));
+  data_ = static_cast<uint8_t*>(dl_pool_alloc(data_bytes_));
 }
 
-TDLPolyPolygon::~TDLPolyPolygon() { delete[] data_; }
+TDLPolyPolygon::~TDLPolyPolygon() { dl_pool_free(data_, data_bytes_); }
 
 int32_t TDLPolyPolygon::MemSize() const {
   return static_cast<int32_t>(sizeof(TDLPolyPolygon)) + run_count + dl_vertex_format(format).size * vertex_count;
@@ -193,78 +196,62 @@ void DLEntity::Grow(double x, double y) {
 
 namespace {
 
-bool Less(const DLEntIndex& e, lgl_addr a) { return e.page < a.page || (e.page == a.page && e.offset < a.offset); }
-bool Greater(const DLEntIndex& e, lgl_addr a) {
-  return e.page > a.page || (e.page == a.page && e.offset > a.offset);
-}
+constexpr int32_t kNoSlot = -1;
 
 }  // namespace
 
-size_t DLAddrIdxList::ChunkOf(lgl_addr a) const {
-  // The first chunk whose first entry is greater than a, minus one.
-  size_t lo = 0;
-  size_t hi = chunks_.size();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (Greater(chunks_[mid].front(), a)) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return lo == 0 ? 0 : lo - 1;
+size_t DLAddrIdxList::Home(lgl_addr a) const {
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
+                       static_cast<uint32_t>(a.offset);
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
 }
 
 bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
-  if (chunks_.empty()) return false;
-  const std::vector<DLEntIndex>& c = chunks_[ChunkOf(a)];
-  const auto it = std::lower_bound(c.begin(), c.end(), a, Less);
-  if (it == c.end() || it->page != a.page || it->offset != a.offset) return false;
-  slot = it->slot;
-  return true;
+  if (table_.empty()) return false;
+  const size_t mask = table_.size() - 1;
+  for (size_t i = Home(a);; i = (i + 1) & mask) {
+    const DLEntIndex& e = table_[i];
+    if (e.slot < 0) return false;
+    if (e.page == a.page && e.offset == a.offset) {
+      slot = e.slot;
+      return true;
+    }
+  }
+}
+
+void DLAddrIdxList::Grow() {
+  std::vector<DLEntIndex> old;
+  old.swap(table_);
+  table_.assign(old.empty() ? 1024 : old.size() * 2, DLEntIndex{0, 0, kNoSlot});
+  const size_t mask = table_.size() - 1;
+  for (const DLEntIndex& e : old) {
+    if (e.slot < 0) continue;
+    size_t i = Home(lgl_addr{e.page, e.offset});
+    while (table_[i].slot >= 0) i = (i + 1) & mask;
+    table_[i] = e;
+  }
 }
 
 void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
-  const DLEntIndex entry{a.page, a.offset, slot};
+  // At most half full, so that probes stay short.
+  if (static_cast<size_t>(count_ + 1) * 2 > table_.size()) Grow();
+  const size_t mask = table_.size() - 1;
+  size_t i = Home(a);
+  for (; table_[i].slot >= 0; i = (i + 1) & mask) {
+    // A listed address takes the new slot rather than a second entry that
+    // Find would never reach.
+    if (table_[i].page == a.page && table_[i].offset == a.offset) {
+      table_[i].slot = std::max(slot, 0);
+      return;
+    }
+  }
+  table_[i] = DLEntIndex{a.page, a.offset, std::max(slot, 0)};
   ++count_;
-  if (chunks_.empty()) {
-    chunks_.emplace_back();
-    chunks_.back().reserve(kChunk);
-    chunks_.back().push_back(entry);
-    return;
-  }
-  const size_t ci = ChunkOf(a);
-  std::vector<DLEntIndex>* c = &chunks_[ci];
-  auto pos = std::lower_bound(c->begin(), c->end(), a, Less);
-  if (static_cast<int32_t>(c->size()) < kChunk) {
-    c->insert(pos, entry);
-    return;
-  }
-  // A full chunk: appending past the last entry starts a new chunk, so
-  // that addresses listed in ascending order fill their chunks; any other
-  // insert splits the chunk in halves.
-  if (ci + 1 == chunks_.size() && pos == c->end()) {
-    std::vector<DLEntIndex> fresh;
-    fresh.reserve(kChunk);
-    fresh.push_back(entry);
-    chunks_.push_back(std::move(fresh));
-    return;
-  }
-  const size_t at = static_cast<size_t>(pos - c->begin());
-  std::vector<DLEntIndex> upper;
-  upper.reserve(kChunk);
-  upper.assign(c->begin() + kChunk / 2, c->end());
-  c->resize(kChunk / 2);
-  if (at <= static_cast<size_t>(kChunk / 2)) {
-    c->insert(c->begin() + static_cast<std::ptrdiff_t>(at), entry);
-  } else {
-    upper.insert(upper.begin() + static_cast<std::ptrdiff_t>(at - kChunk / 2), entry);
-  }
-  chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(ci + 1), std::move(upper));
 }
 
 void DLAddrIdxList::Clear() {
-  chunks_.clear();
+  // The table keeps its size: the next walk usually lists as many again.
+  std::fill(table_.begin(), table_.end(), DLEntIndex{0, 0, kNoSlot});
   count_ = 0;
 }
 
@@ -411,8 +398,10 @@ int32_t PatternLen(const EntRecord& e, const PipeCtx& c) {
 template <typename T>
 T* BuildRuns(uint8_t format, const std::vector<DLSeg>& segs) {
   const int32_t n = static_cast<int32_t>(segs.size());
-  std::vector<int32_t> runs;
-  runs.reserve(static_cast<size_t>(n));
+  // One scratch for every build: closing an entity's record allocates
+  // nothing but the record itself.
+  static std::vector<int32_t> runs;
+  runs.clear();
   int32_t vertices = 0;
   for (int32_t i = 0; i < n; ++i) {
     const DLSeg& s = segs[static_cast<size_t>(i)];
@@ -452,7 +441,7 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
   return d ? dl_visibility(*d) : 2;
 }
 
-bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool toWindow) {
+bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool to_window) {
   if (!l.idle && l.depth + 1 >= 250) return false;
   auto* d = new DLEntity();
   d->kind = e.kind;
@@ -476,7 +465,7 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
 
   if (l.idle) {
     l.depth = 0;
-    const bool retained = toWindow && l.state != kDLPaused && addrSpcValid(AddrSpaceFromId(e.space), e.addr) &&
+    const bool retained = to_window && l.state != kDLPaused && addrSpcValid(AddrSpaceFromId(e.space), e.addr) &&
                           RectListed(l);
     l.transient = retained ? 0 : 1;
     if (retained) {

@@ -28,6 +28,7 @@
 #include "core/point.h"
 #include "database/entity_record.h"
 #include "database/object_lists.h"
+#include "display/dl_pool.h"
 #include "display/pen_styles.h"
 #include "display/pipeline.h"
 #include "display/view_window.h"
@@ -62,6 +63,11 @@ enum class DLTag : uint8_t { Entity, Point, Line, PolyPolygon, Hatch, TextBox, F
 class TDLObject {
  public:
   DLTag Tag() const { return tag_; }
+
+  // Every listed object lives in the list's pool (display/dl_pool.h); a
+  // class with a virtual destructor gets its own size back here.
+  static void* operator new(size_t bytes) { return dl_pool_alloc(bytes); }
+  static void operator delete(void* block, size_t bytes) { dl_pool_free(block, bytes); }
 
  protected:
   explicit TDLObject(DLTag tag) : tag_(tag) {}
@@ -168,6 +174,7 @@ class TDLPolyPolygon : public TDLVectorData {
   TDLPolyPolygon(DLTag tag, uint8_t fmt, int32_t vertices, int32_t runs);
 
  private:
+  uint32_t data_bytes_;
   uint8_t* data_;
 };
 // Hatch lines of an entity, drawn after its fill.
@@ -296,25 +303,24 @@ struct DLEntIndex {
   int32_t slot;
 };
 
-// Entity addresses sorted by page, then offset (both signed), each with its
-// slot. Chunks of at most kChunk entries keep an insertion from moving more
-// than one chunk, so a million inserts in any order stay cheap.
+// Entity addresses with their slots: an open-addressing hash table, so
+// that a walk listing a million entities in layer order (not address
+// order) finds and adds each in constant time.
 class DLAddrIdxList {
  public:
-  static constexpr int32_t kChunk = 256;
   // True with the slot when the address is listed.
   bool Find(lgl_addr a, int32_t& slot) const;
-  // Adds an address that Find did not find.
+  // Lists an address with its slot (not negative), or gives a listed one
+  // the new slot.
   void Insert(lgl_addr a, int32_t slot);
   int32_t Count() const { return count_; }
   void Clear();
 
  private:
-  // The chunk an address belongs in (the last one whose first entry is not
-  // greater); 0 for an empty list.
-  size_t ChunkOf(lgl_addr a) const;
+  size_t Home(lgl_addr a) const;
+  void Grow();
 
-  std::vector<std::vector<DLEntIndex>> chunks_;
+  std::vector<DLEntIndex> table_;  // empty entries have a negative slot
   int32_t count_ = 0;
 };
 
@@ -423,7 +429,7 @@ KVDispList* ActiveDispList();
 int32_t dl_ent_vis(KVDispList& l, const EntRecord& e);
 // False only when the entity cannot be opened (nesting deeper than the list
 // keeps); true otherwise, and then dl_ent_end must follow.
-bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& m, const PipeCtx& c, bool toWindow);
+bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& m, const PipeCtx& c, bool to_window);
 bool dl_add_line(KVDispList& l, point p1, point p2);
 bool dl_add_point(KVDispList& l, point p, int32_t style);
 void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, const mat4& m);

@@ -60,21 +60,26 @@ void DrawShxChar(PipeCtx& c, uint8_t code, point& pt, const GlyphFrame& frame, c
   mat4 m;
   matmmat(glyph, out.matrix, m);
 
-  struct Sink {
-    PipeCtx& c;
-    const GlyphOutput& out;
-    const mat4& m;
-  } sink{c, out, m};
-  // Segments of a shape that scaled itself out of range are dropped, not
-  // handed to the clipper.
-  const ShxSegmentFn segment = [&sink](const Point2D& from, const Point2D& to) {
-    if (sink.c.break_code != 0) return;
-    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) return;
-    sink.out.line(sink.c, point{from.x, from.y, 0}, point{to.x, to.y, 0}, sink.m, sink.out.pen, sink.out.mode,
-                  sink.out.space);
-  };
   Point2D end{0, 0};
-  if (!InterpretShape(*image, code, end, 1.0, 1.0, draw ? &segment : nullptr)) return;
+  if (draw) {
+    // The shape as a path kept by the font cache, placed by the matrix:
+    // the same segments in the same order as running its codes here.
+    const ShxGlyphPath& path = ShxGlyph(*image, code);
+    if (!path.found) return;
+    const Point2D* s = path.segments.data();
+    for (size_t i = 0; i + 1 < path.segments.size(); i += 2) {
+      if (c.break_code != 0) break;
+      const Point2D& from = s[i];
+      const Point2D& to = s[i + 1];
+      // Segments of a shape that scaled itself out of range are dropped,
+      // not handed to the clipper.
+      if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) continue;
+      out.line(c, point{from.x, from.y, 0}, point{to.x, to.y, 0}, m, out.pen, out.mode, out.space);
+    }
+    end = path.end;
+  } else if (!InterpretShape(*image, code, end, 1.0, 1.0, nullptr)) {
+    return;
+  }
   const point next{pt.x + end.x * frame.x_axis.x + end.y * yAxis.x, pt.y + end.x * frame.x_axis.y + end.y * yAxis.y,
                    pt.z};
   if (Finite(next)) pt = next;

@@ -345,7 +345,7 @@ TEST_F(DisplayListTest, StatisticsLineCountsEntitiesAndMemory) {
   EXPECT_LE(line.size(), 81u);
 }
 
-TEST_F(DisplayListTest, TheAddressIndexStaysSortedWhateverTheInsertOrder) {
+TEST_F(DisplayListTest, TheAddressIndexFindsEveryAddressWhateverTheInsertOrder) {
   DLAddrIdxList index;
   std::vector<lgl_addr> addrs;
   for (int32_t i = 0; i < 3000; ++i) addrs.push_back(lgl_addr{(i * 7919) % 613 - 5, (i % 127) * 64});
@@ -363,6 +363,37 @@ TEST_F(DisplayListTest, TheAddressIndexStaysSortedWhateverTheInsertOrder) {
   EXPECT_EQ(n, 3000);
   int32_t found = -1;
   EXPECT_FALSE(index.Find(lgl_addr{9999, 0}, found));
+  // A listed address given again takes the new slot: no second entry that
+  // Find would never reach.
+  index.Insert(addrs[10], 77777);
+  EXPECT_TRUE(index.Find(addrs[10], found));
+  EXPECT_EQ(found, 77777);
+  EXPECT_EQ(index.Count(), slot);
+  index.Clear();
+  EXPECT_EQ(index.Count(), 0);
+  EXPECT_FALSE(index.Find(addrs[10], found));
+}
+
+TEST_F(DisplayListTest, RecordsGoBackToThePoolWhenDroppedOrCleared) {
+  const int64_t before = dl_pool_live();
+  // A line, a polyline of runs and a point: the three record shapes.
+  DrawLine(Line(10, 10, 40, 10));
+  const EntRecord bent = Line(10, 20, 40, 20);
+  Draw(bent, {{{10, 20, 0}, {20, 30, 0}}, {{20, 30, 0}, {40, 20, 0}}, {{50, 50, 0}, {60, 50, 0}}});
+  const EntRecord dot = Line(70, 70, 80, 70);
+  Draw(dot, {{{70, 70, 0}, {70, 70, 0}}});
+  const int64_t listed = dl_pool_live();
+  EXPECT_GT(listed, before);
+  ASSERT_NE(dl_entity_at(List(), bent.addr), nullptr);
+  EXPECT_EQ(dl_entity_at(List(), bent.addr)->main->VertexCount(), 5);
+  dl_ent_drop(List(), bent.addr, false);
+  EXPECT_LT(dl_pool_live(), listed);
+  dl_clear(List());
+  EXPECT_EQ(dl_pool_live(), before);
+  // Listed again after the clear: the same entities find their records.
+  Draw(dot, {{{70, 70, 0}, {70, 70, 0}}});
+  EXPECT_NE(dl_entity_at(List(), dot.addr), nullptr);
+  EXPECT_EQ(dl_entity_at(List(), bent.addr), nullptr);
 }
 
 }  // namespace

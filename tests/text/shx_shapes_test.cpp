@@ -159,6 +159,38 @@ TEST(ShxShapes, SubShapes) {
   EXPECT_FALSE(Draw(img, 90).found);
 }
 
+TEST(ShxShapes, AKeptGlyphIsTheInterpretedShapeUntilTheImageIsReadAgain) {
+  ShxImage img = Image({{65, Shape(Bytes({0x20, 0x14}))},
+                        {66, Shape(Bytes({7, 65, 10, 4, 0x00, 12, 4, 2, 60}))},
+                        {67, Shape(Bytes({2, 8, 5, 7}))}});
+  for (const uint8_t code : {65, 66, 67, 90}) {
+    const Trace r = Draw(img, code);
+    const ShxGlyphPath& g = ShxGlyph(img, code);
+    EXPECT_EQ(g.found, r.found) << int(code);
+    ASSERT_EQ(g.segments.size(), 2 * r.segments.size()) << int(code);
+    // Bit for bit what the interpreter gives, so placed text keeps its pixels.
+    for (size_t i = 0; i < r.segments.size(); ++i) {
+      EXPECT_EQ(Copy(g.segments[2 * i].x), Copy(r.segments[i].first.x)) << int(code) << " " << i;
+      EXPECT_EQ(Copy(g.segments[2 * i].y), Copy(r.segments[i].first.y)) << int(code) << " " << i;
+      EXPECT_EQ(Copy(g.segments[2 * i + 1].x), Copy(r.segments[i].second.x)) << int(code) << " " << i;
+      EXPECT_EQ(Copy(g.segments[2 * i + 1].y), Copy(r.segments[i].second.y)) << int(code) << " " << i;
+    }
+    EXPECT_EQ(Copy(g.end.x), Copy(r.end.x)) << int(code);
+    EXPECT_EQ(Copy(g.end.y), Copy(r.end.y)) << int(code);
+  }
+  // Asked again, the kept path is the same object: nothing is interpreted twice.
+  EXPECT_EQ(&ShxGlyph(img, 66), &ShxGlyph(img, 66));
+
+  // The font read again (another shape under 65) keeps nothing of the old one.
+  test::ShapeList again = {{0, FontInfo(10, 3)}, {65, Shape(Bytes({0x30}))}};
+  ASSERT_EQ(ReadShxImage(ShapesFile(again), img), ShxReadStatus::kOk);
+  const ShxGlyphPath& g = ShxGlyph(img, 65);
+  ASSERT_EQ(g.segments.size(), 2u);
+  EXPECT_EQ(Copy(g.end.x), 3);
+  EXPECT_EQ(Copy(g.end.y), 0);
+  EXPECT_FALSE(ShxGlyph(img, 66).found);
+}
+
 TEST(ShxShapes, MalformedShapesEndQuietly) {
   // Shapes that call themselves, or each other twice over, end within the
   // nesting and byte limits.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/point.h"
+
 namespace krvn {
 
 // ShxImage::formatKind.
@@ -25,6 +27,17 @@ inline constexpr uint8_t kShxUnifont = 16;
 struct ShxIndexEntry {
   uint16_t number = 0;
   uint32_t offset = 0;  // of the definition's first byte (its name) in the file image
+};
+
+// One character's shape run once: its pen-down segments in glyph units as
+// the interpreter gives them from (0, 0) at scale 1, and where it ends.
+// The text drawing places these by matrix instead of running the shape
+// codes at every draw.
+struct ShxGlyphPath {
+  bool interpreted = false;
+  bool found = false;  // the image has the shape
+  Point2D end{0, 0};
+  std::vector<Point2D> segments;  // from, to of each segment
 };
 
 struct ShxImage {
@@ -41,6 +54,10 @@ struct ShxImage {
   std::vector<uint8_t> file;
   // Advance of each character code in font units; -1 until measured.
   std::array<int16_t, 256> advance{};
+  // The shapes of character codes as paths, filled as they are drawn
+  // (text/fonts/shx_shapes.h, ShxGlyph). They belong to the image, which the
+  // font cache owns: a font read again starts with none.
+  std::vector<ShxGlyphPath> glyphs;
 
   ShxImage() { advance.fill(-1); }
   // The byte at pos; 0 past the end of the image, so a shape that runs off

@@ -297,6 +297,22 @@ bool InterpretShape(const ShxImage& image, int32_t number, Point2D& point, doubl
   return true;
 }
 
+const ShxGlyphPath& ShxGlyph(ShxImage& image, uint8_t code) {
+  if (image.glyphs.size() != 256) image.glyphs.assign(256, ShxGlyphPath());
+  ShxGlyphPath& g = image.glyphs[code];
+  if (g.interpreted) return g;
+  g.interpreted = true;
+  const ShxSegmentFn keep = [&g](const Point2D& from, const Point2D& to) {
+    g.segments.push_back(from);
+    g.segments.push_back(to);
+  };
+  Point2D end{0, 0};
+  g.found = InterpretShape(image, code, end, 1.0, 1.0, &keep);
+  g.end = end;
+  if (!g.found) g.segments.clear();
+  return g;
+}
+
 void ArcSegments(const Point2D& centre, double radiusX, double radiusY, double start,
                  double end, const ShxSegmentFn& segment) {
   // A shape that scales itself towards infinity ends here with values that

@@ -31,6 +31,10 @@ bool FindShape(const ShxImage& image, int32_t number, uint32_t& position);
 bool InterpretShape(const ShxImage& image, int32_t number, Point2D& point, double scaleX,
                     double scaleY, const ShxSegmentFn* segment);
 
+// The path of character code in image, interpreted on first use and kept
+// in the image (InterpretShape at scale 1 from (0, 0), every segment).
+const ShxGlyphPath& ShxGlyph(ShxImage& image, uint8_t code);
+
 inline constexpr int kShxMaxNesting = 16;
 inline constexpr int64_t kShxMaxBytes = 100000;
 inline constexpr int kShxStackDepth = 11;

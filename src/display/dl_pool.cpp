@@ -1,0 +1,95 @@
+#include "display/dl_pool.h"
+
+#include <array>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace krvn {
+
+namespace {
+
+// Under the address sanitizer every block comes from the general heap, so
+// that a record used after it was freed is still caught there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr size_t kGrain = 16;
+constexpr size_t kClasses = kDLPoolLargest / kGrain;
+constexpr size_t kChunkBytes = size_t{1} << 20;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct Pool {
+  std::array<FreeBlock*, kClasses> free{};
+  // The unused tail of the newest chunk.
+  char* tail = nullptr;
+  size_t tail_left = 0;
+  std::vector<void*> chunks;
+  int64_t live = 0;
+};
+
+// Never destroyed: lists of static windows may give their blocks back
+// after the end of main.
+Pool& ThePool() {
+  static Pool& pool = *new Pool;
+  return pool;
+}
+
+size_t ClassOf(size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
+
+}  // namespace
+
+void* dl_pool_alloc(size_t bytes) {
+  Pool& p = ThePool();
+  if (!kPooled || bytes > kDLPoolLargest) {
+    void* b = ::operator new(bytes);
+    ++p.live;
+    return b;
+  }
+  const size_t k = ClassOf(bytes);
+  ++p.live;
+  if (FreeBlock* b = p.free[k]) {
+    p.free[k] = b->next;
+    return b;
+  }
+  const size_t size = (k + 1) * kGrain;
+  if (p.tail_left < size) {
+    void* chunk = std::malloc(kChunkBytes);
+    if (!chunk) {
+      --p.live;
+      throw std::bad_alloc();
+    }
+    p.chunks.push_back(chunk);
+    p.tail = static_cast<char*>(chunk);
+    p.tail_left = kChunkBytes;
+  }
+  void* b = p.tail;
+  p.tail += size;
+  p.tail_left -= size;
+  return b;
+}
+
+void dl_pool_free(void* block, size_t bytes) {
+  if (!block) return;
+  Pool& p = ThePool();
+  if (!kPooled || bytes > kDLPoolLargest) {
+    ::operator delete(block);
+    --p.live;
+    return;
+  }
+  auto* b = static_cast<FreeBlock*>(block);
+  const size_t k = ClassOf(bytes);
+  b->next = p.free[k];
+  p.free[k] = b;
+  --p.live;
+}
+
+int64_t dl_pool_live() { return ThePool().live; }
+
+}  // namespace krvn
