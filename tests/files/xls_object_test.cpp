@@ -15,6 +15,7 @@
 #include "files/xls_convert.h"
 #include "files/xref_fixture.h"
 #include "styles/linetypes/stored_line_types.h"
+#include "support/command_driver.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -200,6 +201,84 @@ TEST_F(XlsObjectTest, AWorkbookThatCannotBeReadShowsNothingAndLeavesNoSwapFile) 
   made.AddPoint(point{0, 0, 0});
   EXPECT_FALSE(made.ChooseFile());
   EXPECT_TRUE(made.workbook.empty());
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// Menu 4002 through the command driver: two picks place a table, the
+// workbook chosen after the first; a cancelled choice starts over; the exit
+// key ends the command.
+class XlsPlaceCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallSpreadsheets();
+    RegisterXlsPlaceStates();
+    XlsChooseFileHook() = [this](std::string& file) {
+      ++asked;
+      if (answer.empty()) return false;
+      file = answer;
+      return true;
+    };
+  }
+  void TearDown() override {
+    XlsChooseFileHook() = nullptr;
+    CommandTest::TearDown();
+  }
+  static std::string Drawing() {
+    std::string out;
+    for (EntRecord e : Stored()) {
+      e.obj.obj = 0;
+      out.append(reinterpret_cast<const char*>(&e), 120);
+      out += "|";
+    }
+    return out;
+  }
+
+  std::string answer;
+  int asked = 0;
+};
+
+TEST_F(XlsPlaceCommandTest, TwoPicksPlaceATableAsOneUndoStepAndACancelledChoiceStartsOver) {
+  const std::string before = Drawing();
+  const int32_t depth = Depth();
+  mstate_result(kMenuXlsPlace);
+  ASSERT_GT(Depth(), depth);
+  Pick(10, 10);  // no workbook chosen: the point is dropped
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Drawing(), before);
+
+  answer = "C:\\Books\\Costs.xls";
+  Pick(10, 10);
+  EXPECT_EQ(asked, 2);
+  Pick(10, 110);
+  const std::vector<EntRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EntRecord e = stored[0];
+  EXPECT_EQ(Copy(e.kind), kEntSpreadsheet);
+  auto* obj = dynamic_cast<TKVXLS*>(objent_attach(e, e.kind, true, false));
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->workbook, answer);
+  point p0, p1;
+  ASSERT_TRUE(obj->points.GetPoint(0, p0));
+  ASSERT_TRUE(obj->points.GetPoint(1, p1));
+  EXPECT_NEAR(p1.y - p0.y, 100, 1e-9);
+  EXPECT_GT(Depth(), depth);  // ready for the next table
+  const std::string after = Drawing();
+
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+
+  FnKey(1);  // own style on: key 2 shows
+  Exit();
+  EXPECT_EQ(Depth(), depth);
 }
 
 }  // namespace
