@@ -23,7 +23,7 @@ inline constexpr int32_t kMsgXlsFileFilter = -1556;
 inline constexpr int32_t kMsgXlsFileExt = -1557;
 inline constexpr int32_t kPromptXlsFirst = -1558;
 inline constexpr int32_t kPromptXlsSecond = -1559;
-inline constexpr int32_t kLabelXlsOwnStyle = -520;
+inline constexpr int32_t kLabelXlsOwnStyle = -569;
 inline constexpr int32_t kLabelXlsStyle = 609;
 
 // The object's own text style: font kind, two reals, three 32-bit values,
