@@ -76,6 +76,7 @@
 #include "views3d/zoom_window.h"
 #include "architecture/arch_menu.h"
 #include "architecture/cutout.h"
+#include "architecture/xls_object.h"
 #include "architecture/wall_edit_menu.h"
 #include "architecture/line_wall_cut.h"
 
@@ -159,6 +160,7 @@ void RegisterCommandStates() {
   RegisterArchMenu();
   RegisterLineWallCutStates();
   RegisterSymbolMakeStates();
+  RegisterXlsPlaceStates();
 }
 
 }  // namespace krvn

@@ -31,6 +31,7 @@
 #include "files/xref_walk.h"
 #include "platform/dialogs.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
 
 namespace krvn {
 
@@ -433,6 +434,16 @@ TFZMinMax::TFZMinMax(bool auditVariant, QWidget* parent) : QDialog(parent), audi
   ShowSettings();
   EnableActions(false);
   BtnBeginClick();
+  // Where the user left it, scaled for its monitor; the main window is its
+  // owner.
+  dpi_ = std::make_unique<FormDpi>();
+  RestoreDialogPlacement(this, *dpi_, "fTalvex", 1, false);
+  FormDpiAfterConstruction(this, *dpi_, parent, true);
+}
+
+void TFZMinMax::done(int result) {
+  if (isVisible() && dpi_) SaveFormPlacement(this, *dpi_);
+  QDialog::done(result);
 }
 
 TFZMinMax::~TFZMinMax() {

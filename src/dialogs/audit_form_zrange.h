@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class QLabel;
 class QLineEdit;
 
 namespace krvn {
+
+class FormDpi;
 
 inline constexpr int32_t kMsgZRangeAuditCaption = 5916;
 inline constexpr int32_t kMsgZRangeEnd = 6110;
@@ -94,6 +97,8 @@ class TFZMinMax : public QDialog {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // The window's place is kept for the next time it opens.
+  void done(int result) override;
 
  private:
   struct ListedRow {
@@ -126,6 +131,7 @@ class TFZMinMax : public QDialog {
   int32_t written_ = 0;
   bool updating_ = false;
   Controls* c_;
+  std::unique_ptr<FormDpi> dpi_;
 };
 
 // Modal; the main menu's item runs it plainly, the drawing audit as its

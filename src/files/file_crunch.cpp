@@ -559,10 +559,6 @@ int32_t TfFileCrunch::CopyLayerEntities(lgl_addr sourceLayer, lgl_addr targetLay
   return written;
 }
 
-bool TfFileCrunch::WriteCrunchEntity(const EntRecord& e, LyrRecord& targetLayer) {
-  return CopyEntityToTarget(e, targetLayer, e.ssbits);
-}
-
 bool TfFileCrunch::CopyEntityToTarget(const EntRecord& source, LyrRecord& targetLayer, int32_t selectionBits) {
   EntRecord e = source;
   if (e.kind == kEntSymbol) {
@@ -752,7 +748,14 @@ int32_t TfFileCrunch::WriteReducedCopy(const std::string& fileName) {
         r.lock = info.lock;
         WriteLayerRecord(r, true);
       }
-      if (FinishTarget(fileName, true, 0, false)) result = 1;
+      // An older format that could not take every entity: the file is kept
+      // only when the user agrees to lose them.
+      const bool lossAccepted =
+          lostEntities == 0 || saveFormat < 1 || saveFormat > 4 ||
+          platform::ShowMessageDialog(msg_get(kMsgOlderLost1) + " " + std::to_string(lostEntities) + " " +
+                                          msg_get(kMsgOlderLost2),
+                                      platform::kMtWarning, platform::kMbYesNo) == platform::kMrYes;
+      if (lossAccepted && FinishTarget(fileName, true, 0, false)) result = 1;
     } else if (target_ && pairs.empty()) {
       // Nothing to write: no layer was left to copy.
       wrterri(kMsgCrunchNoLayer, true);

@@ -53,6 +53,8 @@ inline constexpr int32_t kMsgCrunchWriteFailed = 4273;
 inline constexpr int32_t kMsgCrunchPurged = 4627;
 inline constexpr int32_t kMsgCrunchNoExporter = 13720;
 inline constexpr int32_t kLabelSheet = 941;
+inline constexpr int32_t kMsgOlderLost1 = 13730;
+inline constexpr int32_t kMsgOlderLost2 = 13731;
 
 // A copied layer or view: its address in the source and in the target.
 struct TLyrObj {
@@ -117,8 +119,12 @@ class TfFileCrunch : public QDialog {
   void CloseTemporarySpaces();
   // 1 written, 2 an error interrupted the copy or nothing could be written.
   int32_t WriteReducedCopy(const std::string& fileName);
-  // One source entity onto the target layer (the older formats are not
-  // written by this program: every format copies the entity unchanged).
+  // One source entity onto the target layer. The current format and layer
+  // sets copy it unchanged; the older formats (1 to 4) first turn what they
+  // cannot hold into plainer entities: object entities (format 1, rich text
+  // also in 2) into the entities they show, polygons and slabs of more than
+  // 36 vertices into polygons, counts above 36 clamped. An entity of which
+  // nothing could be written is counted in lostEntities.
   bool WriteCrunchEntity(const EntRecord& e, LyrRecord& targetLayer);
   bool CopyEntityToTarget(const EntRecord& e, LyrRecord& targetLayer, int32_t selectionBits);
   // The target address of a copied source layer or view; nil otherwise.
@@ -193,6 +199,9 @@ class TfFileCrunch : public QDialog {
   CrunchPurge purge;
   int32_t saveFormat = 0;
   int32_t layerOption = 0;  // 0 always new, 1 append, 2 clear first
+  // Source entities the older format could not take (nothing of them was
+  // written); an older-format save asks before it keeps a file without them.
+  int32_t lostEntities = 0;
   bool updateDefaults = false;
   std::vector<TLyrObj> pairs;
 

@@ -114,9 +114,8 @@ void Outline(const XrefPlaceStateRec& s) {
 void ChooseFile(XrefPlaceStateRec& s, const XrefMenuRequest& req) {
   std::string file;
   s.self = req.mode != 0 ? 1 : 0;
-  if (req.option != 0) {
-    // Spreadsheets and models come through converters this program does
-    // not have yet.
+  if (req.option > 1) {
+    // Models come through a converter this program does not have yet.
     wrterri(kMsgXrefKindWaits, true);
     s.step = kStepEnd;
     return;
@@ -128,7 +127,7 @@ void ChooseFile(XrefPlaceStateRec& s, const XrefMenuRequest& req) {
     file = list ? list->DrawingName() : std::string();
   } else if (XrefPlacing().repeat && !g_lastFile.empty()) {
     file = g_lastFile;
-  } else if (!PickReferenceFile(0, file)) {
+  } else if (!PickReferenceFile(req.option, file)) {
     s.step = kStepEnd;
     return;
   }
@@ -291,10 +290,12 @@ void Continue(XrefPlaceStateRec& s) {
   }
 }
 
-bool DialogPicker(int32_t /*kind*/, std::string& file) {
+bool DialogPicker(int32_t kind, std::string& file) {
   TFileSelectOpenDialog dialog;
-  dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_XREF, false))));
-  dialog.setNameFilter(platform::Cp1252ToQString("*." + DwgExtension(false, false)));
+  // Kind 1: workbooks, which the reference load converts into drawings.
+  const int32_t folder = kind == 1 ? PATH_EXCELFILES : PATH_XREF;
+  dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(folder, false))));
+  dialog.setNameFilter(platform::Cp1252ToQString(kind == 1 ? std::string("*.xls") : "*." + DwgExtension(false, false)));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   file = platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().first()));
   return true;

@@ -17,6 +17,7 @@
 #include "files/file_compressor.h"
 #include "files/open_drawing.h"
 #include "files/version_probe.h"
+#include "files/xls_convert.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -174,7 +175,12 @@ int32_t TXRefAddrSpcList::LoadAddrSpc(std::string path, int32_t mode) {
       int32_t code = 0;
       made = GetFileCompressor().Extract(path, swap, code);
     }
-    if (made) LoadSwapFile(index, swap);
+    // Neither a drawing nor a compressed one: a workbook converts into one.
+    if (!made) {
+      platform::DeleteFile(swap);
+      made = XlsToDrawing(path, swap);
+    }
+    if (made && !LoadSwapFile(index, swap)) platform::DeleteFile(swap);
   }
   TXRefAddrSpcObject* o = Item(index);
   if (!o || !o->space) return 0;

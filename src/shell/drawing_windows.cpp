@@ -24,6 +24,7 @@
 #include "files/drawing_audit.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
+#include "files/file_crunch.h"
 #include "files/lock_file.h"
 #include "files/open_drawing.h"
 #include "files/pak_n_go.h"
@@ -439,6 +440,12 @@ int32_t SaveDrawingAs(bool closing, bool copy) {
     std::string name;
     int32_t format = 0;
     if (!AskSaveAsFile(name, w->Space()->symbolEditor, format)) return 2;
+    if (format >= 1 && format <= 4) {
+      // An older format is a reduced copy of everything through the
+      // older-format writer; the window keeps its drawing and name.
+      if (AutoCrunch(name, format) == 1) return 6;
+      continue;
+    }
     const std::string drawingName = w->Caption();
     const std::string work = w->Space()->fileName;
     int32_t result = 2;
@@ -477,7 +484,14 @@ bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) {
   DrawingFileDialog d;
   d.save = true;
   d.title = msg_get(kMsgSaveAsTitle);
-  d.filter = VersionFilter(kMsgSaveAsFilter);
+  // Entry 1 the current format, then 14.00, 13.00, 12.00 and 11.00; with an
+  // older format asked for only the one entry.
+  if (format == 1) {
+    d.filter = msg_get(kMsgSaveAsOlderOnly);
+  } else {
+    d.filter = VersionFilter(kMsgSaveAsFilter);
+    for (const int32_t m : {kMsgSaveAs14, kMsgSaveAs13, kMsgSaveAs12, kMsgSaveAs11}) d.filter += "|" + msg_get(m);
+  }
   d.folder = Read_Ini_Bool("General", "SaveAs Uses Current Drawing Folder", false) ? DwgFolder()
                                                                                     : GetPathFolder(PATH_DRAWING, false);
   d.fileName = DwgFileTitle();
@@ -492,6 +506,13 @@ bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) {
       const std::string tail = Upper(chosen.substr(chosen.size() - 4));
       if (tail == Upper(ext) || tail == ".D14" || tail == ".D13" || tail == ".D12" || tail == ".D11")
         chosen.resize(chosen.size() - 4);
+    }
+    static const char* const kOlderTags[] = {"", ".d14", ".d13", ".d12", ".d11"};
+    if (format != 1 && filterIndex >= 2 && filterIndex <= 5) {
+      // "Plan.d13.kvd": the older tag stays before the drawing extension.
+      const std::string tag = kOlderTags[filterIndex - 1];
+      if (chosen.size() >= 4 && Upper(chosen.substr(chosen.size() - 4)) == Upper(tag)) chosen.resize(chosen.size() - 4);
+      chosen += tag;
     }
     chosen += ext;
     if (FindDrawingWindow(chosen)) {
@@ -508,7 +529,10 @@ bool AskSaveAsFile(std::string& name, bool symbolEditor, int32_t& format) {
       continue;
     }
     name = chosen;
-    format = 0;
+    // Entries 1..5 are the formats 0, 4, 3, 2, 1 (the single older entry
+    // gives the current format).
+    static const int32_t kFormats[] = {0, 4, 3, 2, 1};
+    format = format != 1 && filterIndex >= 1 && filterIndex <= 5 ? kFormats[filterIndex - 1] : 0;
     return true;
   }
 }

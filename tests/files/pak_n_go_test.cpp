@@ -70,6 +70,9 @@ TEST_F(PakNGoTest, EachNeededFileIsListedOnceAndMissingFilesAreNotPacked) {
   ASSERT_TRUE(UnpackArchive(true, path("Out/Plan.kpg")));
   EXPECT_TRUE(platform::FileExists(path("Out/Plan.kvd")));
   EXPECT_EQ(readFile("Out/brick.png"), "png bytes");
+  // The unpacked drawing opens.
+  ASSERT_TRUE(LoadDrawing(path("Out/Plan.kvd"), WorkFileName(path("Out/Plan.kvd")), true, true));
+  keepActive();
 
   // A damaged archive unpacks nothing.
   writeFile("Out/Bad.kpg", std::string("\xff\xff\xff\x7f", 4));

@@ -10,6 +10,7 @@
 #include <QtWidgets/QTableWidget>
 
 #include "core/distances.h"
+#include "core/settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "dialogs/audit_form_zrange.h"
@@ -82,6 +83,41 @@ TEST_F(ZRangeGuiTest, ATypedValueAndTheButtonsCorrectTheDrawing) {
   EXPECT_TRUE(shown);
   EXPECT_DOUBLE_EQ(ZBase(first), 384);
   EXPECT_DOUBLE_EQ(ZBase(second), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Through its menu item (shown with Debug/"ZMinMax"): the window lists the
+// far line and opens again where the user moved it.
+class ZRangeMenuGuiTest : public ZRangeGuiTest {
+ protected:
+  void beforeMainWindow() override { Write_Ini_Bool("Debug", "ZMinMax", true); }
+};
+
+TEST_F(ZRangeMenuGuiTest, TheMenuItemOpensTheWindowWhereItWasLeft) {
+  ASSERT_NE(newDrawing("Far.kvd"), nullptr);
+  Line(20000000);
+  QPoint left;
+  int rows = -1;
+  whenModalShows([&](QWidget* w) {
+    auto* f = dynamic_cast<TFZMinMax*>(w);
+    ASSERT_NE(f, nullptr);
+    rows = f->RowCount();
+    f->move(f->pos() + QPoint(41, 27));
+    QApplication::processEvents();
+    left = f->pos();
+    QTest::mouseClick(f->findChild<QPushButton*>("BtnClose"), Qt::LeftButton);
+  });
+  menu("mCheckZMinMax");
+  settle();
+  EXPECT_EQ(rows, 1);
+  QPoint reopened;
+  whenModalShows([&](QWidget* w) {
+    reopened = w->pos();
+    QTest::mouseClick(w->findChild<QPushButton*>("BtnClose"), Qt::LeftButton);
+  });
+  menu("mCheckZMinMax");
+  settle();
+  EXPECT_EQ(reopened, left);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

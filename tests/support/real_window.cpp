@@ -69,6 +69,7 @@ void RealWindowTest::SetUp() {
   // outlasts its delay, as it does on a loaded machine, and mark snap points
   // between two looks at the canvas; cases that want its marker tick it.
   Prefs.DynamicSnapDelay = 3600 * 1000;
+  beforeMainWindow();
   main_ = std::make_unique<TfTalvex>();
   main_->resize(kMainWidth, kMainHeight);
   main_->show();

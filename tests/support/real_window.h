@@ -41,6 +41,9 @@ class RealWindowTest : public KrvnTest {
   ~RealWindowTest() override;
   void SetUp() override;
   void TearDown() override;
+  // Runs once the settings are read, before the main window is built (a
+  // case that needs a setting the menus are built from sets it here).
+  virtual void beforeMainWindow() {}
 
   TfTalvex& mainWindow() const { return *main_; }
   // File > New, answering the name dialog with a file of the program

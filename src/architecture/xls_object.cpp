@@ -1,0 +1,310 @@
+#include "architecture/xls_object.h"
+
+#include <QFileDialog>
+
+#include <cmath>
+#include <cstring>
+
+#include "commands/drag_objects.h"
+#include "commands/function_labels.h"
+#include "commands/input_delivery.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "database/entity_init.h"
+#include "database/attributes.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/object_registry.h"
+#include "database/undo_buffer.h"
+#include "database/undo_scopes.h"
+#include "display/line_output.h"
+#include "display/redraw.h"
+#include "files/drawing_names.h"
+#include "files/xls_convert.h"
+#include "files/xref_attributes.h"
+#include "files/xref_instances.h"
+#include "files/xref_spaces.h"
+#include "geometry/matrix.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+
+namespace krvn {
+
+namespace {
+
+[[maybe_unused]] const bool kBound = EntClassBind(EntClassRegistry(), "TKVXLS", &TKVXLS::NewObject);
+
+constexpr int32_t kRequestChooseFile = 1;
+constexpr int32_t kKeyOwnStyle = kKeyF1;
+constexpr int32_t kKeyStyle = kKeyF1 + 1;
+constexpr size_t kMaxPath = 255;
+
+bool DialogChooser(std::string& file) {
+  QFileDialog dialog;
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setWindowTitle(platform::Cp1252ToQString(msg_get(kMsgXlsFileTitle)));
+  dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_EXCELFILES, false))));
+  const std::string filter = msg_get(kMsgXlsFileFilter);
+  const size_t bar = filter.find('|');
+  dialog.setNameFilter(platform::Cp1252ToQString(bar == std::string::npos ? filter : filter.substr(0, bar)));
+  dialog.setDefaultSuffix(platform::Cp1252ToQString(msg_get(kMsgXlsFileExt)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  file = platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().first()));
+  return true;
+}
+
+}  // namespace
+
+XlsFileChooser& XlsChooseFileHook() {
+  static XlsFileChooser hook;
+  return hook;
+}
+
+XlsStyleDialogRunner& XlsStyleDialogHook() {
+  static XlsStyleDialogRunner hook;
+  return hook;
+}
+
+// ---- the string items of the stream -----------------------------------------------------------
+
+void TStreamableString::WriteToStream(TKVStream& s) const {
+  const std::string& t = text ? *text : std::string();
+  s.WriteInt32(static_cast<int32_t>(t.size()));
+  s.Write(t.data(), static_cast<int64_t>(t.size()));
+}
+
+void TStreamableString::ReadFromStream(TKVStream& s) {
+  int32_t n = 0;
+  if (!s.ReadInt32(n)) return;
+  n = BoundedLength(s, n);
+  std::string t(static_cast<size_t>(n), '\0');
+  s.Read(t.data(), n);
+  if (text) *text = t.substr(0, kMaxPath);
+}
+
+// ---- the object ---------------------------------------------------------------------------------
+
+TKVXLS::TKVXLS(const EntRecord* e, int32_t kind) : TKVEntityObj(e, kind) {
+  AddStreamableRecord(streamList, &style, static_cast<int32_t>(sizeof style));
+  StreamListAdd(streamList, &workbookItem_);
+  StreamListAdd(streamList, &fontItem_);
+  AddStreamableRecord(streamList, &ownStyle, static_cast<int32_t>(sizeof ownStyle));
+  points.SetOption2(0);
+  TakeCurrentStyle();
+}
+
+std::unique_ptr<TKVEntityObj> TKVXLS::NewObject(const EntRecord* e, int32_t kind) {
+  return std::make_unique<TKVXLS>(e, kind);
+}
+
+void TKVXLS::TakeCurrentStyle() {
+  fontName = SavevarFontName().substr(0, 80);
+  XlsTextStyle s{};
+  s.height = 1.0;
+  s.aspect = SavevarTextAspect() > 0 ? SavevarTextAspect() : 1.0;
+  s.weight = 1;
+  style = s;
+}
+
+bool TKVXLS::Notify(int32_t code) {
+  if (code != kRequestChooseFile) return TKVEntityObj::Notify(code);
+  TakeCurrentStyle();
+  return ChooseFile();
+}
+
+bool TKVXLS::ChooseFile() {
+  if (points.Count() < 1) return false;
+  std::string file;
+  const bool chosen = XlsChooseFileHook() ? XlsChooseFileHook()(file) : DialogChooser(file);
+  if (!chosen || file.empty()) return false;
+  workbook = file.substr(0, kMaxPath);
+  SetPathFolder(FolderOf(workbook), PATH_EXCELFILES, true);
+  return true;
+}
+
+bool TKVXLS::StyleDialog() {
+  if (!XlsStyleDialogHook()) return false;
+  XlsTextStyle s = style;
+  std::string font = fontName;
+  if (points.Count() >= 2) s.height = 1.0;
+  if (!XlsStyleDialogHook()(s, font)) return false;
+  style = s;
+  SetFontName(font);
+  return true;
+}
+
+bool TKVXLS::AssignFrom(const TKVEntityObj& other) {
+  if (!TKVEntityObj::AssignFrom(other)) return false;
+  if (const auto* o = dynamic_cast<const TKVXLS*>(&other)) {
+    workbook = o->workbook;
+    fontName = o->fontName;
+    ownStyle = o->ownStyle;
+    style = o->style;
+  }
+  return true;
+}
+
+void TKVXLS::Build(ObjDrawContext* /*ctx*/) {
+  point p0, p1;
+  if (points.Count() < 2 || !points.GetPoint(0, p0) || !points.GetPoint(1, p1) || workbook.empty()) return;
+  TXRefAddrSpcList* list = CurrentXRefList();
+  if (!list) return;
+  std::string file = workbook;
+  xref_findfile(file, kMaxPath);
+  // The converted workbook is loaded once per window, file and time stamp;
+  // every table of the same workbook shares it.
+  int32_t index = 0;
+  if (!list->FindOrAdd(file, 1, index)) {
+    const std::string swap = XrefSwapFileName(file);
+    if (!XlsToDrawing(file, swap) || !list->LoadSwapFile(index, swap)) {
+      platform::DeleteFile(swap);
+      index = 0;
+    }
+  }
+  EntRecord e;
+  ent_init(e, kEntXRef);
+  e.xref.xrefpath.set(FileNameOf(file));
+  e.xref.xrefidx = list->AddrSpc(index) ? index : 0;
+  e.xref.xrefopt3 = 1;
+  mat4 rot, move, m;
+  setrotate(rot, std::atan2(p1.y - p0.y, p1.x - p0.x), 2);
+  settran(move, p0.x, p0.y, p0.z);
+  matmmat(rot, move, m);
+  e.matrix = m;
+  EntProps props;
+  GetOwnerProps(false, props);
+  if (!AddEntity(e, props)) return;
+  QuietUndo quiet;
+  XrefAtrAddText(e, kXrefLayerAtr, XlsTextLayerName(file), kAtrString);
+  XrefAtrAddText(e, kXrefLayerAtr, XlsGridLayerName(file), kAtrString);
+}
+
+// ---- menu 4002 ----------------------------------------------------------------------------------
+
+namespace {
+
+TKVXLS* ObjectOf(const XlsPlaceState& s) { return dynamic_cast<TKVXLS*>(ObjectFromId(s.object)); }
+
+void EndPreview(XlsPlaceState& s) {
+  if (s.dragging) drag_mode = 0;
+  s.dragging = 0;
+}
+
+void FreeObject(XlsPlaceState& s) {
+  EndPreview(s);
+  if (TKVEntityObj* o = ObjectFromId(s.object)) objent_free(o);
+  s.object = 0;
+}
+
+void Store(XlsPlaceState& s, TKVXLS& obj) {
+  const lgl_addr layer = SavevarCurrentLayer();
+  if (!lyr_writable(layer, ActiveAddrSpace())) {
+    wrterri(kMsgLayerLocked, true);
+    return;
+  }
+  if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
+  EntRecord e;
+  EntInitDefault(e, kEntSpreadsheet, obj.Id());
+  if (ent_add2lyr(e, StateRec.props, layer)) {
+    EntRecord fresh;
+    if (ent_get(fresh, e.addr, false)) ent_draw_dl(fresh, 1, true);
+  }
+  if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
+  (void)s;
+}
+
+void TakePoint(XlsPlaceState& s, point p) {
+  TKVXLS* obj = ObjectOf(s);
+  if (!obj) {
+    s.subState = 0;
+    return;
+  }
+  obj->AddPoint(p);
+  if (obj->points.Count() == 1) {
+    if (!obj->ChooseFile()) obj->points.Clear();
+    return;
+  }
+  Store(s, *obj);
+  obj->points.Clear();
+}
+
+void TakeKey(XlsPlaceState& s, int32_t key) {
+  TKVXLS* obj = ObjectOf(s);
+  if (key == kKeyExitCode || !obj) {
+    s.subState = 0;
+    return;
+  }
+  if (key == kKeyOwnStyle) obj->ownStyle = obj->ownStyle ? 0 : 1;
+  if (key == kKeyStyle && obj->ownStyle) obj->StyleDialog();
+}
+
+int32_t Ask(XlsPlaceState& s) {
+  int32_t next = kResultDone;
+  TKVXLS* obj = ObjectOf(s);
+  if (s.subState != 1 || !obj) {
+    FreeObject(s);
+    return kResultDone;
+  }
+  Lblsinit();
+  lblsetti(1, kLabelXlsOwnStyle, obj->ownStyle != 0);
+  if (obj->ownStyle) Lblseti(2, kLabelXlsStyle);
+  lblson1();
+  if (obj->points.Count() > 0) {
+    wrtmsgi(kPromptXlsSecond, true);
+    drag_ent_start(s.ent, 1, kDragEntNext, 0, 0, 0);
+    s.dragging = 1;
+  } else {
+    obj->workbook.clear();
+    obj->TakeCurrentStyle();
+    wrtmsgi(kPromptXlsFirst, true);
+  }
+  callGetpoint(0, &s.request, 0, &next);
+  return next;
+}
+
+}  // namespace
+
+int32_t xls_place_state(int32_t, uint8_t action, void** record, void**) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(XlsPlaceState));
+    return kResultDone;
+  }
+  auto& s = *static_cast<XlsPlaceState*>(*record);
+  switch (action) {
+    case kActionEnter: {
+      std::memset(static_cast<void*>(&s), 0, sizeof s);
+      auto made = std::make_unique<TKVXLS>(nullptr, kEntSpreadsheet);
+      made->points.Clear();
+      s.object = made.release()->Id();
+      EntInitDefault(s.ent, kEntSpreadsheet, s.object);
+      s.subState = 1;
+      break;
+    }
+    case kActionCancel:
+      FreeObject(s);
+      return kResultDone;
+    default:
+      EndPreview(s);
+      if (s.subState == 1) {
+        if (s.request.kind == 0) {
+          point p;
+          std::memcpy(&p, s.request.point, sizeof p);
+          TakePoint(s, p);
+        } else if (s.request.kind == 2) {
+          TakeKey(s, s.request.key);
+        }
+      }
+      break;
+  }
+  return Ask(s);
+}
+
+void RegisterXlsPlaceStates() { RegisterStateProc(kMenuXlsPlace, &xls_place_state); }
+
+void InstallSpreadsheets() { EntClassBind(EntClassRegistry(), "TKVXLS", &TKVXLS::NewObject); }
+
+}  // namespace krvn

@@ -1,0 +1,286 @@
+// The entity writer of reduced copies. The current format takes every entity
+// as it is; the older formats 11.00 to 14.00 hold at most 36 vertices in a
+// polygon and 36 divisions in the counts of the tessellated solids, and
+// 11.00 (rich text also 12.00) no object entities, so those are turned into
+// plainer entities on the way.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <cmath>
+#include <vector>
+
+#include "core/preferences.h"
+#include "database/entity_copy.h"
+#include "database/entity_voids.h"
+#include "database/object_entities.h"
+#include "database/entity_transform.h"
+#include "files/file_crunch.h"
+#include "geometry/matrix.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr int32_t kOlderCountLimit = 36;
+constexpr int32_t kPlanMode = 2;
+constexpr int32_t kModelMode = 1;
+
+bool IsObjectKind(int32_t kind) { return kind >= kEntObject && kind <= kEntLastObject; }
+
+void Clamp(int32_t& count) { count = std::min(count, kOlderCountLimit); }
+
+// Counts above the older limit become the limit (formats 11.00 to 13.00).
+void ClampCounts(EntRecord& e) {
+  int32_t a = 0, b = 0;
+  switch (e.kind) {
+    case kEntArc3D: a = e.arc3d.divs; Clamp(a); e.arc3d.divs = a; break;
+    case kEntCylinder: a = e.cyl.divs; Clamp(a); e.cyl.divs = a; break;
+    case kEntCone: a = e.cone.divs; Clamp(a); e.cone.divs = a; break;
+    case kEntTruncCone: a = e.tcone.divs; Clamp(a); e.tcone.divs = a; break;
+    case kEntSpline: a = e.spline.npts; Clamp(a); e.spline.npts = a; break;
+    case kEntTorus:
+      a = e.torus.divs1; b = e.torus.divs2; Clamp(a); Clamp(b);
+      e.torus.divs1 = a; e.torus.divs2 = b;
+      break;
+    case kEntSphere:
+      a = e.sphere.divs1; b = e.sphere.divs2; Clamp(a); Clamp(b);
+      e.sphere.divs1 = a; e.sphere.divs2 = b;
+      break;
+    case kEntPatch:
+      a = e.patch.udivs; b = e.patch.vdivs; Clamp(a); Clamp(b);
+      e.patch.udivs = a; e.patch.vdivs = b;
+      break;
+    case kEntRevolution:
+      a = e.rev.divs1; b = e.rev.divs2; Clamp(a); Clamp(b);
+      e.rev.divs1 = a; e.rev.divs2 = b;
+      break;
+    default: break;
+  }
+}
+
+// ---- cutting a large polygon into triangles ------------------------------------------
+
+struct Flat {
+  double x, y;
+};
+
+double Cross(Flat o, Flat a, Flat b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+double SignedArea(const std::vector<Flat>& p) {
+  double s = 0;
+  for (size_t i = 0, n = p.size(); i < n; ++i) s += p[i].x * p[(i + 1) % n].y - p[(i + 1) % n].x * p[i].y;
+  return s / 2;
+}
+
+bool SegmentsCross(Flat a, Flat b, Flat c, Flat d) {
+  const double d1 = Cross(c, d, a), d2 = Cross(c, d, b), d3 = Cross(a, b, c), d4 = Cross(a, b, d);
+  return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// The polygon's plane: the two coordinates in which its normal is smallest
+// (Newell's normal), so a tilted face keeps its shape when flattened.
+int DropAxis(const std::vector<point>& v) {
+  double nx = 0, ny = 0, nz = 0;
+  for (size_t i = 0, n = v.size(); i < n; ++i) {
+    const point a = v[i], b = v[(i + 1) % n];
+    nx += (a.y - b.y) * (a.z + b.z);
+    ny += (a.z - b.z) * (a.x + b.x);
+    nz += (a.x - b.x) * (a.y + b.y);
+  }
+  nx = std::fabs(nx), ny = std::fabs(ny), nz = std::fabs(nz);
+  return nz >= nx && nz >= ny ? 2 : (ny >= nx ? 1 : 0);
+}
+
+Flat Project(point p, int drop) {
+  if (drop == 2) return {p.x, p.y};
+  if (drop == 1) return {p.z, p.x};
+  return {p.y, p.z};
+}
+
+// The outline with every void joined to it by a bridge to the nearest
+// outline vertex that the bridge can reach without crossing an edge.
+std::vector<point> JoinVoids(std::vector<point> outer, std::vector<std::vector<point>> voids, int drop) {
+  auto flat = [&](const std::vector<point>& v) {
+    std::vector<Flat> f;
+    for (const point& p : v) f.push_back(Project(p, drop));
+    return f;
+  };
+  const bool ccw = SignedArea(flat(outer)) > 0;
+  for (std::vector<point>& h : voids) {
+    // Voids run against the outline.
+    if ((SignedArea(flat(h)) > 0) == ccw) std::reverse(h.begin(), h.end());
+  }
+  for (const std::vector<point>& h : voids) {
+    if (h.size() < 3) continue;
+    const std::vector<Flat> fo = flat(outer);
+    const std::vector<Flat> fh = flat(h);
+    size_t bestO = 0, bestH = 0;
+    double best = -1;
+    for (size_t j = 0; j < fh.size(); ++j)
+      for (size_t i = 0; i < fo.size(); ++i) {
+        const double d = std::hypot(fo[i].x - fh[j].x, fo[i].y - fh[j].y);
+        if (best >= 0 && d >= best) continue;
+        bool clear = true;
+        auto blocked = [&](const std::vector<Flat>& ring) {
+          for (size_t k = 0, n = ring.size(); k < n && clear; ++k)
+            if (SegmentsCross(fo[i], fh[j], ring[k], ring[(k + 1) % n])) clear = false;
+        };
+        blocked(fo);
+        for (const std::vector<point>& other : voids) blocked(flat(other));
+        if (clear) best = d, bestO = i, bestH = j;
+      }
+    if (best < 0) continue;
+    std::vector<point> joined(outer.begin(), outer.begin() + static_cast<std::ptrdiff_t>(bestO) + 1);
+    for (size_t k = 0; k <= h.size(); ++k) joined.push_back(h[(bestH + k) % h.size()]);
+    joined.insert(joined.end(), outer.begin() + static_cast<std::ptrdiff_t>(bestO), outer.end());
+    outer = std::move(joined);
+  }
+  return outer;
+}
+
+// Ear clipping: triangles of the ring as index triples; a ring it cannot
+// finish (self-crossing) is closed off as a fan of what remains.
+std::vector<std::array<size_t, 3>> Triangulate(const std::vector<point>& ring, int drop) {
+  std::vector<Flat> f;
+  for (const point& p : ring) f.push_back(Project(p, drop));
+  const double sense = SignedArea(f) >= 0 ? 1.0 : -1.0;
+  std::vector<size_t> idx(ring.size());
+  for (size_t i = 0; i < idx.size(); ++i) idx[i] = i;
+  std::vector<std::array<size_t, 3>> out;
+  size_t guard = idx.size() * idx.size() + 8;
+  while (idx.size() > 3 && guard-- > 0) {
+    bool cut = false;
+    for (size_t k = 0, n = idx.size(); k < n; ++k) {
+      const size_t ia = idx[(k + n - 1) % n], ib = idx[k], ic = idx[(k + 1) % n];
+      const Flat a = f[ia], b = f[ib], c = f[ic];
+      if (Cross(a, b, c) * sense <= 0) continue;
+      bool inside = false;
+      for (size_t m = 0; m < n && !inside; ++m) {
+        const size_t ip = idx[m];
+        if (ip == ia || ip == ib || ip == ic) continue;
+        const Flat p = f[ip];
+        if ((p.x == a.x && p.y == a.y) || (p.x == b.x && p.y == b.y) || (p.x == c.x && p.y == c.y)) continue;
+        inside = Cross(a, b, p) * sense >= 0 && Cross(b, c, p) * sense >= 0 && Cross(c, a, p) * sense >= 0;
+      }
+      if (inside) continue;
+      out.push_back({ia, ib, ic});
+      idx.erase(idx.begin() + static_cast<std::ptrdiff_t>(k));
+      cut = true;
+      break;
+    }
+    if (!cut) break;
+  }
+  for (size_t k = 1; k + 1 < idx.size(); ++k) out.push_back({idx[0], idx[k], idx[k + 1]});
+  return out;
+}
+
+}  // namespace
+
+bool TfFileCrunch::WriteCrunchEntity(const EntRecord& source, LyrRecord& targetLayer) {
+  const int32_t format = saveFormat;
+  if (format < 1 || format > 4) return CopyEntityToTarget(source, targetLayer, source.ssbits);
+  const int32_t bits = source.ssbits;
+
+  // Object entities the format has no place for: the entities they show.
+  if ((IsObjectKind(source.kind) && format == 1) || (source.kind == kEntRtfText && format == 2)) {
+    EntRecord e = source;
+    TKVEntityObj* obj = ObjectFromId(e.obj.obj);
+    if (!obj) obj = objent_attach(e, e.kind, true, false);
+    if (!obj) {
+      ++lostEntities;
+      return false;
+    }
+    int32_t written = 0;
+    auto hand = [&](const EntRecord& produced, ObjDrawContext& ctx) {
+      EntRecord out = produced;
+      ent_tranany(out, ctx.matrix, false, false, 0);
+      if (CopyEntityToTarget(out, targetLayer, bits)) ++written;
+    };
+    mat4 id;
+    setident(id);
+    const bool model = obj->IsArch();
+    if (Prefs.AutoExtract2D || (Prefs.AutoExtract3D && !model)) {
+      ObjDrawContext ctx;
+      objent_explode(obj, e, ctx, kPlanMode, hand, id);
+    }
+    if (Prefs.AutoExtract3D && model) {
+      ObjDrawContext ctx;
+      objent_explode(obj, e, ctx, kModelMode, hand, id);
+    }
+    if (written == 0) ++lostEntities;
+    return written > 0;
+  }
+
+  // Polygons and slabs above the older vertex limit: triangles (a slab's
+  // bottom and top faces and one side face per edge).
+  if ((source.kind == kEntPolygon || source.kind == kEntSlab) && source.poly.nverts > kOlderCountLimit) {
+    const int32_t count = source.poly.nverts;
+    const int32_t n = std::clamp<int32_t>(count, 0, kPolyMaxVerts);
+    std::vector<point> outer(static_cast<size_t>(n));
+    std::memcpy(outer.data(), reinterpret_cast<const uint8_t*>(&source) + offsetof(EntRecord, poly) +
+                                  offsetof(EntPolygon, verts),
+                sizeof(point) * static_cast<size_t>(n));
+    std::vector<std::vector<point>> voids;
+    TKVAddrSpace* from = AddrSpaceFromId(source.space);
+    lgl_addr va = source.poly.voidfirst;
+    for (int32_t guard = 0; !isnil(va) && from && guard < 10000; ++guard) {
+      EntRecord v;
+      if (!void_read(v, va, from)) break;
+      const int32_t vcount = v.poly.nverts;
+      const int32_t vn = std::clamp<int32_t>(vcount, 0, kPolyMaxVerts);
+      std::vector<point> ring(static_cast<size_t>(vn));
+      std::memcpy(ring.data(), reinterpret_cast<const uint8_t*>(&v) + offsetof(EntRecord, poly) +
+                                   offsetof(EntPolygon, verts),
+                  sizeof(point) * static_cast<size_t>(vn));
+      voids.push_back(std::move(ring));
+      va = v.next;
+    }
+    const int drop = DropAxis(outer);
+    const std::vector<point> ring = voids.empty() ? outer : JoinVoids(outer, voids, drop);
+    const auto triangles = Triangulate(ring, drop);
+    const bool slab = source.kind == kEntSlab;
+    const point top = source.poly.top;
+    const point v0 = outer.empty() ? point{0, 0, 0} : outer[0];
+    const point lift{top.x - v0.x, top.y - v0.y, top.z - v0.z};
+    auto up = [&](point p) { return point{p.x + lift.x, p.y + lift.y, p.z + lift.z}; };
+    int32_t written = 0;
+    auto store = [&](std::initializer_list<point> pts) {
+      EntRecord piece = source;
+      piece.kind = kEntPolygon;
+      EntPolygon poly{};
+      poly.nverts = static_cast<int32_t>(pts.size());
+      int32_t i = 0;
+      for (const point& p : pts) poly.verts[i++] = p;
+      for (int32_t k = 0; k < poly.nverts; ++k) poly.edgeflags[k] = 1;
+      poly.voidfirst = NilAddr();
+      poly.voidlast = NilAddr();
+      piece.poly = poly;
+      piece.atrfirst = NilAddr();
+      piece.atrlast = NilAddr();
+      if (CopyEntityToTarget(piece, targetLayer, bits)) ++written;
+    };
+    for (const auto& t : triangles) {
+      store({ring[t[0]], ring[t[1]], ring[t[2]]});
+      if (slab) store({up(ring[t[2]]), up(ring[t[1]]), up(ring[t[0]])});
+    }
+    if (slab) {
+      auto sides = [&](const std::vector<point>& r) {
+        for (size_t i = 0, m = r.size(); i < m; ++i) {
+          const point a = r[i], b = r[(i + 1) % m];
+          store({a, b, up(b), up(a)});
+        }
+      };
+      sides(outer);
+      for (const std::vector<point>& h : voids) sides(h);
+    }
+    if (written == 0) ++lostEntities;
+    return written > 0;
+  }
+
+  EntRecord e = source;
+  if (format <= 3) ClampCounts(e);
+  return CopyEntityToTarget(e, targetLayer, bits);
+}
+
+}  // namespace krvn

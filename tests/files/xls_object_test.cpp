@@ -1,0 +1,285 @@
+// Workbook tables: the spreadsheet object keeps its workbook and shows the
+// workbook's converted drawing as a reference placed at its first point and
+// turned to its second; it is one undo step, and a saved drawing opens with
+// the table regenerated from the workbook.
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "architecture/xls_object.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layer_names.h"
+#include "database/object_entities.h"
+#include "database/undo_buffer.h"
+#include "files/xls_convert.h"
+#include "files/xref_fixture.h"
+#include "styles/linetypes/stored_line_types.h"
+#include "support/command_driver.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class XlsObjectTest : public XrefTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    XrefTest::SetUp();
+    SetCurrentUndoBuf(&undo);
+    InstallLineTypeHooks();
+    InstallSpreadsheets();
+    setMessageTexts("KrvnWin3.Msg", {{1560, " Grid"}, {1561, " Text"}});
+    WorkbookReader() = [this](const std::string& file, XlsWorkbook& out, int32_t&) {
+      ++reads;
+      out = XlsWorkbook{};
+      out.version = 8;
+      out.fonts.push_back(XlsFont{});
+      out.formatFonts.push_back(1);
+      XlsSheet sheet;
+      sheet.columns = 2;
+      XlsRow row;
+      row.cells.push_back(XlsCell{0, "Cost", 0, 0});
+      row.cells.push_back(XlsCell{1, file.substr(file.size() - 4), 0, 0});
+      sheet.rows.push_back(row);
+      out.sheets.push_back(sheet);
+      return true;
+    };
+    XlsChooseFileHook() = [this](std::string& file) {
+      if (answer.empty()) return false;
+      file = answer;
+      return true;
+    };
+  }
+  void TearDown() override {
+    WorkbookReader() = &ReadXlsWorkbook;
+    XlsChooseFileHook() = nullptr;
+    SetCurrentUndoBuf(nullptr);
+    XrefTest::TearDown();
+  }
+
+  // A workbook file (the reader above gives its content).
+  std::string Book(const std::string& name) {
+    const std::string file = path(name);
+    std::ofstream(nativePath(name)) << "book";
+    return file;
+  }
+
+  // As menu 4002 places a table: a point, the workbook, a second point, the
+  // object copied into the drawing as one undo step.
+  EntRecord Place(point first, point second) {
+    TKVXLS made(nullptr, kEntSpreadsheet);
+    made.points.Clear();
+    made.AddPoint(first);
+    EXPECT_TRUE(made.ChooseFile());
+    made.AddPoint(second);
+    undo.AddStop();
+    EntRecord e;
+    EntInitDefault(e, kEntSpreadsheet, made.Id());
+    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    undo.AddStop();
+    return e;
+  }
+
+  // What the object shows: its reference records.
+  static std::vector<EntRecord> Shown(EntRecord e) {
+    std::vector<EntRecord> out;
+    TKVEntityObj* obj = objent_attach(e, e.kind, true, false);
+    if (!obj) return out;
+    objent_rebuildrec(e);
+    ObjDrawContext ctx;
+    ctx.callback = [&](const EntRecord& g, ObjDrawContext&) { out.push_back(g); };
+    obj->EnumEntities(&e, ctx);
+    return out;
+  }
+
+  // The drawing's records as bytes, run-time fields cleared.
+  static std::string Drawing() {
+    std::string out;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    LyrRecord l;
+    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, space, a, false); a = e.next) {
+        e.obj.obj = 0;
+        out.append(reinterpret_cast<const char*>(&e), 120);
+        out += "|";
+      }
+    }
+    return out;
+  }
+
+  std::vector<EntRecord> Entities() {
+    std::vector<EntRecord> out;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    LyrRecord l;
+    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l); la = l.next) {
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, space, a, false); a = e.next) out.push_back(e);
+    }
+    return out;
+  }
+
+  TKVUndoBuf undo;
+  std::string answer;
+  int reads = 0;
+};
+
+TEST_F(XlsObjectTest, ATableShowsItsWorkbookTurnedToItsSecondPointAndIsOneUndoStep) {
+  NewDrawing(path("Plan.kvd"));
+  answer = Book("Costs.xls");
+  const std::string before = Drawing();
+  const EntRecord placed = Place(point{100, 50, 0}, point{100, 150, 0});
+  const std::string after = Drawing();
+  ASSERT_NE(after, before);
+
+  const std::vector<EntRecord> shown = Shown(placed);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(Copy(shown[0].kind), kEntXRef);
+  const int32_t index = shown[0].xref.xrefidx;
+  ASSERT_GE(index, 1);
+  TKVAddrSpace* book = list->AddrSpc(index);
+  ASSERT_NE(book, nullptr);
+  // The converted workbook: its text and grid layers.
+  std::vector<std::string> names;
+  LyrRecord l;
+  for (lgl_addr la = book->firstLayer; !isnil(la) && ReadLayerRecord(book, la, l); la = l.next)
+    names.push_back(GetFullLayerName(l));
+  EXPECT_NE(std::find(names.begin(), names.end(), "Costs Text"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Costs Grid"), names.end());
+  // Turned a quarter turn about z, then moved to the first point.
+  const mat4 m = shown[0].matrix;
+  point x;
+  pnt_xform(point{10, 0, 0}, x, m);
+  EXPECT_NEAR(x.x, 100, 1e-9);
+  EXPECT_NEAR(x.y, 60, 1e-9);
+
+  undo.UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo.RedoStep();
+  EXPECT_EQ(Drawing(), after);
+}
+
+TEST_F(XlsObjectTest, ASavedTableOpensWithItsWorkbookAndIsShownAgain) {
+  NewDrawing(path("Plan.kvd"));
+  answer = Book("Costs.xls");
+  Place(point{0, 0, 0}, point{10, 0, 0});
+  Save(path("Plan.kvd"));
+  list->Clear();
+
+  ASSERT_TRUE(LoadDrawing(path("Plan.kvd"), WorkFileName(path("Plan.kvd")), true, true));
+  keepActive();
+  const std::vector<EntRecord> stored = Entities();
+  ASSERT_EQ(stored.size(), 1u);
+  EntRecord e = stored[0];
+  ASSERT_EQ(Copy(e.kind), kEntSpreadsheet);
+  auto* obj = dynamic_cast<TKVXLS*>(objent_attach(e, e.kind, true, false));
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->workbook, answer);
+  EXPECT_EQ(obj->points.Count(), 2);
+  const std::vector<EntRecord> shown = Shown(e);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(list->AddrSpc(shown[0].xref.xrefidx), nullptr);
+}
+
+TEST_F(XlsObjectTest, AWorkbookThatCannotBeReadShowsNothingAndLeavesNoSwapFile) {
+  NewDrawing(path("Plan.kvd"));
+  WorkbookReader() = [](const std::string&, XlsWorkbook&, int32_t& message) {
+    message = kMsgXlsUnreadable;
+    return false;
+  };
+  answer = Book("Broken.xls");
+  const EntRecord placed = Place(point{0, 0, 0}, point{10, 0, 0});
+  const std::vector<EntRecord> shown = Shown(placed);
+  for (const EntRecord& g : shown) EXPECT_EQ(list->AddrSpc(g.xref.xrefidx), nullptr);
+  EXPECT_FALSE(platform::PathExists(XrefSwapFileName(answer)));
+  // Cancelling the file dialog leaves the table without a workbook.
+  answer.clear();
+  TKVXLS made(nullptr, kEntSpreadsheet);
+  made.points.Clear();
+  EXPECT_FALSE(made.ChooseFile());  // no point yet
+  made.AddPoint(point{0, 0, 0});
+  EXPECT_FALSE(made.ChooseFile());
+  EXPECT_TRUE(made.workbook.empty());
+}
+
+}  // namespace
+}  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// Menu 4002 through the command driver: two picks place a table, the
+// workbook chosen after the first; a cancelled choice starts over; the exit
+// key ends the command.
+class XlsPlaceCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallSpreadsheets();
+    RegisterXlsPlaceStates();
+    XlsChooseFileHook() = [this](std::string& file) {
+      ++asked;
+      if (answer.empty()) return false;
+      file = answer;
+      return true;
+    };
+  }
+  void TearDown() override {
+    XlsChooseFileHook() = nullptr;
+    CommandTest::TearDown();
+  }
+  static std::string Drawing() {
+    std::string out;
+    for (EntRecord e : Stored()) {
+      e.obj.obj = 0;
+      out.append(reinterpret_cast<const char*>(&e), 120);
+      out += "|";
+    }
+    return out;
+  }
+
+  std::string answer;
+  int asked = 0;
+};
+
+TEST_F(XlsPlaceCommandTest, TwoPicksPlaceATableAsOneUndoStepAndACancelledChoiceStartsOver) {
+  const std::string before = Drawing();
+  const int32_t depth = Depth();
+  mstate_result(kMenuXlsPlace);
+  ASSERT_GT(Depth(), depth);
+  Pick(10, 10);  // no workbook chosen: the point is dropped
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Drawing(), before);
+
+  answer = "C:\\Books\\Costs.xls";
+  Pick(10, 10);
+  EXPECT_EQ(asked, 2);
+  Pick(10, 110);
+  const std::vector<EntRecord> stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EntRecord e = stored[0];
+  EXPECT_EQ(Copy(e.kind), kEntSpreadsheet);
+  auto* obj = dynamic_cast<TKVXLS*>(objent_attach(e, e.kind, true, false));
+  ASSERT_NE(obj, nullptr);
+  EXPECT_EQ(obj->workbook, answer);
+  point p0, p1;
+  ASSERT_TRUE(obj->points.GetPoint(0, p0));
+  ASSERT_TRUE(obj->points.GetPoint(1, p1));
+  EXPECT_NEAR(p1.y - p0.y, 100, 1e-9);
+  EXPECT_GT(Depth(), depth);  // ready for the next table
+  const std::string after = Drawing();
+
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+
+  FnKey(1);  // own style on: key 2 shows
+  Exit();
+  EXPECT_EQ(Depth(), depth);
+}
+
+}  // namespace
+}  // namespace krvn::test

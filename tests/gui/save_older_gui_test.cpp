@@ -1,0 +1,71 @@
+// Save As in an older version from the real menu item: the 13.00 entry of
+// the file dialog's type list writes "Plan.d13.kvd" through the older-format
+// writer, which the program reads back as a 13.00 drawing; the window keeps
+// its drawing and name.
+#include <QtWidgets/QFileDialog>
+
+#include <cmath>
+
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "files/file_compressor.h"
+#include "files/version_probe.h"
+#include "files/drawing_names.h"
+#include "files/open_drawing.h"
+#include "platform/paths.h"
+#include "shell/drawform.h"
+#include "shell/drawing_windows.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class SaveOlderGuiTest : public RealWindowTest {};
+
+TEST_F(SaveOlderGuiTest, TheThirteenEntryOfSaveAsWritesAThirteenDrawingBesideTheOpenOne) {
+  TDrawform* w = newDrawing("Plan.kvd");
+  ASSERT_NE(w, nullptr);
+  EntRecord slab;
+  ent_init(slab, kEntSlab);
+  EntPolygon p = slab.poly;
+  p.nverts = 37;
+  for (int32_t i = 0; i < 37; ++i) p.verts[i] = point{100 * std::cos(i * 0.17), 100 * std::sin(i * 0.17), 0};
+  p.isslab = 1;
+  p.top = point{p.verts[0].x, p.verts[0].y, 50};
+  slab.poly = p;
+  ASSERT_TRUE(ent_add(slab));
+  const std::string caption = w->Caption();
+
+  const std::string target = drawingFile("Plan");
+  bool asked = false;
+  whenModalShows([&](QWidget* d) {
+    auto* dialog = qobject_cast<QFileDialog*>(d);
+    ASSERT_NE(dialog, nullptr);
+    const QStringList filters = dialog->nameFilters();
+    ASSERT_EQ(filters.size(), 5);
+    asked = true;
+    dialog->selectNameFilter(filters[2]);  // 13.00
+    dialog->selectFile(QString::fromStdString(target));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mSaveAs");
+  settle();
+  ASSERT_TRUE(asked);
+  const std::string written = platform::FromNativePath(target) + ".d13." + DwgExtension(false, false);
+  ASSERT_TRUE(platform::FileExists(written)) << written;
+  EXPECT_EQ(ActiveDrawingWindow()->Caption(), caption);
+
+  // The compressed file unpacks into a paged drawing whose signature says
+  // 13.00.
+  const std::string work = written + ".work";
+  int32_t code = 0;
+  ASSERT_TRUE(GetFileCompressor().Extract(written, work, code)) << code;
+  int32_t version = 0;
+  EXPECT_TRUE(ProbeDrawingVersion(work, version, kDrawingSignatureOffset));
+  EXPECT_EQ(version, 1300);
+  platform::DeleteFile(work);
+}
+
+}  // namespace
+}  // namespace krvn::test
