@@ -930,6 +930,58 @@ TEST_F(EntityRowsTest, AFlatOrEdgelessPolygonShowsNoSlopeToEdit) {
   EXPECT_EQ(FindPropItem(&other.Items(), kCapSlopeForm), nullptr);
 }
 
+// A flat 100 x 50 polygon takes a slope about the edge the drawing window
+// was picked at; a pick off its edges, or a value refused, leaves it flat.
+TEST_F(EntityRowsTest, AFlatPolygonTurnsAboutTheEdgeUnderThePickPoint) {
+  SetSavevarUnitSystem(0);  // rise per 12
+  struct Case {
+    const char* what;
+    point pick;
+    std::string rise;
+    bool editable;
+    double z[4];  // the vertices' heights afterwards
+  };
+  const Case cases[] = {
+      {"first edge", {50, 0, 0}, "6", true, {0, 0, 25, 25}},
+      {"second edge", {100, 25, 0}, "6", true, {50, 0, 0, 50}},
+      {"closing edge", {0, 20, 0}, "6", true, {0, 50, 50, 0}},
+      {"inside", {50, 25, 0}, "6", false, {0, 0, 0, 0}},
+      {"refused rise", {50, 0, 0}, "700", true, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    EntPolygon p = e.poly;
+    p.nverts = 4;
+    const point pts[4] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+    for (int i = 0; i < 4; ++i) p.verts[i] = pts[i];
+    e.poly = p;
+    AddEntity(e, layer.addr);
+    Settle();
+    const std::string before = Whole();
+    const int32_t stops = Stops();
+    TObjectPropertiesForm form;
+    form.SetPickPoint(c.pick);
+    Open(form, e.addr);
+    EXPECT_EQ(Enabled(form, kCapSlopeRise), c.editable);
+    if (c.editable) {
+      Type(form, kCapSlopeRise, c.rise);
+      form.Apply(form.BtnOk());
+    }
+    const EntRecord back = Read(e.addr);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(HeightOf(back, i), c.z[i], 1e-6) << i;
+    // The plan outline stays where it was.
+    const EntPolygon q = back.poly;
+    for (int i = 0; i < 4; ++i) {
+      const point v = q.verts[i];
+      EXPECT_NEAR(v.x, pts[i].x, 1e-9);
+      EXPECT_NEAR(v.y, pts[i].y, 1e-9);
+    }
+    if (c.z[0] + c.z[2] > 0) ExpectOneStep(before, stops);
+  }
+}
+
 TEST_F(EntityRowsTest, AMatrixsAnglesAndScalesRebuildItKeepingItsPosition) {
   // A polyline turned 30 degrees in plan, placed at (100, 50).
   EntRecord e;

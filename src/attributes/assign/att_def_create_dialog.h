@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,5 +107,17 @@ class TFNewAttDef : public QDialog {
   TDBLinkInfo link_;
   std::unique_ptr<FormDpi> dpi_;
 };
+
+// Edits a stored attribute definition in place, as the Change command and
+// the context menu do: the dialog in edit mode on its tag, prompt, value,
+// flags and link. On OK the tag, then the prompt, then the value are
+// stored again (each only when the one before it was), the flags taken,
+// the entity written and its link saved. False when cancelled or when e is
+// no attribute definition.
+bool EditAttributeDefinition(EntRecord& e);
+// Tests answer the dialog of EditAttributeDefinition here (true for OK,
+// after the dialog took the values); nullptr shows it modally.
+using AttDefRunner = std::function<bool(TFNewAttDef& form)>;
+void SetAttDefRunner(AttDefRunner runner);
 
 }  // namespace krvn

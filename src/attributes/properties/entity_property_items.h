@@ -271,6 +271,12 @@ struct PropertyWork {
   double OpeningDegrees = 0.0;
   double OpeningPercent = 0.0;
   uint8_t KeepLow = 1;
+  // The point the drawing window was picked at when it opened the window,
+  // and the edge (1..n) of a flat polygon that point lies on: the polygon
+  // is turned about it before it takes a slope (0: no such edge).
+  bool HasPickPoint = false;
+  point PickPoint{0, 0, 0};
+  int32_t HingeEdge = 0;
 
   // A paragraph text's horizontal alignment at opening: its wrap width
   // follows a change to or from centred.
