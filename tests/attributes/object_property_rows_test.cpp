@@ -33,6 +33,7 @@
 #include "database/undo_record_base.h"
 #include "display/entity_flags.h"
 #include "display/pline_arrows.h"
+#include "display/view_window.h"
 #include "edit2d/select_fixture.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "styles/fills/fill_attributes.h"
@@ -779,6 +780,31 @@ TEST_F(EntityRowsTest, AParagraphSwitchedToPaperSizeAndCentredKeepsItsSizesRight
   ExpectOneStep(before, stops);
 }
 
+TEST_F(EntityRowsTest, AParagraphsLineFeedRowIsItsLineFeedByte) {
+  InstallParagraphText();
+  auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(made.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->SetText("a");
+  EntRecord p;
+  EntInitDefault(p, kEntPlainText, obj->Id());
+  SetParaLineFeedIsHeight(p, true);
+  AddEntity(p, layer.addr);
+  objent_free(obj);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  TObjectPropertiesForm form;
+  Open(form, p.addr);
+  auto* row = qobject_cast<QComboBox*>(Row(form, kCapLineFeed)->Editor);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->currentIndex(), 0) << "shown on";
+  Choose(form, kCapLineFeed, 1);
+  form.Apply(form.BtnOk());
+  EXPECT_FALSE(ParaLineFeedIsHeight(Read(p.addr)));
+  ExpectOneStep(before, stops);
+}
+
 TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
   // The choice rows find their entries by text: each needs its own (the
   // frozen second message file leaves them empty).
@@ -934,6 +960,8 @@ TEST_F(EntityRowsTest, AFlatOrEdgelessPolygonShowsNoSlopeToEdit) {
 // was picked at; a pick off its edges, or a value refused, leaves it flat.
 TEST_F(EntityRowsTest, AFlatPolygonTurnsAboutTheEdgeUnderThePickPoint) {
   SetSavevarUnitSystem(0);  // rise per 12
+  SetSavevarPickBoxHalfSize(3);
+  ScreenBox.pixel = 1.0;  // an aperture of 3 units
   struct Case {
     const char* what;
     point pick;
@@ -959,7 +987,6 @@ TEST_F(EntityRowsTest, AFlatPolygonTurnsAboutTheEdgeUnderThePickPoint) {
     e.poly = p;
     AddEntity(e, layer.addr);
     Settle();
-    const std::string before = Whole();
     const int32_t stops = Stops();
     TObjectPropertiesForm form;
     form.SetPickPoint(c.pick);
@@ -978,7 +1005,13 @@ TEST_F(EntityRowsTest, AFlatPolygonTurnsAboutTheEdgeUnderThePickPoint) {
       EXPECT_NEAR(v.x, pts[i].x, 1e-9);
       EXPECT_NEAR(v.y, pts[i].y, 1e-9);
     }
-    if (c.z[0] + c.z[2] > 0) ExpectOneStep(before, stops);
+    if (c.z[0] + c.z[2] == 0) continue;
+    // One step: Undo lays the polygon flat again, Redo raises it again.
+    EXPECT_EQ(Stops(), stops + 1);
+    buf->UndoStep();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(HeightOf(Read(e.addr), i), 0.0, 1e-9) << i;
+    buf->RedoStep();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(HeightOf(Read(e.addr), i), c.z[i], 1e-6) << i;
   }
 }
 

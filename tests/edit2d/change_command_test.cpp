@@ -374,10 +374,14 @@ TEST_F(ChangeTest, EditOneAtATimeOpensTheDefinitionDialogForAnAttributeDefinitio
   ASSERT_TRUE(WriteStoredStrCur(tag, "ROOM"));
   ASSERT_TRUE(WriteStoredStrCur(prompt, "Room?"));
   ASSERT_TRUE(WriteStoredStrCur(value, "101"));
+  AddEntity(d, layer.addr);
+  // A new record starts without stored texts: they are set after it.
+  d = Get(d.addr);
   d.atext.atown = tag;
   d.atext.atblob2 = prompt;
   d.atext.atshared = value;
-  AddEntity(d, layer.addr);
+  ASSERT_TRUE(ent_update(d));
+  before = Whole();
   std::vector<std::string> shown;
   SetAttDefRunner([&shown](TFNewAttDef& f) {
     shown = {f.LETag->text().toStdString(), f.LEPrompt->text().toStdString(), f.LEvalue->text().toStdString()};

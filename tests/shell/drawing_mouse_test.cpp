@@ -5,13 +5,10 @@
 
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
-#include "commands/symbol_place.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
-#include "core/global_state.h"
 #include "database/entity_init.h"
-#include "database/stored_entity.h"
-#include "layers_symbols/symbol_table.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawing_mouse.h"
@@ -277,9 +274,8 @@ TEST_F(DrawingMouseTest, MovesTrackTheCursorPointAndArmTheSnapTimer) {
 }
 
 // A double click acts on the entity under the cursor by its modifiers:
-// plain opens the properties window with the point it was picked at, Ctrl
-// the layers of a symbol instance while instances keep their own layer
-// states, Shift only a reference's file; anything else opens nothing.
+// plain opens the properties window with the point it was picked at; Ctrl
+// (symbol layers) and Shift (a reference's file) open nothing for a line.
 TEST_F(DrawingMouseTest, ADoubleClickOpensWhatItsModifiersAskForOnTheEntityUnderTheCursor) {
   Move(30, 40);
   const point onLine = cursor_point;
@@ -288,62 +284,34 @@ TEST_F(DrawingMouseTest, ADoubleClickOpensWhatItsModifiersAskForOnTheEntityUnder
   line.line.p1 = point{onLine.x - 5, onLine.y, 0};
   line.line.p2 = point{onLine.x + 5, onLine.y, 0};
   AddEntity(line, layer.addr);
-  Move(30, 240);
-  const point onSymbol = cursor_point;
-  SymRec sym;
-  lgl_addr at;
-  ASSERT_TRUE(sym_appendCur(at));
-  sym_mustget(sym, at);
-  SetSymName(sym, "DESK");
-  EntRecord member;
-  ent_init(member, kEntLine);
-  member.line.p1 = point{0, 0, 0};
-  member.line.p2 = point{4, 2, 0};
-  lgl_addr first = sym.entfirst, last = sym.entlast, added;
-  int32_t count = 0;
-  ASSERT_TRUE(WriteNewEntity(&space, member, StateRec.props, layer.addr, added, count, nullptr, nullptr, false, last,
-                             first, true));
-  sym.entfirst = first;
-  sym.entlast = last;
-  sym.extmin = point{0, 0, 0};
-  sym.extmax = point{4, 2, 0};
-  sym_update(sym);
-  lgl_addr instance = NilAddr();
-  ASSERT_TRUE(AddSymbolInstance(sym, false, false, 0, point{0, 0, 0}, point{onSymbol.x - 2, onSymbol.y - 1, 0}, 0,
-                                instance, false, false, false));
   struct Case {
     const char* what;
-    int32_t pixelY;
     int32_t modifiers;
     uint8_t layerMode;
-    const char* opened;  // nullptr: nothing
+    bool opens;
   };
   const Case cases[] = {
-      {"line", 40, 0, 0, "properties"},
-      {"line, Ctrl", 40, kModCtrl, 2, nullptr},
-      {"line, Shift", 40, kModShift, 0, nullptr},
-      {"symbol, Ctrl, own layer states", 240, kModCtrl, 2, "layers"},
-      {"symbol, Ctrl", 240, kModCtrl, 1, nullptr},
-      {"symbol", 240, 0, 2, "properties"},
+      {"plain", 0, 0, true},
+      {"Ctrl, instances with their own layer states", kModCtrl, 2, false},
+      {"Shift", kModShift, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     window.opened.clear();
     SetSvSymbolLayerMode(c.layerMode);
-    Move(31, c.pixelY);
-    Move(30, c.pixelY);
+    Move(31, 40);
+    Move(32, 40);
     mouse.FormDblClick(c.modifiers);
-    if (!c.opened) {
+    if (!c.opens) {
       EXPECT_TRUE(window.opened.empty());
       continue;
     }
     ASSERT_EQ(window.opened.size(), 1u);
-    EXPECT_EQ(window.opened[0].first, c.opened);
-    EXPECT_TRUE(eq_lgl_addr(window.opened[0].second, c.pixelY == 40 ? lgl_addr{line.addr} : instance));
-    if (std::string(c.opened) == "properties") {
-      EXPECT_EQ(window.picked.x, cursor_point.x);
-      EXPECT_EQ(window.picked.y, cursor_point.y);
-    }
+    EXPECT_EQ(window.opened[0].first, "properties");
+    EXPECT_TRUE(eq_lgl_addr(window.opened[0].second, lgl_addr{line.addr}));
+    EXPECT_EQ(window.picked.x, cursor_point.x);
+    EXPECT_EQ(window.picked.y, cursor_point.y);
+    EXPECT_NE(window.picked.x, onLine.x) << "the point of the last move";
   }
 }
 

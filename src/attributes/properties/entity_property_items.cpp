@@ -715,6 +715,9 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   GeometryItems(w, items);
   KnockOutItems(w, items);
   SlopeItems(w, items);
+  // A paragraph's lines one text height apart, or as far as its font
+  // spaces them.
+  if (w.Ent.kind == kEntPlainText) AddBoolPropItem(&items, kCapLineFeed, KRVN_WORK_FIELD(w, optbytes), 0, 0);
 }
 
 namespace {

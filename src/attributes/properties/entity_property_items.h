@@ -137,6 +137,7 @@ inline constexpr int32_t kCapSlopeRun = 6531;
 inline constexpr int32_t kCapSlopeDegrees = 6532;
 inline constexpr int32_t kCapSlopePercent = 6533;
 inline constexpr int32_t kCapSlopeKeepLow = 6534;
+inline constexpr int32_t kCapLineFeed = 6368;
 inline constexpr int32_t kMsgSlopeRunRange = -1877;
 inline constexpr int32_t kMsgSlopeRiseRange = -1861;
 inline constexpr int32_t kMsgSlopeDegreesFrom = -1862;
