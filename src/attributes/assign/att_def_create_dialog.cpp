@@ -326,6 +326,15 @@ AttDefRunner g_attDefRunner;
 
 void SetAttDefRunner(AttDefRunner runner) { g_attDefRunner = std::move(runner); }
 
+bool RunAttDefDialog(TFNewAttDef& form, bool edit, std::string& tag, std::string& prompt, std::string& value,
+                     TDBLinkInfo& link, int32_t& flags) {
+  if (!g_attDefRunner) return form.Execute(edit, tag, prompt, value, link, flags);
+  form.Prepare(edit, tag, prompt, value, link, flags);
+  if (!g_attDefRunner(form)) return false;
+  form.TakeResult(tag, prompt, value, link, flags);
+  return true;
+}
+
 bool EditAttributeDefinition(EntRecord& e) {
   if (e.kind != kEntAtrText) return false;
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
@@ -336,15 +345,7 @@ bool EditAttributeDefinition(EntRecord& e) {
   int32_t flags = e.atext.atflags;
   TDBLinkInfo link = TDBLinkInfo::CreateFromEntity(e);
   TFNewAttDef form(QApplication::activeWindow());
-  bool ok = false;
-  if (g_attDefRunner) {
-    form.Prepare(true, tag, prompt, value, link, flags);
-    ok = g_attDefRunner(form);
-    if (ok) form.TakeResult(tag, prompt, value, link, flags);
-  } else {
-    ok = form.Execute(true, tag, prompt, value, link, flags);
-  }
-  if (!ok) return false;
+  if (!RunAttDefDialog(form, true, tag, prompt, value, link, flags)) return false;
   // A text that cannot be stored leaves the later ones as they were.
   if (WriteStoredStr(space, tagAt, tag)) {
     e.atext.atown = tagAt;

@@ -115,9 +115,12 @@ class TFNewAttDef : public QDialog {
 // the entity written and its link saved. False when cancelled or when e is
 // no attribute definition.
 bool EditAttributeDefinition(EntRecord& e);
-// Tests answer the dialog of EditAttributeDefinition here (true for OK,
-// after the dialog took the values); nullptr shows it modally.
+// Tests answer the dialog here (true for OK, after the dialog took the
+// values); nullptr shows it modally.
 using AttDefRunner = std::function<bool(TFNewAttDef& form)>;
 void SetAttDefRunner(AttDefRunner runner);
+// TFNewAttDef::Execute, or the tests' runner when one is set.
+bool RunAttDefDialog(TFNewAttDef& form, bool edit, std::string& tag, std::string& prompt, std::string& value,
+                     TDBLinkInfo& link, int32_t& flags);
 
 }  // namespace krvn
