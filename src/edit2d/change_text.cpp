@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "attributes/assign/att_def_create_dialog.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
@@ -209,6 +210,7 @@ void OnEdited(ChangeState& r) {
     e.text.text.len = static_cast<uint8_t>(std::min<size_t>(typed.size(), 255));
     std::memcpy(e.text.text.chars, typed.data(), e.text.text.len);
   }
+  if (e.kind == kEntAtrText) EditAttributeDefinition(e);
   ent_update(e);
   ent_draw_dl(e, 1, true);
   if (!NextToEdit(r)) EndEditing(r);

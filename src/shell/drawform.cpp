@@ -5,8 +5,10 @@
 #include <map>
 
 #include <QtCore/QTimer>
+#include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -27,6 +29,7 @@
 #include "commands/status_readouts.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
 #include "core/snap_settings.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
@@ -37,6 +40,8 @@
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
+#include "dialogs/symlayer_manager_dialog.h"
+#include "dialogs/xref_manager_dialog.h"
 #include "shell/edit_commands.h"
 #include "database/upcalls.h"
 #include "dialogs/kv_timer.h"
@@ -49,6 +54,7 @@
 #include "files/new_drawing.h"
 #include "files/save_drawing.h"
 #include "files/xref_hooks.h"
+#include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
@@ -171,9 +177,24 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
   void OpenSnapPopup(int32_t x, int32_t y) override { form_->OpenSnapMenu(x, y); }
   void ShowHoverHint(const point& at, const std::string& text) override { form_->DoShowHint(at, text); }
   void HideHint() override { QToolTip::hideText(); }
-  void ShowEntityProperties(lgl_addr entity) override {
-    ShowObjectProperties(MainWindow(), entity);
+  void ShowEntityProperties(lgl_addr entity, const point& pick) override {
+    ShowObjectProperties(MainWindow(), entity, &pick);
   }
+  void OpenReferenceFile(const EntRecord& instance) override {
+    std::string file;
+    if (!xref_refname(instance, file) || !xref_findfile(file, 259)) return;
+    const size_t dot = file.rfind('.'), slash = file.find_last_of("/\\");
+    const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : file.substr(dot);
+    if (IsAecFileExt(ext, true)) {
+      OpenIfExists(file, true);
+      return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+      platform::ShowMessageDialog("There is no application associated with the given file.",
+                                  platform::kMtWarning, platform::kMbOK);
+  }
+  void ShowReferenceManager(lgl_addr instance) override { XrefManagerWindow().ShowFor(instance); }
+  void ShowSymbolLayers(lgl_addr instance) override { ShowSymbolLayerManager(instance); }
 
  private:
   TDrawform* form_;
@@ -641,8 +662,8 @@ void TDrawform::MouseWheel(QWheelEvent* event) {
                                               platform::ModifiersOfQt(static_cast<int>(event->modifiers())), true);
   event->setAccepted(handled);
 }
-void TDrawform::MouseDoubleClick(QMouseEvent*) {
-  if (state_ == kWindowReady) mouse_->FormDblClick();
+void TDrawform::MouseDoubleClick(QMouseEvent* event) {
+  if (state_ == kWindowReady) mouse_->FormDblClick(platform::ModifiersOfQt(static_cast<int>(event->modifiers())));
 }
 void TDrawform::MouseLeave() {
   if (state_ == kWindowReady) mouse_->CMMouseLeave();

@@ -245,6 +245,7 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   }
   if (withSender) w_.ShowRubberBand(true);
   if (readoutOn_ && !panning_) UpdateReadouts();
+  clickPoint_ = cursor_point;
   forced_ = false;
 }
 
@@ -270,30 +271,51 @@ bool DrawingMouse::FormMouseWheel(int32_t delta, int32_t modifiers, bool overThi
   return true;
 }
 
-void DrawingMouse::FormDblClick() {
+void DrawingMouse::FormDblClick(int32_t modifiers) {
   // The click that activated the window is no double click on its drawing.
   if (activating_) return;
-  if (!Prefs.DoubleClickForProperties && !Prefs.DoubleClickForRFM && !Prefs.DoubleClickForSymbolEditor) return;
+  if (!Prefs.DoubleClickForProperties && !Prefs.DoubleClickForRFM && !Prefs.DoubleClickForSymbolEditor &&
+      SvSymbolLayerMode() == 2)
+    return;
   if (w_.RunningCommand() != 0) return;
-  const bool ctrl = IsCtrlDown();
+  const bool ctrl = modifiers & kModCtrl, shift = modifiers & kModShift;
   if (!ctrl && w_.Command604Flag()) return;
   ModeRecord mode;
   mode_init(mode);
   mode_lyr(mode, kWalkLayersOn);
   EntRecord e;
   if (!ent_pick_near(e, cursor_point, mode, 0, false)) return;
-  // Shift opens a reference's file and Ctrl a symbol's layer manager; the
-  // symbol editor and the reference manager take their own double clicks.
-  // Those windows are not part of the program yet: nothing opens for them.
-  if (ctrl || IsShiftDown()) return;
   const int32_t kind = e.kind;
+  const lgl_addr at{e.addr};
+  if (shift) {
+    // Shift opens a reference's own file; the running input ends first.
+    if (kind != kEntXRef) return;
+    DrawAreaEvent(kKeyExitCode, kEvCommand);
+    w_.OpenReferenceFile(e);
+    return;
+  }
+  if (ctrl) {
+    // Ctrl shows the layers of a symbol instance when instances keep their
+    // own layer states.
+    if (kind != kEntSymbol || SvSymbolLayerMode() != 2) return;
+    if (markerShown_) CursorToggle(lastCursor_);
+    w_.ShowSymbolLayers(at);
+    leftDown_ = rightDown_ = middleDown_ = false;
+    return;
+  }
+  // The symbol editor takes its own double clicks; it is not part of the
+  // program yet, so nothing opens for it.
   if (kind == kEntSymbol && Prefs.DoubleClickForSymbolEditor) return;
-  if (kind == kEntXRef && Prefs.DoubleClickForRFM) return;
-  if (!Prefs.DoubleClickForProperties) return;
-  w_.ShowEntityProperties(lgl_addr{e.addr});
-  // The releases went to the window that was shown.
-  leftDown_ = false;
-  rightDown_ = false;
+  if (kind == kEntXRef && Prefs.DoubleClickForRFM) {
+    w_.ShowReferenceManager(at);
+  } else {
+    if (!Prefs.DoubleClickForProperties) return;
+    w_.ShowEntityProperties(at, clickPoint_);
+  }
+  // The releases went to the window that was shown, and the click that
+  // opened it delivers nothing more.
+  leftDown_ = rightDown_ = middleDown_ = false;
+  dialogGuard_ = true;
 }
 
 void DrawingMouse::SnapCursorRefresh() {

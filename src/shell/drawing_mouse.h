@@ -20,6 +20,10 @@
 #include "core/point.h"
 
 namespace krvn {
+struct EntRecord;
+}
+
+namespace krvn {
 
 enum class MouseButton : uint8_t { None, Left, Right, Middle };
 
@@ -43,8 +47,16 @@ class DrawingMouseWindow {
   virtual bool IsActiveForm() = 0;
   virtual void SetScreenCursor(ScreenCursor /*cursor*/) {}
   // Shows the object properties window for the entity at that address,
-  // modally, as often as the window asks to be opened again.
-  virtual void ShowEntityProperties(lgl_addr /*entity*/) {}
+  // modally, as often as the window asks to be opened again; pick is the
+  // point the entity was found at.
+  virtual void ShowEntityProperties(lgl_addr /*entity*/, const point& /*pick*/) {}
+  // The referenced file of a reference instance: a drawing opens in a
+  // window of its own, any other file in the program the system gives it.
+  virtual void OpenReferenceFile(const EntRecord& /*instance*/) {}
+  // The reference manager, modally, with the instance chosen.
+  virtual void ShowReferenceManager(lgl_addr /*instance*/) {}
+  // The symbol-layer manager of the instance, modally.
+  virtual void ShowSymbolLayers(lgl_addr /*instance*/) {}
   // Panning starts: the view's corners and scale are kept and the view goes
   // onto the zoom history when it remembers free moves.
   virtual void BeginPan() {}
@@ -121,7 +133,8 @@ class DrawingMouse {
   // True when the wheel was handled here. overThisWindow: the mouse is
   // over this window (any other wheel is not this window's).
   bool FormMouseWheel(int32_t delta, int32_t modifiers, bool overThisWindow);
-  void FormDblClick();
+  // modifiers: the bits held with the double click.
+  void FormDblClick(int32_t modifiers);
 
   void SnapCursorRefresh();
   void RedrawCursorAndDrag(bool draw);
@@ -146,6 +159,8 @@ class DrawingMouse {
   bool MiddleDown() const { return middleDown_; }
   bool ContextHighlight() const { return contextHighlight_; }
   const point& LastCursor() const { return lastCursor_; }
+  // The point the last move left for the next click (the current point).
+  const point& ClickPoint() const { return clickPoint_; }
   const point& PanStart() const { return panStart_; }
   bool HoverShown() const { return hoverShown_; }
   const point& HoverPoint() const { return hoverPoint_; }
@@ -167,6 +182,7 @@ class DrawingMouse {
   DrawingMouseWindow& w_;
   QTimer snapTimer_;
   point lastCursor_{0.0, 0.0, 0.0};
+  point clickPoint_{0.0, 0.0, 0.0};
   point panStart_{0.0, 0.0, 0.0};
   point hoverPoint_{0.0, 0.0, 0.0};
   int32_t pixelX_ = 0;

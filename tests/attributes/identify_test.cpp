@@ -22,6 +22,7 @@
 #include "database/entity_attributes.h"
 #include "database/entity_text.h"
 #include "styles/linetypes/line_type_table.h"
+#include "text/input/input_style.h"
 #include "text/styles/text_attr.h"
 #include "core/key_queue.h"
 #include "database/poly_vertices.h"
@@ -563,6 +564,16 @@ TEST_F(IdentifyTest, ArticleKeysMakeThatArticleCurrentAndKeysBeyondThemDoNothing
   FnKey(2);
   EXPECT_EQ(SavevarArticleKey(), "TABLE002");
   EXPECT_EQ(ErrorText(), "article Oak desk no. 40.1");
+  // Any other key goes to the settings menus, and the articles come back
+  // at the same depth.
+  const int32_t depth = Depth();
+  SetSavevarInputStyle(0);
+  Key(180);  // input style 2
+  EXPECT_EQ(SavevarInputStyle(), 2);
+  EXPECT_EQ(State().sub, kIdArticles);
+  EXPECT_EQ(Depth(), depth);
+  FnKey(1);
+  EXPECT_EQ(SavevarArticleKey(), "CHAIR001");
   FnKey(20);
   EXPECT_EQ(State().sub, kIdPick);
 }

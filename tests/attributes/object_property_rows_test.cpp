@@ -33,6 +33,7 @@
 #include "database/undo_record_base.h"
 #include "display/entity_flags.h"
 #include "display/pline_arrows.h"
+#include "display/view_window.h"
 #include "edit2d/select_fixture.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "styles/fills/fill_attributes.h"
@@ -779,6 +780,31 @@ TEST_F(EntityRowsTest, AParagraphSwitchedToPaperSizeAndCentredKeepsItsSizesRight
   ExpectOneStep(before, stops);
 }
 
+TEST_F(EntityRowsTest, AParagraphsLineFeedRowIsItsLineFeedByte) {
+  InstallParagraphText();
+  auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(made.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->SetText("a");
+  EntRecord p;
+  EntInitDefault(p, kEntPlainText, obj->Id());
+  SetParaLineFeedIsHeight(p, true);
+  AddEntity(p, layer.addr);
+  objent_free(obj);
+  Settle();
+  const std::string before = Whole();
+  const int32_t stops = Stops();
+  TObjectPropertiesForm form;
+  Open(form, p.addr);
+  auto* row = qobject_cast<QComboBox*>(Row(form, kCapLineFeed)->Editor);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->currentIndex(), 0) << "shown on";
+  Choose(form, kCapLineFeed, 1);
+  form.Apply(form.BtnOk());
+  EXPECT_FALSE(ParaLineFeedIsHeight(Read(p.addr)));
+  ExpectOneStep(before, stops);
+}
+
 TEST_F(EntityRowsTest, AWallsOwnRowsSetItsReferenceLineDirectionAndThePointsJoins) {
   // The choice rows find their entries by text: each needs its own (the
   // frozen second message file leaves them empty).
@@ -928,6 +954,65 @@ TEST_F(EntityRowsTest, AFlatOrEdgelessPolygonShowsNoSlopeToEdit) {
   TObjectPropertiesForm other;
   Open(other, twisted.addr);
   EXPECT_EQ(FindPropItem(&other.Items(), kCapSlopeForm), nullptr);
+}
+
+// A flat 100 x 50 polygon takes a slope about the edge the drawing window
+// was picked at; a pick off its edges, or a value refused, leaves it flat.
+TEST_F(EntityRowsTest, AFlatPolygonTurnsAboutTheEdgeUnderThePickPoint) {
+  SetSavevarUnitSystem(0);  // rise per 12
+  SetSavevarPickBoxHalfSize(3);
+  ScreenBox.pixel = 1.0;  // an aperture of 3 units
+  struct Case {
+    const char* what;
+    point pick;
+    std::string rise;
+    bool editable;
+    double z[4];  // the vertices' heights afterwards
+  };
+  const Case cases[] = {
+      {"first edge", {50, 0, 0}, "6", true, {0, 0, 25, 25}},
+      {"second edge", {100, 25, 0}, "6", true, {50, 0, 0, 50}},
+      {"closing edge", {0, 20, 0}, "6", true, {0, 50, 50, 0}},
+      {"inside", {50, 25, 0}, "6", false, {0, 0, 0, 0}},
+      {"refused rise", {50, 0, 0}, "700", true, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    EntPolygon p = e.poly;
+    p.nverts = 4;
+    const point pts[4] = {{0, 0, 0}, {100, 0, 0}, {100, 50, 0}, {0, 50, 0}};
+    for (int i = 0; i < 4; ++i) p.verts[i] = pts[i];
+    e.poly = p;
+    AddEntity(e, layer.addr);
+    Settle();
+    const int32_t stops = Stops();
+    TObjectPropertiesForm form;
+    form.SetPickPoint(c.pick);
+    Open(form, e.addr);
+    EXPECT_EQ(Enabled(form, kCapSlopeRise), c.editable);
+    if (c.editable) {
+      Type(form, kCapSlopeRise, c.rise);
+      form.Apply(form.BtnOk());
+    }
+    const EntRecord back = Read(e.addr);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(HeightOf(back, i), c.z[i], 1e-6) << i;
+    // The plan outline stays where it was.
+    const EntPolygon q = back.poly;
+    for (int i = 0; i < 4; ++i) {
+      const point v = q.verts[i];
+      EXPECT_NEAR(v.x, pts[i].x, 1e-9);
+      EXPECT_NEAR(v.y, pts[i].y, 1e-9);
+    }
+    if (c.z[0] + c.z[2] == 0) continue;
+    // One step: Undo lays the polygon flat again, Redo raises it again.
+    EXPECT_EQ(Stops(), stops + 1);
+    buf->UndoStep();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(HeightOf(Read(e.addr), i), 0.0, 1e-9) << i;
+    buf->RedoStep();
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(HeightOf(Read(e.addr), i), c.z[i], 1e-6) << i;
+  }
 }
 
 TEST_F(EntityRowsTest, AMatrixsAnglesAndScalesRebuildItKeepingItsPosition) {

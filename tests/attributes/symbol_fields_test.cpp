@@ -10,6 +10,8 @@
 #include "attributes/symfields/sym_edit_field_dialog.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
+#include "commands/symbol_insert_state.h"
+#include "database/address_space.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "layers_symbols/symbol_file_load.h"
@@ -255,6 +257,61 @@ TEST_F(SymbolFieldsTest, Menu417WritesConfirmedFieldsBackToTheSymbolsFile) {
   EXPECT_TRUE(LoadSymbolFile(path("Lib/TABLE.ksf"), loaded, close, 0));
   if (close) SymFileSpaceClose(false);
   Exit();
+}
+
+// Menu 417 while the symbol browser drives the commands: its current
+// symbol is edited at once (loaded from its file when the drawing lacks it)
+// and written back, and the command ends; a symbol whose file is missing
+// reports so and leaves the pick waiting. A symbol the drawing made itself
+// gets a new file in the symbol folder.
+class BrowserSymbol : public SymbolPickSources {
+ public:
+  bool PreviewContext() override { return true; }
+  std::string CurSymbolName() override { return name; }
+  std::string name;
+};
+
+TEST_F(SymbolFieldsTest, Menu417EditsTheBrowsersSymbolAndGivesANewSymbolAFile) {
+  writeFile("Lib/keep.txt", "");
+  SetPathFolder(programDir() + "Lib\\", PATH_SYMBOL, true);
+  SymRec chair = Define("CHAIR");
+  ASSERT_EQ(SaveSymbolFile(chair, path("Lib/CHAIR.ksf"), false), kSymFileOk);
+  sym_delete(chair);
+  Define("TABLE");
+  std::vector<std::string> edited;
+  SetSymEditFieldRunner([&edited](TFSymEditField& d) {
+    edited.push_back(d.windowTitle().toStdString());
+    d.ESymDesc->setText("Described");
+    return true;
+  });
+  BrowserSymbol browser;
+  SetSymbolPickSources(&browser);
+  struct Case {
+    std::string symbol;
+    bool editorRuns;
+  };
+  for (const Case& c : {Case{"TABLE", true}, Case{"CHAIR", true}, Case{"LAMP", false}}) {
+    SCOPED_TRACE(c.symbol);
+    browser.name = c.symbol;
+    edited.clear();
+    mstate_result(kMenuSymFields);
+    if (c.editorRuns) {
+      ASSERT_EQ(edited.size(), 1u);
+      EXPECT_NE(edited[0].find(c.symbol), std::string::npos);
+      EXPECT_FALSE(readFile("Lib/" + c.symbol + ".ksf").empty()) << "written to its file";
+      SymRec back;
+      ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), c.symbol, back));
+      EXPECT_EQ(Chain(back).front().value, "Described");
+      EXPECT_NE(Menu(), kMenuSymFields) << "a preselected symbol ends the command";
+    } else {
+      EXPECT_TRUE(edited.empty());
+      ASSERT_FALSE(Errors().empty());
+      EXPECT_EQ(Errors().back(), kMsgSymbolNotLoaded);
+      EXPECT_EQ(Menu(), 3) << "the pick waits";
+      Exit();
+    }
+  }
+  SetSymbolPickSources(nullptr);
 }
 
 }  // namespace

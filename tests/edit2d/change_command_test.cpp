@@ -5,9 +5,14 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+
+#include "attributes/assign/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/yes_no.h"
@@ -20,11 +25,13 @@
 #include "database/layers.h"
 #include "database/entity_init.h"
 #include "database/undo_buffer.h"
+#include "layers_symbols/stored_texts.h"
 #include "display/entity_flags.h"
 #include "display/redraw.h"
 #include "edit2d/change_command.h"
 #include "edit2d/edit_common.h"
 #include "edit2d/select_fixture.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -348,6 +355,51 @@ TEST_F(ChangeTest, EditOneAtATimeAsksEveryTextAndBlanksKeepTheOldText) {
   // The order of the walk decides which is asked first.
   EXPECT_TRUE((ta == "FIRST" && tb == "TWO") || (ta == "ONE" && tb == "FIRST")) << ta << " " << tb;
   EXPECT_FALSE(SavevarTextEditing());
+  Exit();
+  Exit();
+  ExpectUndoRedo();
+}
+
+// An attribute definition in the edit pass opens its own dialog instead of
+// the text input: the texts, flags and link confirmed there are stored.
+TEST_F(ChangeTest, EditOneAtATimeOpensTheDefinitionDialogForAnAttributeDefinition) {
+  EnsureApplication();
+  EntRecord d;
+  EntInitDefault(d, kEntAtrText, 0);
+  d.atext.p1 = point{0, 0, 0};
+  d.atext.p2 = point{4, 0, 0};
+  d.atext.size = 1;
+  d.atext.aspect = 1;
+  lgl_addr tag = NilAddr(), prompt = NilAddr(), value = NilAddr();
+  ASSERT_TRUE(WriteStoredStrCur(tag, "ROOM"));
+  ASSERT_TRUE(WriteStoredStrCur(prompt, "Room?"));
+  ASSERT_TRUE(WriteStoredStrCur(value, "101"));
+  AddEntity(d, layer.addr);
+  // A new record starts without stored texts: they are set after it.
+  d = Get(d.addr);
+  d.atext.atown = tag;
+  d.atext.atblob2 = prompt;
+  d.atext.atshared = value;
+  ASSERT_TRUE(ent_update(d));
+  before = Whole();
+  std::vector<std::string> shown;
+  SetAttDefRunner([&shown](TFNewAttDef& f) {
+    shown = {f.LETag->text().toStdString(), f.LEPrompt->text().toStdString(), f.LEvalue->text().toStdString()};
+    f.LEvalue->setText("202");
+    f.ChkInvisible->setChecked(true);
+    return true;
+  });
+  Start();
+  FnKey(kKeyTextMode);
+  FnKey(12);  // edit one at a time
+  Area({-1, -1, 0}, {11, 7, 0});
+  SetAttDefRunner(nullptr);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ROOM", "Room?", "101"}));
+  const EntRecord back = Get(d.addr);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  EXPECT_EQ(ReadStoredStr(space, Copy(back.atext.atown)), "ROOM");
+  EXPECT_EQ(ReadStoredStr(space, Copy(back.atext.atshared)), "202");
+  EXPECT_TRUE(AttIsHidden(Copy(back.atext.atflags)));
   Exit();
   Exit();
   ExpectUndoRedo();

@@ -3,6 +3,7 @@
 // canvas and asks again; the values end in the instance's values text.
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
@@ -11,6 +12,7 @@
 #include "attributes/links/entity_links.h"
 #include "attributes/symfields/sym_edit_field_dialog.h"
 #include "commands/symbol_place.h"
+#include "dialogs/symlayer_manager_dialog.h"
 #include "database/attributes.h"
 #include "edit2d/hyperlink_menu.h"
 #include <QtWidgets/QLineEdit>
@@ -138,6 +140,37 @@ TEST_F(AttributeAssignGuiTest, PlacementAndMenu439AskForTheValues) {
   menu("mEditUndo");
   inst = Instance();
   EXPECT_EQ(ReadStoredStr(ActiveAddrSpace(), inst.sym.symdata), ObjTextMarker(7) + "KITCHEN" + '\0');
+}
+
+// A Ctrl double click on a placed instance shows its symbol-layer manager
+// while instances keep their own layer states, and nothing otherwise.
+TEST_F(AttributeAssignGuiTest, CtrlDoubleClickOnAnInstanceShowsItsLayersWhenInstancesKeepTheirOwn) {
+  const QPoint at(300, 220);
+  const double side = drawingAt(QPoint(at.x() + 80, at.y())).x - drawingAt(at).x;
+  ASSERT_GT(side, 0);
+  DefineRoom(side);
+  AnswerValue("KITCHEN");
+  int32_t next = 0;
+  menuSymPlace(&sym, point{0, 0, 0}, &request, &next);
+  mstate_result(next);
+  moveTo(at);
+  click(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  const QPoint onSide(at.x() + 40, at.y());
+  int managers = 0;
+  whenModalShows([&managers](QWidget* w) {
+    if (dynamic_cast<TSymLyrMgr*>(w)) ++managers;
+    if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+  });
+  for (uint8_t mode : {uint8_t{0}, uint8_t{2}}) {
+    SCOPED_TRACE(int{mode});
+    SetSvSymbolLayerMode(mode);
+    moveTo(onSide);
+    QTest::mouseDClick(canvas(), Qt::LeftButton, Qt::ControlModifier, onSide);
+    settle();
+    EXPECT_EQ(managers, mode == 2 ? 1 : 0);
+  }
+  SetSvSymbolLayerMode(0);
 }
 
 // Menu 607: a click on a drawn line opens the link editor; the address

@@ -12,7 +12,10 @@
 #include "attributes/properties/entity_property_items.h"
 #include "attributes/properties/object_properties_form.h"
 #include "core/distances.h"
+#include "database/entity_init.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "display/redraw.h"
 #include "shell/drawform.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -101,6 +104,57 @@ TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesT
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_EQ(int32_t{Lines()[0].color}, int32_t{drawn.color});
   EXPECT_EQ(PixelOfLine(mid), before);
+}
+
+// A flat polygon double-clicked on one of its edges takes a slope about
+// that edge: the window remembers where it was picked.
+TEST_F(ObjectPropertiesGuiTest, AFlatPolygonDoubleClickedOnAnEdgeRisesFromThatEdge) {
+  const QPoint a(150, 350), b(450, 350), c(450, 200), d(150, 200);
+  EntRecord e;
+  ent_init(e, kEntPolygon);
+  EntPolygon p = e.poly;
+  p.nverts = 4;
+  int i = 0;
+  for (QPoint q : {a, b, c, d}) {
+    const point at = drawingAt(q);
+    p.verts[i++] = point{at.x, at.y, 0};
+  }
+  e.poly = p;
+  ASSERT_TRUE(ent_add(e));
+  dwg_regen_all();
+  settle();
+  bool opened = false;
+  whenModalShows([&](QWidget* w) {
+    auto* form = dynamic_cast<TObjectPropertiesForm*>(w);
+    ASSERT_NE(form, nullptr) << "the properties window was expected";
+    opened = true;
+    TKRVNMenuItem* kind = FindPropItem(&form->Items(), kCapSlopeForm);
+    TKRVNMenuItem* degrees = FindPropItem(&form->Items(), kCapSlopeDegrees);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(degrees, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(kind->Editor);
+    ASSERT_TRUE(combo && combo->isEnabled()) << "a flat polygon picked on an edge can slope";
+    combo->setCurrentIndex(1);
+    QCoreApplication::sendPostedEvents(form);
+    auto* edit = qobject_cast<QLineEdit*>(degrees->Editor);
+    ASSERT_TRUE(edit && edit->isEnabled());
+    edit->setText("45");
+    degrees->MarkChanged();
+    emit edit->editingFinished();
+    QCoreApplication::sendPostedEvents(form);
+    QTest::mouseClick(form->BtnOk(), Qt::LeftButton);
+  });
+  DoubleClick(QPoint(300, 350));
+  ASSERT_TRUE(opened);
+  EntRecord back;
+  ASSERT_TRUE(ent_get(back, e.addr, false));
+  const EntPolygon q = back.poly;
+  const double height = drawingAt(d).y - drawingAt(a).y;
+  const double z[4] = {q.verts[0].z, q.verts[1].z, q.verts[2].z, q.verts[3].z};
+  EXPECT_NEAR(z[0], 0.0, 1e-6);
+  EXPECT_NEAR(z[1], 0.0, 1e-6);
+  EXPECT_NEAR(z[2], height, 1e-6 * height);
+  EXPECT_NEAR(z[3], height, 1e-6 * height);
 }
 
 }  // namespace

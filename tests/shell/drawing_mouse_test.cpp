@@ -1,11 +1,14 @@
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
+#include "database/entity_init.h"
+#include "display/redraw.h"
 #include "display/view_window.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawing_mouse.h"
@@ -31,6 +34,13 @@ class FakeMouseWindow : public DrawingMouseWindow {
   bool InputFieldVisible() override { return inputField; }
   void HideHint() override { ++hintsHidden; }
   void OpenSnapPopup(int32_t, int32_t) override { ++snapPopups; }
+  void ShowEntityProperties(lgl_addr e, const point& pick) override {
+    opened.push_back({"properties", e});
+    picked = pick;
+  }
+  void OpenReferenceFile(const EntRecord& e) override { opened.push_back({"file", lgl_addr{e.addr}}); }
+  void ShowReferenceManager(lgl_addr e) override { opened.push_back({"manager", e}); }
+  void ShowSymbolLayers(lgl_addr e) override { opened.push_back({"layers", e}); }
 
   bool active = true;
   bool inputField = false;
@@ -40,6 +50,8 @@ class FakeMouseWindow : public DrawingMouseWindow {
   int snapPopups = 0;
   std::vector<ScreenCursor> cursors;
   std::vector<std::pair<int32_t, int32_t>> pans;
+  std::vector<std::pair<std::string, lgl_addr>> opened;
+  point picked{0, 0, 0};
 };
 
 // What a waiting state received: kind, value, code.
@@ -259,6 +271,48 @@ TEST_F(DrawingMouseTest, MovesTrackTheCursorPointAndArmTheSnapTimer) {
   Prefs.DetailHighlight = Prefs.DynamicSnap = Prefs.DynamicSnapHint = false;
   Move(35, 45);
   EXPECT_FALSE(mouse.SnapTimer().isActive());
+}
+
+// A double click acts on the entity under the cursor by its modifiers:
+// plain opens the properties window with the point it was picked at; Ctrl
+// (symbol layers) and Shift (a reference's file) open nothing for a line.
+TEST_F(DrawingMouseTest, ADoubleClickOpensWhatItsModifiersAskForOnTheEntityUnderTheCursor) {
+  Move(30, 40);
+  const point onLine = cursor_point;
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = point{onLine.x - 5, onLine.y, 0};
+  line.line.p2 = point{onLine.x + 5, onLine.y, 0};
+  AddEntity(line, layer.addr);
+  struct Case {
+    const char* what;
+    int32_t modifiers;
+    uint8_t layerMode;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, true},
+      {"Ctrl, instances with their own layer states", kModCtrl, 2, false},
+      {"Shift", kModShift, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.opened.clear();
+    SetSvSymbolLayerMode(c.layerMode);
+    Move(31, 40);
+    Move(32, 40);
+    mouse.FormDblClick(c.modifiers);
+    if (!c.opens) {
+      EXPECT_TRUE(window.opened.empty());
+      continue;
+    }
+    ASSERT_EQ(window.opened.size(), 1u);
+    EXPECT_EQ(window.opened[0].first, "properties");
+    EXPECT_TRUE(eq_lgl_addr(window.opened[0].second, lgl_addr{line.addr}));
+    EXPECT_EQ(window.picked.x, cursor_point.x);
+    EXPECT_EQ(window.picked.y, cursor_point.y);
+    EXPECT_NE(window.picked.x, onLine.x) << "the point of the last move";
+  }
 }
 
 // The key target of the wheel's codes.

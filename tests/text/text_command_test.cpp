@@ -5,15 +5,22 @@
 #include <string>
 #include <vector>
 
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+
+#include "attributes/assign/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
+#include "database/address_space.h"
 #include "database/entity_text.h"
+#include "layers_symbols/stored_texts.h"
 #include "database/layers.h"
 #include "draw2d/curve_fixture.h"
 #include "text/commands/text_command.h"
 #include "text/fonts/font_cache.h"
+#include "support/real_window.h"
 
 namespace krvn::test {
 namespace {
@@ -83,6 +90,54 @@ TEST_F(TextCommandTest, TypedInTheDrawingWithBackspaceStoresOneTextPerLine) {
   undo->UndoStep();
   EXPECT_EQ(Texts().size(), 1u);
   ExpectUndoRedo(before, after);
+}
+
+// Attribute mode: the definition dialog takes the place of the line input;
+// each confirmed definition is stored at the line start, one line below the
+// last while "add more" stays ticked, each its own undo step.
+TEST_F(TextCommandTest, AttributeModeStoresDefinitionsALineApartWhileAddMoreIsTicked) {
+  EnsureApplication();
+  int runs = 0;
+  SetAttDefRunner([&runs](TFNewAttDef& f) {
+    ++runs;
+    f.LETag->setText(runs == 1 ? "ROOM" : "AREA");
+    f.LEPrompt->setText("Which?");
+    f.LEvalue->setText("12");
+    f.ChkAddMore->setChecked(runs == 1);
+    return true;
+  });
+  Start(false);
+  FnKey(19);  // attribute mode
+  undo->AddStop();
+  Pick(100, 50);
+  SetAttDefRunner(nullptr);
+  EXPECT_EQ(runs, 2);
+  std::vector<EntRecord> defs;
+  for (const EntRecord& e : Stored())
+    if (e.kind == kEntAtrText) defs.push_back(e);
+  ASSERT_EQ(defs.size(), 2u);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  EXPECT_EQ(ReadStoredStr(space, Copy(defs[0].atext.atown)), "ROOM");
+  EXPECT_EQ(ReadStoredStr(space, Copy(defs[1].atext.atown)), "AREA");
+  EXPECT_EQ(ReadStoredStr(space, Copy(defs[1].atext.atblob2)), "Which?");
+  EXPECT_EQ(ReadStoredStr(space, Copy(defs[1].atext.atshared)), "12");
+  EXPECT_NEAR(Copy(defs[0].atext.p1.y), 50.0, 1e-9);
+  EXPECT_NEAR(Copy(defs[1].atext.p1.y), 35.0, 1e-9);
+  EXPECT_EQ(Copy(defs[1].atext.size), 10.0);
+  EXPECT_EQ(Prompts().back(), 368) << "the next start point is asked";
+  // Undo takes the second definition away; Redo brings it back with its
+  // texts (the store may give its texts other blocks).
+  auto tags = [space] {
+    std::vector<std::string> out;
+    for (const EntRecord& e : Stored())
+      if (e.kind == kEntAtrText) out.push_back(ReadStoredStr(space, Copy(e.atext.atown)));
+    return out;
+  };
+  undo->UndoStep();
+  EXPECT_EQ(tags(), (std::vector<std::string>{"ROOM"}));
+  undo->RedoStep();
+  EXPECT_EQ(tags(), (std::vector<std::string>{"ROOM", "AREA"}));
+  Exit();
 }
 
 TEST_F(TextCommandTest, BackspaceOnAnEmptyLineIsRefused) {

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_store.h"
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
@@ -316,6 +318,46 @@ bool TFNewAttDef::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return QDialog::eventFilter(watched, e);
+}
+
+namespace {
+AttDefRunner g_attDefRunner;
+}  // namespace
+
+void SetAttDefRunner(AttDefRunner runner) { g_attDefRunner = std::move(runner); }
+
+bool RunAttDefDialog(TFNewAttDef& form, bool edit, std::string& tag, std::string& prompt, std::string& value,
+                     TDBLinkInfo& link, int32_t& flags) {
+  if (!g_attDefRunner) return form.Execute(edit, tag, prompt, value, link, flags);
+  form.Prepare(edit, tag, prompt, value, link, flags);
+  if (!g_attDefRunner(form)) return false;
+  form.TakeResult(tag, prompt, value, link, flags);
+  return true;
+}
+
+bool EditAttributeDefinition(EntRecord& e) {
+  if (e.kind != kEntAtrText) return false;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  lgl_addr tagAt = e.atext.atown, promptAt = e.atext.atblob2, valueAt = e.atext.atshared;
+  std::string tag = ReadStoredStr(space, tagAt);
+  std::string prompt = ReadStoredStr(space, promptAt);
+  std::string value = ReadStoredStr(space, valueAt);
+  int32_t flags = e.atext.atflags;
+  TDBLinkInfo link = TDBLinkInfo::CreateFromEntity(e);
+  TFNewAttDef form(QApplication::activeWindow());
+  if (!RunAttDefDialog(form, true, tag, prompt, value, link, flags)) return false;
+  // A text that cannot be stored leaves the later ones as they were.
+  if (WriteStoredStr(space, tagAt, tag)) {
+    e.atext.atown = tagAt;
+    if (WriteStoredStr(space, promptAt, prompt)) {
+      e.atext.atblob2 = promptAt;
+      if (WriteStoredStr(space, valueAt, value)) e.atext.atshared = valueAt;
+    }
+  }
+  e.atext.atflags = flags;
+  ent_update(e);
+  link.SaveToEnt(e);
+  return true;
 }
 
 }  // namespace krvn

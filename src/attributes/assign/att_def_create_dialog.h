@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -106,5 +107,20 @@ class TFNewAttDef : public QDialog {
   TDBLinkInfo link_;
   std::unique_ptr<FormDpi> dpi_;
 };
+
+// Edits a stored attribute definition in place, as the Change command and
+// the context menu do: the dialog in edit mode on its tag, prompt, value,
+// flags and link. On OK the tag, then the prompt, then the value are
+// stored again (each only when the one before it was), the flags taken,
+// the entity written and its link saved. False when cancelled or when e is
+// no attribute definition.
+bool EditAttributeDefinition(EntRecord& e);
+// Tests answer the dialog here (true for OK, after the dialog took the
+// values); nullptr shows it modally.
+using AttDefRunner = std::function<bool(TFNewAttDef& form)>;
+void SetAttDefRunner(AttDefRunner runner);
+// TFNewAttDef::Execute, or the tests' runner when one is set.
+bool RunAttDefDialog(TFNewAttDef& form, bool edit, std::string& tag, std::string& prompt, std::string& value,
+                     TDBLinkInfo& link, int32_t& flags);
 
 }  // namespace krvn

@@ -1,6 +1,7 @@
 #include "attributes/links/entity_links.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,10 +20,12 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "database/views.h"
 #include "dialogs/entity_highlight.h"
 #include "display/drawing_surface.h"
+#include "files/xref_spaces.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
@@ -215,10 +218,39 @@ void EditFileLink(TInputForm& form) {
   form.FileBtn->show();
   form.setWindowTitle(Q(msg_get(kMsgFileLinkCaption)));
   form.lblInput->setText(Q(msg_get(kMsgFileLinkPrompt)));
-  // The view list of a newly linked drawing waits for the reader of other
-  // drawings' views; the file link itself is stored.
-  EditLinkAttribute(form, kLinkFile);
+  // A new link to a drawing may name one of that drawing's views too.
+  EntRecord e;
+  AtrRecord a;
+  std::vector<std::string> names;
+  if (EditLinkAttribute(form, kLinkFile) && ContextEntity(e) &&
+      atr_findin(AddrSpaceFromId(e.space), e.atrfirst, kLinkFile, a)) {
+    const auto [target, view] = SplitLinkValue(AtrString(a));
+    if (GetDrawingFileViews(target, names)) {
+      form.setWindowTitle(Q(msg_get(kMsgViewLinkCaption)));
+      form.lblInput->setText(Q(msg_get(kMsgFileLinkViewPrompt)));
+      form.FileBtn->hide();
+      form.edInput->hide();
+      form.cbxViews->show();
+      form.cbxViews->clear();
+      for (const std::string& n : names) form.cbxViews->addItem(Q(n));
+      form.cbxViews->setEditText(Q(view));
+      if (form.Run()) {
+        const std::string chosen = S(form.cbxViews->currentText());
+        if (std::find(names.begin(), names.end(), chosen) != names.end())
+          SetLink(e, kLinkFile, target + "*" + chosen);
+      }
+    }
+  }
   EndContextEntity();
+}
+
+bool GetDrawingFileViews(const std::string& file, std::vector<std::string>& names) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  int32_t token = 0;
+  UndoBeginNested(buf, token);
+  const bool any = XrefSavedViewNames(file, names);
+  UndoEndNested(buf, token);
+  return any;
 }
 
 }  // namespace krvn

@@ -37,11 +37,16 @@ inline constexpr int32_t kMsgFileLinkCaption = 3629;
 inline constexpr int32_t kMsgFileLinkPrompt = 3630;
 inline constexpr int32_t kMsgFileLinkBrowse = 3631;
 inline constexpr int32_t kMsgFileLinkFilter = 3632;
+inline constexpr int32_t kMsgFileLinkViewPrompt = 5833;
 
 // Target and view of a link value, split at the first "*".
 std::pair<std::string, std::string> SplitLinkValue(const std::string& value);
 // The full names of the active drawing's saved views, in chain order.
 std::vector<std::string> SavedViewNames();
+// The full names of another drawing file's saved views, sheets left out,
+// appended to names; whether it has any. The file is opened only for the
+// look and let go again.
+bool GetDrawingFileViews(const std::string& file, std::vector<std::string>& names);
 // The context entity; false when set 14 holds none that can be read.
 bool ContextEntity(EntRecord& e);
 // Ends a context operation: the entity's highlight goes, set 14 empties.

@@ -27,12 +27,15 @@
 #include "database/entity_planes.h"
 #include "database/entity_settings.h"
 #include "database/entity_store.h"
+#include "database/extents.h"
 #include "database/object_entities.h"
 #include "database/paper_scale.h"
 #include "database/text_object_fields.h"
 #include "database/views.h"
 #include "display/entity_flags.h"
+#include "display/view_window.h"
 #include "geometry/matrix.h"
+#include "geometry/vectors.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
@@ -382,14 +385,38 @@ double RoundTo(double v, int places) {
   return std::round(v * f) / f;
 }
 
+// The edge (1..n) of a polygon the point lies on as drawn in the current
+// view, within the pick aperture; 0 when it lies on none.
+int32_t EdgeUnderPoint(const EntRecord& e, const point& at) {
+  int32_t edge = 0;
+  if (!ent_nearedge(e, edge, at)) return 0;
+  const EntPolygon p = e.poly;
+  const int32_t n = std::clamp<int32_t>(p.nverts, 0, kPolyMaxVerts);
+  if (edge < 1 || edge > n) return 0;
+  point from, to;
+  std::memcpy(&from, reinterpret_cast<const uint8_t*>(&p) + offsetof(EntPolygon, verts) + sizeof(point) * (edge - 1),
+              sizeof(point));
+  std::memcpy(&to, reinterpret_cast<const uint8_t*>(&p) + offsetof(EntPolygon, verts) + sizeof(point) * (edge % n),
+              sizeof(point));
+  point a, b;
+  pnt_xform(from, a, CurMat);
+  pnt_xform(to, b, CurMat);
+  const double d = dis_from_seg(a, b, point{at.x, at.y, 0.0});
+  const int32_t box = SavevarPickBoxHalfSize();
+  // An aperture of 0 takes the nearest edge at any distance, as a pick does.
+  if (box != 0 && !(d <= box * std::fabs(ScreenBox.pixel) + 1e-9)) return 0;
+  return edge;
+}
+
 // The slope of a polygon or slab with a horizontal edge, in the three forms.
-// Only a sloped one is edited here: a flat one needs the edge it turns
-// about.
+// A flat one can take a slope only about the edge the window was picked
+// at: nothing else says which way it should rise.
 void SlopeItems(PropertyWork& w, TPropertyItemList& items) {
   const EntRecord& e = w.Ent;
   if (!ent_hashorizedge(e)) return;
   w.HasSlope = true;
   const double s = std::fabs(ent_slope(e));
+  w.HingeEdge = s <= kSlopeFlat && w.HasPickPoint ? EdgeUnderPoint(e, w.PickPoint) : 0;
   const double angle = std::atan(s);
   w.Degrees = RoundTo(angle * 180.0 / kSlopePi, 3);
   w.Rise = RoundTo(std::fabs(std::tan(angle) * w.Run), 3);
@@ -398,7 +425,7 @@ void SlopeItems(PropertyWork& w, TPropertyItemList& items) {
   w.OpeningRun = w.Run;
   w.OpeningDegrees = w.Degrees;
   w.OpeningPercent = w.Percent;
-  w.SlopeEditable = s > kSlopeFlat && s <= kSlopeVertical;
+  w.SlopeEditable = (s > kSlopeFlat && s <= kSlopeVertical) || w.HingeEdge > 0;
   const bool editable = w.SlopeEditable;
   const int32_t* form = &w.SlopeForm;
   auto inForm = [editable, form](int32_t f) {
@@ -688,6 +715,9 @@ void GatherEntityItems(PropertyWork& w, TPropertyItemList& items, bool symbolMod
   GeometryItems(w, items);
   KnockOutItems(w, items);
   SlopeItems(w, items);
+  // A paragraph's lines one text height apart, or as far as its font
+  // spaces them.
+  if (w.Ent.kind == kEntPlainText) AddBoolPropItem(&items, kCapLineFeed, KRVN_WORK_FIELD(w, optbytes), 0, 0);
 }
 
 namespace {
@@ -897,6 +927,13 @@ void WriteBackSlope(PropertyWork& w) {
     default:
       revert();
       return;
+  }
+  // A flat polygon is tilted about its hinge first, so that it has a low
+  // and a high side to keep; only a value that was accepted changes it.
+  if (w.HingeEdge > 0 && std::fabs(ent_slope(w.Ent)) <= kSlopeFlat) {
+    int32_t edge = w.HingeEdge;
+    if (!ent_tiltedge(w.Ent, edge)) return;
+    w.HingeEdge = edge;
   }
   if (!SetPolygonSlope(w.Ent, w.KeepLow == 0, false, slope)) return;
   wrterr("", true);

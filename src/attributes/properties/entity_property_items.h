@@ -137,6 +137,7 @@ inline constexpr int32_t kCapSlopeRun = 6531;
 inline constexpr int32_t kCapSlopeDegrees = 6532;
 inline constexpr int32_t kCapSlopePercent = 6533;
 inline constexpr int32_t kCapSlopeKeepLow = 6534;
+inline constexpr int32_t kCapLineFeed = 6368;
 inline constexpr int32_t kMsgSlopeRunRange = -1877;
 inline constexpr int32_t kMsgSlopeRiseRange = -1861;
 inline constexpr int32_t kMsgSlopeDegreesFrom = -1862;
@@ -271,6 +272,12 @@ struct PropertyWork {
   double OpeningDegrees = 0.0;
   double OpeningPercent = 0.0;
   uint8_t KeepLow = 1;
+  // The point the drawing window was picked at when it opened the window,
+  // and the edge (1..n) of a flat polygon that point lies on: the polygon
+  // is turned about it before it takes a slope (0: no such edge).
+  bool HasPickPoint = false;
+  point PickPoint{0, 0, 0};
+  int32_t HingeEdge = 0;
 
   // A paragraph text's horizontal alignment at opening: its wrap width
   // follows a change to or from centred.

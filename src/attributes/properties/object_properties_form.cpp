@@ -205,9 +205,15 @@ bool TObjectPropertiesForm::OpenSymbol(const SymRec& symbol) {
   return true;
 }
 
+void TObjectPropertiesForm::InitWork() {
+  InitPropertyWork(work_, entities_[static_cast<size_t>(current_)]);
+  work_.HasPickPoint = hasPickPoint_ && mode_ == 0;
+  work_.PickPoint = pickPoint_;
+}
+
 void TObjectPropertiesForm::SetCurrent(int32_t index) {
   current_ = index;
-  InitPropertyWork(work_, entities_[static_cast<size_t>(index)]);
+  InitWork();
   KeepObjectState();
   Select(CBSymbolEntities, mode_ == 1 ? index : -1);
 }
@@ -521,7 +527,7 @@ void TObjectPropertiesForm::Apply(QObject* sender) {
 void TObjectPropertiesForm::RefreshAfterApply() {
   // The working values follow what is stored now; the items that depend on
   // them (a dimension's texts) come back with the grid.
-  InitPropertyWork(work_, entities_[static_cast<size_t>(current_)]);
+  InitWork();
   Fill(false, false);
 }
 
@@ -593,12 +599,13 @@ bool TObjectPropertiesForm::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- the caller ---------------------------------------------------------------------------------
 
-int ShowObjectProperties(QWidget* owner, lgl_addr entity) {
+int ShowObjectProperties(QWidget* owner, lgl_addr entity, const point* pick) {
   int result = kPropsResultCancel;
   for (int round = 0; round < 100; ++round) {
     EntRecord e;
     if (!ent_get(e, entity, true)) return kPropsResultCancel;
     TObjectPropertiesForm form(owner);
+    if (pick) form.SetPickPoint(*pick);
     result = form.Execute(e);
     if (result != kPropsResultReopen) break;
   }

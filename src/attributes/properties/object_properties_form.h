@@ -54,6 +54,14 @@ class TObjectPropertiesForm : public QDialog {
   // The same for the members of a symbol definition, one at a time.
   int ExecuteSymbol(const SymRec& symbol);
 
+  // The point the drawing window was picked at: a flat polygon takes a
+  // slope about the edge under it. Set before opening; a symbol's members
+  // lie in the symbol's own space and never use it.
+  void SetPickPoint(const point& at) {
+    pickPoint_ = at;
+    hasPickPoint_ = true;
+  }
+
   // What Execute does before the window shows (the tests open it so).
   void Open(const EntRecord& e);
   // False when the symbol has no member that can be read.
@@ -107,6 +115,7 @@ class TObjectPropertiesForm : public QDialog {
   void MakeControls(TKRVNMenuItem& item, bool rebuild);
   void ShowValue(TKRVNMenuItem& item, bool rebuild);
   void SetCurrent(int32_t index);
+  void InitWork();
   void RefreshAfterApply();
   // The rows of an object entity edit the drawing's live object: what it
   // held when the window last wrote it, and putting that back when the
@@ -119,6 +128,8 @@ class TObjectPropertiesForm : public QDialog {
   int32_t mode_ = 0;
   bool sizeable_ = false;
   bool filterOn_ = false;
+  bool hasPickPoint_ = false;
+  point pickPoint_{0, 0, 0};
   PropertyWork work_;
   std::vector<uint8_t> objectState_;
   TPropertyItemList items_;
@@ -128,7 +139,8 @@ class TObjectPropertiesForm : public QDialog {
 
 // The caller's whole sequence: the window is made, run and freed again for
 // as long as it answers kPropsResultReopen; the entity is read again each
-// time. The last result.
-int ShowObjectProperties(QWidget* owner, lgl_addr entity);
+// time. pick: the point the window was picked at, when there is one. The
+// last result.
+int ShowObjectProperties(QWidget* owner, lgl_addr entity, const point* pick = nullptr);
 
 }  // namespace krvn

@@ -1,6 +1,7 @@
 // The window that edits a symbol's fields as a table of name, type and
 // value, with the item's description above it. A double click edits one
 // cell in place: a name or value in an edit box, a type in a drop-down.
+// This file is the window's unit, uSymEFields.
 #pragma once
 
 #include <QDialog>

@@ -11,6 +11,8 @@
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_browser_model.h"
+#include "commands/symbol_insert_state.h"
+#include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -272,13 +274,18 @@ constexpr int32_t kStepEnd = 0;
 constexpr int32_t kStepPick = 1;
 constexpr int32_t kStepAsk = 2;
 constexpr int32_t kStepSave = 4;
+constexpr int32_t kStepLoad = 5;
 
 // The symbol file a definition whose fields were confirmed goes back to:
-// the one it came from; empty when there is none.
+// the one it came from, else a new one under its name, in the symbol
+// folder when the name has none of its own; empty without a name.
 std::string FieldsSymbolFile(const SymRec& sym) {
-  std::string file = SymName(sym);
-  if (file.empty() || !FindSymbolFile(file, true)) return {};
-  return file;
+  const std::string name = SymName(sym);
+  if (name.empty()) return {};
+  std::string file = name;
+  if (FindSymbolFile(file, true)) return file;
+  if (name.find_first_of("\\/") != std::string::npos) return name;
+  return GetPathFolder(PATH_SYMBOL, false) + name;
 }
 
 void LabelsForPick(int32_t level, int32_t prompt) {
@@ -287,6 +294,25 @@ void LabelsForPick(int32_t level, int32_t prompt) {
   Lblseti(20, kExitLabel);
   lblson1();
   wrtmsgi(prompt, false);
+}
+
+// The editor on the state's symbol; after OK the symbol goes to its file
+// (menu 410, whose next menu is the answer), after Cancel the pick comes
+// back, or the command ends for a preselected symbol.
+int32_t RunFieldsEditor(SymFieldsState& s) {
+  if (EditSymbolFields(s.sym)) {
+    const std::string file = FieldsSymbolFile(s.sym);
+    if (!file.empty()) {
+      // The file is written by the save state, whole under a temporary
+      // name, so a failed save leaves it as it was.
+      s.step = kStepSave;
+      int32_t next = kResultDone;
+      menuSym410(&s.sym, file, &s.save, &next);
+      return next;
+    }
+  }
+  s.step = s.preselected ? kStepEnd : kStepPick;
+  return kResultDone;
 }
 
 }  // namespace
@@ -298,29 +324,49 @@ int32_t SymFieldsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
   }
   auto& s = *static_cast<SymFieldsState*>(*record);
   switch (action) {
-    case kActionEnter:
+    case kActionEnter: {
       s.step = kStepPick;
       s.preselected = 0;
+      // While the symbol browser drives the commands, its current symbol
+      // is the one edited: from the drawing, else loaded from its file.
+      SymbolPickSources& sources = PickSources();
+      const std::string name = sources.PreviewContext() ? sources.CurSymbolName() : std::string();
+      if (!name.empty()) {
+        s.preselected = 1;
+        s.name.set(name);
+        if (FindSymbolByName(ActiveAddrSpace(), name, s.sym)) {
+          const int32_t next = RunFieldsEditor(s);
+          if (next != kResultDone) return next;
+        } else {
+          s.step = kStepLoad;
+          int32_t next = kResultDone;
+          menuSym411(&s.sym, name, 0, &s.load, &next);
+          return next;
+        }
+      }
       break;
+    }
     case kActionCancel:
       s.step = kStepEnd;
       break;
     default:
       if (s.step == kStepSave) {
+        s.step = s.preselected ? kStepEnd : kStepPick;
+      } else if (s.step == kStepLoad) {
         s.step = kStepPick;
+        const int32_t loaded = SymLoadResult(s.load);
+        if (loaded == kSymFileOk) {
+          const int32_t next = RunFieldsEditor(s);
+          if (next != kResultDone) return next;
+        } else if (loaded != kSymFileCopyFailed) {
+          // A failed copy has reported itself; anything else is a symbol
+          // that could not be loaded.
+          wrterri(kMsgSymbolNotLoaded, true);
+        }
       } else if (s.step == kStepPick) {
         if (s.pick.kind == 0) {
-          // The file is written by the save state (menu 410), whole under
-          // a temporary name, so a failed save leaves it as it was.
-          if (EditSymbolFields(s.sym)) {
-            const std::string file = FieldsSymbolFile(s.sym);
-            if (!file.empty()) {
-              s.step = kStepSave;
-              int32_t next = kResultDone;
-              menuSym410(&s.sym, file, &s.save, &next);
-              return next;
-            }
-          }
+          const int32_t next = RunFieldsEditor(s);
+          if (next != kResultDone) return next;
         } else if (s.pick.key == kKeyExitCode) {
           s.step = kStepEnd;
         }

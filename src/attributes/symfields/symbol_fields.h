@@ -95,8 +95,10 @@ struct SymFieldsState {
   int32_t step;
   SymRec sym;
   uint8_t preselected;
+  PackedShortString<255> name;  // the preselected symbol's name
   SymPickRequest pick;
   Sym410Request save;  // the confirmed symbol going back to its file
+  Sym411Request load;  // a preselected symbol the drawing lacks, from its file
 };
 
 struct SymNameState {

@@ -1,11 +1,14 @@
 #include "text/commands/text_command.h"
 
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "attributes/assign/att_def_create_dialog.h"
 #include "commands/cursor_snap.h"
 #include "commands/drag_text_mode.h"
 #include "commands/function_labels.h"
@@ -21,12 +24,14 @@
 #include "platform/message_sink.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
+#include "layers_symbols/stored_texts.h"
 #include "display/entity_flags.h"
 #include "display/glyph.h"
 #include "display/line_marker_output.h"
@@ -55,6 +60,7 @@ enum : int32_t {
   kSlant = 5,
   kAspect = 6,
   kStartLine = 7,
+  kAttrDialog = 8,
   kAlignedSecond = 12,
   kFittedThird = 13,
   kLineInput = 15,
@@ -320,6 +326,58 @@ void StoreLine(TextCommandState& r) {
   });
 }
 
+// One attribute definition at the line start, set up as a text; its tag,
+// prompt and default value become its stored texts and its link is kept.
+// False, with nothing left behind, when any of it cannot be stored.
+bool StoreDefinition(TextCommandState& r, const std::string& tag, const std::string& prompt,
+                     const std::string& value, const TDBLinkInfo& link, int32_t flags) {
+  const TextLineRec& l = r.line;
+  EntRecord e;
+  ent_init(e, kEntAtrText);
+  e.atext.p1 = l.start;
+  e.atext.p2 = l.start;
+  calctext(e, kTextKindPlain);
+  ent_set_knockout(e, SavevarTextKnockOut() ? (SavevarTextKnockBorder() ? 2 : 1) : 0);
+  EntProps props = StateRec.props;
+  props.weight = std::clamp<int32_t>(TextWeight(), 0, 255);
+  const TextJustifyRec j = CurrentJustify();
+  e.atext.halign = j.halign;
+  e.atext.valign = j.valign;
+  {
+    double size = e.atext.size, aspect = e.atext.aspect, slant = e.atext.slant;
+    TextSetMirrorSigns(j, size, aspect, slant);
+    e.atext.size = size;
+    e.atext.aspect = aspect;
+    e.atext.slant = slant;
+  }
+  if (SavevarTextScale() && SavevarTextLockSize() && !NoLockSize() && !NoTextScale()) {
+    e.atext.size = cvpaperdis(false, true, e.atext.size);
+    e.scaledep = 1;
+  }
+  e.atext.atflags = flags;
+  bool stored = false;
+  AsOneStep([&] {
+    if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    lgl_addr t = NilAddr(), p = NilAddr(), v = NilAddr();
+    if (!WriteStoredStr(space, t, tag) || !WriteStoredStr(space, p, prompt) || !WriteStoredStr(space, v, value)) {
+      ent_del(e);
+      return;
+    }
+    e.atext.atown = t;
+    e.atext.atblob2 = p;
+    e.atext.atshared = v;
+    if (!ent_update(e) || !link.SaveToEnt(e)) {
+      ent_del(e);
+      return;
+    }
+    ssAdd(kTextStoredSet, e);
+    ent_draw_dl(e, 1, false);
+    stored = true;
+  });
+  return stored;
+}
+
 // The drawing's line-spacing factor. New drawings, and drawings saved before
 // the setting was kept, hold 0, which would stack every line on the one
 // before: those feed by one and a half text heights.
@@ -366,7 +424,7 @@ void StartLine(TextCommandState& r, point at, bool restore) {
   r.line.pos = r.line.start = at;
   r.line.pens[0] = at;
   r.line.font = GetFontIndex(SavevarFontName(), TextFontKind());
-  r.sub = SavevarTextTypeIn() ? kTyping : kLineInput;
+  r.sub = r.attrMode ? kAttrDialog : SavevarTextTypeIn() ? kTyping : kLineInput;
 }
 
 // The stored lines are done with: the set is emptied and the settings an
@@ -389,6 +447,27 @@ void NextLine(TextCommandState& r) {
   const uint8_t restore = r.line.restore;
   StartLine(r, at, restore != 0);
   Finish(r, false);
+}
+
+// Attribute mode: the definition dialog opens for a new definition and
+// again a line further down while "add more" stays ticked and each one was
+// stored; then the command asks for the next start point.
+void AttributeDefinitions(TextCommandState& r) {
+  TFNewAttDef form(QApplication::activeWindow());
+  TDBLinkInfo link;
+  for (int32_t n = 0; n < 10000; ++n) {
+    std::string tag, prompt, value;
+    int32_t flags = 0;
+    if (!RunAttDefDialog(form, false, tag, prompt, value, link, flags)) break;
+    if (!StoreDefinition(r, tag, prompt, value, link, flags)) break;
+    LineFeed(r.line);
+    r.line.start = r.line.pos;
+    r.line.pens[0] = r.line.pos;
+    if (!form.ChkAddMore->isChecked()) break;
+  }
+  Finish(r, true);
+  lyr_endgroup(SavevarCurrentLayer());
+  r.sub = kMain;
 }
 
 // ---- the states ------------------------------------------------------------------------------
@@ -538,6 +617,9 @@ int32_t Ask(TextCommandState& r) {
     case kEnd:
       return kResultDone;
     case kMain:
+      return AskMain(r);
+    case kAttrDialog:
+      AttributeDefinitions(r);
       return AskMain(r);
     case kLineInput:
     case kTyping:
