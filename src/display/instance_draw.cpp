@@ -27,6 +27,7 @@
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
 #include "display/entity_inside.h"
+#include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/entity_visibility.h"
 #include "geometry/polygon_set.h"
@@ -118,6 +119,24 @@ void ClipBoundary(const EntRecord& inst, const point& lo, const point& hi, const
   xclipPolyGet(blo, bhi, inst, false, q, m);
   pnt_xform(lo, zlo, m);
   pnt_xform(hi, zhi, m);
+}
+
+// The outline of a clipped reference's boundary (drawn by the reference
+// code when the instance is clipped and its drawing loaded). The outline is
+// the clip's own edge: only the clip around the instance cuts it.
+void DrawClipOutline(PipeCtx& c, const PipeCtx& saved, const EntRecord& inst, const mat4& m, PipeLineFn line,
+                     PipePointFn pt, int32_t mode) {
+  PipeCtx o;
+  std::memcpy(static_cast<void*>(&o), &c, sizeof o);
+  o.clip_cube = saved.clip_cube;
+  o.clip_poly = saved.clip_poly;
+  o.clip_is_box = saved.clip_is_box;
+  o.cube_min = saved.cube_min;
+  o.cube_max = saved.cube_max;
+  o.cube_no_z = saved.cube_no_z;
+  Files().XrefClipOutline(inst, o, m, line, pt, mode);
+  c.break_code = o.break_code;
+  c.entity_counter = o.entity_counter;
 }
 
 // The placeholder of a reference: a large cross at its insertion point.
@@ -333,8 +352,11 @@ struct CullBox {
   point hi{};
   mat4 m{};
 
-  CullBox(const PipeCtx& c, const mat4& M) {
-    on = g_culling && c.clip_cube && c.view_mode == 0 && c.xform_depth > 0 && drag_mode != 1000 &&
+  CullBox(const PipeCtx& c, const mat4& M, PipeLineFn line) {
+    // Only the pipeline's own line outputs cut at the box; other callers
+    // (snap candidates, measuring) are handed every segment as before.
+    const bool cuts = line == &pipe_line_cb || line == &pipe_line;
+    on = g_culling && cuts && c.clip_cube && c.view_mode == 0 && c.xform_depth > 0 && drag_mode != 1000 &&
          M.m[2][0] == 0.0 && M.m[2][1] == 0.0;
     if (!on) return;
     lo = c.cube_min;
@@ -491,12 +513,14 @@ struct RunLearner {
 
 // Whether the extent of a child read decides that it draws nothing inside
 // the box: lines always; circles and arcs while no line type can place
-// strokes off their curve.
+// strokes off their curve and they hand nothing to the point output (the
+// centre marker, a knock-out).
 bool ExtentBounds(const PipeCtx& c, const EntRecord& e) {
   const int32_t kind = e.kind;
   const lgl_addr atrfirst = e.atrfirst;
   if (!isnil(atrfirst)) return false;
-  return kind == kEntLine || ((kind == kEntCircle || kind == kEntArc) && !c.show_ltypes);
+  if (kind == kEntLine) return true;
+  return (kind == kEntCircle || kind == kEntArc) && !c.show_ltypes && !c.aux_switch && ent_knockout(e) == 0;
 }
 
 }  // namespace
@@ -512,7 +536,7 @@ void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, boo
                    PipePointFn pt, const mat4& M, bool list, int32_t mode) {
   const std::vector<std::string> shown = ShownLayers(inst);
   const bool nested = inst.xref.xrefopt3 == 0 && DisplayNesting();
-  const CullBox cull(c, M);
+  const CullBox cull(c, M, line);
   // Runs are learnt on every walk, so that a clipped one finds them.
   SpaceRuns* index = ChainRunsEnabled() && g_culling ? &RunsOf(drawing) : nullptr;
   ChainWalkGuard layers;
@@ -740,6 +764,7 @@ void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, 
     ++c.nest_depth;
     ++c.xform_depth;
     ++c.xref_nesting;
+    if (c.clip_cube && ClipCubeDisplay && !c.printing) DrawClipOutline(c, saved, inst, m, line, pt, mode);
     mat4 M;
     const mat4 im = inst.matrix;
     matmmat(im, m, M);

@@ -51,10 +51,11 @@ void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& dra
                    const mat4& m, bool list, int32_t mode);
 
 // Every entity of the referenced drawing's layers that the instance shows.
-// Under a clip in plan view the lines, circles and arcs whose plan extents
-// lie wholly outside the clip box are not drawn (nothing of them would
-// show), and stretches of lines learnt on earlier walks are passed over
-// without reading them.
+// Under a clip in plan view, drawn through the pipeline's line output
+// (which cuts every segment at the clip box), the lines, circles and arcs
+// whose plan extents lie wholly outside the clip box are not drawn (nothing
+// of them would show), and stretches of lines learnt on earlier walks are
+// passed over without reading them.
 void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, bool& drawn, PipeLineFn line,
                    PipePointFn pt, const mat4& M, bool list, int32_t mode);
 

@@ -421,9 +421,16 @@ class ClippedReferenceTest : public InstanceDrawTest {
   void ExpectSameAsUnculled(const EntRecord& inst, const std::string& what) {
     SetInstanceCulling(false);
     const Drawn plain = Draw(inst);
+    segs.clear();
+    DrawKeeping(inst);
+    const size_t keptPlain = segs.size();
     SetInstanceCulling(true);
     for (int pass = 0; pass < 2; ++pass) {
       const Drawn culled = Draw(inst);
+      // Other line outputs see every segment, as before.
+      segs.clear();
+      DrawKeeping(inst);
+      EXPECT_EQ(segs.size(), keptPlain) << what << " pass " << pass;
       EXPECT_EQ(Differing(plain.image, culled.image), 0) << what << " pass " << pass;
       ASSERT_EQ(culled.segs.size(), plain.segs.size()) << what << " pass " << pass;
       for (size_t i = 0; i < plain.segs.size(); ++i) {
