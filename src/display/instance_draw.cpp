@@ -336,7 +336,7 @@ namespace {
 
 bool g_culling = true;
 
-// Lines, circles and arcs are learnt into runs this long at most: short
+// Lines are learnt into runs this long at most: short
 // enough that a clip of a small part of a large drawing reads little more
 // than what it shows.
 constexpr int32_t kCullRunLength = 64;
