@@ -207,6 +207,15 @@ ShellHooks* SetShellHooks(ShellHooks* hooks);
 
 // ---- drawing files and external references ------------------------------------------------------
 
+// The display's pipeline context and pen, and its line and point callbacks
+// (display/pipeline.h names them PipeLineFn and PipePointFn).
+struct PipeCtx;
+struct PipePen;
+using XrefOutlineLineFn = void (*)(PipeCtx& ctx, point p1, point p2, const mat4& m, const PipePen& pen,
+                                   int32_t mode, TKVAddrSpace* space);
+using XrefOutlinePointFn = void (*)(PipeCtx& ctx, point p, int32_t kind, const mat4& m, const PipePen& pen,
+                                    int32_t mode);
+
 // Visits the attribute chain (its space and first attribute) of an
 // external-reference instance.
 using SelfXRefVisitor = std::function<void(TKVAddrSpace* space, lgl_addr atrFirst)>;
@@ -273,6 +282,12 @@ class FileHooks {
   virtual bool FindOpenDrawing(const std::string& /*name*/, bool /*bringToFront*/) { return false; }
   // The audit's fix-up of an external-reference instance's attributes.
   virtual void XrefAttributeFixup(EntRecord& /*e*/, int32_t /*mode*/) {}
+  // Draws the outline of a clipped reference instance's boundary while the
+  // display draws the instance: the display's pipeline context, m the
+  // walk's matrix (it takes the holder's plan coordinates to the output),
+  // its line and point callbacks and drawing mode.
+  virtual void XrefClipOutline(const EntRecord& /*inst*/, PipeCtx& /*c*/, const mat4& /*m*/,
+                               XrefOutlineLineFn /*line*/, XrefOutlinePointFn /*pt*/, int32_t /*mode*/) {}
 };
 FileHooks& Files();
 FileHooks* SetFileHooks(FileHooks* hooks);

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/drawing_state.h"
-#include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"
@@ -16,6 +17,7 @@
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/chain_runs.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/paper_scale.h"
@@ -24,6 +26,9 @@
 #include "display/display_list.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
+#include "display/entity_inside.h"
+#include "display/line_marker_output.h"
+#include "display/line_output.h"
 #include "display/entity_visibility.h"
 #include "geometry/polygon_set.h"
 #include "layers_symbols/symbol_layers.h"
@@ -114,6 +119,24 @@ void ClipBoundary(const EntRecord& inst, const point& lo, const point& hi, const
   xclipPolyGet(blo, bhi, inst, false, q, m);
   pnt_xform(lo, zlo, m);
   pnt_xform(hi, zhi, m);
+}
+
+// The outline of a clipped reference's boundary (drawn by the reference
+// code when the instance is clipped and its drawing loaded). The outline is
+// the clip's own edge: only the clip around the instance cuts it.
+void DrawClipOutline(PipeCtx& c, const PipeCtx& saved, const EntRecord& inst, const mat4& m, PipeLineFn line,
+                     PipePointFn pt, int32_t mode) {
+  PipeCtx o;
+  std::memcpy(static_cast<void*>(&o), &c, sizeof o);
+  o.clip_cube = saved.clip_cube;
+  o.clip_poly = saved.clip_poly;
+  o.clip_is_box = saved.clip_is_box;
+  o.cube_min = saved.cube_min;
+  o.cube_max = saved.cube_max;
+  o.cube_no_z = saved.cube_no_z;
+  Files().XrefClipOutline(inst, o, m, line, pt, mode);
+  c.break_code = o.break_code;
+  c.entity_counter = o.entity_counter;
 }
 
 // The placeholder of a reference: a large cross at its insertion point.
@@ -309,12 +332,213 @@ std::vector<std::string> ShownLayers(const EntRecord& inst) {
 
 }  // namespace
 
+namespace {
+
+bool g_culling = true;
+
+// Lines are learnt into runs this long at most: short
+// enough that a clip of a small part of a large drawing reads little more
+// than what it shows.
+constexpr int32_t kCullRunLength = 64;
+
+// The clip box every segment of the walk is cut against (pipe_seg_clip) and
+// the matrix that takes the referenced drawing there. Off unless the box
+// decides alone: plan view, the box on, and a matrix whose plan x and y do
+// not depend on z (the runs and extents hold plan boxes). A selection
+// preview lets cube-exempt lines through the box, so it culls nothing.
+struct CullBox {
+  bool on = false;
+  point lo{};
+  point hi{};
+  mat4 m{};
+
+  CullBox(const PipeCtx& c, const mat4& M, PipeLineFn line) {
+    // Only the pipeline's own line outputs cut at the box; other callers
+    // (snap candidates, measuring) are handed every segment as before.
+    const bool cuts = line == &pipe_line_cb || line == &pipe_line;
+    on = g_culling && cuts && c.clip_cube && c.view_mode == 0 && c.xform_depth > 0 && drag_mode != 1000 &&
+         M.m[2][0] == 0.0 && M.m[2][1] == 0.0;
+    if (!on) return;
+    lo = c.cube_min;
+    hi = c.cube_max;
+    m = M;
+  }
+
+  // Whether the plan box (lo, hi) of the referenced drawing lies wholly
+  // outside the clip box once placed. The margin keeps rounding between
+  // placing the box's corners and placing the entity's own points from
+  // dropping anything that touches the box.
+  bool Misses(const point& blo, const point& bhi) const {
+    const point corners[4] = {{blo.x, blo.y, 0}, {bhi.x, blo.y, 0}, {bhi.x, bhi.y, 0}, {blo.x, bhi.y, 0}};
+    point mn{}, mx{};
+    for (int i = 0; i < 4; ++i) {
+      point q;
+      pnt_xform(corners[i], q, m);
+      if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+      if (i == 0 || q.x < mn.x) mn.x = q.x;
+      if (i == 0 || q.y < mn.y) mn.y = q.y;
+      if (i == 0 || q.x > mx.x) mx.x = q.x;
+      if (i == 0 || q.y > mx.y) mx.y = q.y;
+    }
+    const double margin =
+        1e-9 * (1.0 + std::max({std::fabs(mn.x), std::fabs(mn.y), std::fabs(mx.x), std::fabs(mx.y)}));
+    return mx.x < lo.x - margin || mn.x > hi.x + margin || mx.y < lo.y - margin || mn.y > hi.y + margin;
+  }
+};
+
+// Stretches of a referenced drawing's layer chains learnt while walking
+// them: consecutive lines without attributes, with the box of their plan
+// extents. Kept per address space, beside the runs window walks learn
+// (database/chain_runs.h), because these hold lines only: a circle or arc
+// drawn with a line type places pattern strokes off its curve before the
+// clip, so its extent does not bound what it draws. A run is a fact about
+// the stored bytes as they were read and holds while none of the pages its
+// records lie on has been written since.
+struct CullRun {
+  lgl_addr next{-1, 0};
+  bool hasBox = false;
+  point min{};
+  point max{};
+  int32_t count = 0;
+  std::vector<int32_t> pages;
+  uint64_t clock = 0;
+};
+
+struct SpaceRuns {
+  TKVAddrSpace* space = nullptr;
+  std::unordered_map<uint64_t, CullRun> runs;
+};
+
+std::unordered_map<AddrSpaceId, SpaceRuns> g_cull_runs;
+
+void ResetCulling() {
+  g_cull_runs.clear();
+  g_culling = true;
+}
+const GlobalResetRegistration kResetCulling(ResetCulling);
+
+// The runs of a space; those of a space that was closed (its handle names
+// another one now, or none) are dropped first.
+SpaceRuns& RunsOf(TKVAddrSpace* space) {
+  for (auto it = g_cull_runs.begin(); it != g_cull_runs.end();) {
+    if (AddrSpaceFromId(it->first) != it->second.space)
+      it = g_cull_runs.erase(it);
+    else
+      ++it;
+  }
+  SpaceRuns& r = g_cull_runs[space->id];
+  r.space = space;
+  return r;
+}
+
+const CullRun* CullRunAt(SpaceRuns& index, lgl_addr first) {
+  const auto it = index.runs.find(lgl_addr_key(first));
+  if (it == index.runs.end()) return nullptr;
+  const TKVAddrSpace& s = *index.space;
+  for (const int32_t p : it->second.pages) {
+    if (p < 0 || p >= s.pageCount || s.pages[static_cast<size_t>(p)].written > it->second.clock) {
+      index.runs.erase(it);
+      return nullptr;
+    }
+  }
+  return &it->second;
+}
+
+// The run being learnt while the walk reads the chain.
+struct RunLearner {
+  SpaceRuns* index = nullptr;
+  bool open = false;
+  lgl_addr first{-1, 0};
+  lgl_addr expect{-1, 0};
+  CullRun run;
+
+  explicit RunLearner(SpaceRuns* i) : index(i) {}
+  bool Enabled() const { return index != nullptr; }
+
+  // The run ends before at; recorded when the walk followed it there.
+  void Close(lgl_addr at) {
+    if (open && run.count > 0 && eq_lgl_addr(expect, at)) {
+      run.next = at;
+      std::sort(run.pages.begin(), run.pages.end());
+      run.pages.erase(std::unique(run.pages.begin(), run.pages.end()), run.pages.end());
+      // Runs whose boundaries moved are never looked up again; rather than
+      // track them, the index starts over when it outgrows the drawing.
+      const size_t limit =
+          std::max<size_t>(4096, static_cast<size_t>(std::max(index->space->usedTotal, 0)) / 16);
+      if (index->runs.size() >= limit) index->runs.clear();
+      index->runs.insert_or_assign(lgl_addr_key(first), std::move(run));
+    }
+    open = false;
+  }
+
+  void Begin(lgl_addr at) {
+    if (!index) return;
+    if (open && (!eq_lgl_addr(expect, at) || run.count >= kCullRunLength)) Close(at);
+    if (open) return;
+    open = true;
+    first = at;
+    expect = at;
+    run = CullRun{};
+    run.clock = index->space->writeClock;
+  }
+
+  std::vector<int32_t>* Pages() { return index ? &run.pages : nullptr; }
+
+  // The entity just read at at joins the run, or ends it when it is not a
+  // line or has attributes (they are drawn where they stand).
+  void Add(const EntRecord& e, lgl_addr at, int32_t has, const point& lo, const point& hi) {
+    if (!index) return;
+    const lgl_addr atrfirst = e.atrfirst;
+    if (e.kind != kEntLine || has < 0 || !isnil(atrfirst)) {
+      Close(at);
+      return;
+    }
+    if (has > 0) {
+      if (!run.hasBox) {
+        run.min = lo;
+        run.max = hi;
+        run.hasBox = true;
+      } else {
+        run.min.x = std::min(run.min.x, lo.x);
+        run.min.y = std::min(run.min.y, lo.y);
+        run.max.x = std::max(run.max.x, hi.x);
+        run.max.y = std::max(run.max.y, hi.y);
+      }
+    }
+    ++run.count;
+    const lgl_addr next = e.next;
+    expect = next;
+  }
+};
+
+// Whether the extent of a child read decides that it draws nothing inside
+// the box: lines always; circles and arcs while no line type can place
+// strokes off their curve and they hand nothing to the point output (the
+// centre marker, a knock-out).
+bool ExtentBounds(const PipeCtx& c, const EntRecord& e) {
+  const int32_t kind = e.kind;
+  const lgl_addr atrfirst = e.atrfirst;
+  if (!isnil(atrfirst)) return false;
+  if (kind == kEntLine) return true;
+  return (kind == kEntCircle || kind == kEntArc) && !c.show_ltypes && !c.aux_switch && ent_knockout(e) == 0;
+}
+
+}  // namespace
+
+void SetInstanceCulling(bool on) { g_culling = on; }
+bool InstanceCulling() { return g_culling; }
+
 // The layers of the referenced drawing that the instance lists, in chain
-// order, each entity through xref_ent_draw.
+// order, each entity through xref_ent_draw. Under a clip, stretches of the
+// chain and single entities whose plan extents lie wholly outside the clip
+// box are passed over: every segment of theirs would be cut away.
 void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, bool& drawn, PipeLineFn line,
                    PipePointFn pt, const mat4& M, bool list, int32_t mode) {
   const std::vector<std::string> shown = ShownLayers(inst);
   const bool nested = inst.xref.xrefopt3 == 0 && DisplayNesting();
+  const CullBox cull(c, M, line);
+  // Runs are learnt on every walk, so that a clipped one finds them.
+  SpaceRuns* index = ChainRunsEnabled() && g_culling ? &RunsOf(drawing) : nullptr;
   ChainWalkGuard layers;
   LyrRecord l;
   for (lgl_addr a = drawing->firstLayer;
@@ -323,15 +547,39 @@ void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, boo
     if (name.size() > 80) name.resize(80);
     if (std::find(shown.begin(), shown.end(), name) == shown.end()) continue;
     ChainWalkGuard ents;
+    RunLearner learn(index);
     EntRecord child;
-    for (lgl_addr x = l.entfirst;
-         !isnil(x) && c.break_code == 0 && ents.Visit(x) && ent_getin(child, drawing, x, false); x = child.next) {
+    lgl_addr x = l.entfirst;
+    while (!isnil(x) && c.break_code == 0 && ents.Visit(x)) {
+      if (cull.on && index) {
+        const CullRun* r = CullRunAt(*index, x);
+        if (r && (!r->hasBox || cull.Misses(r->min, r->max))) {
+          // Lines only: each would have been drawn.
+          drawn = true;
+          learn.Close(x);
+          x = r->next;
+          continue;
+        }
+      }
+      learn.Begin(x);
+      {
+        BlockPageCollector pages(learn.Pages());
+        if (!ent_getin(child, drawing, x, false)) break;
+      }
+      point lo{}, hi{};
+      const int32_t has = index || cull.on ? ent_plan_extent(child, lo, hi) : -1;
+      learn.Add(child, x, has, lo, hi);
       const lgl_addr nextAddr = child.next;
+      x = nextAddr;
       if (child.kind == kEntXRef && !nested) continue;
+      if (cull.on && has > 0 && ExtentBounds(c, child) && cull.Misses(lo, hi)) {
+        drawn = true;
+        continue;
+      }
       xref_ent_draw(c, inst, child, drawn, line, pt, M, list, mode);
       ent_poll_break(c);
-      child.next = nextAddr;
     }
+    if (isnil(x)) learn.Close(x);
   }
 }
 
@@ -516,6 +764,7 @@ void xref_draw(PipeCtx& c, const EntRecord& inst, int32_t mode, PipePointFn pt, 
     ++c.nest_depth;
     ++c.xform_depth;
     ++c.xref_nesting;
+    if (c.clip_cube && ClipCubeDisplay && !c.printing) DrawClipOutline(c, saved, inst, m, line, pt, mode);
     mat4 M;
     const mat4 im = inst.matrix;
     matmmat(im, m, M);

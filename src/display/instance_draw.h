@@ -51,8 +51,18 @@ void xref_ent_draw(PipeCtx& c, const EntRecord& inst, EntRecord child, bool& dra
                    const mat4& m, bool list, int32_t mode);
 
 // Every entity of the referenced drawing's layers that the instance shows.
+// Under a clip in plan view, drawn through the pipeline's line output
+// (which cuts every segment at the clip box), the lines, circles and arcs
+// whose plan extents lie wholly outside the clip box are not drawn (nothing
+// of them would show), and stretches of lines learnt on earlier walks are
+// passed over without reading them.
 void WalkReference(PipeCtx& c, const EntRecord& inst, TKVAddrSpace* drawing, bool& drawn, PipeLineFn line,
                    PipePointFn pt, const mat4& M, bool list, int32_t mode);
+
+// Whether that culling is on (the default); tests compare the pixels of a
+// clipped instance drawn with and without it.
+void SetInstanceCulling(bool on);
+bool InstanceCulling();
 
 // Copies the context into saved and sets up the instance's clip in c;
 // false when the instance is clipped away entirely. The caller frees

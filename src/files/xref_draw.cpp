@@ -11,14 +11,16 @@
 namespace krvn {
 
 void xref_draw_clip_outline(const EntRecord& inst, int32_t index, PipeCtx& c, bool working, const mat4& m,
-                            PipeLineFn line, PipePointFn pt) {
+                            PipeLineFn line, PipePointFn pt, int32_t mode) {
   if (c.view_mode != 0 || index == kXrefSelf || !xref_loaded(inst)) return;
   point lo, hi;
   if (!xref_clipbox(inst, lo, hi)) return;
   Tgpc_polygon q;
   mat4 ident;
   setident(ident);
-  xclipPolyGet(lo, hi, inst, true, q, ident);
+  // Through the identity rather than kept: a clip of its box alone (no
+  // stored points) has that box as its boundary.
+  xclipPolyGet(lo, hi, inst, false, q, ident);
   EntRecord edge;
   EntInitDefault(edge, kEntLine, 0);
   edge.ltype = 1;
@@ -35,7 +37,7 @@ void xref_draw_clip_outline(const EntRecord& inst, int32_t index, PipeCtx& c, bo
       q.GetVertex(i, (j + 1) % n, b);
       edge.line.p1 = point{a.x, a.y, 0};
       edge.line.p2 = point{b.x, b.y, 0};
-      draw_ent(c, edge, 1, false, through, line, pt);
+      draw_ent(c, edge, mode, false, through, line, pt);
     }
   }
 }

@@ -16,9 +16,10 @@ namespace krvn {
 // edge and the closing one, through the context's callbacks. Nothing in a
 // view other than the plan view. With working the outline goes through the
 // matrix m (the caller's working matrix), else it is drawn in plan
-// coordinates as stored.
+// coordinates as stored. mode is the drawing mode of the instance it
+// belongs to, so that erasing the instance erases its outline.
 void xref_draw_clip_outline(const EntRecord& inst, int32_t index, PipeCtx& c, bool working,
-                            const mat4& m, PipeLineFn line, PipePointFn pt);
+                            const mat4& m, PipeLineFn line, PipePointFn pt, int32_t mode = 1);
 
 // The light markers of each loaded referenced drawing, through the
 // instances that show it. The shading settings hold no lights yet, so

@@ -6,6 +6,7 @@
 #include "files/drawing_audit.h"
 #include "files/post_open_fixups.h"
 #include "files/xref_attributes.h"
+#include "files/xref_draw.h"
 #include "files/xref_instances.h"
 #include "files/xref_layer_states.h"
 #include "geometry/matrix.h"
@@ -46,6 +47,13 @@ bool XrefFileHooks::PostOpenFixups(int32_t convertedFrom, bool full, bool isDraw
 void XrefFileHooks::AuditQuestion() { DrawingAuditQuestion(); }
 
 void XrefFileHooks::XrefAttributeFixup(EntRecord& e, int32_t mode) { xref_dedupe_attrs(e, mode != 0); }
+
+void XrefFileHooks::XrefClipOutline(const EntRecord& inst, PipeCtx& c, const mat4& m, XrefOutlineLineFn line,
+                                    XrefOutlinePointFn pt, int32_t mode) {
+  if (!xref_clipon(inst, false)) return;
+  const int32_t index = inst.xref.xrefidx;
+  xref_draw_clip_outline(inst, index, c, true, m, line, pt, mode);
+}
 
 void XrefFileHooks::XrefViewRestore(const std::string& viewName) { xref_view_restore(viewName); }
 

@@ -23,6 +23,9 @@ class XrefFileHooks : public FileHooks {
   void AuditQuestion() override;
   // The audit's duplicate and temporary attributes of an instance.
   void XrefAttributeFixup(EntRecord& e, int32_t mode) override;
+  // The outline of a clipped instance whose drawing is loaded.
+  void XrefClipOutline(const EntRecord& inst, PipeCtx& c, const mat4& m, XrefOutlineLineFn line,
+                       XrefOutlinePointFn pt, int32_t mode) override;
 };
 
 }  // namespace krvn

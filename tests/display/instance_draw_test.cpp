@@ -1,5 +1,6 @@
 #include "display/instance_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -360,6 +361,138 @@ TEST_F(InstanceDrawTest, AReferenceWithoutItsDrawingShowsTheCrossAtItsInsertionP
   // On the screen: pixels around the insertion point.
   Render(ref, 0);
   EXPECT_GT(Inked(surface->BackBuffer()), 0);
+}
+
+// A reference to the drawing itself showing one layer of short lines,
+// circles and arcs, placed turned and scaled, clipped to a box given in the
+// holder's coordinates.
+class ClippedReferenceTest : public InstanceDrawTest {
+ protected:
+  void SetUp() override {
+    InstanceDrawTest::SetUp();
+    refLayer = NamedLayer("REF");
+    for (int i = 0; i < 30; ++i)
+      for (int j = 0; j < 16; ++j) Add(Seg2D(P(i * 5, j * 5, 0), P(i * 5 + 4, j * 5 + 3, 0)));
+    for (int i = 0; i < 10; ++i) {
+      EntRecord e;
+      ent_init(e, i % 2 == 0 ? kEntCircle : kEntArc);
+      e.circle.centre = P(7 + i * 15, 41, 0);
+      e.circle.radius = 4;
+      e.circle.startang = 0.3;
+      e.circle.endang = 2.8;
+      e.color = 1;
+      Add(e);
+    }
+  }
+  void Add(EntRecord e) { AddEntity(e, refLayer); }
+
+  EntRecord Reference(const mat4& m, point lo, point hi) {
+    EntRecord e;
+    ent_init(e, kEntXRef);
+    e.xref.xrefidx = -2;
+    e.matrix = m;
+    e.color = 1;
+    AddEntity(e, layer);
+    AddStrAtr(e, "XREF-LAYER", "REF");
+    AddIntAtr(e, "KV-XCLIP_ON", 1);
+    AddPointAtr(e, "KV-XCLIP_MIN", lo);
+    AddPointAtr(e, "KV-XCLIP_MAX", hi);
+    return ReadEntity(e.addr);
+  }
+
+  struct Drawn {
+    QImage image;
+    std::vector<Seg> segs;
+  };
+  Drawn Draw(const EntRecord& inst) {
+    Drawn d;
+    ClearBackBuffer();
+    Render(inst, 0);
+    d.image = surface->BackBuffer().copy();
+    PipeCtx c = Context();
+    c.owner = &d.segs;
+    c.line_out = &Emit;
+    draw_ent(c, inst, -2, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+    return d;
+  }
+  // Drawn without culling, then twice with it (the first walk learns the
+  // stretches of lines the second passes over): the same segments and the
+  // same pixels each time.
+  void ExpectSameAsUnculled(const EntRecord& inst, const std::string& what) {
+    SetInstanceCulling(false);
+    const Drawn plain = Draw(inst);
+    segs.clear();
+    DrawKeeping(inst);
+    const size_t keptPlain = segs.size();
+    SetInstanceCulling(true);
+    for (int pass = 0; pass < 2; ++pass) {
+      const Drawn culled = Draw(inst);
+      // Other line outputs see every segment, as before.
+      segs.clear();
+      DrawKeeping(inst);
+      EXPECT_EQ(segs.size(), keptPlain) << what << " pass " << pass;
+      EXPECT_EQ(Differing(plain.image, culled.image), 0) << what << " pass " << pass;
+      ASSERT_EQ(culled.segs.size(), plain.segs.size()) << what << " pass " << pass;
+      for (size_t i = 0; i < plain.segs.size(); ++i) {
+        EXPECT_POINT_NEAR(culled.segs[i].p1, plain.segs[i].p1, 0) << what << " segment " << i;
+        EXPECT_POINT_NEAR(culled.segs[i].p2, plain.segs[i].p2, 0) << what << " segment " << i;
+      }
+    }
+  }
+  static mat4 Placed(double angle, double scale, double x, double y) {
+    mat4 m;
+    setident(m);
+    catscale(m, scale, scale, 1);
+    catrotate(m, angle, 2);
+    cattran(m, x, y, 0);
+    return m;
+  }
+
+  lgl_addr refLayer;
+};
+
+TEST_F(ClippedReferenceTest, CullingLeavesTheSegmentsAndPixelsOfEveryClipAsTheyWere) {
+  struct Case {
+    const char* what;
+    mat4 m;
+    point lo, hi;
+    bool inked;
+  };
+  const Case cases[] = {
+      // Edges on line ends (x 20 starts a column, y 23 ends a row) and
+      // through the circles.
+      {"box edges on line ends", Moved(0, 0), P(20, 10, -1), P(64, 23, 1), true},
+      {"turned and scaled, cutting lines and arcs", Placed(0.35, 1.2, 30, -10), P(60, 30, -1), P(110, 70, 1), true},
+      {"the whole drawing", Placed(0.35, 1.2, 30, -10), P(-500, -500, -1), P(500, 500, 1), true},
+      // Nothing lies in the box: no placeholder cross either way.
+      {"an empty corner", Moved(0, 0), P(170, 90, -1), P(199, 99, 1), false},
+  };
+  for (const Case& k : cases) {
+    const EntRecord inst = Reference(k.m, k.lo, k.hi);
+    SetInstanceCulling(false);
+    EXPECT_EQ(Inked(Draw(inst).image) > 0, k.inked) << k.what;
+    ExpectSameAsUnculled(inst, k.what);
+  }
+}
+
+TEST_F(ClippedReferenceTest, ALineMovedIntoTheClipAfterAWalkIsDrawn) {
+  const EntRecord inst = Reference(Moved(0, 0), P(20, 10, -1), P(64, 23, 1));
+  SetInstanceCulling(true);
+  Draw(inst);  // learns the stretches of lines
+  // The first line (0,0)-(4,3) lies outside the box; moved inside, its
+  // stretch no longer holds.
+  LyrRecord l;
+  ASSERT_TRUE(ReadLayerRecord(&space, refLayer, l));
+  EntRecord first = ReadEntity(l.entfirst);
+  first.line.p1 = P(30, 12, 0);
+  first.line.p2 = P(40, 20, 0);
+  ASSERT_TRUE(ent_update(first));
+  ExpectSameAsUnculled(inst, "moved line");
+  const Drawn d = Draw(inst);
+  const bool found = std::any_of(d.segs.begin(), d.segs.end(), [](const Seg& s) {
+    return std::fabs(s.p1.x - 30) < 1e-9 || std::fabs(s.p2.x - 30) < 1e-9;
+  });
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

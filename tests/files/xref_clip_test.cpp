@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings.h"
 #include "database/entity_attributes.h"
 #include "database/entity_transform.h"
+#include "display/display_hooks.h"
+#include "display/entity_draw.h"
 #include "display/pipeline.h"
 #include "files/xref_draw.h"
 #include "files/xref_fixture.h"
@@ -199,6 +202,49 @@ TEST_F(XrefClipTest, TheClipOutlineIsDrawnClosedOnlyForAClippedInstanceInThePlan
   EXPECT_DOUBLE_EQ(g_edges[2].second.x, 0);
   EXPECT_EQ(draw(3, 1), 0u);  // not in a perspective view
   EXPECT_EQ(draw(0, kXrefSelf), 0u);
+}
+
+// Drawing the instance draws its outline through the seam, with the
+// instance's drawing mode, while the clip-cube display switch is on.
+TEST_F(XrefClipTest, DrawingAClippedInstanceDrawsItsOutline) {
+  InstallDisplayHooks();
+  EntRecord e = Fresh();
+  XrefAtrAddPoint(e, "KV-XCLIP_MIN", point{0.5, 2, -1});
+  XrefAtrAddPoint(e, "KV-XCLIP_MAX", point{5, 8, 1});
+  XrefAtrAddInt(e, "KV-XCLIP_ON", 1);
+  mat4 ident;
+  setident(ident);
+  static std::vector<int32_t> modes;
+  struct Edge {
+    static void Keep(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode,
+                     TKVAddrSpace* s) {
+      CollectEdge(c, p1, p2, m, pen, mode, s);
+      modes.push_back(mode);
+    }
+  };
+  // The outline's edges: the only segments lying on y 2 or y 8.
+  auto outline = [&](int32_t mode) {
+    g_edges.clear();
+    modes.clear();
+    PipeCtx c;
+    pipe_ctx_draw(c);
+    draw_ent(c, Fresh(), mode, false, ident, &Edge::Keep, &NoPoint);
+    std::vector<int32_t> out;
+    for (size_t i = 0; i < g_edges.size(); ++i) {
+      const auto& [a, b] = g_edges[i];
+      if ((a.y == 2 && b.y == 2) || (a.y == 8 && b.y == 8) || (a.x == 0.5 && b.x == 0.5) || (a.x == 5 && b.x == 5))
+        out.push_back(modes[i]);
+    }
+    return out;
+  };
+  ClipCubeDisplay = true;  // as read at start-up by default
+  EXPECT_EQ(outline(1), (std::vector<int32_t>{1, 1, 1, 1}));
+  EXPECT_EQ(outline(0), (std::vector<int32_t>{0, 0, 0, 0}));  // erased with the instance
+  ClipCubeDisplay = false;
+  EXPECT_TRUE(outline(1).empty());
+  ClipCubeDisplay = true;
+  XrefAtrSetInt(e, "KV-XCLIP_ON", 0);
+  EXPECT_TRUE(outline(1).empty());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // placed in a second drawing, Tools > Clip Reference is chosen, the
 // instance picked, F2 and two clicks give a rectangle around the line's
 // middle, F1 switches the clip on. The canvas shows the middle of the line
-// and no longer its ends.
+// and no longer its ends, and the clip's outline.
+#include <algorithm>
+
 #include <QtCore/QRect>
 #include <QtWidgets/QWidget>
 
@@ -55,6 +57,11 @@ TEST_F(XClipGuiTest, ARectangleOfTwoClicksClipsTheReferenceOnTheCanvas) {
   EXPECT_GT(inkAlong(shown, mid - QPoint(third / 3, 0), mid + QPoint(third / 3, 0)), 0.9);
   EXPECT_LT(inkAlong(shown, q1 + QPoint(4, 0), q1 + QPoint(third / 2, 0)), 0.1);
   EXPECT_LT(inkAlong(shown, q2 - QPoint(third / 2, 0), q2 - QPoint(4, 0)), 0.1);
+  // The clip's outline shows along the rectangle's left side.
+  double side = 0;
+  for (int dx = -1; dx <= 1; ++dx)
+    side = std::max(side, inkAlong(shown, mid + QPoint(-third / 2 + dx, -30), mid + QPoint(-third / 2 + dx, -10)));
+  EXPECT_GT(side, 0.8);
 }
 
 }  // namespace
