@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -73,11 +74,18 @@ point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z
 // regeneration allocates nothing once the pairs exist. Each pair keeps the
 // two records its pieces are made in on output; a deque, as a run holds
 // references into its pair while an inner run may add the next.
+// The records are made blank once, not for every run: a blank line record
+// depends on nothing (the run gives it its properties), a blank text record
+// only on the drawing's current properties, which it keeps beside it.
 struct QueuePair {
   TObjectList lines;
   TObjectList texts;
   EntRecord lineRec;
   EntRecord textRec;
+  bool lineBlank = false;
+  bool textBlank = false;
+  EntProps textProps{};  // the current properties textRec was made blank with
+  EntText textDefault{};  // the text part of a blank text record
 };
 std::deque<QueuePair>& QueuePool() {
   static std::deque<QueuePair> pool;
@@ -120,6 +128,7 @@ struct Run {
   bool placed;
   TObjectList& lines;
   TObjectList& texts;
+  QueuePair& pair;     // the run's queues and piece records
   EntRecord& lineRec;  // the record line pieces are made in
   EntRecord& textRec;  // the record text pieces are made in
   size_t textsOutput = 0;  // texts already output (the limits' second pass)
@@ -223,7 +232,10 @@ void Out(Run& r, EntRecord& e, int32_t fill = -1) { DimOutputPiece(r.c, e, r.val
 EntRecord& LineRecord(Run& r, const dimregen::entrectype& q) {
   EntRecord& e = r.lineRec;
   if (!r.lineReady) {
-    EntInitDefault(e, kEntLine, 0);
+    if (!r.pair.lineBlank) {
+      EntInitDefault(e, kEntLine, 0);
+      r.pair.lineBlank = true;
+    }
     ent_setprops(r.props, e);
     e.space = r.src.space;
     r.lineWeight = e.weight;
@@ -321,8 +333,14 @@ std::array<point, 4> Box(const EntRecord& t) {
 EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
   if (!r.textReady) {
     EntRecord& t = r.textRec;
-    EntInitDefault(t, kEntText, 0);
-    EntText x = t.text;
+    const EntProps now = StateRec.props;
+    if (!r.pair.textBlank || std::memcmp(&now, &r.pair.textProps, sizeof now) != 0) {
+      EntInitDefault(t, kEntText, 0);
+      r.pair.textProps = now;
+      r.pair.textDefault = t.text;
+      r.pair.textBlank = true;
+    }
+    EntText x = r.pair.textDefault;
     x.slant = r.d.dmslant;
     x.aspect = r.d.dmaspct;
     x.ttf = r.d.ttf;
@@ -935,7 +953,7 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
   if (!SavevarDimPreview()) ent_getprops(props, dim);
 
   Run r{c,       line,      pt,      m,       value, dim, src,   props, SavevarDimPieceOutput(), src.txtplaced != 0,
-        q.lines, q.texts,   q.lineRec, q.textRec, 0,   0,   0,     1,     1,
+        q.lines, q.texts,   q,       q.lineRec, q.textRec, 0,   0,   0,     1,     1,
         0,       0,         0,       0,       0,     false, 0,  DimValueText{}};
   r.elev = src.z1;
   r.nested = c.nest_depth > 0 || c.in_symbol;
