@@ -73,6 +73,11 @@ double DimAngle(point a, point b) {
   return std::atan2(dy, dx);
 }
 
+point DimDirection(double a, double d) {
+  const CosSin u = CosSinOf(a);
+  return point{d * u.c, d * u.s, 0};
+}
+
 point DimFoot(point p, point a, double dir) {
   const CosSin u = CosSinOf(dir);
   const double ux = u.c, uy = u.s;

@@ -65,7 +65,7 @@ mat4 Ident() {
 point Add(point a, point b) { return point{a.x + b.x, a.y + b.y, a.z}; }
 point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z}; }
 point Scale(point a, double s) { return point{a.x * s, a.y * s, a.z}; }
-point Vec(double a, double d) { return point{d * std::cos(a), d * std::sin(a), 0}; }
+point Vec(double a, double d) { return DimDirection(a, d); }
 double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; }
 
