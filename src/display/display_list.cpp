@@ -171,7 +171,12 @@ DLEntity::DLEntity() : TDLObject(DLTag::Entity) {}
 DLEntity::~DLEntity() { FreeVectors(); }
 
 void DLEntity::AddChild(TDLObject* o) {
-  if (!children) children = new std::vector<TDLObject*>();
+  if (!children) {
+    // Room for a dimension's or a symbol's first pieces at once: growing one
+    // by one cost a dimension's redraw more allocations than its pieces.
+    children = new std::vector<TDLObject*>();
+    children->reserve(8);
+  }
   children->push_back(o);
 }
 

@@ -1,6 +1,8 @@
 #include "text/dimensions/dim_entity.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "core/dimension_settings.h"
 #include "database/entity_init.h"
@@ -26,7 +28,44 @@ double Reduce(double a) {
 
 }  // namespace
 
-point DimPolar(point p, double a, double d) { return point{p.x + d * std::cos(a), p.y + d * std::sin(a), p.z}; }
+namespace {
+
+// The cosine and sine of an angle. A regeneration steps along the same few
+// directions many times, and the library's sine and cosine cost more than
+// looking the last few up; angles are matched bit for bit, so the values
+// are exactly those the library gives.
+struct CosSin {
+  double c;
+  double s;
+};
+CosSin CosSinOf(double a) {
+  constexpr int kSlots = 4;
+  struct Memo {
+    uint64_t key[kSlots];
+    CosSin value[kSlots];
+    bool used[kSlots];
+    int next;
+  };
+  static thread_local Memo memo{};
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  for (int i = 0; i < kSlots; ++i)
+    if (memo.used[i] && memo.key[i] == bits) return memo.value[i];
+  const CosSin v{std::cos(a), std::sin(a)};
+  const int i = memo.next;
+  memo.key[i] = bits;
+  memo.value[i] = v;
+  memo.used[i] = true;
+  memo.next = (i + 1) % kSlots;
+  return v;
+}
+
+}  // namespace
+
+point DimPolar(point p, double a, double d) {
+  const CosSin u = CosSinOf(a);
+  return point{p.x + d * u.c, p.y + d * u.s, p.z};
+}
 
 double DimAngle(point a, point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
@@ -34,8 +73,14 @@ double DimAngle(point a, point b) {
   return std::atan2(dy, dx);
 }
 
+point DimDirection(double a, double d) {
+  const CosSin u = CosSinOf(a);
+  return point{d * u.c, d * u.s, 0};
+}
+
 point DimFoot(point p, point a, double dir) {
-  const double ux = std::cos(dir), uy = std::sin(dir);
+  const CosSin u = CosSinOf(dir);
+  const double ux = u.c, uy = u.s;
   const double t = (p.x - a.x) * ux + (p.y - a.y) * uy;
   return point{a.x + t * ux, a.y + t * uy, a.z};
 }

@@ -43,6 +43,9 @@ double DimLineDirection(int32_t orientation, point first, point second, double r
 // a -> b (0 for equal points), and the perpendicular foot of p on the line
 // through a with direction dir.
 point DimPolar(point p, double a, double d);
+// The vector of length d in direction a (z 0); the values of std::cos and
+// std::sin, the last few directions looked up rather than computed again.
+point DimDirection(double a, double d);
 double DimAngle(point a, point b);
 point DimFoot(point p, point a, double dir);
 

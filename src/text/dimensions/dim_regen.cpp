@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <string>
 
 #include "core/distances.h"
@@ -63,19 +65,30 @@ mat4 Ident() {
 point Add(point a, point b) { return point{a.x + b.x, a.y + b.y, a.z}; }
 point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z}; }
 point Scale(point a, double s) { return point{a.x * s, a.y * s, a.z}; }
-point Vec(double a, double d) { return point{d * std::cos(a), d * std::sin(a), 0}; }
+point Vec(double a, double d) { return DimDirection(a, d); }
 double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; }
 
 // The queues of the runs in progress: a run inside another (a dimension
 // in a symbol drawn while one regenerates) takes the next pair, so the
-// regeneration allocates nothing once the pairs exist.
+// regeneration allocates nothing once the pairs exist. Each pair keeps the
+// two records its pieces are made in on output; a deque, as a run holds
+// references into its pair while an inner run may add the next.
+// The records are made blank once, not for every run: a blank line record
+// depends on nothing (the run gives it its properties), a blank text record
+// only on the drawing's current properties, which it keeps beside it.
 struct QueuePair {
   TObjectList lines;
   TObjectList texts;
+  EntRecord lineRec;
+  EntRecord textRec;
+  bool lineBlank = false;
+  bool textBlank = false;
+  EntProps textProps{};  // the current properties textRec was made blank with
+  EntText textDefault{};  // the text part of a blank text record
 };
-std::vector<QueuePair>& QueuePool() {
-  static std::vector<QueuePair> pool;
+std::deque<QueuePair>& QueuePool() {
+  static std::deque<QueuePair> pool;
   return pool;
 }
 int g_depth = 0;
@@ -115,6 +128,9 @@ struct Run {
   bool placed;
   TObjectList& lines;
   TObjectList& texts;
+  QueuePair& pair;     // the run's queues and piece records
+  EntRecord& lineRec;  // the record line pieces are made in
+  EntRecord& textRec;  // the record text pieces are made in
   size_t textsOutput = 0;  // texts already output (the limits' second pass)
   double ts = 0;           // text size, paper-converted
   double gap = 0;          // text gap, paper-converted
@@ -129,6 +145,12 @@ struct Run {
   double r = 0;  // arrow half-width
   DimValueText val{};
   bool nested = false;  // drawn inside an inserted symbol or reference
+  // The piece records are set up once a run, at the first piece of their
+  // kind; each piece then changes only its own fields.
+  bool lineReady = false;
+  bool textReady = false;
+  uint8_t lineWeight = 0;  // the weight a line piece keeps without its own
+  EntText textBase{};      // a text piece's part before its own fields
 };
 
 // ---- output ----
@@ -205,22 +227,65 @@ void Out(Run& r, EntRecord& e, int32_t fill = -1) { DimOutputPiece(r.c, e, r.val
 
 // ---- piece emitters ----
 
-void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
-  // A queued piece is made in its queue slot: a whole record copied once
-  // more per piece costs more than the piece's drawing.
-  const bool queued = !r.placed && r.lines.size() < r.lines.capacity();
-  EntRecord local;
-  EntRecord& e = queued ? r.lines.emplace_back(r.m, r.value).ent : local;
-  EntInitDefault(e, kEntLine, 0);
-  ent_setprops(r.props, e);
-  e.color = colour;
-  if (weight >= 0) e.weight = static_cast<uint8_t>(std::clamp(weight, 0, 255));
-  e.space = r.src.space;
+// The line record of the run made ready for piece q. Only the colour,
+// weight and ends differ between the line pieces of one run.
+EntRecord& LineRecord(Run& r, const dimregen::entrectype& q) {
+  EntRecord& e = r.lineRec;
+  if (!r.lineReady) {
+    if (!r.pair.lineBlank) {
+      EntInitDefault(e, kEntLine, 0);
+      r.pair.lineBlank = true;
+    }
+    ent_setprops(r.props, e);
+    e.space = r.src.space;
+    r.lineWeight = e.weight;
+    r.lineReady = true;
+  }
+  e.layer = NilAddr();  // the output step gives it, by mode
+  e.color = q.colour;
+  e.weight = q.weight >= 0 ? static_cast<uint8_t>(std::clamp(q.weight, 0, 255)) : r.lineWeight;
   EntLine l = e.line;
-  l.p1 = point{a.x, a.y, r.elev};
-  l.p2 = point{b.x, b.y, r.elev};
+  l.p1 = q.p1;
+  l.p2 = q.p2;
   e.line = l;
-  if (!queued) Out(r, e);
+  return e;
+}
+
+// The text record of the run holding text part t.
+EntRecord& TextRecord(Run& r, const EntText& t) {
+  r.textRec.text = t;
+  r.textRec.layer = NilAddr();  // the output step gives it, by mode
+  return r.textRec;
+}
+
+// The output step of a queued piece through the run's record of its kind.
+// The modes that add pieces change the record they are given: they get a
+// copy, so the run's record stays as the next piece expects it.
+void OutQueued(Run& r, const dimregen::entrectype& q) {
+  EntRecord& e = q.kind == kEntText ? TextRecord(r, q.text) : LineRecord(r, q);
+  const int32_t out = SavevarDimPieceOutput();
+  if (out == kDimOutAdd || out == kDimOutAddNoText) {
+    EntRecord own = e;
+    DimOutputPiece(r.c, own, q.value, q.m, r.line, r.pt, r.src, -1);
+    return;
+  }
+  DimOutputPiece(r.c, e, q.value, q.m, r.line, r.pt, r.src, -1);
+}
+
+void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
+  // A piece waits in the queue as its ends and pen only: a whole record
+  // per piece cost more to clear than the piece costs to draw.
+  dimregen::entrectype local;
+  const bool queued = !r.placed && r.lines.size() < r.lines.capacity();
+  dimregen::entrectype& q = queued ? r.lines.emplace_back() : local;
+  q.kind = kEntLine;
+  q.colour = colour;
+  q.weight = weight;
+  q.p1 = point{a.x, a.y, r.elev};
+  q.p2 = point{b.x, b.y, r.elev};
+  q.value = r.value;
+  q.m = r.m;
+  if (!queued) OutQueued(r, q);
 }
 
 void TrianglePiece(Run& r, point a, point b, point c, int32_t colour) {
@@ -263,38 +328,53 @@ std::array<point, 4> Box(const EntRecord& t) {
   return c;
 }
 
-EntRecord MakeText(const Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
-  EntRecord t;
-  EntInitDefault(t, kEntText, 0);
-  EntText x = t.text;
+// The text part of a piece: the run's text record is set up at the first
+// text piece with what every text of the run shares.
+EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
+  if (!r.textReady) {
+    EntRecord& t = r.textRec;
+    const EntProps now = StateRec.props;
+    if (!r.pair.textBlank || std::memcmp(&now, &r.pair.textProps, sizeof now) != 0) {
+      EntInitDefault(t, kEntText, 0);
+      r.pair.textProps = now;
+      r.pair.textDefault = t.text;
+      r.pair.textBlank = true;
+    }
+    EntText x = r.pair.textDefault;
+    x.slant = r.d.dmslant;
+    x.aspect = r.d.dmaspct;
+    x.ttf = r.d.ttf;
+    x.fontkind = r.d.fontkind;
+    x.font = r.d.dimfont;
+    x.fontidx = r.font;
+    t.text = x;
+    t.readable = r.src.readable;
+    t.ltype = 1;
+    t.winltype = 1;
+    t.weight = static_cast<uint8_t>(std::clamp(int32_t{r.d.dmtxtwt}, 0, 255));
+    t.space = r.src.space;
+    t.color = r.d.dimtxtclr;
+    r.textBase = x;
+    r.textReady = true;
+  }
+  EntText x = r.textBase;
   x.text.set(s);
   x.p1 = point{at.x, at.y, r.elev};
   x.p2 = x.p1;
   x.z1 = r.elev;
   x.z2 = r.elev;
   x.size = DimPieceSize(r.ts, mode);
-  x.slant = r.d.dmslant;
-  x.aspect = r.d.dmaspct;
-  x.ttf = r.d.ttf;
-  x.fontkind = r.d.fontkind;
-  x.font = r.d.dimfont;
-  x.fontidx = r.font;
   x.angle = angle;
-  t.text = x;
-  t.readable = r.src.readable;
-  t.ltype = 1;
-  t.winltype = 1;
-  t.weight = static_cast<uint8_t>(std::clamp(int32_t{r.d.dmtxtwt}, 0, 255));
-  t.space = r.src.space;
-  t.color = r.d.dimtxtclr;
-  return t;
+  return x;
 }
 
 // Queues one text piece; the main value piece may be turned to stay
-// readable inside an inserted symbol or reference. Gives the piece's box.
-std::array<point, 4> TextPiece(Run& r, const std::string& s, point at, double& angle, DimSizeMode mode,
+// readable inside an inserted symbol or reference. Gives the run's text
+// record holding the piece, for its box until the next piece is made (the
+// box is measured only where a piece after it needs it).
+EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimSizeMode mode,
                                bool mayFlip) {
-  EntRecord t = MakeText(r, s, at, angle, mode);
+  EntRecord& t = TextRecord(r, MakeText(r, s, at, angle, mode));
   mat4 m = r.m;
   if (mayFlip && r.nested) {
     const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
@@ -320,8 +400,14 @@ std::array<point, 4> TextPiece(Run& r, const std::string& s, point at, double& a
       t.text = x;
     }
   }
-  if (r.texts.size() < r.texts.capacity()) r.texts.emplace_back(t, m, r.value);
-  return Box(t);
+  if (r.texts.size() < r.texts.capacity()) {
+    dimregen::entrectype& q = r.texts.emplace_back();
+    q.kind = kEntText;
+    q.text = t.text;
+    q.value = r.value;
+    q.m = m;
+  }
+  return t;
 }
 
 // Knock-out box of every queued text, then the texts not yet output.
@@ -329,13 +415,13 @@ void FlushTexts(Run& r) {
   if (r.texts.empty()) return;
   if (r.src.aux1 != 0 && r.out != kDimOutNothing && r.out != kDimOutAdd && r.out != kDimOutAddNoText &&
       SavevarDimensionsShown()) {
-    const std::array<point, 4> first = Box(r.texts.front().ent);
+    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front().text));
     const point base = first[0];
     const double a = DimAngle(first[0], first[1]);
     const double ca = std::cos(-a), sa = std::sin(-a);
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const dimregen::entrectype& q : r.texts) {
-      for (const point& p : Box(q.ent)) {
+      for (const point& p : Box(TextRecord(r, q.text))) {
         const double dx = p.x - base.x, dy = p.y - base.y;
         const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
         x0 = std::min(x0, u);
@@ -363,8 +449,7 @@ void FlushTexts(Run& r) {
   }
   // A second pass (the limits' upper line) outputs only its own texts.
   for (size_t i = r.textsOutput; i < r.texts.size(); ++i) {
-    dimregen::entrectype& q = r.texts[i];
-    DimOutputPiece(r.c, q.ent, q.value, q.m, r.line, r.pt, r.src, -1);
+    OutQueued(r, r.texts[i]);
   }
   r.textsOutput = r.texts.size();
 }
@@ -378,24 +463,28 @@ void TextPieces(Run& r, const DimValueText& v, point p, double angle) {
   if (r.out == kDimOutAddNoText) return;
   const double ts = r.ts;
   double t = angle;
-  std::array<point, 4> box = TextPiece(r, v.main, p, t, kDimSizeNormal, true);
-  point cur = box[1];
-  if (r.unit == kUnitMetresMillimetreDigit && !v.numerator.empty() && !v.suppressed) {
+  const EntDimension& d = r.d;
+  const bool digit = r.unit == kUnitMetresMillimetreDigit && !v.numerator.empty() && !v.suppressed;
+  const bool stacked = (r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !v.numerator.empty() &&
+                       SavevarStackedFractions() && !v.suppressed;
+  const bool tolerance = d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny);
+  const EntRecord& mainText = TextPiece(r, v.main, p, t, kDimSizeNormal, true);
+  point cur = digit || stacked || !v.suffix.empty() || tolerance ? Box(mainText)[1] : p;
+  if (digit) {
     cur = DimPolar(cur, t, r.sw / 4);
     double a = t;
     TextPiece(r, v.numerator, DimPolar(cur, t + kHalfPi, 0.625 * ts), a, kDimSizeSuper, false);
     cur = DimPolar(cur, t, r.sw / 2);
   }
-  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !v.numerator.empty() &&
-      SavevarStackedFractions() && !v.suppressed) {
+  if (stacked) {
     const bool ttf = r.d.fontkind == 1;
     const double asp = r.d.dmaspct;
     const double wn = txt_width(v.numerator, r.font, 0.6 * ts, asp, 0);
     const double wd = txt_width(v.denominator, r.font, 0.6 * ts, asp, 0);
     const double ws = txt_width("/", r.font, ts, asp, 0);
     double a = t;
-    const std::array<point, 4> b = TextPiece(r, "/", DimPolar(cur, t, wn * (ttf ? 1.0 : 0.65)), a, kDimSizeNormal,
-                                             false);
+    const std::array<point, 4> b =
+        Box(TextPiece(r, "/", DimPolar(cur, t, wn * (ttf ? 1.0 : 0.65)), a, kDimSizeNormal, false));
     cur = DimPolar(b[1], t, wd * (ttf ? 1.0 : 0.65));
     if (!SavevarNoUnitMarks()) {
       const point at = DimPolar(b[1], t, wd * (ttf ? 0.75 : 0.65));
@@ -413,12 +502,11 @@ void TextPieces(Run& r, const DimValueText& v, point p, double angle) {
   }
   if (!v.suffix.empty()) {
     double a = t;
-    const std::array<point, 4> b = TextPiece(r, v.suffix, v.main.empty() ? cur : DimPolar(cur, t, r.sw), a,
-                                             kDimSizeNormal, false);
+    const std::array<point, 4> b =
+        Box(TextPiece(r, v.suffix, v.main.empty() ? cur : DimPolar(cur, t, r.sw), a, kDimSizeNormal, false));
     cur = b[1];
   }
-  const EntDimension& d = r.d;
-  if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny)) {
+  if (tolerance) {
     const point start = DimPolar(cur, t, r.sw / 2);
     double a = t;
     if (std::fabs(d.dimtp - d.dimtm) >= 1e-5) {
@@ -845,7 +933,7 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
     if (!src.dimse2) pt(c, point{src.p2.x, src.p2.y, src.z1}, 1, m, pen, value);
   }
   // 2. Queues, formatting settings, properties.
-  std::vector<QueuePair>& pool = QueuePool();
+  std::deque<QueuePair>& pool = QueuePool();
   if (static_cast<int>(pool.size()) <= g_depth) {
     pool.emplace_back();
     pool.back().lines.reserve(kQueueReserve);
@@ -864,7 +952,9 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
   props.winltype = 1;
   if (!SavevarDimPreview()) ent_getprops(props, dim);
 
-  Run r{c, line, pt, m, value, dim, src, props, SavevarDimPieceOutput(), src.txtplaced != 0, q.lines, q.texts, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, false, 0, DimValueText{}};
+  Run r{c,       line,      pt,      m,       value, dim, src,   props, SavevarDimPieceOutput(), src.txtplaced != 0,
+        q.lines, q.texts,   q,       q.lineRec, q.textRec, 0,   0,   0,     1,     1,
+        0,       0,         0,       0,       0,     false, 0,  DimValueText{}};
   r.elev = src.z1;
   r.nested = c.nest_depth > 0 || c.in_symbol;
   // 3. Unit override.
@@ -884,7 +974,7 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
   Regenerate(r, results);
   saved.Restore();
   // 21. The line queue after the texts.
-  for (dimregen::entrectype& e : q.lines) DimOutputPiece(c, e.ent, e.value, e.m, line, pt, dim, -1);
+  for (const dimregen::entrectype& e : q.lines) OutQueued(r, e);
   q.lines.clear();
   q.texts.clear();
   --g_depth;

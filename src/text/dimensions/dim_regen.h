@@ -25,21 +25,29 @@ inline constexpr int32_t kDimOutGather = 4;
 // The internal selection set that pieces made real entities join.
 inline constexpr int32_t kDimPieceSet = 13;
 
-// One generated piece waiting for output: the whole record, the value
-// passed to the output step, and the matrix it is drawn under.
+// One generated piece waiting for output: only what the piece needs to be
+// drawn or made into a record (the ends and pen of a line, the text part of
+// a text), the value passed to the output step and the matrix it is drawn
+// under. The whole record is made on output, in a slot the run keeps, so a
+// piece never clears or copies a whole entity record of its own.
 // (Its own namespace: the instance walker of the display has a deferred
 // record of the same name, and one program may hold only one class of a
 // name.)
 namespace dimregen {
 struct entrectype {
-  EntRecord ent;
+  // Left unset: a queued piece sets the fields of its kind.
+  entrectype() {}
+  int32_t kind;    // kEntLine or kEntText
+  int32_t colour;  // a line's pen colour
+  int32_t weight;  // a line's weight; -1 keeps the dimension's
+  point p1;        // a line's ends
+  point p2;
+  EntText text;    // a text's own part, as it is drawn
   int32_t value;
   mat4 m;
-  entrectype(const EntRecord& e, const mat4& matrix, int32_t v) : ent(e), value(v), m(matrix) {}
-  // The record left for the caller to fill in place (saves a copy).
-  entrectype(const mat4& matrix, int32_t v) : value(v), m(matrix) {}
 };
 }  // namespace dimregen
+
 // The queue of a run; it owns its elements.
 using TObjectList = std::vector<dimregen::entrectype>;
 

@@ -79,10 +79,13 @@ DimValueText DimFormatValue(double value, int32_t unitType, bool suppressed, con
 }
 
 DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType) {
+  std::string prefix, suffix;
+  // Most dimensions carry no attributes: three empty look-ups cost a redraw
+  // more than the test.
+  if (isnil(dim.atrfirst)) return DimFormatValue(value, unitType, false, prefix, suffix);
   TKVAddrSpace* space = AddrSpaceFromId(dim.space);
   AtrRecord a;
   const bool noDim = atr_findin(space, dim.atrfirst, "*Dim_NoDim*", a);
-  std::string prefix, suffix;
   if (atr_findin(space, dim.atrfirst, "*Dim_Prefix*", a)) prefix = AtrString(a);
   if (atr_findin(space, dim.atrfirst, "*Dim_Suffix*", a)) suffix = AtrString(a);
   return DimFormatValue(value, unitType, noDim, prefix, suffix);
