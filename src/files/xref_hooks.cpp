@@ -10,6 +10,7 @@
 #include "files/xref_instances.h"
 #include "files/xref_layer_states.h"
 #include "geometry/matrix.h"
+#include "layers_symbols/layer_views.h"
 
 namespace krvn {
 
@@ -56,5 +57,7 @@ void XrefFileHooks::XrefClipOutline(const EntRecord& inst, PipeCtx& c, const mat
 }
 
 void XrefFileHooks::XrefViewRestore(const std::string& viewName) { xref_view_restore(viewName); }
+
+void XrefFileHooks::XrefSymRefresh(const std::string& viewName) { xrefSymRefresh(viewName); }
 
 }  // namespace krvn

@@ -16,6 +16,8 @@ class XrefFileHooks : public FileHooks {
   void XrefExtentsUpdate(const EntRecord& e, bool flag) override;
   void ForEachSelfXRef(const SelfXRefVisitor& visit) override;
   void XrefViewRestore(const std::string& viewName) override;
+  // The symbol instances' layer switches kept with the restored view.
+  void XrefSymRefresh(const std::string& viewName) override;
   // The fix-ups of an opened drawing, its reference load pass among them
   // (holding Ctrl defers that).
   bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) override;

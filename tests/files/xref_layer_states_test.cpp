@@ -6,6 +6,9 @@
 #include "database/views.h"
 #include "files/xref_fixture.h"
 #include "files/xref_layer_states.h"
+#include "database/entity_attributes.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symbol_view_states.h"
 
 namespace krvn::test {
 namespace {
@@ -117,6 +120,41 @@ TEST_F(XrefLayerStatesTest, ATemporaryKeyIsUsedUpByRestoreAndKeptWithoutTheFlag)
   EXPECT_TRUE(Named(e, kXrefTempKeyLayout).empty());
   EXPECT_TRUE(XrefNoClip(Fresh(e)));
   EXPECT_TRUE(Named(e, crc16str(std::string(kXrefTempKeyLayout) + " KV-XNOCLIP")).empty());
+}
+
+// Restoring a saved view through the store also gives linked symbol
+// instances the layer switches kept with that view.
+TEST_F(XrefLayerStatesTest, RestoringAViewBringsBackTheSymbolLayersKeptWithIt) {
+  NewDrawing(path("A.kvd"));
+  SavedView("North");
+  lgl_addr def;
+  ASSERT_TRUE(sym_appendCur(def));
+  SymRec r;
+  sym_mustget(r, def);
+  SetSymName(r, "BOX");
+  sym_update(r);
+  EntRecord e;
+  ent_init(e, kEntSymbol);
+  e.sym.symname.set("BOX");
+  SetSymInstViewLinked(e, true);
+  ASSERT_TRUE(ent_add(e));
+  for (const auto& [name, shown] : {std::pair<std::string, bool>{"SYM-LAYER-", false}, {crc16str("North"), true}}) {
+    AtrRecord x;
+    atr_init(x, kAtrString);
+    SetAtrName(x, name);
+    SetAtrString(x, "DOORS");
+    x.marked = shown ? 1 : 0;
+    ASSERT_TRUE(atr_add2ent(x, e));
+  }
+  SetSvSymbolLayerMode(2);
+  ViewRecord v;
+  ASSERT_TRUE(view_findbyname("North", v));
+  view_apply(v, false);
+  AtrRecord x;
+  const EntRecord now = Fresh(e);
+  EXPECT_TRUE(atr_findin(ActiveAddrSpace(), now.atrfirst, "SYM-LAYER+", x));
+  EXPECT_FALSE(atr_findin(ActiveAddrSpace(), now.atrfirst, "SYM-LAYER-", x));
+  SetSvSymbolLayerMode(0);
 }
 
 }  // namespace
