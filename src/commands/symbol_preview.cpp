@@ -24,6 +24,9 @@ namespace krvn {
 namespace {
 
 PreviewTarget* g_target = nullptr;
+// Previews go into the template strip of the active drawing window
+// (rectangle 3) while no preview target is set up.
+bool g_strip = false;
 
 // The surface the outermost preview target reuses while its size and
 // background stay the same.
@@ -105,14 +108,25 @@ PreviewTarget::~PreviewTarget() {
 }
 
 DevRect PreviewTarget::CellRect(int32_t cell) const {
+  return GridCellRect(DevRect{0, 0, surface_->Width(), surface_->Height()}, cell);
+}
+
+DevRect GridCellRect(const DevRect& area, int32_t cell) {
   const int32_t cols = std::max(TemplateWindowState.columns, 1);
   const int32_t rows = std::max(TemplateWindowState.rows, 1);
   const int32_t c = cell % cols, r = cell / cols;
-  const double w = static_cast<double>(surface_->Width()) / cols;
-  const double h = static_cast<double>(surface_->Height()) / rows;
-  return DevRect{static_cast<int32_t>(std::lround(c * w)), static_cast<int32_t>(std::lround(r * h)),
-                 static_cast<int32_t>(std::lround((c + 1) * w)), static_cast<int32_t>(std::lround((r + 1) * h))};
+  const double w = static_cast<double>(area.right - area.left) / cols;
+  const double h = static_cast<double>(area.bottom - area.top) / rows;
+  // Device y grows upwards: the top row of cells lies at the area's
+  // greatest y.
+  return DevRect{area.left + static_cast<int32_t>(std::lround(c * w)),
+                 area.bottom - static_cast<int32_t>(std::lround((r + 1) * h)),
+                 area.left + static_cast<int32_t>(std::lround((c + 1) * w)),
+                 area.bottom - static_cast<int32_t>(std::lround(r * h))};
 }
+
+TemplateStripDrawing::TemplateStripDrawing() : previous_(g_strip) { g_strip = true; }
+TemplateStripDrawing::~TemplateStripDrawing() { g_strip = previous_; }
 
 void SetCellTextFromSymbol(int32_t cell, const SymRec& def) {
   TKVAddrSpace* space = AddrSpaceFromId(def.space);
@@ -136,8 +150,8 @@ int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*
   if (cell < 0 || cell >= cells) return -1;
   int32_t result = 0;
   TKVAddrSpace* space = AddrSpaceFromId(def.space);
-  if (g_target && space) {
-    const DevRect r = g_target->CellRect(cell);
+  if ((g_target || g_strip) && space && ActiveSurface()) {
+    const DevRect r = g_target ? g_target->CellRect(cell) : GridCellRect(draw_rects.rect[3], cell);
     point lo = def.extmin, hi = def.extmax;
     if (FitExtents(lo, hi, r)) {
       const PixelWindowRec savedPixels = pixel_window;
