@@ -14,6 +14,8 @@
 #include "display/display_list.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "display/line_output.h"
+#include "commands/symbol_reload_state.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
@@ -144,8 +146,38 @@ void SetCellTextFromSymbol(int32_t cell, const SymRec& def) {
   SetCellText(cell, text);
 }
 
+bool LoadedIndicators = false;
+
+namespace {
+
+// The tick in the upper right corner of a cell whose symbol the drawing
+// holds: two short lines in colour 2, drawn a pixel to a unit.
+void DrawLoadedMark(const DevRect& r) {
+  const double w = r.right - r.left, h = r.bottom - r.top;
+  if (!(w > 0) || !(h > 0)) return;
+  const PixelWindowRec savedPixels = pixel_window;
+  const ViewWindowRec savedWindow = view_window;
+  view_pixwin_set(r.left, r.top, r.right, r.bottom);
+  view_window_set(0, 0, w, h);
+  const double ax = 0.85 * w, ay = 0.85 * h;
+  ent_pipe_line(2, 2, 1, ax - 5, ay + 1, ax - 1, ay - 4);
+  ent_pipe_line(2, 2, 1, ax - 1, ay - 4, ax + 6, ay + 7);
+  pixel_window = savedPixels;
+  view_window = savedWindow;
+  view_xform_update();
+}
+
+bool DrawingHolds(const std::string& name) {
+  if (name.empty() || !ActiveAddrSpace()) return false;
+  SymRec r;
+  return FindSymbolByName(ActiveAddrSpace(), name, r) ||
+         FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), r);
+}
+
+}  // namespace
+
 int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*regenerate*/, bool /*isometric*/,
-                          const std::string& /*name*/, bool showNested) {
+                          const std::string& name, bool showNested) {
   const int64_t cells = static_cast<int64_t>(TemplateWindowState.columns) * TemplateWindowState.rows;
   if (cell < 0 || cell >= cells) return -1;
   int32_t result = 0;
@@ -180,6 +212,8 @@ int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*
     }
   }
   SetCellTextFromSymbol(cell, def);
+  if (LoadedIndicators && (g_target || g_strip) && ActiveSurface() && DrawingHolds(name))
+    DrawLoadedMark(g_target ? g_target->CellRect(cell) : GridCellRect(draw_rects.rect[3], cell));
   return result;
 }
 

@@ -61,6 +61,10 @@ class TemplateStripDrawing {
   bool previous_;
 };
 
+// Cells of symbols the active drawing holds carry a tick (INI
+// SymbolBrowser "Loaded Indicators").
+extern bool LoadedIndicators;
+
 // Draws the definition into its cell of the current preview target (mode 1
 // draws, 0 erases) and labels the cell. −1 for a cell outside the grid, 100
 // when the user interrupted the drawing, else 0 (also when there is no

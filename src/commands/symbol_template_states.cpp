@@ -314,7 +314,7 @@ void DrawTemplate() {
     bool stop = false;
     int32_t k = 0;
     for (const std::string& entry : t.entries) {
-      if (stop || BlankTemplateEntry(entry)) break;
+      if (stop) break;
       std::string first, second;
       SplitTemplateEntry(entry, first, second);
       wrtmsg(msg_get(kMsgTemplateCellLead) + first + msg_get(kMsgTemplateDrawTail), true);
@@ -369,8 +369,9 @@ int32_t TemplateWindowSymbolAt(point at, std::string& name) {
   std::string first, second;
   SplitTemplateEntry(entry, first, second);
   if (TrimBlanks(second).empty()) return -1;
+  // The symbol file itself, as the browser names its cells' symbols.
   std::string found = second;
-  name = FindSymbolFile(found, false) ? found : second;
+  name = FindSymbolFile(found, true) ? found : second;
   return cell;
 }
 
