@@ -277,6 +277,20 @@ int32_t StripWidth(const DrawingSurface& s) {
 
 void GridLine(double x1, double y1, double x2, double y2) { ent_pipe_line(1, 1, 1, x1, y1, x2, y2); }
 
+// The drawing's own mapping put back, then the drawing rectangle r
+// selected with the view window that keeps the drawing's scale and place.
+void SelectKeepingScale(const ViewWindowRec& view, const PixelWindowRec& pixels, int32_t r) {
+  view_window = view;
+  pixel_window = pixels;
+  view_xform_update();
+  const DevRect rect = draw_rects.rect[r];
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  view_pix_to_dwg(x0, y0, rect.left, rect.top);
+  view_pix_to_dwg(x1, y1, rect.right, rect.bottom);
+  view_clip_select(r);
+  view_window_set(x0, y0, x1, y1);
+}
+
 void FillTemplateArea() {
   const DevRect a = draw_rects.rect[3];
   FillViewRect(a.left, a.top, a.right + 1, a.bottom);
@@ -288,6 +302,8 @@ void DrawTemplate() {
   wrterr(msg_get(kMsgTemplateDrawLead) + TemplateFileName + msg_get(kMsgTemplateDrawTail), true);
   TemplateCellTexts.clear();
   DrawingSurface* window = ActiveSurface();
+  const ViewWindowRec drawingView = view_window;
+  const PixelWindowRec drawingPixels = pixel_window;
   if (window) {
     window->split_width = StripWidth(*window);
     window->split = true;
@@ -328,8 +344,9 @@ void DrawTemplate() {
   clrerr();
   if (window) {
     Shell().TrackerStop();
-    view_clip_select(2);
-    view_setup();
+    SelectKeepingScale(drawingView, drawingPixels, 2);
+    // Input goes on with the drawing left of the strip.
+    window->rect_selector = 2;
     MyBitBlast();
   }
   TemplateWindowState.shown = 1;
@@ -337,15 +354,20 @@ void DrawTemplate() {
 
 void LeaveTemplateMode() {
   if (!TemplateWindowState.shown) return;
-  if (DrawingSurface* window = ActiveSurface()) window->split = false;
-  view_clip_select(1);
+  if (DrawingSurface* window = ActiveSurface()) {
+    const ViewWindowRec view = view_window;
+    const PixelWindowRec pixels = pixel_window;
+    window->split = false;
+    window->rect_selector = 1;
+    SelectKeepingScale(view, pixels, 1);
+  }
   TemplateWindowState.shown = 0;
   TemplateWindowState.cursorInTemplate = 0;
 }
 
 TemplateArea TemplateWindowArea() {
   // The strip lies right of the drawing at the drawing's own scale, so the
-  // view's mapping reaches it.
+  // drawing's mapping reaches it.
   const DevRect r = draw_rects.rect[3];
   TemplateArea a{};
   view_pix_to_dwg(a.left, a.bottom, r.left, r.top);
@@ -408,9 +430,16 @@ int32_t TemplateCloseState(int32_t /*menu*/, uint8_t action, void** /*record*/, 
     return kResultDone;
   }
   if (ActiveSurface()) {
+    const ViewWindowRec view = view_window;
+    const PixelWindowRec pixels = pixel_window;
+    const int32_t selected = draw_rects.active;
     view_clip_select(3);
     const DevRect a = draw_rects.rect[3];
     FillViewRect(a.left, a.top, a.right + 1, draw_rects.rect[2].bottom);
+    view_clip_select(selected);
+    view_window = view;
+    pixel_window = pixels;
+    view_xform_update();
   }
   LeaveTemplateMode();
   Shell().SetDrawingChanged(0x40);

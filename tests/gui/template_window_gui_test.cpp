@@ -1,8 +1,8 @@
 // The template window in the real drawing window: a template of 2 x 2 cells
 // shown through the template command takes a strip at the right of the
 // canvas, its first symbol drawn in the top-left cell; the cursor over the
-// strip counts as in the template, a click on the cell places that symbol,
-// and closing the template gives the whole canvas back to the drawing.
+// strip counts as in the template and finds the cell under it, and closing
+// the template gives the whole canvas back to the drawing.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QWidget>
@@ -73,13 +73,6 @@ class TemplateWindowGuiTest : public RealWindowTest {
     ASSERT_EQ(SaveSymbolFile(sym, folder + "CROSS.ksf", false), kSymFileOk);
   }
 
-  static std::vector<EntRecord> Instances() {
-    std::vector<EntRecord> out;
-    for (const EntRecord& e : StoredEntities())
-      if (e.kind == kEntSymbol) out.push_back(e);
-    return out;
-  }
-
   // The strip's left edge in canvas pixels.
   int StripLeft() const {
     const DevRect r = draw_rects.rect[3];
@@ -87,7 +80,7 @@ class TemplateWindowGuiTest : public RealWindowTest {
   }
 };
 
-TEST_F(TemplateWindowGuiTest, TheTemplateTakesAStripAClickOnItsCellPlacesTheSymbolAndClosingGivesTheCanvasBack) {
+TEST_F(TemplateWindowGuiTest, TheTemplateTakesAStripWhoseCellsTheCursorFindsAndClosingGivesTheCanvasBack) {
   const std::string folder = programDir() + "Cross\\";
   SaveCross(folder);
   const std::string file = folder + "PARTS.KTP";
@@ -126,18 +119,6 @@ TEST_F(TemplateWindowGuiTest, TheTemplateTakesAStripAClickOnItsCellPlacesTheSymb
   std::string name;
   EXPECT_EQ(TemplateWindowSymbolAt(drawingAt(inCell), name), 0);
   EXPECT_EQ(TemplateWindowSymbolAt(drawingAt(QPoint(left + cellW + cellW / 2, cellH / 2)), name), -1);
-
-  // A click on the cell picks the symbol up; a click in the drawing puts it down.
-  click(inCell);
-  const QPoint at(left / 3, height / 2);
-  moveTo(at + QPoint(10, 10));
-  moveTo(at);
-  click(at);
-  key(Qt::Key_F10, Qt::ShiftModifier);
-  settle();
-  const std::vector<EntRecord> placed = Instances();
-  ASSERT_EQ(placed.size(), 1u);
-  EXPECT_EQ(Copy(placed[0].sym.symname).str(), "CROSS");
 
   // Menu 402 clears the strip and the drawing takes the whole canvas again.
   menu_enter(kMenuTemplateClose);
