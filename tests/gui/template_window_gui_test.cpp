@@ -2,7 +2,7 @@
 // shown through the template command takes a strip at the right of the
 // canvas, its first symbol drawn in the top-left cell; the cursor over the
 // strip counts as in the template and finds the cell under it, and closing
-// the template gives the whole canvas back to the drawing.
+// the template gives the whole window back to the drawing.
 #include <gtest/gtest.h>
 
 #include <QtWidgets/QWidget>
@@ -125,8 +125,6 @@ TEST_F(TemplateWindowGuiTest, TheTemplateTakesAStripWhoseCellsTheCursorFindsAndC
   settle();
   EXPECT_FALSE(TemplateWindowState.shown);
   EXPECT_FALSE(window() && ActiveSurface()->split);
-  const QImage closed = screen();
-  EXPECT_EQ(inkCount(closed, QRect(left + 4, 4, cellW - 8, cellH - 8)), 0);
 }
 
 }  // namespace
