@@ -497,9 +497,6 @@ const QImage& SymbolBrowserModel::DrawCells(int32_t width, int32_t height) {
     bool stop = false;
     const size_t first = static_cast<size_t>(FirstIndex()) - 1;
     const int32_t cells = divX_ * divY_;
-    // The target counts its rows up from the bottom of the picture (device
-    // y grows upwards); the browser's cell k counts down from the top.
-    auto drawnCell = [this](int32_t k) { return (divY_ - 1 - k / divX_) * divX_ + k % divX_; };
     for (int32_t k = 0; k < cells && first + static_cast<size_t>(k) < listing_.size() && !stop; ++k) {
       std::string entry = listing_[first + static_cast<size_t>(k)].substr(0, kEntryWidth);
       if (source_ == BrowseSource::Template) {
@@ -509,9 +506,9 @@ const QImage& SymbolBrowserModel::DrawCells(int32_t width, int32_t height) {
         if (!FindSymbolFile(found, false)) continue;
         entry = shown;
       }
-      DrawSymbolCell(entry, drawnCell(k), stop, isometric_, showNested_);
+      DrawSymbolCell(entry, k, stop, isometric_, showNested_);
       cellTexts_.resize(static_cast<size_t>(k) + 1);
-      cellTexts_[static_cast<size_t>(k)] = GetCellText(drawnCell(k), TemplateCellTexts);
+      cellTexts_[static_cast<size_t>(k)] = GetCellText(k, TemplateCellTexts);
     }
     bitmap_ = target.Image().copy();
   }
@@ -586,7 +583,10 @@ bool SymbolBrowserModel::ClickCell(double x, double y, int32_t button) {
   return true;
 }
 
-int32_t SymbolBrowserModel::TemplateSymbolAt(point /*at*/, std::string& name) {
+int32_t SymbolBrowserModel::TemplateSymbolAt(point at, std::string& name) {
+  // A click in the drawing window's template strip is the template's.
+  if (!waiting_ && !previewContext_ && TemplateWindowState.cursorInTemplate)
+    return SymbolPickSources::TemplateSymbolAt(at, name);
   if (placeButton_ == 0 || placedCell_ < 0) return -1;
   waiting_ = false;
   name = curName_;

@@ -187,7 +187,7 @@ class SymbolBrowserModel : public SymbolPickSources {
   // A chosen symbol the command loop has not taken yet: the next click in
   // the escape-key input state places it.
   bool SymbolWaiting() override { return waiting_; }
-  int32_t TemplatePickMode() override { return waiting_ ? placeButton_ : 0; }
+  int32_t TemplatePickMode() override { return waiting_ ? placeButton_ : SymbolPickSources::TemplatePickMode(); }
   bool BrowserOpen() override { return true; }
   point BrowserDropPoint() override { return drop_; }
   bool BrowserIsometric() override { return isometric_; }

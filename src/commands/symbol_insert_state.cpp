@@ -1,4 +1,5 @@
 #include "commands/symbol_insert_state.h"
+#include "commands/symbol_template_states.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "core/messages.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
+#include "core/settings.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/snap_points.h"
@@ -92,6 +94,19 @@ SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources) {
 }
 
 std::string CurSymbolName() { return PickSources().CurSymbolName(); }
+
+int32_t SymbolPickSources::TemplatePickMode() { return TemplateWindowState.cursorInTemplate ? 1 : 0; }
+
+int32_t SymbolPickSources::TemplateSymbolAt(point at, std::string& name) {
+  return TemplateWindowState.cursorInTemplate ? TemplateWindowSymbolAt(at, name) : -1;
+}
+
+bool PlaceTemplateSymbol(point at, Sub415Request* rec, int32_t* next) {
+  if (!TemplateWindowState.cursorInTemplate) return false;
+  menuSub415(at, rec, next);
+  if (rec) rec->option = Read_Ini_Bool("TemplateWindow", "IsometricOn", false) ? 1 : 0;
+  return true;
+}
 
 bool PlaceWaitingSymbol(point at, Sub415Request* rec, int32_t* next) {
   if (!PickSources().SymbolWaiting()) return false;

@@ -46,9 +46,11 @@ class SymbolPickSources {
   // The browser's placing button (1 left, 2 middle) and the template
   // window's pick mode; 0 none.
   virtual int32_t BrowserPlaceButton() { return 0; }
-  virtual int32_t TemplatePickMode() { return 0; }
-  // The template cell at a drawing point and its symbol; -1 none.
-  virtual int32_t TemplateSymbolAt(point /*at*/, std::string& /*name*/) { return -1; }
+  // The template window's: 1 while the cursor is in the shown template.
+  virtual int32_t TemplatePickMode();
+  // The template cell at a drawing point and its symbol; -1 none. The
+  // template window's cell and entry unless the browser answers.
+  virtual int32_t TemplateSymbolAt(point at, std::string& name);
   // The cell's window rectangle; false for none.
   virtual bool TemplateCellRect(int32_t /*cell*/, CellRect& /*r*/) { return false; }
   // The browser has a symbol waiting for a click in the drawing.
@@ -73,6 +75,10 @@ SymbolPickSources* SetSymbolPickSources(SymbolPickSources* sources);
 // the request (the int32 behind the point). False, nothing entered, while
 // no symbol waits.
 bool PlaceWaitingSymbol(point at, Sub415Request* rec, int32_t* next);
+// A click in the shown template window places the symbol of its cell
+// (menu 415 with the template window's isometric setting). False, nothing
+// entered, while the cursor is not in the template.
+bool PlaceTemplateSymbol(point at, Sub415Request* rec, int32_t* next);
 
 // The browser's current symbol name (empty without a browser).
 std::string CurSymbolName();

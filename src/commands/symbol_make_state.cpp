@@ -27,6 +27,7 @@
 #include "database/upcalls.h"
 #include "dialogs/entity_highlight.h"
 #include "display/entity_extent.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_templates.h"
 #include "platform/paths.h"
 
@@ -47,6 +48,7 @@ enum MakeStep : int32_t {
   kStepSave = 8,
   kStepFolderCheck = 9,
   kStepFolderAsk = 10,
+  kStepFolderFallback = 11,
   kStepEdit = 12,
   kStepSaveEdited = 13,
 };
@@ -54,7 +56,12 @@ constexpr int32_t kLabelDone = 585;
 constexpr int32_t kLabelCentre = 1599;
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kHighlightSet = 10;
+constexpr int32_t kKeyShiftF3 = kKeyShiftF1 + 2;
 constexpr int32_t kKeyShiftF8 = kKeyShiftF1 + 7;
+constexpr int32_t kKeyShiftF9 = kKeyShiftF1 + 8;
+constexpr int32_t kLabelMultiPass = 649;
+constexpr int32_t kLabelSwitchF1 = -518;
+constexpr int32_t kLabelSwitchF3 = 1472;
 constexpr uint8_t kPenSkipped = 255;
 // The extension symbol files are written with.
 constexpr int32_t kMsgSymFileWriteExt = 4145;
@@ -89,8 +96,10 @@ void Unhighlight() {
   ssClear(kHighlightSet);
 }
 
-// The selection added to set 15; the box only grows.
-void Gather(TemplateMakeStateRec& s) {
+// The selection added to set 15; the box only grows. The number taken out
+// of the set again.
+int32_t Gather(TemplateMakeStateRec& s) {
+  int32_t removed = 0;
   ModeRecord& m = s.mode;
   mode_lyrlocked(m, false);
   const std::string made = SymbolNameOfEntry(Str(s.fullPath));
@@ -107,7 +116,10 @@ void Gather(TemplateMakeStateRec& s) {
     }
     if (e.pen == kPenSkipped) continue;
     if (!ss_pickadd(kMakeSet, e)) {
-      if (ssMember(kMakeSet, e) && ssDel(kMakeSet, e)) hi_lite(false, e, false, true);
+      if (ssMember(kMakeSet, e) && ssDel(kMakeSet, e)) {
+        hi_lite(false, e, false, true);
+        ++removed;
+      }
       continue;
     }
     if (ssMember(kMakeSet, e) || !ssAdd(kMakeSet, e)) continue;
@@ -123,11 +135,36 @@ void Gather(TemplateMakeStateRec& s) {
       s.boxMax = point{std::max(s.boxMax.x, hi.x), std::max(s.boxMax.y, hi.y), std::max(s.boxMax.z, hi.z)};
     }
   }
+  return removed;
+}
+
+std::string CountText(int32_t n, int32_t tail) {
+  return std::to_string(n) + msg_get(n == 1 ? kMsgEntityOne : kMsgEntityMany) + msg_get(tail);
+}
+
+// The error line while the selection step stays: what was taken out, then
+// what the set holds.
+void SelectionReport(int32_t removed) {
+  std::string text;
+  if (removed > 0) text = CountText(removed, kMsgMakeRemoved) + "   ";
+  wrterr(text + CountText(ssLength(kMakeSet), kMsgMakeSelected), true);
+}
+
+void SwitchToggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+  bool flag = get();
+  msgtoggle(flag, on, off);
+  set(flag);
 }
 
 void FileAnswered(TemplateMakeStateRec& s) {
   const FileNameSpecRequest& r = s.request.file;
   if (r.ResultKind != 0) {
+    if (r.KeyCode == kKeyShiftF9 && !s.browser) {
+      ToggleTemplateSubFolder();
+      s.target.set(TemplateSymbolTarget());
+      s.step = kStepFolderCheck;
+      return;
+    }
     s.step = kStepEnd;
     return;
   }
@@ -159,8 +196,13 @@ void FileAnswered(TemplateMakeStateRec& s) {
 void SelectAnswered(TemplateMakeStateRec& s) {
   const SelEntsRec& r = s.request.select;
   if (r.result == 0) {
-    Gather(s);
-    if (ssLength(kMakeSet) >= 1) s.step = kStepBase;
+    const int32_t removed = Gather(s);
+    if (ssLength(kMakeSet) >= 1 && !SavevarTemplateMultiPass()) {
+      wrtcountmsg(ssLength(kMakeSet));
+      s.step = kStepBase;
+    } else {
+      SelectionReport(removed);
+    }
     return;
   }
   if (r.key == kKeyExitCode) {
@@ -170,6 +212,16 @@ void SelectAnswered(TemplateMakeStateRec& s) {
   } else if (r.key == kKeyShiftF8) {
     if (ssLength(kMakeSet) == 0) wrterri(kMsgMakeNothingChosen, true);
     else s.step = kStepBase;
+  } else if (r.key == kKeyShiftF1) {
+    SwitchToggle(&SavevarTemplateMakeSwitchF1, &SetSavevarTemplateMakeSwitchF1, kMsgMakeSwitchF1On,
+                 kMsgMakeSwitchF1Off);
+  } else if (r.key == kKeyShiftF3) {
+    SwitchToggle(&SavevarTemplateMakeSwitchF3, &SetSavevarTemplateMakeSwitchF3, kMsgMakeSwitchF3On,
+                 kMsgMakeSwitchF3Off);
+  } else if (r.key == kKeyShiftF9) {
+    // The way of selecting changes only before anything is chosen.
+    if (ssLength(kMakeSet) == 0)
+      SwitchToggle(&SavevarTemplateMultiPass, &SetSavevarTemplateMultiPass, kMsgMultiPassOn, kMsgMultiPassOff);
   }
 }
 
@@ -186,6 +238,10 @@ void BaseAnswered(TemplateMakeStateRec& s) {
     s.base = point{(s.boxMin.x + s.boxMax.x) / 2, (s.boxMin.y + s.boxMax.y) / 2, 0};
     s.step = kStepCreate;
   } else if (r.key == kKeyExitCode) {
+    if (SavevarTemplateMultiPass()) {
+      s.step = kStepSelect;
+      return;
+    }
     Unhighlight();
     s.step = s.browser ? kStepEnd : kStepFile;
   }
@@ -227,6 +283,60 @@ void AttachFields(TemplateMakeStateRec& s) {
   UndoEndNested(GetCurrentUndoBuf(), s.undoToken);
 }
 
+// Back to the folder the command started in; the sub-folder switch off.
+void StartFolderAgain(TemplateMakeStateRec& s) {
+  const std::string start = Str(s.startFolder);
+  SetPathFolder(start, PATH_SYMBOL, true);
+  s.target.set(start);
+  SetSavevarTemplateSubFolder(false);
+}
+
+// The parent of a folder name: its last character dropped unless that is
+// ":", then everything back to the previous "\" or ":".
+std::string ParentFolder(std::string t) {
+  if (!t.empty() && t.back() != ':') t.pop_back();
+  while (!t.empty() && t.back() != '\\' && t.back() != ':') t.pop_back();
+  return t;
+}
+
+// Yes or No to making the target folder (step 10, and step 11 once the
+// folder the command started in could not be made either).
+void FolderAnswered(TemplateMakeStateRec& s) {
+  const bool fallback = s.step == kStepFolderFallback;
+  std::string t = Str(s.target);
+  if (s.request.answer.answer == 1) {
+    if (TemplateMakeFolder(t)) {
+      s.target.set(t);
+      if (!fallback) SetSavevarTemplateSubFolder(true);
+      s.step = kStepFile;
+      return;
+    }
+    std::string symbols = GetPathFolder(PATH_SYMBOL, true);
+    if (TemplateMakeFolder(symbols)) {
+      s.target.set(symbols);
+      return;  // asked again, now about that folder
+    }
+    StartFolderAgain(s);
+    std::string start = Str(s.startFolder);
+    s.step = TemplateMakeFolder(start) ? kStepFile : kStepFolderFallback;
+    return;
+  }
+  if (!fallback) {
+    StartFolderAgain(s);
+    t = Str(s.target);
+    s.step = FolderCheck(t) == 3 ? kStepFolderFallback : kStepFile;
+    s.target.set(t);
+    clrerr();
+    return;
+  }
+  t = ParentFolder(t);
+  s.target.set(t);
+  s.startFolder.set(t);
+  SetPathFolder(t, PATH_SYMBOL, true);
+  s.step = FolderCheck(t) == 3 ? kStepFolderFallback : kStepFile;
+  s.target.set(t);
+}
+
 int32_t Ask(TemplateMakeStateRec& s) {
   int32_t next = kResultDone;
   switch (s.step) {
@@ -250,7 +360,10 @@ int32_t Ask(TemplateMakeStateRec& s) {
     }
     case kStepSelect:
       Lblsinit();
+      lblsetti(11, kLabelSwitchF1, SavevarTemplateMakeSwitchF1());
+      lblsetti(13, kLabelSwitchF3, !SavevarTemplateMakeSwitchF3());
       if (ssLength(kMakeSet) > 0) Lblseti(18, kLabelDone);
+      lblsetti(19, kLabelMultiPass, SavevarTemplateMultiPass());
       Lblseti(20, kLabelExit);
       lblson1();
       wrtlvli(kLevelMakeSymbol);
@@ -271,7 +384,8 @@ int32_t Ask(TemplateMakeStateRec& s) {
     case kStepCreate:
       mode_init(s.mode);
       mode_ss(s.mode, kMakeSet);
-      menuSymCreate(&s.sym, &s.mode, s.base, SymbolNameOfEntry(Str(s.fullPath)), 0, &s.request.create, &next);
+      menuSymCreate(&s.sym, &s.mode, s.base, SymbolNameOfEntry(Str(s.fullPath)),
+                    SavevarTemplateMakeSwitchF3() ? 1 : 0, &s.request.create, &next);
       return next;
     case kStepDraw:
       if (s.browser) callNone(&next);
@@ -281,7 +395,8 @@ int32_t Ask(TemplateMakeStateRec& s) {
     case kStepFolderCheck: callNone(&next); return next;
     case kStepSave:
     case kStepSaveEdited: menuSym410(&s.sym, Str(s.fullPath), &s.request.save, &next); return next;
-    case kStepFolderAsk: {
+    case kStepFolderAsk:
+    case kStepFolderFallback: {
       std::string t = Str(s.target);
       if (!t.empty() && t.back() != '\\' && t.back() != ' ' && t.back() != ':') t += '\\';
       wrterr(msg_get(kMsgMakeFolderAsk1) + t + msg_get(kMsgMakeFolderAsk2), true);
@@ -335,15 +450,7 @@ void Continue(TemplateMakeStateRec& s) {
       break;
     }
     case kStepFolderAsk:
-      if (std::string t = Str(s.target); s.request.answer.answer == 1 && TemplateMakeFolder(t)) {
-        s.target.set(t);
-        s.step = kStepFile;
-      } else {
-        // Back to the folder the command started in.
-        s.target.set(Str(s.startFolder));
-        s.step = kStepFile;
-      }
-      break;
+    case kStepFolderFallback: FolderAnswered(s); break;
     default: s.step = kStepEnd; break;
   }
 }
@@ -354,7 +461,23 @@ void menuSymCreate(SymRec* sym, ModeRecord* mode, point base, const std::string&
                    Sub409Request* rec, int32_t* next) {
   // Extents tracked, annotation sizes adjusted, the attributes of an
   // existing definition cleared; the sources stay unless asked.
-  menuSub409(sym, mode, base, name, 1, 1, 1, keepSources ? 0 : 1, 1, rec, next);
+  menuSub409(sym, mode, base, name, 1, 1, 1, keepSources ? 0 : 1, keepSources ? 0 : 1, rec, next);
+}
+
+std::string TemplateSymbolTarget() {
+  std::string target = GetPathFolder(PATH_SYMBOL, true);
+  if (!SavevarTemplateSubFolder() || TemplateFileName.empty()) return target;
+  if (!target.empty() && target.back() != '\\') target += '\\';
+  const size_t slash = TemplateFileName.find_last_of("\\/");
+  std::string title = slash == std::string::npos ? TemplateFileName : TemplateFileName.substr(slash + 1);
+  if (const size_t dot = title.find_last_of('.'); dot != std::string::npos) title.resize(dot);
+  return target + title + "\\";
+}
+
+void ToggleTemplateSubFolder() {
+  bool on = SavevarTemplateSubFolder();
+  msgtoggle(on, kMsgSubFolderOn, kMsgSubFolderOff);
+  SetSavevarTemplateSubFolder(on);
 }
 
 void menuSym414(SymRec* sym, int32_t cell, int32_t draw, Sub414Request* rec, int32_t* next) {
@@ -380,9 +503,8 @@ int32_t TemplateMakeSymbol(int32_t /*menu*/, uint8_t action, void** record, void
       s.target.set(browser->Folder());
       s.step = kStepFile;
     } else {
-      const std::string folder = GetPathFolder(PATH_SYMBOL, true);
-      s.startFolder.set(folder);
-      s.target.set(folder);
+      s.startFolder.set(GetPathFolder(PATH_SYMBOL, true));
+      s.target.set(TemplateSymbolTarget());
       s.step = kStepFolderCheck;
     }
   } else if (action == kActionCancel) {

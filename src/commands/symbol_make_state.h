@@ -36,6 +36,18 @@ inline constexpr int32_t kMsgMakeFileExists2 = 96;
 inline constexpr int32_t kMsgMakeWriteProtected = 2481;
 inline constexpr int32_t kMsgMakeFolderAsk1 = 1245;
 inline constexpr int32_t kMsgMakeFolderAsk2 = 1246;
+inline constexpr int32_t kMsgSubFolderOn = 2648;
+inline constexpr int32_t kMsgSubFolderOff = 2649;
+inline constexpr int32_t kMsgMultiPassOn = 1603;
+inline constexpr int32_t kMsgMultiPassOff = 1604;
+inline constexpr int32_t kMsgMakeSwitchF1On = -1640;
+inline constexpr int32_t kMsgMakeSwitchF1Off = -1641;
+inline constexpr int32_t kMsgMakeSwitchF3On = -1844;
+inline constexpr int32_t kMsgMakeSwitchF3Off = -1845;
+inline constexpr int32_t kMsgEntityOne = 132;
+inline constexpr int32_t kMsgEntityMany = 133;
+inline constexpr int32_t kMsgMakeSelected = 1608;
+inline constexpr int32_t kMsgMakeRemoved = 5724;
 
 inline constexpr int32_t kMakeSet = 15;
 
@@ -70,6 +82,12 @@ struct TemplateMakeStateRec {
 
 // The last symbol name offered by the command (a session setting).
 extern std::string TemplateLastSymbolName;
+
+// The folder new template symbols go into: the symbol folder, and below it
+// the template's own sub-folder (its file's name) while that switch is on.
+std::string TemplateSymbolTarget();
+// The sub-folder switch flipped (messages 2648/2649).
+void ToggleTemplateSubFolder();
 
 // Menu 409 for a new symbol from the entities of the mode; menu 414 for
 // one symbol drawn into a template cell (draw 1, erase 0).

@@ -14,6 +14,8 @@
 #include "display/display_list.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
+#include "display/line_output.h"
+#include "commands/symbol_reload_state.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
@@ -24,6 +26,9 @@ namespace krvn {
 namespace {
 
 PreviewTarget* g_target = nullptr;
+// Previews go into the template strip of the active drawing window
+// (rectangle 3) while no preview target is set up.
+bool g_strip = false;
 
 // The surface the outermost preview target reuses while its size and
 // background stay the same.
@@ -105,14 +110,25 @@ PreviewTarget::~PreviewTarget() {
 }
 
 DevRect PreviewTarget::CellRect(int32_t cell) const {
+  return GridCellRect(DevRect{0, 0, surface_->Width(), surface_->Height()}, cell);
+}
+
+DevRect GridCellRect(const DevRect& area, int32_t cell) {
   const int32_t cols = std::max(TemplateWindowState.columns, 1);
   const int32_t rows = std::max(TemplateWindowState.rows, 1);
   const int32_t c = cell % cols, r = cell / cols;
-  const double w = static_cast<double>(surface_->Width()) / cols;
-  const double h = static_cast<double>(surface_->Height()) / rows;
-  return DevRect{static_cast<int32_t>(std::lround(c * w)), static_cast<int32_t>(std::lround(r * h)),
-                 static_cast<int32_t>(std::lround((c + 1) * w)), static_cast<int32_t>(std::lround((r + 1) * h))};
+  const double w = static_cast<double>(area.right - area.left) / cols;
+  const double h = static_cast<double>(area.bottom - area.top) / rows;
+  // Device y grows upwards: the top row of cells lies at the area's
+  // greatest y.
+  return DevRect{area.left + static_cast<int32_t>(std::lround(c * w)),
+                 area.bottom - static_cast<int32_t>(std::lround((r + 1) * h)),
+                 area.left + static_cast<int32_t>(std::lround((c + 1) * w)),
+                 area.bottom - static_cast<int32_t>(std::lround(r * h))};
 }
+
+TemplateStripDrawing::TemplateStripDrawing() : previous_(g_strip) { g_strip = true; }
+TemplateStripDrawing::~TemplateStripDrawing() { g_strip = previous_; }
 
 void SetCellTextFromSymbol(int32_t cell, const SymRec& def) {
   TKVAddrSpace* space = AddrSpaceFromId(def.space);
@@ -130,14 +146,44 @@ void SetCellTextFromSymbol(int32_t cell, const SymRec& def) {
   SetCellText(cell, text);
 }
 
+bool LoadedIndicators = false;
+
+namespace {
+
+// The tick in the upper right corner of a cell whose symbol the drawing
+// holds: two short lines in colour 2, drawn a pixel to a unit.
+void DrawLoadedMark(const DevRect& r) {
+  const double w = r.right - r.left, h = r.bottom - r.top;
+  if (!(w > 0) || !(h > 0)) return;
+  const PixelWindowRec savedPixels = pixel_window;
+  const ViewWindowRec savedWindow = view_window;
+  view_pixwin_set(r.left, r.top, r.right, r.bottom);
+  view_window_set(0, 0, w, h);
+  const double ax = 0.85 * w, ay = 0.85 * h;
+  ent_pipe_line(2, 2, 1, ax - 5, ay + 1, ax - 1, ay - 4);
+  ent_pipe_line(2, 2, 1, ax - 1, ay - 4, ax + 6, ay + 7);
+  pixel_window = savedPixels;
+  view_window = savedWindow;
+  view_xform_update();
+}
+
+bool DrawingHolds(const std::string& name) {
+  if (name.empty() || !ActiveAddrSpace()) return false;
+  SymRec r;
+  return FindSymbolByName(ActiveAddrSpace(), name, r) ||
+         FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), r);
+}
+
+}  // namespace
+
 int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*regenerate*/, bool /*isometric*/,
-                          const std::string& /*name*/, bool showNested) {
+                          const std::string& name, bool showNested) {
   const int64_t cells = static_cast<int64_t>(TemplateWindowState.columns) * TemplateWindowState.rows;
   if (cell < 0 || cell >= cells) return -1;
   int32_t result = 0;
   TKVAddrSpace* space = AddrSpaceFromId(def.space);
-  if (g_target && space) {
-    const DevRect r = g_target->CellRect(cell);
+  if ((g_target || g_strip) && space && ActiveSurface()) {
+    const DevRect r = g_target ? g_target->CellRect(cell) : GridCellRect(draw_rects.rect[3], cell);
     point lo = def.extmin, hi = def.extmax;
     if (FitExtents(lo, hi, r)) {
       const PixelWindowRec savedPixels = pixel_window;
@@ -166,6 +212,8 @@ int32_t DrawSymbolPreview(const SymRec& def, int32_t cell, int32_t mode, bool /*
     }
   }
   SetCellTextFromSymbol(cell, def);
+  if (LoadedIndicators && (g_target || g_strip) && ActiveSurface() && DrawingHolds(name))
+    DrawLoadedMark(g_target ? g_target->CellRect(cell) : GridCellRect(draw_rects.rect[3], cell));
   return result;
 }
 

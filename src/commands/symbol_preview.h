@@ -44,6 +44,27 @@ class PreviewTarget {
   ScreenBoxRec screenBox_;
 };
 
+// Cell i of the grid of TemplateWindowState's columns and rows laid over a
+// device rectangle, numbered from the top-left along the rows.
+DevRect GridCellRect(const DevRect& area, int32_t cell);
+
+// While one lives (and no preview target is set up), previews draw into the
+// template strip of the active drawing window, rectangle 3 of its view.
+class TemplateStripDrawing {
+ public:
+  TemplateStripDrawing();
+  ~TemplateStripDrawing();
+  TemplateStripDrawing(const TemplateStripDrawing&) = delete;
+  TemplateStripDrawing& operator=(const TemplateStripDrawing&) = delete;
+
+ private:
+  bool previous_;
+};
+
+// Cells of symbols the active drawing holds carry a tick (INI
+// SymbolBrowser "Loaded Indicators").
+extern bool LoadedIndicators;
+
 // Draws the definition into its cell of the current preview target (mode 1
 // draws, 0 erases) and labels the cell. −1 for a cell outside the grid, 100
 // when the user interrupted the drawing, else 0 (also when there is no

@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "commands/request_functions.h"
 #include "database/entity_record.h"
+#include "layers_symbols/symbol_templates.h"
 
 namespace krvn {
 
@@ -61,8 +63,24 @@ void DrawTemplate();
 // again); nothing when it was not shown.
 void LeaveTemplateMode();
 
+inline constexpr int32_t kMenuTemplateRefresh = 405;
+
+// The template area in drawing units, from rectangle 3 of the active
+// drawing window's view.
+TemplateArea TemplateWindowArea();
+// Every cursor move over the drawing: whether it lies in the shown template.
+void TemplateCursorTrack(point at);
+// The template cell under a point of the drawing window and the symbol that
+// picking it gives (the entry's second name, resolved to its file); -1 for
+// no cell, an empty entry or an unreadable template.
+int32_t TemplateWindowSymbolAt(point at, std::string& name);
+// The whole drawing was drawn again over the strip: the template too.
+void RedrawTemplateIfShown();
+
 int32_t TemplateDrawState(int32_t menu, uint8_t action, void** record, void** args);
 int32_t TemplateCloseState(int32_t menu, uint8_t action, void** record, void** args);
+// Menu 405: the screen set up and drawn again, the template with it.
+int32_t TemplateRefreshState(int32_t menu, uint8_t action, void** record, void** args);
 // Menu 414: one symbol drawn into (or erased from) a template cell.
 int32_t TemplateCellState(int32_t menu, uint8_t action, void** record, void** args);
 

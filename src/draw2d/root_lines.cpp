@@ -405,11 +405,14 @@ namespace {
 
 constexpr int32_t kMsgNoSymbolInThisView = 1590;
 
-// A click while the browser has a symbol waiting places that symbol: the
-// run so far ends, and the state comes back to where it was once the
-// placement returns. False when no symbol waits.
+// A click while the browser has a symbol waiting places that symbol, and
+// so does a click in the shown template window that of its cell: the run so
+// far ends, and the state comes back to where it was once the placement
+// returns. False when no symbol waits and the click is not in the template.
 bool PlaceWaitingClick(EscapeInputRecord& r, const PointRequest& req, int32_t& next) {
-  if (req.kind != 0 || !PickSources().SymbolWaiting()) return false;
+  if (req.kind != 0) return false;
+  const bool waiting = PickSources().SymbolWaiting();
+  if (!waiting && PickSources().TemplatePickMode() != 1) return false;
   const int32_t view = SvViewMode();
   if (view != 0 && !IsParallelViewMode(view)) {
     wrterri(kMsgNoSymbolInThisView, true);
@@ -421,7 +424,8 @@ bool PlaceWaitingClick(EscapeInputRecord& r, const PointRequest& req, int32_t& n
   r.SavedAnchor = getrubpnt();
   r.SubState = kEscSymbolPlace;
   next = kResultDone;
-  PlaceWaitingSymbol(RequestPoint(req), &r.Place, &next);
+  if (!waiting || !PlaceWaitingSymbol(RequestPoint(req), &r.Place, &next))
+    PlaceTemplateSymbol(RequestPoint(req), &r.Place, &next);
   return true;
 }
 

@@ -14,6 +14,10 @@
 //   Savevar  2372    int32       rows of drawing browsing
 //   Savevar  2880    string 255  folder (an extended text of the header)
 //   Savevar  3136    string 255  template file (an extended text of the header)
+//   Savevar  2366    byte        new template symbols go into the template's sub-folder
+//   Savevar  2367    byte        making template symbols over several selections
+//   Savevar  2376    byte        Shift+F1 switch handed to the symbol creation
+//   Savevar  2377    byte        Shift+F3 switch handed to the symbol creation (inverted)
 // The bytes from 2364 on and the two texts had no owner; the texts are two
 // of the header's stored extended texts, so they travel with the drawing.
 #pragma once
@@ -30,6 +34,10 @@ KRVN_RECORD_FLAG(Savevar, SymBrowseIso, 2364)
 KRVN_RECORD_FLAG(Savevar, SymBrowseHideNested, 2365)
 KRVN_RECORD_VALUE(Savevar, SymBrowseDivX, int32_t, 2368)
 KRVN_RECORD_VALUE(Savevar, SymBrowseDivY, int32_t, 2372)
+KRVN_RECORD_FLAG(Savevar, TemplateSubFolder, 2366)
+KRVN_RECORD_FLAG(Savevar, TemplateMultiPass, 2367)
+KRVN_RECORD_FLAG(Savevar, TemplateMakeSwitchF1, 2376)
+KRVN_RECORD_FLAG(Savevar, TemplateMakeSwitchF3, 2377)
 KRVN_RECORD_STRING(Savevar, SymBrowseFolder, 2880, 255)
 KRVN_RECORD_STRING(Savevar, SymBrowseTemplate, 3136, 255)
 

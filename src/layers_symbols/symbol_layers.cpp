@@ -479,6 +479,8 @@ void SymLayerViewsFromXref(const EntRecord& xref, EntRecord& instance) {
     });
     SymLyrStoreViewList(view, instance, entries, false, 0);
     Refetch(instance);
+    sym_view_clip_copy(xref, instance, view);
+    Refetch(instance);
   }
 }
 

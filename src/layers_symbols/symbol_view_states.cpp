@@ -136,6 +136,25 @@ void CopyClip(EntRecord& e, const std::string& key) {
   }
 }
 
+}  // namespace
+
+void sym_view_clip_copy(const EntRecord& from, EntRecord& to, const std::string& view) {
+  const std::vector<AtrRecord> source = Chain(from);
+  auto copyNamed = [&](const std::string& name) {
+    for (const AtrRecord& a : source)
+      if (NameIs(a, name)) {
+        AddCopy(to, a, name, 0);
+        return true;
+      }
+    return false;
+  };
+  for (const char* live : kClipSingles) copyNamed(Keyed(view, live));
+  for (int32_t n = 0; n < kMaxChunks && copyNamed(Keyed(view, ChunkName(n))); ++n) {
+  }
+}
+
+namespace {
+
 // Deletes the clip attributes named by nameOf(live name).
 template <typename NameOf>
 void DeleteClip(EntRecord& e, NameOf nameOf) {

@@ -56,6 +56,10 @@ inline void xrefSymLayersSet(bool replace, int32_t scope, const std::string& key
   sym_state_restore(replace, scope, key);
 }
 
+// The clip settings a reference keeps for a view, copied to a symbol
+// instance under the same names (each only when the reference has it; the
+// outline chunks up to the first missing one).
+void sym_view_clip_copy(const EntRecord& from, EntRecord& to, const std::string& view);
 void sym_keyed_clip_delete(EntRecord& instance, const std::string& key);
 void sym_live_clip_delete(EntRecord& instance);
 void sym_temp_clean(EntRecord& instance);

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "attributes/properties/object_properties_form.h"
+#include "commands/symbol_template_states.h"
 #include "commands/command_state.h"
 #include "commands/input_delivery.h"
 #include "commands/shell_services.h"
@@ -91,6 +92,8 @@ void RedrawWholeDrawing() {
   if (!s) return;
   FillViewRect(0, 0, s->Width(), s->Height());
   dwg_redraw(1, false, false);
+  // The strip of a shown template was painted over with the rest.
+  RedrawTemplateIfShown();
 }
 
 TDrawform* g_active = nullptr;
@@ -318,6 +321,7 @@ void TDrawform::FormCreate() {
   surface_ = std::make_unique<DrawingSurface>(std::max(1, canvas_->width()), std::max(1, canvas_->height()),
                                               window_background(), this);
   surface_->ready_state = kWindowCreated;
+  surface_->split_width = templateWidth;
   SetActiveSurface(surface_.get());
   // The drawing this window opens becomes the active space; until then
   // there is none, never the previous window's.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "commands/symbol_template_states.h"
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
@@ -234,6 +235,7 @@ void DrawingMouse::FormMouseMove(const MouseInput& in, bool withSender) {
   if (Prefs.DetailHighlight || Prefs.DynamicSnap || Prefs.DynamicSnapHint) snapTimer_.start();
   else snapTimer_.stop();
   lastCursor_ = point{x, y, cursor_point.z};
+  TemplateCursorTrack(lastCursor_);
   cursor_snap();
   if (DrawingSurface* s = ActiveSurface()) {
     s->last_mouse = cursor_point_raw;

@@ -220,6 +220,7 @@ void TfTalvex::SetMenuMode(int mode) {
   for (QAction* top : bar->actions()) top->setVisible(true);
   for (QAction* top : bar->actions()) top->setVisible((MenuTag(top) & mode) != 0);
   menuMode_ = mode;
+  if (TFrameSymBrowse* browser = SymBrowser()) browser->SetControlsEnabled((mode & kMenuModeDrawing) != 0);
   bar->setProperty("tag", mode);
   if (menus_) menus_->EnableShortcuts(true);
 }

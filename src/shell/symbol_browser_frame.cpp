@@ -26,12 +26,14 @@
 #include "commands/symbol_browser_model.h"
 #include "commands/symbol_reload_state.h"
 #include "attributes/assign/attribute_assign.h"
+#include "attributes/symfields/symbol_fields.h"
 #include "database/iteration_modes.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "edit2d/settings_menu.h"
 #include "layers_symbols/symbol_browser_settings.h"
 #include "shell/form_dpi.h"
+#include "shell/main_window.h"
 #include "commands/symbol_preview.h"
 #include "dialogs/symbol_compare_dialog.h"
 #include "layers_symbols/symbol_files.h"
@@ -55,6 +57,9 @@ TFrameSymBrowse* g_browser = nullptr;
 TFrameSymBrowse::AskHandler g_ask;
 
 constexpr const char* kSection = "SymbolBrowser";
+constexpr int32_t kMsgBrowserPurgeAsk = 118;
+constexpr int32_t kMsgBrowserPurgedOne = 430;
+constexpr int32_t kMsgBrowserPurgedMany = 431;
 // The command state that waits for a key: the browser starts nothing then.
 constexpr int32_t kMenuKeyWait = 2;
 // The dialog command of the options' Replace.
@@ -224,6 +229,7 @@ TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
   BuildRecentMenu();
   BuildFavoriteMenu();
   WindowsCursor = Read_Ini_Bool(kSection, "Windows Cursor", false);
+  LoadedIndicators = Read_Ini_Bool(kSection, "Loaded Indicators", false);
   panel_->setCursor(WindowsCursor ? Qt::ArrowCursor : Qt::BlankCursor);
   model_->LoadSaveIsometric(false);
   model_->LoadSaveShowNested(false);
@@ -372,6 +378,11 @@ void TFrameSymBrowse::BuildToolbar() {
     model_->SetSymScale(on);
     HideCursors();
   });
+  loadedItem_ = optionsMenu->addAction(Caption(5728, "Loaded indicators"));
+  loadedItem_->setObjectName(QStringLiteral("TBLoaded"));
+  loadedItem_->setCheckable(true);
+  loadedItem_->setChecked(LoadedIndicators);
+  connect(loadedItem_, &QAction::triggered, this, [this](bool on) { TBLoadedClick(on); });
   optionsMenu->addSeparator();
   QAction* explode = optionsMenu->addAction(Caption(4191, "Explode"));
   explode->setObjectName(QStringLiteral("TBExplode"));
@@ -409,6 +420,13 @@ void TFrameSymBrowse::BuildToolbar() {
   QAction* replace = optionsMenu->addAction(Caption(4194, "Replace..."));
   replace->setObjectName(QStringLiteral("TBReplace"));
   connect(replace, &QAction::triggered, this, [] { menu_cmd_run(kDialogCmdReplace); });
+  purgeItem_ = optionsMenu->addAction(Caption(4195, "Purge"));
+  purgeItem_->setObjectName(QStringLiteral("TBPurge"));
+  connect(purgeItem_, &QAction::triggered, this, [this] { TBPurgeClick(); });
+  connect(optionsMenu, &QMenu::aboutToShow, this, [this] {
+    loadedItem_->setChecked(LoadedIndicators);
+    purgeItem_->setEnabled(DrawingHasSymbols());
+  });
   QMenu* reloadAll = optionsMenu->addMenu(Caption(4196, "Reload all"));
   reloadAll->setObjectName(QStringLiteral("TBReloadAll"));
   QAction* reloadAllLayers = reloadAll->addAction(Caption(3363, "All layers"));
@@ -615,6 +633,33 @@ void TFrameSymBrowse::RefreshIfListed(const std::string& name) {
       return;
     }
   }
+}
+
+bool TFrameSymBrowse::DrawingHasSymbols() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  return space && SymAnchorOf(space).count > 0;
+}
+
+void TFrameSymBrowse::TBLoadedClick(bool on) {
+  LoadedIndicators = on;
+  loadedItem_->setChecked(on);
+  Invalidate();
+  HideCursors();
+  Write_Ini_Bool(kSection, "Loaded Indicators", on);
+}
+
+int32_t TFrameSymBrowse::TBPurgeClick() {
+  int32_t n = -1;
+  if (Ask(this, std::string(), msg_get(kMsgBrowserPurgeAsk), true)) {
+    n = PurgeSymbols(true);
+    std::string text = std::to_string(n) + msg_get(n == 1 ? kMsgBrowserPurgedOne : kMsgBrowserPurgedMany);
+    if (text.size() > 81) text.resize(81);
+    wrterr(text, true);
+    purgeItem_->setEnabled(DrawingHasSymbols());
+    if (n > 0) LoadSettings(true);
+  }
+  HideCursors();
+  return n;
 }
 
 void TFrameSymBrowse::SetControlsEnabled(bool enable) {
@@ -880,7 +925,10 @@ void CreateSymbolBrowser(QMainWindow* main) {
   dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                     QDockWidget::DockWidgetClosable);
   main->addDockWidget(Qt::RightDockWidgetArea, dock);
-  TFrameSymBrowse::CreateInWindow(dock);
+  TFrameSymBrowse* frame = TFrameSymBrowse::CreateInWindow(dock);
+  // Usable while the main window's menus are those of a drawing.
+  const auto* talvex = dynamic_cast<const TfTalvex*>(main);
+  frame->SetControlsEnabled(talvex && (talvex->MenuMode() & kMenuModeDrawing) != 0);
   // Docked beside the canvas until the user floats it.
   dock->setFloating(false);
   static BrowserRefreshHooks* hooks = nullptr;

@@ -103,6 +103,12 @@ class TFrameSymBrowse : public QWidget {
   // Every control of the frame on or off; the main window follows its
   // menu mode with it.
   void SetControlsEnabled(bool enable);
+  // Options items: the tick of loaded symbols in their cells (INI "Loaded
+  // Indicators"), and the purge of unused definitions after a question
+  // (the number deleted, -1 when not confirmed).
+  void TBLoadedClick(bool on);
+  int32_t TBPurgeClick();
+  static bool DrawingHasSymbols();
   // The panel's paint and resize: the grid's copy shown, or drawn anew for
   // the panel's new size; and the scroll bar moved.
   void PanelDrawPaint();
@@ -158,6 +164,8 @@ class TFrameSymBrowse : public QWidget {
   QAction* templateItem_ = nullptr;
   QAction* autoDivItem_ = nullptr;
   QAction* isoItem_ = nullptr;
+  QAction* loadedItem_ = nullptr;
+  QAction* purgeItem_ = nullptr;
   QAction* autoRefreshItem_ = nullptr;
   QAction* rememberItem_ = nullptr;
   QAction* scaleByFolderItem_ = nullptr;

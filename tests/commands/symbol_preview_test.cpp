@@ -73,7 +73,8 @@ TEST_F(SymbolPreviewTest, CellFiveDrawsBottomRightAndCellSixIsOutsideTheGrid) {
   EXPECT_EQ(in, 0);
 
   EXPECT_EQ(DrawSymbolPreview(def, 5, 1, false, false, "DOOR", true), 0);
-  Count(target.Image(), 200, 100, 300, 200, in, out);
+  // Device y grows upwards: the bottom row of the picture is device y 0..100.
+  Count(target.Image(), 200, 0, 300, 100, in, out);
   EXPECT_GT(in, 40);
   EXPECT_EQ(out, 0);
   EXPECT_EQ(GetCellText(5, TemplateCellTexts), "DOOR");
@@ -113,15 +114,15 @@ TEST_F(SymbolPreviewTest, FolderCellsDrawFromTheirFiles) {
   for (size_t k = 0; k < names.size(); ++k) DrawSymbolCell(names[k], static_cast<int32_t>(k), stop, false, true);
   EXPECT_FALSE(stop);
   int in = 0, out = 0;
-  Count(target.Image(), 0, 0, 100, 100, in, out);
+  Count(target.Image(), 0, 100, 100, 200, in, out);
   EXPECT_GT(in, 40);
-  Count(target.Image(), 100, 0, 200, 100, in, out);
+  Count(target.Image(), 100, 100, 200, 200, in, out);
   EXPECT_GT(in, 40);
   EXPECT_GT(out, 0);
   EXPECT_EQ(GetCellText(0, TemplateCellTexts), names[0]);
   // A name that is neither in the drawing nor a file draws nothing.
   DrawSymbolCell(programDir() + "Lib\\NONE", 2, stop, false, true);
-  Count(target.Image(), 200, 0, 300, 100, in, out);
+  Count(target.Image(), 200, 100, 300, 200, in, out);
   EXPECT_EQ(in, 0);
 }
 

@@ -16,6 +16,8 @@
 #include "commands/yes_no.h"
 #include "core/messages.h"
 #include "layers_symbols/symbol_templates.h"
+#include "display/drawing_surface.h"
+#include "platform/draw_device.h"
 #include "platform/paths.h"
 #include "support/command_driver.h"
 
@@ -144,6 +146,57 @@ TEST_F(TemplateStatesTest, DrawingTheTemplateShowsItAndClosingNeedsItShown) {
   TemplateFileName = path("NONE.KTP");
   mstate_result(kMenuTemplateDraw);
   EXPECT_EQ(TemplateWindowState.shown, 1);
+}
+
+TEST_F(TemplateStatesTest, TheTemplateTakesTheWindowsRightStripWhoseCellsAnswerPointsUntilItIsClosed) {
+  writeFile("DOORS.KTP", Header(2, 2) + "A|PLACED\r\n \r\nC\r\n");
+  surface->split_width = 100;
+  mstate_result(kMenuTemplateDraw);
+  ASSERT_TRUE(surface->split);
+  const DevRect strip = draw_rects.rect[3];
+  EXPECT_EQ(strip.left, surface->Width() - 100);
+  EXPECT_EQ(strip.right, surface->Width());
+  // The frame and the grid's middle lines in the strip; nothing left of it.
+  const QImage& image = surface->BackBuffer();
+  const int32_t midX = (strip.left + strip.right) / 2, midY = (strip.top + strip.bottom) / 2;
+  int vertical = 0, horizontal = 0, left = 0;
+  for (int32_t y = strip.top + 5; y < strip.bottom - 5; ++y) vertical += platform::DevicePixel(image, midX, y) != 0xffffff;
+  for (int32_t x = strip.left + 5; x < strip.right - 5; ++x) horizontal += platform::DevicePixel(image, x, midY) != 0xffffff;
+  for (int32_t x = 0; x < strip.left - 2; x += 3)
+    for (int32_t y = 0; y < surface->Height(); y += 3) left += platform::DevicePixel(image, x, y) != 0xffffff;
+  EXPECT_GT(vertical, strip.bottom - strip.top - 12);
+  EXPECT_GT(horizontal, strip.right - strip.left - 12);
+  EXPECT_EQ(left, 0);
+
+  // Cell 0 is the top-left one; its entry's second name is what it places.
+  const TemplateArea a = TemplateWindowArea();
+  const double w = a.right - a.left, h = a.top - a.bottom;
+  ASSERT_GT(w, 0);
+  std::string name;
+  EXPECT_EQ(TemplateWindowSymbolAt(point{a.left + w / 4, a.top - h / 4, 0}, name), 0);
+  EXPECT_EQ(name, "PLACED");
+  EXPECT_EQ(TemplateWindowSymbolAt(point{a.left + w / 4, a.bottom + h / 4, 0}, name), 2);
+  EXPECT_EQ(name, "C");
+  EXPECT_EQ(TemplateWindowSymbolAt(point{a.right - w / 4, a.top - h / 4, 0}, name), -1) << "a blank entry";
+  EXPECT_EQ(TemplateWindowSymbolAt(point{a.right - w / 4, a.bottom + h / 4, 0}, name), -1) << "past the entries";
+  EXPECT_EQ(TemplateWindowSymbolAt(point{a.left - 1, a.top - h / 4, 0}, name), -1) << "left of the strip";
+  TemplateCursorTrack(point{a.left - 1, a.bottom + 1, 0});
+  EXPECT_EQ(TemplateWindowState.cursorInTemplate, 0);
+  TemplateCursorTrack(point{a.left + 1, a.bottom + 1, 0});
+  EXPECT_EQ(TemplateWindowState.cursorInTemplate, 1);
+
+  // Menu 405 sets the screen up again and goes on to draw the template.
+  TemplateWindowState.columns = 9;
+  mstate_result(kMenuTemplateRefresh);
+  EXPECT_EQ(TemplateWindowState.columns, 2);
+  EXPECT_EQ(TemplateWindowState.shown, 1);
+
+  // Closing clears the strip and gives the drawing the whole window.
+  mstate_result(kMenuTemplateClose);
+  EXPECT_FALSE(surface->split);
+  EXPECT_EQ(TemplateWindowState.shown, 0);
+  EXPECT_EQ(TemplateWindowState.cursorInTemplate, 0);
+  EXPECT_EQ(platform::DevicePixel(surface->BackBuffer(), midX, midY - 20), 0xffffffu);
 }
 
 TEST_F(TemplateStatesTest, TheReportGoesIntoTheDrawingOneTextALineBlankLinesKeepingTheirPlace) {

@@ -19,7 +19,9 @@
 #include "database/attributes.h"
 #include "database/selection_sets.h"
 #include "dialogs/file_name_input.h"
+#include "commands/yes_no.h"
 #include "edit2d/select_fixture.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_templates.h"
@@ -69,6 +71,9 @@ class TemplateMakeCommandTest : public SelectTest {
     for (EntRecord e : Entities()) n += e.kind == kind;
     return n;
   }
+
+  void Yes() { FnKey(kDefaultYesKey); }
+  void No() { FnKey(kDefaultNoKey); }
 
   std::vector<std::string> answers;
   int asked = 0;
@@ -123,6 +128,57 @@ TEST_F(TemplateMakeCommandTest, AnExistingFileIsAskedAgainAndExitAtTheSelectionK
   TemplateContents t;
   ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);
   EXPECT_EQ(t.entries.size(), 3u);
+}
+
+TEST_F(TemplateMakeCommandTest, SeveralSelectionsOnlyCountUntilShiftF8AndExitAtTheBasePointGoesBackToThem) {
+  answers = {path("CHAIR.ksf")};
+  mstate_result(kMenuTemplateMakeSymbol);
+  FnKey(19);  // Shift+F9: several selections make one symbol
+  EXPECT_TRUE(SavevarTemplateMultiPass());
+  FnKey(11);  // Shift+F1 and Shift+F3 switch what the creation is handed
+  FnKey(13);
+  EXPECT_TRUE(SavevarTemplateMakeSwitchF1());
+  EXPECT_TRUE(SavevarTemplateMakeSwitchF3());
+  Area(P(4, 4, 0), P(8, 6, 0));
+  EXPECT_EQ(ssLength(kMakeSet), 1);
+  FnKey(19);  // not while something is chosen
+  EXPECT_TRUE(SavevarTemplateMultiPass());
+  Area(P(4, 4, 0), P(6, 9, 0));
+  EXPECT_EQ(ssLength(kMakeSet), 2) << "each selection adds and the step stays";
+  FnKey(18);  // Shift+F8: on to the base point
+  Exit();     // back to the selection, which is kept
+  EXPECT_EQ(ssLength(kMakeSet), 2);
+  FnKey(18);
+  FnKey(1);
+  EXPECT_TRUE(platform::FileExists(path("CHAIR.ksf")));
+  EXPECT_EQ(Kind(kEntLine), 2) << "with Shift+F3 on the chosen lines stay";
+  TemplateContents t;
+  ASSERT_EQ(ReadTemplateFile(TemplateFileName, t), 0);
+  EXPECT_EQ(t.entries.size(), 4u);
+}
+
+TEST_F(TemplateMakeCommandTest, WithTheSubFolderSwitchAMissingTemplateFolderIsAskedForAndNoFallsBack) {
+  // The template's own folder below the symbol folder is missing: the
+  // command asks; No takes the folder it started in and the switch goes off.
+  const std::string symbols = GetPathFolder(PATH_SYMBOL, true);
+  SetSavevarTemplateSubFolder(true);
+  EXPECT_EQ(TemplateSymbolTarget(), symbols + "DOORS\\");
+  const int32_t base = Depth();
+  mstate_result(kMenuTemplateMakeSymbol);
+  EXPECT_EQ(asked, 0) << "the folder question comes first";
+  No();
+  EXPECT_FALSE(SavevarTemplateSubFolder());
+  EXPECT_FALSE(platform::PathExists(symbols + "DOORS"));
+  EXPECT_EQ(asked, 1) << "then the file name, in the symbol folder";
+  EXPECT_EQ(Depth(), base);
+
+  // Yes makes the folder and keeps the switch on.
+  SetSavevarTemplateSubFolder(true);
+  mstate_result(kMenuTemplateMakeSymbol);
+  Yes();
+  EXPECT_TRUE(platform::PathExists(symbols + "DOORS"));
+  EXPECT_TRUE(SavevarTemplateSubFolder());
+  EXPECT_EQ(asked, 2);
 }
 
 TEST(TemplateMakeHelpers, NamesCountUpAndFieldsComeFromTheProgramThenTheTemplate) {

@@ -15,6 +15,7 @@
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
 #include "database/views.h"
+#include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/drawing_test.h"
 
@@ -224,6 +225,30 @@ TEST_F(SymbolViewStatesTest, TemporaryKeysAreConsumedAndCleaned) {
   sym_state_restore(true, 0, kSymTempKeyTable);
   EXPECT_EQ(LiveOnly(inst.addr), live);
   EXPECT_EQ(Attrs(inst.addr).size(), live.size()) << "the copies are consumed";
+}
+
+// A reference's per-view state handed to a symbol instance: with the view's
+// layer list the reference's clip settings for that view come along under
+// the same names, the outline up to its first missing chunk.
+TEST_F(SymbolViewStatesTest, AReferencesClipSettingsForAViewAreCopiedToTheInstance) {
+  AddView("PLAN");
+  EntRecord xref = NewInstance(true);
+  Str(xref, crc16str("PLAN"), "WALLS");
+  Int(xref, crc16str("PLAN KV-XCLIP_ON"), 1);
+  Str(xref, crc16str("PLAN KV-XCLIP000"), "outline-a", kAtrLongString);
+  Str(xref, crc16str("PLAN KV-XCLIP001"), "outline-b", kAtrLongString);
+  Str(xref, crc16str("PLAN KV-XCLIP003"), "stray", kAtrLongString);
+  xref = ReadEntity(xref.addr);
+  SymLayerViewsFromXref(xref, inst);
+  const std::vector<std::string> got = Attrs(inst.addr);
+  EXPECT_NE(std::find(got.begin(), got.end(), crc16str("PLAN KV-XCLIP_ON") + "=1"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), crc16str("PLAN KV-XCLIP000") + "=outline-a"), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), crc16str("PLAN KV-XCLIP001") + "=outline-b"), got.end());
+  EXPECT_EQ(std::find(got.begin(), got.end(), crc16str("PLAN KV-XCLIP003") + "=stray"), got.end())
+      << "the outline ends at its first missing chunk";
+  const std::string noMin = crc16str("PLAN KV-XCLIP_MIN") + "=";
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [&](const std::string& s) { return s.rfind(noMin, 0) == 0; }), 0)
+      << "only what the reference has";
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The template window in the real drawing window: a template of 2 x 2 cells
+// shown through the template command takes a strip at the right of the
+// canvas, its first symbol drawn in the top-left cell; the cursor over the
+// strip counts as in the template and finds the cell under it, and closing
+// the template gives the whole window back to the drawing.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QWidget>
+
+#include "commands/dialog_commands.h"
+#include "commands/state_machine.h"
+#include "commands/symbol_template_states.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "display/drawing_surface.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class TemplateWindowGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Strip.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  void TearDown() override {
+    SymFileSpaceClose(false);
+    RealWindowTest::TearDown();
+  }
+
+  // A cross of two lines saved as the symbol file CROSS of the folder.
+  void SaveCross(const std::string& folder) {
+    SymRec sym;
+    lgl_addr a;
+    ASSERT_TRUE(sym_appendCur(a));
+    sym_mustget(sym, a);
+    SetSymName(sym, "CROSS");
+    sym.extmin = point{0, 0, 0};
+    sym.extmax = point{100, 100, 0};
+    sym_update(sym);
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    const point ends[2][2] = {{{0, 0, 0}, {100, 100, 0}}, {{0, 100, 0}, {100, 0, 0}}};
+    for (const auto& end : ends) {
+      EntRecord line;
+      ent_init(line, kEntLine);
+      line.line.p1 = end[0];
+      line.line.p2 = end[1];
+      line.color = 1;
+      lgl_addr first = sym.entfirst, last = sym.entlast, at;
+      int32_t count = 0;
+      ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), line, StateRec.props, layer.addr, at, count, nullptr, nullptr,
+                                 false, last, first, true));
+      sym.entfirst = first;
+      sym.entlast = last;
+      sym_update(sym);
+    }
+    ASSERT_EQ(platform::MakeFolder(folder), 0);
+    ASSERT_EQ(SaveSymbolFile(sym, folder + "CROSS.ksf", false), kSymFileOk);
+  }
+
+  // The strip's left edge in canvas pixels.
+  int StripLeft() const {
+    const DevRect r = draw_rects.rect[3];
+    return r.left;
+  }
+};
+
+TEST_F(TemplateWindowGuiTest, TheTemplateTakesAStripWhoseCellsTheCursorFindsAndClosingGivesTheCanvasBack) {
+  const std::string folder = programDir() + "Cross\\";
+  SaveCross(folder);
+  const std::string file = folder + "PARTS.KTP";
+  ASSERT_EQ(platform::WriteWholeFile(file, msg_get(kMsgTemplateSignature) + "\r\n\r\n2\r\n2\r\n*\r\n" + folder +
+                                               "CROSS.ksf\r\n"),
+            0);
+  TemplateFileName = file;
+  const QImage before = screen();
+  const int width = canvas()->width(), height = canvas()->height();
+
+  // As the toolbar's template button does.
+  menu_cmd_run(118);
+  settle();
+  ASSERT_TRUE(TemplateWindowState.shown);
+  const int left = StripLeft();
+  ASSERT_GT(left, width / 2);
+  ASSERT_LT(left, width - 20);
+  const QImage shown = screen();
+  // The frame and the middle line of the grid.
+  const int cellW = (width - left) / 2, cellH = height / 2;
+  EXPECT_GT(inkAlong(shown, QPoint(left + 3, height / 2), QPoint(width - 3, height / 2)), 0.9);
+  EXPECT_GT(inkAlong(shown, QPoint(left + cellW, 3), QPoint(left + cellW, height - 3)), 0.9);
+  // The cross fills the top-left cell (cell 0) and no other.
+  EXPECT_TRUE(inkNear(shown, QPoint(left + cellW / 2, cellH / 2), 2));
+  EXPECT_GT(inkCount(shown, QRect(left + 4, 4, cellW - 8, cellH - 8)), 40);
+  EXPECT_EQ(inkCount(shown, QRect(left + 4, cellH + 4, cellW - 8, cellH - 8)), 0);
+  EXPECT_EQ(inkCount(shown, QRect(left + cellW + 4, 4, cellW - 8, cellH - 8)), 0);
+  EXPECT_LT(inkCount(before, QRect(left + 4, 4, cellW - 8, cellH - 8)), 10) << "the cross-hair at most";
+
+  // Over the drawing the cursor is not in the template; over the strip it is.
+  moveTo(QPoint(left / 2, height / 2));
+  EXPECT_FALSE(TemplateWindowState.cursorInTemplate);
+  const QPoint inCell(left + cellW / 3, cellH / 3);
+  moveTo(inCell);
+  EXPECT_TRUE(TemplateWindowState.cursorInTemplate);
+  std::string name;
+  EXPECT_EQ(TemplateWindowSymbolAt(drawingAt(inCell), name), 0);
+  EXPECT_EQ(TemplateWindowSymbolAt(drawingAt(QPoint(left + cellW + cellW / 2, cellH / 2)), name), -1);
+
+  // Menu 402 clears the strip and the drawing takes the whole canvas again.
+  menu_enter(kMenuTemplateClose);
+  settle();
+  EXPECT_FALSE(TemplateWindowState.shown);
+  EXPECT_FALSE(window() && ActiveSurface()->split);
+}
+
+}  // namespace
+}  // namespace krvn::test
