@@ -10,6 +10,7 @@
 
 #include <QtWidgets/QListWidget>
 
+#include "attributes/symfields/symbol_fields.h"
 #include "commands/symbol_browser_model.h"
 #include "database/entity_init.h"
 #include "database/layers.h"
@@ -128,6 +129,13 @@ TEST_F(SymbolCompareDialogTest, ReplaceAllPassesOverLockedLayersAsOneUndoStep) {
 
 TEST_F(SymbolCompareDialogTest, SaveAsWritesTheFileOrCancelsAndStillNamesTheSymbolForItsFields) {
   SymbolBrowserModel browser;
+  // The fields editor follows for the symbol named like the file; cancelled
+  // here, so that nothing more is written.
+  int edits = 0;
+  SetSymEditFieldRunner([&edits](TFSymEditField&) {
+    ++edits;
+    return false;
+  });
   SetSymbolFileRequest([this](bool save, const std::string&) { return save ? path("COPY.ksf") : std::string(); });
   EXPECT_EQ(SaveSymbolAs(door, nullptr), path("COPY.ksf"));
   EXPECT_TRUE(platform::FileExists(path("COPY.ksf")));
@@ -135,6 +143,8 @@ TEST_F(SymbolCompareDialogTest, SaveAsWritesTheFileOrCancelsAndStillNamesTheSymb
   SetSymbolFileRequest([](bool, const std::string&) { return std::string(); });
   EXPECT_EQ(SaveSymbolAs(door, nullptr), "");
   EXPECT_EQ(browser.CurSymbolName(), "DOOR") << "the file part of the symbol's name";
+  EXPECT_EQ(edits, 2);
+  SetSymEditFieldRunner(nullptr);
 }
 
 }  // namespace
