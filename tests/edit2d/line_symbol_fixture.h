@@ -11,6 +11,7 @@
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
 #include "support/geometry_expect.h"
+#include "support/symbol_definition.h"
 
 namespace krvn::test {
 
@@ -29,13 +30,7 @@ class LineSymbolTest : public SelectTest {
     EntInitDefault(line, kEntLine, 0);
     line.line.p1 = P(0, 0, 0);
     line.line.p2 = end;
-    lgl_addr first = def.entfirst, last = def.entlast, at;
-    int32_t count = 0;
-    EXPECT_TRUE(WriteNewEntity(&space, line, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
-                               first, true));
-    def.entfirst = first;
-    def.entlast = last;
-    sym_update(def);
+    AppendToSymbol(def, line, layer.addr);
     return def;
   }
   // An instance of the named symbol at (x, 0), placed on its own, as a

@@ -23,6 +23,7 @@
 #include "shell/symbol_browser_frame.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "support/symbol_definition.h"
 
 namespace krvn::test {
 namespace {
@@ -61,13 +62,7 @@ class SymbolBrowserGuiTest : public RealWindowTest {
       line.line.p1 = corners[i];
       line.line.p2 = corners[(i + 1) % 4];
       line.color = 1;
-      lgl_addr first = sym.entfirst, last = sym.entlast, at;
-      int32_t count = 0;
-      ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), line, StateRec.props, layer.addr, at, count, nullptr, nullptr,
-                                 false, last, first, true));
-      sym.entfirst = first;
-      sym.entlast = last;
-      sym_update(sym);
+      AppendToSymbol(sym, line, layer.addr);
     }
     ASSERT_EQ(platform::MakeFolder(folder), 0);
     for (const char* n : {"BOX.ksf", "CRATE.ksf"}) ASSERT_EQ(SaveSymbolFile(sym, folder + n, false), kSymFileOk);

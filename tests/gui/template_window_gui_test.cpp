@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "support/symbol_definition.h"
 
 namespace krvn::test {
 namespace {
@@ -61,13 +62,7 @@ class TemplateWindowGuiTest : public RealWindowTest {
       line.line.p1 = end[0];
       line.line.p2 = end[1];
       line.color = 1;
-      lgl_addr first = sym.entfirst, last = sym.entlast, at;
-      int32_t count = 0;
-      ASSERT_TRUE(WriteNewEntity(ActiveAddrSpace(), line, StateRec.props, layer.addr, at, count, nullptr, nullptr,
-                                 false, last, first, true));
-      sym.entfirst = first;
-      sym.entlast = last;
-      sym_update(sym);
+      AppendToSymbol(sym, line, layer.addr);
     }
     ASSERT_EQ(platform::MakeFolder(folder), 0);
     ASSERT_EQ(SaveSymbolFile(sym, folder + "CROSS.ksf", false), kSymFileOk);

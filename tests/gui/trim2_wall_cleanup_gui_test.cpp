@@ -214,8 +214,11 @@ TEST_F(FreeTrimWallGuiTest, TwoPicksOnOneSmartWallCutItTwice) {
     ASSERT_EQ(ends.size(), c.ends.size());
     for (size_t i = 0; i < ends.size(); ++i) EXPECT_NEAR(ends[i].x(), c.ends[i], 1) << i;
     // Trimmed walls and the pieces split off stay in the group.
-    for (const EntRecord& e : StoredEntities())
-      if (e.kind == kEntWall) EXPECT_TRUE(ssMember(15, e));
+    for (const EntRecord& e : StoredEntities()) {
+      if (e.kind == kEntWall) {
+        EXPECT_TRUE(ssMember(15, e));
+      }
+    }
     key(Qt::Key_F10, Qt::ShiftModifier);
     key(Qt::Key_F10, Qt::ShiftModifier);
     key(Qt::Key_F10, Qt::ShiftModifier);
