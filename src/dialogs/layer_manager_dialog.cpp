@@ -1613,6 +1613,9 @@ void TLyrMgr::showEvent(QShowEvent* event) {
   for (const auto& [button, glyph] : glyphs) btn_png_set(*button, glyph + suffix);
   ButtonSize();
   if (keptOpen_) LoadColumnWidths();
+  // The window's least size stays as set above; it opens at least large
+  // enough that no button of the column is squeezed over the next.
+  if (layout()) resize(size().expandedTo(layout()->minimumSize()));
   qApp->installEventFilter(appFilter_);
 }
 
