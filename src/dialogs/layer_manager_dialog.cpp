@@ -1598,6 +1598,10 @@ void TLyrMgr::ArrowPressed(bool up) {
   ArrowButtonTimer->start(kArrowFirstRepeatMs);
 }
 
+TLyrMgr::~TLyrMgr() {
+  if (appFilter_) qApp->removeEventFilter(appFilter_);
+}
+
 void TLyrMgr::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;

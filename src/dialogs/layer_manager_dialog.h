@@ -87,6 +87,9 @@ int32_t matFindName(const std::string& name);
 class TLyrMgr : public QDialog {
  public:
   explicit TLyrMgr(QWidget* parent = nullptr, bool keptOpen = false);
+  // Takes the window's application filter out first: the base's destructor
+  // hides the window, and the filter must not reach this part by then.
+  ~TLyrMgr() override;
 
   // Loads the list from the drawing and fills the rows.
   void LoadLayerList();

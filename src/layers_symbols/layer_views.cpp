@@ -19,15 +19,16 @@ bool SamePoint(const point& a, const point& b) { return a.x == b.x && a.y == b.y
 
 ViewLayerState StateOf(const ViewRecord& v) {
   ViewLayerState s;
-  s.view = v.addr;
+  s.view = lgl_addr{v.addr.page, v.addr.offset};
   ChainWalkGuard guard;
   ListRecord node;
-  for (lgl_addr x = v.lyrFirst; !isnil(x) && guard.Visit(x) && list_get(node, x); x = node.next)
+  for (lgl_addr x{v.lyrFirst.page, v.lyrFirst.offset}; !isnil(x) && guard.Visit(x) && list_get(node, x);
+       x = lgl_addr{node.next.page, node.next.offset})
     for (int i = 0; i < kListEntries; ++i) {
-      const lgl_addr e = node.entries[i];
+      const lgl_addr e{node.entries[i].page, node.entries[i].offset};
       if (!isnil(e)) s.layers.push_back(e);
     }
-  s.current = v.curLayer;
+  s.current = lgl_addr{v.curLayer.page, v.curLayer.offset};
   s.clipOn = v.clipOn;
   s.clipMin = point{v.clipMin.x, v.clipMin.y, v.clipMin.z};
   s.clipMax = point{v.clipMax.x, v.clipMax.y, v.clipMax.z};
@@ -40,7 +41,7 @@ ViewLayerState StateOf(const ViewRecord& v) {
 void PutState(const TKVUndoBuf& buf, const ViewLayerState& s) {
   ViewRecord v;
   if (!view_get(v, buf.MapAddr(s.view))) return;
-  lgl_addr first = v.lyrFirst, last = v.lyrLast;
+  lgl_addr first{v.lyrFirst.page, v.lyrFirst.offset}, last{v.lyrLast.page, v.lyrLast.offset};
   list_clear(first, last);
   for (const lgl_addr a : s.layers) list_add(first, last, true, buf.MapAddr(a));
   v.lyrFirst = first;
@@ -85,7 +86,8 @@ std::vector<ViewLayerState> ViewLayerStates() {
   std::vector<ViewLayerState> out;
   ChainWalkGuard guard;
   ViewRecord v;
-  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a); a = v.next)
+  for (lgl_addr a = SvFirstView(); !isnil(a) && guard.Visit(a) && view_get(v, a);
+       a = lgl_addr{v.next.page, v.next.offset})
     out.push_back(StateOf(v));
   return out;
 }
