@@ -28,22 +28,6 @@ class EntityLinksTest : public XrefTest {
     TInputForm::SetRunner(nullptr);
     XrefTest::TearDown();
   }
-  // V.kvd with the saved views PLAN, SHEET1 (a sheet) and DETAIL.
-  void SaveDrawingWithViews() {
-    NewDrawing(path("V.kvd"));
-    AddLines(1);
-    for (const char* name : {"PLAN", "SHEET1", "DETAIL"}) {
-      ViewRecord v;
-      view_init(v);
-      SetViewName(v, name);
-      v.isSheet = std::string(name) == "SHEET1" ? 1 : 0;
-      lgl_addr first = SvFirstView(), last = SvLastView();
-      ASSERT_TRUE(view_new(v, first, last, false));
-      SetSvFirstView(first);
-      SetSvLastView(last);
-    }
-    Save(path("V.kvd"));
-  }
   std::string FileLink(lgl_addr at) {
     EntRecord e;
     EXPECT_TRUE(ent_get(e, at, false));
@@ -53,7 +37,7 @@ class EntityLinksTest : public XrefTest {
 };
 
 TEST_F(EntityLinksTest, ANewLinkToADrawingOffersItsViewsAndKeepsOnlyAListedOne) {
-  SaveDrawingWithViews();
+  SavedDrawingWithViews(path("V.kvd"));
   struct Case {
     std::string typed;  // into the view list
     std::string link;   // after "V.kvd"

@@ -15,6 +15,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
+#include "database/views.h"
 #include "files/drawing_names.h"
 #include "files/files_fixture.h"
 #include "files/new_drawing.h"
@@ -65,6 +66,23 @@ class XrefTest : public FilesTest {
       e.line.p2 = {at + i, 10, 0};
       ASSERT_TRUE(ent_add(e));
     }
+  }
+  // A saved drawing of one line with the saved views PLAN, SHEET1 (a sheet)
+  // and DETAIL; the active space afterwards is that drawing.
+  void SavedDrawingWithViews(const std::string& name) {
+    NewDrawing(name);
+    AddLines(1);
+    for (const char* view : {"PLAN", "SHEET1", "DETAIL"}) {
+      ViewRecord v;
+      view_init(v);
+      SetViewName(v, view);
+      v.isSheet = std::string(view) == "SHEET1" ? 1 : 0;
+      lgl_addr first = SvFirstView(), last = SvLastView();
+      ASSERT_TRUE(view_new(v, first, last, false));
+      SetSvFirstView(first);
+      SetSvLastView(last);
+    }
+    Save(name);
   }
   void Save(const std::string& name) {
     ASSERT_TRUE(FlushDrawing(false));

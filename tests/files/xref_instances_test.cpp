@@ -386,19 +386,7 @@ TEST_F(XrefInstancesTest, ContentExtentsAreTheClipBoxWhenClippedAndNamesFitTheir
 }
 
 TEST_F(XrefInstancesTest, SavedViewNamesOfAFileLeaveOutSheetsAndLetTheFileGo) {
-  NewDrawing(path("V.kvd"));
-  AddLines(1);
-  for (const char* name : {"PLAN", "SHEET1", "DETAIL"}) {
-    ViewRecord v;
-    view_init(v);
-    SetViewName(v, name);
-    v.isSheet = std::string(name) == "SHEET1" ? 1 : 0;
-    lgl_addr first = SvFirstView(), last = SvLastView();
-    ASSERT_TRUE(view_new(v, first, last, false));
-    SetSvFirstView(first);
-    SetSvLastView(last);
-  }
-  Save(path("V.kvd"));
+  SavedDrawingWithViews(path("V.kvd"));
   SavedDrawing(path("E.kvd"), 1);
   NewDrawing(path("A.kvd"));
   const int32_t before = list->Count();
