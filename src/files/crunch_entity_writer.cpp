@@ -2,7 +2,15 @@
 // as it is; the older formats 11.00 to 14.00 hold at most 36 vertices in a
 // polygon and 36 divisions in the counts of the tessellated solids, and
 // 11.00 (rich text also 12.00) no object entities, so those are turned into
-// plainer entities on the way.
+// plainer entities on the way. 11.00 and 12.00 draw no arrowheads on
+// polylines (the arrow is written as its lines and head); 11.00 to 13.00
+// know paper sizes only for texts (and 13.00 for those alone), so other
+// paper-sized annotation is fixed at the drawing's plot scale; symbol
+// instances keep their line-type scale as a plain factor.
+//
+// The source is never written: every change that touches more than the
+// record (an attribute, a hatch definition, an object's data) is made on the
+// copy in the target.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -10,13 +18,24 @@
 #include <cmath>
 #include <vector>
 
+#include "core/settings.h"
 #include "core/preferences.h"
+#include "database/dimension_scale.h"
 #include "database/entity_copy.h"
+#include "database/entity_store.h"
 #include "database/entity_voids.h"
 #include "database/object_entities.h"
 #include "database/entity_transform.h"
+#include "database/paper_scale.h"
+#include "database/stored_entity.h"
+#include "database/text_object_fields.h"
+#include "database/undo_scopes.h"
+#include "display/pipeline.h"
+#include "display/pline_arrows.h"
 #include "files/file_crunch.h"
 #include "geometry/matrix.h"
+#include "styles/hatch/hatch_records.h"
+#include "text/paragraph/para_text.h"
 
 namespace krvn {
 
@@ -57,6 +76,115 @@ void ClampCounts(EntRecord& e) {
       break;
     default: break;
   }
+}
+
+// ---- what the older formats hold differently ----------------------------------------
+
+constexpr double kFootUnits = 384.0;  // drawing units per foot
+
+bool PaperSized(const EntRecord& e) { return (e.scaledep & 1) != 0; }
+void ClearPaperSized(EntRecord& e) { e.scaledep = static_cast<uint8_t>(e.scaledep & ~1); }
+double PaperToDrawing(double v) { return cvpaperdis(false, false, v); }
+
+// The changes the record itself carries. Symbol instances of the older
+// formats hold their line-type scale as a factor (not in drawing units per
+// foot) and have no marker saying which form they hold; 11.00 to 13.00 have
+// no paper-sized instances and 11.00 and 12.00 no paper-sized texts.
+void AdjustRecord(EntRecord& e, int32_t format) {
+  if (e.kind == kEntSymbol) {
+    const double spacing = e.spacing;
+    e.spacing = spacing / kFootUnits;
+    e.sym.symopt1 = 0;
+    if (format <= 3 && PaperSized(e)) {
+      mat4 m = e.matrix;
+      matpaperscale(m, false, false);
+      e.matrix = m;
+      ClearPaperSized(e);
+    }
+  }
+  if (format <= 2 && PaperSized(e)) {
+    if (e.kind == kEntText) {
+      const double size = e.text.size;
+      e.text.size = PaperToDrawing(size);
+      ClearPaperSized(e);
+    } else if (e.kind == kEntAtrText) {
+      const double size = e.atext.size;
+      e.atext.size = PaperToDrawing(size);
+      ClearPaperSized(e);
+    }
+  }
+}
+
+// Makes another space the active one for calls that work on the active
+// drawing only, and puts the previous one back however the call ends.
+class ActiveTargetScope {
+ public:
+  explicit ActiveTargetScope(TKVAddrSpace* space) : kept_(ActiveAddrSpace()) {
+    if (space != kept_) SetActiveAddrSpace(space);
+  }
+  ~ActiveTargetScope() {
+    if (ActiveAddrSpace() != kept_) SetActiveAddrSpace(kept_);
+  }
+  ActiveTargetScope(const ActiveTargetScope&) = delete;
+  ActiveTargetScope& operator=(const ActiveTargetScope&) = delete;
+
+ private:
+  TKVAddrSpace* kept_;
+};
+
+// Whether the copy needs changes beyond its record (made in the target).
+bool NeedsCopyAdjusting(const EntRecord& source, int32_t format) {
+  const bool paper = PaperSized(source);
+  if (format <= 3 && paper && source.hatched) return true;
+  if (format <= 3 && paper && source.kind == kEntDimension) return true;
+  if (format <= 2 && (source.kind == kEntPlainText || source.kind == kEntRtfText)) return true;
+  return false;
+}
+
+// The changes of the copy that reach beyond its record: a paper-sized hatch
+// fixed at drawing size, a paper-sized dimension's sizes with its shown
+// attributes, and the text objects' paper sizes and centred wrap width
+// (which 11.00 and 12.00 measure across the whole width, not from the
+// centre). The copy is the target layer's last entity.
+void AdjustCopy(TKVAddrSpace* target, const EntRecord& source, const LyrRecord& targetLayer, int32_t format) {
+  const lgl_addr at = targetLayer.entlast;
+  if (!target || isnil(at)) return;
+  ActiveTargetScope scope(target);
+  QuietUndo quiet;
+  const bool textObject = source.kind == kEntPlainText || source.kind == kEntRtfText;
+  EntRecord copy;
+  if (!ent_getin(copy, target, at, textObject)) return;
+  bool changed = false;
+  // The record's own changes may have cleared the copy's flag already.
+  const bool paper = PaperSized(source);
+  if (format <= 3 && paper && copy.hatched && (copy.hatchopts & kHatchFollowScale) == 0) {
+    HatchRec h;
+    if (GetEntHatchDef(copy, h)) {
+      mat4 id;
+      setident(id);
+      FollowEntHatch(copy, id, 0.0, PaperToDrawing(1.0));
+    }
+  }
+  if (format <= 3 && paper && copy.kind == kEntDimension) {
+    ent_scaledep(copy, false, true);
+    ClearPaperSized(copy);
+    changed = true;
+  }
+  if (format <= 2 && textObject) {
+    if (TKVRTFText* obj = ParaTextOf(copy)) {
+      if (format == 2 && paper && copy.kind == kEntPlainText) {
+        const bool margin = Read_Ini_Bool("Smart Text", "Smart Text Margin Obeys TextScale", true);
+        ParaObjectConvertSizes(*obj, margin, [](double v) { return PaperToDrawing(v); });
+        ClearPaperSized(copy);
+        changed = true;
+      }
+      if (obj->Block1.HAlign == 1) {
+        obj->WrapWidth *= 2;
+        changed = true;
+      }
+    }
+  }
+  if (changed) ent_updates(copy);
 }
 
 // ---- cutting a large polygon into triangles ------------------------------------------
@@ -212,6 +340,30 @@ bool TfFileCrunch::WriteCrunchEntity(const EntRecord& source, LyrRecord& targetL
     return written > 0;
   }
 
+  // Arrowheads on polylines: the arrow as the lines and head it is drawn
+  // with, each stored with its own properties.
+  if (format <= 2 && source.kind == kEntPolyline && ent_hasarrow(source)) {
+    ArrowTarget out{target_, targetLayer.addr, targetLayer.entfirst, targetLayer.entlast, 0};
+    PipeCtx c;
+    pipe_ctx_clear(c);
+    c.last_layer = NilAddr();
+    c.flag_g = 0;
+    c.flag_h = 1;
+    c.owner = &out;
+    mat4 id;
+    setident(id);
+    {
+      QuietUndo quiet;
+      pline_draw_arrows(c, source, 1, id, &pipe_null_line, &pipe_null_point);
+    }
+    targetLayer.entfirst = out.first;
+    targetLayer.entlast = out.last;
+    targetLayer.entcount = targetLayer.entcount + out.count;
+    WriteLayerRecord(targetLayer, target_ != ActiveAddrSpace());
+    if (out.count == 0) ++lostEntities;
+    return out.count > 0;
+  }
+
   // Polygons and slabs above the older vertex limit: triangles (a slab's
   // bottom and top faces and one side face per edge).
   if ((source.kind == kEntPolygon || source.kind == kEntSlab) && source.poly.nverts > kOlderCountLimit) {
@@ -279,8 +431,11 @@ bool TfFileCrunch::WriteCrunchEntity(const EntRecord& source, LyrRecord& targetL
   }
 
   EntRecord e = source;
+  AdjustRecord(e, format);
   if (format <= 3) ClampCounts(e);
-  return CopyEntityToTarget(e, targetLayer, bits);
+  if (!CopyEntityToTarget(e, targetLayer, bits)) return false;
+  if (NeedsCopyAdjusting(source, format)) AdjustCopy(target_, source, targetLayer, format);
+  return true;
 }
 
 }  // namespace krvn
