@@ -9,15 +9,23 @@
 
 #include "architecture/walls.h"
 #include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_voids.h"
 #include "database/object_entities.h"
+#include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "files/drawing_header.h"
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
+#include "display/pline_arrows.h"
+#include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
+#include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "support/real_window.h"
+#include "support/symbol_definition.h"
+#include "text/paragraph/para_text.h"
 
 namespace krvn::test {
 namespace {
@@ -52,6 +60,23 @@ class OlderFormatSaveTest : public XrefTest {
     }
     e.poly = p;
     return e;
+  }
+
+    // A plot scale whose paper factor is not 1, so that paper sizes and
+  // drawing sizes differ; the factor from paper to drawing size.
+  static double PaperScale() {
+    scale_setentry(ScaleTable, 5, 8.0);
+    SetSavevarPlotScaleIndex(5);
+    const double f = cvpaperdis(false, false, 1.0);
+    EXPECT_NE(f, 1.0);
+    return f;
+  }
+
+  // The first entity of the kind among them.
+  static const EntRecord* OfKind(const std::vector<EntRecord>& all, int32_t kind) {
+    for (const EntRecord& e : all)
+      if (e.kind == kind) return &e;
+    return nullptr;
   }
 
   // The entities of a saved file, opened as the active drawing.
@@ -221,6 +246,205 @@ TEST_F(OlderFormatSaveTest, AWallIsWrittenAsItsLinesOrTheLossIsAskedAbout) {
   const std::vector<EntRecord> kept = Reopened(path("Agreed.kvd"));
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(Copy(kept[0].kind), kEntLine);
+}
+
+// Paper-sized annotation in the formats that cannot hold it is fixed at
+// the plot scale (hatches, dimensions and symbol instances up to 13.00,
+// texts up to 12.00) and loses its paper-size flag; symbol instances keep
+// their line-type scale as a factor in every older format. The drawing
+// being saved is left as it was.
+TEST_F(OlderFormatSaveTest, PaperSizedAnnotationIsFixedAtThePlotScaleWhereTheFormatHasNoPaperSizes) {
+  struct Case {
+    int32_t format;
+    bool text, others;  // converted
+  } cases[] = {{0, false, false}, {1, true, true}, {2, true, true}, {3, false, true}, {4, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    NewDrawing(path("Plan.kvd"));
+    const double f = PaperScale();
+
+    EntRecord text;
+    ent_init(text, kEntText);
+    text.text.text.set("A");
+    text.text.size = 8;
+    text.scaledep = 1;
+    ASSERT_TRUE(ent_add(text));
+
+    EntRecord dim;
+    ent_init(dim, kEntDimension);
+    dim.dim.p1 = point{0, 0, 0};
+    dim.dim.p2 = point{960, 0, 0};
+    dim.dim.p3 = point{480, 200, 0};
+    dim.dim.dimtxtsz = 8;
+    dim.dim.dimasz = 4;
+    dim.scaledep = 1;
+    ASSERT_TRUE(ent_add(dim));
+
+    lgl_addr sa;
+    ASSERT_TRUE(sym_appendCur(sa));
+    SymRec def;
+    sym_mustget(def, sa);
+    SetSymName(def, "TREE");
+    EntRecord line;
+    EntInitDefault(line, kEntLine, 0);
+    line.line.p2 = point{100, 0, 0};
+    AppendToSymbol(def, line, SavevarCurrentLayer());
+    EntRecord inst;
+    ent_init(inst, kEntSymbol);
+    inst.sym.symname.set("TREE");
+    mat4 m;
+    setident(m);
+    m[3][0] = 500;
+    inst.matrix = m;
+    inst.scaledep = 1;
+    ASSERT_TRUE(ent_add(inst));
+    inst.spacing = 768;  // twice the default line-type scale
+    ASSERT_TRUE(ent_update(inst));
+
+    EntRecord square = Ngon(kEntPolygon, 4);
+    ASSERT_TRUE(ent_add(square));
+    HatchRec h;
+    HatchRecDefaults(h);
+    SetHatchRecName(h, "ANSI31");
+    h.scale = 2;
+    WriteEntHatch(square, h, 0, true);
+    HatchRec stored;
+    ASSERT_TRUE(GetEntHatchDef(square, stored));
+    const double paperScale = stored.scale;
+
+    const std::string file = path("Old" + std::to_string(c.format) + ".kvd");
+    ASSERT_EQ(AutoCrunch(file, c.format), 1);
+    // The drawing saved from keeps its paper-sized hatch.
+    EntRecord kept;
+    ASSERT_TRUE(ent_get(kept, square.addr, false));
+    ASSERT_TRUE(GetEntHatchDef(kept, stored));
+    EXPECT_EQ(Copy(stored.scale), paperScale);
+
+    const std::vector<EntRecord> got = Reopened(file);
+    const EntRecord* t = OfKind(got, kEntText);
+    const EntRecord* d = OfKind(got, kEntDimension);
+    const EntRecord* s = OfKind(got, kEntSymbol);
+    const EntRecord* p = OfKind(got, kEntPolygon);
+    ASSERT_TRUE(t && d && s && p);
+    EXPECT_NEAR(Copy(t->text.size), c.text ? 8 * f : 8, 1e-9);
+    EXPECT_EQ(Copy(t->scaledep), c.text ? 0 : 1);
+    EXPECT_NEAR(Copy(d->dim.dimtxtsz), c.others ? 8 * f : 8, 1e-9);
+    EXPECT_EQ(Copy(d->scaledep), c.others ? 0 : 1);
+    const mat4 sm = s->matrix;
+    EXPECT_NEAR(sm[0][0], c.others ? f : 1, 1e-12);
+    EXPECT_NEAR(sm[3][0], 500, 1e-9);  // scaled about its insertion point
+    EXPECT_EQ(Copy(s->scaledep), c.others ? 0 : 1);
+    EXPECT_EQ(Copy(s->spacing), c.format == 0 ? 768.0 : 2.0);
+    EXPECT_EQ(Copy(s->sym.symopt1), c.format == 0 ? 1 : 0);
+    ASSERT_TRUE(GetEntHatchDef(*p, stored));
+    EXPECT_NEAR(Copy(stored.scale), c.others ? paperScale * f : paperScale, 1e-9);
+    if (c.others) EXPECT_NEAR(Copy(stored.scale), 2.0, 1e-9);
+  }
+}
+
+// 11.00 and 12.00 draw no arrowheads: an arrow polyline arrives as the lines
+// of its body and head; 13.00 keeps the polyline with its arrow.
+TEST_F(OlderFormatSaveTest, ArrowPolylinesArriveAsTheirLinesAndHeadInElevenAndTwelve) {
+  for (int32_t format : {1, 2, 3}) {
+    SCOPED_TRACE(format);
+    NewDrawing(path("Plan.kvd"));
+    EntRecord pl;
+    ent_init(pl, kEntPolyline);
+    lgl_addr first = NilAddr(), last = NilAddr();
+    for (point at : {point{0, 0, 0}, point{1000, 0, 0}, point{1000, 1000, 0}}) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = at;
+      ASSERT_TRUE(polyvert_add(v, first, last));
+    }
+    pl.pline.vfirst = first;
+    pl.pline.vlast = last;
+    ASSERT_TRUE(ent_add(pl));
+    pl.color = 3;
+    ASSERT_TRUE(ent_update(pl));
+    AtrRecord a;
+    atr_init(a, kAtrString);
+    SetAtrName(a, "*KV-ARROW");
+    ArrowSettings s{};
+    s.style = 0;  // open head
+    s.size = 96;
+    s.weight = -1;
+    s.colour = 5;
+    s.width = 1;
+    s.length = 2;
+    s.symScale = 1;
+    arrow_settings_write(a, s);
+    ASSERT_TRUE(atr_add2ent(a, pl));
+    AddLines(1, 5000);
+
+    const std::string file = path("Old" + std::to_string(format) + ".kvd");
+    ASSERT_EQ(AutoCrunch(file, format), 1);
+    const std::vector<EntRecord> got = Reopened(file);
+    if (format == 3) {
+      const EntRecord* kept = OfKind(got, kEntPolyline);
+      ASSERT_NE(kept, nullptr);
+      EXPECT_TRUE(ent_hasarrow(*kept));
+      continue;
+    }
+    EXPECT_EQ(OfKind(got, kEntPolyline), nullptr);
+    // The body's segments in the polyline's colour, the head's two lines in
+    // the head's colour, both meeting at the tip.
+    int32_t body = 0, head = 0;
+    for (const EntRecord& e : got) {
+      if (e.kind != kEntLine || Copy(e.line.p1).x >= 5000) continue;
+      const point p1 = e.line.p1, p2 = e.line.p2;
+      const bool atTip = (std::hypot(p1.x - 1000, p1.y - 1000) < 1e-6) || (std::hypot(p2.x - 1000, p2.y - 1000) < 1e-6);
+      if (Copy(e.color) == 5) {
+        ++head;
+        EXPECT_TRUE(atTip);
+      } else {
+        EXPECT_EQ(Copy(e.color), 3);
+        ++body;
+      }
+    }
+    EXPECT_EQ(body, 2);
+    EXPECT_EQ(head, 2);
+  }
+}
+
+// A plain text object saved as 12.00 has its paper sizes fixed at the plot
+// scale, and a centred one its wrap width across the whole width again;
+// 13.00 keeps both as they are.
+TEST_F(OlderFormatSaveTest, TextObjectsTakeTheSizesTwelveHolds) {
+  for (int32_t format : {2, 3}) {
+    SCOPED_TRACE(format);
+    NewDrawing(path("Plan.kvd"));
+    const double f = PaperScale();
+    auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+    auto* obj = static_cast<TKVRTFText*>(made.release());
+    obj->AddPoint(point{0, 0, 0});
+    obj->SetText("Room");
+    obj->Block2.TextHeight = 2;
+    obj->Block1.HAlign = 1;
+    obj->Block1.Margin = 1;
+    obj->WrapWidth = 50;
+    EntRecord e;
+    EntInitDefault(e, kEntPlainText, obj->Id());
+    e.scaledep = 1;
+    ASSERT_TRUE(ent_add(e));
+    objent_free(obj);
+
+    const std::string file = path("Old" + std::to_string(format) + ".kvd");
+    ASSERT_EQ(AutoCrunch(file, format), 1);
+    const std::vector<EntRecord> got = Reopened(file);
+    const EntRecord* found = OfKind(got, kEntPlainText);
+    ASSERT_NE(found, nullptr);
+    EntRecord back;
+    ASSERT_TRUE(ent_getin(back, ActiveAddrSpace(), Copy(found->addr), true));
+    TKVRTFText* live = ParaTextOf(back);
+    ASSERT_NE(live, nullptr);
+    const double k = format == 2 ? f : 1;
+    EXPECT_NEAR(Copy(live->Block2.TextHeight), 2 * k, 1e-12);
+    EXPECT_NEAR(Copy(live->Block1.Margin), 1 * k, 1e-12);
+    EXPECT_NEAR(live->WrapWidth, format == 2 ? 100 * f : 50, 1e-12);
+    EXPECT_EQ(Copy(back.scaledep), format == 2 ? 0 : 1);
+    EXPECT_EQ(live->GetText(), "Room");
+  }
 }
 
 }  // namespace
