@@ -1,7 +1,7 @@
 // Save As in an older version from the real menu item: the 13.00 entry of
 // the file dialog's type list writes "Plan.d13.kvd" through the older-format
 // writer, which the program reads back as a 13.00 drawing; the window keeps
-// its drawing and name.
+// its drawing and name. The other older entries write their own versions.
 #include <QtWidgets/QFileDialog>
 
 #include <cmath>
@@ -65,6 +65,51 @@ TEST_F(SaveOlderGuiTest, TheThirteenEntryOfSaveAsWritesAThirteenDrawingBesideThe
   EXPECT_TRUE(ProbeDrawingVersion(work, version, kDrawingSignatureOffset));
   EXPECT_EQ(version, 1300);
   platform::DeleteFile(work);
+}
+
+// The 14.00, 12.00 and 11.00 entries, in turn from the same window: each
+// file carries its own tag and version, the window keeps its drawing.
+TEST_F(SaveOlderGuiTest, EachOtherOlderEntryWritesADrawingOfItsOwnVersion) {
+  TDrawform* w = newDrawing("Plan.kvd");
+  ASSERT_NE(w, nullptr);
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = point{100, 50, 0};
+  ASSERT_TRUE(ent_add(line));
+  const std::string caption = w->Caption();
+  struct Case {
+    int entry;
+    const char* tag;
+    int32_t version;
+  } cases[] = {{1, ".d14.", 1400}, {3, ".d12.", 1200}, {4, ".d11.", 1100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const std::string target = drawingFile("Plan");
+    bool asked = false;
+    whenModalShows([&](QWidget* d) {
+      auto* dialog = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      const QStringList filters = dialog->nameFilters();
+      ASSERT_EQ(filters.size(), 5);
+      asked = true;
+      dialog->selectNameFilter(filters[c.entry]);
+      dialog->selectFile(QString::fromStdString(target));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    menu("mSaveAs");
+    settle();
+    ASSERT_TRUE(asked);
+    const std::string written = platform::FromNativePath(target) + c.tag + DwgExtension(false, false);
+    ASSERT_TRUE(platform::FileExists(written)) << written;
+    EXPECT_EQ(ActiveDrawingWindow()->Caption(), caption);
+    const std::string work = written + ".work";
+    int32_t code = 0;
+    ASSERT_TRUE(GetFileCompressor().Extract(written, work, code)) << code;
+    int32_t version = 0;
+    EXPECT_TRUE(ProbeDrawingVersion(work, version, kDrawingSignatureOffset));
+    EXPECT_EQ(version, c.version);
+    platform::DeleteFile(work);
+  }
 }
 
 }  // namespace
