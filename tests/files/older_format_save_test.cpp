@@ -447,5 +447,45 @@ TEST_F(OlderFormatSaveTest, TextObjectsTakeTheSizesTwelveHolds) {
   }
 }
 
+// 12.00 has no rich text objects: one arrives as the texts it shows, where
+// it showed them; 13.00 keeps the object.
+TEST_F(OlderFormatSaveTest, RichTextIsExplodedForTwelveAndKeptForThirteen) {
+  Prefs.AutoExtract2D = true;
+  for (int32_t format : {2, 3}) {
+    SCOPED_TRACE(format);
+    NewDrawing(path("Plan.kvd"));
+    auto made = TKVRTFText::NewObject(nullptr, kEntRtfText);
+    auto* obj = static_cast<TKVRTFText*>(made.release());
+    obj->AddPoint(point{1000, 500, 0});
+    obj->SetText("Room");
+    obj->Block2.TextHeight = 20;
+    EntRecord e;
+    EntInitDefault(e, kEntRtfText, obj->Id());
+    ASSERT_TRUE(ent_add(e));
+    objent_free(obj);
+
+    const std::string file = path("Old" + std::to_string(format) + ".kvd");
+    ASSERT_EQ(AutoCrunch(file, format), 1);
+    EXPECT_TRUE(dialogs.empty());
+    const std::vector<EntRecord> got = Reopened(file);
+    if (format == 3) {
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(Copy(got[0].kind), kEntRtfText);
+      continue;
+    }
+    ASSERT_FALSE(got.empty());
+    bool room = false;
+    for (const EntRecord& t : got) {
+      ASSERT_LT(Copy(t.kind), kEntObject);
+      if (t.kind != kEntText) continue;
+      room = room || t.text.text.str() == "Room";
+      const point at = t.text.p1;
+      EXPECT_NEAR(at.x, 1000, 200);
+      EXPECT_NEAR(at.y, 500, 200);
+    }
+    EXPECT_TRUE(room);
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test
