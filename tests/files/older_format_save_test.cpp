@@ -10,6 +10,7 @@
 #include "architecture/walls.h"
 #include "core/preferences.h"
 #include "database/attributes.h"
+#include "database/dimension_scale.h"
 #include "database/entity_attributes.h"
 #include "database/entity_voids.h"
 #include "database/object_entities.h"
@@ -340,6 +341,47 @@ TEST_F(OlderFormatSaveTest, PaperSizedAnnotationIsFixedAtThePlotScaleWhereTheFor
     EXPECT_NEAR(Copy(stored.scale), c.others ? paperScale * f : paperScale, 1e-9);
     if (c.others) EXPECT_NEAR(Copy(stored.scale), 2.0, 1e-9);
   }
+}
+
+// A paper-sized dimension whose text was placed keeps its text offset in an
+// attribute: the copy saved as 13.00 has it at drawing size, the drawing
+// saved from keeps its own.
+TEST_F(OlderFormatSaveTest, APlacedDimensionTextsOffsetIsFixedOnTheCopyOnly) {
+  Prefs.ScaleDependentDimPt3 = true;
+  NewDrawing(path("Plan.kvd"));
+  const double f = PaperScale();
+  EntRecord dim;
+  ent_init(dim, kEntDimension);
+  dim.dim.p1 = point{0, 0, 0};
+  dim.dim.p2 = point{960, 0, 0};
+  dim.dim.p3 = point{480, 200, 0};
+  dim.dim.p4 = point{480, 220, 0};
+  dim.dim.txtplaced = 1;
+  dim.dim.dimtxtsz = 8;
+  dim.scaledep = 1;
+  ASSERT_TRUE(ent_add(dim));
+  AtrRecord off;
+  atr_init(off, kAtrReal);
+  SetAtrName(off, kDimAtrTextOffset);
+  off.value.realVal = 16;
+  ASSERT_TRUE(atr_add2ent(off, dim));
+  auto offsetOf = [](const EntRecord& e) {
+    AtrRecord a;
+    EXPECT_TRUE(atr_findin(ActiveAddrSpace(), Copy(e.atrfirst), kDimAtrTextOffset, a));
+    return Copy(a.value.realVal);
+  };
+
+  ASSERT_EQ(AutoCrunch(path("Old.kvd"), 3), 1);
+  EntRecord kept;
+  ASSERT_TRUE(ent_get(kept, dim.addr, false));
+  EXPECT_EQ(offsetOf(kept), 16.0);
+  EXPECT_EQ(Copy(kept.scaledep), 1);
+  const std::vector<EntRecord> got = Reopened(path("Old.kvd"));
+  const EntRecord* d = OfKind(got, kEntDimension);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NEAR(offsetOf(*d), 16 * f, 1e-9);
+  EXPECT_NEAR(Copy(d->dim.dimtxtsz), 8 * f, 1e-9);
+  EXPECT_EQ(Copy(d->scaledep), 0);
 }
 
 // 11.00 and 12.00 draw no arrowheads: an arrow polyline arrives as the lines
