@@ -4,9 +4,10 @@
 // 11.00 (rich text also 12.00) no object entities, so those are turned into
 // plainer entities on the way. 11.00 and 12.00 draw no arrowheads on
 // polylines (the arrow is written as its lines and head); 11.00 to 13.00
-// know paper sizes only for texts (and 13.00 for those alone), so other
-// paper-sized annotation is fixed at the drawing's plot scale; symbol
-// instances keep their line-type scale as a plain factor.
+// have no paper-sized hatches, dimensions or symbol instances, and 11.00
+// and 12.00 no paper-sized texts either, so those are fixed at the
+// drawing's plot scale; symbol instances of every older format keep their
+// line-type scale as a plain factor.
 //
 // The source is never written: every change that touches more than the
 // record (an attribute, a hatch definition, an object's data) is made on the
