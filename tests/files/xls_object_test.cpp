@@ -9,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include "architecture/xls_object.h"
@@ -326,6 +327,30 @@ TEST_F(XlsObjectTest, TheStyleDialogBeforePlacementTakesTheCurrentSettingsAndCan
   };
   EXPECT_FALSE(made.StyleDialog());
   EXPECT_EQ(made.StreamToBuffer(), kept);
+}
+
+// Without an answer the program's font dialog opens on the table's own
+// style: what the user types there and confirms becomes the style.
+TEST_F(XlsObjectTest, TheFontDialogOpensOnTheOwnStyleAndItsOkIsKept) {
+  NewDrawing(path("Plan.kvd"));
+  TKVXLS made(nullptr, kEntSpreadsheet);
+  made.points.Clear();
+  made.AddPoint(point{0, 0, 0});
+  made.AddPoint(point{10, 0, 0});
+  made.SetFontName("Arial");
+  bool opened = false;
+  WhenModalShows([&](QWidget* w) {
+    auto* dialog = dynamic_cast<TFFontDlg*>(w);
+    ASSERT_NE(dialog, nullptr) << "the font dialog was expected";
+    opened = true;
+    dialog->CBAspect->setText("2");
+    dialog->BtnOk->click();
+    if (dialog->isVisible()) dialog->reject();  // an invalid field: leave
+  });
+  EXPECT_TRUE(made.StyleDialog());
+  ASSERT_TRUE(opened);
+  EXPECT_DOUBLE_EQ(double{made.style.aspect}, 2.0);
+  EXPECT_EQ(made.FontName(), "Arial");
 }
 
 }  // namespace
