@@ -20,6 +20,7 @@
 #include "database/views.h"
 #include "files/xref_instances.h"
 #include "geometry/matrix.h"
+#include "text/fonts/font_name_lists.h"
 #include "text/styles/font_dialog.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -337,7 +338,10 @@ TEST_F(XlsObjectTest, TheFontDialogOpensOnTheOwnStyleAndItsOkIsKept) {
   made.points.Clear();
   made.AddPoint(point{0, 0, 0});
   made.AddPoint(point{10, 0, 0});
-  made.SetFontName("Arial");
+  // A font this system has.
+  made.style.fontKind = 1;
+  made.SetFontName("DejaVu Sans");
+  ClearFontNameLists();
   bool opened = false;
   WhenModalShows([&](QWidget* w) {
     auto* dialog = dynamic_cast<TFFontDlg*>(w);
@@ -345,12 +349,16 @@ TEST_F(XlsObjectTest, TheFontDialogOpensOnTheOwnStyleAndItsOkIsKept) {
     opened = true;
     dialog->CBAspect->setText("2");
     dialog->BtnOk->click();
-    if (dialog->isVisible()) dialog->reject();  // an invalid field: leave
+    if (dialog->isVisible()) {  // a field refused: leave
+      ADD_FAILURE() << dialog->LastErrors();
+      dialog->reject();
+    }
   });
   EXPECT_TRUE(made.StyleDialog());
   ASSERT_TRUE(opened);
   EXPECT_DOUBLE_EQ(double{made.style.aspect}, 2.0);
-  EXPECT_EQ(made.FontName(), "Arial");
+  EXPECT_EQ(made.FontName(), "DejaVu Sans");
+  EXPECT_EQ(int{made.style.fontKind}, 1);
 }
 
 }  // namespace
