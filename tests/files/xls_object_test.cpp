@@ -156,7 +156,10 @@ TEST_F(XlsObjectTest, ATableShowsItsWorkbookTurnedToItsSecondPointAndIsOneUndoSt
   const std::string after = Drawing();
   ASSERT_NE(after, before);
 
+  // Showing the table writes nothing into the drawing being edited.
+  const int32_t used = ActiveAddrSpace()->usedTotal;
   const std::vector<EntRecord> shown = Shown(placed);
+  EXPECT_EQ(ActiveAddrSpace()->usedTotal, used);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(Copy(shown[0].kind), kEntXRef);
   // The grid layer's entry carries its block, on, in the table's colour;
