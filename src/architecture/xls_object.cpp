@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "attributes/properties/property_item.h"
 #include "commands/drag_objects.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -13,13 +14,16 @@
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
 #include "database/attributes.h"
 #include "database/entity_store.h"
+#include "database/stored_entity.h"
 #include "database/layers.h"
 #include "database/object_registry.h"
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
+#include "database/views.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "files/drawing_names.h"
@@ -30,6 +34,7 @@
 #include "geometry/matrix.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "text/styles/font_dialog.h"
 
 namespace krvn {
 
@@ -41,6 +46,7 @@ constexpr int32_t kRequestChooseFile = 1;
 constexpr int32_t kKeyOwnStyle = kKeyF1;
 constexpr int32_t kKeyStyle = kKeyF1 + 1;
 constexpr size_t kMaxPath = 255;
+constexpr int32_t kKeepView = 5;
 
 bool DialogChooser(std::string& file) {
   QFileDialog dialog;
@@ -101,13 +107,122 @@ std::unique_ptr<TKVEntityObj> TKVXLS::NewObject(const EntRecord* e, int32_t kind
   return std::make_unique<TKVXLS>(e, kind);
 }
 
-void TKVXLS::TakeCurrentStyle() {
-  fontName = SavevarFontName().substr(0, 80);
+// The style record and the dialog's records: the font group, the sizes and
+// the justification as they are; the switches as bits of flags; the
+// TrueType fill and outline colours in colour and fill.
+namespace {
+
+constexpr int32_t kStyleAllCaps = 1, kStyleUnderline = 2, kStyleOverline = 4, kStyleKnockOut = 8,
+                  kStyleKnockOutBorder = 16, kStyleFill1 = 32, kStyleFill2 = 64;
+
+XlsTextStyle StyleFrom(const TextAttrRec& rec, const TTFFillRec& fill) {
   XlsTextStyle s{};
+  s.fontKind = rec.fontKind == 1 ? 1 : 0;
+  s.height = rec.height;
+  s.aspect = rec.aspect;
+  s.weight = rec.weight;
+  s.slant = rec.slant;
+  s.colour = fill.fillColor;
+  s.fill = fill.outlineColor;
+  int32_t flags = 0;
+  if (rec.allCaps) flags |= kStyleAllCaps;
+  if (rec.underline) flags |= kStyleUnderline;
+  if (rec.overline) flags |= kStyleOverline;
+  if (rec.knockOut) flags |= kStyleKnockOut;
+  if (rec.knockOutBorder) flags |= kStyleKnockOutBorder;
+  if (fill.flag1) flags |= kStyleFill1;
+  if (fill.flag2) flags |= kStyleFill2;
+  s.flags = flags;
+  const TextJustifyRec j = rec.justify;
+  int32_t justify = 0;
+  std::memcpy(&justify, &j, sizeof justify);
+  s.justify = justify;
+  return s;
+}
+
+// The record the dialog edits for the object's own style: the current
+// settings with the style's values over them, every group set.
+void StyleTo(const XlsTextStyle& s, const std::string& font, TextAttrRec& rec, TTFFillRec& fill) {
+  InitTextAttr(rec, 1, 1, true);
+  rec.fontName.set(font);
+  rec.fontKind = s.fontKind == 1 ? 1 : 0;
+  const double height = s.height, aspect = s.aspect, slant = s.slant;
+  if (std::isfinite(height) && height > 0) rec.height = height;
+  if (std::isfinite(aspect) && aspect > 0) rec.aspect = aspect;
+  if (std::isfinite(slant)) rec.slant = slant;
+  if (s.weight > 0) rec.weight = s.weight;
+  const int32_t flags = s.flags;
+  rec.allCaps = (flags & kStyleAllCaps) ? 1 : 0;
+  rec.underline = (flags & kStyleUnderline) ? 1 : 0;
+  rec.overline = (flags & kStyleOverline) ? 1 : 0;
+  rec.knockOut = (flags & kStyleKnockOut) ? 1 : 0;
+  rec.knockOutBorder = (flags & kStyleKnockOutBorder) ? 1 : 0;
+  TextJustifyRec j{};
+  const int32_t justify = s.justify;
+  std::memcpy(&j, &justify, sizeof j);
+  rec.justify = j;
+  fill = TTFFillRec{};
+  fill.flag1 = (flags & kStyleFill1) ? 1 : 0;
+  fill.flag2 = (flags & kStyleFill2) ? 1 : 0;
+  fill.fillColor = s.colour;
+  fill.outlineColor = s.fill;
+  rec.fillFlag = 1;
+}
+
+bool RunStyleDialog(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill) {
+  if (XlsStyleDialogHook()) return XlsStyleDialogHook()(mode, rec, fill);
+  return FontDlg().Execute(mode, rec, fill);
+}
+
+}  // namespace
+
+void TKVXLS::TakeCurrentStyle() {
+  TextAttrRec rec;
+  InitTextAttr(rec, 1, 1, true);
+  fontName = rec.fontName.str().substr(0, 80);
+  if (fontName.empty()) fontName = SavevarFontName().substr(0, 80);
+  style = StyleFrom(rec, TextFontProps);
+}
+
+bool TKVXLS::StyleDialog() {
+  if (points.Count() < 2) {
+    // Not yet placed: the drawing's current text settings, which the
+    // dialog stores itself on OK.
+    TextAttrRec rec;
+    InitTextAttr(rec, 1, 1, true);
+    TTFFillRec fill = TextFontProps;
+    if (!RunStyleDialog(kFontDlgText, rec, fill)) return false;
+    TakeCurrentStyle();
+    return true;
+  }
+  XlsTextStyle s = style;
   s.height = 1.0;
-  s.aspect = SavevarTextAspect() > 0 ? SavevarTextAspect() : 1.0;
-  s.weight = 1;
-  style = s;
+  TextAttrRec rec;
+  TTFFillRec fill;
+  StyleTo(s, fontName, rec, fill);
+  if (!RunStyleDialog(kFontDlgRecord, rec, fill)) return false;
+  XlsTextStyle took = StyleFrom(rec, fill);
+  // A damaged answer keeps the value it would replace.
+  const double h = took.height, a = took.aspect, sl = took.slant;
+  if (!std::isfinite(h) || h <= 0) took.height = 1.0;
+  if (!std::isfinite(a) || a <= 0) took.aspect = s.aspect;
+  if (!std::isfinite(sl)) took.slant = s.slant;
+  style = took;
+  const std::string font = rec.fontName.str();
+  if (!font.empty()) SetFontName(font);
+  return true;
+}
+
+void TKVXLS::AddPropertyItems(TPropertyItemList* items) {
+  TKVEntityObj::AddPropertyItems(items);
+  if (!items) return;
+  AddBoolPropItem(items, kCapXlsOwnStyle, &ownStyle, 0, 0);
+  // The font row works on the own style only.
+  TKRVNMenuItem* font = AddEntPropItem(
+      items, kCapXlsFont, kBtnXlsEdit, [this](TKRVNMenuItem&) { StyleDialog(); },
+      [this](TPropertyItemList&) { return ownStyle != 0; });
+  font->Data = &ownStyle;
+  AddEntButtonItem(items, kCapXlsChooseFile, kBtnXlsEdit, [this](TKRVNMenuItem&) { ChooseFile(); });
 }
 
 bool TKVXLS::Notify(int32_t code) {
@@ -123,17 +238,6 @@ bool TKVXLS::ChooseFile() {
   if (!chosen || file.empty()) return false;
   workbook = file.substr(0, kMaxPath);
   SetPathFolder(FolderOf(workbook), PATH_EXCELFILES, true);
-  return true;
-}
-
-bool TKVXLS::StyleDialog() {
-  if (!XlsStyleDialogHook()) return false;
-  XlsTextStyle s = style;
-  std::string font = fontName;
-  if (points.Count() >= 2) s.height = 1.0;
-  if (!XlsStyleDialogHook()(s, font)) return false;
-  style = s;
-  SetFontName(font);
   return true;
 }
 
@@ -178,9 +282,38 @@ void TKVXLS::Build(ObjDrawContext* /*ctx*/) {
   EntProps props;
   GetOwnerProps(false, props);
   if (!AddEntity(e, props)) return;
+  // The layer entries belong to the reference record in the object's own
+  // space: linked there, never into the drawing being edited.
   QuietUndo quiet;
-  XrefAtrAddText(e, kXrefLayerAtr, XlsTextLayerName(file), kAtrString);
-  XrefAtrAddText(e, kXrefLayerAtr, XlsGridLayerName(file), kAtrString);
+  TKVAddrSpace* own = AddrSpaceFromId(e.space);
+  if (!own) return;
+  auto entry = [&](const std::string& layer, const XrefLayerHilite* block) {
+    AtrRecord a;
+    atr_init(a, kAtrString);
+    SetAtrName(a, kXrefLayerAtr);
+    SetAtrString(a, layer.substr(0, std::min<size_t>(layer.size(), kAtrStringWidth)));
+    if (block) xref_set_layer_hilite(a, *block);
+    return atr_link2entin(a, e, own);
+  };
+  // The grid layer's entry carries its extra block, switched on with the
+  // table's own colour, so that the grid can be told from the text.
+  XrefLayerHilite block;
+  block.on = 1;
+  block.colour = props.color;
+  if (entry(XlsTextLayerName(file), nullptr) && entry(XlsGridLayerName(file), &block)) ent_writehdr_undo(e);
+}
+
+point XlsObjectPoint(point picked) {
+  point p{picked.x, picked.y, SavevarZBase()};
+  const int32_t mode = view_currmode();
+  // A parallel view (and its elevations) shows the view plane: the pick
+  // lies in it, at the Z base of that plane.
+  if (mode == kViewParallel || (mode >= 5 && mode <= 8)) {
+    point world;
+    pnt_xform(p, world, CurInvMat);
+    return world;
+  }
+  return p;
 }
 
 // ---- menu 4002 ----------------------------------------------------------------------------------
@@ -223,7 +356,7 @@ void TakePoint(XlsPlaceState& s, point p) {
     s.subState = 0;
     return;
   }
-  obj->AddPoint(p);
+  obj->AddPoint(XlsObjectPoint(p));
   if (obj->points.Count() == 1) {
     if (!obj->ChooseFile()) obj->points.Clear();
     return;
@@ -262,7 +395,8 @@ int32_t Ask(XlsPlaceState& s) {
     obj->TakeCurrentStyle();
     wrtmsgi(kPromptXlsFirst, true);
   }
-  callGetpoint(0, &s.request, 0, &next);
+  // The view stays as it is: a table may be placed in a parallel view.
+  callGetpoint(kKeepView, &s.request, 0, &next);
   return next;
 }
 

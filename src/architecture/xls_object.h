@@ -14,6 +14,7 @@
 #include "database/entity_record.h"
 #include "database/object_entities.h"
 #include "database/streams.h"
+#include "text/styles/text_attr.h"
 
 namespace krvn {
 
@@ -25,6 +26,12 @@ inline constexpr int32_t kPromptXlsFirst = -1558;
 inline constexpr int32_t kPromptXlsSecond = -1559;
 inline constexpr int32_t kLabelXlsOwnStyle = -569;
 inline constexpr int32_t kLabelXlsStyle = 609;
+// The property rows: the own-style switch, the font row that opens the
+// style dialog, the row that chooses another workbook.
+inline constexpr int32_t kCapXlsOwnStyle = -1575;
+inline constexpr int32_t kCapXlsFont = 3640;
+inline constexpr int32_t kCapXlsChooseFile = -1576;
+inline constexpr int16_t kBtnXlsEdit = 4796;
 
 // The object's own text style: font kind, two reals, three 32-bit values,
 // one more real, two 32-bit values and a 16-bit value.
@@ -64,9 +71,15 @@ class TKVXLS : public TKVEntityObj {
   // With both points: the reference to the converted workbook.
   void Build(ObjDrawContext* ctx) override;
   bool AssignFrom(const TKVEntityObj& other) override;
+  // Own style, font (the style dialog, while the own style is on) and the
+  // workbook.
+  void AddPropertyItems(TPropertyItemList* items) override;
 
   // Asks for the workbook once the object has a point; false when cancelled.
   bool ChooseFile();
+  // Before placement the dialog edits the drawing's current text settings,
+  // which the object then takes; afterwards it edits the object's own style
+  // at size 1. False when cancelled.
   bool StyleDialog();
   void TakeCurrentStyle();
   bool GetOwnStyle() const { return ownStyle != 0; }
@@ -86,10 +99,16 @@ class TKVXLS : public TKVEntityObj {
 // The workbook file dialog (tests answer it): false when cancelled.
 using XlsFileChooser = std::function<bool(std::string& file)>;
 XlsFileChooser& XlsChooseFileHook();
-// The text-style dialog on a style record (tests answer it); false when
-// cancelled. Without one the style stays.
-using XlsStyleDialogRunner = std::function<bool(XlsTextStyle& style, std::string& font)>;
+// The text-style dialog in one of its modes (the current text settings, or
+// the caller's record fully); false when cancelled. Tests answer it here;
+// null runs the program's font dialog.
+using XlsStyleDialogRunner = std::function<bool(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill)>;
 XlsStyleDialogRunner& XlsStyleDialogHook();
+
+// A picked point of the placement as the object takes it: at the current Z
+// base and, in a parallel 3D view, carried from the view plane into the
+// drawing.
+point XlsObjectPoint(point picked);
 
 struct XlsPlaceState {
   int32_t subState;  // 1 points, 0 end

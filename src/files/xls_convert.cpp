@@ -25,6 +25,9 @@ constexpr double kGap = 8;
 constexpr double kMinColumn = 16;
 constexpr double kSheetGap = 384;  // one foot
 constexpr uint32_t kGridRGB = 0x00C0C0C0;
+// The most rows and columns a sheet of a workbook can have.
+constexpr size_t kMaxRows = 65536;
+constexpr int32_t kMaxColumns = 16384;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out;
@@ -114,30 +117,34 @@ void XlsSheetToEntities(TfFileCrunch& writer, const XlsWorkbook& book, int32_t s
                         LyrRecord& textLayer, LyrRecord& gridLayer) {
   if (sheetIndex < 0 || sheetIndex >= static_cast<int32_t>(book.sheets.size()) || !writer.Target()) return;
   const XlsSheet& sheet = book.sheets[static_cast<size_t>(sheetIndex)];
-  // The columns the reader says, widened to the cells it gives; bounded so
-  // that a damaged count cannot ask for a huge table.
-  constexpr int32_t kMaxColumns = 16384;
+  // The columns the reader says, widened to the cells it gives; rows and
+  // columns bounded so that a damaged count cannot ask for a huge table.
   int32_t columns = std::clamp(sheet.columns, 0, kMaxColumns);
-  for (const XlsRow& r : sheet.rows)
-    for (const XlsCell& c : r.cells)
+  const int32_t rows = static_cast<int32_t>(std::min<size_t>(sheet.rows.size(), kMaxRows));
+  for (int32_t i = 0; i < rows; ++i)
+    for (const XlsCell& c : sheet.rows[static_cast<size_t>(i)].cells)
       if (c.column >= 0 && c.column < kMaxColumns) columns = std::max(columns, c.column + 1);
-  const int32_t rows = static_cast<int32_t>(sheet.rows.size());
-  if (rows == 0 && columns == 0) return;
+  // A sheet without rows or without columns has no table to draw: its
+  // lines would have no length.
+  if (rows == 0 || columns == 0) return;
 
   const double defaultSize = std::fabs(FontOf(book, 0).size) * 32;
   std::vector<Measured> rowHead(static_cast<size_t>(rows));
   std::vector<Measured> colHead(static_cast<size_t>(columns));
-  std::vector<std::vector<Measured>> grid(static_cast<size_t>(rows), std::vector<Measured>(static_cast<size_t>(columns)));
+  // Only the cells there are are measured: a sheet of a few cells far out
+  // costs those cells, not its rows times its columns.
+  std::vector<std::vector<std::pair<int32_t, Measured>>> cells(static_cast<size_t>(rows));
   for (Measured& c : colHead) c.width = kMinColumn;
   for (int32_t i = 0; i < rows; ++i) {
     Measured& head = rowHead[static_cast<size_t>(i)];
     head.size = head.height = defaultSize;
+    auto& row = cells[static_cast<size_t>(i)];
     for (const XlsCell& cell : sheet.rows[static_cast<size_t>(i)].cells) {
       // Cells without a valid format are left out.
       if (cell.column < 0 || cell.column >= columns || cell.format < 0 ||
           cell.format >= static_cast<int32_t>(book.formatFonts.size()))
         continue;
-      Measured& m = grid[static_cast<size_t>(i)][static_cast<size_t>(cell.column)];
+      Measured m;
       m.cell = &cell;
       m.font = book.formatFonts[static_cast<size_t>(cell.format)] - 1;
       if (m.font < 0 || m.font >= static_cast<int32_t>(book.fonts.size())) m.font = 0;
@@ -156,64 +163,65 @@ void XlsSheetToEntities(TfFileCrunch& writer, const XlsWorkbook& book, int32_t s
         col.width = m.width;
         col.font = m.font;
       }
+      row.emplace_back(cell.column, m);
     }
+    // Left to right; a column given twice keeps its last cell.
+    std::stable_sort(row.begin(), row.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = row.size(); k-- > 1;)
+      if (row[k - 1].first == row[k].first) row.erase(row.begin() + static_cast<std::ptrdiff_t>(k - 1));
+  }
+  // Each column's left edge (before its gap) and the table's width.
+  std::vector<double> left(static_cast<size_t>(columns));
+  double width = 0;
+  for (int32_t j = 0; j < columns; ++j) {
+    left[static_cast<size_t>(j)] = width;
+    width += kGap + colHead[static_cast<size_t>(j)].width + kGap;
   }
 
   const double y0 = y;
-  double x = 0;
   for (int32_t i = 0; i < rows; ++i) {
     const double rowHeight = rowHead[static_cast<size_t>(i)].height;
     y -= rowHeight;
-    x = 0;
-    for (int32_t j = 0; j < columns; ++j) {
-      x += kGap;
-      const double width = colHead[static_cast<size_t>(j)].width;
-      const Measured& m = grid[static_cast<size_t>(i)][static_cast<size_t>(j)];
-      if (m.cell) {
-        const XlsFont& font = FontOf(book, m.font);
-        const std::vector<std::string> lines = Lines(m.cell->text);
-        for (size_t k = 0; k < lines.size(); ++k) {
-          EntRecord e;
-          ent_init(e, kEntText);
-          double tx = x + m.size * 0.25;
-          uint8_t just = 0;
-          if (m.cell->align == 1) {
-            tx = x + width - m.size * 0.25;
-            just = 2;
-          } else if (m.cell->align == 2) {
-            tx = x + width / 2;
-            just = 1;
-          }
-          // The lines lie one below the other from the row's top; a single
-          // line as high as its row sits a quarter size above its edge.
-          const double ty = y + rowHeight - static_cast<double>(k + 1) * m.size + m.size * 0.25;
-          e.text.p1 = {tx, ty, 0};
-          e.text.p2 = {tx, ty, 0};
-          e.text.halign = just;
-          e.text.size = m.size * 0.5;
-          e.text.angle = 0;
-          e.text.slant = font.italic ? std::numbers::pi / 6 : 0.0;
-          e.text.underline = font.underline ? 1 : 0;
-          e.text.font.set(font.name.substr(0, 80));
-          e.text.text.set(lines[k]);
-          if (font.bold) e.weight = 3;
-          e.color = ColorToPaletteIndex(font.colour, false);
-          Put(writer, e, textLayer);
+    for (const auto& [column, m] : cells[static_cast<size_t>(i)]) {
+      const double x = left[static_cast<size_t>(column)] + kGap;
+      const double colWidth = colHead[static_cast<size_t>(column)].width;
+      const XlsFont& font = FontOf(book, m.font);
+      const std::vector<std::string> lines = Lines(m.cell->text);
+      for (size_t k = 0; k < lines.size(); ++k) {
+        EntRecord e;
+        ent_init(e, kEntText);
+        double tx = x + m.size * 0.25;
+        uint8_t just = 0;
+        if (m.cell->align == 1) {
+          tx = x + colWidth - m.size * 0.25;
+          just = 2;
+        } else if (m.cell->align == 2) {
+          tx = x + colWidth / 2;
+          just = 1;
         }
+        // The lines lie one below the other from the row's top; a single
+        // line as high as its row sits a quarter size above its edge.
+        const double ty = y + rowHeight - static_cast<double>(k + 1) * m.size + m.size * 0.25;
+        e.text.p1 = {tx, ty, 0};
+        e.text.p2 = {tx, ty, 0};
+        e.text.halign = just;
+        e.text.size = m.size * 0.5;
+        e.text.angle = 0;
+        e.text.slant = font.italic ? std::numbers::pi / 6 : 0.0;
+        e.text.underline = font.underline ? 1 : 0;
+        e.text.font.set(font.name.substr(0, 80));
+        e.text.text.set(lines[k]);
+        if (font.bold) e.weight = 3;
+        e.color = ColorToPaletteIndex(font.colour, false);
+        Put(writer, e, textLayer);
       }
-      x += width + kGap;
     }
-    GridLine(writer, gridLayer, x, y, 0, y);
+    GridLine(writer, gridLayer, width, y, 0, y);
   }
-  if (rows == 0) {
-    // Columns without rows: the table's width, no height.
-    for (int32_t j = 0; j < columns; ++j) x += kGap + colHead[static_cast<size_t>(j)].width + kGap;
-  }
-  GridLine(writer, gridLayer, x, y0, 0, y0);
+  GridLine(writer, gridLayer, width, y0, 0, y0);
   GridLine(writer, gridLayer, 0, y, 0, y0);
-  double xx = 0;
   for (int32_t j = 0; j < columns; ++j) {
-    xx += kGap + colHead[static_cast<size_t>(j)].width + kGap;
+    const double xx = left[static_cast<size_t>(j)] + kGap + colHead[static_cast<size_t>(j)].width + kGap;
     GridLine(writer, gridLayer, xx, y, xx, y0);
   }
   y -= kSheetGap;

@@ -52,6 +52,7 @@ class XlsConvertTest : public XrefTest {
     EXPECT_TRUE(LoadDrawing(name, WorkFileName(name), true, true));
     keepActive();
     std::ostringstream out;
+    out.precision(12);
     TKVAddrSpace* space = ActiveAddrSpace();
     LyrRecord l;
     int guard = 0;
@@ -143,6 +144,47 @@ TEST_F(XlsConvertTest, UnreadableEmptyAndXlsxBooksWriteNothing) {
   WorkbookReader() = [](const std::string&, XlsWorkbook&, int32_t&) -> bool { throw std::runtime_error("bad"); };
   EXPECT_FALSE(XlsToDrawing(path("Book.xls"), path("Out.kvd")));
   EXPECT_FALSE(platform::PathExists(path("Out.kvd")));
+}
+
+// Sheets with rows but no cell, or columns but no row, draw nothing and
+// move nothing; a sheet whose counts run past what a workbook can hold is
+// cut at 65,536 rows and 16,384 columns, and a cell far out costs that cell,
+// not a grid of every row and column.
+TEST_F(XlsConvertTest, EmptySheetsDrawNothingAndHugeCountsAreBounded) {
+  NewDrawing(path("Host.kvd"));
+  book.version = 8;
+  book.fonts = {XlsFont{"Arial", 10}};
+  book.formatFonts = {1};
+  XlsSheet rowsOnly;
+  rowsOnly.rows.resize(3);
+  XlsSheet columnsOnly;
+  columnsOnly.columns = 4;
+  XlsSheet far;
+  far.columns = 1 << 30;
+  far.rows.resize(70000);
+  far.rows[65535].cells = {Cell(16383, "end")};
+  far.rows[69999].cells = {Cell(0, "beyond")};
+  book.sheets = {rowsOnly, columnsOnly, far};
+  ASSERT_TRUE(XlsToDrawing(path("Far.xls"), path("Far.kvd")));
+
+  std::istringstream in(Converted(path("Far.kvd")));
+  std::string line, texts;
+  int lines = 0;
+  std::string top;
+  while (std::getline(in, line)) {
+    if (line.rfind("line ", 0) == 0) {
+      if (lines == 65536) top = line;  // after one line per row
+      ++lines;
+    } else if (line[0] != '[') {
+      texts += line + "\n";
+    }
+  }
+  // Column 16,383 starts after 16,383 columns of 16 and their gaps; row
+  // 65,536 ends 65,536 rows of 320 down, the empty sheets before it having
+  // moved nothing.
+  EXPECT_EQ(texts, "end 524344 -20971440 j0\n");
+  EXPECT_EQ(lines, 65536 + 2 + 16384);
+  EXPECT_EQ(top.substr(top.size() - 6), ",0 0,0") << top;
 }
 
 }  // namespace
