@@ -12,7 +12,9 @@
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
+#include "core/short_strings.h"
 #include "database/entity_init.h"
+#include "database/attributes.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
@@ -26,6 +28,7 @@
 #include "files/xref_attributes.h"
 #include "files/xref_bind_menu.h"
 #include "files/xref_instances.h"
+#include "files/xls_convert.h"
 #include "geometry/matrix.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -329,6 +332,13 @@ bool xref_prepare(EntRecord& e, const std::string& file, bool self) {
   return e.xref.xrefidx >= 1;
 }
 
+namespace {
+bool IsWorkbookPath(const std::string& file) {
+  const size_t dot = file.find_last_of('.');
+  return dot != std::string::npos && AnsiUpperCase(file.substr(dot)) == ".XLS";
+}
+}  // namespace
+
 void xref_new_attrs(EntRecord& e, const std::string& file, double scale, const std::string& displayName) {
   e.spacing = kDefaultSpacing * scale;
   ent_writebare(e);
@@ -370,6 +380,17 @@ lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point ins
   }
   xref_new_attrs(e, file, scale, std::string());
   xref_default_layers(e);
+  const bool workbook = IsWorkbookPath(file);
+  // A table's grid is told from its text by the grid layer's extra block,
+  // on in the instance's colour.
+  AtrRecord grid;
+  if (workbook && xref_findlyr(e, XlsGridLayerName(file), grid)) {
+    XrefLayerHilite block;
+    block.on = 1;
+    block.colour = e.color;
+    xref_set_layer_hilite(grid, block);
+    atr_update(grid);
+  }
   xref_extents(e, true);
   point lo, hi;
   if (!xref_content_box(e, lo, hi)) lo = hi = point{0, 0, 0};
@@ -378,6 +399,9 @@ lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point ins
   pnt_xform(hi, cmax, m);
   point omin{std::min(cmin.x, cmax.x), std::min(cmin.y, cmax.y), std::min(cmin.z, cmax.z)};
   point omax{std::max(cmin.x, cmax.x), std::max(cmin.y, cmax.y), std::max(cmin.z, cmax.z)};
+  // A flat table's clip box gets a height, so that it does not clip the
+  // table away in a 3D view.
+  if (workbook) omax.z = 25 * kDefaultSpacing;
   xref_new_clip_attrs(e, omin, omax, o.clipOnPlace);
   if (e.xref.xrefidx >= 1) {
     std::vector<std::string> chain{CurrentXRefList() ? CurrentXRefList()->DrawingName() : std::string()};

@@ -28,6 +28,8 @@
 #include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "files/xls_convert.h"
+#include "files/xref_attributes.h"
+#include "files/xref_place_state.h"
 #include "files/xref_fixture.h"
 #include "styles/linetypes/stored_line_types.h"
 #include "support/command_driver.h"
@@ -489,6 +491,36 @@ TEST_F(XlsPlaceCommandTest, PointsTakeTheZBaseAndAParallelViewsPlane) {
     undo->RedoStep();
     EXPECT_EQ(Drawing(), after);
   }
+}
+
+// A workbook placed as a plain reference (the reference menu's road): its
+// grid layer's entry is highlighted like the object's, and its flat table
+// gets a clip box with height.
+TEST_F(XlsObjectTest, AWorkbookPlacedAsAReferenceMarksItsGridAndClipsWithHeight) {
+  NewDrawing(path("Plan.kvd"));
+  const std::string book = Book("Costs.xls");
+  EntRecord e;
+  ASSERT_TRUE(xref_prepare(e, book, false));
+  ASSERT_FALSE(isnil(xref_place(e, book, point{0, 0, 0}, point{100, 50, 0}, 1.0, 0.0)));
+  AtrRecord entry;
+  XrefLayerHilite block;
+  ASSERT_TRUE(xref_findlyr(e, "Costs Grid", entry));
+  ASSERT_TRUE(xref_layer_hilite(entry, block));
+  EXPECT_EQ(block.on, 1);
+  EXPECT_EQ(block.colour, Copy(e.color));
+  ASSERT_TRUE(xref_findlyr(e, "Costs Text", entry));
+  EXPECT_FALSE(xref_layer_hilite(entry, block));
+  point top;
+  ASSERT_TRUE(XrefAtrPoint(e, "KV-XCLIP_MAX", top));
+  EXPECT_DOUBLE_EQ(top.z, 9600.0);
+
+  // A drawing keeps its own clip box and plain layer entries.
+  SavedDrawing(path("B.kvd"), 1);
+  EntRecord d;
+  ASSERT_TRUE(xref_prepare(d, path("B.kvd"), false));
+  ASSERT_FALSE(isnil(xref_place(d, path("B.kvd"), point{0, 0, 0}, point{0, 0, 0}, 1.0, 0.0)));
+  ASSERT_TRUE(XrefAtrPoint(d, "KV-XCLIP_MAX", top));
+  EXPECT_LT(top.z, 9600.0);
 }
 
 }  // namespace
