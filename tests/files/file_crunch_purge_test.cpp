@@ -1,0 +1,228 @@
+// Purging the drawing in place: the reduced copy becomes the drawing itself
+// (its working file, its record, its settings), the undo history starts
+// again, and a save writes exactly that drawing. A failure at any step
+// leaves the drawing, its working file, its settings and its undo history
+// as they were.
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "core/settings.h"
+#include "database/db_errors.h"
+#include "database/layer_names.h"
+#include "database/undo_buffer.h"
+#include "database/views.h"
+#include "files/file_crunch.h"
+#include "files/xref_fixture.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class FileCrunchPurgeTest : public XrefTest {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    XrefTest::SetUp();
+    SetCurrentUndoBuf(&undo);
+  }
+  void TearDown() override {
+    TfFileCrunch::InPlaceStepHook() = nullptr;
+    SetCurrentUndoBuf(nullptr);
+    XrefTest::TearDown();
+  }
+
+  // The active drawing as text: layers with full names and lock words, and
+  // their lines.
+  static std::string Drawing() {
+    std::ostringstream out;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    LyrRecord l;
+    int guard = 0;
+    for (lgl_addr la = space->firstLayer; !isnil(la) && ReadLayerRecord(space, la, l) && guard++ < 1000;
+         la = l.next) {
+      out << "layer " << GetFullLayerName(l) << " lock=" << Copy(l.lock) << "\n";
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, space, a, false); a = e.next) {
+        const point p = e.line.p1;
+        out << "  " << int{e.kind} << " " << p.x << "\n";
+      }
+    }
+    return out.str();
+  }
+  lgl_addr LayerWithLines(const std::string& name, int lines, double at) {
+    EXPECT_TRUE(lyr_create(name));
+    const lgl_addr made = ActiveAddrSpace()->lastLayer;
+    lyr_setcurr(made, false, false);
+    AddLines(lines, at);
+    return made;
+  }
+  // Plan.kvd: Layer001 with two lines, WALLS (locked) with three, NOTES
+  // with one; Layer001 current; making it is one undo step.
+  void Plan() {
+    NewDrawing(path("Plan.kvd"));
+    undo.AddStop();
+    AddLines(2);
+    const lgl_addr walls = LayerWithLines("WALLS", 3, 10);
+    LayerWithLines("NOTES", 1, 20);
+    lyr_lock(walls, true);
+    lyr_setcurr(ActiveAddrSpace()->firstLayer, false, false);
+    undo.AddStop();
+  }
+  // A crunch form on the drawing with NOTES unticked.
+  static void WithoutNotes(TfFileCrunch& f) {
+    f.FillLists();
+    for (size_t i = 0; i < f.layers.size(); ++i)
+      if (f.layers[i].name == "NOTES") f.SetLayerTicked(static_cast<int32_t>(i), false);
+  }
+  // The purged drawing's record replaced the one the case made: the
+  // fixture closes the new one at the end.
+  void TakeOver(TKVAddrSpace* old) {
+    spaces.erase(old);
+    keepActive();
+  }
+  // Scratch files of a purge beside the working file.
+  static std::vector<std::string> Leftovers(const std::string& work) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::ToNativePath(FolderOf(work))))
+      for (const char* ext : {".$wp", ".sw$"})
+        if (entry.path().extension() == ext) found.push_back(entry.path().filename().string());
+    return found;
+  }
+  std::string Opened(const std::string& name) {
+    EXPECT_TRUE(LoadDrawing(name, WorkFileName(name), true, true));
+    keepActive();
+    return Drawing();
+  }
+
+  TKVUndoBuf undo;
+};
+
+constexpr const char* kPurged =
+    "layer Layer001 lock=-1\n  1 0\n  1 1\n"
+    "layer WALLS lock=1\n  1 10\n  1 11\n  1 12\n";
+
+TEST_F(FileCrunchPurgeTest, ThePurgedCopyBecomesTheDrawingWhichSavesAndReadsBackAsItIs) {
+  Plan();
+  TKVAddrSpace* old = ActiveAddrSpace();
+  const std::string work = old->fileName;
+  // Where the plan projection was looked at goes with the drawing.
+  ScaleTable.cornerX = 123.0;
+  view_savecurrslot();
+
+  TfFileCrunch f;
+  WithoutNotes(f);
+  ASSERT_EQ(f.WriteReducedCopy(""), 1);
+  ASSERT_TRUE(f.Exchanged());
+  TakeOver(old);
+  TKVAddrSpace* now = ActiveAddrSpace();
+  ASSERT_NE(now, nullptr);
+  EXPECT_NE(now, old);
+  EXPECT_EQ(Drawing(), kPurged);
+  // The drawing keeps its working file's name; no scratch file is left.
+  EXPECT_EQ(now->fileName, work);
+  EXPECT_TRUE(platform::FileExists(work));
+  EXPECT_EQ(Leftovers(work), std::vector<std::string>{});
+  // The settings name the new content: its current layer, its plan view.
+  LyrRecord current;
+  ASSERT_TRUE(lyr_get(SavevarCurrentLayer(), current));
+  EXPECT_EQ(GetFullLayerName(current), "Layer001");
+  ViewRecord plan;
+  ASSERT_TRUE(view_getin(now, plan, SvViewSlotAddr(0)));
+  EXPECT_EQ(Copy(plan.winX), 123.0);
+
+  // Nothing of the old content can be undone into the new one.
+  undo.UndoStep();
+  EXPECT_EQ(Drawing(), kPurged);
+
+  // Work goes on in the purged drawing, and the save writes exactly it.
+  lyr_setcurr(now->firstLayer, false, false);
+  AddLines(1, 30);
+  const std::string edited = Drawing();
+  EXPECT_NE(edited.find("  1 30\n"), std::string::npos);
+  Save(path("Plan.kvd"));
+  EXPECT_EQ(Opened(path("Plan.kvd")), edited);
+  ViewRecord reread;
+  ASSERT_TRUE(view_getin(ActiveAddrSpace(), reread, SvViewSlotAddr(0)));
+  EXPECT_EQ(Copy(reread.winX), 123.0);
+}
+
+// Each step of the purge failing, by refusal or by a raised error: the
+// drawing stays the same record with the same content, settings, working
+// file and undo history, and nothing of the copy is left.
+TEST_F(FileCrunchPurgeTest, AFailureAtAnyStepLeavesTheDrawingWhole) {
+  struct Case {
+    int32_t step;
+    bool raise;
+  };
+  const Case cases[] = {
+      {TfFileCrunch::kStepCopied, false},        {TfFileCrunch::kStepCopied, true},
+      {TfFileCrunch::kStepHeaderWritten, false}, {TfFileCrunch::kStepHeaderWritten, true},
+      {TfFileCrunch::kStepAside, false},         {TfFileCrunch::kStepCopyIn, false},
+      {TfFileCrunch::kStepCopyIn, true},         {TfFileCrunch::kStepOldOut, false},
+      {TfFileCrunch::kStepOldOut, true},
+  };
+  Plan();
+  const std::string beforeLast = Drawing();
+  AddLines(1, 40);
+  undo.AddStop();
+  const std::string before = Drawing();
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const std::string work = space->fileName;
+  const SavevarRecord savevar = Savevar;
+  const SvRecord sv = Sv;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "step " << c.step << (c.raise ? " raising" : " refused"));
+    TfFileCrunch::InPlaceStepHook() = [&](int32_t step) {
+      if (step == c.step && c.raise) raise_dberr(kDbErrFlushWrite);
+      return step != c.step;
+    };
+    TfFileCrunch f;
+    WithoutNotes(f);
+    EXPECT_EQ(f.WriteReducedCopy(""), 2);
+    EXPECT_FALSE(f.Exchanged());
+    EXPECT_EQ(ActiveAddrSpace(), space);
+    EXPECT_EQ(Drawing(), before);
+    EXPECT_EQ(std::memcmp(Savevar.bytes, savevar.bytes, sizeof savevar.bytes), 0);
+    EXPECT_EQ(std::memcmp(Sv.bytes, sv.bytes, sizeof sv.bytes), 0);
+    EXPECT_EQ(space->fileName, work);
+    EXPECT_EQ(Leftovers(work), std::vector<std::string>{});
+  }
+  TfFileCrunch::InPlaceStepHook() = nullptr;
+  undo.UndoStep();
+  EXPECT_EQ(Drawing(), beforeLast);
+  undo.RedoStep();
+  // The working file under its name still holds the drawing: a save of it
+  // reads back whole.
+  Save(path("Plan.kvd"));
+  EXPECT_EQ(Opened(path("Plan.kvd")), before);
+}
+
+// The automatic purge takes every layer, view and sheet and the
+// "(Automatic)" switches: with the empty-layer purge on, only empty layers
+// go.
+TEST_F(FileCrunchPurgeTest, TheAutomaticPurgeDropsOnlyEmptyLayersWhenAskedTo) {
+  struct Case {
+    bool emptyLayers;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {true, "layer Layer001 lock=-1\n  1 0\n  1 1\nlayer WALLS lock=-1\n  1 10\n"},
+      {false, "layer Layer001 lock=-1\n  1 0\n  1 1\nlayer EMPTY lock=-1\nlayer WALLS lock=-1\n  1 10\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emptyLayers);
+    NewDrawing(path(c.emptyLayers ? "Auto1.kvd" : "Auto0.kvd"));
+    AddLines(2);
+    ASSERT_TRUE(lyr_create("EMPTY"));
+    LayerWithLines("WALLS", 1, 10);
+    Write_Ini_Bool("Purge", "Layers(Automatic)", c.emptyLayers);
+    TKVAddrSpace* old = ActiveAddrSpace();
+    ASSERT_EQ(AutoCrunch("", 0), 1);
+    TakeOver(old);
+    EXPECT_EQ(Drawing(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
