@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <sstream>
 
+#include "architecture/walls.h"
 #include "core/settings.h"
 #include "database/db_errors.h"
 #include "database/layer_names.h"
+#include "database/object_entities.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
 #include "files/file_crunch.h"
@@ -222,6 +224,41 @@ TEST_F(FileCrunchPurgeTest, TheAutomaticPurgeDropsOnlyEmptyLayersWhenAskedTo) {
     TakeOver(old);
     EXPECT_EQ(Drawing(), c.expected);
   }
+}
+
+// Object entities live on in the purged drawing: the wall's object loads
+// from the new record, and the saved file reads back with it.
+TEST_F(FileCrunchPurgeTest, AWallKeepsItsObjectThroughThePurgeAndTheSave) {
+  NewDrawing(path("Walls.kvd"));
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx(point{0, 0, 0}, true, 8, false, true);
+  made.AddPointEx(point{6000, 0, 0}, true, 8, false, true);
+  made.SetHeight(3000);
+  EntRecord wall;
+  EntInitDefault(wall, kEntWall, made.Id());
+  ASSERT_TRUE(ent_add2lyr(wall, StateRec.props, SavevarCurrentLayer()));
+  AddLines(1);
+  // The wall's height as its object in the active drawing gives it.
+  auto wallHeight = [] {
+    TKVAddrSpace* space = ActiveAddrSpace();
+    LyrRecord l;
+    EntRecord e;
+    if (!ReadLayerRecord(space, space->firstLayer, l)) return -1.0;
+    for (lgl_addr a = l.entfirst; !isnil(a) && ent_getin(e, space, a, false); a = e.next)
+      if (e.kind == kEntWall) {
+        auto* w = dynamic_cast<TKVWalls*>(objent_attach(e, kEntWall, true, false));
+        return w ? w->Height() : -2.0;
+      }
+    return -3.0;
+  };
+  TKVAddrSpace* old = ActiveAddrSpace();
+  ASSERT_EQ(AutoCrunch("", 0), 1);
+  TakeOver(old);
+  EXPECT_EQ(wallHeight(), 3000.0);
+  const std::string purged = Drawing();
+  Save(path("Walls.kvd"));
+  EXPECT_EQ(Opened(path("Walls.kvd")), purged);
+  EXPECT_EQ(wallHeight(), 3000.0);
 }
 
 }  // namespace
