@@ -9,6 +9,7 @@
 
 #include "architecture/walls.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/db_errors.h"
 #include "database/layer_names.h"
 #include "database/object_entities.h"
@@ -259,6 +260,73 @@ TEST_F(FileCrunchPurgeTest, AWallKeepsItsObjectThroughThePurgeAndTheSave) {
   Save(path("Walls.kvd"));
   EXPECT_EQ(Opened(path("Walls.kvd")), purged);
   EXPECT_EQ(wallHeight(), 3000.0);
+}
+
+// With the empty-layer purge on, the views that name an empty layer keep
+// only the layers that stay: one of nothing else is kept with an empty list
+// and no current layer, one whose current layer went takes the last of its
+// layers that stayed.
+TEST_F(FileCrunchPurgeTest, ViewsKeepOnlyTheLayersThatStayAndACurrentLayerAmongThem) {
+  NewDrawing(path("Views.kvd"));
+  AddLines(1);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const lgl_addr first = space->firstLayer;
+  const lgl_addr walls = LayerWithLines("WALLS", 1, 10);
+  ASSERT_TRUE(lyr_create("EMPTY"));
+  const lgl_addr empty = space->lastLayer;
+  lyr_setcurr(first, false, false);
+  auto addView = [&](const char* name, std::vector<lgl_addr> listed, lgl_addr current) {
+    ViewRecord v;
+    view_init(v);
+    SetViewName(v, name);
+    lgl_addr f = SvFirstView(), l = SvLastView();
+    ASSERT_TRUE(view_new(v, f, l, false));
+    SetSvFirstView(f);
+    SetSvLastView(l);
+    for (const lgl_addr& a : listed) {
+      lgl_addr lf = v.lyrFirst, ll = v.lyrLast;
+      ASSERT_TRUE(list_addin(space, lf, ll, true, a));
+      v.lyrFirst = lf;
+      v.lyrLast = ll;
+    }
+    v.curLayer = current;
+    ASSERT_TRUE(view_update(v, false));
+  };
+  addView("EMPTYONLY", {empty}, empty);
+  addView("MIXED", {first, walls, empty}, empty);
+  // The views as text: name, listed layers, current layer.
+  auto views = [] {
+    std::ostringstream out;
+    TKVAddrSpace* s = ActiveAddrSpace();
+    auto name = [&](lgl_addr a) {
+      LyrRecord r;
+      return !isnil(a) && ReadLayerRecord(s, a, r) ? GetFullLayerName(r) : std::string("-");
+    };
+    ViewRecord v;
+    int guard = 0;
+    for (lgl_addr a = SvFirstView(); !isnil(a) && view_getin(s, v, a) && guard++ < 100; a = v.next) {
+      out << TrimBlanks(ViewName(v)) << ":";
+      ListRecord n;
+      for (lgl_addr la = v.lyrFirst; !isnil(la) && list_getin(s, n, la) && guard++ < 100; la = n.next)
+        for (int i = 0; i < kListEntries; ++i) {
+          const lgl_addr e = n.entries[i];
+          if (!isnil(e)) out << " " << name(e);
+        }
+      out << " current " << name(v.curLayer) << "\n";
+    }
+    return out.str();
+  };
+  ASSERT_EQ(views(), "EMPTYONLY: EMPTY current EMPTY\nMIXED: Layer001 WALLS EMPTY current EMPTY\n");
+
+  Write_Ini_Bool("Purge", "Layers(Automatic)", true);
+  TKVAddrSpace* old = ActiveAddrSpace();
+  ASSERT_EQ(AutoCrunch("", 0), 1);
+  TakeOver(old);
+  const char* expected = "EMPTYONLY: current -\nMIXED: Layer001 WALLS current WALLS\n";
+  EXPECT_EQ(views(), expected);
+  Save(path("Views.kvd"));
+  Opened(path("Views.kvd"));
+  EXPECT_EQ(views(), expected);
 }
 
 }  // namespace
