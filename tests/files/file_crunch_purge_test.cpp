@@ -16,7 +16,9 @@
 #include "database/undo_buffer.h"
 #include "database/views.h"
 #include "files/file_crunch.h"
+#include "database/stored_entity.h"
 #include "files/xref_fixture.h"
+#include "layers_symbols/symbol_table.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -327,6 +329,73 @@ TEST_F(FileCrunchPurgeTest, ViewsKeepOnlyTheLayersThatStayAndACurrentLayerAmongT
   Save(path("Views.kvd"));
   Opened(path("Views.kvd"));
   EXPECT_EQ(views(), expected);
+}
+
+// With the symbol purge on, a definition that only another definition uses
+// stays with it, one that nothing uses goes, and the instance names the
+// definition of the purged drawing.
+TEST_F(FileCrunchPurgeTest, TheSymbolPurgeKeepsNestedDefinitionsAndDropsUnusedOnes) {
+  NewDrawing(path("Symbols.kvd"));
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const lgl_addr layer = space->firstLayer;
+  auto define = [&](const std::string& name, EntRecord e) {
+    lgl_addr a;
+    EXPECT_TRUE(sym_appendCur(a));
+    SymRec d;
+    sym_mustget(d, a);
+    SetSymName(d, name);
+    sym_update(d);
+    lgl_addr first = d.entfirst, last = d.entlast, added;
+    int32_t count = 0;
+    EXPECT_TRUE(WriteNewEntity(space, e, StateRec.props, layer, added, count, nullptr, nullptr, false, last, first, true));
+    sym_mustget(d, a);
+    d.entfirst = first;
+    d.entlast = last;
+    sym_update(d);
+    return d;
+  };
+  auto line = [] {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{0, 0, 0};
+    e.line.p2 = point{10, 0, 0};
+    return e;
+  };
+  auto instance = [](const SymRec& d) {
+    EntRecord e;
+    ent_init(e, kEntSymbol);
+    e.sym.symname.set(SymName(d));
+    e.sym.symaddr = d.addr;
+    return e;
+  };
+  const SymRec inner = define("INNER", line());
+  const SymRec outer = define("OUTER", instance(inner));
+  define("UNUSED", line());
+  EntRecord placed = instance(outer);
+  ASSERT_TRUE(ent_add(placed));
+  auto symbols = [] {
+    std::string names;
+    SymRec r;
+    int guard = 0;
+    for (lgl_addr a = SymAnchorOf(ActiveAddrSpace()).first; !isnil(a) && sym_get(r, a) && guard++ < 100; a = r.next)
+      names += SymName(r) + " ";
+    return names;
+  };
+  ASSERT_EQ(symbols(), "INNER OUTER UNUSED ");
+
+  Write_Ini_Bool("Purge", "Symbols(Automatic)", true);
+  TKVAddrSpace* old = ActiveAddrSpace();
+  ASSERT_EQ(AutoCrunch("", 0), 1);
+  TakeOver(old);
+  EXPECT_EQ(symbols(), "INNER OUTER ");
+  LyrRecord l;
+  EntRecord e;
+  ASSERT_TRUE(ReadLayerRecord(ActiveAddrSpace(), ActiveAddrSpace()->firstLayer, l));
+  ASSERT_TRUE(ent_getin(e, ActiveAddrSpace(), l.entfirst, false));
+  SymRec now;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "OUTER", now));
+  const lgl_addr named = e.sym.symaddr, defined = now.addr;
+  EXPECT_TRUE(eq_lgl_addr(named, defined));
 }
 
 }  // namespace
