@@ -970,6 +970,8 @@ bool TfFileCrunch::ReadTargetLayer(lgl_addr layer, LyrRecord& r) const {
 }
 
 bool TfFileCrunch::WriteSymbolAsDrawing(const SymRec& symbol, const std::string& fileName) {
+  // Without a name the copy would take the drawing's place.
+  if (fileName.empty()) return false;
   NestedUndo undo;
   bool ok = false;
   try {
