@@ -22,15 +22,21 @@
 #include "database/undo_scopes.h"
 #include "database/upcalls.h"
 #include "database/views.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
+#include "edit2d/selection.h"
 #include "files/drawing_header.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
 #include "files/layer_file_load.h"
+#include "files/lock_file.h"
+#include "files/save_drawing.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "shell/drawform.h"
 #include "styles/arch/style_lists.h"
 #include "styles/colours/palette_files.h"
 #include "styles/hatch/hatch_patterns.h"
@@ -165,6 +171,7 @@ class SettingsKeeper {
   SettingsKeeper()
       : savevar_(Savevar), sv_(Sv), sets_(SelSetTable), arch_(ObjEntDefaults) {}
   ~SettingsKeeper() {
+    if (kept_) return;
     Savevar = savevar_;
     Sv = sv_;
     SelSetTable = sets_;
@@ -172,24 +179,58 @@ class SettingsKeeper {
   }
   SettingsKeeper(const SettingsKeeper&) = delete;
   SettingsKeeper& operator=(const SettingsKeeper&) = delete;
+  // The adjusted settings stay: they describe the drawing now in force.
+  void Keep() { kept_ = true; }
 
  private:
+  bool kept_ = false;
   SavevarRecord savevar_;
   SvRecord sv_;
   SelSetTableRecord sets_;
   ObjEntDefaultsRecord arch_;
 };
 
-// A nested undo transaction, closed on every path.
+// A nested undo transaction, closed on every path, on the buffer it was
+// opened on: a purge in place makes another space the active drawing's
+// before the transaction ends.
 class NestedUndo {
  public:
-  NestedUndo() { UndoBeginNested(GetCurrentUndoBuf(), token_); }
-  ~NestedUndo() { UndoEndNested(GetCurrentUndoBuf(), token_); }
+  NestedUndo() : buf_(GetCurrentUndoBuf()) { UndoBeginNested(buf_, token_); }
+  ~NestedUndo() { End(); }
   NestedUndo(const NestedUndo&) = delete;
   NestedUndo& operator=(const NestedUndo&) = delete;
+  void End() {
+    if (buf_) UndoEndNested(buf_, token_);
+    buf_ = nullptr;
+  }
 
  private:
+  TKVUndoBuf* buf_;
   int32_t token_ = 0;
+};
+
+// Renames done for the exchange of two working files, taken back in the
+// opposite order unless the exchange is committed (also when a step
+// raises), so that each working file keeps its name and content.
+class RenameSteps {
+ public:
+  RenameSteps() = default;
+  ~RenameSteps() {
+    if (committed_) return;
+    for (auto it = done_.rbegin(); it != done_.rend(); ++it) platform::RenameFile(it->second, it->first);
+  }
+  RenameSteps(const RenameSteps&) = delete;
+  RenameSteps& operator=(const RenameSteps&) = delete;
+  bool Rename(int32_t step, const std::string& from, const std::string& to) {
+    if (!TfFileCrunch::InPlaceStep(step) || platform::RenameFile(from, to) != 0) return false;
+    done_.emplace_back(from, to);
+    return true;
+  }
+  void Commit() { committed_ = true; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> done_;
+  bool committed_ = false;
 };
 
 constexpr int32_t kUnlocked = -1;
@@ -624,6 +665,35 @@ bool TfFileCrunch::CopyOneView(lgl_addr sourceView, lgl_addr& first, lgl_addr& l
   return true;
 }
 
+bool TfFileCrunch::CopySlotView(lgl_addr sourceView) {
+  ViewRecord src;
+  if (isnil(sourceView) || !isnil(LookupPair(sourceView)) || !view_getin(source_, src, sourceView)) return true;
+  lgl_addr head = NilAddr();
+  if (!blk_alloc(target_, head, kViewBlocks, true)) return false;
+  ViewRecord v = src;
+  v.addr = head;
+  v.addrSpace = AddrSpaceIdOf(target_);
+  v.next = v.prev = NilAddr();
+  v.lyrFirst = v.lyrLast = v.curLayer = NilAddr();
+  v.atrFirst = v.atrLast = NilAddr();
+  for (const lgl_addr& l : ViewLayerList(source_, src)) {
+    const lgl_addr t = LookupPair(l);
+    if (isnil(t)) continue;
+    lgl_addr lf = v.lyrFirst, ll = v.lyrLast;
+    list_addin(target_, lf, ll, true, t);
+    v.lyrFirst = lf;
+    v.lyrLast = ll;
+  }
+  v.curLayer = LookupPair(src.curLayer);
+  lgl_addr af = NilAddr(), al = NilAddr();
+  atr_copychain5(src.atrFirst, af, al, false, true, target_, source_);
+  v.atrFirst = af;
+  v.atrLast = al;
+  if (!view_update(v, false)) return false;
+  pairs.push_back({sourceView, head});
+  return true;
+}
+
 bool TfFileCrunch::CopyViews(bool withSavedViews) {
   if (!source_ || !target_) return false;
   wrtmsg(msg_get(kMsgCrunchViews), false);
@@ -631,6 +701,13 @@ bool TfFileCrunch::CopyViews(bool withSavedViews) {
   lgl_addr first = targetActive ? SvFirstView() : tViewFirst_;
   lgl_addr last = targetActive ? SvLastView() : tViewLast_;
   bool ok = true;
+  // The views of the four projections and the extra one (records outside
+  // the chain that keep where each projection was looked at) go with every
+  // copy of the active drawing.
+  if (SourceIsActive() && !targetActive) {
+    for (int32_t mode = 0; mode < 4; ++mode) CopySlotView(SvViewSlotAddr(mode));
+    CopySlotView(SvFifthView());
+  }
   if (withSavedViews) {
     for (const TViewInfo& info : views) {
       if (!info.ticked) continue;
@@ -671,6 +748,12 @@ bool TfFileCrunch::CopyViews(bool withSavedViews) {
 
 bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int32_t layerIndex, bool chooseLayer) {
   if (!source_ || !target_ || target_ == ActiveAddrSpace()) return false;
+  // Purging in place puts the copy where the active drawing's working file
+  // is: only a drawing on a working file of its own can be replaced.
+  const bool inPlace = fileName.empty();
+  if (inPlace && (!SourceIsActive() || source_->onStream || source_->fileHandle <= 0 || source_->fileReadOnly ||
+                  target_->onStream || target_->fileHandle <= 0))
+    return false;
   wrtmsg(msg_get(kMsgCrunchWriting), false);
   bool written = false;
   {
@@ -718,13 +801,35 @@ bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int
       QuietUndo quiet;
       PaletteStoreInDrawing();
     }
+    // The layer that keeps erased entities for unerasing lies outside the
+    // chain and is not copied: a drawing purged in place gets an empty one.
+    lgl_addr eraseLayer = NilAddr();
+    if (inPlace && !isnil(EraseLayer)) {
+      LyrRecord erase;
+      if (lyr_allocin(erase, target_)) eraseLayer = erase.addr;
+    }
     // Savevar 2128..2878 and Sv 1144..1599 are kept: this program stores
     // settings of the drawing there (the settings page, the door swing),
     // and none of them names a record of the source.
+    // The editing-time counters are stored as a save stores them; in memory
+    // they go on counting from the window's stamps.
+    const int32_t minutes1 = Savevar.Get<int32_t>(kSvrEditMinutes1);
+    const int32_t minutes2 = Savevar.Get<int32_t>(kSvrEditMinutes2);
+    int32_t now1 = 0, now2 = 0;
+    EditingMinutesNow(now1, now2);
+    Savevar.Set<int32_t>(kSvrEditMinutes1, now1);
+    Savevar.Set<int32_t>(kSvrEditMinutes2, now2);
     if (!PutVars(target_)) return false;
     addrSpcFlush(target_);
+    Savevar.Set<int32_t>(kSvrEditMinutes1, minutes1);
+    Savevar.Set<int32_t>(kSvrEditMinutes2, minutes2);
+    if (inPlace) {
+      if (!InPlaceStep(kStepHeaderWritten) || !ExchangeWithSource(eraseLayer)) return false;
+      // The settings now describe the reduced copy, which is the drawing.
+      kept.Keep();
+      return true;
+    }
   }
-  if (fileName.empty()) return true;
   // The file is written from the flushed working file; the target itself is
   // written through a scratch name renamed over it.
   if (fullWrite) {
@@ -736,9 +841,60 @@ bool TfFileCrunch::FinishTarget(const std::string& fileName, bool fullWrite, int
   return written;
 }
 
+bool TfFileCrunch::InPlaceStep(int32_t step) {
+  const auto& hook = InPlaceStepHook();
+  return !hook || hook(step);
+}
+
+std::function<bool(int32_t step)>& TfFileCrunch::InPlaceStepHook() {
+  static std::function<bool(int32_t)> hook;
+  return hook;
+}
+
+bool TfFileCrunch::ExchangeWithSource(lgl_addr eraseLayer) {
+  TKVAddrSpace* drawing = source_;
+  TKVAddrSpace* copy = target_;
+  const std::string work = drawing->fileName;
+  const std::string copyWork = copy->fileName;
+  // The drawing's working file steps aside under a name of its own, the
+  // copy's takes its name, and the old content the copy's former name. The
+  // open handles follow their files, so nothing is reopened; until the last
+  // rename is done every step is taken back on failure.
+  std::string aside = ChangeFileExt(work, ".sw$");
+  for (int32_t n = 1; platform::PathExists(aside) && n < 10000; ++n)
+    aside = ChangeFileExt(work, "") + "(" + std::to_string(n) + ").sw$";
+  {
+    RenameSteps steps;
+    if (!steps.Rename(kStepAside, work, aside) || !steps.Rename(kStepCopyIn, copyWork, work) ||
+        !steps.Rename(kStepOldOut, aside, copyWork))
+      return false;
+    steps.Commit();
+  }
+  // Nothing below can fail: the records change places. The copy becomes the
+  // active drawing's record (its window takes it); the form closes the old
+  // one with its file.
+  drawing->fileName = copyWork;
+  copy->fileName = work;
+  copy->symbolEditor = drawing->symbolEditor;
+  copy->openedFlag = drawing->openedFlag;
+  // A working file belongs to one window.
+  LockDescriptor(copy->fileHandle);
+  SetActiveAddrSpace(copy);
+  for (TDrawform* w : DrawingWindows())
+    if (w->Space() == drawing) w->AdoptActiveSpace();
+  source_ = copy;
+  target_ = drawing;
+  ownsSource_ = false;
+  ownsTarget_ = true;
+  EraseLayer = eraseLayer;
+  exchanged_ = true;
+  return true;
+}
+
 int32_t TfFileCrunch::WriteReducedCopy(const std::string& fileName) {
   NestedUndo undo;
   int32_t result = 2;
+  exchanged_ = false;
   try {
     if (CreateTarget(false) && CopyLayers(false, "") && CopyViews(true)) {
       for (const TLyrInfo& info : layers) {
@@ -755,7 +911,8 @@ int32_t TfFileCrunch::WriteReducedCopy(const std::string& fileName) {
           platform::ShowMessageDialog(msg_get(kMsgOlderLost1) + " " + std::to_string(lostEntities) + " " +
                                           msg_get(kMsgOlderLost2),
                                       platform::kMtWarning, platform::kMbYesNo) == platform::kMrYes;
-      if (lossAccepted && FinishTarget(fileName, true, 0, false)) result = 1;
+      if (lossAccepted && (!fileName.empty() || InPlaceStep(kStepCopied)) && FinishTarget(fileName, true, 0, false))
+        result = 1;
     } else if (target_ && pairs.empty()) {
       // Nothing to write: no layer was left to copy.
       wrterri(kMsgCrunchNoLayer, true);
@@ -766,8 +923,32 @@ int32_t TfFileCrunch::WriteReducedCopy(const std::string& fileName) {
   } catch (const std::exception&) {
     result = 2;
   }
+  // The transaction ends on the buffer it began on, before a purge in place
+  // closes the old drawing's record (and its buffer) with the target.
+  undo.End();
   CloseTemporarySpaces();
+  if (exchanged_) AfterExchange();
   return result;
+}
+
+void TfFileCrunch::AfterExchange() {
+  // Every address that the undo steps, the previous selection and the
+  // display list hold named a record of the old content: the history of a
+  // drawing purged in place starts again (the window's buffer belongs to
+  // the new record and is empty; a buffer made current by someone else is
+  // emptied), and the window is drawn from the new content.
+  try {
+    if (TKVUndoBuf* buf = GetCurrentUndoBuf()) buf->Clear(false);
+    PrevSelClear();
+    if (ActiveSurface()) {
+      dwg_regen_all();
+      MyBitBlast();
+    }
+    Shell().RedrawMain();
+  } catch (const EKorvaneInvalidOperation& e) {
+    // Reported by the database; the drawing itself is whole.
+    wrterr(e.Text(), true);
+  }
 }
 
 bool TfFileCrunch::NewTargetLayer(const std::string& name, lgl_addr& layer) {
@@ -789,6 +970,8 @@ bool TfFileCrunch::ReadTargetLayer(lgl_addr layer, LyrRecord& r) const {
 }
 
 bool TfFileCrunch::WriteSymbolAsDrawing(const SymRec& symbol, const std::string& fileName) {
+  // Without a name the copy would take the drawing's place.
+  if (fileName.empty()) return false;
   NestedUndo undo;
   bool ok = false;
   try {

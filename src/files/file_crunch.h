@@ -114,11 +114,34 @@ class TfFileCrunch : public QDialog {
   bool CopyLayers(bool withNames, const std::string& layerFileBase);
   int32_t CopyLayerEntities(lgl_addr sourceLayer, lgl_addr targetLayer);
   bool CopyViews(bool withSavedViews);
-  // False when the target could not be written.
+  // False when the target could not be written. Without a file name the
+  // target is put in place of the active drawing (purging in place): the
+  // two working files and the two records change places, the drawing's
+  // window takes the new record and the settings stay those written into
+  // it; the old record is closed with the temporary spaces. On any failure
+  // before that, the drawing, its working file and its settings stay as
+  // they were. Whoever holds the active drawing's record without a window
+  // takes ActiveAddrSpace() afterwards.
   bool FinishTarget(const std::string& fileName, bool fullWrite, int32_t layerIndex, bool chooseLayer);
   void CloseTemporarySpaces();
   // 1 written, 2 an error interrupted the copy or nothing could be written.
+  // Without a file name the drawing is purged in place; it cannot be undone,
+  // so the drawing's undo history is emptied after it.
   int32_t WriteReducedCopy(const std::string& fileName);
+  // Whether the last WriteReducedCopy put the copy in place of the drawing.
+  bool Exchanged() const { return exchanged_; }
+
+  // The steps of a purge in place, each of which may fail: the copy is
+  // made, its header written, then the three renames of the working files.
+  static constexpr int32_t kStepCopied = 1;
+  static constexpr int32_t kStepHeaderWritten = 2;
+  static constexpr int32_t kStepAside = 3;
+  static constexpr int32_t kStepCopyIn = 4;
+  static constexpr int32_t kStepOldOut = 5;
+  // Asked before each step; false makes the step fail (tests). Null: every
+  // step goes on.
+  static std::function<bool(int32_t step)>& InPlaceStepHook();
+  static bool InPlaceStep(int32_t step);
   // One source entity onto the target layer. The current format and layer
   // sets copy it unchanged; the older formats (1 to 4) first turn what they
   // cannot hold into plainer entities: object entities (format 1, rich text
@@ -240,6 +263,9 @@ class TfFileCrunch : public QDialog {
   void CopyLineTypes(bool copyAll);
   void CopyStyles();
   bool OpenImportSource(const std::string& fileName, std::string& workFile);
+  bool ExchangeWithSource(lgl_addr eraseLayer);
+  void AfterExchange();
+  bool CopySlotView(lgl_addr sourceView);
   void CloseImportSource();
 
   TKVAddrSpace* source_ = nullptr;
@@ -258,6 +284,7 @@ class TfFileCrunch : public QDialog {
   int32_t tSheetCount_ = 0;
   std::unique_ptr<SelSetTableRecord> tSelSets_;
   std::vector<std::string> keptNames_;
+  bool exchanged_ = false;
   bool layerFilesFailed_ = false;  // layer sets: the names the layer files take
   Controls* c_ = nullptr;
   bool filling_ = false;

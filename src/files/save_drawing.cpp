@@ -8,6 +8,7 @@
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/global_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -26,10 +27,42 @@ namespace krvn {
 
 namespace {
 
-constexpr size_t kSvrEditMinutes2 = 596;
-constexpr size_t kSvrEditMinutes1 = 600;
+struct PurgeSetting {
+  int32_t value = 0;
+  bool known = false;
+};
+PurgeSetting& Purge() {
+  static PurgeSetting s;
+  return s;
+}
+const GlobalResetRegistration kResetPurge([] { Purge() = PurgeSetting(); });
 
 }  // namespace
+
+int32_t PurgeDrawingsOnExit() {
+  PurgeSetting& s = Purge();
+  if (!s.known) {
+    s.value = Read_Ini_Integer("General", "PurgeDrawingsOnExit", 1);
+    s.known = true;
+  }
+  return s.value;
+}
+
+void SetPurgeDrawingsOnExit(int32_t value) {
+  Purge().value = value;
+  Purge().known = value >= 0;
+}
+
+void EditingMinutesNow(int32_t& minutes1, int32_t& minutes2) {
+  minutes1 = Savevar.Get<int32_t>(kSvrEditMinutes1);
+  minutes2 = Savevar.Get<int32_t>(kSvrEditMinutes2);
+  int32_t now = 0;
+  timestamp_now(now);
+  int32_t idle = StateRec.pausedMinutes;
+  if (StateRec.paused) idle += timestamp_diff(now, StateRec.pauseStamp);
+  if (StateRec.startStamp != 0) minutes1 += timestamp_diff(now, StateRec.startStamp) - idle;
+  if (StateRec.activeStamp != 0) minutes2 += timestamp_diff(now, StateRec.activeStamp) - idle;
+}
 
 std::string PreviewExtension() {
   std::string ext = Read_Ini_String("File Dialog", "Extension");
@@ -48,14 +81,10 @@ bool FlushDrawing(bool keepView) {
   const int32_t minutes1 = Savevar.Get<int32_t>(kSvrEditMinutes1);
   const int32_t minutes2 = Savevar.Get<int32_t>(kSvrEditMinutes2);
   const int32_t history = ScaleTable.historyCount;
-  int32_t now = 0;
-  timestamp_now(now);
-  int32_t idle = StateRec.pausedMinutes;
-  if (StateRec.paused) idle += timestamp_diff(now, StateRec.pauseStamp);
-  if (StateRec.startStamp != 0)
-    Savevar.Set<int32_t>(kSvrEditMinutes1, minutes1 + timestamp_diff(now, StateRec.startStamp) - idle);
-  if (StateRec.activeStamp != 0)
-    Savevar.Set<int32_t>(kSvrEditMinutes2, minutes2 + timestamp_diff(now, StateRec.activeStamp) - idle);
+  int32_t now1 = 0, now2 = 0;
+  EditingMinutesNow(now1, now2);
+  Savevar.Set<int32_t>(kSvrEditMinutes1, now1);
+  Savevar.Set<int32_t>(kSvrEditMinutes2, now2);
   if (!keepView) view_savecurrslot();
   bool ok = PutVarsGlobal();
   if (ok) addrSpcFlush(space);

@@ -6,6 +6,7 @@
 // numbered session copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,14 @@ namespace krvn {
 // stamps and go on counting in memory. False when the header cannot be
 // written (an unknown save format): nothing is flushed then.
 bool FlushDrawing(bool keepView);
+// The two editing-time counters of the drawing settings as a save stores
+// them: the minutes since the window's stamps, less the idle minutes, added
+// to the counters in memory (which go on counting from the stamps).
+void EditingMinutesNow(int32_t& minutes1, int32_t& minutes2);
+// INI General "PurgeDrawingsOnExit" (default 1), read once: bit 0 set makes
+// the save that a closing window runs purge the drawing in place first.
+int32_t PurgeDrawingsOnExit();
+void SetPurgeDrawingsOnExit(int32_t value);  // tests; below 0 reads the INI again
 // True when the target's file system has room for the working file;
 // otherwise (and when it cannot be asked) messages 4628, 4625 and 4626.
 bool CheckDiskSpace(const std::string& workFile, const std::string& target);
@@ -35,6 +44,10 @@ void RenameCompanions(const std::string& oldName, const std::string& newName);
 // The extension of the preview picture beside a drawing, with its point
 // (INI File Dialog "Extension", default "png").
 std::string PreviewExtension();
+
+// The two editing-time counters of the drawing settings (minutes).
+inline constexpr size_t kSvrEditMinutes2 = 596;
+inline constexpr size_t kSvrEditMinutes1 = 600;
 
 inline constexpr int32_t kMsgSaveBackupFailed = 2667;
 inline constexpr int32_t kMsgAutosaved = 4583;

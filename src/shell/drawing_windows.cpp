@@ -393,6 +393,13 @@ int32_t SaveDrawing(bool closing) {
   } catch (const EKorvaneInvalidOperation&) {
     flushed = false;  // reported by the database; the drawing file stays as it was
   }
+  // The save of a closing window first purges the drawing in place (not a
+  // symbol edited as a drawing, which is saved as a symbol). A purge that
+  // fails leaves the drawing and its working file as they were, and the
+  // drawing is saved as it is.
+  if (flushed && closing && (PurgeDrawingsOnExit() & 1) != 0 && ActiveAddrSpace() == w->Space() &&
+      !w->Space()->symbolEditor)
+    AutoCrunch("", 0);
   int32_t result = 2;
   if (flushed) result = WriteDrawingFile(name, work, closing);
   if (result == 1) {
@@ -457,6 +464,10 @@ int32_t SaveDrawingAs(bool closing, bool copy) {
       } catch (const EKorvaneInvalidOperation&) {
         flushed = false;
       }
+      // A copy keeps the drawing as it is (its undo step stays open).
+      if (flushed && closing && !copy && (PurgeDrawingsOnExit() & 1) != 0 && ActiveAddrSpace() == w->Space() &&
+          !w->Space()->symbolEditor)
+        AutoCrunch("", 0);
       if (flushed && CheckDiskSpace(work, name) && GetFileCompressor().Compress(work, name, w->Space()->saveFormat))
         result = 6;
       if (result == 6 && Read_Ini_Bool("File Dialog", "Drawing Preview", true) &&
