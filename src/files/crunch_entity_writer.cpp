@@ -7,7 +7,8 @@
 // have no paper-sized hatches, dimensions or symbol instances, and 11.00
 // and 12.00 no paper-sized texts either, so those are fixed at the
 // drawing's plot scale; symbol instances of every older format keep their
-// line-type scale as a plain factor.
+// line-type scale as a plain factor. The symbol definitions of an 11.00
+// copy go through the same writer entity by entity.
 //
 // The source is never written: every change that touches more than the
 // record (an attribute, a hatch definition, an object's data) is made on the
@@ -17,6 +18,8 @@
 #include <cstddef>
 #include <cstring>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "core/settings.h"
@@ -35,6 +38,8 @@
 #include "display/pline_arrows.h"
 #include "files/file_crunch.h"
 #include "geometry/matrix.h"
+#include "layers_symbols/symbol_files.h"
+#include "layers_symbols/symbol_table.h"
 #include "styles/hatch/hatch_records.h"
 #include "text/paragraph/para_text.h"
 
@@ -45,6 +50,8 @@ namespace {
 constexpr int32_t kOlderCountLimit = 36;
 constexpr int32_t kPlanMode = 2;
 constexpr int32_t kModelMode = 1;
+// The option byte of an entity that carries its symbol's mode.
+constexpr int kSymbolModeOpt = 4;
 
 bool IsObjectKind(int32_t kind) { return kind >= kEntObject && kind <= kEntLastObject; }
 
@@ -360,7 +367,7 @@ bool TfFileCrunch::WriteCrunchEntity(const EntRecord& source, LyrRecord& targetL
     targetLayer.entfirst = out.first;
     targetLayer.entlast = out.last;
     targetLayer.entcount = targetLayer.entcount + out.count;
-    WriteLayerRecord(targetLayer, target_ != ActiveAddrSpace());
+    if (!intoDefinition_) WriteLayerRecord(targetLayer, target_ != ActiveAddrSpace());
     if (out.count == 0) ++lostEntities;
     return out.count > 0;
   }
@@ -436,6 +443,59 @@ bool TfFileCrunch::WriteCrunchEntity(const EntRecord& source, LyrRecord& targetL
   if (format <= 3) ClampCounts(e);
   if (!CopyEntityToTarget(e, targetLayer, bits)) return false;
   if (NeedsCopyAdjusting(source, format)) AdjustCopy(target_, source, targetLayer, format);
+  return true;
+}
+
+bool TfFileCrunch::CopyTargetSymbolDef(const SymRec& source, SymRec& out) {
+  if (saveFormat != 1) return CopySymbolDef(source, out, target_, false, true);
+  TKVAddrSpace* from = AddrSpaceFromId(source.space);
+  if (!from || !target_) return false;
+  // The record, its name and attributes as the plain copy makes them, with
+  // no entities; they follow one by one through the writer.
+  SymRec shell = source;
+  shell.entfirst = NilAddr();
+  shell.entlast = NilAddr();
+  shell.entcount = 0;
+  if (!CopySymbolDef(shell, out, target_, false, true)) return false;
+
+  // Like the plain copy: the definition's entities lie on no layer of the
+  // target, so nothing of them is recorded for undo.
+  QuietUndo quiet;
+  const bool outer = intoDefinition_;
+  intoDefinition_ = true;
+  lgl_addr first = NilAddr(), last = NilAddr();
+  int32_t count = 0;
+  uint8_t mode = 0;
+  std::set<std::pair<int32_t, int32_t>> seen;
+  EntRecord e;
+  for (lgl_addr a = source.entfirst; !isnil(a) && ent_getin(e, from, a, true); a = lgl_addr{e.next}) {
+    if (!seen.insert({a.page, a.offset}).second) break;
+    // The definition's mode follows its entities, as in the plain copy.
+    if (e.optbytes[kSymbolModeOpt] != 0) mode = e.optbytes[kSymbolModeOpt];
+    LyrRecord layer;
+    if (!MatchEntLayer(target_, e, layer, false)) continue;
+    // The copy joins the definition's chain; the symbol layer stays empty.
+    layer.entfirst = first;
+    layer.entlast = last;
+    layer.entcount = count;
+    EntRecord plain = e;
+    plain.ssbits = 0;  // a definition's entities belong to no selection set
+    const bool written = WriteCrunchEntity(plain, layer);
+    first = lgl_addr{layer.entfirst};
+    last = lgl_addr{layer.entlast};
+    count = layer.entcount;
+    if (written && e.grpend) ent_setgrpendin(target_, last, true);
+  }
+  intoDefinition_ = outer;
+
+  // Read again: nested definitions copied meanwhile may have moved links.
+  SymRec fresh;
+  if (sym_getin(target_, fresh, out.addr, false)) out = fresh;
+  out.entfirst = first;
+  out.entlast = last;
+  out.entcount = count;
+  if (mode != 0) out.modebyte = mode;
+  sym_update(out);
   return true;
 }
 

@@ -381,15 +381,19 @@ void TfFileCrunch::CopySymbols(bool copyAll) {
     }
     sym_clearRef();
   }
+  std::unordered_set<std::string> held;
+  for (const SymRec& s : ChainSymbols(target_)) held.insert(Upper(SymName(s)));
   for (const SymRec& s : all) {
     if (!used.count(Upper(SymName(s)))) continue;
     SymRec existing;
     if (FindSymbolByName(target_, SymName(s), existing)) {
-      // The target's own definition stays unless everything is copied.
-      if (!copyAll) continue;
+      // The target's own definition stays unless everything is copied; one
+      // this loop copied already as a nested symbol is not copied again (an
+      // 11.00 copy would count its lost entities twice).
+      if (!copyAll || !held.count(Upper(SymName(s)))) continue;
     }
     SymRec out;
-    CopySymbolDef(s, out, target_, false, true);
+    CopyTargetSymbolDef(s, out);
   }
 }
 
@@ -610,7 +614,7 @@ bool TfFileCrunch::CopyEntityToTarget(const EntRecord& source, LyrRecord& target
     if (!FindSymbolByName(target_, name, def)) {
       SymRec src;
       TKVAddrSpace* from = AddrSpaceFromId(e.space);
-      if (from && FindSymbolByName(from, name, src)) CopySymbolDef(src, def, target_, false, true);
+      if (from && FindSymbolByName(from, name, src)) CopyTargetSymbolDef(src, def);
     }
     if (FindSymbolByName(target_, name, def)) e.sym.symaddr = def.addr;
   }

@@ -267,6 +267,11 @@ class TfFileCrunch : public QDialog {
   void AfterExchange();
   bool CopySlotView(lgl_addr sourceView);
   void CloseImportSource();
+  // A source definition into the target under its name (nested ones it
+  // lacks too). 11.00 keeps no object entities, large polygons or the
+  // other newer forms in definitions either: for that format each entity
+  // goes through the older-format writer into the definition.
+  bool CopyTargetSymbolDef(const SymRec& source, SymRec& out);
 
   TKVAddrSpace* source_ = nullptr;
   TKVAddrSpace* target_ = nullptr;
@@ -288,6 +293,9 @@ class TfFileCrunch : public QDialog {
   bool layerFilesFailed_ = false;  // layer sets: the names the layer files take
   Controls* c_ = nullptr;
   bool filling_ = false;
+  // While the writer fills a symbol definition: the target layer record
+  // then carries the definition's chain and must not be written.
+  bool intoDefinition_ = false;
 };
 
 // File crunch: the drawing's unused symbol definitions purged first with

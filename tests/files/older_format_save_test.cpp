@@ -529,5 +529,134 @@ TEST_F(OlderFormatSaveTest, RichTextIsExplodedForTwelveAndKeptForThirteen) {
   }
 }
 
+// Symbol definitions hold in 11.00 what top-level entities may: a wall as
+// its lines, a slab of 37 vertices as polygons, a nested instance with its
+// line-type scale as a factor, in the nested definition as well; a wall of
+// which nothing can be written counts for the loss question. 13.00 keeps
+// the wall. The definitions of the drawing saved from stay as they were.
+TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDrawingKeepsItsOwn) {
+  auto addWall = [](SymRec& def, double y) {
+    TKVWalls made(nullptr, kEntWall);
+    made.AddPointEx(point{0, y, 0}, true, 8, false, true);
+    made.AddPointEx(point{6000, y, 0}, true, 8, false, true);
+    made.SetHeight(3000);
+    EntRecord wall;
+    EntInitDefault(wall, kEntWall, made.Id());
+    AppendToSymbol(def, wall, SavevarCurrentLayer());
+  };
+  // Read fresh each time: appending a definition links it behind the last.
+  auto definition = [](const std::string& name) {
+    SymRec def;
+    if (FindSymbolByName(ActiveAddrSpace(), name, def)) return def;
+    lgl_addr a;
+    EXPECT_TRUE(sym_appendCur(a));
+    sym_mustget(def, a);
+    SetSymName(def, name);
+    sym_update(def);
+    return def;
+  };
+  // ROOM: a wall, a slab of 37 vertices and an instance of TREE, which holds
+  // a wall of its own; one instance of ROOM in the drawing.
+  auto drawing = [&] {
+    NewDrawing(path("Plan.kvd"));
+    definition("ROOM");
+    const SymRec tree = definition("TREE");
+    SymRec room = definition("ROOM");
+    addWall(room, 0);
+    EntRecord slab = Ngon(kEntSlab, 37);
+    AppendToSymbol(room, slab, SavevarCurrentLayer());
+    EntRecord nested;
+    ent_init(nested, kEntSymbol);
+    nested.sym.symname.set("TREE");
+    nested.sym.symaddr = tree.addr;
+    AppendToSymbol(room, nested, SavevarCurrentLayer());
+    SymRec treeDef = definition("TREE");
+    addWall(treeDef, 1000);
+    EntRecord inst;
+    ent_init(inst, kEntSymbol);
+    inst.sym.symname.set("ROOM");
+    ASSERT_TRUE(ent_add(inst));
+  };
+  auto entitiesOf = [](const std::string& name) {
+    std::vector<EntRecord> out;
+    TKVAddrSpace* space = ActiveAddrSpace();
+    SymRec def;
+    EXPECT_TRUE(FindSymbolByName(space, name, def)) << name;
+    EntRecord e;
+    for (lgl_addr a = def.entfirst; !isnil(a) && ent_getin(e, space, a, false) && out.size() < 1000; a = e.next)
+      out.push_back(e);
+    return out;
+  };
+  auto kinds = [](const std::vector<EntRecord>& all) {
+    std::vector<int32_t> k;
+    for (const EntRecord& e : all) k.push_back(e.kind);
+    return k;
+  };
+  Prefs.AutoExtract2D = true;
+  Prefs.AutoExtract3D = false;
+
+  drawing();
+  const std::vector<int32_t> roomBefore = kinds(entitiesOf("ROOM"));
+  ASSERT_EQ(roomBefore, (std::vector<int32_t>{kEntWall, kEntSlab, kEntSymbol}));
+  ASSERT_EQ(AutoCrunch(path("Eleven.kvd"), 1), 1);
+  EXPECT_TRUE(dialogs.empty());
+  const std::vector<EntRecord> kept = entitiesOf("ROOM");
+  EXPECT_EQ(kinds(kept), roomBefore);
+  EXPECT_EQ(Copy(kept[1].poly.nverts), 37);
+  EXPECT_EQ(Copy(kept[2].spacing), 384.0);
+  EXPECT_EQ(kinds(entitiesOf("TREE")), (std::vector<int32_t>{kEntWall}));
+
+  Reopened(path("Eleven.kvd"));
+  const std::vector<EntRecord> room = entitiesOf("ROOM");
+  const double whole = PlanArea(Ngon(kEntPolygon, 37));
+  std::map<double, double> faceArea;
+  int32_t lines = 0, sides = 0, instances = 0;
+  for (const EntRecord& e : room) {
+    ASSERT_LT(Copy(e.kind), kEntObject);
+    if (e.kind == kEntLine) ++lines;
+    if (e.kind == kEntSymbol) {
+      ++instances;
+      EXPECT_EQ(Copy(e.spacing), 1.0);
+      SymRec tree;
+      ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "TREE", tree));
+      EXPECT_TRUE(eq_lgl_addr(Copy(e.sym.symaddr), Copy(tree.addr)));
+    }
+    if (e.kind != kEntPolygon) continue;
+    EXPECT_LE(Copy(e.poly.nverts), 36);
+    if (Copy(e.poly.nverts) == 3) {
+      const point p = e.poly.verts[0];
+      faceArea[p.z] += PlanArea(e);
+    } else {
+      ++sides;
+    }
+  }
+  EXPECT_GE(lines, 2);
+  EXPECT_EQ(instances, 1);
+  EXPECT_EQ(sides, 37);
+  EXPECT_NEAR(faceArea[0.0], whole, 1e-6 * whole);
+  EXPECT_NEAR(faceArea[300.0], whole, 1e-6 * whole);
+  SymRec written;
+  ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "ROOM", written));
+  EXPECT_EQ(Copy(written.entcount), static_cast<int32_t>(room.size()));
+  const std::vector<EntRecord> tree = entitiesOf("TREE");
+  ASSERT_FALSE(tree.empty());
+  for (const EntRecord& e : tree) EXPECT_LT(Copy(e.kind), kEntObject);
+
+  drawing();
+  ASSERT_EQ(AutoCrunch(path("Thirteen.kvd"), 3), 1);
+  Reopened(path("Thirteen.kvd"));
+  EXPECT_EQ(kinds(entitiesOf("ROOM")), roomBefore);
+  EXPECT_EQ(kinds(entitiesOf("TREE")), (std::vector<int32_t>{kEntWall}));
+
+  // Neither wall can be written without an extraction: both are counted.
+  Prefs.AutoExtract2D = false;
+  drawing();
+  dialogAnswers = {platform::kMrNo};
+  EXPECT_EQ(AutoCrunch(path("Refused.kvd"), 1), 2);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].text.find(" 2 "), std::string::npos) << dialogs[0].text;
+  EXPECT_FALSE(platform::PathExists(path("Refused.kvd")));
+}
+
 }  // namespace
 }  // namespace krvn::test
