@@ -570,6 +570,32 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
     nested.sym.symname.set("TREE");
     nested.sym.symaddr = tree.addr;
     AppendToSymbol(room, nested, SavevarCurrentLayer());
+    // An arrow polyline, last in ROOM.
+    EntRecord pl;
+    ent_init(pl, kEntPolyline);
+    lgl_addr first = NilAddr(), last = NilAddr();
+    for (point at : {point{0, 2000, 0}, point{1000, 2000, 0}}) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = at;
+      ASSERT_TRUE(polyvert_add(v, first, last));
+    }
+    pl.pline.vfirst = first;
+    pl.pline.vlast = last;
+    AppendToSymbol(room, pl, SavevarCurrentLayer());
+    AtrRecord arrow;
+    atr_init(arrow, kAtrString);
+    SetAtrName(arrow, "*KV-ARROW");
+    ArrowSettings settings{};
+    settings.size = 96;
+    settings.weight = -1;
+    settings.colour = 5;
+    settings.width = 1;
+    settings.length = 2;
+    settings.symScale = 1;
+    arrow_settings_write(arrow, settings);
+    ASSERT_TRUE(atr_add2ent(arrow, pl));
+    ASSERT_TRUE(ent_hasarrow(pl));
     SymRec treeDef = definition("TREE");
     addWall(treeDef, 1000);
     EntRecord inst;
@@ -597,7 +623,7 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
 
   drawing();
   const std::vector<int32_t> roomBefore = kinds(entitiesOf("ROOM"));
-  ASSERT_EQ(roomBefore, (std::vector<int32_t>{kEntWall, kEntSlab, kEntSymbol}));
+  ASSERT_EQ(roomBefore, (std::vector<int32_t>{kEntWall, kEntSlab, kEntSymbol, kEntPolyline}));
   ASSERT_EQ(AutoCrunch(path("Eleven.kvd"), 1), 1);
   EXPECT_TRUE(dialogs.empty());
   const std::vector<EntRecord> kept = entitiesOf("ROOM");
@@ -610,10 +636,12 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
   const std::vector<EntRecord> room = entitiesOf("ROOM");
   const double whole = PlanArea(Ngon(kEntPolygon, 37));
   std::map<double, double> faceArea;
-  int32_t lines = 0, sides = 0, instances = 0;
+  int32_t lines = 0, sides = 0, instances = 0, arrowHead = 0;
   for (const EntRecord& e : room) {
     ASSERT_LT(Copy(e.kind), kEntObject);
+    EXPECT_NE(Copy(e.kind), kEntPolyline);
     if (e.kind == kEntLine) ++lines;
+    if (e.kind == kEntLine && Copy(e.color) == 5) ++arrowHead;
     if (e.kind == kEntSymbol) {
       ++instances;
       EXPECT_EQ(Copy(e.spacing), 1.0);
@@ -630,7 +658,8 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
       ++sides;
     }
   }
-  EXPECT_GE(lines, 2);
+  EXPECT_GE(lines, 3);
+  EXPECT_EQ(arrowHead, 2);
   EXPECT_EQ(instances, 1);
   EXPECT_EQ(sides, 37);
   EXPECT_NEAR(faceArea[0.0], whole, 1e-6 * whole);
@@ -638,6 +667,11 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
   SymRec written;
   ASSERT_TRUE(FindSymbolByName(ActiveAddrSpace(), "ROOM", written));
   EXPECT_EQ(Copy(written.entcount), static_cast<int32_t>(room.size()));
+  // The symbol layers the definitions' entities lie on hold no chain.
+  LyrRecord symbolLayer;
+  for (lgl_addr la = SymAnchorOf(ActiveAddrSpace()).firstLayer;
+       !isnil(la) && ReadLayerRecord(ActiveAddrSpace(), la, symbolLayer); la = symbolLayer.next)
+    EXPECT_TRUE(isnil(Copy(symbolLayer.entfirst)));
   const std::vector<EntRecord> tree = entitiesOf("TREE");
   ASSERT_FALSE(tree.empty());
   for (const EntRecord& e : tree) EXPECT_LT(Copy(e.kind), kEntObject);
