@@ -530,10 +530,11 @@ TEST_F(OlderFormatSaveTest, RichTextIsExplodedForTwelveAndKeptForThirteen) {
 }
 
 // Symbol definitions hold in 11.00 what top-level entities may: a wall as
-// its lines, a slab of 37 vertices as polygons, a nested instance with its
-// line-type scale as a factor, in the nested definition as well; a wall of
-// which nothing can be written counts for the loss question. 13.00 keeps
-// the wall. The definitions of the drawing saved from stay as they were.
+// its lines, a slab of 37 vertices as polygons, an arrow polyline as its
+// lines and head, a nested instance with its line-type scale as a factor,
+// in the nested definition as well; a wall of which nothing can be written
+// counts for the loss question. 13.00 keeps the wall. The definitions of
+// the drawing saved from stay as they were.
 TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDrawingKeepsItsOwn) {
   auto addWall = [](SymRec& def, double y) {
     TKVWalls made(nullptr, kEntWall);
@@ -555,8 +556,9 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
     sym_update(def);
     return def;
   };
-  // ROOM: a wall, a slab of 37 vertices and an instance of TREE, which holds
-  // a wall of its own; one instance of ROOM in the drawing.
+  // ROOM: a wall, a slab of 37 vertices, an instance of TREE (which holds a
+  // wall of its own) and an arrow polyline; one instance of ROOM in the
+  // drawing.
   auto drawing = [&] {
     NewDrawing(path("Plan.kvd"));
     definition("ROOM");
@@ -615,7 +617,7 @@ TEST_F(OlderFormatSaveTest, SymbolDefinitionsOfElevenHoldWhatElevenCanAndTheDraw
   };
   auto kinds = [](const std::vector<EntRecord>& all) {
     std::vector<int32_t> k;
-    for (const EntRecord& e : all) k.push_back(e.kind);
+    for (const EntRecord& e : all) k.push_back(Copy(e.kind));
     return k;
   };
   Prefs.AutoExtract2D = true;
