@@ -461,7 +461,13 @@ bool TfFileCrunch::CopyTargetSymbolDef(const SymRec& source, SymRec& out) {
   // Like the plain copy: the definition's entities lie on no layer of the
   // target, so nothing of them is recorded for undo.
   QuietUndo quiet;
-  const bool outer = intoDefinition_;
+  // Put back however the copy ends (a nested definition is written inside
+  // an outer one's walk; an error may end the walk).
+  struct Into {
+    bool& flag;
+    bool kept;
+    ~Into() { flag = kept; }
+  } into{intoDefinition_, intoDefinition_};
   intoDefinition_ = true;
   lgl_addr first = NilAddr(), last = NilAddr();
   int32_t count = 0;
@@ -486,7 +492,6 @@ bool TfFileCrunch::CopyTargetSymbolDef(const SymRec& source, SymRec& out) {
     count = layer.entcount;
     if (written && e.grpend) ent_setgrpendin(target_, last, true);
   }
-  intoDefinition_ = outer;
 
   // Read again: nested definitions copied meanwhile may have moved links.
   SymRec fresh;
