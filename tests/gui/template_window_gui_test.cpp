@@ -5,6 +5,9 @@
 // the template gives the whole window back to the drawing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include <QtWidgets/QWidget>
 
 #include "commands/dialog_commands.h"
@@ -17,6 +20,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/stored_entity.h"
+#include "geometry/matrix.h"
 #include "display/drawing_surface.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
@@ -66,6 +70,29 @@ class TemplateWindowGuiTest : public RealWindowTest {
     }
     ASSERT_EQ(platform::MakeFolder(folder), 0);
     ASSERT_EQ(SaveSymbolFile(sym, folder + "CROSS.ksf", false), kSymFileOk);
+  }
+
+  // The template PARTS of the folder: a grid of 2 x 2, CROSS in cell 0,
+  // shown as the toolbar's template button shows it.
+  void ShowCrossTemplate() {
+    const std::string folder = programDir() + "Cross\\";
+    SaveCross(folder);
+    if (HasFatalFailure()) return;
+    const std::string file = folder + "PARTS.KTP";
+    ASSERT_EQ(platform::WriteWholeFile(file, msg_get(kMsgTemplateSignature) + "\r\n\r\n2\r\n2\r\n*\r\n" + folder +
+                                                 "CROSS.ksf\r\n"),
+              0);
+    TemplateFileName = file;
+    menu_cmd_run(118);
+    settle();
+    ASSERT_TRUE(TemplateWindowState.shown);
+  }
+
+  static std::vector<EntRecord> Instances() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : StoredEntities())
+      if (e.kind == kEntSymbol) out.push_back(e);
+    return out;
   }
 
   // The strip's left edge in canvas pixels.
@@ -120,6 +147,62 @@ TEST_F(TemplateWindowGuiTest, TheTemplateTakesAStripWhoseCellsTheCursorFindsAndC
   settle();
   EXPECT_FALSE(TemplateWindowState.shown);
   EXPECT_FALSE(window() && ActiveSurface()->split);
+}
+
+TEST_F(TemplateWindowGuiTest, AClickOnACellThenOnTheDrawingPlacesThatCellsSymbol) {
+  ShowCrossTemplate();
+  if (HasFatalFailure()) return;
+  const int left = StripLeft();
+  const int cellW = (canvas()->width() - left) / 2, cellH = canvas()->height() / 2;
+  const QPoint inCell(left + cellW / 2, cellH / 2);
+  moveTo(inCell + QPoint(-5, 3));
+  moveTo(inCell);
+  click(inCell);
+  EXPECT_TRUE(Instances().empty()) << "the symbol waits for its point";
+
+  const QPoint at(left / 3, canvas()->height() / 2);
+  moveTo(at + QPoint(-20, 10));
+  moveTo(at);
+  click(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  moveTo(QPoint(2, canvas()->height() - 3));
+
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(Copy(placed[0].sym.symname).str(), "CROSS");
+  point origin;
+  mat_gettran(mat4{placed[0].matrix}, origin);
+  const QPoint c0 = pixelOf(origin);
+  EXPECT_LE(std::abs(c0.x() - at.x()), 1);
+  EXPECT_LE(std::abs(c0.y() - at.y()), 1);
+  // The cross's two strokes meet in the middle of its square.
+  const QPoint c2 = pixelOf(point{origin.x + 100, origin.y + 100, 0});
+  const QImage shown = screen();
+  EXPECT_GT(inkAlong(shown, c0, c2, 1), 0.9);
+  EXPECT_GT(inkAlong(shown, QPoint(c0.x(), c2.y()), QPoint(c2.x(), c0.y()), 1), 0.9);
+}
+
+TEST_F(TemplateWindowGuiTest, ClosingTheTemplateShowsTheDrawingWhereTheStripWas) {
+  // The same cursor before and after: the cross-hair lies in both pictures.
+  const QPoint rest(canvas()->width() / 4, 4);
+  moveTo(rest);
+  const QImage before = screen();
+  ShowCrossTemplate();
+  if (HasFatalFailure()) return;
+  const int left = StripLeft();
+  const int width = canvas()->width(), height = canvas()->height();
+  const QRect strip(left, 0, width - left, height);
+  ASSERT_GT(inkCount(screen(), strip), 100);
+  menu_enter(kMenuTemplateClose);
+  settle();
+  moveTo(rest + QPoint(1, 0));
+  moveTo(rest);
+  const QImage after = screen();
+  int differing = 0;
+  for (int y = strip.top(); y <= strip.bottom(); ++y)
+    for (int x = strip.left(); x <= strip.right(); ++x) differing += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_EQ(differing, 0);
+  EXPECT_LT(inkCount(after, strip), 20) << "an empty drawing: its grid dots at most";
 }
 
 }  // namespace
