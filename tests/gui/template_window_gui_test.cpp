@@ -22,6 +22,7 @@
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
 #include "display/drawing_surface.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/symbol_templates.h"
@@ -203,6 +204,31 @@ TEST_F(TemplateWindowGuiTest, ClosingTheTemplateShowsTheDrawingWhereTheStripWas)
     for (int x = strip.left(); x <= strip.right(); ++x) differing += before.pixel(x, y) != after.pixel(x, y);
   EXPECT_EQ(differing, 0);
   EXPECT_LT(inkCount(after, strip), 20) << "an empty drawing: its grid dots at most";
+}
+
+TEST_F(TemplateWindowGuiTest, TheTemplatesMenuShowsItsKeysAndItsCloseKeyEndsIt) {
+  ShowCrossTemplate();
+  if (HasFatalFailure()) return;
+  const std::vector<std::string> root = keyCaptions();
+  menu_cmd_run(24);
+  settle();
+  const std::vector<std::string> keys = keyCaptions();
+  EXPECT_EQ(keys[0], "Select template");
+  EXPECT_EQ(keys[1], "Close template");
+  EXPECT_EQ(keys[2], "Template grid");
+  EXPECT_EQ(keys[3], "Template sub-folder");
+  EXPECT_EQ(keys[9], "Purge symbols");
+  EXPECT_EQ(keys[11], "") << "Shift+F2 has no command";
+  EXPECT_EQ(keys[18], "Scale by template");
+  const bool subFolder = SavevarTemplateSubFolder();
+  key(Qt::Key_F4);
+  EXPECT_NE(SavevarTemplateSubFolder(), subFolder);
+  key(Qt::Key_F4);
+
+  key(Qt::Key_F2);
+  settle();
+  EXPECT_FALSE(TemplateWindowState.shown);
+  EXPECT_EQ(keyCaptions(), root) << "the menu ended with its template";
 }
 
 }  // namespace
