@@ -14,6 +14,7 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_template_states.h"
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
@@ -181,6 +182,50 @@ TEST_F(TemplateWindowGuiTest, AClickOnACellThenOnTheDrawingPlacesThatCellsSymbol
   const QImage shown = screen();
   EXPECT_GT(inkAlong(shown, c0, c2, 1), 0.9);
   EXPECT_GT(inkAlong(shown, QPoint(c0.x(), c2.y()), QPoint(c2.x(), c0.y()), 1), 0.9);
+}
+
+// With inference snapping, the point of the symbol under the click in its
+// cell is the point that sticks to the cursor: a click next to the cross's
+// upper right end places that end on the canvas click.
+TEST_F(TemplateWindowGuiTest, AClickNearAnEndOfTheCellsPreviewGrabsTheSymbolThere) {
+  const Preferences saved = Prefs;
+  Prefs.InferenceSnapping = true;
+  Prefs.DynamicSnap = true;
+  ShowCrossTemplate();
+  if (HasFatalFailure()) {
+    Prefs = saved;
+    return;
+  }
+  const int left = StripLeft();
+  const int cellW = (canvas()->width() - left) / 2, cellH = canvas()->height() / 2;
+  // The cross's upper right end: the ink of cell 0 farthest up and right.
+  const QImage shown = screen();
+  QPoint end(-1, -1);
+  for (int y = 3; y < cellH - 3; ++y)
+    for (int x = left + 3; x < left + cellW - 3; ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) != (background() & 0xFFFFFF) && (end.x() < 0 || x - y > end.x() - end.y()))
+        end = QPoint(x, y);
+  ASSERT_GE(end.x(), 0);
+  const QPoint inCell = end + QPoint(-2, 2);
+  moveTo(inCell + QPoint(-3, 3));
+  moveTo(inCell);
+  click(inCell);
+
+  const QPoint at(left / 2, canvas()->height() / 2);
+  moveTo(at + QPoint(-20, 10));
+  moveTo(at);
+  click(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  Prefs = saved;
+
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  point origin;
+  mat_gettran(mat4{placed[0].matrix}, origin);
+  const QPoint grabbed = pixelOf(point{origin.x + 100, origin.y + 100, 0});
+  EXPECT_LE(std::abs(grabbed.x() - at.x()), 1);
+  EXPECT_LE(std::abs(grabbed.y() - at.y()), 1);
 }
 
 TEST_F(TemplateWindowGuiTest, ClosingTheTemplateShowsTheDrawingWhereTheStripWas) {
