@@ -3,6 +3,7 @@
 // taken out after a question and its symbol files offered for deletion.
 #include "commands/symbol_template_states.h"
 
+#include <cmath>
 #include <string>
 
 #include "commands/input_delivery.h"
@@ -22,6 +23,7 @@
 #include "core/messages.h"
 #include "layers_symbols/symbol_templates.h"
 #include "display/drawing_surface.h"
+#include "display/view_window.h"
 #include "platform/draw_device.h"
 #include "platform/paths.h"
 #include "support/command_driver.h"
@@ -190,11 +192,16 @@ TEST_F(TemplateStatesTest, TheTemplateTakesTheWindowsRightStripWhoseCellsAnswerP
   TemplateCursorTrack(point{a.left + 1, a.bottom + 1, 0});
   EXPECT_EQ(TemplateWindowState.cursorInTemplate, 1);
 
-  // Menu 405 sets the screen up again and goes on to draw the template.
+  // Menu 405 sets the screen up again and goes on to draw the template;
+  // the drawing keeps its scale and place left of the strip.
   TemplateWindowState.columns = 9;
+  const ViewTransform before = view_xform;
   mstate_result(kMenuTemplateRefresh);
   EXPECT_EQ(TemplateWindowState.columns, 2);
   EXPECT_EQ(TemplateWindowState.shown, 1);
+  EXPECT_NEAR(Copy(view_xform.scale_x), before.scale_x, 1e-9 * std::fabs(before.scale_x));
+  EXPECT_NEAR(Copy(view_xform.offset_x), before.offset_x, 1e-6);
+  EXPECT_NEAR(Copy(view_xform.scale_y), before.scale_y, 1e-9 * std::fabs(before.scale_y));
 
   // Closing clears the strip and gives the drawing the whole window.
   mstate_result(kMenuTemplateClose);
