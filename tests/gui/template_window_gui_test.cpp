@@ -5,6 +5,7 @@
 // the template gives the whole window back to the drawing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -226,6 +227,31 @@ TEST_F(TemplateWindowGuiTest, AClickNearAnEndOfTheCellsPreviewGrabsTheSymbolTher
   const QPoint grabbed = pixelOf(point{origin.x + 100, origin.y + 100, 0});
   EXPECT_LE(std::abs(grabbed.x() - at.x()), 1);
   EXPECT_LE(std::abs(grabbed.y() - at.y()), 1);
+}
+
+// Zooming with the template shown keeps one drawing unit as many pixels
+// across as up, and the strip's cells still answer.
+TEST_F(TemplateWindowGuiTest, AZoomWithTheTemplateShownKeepsTheDrawingUndistorted) {
+  ShowCrossTemplate();
+  if (HasFatalFailure()) return;
+  const QPoint at(StripLeft() / 2, canvas()->height() / 2);
+  moveTo(at);
+  const double before = drawingAt(at + QPoint(100, 0)).x - drawingAt(at).x;
+  for (int steps : {1, -1, 1}) {
+    wheel(at, steps);
+    settle();
+    moveTo(at + QPoint(1, 0));
+    moveTo(at);
+    const point o = drawingAt(at), right = drawingAt(at + QPoint(100, 0)), up = drawingAt(at - QPoint(0, 100));
+    EXPECT_NEAR(right.x - o.x, up.y - o.y, 0.02 * std::fabs(up.y - o.y)) << "after " << steps;
+  }
+  EXPECT_GT(std::fabs(drawingAt(at + QPoint(100, 0)).x - drawingAt(at).x - before), 0.1 * before) << "the view zoomed";
+  const int left = StripLeft();
+  const QPoint inCell(left + (canvas()->width() - left) / 4, canvas()->height() / 4);
+  moveTo(inCell);
+  EXPECT_TRUE(TemplateWindowState.cursorInTemplate);
+  std::string name;
+  EXPECT_EQ(TemplateWindowSymbolAt(drawingAt(inCell), name), 0);
 }
 
 TEST_F(TemplateWindowGuiTest, ClosingTheTemplateShowsTheDrawingWhereTheStripWas) {
