@@ -1,8 +1,11 @@
 // The template window in the real drawing window: a template of 2 x 2 cells
 // shown through the template command takes a strip at the right of the
 // canvas, its first symbol drawn in the top-left cell; the cursor over the
-// strip counts as in the template and finds the cell under it, and closing
-// the template gives the whole window back to the drawing.
+// strip counts as in the template and finds the cell under it; a click on a
+// cell and one on the drawing place that cell's symbol (grabbed where its
+// preview was clicked with inference snapping); zooming keeps the drawing
+// undistorted; the templates menu labels its keys; closing the template
+// gives the whole window back to the drawing.
 #include <gtest/gtest.h>
 
 #include <cmath>
