@@ -17,6 +17,7 @@
 #include "database/undo_buffer.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
+#include "display/view_split.h"
 #include "platform/virtual_keys.h"
 
 namespace krvn {
@@ -45,7 +46,10 @@ void SetRequestPoint(void* request, const point& pt) {
 }
 
 void SelectSavedRect(const DrawingSurface& w) {
-  view_clip_select(w.rect_selector);
+  // Split, the drawing keeps its scale from the whole window (input) to its
+  // own part.
+  if (w.split) view_clip_select_keep(w.rect_selector);
+  else view_clip_select(w.rect_selector);
   view_setup();
 }
 
@@ -145,9 +149,15 @@ void input_wait(void* request) {
   cursor_point_raw.z = 0.0;
   w.rect_selector = draw_rects.active;
   if (!w.view_lock) {
-    view_clip_select(1);
-    view_window_set(ScreenBox.left, ScreenBox.bottom, w.split ? ScreenBox.split_right : ScreenBox.right,
-                    ScreenBox.top);
+    if (w.split) {
+      // The whole window at the drawing's scale: the cursor reaches the
+      // strip right of the drawing in the same drawing units.
+      view_clip_select_keep(1);
+      view_setup();
+    } else {
+      view_clip_select(1);
+      view_window_set(ScreenBox.left, ScreenBox.bottom, ScreenBox.right, ScreenBox.top);
+    }
   }
   // Later: while a text-preview font flag is set its font is looked up in the
   // font cache.

@@ -15,6 +15,7 @@
 #include "core/short_strings.h"
 #include "display/drawing_surface.h"
 #include "display/view_window.h"
+#include "display/view_split.h"
 #include "database/db_errors.h"
 #include "database/export_registry.h"
 #include "platform/dialogs.h"
@@ -130,7 +131,7 @@ void ApplyResult(int32_t r, Path path) {
     ApplyResult(menu_dispatch(s.cur_menu, kActionContinue), path);
   } else if (r == kResultPopWait) {
     mstate_pop(s.cur_record);
-    if (ActiveSurface() && ActiveSurface()->split) view_clip_select(2);
+    if (ActiveSurface() && ActiveSurface()->split) view_clip_select_keep(2);
     input_wait(s.next_args);
   } else if (r == kResultAbort) {
     mstate_reset();

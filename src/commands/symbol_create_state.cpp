@@ -5,6 +5,7 @@
 
 #include "commands/command_state.h"
 #include "commands/state_machine.h"
+#include "core/drawing_state.h"
 #include "database/export_registry.h"
 #include "layers_symbols/symbol_create.h"
 
@@ -41,6 +42,8 @@ int32_t SymCreateState(int32_t /*menu*/, uint8_t action, void** /*record*/, void
     o.deleteSources = req.b4 != 0;
     o.unhighlight = req.b5 != 0;
     o.unhighlightRecorded = req.b5 != 0;
+    // The creation reads the drawing's layer option itself.
+    o.layerOption = SavevarKeepLayerMaterial() ? 1 : 0;
     const point base{req.pt.x, req.pt.y, req.pt.z};
     made = symCreateFromMode(*sym, *mode, base, o, req.name.str()) ? 1 : 0;
   }

@@ -10,17 +10,22 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
 #include "commands/symbol_place_state.h"
+#include "commands/symbol_preview.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
+#include "core/preferences.h"
 #include "core/settings.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/snap_points.h"
 #include "display/pipeline.h"
+#include "display/drawing_surface.h"
 #include "display/view_routines.h"
+#include "display/view_window.h"
+#include "platform/virtual_keys.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
 
@@ -97,6 +102,12 @@ std::string CurSymbolName() { return PickSources().CurSymbolName(); }
 
 int32_t SymbolPickSources::TemplatePickMode() { return TemplateWindowState.cursorInTemplate ? 1 : 0; }
 
+bool SymbolPickSources::InferenceSnapOn() {
+  return Prefs.InferenceSnapping && (Prefs.DynamicSnap || Prefs.DynamicSnapHint);
+}
+
+bool SymbolPickSources::ShiftHeld() { return (platform::KeyboardModifiersNow() & platform::kModShift) != 0; }
+
 int32_t SymbolPickSources::TemplateSymbolAt(point at, std::string& name) {
   return TemplateWindowState.cursorInTemplate ? TemplateWindowSymbolAt(at, name) : -1;
 }
@@ -146,15 +157,14 @@ bool GrabPointInCell(point& pt, const CellRect& cell, double px, double py, bool
     SetSvViewMode(0);
     setident(view_matrix2);
   }
-  // The extents grown from their lower corner to the cell's shape.
-  double w = hi.x - lo.x, h = hi.y - lo.y;
-  if (w < 1 && h < 1) return false;
-  const double aspect = cw / ch;
-  if (h <= 0 || w / h < aspect) w = h * aspect;
-  else h = w / aspect;
-  // Pixel rows grow downwards, drawing y upwards.
-  const point at{lo.x + (px - cell.left) / cw * w, lo.y + (cell.bottom - py) / ch * h, 0};
+  if (hi.x - lo.x < 1 && hi.y - lo.y < 1) return false;
   const double tolerance = std::hypot(hi.x - lo.x, hi.y - lo.y) / 10;
+  // The extents as the preview fitted them into the cell.
+  point shownLo = lo, shownHi = hi;
+  if (!FitPreviewExtents(shownLo, shownHi, cw, ch)) return false;
+  const double w = shownHi.x - shownLo.x, h = shownHi.y - shownLo.y;
+  // Pixel rows grow downwards, drawing y upwards.
+  const point at{shownLo.x + (px - cell.left) / cw * w, shownLo.y + (cell.bottom - py) / ch * h, 0};
 
   bool found = false;
   double best = tolerance;
@@ -184,6 +194,20 @@ bool GrabPointFromThumbnail(point& pt, int32_t cell, const std::string& /*name*/
   double px = 0, py = 0;
   view_dwg_to_pix(px, py, pt.x, pt.y);
   return GrabPointInCell(pt, r, px, py, isometric, sym);
+}
+
+bool GrabPointFromStripCell(point& pt, int32_t cell, bool isometric, const SymRec& sym) {
+  const DrawingSurface* s = ActiveSurface();
+  const int64_t cells = static_cast<int64_t>(TemplateWindowState.columns) * TemplateWindowState.rows;
+  if (!s || !s->split || cell < 0 || cell >= cells) return false;
+  // The device counts rows up from the bottom; the cell and the point are
+  // taken in rows down from the top.
+  const double top = s->Height() - 1;
+  const DevRect d = GridCellRect(draw_rects.rect[3], cell);
+  const CellRect r{static_cast<double>(d.left), top - d.bottom, static_cast<double>(d.right), top - d.top};
+  double px = 0, py = 0;
+  view_dwg_to_dev(px, py, pt.x, pt.y);
+  return GrabPointInCell(pt, r, px, top - py, isometric, sym);
 }
 
 int32_t SymLoadResult(const Sym411Request& r) {
@@ -232,14 +256,20 @@ bool PrepareGrab(SymInsertStateRec& s, Sub415Request& req) {
   SymbolPickSources& src = PickSources();
   point p{req.pt.x, req.pt.y, req.pt.z};
   const bool iso = req.option != 0;
+  // A click in the drawing window's template strip grabs from its cell
+  // there; the browser's from its own cell.
+  const auto grab = [&] {
+    return req.placed ? GrabPointFromThumbnail(p, s.cell, ShortStr(s.name), iso, s.sym)
+                      : GrabPointFromStripCell(p, s.cell, iso, s.sym);
+  };
   if (s.pickMode == 1) {
-    if (src.InferenceSnapOn() && !src.ShiftHeld() && GrabPointFromThumbnail(p, s.cell, ShortStr(s.name), iso, s.sym)) {
+    if (src.InferenceSnapOn() && !src.ShiftHeld() && grab()) {
       if (!iso) p.z = 0;
     } else {
       p = point{0, 0, 0};
     }
   } else {
-    if (!GrabPointFromThumbnail(p, s.cell, ShortStr(s.name), iso, s.sym)) return false;
+    if (!grab()) return false;
     if (!iso) p.z = 0;
   }
   req.pt = p;

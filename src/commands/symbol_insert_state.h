@@ -60,9 +60,10 @@ class SymbolPickSources {
   virtual bool BrowserOpen() { return false; }
   virtual point BrowserDropPoint() { return point{0, 0, 0}; }
   virtual bool BrowserIsometric() { return false; }
-  // Dynamic snap and inference of the drawing window, and Shift held.
-  virtual bool InferenceSnapOn() { return false; }
-  virtual bool ShiftHeld() { return false; }
+  // Inference with dynamic snap or its hints on in the drawing window, and
+  // Shift held now.
+  virtual bool InferenceSnapOn();
+  virtual bool ShiftHeld();
 };
 
 SymbolPickSources& PickSources();
@@ -90,6 +91,10 @@ std::string CurSymbolName();
 // matrices are changed for the snap and restored on every way out. False
 // for no cell, a symbol under one unit both wide and high, or no snap.
 bool GrabPointFromThumbnail(point& pt, int32_t cell, const std::string& name, bool isometric, const SymRec& sym);
+// The same for a cell of the template strip of the drawing window: pt is
+// the clicked drawing point, the cell's rectangle the one its preview was
+// drawn in.
+bool GrabPointFromStripCell(point& pt, int32_t cell, bool isometric, const SymRec& sym);
 // The same from the cell's rectangle and the click in window pixels.
 bool GrabPointInCell(point& pt, const CellRect& cell, double px, double py, bool isometric, const SymRec& sym);
 

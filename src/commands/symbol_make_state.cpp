@@ -156,6 +156,23 @@ void SwitchToggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   set(flag);
 }
 
+std::string WithBackslash(std::string folder) {
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+  return folder;
+}
+
+// A folder other than the one offered, chosen in the file dialog, becomes
+// the symbol folder; the template's sub-folder no longer applies.
+void FolderChosen(TemplateMakeStateRec& s, const std::string& file) {
+  const size_t slash = file.find_last_of("\\/");
+  if (slash == std::string::npos) return;
+  const std::string chosen = file.substr(0, slash + 1);
+  if (AnsiUpperCase(chosen) == AnsiUpperCase(WithBackslash(Str(s.target)))) return;
+  SetSavevarTemplateSubFolder(false);
+  SetPathFolder(chosen, PATH_SYMBOL, true);
+  s.target.set(TemplateSymbolTarget());
+}
+
 void FileAnswered(TemplateMakeStateRec& s) {
   const FileNameSpecRequest& r = s.request.file;
   if (r.ResultKind != 0) {
@@ -177,6 +194,7 @@ void FileAnswered(TemplateMakeStateRec& s) {
   s.fullPath.set(file);
   const std::string shown = FileNamePartOf(file);
   TemplateLastSymbolName = shown.substr(0, 80);
+  if (!s.browser) FolderChosen(s, file);
   // Both the symbol's folder and the template's must take a new file.
   if (!FolderWritable(file) || (!s.browser && !FolderWritable(TemplateFileName))) {
     wrtcoordbar(msg_get(kMsgMakeWriteProtected));
@@ -213,8 +231,9 @@ void SelectAnswered(TemplateMakeStateRec& s) {
     if (ssLength(kMakeSet) == 0) wrterri(kMsgMakeNothingChosen, true);
     else s.step = kStepBase;
   } else if (r.key == kKeyShiftF1) {
-    SwitchToggle(&SavevarTemplateMakeSwitchF1, &SetSavevarTemplateMakeSwitchF1, kMsgMakeSwitchF1On,
-                 kMsgMakeSwitchF1Off);
+    // The drawing's layer-material switch, which the symbol creation reads
+    // itself (the placement's exploded copies share it).
+    SwitchToggle(&SavevarKeepLayerMaterial, &SetSavevarKeepLayerMaterial, kMsgMakeSwitchF1On, kMsgMakeSwitchF1Off);
   } else if (r.key == kKeyShiftF3) {
     SwitchToggle(&SavevarTemplateMakeSwitchF3, &SetSavevarTemplateMakeSwitchF3, kMsgMakeSwitchF3On,
                  kMsgMakeSwitchF3Off);
@@ -360,7 +379,7 @@ int32_t Ask(TemplateMakeStateRec& s) {
     }
     case kStepSelect:
       Lblsinit();
-      lblsetti(11, kLabelSwitchF1, SavevarTemplateMakeSwitchF1());
+      lblsetti(11, kLabelSwitchF1, SavevarKeepLayerMaterial());
       lblsetti(13, kLabelSwitchF3, !SavevarTemplateMakeSwitchF3());
       if (ssLength(kMakeSet) > 0) Lblseti(18, kLabelDone);
       lblsetti(19, kLabelMultiPass, SavevarTemplateMultiPass());

@@ -59,22 +59,8 @@ DrawingSurface* TakeSurface(int32_t width, int32_t height, uint32_t background, 
 // edge.
 constexpr double kCellMargin = 0.05;
 
-// Widens the extents to the cell's shape about their middle; false for
-// extents with no size at all or not finite.
 bool FitExtents(point& lo, point& hi, const DevRect& cell) {
-  double w = hi.x - lo.x, h = hi.y - lo.y;
-  const double cw = cell.right - cell.left, ch = cell.bottom - cell.top;
-  if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || (w == 0 && h == 0) || cw <= 0 || ch <= 0)
-    return false;
-  const double aspect = cw / ch;
-  if (w == 0 || w / h < aspect) w = h * aspect;
-  else h = w / aspect;
-  w *= 1 + 2 * kCellMargin;
-  h *= 1 + 2 * kCellMargin;
-  const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
-  lo = point{mx - w / 2, my - h / 2, lo.z};
-  hi = point{mx + w / 2, my + h / 2, hi.z};
-  return true;
+  return FitPreviewExtents(lo, hi, cell.right - cell.left, cell.bottom - cell.top);
 }
 
 bool LayerHides(TKVAddrSpace* space, lgl_addr layer) {
@@ -125,6 +111,21 @@ DevRect GridCellRect(const DevRect& area, int32_t cell) {
                  area.bottom - static_cast<int32_t>(std::lround((r + 1) * h)),
                  area.left + static_cast<int32_t>(std::lround((c + 1) * w)),
                  area.bottom - static_cast<int32_t>(std::lround(r * h))};
+}
+
+bool FitPreviewExtents(point& lo, point& hi, double cw, double ch) {
+  double w = hi.x - lo.x, h = hi.y - lo.y;
+  if (!std::isfinite(w) || !std::isfinite(h) || w < 0 || h < 0 || (w == 0 && h == 0) || !(cw > 0) || !(ch > 0))
+    return false;
+  const double aspect = cw / ch;
+  if (w == 0 || w / h < aspect) w = h * aspect;
+  else h = w / aspect;
+  w *= 1 + 2 * kCellMargin;
+  h *= 1 + 2 * kCellMargin;
+  const double mx = (lo.x + hi.x) / 2, my = (lo.y + hi.y) / 2;
+  lo = point{mx - w / 2, my - h / 2, lo.z};
+  hi = point{mx + w / 2, my + h / 2, hi.z};
+  return true;
 }
 
 TemplateStripDrawing::TemplateStripDrawing() : previous_(g_strip) { g_strip = true; }

@@ -47,6 +47,10 @@ class PreviewTarget {
 // Cell i of the grid of TemplateWindowState's columns and rows laid over a
 // device rectangle, numbered from the top-left along the rows.
 DevRect GridCellRect(const DevRect& area, int32_t cell);
+// The extents a preview shows in a cell of that width and height: widened
+// to the cell's shape about their middle, with room round them; false for
+// extents with no size at all or not finite.
+bool FitPreviewExtents(point& lo, point& hi, double width, double height);
 
 // While one lives (and no preview target is set up), previews draw into the
 // template strip of the active drawing window, rectangle 3 of its view.

@@ -9,6 +9,7 @@
 #include "commands/menu_entries.h"
 #include "commands/symbol_insert_state.h"
 #include "commands/symbol_preview.h"
+#include "commands/symbol_template_menu.h"
 #include "commands/status_readouts.h"
 #include "core/short_strings.h"
 #include "display/line_output.h"
@@ -697,6 +698,7 @@ void RegisterSymbolTemplateStates() {
   RegisterStateProc(kMenuTemplateRefresh, &TemplateRefreshState);
   RegisterStateProc(kMenuTemplateSelect, &TemplateSelect);
   RegisterStateProc(kMenuTemplateFields, &TemplateFieldDefs);
+  RegisterStateProc(kMenuTemplates, &TemplateMenu);
 }
 
 }  // namespace krvn

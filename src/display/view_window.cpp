@@ -1,4 +1,5 @@
 #include "display/view_window.h"
+#include "display/view_split.h"
 
 #include <cmath>
 #include <limits>
@@ -183,10 +184,17 @@ void view_dwg_to_dev(double& px, double& py, double x, double y) {
 
 void view_setup() {
   const int32_t saved = draw_rects.active;
-  view_clip_select(1);
+  // Split, the selected rectangle's mapping is the drawing's: selecting
+  // rectangle 1 under the drawing part's view window would stretch it over
+  // the strip.
+  const bool fromSelected = Split() && (saved == 1 || saved == 2);
+  if (!fromSelected) view_clip_select(1);
+  const DevRect whole = draw_rects.rect[1];
+  const int32_t width = fromSelected ? whole.right - whole.left : draw_rects.width;
+  const int32_t height = fromSelected ? TruncToInt((whole.bottom - whole.top) / screen_aspect()) : draw_rects.height;
   ScreenBoxRec& b = ScreenBox;
   view_pix_to_dwg(b.left, b.bottom, 0, 0);
-  view_pix_to_dwg(b.right, b.top, draw_rects.width, draw_rects.height);
+  view_pix_to_dwg(b.right, b.top, width, height);
   const double px = std::fabs(1.0 / view_xform.scale_x);
   if (std::isfinite(px) && px > 0) {
     b.pixel = px;
@@ -195,9 +203,21 @@ void view_setup() {
   }
   b.centre = point{(b.left + b.right) / 2, (b.bottom + b.top) / 2, 0};
   double y = 0;
-  view_pix_to_dwg(b.split_right, y, draw_rects.rect[2].right - draw_rects.rect[2].left - 1, 0);
-  view_clip_select(saved);
-  view_window_set(b.left, b.bottom, Split() ? b.split_right : b.right, b.top);
+  // The drawing part's right edge: its last pixel column keeps the scale.
+  const int32_t edge = fromSelected ? draw_rects.rect[2].right : draw_rects.rect[2].right - draw_rects.rect[2].left - 1;
+  view_pix_to_dwg(b.split_right, y, edge, 0);
+  if (!fromSelected) view_clip_select(saved);
+  view_window_set(b.left, b.bottom, Split() && !(fromSelected && saved == 1) ? b.split_right : b.right, b.top);
+}
+
+void view_clip_select_keep(int32_t n) {
+  const ViewTransform t = view_xform;
+  view_clip_select(n);
+  if (n == 0 || !(std::fabs(t.scale_x) > 0) || !(std::fabs(t.scale_y) > 0)) return;
+  const double s = screen_aspect();
+  const PixelWindowRec p = pixel_window;
+  view_window_set((p.x1 - t.offset_x) / t.scale_x, (p.y1 * s - t.offset_y) / t.scale_y,
+                  (p.x2 - t.offset_x) / t.scale_x, (p.y2 * s - t.offset_y) / t.scale_y);
 }
 
 }  // namespace krvn

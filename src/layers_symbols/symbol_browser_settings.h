@@ -16,7 +16,6 @@
 //   Savevar  3136    string 255  template file (an extended text of the header)
 //   Savevar  2366    byte        new template symbols go into the template's sub-folder
 //   Savevar  2367    byte        making template symbols over several selections
-//   Savevar  2376    byte        Shift+F1 switch handed to the symbol creation
 //   Savevar  2377    byte        Shift+F3 switch handed to the symbol creation (inverted)
 // The bytes from 2364 on and the two texts had no owner; the texts are two
 // of the header's stored extended texts, so they travel with the drawing.
@@ -36,7 +35,6 @@ KRVN_RECORD_VALUE(Savevar, SymBrowseDivX, int32_t, 2368)
 KRVN_RECORD_VALUE(Savevar, SymBrowseDivY, int32_t, 2372)
 KRVN_RECORD_FLAG(Savevar, TemplateSubFolder, 2366)
 KRVN_RECORD_FLAG(Savevar, TemplateMultiPass, 2367)
-KRVN_RECORD_FLAG(Savevar, TemplateMakeSwitchF1, 2376)
 KRVN_RECORD_FLAG(Savevar, TemplateMakeSwitchF3, 2377)
 KRVN_RECORD_STRING(Savevar, SymBrowseFolder, 2880, 255)
 KRVN_RECORD_STRING(Savevar, SymBrowseTemplate, 3136, 255)

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QtGui/QActionGroup>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
@@ -19,6 +20,7 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QToolTip>
 #include <QtWidgets/QVBoxLayout>
+#include <QtCore/QUrl>
 
 #include "commands/input_delivery.h"
 #include "commands/command_state.h"
@@ -27,6 +29,7 @@
 #include "commands/symbol_reload_state.h"
 #include "attributes/assign/attribute_assign.h"
 #include "attributes/symfields/symbol_fields.h"
+#include "database/drawing_texts.h"
 #include "database/iteration_modes.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
@@ -55,6 +58,7 @@ namespace {
 
 TFrameSymBrowse* g_browser = nullptr;
 TFrameSymBrowse::AskHandler g_ask;
+TFrameSymBrowse::OpenFolderHandler g_openFolder;
 
 constexpr const char* kSection = "SymbolBrowser";
 constexpr int32_t kMsgBrowserPurgeAsk = 118;
@@ -66,6 +70,7 @@ constexpr int32_t kMenuKeyWait = 2;
 constexpr int32_t kDialogCmdReplace = 164;
 constexpr int32_t kDialogCmdReports = 167;
 constexpr int32_t kDialogCmdRedefine = 5000;
+constexpr int32_t kDialogCmdFields = 161;
 constexpr int32_t kMsgReloadCaption = 4481;
 constexpr int32_t kMsgReloadOneAsk1 = 4482;
 constexpr int32_t kMsgReloadOneAsk2 = 4485;
@@ -240,6 +245,7 @@ TFrameSymBrowse::TFrameSymBrowse(QDockWidget* toolWindow)
 }
 
 void TFrameSymBrowse::SetAskHandler(AskHandler handler) { g_ask = std::move(handler); }
+void TFrameSymBrowse::SetOpenFolderHandler(OpenFolderHandler handler) { g_openFolder = std::move(handler); }
 
 bool TFrameSymBrowse::AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question) {
   return Ask(parent, caption, text, question);
@@ -479,6 +485,23 @@ void TFrameSymBrowse::BuildToolbar() {
 void TFrameSymBrowse::BuildPopup() {
   popup_ = new QMenu(this);
   popup_->setObjectName(QStringLiteral("SymBrowserPopupMenu"));
+  // The scene viewer, the sun-shading plug-in and the symbol editor are not
+  // part of the program: their items stay, disabled.
+  const auto unavailable = [this](const char* name, int32_t caption, const char* fallback) {
+    QAction* a = popup_->addAction(Caption(caption, fallback));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(false);
+    return a;
+  };
+  unavailable("mo2c", 4202, "3D view");
+  unavailable("lumbrixMenuItem", 5767, "Sun shading");
+  popup_->addSeparator();
+  unavailable("mEdit", 5051, "Edit symbol");
+  popup_->addSeparator();
+  // Flattening needs the entity-by-entity Z reset of the drawing store,
+  // which is not there yet.
+  unavailable("mFlatten", 5894, "Flatten");
+  popup_->addSeparator();
   deleteItem_ = popup_->addAction(Caption(4203, "Delete"));
   deleteItem_->setObjectName(QStringLiteral("mDelete"));
   connect(deleteItem_, &QAction::triggered, this, [this] { DeleteCellSymbol(popupEntry_, true); });
@@ -499,9 +522,72 @@ void TFrameSymBrowse::BuildPopup() {
   QAction* redefine = popup_->addAction(Caption(4304, "Redefine"));
   redefine->setObjectName(QStringLiteral("mRedefine"));
   connect(redefine, &QAction::triggered, this, [this] { RedefineCellSymbol(popupEntry_); });
+  QAction* fields = popup_->addAction(Caption(4200, "Fields..."));
+  fields->setObjectName(QStringLiteral("mEditField"));
+  connect(fields, &QAction::triggered, this, [this] { EditCellFields(popupEntry_); });
   reloadItem_ = popup_->addAction(Caption(4369, "Reload"));
   reloadItem_->setObjectName(QStringLiteral("mReload"));
   connect(reloadItem_, &QAction::triggered, this, [this] { ReloadCellSymbol(popupEntry_, true); });
+  // Showing a symbol's saved hidden-line view belongs to the saved views'
+  // browser form, which is not there yet.
+  updateHideSeparator_ = popup_->addSeparator();
+  updateHideItem_ = unavailable("mUpdateHide", 5295, "Update hidden view");
+  openFolderSeparator_ = popup_->addSeparator();
+  openFolderItem_ = popup_->addAction(Caption(5817, "Open folder"));
+  openFolderItem_->setObjectName(QStringLiteral("mOpenFolder"));
+  connect(openFolderItem_, &QAction::triggered, this, [this] { OpenCellFolder(popupEntry_); });
+  countSeparator_ = popup_->addSeparator();
+  countMenu_ = popup_->addMenu(Caption(6591, "Count"));
+  countMenu_->menuAction()->setObjectName(QStringLiteral("mCount"));
+  const struct {
+    const char* name;
+    int32_t caption;
+    const char* fallback;
+    int32_t scope;
+  } scopes[] = {{"mCountActiveLayer", 6602, "On the active layer", kWalkLayer},
+                {"mCountOnLayers", 6601, "On layers that are on", kWalkLayersOn},
+                {"mCountAllLayers", 6600, "On all layers", kWalkAllLayers}};
+  for (const auto& c : scopes) {
+    QAction* a = countMenu_->addAction(Caption(c.caption, c.fallback));
+    a->setObjectName(QString::fromLatin1(c.name));
+    const int32_t scope = c.scope;
+    connect(a, &QAction::triggered, this, [this, scope] { CountCellSymbol(popupEntry_, scope); });
+  }
+}
+
+void TFrameSymBrowse::EditCellFields(const std::string& name) {
+  if (MState().cur_menu == kMenuKeyWait || name.empty()) return;
+  model_->SetCurSymbolName(name);
+  keyqueue_clear();
+  const bool was = model_->SetPreviewContext(true);
+  menu_cmd_run(kDialogCmdFields);
+  model_->SetPreviewContext(was);
+  RefreshListing();
+  HideCursors();
+}
+
+std::string TFrameSymBrowse::CountCellSymbol(const std::string& name, int32_t scope) {
+  std::string text;
+  SymRec r;
+  if (FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), r)) {
+    SymUseCountText(text, 255, r, ReportPanel{}, scope, SymName(r));
+    wrterr(text, true);
+  }
+  HideCursors();
+  return text;
+}
+
+bool TFrameSymBrowse::OpenCellFolder(const std::string& name) {
+  std::string file = name;
+  const bool found = FindSymbolFile(file, true);
+  HideCursors();
+  if (!found) return false;
+  // The file manager shows the symbol file's folder; no command line is
+  // built from the name.
+  const size_t slash = file.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? file : file.substr(0, slash + 1);
+  return g_openFolder ? g_openFolder(folder)
+                      : QDesktopServices::openUrl(QUrl::fromLocalFile(platform::Cp1252ToQString(platform::ToNativePath(folder))));
 }
 
 bool TFrameSymBrowse::AskReload(const std::string& text) { return Ask(this, msg_get(kMsgReloadCaption), text, true); }
@@ -774,8 +860,20 @@ void TFrameSymBrowse::PanelMouseUp(int x, int y, Qt::MouseButton button) {
   popupEntry_ = name;
   deleteItem_->setEnabled(model_->Source() == BrowseSource::Folder);
   SymRec loaded;
-  reloadItem_->setEnabled(model_->Source() == BrowseSource::Drawing ||
-                          FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), loaded));
+  const bool inDrawing = FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(name), loaded);
+  reloadItem_->setEnabled(model_->Source() == BrowseSource::Drawing || inDrawing);
+  // Counting needs instances: the symbol must be in the drawing.
+  const bool counts = model_->Source() == BrowseSource::Drawing || inDrawing;
+  countSeparator_->setVisible(counts);
+  countMenu_->menuAction()->setVisible(counts);
+  countMenu_->menuAction()->setEnabled(inDrawing);
+  countMenu_->setTitle(Caption(inDrawing ? 6591 : 6594, "Count"));
+  updateHideSeparator_->setVisible(false);
+  updateHideItem_->setVisible(false);
+  std::string file = name;
+  const bool hasFile = FindSymbolFile(file, true);
+  openFolderSeparator_->setVisible(hasFile);
+  openFolderItem_->setVisible(hasFile);
   popup_->popup(panel_->mapToGlobal(QPoint(x, y)));
 }
 

@@ -42,6 +42,10 @@ class TFrameSymBrowse : public QWidget {
   // answer is ignored.
   using AskHandler = std::function<bool(const std::string& caption, const std::string& text, bool question)>;
   static void SetAskHandler(AskHandler handler);
+  // Opens a folder in the file manager; tests answer it here (nullptr
+  // restores the desktop's).
+  using OpenFolderHandler = std::function<bool(const std::string& folder)>;
+  static void SetOpenFolderHandler(OpenFolderHandler handler);
   static bool AskUser(QWidget* parent, const std::string& caption, const std::string& text, bool question);
 
   SymbolBrowserModel& Model() { return *model_; }
@@ -95,6 +99,13 @@ class TFrameSymBrowse : public QWidget {
   void ReloadAll(bool allLayers, bool ask);
   // The popup's redefine: the cell's symbol gets new contents (menu 423).
   void RedefineCellSymbol(const std::string& name);
+  // The popup's fields editor of the cell's symbol (menu 417 on it).
+  void EditCellFields(const std::string& name);
+  // Its instances counted in the layer scope (mode_lyr's), the report on
+  // the error line; empty when the drawing has no such symbol.
+  std::string CountCellSymbol(const std::string& name, int32_t scope);
+  // The symbol file's folder in the file manager; false without a file.
+  bool OpenCellFolder(const std::string& name);
   // The grid is drawn again on the next paint.
   void Invalidate();
   // Draws the grid again when the symbol of that name is listed (ignoring
@@ -176,6 +187,12 @@ class TFrameSymBrowse : public QWidget {
   QMenu* popup_ = nullptr;
   QAction* deleteItem_ = nullptr;
   QAction* reloadItem_ = nullptr;
+  QAction* updateHideSeparator_ = nullptr;
+  QAction* updateHideItem_ = nullptr;
+  QAction* openFolderSeparator_ = nullptr;
+  QAction* openFolderItem_ = nullptr;
+  QAction* countSeparator_ = nullptr;
+  QMenu* countMenu_ = nullptr;
   std::string popupEntry_;
   FolderList recent_{RecentFolderKeys()};
   FolderList favorites_{FavoriteFolderKeys()};

@@ -21,6 +21,7 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/upcalls.h"
+#include "layers_symbols/symbol_templates.h"
 #include "platform/dialogs.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
@@ -54,7 +55,6 @@ constexpr int32_t kMsgCaptionFile = 6700;
 constexpr int32_t kMsgMacroMissing = 5887;
 constexpr int32_t kMsgMacroExt1 = 1153;
 constexpr int32_t kMsgMacroExt2 = 4616;
-constexpr int32_t kMsgTemplateExt = 376;
 // Larger files are not toolbar files.
 constexpr int64_t kMaxToolbarFileBytes = int64_t{1} << 20;
 
@@ -357,6 +357,9 @@ void TUserDefinedToolbar::ButtonClick(QAction* item) {
         path.erase(dot);
       const std::string file = path + msg_get(kMsgTemplateExt);
       if (!platform::FileExists(file)) return;
+      // The button's template becomes the current one; the command draws it.
+      TemplateFileName = file;
+      TemplatePath = file.substr(0, file.rfind('\\') + 1);
       pending_text = file;
       pending_cmd = kCmdTemplate;
       common();

@@ -3,12 +3,18 @@
 // taken out after a question and its symbol files offered for deletion.
 #include "commands/symbol_template_states.h"
 
+#include <cmath>
 #include <string>
 
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "commands/symbol_insert_state.h"
 #include "commands/symbol_template_report_state.h"
+#include "commands/symbol_template_menu.h"
+#include "commands/symbol_make_state.h"
+#include "commands/function_labels.h"
+#include "core/settings.h"
+#include "layers_symbols/symbol_browser_settings.h"
 #include "commands/symbol_redefine_state.h"
 #include "core/drawing_state.h"
 #include "database/entity_text.h"
@@ -17,6 +23,7 @@
 #include "core/messages.h"
 #include "layers_symbols/symbol_templates.h"
 #include "display/drawing_surface.h"
+#include "display/view_window.h"
 #include "platform/draw_device.h"
 #include "platform/paths.h"
 #include "support/command_driver.h"
@@ -185,11 +192,16 @@ TEST_F(TemplateStatesTest, TheTemplateTakesTheWindowsRightStripWhoseCellsAnswerP
   TemplateCursorTrack(point{a.left + 1, a.bottom + 1, 0});
   EXPECT_EQ(TemplateWindowState.cursorInTemplate, 1);
 
-  // Menu 405 sets the screen up again and goes on to draw the template.
+  // Menu 405 sets the screen up again and goes on to draw the template;
+  // the drawing keeps its scale and place left of the strip.
   TemplateWindowState.columns = 9;
+  const ViewTransform before = view_xform;
   mstate_result(kMenuTemplateRefresh);
   EXPECT_EQ(TemplateWindowState.columns, 2);
   EXPECT_EQ(TemplateWindowState.shown, 1);
+  EXPECT_NEAR(Copy(view_xform.scale_x), before.scale_x, 1e-9 * std::fabs(before.scale_x));
+  EXPECT_NEAR(Copy(view_xform.offset_x), before.offset_x, 1e-6);
+  EXPECT_NEAR(Copy(view_xform.scale_y), before.scale_y, 1e-9 * std::fabs(before.scale_y));
 
   // Closing clears the strip and gives the drawing the whole window.
   mstate_result(kMenuTemplateClose);
@@ -246,6 +258,105 @@ TEST_F(TemplateStatesTest, ANewTemplateIsMadeWithItsFieldsAndABadOneIsRefused) {
   EXPECT_EQ(t.columns, 3);
   EXPECT_EQ(t.fieldLines, (std::vector<std::string>{"SMAKER", "$PRICE"}));
   EXPECT_EQ(TemplateWindowState.shown, 1) << "drawn at the end";
+}
+
+// Menu 400's commands stand in as states that end at once; each records
+// the argument byte it was handed.
+class TemplateMenuTest : public TemplateStatesTest {
+ protected:
+  void SetUp() override {
+    TemplateStatesTest::SetUp();
+    if (HasFatalFailure()) return;
+    TemplateWindowState.shown = 1;
+    for (int32_t menu : {401, 402, 404, 412, 413, 417, 419, 420, 421, 422, 423, 424, 426, 427, 428})
+      Script(menu, 4, [this, menu](uint8_t action, void*, void* args) {
+        if (action == kActionEnter) {
+          entered.push_back(menu);
+          argByte = args ? *static_cast<uint8_t*>(args) : 0xff;
+        }
+        return kResultDone;
+      });
+  }
+  std::vector<int32_t> entered;
+  uint8_t argByte = 0;
+};
+
+TEST_F(TemplateMenuTest, EachKeyEntersItsCommandAndTheMenuWaitsAgainAfterwards) {
+  const int32_t base = Depth();
+  mstate_result(kMenuTemplates);
+  const int32_t waiting = Depth();
+  ASSERT_GT(waiting, base);
+  EXPECT_EQ(lbl_level_num(), kLevelTemplates);
+  const struct {
+    int32_t key, menu;
+  } keys[] = {{1, 401},  {2, 402},  {3, 412},  {5, 413},  {6, 419},  {7, 421},  {8, 420},  {9, 423},
+              {10, 422}, {11, 424}, {13, 428}, {14, 426}, {15, 427}, {17, 417}, {18, 404}};
+  for (const auto& k : keys) {
+    entered.clear();
+    FnKey(k.key);
+    EXPECT_EQ(entered, std::vector<int32_t>{k.menu}) << "key " << k.key;
+    EXPECT_EQ(Depth(), waiting) << "key " << k.key;
+  }
+  FnKey(10);
+  EXPECT_EQ(argByte, 1) << "the purge asks first";
+  entered.clear();
+  FnKey(12);
+  EXPECT_TRUE(entered.empty()) << "Shift+F2 has no command";
+  Exit();
+  EXPECT_EQ(Depth(), base);
+}
+
+TEST_F(TemplateMenuTest, KeysAreLabelledAndItsSwitchesFlipWithTheirMessages) {
+  SetSavevarTemplateSubFolder(false);
+  SetSavevarSymExplode(false);
+  SetSavevarSymRotate(true);
+  Write_Ini_Bool("TemplateWindow", "Symbol Scale by Template", false);
+  mstate_result(kMenuTemplates);
+  const int32_t labels[20] = {195, 200, 557, 633, 198, 218, 572, 573, 575, 574,
+                              579, 0,   642, 267, 375, 571, 197, 196, 1441, 233};
+  for (int32_t key = 1; key <= 20; ++key) EXPECT_EQ(lbl_key_code(key), labels[key - 1]) << "key " << key;
+
+  FnKey(4);
+  EXPECT_TRUE(SavevarTemplateSubFolder());
+  EXPECT_EQ(Errors().back(), kMsgSubFolderOn);
+  FnKey(16);
+  EXPECT_TRUE(SavevarSymExplode());
+  EXPECT_EQ(Errors().back(), kMsgExplodeOn);
+  FnKey(19);
+  EXPECT_TRUE(SymbolScaleByTemplate());
+  FnKey(16);
+  EXPECT_FALSE(SavevarSymExplode());
+  EXPECT_EQ(Errors().back(), kMsgExplodeOff);
+  FnKey(19);
+  EXPECT_FALSE(SymbolScaleByTemplate());
+  Exit();
+}
+
+TEST_F(TemplateMenuTest, WithoutAShownTemplateItChoosesOneFirstAndEndsWhenNoneIsShown) {
+  const int32_t base = Depth();
+  TemplateWindowState.shown = 0;
+  mstate_result(kMenuTemplates);
+  EXPECT_EQ(entered, std::vector<int32_t>{401});
+  EXPECT_EQ(Depth(), base) << "no template was chosen";
+
+  // A template chosen: the menu goes on with its keys.
+  Script(401, 4, [this](uint8_t action, void*, void*) {
+    if (action == kActionEnter) {
+      entered.push_back(401);
+      TemplateWindowState.shown = 1;
+    }
+    return kResultDone;
+  });
+  entered.clear();
+  mstate_result(kMenuTemplates);
+  EXPECT_EQ(entered, std::vector<int32_t>{401});
+  EXPECT_GT(Depth(), base);
+  EXPECT_EQ(lbl_key_code(1), 195);
+  // Closing the template (really) leaves the menu.
+  RegisterSymbolTemplateStates();
+  FnKey(2);
+  EXPECT_EQ(TemplateWindowState.shown, 0);
+  EXPECT_EQ(Depth(), base);
 }
 
 TEST(SelectionPromptLeads, EachSelectionMethodPutsItsOwnWordsBeforeTheCallersMessage) {

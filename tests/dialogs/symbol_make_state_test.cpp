@@ -135,9 +135,10 @@ TEST_F(TemplateMakeCommandTest, SeveralSelectionsOnlyCountUntilShiftF8AndExitAtT
   mstate_result(kMenuTemplateMakeSymbol);
   FnKey(19);  // Shift+F9: several selections make one symbol
   EXPECT_TRUE(SavevarTemplateMultiPass());
+  SetSavevarKeepLayerMaterial(false);
   FnKey(11);  // Shift+F1 and Shift+F3 switch what the creation is handed
   FnKey(13);
-  EXPECT_TRUE(SavevarTemplateMakeSwitchF1());
+  EXPECT_TRUE(SavevarKeepLayerMaterial()) << "the drawing's own switch, which the creation reads";
   EXPECT_TRUE(SavevarTemplateMakeSwitchF3());
   Area(P(4, 4, 0), P(8, 6, 0));
   EXPECT_EQ(ssLength(kMakeSet), 1);
@@ -179,6 +180,27 @@ TEST_F(TemplateMakeCommandTest, WithTheSubFolderSwitchAMissingTemplateFolderIsAs
   EXPECT_TRUE(platform::PathExists(symbols + "DOORS"));
   EXPECT_TRUE(SavevarTemplateSubFolder());
   EXPECT_EQ(asked, 2);
+}
+
+TEST_F(TemplateMakeCommandTest, AFileInAnotherFolderMakesThatTheSymbolFolderAndEndsTheSubFolderSwitch) {
+  const std::string symbols = GetPathFolder(PATH_SYMBOL, true);
+  ASSERT_EQ(platform::MakeFolder(symbols + "DOORS\\"), 0);
+  const std::string other = path("OTHER\\");
+  ASSERT_EQ(platform::MakeFolder(other), 0);
+  SetSavevarTemplateSubFolder(true);
+
+  // In the folder offered: nothing changes.
+  answers = {symbols + "DOORS\\TABLE.ksf"};
+  mstate_result(kMenuTemplateMakeSymbol);
+  EXPECT_TRUE(SavevarTemplateSubFolder());
+  EXPECT_EQ(AnsiUpperCase(GetPathFolder(PATH_SYMBOL, false)), AnsiUpperCase(symbols));
+  Exit();  // at the selection
+
+  answers = {other + "CHAIR.ksf"};
+  mstate_result(kMenuTemplateMakeSymbol);
+  EXPECT_FALSE(SavevarTemplateSubFolder());
+  EXPECT_EQ(AnsiUpperCase(GetPathFolder(PATH_SYMBOL, false)), AnsiUpperCase(other));
+  Exit();
 }
 
 TEST(TemplateMakeHelpers, NamesCountUpAndFieldsComeFromTheProgramThenTheTemplate) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/display_list_port.h"
+#include "display/view_split.h"
 #include "display_fixture.h"
 
 namespace krvn {
@@ -69,6 +70,31 @@ TEST_F(ViewWindowTest, TransformMapsTheViewWindowOntoThePixelWindow) {
   view_window_set(0, 0, test::kNaN, 9);
   EXPECT_DOUBLE_EQ(Copy(view_xform.scale_x), before.scale_x);
   EXPECT_DOUBLE_EQ(Copy(view_xform.offset_y), before.offset_y);
+}
+
+TEST_F(ViewWindowTest, ASplitWindowKeepsTheDrawingsScaleInEitherRectangle) {
+  view_window_set(1000, 2000, 1400, 2200);  // 2 units a pixel over 200 x 100
+  const ViewTransform before = view_xform;
+  surface->split = true;
+  surface->split_width = 30;
+  const auto expectSameMapping = [&](const char* step) {
+    EXPECT_NEAR(Copy(view_xform.scale_x), before.scale_x, 1e-12) << step;
+    EXPECT_NEAR(Copy(view_xform.offset_x), before.offset_x, 1e-9) << step;
+    EXPECT_NEAR(Copy(view_xform.scale_y), before.scale_y, 1e-12) << step;
+    EXPECT_NEAR(Copy(view_xform.offset_y), before.offset_y, 1e-9) << step;
+  };
+  view_clip_select_keep(2);
+  expectSameMapping("the drawing part");
+  view_setup();
+  expectSameMapping("set up in the drawing part");
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.right), 1400) << "the whole window, strip included";
+  EXPECT_DOUBLE_EQ(Copy(ScreenBox.split_right), 1338) << "the drawing part's last column, 169";
+  view_clip_select_keep(1);
+  view_setup();
+  expectSameMapping("the whole window");
+  view_clip_select_keep(2);
+  view_clip_select_keep(1);
+  expectSameMapping("back and forth");
 }
 
 TEST_F(ViewWindowTest, TheDisplayListHearsOfEveryNewTransform) {

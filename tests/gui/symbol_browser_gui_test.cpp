@@ -6,11 +6,13 @@
 #include <QtTest/QTest>
 #include <QtGui/QAction>
 #include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
 #include "commands/symbol_browser_model.h"
 #include "attributes/symfields/symbol_fields.h"
 #include "core/drawing_state.h"
+#include "core/short_strings.h"
 #include "database/entity_store.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
@@ -19,6 +21,7 @@
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
+#include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "shell/symbol_browser_frame.h"
 #include "support/drawing_test.h"
@@ -127,6 +130,81 @@ TEST_F(SymbolBrowserGuiTest, ACellClickedThenACanvasClickPlacesThatSymbol) {
   for (QPoint p : {QPoint(midX, c0.y()), QPoint(midX, c2.y()), QPoint(c0.x(), midY), QPoint(c2.x(), midY)})
     EXPECT_TRUE(inkNear(shown, p, 2)) << p.x() << "," << p.y();
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
+}
+
+// A cell's popup: the items of what the program lacks are there but
+// disabled; Count reports the placed instances, Open folder hands the
+// symbol file's folder to the file manager, Fields opens the editor.
+TEST_F(SymbolBrowserGuiTest, ACellsPopupCountsInstancesAndOpensTheFolder) {
+  const std::string folder = programDir() + "Squares\\";
+  SaveSquares(1.0, folder);
+  menu("mSymbolBrowser");
+  TFrameSymBrowse* browser = SymBrowser();
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(browser->OpenPath(folder));
+  settle();
+  QWidget* panel = browser->Panel();
+  const QPoint box(panel->width() / 2, panel->height() / 4);
+  QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, box);
+  settle();
+  const QPoint at(120, 220);
+  moveTo(at);
+  click(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Instances().size(), 1u);
+
+  std::string opened;
+  TFrameSymBrowse::SetOpenFolderHandler([&opened](const std::string& f) {
+    opened = f;
+    return true;
+  });
+  QTest::mouseClick(panel, Qt::RightButton, Qt::NoModifier, box);
+  settle();
+  QMenu* popup = browser->PopupMenu();
+  ASSERT_NE(popup, nullptr);
+  for (const char* name : {"mo2c", "lumbrixMenuItem", "mEdit", "mFlatten"}) {
+    QAction* a = nullptr;
+    for (QAction* each : popup->actions())
+      if (each->objectName() == QLatin1String(name)) a = each;
+    ASSERT_NE(a, nullptr) << name;
+    EXPECT_FALSE(a->isEnabled()) << name;
+  }
+  QAction* count = nullptr;
+  QAction* openFolder = nullptr;
+  for (QAction* each : popup->actions()) {
+    if (each->objectName() == QLatin1String("mCount")) count = each;
+    if (each->objectName() == QLatin1String("mOpenFolder")) openFolder = each;
+  }
+  ASSERT_NE(count, nullptr);
+  ASSERT_NE(openFolder, nullptr);
+  EXPECT_TRUE(count->isVisible() && count->isEnabled()) << "the symbol has an instance";
+  EXPECT_TRUE(openFolder->isVisible());
+  popup->hide();
+
+  QAction* all = nullptr;
+  for (QAction* each : count->menu()->actions())
+    if (each->objectName() == QLatin1String("mCountAllLayers")) all = each;
+  ASSERT_NE(all, nullptr);
+  all->trigger();
+  const std::string report = platform::CurrentMessageSink().panelText(platform::Panel::Error);
+  EXPECT_NE(report.find('1'), std::string::npos) << report;
+  EXPECT_NE(AnsiUpperCase(report).find("BOX"), std::string::npos) << report;
+
+  openFolder->trigger();
+  EXPECT_EQ(AnsiUpperCase(opened), AnsiUpperCase(folder));
+  TFrameSymBrowse::SetOpenFolderHandler(nullptr);
+
+  // Fields opens the fields editor on the cell's symbol.
+  int edited = 0;
+  SetSymEditFieldRunner([&edited](TFSymEditField&) {
+    ++edited;
+    return false;
+  });
+  for (QAction* each : popup->actions())
+    if (each->objectName() == QLatin1String("mEditField")) each->trigger();
+  settle();
+  SetSymEditFieldRunner(nullptr);
+  EXPECT_EQ(edited, 1);
 }
 
 TEST_F(SymbolBrowserGuiTest, TheCrossHairFollowsTheMouseAndAFloatingBrowserComesBackOnScreen) {

@@ -26,6 +26,8 @@
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/key_queue.h"
+#include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
@@ -605,6 +607,29 @@ TEST_F(ToolbarsTest, MacroLetterStartsOnlyAMacroFileThatExists) {
   ASSERT_EQ(dialogs.size(), 2u);
   EXPECT_NE(dialogs[1].text.find("Macro: \""), std::string::npos);
   EXPECT_NE(dialogs[1].text.find("Absent"), std::string::npos);
+}
+
+TEST_F(ToolbarsTest, TemplateLetterMakesAnExistingTemplateTheCurrentOne) {
+  setMessageTexts("KrvnWin.Msg", {{376, ".KTP"}});
+  const std::string folder = GetPathFolder(INSTALL_DIR, false);
+  ASSERT_EQ(platform::MakeFolder(folder + "Parts\\"), 0);
+  ASSERT_EQ(platform::WriteWholeFile(folder + "Parts\\Doors.KTP", ""), 0);
+  WriteToolbarFile("Tpl.KTB", "[Comma]\nT=Parts,Doors.old\n[Gone]\nT=Absent\n");
+  toolbars->Icon(0)->SelectFile("Tpl");
+  const QList<QAction*> items = toolbars->Bar("TBIconA")->actions();
+  ASSERT_GE(items.size(), 2);
+  TemplateFileName = "before";
+  Record();
+  // The comma stands for a folder and the extension becomes the template's.
+  Click(items[0]);
+  ASSERT_EQ(recorder.fed.size(), 1u);
+  EXPECT_EQ(recorder.fed.back().pending, 118);
+  EXPECT_EQ(AnsiUpperCase(TemplateFileName), AnsiUpperCase(folder + "Parts\\Doors.KTP"));
+  EXPECT_EQ(AnsiUpperCase(TemplatePath), AnsiUpperCase(folder + "Parts\\"));
+  // A template that does not exist changes nothing.
+  Click(items[1]);
+  EXPECT_EQ(recorder.fed.size(), 1u);
+  EXPECT_EQ(AnsiUpperCase(TemplateFileName), AnsiUpperCase(folder + "Parts\\Doors.KTP"));
 }
 
 TEST_F(ToolbarsTest, DamagedAndOldFiles) {
