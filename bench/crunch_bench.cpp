@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "line_drawing.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/drawing_init.h"
@@ -33,6 +34,8 @@
 namespace {
 
 using namespace krvn;
+using krvn::bench::AddGridLines;
+using krvn::bench::AddLayers;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kLayers = 100;
@@ -69,20 +72,8 @@ const std::string& TheDrawing() {
   ss_resetall(SelSetTable);
   entprops_init(StateRec.props);
   std::vector<lgl_addr> layers;
-  for (int i = 0; i < kLayers; ++i) {
-    LyrRecord r;
-    if (lyr_new(r) != 0) std::abort();
-    layers.push_back(r.addr);
-  }
-  SetSavevarCurrentLayer(layers[0]);
-  EntRecord e;
-  for (int i = 0; i < kLines; ++i) {
-    ent_init(e, kEntLine);
-    const double x = static_cast<double>(i % 1000), y = static_cast<double>(i / 1000);
-    e.line.p1 = point{x, y, 0.0};
-    e.line.p2 = point{x + 0.5, y + 0.5, 0.0};
-    if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i / (kLines / kLayers))])) std::abort();
-  }
+  if (!AddLayers(layers, kLayers)) std::abort();
+  if (AddGridLines(layers, kLines, [](const EntRecord&, int) {}) != kLines) std::abort();
   if (!FlushDrawing(true)) std::abort();
   return work;
 }

@@ -25,6 +25,39 @@ struct LineDrawing {
   double addSeconds = 0.0;
 };
 
+// Adds `lines` lines to the active drawing on the grid, spread evenly over
+// the given layers in order; added(e, i) hears of each line stored. The
+// lines stored (fewer when one could not be stored).
+template <typename Added>
+int AddGridLines(const std::vector<lgl_addr>& layers, int lines, Added added) {
+  const int perLayer = lines / static_cast<int>(layers.size());
+  EntRecord e;
+  int stored = 0;
+  for (int i = 0; i < lines; ++i) {
+    ent_init(e, kEntLine);
+    const double x = static_cast<double>(i % 1000);
+    const double y = static_cast<double>(i / 1000);
+    e.line.p1 = point{x, y, 0.0};
+    e.line.p2 = point{x + 0.5, y + 0.5, 0.0};
+    if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i / perLayer)])) break;
+    ++stored;
+    added(e, i);
+  }
+  return stored;
+}
+
+// Adds `count` layers to the active drawing and makes the first current;
+// false when one cannot be made.
+inline bool AddLayers(std::vector<lgl_addr>& layers, int count) {
+  for (int i = 0; i < count; ++i) {
+    LyrRecord r;
+    if (lyr_new(r) != 0) return false;
+    layers.push_back(r.addr);
+  }
+  if (!layers.empty()) SetSavevarCurrentLayer(layers[0]);
+  return true;
+}
+
 // Makes d the active drawing with `layers` layers, the first one current,
 // and adds `lines` lines; added(e, i) hears of each line stored. d.added
 // falls short of `lines` when a line could not be stored.
@@ -32,26 +65,9 @@ template <typename Added>
 void MakeLineDrawing(LineDrawing& d, const char* name, int layers, int lines, Added added) {
   if (!addrSpcCreate(name, &d.space, &d.stream)) return;
   SetActiveAddrSpace(&d.space);
-  for (int i = 0; i < layers; ++i) {
-    LyrRecord r;
-    if (lyr_new(r) != 0) return;
-    d.layers.push_back(r.addr);
-  }
-  SetSavevarCurrentLayer(d.layers[0]);
-
+  if (!AddLayers(d.layers, layers)) return;
   const auto t0 = std::chrono::steady_clock::now();
-  const int perLayer = lines / layers;
-  EntRecord e;
-  for (int i = 0; i < lines; ++i) {
-    ent_init(e, kEntLine);
-    const double x = static_cast<double>(i % 1000);
-    const double y = static_cast<double>(i / 1000);
-    e.line.p1 = point{x, y, 0.0};
-    e.line.p2 = point{x + 0.5, y + 0.5, 0.0};
-    if (!ent_add2lyr(e, StateRec.props, d.layers[static_cast<size_t>(i / perLayer)])) break;
-    ++d.added;
-    added(e, i);
-  }
+  d.added = AddGridLines(d.layers, lines, added);
   d.addSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
