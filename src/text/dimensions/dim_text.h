@@ -35,7 +35,9 @@ struct DimValueText {
 DimValueText DimFormatValue(double value, int32_t unitType, bool suppressed, const std::string& prefix,
                             const std::string& suffix);
 // The same from a dimension's attributes "*Dim_NoDim*", "*Dim_Prefix*"
-// and "*Dim_Suffix*".
+// and "*Dim_Suffix*". Texts of dimensions without attributes are kept and
+// given again while the value, the unit type, every setting the formatter
+// reads and the message texts are unchanged.
 DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType);
 
 // The tolerance text of a value: the distance (or angle) text when it is
