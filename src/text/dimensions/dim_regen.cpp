@@ -151,6 +151,7 @@ struct Run {
   bool textReady = false;
   uint8_t lineWeight = 0;  // the weight a line piece keeps without its own
   EntText textBase{};      // a text piece's part before its own fields
+  bool textTurned = false;  // the text record holds a turned text's part
 };
 
 // ---- output ----
@@ -251,10 +252,37 @@ EntRecord& LineRecord(Run& r, const dimregen::entrectype& q) {
   return e;
 }
 
-// The text record of the run holding text part t.
-EntRecord& TextRecord(Run& r, const EntText& t) {
-  r.textRec.text = t;
-  r.textRec.layer = NilAddr();  // the output step gives it, by mode
+// The matrix a queued piece is drawn under.
+const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) {
+  static const mat4 ident = Ident();
+  return q.identity ? ident : r.m;
+}
+
+// The run's text record made to hold a piece's own fields: the part every
+// text of the run shares, unless a turned text changed more than these.
+void SetOwnTextFields(Run& r, const std::string& s, point at, double size, double angle) {
+  EntRecord& t = r.textRec;
+  if (r.textTurned) {
+    t.text = r.textBase;
+    r.textTurned = false;
+  }
+  t.text.text.set(s);
+  t.text.p1 = at;
+  t.text.p2 = at;
+  t.text.size = size;
+  t.text.angle = angle;
+  t.layer = NilAddr();  // the output step gives it, by mode
+}
+
+// The text record of the run holding queued text piece q.
+EntRecord& TextRecord(Run& r, const dimregen::entrectype& q) {
+  if (q.turned) {
+    r.textRec.text = q.part;
+    r.textRec.layer = NilAddr();
+    r.textTurned = true;
+    return r.textRec;
+  }
+  SetOwnTextFields(r, q.text, q.p1, q.size, q.angle);
   return r.textRec;
 }
 
@@ -262,14 +290,14 @@ EntRecord& TextRecord(Run& r, const EntText& t) {
 // The modes that add pieces change the record they are given: they get a
 // copy, so the run's record stays as the next piece expects it.
 void OutQueued(Run& r, const dimregen::entrectype& q) {
-  EntRecord& e = q.kind == kEntText ? TextRecord(r, q.text) : LineRecord(r, q);
+  EntRecord& e = q.kind == kEntText ? TextRecord(r, q) : LineRecord(r, q);
   const int32_t out = SavevarDimPieceOutput();
   if (out == kDimOutAdd || out == kDimOutAddNoText) {
     EntRecord own = e;
-    DimOutputPiece(r.c, own, q.value, q.m, r.line, r.pt, r.src, -1);
+    DimOutputPiece(r.c, own, r.value, PieceMatrix(r, q), r.line, r.pt, r.src, -1);
     return;
   }
-  DimOutputPiece(r.c, e, q.value, q.m, r.line, r.pt, r.src, -1);
+  DimOutputPiece(r.c, e, r.value, PieceMatrix(r, q), r.line, r.pt, r.src, -1);
 }
 
 void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
@@ -283,8 +311,7 @@ void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
   q.weight = weight;
   q.p1 = point{a.x, a.y, r.elev};
   q.p2 = point{b.x, b.y, r.elev};
-  q.value = r.value;
-  q.m = r.m;
+  q.identity = false;
   if (!queued) OutQueued(r, q);
 }
 
@@ -328,9 +355,9 @@ std::array<point, 4> Box(const EntRecord& t) {
   return c;
 }
 
-// The text part of a piece: the run's text record is set up at the first
-// text piece with what every text of the run shares.
-EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
+// The run's text record made to hold a new piece: it is set up at the
+// first text piece with what every text of the run shares.
+void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
   if (!r.textReady) {
     EntRecord& t = r.textRec;
     const EntProps now = StateRec.props;
@@ -347,6 +374,8 @@ EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMo
     x.fontkind = r.d.fontkind;
     x.font = r.d.dimfont;
     x.fontidx = r.font;
+    x.z1 = r.elev;
+    x.z2 = r.elev;
     t.text = x;
     t.readable = r.src.readable;
     t.ltype = 1;
@@ -355,17 +384,10 @@ EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMo
     t.space = r.src.space;
     t.color = r.d.dimtxtclr;
     r.textBase = x;
+    r.textTurned = false;
     r.textReady = true;
   }
-  EntText x = r.textBase;
-  x.text.set(s);
-  x.p1 = point{at.x, at.y, r.elev};
-  x.p2 = x.p1;
-  x.z1 = r.elev;
-  x.z2 = r.elev;
-  x.size = DimPieceSize(r.ts, mode);
-  x.angle = angle;
-  return x;
+  SetOwnTextFields(r, s, point{at.x, at.y, r.elev}, DimPieceSize(r.ts, mode), angle);
 }
 
 // Queues one text piece; the main value piece may be turned to stay
@@ -374,18 +396,20 @@ EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMo
 // box is measured only where a piece after it needs it).
 EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimSizeMode mode,
                                bool mayFlip) {
-  EntRecord& t = TextRecord(r, MakeText(r, s, at, angle, mode));
-  mat4 m = r.m;
+  MakeText(r, s, at, angle, mode);
+  EntRecord& t = r.textRec;
+  bool turned = false;
   if (mayFlip && r.nested) {
+    const mat4& m = r.m;
     const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
     if (det < 0) {
       ent_trantext(t, m, false);
       angle = t.text.angle;
-      m = Ident();
+      turned = true;
     } else if (ang_leftward(std::atan2(m.m[0][1], m.m[0][0]) + angle)) {
       ent_trantextb(t, m);
       angle = t.text.angle;
-      m = Ident();
+      turned = true;
       // The turned text runs from its far end: step past the parts that
       // follow it so that they keep their places.
       double step = 0;
@@ -399,13 +423,21 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
       x.p2 = x.p1;
       t.text = x;
     }
+    if (turned) r.textTurned = true;
   }
   if (r.texts.size() < r.texts.capacity()) {
     dimregen::entrectype& q = r.texts.emplace_back();
     q.kind = kEntText;
-    q.text = t.text;
-    q.value = r.value;
-    q.m = m;
+    q.turned = turned;
+    q.identity = turned;
+    if (turned) {
+      q.part = t.text;
+    } else {
+      q.text = s;
+      q.p1 = t.text.p1;
+      q.size = t.text.size;
+      q.angle = t.text.angle;
+    }
   }
   return t;
 }
@@ -415,13 +447,13 @@ void FlushTexts(Run& r) {
   if (r.texts.empty()) return;
   if (r.src.aux1 != 0 && r.out != kDimOutNothing && r.out != kDimOutAdd && r.out != kDimOutAddNoText &&
       SavevarDimensionsShown()) {
-    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front().text));
+    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front()));
     const point base = first[0];
     const double a = DimAngle(first[0], first[1]);
     const double ca = std::cos(-a), sa = std::sin(-a);
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const dimregen::entrectype& q : r.texts) {
-      for (const point& p : Box(TextRecord(r, q.text))) {
+      for (const point& p : Box(TextRecord(r, q))) {
         const double dx = p.x - base.x, dy = p.y - base.y;
         const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
         x0 = std::min(x0, u);
@@ -444,7 +476,7 @@ void FlushTexts(Run& r) {
       }
     }
     EntProps props = r.props;
-    txt_mask_draw(r.c, r.texts.back().m, back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
+    txt_mask_draw(r.c, PieceMatrix(r, r.texts.back()), back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
                   false, false, r.src.aux1 == 2, fx, fy, 0);
   }
   // A second pass (the limits' upper line) outputs only its own texts.
@@ -602,12 +634,36 @@ void OutsidePlacement(Run& r, const Geometry& g, point& P, double& T) {
   }
 }
 
+// The crossing of the line through p1 at angle a1 with the line through p2
+// at angle a2, as the geometry library computes it, from sines and cosines
+// worked out once for the four crossings of the gap chord.
+struct Crossing {
+  double c1, s1;  // of a1
+  double c2, s2;  // of a2
+  double s21;     // of a2 - a1
+};
+Crossing CrossingOf(double a1, double a2) {
+  return Crossing{std::cos(a1), std::sin(a1), std::cos(a2), std::sin(a2), std::sin(a2 - a1)};
+}
+bool Cross(point p1, point p2, point& r, const Crossing& k) {
+  r = point{0, 0, 0};
+  const double s = k.s21;
+  if (!(std::abs(s) >= 0.01)) return false;  // nearly parallel, or not a number
+  const double t = (k.s2 * (p2.x - p1.x) + k.c2 * (p1.y - p2.y)) / s;
+  const double x = p1.x + t * k.c1;
+  const double y = p1.y + t * k.s1;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  r.x = x;
+  r.y = y;
+  return true;
+}
+
 // The chord where the dimension line crosses the text box.
 void GapChord(const Run& r, const Geometry& g, double T, point upper, point lower, point& G1, point& G2) {
   point a1{}, a2{}, b1{}, b2{};
-  const bool A = intr_angang(g.foot1, upper, a1, g.L, T) && intr_angang(g.foot1, lower, a2, g.L, T);
-  const bool B = intr_angang(g.foot1, upper, b1, g.L, T + kHalfPi) &&
-                 intr_angang(g.foot1, lower, b2, g.L, T + kHalfPi);
+  const Crossing along = CrossingOf(g.L, T), across = CrossingOf(g.L, T + kHalfPi);
+  const bool A = Cross(g.foot1, upper, a1, along) && Cross(g.foot1, lower, a2, along);
+  const bool B = Cross(g.foot1, upper, b1, across) && Cross(g.foot1, lower, b2, across);
   point c1 = g.m0, c2 = g.m0;
   if (A && B) {
     if (Dist(a1, a2) < Dist(b1, b2)) c1 = a1, c2 = a2;
