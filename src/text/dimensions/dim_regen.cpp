@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -980,7 +981,16 @@ namespace {
 void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int32_t value, PipeLineFn line,
                       PipePointFn pt, const mat4& m) {
   if (!DimRecordSound(dim)) return;
-  const EntDimension src = dim.dim;
+  // The extra points only of a record that has them: a redraw reads every
+  // dimension record from memory.
+  EntDimension src;
+  constexpr size_t kBeforeExtra = offsetof(EntDimension, extrapts);
+  std::memcpy(static_cast<void*>(&src), static_cast<const void*>(&dim.dim), kBeforeExtra);
+  if (src.hasextra)
+    std::memcpy(reinterpret_cast<char*>(&src) + kBeforeExtra, reinterpret_cast<const char*>(&dim.dim) + kBeforeExtra,
+                sizeof(EntDimension) - kBeforeExtra);
+  else
+    std::memset(reinterpret_cast<char*>(&src) + kBeforeExtra, 0, sizeof(EntDimension) - kBeforeExtra);
   // 1. Definition points.
   if (c.dim_ext_points && pt) {
     PipePen pen{};
