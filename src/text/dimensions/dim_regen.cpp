@@ -144,7 +144,8 @@ struct Run {
   int32_t font = 0;
   bool arrowsFit = false;
   double r = 0;  // arrow half-width
-  DimValueText val{};
+  DimValueText ownVal{};  // the value text of a dimension with attributes
+  const DimValueText* val = nullptr;  // the value text, kept or ownVal
   bool nested = false;  // drawn inside an inserted symbol or reference
   // The piece records are set up once a run, at the first piece of their
   // kind; each piece then changes only its own fields.
@@ -414,11 +415,11 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
       // The turned text runs from its far end: step past the parts that
       // follow it so that they keep their places.
       double step = 0;
-      if (r.unit == kUnitMetresMillimetreDigit && !r.val.numerator.empty()) step = r.sw / 4;
+      if (r.unit == kUnitMetresMillimetreDigit && !r.val->numerator.empty()) step = r.sw / 4;
       else if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && SavevarStackedFractions() &&
-               !r.val.numerator.empty())
+               !r.val->numerator.empty())
         step = 2 * txt_width("/", r.font, r.ts, r.d.dmaspct, 0) +
-               txt_width(r.val.denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
+               txt_width(r.val->denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
       EntText x = t.text;
       x.p1 = DimPolar(x.p1, angle, step);
       x.p2 = x.p1;
@@ -685,12 +686,12 @@ void LeaderLayout(Run& r, point& P, double& T) {
   if (n < 2) return;
   const double A = DimReadable(DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle));
   const double ts = r.ts, asp = d.dmaspct;
-  std::string measured = r.val.main;
-  if (!r.val.suffix.empty()) measured += (measured.empty() ? "" : " ") + r.val.suffix;
+  std::string measured = r.val->main;
+  if (!r.val->suffix.empty()) measured += (measured.empty() ? "" : " ") + r.val->suffix;
   double W = txt_width(measured, r.font, ts, asp, 0);
-  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val.numerator.empty() &&
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val->numerator.empty() &&
       SavevarStackedFractions())
-    W += DimStackedFractionWidth(r.val.numerator, r.val.denominator, r.font, ts);
+    W += DimStackedFractionWidth(r.val->numerator, r.val->denominator, r.font, ts);
   const double SB = txt_width(" ", r.font, ts, asp, 0);
   if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
     W += DimToleranceWidth(r.font, false, SB, d.dimtm, d.dimtp, asp, ts);
@@ -721,12 +722,12 @@ void LeaderLayout(Run& r, point& P, double& T) {
   Q = DimPolar(Q, R - kHalfPi, ts / 2);
   if (d.dimlim) {
     Q = DimPolar(Q, R - kHalfPi, ts / 2);
-    TextPieces(r, r.val, Q, R);
+    TextPieces(r, *r.val, Q, R);
     DimValueText upperText;
     cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
     TextPieces(r, upperText, DimPolar(Q, T + kHalfPi, r.gap + ts), R);
   } else {
-    TextPieces(r, r.val, Q, R);
+    TextPieces(r, *r.val, Q, R);
   }
   // The arrow at the first point, along the first segment.
   const point cs = Vec(firstDir, d.dimasz * ts / 2);
@@ -796,23 +797,23 @@ void Regenerate(Run& r, EntRecord* caller) {
   g.L0 = Dist(g.foot1, g.foot2);
   d.measlen = g.L0;
   const double shown = d.dimlim ? g.L0 - d.dimtm : g.L0;
-  r.val = DimEntityValueText(r.src, shown, r.unit);
+  r.val = &DimEntityValueTextRef(r.src, shown, r.unit, r.ownVal);
   r.f = d.dimlim ? 2.0 : 1.0;
   r.font = GetFontIndex(d.dimfont.str(), d.fontkind);
   const double asp = d.dmaspct;
   const bool ttf = d.fontkind == 1;
-  r.tw = txt_width(r.val.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
-  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val.numerator.empty() &&
+  r.tw = txt_width(r.val->Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val->numerator.empty() &&
       SavevarStackedFractions()) {
     if (ttf)
-      r.tw += txt_width(r.val.numerator, r.font, 0.6 * r.ts, asp, 0) +
-              txt_width(r.val.denominator, r.font, 0.6 * r.ts, asp, 0);
+      r.tw += txt_width(r.val->numerator, r.font, 0.6 * r.ts, asp, 0) +
+              txt_width(r.val->denominator, r.font, 0.6 * r.ts, asp, 0);
     else
       r.tw += txt_width("/", r.font, r.ts, asp, 0);
   }
   r.sw = txt_width(" ", r.font, r.f * r.ts, r.f * asp, 0);
-  if (r.unit == kUnitMetresMillimetreDigit && !r.val.suppressed)
-    r.tw += txt_width(r.val.numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
+  if (r.unit == kUnitMetresMillimetreDigit && !r.val->suppressed)
+    r.tw += txt_width(r.val->numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
   if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
     r.tw += DimToleranceWidth(r.font, false, r.sw, d.dimtm, d.dimtp, asp, r.ts);
   // 8. Text angle.
@@ -912,7 +913,7 @@ void Regenerate(Run& r, EntRecord* caller) {
       P = d.p4;
       T = d.txtangle2;
     }
-    TextPieces(r, r.val, P, T);
+    TextPieces(r, *r.val, P, T);
     if (d.dimlim && r.out != kDimOutAddNoText) {
       DimValueText upperText;
       cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);

@@ -211,8 +211,7 @@ const GlobalResetRegistration kValueCacheReset([] { Values() = ValueCache{}; });
 
 }  // namespace
 
-DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType) {
-  std::string prefix, suffix;
+const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own) {
   // Most dimensions carry no attributes: three empty look-ups cost a redraw
   // more than the test, and their text depends on the value alone.
   if (isnil(dim.atrfirst)) {
@@ -220,12 +219,19 @@ DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unit
     std::memcpy(&key.bits, &value, sizeof key.bits);
     return KeptValueText(SetFor(CurrentFormatInputs()), key, value, unitType);
   }
+  std::string prefix, suffix;
   TKVAddrSpace* space = AddrSpaceFromId(dim.space);
   AtrRecord a;
   const bool noDim = atr_findin(space, dim.atrfirst, "*Dim_NoDim*", a);
   if (atr_findin(space, dim.atrfirst, "*Dim_Prefix*", a)) prefix = AtrString(a);
   if (atr_findin(space, dim.atrfirst, "*Dim_Suffix*", a)) suffix = AtrString(a);
-  return DimFormatValue(value, unitType, noDim, prefix, suffix);
+  own = DimFormatValue(value, unitType, noDim, prefix, suffix);
+  return own;
+}
+
+DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType) {
+  DimValueText own;
+  return DimEntityValueTextRef(dim, value, unitType, own);
 }
 
 std::string DimToleranceText(double value, bool angle) {
