@@ -369,7 +369,8 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
       r.pair.textDefault = t.text;
       r.pair.textBlank = true;
     }
-    EntText x = r.pair.textDefault;
+    EntText& x = r.textBase;
+    x = r.pair.textDefault;
     x.slant = r.d.dmslant;
     x.aspect = r.d.dmaspct;
     x.ttf = r.d.ttf;
@@ -385,7 +386,6 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
     t.weight = static_cast<uint8_t>(std::clamp(int32_t{r.d.dmtxtwt}, 0, 255));
     t.space = r.src.space;
     t.color = r.d.dimtxtclr;
-    r.textBase = x;
     r.textTurned = false;
     r.textReady = true;
   }
@@ -802,7 +802,12 @@ void Regenerate(Run& r, EntRecord* caller) {
   r.font = GetFontIndex(d.dimfont.str(), d.fontkind);
   const double asp = d.dmaspct;
   const bool ttf = d.fontkind == 1;
-  r.tw = txt_width(r.val->Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
+  // The measured text is the main text alone unless a fraction or suffix
+  // follows it (the main text is cut to its width already).
+  const DimValueText& v = *r.val;
+  const bool mainOnly = (v.numerator.empty() || v.denominator.empty()) && v.suffix.empty();
+  r.tw = mainOnly ? txt_width(v.main, r.font, r.f * r.ts, r.f * asp, 0)
+                  : txt_width(v.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
   if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val->numerator.empty() &&
       SavevarStackedFractions()) {
     if (ttf)
