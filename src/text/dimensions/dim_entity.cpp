@@ -46,7 +46,9 @@ CosSin CosSinOf(double a) {
     bool used[kSlots];
     int next;
   };
-  static thread_local Memo memo{};
+  // Initial-exec: the library is linked, not loaded later, and a lookup of
+  // the general thread-local model cost as much as the memo saves.
+  static thread_local Memo memo __attribute__((tls_model("initial-exec"))){};
   uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
   for (int i = 0; i < kSlots; ++i)

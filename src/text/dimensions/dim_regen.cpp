@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "core/distances.h"
 #include "core/dimension_settings.h"
@@ -262,7 +263,7 @@ const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) {
 
 // The run's text record made to hold a piece's own fields: the part every
 // text of the run shares, unless a turned text changed more than these.
-void SetOwnTextFields(Run& r, const std::string& s, point at, double size, double angle) {
+void SetOwnTextFields(Run& r, std::string_view s, point at, double size, double angle) {
   EntRecord& t = r.textRec;
   if (r.textTurned) {
     t.text = r.textBase;
@@ -284,7 +285,7 @@ EntRecord& TextRecord(Run& r, const dimregen::entrectype& q) {
     r.textTurned = true;
     return r.textRec;
   }
-  SetOwnTextFields(r, q.text, q.p1, q.size, q.angle);
+  SetOwnTextFields(r, std::string_view(q.chars, q.length), q.p1, q.size, q.angle);
   return r.textRec;
 }
 
@@ -435,7 +436,9 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
     if (turned) {
       q.part = t.text;
     } else {
-      q.text = s;
+      // The characters a text record holds at most, without allocating.
+      q.length = static_cast<uint8_t>(std::min(s.size(), sizeof q.chars));
+      std::memcpy(q.chars, s.data(), q.length);
       q.p1 = t.text.p1;
       q.size = t.text.size;
       q.angle = t.text.angle;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "database/entity_record.h"
@@ -47,7 +46,8 @@ struct entrectype {
   point p2;
   double size;     // a text's size and angle
   double angle;
-  std::string text;  // a text's characters
+  uint8_t length;    // a text's characters
+  char chars[255];
   bool turned;       // a text turned to stay readable: its part is `part`
   bool identity;     // drawn under the identity matrix, not the run's
   EntText part;
