@@ -648,7 +648,10 @@ struct Crossing {
   double s21;     // of a2 - a1
 };
 Crossing CrossingOf(double a1, double a2) {
-  return Crossing{std::cos(a1), std::sin(a1), std::cos(a2), std::sin(a2), std::sin(a2 - a1)};
+  // The unit directions are the library's cosine and sine, most often
+  // found among the angles the run has just used.
+  const point u1 = DimDirection(a1, 1.0), u2 = DimDirection(a2, 1.0);
+  return Crossing{u1.x, u1.y, u2.x, u2.y, std::sin(a2 - a1)};
 }
 bool Cross(point p1, point p2, point& r, const Crossing& k) {
   r = point{0, 0, 0};
