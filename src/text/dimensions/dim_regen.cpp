@@ -803,7 +803,9 @@ void Regenerate(Run& r, EntRecord* caller) {
   g.L0 = Dist(g.foot1, g.foot2);
   d.measlen = g.L0;
   const double shown = d.dimlim ? g.L0 - d.dimtm : g.L0;
-  r.val = &DimEntityValueTextRef(r.src, shown, r.unit, r.ownVal);
+  // A run inside another takes a text of its own: the kept texts the outer
+  // run holds one of must not change under it.
+  r.val = &DimEntityValueTextRef(r.src, shown, r.unit, r.ownVal, g_depth <= 1);
   r.f = d.dimlim ? 2.0 : 1.0;
   r.font = GetFontIndex(d.dimfont.str(), d.fontkind);
   const double asp = d.dmaspct;

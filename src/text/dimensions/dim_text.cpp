@@ -145,7 +145,7 @@ struct ValueSet {
   size_t next = 0;  // the entry the next dimension drawn is expected at
 };
 constexpr size_t kValueSets = 4;
-constexpr size_t kValuesPerSet = size_t{1} << 18;
+constexpr size_t kValuesPerSet = size_t{1} << 16;  // about 10 MB a set
 
 struct ValueCache {
   std::array<ValueSet, kValueSets> sets;
@@ -211,15 +211,20 @@ const GlobalResetRegistration kValueCacheReset([] { Values() = ValueCache{}; });
 
 }  // namespace
 
-const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own) {
+const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own,
+                                          bool keep) {
+  std::string prefix, suffix;
   // Most dimensions carry no attributes: three empty look-ups cost a redraw
   // more than the test, and their text depends on the value alone.
   if (isnil(dim.atrfirst)) {
+    if (!keep) {
+      own = DimFormatValue(value, unitType, false, prefix, suffix);
+      return own;
+    }
     ValueKey key{0, unitType};
     std::memcpy(&key.bits, &value, sizeof key.bits);
     return KeptValueText(SetFor(CurrentFormatInputs()), key, value, unitType);
   }
-  std::string prefix, suffix;
   TKVAddrSpace* space = AddrSpaceFromId(dim.space);
   AtrRecord a;
   const bool noDim = atr_findin(space, dim.atrfirst, "*Dim_NoDim*", a);
