@@ -4,6 +4,7 @@
 
 #include "core/folders.h"
 #include "core/global_state.h"
+#include "core/message_generation.h"
 #include "platform/paths.h"
 
 namespace krvn {
@@ -14,6 +15,7 @@ struct MessageLists {
   std::vector<std::string> main;
   std::vector<std::string> second;
   bool debugNumbers = false;
+  uint64_t generation = 0;
 };
 
 MessageLists& Lists() {
@@ -22,6 +24,7 @@ MessageLists& Lists() {
 }
 
 void Reset() {
+  ++Lists().generation;
   Lists().main.clear();
   Lists().second.clear();
   Lists().debugNumbers = false;
@@ -44,6 +47,7 @@ int LoadOne(const std::string& name, std::vector<std::string>& list, std::string
     return rc;
   }
   msg_load_lines(bytes, list);
+  ++Lists().generation;
   return 0;
 }
 
@@ -74,12 +78,14 @@ int msg_load(std::string* failedName) {
 }
 
 int msg_reload(std::string* failedName) {
+  ++Lists().generation;
   Lists().main.clear();
   Lists().second.clear();
   return msg_load(failedName);
 }
 
 void msg_clear() {
+  ++Lists().generation;
   Lists().main.clear();
   Lists().second.clear();
 }
@@ -124,7 +130,11 @@ std::string msg_get(int32_t n) {
 }
 
 bool MsgDebugNumbers() { return Lists().debugNumbers; }
-void SetMsgDebugNumbers(bool on) { Lists().debugNumbers = on; }
+void SetMsgDebugNumbers(bool on) {
+  if (Lists().debugNumbers != on) ++Lists().generation;
+  Lists().debugNumbers = on;
+}
+uint64_t msg_text_generation() { return Lists().generation; }
 size_t MainMessageCount() { return Lists().main.size(); }
 size_t SecondMessageCount() { return Lists().second.size(); }
 

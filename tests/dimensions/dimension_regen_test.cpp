@@ -7,6 +7,7 @@
 
 #include "dimension_fixture.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "text/dimensions/dim_text.h"
 
 namespace krvn::test {
@@ -223,6 +224,80 @@ TEST_F(DimensionTest, ValueTextPrefixSuffixAndSuppression) {
   EXPECT_EQ(v.Measuring(false), "R" + cvdisst(12) + " typ.");
   const DimValueText s = DimFormatValue(12, kUnitDecimalInch, true, "", "typ.");
   EXPECT_EQ(s.Measuring(false), "typ.");  // no blank in front of a lone suffix
+}
+
+// The value texts a redraw keeps: each setting the formatter reads, the
+// message texts (a language loaded) and an edit of the dimension change the
+// text it shows, and a dimension with units of its own leaves no text of
+// its units to the next one.
+TEST_F(DimensionTest, KeptValueTextsFollowSettingsMessagesAndEdits) {
+  EntRecord e = Dim({0, 0, 0}, {101, 0, 0}, {0, 40, 0});
+  auto shown = [&] { return Texts(Explode(e)).at(0); };
+  auto fresh = [](double v) { return DimFormatValue(v, SavevarUnitSystem(), false, "", "").main; };
+  EXPECT_EQ(shown(), fresh(101));
+  struct Case {
+    const char* name;
+    void (*set)();
+  } cases[] = {
+      {"fixed decimals", [] {
+         SetSavevarFixedDecimals(true);
+         SetSavevarDecimalPlaces(1);
+       }},
+      {"decimal places", [] { SetSavevarDecimalPlaces(3); }},
+      {"unit marks", [] { SetSavevarNoUnitMarks(false); }},
+      {"decimal separator", [] { SetSystemDecimalSeparator(','); }},
+      {"feet and inches", [] {
+         SetSavevarUnitSystem(kUnitFeetInchFraction);
+         SetSavevarStackedFractions(false);
+       }},
+      {"fraction factor", [] { SetSavevarFractionFactor(0.25); }},
+      {"unit type", [] { SetSavevarUnitSystem(kUnitMetres); }},
+      {"round-off", [] {
+         SetSvRoundOff(true);
+         SetSvRoundOffMode(1);
+         SetSvRoundOffIncrement(64);
+       }},
+      {"round-off increment", [] { SetSvRoundOffIncrement(20); }},
+  };
+  for (const Case& c : cases) {
+    const std::string before = shown();
+    c.set();
+    EXPECT_NE(fresh(101), before) << c.name << ": the case changes nothing";
+    EXPECT_EQ(shown(), fresh(101)) << c.name;
+  }
+  // A language loaded: the unit label comes from the message texts.
+  SetSavevarUnitSystem(kUnitMetres);
+  SetSvRoundOff(false);
+  ASSERT_EQ(shown(), fresh(101));
+  setMessageTexts(kMainMessageFile, {{kMsgMetreLabel, "metre"}});
+  EXPECT_EQ(shown(), fresh(101));
+  EXPECT_NE(shown().find("metre"), std::string::npos);
+  // An edited dimension shows its new length.
+  EntDimension d = e.dim;
+  d.p2 = point{150, 0, 0};
+  e.dim = d;
+  EXPECT_EQ(shown(), fresh(150));
+  // Units of its own for one dimension (the drawing's unit type without
+  // the unit mark), then the drawing's units again.
+  EntRecord own = Dim({0, 0, 0}, {150, 0, 0}, {0, 40, 0});
+  EntDimension o = own.dim;
+  o.dimint2 = 100 + kUnitMetres;
+  o.dimflag4 = 1;
+  o.dimflag5 = 0;
+  o.dimflag6 = 1;
+  o.dimint3 = 3;
+  o.dimreal = 1;
+  own.dim = o;
+  ASSERT_TRUE(SavevarFixedDecimals());
+  ASSERT_EQ(SavevarDecimalPlaces(), 3);
+  SetSavevarNoUnitMarks(true);
+  const std::string bare = fresh(150);
+  SetSavevarNoUnitMarks(false);
+  EXPECT_EQ(shown(), fresh(150));
+  EXPECT_EQ(Texts(Explode(own)).at(0), bare);
+  EXPECT_EQ(shown(), fresh(150));
+  EXPECT_NE(bare, fresh(150));
+  SetSystemDecimalSeparator('.');
 }
 
 TEST_F(DimensionTest, DamagedRecordsDrawNothing) {

@@ -46,7 +46,9 @@ CosSin CosSinOf(double a) {
     bool used[kSlots];
     int next;
   };
-  static thread_local Memo memo{};
+  // Initial-exec: the library is linked, not loaded later, and a lookup of
+  // the general thread-local model cost as much as the memo saves.
+  static thread_local Memo memo __attribute__((tls_model("initial-exec"))){};
   uint64_t bits;
   std::memcpy(&bits, &a, sizeof bits);
   for (int i = 0; i < kSlots; ++i)
@@ -108,7 +110,9 @@ double DimReadablePlain(double a) {
 
 bool DimRecordSound(const EntRecord& e) {
   if (e.kind != kEntDimension) return false;
-  const EntDimension d = e.dim;
+  // Field by field: a redraw reads every dimension record from memory, and
+  // the extra points of a record without them need not be read at all.
+  const EntDimension& d = e.dim;  // a packed record: fields are read by value only
   if (!Finite(d.p1) || !Finite(d.p2) || !Finite(d.p3) || !Finite(d.p4) || !Finite(d.p5)) return false;
   const double reals[] = {d.dimexo1, d.dimexo2, d.dimexe, d.dimdli, d.txtangle, d.dimmovr, d.dimtxtsz,
                           d.dimasz,  d.arratio, d.dmaspct, d.txtangle2, d.z1, d.dmslant, d.dmtxtoff,
@@ -116,10 +120,11 @@ bool DimRecordSound(const EntRecord& e) {
   for (double v : reals)
     if (!std::isfinite(v)) return false;
   if (!(d.dimtxtsz > 0)) return false;
-  if (d.nextra < 0 || d.nextra > kDimMaxExtra) return false;
+  const int32_t nextra = d.nextra;
+  if (nextra < 0 || nextra > kDimMaxExtra) return false;
   if (d.hasextra) {
     const std::array<point, kDimMaxExtra> extra = DimExtraPoints(d);
-    for (int32_t i = 0; i < d.nextra; ++i)
+    for (int32_t i = 0; i < nextra; ++i)
       if (!Finite(extra[static_cast<size_t>(i)])) return false;
   }
   return true;

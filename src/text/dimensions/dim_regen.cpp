@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "core/distances.h"
 #include "core/dimension_settings.h"
@@ -143,7 +145,8 @@ struct Run {
   int32_t font = 0;
   bool arrowsFit = false;
   double r = 0;  // arrow half-width
-  DimValueText val{};
+  DimValueText ownVal{};  // the value text of a dimension with attributes
+  const DimValueText* val = nullptr;  // the value text, kept or ownVal
   bool nested = false;  // drawn inside an inserted symbol or reference
   // The piece records are set up once a run, at the first piece of their
   // kind; each piece then changes only its own fields.
@@ -151,6 +154,7 @@ struct Run {
   bool textReady = false;
   uint8_t lineWeight = 0;  // the weight a line piece keeps without its own
   EntText textBase{};      // a text piece's part before its own fields
+  bool textTurned = false;  // the text record holds a turned text's part
 };
 
 // ---- output ----
@@ -251,10 +255,37 @@ EntRecord& LineRecord(Run& r, const dimregen::entrectype& q) {
   return e;
 }
 
-// The text record of the run holding text part t.
-EntRecord& TextRecord(Run& r, const EntText& t) {
-  r.textRec.text = t;
-  r.textRec.layer = NilAddr();  // the output step gives it, by mode
+// The matrix a queued piece is drawn under.
+const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) {
+  static const mat4 ident = Ident();
+  return q.identity ? ident : r.m;
+}
+
+// The run's text record made to hold a piece's own fields: the part every
+// text of the run shares, unless a turned text changed more than these.
+void SetOwnTextFields(Run& r, std::string_view s, point at, double size, double angle) {
+  EntRecord& t = r.textRec;
+  if (r.textTurned) {
+    t.text = r.textBase;
+    r.textTurned = false;
+  }
+  t.text.text.set(s);
+  t.text.p1 = at;
+  t.text.p2 = at;
+  t.text.size = size;
+  t.text.angle = angle;
+  t.layer = NilAddr();  // the output step gives it, by mode
+}
+
+// The text record of the run holding queued text piece q.
+EntRecord& TextRecord(Run& r, const dimregen::entrectype& q) {
+  if (q.turned) {
+    r.textRec.text = q.part;
+    r.textRec.layer = NilAddr();
+    r.textTurned = true;
+    return r.textRec;
+  }
+  SetOwnTextFields(r, std::string_view(q.chars, q.length), q.p1, q.size, q.angle);
   return r.textRec;
 }
 
@@ -262,14 +293,14 @@ EntRecord& TextRecord(Run& r, const EntText& t) {
 // The modes that add pieces change the record they are given: they get a
 // copy, so the run's record stays as the next piece expects it.
 void OutQueued(Run& r, const dimregen::entrectype& q) {
-  EntRecord& e = q.kind == kEntText ? TextRecord(r, q.text) : LineRecord(r, q);
+  EntRecord& e = q.kind == kEntText ? TextRecord(r, q) : LineRecord(r, q);
   const int32_t out = SavevarDimPieceOutput();
   if (out == kDimOutAdd || out == kDimOutAddNoText) {
     EntRecord own = e;
-    DimOutputPiece(r.c, own, q.value, q.m, r.line, r.pt, r.src, -1);
+    DimOutputPiece(r.c, own, r.value, PieceMatrix(r, q), r.line, r.pt, r.src, -1);
     return;
   }
-  DimOutputPiece(r.c, e, q.value, q.m, r.line, r.pt, r.src, -1);
+  DimOutputPiece(r.c, e, r.value, PieceMatrix(r, q), r.line, r.pt, r.src, -1);
 }
 
 void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
@@ -283,8 +314,7 @@ void LinePiece(Run& r, point a, point b, int32_t colour, int32_t weight = -1) {
   q.weight = weight;
   q.p1 = point{a.x, a.y, r.elev};
   q.p2 = point{b.x, b.y, r.elev};
-  q.value = r.value;
-  q.m = r.m;
+  q.identity = false;
   if (!queued) OutQueued(r, q);
 }
 
@@ -328,9 +358,9 @@ std::array<point, 4> Box(const EntRecord& t) {
   return c;
 }
 
-// The text part of a piece: the run's text record is set up at the first
-// text piece with what every text of the run shares.
-EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
+// The run's text record made to hold a new piece: it is set up at the
+// first text piece with what every text of the run shares.
+void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
   if (!r.textReady) {
     EntRecord& t = r.textRec;
     const EntProps now = StateRec.props;
@@ -340,13 +370,16 @@ EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMo
       r.pair.textDefault = t.text;
       r.pair.textBlank = true;
     }
-    EntText x = r.pair.textDefault;
+    EntText& x = r.textBase;
+    x = r.pair.textDefault;
     x.slant = r.d.dmslant;
     x.aspect = r.d.dmaspct;
     x.ttf = r.d.ttf;
     x.fontkind = r.d.fontkind;
     x.font = r.d.dimfont;
     x.fontidx = r.font;
+    x.z1 = r.elev;
+    x.z2 = r.elev;
     t.text = x;
     t.readable = r.src.readable;
     t.ltype = 1;
@@ -354,18 +387,10 @@ EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMo
     t.weight = static_cast<uint8_t>(std::clamp(int32_t{r.d.dmtxtwt}, 0, 255));
     t.space = r.src.space;
     t.color = r.d.dimtxtclr;
-    r.textBase = x;
+    r.textTurned = false;
     r.textReady = true;
   }
-  EntText x = r.textBase;
-  x.text.set(s);
-  x.p1 = point{at.x, at.y, r.elev};
-  x.p2 = x.p1;
-  x.z1 = r.elev;
-  x.z2 = r.elev;
-  x.size = DimPieceSize(r.ts, mode);
-  x.angle = angle;
-  return x;
+  SetOwnTextFields(r, s, point{at.x, at.y, r.elev}, DimPieceSize(r.ts, mode), angle);
 }
 
 // Queues one text piece; the main value piece may be turned to stay
@@ -374,38 +399,50 @@ EntText MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMo
 // box is measured only where a piece after it needs it).
 EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimSizeMode mode,
                                bool mayFlip) {
-  EntRecord& t = TextRecord(r, MakeText(r, s, at, angle, mode));
-  mat4 m = r.m;
+  MakeText(r, s, at, angle, mode);
+  EntRecord& t = r.textRec;
+  bool turned = false;
   if (mayFlip && r.nested) {
+    const mat4& m = r.m;
     const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
     if (det < 0) {
       ent_trantext(t, m, false);
       angle = t.text.angle;
-      m = Ident();
+      turned = true;
     } else if (ang_leftward(std::atan2(m.m[0][1], m.m[0][0]) + angle)) {
       ent_trantextb(t, m);
       angle = t.text.angle;
-      m = Ident();
+      turned = true;
       // The turned text runs from its far end: step past the parts that
       // follow it so that they keep their places.
       double step = 0;
-      if (r.unit == kUnitMetresMillimetreDigit && !r.val.numerator.empty()) step = r.sw / 4;
+      if (r.unit == kUnitMetresMillimetreDigit && !r.val->numerator.empty()) step = r.sw / 4;
       else if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && SavevarStackedFractions() &&
-               !r.val.numerator.empty())
+               !r.val->numerator.empty())
         step = 2 * txt_width("/", r.font, r.ts, r.d.dmaspct, 0) +
-               txt_width(r.val.denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
+               txt_width(r.val->denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
       EntText x = t.text;
       x.p1 = DimPolar(x.p1, angle, step);
       x.p2 = x.p1;
       t.text = x;
     }
+    if (turned) r.textTurned = true;
   }
   if (r.texts.size() < r.texts.capacity()) {
     dimregen::entrectype& q = r.texts.emplace_back();
     q.kind = kEntText;
-    q.text = t.text;
-    q.value = r.value;
-    q.m = m;
+    q.turned = turned;
+    q.identity = turned;
+    if (turned) {
+      q.part = t.text;
+    } else {
+      // The characters a text record holds at most, without allocating.
+      q.length = static_cast<uint8_t>(std::min(s.size(), sizeof q.chars));
+      std::memcpy(q.chars, s.data(), q.length);
+      q.p1 = t.text.p1;
+      q.size = t.text.size;
+      q.angle = t.text.angle;
+    }
   }
   return t;
 }
@@ -415,13 +452,13 @@ void FlushTexts(Run& r) {
   if (r.texts.empty()) return;
   if (r.src.aux1 != 0 && r.out != kDimOutNothing && r.out != kDimOutAdd && r.out != kDimOutAddNoText &&
       SavevarDimensionsShown()) {
-    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front().text));
+    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front()));
     const point base = first[0];
     const double a = DimAngle(first[0], first[1]);
     const double ca = std::cos(-a), sa = std::sin(-a);
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const dimregen::entrectype& q : r.texts) {
-      for (const point& p : Box(TextRecord(r, q.text))) {
+      for (const point& p : Box(TextRecord(r, q))) {
         const double dx = p.x - base.x, dy = p.y - base.y;
         const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
         x0 = std::min(x0, u);
@@ -444,7 +481,7 @@ void FlushTexts(Run& r) {
       }
     }
     EntProps props = r.props;
-    txt_mask_draw(r.c, r.texts.back().m, back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
+    txt_mask_draw(r.c, PieceMatrix(r, r.texts.back()), back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
                   false, false, r.src.aux1 == 2, fx, fy, 0);
   }
   // A second pass (the limits' upper line) outputs only its own texts.
@@ -602,12 +639,39 @@ void OutsidePlacement(Run& r, const Geometry& g, point& P, double& T) {
   }
 }
 
+// The crossing of the line through p1 at angle a1 with the line through p2
+// at angle a2, as the geometry library computes it, from sines and cosines
+// worked out once for the four crossings of the gap chord.
+struct Crossing {
+  double c1, s1;  // of a1
+  double c2, s2;  // of a2
+  double s21;     // of a2 - a1
+};
+Crossing CrossingOf(double a1, double a2) {
+  // The unit directions are the library's cosine and sine, most often
+  // found among the angles the run has just used.
+  const point u1 = DimDirection(a1, 1.0), u2 = DimDirection(a2, 1.0);
+  return Crossing{u1.x, u1.y, u2.x, u2.y, std::sin(a2 - a1)};
+}
+bool Cross(point p1, point p2, point& r, const Crossing& k) {
+  r = point{0, 0, 0};
+  const double s = k.s21;
+  if (!(std::abs(s) >= 0.01)) return false;  // nearly parallel, or not a number
+  const double t = (k.s2 * (p2.x - p1.x) + k.c2 * (p1.y - p2.y)) / s;
+  const double x = p1.x + t * k.c1;
+  const double y = p1.y + t * k.s1;
+  if (!std::isfinite(x) || !std::isfinite(y)) return false;
+  r.x = x;
+  r.y = y;
+  return true;
+}
+
 // The chord where the dimension line crosses the text box.
 void GapChord(const Run& r, const Geometry& g, double T, point upper, point lower, point& G1, point& G2) {
   point a1{}, a2{}, b1{}, b2{};
-  const bool A = intr_angang(g.foot1, upper, a1, g.L, T) && intr_angang(g.foot1, lower, a2, g.L, T);
-  const bool B = intr_angang(g.foot1, upper, b1, g.L, T + kHalfPi) &&
-                 intr_angang(g.foot1, lower, b2, g.L, T + kHalfPi);
+  const Crossing along = CrossingOf(g.L, T), across = CrossingOf(g.L, T + kHalfPi);
+  const bool A = Cross(g.foot1, upper, a1, along) && Cross(g.foot1, lower, a2, along);
+  const bool B = Cross(g.foot1, upper, b1, across) && Cross(g.foot1, lower, b2, across);
   point c1 = g.m0, c2 = g.m0;
   if (A && B) {
     if (Dist(a1, a2) < Dist(b1, b2)) c1 = a1, c2 = a2;
@@ -628,12 +692,12 @@ void LeaderLayout(Run& r, point& P, double& T) {
   if (n < 2) return;
   const double A = DimReadable(DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle));
   const double ts = r.ts, asp = d.dmaspct;
-  std::string measured = r.val.main;
-  if (!r.val.suffix.empty()) measured += (measured.empty() ? "" : " ") + r.val.suffix;
+  std::string measured = r.val->main;
+  if (!r.val->suffix.empty()) measured += (measured.empty() ? "" : " ") + r.val->suffix;
   double W = txt_width(measured, r.font, ts, asp, 0);
-  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val.numerator.empty() &&
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val->numerator.empty() &&
       SavevarStackedFractions())
-    W += DimStackedFractionWidth(r.val.numerator, r.val.denominator, r.font, ts);
+    W += DimStackedFractionWidth(r.val->numerator, r.val->denominator, r.font, ts);
   const double SB = txt_width(" ", r.font, ts, asp, 0);
   if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
     W += DimToleranceWidth(r.font, false, SB, d.dimtm, d.dimtp, asp, ts);
@@ -664,12 +728,12 @@ void LeaderLayout(Run& r, point& P, double& T) {
   Q = DimPolar(Q, R - kHalfPi, ts / 2);
   if (d.dimlim) {
     Q = DimPolar(Q, R - kHalfPi, ts / 2);
-    TextPieces(r, r.val, Q, R);
+    TextPieces(r, *r.val, Q, R);
     DimValueText upperText;
     cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
     TextPieces(r, upperText, DimPolar(Q, T + kHalfPi, r.gap + ts), R);
   } else {
-    TextPieces(r, r.val, Q, R);
+    TextPieces(r, *r.val, Q, R);
   }
   // The arrow at the first point, along the first segment.
   const point cs = Vec(firstDir, d.dimasz * ts / 2);
@@ -739,23 +803,30 @@ void Regenerate(Run& r, EntRecord* caller) {
   g.L0 = Dist(g.foot1, g.foot2);
   d.measlen = g.L0;
   const double shown = d.dimlim ? g.L0 - d.dimtm : g.L0;
-  r.val = DimEntityValueText(r.src, shown, r.unit);
+  // A run inside another takes a text of its own: the kept texts the outer
+  // run holds one of must not change under it.
+  r.val = &DimEntityValueTextRef(r.src, shown, r.unit, r.ownVal, g_depth <= 1);
   r.f = d.dimlim ? 2.0 : 1.0;
   r.font = GetFontIndex(d.dimfont.str(), d.fontkind);
   const double asp = d.dmaspct;
   const bool ttf = d.fontkind == 1;
-  r.tw = txt_width(r.val.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
-  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val.numerator.empty() &&
+  // The measured text is the main text alone unless a fraction or suffix
+  // follows it (the main text is cut to its width already).
+  const DimValueText& v = *r.val;
+  const bool mainOnly = (v.numerator.empty() || v.denominator.empty()) && v.suffix.empty();
+  r.tw = mainOnly ? txt_width(v.main, r.font, r.f * r.ts, r.f * asp, 0)
+                  : txt_width(v.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
+  if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val->numerator.empty() &&
       SavevarStackedFractions()) {
     if (ttf)
-      r.tw += txt_width(r.val.numerator, r.font, 0.6 * r.ts, asp, 0) +
-              txt_width(r.val.denominator, r.font, 0.6 * r.ts, asp, 0);
+      r.tw += txt_width(r.val->numerator, r.font, 0.6 * r.ts, asp, 0) +
+              txt_width(r.val->denominator, r.font, 0.6 * r.ts, asp, 0);
     else
       r.tw += txt_width("/", r.font, r.ts, asp, 0);
   }
   r.sw = txt_width(" ", r.font, r.f * r.ts, r.f * asp, 0);
-  if (r.unit == kUnitMetresMillimetreDigit && !r.val.suppressed)
-    r.tw += txt_width(r.val.numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
+  if (r.unit == kUnitMetresMillimetreDigit && !r.val->suppressed)
+    r.tw += txt_width(r.val->numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
   if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
     r.tw += DimToleranceWidth(r.font, false, r.sw, d.dimtm, d.dimtp, asp, r.ts);
   // 8. Text angle.
@@ -855,7 +926,7 @@ void Regenerate(Run& r, EntRecord* caller) {
       P = d.p4;
       T = d.txtangle2;
     }
-    TextPieces(r, r.val, P, T);
+    TextPieces(r, *r.val, P, T);
     if (d.dimlim && r.out != kDimOutAddNoText) {
       DimValueText upperText;
       cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
@@ -924,7 +995,16 @@ namespace {
 void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int32_t value, PipeLineFn line,
                       PipePointFn pt, const mat4& m) {
   if (!DimRecordSound(dim)) return;
-  const EntDimension src = dim.dim;
+  // The extra points only of a record that has them: a redraw reads every
+  // dimension record from memory.
+  EntDimension src;
+  constexpr size_t kBeforeExtra = offsetof(EntDimension, extrapts);
+  std::memcpy(static_cast<void*>(&src), static_cast<const void*>(&dim.dim), kBeforeExtra);
+  if (src.hasextra)
+    std::memcpy(reinterpret_cast<char*>(&src) + kBeforeExtra, reinterpret_cast<const char*>(&dim.dim) + kBeforeExtra,
+                sizeof(EntDimension) - kBeforeExtra);
+  else
+    std::memset(reinterpret_cast<char*>(&src) + kBeforeExtra, 0, sizeof(EntDimension) - kBeforeExtra);
   // 1. Definition points.
   if (c.dim_ext_points && pt) {
     PipePen pen{};

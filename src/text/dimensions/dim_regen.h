@@ -25,11 +25,13 @@ inline constexpr int32_t kDimOutGather = 4;
 // The internal selection set that pieces made real entities join.
 inline constexpr int32_t kDimPieceSet = 13;
 
-// One generated piece waiting for output: only what the piece needs to be
-// drawn or made into a record (the ends and pen of a line, the text part of
-// a text), the value passed to the output step and the matrix it is drawn
-// under. The whole record is made on output, in a slot the run keeps, so a
-// piece never clears or copies a whole entity record of its own.
+// One generated piece waiting for output: only what the piece itself
+// sets (the ends and pen of a line; the point, size, angle and characters
+// of a text, or the whole text part of a text turned to stay readable) and
+// whether it is drawn under the run's matrix. The whole record is made on
+// output, in a slot the run keeps, from what every piece of the run shares
+// and the piece's own fields, so a piece never clears or copies a whole
+// entity record or text part of its own.
 // (Its own namespace: the instance walker of the display has a deferred
 // record of the same name, and one program may hold only one class of a
 // name.)
@@ -40,11 +42,15 @@ struct entrectype {
   int32_t kind;    // kEntLine or kEntText
   int32_t colour;  // a line's pen colour
   int32_t weight;  // a line's weight; -1 keeps the dimension's
-  point p1;        // a line's ends
+  point p1;        // a line's ends; a text's point
   point p2;
-  EntText text;    // a text's own part, as it is drawn
-  int32_t value;
-  mat4 m;
+  double size;     // a text's size and angle
+  double angle;
+  uint8_t length;    // a text's characters
+  char chars[255];
+  bool turned;       // a text turned to stay readable: its part is `part`
+  bool identity;     // drawn under the identity matrix, not the run's
+  EntText part;
 };
 }  // namespace dimregen
 

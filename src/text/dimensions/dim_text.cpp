@@ -3,10 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/angles.h"
 #include "core/distances.h"
+#include "core/drawing_state.h"
+#include "core/global_state.h"
+#include "core/message_generation.h"
 #include "core/messages.h"
+#include "core/number_format.h"
+#include "core/numbers.h"
+#include "core/preferences.h"
 #include "core/settings.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
@@ -78,17 +87,156 @@ DimValueText DimFormatValue(double value, int32_t unitType, bool suppressed, con
   return v;
 }
 
-DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType) {
+namespace {
+
+// Everything the distance formatter reads besides the value and the unit
+// type: the drawing's unit settings, the separators, the leading-zero
+// preference, and the state of the message texts (the unit labels and the
+// too-large text come from them, in the language loaded).
+struct FormatInputs {
+  double fraction;
+  double increment;
+  int32_t places;
+  int32_t roundMode;
+  uint64_t messages;
+  bool noMarks;
+  bool stacked;
+  bool fixed;
+  bool roundOff;
+  bool thousandsComma;
+  bool leadingZero;
+  char decimalSep;
+  char thousandsSep;
+  bool operator==(const FormatInputs&) const = default;
+};
+
+FormatInputs CurrentFormatInputs() {
+  return {SavevarFractionFactor(),   SvRoundOffIncrement(),     SavevarDecimalPlaces(),
+          SvRoundOffMode(),          msg_text_generation(),     SavevarNoUnitMarks(),
+          SavevarStackedFractions(), SavevarFixedDecimals(),    SvRoundOff(),
+          SavevarThousandsComma(),   Prefs.MetersShowLeadingZero, SystemDecimalSeparator(),
+          SystemThousandsSeparator()};
+}
+
+// The value texts of dimensions without attributes, kept in the order the
+// dimensions are drawn, for one set of formatter inputs. A redraw formats
+// the same values in the same order again and again, and the formatting
+// costs more than drawing the text; a table looked up at random costs as
+// much in cache misses, so the next expected entry is tried first. An entry
+// is given only for the same measured value and unit type: an edited
+// dimension measures another value and is formatted again, as is one drawn
+// out of the usual order (its entry is replaced); a changed setting or
+// message text selects another set. A few sets are kept: dimensions with
+// units of their own change the inputs while they are drawn and back
+// afterwards.
+struct ValueKey {
+  uint64_t bits;
+  int32_t unit;
+  bool operator==(const ValueKey&) const = default;
+};
+struct ValueEntry {
+  ValueKey key;
+  DimValueText text;
+};
+struct ValueSet {
+  FormatInputs inputs{};
+  uint64_t lastUse = 0;
+  std::vector<ValueEntry> order;
+  size_t next = 0;  // the entry the next dimension drawn is expected at
+};
+constexpr size_t kValueSets = 4;
+constexpr size_t kValuesPerSet = size_t{1} << 16;  // about 10 MB a set
+
+struct ValueCache {
+  std::array<ValueSet, kValueSets> sets;
+  size_t current = 0;
+  uint64_t uses = 0;
+  bool any = false;
+};
+ValueCache& Values() {
+  static ValueCache cache;
+  return cache;
+}
+
+ValueSet& SetFor(const FormatInputs& in) {
+  ValueCache& c = Values();
+  ++c.uses;
+  if (c.any && c.sets[c.current].inputs == in) {
+    c.sets[c.current].lastUse = c.uses;
+    return c.sets[c.current];
+  }
+  size_t oldest = 0;
+  for (size_t i = 0; i < kValueSets; ++i) {
+    ValueSet& s = c.sets[i];
+    if (s.lastUse != 0 && s.inputs == in) {
+      c.current = i;
+      s.lastUse = c.uses;
+      return s;
+    }
+    if (s.lastUse < c.sets[oldest].lastUse) oldest = i;
+  }
+  ValueSet& s = c.sets[oldest];
+  s.order.clear();
+  s.next = 0;
+  s.inputs = in;
+  s.lastUse = c.uses;
+  c.current = oldest;
+  c.any = true;
+  return s;
+}
+
+const DimValueText& KeptValueText(ValueSet& set, const ValueKey& key, double value, int32_t unitType) {
+  std::vector<ValueEntry>& order = set.order;
+  if (set.next < order.size() && order[set.next].key == key) return order[set.next++].text;
+  // A new redraw begins with the first dimension again.
+  if (!order.empty() && order.front().key == key) {
+    set.next = 1;
+    return order.front().text;
+  }
+  DimValueText text = DimFormatValue(value, unitType, false, std::string(), std::string());
+  if (set.next < order.size()) {
+    order[set.next] = ValueEntry{key, std::move(text)};
+    return order[set.next++].text;
+  }
+  if (order.size() >= kValuesPerSet) {
+    order.clear();
+    set.next = 0;
+  }
+  order.push_back(ValueEntry{key, std::move(text)});
+  set.next = order.size();
+  return order.back().text;
+}
+
+const GlobalResetRegistration kValueCacheReset([] { Values() = ValueCache{}; });
+
+}  // namespace
+
+const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own,
+                                          bool keep) {
   std::string prefix, suffix;
   // Most dimensions carry no attributes: three empty look-ups cost a redraw
-  // more than the test.
-  if (isnil(dim.atrfirst)) return DimFormatValue(value, unitType, false, prefix, suffix);
+  // more than the test, and their text depends on the value alone.
+  if (isnil(dim.atrfirst)) {
+    if (!keep) {
+      own = DimFormatValue(value, unitType, false, prefix, suffix);
+      return own;
+    }
+    ValueKey key{0, unitType};
+    std::memcpy(&key.bits, &value, sizeof key.bits);
+    return KeptValueText(SetFor(CurrentFormatInputs()), key, value, unitType);
+  }
   TKVAddrSpace* space = AddrSpaceFromId(dim.space);
   AtrRecord a;
   const bool noDim = atr_findin(space, dim.atrfirst, "*Dim_NoDim*", a);
   if (atr_findin(space, dim.atrfirst, "*Dim_Prefix*", a)) prefix = AtrString(a);
   if (atr_findin(space, dim.atrfirst, "*Dim_Suffix*", a)) suffix = AtrString(a);
-  return DimFormatValue(value, unitType, noDim, prefix, suffix);
+  own = DimFormatValue(value, unitType, noDim, prefix, suffix);
+  return own;
+}
+
+DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType) {
+  DimValueText own;
+  return DimEntityValueTextRef(dim, value, unitType, own);
 }
 
 std::string DimToleranceText(double value, bool angle) {

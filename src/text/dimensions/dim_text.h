@@ -35,8 +35,16 @@ struct DimValueText {
 DimValueText DimFormatValue(double value, int32_t unitType, bool suppressed, const std::string& prefix,
                             const std::string& suffix);
 // The same from a dimension's attributes "*Dim_NoDim*", "*Dim_Prefix*"
-// and "*Dim_Suffix*".
+// and "*Dim_Suffix*". Texts of dimensions without attributes are kept and
+// given again while the value, the unit type, every setting the formatter
+// reads and the message texts are unchanged.
 DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType);
+// The same without a copy: the kept text itself, valid until the next value
+// text is asked for, or own holding the text of a dimension with
+// attributes (or any text when keep is false: a caller that may be asked
+// again while it still holds the text).
+const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own,
+                                          bool keep = true);
 
 // The tolerance text of a value: the distance (or angle) text when it is
 // above 0, else a zero of the unit's form (".", places of zeros, the unit
