@@ -11,6 +11,7 @@
 #include "commands/input_delivery.h"
 #include "commands/input_field.h"
 #include "commands/state_machine.h"
+#include "commands/symbol_template_states.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -141,6 +142,16 @@ void SetAnchors(const point& p) {
   }
 }
 
+// A point entered becomes the anchor of relative input and the reference
+// point the marker shows. A click on the template strip picks a cell, not a
+// point of the drawing: the last drawing point stays, so that no marker is
+// left where the strip was once it closes.
+void TakeAsLastPoint(const point& p) {
+  if (TemplateStripHolds(p)) return;
+  SetAnchors(p);
+  Cursor().ref_point = p;
+}
+
 point Anchor() {
   const DrawingSurface* w = Window();
   return w ? w->ctrl_anchor : point{0.0, 0.0, 0.0};
@@ -164,11 +175,7 @@ void ReturnPoint(PickStateRecord& r, PointRequest& req, const point& p) {
 void pick_finish(PickStateRecord& r, PointRequest& req) {
   r.SubMode = kPickFinished;
   req.kind = 0;
-  if (!InSecondView()) {
-    const point p = RequestPoint(req);
-    SetAnchors(p);
-    Cursor().ref_point = p;
-  }
+  if (!InSecondView()) TakeAsLastPoint(RequestPoint(req));
   RestoreLabels(r);
 }
 
@@ -653,9 +660,7 @@ void Waiting(PickStateRecord& r, PointRequest& req) {
   if (r.SubMode != kPickFinished) return;
   if (req.kind == 0) {
     if (!InSecondView()) {
-      const point p = RequestPoint(req);
-      SetAnchors(p);
-      Cursor().ref_point = p;
+      TakeAsLastPoint(RequestPoint(req));
       if (DrawingSurface* w = Window()) w->point_entered = 1;
     }
     return;
