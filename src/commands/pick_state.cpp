@@ -11,7 +11,6 @@
 #include "commands/input_delivery.h"
 #include "commands/input_field.h"
 #include "commands/state_machine.h"
-#include "commands/symbol_template_states.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
@@ -29,6 +28,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "geometry/constants.h"
+#include "layers_symbols/symbol_templates.h"
 
 namespace krvn {
 
@@ -143,11 +143,8 @@ void SetAnchors(const point& p) {
 }
 
 // A point entered becomes the anchor of relative input and the reference
-// point the marker shows. A click on the template strip picks a cell, not a
-// point of the drawing: the last drawing point stays, so that no marker is
-// left where the strip was once it closes.
+// point the marker shows.
 void TakeAsLastPoint(const point& p) {
-  if (TemplateStripHolds(p)) return;
   SetAnchors(p);
   Cursor().ref_point = p;
 }
@@ -659,7 +656,10 @@ void Waiting(PickStateRecord& r, PointRequest& req) {
     PointEvent(r, req, in);
   if (r.SubMode != kPickFinished) return;
   if (req.kind == 0) {
-    if (!InSecondView()) {
+    // A click with the cursor on the template strip picks a cell, not a
+    // point of the drawing: the last drawing point stays, so that its marker
+    // is neither drawn over the strip nor left where the strip was.
+    if (!InSecondView() && !TemplateWindowState.cursorInTemplate) {
       TakeAsLastPoint(RequestPoint(req));
       if (DrawingSurface* w = Window()) w->point_entered = 1;
     }

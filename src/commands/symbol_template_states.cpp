@@ -376,11 +376,10 @@ TemplateArea TemplateWindowArea() {
   return a;
 }
 
-bool TemplateStripHolds(point at) {
-  return TemplateWindowState.shown && ActiveSurface() && ActiveSurface()->split && at.x > TemplateWindowArea().left;
+void TemplateCursorTrack(point at) {
+  TemplateWindowState.cursorInTemplate =
+      TemplateWindowState.shown && ActiveSurface() && ActiveSurface()->split && at.x > TemplateWindowArea().left;
 }
-
-void TemplateCursorTrack(point at) { TemplateWindowState.cursorInTemplate = TemplateStripHolds(at); }
 
 int32_t TemplateWindowSymbolAt(point at, std::string& name) {
   const int32_t cell = TemplateCellAt(at.x, at.y, TemplateWindowArea(), TemplateWindowState.columns,

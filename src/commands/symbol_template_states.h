@@ -70,9 +70,6 @@ inline constexpr int32_t kMenuTemplateRefresh = 405;
 TemplateArea TemplateWindowArea();
 // Every cursor move over the drawing: whether it lies in the shown template.
 void TemplateCursorTrack(point at);
-// Whether a point of the drawing window lies in the shown template strip.
-// Such a point picks a cell; it is no point of the drawing.
-bool TemplateStripHolds(point at);
 // The template cell under a point of the drawing window and the symbol that
 // picking it gives (the entry's second name, resolved to its file); -1 for
 // no cell, an empty entry or an unreadable template.
