@@ -28,6 +28,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "geometry/constants.h"
+#include "layers_symbols/symbol_templates.h"
 
 namespace krvn {
 
@@ -141,6 +142,13 @@ void SetAnchors(const point& p) {
   }
 }
 
+// A point entered becomes the anchor of relative input and the reference
+// point the marker shows.
+void TakeAsLastPoint(const point& p) {
+  SetAnchors(p);
+  Cursor().ref_point = p;
+}
+
 point Anchor() {
   const DrawingSurface* w = Window();
   return w ? w->ctrl_anchor : point{0.0, 0.0, 0.0};
@@ -164,11 +172,7 @@ void ReturnPoint(PickStateRecord& r, PointRequest& req, const point& p) {
 void pick_finish(PickStateRecord& r, PointRequest& req) {
   r.SubMode = kPickFinished;
   req.kind = 0;
-  if (!InSecondView()) {
-    const point p = RequestPoint(req);
-    SetAnchors(p);
-    Cursor().ref_point = p;
-  }
+  if (!InSecondView()) TakeAsLastPoint(RequestPoint(req));
   RestoreLabels(r);
 }
 
@@ -652,10 +656,11 @@ void Waiting(PickStateRecord& r, PointRequest& req) {
     PointEvent(r, req, in);
   if (r.SubMode != kPickFinished) return;
   if (req.kind == 0) {
-    if (!InSecondView()) {
-      const point p = RequestPoint(req);
-      SetAnchors(p);
-      Cursor().ref_point = p;
+    // A click with the cursor on the template strip picks a cell, not a
+    // point of the drawing: the last drawing point stays, so that its marker
+    // is neither drawn over the strip nor left where the strip was.
+    if (!InSecondView() && !TemplateWindowState.cursorInTemplate) {
+      TakeAsLastPoint(RequestPoint(req));
       if (DrawingSurface* w = Window()) w->point_entered = 1;
     }
     return;

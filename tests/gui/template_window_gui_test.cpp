@@ -3,7 +3,8 @@
 // canvas, its first symbol drawn in the top-left cell; the cursor over the
 // strip counts as in the template and finds the cell under it; a click on a
 // cell and one on the drawing place that cell's symbol (grabbed where its
-// preview was clicked with inference snapping); zooming keeps the drawing
+// preview was clicked with inference snapping) and leave no marker on the
+// strip or where it was; zooming keeps the drawing
 // undistorted; the templates menu labels its keys; closing the template
 // gives the whole window back to the drawing.
 #include <gtest/gtest.h>
@@ -278,6 +279,57 @@ TEST_F(TemplateWindowGuiTest, ClosingTheTemplateShowsTheDrawingWhereTheStripWas)
     for (int x = strip.left(); x <= strip.right(); ++x) differing += before.pixel(x, y) != after.pixel(x, y);
   EXPECT_EQ(differing, 0);
   EXPECT_LT(inkCount(after, strip), 20) << "an empty drawing: its grid dots at most";
+}
+
+// A click on a cell picks a symbol, not a point of the drawing: it moves
+// neither the anchor of relative input nor the marker of the last point
+// entered, which is drawn neither over the cell's preview while the strip
+// shows nor where the strip was once it is closed.
+TEST_F(TemplateWindowGuiTest, PlacingFromACellLeavesNoMarkOnTheStripOrWhereItWas) {
+  const QPoint rest(canvas()->width() / 4, 4);
+  moveTo(rest);
+  const QImage before = screen();
+  ShowCrossTemplate();
+  if (HasFatalFailure()) return;
+  const int left = StripLeft();
+  const int width = canvas()->width(), height = canvas()->height();
+  const QRect strip(left, 0, width - left, height);
+  moveTo(rest + QPoint(1, 0));
+  moveTo(rest);
+  const QImage shown = screen();
+
+  const int cellW = (width - left) / 2, cellH = height / 2;
+  const QPoint inCell(left + cellW / 2, cellH / 2);
+  const point anchor = ActiveSurface()->ctrl_anchor;
+  moveTo(inCell + QPoint(-5, 3));
+  moveTo(inCell);
+  click(inCell);
+  const point kept = ActiveSurface()->ctrl_anchor;
+  EXPECT_EQ(kept.x, anchor.x) << "relative input still counts from the last point of the drawing";
+  EXPECT_EQ(kept.y, anchor.y);
+  const QPoint at(left / 3, height / 2);
+  moveTo(at + QPoint(-20, 10));
+  moveTo(at);
+  click(at);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Instances().size(), 1u);
+  moveTo(rest + QPoint(1, 0));
+  moveTo(rest);
+  const auto differing = [&](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+      for (int x = strip.left(); x <= strip.right(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing(shown, screen()), 0) << "the strip as it was before the cell was clicked";
+
+  menu_enter(kMenuTemplateClose);
+  settle();
+  moveTo(rest + QPoint(1, 0));
+  moveTo(rest);
+  const QImage after = screen();
+  EXPECT_EQ(differing(before, after), 0) << "the placed cross lies left of where the strip was";
+  EXPECT_LT(inkCount(after, strip), 20) << "the drawing's grid dots at most";
 }
 
 TEST_F(TemplateWindowGuiTest, TheTemplatesMenuShowsItsKeysAndItsCloseKeyEndsIt) {
