@@ -176,17 +176,23 @@ void DrawRuns(TDrawData& s, platform::DrawDevice& dev, SpanWriter* direct) {
 }
 
 // The span writer writes into the back buffer's pixels past its device:
-// the batch's points (thin lines) are what it may have touched.
-void TouchPoints(DrawingSurface& surface, const DevPoint* p, int32_t n) {
-  if (n <= 0) return;
-  int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
-  for (int32_t i = 1; i < n; ++i) {
-    x0 = std::min(x0, p[i].x);
-    x1 = std::max(x1, p[i].x);
-    y0 = std::min(y0, p[i].y);
-    y1 = std::max(y1, p[i].y);
+// each run's points (thin lines) bound what it may have touched. Run by
+// run, since the runs of a batch lie anywhere in the view.
+void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
+  const DevPoint* p = s.pts;
+  for (int32_t r = 0; r < s.run_count; ++r) {
+    const int32_t n = s.run_ends[r];
+    if (n <= 0) continue;
+    int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (int32_t i = 1; i < n; ++i) {
+      x0 = std::min(x0, p[i].x);
+      x1 = std::max(x1, p[i].x);
+      y0 = std::min(y0, p[i].y);
+      y1 = std::max(y1, p[i].y);
+    }
+    surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+    p += n;
   }
-  surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
 }
 
 void EmptyBatch(TDrawData& s) {
@@ -202,7 +208,7 @@ void FlushPerRun(TDrawData& s) {
     SpanWriter writer;
     const bool direct = DirectSpans(writer, *surface);
     DrawRuns(s, surface->BackDevice(), direct ? &writer : nullptr);
-    if (direct) TouchPoints(*surface, s.pts, s.pt_count);
+    if (direct) TouchRuns(*surface, s);
     AddVectors(surface, s.pt_count);
     if (surface->mirror) {
       DrawRuns(s, surface->WindowDevice(), nullptr);

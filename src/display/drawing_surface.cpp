@@ -64,13 +64,16 @@ class TouchingDevice final : public platform::DrawDevice {
   }
   void PolyPolyline(const platform::DevPoint* pts, const int32_t* counts, int32_t runs) override {
     if (pts && counts && runs > 0) {
-      int32_t total = 0;
-      for (int32_t r = 0; r < runs; ++r) total += std::max<int32_t>(counts[r], 0);
-      if (total > 0) {
-        Box b(pts[0]);
-        for (int32_t i = 1; i < total; ++i) b.Add(pts[i]);
+      // Run by run: the runs of a batch lie anywhere in the view.
+      const platform::DevPoint* p = pts;
+      for (int32_t r = 0; r < runs; ++r) {
+        const int32_t n = counts[r];
+        if (n <= 0) continue;
+        Box b(p[0]);
+        for (int32_t i = 1; i < n; ++i) b.Add(p[i]);
         Touch(b, reach_);
-        current_ = pts[total - 1];
+        current_ = p[n - 1];
+        p += n;
       }
     }
     to_.PolyPolyline(pts, counts, runs);
@@ -181,7 +184,27 @@ void DrawingSurface::MakeImages() {
   backTracked_ = std::make_unique<TouchingDevice>(*this, *backDevice_);
   client = DevRect{0, 0, width_, height_};
   vector_count = 0;
-  touched_any = false;
+  tiles_x = (width_ + kTouchTile - 1) / kTouchTile;
+  tiles_y = (height_ + kTouchTile - 1) / kTouchTile;
+  touched_tiles.assign(static_cast<size_t>(tiles_x) * static_cast<size_t>(tiles_y), 0);
+  touched_count = 0;
+}
+
+void DrawingSurface::Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  // Pixels outside the image are never written.
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_ - 1);
+  y1 = std::min(y1, height_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  const int32_t tx0 = x0 / kTouchTile, tx1 = x1 / kTouchTile;
+  for (int32_t ty = y0 / kTouchTile; ty <= y1 / kTouchTile; ++ty) {
+    uint8_t* row = touched_tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(tiles_x);
+    for (int32_t tx = tx0; tx <= tx1; ++tx) {
+      touched_count += row[tx] ^ 1;
+      row[tx] = 1;
+    }
+  }
 }
 
 void DrawingSurface::Resize(int32_t width, int32_t height) {
@@ -231,13 +254,21 @@ namespace {
 void BlastRect(DrawingSurface* s, DevRect r) {
   s->vector_count = 0;
   if (!CutToSurface(*s, r)) return;
-  // What the copy covers is the same on both images now; pixels outside
-  // the images were never written.
-  if (s->touched_any) {
-    const DevRect& t = s->touched;
-    if (r.left <= std::max(t.left, 0) && r.top <= std::max(t.top, 0) && std::min(t.right, s->Width() - 1) < r.right &&
-        std::min(t.bottom, s->Height() - 1) < r.bottom)
-      s->touched_any = false;
+  // The tiles the copy covers whole are the same on both images now (a
+  // tile's part outside the image counts as covered).
+  if (s->touched_count > 0) {
+    const int32_t t = DrawingSurface::kTouchTile;
+    const int32_t tx0 = (r.left + t - 1) / t;
+    const int32_t ty0 = (r.top + t - 1) / t;
+    const int32_t tx1 = r.right >= s->Width() ? s->tiles_x : r.right / t;  // exclusive
+    const int32_t ty1 = r.bottom >= s->Height() ? s->tiles_y : r.bottom / t;
+    for (int32_t ty = ty0; ty < ty1; ++ty) {
+      uint8_t* row = s->touched_tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(s->tiles_x);
+      for (int32_t tx = tx0; tx < tx1; ++tx) {
+        s->touched_count -= row[tx];
+        row[tx] = 0;
+      }
+    }
   }
   // Ending the back buffer's painter here would set it up again for the
   // next batch, every "Max Vectors" vectors of a redraw.
@@ -270,23 +301,34 @@ void MyBitBlast(const DevRect* part) {
 void blast_touched() {
   DrawingSurface* s = g_active;
   if (!s) return;
-  DevRect r = s->blast_rect_set ? s->blast_rect : s->client;
-  if (!s->touched_any) {
-    s->vector_count = 0;
+  s->vector_count = 0;
+  if (s->touched_count == 0) return;
+  DevRect limit = s->blast_rect_set ? s->blast_rect : s->client;
+  if (!CutToSurface(*s, limit)) return;
+  const int32_t t = DrawingSurface::kTouchTile;
+  // Most of the view touched: one copy costs less than many.
+  if (static_cast<size_t>(s->touched_count) * 4 >= s->touched_tiles.size() * 3) {
+    BlastRect(s, limit);
     return;
   }
-  // The touched corners are inclusive; the copy's right and bottom are not.
-  const DevRect& t = s->touched;
-  const int32_t lo = std::min(r.top, r.bottom), hi = std::max(r.top, r.bottom);
-  r = DevRect{std::max(r.left, t.left), std::max(lo, t.top), std::min(r.right, t.right + 1),
-              std::min(hi, t.bottom + 1)};
-  if (r.left >= r.right || r.top >= r.bottom) {
-    s->vector_count = 0;
-    return;
+  // Each row of tiles copied in runs of touched tiles, gathered first:
+  // BlastRect forgets the tiles it covers.
+  std::vector<DevRect> runs;
+  for (int32_t ty = 0; ty < s->tiles_y; ++ty) {
+    const uint8_t* row = s->touched_tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(s->tiles_x);
+    for (int32_t tx = 0; tx < s->tiles_x;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      const int32_t from = tx;
+      while (tx < s->tiles_x && row[tx]) ++tx;
+      DevRect r{std::max(from * t, limit.left), std::max(ty * t, limit.top), std::min(tx * t, limit.right),
+                std::min((ty + 1) * t, limit.bottom)};
+      if (r.left < r.right && r.top < r.bottom) runs.push_back(r);
+    }
   }
-  BlastRect(s, r);
-  // What lies outside the copied rectangle stays to be copied by a later
-  // copy of the whole (BlastRect only forgets the area once it is covered).
+  for (const DevRect& r : runs) BlastRect(s, r);
 }
 
 void dwg_restore_image() {

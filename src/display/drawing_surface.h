@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QtGui/QImage>
 
@@ -85,21 +86,17 @@ class DrawingSurface {
   int32_t vector_count = 0;
 
   // The back buffer's pixels that may differ from the window image since
-  // they were last copied: device units, y up, both corners inclusive.
-  // Whoever writes into BackPixels() itself adds what it wrote.
-  void Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    if (!touched_any) {
-      touched = DevRect{x0, y0, x1, y1};
-      touched_any = true;
-      return;
-    }
-    if (x0 < touched.left) touched.left = x0;
-    if (y0 < touched.top) touched.top = y0;
-    if (x1 > touched.right) touched.right = x1;
-    if (y1 > touched.bottom) touched.bottom = y1;
-  }
-  bool touched_any = false;
-  DevRect touched{0, 0, 0, 0};
+  // they were last copied, kept as tiles of kTouchTile pixels square: a
+  // drawing spread over the view touches few pixels of most tiles, and
+  // one rectangle round all of them would be the whole view. Corners in
+  // device units, y up, inclusive. Whoever writes into BackPixels()
+  // itself adds what it wrote.
+  static constexpr int32_t kTouchTile = 32;
+  void Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  int32_t touched_count = 0;  // tiles touched
+  int32_t tiles_x = 0;
+  int32_t tiles_y = 0;
+  std::vector<uint8_t> touched_tiles;  // row by row from device y 0
 
   // The part MyBitBlast copies; the whole window when not set.
   bool blast_rect_set = false;

@@ -96,25 +96,27 @@ TEST_F(TouchedCopyTest, EachDeviceCallCopiesEveryPixelItChanged) {
 
 TEST_F(TouchedCopyTest, OnlyTheTouchedAreaIsCopiedAndThenForgotten) {
   Synced();
-  // A mark on the window alone, as a highlight is: a copy of the whole
-  // would wipe it.
-  surface->WindowDevice().SetPixel({190, 90}, kBlue);
+  // A mark on the window alone, as a highlight is, between two lines at
+  // opposite corners: a copy of the whole, or of one rectangle round both
+  // lines, would wipe it.
+  surface->WindowDevice().SetPixel({100, 50}, kBlue);
   Back().SetPen(kRed, 0, platform::PenCap::Round, {});
-  Back().MoveTo({10, 10});
-  const DevPoint to{60, 30};
-  Back().PolylineTo(&to, 1);
+  const DevPoint ends[] = {{2, 2}, {20, 12}, {180, 85}, {197, 97}};
+  const int32_t runs[] = {2, 2};
+  Back().PolyPolyline(ends, runs, 2);
   blast_touched();
-  EXPECT_EQ(DevicePixel(surface->WindowImage(), 35, 20), kRed);
-  EXPECT_EQ(DevicePixel(surface->WindowImage(), 190, 90), kBlue);
-  EXPECT_FALSE(surface->touched_any);
+  EXPECT_EQ(DevicePixel(surface->WindowImage(), 11, 7), kRed);
+  EXPECT_EQ(DevicePixel(surface->WindowImage(), 188, 91), kRed);
+  EXPECT_EQ(DevicePixel(surface->WindowImage(), 100, 50), kBlue);
+  EXPECT_EQ(Copy(surface->touched_count), 0);
 
   // Nothing drawn since: nothing copied.
   blast_touched();
-  EXPECT_EQ(DevicePixel(surface->WindowImage(), 190, 90), kBlue);
+  EXPECT_EQ(DevicePixel(surface->WindowImage(), 100, 50), kBlue);
 
   // A copy of the whole still takes everything.
   MyBitBlast();
-  EXPECT_EQ(DevicePixel(surface->WindowImage(), 190, 90), kWhite);
+  EXPECT_EQ(DevicePixel(surface->WindowImage(), 100, 50), kWhite);
 }
 
 TEST_F(TouchedCopyTest, ListedLinesReachTheWindowAtEveryMaxVectorsCopy) {
