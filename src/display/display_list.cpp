@@ -1,5 +1,7 @@
 #include "display/display_list.h"
 
+#include "core/global_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <utility>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
@@ -276,7 +279,29 @@ KVDispList::KVDispList(DrawingSurface* owner) : window(owner) {
   use_box_on_scroll = Read_Ini_Bool("Display List", "UseBoxOnScroll", true);
 }
 
+namespace {
+
+// The slot the last entity opened in a list was given: closing it then
+// needs no second look-up in the index. Only SlotFor gives an address a
+// slot, and only clearing or destroying the list takes slots away, which
+// forget it.
+struct LastSlot {
+  const KVDispList* list = nullptr;
+  lgl_addr addr{-1, 0};
+  int32_t slot = -1;
+};
+LastSlot g_lastSlot;
+
+const GlobalResetRegistration kResetLastSlot([] { g_lastSlot = LastSlot{}; });
+
+void ForgetLastSlot(const KVDispList& l) {
+  if (g_lastSlot.list == &l) g_lastSlot = LastSlot{};
+}
+
+}  // namespace
+
 KVDispList::~KVDispList() {
+  ForgetLastSlot(*this);
   // Entities still open belong to the first level's entity.
   if (!idle && !levels.empty()) delete levels[0].entity;
   for (auto& s : saved)
@@ -301,10 +326,14 @@ bool HasBackBuffer(const KVDispList& l) { return l.window && l.window->has_back_
 // The slot of a listed address, listing it with a new empty slot when it
 // is not yet.
 int32_t SlotFor(KVDispList& l, lgl_addr a) {
+  if (g_lastSlot.list == &l && eq_lgl_addr(g_lastSlot.addr, a) && g_lastSlot.slot < l.slot_list.Count())
+    return g_lastSlot.slot;
   int32_t slot = -1;
-  if (l.index.Find(a, slot) && slot >= 0 && slot < l.slot_list.Count()) return slot;
-  slot = l.slot_list.Add();
-  l.index.Insert(a, slot);
+  if (!(l.index.Find(a, slot) && slot >= 0 && slot < l.slot_list.Count())) {
+    slot = l.slot_list.Add();
+    l.index.Insert(a, slot);
+  }
+  g_lastSlot = LastSlot{&l, a, slot};
   return slot;
 }
 
@@ -789,6 +818,7 @@ DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr) {
 }
 
 void dl_clear(KVDispList& l) {
+  ForgetLastSlot(l);
   l.slot_list.Clear();
   l.index.Clear();
   l.scale_cache.Clear();
