@@ -179,8 +179,11 @@ void DrawRuns(TDrawData& s, platform::DrawDevice& dev, SpanWriter* direct) {
 // each run's points (thin lines) bound what it may have touched. Run by
 // run, since the runs of a batch lie anywhere in the view.
 void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
+  // Once every tile is touched (a drawing spread over the view soon gets
+  // there) the runs up to the next copy need no bounds.
+  const int32_t all = static_cast<int32_t>(surface.touched_tiles.size());
   const DevPoint* p = s.pts;
-  for (int32_t r = 0; r < s.run_count; ++r) {
+  for (int32_t r = 0; r < s.run_count && surface.touched_count < all; ++r) {
     const int32_t n = s.run_ends[r];
     if (n <= 0) continue;
     int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;

@@ -191,6 +191,7 @@ void DrawingSurface::MakeImages() {
 }
 
 void DrawingSurface::Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (static_cast<size_t>(touched_count) >= touched_tiles.size()) return;  // all of them already
   // Pixels outside the image are never written.
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
