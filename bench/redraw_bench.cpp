@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cmath>
 #include <memory>
@@ -60,9 +61,19 @@ constexpr int kHeight = 1080;
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// The thread's processor time: on a machine shared with other work the
+// wall-clock figures swing with the load, these much less (the cpu_
+// counters).
+double CpuNow() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Lines per second of the last full walk, which the circle and text
 // targets are measured against; 0 until it ran.
 double g_fullLinesPerSecond = 0;
+double g_cpuFullLinesPerSecond = 0;
 
 // Names a missed target with its figures.
 void Target(const char* what, double ratio, bool atMost, double limit, double a, double b) {
@@ -185,24 +196,31 @@ void BM_FullWalk(benchmark::State& state) {
   Activate(d);
   QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
   double full = 0, walk = 0, bare = 0, replay = 0;
+  double cpuFull = 0, cpuWalk = 0, cpuReplay = 0;
   for (auto _ : state) {
     state.PauseTiming();
     dl_clear(*d.surface->display_list);
     ClearWindow(d);
+    const double c0 = CpuNow();
     walk += PlainWalkSeconds();
+    cpuWalk += CpuNow() - c0;
     bare += BareSeconds(d.bare, image);
     state.ResumeTiming();
+    const double c1 = CpuNow();
     const Clock::time_point t0 = Clock::now();
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     full += Seconds(t0, Clock::now());
+    cpuFull += CpuNow() - c1;
     state.PauseTiming();
     // The replay of the list the walk just filled.
     ClearWindow(d);
+    const double c2 = CpuNow();
     const Clock::time_point t1 = Clock::now();
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     replay += Seconds(t1, Clock::now());
+    cpuReplay += CpuNow() - c2;
     state.ResumeTiming();
   }
   const double n = static_cast<double>(state.iterations());
@@ -214,6 +232,9 @@ void BM_FullWalk(benchmark::State& state) {
   const double ratio = full / (walk + replay);
   state.counters["ratio_to_walk_plus_replay"] = ratio;
   Target("full / (walk + replay)", ratio, true, 1.2, full / n * 1000, (walk + replay) / n * 1000);
+  state.counters["cpu_full_ms"] = cpuFull / n * 1000;
+  state.counters["cpu_ratio_to_walk_plus_replay"] = cpuFull / (cpuWalk + cpuReplay);
+  g_cpuFullLinesPerSecond = n * kLines / cpuFull;
   g_fullLinesPerSecond = n * kLines / full;
   state.counters["lines/s"] = g_fullLinesPerSecond;
   state.counters["listed"] = d.surface->display_list->slot_list.Count();
@@ -229,17 +250,22 @@ void BM_Replay(benchmark::State& state) {
   Activate(d);
   if (d.surface->display_list->slot_list.Count() == 0) dwg_redraw(1, false, false);
   QImage image = platform::MakeDeviceImage(kWidth, kHeight, 0xffffff);
-  double replay = 0, bare = 0;
+  double replay = 0, bare = 0, cpuReplay = 0, cpuBare = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ClearWindow(d);
+    const double c0 = CpuNow();
     bare += BareSeconds(d.bare, image);
+    cpuBare += CpuNow() - c0;
     state.ResumeTiming();
+    const double c1 = CpuNow();
     const Clock::time_point t0 = Clock::now();
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     replay += Seconds(t0, Clock::now());
+    cpuReplay += CpuNow() - c1;
   }
+  state.counters["cpu_ratio_to_bare"] = cpuReplay / cpuBare;
   const double n = static_cast<double>(state.iterations());
   state.counters["replay_ms"] = replay / n * 1000;
   state.counters["bare_ms"] = bare / n * 1000;
@@ -257,19 +283,24 @@ void WalkRedraw(benchmark::State& state, Drawing& d, int count, const char* what
     return;
   }
   Activate(d);
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     dl_clear(*d.surface->display_list);
     ClearWindow(d);
     state.ResumeTiming();
+    const double c0 = CpuNow();
     const Clock::time_point t0 = Clock::now();
     dwg_redraw(1, false, false);
     benchmark::DoNotOptimize(d.surface->BackBuffer().constBits());
     seconds += Seconds(t0, Clock::now());
+    cpu += CpuNow() - c0;
   }
   const double perSecond = static_cast<double>(state.iterations()) * count / seconds;
   state.counters["entities/s"] = perSecond;
+  const double cpuPerSecond = static_cast<double>(state.iterations()) * count / cpu;
+  state.counters["cpu_entities/s"] = cpuPerSecond;
+  if (g_cpuFullLinesPerSecond > 0) state.counters["cpu_ratio_to_full_walk_lines"] = cpuPerSecond / g_cpuFullLinesPerSecond;
   if (g_fullLinesPerSecond > 0) {
     const double ratio = perSecond / g_fullLinesPerSecond;
     state.counters["ratio_to_full_walk_lines"] = ratio;

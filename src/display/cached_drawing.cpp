@@ -175,6 +175,29 @@ void DrawRuns(TDrawData& s, platform::DrawDevice& dev, SpanWriter* direct) {
   }
 }
 
+// The span writer writes into the back buffer's pixels past its device:
+// each run's points (thin lines) bound what it may have touched. Run by
+// run, since the runs of a batch lie anywhere in the view.
+void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
+  // Once every tile is touched (a drawing spread over the view soon gets
+  // there) the runs up to the next copy need no bounds.
+  const int32_t all = static_cast<int32_t>(surface.touched_tiles.size());
+  const DevPoint* p = s.pts;
+  for (int32_t r = 0; r < s.run_count && surface.touched_count < all; ++r) {
+    const int32_t n = s.run_ends[r];
+    if (n <= 0) continue;
+    int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+    for (int32_t i = 1; i < n; ++i) {
+      x0 = std::min(x0, p[i].x);
+      x1 = std::max(x1, p[i].x);
+      y0 = std::min(y0, p[i].y);
+      y1 = std::max(y1, p[i].y);
+    }
+    surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+    p += n;
+  }
+}
+
 void EmptyBatch(TDrawData& s) {
   s.pt_count = 0;
   s.run_count = 0;
@@ -186,12 +209,14 @@ void FlushPerRun(TDrawData& s) {
   if (s.run_count > 0 && surface) {
     if (dwg_objs_back.pen_width <= 1) EndPixels(s);
     SpanWriter writer;
-    DrawRuns(s, surface->BackDevice(), DirectSpans(writer, *surface) ? &writer : nullptr);
+    const bool direct = DirectSpans(writer, *surface);
+    DrawRuns(s, surface->BackDevice(), direct ? &writer : nullptr);
+    if (direct) TouchRuns(*surface, s);
     AddVectors(surface, s.pt_count);
     if (surface->mirror) {
       DrawRuns(s, surface->WindowDevice(), nullptr);
     } else if (surface->vector_count > max_vectors()) {
-      MyBitBlast();
+      blast_touched();
     }
   }
   EmptyBatch(s);
@@ -203,7 +228,7 @@ void FlushPolyPolyline(TDrawData& s) {
     surface->BackDevice().PolyPolyline(s.pts, s.run_ends, s.run_count);
     AddVectors(surface, s.pt_count);
     EmptyBatch(s);
-    if (surface->vector_count > max_vectors()) MyBitBlast();
+    if (surface->vector_count > max_vectors()) blast_touched();
   }
   EmptyBatch(s);
 }
@@ -790,7 +815,7 @@ void JoinerToDevices(TFreeOnDoneDrawing& j) {
   if (j.counts_vectors) {
     DrawingSurface* s = ActiveSurface();
     AddVectors(s, j.count - 1);
-    if (s && s->vector_count > max_vectors()) MyBitBlast();
+    if (s && s->vector_count > max_vectors()) blast_touched();
   }
 }
 

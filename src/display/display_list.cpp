@@ -1,5 +1,7 @@
 #include "display/display_list.h"
 
+#include "core/global_state.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <utility>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/address_space.h"
@@ -205,6 +208,36 @@ constexpr int32_t kNoSlot = -1;
 
 }  // namespace
 
+namespace {
+
+// A block of a page the per-page arrays hold.
+bool Paged(lgl_addr a, int32_t maxPage) {
+  return a.page >= 0 && a.page < maxPage && a.offset >= 0 && a.offset < kPageSize && a.offset % kBlockSize == 0;
+}
+
+}  // namespace
+
+static_assert(kPageSize / kBlockSize == 128, "one slot per block of a page");
+
+const int32_t* DLAddrIdxList::PageSlots(lgl_addr a) const {
+  if (a.page >= static_cast<int32_t>(pages_.size())) return nullptr;
+  return pages_[static_cast<size_t>(a.page)].get();
+}
+
+int32_t* DLAddrIdxList::PageSlots(lgl_addr a, bool make) {
+  const size_t page = static_cast<size_t>(a.page);
+  if (page >= pages_.size()) {
+    if (!make) return nullptr;
+    pages_.resize(std::max(page + 1, pages_.size() * 2));
+  }
+  std::unique_ptr<int32_t[]>& row = pages_[page];
+  if (!row && make) {
+    row = std::make_unique<int32_t[]>(kBlocksPerPage);
+    std::fill(row.get(), row.get() + kBlocksPerPage, kNoSlot);
+  }
+  return row.get();
+}
+
 size_t DLAddrIdxList::Home(lgl_addr a) const {
   const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 32) |
                        static_cast<uint32_t>(a.offset);
@@ -212,6 +245,14 @@ size_t DLAddrIdxList::Home(lgl_addr a) const {
 }
 
 bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
+  if (Paged(a, kMaxPagedPage)) {
+    const int32_t* row = PageSlots(a);
+    if (!row) return false;
+    const int32_t s = row[a.offset / kBlockSize];
+    if (s < 0) return false;
+    slot = s;
+    return true;
+  }
   if (table_.empty()) return false;
   const size_t mask = table_.size() - 1;
   for (size_t i = Home(a);; i = (i + 1) & mask) {
@@ -227,7 +268,7 @@ bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
 void DLAddrIdxList::Grow() {
   std::vector<DLEntIndex> old;
   old.swap(table_);
-  table_.assign(old.empty() ? 1024 : old.size() * 2, DLEntIndex{0, 0, kNoSlot});
+  table_.assign(old.empty() ? 64 : old.size() * 2, DLEntIndex{0, 0, kNoSlot});
   const size_t mask = table_.size() - 1;
   for (const DLEntIndex& e : old) {
     if (e.slot < 0) continue;
@@ -238,25 +279,36 @@ void DLAddrIdxList::Grow() {
 }
 
 void DLAddrIdxList::Insert(lgl_addr a, int32_t slot) {
+  slot = std::max(slot, 0);
+  if (Paged(a, kMaxPagedPage)) {
+    int32_t& at = PageSlots(a, true)[a.offset / kBlockSize];
+    if (at < 0) ++count_;
+    at = slot;
+    return;
+  }
   // At most half full, so that probes stay short.
-  if (static_cast<size_t>(count_ + 1) * 2 > table_.size()) Grow();
+  if (static_cast<size_t>(other_ + 1) * 2 > table_.size()) Grow();
   const size_t mask = table_.size() - 1;
   size_t i = Home(a);
   for (; table_[i].slot >= 0; i = (i + 1) & mask) {
     // A listed address takes the new slot rather than a second entry that
     // Find would never reach.
     if (table_[i].page == a.page && table_[i].offset == a.offset) {
-      table_[i].slot = std::max(slot, 0);
+      table_[i].slot = slot;
       return;
     }
   }
-  table_[i] = DLEntIndex{a.page, a.offset, std::max(slot, 0)};
+  table_[i] = DLEntIndex{a.page, a.offset, slot};
+  ++other_;
   ++count_;
 }
 
 void DLAddrIdxList::Clear() {
-  // The table keeps its size: the next walk usually lists as many again.
+  // The arrays stay: the next walk usually lists the same pages again.
+  for (auto& row : pages_)
+    if (row) std::fill(row.get(), row.get() + kBlocksPerPage, kNoSlot);
   std::fill(table_.begin(), table_.end(), DLEntIndex{0, 0, kNoSlot});
+  other_ = 0;
   count_ = 0;
 }
 
@@ -276,7 +328,29 @@ KVDispList::KVDispList(DrawingSurface* owner) : window(owner) {
   use_box_on_scroll = Read_Ini_Bool("Display List", "UseBoxOnScroll", true);
 }
 
+namespace {
+
+// The slot the last entity opened in a list was given: closing it then
+// needs no second look-up in the index. Only SlotFor gives an address a
+// slot, and only clearing or destroying the list takes slots away, which
+// forget it.
+struct LastSlot {
+  const KVDispList* list = nullptr;
+  lgl_addr addr{-1, 0};
+  int32_t slot = -1;
+};
+LastSlot g_lastSlot;
+
+const GlobalResetRegistration kResetLastSlot([] { g_lastSlot = LastSlot{}; });
+
+void ForgetLastSlot(const KVDispList& l) {
+  if (g_lastSlot.list == &l) g_lastSlot = LastSlot{};
+}
+
+}  // namespace
+
 KVDispList::~KVDispList() {
+  ForgetLastSlot(*this);
   // Entities still open belong to the first level's entity.
   if (!idle && !levels.empty()) delete levels[0].entity;
   for (auto& s : saved)
@@ -301,10 +375,14 @@ bool HasBackBuffer(const KVDispList& l) { return l.window && l.window->has_back_
 // The slot of a listed address, listing it with a new empty slot when it
 // is not yet.
 int32_t SlotFor(KVDispList& l, lgl_addr a) {
+  if (g_lastSlot.list == &l && eq_lgl_addr(g_lastSlot.addr, a) && g_lastSlot.slot < l.slot_list.Count())
+    return g_lastSlot.slot;
   int32_t slot = -1;
-  if (l.index.Find(a, slot) && slot >= 0 && slot < l.slot_list.Count()) return slot;
-  slot = l.slot_list.Add();
-  l.index.Insert(a, slot);
+  if (!(l.index.Find(a, slot) && slot >= 0 && slot < l.slot_list.Count())) {
+    slot = l.slot_list.Add();
+    l.index.Insert(a, slot);
+  }
+  g_lastSlot = LastSlot{&l, a, slot};
   return slot;
 }
 
@@ -789,6 +867,7 @@ DLEntity* dl_entity_at(const KVDispList& l, lgl_addr addr) {
 }
 
 void dl_clear(KVDispList& l) {
+  ForgetLastSlot(l);
   l.slot_list.Clear();
   l.index.Clear();
   l.scale_cache.Clear();

@@ -303,9 +303,11 @@ struct DLEntIndex {
   int32_t slot;
 };
 
-// Entity addresses with their slots: an open-addressing hash table, so
-// that a walk listing a million entities in layer order (not address
-// order) finds and adds each in constant time.
+// Entity addresses with their slots, found and added in constant time
+// whatever the order of a walk: one array of slots per page of the store,
+// a slot per 64-byte block, so that entities stored near each other share
+// the index's memory too (a hash table spread a walk's look-ups over all
+// of it). Addresses that are no block of a page go to a small hash table.
 class DLAddrIdxList {
  public:
   // True with the slot when the address is listed.
@@ -317,10 +319,17 @@ class DLAddrIdxList {
   void Clear();
 
  private:
+  static constexpr int32_t kBlocksPerPage = 128;  // 8 KB pages of 64-byte blocks
+  static constexpr int32_t kMaxPagedPage = 1 << 22;
+  // The page's slot array, or null; `make` adds it.
+  int32_t* PageSlots(lgl_addr a, bool make);
+  const int32_t* PageSlots(lgl_addr a) const;
   size_t Home(lgl_addr a) const;
   void Grow();
 
-  std::vector<DLEntIndex> table_;  // empty entries have a negative slot
+  std::vector<std::unique_ptr<int32_t[]>> pages_;  // empty slots are negative
+  std::vector<DLEntIndex> table_;                  // the other addresses; empty entries have a negative slot
+  int32_t other_ = 0;                              // entries of table_
   int32_t count_ = 0;
 };
 

@@ -5,6 +5,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace krvn {
 
 namespace {
@@ -19,7 +23,19 @@ constexpr bool kPooled = true;
 
 constexpr size_t kGrain = 16;
 constexpr size_t kClasses = kDLPoolLargest / kGrain;
-constexpr size_t kChunkBytes = size_t{1} << 20;
+// One huge page of the processor: a chunk aligned to it can be backed by
+// one page, so the first walk after a start faults once per chunk and not
+// once per 4 KB of new records (in a virtual machine each fault costs about
+// as much as writing the page).
+constexpr size_t kChunkBytes = size_t{2} << 20;
+
+void* NewChunk() {
+  void* chunk = std::aligned_alloc(kChunkBytes, kChunkBytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (chunk) (void)madvise(chunk, kChunkBytes, MADV_HUGEPAGE);  // a hint only: small pages still work
+#endif
+  return chunk;
+}
 
 struct FreeBlock {
   FreeBlock* next;
@@ -60,7 +76,7 @@ void* dl_pool_alloc(size_t bytes) {
   }
   const size_t size = (k + 1) * kGrain;
   if (p.tail_left < size) {
-    void* chunk = std::malloc(kChunkBytes);
+    void* chunk = NewChunk();
     if (!chunk) {
       --p.live;
       throw std::bad_alloc();

@@ -1,6 +1,9 @@
 #include "display/drawing_surface.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "display/line_output.h"
@@ -28,6 +31,128 @@ bool CutToSurface(const DrawingSurface& s, DevRect& r) {
   return r.left < r.right && r.top < r.bottom;
 }
 
+// The back buffer's device: each call goes on to the painter and adds a
+// rectangle holding every pixel it may change to the surface's touched
+// area, so that the copies during a drawing take only that area.
+class TouchingDevice final : public platform::DrawDevice {
+ public:
+  TouchingDevice(DrawingSurface& surface, platform::DrawDevice& to) : s_(surface), to_(to) {}
+
+  int32_t Width() const override { return to_.Width(); }
+  int32_t Height() const override { return to_.Height(); }
+  void SetPen(uint32_t rgb, int32_t width, platform::PenCap cap, const std::vector<int32_t>& dashes) override {
+    // Wide pens reach half their width past the line and its ends, caps
+    // included; one more pixel covers the rounding.
+    reach_ = std::max<int32_t>(width, 0) / 2 + 1;
+    to_.SetPen(rgb, width, cap, dashes);
+  }
+  void SetBrush(uint32_t rgb) override { to_.SetBrush(rgb); }
+  void SetRop(platform::RasterOp op) override { to_.SetRop(op); }
+  platform::RasterOp Rop() const override { return to_.Rop(); }
+  void MoveTo(platform::DevPoint p) override {
+    current_ = p;
+    to_.MoveTo(p);
+  }
+  void PolylineTo(const platform::DevPoint* pts, int32_t n) override {
+    if (pts && n > 0) {
+      Box b(current_);
+      for (int32_t i = 0; i < n; ++i) b.Add(pts[i]);
+      Touch(b, reach_);
+      current_ = pts[n - 1];
+    }
+    to_.PolylineTo(pts, n);
+  }
+  void PolyPolyline(const platform::DevPoint* pts, const int32_t* counts, int32_t runs) override {
+    if (pts && counts && runs > 0) {
+      // Run by run: the runs of a batch lie anywhere in the view.
+      const platform::DevPoint* p = pts;
+      for (int32_t r = 0; r < runs; ++r) {
+        const int32_t n = counts[r];
+        if (n <= 0) continue;
+        Box b(p[0]);
+        for (int32_t i = 1; i < n; ++i) b.Add(p[i]);
+        Touch(b, reach_);
+        current_ = p[n - 1];
+        p += n;
+      }
+    }
+    to_.PolyPolyline(pts, counts, runs);
+  }
+  void SetPixel(platform::DevPoint p, uint32_t rgb) override {
+    Touch(Box(p), 0);
+    to_.SetPixel(p, rgb);
+  }
+  void FillCircle(platform::DevPoint centre, int32_t radius) override {
+    Touch(Box(centre), std::max<int32_t>(radius, 0) + 1);
+    to_.FillCircle(centre, radius);
+  }
+  void FillRect(int32_t left, int32_t bottom, int32_t right, int32_t top, uint32_t rgb) override {
+    Box b({left, bottom});
+    b.Add({right, top});
+    Touch(b, 0);
+    to_.FillRect(left, bottom, right, top, rgb);
+  }
+  void FillPolyPolygon(const platform::DevPoint* pts, const int32_t* counts, int32_t polys, bool fill,
+                       bool outline) override {
+    if (pts && counts && polys > 0) {
+      int32_t total = 0;
+      for (int32_t k = 0; k < polys; ++k) total += std::max<int32_t>(counts[k], 0);
+      if (total > 0) {
+        Box b(pts[0]);
+        for (int32_t i = 1; i < total; ++i) b.Add(pts[i]);
+        Touch(b, reach_);
+      }
+    }
+    to_.FillPolyPolygon(pts, counts, polys, fill, outline);
+  }
+  void CopyImage(const QImage& src, int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t dx, int32_t dy) override {
+    if (w > 0 && h > 0) {
+      Box b({dx, dy});
+      b.Add({dx + w - 1, dy + h - 1});
+      Touch(b, 0);
+    }
+    to_.CopyImage(src, sx, sy, w, h, dx, dy);
+  }
+  void SetClip(int32_t left, int32_t bottom, int32_t right, int32_t top) override {
+    to_.SetClip(left, bottom, right, top);
+  }
+  void NoClip() override { to_.NoClip(); }
+  bool PixelsToLogical(int32_t pixels, double& logical) const override {
+    return to_.PixelsToLogical(pixels, logical);
+  }
+  void TextOpaque(platform::DevPoint topLeft, const std::string& text, uint32_t textRgb,
+                  uint32_t backRgb) override {
+    // Its extent depends on the font: the whole image.
+    s_.Touch(0, 0, s_.Width() - 1, s_.Height() - 1);
+    to_.TextOpaque(topLeft, text, textRgb, backRgb);
+  }
+
+ private:
+  struct Box {
+    explicit Box(platform::DevPoint p) : x0(p.x), y0(p.y), x1(p.x), y1(p.y) {}
+    void Add(platform::DevPoint p) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+    int32_t x0, y0, x1, y1;
+  };
+  void Touch(const Box& b, int32_t reach) {
+    // Widened in 64 bits: device points may lie anywhere in 32 bits.
+    auto cut = [](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+    };
+    s_.Touch(cut(int64_t{b.x0} - reach), cut(int64_t{b.y0} - reach), cut(int64_t{b.x1} + reach),
+             cut(int64_t{b.y1} + reach));
+  }
+
+  DrawingSurface& s_;
+  platform::DrawDevice& to_;
+  platform::DevPoint current_{0, 0};
+  int32_t reach_ = 1;
+};
+
 void ReleaseObjects() {
   dwg_objs_flush(dwg_objs_window);
   dwg_objs_flush(dwg_objs_back);
@@ -50,13 +175,37 @@ DrawingSurface::~DrawingSurface() {
 
 void DrawingSurface::MakeImages() {
   windowDevice_.reset();
+  backTracked_.reset();
   backDevice_.reset();
   window_ = platform::MakeDeviceImage(width_, height_, background_);
   back_ = platform::MakeDeviceImage(width_, height_, background_);
   windowDevice_ = std::make_unique<platform::PainterDevice>(&window_);
   backDevice_ = std::make_unique<platform::PainterDevice>(&back_);
+  backTracked_ = std::make_unique<TouchingDevice>(*this, *backDevice_);
   client = DevRect{0, 0, width_, height_};
   vector_count = 0;
+  tiles_x = (width_ + kTouchTile - 1) / kTouchTile;
+  tiles_y = (height_ + kTouchTile - 1) / kTouchTile;
+  touched_tiles.assign(static_cast<size_t>(tiles_x) * static_cast<size_t>(tiles_y), 0);
+  touched_count = 0;
+}
+
+void DrawingSurface::Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  if (static_cast<size_t>(touched_count) >= touched_tiles.size()) return;  // all of them already
+  // Pixels outside the image are never written.
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, width_ - 1);
+  y1 = std::min(y1, height_ - 1);
+  if (x0 > x1 || y0 > y1) return;
+  const int32_t tx0 = x0 / kTouchTile, tx1 = x1 / kTouchTile;
+  for (int32_t ty = y0 / kTouchTile; ty <= y1 / kTouchTile; ++ty) {
+    uint8_t* row = touched_tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(tiles_x);
+    for (int32_t tx = tx0; tx <= tx1; ++tx) {
+      touched_count += row[tx] ^ 1;
+      row[tx] = 1;
+    }
+  }
 }
 
 void DrawingSurface::Resize(int32_t width, int32_t height) {
@@ -66,6 +215,8 @@ void DrawingSurface::Resize(int32_t width, int32_t height) {
   MakeImages();
   if (g_active == this) surface_layout_changed(*this);
 }
+
+platform::DrawDevice& DrawingSurface::BackDevice() { return *backTracked_; }
 
 const QImage& DrawingSurface::WindowImage() {
   windowDevice_->Flush();
@@ -99,12 +250,27 @@ void surface_layout_changed(DrawingSurface& surface) {
   for (int i = 4; i < 8; ++i) d.rect[i] = surface.client;
 }
 
-void MyBitBlast(const DevRect* part) {
-  DrawingSurface* s = g_active;
-  if (!s) return;
-  DevRect r = part ? *part : (s->blast_rect_set ? s->blast_rect : s->client);
+namespace {
+
+void BlastRect(DrawingSurface* s, DevRect r) {
   s->vector_count = 0;
   if (!CutToSurface(*s, r)) return;
+  // The tiles the copy covers whole are the same on both images now (a
+  // tile's part outside the image counts as covered).
+  if (s->touched_count > 0) {
+    const int32_t t = DrawingSurface::kTouchTile;
+    const int32_t tx0 = (r.left + t - 1) / t;
+    const int32_t ty0 = (r.top + t - 1) / t;
+    const int32_t tx1 = r.right >= s->Width() ? s->tiles_x : r.right / t;  // exclusive
+    const int32_t ty1 = r.bottom >= s->Height() ? s->tiles_y : r.bottom / t;
+    for (int32_t ty = ty0; ty < ty1; ++ty) {
+      uint8_t* row = s->touched_tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(s->tiles_x);
+      for (int32_t tx = tx0; tx < tx1; ++tx) {
+        s->touched_count -= row[tx];
+        row[tx] = 0;
+      }
+    }
+  }
   // Ending the back buffer's painter here would set it up again for the
   // next batch, every "Max Vectors" vectors of a redraw.
   const QImage& back = s->BackPixels();
@@ -123,6 +289,47 @@ void MyBitBlast(const DevRect* part) {
   } else {
     window_overlay_redraw();
   }
+}
+
+}  // namespace
+
+void MyBitBlast(const DevRect* part) {
+  DrawingSurface* s = g_active;
+  if (!s) return;
+  BlastRect(s, part ? *part : (s->blast_rect_set ? s->blast_rect : s->client));
+}
+
+void blast_touched() {
+  DrawingSurface* s = g_active;
+  if (!s) return;
+  s->vector_count = 0;
+  if (s->touched_count == 0) return;
+  DevRect limit = s->blast_rect_set ? s->blast_rect : s->client;
+  if (!CutToSurface(*s, limit)) return;
+  const int32_t t = DrawingSurface::kTouchTile;
+  // Most of the view touched: one copy costs less than many.
+  if (static_cast<size_t>(s->touched_count) * 4 >= s->touched_tiles.size() * 3) {
+    BlastRect(s, limit);
+    return;
+  }
+  // Each row of tiles copied in runs of touched tiles, gathered first:
+  // BlastRect forgets the tiles it covers.
+  std::vector<DevRect> runs;
+  for (int32_t ty = 0; ty < s->tiles_y; ++ty) {
+    const uint8_t* row = s->touched_tiles.data() + static_cast<size_t>(ty) * static_cast<size_t>(s->tiles_x);
+    for (int32_t tx = 0; tx < s->tiles_x;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      const int32_t from = tx;
+      while (tx < s->tiles_x && row[tx]) ++tx;
+      DevRect r{std::max(from * t, limit.left), std::max(ty * t, limit.top), std::min(tx * t, limit.right),
+                std::min((ty + 1) * t, limit.bottom)};
+      if (r.left < r.right && r.top < r.bottom) runs.push_back(r);
+    }
+  }
+  for (const DevRect& r : runs) BlastRect(s, r);
 }
 
 void dwg_restore_image() {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QtGui/QImage>
 
@@ -64,7 +65,8 @@ class DrawingSurface {
   // complete when it returns) and so needs no flush.
   QImage& BackPixels() { return back_; }
   platform::DrawDevice& WindowDevice() { return *windowDevice_; }
-  platform::DrawDevice& BackDevice() { return *backDevice_; }
+  // Every call on it adds the pixels it may change to the touched area.
+  platform::DrawDevice& BackDevice();
   // Null while no preview is shown.
   platform::DrawDevice* PreviewDevice() { return previewDevice_.get(); }
   // Previews draw on target from now on (null ends them); not owned.
@@ -82,6 +84,19 @@ class DrawingSurface {
   bool drag_pan = false;         // the view is being dragged with the mouse
   bool fill_pick_off = false;    // fill pick is off during the edge search
   int32_t vector_count = 0;
+
+  // The back buffer's pixels that may differ from the window image since
+  // they were last copied, kept as tiles of kTouchTile pixels square: a
+  // drawing spread over the view touches few pixels of most tiles, and
+  // one rectangle round all of them would be the whole view. Corners in
+  // device units, y up, inclusive. Whoever writes into BackPixels()
+  // itself adds what it wrote.
+  static constexpr int32_t kTouchTile = 32;
+  void Touch(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  int32_t touched_count = 0;  // tiles touched
+  int32_t tiles_x = 0;
+  int32_t tiles_y = 0;
+  std::vector<uint8_t> touched_tiles;  // row by row from device y 0
 
   // The part MyBitBlast copies; the whole window when not set.
   bool blast_rect_set = false;
@@ -120,6 +135,7 @@ class DrawingSurface {
   QImage back_;
   std::unique_ptr<platform::PainterDevice> windowDevice_;
   std::unique_ptr<platform::PainterDevice> backDevice_;
+  std::unique_ptr<platform::DrawDevice> backTracked_;  // backDevice_ reporting to Touch
   std::unique_ptr<platform::PainterDevice> previewDevice_;
 };
 
@@ -136,6 +152,9 @@ void surface_layout_changed(DrawingSurface& surface);
 // the window image, resets the vector counter and asks the owner to
 // repaint.
 void MyBitBlast(const DevRect* part = nullptr);
+// The copy every "Max Vectors" vectors of a drawing: like MyBitBlast, but
+// only the part of the back buffer touched since the last copy.
+void blast_touched();
 // Copies the whole back buffer to the window image, erasing previews.
 void dwg_restore_image();
 // The erase step of restore-mode drags: dwg_restore_image, then the

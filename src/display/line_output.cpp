@@ -153,7 +153,7 @@ void dev_line_out(double x1, double y1, double x2, double y2, int32_t colour, in
     DevRop(back, dwg_objs_back, platform::RasterOp::Copy);
     DevSegment(back, dwg_objs_back, P0, P1, rgb, w);
     if (!s->mirror) {
-      if (s->vector_count > Prefs.MaxVectors) MyBitBlast();
+      if (s->vector_count > Prefs.MaxVectors) blast_touched();
       return;
     }
   }
