@@ -21,7 +21,46 @@
 namespace krvn::test {
 namespace {
 
-class SaveOlderGuiTest : public RealWindowTest {};
+class SaveOlderGuiTest : public RealWindowTest {
+ protected:
+  // Save As from the real menu item, the file dialog answered with the
+  // entry of its type list and the name "Plan": the version the written
+  // file unpacks to (0 when nothing readable was written). The window keeps
+  // its drawing and its name.
+  int32_t SaveAsEntry(int entry, const std::string& tag) {
+    const std::string caption = ActiveDrawingWindow()->Caption();
+    const std::string target = drawingFile("Plan");
+    bool asked = false;
+    whenModalShows([&](QWidget* d) {
+      auto* dialog = qobject_cast<QFileDialog*>(d);
+      ASSERT_NE(dialog, nullptr);
+      const QStringList filters = dialog->nameFilters();
+      ASSERT_EQ(filters.size(), 5);
+      asked = true;
+      dialog->selectNameFilter(filters[entry]);
+      dialog->selectFile(QString::fromStdString(target));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    menu("mSaveAs");
+    settle();
+    EXPECT_TRUE(asked);
+    const std::string written = platform::FromNativePath(target) + tag + DwgExtension(false, false);
+    EXPECT_TRUE(platform::FileExists(written)) << written;
+    EXPECT_EQ(ActiveDrawingWindow()->Caption(), caption);
+    // The compressed file unpacks into a paged drawing whose signature
+    // carries the version.
+    const std::string work = written + ".work";
+    int32_t code = 0;
+    if (!GetFileCompressor().Extract(written, work, code)) {
+      ADD_FAILURE() << "unpacking failed: " << code;
+      return 0;
+    }
+    int32_t version = 0;
+    EXPECT_TRUE(ProbeDrawingVersion(work, version, kDrawingSignatureOffset));
+    platform::DeleteFile(work);
+    return version;
+  }
+};
 
 TEST_F(SaveOlderGuiTest, TheThirteenEntryOfSaveAsWritesAThirteenDrawingBesideTheOpenOne) {
   TDrawform* w = newDrawing("Plan.kvd");
@@ -35,36 +74,7 @@ TEST_F(SaveOlderGuiTest, TheThirteenEntryOfSaveAsWritesAThirteenDrawingBesideThe
   p.top = point{p.verts[0].x, p.verts[0].y, 50};
   slab.poly = p;
   ASSERT_TRUE(ent_add(slab));
-  const std::string caption = w->Caption();
-
-  const std::string target = drawingFile("Plan");
-  bool asked = false;
-  whenModalShows([&](QWidget* d) {
-    auto* dialog = qobject_cast<QFileDialog*>(d);
-    ASSERT_NE(dialog, nullptr);
-    const QStringList filters = dialog->nameFilters();
-    ASSERT_EQ(filters.size(), 5);
-    asked = true;
-    dialog->selectNameFilter(filters[2]);  // 13.00
-    dialog->selectFile(QString::fromStdString(target));
-    static_cast<QDialog*>(dialog)->accept();
-  });
-  menu("mSaveAs");
-  settle();
-  ASSERT_TRUE(asked);
-  const std::string written = platform::FromNativePath(target) + ".d13." + DwgExtension(false, false);
-  ASSERT_TRUE(platform::FileExists(written)) << written;
-  EXPECT_EQ(ActiveDrawingWindow()->Caption(), caption);
-
-  // The compressed file unpacks into a paged drawing whose signature says
-  // 13.00.
-  const std::string work = written + ".work";
-  int32_t code = 0;
-  ASSERT_TRUE(GetFileCompressor().Extract(written, work, code)) << code;
-  int32_t version = 0;
-  EXPECT_TRUE(ProbeDrawingVersion(work, version, kDrawingSignatureOffset));
-  EXPECT_EQ(version, 1300);
-  platform::DeleteFile(work);
+  EXPECT_EQ(SaveAsEntry(2, ".d13."), 1300);
 }
 
 // The 14.00, 12.00 and 11.00 entries, in turn from the same window: each
@@ -76,7 +86,6 @@ TEST_F(SaveOlderGuiTest, EachOtherOlderEntryWritesADrawingOfItsOwnVersion) {
   ent_init(line, kEntLine);
   line.line.p2 = point{100, 50, 0};
   ASSERT_TRUE(ent_add(line));
-  const std::string caption = w->Caption();
   struct Case {
     int entry;
     const char* tag;
@@ -84,31 +93,7 @@ TEST_F(SaveOlderGuiTest, EachOtherOlderEntryWritesADrawingOfItsOwnVersion) {
   } cases[] = {{1, ".d14.", 1400}, {3, ".d12.", 1200}, {4, ".d11.", 1100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
-    const std::string target = drawingFile("Plan");
-    bool asked = false;
-    whenModalShows([&](QWidget* d) {
-      auto* dialog = qobject_cast<QFileDialog*>(d);
-      ASSERT_NE(dialog, nullptr);
-      const QStringList filters = dialog->nameFilters();
-      ASSERT_EQ(filters.size(), 5);
-      asked = true;
-      dialog->selectNameFilter(filters[c.entry]);
-      dialog->selectFile(QString::fromStdString(target));
-      static_cast<QDialog*>(dialog)->accept();
-    });
-    menu("mSaveAs");
-    settle();
-    ASSERT_TRUE(asked);
-    const std::string written = platform::FromNativePath(target) + c.tag + DwgExtension(false, false);
-    ASSERT_TRUE(platform::FileExists(written)) << written;
-    EXPECT_EQ(ActiveDrawingWindow()->Caption(), caption);
-    const std::string work = written + ".work";
-    int32_t code = 0;
-    ASSERT_TRUE(GetFileCompressor().Extract(written, work, code)) << code;
-    int32_t version = 0;
-    EXPECT_TRUE(ProbeDrawingVersion(work, version, kDrawingSignatureOffset));
-    EXPECT_EQ(version, c.version);
-    platform::DeleteFile(work);
+    EXPECT_EQ(SaveAsEntry(c.entry, c.tag), c.version);
   }
 }
 
