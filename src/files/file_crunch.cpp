@@ -643,9 +643,13 @@ bool TfFileCrunch::CopyOneView(lgl_addr sourceView, lgl_addr& first, lgl_addr& l
   ViewRecord v = src;
   v.addr = NilAddr();
   v.addrSpace = AddrSpaceIdOf(target_);
-  v.next = v.prev = NilAddr();
-  v.lyrFirst = v.lyrLast = v.curLayer = NilAddr();
-  v.atrFirst = v.atrLast = NilAddr();
+  v.next = NilAddr();
+  v.prev = NilAddr();
+  v.lyrFirst = NilAddr();
+  v.lyrLast = NilAddr();
+  v.curLayer = NilAddr();
+  v.atrFirst = NilAddr();
+  v.atrLast = NilAddr();
   if (!view_addin(target_, v, first, false, last)) return false;
   lgl_addr lastMapped = NilAddr();
   for (const lgl_addr& l : ViewLayerList(source_, src)) {
@@ -677,10 +681,16 @@ bool TfFileCrunch::CopySlotView(lgl_addr sourceView) {
   ViewRecord v = src;
   v.addr = head;
   v.addrSpace = AddrSpaceIdOf(target_);
-  v.next = v.prev = NilAddr();
-  v.lyrFirst = v.lyrLast = v.curLayer = NilAddr();
-  v.atrFirst = v.atrLast = NilAddr();
-  for (const lgl_addr& l : ViewLayerList(source_, src)) {
+  // One field at a time: a chained assignment binds a reference to a
+  // packed field.
+  v.next = NilAddr();
+  v.prev = NilAddr();
+  v.lyrFirst = NilAddr();
+  v.lyrLast = NilAddr();
+  v.curLayer = NilAddr();
+  v.atrFirst = NilAddr();
+  v.atrLast = NilAddr();
+  for (const lgl_addr l : ViewLayerList(source_, src)) {
     const lgl_addr t = LookupPair(l);
     if (isnil(t)) continue;
     lgl_addr lf = v.lyrFirst, ll = v.lyrLast;
@@ -688,7 +698,7 @@ bool TfFileCrunch::CopySlotView(lgl_addr sourceView) {
     v.lyrFirst = lf;
     v.lyrLast = ll;
   }
-  v.curLayer = LookupPair(src.curLayer);
+  v.curLayer = LookupPair(lgl_addr{src.curLayer.page, src.curLayer.offset});
   lgl_addr af = NilAddr(), al = NilAddr();
   atr_copychain5(src.atrFirst, af, al, false, true, target_, source_);
   v.atrFirst = af;

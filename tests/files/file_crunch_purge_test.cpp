@@ -377,7 +377,8 @@ TEST_F(FileCrunchPurgeTest, TheSymbolPurgeKeepsNestedDefinitionsAndDropsUnusedOn
     std::string names;
     SymRec r;
     int guard = 0;
-    for (lgl_addr a = SymAnchorOf(ActiveAddrSpace()).first; !isnil(a) && sym_get(r, a) && guard++ < 100; a = r.next)
+    for (lgl_addr a = SymAnchorOf(ActiveAddrSpace()).first; !isnil(a) && sym_get(r, a) && guard++ < 100;
+         a = lgl_addr{r.next.page, r.next.offset})
       names += SymName(r) + " ";
     return names;
   };

@@ -439,7 +439,7 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
       // The characters a text record holds at most, without allocating.
       q.length = static_cast<uint8_t>(std::min(s.size(), sizeof q.chars));
       std::memcpy(q.chars, s.data(), q.length);
-      q.p1 = t.text.p1;
+      q.p1 = point{t.text.p1.x, t.text.p1.y, t.text.p1.z};
       q.size = t.text.size;
       q.angle = t.text.angle;
     }
