@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "platform/qt_text.h"
 #include "shell/classic_interface.h"
+#include "shell/label_file_editor.h"
 #include "shell/main_window.h"
 #include "styles/linetypes/style_preview.h"
 
@@ -27,6 +28,10 @@ namespace {
 
 GuiColors g_colors;
 bool g_colorsSet = false;
+
+// The modifiers held when the button being clicked was released.
+Qt::KeyboardModifiers g_releaseMods;
+bool g_inRelease = false;
 
 void Reset() { g_colorsSet = false; }
 const GlobalResetRegistration kReset(&Reset);
@@ -53,8 +58,15 @@ int IconPointSize() {
 
 QString ColorName(const QColor& c) { return c.name(); }
 
+TBKorvaneMenu* ColumnOf(QWidget* w) {
+  for (QWidget* p = w; p; p = p->parentWidget())
+    if (auto* column = dynamic_cast<TBKorvaneMenu*>(p)) return column;
+  return nullptr;
+}
+
 // The client area: a right-button release anywhere on it, also over a
-// hidden key, is the exit key.
+// hidden key, is the exit key. A Shift+click on the caption opens the
+// label-file editor on the current menu's label.
 class ColumnClient : public QWidget {
  public:
   using QWidget::QWidget;
@@ -63,15 +75,13 @@ class ColumnClient : public QWidget {
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override {
     event->accept();
+    TBKorvaneMenu* column = ColumnOf(this);
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && column &&
+        column->LevelLabel()->geometry().contains(event->position().toPoint()))
+      GetLabelFileEditor().EditLabel(lbl_level_num());
     fkey_mouse_up_any(event->button());
   }
 };
-
-TBKorvaneMenu* ColumnOf(QWidget* w) {
-  for (QWidget* p = w; p; p = p->parentWidget())
-    if (auto* column = dynamic_cast<TBKorvaneMenu*>(p)) return column;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -226,7 +236,10 @@ void TColorSpeedButton::mousePressEvent(QMouseEvent* event) {
 void TColorSpeedButton::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   const bool over = rect().contains(event->position().toPoint());
+  g_releaseMods = event->modifiers();
+  g_inRelease = true;
   if (TBKorvaneMenu* column = ColumnOf(this)) column->fkey_mouse_up(this, event->button(), wasDown_, over);
+  g_inRelease = false;
 }
 
 void TColorSpeedButton::enterEvent(QEnterEvent* event) {
@@ -442,6 +455,8 @@ void TBKorvaneMenu::setLevelCaption(const std::string& caption) {
   level_->adjustSize();
   const int left = (client_->width() - level_->width()) / 2;
   level_->move(left, level_->y());
+  // A state shows its caption once its keys are labelled.
+  GetLabelFileEditor().RefreshInUse();
 }
 
 std::string TBKorvaneMenu::levelCaption() const { return QStringToCp1252(level_->text()); }
@@ -474,6 +489,15 @@ void TBKorvaneMenu::fkey_click(TColorSpeedButton* button) {
     return;
   }
   if (tag == 0) return;
+  // Shift without Ctrl on a key opens the label-file editor on the key's
+  // label instead of pressing the key.
+  const Qt::KeyboardModifiers mods = g_inRelease ? g_releaseMods : QGuiApplication::keyboardModifiers();
+  if (GetLabelFileEditor().Enabled() && (mods & Qt::ShiftModifier) && !(mods & Qt::ControlModifier))
+    for (int key = 1; key <= kLabelKeyCount; ++key)
+      if (buttons_[key - 1] == button) {
+        GetLabelFileEditor().EditLabel(lbl_key_code(key));
+        return;
+      }
   CommandShell().DispatchKey(tag);
 }
 

@@ -17,6 +17,7 @@
 #include "shell/menu_items.h"
 #include "shell/toolbar_dialogs.h"
 #include "shell/symbol_browser_frame.h"
+#include "shell/label_file_editor.h"
 #include "text/paragraph/spell_check.h"
 
 namespace krvn {
@@ -46,6 +47,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
+  if (MenuHandler h = LabelEditorCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
@@ -204,8 +206,8 @@ void TMenuItemClass::BuildEditMenu() {
   };
   if (Read_Debug_Bool("InHouseTesting", false) || Read_Debug_Bool("ShowUndoHistory", false))
     rows.push_back({0, "mEditShowUndoHistory", K::Literal, 0, 0, "Show Undo History"});
-  // The label-file editor is not enabled in this program, so its item is
-  // absent.
+  if (GetLabelFileEditor().Enabled())
+    rows.push_back({0, "mLabelFileEditor", K::Literal, 0, 0, "Label File Editor"});
   if (Read_Debug_Bool("InHouseTesting", false))
     rows.push_back({0, "mReloadMessages", K::Literal, 0, 0, "Reload Messages"});
   const std::vector<Row> tail = {

@@ -37,6 +37,7 @@
 #include "shell/menu_items.h"
 #include "shell/toolbars.h"
 #include "shell/version_info.h"
+#include "shell/label_file_editor.h"
 #include "text/paragraph/spell_check.h"
 
 namespace krvn {
@@ -195,7 +196,9 @@ void TfTalvex::showEvent(QShowEvent* event) {
 
 void TfTalvex::closeEvent(QCloseEvent* event) {
   // An import or export holds the command progress state at 10 until done.
-  const bool may = CommandProgressState() != 10 && CloseAllDrawings();
+  // Labels updated in the label-file editor but not saved are asked about
+  // once the drawings are closed.
+  const bool may = CommandProgressState() != 10 && CloseAllDrawings() && GetLabelFileEditor().CloseQuery();
   if (may) event->accept();
   else event->ignore();
   SaveFormPlacement(this, *dpi_);
