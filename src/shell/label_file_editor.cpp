@@ -138,8 +138,10 @@ void LabelEditorModel::LoadSelected() {
   updateEnabled_ = false;
 }
 
+bool LabelEditorModel::Writable() const { return selected_ && ColumnsKnown() && lbl_exists(number_); }
+
 void LabelEditorModel::Update() {
-  if (!selected_ || !ColumnsKnown()) return;
+  if (!Writable()) return;
   // A text wider than its field would push the later fields out of their
   // columns and so change other texts of the line: the edits never hold
   // more, and neither does the line.

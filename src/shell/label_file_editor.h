@@ -68,12 +68,18 @@ class LabelEditorModel {
   bool HasSelection() const { return selected_; }
   int32_t SelectedNumber() const { return number_; }
 
-  // The three edits; a change enables Update.
+  // The three edits; a change enables Update while the selected label can
+  // be written (Writable).
   std::string classic, wide, hint;
-  void EditsChanged() { updateEnabled_ = selected_; }
+  void EditsChanged() { updateEnabled_ = Writable(); }
+  // The selected label is a line of its file and the files' columns are
+  // known: a key labelled from a number past its file, or files without
+  // columns, have no line to write into.
+  bool Writable() const;
 
   // The edits become the selected label's texts in memory, in both lists and
-  // on every key that shows it; Update is disabled and Save enabled.
+  // on every key that shows it; Update is disabled and Save enabled. Nothing
+  // happens unless Writable.
   void Update();
   // Writes both files, each reported in a box; Save stays enabled only when
   // the last write failed. True when saved.

@@ -4,6 +4,7 @@
 // program's close, and the window opened on a label.
 #include "shell/label_file_editor.h"
 
+#include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -17,6 +18,8 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "platform/dialogs.h"
+#include "shell/key_input.h"
+#include "shell/main_window.h"
 #include "shell/shell_test.h"
 
 namespace krvn::test {
@@ -52,6 +55,12 @@ class LabelFileEditorTest : public ShellTest {
     ShellTest::TearDown();
   }
   static void EnableEditor() { Write_Ini_Bool("Debug", "LabelFileEditor", true); }
+  // A new run: the editor is made again and reads its switches anew.
+  void restart() {
+    ResetGlobalState();
+    msg_load();
+    SetLabelSink(&keys);
+  }
   // The second file's save fails: a folder stands where it goes.
   void BlockSecondFile() {
     std::remove(nativePath(kSecond).c_str());
@@ -291,7 +300,7 @@ TEST_F(LabelFileEditorTest, SwitchedOffTheEditorOpensNowhere) {
   EXPECT_TRUE(editor.CloseQuery());
 
   // "InHouseTesting" switches it on as well, read when the editor is made.
-  ResetGlobalState();
+  restart();
   Write_Ini_Bool("Debug", "InHouseTesting", true);
   EXPECT_TRUE(GetLabelFileEditor().Enabled());
   EXPECT_TRUE(LabelEditorCommandHandler(nullptr, "mLabelFileEditor"));
@@ -384,6 +393,74 @@ TEST_F(LabelFileEditorTest, AMissingLabelFileIsReportedAndTheWindowStaysUsable) 
   model.Update();
   EXPECT_EQ(lbl_field(2, 1), "Other");
   EXPECT_EQ(readFile(kFirst), kFirstLines);
+
+  // Without the first file the columns are unknown: nothing is written into
+  // a line, and there is nothing to save.
+  restart();
+  EnableEditor();
+  dialogs.clear();
+  writeFile(kSecond, kSecondLines);
+  std::remove(nativePath(kFirst).c_str());
+  lbl_files_load();
+  GetLabelFileEditor().EditLabel(-1);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].text.find("KRVNWIN.LBL"), std::string::npos);
+  LabelEditorModel& second = GetLabelFileEditor().FormIfMade()->Model();
+  ASSERT_EQ(second.SelectedNumber(), -1);
+  second.wide = "Other";
+  second.EditsChanged();
+  EXPECT_FALSE(second.UpdateEnabled());
+  second.Update();
+  EXPECT_FALSE(second.SaveEnabled());
+  EXPECT_EQ(GetLabelFileEditor().FormIfMade()->Model().Items(LabelEditorModel::kAll).size(), 3u);
+}
+
+TEST_F(LabelFileEditorTest, AKeyLabelledPastItsFileHasNoLineToUpdate) {
+  Lblsinit();
+  Lblseti(1, 9);  // the first file has four lines
+  lblson1();
+  LabelEditorModel model;
+  model.FillAll();
+  model.FillInUse();
+  ASSERT_TRUE(model.Select(LabelEditorModel::kInUse, 9));
+  EXPECT_EQ(model.wide, kMissingLabel);
+  model.wide = "Nine";
+  model.EditsChanged();
+  EXPECT_FALSE(model.UpdateEnabled());
+  model.Update();
+  EXPECT_FALSE(model.SaveEnabled());
+  EXPECT_EQ(model.Items(LabelEditorModel::kInUse)[0].wide, kMissingLabel);
+  EXPECT_EQ(keys.shownCaption(1), kMissingLabel);
+}
+
+TEST_F(LabelFileEditorTest, TheMenuItemIsThereOnlyWhenSwitchedOn) {
+  for (bool on : {false, true}) {
+    restart();
+    Write_Ini_Bool("Debug", "LabelFileEditor", on);
+    TfTalvex main;
+    QAction* item = main.FindMenuItem("mLabelFileEditor", false);
+    ASSERT_EQ(item != nullptr, on);
+    if (!on) continue;
+    EXPECT_EQ(item->text(), "Label File Editor");
+    EXPECT_TRUE(item->isEnabled());
+    item->trigger();
+    ASSERT_NE(GetLabelFileEditor().FormIfMade(), nullptr);
+    EXPECT_TRUE(GetLabelFileEditor().FormIfMade()->isVisible());
+  }
+}
+
+TEST_F(LabelFileEditorTest, KeysReachTheEditorWhileItIsTheActiveWindow) {
+  EnableEditor();
+  SetAppMessageHook(true);
+  GetLabelFileEditor().Open();
+  TSupFileEditorForm* form = GetLabelFileEditor().FormIfMade();
+  QEvent activate(QEvent::WindowActivate);
+  QCoreApplication::sendEvent(form, &activate);
+  EXPECT_EQ(AppMessageHookMode(), 0);
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(form, &deactivate);
+  EXPECT_EQ(AppMessageHookMode(), 1);
+  RemoveAppMessageHook();
 }
 
 }  // namespace
