@@ -211,6 +211,8 @@ bool LabelEditorModel::CloseQuery() {
 
 TSupFileEditorForm::TSupFileEditorForm(QWidget* parent) : QWidget(parent, Qt::Window), dpi_(std::make_unique<FormDpi>()) {
   setObjectName(QStringLiteral("SupFileEditorForm"));
+  // Closing the main window ends the program even while the editor shows.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setWindowTitle(QString::fromLatin1(kCaption));
   const auto title = [](int32_t message) { return Cp1252ToQString(msg_get(message)); };
   const QStringList columns = {title(kMsgNumberTitle), title(kMsgClassicTitle), title(kMsgWideTitle),

@@ -72,6 +72,10 @@ TEST_F(LabelFileEditorGuiTest, ShiftClickOnTheColumnTitleOpensTheEditorOnTheMenu
   // The Edit menu's item opens it too.
   menu("mLabelFileEditor");
   EXPECT_TRUE(editorShown());
+
+  // The editor showing does not keep the program running once the main
+  // window is closed: it is no window the application waits for.
+  EXPECT_FALSE(form()->testAttribute(Qt::WA_QuitOnClose));
 }
 
 TEST_F(LabelFileEditorGuiTest, ClosingWithAnUpdatedLabelNotSavedAsksOnce) {
