@@ -507,6 +507,7 @@ TKVLabelFileEditor::TKVLabelFileEditor()
     : enabled_(Read_Debug_Bool("InHouseTesting", false) || Read_Debug_Bool("LabelFileEditor", false)) {}
 
 TKVLabelFileEditor::~TKVLabelFileEditor() {
+  QObject::disconnect(quit_);
   // Without the application the window's toolkit is gone with it.
   if (!QCoreApplication::instance()) (void)form_.release();
 }
@@ -515,8 +516,8 @@ TSupFileEditorForm* TKVLabelFileEditor::Form() {
   if (!form_) {
     form_ = std::make_unique<TSupFileEditorForm>();
     // The window belongs to the application and goes before it does.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, form_.get(),
-                     [] { if (Editor()) Editor()->form_.reset(); });
+    quit_ = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             [this] { form_.reset(); });
   }
   return form_.get();
 }

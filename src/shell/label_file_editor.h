@@ -204,6 +204,7 @@ class TKVLabelFileEditor {
  private:
   bool enabled_ = false;
   std::unique_ptr<TSupFileEditorForm> form_;
+  QMetaObject::Connection quit_;
 };
 
 // The single editor, made on first use.
