@@ -15,6 +15,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/shell_open.h"
 #include "shell/toolbar_dialogs.h"
 #include "shell/symbol_browser_frame.h"
 #include "text/paragraph/spell_check.h"
@@ -46,6 +47,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
+  if (MenuHandler h = HelpCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
