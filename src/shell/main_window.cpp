@@ -36,6 +36,7 @@
 #include "shell/main_input_field.h"
 #include "shell/menu_items.h"
 #include "shell/recent_files.h"
+#include "shell/shell_open.h"
 #include "shell/toolbars.h"
 #include "shell/toolbox_menu.h"
 #include "shell/version_info.h"
@@ -166,6 +167,7 @@ void TfTalvex::FormCreate() {
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
   BuildRecentSubmenus(*menus_, *this);
+  FillHelpAddOnMenu(*menus_, *this);
   RebuildToolboxMenu();
   toolbars_ = std::make_unique<TMainToolbars>(*this);
   menus_->SetToolbarCaptions();
@@ -214,8 +216,10 @@ void TfTalvex::FormDestroy() {
   RemoveAppMessageHook();
   // The speller lives as long as the main window.
   TKRVNSpeller::Free();
-  SaveRecentLists();
-  FreeRecentSubmenus();
+  if (MainWindow() == this) {
+    SaveRecentLists();
+    FreeRecentSubmenus();
+  }
   toolbars_.reset();
   menus_.reset();
 }

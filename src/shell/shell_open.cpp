@@ -10,20 +10,24 @@
 #include <QtNetwork/QNetworkRequest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <array>
 #include <cstdio>
 
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
+#include "files/drawing_names.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/about_box.h"
 #include "shell/drawform.h"
+#include "shell/main_window.h"
 
 namespace krvn {
 
@@ -235,6 +239,27 @@ void OpenHelpDocument(QAction* item) {
   platform::ShowMessageDialog(msg_get(kMsgHelpMissing1) + "\n\n" + msg_get(kMsgHelpMissing2) + "\n" +
                                   msg_get(kMsgHelpMissing3) + "\n" + msg_get(kMsgHelpMissing4),
                               platform::kMtWarning, platform::kMbOK);
+}
+
+void FillHelpAddOnMenu(TMenuItemClass& menus, TfTalvex& owner) {
+  QAction* submenu = owner.FindMenuItem("mHelpAddOn", false);
+  if (!submenu || (submenu->menu() && !submenu->menu()->actions().isEmpty())) return;
+  const std::string folder = GetPathFolder(PATH_HELP, true) + "add-ons\\";
+  ForceFolder(folder);
+  int n = 0;
+  for (const char* ext : {".hlp", ".pdf"}) {
+    std::vector<std::string> names;
+    FindFileNames(names, folder + "*" + ext, true, true, true);
+    for (const std::string& name : names) {
+      QAction* item = menus.AddSubItem(submenu, "mHelpAddOn" + std::to_string(++n), &OpenHelpDocument, 0, "");
+      item->setText(Cp1252ToQString(FileTitleOf(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+      const QString hint = Cp1252ToQString(folder + name);
+      item->setProperty("hint", hint);
+      item->setStatusTip(hint);
+      item->setToolTip(hint);
+    }
+  }
+  submenu->setEnabled(n > 0);
 }
 
 MenuHandler HelpCommandHandler(TfTalvex* /*owner*/, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
+#include <filesystem>
 
 #include "commands/command_states.h"
 #include "core/folders.h"
@@ -243,6 +244,31 @@ TEST_F(HelpMenuTest, TheDocumentsOpenFromTheHelpFolderAndAMissingReaderOffersThe
   dialogs.clear();
   choose("mRevHist1");
   EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(HelpMenuTest, TheAddOnDocumentsOfTheHelpFolderBecomeItemsThatOpenThem) {
+  EXPECT_FALSE(main->FindMenuItem("mHelpAddOn", false)->isEnabled());  // no documents
+  writeFile("Help/add-ons/Stairs Guide.pdf", "%PDF");
+  writeFile("Help/add-ons/Old.hlp", "?");
+  writeFile("Help/add-ons/readme.txt", "-");
+  SetPathFolder(path("Help\\"), PATH_HELP, true);
+  main.reset();
+  main = std::make_unique<TfTalvex>();
+  QAction* addOns = main->FindMenuItem("mHelpAddOn", false);
+  EXPECT_TRUE(addOns->isEnabled());
+  const QList<QAction*> items = addOns->menu()->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Old"));
+  EXPECT_EQ(items[1]->text(), QStringLiteral("Stairs Guide"));
+  const std::string folder = helpFolder() + "add-ons\\";
+  items[1]->trigger();
+  EXPECT_EQ(opened, std::vector<std::string>{folder + "Stairs Guide.pdf"});
+  // A document removed since is reported as missing.
+  std::filesystem::remove(nativePath("Help/add-ons/Old.hlp"));
+  items[0]->trigger();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text.substr(0, 6), "<2683>");
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(HelpMenuTest, UpdateAndForumItems) {
