@@ -169,7 +169,10 @@ void PlaceRecentSubmenus() {
   if (!main || !Built()) return;
   QMenu* into = nullptr;
   for (QAction* top : main->KorvaneMenu()->actions()) {
-    if (QMenu* m = top->menu()) m->removeAction(g_files.submenu), m->removeAction(g_folders.submenu);
+    if (QMenu* m = top->menu()) {
+      m->removeAction(g_files.submenu);
+      m->removeAction(g_folders.submenu);
+    }
     if (!into && top->isVisible()) into = top->menu();
   }
   if (!into) return;

@@ -80,6 +80,14 @@ TEST_F(RecentHelpGuiTest, AMissingHelpManualIsReportedAndTheToolBoxListsItsMacro
   ASSERT_EQ(items.size(), 4);
   EXPECT_EQ(items[2]->text(), QStringLiteral("Stairs"));
   EXPECT_EQ(items[3]->text(), QStringLiteral("Roof && Gable"));
+  // An entry whose macro exists hands it to the macro run command; the
+  // macro language itself is not in the program, and the drawing goes on.
+  writeFile("Macros/Stairs.mcr", "");
+  menu("Macro_1");
+  EXPECT_EQ(PendingMacros(), std::vector<std::string>{path("Macros\\Stairs.mcr")});
+  menu("Macro_2");  // its file is missing: nothing
+  EXPECT_EQ(PendingMacros().size(), 1u);
+  EXPECT_EQ(DrawingWindows().size(), 1u);
 }
 
 }  // namespace
