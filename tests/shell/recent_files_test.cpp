@@ -16,6 +16,7 @@
 #include "files/open_drawing.h"
 #include "platform/dialogs.h"
 #include "database/address_space.h"
+#include "database/upcalls.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
 #include "files/new_drawing.h"
@@ -277,6 +278,15 @@ TEST_F(ToolBoxTest, AMacroRunsThroughTheRunCommandOnlyWhenItsFileExists) {
   int32_t pendingAtKey = 0;
   target.onKey = [&](int32_t) { pendingAtKey = pending_cmd; };
   item("Macro_1")->trigger();
+  EXPECT_TRUE(target.codes.empty());
+  EXPECT_TRUE(PendingMacros().empty());
+  // While a macro runs, a click does nothing either.
+  struct Running : MacroHooks {
+    bool MacroRunning() override { return true; }
+  } running;
+  SetMacroHooks(&running);
+  item("Macro_2")->trigger();
+  SetMacroHooks(nullptr);
   EXPECT_TRUE(target.codes.empty());
   EXPECT_TRUE(PendingMacros().empty());
 
