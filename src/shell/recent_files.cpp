@@ -16,6 +16,7 @@
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/shell_open.h"
 
 namespace krvn {
 
@@ -182,8 +183,7 @@ void PlaceRecentSubmenus() {
 
 void AddRecentFile(const std::string& name) {
   if (!Built() || name.empty()) return;
-  // The desktop's own list of recent documents has no common interface on
-  // this system; the program's lists are kept.
+  AddToDesktopRecentDocuments(name);
   PutRecentEntry(g_files.entries, name, g_files.count);
   PutRecentEntry(g_folders.entries, FolderOf(name), g_folders.count);
   Refresh(g_files);

@@ -25,9 +25,11 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "platform/recent_documents.h"
 #include "shell/about_box.h"
 #include "shell/drawform.h"
 #include "shell/main_window.h"
+#include "shell/version_info.h"
 
 namespace krvn {
 
@@ -43,7 +45,8 @@ constexpr const char* kMajorVersion = "21";
 DesktopLauncher Headless() {
   return {[](const std::string&) { return kShellNoAssociation; }, [](const std::string&) { return false; },
           [](const std::string&) { return false; },
-          [](const std::string&, const std::vector<std::string>&) { return false; }};
+          [](const std::string&, const std::vector<std::string>&) { return false; },
+          [](const std::string&) {}};
 }
 
 DesktopLauncher g_launcher = Headless();
@@ -104,6 +107,12 @@ bool DesktopCheckUpdate(const std::string& address, const std::vector<std::strin
   return true;
 }
 
+// The desktop starts the program with the document as its argument.
+void DesktopAddRecentDocument(const std::string& file) {
+  const std::string exec = "'" + QCoreApplication::applicationFilePath().toStdString() + " %f'";
+  platform::AddToRecentDocuments(platform::ToNativePath(file), ProductTitle(), exec);
+}
+
 // ---- the Help menu ----
 
 void AskForReader(int32_t m1, int32_t m2, int32_t m3) {
@@ -155,12 +164,16 @@ void SetDesktopLauncher(DesktopLauncher launcher) {
   if (!launcher.openWith) launcher.openWith = headless.openWith;
   if (!launcher.confirmStart) launcher.confirmStart = headless.confirmStart;
   if (!launcher.checkUpdate) launcher.checkUpdate = headless.checkUpdate;
+  if (!launcher.addRecentDocument) launcher.addRecentDocument = headless.addRecentDocument;
   g_launcher = std::move(launcher);
 }
 
 void InstallDesktopLauncher() {
-  SetDesktopLauncher({&DesktopOpen, &DesktopOpenWith, &DesktopConfirmStart, &DesktopCheckUpdate});
+  SetDesktopLauncher(
+      {&DesktopOpen, &DesktopOpenWith, &DesktopConfirmStart, &DesktopCheckUpdate, &DesktopAddRecentDocument});
 }
+
+void AddToDesktopRecentDocuments(const std::string& file) { g_launcher.addRecentDocument(file); }
 
 std::string ShellResultMessage(int code) {
   switch (code) {

@@ -40,11 +40,17 @@ struct DesktopLauncher {
   // the open drawings, which the updater reopens after a restart); false
   // when it could not start.
   std::function<bool(const std::string& address, const std::vector<std::string>& drawings)> checkUpdate;
+  // Enters a drawing (program path) into the desktop's recently used
+  // documents.
+  std::function<void(const std::string& file)> addRecentDocument;
 };
 // Replaces the launcher; a member left empty takes the headless one.
 void SetDesktopLauncher(DesktopLauncher launcher);
 // The desktop's own launcher (QDesktopServices, QProcess).
 void InstallDesktopLauncher();
+
+// A drawing opened or saved, for the desktop's recently used documents.
+void AddToDesktopRecentDocuments(const std::string& file);
 
 // The message of a shell result code, "" for none (27 and 31 give the text
 // of a missing association).

@@ -28,6 +28,7 @@
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
+#include "shell/shell_open.h"
 #include "shell/shell_test.h"
 #include "shell/toolbox_menu.h"
 
@@ -114,6 +115,10 @@ TEST_F(RecentFilesTest, OpeningTheThirdMovesItToTheTopAndTheListKeepsItsLength) 
   Write_Ini_String(kRecentFileSection, "FILE2", path("B.kvd"));
   Write_Ini_String(kRecentFileSection, "FILE3", path("C.kvd"));
   Write_Ini_String(kRecentFileSection, "FILE4", path("a.KVD"));
+  Entries desktop;
+  DesktopLauncher launcher;
+  launcher.addRecentDocument = [&](const std::string& file) { desktop.push_back(file); };
+  SetDesktopLauncher(launcher);
   openMain();
   ASSERT_EQ(RecentFiles(), (Entries{path("A.kvd"), path("B.kvd"), path("C.kvd"), ""}));
   EXPECT_EQ(shown(RecentFileSubmenu()).size(), 3u);
@@ -126,6 +131,7 @@ TEST_F(RecentFilesTest, OpeningTheThirdMovesItToTheTopAndTheListKeepsItsLength) 
   EXPECT_TRUE(SameTextIgnoringCase(opened, path("C.kvd"))) << opened;
   EXPECT_EQ(RecentFiles(), (Entries{opened, path("A.kvd"), path("B.kvd"), ""}));
   EXPECT_EQ(RecentFolders().front(), programDir());
+  EXPECT_EQ(desktop, Entries{opened});  // the desktop's recent documents too
 
   // Saving names the drawing again; the list still holds it once.
   ASSERT_EQ(SaveDrawing(false), 1);

@@ -43,7 +43,8 @@ class ShellOpenTest : public test::ShellTest {
                           updates.push_back(address);
                           updateDrawings = drawings;
                           return true;
-                        }});
+                        },
+                        nullptr});
   }
   std::vector<std::string> opened, openWith, questions, updates, updateDrawings;
   int result = kShellOpened;
