@@ -28,6 +28,7 @@ TEST_F(ReferenceShellOpenGuiTest, AReferenceToADesktopEntryStartsOnlyAfterYes) {
                         questions.push_back(question);
                         return answer;
                       },
+                      nullptr,
                       nullptr});
   const Line line = SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
   menu("mClose");
