@@ -5,10 +5,8 @@
 #include <map>
 
 #include <QtCore/QTimer>
-#include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
-#include <QtGui/QDesktopServices>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 #include <QtGui/QScreen>
@@ -72,6 +70,7 @@
 #include "shell/main_window.h"
 #include "shell/window_image.h"
 #include "shell/toolbar_status.h"
+#include "shell/shell_open.h"
 #include "shell/toolbars.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_header.h"
@@ -192,9 +191,7 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
       OpenIfExists(file, true);
       return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
-      platform::ShowMessageDialog("There is no application associated with the given file.",
-                                  platform::kMtWarning, platform::kMbOK);
+    ShellOpenFile(file, false, true, true);
   }
   void ShowReferenceManager(lgl_addr instance) override { XrefManagerWindow().ShowFor(instance); }
   void ShowSymbolLayers(lgl_addr instance) override { ShowSymbolLayerManager(instance); }

@@ -36,6 +36,7 @@
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/recent_files.h"
 #include "shell/version_info.h"
 
 namespace krvn {
@@ -239,6 +240,7 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   if (TKVAddrSpace* space = form->Space()) space->symbolEditor = !isDrawing;
   form->CreateDrawingLog();
   form->MakeReady();
+  if (isDrawing && platform::FileExists(name)) AddRecentFile(name);
   return true;
 }
 
@@ -408,6 +410,7 @@ int32_t SaveDrawing(bool closing) {
         (closing || Read_Ini_Bool("File Dialog", "Preview Forced Save", false)))
       SaveDrawingPreview(name);
     wrterri(kMsgSaved, true);
+    AddRecentFile(name);
     return 1;
   }
   return SaveDrawingAs(closing, false);

@@ -15,6 +15,7 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/shell_open.h"
 #include "shell/toolbar_dialogs.h"
 #include "shell/symbol_browser_frame.h"
 #include "shell/label_file_editor.h"
@@ -48,6 +49,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
   if (MenuHandler h = LabelEditorCommandHandler(owner, name)) return h;
+  if (MenuHandler h = HelpCommandHandler(owner, name)) return h;
   return nullptr;
 }
 

@@ -35,7 +35,10 @@
 #include "shell/function_key_column.h"
 #include "shell/main_input_field.h"
 #include "shell/menu_items.h"
+#include "shell/recent_files.h"
+#include "shell/shell_open.h"
 #include "shell/toolbars.h"
+#include "shell/toolbox_menu.h"
 #include "shell/version_info.h"
 #include "shell/label_file_editor.h"
 #include "text/paragraph/spell_check.h"
@@ -164,6 +167,9 @@ void TfTalvex::FormCreate() {
   CreateSymbolBrowser(this);
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
+  BuildRecentSubmenus(*menus_, *this);
+  FillHelpAddOnMenu(*menus_, *this);
+  RebuildToolboxMenu();
   toolbars_ = std::make_unique<TMainToolbars>(*this);
   menus_->SetToolbarCaptions();
   toolbars_->CaptionsRefresh();
@@ -213,6 +219,10 @@ void TfTalvex::FormDestroy() {
   RemoveAppMessageHook();
   // The speller lives as long as the main window.
   TKRVNSpeller::Free();
+  if (MainWindow() == this) {
+    SaveRecentLists();
+    FreeRecentSubmenus();
+  }
   toolbars_.reset();
   menus_.reset();
 }
@@ -223,6 +233,7 @@ void TfTalvex::SetMenuMode(int mode) {
   for (QAction* top : bar->actions()) top->setVisible(true);
   for (QAction* top : bar->actions()) top->setVisible((MenuTag(top) & mode) != 0);
   menuMode_ = mode;
+  PlaceRecentSubmenus();
   if (TFrameSymBrowse* browser = SymBrowser()) browser->SetControlsEnabled((mode & kMenuModeDrawing) != 0);
   bar->setProperty("tag", mode);
   if (menus_) menus_->EnableShortcuts(true);

@@ -38,6 +38,7 @@
 #include "shell/file_handoff.h"
 #include "shell/main_window.h"
 #include "shell/message_dialogs.h"
+#include "shell/shell_open.h"
 #include "shell/splash_screen.h"
 #include "shell/startup_check.h"
 #include "shell/version_info.h"
@@ -147,6 +148,7 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   InstallMessageDialogs();
+  InstallDesktopLauncher();
   if (std::string failed; !SettleProgramFolder(failed)) return ReportMissing(failed);
   if (std::string missing; !PrepareSession(missing)) return ReportMissing(missing);
   ReadLayerManagerSettings();

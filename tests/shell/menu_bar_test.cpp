@@ -88,7 +88,8 @@ TEST_F(MenuBarTest, EveryItemShowsItsCaptionNeverItsName) {
   for (const int mode : {kMenuModeStartup, kMenuModeDrawing}) {
     main->SetMenuMode(mode);
     for (QAction* a : VisibleItems()) {
-      if (a->isSeparator()) continue;
+      // Hidden items (the empty places of the recent lists) show nothing.
+      if (a->isSeparator() || !a->isVisible()) continue;
       const std::string name = a->objectName().toStdString();
       EXPECT_FALSE(a->text().isEmpty()) << name;
       EXPECT_NE(a->text().toStdString(), name) << "mode " << mode;
@@ -148,8 +149,8 @@ TEST_F(MenuBarTest, ItemsWhoseCommandHasNotLandedAreDisabled) {
       {"mInputRelPolar", true},      // the input styles
       {"mPalette", true},            // the palette and colour table dialogs
       {"mTbl", true},
+      {"mHelpKorvane", true},        // the help documents
       {"mToolBoxConfigure", false},  // handlers that have not landed
-      {"mHelpKorvane", false},
       {"mWindowCascade", false},     // one child window: nothing to arrange
   };
   for (const Case& c : cases) EXPECT_EQ(Item(c.item)->isEnabled(), c.enabled) << c.item;
