@@ -16,6 +16,7 @@
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "shell/toolbar_dialogs.h"
+#include "shell/view_menu_commands.h"
 #include "shell/symbol_browser_frame.h"
 #include "text/paragraph/spell_check.h"
 
@@ -46,6 +47,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
+  if (MenuHandler h = ViewMenuCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
