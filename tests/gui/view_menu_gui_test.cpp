@@ -1,0 +1,95 @@
+// The View and Window menus in the real main window: the Window menu as it
+// opens with one and with two drawing windows, and a display switch of the
+// View menu checked by the canvas's pixels.
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtWidgets/QMdiArea>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+
+#include "core/drawing_state.h"
+#include "database/attributes.h"
+#include "database/entity_record.h"
+#include "display/drawing_surface.h"
+#include "styles/fills/fill_attributes.h"
+#include "support/drawing_test.h"
+#include "shell/drawform.h"
+#include "shell/main_window.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class ViewMenuGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("First.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+  }
+  // Pops a top-level menu up as a click on the menu bar does, and closes it.
+  void PopUp(const char* name) {
+    QAction* top = mainWindow().FindMenuItem(name, false);
+    ASSERT_NE(top, nullptr);
+    QMenu* menu = top->menu();
+    menu->popup(QPoint(0, 0));
+    settle();
+    menu->hide();
+    settle();
+  }
+  bool Enabled(const char* name) const { return mainWindow().FindMenuItem(name, false)->isEnabled(); }
+};
+
+TEST_F(ViewMenuGuiTest, TheWindowMenuActsOnlyWithTwoChildWindows) {
+  const char* const items[] = {"mWindowTileH", "mWindowTileV", "mWindowCascade", "mWindowNext", "mWindowPrevious"};
+  PopUp("mWindow");
+  for (const char* name : items) EXPECT_FALSE(Enabled(name)) << name;
+  TDrawform* first = window();
+  ASSERT_NE(newDrawing("Second.kvd"), nullptr);
+  PopUp("mWindow");
+  for (const char* name : items) EXPECT_TRUE(Enabled(name)) << name;
+  TDrawform* second = window();
+  ASSERT_NE(second, first);
+  menu("mWindowNext");
+  EXPECT_EQ(window(), first);
+  menu("mWindowTileV");
+  EXPECT_EQ(first->width() + second->width(), mainWindow().MdiArea()->viewport()->width());
+}
+
+TEST_F(ViewMenuGuiTest, TheSolidFillSwitchHidesAndShowsAFill) {
+  gridSnapOff();
+  const QPoint a(150, 350), b(400, 150);
+  key(Qt::Key_F5, Qt::ShiftModifier);  // a rectangle with the polyline input
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  key(Qt::Key_F1);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  AtrRecord atr;
+  InitSolidFillAttribute(atr, 5, 0, 5);
+  ASSERT_TRUE(UpdateFillBmpEntityAttribute(stored[0], true, atr, true, true));
+  MyBitBlast();
+  const QRect inside(QPoint(a.x() + 10, b.y() + 10), QPoint(b.x() - 10, a.y() - 10));
+  const int area = inside.width() * inside.height();
+  // The share inked, with the cursor out of the way.
+  const auto inked = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return inkCount(screen(), inside);
+  };
+  const auto filled = [&] { return inked() > area * 99 / 100; };
+  ASSERT_TRUE(SavevarFillsShown());
+  ASSERT_TRUE(filled());
+  menu("mSolidFillDisplay");
+  EXPECT_FALSE(SavevarFillsShown());
+  EXPECT_LT(inked(), area / 100);
+  menu("mSolidFillDisplay");
+  EXPECT_TRUE(filled());
+  SetSavevarPlineInMode(0);
+}
+
+}  // namespace
+}  // namespace krvn::test
