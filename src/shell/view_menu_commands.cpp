@@ -10,6 +10,7 @@
 #include "core/message_lines.h"
 #include "core/settings.h"
 #include "database/attributes.h"
+#include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
@@ -215,6 +216,20 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   for (const auto& [item, attribute] : kLinks)
     if (name == item) return [attribute = std::string(attribute)](QAction*) { ShowHyperlinkedEntities(attribute); };
   return nullptr;
+}
+
+void SyncViewMenuWithDrawing() {
+  TDrawform* w = ActiveDrawingWindow();
+  if (!MainWindow() || !w) return;
+  ApplyShowLayers();
+  const bool editor = w->Space() && w->Space()->symbolEditor;
+  for (const char* name : {"mShow2D", "mShow3D"})
+    if (QAction* item = Item(name)) item->setVisible(editor);
+  SetTick("mShow2D", g_show2d);
+  SetTick("mShow3D", g_show3d);
+  if (QAction* item = Item("mViewDependency")) item->setVisible(!editor);
+  SetTick("mViewDependency", SavevarLayer2D3DTags());
+  SetTick("mNestedClips", SvNestedClipsMerge());
 }
 
 void RefreshViewMenuItems() {

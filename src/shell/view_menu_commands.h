@@ -39,6 +39,11 @@ int32_t ShowHyperlinkedEntities(const std::string& attributeName);
 // display switches: symbol browser, toolbar lock, viewer materials, view
 // dependency, nested clips, grid snap, ortho and the knock-out items.
 void RefreshViewMenuItems();
+// The View items that follow the window that became active: Show 2D and
+// Show 3D only in a symbol editor's window, view dependency only outside
+// one; their ticks and the nested-clips tick. The window takes the 2D and
+// 3D flags.
+void SyncViewMenuWithDrawing();
 // The ticks of the drawing-mode menus beyond line/wall and the arc
 // switches: wall line counts, ortho, input mode, grid snap, the inherit
 // settings, and the self-reference item that needs a saved drawing.

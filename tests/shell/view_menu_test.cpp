@@ -105,9 +105,14 @@ bool ThreeDOnlyLayerShown() {
 }
 
 TEST_F(ViewMenuTest, Show2DAndShow3DKeepOneOn) {
-  // The items show in a symbol editor's window.
-  Item("mShow2D")->setVisible(true);
-  Item("mShow3D")->setVisible(true);
+  // The items show in a symbol editor's window only.
+  Open("mView");
+  EXPECT_FALSE(Item("mShow2D")->isVisible());
+  EXPECT_TRUE(Item("mViewDependency")->isVisible());
+  ActiveDrawingWindow()->Space()->symbolEditor = true;
+  SyncViewMenuWithDrawing();
+  EXPECT_TRUE(Item("mShow2D")->isVisible() && Item("mShow3D")->isVisible());
+  EXPECT_FALSE(Item("mViewDependency")->isVisible());
   ASSERT_TRUE(SavevarLayer2D3DTags());
   EXPECT_TRUE(ThreeDOnlyLayerShown());
   Click("mShow3D");  // 3D off: the 3D-only layer goes
