@@ -235,6 +235,11 @@ void SyncViewMenuWithDrawing() {
 void RefreshViewMenuItems() {
   TfTalvex* main = MainWindow();
   if (!main) return;
+  // The first refresh runs as the menu is built, before anything else
+  // switches these items: what it finds is whether their handler exists.
+  for (const char* name : {"mSymbolBrowser", "mRenderLoadDMFMerge", "mRenderLoadDMFReplace",
+                           "mKnockOutCompatibilityMode"})
+    if (QAction* item = Item(name)) HandlerBuilt(item);
   TFrameSymBrowse* browser = SymBrowser();
   EnableBuilt("mSymbolBrowser", browser != nullptr);
   SetTick("mSymbolBrowser", browser && browser->BrowserVisible());
