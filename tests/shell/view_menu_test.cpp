@@ -29,6 +29,7 @@
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"
+#include "shell/symbol_browser_frame.h"
 #include "shell/view_menu_commands.h"
 #include "text/input/input_style.h"
 
@@ -206,6 +207,16 @@ TEST_F(ViewMenuTest, ViewDialogItemsAndTheSymbolBrowserFollowWhatTheProgramHas) 
   EXPECT_EQ(Item("mHiddenLineRemoval")->isEnabled(), DialogCommandBuilt(73));
   // Waits for the multi-view windows.
   EXPECT_FALSE(Item("mMultiView")->isEnabled());
+  // The browser's item shows it or hides it, ticked while it shows.
+  ASSERT_NE(SymBrowser(), nullptr);
+  const bool shown = SymBrowser()->BrowserVisible();
+  Click("mSymbolBrowser");
+  EXPECT_NE(SymBrowser()->BrowserVisible(), shown);
+  Open("mView");
+  EXPECT_EQ(Item("mSymbolBrowser")->isChecked(), !shown);
+  Click("mSymbolBrowser");
+  Open("mView");
+  EXPECT_EQ(Item("mSymbolBrowser")->isChecked(), shown);
   Write_Ini_Integer("Toolbars", "Locked", 5);
   Open("mView");
   EXPECT_TRUE(Item("mLockToolbarsToggle")->isChecked());
