@@ -163,11 +163,11 @@ void DisplaySwitch(GlobalKeyRecord&, int32_t key, const KeyRow&) {
   if (flip) flip();
 }
 // 2109: the outlines of knock-out areas shown on screen or not; the drawing
-// is drawn again with the new setting.
+// is drawn anew, past its display list, which holds the areas as they were.
 void KnockOutOutlines(GlobalKeyRecord&, int32_t, const KeyRow&) {
   constexpr size_t kShowKnockOutOutlines = 1949;
   Savevar.SetFlag(kShowKnockOutOutlines, !Savevar.Flag(kShowKnockOutOutlines));
-  SetDrawingChanged(0x40, false);
+  dwg_regen_all();
   BlastAll();
 }
 void IniPreview(GlobalKeyRecord&, int32_t, const KeyRow& row) {

@@ -11,6 +11,7 @@
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/entity_record.h"
+#include "database/entity_store.h"
 #include "display/drawing_surface.h"
 #include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"
@@ -20,6 +21,9 @@
 
 namespace krvn::test {
 namespace {
+
+// The drawing setting that shows knock-out outlines on screen.
+constexpr size_t kKnockOutOutlines = 1949;
 
 class ViewMenuGuiTest : public RealWindowTest {
  protected:
@@ -88,6 +92,37 @@ TEST_F(ViewMenuGuiTest, TheSolidFillSwitchHidesAndShowsAFill) {
   EXPECT_LT(inked(), area / 100);
   menu("mSolidFillDisplay");
   EXPECT_TRUE(filled());
+  SetSavevarPlineInMode(0);
+}
+
+TEST_F(ViewMenuGuiTest, TheKnockOutBordersItemOutlinesAKnockOutArea) {
+  gridSnapOff();
+  const QPoint a(150, 350), b(400, 150);
+  key(Qt::Key_F5, Qt::ShiftModifier);  // a rectangle with the polyline input
+  key(Qt::Key_F6, Qt::ShiftModifier);
+  key(Qt::Key_F1);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  stored[0].aux1 = 1;  // knocks out what lies behind, without an outline
+  ASSERT_TRUE(ent_update(stored[0]));
+  window()->RebuildView();
+  settle();
+  // Ink along the rectangle's bottom edge, with the cursor out of the way.
+  const auto edge = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return inkAlong(screen(), QPoint(a.x() + 20, a.y()), QPoint(b.x() - 20, a.y()), 2);
+  };
+  ASSERT_FALSE(Savevar.Flag(kKnockOutOutlines));
+  EXPECT_LT(edge(), 0.05);
+  if (!SavevarOnTopShown()) menu("mKnockOutDisplay");
+  menu("mShowKnockOutBorders");
+  EXPECT_TRUE(Savevar.Flag(kKnockOutOutlines));
+  EXPECT_GT(edge(), 0.95);
+  menu("mShowKnockOutBorders");
+  EXPECT_LT(edge(), 0.05);
   SetSavevarPlineInMode(0);
 }
 

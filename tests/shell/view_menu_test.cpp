@@ -36,6 +36,9 @@
 namespace krvn {
 namespace {
 
+// The drawing setting that shows knock-out outlines on screen.
+constexpr size_t kKnockOutOutlines = 1949;
+
 constexpr int32_t kHighlightSet = 10;
 
 class ViewMenuTest : public test::ShellTest {
@@ -174,9 +177,9 @@ TEST_F(ViewMenuTest, KnockOutItemsReportAndFollowTheKnockOutDisplay) {
   EXPECT_EQ(sink.numbers(platform::Panel::Error), std::vector<int>{5673});
   platform::SetMessageSink(main.get());
   // The borders item flips the drawing's knock-out outlines.
-  const bool outlines = Savevar.Flag(1949);
+  const bool outlines = Savevar.Flag(kKnockOutOutlines);
   Click("mShowKnockOutBorders");
-  EXPECT_NE(Savevar.Flag(1949), outlines);
+  EXPECT_NE(Savevar.Flag(kKnockOutOutlines), outlines);
   Open("mView");
   EXPECT_EQ(Item("mShowKnockOutBorders")->isChecked(), !outlines);
   // Knock-outs hidden: both items rest.
