@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
+#include <QtGui/QImage>
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 #include <QtWidgets/QMenu>
@@ -21,7 +22,10 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
+#include "display/display_hooks.h"
+#include "display/drawing_surface.h"
 #include "display/entity_visibility.h"
+#include "display/view_window.h"
 #include "files/file_compressor.h"
 #include "files/open_drawing.h"
 #include "shell/drawform.h"
@@ -133,6 +137,47 @@ TEST_F(ViewMenuTest, Show2DAndShow3DKeepOneOn) {
   EXPECT_TRUE(ThreeDOnlyLayerShown());
   Click("mShow2D");
   EXPECT_TRUE(ShowLayers2D() && ShowLayers3D());
+}
+
+TEST_F(ViewMenuTest, TheWindowIsDrawnAgainWithTheFlags) {
+  InstallDisplayHooks();
+  ActiveDrawingWindow()->Space()->symbolEditor = true;
+  SyncViewMenuWithDrawing();
+  // The layers follow the window's flags rather than the view kind.
+  view_filter_on = true;
+  LyrRecord r;
+  lyr_fetchcurr(r);
+  lyr_setshow2d3d(r, true, false);  // a layer shown in 2D views only
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{view_window.min.x, view_window.min.y, 0};
+  e.line.p2 = point{view_window.max.x, view_window.max.y, 0};
+  e.color = 1;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  const auto inked = [] {
+    const QImage& image = ActiveDrawingWindow()->Surface().BackBuffer();
+    const QRgb background = image.pixel(image.width() - 1, 0);  // far from the diagonal
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) != background;
+    return n;
+  };
+  ActiveDrawingWindow()->RebuildView();
+  // The diagonal against what the window shows besides it (its markers).
+  const int shown = inked();
+  const auto lineShown = [&] { return inked() > shown / 2; };
+  ASSERT_GT(shown, 200);
+  Click("mShow2D");
+  EXPECT_FALSE(lineShown());
+  Click("mShow2D");
+  EXPECT_TRUE(lineShown());
+  Click("mShow3D");
+  EXPECT_TRUE(lineShown());
+  // 2D off switches 3D on again; the picture is the one of that last state.
+  Click("mShow2D");
+  EXPECT_TRUE(ShowLayers3D());
+  EXPECT_FALSE(lineShown());
+  view_filter_on = false;
 }
 
 TEST_F(ViewMenuTest, DrawingSwitchesFlipTheirSettingAndTheirTick) {
