@@ -42,7 +42,7 @@ constexpr int32_t kMsgKnockOutsOverReferences = 5672;
 constexpr int32_t kMsgKnockOutsCompatible = 5673;
 constexpr const char* kStepKnockOutReload = "Refresh XRefs with DL Regen";
 // The drawing is marked changed for the knock-out switch with the view clip
-// reselected and the display list rebuilt.
+// reselected.
 constexpr uint16_t kChangedKnockOuts = 144;
 
 // Viewer materials: Sv byte 1075 is 1 while they follow the colours.
@@ -120,9 +120,9 @@ void ToggleNestedClips() {
   MyBitBlast();
 }
 
-// Knock-outs inside references drawn over the reference (the new way) or
-// where they lie in it; the references are reloaded so that their display
-// lists follow.
+// Knock-outs drawn after what they cover (the new way) or in drawing order;
+// the references are reloaded so that their insides follow, and the
+// drawing is drawn anew past its display list, which holds the old order.
 void ToggleKnockOutCompatibility() {
   if (!ActiveDrawingWindow()) return;
   const bool on = !SavevarKnockOutsOn();
@@ -130,6 +130,7 @@ void ToggleKnockOutCompatibility() {
   wrterri(on ? kMsgKnockOutsOverReferences : kMsgKnockOutsCompatible, true);
   xref_reload_all(true, kStepKnockOutReload, false, false);
   SetDrawingChanged(kChangedKnockOuts, false);
+  dwg_regen_all();
   MyBitBlast();
 }
 
