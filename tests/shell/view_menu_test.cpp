@@ -305,8 +305,18 @@ TEST_F(ViewMenuTest, DrawingModeMenusTickTheDrawingsModes) {
     EXPECT_FALSE(Item(name)->isChecked()) << name;
   EXPECT_TRUE(Item("mInputAbsCart")->isChecked());
   SetSavevarOrthoMode(true);
-  Open("mTools");
-  EXPECT_TRUE(Item("mOmode")->isChecked());
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  for (const uint8_t snaps : {0, 1}) {
+    layer.sflag1 = snaps;
+    lyr_put(layer);
+    Open("mTools");
+    EXPECT_TRUE(Item("mOmode")->isChecked());
+    EXPECT_EQ(Item("mSnapGrid")->isChecked(), snaps == 1);
+    Open("mView");
+    EXPECT_TRUE(Item("mOrthomode")->isChecked());
+    EXPECT_EQ(Item("mSnap_Grid")->isChecked(), snaps == 1);
+  }
   // The drawing is not on disk yet: it cannot reference itself.
   SetSavevarXrefOverrideNested(true);
   Open("mInsert");
