@@ -22,8 +22,10 @@
 #include "display/entity_visibility.h"
 #include "display/redraw.h"
 #include "files/xref_instances.h"
+#include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
+#include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "shell/symbol_browser_frame.h"
 #include "text/input/input_style.h"
@@ -289,7 +291,9 @@ void TickDrawingModeItems() {
 
 void ArrangeChildWindows(QMdiArea* mdi, int tag) {
   if (!mdi) return;
-  if (TDrawform* active = ActiveDrawingWindow()) active->Deactivate(false);
+  TDrawform* active = ActiveDrawingWindow();
+  const bool typing = active && platform::CurrentMessageSink().inputFieldVisible();
+  if (active) active->Deactivate(false);
   const QList<QMdiSubWindow*> children = mdi->subWindowList();
   const int n = static_cast<int>(children.size());
   switch (tag) {
@@ -314,6 +318,13 @@ void ArrangeChildWindows(QMdiArea* mdi, int tag) {
     case 5: mdi->activatePreviousSubWindow(); break;
     default: break;
   }
+  // Tiling and cascading leave the same window active: it takes up the
+  // value being typed again, as it would on being activated.
+  if (typing && tag <= 3 && ActiveDrawingWindow() == active)
+    if (TfTalvex* main = MainWindow()) {
+      main->SetInputFieldMode(true);
+      SetAppMessageHook(false);
+    }
 }
 
 }  // namespace krvn

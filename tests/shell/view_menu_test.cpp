@@ -337,10 +337,14 @@ TEST_F(ViewMenuTest, TilingPutsTheChildWindowsInRowsOrColumns) {
   Click("mWindowTileV");
   EXPECT_EQ(w[0]->height(), mdi->viewport()->height());
   EXPECT_EQ(w[1]->x(), w[0]->x() + w[0]->width());
-  // The active drawing keeps its place as the active one.
+  // The active drawing keeps its place as the active one, and the value
+  // being typed for its command.
   TDrawform* active = ActiveDrawingWindow();
+  main->SetInputFieldMode(true);
+  ASSERT_TRUE(platform::CurrentMessageSink().inputFieldVisible());
   Click("mWindowCascade");
   EXPECT_EQ(ActiveDrawingWindow(), active);
+  EXPECT_TRUE(platform::CurrentMessageSink().inputFieldVisible());
   Click("mWindowPrevious");
   EXPECT_NE(ActiveDrawingWindow(), active);
 }
