@@ -11,7 +11,10 @@
 #include "core/drawing_state.h"
 #include "database/attributes.h"
 #include "database/entity_record.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "display/view_window.h"
 #include "display/drawing_surface.h"
 #include "styles/fills/fill_attributes.h"
 #include "support/drawing_test.h"
@@ -124,6 +127,43 @@ TEST_F(ViewMenuGuiTest, TheKnockOutBordersItemOutlinesAKnockOutArea) {
   menu("mShowKnockOutBorders");
   EXPECT_LT(edge(), 0.05);
   SetSavevarPlineInMode(0);
+}
+
+TEST_F(ViewMenuGuiTest, TheUrlItemHighlightsTheLinkedLineOnly) {
+  // Two lines across the view, the upper one carrying a link.
+  const double x0 = view_window.min.x + (view_window.max.x - view_window.min.x) / 4;
+  const double x1 = view_window.max.x - (view_window.max.x - view_window.min.x) / 4;
+  const double y0 = view_window.min.y + (view_window.max.y - view_window.min.y) / 3;
+  const double y1 = view_window.max.y - (view_window.max.y - view_window.min.y) / 3;
+  for (const double y : {y0, y1}) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x0, y, 0};
+    e.line.p2 = point{x1, y, 0};
+    e.color = 1;
+    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    if (y == y1) {
+      ASSERT_TRUE(ent_addintatr("KV_URL", 1, e));
+      ASSERT_TRUE(ent_update(e));
+    }
+  }
+  window()->RebuildView();
+  settle();
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  menu("mViewHyperLinkURL");
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage after = screen();
+  // The pixels along each line that the item changed.
+  const auto changed = [&](double y) {
+    const QPoint a = pixelOf(point{x0, y, 0}), b = pixelOf(point{x1, y, 0});
+    int n = 0;
+    for (int x = a.x() + 5; x < b.x() - 5; ++x)
+      for (int dy = -2; dy <= 2; ++dy) n += before.pixel(x, a.y() + dy) != after.pixel(x, a.y() + dy);
+    return n;
+  };
+  EXPECT_GT(changed(y1), 10);
+  EXPECT_EQ(changed(y0), 0);
 }
 
 }  // namespace
