@@ -68,6 +68,7 @@
 #include "shell/dynamic_snap_services.h"
 #include "shell/snap_popup.h"
 #include "shell/main_window.h"
+#include "shell/view_menu_commands.h"
 #include "shell/window_image.h"
 #include "shell/toolbar_status.h"
 #include "shell/shell_open.h"
@@ -427,6 +428,7 @@ void TDrawform::FormActivate() {
   if (TfTalvex* main = MainWindow()) {
     main->SetMenuMode(kMenuModeDrawing);
     main->EnableMenuItems(true);
+    SyncViewMenuWithDrawing();
   }
   surface_->vector_count = 1;
   platform::MessageSink& sink = platform::CurrentMessageSink();

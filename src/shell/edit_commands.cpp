@@ -19,6 +19,7 @@
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/view_menu_commands.h"
 #include "views3d/global_keys.h"
 
 namespace krvn {
@@ -311,11 +312,13 @@ void RefreshMenuItems(QAction* menu) {
       item->setEnabled(DialogCommandBuilt(tag));
   });
   TickDrawingModes();
+  TickDrawingModeItems();
 }
 
 void RefreshViewMenu(QAction* menu) {
   RefreshMenuItems(menu);
   TickDisplaySwitches();
+  RefreshViewMenuItems();
 }
 
 }  // namespace krvn

@@ -16,6 +16,7 @@
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
+#include "shell/view_menu_commands.h"
 
 namespace krvn {
 
@@ -85,36 +86,11 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   return nullptr;
 }
 
-namespace {
-
-// The child windows side by side: in rows one above the other
-// (horizontally) or in columns.
-void Tile(QMdiArea* mdi, bool horizontally) {
-  const QList<QMdiSubWindow*> children = mdi->subWindowList();
-  const int n = static_cast<int>(children.size());
-  if (n == 0) return;
-  const QRect area = mdi->viewport()->rect();
-  for (int i = 0; i < n; ++i) {
-    QMdiSubWindow* w = children[i];
-    if (w->isMinimized() || w->isMaximized()) w->showNormal();
-    if (horizontally) {
-      const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
-      w->setGeometry(0, top, area.width(), bottom - top);
-    } else {
-      const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
-      w->setGeometry(left, 0, right - left, area.height());
-    }
-  }
-}
-
-}  // namespace
-
 MenuHandler WindowCommandHandler(TfTalvex* owner, const std::string& name) {
-  if (name == "mWindowTileH") return [owner](QAction*) { Tile(owner->MdiArea(), true); };
-  if (name == "mWindowTileV") return [owner](QAction*) { Tile(owner->MdiArea(), false); };
-  if (name == "mWindowCascade") return [owner](QAction*) { owner->MdiArea()->cascadeSubWindows(); };
-  if (name == "mWindowNext") return [owner](QAction*) { owner->MdiArea()->activateNextSubWindow(); };
-  if (name == "mWindowPrevious") return [owner](QAction*) { owner->MdiArea()->activatePreviousSubWindow(); };
+  static const char* const kArrangements[] = {"mWindowTileH", "mWindowTileV", "mWindowCascade", "mWindowNext",
+                                              "mWindowPrevious"};
+  for (int tag = 1; tag <= 5; ++tag)
+    if (name == kArrangements[tag - 1]) return [owner, tag](QAction*) { ArrangeChildWindows(owner->MdiArea(), tag); };
   return nullptr;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/menu_items.h"
 #include "shell/shell_open.h"
 #include "shell/toolbar_dialogs.h"
+#include "shell/view_menu_commands.h"
 #include "shell/symbol_browser_frame.h"
 #include "shell/label_file_editor.h"
 #include "text/paragraph/spell_check.h"
@@ -50,6 +51,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
   if (MenuHandler h = LabelEditorCommandHandler(owner, name)) return h;
   if (MenuHandler h = HelpCommandHandler(owner, name)) return h;
+  if (MenuHandler h = ViewMenuCommandHandler(owner, name)) return h;
   return nullptr;
 }
 

@@ -162,6 +162,14 @@ void DisplaySwitch(GlobalKeyRecord&, int32_t key, const KeyRow&) {
   const auto flip = kSwitches[key - 2100];
   if (flip) flip();
 }
+// 2109: the outlines of knock-out areas shown on screen or not; the drawing
+// is drawn anew, past its display list, which holds the areas as they were.
+void KnockOutOutlines(GlobalKeyRecord&, int32_t, const KeyRow&) {
+  constexpr size_t kShowKnockOutOutlines = 1949;
+  Savevar.SetFlag(kShowKnockOutOutlines, !Savevar.Flag(kShowKnockOutOutlines));
+  dwg_regen_all();
+  BlastAll();
+}
 void IniPreview(GlobalKeyRecord&, int32_t, const KeyRow& row) {
   Write_Ini_Bool("Plot Preview", "DoPreview", row.a != 0);
 }
@@ -360,6 +368,7 @@ constexpr KeyRow kRows[] = {
     {2100, 2106, DisplaySwitch, 0, 0, 0},
     {2107, 2107, Unbuilt, 0, 0, 0},      // references redrawn with their display flag flipped
     {2108, 2108, DisplaySwitch, 0, 0, 0},
+    {2109, 2109, KnockOutOutlines, 0, 0, 0},
     {2110, 2110, Unbuilt, 0, 0, 0},      // external-reference display toggle
     {213, 214, Unbuilt, 0, 0, 0},        // clip cube
     {517, 517, Unbuilt, 0, 0, 0},        // regenerate with the references
