@@ -13,6 +13,7 @@
 #include "shell/about_box.h"
 #include "shell/edit_commands.h"
 #include "shell/file_commands.h"
+#include "shell/import_export_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "shell/toolbar_dialogs.h"
@@ -46,6 +47,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
+  if (MenuHandler h = ImportExportCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
