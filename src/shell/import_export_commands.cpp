@@ -23,6 +23,7 @@
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
+#include "shell/font_metafiles.h"
 #include "shell/form_dpi.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
@@ -332,6 +333,7 @@ MenuHandler ImportExportCommandHandler(TfTalvex*, const std::string& name) {
     };
   if (name == "mViewEz3D") return [](QAction*) { ViewerSceneHandOver(); };
   if (name == "mViewEzBmp" || name == "mShaderViewEzBmp") return [](QAction*) { ViewerImageHandOver(); };
+  if (name == "mCHREMF") return [](QAction*) { FontMetafilesCommand(); };
   return nullptr;
 }
 
