@@ -376,5 +376,29 @@ TEST_F(ImportExportGuiTest, TheViewerHandOverWritesSceneOrImageIntoTheExportFold
   EXPECT_EQ(exchange.calls, (std::vector<std::string>{"viewer " + folder + "Plan.bmp"}));
 }
 
+// The in-house item shows only with its INI switch and writes the pictures
+// of the shipped vector fonts below the fonts folder.
+class FontMetafilesGuiTest : public ImportExportGuiTest {
+ protected:
+  void beforeMainWindow() override { Write_Ini_Bool("InHouseTesting", "SHX2EMF", true); }
+};
+
+TEST_F(FontMetafilesGuiTest, TheInHouseItemWritesAFolderOfPicturesPerFont) {
+  menu("mCHREMF");
+  const fs::path root = nativePath("Fonts/EMF");
+  ASSERT_TRUE(fs::is_directory(root));
+  int folders = 0;
+  for (const fs::directory_entry& font : fs::directory_iterator(root)) {
+    ++folders;
+    EXPECT_TRUE(fs::exists(font.path() / "065.emf")) << font.path();
+    EXPECT_FALSE(fs::exists(font.path() / "032.emf")) << font.path();
+  }
+  EXPECT_GE(folders, 1);
+}
+
+TEST_F(ImportExportGuiTest, WithoutItsSwitchTheInHouseItemIsNotThere) {
+  EXPECT_EQ(mainWindow().FindMenuItem("mCHREMF", false), nullptr);
+}
+
 }  // namespace
 }  // namespace krvn::test
