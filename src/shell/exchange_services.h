@@ -28,7 +28,8 @@ class ExchangeServices {
  public:
   virtual ~ExchangeServices() = default;
   // A file of another program into the active drawing (the name comes
-  // upper-cased). The import's report list is cleared first.
+  // upper-cased), fitted to its new extents afterwards. The import's
+  // report list is cleared first.
   virtual void ClearImportReport() {}
   virtual bool ImportFile(const std::string& fileName);
   // The drawing as a DWG, DXF or DWF file: format code of the version
@@ -51,8 +52,6 @@ class ExchangeServices {
   virtual bool ViewerInstalled() { return false; }
   virtual void ExportForViewer();
   virtual void RunViewer(const std::string& fileName);
-  // The drawing fitted to its new extents after an import.
-  virtual void FitToExtents() {}
 };
 
 // The installed implementation, else the default.

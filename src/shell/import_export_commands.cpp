@@ -197,7 +197,7 @@ void ImportCommand() {
   {
     ProgressState state(10);
     Exchange().ClearImportReport();
-    if (Exchange().ImportFile(AnsiUpperCase(file))) Exchange().FitToExtents();
+    Exchange().ImportFile(AnsiUpperCase(file));
   }
   if (hook == 0) RemoveAppMessageHook();
   else SetAppMessageHook(hook == 1);

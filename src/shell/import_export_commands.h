@@ -62,8 +62,9 @@ void ModelExportCommand();
 void ViewerSceneHandOver();
 void ViewerImageHandOver();
 
-// The handler of an import or export item by its component name; empty
-// for other items.
+// The handler of an import or export item, or of the in-house font
+// conversion (shell/font_metafiles.h), by its component name; empty for
+// other items.
 MenuHandler ImportExportCommandHandler(TfTalvex* owner, const std::string& name);
 
 }  // namespace krvn

@@ -66,6 +66,7 @@ struct RecordingExchange : ExchangeServices {
   }
   bool WriteObjectViewerScene(const std::string& f) override { return Record("scene " + f); }
   void RunViewer(const std::string& f) override { Record("viewer " + f); }
+  void ExportForViewer() override { Record("for viewer"); }
 };
 
 class ImportExportGuiTest : public RealWindowTest {
@@ -374,6 +375,21 @@ TEST_F(ImportExportGuiTest, TheViewerHandOverWritesSceneOrImageIntoTheExportFold
   ViewerImageHandOver();
   EXPECT_TRUE(platform::FileExists(folder + "Plan.bmp"));
   EXPECT_EQ(exchange.calls, (std::vector<std::string>{"viewer " + folder + "Plan.bmp"}));
+
+  // The items, which the menus show only with the viewer installed, run
+  // these hand-overs; the DWG one is the exchange's own.
+  exchange.result = true;
+  for (const char* item : {"mViewEz3D", "mViewEzBmp", "mShaderViewEzBmp", "mViewEz2D"}) {
+    SCOPED_TRACE(item);
+    exchange.calls.clear();
+    MenuHandler run = ImportExportCommandHandler(&mainWindow(), item);
+    ASSERT_TRUE(run);
+    run(nullptr);
+    ASSERT_FALSE(exchange.calls.empty());
+    EXPECT_EQ(exchange.calls.back(), item == std::string("mViewEz2D") ? "for viewer"
+                                     : item == std::string("mViewEz3D") ? "viewer " + folder + "Plan.o2c"
+                                                                       : "viewer " + folder + "Plan.bmp");
+  }
 }
 
 // The in-house item shows only with its INI switch and writes the pictures
