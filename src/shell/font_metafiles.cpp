@@ -62,6 +62,11 @@ GlyphStrokes CharacterStrokes(int32_t font, uint8_t code, double height) {
 
 std::string GlyphMetafile(const GlyphStrokes& strokes, int32_t penWidth) {
   if (strokes.segments.size() <= 2) return {};
+  // A text size so large that the picture leaves the metafile's 32-bit
+  // coordinates draws nothing rather than wrapping around.
+  constexpr double kLimit = 1e9;
+  for (double v : {strokes.minX, strokes.minY, strokes.maxX, strokes.maxY})
+    if (!(std::fabs(v) < kLimit)) return {};
   const int32_t x0 = Whole(strokes.minX), y0 = Whole(strokes.minY);
   const int32_t x1 = Whole(strokes.maxX), y1 = Whole(strokes.maxY);
   const int32_t w = x1 - x0, h = y1 - y0;

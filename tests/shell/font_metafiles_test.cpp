@@ -104,6 +104,8 @@ TEST_F(FontMetafilesTest, ANarrowGlyphsPictureSpansBothTicks) {
   ticks.Add({-10, 0}, {-20, 0});
   ticks.Add({10, 0}, {20, 0});
   EXPECT_EQ(GlyphMetafile(ticks, 1), "");
+  // A text size past the metafile's coordinates gives no picture either.
+  EXPECT_EQ(GlyphMetafile(CharacterStrokes(font, 'A', 1e12), 1), "");
 }
 
 TEST_F(FontMetafilesTest, AnEmptyFontListMakesNoFolder) {
