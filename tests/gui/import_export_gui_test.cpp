@@ -129,11 +129,11 @@ class ImportExportGuiTest : public RealWindowTest {
     }
     return out.str();
   }
-  static void AddLine() {
+  static void AddLine(point from = {0, 0, 0}, point to = {100, 50, 0}) {
     EntRecord e;
     ent_init(e, kEntLine);
-    e.line.p1 = {0, 0, 0};
-    e.line.p2 = {100, 50, 0};
+    e.line.p1 = from;
+    e.line.p2 = to;
     ASSERT_TRUE(ent_add(e));
   }
 
@@ -289,11 +289,15 @@ TEST_F(ImportExportGuiTest, AnotherProgramsFileImportsInStateTenWhileTheMainWind
   EXPECT_EQ(messageLine(), "before the import");
 }
 
-TEST_F(ImportExportGuiTest, ADrawingFileImportsThroughTheImportWindowNotTheExchange) {
-  AddLine();
+TEST_F(ImportExportGuiTest, ADrawingFileImportsThroughTheImportWindowNotTheExchangeAndIsFittedIntoView) {
+  // A line far outside the new drawing's view.
+  const point far1{400000, 300000, 0}, far2{401000, 300500, 0};
+  AddLine(far1, far2);
   menu("mSave");
   ASSERT_TRUE(fs::exists(drawingFile("Plan.kvd")));
   ASSERT_NE(newDrawing("Second.kvd"), nullptr);
+  const QRect area = canvas()->rect();
+  ASSERT_FALSE(area.contains(pixelOf(far1)));
   SetExchangeServices(&exchange);
   const std::string empty = Drawing();
   bool windowShown = false;
@@ -310,6 +314,11 @@ TEST_F(ImportExportGuiTest, ADrawingFileImportsThroughTheImportWindowNotTheExcha
   const std::string after = Drawing();
   EXPECT_NE(after, empty);
   EXPECT_NE(after.find("  " + std::to_string(int{kEntLine})), std::string::npos) << after;
+  // The extents fill the window edge to edge.
+  const QRect fitted = area.adjusted(-1, -1, 1, 1);
+  EXPECT_TRUE(fitted.contains(pixelOf(far1)));
+  EXPECT_TRUE(fitted.contains(pixelOf(far2)));
+  EXPECT_GT(inkAlong(screen(), pixelOf(far1), pixelOf(far2), 2), 0.8);
   EXPECT_EQ(CommandProgressState(), 0);
 }
 
