@@ -90,6 +90,7 @@ class ImportExportGuiTest : public RealWindowTest {
     int entries = 0;
     int offered = 0;  // the entry selected when the dialog showed
     QString title;
+    QStringList filters;
   };
   void answer(Shown& shown, int entry, const std::string& nativeFile, std::function<void(QFileDialog*)> setOption = {}) {
     whenModalShows([&shown, entry, nativeFile, setOption](QWidget* w) {
@@ -99,6 +100,7 @@ class ImportExportGuiTest : public RealWindowTest {
       shown.title = dialog->windowTitle();
       const QStringList filters = dialog->nameFilters();
       shown.entries = static_cast<int>(filters.size());
+      shown.filters = filters;
       shown.offered = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
       if (nativeFile.empty()) {
         dialog->reject();
@@ -278,6 +280,9 @@ TEST_F(ImportExportGuiTest, AnotherProgramsFileImportsInStateTenWhileTheMainWind
   ASSERT_TRUE(shown.asked);
   EXPECT_EQ(shown.entries, 4);
   EXPECT_EQ(shown.offered, 4);
+  // The drawing entry names the program's major version.
+  EXPECT_TRUE(shown.filters[2].contains("21")) << shown.filters[2].toStdString();
+  EXPECT_FALSE(shown.filters[2].contains("??"));
   ASSERT_EQ(exchange.calls.size(), 1u);
   EXPECT_EQ(exchange.calls[0], "import " + AnsiUpperCase(outFile("Site.dxf")));
   EXPECT_EQ(exchange.states[0], 10);
