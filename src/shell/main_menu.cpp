@@ -13,6 +13,7 @@
 #include "shell/about_box.h"
 #include "shell/edit_commands.h"
 #include "shell/file_commands.h"
+#include "shell/import_export_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "shell/shell_open.h"
@@ -52,6 +53,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = LabelEditorCommandHandler(owner, name)) return h;
   if (MenuHandler h = HelpCommandHandler(owner, name)) return h;
   if (MenuHandler h = ViewMenuCommandHandler(owner, name)) return h;
+  if (MenuHandler h = ImportExportCommandHandler(owner, name)) return h;
   return nullptr;
 }
 

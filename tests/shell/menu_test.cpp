@@ -106,7 +106,7 @@ TEST_F(MenuTest, KeyCodeItemsDispatchTheirCode) {
   // A code the key handler has no command for waits disabled.
   EXPECT_FALSE(window->FindMenuItem("mViewIsometric", false)->isEnabled());
   // Handlers of commands the program does not have yet wait disabled.
-  EXPECT_FALSE(window->FindMenuItem("mDwgAll", false)->isEnabled());
+  EXPECT_FALSE(window->FindMenuItem("mPDFMerge", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mOpen", false)->isEnabled());
   EXPECT_FALSE(window->FindMenuItem("mToScale", false)->isEnabled());
   EXPECT_TRUE(window->FindMenuItem("mStartExit", false)->isEnabled());

@@ -1,0 +1,39 @@
+#include "shell/exchange_services.h"
+
+#include "core/messages.h"
+#include "platform/dialogs.h"
+
+namespace krvn {
+
+namespace {
+
+// Every service the program does not have yet answers the same way: a
+// report, and nothing written or changed.
+bool NotAvailable() {
+  platform::ShowMessageDialog(msg_get(kMsgFormatNotAvailable), platform::kMtInformation, platform::kMbOK);
+  return false;
+}
+
+ExchangeServices g_default;
+ExchangeServices* g_installed = nullptr;
+
+}  // namespace
+
+bool ExchangeServices::ImportFile(const std::string&) { return NotAvailable(); }
+bool ExchangeServices::ExportDrawing(const std::string&, int32_t, int32_t, const DrawingExportOptions&) {
+  return NotAvailable();
+}
+bool ExchangeServices::ExportRayTrace(const std::string&) { return NotAvailable(); }
+bool ExchangeServices::ExportStl(const std::string&) { return NotAvailable(); }
+void ExchangeServices::ExportVrml() { NotAvailable(); }
+bool ExchangeServices::ExportModel(const std::string&, bool, int32_t) { return NotAvailable(); }
+void ExchangeServices::ExportObjectViewer(int32_t) { NotAvailable(); }
+bool ExchangeServices::WriteObjectViewerScene(const std::string&) { return NotAvailable(); }
+void ExchangeServices::ExportForViewer() { NotAvailable(); }
+void ExchangeServices::RunViewer(const std::string&) { NotAvailable(); }
+
+ExchangeServices& Exchange() { return g_installed ? *g_installed : g_default; }
+
+void SetExchangeServices(ExchangeServices* services) { g_installed = services; }
+
+}  // namespace krvn

@@ -1,0 +1,63 @@
+// The formats of other programs as the shell's import and export commands
+// meet them: one interface over the exchange formats (drawing interchange
+// files, ray-trace scenes, STL, VRML, 3D models) and the object-viewer and
+// meeting-viewer hand-overs. The exchange subsystem installs its
+// implementation; until it does, the default one reports that the format is
+// not available and changes nothing, so every command path runs through to
+// its dialogs and settings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+// "This format is not available yet."
+inline constexpr int32_t kMsgFormatNotAvailable = 7482;
+
+// Layer modes of the drawing export.
+inline constexpr int32_t kExportAllLayers = 2;
+inline constexpr int32_t kExportLayersOn = 1;
+
+// What the export dialog hands to the drawing export besides the file.
+struct DrawingExportOptions {
+  bool flattenAll = false;
+};
+
+class ExchangeServices {
+ public:
+  virtual ~ExchangeServices() = default;
+  // A file of another program into the active drawing (the name comes
+  // upper-cased), fitted to its new extents afterwards. The import's
+  // report list is cleared first.
+  virtual void ClearImportReport() {}
+  virtual bool ImportFile(const std::string& fileName);
+  // The drawing as a DWG, DXF or DWF file: format code of the version
+  // (0 for DWF), layer mode kExportAllLayers or kExportLayersOn.
+  virtual bool ExportDrawing(const std::string& fileName, int32_t formatCode, int32_t layerMode,
+                             const DrawingExportOptions& options);
+  virtual bool ExportRayTrace(const std::string& fileName);
+  virtual bool ExportStl(const std::string& fileName);
+  // VRML 1.0 export with its own dialog.
+  virtual void ExportVrml();
+  // A 3D model file of the given version (2019 ... 2013, 8, 7).
+  virtual bool ExportModel(const std::string& fileName, bool xrefsAsSymbols, int32_t version);
+  // The object-viewer scene exporter: 0 an object-viewer scene, 1 a 3DS
+  // file, each with the exporter's own dialog.
+  virtual void ExportObjectViewer(int32_t tag);
+  // The drawing's object-viewer scene written to fileName without asking.
+  virtual bool WriteObjectViewerScene(const std::string& fileName);
+  // The outside meeting viewer: whether it is installed, the drawing as a
+  // DWG file for it (and the viewer started), the viewer started on a file.
+  virtual bool ViewerInstalled() { return false; }
+  virtual void ExportForViewer();
+  virtual void RunViewer(const std::string& fileName);
+};
+
+// The installed implementation, else the default.
+ExchangeServices& Exchange();
+// Installs an implementation the caller keeps alive; null puts the default
+// back.
+void SetExchangeServices(ExchangeServices* services);
+
+}  // namespace krvn
