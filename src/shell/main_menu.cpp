@@ -15,6 +15,8 @@
 #include "shell/file_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/reference_menu_commands.h"
+#include "shell/symbol_layer_menu.h"
 #include "shell/toolbar_dialogs.h"
 #include "shell/symbol_browser_frame.h"
 #include "text/paragraph/spell_check.h"
@@ -46,6 +48,8 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = WindowCommandHandler(owner, name)) return h;
   if (name == "mSymbolBrowser") return [](QAction*) { ToggleSymbolBrowser(); };
   if (MenuHandler h = ToolbarCommandHandler(owner, name)) return h;
+  if (MenuHandler h = ReferenceCommandHandler(owner, name)) return h;
+  if (MenuHandler h = SymbolLayerCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
