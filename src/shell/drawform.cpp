@@ -1,4 +1,5 @@
 #include "shell/drawform.h"
+#include "shell/symbol_layer_menu.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -431,6 +432,7 @@ void TDrawform::FormActivate() {
     main->SetMenuMode(kMenuModeDrawing);
     main->EnableMenuItems(true);
   }
+  SyncSymLayerMenu();
   surface_->vector_count = 1;
   platform::MessageSink& sink = platform::CurrentMessageSink();
   sink.setPanelText(platform::Panel::Message, messageText_, 0);

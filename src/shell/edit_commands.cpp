@@ -17,6 +17,7 @@
 #include "dialogs/colour_table_dialog.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
+#include "shell/file_commands.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "views3d/global_keys.h"
@@ -310,6 +311,10 @@ void RefreshMenuItems(QAction* menu) {
     else if (kind.toString() == QLatin1String("command"))
       item->setEnabled(DialogCommandBuilt(tag));
   });
+  if (menu->objectName() == QLatin1String("mFile"))
+    for (const char* name : {"mPrint", "mPrintSetup"})
+      if (QAction* item = MainWindow() ? MainWindow()->FindMenuItem(name, false) : nullptr)
+        item->setEnabled(PrintItemEnabled(name));
   TickDrawingModes();
 }
 

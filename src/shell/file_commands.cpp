@@ -6,6 +6,8 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
+#include "commands/root_menu.h"
+#include "commands/state_machine.h"
 #include "database/address_space.h"
 #include "dialogs/audit_form_zrange.h"
 #include "dialogs/orphan_manager.h"
@@ -18,6 +20,15 @@
 #include "shell/main_window.h"
 
 namespace krvn {
+
+namespace {
+constexpr int32_t kMenuPlot = 330;
+}  // namespace
+
+bool PrintItemEnabled(const std::string& name) {
+  if (!PrinterInstalled()) return true;
+  return name == "mPrint" && RegisteredStateProc(kMenuPlot) != nullptr;
+}
 
 void SaveFamily(int tag) {
   TDrawform* active = ActiveDrawingWindow();
@@ -78,6 +89,13 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   if (name == "mExtractOpenPakNGo" || name == "mStartExtractOpenPakNGo")
     return [](QAction*) { UnpackArchive(false, std::string()); };
   if (name == "mPakNGoSettings" || name == "mStartPakNGoSettings") return [](QAction*) { ShowPakNGoSettings(); };
+  // Printing and its setup wait for the plotting subsystem; without a
+  // printer both say so, which is what the user needs to know first.
+  if (name == "mPrint")
+    return [](QAction*) {
+      if (PrinterCheck() && RegisteredStateProc(kMenuPlot)) menu_enter(kMenuPlot);
+    };
+  if (name == "mPrintSetup") return [](QAction*) { PrinterCheck(); };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);

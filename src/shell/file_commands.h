@@ -15,6 +15,10 @@ class TfTalvex;
 // The handler of a File item by its component name; empty for other items.
 MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name);
 
+// mPrint and mPrintSetup: enabled without a printer (they say that one is
+// needed) and, with one, while their command exists.
+bool PrintItemEnabled(const std::string& name);
+
 // The Save family by tag: 0 Save, 1 Save As, 2 Save All, 3 Save As a copy.
 void SaveFamily(int tag);
 

@@ -384,6 +384,7 @@ void TMenuItemClass::BuildInsertMenu() {
            {1, "", K::Separator, 0, 0},
            {1, "mPDFReconvertAll", K::Handler, 0, 369}});
   RefreshMenuItems(top);
+  SyncSymLayerMenu();
 }
 
 void TMenuItemClass::BuildCreateMenu() {

@@ -77,7 +77,7 @@ bool SymbolBrowserShown() {
 
 }  // namespace
 
-void SyncSymLayerMenu() { TickModeItem(ActiveAddrSpace() ? SvSymbolLayerMode() : -1); }
+void SyncSymLayerMenu() { TickModeItem(SvSymbolLayerMode()); }
 
 void SetSymbolLayerMode(int32_t m) {
   if (!ActiveAddrSpace() || m < 0 || m > 2) return;
