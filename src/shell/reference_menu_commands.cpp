@@ -68,8 +68,13 @@ void CrossHairAgain() {
   if (TDrawform* d = ActiveDrawingWindow()) d->Mouse().ToggleCrossHair();
 }
 
+// A reference whose loaded drawing came or went changes the display list's
+// entries of its drawing, which erasing the instance alone does not reach:
+// the window is drawn anew from the drawing.
 void CopyIfDrawn(bool drawn) {
-  if (drawn) Display().CopyBackBuffer();
+  if (!drawn) return;
+  dwg_regen_all();
+  Display().CopyBackBuffer();
 }
 
 std::string StepNameOf(const QAction* item) {
@@ -110,13 +115,8 @@ void XrefSuppressAll(const std::string& stepName) {
     for (EntRecord e : XrefInstances()) {
       NameStep(named, stepName);
       const lgl_addr layer = e.layer;
-      const bool visible = lyr_ontestcur(layer);
-      if (visible) ent_draw_dl(e, 0, true);
       XrefUnload(e);
-      if (visible) {
-        ent_draw_dl(e, 1, true);
-        drawn = true;
-      }
+      drawn = drawn || lyr_ontestcur(layer);
     }
   }
   CopyIfDrawn(drawn);
@@ -134,13 +134,8 @@ void XrefUnsuppressAll(const std::string& stepName) {
       const lgl_addr layer = e.layer;
       if (e.xref.xrefidx != kXrefDeferred || !lyr_writable(layer, ActiveAddrSpace())) continue;
       NameStep(named, stepName);
-      const bool visible = lyr_ontestcur(layer);
-      if (visible) ent_draw_dl(e, 0, true);
       xref_attach(e, true, false, true, false, 0);
-      if (visible) {
-        ent_draw_dl(e, 1, true);
-        drawn = true;
-      }
+      drawn = drawn || lyr_ontestcur(layer);
     }
   }
   CopyIfDrawn(drawn);
