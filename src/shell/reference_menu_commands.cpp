@@ -68,13 +68,8 @@ void CrossHairAgain() {
   if (TDrawform* d = ActiveDrawingWindow()) d->Mouse().ToggleCrossHair();
 }
 
-// A reference whose loaded drawing came or went changes the display list's
-// entries of its drawing, which erasing the instance alone does not reach:
-// the window is drawn anew from the drawing.
 void CopyIfDrawn(bool drawn) {
-  if (!drawn) return;
-  dwg_regen_all();
-  Display().CopyBackBuffer();
+  if (drawn) BlastAll();
 }
 
 std::string StepNameOf(const QAction* item) {
@@ -115,8 +110,13 @@ void XrefSuppressAll(const std::string& stepName) {
     for (EntRecord e : XrefInstances()) {
       NameStep(named, stepName);
       const lgl_addr layer = e.layer;
+      const bool visible = lyr_ontestcur(layer);
+      if (visible) ent_draw_dl(e, 0, true);
       XrefUnload(e);
-      drawn = drawn || lyr_ontestcur(layer);
+      if (visible) {
+        ent_draw_dl(e, 1, true);
+        drawn = true;
+      }
     }
   }
   CopyIfDrawn(drawn);
@@ -134,8 +134,13 @@ void XrefUnsuppressAll(const std::string& stepName) {
       const lgl_addr layer = e.layer;
       if (e.xref.xrefidx != kXrefDeferred || !lyr_writable(layer, ActiveAddrSpace())) continue;
       NameStep(named, stepName);
+      const bool visible = lyr_ontestcur(layer);
+      if (visible) ent_draw_dl(e, 0, true);
       xref_attach(e, true, false, true, false, 0);
-      drawn = drawn || lyr_ontestcur(layer);
+      if (visible) {
+        ent_draw_dl(e, 1, true);
+        drawn = true;
+      }
     }
   }
   CopyIfDrawn(drawn);

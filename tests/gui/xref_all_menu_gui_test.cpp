@@ -1,6 +1,7 @@
 // The Insert menu's commands on every reference, in the real window: a
 // drawing B referenced from A is suppressed (unloaded, gone from the
-// screen) and attached again; reloaded and refreshed from the menu.
+// screen), attached again and suppressed once more and undone; reloaded
+// and refreshed from the menu.
 #include <QtCore/QRect>
 #include <QtWidgets/QWidget>
 
@@ -51,6 +52,15 @@ TEST_F(XrefAllMenuGuiTest, SuppressAllUnloadsEveryReferenceAndUnsuppressBringsTh
   menu("mXref_unSuppress");
   ASSERT_GE(Index(), 1);
   EXPECT_NE(CurrentXRefList()->AddrSpc(Index()), nullptr);
+  EXPECT_GT(LineShown(), 0.9);
+
+  // Suppressing is one step of the Edit menu's Undo, which loads it again.
+  menu("mXref_Suppress");
+  ASSERT_EQ(Index(), kXrefDeferred);
+  menu("mEditUndo");
+  EXPECT_GE(Index(), 1);
+  EXPECT_NE(CurrentXRefList()->AddrSpc(Index()), nullptr);
+  EXPECT_GT(LineShown(), 0.9);
 }
 
 TEST_F(XrefAllMenuGuiTest, ReloadAndRefreshAllKeepTheReferenceShownAndSaySo) {
