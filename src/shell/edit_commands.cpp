@@ -18,6 +18,7 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/file_commands.h"
+#include "shell/symbol_layer_menu.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "views3d/global_keys.h"
@@ -311,6 +312,7 @@ void RefreshMenuItems(QAction* menu) {
     else if (kind.toString() == QLatin1String("command"))
       item->setEnabled(DialogCommandBuilt(tag));
   });
+  if (menu->objectName() == QLatin1String("mInsert")) SyncSymLayerMenu();
   if (menu->objectName() == QLatin1String("mFile"))
     for (const char* name : {"mPrint", "mPrintSetup"})
       if (QAction* item = MainWindow() ? MainWindow()->FindMenuItem(name, false) : nullptr)

@@ -88,9 +88,11 @@ void SetSymbolLayerMode(int32_t m) {
   if (old == 2 && m != 2)
     keep = platform::ShowMessageDialog(msg_get(kMsgLeaveInstanceLayers), platform::kMtConfirmation,
                                        platform::kMbYesNo) == platform::kMrYes;
-  DrawInstances(0);
   {
+    // The instances drawn off and on again belong to the step, so that Undo
+    // shows them as the step leaves them.
     NestedStep step;
+    DrawInstances(0);
     if (m == 2) {
       SetSvSymbolLayerMode(2);
       ShowBusyCursor(true);
@@ -103,10 +105,10 @@ void SetSymbolLayerMode(int32_t m) {
       ForgetViewStates();
     }
     SetSvSymbolLayerMode(static_cast<uint8_t>(m));
+    TickModeItem(m);
+    DrawInstances(1);
   }
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->AddStop();
-  TickModeItem(m);
-  DrawInstances(1);
   if (SymbolBrowserShown()) {
     SymBrowser()->LoadSettings(true);
     SymBrowser()->RefreshListing();

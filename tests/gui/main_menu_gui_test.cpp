@@ -128,15 +128,20 @@ TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
       if (!BackToRoot(root)) stuck.push_back(name);
       if (withDrawing && !ActiveDrawingWindow()) {
         stuck.push_back(name + " (closed the drawing)");
+        closer.stop();
         ASSERT_NE(openDrawing("Walk.kvd"), nullptr);
+        closer.start();
       }
       if (!withDrawing && ActiveDrawingWindow()) stuck.push_back(name + " (opened a drawing)");
     }
   };
   walk(false);
   const size_t startupItems = ran.size();
+  // The name dialog of the new drawing is answered, not closed.
+  closer.stop();
   ASSERT_NE(newDrawing("Walk.kvd"), nullptr);
   menu("mSave");
+  closer.start();
   walk(true);
   closer.stop();
   EXPECT_TRUE(stuck.empty()) << ::testing::PrintToString(stuck);
