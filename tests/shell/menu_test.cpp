@@ -5,8 +5,10 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include "shell/edit_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/render_menu_actions.h"
 #include "shell/shell_test.h"
 
 namespace krvn {
@@ -147,6 +149,61 @@ TEST_F(MenuTest, ToolWindowsTakeTheirCaptionLines) {
   ASSERT_TRUE(window->ToolWindow("TBMacroComment"));
   ASSERT_TRUE(window->ToolWindow("TBCoordinate"));
   ASSERT_TRUE(window->ToolWindow("TBKorvaneMenu"));
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// The inclined surfaces and slabs: one handler per family, the tag (0-6)
+// choosing the shape before the family's key code starts the command.
+TEST_F(MenuTest, InclinedSurfaceAndSlabItemsSetTheShapeByTagAndFeedTheirFamilysKey) {
+  struct Family {
+    int32_t key;
+    std::vector<const char*> items;
+  };
+  const Family families[] = {
+      {7073,
+       {"msurface4EdgeParallelgm", "msurface4edgetrapez", "msurface4EdgeGenIncline", "msurface3edgebotincline",
+        "msurface3edgetopincline", "msurface4edgedVertIncline", "msurface3edgepoly"}},
+      {7085,
+       {"mSolid4EdgedParallelogram", "msolid4EdgedTrapezoid", "msolid4EdgedGeneralIncline",
+        "msolid3EdgedBottomIncline", "msolid3EdgedTopIncline", "msolid4EdgedVerticalIncline",
+        "msolid3EdgedPolygon"}},
+  };
+  for (const Family& f : families) {
+    QAction* first = window->FindMenuItem(f.items[0], false);
+    ASSERT_TRUE(first);
+    const QMenu* submenu = first->associatedObjects().isEmpty() ? nullptr
+                                                                 : qobject_cast<QMenu*>(first->associatedObjects()[0]);
+    ASSERT_TRUE(submenu);
+    ASSERT_EQ(submenu->actions().size(), 7);  // the whole submenu, in tag order
+    for (int32_t tag = 0; tag < 7; ++tag) {
+      QAction* item = window->FindMenuItem(f.items[static_cast<size_t>(tag)], false);
+      ASSERT_EQ(submenu->actions()[tag], item);
+      EXPECT_EQ(MenuTag(item), tag);
+      target.codes.clear();
+      EditCommandHandler(window.get(), f.items[static_cast<size_t>(tag)])(item);
+      EXPECT_EQ(ShapeFamilyNumber(), tag);
+      EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{f.key}));
+    }
+  }
+}
+
+// Two View items carry tag 7, the material assignment and the save of the
+// material file: each is chosen by its name.
+TEST_F(MenuTest, ItemsSharingTagSevenRunTheirOwnRenderAction) {
+  QAction* assign = window->FindMenuItem("mMaterialAssign", false);
+  QAction* save = window->FindMenuItem("mRenderSaveDMF", false);
+  ASSERT_TRUE(assign && save);
+  EXPECT_EQ(MenuTag(assign), 7);
+  EXPECT_EQ(MenuTag(save), 7);
+  EXPECT_EQ(RenderItemAction("mMaterialAssign"), RenderAction::AssignMaterials);
+  EXPECT_EQ(RenderItemAction("mRenderSaveDMF"), RenderAction::SaveMaterials);
+  EXPECT_EQ(RenderItemAction("mRenderLoadDMFReplace"), RenderAction::LoadMaterialsReplace);
+  EXPECT_EQ(RenderItemAction("mRefresh"), RenderAction::None);
 }
 
 }  // namespace
