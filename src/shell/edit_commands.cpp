@@ -313,6 +313,7 @@ void RefreshMenuItems(QAction* menu) {
       item->setEnabled(DialogCommandBuilt(tag));
   });
   if (menu->objectName() == QLatin1String("mInsert")) SyncSymLayerMenu();
+  if (menu->objectName() == QLatin1String("mFile")) UpdateLaunchLayoutItem();
   if (menu->objectName() == QLatin1String("mFile"))
     for (const char* name : {"mPrint", "mPrintSetup"})
       if (QAction* item = MainWindow() ? MainWindow()->FindMenuItem(name, false) : nullptr)

@@ -8,7 +8,11 @@
 
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
+#include "core/drawing_state.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/views.h"
 #include "dialogs/audit_form_zrange.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
@@ -28,6 +32,28 @@ constexpr int32_t kMenuPlot = 330;
 bool PrintItemEnabled(const std::string& name) {
   if (!PrinterInstalled()) return true;
   return name == "mPrint" && RegisteredStateProc(kMenuPlot) != nullptr;
+}
+
+bool DrawingHasPlotLayouts() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  AtrRecord a;
+  if (!space || !atr_findin(space, SavevarHeaderAtrFirst(), "IMP_DWG", a)) return false;
+  ChainWalkGuard guard;
+  ViewRecord v;
+  for (lgl_addr at = SvFirstView(); !isnil(at) && guard.Visit(at) && view_get(v, at); at = v.next) {
+    const lgl_addr first = v.atrFirst;
+    if (atr_findin(space, first, "ACAD_SHEET", a) || atr_findin(space, first, "PSPC_VP", a)) return true;
+  }
+  return false;
+}
+
+void UpdateLaunchLayoutItem() {
+  TfTalvex* main = MainWindow();
+  QAction* item = main ? main->FindMenuItem("mLaunchLayout", false) : nullptr;
+  if (!item) return;
+  // The layout program is an outside product with no form on this system.
+  constexpr bool kLayoutProgramAvailable = false;
+  item->setEnabled(kLayoutProgramAvailable && DrawingHasPlotLayouts());
 }
 
 void SaveFamily(int tag) {
