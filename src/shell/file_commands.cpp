@@ -19,6 +19,7 @@
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
 #include "shell/drawform.h"
+#include "shell/key_input.h"
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
@@ -26,7 +27,22 @@
 namespace krvn {
 
 namespace {
+
 constexpr int32_t kMenuPlot = 330;
+
+// The command progress state held at a value while a modal window is shown
+// and put back on every way out.
+class ProgressHeld {
+ public:
+  explicit ProgressHeld(int32_t state) : previous_(CommandProgressState()) { SetCommandProgressState(state); }
+  ~ProgressHeld() { SetCommandProgressState(previous_); }
+  ProgressHeld(const ProgressHeld&) = delete;
+  ProgressHeld& operator=(const ProgressHeld&) = delete;
+
+ private:
+  int32_t previous_;
+};
+
 }  // namespace
 
 bool PrintItemEnabled(const std::string& name) {
@@ -101,7 +117,9 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
     if (name == item) return [tag = tag](QAction*) { SaveFamily(tag); };
   if (name == "mXrefManager")
     return [](QAction*) {
-      if (ActiveAddrSpace()) XrefManagerWindow().ShowFor(lgl_addr{});
+      if (!ActiveAddrSpace()) return;
+      ProgressHeld held(1);  // keys wait while the manager is shown
+      XrefManagerWindow().ShowFor(lgl_addr{});
     };
   if (name == "mXrefOrphans" || name == "mBmpOrphan")
     return [bitmap = name == "mBmpOrphan"](QAction*) {
