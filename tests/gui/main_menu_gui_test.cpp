@@ -29,6 +29,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "shell/alpha_blend_command.h"
 #include "shell/drawform.h"
+#include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "shell/window_image.h"
 #include "support/real_window.h"
@@ -186,6 +187,20 @@ TEST_F(MainMenuGuiTest, PrintItemsWithoutAPrinterSayThatOneIsNeeded) {
     EXPECT_EQ(dialogs[0].text, expected) << name;
     EXPECT_EQ(MState().cur_menu, root);
   }
+}
+
+// The reference manager holds the command progress state at 1 while it is
+// shown and puts back what it found.
+TEST_F(MainMenuGuiTest, TheReferenceManagerHoldsTheProgressStateWhileShown) {
+  ASSERT_NE(newDrawing("Manager.kvd"), nullptr);
+  int32_t during = -1;
+  whenModalShows([&during](QWidget* w) {
+    during = CommandProgressState();
+    static_cast<QDialog*>(w)->reject();
+  });
+  menu("mXrefManager");
+  EXPECT_EQ(during, 1);
+  EXPECT_EQ(CommandProgressState(), 0);
 }
 
 }  // namespace
