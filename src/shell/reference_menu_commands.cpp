@@ -49,7 +49,9 @@ void UnloadAt(EntRecord& instance, int32_t depth) {
   TXRefAddrSpcList* list = CurrentXRefList();
   const int32_t index = instance.xref.xrefidx;
   if (!list || index < 1 || !list->AddrSpc(index)) return;
-  UnloadNestedAt(instance, depth);
+  // A drawing that another instance still shows keeps the references
+  // nested in it; only the last user releases them with it.
+  if (list->Item(index)->useCount < 2) UnloadNestedAt(instance, depth);
   // Undo of the user's drawing brings the loaded reference back.
   if (instance.space == ActiveAddrSpaceId()) UndoHooks().XrefDataDeleted(instance);
   list->Unload(index);

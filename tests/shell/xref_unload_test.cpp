@@ -73,5 +73,42 @@ TEST_F(XrefUnloadTest, NestedReferencesAreReleasedFirstAndModeOneTouchesNoOtherE
   EXPECT_EQ(Copy(Reread(withNested).xref.xrefidx), kXrefDeferred);
 }
 
+// Two instances of one drawing share its loaded copy: unloading the first
+// leaves the second showing it with its nested reference; the second one
+// releases both.
+TEST_F(XrefUnloadTest, ASharedDrawingKeepsItsNestedReferencesUntilItsLastInstanceGoes) {
+  XrefSettings().displayNesting = true;
+  SavedDrawing(path("C.kvd"), 1);
+  NewDrawing(path("B.kvd"));
+  AddInstance(path("C.kvd"));
+  Save(path("B.kvd"));
+  list->Clear();
+
+  NewDrawing(path("A.kvd"));
+  EntRecord first = AddInstance(path("B.kvd"), 0);
+  std::vector<std::string> chain{path("A.kvd")};
+  int32_t depth = 0;
+  ASSERT_EQ(xref_load_nested(first, chain, depth), kNestedNone);
+  EntRecord second = AddInstance(path("B.kvd"), 0);
+  const int32_t shared = second.xref.xrefidx;
+  ASSERT_EQ(shared, Copy(Reread(first).xref.xrefidx));
+  TKVAddrSpace* b = list->AddrSpc(shared);
+  ASSERT_NE(b, nullptr);
+  const int32_t c = NestedIn(b)[0].xref.xrefidx;
+  ASSERT_NE(list->AddrSpc(c), nullptr);
+
+  first = Reread(first);
+  XrefUnload(first);
+  EXPECT_EQ(Copy(Reread(first).xref.xrefidx), kXrefDeferred);
+  EXPECT_EQ(list->AddrSpc(shared), b);
+  EXPECT_EQ(Copy(NestedIn(b)[0].xref.xrefidx), c);
+  EXPECT_NE(list->AddrSpc(c), nullptr);
+
+  second = Reread(second);
+  XrefUnload(second);
+  EXPECT_EQ(list->AddrSpc(shared), nullptr);
+  EXPECT_EQ(list->AddrSpc(c), nullptr);
+}
+
 }  // namespace
 }  // namespace krvn::test
