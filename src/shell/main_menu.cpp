@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "core/file_names.h"
+#include "core/folders.h"
 #include "core/settings.h"
 #include "database/undo_buffer.h"
 #include "platform/qt_text.h"
@@ -594,9 +596,27 @@ void TMenuItemClass::BuildHelpMenu() {
   if (Read_Debug_Bool("ZMinMax", false))
     rows.insert(rows.end(), {{0, "", K::Separator, 0, 0}, {0, "mCheckZMinMax", K::Literal, 0, 0, "Fix Min Max"}});
   AddRows(*this, owner_, top, rows);
-  // The add-on documents open through the help documents' handler, which
-  // the program does not have yet: the submenu stays empty and disabled.
-  owner_->FindMenuItem("mHelpAddOn", false)->setEnabled(false);
+  AddHelpAddOnItems(owner_->FindMenuItem("mHelpAddOn", false));
+}
+
+void TMenuItemClass::AddHelpAddOnItems(QAction* addOn) {
+  constexpr int32_t kHelpFolder = 29;
+  const std::string folder = GetPathFolder(kHelpFolder, true) + "add-ons\\";
+  int added = 0;
+  for (const char* mask : {"*.hlp", "*.pdf"}) {
+    std::vector<std::string> files;
+    FindFileNames(files, folder + mask, false, true, true);
+    for (const std::string& file : files) {
+      const size_t dot = file.rfind('.');
+      QAction* item = AddSubItem(addOn, "", &OpenAddOnDocument, 0, file.substr(0, dot));
+      const QString hint = platform::Cp1252ToQString(folder + file);
+      item->setProperty("hint", hint);
+      item->setStatusTip(hint);
+      item->setToolTip(hint);
+      ++added;
+    }
+  }
+  addOn->setEnabled(added > 0);
 }
 
 void TMenuItemClass::BuildStartupToolsMenu() {

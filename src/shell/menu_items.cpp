@@ -1,6 +1,8 @@
 #include "shell/menu_items.h"
 
+#include <QtCore/QUrl>
 #include <QtGui/QAction>
+#include <QtGui/QDesktopServices>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -24,7 +26,11 @@ using platform::Cp1252ToQString;
 namespace {
 
 TMenuItemClass* g_menus = nullptr;
-void Reset() { g_menus = nullptr; }
+DocumentOpener g_opener;
+void Reset() {
+  g_menus = nullptr;
+  g_opener = nullptr;
+}
 const GlobalResetRegistration kReset(&Reset);
 
 constexpr int32_t kMsgCaptionFile = 2617;
@@ -60,6 +66,19 @@ int ShortcutValue(const std::string& text) {
 }
 
 }  // namespace
+
+void SetDocumentOpener(DocumentOpener opener) { g_opener = std::move(opener); }
+
+void OpenAddOnDocument(QAction* item) {
+  if (!item) return;
+  const std::string file = platform::ToNativePath(platform::QStringToCp1252(item->property("hint").toString()));
+  // The items list only help and PDF files, never a program to start.
+  if (g_opener) {
+    g_opener(file);
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(file.c_str())));
+}
 
 int MenuTag(const QAction* item) { return item ? item->property("tag").toInt() : 0; }
 void SetMenuTag(QAction* item, int tag) { item->setProperty("tag", tag); }

@@ -31,6 +31,7 @@
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/menu_items.h"
 #include "shell/window_image.h"
 #include "support/real_window.h"
 
@@ -117,6 +118,8 @@ TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
     }
   });
   closer.start();
+  // Add-on documents would open in the desktop's programs.
+  SetDocumentOpener([](const std::string&) { return true; });
   std::vector<std::string> stuck, ran;
   const auto walk = [&](bool withDrawing) {
     const int32_t root = MState().cur_menu;

@@ -5,6 +5,9 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include "core/folders.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "shell/edit_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
@@ -204,6 +207,42 @@ TEST_F(MenuTest, ItemsSharingTagSevenRunTheirOwnRenderAction) {
   EXPECT_EQ(RenderItemAction("mRenderSaveDMF"), RenderAction::SaveMaterials);
   EXPECT_EQ(RenderItemAction("mRenderLoadDMFReplace"), RenderAction::LoadMaterialsReplace);
   EXPECT_EQ(RenderItemAction("mRefresh"), RenderAction::None);
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// The Help menu's add-on documents: the help files, then the PDF files, of
+// the help folder's "add-ons" folder, each named without its extension,
+// its path as hint; other files are not listed. A click opens the file.
+TEST_F(MenuTest, AddOnDocumentsAreListedHelpFilesFirstAndOpenedByTheirHint) {
+  window.reset();
+  const std::string folder = GetPathFolder(29, true);
+  const std::string addOns = folder + "add-ons\\";
+  ASSERT_EQ(platform::MakeFolder(addOns), 0);
+  for (const char* file : {"Walls.pdf", "Guide.hlp", "notes.txt", "setup.sh"})
+    ASSERT_EQ(platform::WriteWholeFile(addOns + file, "x"), 0);
+  window = std::make_unique<TfTalvex>();
+  QAction* menu = window->FindMenuItem("mHelpAddOn", false);
+  ASSERT_TRUE(menu && menu->menu());
+  EXPECT_TRUE(menu->isEnabled());
+  std::vector<std::string> captions, hints;
+  for (QAction* a : menu->menu()->actions()) {
+    captions.push_back(a->text().toStdString());
+    hints.push_back(platform::QStringToCp1252(a->property("hint").toString()));
+  }
+  EXPECT_EQ(captions, (Names{"Guide", "Walls"}));
+  EXPECT_EQ(hints, (Names{addOns + "Guide.hlp", addOns + "Walls.pdf"}));
+  std::vector<std::string> opened;
+  SetDocumentOpener([&opened](const std::string& file) {
+    opened.push_back(file);
+    return true;
+  });
+  menu->menu()->actions()[1]->trigger();
+  EXPECT_EQ(opened, (Names{platform::ToNativePath(addOns + "Walls.pdf")}));
 }
 
 }  // namespace
