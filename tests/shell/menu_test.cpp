@@ -6,6 +6,9 @@
 #include <QtWidgets/QMenuBar>
 
 #include "core/folders.h"
+#include "core/message_lines.h"
+#include "database/db_errors.h"
+#include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/edit_commands.h"
@@ -243,6 +246,33 @@ TEST_F(MenuTest, AddOnDocumentsAreListedHelpFilesFirstAndOpenedByTheirHint) {
   });
   menu->menu()->actions()[1]->trigger();
   EXPECT_EQ(opened, (Names{platform::ToNativePath(addOns + "Walls.pdf")}));
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// A handler that fails ends there: the click returns, the error line says
+// why (a database error that was shown as it was raised is not repeated).
+TEST_F(MenuTest, AFailingHandlerEndsWithItsErrorLineAndTheProgramGoesOn) {
+  struct Case {
+    std::function<void()> fail;
+    std::string errorLine;
+  };
+  const Case cases[] = {
+      {[] { throw EKorvaneInvalidOperation("Reference damaged", false); }, "  Reference damaged"},
+      {[] { throw std::runtime_error("out of room"); }, "  out of room"},
+      {[] { throw EKorvaneInvalidOperation("Already shown", true); }, ""},
+  };
+  QAction* top = window->FindMenuItem("mToolBox", false);
+  for (const Case& c : cases) {
+    clrerr();
+    QAction* item = MenuItems()->AddSubItem(top, "mFailing", [&c](QAction*) { c.fail(); }, 0, "Failing");
+    EXPECT_NO_THROW(item->trigger());
+    EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), c.errorLine);
+  }
 }
 
 }  // namespace
