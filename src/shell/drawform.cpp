@@ -1,5 +1,4 @@
 #include "shell/drawform.h"
-#include "shell/symbol_layer_menu.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,6 +73,7 @@
 #include "shell/window_image.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
+#include "shell/symbol_layer_menu.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_header.h"
 #include "styles/hatch/hatch_convert.h"

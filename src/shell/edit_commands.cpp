@@ -18,9 +18,9 @@
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/file_commands.h"
-#include "shell/symbol_layer_menu.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/symbol_layer_menu.h"
 #include "views3d/global_keys.h"
 
 namespace krvn {
@@ -313,11 +313,12 @@ void RefreshMenuItems(QAction* menu) {
       item->setEnabled(DialogCommandBuilt(tag));
   });
   if (menu->objectName() == QLatin1String("mInsert")) SyncSymLayerMenu();
-  if (menu->objectName() == QLatin1String("mFile")) UpdateLaunchLayoutItem();
-  if (menu->objectName() == QLatin1String("mFile"))
+  if (menu->objectName() == QLatin1String("mFile")) {
+    UpdateLaunchLayoutItem();
     for (const char* name : {"mPrint", "mPrintSetup"})
       if (QAction* item = MainWindow() ? MainWindow()->FindMenuItem(name, false) : nullptr)
         item->setEnabled(PrintItemEnabled(name));
+  }
   TickDrawingModes();
 }
 
