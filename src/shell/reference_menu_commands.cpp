@@ -52,11 +52,26 @@ void UnloadAt(EntRecord& instance, int32_t depth) {
   // A drawing that another instance still shows keeps the references
   // nested in it; only the last user releases them with it.
   if (list->Item(index)->useCount < 2) UnloadNestedAt(instance, depth);
+  // The instance's record is written also on a layer the user locked,
+  // unlocked for it as a reload does; a refused write would leave the
+  // record naming a released entry.
+  const bool own = instance.space == ActiveAddrSpaceId();
+  const lgl_addr layerAddr = instance.layer;
+  LyrRecord layer;
+  const bool relock = own && lyr_get(layerAddr, layer) && layer.lock == 1;
+  if (relock) {
+    layer.lock = -1;
+    lyr_put(layer);
+  }
   // Undo of the user's drawing brings the loaded reference back.
-  if (instance.space == ActiveAddrSpaceId()) UndoHooks().XrefDataDeleted(instance);
+  if (own) UndoHooks().XrefDataDeleted(instance);
   list->Unload(index);
   instance.xref.xrefidx = kXrefDeferred;
   xref_refresh(instance);
+  if (relock && lyr_get(layerAddr, layer)) {
+    layer.lock = 1;
+    lyr_put(layer);
+  }
 }
 
 void NameStep(bool& named, const std::string& stepName) {

@@ -112,3 +112,32 @@ TEST_F(XrefUnloadTest, ASharedDrawingKeepsItsNestedReferencesUntilItsLastInstanc
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// Suppress all takes every reference, on a locked layer too (whose record
+// is written though the layer stays locked); unsuppress brings back only
+// those whose layer may be changed.
+TEST_F(XrefUnloadTest, UnsuppressLeavesReferencesOnLockedLayersSuppressed) {
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  const EntRecord open = AddInstance(path("B.kvd"));
+  LyrRecord locked;
+  ASSERT_EQ(lyr_new(locked), 0);
+  SetSavevarCurrentLayer(locked.addr);
+  const EntRecord kept = AddInstance(path("B.kvd"));
+  lyr_lock(locked.addr, true);
+
+  XrefSuppressAll("Suppress");
+  EXPECT_EQ(Copy(Reread(open).xref.xrefidx), kXrefDeferred);
+  EXPECT_EQ(Copy(Reread(kept).xref.xrefidx), kXrefDeferred);
+  ASSERT_TRUE(lyr_get(locked.addr, locked));
+  EXPECT_EQ(Copy(locked.lock), 1);  // locked again after the write
+  XrefUnsuppressAll("Unsuppress");
+  EXPECT_GE(Copy(Reread(open).xref.xrefidx), 1);
+  EXPECT_EQ(Copy(Reread(kept).xref.xrefidx), kXrefDeferred);
+}
+
+}  // namespace
+}  // namespace krvn::test
