@@ -10,6 +10,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QToolBar>
 
 #include <set>
 
@@ -32,6 +33,7 @@
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/toolbars.h"
 #include "shell/window_image.h"
 #include "support/real_window.h"
 
@@ -172,6 +174,12 @@ TEST_F(MainMenuGuiTest, TheToolbarLockAlternatesAndOtherValuesChangeSign) {
     }
     EXPECT_EQ(seen, c.after) << c.stored;
   }
+  // The docks follow at once: locked, the standard toolbar cannot be moved.
+  Write_Ini_Integer("Toolbars", "Locked", 0);
+  menu("mLockToolbarsToggle");
+  EXPECT_FALSE(mainWindow().Toolbars()->Bar("TBStandard")->isMovable());
+  menu("mLockToolbarsToggle");
+  EXPECT_TRUE(mainWindow().Toolbars()->Bar("TBStandard")->isMovable());
 }
 
 // Without a printer both printing items say that one is needed, in one
