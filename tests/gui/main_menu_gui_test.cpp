@@ -10,6 +10,7 @@
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 
 #include <set>
@@ -25,6 +26,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
+#include "dialogs/orphan_manager.h"
 #include "files/xref_walk.h"
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
@@ -212,6 +214,21 @@ TEST_F(MainMenuGuiTest, TheReferenceManagerHoldsTheProgressStateWhileShown) {
   menu("mXrefManager");
   EXPECT_EQ(during, 1);
   EXPECT_EQ(CommandProgressState(), 0);
+}
+
+// The orphan manager opens on its references page from the reference
+// submenu and on its images page from the Insert menu.
+TEST_F(MainMenuGuiTest, TheOrphanItemsOpenTheirOwnPage) {
+  ASSERT_NE(newDrawing("Orphans.kvd"), nullptr);
+  for (const auto& [item, page] : {std::pair{"mXrefOrphans", 0}, std::pair{"mBmpOrphan", 1}}) {
+    int shown = -1;
+    whenModalShows([&shown](QWidget* w) {
+      if (auto* f = dynamic_cast<TFOrphanManager*>(w)) shown = f->PageOrphans->currentIndex();
+      static_cast<QDialog*>(w)->reject();
+    });
+    menu(item);
+    EXPECT_EQ(shown, page) << item;
+  }
 }
 
 }  // namespace
