@@ -65,7 +65,9 @@ bool InputBoxInteger(const std::string& caption, const std::string& prompt, int3
 
 void AlphaBlendCmd() {
   KeyFilterOff filterOff;
-  const int32_t percent = RoundWhole(DrawingAlphaValue() * 100.0 / 255.0);
+  // Blending off shows the window opaque whatever value is stored (a new
+  // drawing stores 0): the box offers what the user sees, 100 %.
+  const int32_t percent = DrawingAlphaBlend() ? RoundWhole(DrawingAlphaValue() * 100.0 / 255.0) : 100;
   int32_t value = percent;
   if (!InputBoxInteger(msg_get(kMsgTransparencyCaption), msg_get(kMsgTransparencyPrompt), 10, value,
                        std::to_string(percent), 100))

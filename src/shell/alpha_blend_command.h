@@ -18,7 +18,7 @@ bool InputBoxInteger(const std::string& caption, const std::string& prompt, int3
                      const std::string& defaultText, int32_t maximum);
 
 // Asks for the window's opacity in percent (10 to 100) from the drawing's
-// alpha value; an accepted value sets the alpha and its flag, and a changed
+// alpha value (100 while blending is off); an accepted value sets the alpha and its flag, and a changed
 // percentage shows on the current drawing window at once.
 void AlphaBlendCmd();
 

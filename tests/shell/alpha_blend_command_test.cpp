@@ -75,5 +75,17 @@ TEST_F(AlphaBlendCommandTest, TheAcceptedPercentageSetsTheAlphaAndItsFlag) {
   }
 }
 
+// A new drawing stores no alpha value and blending off: its window is
+// opaque, and the box offers 100 %.
+TEST_F(AlphaBlendCommandTest, ANewDrawingsOpaqueWindowIsOfferedAsAHundredPercent) {
+  ASSERT_FALSE(DrawingAlphaBlend());
+  ASSERT_EQ(DrawingAlphaValue(), 0);
+  Answer({"80"});
+  AlphaBlendCmd();
+  EXPECT_EQ(shown, (std::vector<std::string>{"100"}));
+  EXPECT_EQ(DrawingAlphaValue(), 204);
+  EXPECT_TRUE(DrawingAlphaBlend());
+}
+
 }  // namespace
 }  // namespace krvn
