@@ -64,10 +64,13 @@ TEST_F(XrefAllMenuGuiTest, SuppressAllUnloadsEveryReferenceAndUnsuppressBringsTh
 }
 
 TEST_F(XrefAllMenuGuiTest, ReloadAndRefreshAllKeepTheReferenceShownAndSaySo) {
-  SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
-  PlaceReferenceOfB();
+  const Line line = SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
+  const QPoint at = PlaceReferenceOfB();
   if (HasFailure()) return;
   key(Qt::Key_F10, Qt::ShiftModifier);
+  const point offset = drawingAt(at);
+  q1 = pixelOf(point{line.p1.x + offset.x, line.p1.y + offset.y, 0});
+  q2 = pixelOf(point{line.p2.x + offset.x, line.p2.y + offset.y, 0});
   struct Case {
     const char* item;
     int32_t message;
@@ -77,6 +80,7 @@ TEST_F(XrefAllMenuGuiTest, ReloadAndRefreshAllKeepTheReferenceShownAndSaySo) {
     EXPECT_GE(Index(), 1) << c.item;
     EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), "  " + msg_get(c.message))
         << c.item;
+    EXPECT_GT(LineShown(), 0.9) << c.item;
   }
 }
 
