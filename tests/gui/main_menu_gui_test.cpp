@@ -72,11 +72,12 @@ class MainMenuGuiTest : public RealWindowTest {
     return items;
   }
   // Presses Escape, then the exit key, until the command machine waits at
-  // its root again; false when it does not.
-  bool BackToRoot(int32_t root) {
-    for (int i = 0; i < 8 && MState().cur_menu != root; ++i) key(i < 4 ? Qt::Key_Escape : Qt::Key_F10,
-                                                                  i < 4 ? Qt::NoModifier : Qt::ShiftModifier);
-    return MState().cur_menu == root;
+  // its root again with the root's function keys; false when it does not.
+  bool BackToRoot(int32_t root, const std::vector<std::string>& rootKeys) {
+    const auto atRoot = [&] { return MState().cur_menu == root && keyCaptions() == rootKeys; };
+    for (int i = 0; i < 8 && !atRoot(); ++i)
+      key(i < 4 ? Qt::Key_Escape : Qt::Key_F10, i < 4 ? Qt::NoModifier : Qt::ShiftModifier);
+    return atRoot();
   }
 };
 
@@ -127,13 +128,14 @@ TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
   std::vector<std::string> stuck, ran;
   const auto walk = [&](bool withDrawing) {
     const int32_t root = MState().cur_menu;
+    const std::vector<std::string> rootKeys = keyCaptions();
     for (QAction* item : ItemsToRun()) {
       const std::string name = item->objectName().toStdString();
       if (Skipped().count(name)) continue;
       item->trigger();
       settle();
       ran.push_back(name);
-      if (!BackToRoot(root)) stuck.push_back(name);
+      if (!BackToRoot(root, rootKeys)) stuck.push_back(name);
       if (withDrawing && !ActiveDrawingWindow()) {
         stuck.push_back(name + " (closed the drawing)");
         closer.stop();
