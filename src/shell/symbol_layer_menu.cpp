@@ -1,7 +1,6 @@
 #include "shell/symbol_layer_menu.h"
 
 #include <QtGui/QAction>
-#include <QtWidgets/QDockWidget>
 
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -19,7 +18,6 @@
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/dialogs.h"
-#include "shell/drawform.h"
 #include "shell/main_window.h"
 #include "shell/symbol_browser_frame.h"
 
