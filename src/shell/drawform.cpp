@@ -73,6 +73,7 @@
 #include "shell/toolbar_status.h"
 #include "shell/shell_open.h"
 #include "shell/toolbars.h"
+#include "shell/symbol_layer_menu.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_header.h"
 #include "styles/hatch/hatch_convert.h"
@@ -430,6 +431,7 @@ void TDrawform::FormActivate() {
     main->EnableMenuItems(true);
     SyncViewMenuWithDrawing();
   }
+  SyncSymLayerMenu();
   surface_->vector_count = 1;
   platform::MessageSink& sink = platform::CurrentMessageSink();
   sink.setPanelText(platform::Panel::Message, messageText_, 0);

@@ -17,8 +17,10 @@
 #include "dialogs/colour_table_dialog.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
+#include "shell/file_commands.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/symbol_layer_menu.h"
 #include "shell/view_menu_commands.h"
 #include "views3d/global_keys.h"
 
@@ -311,6 +313,13 @@ void RefreshMenuItems(QAction* menu) {
     else if (kind.toString() == QLatin1String("command"))
       item->setEnabled(DialogCommandBuilt(tag));
   });
+  if (menu->objectName() == QLatin1String("mInsert")) SyncSymLayerMenu();
+  if (menu->objectName() == QLatin1String("mFile")) {
+    UpdateLaunchLayoutItem();
+    for (const char* name : {"mPrint", "mPrintSetup"})
+      if (QAction* item = MainWindow() ? MainWindow()->FindMenuItem(name, false) : nullptr)
+        item->setEnabled(PrintItemEnabled(name));
+  }
   TickDrawingModes();
   TickDrawingModeItems();
 }

@@ -6,19 +6,72 @@
 #include <QtWidgets/QMdiArea>
 #include <QtWidgets/QMdiSubWindow>
 
+#include "commands/root_menu.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/views.h"
 #include "dialogs/audit_form_zrange.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
 #include "shell/drawform.h"
+#include "shell/key_input.h"
 #include "shell/window_image.h"
 #include "shell/drawing_windows.h"
 #include "shell/main_window.h"
 #include "shell/view_menu_commands.h"
 
 namespace krvn {
+
+namespace {
+
+constexpr int32_t kMenuPlot = 330;
+
+// The command progress state held at a value while a modal window is shown
+// and put back on every way out.
+class ProgressHeld {
+ public:
+  explicit ProgressHeld(int32_t state) : previous_(CommandProgressState()) { SetCommandProgressState(state); }
+  ~ProgressHeld() { SetCommandProgressState(previous_); }
+  ProgressHeld(const ProgressHeld&) = delete;
+  ProgressHeld& operator=(const ProgressHeld&) = delete;
+
+ private:
+  int32_t previous_;
+};
+
+}  // namespace
+
+bool PrintItemEnabled(const std::string& name) {
+  if (!PrinterInstalled()) return true;
+  return name == "mPrint" && RegisteredStateProc(kMenuPlot) != nullptr;
+}
+
+bool DrawingHasPlotLayouts() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  AtrRecord a;
+  if (!space || !atr_findin(space, SavevarHeaderAtrFirst(), "IMP_DWG", a)) return false;
+  ChainWalkGuard guard;
+  ViewRecord v;
+  for (lgl_addr at = SvFirstView(); !isnil(at) && guard.Visit(at) && view_get(v, at); at = v.next) {
+    const lgl_addr first = v.atrFirst;
+    if (atr_findin(space, first, "ACAD_SHEET", a) || atr_findin(space, first, "PSPC_VP", a)) return true;
+  }
+  return false;
+}
+
+void UpdateLaunchLayoutItem() {
+  TfTalvex* main = MainWindow();
+  QAction* item = main ? main->FindMenuItem("mLaunchLayout", false) : nullptr;
+  if (!item) return;
+  // The layout program is an outside product with no form on this system.
+  constexpr bool kLayoutProgramAvailable = false;
+  item->setEnabled(kLayoutProgramAvailable && DrawingHasPlotLayouts());
+}
 
 void SaveFamily(int tag) {
   TDrawform* active = ActiveDrawingWindow();
@@ -65,7 +118,9 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
     if (name == item) return [tag = tag](QAction*) { SaveFamily(tag); };
   if (name == "mXrefManager")
     return [](QAction*) {
-      if (ActiveAddrSpace()) XrefManagerWindow().ShowFor(lgl_addr{});
+      if (!ActiveAddrSpace()) return;
+      ProgressHeld held(1);  // keys wait while the manager is shown
+      XrefManagerWindow().ShowFor(lgl_addr{});
     };
   if (name == "mXrefOrphans" || name == "mBmpOrphan")
     return [bitmap = name == "mBmpOrphan"](QAction*) {
@@ -79,6 +134,13 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   if (name == "mExtractOpenPakNGo" || name == "mStartExtractOpenPakNGo")
     return [](QAction*) { UnpackArchive(false, std::string()); };
   if (name == "mPakNGoSettings" || name == "mStartPakNGoSettings") return [](QAction*) { ShowPakNGoSettings(); };
+  // Printing and its setup wait for the plotting subsystem; without a
+  // printer both say so, which is what the user needs to know first.
+  if (name == "mPrint")
+    return [](QAction*) {
+      if (PrinterCheck() && RegisteredStateProc(kMenuPlot)) menu_enter(kMenuPlot);
+    };
+  if (name == "mPrintSetup") return [](QAction*) { PrinterCheck(); };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);

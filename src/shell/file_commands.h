@@ -15,6 +15,18 @@ class TfTalvex;
 // The handler of a File item by its component name; empty for other items.
 MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name);
 
+// mPrint and mPrintSetup: enabled without a printer (they say that one is
+// needed) and, with one, while their command exists.
+bool PrintItemEnabled(const std::string& name);
+
+// Whether the active drawing came from the interchange format with plot
+// layouts: a drawing attribute "IMP_DWG" and a saved view carrying
+// "ACAD_SHEET" or "PSPC_VP".
+bool DrawingHasPlotLayouts();
+// mLaunchLayout is enabled only for such a drawing, and only once the
+// outside layout program can be launched, which this system cannot yet.
+void UpdateLaunchLayoutItem();
+
 // The Save family by tag: 0 Save, 1 Save As, 2 Save All, 3 Save As a copy.
 void SaveFamily(int tag);
 

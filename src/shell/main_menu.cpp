@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "core/file_names.h"
+#include "core/folders.h"
 #include "core/settings.h"
 #include "database/undo_buffer.h"
 #include "platform/qt_text.h"
@@ -14,13 +16,15 @@
 #include "shell/edit_commands.h"
 #include "shell/file_commands.h"
 #include "shell/import_export_commands.h"
+#include "shell/label_file_editor.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/reference_menu_commands.h"
 #include "shell/shell_open.h"
+#include "shell/symbol_browser_frame.h"
+#include "shell/symbol_layer_menu.h"
 #include "shell/toolbar_dialogs.h"
 #include "shell/view_menu_commands.h"
-#include "shell/symbol_browser_frame.h"
-#include "shell/label_file_editor.h"
 #include "text/paragraph/spell_check.h"
 
 namespace krvn {
@@ -54,6 +58,8 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = HelpCommandHandler(owner, name)) return h;
   if (MenuHandler h = ViewMenuCommandHandler(owner, name)) return h;
   if (MenuHandler h = ImportExportCommandHandler(owner, name)) return h;
+  if (MenuHandler h = ReferenceCommandHandler(owner, name)) return h;
+  if (MenuHandler h = SymbolLayerCommandHandler(owner, name)) return h;
   return nullptr;
 }
 
@@ -388,6 +394,7 @@ void TMenuItemClass::BuildInsertMenu() {
            {1, "", K::Separator, 0, 0},
            {1, "mPDFReconvertAll", K::Handler, 0, 369}});
   RefreshMenuItems(top);
+  SyncSymLayerMenu();
 }
 
 void TMenuItemClass::BuildCreateMenu() {
@@ -597,9 +604,26 @@ void TMenuItemClass::BuildHelpMenu() {
   if (Read_Debug_Bool("ZMinMax", false))
     rows.insert(rows.end(), {{0, "", K::Separator, 0, 0}, {0, "mCheckZMinMax", K::Literal, 0, 0, "Fix Min Max"}});
   AddRows(*this, owner_, top, rows);
-  // The add-on documents open through the help documents' handler, which
-  // the program does not have yet: the submenu stays empty and disabled.
-  owner_->FindMenuItem("mHelpAddOn", false)->setEnabled(false);
+  AddHelpAddOnItems(owner_->FindMenuItem("mHelpAddOn", false));
+}
+
+void TMenuItemClass::AddHelpAddOnItems(QAction* addOn) {
+  const std::string folder = GetPathFolder(PATH_HELP, true) + "add-ons\\";
+  int added = 0;
+  for (const char* mask : {"*.hlp", "*.pdf"}) {
+    std::vector<std::string> files;
+    FindFileNames(files, folder + mask, false, true, true);
+    for (const std::string& file : files) {
+      const size_t dot = file.rfind('.');
+      QAction* item = AddSubItem(addOn, "", &OpenHelpDocument, 0, file.substr(0, dot));
+      const QString hint = platform::Cp1252ToQString(folder + file);
+      item->setProperty("hint", hint);
+      item->setStatusTip(hint);
+      item->setToolTip(hint);
+      ++added;
+    }
+  }
+  addOn->setEnabled(added > 0);
 }
 
 void TMenuItemClass::BuildStartupToolsMenu() {

@@ -168,7 +168,6 @@ void TfTalvex::FormCreate() {
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
   BuildRecentSubmenus(*menus_, *this);
-  FillHelpAddOnMenu(*menus_, *this);
   RebuildToolboxMenu();
   toolbars_ = std::make_unique<TMainToolbars>(*this);
   menus_->SetToolbarCaptions();

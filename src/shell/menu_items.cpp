@@ -9,7 +9,9 @@
 #include "commands/dialog_commands.h"
 #include "core/folders.h"
 #include "core/global_state.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
+#include "database/db_errors.h"
 #include "core/short_strings.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -24,7 +26,9 @@ using platform::Cp1252ToQString;
 namespace {
 
 TMenuItemClass* g_menus = nullptr;
-void Reset() { g_menus = nullptr; }
+void Reset() {
+  g_menus = nullptr;
+}
 const GlobalResetRegistration kReset(&Reset);
 
 constexpr int32_t kMsgCaptionFile = 2617;
@@ -57,6 +61,20 @@ int ShortcutValue(const std::string& text) {
   const QKeySequence seq = QKeySequence::fromString(Cp1252ToQString(text), QKeySequence::PortableText);
   if (seq.count() != 1) return 0;
   return seq[0].toCombined();
+}
+
+// A handler's failure ends the handler, never the program: nothing may
+// leave a Qt slot by an exception. A database error was shown as it was
+// raised unless it was raised quietly; anything else is said on the error
+// line.
+void RunHandler(const MenuHandler& handler, QAction* item) {
+  try {
+    handler(item);
+  } catch (const EKorvaneInvalidOperation& e) {
+    if (!e.Shown()) wrterr(e.Text(), true);
+  } catch (const std::exception& e) {
+    wrterr(e.what(), true);
+  }
 }
 
 }  // namespace
@@ -184,7 +202,7 @@ QAction* TMenuItemClass::AddRootItem(QMenuBar* menu, const std::string& name, Me
   // A menu without a refresh of its own gets the drawing-mode refresh, so
   // that its items follow the commands the program has when it opens.
   if (!handler) handler = &RefreshMenuItems;
-  QObject::connect(sub, &QMenu::aboutToShow, item, [item, handler] { handler(item); });
+  QObject::connect(sub, &QMenu::aboutToShow, item, [item, handler] { RunHandler(handler, item); });
   menu->addAction(item);
   return item;
 }
@@ -243,7 +261,7 @@ QAction* TMenuItemClass::AddSubItem(QAction* parent, const std::string& name, Me
                                     const std::string& caption) {
   QAction* item = NewItem(owner_, name, caption);
   SetMenuTag(item, tag);
-  if (handler) QObject::connect(item, &QAction::triggered, item, [item, handler] { handler(item); });
+  if (handler) QObject::connect(item, &QAction::triggered, item, [item, handler] { RunHandler(handler, item); });
   SubmenuOf(parent)->addAction(item);
   return item;
 }

@@ -86,6 +86,9 @@ class TMenuItemClass : public QObject {
   void BuildStartUpHelpMenu();
   void BuildShaderHelpMenu();
   void AddHelpItems(QAction* menu, const std::string& prefix, bool firstHalf, bool showForum);
+  // One item per help file, then per PDF file, of the help folder's
+  // "add-ons" folder; the submenu is enabled only when it holds items.
+  void AddHelpAddOnItems(QAction* addOn);
   void SetToolbarCaptions();
 
  private:
@@ -106,6 +109,7 @@ class TMenuItemClass : public QObject {
 // The program's menu object; null before the main window makes it.
 TMenuItemClass* MenuItems();
 void SetMenuItems(TMenuItemClass* menus);
+
 
 // The caption text of line N, empty without a menu object.
 std::string MenuCaptionText(int n);

@@ -254,27 +254,6 @@ void OpenHelpDocument(QAction* item) {
                               platform::kMtWarning, platform::kMbOK);
 }
 
-void FillHelpAddOnMenu(TMenuItemClass& menus, TfTalvex& owner) {
-  QAction* submenu = owner.FindMenuItem("mHelpAddOn", false);
-  if (!submenu || (submenu->menu() && !submenu->menu()->actions().isEmpty())) return;
-  const std::string folder = GetPathFolder(PATH_HELP, true) + "add-ons\\";
-  ForceFolder(folder);
-  int n = 0;
-  for (const char* ext : {".hlp", ".pdf"}) {
-    std::vector<std::string> names;
-    FindFileNames(names, folder + "*" + ext, true, true, true);
-    for (const std::string& name : names) {
-      QAction* item = menus.AddSubItem(submenu, "mHelpAddOn" + std::to_string(++n), &OpenHelpDocument, 0, "");
-      item->setText(Cp1252ToQString(FileTitleOf(name)).replace(QLatin1Char('&'), QStringLiteral("&&")));
-      const QString hint = Cp1252ToQString(folder + name);
-      item->setProperty("hint", hint);
-      item->setStatusTip(hint);
-      item->setToolTip(hint);
-    }
-  }
-  submenu->setEnabled(n > 0);
-}
-
 MenuHandler HelpCommandHandler(TfTalvex* /*owner*/, const std::string& name) {
   if (NameIs(name, "mHelpKorvane", "HelpKorvane")) return &OpenHelpDocument;
   if (NameIs(name, "mWhatsNew1", "WhatsNew")) return &WhatsNew;

@@ -77,12 +77,6 @@ MenuHandler HelpCommandHandler(TfTalvex* owner, const std::string& name);
 // its hint names; a missing document is reported by message.
 void OpenHelpDocument(QAction* item);
 
-// Fills the Help menu's add-on submenu "mHelpAddOn", when it is still
-// empty, with the "add-ons" documents of the help folder (".hlp" files,
-// then ".pdf" files), each opening the file its hint names; the submenu is
-// enabled only when it holds items.
-void FillHelpAddOnMenu(TMenuItemClass& menus, TfTalvex& owner);
-
 // The help manual, the what's-new document and the revision history.
 std::string HelpManualFile();
 std::string WhatsNewFile();

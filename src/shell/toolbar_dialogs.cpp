@@ -269,7 +269,11 @@ MenuHandler ToolbarCommandHandler(TfTalvex* owner, const std::string& name) {
       Write_Ini_Integer("Toolbars", "Locked", LockValueAfter(locked, locked <= 0));
       if (TMainToolbars* t = MainToolbars()) t->dock_drag_set();
     };
-  if (name == "mPrefOptions") return [owner](QAction*) { ToolbarsPageDialog(owner); };
+  // The configuration dialog's Toolbars page is the page the program has:
+  // both the drawing and the start-up Options items open it. The tool box's
+  // item asks for another page and waits for the whole dialog.
+  if (name == "mPrefOptions" || name == "mStartupPrefOptions")
+    return [owner](QAction*) { ToolbarsPageDialog(owner); };
   return nullptr;
 }
 

@@ -112,6 +112,14 @@ double DrawingWindowOpacity() {
   return std::clamp(Savevar.Get<uint8_t>(kSavevarAlphaValueByte) / 255.0, kMinOpacity, 1.0);
 }
 
+uint8_t DrawingAlphaValue() { return Savevar.Get<uint8_t>(kSavevarAlphaValueByte); }
+bool DrawingAlphaBlend() { return Savevar.Flag(kSavevarAlphaBlendByte); }
+
+void SetDrawingAlpha(uint8_t alpha) {
+  Savevar.Set<uint8_t>(kSavevarAlphaValueByte, alpha);
+  Savevar.Set<uint8_t>(kSavevarAlphaBlendByte, alpha != 255 ? 1 : 0);
+}
+
 void ApplyWindowTransparency(QWidget* window) {
   if (!window) return;
   const double opacity = DrawingWindowOpacity();

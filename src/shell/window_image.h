@@ -3,6 +3,7 @@
 // see-through as the drawing's transparency settings ask.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,11 @@ bool SaveWindowImage(DrawingSurface& surface, const std::string& fileName, const
 // alpha blending is off, else the alpha value / 255, never below the 10 %
 // the transparency command allows.
 double DrawingWindowOpacity();
+// The drawing's alpha value (0..255) and alpha-blend flag; setting the
+// value sets the flag exactly when the value is not 255 (opaque).
+uint8_t DrawingAlphaValue();
+bool DrawingAlphaBlend();
+void SetDrawingAlpha(uint8_t alpha);
 // Puts the drawing's transparency in force on the window: a top-level
 // window takes it as its window opacity, a window inside the main window's
 // area as an opacity effect over its contents (none while it is opaque).

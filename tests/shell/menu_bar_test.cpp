@@ -23,6 +23,9 @@
 #include "shell/drawform.h"
 #include "shell/drawing_context.h"
 #include "shell/drawing_windows.h"
+#include "shell/file_commands.h"
+#include "database/attributes.h"
+#include "database/views.h"
 #include "shell/main_window.h"
 #include "shell/shell_test.h"
 
@@ -217,6 +220,48 @@ TEST_F(MenuBarTest, NewOpenAndSaveStartInTheDrawingFolder) {
   EXPECT_TRUE(SameTextIgnoringCase(folders[1], documents)) << folders[1];
   EXPECT_TRUE(SameTextIgnoringCase(folders[2], documents)) << folders[2];
   EXPECT_TRUE(platform::FileExists(answer));
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// Plot layouts are those of a drawing imported from the interchange format
+// (the drawing attribute "IMP_DWG") with a saved view marked as a sheet
+// ("ACAD_SHEET" or "PSPC_VP"); the layout item waits for the outside layout
+// program all the same.
+TEST_F(MenuBarTest, PlotLayoutsNeedTheImportMarkAndASheetView) {
+  ASSERT_NE(NewDrawing(path("Layouts.kvd")), nullptr);
+  const auto addView = [](const char* name, const char* mark) {
+    ViewRecord v;
+    view_init(v);
+    SetViewName(v, name);
+    lgl_addr first = SvFirstView(), last = SvLastView();
+    ASSERT_TRUE(view_new(v, first, last, false));
+    SetSvFirstView(first);
+    SetSvLastView(last);
+    if (!mark) return;
+    AtrRecord a;
+    atr_init(a, kAtrLongString);
+    SetAtrName(a, mark);
+    lgl_addr atrFirst = v.atrFirst, atrLast = v.atrLast;
+    ASSERT_TRUE(atr_linkto(a, ActiveAddrSpace(), atrFirst, atrLast));
+    v.atrFirst = atrFirst;
+    v.atrLast = atrLast;
+    ASSERT_TRUE(view_update(v, false));
+  };
+  addView("PLAN", nullptr);
+  addView("SHEET", "PSPC_VP");
+  EXPECT_FALSE(DrawingHasPlotLayouts());  // not imported
+  AtrRecord imported;
+  atr_init(imported, kAtrLongString);
+  SetAtrName(imported, "IMP_DWG");
+  ASSERT_TRUE(atr_link2sys(imported));
+  EXPECT_TRUE(DrawingHasPlotLayouts());
+  Open("mFile");
+  EXPECT_FALSE(Item("mLaunchLayout")->isEnabled());
 }
 
 }  // namespace

@@ -5,8 +5,17 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 
+#include "core/folders.h"
+#include "core/message_lines.h"
+#include "database/db_errors.h"
+#include "platform/message_sink.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "shell/edit_commands.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
+#include "shell/render_menu_actions.h"
+#include "shell/shell_open.h"
 #include "shell/shell_test.h"
 
 namespace krvn {
@@ -147,6 +156,125 @@ TEST_F(MenuTest, ToolWindowsTakeTheirCaptionLines) {
   ASSERT_TRUE(window->ToolWindow("TBMacroComment"));
   ASSERT_TRUE(window->ToolWindow("TBCoordinate"));
   ASSERT_TRUE(window->ToolWindow("TBKorvaneMenu"));
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// The inclined surfaces and slabs: one handler per family, the tag (0-6)
+// choosing the shape before the family's key code starts the command.
+TEST_F(MenuTest, InclinedSurfaceAndSlabItemsSetTheShapeByTagAndFeedTheirFamilysKey) {
+  struct Family {
+    int32_t key;
+    std::vector<const char*> items;
+  };
+  const Family families[] = {
+      {7073,
+       {"msurface4EdgeParallelgm", "msurface4edgetrapez", "msurface4EdgeGenIncline", "msurface3edgebotincline",
+        "msurface3edgetopincline", "msurface4edgedVertIncline", "msurface3edgepoly"}},
+      {7085,
+       {"mSolid4EdgedParallelogram", "msolid4EdgedTrapezoid", "msolid4EdgedGeneralIncline",
+        "msolid3EdgedBottomIncline", "msolid3EdgedTopIncline", "msolid4EdgedVerticalIncline",
+        "msolid3EdgedPolygon"}},
+  };
+  for (const Family& f : families) {
+    QAction* first = window->FindMenuItem(f.items[0], false);
+    ASSERT_TRUE(first);
+    const QMenu* submenu = first->associatedObjects().isEmpty() ? nullptr
+                                                                 : qobject_cast<QMenu*>(first->associatedObjects()[0]);
+    ASSERT_TRUE(submenu);
+    ASSERT_EQ(submenu->actions().size(), 7);  // the whole submenu, in tag order
+    for (int32_t tag = 0; tag < 7; ++tag) {
+      QAction* item = window->FindMenuItem(f.items[static_cast<size_t>(tag)], false);
+      ASSERT_EQ(submenu->actions()[tag], item);
+      EXPECT_EQ(MenuTag(item), tag);
+      target.codes.clear();
+      EditCommandHandler(window.get(), f.items[static_cast<size_t>(tag)])(item);
+      EXPECT_EQ(ShapeFamilyNumber(), tag);
+      EXPECT_EQ(Copy(target.codes), (std::vector<int32_t>{f.key}));
+    }
+  }
+}
+
+// Two View items carry tag 7, the material assignment and the save of the
+// material file: each is chosen by its name.
+TEST_F(MenuTest, ItemsSharingTagSevenRunTheirOwnRenderAction) {
+  QAction* assign = window->FindMenuItem("mMaterialAssign", false);
+  QAction* save = window->FindMenuItem("mRenderSaveDMF", false);
+  ASSERT_TRUE(assign && save);
+  EXPECT_EQ(MenuTag(assign), 7);
+  EXPECT_EQ(MenuTag(save), 7);
+  EXPECT_EQ(RenderItemAction("mMaterialAssign"), RenderAction::AssignMaterials);
+  EXPECT_EQ(RenderItemAction("mRenderSaveDMF"), RenderAction::SaveMaterials);
+  EXPECT_EQ(RenderItemAction("mRenderLoadDMFReplace"), RenderAction::LoadMaterialsReplace);
+  EXPECT_EQ(RenderItemAction("mRefresh"), RenderAction::None);
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// The Help menu's add-on documents: the help files, then the PDF files, of
+// the help folder's "add-ons" folder, each named without its extension,
+// its path as hint; other files are not listed. A click opens the file.
+TEST_F(MenuTest, AddOnDocumentsAreListedHelpFilesFirstAndOpenedByTheirHint) {
+  window.reset();
+  const std::string folder = GetPathFolder(29, true);
+  const std::string addOns = folder + "add-ons\\";
+  ASSERT_EQ(platform::MakeFolder(addOns), 0);
+  for (const char* file : {"Walls.pdf", "Guide.hlp", "notes.txt", "setup.sh"})
+    ASSERT_EQ(platform::WriteWholeFile(addOns + file, "x"), 0);
+  window = std::make_unique<TfTalvex>();
+  QAction* menu = window->FindMenuItem("mHelpAddOn", false);
+  ASSERT_TRUE(menu && menu->menu());
+  EXPECT_TRUE(menu->isEnabled());
+  std::vector<std::string> captions, hints;
+  for (QAction* a : menu->menu()->actions()) {
+    captions.push_back(a->text().toStdString());
+    hints.push_back(platform::QStringToCp1252(a->property("hint").toString()));
+  }
+  EXPECT_EQ(captions, (Names{"Guide", "Walls"}));
+  EXPECT_EQ(hints, (Names{addOns + "Guide.hlp", addOns + "Walls.pdf"}));
+  std::vector<std::string> opened;
+  SetDesktopLauncher({[&opened](const std::string& file) {
+    opened.push_back(file);
+    return kShellOpened;
+  }});
+  menu->menu()->actions()[1]->trigger();
+  SetDesktopLauncher({});
+  EXPECT_EQ(opened, (Names{addOns + "Walls.pdf"}));
+}
+
+}  // namespace
+}  // namespace krvn
+
+namespace krvn {
+namespace {
+
+// A handler that fails ends there: the click returns, the error line says
+// why (a database error that was shown as it was raised is not repeated).
+TEST_F(MenuTest, AFailingHandlerEndsWithItsErrorLineAndTheProgramGoesOn) {
+  struct Case {
+    std::function<void()> fail;
+    std::string errorLine;
+  };
+  const Case cases[] = {
+      {[] { throw EKorvaneInvalidOperation("Reference damaged", false); }, "  Reference damaged"},
+      {[] { throw std::runtime_error("out of room"); }, "  out of room"},
+      {[] { throw EKorvaneInvalidOperation("Already shown", true); }, ""},
+  };
+  QAction* top = window->FindMenuItem("mToolBox", false);
+  for (const Case& c : cases) {
+    clrerr();
+    QAction* item = MenuItems()->AddSubItem(top, "mFailing", [&c](QAction*) { c.fail(); }, 0, "Failing");
+    EXPECT_NO_THROW(item->trigger());
+    EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error), c.errorLine);
+  }
 }
 
 }  // namespace

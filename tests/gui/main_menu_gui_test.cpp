@@ -1,0 +1,235 @@
+// The main menu bar in the real window: the menus each mode shows, every
+// enabled item run as a click runs it, and the handlers of the Insert,
+// Tools, View and File menus that do more than start a command.
+#include <gtest/gtest.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QToolBar>
+
+#include <set>
+
+#include "commands/command_state.h"
+#include "commands/root_menu.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "database/undo_buffer.h"
+#include "dialogs/orphan_manager.h"
+#include "files/xref_walk.h"
+#include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/symbol_table.h"
+#include "shell/alpha_blend_command.h"
+#include "shell/drawform.h"
+#include "shell/key_input.h"
+#include "shell/main_window.h"
+#include "shell/menu_items.h"
+#include "shell/toolbars.h"
+#include "shell/window_image.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class MainMenuGuiTest : public RealWindowTest {
+ protected:
+  QAction* Item(const char* name) const { return mainWindow().FindMenuItem(name, false); }
+  std::vector<std::string> VisibleTops() const {
+    std::vector<std::string> names;
+    for (QAction* top : mainWindow().KorvaneMenu()->actions())
+      if (top->isVisible()) names.push_back(top->objectName().toStdString());
+    return names;
+  }
+  // The items below the visible top-level menus, each menu refreshed first
+  // as opening it does.
+  std::vector<QAction*> ItemsToRun() const {
+    std::vector<QAction*> items, stack;
+    for (QAction* top : mainWindow().KorvaneMenu()->actions()) {
+      if (!top->isVisible()) continue;
+      emit top->menu()->aboutToShow();
+      stack.push_back(top);
+    }
+    while (!stack.empty()) {
+      QAction* a = stack.back();
+      stack.pop_back();
+      if (QMenu* m = a->menu()) {
+        for (QAction* child : m->actions()) stack.push_back(child);
+        continue;
+      }
+      if (!a->isSeparator() && a->isVisible() && a->isEnabled()) items.push_back(a);
+    }
+    return items;
+  }
+  // Presses Escape, then the exit key, until the command machine waits at
+  // its root again with the root's function keys; false when it does not.
+  bool BackToRoot(int32_t root, const std::vector<std::string>& rootKeys) {
+    const auto atRoot = [&] { return MState().cur_menu == root && keyCaptions() == rootKeys; };
+    for (int i = 0; i < 8 && !atRoot(); ++i)
+      key(i < 4 ? Qt::Key_Escape : Qt::Key_F10, i < 4 ? Qt::NoModifier : Qt::ShiftModifier);
+    return atRoot();
+  }
+};
+
+// Items a walk of the menus must not click, each with its reason.
+const std::set<std::string>& Skipped() {
+  static const std::set<std::string> kSkipped = {
+      // Ending the program ends the test.
+      "mExit", "mStartExit", "mShaderExit",
+      // Closing the drawing takes the walk's window; File > Close is
+      // covered by the drawing window's own cases.
+      "mClose", "mCloseall",
+      // Help documents and web pages open in the desktop's own programs,
+      // outside this process.
+      "mHelpKorvane", "mWhatsNew1", "mRevHist1", "mUpdate", "mKorvaneForumMain", "mStartUpHelpKorvane",
+      "mStartUpWhatsNew", "mStartUpRevHist", "mStartUpKorvaneForum", "mStartUpUpdate",
+  };
+  return kSkipped;
+}
+
+// With no drawing only the start-up menus show; a drawing shows the
+// drawing menus from File to Help, and closing it the start-up ones again.
+TEST_F(MainMenuGuiTest, EachMenuModeShowsItsOwnMenus) {
+  const std::vector<std::string> startup{"mStartFile", "mStartupTools", "mStartUpHelp"};
+  EXPECT_EQ(VisibleTops(), startup);
+  ASSERT_NE(newDrawing("Modes.kvd"), nullptr);
+  EXPECT_EQ(VisibleTops(), (std::vector<std::string>{"mFile", "mEdit", "mView", "mInsert", "mCreate", "mTools",
+                                                     "mToolBox", "mWindow", "mHelp"}));
+  menu("mClose");
+  EXPECT_EQ(VisibleTops(), startup);
+}
+
+// Every enabled item of every menu, in start-up mode and with a drawing,
+// clicked as the user clicks it: a dialog it opens is closed, a command it
+// starts is left with Escape, and the program is ready for the next.
+TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
+  int dialogs = 0;
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      ++dialogs;
+      d->reject();
+    }
+  });
+  closer.start();
+  std::vector<std::string> stuck, ran;
+  const auto walk = [&](bool withDrawing) {
+    const int32_t root = MState().cur_menu;
+    const std::vector<std::string> rootKeys = keyCaptions();
+    for (QAction* item : ItemsToRun()) {
+      const std::string name = item->objectName().toStdString();
+      if (Skipped().count(name)) continue;
+      item->trigger();
+      settle();
+      ran.push_back(name);
+      if (!BackToRoot(root, rootKeys)) stuck.push_back(name);
+      if (withDrawing && !ActiveDrawingWindow()) {
+        stuck.push_back(name + " (closed the drawing)");
+        closer.stop();
+        ASSERT_NE(openDrawing("Walk.kvd"), nullptr);
+        closer.start();
+      }
+      if (!withDrawing && ActiveDrawingWindow()) stuck.push_back(name + " (opened a drawing)");
+    }
+  };
+  walk(false);
+  const size_t startupItems = ran.size();
+  // The name dialog of the new drawing is answered, not closed.
+  closer.stop();
+  ASSERT_NE(newDrawing("Walk.kvd"), nullptr);
+  menu("mSave");
+  closer.start();
+  walk(true);
+  closer.stop();
+  EXPECT_TRUE(stuck.empty()) << ::testing::PrintToString(stuck);
+  EXPECT_GE(startupItems, 3u);
+  EXPECT_GT(ran.size() - startupItems, 100u);
+  EXPECT_GT(dialogs, 5);
+  ASSERT_NE(ActiveDrawingWindow(), nullptr);
+}
+
+// The dock lock: 0 and 1 alternate; any other stored value changes sign.
+TEST_F(MainMenuGuiTest, TheToolbarLockAlternatesAndOtherValuesChangeSign) {
+  ASSERT_NE(newDrawing("Lock.kvd"), nullptr);
+  struct Case {
+    int32_t stored;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {{0, {1, 0, 1}}, {5, {-5, 5, -5}}, {-1, {1, 0}}};
+  for (const Case& c : cases) {
+    Write_Ini_Integer("Toolbars", "Locked", c.stored);
+    std::vector<int32_t> seen;
+    for (size_t i = 0; i < c.after.size(); ++i) {
+      menu("mLockToolbarsToggle");
+      seen.push_back(Read_Ini_Integer("Toolbars", "Locked", 0));
+    }
+    EXPECT_EQ(seen, c.after) << c.stored;
+  }
+  // The docks follow at once: locked, the standard toolbar cannot be moved.
+  Write_Ini_Integer("Toolbars", "Locked", 0);
+  menu("mLockToolbarsToggle");
+  EXPECT_FALSE(mainWindow().Toolbars()->Bar("TBStandard")->isMovable());
+  menu("mLockToolbarsToggle");
+  EXPECT_TRUE(mainWindow().Toolbars()->Bar("TBStandard")->isMovable());
+}
+
+// Without a printer both printing items say that one is needed, in one
+// message of four lines, and start nothing.
+TEST_F(MainMenuGuiTest, PrintItemsWithoutAPrinterSayThatOneIsNeeded) {
+  if (PrinterInstalled()) GTEST_SKIP() << "a printer is installed here";
+  ASSERT_NE(newDrawing("Print.kvd"), nullptr);
+  const int32_t root = MState().cur_menu;
+  for (const char* name : {"mPrint", "mPrintSetup"}) {
+    dialogs.clear();
+    emit Item("mFile")->menu()->aboutToShow();
+    menu(name);
+    ASSERT_EQ(dialogs.size(), 1u) << name;
+    std::string expected;
+    for (int32_t n = kMsgNoPrinterFirst; n <= kMsgNoPrinterLast; ++n) expected += msg_get(n);
+    EXPECT_EQ(dialogs[0].text, expected) << name;
+    EXPECT_EQ(MState().cur_menu, root);
+  }
+}
+
+// The reference manager holds the command progress state at 1 while it is
+// shown and puts back what it found.
+TEST_F(MainMenuGuiTest, TheReferenceManagerHoldsTheProgressStateWhileShown) {
+  ASSERT_NE(newDrawing("Manager.kvd"), nullptr);
+  int32_t during = -1;
+  whenModalShows([&during](QWidget* w) {
+    during = CommandProgressState();
+    static_cast<QDialog*>(w)->reject();
+  });
+  menu("mXrefManager");
+  EXPECT_EQ(during, 1);
+  EXPECT_EQ(CommandProgressState(), 0);
+}
+
+// The orphan manager opens on its references page from the reference
+// submenu and on its images page from the Insert menu.
+TEST_F(MainMenuGuiTest, TheOrphanItemsOpenTheirOwnPage) {
+  ASSERT_NE(newDrawing("Orphans.kvd"), nullptr);
+  for (const auto& [item, page] : {std::pair{"mXrefOrphans", 0}, std::pair{"mBmpOrphan", 1}}) {
+    int shown = -1;
+    whenModalShows([&shown](QWidget* w) {
+      if (auto* f = dynamic_cast<TFOrphanManager*>(w)) shown = f->PageOrphans->currentIndex();
+      static_cast<QDialog*>(w)->reject();
+    });
+    menu(item);
+    EXPECT_EQ(shown, page) << item;
+  }
+}
+
+}  // namespace
+}  // namespace krvn::test
