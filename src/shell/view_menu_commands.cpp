@@ -27,6 +27,7 @@
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/render_menu_actions.h"
 #include "shell/symbol_browser_frame.h"
 #include "text/input/input_style.h"
 
@@ -212,8 +213,13 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   if (name == "mKnockOutCompatibilityMode") return [](QAction*) { ToggleKnockOutCompatibility(); };
   if (name == "mViewElevationNew") return ViewDialogCommand(kCmdElevationNew);
   if (name == "mHiddenLineRemoval") return ViewDialogCommand(kCmdHiddenLines);
-  if (name == "mRenderByColor") return [](QAction*) { SetViewerMaterials(kMaterialsByColour); };
-  if (name == "mRenderByLayer") return [](QAction*) { SetViewerMaterials(kMaterialsByLayer); };
+  // Rendering items share tags, so the item's name chooses the action; the
+  // material actions wait for the material subsystem and stay disabled.
+  switch (RenderItemAction(name)) {
+    case RenderAction::MaterialsByColour: return [](QAction*) { SetViewerMaterials(kMaterialsByColour); };
+    case RenderAction::MaterialsByLayer: return [](QAction*) { SetViewerMaterials(kMaterialsByLayer); };
+    default: break;
+  }
   static const std::pair<const char*, const char*> kLinks[] = {
       {"mViewHyperLinkGotoView", "KV-LVIEW"}, {"mViewHyperLinkURL", "KV_URL"}, {"mViewHyperLinkFile", "KV_FILE"}};
   for (const auto& [item, attribute] : kLinks)
