@@ -29,6 +29,17 @@ int ShowMessageDialog(const std::string& text, int type, int buttons) {
 
 void SetMessageDialogHandler(MessageDialogHandler handler) { Handler() = std::move(handler); }
 
+BusyCursor::BusyCursor() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    on_ = true;
+  }
+}
+
+BusyCursor::~BusyCursor() {
+  if (on_) QGuiApplication::restoreOverrideCursor();
+}
+
 void Beep(int /*kind*/) {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }

@@ -59,4 +59,17 @@ int HeadlessAnswer(int buttons);
 // The system beep of a kind (1 information, 2 warning, 3 error, 4 question).
 void Beep(int kind);
 
+// The busy cursor for the life of the object; nothing without a window
+// system (tests, the headless program).
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  bool on_ = false;
+};
+
 }  // namespace krvn::platform

@@ -1,7 +1,6 @@
 #include "shell/drawing_windows.h"
 
 #include <QtCore/QPointer>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMdiArea>
@@ -119,24 +118,6 @@ bool AcceptNewerVersion(const std::string& source) {
   return false;
 }
 
-// The busy cursor for the length of an open.
-class BusyCursor {
- public:
-  BusyCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      on_ = true;
-    }
-  }
-  ~BusyCursor() {
-    if (on_) QGuiApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  bool on_ = false;
-};
 
 
 }  // namespace
@@ -214,7 +195,7 @@ int InUseNotice(const std::string& drawingName, int buttons, int32_t extraMessag
 bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, bool isNew, bool isDrawing) {
   TfTalvex* main = MainWindow();
   if (!main) return false;
-  BusyCursor busy;
+  platform::BusyCursor busy;
   std::string name = nameIn;
   if (isDrawing) name = ChangeFileExt(name, DwgExtension(true, false));
   const std::string workFile = WorkFileName(name);

@@ -1,7 +1,5 @@
 #include "shell/import_export_commands.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtGui/QGuiApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QVBoxLayout>
@@ -18,6 +16,7 @@
 #include "dialogs/file_select_dialogs.h"
 #include "files/drawing_names.h"
 #include "files/file_crunch.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "shell/drawform.h"
@@ -63,23 +62,7 @@ class ProgressState {
   int32_t found_;
 };
 
-class BusyCursor {
- public:
-  BusyCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      on_ = true;
-    }
-  }
-  ~BusyCursor() {
-    if (on_) QGuiApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  bool on_ = false;
-};
+using platform::BusyCursor;
 
 std::string ExtensionOf(const std::string& name) {
   const std::string file = FileNameOf(name);
