@@ -369,7 +369,9 @@ void dim_regen(const EntRecord& e) {
   dim_recompute(copy);
 }
 
-void mv_draw_ent(const EntRecord& /*e*/, int32_t /*mode*/, bool /*list*/) {}
+void mv_draw_ent(const EntRecord& e, int32_t mode, bool list) {
+  if (list) Shell().MultiViewEntityChanged(e, mode);
+}
 
 void smart_regen() {
   wrterri(kMsgSmartRegen, true);

@@ -73,6 +73,7 @@
 #include "shell/window_image.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbars.h"
+#include "shell/multi_view.h"
 #include "styles/arch/style_lists.h"
 #include "styles/fills/fill_header.h"
 #include "styles/hatch/hatch_convert.h"
@@ -889,6 +890,9 @@ void SetDrawingChanged(uint16_t flags, bool withUndo) {
       buf->Offer(std::make_unique<TKVUndoRecLayoutRedrawTotal>(buf, flags));
   }
   if (flags & 0x10) view_clip_select(1);
+  if (flags & 0x200) {
+    if (TMViewClass* views = MultiViews()) views->RefreshAll();
+  }
   if (flags & 0x40) RedrawWholeDrawing();
 }
 
@@ -917,6 +921,7 @@ class WindowShellHooks final : public ShellHooks {
   bool WindowObjectAt(int32_t index, lgl_addr& addr) override { return PrevSelAt(index, addr); }
   void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
   void ShowUndoItems(const UndoItemsState& state) override { ShowUndoMenuItems(state); }
+  void MultiViewEntityChanged(const EntRecord& e, int32_t mode) override { krvn::MultiViewEntityChanged(e, mode); }
 };
 
 class WindowCommandServices final : public CommandShellServices {
@@ -930,6 +935,12 @@ class WindowCommandServices final : public CommandShellServices {
   void DispatchKey(int32_t code) override { krvn::DispatchKey(code); }
   void InputRefresh() override {
     if (TMainToolbars* t = MainToolbars()) t->InputRefresh();
+  }
+  void MultiviewCheck() override { MultiViewAnyAuto(); }
+  // The end of a command step: the multi-view windows that follow the
+  // drawing catch up with the layers drawn on.
+  void MenuWindowUpdate(bool begin) override {
+    if (!begin) MultiViewLayersUpdate();
   }
 };
 

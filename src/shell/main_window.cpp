@@ -35,6 +35,7 @@
 #include "shell/function_key_column.h"
 #include "shell/main_input_field.h"
 #include "shell/menu_items.h"
+#include "shell/multi_view.h"
 #include "shell/toolbars.h"
 #include "shell/version_info.h"
 #include "text/paragraph/spell_check.h"
@@ -164,6 +165,7 @@ void TfTalvex::FormCreate() {
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
   toolbars_ = std::make_unique<TMainToolbars>(*this);
+  CreateMultiViews(*this);
   menus_->SetToolbarCaptions();
   toolbars_->CaptionsRefresh();
   SetMenuMode(kMenuModeStartup);
@@ -210,6 +212,7 @@ void TfTalvex::FormDestroy() {
   RemoveAppMessageHook();
   // The speller lives as long as the main window.
   TKRVNSpeller::Free();
+  DestroyMultiViews();
   toolbars_.reset();
   menus_.reset();
 }

@@ -1,0 +1,242 @@
+// The multi-view windows in the real main window: Qt's own mouse events on
+// a window's paint box store the current view (Shift+click) and bring it
+// back (click); the stored view undoes and redoes as one step, and the
+// windows that follow the drawing redraw for the layers their view shows.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QMenu>
+#include <cstddef>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "database/attributes.h"
+#include "database/layers.h"
+#include "database/views.h"
+#include "platform/message_sink.h"
+#include "shell/drawform.h"
+#include "shell/main_window.h"
+#include "shell/multi_view.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class MultiViewGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("MultiView.kvd"), nullptr);
+    gridSnapOff();
+    ASSERT_NE(MultiViews(), nullptr);
+  }
+
+  QWidget* box(int n) {
+    TMViewClass* views = MultiViews();
+    views->ShowWindow(n, true);
+    QWidget* b = views->PaintBox(n);
+    b->resize(160, 120);
+    settle();
+    return b;
+  }
+  void clickBox(int n, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(box(n), Qt::LeftButton, mods, QPoint(40, 30));
+    settle();
+  }
+  void line(QPoint a, QPoint b) {
+    click(a);
+    click(b);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+  }
+  static std::string padded(std::string s) {
+    s.resize(80, ' ');
+    return s;
+  }
+  std::string errorLine() const { return mainWindow().panelText(platform::Panel::Error); }
+
+  // The whole drawing as text: layers with their entities, and every saved
+  // view with its settings, layer list and attributes (addresses of views
+  // and attributes left out: undo makes them anew).
+  static std::string At(lgl_addr a) { return std::to_string(a.page) + ":" + std::to_string(a.offset); }
+  static std::string Drawing() {
+    std::ostringstream out;
+    out << "entities";
+    for (const EntRecord& e : StoredEntities()) out << " " << int{e.kind} << "@" << At(Copy(e.layer));
+    out << "\nlayers";
+    for (lgl_addr a = lyr_first(); !isnil(a); a = lyr_next(a)) {
+      LyrRecord r;
+      if (!ReadLayerRecord(ActiveAddrSpace(), a, r)) break;
+      out << " " << At(a) << (r.on ? "+" : "-");
+    }
+    ViewRecord v;
+    for (lgl_addr at = SvFirstView(); !isnil(at) && view_get(v, at); at = v.next) {
+      out << "\nview '" << ViewName(v) << "' mode " << Copy(v.mode) << " flag " << int{v.keepFlag} << " at "
+          << Copy(v.winX) << "," << Copy(v.winY) << " scale " << Copy(v.scaleFactor) << "/" << Copy(v.scaleIndex)
+          << " layers";
+      ListRecord node;
+      for (lgl_addr l = v.lyrFirst; !isnil(l) && list_get(node, l); l = node.next)
+        for (int i = 0; i < kListEntries; ++i) {
+          lgl_addr e;
+          std::memcpy(&e, reinterpret_cast<const uint8_t*>(&node) + offsetof(ListRecord, entries) + i * sizeof e, sizeof e);
+          if (!isnil(e)) out << " " << At(e);
+        }
+      AtrRecord a;
+      for (lgl_addr l = v.atrFirst; !isnil(l) && atr_get(a, l); atr_next(l, a)) {
+        std::string text;
+        atr_2str(a, text, 255);
+        out << " [" << AtrName(a) << "=" << text << "]";
+      }
+    }
+    return out.str() + "\n";
+  }
+
+  static int inkIn(const QImage& image, QRgb background) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) n += (image.pixel(x, y) & 0xffffff) != (background & 0xffffff);
+    return n;
+  }
+};
+
+TEST_F(MultiViewGuiTest, ShiftClickStoresTheCurrentViewAsOneUndoStep) {
+  line(QPoint(200, 200), QPoint(400, 260));
+  const std::string before = Drawing();
+
+  clickBox(3, Qt::ShiftModifier);
+  ViewRecord stored;
+  ASSERT_TRUE(MultiViewFindView(3, stored));
+  EXPECT_EQ(ViewName(stored), padded(msg_get(kMsgMultiViewName) + "3"));
+  EXPECT_EQ(int{stored.keepFlag}, 1) << "marked as a view of a multi-view window";
+  EXPECT_DOUBLE_EQ(Copy(stored.winX), ScaleTable.cornerX);
+  EXPECT_DOUBLE_EQ(Copy(stored.winY), ScaleTable.cornerY);
+  AtrRecord a;
+  EXPECT_TRUE(atr_viewfind(stored, kViewAtrPlotScale, a));
+  EXPECT_TRUE(atr_viewfind(stored, kMultiViewAtrAuto, a));
+  const std::string after = Drawing();
+  ASSERT_NE(after, before);
+
+  // The window shows the line.
+  QImage* bitmap = MultiViewBitmap(3, nullptr);
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_GT(inkIn(*bitmap, background()), 10);
+  EXPECT_GT(inkIn(box(3)->grab().toImage(), background()), 10);
+
+  menu("mEditUndo");
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_FALSE(MultiViewFindView(3, stored));
+  menu("mEditRedo");
+  EXPECT_EQ(Drawing(), after);
+  EXPECT_TRUE(MultiViewFindView(3, stored));
+  menu("mEditUndo");
+  EXPECT_EQ(Drawing(), before);
+}
+
+TEST_F(MultiViewGuiTest, APlainClickAfterAZoomMakesTheStoredViewCurrentAgain) {
+  line(QPoint(200, 200), QPoint(400, 260));
+  const double scale = ScaleTable.currentFactor, x = ScaleTable.cornerX, y = ScaleTable.cornerY;
+  const QPoint endPixel = pixelOf(drawingAt(QPoint(400, 260)));
+  clickBox(3, Qt::ShiftModifier);
+
+  wheel(QPoint(300, 230), 3);
+  settle();
+  ASSERT_NE(ScaleTable.currentFactor, scale) << "the wheel zoomed";
+
+  clickBox(3);
+  EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, scale);
+  EXPECT_DOUBLE_EQ(ScaleTable.cornerX, x);
+  EXPECT_DOUBLE_EQ(ScaleTable.cornerY, y);
+  const QImage shown = screen();
+  EXPECT_GT(inkAlong(shown, QPoint(200, 200), endPixel), 0.8) << "the line is back where it was drawn";
+}
+
+TEST_F(MultiViewGuiTest, AWindowWhoseViewIsGoneReportsAndChangesNothing) {
+  line(QPoint(200, 200), QPoint(400, 260));
+  // Window 5 never had a view; window 2's view is deleted behind its back.
+  clickBox(2, Qt::ShiftModifier);
+  ViewRecord v;
+  ASSERT_TRUE(MultiViewFindView(2, v));
+  ASSERT_TRUE(view_del(v));
+  wheel(QPoint(300, 230), 2);
+  settle();
+  const double scale = ScaleTable.currentFactor;
+
+  for (int n : {5, 2}) {
+    SCOPED_TRACE(n);
+    const std::string before = Drawing();
+    mainWindow().setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
+    clickBox(n);
+    EXPECT_EQ(Drawing(), before);
+    EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, scale) << "the view stays as it is";
+    EXPECT_NE(errorLine().find(msg_get(kMsgMultiViewEmpty)), std::string::npos) << errorLine();
+    EXPECT_EQ(MultiViewBitmap(n, nullptr), nullptr);
+  }
+
+  // The window stays usable: Shift+click stores into it again.
+  clickBox(2, Qt::ShiftModifier);
+  EXPECT_TRUE(MultiViewFindView(2, v));
+}
+
+TEST_F(MultiViewGuiTest, AFollowingWindowRedrawsOnlyForLayersItsViewShows) {
+  line(QPoint(200, 200), QPoint(260, 200));
+  clickBox(4, Qt::ShiftModifier);
+  MultiViews()->ToggleAuto(4);
+  ViewRecord v;
+  ASSERT_TRUE(MultiViewFindView(4, v));
+  AtrRecord a;
+  ASSERT_TRUE(atr_viewfind(v, kMultiViewAtrAuto, a));
+  EXPECT_EQ(Copy(a.value.intVal), 1);
+  const int firstInk = inkIn(*MultiViewBitmap(4, nullptr), background());
+
+  // A line on the view's layer shows in the window.
+  line(QPoint(200, 300), QPoint(420, 330));
+  const int secondInk = inkIn(*MultiViewBitmap(4, nullptr), background());
+  EXPECT_GT(secondInk, firstInk);
+
+  // A layer made after the view was stored is not one it shows.
+  ASSERT_TRUE(lyr_create("Later"));
+  lgl_addr later = NilAddr();
+  for (lgl_addr at = lyr_first(); !isnil(at); at = lyr_next(at)) later = at;
+  lyr_setcurr(later, false, false);
+  const QImage untouched = *MultiViewBitmap(4, nullptr);
+  line(QPoint(100, 100), QPoint(450, 120));
+  EXPECT_EQ(*MultiViewBitmap(4, nullptr), untouched);
+}
+
+TEST_F(MultiViewGuiTest, ThePopupActsOnItsWindowAndHidingAllBringsBackTheSameWindows) {
+  TMViewClass& views = *MultiViews();
+  box(1);
+  box(6);
+  views.PreparePopup(6);
+  QMenu* popup = views.Popup();
+  auto item = [popup](const char* name) { return popup->findChild<QAction*>(QString::fromLatin1(name)); };
+  EXPECT_FALSE(item("mvGoTo")->isEnabled()) << "no view yet";
+  EXPECT_FALSE(item("mvSavedViews")->isEnabled()) << "the drawing has no saved view to offer";
+
+  clickBox(6, Qt::ShiftModifier);
+  views.PreparePopup(6);
+  EXPECT_TRUE(item("mvGoTo")->isEnabled());
+  EXPECT_FALSE(item("mvSavedViews")->isEnabled()) << "views of the windows are not offered";
+  item("mvDelete")->trigger();
+  ViewRecord v;
+  EXPECT_FALSE(MultiViewFindView(6, v));
+
+  views.PreparePopup(1);
+  item("mvHide")->trigger();
+  EXPECT_FALSE(views.IsShown(1));
+  EXPECT_TRUE(views.IsShown(6));
+  box(8);
+
+  SetMultiViewWindowOn(false);
+  EXPECT_FALSE(MultiViewWindowOn());
+  SetMultiViewWindowOn(true);
+  for (int n = 0; n < kMultiViewCount; ++n) EXPECT_EQ(views.IsShown(n), n == 6 || n == 8) << n;
+}
+
+}  // namespace
+}  // namespace krvn::test
