@@ -1,6 +1,7 @@
 #include "shell/multi_view.h"
 
 #include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -662,9 +663,12 @@ void MultiViewPaintBox::paintEvent(QPaintEvent*) {
       MultiViewDropBitmap(n_);
       owner_.SetCaption(n_);
       bitmap = nullptr;
-    } else if (!bitmap && hasView) {
-      MultiViewRender(n_, -1, nullptr, false);
-      bitmap = MultiViewBitmap(n_, nullptr);
+    } else if (!bitmap && hasView && !g_rendering) {
+      // Drawing lets paint events through: it runs after this paint, which
+      // shows the picture once it is there.
+      QTimer::singleShot(0, this, [this] {
+        if (!MultiViewBitmap(n_, nullptr)) MultiViewRender(n_, -1, nullptr, false);
+      });
     }
     if (bitmap && hasView) {
       // The bottom of the picture stays in sight when the window is shorter.

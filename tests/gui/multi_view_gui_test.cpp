@@ -37,8 +37,11 @@ class MultiViewGuiTest : public RealWindowTest {
     ASSERT_NE(MultiViews(), nullptr);
   }
 
+  // The window floats, so that the canvas keeps its size and the pixels of
+  // what was drawn stay where they were.
   QWidget* box(int n) {
     TMViewClass* views = MultiViews();
+    views->Window(n)->setFloating(true);
     views->ShowWindow(n, true);
     QWidget* b = views->PaintBox(n);
     b->resize(160, 120);
@@ -141,6 +144,7 @@ TEST_F(MultiViewGuiTest, APlainClickAfterAZoomMakesTheStoredViewCurrentAgain) {
   line(QPoint(200, 200), QPoint(400, 260));
   const double scale = ScaleTable.currentFactor, x = ScaleTable.cornerX, y = ScaleTable.cornerY;
   const QPoint endPixel = pixelOf(drawingAt(QPoint(400, 260)));
+
   clickBox(3, Qt::ShiftModifier);
 
   wheel(QPoint(300, 230), 3);
