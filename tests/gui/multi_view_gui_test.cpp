@@ -4,16 +4,22 @@
 // windows that follow the drawing redraw for the layers their view shows.
 #include <gtest/gtest.h>
 
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QMenu>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/layers.h"
 #include "database/views.h"
@@ -116,8 +122,8 @@ TEST_F(MultiViewGuiTest, ShiftClickStoresTheCurrentViewAsOneUndoStep) {
   ASSERT_TRUE(MultiViewFindView(3, stored));
   EXPECT_EQ(ViewName(stored), padded(msg_get(kMsgMultiViewName) + "3"));
   EXPECT_EQ(int{stored.keepFlag}, 1) << "marked as a view of a multi-view window";
-  EXPECT_DOUBLE_EQ(Copy(stored.winX), ScaleTable.cornerX);
-  EXPECT_DOUBLE_EQ(Copy(stored.winY), ScaleTable.cornerY);
+  EXPECT_DOUBLE_EQ(Copy(stored.winX), Copy(ScaleTable.cornerX));
+  EXPECT_DOUBLE_EQ(Copy(stored.winY), Copy(ScaleTable.cornerY));
   AtrRecord a;
   EXPECT_TRUE(atr_viewfind(stored, kViewAtrPlotScale, a));
   EXPECT_TRUE(atr_viewfind(stored, kMultiViewAtrAuto, a));
@@ -149,12 +155,12 @@ TEST_F(MultiViewGuiTest, APlainClickAfterAZoomMakesTheStoredViewCurrentAgain) {
 
   wheel(QPoint(300, 230), 3);
   settle();
-  ASSERT_NE(ScaleTable.currentFactor, scale) << "the wheel zoomed";
+  ASSERT_NE(Copy(ScaleTable.currentFactor), scale) << "the wheel zoomed";
 
   clickBox(3);
-  EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, scale);
-  EXPECT_DOUBLE_EQ(ScaleTable.cornerX, x);
-  EXPECT_DOUBLE_EQ(ScaleTable.cornerY, y);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.currentFactor), scale);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.cornerX), x);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.cornerY), y);
   const QImage shown = screen();
   EXPECT_GT(inkAlong(shown, QPoint(200, 200), endPixel), 0.8) << "the line is back where it was drawn";
 }
@@ -176,7 +182,7 @@ TEST_F(MultiViewGuiTest, AWindowWhoseViewIsGoneReportsAndChangesNothing) {
     mainWindow().setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
     clickBox(n);
     EXPECT_EQ(Drawing(), before);
-    EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, scale) << "the view stays as it is";
+    EXPECT_DOUBLE_EQ(Copy(ScaleTable.currentFactor), scale) << "the view stays as it is";
     EXPECT_NE(errorLine().find(msg_get(kMsgMultiViewEmpty)), std::string::npos) << errorLine();
     EXPECT_EQ(MultiViewBitmap(n, nullptr), nullptr);
   }
@@ -240,6 +246,46 @@ TEST_F(MultiViewGuiTest, ThePopupActsOnItsWindowAndHidingAllBringsBackTheSameWin
   EXPECT_FALSE(MultiViewWindowOn());
   SetMultiViewWindowOn(true);
   for (int n = 0; n < kMultiViewCount; ++n) EXPECT_EQ(views.IsShown(n), n == 6 || n == 8) << n;
+}
+
+// Renaming asks until the name is usable as a view name; the name becomes
+// the window's caption, and cancelling takes it away again.
+TEST_F(MultiViewGuiTest, RenamingAsksUntilTheNameIsUsableAndCancelDropsIt) {
+  clickBox(7, Qt::ShiftModifier);
+  // Each dialog that shows gets the next answer (null: Cancel).
+  std::vector<const char*> answers = {"a|b", "  Kitchen  "};
+  std::vector<QString> prompts;
+  std::function<void(QWidget*)> answer = [&](QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>(QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    prompts.push_back(w->windowTitle());
+    const char* text = answers.empty() ? nullptr : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    if (!answers.empty()) QTimer::singleShot(0, [&] { whenModalShows(answer); });
+    if (!text) {
+      static_cast<QDialog*>(w)->reject();
+      return;
+    }
+    edit->setText(QString::fromLatin1(text));
+    static_cast<QDialog*>(w)->accept();
+  };
+  whenModalShows(answer);
+  EXPECT_TRUE(MultiViews()->Rename(7));
+  EXPECT_EQ(prompts.size(), 2u) << "the unusable name is asked again";
+  EXPECT_NE(errorLine().find(msg_get(kMsgMultiViewBadName)), std::string::npos) << errorLine();
+  ViewRecord v;
+  ASSERT_TRUE(MultiViewFindView(7, v));
+  AtrRecord a;
+  ASSERT_TRUE(atr_viewfind(v, kMultiViewAtrName, a));
+  EXPECT_EQ(AtrString(a), "Kitchen");
+  EXPECT_EQ(MultiViews()->Window(7)->windowTitle(), QStringLiteral("Kitchen"));
+
+  answers = {nullptr};
+  whenModalShows(answer);
+  EXPECT_FALSE(MultiViews()->Rename(7));
+  ASSERT_TRUE(MultiViewFindView(7, v));
+  EXPECT_FALSE(atr_viewfind(v, kMultiViewAtrName, a));
+  EXPECT_EQ(MultiViews()->Window(7)->windowTitle().toStdString(), TrimBlanks(MultiViewName(7)));
 }
 
 }  // namespace

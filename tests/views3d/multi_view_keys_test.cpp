@@ -67,14 +67,14 @@ TEST_F(MultiViewKeysTest, StoringAgainReplacesTheViewAndGoingToItRestoresTheScal
 
   Show(2, 2.0, 100.0, 100.0);
   Key(6014);
-  EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, 3.0);
-  EXPECT_DOUBLE_EQ(ScaleTable.cornerX, -5.0);
-  EXPECT_DOUBLE_EQ(ScaleTable.cornerY, 7.0);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.currentFactor), 3.0);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.cornerX), -5.0);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.cornerY), 7.0);
 
   // Window 4 has no view: the message, and the view stays.
   Key(6018);
   EXPECT_TRUE(ErrorShown(kMsgMultiViewEmpty));
-  EXPECT_DOUBLE_EQ(ScaleTable.currentFactor, 3.0);
+  EXPECT_DOUBLE_EQ(Copy(ScaleTable.currentFactor), 3.0);
 }
 
 }  // namespace
