@@ -218,6 +218,35 @@ TEST_F(MultiViewGuiTest, AFollowingWindowRedrawsOnlyForLayersItsViewShows) {
   EXPECT_EQ(*MultiViewBitmap(4, nullptr), untouched);
 }
 
+// In the drawing's update mode 1 a following window takes each entity as
+// it is drawn, onto the picture it has, without drawing itself anew.
+TEST_F(MultiViewGuiTest, InUpdateModeOneTheEntityIsDrawnAtOnce) {
+  SetMultiViewUpdateMode(1);
+  clickBox(4, Qt::ShiftModifier);
+  MultiViews()->ToggleAuto(4);
+  const int before = inkIn(*MultiViewBitmap(4, nullptr), background());
+  line(QPoint(200, 300), QPoint(420, 330));
+  EXPECT_GT(inkIn(*MultiViewBitmap(4, nullptr), background()), before + 10);
+  SetMultiViewUpdateMode(0);
+}
+
+// A window shorter than its bitmap shows the bitmap's bottom rows.
+TEST_F(MultiViewGuiTest, AShortWindowShowsTheBottomOfThePicture) {
+  line(QPoint(100, 100), QPoint(500, 400));
+  QWidget* b = box(0);
+  clickBox(0, Qt::ShiftModifier);
+  b->resize(160, 30);
+  settle();
+  b->update();
+  settle();
+  QImage* bitmap = MultiViewBitmap(0, nullptr);
+  ASSERT_NE(bitmap, nullptr);
+  ASSERT_GT(bitmap->height(), b->height());
+  const QImage shown = b->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage bottom = bitmap->copy(0, bitmap->height() - b->height(), b->width(), b->height());
+  EXPECT_EQ(shown.copy(0, 0, b->width(), b->height()), bottom.convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(MultiViewGuiTest, ThePopupActsOnItsWindowAndHidingAllBringsBackTheSameWindows) {
   TMViewClass& views = *MultiViews();
   box(1);
