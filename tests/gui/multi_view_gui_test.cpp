@@ -19,6 +19,7 @@
 
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/settings.h"
 #include "core/short_strings.h"
 #include "database/attributes.h"
 #include "database/layers.h"
@@ -67,6 +68,29 @@ class MultiViewGuiTest : public RealWindowTest {
     s.resize(80, ' ');
     return s;
   }
+  // Each input box that shows gets the next answer (null: Cancel).
+  void answerInputs(std::vector<const char*> answers, std::vector<QString>* titles = nullptr) {
+    answers_ = std::move(answers);
+    titles_ = titles;
+    whenModalShows([this](QWidget* w) { answerOne(w); });
+  }
+  void answerOne(QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>(QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    if (titles_) titles_->push_back(w->windowTitle());
+    const char* text = answers_.empty() ? nullptr : answers_.front();
+    if (!answers_.empty()) answers_.erase(answers_.begin());
+    if (!answers_.empty()) QTimer::singleShot(0, [this] { whenModalShows([this](QWidget* next) { answerOne(next); }); });
+    if (!text) {
+      static_cast<QDialog*>(w)->reject();
+      return;
+    }
+    edit->setText(QString::fromLatin1(text));
+    static_cast<QDialog*>(w)->accept();
+  }
+  std::vector<const char*> answers_;
+  std::vector<QString>* titles_ = nullptr;
+
   std::string errorLine() const { return mainWindow().panelText(platform::Panel::Error); }
 
   // The whole drawing as text: layers with their entities, and every saved
@@ -281,24 +305,8 @@ TEST_F(MultiViewGuiTest, ThePopupActsOnItsWindowAndHidingAllBringsBackTheSameWin
 // the window's caption, and cancelling takes it away again.
 TEST_F(MultiViewGuiTest, RenamingAsksUntilTheNameIsUsableAndCancelDropsIt) {
   clickBox(7, Qt::ShiftModifier);
-  // Each dialog that shows gets the next answer (null: Cancel).
-  std::vector<const char*> answers = {"a|b", "  Kitchen  "};
   std::vector<QString> prompts;
-  std::function<void(QWidget*)> answer = [&](QWidget* w) {
-    auto* edit = w->findChild<QLineEdit*>(QStringLiteral("Edit"));
-    ASSERT_NE(edit, nullptr);
-    prompts.push_back(w->windowTitle());
-    const char* text = answers.empty() ? nullptr : answers.front();
-    if (!answers.empty()) answers.erase(answers.begin());
-    if (!answers.empty()) QTimer::singleShot(0, [&] { whenModalShows(answer); });
-    if (!text) {
-      static_cast<QDialog*>(w)->reject();
-      return;
-    }
-    edit->setText(QString::fromLatin1(text));
-    static_cast<QDialog*>(w)->accept();
-  };
-  whenModalShows(answer);
+  answerInputs({"a|b", "  Kitchen  "}, &prompts);
   EXPECT_TRUE(MultiViews()->Rename(7));
   EXPECT_EQ(prompts.size(), 2u) << "the unusable name is asked again";
   EXPECT_NE(errorLine().find(msg_get(kMsgMultiViewBadName)), std::string::npos) << errorLine();
@@ -309,12 +317,30 @@ TEST_F(MultiViewGuiTest, RenamingAsksUntilTheNameIsUsableAndCancelDropsIt) {
   EXPECT_EQ(AtrString(a), "Kitchen");
   EXPECT_EQ(MultiViews()->Window(7)->windowTitle(), QStringLiteral("Kitchen"));
 
-  answers = {nullptr};
-  whenModalShows(answer);
+  answerInputs({nullptr});
   EXPECT_FALSE(MultiViews()->Rename(7));
   ASSERT_TRUE(MultiViewFindView(7, v));
   EXPECT_FALSE(atr_viewfind(v, kMultiViewAtrName, a));
   EXPECT_EQ(MultiViews()->Window(7)->windowTitle().toStdString(), TrimBlanks(MultiViewName(7)));
+}
+
+// The scale correction asks until the percentage is at least 1, keeps it in
+// the settings and draws the windows again at the new zoom.
+TEST_F(MultiViewGuiTest, TheScaleCorrectionTakesAPercentageOfAtLeastOne) {
+  line(QPoint(300, 250), QPoint(340, 250));
+  clickBox(5, Qt::ShiftModifier);
+  const QImage before = *MultiViewBitmap(5, nullptr);
+  std::vector<QString> prompts;
+  answerInputs({"0", "300"}, &prompts);
+  EXPECT_TRUE(MultiViewScaleCmd());
+  settle();
+  EXPECT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(Read_Ini_Integer("MultiView Windows", "Scale Correction Percentage", 100), 300);
+  EXPECT_NE(*MultiViewBitmap(5, nullptr), before) << "drawn again at the new zoom";
+
+  answerInputs({nullptr});
+  EXPECT_FALSE(MultiViewScaleCmd());
+  EXPECT_EQ(Read_Ini_Integer("MultiView Windows", "Scale Correction Percentage", 100), 300);
 }
 
 }  // namespace
