@@ -18,6 +18,7 @@
 
 #include "commands/function_labels.h"
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/ini_file.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -57,6 +58,14 @@ std::vector<lgl_addr> g_changedLayers;
 
 // The bitmaps of each drawing window, dropped with the window.
 std::map<const QObject*, std::array<QImage, kWindows>> g_bitmaps;
+
+void Reset() {
+  g_rendering = false;
+  g_anyAuto = false;
+  g_updateMode = 0;
+  g_changedLayers.clear();
+}
+const GlobalResetRegistration kReset(&Reset);
 
 bool ValidWindow(int n) { return n >= 0 && n < kWindows; }
 
