@@ -209,10 +209,10 @@ void TfTalvex::FormDestroy() {
   SetInputFieldHost(nullptr);
   if (&CurrentLabelSink() == static_cast<LabelSink*>(keys_)) SetLabelSink(nullptr);
   if (&TheInputField() == inputField_.get()) SetInputField(nullptr);
+  DestroyMultiViews();
   RemoveAppMessageHook();
   // The speller lives as long as the main window.
   TKRVNSpeller::Free();
-  DestroyMultiViews();
   toolbars_.reset();
   menus_.reset();
 }
