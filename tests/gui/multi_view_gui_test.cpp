@@ -324,6 +324,43 @@ TEST_F(MultiViewGuiTest, RenamingAsksUntilTheNameIsUsableAndCancelDropsIt) {
   EXPECT_EQ(MultiViews()->Window(7)->windowTitle().toStdString(), TrimBlanks(MultiViewName(7)));
 }
 
+// A saved view chosen from the popup's submenu becomes a copy in the window,
+// named after it; the saved view itself stays.
+TEST_F(MultiViewGuiTest, ASavedViewChosenFromThePopupIsCopiedIntoTheWindow) {
+  line(QPoint(200, 200), QPoint(400, 260));
+  wheel(QPoint(300, 230), 2);
+  settle();
+  ViewRecord plan;
+  view_init(plan);
+  view_getcurr(plan);
+  SetViewName(plan, "Plan A");
+  ASSERT_TRUE(view_add(plan));
+  wheel(QPoint(300, 230), -4);
+  settle();
+
+  TMViewClass& views = *MultiViews();
+  box(9);
+  views.PreparePopup(9);
+  QMenu* saved = views.Popup()->findChild<QAction*>(QStringLiteral("mvSavedViews"))->menu();
+  ASSERT_TRUE(saved->isEnabled());
+  ASSERT_EQ(saved->actions().size(), 1);
+  EXPECT_EQ(saved->actions()[0]->text(), QStringLiteral("Plan A"));
+  saved->actions()[0]->trigger();
+
+  ViewRecord v;
+  ASSERT_TRUE(MultiViewFindView(9, v));
+  EXPECT_EQ(Copy(v.scaleFactor), Copy(plan.scaleFactor));
+  EXPECT_EQ(Copy(v.winX), Copy(plan.winX));
+  EXPECT_EQ(int{v.keepFlag}, 1);
+  AtrRecord a;
+  ASSERT_TRUE(atr_viewfind(v, kMultiViewAtrName, a));
+  EXPECT_EQ(AtrString(a), "Plan A");
+  EXPECT_EQ(views.Window(9)->windowTitle(), QStringLiteral("Plan A"));
+  lgl_addr at;
+  EXPECT_TRUE(view_findtrim("Plan A", at)) << "the saved view stays";
+  EXPECT_NE(Copy(ScaleTable.currentFactor), Copy(plan.scaleFactor)) << "the current view is not changed";
+}
+
 // The scale correction asks until the percentage is at least 1, keeps it in
 // the settings and draws the windows again at the new zoom.
 TEST_F(MultiViewGuiTest, TheScaleCorrectionTakesAPercentageOfAtLeastOne) {
