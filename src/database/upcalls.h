@@ -201,6 +201,9 @@ class ShellHooks {
   // A layer was made current: the status display shows it and the status
   // line is refreshed.
   virtual void CurrentLayerShown() {}
+  // An entity was drawn into the active drawing in the drawing mode: the
+  // multi-view windows that follow the drawing take note.
+  virtual void MultiViewEntityChanged(const EntRecord& /*e*/, int32_t /*mode*/) {}
 };
 ShellHooks& Shell();
 ShellHooks* SetShellHooks(ShellHooks* hooks);

@@ -369,7 +369,11 @@ void dim_regen(const EntRecord& e) {
   dim_recompute(copy);
 }
 
-void mv_draw_ent(const EntRecord& /*e*/, int32_t /*mode*/, bool /*list*/) {}
+void mv_draw_ent(const EntRecord& e, int32_t mode, bool /*list*/) {
+  // Whether or not the entity went into the display list, it is now on
+  // screen: the windows that follow the drawing decide for themselves.
+  Shell().MultiViewEntityChanged(e, mode);
+}
 
 void smart_regen() {
   wrterri(kMsgSmartRegen, true);

@@ -62,7 +62,8 @@ void ent_redraw(const EntRecord& e);
 // Regenerates what an entity derives without drawing it.
 void pipe_draw_ent(const EntRecord& e);
 void dim_regen(const EntRecord& e);
-// The multi-view windows; none exist yet, so it draws nothing more.
+// Every entity drawn or erased goes on to the multi-view windows that
+// follow the drawing.
 void mv_draw_ent(const EntRecord& e, int32_t mode, bool list);
 
 // Regenerates the walls, doors and windows and draws them again.

@@ -65,6 +65,7 @@
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
 #include "shell/dynamic_snap.h"
+#include "shell/multi_view.h"
 #include "shell/dynamic_snap_services.h"
 #include "shell/snap_popup.h"
 #include "shell/main_window.h"
@@ -890,6 +891,9 @@ void SetDrawingChanged(uint16_t flags, bool withUndo) {
       buf->Offer(std::make_unique<TKVUndoRecLayoutRedrawTotal>(buf, flags));
   }
   if (flags & 0x10) view_clip_select(1);
+  if (flags & 0x200) {
+    if (TMViewClass* views = MultiViews()) views->RefreshAll();
+  }
   if (flags & 0x40) RedrawWholeDrawing();
 }
 
@@ -918,6 +922,7 @@ class WindowShellHooks final : public ShellHooks {
   bool WindowObjectAt(int32_t index, lgl_addr& addr) override { return PrevSelAt(index, addr); }
   void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
   void ShowUndoItems(const UndoItemsState& state) override { ShowUndoMenuItems(state); }
+  void MultiViewEntityChanged(const EntRecord& e, int32_t mode) override { krvn::MultiViewEntityChanged(e, mode); }
 };
 
 class WindowCommandServices final : public CommandShellServices {
@@ -931,6 +936,12 @@ class WindowCommandServices final : public CommandShellServices {
   void DispatchKey(int32_t code) override { krvn::DispatchKey(code); }
   void InputRefresh() override {
     if (TMainToolbars* t = MainToolbars()) t->InputRefresh();
+  }
+  void MultiviewCheck() override { MultiViewAnyAuto(); }
+  // The end of a command step: the multi-view windows that follow the
+  // drawing catch up with the layers drawn on.
+  void MenuWindowUpdate(bool begin) override {
+    if (!begin) MultiViewLayersUpdate();
   }
 };
 

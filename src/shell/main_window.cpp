@@ -33,6 +33,7 @@
 #include "shell/file_handoff.h"
 #include "shell/form_dpi.h"
 #include "shell/function_key_column.h"
+#include "shell/multi_view.h"
 #include "shell/main_input_field.h"
 #include "shell/menu_items.h"
 #include "shell/recent_files.h"
@@ -170,6 +171,7 @@ void TfTalvex::FormCreate() {
   BuildRecentSubmenus(*menus_, *this);
   RebuildToolboxMenu();
   toolbars_ = std::make_unique<TMainToolbars>(*this);
+  CreateMultiViews(*this);
   menus_->SetToolbarCaptions();
   toolbars_->CaptionsRefresh();
   SetMenuMode(kMenuModeStartup);
@@ -215,6 +217,7 @@ void TfTalvex::FormDestroy() {
   SetInputFieldHost(nullptr);
   if (&CurrentLabelSink() == static_cast<LabelSink*>(keys_)) SetLabelSink(nullptr);
   if (&TheInputField() == inputField_.get()) SetInputField(nullptr);
+  DestroyMultiViews();
   RemoveAppMessageHook();
   // The speller lives as long as the main window.
   TKRVNSpeller::Free();

@@ -28,6 +28,7 @@
 #include "shell/toolbar_builtin.h"
 #include "shell/toolbar_status.h"
 #include "shell/toolbar_user.h"
+#include "shell/multi_view.h"
 #include "styles/linetypes/style_preview.h"
 
 namespace krvn {
@@ -310,6 +311,8 @@ std::vector<QWidget*> TMainToolbars::Windows() const {
     if (QToolBar* b = Bar(name)) out.push_back(b);
     else if (QDockWidget* d = main_.ToolWindow(name)) out.push_back(d);
   }
+  if (TMViewClass* views = MultiViews())
+    for (int n = 0; QDockWidget* d = views->Window(n); ++n) out.push_back(d);
   return out;
 }
 

@@ -24,6 +24,7 @@
 #include "database/upcalls.h"
 #include "display/redraw.h"
 #include "shell/drawform.h"
+#include "shell/multi_view.h"
 #include "styles/linetypes/line_type_command.h"
 #include "text/input/input_style.h"
 #include "views3d/display_switches.h"
@@ -126,6 +127,7 @@ struct KeyRow {
 };
 
 void Unbuilt(GlobalKeyRecord&, int32_t key, const KeyRow&) { UnbuiltGlobalKey(key); }
+void MultiView(GlobalKeyRecord&, int32_t key, const KeyRow&) { MultiViewCommand(key); }
 // row.a minus the code is the style.
 void InputStyle(GlobalKeyRecord&, int32_t key, const KeyRow& row) { SetInputStyle(row.a - key); }
 // Style 5 while the 3D point entry waits, else 6.
@@ -576,7 +578,7 @@ constexpr KeyRow kRows[] = {
     {7080, 7094, Unbuilt, 0, 0, 0},
     {7103, 7103, Unbuilt, 0, 0, 0},
     {15032, 15255, Unbuilt, 0, 0, 0},    // the command line
-    {6000, 6040, Unbuilt, 0, 0, 0},      // multi-view windows
+    {6000, 6040, MultiView, 0, 0, 0},    // multi-view windows
     {1001, 1999, Unbuilt, 0, 0, 0},      // letter hot-key macros
 };
 

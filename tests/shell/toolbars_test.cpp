@@ -712,9 +712,12 @@ TEST_F(ToolbarsTest, ContextListIsSortedRenumberedAndBounded) {
 TEST_F(ToolbarsTest, VisibilityDialogAppliesOnlyWhatChanged) {
   TFToolbarOnOff dialog(window.get(), *toolbars);
   QListWidget* list = dialog.List();
-  // Every toolbar and tool window, ending with the object-snap toolbar.
-  ASSERT_GE(list->count(), 15);
-  EXPECT_EQ(list->item(list->count() - 1)->data(Qt::UserRole).toString(), QStringLiteral("TBoSnap"));
+  // Every toolbar and tool window, the object-snap toolbar, then the ten
+  // multi-view windows.
+  ASSERT_GE(list->count(), 25);
+  EXPECT_EQ(list->item(list->count() - 11)->data(Qt::UserRole).toString(), QStringLiteral("TBoSnap"));
+  for (int n = 0; n < 10; ++n)
+    EXPECT_EQ(list->item(list->count() - 10 + n)->data(Qt::UserRole).toString(), QStringLiteral("TBMView%1").arg(n));
   int status = -1;
   for (int i = 0; i < list->count(); ++i)
     if (list->item(i)->data(Qt::UserRole).toString() == QLatin1String("TBStatus")) status = i;
