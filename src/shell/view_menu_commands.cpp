@@ -27,6 +27,7 @@
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
+#include "shell/multi_view.h"
 #include "shell/render_menu_actions.h"
 #include "shell/symbol_browser_frame.h"
 #include "text/input/input_style.h"
@@ -210,6 +211,7 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   if (name == "mShow3D") return [](QAction*) { ToggleShowLayers(true); };
   if (name == "mViewDependency") return [](QAction*) { ToggleViewDependency(); };
   if (name == "mNestedClips") return [](QAction*) { ToggleNestedClips(); };
+  if (name == "mMultiView") return [](QAction*) { SetMultiViewWindowOn(!MultiViewWindowOn()); };
   if (name == "mKnockOutCompatibilityMode") return [](QAction*) { ToggleKnockOutCompatibility(); };
   if (name == "mViewElevationNew") return ViewDialogCommand(kCmdElevationNew);
   if (name == "mHiddenLineRemoval") return ViewDialogCommand(kCmdHiddenLines);
@@ -257,6 +259,7 @@ void RefreshViewMenuItems() {
   SetEnabled("mHiddenLineRemoval", DialogCommandBuilt(kCmdHiddenLines));
   SetTick("mShow2D", g_show2d);
   SetTick("mShow3D", g_show3d);
+  SetTick("mMultiView", MultiViewWindowOn());
   if (!ActiveDrawingWindow()) return;
   const bool byColour = SvViewerObjectsBy() == kMaterialsByColour;
   SetTick("mRenderByColor", byColour);

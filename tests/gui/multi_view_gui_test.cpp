@@ -301,6 +301,31 @@ TEST_F(MultiViewGuiTest, ThePopupActsOnItsWindowAndHidingAllBringsBackTheSameWin
   for (int n = 0; n < kMultiViewCount; ++n) EXPECT_EQ(views.IsShown(n), n == 6 || n == 8) << n;
 }
 
+// The View menu's item switches the windows as a whole and is ticked
+// while any of them shows.
+TEST_F(MultiViewGuiTest, TheViewMenusItemSwitchesTheWindowsAndIsTickedWhileTheyShow) {
+  QAction* item = mainWindow().FindMenuItem("mMultiView", false);
+  ASSERT_NE(item, nullptr);
+  ASSERT_TRUE(item->isEnabled());
+  const auto ticked = [this, item] {
+    QMenu* view = mainWindow().FindMenuItem("mView", false)->menu();
+    view->popup(QPoint(0, 0));
+    settle();
+    const bool on = item->isChecked();
+    view->hide();
+    settle();
+    return on;
+  };
+  EXPECT_FALSE(MultiViewWindowOn());
+  EXPECT_FALSE(ticked());
+  menu("mMultiView");
+  EXPECT_TRUE(MultiViewWindowOn());
+  EXPECT_TRUE(ticked());
+  menu("mMultiView");
+  EXPECT_FALSE(MultiViewWindowOn());
+  EXPECT_FALSE(ticked());
+}
+
 // Renaming asks until the name is usable as a view name; the name becomes
 // the window's caption, and cancelling takes it away again.
 TEST_F(MultiViewGuiTest, RenamingAsksUntilTheNameIsUsableAndCancelDropsIt) {
