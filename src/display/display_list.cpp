@@ -263,6 +263,11 @@ bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
   }
 }
 
+void DLAddrIdxList::Prefetch(lgl_addr a) const {
+  if (!Paged(a, kMaxPagedPage)) return;
+  if (const int32_t* row = PageSlots(a)) __builtin_prefetch(row + a.offset / kBlockSize);
+}
+
 void DLAddrIdxList::Grow() {
   std::vector<DLEntIndex> old;
   old.swap(table_);
@@ -524,6 +529,7 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
 
 bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool to_window) {
   if (!l.idle && l.depth + 1 >= 250) return false;
+  if (l.idle) l.index.Prefetch(e.addr);  // looked up below, once the record is made
   auto* d = new DLEntity();
   d->kind = e.kind;
   d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed

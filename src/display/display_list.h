@@ -317,6 +317,10 @@ class DLAddrIdxList {
  public:
   // True with the slot when the address is listed.
   bool Find(lgl_addr a, int32_t& slot) const;
+  // Starts bringing the address's place in the index into the cache: a walk
+  // over layers visits pages in any order, so each look-up misses it, and
+  // the miss can overlap the work done before the look-up.
+  void Prefetch(lgl_addr a) const;
   // Lists an address with its slot (not negative), or gives a listed one
   // the new slot.
   void Insert(lgl_addr a, int32_t slot);
