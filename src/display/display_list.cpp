@@ -138,15 +138,13 @@ void TDLPolyPolygon::SetVertex(int32_t i, double x, double y) {
   f.write(data_ + run_count + static_cast<size_t>(i) * static_cast<size_t>(f.size), x, y);
 }
 
-int32_t TDLTxtBoxInfo::MemSize() const {
-  return static_cast<int32_t>(sizeof(TDLTxtBoxInfo)) + dl_vertex_format(format).size * VertexCount();
-}
+int32_t TDLTxtBoxInfo::MemSize() const { return static_cast<int32_t>(sizeof(TDLTxtBoxInfo)); }
 
 Point2D TDLTxtBoxInfo::Vertex(int32_t i) const {
   Point2D p{0, 0};
+  if (i < 0 || i >= std::min(VertexCount(), kMaxVertices)) return p;
   const DLVertexFormat& f = dl_vertex_format(format);
-  const size_t at = static_cast<size_t>(i) * static_cast<size_t>(f.size);
-  if (i >= 0 && at + static_cast<size_t>(f.size) <= vertices.size()) f.read(vertices.data() + at, p.x, p.y);
+  f.read(vertices + static_cast<size_t>(i) * static_cast<size_t>(f.size), p.x, p.y);
   return p;
 }
 
@@ -263,6 +261,11 @@ bool DLAddrIdxList::Find(lgl_addr a, int32_t& slot) const {
       return true;
     }
   }
+}
+
+void DLAddrIdxList::Prefetch(lgl_addr a) const {
+  if (!Paged(a, kMaxPagedPage)) return;
+  if (const int32_t* row = PageSlots(a)) __builtin_prefetch(row + a.offset / kBlockSize);
 }
 
 void DLAddrIdxList::Grow() {
@@ -526,6 +529,7 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
 
 bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool to_window) {
   if (!l.idle && l.depth + 1 >= 250) return false;
+  if (l.idle) l.index.Prefetch(e.addr);  // looked up below, once the record is made
   auto* d = new DLEntity();
   d->kind = e.kind;
   d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
@@ -636,9 +640,7 @@ void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, co
   Point2D last{0, 0};
   int32_t total = 0;
   auto add = [&](double x, double y) {
-    const size_t at = box->vertices.size();
-    box->vertices.resize(at + static_cast<size_t>(f.size));
-    f.write(box->vertices.data() + at, x, y);
+    f.write(box->vertices + static_cast<size_t>(total) * static_cast<size_t>(f.size), x, y);
     ++box->run_lengths[run];
     ++total;
     last = Point2D{x, y};

@@ -191,10 +191,15 @@ class TDLTxtBoxInfo final : public TDLObject {
   int32_t VertexCount() const { return run_lengths[0] + run_lengths[1] + run_lengths[2] + run_lengths[3]; }
   Point2D Vertex(int32_t i) const;
 
+  // A box's four sides cut by the view give at most four runs of eight
+  // vertices in all; they are kept in the object itself, since a heap block
+  // of their own for each text cost a text's redraw more than its box.
+  static constexpr int32_t kMaxVertices = 8;
+
   uint8_t format;
   uint8_t run_lengths[4] = {0, 0, 0, 0};
   float box_height = 0;
-  std::vector<uint8_t> vertices;
+  uint8_t vertices[kMaxVertices * 2 * sizeof(double)] = {};  // in the list's vertex format
 };
 
 // The description of a recorded fill.
@@ -312,6 +317,10 @@ class DLAddrIdxList {
  public:
   // True with the slot when the address is listed.
   bool Find(lgl_addr a, int32_t& slot) const;
+  // Starts bringing the address's place in the index into the cache: a walk
+  // over layers visits pages in any order, so each look-up misses it, and
+  // the miss can overlap the work done before the look-up.
+  void Prefetch(lgl_addr a) const;
   // Lists an address with its slot (not negative), or gives a listed one
   // the new slot.
   void Insert(lgl_addr a, int32_t slot);

@@ -9,9 +9,11 @@
 // shared by two segments is set once, a gap at a change of direction is
 // filled), so that a picture does not depend on the path that drew it.
 //
-// Only lines whose points all lie inside the image are written; for
-// anything else the calls answer false and the caller draws it through the
-// device.
+// Only lines whose points all lie inside the image or one pixel beyond its
+// edge are written (a chord cut at the view's edge rounds to a point just
+// past the last column or row; the painter steps such a line as any other
+// and drops the pixels outside, as Put does); for anything else the calls
+// answer false and the caller draws it through the device.
 #pragma once
 
 #include <climits>
@@ -35,7 +37,7 @@ class SpanWriter {
   bool Polyline(const platform::DevPoint* pts, int32_t n);
 
  private:
-  bool Inside(platform::DevPoint p) const { return p.x >= 0 && p.x < width_ && p.y >= 0 && p.y < height_; }
+  bool Inside(platform::DevPoint p) const { return p.x >= -1 && p.x <= width_ && p.y >= -1 && p.y <= height_; }
   // The joint state a segment leaves, as if it had been drawn without caps.
   void LastPixelOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   // One segment in 26.6 fixed point, image rows counted downwards.

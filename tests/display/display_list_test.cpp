@@ -330,6 +330,38 @@ TEST_F(DisplayListTest, ATextBoxKeepsOnlyItsVisibleEdges) {
   dl_ent_end(List(), c, 1);
 }
 
+// A turned box larger than the view whose corners all lie outside it: each
+// side leaves its own run of two vertices, the most a box can keep.
+TEST_F(DisplayListTest, ATextBoxCutAtEveryCornerKeepsFourRunsOfTwo) {
+  const EntRecord e = Line(0, 0, 1, 1);
+  PipeCtx c = Context();
+  mat4 m;
+  setident(m);
+  ASSERT_TRUE(dl_ent_begin(List(), e, m, c, true));
+  c.clip_cube = 1;
+  c.cube_min = point{0, 0, -1};
+  c.cube_max = point{200, 100, 1};
+  const point diamond[4] = {{100, -40, 0}, {240, 50, 0}, {100, 140, 0}, {-40, 50, 0}};
+  dl_add_text_box(List(), diamond, c, m);
+  DLEntity* d = List().levels[0].entity;
+  ASSERT_EQ(d->ChildCount(), 1);
+  const auto* box = static_cast<const TDLTxtBoxInfo*>(d->Child(0));
+  ASSERT_EQ(box->VertexCount(), 8);
+  for (int32_t r = 0; r < 4; ++r) EXPECT_EQ(box->run_lengths[r], 2) << r;
+  // Where each side crosses the view's edges, in the order of the sides.
+  const Point2D expected[8] = {{100 + 140.0 * 40 / 90, 0},  {200, -40 + 90.0 * 100 / 140},
+                               {200, 50 + 90.0 * 40 / 140}, {240 - 140.0 * 50 / 90, 100},
+                               {100 - 140.0 * 40 / 90, 100}, {0, 140 - 90.0 * 100 / 140},
+                               {0, 50 - 90.0 * 40 / 140},   {140.0 * 50 / 90 - 40, 0}};
+  for (int32_t i = 0; i < 8; ++i) {
+    const Point2D v = box->Vertex(i);
+    EXPECT_NEAR(v.x, expected[i].x, 1e-9) << i;
+    EXPECT_NEAR(v.y, expected[i].y, 1e-9) << i;
+  }
+  EXPECT_DOUBLE_EQ(box->Vertex(8).x, 0);  // past the last vertex: none
+  dl_ent_end(List(), c, 1);
+}
+
 TEST_F(DisplayListTest, StatisticsLineCountsEntitiesAndMemory) {
   DrawLine(Line(10, 10, 40, 10));
   const EntRecord gone = Line(10, 20, 40, 20);

@@ -89,9 +89,12 @@ TEST(SpanLinesTest, LinesOfEverySlopeAndLengthSetThePaintersPixels) {
       {{0, kH - 1}, {kW - 1, 0}, true},
       {{kW - 1, 3}, {kW - 1, 20}, true},         // on the edges
       {{2, kH - 1}, {30, kH - 1}, true},
-      {{-1, 5}, {10, 8}, false},                 // an end outside: the painter's
-      {{10, 8}, {kW, 12}, false},
+      {{-2, 5}, {10, 8}, false},                 // an end further out: the painter's
+      {{10, 8}, {kW + 1, 12}, false},
       {{5, -3}, {6, kH + 3}, false},
+      {{-1, 5}, {10, 8}, true},                  // one pixel beyond the edge
+      {{10, 8}, {kW, 12}, true},
+      {{kW, -1}, {-1, kH}, true},
   };
   for (const auto& c : kCases) ExpectSame({c.a, c.b}, c.taken);
 }
@@ -182,6 +185,38 @@ TEST(SpanLinesTest, RandomRunsSetThePaintersPixels) {
     ASSERT_EQ(written, Painted(run)) << Show(run);
   }
   EXPECT_GT(taken, 1000);
+}
+
+// Chords cut at the view's edge end one pixel past the image: the writer
+// takes them and must drop exactly the pixels the painter drops, open or
+// closed, at every edge and corner.
+TEST(SpanLinesTest, RunsReachingOnePixelPastTheEdgeSetThePaintersPixels) {
+  std::mt19937 rng(20261217);
+  std::uniform_int_distribution<int32_t> x(-1, kW), y(-1, kH), edge(0, 3), step(-6, 6), len(2, 8);
+  auto onEdge = [&] {
+    switch (edge(rng)) {
+      case 0: return DevPoint{-1, y(rng)};
+      case 1: return DevPoint{kW, y(rng)};
+      case 2: return DevPoint{x(rng), -1};
+      default: return DevPoint{x(rng), kH};
+    }
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<DevPoint> run{onEdge()};
+    const int32_t n = i % 4 == 0 ? 2 : len(rng);
+    while (static_cast<int32_t>(run.size()) < n) {
+      const DevPoint& p = run.back();
+      DevPoint q = i % 3 == 0 ? onEdge() : DevPoint{p.x + step(rng), p.y + step(rng)};
+      q.x = std::clamp(q.x, -1, kW);
+      q.y = std::clamp(q.y, -1, kH);
+      run.push_back(q);
+    }
+    if (i % 5 == 1 && run.size() >= 3) run.push_back(run.front());
+    bool took = false;
+    const QImage written = Written(run, took);
+    ASSERT_TRUE(took) << Show(run);
+    ASSERT_EQ(written, Painted(run)) << Show(run);
+  }
 }
 
 TEST(SpanLinesTest, ImagesItCannotWriteAreRefused) {
