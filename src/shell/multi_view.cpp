@@ -725,9 +725,18 @@ TMViewClass::TMViewClass(QMainWindow& main) : main_(main) {
     dock->setAllowedAreas(Qt::AllDockWidgetAreas);
     auto* box = new MultiViewPaintBox(*this, n, dock);
     box->setToolTip(caption);
+    box->SetDefaultSize(size);
     box->resize(size);
     dock->setWidget(box);
     main.addDockWidget(Qt::TopDockWidgetArea, dock);
+    // Tool windows first show floating at their default size, two columns
+    // of five along the screen's right edge, rather than squeezed into a
+    // row of the top dock.
+    dock->setFloating(true);
+    const QSize outer =
+        QSize(size.width(), size.height() + dock->fontMetrics().height() + 8).expandedTo(dock->minimumSizeHint());
+    dock->resize(outer);
+    dock->move(sw - 16 - (2 - n / 5) * (outer.width() + 8), sh / 10 + (n % 5) * (outer.height() + 8));
     dock->hide();
     QObject::connect(dock, &QDockWidget::topLevelChanged, dock, [this, n](bool) {
       docking_[static_cast<size_t>(n)] = false;

@@ -168,6 +168,9 @@ class MultiViewPaintBox : public QWidget {
  public:
   MultiViewPaintBox(TMViewClass& owner, int n, QWidget* parent);
   int Tag() const { return n_; }
+  // The window's default client size, which a dock gives it too.
+  QSize sizeHint() const override { return default_; }
+  void SetDefaultSize(const QSize& size) { default_ = size; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -177,6 +180,7 @@ class MultiViewPaintBox : public QWidget {
  private:
   TMViewClass& owner_;
   int n_;
+  QSize default_{32, 32};
 };
 
 // The manager of the main window; null before it is made and after.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QTimer>
+#include <algorithm>
+#include <QtGui/QScreen>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
@@ -321,6 +324,15 @@ TEST_F(MultiViewGuiTest, TheViewMenusItemSwitchesTheWindowsAndIsTickedWhileTheyS
   menu("mMultiView");
   EXPECT_TRUE(MultiViewWindowOn());
   EXPECT_TRUE(ticked());
+  // They show floating at their default size, whole on the screen, not
+  // squeezed into a row of a dock.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  for (int n = 0; n < kMultiViewCount; ++n) {
+    QDockWidget* w = MultiViews()->Window(n);
+    EXPECT_TRUE(w->isVisible() && w->isFloating()) << n;
+    EXPECT_TRUE(screen.contains(w->frameGeometry())) << n << " " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x" << w->frameGeometry().height() << " in " << screen.width() << "x" << screen.height();
+    EXPECT_GE(MultiViews()->PaintBox(n)->width(), std::max(32, screen.width() / 11)) << n;
+  }
   menu("mMultiView");
   EXPECT_FALSE(MultiViewWindowOn());
   EXPECT_FALSE(ticked());
