@@ -253,8 +253,7 @@ TEST_F(ViewMenuTest, ViewDialogItemsAndTheSymbolBrowserFollowWhatTheProgramHas) 
   Open("mView");
   EXPECT_EQ(Item("mViewElevationNew")->isEnabled(), DialogCommandBuilt(63));
   EXPECT_EQ(Item("mHiddenLineRemoval")->isEnabled(), DialogCommandBuilt(73));
-  // Waits for the multi-view windows.
-  EXPECT_FALSE(Item("mMultiView")->isEnabled());
+  EXPECT_TRUE(Item("mMultiView")->isEnabled());
   // The browser's item shows it or hides it, ticked while it shows.
   ASSERT_NE(SymBrowser(), nullptr);
   const bool shown = SymBrowser()->BrowserVisible();
