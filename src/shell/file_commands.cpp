@@ -31,18 +31,6 @@ namespace {
 
 constexpr int32_t kMenuPlot = 330;
 
-// The command progress state held at a value while a modal window is shown
-// and put back on every way out.
-class ProgressHeld {
- public:
-  explicit ProgressHeld(int32_t state) : previous_(CommandProgressState()) { SetCommandProgressState(state); }
-  ~ProgressHeld() { SetCommandProgressState(previous_); }
-  ProgressHeld(const ProgressHeld&) = delete;
-  ProgressHeld& operator=(const ProgressHeld&) = delete;
-
- private:
-  int32_t previous_;
-};
 
 }  // namespace
 
@@ -119,7 +107,7 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   if (name == "mXrefManager")
     return [](QAction*) {
       if (!ActiveAddrSpace()) return;
-      ProgressHeld held(1);  // keys wait while the manager is shown
+      ProgressStateHeld held(1);  // keys wait while the manager is shown
       XrefManagerWindow().ShowFor(lgl_addr{});
     };
   if (name == "mXrefOrphans" || name == "mBmpOrphan")

@@ -50,18 +50,6 @@ constexpr int32_t kMsgModelExt = 4763;
 // Zooms to the recalculated extents, as the View menu's item does.
 constexpr int32_t kKeyZoomRecalcExtents = 6500;
 
-// Puts back the progress state it found, also on an early return.
-class ProgressState {
- public:
-  explicit ProgressState(int32_t state) : found_(CommandProgressState()) { SetCommandProgressState(state); }
-  ~ProgressState() { SetCommandProgressState(found_); }
-  ProgressState(const ProgressState&) = delete;
-  ProgressState& operator=(const ProgressState&) = delete;
-
- private:
-  int32_t found_;
-};
-
 using platform::BusyCursor;
 
 std::string ExtensionOf(const std::string& name) {
@@ -122,7 +110,7 @@ int32_t ModelExportVersion(int32_t filterIndex) {
 
 bool RunExchangeDialog(ExchangeDialog& d, std::string& chosen) {
   chosen.clear();
-  ProgressState state(3);
+  ProgressStateHeld state(3);
   const int32_t dpi = DpiSetAwareness(1);
   bool ok = false;
   {
@@ -178,7 +166,7 @@ void ImportCommand() {
   getmsgline(line);
   const int hook = AppMessageHookMode();
   {
-    ProgressState state(10);
+    ProgressStateHeld state(10);
     Exchange().ClearImportReport();
     Exchange().ImportFile(AnsiUpperCase(file));
   }
@@ -222,7 +210,7 @@ void DrawingExportCommand(int32_t tag) {
   if (!FileWritable(file, true)) return;
   bool ok = false;
   {
-    ProgressState state(10);
+    ProgressStateHeld state(10);
     ok = Exchange().ExportDrawing(file, code, layerMode, options);
   }
   // The exporter may have put its own key filter in place.

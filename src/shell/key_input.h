@@ -25,6 +25,19 @@ namespace krvn {
 int32_t CommandProgressState();
 void SetCommandProgressState(int32_t state);
 
+// The progress state held at a value for the life of the object and put
+// back, as found, on every way out.
+class ProgressStateHeld {
+ public:
+  explicit ProgressStateHeld(int32_t state) : found_(CommandProgressState()) { SetCommandProgressState(state); }
+  ~ProgressStateHeld() { SetCommandProgressState(found_); }
+  ProgressStateHeld(const ProgressStateHeld&) = delete;
+  ProgressStateHeld& operator=(const ProgressStateHeld&) = delete;
+
+ private:
+  int32_t found_;
+};
+
 // The active drawing window as the key input sees it. The drawing window
 // installs itself while it is the active MDI child; without one every code
 // is dropped.
