@@ -88,6 +88,7 @@ struct QueuePair {
   bool textBlank = false;
   EntProps textProps{};  // the current properties textRec was made blank with
   EntText textDefault{};  // the text part of a blank text record
+  EntText textBase{};     // the run's text pieces' part before their own fields
 };
 std::deque<QueuePair>& QueuePool() {
   static std::deque<QueuePair> pool;
@@ -124,7 +125,9 @@ struct Run {
   mat4 m;
   int32_t value;
   const EntRecord& src;  // the record as handed in (attributes, space)
-  EntDimension d;        // working copy
+  // The caller's working copy: a run copying it again (and clearing the
+  // run's own text part) cost as much as the copy from the record.
+  EntDimension& d;
   EntProps props;
   int32_t out;
   bool placed;
@@ -153,7 +156,6 @@ struct Run {
   bool lineReady = false;
   bool textReady = false;
   uint8_t lineWeight = 0;  // the weight a line piece keeps without its own
-  EntText textBase{};      // a text piece's part before its own fields
   bool textTurned = false;  // the text record holds a turned text's part
 };
 
@@ -266,7 +268,7 @@ const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) {
 void SetOwnTextFields(Run& r, std::string_view s, point at, double size, double angle) {
   EntRecord& t = r.textRec;
   if (r.textTurned) {
-    t.text = r.textBase;
+    t.text = r.pair.textBase;
     r.textTurned = false;
   }
   t.text.text.set(s);
@@ -370,7 +372,7 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
       r.pair.textDefault = t.text;
       r.pair.textBlank = true;
     }
-    EntText& x = r.textBase;
+    EntText& x = r.pair.textBase;
     x = r.pair.textDefault;
     x.slant = r.d.dmslant;
     x.aspect = r.d.dmaspct;
