@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "core/drawing_state.h"
@@ -527,10 +528,32 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e) {
   return d ? dl_visibility(*d) : 2;
 }
 
+namespace {
+
+// The entry of a piece inside an entity that is not kept: nothing reads it
+// once the piece is drawn (the enclosing entry is dropped at its end
+// without being shown), so the level's spare is made anew in place, as a
+// new entry would be, instead of one taken from the pool per piece and
+// handed to the enclosing entry to free.
+DLEntity* SpareEntry(KVDispList& l, size_t level) {
+  if (l.levels.size() < level + 1) l.levels.resize(level + 1);
+  std::unique_ptr<DLEntity>& spare = l.levels[level].spare;
+  if (!spare) {
+    spare = std::make_unique<DLEntity>();
+  } else {
+    std::destroy_at(spare.get());
+    std::construct_at(spare.get());
+  }
+  return spare.get();
+}
+
+}  // namespace
+
 bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const PipeCtx& c, bool to_window) {
   if (!l.idle && l.depth + 1 >= 250) return false;
   if (l.idle) l.index.Prefetch(e.addr);  // looked up below, once the record is made
-  auto* d = new DLEntity();
+  const bool piece = !l.idle && l.transient;
+  DLEntity* d = piece ? SpareEntry(l, static_cast<size_t>(l.depth) + 1) : new DLEntity();
   d->kind = e.kind;
   d->address = lgl_addr{e.addr.page, e.addr.offset};  // the record is packed
   int32_t weight = e.weight;
@@ -573,7 +596,7 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
     if (top && (top->kind == kEntDimension || (top->kind >= 30 && top->kind <= 45))) d->address = NilAddr();
     if (c.nest_depth > 0) LayerScaleLimits(l, e, *d);
     DLEntity* parent = l.levels[static_cast<size_t>(l.depth - 1)].entity;
-    if (parent) parent->AddChild(d);
+    if (parent && !piece) parent->AddChild(d);
   }
   if (l.levels.size() < static_cast<size_t>(l.depth) + 1) l.levels.resize(static_cast<size_t>(l.depth) + 1);
   DLLevel& lv = l.levels[l.depth];

@@ -369,6 +369,11 @@ struct DLLevel {
   DLEntity* entity = nullptr;
   std::vector<DLSeg> pending;
   const PenStyle* pen = nullptr;
+  // The entry a piece inside an entity drawn but not kept (a dimension's
+  // lines and texts) is drawn through: such a piece is dropped at once, so
+  // one entry per level serves every piece instead of one made and freed
+  // per piece.
+  std::unique_ptr<DLEntity> spare;
 };
 
 inline constexpr uint8_t kDLActive = 0;

@@ -4,6 +4,8 @@
 // line whole or broken, end marks and their fit, the text inside, above
 // or outside, tolerances and limits, and damaged records.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dimension_fixture.h"
 #include "core/messages.h"
@@ -298,6 +300,54 @@ TEST_F(DimensionTest, KeptValueTextsFollowSettingsMessagesAndEdits) {
   EXPECT_EQ(shown(), fresh(150));
   EXPECT_NE(bare, fresh(150));
   SetSystemDecimalSeparator('.');
+}
+
+// A run takes the text part of the run before when the text settings are
+// the same: every setting that part holds must still be the dimension's
+// own after a dimension with other settings, and back again.
+TEST_F(DimensionTest, TextPiecesKeepTheirOwnTextSettingsWhateverWasDrawnBefore) {
+  const EntRecord base = Dim({0, 0, 0}, {101, 0, 0}, {0, 40, 0});
+  struct Case {
+    const char* name;
+    void (*change)(EntDimension&);
+  } cases[] = {
+      {"slant", [](EntDimension& d) { d.dmslant = 0.25; }},
+      {"slant of minus zero", [](EntDimension& d) { d.dmslant = -0.0; }},
+      {"aspect", [](EntDimension& d) { d.dmaspct = 2; }},
+      {"font", [](EntDimension& d) { d.dimfont.set("ROMANS"); }},
+      {"elevation", [](EntDimension& d) {
+         d.z1 = 7;
+         d.z2 = 7;
+       }},
+  };
+  auto bits = [](double v) {
+    uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  // Every text piece carries the dimension's text settings.
+  auto check = [&](EntRecord dim, const char* name) {
+    const EntDimension d = dim.dim;
+    const std::vector<EntRecord> pieces = Explode(dim);
+    ASSERT_GT(Count(pieces, kEntText), 0) << name;
+    for (const EntRecord& p : pieces) {
+      if (p.kind != kEntText) continue;
+      const EntText t = p.text;
+      EXPECT_EQ(bits(t.slant), bits(d.dmslant)) << name;
+      EXPECT_EQ(bits(t.aspect), bits(d.dmaspct)) << name;
+      EXPECT_EQ(t.font.str(), d.dimfont.str()) << name;
+      EXPECT_EQ(t.z1, d.z1) << name;
+    }
+  };
+  for (const Case& c : cases) {
+    EntRecord own = base;
+    EntDimension d = own.dim;
+    c.change(d);
+    own.dim = d;
+    check(base, c.name);
+    check(own, c.name);
+    check(base, c.name);
+  }
 }
 
 TEST_F(DimensionTest, DamagedRecordsDrawNothing) {

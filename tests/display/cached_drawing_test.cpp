@@ -274,6 +274,27 @@ TEST_F(CachedDrawingTest, AKeptRecordWithChildEntitiesDrawsThePixelsOfItsPieces)
   const QImage alone = surface->BackBuffer().copy();
   EXPECT_GT(Inked(alone), 250);
   EXPECT_EQ(walked, alone);
+
+  // Not kept, the same record draws the same pixels with its pieces in
+  // the level's one reused entry, again on a second pass, and lists nothing.
+  dl_clear(List());
+  for (int pass = 0; pass < 2; ++pass) {
+    ClearBackBuffer();
+    ASSERT_TRUE(dl_ent_begin(List(), dim, m, c, false));
+    for (const Piece& p : pieces) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.color = p.colour;
+      ASSERT_TRUE(dl_ent_begin(List(), e, m, c, false));
+      PipePen pen;
+      pipe_pen_set(c, pen, e);
+      for (const auto& sg : p.segs) pipe_line_cb(c, sg.first, sg.second, m, pen, 1, &space);
+      dl_ent_end(List(), c, 1);
+    }
+    dl_ent_end(List(), c, 1);
+    EXPECT_EQ(surface->BackBuffer(), walked) << "pass " << pass;
+    EXPECT_EQ(dl_entity_at(List(), dim.addr), nullptr) << "pass " << pass;
+  }
 }
 
 }  // namespace

@@ -28,63 +28,25 @@ double Reduce(double a) {
 
 }  // namespace
 
-namespace {
+namespace dimtrig {
 
-// The cosine and sine of an angle. A regeneration steps along the same few
-// directions many times, and the library's sine and cosine cost more than
-// looking the last few up; angles are matched bit for bit, so the values
-// are exactly those the library gives.
-struct CosSin {
-  double c;
-  double s;
-};
-CosSin CosSinOf(double a) {
-  constexpr int kSlots = 4;
-  struct Memo {
-    uint64_t key[kSlots];
-    CosSin value[kSlots];
-    bool used[kSlots];
-    int next;
-  };
-  // Initial-exec: the library is linked, not loaded later, and a lookup of
-  // the general thread-local model cost as much as the memo saves.
-  static thread_local Memo memo __attribute__((tls_model("initial-exec"))){};
-  uint64_t bits;
-  std::memcpy(&bits, &a, sizeof bits);
-  for (int i = 0; i < kSlots; ++i)
-    if (memo.used[i] && memo.key[i] == bits) return memo.value[i];
+CosSin Miss(double a, uint64_t bits) {
   const CosSin v{std::cos(a), std::sin(a)};
-  const int i = memo.next;
-  memo.key[i] = bits;
-  memo.value[i] = v;
-  memo.used[i] = true;
-  memo.next = (i + 1) % kSlots;
+  Memo& m = memo;
+  const int i = m.next;
+  m.key[i] = bits;
+  m.value[i] = v;
+  m.used[i] = true;
+  m.next = (i + 1) % kSlots;
   return v;
 }
 
-}  // namespace
-
-point DimPolar(point p, double a, double d) {
-  const CosSin u = CosSinOf(a);
-  return point{p.x + d * u.c, p.y + d * u.s, p.z};
-}
+}  // namespace dimtrig
 
 double DimAngle(point a, point b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   if (dx == 0 && dy == 0) return 0;
   return std::atan2(dy, dx);
-}
-
-point DimDirection(double a, double d) {
-  const CosSin u = CosSinOf(a);
-  return point{d * u.c, d * u.s, 0};
-}
-
-point DimFoot(point p, point a, double dir) {
-  const CosSin u = CosSinOf(dir);
-  const double ux = u.c, uy = u.s;
-  const double t = (p.x - a.x) * ux + (p.y - a.y) * uy;
-  return point{a.x + t * ux, a.y + t * uy, a.z};
 }
 
 double DimLineDirection(int32_t orientation, point first, point second, double rotation) {

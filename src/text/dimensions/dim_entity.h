@@ -49,6 +49,58 @@ point DimDirection(double a, double d);
 double DimAngle(point a, point b);
 point DimFoot(point p, point a, double dir);
 
+namespace dimtrig {
+
+// The cosine and sine of an angle. A regeneration steps along the same few
+// directions dozens of times a dimension, and the library's sine and cosine
+// cost more than looking the last few up; angles are matched bit for bit,
+// so the values are exactly those the library gives. The lookup is inline:
+// a call into the library for each step cost as much as the lookup.
+struct CosSin {
+  double c;
+  double s;
+};
+inline constexpr int kSlots = 4;
+struct Memo {
+  uint64_t key[kSlots];
+  CosSin value[kSlots];
+  bool used[kSlots];
+  int next;
+};
+// Initial-exec: the library is linked, not loaded later, and a lookup of
+// the general thread-local model cost as much as the memo saves.
+inline thread_local Memo memo __attribute__((tls_model("initial-exec"))){};
+// Computes and keeps the values of an angle not among the last few.
+CosSin Miss(double a, uint64_t bits);
+
+inline CosSin Of(double a) {
+  uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  Memo& m = memo;
+  for (int i = 0; i < kSlots; ++i)
+    if (m.used[i] && m.key[i] == bits) return m.value[i];
+  return Miss(a, bits);
+}
+
+}  // namespace dimtrig
+
+inline point DimPolar(point p, double a, double d) {
+  const dimtrig::CosSin u = dimtrig::Of(a);
+  return point{p.x + d * u.c, p.y + d * u.s, p.z};
+}
+
+inline point DimDirection(double a, double d) {
+  const dimtrig::CosSin u = dimtrig::Of(a);
+  return point{d * u.c, d * u.s, 0};
+}
+
+inline point DimFoot(point p, point a, double dir) {
+  const dimtrig::CosSin u = dimtrig::Of(dir);
+  const double ux = u.c, uy = u.s;
+  const double t = (p.x - a.x) * ux + (p.y - a.y) * uy;
+  return point{a.x + t * ux, a.y + t * uy, a.z};
+}
+
 // The readable angle of the associative dimensions: reduced to [0, 2pi),
 // then pi added when it lies in (91 degrees, 271 degrees]; not reduced
 // again.

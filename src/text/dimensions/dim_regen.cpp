@@ -88,6 +88,9 @@ struct QueuePair {
   bool textBlank = false;
   EntProps textProps{};  // the current properties textRec was made blank with
   EntText textDefault{};  // the text part of a blank text record
+  EntText textBase{};     // the run's text pieces' part before their own fields
+  bool baseReady = false;  // textRec's text part is textBase but for own fields
+  bool textTurned = false;  // textRec holds a turned text's part
 };
 std::deque<QueuePair>& QueuePool() {
   static std::deque<QueuePair> pool;
@@ -124,7 +127,9 @@ struct Run {
   mat4 m;
   int32_t value;
   const EntRecord& src;  // the record as handed in (attributes, space)
-  EntDimension d;        // working copy
+  // The caller's working copy: a run copying it again (and clearing the
+  // run's own text part) cost as much as the copy from the record.
+  EntDimension& d;
   EntProps props;
   int32_t out;
   bool placed;
@@ -153,8 +158,6 @@ struct Run {
   bool lineReady = false;
   bool textReady = false;
   uint8_t lineWeight = 0;  // the weight a line piece keeps without its own
-  EntText textBase{};      // a text piece's part before its own fields
-  bool textTurned = false;  // the text record holds a turned text's part
 };
 
 // ---- output ----
@@ -265,9 +268,9 @@ const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) {
 // text of the run shares, unless a turned text changed more than these.
 void SetOwnTextFields(Run& r, std::string_view s, point at, double size, double angle) {
   EntRecord& t = r.textRec;
-  if (r.textTurned) {
-    t.text = r.textBase;
-    r.textTurned = false;
+  if (r.pair.textTurned) {
+    t.text = r.pair.textBase;
+    r.pair.textTurned = false;
   }
   t.text.text.set(s);
   t.text.p1 = at;
@@ -282,7 +285,7 @@ EntRecord& TextRecord(Run& r, const dimregen::entrectype& q) {
   if (q.turned) {
     r.textRec.text = q.part;
     r.textRec.layer = NilAddr();
-    r.textTurned = true;
+    r.pair.textTurned = true;
     return r.textRec;
   }
   SetOwnTextFields(r, std::string_view(q.chars, q.length), q.p1, q.size, q.angle);
@@ -358,36 +361,64 @@ std::array<point, 4> Box(const EntRecord& t) {
   return c;
 }
 
+// Whether text part x holds this run's text settings, bit for bit (a
+// value compared as a number would let -0 stand for 0).
+bool SameTextBase(const EntText& x, const Run& r) {
+  auto same = [](const auto& a, const auto& b) {
+    static_assert(sizeof a == sizeof b);
+    return std::memcmp(&a, &b, sizeof a) == 0;
+  };
+  const double slant = x.slant, aspect = x.aspect, z1 = x.z1, z2 = x.z2;
+  const double dslant = r.d.dmslant, daspect = r.d.dmaspct;
+  const int32_t fontidx = x.fontidx;
+  const uint8_t fontkind = x.fontkind, dfontkind = r.d.fontkind;
+  if (!same(slant, dslant) || !same(aspect, daspect) || !same(z1, r.elev) || !same(z2, r.elev) ||
+      fontidx != r.font || fontkind != dfontkind)
+    return false;
+  // Copied out: the record is packed.
+  const TTFFillRec ttf = x.ttf, dttf = r.d.ttf;
+  const PackedShortString<80> font = x.font, dfont = r.d.dimfont;
+  return same(ttf, dttf) && same(font, dfont);
+}
+
 // The run's text record made to hold a new piece: it is set up at the
 // first text piece with what every text of the run shares.
 void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
   if (!r.textReady) {
     EntRecord& t = r.textRec;
+    QueuePair& pair = r.pair;
     const EntProps now = StateRec.props;
-    if (!r.pair.textBlank || std::memcmp(&now, &r.pair.textProps, sizeof now) != 0) {
+    if (!pair.textBlank || std::memcmp(&now, &pair.textProps, sizeof now) != 0) {
       EntInitDefault(t, kEntText, 0);
-      r.pair.textProps = now;
-      r.pair.textDefault = t.text;
-      r.pair.textBlank = true;
+      pair.textProps = now;
+      pair.textDefault = t.text;
+      pair.textBlank = true;
+      pair.baseReady = false;
     }
-    EntText& x = r.textBase;
-    x = r.pair.textDefault;
-    x.slant = r.d.dmslant;
-    x.aspect = r.d.dmaspct;
-    x.ttf = r.d.ttf;
-    x.fontkind = r.d.fontkind;
-    x.font = r.d.dimfont;
-    x.fontidx = r.font;
-    x.z1 = r.elev;
-    x.z2 = r.elev;
-    t.text = x;
+    // The text part is built again only when this dimension's text
+    // settings differ from the last run's: most dimensions of a drawing
+    // share them, and building it cost two copies of the part a run.
+    EntText& x = pair.textBase;
+    if (!pair.baseReady || !SameTextBase(x, r)) {
+      x = pair.textDefault;
+      x.slant = r.d.dmslant;
+      x.aspect = r.d.dmaspct;
+      x.ttf = r.d.ttf;
+      x.fontkind = r.d.fontkind;
+      x.font = r.d.dimfont;
+      x.fontidx = r.font;
+      x.z1 = r.elev;
+      x.z2 = r.elev;
+      t.text = x;
+      pair.textTurned = false;
+      pair.baseReady = true;
+    }
     t.readable = r.src.readable;
     t.ltype = 1;
     t.winltype = 1;
     t.weight = static_cast<uint8_t>(std::clamp(int32_t{r.d.dmtxtwt}, 0, 255));
     t.space = r.src.space;
     t.color = r.d.dimtxtclr;
-    r.textTurned = false;
     r.textReady = true;
   }
   SetOwnTextFields(r, s, point{at.x, at.y, r.elev}, DimPieceSize(r.ts, mode), angle);
@@ -426,7 +457,7 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
       x.p2 = x.p1;
       t.text = x;
     }
-    if (turned) r.textTurned = true;
+    if (turned) r.pair.textTurned = true;
   }
   if (r.texts.size() < r.texts.capacity()) {
     dimregen::entrectype& q = r.texts.emplace_back();
