@@ -336,7 +336,8 @@ TEST_F(DimensionTest, TextPiecesKeepTheirOwnTextSettingsWhateverWasDrawnBefore) 
       EXPECT_EQ(bits(t.slant), bits(d.dmslant)) << name;
       EXPECT_EQ(bits(t.aspect), bits(d.dmaspct)) << name;
       EXPECT_EQ(t.font.str(), d.dimfont.str()) << name;
-      EXPECT_EQ(t.z1, d.z1) << name;
+      const double z = t.z1, dimZ = d.z1;  // packed: compared by value
+      EXPECT_EQ(z, dimZ) << name;
     }
   };
   for (const Case& c : cases) {
