@@ -48,6 +48,9 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   ~TfTalvex() override;
 
   QMenuBar* KorvaneMenu() const;
+  // The drawing window's two popups: entities and plot layouts.
+  QMenu* CrcMenu() const { return crcMenu_; }
+  QMenu* PltMenu() const { return pltmenu_; }
   QMdiArea* MdiArea() const { return mdi_; }
 
   void SetMenuMode(int mode);

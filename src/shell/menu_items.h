@@ -22,6 +22,7 @@ class QWidget;
 namespace krvn {
 
 class TfTalvex;
+struct CrcEntityInfo;
 
 using MenuHandler = std::function<void(QAction* sender)>;
 
@@ -42,6 +43,7 @@ class TMenuItemClass : public QObject {
   explicit TMenuItemClass(TfTalvex* owner);
   ~TMenuItemClass() override;
 
+  TfTalvex* Owner() const { return owner_; }
   std::string CaptionOf(int n) const;
   std::string CaptionText(int n) const;
   int CaptionLineCount() const { return static_cast<int>(captions_.size()); }
@@ -90,6 +92,12 @@ class TMenuItemClass : public QObject {
   // "add-ons" folder; the submenu is enabled only when it holds items.
   void AddHelpAddOnItems(QAction* addOn);
   void SetToolbarCaptions();
+
+  // The drawing window's popups, built afresh at every popup.
+  void CrcMenuPopup();
+  void BuildNoEntityMenu();
+  void BuildEntityMenu(const CrcEntityInfo& info);
+  void PltMenuPopup();
 
  private:
   QAction* NewItem(QWidget* owner, const std::string& name, const std::string& lineText);
