@@ -37,7 +37,9 @@
 #include "shell/shell_open.h"
 #include "support/command_driver.h"
 #include "support/real_window.h"
+#include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_check.h"
+#include "database/object_entities.h"
 
 namespace krvn::test {
 namespace {
@@ -134,11 +136,21 @@ class ContextEntityActionsTest : public CommandTest {
       c.ssbits = c.grpno = c.work = c.grpcount = 0;
       c.work2 = 0;
       std::memset(c.work3, 0, sizeof c.work3);
+      std::string object;
+      if (ent_isobject(c)) {
+        // The live object's handle is the program's and its stream may be
+        // stored elsewhere after Undo: what it holds is compared instead.
+        if (TKVRTFText* text = ParaTextOf(c)) object = " text=" + text->GetText();
+        EntObjectPart part = c.obj;
+        part.obj = 0;
+        part.objblob = NilAddr();
+        c.obj = part;
+      }
       // A digest of the stored bytes keeps a failure's report readable.
       uint64_t h = 1469598103934665603ull;
       const auto* p = reinterpret_cast<const uint8_t*>(&c);
       for (size_t i = 0; i < kEntRecordSize; ++i) h = (h ^ p[i]) * 1099511628211ull;
-      out << "kind " << int{c.kind} << " bytes " << std::hex << h << std::dec;
+      out << "kind " << int{c.kind} << " bytes " << std::hex << h << std::dec << object;
       // Undo may give attributes back in another order.
       std::vector<std::string> attributes;
       AtrRecord r;
@@ -419,6 +431,37 @@ TEST_F(ContextEntityActionsTest, SpellCheckingAnEntityWithoutWordsSaysSo) {
   EXPECT_EQ(ContextSetLength(), 0);
   TKRVNSpeller::Free();
   TKRVNSpeller::SetUserWordsFile("");
+}
+
+TEST_F(ContextEntityActionsTest, ExplodingATextObjectLeavesItsTextsWithItsKnockOutAsOneStep) {
+  auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(made.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->Block2.TextHeight = 2;
+  obj->SetText("one\\Ptwo");
+  EntRecord e;
+  EntInitDefault(e, kEntPlainText, obj->Id());
+  SetEntKnockOutMode(e, 1);
+  AddEntity(e, layer.addr);
+  lyr_endgroup(layer.addr);
+  objent_free(obj);
+  Settle();
+  const std::string before = Drawing();
+
+  RightClick(Read(e.addr));
+  Choose("mcrcExplodeText");
+  std::vector<std::string> texts;
+  for (const EntRecord& x : StoredEntities()) {
+    const int32_t kind = x.kind;
+    EXPECT_NE(kind, kEntPlainText) << "the text object is gone";
+    if (kind == kEntText) {
+      texts.push_back(x.text.text.str());
+      EXPECT_EQ(EntKnockOutMode(x), 1);
+    }
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(ContextSetLength(), 0);
+  ExpectOneStep(before, Drawing());
 }
 
 TEST_F(ContextEntityActionsTest, ItemsWhoseSubsystemIsMissingHaveNoHandler) {
