@@ -464,6 +464,28 @@ TEST_F(ContextEntityActionsTest, ExplodingATextObjectLeavesItsTextsWithItsKnockO
   ExpectOneStep(before, Drawing());
 }
 
+TEST_F(ContextEntityActionsTest, TheLineFeedOfATextObjectTogglesAsOneStep) {
+  auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(made.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->Block2.TextHeight = 2;
+  obj->SetText("one\\Ptwo");
+  EntRecord e;
+  EntInitDefault(e, kEntPlainText, obj->Id());
+  SetEntLineFeedByte(e, 1);
+  AddEntity(e, layer.addr);
+  lyr_endgroup(layer.addr);
+  objent_free(obj);
+  Settle();
+  for (uint8_t expected : {uint8_t{0}, uint8_t{1}}) {
+    const std::string before = Drawing();
+    RightClick(Read(e.addr));
+    Choose("mcrcLinefeed");
+    EXPECT_EQ(EntLineFeedByte(Read(e.addr)), expected);
+    ExpectOneStep(before, Drawing());
+  }
+}
+
 TEST_F(ContextEntityActionsTest, ItemsWhoseSubsystemIsMissingHaveNoHandler) {
   for (const char* name : {"mcrcObjectProperties", "mcrcEditSymbolEntities", "mCrcZoomTo", "mcrcAddGTVName",
                            "mcrcDelFILEName", "mCrcURLName", "mCrcFILEName", "mCrcSymbolEntURL1", "mCrcFlipNormals",
