@@ -37,6 +37,7 @@
 #include "display/entity_extent.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_table.h"
+#include "platform/qt_text.h"
 #include "platform/dialogs.h"
 #include "shell/alpha_blend_command.h"
 #include "shell/context_entity_flags.h"
@@ -319,7 +320,7 @@ void ShowSavedView(const std::string& name) {
 }
 
 void OpenLink(QAction* item, bool fileLink) {
-  const LinkOpenPlan plan = PlanLinkOpen(item->text().toStdString(), fileLink);
+  const LinkOpenPlan plan = PlanLinkOpen(platform::QStringToCp1252(item->text()), fileLink);
   Release();
   if (plan.kind == LinkOpenPlan::Nothing) return;
   if (plan.needsConfirmation) {
