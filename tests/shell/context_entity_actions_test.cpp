@@ -262,6 +262,27 @@ TEST_F(ContextEntityActionsTest, KnockOutGivesACircleItsBorderAndATextNoneAndMak
   EXPECT_DOUBLE_EQ(double{enl.value.pntVal.y}, 1.5);
 }
 
+TEST_F(ContextEntityActionsTest, KnockOutReachesEveryMemberOfTheEntitysGroup) {
+  EntRecord a, b;
+  for (EntRecord* c : {&a, &b}) {
+    ent_init(*c, kEntCircle);
+    c->circle.centre = point{c == &a ? 30.0 : 80.0, 50, 0};
+    c->circle.radius = 10;
+    c->circle.endang = 6.283185307179586;
+    AddEntity(*c, layer.addr);  // one group: the group ends after both
+  }
+  lyr_endgroup(layer.addr);
+  const EntRecord alone = Circle();
+  Settle();
+  const std::string before = Drawing();
+  RightClick(Read(a.addr));
+  Choose("mcrcKnockOut");
+  EXPECT_EQ(EntKnockOutMode(Read(a.addr)), 2);
+  EXPECT_EQ(EntKnockOutMode(Read(b.addr)), 2);
+  EXPECT_EQ(EntKnockOutMode(Read(alone.addr)), 0);
+  ExpectOneStep(before, Drawing());
+}
+
 TEST_F(ContextEntityActionsTest, TheBorderItemSwitchesBetweenTheTwoKnockOutModes) {
   EntRecord text = Text("border");
   SetEntKnockOutMode(text, 1);
