@@ -1,6 +1,7 @@
 #include "shell/context_entity_actions.h"
 
 #include <QtGui/QAction>
+#include <QtCore/QFileInfo>
 #include <QtWidgets/QApplication>
 #include <algorithm>
 #include <cctype>
@@ -39,6 +40,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/qt_text.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "shell/alpha_blend_command.h"
 #include "shell/context_entity_flags.h"
 #include "shell/context_menus.h"
@@ -324,7 +326,14 @@ void OpenLink(QAction* item, bool fileLink) {
   Release();
   if (plan.kind == LinkOpenPlan::Nothing) return;
   if (plan.needsConfirmation) {
-    const std::string question = msg_get(kMsgUnsafeLinkQuestion) + "\n\n" + plan.target;
+    // The question names the link as stored and, for a path, the file it
+    // reaches.
+    std::string question = msg_get(kMsgUnsafeLinkQuestion) + "\n\n" + plan.target;
+    if (SchemeOf(plan.target).empty()) {
+      const std::string full = platform::QStringToCp1252(
+          QFileInfo(QString::fromStdString(platform::ToNativePath(plan.target))).absoluteFilePath());
+      if (full != plan.target) question += "\n" + full;
+    }
     if (platform::ShowMessageDialog(question, platform::kMtConfirmation, platform::kMbYesNo) != platform::kMrYes) {
       wrterr(msg_get(kMsgUnsafeLinkNotOpened) + plan.target, true);
       return;
