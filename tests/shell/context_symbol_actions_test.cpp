@@ -20,6 +20,7 @@
 #include "database/iteration_modes.h"
 #include "dialogs/orphan_manager.h"
 #include "files/xref_walk.h"
+#include "platform/paths.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
 #include "shell/context_menus.h"
@@ -358,6 +359,45 @@ TEST_F(SymbolActionsTest, TheViewLinkAndTheSymbolLayerResetAreOneStepEach) {
   EntRecord e;
   ASSERT_TRUE(ent_get(e, door.addr, false));
   EXPECT_EQ(Copy(e.aux2), 1);
+
+  // By instance, an instance without entries gets those of its definition.
+  SetSvSymbolLayerMode(2);
+  const auto Entries = [&] {
+    std::vector<std::string> out;
+    EntRecord r;
+    AtrRecord a;
+    EXPECT_TRUE(ent_get(r, door.addr, false));
+    for (lgl_addr x = r.atrfirst; !isnil(x) && out.size() < 20 && atr_get(a, x); x = a.next)
+      out.push_back(AtrName(a));
+    return out;
+  };
+  ASSERT_TRUE(Entries().empty());
+  RightClick(door);
+  OneStep([&] { Choose("mResetLayersInstance", 0); });
+  EXPECT_EQ(Entries(), std::vector<std::string>{"SYM-LAYER+"});
+}
+
+TEST_F(SymbolActionsTest, CountAndSaveAsLeaveTheDrawingAsItWas) {
+  Place("DOOR", 300, 300, layer.addr);
+  const std::string before = Drawing();
+  RightClick(door);
+  Choose("mSymbolCountAllClick", 2);
+  EXPECT_NE(sink.line(platform::Panel::Error).find('2'), std::string::npos) << sink.line(platform::Panel::Error);
+  EXPECT_EQ(ssLength(kSelSetContext), 0);
+
+  writeFile("Saved/keep.txt", "");
+  const std::string file = path("Saved/MYDOOR") + msg_get(kMsgSymFileWriteExt);
+  std::string offered;
+  SetSymbolSaveRequest([&](const std::string& start) {
+    offered = start;
+    return file;
+  });
+  RightClick(door);
+  Choose("mSymbolSaveAsClick", 0);
+  SetSymbolSaveRequest(nullptr);
+  EXPECT_NE(offered.find("DOOR"), std::string::npos) << offered;
+  EXPECT_TRUE(platform::FileExists(file));
+  EXPECT_TRUE(Drawing() == before);
 }
 
 // Items whose work waits for a part of the program that is not there have
