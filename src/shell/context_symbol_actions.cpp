@@ -94,7 +94,9 @@ std::string StepName(const QAction* item) {
 }
 
 // One undo step named after the item for its lifetime: everything the
-// action writes undoes at once.
+// action writes undoes at once. Erasing and drawing are recorded too, so the
+// step must outlive the action's last redraw: a record made after its stop
+// would open a step of its own, and Undo would take back only that.
 class ActionStep {
  public:
   explicit ActionStep(const QAction* item) {
@@ -281,8 +283,7 @@ void BrowserCommand(int32_t command, bool onEntity, bool releaseFirst) {
 // ---- the instance's own data -----------------------------------------------------------------
 
 void AutoReloadClick(QAction* item) {
-  // However many instances the symbol has, the toggle is one step, the
-  // redraws included: nothing may follow the step's end.
+  // However many instances the symbol has, the toggle is one step.
   ActionStep step(item);
   EntRecord inst;
   const bool found = Instance(inst);
