@@ -184,12 +184,11 @@ TEST_F(SymbolActionsTest, ExplodeOnALockedCurrentLayerIsRefusedOnlyForTheCurrent
     int tag;
     bool refused;
   } cases[] = {{"mSymbolExplodeCurr", 0, true}, {"mSymbolExplodeSymb", 1, false}, {"mSymbolExplodeOrig", 2, false}};
+  const LyrRecord own = NewLayer();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     lyr_lock(layer.addr, false);
-    // Placed on the layer its definition's line is on: the copies of tags 1
-    // and 2 both go there.
-    const EntRecord inst = Place("DOOR", 40, 40, defLayer.addr);
+    const EntRecord inst = Place("DOOR", 40, 40, own.addr);
     lyr_lock(layer.addr, true);
     undo->AddStop();
     RightClick(inst);
@@ -206,6 +205,15 @@ TEST_F(SymbolActionsTest, ExplodeOnALockedCurrentLayerIsRefusedOnlyForTheCurrent
       EntRecord gone;
       EXPECT_FALSE(ent_get(gone, inst.addr, false));
       EXPECT_EQ(Count(kEntLine), lines + 1);
+      // Tag 1 puts the copy on the instance's layer; neither on the locked
+      // current layer.
+      int onOwn = 0, onLocked = 0;
+      ForEachEntityOfKind(kEntLine, [&](EntRecord& e) {
+        onOwn += eq_lgl_addr(e.layer, own.addr);
+        onLocked += eq_lgl_addr(e.layer, layer.addr);
+      });
+      if (c.tag == 1) EXPECT_EQ(onOwn, 1);
+      EXPECT_EQ(onLocked, 0);
     }
     EXPECT_EQ(ssLength(kSelSetContext), 0);
   }
