@@ -1,15 +1,59 @@
-// The actions of the entity popup's items on symbol instances and external
-// references, its clip toggles and the save of the instanced symbols.
+// The actions of the entity popup's items on symbol instances, the symbol
+// clips toggle and the save of the instanced symbols of the popup without
+// entity. Each works on the right-click entity and its address, and every
+// one that changes the drawing does so as one undo step named after its
+// item.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
+#include "core/drawing_state.h"
+#include "core/record_fields.h"
 #include "shell/menu_items.h"
 
 namespace krvn {
 
+// Message numbers.
+inline constexpr int32_t kMsgExplodeLayerLocked = 5017;
+inline constexpr int32_t kMsgSymbolSaveTitle = 4478;
+inline constexpr int32_t kMsgSymbolSaveFilter = 4479;
+inline constexpr int32_t kMsgSymbolSaveFailed = 4480;
+inline constexpr int32_t kMsgSavedSymbolsIn = 5717;     // count, this, folder, then 5718
+inline constexpr int32_t kMsgSavedSymbolsTail = 5718;
+inline constexpr int32_t kMsgSaveSymbolsTitle = 5719;   // the folder browser's title
+inline constexpr int32_t kMsgSaveSymbolsPrompt = 5720;  // and prompt
+inline constexpr int32_t kMsgDrawingFileExt = 15;
+
+// Dialog commands the items start.
+inline constexpr int32_t kDialogCmdSymbolClip = 180;
+inline constexpr int32_t kDialogCmdSymbolRedefine = 5000;
+inline constexpr int32_t kDialogCmdSymbolFields = 161;
+inline constexpr int32_t kDialogCmdSymbolReports = 167;
+inline constexpr int32_t kDialogCmdSymbolReplace = 164;
+
+// The attribute that marks the instances whose symbol reloads itself.
+inline constexpr const char* kAutoReloadAttr = "*AutoReload*";
+
+// The explode options of the symbol popup, in bytes no other field holds:
+// only what shows in plan views, only what shows in 3D views, and explode
+// of hidden symbol layers too (the inverse of "layers that are on only", so
+// that a new drawing's zero means on).
+KRVN_RECORD_FLAG(Savevar, Explode2DOnly, 1771)
+KRVN_RECORD_FLAG(Savevar, Explode3DOnly, 1772)
+KRVN_RECORD_FLAG(Savevar, ExplodeHiddenLayersToo, 1773)
+
+// Explode copies only what the instance shows of its symbol layers.
+inline bool ExplodeLayersOnOnly() { return !SavevarExplodeHiddenLayersToo(); }
+
 // The handler of a popup item by its component name; empty when the name is
-// not one of these actions.
+// not one of these actions or its command is not in the program.
 MenuHandler SymbolContextHandler(const std::string& name);
+
+// The save dialog of a symbol file; tests answer it here (an empty answer
+// is Cancel; nullptr restores the dialog).
+using SymbolSaveRequest = std::function<std::string(const std::string& startFile)>;
+void SetSymbolSaveRequest(SymbolSaveRequest request);
 
 }  // namespace krvn
