@@ -149,22 +149,24 @@ class Builder {
   QAction* Sub(QAction* parent, const std::string& name, int32_t msg) {
     return m_.AddSubmenu(parent, name, Msg(msg));
   }
-  QAction* SubLine(QAction* parent, const std::string& name, int line) { return m_.AddSubmenuN(parent, name, line); }
 
   // An item captioned by a message (with its shortcut and hint fields).
   QAction* Item(QAction* parent, const std::string& name, int32_t tag, int32_t msg) {
-    return Finish(m_.AddSubItem(parent, name, nullptr, tag, Msg(msg)), name);
+    MenuHandler h = ContextItemHandler(name);
+    return Enable(m_.AddSubItem(parent, name, h, tag, Msg(msg)), static_cast<bool>(h));
   }
   // An item captioned by a line of the menu caption file.
   QAction* ItemLine(QAction* parent, const std::string& name, int32_t tag, int line) {
-    return Finish(m_.AddSubItemN(parent, name, nullptr, tag, line), name);
+    MenuHandler h = ContextItemHandler(name);
+    return Enable(m_.AddSubItemN(parent, name, h, tag, line), static_cast<bool>(h));
   }
   // An item with a composed caption, shown as it is: a link or an identify
   // text may hold "|", which a caption line would split.
   QAction* Text(QAction* parent, const std::string& name, int32_t tag, const std::string& caption) {
-    QAction* item = m_.AddSubItem(parent, name, nullptr, tag, std::string());
+    MenuHandler h = ContextItemHandler(name);
+    QAction* item = m_.AddSubItem(parent, name, h, tag, std::string());
     item->setText(platform::Cp1252ToQString(Cut(caption, kCaptionMax)));
-    return Finish(item, name);
+    return Enable(item, static_cast<bool>(h));
   }
 
   static void Tick(QAction* item, bool on) {
@@ -173,19 +175,9 @@ class Builder {
   }
 
  private:
-  QAction* Finish(QAction* item, const std::string& name) {
-    if (MenuHandler h = ContextItemHandler(name)) {
-      QObject::connect(item, &QAction::triggered, item, [item, h] {
-        // Nothing may leave a Qt slot by an exception.
-        try {
-          h(item);
-        } catch (const std::exception& e) {
-          wrterr(e.what(), true);
-        }
-      });
-    } else {
-      item->setEnabled(false);
-    }
+  // An item whose action the program does not have shows disabled.
+  static QAction* Enable(QAction* item, bool built) {
+    if (!built) item->setEnabled(false);
     return item;
   }
 
@@ -203,12 +195,10 @@ void FreeMenuItems(QMenu* menu) {
     menu->removeAction(item);
     if (QMenu* sub = item->menu(); sub && sub != menu) {
       FreeMenuItems(sub);
-      // A submenu's item is its menu's own action: it goes with the menu.
-      if (sub->menuAction() == item) {
-        delete sub;
-        continue;
-      }
+      // A submenu's item is its menu's own action and goes with the menu.
+      const bool owned = sub->menuAction() == item;
       delete sub;
+      if (owned) continue;
     }
     delete item;
   }

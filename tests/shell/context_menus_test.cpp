@@ -417,6 +417,77 @@ TEST_F(ContextMenuTest, TheColourItemIsOneUndoStep) {
   }
 }
 
+// Every identify tag on a line: the entity is released; the property tags
+// change only the current settings, and what the layer, colour and take-all
+// tags change in the drawing (the current layer, the layer's colour) is one
+// step that Undo takes back and Redo puts again, the whole drawing compared.
+TEST_F(ContextMenuTest, EveryIdentifyTagIsOneUndoStep) {
+  LyrRecord other;
+  ASSERT_EQ(lyr_new(other), 0);
+  const lgl_addr home = SavevarCurrentLayer();
+  StateRec.props.color = 5;
+  StateRec.props.ltype = 2;
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = point{100, 50, 0};
+  ASSERT_TRUE(ent_add2lyr(line, StateRec.props, other.addr));
+  StateRec.props.color = 1;
+  StateRec.props.ltype = 1;
+  struct Snapshot {
+    std::vector<std::string> entities;
+    int32_t homeColour, otherColour;
+    lgl_addr current;
+    bool operator==(const Snapshot& o) const {
+      return entities == o.entities && homeColour == o.homeColour && otherColour == o.otherColour &&
+             current.page == o.current.page && current.offset == o.current.offset;
+    }
+  };
+  auto snap = [&] {
+    Snapshot s;
+    for (const EntRecord& e : StoredEntities())
+      s.entities.push_back(std::to_string(e.kind) + "/" + std::to_string(e.color) + "/" + std::to_string(e.ltype) +
+                           "/" + std::to_string(e.addr.page) + ":" + std::to_string(e.addr.offset));
+    LyrRecord l;
+    EXPECT_TRUE(lyr_get(home, l));
+    s.homeColour = l.color;
+    EXPECT_TRUE(lyr_get(other.addr, l));
+    s.otherColour = l.color;
+    s.current = SavevarCurrentLayer();
+    return s;
+  };
+  const std::vector<std::pair<int, const char*>> items{{1, "mCrcIDLayer"}, {2, "mCrcIDColor"}, {3, "mCrcIDStr1"},
+                                                       {4, "mCrcIDStr2"},  {5, "mCrcIDStr3"},  {6, "mCrcIDStr4"},
+                                                       {7, "mCrcIDStr5"},  {8, "mCrcIDStr6"},  {9, "mCrcIDSetAll"}};
+  TKVUndoBuf* undo = GetCurrentUndoBuf();
+  ASSERT_NE(undo, nullptr);
+  for (const auto& [tag, name] : items) {
+    SCOPED_TRACE(name);
+    lyr_setcurr(home, false, false);
+    undo->AddStop();
+    Popup(&line);
+    undo->AddStop();
+    const Snapshot before = snap();
+    QAction* item = Find(Crc(), name);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(MenuTag(item), tag);
+    item->trigger();
+    EXPECT_EQ(ssLength(kSelSetContext), 0);
+    const Snapshot after = snap();
+    if (tag == 1 || tag == 9) EXPECT_EQ(after.current.page, other.addr.page);
+    if (tag == 3) EXPECT_EQ(int32_t{StateRec.props.ltype}, 2);
+    if (tag >= 3 && tag <= 8) {
+      // Only the current settings change: no step to undo.
+      EXPECT_TRUE(after == before);
+      continue;
+    }
+    EXPECT_FALSE(after == before);
+    undo->UndoStep();
+    EXPECT_TRUE(snap() == before);
+    undo->RedoStep();
+    EXPECT_TRUE(snap() == after);
+  }
+}
+
 // Tag 0 and the slope items change nothing and release the entity.
 TEST_F(ContextMenuTest, TagZeroOnlyReleasesTheEntity) {
   EntRecord line = Line(point{0, 0, 0}, point{100, 50, 0});
