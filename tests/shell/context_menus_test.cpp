@@ -309,6 +309,22 @@ TEST_F(ContextMenuTest, ASymbolInstanceGivesItsSymbolItemsAndItsDefinitionsUrls)
   EXPECT_TRUE(Find(Crc(), "mCrcSymbolSClipEnable")->isChecked());
   EXPECT_FALSE(Find(Crc(), "mSymbolAutoReload")->isChecked());
   EXPECT_EQ(Find(Crc(), "mSymbol2o2c"), nullptr) << "no object viewer on this machine";
+
+  // Symbol layers by instance: the explode options, the view link, the
+  // layer resets and the symbol-layer manager join the submenu.
+  SetSvSymbolLayerMode(2);
+  ExplodeOptions().only3d = true;
+  Popup(&inst);
+  EXPECT_EQ(Names(Find(Crc(), "mSymbolExplode")->menu()),
+            (std::vector<std::string>{"mSymbolExplodeCurr", "mSymbolExplodeSymb", "mSymbolExplodeOrig", "-",
+                                      "mExplodeOnOnly", "mExplode2D", "mExplode3D"}));
+  EXPECT_TRUE(Find(Crc(), "mExplodeOnOnly")->isChecked());
+  EXPECT_TRUE(Find(Crc(), "mExplode3D")->isChecked());
+  EXPECT_FALSE(Find(Crc(), "mExplode3D")->isEnabled()) << "no layer of the definition is 3D only";
+  const std::vector<std::string> sym = Names(Find(Crc(), "mcrcSymbol")->menu());
+  EXPECT_EQ(std::vector<std::string>(sym.end() - 6, sym.end()),
+            (std::vector<std::string>{"-", "mCrcSymGTVLink", "-", "mResetLayers", "-", "mManageSymbolLayers01"}));
+  EXPECT_EQ(MenuTag(Find(Crc(), "mManageSymbolLayers01")), -1);
 }
 
 // Links: a file link whose path is missing but whose file name lies beside
