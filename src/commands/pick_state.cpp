@@ -580,6 +580,8 @@ void PointEvent(PickStateRecord& r, PointRequest& req, const PickEvent& in) {
         ThePickServices().ShowPopup(1);
         return;
       }
+      // The popup works on the entity under the cursor alone, or on none.
+      ssClear(14);
       EntRecord e;
       if (ThePickServices().EntNearCursor(in.pt, e))
         ssAdd(14, e);

@@ -7,6 +7,10 @@
 #include "display/entity_extent.h"
 #include "geometry/number_checks.h"
 #include "shell/dynamic_snap.h"
+#include "shell/main_window.h"
+
+#include <QtGui/QCursor>
+#include <QtWidgets/QMenu>
 
 namespace krvn {
 
@@ -59,6 +63,14 @@ bool ShellPickServices::PopupPoint(int32_t type, lgl_addr entity, const point& c
 void ShellPickServices::Highlight(const EntRecord& e, bool on) {
   EntRecord copy = e;
   hiliteEnt(on, copy, false, false, true, false);
+}
+
+void ShellPickServices::ShowPopup(int32_t which) {
+  TfTalvex* main = MainWindow();
+  if (!main) return;
+  QMenu* menu = which == 1 ? main->PltMenu() : main->CrcMenu();
+  // Not modal: the pick returns at once and the menu's choice acts later.
+  if (menu) menu->popup(QCursor::pos());
 }
 
 ShellPickServices& TheShellPickServices() {

@@ -21,6 +21,7 @@
 #include <QtWidgets/QToolBar>
 
 #include "core/global_state.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "database/db_errors.h"
@@ -31,6 +32,7 @@
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
 #include "shell/file_handoff.h"
+#include "shell/context_menus.h"
 #include "shell/form_dpi.h"
 #include "shell/function_key_column.h"
 #include "shell/multi_view.h"
@@ -168,6 +170,23 @@ void TfTalvex::FormCreate() {
   CreateSymbolBrowser(this);
   BuildFunctionKeys();
   menus_ = std::make_unique<TMenuItemClass>(this);
+  // The two popups are built afresh each time they show.
+  // Nothing may leave a Qt slot by an exception.
+  connect(crcMenu_, &QMenu::aboutToShow, this, [this] {
+    try {
+      menus_->CrcMenuPopup();
+    } catch (const std::exception& e) {
+      wrterr(e.what(), true);
+    }
+  });
+  connect(pltmenu_, &QMenu::aboutToShow, this, [this] {
+    try {
+      menus_->PltMenuPopup();
+    } catch (const std::exception& e) {
+      wrterr(e.what(), true);
+    }
+  });
+  RegisterContextMenuExports();
   BuildRecentSubmenus(*menus_, *this);
   RebuildToolboxMenu();
   toolbars_ = std::make_unique<TMainToolbars>(*this);

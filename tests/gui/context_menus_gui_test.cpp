@@ -1,0 +1,130 @@
+// The drawing window's entity popup reached as a user reaches it: a line
+// drawn on the canvas, a real Ctrl+right click on it opens the popup with
+// the line's items and shows the line highlighted; an identify item chosen
+// takes the line's colour over and releases the line; a Ctrl+right click on
+// empty space gives the short menu; in the plot-layout display the plot
+// popup opens instead.
+#include <gtest/gtest.h>
+
+#include <QtGui/QAction>
+#include <QtGui/QImage>
+#include <QtTest/QSignalSpy>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QWidget>
+#include <string>
+
+#include "commands/pick_state.h"
+#include "core/drawing_state.h"
+#include "attributes/links/entity_links.h"
+#include "database/entity_record.h"
+#include "database/selection_sets.h"
+#include "shell/context_menus.h"
+#include "shell/main_window.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+QAction* Find(const QMenu* m, const std::string& name) {
+  for (QAction* a : m->actions()) {
+    if (a->objectName().toStdString() == name) return a;
+    if (a->menu() && a->menu() != m)
+      if (QAction* found = Find(a->menu(), name)) return found;
+  }
+  return nullptr;
+}
+
+class ContextMenuGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("ContextMenu.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  QMenu* Crc() const { return mainWindow().CrcMenu(); }
+  void CtrlRightClick(QPoint at) {
+    moveTo(at);
+    press(at, Qt::RightButton, Qt::ControlModifier);
+    release(at, Qt::RightButton, Qt::ControlModifier);
+    settle();
+  }
+  // Whether a pixel near the point differs from the plain picture's.
+  bool Changed(const QImage& plain, const QImage& now, QPoint at) const {
+    for (int dy = -1; dy <= 1; ++dy) {
+      const QPoint p = at + QPoint(0, dy);
+      if (now.pixel(p) != plain.pixel(p) && now.pixel(p) != background()) return true;
+    }
+    return false;
+  }
+  void DrawLine(QPoint a, QPoint b) {
+    click(a);
+    click(b);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+};
+
+TEST_F(ContextMenuGuiTest, ACtrlRightClickOnALineOpensItsItemsAndShowsItHighlighted) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  DrawLine(a, b);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage plain = screen();
+  ASSERT_TRUE(inkNear(plain, mid));
+
+  CtrlRightClick(mid);
+  ASSERT_TRUE(Crc()->isVisible());
+  EXPECT_NE(Find(Crc(), "mcrcObjectProperties"), nullptr);
+  EXPECT_NE(Find(Crc(), "mCrcPitch"), nullptr) << "a line offers its slope";
+  EXPECT_EQ(Find(Crc(), "crcPasteMenuItemName"), nullptr);
+  EXPECT_EQ(ssLength(kSelSetContext), 1);
+  EXPECT_TRUE(Changed(plain, screen(), mid)) << "the line shows in the highlight colour";
+
+  // Taking its colour over releases it: the highlight goes.
+  const int32_t lineColour = RightClickEntity().color;
+  StateRec.props.color = lineColour == 3 ? 2 : 3;
+  QAction* colour = Find(Crc(), "mCrcIDColor");
+  ASSERT_NE(colour, nullptr);
+  ASSERT_TRUE(colour->isEnabled());
+  colour->trigger();
+  Crc()->hide();
+  settle();
+  EXPECT_EQ(int32_t{StateRec.props.color}, lineColour);
+  EXPECT_EQ(ssLength(kSelSetContext), 0);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  EXPECT_FALSE(Changed(plain, screen(), mid)) << "the line shows as drawn again";
+}
+
+TEST_F(ContextMenuGuiTest, ACtrlRightClickOnEmptySpaceGivesTheShortMenu) {
+  DrawLine(QPoint(150, 300), QPoint(550, 300));
+  CtrlRightClick(QPoint(150, 300));
+  ASSERT_TRUE(Crc()->isVisible());
+  ASSERT_NE(Find(Crc(), "mcrcIdentify"), nullptr);
+  Crc()->hide();
+  settle();
+  // After the entity's menu, empty space: the old items are gone.
+  CtrlRightClick(QPoint(350, 100));
+  ASSERT_TRUE(Crc()->isVisible());
+  EXPECT_NE(Find(Crc(), "crcPasteMenuItemName"), nullptr);
+  EXPECT_NE(Find(Crc(), "crcToggleXClips"), nullptr);
+  EXPECT_EQ(Find(Crc(), "mcrcIdentify"), nullptr);
+  EXPECT_EQ(ssLength(kSelSetContext), 0);
+  Crc()->hide();
+}
+
+TEST_F(ContextMenuGuiTest, InThePlotLayoutDisplayTheClickOpensThePlotLayoutPopup) {
+  QSignalSpy plot(mainWindow().PltMenu(), &QMenu::aboutToShow);
+  QSignalSpy entity(Crc(), &QMenu::aboutToShow);
+  PickWindow().plot_layout_mode = 1;
+  CtrlRightClick(QPoint(350, 200));
+  PickWindow().plot_layout_mode = 0;
+  EXPECT_EQ(plot.count(), 1);
+  EXPECT_EQ(entity.count(), 0);
+  mainWindow().PltMenu()->hide();
+  settle();
+}
+
+}  // namespace
+}  // namespace krvn::test
