@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/context_menus.h"
 #include "shell/menu_items.h"
 
 namespace krvn {
@@ -38,7 +39,6 @@ LinkOpenPlan PlanLinkOpen(const std::string& caption, bool fileLink);
 bool SafeFileLinkTarget(const std::string& target);
 
 // Message numbers.
-inline constexpr int32_t kMsgLinkPlaceholder = -1801;
 inline constexpr int32_t kMsgNothingSpellChecked = 6587;
 // The question before a file link that leaves its folder or names another
 // scheme is opened, and the note when it is not.

@@ -99,7 +99,6 @@ constexpr int32_t kMsgSymbolFileExt = 4145;
 void Reset() {
   RightClickEntity() = EntRecord{};
   RightClickAddress() = lgl_addr{};
-  ExplodeOptions() = ContextExplodeOptions{};
 }
 const GlobalResetRegistration kReset(&Reset);
 
@@ -424,7 +423,7 @@ void BlockC(Builder& b) {
 
 void ClipFixScale(Builder& b, const EntRecord& e, bool noLock) {
   b.RootSep();
-  Builder::Tick(b.Item(b.Root(), "mcrcClipMenu", 0, 4910), EntClip(e));
+  Builder::Tick(b.Item(b.Root(), "mcrcClipMenu", 0, 4910), EntClipped(e));
   b.RootSep();
   Builder::Tick(b.Item(b.Root(), "mcrcTextFixMenu", 0, 5057), EntTextFixed(e));
   if (!noLock) {
@@ -440,7 +439,7 @@ void BlockD(Builder& b, const EntRecord& e, bool noLock) {
   static constexpr int32_t kFlipKinds[] = {16, 17, 19, 20, 24, 26, 11, 21, 12};
   if (std::find(std::begin(kFlipKinds), std::end(kFlipKinds), kind) != std::end(kFlipKinds)) {
     b.RootSep();
-    const uint8_t flip = EntFlipNormals(e);
+    const uint8_t flip = EntFlipNormalsByte(e);
     Builder::Tick(b.Item(b.Root(), "mCrcFlipNormals", flip, -1833), (flip & 1) != 0);
   }
   if (kind == kEntPolygon || kind == kEntSlab) {
@@ -469,7 +468,7 @@ void BlockD(Builder& b, const EntRecord& e, bool noLock) {
     case kEntPolyline:
       if (ent_hasarrow(e)) {
         b.RootSep();
-        Builder::Tick(b.Item(b.Root(), "mcrcClipMenu", 0, 4910), EntClip(e));
+        Builder::Tick(b.Item(b.Root(), "mcrcClipMenu", 0, 4910), EntClipped(e));
         if (!noLock) {
           b.RootSep();
           Builder::Tick(b.Item(b.Root(), "mcrcTextScaleDep", 0, 5262), EntScaleDependent(e));
@@ -482,7 +481,7 @@ void BlockD(Builder& b, const EntRecord& e, bool noLock) {
         Builder::Tick(b.Item(b.Root(), "mcrcDimScaleDep", 0, 5262), EntScaleDependent(e));
       }
       b.RootSep();
-      Builder::Tick(b.Item(b.Root(), "mcrcClipMenu", 0, 4910), EntClip(e));
+      Builder::Tick(b.Item(b.Root(), "mcrcClipMenu", 0, 4910), EntClipped(e));
       b.RootSep();
       b.Item(b.Root(), "mcrcResizeDim", 0, 5723);
       break;
@@ -522,7 +521,7 @@ std::string ActiveDrawingFile() {
 void BlockE(Builder& b, const EntRecord& e, bool noLock) {
   QAction* root = b.Root();
   b.RootSep();
-  Builder::Tick(b.Item(root, "mcrcClipMenu", 0, 4910), EntClip(e));
+  Builder::Tick(b.Item(root, "mcrcClipMenu", 0, 4910), EntClipped(e));
   b.RootSep();
   Builder::Tick(b.Item(root, "mcrcTextFixMenu", 0, 5057), EntTextFixed(e));
   b.RootSep();
@@ -571,13 +570,12 @@ void BlockE(Builder& b, const EntRecord& e, bool noLock) {
   b.Item(explode, "mSymbolExplodeOrig", 2, 4848);
   b.Sep(explode);
   if (SvSymbolLayerMode() != 0) {
-    const ContextExplodeOptions& o = ExplodeOptions();
-    Builder::Tick(b.ItemLine(explode, "mExplodeOnOnly", 2, 364), !o.layersOnOnlyStored);
+    Builder::Tick(b.ItemLine(explode, "mExplodeOnOnly", 2, 364), ExplodeLayersOnOnly());
     QAction* only2d = b.ItemLine(explode, "mExplode2D", 0, 317);
-    Builder::Tick(only2d, o.only2d);
+    Builder::Tick(only2d, SavevarExplode2DOnly());
     if (!SymHas2DOnlyLayer(e)) only2d->setEnabled(false);
     QAction* only3d = b.ItemLine(explode, "mExplode3D", 1, 318);
-    Builder::Tick(only3d, o.only3d);
+    Builder::Tick(only3d, SavevarExplode3DOnly());
     if (!SymHas3DOnlyLayer(e)) only3d->setEnabled(false);
   }
   b.Sep(sym);
@@ -642,7 +640,7 @@ void XrefItems(Builder& b, const EntRecord& e, bool nestingOn) {
   }
   const bool clipsOff = SavevarXrefClipIgnored();
   b.RootSep();
-  Builder::Tick(b.Item(root, "mcrcClipMenu", 0, 4910), EntClip(e));
+  Builder::Tick(b.Item(root, "mcrcClipMenu", 0, 4910), EntClipped(e));
   b.RootSep();
   Builder::Tick(b.Item(root, "mcrcTextFixMenu", 0, 5057), EntTextFixed(e));
   b.RootSep();
@@ -727,7 +725,7 @@ void BlockF(Builder& b, const EntRecord& e, bool nestingOn, bool noLock) {
   const int32_t kind = e.kind;
   if (ent_canfill(e) && !HasAttr(e, kFillAtrName) && !HasAttr(e, kImageAspectAtrName) &&
       !HasAttr(e, kImageStretchAtrName)) {
-    const uint8_t mode = ent_knockout(e);
+    const uint8_t mode = EntKnockOutMode(e);
     b.RootSep();
     Builder::Tick(b.Item(root, "mcrcKnockOut", 0, 5552), mode != 0);
     if (mode != 0 && ent_fillablekind(e))
@@ -777,11 +775,6 @@ EntRecord& RightClickEntity() {
 lgl_addr& RightClickAddress() {
   static lgl_addr a{};
   return a;
-}
-
-ContextExplodeOptions& ExplodeOptions() {
-  static ContextExplodeOptions o;
-  return o;
 }
 
 void ctrlRightClickEntAddr(lgl_addr* out) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/entity_record.h"
+#include "shell/context_entity_flags.h"
 #include "shell/menu_items.h"
 
 namespace krvn {
@@ -82,50 +83,25 @@ void IdentifyContextAction(int32_t tag);
 bool PopupNoLockSize();
 
 // ---- the entity flags the popup shows and its actions toggle ----
-// Which stored byte holds which flag is decided here for every reader and
-// writer of the context actions:
-//   text-fixed          `readable` (1 set: the text stays upright)
-//   lock-text-angle     `optbytes[1]` (1 set)
-//   clip                bit 1 of `dispflags`
-//   flip-normals        bit 2 of `dispflags`
+// Text-fixed, lock-text-angle, clip, line-feed, flip-normals, knock-out and
+// scale dependence live where shell/context_entity_flags.h says; the flags
+// only references and symbol instances have are decided here:
 //   snap-off            bit 3 of `dispflags` (references)
 //   wall-hatch-off      bit 4 of `dispflags` (references)
 //   wall-fill-off       bit 5 of `dispflags` (references)
-//   scale-dependent     bit 0 of `scaledep`; a dimension bit 0 of `dispflags`
 //   hidden-line source  bits 1 and 2 of the instance's `symopt2`
 //   hatch-on, fill-on   `xrefopt2`, `xrefopt1` of a reference (1 on)
 //   nesting byte        `xrefopt3` (0: nested references shown)
-//   line-feed           `optbytes[0]` of a plain-text object
-inline bool EntTextFixed(const EntRecord& e) { return e.readable == 1; }
-inline void SetEntTextFixed(EntRecord& e, bool on) { e.readable = on ? 1 : 0; }
-inline bool EntLockTextAngle(const EntRecord& e) { return e.optbytes[1] == 1; }
-inline void SetEntLockTextAngle(EntRecord& e, bool on) { e.optbytes[1] = on ? 1 : 0; }
 inline bool EntDispBit(const EntRecord& e, int bit) { return ((e.dispflags >> bit) & 1u) != 0; }
 inline void SetEntDispBit(EntRecord& e, int bit, bool on) {
   e.dispflags = static_cast<uint8_t>(on ? (e.dispflags | (1u << bit)) : (e.dispflags & ~(1u << bit)));
 }
-inline constexpr int kDispBitClip = 1;
-inline constexpr int kDispBitFlipNormals = 2;
 inline constexpr int kDispBitSnapOff = 3;
 inline constexpr int kDispBitWallHatchOff = 4;
 inline constexpr int kDispBitWallFillOff = 5;
-inline bool EntClip(const EntRecord& e) { return EntDispBit(e, kDispBitClip); }
-inline uint8_t EntFlipNormals(const EntRecord& e) { return EntDispBit(e, kDispBitFlipNormals) ? 1 : 0; }
-inline bool EntScaleDependent(const EntRecord& e) {
-  return e.kind == kEntDimension ? (e.dispflags & 1u) != 0 : (e.scaledep & 1u) != 0;
-}
 inline uint8_t SymHiddenLineBits(const EntRecord& e) { return static_cast<uint8_t>(e.sym.symopt2 & 6u); }
 inline bool XrefHatchOn(const EntRecord& e) { return e.xref.xrefopt2 == 1; }
 inline bool XrefFillOn(const EntRecord& e) { return e.xref.xrefopt1 == 1; }
 inline bool XrefNestingOn(const EntRecord& e) { return e.xref.xrefopt3 == 0; }
-
-// The explode options of the symbol submenu, kept for the session: 2D only,
-// 3D only, and the layers-on-only flag as stored (inverted).
-struct ContextExplodeOptions {
-  bool only2d = false;
-  bool only3d = false;
-  bool layersOnOnlyStored = false;
-};
-ContextExplodeOptions& ExplodeOptions();
 
 }  // namespace krvn

@@ -31,6 +31,7 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/qt_text.h"
 #include "shell/context_menus.h"
+#include "shell/context_symbol_actions.h"
 #include "shell/main_window.h"
 #include "shell/menu_items.h"
 #include "support/drawing_test.h"
@@ -313,7 +314,7 @@ TEST_F(ContextMenuTest, ASymbolInstanceGivesItsSymbolItemsAndItsDefinitionsUrls)
   // Symbol layers by instance: the explode options, the view link, the
   // layer resets and the symbol-layer manager join the submenu.
   SetSvSymbolLayerMode(2);
-  ExplodeOptions().only3d = true;
+  SetSavevarExplode3DOnly(true);
   Popup(&inst);
   EXPECT_EQ(Names(Find(Crc(), "mSymbolExplode")->menu()),
             (std::vector<std::string>{"mSymbolExplodeCurr", "mSymbolExplodeSymb", "mSymbolExplodeOrig", "-",
