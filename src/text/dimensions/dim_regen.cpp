@@ -110,6 +110,9 @@ struct QueuePair {
   EntText textBase{};     // the run's text pieces' part before their own fields
   bool baseReady = false;  // textRec's text part is textBase but for own fields
   bool textTurned = false;  // textRec holds a turned text's part
+  // The value text of a run's dimension with attributes: kept with the
+  // pair, a run makes and frees no strings of its own.
+  DimValueText ownVal;
 };
 std::deque<QueuePair>& QueuePool() {
   static std::deque<QueuePair> pool;
@@ -169,7 +172,7 @@ struct Run {
   int32_t font = 0;
   bool arrowsFit = false;
   double r = 0;  // arrow half-width
-  DimValueText ownVal{};  // the value text of a dimension with attributes
+  DimValueText& ownVal;  // the value text of a dimension with attributes
   const DimValueText* val = nullptr;  // the value text, kept or ownVal
   bool nested = false;  // drawn inside an inserted symbol or reference
   // The piece records are set up once a run, at the first piece of their
@@ -515,39 +518,37 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
 // The knock-out box round every queued text. Kept out of line with the
 // other paths most dimensions never take (see PaperUnits).
 [[gnu::noinline, gnu::cold]] void KnockOutBox(Run& r) {
-  {
-    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front()));
-    const point base = first[0];
-    const double a = DimAngle(first[0], first[1]);
-    const double ca = std::cos(-a), sa = std::sin(-a);
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const dimregen::entrectype& q : r.texts) {
-      for (const point& p : Box(TextRecord(r, q))) {
-        const double dx = p.x - base.x, dy = p.y - base.y;
-        const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
-        x0 = std::min(x0, u);
-        x1 = std::max(x1, u);
-        y0 = std::min(y0, v);
-        y1 = std::max(y1, v);
-      }
+  const std::array<point, 4> first = Box(TextRecord(r, r.texts.front()));
+  const point base = first[0];
+  const double a = DimAngle(first[0], first[1]);
+  const double ca = std::cos(-a), sa = std::sin(-a);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const dimregen::entrectype& q : r.texts) {
+    for (const point& p : Box(TextRecord(r, q))) {
+      const double dx = p.x - base.x, dy = p.y - base.y;
+      const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
+      x0 = std::min(x0, u);
+      x1 = std::max(x1, u);
+      y0 = std::min(y0, v);
+      y1 = std::max(y1, v);
     }
-    auto back = [&](double u, double v) {
-      return point{base.x + u * std::cos(a) - v * std::sin(a), base.y + u * std::sin(a) + v * std::cos(a), r.elev};
-    };
-    double fx = 1.0, fy = 1.0;
-    AtrRecord enl;
-    if (atr_findin(AddrSpaceFromId(r.src.space), r.src.atrfirst, "KnockOut_ENL", enl)) {
-      point p{};
-      std::memcpy(&p, enl.value.lstrVal, sizeof(p));
-      if (std::isfinite(p.x) && std::isfinite(p.y) && p.x > 0 && p.y > 0) {
-        fx = p.x;
-        fy = p.y;
-      }
-    }
-    EntProps props = r.props;
-    txt_mask_draw(r.c, PieceMatrix(r, r.texts.back()), back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
-                  false, false, r.src.aux1 == 2, fx, fy, 0);
   }
+  auto back = [&](double u, double v) {
+    return point{base.x + u * std::cos(a) - v * std::sin(a), base.y + u * std::sin(a) + v * std::cos(a), r.elev};
+  };
+  double fx = 1.0, fy = 1.0;
+  AtrRecord enl;
+  if (atr_findin(AddrSpaceFromId(r.src.space), r.src.atrfirst, "KnockOut_ENL", enl)) {
+    point p{};
+    std::memcpy(&p, enl.value.lstrVal, sizeof(p));
+    if (std::isfinite(p.x) && std::isfinite(p.y) && p.x > 0 && p.y > 0) {
+      fx = p.x;
+      fy = p.y;
+    }
+  }
+  EntProps props = r.props;
+  txt_mask_draw(r.c, PieceMatrix(r, r.texts.back()), back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
+                false, false, r.src.aux1 == 2, fx, fy, 0);
 }
 
 // Knock-out box of every queued text, then the texts not yet output.
@@ -1183,7 +1184,7 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
 
   Run r{c,       line,      pt,      m,       value, dim, src,   props, SavevarDimPieceOutput(), src.txtplaced != 0,
         q.lines, q.texts,   q,       q.lineRec, q.textRec, 0,   0,   0,     1,     1,
-        0,       0,         0,       0,       0,     false, 0,  DimValueText{}};
+        0,       0,         0,       0,       0,     false, 0,  q.ownVal};
   r.elev = src.z1;
   r.nested = c.nest_depth > 0 || c.in_symbol;
   // 3. Unit override.
