@@ -4,6 +4,10 @@
 // entity dispatcher into a line sink that only counts. The regeneration
 // should cost at most twice the exploded drawing. Fixed seed, a
 // 1920 x 1080 plan view in which one drawing unit is one pixel.
+// The first pair leaves texts undrawn on both sides (no text routine in
+// the kind table), so that it weighs the regeneration against lines only;
+// the second pair draws the texts as a redraw does, the exploded texts
+// holding the dimensions' own value texts.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,9 +20,11 @@
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/pipeline.h"
+#include "display/text_draw.h"
 #include "display/view_window.h"
 #include "text/dimensions/dim_entity.h"
 #include "text/dimensions/dim_regen.h"
+#include "text/dimensions/dim_text.h"
 
 namespace {
 
@@ -87,7 +93,10 @@ const Scene& Make() {
     t.text.p1 = krvn::point{mid - 10, ly - 5, 0};
     t.text.size = 10;
     t.text.aspect = 1;
-    t.text.text.set("123");
+    // Formatted apart from the texts the regeneration keeps: a text kept
+    // here, for a value the regeneration measures a bit differently, would
+    // stand first in the kept order and make every redraw format again.
+    t.text.text.set(krvn::DimFormatValue(l, krvn::SavevarUnitSystem(), false, "", "").main);
     t.color = 1;
     s.plain.push_back(t);
   }
@@ -114,10 +123,21 @@ void Draw(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
   state.counters["segments"] = static_cast<double>(segments) / static_cast<double>(state.iterations());
 }
 
+void DrawWithTexts(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
+  krvn::RegisterTextDrawRoutines();
+  Draw(state, ents);
+  krvn::set_ent_draw_routine(krvn::kEntText, nullptr);
+  krvn::set_ent_draw_routine(krvn::kEntAtrText, nullptr);
+}
+
 void BM_Dimensions(benchmark::State& state) { Draw(state, Make().dims); }
 void BM_Exploded(benchmark::State& state) { Draw(state, Make().plain); }
+void BM_DimensionsWithTexts(benchmark::State& state) { DrawWithTexts(state, Make().dims); }
+void BM_ExplodedWithTexts(benchmark::State& state) { DrawWithTexts(state, Make().plain); }
 
 BENCHMARK(BM_Dimensions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Exploded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DimensionsWithTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplodedWithTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,9 @@ constexpr double kDeg = kPi / 180.0;
 bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 double Reduce(double a) {
+  // Within one turn already, the remainder is the angle itself: most
+  // angles a redraw asks about need no division.
+  if (a >= 0 && a < kTwoPi) return a;
   if (!std::isfinite(a)) return 0;
   a = std::fmod(a, kTwoPi);
   if (a < 0) a += kTwoPi;

@@ -67,7 +67,26 @@ mat4 Ident() {
 point Add(point a, point b) { return point{a.x + b.x, a.y + b.y, a.z}; }
 point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z}; }
 point Scale(point a, double s) { return point{a.x * s, a.y * s, a.z}; }
-point Vec(double a, double d) { return DimDirection(a, d); }
+// The steps along directions go through one copy of the direction
+// lookup: inline at each of the regeneration's steps it made the
+// regeneration's code too large for the processor's instruction cache
+// beside the drawing's. The values are those of the inline lookup.
+[[gnu::noinline]] dimtrig::CosSin Dir(double a) { return dimtrig::Of(a); }
+point Polar(point p, double a, double d) {
+  const dimtrig::CosSin u = Dir(a);
+  return point{p.x + d * u.c, p.y + d * u.s, p.z};
+}
+point Direction(double a, double d) {
+  const dimtrig::CosSin u = Dir(a);
+  return point{d * u.c, d * u.s, 0};
+}
+point Foot(point p, point a, double dir) {
+  const dimtrig::CosSin u = Dir(dir);
+  const double ux = u.c, uy = u.s;
+  const double t = (p.x - a.x) * ux + (p.y - a.y) * uy;
+  return point{a.x + t * ux, a.y + t * uy, a.z};
+}
+point Vec(double a, double d) { return Direction(a, d); }
 double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; }
 
@@ -91,6 +110,9 @@ struct QueuePair {
   EntText textBase{};     // the run's text pieces' part before their own fields
   bool baseReady = false;  // textRec's text part is textBase but for own fields
   bool textTurned = false;  // textRec holds a turned text's part
+  // The value text of a run's dimension with attributes: kept with the
+  // pair, a run makes and frees no strings of its own.
+  DimValueText ownVal;
 };
 std::deque<QueuePair>& QueuePool() {
   static std::deque<QueuePair> pool;
@@ -150,7 +172,7 @@ struct Run {
   int32_t font = 0;
   bool arrowsFit = false;
   double r = 0;  // arrow half-width
-  DimValueText ownVal{};  // the value text of a dimension with attributes
+  DimValueText& ownVal;  // the value text of a dimension with attributes
   const DimValueText* val = nullptr;  // the value text, kept or ownVal
   bool nested = false;  // drawn inside an inserted symbol or reference
   // The piece records are set up once a run, at the first piece of their
@@ -259,10 +281,9 @@ EntRecord& LineRecord(Run& r, const dimregen::entrectype& q) {
 }
 
 // The matrix a queued piece is drawn under.
-const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) {
-  static const mat4 ident = Ident();
-  return q.identity ? ident : r.m;
-}
+// (Made once before any drawing: a guarded local cost every piece a test.)
+const mat4 kIdentity = Ident();
+const mat4& PieceMatrix(const Run& r, const dimregen::entrectype& q) { return q.identity ? kIdentity : r.m; }
 
 // The run's text record made to hold a piece's own fields: the part every
 // text of the run shares, unless a turned text changed more than these.
@@ -381,6 +402,35 @@ bool SameTextBase(const EntText& x, const Run& r) {
   return same(ttf, dttf) && same(font, dfont);
 }
 
+// The text record made blank again, for other current properties. Out of
+// line with the other paths a redraw does not take (see PaperUnits).
+[[gnu::noinline, gnu::cold]] void BlankTextRecord(QueuePair& pair, const EntProps& now) {
+  EntInitDefault(pair.textRec, kEntText, 0);
+  pair.textProps = now;
+  pair.textDefault = pair.textRec.text;
+  pair.textBlank = true;
+  pair.baseReady = false;
+}
+
+// The text part every text of the run shares, built for this dimension's
+// text settings.
+[[gnu::noinline, gnu::cold]] void TextBase(Run& r) {
+  QueuePair& pair = r.pair;
+  EntText& x = pair.textBase;
+  x = pair.textDefault;
+  x.slant = r.d.dmslant;
+  x.aspect = r.d.dmaspct;
+  x.ttf = r.d.ttf;
+  x.fontkind = r.d.fontkind;
+  x.font = r.d.dimfont;
+  x.fontidx = r.font;
+  x.z1 = r.elev;
+  x.z2 = r.elev;
+  r.textRec.text = x;
+  pair.textTurned = false;
+  pair.baseReady = true;
+}
+
 // The run's text record made to hold a new piece: it is set up at the
 // first text piece with what every text of the run shares.
 void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode mode) {
@@ -388,31 +438,11 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
     EntRecord& t = r.textRec;
     QueuePair& pair = r.pair;
     const EntProps now = StateRec.props;
-    if (!pair.textBlank || std::memcmp(&now, &pair.textProps, sizeof now) != 0) {
-      EntInitDefault(t, kEntText, 0);
-      pair.textProps = now;
-      pair.textDefault = t.text;
-      pair.textBlank = true;
-      pair.baseReady = false;
-    }
+    if (!pair.textBlank || std::memcmp(&now, &pair.textProps, sizeof now) != 0) BlankTextRecord(pair, now);
     // The text part is built again only when this dimension's text
     // settings differ from the last run's: most dimensions of a drawing
     // share them, and building it cost two copies of the part a run.
-    EntText& x = pair.textBase;
-    if (!pair.baseReady || !SameTextBase(x, r)) {
-      x = pair.textDefault;
-      x.slant = r.d.dmslant;
-      x.aspect = r.d.dmaspct;
-      x.ttf = r.d.ttf;
-      x.fontkind = r.d.fontkind;
-      x.font = r.d.dimfont;
-      x.fontidx = r.font;
-      x.z1 = r.elev;
-      x.z2 = r.elev;
-      t.text = x;
-      pair.textTurned = false;
-      pair.baseReady = true;
-    }
+    if (!pair.baseReady || !SameTextBase(pair.textBase, r)) TextBase(r);
     t.readable = r.src.readable;
     t.ltype = 1;
     t.winltype = 1;
@@ -424,6 +454,39 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
   SetOwnTextFields(r, s, point{at.x, at.y, r.elev}, DimPieceSize(r.ts, mode), angle);
 }
 
+// The main value text inside an inserted symbol or reference, turned to
+// stay readable under a mirroring or leftward matrix; whether it was.
+// Kept out of line with the other paths most dimensions never take (see
+// PaperUnits).
+[[gnu::noinline, gnu::cold]] bool TurnText(Run& r, EntRecord& t, double& angle) {
+  const mat4& m = r.m;
+  bool turned = false;
+  const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
+  if (det < 0) {
+    ent_trantext(t, m, false);
+    angle = t.text.angle;
+    turned = true;
+  } else if (ang_leftward(std::atan2(m.m[0][1], m.m[0][0]) + angle)) {
+    ent_trantextb(t, m);
+    angle = t.text.angle;
+    turned = true;
+    // The turned text runs from its far end: step past the parts that
+    // follow it so that they keep their places.
+    double step = 0;
+    if (r.unit == kUnitMetresMillimetreDigit && !r.val->numerator.empty()) step = r.sw / 4;
+    else if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && SavevarStackedFractions() &&
+             !r.val->numerator.empty())
+      step = 2 * txt_width("/", r.font, r.ts, r.d.dmaspct, 0) +
+             txt_width(r.val->denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
+    EntText x = t.text;
+    x.p1 = Polar(x.p1, angle, step);
+    x.p2 = x.p1;
+    t.text = x;
+  }
+  if (turned) r.pair.textTurned = true;
+  return turned;
+}
+
 // Queues one text piece; the main value piece may be turned to stay
 // readable inside an inserted symbol or reference. Gives the run's text
 // record holding the piece, for its box until the next piece is made (the
@@ -432,33 +495,7 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
                                bool mayFlip) {
   MakeText(r, s, at, angle, mode);
   EntRecord& t = r.textRec;
-  bool turned = false;
-  if (mayFlip && r.nested) {
-    const mat4& m = r.m;
-    const double det = m.m[0][0] * m.m[1][1] - m.m[0][1] * m.m[1][0];
-    if (det < 0) {
-      ent_trantext(t, m, false);
-      angle = t.text.angle;
-      turned = true;
-    } else if (ang_leftward(std::atan2(m.m[0][1], m.m[0][0]) + angle)) {
-      ent_trantextb(t, m);
-      angle = t.text.angle;
-      turned = true;
-      // The turned text runs from its far end: step past the parts that
-      // follow it so that they keep their places.
-      double step = 0;
-      if (r.unit == kUnitMetresMillimetreDigit && !r.val->numerator.empty()) step = r.sw / 4;
-      else if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && SavevarStackedFractions() &&
-               !r.val->numerator.empty())
-        step = 2 * txt_width("/", r.font, r.ts, r.d.dmaspct, 0) +
-               txt_width(r.val->denominator, r.font, 0.6 * r.ts, r.d.dmaspct, 0);
-      EntText x = t.text;
-      x.p1 = DimPolar(x.p1, angle, step);
-      x.p2 = x.p1;
-      t.text = x;
-    }
-    if (turned) r.pair.textTurned = true;
-  }
+  const bool turned = mayFlip && r.nested && TurnText(r, t, angle);
   if (r.texts.size() < r.texts.capacity()) {
     dimregen::entrectype& q = r.texts.emplace_back();
     q.kind = kEntText;
@@ -478,43 +515,48 @@ EntRecord& TextPiece(Run& r, const std::string& s, point at, double& angle, DimS
   return t;
 }
 
+// The knock-out box round every queued text. Kept out of line with the
+// other paths most dimensions never take (see PaperUnits).
+[[gnu::noinline, gnu::cold]] void KnockOutBox(Run& r) {
+  const std::array<point, 4> first = Box(TextRecord(r, r.texts.front()));
+  const point base = first[0];
+  const double a = DimAngle(first[0], first[1]);
+  const double ca = std::cos(-a), sa = std::sin(-a);
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const dimregen::entrectype& q : r.texts) {
+    for (const point& p : Box(TextRecord(r, q))) {
+      const double dx = p.x - base.x, dy = p.y - base.y;
+      const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
+      x0 = std::min(x0, u);
+      x1 = std::max(x1, u);
+      y0 = std::min(y0, v);
+      y1 = std::max(y1, v);
+    }
+  }
+  auto back = [&](double u, double v) {
+    return point{base.x + u * std::cos(a) - v * std::sin(a), base.y + u * std::sin(a) + v * std::cos(a), r.elev};
+  };
+  double fx = 1.0, fy = 1.0;
+  AtrRecord enl;
+  if (atr_findin(AddrSpaceFromId(r.src.space), r.src.atrfirst, "KnockOut_ENL", enl)) {
+    point p{};
+    std::memcpy(&p, enl.value.lstrVal, sizeof(p));
+    if (std::isfinite(p.x) && std::isfinite(p.y) && p.x > 0 && p.y > 0) {
+      fx = p.x;
+      fy = p.y;
+    }
+  }
+  EntProps props = r.props;
+  txt_mask_draw(r.c, PieceMatrix(r, r.texts.back()), back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
+                false, false, r.src.aux1 == 2, fx, fy, 0);
+}
+
 // Knock-out box of every queued text, then the texts not yet output.
 void FlushTexts(Run& r) {
   if (r.texts.empty()) return;
   if (r.src.aux1 != 0 && r.out != kDimOutNothing && r.out != kDimOutAdd && r.out != kDimOutAddNoText &&
-      SavevarDimensionsShown()) {
-    const std::array<point, 4> first = Box(TextRecord(r, r.texts.front()));
-    const point base = first[0];
-    const double a = DimAngle(first[0], first[1]);
-    const double ca = std::cos(-a), sa = std::sin(-a);
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (const dimregen::entrectype& q : r.texts) {
-      for (const point& p : Box(TextRecord(r, q))) {
-        const double dx = p.x - base.x, dy = p.y - base.y;
-        const double u = dx * ca - dy * sa, v = dx * sa + dy * ca;
-        x0 = std::min(x0, u);
-        x1 = std::max(x1, u);
-        y0 = std::min(y0, v);
-        y1 = std::max(y1, v);
-      }
-    }
-    auto back = [&](double u, double v) {
-      return point{base.x + u * std::cos(a) - v * std::sin(a), base.y + u * std::sin(a) + v * std::cos(a), r.elev};
-    };
-    double fx = 1.0, fy = 1.0;
-    AtrRecord enl;
-    if (atr_findin(AddrSpaceFromId(r.src.space), r.src.atrfirst, "KnockOut_ENL", enl)) {
-      point p{};
-      std::memcpy(&p, enl.value.lstrVal, sizeof(p));
-      if (std::isfinite(p.x) && std::isfinite(p.y) && p.x > 0 && p.y > 0) {
-        fx = p.x;
-        fy = p.y;
-      }
-    }
-    EntProps props = r.props;
-    txt_mask_draw(r.c, PieceMatrix(r, r.texts.back()), back(x0, y0), back(x1, y0), back(x1, y1), back(x0, y1), props, r.value,
-                  false, false, r.src.aux1 == 2, fx, fy, 0);
-  }
+      SavevarDimensionsShown())
+    KnockOutBox(r);
   // A second pass (the limits' upper line) outputs only its own texts.
   for (size_t i = r.textsOutput; i < r.texts.size(); ++i) {
     OutQueued(r, r.texts[i]);
@@ -526,10 +568,12 @@ bool DistinctTolerances(const EntDimension& d, double tol) {
   return d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny) && std::fabs(d.dimtp - d.dimtm) >= tol;
 }
 
+[[gnu::noinline, gnu::cold]] void TextPieceParts(Run& r, const DimValueText& v, const EntRecord& mainText, double t,
+                                                 bool digit, bool stacked, bool tolerance);
+
 // The layout of the value text's pieces at P with angle T.
 void TextPieces(Run& r, const DimValueText& v, point p, double angle) {
   if (r.out == kDimOutAddNoText) return;
-  const double ts = r.ts;
   double t = angle;
   const EntDimension& d = r.d;
   const bool digit = r.unit == kUnitMetresMillimetreDigit && !v.numerator.empty() && !v.suppressed;
@@ -537,12 +581,22 @@ void TextPieces(Run& r, const DimValueText& v, point p, double angle) {
                        SavevarStackedFractions() && !v.suppressed;
   const bool tolerance = d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny);
   const EntRecord& mainText = TextPiece(r, v.main, p, t, kDimSizeNormal, true);
-  point cur = digit || stacked || !v.suffix.empty() || tolerance ? Box(mainText)[1] : p;
+  if (digit || stacked || !v.suffix.empty() || tolerance) TextPieceParts(r, v, mainText, t, digit, stacked, tolerance);
+  FlushTexts(r);
+}
+
+// The pieces after the main text: the raised digit, the stacked fraction,
+// the suffix and the tolerances, from the end of the main text on.
+[[gnu::noinline, gnu::cold]] void TextPieceParts(Run& r, const DimValueText& v, const EntRecord& mainText, double t,
+                                                 bool digit, bool stacked, bool tolerance) {
+  const double ts = r.ts;
+  const EntDimension& d = r.d;
+  point cur = Box(mainText)[1];
   if (digit) {
-    cur = DimPolar(cur, t, r.sw / 4);
+    cur = Polar(cur, t, r.sw / 4);
     double a = t;
-    TextPiece(r, v.numerator, DimPolar(cur, t + kHalfPi, 0.625 * ts), a, kDimSizeSuper, false);
-    cur = DimPolar(cur, t, r.sw / 2);
+    TextPiece(r, v.numerator, Polar(cur, t + kHalfPi, 0.625 * ts), a, kDimSizeSuper, false);
+    cur = Polar(cur, t, r.sw / 2);
   }
   if (stacked) {
     const bool ttf = r.d.fontkind == 1;
@@ -552,51 +606,51 @@ void TextPieces(Run& r, const DimValueText& v, point p, double angle) {
     const double ws = txt_width("/", r.font, ts, asp, 0);
     double a = t;
     const std::array<point, 4> b =
-        Box(TextPiece(r, "/", DimPolar(cur, t, wn * (ttf ? 1.0 : 0.65)), a, kDimSizeNormal, false));
-    cur = DimPolar(b[1], t, wd * (ttf ? 1.0 : 0.65));
+        Box(TextPiece(r, "/", Polar(cur, t, wn * (ttf ? 1.0 : 0.65)), a, kDimSizeNormal, false));
+    cur = Polar(b[1], t, wd * (ttf ? 1.0 : 0.65));
     if (!SavevarNoUnitMarks()) {
-      const point at = DimPolar(b[1], t, wd * (ttf ? 0.75 : 0.65));
+      const point at = Polar(b[1], t, wd * (ttf ? 0.75 : 0.65));
       TextPiece(r, "\"", at, a, kDimSizeNormal, false);
-      cur = DimPolar(at, t, txt_width("\"", r.font, ts, asp, 0));
+      cur = Polar(at, t, txt_width("\"", r.font, ts, asp, 0));
     }
     const double dd = 0.2 * (b[2].y - b[0].y);
-    point n = DimPolar(b[3], t - kHalfPi, dd);
-    n = DimPolar(n, t, -ws / 2 - 1.15 * wn);
-    n = DimPolar(n, t - kHalfPi, 0.6 * ts * 0.5);
+    point n = Polar(b[3], t - kHalfPi, dd);
+    n = Polar(n, t, -ws / 2 - 1.15 * wn);
+    n = Polar(n, t - kHalfPi, 0.6 * ts * 0.5);
     TextPiece(r, v.numerator, n, a, kDimSizeFraction, false);
-    point dn = DimPolar(b[1], t, -0.4 * ws);
-    dn = DimPolar(dn, t - kHalfPi, 0.6 * ts * 0.2);
+    point dn = Polar(b[1], t, -0.4 * ws);
+    dn = Polar(dn, t - kHalfPi, 0.6 * ts * 0.2);
     TextPiece(r, v.denominator, dn, a, kDimSizeFraction, false);
   }
   if (!v.suffix.empty()) {
     double a = t;
     const std::array<point, 4> b =
-        Box(TextPiece(r, v.suffix, v.main.empty() ? cur : DimPolar(cur, t, r.sw), a, kDimSizeNormal, false));
+        Box(TextPiece(r, v.suffix, v.main.empty() ? cur : Polar(cur, t, r.sw), a, kDimSizeNormal, false));
     cur = b[1];
   }
   if (tolerance) {
-    const point start = DimPolar(cur, t, r.sw / 2);
+    const point start = Polar(cur, t, r.sw / 2);
     double a = t;
     if (std::fabs(d.dimtp - d.dimtm) >= 1e-5) {
-      TextPiece(r, DimSignedTolerance('-', d.dimtm, false), DimPolar(start, t - kHalfPi, ts / 2), a,
+      TextPiece(r, DimSignedTolerance('-', d.dimtm, false), Polar(start, t - kHalfPi, ts / 2), a,
                 kDimSizeNormal, false);
-      TextPiece(r, DimSignedTolerance('+', d.dimtp, false), DimPolar(start, t + kHalfPi, ts / 2), a,
+      TextPiece(r, DimSignedTolerance('+', d.dimtp, false), Polar(start, t + kHalfPi, ts / 2), a,
                 kDimSizeNormal, false);
     } else {
       TextPiece(r, std::string(1, kDimPlusMinusChar) + DimToleranceText(d.dimtp, false), start, a, kDimSizeNormal,
                 false);
     }
   }
-  FlushTexts(r);
 }
 
-// The arrow base of a tip, pulled back toward the other end (a is the
-// direction from the other end to this tip).
-point ArrowBase(const Run& r, point tip, double a, bool outline = false) {
+// The arrow base of a tip, pulled back toward the other end from. The
+// direction is worked out only for the arrows that are pulled back: ticks
+// and open heads end at the tip.
+point ArrowBase(const Run& r, point tip, point from, bool outline = false) {
   if (!r.arrowsFit) return tip;
   if (r.d.dimtic == kDimArrowHead && r.d.filledarrow && !outline)
-    return Sub(tip, Scale(Vec(a, r.r), r.d.arratio));
-  if ((r.d.dimtic == kDimDot && r.d.filledarrow) || outline) return Sub(tip, Vec(a, r.r));
+    return Sub(tip, Scale(Vec(DimAngle(from, tip), r.r), r.d.arratio));
+  if ((r.d.dimtic == kDimDot && r.d.filledarrow) || outline) return Sub(tip, Vec(DimAngle(from, tip), r.r));
   return tip;
 }
 
@@ -611,8 +665,8 @@ void Arrow(Run& r, point tip, bool first, double L, int32_t colour, bool filled,
       if (filled && !outline) {
         TrianglePiece(r, b1, tip, b2, colour);
       } else if (outline && filled) {
-        LinePiece(r, b1, DimPolar(tip, DimAngle(tip, b1), r.r), colour);
-        LinePiece(r, b2, DimPolar(tip, DimAngle(tip, b2), r.r), colour);
+        LinePiece(r, b1, Polar(tip, DimAngle(tip, b1), r.r), colour);
+        LinePiece(r, b2, Polar(tip, DimAngle(tip, b2), r.r), colour);
       } else {
         LinePiece(r, b1, tip, colour);
         LinePiece(r, b2, tip, colour);
@@ -643,29 +697,29 @@ void OutsidePlacement(Run& r, const Geometry& g, point& P, double& T) {
   double F = r.ts * r.f / 2 + r.gap;
   if (DistinctTolerances(d, 1e-6)) F += r.ts * r.f / 2;
   if (d.dinstd || r.unit == kUnitMetresMillimetreDigit || r.unit == kUnitGroupedMillimetres) {
-    P = DimPolar(P, a, F);
-    P = DimPolar(P, T, r.sw / 2);
-    P = DimPolar(P, a, 1.25 * r.k * d.dimexe - r.gap);
+    P = Polar(P, a, F);
+    P = Polar(P, T, r.sw / 2);
+    P = Polar(P, a, 1.25 * r.k * d.dimexe - r.gap);
   } else if (DoNotRotateText()) {
-    P = DimPolar(P, a, F);
-    P = DimPolar(P, T, r.sw / 2);
-    P = DimPolar(P, a, r.k * d.dimexe);
+    P = Polar(P, a, F);
+    P = Polar(P, T, r.sw / 2);
+    P = Polar(P, a, r.k * d.dimexe);
   } else {
     const double t = a - kHalfPi;
     T = DimReadable(a);
     if (t > 0 && t <= kPi) {
-      P = DimPolar(g.m0, T, -r.gap - r.tw);
-      P = DimPolar(P, T - kHalfPi, r.ts / 2);
+      P = Polar(g.m0, T, -r.gap - r.tw);
+      P = Polar(P, T - kHalfPi, r.ts / 2);
     } else {
-      P = DimPolar(g.m0, T, r.gap);
+      P = Polar(g.m0, T, r.gap);
     }
-    P = DimPolar(P, T - kHalfPi, d.dimlim ? r.ts : r.ts / 2);
+    P = Polar(P, T - kHalfPi, d.dimlim ? r.ts : r.ts / 2);
     const double sideP = Side(g.foot1, g.foot2, P), side2 = Side(g.foot1, g.foot2, d.p2);
     if (!d.dinstd && sideP * side2 > 0) {
       double diff = std::fmod(std::fabs(g.E2 - T), kTwoPi);
       const double w = diff < 4 * kDeg ? 1.0 : -1.0;
-      P = DimPolar(g.m0, T, w * r.gap);
-      P = DimPolar(P, T, w * r.tw);
+      P = Polar(g.m0, T, w * r.gap);
+      P = Polar(P, T, w * r.tw);
     }
   }
 }
@@ -681,8 +735,9 @@ struct Crossing {
 Crossing CrossingOf(double a1, double a2) {
   // The unit directions are the library's cosine and sine, most often
   // found among the angles the run has just used.
-  const point u1 = DimDirection(a1, 1.0), u2 = DimDirection(a2, 1.0);
-  return Crossing{u1.x, u1.y, u2.x, u2.y, std::sin(a2 - a1)};
+  const point u1 = Direction(a1, 1.0), u2 = Direction(a2, 1.0);
+  // The difference is most often 0 or a right angle, among them too.
+  return Crossing{u1.x, u1.y, u2.x, u2.y, dimtrig::Of(a2 - a1).s};
 }
 bool Cross(point p1, point p2, point& r, const Crossing& k) {
   r = point{0, 0, 0};
@@ -717,7 +772,7 @@ void GapChord(const Run& r, const Geometry& g, double T, point upper, point lowe
   else G1 = c2, G2 = c1;
 }
 
-void LeaderLayout(Run& r, point& P, double& T) {
+[[gnu::noinline, gnu::cold]] void LeaderLayout(Run& r, point& P, double& T) {
   EntDimension& d = r.d;
   const int32_t n = std::clamp(int32_t{d.nextra}, 0, kDimMaxExtra);
   if (n < 2) return;
@@ -737,7 +792,7 @@ void LeaderLayout(Run& r, point& P, double& T) {
   const int32_t lineColour = r.props.color;
   const double firstDir = DimAngle(pts[0], pts[1]);
   for (int32_t i = 0; i + 1 < n; ++i) {
-    const point from = i == 0 ? ArrowBase(r, pts[0], DimAngle(pts[1], pts[0])) : pts[i];
+    const point from = i == 0 ? ArrowBase(r, pts[0], pts[1]) : pts[i];
     LinePiece(r, from, pts[i + 1], lineColour);
   }
   const point pn1 = pts[n - 2], pn = pts[n - 1];
@@ -751,18 +806,18 @@ void LeaderLayout(Run& r, point& P, double& T) {
   if (d.dimtoh && (dd < 15 * kDeg || std::fabs(dd - kPi) < 15 * kDeg)) {
     goesRight = pn.x > pn1.x;
   } else {
-    E = DimPolar(pn, dir, s * d.dimasz * ts * d.arratio / 2);
+    E = Polar(pn, dir, s * d.dimasz * ts * d.arratio / 2);
     LinePiece(r, E, pn, lineColour);
   }
-  point Q = goesRight ? DimPolar(E, dir, SB) : DimPolar(E, dir, -W);
+  point Q = goesRight ? Polar(E, dir, SB) : Polar(E, dir, -W);
   const double R = d.dimtoh ? 0.0 : A;
-  Q = DimPolar(Q, R - kHalfPi, ts / 2);
+  Q = Polar(Q, R - kHalfPi, ts / 2);
   if (d.dimlim) {
-    Q = DimPolar(Q, R - kHalfPi, ts / 2);
+    Q = Polar(Q, R - kHalfPi, ts / 2);
     TextPieces(r, *r.val, Q, R);
     DimValueText upperText;
     cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
-    TextPieces(r, upperText, DimPolar(Q, T + kHalfPi, r.gap + ts), R);
+    TextPieces(r, upperText, Polar(Q, T + kHalfPi, r.gap + ts), R);
   } else {
     TextPieces(r, *r.val, Q, R);
   }
@@ -781,55 +836,159 @@ void LeaderLayout(Run& r, point& P, double& T) {
   T = R;
 }
 
+// ---- paths most dimensions never take ----
+// A redraw runs the regeneration once a dimension between the pieces'
+// drawing. With these paths inline the regeneration's code no longer fit
+// the processor's instruction cache beside the drawing's, and every
+// dimension fetched it again; out of line and marked cold, the compiler
+// keeps them apart from the path every linear dimension takes.
+
+// Paper-unit dimensions: the text size, gap and offsets scaled by the
+// plot scale, the line and text points moved with it.
+[[gnu::noinline, gnu::cold]] void PaperUnits(Run& r) {
+  EntDimension& d = r.d;
+  const double q = cvpaperdis(false, false, 1.0);
+  if (!(std::isfinite(q) && q > 0)) return;
+  AtrRecord a1, a3;
+  TKVAddrSpace* space = AddrSpaceFromId(r.src.space);
+  const bool has1 = atr_findin(space, r.src.atrfirst, "*Frst_dmpt1*", a1);
+  const bool has3 = has1 && atr_findin(space, r.src.atrfirst, "*Frst_dmpt3*", a3);
+  if (ScaleDependentPt3()) {
+    if (has3) {
+      const point B = a1.value.pntVal, R = a3.value.pntVal;
+      d.p3 = point{B.x + q * (R.x - B.x), B.y + q * (R.y - B.y), d.p3.z};
+    } else {
+      d.p3 = ent_dimpointmove(r.src, false, false);
+    }
+    if (d.txtplaced) {
+      AtrRecord off;
+      if (atr_findin(space, r.src.atrfirst, "Text Offset", off)) {
+        const double o = q * off.value.realVal;
+        const point foot = Foot(d.p4, d.p1, DimAngle(d.p1, d.p2));
+        if (std::isfinite(o)) d.p4 = Polar(foot, DimAngle(foot, d.p4), o);
+      } else {
+        d.p4 = ent_scalepoint(d.p4, r.src, false, false);
+      }
+    }
+  }
+  r.ts *= q;
+  r.gap *= q;
+  r.k = q;
+}
+
+// The width of a value text with a fraction or suffix after its main text.
+[[gnu::noinline, gnu::cold]] double MeasuredWidth(const Run& r, const DimValueText& v, double asp) {
+  return txt_width(v.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
+}
+
+// The width a stacked fraction adds.
+[[gnu::noinline, gnu::cold]] double StackedWidth(const Run& r, bool ttf, double asp) {
+  if (ttf)
+    return txt_width(r.val->numerator, r.font, 0.6 * r.ts, asp, 0) +
+           txt_width(r.val->denominator, r.font, 0.6 * r.ts, asp, 0);
+  return txt_width("/", r.font, r.ts, asp, 0);
+}
+
+// The width the raised digit of metres and millimetres adds.
+[[gnu::noinline, gnu::cold]] double DigitWidth(const Run& r, bool ttf, double asp) {
+  return txt_width(r.val->numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
+}
+
+// The dimension line of a dimension whose text was placed by hand.
+[[gnu::noinline, gnu::cold]] void PlacedLine(Run& r, const Geometry& g, point base1, point base2, int32_t colour) {
+  LinePiece(r, base1, base2, colour);
+  if (r.d.dimmovr != 0) {
+    LinePiece(r, g.foot1, g.tip1, colour);
+    LinePiece(r, g.foot2, g.tip2, colour);
+  }
+}
+
+// The dimension line under text set above it.
+[[gnu::noinline, gnu::cold]] void TextAboveLine(Run& r, Geometry& g, point& P, double& T, bool inside,
+                                                int32_t colour) {
+  const EntDimension& d = r.d;
+  const double k = r.k;
+  const point base1 = ArrowBase(r, g.tip1, g.tip2);
+  const point base2 = ArrowBase(r, g.tip2, g.tip1);
+  if (d.dimmovr != 0) {
+    const point end1 = Polar(g.tip1, g.L, -k * d.dimmovr);
+    const point end2 = Polar(g.tip2, g.L, k * d.dimmovr);
+    const bool pulled = Dist(base1, g.tip1) > kTiny && Dist(base2, g.tip2) > kTiny;
+    if (pulled) {
+      LinePiece(r, end1, g.tip1, colour);
+      LinePiece(r, base1, base2, colour);
+      LinePiece(r, end2, g.tip2, colour);
+    } else {
+      LinePiece(r, end1, end2, colour);
+    }
+  } else {
+    LinePiece(r, base1, base2, colour);
+  }
+  if (inside) {
+    double up = r.ts * r.f / 2 + r.gap;
+    if (DistinctTolerances(d, 1e-5)) up += r.ts * r.f / 2;
+    P = Polar(P, T + kHalfPi, up);
+  } else {
+    OutsidePlacement(r, g, P, T);
+  }
+}
+
+// The upper value of limits, one line above the lower.
+[[gnu::noinline, gnu::cold]] void UpperLimitText(Run& r, point P, double T) {
+  DimValueText upperText;
+  cvdisst_r(upperText.main, kDimTextWidth, r.d.measlen + r.d.dimtp);
+  TextPieces(r, upperText, Polar(P, T + kHalfPi, r.gap + r.ts), T);
+}
+
+// DIN end bars: outlined arrow heads of ratio 0 across the line ends.
+[[gnu::noinline, gnu::cold]] void DinBars(Run& r, const Geometry& g, int32_t colour) {
+  EntDimension& d = r.d;
+  const EntDimension keep = d;
+  const int32_t keepOut = SavevarDimPieceOutput();
+  if (keepOut == kDimOutExport) SetSavevarDimPieceOutput(kDimOutDraw);
+  const bool outline = d.dimtic == kDimDot;
+  d.dimtic = kDimArrowHead;
+  d.arratio = 0;
+  const bool fitKeep = r.arrowsFit;
+  r.arrowsFit = true;
+  if (!d.dimse1) Arrow(r, g.tip1, true, g.L, colour, false, outline);
+  if (!d.dimse2) Arrow(r, g.tip2, false, g.L, colour, false, outline);
+  r.arrowsFit = fitKeep;
+  SetSavevarDimPieceOutput(keepOut);
+  d = keep;
+}
+
+// Extension lines that leave a gap round filled dots.
+[[gnu::noinline, gnu::cold]] void DotFreeExtensions(Run& r, const Geometry& g, int32_t colour) {
+  auto extension = [&](point start, point end, point tip) {
+    const double gapR = r.arrowsFit ? r.r : 0;
+    LinePiece(r, Polar(tip, DimAngle(tip, start), gapR), start, colour);
+    LinePiece(r, Polar(tip, DimAngle(tip, end), gapR), end, colour);
+  };
+  if (!r.d.dimse1) extension(g.start1, g.end1, g.tip1);
+  if (!r.d.dimse2) extension(g.start2, g.end2, g.tip2);
+}
+
 void Regenerate(Run& r, EntRecord* caller) {
   EntDimension& d = r.d;
   Geometry g;
   // 4. Paper-unit dimensions.
   r.ts = d.dimtxtsz;
   r.gap = d.dmtxtoff;
-  if (r.src.dispflags & 1) {
-    const double q = cvpaperdis(false, false, 1.0);
-    if (std::isfinite(q) && q > 0) {
-      AtrRecord a1, a3;
-      TKVAddrSpace* space = AddrSpaceFromId(r.src.space);
-      const bool has1 = atr_findin(space, r.src.atrfirst, "*Frst_dmpt1*", a1);
-      const bool has3 = has1 && atr_findin(space, r.src.atrfirst, "*Frst_dmpt3*", a3);
-      if (ScaleDependentPt3()) {
-        if (has3) {
-          const point B = a1.value.pntVal, R = a3.value.pntVal;
-          d.p3 = point{B.x + q * (R.x - B.x), B.y + q * (R.y - B.y), d.p3.z};
-        } else {
-          d.p3 = ent_dimpointmove(r.src, false, false);
-        }
-        if (d.txtplaced) {
-          AtrRecord off;
-          if (atr_findin(space, r.src.atrfirst, "Text Offset", off)) {
-            const double o = q * off.value.realVal;
-            const point foot = DimFoot(d.p4, d.p1, DimAngle(d.p1, d.p2));
-            if (std::isfinite(o)) d.p4 = DimPolar(foot, DimAngle(foot, d.p4), o);
-          } else {
-            d.p4 = ent_scalepoint(d.p4, r.src, false, false);
-          }
-        }
-      }
-      r.ts *= q;
-      r.gap *= q;
-      r.k = q;
-    }
-  }
+  if (r.src.dispflags & 1) PaperUnits(r);
   const double k = r.k;
   // 5. Geometry.
   const double D = DimLineDirection(d.txtmode, d.p1, d.p2, d.txtangle);
-  g.foot1 = DimFoot(d.p1, d.p3, D);
-  g.foot2 = DimFoot(d.p2, d.p3, D);
+  g.foot1 = Foot(d.p1, d.p3, D);
+  g.foot2 = Foot(d.p2, d.p3, D);
   g.E2 = DimAngle(d.p2, g.foot2);
   g.E1 = DimAngle(d.p1, g.foot1);
   g.L = DimAngle(g.foot1, g.foot2);
   // 6. Extension lines.
-  g.start1 = DimPolar(d.p1, g.E1, k * d.dimexo2);
-  g.start2 = r.src.pen != 0 ? DimFoot(g.start1, d.p2, g.E2) : DimPolar(d.p2, g.E2, k * d.dimexo1);
-  g.end1 = DimPolar(g.foot1, g.E1, k * d.dimexe);
-  g.end2 = DimPolar(g.foot2, g.E2, k * d.dimexe);
+  g.start1 = Polar(d.p1, g.E1, k * d.dimexo2);
+  g.start2 = r.src.pen != 0 ? Foot(g.start1, d.p2, g.E2) : Polar(d.p2, g.E2, k * d.dimexo1);
+  g.end1 = Polar(g.foot1, g.E1, k * d.dimexe);
+  g.end2 = Polar(g.foot2, g.E2, k * d.dimexe);
   // 7. The value.
   g.L0 = Dist(g.foot1, g.foot2);
   d.measlen = g.L0;
@@ -845,19 +1004,12 @@ void Regenerate(Run& r, EntRecord* caller) {
   // follows it (the main text is cut to its width already).
   const DimValueText& v = *r.val;
   const bool mainOnly = (v.numerator.empty() || v.denominator.empty()) && v.suffix.empty();
-  r.tw = mainOnly ? txt_width(v.main, r.font, r.f * r.ts, r.f * asp, 0)
-                  : txt_width(v.Measuring(!SavevarNoUnitMarks()), r.font, r.f * r.ts, r.f * asp, 0);
+  r.tw = mainOnly ? txt_width(v.main, r.font, r.f * r.ts, r.f * asp, 0) : MeasuredWidth(r, v, asp);
   if ((r.unit == kUnitFeetInchFraction || r.unit == kUnitInchFraction) && !r.val->numerator.empty() &&
-      SavevarStackedFractions()) {
-    if (ttf)
-      r.tw += txt_width(r.val->numerator, r.font, 0.6 * r.ts, asp, 0) +
-              txt_width(r.val->denominator, r.font, 0.6 * r.ts, asp, 0);
-    else
-      r.tw += txt_width("/", r.font, r.ts, asp, 0);
-  }
+      SavevarStackedFractions())
+    r.tw += StackedWidth(r, ttf, asp);
   r.sw = txt_width(" ", r.font, r.f * r.ts, r.f * asp, 0);
-  if (r.unit == kUnitMetresMillimetreDigit && !r.val->suppressed)
-    r.tw += txt_width(r.val->numerator, r.font, (ttf ? 0.75 : 0.65) * r.ts, asp, 0) + r.sw / 2;
+  if (r.unit == kUnitMetresMillimetreDigit && !r.val->suppressed) r.tw += DigitWidth(r, ttf, asp);
   if (d.dimtol && (d.dimtp > kTiny || d.dimtm > kTiny))
     r.tw += DimToleranceWidth(r.font, false, r.sw, d.dimtm, d.dimtp, asp, r.ts);
   // 8. Text angle.
@@ -893,21 +1045,17 @@ void Regenerate(Run& r, EntRecord* caller) {
     if (!d.dimtad || r.placed) {
       // 13. The dimension line, broken around the text when it is inside.
       if (d.dimmovr != 0) {
-        g.foot1 = DimPolar(g.foot1, g.L, -k * d.dimmovr);
-        g.foot2 = DimPolar(g.foot2, g.L, k * d.dimmovr);
+        g.foot1 = Polar(g.foot1, g.L, -k * d.dimmovr);
+        g.foot2 = Polar(g.foot2, g.L, k * d.dimmovr);
       }
-      const point base1 = ArrowBase(r, g.tip1, DimAngle(g.tip2, g.tip1));
-      const point base2 = ArrowBase(r, g.tip2, DimAngle(g.tip1, g.tip2));
+      const point base1 = ArrowBase(r, g.tip1, g.tip2);
+      const point base2 = ArrowBase(r, g.tip2, g.tip1);
       const bool overrun = d.dimmovr != 0;
       if (r.placed) {
-        LinePiece(r, base1, base2, colour);
-        if (overrun) {
-          LinePiece(r, g.foot1, g.tip1, colour);
-          LinePiece(r, g.foot2, g.tip2, colour);
-        }
+        PlacedLine(r, g, base1, base2, colour);
       } else if (inside) {
-        G1 = DimPolar(G1, DimAngle(G1, g.foot1), r.sw);
-        G2 = DimPolar(G2, DimAngle(G2, g.foot2), r.sw);
+        G1 = Polar(G1, DimAngle(G1, g.foot1), r.sw);
+        G2 = Polar(G2, DimAngle(G2, g.foot2), r.sw);
         if (first) {
           LinePiece(r, base1, G1, colour);
           if (overrun) LinePiece(r, g.foot1, g.tip1, colour);
@@ -928,29 +1076,7 @@ void Regenerate(Run& r, EntRecord* caller) {
       if (!inside && !r.placed) OutsidePlacement(r, g, P, T);
     } else {
       // 14. Text above the line.
-      const point base1 = ArrowBase(r, g.tip1, DimAngle(g.tip2, g.tip1));
-      const point base2 = ArrowBase(r, g.tip2, DimAngle(g.tip1, g.tip2));
-      if (d.dimmovr != 0) {
-        const point end1 = DimPolar(g.tip1, g.L, -k * d.dimmovr);
-        const point end2 = DimPolar(g.tip2, g.L, k * d.dimmovr);
-        const bool pulled = Dist(base1, g.tip1) > kTiny && Dist(base2, g.tip2) > kTiny;
-        if (pulled) {
-          LinePiece(r, end1, g.tip1, colour);
-          LinePiece(r, base1, base2, colour);
-          LinePiece(r, end2, g.tip2, colour);
-        } else {
-          LinePiece(r, end1, end2, colour);
-        }
-      } else {
-        LinePiece(r, base1, base2, colour);
-      }
-      if (inside) {
-        double up = r.ts * r.f / 2 + r.gap;
-        if (DistinctTolerances(d, 1e-5)) up += r.ts * r.f / 2;
-        P = DimPolar(P, T + kHalfPi, up);
-      } else {
-        OutsidePlacement(r, g, P, T);
-      }
+      TextAboveLine(r, g, P, T, inside, colour);
     }
     // 16. The texts.
     if (r.placed) {
@@ -958,27 +1084,9 @@ void Regenerate(Run& r, EntRecord* caller) {
       T = d.txtangle2;
     }
     TextPieces(r, *r.val, P, T);
-    if (d.dimlim && r.out != kDimOutAddNoText) {
-      DimValueText upperText;
-      cvdisst_r(upperText.main, kDimTextWidth, d.measlen + d.dimtp);
-      TextPieces(r, upperText, DimPolar(P, T + kHalfPi, r.gap + r.ts), T);
-    }
+    if (d.dimlim && r.out != kDimOutAddNoText) UpperLimitText(r, P, T);
     // 18. DIN end bars.
-    if (d.dinstd) {
-      const EntDimension keep = d;
-      const int32_t keepOut = SavevarDimPieceOutput();
-      if (keepOut == kDimOutExport) SetSavevarDimPieceOutput(kDimOutDraw);
-      const bool outline = d.dimtic == kDimDot;
-      d.dimtic = kDimArrowHead;
-      d.arratio = 0;
-      const bool fitKeep = r.arrowsFit;
-      r.arrowsFit = true;
-      if (!d.dimse1) Arrow(r, g.tip1, true, g.L, colour, false, outline);
-      if (!d.dimse2) Arrow(r, g.tip2, false, g.L, colour, false, outline);
-      r.arrowsFit = fitKeep;
-      SetSavevarDimPieceOutput(keepOut);
-      d = keep;
-    }
+    if (d.dinstd) DinBars(r, g, colour);
     // 19. Arrows.
     if (r.arrowsFit && r.out != kDimOutExport) {
       if (first) Arrow(r, g.tip1, true, g.L, d.dimticclr, d.filledarrow, false);
@@ -986,18 +1094,12 @@ void Regenerate(Run& r, EntRecord* caller) {
     }
     // 20. Extension lines.
     if (!d.dinstd) {
-      const bool dotFree = d.dimtic == kDimDot && d.filledarrow;
-      auto extension = [&](point start, point end, point tip) {
-        if (!dotFree) {
-          LinePiece(r, start, end, colour);
-          return;
-        }
-        const double gapR = r.arrowsFit ? r.r : 0;
-        LinePiece(r, DimPolar(tip, DimAngle(tip, start), gapR), start, colour);
-        LinePiece(r, DimPolar(tip, DimAngle(tip, end), gapR), end, colour);
-      };
-      if (!d.dimse1) extension(g.start1, g.end1, g.tip1);
-      if (!d.dimse2) extension(g.start2, g.end2, g.tip2);
+      if (d.dimtic == kDimDot && d.filledarrow) {
+        DotFreeExtensions(r, g, colour);
+      } else {
+        if (!d.dimse1) LinePiece(r, g.start1, g.end1, colour);
+        if (!d.dimse2) LinePiece(r, g.start2, g.end2, colour);
+      }
     }
   } else {
     g.tip1 = g.foot1;
@@ -1020,6 +1122,32 @@ void Regenerate(Run& r, EntRecord* caller) {
 
 namespace {
 
+// The parts of a run most dimensions never take, out of line (see
+// PaperUnits): the definition points shown, a queue pair for a run
+// deeper than any before, a dimension's own unit settings.
+[[gnu::noinline, gnu::cold]] void DefinitionPoints(PipeCtx& c, const EntRecord& dim, const EntDimension& src,
+                                                   int32_t value, PipePointFn pt, const mat4& m) {
+  PipePen pen{};
+  pipe_pen_set(c, pen, dim);
+  if (!src.dimse1) pt(c, point{src.p1.x, src.p1.y, src.z1}, 1, m, pen, value);
+  if (!src.dimse2) pt(c, point{src.p2.x, src.p2.y, src.z1}, 1, m, pen, value);
+}
+[[gnu::noinline, gnu::cold]] void AddQueuePair(std::deque<QueuePair>& pool) {
+  pool.emplace_back();
+  pool.back().lines.reserve(kQueueReserve);
+  pool.back().texts.reserve(kQueueReserve);
+}
+[[gnu::noinline, gnu::cold]] void OwnUnits(Run& r) {
+  r.unit = std::clamp(r.d.dimint2 - 100, 0, static_cast<int32_t>(kUnitGroupedMillimetres));
+  SetSavevarUnitSystem(r.unit);
+  SetSavevarNoUnitMarks(r.d.dimflag4 != 0);
+  SetSavevarStackedFractions(r.d.dimflag5 != 0);
+  const double fr = r.d.dimreal;
+  SetSavevarFractionFactor(fr >= 1.0 && fr <= 8.0 ? fr : 1.0);
+  SetSavevarFixedDecimals(r.d.dimflag6 != 0);
+  SetSavevarDecimalPlaces(std::clamp(int32_t{r.d.dimint3}, 0, 12));
+}
+
 // The regeneration of dim; results (when given) receives the five stored
 // results. Drawing passes none: copying the whole record for results
 // nobody keeps cost more than drawing the pieces.
@@ -1037,19 +1165,10 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
   else
     std::memset(reinterpret_cast<char*>(&src) + kBeforeExtra, 0, sizeof(EntDimension) - kBeforeExtra);
   // 1. Definition points.
-  if (c.dim_ext_points && pt) {
-    PipePen pen{};
-    pipe_pen_set(c, pen, dim);
-    if (!src.dimse1) pt(c, point{src.p1.x, src.p1.y, src.z1}, 1, m, pen, value);
-    if (!src.dimse2) pt(c, point{src.p2.x, src.p2.y, src.z1}, 1, m, pen, value);
-  }
+  if (c.dim_ext_points && pt) DefinitionPoints(c, dim, src, value, pt, m);
   // 2. Queues, formatting settings, properties.
   std::deque<QueuePair>& pool = QueuePool();
-  if (static_cast<int>(pool.size()) <= g_depth) {
-    pool.emplace_back();
-    pool.back().lines.reserve(kQueueReserve);
-    pool.back().texts.reserve(kQueueReserve);
-  }
+  if (static_cast<int>(pool.size()) <= g_depth) AddQueuePair(pool);
   QueuePair& q = pool[static_cast<size_t>(g_depth)];
   ++g_depth;
   q.lines.clear();
@@ -1065,22 +1184,13 @@ void RegenerateRecord(PipeCtx& c, const EntRecord& dim, EntRecord* results, int3
 
   Run r{c,       line,      pt,      m,       value, dim, src,   props, SavevarDimPieceOutput(), src.txtplaced != 0,
         q.lines, q.texts,   q,       q.lineRec, q.textRec, 0,   0,   0,     1,     1,
-        0,       0,         0,       0,       0,     false, 0,  DimValueText{}};
+        0,       0,         0,       0,       0,     false, 0,  q.ownVal};
   r.elev = src.z1;
   r.nested = c.nest_depth > 0 || c.in_symbol;
   // 3. Unit override.
   if (r.d.dimint2 < 0 || r.d.dimint2 > 110) r.d.dimint2 = 0;
   r.unit = SavevarUnitSystem();
-  if (r.d.dimint2 >= 100) {
-    r.unit = std::clamp(r.d.dimint2 - 100, 0, static_cast<int32_t>(kUnitGroupedMillimetres));
-    SetSavevarUnitSystem(r.unit);
-    SetSavevarNoUnitMarks(r.d.dimflag4 != 0);
-    SetSavevarStackedFractions(r.d.dimflag5 != 0);
-    const double fr = r.d.dimreal;
-    SetSavevarFractionFactor(fr >= 1.0 && fr <= 8.0 ? fr : 1.0);
-    SetSavevarFixedDecimals(r.d.dimflag6 != 0);
-    SetSavevarDecimalPlaces(std::clamp(int32_t{r.d.dimint3}, 0, 12));
-  }
+  if (r.d.dimint2 >= 100) OwnUnits(r);
   if (r.d.txtmode < 0 || r.d.txtmode > 3) r.d.txtmode = 2;
   Regenerate(r, results);
   saved.Restore();

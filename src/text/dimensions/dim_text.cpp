@@ -185,14 +185,13 @@ ValueSet& SetFor(const FormatInputs& in) {
   return s;
 }
 
-const DimValueText& KeptValueText(ValueSet& set, const ValueKey& key, double value, int32_t unitType) {
+// A value the kept texts do not hold at the expected place: formatted and
+// kept there. Out of line, as are the other paths a redraw does not take:
+// a redraw finds every text kept, and with the formatting inline the
+// regeneration's code no longer fit the processor's instruction cache.
+[[gnu::noinline, gnu::cold]] const DimValueText& FormatAndKeep(ValueSet& set, const ValueKey& key, double value,
+                                                               int32_t unitType) {
   std::vector<ValueEntry>& order = set.order;
-  if (set.next < order.size() && order[set.next].key == key) return order[set.next++].text;
-  // A new redraw begins with the first dimension again.
-  if (!order.empty() && order.front().key == key) {
-    set.next = 1;
-    return order.front().text;
-  }
   DimValueText text = DimFormatValue(value, unitType, false, std::string(), std::string());
   if (set.next < order.size()) {
     order[set.next] = ValueEntry{key, std::move(text)};
@@ -207,23 +206,24 @@ const DimValueText& KeptValueText(ValueSet& set, const ValueKey& key, double val
   return order.back().text;
 }
 
-const GlobalResetRegistration kValueCacheReset([] { Values() = ValueCache{}; });
+const DimValueText& KeptValueText(ValueSet& set, const ValueKey& key, double value, int32_t unitType) {
+  std::vector<ValueEntry>& order = set.order;
+  if (set.next < order.size() && order[set.next].key == key) return order[set.next++].text;
+  // A new redraw begins with the first dimension again.
+  if (!order.empty() && order.front().key == key) {
+    set.next = 1;
+    return order.front().text;
+  }
+  return FormatAndKeep(set, key, value, unitType);
+}
 
-}  // namespace
-
-const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own,
-                                          bool keep) {
+// The text of a dimension with attributes, or of one not to be kept.
+[[gnu::noinline, gnu::cold]] const DimValueText& OwnValueText(const EntRecord& dim, double value, int32_t unitType,
+                                                              DimValueText& own) {
   std::string prefix, suffix;
-  // Most dimensions carry no attributes: three empty look-ups cost a redraw
-  // more than the test, and their text depends on the value alone.
   if (isnil(dim.atrfirst)) {
-    if (!keep) {
-      own = DimFormatValue(value, unitType, false, prefix, suffix);
-      return own;
-    }
-    ValueKey key{0, unitType};
-    std::memcpy(&key.bits, &value, sizeof key.bits);
-    return KeptValueText(SetFor(CurrentFormatInputs()), key, value, unitType);
+    own = DimFormatValue(value, unitType, false, prefix, suffix);
+    return own;
   }
   TKVAddrSpace* space = AddrSpaceFromId(dim.space);
   AtrRecord a;
@@ -232,6 +232,20 @@ const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, in
   if (atr_findin(space, dim.atrfirst, "*Dim_Suffix*", a)) suffix = AtrString(a);
   own = DimFormatValue(value, unitType, noDim, prefix, suffix);
   return own;
+}
+
+const GlobalResetRegistration kValueCacheReset([] { Values() = ValueCache{}; });
+
+}  // namespace
+
+const DimValueText& DimEntityValueTextRef(const EntRecord& dim, double value, int32_t unitType, DimValueText& own,
+                                          bool keep) {
+  // Most dimensions carry no attributes: three empty look-ups cost a redraw
+  // more than the test, and their text depends on the value alone.
+  if (!isnil(dim.atrfirst) || !keep) return OwnValueText(dim, value, unitType, own);
+  ValueKey key{0, unitType};
+  std::memcpy(&key.bits, &value, sizeof key.bits);
+  return KeptValueText(SetFor(CurrentFormatInputs()), key, value, unitType);
 }
 
 DimValueText DimEntityValueText(const EntRecord& dim, double value, int32_t unitType) {
