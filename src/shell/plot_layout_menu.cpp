@@ -14,6 +14,8 @@
 #include "database/undo_scopes.h"
 #include "database/upcalls.h"
 #include "dialogs/layer_manager_dialog.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
 #include "files/xref_layer_states.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/qt_text.h"
@@ -119,6 +121,10 @@ void PlotLayoutMakeCurrent(lgl_addr layout) {
     xref_lyrstate_save(kScopeLayersOn, kXrefTempKeyLayout);
     sym_state_save(kScopeLayersOn, kXrefTempKeyLayout);
   }
+  // The window shows the layout's view and layers at once, not at the next
+  // redraw the user asks for.
+  dwg_regen_all();
+  MyBitBlast();
   std::string text = msg_get(kMsgPltMadeCurrent) + WithoutTrailingBlanks(ViewName(v));
   strcut(text, kErrorLineWidth);
   wrterr(text, true);
