@@ -122,11 +122,6 @@ TMenuItemClass::TMenuItemClass(TfTalvex* owner) : QObject(owner), owner_(owner) 
   BuildStartUpHelpMenu();
   BuildShaderHelpMenu();
   SetToolbarCaptions();
-  // The plot-layout popup is built afresh for the layout under the cursor
-  // each time it opens.
-  if (QMenu* plt = owner_->PltMenu())
-    QObject::connect(plt, &QMenu::aboutToShow, this,
-                     [this] { RunHandler([this](QAction*) { PltMenuPopup(); }, nullptr); });
 }
 
 TMenuItemClass::~TMenuItemClass() {

@@ -23,6 +23,7 @@
 #include "shell/drawform.h"
 #include "shell/dynamic_snap_services.h"
 #include "shell/main_window.h"
+#include "shell/menu_items.h"
 #include "shell/plot_layout_menu.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -30,13 +31,15 @@
 namespace krvn::test {
 namespace {
 
-// The pick state's popups opened at the mouse, as the drawing window opens
-// them.
+// The pick state's plot-layout popup opened at the mouse and built for
+// what lies there, as the drawing window opens it.
 class PopupAtMouse : public ShellPickServices {
  public:
   explicit PopupAtMouse(QMenu* plot) : plot_(plot) {}
   void ShowPopup(int32_t which) override {
-    if (which == 1) plot_->popup(QCursor::pos());
+    if (which != 1) return;
+    MenuItems()->PltMenuPopup();
+    plot_->popup(QCursor::pos());
   }
 
  private:
