@@ -385,6 +385,9 @@ class PlotHooks {
   virtual bool MacroPlotRunning() { return false; }
   // The plot scale becomes entry index.
   virtual void SetPlotScale(int32_t /*index*/) {}
+  // The plot layout under the drawing window's cursor: its name and the
+  // address of its saved view; false when none lies there.
+  virtual bool PlotLayoutAtCursor(std::string& /*name*/, lgl_addr& /*view*/) { return false; }
 };
 PlotHooks& Plotting();
 PlotHooks* SetPlotHooks(PlotHooks* hooks);

@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "plotting/layout_view_frames.h"
 #include "display/display_hooks.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
@@ -116,6 +117,7 @@ void InstallProgramServices() {
   RegisterDrawingWindowContext();
   InstallFileHandoffTargets();
   InstallArchitecture();
+  InstallPlottingHooks();
 }
 
 bool PrepareSession(std::string& missing) {

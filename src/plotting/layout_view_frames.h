@@ -1,0 +1,60 @@
+// The layout-view frames of a drawing window: while a sheet of plot layouts
+// is shown, every layout view drawn on it leaves its rectangle in window
+// coordinates, the saved view it shows, its plot scale and its name. The
+// frames tell which layout lies under a point: the layout menus pick by it
+// and the drawing window's plot-layout popup names the layout under the
+// cursor.
+//
+// Each drawing keeps its own frames (they belong to its window); the calls
+// below work on the active drawing's and find nothing without one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/lgl_addr.h"
+#include "core/point.h"
+
+namespace krvn {
+
+inline constexpr int kLayoutFrameNameWidth = 80;
+
+// The attribute of a layout view made from a saved view: that view's name.
+inline constexpr const char* kLayoutLinkedAtr = "DetailLinked";
+
+// One drawn layout view.
+struct detailrectype {
+  point corner1{0, 0, 0};  // window coordinates (see LayoutFrameWindowPoint)
+  point corner2{0, 0, 0};
+  lgl_addr view{-1, 0};
+  std::string name;        // at most 80 characters
+  int32_t scaleIndex = 0;
+  bool linked = false;     // the view carries "DetailLinked"
+  std::string linkedName;  // its text, trimmed, at most 80 characters
+};
+
+// A drawing point in the frames' window coordinates: the window pixel of
+// the point with the screen's aspect factor taken out of y.
+point LayoutFrameWindowPoint(const point& drawing);
+
+// With add, appends a frame (reading "DetailLinked" of the view when the
+// view can be read); without, deletes the first frame of that view.
+void RegisterLayoutFrame(bool add, const point& corner1, const point& corner2, int32_t scaleIndex,
+                         const std::string& name, lgl_addr view);
+// The sheet is shown anew: the drawing's frames are dropped.
+void ClearLayoutFrames();
+int32_t LayoutFrameCount();
+
+// The frame under a drawing point: among the frames that contain it
+// strictly, the first found, replaced by a later one only when that one's
+// centre is strictly nearer in plan. False when none contains it.
+bool LayoutFrameAt(const point& drawing, detailrectype& frame);
+
+// The plot layout under the drawing window's cursor: its name and the
+// address of its saved view.
+bool PlotLayoutAtCursor(std::string& name, lgl_addr& view);
+
+// Makes the plotting services the program's (start-up and test fixtures).
+void InstallPlottingHooks();
+
+}  // namespace krvn
