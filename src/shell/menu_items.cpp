@@ -149,7 +149,9 @@ void TMenuItemClass::ApplyCaption(QAction* item, const std::string& name, const 
   item->setStatusTip(Cp1252ToQString(hint));
   item->setToolTip(Cp1252ToQString(hint));
   item->setProperty("hint", Cp1252ToQString(hint));
-  shortcutMap_.push_back(name + "=" + std::to_string(shortcut));
+  // The first line of a name is the one looked up, so a later item of the
+  // same name only made the list grow.
+  if (shortcutNames_.insert(AnsiUpperCase(name)).second) shortcutMap_.push_back(name + "=" + std::to_string(shortcut));
 }
 
 int TMenuItemClass::ShortcutOf(const std::string& name) const {

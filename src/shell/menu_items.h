@@ -12,6 +12,7 @@
 #include <QtCore/QObject>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QAction;
@@ -67,7 +68,8 @@ class TMenuItemClass : public QObject {
   void ApplyCaption(QAction* item, const std::string& name, const std::string& lineText);
   // Shortcuts on below the visible top-level items, or off everywhere.
   void EnableShortcuts(bool on);
-  // "name=value" lines, one per item made by a factory.
+  // "name=value" lines, one per item name made by a factory: the popups
+  // built afresh at every right click add no line for a name already there.
   const std::vector<std::string>& ShortcutMap() const { return shortcutMap_; }
   // The shortcut value of a name: its first line, 0 when absent.
   int ShortcutOf(const std::string& name) const;
@@ -112,6 +114,7 @@ class TMenuItemClass : public QObject {
   TfTalvex* owner_;
   std::vector<std::string> captions_;
   std::vector<std::string> shortcutMap_;
+  std::unordered_set<std::string> shortcutNames_;  // upper-cased names in shortcutMap_
 };
 
 // The program's menu object; null before the main window makes it.

@@ -396,8 +396,10 @@ TEST_F(ContextMenuTest, OldItemsAreFreedBeforeEveryBuild) {
   EXPECT_TRUE(sub.isNull());
   EXPECT_TRUE(root.isNull());
   Popup(&line);
+  const size_t shortcutLines = MenuItems()->ShortcutMap().size();
   Popup(&line);
   EXPECT_EQ(mainWindow().findChildren<QAction*>().size(), before) << "a popup leaves nothing behind";
+  EXPECT_EQ(MenuItems()->ShortcutMap().size(), shortcutLines) << "nor lines in the shortcut map";
 }
 
 // The identify colour item takes the line's colour as the current colour
