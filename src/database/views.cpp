@@ -305,6 +305,18 @@ void view_init(ViewRecord& v) {
   v.lens = SvLensAngle();
 }
 
+ViewRecord view_unlinked_copy(const ViewRecord& v) {
+  ViewRecord copy = v;
+  copy.addr = NilAddr();
+  copy.next = NilAddr();
+  copy.prev = NilAddr();
+  copy.lyrFirst = NilAddr();
+  copy.lyrLast = NilAddr();
+  copy.atrFirst = NilAddr();
+  copy.atrLast = NilAddr();
+  return copy;
+}
+
 bool view_checklens(double& lens) {
   if (std::isnan(lens) || lens < kLensFuzz || lens > kPi - kLensFuzz) {
     lens = kPi / 3.0;

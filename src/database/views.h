@@ -165,6 +165,12 @@ extern lgl_addr LastShownView;
 // ---- Reading and writing ---------------------------------------------------------------------
 
 void view_init(ViewRecord& v);
+// A copy of v linked to nothing, for the caller to give a place and lists
+// of its own: no address, no chain neighbours, no layer list and no
+// attributes; every other field as in v, its space and current layer too.
+// Packed fields are set one at a time (a chained assignment would bind a
+// reference to one).
+ViewRecord view_unlinked_copy(const ViewRecord& v);
 // False for an invalid address or a chain of fewer than ten readable blocks.
 bool view_getin(TKVAddrSpace* space, ViewRecord& v, lgl_addr addr);
 bool view_get(ViewRecord& v, lgl_addr addr);

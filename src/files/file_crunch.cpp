@@ -637,21 +637,14 @@ bool TfFileCrunch::CopyEntityToTarget(const EntRecord& source, LyrRecord& target
   return ok || !isnil(out.addr);
 }
 
-// A view record's copy for another space, linked to nothing yet: no chain
-// neighbours, layer list or attributes. One field at a time: a chained
-// assignment binds a reference to a packed field.
+// A view record's copy for the target, linked to nothing yet. Its current
+// layer is an address in the source: the caller maps it.
 namespace {
-ViewRecord UnlinkedViewCopy(const ViewRecord& src, lgl_addr at, AddrSpaceId space) {
-  ViewRecord v = src;
+ViewRecord TargetViewCopy(const ViewRecord& src, lgl_addr at, AddrSpaceId space) {
+  ViewRecord v = view_unlinked_copy(src);
   v.addr = at;
   v.addrSpace = space;
-  v.next = NilAddr();
-  v.prev = NilAddr();
-  v.lyrFirst = NilAddr();
-  v.lyrLast = NilAddr();
   v.curLayer = NilAddr();
-  v.atrFirst = NilAddr();
-  v.atrLast = NilAddr();
   return v;
 }
 }  // namespace
@@ -659,7 +652,7 @@ ViewRecord UnlinkedViewCopy(const ViewRecord& src, lgl_addr at, AddrSpaceId spac
 bool TfFileCrunch::CopyOneView(lgl_addr sourceView, lgl_addr& first, lgl_addr& last) {
   ViewRecord src;
   if (!view_getin(source_, src, sourceView)) return true;
-  ViewRecord v = UnlinkedViewCopy(src, NilAddr(), AddrSpaceIdOf(target_));
+  ViewRecord v = TargetViewCopy(src, NilAddr(), AddrSpaceIdOf(target_));
   if (!view_addin(target_, v, first, false, last)) return false;
   lgl_addr lastMapped = NilAddr();
   for (const lgl_addr& l : ViewLayerList(source_, src)) {
@@ -688,7 +681,7 @@ bool TfFileCrunch::CopySlotView(lgl_addr sourceView) {
   if (isnil(sourceView) || !isnil(LookupPair(sourceView)) || !view_getin(source_, src, sourceView)) return true;
   lgl_addr head = NilAddr();
   if (!blk_alloc(target_, head, kViewBlocks, true)) return false;
-  ViewRecord v = UnlinkedViewCopy(src, head, AddrSpaceIdOf(target_));
+  ViewRecord v = TargetViewCopy(src, head, AddrSpaceIdOf(target_));
   for (const lgl_addr l : ViewLayerList(source_, src)) {
     const lgl_addr t = LookupPair(l);
     if (isnil(t)) continue;

@@ -176,15 +176,8 @@ void RestoreSnapshot(int n, const ViewSnapshot& s) {
   if (MultiViewFindView(n, old)) view_del(old);
   if (s.present) {
     TKVAddrSpace* space = ActiveAddrSpace();
-    ViewRecord v = s.view;
+    ViewRecord v = view_unlinked_copy(s.view);
     const lgl_addr nil = NilAddr();
-    v.addr = nil;
-    v.next = nil;
-    v.prev = nil;
-    v.lyrFirst = nil;
-    v.lyrLast = nil;
-    v.atrFirst = nil;
-    v.atrLast = nil;
     lgl_addr first = SvFirstView(), last = SvLastView();
     if (view_addin(space, v, first, false, last)) {
       SetSvFirstView(first);
@@ -428,17 +421,9 @@ bool MultiViewFindView(int n, ViewRecord& out) {
 
 bool MultiViewStore(int n, const ViewRecord& view, bool checkNames, ViewRecord* result, bool redraw) {
   if (!ValidWindow(n) || !ActiveAddrSpace()) return false;
-  ViewRecord copy = view;
+  ViewRecord copy = view_unlinked_copy(view);
   ViewRecord old;
   if (MultiViewFindView(n, old)) view_del(old);
-  const lgl_addr nil = NilAddr();
-  copy.addr = nil;
-  copy.next = nil;
-  copy.prev = nil;
-  copy.lyrFirst = nil;
-  copy.lyrLast = nil;
-  copy.atrFirst = nil;
-  copy.atrLast = nil;
   copy.isSheet = 0;
   SetViewName(copy, MultiViewName(n));
   // The flag that marks views of the multi-view windows.
