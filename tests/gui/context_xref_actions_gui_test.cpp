@@ -2,7 +2,7 @@
 // A, the popup's record filled from the reference and the reference
 // highlighted as the popup leaves it, then Suppress takes its lines off the
 // screen and Unsuppress brings them back; the Edit menu's Undo takes a
-// suppress back.
+// suppress back and Redo does it again.
 #include <QtGui/QAction>
 #include <QtWidgets/QWidget>
 
@@ -78,6 +78,9 @@ TEST_F(ContextXrefActionsGuiTest, SuppressTakesTheReferenceOffTheScreenAndUnsupp
   menu("mEditUndo");
   EXPECT_GE(Copy(Reference().xref.xrefidx), 1);
   EXPECT_GT(LineShown(), 0.9);
+  menu("mEditRedo");
+  EXPECT_EQ(Copy(Reference().xref.xrefidx), kXrefDeferred);
+  EXPECT_LT(LineShown(), 0.1);
 }
 
 }  // namespace

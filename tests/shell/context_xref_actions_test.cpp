@@ -162,32 +162,26 @@ TEST_F(ContextXrefActionsTest, BindAsksAndOnYesBindsTheReferenceAsOneUndoStep) {
   EXPECT_EQ(Copy(StoredEntities()[0].kind), kEntSymbol);
 }
 
-TEST_F(ContextXrefActionsTest, SuppressAndUnsuppressRoundTrip) {
+TEST_F(ContextXrefActionsTest, SuppressAndUnsuppressRoundTripEachOneUndoStep) {
   const int32_t loaded = Index();
   ASSERT_GE(loaded, 1);
-  RightClickOn(ref);
-  const std::string before = Drawing();
-  Choose("mCrcXrefSuppress");
+  const std::string shown = Drawing();
+  DoUndoRedo("mCrcXrefSuppress");
   EXPECT_EQ(Index(), kXrefDeferred);
   EXPECT_EQ(list->AddrSpc(loaded), nullptr);  // its drawing is released
-  EXPECT_EQ(ssLength(kSelSetContext), 0);
-  const std::string suppressed = Drawing();
-  EXPECT_NE(suppressed, before);
-  // One undo step loads it again.
-  undo.UndoStep();
-  EXPECT_EQ(Drawing(), before);
-  ASSERT_GE(Index(), 1);
-  EXPECT_NE(list->AddrSpc(Index()), nullptr);
 
-  RightClickOn(ref);
-  Choose("mCrcXrefSuppress");
-  EXPECT_EQ(Drawing(), suppressed);
-  RightClickOn(ref);
-  Choose("mCrcXrefUnSuppress");
-  EXPECT_EQ(Drawing(), before);
+  DoUndoRedo("mCrcXrefUnSuppress");
+  EXPECT_EQ(Drawing(), shown);
   ASSERT_GE(Index(), 1);
   EXPECT_NE(list->AddrSpc(Index()), nullptr);
-  EXPECT_EQ(ssLength(kSelSetContext), 0);
+  // Undo of the unsuppress suppresses it again, and of the suppress before
+  // it loads it again.
+  undo.UndoStep();
+  EXPECT_EQ(Index(), kXrefDeferred);
+  undo.UndoStep();
+  ASSERT_GE(Index(), 1);
+  EXPECT_NE(list->AddrSpc(Index()), nullptr);
+  EXPECT_EQ(Drawing(), shown);
 }
 
 TEST_F(ContextXrefActionsTest, FlagTogglesFlipTheirFlagAndAreEachOneUndoStep) {
