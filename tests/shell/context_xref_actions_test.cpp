@@ -237,6 +237,20 @@ TEST_F(ContextXrefActionsTest, NestingToggleAttachesTheReferenceInTheOtherMode) 
   EXPECT_GE(Index(), 1);
 }
 
+TEST_F(ContextXrefActionsTest, RefreshKeepsTheLayerListAndReloadBuildsItAgain) {
+  // The user hid the drawing's only layer: the list names none.
+  EntRecord e = Reread(ref);
+  ASSERT_EQ(XrefAtrDeleteAll(e, kXrefLayerAtr), 1);
+  undo.AddStop();
+  AtrRecord a;
+  DoUndoRedo("mCrcXrefRefresh", 1);
+  EXPECT_FALSE(XrefAtrFind(Reread(ref), kXrefLayerAtr, a));
+  EXPECT_GE(Index(), 1);
+  DoUndoRedo("mCrcXrefReload", 0);
+  EXPECT_TRUE(XrefAtrFind(Reread(ref), kXrefLayerAtr, a));
+  EXPECT_GE(Index(), 1);
+}
+
 // A list that answers as the window's list does while it is in use.
 class ActiveList final : public DisplayListPort {
  public:
