@@ -4,12 +4,15 @@
 // screen and Unsuppress brings them back; the Edit menu's Undo takes a
 // suppress back and Redo does it again.
 #include <QtGui/QAction>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include "attributes/links/entity_links.h"
 #include "database/entity_record.h"
 #include "database/selection_sets.h"
 #include "dialogs/entity_highlight.h"
+#include "dialogs/xref_manager_dialog.h"
 #include "files/xref_instances.h"
 #include "files/xref_spaces.h"
 #include "gui/xref_gui_fixture.h"
@@ -81,6 +84,30 @@ TEST_F(ContextXrefActionsGuiTest, SuppressTakesTheReferenceOffTheScreenAndUnsupp
   menu("mEditRedo");
   EXPECT_EQ(Copy(Reference().xref.xrefidx), kXrefDeferred);
   EXPECT_LT(LineShown(), 0.1);
+}
+
+// The manager item opens the reference manager on the drawing's references
+// with the right-clicked one chosen, and the context ends.
+TEST_F(ContextXrefActionsGuiTest, ManagerOpensWithTheReferenceChosen) {
+  SaveLineDrawing(QPoint(200, 300), QPoint(400, 300));
+  PlaceReferenceOfB();
+  if (HasFailure()) return;
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  int listed = -1;
+  bool chosen = false;
+  whenModalShows([&](QWidget* w) {
+    auto* mgr = dynamic_cast<TXRefMgr*>(w);
+    if (!mgr) return;
+    listed = mgr->XrefListBox->count();
+    chosen = mgr->XrefListBox->count() == 1 && mgr->XrefListBox->item(0)->isSelected();
+    mgr->CancelButton->click();
+  });
+  ChooseOnReference("mCrcXrefManager");
+  EXPECT_EQ(listed, 1);
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(ssLength(kSelSetContext), 0);
+  EXPECT_EQ(XrefInstances().size(), 1u);
 }
 
 }  // namespace
