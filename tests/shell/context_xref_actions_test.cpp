@@ -14,6 +14,8 @@
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "database/selection_sets.h"
+#include "dialogs/xref_manager_dialog.h"
+#include "files/xref_walk.h"
 #include "database/undo_buffer.h"
 #include "display/display_list_port.h"
 #include "files/xref_attributes.h"
@@ -42,6 +44,7 @@ class ContextXrefActionsTest : public XrefTest {
     undo.AddStop();
   }
   void TearDown() override {
+    SetRedefineFilePicker(nullptr);
     SetCurrentUndoBuf(nullptr);
     XrefTest::TearDown();
   }
@@ -248,6 +251,36 @@ TEST_F(ContextXrefActionsTest, RefreshKeepsTheLayerListAndReloadBuildsItAgain) {
   EXPECT_GE(Index(), 1);
   DoUndoRedo("mCrcXrefReload", 0);
   EXPECT_TRUE(XrefAtrFind(Reread(ref), kXrefLayerAtr, a));
+  EXPECT_GE(Index(), 1);
+}
+
+TEST_F(ContextXrefActionsTest, RedefinePointsTheReferenceAtTheChosenFileAsOneUndoStep) {
+  // C is a drawing of three lines; A the active one again.
+  SavedDrawing(path("C.kvd"), 3);
+  NewDrawing(path("A2.kvd"));
+  ref = AddInstance(path("B.kvd"));
+  undo.AddStop();
+  std::string offered;
+  SetRedefineFilePicker([&](std::string& file) {
+    file = offered;
+    return !offered.empty();
+  });
+  // Cancelled: nothing changes.
+  RightClickOn(ref);
+  const std::string before = Drawing();
+  Choose("mCrcXrefRedefine");
+  EXPECT_EQ(Drawing(), before);
+
+  offered = path("C.kvd");
+  DoUndoRedo("mCrcXrefRedefine");
+  std::string stored;
+  ASSERT_TRUE(XrefAtrText(Reread(ref), kXrefPathAtr, stored));
+  EXPECT_NE(stored.find("C.kvd"), std::string::npos) << stored;
+  ASSERT_GE(Index(), 1);
+  EXPECT_EQ(Layers(list->AddrSpc(Index())).empty(), false);
+  undo.UndoStep();
+  ASSERT_TRUE(XrefAtrText(Reread(ref), kXrefPathAtr, stored));
+  EXPECT_NE(stored.find("B.kvd"), std::string::npos) << stored;
   EXPECT_GE(Index(), 1);
 }
 
