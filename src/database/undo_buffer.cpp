@@ -528,7 +528,9 @@ void TKVUndoBuf::XrefDataAdded(const EntRecord& e) {
 }
 
 void TKVUndoBuf::XrefDataDeleted(const EntRecord& e) {
-  if (!Accepts(e.space)) return;
+  // An instance marked not loaded (-10) has no drawing to give back: its
+  // Undo must not load one.
+  if (!Accepts(e.space) || e.xref.xrefidx == -10) return;
   OfferTo(*this, std::make_unique<TKVUndoRecDelXREFData>(this, e));
 }
 

@@ -792,6 +792,9 @@ std::string TKVUndoRecEditSymAttributes::Describe() const {
   return "Change symbol attributes of " + DescribeTail();
 }
 
+// The index of a reference instance whose drawing is not loaded.
+constexpr int32_t kXrefIndexNotLoaded = -10;
+
 void TKVUndoRecAddDelXREFData::Apply(bool redo) {
   EntRecord e;
   if (!FetchEnt(e) || e.kind != kEntXRef) return;
@@ -802,7 +805,14 @@ void TKVUndoRecAddDelXREFData::Apply(bool redo) {
     ent_store(e);
     Files().XrefRebind(e);
   } else {
+    // Released, the instance is marked not loaded (as a suppressed one is)
+    // instead of keeping the number of an entry the list gave back.
+    const bool loaded = e.xref.xrefidx >= 1;
     Files().XrefReleaseSpace(e);
+    if (loaded) {
+      e.xref.xrefidx = kXrefIndexNotLoaded;
+      ent_store(e);
+    }
   }
 }
 

@@ -1,15 +1,48 @@
 // The actions of the entity popup's items on external references, the
-// reference clips toggle and the update or undo of every hidden-line symbol.
+// reference clips toggle of the popup without entity and the update or undo
+// of every hidden-line symbol of the main menu.
+//
+// Every action works on the right-click entity, read again at its address,
+// and does nothing but end the context for an entity that is no longer a
+// reference. Each change of the drawing is one undo step named after the
+// item's caption.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "database/entity_record.h"
 #include "shell/menu_items.h"
 
 namespace krvn {
 
+// The undo step name of the reload that the clips toggle runs while the
+// display list is active.
+inline constexpr const char* kXrefClipRegenStep = "Refresh XRefs with DL Regen";
+// Dialog commands run on the reference: edit its clip, rename it.
+inline constexpr int32_t kDialogXrefClip = 178;
+inline constexpr int32_t kDialogXrefRename = 182;
+
+// The reference flags the popup ticks and these actions toggle. Which byte
+// holds which is the popup's layout: snap-off, wall-hatch-off and
+// wall-fill-off are bits 3, 4 and 5 of `dispflags`; the hatch-on and fill-on
+// overrides are `xrefopt2` and `xrefopt1` (1 on), the nesting byte
+// `xrefopt3` (0: nested references shown).
+bool XrefSnapOff(const EntRecord& e);
+bool XrefWallHatchOff(const EntRecord& e);
+bool XrefWallFillOff(const EntRecord& e);
+bool XrefHatchOverride(const EntRecord& e);
+bool XrefFillOverride(const EntRecord& e);
+
+// Flips the reference clips switch. While the active window's display
+// list is in use the drawing is regenerated inside one undo step (after a
+// refresh of every reference when "XRefs Auto-Refresh on Regen" is on);
+// otherwise only the switch changes.
+void ToggleXrefClips();
+
 // The handler of a popup or main-menu item by its component name; empty when
-// the name is not one of these actions.
+// the name is not one of these actions or the action cannot run in this
+// program (the item then shows disabled).
 MenuHandler XrefContextHandler(const std::string& name);
 
 }  // namespace krvn

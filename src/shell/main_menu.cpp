@@ -13,6 +13,7 @@
 #include "database/undo_buffer.h"
 #include "platform/qt_text.h"
 #include "shell/about_box.h"
+#include "shell/context_xref_actions.h"
 #include "shell/edit_commands.h"
 #include "shell/file_commands.h"
 #include "shell/import_export_commands.h"
@@ -60,6 +61,7 @@ MenuHandler BuiltHandler(TfTalvex* owner, const std::string& name) {
   if (MenuHandler h = ImportExportCommandHandler(owner, name)) return h;
   if (MenuHandler h = ReferenceCommandHandler(owner, name)) return h;
   if (MenuHandler h = SymbolLayerCommandHandler(owner, name)) return h;
+  if (MenuHandler h = XrefContextHandler(name)) return h;
   return nullptr;
 }
 
