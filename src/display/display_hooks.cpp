@@ -108,6 +108,8 @@ Hooks g_hooks;
 
 }  // namespace
 
+bool DisplayListPortIsList() { return &DisplayList() == &g_port; }
+
 void InstallDisplayHooks() {
   SetDisplayListPort(&g_port);
   SetDisplayHooks(&g_hooks);

@@ -10,4 +10,8 @@ namespace krvn {
 // the fixtures of tests that draw.
 void InstallDisplayHooks();
 
+// Whether lines handed to the pipeline's list port reach the active
+// surface's display list (the port installed above serves it).
+bool DisplayListPortIsList();
+
 }  // namespace krvn

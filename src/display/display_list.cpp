@@ -629,6 +629,10 @@ bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& /*m*/, const Pi
   return true;
 }
 
+bool dl_takes_lines(const KVDispList& l) {
+  return !l.idle && !l.replaying && l.levels[l.depth].entity != nullptr;
+}
+
 bool dl_add_line(KVDispList& l, point p1, point p2) {
   if (l.idle || l.replaying) return false;
   // Geometry without a position is taken and dropped: neither kept nor

@@ -454,6 +454,8 @@ int32_t dl_ent_vis(KVDispList& l, const EntRecord& e);
 // keeps); true otherwise, and then dl_ent_end must follow.
 bool dl_ent_begin(KVDispList& l, const EntRecord& e, const mat4& m, const PipeCtx& c, bool to_window);
 bool dl_add_line(KVDispList& l, point p1, point p2);
+// Whether dl_add_line takes a segment into an open record now.
+bool dl_takes_lines(const KVDispList& l);
 bool dl_add_point(KVDispList& l, point p, int32_t style);
 void dl_add_text_box(KVDispList& l, const point corners[4], const PipeCtx& c, const mat4& m);
 void dl_add_ref_info(KVDispList& l, const PipeCtx& c, int32_t value1, int32_t value2, const mat4& m);

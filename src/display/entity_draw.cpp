@@ -441,7 +441,15 @@ void arc_draw_chords(PipeCtx& c, const ArcStepRec& a, const mat4& m, const PipeP
   const int32_t levels = wall_test(c, m, false) && std::fabs(a.z1 - a.z2) > 1e-12 ? 2 : 1;
   const mat4 ident = Identity();
   const bool direct = c.builtin_lt_switch && pen.ltype < 5;
+  // Where pipe_line would pass a chord on unchanged to the list's open
+  // record (plan view, nothing to clip, cut or filter, the default sink),
+  // the chords go there at once: the same segments, one call each.
+  KVDispList* list = nullptr;
+  if (direct && !c.colour_filter && c.view_mode == 0 && !c.clip_cube && c.xform_depth == 0 && !c.printing &&
+      !c.alt_output && (c.clip_is_box || !c.clip_poly) && c.line_out == &pipe_default_sink)
+    list = ent_pipe_line_list();
   auto put = [&](point p, point q) {
+    if (list && dl_add_line(*list, p, q)) return;
     if (direct)
       pipe_line(c, p, q, ident, pen, mode, space);
     else

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "core/key_queue.h"
+#include "display/display_list.h"
+#include "display/line_marker_output.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/shx_shapes.h"
 
@@ -67,6 +69,9 @@ void DrawShxChar(PipeCtx& c, uint8_t code, point& pt, const GlyphFrame& frame, c
     const ShxGlyphPath& path = ShxGlyph(*image, code);
     if (!path.found) return;
     const Point2D* s = path.segments.data();
+    // Where the line callback would only place a segment and list it, the
+    // segments are placed and listed here.
+    KVDispList* list = out.line == &pipe_line_cb ? pipe_line_cb_list(c, out.pen) : nullptr;
     for (size_t i = 0; i + 1 < path.segments.size(); i += 2) {
       if (c.break_code != 0) break;
       const Point2D& from = s[i];
@@ -74,6 +79,11 @@ void DrawShxChar(PipeCtx& c, uint8_t code, point& pt, const GlyphFrame& frame, c
       // Segments of a shape that scaled itself out of range are dropped,
       // not handed to the clipper.
       if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y)) continue;
+      if (list) {
+        point a{from.x, from.y, 0}, b{to.x, to.y, 0};
+        pipe_plan_xform(c, a, b, m);
+        if (dl_add_line(*list, a, b)) continue;
+      }
       out.line(c, point{from.x, from.y, 0}, point{to.x, to.y, 0}, m, out.pen, out.mode, out.space);
     }
     end = path.end;

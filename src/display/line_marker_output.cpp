@@ -178,6 +178,24 @@ void pipe_line(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen
   pipe_emit(c, p1, p2, mode, 1, colour);
 }
 
+KVDispList* pipe_line_cb_list(const PipeCtx& c, const PipePen& pen) {
+  const int32_t penWeight = pen.weight;  // copies: the pen is a packed record
+  const int32_t penLineType = pen.ltype;
+  if (c.colour_filter || c.view_mode != 0 || c.clip_cube || c.printing || c.alt_output || c.show_overshoot ||
+      c.to_clipboard || (c.show_weights && penWeight > 0) || (c.show_ltypes && penLineType != 1) ||
+      !(c.clip_is_box || !c.clip_poly) || c.line_out != &pipe_default_sink)
+    return nullptr;
+  return ent_pipe_line_list();
+}
+
+void pipe_plan_xform(const PipeCtx& c, point& p1, point& p2, const mat4& m) {
+  // pipe_seg_clip in a plan without clip cube: the matrix counts only while
+  // a transform is open.
+  if (c.xform_depth == 0) return;
+  pnt_xform_xy(p1, p1, m);
+  pnt_xform_xy(p2, p2, m);
+}
+
 void pipe_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode,
                   TKVAddrSpace* space) {
   const int32_t colour = pen.colour;

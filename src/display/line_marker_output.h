@@ -14,8 +14,17 @@
 
 namespace krvn {
 
+class KVDispList;
+
 void pipe_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode,
                   TKVAddrSpace* space);
+// The display list that pipe_line_cb, with this context and pen, would
+// hand each segment to unchanged but for the plan transform (no filter,
+// clip, pattern, weight, overshoot or other sink on the way): null when a
+// segment must go through it. Segments then go to the list directly,
+// transformed as pipe_line_cb transforms them (pipe_plan_xform).
+KVDispList* pipe_line_cb_list(const PipeCtx& c, const PipePen& pen);
+void pipe_plan_xform(const PipeCtx& c, point& p1, point& p2, const mat4& m);
 // Without line type, weight or overshoot: one segment of width 1.
 void pipe_line(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode,
                TKVAddrSpace* space);

@@ -6,6 +6,8 @@
 #include "core/global_state.h"
 #include "core/palette.h"
 #include "core/preferences.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
 #include "display/display_list_port.h"
 #include "display/drawing_surface.h"
 #include "display/pen_styles.h"
@@ -167,6 +169,13 @@ bool ent_pipe_line(int32_t colour, int32_t width, int32_t mode, double x1, doubl
   if (!preview && DisplayList().AddLine(colour, width, mode, x1, y1, x2, y2) && !(s && s->mirror)) return true;
   dev_line_out(x1, y1, x2, y2, colour, mode, width);
   return true;
+}
+
+KVDispList* ent_pipe_line_list() {
+  const DrawingSurface* s = ActiveSurface();
+  if ((s && (s->preview_drawing || s->mirror)) || !DisplayListPortIsList()) return nullptr;
+  KVDispList* l = ActiveDispList();
+  return l && dl_takes_lines(*l) ? l : nullptr;
 }
 
 void pipe_line_w(int32_t colour, int32_t mode, double x1, double y1, double x2, double y2) {

@@ -15,6 +15,8 @@
 
 namespace krvn {
 
+class KVDispList;
+
 // The current rubber-band drag mode; 0 while nothing is dragged. Beyond
 // +-1000 previews draw in copy mode instead of XOR.
 extern int32_t drag_mode;
@@ -30,6 +32,11 @@ platform::RasterOp mode_colour(int32_t mode, int32_t c, uint32_t& rgb);
 
 // Offers the segment to the display list, else draws it. Always true.
 bool ent_pipe_line(int32_t colour, int32_t width, int32_t mode, double x1, double y1, double x2, double y2);
+// The display list that ent_pipe_line would hand a segment to and stop
+// there, so that a run of segments can go to it directly (dl_add_line);
+// null when a segment would go further (a preview, a mirrored window, no
+// record open, another list port).
+KVDispList* ent_pipe_line_list();
 // Draws the segment with the drawing's line width, never recording it.
 void pipe_line_w(int32_t colour, int32_t mode, double x1, double y1, double x2, double y2);
 void drawline(double x1, double y1, double x2, double y2, int32_t colour, int32_t mode);

@@ -190,7 +190,26 @@ void SpanWriter::Segment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t
   }
   lastDir_ = dir;
   lastAxis_ = axis;
-  if (steep) {
+  // At least one pixel, as when the joint took the only one.
+  const int32_t n = as > a ? as - a : 1;
+  const int32_t majorLimit = steep ? height_ : width_;
+  const int32_t minorLimit = steep ? width_ : height_;
+  const int32_t minorFirst = b >> 16;
+  const int32_t minorLast = (b + (n - 1) * inc) >> 16;
+  // The minor coordinate moves one way only, so its ends bound it: a
+  // segment wholly inside the image needs no test per pixel.
+  if (a >= 0 && a + n <= majorLimit && minorFirst >= 0 && minorFirst < minorLimit && minorLast >= 0 &&
+      minorLast < minorLimit) {
+    const uint32_t colour = colour_;
+    if (steep) {
+      uint32_t* row = pixels_ + static_cast<qsizetype>(a) * perLine_;
+      for (int32_t i = 0; i < n; ++i, row += perLine_, b += inc) row[b >> 16] = colour;
+    } else {
+      uint32_t* column = pixels_ + a;
+      for (int32_t i = 0; i < n; ++i, ++column, b += inc)
+        column[static_cast<qsizetype>(b >> 16) * perLine_] = colour;
+    }
+  } else if (steep) {
     do {
       Put(b >> 16, a);
       b += inc;

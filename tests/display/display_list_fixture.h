@@ -88,6 +88,41 @@ class DisplayListTest : public DrawingTest {
     return n;
   }
 
+  // Everything the list keeps of an entity's record, in order: extents,
+  // the main object's kind, runs and vertices, the children's kinds and
+  // the vertices of a text box.
+  static std::vector<double> Listed(const DLEntity& d) {
+    std::vector<double> v{d.ext_min.x, d.ext_min.y, d.ext_max.x, d.ext_max.y, static_cast<double>(d.ChildCount())};
+    auto vertices = [&](const TDLObject* o) {
+      v.push_back(static_cast<double>(o->Tag()));
+      if (o->Tag() == DLTag::PolyPolygon || o->Tag() == DLTag::Hatch) {
+        const auto* pp = static_cast<const TDLPolyPolygon*>(o);
+        for (int32_t k = 0; k < pp->run_count; ++k) v.push_back(pp->RunLength(k));
+        for (int32_t i = 0; i < pp->vertex_count; ++i) {
+          v.push_back(pp->Vertex(i).x);
+          v.push_back(pp->Vertex(i).y);
+        }
+      } else if (o->Tag() == DLTag::TextBox) {
+        const auto* box = static_cast<const TDLTxtBoxInfo*>(o);
+        for (int32_t i = 0; i < box->VertexCount(); ++i) {
+          v.push_back(box->Vertex(i).x);
+          v.push_back(box->Vertex(i).y);
+        }
+      } else if (o->Tag() == DLTag::Line) {
+        v.push_back(static_cast<const TDLVectorData*>(o)->VertexCount());
+      }
+    };
+    if (d.main) vertices(d.main);
+    for (int32_t i = 0; i < d.ChildCount(); ++i) vertices(d.Child(i));
+    return v;
+  }
+
+  // The default line sink reached through another function: the pipeline
+  // then takes its general path for every segment.
+  static uint8_t ForwardingSink(void* owner, point p1, point p2, int32_t mode, int32_t width, int32_t colour) {
+    return pipe_default_sink(owner, p1, p2, mode, width, colour);
+  }
+
   lgl_addr layer{-1, 0};
   std::unique_ptr<DrawingSurface> surface;
 };

@@ -606,5 +606,47 @@ TEST_F(TextDrawTest, TheDispatcherDrawsTextsAndTheListReplaysThem) {
   EXPECT_EQ(DevicePixel(surface->BackBuffer(), 28, 40), kWhite);
 }
 
+TEST_F(TextDrawTest, GlyphSegmentsListedDirectlyAreThoseOfTheLineCallback) {
+  // Where the line callback would only place a glyph's segment and list
+  // it, the glyph lists it itself: the record and pixels must not differ.
+  RegisterTextDrawRoutines();
+  struct Case {
+    const char* name;
+    double x, y, size, angle, slant, aspect;
+  };
+  const Case cases[] = {
+      {"upright", 20, 30, 20, 0, 0, 1},
+      {"turned", 60.3, 20.7, 17.5, 0.61, 0, 1},
+      {"slanted and narrow", 30, 60, 13, 0, 0.25, 0.7},
+      {"past the view's edge", 170, 80, 30, -0.3, 0, 1.2},
+  };
+  for (const Case& k : cases) {
+    EntRecord e = Text("LAL", point{k.x, k.y, 0}, k.size);
+    e.text.angle = k.angle;
+    e.text.slant = k.slant;
+    e.text.aspect = k.aspect;
+    AddEntity(e, layer);
+    std::vector<double> listed[2];
+    QImage pixels[2];
+    for (int general = 0; general < 2; ++general) {
+      dl_clear(List());
+      ClearBackBuffer();
+      PipeCtx c = Context();
+      c.boxed_text = 0;
+      c.min_text_px = 0;
+      if (general) c.line_out = &ForwardingSink;
+      draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+      const DLEntity* d = dl_entity_at(List(), e.addr);
+      ASSERT_NE(d, nullptr) << k.name;
+      listed[general] = Listed(*d);
+      pixels[general] = surface->BackBuffer().copy();
+    }
+    EXPECT_GT(listed[0].size(), 10u) << k.name;
+    EXPECT_EQ(listed[0], listed[1]) << k.name;
+    EXPECT_GT(Inked(pixels[0]), 0) << k.name;
+    EXPECT_TRUE(pixels[0] == pixels[1]) << k.name;
+  }
+}
+
 }  // namespace
 }  // namespace krvn
