@@ -7,10 +7,13 @@
 // The first pair leaves texts undrawn on both sides (no text routine in
 // the kind table), so that it weighs the regeneration against lines only;
 // the second pair draws the texts as a redraw does, the exploded texts
-// holding the dimensions' own value texts.
+// holding the dimensions' own value texts. BM_Ratio times the first pair
+// turn about in one run and reports their ratio, the target's figure.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -130,11 +133,51 @@ void DrawWithTexts(benchmark::State& state, const std::vector<krvn::EntRecord>& 
   krvn::set_ent_draw_routine(krvn::kEntAtrText, nullptr);
 }
 
+// Both sides timed in one run, turn about, so that a load that comes and
+// goes falls on both alike; the ratio is the target's figure.
+void BM_Ratio(benchmark::State& state) {
+  const Scene& s = Make();
+  krvn::DrawingSurface surface(kWidth, kHeight, 0xffffff);
+  krvn::SetActiveSurface(&surface);
+  krvn::view_window_set(0, 0, kWidth, kHeight);
+  krvn::view_clip_select(1);
+  krvn::view_setup();
+  int64_t segments = 0;
+  krvn::PipeCtx ctx;
+  krvn::pipe_ctx_draw(ctx);
+  ctx.line_out = &Count;
+  ctx.owner = &segments;
+  ctx.ref_points = 0;
+  ctx.dim_ext_points = 0;
+  using Clock = std::chrono::steady_clock;
+  const auto seconds = [&](const std::vector<krvn::EntRecord>& ents) {
+    const Clock::time_point t0 = Clock::now();
+    for (const krvn::EntRecord& e : ents)
+      krvn::draw_ent(ctx, e, 1, false, krvn::view_matrix, &krvn::pipe_line_cb, &krvn::pipe_poly_cb);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  double dims = 0, plain = 0;
+  for (auto _ : state) {
+    dims += seconds(s.dims);
+    plain += seconds(s.plain);
+  }
+  krvn::SetActiveSurface(nullptr);
+  const double n = static_cast<double>(state.iterations());
+  const double ratio = dims / plain;
+  state.counters["dimensions_ms"] = dims / n * 1000;
+  state.counters["exploded_ms"] = plain / n * 1000;
+  state.counters["ratio_to_exploded"] = ratio;
+  if (ratio > 2.0)
+    std::fprintf(stderr, "target missed: dimensions / exploded = %.3f (<= 2.00); %.1f against %.1f\n", ratio,
+                 dims / n * 1000, plain / n * 1000);
+}
+
 void BM_Dimensions(benchmark::State& state) { Draw(state, Make().dims); }
 void BM_Exploded(benchmark::State& state) { Draw(state, Make().plain); }
 void BM_DimensionsWithTexts(benchmark::State& state) { DrawWithTexts(state, Make().dims); }
 void BM_ExplodedWithTexts(benchmark::State& state) { DrawWithTexts(state, Make().plain); }
 
+BENCHMARK(BM_Ratio)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dimensions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Exploded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DimensionsWithTexts)->Unit(benchmark::kMillisecond);
