@@ -152,7 +152,7 @@ int32_t GetFontIndex(std::string_view name, uint8_t kind) {
   // Entries keep 80 characters of their name, so a longer name is looked up
   // by those; otherwise it would never be found and every call would add an
   // entry.
-  const std::string key = Cut80(name);
+  const std::string_view key = name.substr(0, std::min(name.size(), kFontNameMax));
   for (size_t i = 0; i < gFonts.size(); ++i)
     if (gFonts[i].kind == kind && SameNameAZ(gFonts[i].name, key)) return static_cast<int32_t>(i);
   if (kind == kFontKindTrueType) {

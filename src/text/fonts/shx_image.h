@@ -36,6 +36,9 @@ struct ShxIndexEntry {
 struct ShxGlyphPath {
   bool interpreted = false;
   bool found = false;  // the image has the shape
+  // Every coordinate of every segment is a number: a shape that scaled
+  // itself out of range leaves some that are not, which drawing drops.
+  bool finite = true;
   Point2D end{0, 0};
   std::vector<Point2D> segments;  // from, to of each segment
 };

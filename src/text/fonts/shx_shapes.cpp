@@ -310,6 +310,8 @@ const ShxGlyphPath& ShxGlyph(ShxImage& image, uint8_t code) {
   g.found = InterpretShape(image, code, end, 1.0, 1.0, &keep);
   g.end = end;
   if (!g.found) g.segments.clear();
+  for (const Point2D& p : g.segments)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) g.finite = false;
   return g;
 }
 
