@@ -1,4 +1,4 @@
-// Chords of circles, arcs and ellipses go straight into the display list's
+// Plain lines and the chords of circles, arcs and ellipses go straight into the display list's
 // open record where the pipeline would pass them on unchanged: the record
 // and the pixels must be those of the general path, segment for segment.
 #include <cmath>
@@ -66,6 +66,34 @@ TEST_F(DirectListingTest, CurvesListAndDrawTheSameChordsAsThroughTheSink) {
     const Drawn direct = DrawListed(e, false);
     const Drawn general = DrawListed(e, true);
     ASSERT_GT(direct.listed.size(), 10u) << k.name;
+    EXPECT_EQ(direct.listed, general.listed) << k.name;
+    EXPECT_EQ(Inked(direct.pixels), Inked(general.pixels)) << k.name;
+    EXPECT_TRUE(direct.pixels == general.pixels) << k.name;
+  }
+}
+
+TEST_F(DirectListingTest, LinesListAndDrawTheSameSegmentAsThroughTheSink) {
+  struct Case {
+    const char* name;
+    point p1, p2;
+  };
+  const Case cases[] = {
+      {"short line", {100.25, 50.5, 0}, {103.75, 52.125, 0}},
+      {"line over the view's edges", {-40.5, 10.3, 0}, {300.2, 90.7, 0}},
+      {"line shorter than a pixel", {80.5, 40.5, 0}, {80.6, 40.55, 0}},
+      {"line at a height", {60, 30, 12.5}, {90, 45, 12.5}},
+      {"line rising", {60, 30, 0}, {90, 45, 7.5}},
+  };
+  for (const Case& k : cases) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = k.p1;
+    e.line.p2 = k.p2;
+    e.color = 1;
+    AddEntity(e, layer);
+    const Drawn direct = DrawListed(e, false);
+    const Drawn general = DrawListed(e, true);
+    ASSERT_FALSE(direct.listed.empty()) << k.name;
     EXPECT_EQ(direct.listed, general.listed) << k.name;
     EXPECT_EQ(Inked(direct.pixels), Inked(general.pixels)) << k.name;
     EXPECT_TRUE(direct.pixels == general.pixels) << k.name;
