@@ -406,7 +406,13 @@ namespace {
 // listed here. False when it must take the callback.
 bool ListPlanLine(PipeCtx& c, const EntRecord& e, const mat4& m, const PipePen& pen, PipeLineFn line) {
   if (line != &pipe_line_cb) return false;
-  KVDispList* list = pipe_line_cb_list(c, pen);
+  // A shown weight of 1 draws one stroke of width 1 on screen, as no weight
+  // does; the callback then only sets the stroke step, which is done here.
+  const int32_t weight = pen.weight;  // a copy: the pen is a packed record
+  const bool unitWeight = c.show_weights && weight == 1 && !c.printing && !c.to_clipboard;
+  PipePen plain = pen;
+  if (unitWeight) plain.weight = 0;
+  KVDispList* list = pipe_line_cb_list(c, plain);
   if (!list) return false;
   point a = e.line.p1;
   point b = e.line.p2;
@@ -419,6 +425,7 @@ bool ListPlanLine(PipeCtx& c, const EntRecord& e, const mat4& m, const PipePen& 
   // The callback draws nothing of geometry without a position.
   const auto finite = [](const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
   if (!finite(a) || !finite(b)) return true;
+  if (unitWeight && !c.single_stroke) c.stroke_step = ScreenBox.stroke_px;
   return dl_add_line(*list, a, b);
 }
 
