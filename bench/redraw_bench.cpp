@@ -233,6 +233,8 @@ void BM_FullWalk(benchmark::State& state) {
   state.counters["ratio_to_walk_plus_replay"] = ratio;
   Target("full / (walk + replay)", ratio, true, 1.2, full / n * 1000, (walk + replay) / n * 1000);
   state.counters["cpu_full_ms"] = cpuFull / n * 1000;
+  state.counters["cpu_walk_ms"] = cpuWalk / n * 1000;
+  state.counters["cpu_replay_ms"] = cpuReplay / n * 1000;
   state.counters["cpu_ratio_to_walk_plus_replay"] = cpuFull / (cpuWalk + cpuReplay);
   g_cpuFullLinesPerSecond = n * kLines / cpuFull;
   g_fullLinesPerSecond = n * kLines / full;

@@ -260,6 +260,7 @@ bool ent_draw_obj(PipeCtx& c, const EntRecord& e, bool list, int32_t mode, const
 
 void ent_draw_attrs(PipeCtx& c, TKVAddrSpace* space, lgl_addr first, PipePointFn pt, PipeLineFn line,
                     const EntRecord& e, const mat4& m, int32_t mode) {
+  if (isnil(first)) return;  // most entities: no chain to guard
   ChainWalkGuard guard;
   AtrRecord a;
   for (lgl_addr at = first; !isnil(at) && c.break_code == 0 && guard.Visit(at) && ReadAttribRecord(a, space, at);
@@ -397,6 +398,39 @@ void line_draw_h(PipeCtx& c, point a, point b, const mat4& m, const PipePen& pen
   if (closing) line(c, point{b.x, b.y, a.z}, b, m, pen, mode, space);
 }
 
+namespace {
+
+// A plain line of a walk that lists it goes to the open record directly:
+// where line_draw_h would make one call of pipe_line_cb and that call would
+// only place the segment and hand it to the list, the segment is placed and
+// listed here. False when it must take the callback.
+bool ListPlanLine(PipeCtx& c, const EntRecord& e, const mat4& m, const PipePen& pen, PipeLineFn line) {
+  if (line != &pipe_line_cb) return false;
+  // A shown weight of 1 draws one stroke of width 1 on screen, as no weight
+  // does; the callback then only sets the stroke step, which is done here.
+  const int32_t weight = pen.weight;  // a copy: the pen is a packed record
+  const bool unitWeight = c.show_weights && weight == 1 && !c.printing && !c.to_clipboard;
+  PipePen plain = pen;
+  if (unitWeight) plain.weight = 0;
+  KVDispList* list = pipe_line_cb_list(c, plain);
+  if (!list) return false;
+  point a = e.line.p1;
+  point b = e.line.p2;
+  // line_draw_h's single segment: at the start's height under the wall rule.
+  if (wall_test(c, m, true)) {
+    if (std::fabs(a.z - b.z) > 1e-12) return false;
+    b.z = a.z;
+  }
+  pipe_plan_xform(c, a, b, m);
+  // The callback draws nothing of geometry without a position.
+  const auto finite = [](const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
+  if (!finite(a) || !finite(b)) return true;
+  if (unitWeight && !c.single_stroke) c.stroke_step = ScreenBox.stroke_px;
+  return dl_add_line(*list, a, b);
+}
+
+}  // namespace
+
 void ent_draw_lin(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
   PipePen pen;
   pipe_pen_set(c, pen, e);
@@ -404,7 +438,7 @@ void ent_draw_lin(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, P
   // clip cube must not cut.
   const uint8_t cube = c.clip_cube;
   if (drag_mode == 1000 && ent_cube_exempt(e)) c.clip_cube = 0;
-  line_draw_h(c, e.line.p1, e.line.p2, m, pen, mode, line, SpaceOf(e), true);
+  if (!ListPlanLine(c, e, m, pen, line)) line_draw_h(c, e.line.p1, e.line.p2, m, pen, mode, line, SpaceOf(e), true);
   c.clip_cube = cube;
 }
 

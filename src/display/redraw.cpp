@@ -282,6 +282,11 @@ int32_t ent_pipe_scan(PipeCtx& c, ModeRecord& m, bool reset, int32_t drawMode, b
   EntRecord e;
   for (ent_first(a, m); !isnil(a) && ent_get(e, a, false);) {
     ent_next(a, e, m);
+    // The list's index entry of the next entity is fetched while this one
+    // is drawn: entities of a layer lie far apart, so the entry that
+    // listing it looks up is rarely in the cache.
+    if (list && !isnil(a))
+      if (const KVDispList* l = ActiveDispList()) l->index.Prefetch(a);
     if (ent_pipe_one(c, e) != 0) break;
   }
   g_scan = saved;

@@ -1,7 +1,8 @@
-// Chords of circles, arcs and ellipses go straight into the display list's
+// Plain lines and the chords of circles, arcs and ellipses go straight into the display list's
 // open record where the pipeline would pass them on unchanged: the record
 // and the pixels must be those of the general path, segment for segment.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ class DirectListingTest : public test::DisplayListTest {
   struct Drawn {
     std::vector<double> listed;
     QImage pixels;
+    double stroke_step = 0;
   };
   // Draws the stored entity through the dispatcher into a fresh list, with
   // the default sink or the same sink reached through another function.
@@ -27,7 +29,7 @@ class DirectListingTest : public test::DisplayListTest {
     if (general) c.line_out = &ForwardingSink;
     draw_ent(c, e, 1, true, view_matrix, &pipe_line_cb, &pipe_poly_cb);
     const DLEntity* d = dl_entity_at(List(), e.addr);
-    return Drawn{d ? Listed(*d) : std::vector<double>{}, surface->BackBuffer().copy()};
+    return Drawn{d ? Listed(*d) : std::vector<double>{}, surface->BackBuffer().copy(), c.stroke_step};
   }
 };
 
@@ -70,6 +72,45 @@ TEST_F(DirectListingTest, CurvesListAndDrawTheSameChordsAsThroughTheSink) {
     EXPECT_EQ(Inked(direct.pixels), Inked(general.pixels)) << k.name;
     EXPECT_TRUE(direct.pixels == general.pixels) << k.name;
   }
+}
+
+TEST_F(DirectListingTest, LinesListAndDrawTheSameSegmentAsThroughTheSink) {
+  struct Case {
+    const char* name;
+    point p1, p2;
+  };
+  const Case cases[] = {
+      {"short line", {100.25, 50.5, 0}, {103.75, 52.125, 0}},
+      {"line over the view's edges", {-40.5, 10.3, 0}, {300.2, 90.7, 0}},
+      {"line shorter than a pixel", {80.5, 40.5, 0}, {80.6, 40.55, 0}},
+      {"line at a height", {60, 30, 12.5}, {90, 45, 12.5}},
+      {"line rising", {60, 30, 0}, {90, 45, 7.5}},
+  };
+  // Weights shown or not; a weight of 1 draws as no weight.
+  const bool weightsShown = SavevarLineWeightsShown();
+  for (const int32_t weight : {0, 1, 3}) {
+    for (const bool shown : {false, true}) {
+      SetSavevarLineWeightsShown(shown);
+      for (const Case& k : cases) {
+        const std::string name = std::string(k.name) + ", weight " + std::to_string(weight) + (shown ? " shown" : "");
+        EntRecord e;
+        ent_init(e, kEntLine);
+        e.line.p1 = k.p1;
+        e.line.p2 = k.p2;
+        e.color = 1;
+        AddEntity(e, layer);
+        e.weight = weight;  // the drawing's current weight went with the store
+        const Drawn direct = DrawListed(e, false);
+        const Drawn general = DrawListed(e, true);
+        ASSERT_FALSE(direct.listed.empty()) << name;
+        EXPECT_EQ(direct.listed, general.listed) << name;
+        EXPECT_EQ(direct.stroke_step, general.stroke_step) << name;
+        EXPECT_EQ(Inked(direct.pixels), Inked(general.pixels)) << name;
+        EXPECT_TRUE(direct.pixels == general.pixels) << name;
+      }
+    }
+  }
+  SetSavevarLineWeightsShown(weightsShown);
 }
 
 }  // namespace

@@ -109,7 +109,14 @@ class DisplayListTest : public DrawingTest {
           v.push_back(box->Vertex(i).y);
         }
       } else if (o->Tag() == DLTag::Line) {
-        v.push_back(static_cast<const TDLVectorData*>(o)->VertexCount());
+        const auto* line = static_cast<const TDLLine*>(o);
+        v.push_back(line->VertexCount());
+        Point2D a, b;
+        line->Ends(a, b);
+        v.insert(v.end(), {a.x, a.y, b.x, b.y});
+      } else if (o->Tag() == DLTag::Point) {
+        const Point2D at = static_cast<const TDLPoint*>(o)->At();
+        v.insert(v.end(), {at.x, at.y});
       }
     };
     if (d.main) vertices(d.main);
