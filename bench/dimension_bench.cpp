@@ -106,24 +106,38 @@ const Scene& Make() {
   return s;
 }
 
-void Draw(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
-  krvn::DrawingSurface surface(kWidth, kHeight, 0xffffff);
-  krvn::SetActiveSurface(&surface);
-  krvn::view_window_set(0, 0, kWidth, kHeight);
-  krvn::view_clip_select(1);
-  krvn::view_setup();
+// A plan view on its own surface, drawing through the dispatcher into the
+// counting sink; the surface is the active one while it lives.
+struct CountingView {
+  krvn::DrawingSurface surface{kWidth, kHeight, 0xffffff};
   int64_t segments = 0;
   krvn::PipeCtx ctx;
-  krvn::pipe_ctx_draw(ctx);
-  ctx.line_out = &Count;
-  ctx.owner = &segments;
-  ctx.ref_points = 0;
-  ctx.dim_ext_points = 0;
-  for (auto _ : state)
+
+  CountingView() {
+    krvn::SetActiveSurface(&surface);
+    krvn::view_window_set(0, 0, kWidth, kHeight);
+    krvn::view_clip_select(1);
+    krvn::view_setup();
+    krvn::pipe_ctx_draw(ctx);
+    ctx.line_out = &Count;
+    ctx.owner = &segments;
+    ctx.ref_points = 0;
+    ctx.dim_ext_points = 0;
+  }
+  ~CountingView() { krvn::SetActiveSurface(nullptr); }
+  CountingView(const CountingView&) = delete;
+  CountingView& operator=(const CountingView&) = delete;
+
+  void DrawAll(const std::vector<krvn::EntRecord>& ents) {
     for (const krvn::EntRecord& e : ents)
       krvn::draw_ent(ctx, e, 1, false, krvn::view_matrix, &krvn::pipe_line_cb, &krvn::pipe_poly_cb);
-  krvn::SetActiveSurface(nullptr);
-  state.counters["segments"] = static_cast<double>(segments) / static_cast<double>(state.iterations());
+  }
+};
+
+void Draw(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
+  CountingView view;
+  for (auto _ : state) view.DrawAll(ents);
+  state.counters["segments"] = static_cast<double>(view.segments) / static_cast<double>(state.iterations());
 }
 
 void DrawWithTexts(benchmark::State& state, const std::vector<krvn::EntRecord>& ents) {
@@ -137,23 +151,11 @@ void DrawWithTexts(benchmark::State& state, const std::vector<krvn::EntRecord>& 
 // goes falls on both alike; the ratio is the target's figure.
 void BM_Ratio(benchmark::State& state) {
   const Scene& s = Make();
-  krvn::DrawingSurface surface(kWidth, kHeight, 0xffffff);
-  krvn::SetActiveSurface(&surface);
-  krvn::view_window_set(0, 0, kWidth, kHeight);
-  krvn::view_clip_select(1);
-  krvn::view_setup();
-  int64_t segments = 0;
-  krvn::PipeCtx ctx;
-  krvn::pipe_ctx_draw(ctx);
-  ctx.line_out = &Count;
-  ctx.owner = &segments;
-  ctx.ref_points = 0;
-  ctx.dim_ext_points = 0;
+  CountingView view;
   using Clock = std::chrono::steady_clock;
   const auto seconds = [&](const std::vector<krvn::EntRecord>& ents) {
     const Clock::time_point t0 = Clock::now();
-    for (const krvn::EntRecord& e : ents)
-      krvn::draw_ent(ctx, e, 1, false, krvn::view_matrix, &krvn::pipe_line_cb, &krvn::pipe_poly_cb);
+    view.DrawAll(ents);
     return std::chrono::duration<double>(Clock::now() - t0).count();
   };
   double dims = 0, plain = 0;
@@ -161,7 +163,6 @@ void BM_Ratio(benchmark::State& state) {
     dims += seconds(s.dims);
     plain += seconds(s.plain);
   }
-  krvn::SetActiveSurface(nullptr);
   const double n = static_cast<double>(state.iterations());
   const double ratio = dims / plain;
   state.counters["dimensions_ms"] = dims / n * 1000;
