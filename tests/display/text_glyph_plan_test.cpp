@@ -79,8 +79,10 @@ TEST_F(TextGlyphPlanTest, CharactersPlacedByOneMatrixListAndDrawAsThroughThePipe
   for (const Case& k : cases) {
     EntRecord e;
     ent_init(e, kEntText);
-    e.text.p1 = e.text.p2 = point{k.x, k.y, 0};
-    e.text.z1 = e.text.z2 = k.z;
+    e.text.p1 = point{k.x, k.y, 0};  // one at a time: the record is packed
+    e.text.p2 = point{k.x, k.y, 0};
+    e.text.z1 = k.z;
+    e.text.z2 = k.z;
     e.text.size = k.size;
     e.text.angle = k.angle;
     e.text.slant = k.slant;
