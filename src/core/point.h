@@ -2,6 +2,7 @@
 // and as a vector; plan routines use x and y only.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 namespace krvn {
@@ -25,5 +26,7 @@ using ArrayPoint2D = std::vector<Point2D>;
 using ArrayDouble = std::vector<double>;
 
 inline void setpoint(point& p, double v) { p.x = p.y = p.z = v; }
+
+inline bool pnt_finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace krvn

@@ -423,8 +423,7 @@ bool ListPlanLine(PipeCtx& c, const EntRecord& e, const mat4& m, const PipePen& 
   }
   pipe_plan_xform(c, a, b, m);
   // The callback draws nothing of geometry without a position.
-  const auto finite = [](const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); };
-  if (!finite(a) || !finite(b)) return true;
+  if (!pnt_finite(a) || !pnt_finite(b)) return true;
   if (unitWeight && !c.single_stroke) c.stroke_step = ScreenBox.stroke_px;
   return dl_add_line(*list, a, b);
 }

@@ -19,7 +19,6 @@ constexpr uint8_t kLineFeed = 10;
 // characters only: long strings are rare, and polling is not free.
 constexpr size_t kPolledCharacters = 4;
 
-bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -78,15 +77,6 @@ void PlaceGlyph(const GlyphPlan& plan, const GlyphFrame& frame, const mat4& b, c
   }
 }
 
-// A plan point through the matrix, as the pipeline places a segment it
-// only lists (x and y; the point keeps its z).
-inline void PlanXform(point& p, const mat4& M) {
-  const double x = p.x * M.m[0][0] + p.y * M.m[1][0] + p.z * M.m[2][0] + M.m[3][0];
-  const double y = p.x * M.m[0][1] + p.y * M.m[1][1] + p.z * M.m[2][1] + M.m[3][1];
-  p.x = x;
-  p.y = y;
-}
-
 void DrawPlannedChar(PipeCtx& c, uint8_t code, point& pt, const GlyphFrame& frame, const GlyphOutput& out,
                      const GlyphPlan& plan, bool draw) {
   if (plan.image == nullptr) return;
@@ -132,8 +122,8 @@ void DrawPlannedChar(PipeCtx& c, uint8_t code, point& pt, const GlyphFrame& fram
       if (list) {
         point a{from.x, from.y, 0}, b{to.x, to.y, 0};
         if (placed) {
-          PlanXform(a, m);
-          PlanXform(b, m);
+          pnt_xform_xy(a, a, m);
+          pnt_xform_xy(b, b, m);
         }
         if (dl_add_line(*list, a, b)) continue;
       }
@@ -145,7 +135,7 @@ void DrawPlannedChar(PipeCtx& c, uint8_t code, point& pt, const GlyphFrame& fram
   }
   const point next{pt.x + end.x * frame.x_axis.x + end.y * yAxis.x, pt.y + end.x * frame.x_axis.y + end.y * yAxis.y,
                    pt.z};
-  if (Finite(next)) pt = next;
+  if (pnt_finite(next)) pt = next;
 }
 
 // The offset of one weight pass from the last, along the 45 degree

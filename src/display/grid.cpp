@@ -21,7 +21,6 @@ namespace {
 
 constexpr int32_t kMsgGridTooDense = 103;
 
-bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool IsParallelView() {
   const int32_t m = SvViewMode();
@@ -98,7 +97,7 @@ bool grid_draw_one(int32_t mode, int32_t which) {
   const int32_t minPx = std::max<int32_t>(SavevarGridMinPixels(), 1);
   const double m = minPx * pixel;
   if (!(spacing.x > m) || !(spacing.y > m) || !std::isfinite(spacing.x) || !std::isfinite(spacing.y) ||
-      !Finite(layerOrigin)) {
+      !pnt_finite(layerOrigin)) {
     if (grid1) wrterri(kMsgGridTooDense, true);
     return false;
   }

@@ -24,7 +24,6 @@ constexpr double kEps = 1e-12;
 // The heaviest line weight an entity can carry (its weight is one byte).
 constexpr int32_t kMaxWeight = 255;
 
-bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 point Along(const point& a, const point& u, double t) { return point{a.x + u.x * t, a.y + u.y * t, a.z}; }
 
@@ -208,7 +207,7 @@ void pipe_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& 
     pnt_xform_xy(p2, p2, output_matrix);
   }
   // Geometry without a position cannot be drawn.
-  if (!Finite(p1) || !Finite(p2)) return;
+  if (!pnt_finite(p1) || !pnt_finite(p2)) return;
   // 4. Plan length.
   double dx = p2.x - p1.x;
   double dy = p2.y - p1.y;
@@ -403,7 +402,7 @@ void pipe_poly_cb(PipeCtx& c, point p, int32_t kind, const mat4& m, const PipePe
     pnt_xform_xy(p, p, m);
   }
   if ((c.printing || c.alt_output) && !c.clip_cube) pnt_xform_xy(p, p, output_matrix);
-  if (!Finite(p)) return;
+  if (!pnt_finite(p)) return;
   if ((DisplayList().Active() && !c.printing) || seg_box_test(p, p, c.box_min, c.box_max))
     pipe_marker(c, p, kind, mode, colour);
 }

@@ -264,13 +264,6 @@ void pnt_xform(point p, point& r, const mat4& M) {
   r.z = z;
 }
 
-void pnt_xform_xy(point p, point& r, const mat4& M) {
-  const double x = p.x * M.m[0][0] + p.y * M.m[1][0] + p.z * M.m[2][0] + M.m[3][0];
-  const double y = p.x * M.m[0][1] + p.y * M.m[1][1] + p.z * M.m[2][1] + M.m[3][1];
-  r.x = x;
-  r.y = y;
-}
-
 void pnt_xform_plan(point p, point& r, const mat4& M) {
   const double x = p.x * M.m[0][0] + p.y * M.m[1][0] + M.m[3][0];
   const double y = p.x * M.m[0][1] + p.y * M.m[1][1] + M.m[3][1];

@@ -86,8 +86,14 @@ double mat_negdet(const mat4& M);
 
 // r := (x', y', z') of (p.x, p.y, p.z, 1) x M; the fourth column is ignored.
 void pnt_xform(point p, point& r, const mat4& M);
-// x' and y' only; r.z is not written.
-void pnt_xform_xy(point p, point& r, const mat4& M);
+// x' and y' only; r.z is not written. Inline: text and line listing place
+// every segment through it.
+inline void pnt_xform_xy(point p, point& r, const mat4& M) {
+  const double x = p.x * M.m[0][0] + p.y * M.m[1][0] + p.z * M.m[2][0] + M.m[3][0];
+  const double y = p.x * M.m[0][1] + p.y * M.m[1][1] + p.z * M.m[2][1] + M.m[3][1];
+  r.x = x;
+  r.y = y;
+}
 // x' and y' of (p.x, p.y, 0, 1) x M; r.z is not written.
 void pnt_xform_plan(point p, point& r, const mat4& M);
 // (p.x, p.y, p.z, w) x M over all four columns; wout := the fourth component.
