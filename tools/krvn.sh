@@ -2,6 +2,7 @@
 # One entry for a fresh Debian 12 machine:
 #   tools/krvn.sh run    install what is missing, build, start krvnwin
 #   tools/krvn.sh test   install what is missing, build, run every test
+#   tools/krvn.sh build  install what is missing, build (what test runs first)
 #   tools/krvn.sh sanitize   the same with AddressSanitizer and
 #                        UndefinedBehaviorSanitizer, in build-asan/
 #   tools/krvn.sh package    build the Debian package, install it with apt,
@@ -15,7 +16,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KRVN_BUILD_DIR:-$ROOT/build}"
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config ccache mold
+  g++ cmake ninja-build pkg-config ccache mold python3
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-image-formats-plugins
   libgl-dev libglu1-mesa-dev zlib1g-dev libpolyclipping-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -54,6 +55,10 @@ case "$MODE" in
     shift
     exec "$BUILD/bin/krvnwin" "$@"
     ;;
+  build)
+    install_packages
+    build
+    ;;
   test)
     install_packages
     build
@@ -68,7 +73,9 @@ case "$MODE" in
     # suppressed; undefined behaviour already stops the program.
     export LSAN_OPTIONS="suppressions=$ROOT/tools/lsan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1"
-    build -DKRVN_SANITIZE=ON
+    # The benchmarks are built and checked by the test command; here they
+    # would only lengthen the instrumented build.
+    build -DKRVN_SANITIZE=ON -DKRVN_BUILD_BENCH=OFF
     cd "$BUILD"
     xvfb-run -a ctest --output-on-failure -j "$(nproc)" --timeout 600
     ;;
@@ -97,7 +104,7 @@ case "$MODE" in
     exec bash "$ROOT/tools/fuzz.sh" "${2:-20}"
     ;;
   *)
-    echo "usage: tools/krvn.sh run|test|sanitize|package|fuzz [seconds]" >&2
+    echo "usage: tools/krvn.sh run|build|test|sanitize|package|fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -182,7 +182,7 @@ void Nearest(const EntRecord& e, point r, point& p, int depth) {
     default: {
       point a{}, b{};
       if (Shell().OutlineEdgeSearch(e, r, 0, a, b, false)) {
-        point va, vb;
+        point va{}, vb{};
         pnt_xform_xy(a, va, CurMat);
         pnt_xform_xy(b, vb, CurMat);
         p = Foot(va, vb, r);
