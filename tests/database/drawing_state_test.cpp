@@ -454,10 +454,10 @@ TEST_F(DrawingStateTest, ViewSlotsOnePerViewModeAndAFifth) {
   installLists();
   Sv.Set<int32_t>(2, 3);
   ASSERT_EQ(InitDrawingState(true), 0);
-  const std::vector<ViewRecord> viewSlots = ReadSlots();
-  ASSERT_EQ(viewSlots.size(), 4u);
+  const std::vector<ViewRecord> slots = ReadSlots();
+  ASSERT_EQ(slots.size(), 4u);
   for (int32_t mode = 0; mode <= 3; ++mode) {
-    const ViewRecord& v = viewSlots[static_cast<size_t>(mode)];
+    const ViewRecord& v = slots[static_cast<size_t>(mode)];
     EXPECT_EQ(Copy(v.mode), mode);
     EXPECT_EQ(Copy(v.addrSpace), AddrSpaceIdOf(&space));
   }
