@@ -34,4 +34,8 @@ function(krvn_unity_batches target batch root)
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${target}_${group})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # Included into a batch, every source counts as a header to GCC, which
+  # then warns of each type that uses an anonymous namespace (a test
+  # fixture's, say), as it would in a header that many files include.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
 endfunction()

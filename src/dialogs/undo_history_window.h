@@ -65,7 +65,7 @@ class TfUndoHistory : public QDialog, public UndoHistorySink {
  protected:
   void showEvent(QShowEvent* event) override;
 
- private slots:
+ private Q_SLOTS:
   void bRefreshHistoryClick();
   void bBackClick();
   void bForwardClick();

@@ -369,7 +369,9 @@ TEST_F(PolylineCornerTest, SharedEndsAndTenthPointsOfPieces) {
     SCOPED_TRACE(c.name);
     point p{-1, -1, 0};
     ASSERT_EQ(corner_commonpt(base, c.other, p), c.found);
-    if (c.found) EXPECT_LT(std::hypot(p.x - c.at.x, p.y - c.at.y), 1e-12);
+    if (c.found) {
+      EXPECT_LT(std::hypot(p.x - c.at.x, p.y - c.at.y), 1e-12);
+    }
   }
   EntRecord arc;
   ent_init(arc, kEntArc);

@@ -339,7 +339,9 @@ TEST_F(OlderFormatSaveTest, PaperSizedAnnotationIsFixedAtThePlotScaleWhereTheFor
     EXPECT_EQ(Copy(s->sym.symopt1), c.format == 0 ? 1 : 0);
     ASSERT_TRUE(GetEntHatchDef(*p, stored));
     EXPECT_NEAR(Copy(stored.scale), c.others ? paperScale * f : paperScale, 1e-9);
-    if (c.others) EXPECT_NEAR(Copy(stored.scale), 2.0, 1e-9);
+    if (c.others) {
+      EXPECT_NEAR(Copy(stored.scale), 2.0, 1e-9);
+    }
   }
 }
 
