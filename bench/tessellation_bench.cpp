@@ -2,11 +2,12 @@
 // divisions into a callback that only counts, against a plain loop that
 // writes the same vertex rings (points by rotation) into one reused
 // kind-14 record and calls the same callback. Each benchmark times both
-// turn about and reports the facets per second of poly3_ent and the ratio
-// of the two times; the target is a ratio of at most 2.
+// turn about (processor time) and reports the facets per second of
+// poly3_ent and the ratio of the two times; the target is a ratio of at
+// most 2.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -119,6 +120,14 @@ void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krv
   }
 }
 
+// Processor time of this thread: on a loaded machine the wall clock would
+// measure the other processes as well.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 void Tessellate(benchmark::State& state, int32_t kind) {
   const std::vector<krvn::EntRecord> ents = Solids(kind);
   krvn::PipeCtx ctx;
@@ -129,22 +138,21 @@ void Tessellate(benchmark::State& state, int32_t kind) {
   krvn::setident(ident);
   krvn::EntRecord reused;
   krvn::ent_init(reused, krvn::kEntPolygon);
-  using Clock = std::chrono::steady_clock;
   double tessSeconds = 0, plainSeconds = 0;
   int64_t tessFacets = 0;
   for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
+    const double t0 = ThreadSeconds();
     tally.facets = 0;
     for (const krvn::EntRecord& e : ents) krvn::poly3_ent(ctx, e, ident, &CountPolygon, 0);
     tessFacets += tally.facets;
-    const Clock::time_point t1 = Clock::now();
+    const double t1 = ThreadSeconds();
     for (const krvn::EntRecord& e : ents) {
       const krvn::mat4 m = e.matrix;
       PlainRings(ctx, reused, kind, m);
     }
-    const Clock::time_point t2 = Clock::now();
-    tessSeconds += std::chrono::duration<double>(t1 - t0).count();
-    plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+    const double t2 = ThreadSeconds();
+    tessSeconds += t1 - t0;
+    plainSeconds += t2 - t1;
     benchmark::DoNotOptimize(tally.sum);
   }
   state.counters["facets_per_s"] = tessSeconds > 0 ? static_cast<double>(tessFacets) / tessSeconds : 0;

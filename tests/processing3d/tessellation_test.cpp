@@ -17,6 +17,7 @@
 #include "database/export_registry.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "database/settings_defaults.h"
 #include "database/stored_entity.h"
 #include "layers_symbols/symbol_table.h"
 #include "processing3d/tessellation/tess_contract.h"
@@ -818,6 +819,8 @@ TEST_F(TessellationTest, TheViewSwitchesTravelWithTheDrawingWindowsViewState) {
 TEST_F(TessellationTest, Poly3EntIsExportedAndCullBackFacesStartsOn) {
   RegisterTessellationExports();
   ASSERT_NE(FindExport("poly3_ent"), nullptr);
+  // A new drawing's settings turn back-face culling on.
+  SvApplyDefaults(Sv, Savevar);
   EXPECT_TRUE(CullBackFaces());
 }
 

@@ -70,25 +70,18 @@ void TessInitNormals(const EntRecord& source, EntRecord& normals, uint8_t wanted
 void TessReverse(EntRecord& poly) {
   const int32_t n = poly.poly.nverts;
   if (n < 2 || n > kPolyMaxVerts) return;
-  point v[kPolyMaxVerts];
-  uint8_t f[kPolyMaxVerts];
-  for (int32_t i = 0; i < n; ++i) {
-    v[i] = poly.poly.verts[n - 1 - i];
-    // Edge i of the reversed order is edge n - 2 - i of the old one; the
-    // closing edge stays the closing edge.
-    f[i] = i < n - 1 ? poly.poly.edgeflags[n - 2 - i] : poly.poly.edgeflags[n - 1];
+  // In place, as pnts_reverse_flags does: the vertices end for end, and
+  // the flags of edges 0 .. n - 2 end for end (the closing edge keeps its
+  // flag).
+  for (int32_t i = 1; i <= n / 2; ++i) {
+    const point a = poly.poly.verts[i - 1];
+    poly.poly.verts[i - 1] = poly.poly.verts[n - i];
+    poly.poly.verts[n - i] = a;
   }
-  for (int32_t i = 0; i < n; ++i) {
-    poly.poly.verts[i] = v[i];
-    poly.poly.edgeflags[i] = f[i];
-  }
-}
-
-void TessSetFace(EntRecord& poly, const point* v, const uint8_t* flags, int32_t n) {
-  poly.poly.nverts = n;
-  for (int32_t i = 0; i < n; ++i) {
-    poly.poly.verts[i] = v[i];
-    poly.poly.edgeflags[i] = flags[i];
+  for (int32_t i = 1; i <= (n - 1) / 2; ++i) {
+    const uint8_t f = poly.poly.edgeflags[i - 1];
+    poly.poly.edgeflags[i - 1] = poly.poly.edgeflags[n - i - 1];
+    poly.poly.edgeflags[n - i - 1] = f;
   }
 }
 

@@ -140,7 +140,22 @@ void TessInitNormals(const EntRecord& source, EntRecord& normals, uint8_t wanted
 // as ent_reverse does, touching only the polygon's own vertices.
 void TessReverse(EntRecord& poly);
 // Sets the vertex count and the vertices, and each edge flag.
-void TessSetFace(EntRecord& poly, const point* v, const uint8_t* flags, int32_t n);
+inline void TessSetFace(EntRecord& poly, const point* v, const uint8_t* flags, int32_t n) {
+  poly.poly.nverts = n;
+  for (int32_t i = 0; i < n; ++i) {
+    poly.poly.verts[i] = v[i];
+    poly.poly.edgeflags[i] = flags[i];
+  }
+}
+// The same face turned round (as TessReverse after TessSetFace would
+// leave it), written in one pass.
+inline void TessSetFaceReversed(EntRecord& poly, const point* v, const uint8_t* flags, int32_t n) {
+  poly.poly.nverts = n;
+  for (int32_t i = 0; i < n; ++i) {
+    poly.poly.verts[i] = v[n - 1 - i];
+    poly.poly.edgeflags[i] = i < n - 1 ? flags[n - 2 - i] : flags[n - 1];
+  }
+}
 // Every normal of the record the same vector.
 void TessSetNormals(EntRecord& normals, const point& n, int32_t count);
 

@@ -35,8 +35,10 @@ struct RoundOut {
 
   template <typename NormalFn>
   void Emit(const point* v, const uint8_t* flags, int32_t n, NormalFn normalOf) {
-    TessSetFace(poly, v, flags, n);
-    if (!mirrored) TessReverse(poly);
+    if (mirrored)
+      TessSetFace(poly, v, flags, n);
+    else
+      TessSetFaceReversed(poly, v, flags, n);
     if (normals) {
       nrm.poly.nverts = n;
       for (int32_t i = 0; i < n; ++i) {

@@ -49,15 +49,14 @@ struct SweptOut {
   // reverse: the face is first turned round (ent_reverse) once, then once
   // more for a mirrored placement.
   void Emit(const point* v, const uint8_t* flags, int32_t n, const point* nv, bool reverse, uint8_t curved) {
-    TessSetFace(poly, v, flags, n);
+    const bool turned = reverse != mirrored;
+    if (turned)
+      TessSetFaceReversed(poly, v, flags, n);
+    else
+      TessSetFace(poly, v, flags, n);
     if (normals) {
       nrm.poly.nverts = n;
-      for (int32_t i = 0; i < n; ++i) nrm.poly.verts[i] = nv[i];
-    }
-    int turns = (reverse ? 1 : 0) + (mirrored ? 1 : 0);
-    if (turns == 1) {
-      TessReverse(poly);
-      if (normals) TessReverse(nrm);
+      for (int32_t i = 0; i < n; ++i) nrm.poly.verts[i] = nv[turned ? n - 1 - i : i];
     }
     cb(c, poly, nrm, 1, curved, normals, &T);
   }
