@@ -816,6 +816,16 @@ TEST_F(TessellationTest, TheViewSwitchesTravelWithTheDrawingWindowsViewState) {
   SilhouetteEdges = 0;
 }
 
+TEST_F(TessellationTest, AResetContextStartsWithTheTessellatorsCountersAtZeroAndQuadsAccepted) {
+  PipeCtx c;
+  std::memset(static_cast<void*>(&c), 0x5a, sizeof c);
+  pipe_init(c);
+  EXPECT_EQ(NestDepth(c), 0);
+  EXPECT_EQ(NestDepth2(c), 0);
+  EXPECT_EQ(HiddenCollect(c), 0);
+  EXPECT_EQ(AcceptQuads(c), 1);
+}
+
 TEST_F(TessellationTest, Poly3EntIsExportedAndCullBackFacesStartsOn) {
   RegisterTessellationExports();
   ASSERT_NE(FindExport("poly3_ent"), nullptr);

@@ -59,6 +59,8 @@ inline double& CurveFactor(PipeCtx& c) { return c.curve_quality; }
 inline double CurveFactor(const PipeCtx& c) { return c.curve_quality; }
 inline int32_t& NestDepth(PipeCtx& c) { return c.nest_depth; }
 inline int32_t NestDepth(const PipeCtx& c) { return c.nest_depth; }
+inline int32_t& NestDepth2(PipeCtx& c) { return c.nest_depth2; }
+inline int32_t NestDepth2(const PipeCtx& c) { return c.nest_depth2; }
 inline int32_t& Interrupted(PipeCtx& c) { return c.break_code; }
 inline int32_t Interrupted(const PipeCtx& c) { return c.break_code; }
 inline uint8_t& PollBreak(PipeCtx& c) { return c.poll_break; }
