@@ -72,7 +72,7 @@ std::vector<krvn::EntRecord> Solids(int32_t kind) {
 }
 
 // The plain loop: the same rings, one reused record.
-void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krvn::mat4& m) {
+void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krvn::mat4& m, krvn::TessCallback cb) {
   const double s = kTwoPi / kDivs, cs = std::cos(s), sn = std::sin(s);
   krvn::EntRecord& nrm = poly;
   auto quad = [&](const krvn::point& a, const krvn::point& b, const krvn::point& d, const krvn::point& e) {
@@ -81,7 +81,7 @@ void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krv
     poly.poly.verts[1] = b;
     poly.poly.verts[2] = d;
     poly.poly.verts[3] = e;
-    CountPolygon(c, poly, nrm, 1, 1, 0, &m);
+    cb(c, poly, nrm, 1, 1, 0, &m);
   };
   if (kind == krvn::kEntCylinder) {
     krvn::point ring[kDivs + 1];
@@ -96,7 +96,7 @@ void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krv
     for (int cap = 0; cap < 2; ++cap) {
       poly.poly.nverts = kDivs + 1;
       for (int i = 0; i <= kDivs; ++i) poly.poly.verts[i] = krvn::point{ring[i].x, ring[i].y, cap * 20.0};
-      CountPolygon(c, poly, nrm, 1, 0, 0, &m);
+      cb(c, poly, nrm, 1, 0, 0, &m);
     }
     return;
   }
@@ -139,16 +139,19 @@ void Tessellate(benchmark::State& state, int32_t kind) {
   krvn::EntRecord reused;
   krvn::ent_init(reused, krvn::kEntPolygon);
   double tessSeconds = 0, plainSeconds = 0;
+  // Both sides call the callback through the pointer, as a consumer does.
+  krvn::TessCallback callback = &CountPolygon;
+  benchmark::DoNotOptimize(callback);
   int64_t tessFacets = 0;
   for (auto _ : state) {
     const double t0 = ThreadSeconds();
     tally.facets = 0;
-    for (const krvn::EntRecord& e : ents) krvn::poly3_ent(ctx, e, ident, &CountPolygon, 0);
+    for (const krvn::EntRecord& e : ents) krvn::poly3_ent(ctx, e, ident, callback, 0);
     tessFacets += tally.facets;
     const double t1 = ThreadSeconds();
     for (const krvn::EntRecord& e : ents) {
       const krvn::mat4 m = e.matrix;
-      PlainRings(ctx, reused, kind, m);
+      PlainRings(ctx, reused, kind, m, callback);
     }
     const double t2 = ThreadSeconds();
     tessSeconds += t1 - t0;

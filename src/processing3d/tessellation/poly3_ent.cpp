@@ -5,7 +5,7 @@
 
 namespace krvn {
 
-void poly3_ent(PipeCtx& c, EntRecord e, const mat4& m, TessCallback cb, uint8_t normals) {
+void poly3_ent(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   if (!cb || ent_ispspace(e, false)) return;
   const bool viewDependent = ViewDependentTess != 0;
   const bool silhouettes = viewDependent && SilhouetteEdges != 0;
@@ -77,7 +77,7 @@ void poly3_ent(PipeCtx& c, EntRecord e, const mat4& m, TessCallback cb, uint8_t 
 
 void RegisterTessellationExports() {
   KRVN_REGISTER_EXPORT("poly3_ent", &poly3_ent,
-                       "void poly3_ent(PipeCtx& c, EntRecord e, const mat4& m, TessCallback cb, uint8_t normals)");
+                       "void poly3_ent(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals)");
 }
 
 }  // namespace krvn

@@ -14,11 +14,11 @@
 
 namespace krvn {
 
-// The entity (by value) under the transform (the identity for drawing
+// The entity under the transform (the caller's record is never changed) (the identity for drawing
 // coordinates); normals = 1 asks curved tessellators to fill the normals
 // record. A paper-space entity, a kind without surfaces and a damaged
 // record yield nothing.
-void poly3_ent(PipeCtx& c, EntRecord e, const mat4& m, TessCallback cb, uint8_t normals);
+void poly3_ent(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
 
 // Puts poly3_ent into the exported API.
 void RegisterTessellationExports();

@@ -57,7 +57,7 @@ int32_t ConicCurveCount(double count, double factor) {
 
 }  // namespace
 
-void tess_line2d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
+void tess_line2d(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
   const point a = e.line.p1, b = e.line.p2;
   if (!TessFinite(a) || !TessFinite(b)) return;
   EntRecord poly, nrm;
@@ -80,7 +80,7 @@ void tess_line2d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8
   }
 }
 
-void tess_line3d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
+void tess_line3d(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
   const point a = e.line.p1, b = e.line.p2;
   if (!TessFinite(a) || !TessFinite(b)) return;
   HideBracket bracket(c, e, false);
@@ -96,7 +96,7 @@ void tess_line3d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8
   cb(c, poly, nrm, 0, 0, 0, &m);
 }
 
-void tess_circle2d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_circle2d(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCircle ci = e.circle;
   if (!TessFinite(ci.centre) || !TessFinite(ci.radius) || !TessFinite(ci.z1) || !TessFinite(ci.z2)) return;
   mat4 placement;
@@ -114,7 +114,7 @@ void tess_circle2d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uin
   }
 }
 
-void tess_ellipse(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_ellipse(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntEllipse el = e.ellipse;
   mat4 placement;
   setscale(placement, 1, el.yrad / el.xrad, 1);
@@ -136,7 +136,7 @@ void tess_ellipse(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint
   }
 }
 
-void tess_arc3d(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
+void tess_arc3d(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
   const EntArc3D arc = e.arc3d;
   const mat4 T = TessPlacement(e, m);
   if (!TessFinite(arc.radius) || !TessSweepUsable(arc.startang, arc.endang) || !TessFinite(T)) return;

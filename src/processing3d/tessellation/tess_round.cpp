@@ -54,7 +54,7 @@ bool RoundCountsUsable(int32_t a, int32_t b) { return a <= kTessMaxDivisions && 
 
 }  // namespace
 
-void tess_sphere(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_sphere(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntSphere sp = e.sphere;
   if (!TessFinite(sp.radius) || !TessSweepUsable(sp.startang1, sp.endang1) ||
       !TessSweepUsable(sp.startang2, sp.endang2))
@@ -111,7 +111,7 @@ void tess_sphere(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8
   }
 }
 
-void tess_torus(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_torus(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntTorus to = e.torus;
   if (!TessFinite(to.radius1) || !TessFinite(to.radius2) || !TessSweepUsable(to.startang1, to.endang1) ||
       !TessSweepUsable(to.startang2, to.endang2))

@@ -70,7 +70,7 @@ void SweptFill(point* out, const point& v, int32_t n) {
 
 }  // namespace
 
-void tess_cylinder(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_cylinder(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCylinder cy = e.cyl;
   if (!TessFinite(cy.radius) || !TessFinite(cy.height) || !TessSweepUsable(cy.startang, cy.endang)) return;
   SweptOut out(c, e, m, cb, normals);
@@ -134,7 +134,7 @@ void tess_cylinder(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uin
   }
 }
 
-void tess_cone(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_cone(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCone co = e.cone;
   if (!TessFinite(co.radius) || !TessFinite(co.apex) || !TessSweepUsable(co.startang, co.endang)) return;
   SweptOut out(c, e, m, cb, normals);
@@ -182,7 +182,7 @@ void tess_cone(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t
   }
 }
 
-void tess_tcone(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_tcone(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntTruncCone tc = e.tcone;
   if (!TessFinite(tc.radius1) || !TessFinite(tc.radius2) || !TessFinite(tc.topcentre) ||
       !TessSweepUsable(tc.startang, tc.endang))

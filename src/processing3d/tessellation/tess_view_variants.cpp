@@ -104,7 +104,7 @@ void VariantChord(VariantOut& out, const point* ring, int32_t k, double h) {
 
 // ---- variant C -------------------------------------------------------------------------
 
-void tess_cylinder_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_cylinder_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCylinder cy = e.cyl;
   if (!TessFinite(cy.radius) || !TessFinite(cy.height) || !TessSweepUsable(cy.startang, cy.endang)) return;
   VariantOut out(c, e, m, cb, normals, cy.closed);
@@ -157,7 +157,7 @@ void tess_cylinder_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb
   if (std::fabs(end - start - kTessTwoPi) > 1e-12) VariantChord(out, ring, k, h);
 }
 
-void tess_cone_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_cone_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCone co = e.cone;
   if (!TessFinite(co.radius) || !TessFinite(co.apex) || !TessSweepUsable(co.startang, co.endang)) return;
   VariantOut out(c, e, m, cb, normals, co.closed);
@@ -214,7 +214,7 @@ void tess_cone_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, ui
   }
 }
 
-void tess_tcone_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_tcone_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntTruncCone tc = e.tcone;
   if (!TessFinite(tc.radius1) || !TessFinite(tc.radius2) || !TessFinite(tc.topcentre) ||
       !TessSweepUsable(tc.startang, tc.endang))
@@ -343,7 +343,7 @@ void VariantTorusWalk(PipeCtx& c, const EntTorus& to, double s2, RingWalker& rin
 
 }  // namespace
 
-void tess_torus_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_torus_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntTorus to = e.torus;
   int32_t n1 = 0, n2 = 0;
   if (!VariantTorusUsable(to) || !VariantTorusCounts(c, to, n1, n2)) return;
@@ -384,7 +384,7 @@ void tess_torus_cull(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, u
 
 // ---- variant B -------------------------------------------------------------------------
 
-void tess_cylinder_sil(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_cylinder_sil(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCylinder cy = e.cyl;
   if (!TessFinite(cy.radius) || !TessFinite(cy.height) || !TessSweepUsable(cy.startang, cy.endang)) return;
   VariantOut out(c, e, m, cb, normals, cy.closed);
@@ -442,7 +442,7 @@ void tess_cylinder_sil(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb,
   out.EmitPiece(s2, silFlags, 3);
 }
 
-void tess_cone_sil(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_cone_sil(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntCone co = e.cone;
   if (!TessFinite(co.radius) || !TessFinite(co.apex) || !TessSweepUsable(co.startang, co.endang)) return;
   VariantOut out(c, e, m, cb, normals, co.closed);
@@ -505,7 +505,7 @@ void tess_cone_sil(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uin
   out.EmitPiece(s2, silFlags, 3);
 }
 
-void tess_torus_sil(PipeCtx& c, EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+void tess_torus_sil(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
   const EntTorus to = e.torus;
   int32_t n1 = 0, n2 = 0;
   if (!VariantTorusUsable(to) || !VariantTorusCounts(c, to, n1, n2)) return;
