@@ -102,7 +102,7 @@ void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krv
   }
   // Sphere (18 latitude bands) or torus (36 tube bands) ring by ring.
   const int bands = kind == krvn::kEntSphere ? kDivs / 2 : kDivs;
-  krvn::point kept[kDivs + 1];
+  krvn::point kept[kDivs + 1] = {};
   for (int band = 0; band <= bands; ++band) {
     const double t = kind == krvn::kEntSphere ? -kTwoPi / 4 + band * s : band * s;
     const double rr = kind == krvn::kEntSphere ? 10 * std::cos(t) : 10 + 3 * std::cos(t);
