@@ -181,6 +181,9 @@ struct PipeCtx {
   EntRecord top_instance;       // 111
   uint8_t select_pass;          // 112
   uint8_t nested_flag;          // 113
+  // The second depth counter of the tessellators (0 after a reset): the
+  // polyline tessellator raises it together with nest_depth.
+  int32_t nest_depth2;
 };
 static_assert(std::is_trivially_copyable_v<PipeCtx> && std::is_standard_layout_v<PipeCtx>);
 

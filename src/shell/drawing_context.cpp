@@ -8,6 +8,7 @@
 #include "core/global_state.h"
 #include "display/line_output.h"
 #include "edit2d/selection.h"
+#include "processing3d/tessellation/tess_contract.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -86,6 +87,9 @@ void RegisterDrawingContext() {
   RegisterContextGlobal(ValueList3);
   // The window's view history.
   RegisterContextGlobal(ViewHistory());
+  // The tessellation switches kept with the window's view state.
+  RegisterContextGlobal(ViewDependentTess);
+  RegisterContextGlobal(SilhouetteEdges);
 }
 
 }  // namespace krvn

@@ -32,6 +32,7 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "plotting/layout_view_frames.h"
+#include "processing3d/tessellation/poly3_ent.h"
 #include "display/display_hooks.h"
 #include "shell/application.h"
 #include "shell/drawform.h"
@@ -118,6 +119,7 @@ void InstallProgramServices() {
   InstallFileHandoffTargets();
   InstallArchitecture();
   InstallPlottingHooks();
+  RegisterTessellationExports();
 }
 
 bool PrepareSession(std::string& missing) {

@@ -1,0 +1,173 @@
+// poly3_ent of 1,000 closed cylinders, 1,000 spheres and 1,000 tori of 36
+// divisions into a callback that only counts, against a plain loop that
+// writes the same vertex rings (points by rotation) into one reused
+// kind-14 record and calls the same callback. Each benchmark times both
+// turn about (processor time) and reports the facets per second of
+// poly3_ent and the ratio of the two times; the target is a ratio of at
+// most 2.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "database/entity_init.h"
+#include "display/pipeline.h"
+#include "processing3d/tessellation/poly3_ent.h"
+
+namespace {
+
+constexpr int kCount = 1000;
+constexpr int kDivs = 36;
+constexpr double kTwoPi = 6.28318530717958647692;
+
+struct Tally {
+  int64_t facets = 0;
+  double sum = 0;
+};
+
+void CountPolygon(krvn::PipeCtx& c, const krvn::EntRecord& poly, const krvn::EntRecord&, uint8_t, uint8_t, uint8_t,
+                  const krvn::mat4*) {
+  auto* t = static_cast<Tally*>(c.owner);
+  ++t->facets;
+  const krvn::point p = poly.poly.verts[0];
+  t->sum += p.x;
+}
+
+std::vector<krvn::EntRecord> Solids(int32_t kind) {
+  std::vector<krvn::EntRecord> out(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    krvn::EntRecord& e = out[static_cast<size_t>(i)];
+    krvn::ent_init(e, kind);
+    krvn::mat4 m;
+    krvn::settran(m, i * 30.0, 0, 0);
+    e.matrix = m;
+    if (kind == krvn::kEntCylinder) {
+      krvn::EntCylinder c{};
+      c.divs = kDivs;
+      c.radius = 10;
+      c.height = 20;
+      c.endang = kTwoPi;
+      c.closed = 1;
+      e.cyl = c;
+    } else if (kind == krvn::kEntSphere) {
+      krvn::EntSphere s{};
+      s.divs1 = s.divs2 = kDivs;
+      s.radius = 10;
+      s.startang2 = 0.75 * kTwoPi;
+      s.endang1 = kTwoPi;
+      s.endang2 = 1.25 * kTwoPi;
+      e.sphere = s;
+    } else {
+      krvn::EntTorus t{};
+      t.divs1 = t.divs2 = kDivs;
+      t.radius1 = 10;
+      t.radius2 = 3;
+      t.endang1 = t.endang2 = kTwoPi;
+      e.torus = t;
+    }
+  }
+  return out;
+}
+
+// The plain loop: the same rings, one reused record.
+void PlainRings(krvn::PipeCtx& c, krvn::EntRecord& poly, int32_t kind, const krvn::mat4& m, krvn::TessCallback cb) {
+  const double s = kTwoPi / kDivs, cs = std::cos(s), sn = std::sin(s);
+  krvn::EntRecord& nrm = poly;
+  auto quad = [&](const krvn::point& a, const krvn::point& b, const krvn::point& d, const krvn::point& e) {
+    poly.poly.nverts = 4;
+    poly.poly.verts[0] = a;
+    poly.poly.verts[1] = b;
+    poly.poly.verts[2] = d;
+    poly.poly.verts[3] = e;
+    cb(c, poly, nrm, 1, 1, 0, &m);
+  };
+  if (kind == krvn::kEntCylinder) {
+    krvn::point ring[kDivs + 1];
+    krvn::point a{10, 0, 0};
+    ring[0] = a;
+    for (int i = 1; i <= kDivs; ++i) {
+      const krvn::point b{a.x * cs - a.y * sn, a.y * cs + a.x * sn, 0};
+      ring[i] = b;
+      quad(a, b, krvn::point{b.x, b.y, 20}, krvn::point{a.x, a.y, 20});
+      a = b;
+    }
+    for (int cap = 0; cap < 2; ++cap) {
+      poly.poly.nverts = kDivs + 1;
+      for (int i = 0; i <= kDivs; ++i) poly.poly.verts[i] = krvn::point{ring[i].x, ring[i].y, cap * 20.0};
+      cb(c, poly, nrm, 1, 0, 0, &m);
+    }
+    return;
+  }
+  // Sphere (18 latitude bands) or torus (36 tube bands) ring by ring.
+  const int bands = kind == krvn::kEntSphere ? kDivs / 2 : kDivs;
+  krvn::point kept[kDivs + 1] = {};
+  for (int band = 0; band <= bands; ++band) {
+    const double t = kind == krvn::kEntSphere ? -kTwoPi / 4 + band * s : band * s;
+    const double rr = kind == krvn::kEntSphere ? 10 * std::cos(t) : 10 + 3 * std::cos(t);
+    const double z = kind == krvn::kEntSphere ? 10 * std::sin(t) : 3 * std::sin(t);
+    krvn::point cur{rr, 0, z};
+    krvn::point old = kept[0];
+    kept[0] = cur;
+    for (int i = 1; i <= kDivs; ++i) {
+      const krvn::point next{cur.x * cs - cur.y * sn, cur.y * cs + cur.x * sn, z};
+      if (band > 0) quad(cur, next, kept[i], old);
+      old = kept[i];
+      kept[i] = next;
+      cur = next;
+    }
+  }
+}
+
+// Processor time of this thread: on a loaded machine the wall clock would
+// measure the other processes as well.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void Tessellate(benchmark::State& state, int32_t kind) {
+  const std::vector<krvn::EntRecord> ents = Solids(kind);
+  krvn::PipeCtx ctx;
+  krvn::pipe_reset(ctx);
+  Tally tally;
+  ctx.owner = &tally;
+  krvn::mat4 ident;
+  krvn::setident(ident);
+  krvn::EntRecord reused;
+  krvn::ent_init(reused, krvn::kEntPolygon);
+  double tessSeconds = 0, plainSeconds = 0;
+  // Both sides call the callback through the pointer, as a consumer does.
+  krvn::TessCallback callback = &CountPolygon;
+  benchmark::DoNotOptimize(callback);
+  int64_t tessFacets = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    tally.facets = 0;
+    for (const krvn::EntRecord& e : ents) krvn::poly3_ent(ctx, e, ident, callback, 0);
+    tessFacets += tally.facets;
+    const double t1 = ThreadSeconds();
+    for (const krvn::EntRecord& e : ents) {
+      const krvn::mat4 m = e.matrix;
+      PlainRings(ctx, reused, kind, m, callback);
+    }
+    const double t2 = ThreadSeconds();
+    tessSeconds += t1 - t0;
+    plainSeconds += t2 - t1;
+    benchmark::DoNotOptimize(tally.sum);
+  }
+  state.counters["facets_per_s"] = tessSeconds > 0 ? static_cast<double>(tessFacets) / tessSeconds : 0;
+  state.counters["ratio"] = plainSeconds > 0 ? tessSeconds / plainSeconds : 0;
+}
+
+void BM_Cylinders(benchmark::State& state) { Tessellate(state, krvn::kEntCylinder); }
+void BM_Spheres(benchmark::State& state) { Tessellate(state, krvn::kEntSphere); }
+void BM_Tori(benchmark::State& state) { Tessellate(state, krvn::kEntTorus); }
+
+BENCHMARK(BM_Cylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spheres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tori)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Spheres (with their domes, bands and wedges) and tori: built ring by
+// ring, each new ring joined to the kept one by a band of quads; a pole is
+// a ring of one repeated point joined by triangles.
+#include <algorithm>
+#include <cmath>
+
+#include "processing3d/tessellation/tess_contract.h"
+#include "processing3d/tessellation/tess_rings.h"
+#include "processing3d/tessellation/tessellators.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kRoundPoleTol = 1e-12;
+constexpr double kRoundHalfPi = kTessTwoPi / 4;
+
+// The two records of a sphere or torus, and the facet emission both share:
+// the face as built, turned round (so that it runs counter-clockwise seen
+// from outside), and once more for a mirrored placement.
+struct RoundOut {
+  PipeCtx& c;
+  TessCallback cb;
+  mat4 T;
+  uint8_t normals;
+  bool mirrored;
+  EntRecord poly;
+  EntRecord nrm;
+
+  RoundOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf)
+      : c(ctx), cb(f), T(TessPlacement(e, m)), normals(nf), mirrored(TessMirrored(e)) {
+    TessInitPoly(e, poly);
+    TessInitNormals(e, nrm, nf);
+  }
+
+  template <typename NormalFn>
+  void Emit(const point* v, const uint8_t* flags, int32_t n, NormalFn normalOf) {
+    if (mirrored)
+      TessSetFace(poly, v, flags, n);
+    else
+      TessSetFaceReversed(poly, v, flags, n);
+    if (normals) {
+      nrm.poly.nverts = n;
+      for (int32_t i = 0; i < n; ++i) {
+        const point q = poly.poly.verts[i];
+        nrm.poly.verts[i] = normalOf(q);
+      }
+    }
+    cb(c, poly, nrm, 1, 1, normals, &T);
+  }
+};
+
+bool RoundCountsUsable(int32_t a, int32_t b) { return a <= kTessMaxDivisions && b <= kTessMaxDivisions; }
+
+}  // namespace
+
+void tess_sphere(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+  const EntSphere sp = e.sphere;
+  if (!TessFinite(sp.radius) || !TessSweepUsable(sp.startang1, sp.endang1) ||
+      !TessSweepUsable(sp.startang2, sp.endang2))
+    return;
+  const int32_t n1 = TessDivisions(c, sp.divs1), n2 = TessDivisions(c, sp.divs2, true);
+  if (!RoundCountsUsable(n1, n2)) return;
+  RoundOut out(c, e, m, cb, normals);
+  if (!TessFinite(out.T)) return;
+  HideBracket bracket(c, e, true);
+  const double r = sp.radius, s1 = kTessTwoPi / n1, s2 = kTessTwoPi / n2;
+  RingWalker ring(sp.startang1, sp.endang1, s1, false);
+  auto position = [](const point& p) { return p; };
+  bool first = true, pole = false;
+  double b = sp.startang2;
+  if (std::fabs(sp.startang2 + kRoundHalfPi - kTessTwoPi) < kRoundPoleTol) {
+    ring.Fill(point{0, 0, -r});
+    pole = true;
+    first = false;
+    b += s2;
+  }
+  const bool north = std::fabs(sp.endang2 - kRoundHalfPi - kTessTwoPi) < kRoundPoleTol;
+  auto band = [&](double lat) {
+    const bool fromPole = pole;
+    ring.Band(r * std::cos(lat), r * std::sin(lat), !first, [&](const RingFacet& f) {
+      if (fromPole) {
+        const point v[3] = {f.cur, f.next, f.kept};
+        const uint8_t all[3] = {1, 1, 1};
+        out.Emit(v, all, 3, position);
+      } else {
+        const point v[4] = {f.cur, f.next, f.kept, f.old};
+        const uint8_t flags[4] = {1, static_cast<uint8_t>(f.last ? 1 : 0), 1, 1};
+        out.Emit(v, flags, 4, position);
+      }
+    });
+    first = pole = false;
+  };
+  // The latitude walk is bounded by its own step count.
+  const int32_t maxBands = static_cast<int32_t>(std::max(0.0, (sp.endang2 - b) / s2)) + 2;
+  for (int32_t i = 0; i < maxBands && b <= sp.endang2 - s2 + 1e-12 && Interrupted(c) == 0; ++i) {
+    band(b);
+    b += s2;
+  }
+  if (north) {
+    const point np{0, 0, r};
+    const int32_t last = ring.LastIndex();
+    for (int32_t i = 1; i <= last; ++i) {
+      const point v[3] = {np, ring.Kept(i), ring.Kept(i - 1)};
+      const uint8_t ringEdge = i == last ? 1 : static_cast<uint8_t>(AcceptQuads(c) ? 0 : 1);
+      const uint8_t flags[3] = {1, ringEdge, 1};
+      out.Emit(v, flags, 3, position);
+    }
+  } else {
+    band(sp.endang2);
+  }
+}
+
+void tess_torus(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals) {
+  const EntTorus to = e.torus;
+  if (!TessFinite(to.radius1) || !TessFinite(to.radius2) || !TessSweepUsable(to.startang1, to.endang1) ||
+      !TessSweepUsable(to.startang2, to.endang2))
+    return;
+  int32_t n1 = to.divs1, n2 = to.divs2;
+  if (UseDrawingDivisions(c)) {
+    n1 = Divisions(c);
+    n2 = std::max(Divisions(c) / 2, ContextMinDivisions(c));
+  }
+  n1 = n1 > 0 ? n1 : kTessMinDivisions;
+  n2 = n2 > 0 ? n2 : kTessMinDivisions;
+  if (!RoundCountsUsable(n1, n2)) return;
+  RoundOut out(c, e, m, cb, normals);
+  if (!TessFinite(out.T)) return;
+  HideBracket bracket(c, e, true);
+  const double R = to.radius1, r = to.radius2, s1 = kTessTwoPi / n1, s2 = kTessTwoPi / n2;
+  RingWalker ring(to.startang1, to.endang1, s1, true);
+  auto tubeNormal = [R](const point& p) {
+    const double len = std::hypot(p.x, p.y);
+    if (len <= 0) return p;
+    return point{p.x - R * p.x / len, p.y - R * p.y / len, p.z};
+  };
+  bool first = true;
+  int32_t emitted = 0;
+  auto band = [&](double p) {
+    const uint8_t lower = emitted == 0 ? 1 : 0;
+    ring.Band(R + r * std::cos(p), r * std::sin(p), !first, [&](const RingFacet& f) {
+      const point v[4] = {f.cur, f.next, f.kept, f.old};
+      const uint8_t flags[4] = {1, 1, lower, static_cast<uint8_t>(!f.last && f.column == 0 ? 1 : 0)};
+      out.Emit(v, flags, 4, tubeNormal);
+    });
+    if (!first) ++emitted;
+    first = false;
+  };
+  double p = to.startang2;
+  const int32_t maxRings = static_cast<int32_t>(std::max(0.0, (to.endang2 - p) / s2)) + 2;
+  for (int32_t i = 0; i < maxRings && p < to.endang2 - s2 + 1e-12 && Interrupted(c) == 0; ++i) {
+    band(p);
+    p += s2;
+    TessPollBreak(c);
+  }
+  if (Interrupted(c) == 0) band(to.endang2);
+}
+
+}  // namespace krvn
