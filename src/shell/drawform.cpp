@@ -281,9 +281,10 @@ TDrawform::TDrawform(QMdiArea* area) {
 
 TDrawform::~TDrawform() { FormDestroy(); }
 
-std::string TDrawform::Caption() const { return platform::QStringToCp1252(windowTitle()); }
+std::string TDrawform::Caption() const { return caption_; }
 void TDrawform::SetCaption(const std::string& name) {
-  setWindowTitle(platform::Cp1252ToQString(name));
+  caption_ = name;
+  setWindowTitle(platform::Cp1252ToQString(platform::ToNativePath(name)));
   // References beside the drawing are looked for in its folder.
   if (TXRefAddrSpcList* list = XrefListOf(this)) list->SetDrawingName(name);
 }
@@ -784,7 +785,7 @@ std::vector<TDrawform*> DrawingWindows() { return g_windows; }
 TDrawform* FindDrawingWindow(const std::string& name) {
   const QString n = platform::Cp1252ToQString(name);
   for (TDrawform* w : g_windows)
-    if (w->windowTitle().compare(n, Qt::CaseInsensitive) == 0) return w;
+    if (platform::Cp1252ToQString(w->Caption()).compare(n, Qt::CaseInsensitive) == 0) return w;
   return nullptr;
 }
 
@@ -923,6 +924,11 @@ class WindowShellHooks final : public ShellHooks {
   void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
   void ShowUndoItems(const UndoItemsState& state) override { ShowUndoMenuItems(state); }
   void MultiViewEntityChanged(const EntRecord& e, int32_t mode) override { krvn::MultiViewEntityChanged(e, mode); }
+  // Whoever made the layer current (the layer box, the layer manager, the
+  // layer keys), the layer box and the status line name it.
+  void CurrentLayerShown() override {
+    if (ActiveDrawingWindow()) wrtlyr();
+  }
 };
 
 class WindowCommandServices final : public CommandShellServices {
