@@ -186,9 +186,6 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
   bool destroyed_ = false;
   uint8_t hyperView_ = 2;
   SnapPopup* snapPopup_ = nullptr;
-  // The drawing's name as the program keeps it; the title shows it the way
-  // the user's system writes paths.
-  std::string caption_;
 };
 
 // A mouse position on a drawing window's canvas (Qt's pixels, y down) as
