@@ -283,8 +283,10 @@ TDrawform::~TDrawform() { FormDestroy(); }
 
 // The drawing's name as the program keeps it rides on the window; the
 // title shows it the way the user's system writes paths.
-std::string TDrawform::Caption() const { const QByteArray b = property("drawingName").toByteArray();
-  return std::string(b.constData(), static_cast<size_t>(b.size())); }
+std::string TDrawform::Caption() const {
+  const QByteArray b = property("drawingName").toByteArray();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
 void TDrawform::SetCaption(const std::string& name) {
   setProperty("drawingName", QByteArray(name.data(), static_cast<qsizetype>(name.size())));
   setWindowTitle(platform::Cp1252ToQString(platform::ToNativePath(name)));
