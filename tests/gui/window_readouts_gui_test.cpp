@@ -1,0 +1,113 @@
+// What the main window tells a user about the drawing, in the real window:
+// the coordinate boxes as the pointer moves, the window's title, and the
+// layer box after Identify makes another layer current.
+#include <gtest/gtest.h>
+
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QComboBox>
+
+#include "attributes/identify/identify_command.h"
+#include "core/distances.h"
+#include "core/messages.h"
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "display/view_window.h"
+#include "shell/drawform.h"
+#include "shell/main_window.h"
+#include "shell/toolbar_status.h"
+#include "shell/toolbars.h"
+#include "support/real_window.h"
+#include "shell/version_info.h"
+
+namespace krvn::test {
+namespace {
+
+class WindowReadoutsGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Readouts.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+  }
+  static std::string Pane(int32_t n) {
+    TMainToolbars* t = MainToolbars();
+    return t && t->Coordinates() ? t->Coordinates()->PaneText(n) : std::string();
+  }
+};
+
+// While a line is drawn the boxes follow the pointer: the offset from the
+// first point in X and Y, the angle as an angle and the distance.
+TEST_F(WindowReadoutsGuiTest, TheCoordinateBoxesFollowThePointerWithAnAngleAndADistance) {
+  const QPoint a(200, 300), b(500, 300);
+  click(a);
+  moveTo(b);
+  settle();
+  const point pa = drawingAt(a), pb = drawingAt(b);
+  const double distance = std::hypot(pb.x - pa.x, pb.y - pa.y);
+  const std::string x = Pane(1), y = Pane(2), angle = Pane(3), d = Pane(4);
+  EXPECT_EQ(x.rfind(msg_get(4208), 0), 0u) << x;
+  EXPECT_GT(x.size(), msg_get(4208).size()) << "the X box shows a value";
+  EXPECT_GT(y.size(), msg_get(4209).size()) << "the Y box shows a value";
+  EXPECT_EQ(d, msg_get(4211) + cvdisst(distance));
+  ASSERT_EQ(angle.rfind(msg_get(4210), 0), 0u) << angle;
+  const std::string value = angle.substr(msg_get(4210).size());
+  EXPECT_FALSE(value.empty());
+  EXPECT_EQ(value.find('"'), std::string::npos) << "an angle, not a length: " << value;
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// The title names the drawing's file the way the system writes paths, and
+// the product once: no display name is appended to it again.
+TEST_F(WindowReadoutsGuiTest, TheTitleNamesTheDrawingInNativeFormAndTheProductOnce) {
+  const std::string title = window()->windowTitle().toStdString();
+  EXPECT_EQ(title.find('\\'), std::string::npos) << title;
+  EXPECT_NE(title.find("Readouts"), std::string::npos) << title;
+  EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString().find(ProductTitle()), std::string::npos)
+      << "Qt appends the display name to every title it composes";
+  EXPECT_NE(window()->Caption().find('\\'), std::string::npos) << "the program keeps its own form of the name";
+}
+
+// Identify's F2 makes the picked line's layer current; the layer box names
+// that layer at once.
+TEST_F(WindowReadoutsGuiTest, TheLayerBoxNamesTheLayerIdentifyMadeCurrent) {
+  LyrRecord second;
+  ASSERT_EQ(lyr_new(second), 0);
+  ASSERT_TRUE(SetFullLayerName(second, true, "Walls", false));
+  ASSERT_TRUE(lyr_get(second.addr, second));
+  second.on = 1;
+  WriteLayerRecord(second, true);
+  const double x0 = view_window.min.x + (view_window.max.x - view_window.min.x) / 4;
+  const double x1 = view_window.max.x - (view_window.max.x - view_window.min.x) / 4;
+  const double y = (view_window.min.y + view_window.max.y) / 2;
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{x0, y, 0};
+  e.line.p2 = point{x1, y, 0};
+  e.color = 1;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, second.addr));
+  window()->RebuildView();
+  settle();
+  TStatusToolbar* status = MainToolbars() ? MainToolbars()->Status() : nullptr;
+  ASSERT_NE(status, nullptr);
+  ASSERT_EQ(status->LayerCombo()->currentText().trimmed().toStdString().find("Walls"), std::string::npos);
+
+  menu("mIdentify");
+  ASSERT_TRUE(IdentifyActive());
+  click(pixelOf(point{(x0 + x1) / 2, y, 0}));
+  ASSERT_NE(RunningIdentify(), nullptr);
+  ASSERT_TRUE(RunningIdentify()->identified);
+  key(Qt::Key_F2);
+  EXPECT_TRUE(eq_lgl_addr(SavevarCurrentLayer(), second.addr));
+  EXPECT_NE(status->LayerCombo()->currentText().toStdString().find("Walls"), std::string::npos)
+      << status->LayerCombo()->currentText().toStdString();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+}  // namespace
+}  // namespace krvn::test
