@@ -22,6 +22,7 @@
 #include "database/extents.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
+#include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "shell/drawform.h"
 #include "shell/multi_view.h"
@@ -283,9 +284,13 @@ void SelSetActive(GlobalKeyRecord&, int32_t, const KeyRow&) {
   wrtss();
 }
 void LayerReadout(GlobalKeyRecord&, int32_t, const KeyRow&) { wrtlyr(); }
-// View > Refresh: the window drawn afresh from the drawing, so that nothing
-// a switch or an edit left behind stays on screen.
-void RefreshWholeWindowKey(GlobalKeyRecord&, int32_t, const KeyRow&) { RedrawScaleTableView(); }
+// View > Refresh (code 27): the drawing is marked changed so that the whole
+// window is drawn afresh, and nothing a switch or an edit left behind stays.
+void RefreshWholeWindowKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
+  constexpr int32_t kChangedRedrawAll = 0x40;
+  Shell().SetDrawingChanged(kChangedRedrawAll);
+  MyBitBlast();
+}
 // 526 next line type, 527 previous; 539 heavier, 540 lighter.
 void LineTypeStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) { StepLineType(key == row.a); }
 void LineWeightStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) { StepLineWeight(key == row.a); }
