@@ -17,6 +17,7 @@
 
 #include "commands/command_state.h"
 #include "commands/root_menu.h"
+#include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -26,7 +27,6 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
-#include "draw2d/curve_records.h"
 #include "support/drawing_test.h"
 #include "dialogs/orphan_manager.h"
 #include "files/xref_walk.h"
@@ -162,8 +162,8 @@ TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
 }
 
 // Create > Polyline and Create > Ellipse start the commands the Curves
-// keys start: a rectangle drawn from the menu item is stored as one
-// polyline, and the ellipse item reaches the ellipse command.
+// keys start: a rectangle and an ellipse in a box drawn from the menu
+// items are stored as a polyline and an ellipse.
 TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
   ASSERT_NE(newDrawing("Curves.kvd"), nullptr);
   gridSnapOff();
@@ -184,7 +184,14 @@ TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
 
   emit create->menu()->aboutToShow();
   menu("mEllipse");
-  EXPECT_EQ(MState().cur_menu, kMenuEllipse);
+  ASSERT_FALSE(SavevarEllipseAsArcs());
+  key(Qt::Key_F5);  // the ellipse in a box
+  click(QPoint(500, 350));
+  click(QPoint(700, 200));
+  stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(int32_t{stored[1].kind}, int32_t{kEntEllipse});
+  for (int i = 0; i < 3 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 // The dock lock: 0 and 1 alternate; any other stored value changes sign.
