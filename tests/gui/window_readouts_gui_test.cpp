@@ -1,10 +1,14 @@
 // What the main window tells a user about the drawing, in the real window:
-// the coordinate boxes as the pointer moves, the window's title, and the
-// layer box after Identify makes another layer current.
+// the coordinate boxes as the pointer moves, the window's title, the layer
+// box after Identify makes another layer current, and the files a new
+// drawing leaves beside the program.
 #include <gtest/gtest.h>
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QComboBox>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include "attributes/identify/identify_command.h"
 #include "core/distances.h"
@@ -107,6 +111,20 @@ TEST_F(WindowReadoutsGuiTest, TheLayerBoxNamesTheLayerIdentifyMadeCurrent) {
   EXPECT_NE(status->LayerCombo()->currentText().toStdString().find("Walls"), std::string::npos)
       << status->LayerCombo()->currentText().toStdString();
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// The working file of a new drawing and the log beside it live in the
+// temporary-files folder, not loose in the program folder.
+TEST_F(WindowReadoutsGuiTest, ANewDrawingKeepsItsWorkingFilesOutOfTheProgramFolder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> loose;
+  for (const fs::directory_entry& f : fs::directory_iterator(programDirNative())) {
+    if (!f.is_regular_file()) continue;
+    std::string ext = f.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (ext == ".kvw" || ext == ".log") loose.push_back(f.path().filename().string());
+  }
+  EXPECT_TRUE(loose.empty()) << ::testing::PrintToString(loose);
 }
 
 }  // namespace
