@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "attributes/identify/identify_command.h"
+#include "commands/command_state.h"
 #include "core/distances.h"
 #include "core/messages.h"
 #include "core/drawing_state.h"
@@ -111,6 +112,30 @@ TEST_F(WindowReadoutsGuiTest, TheLayerBoxNamesTheLayerIdentifyMadeCurrent) {
   EXPECT_NE(status->LayerCombo()->currentText().toStdString().find("Walls"), std::string::npos)
       << status->LayerCombo()->currentText().toStdString();
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Move and Copy ask for their first point, and the Dimensions menu for a
+// key, in a sentence of the message files before the user acts.
+TEST_F(WindowReadoutsGuiTest, MoveCopyAndTheDimensionsMenuPromptOnEntry) {
+  const int32_t root = MState().cur_menu;
+  const auto backToRoot = [&] {
+    for (int i = 0; i < 4 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+  };
+  struct Case {
+    const char* item;
+    int32_t prompt;
+  };
+  for (const Case& c : {Case{"mKVMove", 361}, Case{"mKVCopy", 357}}) {
+    menu(c.item);
+    EXPECT_FALSE(msg_get(c.prompt).empty()) << c.item;
+    EXPECT_EQ(messageLine(), msg_get(c.prompt)) << c.item;
+    backToRoot();
+  }
+  key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
+  key(Qt::Key_F8);                      // Dimensions
+  EXPECT_FALSE(msg_get(691).empty());
+  EXPECT_EQ(messageLine(), msg_get(691));
+  backToRoot();
 }
 
 // The working file of a new drawing and the log beside it live in the
