@@ -14,6 +14,7 @@
 #include "commands/command_state.h"
 #include "core/distances.h"
 #include "core/messages.h"
+#include "core/text_composers.h"
 #include "core/drawing_state.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
@@ -60,10 +61,13 @@ TEST_F(WindowReadoutsGuiTest, TheCoordinateBoxesFollowThePointerWithAnAngleAndAD
   EXPECT_GT(x.size(), msg_get(4208).size()) << "the X box shows a value";
   EXPECT_GT(y.size(), msg_get(4209).size()) << "the Y box shows a value";
   EXPECT_EQ(d, msg_get(4211) + cvdisst(distance));
-  ASSERT_EQ(angle.rfind(msg_get(4210), 0), 0u) << angle;
-  const std::string value = angle.substr(msg_get(4210).size());
-  EXPECT_FALSE(value.empty());
-  EXPECT_EQ(value.find('"'), std::string::npos) << "an angle, not a length: " << value;
+  // Along the row of pixels the angle is 0, in the drawing's angle format.
+  std::string level;
+  strcat_ang(level, 255, false, 0.0);
+  EXPECT_EQ(angle, msg_get(4210) + level);
+  // The box beside shows the Z base under a Z caption, not the angle's.
+  EXPECT_EQ(Pane(5).rfind(msg_get(4212), 0), 0u) << Pane(5);
+  EXPECT_NE(msg_get(4212), msg_get(4210));
   key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
