@@ -22,6 +22,7 @@
 #include "database/extents.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
+#include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "shell/drawform.h"
@@ -288,6 +289,8 @@ void LayerReadout(GlobalKeyRecord&, int32_t, const KeyRow&) { wrtlyr(); }
 // window is drawn afresh, and nothing a switch or an edit left behind stays.
 void RefreshWholeWindowKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
   constexpr int32_t kChangedRedrawAll = 0x40;
+  // Drawn from the drawing itself, not replayed from what was last shown.
+  if (KVDispList* list = ActiveDispList()) dl_clear(*list);
   Shell().SetDrawingChanged(kChangedRedrawAll);
   MyBitBlast();
 }
