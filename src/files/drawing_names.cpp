@@ -58,7 +58,10 @@ std::string DwgExtension(bool withPoint, bool upper) {
 }
 
 std::string WorkFileName(const std::string& drawingName) {
-  const std::string folder = GetPathFolder(PATH_SWAP, true);
+  // An unset entry names the program folder itself: the working files and
+  // the logs beside them go into its temporary-files folder, never loose
+  // among the program's own files.
+  const std::string folder = GetPathFolderDef(PATH_SWAP, PathDefaultFolder(PATH_SWAP));
   const std::string base = FileTitleOf(drawingName);
   const std::string ext = msg_get(kMsgWorkFileExt);
   std::string name = folder + base + ext;

@@ -27,6 +27,7 @@
 #include "commands/status_displays.h"
 #include "commands/status_readouts.h"
 #include "core/bits_dates.h"
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/snap_settings.h"
@@ -36,6 +37,7 @@
 #include "core/palette.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/text_composers.h"
 #include "database/address_space.h"
 #include "database/db_errors.h"
 #include "database/undo_buffer.h"
@@ -180,6 +182,22 @@ class DrawformMouseWindow final : public DrawingMouseWindow {
     if (form_->canvas_) form_->canvas_->update();
   }
   void OpenSnapPopup(int32_t x, int32_t y) override { form_->OpenSnapMenu(x, y); }
+  // The cursor's offset from the reference point in the coordinate boxes:
+  // X and Y as signed distances, the angle in the drawing's angle format,
+  // the distance.
+  void ShowReadouts(double dx, double dy, double angle, double distance) override {
+    TMainToolbars* t = MainToolbars();
+    TCoordinateToolbar* c = t ? t->Coordinates() : nullptr;
+    if (!c) return;
+    const auto signedDistance = [](double v) { return (v < 0 ? "-" : "") + cvdisst(v); };
+    std::string a;
+    strcat_ang(a, 255, false, angle);
+    c->ShowField(1, signedDistance(dx), false);
+    c->ShowField(2, signedDistance(dy), false);
+    c->ShowField(3, a, false);
+    c->ShowField(4, cvdisst(distance), false);
+  }
+  void ClearReadouts() override { coord_fields_clear(false); }
   void ShowHoverHint(const point& at, const std::string& text) override { form_->DoShowHint(at, text); }
   void HideHint() override { QToolTip::hideText(); }
   void ShowEntityProperties(lgl_addr entity, const point& pick) override {
@@ -281,9 +299,15 @@ TDrawform::TDrawform(QMdiArea* area) {
 
 TDrawform::~TDrawform() { FormDestroy(); }
 
-std::string TDrawform::Caption() const { return platform::QStringToCp1252(windowTitle()); }
+// The drawing's name as the program keeps it rides on the window; the
+// title shows it the way the user's system writes paths.
+std::string TDrawform::Caption() const {
+  const QByteArray b = property("drawingName").toByteArray();
+  return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
 void TDrawform::SetCaption(const std::string& name) {
-  setWindowTitle(platform::Cp1252ToQString(name));
+  setProperty("drawingName", QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+  setWindowTitle(platform::Cp1252ToQString(platform::ToNativePath(name)));
   // References beside the drawing are looked for in its folder.
   if (TXRefAddrSpcList* list = XrefListOf(this)) list->SetDrawingName(name);
 }
@@ -784,7 +808,7 @@ std::vector<TDrawform*> DrawingWindows() { return g_windows; }
 TDrawform* FindDrawingWindow(const std::string& name) {
   const QString n = platform::Cp1252ToQString(name);
   for (TDrawform* w : g_windows)
-    if (w->windowTitle().compare(n, Qt::CaseInsensitive) == 0) return w;
+    if (platform::Cp1252ToQString(w->Caption()).compare(n, Qt::CaseInsensitive) == 0) return w;
   return nullptr;
 }
 
@@ -923,6 +947,11 @@ class WindowShellHooks final : public ShellHooks {
   void WindowObjectRemove(lgl_addr addr) override { PrevSelRemove(addr); }
   void ShowUndoItems(const UndoItemsState& state) override { ShowUndoMenuItems(state); }
   void MultiViewEntityChanged(const EntRecord& e, int32_t mode) override { krvn::MultiViewEntityChanged(e, mode); }
+  // Whoever made the layer current (the layer box, the layer manager, the
+  // layer keys), the layer box and the status line name it.
+  void CurrentLayerShown() override {
+    if (ActiveDrawingWindow()) wrtlyr();
+  }
 };
 
 class WindowCommandServices final : public CommandShellServices {

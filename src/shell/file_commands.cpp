@@ -16,8 +16,10 @@
 #include "dialogs/audit_form_zrange.h"
 #include "dialogs/orphan_manager.h"
 #include "dialogs/xref_manager_dialog.h"
+#include "files/drawing_names.h"
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
+#include "platform/qt_text.h"
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/window_image.h"
@@ -147,8 +149,36 @@ MenuHandler WindowCommandHandler(TfTalvex* owner, const std::string& name) {
 void RefreshWindowMenu(QAction* menu) {
   TfTalvex* main = MainWindow();
   if (!menu || !menu->menu() || !main) return;
-  const bool several = main->MdiArea()->subWindowList().size() > 1;
-  for (QAction* item : menu->menu()->actions()) item->setEnabled(several);
+  QMenu* m = menu->menu();
+  // The list of open windows below the arrangements is made afresh on every
+  // opening: windows come and go and change their names between openings.
+  for (QAction* item : m->actions())
+    if (item->property("windowListEntry").toBool()) {
+      m->removeAction(item);
+      item->deleteLater();
+    }
+  const QList<QMdiSubWindow*> windows = main->MdiArea()->subWindowList();
+  const bool several = windows.size() > 1;
+  for (QAction* item : m->actions()) item->setEnabled(several);
+  if (windows.isEmpty()) return;
+  QAction* divider = m->addSeparator();
+  divider->setProperty("windowListEntry", true);
+  QMdiSubWindow* active = main->MdiArea()->activeSubWindow();
+  int n = 0;
+  for (QMdiSubWindow* w : windows) {
+    ++n;
+    const auto* drawing = dynamic_cast<TDrawform*>(w);
+    const std::string name = drawing ? FileNameOf(drawing->Caption()) : platform::QStringToCp1252(w->windowTitle());
+    QAction* item = m->addAction(QStringLiteral("&%1 ").arg(n) + platform::Cp1252ToQString(name));
+    item->setObjectName(QStringLiteral("mWindowList%1").arg(n));
+    item->setProperty("windowListEntry", true);
+    item->setCheckable(true);
+    item->setChecked(w == active);
+    QPointer<QMdiSubWindow> target(w);
+    QObject::connect(item, &QAction::triggered, item, [target] {
+      if (target && target->mdiArea()) target->mdiArea()->setActiveSubWindow(target);
+    });
+  }
 }
 
 }  // namespace krvn

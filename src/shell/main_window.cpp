@@ -194,8 +194,10 @@ void TfTalvex::FormCreate() {
   menus_->SetToolbarCaptions();
   toolbars_->CaptionsRefresh();
   SetMenuMode(kMenuModeStartup);
+  // The title names the product once: a display name for the application
+  // would be appended again to the title Qt composes with a maximised
+  // drawing's name.
   setWindowTitle(Cp1252ToQString(ProductTitle()));
-  QApplication::setApplicationDisplayName(windowTitle());
   SetMsgDebugNumbers(Read_Debug_Bool("ShowMessageNumbers", false));
   SetInputFieldHost(this);
   platform::SetMessageSink(this);

@@ -22,6 +22,8 @@
 #include "database/extents.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
+#include "display/display_list.h"
+#include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "shell/drawform.h"
 #include "shell/multi_view.h"
@@ -283,6 +285,15 @@ void SelSetActive(GlobalKeyRecord&, int32_t, const KeyRow&) {
   wrtss();
 }
 void LayerReadout(GlobalKeyRecord&, int32_t, const KeyRow&) { wrtlyr(); }
+// View > Refresh (code 27): the drawing is marked changed so that the whole
+// window is drawn afresh, and nothing a switch or an edit left behind stays.
+void RefreshWholeWindowKey(GlobalKeyRecord&, int32_t, const KeyRow&) {
+  constexpr int32_t kChangedRedrawAll = 0x40;
+  // Drawn from the drawing itself, not replayed from what was last shown.
+  if (KVDispList* list = ActiveDispList()) dl_clear(*list);
+  Shell().SetDrawingChanged(kChangedRedrawAll);
+  MyBitBlast();
+}
 // 526 next line type, 527 previous; 539 heavier, 540 lighter.
 void LineTypeStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) { StepLineType(key == row.a); }
 void LineWeightStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) { StepLineWeight(key == row.a); }
@@ -495,7 +506,7 @@ constexpr KeyRow kRows[] = {
     {271, 271, Unbuilt, 0, 0, 0},
     {1, 2, Unbuilt, 0, 0, 0},            // global flag of the input layer
     {23, 23, Unbuilt, 0, 0, 0},
-    {27, 27, Unbuilt, 0, 0, 0},          // symbol browser search
+    {27, 27, RefreshWholeWindowKey, 0, 0, 0},
     {578, 578, Unbuilt, 0, 0, 0},        // save the drawing
     // Key sequences.
     {518, 518, Sequence, 322, 349, 0},
@@ -551,7 +562,10 @@ constexpr KeyRow kRows[] = {
     {7019, 7019, Keys2, 344, 342, 0},
     {7020, 7020, Keys2, 344, 346, 0},
     {7021, 7021, Keys2, 344, 340, 0},
-    {7022, 7026, Unbuilt, 0, 0, 0},
+    {7022, 7024, Unbuilt, 0, 0, 0},
+    // The Curves menu's ellipse and polyline keys (Shift+F5, Shift+F6).
+    {7025, 7025, Keys2, 344, 345, 0},
+    {7026, 7026, Keys2, 344, 344, 0},
     {7041, 7041, Unbuilt, 0, 0, 0},
     {7100, 7100, Unbuilt, 0, 0, 0},
     {7102, 7102, Unbuilt, 0, 0, 0},

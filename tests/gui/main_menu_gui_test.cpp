@@ -17,6 +17,7 @@
 
 #include "commands/command_state.h"
 #include "commands/root_menu.h"
+#include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -26,6 +27,7 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "database/undo_buffer.h"
+#include "support/drawing_test.h"
 #include "dialogs/orphan_manager.h"
 #include "files/xref_walk.h"
 #include "layers_symbols/symbol_layers.h"
@@ -157,6 +159,39 @@ TEST_F(MainMenuGuiTest, EveryEnabledItemStartsWithoutLeavingTheProgramStuck) {
   EXPECT_GT(ran.size() - startupItems, 100u);
   EXPECT_GT(dialogs, 5);
   ASSERT_NE(ActiveDrawingWindow(), nullptr);
+}
+
+// Create > Polyline and Create > Ellipse start the commands the Curves
+// keys start: a rectangle and an ellipse in a box drawn from the menu
+// items are stored as a polyline and an ellipse.
+TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
+  ASSERT_NE(newDrawing("Curves.kvd"), nullptr);
+  gridSnapOff();
+  const int32_t root = MState().cur_menu;
+  QAction* create = Item("mCreate");
+  ASSERT_NE(create, nullptr);
+  emit create->menu()->aboutToShow();
+  menu("mPolyline");
+  key(Qt::Key_F1);  // the rectangle of the polyline input
+  click(QPoint(150, 350));
+  click(QPoint(400, 150));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(int32_t{stored[0].kind}, int32_t{kEntPolyline});
+  SetSavevarPlineInMode(0);
+  for (int i = 0; i < 3 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+
+  emit create->menu()->aboutToShow();
+  menu("mEllipse");
+  ASSERT_FALSE(SavevarEllipseAsArcs());
+  key(Qt::Key_F5);  // the ellipse in a box
+  click(QPoint(500, 350));
+  click(QPoint(700, 200));
+  stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(int32_t{stored[1].kind}, int32_t{kEntEllipse});
+  for (int i = 0; i < 3 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 // The dock lock: 0 and 1 alternate; any other stored value changes sign.

@@ -12,6 +12,7 @@
 #include "attributes/properties/entity_property_items.h"
 #include "attributes/properties/object_properties_form.h"
 #include "core/distances.h"
+#include "core/palette.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
@@ -104,6 +105,40 @@ TEST_F(ObjectPropertiesGuiTest, ADoubleClickedLineOpensWithItsValuesAndOkWritesT
   ASSERT_EQ(Lines().size(), 1u);
   EXPECT_EQ(int32_t{Lines()[0].color}, int32_t{drawn.color});
   EXPECT_EQ(PixelOfLine(mid), before);
+}
+
+// The colour row names the line's colour as the palette does, with its
+// swatch, and the line-style row names the line's style.
+TEST_F(ObjectPropertiesGuiTest, TheColourAndLineStyleRowsNameTheirValues) {
+  const QPoint a(150, 300), b(550, 300), mid(350, 300);
+  DrawLine(a, b);
+  ASSERT_EQ(Lines().size(), 1u);
+  const int32_t colour = Lines()[0].color;
+  bool opened = false;
+  std::string colourText, styleText;
+  bool swatch = false;
+  whenModalShows([&](QWidget* w) {
+    auto* form = dynamic_cast<TObjectPropertiesForm*>(w);
+    ASSERT_NE(form, nullptr);
+    opened = true;
+    TKRVNMenuItem* c = FindPropItem(&form->Items(), kCapColour);
+    TKRVNMenuItem* style = FindPropItem(&form->Items(), kCapWinStyle);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(style, nullptr);
+    auto* combo = qobject_cast<QComboBox*>(c->Editor);
+    colourText = combo->currentText().toStdString();
+    swatch = !combo->itemIcon(combo->currentIndex()).isNull();
+    styleText = qobject_cast<QComboBox*>(style->Editor)->currentText().trimmed().toStdString();
+    QTest::mouseClick(form->BtnCancel(), Qt::LeftButton);
+  });
+  DoubleClick(mid);
+  ASSERT_TRUE(opened);
+  std::string name;
+  ClrNameTrim(colour, true, name);
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(colourText, name);
+  EXPECT_TRUE(swatch);
+  EXPECT_FALSE(styleText.empty()) << "the line style is named";
 }
 
 // A flat polygon double-clicked on one of its edges takes a slope about

@@ -85,6 +85,24 @@ TEST_F(SnapGuiTest, ShiftMiddleClickOverEmptySpaceOffersOnlyTheCoordinateItems) 
   }
 }
 
+// The items read as words a user knows, not as internal names in stars.
+TEST_F(SnapGuiTest, ThePopupItemsReadAsPlainWords) {
+  press(QPoint(300, 200), Qt::MiddleButton, Qt::ShiftModifier);
+  release(QPoint(300, 200), Qt::MiddleButton, Qt::ShiftModifier);
+  settle();
+  ASSERT_NE(window()->SnapMenu(), nullptr);
+  int shown = 0;
+  for (QAction* a : window()->SnapMenu()->actions()) {
+    if (a->isSeparator() || a->objectName() == QLatin1String("blank1")) continue;
+    const QString text = a->text().remove(QLatin1Char('&')).trimmed();
+    if (text.isEmpty()) continue;
+    ++shown;
+    EXPECT_FALSE(text.startsWith(QLatin1Char('*')) || text.endsWith(QLatin1Char('*')))
+        << a->objectName().toStdString() << ": " << text.toStdString();
+  }
+  EXPECT_GE(shown, 10);
+}
+
 TEST_F(SnapGuiTest, CentreFromThePopupOverACircleGivesThePickTheCentre) {
   const EntCircle c = DrawCircle(QPoint(400, 300), QPoint(460, 300));
   const QPoint onCircle = pixelOf(point{c.centre.x + c.radius, c.centre.y, 0.0});

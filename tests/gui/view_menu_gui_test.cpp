@@ -65,6 +65,54 @@ TEST_F(ViewMenuGuiTest, TheWindowMenuActsOnlyWithTwoChildWindows) {
   EXPECT_EQ(first->width() + second->width(), mainWindow().MdiArea()->viewport()->width());
 }
 
+// Below the arrangements the Window menu lists the open drawings by name,
+// the active one ticked; choosing one brings it forward.
+TEST_F(ViewMenuGuiTest, TheWindowMenuListsTheOpenDrawingsAndChoosingOneBringsItForward) {
+  TDrawform* first = window();
+  ASSERT_NE(newDrawing("Second.kvd"), nullptr);
+  TDrawform* second = window();
+  ASSERT_NE(second, first);
+  PopUp("mWindow");
+  QAction* one = mainWindow().FindMenuItem("mWindowList1", false);
+  QAction* two = mainWindow().FindMenuItem("mWindowList2", false);
+  ASSERT_NE(one, nullptr) << "the Window menu lists the open drawings";
+  ASSERT_NE(two, nullptr);
+  EXPECT_TRUE(one->text().contains(QStringLiteral("First.kvd"), Qt::CaseInsensitive)) << one->text().toStdString();
+  EXPECT_TRUE(two->text().contains(QStringLiteral("Second.kvd"), Qt::CaseInsensitive)) << two->text().toStdString();
+  EXPECT_FALSE(one->isChecked());
+  EXPECT_TRUE(two->isChecked());
+  menu("mWindowList1");
+  EXPECT_EQ(window(), first);
+  // Opened again, the menu lists each drawing once and ticks the other.
+  PopUp("mWindow");
+  EXPECT_EQ(mainWindow().FindMenuItem("mWindowList3", false), nullptr);
+  EXPECT_TRUE(mainWindow().FindMenuItem("mWindowList1", false)->isChecked());
+}
+
+// View > Refresh draws the window afresh from the drawing: a line stored
+// without being drawn appears.
+TEST_F(ViewMenuGuiTest, RefreshDrawsWhatTheDrawingHoldsAndTheScreenLacks) {
+  const double x0 = view_window.min.x + (view_window.max.x - view_window.min.x) / 4;
+  const double x1 = view_window.max.x - (view_window.max.x - view_window.min.x) / 4;
+  const double y = (view_window.min.y + view_window.max.y) / 2;
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{x0, y, 0};
+  e.line.p2 = point{x1, y, 0};
+  e.color = 1;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  const QPoint a = pixelOf(point{x0, y, 0}), b = pixelOf(point{x1, y, 0});
+  const auto drawn = [&] {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return inkAlong(screen(), a, b, 1);
+  };
+  ASSERT_LT(drawn(), 0.05);
+  PopUp("mView");
+  ASSERT_TRUE(Enabled("mRefresh")) << "View > Refresh is offered";
+  menu("mRefresh");
+  EXPECT_GT(drawn(), 0.95);
+}
+
 TEST_F(ViewMenuGuiTest, TheSolidFillSwitchHidesAndShowsAFill) {
   gridSnapOff();
   const QPoint a(150, 350), b(400, 150);

@@ -1,10 +1,13 @@
 #include "attributes/properties/property_rows.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QScrollArea>
 #include <algorithm>
 
 #include "core/messages.h"
+#include "core/palette.h"
 #include "database/address_space.h"
 #include "styles/linetypes/line_type_table.h"
 
@@ -65,7 +68,18 @@ void TKVLinetypeCombo::SetLineTypeNumber(int32_t number) {
 }
 
 TKVColorCombo::TKVColorCombo(QWidget* parent) : QComboBox(parent) {
-  for (int32_t c = 1; c <= 255; ++c) addItem(QString::number(c), c);
+  // Each colour by its swatch and the palette's name for it, as the user
+  // knows it from the palette; a nameless entry falls back to its number.
+  for (int32_t c = 1; c <= 255; ++c) {
+    std::string name;
+    ClrNameTrim(c, true, name);
+    if (name.empty()) name = std::to_string(c);
+    const uint32_t rgb = ClrDisplayRGB(c);  // 0x00BBGGRR
+    QPixmap swatch(14, 14);
+    swatch.fill(QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
+                       static_cast<int>((rgb >> 16) & 0xff)));
+    addItem(QIcon(swatch), Q(name), c);
+  }
 }
 
 void TKVColorCombo::SetColor(int32_t colour) {
