@@ -313,8 +313,9 @@ TEST_F(DrawingWindowGuiTest, EraseTakesASlantedLineClickedBetweenGridPoints) {
   key(Qt::Key_F10, Qt::ShiftModifier);
   ASSERT_EQ(Lines().size(), 1u);
   const EntLine line = Lines()[0];
-  // Grid snap on, one grid step 60 pixels.
-  const double step = 60.0 * std::fabs(ScreenBox.pixel);
+  // Grid snap on, one grid step 90 pixels: the pick box reaches 20 pixels
+  // from the pointer.
+  const double step = 90.0 * std::fabs(ScreenBox.pixel);
   {
     int32_t token = 0;
     UndoSuspend(GetCurrentUndoBuf(), token);
@@ -335,7 +336,7 @@ TEST_F(DrawingWindowGuiTest, EraseTakesASlantedLineClickedBetweenGridPoints) {
     const QPoint gp = pixelOf(g);
     const double ux = b.x() - a.x(), uy = b.y() - a.y(), len = std::hypot(ux, uy);
     const double off = std::fabs((gp.x() - a.x()) * uy - (gp.y() - a.y()) * ux) / len;
-    if (off > 20.0) on = p;
+    if (off > 32.0) on = p;
   }
   ASSERT_FALSE(on.isNull()) << "no pixel of the line lies between grid points";
   key(kF7);
