@@ -15,6 +15,7 @@
 #include "database/db_errors.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "display/pick_cursor.h"
 #include "display/line_output.h"
 #include "display/view_window.h"
 #include "display/view_split.h"
@@ -90,6 +91,7 @@ void DeliverEvent(int32_t value, int32_t code) {
     WriteInput(w.pending_request, kInputKey, kKeyInputFieldClick, cursor_point, code);
   else
     WriteInput(w.pending_request, kInputPoint, 0, cursor_point, code);
+  pick_cursor_note(cursor_point, cursor_point_raw);
   w.input_happened = 1;
   SelectSavedRect(w);
   if (ActiveAddrSpace() && numlayer() > 0 && value != kCodeCursorRefresh) {
@@ -109,6 +111,7 @@ void DeliverCommand(int32_t& code) {
       cursor_point_raw.y = w->last_mouse.y;
       cursor_snap();
       SetRequestPoint(w->pending_request, cursor_point);
+      pick_cursor_note(cursor_point, cursor_point_raw);
     }
     DrawAreaInput in;
     std::memcpy(&in, w->pending_request, sizeof in);

@@ -36,14 +36,21 @@ uint8_t direct_keys = 0;
 
 namespace {
 
-PickOptions g_options;
+// The options as a drawing starts with them: digits typed at a point prompt
+// open the value entry with the digit, as a user expects.
+PickOptions StartingPickOptions() {
+  PickOptions o;
+  o.digits_start_entry = 1;
+  return o;
+}
+PickOptions g_options = StartingPickOptions();
 PickWindowState g_window;
 PickServices g_defaultServices;
 PickServices* g_services = &g_defaultServices;
 
 void Reset() {
   direct_keys = 0;
-  g_options = PickOptions{};
+  g_options = StartingPickOptions();
   g_window = PickWindowState{};
   g_services = &g_defaultServices;
 }

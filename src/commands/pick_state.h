@@ -112,7 +112,8 @@ enum SnapPopupType : int32_t {
 extern uint8_t direct_keys;
 
 // The drawing options the pick obeys. Their places in the drawing settings
-// are not known yet: until they are, they live here, all off.
+// are not known yet: until they are, they live here, all off but the digits
+// (pick_state.cpp's starting options).
 struct PickOptions {
   uint8_t snap_on_click = 0;        // a plain click snaps ...
   uint8_t snap_on_click_ends = 0;   // ... when one of these two is on too

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "commands/command_state.h"
+#include "commands/cursor_ink.h"
 #include "commands/cursor_snap.h"
 #include "commands/function_labels.h"
 #include "commands/status_displays.h"
@@ -41,7 +43,6 @@ constexpr int32_t kMsgSecondHidden = 6287;
 
 struct Session {
   lgl_addr savedView{-1, 0};
-  bool cursorShown = false;
 };
 Session g_session;
 const GlobalResetRegistration kReset([] { g_session = Session{}; });
@@ -238,9 +239,36 @@ bool CrossHairHidden(int32_t menu) {
   }
 }
 
+// The cross-hair's strokes as they went onto the window image, in drawing
+// units and the colour of that moment: taking it off, or drawing it again
+// where a copy of the clean image wiped it, repeats exactly these, whatever
+// the cursor's settings, the current colour or the menu have become since.
+// An XOR of any other shape would leave bits of the cross-hair behind and
+// take bits of the drawing away.
+constexpr int kCursorInkStrokes = 16;
+struct CursorInk {
+  bool shown = false;  // the window's cross-hair is on (drawn unless its menu hides it)
+  bool drawn = false;  // its strokes are on the window image
+  int32_t colour = 0;
+  int count = 0;
+  double strokes[kCursorInkStrokes][4] = {};
+  void add(double x1, double y1, double x2, double y2) {
+    if (count >= kCursorInkStrokes) return;
+    double* s = strokes[count++];
+    s[0] = x1;
+    s[1] = y1;
+    s[2] = x2;
+    s[3] = y2;
+  }
+};
+// Each window keeps its own, so that one window's strokes are never taken
+// off, or drawn again, on another window's image.
+std::map<const DrawingSurface*, CursorInk> g_cursorInks;
+const GlobalResetRegistration kResetCursorInks([] { g_cursorInks.clear(); });
+
 // The letter strokes of X and Y beside the cursor, along the view's axes
 // turned by the angle; size is the letters' height.
-void AxisLetters(const point& at, double angle, double size, int32_t colour) {
+void AxisLetters(CursorInk& ink, const point& at, double angle, double size) {
   const double c = std::cos(angle), s = std::sin(angle);
   auto put = [&](double ox, double oy, double ax, double ay, double bx, double by) {
     // (ox, oy) is the letter's place, (a) and (b) one stroke, in the turned frame.
@@ -251,7 +279,7 @@ void AxisLetters(const point& at, double angle, double size, int32_t colour) {
     double x1, y1, x2, y2;
     turn(ax, ay, x1, y1);
     turn(bx, by, x2, y2);
-    XorLine(x1, y1, x2, y2, colour);
+    ink.add(x1, y1, x2, y2);
   };
   const double h = size, w = size * 0.6, off = size * 1.5;
   // X to the right of the cursor.
@@ -265,38 +293,51 @@ void AxisLetters(const point& at, double angle, double size, int32_t colour) {
 
 }  // namespace
 
-bool CursorShown() { return g_session.cursorShown; }
+bool CursorShown() {
+  const DrawingSurface* surface = ActiveSurface();
+  const auto it = g_cursorInks.find(surface);
+  return surface && it != g_cursorInks.end() && it->second.shown;
+}
 
 namespace {
 
-void DrawCursor(point at) {
-  const ListOff listOff;
-  const int32_t colour = CursorColour();
-  if (CrossHairHidden(MState().cur_menu)) return;
+// The strokes of the cross-hair at the point with the settings of now;
+// none in the menus that show no cross-hair.
+CursorInk CursorShape(point at) {
+  CursorInk ink;
+  ink.colour = CursorColour();
+  if (CrossHairHidden(MState().cur_menu)) return ink;
   const point arm = Cursor().cross_hair.arm1;
   const double a = arm.x, b = arm.y;
-  XorLine(at.x - a, at.y - b, at.x + a, at.y + b, colour);
-  XorLine(at.x - b, at.y + a, at.x + b, at.y - a, colour);
+  ink.add(at.x - a, at.y - b, at.x + a, at.y + b);
+  ink.add(at.x - b, at.y + a, at.x + b, at.y - a);
   const double width = ScreenBox.right - ScreenBox.left;
   const bool plan = SvViewMode() == 0;
   const double turn = std::atan2(b, a);
-  if (Savevar.Flag(kSavevarCursorAxisLetters) && plan) AxisLetters(at, turn, width * 0.01, colour);
+  if (Savevar.Flag(kSavevarCursorAxisLetters) && plan) AxisLetters(ink, at, turn, width * 0.01);
   const double base = SavevarBaseAngle();
   if (Savevar.Flag(kSavevarCursorTurnArrow) && plan && turn + base != 0.0) {
     // An arrow beside the cursor along the base angle.
     const double d = turn + base, len = width * 0.03, head = len * 0.3;
     const point tail{at.x + width * 0.02, at.y - width * 0.02, 0.0};
     const point tip{tail.x + len * std::cos(d), tail.y + len * std::sin(d), 0.0};
-    XorLine(tip.x, tip.y, tip.x - head * std::cos(d - 0.5), tip.y - head * std::sin(d - 0.5), colour);
-    XorLine(tip.x, tip.y, tip.x - head * std::cos(d + 0.5), tip.y - head * std::sin(d + 0.5), colour);
+    ink.add(tip.x, tip.y, tip.x - head * std::cos(d - 0.5), tip.y - head * std::sin(d - 0.5));
+    ink.add(tip.x, tip.y, tip.x - head * std::cos(d + 0.5), tip.y - head * std::sin(d + 0.5));
   }
   if (SavevarPickMarker()) {
     const double h = SavevarPickBoxHalfSize() * ScreenBox.pixel;
-    XorLine(at.x - h, at.y - h, at.x + h, at.y - h, colour);
-    XorLine(at.x + h, at.y - h, at.x + h, at.y + h, colour);
-    XorLine(at.x + h, at.y + h, at.x - h, at.y + h, colour);
-    XorLine(at.x - h, at.y + h, at.x - h, at.y - h, colour);
+    ink.add(at.x - h, at.y - h, at.x + h, at.y - h);
+    ink.add(at.x + h, at.y - h, at.x + h, at.y + h);
+    ink.add(at.x + h, at.y + h, at.x - h, at.y + h);
+    ink.add(at.x - h, at.y + h, at.x - h, at.y - h);
   }
+  return ink;
+}
+
+void XorInk(const CursorInk& ink) {
+  const ListOff listOff;
+  for (int i = 0; i < ink.count; ++i)
+    XorLine(ink.strokes[i][0], ink.strokes[i][1], ink.strokes[i][2], ink.strokes[i][3], ink.colour);
 }
 
 }  // namespace
@@ -304,15 +345,24 @@ void DrawCursor(point at) {
 void cursor_toggle(point at) {
   DrawingSurface* surface = ActiveSurface();
   if (!surface || surface->ready_state != 2) return;
-  g_session.cursorShown = !g_session.cursorShown;
-  DrawCursor(at);
+  CursorInk& ink = g_cursorInks[surface];
+  const bool show = !ink.shown;
+  if (ink.drawn) XorInk(ink);
+  ink = show ? CursorShape(at) : CursorInk{};
+  ink.shown = show;
+  if (!show || ink.count == 0) return;
+  ink.drawn = true;
+  XorInk(ink);
 }
 
-void cursor_restored(point at) {
+void cursor_restored(point /*at*/) {
   DrawingSurface* surface = ActiveSurface();
-  if (!surface || surface->ready_state != 2 || !g_session.cursorShown) return;
-  DrawCursor(at);
+  if (!surface || surface->ready_state != 2) return;
+  const auto it = g_cursorInks.find(surface);
+  if (it != g_cursorInks.end() && it->second.drawn) XorInk(it->second);
 }
+
+void cursor_forget(const DrawingSurface* surface) { g_cursorInks.erase(surface); }
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "display/display_list_pick.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
+#include "display/pick_cursor.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
 #include "geometry/vectors.h"
@@ -29,7 +30,18 @@ bool ss_pick_once = false;
 
 namespace {
 
-const GlobalResetRegistration kReset([] { ss_pick_once = false; });
+// The last event's delivered point and the cursor's own position then.
+struct PickCursorNote {
+  bool set = false;
+  point delivered{0.0, 0.0, 0.0};
+  point cursor{0.0, 0.0, 0.0};
+};
+PickCursorNote g_pickCursor;
+
+const GlobalResetRegistration kReset([] {
+  ss_pick_once = false;
+  g_pickCursor = PickCursorNote{};
+});
 
 // "Nothing within the pick box."
 constexpr int32_t kMsgNothingNear = 101;
@@ -197,7 +209,21 @@ bool Nearest(PipeCtx& c, ModeRecord mode, point p, double& best, lgl_addr& bestA
 
 }  // namespace
 
+void pick_cursor_note(point delivered, point cursor) {
+  g_pickCursor.set = true;
+  g_pickCursor.delivered = delivered;
+  g_pickCursor.cursor = cursor;
+}
+
+point pick_cursor_for(point p) {
+  // Only x and y: the pick state gives the point the working height after
+  // the event.
+  if (!g_pickCursor.set || p.x != g_pickCursor.delivered.x || p.y != g_pickCursor.delivered.y) return p;
+  return point{g_pickCursor.cursor.x, g_pickCursor.cursor.y, p.z};
+}
+
 bool ent_pick_near(EntRecord& e, point p, const ModeRecord& mode, int32_t /*reserved*/, bool report) {
+  p = pick_cursor_for(p);
   PipeCtx c;
   pipe_ctx_reset(c);
   double best = kDistNone;

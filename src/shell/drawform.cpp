@@ -19,6 +19,9 @@
 #include <cstring>
 
 #include "attributes/properties/object_properties_form.h"
+#include "commands/cursor_ink.h"
+#include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
 #include "commands/symbol_template_states.h"
 #include "commands/command_state.h"
 #include "commands/input_delivery.h"
@@ -47,6 +50,7 @@
 #include "database/upcalls.h"
 #include "dialogs/kv_timer.h"
 #include "edit2d/selection.h"
+#include "display/line_output.h"
 #include "display/display_list.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
@@ -355,6 +359,11 @@ void TDrawform::FormCreate() {
   InitWinViews();
   keyqueue_clear();
   mstate_clear();
+  // The previous window kept its cursor and preview state with its context:
+  // this drawing starts with none of it, neither its reference point and
+  // marker nor a preview of its command.
+  Cursor() = CursorGlobals{};
+  drag_mode = 0;
 }
 
 void TDrawform::AdoptActiveSpace() { space_ = ActiveAddrSpace(); }
@@ -788,6 +797,7 @@ void TDrawform::FormDestroy() {
   }
   if (ActiveDrawingLogs() == &logs_) SetActiveDrawingLogs(nullptr);
   if (ActiveSurface() == surface_.get()) SetActiveSurface(nullptr);
+  cursor_forget(surface_.get());
   surface_.reset();
   state_ = kWindowTornDown;
   std::erase(g_windows, this);
@@ -798,6 +808,13 @@ void TDrawform::FormDestroy() {
     platform::MessageSink& sink = platform::CurrentMessageSink();
     sink.setPanelText(platform::Panel::Message, "", 0);
     sink.setPanelText(platform::Panel::Error, "", 0);
+    // With no drawing the keys have nothing to run: the column goes blank,
+    // as it stands before the first drawing opens.
+    LabelSink& keys = CurrentLabelSink();
+    keys.beginUpdate();
+    for (int key = 1; key <= kLabelKeyCount; ++key) keys.showKey(key, KeyButton{});
+    keys.setLevelCaption("");
+    keys.endUpdate(true);
   }
 }
 

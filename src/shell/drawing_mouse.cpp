@@ -308,7 +308,12 @@ void DrawingMouse::FormDblClick(int32_t modifiers) {
   // The symbol editor takes its own double clicks; it is not part of the
   // program yet, so nothing opens for it.
   if (kind == kEntSymbol && Prefs.DoubleClickForSymbolEditor) return;
-  if (kind == kEntXRef && Prefs.DoubleClickForRFM) {
+  const bool rfm = kind == kEntXRef && Prefs.DoubleClickForRFM;
+  // The first press of the double click went to the root's line input as a
+  // first point: the line it started ends before the window opens, or the
+  // next click would draw from the entity.
+  if ((rfm || Prefs.DoubleClickForProperties) && Cursor().rubber_line) DrawAreaEvent(kKeyExitCode, kEvCommand);
+  if (rfm) {
     w_.ShowReferenceManager(at);
   } else {
     if (!Prefs.DoubleClickForProperties) return;

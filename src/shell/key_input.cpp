@@ -7,6 +7,8 @@
 #include <QtWidgets/QWidget>
 #include <memory>
 
+#include "commands/command_state.h"
+#include "commands/pick_state.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "core/key_queue.h"
@@ -43,6 +45,17 @@ void Reset() {
 }
 const GlobalResetRegistration kReset(&Reset);
 
+// Function key 20, which every command labels to leave its current step.
+constexpr int32_t kExitKeyCode = 349;
+
+// Escape leaves the current step as the right button does: the exit key.
+// With no command and no preview running there is no step to leave, and
+// Escape types its character as before.
+int32_t EscapeCode() {
+  const bool idle = MState().cmd_active == 0 && !preview_running();
+  return idle ? 0 : kExitKeyCode;
+}
+
 bool IsLetter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The codes of the drawing-mode key table; 0 for none, -1 handled without a
@@ -61,6 +74,7 @@ int32_t DrawingKeyDown(int32_t vk, int32_t mods, KeyInputTarget* target) {
     case kVkDown: return shift ? 357 : 336;
     case kVkInsert: return 338;
     case kVkDelete: return 339;
+    case kVkEscape: return (ctrl || shift) ? 0 : EscapeCode();
     case 'C':
       if (ctrl && shift) {
         if (target) target->clearSavedPrinterSettings();
@@ -98,9 +112,11 @@ int32_t AltKeyDown(int32_t vk, int32_t mods, KeyInputTarget* target) {
 class AppKeyFilter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // A modal window (message dialog, About box, ...) has the keyboard.
-    if (QApplication::activeModalWidget()) return false;
+    // A modal window (message dialog, About box, ...) has the keyboard, and
+    // so has an open popup menu (Escape closes it, the arrows walk it).
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
     switch (event->type()) {
+      case QEvent::ShortcutOverride: return functionKeyOverride(static_cast<QKeyEvent*>(event));
       case QEvent::KeyPress: return keyPress(static_cast<QKeyEvent*>(event), watched);
       case QEvent::KeyRelease: keyRelease(static_cast<QKeyEvent*>(event)); return false;
       case QEvent::MouseButtonPress: return middleButton(static_cast<QMouseEvent*>(event));
@@ -117,6 +133,19 @@ class AppKeyFilter : public QObject {
       if (code == 3 && g_keys.target) g_keys.target->clearPendingSelection();
       DispatchKey(code);
     }
+    return true;
+  }
+
+  // The function keys belong to the key column while a drawing window has
+  // the keyboard: a menu item's shortcut on one (Help's F1) must not take the
+  // key first. Accepting the override makes Qt deliver the key press, which
+  // keyPress turns into the key's code; the menu item keeps its own click.
+  static bool functionKeyOverride(QKeyEvent* k) {
+    if (!g_keys.target || g_keys.mode == 0) return false;
+    const int32_t vk = VirtualKeyOfQtKey(k->key(), (k->modifiers() & Qt::KeypadModifier) != 0);
+    const int32_t mods = ModifiersOfQt(static_cast<int>(k->modifiers()));
+    if (vk < kVkF1 || vk > kVkF12 || (mods & (kModCtrl | kModAlt))) return false;
+    k->accept();
     return true;
   }
 

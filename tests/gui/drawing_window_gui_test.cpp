@@ -3,13 +3,22 @@
 // canvas shows and what the drawing stores.
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QToolBar>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
 #include "database/entity_record.h"
@@ -290,6 +299,193 @@ TEST_F(DrawingWindowGuiTest, AChangedDrawingAsksBeforeItCloses) {
   menu("mClose");
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(window(), nullptr);
+}
+
+
+// ---- the first hour of a new user --------------------------------------------------------
+
+// A slanted line between grid points is picked where the pointer is, not at
+// the grid point the click snapped to.
+TEST_F(DrawingWindowGuiTest, EraseTakesASlantedLineClickedBetweenGridPoints) {
+  const QPoint a(100, 520), b(620, 140);
+  click(a);
+  click(b);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Lines().size(), 1u);
+  const EntLine line = Lines()[0];
+  // Grid snap on, one grid step 90 pixels: the pick box reaches 20 pixels
+  // from the pointer.
+  const double step = 90.0 * std::fabs(ScreenBox.pixel);
+  {
+    int32_t token = 0;
+    UndoSuspend(GetCurrentUndoBuf(), token);
+    LyrRecord layer;
+    lyr_fetchcurr(layer);
+    layer.sflag1 = 1;
+    layer.settingA = point{0.0, 0.0, 0.0};
+    layer.settingB = point{step, step, 0.0};
+    lyr_put(layer);
+    UndoResume(GetCurrentUndoBuf(), token);
+  }
+  // A pixel on the line whose grid point lies well away from the line.
+  QPoint on;
+  for (int i = 20; i < 80 && on.isNull(); ++i) {
+    const QPoint p(a.x() + (b.x() - a.x()) * i / 100, a.y() + (b.y() - a.y()) * i / 100);
+    const point d = drawingAt(p);
+    const point g{std::round(d.x / step) * step, std::round(d.y / step) * step, 0.0};
+    const QPoint gp = pixelOf(g);
+    const double ux = b.x() - a.x(), uy = b.y() - a.y(), len = std::hypot(ux, uy);
+    const double off = std::fabs((gp.x() - a.x()) * uy - (gp.y() - a.y()) * ux) / len;
+    if (off > 32.0) on = p;
+  }
+  ASSERT_FALSE(on.isNull()) << "no pixel of the line lies between grid points";
+  key(kF7);
+  click(on);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(Lines().empty()) << "the line stays: the click searched at its grid point";
+  EXPECT_LT(inkAlong(restingScreen(), pixelOf(line.p1), pixelOf(line.p2)), 0.05);
+}
+
+// F1 runs the key column's first key while the drawing has the keyboard; the
+// Help menu keeps F1 on its item.
+TEST_F(DrawingWindowGuiTest, FunctionKeyOneRunsTheKeyColumnNotHelp) {
+  // Menu shortcuts act in the active window only, as on a user's screen.
+  mainWindow().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
+  const std::vector<std::string> root = keyCaptions();
+  ASSERT_FALSE(root[0].empty());
+  dialogs.clear();
+  key(Qt::Key_F1);
+  EXPECT_TRUE(dialogs.empty()) << dialogs[0].text;
+  EXPECT_NE(keyCaptions(), root) << "the first key's command shows its own labels";
+  EXPECT_NE(MState().cmd_active, 0);
+  QAction* help = mainWindow().FindMenuItem("mHelpKorvane", false);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+// A digit typed at a point prompt opens the value entry with that digit in
+// it; the distance typed then places the point.
+TEST_F(DrawingWindowGuiTest, ADigitTypedAtAPointPromptStartsTheValueWithIt) {
+  const QPoint a(200, 300);
+  click(a);
+  type("7");
+  EXPECT_TRUE(mainWindow().inputFieldVisible());
+  EXPECT_EQ(mainWindow().inputFieldText(), "7");
+  type(".3");
+  key(Qt::Key_Return);
+  type("0");  // the angle
+  key(Qt::Key_Return);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Lines().size(), 1u);
+  double expected = 0.0;
+  ASSERT_TRUE(todis("7.3", expected));
+  const EntLine l = Lines()[0];
+  EXPECT_NEAR(std::hypot(l.p2.x - l.p1.x, l.p2.y - l.p1.y), expected, 1e-9);
+  EXPECT_NEAR(l.p2.y, l.p1.y, 1e-9);
+}
+
+// A double click on a line opens its properties and draws nothing: the
+// next click starts a line, it does not end one at the double click.
+TEST_F(DrawingWindowGuiTest, ADoubleClickOnALineOpensItsPropertiesAndStartsNoLine) {
+  click(QPoint(150, 200));
+  click(QPoint(550, 200));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(Lines().size(), 1u);
+  const QPoint on(350, 200);
+  bool shown = false;
+  whenModalShows([&shown](QWidget* w) {
+    shown = true;
+    w->close();
+  });
+  moveTo(on);
+  press(on, Qt::LeftButton);
+  release(on, Qt::LeftButton);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(on), canvas()->mapToGlobal(QPointF(on)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(canvas(), &dbl);
+  release(on, Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(shown) << "the properties window opened";
+  click(QPoint(350, 420));
+  EXPECT_EQ(Lines().size(), 1u) << "no line from the double click to the next click";
+  EXPECT_LT(inkAlong(restingScreen(), on, QPoint(350, 420)), 0.05);
+}
+
+// Escape leaves the current step as the right button does.
+TEST_F(DrawingWindowGuiTest, EscapeEndsTheLineBeingDrawn) {
+  click(QPoint(150, 200));
+  EXPECT_NE(Cursor().rubber_line, 0);
+  key(Qt::Key_Escape);
+  EXPECT_EQ(Cursor().rubber_line, 0);
+  click(QPoint(450, 300));
+  EXPECT_TRUE(Lines().empty()) << "the click after Escape starts a new line";
+}
+
+// Escape closes a popup menu and goes nowhere else.
+TEST_F(DrawingWindowGuiTest, EscapeClosesTheContextMenu) {
+  click(QPoint(150, 200));
+  click(QPoint(550, 200));
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  auto escaped = std::make_shared<int>(-1);  // -1 no popup, 0 still open, 1 closed
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, escaped] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup) return;
+    timer->stop();
+    timer->deleteLater();
+    QTest::keyClick(popup, Qt::Key_Escape);
+    *escaped = popup->isVisible() ? 0 : 1;
+    if (popup->isVisible()) popup->close();
+  });
+  timer->start();
+  const QPointer<QTimer> waiting(timer);
+  click(QPoint(350, 200), Qt::RightButton, Qt::ControlModifier);
+  if (waiting) delete waiting.data();  // no popup showed
+  EXPECT_EQ(*escaped, 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// Pixels where the canvas differs from the clean drawing, leaving out the
+// pointer's cross-hair (resting in the bottom-left corner) and the marker of
+// the reference point.
+int DrawnOverTheDrawing(const QImage& shown, QPoint reference) {
+  const QImage clean = ActiveDrawingWindow()->Surface().BackBuffer().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < shown.height() - 60; ++y)
+    for (int x = 60; x < shown.width(); ++x) {
+      if (std::abs(x - reference.x()) <= 30 && std::abs(y - reference.y()) <= 30) continue;
+      if ((shown.pixel(x, y) & 0xFFFFFF) != (clean.pixel(x, y) & 0xFFFFFF)) ++n;
+    }
+  return n;
+}
+
+TEST_F(DrawingWindowGuiTest, NoCrossHairStaysBehindAfterRightClicksTypingAndTheWheel) {
+  click(QPoint(400, 150), Qt::RightButton);
+  moveTo(QPoint(450, 250));
+  wheel(QPoint(450, 250), 1);
+  moveTo(QPoint(250, 350));
+  wheel(QPoint(250, 350), -1);
+  click(QPoint(500, 420), Qt::RightButton);
+  click(QPoint(300, 400));
+  type("5");
+  key(Qt::Key_Return);
+  key(Qt::Key_Return);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  click(QPoint(520, 160), Qt::RightButton);
+  const QImage shown = restingScreen();
+  EXPECT_EQ(DrawnOverTheDrawing(shown, pixelOf(Cursor().ref_point)), 0);
+}
+
+// Closing the last drawing leaves the key column blank.
+TEST_F(DrawingWindowGuiTest, TheKeyColumnIsBlankOnceTheLastDrawingCloses) {
+  ASSERT_FALSE(keyCaptions()[0].empty());
+  dialogAnswers = {platform::kMrNo};
+  menu("mClose");
+  ASSERT_EQ(window(), nullptr);
+  for (const std::string& caption : keyCaptions()) EXPECT_TRUE(caption.empty()) << caption;
 }
 
 }  // namespace

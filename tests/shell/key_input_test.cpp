@@ -3,6 +3,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
 
+#include "commands/command_state.h"
+#include "commands/cursor_snap.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
 #include "core/preferences.h"
@@ -62,12 +64,22 @@ TEST_F(KeyInputTest, DrawingModeKeyTable) {
       {Qt::Key_F11, Qt::ControlModifier, {}, {393}},
       {Qt::Key_Minus, Qt::ControlModifier, QStringLiteral("\x1f"), {31}},
       {Qt::Key_A, Qt::NoModifier, QStringLiteral("a"), {97}},
+      // Escape with nothing running types its character.
       {Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), {27}},
       // Enter while the cursor marker is hidden (cursor outside the drawing).
       {Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), {}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(press(c.key, c.mods, c.text), c.codes) << "key " << std::hex << c.key << " mods " << c.mods;
+}
+
+// Escape leaves the current step, as the right button does.
+TEST_F(KeyInputTest, EscapeIsTheExitKeyWhileACommandRuns) {
+  MState().cmd_active = 1;
+  EXPECT_EQ(press(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")), Codes{349});
+  MState().cmd_active = 0;
+  Cursor().rubber_line = 1;
+  EXPECT_EQ(press(Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b")), Codes{349});
 }
 
 TEST_F(KeyInputTest, AltNStartsANewDrawingWithoutACode) {
