@@ -17,6 +17,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/chain_repair.h"
+#include "database/drawing_init.h"
 #include "database/entity_init.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"
