@@ -11,6 +11,7 @@
 #include "attributes/assign/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/symbol_place.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
@@ -317,6 +318,23 @@ TEST_F(TextCommandTest, ShiftF2F3AndF4EnterTheirCommandsAndComeBack) {
   }
   Exit();
   for (int32_t menu : {254, 255, 331}) RegisterStateProc(menu, nullptr);
+}
+
+// F10's text scaling has a byte of its own (2250): the symbol placement's
+// mirror flag (1924) does not follow it.
+TEST_F(TextCommandTest, TheTextScaleKeyLeavesTheSymbolMirrorFlagAlone) {
+  SetSymMirrorFlag(false);
+  SetSavevarTextScale(false);
+  Start(false);
+  FnKey(10);
+  EXPECT_TRUE(SavevarTextScale());
+  EXPECT_EQ(Savevar.Get<uint8_t>(2250), 1);
+  EXPECT_FALSE(SymMirrorFlag());
+  SetSymMirrorFlag(true);
+  EXPECT_TRUE(SavevarTextScale());
+  FnKey(10);
+  EXPECT_TRUE(SymMirrorFlag());
+  Exit();
 }
 
 TEST_F(TextCommandTest, ATrueTypeFontStoresItsKindAndItsBoxFollowsTheGlyphs) {
