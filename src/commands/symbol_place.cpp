@@ -74,8 +74,8 @@ void SetSymScaleFlag(bool on) { SetSavevarPaperUnitSwitch(on); }
 double SymScaleFactor() { return SavevarPaperUnit(); }
 bool SymMirrorKeys() { return SavevarModifierCursor(); }
 void SetSymMirrorKeys(bool on) { SetSavevarModifierCursor(on); }
-bool SymMirrorFlag() { return SavevarTextScale(); }
-void SetSymMirrorFlag(bool on) { SetSavevarTextScale(on); }
+bool SymMirrorFlag() { return SavevarSymMirrorFlag(); }
+void SetSymMirrorFlag(bool on) { SetSavevarSymMirrorFlag(on); }
 
 double SymPlaceZ() {
   const int32_t bits = SavevarSymZSource();

@@ -765,14 +765,16 @@ KRVN_RECORD_STRING(Sv, HatchPattern, 1300, 255)
 KRVN_RECORD_VALUE(Sv, PolyEditMode, int32_t, 1195)
 // ---- end of the polyline editor fields ----
 // ---- Fields of the text command ----
-// No Part gives offsets for these text settings. The text-scale and
-// lock-size switches take the two bytes that "No Text Scale" clears beside
-// the paper-size switch (1367); the others take stored bytes no row or
-// accessor held (new drawings leave them 0). Part of the drawing file from
-// here on; they never move.
+// No Part gives offsets for these text settings. The lock-size switch takes
+// a byte that "No Text Scale" clears beside the paper-size switch (1367);
+// the others take stored bytes no row or accessor held (new drawings leave
+// them 0). Part of the drawing file from here on; they never move.
+// The text-scale switch first shared 1924 with the symbol placement's
+// mirror flag, which that byte is named for: toggling one toggled the
+// other. It lives at 2250 now; drawings saved with the shared byte open
+// with text scaling off.
 //
 //   record   offset  type        name
-//   Savevar  1924    byte        text_scale: new texts are scale-dependent
 //   Savevar  1927    byte        text_lock_size: their size is a paper size
 //   Savevar  2200    double      text_line_spacing: line feed = size x this
 //   Savevar  2208    byte        text_backwards: the justification, in
@@ -791,8 +793,9 @@ KRVN_RECORD_VALUE(Sv, PolyEditMode, int32_t, 1195)
 //                                one-at-a-time edit)
 //   Savevar  2234    double      dim_knockout_enl_x: a dimension's first
 //   Savevar  2242    double      dim_knockout_enl_y  knock-out margins
-// Savevar 2250-2263 stay free for the other text settings.
-KRVN_RECORD_FLAG(Savevar, TextScale, 1924)
+//   Savevar  2250    byte        text_scale: new texts are scale-dependent
+// Savevar 2251-2263 stay free for the other text settings.
+KRVN_RECORD_FLAG(Savevar, TextScale, 2250)
 KRVN_RECORD_FLAG(Savevar, TextLockSize, 1927)
 KRVN_RECORD_VALUE(Savevar, TextLineSpacing, double, 2200)
 KRVN_RECORD_VALUE(Savevar, TextBackwards, uint8_t, 2208)
@@ -836,7 +839,7 @@ KRVN_RECORD_VALUE(Savevar, InfoTimerMinutes, int32_t, 2340)
 // Bytes that already have an accessor under the name of their first user
 // are used through it: SymScaleFlag is PaperUnitSwitch (1815),
 // SymScaleFactor PaperUnit (1816), SymMirrorKeys ModifierCursor (1891),
-// SymMirrorFlag TextScale (1924), SymSkipForeignLayers SymbolLayerFilter
+// SymSkipForeignLayers SymbolLayerFilter
 // (2117), ExplodeNoAttText ExplodeKeepsAttrTexts (1650) and
 // ExplodeKeepsGroups ExplodeGroupEnds (1912).
 // Instance drawing: nested references keep the outer overrides and switches;
@@ -846,6 +849,9 @@ KRVN_RECORD_FLAG(Savevar, XrefSwitchesNested, 1954)
 KRVN_RECORD_FLAG(Savevar, XrefClipIgnored, 2005)
 KRVN_RECORD_FLAG(Savevar, SymbolClipIgnored, 2006)
 KRVN_RECORD_FLAG(Savevar, SymMirrorText, 151)
+// Set: placed instances keep their mirror flag and the mirror keys leave
+// them alone.
+KRVN_RECORD_FLAG(Savevar, SymMirrorFlag, 1924)
 KRVN_RECORD_VALUE(Savevar, BaseElevation, double, 154)
 KRVN_RECORD_FLAG(Savevar, PasteOwnLayers, 313)
 KRVN_RECORD_VALUE(Savevar, SymFixedAngle, double, 396)

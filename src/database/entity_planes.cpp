@@ -194,17 +194,16 @@ void pline_onplane(const EntRecord& e, point& p) {
 bool pline_viewplane(const EntRecord& e) {
   const std::vector<point> pts = pline_points(e);
   if (pts.size() < 2) return true;
-  Plane pl;
-  poly_plane(pts.data(), static_cast<int32_t>(pts.size()), pl);
-  mat4 N;
-  mat_normal2z({pl.A, pl.B, pl.C}, N);
+  // The polyline's plane is the one its own matrix extrudes along: two
+  // vertices alone span no plane, yet such a polyline has one all the same.
+  const mat4 own = e.matrix;
   point zn;
-  mat_zaxis(N, zn);
+  mat_zaxis(own, zn);
   const mat4 V = CurMat;
   point zv;
   mat_zaxis(V, zv);
-  // Parallel either way: a polyline drawn clockwise has its normal pointing
-  // away from the viewer and is seen along its extrusion all the same.
+  // Parallel either way: a mirrored polyline is seen along its extrusion
+  // from the other side.
   return std::fabs(std::fabs(zn.z) - std::fabs(zv.z)) < fuzz;
 }
 

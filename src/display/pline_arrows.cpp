@@ -17,6 +17,7 @@
 #include "database/stored_entity.h"
 #include "display/entity_draw.h"
 #include "display/entity_flags.h"
+#include "display/fill_draw.h"
 #include "display/line_output.h"
 #include "display/view_routines.h"
 #include "geometry/intersections.h"
@@ -70,6 +71,26 @@ struct Emit {
   bool plan;
 };
 
+// The arc or circle as a 3D arc: placed at its centre at the base height,
+// then by the polyline's own matrix.
+EntRecord ArrowArc3D(const EntRecord& arc, const mat4& own) {
+  const EntCircle ci = arc.circle;
+  EntRecord a;
+  EntInitDefault(a, kEntArc3D, 0);
+  EntArc3D k = a.arc3d;
+  k.radius = ci.radius;
+  k.startang = arc.kind == kEntCircle ? 0.0 : double{ci.startang};
+  k.endang = arc.kind == kEntCircle ? kTwoPi : double{ci.endang};
+  k.closed = arc.kind == kEntCircle ? 1 : 0;
+  a.arc3d = k;
+  mat4 m;
+  settran(m, ci.centre.x, ci.centre.y, ci.z1);
+  catmat(m, own);
+  a.matrix = m;
+  ent_set_knockout(a, ent_knockout(arc));
+  return a;
+}
+
 // Sends one temporary entity to the context's output. fill: a solid fill
 // in that colour goes with it (-1 none).
 void Send(Emit& x, EntRecord& e, const EntProps& props, int32_t fill = -1) {
@@ -82,8 +103,17 @@ void Send(Emit& x, EntRecord& e, const EntProps& props, int32_t fill = -1) {
   }
   if (out == Output::kExport) return;  // no entity writer is installed
   // Written entities carry the polyline's own matrix in their geometry.
-  if (e.kind != kEntLine && e.kind != kEntLine3D && !IsIdent(x.own))
-    ent_tranmat(e, x.own, false, false, false, false, false, false);
+  if ((e.kind == kEntArc || e.kind == kEntCircle) && !IsIdent(x.own)) {
+    // A plan matrix keeps an arc an arc; a tilting one puts it in its own
+    // plane, as a 3D arc, so that it stays on the lines around it.
+    if (x.plan) {
+      if (!ent_tranany(e, x.own, false, false, 0)) return;
+    } else {
+      e = ArrowArc3D(e, x.own);
+    }
+  } else if (e.kind != kEntLine && e.kind != kEntLine3D && !IsIdent(x.own)) {
+    ent_tranmat(e, x.own, false, false, false, true, false, false);
+  }
   if (out == Output::kAdd) {
     const lgl_addr layer = x.c.last_layer;
     if (!ent_add2lyr(e, props, layer)) return;
@@ -150,6 +180,19 @@ class CtxScope {
   int32_t nest_, xform_;
   uint8_t cube_, aux_;
 };
+
+// A filled head on screen: a solid fill in the head's colour through the
+// fill drawer. False when nothing was painted (fills off, a highlight), and
+// the outline stands in for it.
+bool ArrowHeadFillDraw(PipeCtx& c, const mat4& m, const EntRecord& e, int32_t mode, int32_t colour) {
+  if (c.highlight) return false;
+  AtrRecord atr;
+  InitSolidFillAttribute(atr, colour, 0, colour);
+  atr.marked = 0;
+  bool painted = false;
+  ent_fill_attr_draw(c, e, mode, m, 1, atr, &painted);
+  return painted;
+}
 
 bool Inside(double a, double s, double e) {
   const double r = ang_raise(ang_norm2pi(a), s);
@@ -279,8 +322,7 @@ void arrow_emit_tri(PipeCtx& c, point a, point b, point d, const mat4& m, const 
   if (OutputOf(c) == Output::kDraw) {
     ent_setprops(props, e);
     e.space = space;
-    // Until the fill drawer fills, the triangle shows as its outline.
-    if (!ent_fill_draw(c, m, e, mode)) Send(x, e, props);
+    if (!ArrowHeadFillDraw(c, m, e, mode, props.color)) Send(x, e, props);
     return;
   }
   Send(x, e, props, props.color);
@@ -293,7 +335,7 @@ void arrow_emit_disc(PipeCtx& c, const EntRecord& circle, const mat4& m, const m
   if (OutputOf(c) == Output::kDraw) {
     ent_setprops(props, e);
     e.space = space;
-    if (!ent_fill_draw(c, m, e, mode)) ArcOut(x, e, props);
+    if (!ArrowHeadFillDraw(c, m, e, mode, props.color)) ArcOut(x, e, props);
     return;
   }
   Send(x, e, props, props.color);

@@ -1,6 +1,7 @@
 #include "draw2d/divide.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,7 @@
 #include "core/short_strings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/extents.h"
 #include "database/object_entities.h"
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
@@ -166,7 +168,7 @@ bool WallAxis(const EntRecord& e, point& a, point& b) {
 void DividePicked(DivideState& r, point p) {
   ModeRecord m;
   mode_initfilter(m, SavevarLayerSearch(), nullptr);
-  for (int32_t k : {kEntLine, kEntArc, kEntCircle, kEntPolyline, kEntWall}) mode_enttype(m, k);
+  for (int32_t k : {kEntLine, kEntArc, kEntCircle, kEntPolyline, kEntWall, kEntDimension}) mode_enttype(m, k);
   EntRecord e;
   if (!ent_pick_near(e, p, m, 0, false)) return;
   const bool golden = r.golden != 0;
@@ -179,6 +181,13 @@ void DividePicked(DivideState& r, point p) {
     case kEntWall: {
       point a{}, b{};
       if (WallAxis(e, a, b)) DivideSegment(a, b, p, golden);
+      return;
+    }
+    case kEntDimension: {
+      // The dimension line: where the two definition points meet it.
+      std::array<point, 10> pts{};
+      txt_box_pts(e, pts, false, false);
+      DivideSegment(pts[2], pts[3], p, golden);
       return;
     }
     case kEntArc: {

@@ -274,7 +274,16 @@ bool pline_vtxinsert(PolyEditState& s) {
     Draw(b.pline);
     return false;
   }
-  if (v.shape != b.chain[b.at].shape || v.bulge != b.chain[b.at].bulge) polyvert_update(v);
+  if (v.shape != b.chain[b.at].shape || v.bulge != b.chain[b.at].bulge) {
+    // The insert relinked the vertex: its record read before the insert
+    // still names the old next vertex and would cut the new one out.
+    PvertRecord linked;
+    if (polyvert_get(linked, lgl_addr{v.addr}, f)) {
+      linked.bulge = v.bulge;
+      linked.shape = v.shape;
+      polyvert_update(linked);
+    }
+  }
   WriteOwner(b, f, l);
   Draw(b.pline);
   s.pline = b.pline;

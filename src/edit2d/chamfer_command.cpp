@@ -98,7 +98,7 @@ int32_t Show(ChamferState& r) {
 // kept.
 bool TakeDistance(double v, void (*set)(double)) {
   if (!SaneLength(v)) {
-    wrterri(kMsgValueTooLarge, true);
+    wrterri(kMsgCornerValueTooLarge, true);
     return false;
   }
   set(std::fabs(v));

@@ -329,7 +329,7 @@ int32_t fillet_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       // A radius that is not a number or beyond any drawing is refused;
       // the one in force stays.
       if (SaneLength(r.radius)) SetSavevarFilletRadius(std::fabs(r.radius));
-      else wrterri(kMsgValueTooLarge, true);
+      else wrterri(kMsgCornerValueTooLarge, true);
       if (SaneLength(r.radius)) ShowRadius();
       r.step = r.savedStep;
       break;

@@ -18,7 +18,7 @@ namespace krvn {
 inline constexpr int32_t kMsgFilletWallMix = 5124;
 inline constexpr int32_t kMsgFilletWallStyles = 5173;
 inline constexpr int32_t kMsgFilletRadiusIs = 448;
-inline constexpr int32_t kMsgValueTooLarge = 3590;
+inline constexpr int32_t kMsgCornerValueTooLarge = 3590;
 
 struct FilletState {
   int32_t step;

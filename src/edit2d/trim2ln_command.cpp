@@ -169,7 +169,9 @@ int32_t trim2ln_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
           r.pick2 = PickedPoint(p);
           EntRecord second;
           if (trim2ln_pick(r, r.pick2, second) && ent_unchanged(r.first)) {
-            if (eq_lgl_addr(r.first.addr, second.addr)) {
+            // The two end segments of one wall may meet each other: only
+            // lines, arcs and circles need two entities.
+            if (!r.wall && eq_lgl_addr(r.first.addr, second.addr)) {
               unhilite_all(true, true, false);
               wrterri(kMsgSameEntityTwice, true);
             } else {

@@ -101,12 +101,15 @@ bool walls_weld(const EntRecord& e1in, const EntRecord& e2in, int32_t s1, int32_
                  collinear_tol(At(w1->points, s1), At(w1->points, s1 + 1), At(w2->points, s2 + 1), 0.0001)))
     return false;
   if (eq_lgl_addr(e1.addr, e2.addr)) {
-    // A wall closed on itself must keep more than two points.
-    if (s1 == s2 || !Writable(e1) || n1 - 2 <= 2) return false;
+    // Both end points go: a wall of three points would keep one point,
+    // which is no wall.
+    if (s1 == s2 || !Writable(e1) || n1 < 4) return false;
     ent_draw_dl(e1, 0, true);
     w1->points.Delete(n1 - 1);
     w1->points.Delete(0);
-    if (w1->points.GetItem(0)) w1->points.InsertCopy(w1->points.Count(), *w1->points.GetItem(0));
+    // Two points left are one straight wall; more close on themselves.
+    if (w1->points.Count() > 2 && w1->points.GetItem(0))
+      w1->points.InsertCopy(w1->points.Count(), *w1->points.GetItem(0));
     return StoreWall(e1);
   }
   if (!Writable(e1) || !Writable(e2)) return false;

@@ -1,5 +1,7 @@
 #include "files/drawing_audit.h"
 
+#include <QtCore/QVariant>
+
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -27,6 +29,7 @@
 #include "files/xref_walk.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "shell/drawform.h"
 
 namespace krvn {
 
@@ -443,6 +446,10 @@ void RunDrawingAudit(uint16_t mask, const std::string& mode) {
     if (o.entChainRepair && !f.request) ent_repairchains(true, true);
     if (o.symChainRepair && !f.request && !f.symbolsDropped) sym_repairlast();
     rebuild = !o.ssRebuild || f.request ? "NONE" : (o.ssValid ? "CHECK" : "FULL");
+    // Polylines read from here on take a vertex link that leads nowhere as
+    // the end of the chain.
+    if (o.plineVertexChain && !f.request)
+      if (TDrawform* w = ActiveDrawingWindow()) w->setProperty(kDrawformRepairSwitch, true);
     if (o.plineDupeVert) polyvert_dedup();
     int32_t xrefs = 0;
     if (o.entInvalid) xrefs = ScanDrawingEntities();

@@ -89,6 +89,11 @@ struct AuditFlags {
   bool skipRegen = false;
 };
 AuditFlags& DrawingAuditFlags();
+
+// The drawing window's property that holds its repair switch: the audit's
+// "Polyline Invalid Vertex Chains" sets it, and while it is set a polyline
+// vertex whose link leads nowhere ends its chain instead of failing to read.
+inline constexpr const char* kDrawformRepairSwitch = "krvnRepairSwitch";
 // The modifier-key flag counts only while Debug/"Allow Drawing Audit" is on.
 bool AuditAskedFor();
 

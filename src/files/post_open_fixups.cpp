@@ -17,6 +17,7 @@
 #include "database/selection_sets.h"
 #include "database/stored_entity.h"
 #include "database/chain_repair.h"
+#include "database/drawing_init.h"
 #include "database/entity_init.h"
 #include "database/extents.h"
 #include "database/poly_vertices.h"
@@ -361,8 +362,12 @@ bool PostOpenFixups(int32_t convertedFrom, bool full, bool isDrawing) {
   ssClear(kSelSetHighlight);
   Sv.Set<double>(36, 1e-5);
   // Step 22.
-  if (Read_Ini_Bool("General", "No Text Scale", false))
-    for (size_t at : {1367, 1927, 1924}) Put<uint8_t>(at, 0);
+  // The paper-size, lock-size and text-scale switches (the last no longer
+  // at 1924, which is the symbol placement's mirror flag).
+  if (Read_Ini_Bool("General", "No Text Scale", false)) {
+    for (size_t at : {1367, 1927}) Put<uint8_t>(at, 0);
+    SetSavevarTextScale(false);
+  }
   // Step 23 (the settings part).
   Put<int32_t>(1174, 0);
   Put<uint8_t>(437, 0);

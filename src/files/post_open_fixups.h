@@ -17,7 +17,6 @@ inline constexpr int32_t kCurrentInternalVersion = kDrawingFormatVersion;
 
 // Message numbers.
 inline constexpr int32_t kMsgMissingFillImages = 4570;
-inline constexpr int32_t kMsgSelSetName = 1384;
 
 // Whether the opened drawing holds paper-space entities and views.
 struct PaperSpaceFlags {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include <QtCore/QTimer>
+#include <QtCore/QVariant>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QCursor>
 #include <QtGui/QFontMetrics>
@@ -55,6 +56,7 @@
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
+#include "files/drawing_audit.h"
 #include "files/drawing_names.h"
 #include "files/new_drawing.h"
 #include "files/save_drawing.h"
@@ -945,6 +947,11 @@ class WindowShellHooks final : public ShellHooks {
   void SetDrawingChanged(int32_t flags) override { krvn::SetDrawingChanged(static_cast<uint16_t>(flags), false); }
   void TrackerStart() override { TimeTrackStart(); }
   void TrackerStop() override { TimeTrackStop(); }
+  // Set on the window by the drawing audit; it goes with the window.
+  bool RepairSwitch() override {
+    const TDrawform* w = ActiveDrawingWindow();
+    return w && w->property(kDrawformRepairSwitch).toBool();
+  }
   bool DrawingFolder(std::string& folder, bool& packed) override {
     TDrawform* w = ActiveDrawingWindow();
     if (!w) return false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bits_dates.h"
+#include "core/key_queue.h"
 #include "core/drawing_state.h"
 #include "core/snap_settings.h"
 #include "core/global_state.h"
@@ -34,10 +35,12 @@
 #include "display/entity_pick.h"
 #include "display/entity_visibility.h"
 #include "display/view_window.h"
+#include "files/xref_instances.h"
 #include "geometry/number_checks.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/stored_texts.h"
 #include "layers_symbols/symbol_layers.h"
+#include "layers_symbols/xref_clip_boundary.h"
 #include "layers_symbols/symbol_table.h"
 #include "shell/snap_points.h"
 
@@ -201,6 +204,80 @@ void CandidateDecompose(Collector& col, const EntRecord& e, const mat4& m) {
 
 void CandidateSubEntity(Collector& col, EntRecord e, const mat4& m);
 
+// The edges of a clipped instance's boundary, in plan view: each a 2D line
+// from the clip box's lower to its upper z, through the instances around it.
+void CandidateClipEdges(Collector& col, const EntRecord& inst, const mat4& acc) {
+  if (inst.kind != kEntSymbol && inst.kind != kEntXRef) return;
+  if ((inst.kind == kEntXRef && !g_flags.with_xrefs) || col.ctx->view_mode != 0 || col.Full()) return;
+  if (!xref_clipon(inst, false)) return;
+  point lo{}, hi{};
+  if (!xref_clipbox(inst, lo, hi)) return;
+  const double zlo = std::min(lo.z, hi.z), zhi = std::max(lo.z, hi.z);
+  Tgpc_polygon boundary;
+  xclipPolyGet(lo, hi, inst, false, boundary, acc);
+  for (int32_t i = 0; i < boundary.ContourCount() && !col.Full(); ++i) {
+    const Tgpc_vertex_list& contour = boundary.Contour(i);
+    const int32_t n = contour.num_vertices;
+    for (int32_t j = 0; j < n && !col.Full(); ++j) {
+      const Point2D a = contour.vertex[j], b = contour.vertex[(j + 1) % n];
+      EntRecord edge;
+      EntInitDefault(edge, kEntLine, 0);
+      edge.line.p1 = point{a.x, a.y, zlo};
+      edge.line.p2 = point{b.x, b.y, zhi};
+      if (col.Near(edge)) col.AddNumbered(edge, std::string(), false);
+    }
+  }
+}
+
+// A loaded reference: the entities of the layers the instance lists, in
+// the referenced drawing, through the instance's placement. Nested
+// references are searched only where the instance and "Display Nesting"
+// allow it; a reference to the drawing itself offers nothing.
+void CandidateXref(Collector& col, const EntRecord& inst, const mat4& acc) {
+  if (!g_flags.with_xrefs || col.depth >= kMaxNesting || col.Full() || xref_isself(inst)) return;
+  TKVAddrSpace* drawing = xref_space(inst);
+  if (!drawing) return;
+  const mat4 own = inst.matrix;
+  mat4 m;
+  matmmat(own, acc, m);
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 4; ++k)
+      if (!std::isfinite(m.m[r][k])) return;
+  const OwnerHint hint(*col.rec, &inst);
+  PipeCtx& c = *col.ctx;
+  const uint8_t inXref = c.in_xref;
+  c.in_xref = 1;
+  ++col.depth;
+  struct Back {
+    Collector& col;
+    uint8_t inXref;
+    ~Back() {
+      col.ctx->in_xref = inXref;
+      --col.depth;
+    }
+  } back{col, inXref};
+  const bool nested = inst.xref.xrefopt3 == 0 && XrefSettings().displayNesting;
+  ChainWalkGuard layers;
+  LyrRecord l;
+  for (lgl_addr a = drawing->firstLayer; !isnil(a) && !col.Full() && layers.Visit(a) && ReadLayerRecord(drawing, a, l);
+       a = l.next) {
+    if (brkchk() != 0) return;
+    AtrRecord listed;
+    if (!xref_findlyr(inst, xref_layername(l), listed)) continue;
+    ChainWalkGuard ents;
+    EntRecord child;
+    for (lgl_addr x = l.entfirst; !isnil(x) && !col.Full() && ents.Visit(x) && ent_getin(child, drawing, x, false);) {
+      x = child.next;
+      if (brkchk() != 0) return;
+      if (child.kind == kEntXRef) {
+        if (nested) CandidateXref(col, child, m);
+        continue;
+      }
+      CandidateSubEntity(col, child, m);
+    }
+  }
+}
+
 void CandidateSymbol(Collector& col, const EntRecord& inst, const mat4& acc) {
   if (col.depth >= kMaxNesting || col.Full()) return;
   TKVAddrSpace* space = AddrSpaceFromId(inst.space);
@@ -258,8 +335,10 @@ void CandidateSymbol(Collector& col, const EntRecord& inst, const mat4& acc) {
       CandidateSubEntity(col, member, m);
     }
   }
-  // The insertion point, with the instance's hint.
-  const point origin = SymInsertionPoint(inst);
+  // The insertion point, with the instance's hint: the origin through every
+  // instance around it, not through its own matrix alone.
+  point origin;
+  pnt_xform(point{0.0, 0.0, 0.0}, origin, m);
   if (!pnt_valid(origin) || col.Full()) return;
   EntRecord marker;
   ent_init(marker, kEntPoint);
@@ -309,8 +388,11 @@ void CandidateSubEntity(Collector& col, EntRecord e, const mat4& m) {
   }
   switch (kind) {
     case kEntXRef:
-      return;  // references come with their own search
+      CandidateClipEdges(col, e, m);
+      CandidateXref(col, e, m);
+      return;
     case kEntSymbol:
+      CandidateClipEdges(col, e, m);
       CandidateSymbol(col, e, m);
       return;
     case kEntPolyline: {
@@ -342,6 +424,7 @@ void CollectTopLevel(Collector& col, EntRecord& e) {
   const mat4 ident = Identity();
   switch (kind) {
     case kEntXRef:
+      CandidateXref(col, e, ident);
       return;
     case kEntSymbol:
       CandidateSymbol(col, e, ident);
@@ -364,7 +447,7 @@ bool SymbolsAsPointsNear(const EntRecord& e) { return e.kind == kEntSymbol && Sn
 // An instance is worth expanding when its extents, grown by the aperture,
 // hold the point: its members are each tested for nearness afterwards.
 bool InstanceBoxNear(const EntRecord& e, point p, double aperture) {
-  if (e.kind != kEntSymbol) return false;
+  if (e.kind != kEntSymbol && e.kind != kEntXRef) return false;
   point lo, hi;
   if (!ent_extent_calc(e, lo, hi, kExtentPlain, false)) return false;
   return p.x >= lo.x - aperture && p.x <= hi.x + aperture && p.y >= lo.y - aperture && p.y <= hi.y + aperture;
@@ -401,6 +484,7 @@ bool CollectFromList(Collector& col, KVDispList& l, point sp, double aperture) {
   for (const lgl_addr& a : w.hits) {
     if (col.Full()) break;
     if (!ent_get(e, a, false)) continue;
+    CandidateClipEdges(col, e, Identity());
     CollectTopLevel(col, e);
   }
   return true;
@@ -589,9 +673,14 @@ int32_t CollectSnapCandidates(SnapCandidateList& list, PipeCtx& c, point searchP
     EntRecord e;
     for (ent_first(a, walk); !col.Full() && ent_get(e, a, false);) {
       ent_next(a, e, walk);
+      // A clipped instance's boundary may pass near where its contents do not.
+      CandidateClipEdges(col, e, Identity());
       if (!EntNearPoint(e, c, searchPoint, aperture) && !SymbolsAsPointsNear(e) &&
           !InstanceBoxNear(e, searchPoint, aperture))
         continue;
+      // What the window does not show for its layer's view kind or display
+      // scale offers nothing, as on the display list's path.
+      if (!ent_vis_attr(e, SvViewMode())) continue;
       CollectTopLevel(col, e);
     }
   }

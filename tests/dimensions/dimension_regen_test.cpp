@@ -399,6 +399,33 @@ TEST_F(DimensionTest, ExplodedTextsKeepTheirColourAndTakeTheKnockOut) {
   }
 }
 
+// A dimension with its text above the line, inside a symbol placed turned
+// half round: the text is turned to read from the left, and stays above
+// the dimension line as the drawing shows it.
+TEST_F(DimensionTest, ATextAboveStaysAboveTheLineInASymbolTurnedHalfRound) {
+  SetSavevarDimtad(true);
+  EntRecord e = Dim({0, 0, 0}, {100, 0, 0}, {0, 40, 0});
+  SetSavevarDimPieceOutput(kDimOutAdd);
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  c.nest_depth = 1;  // inside the instance, as the symbol's drawing runs it
+  mat4 m;
+  setrotate(m, std::acos(-1.0), 2);
+  const size_t before = Stored().size();
+  DimRegenerate(c, e, 1, &pipe_null_line, &pipe_null_point, m);
+  SetSavevarDimPieceOutput(kDimOutDraw);
+  const std::vector<EntRecord> all = Stored();
+  const std::vector<EntRecord> pieces(all.begin() + static_cast<long>(before), all.end());
+  ASSERT_EQ(Count(pieces, kEntText), 1);
+  for (const EntRecord& p : pieces) {
+    if (p.kind != kEntText) continue;
+    // Read from the left in the drawing, its base line the text gap above
+    // the turned dimension line at y = -40.
+    EXPECT_NEAR(std::cos(Copy(p.text.angle)), 1.0, 1e-9);
+    EXPECT_NEAR(Copy(p.text.p1.y), -40 + 4, 1e-6);
+  }
+}
+
 TEST_F(DimensionTest, StoredDimensionKeepsItsSettingsCopy) {
   SetSavevarDimexe(7.5);
   SetSavevarDimtxtsz(12);

@@ -17,6 +17,8 @@
 #include "database/iteration_modes.h"
 #include "database/poly_vertices.h"
 #include "display/entity_draw.h"
+#include "display/view_window.h"
+#include "platform/draw_device.h"
 #include "layers_symbols/symbol_table.h"
 #include "database/stored_entity.h"
 #include "geometry/matrix.h"
@@ -223,6 +225,24 @@ TEST_F(PlineArrowsTest, ArcTipStopsAtTheClosedHeadsBase) {
         if (std::fabs(std::hypot(p.x - 100, p.y - 50) - 40) < 1.5) nearest = std::min(nearest, std::hypot(p.x - 140, p.y - 50));
   EXPECT_GT(nearest, 15.0);
   EXPECT_LT(nearest, 25.0);
+}
+
+// A filled closed head drawn in a window: the triangle between its base at
+// x = 130 and the tip at (150,50) is painted in the head's colour.
+TEST_F(PlineArrowsTest, AFilledHeadIsPaintedInTheHeadColour) {
+  SetSavevarFillsShown(true);
+  Savevar.SetFlag(1948, true);
+  ArrowSettings s = Settings(1, 20);
+  s.colour = 5;
+  s.filled = 1;
+  const EntRecord e = Arrow({{20, 50, 0}, {150, 50, 0}}, s);
+  ClearBackBuffer();
+  PipeCtx c = Context();
+  draw_ent(c, e, 1, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+  const QImage& image = surface->BackBuffer();
+  for (int x : {135, 138, 142})
+    EXPECT_EQ(platform::DevicePixel(image, x, 50), test::kBlue) << x;
+  EXPECT_EQ(platform::DevicePixel(image, 160, 50), test::kWhite) << "beyond the tip";
 }
 
 TEST_F(PlineArrowsTest, ArcCutBetweenKeepsTheOtherPiece) {

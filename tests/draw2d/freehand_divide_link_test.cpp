@@ -163,6 +163,29 @@ TEST_F(DrawIIMoreTest, DivideArcsCirclesAndTwoPoints) {
   Exit();
 }
 
+TEST_F(DrawIIMoreTest, DivideADimensionAlongItsDimensionLine) {
+  EntRecord d;
+  EntInitDefault(d, kEntDimension, 0);
+  d.dim.p1 = point{0, 0, 0};
+  d.dim.p2 = point{8, 0, 0};
+  d.dim.p3 = point{4, 20, 0};
+  d.dim.txtmode = 0;
+  AddEntity(d, layer.addr);
+  const std::string before = Drawing();
+  Start(kMenuDivide);
+  FnKey(3);
+  Click(7, 20);  // nearer the second definition point's foot
+  const std::vector<point> p = Points();
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_NEAR(p[0].x, 6, 1e-9);
+  EXPECT_NEAR(p[0].y, 20, 1e-9);
+  EXPECT_NEAR(p[2].x, 2, 1e-9);
+  EXPECT_NEAR(p[2].y, 20, 1e-9);
+  ExpectUndoRedo(before, Drawing());
+  Exit();
+  Exit();
+}
+
 TEST_F(DrawIIMoreTest, TheDivisionCountIsHeldToOneToNineHundredNinetyNine) {
   struct Case {
     int32_t stored, used;

@@ -239,6 +239,21 @@ TEST_F(PolylineEditTest, InsertingAtTheMiddleOfAnArcSplitsItIntoTwoEqualArcs) {
   EXPECT_NEAR(b2, std::tan(std::acos(-1.0) / 8), 1e-12);
 }
 
+TEST_F(PolylineEditTest, InsertingAtTheMiddleOfAHalfCircleKeepsTheNewVertexInTheChain) {
+  // Both halves a quarter circle: bulge tan(pi/8) each, five vertices.
+  AddPline({{0, 0, 1.0}, {10, 0}, {10, 10}, {0, 10}}, true);
+  RunMode(kF1Insert, {{5, -5, 0}, {5, -5, 0}},
+          std::string(kSquareAfter) + "(0,0 b0.414214)(5,-5 b0.414214)(10,0)(10,10)(0,10)\n");
+}
+
+TEST_F(PolylineEditTest, ATwoPointPolylineCanBeEdited) {
+  // Two vertices span no plane of their own: the polyline's matrix gives it.
+  AddPline({{0, 0}, {10, 0}}, false);
+  RunMode(kF1Insert, {{5, 0, 0}, {5, -3, 0}},
+          "entities 1\nkind 25 colour 1 hatched 0 closed 0 flag 0 z0..96 (0,0)(5,-3)(10,0)\n");
+  EXPECT_FALSE(HasError(Errors(), 5306));
+}
+
 TEST_F(PolylineEditTest, DeletingAVertexOfATriangularVoidDeletesTheVoid) {
   EntRecord ring = AddPline({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, true);
   AddVoid(ring, {{5, 5}, {9, 5}, {9, 9}});

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/distances.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
+#include "database/drawing_init.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -22,6 +24,7 @@
 #include "edit2d/select_fixture.h"
 #include "edit2d/trim1ln_command.h"
 #include "edit2d/trim2ln_command.h"
+#include "files/post_open_fixups.h"
 #include "geometry/vectors.h"
 #include "support/geometry_expect.h"
 
@@ -446,6 +449,15 @@ TEST_F(CornerTest, FilletOfALineThroughAFullCircleChangesNothing) {
   Exit();
 }
 
+// The corner commands' "too large" and the distance formatter's are two
+// messages under two names; the selection-set name prefix has one name.
+// This file includes every header that names them.
+TEST(CornerMessageNamesTest, EachMessageHasOneNameInOnePlace) {
+  EXPECT_EQ(kMsgCornerValueTooLarge, 3590);
+  EXPECT_EQ(kMsgValueTooLarge, 1324);
+  EXPECT_EQ(kMsgSelSetName, 1384);
+}
+
 TEST_F(CornerTest, FilletRefusesTheSameEntityTwiceLockedLayersAndATooLargeRadius) {
   const lgl_addr l1 = Line({0, 0, 0}, {12, 0, 0});
   Start(kMenuFillet);
@@ -456,7 +468,7 @@ TEST_F(CornerTest, FilletRefusesTheSameEntityTwiceLockedLayersAndATooLargeRadius
   Exit();  // back to the first entity
   FnKey(1);
   TypeInField("2000000000");
-  EXPECT_TRUE(Shown(kMsgValueTooLarge));
+  EXPECT_TRUE(Shown(kMsgCornerValueTooLarge));
   EXPECT_DOUBLE_EQ(SavevarFilletRadius(), 2.0);
   FnKey(1);
   TypeInField("3");

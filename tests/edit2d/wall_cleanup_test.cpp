@@ -747,6 +747,56 @@ TEST_F(WallCleanupTest, WeldOfTwoSmartWallsAtTheirPickedEnds) {
   Exit();
 }
 
+// A wall whose two ends lie in the gap-closing box is welded to itself: its
+// end points go, and what is left closes on itself when more than two
+// points remain. A wall that doubles back along its own line (four points)
+// becomes one straight wall.
+TEST_F(WallCleanupTest, GapClosingWeldsAWallWhoseEndsMeet) {
+  const struct {
+    const char* name;
+    std::vector<point> wall;
+    point boxA, boxB;
+    std::vector<point> want;
+  } cases[] = {
+      {"four points",
+       {{4, 0, 0}, {10, 0, 0}, {0, 0, 0}, {3, 0, 0}},
+       {2.5, -1, 0},
+       {5, 1, 0},
+       {{10, 0, 0}, {0, 0, 0}}},
+      {"six points",
+       {{2, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {1, 0, 0}},
+       {0.5, -1, 0},
+       {2.5, 1, 0},
+       {{10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {10, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKVWalls made(nullptr, kEntWall);
+    for (point p : c.wall) made.AddPointEx(p, true, 8, false, true);
+    made.SetHeight(96);
+    EntRecord e;
+    EntInitDefault(e, kEntWall, made.Id());
+    AddEntity(e, layer.addr);
+    const std::string before = Plan();
+    Start(kMenuCleanup);
+    FnKey(8);
+    Box(c.boxA, c.boxB);
+    TKVWalls* w = WallObj(e.addr);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->points.Count(), static_cast<int32_t>(c.want.size()));
+    for (int32_t i = 0; i < w->points.Count(); ++i) {
+      point p;
+      w->points.GetPoint(i, p);
+      EXPECT_POINT_NEAR(p, c.want[static_cast<size_t>(i)], 1e-9) << i;
+    }
+    ExpectPlanUndoRedo(before);
+    Exit();
+    Exit();
+    EntRecord gone = e;
+    ent_del(gone);
+  }
+}
+
 // ---- menu 589 ----
 
 TEST_F(WallCleanupTest, FreeTrimCutsSplitsAndDeletesBetweenTheGroupsCrossings) {
@@ -873,6 +923,28 @@ TEST_F(WallCleanupTest, TwoLineTrimOfTwoSmartWallsMeetsAtTheirAxesCrossing) {
   Click(25, 2.5);
   Click(10, 6);
   EXPECT_EQ(Plan(), now);
+  Exit();
+}
+
+TEST_F(WallCleanupTest, TwoLineTrimMeetsTheTwoEndSegmentsOfOneWall) {
+  // The last segment, from (20,20) towards (10,5), crosses the first
+  // segment's line at (20/3, 0): both ends move there and close the wall.
+  const lgl_addr w = SmartWall({{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {10, 5, 0}});
+  const std::string before = Plan();
+  Start(kMenuTrim2ln);
+  Click(15, 0);
+  Click(15, 12.5);
+  const std::vector<int> errors = Errors();
+  EXPECT_TRUE(std::find(errors.begin(), errors.end(), 776) == errors.end());
+  TKVWalls* o = WallObj(w);
+  ASSERT_NE(o, nullptr);
+  ASSERT_EQ(o->points.Count(), 4);
+  point p;
+  o->points.GetPoint(0, p);
+  EXPECT_POINT_NEAR(p, (point{20.0 / 3.0, 0, 0}), 1e-9);
+  o->points.GetPoint(3, p);
+  EXPECT_POINT_NEAR(p, (point{20.0 / 3.0, 0, 0}), 1e-9);
+  ExpectPlanUndoRedo(before);
   Exit();
 }
 

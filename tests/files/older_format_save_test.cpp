@@ -20,6 +20,7 @@
 #include "files/file_crunch.h"
 #include "files/xref_fixture.h"
 #include "display/pline_arrows.h"
+#include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
 #include "platform/dialogs.h"
 #include "styles/hatch/hatch_records.h"
@@ -449,6 +450,70 @@ TEST_F(OlderFormatSaveTest, ArrowPolylinesArriveAsTheirLinesAndHeadInElevenAndTw
     EXPECT_EQ(body, 2);
     EXPECT_EQ(head, 2);
   }
+}
+
+// An arrow polyline in a tilted plane keeps its arc on its lines in 12.00:
+// the arc arrives as a 3D arc in that plane, ending where the next segment
+// starts.
+TEST_F(OlderFormatSaveTest, ATiltedArrowsArcMeetsItsLinesInTwelve) {
+  NewDrawing(path("Plan.kvd"));
+  EntRecord pl;
+  ent_init(pl, kEntPolyline);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  const double bulges[3] = {1.0, 0.0, 0.0};
+  int i = 0;
+  for (point at : {point{0, 0, 0}, point{1000, 0, 0}, point{2000, 0, 0}}) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = at;
+    v.bulge = bulges[i];
+    v.shape = bulges[i] != 0.0 ? kPvertArc : kPvertStraight;
+    ++i;
+    ASSERT_TRUE(polyvert_add(v, first, last));
+  }
+  pl.pline.vfirst = first;
+  pl.pline.vlast = last;
+  // Stood up about the x axis, then moved 300 along y.
+  mat4 m;
+  setrotate(m, std::acos(-1.0) / 2, 0);
+  cattran(m, 0, 300, 0);
+  pl.matrix = m;
+  ASSERT_TRUE(ent_add(pl));
+  AtrRecord a;
+  atr_init(a, kAtrString);
+  SetAtrName(a, "*KV-ARROW");
+  ArrowSettings s{};
+  s.style = 0;
+  s.size = 96;
+  s.weight = -1;
+  s.colour = 5;
+  s.width = 1;
+  s.length = 2;
+  s.symScale = 1;
+  arrow_settings_write(a, s);
+  ASSERT_TRUE(atr_add2ent(a, pl));
+
+  const std::string file = path("Old2.kvd");
+  ASSERT_EQ(AutoCrunch(file, 2), 1);
+  const std::vector<EntRecord> got = Reopened(file);
+  const EntRecord* arc = OfKind(got, kEntArc3D);
+  ASSERT_NE(arc, nullptr);
+  const mat4 am = arc->matrix;
+  const EntArc3D k = arc->arc3d;
+  point ends[2];
+  pnt_xform(point{k.radius * std::cos(k.startang), k.radius * std::sin(k.startang), 0}, ends[0], am);
+  pnt_xform(point{k.radius * std::cos(k.endang), k.radius * std::sin(k.endang), 0}, ends[1], am);
+  auto at = [](point p, point q) { return std::hypot(p.x - q.x, p.y - q.y, p.z - q.z) < 1e-6; };
+  EXPECT_TRUE((at(ends[0], {0, 300, 0}) && at(ends[1], {1000, 300, 0})) ||
+              (at(ends[1], {0, 300, 0}) && at(ends[0], {1000, 300, 0})))
+      << ends[0].x << "," << ends[0].y << "," << ends[0].z << " " << ends[1].x << "," << ends[1].y << ","
+      << ends[1].z;
+  // The tip segment starts where the arc ends.
+  bool meets = false;
+  for (const EntRecord& e : got)
+    if (e.kind == kEntLine3D && Copy(e.color) != 5)
+      meets = meets || at(Copy(e.line.p1), {1000, 300, 0}) || at(Copy(e.line.p2), {1000, 300, 0});
+  EXPECT_TRUE(meets);
 }
 
 // A plain text object saved as 12.00 has its paper sizes fixed at the plot

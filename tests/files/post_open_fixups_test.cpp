@@ -200,6 +200,19 @@ TEST_F(FixupStepsTest, AnOlderDrawingGetsItsLayerHeaderAndStateRepairs) {
   EXPECT_EQ(HeaderValues("KV_GlLtCvAtr").size(), 1u);
 }
 
+// "No Text Scale" switches text scaling off on open and leaves the symbol
+// placement's mirror flag, the byte text scaling once shared, as it was.
+TEST_F(FixupStepsTest, NoTextScaleClearsTextScalingAndKeepsTheSymbolMirrorFlag) {
+  Prepare(kCurrentInternalVersion);
+  Write_Ini_Bool("General", "No Text Scale", true);
+  SetSavevarTextScale(true);
+  Savevar.Set<uint8_t>(1924, 1);
+  ASSERT_TRUE(PostOpenFixups(0, true, true));
+  Write_Ini_Bool("General", "No Text Scale", false);
+  EXPECT_FALSE(SavevarTextScale());
+  EXPECT_EQ(Savevar.Get<uint8_t>(1924), 1);
+}
+
 TEST_F(FixupStepsTest, ADrawingOfThisVersionKeepsItsAttributes) {
   Prepare(kCurrentInternalVersion);
   ASSERT_TRUE(PostOpenFixups(0, true, true));

@@ -5,12 +5,15 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/preferences.h"
 #include "core/short_strings.h"
+#include "core/snap_settings.h"
 #include "database/undo_buffer.h"
 #include "database/entity_attributes.h"
 #include "database/views.h"
 #include "files/xref_fixture.h"
 #include "files/xref_place_state.h"
+#include "shell/dynamic_snap.h"
 
 namespace krvn::test {
 namespace {
@@ -70,6 +73,32 @@ TEST_F(XrefInstancesTest, LoadedInstanceListsTheLayersThatAreOnAndTheirExtents) 
   std::string ref;
   ASSERT_TRUE(xref_refname(e, ref));
   EXPECT_TRUE(SameTextIgnoringCase(ref, path("B.kvd"))) << ref;
+}
+
+// Dynamic snap finds the end points of a loaded reference's lines where the
+// instance places them.
+TEST_F(XrefInstancesTest, DynamicSnapFindsTheEndsOfAReferencesLines) {
+  SavedDrawing(path("B.kvd"), 1);
+  NewDrawing(path("A.kvd"));
+  EntRecord e = AddInstance(path("B.kvd"));
+  mat4 m;
+  setident(m);
+  cattran(m, 100, 0, 0);
+  e.matrix = m;
+  ASSERT_TRUE(ent_update(e));
+  xref_extents(e, true);
+  SetSavevarSnapModes(1 << kSnapBitEnd);
+  SetSavevarPickBoxHalfSize(10);
+  SetSavevarSnapOnScreen(false);
+  SetSavevarLayerSearch(true);
+  Prefs.ShowAbsoluteZero = false;
+  point p{100.5, 9.5, 0};
+  ASSERT_TRUE(DynSnapAtPoint(p, true, false));
+  EXPECT_NEAR(p.x, 100, 1e-9);
+  EXPECT_NEAR(p.y, 10, 1e-9);
+  // Without references the search leaves it alone.
+  point q{100.5, 9.5, 0};
+  EXPECT_FALSE(DynSnapAtPoint(q, false, false));
 }
 
 TEST_F(XrefInstancesTest, FurtherInstancesOfOnePathAreNumberedInEntityOrder) {

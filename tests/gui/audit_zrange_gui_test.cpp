@@ -3,6 +3,8 @@
 // flattens what is left, and the window closes with its Close button.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -13,6 +15,8 @@
 #include "core/settings.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/poly_vertices.h"
+#include "files/drawing_audit.h"
 #include "dialogs/audit_form_zrange.h"
 #include "platform/dialogs.h"
 #include "support/real_window.h"
@@ -84,6 +88,41 @@ TEST_F(ZRangeGuiTest, ATypedValueAndTheButtonsCorrectTheDrawing) {
   EXPECT_DOUBLE_EQ(ZBase(first), 384);
   EXPECT_DOUBLE_EQ(ZBase(second), 0);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The audit's "Polyline Invalid Vertex Chains" switches on the drawing
+// window's repair switch: a vertex whose link leads nowhere then ends its
+// polyline's chain instead of failing to read.
+TEST_F(ZRangeGuiTest, TheVertexChainOptionLetsADamagedChainEndAtTheBrokenLink) {
+  ASSERT_NE(newDrawing("Chain.kvd"), nullptr);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  std::vector<lgl_addr> at;
+  for (point p : {point{0, 0, 0}, point{100, 0, 0}, point{100, 100, 0}}) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = p;
+    ASSERT_TRUE(polyvert_add(v, first, last));
+    at.push_back(v.addr);
+  }
+  PvertRecord broken;
+  ASSERT_TRUE(polyvert_get(broken, at[1], first));
+  broken.next = lgl_addr{900000, 64};
+  polyvert_write(broken, false);
+  PvertRecord r;
+  EXPECT_FALSE(polyvert_get(r, at[1], first)) << "no repair before the audit";
+
+  Write_Ini_Bool("Debug", "Allow Drawing Audit", true);
+  AuditOptions o;
+  o.plineDupeVert = o.entInvalid = o.symEntInvalid = o.extraordinary = o.matScan = false;
+  o.plineVertexChain = true;
+  WriteAuditOptions(o);
+  DrawingAuditFlags().modifierKey = true;
+  RunDrawingAudit(0xFFFF, "NONE");
+  DrawingAuditFlags() = AuditFlags{};
+  ASSERT_TRUE(polyvert_get(r, at[1], first));
+  EXPECT_EQ(r.isLast, 1);
+  const point closing = r.nextPnt;
+  EXPECT_EQ(closing.x, 0.0);
 }
 
 // Through its menu item (shown with Debug/"ZMinMax"): the window lists the

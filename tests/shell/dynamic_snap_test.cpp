@@ -437,6 +437,95 @@ TEST_F(DynamicSnapTest, MembersOnLayersTheInstanceHidesOfferNothing) {
   }
 }
 
+// An instance inside an instance: its insertion point goes through both
+// placements.
+TEST_F(DynamicSnapTest, ANestedInstanceSnapsAtItsInsertionPointThroughTheOuterInstance) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  // INNER's one line passes near its origin, its ends far from it: only
+  // the insertion point lies near (110, 0).
+  EntRecord placed = PlaceOneLineSymbol("INNER", layer.addr, point{5, -30, 0}, point{5, 30, 0});
+  const lgl_addr innerDef = placed.sym.symaddr;
+  ent_del(placed);
+  lgl_addr outerAddr;
+  ASSERT_TRUE(sym_appendCur(outerAddr));
+  SymRec outer;
+  sym_mustget(outer, outerAddr);
+  SetSymName(outer, "OUTER");
+  EntRecord nested;
+  ent_init(nested, kEntSymbol);
+  nested.sym.symname.set("INNER");
+  nested.sym.symaddr = innerDef;
+  mat4 m;
+  setident(m);
+  cattran(m, 10, 0, 0);
+  nested.matrix = m;
+  lgl_addr first = outer.entfirst, last = outer.entlast, at;
+  int32_t count = 0;
+  ASSERT_TRUE(WriteNewEntity(&space, nested, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last,
+                             first, true));
+  outer.entfirst = first;
+  outer.entlast = last;
+  outer.extmin = point{10, -30, 0};
+  outer.extmax = point{15, 30, 0};
+  sym_update(outer);
+  EntRecord inst;
+  ent_init(inst, kEntSymbol);
+  inst.sym.symname.set("OUTER");
+  inst.sym.symaddr = outer.addr;
+  setident(m);
+  cattran(m, 100, 0, 0);
+  inst.matrix = m;
+  AddEntity(inst, layer.addr);
+
+  point p;
+  ASSERT_TRUE(Snap(111.0, 1.0, p));
+  EXPECT_NEAR(Copy(p.x), 110.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 0.0, 1e-9);
+}
+
+// A clipped instance in plan view: its boundary's corners are end points,
+// nearer here than the ends of its line.
+TEST_F(DynamicSnapTest, AClippedInstancesBoundaryOffersItsCorners) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  EntRecord inst = PlaceOneLineSymbol("BAR", layer.addr, point{0, 0, 0}, point{20, 0, 0});
+  AtrRecord on;
+  atr_init(on, kAtrInteger);
+  SetAtrName(on, "KV-XCLIP_ON");
+  on.value.intVal = 1;
+  ASSERT_TRUE(atr_add2ent(on, inst));
+  for (const auto& [name, at] : {std::pair{"KV-XCLIP_MIN", point{105, -5, 0}}, std::pair{"KV-XCLIP_MAX", point{115, 5, 0}}}) {
+    AtrRecord a;
+    atr_init(a, kAtrPoint);
+    SetAtrName(a, name);
+    a.value.pntVal = at;
+    ASSERT_TRUE(atr_add2ent(a, inst));
+  }
+  point p;
+  ASSERT_TRUE(Snap(114.5, 4.5, p));
+  EXPECT_NEAR(Copy(p.x), 115.0, 1e-9);
+  EXPECT_NEAR(Copy(p.y), 5.0, 1e-9);
+}
+
+// Without a display list the search walks the drawing: a layer shown only
+// in 3D views offers nothing in plan, as the window draws nothing of it.
+TEST_F(DynamicSnapTest, TheWalkLeavesOutLayersTheViewDoesNotShow) {
+  SetSavevarSnapModes(Bits({kSnapBitEnd}));
+  SetSavevarLayerSearch(true);
+  Savevar.SetFlag(kSavevarLayer2D3DTags, true);
+  LyrRecord only3d = NewLayer();
+  lyr_setshow2d3d(only3d, false, true);
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p1 = point{0, 0, 0};
+  e.line.p2 = point{40, 0, 0};
+  AddEntity(e, only3d.addr);
+  point p;
+  EXPECT_FALSE(Snap(39.0, 1.0, p));
+  lyr_setshow2d3d(only3d, false, false);
+  ASSERT_TRUE(Snap(39.0, 1.0, p));
+  EXPECT_NEAR(Copy(p.x), 40.0, 1e-9);
+}
+
 // The clip cube's edges are candidates: in plan its rectangle at the base
 // height, in a 3D view its box.
 TEST_F(DynamicSnapTest, ClipCubeEdgesInPlanAndInA3DView) {

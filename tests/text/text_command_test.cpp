@@ -11,8 +11,12 @@
 #include "attributes/assign/att_def_create_dialog.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "commands/symbol_place.h"
 #include "commands/value_entry.h"
 #include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/attributes.h"
+#include "display/entity_flags.h"
 #include "database/address_space.h"
 #include "database/entity_text.h"
 #include "layers_symbols/stored_texts.h"
@@ -243,6 +247,94 @@ TEST_F(TextCommandTest, TheToggleKeysFlipTheirSwitches) {
   Exit();
   FnKey(11);
   EXPECT_EQ(Errors().back(), 3149);
+}
+
+TEST_F(TextCommandTest, F8SwitchesKnockOutAndItsTextsKeepTheEnlargement) {
+  MessageTexts({{1776, "5"}, {1777, "6"}});
+  SetSavevarTextKnockOut(false);
+  SetSavevarTextKnockOutEnlX(1.5);
+  SetSavevarTextKnockOutEnlY(2.5);
+  Start(false);
+  FnKey(8);
+  FnKey(5);  // on
+  EXPECT_TRUE(SavevarTextKnockOut());
+  EXPECT_EQ(Errors().back(), 5639);
+  Exit();  // back in the text menu
+  undo->AddStop();
+  const std::string before = Drawing();
+  Pick(0, 0);
+  TypeInField("ab");
+  ASSERT_EQ(Texts().size(), 1u);
+  const EntRecord t = Texts()[0];
+  EXPECT_EQ(ent_knockout(t), 1);
+  AtrRecord enl;
+  ASSERT_TRUE(atr_findin(AddrSpaceFromId(t.space), t.atrfirst, "KnockOut_ENL", enl));
+  const point f = enl.value.pntVal;
+  EXPECT_EQ(f.x, 1.5);
+  EXPECT_EQ(f.y, 2.5);
+  undo->AddStop();
+  const std::string after = Drawing();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+  Exit();
+  FnKey(8);
+  FnKey(6);  // off
+  EXPECT_FALSE(SavevarTextKnockOut());
+  EXPECT_EQ(Errors().back(), 5640);
+  Exit();
+  Exit();
+}
+
+// Shift+F2 enters the arrow command, Shift+F3 (text scaling on, the scale
+// keys free) the plot-scale choice, Shift+F4 the text alignment command;
+// each hands back to the text menu.
+TEST_F(TextCommandTest, ShiftF2F3AndF4EnterTheirCommandsAndComeBack) {
+  static int32_t entered = 0;
+  const auto stub = [](int32_t menu, uint8_t action, void**, void**) -> int32_t {
+    if (action == kActionSize) {
+      MState().local_size = 8;
+      return 0;
+    }
+    if (action == kActionEnter) entered = menu;
+    return 0;
+  };
+  Write_Ini_String("General", "TxtScale", "FALSE");
+  SetSavevarTextScale(true);
+  for (int32_t menu : {254, 255, 331}) ASSERT_TRUE(RegisterStateProc(menu, stub));
+  Start(false);
+  const int32_t depth = Depth();
+  const struct {
+    int32_t key, menu;
+  } cases[] = {{12, 254}, {13, 331}, {14, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    entered = 0;
+    FnKey(c.key);
+    EXPECT_EQ(entered, c.menu);
+    EXPECT_EQ(Depth(), depth) << "back in the text menu";
+    EXPECT_EQ(Prompts().back(), 368);
+  }
+  Exit();
+  for (int32_t menu : {254, 255, 331}) RegisterStateProc(menu, nullptr);
+}
+
+// F10's text scaling has a byte of its own (2250): the symbol placement's
+// mirror flag (1924) does not follow it.
+TEST_F(TextCommandTest, TheTextScaleKeyLeavesTheSymbolMirrorFlagAlone) {
+  SetSymMirrorFlag(false);
+  SetSavevarTextScale(false);
+  Start(false);
+  FnKey(10);
+  EXPECT_TRUE(SavevarTextScale());
+  EXPECT_EQ(Savevar.Get<uint8_t>(2250), 1);
+  EXPECT_FALSE(SymMirrorFlag());
+  SetSymMirrorFlag(true);
+  EXPECT_TRUE(SavevarTextScale());
+  FnKey(10);
+  EXPECT_TRUE(SymMirrorFlag());
+  Exit();
 }
 
 TEST_F(TextCommandTest, ATrueTypeFontStoresItsKindAndItsBoxFollowsTheGlyphs) {

@@ -13,7 +13,9 @@
 #include "commands/drag_text_mode.h"
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
+#include "commands/menu_entries.h"
 #include "commands/state_machine.h"
+#include "commands/status_readouts.h"
 #include "commands/value_entry.h"
 #include "core/angles.h"
 #include "core/distances.h"
@@ -25,6 +27,7 @@
 #include "core/preferences.h"
 #include "core/settings.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/entity_text.h"
@@ -71,6 +74,11 @@ enum : int32_t {
   kJustify = 26,
   kParaPlain = 27,
   kParaRich = 28,
+  kTextAlignCommand = 9,
+  kTextArrowCommand = 21,
+  kTextPlotScale = 25,
+  kTextKnockOut = 29,
+  kTextKnockOutCommand = 30,
 };
 
 // Messages and labels.
@@ -106,7 +114,23 @@ enum : int32_t {
   kLevelAttr = 1155,
   kLevelJustify = 1183,
   kLabelTextStyle = 609,
+  kLabelKnockOut = 1506,
+  kLabelArrow = 91,
+  kLabelPlotScale = 943,
+  kLabelAlign = 325,
+  kLevelKnockOut = 1503,
+  kMsgKnockOutPrompt = 5648,
+  kMsgKnockOutOn = 5639,
+  kMsgKnockOutOff = 5640,
+  kMsgPlotScalePrompt = 295,
+  kMsgPlotScaleNow = 171,
 };
+
+// The commands the text menu hands over to and resumes after.
+constexpr int32_t kMenuTextArrow = 254;
+constexpr int32_t kMenuTextAlign = 255;
+constexpr int32_t kMenuTextPlotScale = 331;
+constexpr const char* kTextKnockOutAtr = "KnockOut_ENL";
 
 struct SettingKey {
   int32_t sub;
@@ -279,6 +303,22 @@ void AsOneStep(F store) {
   UndoSetStopPoint(undo);
 }
 
+// A knock-out text keeps the drawing's enlargement with it: the knock-out
+// is drawn that much larger than the text.
+void AttachTextKnockOutEnl(EntRecord& e) {
+  if (!SavevarTextKnockOut()) return;
+  AtrRecord a;
+  atr_init(a, kAtrPoint);
+  SetAtrName(a, kTextKnockOutAtr);
+  a.value.pntVal = point{SavevarTextKnockOutEnlX(), SavevarTextKnockOutEnlY(), 0};
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  lgl_addr first = e.atrfirst, last = e.atrlast;
+  if (!space || !atr_linkto(a, space, first, last)) return;
+  e.atrfirst = first;
+  e.atrlast = last;
+  ent_update(e);
+}
+
 void StoreLine(TextCommandState& r) {
   TextLineRec& l = r.line;
   const std::string text = ShortStr(l.text);
@@ -321,6 +361,7 @@ void StoreLine(TextCommandState& r) {
   // of its own that Redo runs through into the next line's text.
   AsOneStep([&] {
     if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return;
+    AttachTextKnockOutEnl(e);
     ssAdd(kTextStoredSet, e);
     ent_draw_dl(e, 1, false);
   });
@@ -358,6 +399,7 @@ bool StoreDefinition(TextCommandState& r, const std::string& tag, const std::str
   bool stored = false;
   AsOneStep([&] {
     if (!ent_add2lyr(e, props, SavevarCurrentLayer())) return;
+    AttachTextKnockOutEnl(e);
     TKVAddrSpace* space = ActiveAddrSpace();
     lgl_addr t = NilAddr(), p = NilAddr(), v = NilAddr();
     if (!WriteStoredStr(space, t, tag) || !WriteStoredStr(space, p, prompt) || !WriteStoredStr(space, v, value)) {
@@ -477,9 +519,13 @@ void MainLabels(const TextCommandState& r) {
   static constexpr int32_t kSettingLabels[6] = {88, 89, 90, 1370, 1369, 1371};
   for (int32_t f = 1; f <= 6; ++f) Lblseti(f, kSettingLabels[f - 1]);
   Lblseti(7, kLabelTextStyle);
+  lblsetti(8, kLabelKnockOut, SavevarTextKnockOut());
   lblsetti(9, 691, SavevarTextTypeIn());
   if (!NoTextScale()) lblsetti(10, 495, SavevarTextScale());
   lblsetti(11, 1014, TextAllCaps());
+  Lblseti(12, kLabelArrow);
+  if (SavevarTextScale() && r.scaleKeysFree) Lblseti(13, kLabelPlotScale);
+  Lblseti(14, kLabelAlign);
   Lblseti(15, 1183);
   if (SavevarTextScale() && !NoLockSize() && !NoTextScale()) lblsetti(16, 1467, SavevarTextLockSize());
   if (!r.attrMode) {
@@ -630,6 +676,30 @@ int32_t Ask(TextCommandState& r) {
     case kParaRich:
       wrtlvli(r.sub == kParaPlain ? 1342 : 1343);
       return r.sub == kParaPlain ? 4000 : 4001;
+    case kTextArrowCommand:
+      return kMenuTextArrow;
+    case kTextAlignCommand:
+      return kMenuTextAlign;
+    case kTextPlotScale: {
+      wrtmsgi(kMsgPlotScalePrompt, true);
+      r.plotScaleChanged = 0;
+      int32_t next = kResultWait;
+      menuSub331(&r.plotScaleChanged, &r.plotScaleReq, &next);
+      return next;
+    }
+    case kTextKnockOut: {
+      TxtScaleLabels(true, true, SavevarTextKnockOut(), SavevarTextKnockBorder());
+      wrtlvli(kLevelKnockOut);
+      wrtmsgi(kMsgKnockOutPrompt, true);
+      int32_t next = kResultWait;
+      callGetpoint(0, &r.pick, 0, &next);
+      return next;
+    }
+    case kTextKnockOutCommand: {
+      int32_t next = kResultWait;
+      callMenuCmd(r.key, r.subRec, &next);
+      return next;
+    }
     case kAlignedSecond:
     case kFittedThird:
       return AskAligned(r);
@@ -670,6 +740,7 @@ void MainKey(TextCommandState& r, int32_t key) {
       RunStyleDialog(kFontDlgText);
       ShowTextSettings(true);
       return;
+    case 8: r.sub = kTextKnockOut; return;
     case 9:
       ToggleSetting(SavevarTextTypeIn(), &SetSavevarTextTypeIn, kMsgTypeInOn, kMsgTypeInOff);
       return;
@@ -680,6 +751,14 @@ void MainKey(TextCommandState& r, int32_t key) {
       SetTextAllCaps(!TextAllCaps());
       wrterri(TextAllCaps() ? kMsgCapsOn : kMsgCapsOff, false);
       return;
+    case 12: r.sub = kTextArrowCommand; return;
+    case 13:
+      if (SavevarTextScale() && r.scaleKeysFree) {
+        r.sub = kTextPlotScale;
+        return;
+      }
+      break;
+    case 14: r.sub = kTextAlignCommand; return;
     case 15: r.sub = kJustify; return;
     case 16:
       if (SavevarTextScale() && !NoLockSize() && !NoTextScale())
@@ -708,8 +787,7 @@ void MainKey(TextCommandState& r, int32_t key) {
     ShowTextScale(SavevarPlotScaleIndex());
     return;
   }
-  // Keys without a meaning here (F7, F8 and the menus of the neighbouring
-  // commands included, until they land) go to the global keys.
+  // Keys without a meaning here go to the global keys.
   r.key = key;
   r.sub = kEscape;
 }
@@ -846,7 +924,35 @@ void Continue(TextCommandState& r) {
     case kEscape:
     case kParaPlain:
     case kParaRich:
+    case kTextArrowCommand:
+    case kTextAlignCommand:
       r.sub = kMain;
+      return;
+    case kTextPlotScale: {
+      std::string name = ScaleEntryName(SavevarPlotScaleIndex());
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      wrterr(msg_get(kMsgPlotScaleNow) + name, true);
+      r.sub = kMain;
+      return;
+    }
+    case kTextKnockOut: {
+      const PointRequest req = r.pick;
+      if (req.kind != 2) return;
+      bool on = SavevarTextKnockOut(), border = SavevarTextKnockBorder();
+      const int32_t chosen =
+          TxtScaleKey(FnKeyConv(req.key), kMsgKnockOutOn, kMsgKnockOutOff, border, on, true, false, true);
+      SetSavevarTextKnockOut(on);
+      SetSavevarTextKnockBorder(border);
+      if (chosen == 1) {
+        r.sub = kMain;
+      } else if (chosen > 1) {
+        r.key = chosen;
+        r.sub = kTextKnockOutCommand;
+      }
+      return;
+    }
+    case kTextKnockOutCommand:
+      r.sub = kTextKnockOut;
       return;
     case kJustify: {
       const PointRequest req = r.pick;

@@ -53,6 +53,9 @@ struct TextCommandState {
   IntRequest intReq;
   RealRequest realReq;
   ValueRequest escape;
+  uint8_t plotScaleChanged;  // the plot-scale choice's answer
+  void* plotScaleReq;        // its request record
+  uint8_t subRec[32];        // argument record of the knock-out menu's commands
 };
 
 // The argument of menu 251: the caller's font, which the chooser changes

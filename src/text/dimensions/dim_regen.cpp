@@ -454,6 +454,44 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
   SetOwnTextFields(r, s, point{at.x, at.y, r.elev}, DimPieceSize(r.ts, mode), angle);
 }
 
+// A text turned half round to stay readable ends up on the other side of
+// its dimension line: it is moved back across the line to the side the
+// dimension puts its text, judged in the symbol's placement.
+[[gnu::noinline, gnu::cold]] void KeepTurnedTextSide(Run& r, EntRecord& t, double angle) {
+  auto norm = [](double a) {
+    a = std::fmod(a, 2 * kPi);
+    return a < 0 ? a + 2 * kPi : a;
+  };
+  auto plan = [&](point p) {
+    const mat4& m = r.m;
+    return point{p.x * m.m[0][0] + p.y * m.m[1][0] + m.m[3][0], p.x * m.m[0][1] + p.y * m.m[1][1] + m.m[3][1], 0};
+  };
+  EntRecord own = r.src;
+  own.dim = r.d;
+  std::array<point, 10> pts{};
+  txt_box_pts(own, pts, false, false);
+  const point p1 = plan(pts[0]), p3 = plan(pts[2]), p4 = plan(pts[3]);
+  const double D = norm(std::atan2(p3.y - p1.y, p3.x - p1.x));
+  const std::array<point, 4> box = Box(t);
+  const point ll = box[0], ul = box[2];
+  // Where the line up the text's left edge crosses the dimension line.
+  const double ax = p4.x - p3.x, ay = p4.y - p3.y, bx = ul.x - ll.x, by = ul.y - ll.y;
+  const double den = ax * by - ay * bx;
+  point cross = ul;
+  if (std::fabs(den) >= 1e-24) {
+    const double u = ((ll.x - p3.x) * by - (ll.y - p3.y) * bx) / den;
+    cross = point{p3.x + u * ax, p3.y + u * ay, 0};
+  }
+  const double M = norm(std::atan2(ll.y - cross.y, ll.x - cross.x));
+  const bool same = std::fabs(M - D) < 1e-12;
+  const bool move = (D > 0 && D <= kPi && !same) || (D == 0 && same) || (D > kPi && D < 2 * kPi && same);
+  if (!move) return;
+  EntText x = t.text;
+  x.p1 = Polar(x.p1, angle + kHalfPi, r.f * r.ts + 2 * r.gap);
+  x.p2 = Polar(x.p2, angle + kHalfPi, r.f * r.ts + 2 * r.gap);
+  t.text = x;
+}
+
 // The main value text inside an inserted symbol or reference, turned to
 // stay readable under a mirroring or leftward matrix; whether it was.
 // Kept out of line with the other paths most dimensions never take (see
@@ -482,6 +520,7 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
     x.p1 = Polar(x.p1, angle, step);
     x.p2 = x.p1;
     t.text = x;
+    if (!r.placed) KeepTurnedTextSide(r, t, angle);
   }
   if (turned) r.pair.textTurned = true;
   return turned;
