@@ -291,7 +291,7 @@ bool CopyOneEntity(const SymRec& sym, TKVAddrSpace* source, const EntRecord& e, 
   const bool ok = ent_copyto(ActiveAddrSpace(), src, c, false, false, true, target);
   if (!isnil(c.addr)) WriteLayerRecord(target, false);
   if (!ok) return false;
-  const bool passes = SymLayerCheck(noInstance, src, false);
+  const bool passes = SymLayerCheck(noInstance, src, true);
   if (!lyr_ontestcur(target.addr) && layersOn && passes) {
     lyr_seton(target.addr, true, true);
   }
@@ -307,8 +307,7 @@ bool CopyOneEntity(const SymRec& sym, TKVAddrSpace* source, const EntRecord& e, 
   TransformCopy(c, M);
   TransformCopyAttributes(c, M);
   const lgl_addr onLayer = c.layer;
-  if (!clipMode && explode && SvSymbolLayerMode() != 2 && !SymLayerCheck(noInstance, src, false))
-    lyr_seton(onLayer, false, false);
+  if (!clipMode && explode && SvSymbolLayerMode() != 2 && !passes) lyr_seton(onLayer, false, false);
   if (lyr_ontestcur(onLayer)) Display().EntDrawDl(c, 1, true);
   if (sym.symtype == kSymTypeCopiesPen255) {
     c.pen = 255;

@@ -267,6 +267,7 @@ TEST_F(SymbolPlaceTest, ExplodedPlacementCopiesTheEntitiesAndIsOneUndoStep) {
 
 // A clip pasted through the placement reports what it copied.
 TEST_F(SymbolPlaceTest, AClipPasteCopiesAndReportsTheCount) {
+  MessageTexts({{3019, "copied "}, {3020, " entities"}, {3021, " entity"}});
   lgl_addr added;
   ASSERT_TRUE(AddSymbolInstance(sym, false, true, 0, P(0, 0, 0), P(20, 0, 0), 0.0, added, false, false, false));
   EXPECT_TRUE(isnil(added));
@@ -274,8 +275,7 @@ TEST_F(SymbolPlaceTest, AClipPasteCopiesAndReportsTheCount) {
   for (const EntRecord& e : Stored())
     if (e.kind == kEntLine && std::fabs(point(e.line.p1).x - 20) < 1e-9) ++lines;
   EXPECT_EQ(lines, 1);
-  const std::vector<int> errors = Errors();
-  EXPECT_NE(std::find(errors.begin(), errors.end(), 3019), errors.end());
+  EXPECT_EQ(sink.line(platform::Panel::Error), "copied 1 entity");
 }
 
 // A symbol made from a reference hands the reference's material attribute
