@@ -31,7 +31,9 @@ namespace krvn {
 //   Savevar  2150    byte    xref_view_link
 //   Savevar  2151    byte    xref_display_flag1
 //   Savevar  2152    byte    xref_display_flag2
-// Savevar 2153-2199 stay free for the placement's stored Z values.
+//   Savevar  2153    double  xref_z_value1: the Z of option bit 1
+//   Savevar  2161    double  xref_z_value2: the Z of option bit 2
+// Savevar 2169-2199 stay free for the placement.
 KRVN_RECORD_FLAG(Savevar, XrefDynamicRotation, 109)
 KRVN_RECORD_FLAG(Savevar, XrefCentre, 191)
 KRVN_RECORD_FLAG(Savevar, XrefClipOnPlace, 487)
@@ -45,6 +47,8 @@ KRVN_RECORD_FLAG(Savevar, XrefAskName, 2149)
 KRVN_RECORD_FLAG(Savevar, XrefViewLink, 2150)
 KRVN_RECORD_FLAG(Savevar, XrefDisplayFlag1, 2151)
 KRVN_RECORD_FLAG(Savevar, XrefDisplayFlag2, 2152)
+KRVN_RECORD_VALUE(Savevar, XrefZValue1, double, 2153)
+KRVN_RECORD_VALUE(Savevar, XrefZValue2, double, 2161)
 // ---- end of the reference placement fields ----
 
 }  // namespace krvn

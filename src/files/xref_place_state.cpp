@@ -52,6 +52,9 @@ enum Step : int32_t {
   kStepAngle = 3,
   kStepScale = 4,
   kStepDynamic = 5,
+  kStepZOption = 6,
+  kStepZValue1 = 7,
+  kStepZValue2 = 8,
   kStepName = 11,
   kStepEscape = 12
 };
@@ -70,6 +73,35 @@ void SetShort(uint8_t* dst, const std::string& v) {
 
 void ToggleMsg(bool& flag, int32_t on, int32_t off) { msgtoggle(flag, on, off); }
 
+// The insertion elevation of a centred placement, by the lowest set bit of
+// the Z option: the current Z base, the two stored values, the current Z
+// height; none: the current base elevation.
+double XrefPlaceZ() {
+  const int32_t bits = SavevarXrefZOption();
+  if (bits & 1) return SavevarZBase();
+  if (bits & 2) return SavevarXrefZValue1();
+  if (bits & 4) return SavevarXrefZValue2();
+  if (bits & 8) return SavevarZHeight();
+  return SavevarBaseElevation();
+}
+
+// The Z option keys: 1 to 4 choose a source, 14 and 15 type the two
+// stored values, the exit key goes back to placing.
+void ZOptionKey(XrefPlaceStateRec& s, int32_t key) {
+  for (int32_t k = 1; k <= 4; ++k)
+    if (key == Fn(k)) {
+      SetSavevarXrefZOption(1 << (k - 1));
+      return;
+    }
+  if (key == Fn(14)) {
+    s.step = kStepZValue1;
+  } else if (key == Fn(15)) {
+    s.step = kStepZValue2;
+  } else if (key == kKeyExitCode) {
+    s.step = kStepPlace;
+  }
+}
+
 // The abandoned placement gives back the space it bound.
 void ReleasePrepared(XrefPlaceStateRec& s) {
   if (!s.prepared) return;
@@ -85,6 +117,7 @@ void Labels(const XrefPlaceStateRec& s) {
   lblsetti(3, kLabelXrefDynamic, o.dynamicRotation);
   Lblseti(4, 10);
   lblsetti(5, 1005, o.centre);
+  if (o.centre) Lblseti(6, 1273);
   lblsetti(7, 1113, o.clipOnPlace);
   lblsetti(8, 1215, s.self ? SavevarNestingInSelfXRefs() : !SavevarNoNestingInXRefs());
   lblsetti(10, 1233, o.openManager);
@@ -155,7 +188,9 @@ void ChooseFile(XrefPlaceStateRec& s, const XrefMenuRequest& req) {
 void Place(XrefPlaceStateRec& s, point at) {
   const XrefPlaceOptions o = XrefPlacing();
   s.prepared = 0;
+  if (o.centre && s.kind != kPlaceAtOrigin) at.z = XrefPlaceZ();
   const lgl_addr placed = xref_place(s.inst, Short(s.fileName), s.base, at, o.scale, o.angle, Short(s.displayName));
+  s.kind = kPlaceAtPoint;
   MyBitBlast();
   if (o.openManager && !isnil(placed)) XrefManagerWindow().ShowFor(placed);
   if (o.repeat) {
@@ -187,6 +222,7 @@ void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
     case Fn(1):
       // At the origin, the referenced drawing's origin on it.
       s.base = point{0, 0, 0};
+      s.kind = kPlaceAtOrigin;
       PlaceOrAsk(s, point{0, 0, 0});
       return;
     case Fn(3):
@@ -199,6 +235,9 @@ void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
       ToggleMsg(o.centre, 3103, 3104);
       SetXrefPlacing(o);
       Box(s);
+      break;
+    case Fn(6):
+      if (o.centre) s.step = kStepZOption;
       break;
     case Fn(7): ToggleMsg(o.clipOnPlace, 3932, 3933); break;
     case Fn(8): {
@@ -263,6 +302,27 @@ int32_t Show(XrefPlaceStateRec& s) {
       wrtmsgi(kPromptXrefDynamic, true);
       callGetpoint(0, &s.request.pick, 0, &next);
       return next;
+    case kStepZOption: {
+      const int32_t bits = SavevarXrefZOption();
+      Lblsinit();
+      lblsetti(1, -107, (bits & 1) != 0);
+      lblsetti(2, -109, (bits & 2) != 0);
+      lblsetti(3, -113, (bits & 4) != 0);
+      lblsetti(4, -108, (bits & 8) != 0);
+      Lblseti(14, -110);
+      Lblseti(15, -114);
+      Lblseti(20, 233);
+      wrtlvli(1273);
+      wrtmsgi(867, true);
+      callGetpoint(0, &s.request.pick, 0, &next);
+      return next;
+    }
+    case kStepZValue1:
+    case kStepZValue2:
+      Lblsinit();
+      s.value = s.step == kStepZValue1 ? SavevarXrefZValue1() : SavevarXrefZValue2();
+      callGetDis_r(s.step == kStepZValue1 ? -188 : -195, &s.value, 0, &next, &s.request.angle);
+      return next;
     case kStepName:
       Lblsinit();
       Lblseti(20, 233);
@@ -308,6 +368,19 @@ void Continue(XrefPlaceStateRec& s) {
       }
       break;
     }
+    case kStepZOption: {
+      const PointRequest& p = s.request.pick;
+      if (p.kind != 0) ZOptionKey(s, p.key);
+      break;
+    }
+    case kStepZValue1:
+      if (std::isfinite(s.value)) SetSavevarXrefZValue1(s.value);
+      s.step = kStepZOption;
+      break;
+    case kStepZValue2:
+      if (std::isfinite(s.value)) SetSavevarXrefZValue2(s.value);
+      s.step = kStepZOption;
+      break;
     case kStepName:
       // Any key in place of a name goes back to placing.
       if (s.request.name.answerKind == 0)

@@ -49,8 +49,13 @@ struct XrefPlaceOptions {
 XrefPlaceOptions XrefPlacing();
 void SetXrefPlacing(const XrefPlaceOptions& o);
 
+// Placement kinds of the state record.
+inline constexpr int32_t kPlaceAtPoint = 1;
+inline constexpr int32_t kPlaceAtOrigin = 2;
+
 struct XrefPlaceStateRec {
   int32_t step;
+  int32_t kind;
   int32_t savedKey;
   int32_t returnStep;
   point insert;
