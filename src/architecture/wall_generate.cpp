@@ -742,7 +742,8 @@ void WallOutline::Run() {
         g[1] = lineProps_[0];
         g[2] = lineProps_[static_cast<size_t>(ids_[static_cast<size_t>(posMidOther_ - 1)] - 1)];
         if (style_) {
-          for (int32_t c = 1; c <= 3 && c < n_; ++c) g[static_cast<size_t>(c - 1)].material = material(style_->CavityRec(c));
+          for (int32_t c = 1; c <= 3 && c < n_; ++c)
+            g[static_cast<size_t>(c - 1)].material = material(style_->CavityRec(c));
         }
       }
     };
