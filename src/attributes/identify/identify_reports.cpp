@@ -109,9 +109,9 @@ constexpr int32_t kMsgDatumClose = 6463;
 constexpr int32_t kMsgDatumValue = 6478;
 // References, dimensions, architectural objects and image fills.
 constexpr int32_t kMsgXrefName = 2995;
-constexpr int32_t kMsgWallStyle = -1714;
-constexpr int32_t kMsgDoorStyle = -1715;
-constexpr int32_t kMsgWindowStyle = -1716;
+constexpr int32_t kMsgReportWallStyle = -1714;
+constexpr int32_t kMsgReportDoorStyle = -1715;
+constexpr int32_t kMsgReportWindowStyle = -1716;
 constexpr int32_t kMsgDimUnits = 4864;
 constexpr int32_t kLabelDrawingUnits = 1287;
 constexpr int32_t kLabelUnitTypes[11] = {83, 84, 85, 86, 446, 447, 553, 552, 592, 990, 991};
@@ -514,7 +514,8 @@ std::string XrefDisplayName(const EntRecord& e) {
 // A wall, door or window: its style, and for a wall the length and
 // direction of its first segment.
 void ObjectLine(std::string& s, const EntRecord& e) {
-  strcati(s, kMax, e.kind == kEntWall ? kMsgWallStyle : e.kind == kEntDoor ? kMsgDoorStyle : kMsgWindowStyle);
+  strcati(s, kMax,
+          e.kind == kEntWall ? kMsgReportWallStyle : e.kind == kEntDoor ? kMsgReportDoorStyle : kMsgReportWindowStyle);
   TKVArch* arch = ArchObjectOf(e);
   if (!arch) return;
   strcat(s, kMax, arch->GetStyleName());
