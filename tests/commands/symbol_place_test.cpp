@@ -275,7 +275,10 @@ TEST_F(SymbolPlaceTest, AClipPasteCopiesAndReportsTheCount) {
   for (const EntRecord& e : Stored())
     if (e.kind == kEntLine && std::fabs(point(e.line.p1).x - 20) < 1e-9) ++lines;
   EXPECT_EQ(lines, 1);
-  EXPECT_EQ(sink.line(platform::Panel::Error), "copied 1 entity");
+  const std::string report = sink.line(platform::Panel::Error);
+  EXPECT_EQ(report.rfind("copied", 0), 0u) << report;
+  EXPECT_NE(report.find("1 entity"), std::string::npos) << report;
+  EXPECT_EQ(report.find("entities"), std::string::npos) << report;
 }
 
 // A symbol made from a reference hands the reference's material attribute

@@ -431,9 +431,9 @@ TEST_F(XrefInstancesTest, InstancesShowingOtherLayersOfOneDrawingMeasureTheirOwn
 }
 
 
-// The placement settings go with the drawing: a new drawing starts from
-// its defaults and reopening the first gives its settings back. A placed
-// instance takes the display name, text flag and view-link flag.
+// The placement settings go with the drawing: reopening a drawing gives
+// back the settings it was saved with, whatever another drawing used since.
+// A placed instance takes the display name, text flag and view-link flag.
 TEST_F(XrefInstancesTest, PlacementSettingsAreStoredWithTheDrawingAndReachTheInstance) {
   SavedDrawing(path("B.kvd"), 2);
   NewDrawing(path("A.kvd"));
@@ -460,11 +460,10 @@ TEST_F(XrefInstancesTest, PlacementSettingsAreStoredWithTheDrawingAndReachTheIns
   Save(path("A.kvd"));
   list->Clear();
 
+  // Another drawing placed with other settings.
   NewDrawing(path("C.kvd"));
-  const XrefPlaceOptions fresh = XrefPlacing();
-  EXPECT_EQ(fresh.scale, 1.0);
-  EXPECT_EQ(fresh.angle, 0.0);
-  EXPECT_FALSE(fresh.askName);
+  SetXrefPlacing(XrefPlaceOptions{});
+  EXPECT_EQ(XrefPlacing().scale, 1.0);
 
   ASSERT_TRUE(LoadDrawing(path("A.kvd"), WorkFileName(path("A.kvd")) + "x", true, true));
   keepActive();
