@@ -601,7 +601,7 @@ void WallOutline::CoverPolygon(const EntProps& props, bool holes, int32_t posA, 
 
 void WallOutline::CavityOutline(const EntProps& props, int32_t posA, int32_t posB, int32_t cavity, double z) {
   if (plan_[posA - 1].empty() || plan_[posB - 1].empty() || !style_) return;
-  const WallLineRecord& c = style_->LineRec(cavity);
+  const WallLineRecord& c = style_->CavityRec(cavity);
   const bool doHatch = c.doHatch != 0, doFill = c.doFill != 0;
   if (!doHatch && !doFill) return;
   const bool hatchShown = SavevarHatchShown(), fillShown = SavevarFillsShown();
@@ -742,7 +742,8 @@ void WallOutline::Run() {
         g[1] = lineProps_[0];
         g[2] = lineProps_[static_cast<size_t>(ids_[static_cast<size_t>(posMidOther_ - 1)] - 1)];
         if (style_) {
-          for (int32_t c = 1; c <= 3 && c < n_; ++c) g[static_cast<size_t>(c - 1)].material = material(style_->LineRec(c));
+          for (int32_t c = 1; c <= 3 && c < n_; ++c)
+            g[static_cast<size_t>(c - 1)].material = material(style_->CavityRec(c));
         }
       }
     };

@@ -328,13 +328,13 @@ bool SegmentZeroLines(const EntRecord& e, WallSegmentLines& lines) {
 
 namespace {
 
-// True when a cavity (style lines 1 to NLines-1) hatches or fills.
+// True when a cavity (1 to NLines-1) hatches or fills.
 bool AnyCavity(TKVWalls& w, bool hatch, bool fill) {
   TWallStyleObj* style = w.WallStyle();
   if (!style) return false;
   const int32_t n = w.LineCount();
   for (int32_t i = 1; i < n; ++i) {
-    const WallLineRecord& c = style->LineRec(i);
+    const WallLineRecord& c = style->CavityRec(i);
     if ((hatch && c.doHatch) || (fill && c.doFill)) return true;
   }
   return false;

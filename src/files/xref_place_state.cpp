@@ -9,10 +9,12 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/short_strings.h"
+#include "core/xref_place_settings.h"
 #include "database/entity_init.h"
 #include "database/attributes.h"
 #include "database/entity_store.h"
@@ -21,13 +23,16 @@
 #include "database/undo_hooks.h"
 #include "database/undo_scopes.h"
 #include "dialogs/file_select_dialogs.h"
+#include "dialogs/xref_manager_dialog.h"
 #include "display/drawing_surface.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "files/drawing_names.h"
 #include "files/xclip_command.h"
 #include "files/xref_attributes.h"
 #include "files/xref_bind_menu.h"
 #include "files/xref_instances.h"
+#include "files/xref_layer_states.h"
 #include "files/xls_convert.h"
 #include "geometry/matrix.h"
 #include "platform/paths.h"
@@ -47,6 +52,10 @@ enum Step : int32_t {
   kStepAngle = 3,
   kStepScale = 4,
   kStepDynamic = 5,
+  kStepZOption = 6,
+  kStepZValue1 = 7,
+  kStepZValue2 = 8,
+  kStepName = 11,
   kStepEscape = 12
 };
 
@@ -64,6 +73,35 @@ void SetShort(uint8_t* dst, const std::string& v) {
 
 void ToggleMsg(bool& flag, int32_t on, int32_t off) { msgtoggle(flag, on, off); }
 
+// The insertion elevation of a centred placement, by the lowest set bit of
+// the Z option: the current Z base, the two stored values, the current Z
+// height; none: the current base elevation.
+double XrefPlaceZ() {
+  const int32_t bits = SavevarXrefZOption();
+  if (bits & 1) return SavevarZBase();
+  if (bits & 2) return SavevarXrefZValue1();
+  if (bits & 4) return SavevarXrefZValue2();
+  if (bits & 8) return SavevarZHeight();
+  return SavevarBaseElevation();
+}
+
+// The Z option keys: 1 to 4 choose a source, 14 and 15 type the two
+// stored values, the exit key goes back to placing.
+void ZOptionKey(XrefPlaceStateRec& s, int32_t key) {
+  for (int32_t k = 1; k <= 4; ++k)
+    if (key == Fn(k)) {
+      SetSavevarXrefZOption(1 << (k - 1));
+      return;
+    }
+  if (key == Fn(14)) {
+    s.step = kStepZValue1;
+  } else if (key == Fn(15)) {
+    s.step = kStepZValue2;
+  } else if (key == kKeyExitCode) {
+    s.step = kStepPlace;
+  }
+}
+
 // The abandoned placement gives back the space it bound.
 void ReleasePrepared(XrefPlaceStateRec& s) {
   if (!s.prepared) return;
@@ -73,16 +111,19 @@ void ReleasePrepared(XrefPlaceStateRec& s) {
 }
 
 void Labels(const XrefPlaceStateRec& s) {
-  const XrefPlaceOptions& o = XrefPlacing();
+  const XrefPlaceOptions o = XrefPlacing();
   Lblsinit();
   Lblseti(1, 414);
   lblsetti(3, kLabelXrefDynamic, o.dynamicRotation);
   Lblseti(4, 10);
   lblsetti(5, 1005, o.centre);
+  if (o.centre) Lblseti(6, 1273);
   lblsetti(7, 1113, o.clipOnPlace);
   lblsetti(8, 1215, s.self ? SavevarNestingInSelfXRefs() : !SavevarNoNestingInXRefs());
+  lblsetti(10, 1233, o.openManager);
   lblsetti(11, 1381, o.textFlag);
   lblsetti(12, 1279, o.repeat);
+  lblsetti(14, kLabelXrefAskName, o.askName);
   lblsetti(15, 1523, o.viewLink);
   lblsetti(16, 1517, !o.flag1);
   lblsetti(17, 1518, !o.flag2);
@@ -99,7 +140,7 @@ void Box(XrefPlaceStateRec& s) {
 }
 
 void Outline(const XrefPlaceStateRec& s) {
-  const XrefPlaceOptions& o = XrefPlacing();
+  const XrefPlaceOptions o = XrefPlacing();
   const point lo = s.boxMin, hi = s.boxMax;
   if (std::fabs(hi.x - lo.x) < kZeroScale && std::fabs(hi.y - lo.y) < kZeroScale) {
     drag_mode_set(0, 0);
@@ -145,10 +186,13 @@ void ChooseFile(XrefPlaceStateRec& s, const XrefMenuRequest& req) {
 }
 
 void Place(XrefPlaceStateRec& s, point at) {
-  const XrefPlaceOptions& o = XrefPlacing();
+  const XrefPlaceOptions o = XrefPlacing();
   s.prepared = 0;
-  xref_place(s.inst, Short(s.fileName), s.base, at, o.scale, o.angle);
+  if (o.centre && s.kind != kPlaceAtOrigin) at.z = XrefPlaceZ();
+  const lgl_addr placed = xref_place(s.inst, Short(s.fileName), s.base, at, o.scale, o.angle, Short(s.displayName));
+  s.kind = kPlaceAtPoint;
   MyBitBlast();
+  if (o.openManager && !isnil(placed)) XrefManagerWindow().ShowFor(placed);
   if (o.repeat) {
     const std::string file = Short(s.fileName);
     s.inst = EntRecord{};
@@ -161,14 +205,26 @@ void Place(XrefPlaceStateRec& s, point at) {
   s.step = kStepEnd;
 }
 
+// With ask-display-name the name is asked for before the instance is made.
+void PlaceOrAsk(XrefPlaceStateRec& s, point at) {
+  if (!XrefPlacing().askName) {
+    Place(s, at);
+    return;
+  }
+  s.insert = at;
+  SetShort(s.displayName, FileNameOf(Short(s.fileName)));
+  s.step = kStepName;
+}
+
 void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
-  XrefPlaceOptions& o = XrefPlacing();
+  XrefPlaceOptions o = XrefPlacing();
   switch (key) {
     case Fn(1):
       // At the origin, the referenced drawing's origin on it.
       s.base = point{0, 0, 0};
-      Place(s, point{0, 0, 0});
-      break;
+      s.kind = kPlaceAtOrigin;
+      PlaceOrAsk(s, point{0, 0, 0});
+      return;
     case Fn(3):
       // Switched off, the angle is typed instead.
       o.dynamicRotation = !o.dynamicRotation;
@@ -177,7 +233,11 @@ void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
     case Fn(4): s.step = kStepScale; break;
     case Fn(5):
       ToggleMsg(o.centre, 3103, 3104);
+      SetXrefPlacing(o);
       Box(s);
+      break;
+    case Fn(6):
+      if (o.centre) s.step = kStepZOption;
       break;
     case Fn(7): ToggleMsg(o.clipOnPlace, 3932, 3933); break;
     case Fn(8): {
@@ -192,8 +252,10 @@ void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
       }
       break;
     }
+    case Fn(10): ToggleMsg(o.openManager, 4617, 4618); break;
     case Fn(11): ToggleMsg(o.textFlag, 5008, 5009); break;
     case Fn(12): ToggleMsg(o.repeat, 4832, 4833); break;
+    case Fn(14): o.askName = !o.askName; break;
     case Fn(15): o.viewLink = !o.viewLink; break;
     case Fn(16): o.flag1 = !o.flag1; break;
     case Fn(17): o.flag2 = !o.flag2; break;
@@ -208,6 +270,7 @@ void PlaceKey(XrefPlaceStateRec& s, int32_t key) {
       s.step = kStepEscape;
       break;
   }
+  SetXrefPlacing(o);
 }
 
 int32_t Show(XrefPlaceStateRec& s) {
@@ -239,6 +302,35 @@ int32_t Show(XrefPlaceStateRec& s) {
       wrtmsgi(kPromptXrefDynamic, true);
       callGetpoint(0, &s.request.pick, 0, &next);
       return next;
+    case kStepZOption: {
+      const int32_t bits = SavevarXrefZOption();
+      Lblsinit();
+      lblsetti(1, -107, (bits & 1) != 0);
+      lblsetti(2, -109, (bits & 2) != 0);
+      lblsetti(3, -113, (bits & 4) != 0);
+      lblsetti(4, -108, (bits & 8) != 0);
+      Lblseti(14, -110);
+      Lblseti(15, -114);
+      Lblseti(20, 233);
+      wrtlvli(1273);
+      wrtmsgi(867, true);
+      callGetpoint(0, &s.request.pick, 0, &next);
+      return next;
+    }
+    case kStepZValue1:
+    case kStepZValue2:
+      Lblsinit();
+      s.value = s.step == kStepZValue1 ? SavevarXrefZValue1() : SavevarXrefZValue2();
+      callGetDis_r(s.step == kStepZValue1 ? -188 : -195, &s.value, 0, &next, &s.request.angle);
+      return next;
+    case kStepName:
+      Lblsinit();
+      Lblseti(20, 233);
+      wrtlvli(kLabelXrefAskName);
+      wrtmsgi(kPromptXrefName, true);
+      s.request.name = FieldRequest{};
+      callDGetstr_fill(s.displayName, 255, &s.request.name, &next);
+      return next;
     case kStepEscape:
       callGlobalesc(s.savedKey, &s.request.escape, &next);
       return next;
@@ -260,7 +352,7 @@ void Continue(XrefPlaceStateRec& s) {
         s.insert = point{p.point[0], p.point[1], p.point[2]};
         s.step = kStepDynamic;
       } else {
-        Place(s, point{p.point[0], p.point[1], p.point[2]});
+        PlaceOrAsk(s, point{p.point[0], p.point[1], p.point[2]});
       }
       break;
     }
@@ -268,21 +360,41 @@ void Continue(XrefPlaceStateRec& s) {
       const PointRequest& p = s.request.pick;
       if (p.kind == 0) {
         const double dx = p.point[0] - s.insert.x, dy = p.point[1] - s.insert.y;
-        if (std::fabs(dx) > kZeroScale || std::fabs(dy) > kZeroScale) XrefPlacing().angle = std::atan2(dy, dx);
-        Place(s, s.insert);
+        if (std::fabs(dx) > kZeroScale || std::fabs(dy) > kZeroScale) SetSavevarXrefAngle(std::atan2(dy, dx));
+        PlaceOrAsk(s, s.insert);
       } else if (p.key == kKeyExitCode) {
         ReleasePrepared(s);
         s.step = kStepEnd;
       }
       break;
     }
+    case kStepZOption: {
+      const PointRequest& p = s.request.pick;
+      if (p.kind != 0) ZOptionKey(s, p.key);
+      break;
+    }
+    case kStepZValue1:
+      if (std::isfinite(s.value)) SetSavevarXrefZValue1(s.value);
+      s.step = kStepZOption;
+      break;
+    case kStepZValue2:
+      if (std::isfinite(s.value)) SetSavevarXrefZValue2(s.value);
+      s.step = kStepZOption;
+      break;
+    case kStepName:
+      // Any key in place of a name goes back to placing.
+      if (s.request.name.answerKind == 0)
+        Place(s, s.insert);
+      else
+        s.step = kStepPlace;
+      break;
     case kStepAngle:
-      if (std::isfinite(s.value)) XrefPlacing().angle = s.value;
+      if (std::isfinite(s.value)) SetSavevarXrefAngle(s.value);
       s.step = kStepPlace;
       break;
     case kStepScale:
       if (std::isfinite(s.value) && std::fabs(s.value) > kZeroScale) {
-        XrefPlacing().scale = s.value;
+        SetSavevarXrefScale(s.value);
       } else {
         wrterri(kMsgXrefZeroScale, false);
       }
@@ -306,9 +418,37 @@ bool DialogPicker(int32_t kind, std::string& file) {
 
 }  // namespace
 
-XrefPlaceOptions& XrefPlacing() {
-  static XrefPlaceOptions o;
+XrefPlaceOptions XrefPlacing() {
+  XrefPlaceOptions o;
+  o.angle = SavevarXrefAngle();
+  const double scale = SavevarXrefScale();
+  o.scale = std::isfinite(scale) && std::fabs(scale) > kZeroScale ? scale : 1.0;
+  o.dynamicRotation = SavevarXrefDynamicRotation();
+  o.centre = SavevarXrefCentre();
+  o.clipOnPlace = SavevarXrefClipOnPlace();
+  o.openManager = SavevarXrefOpenManager();
+  o.textFlag = SavevarXrefTextFlag();
+  o.repeat = SavevarXrefRepeat();
+  o.askName = SavevarXrefAskName();
+  o.viewLink = SavevarXrefViewLink();
+  o.flag1 = SavevarXrefDisplayFlag1();
+  o.flag2 = SavevarXrefDisplayFlag2();
   return o;
+}
+
+void SetXrefPlacing(const XrefPlaceOptions& o) {
+  SetSavevarXrefAngle(o.angle);
+  SetSavevarXrefScale(o.scale);
+  SetSavevarXrefDynamicRotation(o.dynamicRotation);
+  SetSavevarXrefCentre(o.centre);
+  SetSavevarXrefClipOnPlace(o.clipOnPlace);
+  SetSavevarXrefOpenManager(o.openManager);
+  SetSavevarXrefTextFlag(o.textFlag);
+  SetSavevarXrefRepeat(o.repeat);
+  SetSavevarXrefAskName(o.askName);
+  SetSavevarXrefViewLink(o.viewLink);
+  SetSavevarXrefDisplayFlag1(o.flag1);
+  SetSavevarXrefDisplayFlag2(o.flag2);
 }
 
 bool PickReferenceFile(int32_t kind, std::string& file) {
@@ -356,8 +496,9 @@ void xref_new_clip_attrs(EntRecord& e, point min, point max, bool on) {
   XrefAtrSetPoint(e, "KV-XCLIP_MAX", max);
 }
 
-lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point insert, double scale, double angle) {
-  const XrefPlaceOptions& o = XrefPlacing();
+lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point insert, double scale, double angle,
+                    const std::string& displayName) {
+  const XrefPlaceOptions o = XrefPlacing();
   UndoSetStopPoint(GetCurrentUndoBuf());
   NestedStep step;
   mat4 a, b, c, d, ab, abc;
@@ -369,8 +510,17 @@ lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point ins
   matmmat(ab, c, abc);
   mat4 m;
   matmmat(abc, d, m);
+  // Picked in a parallel 3D view, the reference lies in the view's plane.
+  if (IsParallelViewMode(SvViewMode())) {
+    mat4 inv, r;
+    mat_invert(view_matrix, inv);
+    matmmat(m, inv, r);
+    m = r;
+  }
   e.matrix = m;
   e.grpend = 1;
+  e.readable = o.textFlag ? 1 : 0;
+  SetXrefViewLinked(e, o.viewLink);
   e.xref.xrefopt1 = o.flag1 ? 1 : 0;
   e.xref.xrefopt2 = o.flag2 ? 1 : 0;
   if (!ent_add(e)) {
@@ -378,7 +528,7 @@ lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point ins
       if (TXRefAddrSpcList* list = CurrentXRefList()) list->Unload(e.xref.xrefidx);
     return NilAddr();
   }
-  xref_new_attrs(e, file, scale, std::string());
+  xref_new_attrs(e, file, scale, displayName);
   xref_default_layers(e);
   const bool workbook = IsWorkbookPath(file);
   // A table's grid is told from its text by the grid layer's extra block,

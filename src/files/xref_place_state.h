@@ -26,10 +26,12 @@ inline constexpr int32_t kLabelXrefDynamic = 642;
 inline constexpr int32_t kPromptXrefDynamic = 3123;
 inline constexpr int32_t kMsgXrefZeroScale = 1620;
 inline constexpr int32_t kMsgXrefKindWaits = 9482;
+inline constexpr int32_t kLabelXrefAskName = 1304;
+inline constexpr int32_t kPromptXrefName = 4907;
 
-// The placement options. They follow the user from one placement to the
-// next in this session (their places in the stored settings are not yet
-// chosen).
+// The placement options. They are stored with the drawing (the fields of
+// core/xref_place_settings.h) and follow the user from one placement to
+// the next.
 struct XrefPlaceOptions {
   double angle = 0;
   double scale = 1;
@@ -44,10 +46,16 @@ struct XrefPlaceOptions {
   bool flag1 = false;
   bool flag2 = false;
 };
-XrefPlaceOptions& XrefPlacing();
+XrefPlaceOptions XrefPlacing();
+void SetXrefPlacing(const XrefPlaceOptions& o);
+
+// Placement kinds of the state record.
+inline constexpr int32_t kPlaceAtPoint = 1;
+inline constexpr int32_t kPlaceAtOrigin = 2;
 
 struct XrefPlaceStateRec {
   int32_t step;
+  int32_t kind;
   int32_t savedKey;
   int32_t returnStep;
   point insert;
@@ -58,12 +66,14 @@ struct XrefPlaceStateRec {
   uint8_t self;
   uint8_t prepared;
   uint8_t fileName[256];
+  uint8_t displayName[256];
   EntRecord inst;
   union {
     PointRequest pick;
     RealRequest real;
     DisRequest angle;
     ValueRequest escape;
+    FieldRequest name;
   } request;
 };
 
@@ -82,7 +92,10 @@ void xref_new_clip_attrs(EntRecord& e, point min, point max, bool on);
 // Creates the prepared instance: the matrix from base point to insertion
 // point with scale and angle, its attributes, clip box and nested
 // references; one undo step. The stored instance's address.
-lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point insert, double scale, double angle);
+// displayName is stored as "DISPNAME" when not empty and not the file's
+// name; a placement picked in a parallel 3D view lies in the view's plane.
+lgl_addr xref_place(EntRecord& e, const std::string& file, point base, point insert, double scale, double angle,
+                    const std::string& displayName = std::string());
 
 int32_t XrefPlaceState(int32_t menu, uint8_t action, void** record, void** args);
 void RegisterXrefPlaceStates();

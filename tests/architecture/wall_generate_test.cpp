@@ -153,7 +153,7 @@ namespace {
 TEST_F(WallGenerateTest, ACavityHatchLiesOnItsOutline) {
   SetSavevarHatchShown(true);
   SetSavevarWallCavityHatchShown(true);
-  WallLineRecord& c = Style()->LineRec(1);
+  WallLineRecord& c = Style()->CavityRec(1);
   c.doHatch = 1;
   c.doFill = 0;
   c.hatchScale = 2.0;
@@ -198,7 +198,7 @@ TEST_F(WallGenerateTest, ACavityFillIsItsOutlinesFillAttribute) {
   SetSavevarHatchShown(true);
   SetSavevarWallCavityFillShown(true);
   SetSavevarWallCavityHatchShown(true);
-  WallLineRecord& c = Style()->LineRec(1);
+  WallLineRecord& c = Style()->CavityRec(1);
   c.doHatch = 0;
   c.doFill = 1;
   c.fillColor = 5;
@@ -233,10 +233,10 @@ TEST_F(WallGenerateTest, ACavityFillIsItsOutlinesFillAttribute) {
 
 // What other commands ask of a wall's cavities: the style's cavity lines
 // decide; with check the wall's own switches and the drawing's display
-// switches may hide them. The first style line is a face, not a cavity,
+// switches may hide them. The last style line's record holds no cavity,
 // and a record of another kind is no wall.
 TEST_F(WallGenerateTest, CavityQueriesFollowTheStyleTheWallAndTheSwitches) {
-  WallLineRecord& cavity = Style()->LineRec(1);
+  WallLineRecord& cavity = Style()->CavityRec(1);
   cavity.doHatch = 1;
   cavity.doFill = 0;
   EntRecord stored;
@@ -275,13 +275,49 @@ TEST_F(WallGenerateTest, CavityQueriesFollowTheStyleTheWallAndTheSwitches) {
   EXPECT_TRUE(WallHasCavityPattern(e)) << "the style alone";
 
   cavity.doFill = 0;
-  Style()->LineRec(0).doHatch = 1;
-  EXPECT_FALSE(WallHasCavityPattern(e));
+  Style()->LineRec(1).doHatch = 1;
+  EXPECT_FALSE(WallHasCavityPattern(e)) << "the last line bounds no cavity of its own";
 
   EntRecord line;
   EntInitDefault(line, kEntLine, 0);
   EXPECT_FALSE(WallHasCavityPattern(line));
   EXPECT_FALSE(WallHasCavityHatchFill(line, true, false));
+}
+
+// The inside cavity that a style file hatches and fills is the one the
+// two-line wall draws and answers for.
+TEST_F(WallGenerateTest, AStyleFilesInsideCavityReachesTheWall) {
+  SetSavevarHatchShown(true);
+  SetSavevarFillsShown(true);
+  SetSavevarWallCavityHatchShown(true);
+  SetSavevarWallCavityFillShown(true);
+  writeFile("inside.kwl",
+            "[General]\r\nVersion=2.0\r\nNLines=2\r\nWallSide=-1\r\n"
+            "[Line 2]\r\nInheritFromEntity=1\r\nOffsetDistance=100\r\n"
+            "[Hatching]\r\nDoHatch_Inside=TRUE\r\nPatternName_Inside=BRICK\r\n"
+            "Scale_Inside=3\r\n[Solid Fill]\r\nDoFill_Inside=TRUE\r\n"
+            "DoEntFillClr_Inside=FALSE\r\nFill_Color_Inside=6\r\n");
+  ASSERT_TRUE(Style()->LoadFromFile(path("inside.kwl"), nullptr));
+  EntRecord stored;
+  TKVWalls* w = Store({{0, 0, 0}, {1000, 0, 0}}, &stored);
+  EXPECT_TRUE(WallHasCavityPattern(ReadEntity(stored.addr)));
+  int hatched = 0, filled = 0;
+  for (const EntRecord& e : Generated(*w)) {
+    if (e.kind != kEntPolyline) continue;
+    HatchRec h;
+    if (Copy(e.hatched) && GetEntHatchDef(e, h)) {
+      ++hatched;
+      EXPECT_EQ(HatchRecName(h), "BRICK");
+      EXPECT_EQ(Copy(h.scale), 3.0);
+    }
+    AtrRecord a;
+    if (FindFillAttribute(e, a)) {
+      ++filled;
+      EXPECT_EQ(TKVFillData::FromText(AtrString(a)).fillColour, 6);
+    }
+  }
+  EXPECT_EQ(hatched, 1);
+  EXPECT_EQ(filled, 1);
 }
 
 }  // namespace

@@ -29,6 +29,9 @@
 #include "database/selection_sets.h"
 #include "edit2d/select_fixture.h"
 #include "styles/hatch/hatch_records.h"
+#include "text/paragraph/para_text.h"
+#include "core/text_composers.h"
+#include "database/object_entities.h"
 
 namespace krvn::test {
 namespace {
@@ -619,6 +622,75 @@ TEST_F(IdentifyTest, ShiftF8TakesAnArrowsSettingsWithPaperSizesInDrawingUnits) {
   EXPECT_EQ(CurrentArrow().settings.style, 5);
   EXPECT_NEAR(CurrentArrow().settings.size, cvpaperdis(false, false, 2.0), 1e-9);
   EXPECT_EQ(ArrowSymbolName(), "ARROWSYM");
+}
+
+
+// References, dimensions, walls and paragraph texts get their own report
+// before the tail: the reference's shown name, the dimension's units, the
+// wall's style with its first segment, the paragraph's text settings.
+TEST_F(IdentifyTest, ReferencesDimensionsWallsAndParagraphsGetTheirOwnReports) {
+  MessageTexts({{2995, "XREF:"}, {4864, " UNITS:"}, {5678, " FILLED:"}, {5115, "JUST:"}, {219, "H="}, {1691, " F="}});
+  setMessageTexts("KrvnWin3.Msg", {{1714, "WALL:"}});
+
+  EntRecord x;
+  EntInitDefault(x, kEntXRef, 0);
+  x.xref.xrefpath.set("plan.kvd");
+  x.xref.xrefidx = 0;
+  AddEntity(x, layer.addr);
+  using Named = std::pair<const char*, const char*>;
+  for (const auto& [key, value] : {Named{"KV-XREF", "plan.kvd"}, Named{"DISPNAME", "Ground floor"}}) {
+    AtrRecord a;
+    atr_init(a, kAtrLongString);
+    SetAtrName(a, key);
+    SetAtrString(a, value);
+    ASSERT_TRUE(atr_add2ent(a, x));
+  }
+  const EntRecord xref = ReadEntity(x.addr);
+  const IdentifyLines xl = BuildIdentifyReport(xref, EntPropMap(xref));
+  EXPECT_EQ(xl.geometry.rfind("XREF:Ground floor - ", 0), 0u) << xl.geometry;
+  EXPECT_NE(xl.geometry.find("plan"), std::string::npos) << xl.geometry;
+
+  EntRecord d;
+  EntInitDefault(d, kEntDimension, 0);
+  d.dim.dimint2 = 0;
+  const IdentifyLines dl = BuildIdentifyReport(d, EntPropMap(d));
+  EXPECT_EQ(dl.geometry.rfind(" UNITS:", 0), 0u) << dl.geometry;
+  EXPECT_NE(dl.geometry.find(" FILLED:"), std::string::npos) << dl.geometry;
+
+  InstallArchitecture();
+  InstallLineTypeHooks();
+  SetSavevarWallStyle(msg_get(4734));
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({200, 0, 0}, true, 8, false, true);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  const EntRecord wall = ReadEntity(w.addr);
+  const IdentifyLines wl = BuildIdentifyReport(wall, EntPropMap(wall));
+  std::string length;
+  strcat_dis(length, 255, 200.0);
+  EXPECT_EQ(wl.geometry.rfind("WALL:" + ArchObjectOf(wall)->GetStyleName() + "  L=" + length, 0), 0u) << wl.geometry;
+
+  InstallParagraphText();
+  auto para = TKVRTFText::NewObject(nullptr, kEntPlainText);
+  auto* obj = static_cast<TKVRTFText*>(para.release());
+  obj->AddPoint(point{0, 0, 0});
+  obj->Block2.TextHeight = 7;
+  obj->SetFontName("Courier");
+  obj->Block2.FontKind = 1;
+  obj->SetText("x");
+  EntRecord t;
+  EntInitDefault(t, kEntPlainText, obj->Id());
+  AddEntity(t, layer.addr);
+  objent_free(obj);
+  const EntRecord text = ReadEntity(t.addr);
+  const IdentifyLines tl = BuildIdentifyReport(text, EntPropMap(text));
+  EXPECT_EQ(tl.geometry.rfind("JUST:", 0), 0u) << tl.geometry;
+  std::string height;
+  strcat_dis3(height, 255, 7.0);
+  EXPECT_EQ(tl.property.rfind("H=" + height, 0), 0u) << tl.property;
+  EXPECT_NE(tl.property.find(" F=Courier.ttf"), std::string::npos) << tl.property;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "commands/symbol_place.h"
 #include "core/drawing_state.h"
 #include "core/drawing_state.h"
+#include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
@@ -233,6 +234,72 @@ TEST_F(SymbolPlaceTest, PickingAnInstanceNamesItsDefinitionAndAKeyIsHandedBack) 
   Exit();
   EXPECT_EQ(req.kind, 2);
   EXPECT_EQ(req.key, kKeyExitCode);
+}
+
+
+// With exploded placement on, a click copies the symbol's entities into the
+// drawing, moved to the point, as one undo step; in a 3D view the
+// placement is refused with its message and nothing is added.
+TEST_F(SymbolPlaceTest, ExplodedPlacementCopiesTheEntitiesAndIsOneUndoStep) {
+  SetSavevarSymExplode(true);
+  Start();
+  const std::string before = Drawing();
+  Pick(10, 10);
+  std::vector<EntRecord> lines;
+  for (const EntRecord& e : Stored())
+    if (e.kind == kEntLine) lines.push_back(e);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_POINT_NEAR(point(lines[0].line.p1), P(10, 10, 0), 1e-9);
+  EXPECT_POINT_NEAR(point(lines[0].line.p2), P(14, 12, 0), 1e-9);
+  EXPECT_TRUE(Instances().empty());
+  const std::string after = Drawing();
+  undo->UndoStep();
+  EXPECT_EQ(Drawing(), before);
+  undo->RedoStep();
+  EXPECT_EQ(Drawing(), after);
+
+  SetSvViewMode(1);
+  Pick(30, 10);
+  EXPECT_EQ(Drawing(), after);
+  const std::vector<int> errors = Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), kMsgExplodeNotInPlan), errors.end());
+}
+
+// A clip pasted through the placement reports what it copied.
+TEST_F(SymbolPlaceTest, AClipPasteCopiesAndReportsTheCount) {
+  MessageTexts({{3019, "copied "}, {3020, " entities"}, {3021, " entity"}});
+  lgl_addr added;
+  ASSERT_TRUE(AddSymbolInstance(sym, false, true, 0, P(0, 0, 0), P(20, 0, 0), 0.0, added, false, false, false));
+  EXPECT_TRUE(isnil(added));
+  int lines = 0;
+  for (const EntRecord& e : Stored())
+    if (e.kind == kEntLine && std::fabs(point(e.line.p1).x - 20) < 1e-9) ++lines;
+  EXPECT_EQ(lines, 1);
+  const std::string report = sink.line(platform::Panel::Error);
+  EXPECT_EQ(report.rfind("copied", 0), 0u) << report;
+  EXPECT_NE(report.find("1 entity"), std::string::npos) << report;
+  EXPECT_EQ(report.find("entities"), std::string::npos) << report;
+}
+
+// A symbol made from a reference hands the reference's material attribute
+// on to its instances.
+TEST_F(SymbolPlaceTest, AnInstanceOfAReferenceSymbolTakesItsMaterialAttribute) {
+  for (const auto& [name, text] : {std::pair<const char*, const char*>{"KV-XREF", "walls.kvd"}, {"XREF-EMAT", "Oak"}}) {
+    AtrRecord a;
+    atr_init(a, kAtrLongString);
+    SetAtrName(a, name);
+    SetAtrString(a, text);
+    ASSERT_TRUE(atr_add2sym(a, sym));
+  }
+  sym_mustget(sym, sym.addr);
+  Start();
+  Pick(10, 10);
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  AtrRecord got;
+  ASSERT_TRUE(atr_findin(&space, placed[0].atrfirst, "XREF-EMAT", got));
+  EXPECT_EQ(got.atrtype, kAtrLongString);
+  EXPECT_EQ(AtrString(got), "Oak");
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "core/folders.h"
 #include "core/palette.h"
 #include "styles/hatch/hatch_patterns.h"
+#include "architecture/walls.h"
+#include "database/entity_init.h"
 
 namespace krvn::test {
 namespace {
@@ -578,6 +580,33 @@ TEST_F(WallStyleDialogTest, SetActiveAndLoadSwitchSmartWallsOn) {
   ASSERT_NE(Wall("Stone"), nullptr);
   EXPECT_EQ(Wall("Stone")->LineCount(), 3);
   EXPECT_EQ(SavevarWallStyle(), "Stone");
+}
+
+
+// A hatch and a fill ticked for the first cavity and applied reach a
+// two-line wall of that style.
+TEST_F(WallStyleDialogTest, ACavityHatchAppliedInTheDialogReachesATwoLineWall) {
+  InstallArchitecture();
+  brick->LineRec(0).doHatch = 0;
+  brick->LineRec(0).doFill = 0;
+  TfSmartWallStyle& d = Open();
+  d.PageControl1->setCurrentIndex(1);
+  d.CBNHatchFillCavity->setCurrentIndex(0);
+  d.CBNHatchFillCavityChange(nullptr);
+  d.ChkHatch->Click();
+  d.BtnApplyClick();
+  d.BtnCancelClick();
+  ASSERT_EQ(brick->CavityRec(1).doHatch, 1);
+
+  UseDefaultProps();
+  const LyrRecord layer = UseLayer();
+  TKVWalls made(nullptr, kEntWall);
+  made.AddPointEx({0, 0, 0}, true, 8, false, true);
+  made.AddPointEx({1000, 0, 0}, true, 8, false, true);
+  EntRecord w;
+  EntInitDefault(w, kEntWall, made.Id());
+  AddEntity(w, layer.addr);
+  EXPECT_TRUE(WallHasCavityPattern(ReadEntity(w.addr)));
 }
 
 }  // namespace

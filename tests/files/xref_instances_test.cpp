@@ -12,6 +12,7 @@
 #include "database/entity_attributes.h"
 #include "database/views.h"
 #include "files/xref_fixture.h"
+#include "files/xref_layer_states.h"
 #include "files/xref_place_state.h"
 #include "shell/dynamic_snap.h"
 
@@ -456,6 +457,53 @@ TEST_F(XrefInstancesTest, InstancesShowingOtherLayersOfOneDrawingMeasureTheirOwn
     ASSERT_TRUE(xref_content_box(one, lo, hi));
     EXPECT_EQ(std::pair(lo.x, hi.x), std::pair(5.0, 5.0)) << round;
   }
+}
+
+
+// The placement settings go with the drawing: reopening a drawing gives
+// back the settings it was saved with, whatever another drawing used since.
+// A placed instance takes the display name, text flag and view-link flag.
+TEST_F(XrefInstancesTest, PlacementSettingsAreStoredWithTheDrawingAndReachTheInstance) {
+  SavedDrawing(path("B.kvd"), 2);
+  NewDrawing(path("A.kvd"));
+  XrefPlaceOptions o;
+  o.angle = 0.5;
+  o.scale = 2.0;
+  o.askName = true;
+  o.textFlag = true;
+  o.viewLink = true;
+  o.flag2 = true;
+  SetXrefPlacing(o);
+  EntRecord e;
+  ASSERT_TRUE(xref_prepare(e, path("B.kvd"), false));
+  const lgl_addr at = xref_place(e, path("B.kvd"), point{0, 0, 0}, point{10, 0, 0}, 2.0, 0.5, "Ground floor");
+  ASSERT_FALSE(isnil(at));
+  EntRecord placed;
+  ASSERT_TRUE(ent_get(placed, at, false));
+  EXPECT_EQ(placed.readable, 1);
+  EXPECT_TRUE(XrefViewLinked(placed));
+  EXPECT_EQ(placed.xref.xrefopt2, 1);
+  AtrRecord name;
+  ASSERT_TRUE(atr_find(placed.atrfirst, "DISPNAME", name));
+  EXPECT_EQ(AtrString(name), "Ground floor");
+  Save(path("A.kvd"));
+  list->Clear();
+
+  // Another drawing placed with other settings.
+  NewDrawing(path("C.kvd"));
+  SetXrefPlacing(XrefPlaceOptions{});
+  EXPECT_EQ(XrefPlacing().scale, 1.0);
+
+  ASSERT_TRUE(LoadDrawing(path("A.kvd"), WorkFileName(path("A.kvd")) + "x", true, true));
+  keepActive();
+  const XrefPlaceOptions back = XrefPlacing();
+  EXPECT_EQ(back.scale, 2.0);
+  EXPECT_EQ(back.angle, 0.5);
+  EXPECT_TRUE(back.askName);
+  EXPECT_TRUE(back.textFlag);
+  EXPECT_TRUE(back.viewLink);
+  EXPECT_TRUE(back.flag2);
+  EXPECT_FALSE(back.repeat);
 }
 
 }  // namespace

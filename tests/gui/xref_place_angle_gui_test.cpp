@@ -18,7 +18,7 @@ namespace {
 class XrefPlaceAngleGuiTest : public RealWindowTest {
  protected:
   void TearDown() override {
-    XrefPlacing() = XrefPlaceOptions{};
+    SetXrefPlacing(XrefPlaceOptions{});
     RealWindowTest::TearDown();
   }
 };

@@ -150,18 +150,30 @@ TEST_F(ArchStyleRecords, WallFileOfTheOlderFormat) {
 }
 
 TEST_F(ArchStyleRecords, WallFileCavities) {
+  // The drawing's hatch settings, which new cavity records start from.
+  SetSvHatchPattern("BRICK");
+  SetSavevarHatchScale(48.0);
+  SetSavevarHatchAngle(0.25);
   TWallStyleObj wall(&space);
   const std::string file = StyleFile("cav.kwl",
                                      "[General]\r\nVersion=2.0\r\nNLines=3\r\n"
                                      "[Cavities]\r\nOpenings Inherit From Outside Wall=TRUE\r\n"
                                      "Caps Inherit From Outside Wall=FALSE\r\nCovers Inherit From Outside Wall=no\r\n"
                                      "Outside Opening Material=Oak\r\nOutside Cover Material=Oak\r\n"
-                                     "[Hatching]\r\nScale_Inside=0\r\n");
+                                     "[Hatching]\r\nScale_Inside=0\r\nPatternName_Outside=ANSI31\r\n");
   ASSERT_TRUE(wall.LoadFromFile(file, nullptr));
-  EXPECT_EQ(wall.LineRec(1).openingMaterial, 0);
-  EXPECT_EQ(wall.LineRec(1).coverMaterial, 5);
-  EXPECT_EQ(wall.LineRec(0).hatchScale, 1.0);   // kept: the current scale at creation
-  EXPECT_EQ(wall.LineRec(1).hatchScale, 200.0); // missing
+  EXPECT_EQ(wall.CavityRec(2).openingMaterial, 0);
+  EXPECT_EQ(wall.CavityRec(2).coverMaterial, 5);
+  EXPECT_EQ(wall.CavityRec(1).hatchScale, 48.0);   // kept: the drawing's scale at creation
+  EXPECT_EQ(wall.CavityRec(2).hatchScale, 200.0);  // missing
+  EXPECT_EQ(wall.CavityRec(1).patternName.str(), "BRICK");
+  EXPECT_EQ(wall.CavityRec(2).patternName.str(), "ANSI31");
+  EXPECT_EQ(wall.CavityRec(1).hatchAngle, 0.0);
+  // A cavity added later starts from the drawing's pattern, scale and angle.
+  wall.SetLineCount(4);
+  EXPECT_EQ(wall.CavityRec(3).patternName.str(), "BRICK");
+  EXPECT_EQ(wall.CavityRec(3).hatchScale, 48.0);
+  EXPECT_EQ(wall.CavityRec(3).hatchAngle, 0.25);
 }
 
 TEST_F(ArchStyleRecords, GrowingAWallResetsTheInheritFlags) {

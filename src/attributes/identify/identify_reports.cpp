@@ -1,10 +1,14 @@
 #include "attributes/identify/identify_reports.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
+#include "architecture/arch_object.h"
+#include "attributes/identify/identify_match.h"
 #include "commands/cursor_snap.h"
+#include "commands/function_labels.h"
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
@@ -16,14 +20,20 @@
 #include "core/short_strings.h"
 #include "core/text_composers.h"
 #include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/drawing_texts.h"
 #include "database/entity_measures.h"
 #include "database/entity_names.h"
 #include "database/entity_voids.h"
 #include "database/extents.h"
+#include "database/object_entities.h"
+#include "database/object_lists.h"
+#include "display/fill_draw.h"
+#include "files/xref_instances.h"
 #include "geometry/matrix.h"
 #include "geometry/vectors.h"
 #include "styles/fills/fill_attributes.h"
+#include "text/paragraph/para_text.h"
 
 namespace krvn {
 
@@ -97,6 +107,16 @@ constexpr int32_t kMsgDatumRel2 = 6471;
 constexpr int32_t kMsgDatumRel2High = 6475;
 constexpr int32_t kMsgDatumClose = 6463;
 constexpr int32_t kMsgDatumValue = 6478;
+// References, dimensions, architectural objects and image fills.
+constexpr int32_t kMsgXrefName = 2995;
+constexpr int32_t kMsgReportWallStyle = -1714;
+constexpr int32_t kMsgReportDoorStyle = -1715;
+constexpr int32_t kMsgReportWindowStyle = -1716;
+constexpr int32_t kMsgDimUnits = 4864;
+constexpr int32_t kLabelDrawingUnits = 1287;
+constexpr int32_t kLabelUnitTypes[11] = {83, 84, 85, 86, 446, 447, 553, 552, 592, 990, 991};
+constexpr int32_t kMsgImageFill = 3761;
+constexpr int32_t kMsgPdfDpi = 6744;
 
 bool ByNumber(const EntRecord& e) { return e.winltype >= 1 && e.winltype <= 27; }
 
@@ -414,11 +434,52 @@ void ArrowLine(std::string& s, const EntRecord& e) {
   strcat(s, kMax, d);
 }
 
+// What the text report reads of a text, an attribute text or a
+// paragraph text object.
+struct TextValues {
+  double height = 0, angle = 0, slant = 0, aspect = 1;
+  int32_t weight = 0;
+  std::string font;
+  uint8_t fontKind = 0;
+};
+
+TKVRTFText* ParagraphOf(const EntRecord& e) {
+  if (e.kind != kEntPlainText && e.kind != kEntRtfText) return nullptr;
+  if (auto* t = dynamic_cast<TKVRTFText*>(ObjectFromId(ObjectId{e.obj.obj}))) return t;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  return space && space->objects ? dynamic_cast<TKVRTFText*>(space->objects->ObjectOf(e.addr)) : nullptr;
+}
+
+TextValues TextValuesOf(const EntRecord& e) {
+  TextValues v;
+  if (const TKVRTFText* t = ParagraphOf(e)) {
+    const ParaBlock1 b1 = t->Block1;
+    const ParaBlock2 b2 = t->Block2;
+    v.height = b2.TextHeight;
+    v.angle = b1.Angle;
+    v.slant = b2.Slant;
+    v.aspect = b2.Aspect;
+    v.weight = b2.Weight;
+    v.font = t->GetFontName();
+    v.fontKind = b2.FontKind;
+    return v;
+  }
+  v.height = e.text.size;
+  v.angle = e.text.angle;
+  v.slant = e.text.slant;
+  v.aspect = e.text.aspect;
+  v.weight = e.weight;
+  v.font = e.text.font.str();
+  v.fontKind = e.text.fontkind;
+  return v;
+}
+
 void TextReport(IdentifyLines& out, const EntRecord& e) {
   std::string& g = out.geometry;
   std::string& p = out.property;
+  const TextValues v = TextValuesOf(e);
   const bool paper = (e.scaledep & 1) != 0 && !SavevarPaperSizes();
-  double height = e.text.size;
+  double height = v.height;
   if (paper) height = cvpaperdis(false, false, height);
   strcati(g, kMax, kMsgJustify);
   strcat(g, kMax, JustifyText(e));
@@ -428,16 +489,86 @@ void TextReport(IdentifyLines& out, const EntRecord& e) {
   strcati(p, kMax, kMsgTextHeight);
   strcat_dis3(p, kMax, height);
   strcati(p, kMax, kMsgTextHeightEnd);
-  strcat_ang(p, kMax, false, e.text.angle);
+  strcat_ang(p, kMax, false, v.angle);
   strcati(p, kMax, kMsgTextWeight);
-  strcat_int(p, kMax, e.weight);
+  strcat_int(p, kMax, v.weight);
   strcati(p, kMax, kMsgTextSlant);
-  strcat_ang(p, kMax, false, e.text.slant);
+  strcat_ang(p, kMax, false, v.slant);
   strcati(p, kMax, kMsgTextAspect);
-  strcat_real(p, kMax, e.text.aspect);
+  strcat_real(p, kMax, v.aspect);
   strcati(p, kMax, kMsgTextFont);
-  strcat(p, kMax, e.text.font.str().substr(0, 80));
-  strcat(p, kMax, e.text.fontkind == 1 ? ".ttf" : ".shx");
+  strcat(p, kMax, v.font.substr(0, 80));
+  strcat(p, kMax, v.fontKind == 1 ? ".ttf" : ".shx");
+}
+
+// The reference's "DISPNAME", then its name as the list of the drawing's
+// references shows it.
+std::string XrefDisplayName(const EntRecord& e) {
+  std::string s;
+  AtrRecord a;
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  if (space && atr_findin(space, e.atrfirst, kXrefDispNameAtr, a)) s = AtrString(a) + " - ";
+  return s + xref_name(e.addr);
+}
+
+// A wall, door or window: its style, and for a wall the length and
+// direction of its first segment.
+void ObjectLine(std::string& s, const EntRecord& e) {
+  strcati(s, kMax,
+          e.kind == kEntWall ? kMsgReportWallStyle : e.kind == kEntDoor ? kMsgReportDoorStyle : kMsgReportWindowStyle);
+  TKVArch* arch = ArchObjectOf(e);
+  if (!arch) return;
+  strcat(s, kMax, arch->GetStyleName());
+  if (e.kind == kEntWall && arch->points.Count() >= 2) {
+    point a, b;
+    arch->points.GetPoint(0, a);
+    arch->points.GetPoint(1, b);
+    strcat(s, kMax, "  ");
+    strcati(s, kMax, kMsgLength);
+    strcat_dis(s, kMax, pnt_dist(a, b));
+    strcati(s, kMax, kMsgDirection);
+    strcat_ang(s, kMax, false, angle(a, b));
+  }
+}
+
+// A dimension's own units, when it has them, and its fill state.
+void DimensionLine(std::string& s, const EntRecord& e) {
+  const int32_t units = e.dim.dimint2;
+  if (units != 0) {
+    std::array<point, 10> box;
+    txt_box_pts(e, box, false, false);
+    strcati(s, kMax, kMsgLength);
+    strcat_dis(s, kMax, pnt_dist(box[0], box[1]));
+    strcat(s, kMax, "   ");
+  }
+  strcati(s, kMax, kMsgDimUnits);
+  if (units == 0)
+    strcat(s, kMax, lbl_caption(kLabelDrawingUnits));
+  else if (units >= 100 && units <= 110)
+    strcat(s, kMax, lbl_caption(kLabelUnitTypes[units - 100]));
+  AtrRecord fill;
+  strcati(s, kMax, kMsgFilled);
+  strcati(s, kMax, FindFillAttribute(e, fill) ? kMsgFilledYes : kMsgFilledNo);
+}
+
+// The image an entity is filled with, and the PDF page it was made from.
+void ImageLine(std::string& s, const EntRecord& e) {
+  AtrRecord atr;
+  if (dl_fill_kind(e, atr) != 2) return;
+  std::string line;
+  strcati(line, kMax, kMsgImageFill);
+  strcat(line, kMax, AtrString(atr));
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  AtrRecord dpi, name;
+  if (space && atr_findin(space, e.atrfirst, "PDF2BMPDPI", dpi) && atr_findin(space, e.atrfirst, "PDF2BMPNAME", name)) {
+    std::string resolution;
+    atr_2str(dpi, resolution, kMax);
+    strcat(line, kMax, "  (" + AtrString(name) + " @" + resolution);
+    strcati(line, kMax, kMsgPdfDpi);
+    strcat(line, kMax, ")");
+  }
+  strcat(s, kMax, "  ");
+  strcat(s, kMax, line);
 }
 
 }  // namespace
@@ -551,8 +682,12 @@ std::string JustifyText(const EntRecord& e) {
   // justification keeps backwards and upside down: a stored text has
   // neither, so only the two alignments are described.
   std::string s;
-  const uint8_t h = e.text.halign;
-  const uint8_t v = e.text.valign;
+  uint8_t h = e.text.halign;
+  uint8_t v = e.text.valign;
+  if (const TKVRTFText* t = ParagraphOf(e)) {
+    h = t->Block1.HAlign;
+    v = t->Block1.VAlign;
+  }
   strcati(s, kMax, h <= 5 ? kMsgHorizontal + h : kMsgUnknownAlign);
   strcat(s, kMax, " / ");
   strcati(s, kMax, v <= 3 ? kMsgVertical + v : kMsgUnknownAlign);
@@ -671,7 +806,7 @@ IdentifyLines BuildIdentifyReport(const EntRecord& e, const EntPropMapRec& map) 
     strcati(p, kMax, side < 0 ? kMsgWallSideLeft : side == 0 ? kMsgWallSideNone : kMsgWallSideRight);
     return out;
   }
-  if (e.kind == kEntText || e.kind == kEntAtrText) {
+  if (e.kind == kEntText || e.kind == kEntAtrText || ParagraphOf(e)) {
     TextReport(out, e);
     return out;
   }
@@ -701,15 +836,19 @@ IdentifyLines BuildIdentifyReport(const EntRecord& e, const EntPropMapRec& map) 
       strcati(g, kMax, kMsgRadius);
       strcat_dis(g, kMax, e.circle.radius);
       ReportTail(g, e, map, true);
+      ImageLine(g, e);
       break;
     case kEntCircle:
       CircleGeometry(g, e, map);
+      ImageLine(g, e);
       break;
     case kEntPolygon:
       AreaLine(g, e, map);
+      ImageLine(g, e);
       break;
     case kEntSlab:
       SlabGeometry(g, e, map);
+      ImageLine(g, e);
       break;
     case kEntBox:
       BoxGeometry(g, e, map);
@@ -717,8 +856,10 @@ IdentifyLines BuildIdentifyReport(const EntRecord& e, const EntPropMapRec& map) 
     case kEntPolyline:
       if (ent_hasarrow(e))
         ArrowLine(g, e);
-      else
+      else {
         AreaLine(g, e, map);
+        ImageLine(g, e);
+      }
       break;
     case kEntSymbol: {
       strcati(g, kMax, kMsgSymbolName);
@@ -726,7 +867,24 @@ IdentifyLines BuildIdentifyReport(const EntRecord& e, const EntPropMapRec& map) 
       ReportTail(g, e, map, true);
       break;
     }
+    case kEntXRef:
+      strcati(g, kMax, kMsgXrefName);
+      strcat(g, kMax, XrefDisplayName(e));
+      ReportTail(g, e, map, true);
+      break;
+    case kEntDimension:
+      DimensionLine(g, e);
+      break;
+    case kEntWall:
+    case kEntDoor:
+    case kEntWindow:
+      ObjectLine(g, e);
+      ReportTail(g, e, map, true);
+      break;
     case kEntCylinder:
+      SolidGeometry(g, e, map);
+      ImageLine(g, e);
+      break;
     case kEntCone:
     case kEntSphere:
     case kEntTorus:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -28,14 +29,13 @@ constexpr int32_t kDefaultNameMsgs[3] = {kMsgDefaultWallStyle, kMsgDefaultDoorSt
 constexpr int32_t kExtensionMsgs[3] = {kMsgWallStyleExt, kMsgDoorStyleExt, kMsgWindowStyleExt};
 
 // The drawing's current hatch pattern, scale and angle that new cavity
-// hatches start from. The hatch settings are not part of the drawing state
-// yet: these are the values a new drawing would hold.
+// hatches start from, as the hatch command last left them.
 struct CurrentHatch {
   std::string name;
   double scale = 1.0;
   double angle = 0.0;
 };
-CurrentHatch CurrentHatchSettings() { return {}; }
+CurrentHatch CurrentHatchSettings() { return {SvHatchPattern(), SavevarHatchScale(), SavevarHatchAngle()}; }
 
 int32_t CurrentColour() {
   const int32_t c = CurrentState()->props.color;
@@ -769,7 +769,7 @@ bool TWallStyleObj::LoadFromFile(const std::string& path, TExternalLoadedFiles* 
   const bool openingsInherit = s.openingsInheritInside || s.openingsInheritOutside;
   const CurrentHatch hatch = CurrentHatchSettings();
   for (int32_t c = 0; c < CavityCount(n); ++c) {
-    WallLineRecord& r = lines_[static_cast<size_t>(c)];
+    WallLineRecord& r = CavityRec(c + 1);
     const std::string x = kCavityNames[c];
     auto material = [&](const char* what, bool inherited) -> int16_t {
       const std::string v = TrimBlanks(ini.ReadString("Cavities", x + " " + what + " Material", ""));
@@ -803,7 +803,7 @@ bool TWallStyleObj::LoadFromFile(const std::string& path, TExternalLoadedFiles* 
     const int16_t last = lines_[static_cast<size_t>(n - 1)].props.material;
     const int16_t byCavity[3] = {last, first, last};
     for (int32_t c = 0; c < CavityCount(n); ++c) {
-      WallLineRecord& r = lines_[static_cast<size_t>(c)];
+      WallLineRecord& r = CavityRec(c + 1);
       r.coverMaterial = byCavity[c];
       r.capMaterial = byCavity[c];
       r.openingMaterial = byCavity[c];
@@ -846,14 +846,14 @@ bool TWallStyleObj::WriteFile(const std::string& path) {
     WriteBoolWord(ini, "Cavities", "Caps Inherit From Outside Wall", s.capsInheritOutside);
     WriteBoolWord(ini, "Cavities", "Openings Inherit From Outside Wall", s.openingsInheritOutside);
     for (int32_t c = 0; c < CavityCount(n); ++c) {
-      const WallLineRecord& r = lines_[static_cast<size_t>(c)];
+      const WallLineRecord& r = CavityRec(c + 1);
       const std::string x = kCavityNames[c];
       WriteMaterial(ini, "Cavities", x + " Cover Material", r.coverMaterial, space_);
       WriteMaterial(ini, "Cavities", x + " Cap Material", r.capMaterial, space_);
       WriteMaterial(ini, "Cavities", x + " Opening Material", r.openingMaterial, space_);
     }
     for (int32_t c = 0; c < CavityCount(n); ++c) {
-      const WallLineRecord& r = lines_[static_cast<size_t>(c)];
+      const WallLineRecord& r = CavityRec(c + 1);
       const std::string x = kCavityNames[c];
       WriteBoolWord(ini, "Hatching", "DoHatch_" + x, r.doHatch);
       ini.WriteString("Hatching", "PatternName_" + x, r.patternName.str());

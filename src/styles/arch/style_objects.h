@@ -119,6 +119,12 @@ class TWallStyleObj final : public TStyleStringListObject {
 
   WallLineRecord& LineRec(int32_t index) { return lines_.at(static_cast<size_t>(index)); }
   const WallLineRecord& LineRec(int32_t index) const { return lines_.at(static_cast<size_t>(index)); }
+  // Cavity k (1 "Inside", 2 "Outside", 3 "Center") keeps its hatch, fill
+  // and materials in the line record before it: the last line record's
+  // cavity fields are never used. The style file, the dialog and the wall
+  // outline all go through this one mapping.
+  WallLineRecord& CavityRec(int32_t cavity) { return LineRec(cavity - 1); }
+  const WallLineRecord& CavityRec(int32_t cavity) const { return LineRec(cavity - 1); }
   WallStyleSettings& Settings() { return settings_; }
   const WallStyleSettings& Settings() const { return settings_; }
   int32_t LineCount() const { return settings_.nLines; }
