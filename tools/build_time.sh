@@ -3,10 +3,12 @@
 # it: a clone of the checkout's committed HEAD, an empty build folder, the
 # compiler cache off, the work held to the first N cores (taskset; nproc, and
 # with it every -j, follows the mask).
-#   tools/build_time.sh [-c CORES] [-m test|ci] [-k] [CHECKOUT]
-#     -c CORES  cores to use, counted from core 0 (default 2)
+#   tools/build_time.sh [-c CORES] [-f FIRST] [-m test|ci|sanitize] [-k] [CHECKOUT]
+#     -c CORES  cores to use (default 2)
+#     -f FIRST  the first of them (default 0), so that two runs can share a machine
 #     -m test   `bash tools/krvn.sh test`: the build, then the suite (default)
 #     -m ci     `.ci/run` whole (suite, package, sanitizer build and suite)
+#     -m sanitize  `bash tools/krvn.sh sanitize`, the last step of .ci/run
 #     -k        keep the clone and its build folders (printed at the end)
 #     CHECKOUT  a git checkout (default: the one this script is in)
 # Prints wall and CPU (user + system) minutes of each step and of the whole;
@@ -14,29 +16,31 @@
 set -euo pipefail
 
 CORES=2
+FIRST=0
 MODE=test
 KEEP=0
-while getopts "c:m:k" opt; do
+while getopts "c:f:m:k" opt; do
   case "$opt" in
     c) CORES="$OPTARG" ;;
+    f) FIRST="$OPTARG" ;;
     m) MODE="$OPTARG" ;;
     k) KEEP=1 ;;
-    *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,17p' "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
 CHECKOUT="$(cd "${1:-$(dirname "${BASH_SOURCE[0]}")/..}" && git rev-parse --show-toplevel)"
-[[ "$MODE" == test || "$MODE" == ci ]] || { echo "mode is test or ci" >&2; exit 2; }
-((CORES >= 1 && CORES <= $(nproc --all))) || { echo "cores: 1 to $(nproc --all)" >&2; exit 2; }
+[[ "$MODE" == test || "$MODE" == ci || "$MODE" == sanitize ]] || { echo "mode is test, ci or sanitize" >&2; exit 2; }
+((CORES >= 1 && FIRST >= 0 && FIRST + CORES <= $(nproc --all))) || { echo "cores: $(nproc --all) in all" >&2; exit 2; }
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/krvn-build-time.XXXXXX")"
 cleanup() { if ((KEEP == 0)); then rm -rf "$WORK"; fi; }
 trap cleanup EXIT
 git clone --quiet --no-hardlinks "$CHECKOUT" "$WORK/src"
-echo "checkout $(git -C "$WORK/src" log -1 --format='%h %cd' --date=iso) on $CORES cores, compiler cache off"
+echo "checkout $(git -C "$WORK/src" log -1 --format='%h %cd' --date=iso) on $CORES cores from core $FIRST, compiler cache off"
 
 export CCACHE_DISABLE=1
-CPUS="0-$((CORES - 1))"
+CPUS="$FIRST-$((FIRST + CORES - 1))"
 TOTAL_WALL=0
 TOTAL_CPU=0
 # step NAME COMMAND...: runs the command in the clone, on the cores, timed.
@@ -64,6 +68,8 @@ if [[ "$MODE" == test ]]; then
   # each half has its own figures (the second call's build has nothing to do).
   step build bash tools/krvn.sh build
   step suite bash tools/krvn.sh test
+elif [[ "$MODE" == sanitize ]]; then
+  step sanitize bash tools/krvn.sh sanitize
 else
   step ci bash .ci/run
   # Where the time went inside .ci/run: when each suite started and ended.

@@ -105,7 +105,7 @@ def name_of_statement(stmt, ends_with_brace):
             return None
         if "=" in toks:
             return toks[1]
-        return toks[-1] if re.match(r"[A-Za-z_]", toks[-1]) else None
+        return None  # a using-declaration: names_in keeps it apart
     if toks[0] == "typedef":
         idents = [t for t in toks if re.match(r"[A-Za-z_]\w*$", t) and t not in KEYWORDS]
         return idents[-1] if idents else None
@@ -172,14 +172,16 @@ def header_identifiers(path, include_dirs):
         if h not in HEADERS:
             with open(h, encoding="utf-8", errors="replace") as f:
                 raw = f.read()
-            declared, _ = names_in(raw, every_name=True)
-            defined, _ = names_in(raw, every_name=False)
+            declared, _, _ = names_in(raw, every_name=True)
+            defined, _, usings = names_in(raw, every_name=False)
             found = [resolve(n, os.path.dirname(h), include_dirs) for n in INCLUDE.findall(raw)]
-            HEADERS[h] = (declared, defined, [x for x in found if x])
-        ids, defined, includes = HEADERS[h]
-        names |= ids
+            HEADERS[h] = (declared, defined, usings, [x for x in found if x])
+        ids, defined, usings, includes = HEADERS[h]
+        names |= ids | set(usings)
         for name in defined:
             own.setdefault(name, set()).add(h)
+        for name, target in usings.items():
+            own.setdefault(name, set()).add(target)
         todo.extend(includes)
     return names, own
 
@@ -189,8 +191,8 @@ def scan(path, include_dirs=()):
     names its headers define with the headers that define them)."""
     with open(path, encoding="utf-8", errors="replace") as f:
         raw = f.read()
-    defined, used = names_in(raw, every_name=False)
-    header_own = {}
+    defined, used, usings = names_in(raw, every_name=False)
+    header_own = {name: {target} for name, target in usings.items()}
     for name in INCLUDE.findall(raw):
         header = resolve(name, os.path.dirname(path), list(include_dirs))
         if header:
@@ -208,6 +210,7 @@ def names_in(raw, every_name):
     tokens = TOKEN.findall(code)
     defined = set(macros)
     used = set()
+    usings = {}
     for k, t in enumerate(tokens):
         if re.match(r"[A-Za-z_]", t) and not (k > 0 and tokens[k - 1] in (".", "->")):
             used.add(t)
@@ -284,6 +287,11 @@ def names_in(raw, every_name):
                 idents = [x for x in tail if re.match(r"[A-Za-z_]\w*$", x)]
                 if idents and local(stmt, False):
                     defined.add(idents[0])
+            elif stmt and stmt[0] == "using" and "=" not in stmt and "namespace" not in stmt[:2]:
+                # "using a::b;" in several files of a batch names one thing
+                # and may repeat; the same name brought from two places may not.
+                if re.match(r"[A-Za-z_]\w*$", stmt[-1]):
+                    usings[stmt[-1]] = "".join(stmt)
             elif stmt:
                 name = name_of_statement(stmt, False)
                 if name and local(stmt, False):
@@ -294,7 +302,7 @@ def names_in(raw, every_name):
             stmt.append(t)
             continue
         stmt.append(t)
-    return defined - KEYWORDS, used
+    return defined - KEYWORDS, used, usings
 
 
 def main():

@@ -58,7 +58,7 @@ class ObjectPropertiesTest : public SelectTest {
     ASSERT_NE(edit, nullptr) << caption;
     edit->setText(QString::fromStdString(text));
     item->MarkChanged();
-    emit edit->editingFinished();
+    Q_EMIT edit->editingFinished();
     QCoreApplication::sendPostedEvents(&form);
   }
   static void Choose(TObjectPropertiesForm& form, int32_t caption, int index) {

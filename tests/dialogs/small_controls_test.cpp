@@ -261,7 +261,7 @@ TEST_F(ControlsTest, TheFileSelectDialogSwitchesTheKeyFilterOffForItsLife) {
     dialog.OnFileSelected = [&](QObject*, const std::string& file) { selected.push_back(file); };
     writeFile("pick.txt", "x");
     dialog.setDirectory(QString::fromStdString(programDirNative()));
-    emit dialog.currentChanged(QString::fromStdString(nativePath("pick.txt")));
+    Q_EMIT dialog.currentChanged(QString::fromStdString(nativePath("pick.txt")));
   }
   EXPECT_EQ(AppMessageHookMode(), 1);
   ASSERT_EQ(selected.size(), 1u);

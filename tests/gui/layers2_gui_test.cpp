@@ -196,7 +196,7 @@ TEST_F(Layers2GuiTest, TheViewsUpdateIsUndoneFromTheEditMenu) {
     const int entry = manager->CBViews->findText("North");
     ASSERT_GT(entry, 0);
     manager->CBViews->setCurrentIndex(entry);
-    emit manager->CBViews->activated(entry);
+    Q_EMIT manager->CBViews->activated(entry);
     for (int32_t i = 0; i < manager->List.Count(); ++i) manager->List.Item(i).IsOn = true;
     manager->FillRows();
     QTest::mouseClick(manager->BtnViewUpdate, Qt::LeftButton);

@@ -59,7 +59,7 @@ class MainMenuGuiTest : public RealWindowTest {
     std::vector<QAction*> items, stack;
     for (QAction* top : mainWindow().KorvaneMenu()->actions()) {
       if (!top->isVisible()) continue;
-      emit top->menu()->aboutToShow();
+      Q_EMIT top->menu()->aboutToShow();
       stack.push_back(top);
     }
     while (!stack.empty()) {
@@ -227,7 +227,7 @@ TEST_F(MainMenuGuiTest, PrintItemsWithoutAPrinterSayThatOneIsNeeded) {
   const int32_t root = MState().cur_menu;
   for (const char* name : {"mPrint", "mPrintSetup"}) {
     dialogs.clear();
-    emit Item("mFile")->menu()->aboutToShow();
+    Q_EMIT Item("mFile")->menu()->aboutToShow();
     menu(name);
     ASSERT_EQ(dialogs.size(), 1u) << name;
     std::string expected;

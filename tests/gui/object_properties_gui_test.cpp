@@ -175,7 +175,7 @@ TEST_F(ObjectPropertiesGuiTest, AFlatPolygonDoubleClickedOnAnEdgeRisesFromThatEd
     ASSERT_TRUE(edit && edit->isEnabled());
     edit->setText("45");
     degrees->MarkChanged();
-    emit edit->editingFinished();
+    Q_EMIT edit->editingFinished();
     QCoreApplication::sendPostedEvents(form);
     QTest::mouseClick(form->BtnOk(), Qt::LeftButton);
   });

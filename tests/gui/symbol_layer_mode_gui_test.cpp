@@ -76,7 +76,7 @@ class SymbolLayerModeGuiTest : public RealWindowTest {
   // Which of the three items is ticked, as a string of 0s and 1s, when the
   // Insert menu opens.
   std::string Ticks() {
-    emit mainWindow().FindMenuItem("mInsert", false)->menu()->aboutToShow();
+    Q_EMIT mainWindow().FindMenuItem("mInsert", false)->menu()->aboutToShow();
     std::string t;
     for (const char* n : {"mSymLayerNone", "mSymLayerByDefinition", "mSymLayerByInstance"})
       t += mainWindow().FindMenuItem(n, false)->isChecked() ? '1' : '0';

@@ -94,7 +94,7 @@ class LayerSettingsTest : public LayersTest {
     const int i = box->findText(text);
     ASSERT_GE(i, 0) << text.toStdString();
     box->setCurrentIndex(i);
-    emit box->activated(i);
+    Q_EMIT box->activated(i);
   }
   static void Rows(TLyrMgr& w, std::initializer_list<int> rows) {
     w.List.SelectOnly(-1);

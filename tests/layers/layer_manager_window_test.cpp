@@ -237,7 +237,7 @@ TEST_F(LayerManagerWindowTest, CtrlEnterAppliesAndScrollingTakesARunningNameEdit
   EXPECT_EQ(window.List.Item(1).DisplayName, "Renamed");
   // The index column's edge double-clicked: its least width.
   window.LyrList->horizontalHeader()->resizeSection(kColIndex, 200);
-  emit window.LyrList->horizontalHeader()->sectionHandleDoubleClicked(kColIndex);
+  Q_EMIT window.LyrList->horizontalHeader()->sectionHandleDoubleClicked(kColIndex);
   EXPECT_LT(window.LyrList->horizontalHeader()->sectionSize(kColIndex), 200);
   QTest::keyClick(window.LyrList, Qt::Key_Return, Qt::ControlModifier);
   EXPECT_EQ(window.result(), QDialog::Accepted);

@@ -89,7 +89,7 @@ class EditMenuTest : public test::ShellTest {
   std::vector<lgl_addr> lines;
   QAction* Item(const char* name) const { return main->FindMenuItem(name, false); }
   // Opens a top-level menu as the user does, which runs its refresh.
-  void Open(const char* name) const { emit Item(name)->menu()->aboutToShow(); }
+  void Open(const char* name) const { Q_EMIT Item(name)->menu()->aboutToShow(); }
 
   std::unique_ptr<TfTalvex> main;
   TDrawform* window = nullptr;

@@ -360,7 +360,7 @@ TEST_F(LabelFileEditorTest, TheWindowOpensOnALabelAndEditsIt) {
   // A lowered width answered No puts the spin box back.
   dialogAnswers = {platform::kMrNo};
   form->SpinWide->setValue(6);
-  emit form->SpinWide->editingFinished();
+  Q_EMIT form->SpinWide->editingFinished();
   EXPECT_EQ(form->SpinWide->value(), 14);
   EXPECT_EQ(lbl_field_width(1), 14);
 

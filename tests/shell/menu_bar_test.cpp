@@ -67,7 +67,7 @@ class MenuBarTest : public test::ShellTest {
   }
   QAction* Item(const char* name) const { return main->FindMenuItem(name, false); }
   // Opens a top-level menu as the user does, which runs its refresh.
-  void Open(const char* name) const { emit Item(name)->menu()->aboutToShow(); }
+  void Open(const char* name) const { Q_EMIT Item(name)->menu()->aboutToShow(); }
   // Every item below the visible top-level menus, the top-level ones too.
   std::vector<QAction*> VisibleItems() const {
     std::vector<QAction*> items, stack;

@@ -77,7 +77,7 @@ class ViewMenuTest : public test::ShellTest {
   }
   QAction* Item(const char* name) const { return main->FindMenuItem(name, false); }
   // Opens a top-level menu as the user does, which runs its refresh.
-  void Open(const char* name) const { emit Item(name)->menu()->aboutToShow(); }
+  void Open(const char* name) const { Q_EMIT Item(name)->menu()->aboutToShow(); }
   // Clicks an item the way the menu does; the item must be enabled.
   void Click(const char* name) const {
     QAction* item = Item(name);
