@@ -18,6 +18,7 @@
 #include "core/key_queue.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "dialogs/file_name_input.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/snap_points.h"
@@ -343,7 +344,10 @@ int32_t FileShow(SymFileInsertStateRec& s) {
     case kFileAsk:
       Lblsinit();
       s.fileName[0] = 0;
-      callGetflname255(s.fileName, PATH_SYMBOL, kFilterSymFile, kPromptSymFile, nullptr, 0, 0, 0,
+      // A symbol is inserted from an existing file: the open dialog, in the
+      // symbol-insert folder, offering symbol files.
+      SetFileDialogMode(1);
+      callGetflname255(s.fileName, PATH_SYM_INSERT, kFilterSymFile, kPromptSymFile, nullptr, 0, 0, 0,
                        &s.request.file, &next);
       return next;
     case kFilePlace:
