@@ -773,10 +773,6 @@ int32_t DoorSwingCommand(int32_t /*menu*/, uint8_t action, void** record, void**
   }
   if (action == kActionEnter) {
     std::memset(&s, 0, sizeof s);
-    // An opening that is cut needs its wall found: the keys keep the wall
-    // search on while the cut is, and a new drawing has the cut on with no
-    // search, which drew the leaf over uncut wall lines.
-    if (SvCutWallWithOpening()) SetSvDoorSwingWallSearch(true);
     SetKind(s, std::clamp(SvDoorSwingKind(), 0, 5));
     s.savedTop = SavevarZHeight();
     ShowDoorHeight();

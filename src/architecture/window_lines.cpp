@@ -470,10 +470,6 @@ int32_t WindowLinesCommand(int32_t /*menu*/, uint8_t action, void** record, void
   }
   if (action == kActionEnter) {
     std::memset(&s, 0, sizeof s);
-    // Closing the cut ends needs the wall cut: the keys keep the cut on while
-    // they are, and a new drawing has them on with the cut off, which laid
-    // the window out from the picked face as if it were the centre line.
-    if (SvCutWallWithOpening()) SetSavevarCutWall(true);
     s.savedBase = SavevarZBase();
     s.savedHeight = SavevarZHeight();
     s.savedPickMarkers = SavevarPickMarker() ? 1 : 0;

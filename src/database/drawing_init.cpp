@@ -366,9 +366,6 @@ int32_t InitDrawingState(bool loadSupport) {
 
   // 7. Savevar defaults, session strings and the stamps of now.
   SavevarApplyDefaults(Savevar, ScaleTable);
-  // The walls-on switch is the defaults' walls mode (off): it lives outside
-  // the rows, and a new drawing must not draw walls because the last did.
-  SetSavevarWallsOn(0);
   SetSessionStrings();
   int32_t now = 0;
   timestamp_now(now);
