@@ -666,12 +666,15 @@ int32_t Ask(ArchMenuState& s) {
     const int32_t menu = s.enterMenu;
     s.enterMenu = 0;
     s.fromMenu = 1;
+    // The door, window and cut-wall commands take no argument record: the
+    // exported SetArgs refuses a nil one with an error box, so the pointer
+    // is cleared here directly.
     if (menu == kMenuStyleReplace)
       SetArgs(&s.replaceKind);
     else if (menu == kMenuCutOut)
       SetArgs(&s.noCutArgument);
     else
-      SetArgs(nullptr);
+      MState().next_args = nullptr;
     return menu;
   }
   switch (s.subState) {

@@ -6,7 +6,7 @@
 // zero bytes read as the defaults (the jamb depth from the wall faces, a
 // fixed jamb depth of the wall width, the pick mode off). They never move.
 //   Sv       1296  byte    DoorSwingCurrentColour (default 1)
-//   Sv       1297  byte    DoorSwingWallSearch (default 0)
+//   Sv       1297  byte    DoorSwingWallSearch (default 1)
 //   Sv       1298  byte    DoorSwingJambs (default 0)
 //   Sv       1299  byte    DoorSwingJambsFlip (default 0)
 //   Sv       1556  int32   DoorSwingKind (default 0)

@@ -3,7 +3,7 @@
 // the wall clean-up mode that no row or accessor held. An older drawing
 // reads them as zeros: windows given by their centre, no marker, no frame,
 // the wall not searched, sills and glass of no depth. They never move.
-//   Savevar  2530  byte    CutWall
+//   Savevar  2530  byte    CutWall (on in a new drawing)
 //   Savevar  2531  byte    WindowByEnds
 //   Savevar  2532  byte    WindowMarker
 //   Savevar  2533  byte    WindowFrameOn

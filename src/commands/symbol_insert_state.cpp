@@ -18,6 +18,7 @@
 #include "core/key_queue.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "dialogs/file_name_input.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/snap_points.h"
@@ -343,7 +344,12 @@ int32_t FileShow(SymFileInsertStateRec& s) {
     case kFileAsk:
       Lblsinit();
       s.fileName[0] = 0;
-      callGetflname255(s.fileName, PATH_SYMBOL, kFilterSymFile, kPromptSymFile, nullptr, 0, 0, 0,
+      s.chosen[0] = 0;
+      // A symbol is inserted from an existing file: the open dialog, in the
+      // symbol-insert folder, offering symbol files. The file is loaded by
+      // its full path, so a symbol of any sub-folder is found.
+      SetFileDialogMode(1);
+      callGetflname255(s.fileName, PATH_SYM_INSERT, kFilterSymFile, kPromptSymFile, s.chosen, 0, 0, 0,
                        &s.request.file, &next);
       return next;
     case kFilePlace:
@@ -376,7 +382,7 @@ int32_t SymFileInsertState(int32_t /*menu*/, uint8_t action, void** record, void
             s.step = kFileEnd;
             break;
           }
-          std::memcpy(s.chosen, s.fileName, sizeof s.chosen);
+          if (s.chosen[0] == 0) std::memcpy(s.chosen, s.fileName, sizeof s.chosen);
           const std::string name = FileSymbolName(ShortStr(s.chosen));
           s.step = FindSymbolByName(ActiveAddrSpace(), name, s.sym) ? kFilePlace : kFileLoad;
           break;

@@ -208,9 +208,10 @@ constexpr SettingDefault kSvDefaults[] = {
     U8(1285, 1),
     U8(1286, 0),
     U8(1287, 0),
-    // The door-swing command's settings.
+    // The door-swing command's settings. The wall search is on with the
+    // cut of Sv 1283: the keys keep it on while the cut is.
     U8(1296, 1),
-    U8(1297, 0),
+    U8(1297, 1),
     U8(1298, 0),
     U8(1299, 0),
     I32(1556, 0),
@@ -659,6 +660,12 @@ constexpr SettingDefault kSavevarDefaults[] = {
     U8(2122, 255),
     U8(2123, 0),
     I32(2124, 150),
+    // The windows command of line walls cuts the wall (CutWall), as the
+    // closed cut ends of the door and window switches (Sv 1283) ask: its keys
+    // keep it on while they are.
+    U8(2530, 1),
+    // Walls are off in a new drawing (WallsOn), whatever the last one drew.
+    I32(2609, 0),
     U8(2832, 1),  // display choice
 };
 

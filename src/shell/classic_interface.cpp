@@ -238,7 +238,7 @@ void TClassicInterface::ShowStatus() {
   letters.resize(kStatusLetterCount, ' ');
   const auto byte = [](size_t offset) { return Savevar.Get<uint8_t>(offset) != 0; };
   const bool modes[kStatusLetterCount] = {
-      layerFlag_,        Savevar.Get<int32_t>(628) == 1, byte(540),  byte(492),  byte(1137), byte(494),
+      layerFlag_,        SavevarWallsOn() == 1,          byte(540),  byte(492),  byte(1137), byte(494),
       byte(412),         byte(1056),                     byte(495),  byte(543),  byte(1948)};
   for (int k = 0; k < kStatusLetterCount; ++k) {
     if (!modes[k]) continue;

@@ -163,7 +163,6 @@ void SetTick(TfTalvex* main, const char* name, bool on) {
 }
 
 // The ticks of the drawing-mode refresh, for a drawing window only.
-constexpr size_t kSavevarDrawingMode = 628;  // 0 lines, 1 walls
 constexpr size_t kSvArcsClockwise = 916;
 constexpr size_t kSvCloseArc = 75;
 
@@ -171,7 +170,7 @@ constexpr size_t kSvCloseArc = 75;
 void TickDisplaySwitches() {
   TfTalvex* main = MainWindow();
   if (!main || !ActiveDrawingWindow()) return;
-  SetTick(main, "mWalls", Savevar.Get<int32_t>(kSavevarDrawingMode) == 1);
+  SetTick(main, "mWalls", SavevarWallsOn() == 1);
   SetTick(main, "mTextDisplay", SavevarTextShown());
   SetTick(main, "mHatchDisplay", SavevarHatchShown());
   SetTick(main, "mLineWeightDisplay", SavevarLineWeightsShown());
@@ -185,7 +184,7 @@ void TickDisplaySwitches() {
 void TickDrawingModes() {
   TfTalvex* main = MainWindow();
   if (!main || !ActiveDrawingWindow()) return;
-  const int32_t mode = Savevar.Get<int32_t>(kSavevarDrawingMode);
+  const int32_t mode = SavevarWallsOn();  // 0 lines, 1 walls
   SetTick(main, "mLine", mode == 0);
   SetTick(main, "mWall", mode == 1);
   SetTick(main, "mClockwise", Sv.Get<uint8_t>(kSvArcsClockwise) != 0);

@@ -243,7 +243,7 @@ std::array<bool, 11> letter_flags() {
   lgl_addr current{};
   getlyrcurr(current);
   const bool s = !isnil(current) && lyr_get(current, layer) && layer.sflag1 != 0;
-  return {s,          Savevar.Get<int32_t>(628) == 1, byte(540), byte(492), byte(1137), byte(494),
+  return {s,          SavevarWallsOn() == 1,          byte(540), byte(492), byte(1137), byte(494),
           byte(412), byte(1056),                      byte(495), byte(543), byte(1948)};
 }
 

@@ -72,7 +72,6 @@ lgl_addr AddrOf(const QVariant& v) {
 }
 // The drawing's walls switch (1 on) and the switch that makes the walls
 // switch mean smart walls of the current type.
-constexpr size_t kSavevarWallsMode = 628;
 constexpr size_t kSavevarWallTypeSwitch = 1814;
 
 std::string RightTrim(std::string s) {
@@ -563,7 +562,7 @@ void TTypesToolbar::types_changed(int32_t tag, int index) {
     SetSavevarWallStyle(name);
     // Choosing a wall type means drawing smart walls of it.
     Savevar.Set<uint8_t>(kSavevarWallTypeSwitch, 1);
-    Savevar.Set<int32_t>(kSavevarWallsMode, 1);
+    SetSavevarWallsOn(1);
     wrtstat();
     CommandShell().DispatchKey(kKeyExit);
   } else if (tag == 35) {

@@ -90,7 +90,6 @@ enum SubState : int32_t {
 // Savevar and Sv offsets the codes switch.
 constexpr size_t kSavevarInput312 = 312;
 constexpr size_t kSavevarAltInput = 1814;
-constexpr size_t kSavevarEntryWith = 628;
 constexpr size_t kSavevarEntryMode = 1557;
 constexpr size_t kSavevarZOffsetOn = 2051;
 constexpr size_t kSavevarZOffset = 2052;
@@ -233,17 +232,18 @@ void Bits1729(GlobalKeyRecord&, int32_t, const KeyRow& row) {
   const uint8_t v = Savevar.Get<uint8_t>(1729);
   Savevar.Set<uint8_t>(1729, static_cast<uint8_t>(row.a ? (v | 0x0E) : (v & ~0x0E)));
 }
-// 185, 186, 7007: the entry-with setting, which also ends the alternate input.
+// 185, 186, 7007: walls or plain lines, which also ends the alternate input.
+// The walls-on switch is the one the wall input and the menus read.
 void EntryWith(GlobalKeyRecord&, int32_t, const KeyRow& row) {
-  Savevar.Set<int32_t>(kSavevarEntryWith, row.a);
+  SetSavevarWallsOn(row.a);
   Savevar.Set<uint8_t>(kSavevarAltInput, 0);
   wrterri(row.a ? 151 : 152, true);
   wrtstat();
 }
 // 528 toggles it and, turning it on in entry modes 1 and 2, asks the value.
 void EntryWithToggle(GlobalKeyRecord& r, int32_t, const KeyRow&) {
-  const bool on = Savevar.Get<int32_t>(kSavevarEntryWith) == 0;
-  Savevar.Set<int32_t>(kSavevarEntryWith, on ? 1 : 0);
+  const bool on = SavevarWallsOn() == 0;
+  SetSavevarWallsOn(on ? 1 : 0);
   wrterri(on ? 151 : 152, true);
   const int32_t mode = Savevar.Get<int32_t>(kSavevarEntryMode);
   if (on && (mode == 1 || mode == 2) && Savevar.Get<uint8_t>(kSavevarAltInput) == 0) r.state = kAltDistance;
@@ -546,10 +546,11 @@ constexpr KeyRow kRows[] = {
     {7001, 7001, Keys2, 342, 316, 0},
     {7002, 7002, Keys2, 342, 317, 0},
     {7003, 7003, Keys2, 342, 318, 0},
-    {7004, 7004, Keys2, 342, 347, 0},
-    {7005, 7005, Keys2, 342, 346, 0},
-    {7006, 7006, Keys2, 342, 348, 0},
-    {7008, 7008, Unbuilt, 0, 0, 0},
+    // The Create menu's window, door and cut-wall items name the walls
+    // menu's Shift+F8, Shift+F7 and Shift+F9; 7004 names no item.
+    {7005, 7005, Keys2, 342, 347, 0},
+    {7006, 7006, Keys2, 342, 346, 0},
+    {7008, 7008, Keys2, 342, 348, 0},
     {7010, 7010, Keys2, 344, 315, 0},
     {7011, 7011, Keys2, 344, 316, 0},
     {7012, 7012, Keys2, 344, 317, 0},

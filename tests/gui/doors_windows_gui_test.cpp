@@ -1,6 +1,10 @@
-// Doors placed in the real window: a wall drawn by clicks, then the door
-// command's two picks on it; the canvas shows the gap in the wall and the
-// door's swing, and the door comes back from a saved drawing unchanged.
+// Doors and windows placed in the real window as a user places them: a
+// wall drawn by clicks, then Create > Door or Create > Window and the
+// command's picks on it; the canvas shows the gap in the wall and the door's
+// swing, and the door comes back from a saved drawing unchanged. The
+// commands are reached from the menu items, through the walls menu's keys:
+// smart doors and windows while the walls menu shows its smart-wall face,
+// the door-swing and windows commands of line walls otherwise.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,10 +16,12 @@
 #include "architecture/door_command.h"
 #include "architecture/door_swing.h"
 #include "architecture/door_swing_settings.h"
+#include "architecture/line_walls.h"
 #include "architecture/opening_settings.h"
 #include "architecture/walls.h"
 #include "architecture/window.h"
 #include "architecture/window_command.h"
+#include "architecture/window_lines_settings.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "database/address_space.h"
@@ -26,6 +32,7 @@
 #include "database/object_lists.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
+#include "platform/dialogs.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch/style_objects.h"
 #include "support/drawing_test.h"
@@ -37,6 +44,7 @@ namespace {
 
 class DoorsGuiTest : public SmartWallGuiFixture {
  protected:
+  std::vector<std::string> boxes;
   void SetUp() override {
     SmartWallGuiFixture::SetUp();
     if (HasFatalFailure()) return;
@@ -67,13 +75,30 @@ class DoorsGuiTest : public SmartWallGuiFixture {
     ASSERT_NE(style, nullptr);
     style->Rec().doFixedWidth = 0;
   }
+  void TearDown() override {
+    platform::SetMessageDialogHandler(nullptr);
+    SmartWallGuiFixture::TearDown();
+  }
+  // Message boxes are answered as the headless program does and recorded.
+  void RecordMessageBoxes() {
+    platform::SetMessageDialogHandler([this](const std::string& text, int, int buttons) {
+      boxes.push_back(text);
+      return platform::HeadlessAnswer(buttons);
+    });
+  }
+  // Create > Door (or Create > Window), with the walls menu in its smart
+  // face or its line-wall face.
+  void Create(const char* item, bool smart) {
+    SetSavevarSmartWalls(smart);
+    menu(item);
+    settle();
+  }
   void PlaceDoor(QPoint a, QPoint b) {
     SetSvCutWallWithOpening(true);
     SetSvPickOpeningByEdges(true);
     SetSvOpeningSearchAllLayers(true);
     SetSvOpeningWallLayerSearch(false);
-    mstate_result(kMenuDoor);
-    settle();
+    Create("mDoor", true);
     click(a);
     click(b);
     settle();
@@ -160,8 +185,7 @@ TEST_F(DoorsGuiTest, AWindowPlacedOnAWallByClicksShowsItsSillAndTheGap) {
   SetSvPickOpeningByEdges(true);
   SetSvOpeningSearchAllLayers(true);
   SetSvOpeningWallLayerSearch(false);
-  mstate_result(kMenuSmartWindow);
-  settle();
+  Create("mKVWindow", true);
   const QPoint w1(300, 350), w2(450, 350);
   click(w1);
   click(w2);
@@ -194,8 +218,7 @@ TEST_F(DoorsGuiTest, TheDoorFollowsTheCursorBeforeItsSecondPick) {
   SetSvCutWallWithOpening(true);
   SetSvPickOpeningByEdges(true);
   SetSvOpeningWallLayerSearch(false);
-  mstate_result(kMenuDoor);
-  settle();
+  Create("mDoor", true);
   click(QPoint(300, 350));
   settle();
   const QRect across(360, 250, 80, 90);  // above the wall face, where the leaf swings
@@ -223,8 +246,7 @@ TEST_F(DoorsGuiTest, ADoorSwingIsDrawnByClicks) {
   SetSvDoorSwingThickness(48.0);
   SetSvDoorSwingHeight(2560.0);
   SetSvDoorSwingArcStyle(2);
-  mstate_result(kMenuDoorSwing);
-  settle();
+  Create("mDoor", false);
   const QPoint hinge(300, 400), end(450, 400), side(375, 300);
   click(hinge);
   click(end);
@@ -283,8 +305,7 @@ TEST_F(DoorsGuiTest, ADoorSwingWithTheWallSearchCutsALineWall) {
   const QImage before = screen();
   EXPECT_GT(inkAlong(before, QPoint(320, farY), QPoint(430, farY)), 0.9);
 
-  mstate_result(kMenuDoorSwing);
-  settle();
+  Create("mDoor", false);
   const QPoint hinge(300, nearY), end(450, nearY), side(375, 500);
   click(hinge);
   click(end);
@@ -339,6 +360,100 @@ TEST_F(DoorsGuiTest, UndoAndRedoOfADoorRedrawTheWallItCuts) {
   settle();
   EXPECT_EQ(Of(kEntDoor).size(), 1u);
   EXPECT_EQ(inkOnFaces(), 0) << "the gap is back";
+}
+
+// Line walls as a new user draws them: Create > Wall > 2-line wall, two
+// clicks along the wall and one on its side, the exit key twice.
+class LineWallDoorsGuiTest : public DoorsGuiTest {
+ protected:
+  // Faces on rows 350 (the clicked line) and 320 (the side picked above).
+  void DrawLineWall() {
+    SetSavevarZBase(0.0);
+    SetSavevarZHeight(3000.0);
+    SetSavevarWallWidth(std::fabs(drawingAt(QPoint(0, kFar)).y - drawingAt(QPoint(0, kNear)).y));
+    // The clicked line is a face, the side picked (as a new program has it).
+    SetSavevarWallSide(0);
+    SetSavevarWallCleanup(0);
+    SetSavevarFaceOverride(false);
+    menu("m2LnWall");
+    click(QPoint(150, kNear));
+    click(QPoint(650, kNear));
+    click(QPoint(400, kNear - 100));
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    key(Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+  }
+  // The wall's face lines (pen 5) that run across x.
+  static int FacesAcross(double x) {
+    int n = 0;
+    for (const EntRecord& e : StoredEntities()) {
+      if (e.kind != kEntLine || e.pen != 5) continue;
+      const point p{e.line.p1}, q{e.line.p2};
+      if (std::min(p.x, q.x) < x && std::max(p.x, q.x) > x) ++n;
+    }
+    return n;
+  }
+  static constexpr int kNear = 350, kFar = 320;
+};
+
+// Create > Door on line walls: no error box, the door-swing command (not the
+// cut-wall command) takes the picks, the wall lines are cut under the door
+// and the open leaf stands on the side picked.
+TEST_F(LineWallDoorsGuiTest, CreateDoorCutsTheWallUnderTheDoorWithoutAnErrorBox) {
+  DrawLineWall();
+  ASSERT_EQ(FacesAcross(drawingAt(QPoint(375, 0)).x), 2);
+  RecordMessageBoxes();
+  Create("mDoor", false);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  const QPoint hinge(300, kNear), end(450, kNear), side(375, 450);
+  click(hinge);
+  click(end);
+  click(side);
+  click(side);
+  settle();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(Of(kEntArc).size(), 1u) << "the swing";
+  EXPECT_EQ(FacesAcross(drawingAt(QPoint(375, 0)).x), 0) << "both faces are cut at the door";
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  EXPECT_LT(inkAlong(shown, QPoint(330, kNear), QPoint(420, kNear), 0), 0.1) << "the near face is open";
+  EXPECT_LT(inkAlong(shown, QPoint(330, kFar), QPoint(420, kFar), 0), 0.1) << "the far face is open";
+  EXPECT_GT(inkAlong(shown, QPoint(hinge.x(), kNear + 5), QPoint(hinge.x(), kNear + 140), 2), 0.8) << "the leaf";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+}
+
+// Create > Window on line walls: the windows command takes the picks on the
+// face, cuts the wall and lays the window in it, its glass on the wall's
+// middle line rather than on the face picked.
+TEST_F(LineWallDoorsGuiTest, CreateWindowLaysTheWindowInTheWall) {
+  DrawLineWall();
+  SetSavevarWindowSillHeight(960.0);
+  SetSavevarWindowHeadHeight(2240.0);
+  RecordMessageBoxes();
+  Create("mKVWindow", false);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  SetSavevarWindowByEnds(true);
+  click(QPoint(300, kNear));
+  click(QPoint(450, kNear));
+  click(QPoint(375, 450));
+  settle();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_TRUE(Of(kEntArc).empty()) << "no door";
+  // The glass runs along the wall from sill to head (the jambs run across).
+  std::vector<EntLine> glass;
+  for (const EntRecord& e : Of(kEntLine)) {
+    const EntLine l = e.line;
+    if (std::fabs(l.p1.z - 960.0) < 1e-6 && std::fabs(l.p2.z - 2240.0) < 1e-6 && std::fabs(l.p1.y - l.p2.y) < 1e-6)
+      glass.push_back(l);
+  }
+  ASSERT_EQ(glass.size(), 1u) << "one glass line";
+  const double middle = (drawingAt(QPoint(0, kNear)).y + drawingAt(QPoint(0, kFar)).y) / 2;
+  EXPECT_NEAR(glass[0].p1.y, middle, 1e-6);
+  EXPECT_NEAR(glass[0].p2.y, middle, 1e-6);
+  EXPECT_EQ(FacesAcross(drawingAt(QPoint(375, 0)).x), 0) << "both faces are cut at the window";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
 }
 
 }  // namespace

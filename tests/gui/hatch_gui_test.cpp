@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <cmath>
 
@@ -18,6 +19,10 @@
 #include "styles/hatch/hatch_command.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
+#include "styles/linetypes/style_preview.h"
+#include "core/short_strings.h"
+#include "shell/function_key_column.h"
+#include "shell/main_window.h"
 #include "core/drawing_state.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -176,6 +181,108 @@ TEST_F(HatchGuiTest, TheOriginMarkerStaysWhileABoundaryIsDrawnAndAfterAZoom) {
   ASSERT_NE(pixelOf(SavevarHatchOrigin()), before);
   EXPECT_GT(inkAtOrigin(), 0);
   Exit();  // no boundary
+  Exit();
+  Exit();
+}
+
+// A new drawing as a user starts one: the shipped patterns, none named yet.
+class HatchFirstUseGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("FirstHatch.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+    // As the program starts: no pattern named (an earlier case of this
+    // program may have left one).
+    SetSvHatchPattern("");
+  }
+  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
+  // A closed square polyline between the two pixels.
+  void Square(QPoint lowLeft, QPoint upRight) {
+    lgl_addr first = NilAddr(), last = NilAddr();
+    for (QPoint q : {lowLeft, QPoint(upRight.x(), lowLeft.y()), upRight, QPoint(lowLeft.x(), upRight.y())}) {
+      PvertRecord v;
+      polyvert_init(v);
+      v.pnt = drawingAt(q);
+      ASSERT_TRUE(polyvert_add(v, first, last));
+    }
+    EntRecord pl = DrawnBoundaryPolyline(first, last, true);
+    ASSERT_TRUE(ent_add2lyr(pl, StateRec.props, SavevarCurrentLayer()));
+    dwg_redraw(1, false, false);
+    MyBitBlast();
+    settle();
+  }
+  // The preview tool window of the pattern and line-type choosers.
+  static QWidget* PreviewWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("TBPreviewWin")) return w;
+    return nullptr;
+  }
+  // Pixels of the preview's picture other than its corner's (background).
+  static int PreviewInk() {
+    const QImage* img = preview_window_image();
+    if (!img || img->isNull()) return 0;
+    int n = 0;
+    for (int y = 0; y < img->height(); ++y)
+      for (int x = 0; x < img->width(); ++x) n += img->pixel(x, y) != img->pixel(0, 0);
+    return n;
+  }
+  // The preview floats beside the function keys, below the menus.
+  void ExpectPreviewBesideTheKeys() {
+    QWidget* w = PreviewWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    const QWidget* keys = mainWindow().FunctionKeys();
+    ASSERT_NE(keys, nullptr);
+    const int keysRight = mainWindow().mapToGlobal(QPoint(keys->geometry().right(), 0)).x();
+    EXPECT_GT(w->x(), keysRight) << "right of the key column";
+    EXPECT_GT(w->y(), mainWindow().mapToGlobal(QPoint(0, 0)).y()) << "below the main window's top";
+  }
+};
+
+// Create > Hatch on a new drawing: the first pick hatches with a shipped
+// pattern at that pattern's scale, lines a user can tell apart at the new
+// drawing's scale rather than a solid area.
+TEST_F(HatchFirstUseGuiTest, TheFirstPickHatchesWithAShippedPatternInOpenLines) {
+  const QPoint lowLeft(200, 380), upRight(460, 120);
+  Square(lowLeft, upRight);
+  menu("mHatch");
+  EXPECT_FALSE(TrimBlanks(SvHatchPattern()).empty()) << "a pattern is current";
+  click(QPoint(330, 380));  // the square's lower edge: hatched at once
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage shown = screen();
+  const QRect inside(lowLeft.x() + 10, upRight.y() + 10, upRight.x() - lowLeft.x() - 20,
+                     lowLeft.y() - upRight.y() - 20);
+  const double share = double(inkCount(shown, inside)) / (inside.width() * inside.height());
+  EXPECT_GT(share, 0.01) << "hatched";
+  EXPECT_LT(share, 0.4) << "lines apart, not a solid area";
+  Exit();
+  Exit();
+}
+
+// The pattern pick (Shift+F1 of the hatch command) shows its preview window
+// beside the keys with the current pattern drawn, before any key is pointed
+// at.
+TEST_F(HatchFirstUseGuiTest, ThePatternChooserShowsTheCurrentPatternBesideTheKeys) {
+  menu("mHatch");
+  key(Qt::Key_F1, Qt::ShiftModifier);
+  ExpectPreviewBesideTheKeys();
+  EXPECT_GT(PreviewInk(), 50) << "the current pattern is drawn";
+  Exit();
+  Exit();
+  Exit();
+}
+
+// The line-type chooser of Change (F10 of the root, then its line-type key
+// F8) shows the current line type the same way.
+TEST_F(HatchFirstUseGuiTest, ChangesLineTypeChooserShowsTheCurrentTypeBesideTheKeys) {
+  key(Qt::Key_F10);
+  key(Qt::Key_F8);
+  ExpectPreviewBesideTheKeys();
+  EXPECT_GT(PreviewInk(), 50) << "the current line type is drawn";
+  Exit();
   Exit();
   Exit();
 }

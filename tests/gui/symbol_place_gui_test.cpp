@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
+#include <string>
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
@@ -106,6 +108,40 @@ TEST_F(SymbolPlaceGuiTest, ASymbolPlacedByAClickShowsOnTheCanvas) {
     EXPECT_TRUE(inkNear(shown, p, 1)) << p.x() << "," << p.y();
   EXPECT_FALSE(inkNear(shown, QPoint(midX, midY), 5));
   EXPECT_EQ(Instances().size(), 1u);
+}
+
+// Insert > Symbol opens the open dialog on the shipped library, offering
+// symbol files; a chosen chair follows the pointer and a click places it.
+TEST_F(SymbolPlaceGuiTest, InsertSymbolOpensTheLibraryAndPlacesTheChosenSymbol) {
+  bool open = false, filtered = false, inLibrary = false;
+  std::string folder;
+  whenModalShows([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr) << "a file dialog was expected";
+    open = dialog->acceptMode() == QFileDialog::AcceptOpen;
+    filtered = dialog->nameFilters().join(QLatin1Char(';')).contains(QStringLiteral("*.ksf"));
+    folder = dialog->directory().absolutePath().toStdString();
+    inLibrary = dialog->directory().exists(QStringLiteral("Furniture"));
+    dialog->selectFile(QString::fromStdString(nativePath("Support Files/Symbols/Furniture/Chair.ksf")));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mInsertSymbol");
+  EXPECT_TRUE(open) << "an open dialog, not a save dialog";
+  EXPECT_TRUE(filtered) << "offering symbol files";
+  EXPECT_TRUE(inLibrary) << "in the symbol folder: " << folder;
+
+  const QPoint at(300, 300);
+  moveTo(at + QPoint(-30, 10));
+  moveTo(at);
+  click(at);
+  const std::vector<EntRecord> placed = Instances();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].sym.symname.str(), "Chair");
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  // The chair's seat (18 inches of 1/32) shows right of and above the click.
+  const QPoint corner = pixelOf(point{drawingAt(at).x + 18 * 32.0, drawingAt(at).y + 16 * 32.0, 0});
+  EXPECT_GT(inkAlong(screen(), at, QPoint(corner.x(), at.y())), 0.8) << "the seat's front edge";
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
+#include <utility>
 
 #include "architecture/line_walls.h"
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
 #include "geometry/vectors.h"
 #include "geometry/view_pixel.h"
+#include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -63,6 +67,48 @@ TEST_F(WallLinesGuiTest, ClicksDrawAnLOfLineWallsThatTheCanvasShows) {
     const QPoint p = pixelOf(l.p1), q = pixelOf(l.p2);
     EXPECT_GT(inkAlong(shown, p, q), 0.9) << p.x() << "," << p.y() << " - " << q.x() << "," << q.y();
   }
+}
+
+// The walls switch is one: Create > Wall > 2-line wall turns walls on, the
+// Create menu then ticks Wall, Create > Line turns them off, and the next
+// clicks draw a plain line with no side of a wall asked; a new drawing starts
+// without walls whatever the last one did.
+TEST_F(WallLinesGuiTest, CreateLineAfterWallsDrawsPlainLinesAndTheMenuTicksFollow) {
+  auto ticks = [this] {
+    QAction* create = mainWindow().FindMenuItem("mCreate", false);
+    if (create && create->menu()) emit create->menu()->aboutToShow();
+    QAction* line = mainWindow().FindMenuItem("mLine", false);
+    QAction* wall = mainWindow().FindMenuItem("mWall", false);
+    return std::make_pair(line && line->isChecked(), wall && wall->isChecked());
+  };
+  menu("m2LnWall");
+  EXPECT_EQ(SavevarWallsOn(), 1);
+  EXPECT_EQ(ticks(), std::make_pair(false, true)) << "Wall ticked while walls are on";
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+
+  menu("mLine");
+  EXPECT_EQ(SavevarWallsOn(), 0);
+  EXPECT_EQ(ticks(), std::make_pair(true, false)) << "Line ticked once walls are off";
+  const QPoint a(200, 350), b(550, 350), c(550, 150);
+  click(a);
+  click(b);
+  click(c);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const std::vector<EntLine> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u) << "two plain lines, no wall faces and no side pick";
+  EXPECT_TRUE(samepnt2(lines[0].p1, drawingAt(a), 1e-6));
+  EXPECT_TRUE(samepnt2(lines[0].p2, drawingAt(b), 1e-6));
+  EXPECT_TRUE(samepnt2(lines[1].p2, drawingAt(c), 1e-6));
+
+  menu("m2LnWall");
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(SavevarWallsOn(), 1);
+  ASSERT_NE(newDrawing("WallLines2.kvd"), nullptr);
+  EXPECT_EQ(SavevarWallsOn(), 0) << "a new drawing draws lines";
+  EXPECT_EQ(ticks(), std::make_pair(true, false));
 }
 
 }  // namespace

@@ -623,6 +623,30 @@ bool Choose(const std::string& name) {
   return true;
 }
 
+// A drawing that names no pattern yet (every new drawing) takes the first
+// pattern the pick offers, with that pattern's own scale and angle, so that
+// the first selection hatches. Nothing is loaded into the drawing here: the
+// hatch run loads what it draws with.
+void TakeFirstPatternWhenNone() {
+  if (!TrimBlanks(SvHatchPattern()).empty()) return;
+  for (const std::string& name : PatternNames()) {
+    THatchHeader h;
+    if (FindHatchHeader(ActiveAddrSpace(), name, h)) {
+      SetSvHatchPattern(h.name);
+      SetSavevarHatchScale(h.scale);
+      SetSavevarHatchAngle(h.angle);
+      return;
+    }
+    const std::string file = HatchPatternFile("", name);
+    if (ReadHatchPatternFile(file).empty()) continue;
+    const THatchPatternData d = THatchPatternData::FromFile(file, true);
+    SetSvHatchPattern(name);
+    SetSavevarHatchScale(d.scale);
+    SetSavevarHatchAngle(d.angle);
+    return;
+  }
+}
+
 // Sub-state 2: the drawing's scale names on the keys choose the stored
 // pattern's display scale, its preview drawn at each choice.
 int32_t ShowDisplayScales(HatchPickState& s) {
@@ -663,6 +687,8 @@ bool DisplayScaleBack(HatchPickState& s) {
 int32_t ShowPick(HatchPickState& s, HatchPickRequest* caller) {
   if (s.step == 2) return ShowDisplayScales(s);
   preview_mode_set(kPreviewHatch);
+  // Until the mouse names another, the window shows the current pattern.
+  preview_show_style(SvHatchPattern(), false);
   const std::vector<std::string> names = PatternNames();
   const int32_t n = PageSize();
   const bool noScroll = n == 17;
@@ -761,6 +787,7 @@ int32_t hatch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*ar
       s.firstVertex = s.lastVertex = NilAddr();
       ResetSet(s);
       s.step = kHatchSelect;
+      TakeFirstPatternWhenNone();
       StatusReport();
       break;
     case kActionCancel:

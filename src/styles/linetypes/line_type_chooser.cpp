@@ -11,7 +11,9 @@
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/drawing_state.h"
 #include "core/short_strings.h"
+#include "database/address_space.h"
 #include "dialogs/linetype_manager.h"
 #include "styles/linetypes/line_type_table.h"
 #include "styles/linetypes/style_preview.h"
@@ -38,6 +40,15 @@ constexpr int32_t kChooserExitKey = 20;
 constexpr int32_t kPreviewLineTypes = 2;
 
 bool NoScrollKeys() { return Read_Ini_Bool("General", "No Scroll Keys", false); }
+
+// The name of the current entity properties' line type (a built-in one's
+// message text, a user type's stored name); empty when none is loaded.
+std::string CurrentLineTypeName() {
+  const int32_t n = StateRec.props.ltype;
+  if (n >= 1 && n < kFirstUserLineType) return BuiltinLineTypeName(n);
+  const line_desc* d = LineTypeSlot(ActiveAddrSpace(), n);
+  return d ? d->name : std::string();
+}
 int32_t KeysPerPage(bool noScroll) { return noScroll ? 17 : 15; }
 
 std::vector<std::string> LineTypeNames() {
@@ -218,6 +229,8 @@ int32_t LineTypeChooser(int32_t /*menu*/, uint8_t action, void** record, void** 
     preview_mode_set(kPreviewLineTypes);
     bool more = false;
     LineTypeChooserLabels(caller->page ? std::max(0, *caller->page) : 0, caller->prompt, caller->nameKeys, more);
+    // Until the mouse names another, the window shows the current line type.
+    preview_show_style(CurrentLineTypeName(), false);
     s.morePages = more ? 1 : 0;
     wrtlvli(kCaptionLineTypes);
     s.typed[0] = 0;

@@ -24,6 +24,7 @@
 #include "display/view_window.h"
 #include "geometry/matrix.h"
 #include "platform/qt_text.h"
+#include "shell/function_key_column.h"
 #include "shell/main_window.h"
 #include "styles/hatch/hatch_generator.h"
 #include "styles/hatch/hatch_patterns.h"
@@ -83,13 +84,26 @@ class TBPreviewWin : public QWidget {
 
 TBPreviewWin* g_window = nullptr;
 
+// The window's default place: floating right of the function-key column,
+// four toolbar icons down from the main window's top, so that it covers
+// neither the keys it previews nor the menus. Without a place of its own a
+// tool window opens over the screen's top-left corner.
+void PlacePreviewWindow(TBPreviewWin* w, TfTalvex* owner) {
+  int keysRight = 0;
+  if (const QWidget* keys = owner->FunctionKeys(); keys && keys->isVisible())
+    keysRight = keys->geometry().right() + 1;
+  const int icon = std::max(16, owner->iconSize().height());
+  w->move(owner->mapToGlobal(QPoint(keysRight + 20, 4 * icon)));
+}
+
 TBPreviewWin* PreviewWindow(bool make) {
   if (g_window || !make) return g_window;
   // Only the running program has a main window to float the preview over.
-  QWidget* owner = MainWindow();
+  TfTalvex* owner = MainWindow();
   if (!owner || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
   g_window = new TBPreviewWin(owner);
   QObject::connect(g_window, &QObject::destroyed, [] { g_window = nullptr; });
+  PlacePreviewWindow(g_window, owner);
   return g_window;
 }
 
