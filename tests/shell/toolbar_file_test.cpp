@@ -172,7 +172,7 @@ TEST(KeyConversion, ALineWithAControlCharacterInAFieldIsRefusedAlone) {
     char c;
     bool refused;
   } cases[] = {{16, '\0', true}, {40, '\0', true}, {120, '\0', true}, {40, '\x01', true},
-               {40, '\r', true},  {40, '\x1F', true}, {40, '\t', false}, {120, '\xA0', false}};
+               {25, '\r', true},  {40, '\x1F', true}, {40, '\t', false}, {120, '\xA0', false}};
   for (const auto& c : cases) {
     std::string bad = KeyLine('L', "BAD", "41 and more", "A hint that runs on");
     bad[c.column] = c.c;
