@@ -1,6 +1,8 @@
 #include "core/ini_file.h"
 
+#include <array>
 #include <charconv>
+#include <unordered_map>
 #include <utility>
 
 #include "core/numbers.h"
@@ -11,119 +13,194 @@ namespace krvn {
 
 namespace {
 
-enum class LineKind { Other, Section, Key };
+enum class IniLineKind : uint8_t { Other, Section, Key };
 
-// One line of the file as read. Only the lines a change touches are
-// rebuilt; every other line is written back byte for byte.
-struct IniLine {
-  std::string text;
-  LineKind kind = LineKind::Other;
-  std::string name;   // section or key name, trimmed
-  std::string value;  // key value, trimmed
+// One line of the file: where it lies in the file's bytes (without its line
+// end) and, for a section head or a key, where its trimmed name and value
+// lie. Lines are never copied out of the bytes: a parse costs no more than
+// one pass over them.
+struct IniLineSpan {
+  uint32_t begin = 0;
+  uint32_t size = 0;
+  IniLineKind kind = IniLineKind::Other;
+  uint32_t nameBegin = 0;
+  uint32_t nameSize = 0;
+  uint32_t valueBegin = 0;
+  uint32_t valueSize = 0;
 };
 
-enum class LoadState { Ok, Missing, Unreadable };
+enum class IniLoadState { Ok, Missing, Unreadable };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IniBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view TrimView(std::string_view s) {
+std::string_view IniTrim(std::string_view s) {
   size_t a = 0;
   size_t b = s.size();
-  while (a < b && IsBlank(s[a])) ++a;
-  while (b > a && IsBlank(s[b - 1])) --b;
+  while (a < b && IniBlank(s[a])) ++a;
+  while (b > a && IniBlank(s[b - 1])) --b;
   return s.substr(a, b - a);
 }
 
-IniLine ParseLine(std::string text) {
-  IniLine line;
-  line.text = std::move(text);
-  const std::string_view t = line.text;
-  size_t first = 0;
-  while (first < t.size() && IsBlank(t[first])) ++first;
-  if (first == t.size()) return line;
-  if (t[first] == '[') {
-    const size_t close = t.find(']', first + 1);
-    if (close != std::string_view::npos) {
-      line.kind = LineKind::Section;
-      line.name = std::string(TrimView(t.substr(first + 1, close - first - 1)));
-    }
-    return line;
-  }
-  if (t[first] == ';') return line;
-  const size_t eq = t.find('=');
-  if (eq == std::string_view::npos) return line;
-  const std::string_view key = TrimView(t.substr(0, eq));
-  if (key.empty()) return line;
-  line.kind = LineKind::Key;
-  line.name = std::string(key);
-  line.value = std::string(TrimView(t.substr(eq + 1)));
-  return line;
+// Windows-1252 upper case of every byte, looked up: names are hashed and
+// compared a byte at a time.
+const std::array<uint8_t, 256>& IniUpperTable() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[size_t(c)] = static_cast<uint8_t>(AnsiUpper(static_cast<char>(c)));
+    return t;
+  }();
+  return table;
 }
 
-LoadState Load(const std::string& fileName, std::vector<IniLine>& lines) {
-  lines.clear();
+bool IniSameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const auto& up = IniUpperTable();
+  for (size_t i = 0; i < a.size(); ++i)
+    if (up[static_cast<uint8_t>(a[i])] != up[static_cast<uint8_t>(b[i])]) return false;
+  return true;
+}
+
+// A key of the index: section and key name, compared without regard to
+// case. A section head is indexed with an empty key, which no key line has.
+struct IniNameKey {
+  std::string_view section;
+  std::string_view key;
+};
+
+struct IniNameHash {
+  size_t operator()(const IniNameKey& k) const noexcept {
+    const auto& up = IniUpperTable();
+    uint64_t h = 1469598103934665603ull;
+    for (char c : k.section) h = (h ^ up[static_cast<uint8_t>(c)]) * 1099511628211ull;
+    // The section's length keeps ("ab", "c") apart from ("a", "bc").
+    h = (h ^ (k.section.size() + 0x100)) * 1099511628211ull;
+    for (char c : k.key) h = (h ^ up[static_cast<uint8_t>(c)]) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+struct IniNameEq {
+  bool operator()(const IniNameKey& a, const IniNameKey& b) const noexcept {
+    return IniSameName(a.section, b.section) && IniSameName(a.key, b.key);
+  }
+};
+
+}  // namespace
+
+// The file's bytes, its lines, and the first line of every section and of
+// every key within the sections of its name, in file order: the line a
+// search from the top of the file would find.
+struct TKVIniFile::Parsed {
+  IniLoadState state = IniLoadState::Missing;
   std::string bytes;
-  const int rc = platform::ReadWholeFile(fileName, bytes, TKVIniFile::kMaxFileBytes);
-  if (rc == platform::kErrFileNotFound || rc == platform::kErrPathNotFound) return LoadState::Missing;
-  if (rc != 0) return LoadState::Unreadable;
+  std::vector<IniLineSpan> lines;
+  std::unordered_map<IniNameKey, uint32_t, IniNameHash, IniNameEq> index;
+
+  std::string_view Text(const IniLineSpan& l) const { return std::string_view(bytes).substr(l.begin, l.size); }
+  std::string_view Name(const IniLineSpan& l) const {
+    return std::string_view(bytes).substr(l.nameBegin, l.nameSize);
+  }
+  std::string_view Value(const IniLineSpan& l) const {
+    return std::string_view(bytes).substr(l.valueBegin, l.valueSize);
+  }
+  bool HasText(const IniLineSpan& l) const {
+    for (char c : Text(l))
+      if (!IniBlank(c)) return true;
+    return false;
+  }
+  // Index of the key line, or -1.
+  ptrdiff_t Find(std::string_view section, std::string_view key) const {
+    if (key.empty()) return -1;
+    const auto it = index.find(IniNameKey{section, key});
+    return it == index.end() ? -1 : static_cast<ptrdiff_t>(it->second);
+  }
+
+  void Parse();
+};
+
+void TKVIniFile::Parsed::Parse() {
+  lines.clear();
+  index.clear();
+  const std::string_view all = bytes;
+  const size_t n = all.size();
   size_t start = 0;
-  const size_t n = bytes.size();
   while (start < n) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = n;
+    size_t end = all.find('\n', start);
+    if (end == std::string_view::npos) end = n;
     size_t stop = end;
-    if (stop > start && bytes[stop - 1] == '\r') --stop;
-    lines.push_back(ParseLine(bytes.substr(start, stop - start)));
+    if (stop > start && all[stop - 1] == '\r') --stop;
+    IniLineSpan l;
+    l.begin = static_cast<uint32_t>(start);
+    l.size = static_cast<uint32_t>(stop - start);
+    const std::string_view t = all.substr(start, stop - start);
+    size_t first = 0;
+    while (first < t.size() && IniBlank(t[first])) ++first;
+    if (first < t.size() && t[first] == '[') {
+      const size_t close = t.find(']', first + 1);
+      if (close != std::string_view::npos) {
+        const std::string_view name = IniTrim(t.substr(first + 1, close - first - 1));
+        l.kind = IniLineKind::Section;
+        l.nameBegin = static_cast<uint32_t>(name.data() - all.data());
+        l.nameSize = static_cast<uint32_t>(name.size());
+      }
+    } else if (first < t.size() && t[first] != ';') {
+      const size_t eq = t.find('=');
+      if (eq != std::string_view::npos) {
+        const std::string_view key = IniTrim(t.substr(0, eq));
+        if (!key.empty()) {
+          const std::string_view value = IniTrim(t.substr(eq + 1));
+          l.kind = IniLineKind::Key;
+          l.nameBegin = static_cast<uint32_t>(key.data() - all.data());
+          l.nameSize = static_cast<uint32_t>(key.size());
+          l.valueBegin = static_cast<uint32_t>(value.data() - all.data());
+          l.valueSize = static_cast<uint32_t>(value.size());
+        }
+      }
+    }
+    lines.push_back(l);
     start = end + 1;
   }
-  return LoadState::Ok;
+  // Keys before the first section head belong to no section.
+  index.reserve(lines.size());
+  bool inSection = false;
+  std::string_view section;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const IniLineSpan& l = lines[i];
+    if (l.kind == IniLineKind::Section) {
+      inSection = true;
+      section = Name(l);
+      index.try_emplace(IniNameKey{section, {}}, static_cast<uint32_t>(i));
+    } else if (inSection && l.kind == IniLineKind::Key) {
+      index.try_emplace(IniNameKey{section, Name(l)}, static_cast<uint32_t>(i));
+    }
+  }
 }
 
-// Loads for a change. A file that exists but cannot be read is never
-// replaced: writing the one key would throw away everything else in it.
-void LoadForChange(const std::string& fileName, std::vector<IniLine>& lines) {
-  if (Load(fileName, lines) == LoadState::Unreadable) throw EIniFileError(fileName);
-}
+namespace {
 
-void Save(const std::string& fileName, const std::vector<IniLine>& lines) {
+// The file's lines after a change, each written with CR LF.
+std::string IniJoin(const std::vector<std::string_view>& lines) {
+  size_t size = 0;
+  for (std::string_view l : lines) size += l.size() + 2;
   std::string out;
-  for (const IniLine& l : lines) {
-    out += l.text;
+  out.reserve(size);
+  for (std::string_view l : lines) {
+    out += l;
     out += "\r\n";
   }
-  if (platform::WriteWholeFile(fileName, out) != 0) throw EIniFileError(fileName);
+  return out;
 }
 
 // A name or value written into a line must stay on that line.
-std::string OneLine(std::string_view s) {
+std::string IniOneLine(std::string_view s) {
   const size_t br = s.find_first_of("\r\n");
-  return std::string(TrimView(br == std::string_view::npos ? s : s.substr(0, br)));
+  return std::string(IniTrim(br == std::string_view::npos ? s : s.substr(0, br)));
 }
 
-// Index of the key line, searching every section of that name in file order.
-ptrdiff_t FindKey(const std::vector<IniLine>& lines, std::string_view section,
-                  std::string_view key) {
-  bool inSection = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const IniLine& l = lines[i];
-    if (l.kind == LineKind::Section)
-      inSection = SameTextIgnoringCase(l.name, section);
-    else if (inSection && l.kind == LineKind::Key && SameTextIgnoringCase(l.name, key))
-      return static_cast<ptrdiff_t>(i);
-  }
-  return -1;
-}
-
-bool HasText(const IniLine& l) {
-  for (char c : l.text)
-    if (!IsBlank(c)) return true;
-  return false;
-}
-
-void AddUnique(std::vector<std::string>& list, const std::string& name) {
+void IniAddUnique(std::vector<std::string>& list, std::string_view name) {
   for (const auto& s : list)
-    if (SameTextIgnoringCase(s, name)) return;
-  list.push_back(name);
+    if (IniSameName(s, name)) return;
+  list.emplace_back(name);
 }
 
 }  // namespace
@@ -132,19 +209,63 @@ EIniFileError::EIniFileError(const std::string& fileName)
     : std::runtime_error("Unable to write to " + fileName), fileName_(fileName) {}
 
 TKVIniFile::TKVIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+TKVIniFile::TKVIniFile(const TKVIniFile& other) : fileName_(other.fileName_) {}
+TKVIniFile& TKVIniFile::operator=(const TKVIniFile& other) {
+  if (this != &other) {
+    fileName_ = other.fileName_;
+    parsed_.reset();
+  }
+  return *this;
+}
+TKVIniFile::TKVIniFile(TKVIniFile&&) noexcept = default;
+TKVIniFile& TKVIniFile::operator=(TKVIniFile&&) noexcept = default;
+TKVIniFile::~TKVIniFile() = default;
+
+std::unique_ptr<TKVIniFile::Parsed> TKVIniFile::Load(const std::string& fileName, bool forChange) {
+  auto p = std::make_unique<Parsed>();
+  const int rc = platform::ReadWholeFile(fileName, p->bytes, kMaxFileBytes);
+  if (rc == 0) {
+    p->state = IniLoadState::Ok;
+  } else {
+    p->state = rc == platform::kErrFileNotFound || rc == platform::kErrPathNotFound ? IniLoadState::Missing
+                                                                                    : IniLoadState::Unreadable;
+    if (forChange && p->state == IniLoadState::Unreadable) throw EIniFileError(fileName);
+    p->bytes.clear();
+  }
+  p->Parse();
+  return p;
+}
+
+const TKVIniFile::Parsed& TKVIniFile::Contents() const {
+  if (!parsed_) parsed_ = Load(fileName_, false);
+  return *parsed_;
+}
+
+// Writes the changed lines and keeps them as what the object answers from.
+// The object holds the file as read for the change even when the write
+// fails: that is what is on disk.
+void TKVIniFile::Commit(std::unique_ptr<Parsed> fresh, const std::vector<std::string_view>& lines) {
+  std::string out = IniJoin(lines);
+  parsed_ = std::move(fresh);
+  if (platform::WriteWholeFile(fileName_, out) != 0) throw EIniFileError(fileName_);
+  parsed_->bytes = std::move(out);
+  parsed_->state = IniLoadState::Ok;
+  parsed_->Parse();
+}
 
 std::string TKVIniFile::ReadString(std::string_view section, std::string_view key,
                                    std::string_view def) const {
-  std::vector<IniLine> lines;
-  Load(fileName_, lines);
-  const ptrdiff_t i = FindKey(lines, section, key);
-  return i < 0 ? std::string(def) : lines[static_cast<size_t>(i)].value;
+  const Parsed& p = Contents();
+  const ptrdiff_t i = p.Find(section, key);
+  return std::string(i < 0 ? def : p.Value(p.lines[static_cast<size_t>(i)]));
 }
 
 int32_t TKVIniFile::ReadInteger(std::string_view section, std::string_view key,
                                 int32_t def) const {
+  const Parsed& p = Contents();
+  const ptrdiff_t i = p.Find(section, key);
   int32_t v = 0;
-  return IniTextToInteger(ReadString(section, key, ""), v) ? v : def;
+  return i >= 0 && IniTextToInteger(p.Value(p.lines[static_cast<size_t>(i)]), v) ? v : def;
 }
 
 bool TKVIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -152,46 +273,43 @@ bool TKVIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 }
 
 double TKVIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
-  std::vector<IniLine> lines;
-  Load(fileName_, lines);
-  const ptrdiff_t i = FindKey(lines, section, key);
+  const Parsed& p = Contents();
+  const ptrdiff_t i = p.Find(section, key);
   if (i < 0) return def;
-  return cvstrlldef(lines[static_cast<size_t>(i)].value, def);
+  return cvstrlldef(p.Value(p.lines[static_cast<size_t>(i)]), def);
 }
 
 void TKVIniFile::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
-  const std::string sec = OneLine(section);
-  const std::string k = OneLine(key);
-  const std::string v = OneLine(value);
-  std::vector<IniLine> lines;
-  LoadForChange(fileName_, lines);
+  const std::string sec = IniOneLine(section);
+  const std::string k = IniOneLine(key);
+  const std::string v = IniOneLine(value);
+  std::unique_ptr<Parsed> fresh = Load(fileName_, true);
+  const Parsed& p = *fresh;
+  std::vector<std::string_view> out;
+  out.reserve(p.lines.size() + 3);
+  for (const IniLineSpan& l : p.lines) out.push_back(p.Text(l));
 
-  const ptrdiff_t found = FindKey(lines, sec, k);
+  const ptrdiff_t found = p.Find(sec, k);
+  // An existing key keeps its spelling; its line loses only its blanks.
+  const std::string keyLine =
+      (found >= 0 ? std::string(p.Name(p.lines[static_cast<size_t>(found)])) : k) + "=" + v;
+  const std::string headLine = "[" + sec + "]";
   if (found >= 0) {
-    IniLine& l = lines[static_cast<size_t>(found)];
-    l = ParseLine(l.name + "=" + v);
-  } else {
+    out[static_cast<size_t>(found)] = keyLine;
+  } else if (const auto head = p.index.find(IniNameKey{sec, {}}); head != p.index.end()) {
     // A new key goes after the last non-blank line of the first section of
     // that name, so that blank lines between sections stay where they were.
-    ptrdiff_t header = -1;
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].kind == LineKind::Section && SameTextIgnoringCase(lines[i].name, sec)) {
-        header = static_cast<ptrdiff_t>(i);
-        break;
-      }
-    if (header >= 0) {
-      size_t at = static_cast<size_t>(header) + 1;
-      for (size_t j = at; j < lines.size() && lines[j].kind != LineKind::Section; ++j)
-        if (HasText(lines[j])) at = j + 1;
-      lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), ParseLine(k + "=" + v));
-    } else {
-      if (!lines.empty() && HasText(lines.back())) lines.push_back(ParseLine(""));
-      lines.push_back(ParseLine("[" + sec + "]"));
-      lines.push_back(ParseLine(k + "=" + v));
-    }
+    size_t at = head->second + 1;
+    for (size_t j = at; j < p.lines.size() && p.lines[j].kind != IniLineKind::Section; ++j)
+      if (p.HasText(p.lines[j])) at = j + 1;
+    out.insert(out.begin() + static_cast<ptrdiff_t>(at), keyLine);
+  } else {
+    if (!p.lines.empty() && p.HasText(p.lines.back())) out.push_back({});
+    out.push_back(headLine);
+    out.push_back(keyLine);
   }
-  Save(fileName_, lines);
+  Commit(std::move(fresh), out);
 }
 
 void TKVIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -207,74 +325,73 @@ void TKVIniFile::WriteFloat(std::string_view section, std::string_view key, doub
 }
 
 void TKVIniFile::DeleteKey(std::string_view section, std::string_view key) {
-  std::vector<IniLine> lines;
-  if (Load(fileName_, lines) != LoadState::Ok) return;
+  std::unique_ptr<Parsed> fresh = Load(fileName_, false);
+  const Parsed& p = *fresh;
   bool inSection = false;
   bool changed = false;
-  std::vector<IniLine> kept;
-  kept.reserve(lines.size());
-  for (IniLine& l : lines) {
-    if (l.kind == LineKind::Section) inSection = SameTextIgnoringCase(l.name, section);
-    if (inSection && l.kind == LineKind::Key && SameTextIgnoringCase(l.name, key)) {
+  std::vector<std::string_view> kept;
+  kept.reserve(p.lines.size());
+  for (const IniLineSpan& l : p.lines) {
+    if (l.kind == IniLineKind::Section) inSection = IniSameName(p.Name(l), section);
+    if (inSection && l.kind == IniLineKind::Key && IniSameName(p.Name(l), key)) {
       changed = true;
       continue;
     }
-    kept.push_back(std::move(l));
+    kept.push_back(p.Text(l));
   }
-  if (changed) Save(fileName_, kept);
+  if (p.state == IniLoadState::Ok && changed)
+    Commit(std::move(fresh), kept);
+  else
+    parsed_ = std::move(fresh);
 }
 
 void TKVIniFile::EraseSection(std::string_view section) {
-  std::vector<IniLine> lines;
-  if (Load(fileName_, lines) != LoadState::Ok) return;
+  std::unique_ptr<Parsed> fresh = Load(fileName_, false);
+  const Parsed& p = *fresh;
   bool inSection = false;
   bool changed = false;
-  std::vector<IniLine> kept;
-  kept.reserve(lines.size());
-  for (IniLine& l : lines) {
-    if (l.kind == LineKind::Section) inSection = SameTextIgnoringCase(l.name, section);
+  std::vector<std::string_view> kept;
+  kept.reserve(p.lines.size());
+  for (const IniLineSpan& l : p.lines) {
+    if (l.kind == IniLineKind::Section) inSection = IniSameName(p.Name(l), section);
     if (inSection) {
       changed = true;
       continue;
     }
-    kept.push_back(std::move(l));
+    kept.push_back(p.Text(l));
   }
-  if (changed) Save(fileName_, kept);
+  if (p.state == IniLoadState::Ok && changed)
+    Commit(std::move(fresh), kept);
+  else
+    parsed_ = std::move(fresh);
 }
 
 bool TKVIniFile::ValueExists(std::string_view section, std::string_view key) const {
-  std::vector<IniLine> lines;
-  Load(fileName_, lines);
-  return FindKey(lines, section, key) >= 0;
+  return Contents().Find(section, key) >= 0;
 }
 
 bool TKVIniFile::SectionExists(std::string_view section) const {
-  std::vector<IniLine> lines;
-  Load(fileName_, lines);
-  for (const IniLine& l : lines)
-    if (l.kind == LineKind::Section && SameTextIgnoringCase(l.name, section)) return true;
-  return false;
+  const Parsed& p = Contents();
+  return p.index.find(IniNameKey{section, {}}) != p.index.end();
 }
 
 std::vector<std::string> TKVIniFile::ReadSections() const {
-  std::vector<IniLine> lines;
-  Load(fileName_, lines);
+  const Parsed& p = Contents();
   std::vector<std::string> out;
-  for (const IniLine& l : lines)
-    if (l.kind == LineKind::Section) AddUnique(out, l.name);
+  for (const IniLineSpan& l : p.lines)
+    if (l.kind == IniLineKind::Section) IniAddUnique(out, p.Name(l));
   return out;
 }
 
 std::vector<std::string> TKVIniFile::ReadSection(std::string_view section) const {
-  std::vector<IniLine> lines;
-  Load(fileName_, lines);
+  const Parsed& p = Contents();
   std::vector<std::string> out;
   bool inSection = false;
-  for (const IniLine& l : lines) {
-    if (l.kind == LineKind::Section)
-      inSection = SameTextIgnoringCase(l.name, section);
-    else if (inSection && l.kind == LineKind::Key)
-      AddUnique(out, l.name);
+  for (const IniLineSpan& l : p.lines) {
+    if (l.kind == IniLineKind::Section)
+      inSection = IniSameName(p.Name(l), section);
+    else if (inSection && l.kind == IniLineKind::Key)
+      IniAddUnique(out, p.Name(l));
   }
   return out;
 }

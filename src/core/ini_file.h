@@ -4,13 +4,20 @@
 // the program does not touch (comments, unknown keys, blank lines, their
 // order) kept when the file is written back. Text is Windows-1252.
 //
-// There is no cache: every operation reads the file, does its one thing and,
-// for a change, writes the whole file through a temporary file renamed over
-// the old one. A missing or unreadable file reads as if every key were
-// missing.
+// An object reads its file once, at its first question, and answers every
+// later one from what it read, through an index of the keys: a style file
+// of a few hundred keys is read and parsed once, not once per key. A change
+// reads the file again (another writer may have changed it since), applies
+// itself and writes the whole file back through a temporary file renamed
+// over the old one before the writer returns, so that other readers and
+// every later object see it; the object then answers from what it wrote.
+// An object does not see changes other writers make after its first read:
+// objects are made for one piece of work and dropped. A missing or
+// unreadable file reads as if every key were missing.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +41,12 @@ class TKVIniFile {
   static constexpr int64_t kMaxFileBytes = int64_t{16} << 20;
 
   explicit TKVIniFile(std::string fileName);
+  // A copy reads the file afresh.
+  TKVIniFile(const TKVIniFile& other);
+  TKVIniFile& operator=(const TKVIniFile& other);
+  TKVIniFile(TKVIniFile&&) noexcept;
+  TKVIniFile& operator=(TKVIniFile&&) noexcept;
+  ~TKVIniFile();
 
   const std::string& FileName() const { return fileName_; }
 
@@ -68,7 +81,17 @@ class TKVIniFile {
   void UpdateFile() {}
 
  private:
+  struct Parsed;
+  // The file as read at the first question or written by the last change.
+  const Parsed& Contents() const;
+  // The file read now. For a change, a file that exists but cannot be read
+  // throws EIniFileError: writing the one key would lose the rest of it.
+  static std::unique_ptr<Parsed> Load(const std::string& fileName, bool forChange);
+  // Writes the lines of a change read as fresh; throws EIniFileError.
+  void Commit(std::unique_ptr<Parsed> fresh, const std::vector<std::string_view>& lines);
+
   std::string fileName_;
+  mutable std::unique_ptr<Parsed> parsed_;
 };
 
 // Integer text as the INI readers take it: optional sign, decimal digits or

@@ -585,19 +585,26 @@ void TFHatchPatternMgr::WritePatternFile(const std::string& fileName) {
   Item* it = CurrentInternal();
   THatchHeader h;
   if (!it || !FindHatchHeader(ActiveAddrSpace(), it->name, h)) return;
-  TKVIniFile ini(fileName);
-  ini.WriteFloat("Header", "Scale", h.scale);
-  ini.WriteFloat("Header", "Angle", h.angle * 180.0 / kPi);
-  ini.WriteInteger("Header", "Display Scale", h.displayIndex);
-  ini.EraseSection("Segments");
-  const std::vector<HatchLine> lines = StoredHatchLines(h);
-  char key[8];
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::snprintf(key, sizeof key, "%.3d", static_cast<int>(i + 1));
-    ini.WriteString("Segments", key, FormatHatchLine(lines[i]));
+  try {
+    TKVIniFile ini(fileName);
+    ini.WriteFloat("Header", "Scale", h.scale);
+    ini.WriteFloat("Header", "Angle", h.angle * 180.0 / kPi);
+    ini.WriteInteger("Header", "Display Scale", h.displayIndex);
+    ini.EraseSection("Segments");
+    const std::vector<HatchLine> lines = StoredHatchLines(h);
+    char key[8];
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::snprintf(key, sizeof key, "%.3d", static_cast<int>(i + 1));
+      ini.WriteString("Segments", key, FormatHatchLine(lines[i]));
+    }
+    ini.WriteInteger("Header", "Segments", static_cast<int32_t>(lines.size()));
+    ini.UpdateFile();
+  } catch (const EIniFileError& e) {
+    // A file name the file system refuses (too long, a folder that is not
+    // there) or a folder that takes no files: said, and the dialog stays.
+    platform::ShowMessageDialog(e.what(), platform::kMtError, platform::kMbOK);
+    return;
   }
-  ini.WriteInteger("Header", "Segments", static_cast<int32_t>(lines.size()));
-  ini.UpdateFile();
   // The external list shows the file; its settings are read again.
   std::string base = fileName;
   const size_t slash = base.find_last_of("\\/");

@@ -62,6 +62,40 @@ bool BlockChainSound(TKVAddrSpace* space, lgl_addr head) {
   return true;
 }
 
+bool StyleChainBlocks(TKVAddrSpace* space, lgl_addr anchor, std::vector<lgl_addr>& blocks) {
+  blocks.clear();
+  ChainWalkGuard guard;
+  std::vector<lgl_addr> blobs;
+  uint8_t block[kBlockSize];
+  for (lgl_addr a = anchor; !isnil(a) && addrSpcValid(space, a) && guard.Visit(a) && StoredBlockRead(space, a, block);
+       a = LinkOf(block)) {
+    blocks.push_back(a);
+    for (int32_t k = 1; k <= kStyleChainSlots; ++k) {
+      lgl_addr slot;
+      std::memcpy(&slot, block + 8 * k, sizeof slot);
+      if (!isnil(slot) && addrSpcValid(space, slot)) blobs.push_back(slot);
+    }
+  }
+  // A blob is freed while its links are addresses: each of its blocks must
+  // be one the drawing stores and no other part of the styles holds.
+  for (const lgl_addr head : blobs)
+    for (lgl_addr b = head; addrSpcValid(space, b); b = LinkOf(block)) {
+      if (!guard.Visit(b) || !StoredBlockRead(space, b, block)) return false;
+      blocks.push_back(b);
+    }
+  return true;
+}
+
+namespace {
+
+// The style chain that saving frees once it has stored the styles anew.
+bool StyleChainSound(TKVAddrSpace* space) {
+  std::vector<lgl_addr> blocks;
+  return StyleChainBlocks(space, ObjEntDefaults.styleChain, blocks);
+}
+
+}  // namespace
+
 bool SavedChainsSound(TKVAddrSpace* space) {
   if (!space) return false;
   const bool quiet = DbErrQuiet;
@@ -69,7 +103,7 @@ bool SavedChainsSound(TKVAddrSpace* space) {
   bool sound = false;
   try {
     sound = BlobHeadSound(space, kSvrArchRecord) && BlobHeadSound(space, kSvrExtTextBlock) &&
-            HeaderAttributesSound(space) && CurrentViewSound(space);
+            HeaderAttributesSound(space) && CurrentViewSound(space) && StyleChainSound(space);
   } catch (const EKorvaneInvalidOperation&) {
     sound = false;
   }

@@ -14,21 +14,9 @@ class KrvnApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows an exception that reached the event dispatch (error type, OK),
-// then closes the current drawing window in abandon mode: whatever it was
-// doing cannot be trusted to have finished.
+// Shows an exception that reached the event dispatch (error type, OK). The
+// drawing windows stay as they are: closing one would throw away the
+// user's unsaved work for an error that may have nothing to do with it.
 void ShowApplicationException(const std::string& text);
-
-// The current drawing window's part in that: it closes without saving and
-// is freed once the event that failed has unwound (never during it). The
-// drawing-window code installs it; without one nothing closes.
-class ExceptionCloseTarget {
- public:
-  virtual ~ExceptionCloseTarget() = default;
-  // False when no drawing window is current.
-  virtual bool CloseCurrentDrawingAbandoned() = 0;
-};
-// The caller keeps ownership; null removes it, as the global reset does.
-void SetExceptionCloseTarget(ExceptionCloseTarget* target);
 
 }  // namespace krvn

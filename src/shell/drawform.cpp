@@ -68,7 +68,6 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/virtual_keys.h"
-#include "shell/application.h"
 #include "shell/classic_interface.h"
 #include "shell/function_key_column.h"
 #include "shell/drawing_windows.h"
@@ -857,26 +856,6 @@ void AbandonActiveDrawingWindow() {
   if (TDrawform* w = ActiveDrawingWindow()) CloseDrawingWindow(w, false);
 }
 
-namespace {
-
-// After an exception reached the event loop: the active window closes
-// abandoned, once the failed event has unwound.
-class AbandonOnException final : public ExceptionCloseTarget {
- public:
-  bool CloseCurrentDrawingAbandoned() override {
-    QPointer<TDrawform> w(ActiveDrawingWindow());
-    if (!w) return false;
-    QTimer::singleShot(0, w.data(), [w] {
-      if (w) CloseDrawingWindow(w.data(), false);
-    });
-    return true;
-  }
-};
-
-AbandonOnException g_abandonOnException;
-
-}  // namespace
-
 void BlastAll() {
   DrawingSurface* s = ActiveSurface();
   if (!s) return;
@@ -1095,7 +1074,6 @@ WindowFileHooks g_fileHooks;
 }  // namespace
 
 void InstallDrawingWindowServices() {
-  SetExceptionCloseTarget(&g_abandonOnException);
   SetShellHooks(&g_shellHooks);
   SetCommandShellServices(&g_commandServices);
   SetFileHooks(&g_fileHooks);
@@ -1104,7 +1082,6 @@ void InstallDrawingWindowServices() {
 }
 
 void RemoveDrawingWindowServices() {
-  SetExceptionCloseTarget(nullptr);
   SetShellHooks(nullptr);
   SetCommandShellServices(nullptr);
   SetFileHooks(nullptr);

@@ -56,6 +56,14 @@ int32_t LastListItem(const KtbSection& section) {
   return last;
 }
 
+// A field of a ".KEY" line that can be copied into ".KTB" text.
+bool KeyFieldIsText(std::string_view field) {
+  return std::none_of(field.begin(), field.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 && c != '\t';
+  });
+}
+
 int32_t ToInt(const std::string& text, int32_t def) {
   if (text.empty()) return def;
   char* end = nullptr;
@@ -80,6 +88,7 @@ KtbFile KtbParse(std::string_view text) {
   KtbFile file;
   if (text.find('\0') != std::string_view::npos) {
     file.damagedLine = 1;
+    file.notText = true;
     return file;
   }
   KtbSection* current = nullptr;
@@ -190,9 +199,10 @@ KtbLayout KtbBuild(const std::vector<KtbSection>& sections, bool append, int32_t
   return out;
 }
 
-std::string KeyToKtb(std::string_view keyText) {
+std::string KeyToKtb(std::string_view keyText, int32_t* refusedLines) {
   std::vector<std::string> names;
   std::string out;
+  if (refusedLines) *refusedLines = 0;
   for (std::string_view raw : Lines(keyText)) {
     const std::string line = Trim(raw);
     if (line.size() < 184) continue;
@@ -201,6 +211,10 @@ std::string KeyToKtb(std::string_view keyText) {
     const std::string icon = Trim(std::string_view(line).substr(14, 8));
     const std::string value = Trim(std::string_view(line).substr(23, 79));
     const std::string hint = Trim(std::string_view(line).substr(104, 78));
+    if (!KeyFieldIsText(icon) || !KeyFieldIsText(value) || !KeyFieldIsText(hint)) {
+      if (refusedLines) ++*refusedLines;
+      continue;
+    }
     std::string name = icon;
     const auto taken = [&](const std::string& n) {
       return std::any_of(names.begin(), names.end(), [&](const std::string& x) { return SameText(x, n); });

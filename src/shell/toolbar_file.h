@@ -26,10 +26,11 @@ struct KtbSection {
 // The read file. damagedLine is the first line (from 1) that is neither a
 // section head, a key=value pair, a comment nor blank (0 when none); such
 // lines are skipped. A file holding NUL bytes is not a text file: no
-// sections, damagedLine 1.
+// sections, damagedLine 1, notText.
 struct KtbFile {
   std::vector<KtbSection> sections;
   int32_t damagedLine = 0;
+  bool notText = false;
 };
 KtbFile KtbParse(std::string_view text);
 
@@ -72,8 +73,11 @@ KtbLayout KtbBuild(const std::vector<KtbSection>& sections, bool append, int32_t
 
 // ".KEY" text (one button per line, fixed columns) as ".KTB" text. Lines
 // shorter than 184 characters or not starting with A, C, K, L, M, P, T or V
-// are skipped; a repeated icon name gets "_0", "_1" ... appended.
-std::string KeyToKtb(std::string_view keyText);
+// are skipped; a repeated icon name gets "_0", "_1" ... appended. A line
+// whose icon, command or hint holds a control character (a NUL, a line
+// break; a tab is a blank) is refused and counted in refusedLines: copied,
+// it would make the ".KTB" unreadable as a whole.
+std::string KeyToKtb(std::string_view keyText, int32_t* refusedLines = nullptr);
 
 // A command of the list split into its letter and value.
 std::pair<char, std::string> KtbCommandSplit(const std::string& command);

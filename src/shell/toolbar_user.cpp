@@ -186,20 +186,32 @@ void TUserDefinedToolbar::LoadFile(const std::string& fileName, bool append, con
     FillEmpty(0);
   };
   if (loaded_.empty()) return empty();
-  if (!platform::FileExists(path)) {
-    const std::string keyPath = folder + loaded_ + ".KEY";
+  const std::string keyPath = folder + loaded_ + ".KEY";
+  // The older ".KEY" file written as ".KTB" text; lines that could not be
+  // taken are reported, the others make the toolbar.
+  const auto convertKey = [&] {
     std::string keyText;
+    int32_t refused = 0;
     if (!platform::FileExists(keyPath) || !FileWritable(path, false) ||
         platform::ReadWholeFile(keyPath, keyText, kMaxToolbarFileBytes) != 0 ||
-        platform::WriteWholeFile(path, KeyToKtb(keyText)) != 0)
-      return empty();
-  }
+        platform::WriteWholeFile(path, KeyToKtb(keyText, &refused)) != 0)
+      return false;
+    if (refused > 0) ErrorWithNumber(kMsgToolbarFileDamaged, loaded_ + ".KEY");
+    return true;
+  };
+  if (!platform::FileExists(path) && !convertKey()) return empty();
   std::string text;
   if (platform::ReadWholeFile(path, text, kMaxToolbarFileBytes) != 0) {
     ErrorWithNumber(kMsgToolbarFileDamaged, loaded_ + ".KTB");
     return empty();
   }
-  const KtbFile file = KtbParse(text);
+  KtbFile file = KtbParse(text);
+  // A ".KTB" that is no text at all (an earlier conversion copied NUL bytes
+  // into it) is made again from its ".KEY": kept, it would show no buttons
+  // for ever, since the ".KEY" is converted only while no ".KTB" exists.
+  if (file.notText && platform::FileExists(keyPath) && convertKey() &&
+      platform::ReadWholeFile(path, text, kMaxToolbarFileBytes) == 0)
+    file = KtbParse(text);
   if (file.damagedLine != 0) ErrorWithNumber(kMsgToolbarFileDamaged, loaded_ + ".KTB");
   const int first = append ? ItemCount() : 0;
   if (!append) {

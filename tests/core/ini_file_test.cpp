@@ -227,6 +227,28 @@ TEST_F(IniFileTest, RefusedWriteThrowsWithTheFileName) {
   }
 }
 
+// An object reads its file once; a write goes to the file at once and is
+// made on the file as it is then, so that neither object's change is lost.
+TEST_F(IniFileTest, WritesReachTheFileAndOtherObjectsWithoutLosingTheirChanges) {
+  put("h.ini", "; kept\r\n[S]\r\na=1\r\nb=2\r\n");
+  TKVIniFile first(name("h.ini"));
+  EXPECT_EQ(first.ReadString("S", "a", "-"), "1");  // read now
+  TKVIniFile second(name("h.ini"));
+  second.WriteString("S", "b", "two");
+  EXPECT_EQ(TKVIniFile(name("h.ini")).ReadString("s", "B", "-"), "two");  // a later object sees it
+  first.WriteString("S", "a", "one");
+  EXPECT_EQ(get("h.ini"), "; kept\r\n[S]\r\na=one\r\nb=two\r\n");
+  // The writer answers from what it wrote, the other change included.
+  EXPECT_EQ(first.ReadString("S", "b", "-"), "two");
+  EXPECT_EQ(first.ReadSection("S"), (std::vector<std::string>{"a", "b"}));
+  first.DeleteKey("S", "b");
+  EXPECT_FALSE(first.ValueExists("S", "b"));
+  EXPECT_EQ(get("h.ini"), "; kept\r\n[S]\r\na=one\r\n");
+  // A copy reads the file afresh.
+  const TKVIniFile copy = first;
+  EXPECT_EQ(copy.ReadString("S", "a", "-"), "one");
+}
+
 TEST_F(IniFileTest, UnreadableFileReadsEmptyAndIsNeverReplaced) {
   // Over the size bound: every key reads as missing, and a write must not
   // replace the file by the one key.

@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/settings.h"
 #include "database/undo_buffer.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -148,6 +150,60 @@ TEST_F(PatternManagerTest, APatternWithoutAFileCannotBeReloadedAndUnusedOnesAreP
   m.BtnPurge->click();
   EXPECT_FALSE(HatchPatternExists(&space, "Stones"));
   EXPECT_TRUE(m.InternalNames().empty());
+}
+
+// Extract with a combined pattern file whose pattern names are outside
+// data: the fuzzed input (byte 0 is the harness's) names its one pattern
+// with 143 characters that take 243 bytes as a file name, too long for the
+// file and its temporary name together. It used to throw out of the button,
+// through the event loop, closing the drawing window.
+TEST_F(PatternManagerTest, ExtractShortensANameTooLongForAFileAndReportsAFileItCannotWrite) {
+  std::string repro;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/styles-combined-pattern-long-name.bin"), repro), 0);
+  writeFile("Repro.pat", repro.substr(1));
+  const std::string longName(230, 'x');
+  writeFile("Long.pat", "*" + longName + "\r\n0,0,45,0,0,0,1\r\n\r\n*Plain\r\n0,0,0,0,0,0,2\r\n");
+  const auto patternFiles = [this] {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(nativePath("Support Files/Hatch Patterns")))
+      names.push_back(e.path().filename().string());
+    return names;
+  };
+  const size_t before = patternFiles().size();
+  TFHatchPatternMgr m;
+  std::string chosen;
+  m.AskExtract = [&chosen](std::string& file) {
+    file = chosen;
+    return true;
+  };
+  for (const char* file : {"Repro.pat", "Long.pat"}) {
+    chosen = path(file);
+    asked.clear();
+    EXPECT_NO_THROW(m.BtnExtract->click()) << file;
+    ASSERT_EQ(asked.size(), 1u) << file;
+    EXPECT_EQ(asked[0].rfind(msg_get(kMsgPatternNameShortened), 0), 0u) << asked[0];
+  }
+  const std::vector<std::string> files = patternFiles();
+  EXPECT_EQ(files.size(), before + 3);
+  for (const std::string& f : files) EXPECT_LE(f.size(), 200u) << f;
+  // The shortened pattern keeps its family, and the next one is written.
+  const std::string shortName = longName.substr(0, 200 - 4 - 8);
+  EXPECT_EQ(ReadHatchPatternFile(HatchPatternFile(PatternFolder(), shortName)).size(), 1u);
+  EXPECT_EQ(ReadHatchPatternFile(HatchPatternFile(PatternFolder(), "Plain")).size(), 1u);
+  EXPECT_TRUE(Read_Ini_Bool("HatchPatterns", "Converted", false));
+
+  // A pattern file that cannot be written ends the conversion with its error.
+  Write_Ini_Bool("HatchPatterns", "Converted", false);
+  std::filesystem::remove(nativePath("Support Files/Hatch Patterns/Plain.khp"));
+  std::filesystem::create_directory(nativePath("Support Files/Hatch Patterns/Plain.khp"));
+  writeFile("Blocked.pat", "*Plain\r\n0,0,0,0,0,0,2\r\n*After\r\n0,0,0,0,0,0,3\r\n");
+  chosen = path("Blocked.pat");
+  asked.clear();
+  EXPECT_NO_THROW(m.BtnExtract->click());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("Unable to write to ", 0), 0u) << asked[0];
+  EXPECT_FALSE(platform::FileExists(HatchPatternFile(PatternFolder(), "After")));
+  EXPECT_FALSE(Read_Ini_Bool("HatchPatterns", "Converted", false));
 }
 
 TEST_F(PatternManagerTest, ThePanelsPreviewTheSelectedPatterns) {

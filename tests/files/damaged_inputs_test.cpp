@@ -128,8 +128,8 @@ TEST_F(DamagedInputsTest, TrailerWithAnAttributeOfNoKnownTypeChangesNothing) {
 // of the extended text blob into a page the drawing lacks), or to save by
 // writing into blocks that hold other data (a looping blob, a link into a
 // free slot, a header attribute chain whose recorded end is another
-// record). Now opening refuses it with a clear message, leaving the file as
-// it was and no working file.
+// record, a style blob that runs into the style chain). Now opening refuses
+// it with a clear message, leaving the file as it was and no working file.
 TEST_F(DamagedInputsTest, ADrawingThatCouldNotBeSavedIsRefusedAtOpen) {
   Write_Ini_Bool("General", "Compressed Drawing Files", false);
   FreeFileCompressor();
@@ -160,6 +160,10 @@ TEST_F(DamagedInputsTest, ADrawingThatCouldNotBeSavedIsRefusedAtOpen) {
       {"ExtTextLoops.kvd", with(blockAt(ext), ext)},
       {"ExtTextIntoFreeSlot.kvd", with(blockAt(ext), lgl_addr{1, kPageSize - kBlockSize})},
       {"AttributesEndElsewhere.kvd", with(savevarAt(1334), lgl_addr{arch.page, arch.offset})},
+      // A block of a stored style's blob links to the style chain's own
+      // block (bytes 0 to 4 are the audit harness's): every save freed that
+      // block twice.
+      {"StyleBlobIntoChain.kvd", Repro("audit-style-blob-link-into-chain.bin").substr(5)},
   };
   for (const auto& c : cases) {
     writeFile(c.name, c.bytes);

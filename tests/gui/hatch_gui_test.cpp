@@ -6,16 +6,21 @@
 
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 #include <cmath>
 
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
+#include "core/messages.h"
 #include "core/settings.h"
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
+#include "platform/paths.h"
+#include "shell/drawform.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
@@ -283,6 +288,55 @@ TEST_F(HatchFirstUseGuiTest, ChangesLineTypeChooserShowsTheCurrentTypeBesideTheK
   ExpectPreviewBesideTheKeys();
   EXPECT_GT(PreviewInk(), 50) << "the current line type is drawn";
   Exit();
+// The pattern manager reached from the hatch command's key, its Extract
+// button given a combined pattern file whose pattern name is too long for a
+// file name (the fuzzed input; byte 0 is the harness's). The write of that
+// file used to throw out of the button into the event loop, whose handler
+// closed the drawing window without saving: the user's edits were gone.
+TEST_F(HatchGuiTest, ExtractingAPatternNamedTooLongForAFileKeepsTheDrawingAndWritesAShortenedFile) {
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (QPoint q : {QPoint(150, 320), QPoint(450, 320), QPoint(450, 120)}) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = drawingAt(q);
+    ASSERT_TRUE(polyvert_add(v, first, last));
+  }
+  EntRecord edit = DrawnBoundaryPolyline(first, last, true);
+  ASSERT_TRUE(ent_add2lyr(edit, StateRec.props, SavevarCurrentLayer()));  // not saved
+  std::string repro;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/styles-combined-pattern-long-name.bin"), repro), 0);
+  writeFile("Drawings/Old patterns.pat", repro.substr(1));
+  TDrawform* drawing = window();
+  dialogs.clear();
+
+  bool extracted = false;
+  whenModalShows([&](QWidget* w) {
+    auto* manager = qobject_cast<QDialog*>(w);
+    ASSERT_NE(manager, nullptr);
+    // Closed however the button ends, as its Close button would.
+    struct CloseAfter {
+      QDialog* d;
+      ~CloseAfter() { d->reject(); }
+    } close{manager};
+    auto* extract = manager->findChild<QPushButton*>("BtnExtract");
+    ASSERT_NE(extract, nullptr);
+    answerFileDialog(drawingFile("Old patterns.pat"));
+    extract->click();
+    extracted = true;
+  });
+  Exit();           // the root menu's second page
+  key(Qt::Key_F5);  // hatch
+  key(Qt::Key_F7);  // the pattern manager
+  settle();
+  EXPECT_TRUE(extracted);
+  ASSERT_EQ(DrawingWindows().size(), 1u);
+  EXPECT_EQ(window(), drawing);
+  EntRecord still;
+  EXPECT_TRUE(ent_get(still, lgl_addr{edit.addr}, false));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].text.rfind(msg_get(kMsgPatternNameShortened), 0), 0u) << dialogs[0].text;
+  const std::string file = dialogs[0].text.substr(msg_get(kMsgPatternNameShortened).size());
+  EXPECT_TRUE(platform::FileExists(HatchPatternFolder() + file)) << file;
   Exit();
   Exit();
 }

@@ -461,16 +461,17 @@ TEST_F(DrawingWindowTest, AnAbandonedWindowLeavesItsWorkingFileForRecovery) {
   EXPECT_FALSE(platform::FileExists(LockFileName(path("Crash.kvd"))));
 }
 
-TEST_F(DrawingWindowTest, AnExceptionInTheEventLoopAbandonsTheActiveWindow) {
+// An error no handler caught is shown; the drawing, with whatever the user
+// has not saved yet, stays open.
+TEST_F(DrawingWindowTest, AnExceptionInTheEventLoopIsShownAndTheActiveWindowStays) {
   TDrawform* w = NewDrawing(path("Thrown.kvd"));
   ASSERT_NE(w, nullptr);
-  const std::string work = w->Space()->fileName;
   ShowApplicationException("Something failed.");
-  EXPECT_EQ(DrawingWindows().size(), 1u);  // not while the failed event unwinds
   QCoreApplication::processEvents();
-  EXPECT_TRUE(DrawingWindows().empty());
-  EXPECT_TRUE(platform::FileExists(work));  // kept for recovery
-  platform::DeleteFile(work);
+  ASSERT_EQ(DrawingWindows().size(), 1u);
+  EXPECT_EQ(ActiveDrawingWindow(), w);
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_EQ(dialogs.back().text, "Something failed.");
 }
 
 TEST_F(DrawingWindowTest, ANewerAutosaveIsRecoveredUnderTheDrawingsName) {

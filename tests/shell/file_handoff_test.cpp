@@ -1,7 +1,5 @@
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEvent>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "core/settings.h"
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
-#include "shell/application.h"
 #include "shell/file_handoff.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
@@ -163,36 +160,6 @@ TEST_F(FileHandoffTest, DroppedFilesActByExtensionAndModifiers) {
   FilesDropped({pdf}, 0);
   FilesDropped({drawing}, kModCtrl);
   EXPECT_EQ(targets.log, std::vector<std::string>{"open " + drawing});
-}
-
-// An object whose event handler fails.
-class Failing : public QObject {
- public:
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::User) throw std::runtime_error("broken");
-    return QObject::event(e);
-  }
-};
-
-class Closer : public ExceptionCloseTarget {
- public:
-  bool CloseCurrentDrawingAbandoned() override {
-    ++closes;
-    return true;
-  }
-  int closes = 0;
-};
-
-TEST_F(FileHandoffTest, AnExceptionInAnEventIsShownAndClosesTheCurrentDrawingWindow) {
-  Closer closer;
-  SetExceptionCloseTarget(&closer);
-  Failing failing;
-  QEvent e(QEvent::User);
-  QCoreApplication::sendEvent(&failing, &e);
-  ASSERT_EQ(dialogs.size(), 1u);
-  EXPECT_EQ(dialogs[0].text, "broken");
-  EXPECT_EQ(closer.closes, 1);
-  SetExceptionCloseTarget(nullptr);
 }
 
 class Link : public ActiveDrawingLink {

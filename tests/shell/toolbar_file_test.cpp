@@ -165,6 +165,28 @@ TEST(KeyConversion, ColumnsLettersAndRepeatedNames) {
   EXPECT_TRUE(KtbParse(KeyToKtb("L short\nK also short\n")).sections.empty());
 }
 
+TEST(KeyConversion, ALineWithAControlCharacterInAFieldIsRefusedAlone) {
+  // Columns: icon 14 to 21, command 23 to 101, hint 104 to 181.
+  const struct {
+    size_t column;
+    char c;
+    bool refused;
+  } cases[] = {{16, '\0', true}, {40, '\0', true}, {120, '\0', true}, {40, '\x01', true},
+               {25, '\r', true},  {40, '\x1F', true}, {40, '\t', false}, {120, '\xA0', false}};
+  for (const auto& c : cases) {
+    std::string bad = KeyLine('L', "BAD", "41 and more", "A hint that runs on");
+    bad[c.column] = c.c;
+    int32_t refused = -1;
+    const std::string ktb = KeyToKtb(bad + "\r\n" + KeyLine('L', "PEN", "42", "Draw a pen") + "\r\n", &refused);
+    const KtbFile f = KtbParse(ktb);
+    EXPECT_EQ(refused, c.refused ? 1 : 0) << c.column << " " << int(c.c);
+    EXPECT_FALSE(f.notText);
+    EXPECT_EQ(f.damagedLine, 0);
+    ASSERT_EQ(f.sections.size(), c.refused ? 1u : 2u) << c.column << " " << int(c.c);
+    EXPECT_EQ(f.sections.back().Value("L"), "42");
+  }
+}
+
 TEST(ContextList, LinesEntriesAndRenumbering) {
   EXPECT_EQ(CstFileOfLine("012|Walls= Model "), "Model");
   EXPECT_EQ(CstFileOfLine("012|Walls"), "");

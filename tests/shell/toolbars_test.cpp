@@ -649,6 +649,34 @@ TEST_F(ToolbarsTest, DamagedAndOldFiles) {
   EXPECT_EQ(toolbars->Icon(0)->Commands(), (std::vector<std::string>{"L=42"}));
 }
 
+// A ".KEY" line with NUL bytes in its fields (the fuzzed input; byte 0 is
+// the harness's) used to be copied into the ".KTB", which then read as no
+// text at all: the toolbar showed no buttons, for good, since a ".KEY" is
+// converted only while no ".KTB" exists.
+TEST_F(ToolbarsTest, KeyLinesWithNulFieldsAreRefusedAndAKtbThatIsNoTextIsMadeAgain) {
+  std::string repro;
+  ASSERT_EQ(platform::ReadWholeFile(fixturePath("repro/toolbar-key-nul-converts-damaged.bin"), repro), 0);
+  std::string good(184, ' ');
+  good[0] = 'L';
+  good.replace(14, 4, "PEN1");
+  good.replace(23, 2, "42");
+  good.replace(104, 3, "Pen");
+  good[183] = ';';
+  TUserDefinedToolbar& t = *toolbars->Icon(0);
+  WriteToolbarFile("Fuzz.KEY", repro.substr(1) + "\r\n" + good + "\r\n");
+  t.SelectFile("Fuzz");
+  EXPECT_EQ(t.Commands(), (std::vector<std::string>{"L=42"}));
+  EXPECT_EQ(Errors(), (std::vector<int>{kMsgToolbarFileDamaged}));  // the refused line
+  EXPECT_EQ(readFile("Support Files/Toolbars/Fuzz.KTB").find('\0'), std::string::npos);
+
+  // What the older conversion left behind is made again from the ".KEY".
+  WriteToolbarFile("Older.KEY", good + "\r\n");
+  WriteToolbarFile("Older.KTB", std::string("[]\r\nL=1\0\0\r\n", 12));
+  t.SelectFile("Older");
+  EXPECT_EQ(t.Commands(), (std::vector<std::string>{"L=42"}));
+  EXPECT_FALSE(KtbParse(readFile("Support Files/Toolbars/Older.KTB")).notText);
+}
+
 TEST_F(ToolbarsTest, ProgramsStartOnlyOnceAgreedTo) {
   WriteToolbarFile("Prog.KTB", "[Run]\nP=true --flag\n");
   TUserDefinedToolbar& t = *toolbars->Icon(0);

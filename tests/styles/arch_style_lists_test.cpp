@@ -6,6 +6,7 @@
 #include "core/key_queue.h"
 #include "core/settings.h"
 #include "database/blocks.h"
+#include "files/drawing_chains.h"
 #include "styles/arch/style_lists.h"
 #include "styles/arch_style_fixture.h"
 
@@ -89,6 +90,30 @@ TEST_F(ArchStyleLists, StoredChainHoldsSevenStylesABlock) {
   EXPECT_TRUE(isnil(anchor));
   uint8_t freed[kBlockSize];
   EXPECT_FALSE(StoredBlockRead(&space, first, freed));
+}
+
+// A drawing whose style blob linked into the style chain's own block could
+// not be saved: storing the styles freed that block with the blob and again
+// with the chain, database error 3 at every save.
+TEST_F(ArchStyleLists, StoringOverAChainWhoseBlobRunsIntoItFreesNoBlockTwice) {
+  lgl_addr anchor = NilAddr();
+  AddWalls(2);
+  ASSERT_TRUE(Lists().StoreStyleLists(anchor));
+  const lgl_addr blob = Chain(anchor)[0][1];
+  std::memcpy(Block(blob), &anchor, sizeof anchor);
+  std::vector<lgl_addr> blocks;
+  EXPECT_FALSE(StyleChainBlocks(&space, anchor, blocks));
+  const lgl_addr damaged = anchor;
+  EXPECT_NO_THROW(EXPECT_TRUE(Lists().StoreStyleLists(anchor)));
+  EXPECT_FALSE(eq_lgl_addr(anchor, damaged));
+  uint8_t block[kBlockSize];
+  EXPECT_TRUE(StoredBlockRead(&space, damaged, block)) << "left where it lies";
+
+  // A sound chain is freed whole, every block of it once.
+  ASSERT_TRUE(StyleChainBlocks(&space, anchor, blocks));
+  EXPECT_GE(blocks.size(), 3u);
+  ASSERT_TRUE(Lists().StoreStyleLists(anchor));
+  for (lgl_addr b : blocks) EXPECT_FALSE(StoredBlockRead(&space, b, block));
 }
 
 TEST_F(ArchStyleLists, StoredStylesReadBackFieldForField) {

@@ -14,6 +14,7 @@
 #include "database/entity_store.h"
 #include "database/iteration_modes.h"
 #include "database/upcalls.h"
+#include "files/drawing_chains.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/linetypes/line_type_table.h"
@@ -35,21 +36,16 @@ lgl_addr ReadLink(const uint8_t* block, int32_t slot) {
   return a;
 }
 
-// Frees a stored chain and the blobs its slots name, walking only blocks
-// that can be read and each block once.
+static_assert(kStyleSlotsPerBlock == kStyleChainSlots, "the open's check walks the chain the lists store");
+
+// Frees a stored chain and the blobs its slots name, each block once. A
+// chain whose blobs run into blocks of the chain, of one another or into
+// blocks not stored is left where it lies: freeing it would free a block
+// twice, or one that other records may hold. The drawing keeps those blocks
+// unused, which costs space and nothing else.
 void FreeChain(TKVAddrSpace* space, lgl_addr anchor) {
-  ChainWalkGuard guard;
   std::vector<lgl_addr> blocks;
-  for (lgl_addr a = anchor; !isnil(a) && addrSpcValid(space, a) && guard.Visit(a);) {
-    uint8_t block[kBlockSize];
-    if (!StoredBlockRead(space, a, block)) break;
-    blocks.push_back(a);
-    for (int32_t k = 1; k <= kStyleSlotsPerBlock; ++k) {
-      lgl_addr blob = ReadLink(block, k);
-      if (!isnil(blob) && addrSpcValid(space, blob)) blk_freenil(space, blob);
-    }
-    a = ReadLink(block, 0);
-  }
+  if (!StyleChainBlocks(space, anchor, blocks)) return;
   for (lgl_addr b : blocks) blk_freen(space, b, 1);
 }
 

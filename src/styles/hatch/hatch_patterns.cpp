@@ -22,6 +22,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "layers_symbols/symbol_table.h"
+#include "platform/cp1252.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "styles/linetypes/line_type_list_file.h"
@@ -131,6 +132,48 @@ void ForEachHeader(TKVAddrSpace* space, Fn fn) {
     a = h.next;
     if (!fn(h)) return;
   }
+}
+
+// The longest pattern file name written, in bytes of its native (UTF-8)
+// form, in which a Windows-1252 character takes up to three bytes. The file
+// system takes 255, but a file is written under a temporary name a little
+// longer than its own before it is renamed into place.
+constexpr size_t kPatternFileNameBytes = 200;
+// Room left when a name is cut, for the number that keeps it unique.
+constexpr size_t kPatternUniqueRoom = 8;
+
+size_t NativeCharBytes(unsigned char c) {
+  const char32_t cp = platform::Cp1252ToCodePoint(c);
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+}
+
+size_t NativeNameBytes(std::string_view name) {
+  size_t n = 0;
+  for (char c : name) n += NativeCharBytes(static_cast<unsigned char>(c));
+  return n;
+}
+
+// The file name a pattern of the combined file is written to: unique among
+// those this conversion made, with the characters no file name may hold
+// replaced, and cut where the file system could not take it (shortened is
+// then true). A name is outside data: it never makes a file name the
+// writer cannot create.
+std::string CombinedPatternFileStem(const std::string& name, std::vector<std::string>& produced, bool& shortened) {
+  std::string clean = name;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+  const size_t ext = NativeNameBytes(PatternExtension());
+  shortened = false;
+  std::string stem = UniqueLineTypeName(clean, produced);
+  if (NativeNameBytes(WithExtension(stem, "")) + ext <= kPatternFileNameBytes) return stem;
+  produced.pop_back();
+  size_t keep = 0;
+  for (size_t used = 0; keep < clean.size(); ++keep) {
+    used += NativeCharBytes(static_cast<unsigned char>(clean[keep]));
+    if (used + ext + kPatternUniqueRoom > kPatternFileNameBytes) break;
+  }
+  shortened = true;
+  return UniqueLineTypeName(clean.substr(0, keep), produced);
 }
 
 }  // namespace
@@ -597,7 +640,8 @@ void ConvertPatternFile(const std::string& fileName) {
     const double scale = settings.ReadFloat(name, "Scale", kDefaultPatternScale);
     const double angle = settings.ReadFloat(name, "Angle", 0.0);
     const int32_t display = settings.ReadInteger(name, "Display Scale", kDefaultDisplayScale);
-    const std::string unique = UniqueLineTypeName(name, produced);
+    bool shortened = false;
+    const std::string unique = CombinedPatternFileStem(name, produced, shortened);
     const std::string target = HatchPatternFile(folder, unique);
     if (ask && platform::FileExists(target)) {
       answer = platform::ShowMessageDialog(msg_get(4563) + unique + PatternExtension() + msg_get(4565) + "\n" +
@@ -610,19 +654,29 @@ void ConvertPatternFile(const std::string& fileName) {
     size_t j = i + 1;
     const bool write = answer == platform::kMrYes || answer == platform::kMrYesToAll;
     if (!write) continue;
-    TKVIniFile out(target);
-    out.WriteFloat("Header", "Scale", scale);
-    out.WriteFloat("Header", "Angle", angle);
-    out.WriteInteger("Header", "Display Scale", display);
-    out.EraseSection("Segments");
-    int32_t count = 0;
-    char key[8];
-    for (; j < lines.size() && !lines[j].empty() && lines[j][0] != '*' && count < 999; ++j) {
-      std::snprintf(key, sizeof key, "%.3d", ++count);
-      out.WriteString("Segments", key, lines[j]);
+    if (shortened)
+      platform::ShowMessageDialog(msg_get(kMsgPatternNameShortened) + WithExtension(unique, PatternExtension()),
+                                  platform::kMtInformation, platform::kMbOK);
+    try {
+      TKVIniFile out(target);
+      out.WriteFloat("Header", "Scale", scale);
+      out.WriteFloat("Header", "Angle", angle);
+      out.WriteInteger("Header", "Display Scale", display);
+      out.EraseSection("Segments");
+      int32_t count = 0;
+      char key[8];
+      for (; j < lines.size() && !lines[j].empty() && lines[j][0] != '*' && count < 999; ++j) {
+        std::snprintf(key, sizeof key, "%.3d", ++count);
+        out.WriteString("Segments", key, lines[j]);
+      }
+      out.WriteInteger("Header", "Segments", count);
+      out.UpdateFile();
+    } catch (const EIniFileError& e) {
+      // The rest would most likely fail alike: the conversion stops, is not
+      // marked done, and can be run again once the folder takes files.
+      platform::ShowMessageDialog(e.what(), platform::kMtError, platform::kMbOK);
+      return;
     }
-    out.WriteInteger("Header", "Segments", count);
-    out.UpdateFile();
   }
   Write_Ini_Bool("HatchPatterns", "Converted", true);
 }

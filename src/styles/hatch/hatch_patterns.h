@@ -105,10 +105,16 @@ std::string HatchPatternFolder();
 // The families of a pattern file, in order; none for a missing file.
 std::vector<HatchLine> ReadHatchPatternFile(const std::string& fileName);
 
+inline constexpr int32_t kMsgCombinedPatternFile = 429;
+// Shown before the shortened file name of a pattern whose own name is too
+// long for a file name.
+inline constexpr int32_t kMsgPatternNameShortened = 7276;
 // Splits the older combined pattern file (empty: the support folder's
 // message-429 file) into one pattern file per pattern, once; a named file
-// is converted again on demand, asking before files are overwritten.
-inline constexpr int32_t kMsgCombinedPatternFile = 429;
+// is converted again on demand, asking before files are overwritten. A
+// pattern name too long for a file name is shortened, with a message; a
+// pattern file that cannot be written is reported in an error box and ends
+// the conversion, which then counts as not done. Nothing is thrown.
 void ConvertPatternFile(const std::string& fileName);
 
 // Copies a pattern stored in another space into the target, by name.
