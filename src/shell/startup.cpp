@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "macro/machine/run_macro_command.h"
 #include "plotting/layout_view_frames.h"
 #include "display/display_hooks.h"
 #include "shell/application.h"
@@ -118,6 +119,7 @@ void InstallProgramServices() {
   InstallFileHandoffTargets();
   InstallArchitecture();
   InstallPlottingHooks();
+  InstallMacroMachine();
 }
 
 bool PrepareSession(std::string& missing) {
