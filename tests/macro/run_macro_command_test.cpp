@@ -168,23 +168,29 @@ TEST_F(RunMacroCommandTest, ElevenQueuedNamesKeepTheFirstTenAndTheTenthRunsFirst
   }
   FnKey(kShiftF9);
   EXPECT_TRUE(questions.empty());
-  std::vector<std::string> expected;
-  for (int i = 10; i >= 1; --i) expected.push_back(DivZeroText(i));
-  EXPECT_EQ(ErrorTexts(), expected);
+  EXPECT_EQ(ErrorTexts(), std::vector<std::string>{DivZeroText(10)});
   EXPECT_EQ(Menu(), 0);
   EXPECT_FALSE(MacroActive());
-  std::string rest;
-  EXPECT_FALSE(macroq_pop(rest));
+  // The others wait, newest first.
+  std::string next;
+  ASSERT_TRUE(macroq_pop(next));
+  EXPECT_EQ(next, path("q9.kmc"));
 }
 
-TEST_F(RunMacroCommandTest, AQueuedNameTakesTheExtensionItsFileHas) {
+TEST_F(RunMacroCommandTest, AQueuedNameTakesTheExtensionItsFileHasAndAMissingOneIsPassedOver) {
   FailingMacro("onlymac.mac", 31);
   FailingMacro("both.kmc", 32);
   FailingMacro("both.mac", 33);
   macroq_push(path("both"));
+  macroq_push(path("missing"));
   macroq_push(path("onlymac"));
   FnKey(kShiftF9);
+  EXPECT_EQ(ErrorTexts(), std::vector<std::string>{DivZeroText(31)});
+  FnKey(kShiftF9);
   EXPECT_EQ(ErrorTexts(), (std::vector<std::string>{DivZeroText(31), DivZeroText(32)}));
+  FnKey(kShiftF9);  // the queue has run empty: the dialog asks
+  EXPECT_EQ(questions.size(), 1u);
+  EXPECT_EQ(Menu(), 0);
 }
 
 TEST_F(RunMacroCommandTest, AReadOnlyMacroRunsAndStaysAsItWas) {
