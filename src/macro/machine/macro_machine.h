@@ -100,6 +100,10 @@ void EvmRegistersReset();
 inline bool EvmPushRoom(int32_t n) {
   const EvmRegisters& r = EvmRegs;
   if (r.evm_errorshown) return false;
+  if (!r.evm_memory) {
+    evm_error(kEvmErrAddress);
+    return false;
+  }
   if (n < 0 || r.evm_sp >= r.evm_stacklimit || r.evm_sp > r.evm_stacklimit - n) {
     evm_error(kEvmErrStackFull);
     return false;
@@ -110,6 +114,10 @@ inline bool EvmPushRoom(int32_t n) {
 inline bool EvmPopRoom(int32_t n) {
   const EvmRegisters& r = EvmRegs;
   if (r.evm_errorshown) return false;
+  if (!r.evm_memory) {
+    evm_error(kEvmErrAddress);
+    return false;
+  }
   if (n < 0 || r.evm_sp <= r.evm_stackbase || r.evm_sp - n < r.evm_stackbase) {
     evm_error(kEvmErrStackEmpty);
     return false;
@@ -159,7 +167,7 @@ template <typename T>
 inline T EvmOperand() {
   EvmRegisters& r = EvmRegs;
   T v{};
-  if (r.evm_pc >= 0 && r.evm_pc <= kMacroImageSize - static_cast<int32_t>(sizeof(T))) {
+  if (r.evm_memory && r.evm_pc >= 0 && r.evm_pc <= kMacroImageSize - static_cast<int32_t>(sizeof(T))) {
     std::memcpy(&v, r.evm_memory + r.evm_pc, sizeof(T));
     r.evm_pc += static_cast<int32_t>(sizeof(T));
   } else {

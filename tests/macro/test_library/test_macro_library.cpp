@@ -27,7 +27,7 @@ extern "C" __attribute__((visibility("default"))) void InitDMX(const KrvnHost* h
 
 extern "C" __attribute__((visibility("default"))) int32_t Main(int32_t menu, uint8_t action, void*, void*) {
   Log(menu, action);
-  if (action == 3) {
+  if (action == 3 && g_host) {
     if (auto setSize = reinterpret_cast<SetLocalSizeFn>(g_host->lookup("SetLocalSize"))) setSize(8);
     return 0;
   }
