@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "macro/machine/run_macro_command.h"
 #include "plotting/layout_view_frames.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "display/display_hooks.h"
@@ -120,6 +121,7 @@ void InstallProgramServices() {
   InstallArchitecture();
   InstallPlottingHooks();
   RegisterTessellationExports();
+  InstallMacroMachine();
 }
 
 bool PrepareSession(std::string& missing) {
