@@ -170,7 +170,7 @@ TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
   const int32_t root = MState().cur_menu;
   QAction* create = Item("mCreate");
   ASSERT_NE(create, nullptr);
-  emit create->menu()->aboutToShow();
+  Q_EMIT create->menu()->aboutToShow();
   menu("mPolyline");
   key(Qt::Key_F1);  // the rectangle of the polyline input
   click(QPoint(150, 350));
@@ -182,7 +182,7 @@ TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
   SetSavevarPlineInMode(0);
   for (int i = 0; i < 3 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
 
-  emit create->menu()->aboutToShow();
+  Q_EMIT create->menu()->aboutToShow();
   menu("mEllipse");
   ASSERT_FALSE(SavevarEllipseAsArcs());
   key(Qt::Key_F5);  // the ellipse in a box

@@ -76,7 +76,7 @@ TEST_F(WallLinesGuiTest, ClicksDrawAnLOfLineWallsThatTheCanvasShows) {
 TEST_F(WallLinesGuiTest, CreateLineAfterWallsDrawsPlainLinesAndTheMenuTicksFollow) {
   auto ticks = [this] {
     QAction* create = mainWindow().FindMenuItem("mCreate", false);
-    if (create && create->menu()) emit create->menu()->aboutToShow();
+    if (create && create->menu()) Q_EMIT create->menu()->aboutToShow();
     QAction* line = mainWindow().FindMenuItem("mLine", false);
     QAction* wall = mainWindow().FindMenuItem("mWall", false);
     return std::make_pair(line && line->isChecked(), wall && wall->isChecked());
