@@ -288,6 +288,8 @@ TEST_F(HatchFirstUseGuiTest, ChangesLineTypeChooserShowsTheCurrentTypeBesideTheK
   ExpectPreviewBesideTheKeys();
   EXPECT_GT(PreviewInk(), 50) << "the current line type is drawn";
   Exit();
+}
+
 // The pattern manager reached from the hatch command's key, its Extract
 // button given a combined pattern file whose pattern name is too long for a
 // file name (the fuzzed input; byte 0 is the harness's). The write of that
