@@ -215,7 +215,7 @@ void TFSymEditField::NewRow() {
   const std::string base = msg_get(kMsgNewFieldName);
   std::string name;
   for (int n = 1; n < 1000; ++n) {
-    char digits[8];
+    char digits[12];  // room for any int, which the compiler cannot rule out
     std::snprintf(digits, sizeof digits, "%.3d", n);
     name = base + digits;
     if (!NameTaken(name, -1)) break;
