@@ -44,7 +44,11 @@ def strip(text):
     """Comments and literals out, preprocessor lines split off."""
     def blank(m):
         s = m.group(0)
-        return '""' if s[0] in '"R' else ("''" if s[0] == "'" else " " * 0 + "\n" * s.count("\n"))
+        if s[0] in '"R':
+            return '""'
+        if s[0] == "'":
+            return "''"
+        return "\n" * s.count("\n")  # a comment: keep the line count
     text = COMMENTS_AND_LITERALS.sub(blank, text)
     code, macros = [], set()
     lines = text.split("\n")
