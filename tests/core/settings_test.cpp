@@ -142,10 +142,11 @@ TEST_F(SettingsTest, DialogBooleansAreIntegersInTheDialogsFile) {
   EXPECT_FALSE(Read_Dlg_Bool("fPrint", "Zero", true));
   EXPECT_TRUE(Read_Dlg_Bool("fPrint", "missing", true));
 
+  // An INI object reads its file once; a fresh one sees what was written.
   Write_Dlg_Bool("fPrint", "Flag", true);
-  EXPECT_EQ(file.ReadString("fPrint", "Flag", ""), "1");
+  EXPECT_EQ(TKVIniFile(gui).ReadString("fPrint", "Flag", ""), "1");
   Write_Dlg_Bool("fPrint", "Flag", false);
-  EXPECT_EQ(file.ReadString("fPrint", "Flag", ""), "0");
+  EXPECT_EQ(TKVIniFile(gui).ReadString("fPrint", "Flag", ""), "0");
   // Nothing of it lands in the main INI file.
   EXPECT_FALSE(Ini_SectionExists("fPrint"));
 }
