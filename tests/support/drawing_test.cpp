@@ -64,8 +64,12 @@ std::vector<EntRecord> StoredEntities() {
   ModeRecord m;
   mode_init(m);
   lgl_addr a;
-  EntRecord e;
-  for (ent_first(a, m); ent_get(e, a, false);) {
+  ent_first(a, m);
+  for (;;) {
+    // A read fills only what the entity's kind holds: each record starts
+    // cleared, so tests that compare whole records compare no leftovers.
+    EntRecord e{};
+    if (!ent_get(e, a, false)) break;
     ent_next(a, e, m);
     out.push_back(e);
   }
