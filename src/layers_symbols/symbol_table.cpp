@@ -519,7 +519,11 @@ bool atr_link2sym(AtrRecord& a, SymRec& sym) {
   return ok;
 }
 
-bool atr_add2sym(AtrRecord& a, SymRec& sym) { return atr_link2sym(a, sym); }
+bool atr_add2sym(AtrRecord& a, SymRec& sym) {
+  if (!atr_link2sym(a, sym)) return false;
+  sym_update(sym);
+  return true;
+}
 
 void atr_unlinksym(AtrRecord& a, SymRec& sym) {
   UndoHooks().AtrDeleted(a, kAtrOwnerSymbol, sym.addr);

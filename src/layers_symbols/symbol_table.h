@@ -178,6 +178,7 @@ void sym_delete(SymRec& r);
 
 // The record's anchors follow; the caller writes the record (sym_update).
 bool atr_link2sym(AtrRecord& a, SymRec& sym);
+// As atr_link2sym, and a linked attribute's symbol is written back.
 bool atr_add2sym(AtrRecord& a, SymRec& sym);
 void atr_unlinksym(AtrRecord& a, SymRec& sym);
 void atr_delsym(AtrRecord& a, SymRec& sym);

@@ -357,6 +357,9 @@ namespace {
 // The style files the installation ships read as the built-in defaults.
 TEST_F(ArchStyleRecords, ShippedDefaultStyleFilesHoldTheDefaults) {
   const std::string folder = std::string(KRVN_TEST_FIXTURES_DIR) + "/../../support/Support Files/";
+  // New cavities start from the drawing's hatch settings; the shipped file
+  // holds those of a drawing whose hatch scale is 1.
+  SetSavevarHatchScale(1.0);
   TWallStyleObj wall(&space), freshWall(&space);
   TDoorStyleObj door(&space), freshDoor(&space);
   TWindowStyleObj window(&space), freshWindow(&space);
