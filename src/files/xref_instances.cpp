@@ -325,7 +325,11 @@ void xref_extents(EntRecord& e, bool store) {
     // Stored in the referenced drawing's coordinates: the reader applies
     // the instance's matrix.
   } else {
-    lo = hi = point{0, 0, 0};
+    // Nothing shown: both corners are the referenced drawing's origin where
+    // the instance places it, as the stored extents have always held it.
+    const mat4 m = e.matrix;
+    pnt_xform(point{0, 0, 0}, lo, m);
+    hi = lo;
   }
   XrefAtrDeleteAll(e, kXrefMinAtr);
   XrefAtrDeleteAll(e, kXrefMaxAtr);

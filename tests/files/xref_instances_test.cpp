@@ -12,6 +12,7 @@
 #include "database/entity_attributes.h"
 #include "database/views.h"
 #include "files/xref_fixture.h"
+#include "support/geometry_expect.h"
 #include "files/xref_layer_states.h"
 #include "files/xref_place_state.h"
 #include "shell/dynamic_snap.h"
@@ -74,6 +75,25 @@ TEST_F(XrefInstancesTest, LoadedInstanceListsTheLayersThatAreOnAndTheirExtents) 
   std::string ref;
   ASSERT_TRUE(xref_refname(e, ref));
   EXPECT_TRUE(SameTextIgnoringCase(ref, path("B.kvd"))) << ref;
+}
+
+// A reference whose shown layers are all empty keeps its extents at its
+// own origin where the instance places it.
+TEST_F(XrefInstancesTest, AnInstanceShowingNothingHasItsExtentsAtItsPlacedOrigin) {
+  SavedDrawing(path("E.kvd"), 0);
+  NewDrawing(path("A.kvd"));
+  EntRecord e = AddInstance(path("E.kvd"));
+  mat4 m;
+  setident(m);
+  cattran(m, 30, 40, 0);
+  e.matrix = m;
+  ASSERT_TRUE(ent_update(e));
+  xref_extents(e, true);
+  point lo, hi;
+  ASSERT_TRUE(XrefAtrPoint(e, kXrefMinAtr, lo));
+  ASSERT_TRUE(XrefAtrPoint(e, kXrefMaxAtr, hi));
+  EXPECT_POINT_NEAR(lo, (point{30, 40, 0}), 1e-12);
+  EXPECT_POINT_NEAR(hi, (point{30, 40, 0}), 1e-12);
 }
 
 // Dynamic snap finds the end points of a loaded reference's lines where the
