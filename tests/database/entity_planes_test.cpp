@@ -257,9 +257,17 @@ TEST_F(PlanesView, PolylineOnItsPlaneAndFacingTheView) {
   std::vector<point> clockwise = Square10(3.0);
   std::reverse(clockwise.begin(), clockwise.end());
   EXPECT_TRUE(pline_viewplane(Pline(clockwise)));
-  EXPECT_FALSE(pline_viewplane(two));  // no plane: not the view's
+  // The plane is the one the polyline's matrix extrudes along, not the
+  // one its vertices span: two vertices have it too, and vertices off the
+  // plan plane under a plan matrix still face a plan view.
+  EXPECT_TRUE(pline_viewplane(two));
   EXPECT_TRUE(pline_viewplane(Pline({P(1, 1, 1)})));
-  EXPECT_FALSE(pline_viewplane(e));
+  EXPECT_TRUE(pline_viewplane(e));
+  mat4 stood;
+  setrotate(stood, halfpi, 0);
+  EntRecord upright = Pline(Square10(3.0));
+  upright.matrix = stood;
+  EXPECT_FALSE(pline_viewplane(upright));
   mat4 front;
   setrotate(front, -halfpi, 0);
   SetView(front);

@@ -164,6 +164,8 @@ TEST_F(DrawIIMoreTest, DivideArcsCirclesAndTwoPoints) {
 }
 
 TEST_F(DrawIIMoreTest, DivideADimensionAlongItsDimensionLine) {
+  // Shown, as a new drawing has them: a hidden dimension is never picked.
+  SetSavevarDimensionsShown(true);
   EntRecord d;
   EntInitDefault(d, kEntDimension, 0);
   d.dim.p1 = point{0, 0, 0};

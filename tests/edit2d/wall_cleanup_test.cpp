@@ -1181,14 +1181,32 @@ TEST_F(WallCleanupTest, GapClosingWeldsTwoSmartWallsOnOneLine) {
   Exit();
 }
 
-TEST_F(WallCleanupTest, WeldingAWallWithItselfKeepsMoreThanTwoPoints) {
+// A wall welded to itself loses both end points: four points leave a
+// straight wall of two; three would leave a single point and are refused,
+// as is the same end segment picked twice.
+TEST_F(WallCleanupTest, WeldingAWallWithItselfDropsBothEndPoints) {
   const lgl_addr a = SmartWall({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
   EntRecord e;
   ASSERT_TRUE(ent_get(e, a, true));
-  const std::string before = Drawing();
-  EXPECT_FALSE(walls_weld(e, e, 0, 2, false));
+  std::string before = Drawing();
+  EXPECT_FALSE(walls_weld(e, e, 0, 0, false));
   EXPECT_EQ(Drawing(), before);
-  EXPECT_EQ(WallObj(a)->points.Count(), 4);
+  EXPECT_TRUE(walls_weld(e, e, 0, 2, false));
+  TKVWalls* w = WallObj(a);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->points.Count(), 2);
+  point p0, p1;
+  w->points.GetPoint(0, p0);
+  w->points.GetPoint(1, p1);
+  EXPECT_POINT_NEAR(p0, (point{10, 0, 0}), 1e-9);
+  EXPECT_POINT_NEAR(p1, (point{10, 10, 0}), 1e-9);
+
+  const lgl_addr three = SmartWall({{0, 20, 0}, {10, 20, 0}, {10, 30, 0}});
+  ASSERT_TRUE(ent_get(e, three, true));
+  before = Drawing();
+  EXPECT_FALSE(walls_weld(e, e, 0, 1, false));
+  EXPECT_EQ(Drawing(), before);
+  EXPECT_EQ(WallObj(three)->points.Count(), 3);
 }
 
 TEST_F(WallCleanupTest, CleanupMenuKeysFollowTheWallLineMode) {

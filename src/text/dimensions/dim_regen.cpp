@@ -472,8 +472,12 @@ void MakeText(Run& r, const std::string& s, point at, double angle, DimSizeMode 
   txt_box_pts(own, pts, false, false);
   const point p1 = plan(pts[0]), p3 = plan(pts[2]), p4 = plan(pts[3]);
   const double D = norm(std::atan2(p3.y - p1.y, p3.x - p1.x));
+  // The box runs lower left, lower right, upper right, upper left: the
+  // text's left edge, which runs across the dimension line, is the first
+  // and last corner. The diagonal to the upper right would meet the line
+  // elsewhere for any text of some width and never find its side.
   const std::array<point, 4> box = Box(t);
-  const point ll = box[0], ul = box[2];
+  const point ll = box[0], ul = box[3];
   // Where the line up the text's left edge crosses the dimension line.
   const double ax = p4.x - p3.x, ay = p4.y - p3.y, bx = ul.x - ll.x, by = ul.y - ll.y;
   const double den = ax * by - ay * bx;
