@@ -25,6 +25,10 @@ TEST_F(MacroRunGuiTest, ShiftF9RunsTheChosenMacroAndNamesItsDivisionByZero) {
   ASSERT_NE(newDrawing("Plan.kvd"), nullptr);
   settle();
   const std::vector<std::string> rootKeys = keyCaptions();
+  // The root waits for its key in the escape-key state; the macro's end
+  // comes back to that wait.
+  const int32_t rootMenu = MState().cur_menu;
+  const int32_t rootDepth = MState().mstate_depth;
   MacroAssembler a;
   a.Line(42).PushR(1.0f).PushR(0.0f).Op("op_divr").Op("op_halt");
   const std::string file = drawingFile("divide.kmc");
@@ -34,7 +38,8 @@ TEST_F(MacroRunGuiTest, ShiftF9RunsTheChosenMacroAndNamesItsDivisionByZero) {
   settle();
   EXPECT_EQ(platform::CurrentMessageSink().panelText(platform::Panel::Error),
             "  " + msg_get(kEvmErrDivZero) + " 42");
-  EXPECT_EQ(MState().cur_menu, 0);
+  EXPECT_EQ(MState().cur_menu, rootMenu);
+  EXPECT_EQ(MState().mstate_depth, rootDepth);
   EXPECT_EQ(keyCaptions(), rootKeys);
   EXPECT_FALSE(MacroActive());
 }
