@@ -401,6 +401,16 @@ class MacroHooks {
   virtual bool MacroRunning() { return false; }
   // The running macro's file name.
   virtual std::string MacroFileName() { return {}; }
+  // A compiled macro is open or a macro library is loaded.
+  virtual bool MacroActive() { return false; }
+  // Closes the open compiled macro and frees the loaded macro library, as
+  // when the drawing that runs them goes away.
+  virtual void MacroCloseAll() {}
+  // The function-key buttons may show their hints: no macro is active, or
+  // the running one lets them show.
+  virtual bool HintsAllowed() { return true; }
+  // The machine is inside its run loop.
+  virtual bool Stepping() { return false; }
 };
 MacroHooks& Macros();
 MacroHooks* SetMacroHooks(MacroHooks* hooks);

@@ -119,6 +119,8 @@ bool CreateFirstLayer() {
 }
 
 void FreeDrawingSpace() {
+  // A macro of the drawing would go on running against a freed drawing.
+  Macros().MacroCloseAll();
   TKVAddrSpace* space = ActiveAddrSpace();
   SetActiveAddrSpace(nullptr);
   delete space;

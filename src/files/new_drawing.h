@@ -19,7 +19,8 @@ void ResetNewDrawingState();
 int32_t CreateDrawingFile(const std::string& workFile);
 // The first layer ("Layer001"), on and current; false when none can be made.
 bool CreateFirstLayer();
-// Frees the active address-space record (closed by its owner before).
+// Closes the running macro and frees the active address-space record
+// (closed by its owner before).
 void FreeDrawingSpace();
 
 bool HasPaperSpaceEntities();

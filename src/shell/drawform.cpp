@@ -761,6 +761,9 @@ void TDrawform::CloseSpace() {
     keep = true;
     closeMode_ = kCloseAbandon;
   }
+  // The window's macro goes with its drawing; the machine's registers are
+  // this window's only while it is the current one.
+  if (g_active == this) Macros().MacroCloseAll();
   addrSpcClose(space_, false, !keep);
   if (ActiveAddrSpace() == space_) FreeDrawingSpace();
   else delete space_;

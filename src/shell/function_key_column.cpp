@@ -13,6 +13,7 @@
 #include "commands/shell_services.h"
 #include "core/global_state.h"
 #include "core/settings.h"
+#include "database/upcalls.h"
 #include "platform/qt_text.h"
 #include "shell/classic_interface.h"
 #include "shell/label_file_editor.h"
@@ -253,6 +254,16 @@ void TColorSpeedButton::leaveEvent(QEvent* event) {
 }
 
 void TColorSpeedButton::keyPressEvent(QKeyEvent* event) { event->ignore(); }
+
+bool TColorSpeedButton::event(QEvent* event) {
+  // A running macro may keep the labels' hints from covering what it shows.
+  if (event->type() == QEvent::ToolTip && !Macros().HintsAllowed()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  return QToolButton::event(event);
+}
 
 // ---- the column -------------------------------------------------------------------------------
 

@@ -90,6 +90,7 @@ class TColorSpeedButton : public QToolButton {
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   int32_t tag_;

@@ -49,7 +49,7 @@ TEST_F(MacroBuiltinsTest, EscapesFollowTheirTablesRows) {
   };
   for (const BuiltinCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.table) + "." + std::to_string(c.entry));
-    sink.writes.clear();
+    ClearErrorLine();
     dialogs.clear();
     MacroAssembler a;
     a.Line(5).Builtin(c.table, c.entry).PushI(1).StAbs(2, 0x800).Op("op_halt");

@@ -221,7 +221,7 @@ TEST_F(MacroMachineTest, FaultsEndTheMacroWithTheirErrorAndMoveNothing) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    sink.writes.clear();
+    ClearErrorLine();
     MacroAssembler a;
     a.Line(42);
     c.code(a);
@@ -245,7 +245,7 @@ TEST_F(MacroMachineTest, TheStackEndsAtTheLastImageAddress) {
                {kMacroImageLast - 2, 0, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    sink.writes.clear();
+    ClearErrorLine();
     MacroAssembler a;
     a.StackBase(c.base).PushI(7).Op("op_halt");
     Run(a);

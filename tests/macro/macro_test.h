@@ -66,6 +66,12 @@ class MacroTest : public KrvnTest {
     return v;
   }
   std::string ErrorLine() const { return sink.line(platform::Panel::Error); }
+  // Between the cases of a table: the error line keeps its text until
+  // something writes it again, so a case that expects none starts blank.
+  void ClearErrorLine() {
+    sink.setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
+    sink.writes.clear();
+  }
   // The error line of machine error n at line marker line.
   static std::string ErrorText(int32_t n, int32_t line = 0) {
     std::string text = msg_get(n) + " " + std::to_string(line);

@@ -35,6 +35,10 @@ class RunMacroCommandTest : public CommandTest {
  protected:
   void SetUp() override {
     CommandTest::SetUp();
+    // The root waits for a function key through the escape-key state and
+    // its point request; a command that ends comes back to that.
+    rootMenu = Menu();
+    rootDepth = Depth();
     InstallMacroMachine();
     RegisterDialogStates();
     SetFileDialogRunner([this](const FileDialogQuestion& q, std::string& chosen, int32_t& index) {
@@ -73,9 +77,12 @@ class RunMacroCommandTest : public CommandTest {
     return out;
   }
   static std::string DivZeroText(int line) { return msg_get(kEvmErrDivZero) + " " + std::to_string(line); }
+  bool AtRoot() const { return Menu() == rootMenu && Depth() == rootDepth; }
 
   std::deque<std::string> answers;
   std::vector<FileDialogQuestion> questions;
+  int32_t rootMenu = 0;
+  int32_t rootDepth = 0;
 };
 
 TEST_F(RunMacroCommandTest, ShiftF9RunsTheChosenImageAndClosesItWhenItsStatesEnd) {
@@ -97,15 +104,14 @@ TEST_F(RunMacroCommandTest, ShiftF9RunsTheChosenImageAndClosesItWhenItsStatesEnd
   EXPECT_EQ(EvmRegs.evm_runstate, kEvmHalted);
   EXPECT_FALSE(MacroActive());
   EXPECT_EQ(MacroImagesOpen(), 0);
-  EXPECT_EQ(Menu(), 0);
-  EXPECT_EQ(Depth(), 1);
+  EXPECT_TRUE(AtRoot());
   EXPECT_EQ(LastMacroName(), "first.kmc");
   // The name is offered the next time.
   answers.push_back("");
   FnKey(kShiftF9);
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[1].fileName, "first");
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
 }
 
 TEST_F(RunMacroCommandTest, ACommandOfTableThreeIsEnteredFromTheMacro) {
@@ -118,7 +124,7 @@ TEST_F(RunMacroCommandTest, ACommandOfTableThreeIsEnteredFromTheMacro) {
   EXPECT_EQ(calls, (std::vector<StateCall>{{500, kActionEnter}}));
   Exit();
   // The move ended: the macro steps on to its halt and is closed.
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
   EXPECT_FALSE(MacroActive());
 }
 
@@ -146,7 +152,7 @@ TEST_F(RunMacroCommandTest, FilesThatAreNoMacroAreNamedAndTheDialogAsksAgain) {
     FnKey(kShiftF9);
     EXPECT_EQ(questions.size(), 2u);
     EXPECT_EQ(Errors(), std::vector<int>{kMsgMacroNoImage});
-    EXPECT_EQ(Menu(), 0);
+    EXPECT_TRUE(AtRoot());
     EXPECT_FALSE(MacroActive());
     EXPECT_EQ(MacroImagesOpen(), 0);
   }
@@ -158,7 +164,7 @@ TEST_F(RunMacroCommandTest, OnALockedLayerNoMacroRuns) {
   FnKey(kShiftF9);
   EXPECT_EQ(Errors(), std::vector<int>{kMsgMacroLayerLocked});
   EXPECT_TRUE(questions.empty());
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
 }
 
 TEST_F(RunMacroCommandTest, ElevenQueuedNamesKeepTheFirstTenAndTheTenthRunsFirst) {
@@ -169,7 +175,7 @@ TEST_F(RunMacroCommandTest, ElevenQueuedNamesKeepTheFirstTenAndTheTenthRunsFirst
   FnKey(kShiftF9);
   EXPECT_TRUE(questions.empty());
   EXPECT_EQ(ErrorTexts(), std::vector<std::string>{DivZeroText(10)});
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
   EXPECT_FALSE(MacroActive());
   // The others wait, newest first.
   std::string next;
@@ -178,6 +184,8 @@ TEST_F(RunMacroCommandTest, ElevenQueuedNamesKeepTheFirstTenAndTheTenthRunsFirst
 }
 
 TEST_F(RunMacroCommandTest, AQueuedNameTakesTheExtensionItsFileHasAndAMissingOneIsPassedOver) {
+  // The two macro extensions; the frozen message file leaves them blank.
+  setMessageTexts("KrvnWin.Msg", {{kMsgMacroExt, ".kmc"}, {kMsgMacroExt2, ".mac"}});
   FailingMacro("onlymac.mac", 31);
   FailingMacro("both.kmc", 32);
   FailingMacro("both.mac", 33);
@@ -190,7 +198,7 @@ TEST_F(RunMacroCommandTest, AQueuedNameTakesTheExtensionItsFileHasAndAMissingOne
   EXPECT_EQ(ErrorTexts(), (std::vector<std::string>{DivZeroText(31), DivZeroText(32)}));
   FnKey(kShiftF9);  // the queue has run empty: the dialog asks
   EXPECT_EQ(questions.size(), 1u);
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
 }
 
 TEST_F(RunMacroCommandTest, AReadOnlyMacroRunsAndStaysAsItWas) {
@@ -210,7 +218,7 @@ TEST_F(RunMacroCommandTest, AReadOnlyMacroRunsAndStaysAsItWas) {
 TEST_F(RunMacroCommandTest, TheExitKeyInTheDialogEndsTheCommand) {
   FnKey(kShiftF9);
   EXPECT_EQ(questions.size(), 1u);
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -235,7 +243,7 @@ TEST_F(RunMacroCommandTest, ALibraryGetsTheHostRecordRunsItsStatesThroughMainAnd
   EXPECT_EQ(g_library_inits, 1);
   EXPECT_EQ(g_library_calls, (std::vector<std::pair<int32_t, int32_t>>{
                                  {8100, 3}, {8100, 0}, {8101, 3}, {8101, 0}, {8100, 2}}));
-  EXPECT_EQ(Menu(), 0);
+  EXPECT_TRUE(AtRoot());
   EXPECT_FALSE(MacroActive());
   EXPECT_EQ(macro_lib_handle(), nullptr);
   // Freed: the library is no longer loaded.

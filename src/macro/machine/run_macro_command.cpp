@@ -180,6 +180,10 @@ class MacroMachineHooks : public MacroHooks {
  public:
   bool MacroRunning() override { return krvn::MacroRunning(); }
   std::string MacroFileName() override { return krvn::MacroActive() ? LastMacroName() : std::string(); }
+  bool MacroActive() override { return krvn::MacroActive(); }
+  void MacroCloseAll() override { evm_close(); }
+  bool HintsAllowed() override { return evm_hintsallowed(); }
+  bool Stepping() override { return EvmRegs.evm_stepping; }
 };
 
 }  // namespace
