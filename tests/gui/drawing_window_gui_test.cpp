@@ -70,6 +70,13 @@ class DrawingWindowGuiTest : public RealWindowTest {
       for (int x = 0; x < 40; ++x) image.setPixel(x, y, background());
     return image;
   }
+  // The square of the last point's marker, blanked.
+  QImage WithoutMarker(QImage image, QPoint at) const {
+    for (int y = at.y() - 12; y <= at.y() + 12; ++y)
+      for (int x = at.x() - 12; x <= at.x() + 12; ++x)
+        if (image.rect().contains(x, y)) image.setPixel(x, y, background());
+    return image;
+  }
   void ExpectPixelNear(const point& p, QPoint expected) {
     const QPoint got = pixelOf(p);
     EXPECT_LE(std::abs(got.x() - expected.x()), 1) << got.x() << "," << got.y();
@@ -278,7 +285,10 @@ TEST_F(DrawingWindowGuiTest, ASavedDrawingClosesWithoutAskingAndOpensAsItWasShow
   click(QPoint(150, 200));
   click(QPoint(500, 420));
   key(Qt::Key_F10, Qt::ShiftModifier);
-  const QImage before = restingScreen();
+  // The marker of the last point entered belongs to this session: the
+  // reopened drawing starts without it.
+  const QPoint marker = pixelOf(Cursor().ref_point);
+  const QImage before = WithoutMarker(restingScreen(), marker);
   menu("mSave");
   ASSERT_TRUE(std::filesystem::exists(drawingFile("First.kvd")));
   dialogs.clear();
@@ -287,7 +297,9 @@ TEST_F(DrawingWindowGuiTest, ASavedDrawingClosesWithoutAskingAndOpensAsItWasShow
   EXPECT_EQ(window(), nullptr);
   ASSERT_NE(openDrawing("First.kvd"), nullptr);
   ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(WithoutPointer(restingScreen()), WithoutPointer(before));
+  const QImage reopened = restingScreen();
+  EXPECT_EQ(WithoutPointer(WithoutMarker(reopened, marker)), WithoutPointer(before));
+  EXPECT_EQ(reopened.pixel(marker + QPoint(6, 6)), background()) << "no marker of the last session";
 }
 
 TEST_F(DrawingWindowGuiTest, AChangedDrawingAsksBeforeItCloses) {
