@@ -440,24 +440,20 @@ TEST_F(DrawingWindowGuiTest, EscapeClosesTheContextMenu) {
   click(QPoint(150, 200));
   click(QPoint(550, 200));
   key(Qt::Key_F10, Qt::ShiftModifier);
-  auto escaped = std::make_shared<int>(-1);  // -1 no popup, 0 still open, 1 closed
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, escaped] {
-    QWidget* popup = QApplication::activePopupWidget();
-    if (!popup) return;
-    timer->stop();
-    timer->deleteLater();
-    QTest::keyClick(popup, Qt::Key_Escape);
-    *escaped = popup->isVisible() ? 0 : 1;
-    if (popup->isVisible()) popup->close();
-  });
-  timer->start();
-  const QPointer<QTimer> waiting(timer);
+  const std::vector<std::string> root = keyCaptions();
+  // The popup opens without a loop of its own: the click returns with it
+  // open, and the key goes to it as Qt sends a key to an open popup.
   click(QPoint(350, 200), Qt::RightButton, Qt::ControlModifier);
-  if (waiting) delete waiting.data();  // no popup showed
-  EXPECT_EQ(*escaped, 1);
+  const QPointer<QWidget> popup = QApplication::activePopupWidget();
+  ASSERT_FALSE(popup.isNull()) << "the context menu opened";
+  QTest::keyClick(popup.data(), Qt::Key_Escape);
+  settle();
+  const bool open = popup && popup->isVisible();
+  if (open) popup->close();
+  EXPECT_FALSE(open);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(keyCaptions(), root) << "the key went nowhere else";
+  EXPECT_EQ(Lines().size(), 1u);
 }
 
 // Pixels where the canvas differs from the clean drawing, leaving out the
