@@ -378,7 +378,9 @@ int32_t SymFileInsertState(int32_t /*menu*/, uint8_t action, void** record, void
       switch (s.step) {
         case kFileAsk: {
           const FileNameRequest& f = s.request.file;
-          if (f.ResultKind != 0 || f.KeyCode == kKeyExit) {
+          // A name arrived with kind 0; the key code keeps the exit key the
+          // input presets, so only a key (kind 2) ends the command here.
+          if (f.ResultKind != 0) {
             s.step = kFileEnd;
             break;
           }

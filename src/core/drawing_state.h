@@ -331,6 +331,10 @@ KRVN_RECORD_VALUE(Savevar, UnitSystem, int32_t, 572)
 KRVN_RECORD_VALUE(Savevar, AutosaveInterval, int32_t, 618)
 KRVN_RECORD_FLAG(Savevar, ViewByNumberSwitchesLayers, 622)
 KRVN_RECORD_VALUE(Savevar, ScaleCount, int32_t, 624)
+// Walls mode (walls_on): 1 the curves and the line input draw walls, 0 plain
+// lines. The key codes, the menus' ticks, the status letter, the walls menu
+// and the curve commands all read and set this one field.
+KRVN_RECORD_VALUE(Savevar, WallsOn, int32_t, 628)
 inline constexpr size_t kSavevarViewSlots = 640;
 KRVN_RECORD_VALUE(Savevar, AngleType, int32_t, 1016)
 KRVN_RECORD_FLAG(Savevar, NoUnitMarks, 1020)
@@ -566,7 +570,7 @@ KRVN_RECORD_FLAG(Sv, FillOutline, 1280)
 //   Savevar  2606    byte        face_override: one side takes face_props
 //   Savevar  2607    byte        face_override_side
 //   Savevar  2608    byte        mark_points
-//   Savevar  2609    int32       walls_on: 1 draws curves as wall lines
+//   Savevar  2609    int32       unused: walls_on is the walls mode at 628
 //   Savevar  2613    int32       wall_side: 0 to 3
 //   Savevar  2617    int32       wall_lineset: 1 two lines, 2 and a centre line, 3 four lines
 //   Savevar  2621    double      wall_width
@@ -596,7 +600,6 @@ KRVN_RECORD_FLAG(Savevar, SmartWalls, 2605)
 KRVN_RECORD_FLAG(Savevar, FaceOverride, 2606)
 KRVN_RECORD_VALUE(Savevar, FaceOverrideSide, uint8_t, 2607)
 KRVN_RECORD_FLAG(Savevar, MarkPoints, 2608)
-KRVN_RECORD_VALUE(Savevar, WallsOn, int32_t, 2609)
 KRVN_RECORD_VALUE(Savevar, WallSide, int32_t, 2613)
 KRVN_RECORD_VALUE(Savevar, WallLineset, int32_t, 2617)
 KRVN_RECORD_VALUE(Savevar, WallWidth, double, 2621)

@@ -351,7 +351,7 @@ constexpr SettingDefault kSavevarDefaults[] = {
     U8(617, 0),
     U8(622, 1),
     U8(623, 0),
-    I32(628, 0),
+    I32(628, 0),  // walls mode (WallsOn): a new drawing draws lines, whatever the last one drew
     I32(632, 78),
     I32(636, 4),
     F64(1000, 0.0),
@@ -664,8 +664,6 @@ constexpr SettingDefault kSavevarDefaults[] = {
     // closed cut ends of the door and window switches (Sv 1283) ask: its keys
     // keep it on while they are.
     U8(2530, 1),
-    // Walls are off in a new drawing (WallsOn), whatever the last one drew.
-    I32(2609, 0),
     U8(2832, 1),  // display choice
 };
 

@@ -602,6 +602,11 @@ TCoordinateToolbar::TCoordinateToolbar(QWidget* toolWindow) : window_(toolWindow
     panes_[i] = new QLabel(bar_);
     panes_[i]->setObjectName(QStringLiteral("Pane%1").arg(i + 1));
     panes_[i]->setFrameShape(QFrame::StyledPanel);
+    // The panes change their text on every move of the cursor: a text's
+    // width must not widen the tool window, and with it the main window and
+    // the canvas, under the pointer. They keep the width they start with.
+    panes_[i]->setMinimumWidth(panes_[i]->sizeHint().width());
+    panes_[i]->setSizePolicy(QSizePolicy::Ignored, panes_[i]->sizePolicy().verticalPolicy());
     panes->addWidget(panes_[i], 1);
   }
   row->addWidget(icon_);

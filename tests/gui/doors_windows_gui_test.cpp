@@ -368,8 +368,8 @@ class LineWallDoorsGuiTest : public DoorsGuiTest {
  protected:
   // Faces on rows 350 (the clicked line) and 320 (the side picked above).
   void DrawLineWall() {
-    SetSavevarZBase(0.0);
-    SetSavevarZHeight(3000.0);
+    SetSavevarZBase(kWallBase);
+    SetSavevarZHeight(kWallTop);
     SetSavevarWallWidth(std::fabs(drawingAt(QPoint(0, kFar)).y - drawingAt(QPoint(0, kNear)).y));
     // The clicked line is a face, the side picked (as a new program has it).
     SetSavevarWallSide(0);
@@ -383,17 +383,21 @@ class LineWallDoorsGuiTest : public DoorsGuiTest {
     key(Qt::Key_F10, Qt::ShiftModifier);
     settle();
   }
-  // The wall's face lines (pen 5) that run across x.
+  // The wall's face lines (pen 5, standing from the wall's base to its top)
+  // that run across x; a window's sill and glass lines are stored with pen 5
+  // as well, at the window's own heights.
   static int FacesAcross(double x) {
     int n = 0;
     for (const EntRecord& e : StoredEntities()) {
       if (e.kind != kEntLine || e.pen != 5) continue;
       const point p{e.line.p1}, q{e.line.p2};
+      if (std::fabs(p.z - kWallBase) > 1e-6 || std::fabs(q.z - kWallTop) > 1e-6) continue;
       if (std::min(p.x, q.x) < x && std::max(p.x, q.x) > x) ++n;
     }
     return n;
   }
   static constexpr int kNear = 350, kFar = 320;
+  static constexpr double kWallBase = 0.0, kWallTop = 3000.0;
 };
 
 // Create > Door on line walls: no error box, the door-swing command (not the

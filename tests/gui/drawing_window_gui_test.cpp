@@ -70,6 +70,13 @@ class DrawingWindowGuiTest : public RealWindowTest {
       for (int x = 0; x < 40; ++x) image.setPixel(x, y, background());
     return image;
   }
+  // The square of the last point's marker, blanked.
+  QImage WithoutMarker(QImage image, QPoint at) const {
+    for (int y = at.y() - 12; y <= at.y() + 12; ++y)
+      for (int x = at.x() - 12; x <= at.x() + 12; ++x)
+        if (image.rect().contains(x, y)) image.setPixel(x, y, background());
+    return image;
+  }
   void ExpectPixelNear(const point& p, QPoint expected) {
     const QPoint got = pixelOf(p);
     EXPECT_LE(std::abs(got.x() - expected.x()), 1) << got.x() << "," << got.y();
@@ -278,7 +285,10 @@ TEST_F(DrawingWindowGuiTest, ASavedDrawingClosesWithoutAskingAndOpensAsItWasShow
   click(QPoint(150, 200));
   click(QPoint(500, 420));
   key(Qt::Key_F10, Qt::ShiftModifier);
-  const QImage before = restingScreen();
+  // The marker of the last point entered belongs to this session: the
+  // reopened drawing starts without it.
+  const QPoint marker = pixelOf(Cursor().ref_point);
+  const QImage before = WithoutMarker(restingScreen(), marker);
   menu("mSave");
   ASSERT_TRUE(std::filesystem::exists(drawingFile("First.kvd")));
   dialogs.clear();
@@ -287,7 +297,9 @@ TEST_F(DrawingWindowGuiTest, ASavedDrawingClosesWithoutAskingAndOpensAsItWasShow
   EXPECT_EQ(window(), nullptr);
   ASSERT_NE(openDrawing("First.kvd"), nullptr);
   ASSERT_EQ(Lines().size(), 1u);
-  EXPECT_EQ(WithoutPointer(restingScreen()), WithoutPointer(before));
+  const QImage reopened = restingScreen();
+  EXPECT_EQ(WithoutPointer(WithoutMarker(reopened, marker)), WithoutPointer(before));
+  EXPECT_EQ(reopened.pixel(marker + QPoint(6, 6)), background()) << "no marker of the last session";
 }
 
 TEST_F(DrawingWindowGuiTest, AChangedDrawingAsksBeforeItCloses) {
@@ -428,24 +440,20 @@ TEST_F(DrawingWindowGuiTest, EscapeClosesTheContextMenu) {
   click(QPoint(150, 200));
   click(QPoint(550, 200));
   key(Qt::Key_F10, Qt::ShiftModifier);
-  auto escaped = std::make_shared<int>(-1);  // -1 no popup, 0 still open, 1 closed
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, escaped] {
-    QWidget* popup = QApplication::activePopupWidget();
-    if (!popup) return;
-    timer->stop();
-    timer->deleteLater();
-    QTest::keyClick(popup, Qt::Key_Escape);
-    *escaped = popup->isVisible() ? 0 : 1;
-    if (popup->isVisible()) popup->close();
-  });
-  timer->start();
-  const QPointer<QTimer> waiting(timer);
+  const std::vector<std::string> root = keyCaptions();
+  // The popup opens without a loop of its own: the click returns with it
+  // open, and the key goes to it as Qt sends a key to an open popup.
   click(QPoint(350, 200), Qt::RightButton, Qt::ControlModifier);
-  if (waiting) delete waiting.data();  // no popup showed
-  EXPECT_EQ(*escaped, 1);
+  const QPointer<QWidget> popup = QApplication::activePopupWidget();
+  ASSERT_FALSE(popup.isNull()) << "the context menu opened";
+  QTest::keyClick(popup.data(), Qt::Key_Escape);
+  settle();
+  const bool open = popup && popup->isVisible();
+  if (open) popup->close();
+  EXPECT_FALSE(open);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(keyCaptions(), root) << "the key went nowhere else";
+  EXPECT_EQ(Lines().size(), 1u);
 }
 
 // Pixels where the canvas differs from the clean drawing, leaving out the

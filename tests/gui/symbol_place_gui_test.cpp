@@ -2,6 +2,7 @@
 // shows there, drawn through its definition, and stays as one instance.
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QWidget>
@@ -122,7 +123,15 @@ TEST_F(SymbolPlaceGuiTest, InsertSymbolOpensTheLibraryAndPlacesTheChosenSymbol) 
     filtered = dialog->nameFilters().join(QLatin1Char(';')).contains(QStringLiteral("*.ksf"));
     folder = dialog->directory().absolutePath().toStdString();
     inLibrary = dialog->directory().exists(QStringLiteral("Furniture"));
-    dialog->selectFile(QString::fromStdString(nativePath("Support Files/Symbols/Furniture/Chair.ksf")));
+    // An open dialog does not accept a file that is not there: it would
+    // wait for another, and the case with it.
+    const QString chair = QString::fromStdString(nativePath("Support Files/Symbols/Furniture/Chair.ksf"));
+    if (!QFileInfo::exists(chair)) {
+      ADD_FAILURE() << "the shipped library has no chair: " << chair.toStdString();
+      static_cast<QDialog*>(dialog)->reject();
+      return;
+    }
+    dialog->selectFile(chair);
     static_cast<QDialog*>(dialog)->accept();
   });
   menu("mInsertSymbol");

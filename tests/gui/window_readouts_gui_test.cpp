@@ -121,9 +121,11 @@ TEST_F(WindowReadoutsGuiTest, TheLayerBoxNamesTheLayerIdentifyMadeCurrent) {
 // Move and Copy ask for their first point, and the Dimensions menu for a
 // key, in a sentence of the message files before the user acts.
 TEST_F(WindowReadoutsGuiTest, MoveCopyAndTheDimensionsMenuPromptOnEntry) {
-  const int32_t root = MState().cur_menu;
+  // Move and Copy run inside the root menu's state, so the menu number does
+  // not tell when they have ended: the root's own key captions do.
+  const std::vector<std::string> root = keyCaptions();
   const auto backToRoot = [&] {
-    for (int i = 0; i < 4 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+    for (int i = 0; i < 4 && keyCaptions() != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
   };
   struct Case {
     const char* item;
@@ -134,6 +136,7 @@ TEST_F(WindowReadoutsGuiTest, MoveCopyAndTheDimensionsMenuPromptOnEntry) {
     EXPECT_FALSE(msg_get(c.prompt).empty()) << c.item;
     EXPECT_EQ(messageLine(), msg_get(c.prompt)) << c.item;
     backToRoot();
+    ASSERT_EQ(keyCaptions(), root) << c.item << " ends with the exit key";
   }
   key(Qt::Key_F10, Qt::ShiftModifier);  // the root's second page
   key(Qt::Key_F8);                      // Dimensions

@@ -19,6 +19,7 @@
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/paths.h"
+#include "text/fonts/font_cache.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -27,6 +28,8 @@ namespace {
 // Lengths in inches; the drawing unit is 1/32 inch.
 constexpr double kLibraryInch = 32.0;
 constexpr double kLibraryPi = 3.14159265358979323846;
+// The vector font the program ships and a new drawing writes its texts in.
+constexpr const char* kLibraryFont = "romans";
 
 struct LibraryShape {
   std::vector<EntRecord> entities;
@@ -82,10 +85,18 @@ struct LibraryShape {
     ent_init(e, kEntText);
     e.text.p1 = point{x * kLibraryInch, y * kLibraryInch, 0};
     e.text.p2 = e.text.p1;
+    e.text.text.set(s);
+    // The drawing's text settings first, for the fields a label does not
+    // choose; they include a size, an aspect and a font, which the label's
+    // own then replace (the test drawing's are blank, a size of 0 no store
+    // accepts).
+    calctext(e, kTextKindPlain);
     e.text.size = size * kLibraryInch;
     e.text.aspect = 1;
-    e.text.text.set(s);
-    calctext(e, kTextKindPlain);
+    e.text.slant = 0;
+    e.text.angle = 0;
+    e.text.font.set(kLibraryFont);
+    e.text.fontkind = kFontKindVector;
     entities.push_back(e);
   }
 };
