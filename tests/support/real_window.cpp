@@ -78,6 +78,14 @@ void RealWindowTest::SetUp() {
 }
 
 void RealWindowTest::TearDown() {
+  // QTest's double click on a widget sends the double-click event alone and
+  // leaves its button marked held, in QTest and in the application, as if
+  // the user never let go. A later case's dialog that waits for the button
+  // to come up (the file dialogs do) would wait for ever: the button comes
+  // up here, on the main window, away from the canvas.
+  for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+    if (main_ && (QGuiApplication::mouseButtons() & b)) QTest::mouseRelease(main_.get(), b, Qt::NoModifier, QPoint(1, 1));
+  held_ = Qt::NoButton;
   for (TDrawform* w : DrawingWindows()) CloseDrawingWindow(w, true);
   main_.reset();
   RemoveDrawingWindowServices();
