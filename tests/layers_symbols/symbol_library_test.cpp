@@ -83,8 +83,9 @@ struct LibraryShape {
   void Text(double x, double y, double size, const std::string& s) {
     EntRecord e;
     ent_init(e, kEntText);
-    e.text.p1 = point{x * kLibraryInch, y * kLibraryInch, 0};
-    e.text.p2 = e.text.p1;
+    const point at{x * kLibraryInch, y * kLibraryInch, 0};
+    e.text.p1 = at;
+    e.text.p2 = at;
     e.text.text.set(s);
     // The drawing's text settings first, for the fields a label does not
     // choose; they include a size, an aspect and a font, which the label's

@@ -73,9 +73,12 @@ void TessReverse(EntRecord& poly) {
   // In place, as pnts_reverse_flags does: the vertices end for end, and
   // the flags of edges 0 .. n - 2 end for end (the closing edge keeps its
   // flag).
+  // The record is packed: both vertices go through aligned copies, since a
+  // reference may not bind to either.
   for (int32_t i = 1; i <= n / 2; ++i) {
     const point a = poly.poly.verts[i - 1];
-    poly.poly.verts[i - 1] = poly.poly.verts[n - i];
+    const point b = poly.poly.verts[n - i];
+    poly.poly.verts[i - 1] = b;
     poly.poly.verts[n - i] = a;
   }
   for (int32_t i = 1; i <= (n - 1) / 2; ++i) {
@@ -97,7 +100,7 @@ int32_t TessDivisions(const PipeCtx& c, int32_t ownCount, bool second) {
 }
 
 bool TessFinite(double v) { return std::isfinite(v); }
-bool TessFinite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool TessFinite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 bool TessFinite(const mat4& m) {
   for (int r = 0; r < 4; ++r)
     for (int k = 0; k < 4; ++k)

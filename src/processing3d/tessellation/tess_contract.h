@@ -172,7 +172,9 @@ inline constexpr int32_t kTessMaxDivisions = 65536;
 // two full turns apart (a wilder range is a damaged record).
 bool TessSweepUsable(double start, double end);
 bool TessFinite(double v);
-bool TessFinite(const point& p);
+// By value: the points come straight from packed entity records, whose
+// members a reference may not bind.
+bool TessFinite(point p);
 bool TessFinite(const mat4& m);
 
 // Whether the entity's placement mirrors (the faces of plain solids are
