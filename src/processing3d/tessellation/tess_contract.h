@@ -187,6 +187,24 @@ uint8_t TessNegate(const EntRecord& e);
 // The entity's placement times the caller's matrix.
 mat4 TessPlacement(const EntRecord& e, const mat4& caller);
 
+// What every callback of one entity shares: the context, the callback, the
+// placement, the normals flag and the polygon and normals records, made
+// once per entity and rewritten for each face.
+struct TessEntityOut {
+  PipeCtx& c;
+  TessCallback cb;
+  mat4 T;
+  uint8_t normals;
+  EntRecord poly;
+  EntRecord nrm;
+
+  TessEntityOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf)
+      : c(ctx), cb(f), T(TessPlacement(e, m)), normals(nf) {
+    TessInitPoly(e, poly);
+    TessInitNormals(e, nrm, nf);
+  }
+};
+
 // Polls the break key into Interrupted while the context asks for polling.
 void TessPollBreak(PipeCtx& c);
 

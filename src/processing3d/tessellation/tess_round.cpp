@@ -15,23 +15,14 @@ namespace {
 constexpr double kRoundPoleTol = 1e-12;
 constexpr double kRoundHalfPi = kTessTwoPi / 4;
 
-// The two records of a sphere or torus, and the facet emission both share:
+// The facet emission spheres and tori share:
 // the face as built, turned round (so that it runs counter-clockwise seen
 // from outside), and once more for a mirrored placement.
-struct RoundOut {
-  PipeCtx& c;
-  TessCallback cb;
-  mat4 T;
-  uint8_t normals;
+struct RoundOut : TessEntityOut {
   bool mirrored;
-  EntRecord poly;
-  EntRecord nrm;
 
   RoundOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf)
-      : c(ctx), cb(f), T(TessPlacement(e, m)), normals(nf), mirrored(TessMirrored(e)) {
-    TessInitPoly(e, poly);
-    TessInitNormals(e, nrm, nf);
-  }
+      : TessEntityOut(ctx, e, m, f, nf), mirrored(TessMirrored(e)) {}
 
   template <typename NormalFn>
   void Emit(const point* v, const uint8_t* flags, int32_t n, NormalFn normalOf) {

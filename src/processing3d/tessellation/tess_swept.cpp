@@ -30,21 +30,11 @@ point SweptCross(const point& u, const point& v) {
 }
 point SweptSub(const point& a, const point& b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-// The two records of one entity and what every callback of it shares.
-struct SweptOut {
-  PipeCtx& c;
-  TessCallback cb;
-  mat4 T;
-  uint8_t normals;
+struct SweptOut : TessEntityOut {
   bool mirrored;
-  EntRecord poly;
-  EntRecord nrm;
 
   SweptOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf)
-      : c(ctx), cb(f), T(TessPlacement(e, m)), normals(nf), mirrored(TessMirrored(e)) {
-    TessInitPoly(e, poly);
-    TessInitNormals(e, nrm, nf);
-  }
+      : TessEntityOut(ctx, e, m, f, nf), mirrored(TessMirrored(e)) {}
 
   // reverse: the face is first turned round (ent_reverse) once, then once
   // more for a mirrored placement.

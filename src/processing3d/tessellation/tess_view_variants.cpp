@@ -22,21 +22,12 @@ namespace {
 constexpr double kVariantSilFullTurnTol = 0.001;
 constexpr double kVariantTorusFullTurnTol = 0.05;
 
-struct VariantOut {
-  PipeCtx& c;
-  TessCallback cb;
-  mat4 T;
-  uint8_t normals;
+struct VariantOut : TessEntityOut {
   bool negate;
   uint8_t solid;
-  EntRecord poly;
-  EntRecord nrm;
 
   VariantOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf, uint8_t closed)
-      : c(ctx), cb(f), T(TessPlacement(e, m)), normals(nf), negate(TessNegate(e) != 0), solid(closed) {
-    TessInitPoly(e, poly);
-    TessInitNormals(e, nrm, nf);
-  }
+      : TessEntityOut(ctx, e, m, f, nf), negate(TessNegate(e) != 0), solid(closed) {}
 
   bool Keeps(const point& p, const point& q, const point& r) const { return poly_notback(p, q, r, T, negate); }
   int32_t Facing(const point& p, const point& q, const point& r) const { return poly_facing(p, q, r, T, negate); }
