@@ -6,6 +6,7 @@
 #include "architecture/wall_input.h"
 #include "architecture/walls.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/object_entities.h"
@@ -16,7 +17,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 struct WallPoint {
   point p;

@@ -13,6 +13,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
+#include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/palette.h"
@@ -27,7 +28,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kSwingPen = 4;
 constexpr int32_t kOverheadLineType = 3;
 constexpr double kOverheadSpacing = 192.0;

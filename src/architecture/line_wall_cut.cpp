@@ -13,6 +13,7 @@
 #include "architecture/window_lines.h"
 #include "architecture/window_lines_settings.h"
 #include "commands/state_machine.h"
+#include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/settings.h"
 #include "database/db_errors.h"
@@ -32,7 +33,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 constexpr double kNone = 1e30;
 constexpr double kFootTol = 1e-9;

@@ -7,6 +7,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/preferences.h"
 #include "database/address_space.h"
@@ -28,7 +29,6 @@ uint8_t drag_text_mode = 0;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1e-12;
 
 constexpr int32_t kMsgCrossingWindow = 2304;

@@ -28,13 +28,13 @@ point pending_point{};
 
 namespace {
 
-void Reset() {
+void ResetDialogCommands() {
   pending_cmd = 0;
   pending_addr = NilAddr();
   pending_text.clear();
   pending_point = point{};
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetDialogCommands);
 
 using K = DialogCommandKind;
 

@@ -8,6 +8,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/drag_shapes.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/entity_planes.h"
@@ -27,7 +28,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kDragDrawMode = -1;
 
 bool Finite(const point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }

@@ -7,6 +7,7 @@
 #include "commands/symbol_place.h"
 #include "commands/input_delivery.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "database/entity_init.h"
 #include "database/export_registry.h"
 #include "database/object_entities.h"
@@ -23,7 +24,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1e-12;
 
 // Previews are never listed; at the device this mode XORs while

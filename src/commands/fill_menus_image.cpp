@@ -80,7 +80,7 @@ void ResetImagePlacement() {
   g_fit = Fit{};
   g_contextEntity = NilAddr();
 }
-const GlobalResetRegistration kReset(ResetImagePlacement);
+KRVN_GLOBAL_RESET(ResetImagePlacement);
 
 std::string Short(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 

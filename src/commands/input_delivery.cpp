@@ -30,12 +30,12 @@ namespace {
 
 InputGlobals g_input;
 
-void Reset() {
+void ResetInputDelivery() {
   g_input = InputGlobals{};
   cursor_point = point{0.0, 0.0, 0.0};
   cursor_point_raw = point{0.0, 0.0, 0.0};
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetInputDelivery);
 
 void WriteInput(void* request, uint8_t kind, int32_t value, const point& pt, int32_t code) {
   const DrawAreaInput in{kind, value, pt, code};

@@ -48,13 +48,13 @@ PickWindowState g_window;
 PickServices g_defaultServices;
 PickServices* g_services = &g_defaultServices;
 
-void Reset() {
+void ResetPickState() {
   direct_keys = 0;
   g_options = StartingPickOptions();
   g_window = PickWindowState{};
   g_services = &g_defaultServices;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetPickState);
 
 // Views listed on the function keys at a time.
 constexpr int kViewKeys = 10;

@@ -37,12 +37,12 @@ namespace {
 bool g_keystring_playing = false;
 bool g_keystring_3d = false;
 
-void Reset() {
+void ResetRootMenu() {
   root_shared_flag = 0;
   g_keystring_playing = false;
   g_keystring_3d = false;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetRootMenu);
 
 // Labels of keys 1 to 20 and the level caption of each page.
 constexpr std::array<int32_t, 20> kPage1Labels = {22, 24, 26, 28, 29, 10, 32, 12, 392, 282,

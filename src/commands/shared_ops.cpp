@@ -34,7 +34,7 @@ void ResetSharedOps() {
   MinDivisions = 4;
   Mode2Value = 0;
 }
-const GlobalResetRegistration kReset(ResetSharedOps);
+KRVN_GLOBAL_RESET(ResetSharedOps);
 
 constexpr int32_t kMaxDivisions = 128;
 

@@ -20,8 +20,8 @@ namespace {
 CommandShellServices g_none;
 CommandShellServices* g_services = &g_none;
 
-void Reset() { g_services = &g_none; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetShellServices() { g_services = &g_none; }
+KRVN_GLOBAL_RESET(&ResetShellServices);
 
 }  // namespace
 

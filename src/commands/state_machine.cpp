@@ -33,11 +33,11 @@ constexpr int32_t kProcSlots = 10000;
 std::array<StateProc, kProcSlots> g_procs{};
 void* g_macro_lib = nullptr;
 
-void Reset() {
+void ResetStateMachine() {
   g_procs.fill(nullptr);
   g_macro_lib = nullptr;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetStateMachine);
 
 MStateHeader ReadHeader(int32_t offset) {
   MStateHeader h;

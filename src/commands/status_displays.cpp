@@ -9,8 +9,8 @@ namespace {
 StatusDisplays g_none;
 StatusDisplays* g_displays = &g_none;
 
-void Reset() { g_displays = &g_none; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetStatusDisplays() { g_displays = &g_none; }
+KRVN_GLOBAL_RESET(&ResetStatusDisplays);
 
 }  // namespace
 

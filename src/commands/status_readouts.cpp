@@ -45,7 +45,7 @@ struct Session {
   lgl_addr savedView{-1, 0};
 };
 Session g_session;
-const GlobalResetRegistration kReset([] { g_session = Session{}; });
+KRVN_GLOBAL_RESET([] { g_session = Session{}; });
 
 // The name of entry n of the scale table, or false when n is no entry: the
 // count and the index of a damaged drawing never reach past the table.

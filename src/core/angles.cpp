@@ -7,6 +7,7 @@
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "core/expressions.h"
+#include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/number_format.h"
@@ -17,9 +18,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kHalfPi = std::numbers::pi / 2.0;
 constexpr double kOneHalfPi = 1.5 * std::numbers::pi;
 constexpr double kDisplayAxisTol = 1e-6;
 constexpr double kEditAxisTol = 1e-5;

@@ -57,7 +57,7 @@ void ResetDrawingState() {
   Zero(FillOptions);
   Session() = SessionValues{};
 }
-const GlobalResetRegistration kReset(&ResetDrawingState, -100);
+KRVN_GLOBAL_RESET(&ResetDrawingState, -100);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/number_format.h"
@@ -17,7 +18,6 @@ point LastPickedPoint{0.0, 0.0, 0.0};
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int kMaxText = 81;
 constexpr int kRegisters = 25;
 constexpr int kUserRegisters = 20;

@@ -15,3 +15,10 @@ struct GlobalResetRegistration {
 void ResetGlobalState();
 
 }  // namespace krvn
+
+// Registers a reset under a name of its own: sources compiled together in one
+// batch each keep their registration object without naming it.
+#define KRVN_GLOBAL_RESET(...) \
+  const ::krvn::GlobalResetRegistration KRVN_GLOBAL_RESET_NAME_(__COUNTER__)(__VA_ARGS__)
+#define KRVN_GLOBAL_RESET_NAME_(n) KRVN_GLOBAL_RESET_NAME2_(n)
+#define KRVN_GLOBAL_RESET_NAME2_(n) krvnGlobalReset##n

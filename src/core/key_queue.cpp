@@ -25,13 +25,13 @@ struct PollState {
 };
 PollState g_poll;
 
-void Reset() {
+void ResetKeyQueue() {
   MacroKeyBuffer = TMacroKeyBuffer();
   MacroKeyBuffer.Keys.fill(-1);
   g_poll = PollState();
   platform::ClearPendingInput();
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetKeyQueue);
 
 // The queue starts empty: every slot free.
 const bool kInitialised = [] {

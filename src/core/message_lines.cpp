@@ -27,8 +27,8 @@ LineState& State() {
   return s;
 }
 
-void Reset() { State() = LineState(); }
-const GlobalResetRegistration kReset(&Reset);
+void ResetMessageLines() { State() = LineState(); }
+KRVN_GLOBAL_RESET(&ResetMessageLines);
 
 std::string Short(const std::string& text) {
   return text.size() > 255 ? text.substr(0, 255) : text;

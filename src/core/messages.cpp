@@ -23,13 +23,13 @@ MessageLists& Lists() {
   return lists;
 }
 
-void Reset() {
+void ResetMessages() {
   ++Lists().generation;
   Lists().main.clear();
   Lists().second.clear();
   Lists().debugNumbers = false;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetMessages);
 
 std::string Cut(std::string s, size_t max) {
   if (s.size() > max) s.resize(max);

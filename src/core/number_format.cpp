@@ -14,8 +14,8 @@ namespace {
 
 char thousandsSeparator = ',';
 
-void Reset() { thousandsSeparator = ','; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetNumberFormat() { thousandsSeparator = ','; }
+KRVN_GLOBAL_RESET(&ResetNumberFormat);
 
 // Adds one to a string of decimal digits; true when it carried out of the
 // first digit (the string then is all zeros).

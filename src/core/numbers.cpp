@@ -29,14 +29,14 @@ NumberState& State() {
 // The decimal settings live in the drawing settings, which the drawing
 // state's reset clears before this one runs; numbers keep three fixed places
 // until a drawing sets its own, from program start on as after a reset.
-void Reset() {
+void ResetNumbers() {
   State() = NumberState{};
   SetSavevarFixedDecimals(true);
   SetSavevarDecimalPlaces(3);
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetNumbers);
 // The settings records are zero before any dynamic initialisation runs.
-const bool kSeeded = (Reset(), true);
+const bool kSeeded = (ResetNumbers(), true);
 
 void SwapSeparator(std::string& s) {
   const char sep = SystemDecimalSeparator();

@@ -20,11 +20,11 @@ namespace {
 constexpr uint32_t kWhite = 0x00FFFFFF;
 constexpr uint32_t kBlack = 0;
 
-void Reset() {
+void ResetPalette() {
   std::memset(Palette.data(), 0, sizeof(TPaletteEntry) * Palette.size());
   RgbPush = RgbPushSettings{};
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetPalette);
 
 uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) {
   return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16);

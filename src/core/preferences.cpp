@@ -64,12 +64,12 @@ std::unique_ptr<TRememberKey>& RememberKeyInstance() {
   return instance;
 }
 
-void Reset() {
+void ResetPreferences() {
   Prefs = ReadPreferences(PrefReader{nullptr}, false);
   WindowScaleSwitch = false;
   RememberKeyInstance().reset();
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetPreferences);
 
 }  // namespace
 

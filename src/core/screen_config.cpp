@@ -20,8 +20,8 @@ struct ScreenState {
 };
 ScreenState g_screen;
 
-void Reset() { g_screen = ScreenState(); }
-const GlobalResetRegistration kReset(&Reset);
+void ResetScreenConfig() { g_screen = ScreenState(); }
+KRVN_GLOBAL_RESET(&ResetScreenConfig);
 
 }  // namespace
 

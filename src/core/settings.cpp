@@ -25,14 +25,14 @@ SettingsState& State() {
 }
 
 // Tests move the program folder, so the name holder must go with the rest.
-void Reset() {
+void ResetSettingsState() {
   State().iniName.reset();
   State().o2cTextureBasePath.clear();
   ClipCubeDisplay = false;
   ClipCubeExtents = true;
   SnapClipping = true;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetSettingsState);
 
 TKVIniFile MainIni() { return TKVIniFile(GetKrvnwinIniFileName()); }
 

@@ -7,7 +7,7 @@ namespace krvn {
 SnapSwitchesRecord SnapSwitches;
 
 namespace {
-const GlobalResetRegistration kReset([] { SnapSwitches = SnapSwitchesRecord{}; });
+KRVN_GLOBAL_RESET([] { SnapSwitches = SnapSwitchesRecord{}; });
 }  // namespace
 
 }  // namespace krvn

@@ -106,7 +106,7 @@ Settings& S() {
 }
 
 void ResetSettings() { S() = Settings(); }
-const GlobalResetRegistration kReset(&ResetSettings);
+KRVN_GLOBAL_RESET(&ResetSettings);
 
 // Handles: low 16 bits the slot number plus one, high 16 bits a generation,
 // so a handle of a closed space does not name the next space in its slot.

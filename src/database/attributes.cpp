@@ -25,7 +25,7 @@ bool AtrCopying = false;
 
 namespace {
 
-const GlobalResetRegistration kReset([] { AtrCopying = false; });
+KRVN_GLOBAL_RESET([] { AtrCopying = false; });
 
 // ---- byte helpers -------------------------------------------------------------------
 

@@ -22,7 +22,7 @@ struct RunsState {
 RunsState gRuns;
 
 void ResetRuns() { gRuns = RunsState{}; }
-const GlobalResetRegistration kReset(ResetRuns);
+KRVN_GLOBAL_RESET(ResetRuns);
 
 bool Holds(const TKVAddrSpace& s, const ChainRun& r) {
   for (const int32_t p : r.pages)

@@ -15,12 +15,12 @@ bool InvalidOpSeen = false;
 
 namespace {
 
-void Reset() {
+void ResetDbErrors() {
   StepCode = 0;
   DbErrQuiet = false;
   InvalidOpSeen = false;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetDbErrors);
 
 constexpr int kDbErrTextMax = 81;
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/dimension_scale.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * M_PI;
 constexpr double kOneDegree = 0.017453292;
 
 double Norm(double a) {

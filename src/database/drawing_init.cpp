@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/drawing_init.h"
 
 #include <algorithm>
@@ -29,7 +30,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The program's default vector font before the font cache has named it.
 constexpr const char* kDefaultFontName = "romans";

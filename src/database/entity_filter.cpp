@@ -33,7 +33,7 @@ void ResetFilters() {
   FilterInit(gProgramFilter);
   gFilterEnabled = true;
 }
-const GlobalResetRegistration kReset(ResetFilters);
+KRVN_GLOBAL_RESET(ResetFilters);
 
 bool SameLetters(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;

@@ -82,7 +82,7 @@ constexpr const char* kPaperSpaceLyrAtr = "LYR_ACAD";
 
 bool gPaperSpaceMarking = false;
 void ResetEntityRecordState() { gPaperSpaceMarking = false; }
-const GlobalResetRegistration kReset(&ResetEntityRecordState);
+KRVN_GLOBAL_RESET(&ResetEntityRecordState);
 
 bool HasAtr(AddrSpaceId space, lgl_addr first, const char* name) {
   AtrRecord a;

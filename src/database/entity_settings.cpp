@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/entity_settings.h"
 
 #include <cmath>
@@ -22,7 +23,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * M_PI;
 constexpr int32_t kGroupSet = 14;
 
 void NormAngle(double& a) { angnorm2pi(a); }

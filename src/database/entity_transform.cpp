@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/entity_transform.h"
 
 #include <array>
@@ -33,7 +34,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * M_PI;
 
 // Offsets of the point arrays of the record: the points of a packed record
 // are not aligned, so they are copied as bytes.

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/extents.h"
 
 #include <algorithm>
@@ -29,9 +30,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
 // Steps of a full turn when a curved outline is measured through points.
 constexpr int kTurnSteps = 72;
 // The Savevar byte that shows dimensions.

@@ -115,7 +115,7 @@ void ResetIteration() {
   gLoops.lastKey = nullptr;
   gLoops.last = nullptr;
 }
-const GlobalResetRegistration kReset(ResetIteration);
+KRVN_GLOBAL_RESET(ResetIteration);
 
 // ---- reading stored entities and layers ---------------------------------------------------
 

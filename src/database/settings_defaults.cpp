@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/settings_defaults.h"
 
 #include <iterator>
@@ -10,9 +11,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2.0;
-constexpr double kTwoPi = kPi * 2.0;
 constexpr double Deg(double d) { return d * kPi / 180.0; }
 
 constexpr SettingDefault U8(uint16_t offset, double v) { return {offset, SettingType::Byte, v, 0, 0}; }

@@ -30,7 +30,7 @@ bool NoEntRepair = false;
 
 namespace {
 
-const GlobalResetRegistration kReset([] { NoEntRepair = false; });
+KRVN_GLOBAL_RESET([] { NoEntRepair = false; });
 
 
 lgl_addr LinkOf(const uint8_t* b) { return Get<lgl_addr>(b, 0); }

@@ -36,7 +36,7 @@ ModuleState& M() {
   return m;
 }
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   ModuleState& m = M();
   m.current = nullptr;
   m.spaceBuffers.clear();

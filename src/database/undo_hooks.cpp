@@ -9,7 +9,7 @@ namespace {
 
 UndoRecorder* g_recorder = nullptr;
 
-const GlobalResetRegistration kReset([] { g_recorder = nullptr; });
+KRVN_GLOBAL_RESET([] { g_recorder = nullptr; });
 
 }  // namespace
 

@@ -28,7 +28,7 @@ struct Slot {
   }
 };
 
-const GlobalResetRegistration kReset(&ResetUpcalls);
+KRVN_GLOBAL_RESET(&ResetUpcalls);
 
 }  // namespace
 

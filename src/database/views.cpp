@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "database/views.h"
 
 #include <algorithm>
@@ -37,7 +38,6 @@ lgl_addr LastShownView;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLensFuzz = 1e-12;
 
 // Step codes of the operations, named by a database error raised meanwhile.
@@ -237,7 +237,7 @@ void ResetViews() {
   setnil(LastShownView);
   ElevationCentre() = point{0, 0, 0};
 }
-const GlobalResetRegistration kReset(&ResetViews);
+KRVN_GLOBAL_RESET(&ResetViews);
 
 // The view's layer-list anchors are packed fields: the list operations work
 // on copies.

@@ -32,8 +32,8 @@ struct InputGlobals {
 };
 InputGlobals g_in;
 
-void Reset() { g_in = InputGlobals{}; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetFileNameInput() { g_in = InputGlobals{}; }
+KRVN_GLOBAL_RESET(&ResetFileNameInput);
 
 // The state's own record: its stage, 1 while the input runs.
 struct FileNameStateRecord {

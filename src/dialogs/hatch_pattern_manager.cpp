@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "dialogs/hatch_pattern_manager.h"
 
 #include <QtCore/QEvent>
@@ -66,7 +67,6 @@ constexpr int32_t kMsgSaveAsTitle = 4537;
 constexpr int32_t kMsgSaveAsFilter = 4536;
 constexpr int32_t kMsgExtractTitle = 4514;
 constexpr int32_t kMsgExtractFilter = 4513;
-constexpr double kPi = 3.14159265358979323846;
 
 QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
 QString Q(const std::string& s) { return platform::Cp1252ToQString(s); }

@@ -32,7 +32,7 @@ CachedDrawingSettings g_settings;
 bool g_loaded = false;
 PrintJobPort* g_job = nullptr;
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   g_settings = CachedDrawingSettings{};
   g_loaded = false;
   g_job = nullptr;

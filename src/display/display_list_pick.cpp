@@ -25,7 +25,7 @@ namespace {
 HoverHighlighter g_defaultHover;
 HoverHighlighter* g_hover = nullptr;
 
-const GlobalResetRegistration kReset([] { g_hover = nullptr; });
+KRVN_GLOBAL_RESET([] { g_hover = nullptr; });
 
 // A walk stops once the hover has made this many highlight outputs.
 constexpr int32_t kMaxHoverOutputs = 100;

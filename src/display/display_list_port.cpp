@@ -13,7 +13,7 @@ DisplayListPort& NoList() {
 
 DisplayListPort* g_port = nullptr;
 
-const GlobalResetRegistration kReset([] { g_port = nullptr; });
+KRVN_GLOBAL_RESET([] { g_port = nullptr; });
 
 }  // namespace
 

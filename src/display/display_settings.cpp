@@ -15,7 +15,7 @@ namespace {
 DisplaySettings g_settings;
 bool g_loaded = false;
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   g_settings = DisplaySettings{};
   g_loaded = false;
 });

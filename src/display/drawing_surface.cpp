@@ -18,7 +18,7 @@ namespace {
 
 DrawingSurface* g_active = nullptr;
 
-const GlobalResetRegistration kReset([] { g_active = nullptr; });
+KRVN_GLOBAL_RESET([] { g_active = nullptr; });
 
 // A device rectangle cut to the surface: false when nothing is left.
 bool CutToSurface(const DrawingSurface& s, DevRect& r) {

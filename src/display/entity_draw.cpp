@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "display/entity_draw.h"
 #include "display/hatch_draw.h"
 
@@ -35,7 +36,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 TKVAddrSpace* SpaceOf(const EntRecord& e) { return AddrSpaceFromId(e.space); }
 

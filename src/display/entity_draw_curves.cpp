@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "core/settings.h"
 #include "database/address_space.h"
 #include "display/entity_draw.h"
@@ -24,7 +25,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kMinStep = std::numbers::pi / 10800;
 // A fixed segment count beyond this gives no finer picture than the step
 // floor of the 2D arcs; a damaged count must not cost millions of chords.

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "display/entity_extent.h"
 
 #include <algorithm>
@@ -32,8 +33,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 
 // Savevar bytes that switch instance clip boxes off.
 constexpr size_t kSavevarXrefClipOff = 2005;

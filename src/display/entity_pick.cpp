@@ -38,7 +38,7 @@ struct PickCursorNote {
 };
 PickCursorNote g_pickCursor;
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   ss_pick_once = false;
   g_pickCursor = PickCursorNote{};
 });

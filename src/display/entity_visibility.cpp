@@ -32,7 +32,7 @@ std::map<const DrawingSurface*, WindowCaches>& AllCaches() {
 
 WindowCaches& Caches() { return AllCaches()[ActiveSurface()]; }
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   AllCaches().clear();
   plot_output = false;
   view_filter_on = false;

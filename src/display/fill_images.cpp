@@ -51,7 +51,7 @@ void ResetImages() {
   g_settingsRead = false;
 }
 
-const GlobalResetRegistration kReset(ResetImages);
+KRVN_GLOBAL_RESET(ResetImages);
 
 // The cache keeps images per drawing: the drawing's file stands for the
 // window that shows it.

@@ -28,7 +28,7 @@ struct WindowOverlay {
 };
 WindowOverlay g_overlay;
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   drag_mode = 0;
   point_output = false;
   macro_drew = false;

@@ -70,7 +70,7 @@ void ResetPens() {
   g_styles.reset();
 }
 
-const GlobalResetRegistration kReset(ResetPens);
+KRVN_GLOBAL_RESET(ResetPens);
 
 platform::PenCap CapOf(int32_t flags) {
   switch (flags & kPenEndMask) {

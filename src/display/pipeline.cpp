@@ -41,7 +41,7 @@ void ResetPipelineGlobals() {
   metafile_line_sink = nullptr;
 }
 
-const GlobalResetRegistration kReset(ResetPipelineGlobals);
+KRVN_GLOBAL_RESET(ResetPipelineGlobals);
 const bool kMatricesReady = (ResetPipelineGlobals(), true);
 
 uint8_t B(bool v) { return v ? 1 : 0; }

@@ -1,4 +1,5 @@
 // Arrow polylines; see the header.
+#include "core/math_constants.h"
 #include "display/pline_arrows.h"
 
 #include <cmath>
@@ -30,8 +31,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr int32_t kHeadPenByte = 6;
 constexpr double kProbe = 10.0;
 

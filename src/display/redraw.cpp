@@ -63,7 +63,7 @@ void ResetRedrawGlobals() {
   redraw_flags = RedrawFlags{};
   self_xref_drawn = false;
 }
-const GlobalResetRegistration kReset(ResetRedrawGlobals);
+KRVN_GLOBAL_RESET(ResetRedrawGlobals);
 
 mat4 Identity() {
   mat4 m;

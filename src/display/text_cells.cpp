@@ -20,7 +20,7 @@ struct TextCellState {
   int32_t outputKind = 0;
 };
 TextCellState g_cells;
-const GlobalResetRegistration kReset([] { g_cells = TextCellState{}; });
+KRVN_GLOBAL_RESET([] { g_cells = TextCellState{}; });
 
 // Half to even, as device coordinates are rounded.
 int32_t RoundPixels(double v) { return static_cast<int32_t>(std::nearbyint(v)); }

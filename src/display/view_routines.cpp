@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "display/view_routines.h"
 
 #include <array>
@@ -16,7 +17,6 @@ point crosshair_dir{1, 0, 0};
 namespace {
 
 constexpr double kEps = 1e-12;
-constexpr double kTwoPi = 2 * std::numbers::pi;
 
 // 2 pi is subtracted while above 2 pi, then added while below 0; 2 pi
 // itself stays. Values that are not finite are left alone (no loop).

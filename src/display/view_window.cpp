@@ -30,7 +30,7 @@ void ResetView() {
   ScreenBox.pixel = ScreenBox.stroke_px = 1;
 }
 
-const GlobalResetRegistration kReset(ResetView);
+KRVN_GLOBAL_RESET(ResetView);
 
 bool Split() {
   const DrawingSurface* s = ActiveSurface();

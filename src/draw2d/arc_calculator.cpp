@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/arc_calculator.h"
 
 #include <cmath>
@@ -25,7 +26,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTiny = 1e-12;
 
 constexpr int32_t kStateLeave = 0;

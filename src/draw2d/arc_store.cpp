@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/arc_store.h"
 
 #include <cmath>
@@ -24,8 +25,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 // The middle of the wall, as a reference-line byte.
 constexpr uint8_t kNoRefLine = 255;
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/arcs_tangent.h"
 
 #include <cmath>
@@ -35,7 +36,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * kArcPi;
 
 enum : int32_t { kLeave = 0, kPick = 1, kEnd = 2, kSideFace = 3, kSide = 4, kEscape = 5 };
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/arcs_twopoint.h"
 
 #include <cmath>
@@ -24,7 +25,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * kArcPi;
 
 enum : int32_t { kLeave = 0, kFirstEnd = 1, kSecondEnd = 2, kValue = 3, kStore = 4, kSecondAngle = 4 };
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/divide.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kCaptionDivide = 67;
 constexpr int32_t kCaptionIntersect = 69;
 constexpr int32_t kLabelCount = 62;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/ellipse.h"
 
 #include <algorithm>
@@ -35,7 +36,6 @@ EllipseDragRec* ellipse_drag_data = nullptr;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int32_t kCaption = 44;
 constexpr int32_t kLabelMethodBox = 1555;
 constexpr int32_t kLabelMethodCentre = 1556;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/parallel.h"
 
 #include <algorithm>
@@ -38,7 +39,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr double kTiny = 1e-12;
 // Offset ends nearer than this in x and in y are taken as joined.
 constexpr double kJoinTol = 0.1;

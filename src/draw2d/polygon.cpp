@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/polygon.h"
 
 #include <algorithm>
@@ -31,7 +32,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 constexpr int32_t kCaption = 179;
 constexpr int32_t kPromptRectFirst = 444;
 constexpr int32_t kPromptSides = 473;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "draw2d/polyline_arcs.h"
 
 #include <cmath>
@@ -22,7 +23,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMsgNoArc = 739;
 constexpr int32_t kMsgOnCentre = 442;
 constexpr int32_t kMsg3ptEnd = 458;

@@ -1,4 +1,5 @@
 // The polyline editor's corner fillet and chamfer; see the header.
+#include "core/math_constants.h"
 #include "draw2d/polyline_corner.h"
 
 #include <algorithm>
@@ -43,7 +44,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kViewModePick = 4;
 constexpr int32_t kLabelRadius = 40;
 constexpr int32_t kLabelDistances = 402;

@@ -1,5 +1,6 @@
 // The previews of the polyline editor's vertex and segment edits; see the
 // header.
+#include "core/math_constants.h"
 #include "draw2d/polyline_drags.h"
 
 #include <cmath>
@@ -28,7 +29,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kReadoutMax = 80;
 
 PlDragState g_pl{};

@@ -1,4 +1,5 @@
 // Vertex and segment edits of the polyline editor; see the header.
+#include "core/math_constants.h"
 #include "draw2d/polyline_vertex_edits.h"
 
 #include <cmath>
@@ -26,7 +27,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 void EndStep() { UndoSetStopPoint(GetCurrentUndoBuf()); }
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/change_command.h"
 
 #include <cmath>
@@ -56,7 +57,6 @@ constexpr int32_t kMenuColour = 508;
 constexpr int32_t kMenuWinLineType = 608;
 constexpr int32_t kMenuMaterial = 610;
 constexpr double kTiny = 1e-12;
-constexpr double kTwoPi = 6.283185307179586;
 
 // The option bytes of the record that no other code reads (see the header).
 uint8_t OptionA(const EntRecord& e) { return e.aux2; }

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/corner_geometry.h"
 
 #include <cmath>
@@ -18,8 +19,6 @@ namespace krvn::corner {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kLiftTol = 0.001;
 
 point Plan(point p) { return point{p.x, p.y, 0.0}; }

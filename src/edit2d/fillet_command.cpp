@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/fillet_command.h"
 
 #include <cmath>
@@ -28,8 +29,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kEndTol = 1.0;
 
 constexpr int32_t kCaptionFillet = 45;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/fillet_constructions.h"
 
 #include <cmath>
@@ -24,8 +25,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 
 point Foot(point a, point b, point p) {
   point f = p;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/fillet_solver.h"
 
 #include <cmath>
@@ -17,8 +18,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 
 point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
 double PlanLen(point v) { return std::sqrt(v.x * v.x + v.y * v.y); }

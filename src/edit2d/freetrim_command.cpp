@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/freetrim_command.h"
 
 #include <algorithm>
@@ -34,7 +35,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925;
 constexpr int32_t kSetGroup = 15;
 constexpr int32_t kCaptionFreeTrim = 705;
 constexpr int32_t kPromptSelect = 1894;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/grid_menus.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
 constexpr int32_t kCaptionGrids = 23;
 constexpr int32_t kPresetMax = 18;
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/lintsct_command.h"
 
 #include <algorithm>
@@ -31,7 +32,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kCaptionLint = 420;
 constexpr int32_t kPromptFirst = 984;
 constexpr int32_t kPromptSecond = 985;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/mirror.h"
 
 #include <array>
@@ -34,7 +35,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kHalfPi = 1.57079632679489661923;
 
 // Messages and labels.
 constexpr int32_t kCaptionMirror = 28;

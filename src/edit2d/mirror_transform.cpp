@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/mirror_transform.h"
 
 #include <algorithm>
@@ -26,8 +27,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr double kPi = kTwoPi / 2.0;
 // Chains of attributes and vertices are walked at most this far, so a
 // damaged chain that loops cannot hold the command.
 constexpr int kChainGuard = 100000;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/partial_erase.h"
 
 #include <cmath>
@@ -24,7 +25,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2 * std::numbers::pi;
 // Break points closer than this to an end count as that end.
 constexpr double kEndTol = 1e-9;
 // An ellipse whose second radius is below this has no interior to cut.

@@ -102,7 +102,7 @@ void ResetSelection() {
   gSelRunning = false;
   gPrev = PrevSel{};
 }
-const GlobalResetRegistration kReset(ResetSelection);
+KRVN_GLOBAL_RESET(ResetSelection);
 
 template <typename R>
 R& Own(void** record) {

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/settings_menu.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int32_t kEntDimensionKind = 10;
 
 bool Key(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }

@@ -3,6 +3,7 @@
 // stretch.cpp.
 #include <cmath>
 
+#include "core/math_constants.h"
 #include "core/settings.h"
 #include "database/attributes.h"
 #include "database/dimension_scale.h"
@@ -27,7 +28,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 mat4 Translation(const StretchState& s) {
   mat4 t;

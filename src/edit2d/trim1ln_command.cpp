@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/trim1ln_command.h"
 
 #include <cmath>
@@ -35,8 +36,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kEndTol = 1e-5;
 constexpr double kSamePointTol = 1e-12;
 

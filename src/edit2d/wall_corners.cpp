@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "edit2d/wall_corners.h"
 
 #include <cmath>
@@ -19,7 +20,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586476925;
 
 point P1(const EntRecord& e) { return point{e.line.p1}; }
 point P2(const EntRecord& e) { return point{e.line.p2}; }

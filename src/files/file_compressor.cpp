@@ -31,7 +31,7 @@ namespace krvn {
 namespace {
 
 std::unique_ptr<TKVFileCompressor> Compressor;
-const GlobalResetRegistration kReset([] { Compressor.reset(); });
+KRVN_GLOBAL_RESET([] { Compressor.reset(); });
 
 void Log(const TKVFileCompressor& c, const std::string& line) {
   if (c.debugLines) wrtsesslog(line);

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "files/post_open_fixups.h"
 
 #include <algorithm>
@@ -34,7 +35,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 bool Below(int32_t v) { return SavevarVersion() < v; }
 bool TextTrue(const std::string& section, const std::string& key) {

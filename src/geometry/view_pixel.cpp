@@ -12,8 +12,8 @@ constexpr double kDefaultPixSize = 1.0;
 
 double g_pixSize = kDefaultPixSize;
 
-void Reset() { g_pixSize = kDefaultPixSize; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetViewPixel() { g_pixSize = kDefaultPixSize; }
+KRVN_GLOBAL_RESET(&ResetViewPixel);
 
 }  // namespace
 

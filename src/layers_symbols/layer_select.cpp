@@ -17,8 +17,8 @@ namespace {
 
 std::string g_mask = kAllWildMask;
 
-void Reset() { g_mask = kAllWildMask; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetLayerSelect() { g_mask = kAllWildMask; }
+KRVN_GLOBAL_RESET(&ResetLayerSelect);
 
 std::string Padded(std::string_view s) {
   std::string out(s.substr(0, kLayerNameWidth));

@@ -32,7 +32,7 @@ struct Cache {
 };
 Cache gCache;
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   gCache.entries.clear();
   gCache.used = 0;
   gCache.budget = 0;

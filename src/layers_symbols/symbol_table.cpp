@@ -34,7 +34,7 @@ constexpr int kTempMarkOpt = 3;
 // (through damage) nests itself is not entered a second time on one path.
 std::unordered_set<uint64_t> gDescending;
 
-const GlobalResetRegistration kReset([] { gDescending.clear(); });
+KRVN_GLOBAL_RESET([] { gDescending.clear(); });
 
 uint64_t Key(AddrSpaceId space, lgl_addr a) {
   return (static_cast<uint64_t>(space) << 40) ^ (static_cast<uint64_t>(static_cast<uint32_t>(a.page)) << 13) ^

@@ -198,7 +198,7 @@ std::vector<std::string> TemplateCellTexts;
 namespace {
 // The window state is cleared whenever a drawing starts; the test reset
 // does the same.
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   TemplateWindowState = TemplateWindowStateRecord{};
   TemplateCellTexts.clear();
   TemplateFileName.clear();

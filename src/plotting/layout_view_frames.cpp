@@ -27,8 +27,8 @@ std::map<AddrSpaceId, FrameList>& AllFrames() {
   return frames;
 }
 
-void Reset() { AllFrames().clear(); }
-const GlobalResetRegistration kReset(&Reset);
+void ResetLayoutViewFrames() { AllFrames().clear(); }
+KRVN_GLOBAL_RESET(&ResetLayoutViewFrames);
 
 // The active drawing's frames; null without an active drawing.
 FrameList* ActiveFrames(bool create) {

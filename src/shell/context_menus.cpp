@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "shell/context_menus.h"
 
 #include <QtGui/QAction>
@@ -62,7 +63,6 @@ namespace {
 
 constexpr int kIdMax = 81;
 constexpr int kCaptionMax = 162;
-constexpr double kPi = std::numbers::pi;
 
 // Messages of the identify and hatch lines.
 constexpr int32_t kMsgTextFont = 4399;
@@ -96,11 +96,11 @@ constexpr int32_t kMsgAlphaBlend = 7082;
 
 constexpr int32_t kMsgSymbolFileExt = 4145;
 
-void Reset() {
+void ResetContextMenus() {
   RightClickEntity() = EntRecord{};
   RightClickAddress() = lgl_addr{};
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetContextMenus);
 
 std::string Msg(int32_t n) { return msg_get(n); }
 

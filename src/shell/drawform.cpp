@@ -134,12 +134,12 @@ class InputFieldWatcher final : public QObject {
   QPointer<QObject> watched_;
 };
 
-void Reset() {
+void ResetDrawform() {
   g_active = nullptr;
   g_autoSaveSuspended = false;
   std::memset(WinViews, 0, sizeof WinViews);
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetDrawform);
 
 }  // namespace
 

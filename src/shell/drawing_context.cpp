@@ -27,7 +27,7 @@ std::vector<Block>& Blocks() {
 
 size_t g_bytes = 0;
 
-const GlobalResetRegistration kReset([] {
+KRVN_GLOBAL_RESET([] {
   Blocks().clear();
   g_bytes = 0;
 });

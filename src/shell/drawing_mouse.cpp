@@ -38,8 +38,8 @@ constexpr int32_t kCommandInferenceExempt = 1111;
 
 bool g_normalInput = true;
 
-void Reset() { g_normalInput = true; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetDrawingMouse() { g_normalInput = true; }
+KRVN_GLOBAL_RESET(&ResetDrawingMouse);
 
 bool SingleKeyState() { return MState().cur_menu == 2; }
 

@@ -44,7 +44,7 @@ namespace {
 
 DrawingFileDialogHandler g_dialog;
 
-const GlobalResetRegistration kReset([] { g_dialog = nullptr; });
+KRVN_GLOBAL_RESET([] { g_dialog = nullptr; });
 
 std::string ReplaceAll(std::string s, const std::string& what, const std::string& with) {
   for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + with.size()))

@@ -55,7 +55,7 @@ SnapSearchFlags g_flags;
 constexpr int32_t kMaxNesting = 16;
 
 void ResetSearchGlobals() { g_flags = SnapSearchFlags{}; }
-const GlobalResetRegistration kReset(&ResetSearchGlobals);
+KRVN_GLOBAL_RESET(&ResetSearchGlobals);
 
 double PlanSq(point a, point b) {
   const double dx = a.x - b.x, dy = a.y - b.y;

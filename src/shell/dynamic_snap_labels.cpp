@@ -22,11 +22,11 @@ constexpr size_t kOffsetPrefixWidth = 81;
 std::string g_label;
 std::string g_hint;
 
-void Reset() {
+void ResetDynamicSnapLabels() {
   g_label.clear();
   g_hint.clear();
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetDynamicSnapLabels);
 
 std::string Cut(std::string s, size_t width) {
   if (s.size() > width) s.resize(width);

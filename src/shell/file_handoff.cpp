@@ -28,8 +28,8 @@ struct HandoffState {
 };
 HandoffState g_handoff;
 
-void Reset() { g_handoff = HandoffState{}; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetFileHandoff() { g_handoff = HandoffState{}; }
+KRVN_GLOBAL_RESET(&ResetFileHandoff);
 
 FileHandoffTargets& Targets() { return *g_handoff.targets; }
 

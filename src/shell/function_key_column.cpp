@@ -34,8 +34,8 @@ bool g_colorsSet = false;
 Qt::KeyboardModifiers g_releaseMods;
 bool g_inRelease = false;
 
-void Reset() { g_colorsSet = false; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetFunctionKeyColumn() { g_colorsSet = false; }
+KRVN_GLOBAL_RESET(&ResetFunctionKeyColumn);
 
 constexpr int32_t kExitCode = 349;
 constexpr int32_t kCloseCode = 348;

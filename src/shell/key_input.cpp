@@ -39,11 +39,11 @@ struct KeyInputState {
 KeyInputState g_keys;
 std::unique_ptr<AppKeyFilter> g_filter;
 
-void Reset() {
+void ResetKeyInput() {
   RemoveAppMessageHook();
   g_keys = KeyInputState();
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetKeyInput);
 
 // Function key 20, which every command labels to leave its current step.
 constexpr int32_t kExitKeyCode = 349;

@@ -56,8 +56,8 @@ namespace {
 TfTalvex* g_main = nullptr;
 uint8_t g_closeAll = 4;
 
-void Reset() { g_closeAll = 4; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetMainWindow() { g_closeAll = 4; }
+KRVN_GLOBAL_RESET(&ResetMainWindow);
 
 constexpr int32_t kMsgQueryEndSession = 3958;
 // SetDrawingChanged flags of an activation: the views are redrawn, no undo

@@ -26,10 +26,10 @@ using platform::Cp1252ToQString;
 namespace {
 
 TMenuItemClass* g_menus = nullptr;
-void Reset() {
+void ResetMenuItems() {
   g_menus = nullptr;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetMenuItems);
 
 constexpr int32_t kMsgCaptionFile = 2617;
 constexpr int32_t kMessagesFolder = 71;

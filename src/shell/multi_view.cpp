@@ -59,13 +59,13 @@ std::vector<lgl_addr> g_changedLayers;
 // The bitmaps of each drawing window, dropped with the window.
 std::map<const QObject*, std::array<QImage, kWindows>> g_bitmaps;
 
-void Reset() {
+void ResetMultiView() {
   g_rendering = false;
   g_anyAuto = false;
   g_updateMode = 0;
   g_changedLayers.clear();
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetMultiView);
 
 bool ValidWindow(int n) { return n >= 0 && n < kWindows; }
 

@@ -44,11 +44,11 @@ void Forget(RecentList& list) {
   list.submenu = nullptr;
 }
 
-void Reset() {
+void ResetRecentFiles() {
   Forget(g_files);
   Forget(g_folders);
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetRecentFiles);
 
 bool Built() { return g_files.submenu && g_folders.submenu; }
 
@@ -204,7 +204,7 @@ void SaveRecentLists() {
   }
 }
 
-void FreeRecentSubmenus() { Reset(); }
+void FreeRecentSubmenus() { ResetRecentFiles(); }
 
 const std::vector<std::string>& RecentFiles() { return g_files.entries; }
 const std::vector<std::string>& RecentFolders() { return g_folders.entries; }

@@ -51,8 +51,8 @@ DesktopLauncher Headless() {
 
 DesktopLauncher g_launcher = Headless();
 
-void Reset() { g_launcher = Headless(); }
-const GlobalResetRegistration kReset(&Reset);
+void ResetShellOpen() { g_launcher = Headless(); }
+KRVN_GLOBAL_RESET(&ResetShellOpen);
 
 // A web or mail address rather than a file.
 bool IsAddress(const std::string& target) {

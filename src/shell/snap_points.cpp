@@ -1,5 +1,6 @@
 // Snap points per entity kind: the closed forms of the plan regime, the
 // drawn segments and vertices of the drawn regime, and the intersections.
+#include "core/math_constants.h"
 #include "shell/snap_points.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kOnSegmentTol = 1e-6;
 constexpr double kTouchTol = 1e-12;
 

@@ -23,11 +23,11 @@ namespace {
 std::vector<std::string> g_pending;
 bool g_runRequested = false;
 
-void Reset() {
+void ResetToolboxMenu() {
   g_pending.clear();
   g_runRequested = false;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetToolboxMenu);
 
 // The section's values in the order of their keys.
 std::vector<std::string> SectionValues(const TKVIniFile& ini) {

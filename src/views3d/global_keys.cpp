@@ -97,8 +97,8 @@ constexpr size_t kSavevarZBase = 352;
 constexpr size_t kSavevarZHeight = 360;
 
 int32_t g_escapeLevel = 0;
-void Reset() { g_escapeLevel = 0; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetGlobalKeys() { g_escapeLevel = 0; }
+KRVN_GLOBAL_RESET(&ResetGlobalKeys);
 
 bool SequencesAllowed() { return g_escapeLevel < 2; }
 

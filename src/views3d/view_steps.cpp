@@ -44,8 +44,8 @@ constexpr int32_t kKeyRight2 = 359;
 
 ViewHistoryRecord g_history{};
 
-void Reset() { g_history = ViewHistoryRecord{}; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetViewSteps() { g_history = ViewHistoryRecord{}; }
+KRVN_GLOBAL_RESET(&ResetViewSteps);
 
 double EntryFactor(int32_t n) { return ScaleTable.factors[n - 1]; }
 

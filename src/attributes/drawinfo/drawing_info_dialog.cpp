@@ -39,7 +39,7 @@ constexpr size_t kLineWidth = 175;
 // until the first reset.
 int32_t gTimerStamp = 0;
 void ResetInfoTimer() { gTimerStamp = 0; }
-const GlobalResetRegistration kReset(ResetInfoTimer);
+KRVN_GLOBAL_RESET(ResetInfoTimer);
 
 QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 std::string S(const QString& s) { return s.toLocal8Bit().toStdString(); }

@@ -85,7 +85,7 @@ void ResetIdentify() {
   gRunning = nullptr;
   SetMatchQuiet(false);
 }
-const GlobalResetRegistration kReset(ResetIdentify);
+KRVN_GLOBAL_RESET(ResetIdentify);
 
 bool IsTextKind(const IdentifyState& s) { return s.isText || s.isAtrText; }
 

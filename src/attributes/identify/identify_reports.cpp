@@ -12,6 +12,7 @@
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
+#include "core/math_constants.h"
 #include "core/measures_text.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -40,8 +41,6 @@ namespace krvn {
 namespace {
 
 constexpr int kMax = 255;
-constexpr double kPi = std::numbers::pi;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Message numbers of the report lines.
 constexpr int32_t kMsgWallSide = 2125;

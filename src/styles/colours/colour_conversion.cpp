@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "styles/colours/colour_conversion.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
 
 // a x b / c rounded half away from zero; -1 for c = 0, never a trap.
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {

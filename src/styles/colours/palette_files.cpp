@@ -25,7 +25,7 @@ namespace krvn {
 namespace {
 
 std::string g_name;
-const GlobalResetRegistration kReset([] { g_name.clear(); });
+KRVN_GLOBAL_RESET([] { g_name.clear(); });
 
 // A palette file is 256 short lines: anything much larger is no palette.
 constexpr int64_t kPaletteFileMax = 1 << 20;

@@ -35,7 +35,7 @@ void ResetFills() {
   g_clipboardInColour = false;
 }
 
-const GlobalResetRegistration kReset(ResetFills);
+KRVN_GLOBAL_RESET(ResetFills);
 
 TKVAddrSpace* SpaceOfEntity(const EntRecord& e) {
   TKVAddrSpace* s = AddrSpaceFromId(e.space);

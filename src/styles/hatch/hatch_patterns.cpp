@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "styles/hatch/hatch_patterns.h"
 
 #include <algorithm>
@@ -31,7 +32,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Header record: block 1.
 constexpr size_t kHdrNext = 8;

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/commands/text_command.h"
 
 #include <QtWidgets/QApplication>
@@ -51,7 +52,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Sub-states.
 enum : int32_t {

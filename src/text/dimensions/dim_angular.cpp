@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "shell/key_input.h"
 #include "text/dimensions/dim_angular.h"
 
@@ -34,8 +35,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kMsgNotLine = 513;
 constexpr int32_t kPromptFirst = 514;

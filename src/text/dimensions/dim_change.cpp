@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/dimensions/dim_change.h"
 
 #include <algorithm>
@@ -108,7 +109,6 @@ enum : int32_t {
   kMoveShow = 51,
 };
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The unit override of each of K0..K11.
 constexpr int32_t kUnitOverride[12] = {0, 100, 101, 102, 104, 105, 108, 103, 106, 107, 109, 110};

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/dimensions/dim_commands.h"
 
 #include <algorithm>
@@ -50,8 +51,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2;
 constexpr int32_t kPromptKeys = 700;
 constexpr int32_t kLabelExit = 233;
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/dimensions/dim_entity.h"
 
 #include <cmath>
@@ -13,8 +14,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kDeg = kPi / 180.0;
 
 bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }

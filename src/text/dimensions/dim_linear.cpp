@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "shell/key_input.h"
 #include "text/dimensions/dim_linear.h"
 
@@ -39,8 +40,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2;
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kMsgTooShort = 724;
 constexpr int32_t kPromptPlaceNoFit = 757;

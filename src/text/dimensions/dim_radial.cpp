@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "shell/key_input.h"
 #include "text/dimensions/dim_radial.h"
 
@@ -35,8 +36,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kNoShoulder = 0.261799387;  // 15 degrees
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kLabelLayerSearch = 15;

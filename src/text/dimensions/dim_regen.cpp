@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/dimensions/dim_regen.h"
 
 #include <algorithm>
@@ -37,9 +38,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kHalfPi = kPi / 2;
-constexpr double kTwoPi = 2 * kPi;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kTiny = 1e-12;
 // Pieces one run makes at most: queues of this size never grow.

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/dimensions/dim_text.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1e-12;
 
 std::string Cut(std::string s) {

@@ -29,7 +29,7 @@ constexpr int32_t kCapacityStep = 10;
 std::vector<FontEntry> gFonts;
 int32_t gCapacity = 0;
 
-const GlobalResetRegistration kReset(&ClearFontCache);
+KRVN_GLOBAL_RESET(&ClearFontCache);
 
 std::string Cut80(std::string_view s) {
   return std::string(s.substr(0, std::min(s.size(), kFontNameMax)));

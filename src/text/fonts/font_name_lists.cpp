@@ -20,8 +20,8 @@ constexpr const char* kDefaultFamily = "Arial";
 
 TFontNameLists g_lists;
 
-void Reset() { g_lists = TFontNameLists{}; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetFontNameLists() { g_lists = TFontNameLists{}; }
+KRVN_GLOBAL_RESET(&ResetFontNameLists);
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/fonts/shx_export.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 void Put16(std::string& out, int32_t v) {
   out += static_cast<char>(v & 0xff);

@@ -25,8 +25,8 @@ constexpr int32_t kMsgColour = 618;
 constexpr size_t kSavevarToggle540 = 540;
 
 int32_t g_maxColors = -1;
-void Reset() { g_maxColors = -1; }
-const GlobalResetRegistration kReset(&Reset);
+void ResetQuickKeys() { g_maxColors = -1; }
+KRVN_GLOBAL_RESET(&ResetQuickKeys);
 
 bool LastEntity(EntRecord& e) {
   LyrRecord l;

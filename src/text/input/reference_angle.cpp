@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/input/reference_angle.h"
 
 #include <array>
@@ -34,7 +35,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kLabelExit = 233;
 constexpr int32_t kMsgReference = 1623;
 constexpr int32_t kMsgTooManyDivisions = 211;

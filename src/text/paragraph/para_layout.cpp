@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/paragraph/para_layout.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // The slope of a diagonal fraction's slash.
 const double kSlashTan = std::tan(55.0 * kPi / 180.0);
 

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/paragraph/para_text.h"
 
 #include <algorithm>
@@ -39,7 +40,6 @@ double ParaUnitFactor = 1.0;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kCaptionPlain = 4689;
 constexpr int32_t kCaptionRich = 4690;
 

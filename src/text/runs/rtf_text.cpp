@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/runs/rtf_text.h"
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr size_t kFontNameWidth = 64;
 
 std::string Lower(std::string s) {

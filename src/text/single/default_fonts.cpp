@@ -10,7 +10,7 @@ namespace {
 
 void ResetDefaultFonts() { DefaultFonts = TDefaultFonts(); }
 
-const GlobalResetRegistration kReset(&ResetDefaultFonts);
+KRVN_GLOBAL_RESET(&ResetDefaultFonts);
 
 }  // namespace
 

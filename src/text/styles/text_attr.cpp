@@ -24,11 +24,11 @@ constexpr double kDefaultLineFactor = 1.5;
 bool g_allCaps = false;
 std::unique_ptr<TextAttrRec> g_copyBuffer;
 
-void Reset() {
+void ResetTextAttr() {
   g_copyBuffer.reset();
   g_allCaps = false;
 }
-const GlobalResetRegistration kReset(&Reset);
+KRVN_GLOBAL_RESET(&ResetTextAttr);
 
 uint8_t NormKind(uint8_t k) {
   NormFontKind(k);
@@ -227,6 +227,6 @@ void SetTextStyleCopyBuffer(const TextAttrRec& r) {
   *g_copyBuffer = r;
 }
 
-void ResetTextAttrState() { Reset(); }
+void ResetTextAttrState() { ResetTextAttr(); }
 
 }  // namespace krvn

@@ -1,3 +1,4 @@
+#include "core/math_constants.h"
 #include "text/truetype/ttf_fonts.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace krvn {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Outlines whose native form would exceed this many bytes are flattened for
 // each drawing and not kept.
 constexpr int32_t kMaxCachedOutlineBytes = 32768;
