@@ -38,40 +38,40 @@ constexpr int32_t kCaptionArcs = 973;
 constexpr int32_t kMenuCleanup = 584;
 
 enum : int32_t {
-  kEnd = 0,
-  kFirst = 1,
-  kSecond = 2,
-  kSide = 3,
-  kCut = 4,
+  kDoorSwingEnd = 0,
+  kDoorSwingFirst = 1,
+  kDoorSwingSecond = 2,
+  kDoorSwingSide = 3,
+  kDoorSwingCut = 4,
   kJambWidth = 5,
   kAngle = 6,
   kThickness = 7,
   kHeight = 8,
-  kWallLayer = 9,
+  kDoorSwingWallLayer = 9,
   kMarkerFree = 10,
   kMarker = 11,
-  kQuestion = 12,
-  kCleanup = 13,
+  kDoorSwingQuestion = 12,
+  kDoorSwingCleanup = 13,
   kKinds = 14,
   kArcs = 15,
-  kColour = 16,
+  kDoorSwingColour = 16,
   kJambDepth = 17,
 };
 
 // ---- entities ------------------------------------------------------------------------------
 
-double PlanLen(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-point Add(point a, double x, double y) { return point{a.x + x, a.y + y, a.z}; }
-point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+double PlanLenDoorSwing(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+point AddDoorSwing(point a, double x, double y) { return point{a.x + x, a.y + y, a.z}; }
+point MidDoorSwing(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
 
-EntProps SwingProps(bool swing) {
+EntProps SwingPropsDoorSwing(bool swing) {
   EntProps p = StateRec.props;
   if (swing && !SvDoorSwingCurrentColour()) p.color = SvDoorSwingColour();
   return p;
 }
 
 // A 2D line from the base to the top height.
-bool AddLine(point a, point b, const EntProps& props, double top) {
+bool AddLineDoorSwing(point a, point b, const EntProps& props, double top) {
   EntRecord e;
   EntInitDefault(e, kEntLine, 0);
   e.line.p1 = point{a.x, a.y, SavevarZBase()};
@@ -81,8 +81,8 @@ bool AddLine(point a, point b, const EntProps& props, double top) {
   return true;
 }
 
-bool AddWallLine(point a, point b, const EntProps& props) { return AddLine(a, b, props, SavevarZHeight()); }
-bool AddFlatLine(point a, point b, const EntProps& props) { return AddLine(a, b, props, SavevarZBase()); }
+bool AddWallLine(point a, point b, const EntProps& props) { return AddLineDoorSwing(a, b, props, SavevarZHeight()); }
+bool AddFlatLine(point a, point b, const EntProps& props) { return AddLineDoorSwing(a, b, props, SavevarZBase()); }
 
 // A chain of wall lines through the points, stopping at the first one that
 // was not stored.
@@ -111,7 +111,7 @@ bool AddArc(point centre, double r, double from, double to, const EntProps& prop
 }
 
 // +1 when c lies on the left of the direction a b.
-double SideOf(point a, point b, point c) {
+double SideOfDoorSwing(point a, point b, point c) {
   return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) > 0 ? 1.0 : -1.0;
 }
 
@@ -127,13 +127,13 @@ void EndGroup() { lyr_endgroup(SavevarCurrentLayer()); }
 // ---- the drawing routines --------------------------------------------------------------------
 
 void DrawSingleSwing(point a, point b, point c) {
-  const double r = PlanLen(a, b), t = SvDoorSwingThickness(), angle = SvDoorSwingAngle();
+  const double r = PlanLenDoorSwing(a, b), t = SvDoorSwingThickness(), angle = SvDoorSwingAngle();
   const double s = std::atan2(b.y - a.y, b.x - a.x);
-  const double sign = SideOf(a, b, c);
+  const double sign = SideOfDoorSwing(a, b, c);
   const double o = s + sign * angle;
-  EntProps leaf = SwingProps(false);
+  EntProps leaf = SwingPropsDoorSwing(false);
   leaf.pen = kSwingPen;
-  EntProps swing = SwingProps(true);
+  EntProps swing = SwingPropsDoorSwing(true);
   swing.pen = kSwingPen;
   const double ox = std::cos(o), oy = std::sin(o);
   const double nx = sign * t * std::sin(o), ny = -sign * t * std::cos(o);
@@ -144,38 +144,38 @@ void DrawSingleSwing(point a, point b, point c) {
       const double from = sign > 0 ? s : o, to = sign > 0 ? o : s;
       ok = AddArc(a, r, NormAngle(from), NormAngle(to), swing);
     } else if (style == 1) {
-      ok = AddFlatLine(b, Add(a, r * ox + nx, r * oy + ny), swing);
+      ok = AddFlatLine(b, AddDoorSwing(a, r * ox + nx, r * oy + ny), swing);
     }
   }
-  const point e = Add(a, r * ox, r * oy);
+  const point e = AddDoorSwing(a, r * ox, r * oy);
   if (!ok || !AddWallLine(a, e, leaf)) return;
-  if (t > 0 && !AddChain({e, Add(e, nx, ny), Add(a, nx, ny), a}, leaf, false)) return;
-  if (!SvCutWallWithOpening()) AddWallLine(b, Add(b, sign * t * std::sin(s), -sign * t * std::cos(s)), leaf);
+  if (t > 0 && !AddChain({e, AddDoorSwing(e, nx, ny), AddDoorSwing(a, nx, ny), a}, leaf, false)) return;
+  if (!SvCutWallWithOpening()) AddWallLine(b, AddDoorSwing(b, sign * t * std::sin(s), -sign * t * std::cos(s)), leaf);
 }
 
 void DrawDoubleSwing(point p1, point p2, point p3) {
-  const point m = Mid(p1, p2);
+  const point m = MidDoorSwing(p1, p2);
   DrawSingleSwing(p1, m, p3);
   DrawSingleSwing(p2, m, p3);
 }
 
 void DrawBifoldPair(point p1, point p2, point p3) {
-  const double q = PlanLen(p1, p2) / 4, t = SvDoorSwingThickness();
+  const double q = PlanLenDoorSwing(p1, p2) / 4, t = SvDoorSwingThickness();
   const double a = std::clamp(SvDoorSwingAngle(), 0.0, kPi / 2);
   const double s = std::atan2(p2.y - p1.y, p2.x - p1.x);
-  const double sign = SideOf(p1, p2, p3);
-  const EntProps props = SwingProps(false);
+  const double sign = SideOfDoorSwing(p1, p2, p3);
+  const EntProps props = SwingPropsDoorSwing(false);
   // One panel: q along the direction d from x, t thick on the side the
   // single leaf takes.
   auto panel = [&](point x, double d, double dx, double dy) {
-    const point o = Add(x, dx, dy);
-    const point e = Add(o, q * std::cos(d), q * std::sin(d));
+    const point o = AddDoorSwing(x, dx, dy);
+    const point e = AddDoorSwing(o, q * std::cos(d), q * std::sin(d));
     const double nx = sign * t * std::sin(d), ny = -sign * t * std::cos(d);
-    return AddChain({o, e, Add(e, nx, ny), Add(o, nx, ny)}, props, true);
+    return AddChain({o, e, AddDoorSwing(e, nx, ny), AddDoorSwing(o, nx, ny)}, props, true);
   };
   const double d1 = s + sign * a, d2 = s - sign * a;
-  const point knee = Add(p1, q * std::cos(d1), q * std::sin(d1));
-  const point end = Add(knee, q * std::cos(d2), q * std::sin(d2));
+  const point knee = AddDoorSwing(p1, q * std::cos(d1), q * std::sin(d1));
+  const point end = AddDoorSwing(knee, q * std::cos(d2), q * std::sin(d2));
   const double mx = p2.x - end.x, my = p2.y - end.y;
   if (!panel(p1, d1, 0, 0) || !panel(knee, d2, 0, 0)) return;
   if (!panel(p1, d1, mx, my)) return;
@@ -193,10 +193,10 @@ struct CentreLine {
 
 CentreLine CentreOf(point p1, point p2, point p5, point p4) {
   CentreLine l;
-  l.m1 = Mid(p1, p4);
-  l.m2 = Mid(p2, p5);
-  l.c = Mid(l.m1, l.m2);
-  const double len = PlanLen(l.m1, l.m2);
+  l.m1 = MidDoorSwing(p1, p4);
+  l.m2 = MidDoorSwing(p2, p5);
+  l.c = MidDoorSwing(l.m1, l.m2);
+  const double len = PlanLenDoorSwing(l.m1, l.m2);
   if (len > 0) {
     l.ux = (l.m2.x - l.m1.x) / len;
     l.uy = (l.m2.y - l.m1.y) / len;
@@ -212,62 +212,62 @@ CentreLine CentreOf(point p1, point p2, point p5, point p4) {
 void DrawBypass(point p1, point p2, point /*s*/, point p5, point p4) {
   const CentreLine l = CentreOf(p1, p2, p5, p4);
   const double t = SvDoorSwingThickness();
-  const EntProps props = SwingProps(false);
-  const point c1 = Add(l.c, t * l.ux, t * l.uy);
+  const EntProps props = SwingPropsDoorSwing(false);
+  const point c1 = AddDoorSwing(l.c, t * l.ux, t * l.uy);
   if (!AddWallLine(l.m1, c1, props)) return;
-  if (t != 0 && !AddChain({c1, Add(c1, t * l.nx, t * l.ny), Add(l.m1, t * l.nx, t * l.ny)}, props, false)) return;
-  const point c2 = Add(l.c, -t * l.ux, -t * l.uy);
-  const double shift = l.f * PlanLen(l.m1, c2);
+  if (t != 0 && !AddChain({c1, AddDoorSwing(c1, t * l.nx, t * l.ny), AddDoorSwing(l.m1, t * l.nx, t * l.ny)}, props, false)) return;
+  const point c2 = AddDoorSwing(l.c, -t * l.ux, -t * l.uy);
+  const double shift = l.f * PlanLenDoorSwing(l.m1, c2);
   const double sx = -shift * l.ux, sy = -shift * l.uy;
-  const point a = Add(l.m2, sx, sy), b = Add(c2, sx, sy);
+  const point a = AddDoorSwing(l.m2, sx, sy), b = AddDoorSwing(c2, sx, sy);
   if (t == 0) {
     AddWallLine(a, b, props);
     return;
   }
-  AddChain({a, b, Add(b, -t * l.nx, -t * l.ny), Add(a, -t * l.nx, -t * l.ny)}, props, true);
+  AddChain({a, b, AddDoorSwing(b, -t * l.nx, -t * l.ny), AddDoorSwing(a, -t * l.nx, -t * l.ny)}, props, true);
 }
 
 void DrawPocket(point p1, point p2, point /*s*/, point p5, point p4) {
   const CentreLine l = CentreOf(p1, p2, p5, p4);
   const double t = SvDoorSwingThickness();
-  const EntProps props = SwingProps(false);
-  const double across = PlanLen(p1, p4), along = PlanLen(p1, p2);
+  const EntProps props = SwingPropsDoorSwing(false);
+  const double across = PlanLenDoorSwing(p1, p4), along = PlanLenDoorSwing(p1, p2);
   const double ax = across > 0 ? (p4.x - p1.x) / across : 0, ay = across > 0 ? (p4.y - p1.y) / across : 0;
   const double wx = along > 0 ? (p2.x - p1.x) / along : 0, wy = along > 0 ? (p2.y - p1.y) / along : 0;
-  const double len = PlanLen(l.m1, l.m2), shift = -l.f * along;
-  const point a = Add(l.m1, -t / 2 * ax + shift * wx, -t / 2 * ay + shift * wy);
-  const point b = Add(a, len * wx, len * wy);
+  const double len = PlanLenDoorSwing(l.m1, l.m2), shift = -l.f * along;
+  const point a = AddDoorSwing(l.m1, -t / 2 * ax + shift * wx, -t / 2 * ay + shift * wy);
+  const point b = AddDoorSwing(a, len * wx, len * wy);
   if (t == 0) {
     AddWallLine(a, b, props);
     return;
   }
-  AddChain({a, b, Add(b, t * ax, t * ay), Add(a, t * ax, t * ay)}, props, true);
+  AddChain({a, b, AddDoorSwing(b, t * ax, t * ay), AddDoorSwing(a, t * ax, t * ay)}, props, true);
 }
 
 void DrawOverhead(point p1, point p2, point s, point p5, point p4) {
   point a = p1, b = p2;
-  if (PlanLen(p4, s) > PlanLen(p1, s)) {
+  if (PlanLenDoorSwing(p4, s) > PlanLenDoorSwing(p1, s)) {
     a = p4;
     b = p5;
   }
-  if (SideOf(a, b, s) > 0) std::swap(a, b);
-  const double len = PlanLen(a, b);
+  if (SideOfDoorSwing(a, b, s) > 0) std::swap(a, b);
+  const double len = PlanLenDoorSwing(a, b);
   if (!(len > 0)) return;
   const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;  // on the left, away from S
   const double t = SvDoorSwingThickness(), h = SvDoorSwingHeight();
-  const EntProps props = SwingProps(false);
-  const point at = Add(a, t * nx, t * ny), bt = Add(b, t * nx, t * ny);
+  const EntProps props = SwingPropsDoorSwing(false);
+  const point at = AddDoorSwing(a, t * nx, t * ny), bt = AddDoorSwing(b, t * nx, t * ny);
   if (!AddChain({a, b, bt, at}, props, true)) return;
-  EntProps open = SwingProps(true);
+  EntProps open = SwingPropsDoorSwing(true);
   open.ltype = kOverheadLineType;
   open.spacing = kOverheadSpacing;
-  const point ah = Add(at, h * nx, h * ny), bh = Add(bt, h * nx, h * ny);
+  const point ah = AddDoorSwing(at, h * nx, h * ny), bh = AddDoorSwing(bt, h * nx, h * ny);
   if (AddFlatLine(at, ah, open) && AddFlatLine(bt, bh, open)) AddFlatLine(ah, bh, open);
 }
 
 void DrawSwingMarker(point s, point p1, point p2, point p5, point p4) {
   if (!SvOpeningCentrePoint()) return;
-  const point m = PlanLen(s, p4) < PlanLen(s, p1) ? Mid(p4, p5) : Mid(p1, p2);
+  const point m = PlanLenDoorSwing(s, p4) < PlanLenDoorSwing(s, p1) ? MidDoorSwing(p4, p5) : MidDoorSwing(p1, p2);
   EntRecord e;
   EntInitDefault(e, kEntPoint, 0);
   e.marker.p1 = point{m.x, m.y, SavevarZBase()};
@@ -285,26 +285,26 @@ void DrawSwingJambs(point& p1, point& p2, point& p4, point& p5, bool pocket) {
     }
     return;
   }
-  const double d = DoorSwingJambDepthFromWall() ? PlanLen(p1, p4) : DoorSwingJambDepth();
+  const double d = DoorSwingJambDepthFromWall() ? PlanLenDoorSwing(p1, p4) : DoorSwingJambDepth();
   // Each face pair keeps its middle and lies d apart across the wall.
-  const double across = PlanLen(p1, p4);
+  const double across = PlanLenDoorSwing(p1, p4);
   const double ax = across > 0 ? (p4.x - p1.x) / across : 0, ay = across > 0 ? (p4.y - p1.y) / across : 0;
   auto spread = [&](point& a, point& b) {
-    const point m = Mid(a, b);
-    a = Add(m, -d / 2 * ax, -d / 2 * ay);
-    b = Add(m, d / 2 * ax, d / 2 * ay);
+    const point m = MidDoorSwing(a, b);
+    a = AddDoorSwing(m, -d / 2 * ax, -d / 2 * ay);
+    b = AddDoorSwing(m, d / 2 * ax, d / 2 * ay);
   };
   spread(p1, p4);
   spread(p2, p5);
   const bool flip = SvDoorSwingJambsFlip();
-  const double along = PlanLen(p1, p2);
+  const double along = PlanLenDoorSwing(p1, p2);
   double ux = along > 0 ? (p2.x - p1.x) / along : 0, uy = along > 0 ? (p2.y - p1.y) / along : 0;
   if (flip) {
     ux = -ux;
     uy = -uy;
   }
-  const point j1 = Add(p1, -j * ux, -j * uy), j2 = Add(p4, -j * ux, -j * uy);
-  const point j3 = Add(p2, j * ux, j * uy), j4 = Add(p5, j * ux, j * uy);
+  const point j1 = AddDoorSwing(p1, -j * ux, -j * uy), j2 = AddDoorSwing(p4, -j * ux, -j * uy);
+  const point j3 = AddDoorSwing(p2, j * ux, j * uy), j4 = AddDoorSwing(p5, j * ux, j * uy);
   AddWallLine(p1, j1, props);
   AddWallLine(p2, j3, props);
   AddWallLine(p4, j2, props);
@@ -318,18 +318,18 @@ void DrawSwingJambs(point& p1, point& p2, point& p4, point& p5, bool pocket) {
   AddWallLine(p2, p5, props);
   if (pocket) {
     // Two stubs towards the wall's middle leave a slot for the leaf.
-    const double stub = (PlanLen(j1, j2) - SvDoorSwingThickness() - 16) * 0.5;
-    const point a = Add(p1, stub * ax, stub * ay), b = Add(p4, -stub * ax, -stub * ay);
+    const double stub = (PlanLenDoorSwing(j1, j2) - SvDoorSwingThickness() - 16) * 0.5;
+    const point a = AddDoorSwing(p1, stub * ax, stub * ay), b = AddDoorSwing(p4, -stub * ax, -stub * ay);
     AddWallLine(p1, a, props);
     AddWallLine(p4, b, props);
-    AddWallLine(a, Add(a, -j * ux, -j * uy), props);
-    AddWallLine(b, Add(b, -j * ux, -j * uy), props);
+    AddWallLine(a, AddDoorSwing(a, -j * ux, -j * uy), props);
+    AddWallLine(b, AddDoorSwing(b, -j * ux, -j * uy), props);
   } else {
     AddWallLine(p1, p4, props);
   }
   if (!SvCutWallWithOpening()) {
-    AddWallLine(Add(p1, j * ux, j * uy), Add(p2, -j * ux, -j * uy), props);
-    AddWallLine(Add(p4, j * ux, j * uy), Add(p5, -j * ux, -j * uy), props);
+    AddWallLine(AddDoorSwing(p1, j * ux, j * uy), AddDoorSwing(p2, -j * ux, -j * uy), props);
+    AddWallLine(AddDoorSwing(p4, j * ux, j * uy), AddDoorSwing(p5, -j * ux, -j * uy), props);
   }
 }
 
@@ -408,7 +408,7 @@ void SetKind(DoorSwingState& s, int32_t kind) {
   SetSvDoorSwingKind(kind);
 }
 
-void ValueInput(DoorSwingState& s, int32_t state) {
+void ValueInputDoorSwing(DoorSwingState& s, int32_t state) {
   s.returnState = s.state;
   s.state = state;
 }
@@ -416,7 +416,7 @@ void ValueInput(DoorSwingState& s, int32_t state) {
 // The keys of the picking states.
 void DoorSwingKeys(DoorSwingState& s, int32_t key) {
   if (key == kKeyExitCode) {
-    s.state = s.state == kFirst ? kEnd : kFirst;
+    s.state = s.state == kDoorSwingFirst ? kDoorSwingEnd : kDoorSwingFirst;
     return;
   }
   switch (KeyIndex(key)) {
@@ -436,7 +436,7 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
       break;
     case 5:
       if (!SvDoorSwingWallSearch()) break;
-      if (WallLayerSearchKey()) ValueInput(s, kWallLayer);
+      if (WallLayerSearchKey()) ValueInputDoorSwing(s, kDoorSwingWallLayer);
       break;
     case 6:
       if (SvDoorSwingWallSearch() && !SvOpeningWallLayerSearch())
@@ -447,7 +447,7 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
       if (SvDoorSwingJambs()) Toggle(!SvDoorSwingJambsFlip(), &SetSvDoorSwingJambsFlip, 2579, 2580);
       break;
     case 9:
-      if (SvDoorSwingJambs()) ValueInput(s, kJambWidth);
+      if (SvDoorSwingJambs()) ValueInputDoorSwing(s, kJambWidth);
       break;
     case 10:
       if (!SvDoorSwingJambs()) break;
@@ -461,14 +461,14 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
       }
       break;
     case 11:
-      if (SvDoorSwingJambs() && !DoorSwingJambDepthFromWall()) ValueInput(s, kJambDepth);
+      if (SvDoorSwingJambs() && !DoorSwingJambDepthFromWall()) ValueInputDoorSwing(s, kJambDepth);
       break;
-    case 13: ValueInput(s, kKinds); break;
-    case 14: ValueInput(s, kAngle); break;
-    case 15: ValueInput(s, kThickness); break;
-    case 16: ValueInput(s, kHeight); break;
+    case 13: ValueInputDoorSwing(s, kKinds); break;
+    case 14: ValueInputDoorSwing(s, kAngle); break;
+    case 15: ValueInputDoorSwing(s, kThickness); break;
+    case 16: ValueInputDoorSwing(s, kHeight); break;
     case 17: s.state = kArcs; break;
-    case 18: ValueInput(s, kCleanup); break;
+    case 18: ValueInputDoorSwing(s, kDoorSwingCleanup); break;
     case 19:
       SetSavevarDoorSwingPickMode(!SavevarDoorSwingPickMode());
       wrtmsgi(SavevarDoorSwingPickMode() ? 200 : 201, true);
@@ -480,16 +480,16 @@ void DoorSwingKeys(DoorSwingState& s, int32_t key) {
 // P4 and P5 on the other face when the wall is not searched: the current
 // wall width to the left of the opening.
 void OtherFace(DoorSwingState& s) {
-  const double len = PlanLen(s.p1, s.p2);
+  const double len = PlanLenDoorSwing(s.p1, s.p2);
   const double w = SavevarWallWidth();
   const double nx = len > 0 ? -(s.p2.y - s.p1.y) / len : 0, ny = len > 0 ? (s.p2.x - s.p1.x) / len : 0;
-  s.p4 = Add(s.p1, w * nx, w * ny);
-  s.p5 = Add(s.p2, w * nx, w * ny);
+  s.p4 = AddDoorSwing(s.p1, w * nx, w * ny);
+  s.p5 = AddDoorSwing(s.p2, w * nx, w * ny);
 }
 
 void AfterOpening(DoorSwingState& s, int32_t noSearchState) {
   if (SvDoorSwingWallSearch()) {
-    s.state = kCut;
+    s.state = kDoorSwingCut;
   } else {
     OtherFace(s);
     s.state = noSearchState;
@@ -516,25 +516,25 @@ void DrawDoor(DoorSwingState& s, point sp) {
   UndoSetStopPoint(undo);
 }
 
-void OnPoint(DoorSwingState& s, point p) {
+void OnPointDoorSwing(DoorSwingState& s, point p) {
   switch (s.state) {
-    case kFirst:
+    case kDoorSwingFirst:
       s.pickByEdges = SvPickOpeningByEdges() ? 1 : 0;
       s.p1 = p;
-      s.state = kSecond;
-      if (SvDoorSwingWallSearch() && !WallLayerReady()) s.state = kQuestion;
+      s.state = kDoorSwingSecond;
+      if (SvDoorSwingWallSearch() && !WallLayerReady()) s.state = kDoorSwingQuestion;
       return;
-    case kSecond:
+    case kDoorSwingSecond:
       s.p2 = p;
       if (!s.pickByEdges) s.p1 = point{2 * s.p1.x - p.x, 2 * s.p1.y - p.y, s.p1.z};
       if (SvDoorSwingKind() <= kSwingBifold) {
-        s.state = kSide;
+        s.state = kDoorSwingSide;
         return;
       }
       s.p3 = s.p2;
       AfterOpening(s, kMarkerFree);
       return;
-    case kSide:
+    case kDoorSwingSide:
       s.p3 = p;
       EndGroup();
       AfterOpening(s, kMarker);
@@ -542,7 +542,7 @@ void OnPoint(DoorSwingState& s, point p) {
     case kMarkerFree:
     case kMarker:
       DrawDoor(s, p);
-      s.state = kFirst;
+      s.state = kDoorSwingFirst;
       return;
     default: return;
   }
@@ -555,16 +555,16 @@ void SetTop(const DoorSwingState& s, bool running) {
 void Leave(DoorSwingState& s) {
   SetTop(s, false);
   Cursor().rubber_line = 0;
-  s.state = kEnd;
+  s.state = kDoorSwingEnd;
 }
 
-int32_t AskPoint(DoorSwingState& s) {
+int32_t AskPointDoorSwing(DoorSwingState& s) {
   int32_t next = kResultDone;
   callGetpoint(0, &s.request, 0, &next);
   return next;
 }
 
-int32_t AskDistance(DoorSwingState& s, int32_t prompt, double value) {
+int32_t AskDistanceDoorSwing(DoorSwingState& s, int32_t prompt, double value) {
   s.value = value;
   int32_t next = kResultDone;
   callGetDis_r(prompt, &s.value, 1, &next, &s.dis);
@@ -572,38 +572,38 @@ int32_t AskDistance(DoorSwingState& s, int32_t prompt, double value) {
 }
 
 // Serves the state after each action.
-int32_t Serve(DoorSwingState& s) {
+int32_t ServeDoorSwing(DoorSwingState& s) {
   for (;;) {
-    SetTop(s, s.state != kFirst);
+    SetTop(s, s.state != kDoorSwingFirst);
     Cursor().rubber_line = 0;
     switch (s.state) {
-      case kFirst: {
+      case kDoorSwingFirst: {
         DoorSwingLabels();
         wrtlvli(kCaptionSwing);
         const int32_t kind = SvDoorSwingKind();
         int32_t prompt = 495;
         if (SvPickOpeningByEdges()) prompt = kind == kSwingSingle ? 494 : kind == kSwingPocket ? 2602 : 920;
         wrtmsgi(prompt, true);
-        return AskPoint(s);
+        return AskPointDoorSwing(s);
       }
-      case kSecond: {
+      case kDoorSwingSecond: {
         DoorSwingLabels();
         const int32_t kind = SvDoorSwingKind();
         wrtmsgi(kind == kSwingSingle || kind == kSwingPocket ? 496 : 921, true);
         Cursor().ref_point = s.p1;
         Cursor().rubber_line = 1;
-        return AskPoint(s);
+        return AskPointDoorSwing(s);
       }
-      case kSide:
+      case kDoorSwingSide:
         DoorSwingLabels();
         wrtmsgi(497, true);
-        return AskPoint(s);
-      case kCut: {
+        return AskPointDoorSwing(s);
+      case kDoorSwingCut: {
         s.pocket = SvDoorSwingKind() == kSwingPocket ? 1 : 0;
         if (!RegisteredStateProc(391)) {
           // No wall-cut state to find the wall with: as if no wall was found.
           wrterri(kMsgSwingNoWall, true);
-          s.state = kFirst;
+          s.state = kDoorSwingFirst;
           continue;
         }
         s.cutDone = 0;
@@ -615,17 +615,17 @@ int32_t Serve(DoorSwingState& s) {
                     &s.cut, &next);
         return next;
       }
-      case kJambWidth: return AskDistance(s, 487, SvDoorSwingJambWidth());
+      case kJambWidth: return AskDistanceDoorSwing(s, 487, SvDoorSwingJambWidth());
       case kAngle: {
         s.value = SvDoorSwingAngle();
         int32_t next = kResultDone;
         callGetang_r(490, &s.value, 1, &next, &s.dis);
         return next;
       }
-      case kThickness: return AskDistance(s, 491, SvDoorSwingThickness());
-      case kHeight: return AskDistance(s, 664, SvDoorSwingHeight());
-      case kJambDepth: return AskDistance(s, 2581, DoorSwingJambDepth());
-      case kWallLayer: {
+      case kThickness: return AskDistanceDoorSwing(s, 491, SvDoorSwingThickness());
+      case kHeight: return AskDistanceDoorSwing(s, 664, SvDoorSwingHeight());
+      case kJambDepth: return AskDistanceDoorSwing(s, 2581, DoorSwingJambDepth());
+      case kDoorSwingWallLayer: {
         int32_t next = kResultDone;
         callGetLyr(1233, &s.layerPosition, &s.layerResult, &s.layer, &next);
         return next;
@@ -635,25 +635,25 @@ int32_t Serve(DoorSwingState& s) {
         Lblsinit();
         lblson1();
         wrtmsgi(506, true);
-        return AskPoint(s);
-      case kQuestion: {
+        return AskPointDoorSwing(s);
+      case kDoorSwingQuestion: {
         AskWallLayerQuestion();
         int32_t next = kResultDone;
         callAnswer(0, &s.answer, &next);
         return next;
       }
-      case kCleanup: return kMenuCleanup;
+      case kDoorSwingCleanup: return kMenuCleanup;
       case kKinds:
         DoorSwingKindLabels(s);
         wrtlvli(kCaptionKinds);
         wrtmsgi(2572, true);
-        return AskPoint(s);
+        return AskPointDoorSwing(s);
       case kArcs:
         DoorSwingArcLabels();
         wrtlvli(kCaptionArcs);
         wrtmsgi(2574, true);
-        return AskPoint(s);
-      case kColour: {
+        return AskPointDoorSwing(s);
+      case kDoorSwingColour: {
         s.colour = SvDoorSwingColour();
         int32_t next = kResultDone;
         callGetclr_r(2575, &s.colour, &next, &s.clr);
@@ -666,67 +666,67 @@ int32_t Serve(DoorSwingState& s) {
   }
 }
 
-bool Sane(double v) { return std::isfinite(v) && std::fabs(v) < 1e12; }
+bool SaneDoorSwing(double v) { return std::isfinite(v) && std::fabs(v) < 1e12; }
 
 // A request of the state came back.
-void OnReturn(DoorSwingState& s) {
+void OnReturnDoorSwing(DoorSwingState& s) {
   const bool key = s.request.kind != 0;
   switch (s.state) {
-    case kFirst:
-    case kSecond:
-    case kSide:
+    case kDoorSwingFirst:
+    case kDoorSwingSecond:
+    case kDoorSwingSide:
     case kMarkerFree:
     case kMarker:
       if (key)
         DoorSwingKeys(s, s.request.key);
       else
-        OnPoint(s, point{s.request.point[0], s.request.point[1], s.request.point[2]});
+        OnPointDoorSwing(s, point{s.request.point[0], s.request.point[1], s.request.point[2]});
       return;
-    case kCut:
+    case kDoorSwingCut:
       if (!s.cutDone) {
         wrterri(kMsgSwingNoWall, true);
-        s.state = kFirst;
+        s.state = kDoorSwingFirst;
         return;
       }
       DrawSwingJambs(s.p1, s.p2, s.p4, s.p5, s.pocket != 0);
       s.state = kMarker;
       return;
     case kJambWidth:
-      if (Sane(s.value)) SetSvDoorSwingJambWidth(std::fabs(s.value));
+      if (SaneDoorSwing(s.value)) SetSvDoorSwingJambWidth(std::fabs(s.value));
       s.state = s.returnState;
       return;
     case kAngle:
-      if (Sane(s.value)) SetSvDoorSwingAngle(s.value);
+      if (SaneDoorSwing(s.value)) SetSvDoorSwingAngle(s.value);
       s.state = s.returnState;
       return;
     case kThickness:
-      if (Sane(s.value)) SetSvDoorSwingThickness(std::fabs(s.value));
+      if (SaneDoorSwing(s.value)) SetSvDoorSwingThickness(std::fabs(s.value));
       s.state = s.returnState;
       return;
     case kHeight:
-      if (Sane(s.value)) SetSvDoorSwingHeight(s.value);
+      if (SaneDoorSwing(s.value)) SetSvDoorSwingHeight(s.value);
       ShowDoorHeight();
       s.state = s.returnState;
       return;
     case kJambDepth:
-      if (Sane(s.value)) SetDoorSwingJambDepth(std::fabs(s.value));
+      if (SaneDoorSwing(s.value)) SetDoorSwingJambDepth(std::fabs(s.value));
       s.state = s.returnState;
       return;
-    case kWallLayer:
+    case kDoorSwingWallLayer:
       if (!WallLayerChosen(s.layer)) return;  // asked again
       s.state = s.returnState;
       return;
-    case kQuestion:
+    case kDoorSwingQuestion:
       ApplyWallLayerAnswer(s.answer.answer != 0);
-      s.state = kSecond;
+      s.state = kDoorSwingSecond;
       return;
-    case kCleanup: s.state = kFirst; return;
+    case kDoorSwingCleanup: s.state = kDoorSwingFirst; return;
     case kKinds: {
       const int32_t k = key ? KeyIndex(s.request.key) : 0;
       if (key && k >= 1 && k <= 6) {
         SetKind(s, k - 1);
         wrtmsgi(2562 + k - 1, true);
-        s.state = kFirst;
+        s.state = kDoorSwingFirst;
       } else if (key && s.request.key == kKeyExitCode) {
         s.state = s.returnState;
       }
@@ -736,7 +736,7 @@ void OnReturn(DoorSwingState& s) {
       if (!key) return;
       const int32_t k = KeyIndex(s.request.key);
       if (s.request.key == kKeyExitCode) {
-        s.state = kFirst;
+        s.state = kDoorSwingFirst;
       } else if (k >= 1 && k <= 3) {
         SetSvDoorSwingArcStyle(k - 1);
         wrtmsgi(2576 + k - 1, true);
@@ -747,11 +747,11 @@ void OnReturn(DoorSwingState& s) {
         else
           wrterr(PaletteColorNameStr(SvDoorSwingColour()), true);
       } else if (k == 6 && SvDoorSwingArcStyle() != 0 && !SvDoorSwingCurrentColour()) {
-        s.state = kColour;
+        s.state = kDoorSwingColour;
       }
       return;
     }
-    case kColour:
+    case kDoorSwingColour:
       if (s.colour >= 1 && s.colour <= 255) SetSvDoorSwingColour(s.colour);
       s.state = kArcs;
       return;
@@ -776,11 +776,11 @@ int32_t DoorSwingCommand(int32_t /*menu*/, uint8_t action, void** record, void**
     SetKind(s, std::clamp(SvDoorSwingKind(), 0, 5));
     s.savedTop = SavevarZHeight();
     ShowDoorHeight();
-    s.state = kFirst;
-    return Serve(s);
+    s.state = kDoorSwingFirst;
+    return ServeDoorSwing(s);
   }
-  OnReturn(s);
-  return Serve(s);
+  OnReturnDoorSwing(s);
+  return ServeDoorSwing(s);
 }
 
 void RegisterDoorSwingStates() { RegisterStateProc(kMenuDoorSwing, &DoorSwingCommand); }

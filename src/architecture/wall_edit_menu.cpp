@@ -50,17 +50,17 @@ constexpr int32_t kLabelEndA = 1321;
 constexpr int32_t kLabelEndB = 1322;
 constexpr int32_t kLabelCode16 = 1335;
 constexpr int32_t kLabelCode8 = 1336;
-constexpr int32_t kPromptMenu = 9459;
+constexpr int32_t kWallEditMenuPromptMenu = 9459;
 constexpr int32_t kPromptSegment = 4926;
 constexpr int32_t kPromptBreak = 4927;
 constexpr int32_t kPromptPolyline = 4932;
 constexpr int32_t kPromptSideRef = 520;
-constexpr int32_t kPromptSide = 2437;
+constexpr int32_t kWallEditMenuPromptSide = 2437;
 constexpr int32_t kPromptFlip = 4717;
 constexpr int32_t kPromptEndData = 5829;
 
 enum : int32_t {
-  kEnd = 0,
+  kWallEditMenuEnd = 0,
   kMenu = 1,
   kPickSegment = 2,
   kBreakPoint = 3,
@@ -70,7 +70,7 @@ enum : int32_t {
   kEndData = 10,
 };
 
-TKVWalls* StoredWall(const EntRecord& e) {
+TKVWalls* StoredWallWallEditMenu(const EntRecord& e) {
   if (e.kind != kEntWall) return nullptr;
   TKVAddrSpace* space = AddrSpaceFromId(e.space);
   if (!space || !space->objects) return nullptr;
@@ -86,13 +86,13 @@ bool PickNear(EntRecord& e, point p, int32_t kind) {
   return ent_pick_near(e, p, m, 0, false);
 }
 
-int32_t AskPoint(WallEditState& s) {
+int32_t AskPointWallEditMenu(WallEditState& s) {
   int32_t next = kResultDone;
   callGetpoint(0, &s.request, 0, &next);
   return next;
 }
 
-void EndPreview(WallEditState& s) {
+void EndPreviewWallEditMenu(WallEditState& s) {
   if (s.dragging) drag_mode = 0;
   s.dragging = 0;
 }
@@ -106,8 +106,8 @@ void SetPointData(TKVWalls& w, int32_t i, uint8_t a, uint8_t b, uint8_t code) {
 }
 
 // Writes a changed wall back and shows it again.
-bool Rewrite(EntRecord& e) {
-  if (TKVWalls* w = StoredWall(e)) w->MarkChanged();
+bool RewriteWallEditMenu(EntRecord& e) {
+  if (TKVWalls* w = StoredWallWallEditMenu(e)) w->MarkChanged();
   if (!ent_update(e)) return false;
   ent_draw_dl(e, 1, true);
   return true;
@@ -118,7 +118,7 @@ void BreakAt(WallEditState& s, point p) {
   if (s.endA) {
     EntRecord near;
     if (PickNear(near, p, kEntWall)) {
-      TKVWalls* nw = StoredWall(near);
+      TKVWalls* nw = StoredWallWallEditMenu(near);
       int32_t seg = -1;
       point a, b;
       if (nw && nw->SegmentAt(p, seg, false) && nw->points.GetPoint(seg, a) && nw->points.GetPoint(seg + 1, b)) {
@@ -130,7 +130,7 @@ void BreakAt(WallEditState& s, point p) {
   }
   EntRecord e;
   if (!ent_get(e, s.pickedAddr, false)) return;
-  TKVWalls* w = StoredWall(e);
+  TKVWalls* w = StoredWallWallEditMenu(e);
   if (!w || s.segment < 0 || s.segment + 1 >= w->points.Count()) return;
   if (!lyr_writable(e.layer, ActiveAddrSpace())) {
     wrterri(kMsgLayerLocked, true);
@@ -143,13 +143,13 @@ void BreakAt(WallEditState& s, point p) {
   const int32_t index = s.segment + 1;
   w->points.Insert(index, point{p.x, p.y, at.z});
   SetPointData(*w, index, s.endA, s.endB, s.endCode);
-  if (Rewrite(e)) WallSplitSegments(e.addr, false);
+  if (RewriteWallEditMenu(e)) WallSplitSegments(e.addr, false);
   RedrawCutWalls();
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
 }
 
 // The segment of the polyline nearest p: which side of it p lies on.
-bool SideOf(const EntRecord& pl, point p) {
+bool SideOfWallEditMenu(const EntRecord& pl, point p) {
   PvertRecord v{};
   polyvert_nearest(AddrSpaceFromId(pl.space), pl.pline.vfirst, v, p, pl.pline.closed != 0);
   const double bulge = v.bulge;
@@ -172,11 +172,11 @@ void FlipSelected(WallEditState& s) {
   NestedStep step;
   for (ent_first(a, s.mode); ent_get(e, a, false);) {
     ent_next(a, e, s.mode);
-    TKVWalls* w = StoredWall(e);
+    TKVWalls* w = StoredWallWallEditMenu(e);
     if (!w || !lyr_writable(e.layer, ActiveAddrSpace())) continue;
     ent_draw_dl(e, 0, true);
     w->Rec.flip = w->Rec.flip ? 0 : 1;
-    if (Rewrite(e)) ++count;
+    if (RewriteWallEditMenu(e)) ++count;
   }
   RedrawCutWalls();
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
@@ -198,7 +198,7 @@ void SetEndData(WallEditState& s) {
   NestedStep step;
   for (ent_first(a, s.mode); ent_get(e, a, false);) {
     ent_next(a, e, s.mode);
-    TKVWalls* w = StoredWall(e);
+    TKVWalls* w = StoredWallWallEditMenu(e);
     if (!w || !lyr_writable(e.layer, ActiveAddrSpace())) continue;
     bool changed = false;
     for (int32_t i = 0; i < 2 && i < w->points.Count(); ++i) {
@@ -214,7 +214,7 @@ void SetEndData(WallEditState& s) {
       SetPointData(*w, i, s.endA, s.endB, code);
       changed = true;
     }
-    if (changed) Rewrite(e);
+    if (changed) RewriteWallEditMenu(e);
   }
   RedrawCutWalls();
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) UndoSetStopPoint(undo);
@@ -226,7 +226,7 @@ void EndCodeLabels(const WallEditState& s, int32_t keyA, int32_t keyB, int32_t c
   lblsetti(keyB, kLabelCode8, s.endCode == 8);
 }
 
-int32_t Ask(WallEditState& s) {
+int32_t AskWallEditMenu(WallEditState& s) {
   wrtlvli(kCaptionWallEdit);
   int32_t next = kResultDone;
   switch (s.state) {
@@ -237,14 +237,14 @@ int32_t Ask(WallEditState& s) {
       Lblseti(9, kLabelFlip);
       Lblseti(11, kLabelEndData);
       lblson1();
-      wrtmsgi(kPromptMenu, true);
-      return AskPoint(s);
+      wrtmsgi(kWallEditMenuPromptMenu, true);
+      return AskPointWallEditMenu(s);
     case kPickSegment:
     case kPickPolyline:
       Lblsinit();
       lblson1();
       wrtmsgi(s.state == kPickSegment ? kPromptSegment : kPromptPolyline, true);
-      return AskPoint(s);
+      return AskPointWallEditMenu(s);
     case kBreakPoint:
       Lblsinit();
       lblsetti(1, kLabelEndA, s.endA != 0);
@@ -255,12 +255,12 @@ int32_t Ask(WallEditState& s) {
       WallEditHilite(s, true);
       drag_ent_start(s.dragEnt, 1, kDragEntFirst, 0, 0, 0);
       s.dragging = 1;
-      return AskPoint(s);
+      return AskPointWallEditMenu(s);
     case kPolylineSide:
       Lblsinit();
       lblson1();
-      wrtmsgi(s.refLineFlag ? kPromptSideRef : kPromptSide, true);
-      return AskPoint(s);
+      wrtmsgi(s.refLineFlag ? kPromptSideRef : kWallEditMenuPromptSide, true);
+      return AskPointWallEditMenu(s);
     case kFlipWalls:
       wrtlvli(kCaptionFlip);
       Lblsinit();
@@ -279,7 +279,7 @@ int32_t Ask(WallEditState& s) {
       callSelEntsMsg(kPromptEndData, &s.mode, s.fence, &s.select, &next);
       return next;
     default:
-      EndPreview(s);
+      EndPreviewWallEditMenu(s);
       WallEditHilite(s, false);
       if (TKVEntityObj* o = ObjectFromId(s.dragWall)) objent_free(o);
       s.dragWall = 0;
@@ -293,7 +293,7 @@ void MenuKey(WallEditState& s, int32_t key) {
     case kKeyF1 + 5: s.state = kPickPolyline; break;
     case kKeyF1 + 8: s.state = kFlipWalls; break;
     case kKeyShiftF1: s.state = kEndData; break;
-    case kKeyExitCode: s.state = kEnd; break;
+    case kKeyExitCode: s.state = kWallEditMenuEnd; break;
     default: break;
   }
 }
@@ -301,7 +301,7 @@ void MenuKey(WallEditState& s, int32_t key) {
 void PickSegment(WallEditState& s, point p) {
   EntRecord e;
   if (!PickNear(e, p, kEntWall)) return;
-  TKVWalls* w = StoredWall(e);
+  TKVWalls* w = StoredWallWallEditMenu(e);
   int32_t seg = -1;
   if (!w || !w->SegmentAt(p, seg, false)) return;
   TKVWalls* drag = DragWall(s);
@@ -337,7 +337,7 @@ void PickPolyline(WallEditState& s, point p) {
   s.state = kPolylineSide;
 }
 
-void Continue(WallEditState& s) {
+void ContinueWallEditMenu(WallEditState& s) {
   const bool isPoint = s.request.kind == 0;
   point p;
   std::memcpy(&p, s.request.point, sizeof p);
@@ -353,7 +353,7 @@ void Continue(WallEditState& s) {
         s.state = kMenu;
       break;
     case kBreakPoint:
-      EndPreview(s);
+      EndPreviewWallEditMenu(s);
       WallEditHilite(s, false);
       if (isPoint) {
         BreakAt(s, p);
@@ -384,7 +384,7 @@ void Continue(WallEditState& s) {
       if (isPoint) {
         EntRecord pl;
         if (ent_get(pl, s.pickedAddr, false) && pl.kind == kEntPolyline)
-          PolylineToWalls(pl, SideOf(pl, p), s.refLineFlag != 0);
+          PolylineToWalls(pl, SideOfWallEditMenu(pl, p), s.refLineFlag != 0);
         s.state = kPickPolyline;
       } else if (key == kKeyExitCode) {
         s.state = kMenu;
@@ -440,7 +440,7 @@ bool WallCopySegment(int32_t first, int32_t last, const EntRecord& source, const
                      EntRecord& made) {
   EntRecord copy;
   if (!ent_copy(source, copy, false, true)) return false;
-  TKVWalls* w = StoredWall(copy);
+  TKVWalls* w = StoredWallWallEditMenu(copy);
   if (!w) {
     if (ent_get(copy, copy.addr, false)) ent_del(copy);
     return false;
@@ -463,7 +463,7 @@ bool WallCopySegment(int32_t first, int32_t last, const EntRecord& source, const
 bool WallSplitSegments(lgl_addr wallAddr, bool eraseFirst) {
   EntRecord e;
   if (!ent_get(e, wallAddr, false)) return false;
-  TKVWalls* w = StoredWall(e);
+  TKVWalls* w = StoredWallWallEditMenu(e);
   if (!w || w->points.Count() < 3) return false;
   TKVWalls temp(nullptr, kEntWall);
   temp.AssignFrom(*w);
@@ -564,10 +564,10 @@ int32_t WallEditMenu(int32_t, uint8_t action, void** record, void**) {
       EntInitDefault(s.dragEnt, kEntWall, s.dragWall);
       break;
     }
-    case kActionCancel: s.state = kEnd; break;
-    default: Continue(s); break;
+    case kActionCancel: s.state = kWallEditMenuEnd; break;
+    default: ContinueWallEditMenu(s); break;
   }
-  return Ask(s);
+  return AskWallEditMenu(s);
 }
 
 void RegisterWallEditMenu() { RegisterStateProc(kMenuWallEdit, &WallEditMenu); }

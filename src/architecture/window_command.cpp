@@ -20,10 +20,10 @@ namespace {
 
 constexpr int32_t kCaptionWindow = 1317;
 constexpr int32_t kPromptEnd = 503;
-constexpr int32_t kPromptCentre = 504;
-constexpr int32_t kPromptOtherEnd = 505;
-constexpr int32_t kPromptSide = 506;
-constexpr int32_t kKeyShiftF3 = kKeyShiftF1 + 2;
+constexpr int32_t kWindowCommandPromptCentre = 504;
+constexpr int32_t kWindowCommandPromptOtherEnd = 505;
+constexpr int32_t kWindowCommandPromptSide = 506;
+constexpr int32_t kWindowCommandKeyShiftF3 = kKeyShiftF1 + 2;
 
 TKVWindow* WindowOf(const OpeningCommandState& s) { return dynamic_cast<TKVWindow*>(OpeningOf(s)); }
 
@@ -52,7 +52,7 @@ void WindowCommandLabels() {
   lblson1();
 }
 
-int32_t Ask(OpeningCommandState& s) {
+int32_t AskWindowCommand(OpeningCommandState& s) {
   wrtlvli(kCaptionWindow);
   SyncWindowFromSettings(s);
   int32_t next = kResultDone;
@@ -69,12 +69,12 @@ int32_t Ask(OpeningCommandState& s) {
     s.complete = 0;
     if (w) w->points.Clear();
     OpeningEndPreview(s);
-    prompt = SvPickOpeningByEdges() ? kPromptEnd : kPromptCentre;
+    prompt = SvPickOpeningByEdges() ? kPromptEnd : kWindowCommandPromptCentre;
   } else if (s.step == 2) {
-    prompt = kPromptOtherEnd;
+    prompt = kWindowCommandPromptOtherEnd;
     if (w && w->JoinsWalls()) OpeningStartPreview(s);
   } else {
-    prompt = kPromptSide;
+    prompt = kWindowCommandPromptSide;
     OpeningStartPreview(s);
   }
   wrtmsgi(prompt, true);
@@ -82,11 +82,11 @@ int32_t Ask(OpeningCommandState& s) {
   return next;
 }
 
-void OnKey(OpeningCommandState& s, int32_t key) {
+void OnKeyWindowCommand(OpeningCommandState& s, int32_t key) {
   static constexpr OpeningSwitches kWindowSwitches{501, 502, -1400, -1401, &WindowZAtSill, &SetWindowZAtSill, true};
   if (OpeningSubStateKey(s, key)) return;
   if (OpeningSwitchKey(key, kWindowSwitches)) return;
-  if (key == kKeyShiftF3) ShowWindowStyleDialog();
+  if (key == kWindowCommandKeyShiftF3) ShowWindowStyleDialog();
   if (key == kKeyExitCode) OpeningExitKey(s);
 }
 
@@ -96,7 +96,7 @@ void RefuseWidth(OpeningCommandState& s) {
   wrterri(kMsgWindowBadWidth, true);
 }
 
-void OnPoint(OpeningCommandState& s, point p) {
+void OnPointWindowCommand(OpeningCommandState& s, point p) {
   TKVWindow* w = WindowOf(s);
   if (!w) {
     s.subState = kOpeningEnd;
@@ -184,16 +184,16 @@ int32_t WindowCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*
   }
   if (action == kActionEnter) {
     OpeningEnter(s, kWindowKind);
-    return Ask(s);
+    return AskWindowCommand(s);
   }
   if (!OpeningSubStateReturn(s)) {
     const PointRequest& req = s.request;
     if (req.kind == 0)
-      OnPoint(s, point{req.point[0], req.point[1], req.point[2]});
+      OnPointWindowCommand(s, point{req.point[0], req.point[1], req.point[2]});
     else
-      OnKey(s, req.key);
+      OnKeyWindowCommand(s, req.key);
   }
-  return Ask(s);
+  return AskWindowCommand(s);
 }
 
 void menuSmartWindow(int32_t* next) {

@@ -33,30 +33,30 @@ constexpr double kSillDrop = 96.0;  // three inches below the sill
 constexpr double kOnLine = 1e-6;
 
 enum : int32_t {
-  kEnd = 0,
-  kFirst = 1,
-  kSecond = 2,
+  kWindowLinesEnd = 0,
+  kWindowLinesFirst = 1,
+  kWindowLinesSecond = 2,
   kOffset = 3,
   kSillOut = 4,
   kSillIn = 5,
   kGlass = 6,
   kSillHeight = 7,
   kHeadHeight = 8,
-  kWallLayer = 9,
-  kSide = 10,
-  kCut = 11,
-  kQuestion = 12,
-  kCleanup = 13,
+  kWindowLinesWallLayer = 9,
+  kWindowLinesSide = 10,
+  kWindowLinesCut = 11,
+  kWindowLinesQuestion = 12,
+  kWindowLinesCleanup = 13,
   kFrameDepth = 14,
 };
 
-double PlanLen(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
-point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+double PlanLenWindowLines(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+point MidWindowLines(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
 point Along(point p, double ux, double uy, double d) { return point{p.x + ux * d, p.y + uy * d, p.z}; }
 
 // A line with the current properties on the current layer, from the
 // current Z base to the current height.
-void AddLine(point a, point b) {
+void AddLineWindowLines(point a, point b) {
   EntRecord e;
   EntInitDefault(e, kEntLine, 0);
   e.line.p1 = point{a.x, a.y, SavevarZBase()};
@@ -74,12 +74,12 @@ void SetZ(double base, double height) {
 void WindowCentreLineLayout(WindowCorners& c, point side) {
   point foot = side;
   project(c.near1, c.near2, foot);
-  double len = PlanLen(foot, side);
+  double len = PlanLenWindowLines(foot, side);
   double dx = 0, dy = 0;
   if (len > 0) {
     dx = (side.x - foot.x) / len;
     dy = (side.y - foot.y) / len;
-  } else if ((len = PlanLen(c.near1, c.near2)) > 0) {
+  } else if ((len = PlanLenWindowLines(c.near1, c.near2)) > 0) {
     // A side point on the line: the left of the picks.
     dx = -(c.near2.y - c.near1.y) / len;
     dy = (c.near2.x - c.near1.x) / len;
@@ -92,18 +92,18 @@ void WindowCentreLineLayout(WindowCorners& c, point side) {
 }
 
 double DrawWindowFrame(WindowCorners& c) {
-  const double t = PlanLen(c.near1, c.far1);
+  const double t = PlanLenWindowLines(c.near1, c.far1);
   const double ax = t > 0 ? (c.far1.x - c.near1.x) / t : 0, ay = t > 0 ? (c.far1.y - c.near1.y) / t : 0;
   const double depth = SavevarWindowFrameAuto() ? t : SavevarWindowFrameDepth();
-  const point c1 = Mid(c.near1, c.far1), c2 = Mid(c.near2, c.far2);
+  const point c1 = MidWindowLines(c.near1, c.far1), c2 = MidWindowLines(c.near2, c.far2);
   const point oldNear1 = c.near1;
   c.near1 = Along(c1, ax, ay, -depth / 2);
   c.far1 = Along(c1, ax, ay, depth / 2);
   c.near2 = Along(c2, ax, ay, -depth / 2);
   c.far2 = Along(c2, ax, ay, depth / 2);
-  double inset = PlanLen(oldNear1, c.near1);
+  double inset = PlanLenWindowLines(oldNear1, c.near1);
   if (!SavevarWindowFrameAuto() && SavevarWindowFrameDepth() > t) inset -= SavevarWindowFrameDepth() - t;
-  const double w = PlanLen(c.near1, c.near2);
+  const double w = PlanLenWindowLines(c.near1, c.near2);
   const double ux = w > 0 ? (c.near2.x - c.near1.x) / w : 0, uy = w > 0 ? (c.near2.y - c.near1.y) / w : 0;
   const double off = SavevarWindowOffset();
   point rn1, rf1, rn2, rf2;
@@ -122,12 +122,12 @@ double DrawWindowFrame(WindowCorners& c) {
     rn2 = Along(c.near2, ux, uy, off);
     rf2 = Along(c.far2, ux, uy, off);
   }
-  AddLine(c.near1, c.far1);
-  AddLine(c.near2, c.far2);
-  AddLine(c.near1, rn1);
-  AddLine(c.far1, rf1);
-  AddLine(c.near2, rn2);
-  AddLine(c.far2, rf2);
+  AddLineWindowLines(c.near1, c.far1);
+  AddLineWindowLines(c.near2, c.far2);
+  AddLineWindowLines(c.near1, rn1);
+  AddLineWindowLines(c.far1, rf1);
+  AddLineWindowLines(c.near2, rn2);
+  AddLineWindowLines(c.far2, rf2);
   return inset;
 }
 
@@ -135,12 +135,12 @@ void DrawWindowLines(WindowCorners c, point side, double inset, double baseZ) {
   if (SavevarWindowMarker()) {
     EntRecord e;
     EntInitDefault(e, kEntPoint, 0);
-    const point m = Mid(c.near1, c.near2);
+    const point m = MidWindowLines(c.near1, c.near2);
     e.marker.p1 = point{m.x, m.y, SavevarZBase()};
     e.marker.p2 = point{m.x, m.y, SavevarZBase()};
     if (ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) ent_draw_dl(e, 1, false);
   }
-  const point m1 = Mid(c.near1, c.far1), m2 = Mid(c.near2, c.far2);
+  const point m1 = MidWindowLines(c.near1, c.far1), m2 = MidWindowLines(c.near2, c.far2);
   auto cross = [&](point p) { return (m2.x - m1.x) * (p.y - m1.y) - (m2.y - m1.y) * (p.x - m1.x); };
   if (std::fabs(cross(side)) < kOnLine) side = c.near1;
   // The near side is always on the left of corner 1 to corner 2.
@@ -148,7 +148,7 @@ void DrawWindowLines(WindowCorners c, point side, double inset, double baseZ) {
     std::swap(c.near1, c.near2);
     std::swap(c.far1, c.far2);
   }
-  const double w = PlanLen(c.near1, c.near2);
+  const double w = PlanLenWindowLines(c.near1, c.near2);
   const double tx = w > 0 ? (c.near2.x - c.near1.x) / w : 0, ty = w > 0 ? (c.near2.y - c.near1.y) / w : 0;
   const double lx = -ty, ly = tx;  // the left of t
   const double off = SavevarWindowOffset();
@@ -158,28 +158,28 @@ void DrawWindowLines(WindowCorners c, point side, double inset, double baseZ) {
   const point ns1 = Along(no1, lx, ly, out), ns2 = Along(no2, lx, ly, out);
   const point fs1 = Along(fo1, lx, ly, -in), fs2 = Along(fo2, lx, ly, -in);
   const double g = SavevarWindowGlass() / 2;
-  const point g1 = Mid(c.near1, c.far1), g2 = Mid(c.near2, c.far2);
+  const point g1 = MidWindowLines(c.near1, c.far1), g2 = MidWindowLines(c.near2, c.far2);
   const double sill = baseZ + SavevarWindowSillHeight(), head = baseZ + SavevarWindowHeadHeight();
   const double zBase = SavevarZBase(), zHeight = SavevarZHeight();
 
   SetZ(sill, head);
-  AddLine(Along(g1, lx, ly, g), Along(g2, lx, ly, g));
-  if (SavevarWindowGlass() != 0) AddLine(Along(g1, lx, ly, -g), Along(g2, lx, ly, -g));
+  AddLineWindowLines(Along(g1, lx, ly, g), Along(g2, lx, ly, g));
+  if (SavevarWindowGlass() != 0) AddLineWindowLines(Along(g1, lx, ly, -g), Along(g2, lx, ly, -g));
   SetZ(sill - kSillDrop, sill);
-  AddLine(ns1, ns2);
-  AddLine(fs1, fs2);
+  AddLineWindowLines(ns1, ns2);
+  AddLineWindowLines(fs1, fs2);
   if (SavevarWindowSillOut() != 0) {
-    AddLine(no1, ns1);
-    AddLine(no2, ns2);
+    AddLineWindowLines(no1, ns1);
+    AddLineWindowLines(no2, ns2);
   }
   if (SavevarWindowSillIn() != 0) {
-    AddLine(fo1, fs1);
-    AddLine(fo2, fs2);
+    AddLineWindowLines(fo1, fs1);
+    AddLineWindowLines(fo2, fs2);
   }
   if (!SvCutWallWithOpening()) {
     SetZ(head, head);
-    AddLine(no1, no2);
-    AddLine(fo1, fo2);
+    AddLineWindowLines(no1, no2);
+    AddLineWindowLines(fo1, fo2);
   }
   SetZ(zBase, zHeight);
   lyr_endgroup(SavevarCurrentLayer());
@@ -195,7 +195,7 @@ void ShowStatus() {
   wrterr(text, true);
 }
 
-void Labels() {
+void LabelsWindowLines() {
   Lblsinit();
   lblsetti(1, 1131, SavevarWindowByEnds());
   lblsetti(2, 355, SavevarWindowMarker());
@@ -227,21 +227,21 @@ void Flip(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
   wrtmsgi(on ? msgOn : msgOff, true);
 }
 
-void ValueInput(WindowLinesState& s, int32_t state) {
+void ValueInputWindowLines(WindowLinesState& s, int32_t state) {
   s.returnState = s.subState;
   s.subState = state;
 }
 
-void Restore(WindowLinesState& s) {
+void RestoreWindowLines(WindowLinesState& s) {
   SetZ(s.savedBase, s.savedHeight);
   SetSavevarPickMarker(s.savedPickMarkers != 0);
   Cursor().rubber_line = 0;
-  s.subState = kEnd;
+  s.subState = kWindowLinesEnd;
 }
 
-void OnKey(WindowLinesState& s, int32_t key) {
+void OnKeyWindowLines(WindowLinesState& s, int32_t key) {
   if (key == kKeyExitCode) {
-    s.subState = s.subState == kFirst ? kEnd : kFirst;
+    s.subState = s.subState == kWindowLinesFirst ? kWindowLinesEnd : kWindowLinesFirst;
     return;
   }
   switch (CutKeySlot(key)) {
@@ -260,7 +260,7 @@ void OnKey(WindowLinesState& s, int32_t key) {
       }
       break;
     case 5:
-      if (SavevarCutWall() && WallLayerSearchKey()) ValueInput(s, kWallLayer);
+      if (SavevarCutWall() && WallLayerSearchKey()) ValueInputWindowLines(s, kWindowLinesWallLayer);
       break;
     case 6:
       if (SavevarCutWall()) FlipAllLayersSearch();
@@ -270,7 +270,7 @@ void OnKey(WindowLinesState& s, int32_t key) {
       if (SavevarWindowFrameOn()) Flip(!SavevarWindowOffsetInside(), &SetSavevarWindowOffsetInside, 2582, 2583);
       break;
     case 9:
-      if (SavevarWindowFrameOn()) ValueInput(s, kOffset);
+      if (SavevarWindowFrameOn()) ValueInputWindowLines(s, kOffset);
       break;
     case 10:
       if (!SavevarWindowFrameOn()) break;
@@ -284,16 +284,16 @@ void OnKey(WindowLinesState& s, int32_t key) {
       }
       break;
     case 11:
-      if (SavevarWindowFrameOn() && !SavevarWindowFrameAuto()) ValueInput(s, kFrameDepth);
+      if (SavevarWindowFrameOn() && !SavevarWindowFrameAuto()) ValueInputWindowLines(s, kFrameDepth);
       break;
-    case 13: ValueInput(s, kSillOut); break;
-    case 14: ValueInput(s, kSillIn); break;
-    case 15: ValueInput(s, kGlass); break;
-    case 16: ValueInput(s, kSillHeight); break;
-    case 17: ValueInput(s, kHeadHeight); break;
+    case 13: ValueInputWindowLines(s, kSillOut); break;
+    case 14: ValueInputWindowLines(s, kSillIn); break;
+    case 15: ValueInputWindowLines(s, kGlass); break;
+    case 16: ValueInputWindowLines(s, kSillHeight); break;
+    case 17: ValueInputWindowLines(s, kHeadHeight); break;
     case 18:
-      ValueInput(s, kCleanup);
-      s.returnState = kFirst;
+      ValueInputWindowLines(s, kWindowLinesCleanup);
+      s.returnState = kWindowLinesFirst;
       break;
     case 19: FlipOpeningPickMarkers(); break;
     default: break;
@@ -312,40 +312,40 @@ void DrawWindow(WindowLinesState& s, bool layout) {
   if (TKVUndoBuf* buf = GetCurrentUndoBuf()) UndoSetStopPoint(buf);
 }
 
-int32_t AskPoint(WindowLinesState& s) {
+int32_t AskPointWindowLines(WindowLinesState& s) {
   int32_t next = kResultDone;
   callGetpoint(0, &s.input, 0, &next);
   return next;
 }
 
-int32_t AskDistance(WindowLinesState& s, int32_t prompt, double value, uint8_t option) {
+int32_t AskDistanceWindowLines(WindowLinesState& s, int32_t prompt, double value, uint8_t option) {
   s.value = value;
   int32_t next = kResultDone;
   callGetDis_r(prompt, &s.value, option, &next, &s.dis);
   return next;
 }
 
-int32_t Serve(WindowLinesState& s) {
+int32_t ServeWindowLines(WindowLinesState& s) {
   Cursor().rubber_line = 0;
   switch (s.subState) {
-    case kFirst:
-      Labels();
+    case kWindowLinesFirst:
+      LabelsWindowLines();
       wrtlvli(kCaptionWindows);
       wrtmsgi(SavevarWindowByEnds() ? 503 : 504, true);
-      return AskPoint(s);
-    case kSecond:
-      Labels();
+      return AskPointWindowLines(s);
+    case kWindowLinesSecond:
+      LabelsWindowLines();
       wrtlvli(kCaptionWindows);
       wrtmsgi(s.byEnds ? 505 : 503, true);
       Cursor().ref_point = s.firstPick;
       Cursor().rubber_line = 1;
-      return AskPoint(s);
-    case kSide:
-      Labels();
+      return AskPointWindowLines(s);
+    case kWindowLinesSide:
+      LabelsWindowLines();
       wrtlvli(kCaptionWindows);
       wrtmsgi(506, true);
-      return AskPoint(s);
-    case kCut: {
+      return AskPointWindowLines(s);
+    case kWindowLinesCut: {
       s.done = 0;
       s.busy = 0;
       const bool widenOn = SavevarWindowFrameOn() && SavevarWindowOffset() != 0;
@@ -356,75 +356,75 @@ int32_t Serve(WindowLinesState& s) {
                   widenLow, &s.cut, &next);
       return next;
     }
-    case kOffset: return AskDistance(s, 487, SavevarWindowOffset(), 1);
-    case kSillOut: return AskDistance(s, 498, SavevarWindowSillOut(), 1);
-    case kSillIn: return AskDistance(s, 499, SavevarWindowSillIn(), 1);
-    case kGlass: return AskDistance(s, 500, SavevarWindowGlass(), 1);
-    case kSillHeight: return AskDistance(s, 665, SavevarWindowSillHeight(), 0);
-    case kHeadHeight: return AskDistance(s, 666, SavevarWindowHeadHeight(), 0);
-    case kFrameDepth: return AskDistance(s, 2581, SavevarWindowFrameDepth(), 0);
-    case kWallLayer: return AskWallLayer(s.search, s.layerResult);
-    case kQuestion: return AskWallLayerOn(s.search);
-    case kCleanup: return EnterWallCleanup(s.search);
+    case kOffset: return AskDistanceWindowLines(s, 487, SavevarWindowOffset(), 1);
+    case kSillOut: return AskDistanceWindowLines(s, 498, SavevarWindowSillOut(), 1);
+    case kSillIn: return AskDistanceWindowLines(s, 499, SavevarWindowSillIn(), 1);
+    case kGlass: return AskDistanceWindowLines(s, 500, SavevarWindowGlass(), 1);
+    case kSillHeight: return AskDistanceWindowLines(s, 665, SavevarWindowSillHeight(), 0);
+    case kHeadHeight: return AskDistanceWindowLines(s, 666, SavevarWindowHeadHeight(), 0);
+    case kFrameDepth: return AskDistanceWindowLines(s, 2581, SavevarWindowFrameDepth(), 0);
+    case kWindowLinesWallLayer: return AskWallLayer(s.search, s.layerResult);
+    case kWindowLinesQuestion: return AskWallLayerOn(s.search);
+    case kWindowLinesCleanup: return EnterWallCleanup(s.search);
     default:
-      Restore(s);
+      RestoreWindowLines(s);
       return kResultDone;
   }
 }
 
 // A distance from the input, or from a macro: a value that is no finite
 // distance leaves the setting as it was.
-bool Sane(double v) { return std::isfinite(v) && std::fabs(v) < 1e12; }
+bool SaneWindowLines(double v) { return std::isfinite(v) && std::fabs(v) < 1e12; }
 
-void OnPoint(WindowLinesState& s, point p) {
+void OnPointWindowLines(WindowLinesState& s, point p) {
   switch (s.subState) {
-    case kFirst:
+    case kWindowLinesFirst:
       SetZ(s.savedBase, s.savedHeight);
       s.near1 = p;
       s.firstPick = p;
       s.byEnds = SavevarWindowByEnds() ? 1 : 0;
-      s.subState = WallLayerReady() ? kSecond : kQuestion;
+      s.subState = WallLayerReady() ? kWindowLinesSecond : kWindowLinesQuestion;
       return;
-    case kSecond:
+    case kWindowLinesSecond:
       s.near2 = p;
       if (!s.byEnds) s.near1 = point{2 * s.firstPick.x - p.x, 2 * s.firstPick.y - p.y, s.firstPick.z};
-      s.subState = kSide;
+      s.subState = kWindowLinesSide;
       return;
-    case kSide:
+    case kWindowLinesSide:
       s.side = p;
       lyr_endgroup(SavevarCurrentLayer());
       SetZ(s.savedBase + SavevarWindowSillHeight(), s.savedBase + SavevarWindowHeadHeight());
       if (SavevarCutWall()) {
-        s.subState = kCut;
+        s.subState = kWindowLinesCut;
         return;
       }
       DrawWindow(s, true);
-      s.subState = kFirst;
+      s.subState = kWindowLinesFirst;
       return;
     default: return;
   }
 }
 
-void OnReturn(WindowLinesState& s) {
+void OnReturnWindowLines(WindowLinesState& s) {
   auto setValue = [&](void (*set)(double), bool positive) {
-    if (Sane(s.value)) set(positive ? std::fabs(s.value) : s.value);
+    if (SaneWindowLines(s.value)) set(positive ? std::fabs(s.value) : s.value);
     s.subState = s.returnState;
   };
   switch (s.subState) {
-    case kFirst:
-    case kSecond:
-    case kSide:
+    case kWindowLinesFirst:
+    case kWindowLinesSecond:
+    case kWindowLinesSide:
       if (s.input.kind != 0)
-        OnKey(s, s.input.key);
+        OnKeyWindowLines(s, s.input.key);
       else
-        OnPoint(s, point{s.input.point[0], s.input.point[1], s.input.point[2]});
+        OnPointWindowLines(s, point{s.input.point[0], s.input.point[1], s.input.point[2]});
       return;
-    case kCut:
+    case kWindowLinesCut:
       if (!s.done || !s.busy)
         wrterri(kMsgCutNoWall, true);
       else
         DrawWindow(s, false);
-      s.subState = kFirst;
+      s.subState = kWindowLinesFirst;
       return;
     case kOffset: setValue(&SetSavevarWindowOffset, true); return;
     case kSillOut: setValue(&SetSavevarWindowSillOut, true); return;
@@ -440,17 +440,17 @@ void OnReturn(WindowLinesState& s) {
       return;
     case kFrameDepth:
       setValue(&SetSavevarWindowFrameDepth, true);
-      s.subState = kFirst;
+      s.subState = kWindowLinesFirst;
       return;
-    case kWallLayer:
+    case kWindowLinesWallLayer:
       if (!WallLayerTaken(s.search)) return;
       s.subState = s.returnState;
       return;
-    case kQuestion:
+    case kWindowLinesQuestion:
       WallLayerAnswered(s.search);
-      s.subState = kSecond;
+      s.subState = kWindowLinesSecond;
       return;
-    case kCleanup: s.subState = kFirst; return;
+    case kWindowLinesCleanup: s.subState = kWindowLinesFirst; return;
     default: return;
   }
 }
@@ -465,7 +465,7 @@ int32_t WindowLinesCommand(int32_t /*menu*/, uint8_t action, void** record, void
   WindowLinesState& s = *static_cast<WindowLinesState*>(*record);
   if (action == kActionCancel) {
     ShowStatus();
-    Restore(s);
+    RestoreWindowLines(s);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -474,11 +474,11 @@ int32_t WindowLinesCommand(int32_t /*menu*/, uint8_t action, void** record, void
     s.savedHeight = SavevarZHeight();
     s.savedPickMarkers = SavevarPickMarker() ? 1 : 0;
     SetSavevarPickMarker(SavevarDoorSwingPickMode());
-    s.subState = kFirst;
-    return Serve(s);
+    s.subState = kWindowLinesFirst;
+    return ServeWindowLines(s);
   }
-  OnReturn(s);
-  return Serve(s);
+  OnReturnWindowLines(s);
+  return ServeWindowLines(s);
 }
 
 void RegisterWindowLinesStates() { RegisterStateProc(kMenuWindowLines, &WindowLinesCommand); }

@@ -40,7 +40,7 @@ namespace krvn {
 
 namespace {
 
-[[maybe_unused]] const bool kBound = EntClassBind(EntClassRegistry(), "TKVXLS", &TKVXLS::NewObject);
+[[maybe_unused]] const bool kXlsObjectBound = EntClassBind(EntClassRegistry(), "TKVXLS", &TKVXLS::NewObject);
 
 constexpr int32_t kRequestChooseFile = 1;
 constexpr int32_t kKeyOwnStyle = kKeyF1;
@@ -169,7 +169,7 @@ void StyleTo(const XlsTextStyle& s, const std::string& font, TextAttrRec& rec, T
   rec.fillFlag = 1;
 }
 
-bool RunStyleDialog(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill) {
+bool RunStyleDialogXlsObject(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill) {
   if (XlsStyleDialogHook()) return XlsStyleDialogHook()(mode, rec, fill);
   return FontDlg().Execute(mode, rec, fill);
 }
@@ -191,7 +191,7 @@ bool TKVXLS::StyleDialog() {
     TextAttrRec rec;
     InitTextAttr(rec, 1, 1, true);
     TTFFillRec fill = TextFontProps;
-    if (!RunStyleDialog(kFontDlgText, rec, fill)) return false;
+    if (!RunStyleDialogXlsObject(kFontDlgText, rec, fill)) return false;
     TakeCurrentStyle();
     return true;
   }
@@ -200,7 +200,7 @@ bool TKVXLS::StyleDialog() {
   TextAttrRec rec;
   TTFFillRec fill;
   StyleTo(s, fontName, rec, fill);
-  if (!RunStyleDialog(kFontDlgRecord, rec, fill)) return false;
+  if (!RunStyleDialogXlsObject(kFontDlgRecord, rec, fill)) return false;
   XlsTextStyle took = StyleFrom(rec, fill);
   // A damaged answer keeps the value it would replace.
   const double h = took.height, a = took.aspect, sl = took.slant;
@@ -322,18 +322,18 @@ namespace {
 
 TKVXLS* ObjectOf(const XlsPlaceState& s) { return dynamic_cast<TKVXLS*>(ObjectFromId(s.object)); }
 
-void EndPreview(XlsPlaceState& s) {
+void EndPreviewXlsObject(XlsPlaceState& s) {
   if (s.dragging) drag_mode = 0;
   s.dragging = 0;
 }
 
-void FreeObject(XlsPlaceState& s) {
-  EndPreview(s);
+void FreeObjectXlsObject(XlsPlaceState& s) {
+  EndPreviewXlsObject(s);
   if (TKVEntityObj* o = ObjectFromId(s.object)) objent_free(o);
   s.object = 0;
 }
 
-void Store(XlsPlaceState& s, TKVXLS& obj) {
+void StoreXlsObject(XlsPlaceState& s, TKVXLS& obj) {
   const lgl_addr layer = SavevarCurrentLayer();
   if (!lyr_writable(layer, ActiveAddrSpace())) {
     wrterri(kMsgLayerLocked, true);
@@ -350,7 +350,7 @@ void Store(XlsPlaceState& s, TKVXLS& obj) {
   (void)s;
 }
 
-void TakePoint(XlsPlaceState& s, point p) {
+void TakePointXlsObject(XlsPlaceState& s, point p) {
   TKVXLS* obj = ObjectOf(s);
   if (!obj) {
     s.subState = 0;
@@ -361,11 +361,11 @@ void TakePoint(XlsPlaceState& s, point p) {
     if (!obj->ChooseFile()) obj->points.Clear();
     return;
   }
-  Store(s, *obj);
+  StoreXlsObject(s, *obj);
   obj->points.Clear();
 }
 
-void TakeKey(XlsPlaceState& s, int32_t key) {
+void TakeKeyXlsObject(XlsPlaceState& s, int32_t key) {
   TKVXLS* obj = ObjectOf(s);
   if (key == kKeyExitCode || !obj) {
     s.subState = 0;
@@ -375,11 +375,11 @@ void TakeKey(XlsPlaceState& s, int32_t key) {
   if (key == kKeyStyle && obj->ownStyle) obj->StyleDialog();
 }
 
-int32_t Ask(XlsPlaceState& s) {
+int32_t AskXlsObject(XlsPlaceState& s) {
   int32_t next = kResultDone;
   TKVXLS* obj = ObjectOf(s);
   if (s.subState != 1 || !obj) {
-    FreeObject(s);
+    FreeObjectXlsObject(s);
     return kResultDone;
   }
   Lblsinit();
@@ -419,22 +419,22 @@ int32_t xls_place_state(int32_t, uint8_t action, void** record, void**) {
       break;
     }
     case kActionCancel:
-      FreeObject(s);
+      FreeObjectXlsObject(s);
       return kResultDone;
     default:
-      EndPreview(s);
+      EndPreviewXlsObject(s);
       if (s.subState == 1) {
         if (s.request.kind == 0) {
           point p;
           std::memcpy(&p, s.request.point, sizeof p);
-          TakePoint(s, p);
+          TakePointXlsObject(s, p);
         } else if (s.request.kind == 2) {
-          TakeKey(s, s.request.key);
+          TakeKeyXlsObject(s, s.request.key);
         }
       }
       break;
   }
-  return Ask(s);
+  return AskXlsObject(s);
 }
 
 void RegisterXlsPlaceStates() { RegisterStateProc(kMenuXlsPlace, &xls_place_state); }

@@ -61,8 +61,8 @@ void WriteCell(void* cell, int32_t v) {
   if (cell) std::memcpy(cell, &v, sizeof v);
 }
 
-std::string ShortText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
-void SetShortText(uint8_t* s, const std::string& text) {
+std::string ShortTextLayerRequest(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+void SetShortTextLayerRequest(uint8_t* s, const std::string& text) {
   const size_t n = std::min<size_t>(text.size(), 255);
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
@@ -100,7 +100,7 @@ SelectArgs ReadArgs(const LayerTextRequest& q) {
 void* PositionCell(LayerSelectRecord& r, const SelectArgs& a) { return a.position ? a.position : &r.ownPosition; }
 int32_t* ModeCell(LayerSelectRecord& r, const SelectArgs& a) { return a.modeCell ? a.modeCell : &r.ownMode; }
 
-int32_t Finish(LayerSelectRecord& r, void** args, uint8_t kind, lgl_addr layer, int32_t key) {
+int32_t FinishLayerRequest(LayerSelectRecord& r, void** args, uint8_t kind, lgl_addr layer, int32_t key) {
   LayerTextRequest& q = Req(args);
   q.result = kind;
   q.layer = layer;
@@ -164,7 +164,7 @@ bool PickLayer(const SelectArgs& a, point at, lgl_addr& layer) {
   return true;
 }
 
-int32_t Show(LayerSelectRecord& r, void** args) {
+int32_t ShowLayerRequest(LayerSelectRecord& r, void** args) {
   const SelectArgs a = ReadArgs(Req(args));
   void* cell = PositionCell(r, a);
   int32_t next = kResultWait;
@@ -177,7 +177,7 @@ int32_t Show(LayerSelectRecord& r, void** args) {
     case kSelMask: {
       lblsinit1();
       wrtmsgi(kMsgMaskPrompt, true);
-      SetShortText(r.text, LyrMaskInForce());
+      SetShortTextLayerRequest(r.text, LyrMaskInForce());
       callDgetstr132(r.text, kLayerNameWidth, &r.field, &next);
       return next;
     }
@@ -223,16 +223,16 @@ int32_t NameText(LayerSelectRecord& r, void** args, const SelectArgs& a, const s
     return false;
   });
   if (!isnil(match) && lyr_filter(match, a.filterKind, a.filterMessage))
-    return Finish(r, args, kLayerChosen, match, 0);
+    return FinishLayerRequest(r, args, kLayerChosen, match, 0);
   if (LyrMaskSet(text)) {
     WriteCell(PositionCell(r, a), 0);
     LyrMaskShow();
-    return Show(r, args);
+    return ShowLayerRequest(r, args);
   }
-  if (a.allowEmpty && text.size() <= 8 && trimmed.empty()) return Finish(r, args, kLayerEmptyEntry, NilAddr(), 0);
+  if (a.allowEmpty && text.size() <= 8 && trimmed.empty()) return FinishLayerRequest(r, args, kLayerEmptyEntry, NilAddr(), 0);
   wrterri(kMsgNoSuchLayer, true);
   platform::Beep(3);
-  return Show(r, args);
+  return ShowLayerRequest(r, args);
 }
 
 // Keys shared by name mode and pick mode B. False when the key is not one
@@ -248,11 +248,11 @@ bool PageKey(LayerSelectRecord& r, void** args, const SelectArgs& a, int32_t key
     } else if (!PrevPage(cell) && !GroupStep(cell, false)) {
       const bool returns = f == 16 || r.state == kSelPickB;
       if (returns && a.returnShiftF6) {
-        result = Finish(r, args, kLayerKeyEnded, NilAddr(), key);
+        result = FinishLayerRequest(r, args, kLayerKeyEnded, NilAddr(), key);
         return true;
       }
     }
-    result = Show(r, args);
+    result = ShowLayerRequest(r, args);
     return true;
   }
   if ((f == 17 && scroll) || key == kKeyPageDown) {
@@ -260,26 +260,26 @@ bool PageKey(LayerSelectRecord& r, void** args, const SelectArgs& a, int32_t key
       ZoomStep(-1);
     else if (!NextPage(cell))
       GroupStep(cell, true);
-    result = Show(r, args);
+    result = ShowLayerRequest(r, args);
     return true;
   }
   if (f == 19) {
     SetLyrMaskActive(!LyrMaskActive());
     LyrMaskShow();
-    result = Show(r, args);
+    result = ShowLayerRequest(r, args);
     return true;
   }
   const int32_t p = LyrKeysPerPage();
   if (f >= 1 && f <= p) {
     const lgl_addr layer = LyrKeyLayer(PagePosition(cell), f, LyrMaskInForce());
     if (!isnil(layer) && lyr_filter(layer, a.filterKind, a.filterMessage))
-      result = Finish(r, args, kLayerChosen, layer, 0);
+      result = FinishLayerRequest(r, args, kLayerChosen, layer, 0);
     else
-      result = Show(r, args);
+      result = ShowLayerRequest(r, args);
     return true;
   }
   if (f >= 1 && f <= kExitKey && f != 18) {
-    result = Finish(r, args, kLayerKeyEnded, NilAddr(), key);
+    result = FinishLayerRequest(r, args, kLayerKeyEnded, NilAddr(), key);
     return true;
   }
   return false;
@@ -287,19 +287,19 @@ bool PageKey(LayerSelectRecord& r, void** args, const SelectArgs& a, int32_t key
 
 int32_t Pick(LayerSelectRecord& r, void** args, const SelectArgs& a, point at) {
   lgl_addr layer;
-  if (PickLayer(a, at, layer)) return Finish(r, args, kLayerChosen, layer, 0);
-  return Show(r, args);
+  if (PickLayer(a, at, layer)) return FinishLayerRequest(r, args, kLayerChosen, layer, 0);
+  return ShowLayerRequest(r, args);
 }
 
 int32_t NameInput(LayerSelectRecord& r, void** args, const SelectArgs& a) {
   const FieldRequest answer = r.field;
-  if (answer.answerKind == kAnswerText) return NameText(r, args, a, ShortText(r.text));
+  if (answer.answerKind == kAnswerText) return NameText(r, args, a, ShortTextLayerRequest(r.text));
   const int32_t key = answer.key;
   if (key == kKeyMouseClick) return Pick(r, args, a, cursor_point);
   if (FnKeyConv(key) == 18) {
     *ModeCell(r, a) = 1;
     r.state = kSelPickA;
-    return Show(r, args);
+    return ShowLayerRequest(r, args);
   }
   int32_t result = 0;
   if (PageKey(r, args, a, key, result)) return result;
@@ -310,7 +310,7 @@ int32_t NameInput(LayerSelectRecord& r, void** args, const SelectArgs& a) {
   return next;
 }
 
-point RequestPoint(const PointRequest& req) {
+point RequestPointLayerRequest(const PointRequest& req) {
   point p;
   std::memcpy(&p, reinterpret_cast<const uint8_t*>(&req) + offsetof(PointRequest, point), sizeof p);
   return p;
@@ -318,16 +318,16 @@ point RequestPoint(const PointRequest& req) {
 
 int32_t PickBInput(LayerSelectRecord& r, void** args, const SelectArgs& a) {
   const PointRequest req = r.point;
-  if (req.kind == 0) return Pick(r, args, a, RequestPoint(req));
+  if (req.kind == 0) return Pick(r, args, a, RequestPointLayerRequest(req));
   const int32_t key = req.key;
   if (key == kKeyMouseClick) return Pick(r, args, a, cursor_point);
   if (FnKeyConv(key) == 18) {
     r.state = kSelMask;
-    return Show(r, args);
+    return ShowLayerRequest(r, args);
   }
   int32_t result = 0;
   if (PageKey(r, args, a, key, result)) return result;
-  if (!r.scrollKeys) return Show(r, args);
+  if (!r.scrollKeys) return ShowLayerRequest(r, args);
   r.state = kSelPickBEscape;
   int32_t next = kGlobalEscapeMenu;
   callGlobalesc(key, &r.escape, &next);
@@ -341,32 +341,32 @@ int32_t SelectInput(LayerSelectRecord& r, void** args) {
       return NameInput(r, args, a);
     case kSelNameEscape:
       r.state = kSelName;
-      return Show(r, args);
+      return ShowLayerRequest(r, args);
     case kSelPickBEscape:
       r.state = kSelPickB;
-      return Show(r, args);
+      return ShowLayerRequest(r, args);
     case kSelPickA: {
       const PointRequest req = r.point;
-      if (req.kind == 0) return Pick(r, args, a, RequestPoint(req));
+      if (req.kind == 0) return Pick(r, args, a, RequestPointLayerRequest(req));
       if (FnKeyConv(req.key) == kExitKey) {
         *ModeCell(r, a) = 0;
         r.state = kSelName;
       }
-      return Show(r, args);
+      return ShowLayerRequest(r, args);
     }
     case kSelPickB:
       return PickBInput(r, args, a);
     case kSelMask: {
       const FieldRequest answer = r.field;
       r.state = kSelPickB;
-      if (answer.answerKind != kAnswerText) return Show(r, args);
-      const std::string text = ShortText(r.text);
+      if (answer.answerKind != kAnswerText) return ShowLayerRequest(r, args);
+      const std::string text = ShortTextLayerRequest(r.text);
       if (LyrMaskSet(text)) {
         WriteCell(PositionCell(r, a), 0);
       } else if (a.allowEmpty && TrimBlanks(text).empty()) {
-        return Finish(r, args, kLayerEmptyEntry, NilAddr(), 0);
+        return FinishLayerRequest(r, args, kLayerEmptyEntry, NilAddr(), 0);
       }
-      return Show(r, args);
+      return ShowLayerRequest(r, args);
     }
     default:
       return kResultDone;
@@ -460,7 +460,7 @@ int32_t LayerSelectState(int32_t /*menu*/, uint8_t action, void** record, void**
   if (!*args) return kResultDone;
   if (action == kActionEnter) {
     SelectEnter(r, args);
-    return Show(r, args);
+    return ShowLayerRequest(r, args);
   }
   if (r.state == kSelDone) return kResultDone;
   return SelectInput(r, args);

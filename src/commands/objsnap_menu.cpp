@@ -135,7 +135,7 @@ void Page2Labels() {
   snap_key_label(4, 15, kLabelSelSet);
 }
 
-int32_t Show(ObjSnapRecord& r) {
+int32_t ShowObjsnapMenu(ObjSnapRecord& r) {
   int32_t next = kResultDone;
   switch (r.sub) {
     case kObjSnapPage1:
@@ -172,7 +172,7 @@ int32_t Show(ObjSnapRecord& r) {
   }
 }
 
-void Continue(ObjSnapRecord& r) {
+void ContinueObjsnapMenu(ObjSnapRecord& r) {
   switch (r.sub) {
     case kObjSnapPage1: Page1Key(r, RawKey(r.request.key.KeyCode)); return;
     case kObjSnapPage2: Page2Key(r, RawKey(r.request.key.KeyCode)); return;
@@ -256,9 +256,9 @@ int32_t objsnap_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
   } else if (action == kActionCancel) {
     r.sub = kObjSnapDone;
   } else {
-    Continue(r);
+    ContinueObjsnapMenu(r);
   }
-  return Show(r);
+  return ShowObjsnapMenu(r);
 }
 
 void RegisterObjSnapMenu() { RegisterStateProc(kMenuObjSnap, &objsnap_state); }

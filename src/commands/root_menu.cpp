@@ -57,11 +57,11 @@ constexpr int32_t kLayoutToolKey = 16;
 
 // Page 1: the plan and the 3D menu of each key (one number where both are
 // the same); 0 for the keys handled below.
-struct Entry {
+struct EntryRootMenu {
   int32_t plan;
   int32_t view3d;
 };
-constexpr std::array<Entry, 20> kPage1Entries = {{
+constexpr std::array<EntryRootMenu, 20> kPage1Entries = {{
     {500, 1027}, {501, 1028}, {516, 1029}, {518, 1044}, {563, 1045}, {517, 1030}, {566, 1026},
     {565, 565},  {540, 540},  {562, 562},  {533, 533},  {561, 561},  {390, 390},  {539, 539},
     {360, 360},  {0, 0},      {510, 510},  {1063, 1063}, {0, 0},     {0, 0},
@@ -101,7 +101,7 @@ void ShowPage(RootMenuRecord& r, int32_t page) {
   MState().next_args = &r.request;
 }
 
-void Enter(RootMenuRecord& r, int32_t menu, int32_t page) {
+void EnterRootMenu(RootMenuRecord& r, int32_t menu, int32_t page) {
   r.command = menu;
   r.return_state = page;
   r.state = kRootEnter;
@@ -112,15 +112,15 @@ void HandlePage1Key(RootMenuRecord& r, int32_t f) {
   switch (f) {
     case 15:
       menuCurves(&menu, &r.curves, 0, nullptr, nullptr);
-      Enter(r, menu, kRootPage1);
+      EnterRootMenu(r, menu, kRootPage1);
       return;
     case 16:
       menuText(0, &menu);
-      Enter(r, menu, kRootPage1);
+      EnterRootMenu(r, menu, kRootPage1);
       return;
     case 19:
       menuRunMacro(&menu);
-      Enter(r, menu, kRootPage1);
+      EnterRootMenu(r, menu, kRootPage1);
       return;
     case 20:
       r.state = kRootPage2;
@@ -128,19 +128,19 @@ void HandlePage1Key(RootMenuRecord& r, int32_t f) {
     default:
       break;
   }
-  const Entry& e = kPage1Entries[static_cast<size_t>(f - 1)];
-  Enter(r, Use2DEdit() ? e.plan : e.view3d, kRootPage1);
+  const EntryRootMenu& e = kPage1Entries[static_cast<size_t>(f - 1)];
+  EnterRootMenu(r, Use2DEdit() ? e.plan : e.view3d, kRootPage1);
 }
 
 void HandlePage2Key(RootMenuRecord& r, int32_t f) {
   r.state = kRootPage2;
   if (const int32_t menu = kPage2Entries[static_cast<size_t>(f - 1)]) {
-    Enter(r, menu, kRootPage2);
+    EnterRootMenu(r, menu, kRootPage2);
     return;
   }
   switch (f) {
     case 15:
-      if (PrinterCheck()) Enter(r, 330, kRootPage2);
+      if (PrinterCheck()) EnterRootMenu(r, 330, kRootPage2);
       break;
     case 14:
       r.state = kRootLines;
@@ -167,7 +167,7 @@ constexpr int32_t kLineKeyShow = 10;
 constexpr int32_t kLineKeyFlagOn = 12;
 constexpr int32_t kLineKeyFlagOff = 13;
 
-int32_t AskPoint(RootMenuRecord& r) {
+int32_t AskPointRootMenu(RootMenuRecord& r) {
   int32_t next = 3;
   callGetpoint(0, &r.point_request, 0, &next);
   return next;
@@ -186,7 +186,7 @@ int32_t ShowLines(RootMenuRecord& r) {
   wrtlvli(kLabelLines);
   wrtmsgi(kMsgLineFirstPoint, true);
   r.state = kRootWaitLineFirst;
-  return AskPoint(r);
+  return AskPointRootMenu(r);
 }
 
 int32_t ShowLineSecond(RootMenuRecord& r) {
@@ -196,7 +196,7 @@ int32_t ShowLineSecond(RootMenuRecord& r) {
   Cursor().ref_point = r.line_first;
   drag_mode = kDragConstLine;
   r.state = kRootWaitLineSecond;
-  return AskPoint(r);
+  return AskPointRootMenu(r);
 }
 
 // Stores the line from the two points on the current layer, in the colour,
@@ -270,7 +270,7 @@ void HandleLinesKey(RootMenuRecord& r, int32_t f) {
 }
 
 // The request's point: its doubles sit unaligned in the packed record.
-point RequestPoint(const PointRequest& req) {
+point RequestPointRootMenu(const PointRequest& req) {
   static_assert(sizeof(point) == sizeof(double[3]));
   point p;
   std::memcpy(&p, reinterpret_cast<const uint8_t*>(&req) + offsetof(PointRequest, point), sizeof p);
@@ -282,7 +282,7 @@ void HandleLinesInput(RootMenuRecord& r) {
   switch (r.state) {
     case kRootWaitLineFirst:
       if (req.kind == 0) {
-        r.line_first = RequestPoint(req);
+        r.line_first = RequestPointRootMenu(req);
         r.state = kRootLineSecond;
       } else {
         HandleLinesKey(r, FnKeyConv(req.key));
@@ -291,7 +291,7 @@ void HandleLinesInput(RootMenuRecord& r) {
     case kRootWaitLineSecond:
       drag_mode = 0;
       if (req.kind == 0) {
-        r.line_second = RequestPoint(req);
+        r.line_second = RequestPointRootMenu(req);
         StoreLine(r);
         r.state = kRootLines;
       } else {
@@ -371,7 +371,7 @@ void DropPlayback() {
     if (keyqueue_get() == kKeyTypedAheadEnd) break;
 }
 
-int32_t Show(RootMenuRecord& r) {
+int32_t ShowRootMenu(RootMenuRecord& r) {
   if (InLinesMenu(r.state)) return ShowLinesStep(r);
   switch (r.state) {
     case kRootEnter:
@@ -415,7 +415,7 @@ int32_t RootMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*
     HandleInput(r);
   }
   if (r.state > kRootPage2) SetMsgSuppressed(false);
-  return Show(r);
+  return ShowRootMenu(r);
 }
 
 bool Use2DEdit() {

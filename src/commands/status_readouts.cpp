@@ -49,7 +49,7 @@ KRVN_GLOBAL_RESET([] { g_session = Session{}; });
 
 // The name of entry n of the scale table, or false when n is no entry: the
 // count and the index of a damaged drawing never reach past the table.
-bool ScaleEntryName(int32_t n, std::string& name) {
+bool ScaleEntryNameStatusReadouts(int32_t n, std::string& name) {
   const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
   if (n < 1 || n > count) return false;
   name.assign(ScaleTable.names[n - 1], kScaleNameWidth);
@@ -64,7 +64,7 @@ std::string SignedDistance(double v) { return (v < 0 ? "-" : "") + cvdisst(v); }
 void wrtscl() {
   std::string text;
   const int32_t index = ScaleTable.currentIndex;
-  if (!ScaleEntryName(index, text)) {
+  if (!ScaleEntryNameStatusReadouts(index, text)) {
     const double factor = ScaleTable.currentFactor;
     text = cvrllst(factor * ScreenPixelSize());
     strcut(text, kScaleTextWidth);
@@ -75,7 +75,7 @@ void wrtscl() {
 
 void wrtplotscl() {
   std::string text;
-  ScaleEntryName(SavevarPlotScaleIndex(), text);
+  ScaleEntryNameStatusReadouts(SavevarPlotScaleIndex(), text);
   Displays().StatusPlotScale(text);
 }
 

@@ -27,17 +27,17 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kStepEnd = 0;
-constexpr int32_t kStepSelect = 1;
+constexpr int32_t kSymbolExplodeStateStepEnd = 0;
+constexpr int32_t kSymbolExplodeStateStepSelect = 1;
 constexpr int32_t kModeLines = 1;
 constexpr int32_t kModePoints = 5;
 constexpr int32_t kModeSymbols = 6;
 constexpr int32_t kPromptExplode = -200;
 constexpr int32_t kLevelExplode = -496;
-constexpr uint8_t kSymTypeNoExplode = 1;
+constexpr uint8_t kSymbolExplodeStateSymTypeNoExplode = 1;
 constexpr double kSamePoint = 1e-6;
 
-constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
+constexpr int32_t FnSymbolExplodeState(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
 
 // Where the pieces of one source go while its drawing is walked.
 struct PieceSink {
@@ -110,7 +110,7 @@ int32_t LayerMode() {
   return kExplodeToMatchingLayer;
 }
 
-void Labels() {
+void LabelsSymbolExplodeState() {
   const int32_t mode = SvExplodeMode();
   Lblsinit();
   if (mode == 2) lblsetti(7, -539, SvExplodeQuadSplit());
@@ -129,48 +129,48 @@ void Labels() {
   Lblseti(20, 233);
 }
 
-void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+void ToggleSymbolExplodeState(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   bool v = get();
   msgtoggle(v, on, off);
   set(v);
 }
 
-void Key(SymbolExplodeStateRec& s, int32_t key) {
+void KeySymbolExplodeState(SymbolExplodeStateRec& s, int32_t key) {
   const int32_t mode = SvExplodeMode();
   const int32_t modeMessages[] = {-232, -233, -1250, -1251, -1256, -1305};
   for (int32_t i = 0; i < 6; ++i) {
-    if (key == Fn(8 + i)) {
+    if (key == FnSymbolExplodeState(8 + i)) {
       SetSvExplodeMode(i + 1);
       wrterri(modeMessages[i], false);
       return;
     }
   }
   switch (key) {
-    case Fn(7):
-      if (mode == 2) Toggle(SvExplodeQuadSplit, SetSvExplodeQuadSplit, -1847, -1848);
-      else if (mode == kModeSymbols) Toggle(SavevarExplodeGroupEnds, SetSavevarExplodeGroupEnds, 5132, 5133);
+    case FnSymbolExplodeState(7):
+      if (mode == 2) ToggleSymbolExplodeState(SvExplodeQuadSplit, SetSvExplodeQuadSplit, -1847, -1848);
+      else if (mode == kModeSymbols) ToggleSymbolExplodeState(SavevarExplodeGroupEnds, SetSavevarExplodeGroupEnds, 5132, 5133);
       break;
-    case Fn(14): SetSavevarExplodeLayers(1); wrterri(4276, false); break;
-    case Fn(15): SetSavevarExplodeLayers(2); wrterri(4826, false); break;
-    case Fn(16): SetSavevarExplodeLayers(4); wrterri(4277, false); break;
-    case Fn(17):
-      if (mode == kModeSymbols) Toggle(SavevarExplodeKeepsAttrTexts, SetSavevarExplodeKeepsAttrTexts, -1306, -1307);
+    case FnSymbolExplodeState(14): SetSavevarExplodeLayers(1); wrterri(4276, false); break;
+    case FnSymbolExplodeState(15): SetSavevarExplodeLayers(2); wrterri(4826, false); break;
+    case FnSymbolExplodeState(16): SetSavevarExplodeLayers(4); wrterri(4277, false); break;
+    case FnSymbolExplodeState(17):
+      if (mode == kModeSymbols) ToggleSymbolExplodeState(SavevarExplodeKeepsAttrTexts, SetSavevarExplodeKeepsAttrTexts, -1306, -1307);
       break;
-    case Fn(18):
-      if (mode == kModeSymbols) Toggle(SavevarExplodeKeepMaterial, SetSavevarExplodeKeepMaterial, -1640, -1641);
+    case FnSymbolExplodeState(18):
+      if (mode == kModeSymbols) ToggleSymbolExplodeState(SavevarExplodeKeepMaterial, SetSavevarExplodeKeepMaterial, -1640, -1641);
       break;
-    case Fn(19):
+    case FnSymbolExplodeState(19):
       if (mode == kModeSymbols && SvSymbolLayerMode() != 0)
-        Toggle(SavevarSymbolLayerFilter, SetSavevarSymbolLayerFilter, -1884, -1885);
+        ToggleSymbolExplodeState(SavevarSymbolLayerFilter, SetSavevarSymbolLayerFilter, -1884, -1885);
       break;
-    case kKeyExitCode: s.step = kStepEnd; break;
+    case kKeyExitCode: s.step = kSymbolExplodeStateStepEnd; break;
     default: break;
   }
 }
 
 // The selection's entities before anything changes: the pieces of one
 // source (inner instances among them) are not exploded in the same run.
-std::vector<lgl_addr> Selected(ModeRecord& mode, bool instancesOnly) {
+std::vector<lgl_addr> SelectedSymbolExplodeState(ModeRecord& mode, bool instancesOnly) {
   mode_lyrlocked(mode, false);
   if (instancesOnly) mode_enttype(mode, kEntSymbol);
   std::vector<lgl_addr> out;
@@ -189,7 +189,7 @@ void Run(SymbolExplodeStateRec& s) {
   UndoSetStopPoint(GetCurrentUndoBuf());
   Display().ShowBusyCursor(true);
   lyr_endgroup(SavevarCurrentLayer());
-  const std::vector<lgl_addr> sources = Selected(s.mode, mode == kModeSymbols);
+  const std::vector<lgl_addr> sources = SelectedSymbolExplodeState(s.mode, mode == kModeSymbols);
   mat4 ident;
   setident(ident);
   for (const lgl_addr& a : sources) {
@@ -207,9 +207,9 @@ void Run(SymbolExplodeStateRec& s) {
     ShowErrorMsgNoNum(run.sources);
 }
 
-int32_t Show(SymbolExplodeStateRec& s) {
-  if (s.step != kStepSelect) return kResultDone;
-  Labels();
+int32_t ShowSymbolExplodeState(SymbolExplodeStateRec& s) {
+  if (s.step != kSymbolExplodeStateStepSelect) return kResultDone;
+  LabelsSymbolExplodeState();
   wrtlvli(kLevelExplode);
   int32_t next = kResultDone;
   callSelEntsMsg(kPromptExplode, &s.mode, s.fence, &s.request, &next);
@@ -238,7 +238,7 @@ void ExplodeOneEntity(const EntRecord& source, bool pointsMode, ExplodeRun& run)
   if (kind == kEntSymbol) {
     SymRec def;
     TKVAddrSpace* space = AddrSpaceFromId(source.space);
-    if (space && sym_getin(space, def, source.sym.symaddr, false) && def.symtype == kSymTypeNoExplode) return;
+    if (space && sym_getin(space, def, source.sym.symaddr, false) && def.symtype == kSymbolExplodeStateSymTypeNoExplode) return;
   }
   Display().EntDrawDl(source, 0, true);
   PieceSink sink;
@@ -265,17 +265,17 @@ int32_t SymbolExplodeState(int32_t /*menu*/, uint8_t action, void** record, void
   auto& s = *static_cast<SymbolExplodeStateRec*>(*record);
   switch (action) {
     case kActionEnter:
-      s.step = kStepSelect;
+      s.step = kSymbolExplodeStateStepSelect;
       if (SvExplodeMode() < 1 || SvExplodeMode() > 6) SetSvExplodeMode(2);
       if (SavevarExplodeLayers() == 0) SetSavevarExplodeLayers(1);
       break;
-    case kActionCancel: s.step = kStepEnd; break;
+    case kActionCancel: s.step = kSymbolExplodeStateStepEnd; break;
     default:
       if (s.request.result == 0) Run(s);
-      else if (s.request.result == 2) Key(s, s.request.key);
+      else if (s.request.result == 2) KeySymbolExplodeState(s, s.request.key);
       break;
   }
-  return Show(s);
+  return ShowSymbolExplodeState(s);
 }
 
 void RegisterSymbolExplodeStates() { RegisterStateProc(kMenuExplode, &SymbolExplodeState); }

@@ -38,11 +38,11 @@ std::string TemplateLastSymbolName;
 namespace {
 
 enum MakeStep : int32_t {
-  kStepEnd = 0,
+  kSymbolMakeStateStepEnd = 0,
   kStepFile = 1,
-  kStepSelect = 2,
-  kStepBase = 3,
-  kStepCreate = 5,
+  kSymbolMakeStateStepSelect = 2,
+  kSymbolMakeStateStepBase = 3,
+  kSymbolMakeStateStepCreate = 5,
   kStepDraw = 6,
   kStepFields = 7,
   kStepSave = 8,
@@ -52,19 +52,19 @@ enum MakeStep : int32_t {
   kStepEdit = 12,
   kStepSaveEdited = 13,
 };
-constexpr int32_t kLabelDone = 585;
-constexpr int32_t kLabelCentre = 1599;
-constexpr int32_t kLabelExit = 233;
-constexpr int32_t kHighlightSet = 10;
+constexpr int32_t kSymbolMakeStateLabelDone = 585;
+constexpr int32_t kSymbolMakeStateLabelCentre = 1599;
+constexpr int32_t kSymbolMakeStateLabelExit = 233;
+constexpr int32_t kSymbolMakeStateHighlightSet = 10;
 constexpr int32_t kKeyShiftF3 = kKeyShiftF1 + 2;
-constexpr int32_t kKeyShiftF8 = kKeyShiftF1 + 7;
+constexpr int32_t kSymbolMakeStateKeyShiftF8 = kKeyShiftF1 + 7;
 constexpr int32_t kKeyShiftF9 = kKeyShiftF1 + 8;
 constexpr int32_t kLabelMultiPass = 649;
 constexpr int32_t kLabelSwitchF1 = -518;
 constexpr int32_t kLabelSwitchF3 = 1472;
 constexpr uint8_t kPenSkipped = 255;
 // The extension symbol files are written with.
-constexpr int32_t kMsgSymFileWriteExt = 4145;
+constexpr int32_t kSymbolMakeStateMsgSymFileWriteExt = 4145;
 
 std::string Str(const auto& s) { return s.str(); }
 
@@ -93,12 +93,12 @@ void Unhighlight() {
     hi_lite(false, e, false, true);
   }
   ssClear(kMakeSet);
-  ssClear(kHighlightSet);
+  ssClear(kSymbolMakeStateHighlightSet);
 }
 
 // The selection added to set 15; the box only grows. The number taken out
 // of the set again.
-int32_t Gather(TemplateMakeStateRec& s) {
+int32_t GatherSymbolMakeState(TemplateMakeStateRec& s) {
   int32_t removed = 0;
   ModeRecord& m = s.mode;
   mode_lyrlocked(m, false);
@@ -182,12 +182,12 @@ void FileAnswered(TemplateMakeStateRec& s) {
       s.step = kStepFolderCheck;
       return;
     }
-    s.step = kStepEnd;
+    s.step = kSymbolMakeStateStepEnd;
     return;
   }
   std::string file = Str(s.fullPath);
   if (file.empty()) file = Str(s.name);
-  const std::string ext = msg_get(kMsgSymFileWriteExt);
+  const std::string ext = msg_get(kSymbolMakeStateMsgSymFileWriteExt);
   if (!ext.empty() && (file.size() < ext.size() ||
                        !SameTextIgnoringCase(std::string_view(file).substr(file.size() - ext.size()), ext)))
     file += ext;
@@ -198,26 +198,26 @@ void FileAnswered(TemplateMakeStateRec& s) {
   // Both the symbol's folder and the template's must take a new file.
   if (!FolderWritable(file) || (!s.browser && !FolderWritable(TemplateFileName))) {
     wrtcoordbar(msg_get(kMsgMakeWriteProtected));
-    if (s.browser) s.step = kStepEnd;
+    if (s.browser) s.step = kSymbolMakeStateStepEnd;
     return;
   }
   if (platform::FileExists(file)) {
     wrterr(msg_get(kMsgMakeFileExists1) + file + msg_get(kMsgMakeFileExists2), true);
-    if (s.browser) s.step = kStepEnd;
+    if (s.browser) s.step = kSymbolMakeStateStepEnd;
     return;
   }
   ssClear(kMakeSet);
   s.boxSet = 0;
-  s.step = kStepSelect;
+  s.step = kSymbolMakeStateStepSelect;
 }
 
-void SelectAnswered(TemplateMakeStateRec& s) {
+void SelectAnsweredSymbolMakeState(TemplateMakeStateRec& s) {
   const SelEntsRec& r = s.request.select;
   if (r.result == 0) {
-    const int32_t removed = Gather(s);
+    const int32_t removed = GatherSymbolMakeState(s);
     if (ssLength(kMakeSet) >= 1 && !SavevarTemplateMultiPass()) {
       wrtcountmsg(ssLength(kMakeSet));
-      s.step = kStepBase;
+      s.step = kSymbolMakeStateStepBase;
     } else {
       SelectionReport(removed);
     }
@@ -226,10 +226,10 @@ void SelectAnswered(TemplateMakeStateRec& s) {
   if (r.key == kKeyExitCode) {
     TemplateLastSymbolName = Str(s.lastName);
     Unhighlight();
-    s.step = kStepEnd;
-  } else if (r.key == kKeyShiftF8) {
+    s.step = kSymbolMakeStateStepEnd;
+  } else if (r.key == kSymbolMakeStateKeyShiftF8) {
     if (ssLength(kMakeSet) == 0) wrterri(kMsgMakeNothingChosen, true);
-    else s.step = kStepBase;
+    else s.step = kSymbolMakeStateStepBase;
   } else if (r.key == kKeyShiftF1) {
     // The drawing's layer-material switch, which the symbol creation reads
     // itself (the placement's exploded copies share it).
@@ -244,7 +244,7 @@ void SelectAnswered(TemplateMakeStateRec& s) {
   }
 }
 
-void BaseAnswered(TemplateMakeStateRec& s) {
+void BaseAnsweredSymbolMakeState(TemplateMakeStateRec& s) {
   const PointRequest& r = s.request.point;
   if (r.kind == 0) {
     if (TemplateWindowState.cursorInTemplate) {
@@ -252,24 +252,24 @@ void BaseAnswered(TemplateMakeStateRec& s) {
       return;
     }
     s.base = point{r.point[0], r.point[1], 0};
-    s.step = kStepCreate;
+    s.step = kSymbolMakeStateStepCreate;
   } else if (r.key == kKeyF1) {
     s.base = point{(s.boxMin.x + s.boxMax.x) / 2, (s.boxMin.y + s.boxMax.y) / 2, 0};
-    s.step = kStepCreate;
+    s.step = kSymbolMakeStateStepCreate;
   } else if (r.key == kKeyExitCode) {
     if (SavevarTemplateMultiPass()) {
-      s.step = kStepSelect;
+      s.step = kSymbolMakeStateStepSelect;
       return;
     }
     Unhighlight();
-    s.step = s.browser ? kStepEnd : kStepFile;
+    s.step = s.browser ? kSymbolMakeStateStepEnd : kStepFile;
   }
 }
 
-void Created(TemplateMakeStateRec& s) {
+void CreatedSymbolMakeState(TemplateMakeStateRec& s) {
   if (SymCreateResult(s.request.create) != 1) {
     Unhighlight();
-    s.step = kStepEnd;
+    s.step = kSymbolMakeStateStepEnd;
     return;
   }
   if (s.browser) {
@@ -279,7 +279,7 @@ void Created(TemplateMakeStateRec& s) {
   int32_t cell = -1;
   if (!TemplateAddEntry(TemplateFileName, Str(s.fullPath), cell)) {
     // The definition stays in the drawing; the template could not take it.
-    s.step = kStepEnd;
+    s.step = kSymbolMakeStateStepEnd;
     return;
   }
   s.cell = cell;
@@ -356,16 +356,16 @@ void FolderAnswered(TemplateMakeStateRec& s) {
   s.target.set(t);
 }
 
-int32_t Ask(TemplateMakeStateRec& s) {
+int32_t AskSymbolMakeState(TemplateMakeStateRec& s) {
   int32_t next = kResultDone;
   switch (s.step) {
     case kStepFile: {
       const std::string offered = s.browser ? Str(s.startFolder) : Str(s.target);
       wrterr(msg_get(kMsgMakeFolderLead) + AnsiUpperCase(offered) + ".", true);
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kSymbolMakeStateLabelExit);
       lblson1();
-      ssClear(kHighlightSet);
+      ssClear(kSymbolMakeStateHighlightSet);
       wrtlvli(kLevelMakeSymbol);
       s.lastName.set(TemplateLastSymbolName.substr(0, 80));
       s.name.set(strinc(TemplateLastSymbolName));
@@ -373,34 +373,34 @@ int32_t Ask(TemplateMakeStateRec& s) {
       s.fullPath.set("");
       s.request.file = FileNameSpecRequest{};
       callgetflname1_255(reinterpret_cast<uint8_t*>(&s.name), reinterpret_cast<uint8_t*>(&s.folder),
-                         msg_get(kMsgSymFileWriteExt), kPromptMakeFileName, reinterpret_cast<uint8_t*>(&s.fullPath),
+                         msg_get(kSymbolMakeStateMsgSymFileWriteExt), kPromptMakeFileName, reinterpret_cast<uint8_t*>(&s.fullPath),
                          0, 0, 0, &s.request.file, &next);
       return next;
     }
-    case kStepSelect:
+    case kSymbolMakeStateStepSelect:
       Lblsinit();
       lblsetti(11, kLabelSwitchF1, SavevarKeepLayerMaterial());
       lblsetti(13, kLabelSwitchF3, !SavevarTemplateMakeSwitchF3());
-      if (ssLength(kMakeSet) > 0) Lblseti(18, kLabelDone);
+      if (ssLength(kMakeSet) > 0) Lblseti(18, kSymbolMakeStateLabelDone);
       lblsetti(19, kLabelMultiPass, SavevarTemplateMultiPass());
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kSymbolMakeStateLabelExit);
       lblson1();
       wrtlvli(kLevelMakeSymbol);
       mode_init(s.mode);
       callSelEnts(msg_get(ssLength(kMakeSet) == 0 ? kPromptMakeSelectFirst : kPromptMakeSelectMore), &s.mode,
                   s.fence, &s.request.select, &next);
       return next;
-    case kStepBase:
+    case kSymbolMakeStateStepBase:
       Lblsinit();
-      Lblseti(1, kLabelCentre);
-      Lblseti(20, kLabelExit);
+      Lblseti(1, kSymbolMakeStateLabelCentre);
+      Lblseti(20, kSymbolMakeStateLabelExit);
       lblson1();
       wrtlvli(kLevelMakeSymbol);
       wrtmsgi(kPromptMakeBase, true);
       s.request.point = PointRequest{};
       callGetpoint(0, &s.request.point, 0, &next);
       return next;
-    case kStepCreate:
+    case kSymbolMakeStateStepCreate:
       mode_init(s.mode);
       mode_ss(s.mode, kMakeSet);
       menuSymCreate(&s.sym, &s.mode, s.base, SymbolNameOfEntry(Str(s.fullPath)),
@@ -426,17 +426,17 @@ int32_t Ask(TemplateMakeStateRec& s) {
     default: break;
   }
   clrerr();
-  ssClear(kHighlightSet);
+  ssClear(kSymbolMakeStateHighlightSet);
   ssClear(kMakeSet);
   return kResultDone;
 }
 
-void Continue(TemplateMakeStateRec& s) {
+void ContinueSymbolMakeState(TemplateMakeStateRec& s) {
   switch (s.step) {
     case kStepFile: FileAnswered(s); break;
-    case kStepSelect: SelectAnswered(s); break;
-    case kStepBase: BaseAnswered(s); break;
-    case kStepCreate: Created(s); break;
+    case kSymbolMakeStateStepSelect: SelectAnsweredSymbolMakeState(s); break;
+    case kSymbolMakeStateStepBase: BaseAnsweredSymbolMakeState(s); break;
+    case kSymbolMakeStateStepCreate: CreatedSymbolMakeState(s); break;
     case kStepDraw: s.step = kStepFields; break;
     case kStepFields:
       AttachFields(s);
@@ -455,7 +455,7 @@ void Continue(TemplateMakeStateRec& s) {
     case kStepSaveEdited:
       if (s.browser) {
         LayerSymbolBrowserRefreshAfterMake();
-        s.step = kStepEnd;
+        s.step = kSymbolMakeStateStepEnd;
       } else {
         SetCellTextFromSymbol(s.cell, s.sym);
         s.step = kStepFile;
@@ -470,7 +470,7 @@ void Continue(TemplateMakeStateRec& s) {
     }
     case kStepFolderAsk:
     case kStepFolderFallback: FolderAnswered(s); break;
-    default: s.step = kStepEnd; break;
+    default: s.step = kSymbolMakeStateStepEnd; break;
   }
 }
 
@@ -528,11 +528,11 @@ int32_t TemplateMakeSymbol(int32_t /*menu*/, uint8_t action, void** record, void
     }
   } else if (action == kActionCancel) {
     Unhighlight();
-    s.step = kStepEnd;
+    s.step = kSymbolMakeStateStepEnd;
   } else {
-    Continue(s);
+    ContinueSymbolMakeState(s);
   }
-  return Ask(s);
+  return AskSymbolMakeState(s);
 }
 
 void RegisterSymbolMakeStates() { RegisterStateProc(kMenuTemplateMakeSymbol, &TemplateMakeSymbol); }

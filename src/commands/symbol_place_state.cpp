@@ -29,13 +29,13 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kDragDrawMode = -1;
+constexpr int32_t kSymbolPlaceStateDragDrawMode = -1;
 constexpr double kZeroScale = 1e-12;
 
 enum PlaceStep : int32_t {
-  kStepEnd = 0,
-  kStepPick = 1,
-  kStepEscape = 2,
+  kSymbolPlaceStateStepEnd = 0,
+  kSymbolPlaceStateStepPick = 1,
+  kSymbolPlaceStateStepEscape = 2,
   kStepAngle = 3,
   kStepScaleX = 5,
   kStepScaleY = 6,
@@ -47,7 +47,7 @@ enum PlaceStep : int32_t {
   kStepClipboard = 15,
 };
 
-constexpr int32_t Fn(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
+constexpr int32_t FnSymbolPlaceState(int32_t n) { return n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11; }
 
 // The symbol being dragged: one drag runs at a time.
 struct SymbolDrag {
@@ -71,14 +71,14 @@ SymRec* Placed(SymPlaceStateRec& s, const SymPlaceRequest& req) {
   return PlaceRequestSymbol(req);
 }
 
-void SetShort(uint8_t* dst, const std::string& v) {
+void SetShortSymbolPlaceState(uint8_t* dst, const std::string& v) {
   const size_t n = std::min<size_t>(v.size(), 255);
   dst[0] = static_cast<uint8_t>(n);
   std::memcpy(dst + 1, v.data(), n);
 }
-std::string Short(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+std::string ShortSymbolPlaceState(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
 
-void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+void ToggleSymbolPlaceState(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   bool v = get();
   msgtoggle(v, on, off);
   set(v);
@@ -98,7 +98,7 @@ void RestoreExtents(const SymPlaceStateRec& s, SymRec* sym) {
   sym->extmax = s.savedExtMax;
 }
 
-void Labels() {
+void LabelsSymbolPlaceState() {
   const bool scale = SymScaleFlag();
   const bool explode = SavevarSymExplode();
   const bool layerMode2 = SvSymbolLayerMode() == 2;
@@ -136,20 +136,20 @@ void Labels() {
   Lblseti(20, 233);
 }
 
-int32_t AskReal(SymPlaceStateRec& s, int32_t prompt, double current) {
+int32_t AskRealSymbolPlaceState(SymPlaceStateRec& s, int32_t prompt, double current) {
   int32_t next = kResultDone;
   s.value = current;
   callGetReal_r(prompt, 20, &s.value, 0, &next, &s.request.real);
   return next;
 }
 
-int32_t Show(SymPlaceStateRec& s, SymPlaceRequest& req) {
+int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   SymRec* sym = Placed(s, req);
   int32_t next = kResultDone;
   switch (s.step) {
-    case kStepPick: {
+    case kSymbolPlaceStateStepPick: {
       setcallflag(0);
-      Labels();
+      LabelsSymbolPlaceState();
       wrtlvli(kLevelPlaceSymbol);
       wrtmsgi(kPromptPlaceSymbol, true);
       req.pt = ReferencePoint(s, *sym);
@@ -163,12 +163,12 @@ int32_t Show(SymPlaceStateRec& s, SymPlaceRequest& req) {
       wrtmsgi(kPromptPlaceAngle, true);
       callGetpoint(0, &s.request.pick, 0, &next);
       return next;
-    case kStepEscape:
+    case kSymbolPlaceStateStepEscape:
       callGlobalesc(s.savedKey, &s.request.escape, &next);
       return next;
-    case kStepScaleX: return AskReal(s, 415, SavevarSymScaleX());
-    case kStepScaleY: return AskReal(s, 416, SavevarSymScaleY());
-    case kStepScaleZ: return AskReal(s, 1260, SavevarSymScaleZ());
+    case kStepScaleX: return AskRealSymbolPlaceState(s, 415, SavevarSymScaleX());
+    case kStepScaleY: return AskRealSymbolPlaceState(s, 416, SavevarSymScaleY());
+    case kStepScaleZ: return AskRealSymbolPlaceState(s, 1260, SavevarSymScaleZ());
     case kStepFixedAngle:
       s.value = SavevarSymFixedAngle();
       callGetang_r(414, &s.value, 0, &next, &s.request.angle);
@@ -176,10 +176,10 @@ int32_t Show(SymPlaceStateRec& s, SymPlaceRequest& req) {
     case kStepUniform:
       Lblsinit();
       wrtlvli(340);
-      return AskReal(s, 1633, SavevarSymScaleX());
+      return AskRealSymbolPlaceState(s, 1633, SavevarSymScaleX());
     case kStepLineType:
       wrtlvli(661);
-      return AskReal(s, 1538, SavevarSymLineTypeScale());
+      return AskRealSymbolPlaceState(s, 1538, SavevarSymLineTypeScale());
     case kStepDragLimit:
       s.dragLimit = SavevarSymDragLimit();
       callGetint_r(1255, &s.dragLimit, 10, 0, &next, &s.request.count);
@@ -205,32 +205,32 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
   const bool explode = SavevarSymExplode();
   const bool layerMode2 = SvSymbolLayerMode() == 2;
   switch (key) {
-    case Fn(1): if (!scale) s.step = kStepScaleX; break;
-    case Fn(2): if (!scale) s.step = kStepScaleY; break;
-    case Fn(3): if (!scale) s.step = kStepScaleZ; break;
-    case Fn(4):
+    case FnSymbolPlaceState(1): if (!scale) s.step = kStepScaleX; break;
+    case FnSymbolPlaceState(2): if (!scale) s.step = kStepScaleY; break;
+    case FnSymbolPlaceState(3): if (!scale) s.step = kStepScaleZ; break;
+    case FnSymbolPlaceState(4):
       // The plot-scale list of the symbol scale comes with the scale lists.
       if (!scale) s.step = kStepUniform;
       break;
-    case Fn(5):
+    case FnSymbolPlaceState(5):
       SetSavevarSymRotate(!SavevarSymRotate());
       if (SavevarSymRotate()) wrterri(kMsgRotateByPoint, false);
       else s.step = kStepFixedAngle;
       break;
-    case Fn(6): Toggle(SavevarSymInsertAtCentre, SetSavevarSymInsertAtCentre, 5287, 5288); break;
-    case Fn(7):
-      Toggle(SavevarSymExplode, SetSavevarSymExplode, 94, 95);
+    case FnSymbolPlaceState(6): ToggleSymbolPlaceState(SavevarSymInsertAtCentre, SetSavevarSymInsertAtCentre, 5287, 5288); break;
+    case FnSymbolPlaceState(7):
+      ToggleSymbolPlaceState(SavevarSymExplode, SetSavevarSymExplode, 94, 95);
       if (SavevarSymExplode()) SetSavevarSym3DPoint(false);
       break;
-    case Fn(8):
+    case FnSymbolPlaceState(8):
       if (explode) {
         SetSavevarSymExplodeLayers(1);
         wrterri(4276, false);
       } else if (layerMode2) {
-        Toggle(SavevarSymGtvLink, SetSavevarSymGtvLink, 6535, 6536);
+        ToggleSymbolPlaceState(SavevarSymGtvLink, SetSavevarSymGtvLink, 6535, 6536);
       }
       break;
-    case Fn(9):
+    case FnSymbolPlaceState(9):
       if (explode) {
         SetSavevarSymExplodeLayers(4);
         wrterri(4277, false);
@@ -240,37 +240,37 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
         s.clipAfter = v ? 1 : 0;
       }
       break;
-    case Fn(10):
-      if (explode) Toggle(SavevarKeepLayerMaterial, SetSavevarKeepLayerMaterial, -1640, -1641);
-      else if (layerMode2) Toggle(SavevarSymLayerMgrAfter, SetSavevarSymLayerMgrAfter, 6521, 6522);
+    case FnSymbolPlaceState(10):
+      if (explode) ToggleSymbolPlaceState(SavevarKeepLayerMaterial, SetSavevarKeepLayerMaterial, -1640, -1641);
+      else if (layerMode2) ToggleSymbolPlaceState(SavevarSymLayerMgrAfter, SetSavevarSymLayerMgrAfter, 6521, 6522);
       break;
-    case Fn(11): s.step = kStepLineType; break;
-    case Fn(13):
-      Toggle(SavevarSymMirrorText, SetSavevarSymMirrorText, 5008, 5009);
+    case FnSymbolPlaceState(11): s.step = kStepLineType; break;
+    case FnSymbolPlaceState(13):
+      ToggleSymbolPlaceState(SavevarSymMirrorText, SetSavevarSymMirrorText, 5008, 5009);
       SetSymMirrorFlag(false);
       break;
-    case Fn(14):
+    case FnSymbolPlaceState(14):
       SetSavevarSym3DPoint(!SavevarSym3DPoint());
       if (SavevarSym3DPoint()) SetSavevarSymExplode(false);
       break;
-    case Fn(15): Toggle(SymScaleFlag, SetSymScaleFlag, 4888, 4889); break;
-    case Fn(16):
-      if (!SymMirrorFlag() || explode) Toggle(SymMirrorKeys, SetSymMirrorKeys, 5054, 5055);
+    case FnSymbolPlaceState(15): ToggleSymbolPlaceState(SymScaleFlag, SetSymScaleFlag, 4888, 4889); break;
+    case FnSymbolPlaceState(16):
+      if (!SymMirrorFlag() || explode) ToggleSymbolPlaceState(SymMirrorKeys, SetSymMirrorKeys, 5054, 5055);
       break;
-    case Fn(17): s.step = kStepDragLimit; break;
-    case Fn(18):
-      if (explode) Toggle(SavevarExplodeGroupEnds, SetSavevarExplodeGroupEnds, 5128, 5129);
-      else if (scale) Toggle(SavevarSymScaleLinked, SetSavevarSymScaleLinked, 5547, 5548);
+    case FnSymbolPlaceState(17): s.step = kStepDragLimit; break;
+    case FnSymbolPlaceState(18):
+      if (explode) ToggleSymbolPlaceState(SavevarExplodeGroupEnds, SetSavevarExplodeGroupEnds, 5128, 5129);
+      else if (scale) ToggleSymbolPlaceState(SavevarSymScaleLinked, SetSavevarSymScaleLinked, 5547, 5548);
       break;
-    case Fn(19):
+    case FnSymbolPlaceState(19):
       if (!explode) {
-        Toggle(SymMirrorFlag, SetSymMirrorFlag, 5280, 5281);
+        ToggleSymbolPlaceState(SymMirrorFlag, SetSymMirrorFlag, 5280, 5281);
         SetSavevarSymMirrorText(false);
       }
       break;
     case kKeyExitCode:
       SetResult(req, kKeyExitCode);
-      s.step = kStepEnd;
+      s.step = kSymbolPlaceStateStepEnd;
       break;
     default: break;
   }
@@ -279,7 +279,7 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
 void OtherKey(SymPlaceStateRec& s, int32_t key) {
   s.savedKey = key;
   s.returnStep = s.step;
-  s.step = kStepEscape;
+  s.step = kSymbolPlaceStateStepEscape;
 }
 
 // A scale value: taken when it is not zero.
@@ -294,12 +294,12 @@ bool NonZero(double v) {
 void ClipboardName(SymPlaceStateRec& s, SymPlaceRequest& req) {
   const FieldRequest& f = s.request.text;
   if (f.answerKind != 0) {
-    s.step = kStepEnd;
+    s.step = kSymbolPlaceStateStepEnd;
     return;
   }
-  switch (SymbolFromClipboard(*PlaceRequestSymbol(req), Short(s.enteredName), s.newSymbol)) {
+  switch (SymbolFromClipboard(*PlaceRequestSymbol(req), ShortSymbolPlaceState(s.enteredName), s.newSymbol)) {
     case ClipSymbolResult::NameTaken: wrterri(kMsgClipSymbolNameTaken, false); return;
-    case ClipSymbolResult::Failed: s.step = kStepEnd; return;
+    case ClipSymbolResult::Failed: s.step = kSymbolPlaceStateStepEnd; return;
     case ClipSymbolResult::Made: break;
   }
   s.savedExtMin = point{s.newSymbol.extmin};
@@ -307,13 +307,13 @@ void ClipboardName(SymPlaceStateRec& s, SymPlaceRequest& req) {
   s.savedCallFlag = MState().call_flag;
   s.savedRotate = SavevarSymRotate() ? 1 : 0;
   s.savedRef = point{req.pt.x, req.pt.y, req.pt.z};
-  s.step = kStepPick;
+  s.step = kSymbolPlaceStateStepPick;
 }
 
-void Continue(SymPlaceStateRec& s, SymPlaceRequest& req) {
+void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   SymRec* sym = Placed(s, req);
   switch (s.step) {
-    case kStepPick: {
+    case kSymbolPlaceStateStepPick: {
       setcallflag(s.savedCallFlag);
       const PointRequest& p = s.request.pick;
       if (p.kind == 0) {
@@ -338,29 +338,29 @@ void Continue(SymPlaceStateRec& s, SymPlaceRequest& req) {
         PlaceSymbolAt(s, req, s.firstPoint, false, angle(s.firstPoint, Picked(p)));
       } else if (IsFunctionKey(p.key)) {
         SetResult(req, p.key);
-        s.step = kStepEnd;
+        s.step = kSymbolPlaceStateStepEnd;
       } else {
         OtherKey(s, p.key);
       }
       break;
     }
-    case kStepEscape: s.step = s.returnStep; break;
+    case kSymbolPlaceStateStepEscape: s.step = s.returnStep; break;
     case kStepScaleX:
       if (NonZero(s.value)) SetSavevarSymScaleX(s.value);
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepScaleY:
       if (NonZero(s.value)) SetSavevarSymScaleY(s.value);
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepScaleZ:
       if (NonZero(s.value)) SetSavevarSymScaleZ(s.value);
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepFixedAngle:
       if (std::isfinite(s.value)) SetSavevarSymFixedAngle(s.value);
       wrterri(kMsgFixedAngleSet, false);
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepUniform:
       if (NonZero(s.value)) {
@@ -369,22 +369,22 @@ void Continue(SymPlaceStateRec& s, SymPlaceRequest& req) {
         SetSavevarSymScaleZ(s.value);
         SetSavevarSymLineTypeScale(s.value);
       }
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepLineType:
       if (std::isfinite(s.value)) SetSavevarSymLineTypeScale(s.value);
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepDragLimit:
       SetSavevarSymDragLimit(s.dragLimit);
-      s.step = kStepPick;
+      s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepClipboard: ClipboardName(s, req); break;
-    default: s.step = kStepEnd; break;
+    default: s.step = kSymbolPlaceStateStepEnd; break;
   }
 }
 
-void Enter(SymPlaceStateRec& s, SymPlaceRequest& req) {
+void EnterSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   std::memset(static_cast<void*>(&s), 0, sizeof s);
   SymRec* sym = PlaceRequestSymbol(req);
   s.newInstance = NilAddr();
@@ -392,14 +392,14 @@ void Enter(SymPlaceStateRec& s, SymPlaceRequest& req) {
   if (!sym) return;
   if (req.zero2 != 0 && ClipboardSymbolPending(*sym)) {
     req.zero1 = 0;
-    SetShort(s.defaultName, ClipSymbolDefaultName());
+    SetShortSymbolPlaceState(s.defaultName, ClipSymbolDefaultName());
     s.attrDialog = 0;
     s.step = kStepClipboard;
     return;
   }
   s.savedExtMin = point{sym->extmin.x, sym->extmin.y, sym->extmin.z};
   s.savedExtMax = point{sym->extmax.x, sym->extmax.y, sym->extmax.z};
-  s.step = kStepPick;
+  s.step = kSymbolPlaceStateStepPick;
   if (SavevarSymExplodeLayers() == 0) SetSavevarSymExplodeLayers(1);
   s.savedCallFlag = MState().call_flag;
   s.savedRotate = SavevarSymRotate() ? 1 : 0;
@@ -408,7 +408,7 @@ void Enter(SymPlaceStateRec& s, SymPlaceRequest& req) {
   if (req.zero1 != 0) {
     // Pasting a clip of the program's clipboard comes with the clipboard's
     // own store; nothing is placed from here until then.
-    s.step = kStepEnd;
+    s.step = kSymbolPlaceStateStepEnd;
   }
 }
 
@@ -430,7 +430,7 @@ void DrawSymbolAt(const point& cursor) {
   PipeCtx& c = Drag().drag_ctx;
   const EntProps props = StateRec.props;
   inst.color = props.color;
-  draw_ent(c, inst, kDragDrawMode, false, view_matrix, &pipe_line, &pipe_poly_cb);
+  draw_ent(c, inst, kSymbolPlaceStateDragDrawMode, false, view_matrix, &pipe_line, &pipe_poly_cb);
 }
 
 }  // namespace
@@ -474,7 +474,7 @@ void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bo
     }
   }
   s.newInstance = NilAddr();
-  s.step = kStepPick;
+  s.step = kSymbolPlaceStateStepPick;
 }
 
 int32_t SymPlaceState(int32_t /*menu*/, uint8_t action, void** record, void** args) {
@@ -485,13 +485,13 @@ int32_t SymPlaceState(int32_t /*menu*/, uint8_t action, void** record, void** ar
   auto& s = *static_cast<SymPlaceStateRec*>(*record);
   auto& req = *static_cast<SymPlaceRequest*>(*args);
   switch (action) {
-    case kActionEnter: Enter(s, req); break;
+    case kActionEnter: EnterSymbolPlaceState(s, req); break;
     case kActionCancel:
-      s.step = kStepEnd;
-      return Show(s, req);
-    default: Continue(s, req); break;
+      s.step = kSymbolPlaceStateStepEnd;
+      return ShowSymbolPlaceState(s, req);
+    default: ContinueSymbolPlaceState(s, req); break;
   }
-  return Show(s, req);
+  return ShowSymbolPlaceState(s, req);
 }
 
 void RegisterSymbolPlaceStates() {

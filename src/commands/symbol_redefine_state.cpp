@@ -26,22 +26,22 @@ namespace krvn {
 namespace {
 
 enum RedefineStep : int32_t {
-  kStepEnd = 0,
-  kStepPick = 1,
-  kStepSelect = 2,
-  kStepBase = 3,
-  kStepCreate = 5,
-  kStepLoad = 7,
+  kSymbolRedefineStateStepEnd = 0,
+  kSymbolRedefineStateStepPick = 1,
+  kSymbolRedefineStateStepSelect = 2,
+  kSymbolRedefineStateStepBase = 3,
+  kSymbolRedefineStateStepCreate = 5,
+  kSymbolRedefineStateStepLoad = 7,
   kStepCheck = 9,
 };
 constexpr int32_t kLevelRedefine = 575;
-constexpr int32_t kLabelDone = 585;
-constexpr int32_t kLabelCentre = 1599;
-constexpr int32_t kLabelExit = 233;
-constexpr int32_t kHighlightSet = 10;
-constexpr int32_t kKeyShiftF8 = kKeyShiftF1 + 7;
+constexpr int32_t kSymbolRedefineStateLabelDone = 585;
+constexpr int32_t kSymbolRedefineStateLabelCentre = 1599;
+constexpr int32_t kSymbolRedefineStateLabelExit = 233;
+constexpr int32_t kSymbolRedefineStateHighlightSet = 10;
+constexpr int32_t kSymbolRedefineStateKeyShiftF8 = kKeyShiftF1 + 7;
 
-void Gather(TemplateRedefineStateRec& s) {
+void GatherSymbolRedefineState(TemplateRedefineStateRec& s) {
   ModeRecord& m = s.mode;
   mode_lyrlocked(m, false);
   lgl_addr a;
@@ -88,10 +88,10 @@ void ShowGathered(int32_t mode) {
   }
 }
 
-void PointAnswered(TemplateRedefineStateRec& s) {
+void PointAnsweredSymbolRedefineState(TemplateRedefineStateRec& s) {
   const PointRequest& r = s.request.point;
   if (r.kind != 0) {
-    if (r.key == kKeyExitCode) s.step = kStepEnd;
+    if (r.key == kKeyExitCode) s.step = kSymbolRedefineStateStepEnd;
     return;
   }
   if (!TemplateWindowState.cursorInTemplate) {
@@ -109,7 +109,7 @@ void PointAnswered(TemplateRedefineStateRec& s) {
 void Check(TemplateRedefineStateRec& s) {
   if (s.fromTemplate && !FolderWritable(TemplateFileName)) {
     wrtcoordbar(msg_get(kMsgFolderWriteProtected));
-    s.step = kStepEnd;
+    s.step = kSymbolRedefineStateStepEnd;
     return;
   }
   ssClear(kRedefineSet);
@@ -118,24 +118,24 @@ void Check(TemplateRedefineStateRec& s) {
   if (FindSymbolByName(ActiveAddrSpace(), SymbolNameOfEntry(s.name.str()), r)) {
     s.sym = r;
     s.found = 1;
-    s.step = kStepSelect;
+    s.step = kSymbolRedefineStateStepSelect;
   } else {
-    s.step = kStepLoad;
+    s.step = kSymbolRedefineStateStepLoad;
   }
 }
 
-void SelectAnswered(TemplateRedefineStateRec& s) {
+void SelectAnsweredSymbolRedefineState(TemplateRedefineStateRec& s) {
   const SelEntsRec& r = s.request.select;
   if (r.result == 0) {
-    Gather(s);
+    GatherSymbolRedefineState(s);
     return;
   }
   if (r.key == kKeyExitCode) {
     UnhiliteSelection();
-    s.step = kStepEnd;
+    s.step = kSymbolRedefineStateStepEnd;
     return;
   }
-  if (r.key != kKeyShiftF8 || ssLength(kRedefineSet) == 0) return;
+  if (r.key != kSymbolRedefineStateKeyShiftF8 || ssLength(kRedefineSet) == 0) return;
   ModeRecord m;
   mode_init(m);
   mode_ss(m, kRedefineSet);
@@ -143,13 +143,13 @@ void SelectAnswered(TemplateRedefineStateRec& s) {
   if (SymbolUsedIn(s.name.str(), m)) {
     UnhiliteSelection();
     wrterri(kMsgRedefineSelfUse, true);
-    s.step = s.fromTemplate ? kStepPick : kStepEnd;
+    s.step = s.fromTemplate ? kSymbolRedefineStateStepPick : kSymbolRedefineStateStepEnd;
     return;
   }
-  s.step = kStepBase;
+  s.step = kSymbolRedefineStateStepBase;
 }
 
-void BaseAnswered(TemplateRedefineStateRec& s) {
+void BaseAnsweredSymbolRedefineState(TemplateRedefineStateRec& s) {
   const PointRequest& r = s.request.point;
   if (r.kind == 0) {
     if (TemplateWindowState.cursorInTemplate) {
@@ -158,59 +158,59 @@ void BaseAnswered(TemplateRedefineStateRec& s) {
     }
     s.base = point{r.point[0], r.point[1], r.point[2]};
     RedrawSymbolInstances(s.name.str(), 0);
-    s.step = kStepCreate;
+    s.step = kSymbolRedefineStateStepCreate;
   } else if (r.key == kKeyF1) {
     s.base = point{(s.boxMin.x + s.boxMax.x) / 2, (s.boxMin.y + s.boxMax.y) / 2, 0};
-    s.step = kStepCreate;
+    s.step = kSymbolRedefineStateStepCreate;
   } else if (r.key == kKeyExitCode) {
-    s.step = kStepSelect;
+    s.step = kSymbolRedefineStateStepSelect;
   }
 }
 
 // The definition is refilled: its file is written again when it has one,
 // and its instances show the new contents.
-void Created(TemplateRedefineStateRec& s) {
+void CreatedSymbolRedefineState(TemplateRedefineStateRec& s) {
   const std::string name = s.name.str();
   if (SymCreateResult(s.request.create) == 1) SaveSymbolToItsFile(name);
   else ShowGathered(1);
   ssClear(kRedefineSet);
   RedrawSymbolInstances(name, 1);
   LayerSymbolWindows().SymbolBrowserRefresh();
-  s.step = kStepEnd;
+  s.step = kSymbolRedefineStateStepEnd;
 }
 
-int32_t Ask(TemplateRedefineStateRec& s) {
+int32_t AskSymbolRedefineState(TemplateRedefineStateRec& s) {
   int32_t next = kResultDone;
   switch (s.step) {
-    case kStepPick:
-      ssClear(kHighlightSet);
+    case kSymbolRedefineStateStepPick:
+      ssClear(kSymbolRedefineStateHighlightSet);
       wrtlvli(kLevelRedefine);
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kSymbolRedefineStateLabelExit);
       lblson1();
       wrtmsgi(kPromptRedefineCell, true);
       callGetpoint(0, &s.request.point, 0, &next);
       break;
     case kStepCheck: callNone(&next); break;
-    case kStepLoad: menuSym411(&s.sym, s.name.str(), 0, &s.request.load, &next); break;
-    case kStepSelect:
+    case kSymbolRedefineStateStepLoad: menuSym411(&s.sym, s.name.str(), 0, &s.request.load, &next); break;
+    case kSymbolRedefineStateStepSelect:
       Lblsinit();
-      if (ssLength(kRedefineSet) > 0) Lblseti(18, kLabelDone);
+      if (ssLength(kRedefineSet) > 0) Lblseti(18, kSymbolRedefineStateLabelDone);
       wrtlvli(kLevelRedefine);
       lblson1();
       if (ssLength(kRedefineSet) > 0) wrterri(kMsgRedefineSelected, true);
       callSelEnts(msg_get(kMsgRedefineSelect) + s.name.str(), &s.mode, s.fence, &s.request.select, &next);
       break;
-    case kStepBase:
+    case kSymbolRedefineStateStepBase:
       Lblsinit();
-      Lblseti(1, kLabelCentre);
-      Lblseti(20, kLabelExit);
+      Lblseti(1, kSymbolRedefineStateLabelCentre);
+      Lblseti(20, kSymbolRedefineStateLabelExit);
       wrtlvli(kLevelRedefine);
       lblson1();
       wrtmsgi(kPromptRedefineBase, true);
       callGetpoint(0, &s.request.point, 0, &next);
       break;
-    case kStepCreate: {
+    case kSymbolRedefineStateStepCreate: {
       UndoSetStopPoint(GetCurrentUndoBuf());
       // The selection becomes the symbol's contents and leaves the drawing.
       ShowGathered(0);
@@ -243,7 +243,7 @@ void UnhiliteSelection() {
     hi_lite(false, e, false, true);
   }
   ssClear(kRedefineSet);
-  ssClear(kHighlightSet);
+  ssClear(kSymbolRedefineStateHighlightSet);
 }
 
 int32_t TemplateRedefineSymbol(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
@@ -254,7 +254,7 @@ int32_t TemplateRedefineSymbol(int32_t /*menu*/, uint8_t action, void** record, 
   auto& s = *static_cast<TemplateRedefineStateRec*>(*record);
   switch (action) {
     case kActionEnter:
-      s.step = kStepPick;
+      s.step = kSymbolRedefineStateStepPick;
       s.cell = -1;
       s.fromTemplate = 0;
       ssClear(kRedefineSet);
@@ -263,23 +263,23 @@ int32_t TemplateRedefineSymbol(int32_t /*menu*/, uint8_t action, void** record, 
         s.step = kStepCheck;
       }
       break;
-    case kActionCancel: s.step = kStepEnd; break;
+    case kActionCancel: s.step = kSymbolRedefineStateStepEnd; break;
     default:
       switch (s.step) {
-        case kStepPick: PointAnswered(s); break;
+        case kSymbolRedefineStateStepPick: PointAnsweredSymbolRedefineState(s); break;
         case kStepCheck: Check(s); break;
-        case kStepLoad:
+        case kSymbolRedefineStateStepLoad:
           s.found = SymLoadResult(s.request.load) == 0 ? 1 : 0;
-          s.step = kStepSelect;
+          s.step = kSymbolRedefineStateStepSelect;
           break;
-        case kStepSelect: SelectAnswered(s); break;
-        case kStepBase: BaseAnswered(s); break;
-        case kStepCreate: Created(s); break;
+        case kSymbolRedefineStateStepSelect: SelectAnsweredSymbolRedefineState(s); break;
+        case kSymbolRedefineStateStepBase: BaseAnsweredSymbolRedefineState(s); break;
+        case kSymbolRedefineStateStepCreate: CreatedSymbolRedefineState(s); break;
         default: break;
       }
       break;
   }
-  return Ask(s);
+  return AskSymbolRedefineState(s);
 }
 
 void RegisterSymbolRedefineStates() { RegisterStateProc(kMenuTemplateRedefine, &TemplateRedefineSymbol); }

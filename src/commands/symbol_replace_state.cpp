@@ -20,25 +20,25 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kStepEnd = 0;
+constexpr int32_t kSymbolReplaceStateStepEnd = 0;
 constexpr int32_t kStepOld = 1;
 constexpr int32_t kStepNew = 2;
-constexpr int32_t kStepSelect = 3;
+constexpr int32_t kSymbolReplaceStateStepSelect = 3;
 constexpr int32_t kLevelReplace = 573;
 constexpr int32_t kLabelAnySymbol = 568;
 constexpr int32_t kLabelWholeScope = 569;
 constexpr int32_t kLabelBack = 1403;
-constexpr int32_t kLabelExit = 233;
+constexpr int32_t kSymbolReplaceStateLabelExit = 233;
 constexpr int32_t kKeyF8 = kKeyF1 + 7;
 constexpr size_t kCountTextWidth = 81;
 
-void Show(TemplateReplaceStateRec& s, int32_t& next) {
+void ShowSymbolReplaceState(TemplateReplaceStateRec& s, int32_t& next) {
   switch (s.step) {
     case kStepOld:
       wrtlvli(kLevelReplace);
       Lblsinit();
       Lblseti(1, kLabelAnySymbol);
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kSymbolReplaceStateLabelExit);
       lblson(true);
       wrtmsgi(kPromptReplaceWhich, true);
       menuSub403(&s.old, &s.request.pick, &next);
@@ -47,11 +47,11 @@ void Show(TemplateReplaceStateRec& s, int32_t& next) {
       wrtmsg(msg_get(kMsgReplaceNewLead) + SymName(s.old) + msg_get(kMsgReplaceTail), true);
       wrtlvli(kLevelReplace);
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kSymbolReplaceStateLabelExit);
       lblson(true);
       menuSub403(&s.repl, &s.request.pick, &next);
       break;
-    case kStepSelect: {
+    case kSymbolReplaceStateStepSelect: {
       // Only on the way in: asked again after a replacement, the error
       // line keeps the count it reports.
       if (s.announce) wrterr(msg_get(kMsgReplaceOldLead) + SymName(s.old) + msg_get(kMsgReplaceTail), true);
@@ -71,19 +71,19 @@ void Show(TemplateReplaceStateRec& s, int32_t& next) {
 void PickAnswered(TemplateReplaceStateRec& s, bool first) {
   const SymPickRequest& r = s.request.pick;
   if (r.kind == 0) {
-    s.step = first ? kStepNew : kStepSelect;
+    s.step = first ? kStepNew : kSymbolReplaceStateStepSelect;
     s.announce = 1;
     return;
   }
   if (r.key == kKeyExitCode) {
-    s.step = first ? kStepEnd : kStepOld;
+    s.step = first ? kSymbolReplaceStateStepEnd : kStepOld;
   } else if (first && r.key == kKeyF1) {
     s.any = 1;
     s.step = kStepNew;
   }
 }
 
-void SelectAnswered(TemplateReplaceStateRec& s) {
+void SelectAnsweredSymbolReplaceState(TemplateReplaceStateRec& s) {
   const SelEntsRec& r = s.request.select;
   if (r.result == 0) {
     ReplaceInstances(s.mode, s.old, s.repl, s.any != 0);
@@ -97,7 +97,7 @@ void SelectAnswered(TemplateReplaceStateRec& s) {
       break;
     }
     case kKeyF10: s.step = kStepOld; break;
-    case kKeyExitCode: s.step = kStepEnd; break;
+    case kKeyExitCode: s.step = kSymbolReplaceStateStepEnd; break;
     default: break;
   }
 }
@@ -164,14 +164,14 @@ int32_t TemplateReplaceSymbol(int32_t /*menu*/, uint8_t action, void** record, v
         }
       }
       break;
-    case kActionCancel: s.step = kStepEnd; break;
+    case kActionCancel: s.step = kSymbolReplaceStateStepEnd; break;
     default:
       if (s.step == kStepOld || s.step == kStepNew) PickAnswered(s, s.step == kStepOld);
-      else if (s.step == kStepSelect) SelectAnswered(s);
+      else if (s.step == kSymbolReplaceStateStepSelect) SelectAnsweredSymbolReplaceState(s);
       break;
   }
   int32_t next = kResultDone;
-  Show(s, next);
+  ShowSymbolReplaceState(s, next);
   return next;
 }
 

@@ -15,7 +15,7 @@ namespace krvn {
 
 namespace {
 
-constexpr char kIniSection[] = "TemplateWindow";
+constexpr char kSymbolTemplateMenuIniSection[] = "TemplateWindow";
 constexpr char kIniScaleKey[] = "Symbol Scale by Template";
 
 // Stages: 1 waits for a key; 2 and up stand for the sub-command entered
@@ -46,7 +46,7 @@ int32_t FnKeyNumber(int32_t code) {
   return 0;
 }
 
-void Labels(const TemplateMenuStateRec& s) {
+void LabelsSymbolTemplateMenu(const TemplateMenuStateRec& s) {
   Lblsinit();
   Lblseti(1, 195);
   Lblseti(2, 200);
@@ -70,7 +70,7 @@ void Labels(const TemplateMenuStateRec& s) {
   lblson(true);
 }
 
-void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+void ToggleSymbolTemplateMenu(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   bool v = get();
   msgtoggle(v, on, off);
   set(v);
@@ -90,23 +90,23 @@ void OnKey(TemplateMenuStateRec& s) {
     }
   switch (key) {
     case 4: ToggleTemplateSubFolder(); break;
-    case 16: Toggle(&SavevarSymExplode, &SetSavevarSymExplode, kMsgExplodeOn, kMsgExplodeOff); break;
+    case 16: ToggleSymbolTemplateMenu(&SavevarSymExplode, &SetSavevarSymExplode, kMsgExplodeOn, kMsgExplodeOff); break;
     case 19:
       s.scaleByTemplate = s.scaleByTemplate ? 0 : 1;
-      Write_Ini_Bool(kIniSection, kIniScaleKey, s.scaleByTemplate != 0);
+      Write_Ini_Bool(kSymbolTemplateMenuIniSection, kIniScaleKey, s.scaleByTemplate != 0);
       break;
     default: break;
   }
 }
 
-int32_t Answer(TemplateMenuStateRec& s) {
+int32_t AnswerSymbolTemplateMenu(TemplateMenuStateRec& s) {
   int32_t next = kResultDone;
   if (s.stage == kStageKeys) {
     if (!TemplateWindowState.shown) {
       s.stage = kStageAgain;
       return kResultAgain;
     }
-    Labels(s);
+    LabelsSymbolTemplateMenu(s);
     wrtlvli(kLevelTemplates);
     wrtmsgi(kPromptTemplates, true);
     s.request = EscapeRequest{};
@@ -123,7 +123,7 @@ int32_t Answer(TemplateMenuStateRec& s) {
 
 }  // namespace
 
-bool SymbolScaleByTemplate() { return Read_Ini_Bool(kIniSection, kIniScaleKey, false); }
+bool SymbolScaleByTemplate() { return Read_Ini_Bool(kSymbolTemplateMenuIniSection, kIniScaleKey, false); }
 
 int32_t TemplateMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
   if (action == kActionSize) {
@@ -148,7 +148,7 @@ int32_t TemplateMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       else if (s.stage >= 10) s.stage = kStageKeys;
       break;
   }
-  return Answer(s);
+  return AnswerSymbolTemplateMenu(s);
 }
 
 }  // namespace krvn

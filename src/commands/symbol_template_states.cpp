@@ -28,9 +28,9 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kStepEnd = 0;
-constexpr int32_t kLabelExit = 233;
-constexpr int32_t kMsgQuestionEnd = 678;
+constexpr int32_t kSymbolTemplateStatesStepEnd = 0;
+constexpr int32_t kSymbolTemplateStatesLabelExit = 233;
+constexpr int32_t kSymbolTemplateStatesMsgQuestionEnd = 678;
 
 void WriteProtected() { wrtcoordbar(msg_get(kMsgFolderWriteProtected)); }
 
@@ -60,7 +60,7 @@ void GridContinue(TemplateGridStateRec& s) {
     case kGridCheck:
       if (!FolderWritable(TemplateFileName)) {
         WriteProtected();
-        s.step = kStepEnd;
+        s.step = kSymbolTemplateStatesStepEnd;
         return;
       }
       s.columns = TemplateWindowState.columns;
@@ -74,9 +74,9 @@ void GridContinue(TemplateGridStateRec& s) {
       // Unchanged sides, a side below 1 or a file that cannot be rewritten
       // leave the template as it was.
       TemplateSetGrid(TemplateFileName, s.columns, s.rows);
-      s.step = kStepEnd;
+      s.step = kSymbolTemplateStatesStepEnd;
       break;
-    default: s.step = kStepEnd; break;
+    default: s.step = kSymbolTemplateStatesStepEnd; break;
   }
 }
 
@@ -112,7 +112,7 @@ int32_t NextDeleteStep(const TemplateRemoveStateRec& s, int32_t step) {
 }
 
 // Deletes the file and says what really happened.
-void DeleteSymbolFile(const PackedShortString<255>& name) {
+void DeleteSymbolFileSymbolTemplateStates(const PackedShortString<255>& name) {
   std::string file;
   if (!ResolvedFile(name, file)) return;
   const int rc = platform::DeleteFile(file);
@@ -143,12 +143,12 @@ void CellPicked(TemplateRemoveStateRec& s, point at) {
   }
   TemplateContents c;
   if (ReadTemplateFile(TemplateFileName, c) != 0) {
-    s.step = kStepEnd;
+    s.step = kSymbolTemplateStatesStepEnd;
     return;
   }
   if (!FolderWritable(TemplateFileName)) {
     WriteProtected();
-    s.step = kStepEnd;
+    s.step = kSymbolTemplateStatesStepEnd;
     return;
   }
   if (static_cast<size_t>(s.cell) >= c.entries.size() || BlankTemplateEntry(c.entries[static_cast<size_t>(s.cell)]))
@@ -161,7 +161,7 @@ void CellPicked(TemplateRemoveStateRec& s, point at) {
   std::string firstFile = first;
   if (FindSymbolFile(firstFile, true) && !FolderWritable(firstFile)) {
     WriteProtected();
-    s.step = kStepEnd;
+    s.step = kSymbolTemplateStatesStepEnd;
     return;
   }
   s.entry.set(entry);
@@ -188,7 +188,7 @@ int32_t RemoveAsk(TemplateRemoveStateRec& s) {
     case kRemovePick:
       wrtlvli(kLevelRemove);
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kSymbolTemplateStatesLabelExit);
       lblson(true);
       wrtmsgi(kPromptRemoveCell, true);
       callGetpoint(0, &s.request.point, 0, &next);
@@ -201,7 +201,7 @@ int32_t RemoveAsk(TemplateRemoveStateRec& s) {
     case kRemoveFirstFile:
     case kRemoveSecondFile:
       ResolvedFile(s.step == kRemoveFirstFile ? s.first : s.second, file);
-      wrtmsg(msg_get(kPromptDeleteFile) + file + msg_get(kMsgQuestionEnd), true);
+      wrtmsg(msg_get(kPromptDeleteFile) + file + msg_get(kSymbolTemplateStatesMsgQuestionEnd), true);
       callAnswer(0, &s.request.answer, &next);
       break;
     case kRemoveDone: callNone(&next); break;
@@ -217,7 +217,7 @@ void RemoveContinue(TemplateRemoveStateRec& s) {
         const PointRequest& r = s.request.point;
         CellPicked(s, point{r.point[0], r.point[1], r.point[2]});
       } else if (s.request.point.key == kKeyExitCode) {
-        s.step = kStepEnd;
+        s.step = kSymbolTemplateStatesStepEnd;
       }
       break;
     case kRemoveAsk:
@@ -225,18 +225,18 @@ void RemoveContinue(TemplateRemoveStateRec& s) {
       else s.step = kRemovePick;
       break;
     case kRemoveFirstFile:
-      if (s.request.answer.answer) DeleteSymbolFile(s.first);
+      if (s.request.answer.answer) DeleteSymbolFileSymbolTemplateStates(s.first);
       s.step = NextDeleteStep(s, kRemoveSecondFile);
       break;
     case kRemoveSecondFile:
-      if (s.request.answer.answer) DeleteSymbolFile(s.second);
+      if (s.request.answer.answer) DeleteSymbolFileSymbolTemplateStates(s.second);
       s.step = kRemoveDone;
       break;
     case kRemoveDone:
       LayerSymbolWindows().SymbolBrowserRefresh();
       s.step = kRemovePick;
       break;
-    default: s.step = kStepEnd; break;
+    default: s.step = kSymbolTemplateStatesStepEnd; break;
   }
 }
 
@@ -249,7 +249,7 @@ int32_t TemplateGrid(int32_t /*menu*/, uint8_t action, void** record, void** /*a
   }
   auto& s = *static_cast<TemplateGridStateRec*>(*record);
   if (action == kActionEnter) s.step = kGridCheck;
-  else if (action == kActionCancel) s.step = kStepEnd;
+  else if (action == kActionCancel) s.step = kSymbolTemplateStatesStepEnd;
   else GridContinue(s);
   return GridAsk(s);
 }
@@ -261,7 +261,7 @@ int32_t TemplateRemoveSymbol(int32_t /*menu*/, uint8_t action, void** record, vo
   }
   auto& s = *static_cast<TemplateRemoveStateRec*>(*record);
   if (action == kActionEnter) s.step = kRemovePick;
-  else if (action == kActionCancel) s.step = kStepEnd;
+  else if (action == kActionCancel) s.step = kSymbolTemplateStatesStepEnd;
   else RemoveContinue(s);
   return RemoveAsk(s);
 }
@@ -611,7 +611,7 @@ int32_t FieldAsk(TemplateFieldDefsStateRec& s) {
   wrtlvl(msg_get(kMsgTemplateFieldLevel) + std::to_string(s.number), 0);
   if (s.step == kFieldName) {
     Lblsinit();
-    Lblseti(20, kLabelExit);
+    Lblseti(20, kSymbolTemplateStatesLabelExit);
     lblson1();
     wrtmsgi(kPromptTemplateFieldName, true);
     s.typed[0] = 0;
@@ -624,7 +624,7 @@ int32_t FieldAsk(TemplateFieldDefsStateRec& s) {
     Lblseti(1, 187);
     Lblseti(2, 188);
     Lblseti(3, 189);
-    Lblseti(20, kLabelExit);
+    Lblseti(20, kSymbolTemplateStatesLabelExit);
     lblson1();
     wrtmsgi(kPromptTemplateFieldType, true);
     s.key = 0;

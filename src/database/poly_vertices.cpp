@@ -30,7 +30,7 @@ constexpr int32_t kStepUnlinkPrev = 76;
 constexpr int32_t kStepUnlinkNext = 77;
 constexpr int32_t kStepReadFirst = 79;
 
-TKVAddrSpace* SpaceOf(const PvertRecord& v) { return AddrSpaceFromId(v.addrSpace); }
+TKVAddrSpace* SpaceOfPolyVertices(const PvertRecord& v) { return AddrSpaceFromId(v.addrSpace); }
 
 bool RepairOn() { return Shell().RepairSwitch(); }
 
@@ -144,7 +144,7 @@ void polyvert_getorfail(PvertRecord& v, lgl_addr addr, lgl_addr first) {
 void polyvert_write(const PvertRecord& v, bool withUndo) {
   StepCodeScope step(kStepWrite);
   if (withUndo) UndoHooks().PvertChanged(v);
-  WriteStored(SpaceOf(v), v);
+  WriteStored(SpaceOfPolyVertices(v), v);
 }
 
 void polyvert_update(const PvertRecord& v) { polyvert_write(v, true); }
@@ -243,7 +243,7 @@ bool polyvert_ins(PvertRecord& v, lgl_addr after, lgl_addr& first, lgl_addr& las
 }
 
 bool polyvert_del(PvertRecord& v, lgl_addr& first, lgl_addr& last) {
-  TKVAddrSpace* space = SpaceOf(v);
+  TKVAddrSpace* space = SpaceOfPolyVertices(v);
   uint8_t own[kBlockSize];
   // A record whose block is not in use is stale: unlinking by it would
   // change whatever now lies around that address.

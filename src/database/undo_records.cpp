@@ -69,22 +69,22 @@ TEntityInfo MakeEntityInfo() {
   return info;
 }
 
-uint8_t* Bytes(EntRecord& e) { return reinterpret_cast<uint8_t*>(&e); }
-const uint8_t* Bytes(const EntRecord& e) { return reinterpret_cast<const uint8_t*>(&e); }
+uint8_t* BytesUndoRecords(EntRecord& e) { return reinterpret_cast<uint8_t*>(&e); }
+const uint8_t* BytesUndoRecords(const EntRecord& e) { return reinterpret_cast<const uint8_t*>(&e); }
 
 template <typename T>
-T GetAt(const std::vector<uint8_t>& v, size_t off) {
+T GetAtUndoRecords(const std::vector<uint8_t>& v, size_t off) {
   T t{};
   if (off + sizeof(T) <= v.size()) std::memcpy(&t, v.data() + off, sizeof(T));
   return t;
 }
 
 
-lgl_addr Map(const TKVUndoBuf* buf, lgl_addr a) { return buf ? buf->MapAddr(a) : a; }
+lgl_addr MapUndoRecords(const TKVUndoBuf* buf, lgl_addr a) { return buf ? buf->MapAddr(a) : a; }
 
 bool IsObjectKind(int32_t k) { return k >= kEntObject && k <= kEntLastObject; }
 
-bool SameAddr(lgl_addr a, lgl_addr b) { return (isnil(a) && isnil(b)) || eq_lgl_addr(a, b); }
+bool SameAddrUndoRecords(lgl_addr a, lgl_addr b) { return (isnil(a) && isnil(b)) || eq_lgl_addr(a, b); }
 
 TKVAddrSpace* Active() { return ActiveAddrSpace(); }
 
@@ -97,7 +97,7 @@ bool LayerReadable(lgl_addr layer) {
 constexpr size_t kLinkNext = 8;
 constexpr size_t kLinkPrev = 16;
 
-void PutLink(TKVAddrSpace* space, lgl_addr at, size_t off, lgl_addr value) {
+void PutLinkUndoRecords(TKVAddrSpace* space, lgl_addr at, size_t off, lgl_addr value) {
   uint8_t* p = addrSpcPtr(space, at, true);
   std::memcpy(p + off, &value, sizeof value);
 }
@@ -121,13 +121,13 @@ const TEntityInfo& EntityInfo() {
 // ---- images -------------------------------------------------------------------------------
 
 lgl_addr TEntChangeData::ImagePrev() const {
-  return header.empty() ? NilAddr() : GetAt<lgl_addr>(header, offsetof(EntRecord, prev));
+  return header.empty() ? NilAddr() : GetAtUndoRecords<lgl_addr>(header, offsetof(EntRecord, prev));
 }
 lgl_addr TEntChangeData::ImageLayer() const {
-  return header.empty() ? NilAddr() : GetAt<lgl_addr>(header, offsetof(EntRecord, layer));
+  return header.empty() ? NilAddr() : GetAtUndoRecords<lgl_addr>(header, offsetof(EntRecord, layer));
 }
 bool TEntChangeData::ImageGroupEnd() const {
-  return !header.empty() && GetAt<uint8_t>(header, offsetof(EntRecord, grpend)) != 0;
+  return !header.empty() && GetAtUndoRecords<uint8_t>(header, offsetof(EntRecord, grpend)) != 0;
 }
 
 void TEntChangeData::Capture(const EntRecord& e, int parts, const TKVUndoBuf* buf) {
@@ -138,13 +138,13 @@ void TEntChangeData::Capture(const EntRecord& e, int parts, const TKVUndoBuf* bu
     if (buf) h.ssbits = static_cast<int32_t>(static_cast<uint32_t>(h.ssbits) & buf->trackedSets);
     h.atrfirst = NilAddr();
     h.atrlast = NilAddr();
-    header.assign(Bytes(h), Bytes(h) + info.headerSize);
+    header.assign(BytesUndoRecords(h), BytesUndoRecords(h) + info.headerSize);
     headerSize = static_cast<uint16_t>(info.headerSize);
   }
   if (parts & kImageBody) {
     const int32_t n = info.DataSize(e.kind);
     bodyKind = e.kind;
-    body.assign(Bytes(e) + kEntHeaderSize, Bytes(e) + kEntHeaderSize + n);
+    body.assign(BytesUndoRecords(e) + kEntHeaderSize, BytesUndoRecords(e) + kEntHeaderSize + n);
     bodySize = static_cast<uint16_t>(n);
     TKVAddrSpace* space = AddrSpaceFromId(e.space);
     if (e.kind == kEntSymbol) {
@@ -191,16 +191,16 @@ void TEntChangeData::Restore(EntRecord& e, int parts, const TKVUndoBuf* buf, lgl
     }
     // Memberships of the sets the image does not speak for stay as they are.
     const uint32_t tracked = buf ? buf->trackedSets : 0xFFFFFFFFu;
-    const uint32_t imageBits = static_cast<uint32_t>(GetAt<int32_t>(header, offsetof(EntRecord, ssbits)));
+    const uint32_t imageBits = static_cast<uint32_t>(GetAtUndoRecords<int32_t>(header, offsetof(EntRecord, ssbits)));
     e.ssbits = static_cast<int32_t>((static_cast<uint32_t>(keep.ssbits) & ~tracked) | (imageBits & tracked));
-    if (next) *next = GetAt<lgl_addr>(header, offsetof(EntRecord, next));
-    if (prev) *prev = GetAt<lgl_addr>(header, offsetof(EntRecord, prev));
+    if (next) *next = GetAtUndoRecords<lgl_addr>(header, offsetof(EntRecord, next));
+    if (prev) *prev = GetAtUndoRecords<lgl_addr>(header, offsetof(EntRecord, prev));
   }
   if ((parts & kImageBody) && bodySize > 0) {
     const EntRecord keep = e;
     // A body of another kind than the record's is copied only as far as
     // the record's kind part reaches.
-    std::memcpy(Bytes(e) + kEntHeaderSize, body.data(), std::min<size_t>(body.size(), kEntKindPartSize));
+    std::memcpy(BytesUndoRecords(e) + kEntHeaderSize, body.data(), std::min<size_t>(body.size(), kEntKindPartSize));
     switch (bodyKind) {
       case kEntSymbol:
         e.sym.nameblob = lgl_addr{keep.sym.nameblob};
@@ -289,18 +289,18 @@ bool UndoHeaderEqual(const EntRecord& old, const EntRecord& nw, uint32_t tracked
 
 namespace {
 
-void Clear(EntRecord& e, size_t start, size_t length) {
+void ClearUndoRecords(EntRecord& e, size_t start, size_t length) {
   if (start >= kEntKindPartSize) return;
   length = std::min(length, kEntKindPartSize - start);
-  std::memset(Bytes(e) + kEntHeaderSize + start, 0, length);
+  std::memset(BytesUndoRecords(e) + kEntHeaderSize + start, 0, length);
 }
 
 // Clears, in both records, the bytes beyond the used length of the kind's
 // variable-length fields; false for kinds that have none.
 bool ClearUnused(EntRecord& a, EntRecord& b) {
   auto both = [&](size_t start, size_t length) {
-    Clear(a, start, length);
-    Clear(b, start, length);
+    ClearUndoRecords(a, start, length);
+    ClearUndoRecords(b, start, length);
   };
   switch (a.kind) {
     case kEntBezier:
@@ -379,7 +379,7 @@ std::string Joined(const EntRecord& e) {
 bool UndoBodyEqual(const EntRecord& old, const EntRecord& nw) {
   if (old.kind != nw.kind) return false;
   const size_t n = static_cast<size_t>(EntityInfo().DataSize(old.kind));
-  if (std::memcmp(Bytes(old) + kEntHeaderSize, Bytes(nw) + kEntHeaderSize, n) == 0) {
+  if (std::memcmp(BytesUndoRecords(old) + kEntHeaderSize, BytesUndoRecords(nw) + kEntHeaderSize, n) == 0) {
     if (old.kind == kEntAtrText) return Joined(old) == Joined(nw);
     if (IsObjectKind(old.kind)) {
       const TKVEntityObj* a = ObjectFromId(old.obj.obj);
@@ -391,7 +391,7 @@ bool UndoBodyEqual(const EntRecord& old, const EntRecord& nw) {
   }
   EntRecord a = old, b = nw;
   if (!ClearUnused(a, b)) return false;
-  return std::memcmp(Bytes(a) + kEntHeaderSize, Bytes(b) + kEntHeaderSize, n) == 0;
+  return std::memcmp(BytesUndoRecords(a) + kEntHeaderSize, BytesUndoRecords(b) + kEntHeaderSize, n) == 0;
 }
 
 // ---- chain position and selection sets -----------------------------------------------------
@@ -402,7 +402,7 @@ void UndoRepositionAfter(int voidClass, lgl_addr p, lgl_addr addr) {
   EntRecord e;
   if (!EntReadable(addr, e)) return;
   // An entity cannot follow itself: that would close the chain into a loop.
-  if (SameAddr(e.prev, p) || eq_lgl_addr(p, addr)) return;
+  if (SameAddrUndoRecords(e.prev, p) || eq_lgl_addr(p, addr)) return;
   EntRecord pe;
   const bool hasP = !isnil(p);
   if (hasP) {
@@ -415,28 +415,28 @@ void UndoRepositionAfter(int voidClass, lgl_addr p, lgl_addr addr) {
   EntRecord t;
   // Out of the chain.
   if (EntReadable(e.next, t))
-    PutLink(space, e.next, kLinkPrev, e.prev);
+    PutLinkUndoRecords(space, e.next, kLinkPrev, e.prev);
   else
     lyr.entlast = e.prev;
   if (EntReadable(e.prev, t))
-    PutLink(space, e.prev, kLinkNext, e.next);
+    PutLinkUndoRecords(space, e.prev, kLinkNext, e.next);
   else
     lyr.entfirst = e.next;
   // In after p.
   lgl_addr newNext;
   if (hasP && EntReadable(p, t)) {
     newNext = GetLink(space, p, kLinkNext);
-    PutLink(space, p, kLinkNext, e.addr);
+    PutLinkUndoRecords(space, p, kLinkNext, e.addr);
   } else {
     newNext = lgl_addr{lyr.entfirst};
     lyr.entfirst = lgl_addr{e.addr};
   }
   if (EntReadable(newNext, t))
-    PutLink(space, newNext, kLinkPrev, e.addr);
+    PutLinkUndoRecords(space, newNext, kLinkPrev, e.addr);
   else
     lyr.entlast = e.addr;
-  PutLink(space, e.addr, kLinkPrev, hasP ? p : NilAddr());
-  PutLink(space, e.addr, kLinkNext, newNext);
+  PutLinkUndoRecords(space, e.addr, kLinkPrev, hasP ? p : NilAddr());
+  PutLinkUndoRecords(space, e.addr, kLinkNext, newNext);
   lyr_put(lyr);
 }
 
@@ -555,7 +555,7 @@ void TKVUndoRecChangeEnt::Apply(bool redo) {
     ent_store(e);
   else
     ent_update(e);
-  if (to.HasHeader()) UndoRepositionAfter(vclass, Map(buf, prev), e.addr);
+  if (to.HasHeader()) UndoRepositionAfter(vclass, MapUndoRecords(buf, prev), e.addr);
   // Voids are in no selection set.
   if (vclass == 0) UndoSyncSets(buf, e, restored);
   NoteFirstLast(buf, *this, e.addr, &from, to);
@@ -589,7 +589,7 @@ void TKVUndoRecAddDelEnt::AddBack(bool redo) {
   const lgl_addr master = Master();
   if (!isnil(master)) {
     EntRecord m;
-    if (!ReadVoidClass(0, m, Map(buf, master))) return;
+    if (!ReadVoidClass(0, m, MapUndoRecords(buf, master))) return;
     EntRecord v;
     std::memset(&v, 0, sizeof v);
     v.addr = NilAddr();
@@ -662,7 +662,7 @@ void TKVUndoRecAddDelEnt::AddBack(bool redo) {
   ent_update(r);
   UndoReAdding = false;
   UndoSyncSets(buf, r, saved);
-  UndoRepositionAfter(vclass, Map(buf, image.ImagePrev()), r.addr);
+  UndoRepositionAfter(vclass, MapUndoRecords(buf, image.ImagePrev()), r.addr);
   buf->LogAddrChange(addr, r.addr, redo);
   if (r.kind == kEntRtfText && Active() && Active()->objects) Active()->objects->InvalidateAddr(r.addr);
 }
@@ -678,7 +678,7 @@ void TKVUndoRecAddDelEnt::Remove(bool redo) {
     return;
   }
   EntRecord m;
-  if (!ReadVoidClass(0, m, Map(buf, master))) return;
+  if (!ReadVoidClass(0, m, MapUndoRecords(buf, master))) return;
   if (VoidClass() == 2)
     plvoid_del(m, r);
   else
@@ -700,8 +700,8 @@ std::string TKVUndoRecSubEntity::Describe() const {
 void TKVUndoChangeEntLayer::Apply(bool redo) {
   EntRecord e;
   if (!FetchEnt(e)) return;
-  ent_movelyr(e, Map(buf, redo ? newLayer : oldLayer));
-  UndoRepositionAfter(VoidClass(), Map(buf, redo ? newPrev : oldPrev), e.addr);
+  ent_movelyr(e, MapUndoRecords(buf, redo ? newLayer : oldLayer));
+  UndoRepositionAfter(VoidClass(), MapUndoRecords(buf, redo ? newPrev : oldPrev), e.addr);
 }
 
 std::string TKVUndoChangeEntLayer::Describe() const {
@@ -721,9 +721,9 @@ void TKVUndoRecLinkEnts::Apply(bool redo) {
     if (!eq_lgl_addr(m.layer, a.layer)) ent_movelyr(m, a.layer);
     UndoRepositionAfter(VoidClass(), a.addr, m.addr);
   } else {
-    const lgl_addr layer = Map(buf, movedLayer);
+    const lgl_addr layer = MapUndoRecords(buf, movedLayer);
     if (!eq_lgl_addr(m.layer, layer)) ent_movelyr(m, layer);
-    UndoRepositionAfter(VoidClass(), Map(buf, movedPrev), m.addr);
+    UndoRepositionAfter(VoidClass(), MapUndoRecords(buf, movedPrev), m.addr);
   }
 }
 

@@ -59,8 +59,8 @@ constexpr int32_t kStepViewNewSlot = 813;
 constexpr int32_t kStepViewFetch = 820;
 
 // Stored first block.
-constexpr size_t kB1Next = 8;
-constexpr size_t kB1Prev = 16;
+constexpr size_t kViewsB1Next = 8;
+constexpr size_t kViewsB1Prev = 16;
 constexpr size_t kB1AtrFirst = 24;
 constexpr size_t kB1AtrLast = 32;
 constexpr size_t kB1ShortName = 40;
@@ -102,7 +102,7 @@ class StepScope {
 };
 
 template <typename T>
-T GetAt(const uint8_t* b, size_t offset) {
+T GetAtViews(const uint8_t* b, size_t offset) {
   T v;
   std::memcpy(&v, b + offset, sizeof(T));
   return v;
@@ -116,8 +116,8 @@ void PutAt(uint8_t* b, size_t offset, T v) {
 // A record without a space belongs to the active drawing; one whose space
 // was closed belongs to none (its addresses mean nothing elsewhere).
 TKVAddrSpace* SpaceOfId(AddrSpaceId id) { return id == 0 ? ActiveAddrSpace() : AddrSpaceFromId(id); }
-TKVAddrSpace* SpaceOf(const ViewRecord& v) { return SpaceOfId(v.addrSpace); }
-TKVAddrSpace* SpaceOf(const ListRecord& n) { return SpaceOfId(n.addrSpace); }
+TKVAddrSpace* SpaceOfViews(const ViewRecord& v) { return SpaceOfId(v.addrSpace); }
+TKVAddrSpace* SpaceOfViews(const ListRecord& n) { return SpaceOfId(n.addrSpace); }
 
 std::string RightTrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -137,7 +137,7 @@ bool ViewChain(TKVAddrSpace* space, lgl_addr addr, std::array<lgl_addr, kViewBlo
     if (!guard.Visit(a) || !StoredBlockRead(space, a, b)) return false;
     at[static_cast<size_t>(i)] = a;
     if (images) std::memcpy((*images)[static_cast<size_t>(i)].data(), b, kBlockSize);
-    a = GetAt<lgl_addr>(b, 0);
+    a = GetAtViews<lgl_addr>(b, 0);
   }
   return true;
 }
@@ -158,7 +158,7 @@ void FreeViewBlocks(TKVAddrSpace* space, lgl_addr addr) {
   for (int32_t i = 0; i < kViewBlocks; ++i) {
     uint8_t b[kBlockSize];
     if (!guard.Visit(a) || !StoredBlockRead(space, a, b)) return;
-    const lgl_addr next = GetAt<lgl_addr>(b, 0);
+    const lgl_addr next = GetAtViews<lgl_addr>(b, 0);
     addrSpcFreeSlot(space, a);
     a = next;
   }
@@ -176,9 +176,9 @@ void WalkViews(TKVAddrSpace* space, lgl_addr first, Fn&& fn) {
   }
 }
 
-bool HasAtr(const ViewRecord& v, std::string_view name) {
+bool HasAtrViews(const ViewRecord& v, std::string_view name) {
   AtrRecord a;
-  return atr_findin(SpaceOf(v), v.atrFirst, name, a);
+  return atr_findin(SpaceOfViews(v), v.atrFirst, name, a);
 }
 
 // CRC-16 of the trimmed text (reflected polynomial 0xA001, start 0) as
@@ -337,10 +337,10 @@ bool view_getin(TKVAddrSpace* space, ViewRecord& v, lgl_addr addr) {
   {
     StepScope block(kStepViewGetBlock1);
     const uint8_t* b = img[0].data();
-    v.next = GetAt<lgl_addr>(b, kB1Next);
-    v.prev = GetAt<lgl_addr>(b, kB1Prev);
-    v.atrFirst = GetAt<lgl_addr>(b, kB1AtrFirst);
-    v.atrLast = GetAt<lgl_addr>(b, kB1AtrLast);
+    v.next = GetAtViews<lgl_addr>(b, kViewsB1Next);
+    v.prev = GetAtViews<lgl_addr>(b, kViewsB1Prev);
+    v.atrFirst = GetAtViews<lgl_addr>(b, kB1AtrFirst);
+    v.atrLast = GetAtViews<lgl_addr>(b, kB1AtrLast);
     v.shortName[0] = kViewShortNameWidth;
     std::memcpy(v.shortName + 1, b + kB1ShortName, kViewShortNameWidth);
     v.mode = b[kB1Mode];
@@ -351,20 +351,20 @@ bool view_getin(TKVAddrSpace* space, ViewRecord& v, lgl_addr addr) {
     v.sheetFlag = b[kB1SheetFlag];
     v.dispFlag = b[kB1DispFlag] & 1;
     v.zoomExtents = b[kB1ZoomExtents] & 1;
-    double lens = GetAt<double>(b, kB1Lens);
+    double lens = GetAtViews<double>(b, kB1Lens);
     view_checklens(lens);
     v.lens = lens;
   }
   {
     StepScope block(kStepViewGetBlock2);
     const uint8_t* b = img[1].data();
-    v.winX = GetAt<double>(b, kB2WinX);
-    v.winY = GetAt<double>(b, kB2WinY);
-    v.scaleFactor = GetAt<double>(b, kB2ScaleFactor);
-    v.persValue = GetAt<double>(b, kB2PersValue);
-    v.lyrFirst = GetAt<lgl_addr>(b, kB2LyrFirst);
-    v.lyrLast = GetAt<lgl_addr>(b, kB2LyrLast);
-    v.curLayer = GetAt<lgl_addr>(b, kB2CurLayer);
+    v.winX = GetAtViews<double>(b, kB2WinX);
+    v.winY = GetAtViews<double>(b, kB2WinY);
+    v.scaleFactor = GetAtViews<double>(b, kB2ScaleFactor);
+    v.persValue = GetAtViews<double>(b, kB2PersValue);
+    v.lyrFirst = GetAtViews<lgl_addr>(b, kB2LyrFirst);
+    v.lyrLast = GetAtViews<lgl_addr>(b, kB2LyrLast);
+    v.curLayer = GetAtViews<lgl_addr>(b, kB2CurLayer);
   }
   // The chain was checked: the block movers stay inside it.
   lgl_addr a = at[2];
@@ -405,7 +405,7 @@ void view_fetch(ViewRecord& v, lgl_addr addr) {
 
 bool view_update(ViewRecord& v, bool notify) {
   StepScope step(kStepViewUpdate);
-  TKVAddrSpace* space = SpaceOf(v);
+  TKVAddrSpace* space = SpaceOfViews(v);
   std::array<lgl_addr, kViewBlocks> at;
   if (!ViewChain(space, v.addr, at)) return false;
 
@@ -436,8 +436,8 @@ bool view_update(ViewRecord& v, bool notify) {
   }
 
   uint8_t* b = addrSpcPtr(space, at[0], true);
-  PutAt(b, kB1Next, v.next);
-  PutAt(b, kB1Prev, v.prev);
+  PutAt(b, kViewsB1Next, v.next);
+  PutAt(b, kViewsB1Prev, v.prev);
   PutAt(b, kB1AtrFirst, v.atrFirst);
   PutAt(b, kB1AtrLast, v.atrLast);
   std::memcpy(b + kB1ShortName, v.shortName + 1, kViewShortNameWidth);
@@ -518,14 +518,14 @@ void view_delatr(AtrRecord& a, ViewRecord& v) {
 bool view_copyatrs(ViewRecord& target, const ViewRecord& source, bool skipHidden, bool replace) {
   lgl_addr first = target.atrFirst, last = target.atrLast;
   const bool ok = atr_copychain(source.atrFirst, first, last, skipHidden, replace, kAtrOwnerView, target.addr,
-                                SpaceOf(target), SpaceOf(source));
+                                SpaceOfViews(target), SpaceOfViews(source));
   target.atrFirst = first;
   target.atrLast = last;
   return ok;
 }
 
 bool atr_viewfind(const ViewRecord& v, std::string_view name, AtrRecord& a) {
-  return atr_findin(SpaceOf(v), v.atrFirst, name, a);
+  return atr_findin(SpaceOfViews(v), v.atrFirst, name, a);
 }
 
 lgl_addr atr_viewfirst(const ViewRecord& v) { return v.atrFirst; }
@@ -548,7 +548,7 @@ bool view_addin(TKVAddrSpace* space, ViewRecord& v, lgl_addr& first, bool storeL
   if (isnil(last))
     first = head;
   else
-    PutViewField(space, last, kB1Next, head);
+    PutViewField(space, last, kViewsB1Next, head);
   last = head;
   if (storeLayers && space == ActiveAddrSpace()) view_storelayers(v);
   view_update(v, true);
@@ -580,15 +580,15 @@ bool view_insert(ViewRecord& v, lgl_addr before, lgl_addr& first) {
   if (isnil(b.prev) || eq_lgl_addr(first, before))
     first = head;
   else
-    PutViewField(space, b.prev, kB1Next, head);
-  PutViewField(space, before, kB1Prev, head);
+    PutViewField(space, b.prev, kViewsB1Next, head);
+  PutViewField(space, before, kViewsB1Prev, head);
   view_update(v, true);
   return true;
 }
 
 bool view_delete(ViewRecord& v, lgl_addr& first, lgl_addr& last, bool notify, bool withLayers) {
   StepScope step(kStepViewDelete);
-  TKVAddrSpace* space = SpaceOf(v);
+  TKVAddrSpace* space = SpaceOfViews(v);
   std::array<lgl_addr, kViewBlocks> at;
   if (!ViewChain(space, v.addr, at)) return false;
 
@@ -605,11 +605,11 @@ bool view_delete(ViewRecord& v, lgl_addr& first, lgl_addr& last, bool notify, bo
   if (isnil(v.prev))
     first = v.next;
   else
-    PutViewField(space, v.prev, kB1Next, v.next);
+    PutViewField(space, v.prev, kViewsB1Next, v.next);
   if (isnil(v.next))
     last = v.prev;
   else
-    PutViewField(space, v.next, kB1Prev, v.prev);
+    PutViewField(space, v.next, kViewsB1Prev, v.prev);
 
   if (notify) {
     Shell().ViewListsChanged();
@@ -693,14 +693,14 @@ void view_copy(const ViewRecord& source, ViewRecord& target, bool withLayers) {
   target.atrLast = NilAddr();
   if (withLayers) view_copylayers(source, target);
   lgl_addr f = target.atrFirst, l = target.atrLast;
-  atr_copychain5(source.atrFirst, f, l, false, true, SpaceOf(target), SpaceOf(source));
+  atr_copychain5(source.atrFirst, f, l, false, true, SpaceOfViews(target), SpaceOfViews(source));
   target.atrFirst = f;
   target.atrLast = l;
 }
 
 bool view_issheet(const ViewRecord& v, bool force) {
   if (!ViewSheetAware && !force) return false;
-  return HasAtr(v, kViewAtrSheet) || HasAtr(v, kViewAtrSheetViewport);
+  return HasAtrViews(v, kViewAtrSheet) || HasAtrViews(v, kViewAtrSheetViewport);
 }
 
 void view_linksheets(const ViewRecord& v) {
@@ -708,7 +708,7 @@ void view_linksheets(const ViewRecord& v) {
   const std::string key = Crc16Text(ViewName(v));
   std::vector<lgl_addr> sheets;
   WalkViews(ActiveAddrSpace(), SvFirstView(), [&](const ViewRecord& s) {
-    if (s.isSheet == 1 && !eq_lgl_addr(s.addr, v.addr) && HasAtr(s, key)) sheets.push_back(s.addr);
+    if (s.isSheet == 1 && !eq_lgl_addr(s.addr, v.addr) && HasAtrViews(s, key)) sheets.push_back(s.addr);
     return true;
   });
   for (const lgl_addr a : sheets) {
@@ -820,7 +820,7 @@ void view_apply(const ViewRecord& v, bool applyPlotScale) {
   Shell().ScaleReadout();
   setident(CurAuxMat);
 
-  TKVAddrSpace* space = SpaceOf(v);
+  TKVAddrSpace* space = SpaceOfViews(v);
   AtrRecord a;
   if (applyPlotScale && ViewPlotScaleSwitch && atr_findin(space, v.atrFirst, kViewAtrPlotScale, a) &&
       a.atrtype == kAtrInteger)
@@ -1001,7 +1001,7 @@ void view_swaplast() {
 
   view_apply(saved, false);
   view_setlayers(saved, true, true);
-  ClearLayerList(SpaceOf(saved), saved);
+  ClearLayerList(SpaceOfViews(saved), saved);
   LastView = current;
 
   view_savecurrslot();
@@ -1067,7 +1067,7 @@ void view_setlayers(const ViewRecord& v, bool showStatus, bool refreshManager) {
   TKVAddrSpace* space = ActiveAddrSpace();
   if (!space) return;
   if (!isnil(v.lyrFirst)) {
-    const std::vector<lgl_addr> listed = ListEntries(SpaceOf(v), v.lyrFirst);
+    const std::vector<lgl_addr> listed = ListEntries(SpaceOfViews(v), v.lyrFirst);
     ChainWalkGuard guard;
     for (lgl_addr a = lyr_first(); !isnil(a) && guard.Visit(a); a = lyr_next(a))
       if (lyr_ontest(a, space)) SetLayerOn(space, a, false);
@@ -1077,14 +1077,14 @@ void view_setlayers(const ViewRecord& v, bool showStatus, bool refreshManager) {
 }
 
 int32_t view_haslayer(const ViewRecord& v, lgl_addr layer) {
-  for (const lgl_addr& e : ListEntries(SpaceOf(v), v.lyrFirst))
+  for (const lgl_addr& e : ListEntries(SpaceOfViews(v), v.lyrFirst))
     if (eq_lgl_addr(e, layer)) return eq_lgl_addr(layer, v.curLayer) ? 2 : 1;
   return 0;
 }
 
 void view_copylayers(const ViewRecord& source, ViewRecord& target) {
-  TKVAddrSpace* targetSpace = SpaceOf(target);
-  TKVAddrSpace* sourceSpace = SpaceOf(source);
+  TKVAddrSpace* targetSpace = SpaceOfViews(target);
+  TKVAddrSpace* sourceSpace = SpaceOfViews(source);
   ClearLayerList(targetSpace, target);
   for (const lgl_addr& e : ListEntries(sourceSpace, source.lyrFirst)) {
     LyrRecord r;
@@ -1095,7 +1095,7 @@ void view_copylayers(const ViewRecord& source, ViewRecord& target) {
 }
 
 bool view_fixcurlayer(ViewRecord& v) {
-  TKVAddrSpace* space = SpaceOf(v);
+  TKVAddrSpace* space = SpaceOfViews(v);
   if (isnil(v.curLayer)) return false;
   // Find the node and entry of the current layer, then the replacement:
   // the next entry in its node, else the first entry of a following node,
@@ -1148,17 +1148,17 @@ bool list_getin(TKVAddrSpace* space, ListRecord& node, lgl_addr addr) {
   if (isnil(addr) || !StoredBlockRead(space, addr, b)) return false;
   node.addrSpace = AddrSpaceIdOf(space);
   node.addr = addr;
-  node.next = GetAt<lgl_addr>(b, 0);
-  node.prev = GetAt<lgl_addr>(b, kNodePrev);
+  node.next = GetAtViews<lgl_addr>(b, 0);
+  node.prev = GetAtViews<lgl_addr>(b, kNodePrev);
   for (int i = 0; i < kListEntries; ++i)
-    node.entries[i] = GetAt<lgl_addr>(b, kNodeEntries + 8 * static_cast<size_t>(i));
+    node.entries[i] = GetAtViews<lgl_addr>(b, kNodeEntries + 8 * static_cast<size_t>(i));
   return true;
 }
 
 bool list_get(ListRecord& node, lgl_addr addr) { return list_getin(ActiveAddrSpace(), node, addr); }
 
 void list_put(const ListRecord& node) {
-  TKVAddrSpace* space = SpaceOf(node);
+  TKVAddrSpace* space = SpaceOfViews(node);
   if (!space) return;
   uint8_t* b = addrSpcPtr(space, node.addr, true);
   PutAt(b, 0, node.next);
@@ -1272,7 +1272,7 @@ void list_clearin(TKVAddrSpace* space, lgl_addr& first, lgl_addr& last) {
     lgl_addr a = first;
     uint8_t b[kBlockSize];
     while (!isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b)) {
-      const lgl_addr next = GetAt<lgl_addr>(b, 0);
+      const lgl_addr next = GetAtViews<lgl_addr>(b, 0);
       addrSpcFreeSlot(space, a);
       a = next;
     }

@@ -45,50 +45,50 @@ namespace {
 // The scale as the edits and labels show it: general format, 15 digits.
 std::string FloatToStr(double v) { return FormatGeneral15(v); }
 
-constexpr int32_t kMsgGBInternal = 4463;
-constexpr int32_t kMsgGBExternal = 4464;
-constexpr int32_t kMsgReload = 4468;
-constexpr int32_t kMsgLoad = 4469;
-constexpr int32_t kMsgOk = 4467;
-constexpr int32_t kMsgApply = 4539;
-constexpr int32_t kMsgCancel = 4540;
-constexpr int32_t kMsgSave = 4466;
-constexpr int32_t kMsgSaveAs = 4518;
+constexpr int32_t kHatchPatternManagerMsgGBInternal = 4463;
+constexpr int32_t kHatchPatternManagerMsgGBExternal = 4464;
+constexpr int32_t kHatchPatternManagerMsgReload = 4468;
+constexpr int32_t kHatchPatternManagerMsgLoad = 4469;
+constexpr int32_t kHatchPatternManagerMsgOk = 4467;
+constexpr int32_t kHatchPatternManagerMsgApply = 4539;
+constexpr int32_t kHatchPatternManagerMsgCancel = 4540;
+constexpr int32_t kHatchPatternManagerMsgSave = 4466;
+constexpr int32_t kHatchPatternManagerMsgSaveAs = 4518;
 constexpr int32_t kMsgScale = 4471;
 constexpr int32_t kMsgAngle = 4472;
 constexpr int32_t kMsgDScale = 4473;
-constexpr int32_t kMsgExtract = 4516;
-constexpr int32_t kMsgPurge = 5217;
-constexpr int32_t kMsgReplaceTail = 4562;
-constexpr int32_t kMsgContinue = 4512;
-constexpr int32_t kMsgOverwriteTail = 4565;
-constexpr int32_t kMsgPurgeTail = 5205;
-constexpr int32_t kMsgSaveAsTitle = 4537;
-constexpr int32_t kMsgSaveAsFilter = 4536;
-constexpr int32_t kMsgExtractTitle = 4514;
-constexpr int32_t kMsgExtractFilter = 4513;
+constexpr int32_t kHatchPatternManagerMsgExtract = 4516;
+constexpr int32_t kHatchPatternManagerMsgPurge = 5217;
+constexpr int32_t kHatchPatternManagerMsgReplaceTail = 4562;
+constexpr int32_t kHatchPatternManagerMsgContinue = 4512;
+constexpr int32_t kHatchPatternManagerMsgOverwriteTail = 4565;
+constexpr int32_t kHatchPatternManagerMsgPurgeTail = 5205;
+constexpr int32_t kHatchPatternManagerMsgSaveAsTitle = 4537;
+constexpr int32_t kHatchPatternManagerMsgSaveAsFilter = 4536;
+constexpr int32_t kHatchPatternManagerMsgExtractTitle = 4514;
+constexpr int32_t kHatchPatternManagerMsgExtractFilter = 4513;
 
-QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
-QString Q(const std::string& s) { return platform::Cp1252ToQString(s); }
+QString MsgHatchPatternManager(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString QHatchPatternManager(const std::string& s) { return platform::Cp1252ToQString(s); }
 
 // A caption and its hint from one message, split at the first "|".
 template <typename W>
-void Caption(W* w, int32_t n) {
+void CaptionHatchPatternManager(W* w, int32_t n) {
   const std::string text = msg_get(n);
   const size_t bar = text.find('|');
-  w->setText(Q(text.substr(0, bar)));
-  if (bar != std::string::npos) w->setToolTip(Q(text.substr(bar + 1)));
+  w->setText(QHatchPatternManager(text.substr(0, bar)));
+  if (bar != std::string::npos) w->setToolTip(QHatchPatternManager(text.substr(bar + 1)));
 }
 
-void CaptionTitle(QGroupBox* g, int32_t n) {
+void CaptionTitleHatchPatternManager(QGroupBox* g, int32_t n) {
   const std::string text = msg_get(n);
-  g->setTitle(Q(text.substr(0, text.find('|'))));
+  g->setTitle(QHatchPatternManager(text.substr(0, text.find('|'))));
 }
 
-bool SameName(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
-bool NameLess(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
+bool SameNameHatchPatternManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+bool NameLessHatchPatternManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
 
-bool Ask(const std::string& text) {
+bool AskHatchPatternManager(const std::string& text) {
   return platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrYes;
 }
 
@@ -119,17 +119,17 @@ class PatternPreview : public QWidget {
   std::function<bool(StylePreviewRequest&)> request_;
 };
 
-bool DefaultSaveAs(std::string& fileName) {
-  const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), Msg(kMsgSaveAsTitle),
-                                                      Q(platform::ToNativePath(fileName)), Msg(kMsgSaveAsFilter));
+bool DefaultSaveAsHatchPatternManager(std::string& fileName) {
+  const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), MsgHatchPatternManager(kHatchPatternManagerMsgSaveAsTitle),
+                                                      QHatchPatternManager(platform::ToNativePath(fileName)), MsgHatchPatternManager(kHatchPatternManagerMsgSaveAsFilter));
   if (chosen.isEmpty()) return false;
   fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
   return true;
 }
 
-bool DefaultExtract(std::string& fileName) {
-  const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), Msg(kMsgExtractTitle), QString(),
-                                                      Msg(kMsgExtractFilter));
+bool DefaultExtractHatchPatternManager(std::string& fileName) {
+  const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), MsgHatchPatternManager(kHatchPatternManagerMsgExtractTitle), QString(),
+                                                      MsgHatchPatternManager(kHatchPatternManagerMsgExtractFilter));
   if (chosen.isEmpty()) return false;
   fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
   return true;
@@ -141,8 +141,8 @@ std::string Extension() { return msg_get(kMsgPatternExtension); }
 
 TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("FHatchPatternMgr");
-  AskSaveAs = &DefaultSaveAs;
-  AskExtract = &DefaultExtract;
+  AskSaveAs = &DefaultSaveAsHatchPatternManager;
+  AskExtract = &DefaultExtractHatchPatternManager;
   auto* top = new QVBoxLayout(this);
   auto* sides = new QHBoxLayout;
 
@@ -245,21 +245,21 @@ TFHatchPatternMgr::TFHatchPatternMgr(QWidget* parent) : TConfirmCancelDialog(par
   }
   top->addLayout(buttons);
 
-  CaptionTitle(GBInternal, kMsgGBInternal);
-  CaptionTitle(GBExternal, kMsgGBExternal);
-  Caption(BtnReload, kMsgReload);
-  Caption(BtnLoad, kMsgLoad);
-  Caption(BtnOk, kMsgOk);
-  Caption(BtnApply, kMsgApply);
-  Caption(BtnCancel, kMsgCancel);
-  Caption(BtnSave, kMsgSave);
-  Caption(BtnSaveAs, kMsgSaveAs);
-  for (QLabel* l : {LblIntScale, LblExtScale}) Caption(l, kMsgScale);
-  for (QLabel* l : {LblIntAngle, LblExtAngle}) Caption(l, kMsgAngle);
-  for (QLabel* l : {LblIntDScale, LblExtDScale}) Caption(l, kMsgDScale);
-  Caption(BtnExtract, kMsgExtract);
-  Caption(BtnPurge, kMsgPurge);
-  setWindowTitle(Msg(kMsgManagerCaption));
+  CaptionTitleHatchPatternManager(GBInternal, kHatchPatternManagerMsgGBInternal);
+  CaptionTitleHatchPatternManager(GBExternal, kHatchPatternManagerMsgGBExternal);
+  CaptionHatchPatternManager(BtnReload, kHatchPatternManagerMsgReload);
+  CaptionHatchPatternManager(BtnLoad, kHatchPatternManagerMsgLoad);
+  CaptionHatchPatternManager(BtnOk, kHatchPatternManagerMsgOk);
+  CaptionHatchPatternManager(BtnApply, kHatchPatternManagerMsgApply);
+  CaptionHatchPatternManager(BtnCancel, kHatchPatternManagerMsgCancel);
+  CaptionHatchPatternManager(BtnSave, kHatchPatternManagerMsgSave);
+  CaptionHatchPatternManager(BtnSaveAs, kHatchPatternManagerMsgSaveAs);
+  for (QLabel* l : {LblIntScale, LblExtScale}) CaptionHatchPatternManager(l, kMsgScale);
+  for (QLabel* l : {LblIntAngle, LblExtAngle}) CaptionHatchPatternManager(l, kMsgAngle);
+  for (QLabel* l : {LblIntDScale, LblExtDScale}) CaptionHatchPatternManager(l, kMsgDScale);
+  CaptionHatchPatternManager(BtnExtract, kHatchPatternManagerMsgExtract);
+  CaptionHatchPatternManager(BtnPurge, kHatchPatternManagerMsgPurge);
+  setWindowTitle(MsgHatchPatternManager(kMsgManagerCaption));
 
   connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { LBInternalClick(); });
   connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { LBExternalClick(); });
@@ -316,7 +316,7 @@ void TFHatchPatternMgr::FormShow() {
     const int32_t n = std::clamp(SavevarScaleCount(), 1, kScaleEntries);
     for (int32_t i = 0; i < n; ++i) {
       std::string name(ScaleTable.names[i], kScaleNameWidth);
-      c->addItem(Q(TrimBlanks(name)));
+      c->addItem(QHatchPatternManager(TrimBlanks(name)));
     }
   }
   FillExternal(SvHatchPattern());
@@ -342,21 +342,21 @@ void TFHatchPatternMgr::FillInternal(const std::string& select) {
     THatchHeader h;
     if (!FindHatchHeader(space, name, h)) continue;
     Item item{h.name, THatchPatternData(h.displayIndex, h.scale, h.angle)};
-    auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameName(i.name, name); });
+    auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameHatchPatternManager(i.name, name); });
     if (at != internal_.end()) {
       *at = item;
       continue;
     }
     internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
-                                      [](const Item& a, const Item& b) { return NameLess(a.name, b.name); }),
+                                      [](const Item& a, const Item& b) { return NameLessHatchPatternManager(a.name, b.name); }),
                      item);
   }
   const QSignalBlocker block(LBInternal);
   LBInternal->clear();
   int current = -1;
   for (size_t i = 0; i < internal_.size(); ++i) {
-    LBInternal->addItem(Q(internal_[i].name));
-    if (SameName(internal_[i].name, select)) current = static_cast<int>(i);
+    LBInternal->addItem(QHatchPatternManager(internal_[i].name));
+    if (SameNameHatchPatternManager(internal_[i].name, select)) current = static_cast<int>(i);
   }
   LBInternal->setCurrentRow(current);
   KVPanelInternalPaint(true);
@@ -368,8 +368,8 @@ void TFHatchPatternMgr::FillExternal(const std::string& select) {
   const QSignalBlocker block(LBExternal);
   LBExternal->clear();
   for (size_t i = 0; i < external_.size(); ++i) {
-    LBExternal->addItem(Q(external_[i].name));
-    if (SameName(external_[i].name, select)) {
+    LBExternal->addItem(QHatchPatternManager(external_[i].name));
+    if (SameNameHatchPatternManager(external_[i].name, select)) {
       LBExternal->setCurrentRow(static_cast<int>(i));
       LBExternal->item(static_cast<int>(i))->setSelected(true);
     }
@@ -391,7 +391,7 @@ std::vector<std::string> TFHatchPatternMgr::ExternalNames() const {
 
 const THatchPatternData* TFHatchPatternMgr::InternalData(const std::string& name) const {
   for (const Item& i : internal_)
-    if (SameName(i.name, name) && i.data) return &*i.data;
+    if (SameNameHatchPatternManager(i.name, name) && i.data) return &*i.data;
   return nullptr;
 }
 
@@ -405,8 +405,8 @@ void TFHatchPatternMgr::KVPanelInternalPaint(bool fromCode) {
     const THatchPatternData& d = *it->data;
     canSave = FindHatchHeader(ActiveAddrSpace(), it->name, h) && !d.modified && !d.replaces && !d.fromFile;
     if (fromCode) {
-      EIntScale->setText(Q(FloatToStr(d.scale)));
-      EIntAngle->setText(Q(ang2str(d.angle, false)));
+      EIntScale->setText(QHatchPatternManager(FloatToStr(d.scale)));
+      EIntAngle->setText(QHatchPatternManager(ang2str(d.angle, false)));
       const QSignalBlocker block(CBIntDScale);
       CBIntDScale->setCurrentIndex(d.displayIndex - 1);
     }
@@ -435,8 +435,8 @@ void TFHatchPatternMgr::KVPanelExternalPaint(bool fromCode) {
   BtnLoad->setEnabled(valid && !selected.isEmpty());
   if (valid && !it->data) it->data = THatchPatternData::FromFile(HatchPatternFile(folder_, it->name), true);
   if (fromCode && valid && selected.size() == 1) {
-    LblExtScaleIni->setText(Q(FloatToStr(it->data->scale)));
-    LblExtAngleIni->setText(Q(ang2str(it->data->angle, false)));
+    LblExtScaleIni->setText(QHatchPatternManager(FloatToStr(it->data->scale)));
+    LblExtAngleIni->setText(QHatchPatternManager(ang2str(it->data->angle, false)));
     const QSignalBlocker block(CBExtDScale);
     CBExtDScale->setCurrentIndex(it->data->displayIndex - 1);
   } else if (fromCode) {
@@ -486,15 +486,15 @@ void TFHatchPatternMgr::CBExtDScaleSelect(int index) {
 }
 
 void TFHatchPatternMgr::PutInternal(const std::string& name, const THatchPatternData& data) {
-  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameName(i.name, name); });
+  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameHatchPatternManager(i.name, name); });
   if (at != internal_.end()) {
     at->data = data;
   } else {
     Item item{name, data};
     at = internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
-                                           [](const Item& a, const Item& b) { return NameLess(a.name, b.name); }),
+                                           [](const Item& a, const Item& b) { return NameLessHatchPatternManager(a.name, b.name); }),
                           item);
-    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), Q(name));
+    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), QHatchPatternManager(name));
   }
   const QSignalBlocker block(LBInternal);
   LBInternal->setCurrentRow(static_cast<int>(at - internal_.begin()));
@@ -509,9 +509,9 @@ void TFHatchPatternMgr::BtnLoadClick() {
     if (const Item* it = external_[size_t(row)].data ? &external_[size_t(row)] : nullptr)
       d.displayIndex = it->data->displayIndex;
     const bool stored = std::any_of(internal_.begin(), internal_.end(),
-                                    [&](const Item& i) { return SameName(i.name, name); });
+                                    [&](const Item& i) { return SameNameHatchPatternManager(i.name, name); });
     if (stored) {
-      if (!Ask(msg_get(kMsgAskReplaceStored) + name + msg_get(kMsgReplaceTail) + "\n" + msg_get(kMsgContinue)))
+      if (!AskHatchPatternManager(msg_get(kMsgAskReplaceStored) + name + msg_get(kHatchPatternManagerMsgReplaceTail) + "\n" + msg_get(kHatchPatternManagerMsgContinue)))
         continue;
       d.replaces = true;
     }
@@ -610,9 +610,9 @@ void TFHatchPatternMgr::WritePatternFile(const std::string& fileName) {
   const size_t slash = base.find_last_of("\\/");
   if (slash != std::string::npos) base = base.substr(slash + 1);
   const std::string ext = Extension();
-  if (base.size() > ext.size() && SameName(base.substr(base.size() - ext.size()), ext))
+  if (base.size() > ext.size() && SameNameHatchPatternManager(base.substr(base.size() - ext.size()), ext))
     base.resize(base.size() - ext.size());
-  auto at = std::find_if(external_.begin(), external_.end(), [&](const Item& i) { return SameName(i.name, base); });
+  auto at = std::find_if(external_.begin(), external_.end(), [&](const Item& i) { return SameNameHatchPatternManager(i.name, base); });
   if (at == external_.end())
     FillExternal(base);
   else
@@ -626,8 +626,8 @@ void TFHatchPatternMgr::BtnSaveClick() {
   const std::string name = it->name;
   const std::string file = HatchPatternFile(folder_, name);
   if (platform::FileExists(file) &&
-      !Ask(msg_get(kMsgAskOverwriteFile) + name + Extension() + msg_get(kMsgOverwriteTail) + "\n" +
-           msg_get(kMsgContinue)))
+      !AskHatchPatternManager(msg_get(kMsgAskOverwriteFile) + name + Extension() + msg_get(kHatchPatternManagerMsgOverwriteTail) + "\n" +
+           msg_get(kHatchPatternManagerMsgContinue)))
     return;
   WritePatternFile(file);
 }
@@ -638,7 +638,7 @@ void TFHatchPatternMgr::BtnSaveAsClick() {
   std::string file = folder_ + it->name;
   if (!AskSaveAs || !AskSaveAs(file)) return;
   const std::string ext = Extension();
-  if (file.size() < ext.size() || !SameName(file.substr(file.size() - ext.size()), ext)) file += ext;
+  if (file.size() < ext.size() || !SameNameHatchPatternManager(file.substr(file.size() - ext.size()), ext)) file += ext;
   WritePatternFile(file);
 }
 
@@ -651,7 +651,7 @@ void TFHatchPatternMgr::BtnExtractClick() {
 }
 
 void TFHatchPatternMgr::BtnPurgeClick() {
-  if (!Ask(msg_get(kMsgAskPurge) + "\n\n" + msg_get(kMsgPurgeTail))) return;
+  if (!AskHatchPatternManager(msg_get(kMsgAskPurge) + "\n\n" + msg_get(kHatchPatternManagerMsgPurgeTail))) return;
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);

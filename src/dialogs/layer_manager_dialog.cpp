@@ -62,7 +62,7 @@ bool LayerMgrPersistent = false;
 namespace {
 
 constexpr int32_t kMsgColumnTitles = 3755;  // 3755..3760
-constexpr int32_t kMsgOk = 3713, kMsgOkKeptOpen = 5224, kMsgApply = 3730, kMsgCancel = 3714;
+constexpr int32_t kLayerManagerDialogMsgOk = 3713, kMsgOkKeptOpen = 5224, kMsgApply = 3730, kMsgCancel = 3714;
 constexpr int32_t kMsgQuestionHead = 3781, kMsgQuestionDelete = 3782, kMsgQuestionErase = 3783;
 constexpr int32_t kMsgQuestionRows = 3784, kMsgQuestionEmpty = 4367, kMsgQuestionEnd = 1646, kMsgQuestionNote = 3786;
 constexpr int32_t kMsgNewLayersCount = 1293;
@@ -141,8 +141,8 @@ QPixmap PaintedRowIcon(int index, int size) {
   return pixmap;
 }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-QString M(int32_t n) { return Q(msg_get(n)); }
+QString QLayerManagerDialog(const std::string& s) { return QString::fromStdString(s); }
+QString MLayerManagerDialog(int32_t n) { return QLayerManagerDialog(msg_get(n)); }
 
 NewLayerCountAsker& Asker() {
   static NewLayerCountAsker asker;
@@ -173,8 +173,8 @@ class LayerDistanceEdit : public TKVEditDistance {
   }
 };
 
-QPushButton* Button(QWidget* parent, int32_t msg, QLayout* into, const char* name) {
-  auto* b = new QPushButton(M(msg), parent);
+QPushButton* ButtonLayerManagerDialog(QWidget* parent, int32_t msg, QLayout* into, const char* name) {
+  auto* b = new QPushButton(MLayerManagerDialog(msg), parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
   into->addWidget(b);
@@ -211,13 +211,13 @@ int32_t matFindName(const std::string& name) {
 
 TFo2cAssign::TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner) : QDialog(owner) {
   setObjectName("Fo2cAssign");
-  setWindowTitle(Q(caption));
+  setWindowTitle(QLayerManagerDialog(caption));
   auto* layout = new QVBoxLayout(this);
   List = new QListWidget(this);
-  for (const std::string& n : GetLoadedMaterials()) List->addItem(Q(n));
+  for (const std::string& n : GetLoadedMaterials()) List->addItem(QLayerManagerDialog(n));
   std::string name;
   if (material > 0 && Materials().MaterialName(ActiveAddrSpace(), material, name)) {
-    const auto found = List->findItems(Q(name), Qt::MatchFixedString);
+    const auto found = List->findItems(QLayerManagerDialog(name), Qt::MatchFixedString);
     if (!found.isEmpty()) List->setCurrentItem(found.front());
   }
   layout->addWidget(List);
@@ -247,7 +247,7 @@ void ComboFitDropWidth(QComboBox* box) {
 
 TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(keptOpen) {
   setObjectName("LyrMgr");
-  setWindowTitle(M(kMsgLayerManagerCaption));
+  setWindowTitle(MLayerManagerDialog(kMsgLayerManagerCaption));
   if (keptOpen_) setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
   auto* outer = new QVBoxLayout(this);
@@ -258,20 +258,20 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   auto* buttons = new QVBoxLayout(RightPanel);
   buttons->setContentsMargins(0, 0, 0, 0);
   middle->addWidget(RightPanel);
-  AllOnButton = Button(RightPanel, 3710, buttons, "AllOnButton");
-  SetActiveButton = Button(RightPanel, 3739, buttons, "SetActiveButton");
-  ActiveOnlyButton = Button(RightPanel, 3740, buttons, "ActiveOnlyButton");
-  NewLayerButton = Button(RightPanel, 3723, buttons, "NewLayerButton");
-  EraseButton = Button(RightPanel, 3708, buttons, "EraseButton");
-  DeleteButton = Button(RightPanel, 3709, buttons, "DeleteButton");
-  DeleteEmptyButton = Button(RightPanel, 4366, buttons, "DeleteEmptyButton");
-  BtnMaterials = Button(RightPanel, 2191, buttons, "BtnMaterials");
-  UpArrowButton = Button(RightPanel, 3751, buttons, "UpArrowButton");
-  DownArrowButton = Button(RightPanel, 3752, buttons, "DownArrowButton");
-  RevertButton = Button(RightPanel, 3712, buttons, "RevertButton");
-  Button2D = Button(RightPanel, 5235, buttons, "Button2D");
-  Button3D = Button(RightPanel, 5236, buttons, "Button3D");
-  ShowText = new QAction(M(kMsgShowText), RightPanel);
+  AllOnButton = ButtonLayerManagerDialog(RightPanel, 3710, buttons, "AllOnButton");
+  SetActiveButton = ButtonLayerManagerDialog(RightPanel, 3739, buttons, "SetActiveButton");
+  ActiveOnlyButton = ButtonLayerManagerDialog(RightPanel, 3740, buttons, "ActiveOnlyButton");
+  NewLayerButton = ButtonLayerManagerDialog(RightPanel, 3723, buttons, "NewLayerButton");
+  EraseButton = ButtonLayerManagerDialog(RightPanel, 3708, buttons, "EraseButton");
+  DeleteButton = ButtonLayerManagerDialog(RightPanel, 3709, buttons, "DeleteButton");
+  DeleteEmptyButton = ButtonLayerManagerDialog(RightPanel, 4366, buttons, "DeleteEmptyButton");
+  BtnMaterials = ButtonLayerManagerDialog(RightPanel, 2191, buttons, "BtnMaterials");
+  UpArrowButton = ButtonLayerManagerDialog(RightPanel, 3751, buttons, "UpArrowButton");
+  DownArrowButton = ButtonLayerManagerDialog(RightPanel, 3752, buttons, "DownArrowButton");
+  RevertButton = ButtonLayerManagerDialog(RightPanel, 3712, buttons, "RevertButton");
+  Button2D = ButtonLayerManagerDialog(RightPanel, 5235, buttons, "Button2D");
+  Button3D = ButtonLayerManagerDialog(RightPanel, 5236, buttons, "Button3D");
+  ShowText = new QAction(MLayerManagerDialog(kMsgShowText), RightPanel);
   ShowText->setObjectName("ShowText");
   ShowText->setCheckable(true);
   ShowText->setChecked(true);
@@ -284,7 +284,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   LyrList = new QTableWidget(0, kColumnCount, this);
   LyrList->setObjectName("LyrList");
   QStringList titles;
-  for (int32_t c = 0; c < kColumnCount; ++c) titles << M(kMsgColumnTitles + c);
+  for (int32_t c = 0; c < kColumnCount; ++c) titles << MLayerManagerDialog(kMsgColumnTitles + c);
   LyrList->setHorizontalHeaderLabels(titles);
   LyrList->verticalHeader()->hide();
   LyrList->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -303,16 +303,16 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   auto* settings = new QGridLayout;
   outer->addLayout(settings);
   auto group = [this](int32_t msg, const char* name) {
-    auto* g = new QGroupBox(M(msg), this);
+    auto* g = new QGroupBox(MLayerManagerDialog(msg), this);
     g->setObjectName(name);
     return g;
   };
   ZbyLayerBox = group(5098, "ZbyLayerBox");
   {
     auto* l = new QGridLayout(ZbyLayerBox);
-    ChkZByLayer = new QCheckBox(M(5098), ZbyLayerBox);
-    LblZb = new QLabel(M(4766), ZbyLayerBox);
-    LblZh = new QLabel(M(4767), ZbyLayerBox);
+    ChkZByLayer = new QCheckBox(MLayerManagerDialog(5098), ZbyLayerBox);
+    LblZb = new QLabel(MLayerManagerDialog(4766), ZbyLayerBox);
+    LblZh = new QLabel(MLayerManagerDialog(4767), ZbyLayerBox);
     ELyrZb = new LayerDistanceEdit(ZbyLayerBox);
     ELyrZh = new LayerDistanceEdit(ZbyLayerBox);
     ELyrZb->setObjectName("ELyrZb");
@@ -334,7 +334,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   TypeByLayerGroupBox = group(5884, "TypeByLayerGroupBox");
   {
     auto* l = new QVBoxLayout(TypeByLayerGroupBox);
-    ChkLTypeByLayer = new QCheckBox(M(5884), TypeByLayerGroupBox);
+    ChkLTypeByLayer = new QCheckBox(MLayerManagerDialog(5884), TypeByLayerGroupBox);
     CBLyrLType = new QComboBox(TypeByLayerGroupBox);
     CBLyrLType->setObjectName("CBLyrLType");
     l->addWidget(ChkLTypeByLayer);
@@ -343,7 +343,7 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   SpacingByLayerGroupBox = group(5885, "SpacingByLayerGroupBox");
   {
     auto* l = new QVBoxLayout(SpacingByLayerGroupBox);
-    ChkLSpacingByLayer = new QCheckBox(M(5885), SpacingByLayerGroupBox);
+    ChkLSpacingByLayer = new QCheckBox(MLayerManagerDialog(5885), SpacingByLayerGroupBox);
     ELyrLSpacing = new LayerDistanceEdit(SpacingByLayerGroupBox);
     ELyrLSpacing->setObjectName("ELyrLSpacing");
     l->addWidget(ChkLSpacingByLayer);
@@ -366,14 +366,14 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
 
   auto* boxes = new QHBoxLayout;
   outer->addLayout(boxes);
-  SaveNewLayerOrder = new QCheckBox(M(3764), this);
-  PersistentCheck = new QCheckBox(M(5308), this);
+  SaveNewLayerOrder = new QCheckBox(MLayerManagerDialog(3764), this);
+  PersistentCheck = new QCheckBox(MLayerManagerDialog(5308), this);
   PersistentCheck->setObjectName("PersistentCheck");
-  ChkDynamic = new QCheckBox(M(6515), this);
+  ChkDynamic = new QCheckBox(MLayerManagerDialog(6515), this);
   ChkDynamic->setObjectName("ChkDynamic");
   for (QCheckBox* b : {SaveNewLayerOrder, PersistentCheck, ChkDynamic}) boxes->addWidget(b);
-  SaveNewLayerOrderButton = Button(this, 3764, boxes, "SaveNewLayerOrderButton");
-  auto* views = new QGroupBox(M(2192), this);
+  SaveNewLayerOrderButton = ButtonLayerManagerDialog(this, 3764, boxes, "SaveNewLayerOrderButton");
+  auto* views = new QGroupBox(MLayerManagerDialog(2192), this);
   GBViews = views;
   views->setObjectName("GBViews");
   {
@@ -382,14 +382,14 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
     CBViews->setObjectName("CBViews");
     CBViews->setMaxVisibleItems(24);
     l->addWidget(CBViews, 1);
-    BtnViewUpdate = Button(views, 2193, l, "BtnViewUpdate");
+    BtnViewUpdate = ButtonLayerManagerDialog(views, 2193, l, "BtnViewUpdate");
   }
   outer->addWidget(views);
 
   LyrListPopup = new QMenu(this);
   LyrListPopup->setObjectName("LyrListPopup");
   auto entry = [this](int32_t msg, const char* name) {
-    QAction* a = LyrListPopup->addAction(M(msg));
+    QAction* a = LyrListPopup->addAction(MLayerManagerDialog(msg));
     a->setObjectName(name);
     return a;
   };
@@ -410,9 +410,9 @@ TLyrMgr::TLyrMgr(QWidget* parent, bool keptOpen) : QDialog(parent), keptOpen_(ke
   auto* bottom = new QHBoxLayout;
   outer->addLayout(bottom);
   bottom->addStretch();
-  OkButton = Button(this, keptOpen_ ? kMsgOkKeptOpen : kMsgOk, bottom, "OkButton");
-  ApplyButton = Button(this, kMsgApply, bottom, "ApplyButton");
-  CancelButton = Button(this, kMsgCancel, bottom, "CancelButton");
+  OkButton = ButtonLayerManagerDialog(this, keptOpen_ ? kMsgOkKeptOpen : kLayerManagerDialogMsgOk, bottom, "OkButton");
+  ApplyButton = ButtonLayerManagerDialog(this, kMsgApply, bottom, "ApplyButton");
+  CancelButton = ButtonLayerManagerDialog(this, kMsgCancel, bottom, "CancelButton");
   if (keptOpen_) {
     ApplyButton->hide();
     CancelButton->hide();
@@ -617,7 +617,7 @@ void TLyrMgr::LoadLayerList() {
   for (QWidget* w : {static_cast<QWidget*>(Button2D), static_cast<QWidget*>(Button3D),
                      static_cast<QWidget*>(MinScaleGroupBox), static_cast<QWidget*>(MaxScaleGroupBox)})
     w->setVisible(symbol);
-  setWindowTitle(M(symbol ? 5249 : kMsgLayerManagerCaption));
+  setWindowTitle(MLayerManagerDialog(symbol ? 5249 : kMsgLayerManagerCaption));
   // A symbol edited as a drawing has no saved views to offer.
   GBViews->setVisible(!symbol);
   FillMaterialBox(QString());
@@ -663,7 +663,7 @@ void TLyrMgr::FillRows() {
     icon(i, kColOnOff, it.IsOn ? (active ? 2 : 0) : (active ? 3 : 1));
     icon(i, kColLock, it.Locked ? 5 : 6);
     cell(i, kColColour, QString::number(it.Color))->setBackground(platform::ToQColor(ClrDisplayRGB(it.Color)));
-    QTableWidgetItem* name = cell(i, kColName, Q(it.DisplayName));
+    QTableWidgetItem* name = cell(i, kColName, QLayerManagerDialog(it.DisplayName));
     // On layers bold, the active layer underlined, locked layers struck out
     // (red while on).
     QFont f = LyrList->font();
@@ -707,7 +707,7 @@ void TLyrMgr::ShowSelection() {
 void TLyrMgr::UpdateStatus() {
   const int32_t deleted = static_cast<int32_t>(List.DeletedLayers.size());
   StatusBar->setText(deleted || List.EraseCount
-                         ? QString("%1 %2  %3 %4").arg(M(3709)).arg(deleted).arg(M(3708)).arg(List.EraseCount)
+                         ? QString("%1 %2  %3 %4").arg(MLayerManagerDialog(3709)).arg(deleted).arg(MLayerManagerDialog(3708)).arg(List.EraseCount)
                          : QString());
 }
 
@@ -961,7 +961,7 @@ void TLyrMgr::FillViews() {
     // Sheet views are the drawing's internal views: they follow the view
     // they are linked to and are not chosen here.
     if (v.isSheet == 1) continue;
-    CBViews->addItem(Q(TrimBlanks(ViewName(v))), QVariant::fromValue<qulonglong>(lgl_addr_key(a)));
+    CBViews->addItem(QLayerManagerDialog(TrimBlanks(ViewName(v))), QVariant::fromValue<qulonglong>(lgl_addr_key(a)));
     if (!isnil(current) && eq_lgl_addr(a, current)) chosen = CBViews->count() - 1;
   }
   CBViews->setCurrentIndex(chosen);
@@ -1078,7 +1078,7 @@ void TLyrMgr::BeginNameEdit() {
   editTop_ = LyrList->rowAt(0);
   const QRect r = LyrList->visualItemRect(LyrList->item(row, kColName));
   IPEdit->setGeometry(r);
-  IPEdit->setText(Q(List.Item(row).DisplayName));
+  IPEdit->setText(QLayerManagerDialog(List.Item(row).DisplayName));
   IPEdit->selectAll();
   IPEdit->show();
   IPEdit->setFocus();
@@ -1094,7 +1094,7 @@ bool TLyrMgr::EndNameEdit(bool accept) {
   if (accept && text != List.Item(row).DisplayName) {
     const int32_t refusal = List.RenameItem(row, text);
     if (refusal != 0) {
-      if (refusal == kMsgLayerNameInUse) IPEdit->setText(Q(List.Item(row).Name));
+      if (refusal == kMsgLayerNameInUse) IPEdit->setText(QLayerManagerDialog(List.Item(row).Name));
       platform::Beep(1);
       platform::ShowMessageDialog(msg_get(refusal), 3, platform::kMbOK);
       IPEdit->setFocus();
@@ -1254,7 +1254,7 @@ void TLyrMgr::FillMaterialBox(const QString& text) {
     std::stable_sort(names.begin() + 1, names.end(),
                      [](const std::string& x, const std::string& y) { return AnsiUpperCase(x) < AnsiUpperCase(y); });
   CBLyrMaterial->clear();
-  for (const std::string& n : names) CBLyrMaterial->addItem(Q(n));
+  for (const std::string& n : names) CBLyrMaterial->addItem(QLayerManagerDialog(n));
   CBLyrMaterial->setCurrentIndex(text.isEmpty() ? -1 : CBLyrMaterial->findText(text, Qt::MatchFixedString));
   ComboFitDropWidth(CBLyrMaterial);
 }
@@ -1263,7 +1263,7 @@ void TLyrMgr::FillLineTypeBox(const QString& text) {
   std::vector<std::string> names;
   GetLoadedLines(&names, true, false);
   CBLyrLType->clear();
-  for (const std::string& n : names) CBLyrLType->addItem(Q(n));
+  for (const std::string& n : names) CBLyrLType->addItem(QLayerManagerDialog(n));
   CBLyrLType->setCurrentIndex(text.isEmpty() ? -1 : CBLyrLType->findText(text, Qt::MatchFixedString));
   ComboFitDropWidth(CBLyrLType);
 }
@@ -1273,8 +1273,8 @@ void TLyrMgr::FillScaleBoxes() {
   const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
   for (QComboBox* box : {CBMinScale, CBMaxScale}) {
     box->clear();
-    box->addItem(M(box == CBMinScale ? kMsgNoMinScale : kMsgNoMaxScale));
-    for (int32_t n = 1; n <= count; ++n) box->addItem(Q(TrimBlanks(ScaleEntryName(n))));
+    box->addItem(MLayerManagerDialog(box == CBMinScale ? kMsgNoMinScale : kMsgNoMaxScale));
+    for (int32_t n = 1; n <= count; ++n) box->addItem(QLayerManagerDialog(TrimBlanks(ScaleEntryName(n))));
     box->setCurrentIndex(-1);
   }
 }
@@ -1336,11 +1336,11 @@ void TLyrMgr::UpdateControls() {
     if (it.Material == 0)
       CBLyrMaterial->setCurrentIndex(CBLyrMaterial->count() > 0 ? 0 : -1);
     else if (Materials().MaterialName(ActiveAddrSpace(), it.Material, material))
-      CBLyrMaterial->setCurrentIndex(CBLyrMaterial->findText(Q(material), Qt::MatchFixedString));
+      CBLyrMaterial->setCurrentIndex(CBLyrMaterial->findText(QLayerManagerDialog(material), Qt::MatchFixedString));
     line_desc desc;
     int32_t known = 0;
     const bool named = it.LineType != 0 && GetLineTypeDesc(it.LineType, desc) && GetLineTypeNum(desc.name, known);
-    CBLyrLType->setCurrentIndex(named ? CBLyrLType->findText(Q(desc.name), Qt::MatchFixedString) : -1);
+    CBLyrLType->setCurrentIndex(named ? CBLyrLType->findText(QLayerManagerDialog(desc.name), Qt::MatchFixedString) : -1);
   } else {
     for (TKVEditDistance* e : {ELyrZb, ELyrZh, ELyrLSpacing}) e->clear();
     CBMinScale->setCurrentIndex(-1);
@@ -1479,8 +1479,8 @@ void TLyrMgr::SetListFont() {
   // The setting's font when the system has it, else the system's font.
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   listFontName_ = Read_Ini_String(kSection, "List Font Name");
-  if (!listFontName_.empty() && QFontDatabase::families().contains(Q(listFontName_), Qt::CaseInsensitive))
-    font.setFamily(Q(listFontName_));
+  if (!listFontName_.empty() && QFontDatabase::families().contains(QLayerManagerDialog(listFontName_), Qt::CaseInsensitive))
+    font.setFamily(QLayerManagerDialog(listFontName_));
   const int systemSize = font.pointSize() > 0 ? font.pointSize() : 9;
   listFontSize_ = Read_Ini_Integer(kSection, "List Font Size", systemSize);
   if (listFontSize_ < 4 || listFontSize_ > 72) listFontSize_ = systemSize;
@@ -1557,8 +1557,8 @@ void TLyrMgr::ButtonSize() {
                           {Button3D, 5236}};
   for (const Speed& s : speeds) {
     s.button->setFixedSize(px(width), px(height));
-    s.button->setText(text ? M(s.msg) : QString());
-    s.button->setToolTip(M(s.msg));
+    s.button->setText(text ? MLayerManagerDialog(s.msg) : QString());
+    s.button->setToolTip(MLayerManagerDialog(s.msg));
   }
   RightPanel->setFixedWidth(px(column));
   struct Titled {
@@ -1567,7 +1567,7 @@ void TLyrMgr::ButtonSize() {
   };
   const Titled boxes[] = {{ZbyLayerBox, 5098},          {MaterialsByLayerBox, 5099}, {TypeByLayerGroupBox, 5884},
                           {SpacingByLayerGroupBox, 5885}, {MinScaleGroupBox, 5245},  {MaxScaleGroupBox, 5246}};
-  for (const Titled& t : boxes) t.box->setTitle(text ? M(t.msg) : QString());
+  for (const Titled& t : boxes) t.box->setTitle(text ? MLayerManagerDialog(t.msg) : QString());
   setMinimumSize(px(text ? 440 : (large ? 385 : 375)), px(large ? 575 : 475));
 }
 
@@ -1578,7 +1578,7 @@ void TLyrMgr::PlaceButtons(bool left) {
     middle->removeWidget(RightPanel);
     middle->insertWidget(left ? 0 : middle->count(), RightPanel);
   }
-  RightPanel->setToolTip(M(left ? kMsgButtonsLeftHint : kMsgButtonsRightHint));
+  RightPanel->setToolTip(MLayerManagerDialog(left ? kMsgButtonsLeftHint : kMsgButtonsRightHint));
 }
 
 void TLyrMgr::SelectAllRows() {

@@ -35,82 +35,82 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kMsgGBInternal = 4387;
-constexpr int32_t kMsgGBExternal = 4388;
-constexpr int32_t kMsgReload = 4384;
-constexpr int32_t kMsgLoad = 4389;
+constexpr int32_t kLinetypeManagerMsgGBInternal = 4387;
+constexpr int32_t kLinetypeManagerMsgGBExternal = 4388;
+constexpr int32_t kLinetypeManagerMsgReload = 4384;
+constexpr int32_t kLinetypeManagerMsgLoad = 4389;
 constexpr int32_t kMsgEndCorr = 4461;
 constexpr int32_t kMsgEndCorrOn = 4574;
 constexpr int32_t kMsgEndCorrOff = 4575;
 constexpr int32_t kMsgFactor = 4462;
 constexpr int32_t kMsgExtEndCorr = 4552;
-constexpr int32_t kMsgExtract = 4517;
-constexpr int32_t kMsgOk = 4386;
-constexpr int32_t kMsgApply = 4541;
-constexpr int32_t kMsgCancel = 4542;
-constexpr int32_t kMsgSave = 4543;
-constexpr int32_t kMsgSaveAs = 4544;
-constexpr int32_t kMsgPurge = 5214;
+constexpr int32_t kLinetypeManagerMsgExtract = 4517;
+constexpr int32_t kLinetypeManagerMsgOk = 4386;
+constexpr int32_t kLinetypeManagerMsgApply = 4541;
+constexpr int32_t kLinetypeManagerMsgCancel = 4542;
+constexpr int32_t kLinetypeManagerMsgSave = 4543;
+constexpr int32_t kLinetypeManagerMsgSaveAs = 4544;
+constexpr int32_t kLinetypeManagerMsgPurge = 5214;
 constexpr int32_t kMsgFileEndCorrOn = 4550;
 constexpr int32_t kMsgFileEndCorrOff = 4551;
-constexpr int32_t kMsgReplaceTail = 4562;
-constexpr int32_t kMsgContinue = 4512;
-constexpr int32_t kMsgOverwriteTail = 4565;
-constexpr int32_t kMsgPurgeTail = 5205;
-constexpr int32_t kMsgSaveAsTitle = 4547;
-constexpr int32_t kMsgSaveAsFilter = 4549;
-constexpr int32_t kMsgExtractTitle = 4510;
-constexpr int32_t kMsgExtractFilter = 4511;
+constexpr int32_t kLinetypeManagerMsgReplaceTail = 4562;
+constexpr int32_t kLinetypeManagerMsgContinue = 4512;
+constexpr int32_t kLinetypeManagerMsgOverwriteTail = 4565;
+constexpr int32_t kLinetypeManagerMsgPurgeTail = 5205;
+constexpr int32_t kLinetypeManagerMsgSaveAsTitle = 4547;
+constexpr int32_t kLinetypeManagerMsgSaveAsFilter = 4549;
+constexpr int32_t kLinetypeManagerMsgExtractTitle = 4510;
+constexpr int32_t kLinetypeManagerMsgExtractFilter = 4511;
 constexpr int kPreviewWidth = 240;
 constexpr int kPreviewHeight = 48;
 
-QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
-QString Q(const std::string& s) { return platform::Cp1252ToQString(s); }
+QString MsgLinetypeManager(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString QLinetypeManager(const std::string& s) { return platform::Cp1252ToQString(s); }
 
 // A caption and its hint from one message, split at the first "|".
 template <typename W>
-void Caption(W* w, int32_t n) {
+void CaptionLinetypeManager(W* w, int32_t n) {
   const std::string text = msg_get(n);
   const size_t bar = text.find('|');
-  w->setText(Q(text.substr(0, bar)));
-  if (bar != std::string::npos) w->setToolTip(Q(text.substr(bar + 1)));
+  w->setText(QLinetypeManager(text.substr(0, bar)));
+  if (bar != std::string::npos) w->setToolTip(QLinetypeManager(text.substr(bar + 1)));
 }
 
-void CaptionTitle(QGroupBox* g, int32_t n) {
+void CaptionTitleLinetypeManager(QGroupBox* g, int32_t n) {
   const std::string text = msg_get(n);
   const size_t bar = text.find('|');
-  g->setTitle(Q(text.substr(0, bar)));
-  if (bar != std::string::npos) g->setToolTip(Q(text.substr(bar + 1)));
+  g->setTitle(QLinetypeManager(text.substr(0, bar)));
+  if (bar != std::string::npos) g->setToolTip(QLinetypeManager(text.substr(bar + 1)));
 }
 
-bool SameName(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
-bool NameLess(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
+bool SameNameLinetypeManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) == AnsiUpperCase(b); }
+bool NameLessLinetypeManager(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
 
-bool Ask(const std::string& text) {
+bool AskLinetypeManager(const std::string& text) {
   return platform::ShowMessageDialog(text, platform::kMtConfirmation, platform::kMbYesNo) == platform::kMrYes;
 }
 
 bool IsBuiltinName(const std::string& name) {
   for (int32_t n = 1; n < kFirstUserLineType; ++n)
-    if (SameName(BuiltinLineTypeName(n), name)) return true;
+    if (SameNameLinetypeManager(BuiltinLineTypeName(n), name)) return true;
   return false;
 }
 
 std::string FilePath(const std::string& folder, const std::string& name) { return folder + name + LineTypeFileExt(); }
 
-bool DefaultSaveAs(std::string& fileName) {
-  QFileDialog d(QApplication::activeWindow(), Msg(kMsgSaveAsTitle), Q(platform::ToNativePath(fileName)),
-                Msg(kMsgSaveAsFilter));
+bool DefaultSaveAsLinetypeManager(std::string& fileName) {
+  QFileDialog d(QApplication::activeWindow(), MsgLinetypeManager(kLinetypeManagerMsgSaveAsTitle), QLinetypeManager(platform::ToNativePath(fileName)),
+                MsgLinetypeManager(kLinetypeManagerMsgSaveAsFilter));
   d.setAcceptMode(QFileDialog::AcceptSave);
-  d.setDefaultSuffix(Q(TrimBlanks(LineTypeFileExt()).substr(LineTypeFileExt().rfind('.') + 1)));
+  d.setDefaultSuffix(QLinetypeManager(TrimBlanks(LineTypeFileExt()).substr(LineTypeFileExt().rfind('.') + 1)));
   if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
   fileName = platform::FromNativePath(platform::QStringToCp1252(d.selectedFiles().front()));
   return true;
 }
 
-bool DefaultExtract(std::string& fileName) {
-  const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), Msg(kMsgExtractTitle),
-                                                      Q(platform::ToNativePath(GetPathFolder(6, false))), Msg(kMsgExtractFilter));
+bool DefaultExtractLinetypeManager(std::string& fileName) {
+  const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), MsgLinetypeManager(kLinetypeManagerMsgExtractTitle),
+                                                      QLinetypeManager(platform::ToNativePath(GetPathFolder(6, false))), MsgLinetypeManager(kLinetypeManagerMsgExtractFilter));
   if (chosen.isEmpty()) return false;
   fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
   return true;
@@ -148,8 +148,8 @@ void PaintPanel(QLabel* panel, QImage& image, const std::string& name, const TLi
 
 TFLineMgr::TFLineMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
   setObjectName("FLineMgr");
-  AskSaveAs = &DefaultSaveAs;
-  AskExtract = &DefaultExtract;
+  AskSaveAs = &DefaultSaveAsLinetypeManager;
+  AskExtract = &DefaultExtractLinetypeManager;
   auto* top = new QVBoxLayout(this);
   auto* sides = new QHBoxLayout;
 
@@ -229,24 +229,24 @@ TFLineMgr::TFLineMgr(QWidget* parent) : TConfirmCancelDialog(parent) {
   }
   top->addLayout(buttons);
 
-  setWindowTitle(Q(msg_get(kMsgLineMgrCaption).substr(0, msg_get(kMsgLineMgrCaption).find('|'))));
-  CaptionTitle(GBInternal, kMsgGBInternal);
-  CaptionTitle(GBExternal, kMsgGBExternal);
-  CaptionTitle(RGIntEndCorr, kMsgEndCorr);
-  RGIntEndCorrOn->setText(Msg(kMsgEndCorrOn));
-  RGIntEndCorrOff->setText(Msg(kMsgEndCorrOff));
-  Caption(BtnReload, kMsgReload);
-  Caption(BtnLoad, kMsgLoad);
-  Caption(LblInternalFactor, kMsgFactor);
-  Caption(LblExternalFactor, kMsgFactor);
-  Caption(LblExtEndCorr, kMsgExtEndCorr);
-  Caption(BtnExtract, kMsgExtract);
-  Caption(BtnOk, kMsgOk);
-  Caption(BtnApply, kMsgApply);
-  Caption(BtnCancel, kMsgCancel);
-  Caption(BtnSave, kMsgSave);
-  Caption(BtnSaveAs, kMsgSaveAs);
-  Caption(BtnPurge, kMsgPurge);
+  setWindowTitle(QLinetypeManager(msg_get(kMsgLineMgrCaption).substr(0, msg_get(kMsgLineMgrCaption).find('|'))));
+  CaptionTitleLinetypeManager(GBInternal, kLinetypeManagerMsgGBInternal);
+  CaptionTitleLinetypeManager(GBExternal, kLinetypeManagerMsgGBExternal);
+  CaptionTitleLinetypeManager(RGIntEndCorr, kMsgEndCorr);
+  RGIntEndCorrOn->setText(MsgLinetypeManager(kMsgEndCorrOn));
+  RGIntEndCorrOff->setText(MsgLinetypeManager(kMsgEndCorrOff));
+  CaptionLinetypeManager(BtnReload, kLinetypeManagerMsgReload);
+  CaptionLinetypeManager(BtnLoad, kLinetypeManagerMsgLoad);
+  CaptionLinetypeManager(LblInternalFactor, kMsgFactor);
+  CaptionLinetypeManager(LblExternalFactor, kMsgFactor);
+  CaptionLinetypeManager(LblExtEndCorr, kMsgExtEndCorr);
+  CaptionLinetypeManager(BtnExtract, kLinetypeManagerMsgExtract);
+  CaptionLinetypeManager(BtnOk, kLinetypeManagerMsgOk);
+  CaptionLinetypeManager(BtnApply, kLinetypeManagerMsgApply);
+  CaptionLinetypeManager(BtnCancel, kLinetypeManagerMsgCancel);
+  CaptionLinetypeManager(BtnSave, kLinetypeManagerMsgSave);
+  CaptionLinetypeManager(BtnSaveAs, kLinetypeManagerMsgSaveAs);
+  CaptionLinetypeManager(BtnPurge, kLinetypeManagerMsgPurge);
 
   connect(LBInternal, &QListWidget::currentRowChanged, this, [this](int) { KVPanelInternalPaint(true); });
   connect(LBExternal, &QListWidget::itemSelectionChanged, this, [this] { KVPanelExternalPaint(true); });
@@ -303,16 +303,16 @@ std::vector<std::string> TFLineMgr::SelectedExternal() const {
 }
 
 void TFLineMgr::AddInternalItem(const std::string& name, const TLinePatternData& data) {
-  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameName(i.name, name); });
+  auto at = std::find_if(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameLinetypeManager(i.name, name); });
   if (at != internal_.end()) {
     at->data = data;
   } else {
     Item item{name, data};
     at = internal_.insert(std::upper_bound(internal_.begin(), internal_.end(), item,
-                                           [](const Item& a, const Item& b) { return NameLess(a.name, b.name); }),
+                                           [](const Item& a, const Item& b) { return NameLessLinetypeManager(a.name, b.name); }),
                           item);
     const QSignalBlocker block(LBInternal);
-    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), Q(name));
+    LBInternal->insertItem(static_cast<int>(at - internal_.begin()), QLinetypeManager(name));
   }
   const QSignalBlocker block(LBInternal);
   LBInternal->setCurrentRow(static_cast<int>(at - internal_.begin()));
@@ -330,7 +330,7 @@ void TFLineMgr::FillInternalList(const std::string& select) {
   const QSignalBlocker block(LBInternal);
   int current = -1;
   for (size_t i = 0; i < internal_.size(); ++i)
-    if (SameName(internal_[i].name, select)) current = static_cast<int>(i);
+    if (SameNameLinetypeManager(internal_[i].name, select)) current = static_cast<int>(i);
   LBInternal->setCurrentRow(current);
   KVPanelInternalPaint(true);
 }
@@ -347,12 +347,12 @@ void TFLineMgr::FillExternalList(const std::string& select) {
     const std::string name = file.substr(0, file.size() - ext.size());
     if (!IsBuiltinName(name)) external_.push_back(name);
   }
-  std::stable_sort(external_.begin(), external_.end(), NameLess);
+  std::stable_sort(external_.begin(), external_.end(), NameLessLinetypeManager);
   const QSignalBlocker block(LBExternal);
   LBExternal->clear();
   for (size_t i = 0; i < external_.size(); ++i) {
-    LBExternal->addItem(Q(external_[i]));
-    if (SameName(external_[i], select)) {
+    LBExternal->addItem(QLinetypeManager(external_[i]));
+    if (SameNameLinetypeManager(external_[i], select)) {
       LBExternal->setCurrentRow(static_cast<int>(i));
       LBExternal->item(static_cast<int>(i))->setSelected(true);
     }
@@ -370,7 +370,7 @@ std::vector<std::string> TFLineMgr::ExternalNames() const { return external_; }
 
 const TLinePatternData* TFLineMgr::InternalData(const std::string& name) const {
   for (const Item& i : internal_)
-    if (SameName(i.name, name) && i.data) return &*i.data;
+    if (SameNameLinetypeManager(i.name, name) && i.data) return &*i.data;
   return nullptr;
 }
 
@@ -384,7 +384,7 @@ void TFLineMgr::KVPanelInternalPaint(bool fromCode) {
     const QSignalBlocker b1(RGIntEndCorrOn), b2(RGIntEndCorrOff);
     if (selected) {
       (it->data->endCorrection ? RGIntEndCorrOn : RGIntEndCorrOff)->setChecked(true);
-      EInternalFactor->setText(Q(tostr(it->data->factor)));
+      EInternalFactor->setText(QLinetypeManager(tostr(it->data->factor)));
     } else {
       RGIntEndCorrOn->setAutoExclusive(false);
       RGIntEndCorrOn->setChecked(false);
@@ -417,8 +417,8 @@ void TFLineMgr::KVPanelExternalPaint(bool fromCode) {
   if (!fromCode) return;
   if (!name.empty()) {
     const TLinePatternData d(FilePath(folder_, name), false);
-    LblExtEndCorrIni->setText(Msg(d.endCorrection ? kMsgFileEndCorrOn : kMsgFileEndCorrOff));
-    LblExtFactorIni->setText(Q(cvdisst(d.factor)));
+    LblExtEndCorrIni->setText(MsgLinetypeManager(d.endCorrection ? kMsgFileEndCorrOn : kMsgFileEndCorrOff));
+    LblExtFactorIni->setText(QLinetypeManager(cvdisst(d.factor)));
   } else {
     LblExtEndCorrIni->clear();
     LblExtFactorIni->clear();
@@ -442,7 +442,7 @@ void TFLineMgr::EInternalFactorExit() {
   if (text.size() > 80) text.resize(80);
   double v = 0.0;
   if (!todis(text, v) || !std::isfinite(v)) todis("1", v);
-  EInternalFactor->setText(Q(tostr(v)));
+  EInternalFactor->setText(QLinetypeManager(tostr(v)));
   SetSavevarFixedDecimals(fixed);
   if (v != it->data->factor) {
     it->data->factor = v;
@@ -456,9 +456,9 @@ void TFLineMgr::BtnLoadClick() {
   for (const std::string& name : SelectedExternal()) {
     TLinePatternData d(FilePath(folder_, name), true);
     const bool listed =
-        std::any_of(internal_.begin(), internal_.end(), [&](const Item& i) { return SameName(i.name, name); });
+        std::any_of(internal_.begin(), internal_.end(), [&](const Item& i) { return SameNameLinetypeManager(i.name, name); });
     if (listed) {
-      if (!Ask(msg_get(kMsgAskReplaceLineType) + name + msg_get(kMsgReplaceTail) + "\n" + msg_get(kMsgContinue)))
+      if (!AskLinetypeManager(msg_get(kMsgAskReplaceLineType) + name + msg_get(kLinetypeManagerMsgReplaceTail) + "\n" + msg_get(kLinetypeManagerMsgContinue)))
         continue;
       d.replaces = true;
     }
@@ -525,9 +525,9 @@ void TFLineMgr::RefreshExternalItem(const std::string& path) {
   const size_t slash = base.find_last_of("\\/");
   if (slash != std::string::npos) base = base.substr(slash + 1);
   const std::string ext = LineTypeFileExt();
-  if (base.size() > ext.size() && SameName(base.substr(base.size() - ext.size()), ext))
+  if (base.size() > ext.size() && SameNameLinetypeManager(base.substr(base.size() - ext.size()), ext))
     base.resize(base.size() - ext.size());
-  if (std::none_of(external_.begin(), external_.end(), [&](const std::string& n) { return SameName(n, base); }))
+  if (std::none_of(external_.begin(), external_.end(), [&](const std::string& n) { return SameNameLinetypeManager(n, base); }))
     FillExternalList(base);
   else
     KVPanelExternalPaint(true);
@@ -539,8 +539,8 @@ void TFLineMgr::BtnSaveClick() {
   const std::string name = it->name;
   if (!LineTypeNameIsFileSafe(name)) return;
   const std::string file = FilePath(folder_, name);
-  if (platform::FileExists(file) && !Ask(msg_get(kMsgAskOverwriteLineType) + " " + name + LineTypeFileExt() + " " +
-                                         msg_get(kMsgOverwriteTail) + "\n" + msg_get(kMsgContinue)))
+  if (platform::FileExists(file) && !AskLinetypeManager(msg_get(kMsgAskOverwriteLineType) + " " + name + LineTypeFileExt() + " " +
+                                         msg_get(kLinetypeManagerMsgOverwriteTail) + "\n" + msg_get(kLinetypeManagerMsgContinue)))
     return;
   if (SaveLineTypeToFile(name, file)) RefreshExternalItem(file);
 }
@@ -552,12 +552,12 @@ void TFLineMgr::BtnSaveAsClick() {
   std::string file = folder_ + name;
   if (!AskSaveAs || !AskSaveAs(file)) return;
   const std::string ext = LineTypeFileExt();
-  if (file.size() < ext.size() || !SameName(file.substr(file.size() - ext.size()), ext)) file += ext;
+  if (file.size() < ext.size() || !SameNameLinetypeManager(file.substr(file.size() - ext.size()), ext)) file += ext;
   if (SaveLineTypeToFile(name, file)) RefreshExternalItem(file);
 }
 
 void TFLineMgr::BtnPurgeClick() {
-  if (!Ask(msg_get(kMsgAskPurgeLineTypes) + "\n\n" + msg_get(kMsgPurgeTail))) return;
+  if (!AskLinetypeManager(msg_get(kMsgAskPurgeLineTypes) + "\n\n" + msg_get(kLinetypeManagerMsgPurgeTail))) return;
   PurgeLineTypes(ActiveAddrSpace(), true);
   std::string current;
   if (const line_desc* d = LineTypeSlot(ActiveAddrSpace(), StateRec.props.ltype)) current = d->name;

@@ -38,7 +38,7 @@ namespace krvn {
 
 namespace {
 
-QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString MsgOrphanManager(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
 QString Label(int32_t n) { return platform::Cp1252ToQString(TrimBlanks(lbl_caption(n))); }
 
 FolderPicker& Picker() {
@@ -50,7 +50,7 @@ FolderPicker& Picker() {
 
 bool PickFolder(int32_t title, int32_t prompt, const std::string& start, std::string& folder) {
   if (Picker()) return Picker()(title, prompt, start, folder);
-  const QString chosen = QFileDialog::getExistingDirectory(nullptr, Msg(title) + QStringLiteral(" - ") + Msg(prompt),
+  const QString chosen = QFileDialog::getExistingDirectory(nullptr, MsgOrphanManager(title) + QStringLiteral(" - ") + MsgOrphanManager(prompt),
                                                            QString::fromStdString(platform::ToNativePath(start)));
   if (chosen.isEmpty()) return false;
   folder = platform::FromNativePath(chosen.toStdString());
@@ -122,7 +122,7 @@ std::vector<OrphanBitmap> OrphanedBitmaps() {
 
 TFOrphanManager::TFOrphanManager(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FOrphanManager"));
-  setWindowTitle(Msg(kMsgOrphanCaption));
+  setWindowTitle(MsgOrphanManager(kMsgOrphanCaption));
   auto* root = new QVBoxLayout(this);
   PageOrphans = new QTabWidget(this);
   auto* xrefPage = new QWidget(PageOrphans);
@@ -131,24 +131,24 @@ TFOrphanManager::TFOrphanManager(QWidget* parent) : QDialog(parent) {
   LBXRef->setSelectionMode(QAbstractItemView::ExtendedSelection);
   xl->addWidget(LBXRef);
   auto* xb = new QHBoxLayout;
-  BtnXrefRepath = new QPushButton(Msg(3062), xrefPage);
+  BtnXrefRepath = new QPushButton(MsgOrphanManager(3062), xrefPage);
   BtnXRefDelete = new QPushButton(Label(933), xrefPage);
-  BtnXRefRedefine = new QPushButton(Msg(3704), xrefPage);
+  BtnXRefRedefine = new QPushButton(MsgOrphanManager(3704), xrefPage);
   for (QPushButton* b : {BtnXrefRepath, BtnXRefDelete, BtnXRefRedefine}) xb->addWidget(b);
   xl->addLayout(xb);
-  PageOrphans->addTab(xrefPage, Msg(4554));
+  PageOrphans->addTab(xrefPage, MsgOrphanManager(4554));
   auto* bmpPage = new QWidget(PageOrphans);
   auto* bl = new QVBoxLayout(bmpPage);
   LBBmp = new QListWidget(bmpPage);
   LBBmp->setSelectionMode(QAbstractItemView::ExtendedSelection);
   bl->addWidget(LBBmp);
   auto* bb = new QHBoxLayout;
-  BtnBmpRepath = new QPushButton(Msg(3062), bmpPage);
+  BtnBmpRepath = new QPushButton(MsgOrphanManager(3062), bmpPage);
   BtnBmpDelete = new QPushButton(Label(933), bmpPage);
-  BtnBmpRedefine = new QPushButton(Msg(3704), bmpPage);
+  BtnBmpRedefine = new QPushButton(MsgOrphanManager(3704), bmpPage);
   for (QPushButton* b : {BtnBmpRepath, BtnBmpDelete, BtnBmpRedefine}) bb->addWidget(b);
   bl->addLayout(bb);
-  PageOrphans->addTab(bmpPage, Msg(4555));
+  PageOrphans->addTab(bmpPage, MsgOrphanManager(4555));
   root->addWidget(PageOrphans);
   DoneButton = new QPushButton(Label(274), this);
   root->addWidget(DoneButton);

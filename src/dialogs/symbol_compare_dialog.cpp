@@ -39,23 +39,23 @@ namespace {
 
 SymbolFileRequest g_fileRequest;
 
-constexpr int32_t kMsgCaption = 4486;
+constexpr int32_t kSymbolCompareDialogMsgCaption = 4486;
 constexpr int32_t kMsgIsometric = 4493;
 constexpr int32_t kMsgSaveSymbol = 4489;
-constexpr int32_t kMsgReload = 4490;
+constexpr int32_t kSymbolCompareDialogMsgReload = 4490;
 constexpr int32_t kMsgReloadAll = 4491;
 constexpr int32_t kMsgReplaceAll = 4492;
 constexpr int32_t kMsgReplaceAsk1 = 4483;
 constexpr int32_t kMsgReplaceAsk2 = 4484;
 constexpr int32_t kMsgReplaceAsk3 = 4485;
-constexpr int32_t kMsgSaveTitle = 4478;
+constexpr int32_t kSymbolCompareDialogMsgSaveTitle = 4478;
 constexpr int32_t kMsgSaveFailed = 4480;
 constexpr int32_t kMsgReplaceTitle = 1203;
 // The symbol fields menu the saved symbol goes on to.
 constexpr int32_t kDialogCmdSymFields = 161;
 constexpr int kPanelSide = 200;
 
-QString Text(int32_t n, const char* fallback) {
+QString TextSymbolCompareDialog(int32_t n, const char* fallback) {
   std::string t = msg_get(n);
   const size_t bar = t.find('|');
   if (bar != std::string::npos) t.resize(bar);
@@ -119,7 +119,7 @@ std::string SaveSymbolAs(const SymRec& sym, QWidget* parent) {
   std::string folder = FolderPart(name);
   if (folder.empty() || !platform::FolderExists(folder)) folder = GetPathFolder(PATH_SYMBOL, true);
   const std::string start = folder + FilePart(name) + msg_get(kMsgSymFileWriteExt);
-  const std::string chosen = RequestFile(true, start, parent, Text(kMsgSaveTitle, "Save symbol"));
+  const std::string chosen = RequestFile(true, start, parent, TextSymbolCompareDialog(kSymbolCompareDialogMsgSaveTitle, "Save symbol"));
   if (!chosen.empty() && SaveSymbolFile(sym, chosen, false) != 0) wrterri(kMsgSaveFailed, true);
   // The fields follow in every case, for the symbol named like the file.
   SymbolBrowserModel* browser = SymbolBrowserModel::Current();
@@ -135,7 +135,7 @@ std::string SaveSymbolAs(const SymRec& sym, QWidget* parent) {
 
 TFSymbDiff::TFSymbDiff(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("TFSymbDiff"));
-  setWindowTitle(Text(kMsgCaption, "Compare symbols"));
+  setWindowTitle(TextSymbolCompareDialog(kSymbolCompareDialogMsgCaption, "Compare symbols"));
   auto* top = new QHBoxLayout(this);
   LBSymbols = new QListWidget(this);
   LBSymbols->setObjectName(QStringLiteral("LBSymbols"));
@@ -151,14 +151,14 @@ TFSymbDiff::TFSymbDiff(QWidget* parent) : QDialog(parent) {
     panels->addWidget(p);
   }
   right->addLayout(panels);
-  ChkIsometric = new QCheckBox(Text(kMsgIsometric, "Isometric"), this);
+  ChkIsometric = new QCheckBox(TextSymbolCompareDialog(kMsgIsometric, "Isometric"), this);
   ChkIsometric->setObjectName(QStringLiteral("ChkIsometric"));
   right->addWidget(ChkIsometric);
   auto* buttons = new QGridLayout;
-  BtnReload = new QPushButton(Text(kMsgReload, "Reload"), this);
-  BtnReloadAll = new QPushButton(Text(kMsgReloadAll, "Reload all"), this);
-  BtnSaveSymbol = new QPushButton(Text(kMsgSaveSymbol, "Save symbol..."), this);
-  BtnReplaceAll = new QPushButton(Text(kMsgReplaceAll, "Replace all..."), this);
+  BtnReload = new QPushButton(TextSymbolCompareDialog(kSymbolCompareDialogMsgReload, "Reload"), this);
+  BtnReloadAll = new QPushButton(TextSymbolCompareDialog(kMsgReloadAll, "Reload all"), this);
+  BtnSaveSymbol = new QPushButton(TextSymbolCompareDialog(kMsgSaveSymbol, "Save symbol..."), this);
+  BtnReplaceAll = new QPushButton(TextSymbolCompareDialog(kMsgReplaceAll, "Replace all..."), this);
   BtnOk = new QPushButton(QStringLiteral("OK"), this);
   BtnReload->setObjectName(QStringLiteral("BtnReload"));
   BtnReloadAll->setObjectName(QStringLiteral("BtnReloadAll"));
@@ -306,7 +306,7 @@ int32_t TFSymbDiff::BtnReplaceAllClick() {
   if (!SelectedSymbol(old)) return -1;
   const std::string oldName = SymName(old);
   const std::string start = oldName + msg_get(kMsgSymFileWriteExt);
-  const std::string chosen = RequestFile(false, start, this, Text(kMsgReplaceTitle, "Replace by"));
+  const std::string chosen = RequestFile(false, start, this, TextSymbolCompareDialog(kMsgReplaceTitle, "Replace by"));
   int32_t replaced = -1;
   if (!chosen.empty()) {
     const std::string newName = WithoutExt(chosen);
@@ -317,7 +317,7 @@ int32_t TFSymbDiff::BtnReplaceAllClick() {
     if (have) {
       const std::string ask = msg_get(kMsgReplaceAsk1) + oldName + msg_get(kMsgReplaceAsk2) + SymName(repl) +
                               msg_get(kMsgReplaceAsk3);
-      if (TFrameSymBrowse::AskUser(this, msg_get(kMsgCaption), ask, true)) {
+      if (TFrameSymBrowse::AskUser(this, msg_get(kSymbolCompareDialogMsgCaption), ask, true)) {
         ModeRecord mode;
         mode_init(mode);
         mode_lyr(mode, 2);

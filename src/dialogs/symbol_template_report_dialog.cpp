@@ -39,16 +39,16 @@ constexpr int32_t kMsgFormNotOpened = 4302;
 constexpr int32_t kMsgExists1 = 401;
 constexpr int32_t kMsgExists2 = 96;
 constexpr int32_t kMsgReplaceIt = 1370;
-constexpr int32_t kMsgSaveTitle = 626;
-constexpr int32_t kMsgSaveFilter = 3040;
+constexpr int32_t kSymbolTemplateReportDialogMsgSaveTitle = 626;
+constexpr int32_t kSymbolTemplateReportDialogMsgSaveFilter = 3040;
 constexpr int64_t kMaxFormBytes = 1024 * 1024;
 
-QString Text(int32_t n, const char* fallback) {
+QString TextSymbolTemplateReportDialog(int32_t n, const char* fallback) {
   const std::string t = msg_get(n);
   return t.empty() ? QString::fromLatin1(fallback) : platform::Cp1252ToQString(t);
 }
 
-std::string Upper(std::string s) {
+std::string UpperSymbolTemplateReportDialog(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -59,30 +59,30 @@ std::string TFTpl::FormsFolder() { return GetPathFolder(PATH_FORMS, false); }
 
 TFTpl::TFTpl(QWidget* parent, TemplateReport& report) : QDialog(parent), report_(report) {
   setObjectName(QStringLiteral("TFTpl"));
-  setWindowTitle(Text(2637, "Template report"));
+  setWindowTitle(TextSymbolTemplateReportDialog(2637, "Template report"));
   auto* top = new QHBoxLayout(this);
   auto* side = new QVBoxLayout;
-  side->addWidget(new QLabel(Text(4179, "Report form"), this));
+  side->addWidget(new QLabel(TextSymbolTemplateReportDialog(4179, "Report form"), this));
   CBFormFiles = new QComboBox(this);
   CBFormFiles->setObjectName(QStringLiteral("CBFormFiles"));
   side->addWidget(CBFormFiles);
-  side->addWidget(new QLabel(Text(4176, "Symbols"), this));
+  side->addWidget(new QLabel(TextSymbolTemplateReportDialog(4176, "Symbols"), this));
   ChkSymbList = new QListWidget(this);
   ChkSymbList->setObjectName(QStringLiteral("ChkSymbList"));
   side->addWidget(ChkSymbList);
   auto* allNone = new QHBoxLayout;
-  BtnAll = new QPushButton(Text(4177, "Select all"), this);
-  BtnNone = new QPushButton(Text(4178, "Select none"), this);
+  BtnAll = new QPushButton(TextSymbolTemplateReportDialog(4177, "Select all"), this);
+  BtnNone = new QPushButton(TextSymbolTemplateReportDialog(4178, "Select none"), this);
   allNone->addWidget(BtnAll);
   allNone->addWidget(BtnNone);
   side->addLayout(allNone);
-  auto* scopeBox = new QGroupBox(Text(4181, "Layer search"), this);
+  auto* scopeBox = new QGroupBox(TextSymbolTemplateReportDialog(4181, "Layer search"), this);
   auto* scopeLayout = new QVBoxLayout(scopeBox);
   RGLyrSrch = new QButtonGroup(this);
   const int32_t scopeTexts[] = {4182, 4183, 4184};
   const char* scopeFallbacks[] = {"Current layer", "Layers that are on", "All layers"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = new QRadioButton(Text(scopeTexts[i], scopeFallbacks[i]), scopeBox);
+    auto* b = new QRadioButton(TextSymbolTemplateReportDialog(scopeTexts[i], scopeFallbacks[i]), scopeBox);
     RGLyrSrch->addButton(b, i);
     scopeLayout->addWidget(b);
   }
@@ -98,11 +98,11 @@ TFTpl::TFTpl(QWidget* parent, TemplateReport& report) : QDialog(parent), report_
   TextMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   main->addWidget(TextMemo);
   auto* buttons = new QHBoxLayout;
-  BtnFile = new QPushButton(Text(3037, "Save..."), this);
+  BtnFile = new QPushButton(TextSymbolTemplateReportDialog(3037, "Save..."), this);
   BtnFile->setObjectName(QStringLiteral("BtnFile"));
-  BtnPrinter = new QPushButton(Text(3036, "Print"), this);
+  BtnPrinter = new QPushButton(TextSymbolTemplateReportDialog(3036, "Print"), this);
   BtnPrinter->setObjectName(QStringLiteral("BtnPrinter"));
-  BtnDrawing = new QPushButton(Text(3038, "To drawing"), this);
+  BtnDrawing = new QPushButton(TextSymbolTemplateReportDialog(3038, "To drawing"), this);
   BtnDrawing->setObjectName(QStringLiteral("BtnDrawing"));
   BtnExit = new QPushButton(QStringLiteral("OK"), this);
   BtnExit->setObjectName(QStringLiteral("BtnExit"));
@@ -127,7 +127,7 @@ TFTpl::TFTpl(QWidget* parent, TemplateReport& report) : QDialog(parent), report_
     if (!filling_) ChkSymbListClickCheck();
   });
   connect(RGLyrSrch, &QButtonGroup::idClicked, this, [this](int id) { RGLyrSrchClick(id); });
-  auto* folderButton = new QPushButton(Text(4180, "Forms folder..."), this);
+  auto* folderButton = new QPushButton(TextSymbolTemplateReportDialog(4180, "Forms folder..."), this);
   folderButton->setObjectName(QStringLiteral("BitBtnFolder"));
   side->addWidget(folderButton);
   connect(folderButton, &QPushButton::clicked, this, [this] { BitBtnFolderClick(); });
@@ -170,7 +170,7 @@ void TFTpl::FillSymbolList() {
   const auto counts = SymbolInstanceCounts(RGLyrSrch->checkedId());
   for (int i = 0; i < ChkSymbList->count(); ++i) {
     QListWidgetItem* item = ChkSymbList->item(i);
-    const auto it = counts.find(Upper(platform::QStringToCp1252(item->text())));
+    const auto it = counts.find(UpperSymbolTemplateReportDialog(platform::QStringToCp1252(item->text())));
     const bool placed = it != counts.end() && it->second > 0;
     item->setFlags(placed ? (item->flags() | Qt::ItemIsEnabled) : (item->flags() & ~Qt::ItemIsEnabled));
   }
@@ -198,7 +198,7 @@ void TFTpl::RunReport() {
     const QListWidgetItem* item = ChkSymbList->item(i);
     if (item->checkState() != Qt::Checked || !(item->flags() & Qt::ItemIsEnabled)) continue;
     const std::string name = platform::QStringToCp1252(item->text());
-    const auto it = counts.find(Upper(name));
+    const auto it = counts.find(UpperSymbolTemplateReportDialog(name));
     if (it != counts.end() && it->second > 0) rows.push_back({name, it->second});
   }
   bool built = false;
@@ -279,7 +279,7 @@ void TFTpl::BtnPrinterClick() {
 
 void TFTpl::BitBtnFolderClick() {
   const QString chosen = QFileDialog::getExistingDirectory(
-      this, Text(4160, "Forms folder"), platform::Cp1252ToQString(platform::ToNativePath(FormsFolder())));
+      this, TextSymbolTemplateReportDialog(4160, "Forms folder"), platform::Cp1252ToQString(platform::ToNativePath(FormsFolder())));
   if (chosen.isEmpty()) return;
   SetPathFolder(platform::FromNativePath(platform::QStringToCp1252(chosen)), PATH_FORMS, true);
   FillFormList();
@@ -306,8 +306,8 @@ int32_t TFTpl::SaveReport(const std::string& file) const {
 
 void TFTpl::BtnFileClick() {
   const QString start = platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_OUTPUT, false)));
-  const QString chosen = QFileDialog::getSaveFileName(this, Text(kMsgSaveTitle, "Save the report"), start,
-                                                      Text(kMsgSaveFilter, "Text files (*.txt)").section('|', 0, 0),
+  const QString chosen = QFileDialog::getSaveFileName(this, TextSymbolTemplateReportDialog(kSymbolTemplateReportDialogMsgSaveTitle, "Save the report"), start,
+                                                      TextSymbolTemplateReportDialog(kSymbolTemplateReportDialogMsgSaveFilter, "Text files (*.txt)").section('|', 0, 0),
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
   if (chosen.isEmpty()) return;
   const std::string file = platform::FromNativePath(platform::QStringToCp1252(chosen));

@@ -58,12 +58,12 @@ constexpr int32_t kFillPatterns = 7;
 const StyleDialogKind kWallKind{kStyleWall, PATH_WALLTYPES, kMsgWallStyleExt, "Walls", -1506, -1508, -1509, -1510,
                                 -1507, 5202, -1546, -1547, -1772, 5206, -1658, -1516, 34};
 
-QString Caption(int32_t n) {
+QString CaptionWallStyleDialog(int32_t n) {
   const std::string t = msg_get(n);
   return Cp1252ToQString(t.substr(0, t.find('|')));
 }
 
-QGridLayout* Grid(QWidget* w) {
+QGridLayout* GridWallStyleDialog(QWidget* w) {
   if (auto* g = qobject_cast<QGridLayout*>(w->layout())) return g;
   return new QGridLayout(w);
 }
@@ -72,9 +72,9 @@ int NextRowOf(QGridLayout* g) { return g->count() == 0 ? 0 : g->rowCount(); }
 
 template <typename W>
 W* Labelled(QWidget* container, int32_t labelMsg, W* control, QLabel** label = nullptr) {
-  QGridLayout* g = Grid(container);
+  QGridLayout* g = GridWallStyleDialog(container);
   const int row = NextRowOf(g);
-  auto* l = new QLabel(Caption(labelMsg), container);
+  auto* l = new QLabel(CaptionWallStyleDialog(labelMsg), container);
   g->addWidget(l, row, 0);
   g->addWidget(control, row, 1);
   if (label) *label = l;
@@ -83,16 +83,16 @@ W* Labelled(QWidget* container, int32_t labelMsg, W* control, QLabel** label = n
 
 TStyleCheckBox* Check(QWidget* container, int32_t captionMsg) {
   auto* c = new TStyleCheckBox(container);
-  c->setText(Caption(captionMsg));
-  QGridLayout* g = Grid(container);
+  c->setText(CaptionWallStyleDialog(captionMsg));
+  QGridLayout* g = GridWallStyleDialog(container);
   g->addWidget(c, NextRowOf(g), 0, 1, 2);
   return c;
 }
 
 QGroupBox* Group(QWidget* container, int32_t captionMsg) {
-  auto* box = new QGroupBox(Caption(captionMsg), container);
-  Grid(box);
-  QGridLayout* g = Grid(container);
+  auto* box = new QGroupBox(CaptionWallStyleDialog(captionMsg), container);
+  GridWallStyleDialog(box);
+  QGridLayout* g = GridWallStyleDialog(container);
   g->addWidget(box, NextRowOf(g), 0, 1, 2);
   return box;
 }
@@ -144,9 +144,9 @@ void FillMaterials(QComboBox* list) {
 }
 
 // The fill pattern list draws its items itself: a sample and the name.
-class PatternItemDelegate : public QStyledItemDelegate {
+class PatternItemDelegateWallStyleDialog : public QStyledItemDelegate {
  public:
-  PatternItemDelegate(const TfSmartWallStyle* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
+  PatternItemDelegateWallStyleDialog(const TfSmartWallStyle* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
     owner_->ComboPatternDrawItem(*painter, index.row(), option.rect);
@@ -267,19 +267,19 @@ int32_t TfSmartWallStyle::PageBlock(int32_t page) const {
 }
 
 void TfSmartWallStyle::BuildPages() {
-  setWindowTitle(Caption(-1658));
+  setWindowTitle(CaptionWallStyleDialog(-1658));
   // The wall page.
   QWidget* page = AddPage(5588);
   CBNWall = Labelled(page, -1518, new QComboBox(page));
   for (int n = 2; n <= 4; ++n) CBNWall->addItem(QString::number(n));
   CBControl = Labelled(page, -1519, new QComboBox(page));
   LblOverallWidth = new QLabel(page);
-  Grid(page)->addWidget(LblOverallWidth, NextRowOf(Grid(page)), 0, 1, 2);
+  GridWallStyleDialog(page)->addWidget(LblOverallWidth, NextRowOf(GridWallStyleDialog(page)), 0, 1, 2);
   QGroupBox* line = Group(page, -1517);
   CBNLine = Labelled(line, -1545, new QComboBox(line));
   EWallDis = Labelled(line, -1520, new TKVEditDistance(line));
-  ChkInherit = new QCheckBox(Caption(-1521), line);
-  Grid(line)->addWidget(ChkInherit, NextRowOf(Grid(line)), 0, 1, 2);
+  ChkInherit = new QCheckBox(CaptionWallStyleDialog(-1521), line);
+  GridWallStyleDialog(line)->addWidget(ChkInherit, NextRowOf(GridWallStyleDialog(line)), 0, 1, 2);
 
   // The hatch/fill page.
   page = AddPage(5589);
@@ -299,8 +299,8 @@ void TfSmartWallStyle::BuildPages() {
   ChkFill = Check(fill, 5603);
   GrpFill = Group(fill, 5604);
   ComboPattern = Labelled(GrpFill, 5607, new QComboBox(GrpFill));
-  for (int32_t i = 0; i < kFillPatterns; ++i) ComboPattern->addItem(Caption(kMsgPatternFirst + i));
-  ComboPattern->setItemDelegate(new PatternItemDelegate(this, ComboPattern));
+  for (int32_t i = 0; i < kFillPatterns; ++i) ComboPattern->addItem(CaptionWallStyleDialog(kMsgPatternFirst + i));
+  ComboPattern->setItemDelegate(new PatternItemDelegateWallStyleDialog(this, ComboPattern));
   ChkFillEntColor = Check(GrpFill, kMsgWallLineBox);
   ChkPatternEntColor = Check(GrpFill, kMsgWallLineBox);
   auto panel = [this](QGroupBox* group, int32_t which) {
@@ -308,7 +308,7 @@ void TfSmartWallStyle::BuildPages() {
     b->setFlat(true);
     b->setAutoFillBackground(true);
     b->setFixedSize(40, 20);
-    Grid(group)->addWidget(b, NextRowOf(Grid(group)), 1);
+    GridWallStyleDialog(group)->addWidget(b, NextRowOf(GridWallStyleDialog(group)), 1);
     connect(b, &QPushButton::clicked, this, [this, which] { ColourPanelClick(which); });
     return b;
   };
@@ -317,11 +317,11 @@ void TfSmartWallStyle::BuildPages() {
   PPatternClr = panel(GrpFill, 2);
   PanelHatch = new TStylePreview(hatch);
   PanelHatch->setMinimumSize(120, 80);
-  Grid(hatch)->addWidget(PanelHatch, NextRowOf(Grid(hatch)), 0, 1, 2);
+  GridWallStyleDialog(hatch)->addWidget(PanelHatch, NextRowOf(GridWallStyleDialog(hatch)), 0, 1, 2);
   PanelHatch->OnPaint = [this](QPainter& p, const QRect& r) { PanelHatchPaint(p, r); };
   PaintRefresh = new TStylePreview(fill);
   PaintRefresh->setMinimumSize(120, 40);
-  Grid(fill)->addWidget(PaintRefresh, NextRowOf(Grid(fill)), 0, 1, 2);
+  GridWallStyleDialog(fill)->addWidget(PaintRefresh, NextRowOf(GridWallStyleDialog(fill)), 0, 1, 2);
   PaintRefresh->OnPaint = [this](QPainter& p, const QRect& r) { PaintRefreshPaint(p, r); };
 
   // The covers page.
@@ -330,18 +330,18 @@ void TfSmartWallStyle::BuildPages() {
     const int32_t m = 5618 + 7 * k;
     QGroupBox* box = Group(page, m);
     FaceKindControls& f = Faces[static_cast<size_t>(k)];
-    f.inside = new QRadioButton(Caption(m + 1), box);
-    f.outside = new QRadioButton(Caption(m + 2), box);
-    f.assigned = new QRadioButton(Caption(m + 3), box);
+    f.inside = new QRadioButton(CaptionWallStyleDialog(m + 1), box);
+    f.outside = new QRadioButton(CaptionWallStyleDialog(m + 2), box);
+    f.assigned = new QRadioButton(CaptionWallStyleDialog(m + 3), box);
     for (QRadioButton* r : {f.inside, f.outside, f.assigned}) {
       r->setAutoExclusive(false);
-      Grid(box)->addWidget(r, NextRowOf(Grid(box)), 0, 1, 2);
+      GridWallStyleDialog(box)->addWidget(r, NextRowOf(GridWallStyleDialog(box)), 0, 1, 2);
     }
     f.cavity = Labelled(box, m + 4, new QComboBox(box));
     f.material = Labelled(box, m + 5, new QComboBox(box));
-    f.load = new QPushButton(Caption(m + 6), box);
+    f.load = new QPushButton(CaptionWallStyleDialog(m + 6), box);
     f.load->setAutoDefault(false);
-    Grid(box)->addWidget(f.load, NextRowOf(Grid(box)), 1);
+    GridWallStyleDialog(box)->addWidget(f.load, NextRowOf(GridWallStyleDialog(box)), 1);
     QPushButton* load = f.load;
     connect(load, &QPushButton::clicked, this, [this, load] { BtnMaterialLoadClick(load); });
     connect(f.inside, &QRadioButton::clicked, this, [this, k] { CBNCoversChange(k, 0); });
@@ -353,7 +353,7 @@ void TfSmartWallStyle::BuildPages() {
 
   Panel5 = new TStylePreview(page);
   Panel5->setMinimumSize(160, 120);
-  Grid(page)->addWidget(Panel5, NextRowOf(Grid(page)), 0, 1, 2);
+  GridWallStyleDialog(page)->addWidget(Panel5, NextRowOf(GridWallStyleDialog(page)), 0, 1, 2);
 
   connect(CBNWall, &QComboBox::activated, this, [this] { CBNWallChange(true); });
   connect(CBControl, &QComboBox::activated, this, [this] { CBControlChange(); });
@@ -393,7 +393,7 @@ void TfSmartWallStyle::FillCavityLists() {
   auto fill = [&](QComboBox* list) {
     const QSignalBlocker quiet(list);
     list->clear();
-    for (int32_t i = 0; i < cavities; ++i) list->addItem(Caption(kMsgCavityFirst + i));
+    for (int32_t i = 0; i < cavities; ++i) list->addItem(CaptionWallStyleDialog(kMsgCavityFirst + i));
     list->setCurrentIndex(0);
   };
   fill(CBNHatchFillCavity);
@@ -409,14 +409,14 @@ void TfSmartWallStyle::FillControlList() {
   const QSignalBlocker quiet(CBControl);
   CBControl->clear();
   const int32_t items = Edit().LineCount() > 2 ? 5 : 4;
-  for (int32_t i = 0; i < items; ++i) CBControl->addItem(Caption(kMsgControlFirst - i));
+  for (int32_t i = 0; i < items; ++i) CBControl->addItem(CaptionWallStyleDialog(kMsgControlFirst - i));
   CBControl->setCurrentIndex(std::clamp(Edit().RefLine() + 2, 0, items - 1));
 }
 
 void TfSmartWallStyle::ShowOverallWidth() {
   std::string width;
   tostr(Edit().TotalOffset(), width, 80, false);
-  LblOverallWidth->setText(Caption(kMsgOverallWidth) + Cp1252ToQString(width));
+  LblOverallWidth->setText(CaptionWallStyleDialog(kMsgOverallWidth) + Cp1252ToQString(width));
 }
 
 void TfSmartWallStyle::BindPages(bool drawingStyle) {
@@ -524,7 +524,7 @@ void TfSmartWallStyle::CBNHatchFillCavityChange(QObject* sender) {
     ComboPattern->setCurrentIndex(std::clamp(pattern, 0, kFillPatterns - 1));
   }
   const QString lineCaption =
-      Caption(kMsgWallLineBox) + QString::number(CavityWallLine(c + 1, Edit().LineCount()));
+      CaptionWallStyleDialog(kMsgWallLineBox) + QString::number(CavityWallLine(c + 1, Edit().LineCount()));
   for (TStyleCheckBox* box : {HatchEntColorChk, ChkFillEntColor, ChkPatternEntColor}) box->setText(lineCaption);
   busy_ = false;
   RefreshState();

@@ -40,7 +40,7 @@ namespace krvn {
 
 namespace {
 
-QString Msg(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
+QString MsgXrefManagerDialog(int32_t n) { return platform::Cp1252ToQString(msg_get(n)); }
 
 QListWidget* NewList(QWidget* parent) {
   auto* l = new QListWidget(parent);
@@ -78,26 +78,26 @@ std::vector<int32_t> SelectedRows(QListWidget* w) {
 
 TXRefMgr::TXRefMgr(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("XrefMgr"));
-  setWindowTitle(Msg(kMsgXrefMgrCaption));
+  setWindowTitle(MsgXrefManagerDialog(kMsgXrefMgrCaption));
   auto* root = new QHBoxLayout(this);
 
   auto* left = new QVBoxLayout;
-  auto* xrefGroup = new QGroupBox(Msg(2997), this);
+  auto* xrefGroup = new QGroupBox(MsgXrefManagerDialog(2997), this);
   auto* xrefLayout = new QVBoxLayout(xrefGroup);
   XrefListBox = NewList(xrefGroup);
-  XrefListBox->setToolTip(Msg(4672));
+  XrefListBox->setToolTip(MsgXrefManagerDialog(4672));
   EditRename = new QLineEdit(xrefGroup);
   EditRename->setMaxLength(255);
   EditRename->hide();
   xrefLayout->addWidget(XrefListBox);
   xrefLayout->addWidget(EditRename);
   auto* buttons = new QHBoxLayout;
-  RefreshButton = new QPushButton(Msg(-1766), xrefGroup);
-  ReloadButton = new QPushButton(Msg(-1767), xrefGroup);
-  BindButton = new QPushButton(Msg(-1771), xrefGroup);
-  DeleteButton = new QPushButton(Msg(-1770), xrefGroup);
-  RedefineButton = new QPushButton(Msg(-1768), xrefGroup);
-  RepathButton = new QPushButton(Msg(-1769), xrefGroup);
+  RefreshButton = new QPushButton(MsgXrefManagerDialog(-1766), xrefGroup);
+  ReloadButton = new QPushButton(MsgXrefManagerDialog(-1767), xrefGroup);
+  BindButton = new QPushButton(MsgXrefManagerDialog(-1771), xrefGroup);
+  DeleteButton = new QPushButton(MsgXrefManagerDialog(-1770), xrefGroup);
+  RedefineButton = new QPushButton(MsgXrefManagerDialog(-1768), xrefGroup);
+  RepathButton = new QPushButton(MsgXrefManagerDialog(-1769), xrefGroup);
   for (QPushButton* b : {RefreshButton, ReloadButton, BindButton, DeleteButton, RedefineButton, RepathButton})
     buttons->addWidget(b);
   xrefLayout->addLayout(buttons);
@@ -106,7 +106,7 @@ TXRefMgr::TXRefMgr(QWidget* parent) : QDialog(parent) {
   const int32_t captions[] = {3003, 3004, 3007, 3005};
   QListWidget** lists[] = {&RefreshListBox, &ReloadListBox, &BindListBox, &DeleteListBox};
   for (int i = 0; i < 4; ++i) {
-    auto* g = new QGroupBox(Msg(captions[i]), this);
+    auto* g = new QGroupBox(MsgXrefManagerDialog(captions[i]), this);
     auto* gl = new QVBoxLayout(g);
     *lists[i] = NewList(g);
     gl->addWidget(*lists[i]);
@@ -118,39 +118,39 @@ TXRefMgr::TXRefMgr(QWidget* parent) : QDialog(parent) {
   root->addLayout(left, 3);
 
   auto* right = new QVBoxLayout;
-  LayerPanel = new QGroupBox(Msg(3006), this);
+  LayerPanel = new QGroupBox(MsgXrefManagerDialog(3006), this);
   auto* lp = new QVBoxLayout(LayerPanel);
   LayerListBox = NewList(LayerPanel);
   lp->addWidget(LayerListBox);
   auto* lb = new QHBoxLayout;
-  LayerOnButton = new QPushButton(Msg(2394), LayerPanel);
-  LayerOffButton = new QPushButton(Msg(2395), LayerPanel);
-  AllOnButton = new QPushButton(Msg(4153), LayerPanel);
-  AllOffButton = new QPushButton(Msg(4154), LayerPanel);
+  LayerOnButton = new QPushButton(MsgXrefManagerDialog(2394), LayerPanel);
+  LayerOffButton = new QPushButton(MsgXrefManagerDialog(2395), LayerPanel);
+  AllOnButton = new QPushButton(MsgXrefManagerDialog(4153), LayerPanel);
+  AllOffButton = new QPushButton(MsgXrefManagerDialog(4154), LayerPanel);
   for (QPushButton* b : {LayerOnButton, LayerOffButton, AllOnButton, AllOffButton}) lb->addWidget(b);
   lp->addLayout(lb);
   right->addWidget(LayerPanel, 2);
-  auto* viewGroup = new QGroupBox(Msg(4152), this);
+  auto* viewGroup = new QGroupBox(MsgXrefManagerDialog(4152), this);
   auto* vl = new QVBoxLayout(viewGroup);
   ViewListBox = new QListWidget(viewGroup);
   vl->addWidget(ViewListBox);
   right->addWidget(viewGroup, 1);
 
-  auto* hiGroup = new QGroupBox(Msg(3063), this);
+  auto* hiGroup = new QGroupBox(MsgXrefManagerDialog(3063), this);
   auto* hl = new QGridLayout(hiGroup);
-  HighlightChkBoxGlobal = new QCheckBox(Msg(4875), hiGroup);
+  HighlightChkBoxGlobal = new QCheckBox(MsgXrefManagerDialog(4875), hiGroup);
   CBColorGlobal = new QComboBox(hiGroup);
   CBLinetypeGlobal = new QComboBox(hiGroup);
   LineSpacingGlobal = new QLineEdit(hiGroup);
-  hl->addWidget(new QLabel(Msg(3064), hiGroup), 0, 0);
+  hl->addWidget(new QLabel(MsgXrefManagerDialog(3064), hiGroup), 0, 0);
   hl->addWidget(HighlightChkBoxGlobal, 0, 1);
-  hl->addWidget(new QLabel(Msg(3066), hiGroup), 1, 0);
+  hl->addWidget(new QLabel(MsgXrefManagerDialog(3066), hiGroup), 1, 0);
   hl->addWidget(CBLinetypeGlobal, 1, 1);
-  hl->addWidget(new QLabel(Msg(3101), hiGroup), 2, 0);
+  hl->addWidget(new QLabel(MsgXrefManagerDialog(3101), hiGroup), 2, 0);
   hl->addWidget(LineSpacingGlobal, 2, 1);
-  hl->addWidget(new QLabel(Msg(3065), hiGroup), 3, 0);
+  hl->addWidget(new QLabel(MsgXrefManagerDialog(3065), hiGroup), 3, 0);
   hl->addWidget(CBColorGlobal, 3, 1);
-  HighlightChkBoxLayer = new QCheckBox(Msg(4876), hiGroup);
+  HighlightChkBoxLayer = new QCheckBox(MsgXrefManagerDialog(4876), hiGroup);
   CBLineTypeLayer = new QComboBox(hiGroup);
   LineSpacingLayer = new QLineEdit(hiGroup);
   CBColorLayer = new QComboBox(hiGroup);
@@ -162,12 +162,12 @@ TXRefMgr::TXRefMgr(QWidget* parent) : QDialog(parent) {
 
   auto* radios = new QHBoxLayout;
   auto radioGroup = [&](int32_t caption, std::initializer_list<int32_t> items, QButtonGroup*& group) {
-    auto* g = new QGroupBox(Msg(caption), this);
+    auto* g = new QGroupBox(MsgXrefManagerDialog(caption), this);
     auto* gl = new QVBoxLayout(g);
     group = new QButtonGroup(g);
     int id = 0;
     for (int32_t item : items) {
-      auto* r = new QRadioButton(Msg(item), g);
+      auto* r = new QRadioButton(MsgXrefManagerDialog(item), g);
       group->addButton(r, id++);
       gl->addWidget(r);
     }
@@ -178,40 +178,40 @@ TXRefMgr::TXRefMgr(QWidget* parent) : QDialog(parent) {
   radioGroup(5710, {5711, 5712}, RGGTVLink);
   radioGroup(5748, {5749, 5750}, RGObjSnap);
   radioGroup(6588, {6589, 6590}, RGIgnoreCC);
-  auto* hatchFill = new QGroupBox(Msg(5688), this);
+  auto* hatchFill = new QGroupBox(MsgXrefManagerDialog(5688), this);
   auto* hfl = new QVBoxLayout(hatchFill);
-  HatchChk = new QCheckBox(Msg(5689), hatchFill);
-  FillChk = new QCheckBox(Msg(5690), hatchFill);
+  HatchChk = new QCheckBox(MsgXrefManagerDialog(5689), hatchFill);
+  FillChk = new QCheckBox(MsgXrefManagerDialog(5690), hatchFill);
   hfl->addWidget(HatchChk);
   hfl->addWidget(FillChk);
   radios->addWidget(hatchFill);
   right->addLayout(radios);
   auto* nestedRow = new QHBoxLayout;
-  auto* nestedGroup = new QGroupBox(Msg(3737), this);
+  auto* nestedGroup = new QGroupBox(MsgXrefManagerDialog(3737), this);
   auto* ngl = new QVBoxLayout(nestedGroup);
-  InheritChk = new QCheckBox(Msg(3738), nestedGroup);
-  InheritHatchFillChk = new QCheckBox(Msg(5691), nestedGroup);
-  AllowNestChk = new QCheckBox(Msg(4451), nestedGroup);
+  InheritChk = new QCheckBox(MsgXrefManagerDialog(3738), nestedGroup);
+  InheritHatchFillChk = new QCheckBox(MsgXrefManagerDialog(5691), nestedGroup);
+  AllowNestChk = new QCheckBox(MsgXrefManagerDialog(4451), nestedGroup);
   AllowNestChk->hide();
   for (QCheckBox* c : {InheritChk, InheritHatchFillChk, AllowNestChk}) ngl->addWidget(c);
-  auto* clipGroup = new QGroupBox(Msg(5351), this);
+  auto* clipGroup = new QGroupBox(MsgXrefManagerDialog(5351), this);
   auto* cgl = new QVBoxLayout(clipGroup);
-  MergeChk = new QCheckBox(Msg(5352), clipGroup);
+  MergeChk = new QCheckBox(MsgXrefManagerDialog(5352), clipGroup);
   cgl->addWidget(MergeChk);
   nestedRow->addWidget(nestedGroup);
   nestedRow->addWidget(clipGroup);
   right->addLayout(nestedRow);
 
   auto* bottom = new QHBoxLayout;
-  OkayButton = new QPushButton(Msg(2654), this);
-  CancelButton = new QPushButton(Msg(2655), this);
+  OkayButton = new QPushButton(MsgXrefManagerDialog(2654), this);
+  CancelButton = new QPushButton(MsgXrefManagerDialog(2655), this);
   ApplyButton = new QPushButton(platform::Cp1252ToQString(TrimBlanks(lbl_caption(789))), this);
   for (QPushButton* b : {OkayButton, CancelButton, ApplyButton}) bottom->addWidget(b);
   right->addLayout(bottom);
   root->addLayout(right, 2);
 
   for (QComboBox* colours : {CBColorGlobal, CBColorLayer}) {
-    colours->addItem(Msg(kMsgXrefMgrNoLineType));
+    colours->addItem(MsgXrefManagerDialog(kMsgXrefMgrNoLineType));
     for (int i = 1; i < 256; ++i) colours->addItem(platform::Cp1252ToQString(PaletteColorNameStr(i)));
     colours->setItemDelegate(new ColourItems(colours));
   }
@@ -219,19 +219,19 @@ TXRefMgr::TXRefMgr(QWidget* parent) : QDialog(parent) {
   XRefPopup = new QMenu(this);
   PopupLayer = XRefPopup->addAction(QString());
   XRefPopup->addSeparator();
-  PopupSelectAll = XRefPopup->addAction(Msg(4842));
-  PopupUnSelectAll = XRefPopup->addAction(Msg(4843));
-  PopUpToggleSelection = XRefPopup->addAction(Msg(4882));
-  PopUpRepath = XRefPopup->addAction(Msg(4649));
-  PopUpRedefine = XRefPopup->addAction(Msg(3704));
-  PopupRename = XRefPopup->addAction(Msg(4935));
-  PopUpMinimizedNames = XRefPopup->addAction(Msg(4877));
+  PopupSelectAll = XRefPopup->addAction(MsgXrefManagerDialog(4842));
+  PopupUnSelectAll = XRefPopup->addAction(MsgXrefManagerDialog(4843));
+  PopUpToggleSelection = XRefPopup->addAction(MsgXrefManagerDialog(4882));
+  PopUpRepath = XRefPopup->addAction(MsgXrefManagerDialog(4649));
+  PopUpRedefine = XRefPopup->addAction(MsgXrefManagerDialog(3704));
+  PopupRename = XRefPopup->addAction(MsgXrefManagerDialog(4935));
+  PopUpMinimizedNames = XRefPopup->addAction(MsgXrefManagerDialog(4877));
   PopUpMinimizedNames->setCheckable(true);
-  PopUpCopyHilite = XRefPopup->addAction(Msg(4878));
-  PopUpPasteHilite = XRefPopup->addAction(Msg(4879));
-  PopUpClearHilite = XRefPopup->addAction(Msg(5539));
-  PopUpNestingOn = XRefPopup->addAction(Msg(4880));
-  PopUpNestingOff = XRefPopup->addAction(Msg(4881));
+  PopUpCopyHilite = XRefPopup->addAction(MsgXrefManagerDialog(4878));
+  PopUpPasteHilite = XRefPopup->addAction(MsgXrefManagerDialog(4879));
+  PopUpClearHilite = XRefPopup->addAction(MsgXrefManagerDialog(5539));
+  PopUpNestingOn = XRefPopup->addAction(MsgXrefManagerDialog(4880));
+  PopUpNestingOff = XRefPopup->addAction(MsgXrefManagerDialog(4881));
   PopUpNestingOn->setCheckable(true);
   PopUpNestingOff->setCheckable(true);
   for (QListWidget* w : {XrefListBox, RefreshListBox, ReloadListBox, BindListBox, DeleteListBox, LayerListBox}) {
@@ -324,7 +324,7 @@ int TXRefMgr::ShowFor(lgl_addr preselected) {
 void TXRefMgr::FillLists() {
   model_.FillLists();
   CBLinetypeGlobal->clear();
-  CBLinetypeGlobal->addItem(Msg(kMsgXrefMgrNoLineType));
+  CBLinetypeGlobal->addItem(MsgXrefManagerDialog(kMsgXrefMgrNoLineType));
   for (int32_t n = 1; n < 256; ++n) {
     std::string name;
     if (Styles().LineTypeName(n, name)) CBLinetypeGlobal->addItem(platform::Cp1252ToQString(name));
@@ -390,7 +390,7 @@ void TXRefMgr::XrefListClick() {
   filling_ = true;
   LayerListBox->clear();
   ViewListBox->clear();
-  LayerPanel->setTitle(Msg(3006));
+  LayerPanel->setTitle(MsgXrefManagerDialog(3006));
   TKVSymbXRef* x = Current();
   if (x) {
     LayerPanel->setTitle(platform::Cp1252ToQString(FileNameOf(x->referencePath)));
@@ -530,7 +530,7 @@ void TXRefMgr::ViewListClick() {
 void TXRefMgr::ApplyChanges() {
   TakeSettings();
   model_.ApplyChanges();
-  setWindowTitle(Msg(kMsgXrefMgrCaption));
+  setWindowTitle(MsgXrefManagerDialog(kMsgXrefMgrCaption));
 }
 
 void TXRefMgr::resizeEvent(QResizeEvent* event) {
@@ -580,7 +580,7 @@ bool PickRedefineFile(std::string& file) {
   std::string filter = msg_get(4069);
   if (const size_t at = filter.find("??"); at != std::string::npos) filter.replace(at, 2, "21");
   const QString chosen = QFileDialog::getOpenFileName(
-      nullptr, Msg(4856), platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(38, false))),
+      nullptr, MsgXrefManagerDialog(4856), platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(38, false))),
       platform::Cp1252ToQString(filter + msg_get(5285) + "|" + msg_get(4635)));
   if (chosen.isEmpty()) return false;
   file = platform::FromNativePath(platform::QStringToCp1252(chosen));
@@ -658,7 +658,7 @@ void TXRefMgr::ShowNames() {
 }
 
 void TXRefMgr::EnableForSelection(bool single, bool any) {
-  LayerPanel->setTitle(Msg(3006));
+  LayerPanel->setTitle(MsgXrefManagerDialog(3006));
   if (!single) {
     filling_ = true;
     LayerListBox->clear();
@@ -865,7 +865,7 @@ void TXRefMgr::XRefPopupPopup(QListWidget* list) {
     } else if (x) {
       name = x->layerName;
     }
-    PopupLayer->setText(Msg(5126) + platform::Cp1252ToQString(name));
+    PopupLayer->setText(MsgXrefManagerDialog(5126) + platform::Cp1252ToQString(name));
   }
 }
 

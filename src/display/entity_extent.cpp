@@ -46,7 +46,7 @@ constexpr size_t kSvCubeNoZ = 1073;
 // address repeats (a chain of distinct copies that never ends).
 constexpr int kMaxSymbolNesting = 64;
 
-TKVAddrSpace* SpaceOf(const EntRecord& e) {
+TKVAddrSpace* SpaceOfEntityExtent(const EntRecord& e) {
   TKVAddrSpace* s = AddrSpaceFromId(e.space);
   return s ? s : ActiveAddrSpace();
 }
@@ -57,7 +57,7 @@ point OriginImage(const EntRecord& e) {
   return r;
 }
 
-bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool FiniteEntityExtent(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // A height that is not a number stays one, so the box is refused.
 void OrderedZ(double z1, double z2, point& min, point& max) {
@@ -133,7 +133,7 @@ bool ReadPointAtr(TKVAddrSpace* space, lgl_addr first, const char* name, point& 
 
 // The instance clip box (symbols and references alike).
 bool InstanceClip(const EntRecord& inst, point& min, point& max, bool clipFlag, size_t offSwitch) {
-  TKVAddrSpace* space = SpaceOf(inst);
+  TKVAddrSpace* space = SpaceOfEntityExtent(inst);
   const lgl_addr first = inst.atrfirst;
   AtrRecord on;
   point lo{}, hi{};
@@ -173,7 +173,7 @@ struct OpenSymbol {
   lgl_addr addr;
 };
 std::vector<OpenSymbol> g_open_symbols;
-bool g_self_holding = false;
+bool g_self_holdingEntityExtent = false;
 
 bool SymbolOpen(AddrSpaceId space, lgl_addr addr) {
   if (static_cast<int>(g_open_symbols.size()) >= kMaxSymbolNesting) return true;
@@ -277,7 +277,7 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
     case kEntLine:
     case kEntLine3D: {
       const point a = e.line.p1, b = e.line.p2;
-      if (!Finite(a) || !Finite(b)) return false;
+      if (!FiniteEntityExtent(a) || !FiniteEntityExtent(b)) return false;
       lo = point{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
       hi = point{std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
       return Give(lo, hi, min, max);
@@ -309,7 +309,7 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
       for (int32_t i = 1; i < n; ++i) {
         point p;
         std::memcpy(&p, &e.curve.pts[i], sizeof p);
-        if (!Finite(p)) return false;
+        if (!FiniteEntityExtent(p)) return false;
         box_extend2d(lo, hi, p);
       }
       OrderedZ(e.curve.z1, e.curve.z2, lo, hi);
@@ -354,7 +354,7 @@ bool ent_extent_kind(const EntRecord& e, point& min, point& max, bool force) {
 
 bool xref_extent(const EntRecord& inst, point& min, point& max, bool refresh, bool clipFlag) {
   if (refresh) Files().XrefExtentsUpdate(inst, false);
-  TKVAddrSpace* space = SpaceOf(inst);
+  TKVAddrSpace* space = SpaceOfEntityExtent(inst);
   const lgl_addr first = inst.atrfirst;
   AtrRecord layer;
   if (atr_findin(space, first, "XREF-LAYER", layer)) {
@@ -372,18 +372,18 @@ bool xref_extent(const EntRecord& inst, point& min, point& max, bool refresh, bo
 
 bool sym_extent(const EntRecord& inst, point& min, point& max, bool& found, bool clipFlag) {
   found = false;
-  TKVAddrSpace* space = SpaceOf(inst);
+  TKVAddrSpace* space = SpaceOfEntityExtent(inst);
   SymRec def;
   const lgl_addr symaddr = inst.sym.symaddr;
   const bool outermost = g_open_symbols.empty();
-  if (outermost) g_self_holding = false;
+  if (outermost) g_self_holdingEntityExtent = false;
   if (space && !isnil(symaddr) && sym_getin(space, def, symaddr, false)) {
     TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
     if (!defSpace) defSpace = space;
     const AddrSpaceId key = AddrSpaceIdOf(space);
     if (SymbolOpen(key, symaddr)) {
       // The definition holds itself: measuring it would never end.
-      g_self_holding = true;
+      g_self_holdingEntityExtent = true;
       return false;
     }
     // Popped on every way out, a database error from a damaged member
@@ -436,8 +436,8 @@ bool sym_extent(const EntRecord& inst, point& min, point& max, bool& found, bool
     min = max = OriginImage(inst);
     found = ext_finite(min, max);
   }
-  if (outermost && g_self_holding) {
-    g_self_holding = false;
+  if (outermost && g_self_holdingEntityExtent) {
+    g_self_holdingEntityExtent = false;
     wrterri(kMsgSymbolHoldsItself, false);
   }
   return InstanceClip(inst, min, max, clipFlag, kSavevarSymbolClipOff);
@@ -476,7 +476,7 @@ bool ent_extent_calc(const EntRecord& e, point& min, point& max, int32_t mode, b
     }
   } else {
     if (SmartText(kind) && ent_annot(e) != 0) {
-      TKVAddrSpace* space = SpaceOf(e);
+      TKVAddrSpace* space = SpaceOfEntityExtent(e);
       if (space && space->objects) space->objects->InvalidateAddr(e.addr);
     }
     found = ent_extent_kind(e, min, max, force);

@@ -30,9 +30,9 @@ namespace krvn {
 
 namespace {
 
-constexpr size_t kKnockOutFillsShown = 1948;
+constexpr size_t kFillDrawKnockOutFillsShown = 1948;
 
-TKVAddrSpace* SpaceOf(const EntRecord& e) { return AddrSpaceFromId(e.space); }
+TKVAddrSpace* SpaceOfFillDraw(const EntRecord& e) { return AddrSpaceFromId(e.space); }
 
 // The collector of a traced outline: points in view coordinates, a new
 // contour wherever a segment does not start where the last one ended.
@@ -43,7 +43,7 @@ struct OutlineCollector {
   int32_t points;
 };
 
-bool Near(const Point2D& a, double x, double y) {
+bool NearFillDraw(const Point2D& a, double x, double y) {
   const double tol = 1e-9 * (1 + std::fabs(x) + std::fabs(y));
   return std::fabs(a.x - x) <= tol && std::fabs(a.y - y) <= tol;
 }
@@ -55,7 +55,7 @@ void CollectLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /
   pipe_pt_xform(c, p1, m, true, false);
   pipe_pt_xform(c, p2, m, true, false);
   if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) || !std::isfinite(p2.y)) return;
-  if (!col->open || !Near(col->last, p1.x, p1.y)) {
+  if (!col->open || !NearFillDraw(col->last, p1.x, p1.y)) {
     if (col->open) col->set->CloseContour(true, 3);
     col->set->NewContour();
     col->set->AddVertex(p1.x, p1.y);
@@ -99,7 +99,7 @@ void RecordContours(const Tgpc_polygon& set) {
   for (int32_t i = 0; i < set.ContourCount(); ++i) dl_fill_contour(*l, set.VertexCount(i), set.Contour(i).vertex);
 }
 
-bool Recording() {
+bool RecordingFillDraw() {
   KVDispList* l = ActiveDispList();
   return l && dl_is_on(*l) && dl_ent_open(*l);
 }
@@ -144,7 +144,7 @@ void FillImage(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, cons
   if (set.ContourCount() == 0) return;
   platform::DrawDevice* dev = fill_device(c);
   KVDispList* l = ActiveDispList();
-  const bool record = Recording() && !c.printing;
+  const bool record = RecordingFillDraw() && !c.printing;
   const bool image = !solid;
   if (!image) {
     TKVFillData d;
@@ -233,7 +233,7 @@ bool dl_ent_kind_fill(const EntRecord& e) {
 
 int32_t dl_fill_kind(const EntRecord& e, AtrRecord& atr) {
   if (isnil(e.atrfirst) || !dl_ent_kind_fill(e)) return 0;
-  TKVAddrSpace* space = SpaceOf(e);
+  TKVAddrSpace* space = SpaceOfFillDraw(e);
   if (!space) return 0;
   if (atr_findin(space, e.atrfirst, kFillAtrName, atr)) return 1;
   if (!atr_findin(space, e.atrfirst, kImageAspectAtrName, atr) &&
@@ -339,7 +339,7 @@ bool ent_fill_attr_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4
   const bool images = SavevarImageFillsShown();
   bool result = atr.marked != 0 || !(kind == 1 ? fills : images);
   const bool knockout = ent_knockout(e) != 0;
-  const bool knockoutShown = knockout && Savevar.Flag(kKnockOutFillsShown);
+  const bool knockoutShown = knockout && Savevar.Flag(kFillDrawKnockOutFillsShown);
   bool go = knockout || (kind == 1 && (fills || knockoutShown));
   if (kind == 2 && images && c.view_mode != 3 && (!mat_tilted(m) || c.in_xref || c.in_symbol)) {
     go = true;

@@ -32,7 +32,7 @@ constexpr double kLineOffset = 0.25;
 
 bool ListRecording(const KVDispList* l) { return l != nullptr && dl_is_on(*l) && dl_ent_open(*l); }
 
-mat4 Identity() {
+mat4 IdentityTextDraw() {
   mat4 m;
   setident(m);
   return m;
@@ -97,10 +97,10 @@ void DrawTextKind(PipeCtx& c, const EntRecord& stored, int32_t mode, const mat4&
   } else if (e.readable) {
     if (mat_mirror2d(mm)) {
       ent_trantext(e, mm, false);
-      mm = Identity();
+      mm = IdentityTextDraw();
     } else if (ang_leftward(mat_rotang(mm) + e.text.angle)) {
       ent_trantextb(e, mm);
-      mm = Identity();
+      mm = IdentityTextDraw();
     }
   }
 

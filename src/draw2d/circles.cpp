@@ -22,7 +22,7 @@ namespace {
 // The steps of each circle command. Menus 369 and 370 store in step 3 and
 // escape in step 4; menu 371 asks its third point in step 3, stores in 4
 // and escapes in 5.
-enum : int32_t { kLeave = 0, kFirst = 1, kSecond = 2, kThird = 3 };
+enum : int32_t { kCirclesLeave = 0, kCirclesFirst = 1, kCirclesSecond = 2, kCirclesThird = 3 };
 
 struct CircleKind {
   int32_t caption;
@@ -45,10 +45,10 @@ int32_t CurrentColour() {
   return props.color;
 }
 
-int32_t Show(int32_t menu, CircleState& r) {
+int32_t ShowCircles(int32_t menu, CircleState& r) {
   const CircleKind& k = Kind(menu);
   int32_t next = kResultDone;
-  if (r.subState == kLeave) return kResultDone;
+  if (r.subState == kCirclesLeave) return kResultDone;
   if (r.subState == StoreSub(k)) return curve_store(r.circle, r.options, r.store);
   if (r.subState == EscapeSub(k)) {
     callGlobalesc(r.escapeArg, &r.escape, &next);
@@ -57,7 +57,7 @@ int32_t Show(int32_t menu, CircleState& r) {
   arc_labels(true, &r.options, true);
   wrtmsgi(k.prompts[r.subState - 1], true);
   const bool last = r.subState == k.points;
-  if (r.subState > kFirst) {
+  if (r.subState > kCirclesFirst) {
     const bool drag = last && SavevarDragArcs();
     if (drag && menu == kMenuCircleRadius) {
       dragRad(r.first, 1, 1, CurrentColour());
@@ -66,7 +66,7 @@ int32_t Show(int32_t menu, CircleState& r) {
     } else if (drag) {
       dragCrc3(r.first, r.second, 1, 1, CurrentColour());
     } else if (!last || menu != kMenuCircle3pt) {
-      Cursor().ref_point = r.subState == kThird ? r.second : r.first;
+      Cursor().ref_point = r.subState == kCirclesThird ? r.second : r.first;
       Cursor().rubber_line = 1;
     }
   }
@@ -101,11 +101,11 @@ bool Build(int32_t menu, CircleState& r) {
 void Point(int32_t menu, CircleState& r, const point& p) {
   const CircleKind& k = Kind(menu);
   switch (r.subState) {
-    case kFirst:
+    case kCirclesFirst:
       r.first = p;
-      r.subState = kSecond;
+      r.subState = kCirclesSecond;
       return;
-    case kSecond:
+    case kCirclesSecond:
       // A second point on the first gives no circle (and one within the
       // tolerance a radius that would not count as one).
       if (samepnt2(p, r.first, kArcTol)) {
@@ -116,23 +116,23 @@ void Point(int32_t menu, CircleState& r, const point& p) {
       if (k.points == 2) {
         if (Build(menu, r)) r.subState = StoreSub(k);
       } else {
-        r.subState = kThird;
+        r.subState = kCirclesThird;
       }
       return;
-    case kThird:
+    case kCirclesThird:
       r.third = p;
       // Collinear points start the command again.
-      r.subState = Build(menu, r) ? StoreSub(k) : kFirst;
+      r.subState = Build(menu, r) ? StoreSub(k) : kCirclesFirst;
       return;
     default:
       return;
   }
 }
 
-void Key(int32_t menu, CircleState& r, int32_t key) {
+void KeyCircles(int32_t menu, CircleState& r, int32_t key) {
   const CircleKind& k = Kind(menu);
   const bool last = r.subState == k.points;
-  const int32_t exitSub = r.subState == kFirst ? kLeave : kFirst;
+  const int32_t exitSub = r.subState == kCirclesFirst ? kCirclesLeave : kCirclesFirst;
   circle_keys(key, r.subState, exitSub, kMsgCircleDragOn, kMsgCircleDragOff, r.escapeArg, r.savedSub, &r.options,
               EscapeSub(k), last);
 }
@@ -150,15 +150,15 @@ int32_t circle_state(int32_t menu, uint8_t action, void** record, void** args) {
   switch (action) {
     case kActionEnter:
       curve_take_request(args, r.options, &r.pickMode);
-      r.subState = kFirst;
+      r.subState = kCirclesFirst;
       break;
     case kActionCancel:
       curve_stop_drag();
-      r.subState = kLeave;
+      r.subState = kCirclesLeave;
       return kResultDone;
     default: {
       if (r.subState == StoreSub(k)) {
-        r.subState = kFirst;
+        r.subState = kCirclesFirst;
         break;
       }
       if (r.subState == EscapeSub(k)) {
@@ -171,12 +171,12 @@ int32_t circle_state(int32_t menu, uint8_t action, void** record, void** args) {
       if (req.kind == 0) {
         if (RequestPointFinite(req, p)) Point(menu, r, p);
       } else {
-        Key(menu, r, req.key);
+        KeyCircles(menu, r, req.key);
       }
       break;
     }
   }
-  return Show(menu, r);
+  return ShowCircles(menu, r);
 }
 
 }  // namespace krvn

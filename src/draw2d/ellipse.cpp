@@ -36,13 +36,13 @@ EllipseDragRec* ellipse_drag_data = nullptr;
 
 namespace {
 
-constexpr int32_t kCaption = 44;
+constexpr int32_t kEllipseCaption = 44;
 constexpr int32_t kLabelMethodBox = 1555;
 constexpr int32_t kLabelMethodCentre = 1556;
 constexpr int32_t kLabelMethodEnds = 1557;
 constexpr int32_t kLabelAsArcs = 1558;
 constexpr int32_t kLabelArcCount = 1559;
-constexpr int32_t kPromptFirst[3] = {452, 5888, 5889};
+constexpr int32_t kEllipsePromptFirst[3] = {452, 5888, 5889};
 constexpr int32_t kPromptBoxCorner = 453;
 constexpr int32_t kPromptAxisEnd[3] = {0, 5890, 5891};
 constexpr int32_t kPromptSecondAxis = 5892;
@@ -53,10 +53,10 @@ constexpr int32_t kMsgDragOff = 1617;
 constexpr int32_t kDragNone = 500;
 
 enum : int32_t {
-  kLeave = 0,
-  kFirst = 1,
+  kEllipseLeave = 0,
+  kEllipseFirst = 1,
   kBoxCorner = 2,
-  kEscape = 3,
+  kEllipseEscape = 3,
   kAxisEnd = 4,
   kSecondAxis = 5,
   kArcCount = 6,
@@ -69,7 +69,7 @@ int32_t Method() {
 
 int32_t ArcCount() { return std::clamp(SavevarEllipseArcCount(), kEllipseArcsMin, kEllipseArcsMax); }
 
-uint8_t KnockOutMode() {
+uint8_t KnockOutModeEllipse() {
   if (!SavevarKnockoutNew()) return 0;
   return SavevarKnockoutBorder() ? 2 : 1;
 }
@@ -129,7 +129,7 @@ void RestoreSnap(EllipseState& r) {
   SetSavevarOrthoMode(r.savedOrtho != 0);
 }
 
-void StopDrag() {
+void StopDragEllipse() {
   drag_mode = 0;
   Cursor().rubber_line = 0;
   Cursor().rubber_box = 0;
@@ -137,10 +137,10 @@ void StopDrag() {
 }
 
 // The ellipse is stored as one step of the undo buffer.
-void Store(const EntEllipse& shape) {
+void StoreEllipse(const EntEllipse& shape) {
   EntRecord e;
   EllipseRecord(e, shape, SavevarZBase(), SavevarZHeight());
-  ent_set_knockout(e, KnockOutMode());
+  ent_set_knockout(e, KnockOutModeEllipse());
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);
@@ -165,15 +165,15 @@ bool StoreChecked(EllipseState& r, const EntEllipse& e) {
     wrterri(kMsgBadArc, true);
     return false;
   }
-  Store(e);
-  r.subState = kFirst;
+  StoreEllipse(e);
+  r.subState = kEllipseFirst;
   return true;
 }
 
 void Escape(EllipseState& r, int32_t key, int32_t back) {
   r.escapeKey = key;
   r.escapeReturn = back;
-  r.subState = kEscape;
+  r.subState = kEllipseEscape;
 }
 
 void FirstKeys(EllipseState& r, int32_t fn, int32_t key) {
@@ -200,12 +200,12 @@ void FirstKeys(EllipseState& r, int32_t fn, int32_t key) {
       }
       break;
     case 20:
-      r.subState = kLeave;
+      r.subState = kEllipseLeave;
       return;
     default:
       break;
   }
-  Escape(r, key, kFirst);
+  Escape(r, key, kEllipseFirst);
 }
 
 // Keys of the second and third points: F1 flips the preview, the exit key
@@ -216,25 +216,25 @@ void LaterKeys(EllipseState& r, int32_t fn, int32_t key) {
     msgtoggle(on, kMsgDragOn, kMsgDragOff);
     SetSavevarDragArcs(on);
   } else if (fn == 20) {
-    r.subState = kFirst;
+    r.subState = kEllipseFirst;
   } else {
     Escape(r, key, r.subState);
   }
 }
 
-void Input(EllipseState& r) {
+void InputEllipse(EllipseState& r) {
   if (r.subState == kSecondAxis) RestoreSnap(r);
   const PointRequest req = r.request;
-  StopDrag();
+  StopDragEllipse();
   point p{};
   if (req.kind != 0) {
-    if (r.subState == kFirst) FirstKeys(r, req.fnKey, req.key);
+    if (r.subState == kEllipseFirst) FirstKeys(r, req.fnKey, req.key);
     else LaterKeys(r, req.fnKey, req.key);
     return;
   }
   if (!RequestPointFinite(req, p)) return;
   switch (r.subState) {
-    case kFirst:
+    case kEllipseFirst:
       r.first = p;
       r.subState = Method() == 0 ? kBoxCorner : kAxisEnd;
       return;
@@ -277,21 +277,21 @@ void DragLabel() {
   lblson1();
 }
 
-int32_t AskPoint(EllipseState& r, bool clearFlag) {
+int32_t AskPointEllipse(EllipseState& r, bool clearFlag) {
   int32_t next = kResultWait;
   callGetpoint(0, &r.request, 0, &next);
   if (clearFlag) r.request.callFlag = 0;
   return next;
 }
 
-int32_t Show(EllipseState& r) {
+int32_t ShowEllipse(EllipseState& r) {
   int32_t next = kResultDone;
   CursorGlobals& g = Cursor();
   switch (r.subState) {
-    case kFirst:
+    case kEllipseFirst:
       FirstLabels();
-      wrtmsgi(kPromptFirst[Method()], true);
-      return AskPoint(r, false);
+      wrtmsgi(kEllipsePromptFirst[Method()], true);
+      return AskPointEllipse(r, false);
     case kBoxCorner:
       DragLabel();
       wrtmsgi(kPromptBoxCorner, true);
@@ -306,13 +306,13 @@ int32_t Show(EllipseState& r) {
         g.rubber_box = 1;
         drag_mode = 0;
       }
-      return AskPoint(r, true);
+      return AskPointEllipse(r, true);
     case kAxisEnd:
       DragLabel();
       wrtmsgi(kPromptAxisEnd[Method()], true);
       g.ref_point = r.first;
       g.rubber_line = 1;
-      return AskPoint(r, false);
+      return AskPointEllipse(r, false);
     case kSecondAxis: {
       DragLabel();
       wrtmsgi(kPromptSecondAxis, true);
@@ -334,13 +334,13 @@ int32_t Show(EllipseState& r) {
       }
       g.ref_point = r.first;
       g.rubber_line = 1;
-      return AskPoint(r, true);
+      return AskPointEllipse(r, true);
     }
     case kArcCount:
       wrtlvli(kLabelArcCount);
       callGetint(kPromptArcCount, &r.typedCount, 3, 1, &r.countRequest, &next);
       return next;
-    case kEscape:
+    case kEllipseEscape:
       callGlobalesc(r.escapeKey, &r.escape, &next);
       return next;
     default:
@@ -369,7 +369,7 @@ int32_t ellipse_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     return kResultDone;
   }
   auto& r = *static_cast<EllipseState*>(*record);
-  wrtlvli(kCaption);
+  wrtlvli(kEllipseCaption);
   switch (action) {
     case kActionEnter: {
       LyrRecord layer;
@@ -378,30 +378,30 @@ int32_t ellipse_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
       r.savedSnapBase = layer.sreal;
       r.savedOrtho = SavevarOrthoMode() ? 1 : 0;
       SetSavevarEllipseArcCount(ArcCount());
-      r.subState = kFirst;
+      r.subState = kEllipseFirst;
       break;
     }
     case kActionCancel:
-      StopDrag();
+      StopDragEllipse();
       RestoreSnap(r);
-      r.subState = kLeave;
+      r.subState = kEllipseLeave;
       return kResultDone;
     default:
-      if (r.subState == kEscape) {
+      if (r.subState == kEllipseEscape) {
         r.subState = r.escapeReturn;
       } else if (r.subState == kArcCount) {
         SetSavevarEllipseArcCount(std::clamp(r.typedCount, kEllipseArcsMin, kEllipseArcsMax));
-        r.subState = kFirst;
+        r.subState = kEllipseFirst;
       } else {
-        Input(r);
+        InputEllipse(r);
       }
       break;
   }
-  if (r.subState == kLeave) {
-    StopDrag();
+  if (r.subState == kEllipseLeave) {
+    StopDragEllipse();
     return kResultDone;
   }
-  return Show(r);
+  return ShowEllipse(r);
 }
 
 void ellipse_box_drag(const point& pt, uint8_t /*draw*/) {

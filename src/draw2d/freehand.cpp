@@ -31,16 +31,16 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kCaption = 5;
+constexpr int32_t kFreehandCaption = 5;
 constexpr int32_t kPromptStart = 62;
-constexpr int32_t kPromptDraw = 63;
+constexpr int32_t kFreehandPromptDraw = 63;
 constexpr int32_t kPromptStoring = 64;
 constexpr int32_t kLabelLines = 502;
 constexpr int32_t kLabel3DLines = 503;
 constexpr int32_t kLabelPline = 504;
-constexpr int32_t kLabelClosed = 269;
+constexpr int32_t kFreehandLabelClosed = 269;
 
-enum : int32_t { kDone = 0, kWaitFirst = 1, kDrawing = 2, kEscape = 3 };
+enum : int32_t { kFreehandDone = 0, kWaitFirst = 1, kDrawing = 2, kFreehandEscape = 3 };
 
 // The stroke under way and the context its segments are drawn in.
 lgl_addr g_first = NilAddr();
@@ -63,7 +63,7 @@ EntRecord ChainPline(lgl_addr first, lgl_addr last, bool closed) {
   return e;
 }
 
-void Forget() {
+void ForgetFreehand() {
   g_first = NilAddr();
   g_last = NilAddr();
   g_active = false;
@@ -135,7 +135,7 @@ bool freehand_start(point first) {
   polyvert_init(v);
   v.pnt = first;
   if (!polyvert_addin(v, g_first, g_last, Space())) {
-    Forget();
+    ForgetFreehand();
     return false;
   }
   g_active = true;
@@ -216,12 +216,12 @@ void freehand_discard() {
   if (!g_active && isnil(g_first)) return;
   freehand_draw(0, g_first, g_last, false);
   polyvert_delall(Space(), g_first, g_last);
-  Forget();
+  ForgetFreehand();
 }
 
 namespace {
 
-void Store(FreehandState& r) {
+void StoreFreehand(FreehandState& r) {
   lgl_addr first = g_first, last = g_last;
   const bool closed = r.closed != 0;
   g_active = false;
@@ -239,10 +239,10 @@ void Store(FreehandState& r) {
       freehand_store_pline(first, last, closed);
       break;
   }
-  Forget();
+  ForgetFreehand();
 }
 
-void Continue(FreehandState& r) {
+void ContinueFreehand(FreehandState& r) {
   const PointRequest req = r.request;
   point p{};
   const bool isPoint = req.kind == 0;
@@ -259,20 +259,20 @@ void Continue(FreehandState& r) {
         case kKeyF1 + 2: SetSavevarFreehandMode(2); break;
         case kKeyF1 + 4: r.closed = !r.closed; break;
         default:
-          if (req.key == kKeyExitCode) r.state = kDone;
+          if (req.key == kKeyExitCode) r.state = kFreehandDone;
           break;
       }
       return;
     case kDrawing:
       if (isPoint || req.key == kKeyExitCode) {
-        Store(r);
+        StoreFreehand(r);
         r.state = kWaitFirst;
       } else {
         r.escapeKey = req.key;
-        r.state = kEscape;
+        r.state = kFreehandEscape;
       }
       return;
-    case kEscape:
+    case kFreehandEscape:
       if (IsDisplayKey(r.escapeKey)) {
         freehand_draw(1, g_first, g_last, r.closed != 0);
         pipe_ctx_drag(g_ctx);
@@ -282,12 +282,12 @@ void Continue(FreehandState& r) {
       r.state = kDrawing;
       return;
     default:
-      r.state = kDone;
+      r.state = kFreehandDone;
       return;
   }
 }
 
-int32_t Show(FreehandState& r) {
+int32_t ShowFreehand(FreehandState& r) {
   int32_t next = kResultDone;
   switch (r.state) {
     case kWaitFirst: {
@@ -296,9 +296,9 @@ int32_t Show(FreehandState& r) {
       lblsetti(1, kLabelLines, mode == 0);
       lblsetti(2, kLabel3DLines, mode == 1);
       lblsetti(3, kLabelPline, mode != 0 && mode != 1);
-      lblsetti(5, kLabelClosed, r.closed != 0);
+      lblsetti(5, kFreehandLabelClosed, r.closed != 0);
       lblson1();
-      wrtlvli(kCaption);
+      wrtlvli(kFreehandCaption);
       wrtmsgi(kPromptStart, true);
       callGetpoint(0, &r.request, 0, &next);
       return next;
@@ -306,11 +306,11 @@ int32_t Show(FreehandState& r) {
     case kDrawing:
       Lblsinit();
       lblson1();
-      wrtmsgi(kPromptDraw, true);
+      wrtmsgi(kFreehandPromptDraw, true);
       callGetpoint(0, &r.request, 0, &next);
       r.request.callFlag = 0;
       return next;
-    case kEscape:
+    case kFreehandEscape:
       // The stroke waits while the global key runs; its drag pauses.
       g_active = false;
       callGlobalesc(r.escapeKey, &r.escape, &next);
@@ -331,23 +331,23 @@ int32_t freehand_state(int32_t /*menu*/, uint8_t action, void** record, void** /
   switch (action) {
     case kActionEnter:
       r.closed = 0;
-      Forget();
+      ForgetFreehand();
       r.state = kWaitFirst;
       break;
     case kActionCancel:
       // A stroke that is not stored leaves nothing in the drawing.
       freehand_discard();
-      r.state = kDone;
+      r.state = kFreehandDone;
       break;
     default:
-      Continue(r);
+      ContinueFreehand(r);
       break;
   }
-  if (r.state == kDone) {
+  if (r.state == kFreehandDone) {
     freehand_discard();
     return kResultDone;
   }
-  return Show(r);
+  return ShowFreehand(r);
 }
 
 void RegisterFreehandState() {

@@ -39,39 +39,39 @@ namespace krvn {
 
 namespace {
 
-constexpr double kTiny = 1e-12;
+constexpr double kParallelTiny = 1e-12;
 // Offset ends nearer than this in x and in y are taken as joined.
 constexpr double kJoinTol = 0.1;
-constexpr int32_t kCaption = 308;
-constexpr int32_t kPromptFirst = 1414;
-constexpr int32_t kPromptSecond = 1415;
-constexpr int32_t kPromptPick = 1416;
+constexpr int32_t kParallelCaption = 308;
+constexpr int32_t kParallelPromptFirst = 1414;
+constexpr int32_t kParallelPromptSecond = 1415;
+constexpr int32_t kParallelPromptPick = 1416;
 constexpr int32_t kPromptSide = 1417;
 constexpr int32_t kPromptDistance = 1421;
 constexpr int32_t kMsgDistance = 4519;
 constexpr int32_t kLabelThrough = 533;
 constexpr int32_t kLabelTyped = 563;
 constexpr int32_t kLabelHeight = 1545;
-constexpr int32_t kLabelLayerSearch = 15;
+constexpr int32_t kParallelLabelLayerSearch = 15;
 constexpr int32_t kLabelNewDistance = 165;
 constexpr int32_t kLabelHalve = 1543;
 constexpr int32_t kLabelDouble = 1544;
-constexpr int32_t kMsgLayerSearchOn = 542;
-constexpr int32_t kMsgLayerSearchOff = 543;
+constexpr int32_t kParallelMsgLayerSearchOn = 542;
+constexpr int32_t kParallelMsgLayerSearchOff = 543;
 // The set of the entities passed over by the exit key, and the set the
 // command empties when it ends.
-constexpr int32_t kSetSkipped = 13;
+constexpr int32_t kParallelSetSkipped = 13;
 constexpr int32_t kSetScratch = 10;
 
 enum : int32_t {
   kFinish = 0,
   kDistFirst = 1,
   kDistSecond = 2,
-  kPick = 3,
-  kSide = 4,
+  kParallelPick = 3,
+  kParallelSide = 4,
   kPickThrough = 5,
   kTypeDistance = 6,
-  kEscape = 7,
+  kParallelEscape = 7,
   kTypeHeight = 8,
 };
 
@@ -100,7 +100,7 @@ point Nearer(const point& m, const point& a, const point& b, int32_t n) {
 // direction.
 point Foot(const point& a, const point& b, const point& p, const point& keep) {
   const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
-  if (!(l2 > kTiny)) return keep;
+  if (!(l2 > kParallelTiny)) return keep;
   const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2;
   return point{a.x + t * dx, a.y + t * dy, keep.z};
 }
@@ -158,12 +158,12 @@ bool Join(Seg& a, Seg& b, Seg& bridge) {
     // middle when they are parallel), turning against the first arc.
     const double ux = a.end.x - a.centre.x, uy = a.end.y - a.centre.y;
     const double vx = b.start.x - b.centre.x, vy = b.start.y - b.centre.y;
-    const bool parallel = std::fabs(ux * vy - uy * vx) <= kTiny * (std::hypot(ux, uy) * std::hypot(vx, vy));
+    const bool parallel = std::fabs(ux * vy - uy * vx) <= kParallelTiny * (std::hypot(ux, uy) * std::hypot(vx, vy));
     point c = m;
     if (!parallel && !intr_lines(a.centre, a.end, b.centre, b.start, c)) c = m;
     c.z = a.end.z;
     const double r = std::sqrt(Dist2(c, a.end));
-    if (r > kTiny) {
+    if (r > kParallelTiny) {
       bridge = Seg{a.end, b.start, true, c, r, !a.ccw};
       return true;
     }
@@ -186,13 +186,13 @@ void pvchain_offset(bool side, const std::vector<PvertRecord>& source, std::vect
     const point p1 = source[i].pnt;
     const point p2 = source[(i + 1) % n].pnt;
     const double bulge = source[i].bulge;
-    if (source[i].shape == kPvertArc && std::fabs(bulge) > kTiny) {
+    if (source[i].shape == kPvertArc && std::fabs(bulge) > kParallelTiny) {
       point c{};
       double radius = 0, s = 0, e = 0;
       bool ccw = true;
       bulgearc_calc(p1, p2, bulge, c, radius, s, e, ccw);
       const double r = ccw == side ? radius - x : radius + x;
-      if (!(r > kTiny)) continue;  // the arc shrinks away
+      if (!(r > kParallelTiny)) continue;  // the arc shrinks away
       segs.push_back(Seg{point{c.x + r * std::cos(s), c.y + r * std::sin(s), p1.z},
                          point{c.x + r * std::cos(e), c.y + r * std::sin(e), p2.z}, true, c, r, ccw});
     } else {
@@ -256,7 +256,7 @@ bool parallel_pickok(const EntRecord& e, point p) {
   if (e.kind == kEntCircle || e.kind == kEntArc) c = point{e.circle.centre.x, e.circle.centre.y, e.circle.centre.z};
   else if (e.kind == kEntEllipse) c = point{e.ellipse.centre.x, e.ellipse.centre.y, e.ellipse.centre.z};
   else return true;
-  return !(std::fabs(c.x - p.x) < kTiny && std::fabs(c.y - p.y) < kTiny);
+  return !(std::fabs(c.x - p.x) < kParallelTiny && std::fabs(c.y - p.y) < kParallelTiny);
 }
 
 int32_t ellipse_side(const EntRecord& ellipse, point p, bool& ok, double distance) {
@@ -285,7 +285,7 @@ point Foot(const point& a, const point& b, const point& s) {
 // The signed side of s against the picked segment: positive on its left.
 double SegmentSide(const PvertRecord& v, const point& s) {
   const point a = v.pnt, b = v.nextPnt;
-  if (v.shape == kPvertArc && std::fabs(v.bulge) > kTiny) {
+  if (v.shape == kPvertArc && std::fabs(v.bulge) > kParallelTiny) {
     point c{};
     double radius = 0, s0 = 0, e0 = 0;
     bool ccw = true;
@@ -349,7 +349,7 @@ bool CopyEllipse(ParallelState& r, point s, EntRecord& copy) {
     const double dx = s.x - el.centre.x, dy = s.y - el.centre.y;
     const double u = (dx * c + dy * sn) / el.xrad, v = (-dx * sn + dy * c) / el.yrad;
     const double k = std::sqrt(u * u + v * v);
-    if (!(k > kTiny) || !std::isfinite(k)) return false;
+    if (!(k > kParallelTiny) || !std::isfinite(k)) return false;
     el.xrad *= k;
     el.yrad *= k;
   } else {
@@ -499,12 +499,12 @@ void ThroughPreview(ParallelState& r) {
 
 int32_t PickSub() {
   if (SavevarParThrough()) return kPickThrough;
-  return SvParTyped() ? kPick : kDistFirst;
+  return SvParTyped() ? kParallelPick : kDistFirst;
 }
 
-void ToggleLayerSearch() {
+void ToggleLayerSearchParallel() {
   bool on = SavevarLayerSearch();
-  msgtoggle(on, kMsgLayerSearchOn, kMsgLayerSearchOff);
+  msgtoggle(on, kParallelMsgLayerSearchOn, kParallelMsgLayerSearchOff);
   SetSavevarLayerSearch(on);
 }
 
@@ -538,7 +538,7 @@ bool PickEntity(ParallelState& r, point p) {
   }
   if (!parallel_pickok(e, p)) return false;
   r.picked = e;
-  r.subState = kSide;
+  r.subState = kParallelSide;
   return true;
 }
 
@@ -547,15 +547,15 @@ void SideKeys(ParallelState& r, int32_t code) {
     EntRecord e = r.picked;
     const lgl_addr at = r.picked.addr;
     if (ent_get(e, at, false)) {
-      ssAdd(kSetSkipped, e);
+      ssAdd(kParallelSetSkipped, e);
       ent_setunused(e, true);
     }
-    r.subState = PickSub() == kPickThrough ? kPickThrough : kPick;
+    r.subState = PickSub() == kPickThrough ? kPickThrough : kParallelPick;
     return;
   }
   r.key = code;
-  r.returnState = kSide;
-  r.subState = kEscape;
+  r.returnState = kParallelSide;
+  r.subState = kParallelEscape;
 }
 
 void PickKeys(ParallelState& r, int32_t code) {
@@ -575,7 +575,7 @@ void PickKeys(ParallelState& r, int32_t code) {
       r.heightOn = !r.heightOn;
       if (r.heightOn) r.subState = kTypeHeight;
       return;
-    case kKeyF1 + 5: ToggleLayerSearch(); return;
+    case kKeyF1 + 5: ToggleLayerSearchParallel(); return;
     case kKeyF1 + 7:
       if (!through) r.subState = SvParTyped() ? kTypeDistance : kDistFirst;
       return;
@@ -594,7 +594,7 @@ void PickKeys(ParallelState& r, int32_t code) {
   }
 }
 
-void Continue(ParallelState& r) {
+void ContinueParallel(ParallelState& r) {
   const PointRequest req = r.request;
   point p{};
   const bool isPoint = req.kind == 0;
@@ -614,7 +614,7 @@ void Continue(ParallelState& r) {
         r.heightOn = !r.heightOn;
         if (r.heightOn) r.subState = kTypeHeight;
       } else if (req.key == kKeyF1 + 5) {
-        ToggleLayerSearch();
+        ToggleLayerSearchParallel();
       } else if (req.key == kKeyExitCode) {
         StoreDistance(r);
         r.subState = kFinish;
@@ -625,19 +625,19 @@ void Continue(ParallelState& r) {
         r.second = p;
         const double d = std::hypot(p.x - r.first.x, p.y - r.first.y);
         if (std::isfinite(d)) r.distance = d;
-        r.subState = kPick;
+        r.subState = kParallelPick;
       } else if (req.key == kKeyF1 + 5) {
-        ToggleLayerSearch();
+        ToggleLayerSearchParallel();
       } else if (req.key == kKeyExitCode) {
         r.subState = kDistFirst;
       }
       return;
-    case kPick:
+    case kParallelPick:
     case kPickThrough:
       if (isPoint) PickEntity(r, p);
       else PickKeys(r, req.key);
       return;
-    case kSide: {
+    case kParallelSide: {
       if (!isPoint) {
         SideKeys(r, req.key);
         return;
@@ -656,7 +656,7 @@ void Continue(ParallelState& r) {
       UndoSetStopPoint(undo);
       if (ownSet) SetSavevarSelSetBits(sets);
       (void)made;
-      if (!SavevarParThrough()) r.subState = kPick;
+      if (!SavevarParThrough()) r.subState = kParallelPick;
       return;
     }
     default:
@@ -675,11 +675,11 @@ void PickLabels(const ParallelState& r) {
     Lblseti(12, kLabelDouble);
   }
   lblsetti(3, kLabelHeight, r.heightOn != 0);
-  lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+  lblsetti(6, kParallelLabelLayerSearch, SavevarLayerSearch());
   lblson1();
 }
 
-int32_t Show(ParallelState& r) {
+int32_t ShowParallel(ParallelState& r) {
   int32_t next = kResultDone;
   CursorGlobals& g = Cursor();
   switch (r.subState) {
@@ -688,32 +688,32 @@ int32_t Show(ParallelState& r) {
       lblsetti(1, kLabelThrough, SavevarParThrough());
       if (!SavevarParThrough()) lblsetti(2, kLabelTyped, SvParTyped());
       lblsetti(3, kLabelHeight, r.heightOn != 0);
-      lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+      lblsetti(6, kParallelLabelLayerSearch, SavevarLayerSearch());
       lblson1();
-      wrtmsgi(kPromptFirst, true);
+      wrtmsgi(kParallelPromptFirst, true);
       callGetpoint(0, &r.request, 0, &next);
       return next;
     case kDistSecond:
       ss_clearunused();
       Lblsinit();
-      lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+      lblsetti(6, kParallelLabelLayerSearch, SavevarLayerSearch());
       lblson1();
-      wrtmsgi(kPromptSecond, true);
+      wrtmsgi(kParallelPromptSecond, true);
       g.ref_point = r.first;
       g.rubber_line = 1;
       callGetpoint(0, &r.request, 0, &next);
       return next;
-    case kPick:
+    case kParallelPick:
     case kPickThrough: {
       PickLabels(r);
-      wrtmsgi(kPromptPick, true);
+      wrtmsgi(kParallelPromptPick, true);
       std::string text = msg_get(kMsgDistance);
       strcat_real(text, 255, r.distance);
       wrterr(text, true);
       callGetpoint(0, &r.request, 0, &next);
       return next;
     }
-    case kSide:
+    case kParallelSide:
       Lblsinit();
       lblson1();
       if (SavevarParThrough()) {
@@ -732,7 +732,7 @@ int32_t Show(ParallelState& r) {
     case kTypeHeight:
       callGetDis_r(kPromptDistance, &r.height, 0, &next, &r.disRequest);
       return next;
-    case kEscape:
+    case kParallelEscape:
       callGlobalesc(r.key, &r.escape, &next);
       return next;
     default:
@@ -740,7 +740,7 @@ int32_t Show(ParallelState& r) {
   }
 }
 
-void Finish(ParallelState& r) {
+void FinishParallel(ParallelState& r) {
   ss_clearunused();
   ssClear(kSetScratch);
   r.subState = kFinish;
@@ -768,7 +768,7 @@ int32_t parallel_state(int32_t /*menu*/, uint8_t action, void** record, void** /
       break;
     case kActionCancel:
       StoreDistance(r);
-      Finish(r);
+      FinishParallel(r);
       Cursor().rubber_line = 0;
       return kResultDone;
     default:
@@ -777,23 +777,23 @@ int32_t parallel_state(int32_t /*menu*/, uint8_t action, void** record, void** /
         // A typed value must be a number: a non-finite one keeps the old.
         if (!std::isfinite(r.distance)) r.distance = r.savedDistance;
         StoreDistance(r);
-        r.subState = kPick;
+        r.subState = kParallelPick;
       } else if (r.subState == kTypeHeight) {
         if (!std::isfinite(r.height)) r.height = 0.0;
         r.subState = PickSub();
-      } else if (r.subState == kEscape) {
+      } else if (r.subState == kParallelEscape) {
         r.subState = r.returnState;
       } else {
-        Continue(r);
+        ContinueParallel(r);
       }
       break;
   }
-  wrtlvli(kCaption);
+  wrtlvli(kParallelCaption);
   if (r.subState == kFinish) {
-    Finish(r);
+    FinishParallel(r);
     return kResultDone;
   }
-  return Show(r);
+  return ShowParallel(r);
 }
 
 void RegisterParallelState() { RegisterStateProc(kMenuParallel, &parallel_state); }

@@ -27,13 +27,13 @@ constexpr int32_t kMsgNoArc = 739;
 constexpr int32_t kMsgOnCentre = 442;
 constexpr int32_t kMsg3ptEnd = 458;
 constexpr int32_t kMsg3ptOnArc = 459;
-constexpr int32_t kMsgCentre = 454;
+constexpr int32_t kPolylineArcsMsgCentre = 454;
 constexpr int32_t kMsgCentreEnd = 456;
 constexpr int32_t kMsgTangentEnd = 734;
-constexpr int32_t kLabelFinishOpen = 233;
-constexpr int32_t kLabelClockwise = -272;
+constexpr int32_t kPolylineArcsLabelFinishOpen = 233;
+constexpr int32_t kPolylineArcsLabelClockwise = -272;
 
-bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool FinitePolylineArcs(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 double Sweep(const EntCircle& c) { return c.radius * (c.endang - c.startang); }
 
@@ -65,13 +65,13 @@ void DrawArc(PlineDragBlock& d, EntRecord e) {
 
 void DrawLine(point a, point b) { ent_pipe_line(StateRec.props.color, 1, -1, a.x, a.y, b.x, b.y); }
 
-double Dist(point a, point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double DistPolylineArcs(point a, point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 void Readout(double length) {
   if (plin_readout_mode_get() != 0) plin_readout_show(length);
 }
 
-bool Closed(const PlineRequest& q) { return *q.closed != 0; }
+bool ClosedPolylineArcs(const PlineRequest& q) { return *q.closed != 0; }
 
 // The last vertex's point; a chain that cannot be read ends the input.
 bool ReadLast(GetPlinState& s, PlineRequest& q) {
@@ -92,7 +92,7 @@ void Anchor(GetPlinState& s, point p) {
   s.refFlag = 0;
 }
 
-int32_t Ask(GetPlinState& s, const PlineRequest& q) {
+int32_t AskPolylineArcs(GetPlinState& s, const PlineRequest& q) {
   int32_t next = kResultWait;
   const int32_t mode = q.pick_mode >= 0 && q.pick_mode <= 8 ? q.pick_mode : 0;
   callGetpoint(mode, &s.pick, 0, &next);
@@ -107,8 +107,8 @@ void StartDrag(GetPlinState& s, int32_t mode) {
 
 void ArcLabels(bool directionKey, uint8_t arcDir) {
   Lblsinit();
-  if (directionKey) lblsetti(1, kLabelClockwise, arcDir == 0);
-  Lblseti(20, kLabelFinishOpen);
+  if (directionKey) lblsetti(1, kPolylineArcsLabelClockwise, arcDir == 0);
+  Lblseti(20, kPolylineArcsLabelFinishOpen);
   lblson1();
 }
 
@@ -135,11 +135,11 @@ void SaveFirstPoint(const PlineRequest& q, point p) {
 }
 
 void AddArc(GetPlinState& s, PlineRequest& q, point centre, point end, point third, int32_t direction) {
-  if (!Finite(centre)) {
+  if (!FinitePolylineArcs(centre)) {
     wrterri(kMsgNoArc, true);
     return;
   }
-  if (plin_addarc(centre, end, third, direction, *q.first_vertex, *q.last_vertex, q.draw_building != 0, Closed(q))) {
+  if (plin_addarc(centre, end, third, direction, *q.first_vertex, *q.last_vertex, q.draw_building != 0, ClosedPolylineArcs(q))) {
     s.count += 1;
     PvertRecord v;
     if (polyvert_get(v, *q.last_vertex, *q.first_vertex)) s.lastPt = v.pnt;
@@ -215,7 +215,7 @@ bool pline_endtangent(lgl_addr first, lgl_addr last, point& endPoint, double& no
     b = point{seg.line.p2.x, seg.line.p2.y, seg.line.p2.z};
   }
   const point given = endPoint;
-  const bool nearStart = Dist(a, given) <= Dist(b, given);
+  const bool nearStart = DistPolylineArcs(a, given) <= DistPolylineArcs(b, given);
   const point N = nearStart ? a : b;
   const point F = nearStart ? b : a;
   endPoint = N;
@@ -234,8 +234,8 @@ bool tanarc_calc(point E, point P, point T, uint8_t& direction, EntRecord& arc, 
   const double a = angle(P, E);
   point centre{};
   if (!intr_angang(E, M, centre, normal, a + kPi / 2.0)) return false;
-  if (!Finite(centre)) return false;
-  arc = ArcRecord(centre, Dist(centre, E), angle(centre, E), angle(centre, P));
+  if (!FinitePolylineArcs(centre)) return false;
+  arc = ArcRecord(centre, DistPolylineArcs(centre, E), angle(centre, E), angle(centre, P));
   direction = 1;
   double d = angle(E, P) - angle(T, E);
   while (d < 0.0) d += 2.0 * kPi;
@@ -253,18 +253,18 @@ bool tanarc_calc(point E, point P, point T, uint8_t& direction, EntRecord& arc, 
 
 void drag_plclose(const point& pt, uint8_t /*draw*/) {
   const PlineDragBlock* d = pline_drag_data;
-  if (!d || !Finite(pt)) return;
+  if (!d || !FinitePolylineArcs(pt)) return;
   DrawLine(d->p1, pt);
   DrawLine(d->p2, pt);
   // Shown whatever the readout mode: the closing length always counts.
-  plin_readout_show(Dist(d->p1, pt) + Dist(d->p2, pt) + plin_accumulated_length());
+  plin_readout_show(DistPolylineArcs(d->p1, pt) + DistPolylineArcs(d->p2, pt) + plin_accumulated_length());
 }
 
 void drag_plcentarc(const point& pt, uint8_t /*draw*/) {
   PlineDragBlock* d = pline_drag_data;
-  if (!d || !Finite(pt)) return;
+  if (!d || !FinitePolylineArcs(pt)) return;
   const point centre = d->p2, last = d->p1;
-  const double r = Dist(last, centre);
+  const double r = DistPolylineArcs(last, centre);
   double s = angle(centre, last), e = angle(centre, pt);
   if (d->direction == 0) std::swap(s, e);
   fixangs(s, e);
@@ -276,13 +276,13 @@ void drag_plcentarc(const point& pt, uint8_t /*draw*/) {
   EntRecord arc = ArcRecord(centre, r, s, e);
   DrawArc(*d, arc);
   double len = (e - s) * r + plin_accumulated_length();
-  if (d->closed) len += Dist(d->p0, Q);
+  if (d->closed) len += DistPolylineArcs(d->p0, Q);
   Readout(len);
 }
 
 void drag_pl3ptarc(const point& pt, uint8_t /*draw*/) {
   PlineDragBlock* d = pline_drag_data;
-  if (!d || !Finite(pt)) return;
+  if (!d || !FinitePolylineArcs(pt)) return;
   const point last = d->p1, end = d->p2;
   point centre{};
   double r = 0.0;
@@ -295,13 +295,13 @@ void drag_pl3ptarc(const point& pt, uint8_t /*draw*/) {
   DrawArc(*d, arc);
   if (d->closed) DrawLine(d->p0, end);
   double len = Sweep(arc.circle) + plin_accumulated_length();
-  if (d->closed) len += Dist(d->p0, end);
+  if (d->closed) len += DistPolylineArcs(d->p0, end);
   Readout(len);
 }
 
 void drag_pltanarc(const point& pt, uint8_t /*draw*/) {
   PlineDragBlock* d = pline_drag_data;
-  if (!d || !Finite(pt)) return;
+  if (!d || !FinitePolylineArcs(pt)) return;
   uint8_t dir = 1;
   EntRecord arc;
   if (!tanarc_calc(d->p1, pt, d->p2, dir, arc, d->normal)) return;
@@ -312,7 +312,7 @@ void drag_pltanarc(const point& pt, uint8_t /*draw*/) {
   DrawArc(*d, arc);
   if (d->closed) DrawLine(d->p0, pt);
   double len = Sweep(c) + plin_accumulated_length();
-  if (d->closed) len += Dist(d->p0, pt);
+  if (d->closed) len += DistPolylineArcs(d->p0, pt);
   Readout(len);
 }
 
@@ -325,14 +325,14 @@ int32_t plin_arc_prompt(GetPlinState& s, PlineRequest& q) {
       wrtmsgi(kMsg3ptEnd, true);
       if (!ReadLast(s, q)) return kResultDone;
       Cursor().ref_point = s.lastPt;
-      if (Closed(q) && s.count > 1) {
+      if (ClosedPolylineArcs(q) && s.count > 1) {
         s.drag.p1 = s.firstPt;
         s.drag.p2 = s.lastPt;
         StartDrag(s, -kDragPlClose);
       } else {
         Cursor().rubber_line = 1;
       }
-      return Ask(s, q);
+      return AskPolylineArcs(s, q);
     case kPlin3ptOnArc:
       if (!ReadLast(s, q)) return kResultDone;
       Anchor(s, s.lastPt);
@@ -340,16 +340,16 @@ int32_t plin_arc_prompt(GetPlinState& s, PlineRequest& q) {
       s.drag.p0 = s.firstPt;
       s.drag.p1 = s.lastPt;
       s.drag.p2 = s.aux1;
-      s.drag.closed = Closed(q) ? 1 : 0;
+      s.drag.closed = ClosedPolylineArcs(q) ? 1 : 0;
       StartDrag(s, -kDragPl3ptArc);
-      return Ask(s, q);
+      return AskPolylineArcs(s, q);
     case kPlinCentre:
       ArcLabels(false, s.arcDir);
-      wrtmsgi(kMsgCentre, true);
+      wrtmsgi(kPolylineArcsMsgCentre, true);
       if (!ReadLast(s, q)) return kResultDone;
       Anchor(s, s.lastPt);
       Cursor().rubber_line = 1;
-      return Ask(s, q);
+      return AskPolylineArcs(s, q);
     case kPlinCentreEnd:
       ArcLabels(true, s.arcDir);
       wrtmsgi(kMsgCentreEnd, true);
@@ -359,9 +359,9 @@ int32_t plin_arc_prompt(GetPlinState& s, PlineRequest& q) {
       s.drag.p1 = s.lastPt;
       s.drag.p2 = s.aux1;
       s.drag.direction = s.arcDir;
-      s.drag.closed = Closed(q) ? 1 : 0;
+      s.drag.closed = ClosedPolylineArcs(q) ? 1 : 0;
       StartDrag(s, -kDragPlCentreArc);
-      return Ask(s, q);
+      return AskPolylineArcs(s, q);
     case kPlinTangent: {
       ArcLabels(false, s.arcDir);
       wrtmsgi(kMsgTangentEnd, true);
@@ -380,11 +380,11 @@ int32_t plin_arc_prompt(GetPlinState& s, PlineRequest& q) {
       s.drag.p1 = s.tanEnd;
       s.drag.p2 = ref;
       s.drag.normal = normal;
-      s.drag.closed = Closed(q) ? 1 : 0;
+      s.drag.closed = ClosedPolylineArcs(q) ? 1 : 0;
       StartDrag(s, kDragPlTangentArc);
       Cursor().rubber_line = 1;
       Anchor(s, s.tanEnd);
-      return Ask(s, q);
+      return AskPolylineArcs(s, q);
     }
     default:
       return kResultDone;

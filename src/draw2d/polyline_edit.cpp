@@ -52,10 +52,10 @@ constexpr int32_t kKeyShiftF7 = kKeyShiftF1 + 6;
 constexpr int32_t kKeyShiftF8 = kKeyShiftF1 + 7;
 constexpr int32_t kKeyShiftF9 = kKeyShiftF1 + 8;
 
-constexpr int32_t kSetEdited = 12;
-constexpr int32_t kSetSkipped = 13;
+constexpr int32_t kPolylineEditSetEdited = 12;
+constexpr int32_t kPolylineEditSetSkipped = 13;
 constexpr int32_t kMenuMeasure = 202;
-constexpr int32_t kViewModePick = 4;
+constexpr int32_t kPolylineEditViewModePick = 4;
 
 // One row of the mode table: key, label, sub-state, prompt.
 struct ModeRow {
@@ -121,7 +121,7 @@ PolyEditArgs* g_restrictedArgs = nullptr;
 
 int32_t SpaceKey() { return static_cast<int32_t>(ActiveAddrSpaceId()); }
 
-void Labels(const PolyEditState& s) {
+void LabelsPolylineEdit(const PolyEditState& s) {
   Lblsinit();
   wrtlvli(kMsgPeCaption);
   for (const ModeRow& m : kModes) {
@@ -176,7 +176,7 @@ void CancelEdit(PolyEditState& s, int32_t key) {
     EntRecord e;
     const lgl_addr a = s.pline.addr;
     if (ent_get(e, a, false)) {
-      ssAdd(kSetSkipped, e);
+      ssAdd(kPolylineEditSetSkipped, e);
       ent_setunused(e, true);
     }
   }
@@ -320,7 +320,7 @@ void OnMainKey(PolyEditState& s, int32_t key) {
 }
 
 // Waits in the current sub-state: its labels and the point request.
-int32_t Show(PolyEditState& s) {
+int32_t ShowPolylineEdit(PolyEditState& s) {
   int32_t next = kResultDone;
   switch (s.step) {
     case kPeEnd:
@@ -354,10 +354,10 @@ int32_t Show(PolyEditState& s) {
     lblson1();
     wrtmsgi(3617, true);
   } else {
-    Labels(s);
+    LabelsPolylineEdit(s);
   }
   s.request.directKeys = s.restricted ? 1 : 0;
-  callGetpoint(kViewModePick, &s.request, 0, &next);
+  callGetpoint(kPolylineEditViewModePick, &s.request, 0, &next);
   return next;
 }
 
@@ -457,7 +457,7 @@ int32_t polyedit_pick(PolyEditState& s) {
   // face-on.
   if (pline_viewplane(e) == elevation) return -1;
   s.pline = e;
-  ssAdd(kSetEdited, s.pline);
+  ssAdd(kPolylineEditSetEdited, s.pline);
   return 1;
 }
 
@@ -556,7 +556,7 @@ int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** a
     void* given = args ? *args : nullptr;
     s.args = given && given == g_restrictedArgs ? g_restrictedArgs : nullptr;
     g_restrictedArgs = nullptr;
-    ssClear(kSetEdited);
+    ssClear(kPolylineEditSetEdited);
     s.step = kPeMain;
     s.restricted = s.args && s.args->restricted ? 1 : 0;
     s.mode = SvPolyEditMode();
@@ -568,7 +568,7 @@ int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** a
     s.cornerKind = 1;
     s.pline.kind = 0;
     polyedit_fills(true);
-    return Show(s);
+    return ShowPolylineEdit(s);
   }
   // Continue: what the request brought back.
   switch (s.step) {
@@ -619,7 +619,7 @@ int32_t polyedit_state(int32_t /*menu*/, uint8_t action, void** record, void** a
       break;
     default: s.step = kPeMain; break;
   }
-  return Show(s);
+  return ShowPolylineEdit(s);
 }
 
 void callPolyEditRestricted(PolyEditArgs* rec, int32_t* next) {

@@ -41,31 +41,31 @@ constexpr int32_t kLabelArcCentre = 41;
 constexpr int32_t kLabel3ptArc = 42;
 constexpr int32_t kLabelTangentArc = 318;
 constexpr int32_t kLabelUndoVertex = -55;
-constexpr int32_t kLabelRect = 33;
+constexpr int32_t kPolylineInputLabelRect = 33;
 constexpr int32_t kLabelBoundary = -368;
 constexpr int32_t kLabelCurves = 1135;
 constexpr int32_t kLabelVoids = 1136;
 constexpr int32_t kLabelEditor = 1058;
 constexpr int32_t kLabelSegFlags = -529;
-constexpr int32_t kLabelClosed = 269;
-constexpr int32_t kLabelFilled = 1088;
+constexpr int32_t kPolylineInputLabelClosed = 269;
+constexpr int32_t kPolylineInputLabelFilled = 1088;
 constexpr int32_t kLabelRestart = 231;
 constexpr int32_t kLabelFinishClosed = 257;
-constexpr int32_t kLabelFinishOpen = 233;
-constexpr int32_t kLabelRotatedArea = 1232;
-constexpr int32_t kLabelLayerSearch = 15;
-constexpr int32_t kLabelDrawVoids = 1422;
+constexpr int32_t kPolylineInputLabelFinishOpen = 233;
+constexpr int32_t kPolylineInputLabelRotatedArea = 1232;
+constexpr int32_t kPolylineInputLabelLayerSearch = 15;
+constexpr int32_t kPolylineInputLabelDrawVoids = 1422;
 constexpr int32_t kMsgWithVertices = 1551;
 constexpr int32_t kMsgNoVertices = 1550;
-constexpr int32_t kMsgClosedOn = 1553;
-constexpr int32_t kMsgClosedOff = 1554;
-constexpr int32_t kMsgFilledOn = 3702;
-constexpr int32_t kMsgFilledOff = 3703;
+constexpr int32_t kPolylineInputMsgClosedOn = 1553;
+constexpr int32_t kPolylineInputMsgClosedOff = 1554;
+constexpr int32_t kPolylineInputMsgFilledOn = 3702;
+constexpr int32_t kPolylineInputMsgFilledOff = 3703;
 constexpr int32_t kMsgRectFirst = 444;
 constexpr int32_t kMsgRectSecond = 445;
 constexpr int32_t kMsgBoundaryPoint = 3633;
-constexpr int32_t kMsgLayerSearchOn = 542;
-constexpr int32_t kMsgLayerSearchOff = 543;
+constexpr int32_t kPolylineInputMsgLayerSearchOn = 542;
+constexpr int32_t kPolylineInputMsgLayerSearchOff = 543;
 // The rotated box of the drag routines.
 constexpr int32_t kDragRotatedBox = 111;
 constexpr int32_t kDragClose = 63;
@@ -86,32 +86,32 @@ struct Shared {
   int32_t readout = 0;
   double length = 0.0;
 };
-Shared shared;
+Shared sharedPolylineInput;
 
-bool Finite(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool FinitePolylineInput(point p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // The request's option bytes; a macro's mode outside 0..7 reads 0.
 uint8_t InMode(const PlineRequest& q) {
   const uint8_t m = *q.input_mode;
   return m <= 7 ? m : 0;
 }
-bool Closed(const PlineRequest& q) { return *q.closed != 0; }
+bool ClosedPolylineInput(const PlineRequest& q) { return *q.closed != 0; }
 
 void CopyShared(const PlineRequest& q) {
-  shared.fkeysToCaller = q.fkeys_to_caller;
-  shared.reserved = q.reserved;
-  shared.closed = Closed(q) ? 1 : 0;
-  shared.modeNotZero = InMode(q) != 0 ? 1 : 0;
-  shared.resumable = q.resumable;
+  sharedPolylineInput.fkeysToCaller = q.fkeys_to_caller;
+  sharedPolylineInput.reserved = q.reserved;
+  sharedPolylineInput.closed = ClosedPolylineInput(q) ? 1 : 0;
+  sharedPolylineInput.modeNotZero = InMode(q) != 0 ? 1 : 0;
+  sharedPolylineInput.resumable = q.resumable;
 }
 
 void RefreshShared(const PlineRequest& q, const GetPlinState& s) {
-  shared.closed = Closed(q) ? 1 : 0;
-  shared.modeNotZero = InMode(q) != 0 ? 1 : 0;
+  sharedPolylineInput.closed = ClosedPolylineInput(q) ? 1 : 0;
+  sharedPolylineInput.modeNotZero = InMode(q) != 0 ? 1 : 0;
   plin_readout_mode(s.count);
 }
 
-bool Suppressed() { return shared.fkeysToCaller || shared.reserved || shared.resumable; }
+bool Suppressed() { return sharedPolylineInput.fkeysToCaller || sharedPolylineInput.reserved || sharedPolylineInput.resumable; }
 
 int32_t StartSub(const PlineRequest& q) {
   const uint8_t m = InMode(q);
@@ -132,7 +132,7 @@ void RestoreCallerLabels(const GetPlinState& s) {
   wrtlvl(std::string(s.caption, s.captionLen), s.captionNum);
 }
 
-void Finish(GetPlinState& s, PlineRequest& q, uint8_t result) {
+void FinishPolylineInput(GetPlinState& s, PlineRequest& q, uint8_t result) {
   q.result = result;
   if (result != kPlinKey) {
     q.key_code = -1;
@@ -144,11 +144,11 @@ void Finish(GetPlinState& s, PlineRequest& q, uint8_t result) {
 void ReturnKey(GetPlinState& s, PlineRequest& q, int32_t code) {
   q.key_code = code;
   q.key_number = FnKeyConv(code);
-  Finish(s, q, kPlinKey);
+  FinishPolylineInput(s, q, kPlinKey);
 }
 
 void Redraw(const GetPlinState& s, const PlineRequest& q, int32_t mode) {
-  plin_draw(mode, *q.first_vertex, *q.last_vertex, Closed(q) && s.count > 1, q.draw_building != 0);
+  plin_draw(mode, *q.first_vertex, *q.last_vertex, ClosedPolylineInput(q) && s.count > 1, q.draw_building != 0);
 }
 
 void ClearChain(GetPlinState& s, PlineRequest& q) {
@@ -189,22 +189,22 @@ void VertexLabels(const PlineRequest& q, GetPlinState& s) {
       Lblseti(17, kLabelUndoVertex);
     }
   } else {
-    shared.length = 0.0;
-    shared.readout = 0;
-    if (q.rect_key) lblsetti(1, kLabelRect, InMode(q) == 1);
+    sharedPolylineInput.length = 0.0;
+    sharedPolylineInput.readout = 0;
+    if (q.rect_key) lblsetti(1, kPolylineInputLabelRect, InMode(q) == 1);
     if (q.boundary_key) lblsetti(2, kLabelBoundary, InMode(q) == 2);
     if (q.curves_key) Lblseti(3, kLabelCurves);
     CallerKeyLabels(q, s);
   }
   if (q.closing_keys) {
-    lblsetti(5, kLabelClosed, Closed(q));
-    if (Closed(q)) lblsetti(7, kLabelFilled, *q.filled != 0);
+    lblsetti(5, kPolylineInputLabelClosed, ClosedPolylineInput(q));
+    if (ClosedPolylineInput(q)) lblsetti(7, kPolylineInputLabelFilled, *q.filled != 0);
   }
   if (s.count > 1) {
     Lblseti(18, kLabelRestart);
-    Lblseti(20, Closed(q) ? kLabelFinishClosed : kLabelFinishOpen);
+    Lblseti(20, ClosedPolylineInput(q) ? kLabelFinishClosed : kPolylineInputLabelFinishOpen);
   } else {
-    Lblseti(20, kLabelFinishOpen);
+    Lblseti(20, kPolylineInputLabelFinishOpen);
   }
   lblson(false);
 }
@@ -220,7 +220,7 @@ void Prompt(const PlineRequest& q, int32_t lead) {
   }
 }
 
-int32_t AskPoint(GetPlinState& s, int32_t pickMode) {
+int32_t AskPointPolylineInput(GetPlinState& s, int32_t pickMode) {
   int32_t next = kResultWait;
   callGetpoint(pickMode >= 0 && pickMode <= 8 ? pickMode : 0, &s.pick, 0, &next);
   return next;
@@ -230,7 +230,7 @@ int32_t ShowVertex(GetPlinState& s, PlineRequest& q) {
   VertexLabels(q, s);
   Prompt(q, s.count > 0 ? kMsgWithVertices : kMsgNoVertices);
   if (s.count > 0) {
-    if (Closed(q) && s.count > 1) {
+    if (ClosedPolylineInput(q) && s.count > 1) {
       pipe_ctx_drag(s.drag.ctx);
       s.drag.p1 = s.firstPt;
       s.drag.p2 = s.lastPt;
@@ -243,27 +243,27 @@ int32_t ShowVertex(GetPlinState& s, PlineRequest& q) {
   }
   s.savedOrtho = SavevarOrthoMode() ? 1 : 0;
   if (q.resumable && SavevarOrthoSecondPt()) SetSavevarOrthoMode(s.count == 1);
-  return AskPoint(s, q.pick_mode);
+  return AskPointPolylineInput(s, q.pick_mode);
 }
 
 bool SnapRotated() { return Cursor().snap_rotation.angle != 0.0 || Cursor().snap_rotation.active != 0; }
 
 int32_t ShowRectFirst(GetPlinState& s, PlineRequest& q) {
   RestoreCallerLabels(s);
-  lblsetti(1, kLabelRect, InMode(q) == 1);
+  lblsetti(1, kPolylineInputLabelRect, InMode(q) == 1);
   if (q.boundary_key) lblsetti(2, kLabelBoundary, InMode(q) == 2);
-  if (q.closing_keys) lblsetti(7, kLabelFilled, *q.filled != 0);
+  if (q.closing_keys) lblsetti(7, kPolylineInputLabelFilled, *q.filled != 0);
   CallerKeyLabels(q, s);
   lblson(false);
   Cursor().rubber_box = 0;
   wrtmsgi(kMsgRectFirst, true);
-  return AskPoint(s, q.pick_mode);
+  return AskPointPolylineInput(s, q.pick_mode);
 }
 
 int32_t ShowRectSecond(GetPlinState& s, PlineRequest& q) {
-  if (!Suppressed()) shared.readout = -1;
+  if (!Suppressed()) sharedPolylineInput.readout = -1;
   Lblsinit();
-  if (SnapRotated()) lblsetti(2, kLabelRotatedArea, SavevarSelAreaRotated());
+  if (SnapRotated()) lblsetti(2, kPolylineInputLabelRotatedArea, SavevarSelAreaRotated());
   lblson1();
   wrtmsgi(kMsgRectSecond, true);
   Cursor().ref_point = s.firstPt;
@@ -271,19 +271,19 @@ int32_t ShowRectSecond(GetPlinState& s, PlineRequest& q) {
     drag_mode = kDragRotatedBox;
   else
     Cursor().rubber_box = 1;
-  return AskPoint(s, q.pick_mode);
+  return AskPointPolylineInput(s, q.pick_mode);
 }
 
 int32_t ShowBoundary(GetPlinState& s, PlineRequest& q) {
   RestoreCallerLabels(s);
-  lblsetti(1, kLabelRect, InMode(q) == 1);
+  lblsetti(1, kPolylineInputLabelRect, InMode(q) == 1);
   lblsetti(2, kLabelBoundary, InMode(q) == 2);
-  lblsetti(5, kLabelLayerSearch, SavevarLayerSearch());
-  if (q.closing_keys) lblsetti(7, kLabelFilled, *q.filled != 0);
+  lblsetti(5, kPolylineInputLabelLayerSearch, SavevarLayerSearch());
+  if (q.closing_keys) lblsetti(7, kPolylineInputLabelFilled, *q.filled != 0);
   CallerKeyLabels(q, s);
   lblson(false);
   wrtmsgi(kMsgBoundaryPoint, true);
-  return AskPoint(s, 0);
+  return AskPointPolylineInput(s, 0);
 }
 
 // ---- keys ----------------------------------------------------------------------------------
@@ -315,9 +315,9 @@ bool ModeKey(GetPlinState& s, PlineRequest& q, int32_t f) {
 }
 
 bool FilledKey(PlineRequest& q, int32_t f) {
-  if (f != 7 || !q.closing_keys || !Closed(q)) return false;
+  if (f != 7 || !q.closing_keys || !ClosedPolylineInput(q)) return false;
   bool on = *q.filled != 0;
-  msgtoggle(on, kMsgFilledOn, kMsgFilledOff);
+  msgtoggle(on, kPolylineInputMsgFilledOn, kPolylineInputMsgFilledOff);
   *q.filled = on ? 1 : 0;
   return true;
 }
@@ -341,7 +341,7 @@ bool CallerKey(GetPlinState& s, PlineRequest& q, int32_t f) {
       return true;
     }
   }
-  if (f == 12 && lbl_key_code(12) == kLabelDrawVoids && SavevarVoidsDraw()) {
+  if (f == 12 && lbl_key_code(12) == kPolylineInputLabelDrawVoids && SavevarVoidsDraw()) {
     Redraw(s, q, 0);
     q.key_code = kKeyDrawVoids;
     q.key_number = 12;
@@ -367,10 +367,10 @@ void OtherKey(GetPlinState& s, PlineRequest& q, int32_t code, int32_t returnSub)
 }
 
 void ShowReadoutNow(const GetPlinState& s, const PlineRequest& q) {
-  if (shared.readout == 0 || s.count == 0) return;
+  if (sharedPolylineInput.readout == 0 || s.count == 0) return;
   const point c = cursor_point;
-  double len = std::hypot(c.x - s.lastPt.x, c.y - s.lastPt.y) + shared.length;
-  if (s.count > 2 && Closed(q)) len += std::hypot(c.x - s.firstPt.x, c.y - s.firstPt.y);
+  double len = std::hypot(c.x - s.lastPt.x, c.y - s.lastPt.y) + sharedPolylineInput.length;
+  if (s.count > 2 && ClosedPolylineInput(q)) len += std::hypot(c.x - s.firstPt.x, c.y - s.firstPt.y);
   plin_readout_show(len);
 }
 
@@ -388,8 +388,8 @@ void VertexKey(GetPlinState& s, PlineRequest& q, int32_t code) {
     s.subState = kPlinTangent;
   } else if (f == 5 && q.closing_keys) {
     Redraw(s, q, 0);
-    bool on = Closed(q);
-    msgtoggle(on, kMsgClosedOn, kMsgClosedOff);
+    bool on = ClosedPolylineInput(q);
+    msgtoggle(on, kPolylineInputMsgClosedOn, kPolylineInputMsgClosedOff);
     *q.closed = on ? 1 : 0;
     Redraw(s, q, 1);
     RefreshShared(q, s);
@@ -399,7 +399,7 @@ void VertexKey(GetPlinState& s, PlineRequest& q, int32_t code) {
   } else if (f == 4 || f == 19 || (f >= (q.closing_keys ? 7 : 6) && f <= 16)) {
     ReturnKey(s, q, code);
   } else if (f == 17 && n > 1) {
-    plin_undolast(*q.first_vertex, *q.last_vertex, s, q.draw_building != 0, Closed(q));
+    plin_undolast(*q.first_vertex, *q.last_vertex, s, q.draw_building != 0, ClosedPolylineInput(q));
     point p;
     if (LastPoint(q, p)) s.lastPt = p;
     SetAnchor(s, s.lastPt);
@@ -412,7 +412,7 @@ void VertexKey(GetPlinState& s, PlineRequest& q, int32_t code) {
       ReturnKey(s, q, code);
       return;
     }
-    if (Closed(q)) {
+    if (ClosedPolylineInput(q)) {
       PvertRecord first, last;
       if (polyvert_get(first, *q.first_vertex, *q.first_vertex) &&
           polyvert_get(last, *q.last_vertex, *q.first_vertex) &&
@@ -424,7 +424,7 @@ void VertexKey(GetPlinState& s, PlineRequest& q, int32_t code) {
       }
     }
     if (q.erase_on_finish) Redraw(s, q, 0);
-    Finish(s, q, kPlinFinished);
+    FinishPolylineInput(s, q, kPlinFinished);
   } else {
     if (q.escape_keys) {
       s.escKey = code;
@@ -490,7 +490,7 @@ void RectPoint(GetPlinState& s, PlineRequest& q, point v) {
   s.lastPt = c[3];
   RefreshShared(q, s);
   Redraw(s, q, 1);
-  Finish(s, q, kPlinFinished);
+  FinishPolylineInput(s, q, kPlinFinished);
 }
 
 void BoundaryKey(GetPlinState& s, PlineRequest& q, int32_t code) {
@@ -503,7 +503,7 @@ void BoundaryKey(GetPlinState& s, PlineRequest& q, int32_t code) {
   if (ModeKey(s, q, f)) return;
   if (f == 5) {
     bool on = SavevarLayerSearch();
-    msgtoggle(on, kMsgLayerSearchOn, kMsgLayerSearchOff);
+    msgtoggle(on, kPolylineInputMsgLayerSearchOn, kPolylineInputMsgLayerSearchOff);
     SetSavevarLayerSearch(on);
     lbl_refresh_toggles();
     return;
@@ -537,14 +537,14 @@ void BoundaryPoint(GetPlinState& s, PlineRequest& q, point p) {
     *q.closed = 1;
     RefreshShared(q, s);
     Redraw(s, q, 1);
-    Finish(s, q, kPlinFinished);
+    FinishPolylineInput(s, q, kPlinFinished);
   }
   ShowBusyCursor(false);
 }
 
 // ---- entry and the state procedure ---------------------------------------------------------
 
-void Enter(GetPlinState& s, PlineRequest& q) {
+void EnterPolylineInput(GetPlinState& s, PlineRequest& q) {
   s.refFlag = 1;
   s.count = 0;
   lbl_save(s.labels);
@@ -586,13 +586,13 @@ void Enter(GetPlinState& s, PlineRequest& q) {
   }
 }
 
-void Input(GetPlinState& s, PlineRequest& q) {
+void InputPolylineInput(GetPlinState& s, PlineRequest& q) {
   s.refFlag = 1;
   const PointRequest req = s.pick;
   const bool isPoint = req.kind == 0;
   point p{req.point[0], req.point[1], req.point[2]};
   // A point that is not finite (from a macro) is no input at all.
-  const bool bad = isPoint && !Finite(p);
+  const bool bad = isPoint && !FinitePolylineInput(p);
   switch (s.subState) {
     case kPlinVertex:
       if (bad) break;
@@ -652,7 +652,7 @@ void Input(GetPlinState& s, PlineRequest& q) {
   }
 }
 
-int32_t Show(GetPlinState& s, PlineRequest& q) {
+int32_t ShowPolylineInput(GetPlinState& s, PlineRequest& q) {
   plin_readout_mode(s.count);
   Cursor().rubber_line = 0;
   if (pline_drag_data == &s.drag) pline_drag_data = nullptr;
@@ -694,7 +694,7 @@ int32_t Show(GetPlinState& s, PlineRequest& q) {
       break;
   }
   Cursor().rubber_box = 0;
-  shared.readout = 0;
+  sharedPolylineInput.readout = 0;
   Cursor().options.readout_mode = 0;
   return kResultDone;
 }
@@ -754,7 +754,7 @@ void plin_draw(int32_t mode, lgl_addr first, lgl_addr last, bool closed, bool dr
     len += seg.kind == kEntArc ? seg.circle.radius * (seg.circle.endang - seg.circle.startang)
                                : std::hypot(v.nextPnt.x - v.pnt.x, v.nextPnt.y - v.pnt.y);
   }
-  shared.length = len;
+  sharedPolylineInput.length = len;
 }
 
 void plin_clear(lgl_addr& first, lgl_addr& last, GetPlinState& s) {
@@ -782,20 +782,20 @@ void plin_undolast(lgl_addr& first, lgl_addr& last, GetPlinState& s, bool draw, 
 
 int32_t plin_readout_mode(int32_t count) {
   int32_t m;
-  if (count <= 0) shared.length = 0.0;
+  if (count <= 0) sharedPolylineInput.length = 0.0;
   if (count <= 0 || Suppressed())
     m = 0;
-  else if ((shared.closed || shared.modeNotZero) && count > 1)
+  else if ((sharedPolylineInput.closed || sharedPolylineInput.modeNotZero) && count > 1)
     m = -1;
   else
     m = 1;
-  shared.readout = m;
+  sharedPolylineInput.readout = m;
   Cursor().options.readout_mode = m;
   return m;
 }
 
-int32_t plin_readout_mode_get() { return shared.readout; }
-double plin_accumulated_length() { return shared.length; }
+int32_t plin_readout_mode_get() { return sharedPolylineInput.readout; }
+double plin_accumulated_length() { return sharedPolylineInput.length; }
 
 void plin_readout_show(double length) {
   std::string text;
@@ -835,16 +835,16 @@ int32_t getplin_state(int32_t /*menu*/, uint8_t action, void** record, void** ar
   if (!RequestUsable(q)) {
     // A macro's request without its anchors or option bytes: nothing can
     // be built or written, the chain counts as lost.
-    Finish(s, q, kPlinLost);
+    FinishPolylineInput(s, q, kPlinLost);
     return kResultDone;
   }
   switch (action) {
     case kActionEnter:
-      Enter(s, q);
+      EnterPolylineInput(s, q);
       break;
     case kActionCancel:
       s.subState = kPlinDone;
-      shared.readout = 0;
+      sharedPolylineInput.readout = 0;
       Cursor().options.readout_mode = 0;
       Cursor().rubber_line = 0;
       Cursor().rubber_box = 0;
@@ -852,10 +852,10 @@ int32_t getplin_state(int32_t /*menu*/, uint8_t action, void** record, void** ar
       drag_mode = 0;
       return kResultDone;
     default:
-      Input(s, q);
+      InputPolylineInput(s, q);
       break;
   }
-  return Show(s, q);
+  return ShowPolylineInput(s, q);
 }
 
 bool plin_store_pline(lgl_addr& first, lgl_addr& last) {

@@ -22,29 +22,29 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kLabelLayerSearch = 15;
+constexpr int32_t kPolylineSegflagsLabelLayerSearch = 15;
 constexpr int32_t kLabelClearMode = -526;
 constexpr int32_t kLabelSetMode = -527;
 constexpr int32_t kLabelToggleMode = -528;
-constexpr int32_t kPromptPick = -1794;
-constexpr int32_t kPromptSelect = -1793;
-constexpr int32_t kMsgLayerSearchOn = 542;
-constexpr int32_t kMsgLayerSearchOff = 543;
+constexpr int32_t kPolylineSegflagsPromptPick = -1794;
+constexpr int32_t kPolylineSegflagsPromptSelect = -1793;
+constexpr int32_t kPolylineSegflagsMsgLayerSearchOn = 542;
+constexpr int32_t kPolylineSegflagsMsgLayerSearchOff = 543;
 
-void Labels(const GetPlinState& s) {
+void LabelsPolylineSegflags(const GetPlinState& s) {
   Lblsinit();
-  lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+  lblsetti(6, kPolylineSegflagsLabelLayerSearch, SavevarLayerSearch());
   lblsetti(10, kLabelClearMode, s.segSelMode == kSegFlagClear);
   lblsetti(11, kLabelSetMode, s.segSelMode == kSegFlagSet);
   lblsetti(12, kLabelToggleMode, s.segSelMode == kSegFlagToggle);
   lblson1();
 }
 
-void Key(GetPlinState& s, int32_t key) {
+void KeyPolylineSegflags(GetPlinState& s, int32_t key) {
   switch (key) {
     case kKeyF1 + 5: {
       bool on = SavevarLayerSearch();
-      msgtoggle(on, kMsgLayerSearchOn, kMsgLayerSearchOff);
+      msgtoggle(on, kPolylineSegflagsMsgLayerSearchOn, kPolylineSegflagsMsgLayerSearchOff);
       SetSavevarLayerSearch(on);
       lbl_refresh_toggles();
       return;
@@ -119,20 +119,20 @@ bool pline_segflags_setall(const EntRecord& pline, bool on) {
 }
 
 int32_t plin_segflags_prompt(GetPlinState& s, const PlineRequest& /*q*/) {
-  Labels(s);
+  LabelsPolylineSegflags(s);
   int32_t next = kResultWait;
   if (s.segSelMode == kSegFlagToggle) {
     s.segSelecting = 0;
     Lblseti(20, 233);
     lblson1();
-    wrtmsgi(kPromptPick, true);
+    wrtmsgi(kPolylineSegflagsPromptPick, true);
     callGetpoint(4, &s.pick, 0, &next);
     return next;
   }
   s.segSelecting = 1;
   std::memset(&s.iterMode, 0, sizeof s.iterMode);
   mode_init1(s.iterMode);
-  callSelEntsMsg(kPromptSelect, &s.iterMode, s.fence, &s.request.select, &next);
+  callSelEntsMsg(kPolylineSegflagsPromptSelect, &s.iterMode, s.fence, &s.request.select, &next);
   SelEntsMsgRec& r = s.request.select;
   r.kindFilterOn = 1;
   std::memset(r.kindFlags, 0, sizeof r.kindFlags);
@@ -143,13 +143,13 @@ int32_t plin_segflags_prompt(GetPlinState& s, const PlineRequest& /*q*/) {
 void plin_segflags_input(GetPlinState& s) {
   if (s.segSelecting) {
     const SelEntsMsgRec r = s.request.select;
-    if (r.result == 2) Key(s, r.key);
+    if (r.result == 2) KeyPolylineSegflags(s, r.key);
     else if (r.result == 0) SetSelected(s);
     return;
   }
   const PointRequest r = s.pick;
   if (r.kind == 2) {
-    Key(s, r.key);
+    KeyPolylineSegflags(s, r.key);
     return;
   }
   const point p{r.point[0], r.point[1], r.point[2]};

@@ -30,15 +30,15 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionVoids = 1136;
-constexpr int32_t kPromptPick = 3770;
-constexpr int32_t kPromptSelect = 3774;
+constexpr int32_t kPolylineVoidsPromptPick = 3770;
+constexpr int32_t kPolylineVoidsPromptSelect = 3774;
 constexpr int32_t kPromptDelete = 3775;
 constexpr int32_t kPromptRelease = 3776;
-constexpr int32_t kPromptDraw = 5062;
+constexpr int32_t kPolylineVoidsPromptDraw = 5062;
 constexpr int32_t kLabelAdd = -483;
 constexpr int32_t kLabelDelete = -484;
 constexpr int32_t kLabelRelease = -485;
-constexpr int32_t kLabelDrawVoids = 1422;
+constexpr int32_t kPolylineVoidsLabelDrawVoids = 1422;
 constexpr int32_t kMsgAddMode = 3771;
 constexpr int32_t kMsgDeleteMode = 3772;
 constexpr int32_t kMsgReleaseMode = 3773;
@@ -57,13 +57,13 @@ int32_t Mode() {
   return m >= kVoidAdd && m <= kVoidRelease ? m : kVoidAdd;
 }
 
-void Labels() {
+void LabelsPolylineVoids() {
   Lblsinit();
   const int32_t m = Mode();
   lblsetti(8, kLabelAdd, m == kVoidAdd);
   lblsetti(9, kLabelDelete, m == kVoidDelete);
   lblsetti(10, kLabelRelease, m == kVoidRelease);
-  if (m == kVoidAdd) lblsetti(12, kLabelDrawVoids, SavevarVoidsDraw());
+  if (m == kVoidAdd) lblsetti(12, kPolylineVoidsLabelDrawVoids, SavevarVoidsDraw());
   lblson1();
   wrtlvli(kCaptionVoids);
 }
@@ -94,7 +94,7 @@ void EndSession(PlVoidsState& s) {
   UndoSetStopPoint(undo);
 }
 
-void Key(PlVoidsState& s, int32_t key) {
+void KeyPolylineVoids(PlVoidsState& s, int32_t key) {
   switch (key) {
     case kKeyF1 + 7:
       if (Mode() != kVoidAdd) {
@@ -266,7 +266,7 @@ void DrawnChainGone(PlVoidsState& s) {
   s.startNew = 1;
 }
 
-void Input(PlVoidsState& s) {
+void InputPolylineVoids(PlVoidsState& s) {
   switch (s.subState) {
     case kVoidsPick: {
       Cursor().rubber_line = 0;
@@ -281,14 +281,14 @@ void Input(PlVoidsState& s) {
     }
     case kVoidsSelect: {
       const SelEntsMsgRec r = s.request.select;
-      if (r.result == 2) Key(s, r.key);
+      if (r.result == 2) KeyPolylineVoids(s, r.key);
       else if (r.result == 0) AbsorbSelection(s);
       return;
     }
     case kVoidsPoint: {
       const PointRequest r = s.request.point;
       if (r.kind == 2) {
-        Key(s, r.key);
+        KeyPolylineVoids(s, r.key);
       } else {
         const point p{r.point[0], r.point[1], r.point[2]};
         if (std::isfinite(p.x) && std::isfinite(p.y)) PointAtVoid(s, p);
@@ -325,22 +325,22 @@ void Input(PlVoidsState& s) {
   }
 }
 
-int32_t Show(PlVoidsState& s) {
+int32_t ShowPolylineVoids(PlVoidsState& s) {
   int32_t next = kResultWait;
   wrtlvli(kCaptionVoids);
   switch (s.subState) {
     case kVoidsPick:
       Lblsinit();
       lblson1();
-      wrtmsgi(kPromptPick, true);
+      wrtmsgi(kPolylineVoidsPromptPick, true);
       ssClear(kTargetSet);
       unhilite_all(true, true, false);
       callGetpoint(4, &s.request.point, 0, &next);
       return next;
     case kVoidsSelect: {
-      Labels();
+      LabelsPolylineVoids();
       std::memset(&s.selMode, 0, sizeof s.selMode);
-      callSelEntsMsg(kPromptSelect, &s.selMode, s.fence, &s.request.select, &next);
+      callSelEntsMsg(kPolylineVoidsPromptSelect, &s.selMode, s.fence, &s.request.select, &next);
       SelEntsMsgRec& r = s.request.select;
       r.kindFilterOn = 1;
       std::memset(r.kindFlags, 0, sizeof r.kindFlags);
@@ -348,16 +348,16 @@ int32_t Show(PlVoidsState& s) {
       return next;
     }
     case kVoidsPoint:
-      Labels();
+      LabelsPolylineVoids();
       wrtmsgi(Mode() == kVoidDelete ? kPromptDelete : kPromptRelease, true);
       callGetpoint(4, &s.request.point, 0, &next);
       return next;
     case kVoidsDraw:
       Lblsinit();
-      lblsetti(12, kLabelDrawVoids, SavevarVoidsDraw());
+      lblsetti(12, kPolylineVoidsLabelDrawVoids, SavevarVoidsDraw());
       lblson1();
       s.closed = 1;
-      callGetPlin(kPromptDraw, 4, 1, 0, &s.startNew, &s.closed, &s.first, &s.last,
+      callGetPlin(kPolylineVoidsPromptDraw, 4, 1, 0, &s.startNew, &s.closed, &s.first, &s.last,
                   Savevar.bytes + kSavevarPlineFilled, Savevar.bytes + kSavevarPlineInMode, 0, &s.request.pline,
                   &next);
       return next;
@@ -454,10 +454,10 @@ int32_t plvoids_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
       s.subState = kVoidsDone;
       return kResultDone;
     default:
-      Input(s);
+      InputPolylineVoids(s);
       break;
   }
-  return Show(s);
+  return ShowPolylineVoids(s);
 }
 
 bool plvoid_absorb_set(EntRecord& target, ModeRecord& mode, int32_t& count) {

@@ -56,13 +56,13 @@ void WriteKeyCode(void* args, int32_t key) {
 }
 
 // The request's point: its doubles sit unaligned in the packed record.
-point RequestPoint(const PointRequest& req) {
+point RequestPointRootLines(const PointRequest& req) {
   point p;
   std::memcpy(&p, reinterpret_cast<const uint8_t*>(&req) + offsetof(PointRequest, point), sizeof p);
   return p;
 }
 
-bool SmartWallsOn() { return SavevarSmartWalls() && SavevarWallsOn() == 1; }
+bool SmartWallsOnRootLines() { return SavevarSmartWalls() && SavevarWallsOn() == 1; }
 
 void SetSubState(EscapeInputRecord& r, int32_t sub, bool endGroup) {
   r.SubState = sub;
@@ -91,7 +91,7 @@ void OwnPrompt(const EscapeInputRecord& r, void* args, int32_t n) {
     wrtmsg(SavedPrompt(r), true);
 }
 
-int32_t Ask(EscapeInputRecord& r, void* args) {
+int32_t AskRootLines(EscapeInputRecord& r, void* args) {
   int32_t pickMode = kPickKeepView;
   if (r.SubState == kEscFirstPoint || r.SubState == kEscWallFirstPoint) {
     if (r.RestoreLabels) {
@@ -165,15 +165,15 @@ int32_t FirstPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
     const int32_t key = req.key;
     if (isFnKey(key) || in_flag_get() == 0) return EndWithKey(r, args, key, false);
     r.RestoreLabels = LabelsNeedRestore(key) ? 1 : 0;
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
   if (ClickAccepted()) {
-    r.P1 = RequestPoint(req);
+    r.P1 = RequestPointRootLines(req);
     r.WallsMode = SavevarWallsOn();
     BeginLineWallRun(r.Lines, r.P1);
     SetSubState(r, kEscNextPoint, false);
   }
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 // One segment of a line wall; the run closes or goes on from its end.
@@ -226,18 +226,18 @@ int32_t NextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
       SetSubState(r, kEscFirstPoint, true);
     } else if (isFnKey(key))
       return EndWithKey(r, args, key, true);
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
   // Each line is one step of its own.
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   UndoSetStopPoint(undo);
-  r.P2 = RequestPoint(req);
+  r.P2 = RequestPointRootLines(req);
   r.Lines.RunLatest = r.P2;
-  if (!ClickAccepted()) return Ask(r, args);
+  if (!ClickAccepted()) return AskRootLines(r, args);
   if (samepnt2(r.P2, r.P1, kSamePointTol)) {
     if (r.WallsMode == 1 && SavevarWallCleanup() == 2) FinishRunEnd(r.Lines, !r.FirstSegment);
     SetSubState(r, kEscFirstPoint, true);
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
   if (r.WallsMode == 1) {
     LineWallSegment(r);
@@ -249,7 +249,7 @@ int32_t NextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
     r.P1 = r.P2;
     if (undo) undo->SetStepName(msg_get(r.WallsMode == 1 ? kMsgStepLineWalls : kMsgStepLines));
   }
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 // The side of a run's first line wall: a click gives it, a key gives up the
@@ -262,9 +262,9 @@ int32_t LineWallSide(EscapeInputRecord& r, void* args, const PointRequest& req) 
       SetSubState(r, kEscFirstPoint, true);
     else if (isFnKey(key))
       return EndWithKey(r, args, key, true);
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
-  const bool left = crossz(r.P1, r.P2, RequestPoint(req)) > 0.0;
+  const bool left = crossz(r.P1, r.P2, RequestPointRootLines(req)) > 0.0;
   if (r.SubState == kEscLineWallFace) {
     r.Lines.DrawnLeft = left ? 1 : 0;
     r.Lines.Flip = r.Lines.DrawnLeft == (SavevarWallSide() == 0 ? 1 : 0) ? 1 : 0;
@@ -273,7 +273,7 @@ int32_t LineWallSide(EscapeInputRecord& r, void* args, const PointRequest& req) 
   }
   BuildSegment(r);
   if (TKVUndoBuf* undo = GetCurrentUndoBuf()) undo->SetStepName(msg_get(kMsgStepLineWalls));
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 // The first point of a smart-wall run: only on a layer that may change.
@@ -282,14 +282,14 @@ int32_t WallFirstPoint(EscapeInputRecord& r, void* args, const PointRequest& req
     const int32_t key = req.key;
     if (isFnKey(key) || in_flag_get() == 0) return EndWithKey(r, args, key, false);
     r.RestoreLabels = LabelsNeedRestore(key) ? 1 : 0;
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
   if (!lyr_writablecur()) {
     wrterri(kMsgLayerLocked, true);
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
-  if (!ClickAccepted()) return Ask(r, args);
-  r.P1 = RequestPoint(req);
+  if (!ClickAccepted()) return AskRootLines(r, args);
+  r.P1 = RequestPointRootLines(req);
   const NewWallPointDefaults d = WallPointDefaults();
   r.Smart.JoinAtStart = d.JoinEnd;
   r.Smart.TeeAtStart = d.TeeEnd;
@@ -297,7 +297,7 @@ int32_t WallFirstPoint(EscapeInputRecord& r, void* args, const PointRequest& req
   SetSubState(r, kEscWallNextPoint, false);
   r.FirstSegment = 1;
   Cursor().ref_point = r.P1;
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 int32_t WallNextPoint(EscapeInputRecord& r, void* args, const PointRequest& req) {
@@ -309,12 +309,12 @@ int32_t WallNextPoint(EscapeInputRecord& r, void* args, const PointRequest& req)
     } else if (isFnKey(key)) {
       return EndWithKey(r, args, key, true);
     }
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
-  if (!ClickAccepted()) return Ask(r, args);
-  const point p = RequestPoint(req);
+  if (!ClickAccepted()) return AskRootLines(r, args);
+  const point p = RequestPointRootLines(req);
   if (r.FirstSegment) {
-    if (samepnt2(p, r.P1, kSamePointTol)) return Ask(r, args);
+    if (samepnt2(p, r.P1, kSamePointTol)) return AskRootLines(r, args);
     r.P2 = p;
     const NewWallPointDefaults d = WallPointDefaults();
     r.Smart.JoinAtEnd = d.JoinEnd;
@@ -322,13 +322,13 @@ int32_t WallNextPoint(EscapeInputRecord& r, void* args, const PointRequest& req)
     r.Smart.CodeAtEnd = d.EndCode;
     DrawTempLine(r.P1, r.P2, true);
     SetSubState(r, kEscWallSide, false);
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
   // Each wall is one step of its own.
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   UndoSetStopPoint(undo);
   NextWallPoint(r.Smart, r.P1, p);
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 int32_t WallSide(EscapeInputRecord& r, void* args, const PointRequest& req) {
@@ -342,15 +342,15 @@ int32_t WallSide(EscapeInputRecord& r, void* args, const PointRequest& req) {
     } else if (isFnKey(key)) {
       return EndWithKey(r, args, key, true);
     }
-    return Ask(r, args);
+    return AskRootLines(r, args);
   }
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   UndoSetStopPoint(undo);
   SetSubState(r, kEscWallNextPoint, false);
   r.FirstSegment = 0;
-  FirstWallFromSide(r.Smart, r.P1, r.P2, RequestPoint(req));
+  FirstWallFromSide(r.Smart, r.P1, r.P2, RequestPointRootLines(req));
   if (undo) undo->SetStepName(msg_get(kMsgStepWall));
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 // The menu number of the state that asked for this one.
@@ -424,8 +424,8 @@ bool PlaceWaitingClick(EscapeInputRecord& r, const PointRequest& req, int32_t& n
   r.SavedAnchor = getrubpnt();
   r.SubState = kEscSymbolPlace;
   next = kResultDone;
-  if (!waiting || !PlaceWaitingSymbol(RequestPoint(req), &r.Place, &next))
-    PlaceTemplateSymbol(RequestPoint(req), &r.Place, &next);
+  if (!waiting || !PlaceWaitingSymbol(RequestPointRootLines(req), &r.Place, &next))
+    PlaceTemplateSymbol(RequestPointRootLines(req), &r.Place, &next);
   return true;
 }
 
@@ -437,7 +437,7 @@ int32_t SymbolPlaced(EscapeInputRecord& r, void* args) {
   int32_t key = 0;
   std::memcpy(&key, r.Place.reserved, sizeof key);
   if (key != kKeyExitCode && isFnKey(key)) return EndWithKey(r, args, key, true);
-  return Ask(r, args);
+  return AskRootLines(r, args);
 }
 
 }  // namespace
@@ -465,8 +465,8 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
     // there is no line of this state's runs.
     ssClear(12);
     ssClear(9);
-    SetSubState(r, SmartWallsOn() ? kEscWallFirstPoint : kEscFirstPoint, false);
-    return Ask(r, *args);
+    SetSubState(r, SmartWallsOnRootLines() ? kEscWallFirstPoint : kEscFirstPoint, false);
+    return AskRootLines(r, *args);
   }
   // Switching the walls switches ends the state; every wall of the run
   // whose end is known is stored by then. A function key that arrives then
@@ -482,7 +482,7 @@ int32_t EscapeInputState(int32_t /*menu*/, uint8_t action, void** record, void**
   if (r.SubState == kEscFirstPoint || r.SubState == kEscNextPoint || r.SubState == kEscWallFirstPoint ||
       r.SubState == kEscWallNextPoint) {
     int32_t next = kResultDone;
-    if (PlaceWaitingClick(r, req, next)) return next == kResultAgain ? Ask(r, *args) : next;
+    if (PlaceWaitingClick(r, req, next)) return next == kResultAgain ? AskRootLines(r, *args) : next;
   }
   switch (r.SubState) {
     case kEscFirstPoint:

@@ -30,9 +30,9 @@ namespace {
 constexpr int32_t kCaptionEnlarge = 10;
 constexpr int32_t kCaptionFactors = 14;
 constexpr int32_t kCaptionUniform = 340;
-constexpr int32_t kCaptionExclude = 1591;
-constexpr int32_t kPromptBase = 331;
-constexpr int32_t kPromptSelect = 334;
+constexpr int32_t kEnlargeCaptionExclude = 1591;
+constexpr int32_t kEnlargePromptBase = 331;
+constexpr int32_t kEnlargePromptSelect = 334;
 constexpr int32_t kPromptFx = 415;
 constexpr int32_t kPromptFy = 416;
 constexpr int32_t kPromptBaseZ = 1261;
@@ -46,21 +46,21 @@ constexpr int32_t kPromptNewX = 3456;
 constexpr int32_t kPromptNewY = 3457;
 constexpr int32_t kPromptNewLength = 3481;
 constexpr int32_t kPromptNewStart = 5276;
-constexpr int32_t kPromptNewEnd = 5277;
+constexpr int32_t kEnlargePromptNewEnd = 5277;
 constexpr int32_t kMsgFx = 332;
 constexpr int32_t kMsgFy = 333;
 constexpr int32_t kMsgFspacing = 1778;
 constexpr int32_t kMsgAndCopyOn = 1463;
 constexpr int32_t kMsgAndCopyOff = 1464;
 constexpr int32_t kMsgRefPointsOn = 1459;
-constexpr int32_t kLabelOwnCentre = 1391;
+constexpr int32_t kEnlargeLabelOwnCentre = 1391;
 
 constexpr double kLengthTol = 1e-12;
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepBase = 1,
-  kStepSelect = 2,
+  kEnlargeStepDone = 0,
+  kEnlargeStepBase = 1,
+  kEnlargeStepSelect = 2,
   kStepFx = 3,
   kStepFy = 4,
   kStepBaseZ = 5,
@@ -75,8 +75,8 @@ enum : int32_t {
   kStepNewLength = 14,
   kStepApplyRef = 15,
   kStepNewStart = 16,
-  kStepNewEnd = 17,
-  kStepExclude = 18,
+  kEnlargeStepNewEnd = 17,
+  kEnlargeStepExclude = 18,
 };
 
 double AsUsed(double f) { return std::isfinite(f) && f != 0.0 ? f : 1.0; }
@@ -98,7 +98,7 @@ void InvertFactors() {
              enlarge_factor_inv(SavevarEnlargeFz()), enlarge_factor_inv(SavevarEnlargeFspacing()));
 }
 
-void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+void ToggleEnlarge(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   bool v = get();
   msgtoggle(v, on, off);
   set(v);
@@ -119,21 +119,21 @@ bool ScaleOne(EntRecord& e, point base, point f, double fs) {
   return true;
 }
 
-int32_t AskReal(EnlargeState& r, int32_t prompt, double current) {
+int32_t AskRealEnlarge(EnlargeState& r, int32_t prompt, double current) {
   int32_t next = kResultDone;
   r.entry = current;
   callGetReal_r(prompt, 20, &r.entry, 0, &next, &r.request.real);
   return next;
 }
 
-int32_t AskDistance(EnlargeState& r, int32_t prompt, double current) {
+int32_t AskDistanceEnlarge(EnlargeState& r, int32_t prompt, double current) {
   int32_t next = kResultDone;
   r.entry = current;
   callGetDis_r(prompt, &r.entry, 0, &next, &r.request.dis);
   return next;
 }
 
-int32_t AskPoint(EnlargeState& r, int32_t prompt) {
+int32_t AskPointEnlarge(EnlargeState& r, int32_t prompt) {
   int32_t next = kResultDone;
   wrtmsgi(prompt, true);
   callGetpoint(0, &r.request.pick, 0, &next);
@@ -146,19 +146,19 @@ int32_t EnlargeShow(EnlargeState& r) {
   int32_t next = kResultDone;
   wrtlvli(kCaptionEnlarge);
   switch (r.step) {
-    case kStepBase:
+    case kEnlargeStepBase:
       Lblsinit();
       Lblseti(1, 665);
-      lblsetti(11, kLabelOwnCentre, SavevarEnlargeOwnCentre());
+      lblsetti(11, kEnlargeLabelOwnCentre, SavevarEnlargeOwnCentre());
       lblson1();
-      return AskPoint(r, kPromptBase);
-    case kStepSelect:
+      return AskPointEnlarge(r, kEnlargePromptBase);
+    case kEnlargeStepSelect:
       Lblsinit();
-      lblsetti(7, kCaptionExclude, r.exclude != 0);
+      lblsetti(7, kEnlargeCaptionExclude, r.exclude != 0);
       Lblseti(8, 162);
       Lblseti(9, 164);
       Lblseti(10, 163);
-      lblsetti(11, kLabelOwnCentre, SavevarEnlargeOwnCentre());
+      lblsetti(11, kEnlargeLabelOwnCentre, SavevarEnlargeOwnCentre());
       lblsetti(12, 581, SvEnlargeAndCopy());
       lblsetti(13, 596, r.is3D != 0);
       if (r.showFactors) {
@@ -167,15 +167,15 @@ int32_t EnlargeShow(EnlargeState& r) {
       }
       Lblseti(15, 1589);
       Lblseti(16, 1590);
-      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      callSelEntsMsg(kEnlargePromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       return next;
-    case kStepFx: return AskReal(r, kPromptFx, SavevarEnlargeFx());
-    case kStepFy: return AskReal(r, kPromptFy, SavevarEnlargeFy());
+    case kStepFx: return AskRealEnlarge(r, kPromptFx, SavevarEnlargeFx());
+    case kStepFy: return AskRealEnlarge(r, kPromptFy, SavevarEnlargeFy());
     case kStepBaseZ:
       r.base.z = 0.0;
-      return AskDistance(r, kPromptBaseZ, 0.0);
-    case kStepFz: return AskReal(r, kPromptFz, SavevarEnlargeFz());
-    case kStepFspacing: return AskReal(r, kPromptFspacing, SavevarEnlargeFspacing());
+      return AskDistanceEnlarge(r, kPromptBaseZ, 0.0);
+    case kStepFz: return AskRealEnlarge(r, kPromptFz, SavevarEnlargeFz());
+    case kStepFspacing: return AskRealEnlarge(r, kPromptFspacing, SavevarEnlargeFspacing());
     case kStepFactors:
       enlarge_factors_msg(r.is3D != 0);
       Lblsinit();
@@ -197,37 +197,37 @@ int32_t EnlargeShow(EnlargeState& r) {
       return next;
     case kStepUniform:
       wrtlvli(kCaptionUniform);
-      return AskReal(r, kPromptUniform, SavevarEnlargeFx());
+      return AskRealEnlarge(r, kPromptUniform, SavevarEnlargeFx());
     case kStepRefStart:
       Lblsinit();
       if (r.refKind == kEnlRefLength) lblsetti(1, kMsgRefPointsOn, SavevarEnlargeRefPoints());
       lblson1();
-      return AskPoint(r, kPromptRefStart);
+      return AskPointEnlarge(r, kPromptRefStart);
     case kStepRefEnd:
       Cursor().ref_point = r.refFirst;
       Cursor().rubber_line = 1;
-      return AskPoint(r, kPromptRefEnd);
-    case kStepNewX: return AskDistance(r, kPromptNewX, r.newX);
-    case kStepNewY: return AskDistance(r, kPromptNewY, r.newY);
-    case kStepNewLength: return AskDistance(r, kPromptNewLength, r.newX);
+      return AskPointEnlarge(r, kPromptRefEnd);
+    case kStepNewX: return AskDistanceEnlarge(r, kPromptNewX, r.newX);
+    case kStepNewY: return AskDistanceEnlarge(r, kPromptNewY, r.newY);
+    case kStepNewLength: return AskDistanceEnlarge(r, kPromptNewLength, r.newX);
     case kStepApplyRef: callNone(&next); return next;
-    case kStepNewStart: return AskPoint(r, kPromptNewStart);
-    case kStepNewEnd:
+    case kStepNewStart: return AskPointEnlarge(r, kPromptNewStart);
+    case kEnlargeStepNewEnd:
       Cursor().ref_point = r.newFirst;
       Cursor().rubber_line = 1;
-      return AskPoint(r, kPromptNewEnd);
-    case kStepExclude: return ShowExclude(r.mode, r.fence, &r.request.sel);
+      return AskPointEnlarge(r, kEnlargePromptNewEnd);
+    case kEnlargeStepExclude: return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       Cursor().rubber_line = 0;
       EndEditing(kSetScratch14);
-      r.step = kStepDone;
+      r.step = kEnlargeStepDone;
       return kResultDone;
   }
 }
 
 // ---- continue ----------------------------------------------------------------------------------
 
-void OnBase(EnlargeState& r) {
+void OnBaseEnlarge(EnlargeState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
     const point q = PickedPoint(p);
@@ -236,28 +236,28 @@ void OnBase(EnlargeState& r) {
     r.base.y = q.y;
     if (!r.is3D) r.base.z = q.z;
     SetSavevarEnlargeBase(r.base);
-    r.step = kStepSelect;
+    r.step = kEnlargeStepSelect;
     return;
   }
   switch (p.key) {
     case kKeyF1: {
       const point b = SavevarEnlargeBase();
       r.base = OffsetFinite(b) ? b : point{0, 0, 0};
-      r.step = kStepSelect;
+      r.step = kEnlargeStepSelect;
       break;
     }
     case kKeyShiftF1:
       SetSavevarEnlargeOwnCentre(!SavevarEnlargeOwnCentre());
-      if (SavevarEnlargeOwnCentre()) r.step = kStepSelect;
+      if (SavevarEnlargeOwnCentre()) r.step = kEnlargeStepSelect;
       break;
-    case kKeyExitCode: r.step = r.showFactors ? kStepDone : kStepSelect; break;
+    case kKeyExitCode: r.step = r.showFactors ? kEnlargeStepDone : kEnlargeStepSelect; break;
     default: break;
   }
 }
 
-void OnSelectKey(EnlargeState& r, int32_t key) {
+void OnSelectKeyEnlarge(EnlargeState& r, int32_t key) {
   switch (key) {
-    case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kStepExclude); break;
+    case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kEnlargeStepExclude); break;
     case kKeyF1 + 7: r.step = kStepFactors; break;
     case kKeyF1 + 8:
       InvertFactors();
@@ -265,17 +265,17 @@ void OnSelectKey(EnlargeState& r, int32_t key) {
       break;
     case kKeyF1 + 9:
       SetSavevarEnlargeOwnCentre(false);
-      r.step = kStepBase;
+      r.step = kEnlargeStepBase;
       break;
     case kKeyShiftF1:
       SetSavevarEnlargeOwnCentre(!SavevarEnlargeOwnCentre());
-      if (!SavevarEnlargeOwnCentre()) r.step = kStepBase;
+      if (!SavevarEnlargeOwnCentre()) r.step = kEnlargeStepBase;
       break;
-    case kKeyShiftF1 + 1: Toggle(SvEnlargeAndCopy, SetSvEnlargeAndCopy, kMsgAndCopyOn, kMsgAndCopyOff); break;
+    case kKeyShiftF1 + 1: ToggleEnlarge(SvEnlargeAndCopy, SetSvEnlargeAndCopy, kMsgAndCopyOn, kMsgAndCopyOff); break;
     case kKeyShiftF1 + 2:
       r.is3D = r.is3D ? 0 : 1;
       if (r.is3D) {
-        r.returnStep = kStepSelect;
+        r.returnStep = kEnlargeStepSelect;
         r.step = kStepBaseZ;
       }
       r.showFactors = 1;
@@ -290,7 +290,7 @@ void OnSelectKey(EnlargeState& r, int32_t key) {
       break;
     case kKeyExitCode:
       ClearHighlights();
-      r.step = kStepDone;
+      r.step = kEnlargeStepDone;
       break;
     default: break;
   }
@@ -322,7 +322,7 @@ void OnFactorKey(EnlargeState& r) {
       ScaleFactors(2.0);
       r.showFactors = 1;
       break;
-    case kKeyExitCode: r.step = kStepSelect; break;
+    case kKeyExitCode: r.step = kEnlargeStepSelect; break;
     default: break;
   }
 }
@@ -377,13 +377,13 @@ void ApplyReference(EnlargeState& r) {
 // A typed length is taken when finite and above the tolerance.
 bool LengthGiven(const EnlargeState& r) { return std::isfinite(r.entry) && r.entry > kLengthTol; }
 
-void Continue(EnlargeState& r) {
+void ContinueEnlarge(EnlargeState& r) {
   switch (r.step) {
-    case kStepBase: OnBase(r); break;
-    case kStepSelect: {
+    case kEnlargeStepBase: OnBaseEnlarge(r); break;
+    case kEnlargeStepSelect: {
       const SelEntsMsgRec& sel = r.request.sel;
       if (sel.result == 0) enlarge_sel(r.mode, r.base, r.exclude != 0);
-      else if (sel.result == 2) OnSelectKey(r, sel.key);
+      else if (sel.result == 2) OnSelectKeyEnlarge(r, sel.key);
       break;
     }
     case kStepFx:
@@ -450,13 +450,13 @@ void Continue(EnlargeState& r) {
       const PointRequest& p = r.request.pick;
       if (p.kind == 0) {
         r.newFirst = PickedPoint(p);
-        r.step = kStepNewEnd;
+        r.step = kEnlargeStepNewEnd;
       } else {
         r.step = kStepRefEnd;
       }
       break;
     }
-    case kStepNewEnd: {
+    case kEnlargeStepNewEnd: {
       const PointRequest& p = r.request.pick;
       Cursor().rubber_line = 0;
       if (p.kind != 0) {
@@ -468,8 +468,8 @@ void Continue(EnlargeState& r) {
       if (r.newX > kLengthTol) r.step = kStepApplyRef;
       break;
     }
-    case kStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
-    default: r.step = kStepDone; break;
+    case kEnlargeStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
+    default: r.step = kEnlargeStepDone; break;
   }
 }
 
@@ -550,13 +550,13 @@ int32_t enlarge_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
   if (action == kActionCancel) {
     Cursor().rubber_line = 0;
     EndEditing(kSetScratch14);
-    r.step = kStepDone;
+    r.step = kEnlargeStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
     ssClear(kSetScratch14);
     ssClear(kSetScratch15);
-    r.step = SavevarEnlargeOwnCentre() ? kStepSelect : kStepBase;
+    r.step = SavevarEnlargeOwnCentre() ? kEnlargeStepSelect : kEnlargeStepBase;
     r.is3D = 0;
     r.showFactors = 1;
     SetSavevarEnlargeFx(AsUsed(SavevarEnlargeFx()));
@@ -566,7 +566,7 @@ int32_t enlarge_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     r.exclude = 0;
     return EnlargeShow(r);
   }
-  Continue(r);
+  ContinueEnlarge(r);
   return EnlargeShow(r);
 }
 

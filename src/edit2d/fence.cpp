@@ -24,13 +24,13 @@ constexpr int32_t kMsgRepeated = 42;
 constexpr int32_t kMsgClosedAtLimit = 43;
 constexpr int32_t kMsgClosedOnFirst = 338;
 
-enum : int32_t { kStepDone = 0, kStepCollect = 1, kStepEscape = 2 };
+enum : int32_t { kFenceStepDone = 0, kStepCollect = 1, kFenceStepEscape = 2 };
 
 Fence1058Request& Request(void** args) { return *static_cast<Fence1058Request*>(*args); }
 
 point Pt(const Fence1058Request& r, int32_t i) { return point{r.points[i - 1]}; }
 
-bool Cross(const Fence1058Request& r, int32_t a, int32_t b, int32_t c, int32_t d) {
+bool CrossFence(const Fence1058Request& r, int32_t a, int32_t b, int32_t c, int32_t d) {
   point x{};
   return intr_segs(Pt(r, a), Pt(r, b), Pt(r, c), Pt(r, d), x, 0.0);
 }
@@ -40,14 +40,14 @@ void Close(Fence1058Request& r, FencePolyState& s, int32_t message) {
   fencepoly_outline(r, 1, true);
   fencepoly_outline(r, 0, true);
   r.result = 0;
-  s.step = kStepDone;
+  s.step = kFenceStepDone;
   ShowErrorMsgNo(message);
 }
 
 void EndByKey(Fence1058Request& r, FencePolyState& s, int32_t key) {
   r.result = 2;
   r.key = key;
-  s.step = kStepDone;
+  s.step = kFenceStepDone;
 }
 
 void AddPoint(Fence1058Request& r, FencePolyState& s, point p) {
@@ -120,7 +120,7 @@ void fencepoly_key(Fence1058Request& r, FencePolyState& s, int32_t key) {
           fencepoly_outline(r, 1, true);
           fencepoly_outline(r, 0, true);
           r.result = 0;
-          s.step = kStepDone;
+          s.step = kFenceStepDone;
         } else {
           ShowErrorMsgNo(kMsgCrossing);
         }
@@ -137,7 +137,7 @@ void fencepoly_key(Fence1058Request& r, FencePolyState& s, int32_t key) {
         EndByKey(r, s, key);
       } else {
         s.savedStep = s.step;
-        s.step = kStepEscape;
+        s.step = kFenceStepEscape;
       }
       return;
   }
@@ -184,7 +184,7 @@ void fencepoly_prompt(int32_t n, int32_t prompt, const std::string& text) {
 
 namespace {
 
-int32_t Show(Fence1058Request& r, FencePolyState& s) {
+int32_t ShowFence(Fence1058Request& r, FencePolyState& s) {
   int32_t next = kResultDone;
   switch (s.step) {
     case kStepCollect: {
@@ -204,7 +204,7 @@ int32_t Show(Fence1058Request& r, FencePolyState& s) {
       s.request.callFlag = 0;
       return next;
     }
-    case kStepEscape:
+    case kFenceStepEscape:
       callGlobalesc(s.request.key, &s.escape, &next);
       return next;
     default:
@@ -238,11 +238,11 @@ bool fencepoly_nocross(const Fence1058Request& r, bool closing) {
   const int32_t n = r.count;
   if (closing) {
     for (int32_t i = 2; i + 1 <= n - 1; ++i)
-      if (Cross(r, n, 1, i, i + 1)) return false;
+      if (CrossFence(r, n, 1, i, i + 1)) return false;
     return true;
   }
   for (int32_t i = 1; i + 1 <= n - 2; ++i)
-    if (Cross(r, n - 1, n, i, i + 1)) return false;
+    if (CrossFence(r, n - 1, n, i, i + 1)) return false;
   return true;
 }
 
@@ -264,7 +264,7 @@ int32_t fence_poly_state(int32_t /*menu*/, uint8_t action, void** record, void**
     if (r.count >= 0 && r.count <= kFenceMaxPoints) fencepoly_outline(r, 0, true);
     Cursor().rubber_line = 0;
     drag_mode = 0;
-    s.step = kStepDone;
+    s.step = kFenceStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -276,7 +276,7 @@ int32_t fence_poly_state(int32_t /*menu*/, uint8_t action, void** record, void**
       *r.restart = 0;
       r.count = 0;
     }
-    return Show(r, s);
+    return ShowFence(r, s);
   }
   Cursor().rubber_line = 0;
   drag_mode = 0;
@@ -289,10 +289,10 @@ int32_t fence_poly_state(int32_t /*menu*/, uint8_t action, void** record, void**
         fencepoly_key(r, s, s.request.key);
       }
       break;
-    case kStepEscape: s.step = s.savedStep; break;
+    case kFenceStepEscape: s.step = s.savedStep; break;
     default: s.step = kStepCollect; break;
   }
-  return Show(r, s);
+  return ShowFence(r, s);
 }
 
 void RegisterFenceStates() { RegisterStateProc(kMenuFence, &fence_poly_state); }

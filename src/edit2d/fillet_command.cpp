@@ -29,19 +29,19 @@ namespace krvn {
 
 namespace {
 
-constexpr double kEndTol = 1.0;
+constexpr double kFilletCommandEndTol = 1.0;
 
 constexpr int32_t kCaptionFillet = 45;
 constexpr int32_t kCaptionRadius = 40;
 constexpr int32_t kLabelRadius = 40;
-constexpr int32_t kPromptFirst = 449;
-constexpr int32_t kPromptSecond = 450;
+constexpr int32_t kFilletCommandPromptFirst = 449;
+constexpr int32_t kFilletCommandPromptSecond = 450;
 constexpr int32_t kPromptRadius = 446;
 
-enum : int32_t { kStepDone = 0, kStepFirst = 1, kStepSecond = 2, kStepRadius = 4 };
+enum : int32_t { kFilletCommandStepDone = 0, kFilletCommandStepFirst = 1, kFilletCommandStepSecond = 2, kStepRadius = 4 };
 
 bool IsLine(const EntRecord& e) { return e.kind == kEntLine; }
-bool IsCircular(const EntRecord& e) { return e.kind == kEntArc || e.kind == kEntCircle; }
+bool IsCircularFilletCommand(const EntRecord& e) { return e.kind == kEntArc || e.kind == kEntCircle; }
 
 bool fillet_pick(point p, EntRecord& e) { return CornerPick(p, e, {kEntLine, kEntArc, kEntCircle, kEntWall}); }
 
@@ -53,7 +53,7 @@ void ShowRadius() {
   wrterr(s, true);
 }
 
-void Labels() {
+void LabelsFilletCommand() {
   Lblsinit();
   Lblseti(1, kLabelRadius);
   lblsetti(2, kLabelTrimToggle, SavevarFilletTrim());
@@ -73,7 +73,7 @@ void EraseStored(const EntRecord& e) {
 
 // The line and the arc as the copies had them: their geometry written
 // back (a fillet the solver made stays).
-void PutBack(const EntRecord& lineCopy, const EntRecord& arcCopy) {
+void PutBackFilletCommand(const EntRecord& lineCopy, const EntRecord& arcCopy) {
   EntRecord l, a;
   if (ent_get(l, lineCopy.addr, false)) {
     ent_draw_dl(l, 0, true);
@@ -116,7 +116,7 @@ void FilletAtCrossing(EntRecord& line, EntRecord& arc, point kl, point ka, point
   }
   if (h == kFilletMade) {
     // Trim off: the fillet stays, the two take their old shape.
-    PutBack(lineCopy, arcCopy);
+    PutBackFilletCommand(lineCopy, arcCopy);
     if (own) buf->EndTransaction();
     return;
   }
@@ -127,7 +127,7 @@ void FilletAtCrossing(EntRecord& line, EntRecord& arc, point kl, point ka, point
     RedrawStored(lineCopy);
     RedrawStored(arcCopy);
   } else {
-    PutBack(lineCopy, arcCopy);
+    PutBackFilletCommand(lineCopy, arcCopy);
   }
 }
 
@@ -148,30 +148,30 @@ void AfterSecondPick(FilletState& r) {
     // A wall is filleted only with another wall.
     unhilite_all(true, true, false);
     wrterri(kMsgFilletWallMix, true);
-    r.step = kStepFirst;
+    r.step = kFilletCommandStepFirst;
     lyr_endgroup(SavevarCurrentLayer());
     return;
   }
-  r.step = kStepFirst;
+  r.step = kFilletCommandStepFirst;
   lyr_endgroup(SavevarCurrentLayer());
   if ((IsLine(e1) && IsLine(e2)) || (e1.kind == kEntWall && e2.kind == kEntWall)) {
     unhilite_all(true, true, false);
     fillet_2lines(e1, e2, r.pick1, r.pick2);
-  } else if (IsLine(e1) && IsCircular(e2)) {
+  } else if (IsLine(e1) && IsCircularFilletCommand(e2)) {
     unhilite_all(true, true, false);
     fillet_line_arc(e1, e2, r.pick1, r.pick2, e1, e2);
-  } else if (IsCircular(e1) && IsLine(e2)) {
+  } else if (IsCircularFilletCommand(e1) && IsLine(e2)) {
     fillet_line_arc(e2, e1, r.pick2, r.pick1, e1, e2);
-  } else if (IsCircular(e1) && IsCircular(e2)) {
+  } else if (IsCircularFilletCommand(e1) && IsCircularFilletCommand(e2)) {
     hi_lite(true, e2, true, true);
     fillet_2arcs(e1, e2, r.pick1, r.pick2);
   }
-  r.step = kStepFirst;
+  r.step = kFilletCommandStepFirst;
   lyr_endgroup(SavevarCurrentLayer());
   UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
-void OnKey(FilletState& r, int32_t key, int32_t exitTarget) {
+void OnKeyFilletCommand(FilletState& r, int32_t key, int32_t exitTarget) {
   switch (key) {
     case kKeyF1:
       r.savedStep = r.step;
@@ -185,20 +185,20 @@ void OnKey(FilletState& r, int32_t key, int32_t exitTarget) {
   }
 }
 
-int32_t Show(FilletState& r) {
+int32_t ShowFilletCommand(FilletState& r) {
   int32_t next = kResultDone;
   switch (r.step) {
-    case kStepFirst:
+    case kFilletCommandStepFirst:
       wrtlvli(kCaptionFillet);
-      Labels();
+      LabelsFilletCommand();
       unhilite_all(true, true, false);
-      wrtmsgi(kPromptFirst, true);
+      wrtmsgi(kFilletCommandPromptFirst, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepSecond:
+    case kFilletCommandStepSecond:
       wrtlvli(kCaptionFillet);
-      Labels();
-      wrtmsgi(kPromptSecond, true);
+      LabelsFilletCommand();
+      wrtmsgi(kFilletCommandPromptSecond, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kStepRadius:
@@ -207,7 +207,7 @@ int32_t Show(FilletState& r) {
       return next;
     default:
       unhilite_all(true, true, false);
-      r.step = kStepDone;
+      r.step = kFilletCommandStepDone;
       return kResultDone;
   }
 }
@@ -218,11 +218,11 @@ bool ent_common_end(const EntRecord& e1, const EntRecord& e2, point& p) {
   point s1, t1, s2, t2;
   corner::ent_ends(e1, s1, t1);
   corner::ent_ends(e2, s2, t2);
-  if (samepnt2(s1, s2, kEndTol) || samepnt2(s1, t2, kEndTol)) {
+  if (samepnt2(s1, s2, kFilletCommandEndTol) || samepnt2(s1, t2, kFilletCommandEndTol)) {
     p = s1;
     return true;
   }
-  if (samepnt2(t1, s2, kEndTol) || samepnt2(t1, t2, kEndTol)) {
+  if (samepnt2(t1, s2, kFilletCommandEndTol) || samepnt2(t1, t2, kFilletCommandEndTol)) {
     p = t1;
     return true;
   }
@@ -233,11 +233,11 @@ bool fillet_nearpt(const EntRecord& e, point p, point& q) {
   if (e.kind == kEntLine) {
     const point s = e.line.p1, t = e.line.p2;
     const point step{(t.x - s.x) / 20, (t.y - s.y) / 20, (t.z - s.z) / 20};
-    if (samepnt2(s, p, kEndTol)) {
+    if (samepnt2(s, p, kFilletCommandEndTol)) {
       q = point{s.x + step.x, s.y + step.y, s.z + step.z};
       return true;
     }
-    if (samepnt2(t, p, kEndTol)) {
+    if (samepnt2(t, p, kFilletCommandEndTol)) {
       q = point{t.x - step.x, t.y - step.y, t.z - step.z};
       return true;
     }
@@ -249,11 +249,11 @@ bool fillet_nearpt(const EntRecord& e, point p, point& q) {
   const point c = e.circle.centre;
   const double r = e.circle.radius;
   auto at = [&](double a) { return point{c.x + r * std::cos(a), c.y + r * std::sin(a), c.z}; };
-  if (samepnt2(at(s), p, kEndTol)) {
+  if (samepnt2(at(s), p, kFilletCommandEndTol)) {
     q = at(s + (t - s) / 20);
     return true;
   }
-  if (samepnt2(at(t), p, kEndTol)) {
+  if (samepnt2(at(t), p, kFilletCommandEndTol)) {
     q = at(t - (t - s) / 20);
     return true;
   }
@@ -295,33 +295,33 @@ int32_t fillet_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
   }
   FilletState& r = OwnRecord<FilletState>(record);
   if (action == kActionCancel) {
-    r.step = kStepDone;
+    r.step = kFilletCommandStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
-    r.step = kStepFirst;
+    r.step = kFilletCommandStepFirst;
     ShowRadius();
-    return Show(r);
+    return ShowFilletCommand(r);
   }
   const PointRequest& p = r.request.pick;
   switch (r.step) {
-    case kStepFirst:
+    case kFilletCommandStepFirst:
       if (p.kind == 0) {
         r.pick1 = PickedPoint(p);
         if (fillet_pick(r.pick1, r.first)) {
           hi_lite(true, r.first, true, true);
-          r.step = kStepSecond;
+          r.step = kFilletCommandStepSecond;
         }
       } else {
-        OnKey(r, p.key, kStepDone);
+        OnKeyFilletCommand(r, p.key, kFilletCommandStepDone);
       }
       break;
-    case kStepSecond:
+    case kFilletCommandStepSecond:
       if (p.kind == 0) {
         r.pick2 = PickedPoint(p);
         AfterSecondPick(r);
       } else {
-        OnKey(r, p.key, kStepFirst);
+        OnKeyFilletCommand(r, p.key, kFilletCommandStepFirst);
       }
       break;
     case kStepRadius:
@@ -332,9 +332,9 @@ int32_t fillet_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       if (SaneLength(r.radius)) ShowRadius();
       r.step = r.savedStep;
       break;
-    default: r.step = kStepDone; break;
+    default: r.step = kFilletCommandStepDone; break;
   }
-  return Show(r);
+  return ShowFilletCommand(r);
 }
 
 void RegisterFilletStates() { RegisterStateProc(kMenuFillet, &fillet_state); }

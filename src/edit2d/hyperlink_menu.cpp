@@ -24,9 +24,9 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kEnd = 0;
+constexpr int32_t kHyperlinkMenuEnd = 0;
 constexpr int32_t kAttach = 1;
-constexpr int32_t kShow = 2;
+constexpr int32_t kHyperlinkMenuShow = 2;
 
 bool PickOnLayersOn(const PointRequest& pick, EntRecord& e) {
   ModeRecord m;
@@ -75,10 +75,10 @@ void FindLinked(HyperlinkState& s) {
     ++count;
   }
   wrterr(msg_get(kMsgLinkedCount) + std::to_string(count), true);
-  s.state = kShow;
+  s.state = kHyperlinkMenuShow;
 }
 
-void Show(HyperlinkState& s) {
+void ShowHyperlinkMenu(HyperlinkState& s) {
   EntRecord e;
   AtrRecord a;
   if (PickOnLayersOn(s.pick, e) && HasLink(e, s.kind, a))
@@ -87,7 +87,7 @@ void Show(HyperlinkState& s) {
     wrterri(kMsgNoLink, true);
 }
 
-void Continue(HyperlinkState& s) {
+void ContinueHyperlinkMenu(HyperlinkState& s) {
   const bool point = s.pick.kind == 0;
   const int32_t fn = s.pick.fnKey;
   if (s.state == kAttach) {
@@ -99,10 +99,10 @@ void Continue(HyperlinkState& s) {
     else if (s.pick.key == kKeyExitCode) {
       unhilite_all(true, true, false);
       MyBitBlast();
-      s.state = kEnd;
+      s.state = kHyperlinkMenuEnd;
     }
-  } else if (s.state == kShow) {
-    if (point) Show(s);
+  } else if (s.state == kHyperlinkMenuShow) {
+    if (point) ShowHyperlinkMenu(s);
     else if (s.pick.key == kKeyExitCode) {
       unhilite_all(true, true, false);
       s.state = kAttach;
@@ -110,7 +110,7 @@ void Continue(HyperlinkState& s) {
   }
 }
 
-int32_t Display(HyperlinkState& s) {
+int32_t DisplayHyperlinkMenu(HyperlinkState& s) {
   int32_t next = kResultDone;
   if (s.state == kAttach) {
     wrtlvli(kLabelHyperlink);
@@ -128,7 +128,7 @@ int32_t Display(HyperlinkState& s) {
     callGetpoint(5, &s.pick, 0, &next);
     return next;
   }
-  if (s.state == kShow) {
+  if (s.state == kHyperlinkMenuShow) {
     lblsinit1();
     Lblseti(20, kExitLabel);
     lblson1();
@@ -160,13 +160,13 @@ int32_t HyperlinkMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
       break;
     case kActionCancel:
       ssClear(kSelSetContext);
-      s.state = kEnd;
+      s.state = kHyperlinkMenuEnd;
       return kResultDone;
     default:
-      Continue(s);
+      ContinueHyperlinkMenu(s);
       break;
   }
-  return Display(s);
+  return DisplayHyperlinkMenu(s);
 }
 
 void RegisterHyperlinkStates() { RegisterStateProc(kMenuHyperlink, &HyperlinkMenu); }

@@ -33,14 +33,14 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionLint = 420;
-constexpr int32_t kPromptFirst = 984;
-constexpr int32_t kPromptSecond = 985;
-constexpr int32_t kPromptThird = 5651;
-constexpr int32_t kMaxLines = 8;
+constexpr int32_t kLintsctCommandPromptFirst = 984;
+constexpr int32_t kLintsctCommandPromptSecond = 985;
+constexpr int32_t kLintsctCommandPromptThird = 5651;
+constexpr int32_t kLintsctCommandMaxLines = 8;
 
-point P1(const EntRecord& e) { return point{e.line.p1}; }
-point P2(const EntRecord& e) { return point{e.line.p2}; }
-bool Writable(const EntRecord& e) { return lyr_writable(e.layer, AddrSpaceFromId(e.space)); }
+point P1LintsctCommand(const EntRecord& e) { return point{e.line.p1}; }
+point P2LintsctCommand(const EntRecord& e) { return point{e.line.p2}; }
+bool WritableLintsctCommand(const EntRecord& e) { return lyr_writable(e.layer, AddrSpaceFromId(e.space)); }
 
 struct Collected {
   EntRecord e;
@@ -51,19 +51,19 @@ struct Collected {
 };
 
 // The crossing of two endless lines that are not parallel within a pixel.
-bool Meet(point a1, point a2, point b1, point b2, point& x) {
+bool MeetLintsctCommand(point a1, point a2, point b1, point b2, point& x) {
   const double tol = pixsize() * pixsize();
   if (lines_parallel(a1, a2, b1, b2, tol)) return false;
   return intr_lines(a1, a2, b1, b2, x);
 }
-bool Meet(const Collected& a, const Collected& b, point& x) { return Meet(P1(a.e), P2(a.e), P1(b.e), P2(b.e), x); }
+bool MeetLintsctCommand(const Collected& a, const Collected& b, point& x) { return MeetLintsctCommand(P1LintsctCommand(a.e), P2LintsctCommand(a.e), P1LintsctCommand(b.e), P2LintsctCommand(b.e), x); }
 
 // The mitre of four lines: outer and inner pairs of walls A (q0, q1) and
 // B (q2, q3), each pair taking the diagonal that lies between the walls'
 // outward directions. False with nothing set when there is none.
 bool lint_corner4(Collected& q0, Collected& q1, Collected& q2, Collected& q3, double a, double b) {
   point x02, x13, x03, x12;
-  if (!Meet(q0, q2, x02) || !Meet(q1, q3, x13) || !Meet(q0, q3, x03) || !Meet(q1, q2, x12)) return false;
+  if (!MeetLintsctCommand(q0, q2, x02) || !MeetLintsctCommand(q1, q3, x13) || !MeetLintsctCommand(q0, q3, x03) || !MeetLintsctCommand(q1, q2, x12)) return false;
   double lo = std::min(a, b), hi = std::max(a, b);
   if (hi - lo > kPi) std::swap(lo, hi);
   const double t1 = ang_into_span(vec_angle(x02.x - x13.x, x02.y - x13.y), lo);
@@ -88,7 +88,7 @@ bool lint_corner4(Collected& q0, Collected& q1, Collected& q2, Collected& q3, do
 // The line ends on the corner's diagonal c0-c1.
 bool Diagonal(Collected& l, point c0, point c1) {
   point x;
-  if (!Meet(P1(l.e), P2(l.e), c0, c1, x)) return false;
+  if (!MeetLintsctCommand(P1LintsctCommand(l.e), P2LintsctCommand(l.e), c0, c1, x)) return false;
   l.end = x;
   return true;
 }
@@ -96,29 +96,29 @@ bool Diagonal(Collected& l, point c0, point c1) {
 void SortAcross(std::vector<Collected>& l, int32_t from, int32_t to) {
   for (int32_t i = from; i < to; ++i)
     for (int32_t j = i + 1; j < to; ++j)
-      if (crossz(P1(l[i].e), P2(l[i].e), P1(l[j].e)) > 0) std::swap(l[i], l[j]);
+      if (crossz(P1LintsctCommand(l[i].e), P2LintsctCommand(l[i].e), P1LintsctCommand(l[j].e)) > 0) std::swap(l[i], l[j]);
 }
 
-bool WallLinesRun(std::vector<Collected>& l, int32_t counted) {
+bool WallLinesRunLintsctCommand(std::vector<Collected>& l, int32_t counted) {
   const int32_t n = static_cast<int32_t>(l.size());
   int32_t msg = 0;
   for (const Collected& c : l)
     if (!is_wall_code(c.e.pen)) msg = kMsgNotWallLine;
   if (!msg && counted < 4) msg = kMsgLintTooFewLines;
-  if (!msg && counted > kMaxLines) msg = kMsgLintTooManyLines;
+  if (!msg && counted > kLintsctCommandMaxLines) msg = kMsgLintTooManyLines;
   if (msg) {
     wrterri(msg, true);
     return false;
   }
   bool locked = false;
   for (const Collected& c : l)
-    if (!Writable(c.e)) {
+    if (!WritableLintsctCommand(c.e)) {
       wrterri(kMsgLayerNotChangeable, true);
       locked = true;
     }
   if (locked) return false;
   for (Collected& c : l) {
-    const point p1 = P1(c.e), p2 = P2(c.e);
+    const point p1 = P1LintsctCommand(c.e), p2 = P2LintsctCommand(c.e);
     c.fold = lint_angle_fold(vec_angle(p1.x - p2.x, p1.y - p2.y));
     const point in = c.p1Inside ? p1 : p2, out = c.p1Inside ? p2 : p1;
     c.outward = vec_angle(out.x - in.x, out.y - in.y);
@@ -150,7 +150,7 @@ bool WallLinesRun(std::vector<Collected>& l, int32_t counted) {
   std::vector<bool> change(n, true);
   if (nA == 3 && nB == 3) {
     point x;
-    if (Meet(l[1], l[4], x)) {
+    if (MeetLintsctCommand(l[1], l[4], x)) {
       l[1].end = x;
       l[4].end = x;
     } else {
@@ -177,7 +177,7 @@ bool WallLinesRun(std::vector<Collected>& l, int32_t counted) {
     EntRecord e;
     if (!ent_get(e, l[i].e.addr, false)) continue;
     ent_draw_dl(e, 0, true);
-    point p = l[i].p1Inside ? P1(e) : P2(e);
+    point p = l[i].p1Inside ? P1LintsctCommand(e) : P2LintsctCommand(e);
     p.x = l[i].end.x;
     p.y = l[i].end.y;
     if (l[i].p1Inside) e.line.p1 = p;
@@ -286,12 +286,12 @@ bool SmartL(const CleanupBox& box, const std::vector<EntRecord>& list, point p3,
   if (d >= kPi) d -= kPi;
   const bool rightAngle = std::fabs(d - kPi / 2) <= 1e-12;
   if (!sameStyle && rightAngle && ask) return false;
-  if (!Writable(ends[0].e) || !Writable(ends[1].e)) {
+  if (!WritableLintsctCommand(ends[0].e) || !WritableLintsctCommand(ends[1].e)) {
     wrterri(kMsgLintLocked, true);
     return true;
   }
   point x;
-  if (!Meet(WallPoint(ends[0].e, ends[0].segment), WallPoint(ends[0].e, ends[0].segment + 1),
+  if (!MeetLintsctCommand(WallPoint(ends[0].e, ends[0].segment), WallPoint(ends[0].e, ends[0].segment + 1),
             WallPoint(ends[1].e, ends[1].segment), WallPoint(ends[1].e, ends[1].segment + 1), x))
     return true;
   TimeTrack track;
@@ -307,10 +307,10 @@ bool SmartL(const CleanupBox& box, const std::vector<EntRecord>& list, point p3,
     const point tEnd = WallPoint(t.e, t.index), pEnd = WallPoint(p.e, p.index);
     point a, b, xt, xp;
     if (!EdgeLine(p, tEnd, true, a, b) ||
-        !Meet(a, b, WallPoint(t.e, t.segment), WallPoint(t.e, t.segment + 1), xt))
+        !MeetLintsctCommand(a, b, WallPoint(t.e, t.segment), WallPoint(t.e, t.segment + 1), xt))
       return true;
     if (!EdgeLine(t, pEnd, false, a, b) ||
-        !Meet(a, b, WallPoint(p.e, p.segment), WallPoint(p.e, p.segment + 1), xp))
+        !MeetLintsctCommand(a, b, WallPoint(p.e, p.segment), WallPoint(p.e, p.segment + 1), xp))
       return true;
     MoveEnd(t, xt, false, true);
     MoveEnd(p, xp, false, true);
@@ -343,7 +343,7 @@ bool lint_box_run(point p1, point p2, point p3, bool ask) {
       if (ends < 0) {
         bothIn = true;
       } else if (ends > 0) {
-        if (counted < kMaxLines) lines.push_back(Collected{e, ends == 1, 0, 0, {}});
+        if (counted < kLintsctCommandMaxLines) lines.push_back(Collected{e, ends == 1, 0, 0, {}});
         ++counted;
       }
     }
@@ -357,7 +357,7 @@ bool lint_box_run(point p1, point p2, point p3, bool ask) {
   } else if (walls.size() > 2) {
     wrterri(kMsgLintManyWalls, true);
   } else if (!bothIn) {
-    WallLinesRun(lines, counted);
+    WallLinesRunLintsctCommand(lines, counted);
   }
   if (done) UndoSetStopPoint(GetCurrentUndoBuf());
   return done;
@@ -411,13 +411,13 @@ int32_t lintsct_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     case 1:
     case 2:
       tint_labels(r.step == 2);
-      wrtmsgi(r.step == 1 ? kPromptFirst : kPromptSecond, true);
+      wrtmsgi(r.step == 1 ? kLintsctCommandPromptFirst : kLintsctCommandPromptSecond, true);
       if (r.step == 2) CleanupBoxDrag(r.first);
       break;
     case 3:
       Lblsinit();
       lblson1();
-      wrtmsgi(kPromptThird, true);
+      wrtmsgi(kLintsctCommandPromptThird, true);
       break;
     default:
       SetEntityPickActive(false);

@@ -30,13 +30,13 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kListMax = 18;
-constexpr int32_t kNameWidth = kScaleNameWidth;
+constexpr int32_t kListMenusNameWidth = kScaleNameWidth;
 constexpr double kSmallestScale = 1e-12;
 
 enum : int32_t {
-  kEnd = 0,
+  kListMenusEnd = 0,
   kPage = 1,
-  kShow = 2,
+  kListMenusShow = 2,
   kScaleName = 3,
   kScaleValue = 4,
   kChooseChange = 5,
@@ -59,8 +59,8 @@ constexpr KindTexts kKinds[] = {
 
 const KindTexts& Texts(int32_t kind) { return kKinds[std::clamp(kind, 0, 3)]; }
 
-std::string ReadShort(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
-void WriteShort(uint8_t* s, std::string_view text, size_t width) {
+std::string ReadShortListMenus(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+void WriteShortListMenus(uint8_t* s, std::string_view text, size_t width) {
   const size_t n = std::min({text.size(), width, size_t{255}});
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
@@ -71,7 +71,7 @@ int32_t Count(int32_t kind) {
   return kind == kListScales ? ScaleCount() : std::clamp(ValueListOf(kind).count, 0, kListMax);
 }
 
-std::string Padded(std::string s, size_t width) {
+std::string PaddedListMenus(std::string s, size_t width) {
   s.resize(std::max(s.size(), width), ' ');
   s.resize(width);
   return s;
@@ -88,10 +88,10 @@ void LabelEntries(int32_t kind) {
   const int32_t n = Count(kind);
   for (int32_t i = 0; i < n; ++i) {
     if (kind == kListScales) {
-      const std::string name(ScaleTable.names[i], kNameWidth);
+      const std::string name(ScaleTable.names[i], kListMenusNameWidth);
       if (!TrimBlanks(name).empty()) Lblset(i + 1, name, "");
     } else {
-      Lblset(i + 1, Padded(EntryText(kind, ValueListOf(kind).values[i]), kNameWidth), "");
+      Lblset(i + 1, PaddedListMenus(EntryText(kind, ValueListOf(kind).values[i]), kListMenusNameWidth), "");
     }
   }
   Lblseti(20, kLabelExit);
@@ -110,7 +110,7 @@ void LabelListKeys() {
 
 int32_t FnOf(int32_t key) { return FnKeyConv(key); }
 
-int32_t AskKey(ListEditState& r) {
+int32_t AskKeyListMenus(ListEditState& r) {
   int32_t next = kResultDone;
   lblson1();
   callGetesc(0, &r.request.esc, &next);
@@ -120,8 +120,8 @@ int32_t AskKey(ListEditState& r) {
 // ---- changes of the lists -------------------------------------------------------------------
 
 void SetScaleEntry(int32_t n, const std::string& name, double value) {
-  const std::string padded = Padded(name, kNameWidth);
-  std::memcpy(ScaleTable.names[n - 1], padded.data(), kNameWidth);
+  const std::string padded = PaddedListMenus(name, kListMenusNameWidth);
+  std::memcpy(ScaleTable.names[n - 1], padded.data(), kListMenusNameWidth);
   scale_setentry(ScaleTable, n, value);
 }
 
@@ -132,7 +132,7 @@ void StoreScale(ListEditState& r) {
     n = ScaleCount() + 1;
     SetSavevarScaleCount(n);
   }
-  SetScaleEntry(n, ReadShort(r.scaleName), r.value);
+  SetScaleEntry(n, ReadShortListMenus(r.scaleName), r.value);
   SortScaleList(ScaleTable, ScaleCount());
   NearestViewScale(before);
 }
@@ -162,7 +162,7 @@ void DeleteEntry(int32_t kind, int32_t n) {
   for (int32_t i = n; i < count; ++i) {
     ScaleTable.factors[i - 1] = ScaleTable.factors[i];
     ScaleTable.paperFactors[i - 1] = ScaleTable.paperFactors[i];
-    std::memcpy(ScaleTable.names[i - 1], ScaleTable.names[i], kNameWidth);
+    std::memcpy(ScaleTable.names[i - 1], ScaleTable.names[i], kListMenusNameWidth);
   }
   SetSavevarScaleCount(count - 1);
   for (int32_t i = count; i <= kListMax; ++i) {
@@ -183,7 +183,7 @@ void ShowFileDone(const std::string& name, bool saved) {
 // True when the file was written or read; otherwise the failure is shown
 // and the list is as it was.
 bool SaveOrLoad(ListEditState& r, bool save) {
-  const std::string name = ReadShort(r.fullPath).empty() ? ReadShort(r.fileName) : ReadShort(r.fullPath);
+  const std::string name = ReadShortListMenus(r.fullPath).empty() ? ReadShortListMenus(r.fileName) : ReadShortListMenus(r.fullPath);
   int32_t status = 0;
   if (save) {
     status = r.kind == kListScales ? WriteScaleListFile(name, Savevar, ScaleTable)
@@ -208,7 +208,7 @@ bool SaveOrLoad(ListEditState& r, bool save) {
 
 // ---- menu 104 ------------------------------------------------------------------------------
 
-int32_t Show(ListEditState& r) {
+int32_t ShowListMenus(ListEditState& r) {
   int32_t next = kResultDone;
   const KindTexts& t = Texts(r.kind);
   switch (r.step) {
@@ -216,8 +216,8 @@ int32_t Show(ListEditState& r) {
       wrtlvli(t.caption);
       LabelListKeys();
       wrtmsgi(t.page, true);
-      return AskKey(r);
-    case kShow:
+      return AskKeyListMenus(r);
+    case kListMenusShow:
       LabelEntries(r.kind);
       lblson1();
       wrtmsgi(837, true);
@@ -228,7 +228,7 @@ int32_t Show(ListEditState& r) {
       Lblseti(20, kLabelExit);
       lblson1();
       wrtmsgi(834, true);
-      callDgetstr132(r.scaleName, kNameWidth, &r.request.field, &next);
+      callDgetstr132(r.scaleName, kListMenusNameWidth, &r.request.field, &next);
       return next;
     case kScaleValue:
       wrtmsgi(835, true);
@@ -238,7 +238,7 @@ int32_t Show(ListEditState& r) {
     case kChooseDelete:
       LabelEntries(r.kind);
       wrtmsgi(r.step == kChooseChange ? t.change : t.remove, true);
-      return AskKey(r);
+      return AskKeyListMenus(r);
     case kValue:
       Lblsinit();
       Lblseti(20, kLabelExit);
@@ -251,10 +251,10 @@ int32_t Show(ListEditState& r) {
     case kSaveName:
     case kLoadName: {
       const std::string folder = GetPathFolder(PATH_DEFAULTS, true);
-      WriteShort(r.folder, folder, 255);
-      WriteShort(r.defaultName, "", 255);
-      WriteShort(r.fileName, "", 255);
-      WriteShort(r.fullPath, "", 255);
+      WriteShortListMenus(r.folder, folder, 255);
+      WriteShortListMenus(r.defaultName, "", 255);
+      WriteShortListMenus(r.fileName, "", 255);
+      WriteShortListMenus(r.fullPath, "", 255);
       Lblsinit();
       lblson1();
       SetFileDialogMode(r.step == kSaveName ? 2 : 1);
@@ -263,7 +263,7 @@ int32_t Show(ListEditState& r) {
       return next;
     }
     default:
-      r.step = kEnd;
+      r.step = kListMenusEnd;
       return kResultDone;
   }
 }
@@ -272,7 +272,7 @@ void OnPage(ListEditState& r) {
   const int32_t f = FnOf(r.request.esc.KeyCode);
   const int32_t count = Count(r.kind);
   switch (f) {
-    case 1: r.step = kShow; break;
+    case 1: r.step = kListMenusShow; break;
     case 2:
       if (count >= kListMax) {
         wrterri(Texts(r.kind).full, true);
@@ -282,14 +282,14 @@ void OnPage(ListEditState& r) {
       r.scaleIndex = 0;
       r.entryIndex = 0;
       r.entry = 0.0;
-      WriteShort(r.scaleName, "", 255);
+      WriteShortListMenus(r.scaleName, "", 255);
       r.step = r.kind == kListScales ? kScaleName : kValue;
       break;
     case 3: r.step = kChooseChange; break;
     case 4: r.step = kChooseDelete; break;
     case 6: r.step = kSaveName; break;
     case 7: r.step = kLoadName; break;
-    case 20: r.step = kEnd; break;
+    case 20: r.step = kListMenusEnd; break;
     default: break;
   }
 }
@@ -309,7 +309,7 @@ void OnChoose(ListEditState& r) {
   r.changing = true;
   if (r.kind == kListScales) {
     r.scaleIndex = f;
-    WriteShort(r.scaleName, std::string(ScaleTable.names[f - 1], kNameWidth), 255);
+    WriteShortListMenus(r.scaleName, std::string(ScaleTable.names[f - 1], kListMenusNameWidth), 255);
     r.value = 32.0 / ScaleTable.paperFactors[f - 1];
     r.step = kScaleName;
   } else {
@@ -325,10 +325,10 @@ int32_t FieldAnswer(uint8_t answerKind, int32_t key) {
   return FnOf(key) == 20 ? 1 : 2;
 }
 
-void Continue(ListEditState& r) {
+void ContinueListMenus(ListEditState& r) {
   switch (r.step) {
     case kPage: OnPage(r); break;
-    case kShow: r.step = kPage; break;
+    case kListMenusShow: r.step = kPage; break;
     case kScaleName: {
       const int32_t a = FieldAnswer(r.request.field.answerKind, r.request.field.key);
       if (a == 1) r.step = kPage;
@@ -372,11 +372,11 @@ void Continue(ListEditState& r) {
       }
       // The file input remembers the folder of a file chosen elsewhere; the
       // defaults folder stays where it was.
-      SetPathFolder(ReadShort(r.folder), PATH_DEFAULTS, true);
+      SetPathFolder(ReadShortListMenus(r.folder), PATH_DEFAULTS, true);
       if (SaveOrLoad(r, r.step == kSaveName)) r.step = kPage;
       break;
     }
-    default: r.step = kEnd; break;
+    default: r.step = kListMenusEnd; break;
   }
 }
 
@@ -384,7 +384,7 @@ void Continue(ListEditState& r) {
 
 int32_t ShowLists(ListsMenuState& r) {
   int32_t next = kResultDone;
-  if (r.step == kEnd) return kResultDone;
+  if (r.step == kListMenusEnd) return kResultDone;
   wrtlvli(346);
   Lblsinit();
   Lblseti(1, 347);
@@ -426,10 +426,10 @@ void SortScaleList(ScaleTableRecord& table, int32_t count) {
       if (table.paperFactors[i] < table.paperFactors[i - 1]) {
         std::swap(table.paperFactors[i], table.paperFactors[i - 1]);
         std::swap(table.factors[i], table.factors[i - 1]);
-        char name[kNameWidth];
-        std::memcpy(name, table.names[i], kNameWidth);
-        std::memcpy(table.names[i], table.names[i - 1], kNameWidth);
-        std::memcpy(table.names[i - 1], name, kNameWidth);
+        char name[kListMenusNameWidth];
+        std::memcpy(name, table.names[i], kListMenusNameWidth);
+        std::memcpy(table.names[i], table.names[i - 1], kListMenusNameWidth);
+        std::memcpy(table.names[i - 1], name, kListMenusNameWidth);
         swapped = true;
       }
   }
@@ -472,7 +472,7 @@ int32_t ListsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args
   if (action == kActionEnter) {
     r.step = kPage;
   } else if (action == kActionCancel) {
-    r.step = kEnd;
+    r.step = kListMenusEnd;
   } else if (r.step == kPage && r.request.KeyCode != 0) {
     const int32_t f = FnOf(r.request.KeyCode);
     r.request.KeyCode = 0;
@@ -482,7 +482,7 @@ int32_t ListsMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args
       callMenu104(r.kind, &r.kind, &next);
       return next;
     }
-    if (f == 20) r.step = kEnd;
+    if (f == 20) r.step = kListMenusEnd;
   }
   return ShowLists(r);
 }
@@ -497,14 +497,14 @@ int32_t ListEditMenu(int32_t /*menu*/, uint8_t action, void** record, void** arg
     int32_t kind = 0;
     if (args && *args) std::memcpy(&kind, *args, sizeof kind);
     r.kind = std::clamp(kind, 0, 3);
-    r.nameWidth = kNameWidth;
+    r.nameWidth = kListMenusNameWidth;
     r.step = kPage;
   } else if (action == kActionCancel) {
-    r.step = kEnd;
+    r.step = kListMenusEnd;
   } else {
-    Continue(r);
+    ContinueListMenus(r);
   }
-  return Show(r);
+  return ShowListMenus(r);
 }
 
 void RegisterListMenuStates() {

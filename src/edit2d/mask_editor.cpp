@@ -58,13 +58,13 @@ constexpr uint8_t kMatchCase = 2;
 constexpr uint8_t kMatchFont = 4;
 constexpr uint8_t kMatchSize = 8;
 constexpr int32_t kPatternWidth = 80;
-constexpr int32_t kKeyPageUp = 329;
-constexpr int32_t kKeyPageDown = 337;
-constexpr int32_t kMenuTextSize = 257;
+constexpr int32_t kMaskEditorKeyPageUp = 329;
+constexpr int32_t kMaskEditorKeyPageDown = 337;
+constexpr int32_t kMaskEditorMenuTextSize = 257;
 
-bool Key(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }
+bool KeyMaskEditor(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }
 
-int32_t KeyNumber(int32_t key) {
+int32_t KeyNumberMaskEditor(int32_t key) {
   if (key >= kKeyF1 && key < kKeyF1 + 10) return key - kKeyF1 + 1;
   if (key >= kKeyShiftF1 && key < kKeyShiftF1 + 10) return key - kKeyShiftF1 + 11;
   return 0;
@@ -218,7 +218,7 @@ void ExitOnly() {
   lblson1();
 }
 
-int32_t AskKey(MaskEditorState& r, int32_t prompt) {
+int32_t AskKeyMaskEditor(MaskEditorState& r, int32_t prompt) {
   int32_t next = kResultDone;
   wrtmsgi(prompt, true);
   callGetesc(0, &r.request.escape, &next);
@@ -262,7 +262,7 @@ void Leave(MaskEditorState& r) {
   SetSvHatchPattern(Short(r.savedHatch));
 }
 
-int32_t Show(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
+int32_t ShowMaskEditor(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
   int32_t next = kResultDone;
   switch (r.step) {
     case kMaskMain:
@@ -271,7 +271,7 @@ int32_t Show(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
       FilterNormalize(f);
       ShowMain(r, f, q);
       wrterr(MaskSummary(f), true);
-      return AskKey(r, 1529);
+      return AskKeyMaskEditor(r, 1529);
     case kMaskColours:
       ShowColours(f);
       return AskPick(r, 670);
@@ -291,11 +291,11 @@ int32_t Show(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
       ShowKinds(r, f);
       r.pageInput = in_flag_get();
       setcallflag(0);
-      return AskKey(r, 1529);
+      return AskKeyMaskEditor(r, 1529);
     case kMaskTextOptions:
       wrtlvli(814);
       ShowTextOptions();
-      return AskKey(r, 2111);
+      return AskKeyMaskEditor(r, 2111);
     case kMaskText:
       ExitOnly();
       wrtmsgi(2110, true);
@@ -310,7 +310,7 @@ int32_t Show(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
       r.size = SavevarTextSearchSize();
       // Until the text-size request is built the size is asked as a
       // distance.
-      if (RegisteredStateProc(kMenuTextSize))
+      if (RegisteredStateProc(kMaskEditorMenuTextSize))
         callGetTxtSiz(216, &r.size, 0, &r.request.txtSize, &next);
       else
         callGetDis_r(216, &r.size, 1, &next, &r.request.dis);
@@ -343,47 +343,47 @@ int32_t Show(MaskEditorState& r, EntFilter& f, const MaskRequest& q) {
   }
 }
 
-void OnMain(MaskEditorState& r, EntFilter& f, MaskRequest& q) {
+void OnMainMaskEditor(MaskEditorState& r, EntFilter& f, MaskRequest& q) {
   const int32_t key = r.request.escape.KeyCode;
   const auto flip = [](uint8_t b) { return static_cast<uint8_t>(b ? 0 : 1); };
-  if (Key(key, 1)) {
+  if (KeyMaskEditor(key, 1)) {
     f.kindOn = flip(f.kindOn);
     if (f.kindOn) r.step = kMaskKinds;
-  } else if (Key(key, 2)) {
+  } else if (KeyMaskEditor(key, 2)) {
     // The palette dialog of the colour option is not built: the colour set
     // page offers every palette colour and a typed palette number.
     f.colorOn = flip(f.colorOn);
     if (f.colorOn) r.step = kMaskColours;
-  } else if (Key(key, 3)) {
+  } else if (KeyMaskEditor(key, 3)) {
     f.ltypeOn = flip(f.ltypeOn);
     if (f.ltypeOn) r.step = kMaskLineType;
-  } else if (Key(key, 4)) {
+  } else if (KeyMaskEditor(key, 4)) {
     f.weightOn = flip(f.weightOn);
     if (f.weightOn) r.step = kMaskWeight;
-  } else if (Key(key, 5)) {
+  } else if (KeyMaskEditor(key, 5)) {
     if (r.setActive) {
       q.useSet = 1;
       r.step = kMaskDone;
     }
-  } else if (Key(key, 6)) {
+  } else if (KeyMaskEditor(key, 6)) {
     f.hatchedOnly = flip(f.hatchedOnly);
     if (f.hatchedOnly) f.filledOnly = 0;
-  } else if (Key(key, 7)) {
+  } else if (KeyMaskEditor(key, 7)) {
     f.hatchOn = flip(f.hatchOn);
     if (f.hatchOn) r.step = kMaskHatch;
-  } else if (Key(key, 8) && q.offer) {
+  } else if (KeyMaskEditor(key, 8) && q.offer) {
     f.filledOnly = flip(f.filledOnly);
     if (f.filledOnly) {
       f.hatchedOnly = 0;
       f.hatchOn = 0;
     }
-  } else if (Key(key, 10) && q.offer) {
+  } else if (KeyMaskEditor(key, 10) && q.offer) {
     lgl_addr a;
     if (Shell().WindowObjectAt(0, a)) {
       q.useList = 1;
       r.step = kMaskDone;
     }
-  } else if (Key(key, 18)) {
+  } else if (KeyMaskEditor(key, 18)) {
     if (f.active) r.step = kMaskAskClear;
   } else if (key == kKeyExitCode) {
     wrterri(kMsgMaskLeft, true);
@@ -394,7 +394,7 @@ void OnMain(MaskEditorState& r, EntFilter& f, MaskRequest& q) {
 void OnKinds(MaskEditorState& r, EntFilter& f) {
   setcallflag(r.pageInput);
   const int32_t key = r.request.escape.KeyCode;
-  const int32_t n = KeyNumber(key);
+  const int32_t n = KeyNumberMaskEditor(key);
   if (key == kKeyExitCode) {
     r.step = kMaskMain;
     return;
@@ -408,8 +408,8 @@ void OnKinds(MaskEditorState& r, EntFilter& f) {
     std::memset(f.kinds, 0, sizeof f.kinds);
     return;
   }
-  const bool back = n == 16 || key == kKeyPageUp;
-  const bool forward = n == 17 || key == kKeyPageDown;
+  const bool back = n == 16 || key == kMaskEditorKeyPageUp;
+  const bool forward = n == 17 || key == kMaskEditorKeyPageDown;
   if (r.page == 0) {
     if (n >= 1 && n <= 12) ToggleKind(f, n);
     if (n == 13 && KindByte(f, 7)) {
@@ -445,7 +445,7 @@ void OnColours(MaskEditorState& r, EntFilter& f) {
     return;
   }
   const int32_t key = p.key;
-  const int32_t n = KeyNumber(key);
+  const int32_t n = KeyNumberMaskEditor(key);
   if (key == kKeyExitCode) {
     r.step = kMaskMain;
   } else if (n >= 1 && n <= 15) {
@@ -467,17 +467,17 @@ void OnColours(MaskEditorState& r, EntFilter& f) {
 void OnTextOptions(MaskEditorState& r, EntFilter& f) {
   const int32_t key = r.request.escape.KeyCode;
   uint8_t o = SavevarTextSearchOptions();
-  if (Key(key, 1)) {
+  if (KeyMaskEditor(key, 1)) {
     o ^= kMatchText;
     if (o & kMatchText) r.step = kMaskText;
-  } else if (Key(key, 2) && (o & kMatchText)) {
+  } else if (KeyMaskEditor(key, 2) && (o & kMatchText)) {
     o ^= kMatchCase;
     const std::string typed = TypedPattern();
     f.pattern.set(o & kMatchCase ? typed : Upper(typed));
-  } else if (Key(key, 3)) {
+  } else if (KeyMaskEditor(key, 3)) {
     o ^= kMatchFont;
     if (o & kMatchFont) r.step = kMaskFont;
-  } else if (Key(key, 4)) {
+  } else if (KeyMaskEditor(key, 4)) {
     o ^= kMatchSize;
     if (o & kMatchSize) r.step = kMaskSize;
   } else if (key == kKeyExitCode) {
@@ -487,9 +487,9 @@ void OnTextOptions(MaskEditorState& r, EntFilter& f) {
   SetSavevarTextSearchOptions(o);
 }
 
-void Continue(MaskEditorState& r, EntFilter& f, MaskRequest& q) {
+void ContinueMaskEditor(MaskEditorState& r, EntFilter& f, MaskRequest& q) {
   switch (r.step) {
-    case kMaskMain: OnMain(r, f, q); break;
+    case kMaskMain: OnMainMaskEditor(r, f, q); break;
     case kMaskColours: OnColours(r, f); break;
     case kMaskLineType:
       if (r.lineType != -1) f.ltype = r.lineType;
@@ -526,7 +526,7 @@ void Continue(MaskEditorState& r, EntFilter& f, MaskRequest& q) {
       if (p.kind == 0 && PickedColour(p, c)) {
         f.color = c;
         r.step = kMaskColours;
-      } else if (p.kind != 0 && (KeyNumber(p.key) == 20 || p.key == kKeyExitCode)) {
+      } else if (p.kind != 0 && (KeyNumberMaskEditor(p.key) == 20 || p.key == kKeyExitCode)) {
         r.step = kMaskColours;
       }
       break;
@@ -591,7 +591,7 @@ int32_t MaskMenu(int32_t /*menu*/, uint8_t action, void** record, void** args) {
     r.step = kMaskDone;
     return kResultDone;
   } else if (q && q->mask) {
-    Continue(r, *q->mask, *q);
+    ContinueMaskEditor(r, *q->mask, *q);
   } else {
     r.step = kMaskDone;
   }
@@ -599,7 +599,7 @@ int32_t MaskMenu(int32_t /*menu*/, uint8_t action, void** record, void** args) {
     Leave(r);
     return kResultDone;
   }
-  return Show(r, *q->mask, *q);
+  return ShowMaskEditor(r, *q->mask, *q);
 }
 
 void RegisterMaskStates() { RegisterStateProc(kMenuMask, &MaskMenu); }

@@ -39,26 +39,26 @@ namespace {
 // Messages and labels.
 constexpr int32_t kCaptionMirror = 28;
 constexpr int32_t kCaptionBisector = 1578;
-constexpr int32_t kLabelByEntity = 1525;
+constexpr int32_t kMirrorLabelByEntity = 1525;
 constexpr int32_t kLabelBisector = 1578;
-constexpr int32_t kLabelLastLine = 1013;
+constexpr int32_t kMirrorLabelLastLine = 1013;
 constexpr int32_t kLabelExclude = 1591;
-constexpr int32_t kLabelNewLine = 157;
+constexpr int32_t kMirrorLabelNewLine = 157;
 constexpr int32_t kLabelTurnAboutA = 1414;
 constexpr int32_t kLabelTurnAboutMid = 1413;
 constexpr int32_t kLabelReadable = 360;
 constexpr int32_t kLabelCopy = 581;
 constexpr int32_t kLabelKeepGroups = 1280;
-constexpr int32_t kPromptFirst = 324;
-constexpr int32_t kPromptSecond = 325;
-constexpr int32_t kPromptSelect = 326;
+constexpr int32_t kMirrorPromptFirst = 324;
+constexpr int32_t kMirrorPromptSecond = 325;
+constexpr int32_t kMirrorPromptSelect = 326;
 constexpr int32_t kPromptPickLine = 5714;
 constexpr int32_t kPromptBisector1 = 514;
 constexpr int32_t kPromptBisector2 = 515;
 constexpr int32_t kMsgReadableOn = 838;
 constexpr int32_t kMsgReadableOff = 839;
-constexpr int32_t kMsgCopyOn = 1459;
-constexpr int32_t kMsgCopyOff = 1460;
+constexpr int32_t kMirrorMsgCopyOn = 1459;
+constexpr int32_t kMirrorMsgCopyOff = 1460;
 
 // The construction line's look: colour, line type and dash length in pixels.
 constexpr int32_t kPreviewColour = 8;
@@ -68,15 +68,15 @@ constexpr double kPreviewDashPixels = 16.0;
 constexpr int32_t kXorMode = 2;
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepFirst = 1,
-  kStepSecond = 2,
-  kStepSelect = 3,
-  kStepEscape = 4,
+  kMirrorStepDone = 0,
+  kMirrorStepFirst = 1,
+  kMirrorStepSecond = 2,
+  kMirrorStepSelect = 3,
+  kMirrorStepEscape = 4,
   kStepPickEntity = 5,
   kStepBisector1 = 6,
   kStepBisector2 = 7,
-  kStepExclude = 8,
+  kMirrorStepExclude = 8,
 };
 
 bool SamePlan(point p, point q) { return samepnt2(p, q, kMirrorPointTol); }
@@ -93,11 +93,11 @@ void ShowThePreview(MirrorState& r, int32_t mode) {
 }
 
 // A new line from A and B: stored, shown, ready for selections.
-void TakeLine(MirrorState& r, int32_t previewMode) {
+void TakeLineMirror(MirrorState& r, int32_t previewMode) {
   r.noLine = 0;
   mirror_line_set(r.line, r.a, r.b);
   ShowThePreview(r, previewMode);
-  r.step = kStepSelect;
+  r.step = kMirrorStepSelect;
 }
 
 void TakeStoredLine(MirrorState& r) {
@@ -106,7 +106,7 @@ void TakeStoredLine(MirrorState& r) {
   if (r.previewShown) EraseThePreview(r);
   r.a = point{x.value.pntVal};
   r.b = point{y.value.pntVal};
-  TakeLine(r, -1);
+  TakeLineMirror(r, -1);
 }
 
 // F9 turns the line about A, F10 about the midpoint of A and B; each key
@@ -142,41 +142,41 @@ int32_t MirrorShow(MirrorState& r) {
   wrtlvli(kCaptionMirror);
   AtrRecord x, y;
   switch (r.step) {
-    case kStepFirst:
+    case kMirrorStepFirst:
       Lblsinit();
-      lblsetti(1, kLabelByEntity, SavevarMirrorByEntity());
+      lblsetti(1, kMirrorLabelByEntity, SavevarMirrorByEntity());
       Lblseti(2, kLabelBisector);
-      if (mirror_last_line(x, y)) Lblseti(5, kLabelLastLine);
+      if (mirror_last_line(x, y)) Lblseti(5, kMirrorLabelLastLine);
       lblson1();
-      wrtmsgi(kPromptFirst, true);
+      wrtmsgi(kMirrorPromptFirst, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepSecond:
+    case kMirrorStepSecond:
       lblsinit1();
       Cursor().ref_point = r.a;
       Cursor().rubber_line = 1;
-      wrtmsgi(kPromptSecond, true);
+      wrtmsgi(kMirrorPromptSecond, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepSelect:
+    case kMirrorStepSelect:
       Lblsinit();
       lblsetti(7, kLabelExclude, r.exclude != 0);
-      Lblseti(8, kLabelNewLine);
+      Lblseti(8, kMirrorLabelNewLine);
       Lblseti(9, kLabelTurnAboutA);
       Lblseti(10, kLabelTurnAboutMid);
       lblsetti(11, kLabelReadable, SavevarKeepTextReadable());
       lblsetti(12, kLabelCopy, SvCopyMode());
       if (SvCopyMode()) lblsetti(18, kLabelKeepGroups, SavevarCopyKeepsGroups());
-      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      callSelEntsMsg(kMirrorPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       return next;
-    case kStepEscape:
+    case kMirrorStepEscape:
       callGlobalesc(r.pendingKey, &r.request.escape, &next);
       return next;
     case kStepPickEntity:
       Lblsinit();
-      lblsetti(1, kLabelByEntity, SavevarMirrorByEntity());
+      lblsetti(1, kMirrorLabelByEntity, SavevarMirrorByEntity());
       Lblseti(2, kLabelBisector);
-      if (mirror_last_line(x, y)) Lblseti(5, kLabelLastLine);
+      if (mirror_last_line(x, y)) Lblseti(5, kMirrorLabelLastLine);
       lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
       lblson1();
       wrtmsgi(kPromptPickLine, true);
@@ -189,24 +189,24 @@ int32_t MirrorShow(MirrorState& r) {
       wrtmsgi(r.step == kStepBisector1 ? kPromptBisector1 : kPromptBisector2, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepExclude: return ShowExclude(r.mode, r.fence, &r.request.sel);
+    case kMirrorStepExclude: return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       // The end of the command.
       EraseThePreview(r);
       if (ssLength(kSetHilite) > 0) ClearHighlights();
       EndEditing(kSetScratch14);
-      r.step = kStepDone;
+      r.step = kMirrorStepDone;
       return kResultDone;
   }
 }
 
 // ---- continue ----------------------------------------------------------------------------------
 
-void OnFirst(MirrorState& r) {
+void OnFirstMirror(MirrorState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
     r.a = PickedPoint(p);
-    r.step = kStepSecond;
+    r.step = kMirrorStepSecond;
     return;
   }
   switch (p.key) {
@@ -216,12 +216,12 @@ void OnFirst(MirrorState& r) {
       break;
     case kKeyF1 + 1: r.step = kStepBisector1; break;
     case kKeyF1 + 4: TakeStoredLine(r); break;
-    case kKeyExitCode: r.step = r.noLine ? kStepDone : kStepSelect; break;
+    case kKeyExitCode: r.step = r.noLine ? kMirrorStepDone : kMirrorStepSelect; break;
     default: break;
   }
 }
 
-void OnSecond(MirrorState& r) {
+void OnSecondMirror(MirrorState& r) {
   const PointRequest& p = r.request.pick;
   Cursor().rubber_line = 0;
   if (p.kind == 0) {
@@ -231,18 +231,18 @@ void OnSecond(MirrorState& r) {
       return;
     }
     r.b = b;
-    TakeLine(r, 1);
+    TakeLineMirror(r, 1);
     return;
   }
-  if (p.key == kKeyExitCode) r.step = r.noLine ? kStepFirst : kStepSelect;
+  if (p.key == kKeyExitCode) r.step = r.noLine ? kMirrorStepFirst : kMirrorStepSelect;
 }
 
-void OnSelectKey(MirrorState& r, int32_t key) {
+void OnSelectKeyMirror(MirrorState& r, int32_t key) {
   switch (key) {
-    case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kStepExclude); break;
+    case kKeyF1 + 6: ToggleExclude(r.exclude, r.step, r.savedStep, kMirrorStepExclude); break;
     case kKeyF1 + 7:
       EraseThePreview(r);
-      r.step = SavevarMirrorByEntity() ? kStepPickEntity : kStepFirst;
+      r.step = SavevarMirrorByEntity() ? kStepPickEntity : kMirrorStepFirst;
       break;
     case kKeyF1 + 8: Turn(r, true); break;
     case kKeyF1 + 9: Turn(r, false); break;
@@ -254,7 +254,7 @@ void OnSelectKey(MirrorState& r, int32_t key) {
     }
     case kKeyShiftF1 + 1: {
       bool on = SvCopyMode();
-      msgtoggle(on, kMsgCopyOn, kMsgCopyOff);
+      msgtoggle(on, kMirrorMsgCopyOn, kMirrorMsgCopyOff);
       SetSvCopyMode(on);
       break;
     }
@@ -264,11 +264,11 @@ void OnSelectKey(MirrorState& r, int32_t key) {
     case kKeyExitCode:
       ClearHighlights();
       EraseThePreview(r);
-      r.step = kStepDone;
+      r.step = kMirrorStepDone;
       break;
     default:
       r.pendingKey = key;
-      r.step = kStepEscape;
+      r.step = kMirrorStepEscape;
       break;
   }
 }
@@ -293,7 +293,7 @@ void OnPickEntity(MirrorState& r) {
     r.a = point{e.line.p1};
     r.b = point{e.line.p2};
     r.reference = e;
-    TakeLine(r, -1);
+    TakeLineMirror(r, -1);
     r.referenceShown = 1;
     return;
   }
@@ -301,7 +301,7 @@ void OnPickEntity(MirrorState& r) {
     case kKeyF1:
       SetSavevarMirrorByEntity(false);
       EraseThePreview(r);
-      r.step = kStepFirst;
+      r.step = kMirrorStepFirst;
       break;
     case kKeyF1 + 1: r.step = kStepBisector1; break;
     case kKeyF1 + 4: TakeStoredLine(r); break;
@@ -314,7 +314,7 @@ void OnPickEntity(MirrorState& r) {
     }
     case kKeyExitCode:
       EraseThePreview(r);
-      r.step = kStepDone;
+      r.step = kMirrorStepDone;
       break;
     default: break;
   }
@@ -326,7 +326,7 @@ void OnBisector1(MirrorState& r) {
     if (mirror_pick_line(PickedPoint(p), r.bisector1[0], r.bisector1[1])) r.step = kStepBisector2;
     return;
   }
-  if (p.key == kKeyExitCode) r.step = r.noLine ? kStepFirst : kStepSelect;
+  if (p.key == kKeyExitCode) r.step = r.noLine ? kMirrorStepFirst : kMirrorStepSelect;
 }
 
 void OnBisector2(MirrorState& r) {
@@ -350,7 +350,7 @@ void OnBisector2(MirrorState& r) {
     if (r.previewShown) EraseThePreview(r);
     r.a = x;
     r.b = point{x.x + 100.0 * std::cos(a), x.y + 100.0 * std::sin(a), x.z};
-    TakeLine(r, -1);
+    TakeLineMirror(r, -1);
     return;
   }
   // No line there: the perpendicular bisector of the nearer end of the
@@ -373,7 +373,7 @@ void OnBisector2(MirrorState& r) {
   if (r.previewShown) EraseThePreview(r);
   r.a = na;
   r.b = nb;
-  TakeLine(r, 1);
+  TakeLineMirror(r, 1);
 }
 
 void ApplyIni() {
@@ -528,7 +528,7 @@ int32_t mirror_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     EraseThePreview(r);
     Cursor().rubber_line = 0;
     EndEditing(kSetScratch14);
-    r.step = kStepDone;
+    r.step = kMirrorStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -541,13 +541,13 @@ int32_t mirror_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     r.exclude = 0;
     ApplyIni();
     ApplyCopyKeepsGroupsIni();
-    r.step = SavevarMirrorByEntity() ? kStepPickEntity : kStepFirst;
+    r.step = SavevarMirrorByEntity() ? kStepPickEntity : kMirrorStepFirst;
     return MirrorShow(r);
   }
   switch (r.step) {
-    case kStepFirst: OnFirst(r); break;
-    case kStepSecond: OnSecond(r); break;
-    case kStepSelect: {
+    case kMirrorStepFirst: OnFirstMirror(r); break;
+    case kMirrorStepSecond: OnSecondMirror(r); break;
+    case kMirrorStepSelect: {
       const SelEntsMsgRec& sel = r.request.sel;
       if (sel.result == 0) {
         // The line was checked as it was given; a refused record leaves
@@ -557,19 +557,19 @@ int32_t mirror_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
         else
           wrterri(kMsgMirrorSamePoint, true);
       } else if (sel.result == 2) {
-        OnSelectKey(r, sel.key);
+        OnSelectKeyMirror(r, sel.key);
       }
       break;
     }
-    case kStepEscape:
+    case kMirrorStepEscape:
       if (IsDisplayKey(r.pendingKey)) ShowThePreview(r, 1);
-      r.step = kStepSelect;
+      r.step = kMirrorStepSelect;
       break;
     case kStepPickEntity: OnPickEntity(r); break;
     case kStepBisector1: OnBisector1(r); break;
     case kStepBisector2: OnBisector2(r); break;
-    case kStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
-    default: r.step = kStepDone; break;
+    case kMirrorStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
+    default: r.step = kMirrorStepDone; break;
   }
   return MirrorShow(r);
 }

@@ -25,29 +25,29 @@ namespace {
 
 constexpr int32_t kMsgMoveOffset = 1478;
 constexpr int32_t kCaptionMove = 22;
-constexpr int32_t kCaptionExclude = 1591;
-constexpr int32_t kPromptBase = 361;
+constexpr int32_t kMoveCaptionExclude = 1591;
+constexpr int32_t kMovePromptBase = 361;
 constexpr int32_t kPromptTarget = 362;
-constexpr int32_t kPromptSelect = 363;
-constexpr int32_t kPromptDragMore = 1594;
+constexpr int32_t kMovePromptSelect = 363;
+constexpr int32_t kMovePromptDragMore = 1594;
 constexpr int32_t kPromptZ = 1262;
 constexpr int32_t kMsgOtherLayer = 4150;
-constexpr int32_t kDragArrow = 51;
+constexpr int32_t kMoveDragArrow = 51;
 constexpr const char* kPlaceMarker = "Move Command Undo Cosmetics";
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepBase = 1,
+  kMoveStepDone = 0,
+  kMoveStepBase = 1,
   kStepTarget = 2,
-  kStepSelect = 3,
-  kStepDrag = 4,
-  kStepLayer = 5,
+  kMoveStepSelect = 3,
+  kMoveStepDrag = 4,
+  kMoveStepLayer = 5,
   kStepZFromBase = 6,
   kStepZFromTarget = 7,
   kStepZFromSelect = 8,
   kStepOrderP = 9,
   kStepOrderR = 10,
-  kStepExclude = 11,
+  kMoveStepExclude = 11,
 };
 
 struct OrderKey {
@@ -66,12 +66,12 @@ constexpr OrderKey kOrder[] = {
     {kKeyShiftF1 + 5, 16, 1181, 4278, 4279},
 };
 
-void TakeDisp(MoveState& r, point v) { TakeDisplacement(r.disp, v, move_show_vector); }
+void TakeDispMove(MoveState& r, point v) { TakeDisplacement(r.disp, v, move_show_vector); }
 
 void Cleanup(MoveState& r) {
   drag_mode = 0;
   EndEditing(kSetScratch14);
-  r.step = kStepDone;
+  r.step = kMoveStepDone;
 }
 
 // ---- drawing order -----------------------------------------------------------------------------
@@ -83,7 +83,7 @@ bool PickNear(point p, EntRecord& e) {
   return ent_pick_near(e, p, m, 0, true);
 }
 
-bool Reread(EntRecord& e) {
+bool RereadMove(EntRecord& e) {
   const lgl_addr a = e.addr;
   return ent_get(e, a, false);
 }
@@ -122,10 +122,10 @@ void OrderOne(MoveState& r) {
     Erase(P);
     Marker();
     ent_relink(F, P);
-    Reread(F);
-    Reread(P);
+    RereadMove(F);
+    RereadMove(P);
     ent_relink(P, F);
-    Reread(P);
+    RereadMove(P);
     Draw(P);
     ent_setgrpend(P, true);
   } else {
@@ -136,7 +136,7 @@ void OrderOne(MoveState& r) {
     Erase(P);
     Marker();
     ent_relink(L, P);
-    Reread(P);
+    RereadMove(P);
     Draw(P);
     ent_setgrpend(L, lastEnd);
   }
@@ -144,7 +144,7 @@ void OrderOne(MoveState& r) {
 
 void OrderTwo(MoveState& r, EntRecord& R) {
   EntRecord P = r.picked;
-  Reread(P);
+  RereadMove(P);
   switch (r.orderMode) {
     case kOrderAfter: RelinkShown(R, P); break;
     case kOrderBefore: {
@@ -155,11 +155,11 @@ void OrderTwo(MoveState& r, EntRecord& R) {
         Erase(R);
         Marker();
         ent_relink(R, P);
-        Reread(R);
-        Reread(P);
+        RereadMove(R);
+        RereadMove(P);
         ent_relink(P, R);
-        Reread(P);
-        Reread(R);
+        RereadMove(P);
+        RereadMove(R);
         Draw(P);
         Draw(R);
       } else {
@@ -167,8 +167,8 @@ void OrderTwo(MoveState& r, EntRecord& R) {
         Erase(Q);
         Marker();
         ent_relink(Q, P);
-        Reread(P);
-        Reread(Q);
+        RereadMove(P);
+        RereadMove(Q);
         Draw(P);
         Draw(Q);
       }
@@ -189,19 +189,19 @@ void OrderTwo(MoveState& r, EntRecord& R) {
         Marker();
         if (rHeads) {
           ent_relink(R, P);
-          Reread(I);
-          Reread(R);
+          RereadMove(I);
+          RereadMove(R);
           ent_relink(I, R);
         } else {
           ent_relink(P, R);
-          Reread(I);
-          Reread(P);
+          RereadMove(I);
+          RereadMove(P);
           ent_relink(I, P);
         }
-        Reread(I);
+        RereadMove(I);
         Draw(I);
         EntRecord moved = rHeads ? R : P;
-        Reread(moved);
+        RereadMove(moved);
         Draw(moved);
       }
       break;
@@ -224,15 +224,15 @@ void DisplacementKeys(const MoveState& r) {
 
 int32_t MoveShow(MoveState& r) {
   int32_t next = kResultDone;
-  if (r.step >= kStepBase && r.step <= kStepSelect) wrtlvli(kCaptionMove);
+  if (r.step >= kMoveStepBase && r.step <= kMoveStepSelect) wrtlvli(kCaptionMove);
   switch (r.step) {
-    case kStepBase:
+    case kMoveStepBase:
       DisplacementKeys(r);
       Lblseti(5, 623);
       Lblseti(8, 1428);
       Lblseti(9, 1429);
       lblson1();
-      wrtmsgi(kPromptBase, true);
+      wrtmsgi(kMovePromptBase, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     case kStepTarget:
@@ -240,12 +240,12 @@ int32_t MoveShow(MoveState& r) {
       lblson1();
       wrtmsgi(kPromptTarget, true);
       Cursor().ref_point = r.base;
-      drag_mode = -kDragArrow;
+      drag_mode = -kMoveDragArrow;
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepSelect:
+    case kMoveStepSelect:
       Lblsinit();
-      lblsetti(7, kCaptionExclude, r.excluding != 0);
+      lblsetti(7, kMoveCaptionExclude, r.excluding != 0);
       Lblseti(8, 173);
       Lblseti(9, 174);
       Lblseti(10, 1411);
@@ -256,12 +256,12 @@ int32_t MoveShow(MoveState& r) {
       Lblseti(16, 1428);
       Lblseti(17, 1429);
       if (SvAndCopy()) lblsetti(18, 1280, SavevarCopyKeepsGroups());
-      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      callSelEntsMsg(kMovePromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       return next;
-    case kStepDrag:
-      menuMovedrag(0, kPromptSelect, kPromptDragMore, &r.request.drag, &next);
+    case kMoveStepDrag:
+      menuMovedrag(0, kMovePromptSelect, kMovePromptDragMore, &r.request.drag, &next);
       return next;
-    case kStepLayer: {
+    case kMoveStepLayer: {
       int32_t words[6];
       std::memcpy(words, &r.disp, sizeof words);
       callMenu576(words, &r.request, &next);
@@ -285,7 +285,7 @@ int32_t MoveShow(MoveState& r) {
       wrtmsgi(kOrder[r.orderMode].prompt2, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepExclude:
+    case kMoveStepExclude:
       return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
       Cleanup(r);
@@ -306,7 +306,7 @@ bool OrderKeyPressed(MoveState& r, int32_t key) {
   return false;
 }
 
-void OnBase(MoveState& r) {
+void OnBaseMove(MoveState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
     r.base = PickedPoint(p);
@@ -317,22 +317,22 @@ void OnBase(MoveState& r) {
     point v = Scaled(LastOffset(), f);
     if (!r.is3D) v.z = 0.0;
     r.first = 0;
-    TakeDisp(r, v);
-    r.step = kStepSelect;
+    TakeDispMove(r, v);
+    r.step = kMoveStepSelect;
   };
   switch (p.key) {
-    case kKeyF1: r.step = kStepDrag; break;
+    case kKeyF1: r.step = kMoveStepDrag; break;
     case kKeyF1 + 2:
       r.is3D = r.is3D ? 0 : 1;
       if (r.is3D) r.step = kStepZFromBase;
       break;
     case kKeyF1 + 3:
-      if (r.first) r.step = kStepLayer;
+      if (r.first) r.step = kMoveStepLayer;
       break;
     case kKeyF1 + 4: fromLast(1.0); break;
     case kKeyF1 + 7: fromLast(0.5); break;
     case kKeyF1 + 8: fromLast(2.0); break;
-    case kKeyExitCode: r.step = r.first ? kStepDone : kStepSelect; break;
+    case kKeyExitCode: r.step = r.first ? kMoveStepDone : kMoveStepSelect; break;
     default: OrderKeyPressed(r, p.key); break;
   }
 }
@@ -345,34 +345,34 @@ void OnTarget(MoveState& r) {
     // The points' z never enters: dz is the value given for 3D, or 0.
     const point v{r.target.x - r.base.x, r.target.y - r.base.y, r.is3D ? r.disp.z : 0.0};
     r.first = 0;
-    TakeDisp(r, v);
-    r.step = kStepSelect;
+    TakeDispMove(r, v);
+    r.step = kMoveStepSelect;
     return;
   }
   switch (p.key) {
-    case kKeyF1: r.step = kStepDrag; break;
+    case kKeyF1: r.step = kMoveStepDrag; break;
     case kKeyF1 + 2:
       r.is3D = r.is3D ? 0 : 1;
       if (r.is3D) r.step = kStepZFromTarget;
       break;
     case kKeyF1 + 3:
-      if (r.first) r.step = kStepLayer;
+      if (r.first) r.step = kMoveStepLayer;
       break;
-    case kKeyExitCode: r.step = r.first ? kStepBase : kStepSelect; break;
+    case kKeyExitCode: r.step = r.first ? kMoveStepBase : kMoveStepSelect; break;
     default: break;
   }
 }
 
-void OnSelectKey(MoveState& r, int32_t key) {
+void OnSelectKeyMove(MoveState& r, int32_t key) {
   switch (key) {
-    case kKeyF1 + 6: ToggleExclude(r.excluding, r.step, r.returnStep, kStepExclude); break;
-    case kKeyF1 + 7: r.step = kStepBase; break;
-    case kKeyF1 + 8: TakeDisp(r, Scaled(r.disp, -1.0)); break;
-    case kKeyF1 + 9: TakeDisp(r, vec_rot90(r.disp)); break;
+    case kKeyF1 + 6: ToggleExclude(r.excluding, r.step, r.returnStep, kMoveStepExclude); break;
+    case kKeyF1 + 7: r.step = kMoveStepBase; break;
+    case kKeyF1 + 8: TakeDispMove(r, Scaled(r.disp, -1.0)); break;
+    case kKeyF1 + 9: TakeDispMove(r, vec_rot90(r.disp)); break;
     case kKeyShiftF1:
       if (r.excluding) ClearHighlights();
       r.excluding = 0;
-      r.step = kStepLayer;
+      r.step = kMoveStepLayer;
       break;
     case kKeyShiftF1 + 1: {
       bool on = SvAndCopy();
@@ -387,16 +387,16 @@ void OnSelectKey(MoveState& r, int32_t key) {
     case kKeyShiftF1 + 4:
       if (r.excluding) ClearHighlights();
       r.excluding = 0;
-      r.step = kStepDrag;
+      r.step = kMoveStepDrag;
       break;
-    case kKeyShiftF1 + 5: TakeDisp(r, Scaled(r.disp, 0.5)); break;
-    case kKeyShiftF1 + 6: TakeDisp(r, Scaled(r.disp, 2.0)); break;
+    case kKeyShiftF1 + 5: TakeDispMove(r, Scaled(r.disp, 0.5)); break;
+    case kKeyShiftF1 + 6: TakeDispMove(r, Scaled(r.disp, 2.0)); break;
     case kKeyShiftF1 + 7:
       if (SvAndCopy()) ToggleKeepGroups();
       break;
     case kKeyExitCode:
       ClearHighlights();
-      r.step = kStepDone;
+      r.step = kMoveStepDone;
       break;
     default: break;
   }
@@ -411,7 +411,7 @@ void OnOrderP(MoveState& r) {
       SetSavevarOrderRegen(on);
     } else if (p.key == kKeyExitCode) {
       ClearHighlights();
-      r.step = kStepBase;
+      r.step = kMoveStepBase;
     }
     return;
   }
@@ -502,7 +502,7 @@ int32_t move_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
     r.disp = point{0.0, 0.0, 0.0};
     ssClear(kSetScratch14);
     ssClear(kSetScratch15);
-    r.step = kStepBase;
+    r.step = kMoveStepBase;
     r.first = 1;
     r.is3D = 0;
     r.excluding = 0;
@@ -511,30 +511,30 @@ int32_t move_state(int32_t /*menu*/, uint8_t action, void** record, void** /*arg
     return MoveShow(r);
   }
   switch (r.step) {
-    case kStepBase: OnBase(r); break;
+    case kMoveStepBase: OnBaseMove(r); break;
     case kStepTarget: OnTarget(r); break;
-    case kStepSelect: {
+    case kMoveStepSelect: {
       const SelEntsMsgRec& sel = r.request.sel;
       if (sel.result == 0) {
         MoveSelection(r.mode, r.disp, r.excluding != 0);
         EndRun();
       } else if (sel.result == 2) {
-        OnSelectKey(r, sel.key);
+        OnSelectKeyMove(r, sel.key);
       }
       break;
     }
-    case kStepDrag: r.step = kStepBase; break;
-    case kStepLayer: r.step = kStepSelect; break;
+    case kMoveStepDrag: r.step = kMoveStepBase; break;
+    case kMoveStepLayer: r.step = kMoveStepSelect; break;
     case kStepZFromBase:
     case kStepZFromTarget:
     case kStepZFromSelect:
       if (!std::isfinite(r.disp.z)) r.disp.z = 0.0;
-      r.step = r.step == kStepZFromTarget ? kStepTarget : kStepSelect;
+      r.step = r.step == kStepZFromTarget ? kStepTarget : kMoveStepSelect;
       break;
     case kStepOrderP: OnOrderP(r); break;
     case kStepOrderR: OnOrderR(r); break;
-    case kStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.returnStep); break;
-    default: r.step = kStepDone; break;
+    case kMoveStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.returnStep); break;
+    default: r.step = kMoveStepDone; break;
   }
   return MoveShow(r);
 }

@@ -29,17 +29,17 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionDrag = 277;
-constexpr int32_t kPromptThreshold = 1255;
+constexpr int32_t kMoveDragPromptThreshold = 1255;
 constexpr int32_t kPromptDropOne = 1605;
 constexpr int32_t kPromptDropMany = 1606;
 constexpr int32_t kPromptHandle = 1595;
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepSelect = 1,
-  kStepThreshold = 2,
+  kMoveDragStepDone = 0,
+  kMoveDragStepSelect = 1,
+  kMoveDragStepThreshold = 2,
   kStepDrop = 3,
-  kStepEscape = 4,
+  kMoveDragStepEscape = 4,
   kStepHandle = 5,
 };
 
@@ -78,7 +78,7 @@ void EmptySelection(MovedragState& r) {
   r.count = 0;
 }
 
-void StopDrag() {
+void StopDragMoveDrag() {
   drag_mode = 0;
   Cursor().rubber_line = 0;
 }
@@ -133,7 +133,7 @@ void Drop(MovedragState& r, const MovedragArgs& a, point drop) {
   const bool copying = Copying(a);
   EditPass pass(copying, {kSetScratch14, kSetScratch15});
   stopgroup_all();
-  r.step = kStepSelect;
+  r.step = kMoveDragStepSelect;
   if (copying) ssClear(kSetScratch14);
   else unhilite_all(false, false, false);
   const point disp = movedrag_offset(r.handle, drop);
@@ -164,10 +164,10 @@ void Drop(MovedragState& r, const MovedragArgs& a, point drop) {
 
 // ---- display -----------------------------------------------------------------------------------
 
-int32_t Show(MovedragState& r, const MovedragArgs& a) {
+int32_t ShowMoveDrag(MovedragState& r, const MovedragArgs& a) {
   int32_t next = kResultDone;
   switch (r.step) {
-    case kStepSelect: {
+    case kMoveDragStepSelect: {
       wrtlvli(kCaptionDrag);
       Lblsinit();
       Lblseti(10, 594);
@@ -178,9 +178,9 @@ int32_t Show(MovedragState& r, const MovedragArgs& a) {
       callSelEntsMsg(empty ? a.first : a.second, &r.selMode, r.fence, &r.request.sel, &next);
       return next;
     }
-    case kStepThreshold:
+    case kMoveDragStepThreshold:
       r.threshold = SavevarDragBoxThreshold();
-      callGetint_r(kPromptThreshold, &r.threshold, 4, 0, &next, &r.request.count);
+      callGetint_r(kMoveDragPromptThreshold, &r.threshold, 4, 0, &next, &r.request.count);
       return next;
     case kStepDrop: {
       wrtmsgi(r.count <= 1 ? kPromptDropOne : kPromptDropMany, true);
@@ -203,7 +203,7 @@ int32_t Show(MovedragState& r, const MovedragArgs& a) {
       r.request.pick.directKeys = 0;
       return next;
     }
-    case kStepEscape:
+    case kMoveDragStepEscape:
       callGlobalesc(r.request.pick.key, &r.request.escape, &next);
       return next;
     case kStepHandle:
@@ -214,14 +214,14 @@ int32_t Show(MovedragState& r, const MovedragArgs& a) {
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     default:
-      StopDrag();
+      StopDragMoveDrag();
       EndEditing(kSetScratch14);
-      r.step = kStepDone;
+      r.step = kMoveDragStepDone;
       return kResultDone;
   }
 }
 
-void OnSelect(MovedragState& r, const MovedragArgs& a) {
+void OnSelectMoveDrag(MovedragState& r, const MovedragArgs& a) {
   const SelEntsMsgRec& sel = r.request.sel;
   if (sel.result == 0) {
     Select(r);
@@ -229,7 +229,7 @@ void OnSelect(MovedragState& r, const MovedragArgs& a) {
   }
   if (sel.result != 2) return;
   switch (sel.key) {
-    case kKeyF1 + 9: r.step = kStepThreshold; break;
+    case kKeyF1 + 9: r.step = kMoveDragStepThreshold; break;
     case kKeyShiftF1:
       if (a.mode == 0) {
         bool on = SvAndCopy();
@@ -257,7 +257,7 @@ void OnSelect(MovedragState& r, const MovedragArgs& a) {
       Redraw15();
       ssClear(kSetHilite);
       ssClear(kSetScratch15);
-      r.step = kStepDone;
+      r.step = kMoveDragStepDone;
       break;
     default: break;
   }
@@ -277,12 +277,12 @@ void OnHandle(MovedragState& r) {
     r.count = ssLength(kSetScratch15);
   } else if (p.key == kKeyExitCode) {
     EmptySelection(r);
-    r.step = kStepSelect;
+    r.step = kMoveDragStepSelect;
   }
 }
 
 void OnDrop(MovedragState& r, const MovedragArgs& a) {
-  StopDrag();
+  StopDragMoveDrag();
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
     Drop(r, a, PickedPoint(p));
@@ -292,9 +292,9 @@ void OnDrop(MovedragState& r, const MovedragArgs& a) {
     if (Copying(a)) ToggleKeepGroups();
   } else if (p.key == kKeyExitCode) {
     EmptySelection(r);
-    r.step = kStepSelect;
+    r.step = kMoveDragStepSelect;
   } else {
-    r.step = kStepEscape;
+    r.step = kMoveDragStepEscape;
   }
 }
 
@@ -345,36 +345,36 @@ int32_t movedrag_state(int32_t /*menu*/, uint8_t action, void** record, void** a
   MovedragState& r = OwnRecord<MovedragState>(record);
   const MovedragArgs a = Args(args);
   if (action == kActionCancel) {
-    StopDrag();
-    if (r.step == kStepDrop || r.step == kStepEscape) Redraw15();
+    StopDragMoveDrag();
+    if (r.step == kStepDrop || r.step == kMoveDragStepEscape) Redraw15();
     EndEditing(kSetScratch14);
-    r.step = kStepDone;
+    r.step = kMoveDragStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
     ssClear(kSetScratch15);
     r.count = 0;
-    r.step = kStepSelect;
+    r.step = kMoveDragStepSelect;
     if (!Read_Ini_Bool("General", "AndCopyRemembersStatus", true)) SetSvAndCopy(false);
     if (!Read_Ini_Bool("General", "MultiRemembersStatus", true)) SetMultiSelectOn(false);
-    return Show(r, a);
+    return ShowMoveDrag(r, a);
   }
   switch (r.step) {
-    case kStepSelect: OnSelect(r, a); break;
-    case kStepThreshold:
+    case kMoveDragStepSelect: OnSelectMoveDrag(r, a); break;
+    case kMoveDragStepThreshold:
       if (r.threshold >= kDragThresholdMin && r.threshold <= kDragThresholdMax)
         SetSavevarDragBoxThreshold(r.threshold);
-      r.step = kStepSelect;
+      r.step = kMoveDragStepSelect;
       break;
     case kStepHandle: OnHandle(r); break;
     case kStepDrop: OnDrop(r, a); break;
-    case kStepEscape:
+    case kMoveDragStepEscape:
       r.step = kStepDrop;
       r.count = ssLength(kSetScratch15);
       break;
-    default: r.step = kStepDone; break;
+    default: r.step = kMoveDragStepDone; break;
   }
-  return Show(r, a);
+  return ShowMoveDrag(r, a);
 }
 
 }  // namespace krvn

@@ -26,13 +26,13 @@ namespace krvn {
 namespace {
 
 // Break points closer than this to an end count as that end.
-constexpr double kEndTol = 1e-9;
+constexpr double kPartialEraseEndTol = 1e-9;
 // An ellipse whose second radius is below this has no interior to cut.
 constexpr double kRadiusTol = 1e-9;
 constexpr double kAngleTol = 1e-9;
 constexpr int32_t kKeyLayerSearch = kKeyF1 + 5;  // F6
 constexpr int32_t kLabelLevel = 156;
-constexpr int32_t kLabelLayerSearch = 15;
+constexpr int32_t kPartialEraseLabelLayerSearch = 15;
 constexpr int32_t kWallLineTag = 100;
 
 enum PeraseStep : int32_t {
@@ -49,7 +49,7 @@ bool Cuttable(int32_t kind) {
 }
 
 // s lies counter-clockwise from a1 before a2 (all in [0, 2 pi)).
-bool betweenang(double s, double a1, double a2) {
+bool betweenangPartialErase(double s, double a1, double a2) {
   return ang_norm(s - a1) <= ang_norm(a2 - a1);
 }
 
@@ -67,7 +67,7 @@ void OrderBreaks(double& a1, double& a2, double s) {
   a1 = ang_norm(a1);
   a2 = ang_norm(a2);
   s = ang_norm(s);
-  if (!betweenang(s, a1, a2)) std::swap(a1, a2);
+  if (!betweenangPartialErase(s, a1, a2)) std::swap(a1, a2);
   a2 = ang_above(a2, a1);
 }
 
@@ -92,7 +92,7 @@ void SplitOff(EntRecord& e, Shape shape) {
   if (ent_get(b, copy.addr, false)) ent_draw_dl(b, 1, true);
 }
 
-point Foot(const point& p1, const point& p2, const point& p) {
+point FootPartialErase(const point& p1, const point& p2, const point& p) {
   const double dx = p2.x - p1.x, dy = p2.y - p1.y;
   const double len2 = dx * dx + dy * dy;
   if (!(len2 > 0)) return p1;
@@ -109,8 +109,8 @@ point NewEnd(const EntRecord& e, const point& q, double keptZ) {
 
 void perase_line(EntRecord& e, const point& second, const point& first) {
   const point p1 = e.line.p1, p2 = e.line.p2;
-  const point q1 = Foot(p1, p2, first), q2 = Foot(p1, p2, second);
-  const int32_t c1 = between(p1, p2, q1, kEndTol), c2 = between(p1, p2, q2, kEndTol);
+  const point q1 = FootPartialErase(p1, p2, first), q2 = FootPartialErase(p1, p2, second);
+  const int32_t c1 = between(p1, p2, q1, kPartialEraseEndTol), c2 = between(p1, p2, q2, kPartialEraseEndTol);
   const bool in1 = c1 == 0, in2 = c2 == 0;
   if (!in1 && !in2) return;
   if (in1 != in2) {
@@ -201,7 +201,7 @@ void perase_ellipse(EntRecord& e, const point& second, const point& first, const
   CutArc(e, s0, e0, a1, a2, SetEllipseAngles);
 }
 
-int32_t AskPoint(PeraseState& s, int32_t prompt) {
+int32_t AskPointPartialErase(PeraseState& s, int32_t prompt) {
   wrtlvli(kLabelLevel);
   wrtmsgi(prompt, true);
   int32_t next = kResultDone;
@@ -215,22 +215,22 @@ void EndCleanup() {
   ssClear(kSelSetPartialErase);
 }
 
-int32_t Show(PeraseState& s) {
+int32_t ShowPartialErase(PeraseState& s) {
   switch (s.step) {
     case kPerasePick:
       Lblsinit();
-      lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+      lblsetti(6, kPartialEraseLabelLayerSearch, SavevarLayerSearch());
       lblson1();
-      return AskPoint(s, kMsgPartialPick);
+      return AskPointPartialErase(s, kMsgPartialPick);
     case kPeraseFirst:
       lblsinit1();
-      return AskPoint(s, kMsgPartialFirst);
+      return AskPointPartialErase(s, kMsgPartialFirst);
     case kPeraseSecond:
       lblsinit1();
-      return AskPoint(s, kMsgPartialSecond);
+      return AskPointPartialErase(s, kMsgPartialSecond);
     case kPeraseSide:
       lblsinit1();
-      return AskPoint(s, s.kind == kEntEllipse ? kMsgPartialSideEllipse : kMsgPartialSide);
+      return AskPointPartialErase(s, s.kind == kEntEllipse ? kMsgPartialSideEllipse : kMsgPartialSide);
     default:
       EndCleanup();
       return kResultDone;
@@ -283,7 +283,7 @@ void BackToPick(PeraseState& s) {
   s.step = kPerasePick;
 }
 
-void Cut(PeraseState& s, bool withSide) {
+void CutPartialErase(PeraseState& s, bool withSide) {
   EntRecord& e = s.ent;
   if (!perase_single(kSelSetPartialErase, e)) {
     s.step = kPerasePick;
@@ -334,7 +334,7 @@ ArcPieces perase_arc_pieces(double start, double end, double a1, double a2) {
     end = a1;
   } else if (in2 && !in1) {
     start = a2;
-  } else if (betweenang(ang_norm(end), ang_norm(a1), ang_norm(a2))) {
+  } else if (betweenangPartialErase(ang_norm(end), ang_norm(a1), ang_norm(a2))) {
     start = a2;
     end = a1;
   } else {
@@ -407,7 +407,7 @@ int32_t perase_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
   }
   if (action == kActionEnter) {
     s.step = kPerasePick;
-    return Show(s);
+    return ShowPartialErase(s);
   }
   const bool isPoint = s.request.kind == 0;
   const point p{s.request.point[0], s.request.point[1], s.request.point[2]};
@@ -435,7 +435,7 @@ int32_t perase_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     case kPeraseSecond:
       if (isPoint) {
         s.second = p;
-        Cut(s, false);
+        CutPartialErase(s, false);
       } else if (key == kKeyExitCode) {
         BackToPick(s);
       }
@@ -443,7 +443,7 @@ int32_t perase_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     case kPeraseSide:
       if (isPoint) {
         s.side = p;
-        Cut(s, true);
+        CutPartialErase(s, true);
       } else if (key == kKeyExitCode) {
         BackToPick(s);
       }
@@ -452,7 +452,7 @@ int32_t perase_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       s.step = kPeraseEnd;
       break;
   }
-  return Show(s);
+  return ShowPartialErase(s);
 }
 
 void RegisterPartialEraseStates() { RegisterStateProc(kMenuPartialErase, &perase_state); }

@@ -33,19 +33,19 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionRotate = 26;
-constexpr int32_t kCaptionExclude = 1591;
+constexpr int32_t kRotateCaptionExclude = 1591;
 constexpr int32_t kPromptCentre = 327;
 constexpr int32_t kMsgAngleReadout = 328;
-constexpr int32_t kPromptSelect = 329;
+constexpr int32_t kRotatePromptSelect = 329;
 constexpr int32_t kPromptAngle = 330;
-constexpr int32_t kPromptThreshold = 1255;
+constexpr int32_t kRotatePromptThreshold = 1255;
 constexpr int32_t kPromptStartDir = 1659;
 constexpr int32_t kPromptDragMany = 1836;
 constexpr int32_t kPromptDragOne = 1837;
-constexpr int32_t kPromptPick = 4890;
-constexpr int32_t kMsgNothingPicked = 101;
+constexpr int32_t kRotatePromptPick = 4890;
+constexpr int32_t kRotateMsgNothingPicked = 101;
 constexpr int32_t kLabelPickMode = 1300;
-constexpr int32_t kLabelOwnCentre = 1301;
+constexpr int32_t kRotateLabelOwnCentre = 1301;
 constexpr int32_t kLabelOptFlag = 1381;
 constexpr int32_t kLabelAndCopy = 581;
 constexpr int32_t kLabelDrag = 1395;
@@ -56,26 +56,26 @@ constexpr int32_t kThresholdMin = -1;
 constexpr int32_t kThresholdMax = 99999;
 
 enum : int32_t {
-  kStepDone = 0,
+  kRotateStepDone = 0,
   kStepCentre = 1,
-  kStepSelect = 3,
+  kRotateStepSelect = 3,
   kStepAngle = 4,
-  kStepEscape = 6,
+  kRotateStepEscape = 6,
   kStepStartDir = 7,
-  kStepThreshold = 8,
-  kStepDrag = 9,
-  kStepPick = 10,
-  kStepExclude = 11,
+  kRotateStepThreshold = 8,
+  kRotateStepDrag = 9,
+  kRotateStepPick = 10,
+  kRotateStepExclude = 11,
   kStepPickAngle = 14,
 };
 
-void Toggle(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
+void ToggleRotate(bool (*get)(), void (*set)(bool), int32_t on, int32_t off) {
   bool v = get();
   msgtoggle(v, on, off);
   set(v);
 }
 
-void StopDrag() {
+void StopDragRotate() {
   drag_mode = 0;
   Cursor().rubber_line = 0;
 }
@@ -121,7 +121,7 @@ bool TurnOne(EntRecord& e, point centre, double a) {
 
 // Walks the mode into the sources' set before anything changes, so that
 // the pass never meets its own results.
-int32_t Collect(ModeRecord& mode, int32_t into, bool excluding, bool setWalk) {
+int32_t CollectRotate(ModeRecord& mode, int32_t into, bool excluding, bool setWalk) {
   if (!setWalk) return CollectSources(mode, into, excluding);
   int32_t n = 0;
   lgl_addr a;
@@ -145,7 +145,7 @@ int32_t RotatePass(RotateState& r, ModeRecord& mode, double angle, bool highligh
   ssClear(kSetScratch15);
   if (copying) stopgroup_all();
   const int32_t sources = copying ? kSetScratch15 : kSetScratch14;
-  Collect(mode, sources, r.exclude != 0, setWalk);
+  CollectRotate(mode, sources, r.exclude != 0, setWalk);
   int32_t count = 0;
   ForEachInSet(sources, [&](EntRecord& e) {
     if (brkchk() != 0) return false;
@@ -187,7 +187,7 @@ int32_t RotatePass(RotateState& r, ModeRecord& mode, double angle, bool highligh
   return count;
 }
 
-int32_t AskPoint(RotateState& r, int32_t prompt) {
+int32_t AskPointRotate(RotateState& r, int32_t prompt) {
   int32_t next = kResultDone;
   wrtmsgi(prompt, true);
   callGetpoint(0, &r.request.pick, 0, &next);
@@ -222,13 +222,13 @@ int32_t RotateShow(RotateState& r) {
       Lblsinit();
       Lblseti(1, 665);
       Lblseti(3, kLabelPickMode);
-      Lblseti(4, kLabelOwnCentre);
+      Lblseti(4, kRotateLabelOwnCentre);
       lblson1();
-      return AskPoint(r, kPromptCentre);
-    case kStepSelect: {
+      return AskPointRotate(r, kPromptCentre);
+    case kRotateStepSelect: {
       const bool drag = SvRotateDrag();
       Lblsinit();
-      if (!drag) lblsetti(7, kCaptionExclude, r.exclude != 0);
+      if (!drag) lblsetti(7, kRotateCaptionExclude, r.exclude != 0);
       Lblseti(8, 159);
       Lblseti(9, 164);
       Lblseti(10, 160);
@@ -240,11 +240,11 @@ int32_t RotateShow(RotateState& r) {
         if (ssLength(kSetHilite) == 0) lblsetti(15, 649, r.keepAdding != 0);
       }
       Lblseti(16, kLabelPickMode);
-      lblsetti(17, kLabelOwnCentre, SavevarRotOwnCentre());
+      lblsetti(17, kRotateLabelOwnCentre, SavevarRotOwnCentre());
       if (SvRotAndCopy()) lblsetti(18, 1280, SavevarCopyKeepsGroups());
       if (ssLength(kSetHilite) != 0 && r.keepAdding) Lblseti(19, 125);
       AngleReadout(r);
-      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      callSelEntsMsg(kRotatePromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       return next;
     }
     case kStepAngle:
@@ -258,40 +258,40 @@ int32_t RotateShow(RotateState& r) {
       setrefpnt(r.centre);
       Cursor().ref_point = r.centre;
       Cursor().rubber_line = 1;
-      return AskPoint(r, kPromptStartDir);
-    case kStepThreshold:
+      return AskPointRotate(r, kPromptStartDir);
+    case kRotateStepThreshold:
       r.threshold = SavevarDragBoxThreshold();
-      callGetint_r(kPromptThreshold, &r.threshold, 6, 0, &next, &r.request.count);
+      callGetint_r(kRotatePromptThreshold, &r.threshold, 6, 0, &next, &r.request.count);
       return next;
-    case kStepDrag:
+    case kRotateStepDrag:
       Lblsinit();
       lblson1();
       ShowDragPreview(r);
       setrefpnt(r.centre);
       Cursor().ref_point = r.centre;
       Cursor().rubber_line = 1;
-      return AskPoint(r, ssLength(kSetRotCollect) >= 2 ? kPromptDragMany : kPromptDragOne);
-    case kStepPick:
+      return AskPointRotate(r, ssLength(kSetRotCollect) >= 2 ? kPromptDragMany : kPromptDragOne);
+    case kRotateStepPick:
       Lblsinit();
       Lblseti(8, 159);
       Lblseti(9, 164);
       lblsetti(12, kLabelAndCopy, SvRotAndCopy());
       lblsetti(14, kLabelAbsolute, SavevarRotAbsolute());
-      lblsetti(17, kLabelOwnCentre, SavevarRotOwnCentre());
+      lblsetti(17, kRotateLabelOwnCentre, SavevarRotOwnCentre());
       lblson1();
       AngleReadout(r);
-      return AskPoint(r, kPromptPick);
-    case kStepEscape:
+      return AskPointRotate(r, kRotatePromptPick);
+    case kRotateStepEscape:
       callGlobalesc(r.pendingKey, &r.request.escape, &next);
       return next;
-    case kStepExclude: return ShowExclude(r.mode, r.fence, &r.request.sel);
+    case kRotateStepExclude: return ShowExclude(r.mode, r.fence, &r.request.sel);
     default:
-      StopDrag();
+      StopDragRotate();
       if (ssLength(kSetHilite) != 0) ClearHighlights();
       ssClear(kSetScratch14);
       ssClear(kSetScratch15);
       ssClear(kSetRotCollect);
-      r.step = kStepDone;
+      r.step = kRotateStepDone;
       return kResultDone;
   }
 }
@@ -301,7 +301,7 @@ int32_t RotateShow(RotateState& r) {
 void Escape(RotateState& r, int32_t key, int32_t back) {
   r.pendingKey = key;
   r.escapeStep = back;
-  r.step = kStepEscape;
+  r.step = kRotateStepEscape;
 }
 
 void OnCentre(RotateState& r) {
@@ -313,7 +313,7 @@ void OnCentre(RotateState& r) {
     SetSvRotCentre(q);
     SetSavevarRotPick(false);
     SetSavevarRotOwnCentre(false);
-    r.step = kStepSelect;
+    r.step = kRotateStepSelect;
     return;
   }
   switch (p.key) {
@@ -322,25 +322,25 @@ void OnCentre(RotateState& r) {
       r.centre = OffsetFinite(c) ? c : point{0, 0, 0};
       SetSavevarRotPick(false);
       SetSavevarRotOwnCentre(false);
-      r.step = kStepSelect;
+      r.step = kRotateStepSelect;
       break;
     }
     case kKeyF1 + 2:
       SetSavevarRotPick(true);
       SetSavevarRotOwnCentre(false);
-      r.step = kStepPick;
+      r.step = kRotateStepPick;
       break;
     case kKeyF1 + 3:
       SetSavevarRotPick(false);
       SetSavevarRotOwnCentre(true);
-      r.step = kStepSelect;
+      r.step = kRotateStepSelect;
       break;
     case kKeyF1 + 4:
       r.exclude = 1;
       r.savedStep = kStepCentre;
-      r.step = kStepExclude;
+      r.step = kRotateStepExclude;
       break;
-    case kKeyExitCode: r.step = r.showAngle ? kStepDone : kStepSelect; break;
+    case kKeyExitCode: r.step = r.showAngle ? kRotateStepDone : kRotateStepSelect; break;
     default: Escape(r, p.key, kStepCentre); break;
   }
 }
@@ -374,17 +374,17 @@ void Gather(RotateState& r) {
   if (r.count >= 1 && !r.keepAdding) {
     TakeCollected(r);
     wrtcountmsg(r.count);
-    r.step = SavevarRotPick() || SavevarRotOwnCentre() ? kStepDrag : kStepStartDir;
+    r.step = SavevarRotPick() || SavevarRotOwnCentre() ? kRotateStepDrag : kStepStartDir;
   } else if (r.count > 0) {
     rotate_counts_msg(walked, r.count);
   }
 }
 
-void OnSelectKey(RotateState& r, int32_t key) {
+void OnSelectKeyRotate(RotateState& r, int32_t key) {
   const bool drag = SvRotateDrag();
   switch (key) {
     case kKeyF1 + 6:
-      if (!drag) ToggleExclude(r.exclude, r.step, r.savedStep, kStepExclude);
+      if (!drag) ToggleExclude(r.exclude, r.step, r.savedStep, kRotateStepExclude);
       break;
     case kKeyF1 + 7:
       SetSvRotateDrag(false);
@@ -398,17 +398,17 @@ void OnSelectKey(RotateState& r, int32_t key) {
       r.step = kStepCentre;
       r.showAngle = 1;
       break;
-    case kKeyShiftF1: Toggle(SavevarEntOptFlag, SetSavevarEntOptFlag, 5008, 5009); break;
-    case kKeyShiftF1 + 1: Toggle(SvRotAndCopy, SetSvRotAndCopy, 1465, 1466); break;
+    case kKeyShiftF1: ToggleRotate(SavevarEntOptFlag, SetSavevarEntOptFlag, 5008, 5009); break;
+    case kKeyShiftF1 + 1: ToggleRotate(SvRotAndCopy, SetSvRotAndCopy, 1465, 1466); break;
     case kKeyShiftF1 + 2:
-      Toggle(SvRotateDrag, SetSvRotateDrag, 1657, 1658);
+      ToggleRotate(SvRotateDrag, SetSvRotateDrag, 1657, 1658);
       if (SvRotateDrag() && r.exclude) {
         ClearHighlights();
         r.exclude = 0;
       }
       break;
     case kKeyShiftF1 + 3:
-      if (drag) r.step = kStepThreshold;
+      if (drag) r.step = kRotateStepThreshold;
       break;
     case kKeyShiftF1 + 4:
       if (drag && ssLength(kSetRotCollect) == 0) {
@@ -417,7 +417,7 @@ void OnSelectKey(RotateState& r, int32_t key) {
         r.keepAdding = on ? 1 : 0;
       }
       break;
-    case kKeyShiftF1 + 5: r.step = kStepPick; break;
+    case kKeyShiftF1 + 5: r.step = kRotateStepPick; break;
     case kKeyShiftF1 + 6: SetSavevarRotOwnCentre(!SavevarRotOwnCentre()); break;
     case kKeyShiftF1 + 7:
       if (SvRotAndCopy()) ToggleKeepGroups();
@@ -431,16 +431,16 @@ void OnSelectKey(RotateState& r, int32_t key) {
       break;
     case kKeyExitCode:
       ClearHighlights();
-      r.step = kStepDone;
+      r.step = kRotateStepDone;
       break;
-    default: Escape(r, key, kStepSelect); break;
+    default: Escape(r, key, kRotateStepSelect); break;
   }
 }
 
-void OnSelect(RotateState& r) {
+void OnSelectRotate(RotateState& r) {
   const SelEntsMsgRec& sel = r.request.sel;
   if (sel.result == 2) {
-    OnSelectKey(r, sel.key);
+    OnSelectKeyRotate(r, sel.key);
     return;
   }
   if (sel.result != 0) return;
@@ -455,7 +455,7 @@ void OnSelect(RotateState& r) {
 }
 
 void OnDrag(RotateState& r) {
-  StopDrag();
+  StopDragRotate();
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
     const point q = PickedPoint(p);
@@ -466,19 +466,19 @@ void OnDrag(RotateState& r) {
     else rotate_ents(r, m, turn, true, true, false);
     if (!SvRotAndCopy()) {
       EmptyCollected();
-      r.step = kStepSelect;
+      r.step = kRotateStepSelect;
     }
     return;
   }
   if (p.key == kKeyExitCode) {
     EmptyCollected();
-    r.step = kStepSelect;
+    r.step = kRotateStepSelect;
   } else {
-    Escape(r, p.key, kStepDrag);
+    Escape(r, p.key, kRotateStepDrag);
   }
 }
 
-void OnPick(RotateState& r) {
+void OnPickRotate(RotateState& r) {
   const PointRequest& p = r.request.pick;
   if (p.kind == 0) {
     const point q = PickedPoint(p);
@@ -488,7 +488,7 @@ void OnPick(RotateState& r) {
     mode_init1(scope);
     EntRecord e;
     if (!ent_pick_near(e, q, scope, 0, false)) {
-      wrterri(kMsgNothingPicked, true);
+      wrterri(kRotateMsgNothingPicked, true);
       return;
     }
     ModeRecord one;
@@ -508,27 +508,27 @@ void OnPick(RotateState& r) {
       SetSavevarRotAngle(-SavevarRotAngle());
       r.showAngle = 1;
       break;
-    case kKeyShiftF1 + 1: Toggle(SvRotAndCopy, SetSvRotAndCopy, 1465, 1466); break;
-    case kKeyShiftF1 + 3: Toggle(SavevarRotAbsolute, SetSavevarRotAbsolute, 4891, 4892); break;
+    case kKeyShiftF1 + 1: ToggleRotate(SvRotAndCopy, SetSvRotAndCopy, 1465, 1466); break;
+    case kKeyShiftF1 + 3: ToggleRotate(SavevarRotAbsolute, SetSavevarRotAbsolute, 4891, 4892); break;
     case kKeyShiftF1 + 6: SetSavevarRotOwnCentre(!SavevarRotOwnCentre()); break;
     case kKeyExitCode: r.step = kStepCentre; break;
-    default: Escape(r, p.key, kStepPick); break;
+    default: Escape(r, p.key, kRotateStepPick); break;
   }
 }
 
-void Continue(RotateState& r) {
+void ContinueRotate(RotateState& r) {
   switch (r.step) {
     case kStepCentre: OnCentre(r); break;
-    case kStepSelect: OnSelect(r); break;
+    case kRotateStepSelect: OnSelectRotate(r); break;
     case kStepAngle:
     case kStepPickAngle:
       // An angle that is not a number is asked again.
       if (!std::isfinite(r.entry)) break;
       SetSavevarRotAngle(r.entry);
       r.showAngle = 1;
-      r.step = r.step == kStepAngle ? kStepSelect : kStepPick;
+      r.step = r.step == kStepAngle ? kRotateStepSelect : kRotateStepPick;
       break;
-    case kStepEscape:
+    case kRotateStepEscape:
       if (ssLength(kSetRotCollect) != 0) {
         TimeTrack track;
         ssHilite(kSetRotCollect, true, true, true, true);
@@ -542,23 +542,23 @@ void Continue(RotateState& r) {
         const point q = PickedPoint(p);
         if (!OffsetFinite(q)) break;
         r.startAngle = rotate_pt_angle(r.centre, q);
-        r.step = kStepDrag;
+        r.step = kRotateStepDrag;
       } else if (p.key == kKeyExitCode) {
         EmptyCollected();
-        r.step = kStepSelect;
+        r.step = kRotateStepSelect;
       } else {
         Escape(r, p.key, kStepStartDir);
       }
       break;
     }
-    case kStepThreshold:
+    case kRotateStepThreshold:
       if (r.threshold >= kThresholdMin && r.threshold <= kThresholdMax) SetSavevarDragBoxThreshold(r.threshold);
-      r.step = kStepSelect;
+      r.step = kRotateStepSelect;
       break;
-    case kStepDrag: OnDrag(r); break;
-    case kStepPick: OnPick(r); break;
-    case kStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
-    default: r.step = kStepDone; break;
+    case kRotateStepDrag: OnDrag(r); break;
+    case kRotateStepPick: OnPickRotate(r); break;
+    case kRotateStepExclude: ContinueExclude(r.request.sel, r.mode, r.step, r.savedStep); break;
+    default: r.step = kRotateStepDone; break;
   }
 }
 
@@ -620,11 +620,11 @@ int32_t rotate_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
   }
   RotateState& r = OwnRecord<RotateState>(record);
   if (action == kActionCancel) {
-    StopDrag();
+    StopDragRotate();
     ssClear(kSetScratch14);
     ssClear(kSetScratch15);
     EmptyCollected();
-    r.step = kStepDone;
+    r.step = kRotateStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -639,7 +639,7 @@ int32_t rotate_state(int32_t /*menu*/, uint8_t action, void** record, void** /*a
     if (!std::isfinite(SavevarRotAngle())) SetSavevarRotAngle(0.0);
     return RotateShow(r);
   }
-  Continue(r);
+  ContinueRotate(r);
   return RotateShow(r);
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 constexpr int32_t kUserSets = 8;
 constexpr int32_t kFirstSetKey = 376;
-constexpr int32_t kNameWidth = 8;
+constexpr int32_t kSelsetMenuNameWidth = 8;
 
 enum : int32_t {
   kSsDone = 0,
@@ -47,30 +47,30 @@ enum : int32_t {
   kSsClipEvery = 50,
 };
 
-bool Key(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }
+bool KeySelsetMenu(int32_t key, int32_t n) { return key == (n <= 10 ? kKeyF1 + n - 1 : kKeyShiftF1 + n - 11); }
 
 bool Adding(int32_t step) { return step == kSsClipAdd || step == kSsAdd; }
 
 // The mask the selection passes: the program-wide one while it is on.
 EntFilter* Mask(SelSetMenuState& r) { return FilterEnabled() ? FilterActive() : &r.ownMask; }
 
-void SetShortText(uint8_t* s, size_t width, const std::string& text) {
+void SetShortTextSelsetMenu(uint8_t* s, size_t width, const std::string& text) {
   const size_t n = std::min(text.size(), width);
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
 }
 
-std::string ShortText(const uint8_t* s, size_t width) {
+std::string ShortTextSelsetMenu(const uint8_t* s, size_t width) {
   return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], width));
 }
 
 std::string SetName(int32_t n) {
   std::string name;
-  ssGetName(n, name, kNameWidth);
+  ssGetName(n, name, kSelsetMenuNameWidth);
   return name;
 }
 
-int32_t AskKey(SelSetMenuState& r, int32_t prompt) {
+int32_t AskKeySelsetMenu(SelSetMenuState& r, int32_t prompt) {
   int32_t next = kResultDone;
   wrtmsgi(prompt, true);
   setcallflag(0);
@@ -81,10 +81,10 @@ int32_t AskKey(SelSetMenuState& r, int32_t prompt) {
 int32_t ShowSetChoice(SelSetMenuState& r, int32_t caption, int32_t prompt, bool markActive) {
   wrtlvli(caption);
   LabelSetKeys(markActive);
-  return AskKey(r, prompt);
+  return AskKeySelsetMenu(r, prompt);
 }
 
-int32_t Show(SelSetMenuState& r) {
+int32_t ShowSelsetMenu(SelSetMenuState& r) {
   int32_t next = kResultDone;
   switch (r.step) {
     case kSsMain:
@@ -99,7 +99,7 @@ int32_t Show(SelSetMenuState& r) {
       Lblseti(10, 134);
       Lblseti(20, kLabelExit);
       lblson1();
-      return AskKey(r, 1376);
+      return AskKeySelsetMenu(r, 1376);
     case kSsShow: return ShowSetChoice(r, 617, 1371, false);
     case kSsChooseAdd: return ShowSetChoice(r, 618, 1372, false);
     case kSsChooseRemove: return ShowSetChoice(r, 619, 1373, false);
@@ -110,8 +110,8 @@ int32_t Show(SelSetMenuState& r) {
       wrtlvli(536);
       lblsinit1();
       wrtmsgi(1383, true);
-      SetShortText(r.nameInput, kNameWidth, SetName(r.current));
-      callDgetstr132(r.nameInput, kNameWidth, &r.request.field, &next);
+      SetShortTextSelsetMenu(r.nameInput, kSelsetMenuNameWidth, SetName(r.current));
+      callDgetstr132(r.nameInput, kSelsetMenuNameWidth, &r.request.field, &next);
       return next;
     case kSsConfirmEmpty:
       wrtmsgi(kMsgSelSetEmptyQuestion, true);
@@ -212,22 +212,22 @@ void ToggleBit15() {
 }
 
 void OnMainKey(SelSetMenuState& r, int32_t key) {
-  if (Key(key, 1)) {
+  if (KeySelsetMenu(key, 1)) {
     r.step = kSsShow;
     r.firstShow = 1;
-  } else if (Key(key, 2)) {
+  } else if (KeySelsetMenu(key, 2)) {
     r.adding = 1;
     r.step = kSsChooseAdd;
-  } else if (Key(key, 3)) {
+  } else if (KeySelsetMenu(key, 3)) {
     r.adding = 0;
     r.step = kSsChooseRemove;
-  } else if (Key(key, 4)) {
+  } else if (KeySelsetMenu(key, 4)) {
     r.step = kSsChooseEmpty;
-  } else if (Key(key, 5)) {
+  } else if (KeySelsetMenu(key, 5)) {
     r.step = kSsChooseName;
-  } else if (Key(key, 9)) {
+  } else if (KeySelsetMenu(key, 9)) {
     ToggleBit15();
-  } else if (Key(key, 10)) {
+  } else if (KeySelsetMenu(key, 10)) {
     r.step = kSsActivate;
   } else if (key == kKeyExitCode) {
     r.step = kSsDone;
@@ -268,13 +268,13 @@ void OnActivateKey(SelSetMenuState& r, int32_t key) {
   wrtss();
 }
 
-void OnName(SelSetMenuState& r) {
+void OnNameSelsetMenu(SelSetMenuState& r) {
   const FieldRequest& q = r.request.field;
   if (q.answerKind == 2) {
     if (q.key == kKeyExitCode) r.step = kSsMain;
     return;
   }
-  const std::string name = PadSetName(ShortText(r.nameInput, kNameWidth));
+  const std::string name = PadSetName(ShortTextSelsetMenu(r.nameInput, kSelsetMenuNameWidth));
   for (int32_t n = 0; n < kUserSets; ++n) {
     if (n != r.current && PadSetName(SetName(n)) == name) {
       wrterri(kMsgSelSetNameTaken, true);
@@ -292,8 +292,8 @@ void LeaveSelection(SelSetMenuState& r) {
   r.step = r.clipboard ? kSsDone : kSsMain;
 }
 
-void OnSelectKey(SelSetMenuState& r, int32_t key) {
-  if (Key(key, 8)) {
+void OnSelectKeySelsetMenu(SelSetMenuState& r, int32_t key) {
+  if (KeySelsetMenu(key, 8)) {
     switch (r.step) {
       case kSsAdd: r.step = kSsRemove; break;
       case kSsRemove: r.step = kSsAdd; break;
@@ -301,7 +301,7 @@ void OnSelectKey(SelSetMenuState& r, int32_t key) {
       default: r.step = kSsClipAdd; break;
     }
     r.adding = Adding(r.step) ? 1 : 0;
-  } else if (Key(key, 10) && !FilterEnabled()) {
+  } else if (KeySelsetMenu(key, 10) && !FilterEnabled()) {
     r.ownMask.active = r.ownMask.active ? 0 : 1;
     if (r.ownMask.active) {
       r.maskReturn = r.step;
@@ -343,7 +343,7 @@ void ChooseSet(SelSetMenuState& r, int32_t key, int32_t nextStep) {
   r.step = nextStep;
 }
 
-void Continue(SelSetMenuState& r) {
+void ContinueSelsetMenu(SelSetMenuState& r) {
   const PointRequest& p = r.request.pick;
   const int32_t key = p.kind == 2 ? p.key : 0;
   switch (r.step) {
@@ -354,7 +354,7 @@ void Continue(SelSetMenuState& r) {
     case kSsActivate: OnActivateKey(r, key); break;
     case kSsActivateView: r.step = kSsActivate; break;
     case kSsChooseName: ChooseSet(r, key, kSsName); break;
-    case kSsName: OnName(r); break;
+    case kSsName: OnNameSelsetMenu(r); break;
     case kSsChooseEmpty: ChooseSet(r, key, kSsConfirmEmpty); break;
     case kSsConfirmEmpty:
       if (r.request.answer.answer == 1) ssClear(r.current);
@@ -366,7 +366,7 @@ void Continue(SelSetMenuState& r) {
     case kSsRemove: {
       const SelEntsMsgRec& sel = r.request.sel;
       if (sel.result == 0) ApplySelection(r, Adding(r.step));
-      else if (sel.result == 2) OnSelectKey(r, sel.key);
+      else if (sel.result == 2) OnSelectKeySelsetMenu(r, sel.key);
       break;
     }
     case kSsMask:
@@ -386,8 +386,8 @@ int32_t SetIndexOfKey(int32_t key) {
 bool IsSetKey(int32_t key) { return key >= kFirstSetKey && key < kFirstSetKey + kUserSets; }
 
 std::string PadSetName(const std::string& name) {
-  std::string s = name.substr(0, std::min<size_t>(name.size(), kNameWidth));
-  s.append(kNameWidth - s.size(), ' ');
+  std::string s = name.substr(0, std::min<size_t>(name.size(), kSelsetMenuNameWidth));
+  s.append(kSelsetMenuNameWidth - s.size(), ' ');
   return s;
 }
 
@@ -424,7 +424,7 @@ int32_t SelSetMenu(int32_t /*menu*/, uint8_t action, void** record, void** args)
   if (action == kActionCancel) {
     unhilite_all(true, true, false);
     r.step = kSsDone;
-    return Show(r);
+    return ShowSelsetMenu(r);
   }
   if (action == kActionEnter) {
     SelSetRequest q{};
@@ -447,11 +447,11 @@ int32_t SelSetMenu(int32_t /*menu*/, uint8_t action, void** record, void** args)
       mode_init(r.mode);
       r.step = kSsClipAdd;
     }
-    return Show(r);
+    return ShowSelsetMenu(r);
   }
   setcallflag(r.savedInput);
-  Continue(r);
-  return Show(r);
+  ContinueSelsetMenu(r);
+  return ShowSelsetMenu(r);
 }
 
 void RegisterSelSetMenu() { RegisterStateProc(kMenuSelSetMenu, &SelSetMenu); }

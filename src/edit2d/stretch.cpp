@@ -38,52 +38,52 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionStretch = 29;
-constexpr int32_t kCaptionExclude = 1591;
-constexpr int32_t kPromptFirst = 339;
-constexpr int32_t kPromptSecond = 340;
+constexpr int32_t kStretchCaptionExclude = 1591;
+constexpr int32_t kStretchPromptFirst = 339;
+constexpr int32_t kStretchPromptSecond = 340;
 constexpr int32_t kPromptRegion = 126;
 constexpr int32_t kPromptCorner = 687;
 constexpr int32_t kPromptSuffix = 341;
 constexpr int32_t kPromptFence = 94;
 constexpr int32_t kPromptPickEnd = 5744;
-constexpr int32_t kPromptNewEnd = 5745;
-constexpr int32_t kPromptExclude = 6603;
+constexpr int32_t kStretchPromptNewEnd = 5745;
+constexpr int32_t kStretchPromptExclude = 6603;
 constexpr int32_t kMsgOffset = 1470;
-constexpr int32_t kMsgAngleWord = 846;
-constexpr int32_t kMsgNothingPicked = 101;
-constexpr int32_t kMsgNoMask = 1535;
-constexpr int32_t kMsgCopyOn = 5501;
-constexpr int32_t kMsgCopyOff = 5502;
-constexpr int32_t kDragRotatedBox = 114;
+constexpr int32_t kStretchMsgAngleWord = 846;
+constexpr int32_t kStretchMsgNothingPicked = 101;
+constexpr int32_t kStretchMsgNoMask = 1535;
+constexpr int32_t kStretchMsgCopyOn = 5501;
+constexpr int32_t kStretchMsgCopyOff = 5502;
+constexpr int32_t kStretchDragRotatedBox = 114;
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepFirst = 1,
-  kStepSecond = 2,
+  kStretchStepDone = 0,
+  kStretchStepFirst = 1,
+  kStretchStepSecond = 2,
   kStepRegion = 3,
   kStepCorner = 4,
   kStepFence = 5,
   kStepMask = 6,
   kStepPickEnd = 7,
-  kStepNewEnd = 8,
-  kStepExclude = 9,
+  kStretchStepNewEnd = 8,
+  kStretchStepExclude = 9,
 };
 
-bool CrosshairRotated() { return Cursor().snap_rotation.angle != 0.0; }
-bool AreaRotated() { return CrosshairRotated() && SavevarSelAreaRotated(); }
+bool CrosshairRotatedStretch() { return Cursor().snap_rotation.angle != 0.0; }
+bool AreaRotatedStretch() { return CrosshairRotatedStretch() && SavevarSelAreaRotated(); }
 
 void stretch_report(const point& d) {
   std::string s;
   strcpyi(s, kShortMax, kMsgOffset);
   strcat_dis(s, kShortMax, std::hypot(d.x, d.y));
-  strcati(s, kShortMax, kMsgAngleWord);
+  strcati(s, kShortMax, kStretchMsgAngleWord);
   strcat_ang(s, kShortMax, false, std::atan2(d.y, d.x));
   strappend(s, kShortMax, ".");
   wrterr(s, true);
 }
 
 // A new displacement: taken when finite, reported and remembered.
-void TakeDisp(StretchState& s, point d) {
+void TakeDispStretch(StretchState& s, point d) {
   if (!OffsetFinite(d)) return;
   s.disp = d;
   s.length = std::hypot(d.x, d.y);
@@ -111,7 +111,7 @@ void stretch_erase_fence(StretchState& s) {
 
 void ToggleCopy() {
   bool on = SvStretchCopy();
-  msgtoggle(on, kMsgCopyOn, kMsgCopyOff);
+  msgtoggle(on, kStretchMsgCopyOn, kStretchMsgCopyOff);
   SetSvStretchCopy(on);
 }
 
@@ -127,7 +127,7 @@ void stretch_labels(StretchState& s) {
   s.modeMarks[0] = s.modeMarks[1] = s.modeMarks[2] = 0;
   Lblsinit();
   lblsetti(6, 15, SavevarLayerSearch());
-  lblsetti(7, kCaptionExclude, s.exclude != 0);
+  lblsetti(7, kStretchCaptionExclude, s.exclude != 0);
   Lblseti(8, 165);
   Lblseti(9, 174);
   Lblseti(10, 1411);
@@ -171,7 +171,7 @@ void stretch_keys(StretchState& s, int32_t key) {
       if (MaskInUse() && s.mask) {
         s.mask->active = s.mask->active ? 0 : 1;
         if (s.mask->active) s.step = kStepMask;
-        else wrterri(kMsgNoMask, true);
+        else wrterri(kStretchMsgNoMask, true);
       }
       break;
     case kKeyF1 + 5: {
@@ -185,7 +185,7 @@ void stretch_keys(StretchState& s, int32_t key) {
       if (!s.exclude) {
         s.exclude = 1;
         s.savedStep = s.step;
-        s.step = kStepExclude;
+        s.step = kStretchStepExclude;
       } else {
         s.exclude = 0;
         ClearHighlights();
@@ -194,19 +194,19 @@ void stretch_keys(StretchState& s, int32_t key) {
     case kKeyF1 + 7:
       s.restartFence = 1;
       stretch_erase_fence(s);
-      s.step = kStepFirst;
+      s.step = kStretchStepFirst;
       break;
-    case kKeyF1 + 8: TakeDisp(s, point{-s.disp.x, -s.disp.y, -s.disp.z}); break;
-    case kKeyF1 + 9: TakeDisp(s, vec_rot90(s.disp)); break;
+    case kKeyF1 + 8: TakeDispStretch(s, point{-s.disp.x, -s.disp.y, -s.disp.z}); break;
+    case kKeyF1 + 9: TakeDispStretch(s, vec_rot90(s.disp)); break;
     case kKeyShiftF1 + 1: ToggleCopy(); break;
-    case kKeyShiftF1 + 5: TakeDisp(s, Scaled(s.disp, 0.5)); break;
-    case kKeyShiftF1 + 6: TakeDisp(s, Scaled(s.disp, 2.0)); break;
+    case kKeyShiftF1 + 5: TakeDispStretch(s, Scaled(s.disp, 0.5)); break;
+    case kKeyShiftF1 + 6: TakeDispStretch(s, Scaled(s.disp, 2.0)); break;
     case kKeyShiftF1 + 7:
       if (SvStretchCopy()) ToggleKeepGroups();
       break;
     case kKeyExitCode:
       ClearHighlights();
-      s.step = kStepDone;
+      s.step = kStretchStepDone;
       break;
     default: break;
   }
@@ -272,7 +272,7 @@ void Fallback(StretchState& s) {
   ModeRecord m = AllUnlocked();
   EntRecord e;
   if (!ent_pick_near(e, pick, m, 0, false)) {
-    wrterri(kMsgNothingPicked, true);
+    wrterri(kStretchMsgNothingPicked, true);
     return;
   }
   if (s.exclude && ssMember(kSetHilite, e)) return;
@@ -354,25 +354,25 @@ void Fallback(StretchState& s) {
 
 // ---- display -----------------------------------------------------------------------------------
 
-int32_t AskPoint(StretchState& s) {
+int32_t AskPointStretch(StretchState& s) {
   int32_t next = kResultDone;
   callGetpoint(0, &s.request.pick, 0, &next);
   return next;
 }
 
-int32_t Show(StretchState& s) {
+int32_t ShowStretch(StretchState& s) {
   int32_t next = kResultDone;
-  if (s.step != kStepExclude) wrtlvli(kCaptionStretch);
+  if (s.step != kStretchStepExclude) wrtlvli(kCaptionStretch);
   switch (s.step) {
-    case kStepFirst:
+    case kStretchStepFirst:
       stretch_first_labels();
-      wrtmsgi(kPromptFirst, true);
-      return AskPoint(s);
-    case kStepSecond:
-      wrtmsgi(kPromptSecond, true);
+      wrtmsgi(kStretchPromptFirst, true);
+      return AskPointStretch(s);
+    case kStretchStepSecond:
+      wrtmsgi(kStretchPromptSecond, true);
       Cursor().ref_point = s.corner1;
       Cursor().rubber_line = 1;
-      return AskPoint(s);
+      return AskPointStretch(s);
     case kStepRegion: {
       SetLastOffset(s.disp);
       stretch_labels(s);
@@ -383,11 +383,11 @@ int32_t Show(StretchState& s) {
       strcati(t, kShortMax, kPromptSuffix);
       strappend(t, kShortMax, ".");
       wrtmsg(t, true);
-      return AskPoint(s);
+      return AskPointStretch(s);
     }
     case kStepCorner: {
       Lblsinit();
-      if (CrosshairRotated()) lblsetti(2, 1232, SavevarSelAreaRotated());
+      if (CrosshairRotatedStretch()) lblsetti(2, 1232, SavevarSelAreaRotated());
       lblson1();
       std::string t;
       strcpyi(t, kShortMax, kPromptCorner);
@@ -395,9 +395,9 @@ int32_t Show(StretchState& s) {
       strappend(t, kShortMax, ".");
       wrtmsg(t, true);
       Cursor().ref_point = s.corner1;
-      if (AreaRotated()) drag_mode = kDragRotatedBox;
+      if (AreaRotatedStretch()) drag_mode = kStretchDragRotatedBox;
       else Cursor().rubber_box = 1;
-      return AskPoint(s);
+      return AskPointStretch(s);
     }
     case kStepFence:
       SetLastOffset(s.disp);
@@ -408,24 +408,24 @@ int32_t Show(StretchState& s) {
       callMask(s.mask, &s.request.mask, &next);
       return next;
     case kStepPickEnd:
-    case kStepNewEnd:
+    case kStretchStepNewEnd:
       Lblsinit();
       lblsetti(12, 581, SvStretchCopy());
       lblson1();
-      wrtmsgi(s.step == kStepPickEnd ? kPromptPickEnd : kPromptNewEnd, true);
-      if (s.step == kStepNewEnd) Cursor().rubber_line = 1;
-      return AskPoint(s);
-    case kStepExclude:
-      wrtlvli(kCaptionExclude);
+      wrtmsgi(s.step == kStepPickEnd ? kPromptPickEnd : kStretchPromptNewEnd, true);
+      if (s.step == kStretchStepNewEnd) Cursor().rubber_line = 1;
+      return AskPointStretch(s);
+    case kStretchStepExclude:
+      wrtlvli(kStretchCaptionExclude);
       Lblsinit();
-      callSelEntsMsg(kPromptExclude, &s.exclMode, s.selPoints, &s.request.sel, &next);
+      callSelEntsMsg(kStretchPromptExclude, &s.exclMode, s.selPoints, &s.request.sel, &next);
       return next;
     default:
       Cursor().rubber_line = 0;
       Cursor().rubber_box = 0;
       drag_mode = 0;
       ClearHighlights();
-      s.step = kStepDone;
+      s.step = kStretchStepDone;
       return kResultDone;
   }
 }
@@ -439,46 +439,46 @@ void AfterRun(StretchState& s) {
   s.restartFence = 1;
 }
 
-void OnFirst(StretchState& s) {
+void OnFirstStretch(StretchState& s) {
   const PointRequest& p = s.request.pick;
   if (p.kind == 0) {
     const point q = PickedPoint(p);
     if (!OffsetFinite(q)) return;
     s.corner1 = s.from = q;
-    s.step = kStepSecond;
+    s.step = kStretchStepSecond;
     return;
   }
   switch (p.key) {
     case kKeyF1: s.step = kStepPickEnd; break;
     case kKeyF1 + 4:
-      TakeDisp(s, LastOffset());
+      TakeDispStretch(s, LastOffset());
       stretch_region_step(s);
       break;
     case kKeyF1 + 7:
-      TakeDisp(s, Scaled(LastOffset(), 0.5));
+      TakeDispStretch(s, Scaled(LastOffset(), 0.5));
       stretch_region_step(s);
       break;
     case kKeyF1 + 8:
-      TakeDisp(s, Scaled(LastOffset(), 2.0));
+      TakeDispStretch(s, Scaled(LastOffset(), 2.0));
       stretch_region_step(s);
       break;
-    case kKeyExitCode: s.step = kStepDone; break;
+    case kKeyExitCode: s.step = kStretchStepDone; break;
     default: break;
   }
 }
 
-void OnSecond(StretchState& s) {
+void OnSecondStretch(StretchState& s) {
   const PointRequest& p = s.request.pick;
   Cursor().rubber_line = 0;
   drag_mode = 0;
   if (p.kind == 0) {
     const point q = PickedPoint(p);
     if (!OffsetFinite(q)) return;
-    TakeDisp(s, point{q.x - s.corner1.x, q.y - s.corner1.y, 0.0});
+    TakeDispStretch(s, point{q.x - s.corner1.x, q.y - s.corner1.y, 0.0});
     s.to = q;
     stretch_region_step(s);
   } else if (p.key == kKeyExitCode) {
-    s.step = kStepFirst;
+    s.step = kStretchStepFirst;
   }
 }
 
@@ -508,7 +508,7 @@ void OnCorner(StretchState& s) {
   Cursor().rubber_box = 0;
   drag_mode = 0;
   if (p.kind != 0) {
-    if (p.key == kKeyF1 + 1 && CrosshairRotated()) SetSavevarSelAreaRotated(!SavevarSelAreaRotated());
+    if (p.key == kKeyF1 + 1 && CrosshairRotatedStretch()) SetSavevarSelAreaRotated(!SavevarSelAreaRotated());
     else if (p.key == kKeyExitCode) stretch_region_step(s);
     return;
   }
@@ -516,7 +516,7 @@ void OnCorner(StretchState& s) {
   if (!OffsetFinite(q)) return;
   s.corner2 = q;
   s.runMode = kStretchWindow;
-  if (AreaRotated()) {
+  if (AreaRotatedStretch()) {
     const point arm = Cursor().cross_hair.arm1;
     const double len = std::hypot(arm.x, arm.y);
     const double ux = len > 0 ? arm.x / len : 1.0, uy = len > 0 ? arm.y / len : 0.0;
@@ -564,14 +564,14 @@ void OnPickEnd(StretchState& s) {
   const PointRequest& p = s.request.pick;
   if (p.kind != 0) {
     if (p.key == kKeyShiftF1 + 1) ToggleCopy();
-    else if (p.key == kKeyExitCode) s.step = kStepFirst;
+    else if (p.key == kKeyExitCode) s.step = kStretchStepFirst;
     return;
   }
   const point q = PickedPoint(p);
   s.movingEnd = 0;
   ModeRecord m = AllUnlocked();
   if (!ent_pick_near(s.work, q, m, 0, false)) {
-    wrterri(kMsgNothingPicked, true);
+    wrterri(kStretchMsgNothingPicked, true);
     return;
   }
   EntRecord& e = s.work;
@@ -585,13 +585,13 @@ void OnPickEnd(StretchState& s) {
       s.movingEnd = 2;
     }
     hi_lite(true, e, false, true);
-    s.step = kStepNewEnd;
+    s.step = kStretchStepNewEnd;
   } else if (e.kind == kEntPolyline && (ent_hasarrow(e) || !e.pline.closed)) {
     point neighbour{};
     if (NearestEndVertex(e, q, s.vertexPick, neighbour)) {
       hi_lite(true, e, false, true);
       Cursor().ref_point = neighbour;
-      s.step = kStepNewEnd;
+      s.step = kStretchStepNewEnd;
     }
   }
 }
@@ -732,7 +732,7 @@ int32_t stretch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     drag_mode = 0;
     ClearHighlights();
     ssClear(kSetStretchSources);
-    s.step = kStepDone;
+    s.step = kStretchStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -741,25 +741,25 @@ int32_t stretch_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     ApplyCopyKeepsGroupsIni();
     s.fence.count = 0;
     s.count = 0;
-    s.step = kStepFirst;
+    s.step = kStretchStepFirst;
     s.exclude = 0;
     s.mask = Read_Ini_Bool("Mask", "UseGlobalMask", false) ? FilterActive() : nullptr;
     s.modeMarks[StretchMode()] = 1;
-    return Show(s);
+    return ShowStretch(s);
   }
   switch (s.step) {
-    case kStepFirst: OnFirst(s); break;
-    case kStepSecond: OnSecond(s); break;
+    case kStretchStepFirst: OnFirstStretch(s); break;
+    case kStretchStepSecond: OnSecondStretch(s); break;
     case kStepRegion: OnRegion(s); break;
     case kStepCorner: OnCorner(s); break;
     case kStepFence: OnFence(s); break;
     case kStepMask: stretch_region_step(s); break;
     case kStepPickEnd: OnPickEnd(s); break;
-    case kStepNewEnd: OnNewEnd(s); break;
-    case kStepExclude: OnExclude(s); break;
-    default: s.step = kStepDone; break;
+    case kStretchStepNewEnd: OnNewEnd(s); break;
+    case kStretchStepExclude: OnExclude(s); break;
+    default: s.step = kStretchStepDone; break;
   }
-  return Show(s);
+  return ShowStretch(s);
 }
 
 void RegisterStretchStates() { RegisterStateProc(kMenuStretch, &stretch_state); }

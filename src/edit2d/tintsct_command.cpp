@@ -31,23 +31,23 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionTint = 419;
-constexpr int32_t kPromptFirst = 982;
-constexpr int32_t kPromptSecond = 983;
+constexpr int32_t kTintsctCommandPromptFirst = 982;
+constexpr int32_t kTintsctCommandPromptSecond = 983;
 constexpr int32_t kPromptThrough = 1355;
 constexpr int32_t kPromptStem = 2157;
 constexpr int32_t kPromptThroughLine = 2158;
-constexpr int32_t kMaxLines = 4;
+constexpr int32_t kTintsctCommandMaxLines = 4;
 
-point P1(const EntRecord& e) { return point{e.line.p1}; }
-point P2(const EntRecord& e) { return point{e.line.p2}; }
-bool Writable(const EntRecord& e) { return lyr_writable(e.layer, AddrSpaceFromId(e.space)); }
+point P1TintsctCommand(const EntRecord& e) { return point{e.line.p1}; }
+point P2TintsctCommand(const EntRecord& e) { return point{e.line.p2}; }
+bool WritableTintsctCommand(const EntRecord& e) { return lyr_writable(e.layer, AddrSpaceFromId(e.space)); }
 
 struct Stem {
   EntRecord e;
   bool p1Inside;
 };
 
-bool Meet(point a1, point a2, point b1, point b2, point& x) {
+bool MeetTintsctCommand(point a1, point a2, point b1, point b2, point& x) {
   const double tol = pixsize() * pixsize();
   if (lines_parallel(a1, a2, b1, b2, tol)) return false;
   return intr_lines(a1, a2, b1, b2, x);
@@ -75,7 +75,7 @@ void MoveInsideEnd(const Stem& s, point x) {
   EntRecord e;
   if (!ent_get(e, s.e.addr, false)) return;
   ent_draw_dl(e, 0, true);
-  point p = s.p1Inside ? P1(e) : P2(e);
+  point p = s.p1Inside ? P1TintsctCommand(e) : P2TintsctCommand(e);
   p.x = x.x;
   p.y = x.y;
   if (s.p1Inside) e.line.p1 = p;
@@ -96,18 +96,18 @@ void line_split_between(const EntRecord& t0, point xa, point xb) {
   if (!ent_get(t, t0.addr, false)) return;
   ent_relink(t, t2);
   if (!ent_get(t, t0.addr, false) || !ent_get(t2, t2.addr, false)) return;
-  const point a = P1(t);
+  const point a = P1TintsctCommand(t);
   const bool aNearer = pnt_distsq(xa, a) <= pnt_distsq(xb, a);
   const point near = aNearer ? xa : xb, far = aNearer ? xb : xa;
-  t.line.p2 = point{near.x, near.y, P2(t).z};
-  t2.line.p1 = point{far.x, far.y, P1(t2).z};
+  t.line.p2 = point{near.x, near.y, P2TintsctCommand(t).z};
+  t2.line.p1 = point{far.x, far.y, P1TintsctCommand(t2).z};
   ent_update(t);
   ent_update(t2);
   ent_draw_dl(t, 1, true);
   ent_draw_dl(t2, 1, true);
 }
 
-void WallLinesRun(std::vector<Stem>& l, int32_t counted, point pick, bool error) {
+void WallLinesRunTintsctCommand(std::vector<Stem>& l, int32_t counted, point pick, bool error) {
   const int32_t n = counted;
   if (!error) {
     for (const Stem& s : l)
@@ -123,7 +123,7 @@ void WallLinesRun(std::vector<Stem>& l, int32_t counted, point pick, bool error)
     error = true;
   }
   for (const Stem& s : l)
-    if (!Writable(s.e)) {
+    if (!WritableTintsctCommand(s.e)) {
       wrterri(kMsgLayerNotChangeable, true);
       error = true;
     }
@@ -132,13 +132,13 @@ void WallLinesRun(std::vector<Stem>& l, int32_t counted, point pick, bool error)
     wrterri(kMsgTintTooFew, true);
     return;
   }
-  if (n > kMaxLines) {
+  if (n > kTintsctCommandMaxLines) {
     wrterri(kMsgTintTooMany, true);
     return;
   }
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = i + 1; j < n; ++j)
-      if (crossz(P1(l[i].e), P2(l[i].e), P1(l[j].e)) > 0) std::swap(l[i], l[j]);
+      if (crossz(P1TintsctCommand(l[i].e), P2TintsctCommand(l[i].e), P1TintsctCommand(l[j].e)) > 0) std::swap(l[i], l[j]);
   SetAside(l, true);
   EntRecord f, h;
   bool haveF = PickLine(pick, f), haveH = true;
@@ -154,25 +154,25 @@ void WallLinesRun(std::vector<Stem>& l, int32_t counted, point pick, bool error)
     return;
   }
   const bool sameType = wall_code_class(f.pen) == c && (n != 4 || wall_code_class(h.pen) == c);
-  point x[kMaxLines];
+  point x[kTintsctCommandMaxLines];
   if (sameType) {
     // The outer stem lines end on the near line, the inner ones reach the
     // second line of the through wall.
-    const EntRecord* target[kMaxLines] = {&f, &f, &f, &f};
+    const EntRecord* target[kTintsctCommandMaxLines] = {&f, &f, &f, &f};
     if (c == 2) target[1] = &h;
     if (c == 3) target[1] = target[2] = &h;
     for (int32_t i = 0; i < n; ++i)
-      if (!Meet(P1(l[i].e), P2(l[i].e), P1(*target[i]), P2(*target[i]), x[i])) {
+      if (!MeetTintsctCommand(P1TintsctCommand(l[i].e), P2TintsctCommand(l[i].e), P1TintsctCommand(*target[i]), P2TintsctCommand(*target[i]), x[i])) {
         wrterri(kMsgTintNoCorner, true);
         return;
       }
-    if (!Writable(f) || (c == 3 && !Writable(h))) {
+    if (!WritableTintsctCommand(f) || (c == 3 && !WritableTintsctCommand(h))) {
       wrterri(kMsgLayerNotChangeable, true);
       return;
     }
   } else {
     for (int32_t i = 0; i < n; ++i)
-      if (!Meet(P1(l[i].e), P2(l[i].e), P1(f), P2(f), x[i])) {
+      if (!MeetTintsctCommand(P1TintsctCommand(l[i].e), P2TintsctCommand(l[i].e), P1TintsctCommand(f), P2TintsctCommand(f), x[i])) {
         wrterri(kMsgTintNoCorner, true);
         return;
       }
@@ -217,8 +217,8 @@ void tint_walls(const EntRecord& w1in, int32_t v, point pick) {
   o2->points.GetPoint(seg, b0);
   o2->points.GetPoint(seg + 1, b1);
   point x;
-  if (!Meet(a0, a1, b0, b1, x)) return;
-  if (!Writable(w1) || !Writable(w2)) {
+  if (!MeetTintsctCommand(a0, a1, b0, b1, x)) return;
+  if (!WritableTintsctCommand(w1) || !WritableTintsctCommand(w2)) {
     wrterri(kMsgLayerNotChangeable, true);
     return;
   }
@@ -280,14 +280,14 @@ void tint_box_run(point p1, point p2, point pick) {
       if (ends < 0) {
         error = true;
       } else if (ends > 0) {
-        if (counted < kMaxLines) lines.push_back(Stem{e, ends == 1});
+        if (counted < kTintsctCommandMaxLines) lines.push_back(Stem{e, ends == 1});
         ++counted;
       }
     }
     return !error;
   });
   if (!error && vertices == 1) tint_walls(lastWall, lastVertex, pick);
-  else if (vertices == 0) WallLinesRun(lines, counted, pick, error);
+  else if (vertices == 0) WallLinesRunTintsctCommand(lines, counted, pick, error);
   UndoSetStopPoint(GetCurrentUndoBuf());
 }
 
@@ -312,7 +312,7 @@ void tint_wall_lines(const EntRecord& a, const EntRecord& b, point p1, point p2)
     return;
   }
   for (const EntRecord* e : {&neg.first.entity, &pos.first.entity, &neg.second.entity})
-    if (!Writable(*e)) {
+    if (!WritableTintsctCommand(*e)) {
       wrterri(kMsgLayerNotChangeable, true);
       return;
     }
@@ -337,11 +337,11 @@ void tint_wall_lines(const EntRecord& a, const EntRecord& b, point p1, point p2)
   if (l.kind == kEntLine) {
     // L keeps the piece beyond the far corner and its copy the piece before
     // the near one.
-    const point lp1 = P1(l);
+    const point lp1 = P1TintsctCommand(l);
     const bool posNearer = pnt_distsq(cp, lp1) < pnt_distsq(cn, lp1);
     const point keep = posNearer ? cn : cp, cut = posNearer ? cp : cn;
     l.line.p1 = point{keep.x, keep.y, lp1.z};
-    copy.line.p2 = point{cut.x, cut.y, P2(copy).z};
+    copy.line.p2 = point{cut.x, cut.y, P2TintsctCommand(copy).z};
   } else {
     const double s = l.circle.startang;
     const bool negNearer = std::fabs(s - neg.second.angle) < std::fabs(s - pos.second.angle);
@@ -394,7 +394,7 @@ int32_t tint_box_state(TintState& r, uint8_t action) {
   }
   wrtlvli(kCaptionTint);
   tint_labels(r.step == 2);
-  wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThrough, true);
+  wrtmsgi(r.step == 1 ? kTintsctCommandPromptFirst : r.step == 2 ? kTintsctCommandPromptSecond : kPromptThrough, true);
   if (r.step == 2) CleanupBoxDrag(r.first);
   int32_t next = kResultDone;
   callGetpoint(0, &r.request, 0, &next);

@@ -36,9 +36,9 @@ namespace {
 constexpr int32_t kCaptionLayer = 168;
 constexpr int32_t kCaptionName = 132;
 constexpr int32_t kCaptionLineType = 31;
-constexpr int32_t kCaptionSpacing = 98;
+constexpr int32_t kTolayerCaptionSpacing = 98;
 constexpr int32_t kPromptName = 305;
-constexpr int32_t kPromptLineType = 224;
+constexpr int32_t kTolayerPromptLineType = 224;
 constexpr int32_t kPromptSpacing = 227;
 constexpr int32_t kMsgLayerWord = 4857;
 constexpr int32_t kMsgColourOn = 5506;
@@ -55,15 +55,15 @@ constexpr int32_t kNameInputMax = 88;
 constexpr int32_t kLineTypeNone = -1;
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepLayer = 1,
-  kStepSelect = 2,
+  kTolayerStepDone = 0,
+  kTolayerStepLayer = 1,
+  kTolayerStepSelect = 2,
   kStepFrom = 3,
   kStepTo = 4,
   kStepName = 5,
   kStepLineType = 6,
   kStepSpacing = 7,
-  kStepExclude = 8,
+  kTolayerStepExclude = 8,
 };
 
 // What tells the two commands apart.
@@ -97,17 +97,17 @@ point InDrawing(point v) {
   return r;
 }
 
-void ShowLabels() {
+void ShowLabelsTolayer() {
   Lblsinit();
   Lblseti(8, 623);
   lblson1();
 }
 
-std::string ShortText(const uint8_t* s, size_t width) {
+std::string ShortTextTolayer(const uint8_t* s, size_t width) {
   return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], width));
 }
 
-void SetShortText(uint8_t* s, size_t width, const std::string& text) {
+void SetShortTextTolayer(uint8_t* s, size_t width, const std::string& text) {
   const size_t n = std::min(text.size(), width);
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
@@ -131,12 +131,12 @@ void TakeTargetLook(EntRecord& e, lgl_addr target) {
 int32_t ToLayerShow(ToLayerState& r, const Flavour& f) {
   int32_t next = kResultDone;
   switch (r.step) {
-    case kStepLayer:
+    case kTolayerStepLayer:
       wrtlvli(kCaptionLayer);
       callGetLyrFlag(f.layerPrompt, &r.menuPosition, &r.menuResult, kLayerFilterUnlocked, f.layerRefused, 1,
                      &r.request.layer, &next);
       return next;
-    case kStepSelect: {
+    case kTolayerStepSelect: {
       wrtlvli(kCaptionLayer);
       std::string text;
       strcpyi(text, kShortMax, f.selectHead);
@@ -156,7 +156,7 @@ int32_t ToLayerShow(ToLayerState& r, const Flavour& f) {
     }
     case kStepFrom:
     case kStepTo:
-      ShowLabels();
+      ShowLabelsTolayer();
       wrtmsgi(r.step == kStepFrom ? f.fromPrompt : f.toPrompt, true);
       if (r.step == kStepTo) {
         Cursor().ref_point = r.from;
@@ -166,8 +166,8 @@ int32_t ToLayerShow(ToLayerState& r, const Flavour& f) {
       return next;
     case kStepName: {
       const std::string name = LayerDefaultName(numlayer() + 1);
-      SetShortText(r.name, 255, name);
-      SetShortText(r.nameInput, kNameInputMax, name);
+      SetShortTextTolayer(r.name, 255, name);
+      SetShortTextTolayer(r.nameInput, kNameInputMax, name);
       lblsinit1();
       wrtlvli(kCaptionName);
       wrtmsgi(kPromptName, true);
@@ -178,21 +178,21 @@ int32_t ToLayerShow(ToLayerState& r, const Flavour& f) {
       wrtlvli(kCaptionLineType);
       Lblsinit();
       Lblseti(20, 233);
-      wrtmsgi(kPromptLineType, true);
+      wrtmsgi(kTolayerPromptLineType, true);
       // The chooser writes the type it took; an unchanged mark means none.
       r.lineType = kLineTypeNone;
       callMenu595(&r.lineType, &r.lineTypePage, 0, 10, &r.request, &next);
       return next;
     case kStepSpacing:
-      wrtlvli(kCaptionSpacing);
+      wrtlvli(kTolayerCaptionSpacing);
       r.spacingEntry = SvToLayerSpacing();
       callGetDis_r(kPromptSpacing, &r.spacingEntry, 1, &next, &r.request.edit.dis);
       return next;
-    case kStepExclude: return ShowExclude(r.mode, r.fence, &r.request.edit.sel);
+    case kTolayerStepExclude: return ShowExclude(r.mode, r.fence, &r.request.edit.sel);
     default:
       drag_mode = 0;
       EndEditing(kSetScratch14);
-      r.step = kStepDone;
+      r.step = kTolayerStepDone;
       return kResultDone;
   }
 }
@@ -202,7 +202,7 @@ int32_t ToLayerShow(ToLayerState& r, const Flavour& f) {
 void TakeTarget(ToLayerState& r, const Flavour& f, lgl_addr target) {
   r.target = target;
   r.first = 0;
-  r.step = kStepSelect;
+  r.step = kTolayerStepSelect;
   f.readout(r.disp);
 }
 
@@ -212,18 +212,18 @@ void OnLayer(ToLayerState& r, const Flavour& f) {
     TakeTarget(r, f, q.layer);
   } else if (q.result == kLayerKeyEnded) {
     if (q.key == kKeyShiftF1 + 5) r.step = kStepName;
-    else if (q.key == kKeyExitCode) r.step = r.first ? kStepDone : kStepSelect;
+    else if (q.key == kKeyExitCode) r.step = r.first ? kTolayerStepDone : kTolayerStepSelect;
   }
 }
 
-void OnName(ToLayerState& r, const Flavour& f) {
+void OnNameTolayer(ToLayerState& r, const Flavour& f) {
   const FieldRequest& q = r.request.field;
   if (q.answerKind == 2 && q.key == kKeyExitCode) {
     // Leaving the name: back to the selection, or out without a target.
-    r.step = r.first ? kStepDone : kStepSelect;
+    r.step = r.first ? kTolayerStepDone : kTolayerStepSelect;
     return;
   }
-  const std::string typed = ShortText(r.nameInput, kNameInputMax);
+  const std::string typed = ShortTextTolayer(r.nameInput, kNameInputMax);
   lgl_addr found = NilAddr();
   switch (LayerNameCheckAddr(typed, found)) {
     case kLayerNameEmpty: wrterri(kMsgLayerNameEmpty, true); return;
@@ -235,7 +235,7 @@ void OnName(ToLayerState& r, const Flavour& f) {
       return;
     default: break;
   }
-  SetShortText(r.name, 255, typed);
+  SetShortTextTolayer(r.name, 255, typed);
   LyrRecord l;
   if (lyr_new(l) != 0) return;
   lyr_setdefaults(l);
@@ -246,9 +246,9 @@ void OnName(ToLayerState& r, const Flavour& f) {
   TakeTarget(r, f, l.addr);
 }
 
-void OnSelectKey(ToLayerState& r, const Flavour& f, int32_t key) {
+void OnSelectKeyTolayer(ToLayerState& r, const Flavour& f, int32_t key) {
   switch (key) {
-    case kKeyF1 + 6: ToggleExclude(r.excluding, r.step, r.returnStep, kStepExclude); break;
+    case kKeyF1 + 6: ToggleExclude(r.excluding, r.step, r.returnStep, kTolayerStepExclude); break;
     case kKeyF1 + 7: {
       const point v = InDrawing(LastOffset());
       if (OffsetFinite(v)) r.disp = v;
@@ -256,7 +256,7 @@ void OnSelectKey(ToLayerState& r, const Flavour& f, int32_t key) {
       break;
     }
     case kKeyF1 + 8: r.step = kStepFrom; break;
-    case kKeyF1 + 9: r.step = kStepLayer; break;
+    case kKeyF1 + 9: r.step = kTolayerStepLayer; break;
     case kKeyShiftF1 + 1:
       ToggleSetting(SavevarToLayerColour, SetSavevarToLayerColour, kMsgColourOn, kMsgColourOff);
       break;
@@ -272,22 +272,22 @@ void OnSelectKey(ToLayerState& r, const Flavour& f, int32_t key) {
       break;
     case kKeyExitCode:
       ClearHighlights();
-      r.step = kStepDone;
+      r.step = kTolayerStepDone;
       break;
     default: break;
   }
 }
 
-void Continue(ToLayerState& r, const Flavour& f) {
+void ContinueTolayer(ToLayerState& r, const Flavour& f) {
   switch (r.step) {
-    case kStepLayer: OnLayer(r, f); break;
-    case kStepSelect: {
+    case kTolayerStepLayer: OnLayer(r, f); break;
+    case kTolayerStepSelect: {
       const SelEntsRec& sel = r.request.edit.selText;
       if (sel.result == 0) {
         if (f.copying) copytolayer_selection(r.mode, r.target, r.disp, r.excluding != 0);
         else movetolayer_selection(r.mode, r.target, r.disp, r.excluding != 0);
       } else if (sel.result == 2) {
-        OnSelectKey(r, f, sel.key);
+        OnSelectKeyTolayer(r, f, sel.key);
       }
       break;
     }
@@ -299,9 +299,9 @@ void Continue(ToLayerState& r, const Flavour& f) {
       } else if (p.key == kKeyF1 + 7) {
         const point v = InDrawing(LastOffset());
         if (OffsetFinite(v)) r.disp = v;
-        r.step = kStepSelect;
+        r.step = kTolayerStepSelect;
       } else if (p.key == kKeyExitCode) {
-        r.step = kStepSelect;
+        r.step = kTolayerStepSelect;
       }
       break;
     }
@@ -318,10 +318,10 @@ void Continue(ToLayerState& r, const Flavour& f) {
       SetLastOffset(v);
       r.disp = InDrawing(v);
       f.readout(r.disp);
-      r.step = kStepSelect;
+      r.step = kTolayerStepSelect;
       break;
     }
-    case kStepName: OnName(r, f); break;
+    case kStepName: OnNameTolayer(r, f); break;
     case kStepLineType:
       if (r.lineType != kLineTypeNone) {
         SetSavevarToLayerLtype(r.lineType);
@@ -332,14 +332,14 @@ void Continue(ToLayerState& r, const Flavour& f) {
         }
       }
       // No type taken (the exit key, or no chooser): back to the selection.
-      r.step = kStepSelect;
+      r.step = kTolayerStepSelect;
       break;
     case kStepSpacing:
       if (std::isfinite(r.spacingEntry)) SetSvToLayerSpacing(std::fabs(r.spacingEntry));
-      r.step = kStepSelect;
+      r.step = kTolayerStepSelect;
       break;
-    case kStepExclude: ContinueExclude(r.request.edit.sel, r.mode, r.step, r.returnStep); break;
-    default: r.step = kStepDone; break;
+    case kTolayerStepExclude: ContinueExclude(r.request.edit.sel, r.mode, r.step, r.returnStep); break;
+    default: r.step = kTolayerStepDone; break;
   }
 }
 
@@ -352,11 +352,11 @@ int32_t ToLayerProc(const Flavour& f, uint8_t action, void** record, void** args
   if (action == kActionCancel) {
     drag_mode = 0;
     EndEditing(kSetScratch14);
-    r.step = kStepDone;
+    r.step = kTolayerStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
-    r.step = kStepLayer;
+    r.step = kTolayerStepLayer;
     r.menuPosition = 0;
     r.menuResult = 0;
     point d{0, 0, 0};
@@ -368,7 +368,7 @@ int32_t ToLayerProc(const Flavour& f, uint8_t action, void** record, void** args
     if (numlayer() == 1) r.step = kStepName;
     return ToLayerShow(r, f);
   }
-  Continue(r, f);
+  ContinueTolayer(r, f);
   return ToLayerShow(r, f);
 }
 

@@ -36,33 +36,33 @@ namespace krvn {
 
 namespace {
 
-constexpr double kEndTol = 1e-5;
+constexpr double kTrim1lnCommandEndTol = 1e-5;
 constexpr double kSamePointTol = 1e-12;
 
 constexpr int32_t kCaptionTrim1ln = 397;
-constexpr int32_t kLabelByEntity = 49;
-constexpr int32_t kLabelLastLine = 1526;
-constexpr int32_t kLabelNewLine = 157;
+constexpr int32_t kTrim1lnCommandLabelByEntity = 49;
+constexpr int32_t kTrim1lnCommandLabelLastLine = 1526;
+constexpr int32_t kTrim1lnCommandLabelNewLine = 157;
 constexpr int32_t kLabelFlipSide = 1438;
-constexpr int32_t kPromptFirst = 937;
-constexpr int32_t kPromptSecond = 938;
-constexpr int32_t kPromptSelect = 939;
-constexpr int32_t kPromptSide = 940;
-constexpr int32_t kPromptPick = 941;
+constexpr int32_t kTrim1lnCommandPromptFirst = 937;
+constexpr int32_t kTrim1lnCommandPromptSecond = 938;
+constexpr int32_t kTrim1lnCommandPromptSelect = 939;
+constexpr int32_t kTrim1lnCommandPromptSide = 940;
+constexpr int32_t kTrim1lnCommandPromptPick = 941;
 
 enum : int32_t {
-  kStepDone = 0,
-  kStepFirst = 1,
-  kStepSecond = 2,
-  kStepPick = 3,
-  kStepSide = 4,
-  kStepSelect = 5,
+  kTrim1lnCommandStepDone = 0,
+  kTrim1lnCommandStepFirst = 1,
+  kTrim1lnCommandStepSecond = 2,
+  kTrim1lnCommandStepPick = 3,
+  kTrim1lnCommandStepSide = 4,
+  kTrim1lnCommandStepSelect = 5,
   kStepEscapeSide = 6,
   kStepEscapeSelect = 7,
 };
 
-double Cross(point u, point v) { return u.x * v.y - u.y * v.x; }
-point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, 0}; }
+double CrossTrim1lnCommand(point u, point v) { return u.x * v.y - u.y * v.x; }
+point SubTrim1lnCommand(point a, point b) { return point{a.x - b.x, a.y - b.y, 0}; }
 
 
 // The construction line drawn across the view (XOR, the same call takes it
@@ -82,12 +82,12 @@ void ErasePreview(Trim1lnState& r) {
   r.shown = 0;
 }
 
-void TakeLine(Trim1lnState& r) {
+void TakeLineTrim1lnCommand(Trim1lnState& r) {
   r.defined = 1;
   trim1ln_line_set(r.line, r.ep1, r.ep2);
   r.shown = 1;
   trim1ln_preview(r, true);
-  r.step = kStepSide;
+  r.step = kTrim1lnCommandStepSide;
 }
 
 void TakeStored(Trim1lnState& r) {
@@ -97,10 +97,10 @@ void TakeStored(Trim1lnState& r) {
   r.picked.kind = 0;
   r.ep1 = point{x.value.pntVal.x, x.value.pntVal.y, x.value.pntVal.z};
   r.ep2 = point{y.value.pntVal.x, y.value.pntVal.y, y.value.pntVal.z};
-  TakeLine(r);
+  TakeLineTrim1lnCommand(r);
 }
 
-void OnPick(Trim1lnState& r, point p) {
+void OnPickTrim1lnCommand(Trim1lnState& r, point p) {
   ModeRecord m;
   mode_init1(m);
   for (int32_t k : {kEntLine, kEntLine3D, kEntConstLine, kEntWall}) mode_enttype(m, k);
@@ -122,7 +122,7 @@ void OnPick(Trim1lnState& r, point p) {
   r.picked = e;
   r.defined = 1;
   trim1ln_line_set(r.line, r.ep1, r.ep2);
-  r.step = kStepSide;
+  r.step = kTrim1lnCommandStepSide;
   EntProps props;
   ent_getprops(props, e);
   props.color = int32_t{e.color};
@@ -135,29 +135,29 @@ void trim1ln_labels(bool on) {
   Lblsinit();
   AtrRecord x, y;
   if (on) {
-    lblsetti(1, kLabelByEntity, SavevarTrim1lnByEntity());
-    if (trim1ln_last_line(x, y)) Lblseti(5, kLabelLastLine);
+    lblsetti(1, kTrim1lnCommandLabelByEntity, SavevarTrim1lnByEntity());
+    if (trim1ln_last_line(x, y)) Lblseti(5, kTrim1lnCommandLabelLastLine);
   }
   lblson1();
 }
 
-void Continue(Trim1lnState& r) {
+void ContinueTrim1lnCommand(Trim1lnState& r) {
   const PointRequest& p = r.request.pick;
   switch (r.step) {
-    case kStepFirst:
+    case kTrim1lnCommandStepFirst:
       if (p.kind == 0) {
         r.ep1 = PickedPoint(p);
-        r.step = kStepSecond;
+        r.step = kTrim1lnCommandStepSecond;
       } else if (p.key == kKeyF1) {
         SetSavevarTrim1lnByEntity(true);
-        r.step = kStepPick;
+        r.step = kTrim1lnCommandStepPick;
       } else if (p.key == kKeyF1 + 4) {
         TakeStored(r);
       } else if (p.key == kKeyExitCode) {
-        r.step = r.firstPass ? kStepDone : kStepSelect;
+        r.step = r.firstPass ? kTrim1lnCommandStepDone : kTrim1lnCommandStepSelect;
       }
       break;
-    case kStepSecond:
+    case kTrim1lnCommandStepSecond:
       Cursor().rubber_line = 0;
       if (p.kind == 0) {
         const point b = PickedPoint(p);
@@ -169,17 +169,17 @@ void Continue(Trim1lnState& r) {
         ErasePreview(r);
         r.picked.kind = 0;
         r.ep2 = b;
-        TakeLine(r);
+        TakeLineTrim1lnCommand(r);
       } else if (p.key == kKeyExitCode) {
-        r.step = kStepFirst;
+        r.step = kTrim1lnCommandStepFirst;
       }
       break;
-    case kStepPick:
+    case kTrim1lnCommandStepPick:
       if (p.kind == 0) {
-        OnPick(r, PickedPoint(p));
+        OnPickTrim1lnCommand(r, PickedPoint(p));
       } else if (p.key == kKeyF1) {
         SetSavevarTrim1lnByEntity(false);
-        r.step = kStepFirst;
+        r.step = kTrim1lnCommandStepFirst;
         ErasePreview(r);
       } else if (p.key == kKeyF1 + 4) {
         TakeStored(r);
@@ -188,31 +188,31 @@ void Continue(Trim1lnState& r) {
       } else if (p.key == kKeyExitCode) {
         if (r.firstPass) {
           ErasePreview(r);
-          r.step = kStepDone;
+          r.step = kTrim1lnCommandStepDone;
         } else {
           if (!r.shown && r.defined) {
             trim1ln_preview(r, true);
             r.shown = 1;
           }
-          r.step = kStepSelect;
+          r.step = kTrim1lnCommandStepSelect;
         }
       }
       break;
-    case kStepSide:
+    case kTrim1lnCommandStepSide:
       if (p.kind == 0) {
         r.side = PickedPoint(p);
         r.tp1 = r.ep1;
         r.tp2 = r.ep2;
-        r.step = kStepSelect;
+        r.step = kTrim1lnCommandStepSelect;
       } else if (p.key == kKeyExitCode) {
         ErasePreview(r);
-        r.step = SavevarTrim1lnByEntity() ? kStepPick : kStepFirst;
+        r.step = SavevarTrim1lnByEntity() ? kTrim1lnCommandStepPick : kTrim1lnCommandStepFirst;
       } else {
         r.escapeKey = p.key;
         r.step = kStepEscapeSide;
       }
       break;
-    case kStepSelect: {
+    case kTrim1lnCommandStepSelect: {
       const SelEntsMsgRec& sel = r.request.sel;
       if (sel.result == 0) {
         r.lastPick = point{sel.point[0], sel.point[1], sel.point[2]};
@@ -222,12 +222,12 @@ void Continue(Trim1lnState& r) {
         // Nothing came back: the selection is asked again.
       } else if (sel.key == kKeyF1 + 7) {
         ErasePreview(r);
-        r.step = SavevarTrim1lnByEntity() ? kStepPick : kStepFirst;
+        r.step = SavevarTrim1lnByEntity() ? kTrim1lnCommandStepPick : kTrim1lnCommandStepFirst;
       } else if (sel.key == kKeyF1 + 8) {
         trim1ln_flip_side(r.side, r.tp1, r.tp2);
       } else if (sel.key == kKeyExitCode) {
         ErasePreview(r);
-        r.step = kStepDone;
+        r.step = kTrim1lnCommandStepDone;
       } else {
         r.escapeKey = sel.key;
         r.step = kStepEscapeSelect;
@@ -241,51 +241,51 @@ void Continue(Trim1lnState& r) {
         trim1ln_preview(r, true);
         r.shown = 1;
       }
-      r.step = r.step == kStepEscapeSide ? kStepSide : kStepSelect;
+      r.step = r.step == kStepEscapeSide ? kTrim1lnCommandStepSide : kTrim1lnCommandStepSelect;
       break;
-    default: r.step = kStepDone; break;
+    default: r.step = kTrim1lnCommandStepDone; break;
   }
 }
 
-int32_t Show(Trim1lnState& r) {
+int32_t ShowTrim1lnCommand(Trim1lnState& r) {
   int32_t next = kResultDone;
   wrtlvli(kCaptionTrim1ln);
   switch (r.step) {
-    case kStepFirst:
+    case kTrim1lnCommandStepFirst:
       trim1ln_labels(true);
-      wrtmsgi(kPromptFirst, true);
+      wrtmsgi(kTrim1lnCommandPromptFirst, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepSecond:
+    case kTrim1lnCommandStepSecond:
       trim1ln_labels(false);
-      wrtmsgi(kPromptSecond, true);
+      wrtmsgi(kTrim1lnCommandPromptSecond, true);
       Cursor().ref_point = r.ep1;
       Cursor().rubber_line = 1;
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepPick: {
+    case kTrim1lnCommandStepPick: {
       Lblsinit();
-      lblsetti(1, kLabelByEntity, true);
+      lblsetti(1, kTrim1lnCommandLabelByEntity, true);
       AtrRecord x, y;
-      if (trim1ln_last_line(x, y)) Lblseti(5, kLabelLastLine);
+      if (trim1ln_last_line(x, y)) Lblseti(5, kTrim1lnCommandLabelLastLine);
       lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
       lblson1();
-      wrtmsgi(kPromptPick, true);
+      wrtmsgi(kTrim1lnCommandPromptPick, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     }
-    case kStepSide:
+    case kTrim1lnCommandStepSide:
       trim1ln_labels(false);
-      wrtmsgi(kPromptSide, true);
+      wrtmsgi(kTrim1lnCommandPromptSide, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       r.request.pick.callFlag = 0;
       return next;
-    case kStepSelect:
+    case kTrim1lnCommandStepSelect:
       r.firstPass = 0;
       Lblsinit();
-      Lblseti(8, kLabelNewLine);
+      Lblseti(8, kTrim1lnCommandLabelNewLine);
       Lblseti(9, kLabelFlipSide);
-      callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
+      callSelEntsMsg(kTrim1lnCommandPromptSelect, &r.mode, r.fence, &r.request.sel, &next);
       r.request.sel.escapeAllowed = 0;
       r.request.sel.kindFilterOn = 1;
       for (uint8_t& f : r.request.sel.kindFlags) f = 0;
@@ -298,7 +298,7 @@ int32_t Show(Trim1lnState& r) {
     default:
       ErasePreview(r);
       Cursor().rubber_line = 0;
-      r.step = kStepDone;
+      r.step = kTrim1lnCommandStepDone;
       return kResultDone;
   }
 }
@@ -324,7 +324,7 @@ bool CircleCut(const EntRecord& e, const Trim1lnState& r, double& a1, double& a2
   if (a2 < 0) a2 += kTwoPi;
   if (a1 > a2) std::swap(a1, a2);
   const point m{c.x + rad * std::cos(a1), c.y + rad * std::sin(a1), 0};
-  if (Cross(Sub(m, f), Sub(r.side, f)) > 0) std::swap(a1, a2);
+  if (CrossTrim1lnCommand(SubTrim1lnCommand(m, f), SubTrim1lnCommand(r.side, f)) > 0) std::swap(a1, a2);
   return true;
 }
 
@@ -380,7 +380,7 @@ int32_t trim1ln_segment(point& p1, point& p2, const Trim1lnState& r) {
   if (lines_parallel(t1, t2, p1, p2, px * px)) return 0;
   auto side = [&](point p) { return (t1.x - t2.x) * (t1.y - p.y) - (t1.y - t2.y) * (t1.x - p.x); };
   const double len = pnt_distsq(p1, p2), a = pnt_distsq(x, p1), b = pnt_distsq(x, p2);
-  const bool atEnd = samepnt2(x, p1, kEndTol) || samepnt2(x, p2, kEndTol);
+  const bool atEnd = samepnt2(x, p1, kTrim1lnCommandEndTol) || samepnt2(x, p2, kTrim1lnCommandEndTol);
   const bool onSide = side(p1) * side(s) > 0;
   if ((a > len || b > len) && !atEnd) {
     if (onSide) return 0;
@@ -419,10 +419,10 @@ void trim1ln_arc(EntRecord& e, const Trim1lnState& r) {
   const point c = e.circle.centre;
   const double rad = e.circle.radius, s = e.circle.startang, t = e.circle.endang;
   const point m1{c.x + rad * std::cos(a1), c.y + rad * std::sin(a1), 0};
-  const point u = Sub(m1, f);
+  const point u = SubTrim1lnCommand(m1, f);
   const point ps{c.x + rad * std::cos(s), c.y + rad * std::sin(s), 0};
   const point pe{c.x + rad * std::cos(t), c.y + rad * std::sin(t), 0};
-  const double ks = Cross(u, Sub(ps, f)), ke = Cross(u, Sub(pe, f)), kse = Cross(Sub(ps, m1), Sub(pe, m1));
+  const double ks = CrossTrim1lnCommand(u, SubTrim1lnCommand(ps, f)), ke = CrossTrim1lnCommand(u, SubTrim1lnCommand(pe, f)), kse = CrossTrim1lnCommand(SubTrim1lnCommand(ps, m1), SubTrim1lnCommand(pe, m1));
   bool split = false;
   if (r.mode.single) {
     const double ds = pnt_distsq(ps, r.lastPick), de = pnt_distsq(pe, r.lastPick);
@@ -539,21 +539,21 @@ int32_t trim1ln_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
   if (action == kActionCancel) {
     ErasePreview(r);
     Cursor().rubber_line = 0;
-    r.step = kStepDone;
+    r.step = kTrim1lnCommandStepDone;
     return kResultDone;
   }
   if (action == kActionEnter) {
     if (Read_Ini_String("General", "1LineTrim By Entity").size() >= 2)
       SetSavevarTrim1lnByEntity(Read_Ini_Bool("General", "1LineTrim By Entity", true));
-    r.step = SavevarTrim1lnByEntity() ? kStepPick : kStepFirst;
+    r.step = SavevarTrim1lnByEntity() ? kTrim1lnCommandStepPick : kTrim1lnCommandStepFirst;
     r.shown = 0;
     r.firstPass = 1;
     r.picked.kind = 0;
     EntInitDefault(r.line, kEntLine, 0);
-    return Show(r);
+    return ShowTrim1lnCommand(r);
   }
-  Continue(r);
-  return Show(r);
+  ContinueTrim1lnCommand(r);
+  return ShowTrim1lnCommand(r);
 }
 
 void RegisterTrim1lnStates() { RegisterStateProc(kMenuTrim1ln, &trim1ln_state); }

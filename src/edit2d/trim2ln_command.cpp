@@ -22,21 +22,21 @@ namespace krvn {
 namespace {
 
 constexpr int32_t kCaptionTrim2ln = 398;
-constexpr int32_t kPromptFirst = 935;
-constexpr int32_t kPromptSecond = 936;
+constexpr int32_t kTrim2lnCommandPromptFirst = 935;
+constexpr int32_t kTrim2lnCommandPromptSecond = 936;
 constexpr int32_t kPromptSecondWall = 4729;
 constexpr int32_t kMsgMissFirst = 4725;
 constexpr int32_t kMsgMissSecond = 4726;
 constexpr int32_t kMsgMissWall = 4727;
 
-enum : int32_t { kStepDone = 0, kStepFirst = 1, kStepSecond = 2 };
+enum : int32_t { kTrim2lnCommandStepDone = 0, kTrim2lnCommandStepFirst = 1, kTrim2lnCommandStepSecond = 2 };
 
-void Redraw(const EntRecord& e) {
+void RedrawTrim2lnCommand(const EntRecord& e) {
   EntRecord now;
   if (ent_get(now, e.addr, false)) ent_draw_dl(now, 1, true);
 }
 
-void Labels() {
+void LabelsTrim2lnCommand() {
   Lblsinit();
   lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
   lblson1();
@@ -58,12 +58,12 @@ bool trim2ln_pick(Trim2lnState& r, point p, EntRecord& e) {
   opts.missed = &missed;
   int32_t miss = kMsgMissFirst;
   bool found;
-  if (r.step == kStepSecond && r.wall) {
+  if (r.step == kTrim2lnCommandStepSecond && r.wall) {
     miss = kMsgMissWall;
     found = CornerPick(p, e, {kEntWall}, opts);
   } else {
-    if (r.step == kStepSecond) miss = kMsgMissSecond;
-    if (r.step == kStepSecond) found = CornerPick(p, e, {kEntLine, kEntArc, kEntCircle}, opts);
+    if (r.step == kTrim2lnCommandStepSecond) miss = kMsgMissSecond;
+    if (r.step == kTrim2lnCommandStepSecond) found = CornerPick(p, e, {kEntLine, kEntArc, kEntCircle}, opts);
     else found = CornerPick(p, e, {kEntLine, kEntArc, kEntCircle, kEntWall}, opts);
   }
   if (missed) {
@@ -84,8 +84,8 @@ void trim2ln_pair(EntRecord& e1, EntRecord& e2, point k1, point k2) {
     if (corner_2lines_ent(e1, e2, k1, k2, c)) {
       lines_to_points(e1, e2, c.f1, true, c.x, c.x, c.f2);
     } else {
-      Redraw(e1);
-      Redraw(e2);
+      RedrawTrim2lnCommand(e1);
+      RedrawTrim2lnCommand(e2);
     }
     return;
   }
@@ -133,8 +133,8 @@ void trim2ln_pair(EntRecord& e1, EntRecord& e2, point k1, point k2) {
       arc_trim_to(e2, p, k2);
     }
   }
-  Redraw(e1);
-  Redraw(e2);
+  RedrawTrim2lnCommand(e1);
+  RedrawTrim2lnCommand(e2);
 }
 
 int32_t trim2ln_state(int32_t /*menu*/, uint8_t action, void** record, void** /*args*/) {
@@ -147,24 +147,24 @@ int32_t trim2ln_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
     // The skip marks go with the command, so none is saved in the drawing.
     ssClear(kSetHilite);
     ss_clearunused();
-    r.step = kStepDone;
+    r.step = kTrim2lnCommandStepDone;
     return kResultDone;
   }
-  if (action == kActionEnter) r.step = kStepFirst;
+  if (action == kActionEnter) r.step = kTrim2lnCommandStepFirst;
   else {
     const PointRequest& p = r.request.pick;
     switch (r.step) {
-      case kStepFirst:
+      case kTrim2lnCommandStepFirst:
         if (p.kind == 0) {
           r.pick1 = PickedPoint(p);
-          if (trim2ln_pick(r, r.pick1, r.first)) r.step = kStepSecond;
+          if (trim2ln_pick(r, r.pick1, r.first)) r.step = kTrim2lnCommandStepSecond;
         } else if (p.key == kKeyF1 + 5) {
           ToggleLayerSearch();
         } else if (p.key == kKeyExitCode) {
-          r.step = kStepDone;
+          r.step = kTrim2lnCommandStepDone;
         }
         break;
-      case kStepSecond:
+      case kTrim2lnCommandStepSecond:
         if (p.kind == 0) {
           r.pick2 = PickedPoint(p);
           EntRecord second;
@@ -184,37 +184,37 @@ int32_t trim2ln_state(int32_t /*menu*/, uint8_t action, void** record, void** /*
               UndoSetStopPoint(GetCurrentUndoBuf());
             }
             ss_clearunused();
-            r.step = kStepFirst;
+            r.step = kTrim2lnCommandStepFirst;
           }
         } else if (p.key == kKeyF1 + 5) {
           ToggleLayerSearch();
         } else if (p.key == kKeyExitCode) {
-          r.step = kStepFirst;
+          r.step = kTrim2lnCommandStepFirst;
           EntRecord first;
           if (ent_get(first, r.first.addr, false) && ssAdd(kSetSkipped, first)) ent_setunused(first, true);
           unhilite_all(true, true, false);
         }
         break;
-      default: r.step = kStepDone; break;
+      default: r.step = kTrim2lnCommandStepDone; break;
     }
   }
   wrtlvli(kCaptionTrim2ln);
   int32_t next = kResultDone;
   switch (r.step) {
-    case kStepFirst:
+    case kTrim2lnCommandStepFirst:
       r.wall = 0;
-      Labels();
-      wrtmsgi(kPromptFirst, true);
+      LabelsTrim2lnCommand();
+      wrtmsgi(kTrim2lnCommandPromptFirst, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kStepSecond:
-      Labels();
-      wrtmsgi(r.wall ? kPromptSecondWall : kPromptSecond, true);
+    case kTrim2lnCommandStepSecond:
+      LabelsTrim2lnCommand();
+      wrtmsgi(r.wall ? kPromptSecondWall : kTrim2lnCommandPromptSecond, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
     default:
       EndCommand();
-      r.step = kStepDone;
+      r.step = kTrim2lnCommandStepDone;
       return kResultDone;
   }
 }

@@ -34,17 +34,17 @@ namespace {
 
 constexpr int32_t kCaptionXint = 664;
 constexpr int32_t kCaptionWallLines = 419;
-constexpr int32_t kPromptFirst = 1640;
-constexpr int32_t kPromptSecond = 1641;
-constexpr int32_t kPromptThird = 5614;
+constexpr int32_t kXintCommandPromptFirst = 1640;
+constexpr int32_t kXintCommandPromptSecond = 1641;
+constexpr int32_t kXintCommandPromptThird = 5614;
 constexpr int32_t kPromptPickA = 2161;
 constexpr int32_t kPromptPickB = 2162;
 
-constexpr int32_t kMaxLines = 8;
+constexpr int32_t kXintCommandMaxLines = 8;
 constexpr int32_t kMaxPoints = 4;
 
-point P1(const EntRecord& e) { return point{e.line.p1}; }
-point P2(const EntRecord& e) { return point{e.line.p2}; }
+point P1XintCommand(const EntRecord& e) { return point{e.line.p1}; }
+point P2XintCommand(const EntRecord& e) { return point{e.line.p2}; }
 
 struct HeldWall {
   EntRecord e;
@@ -55,10 +55,10 @@ struct HeldWall {
 // first, the others after them. Grouping by direction keeps the lines of a
 // wall together whichever way each was drawn.
 void GroupByWall(EntRecord* l, int32_t n) {
-  const point d0{P2(l[0]).x - P1(l[0]).x, P2(l[0]).y - P1(l[0]).y, 0};
+  const point d0{P2XintCommand(l[0]).x - P1XintCommand(l[0]).x, P2XintCommand(l[0]).y - P1XintCommand(l[0]).y, 0};
   const double len0 = std::hypot(d0.x, d0.y);
   auto parallel = [&](const EntRecord& e) {
-    const double dx = P2(e).x - P1(e).x, dy = P2(e).y - P1(e).y;
+    const double dx = P2XintCommand(e).x - P1XintCommand(e).x, dy = P2XintCommand(e).y - P1XintCommand(e).y;
     const double len = std::hypot(dx, dy);
     if (!(len0 > 0) || !(len > 0)) return false;
     return std::fabs((d0.x * dy - d0.y * dx) / (len0 * len)) < 1e-6;
@@ -76,7 +76,7 @@ void GroupByWall(EntRecord* l, int32_t n) {
 void xint_group_sort(EntRecord* l, int32_t from, int32_t to) {
   for (int32_t i = from; i < to; ++i)
     for (int32_t j = i; j < to; ++j)
-      if (crossz(P1(l[i]), P2(l[i]), P1(l[j])) > 0) std::swap(l[i], l[j]);
+      if (crossz(P1XintCommand(l[i]), P2XintCommand(l[i]), P1XintCommand(l[j])) > 0) std::swap(l[i], l[j]);
 }
 
 // The crossings inside the box of the four lines among themselves.
@@ -85,7 +85,7 @@ int32_t CrossPoints(const CleanupBox& box, const EntRecord* s[4], point* out) {
   for (int32_t i = 0; i < 4; ++i)
     for (int32_t j = i; j < 4; ++j) {
       point x;
-      if (intr_segs(P1(*s[i]), P2(*s[i]), P1(*s[j]), P2(*s[j]), x, 0) && box.Inside(x)) {
+      if (intr_segs(P1XintCommand(*s[i]), P2XintCommand(*s[i]), P1XintCommand(*s[j]), P2XintCommand(*s[j]), x, 0) && box.Inside(x)) {
         if (count < kMaxPoints) out[count] = x;
         ++count;
       }
@@ -110,7 +110,7 @@ bool CrossCountFits(int32_t count) {
 void xint_open_line(const EntRecord& t0, const point* pts, int32_t n) {
   EntRecord t;
   if (!ent_get(t, t0.addr, false)) return;
-  const point a = P1(t), b = P2(t);
+  const point a = P1XintCommand(t), b = P2XintCommand(t);
   int32_t k0 = 0;
   double best = dis_from_line(a, b, pts[0]);
   for (int32_t i = 1; i < n; ++i) {
@@ -138,11 +138,11 @@ void xint_open_line(const EntRecord& t0, const point* pts, int32_t n) {
   ent_draw_dl(t, 0, true);
   auto setXY = [](point p, point to) { return point{to.x, to.y, p.z}; };
   if (pnt_distsq(pts[k1], a) > pnt_distsq(pts[k0], a)) {
-    t.line.p2 = setXY(P2(t), pts[k0]);
-    copy.line.p1 = setXY(P1(copy), pts[k1]);
+    t.line.p2 = setXY(P2XintCommand(t), pts[k0]);
+    copy.line.p1 = setXY(P1XintCommand(copy), pts[k1]);
   } else {
-    t.line.p1 = setXY(P1(t), pts[k0]);
-    copy.line.p2 = setXY(P2(copy), pts[k1]);
+    t.line.p1 = setXY(P1XintCommand(t), pts[k0]);
+    copy.line.p2 = setXY(P2XintCommand(copy), pts[k1]);
   }
   ent_update(t);
   ent_update(copy);
@@ -224,8 +224,8 @@ bool CrossSmartWalls(HeldWall* walls, int32_t count, bool overflow, point third)
   return true;
 }
 
-bool WallLinesRun(const CleanupBox& box, EntRecord* l, int32_t counted) {
-  const int32_t held = std::min(counted, kMaxLines);
+bool WallLinesRunXintCommand(const CleanupBox& box, EntRecord* l, int32_t counted) {
+  const int32_t held = std::min(counted, kXintCommandMaxLines);
   for (int32_t i = 0; i < held; ++i)
     if (!is_wall_code(l[i].pen)) {
       wrterri(kMsgNotWallLine, true);
@@ -235,7 +235,7 @@ bool WallLinesRun(const CleanupBox& box, EntRecord* l, int32_t counted) {
     wrterri(kMsgTooFewLines, true);
     return true;
   }
-  if (counted > kMaxLines) {
+  if (counted > kXintCommandMaxLines) {
     wrterri(kMsgTooManyLines, true);
     return true;
   }
@@ -283,8 +283,8 @@ bool WallLinesRun(const CleanupBox& box, EntRecord* l, int32_t counted) {
     for (int32_t k = 0; k < 4; ++k) {
       const EntRecord& t = l[s[0][k]];
       point x;
-      const bool meet = middleAsLines ? intr_lines_tol(P1(l[middle]), P2(l[middle]), P1(t), P2(t), x, 1e-24)
-                                      : intr_segs(P1(l[middle]), P2(l[middle]), P1(t), P2(t), x, 0);
+      const bool meet = middleAsLines ? intr_lines_tol(P1XintCommand(l[middle]), P2XintCommand(l[middle]), P1XintCommand(t), P2XintCommand(t), x, 1e-24)
+                                      : intr_segs(P1XintCommand(l[middle]), P2XintCommand(l[middle]), P1XintCommand(t), P2XintCommand(t), x, 0);
       if (meet && box.Inside(x)) {
         if (count < kMaxPoints) mp[count] = x;
         ++count;
@@ -317,7 +317,7 @@ bool xint_classes(const EntRecord* l, int32_t counted, int32_t& m1, int32_t& m2)
   m1 = wall_code_class(l[0].pen) + 1;
   m2 = 0;
   // No line past the first wall's: there is no second wall to read.
-  if (counted <= m1 || counted > kMaxLines) {
+  if (counted <= m1 || counted > kXintCommandMaxLines) {
     wrterri(kMsgWallClassMismatch, true);
     return false;
   }
@@ -336,7 +336,7 @@ void xint_open_lines(const EntRecord* const lines[4], int32_t count, const point
 
 bool xint_box_run(point p1, point p2, point third, bool thirdGiven) {
   const CleanupBox box = cleanup_box(p1, p2);
-  std::vector<EntRecord> lines(kMaxLines);
+  std::vector<EntRecord> lines(kXintCommandMaxLines);
   HeldWall walls[2];
   int32_t lineCount = 0, wallCount = 0;
   bool overflow = false;
@@ -352,8 +352,8 @@ bool xint_box_run(point p1, point p2, point third, bool thirdGiven) {
         if (wallCount < 2) walls[wallCount++] = HeldWall{e, i};
         else overflow = true;
       }
-    } else if (e.kind == kEntLine && LineSound(e) && xint_crosses_box(box, P1(e), P2(e))) {
-      if (lineCount < kMaxLines) lines[lineCount] = e;
+    } else if (e.kind == kEntLine && LineSound(e) && xint_crosses_box(box, P1XintCommand(e), P2XintCommand(e))) {
+      if (lineCount < kXintCommandMaxLines) lines[lineCount] = e;
       else overflow = true;
       ++lineCount;
     }
@@ -364,7 +364,7 @@ bool xint_box_run(point p1, point p2, point third, bool thirdGiven) {
     if (!thirdGiven) return false;
     done = CrossSmartWalls(walls, wallCount, overflow, third);
   } else {
-    done = WallLinesRun(box, lines.data(), lineCount);
+    done = WallLinesRunXintCommand(box, lines.data(), lineCount);
   }
   if (done) UndoSetStopPoint(GetCurrentUndoBuf());
   return done;
@@ -458,7 +458,7 @@ int32_t xint_box_state(XintState& r, uint8_t action) {
     return kResultDone;
   }
   xint_labels(r.step == 2);
-  wrtmsgi(r.step == 1 ? kPromptFirst : r.step == 2 ? kPromptSecond : kPromptThird, true);
+  wrtmsgi(r.step == 1 ? kXintCommandPromptFirst : r.step == 2 ? kXintCommandPromptSecond : kXintCommandPromptThird, true);
   if (r.step == 2) CleanupBoxDrag(r.first);
   int32_t next = kResultDone;
   callGetpoint(0, &r.request, 0, &next);

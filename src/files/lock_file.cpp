@@ -22,7 +22,7 @@ namespace krvn {
 
 namespace {
 
-std::string Upper(std::string s) {
+std::string UpperLockFile(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -104,11 +104,11 @@ std::vector<std::string> ReadLockFile(const std::string& drawingName) {
 }
 
 std::string LockFileValue(const std::vector<std::string>& lines, const std::string& key) {
-  const std::string k = Upper(key);
+  const std::string k = UpperLockFile(key);
   for (const std::string& line : lines) {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    if (Upper(Trim(line.substr(0, eq))) == k) return Trim(line.substr(eq + 1));
+    if (UpperLockFile(Trim(line.substr(0, eq))) == k) return Trim(line.substr(eq + 1));
   }
   return {};
 }
@@ -121,15 +121,15 @@ bool IsOwnLock(const std::string& drawingName) {
 }
 
 std::string CurrentUserName() {
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return Upper(pw->pw_name);
-  if (const char* u = std::getenv("USER")) return Upper(u);
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return UpperLockFile(pw->pw_name);
+  if (const char* u = std::getenv("USER")) return UpperLockFile(u);
   return {};
 }
 
 std::string CurrentWorkstationName() {
   char host[256] = {};
   if (::gethostname(host, sizeof host - 1) != 0) return {};
-  return Upper(host);
+  return UpperLockFile(host);
 }
 
 }  // namespace krvn

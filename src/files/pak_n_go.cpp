@@ -38,7 +38,7 @@ namespace {
 
 constexpr const char* kSection = "PakNGo";
 
-std::string Upper(std::string s) {
+std::string UpperPakNGo(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   return s;
 }
@@ -86,7 +86,7 @@ class Collector {
       if (space == ActiveAddrSpace() && dl_fill_kind(e, fill) == 2) {
         std::string image = AtrString(fill);
         if (ImgFileExists(image)) {
-          wrterr(msg_get(kMsgPakImage) + Upper(image) + "\"", false);
+          wrterr(msg_get(kMsgPakImage) + UpperPakNGo(image) + "\"", false);
           lists_.Add(image);
         }
       }
@@ -96,7 +96,7 @@ class Collector {
     std::set<std::pair<int32_t, int32_t>> seen;
     for (int g = 0; !isnil(at) && g < 100000 && ReadAttribRecord(a, space, at); ++g) {
       if (!seen.insert({at.page, at.offset}).second) break;
-      if (Upper(TrimBlanks(AtrName(a))) == "KV_FILE") lists_.Add(AtrString(a));
+      if (UpperPakNGo(TrimBlanks(AtrName(a))) == "KV_FILE") lists_.Add(AtrString(a));
       at = lgl_addr{a.next};
     }
   }
@@ -105,7 +105,7 @@ class Collector {
     const int32_t index = e.xref.xrefidx;
     std::string name;
     if (index <= 0 || !xref_refname(e, name)) return;
-    wrterr(msg_get(kMsgPakReference) + Upper(name) + "\"", false);
+    wrterr(msg_get(kMsgPakReference) + UpperPakNGo(name) + "\"", false);
     lists_.Add(name);
     TXRefAddrSpcList* list = CurrentXRefList();
     TKVAddrSpace* space = list ? list->AddrSpc(index) : nullptr;
@@ -142,9 +142,9 @@ std::function<std::string(bool, const std::string&)>& PakNGoFileHook() {
 }
 
 bool PakNGoLists::Holds(const std::vector<std::string>& list, const std::string& path) {
-  const std::string key = Upper(path);
+  const std::string key = UpperPakNGo(path);
   for (const std::string& p : list)
-    if (Upper(p) == key) return true;
+    if (UpperPakNGo(p) == key) return true;
   return false;
 }
 
@@ -201,7 +201,7 @@ bool UnpackArchive(bool doNotOpen, const std::string& fileName) {
   if (!ExtractArchive(archive, drawing, &status)) {
     wrtmsg(msg_get(kMsgUnpakFailed), true);
     if (status == ArchiveStatus::OpenDrawing)
-      wrterr(msg_get(kMsgUnpakOpen1) + Upper(drawing) + msg_get(kMsgUnpakOpen2), true);
+      wrterr(msg_get(kMsgUnpakOpen1) + UpperPakNGo(drawing) + msg_get(kMsgUnpakOpen2), true);
     return false;
   }
   if (!doNotOpen && platform::FileExists(drawing)) {
@@ -220,7 +220,7 @@ struct KeyBox {
   const char* key;
   bool def;
 };
-const KeyBox kKeys[] = {
+const KeyBox kPakNGoKeys[] = {
     {&TFKVPakNGo::CheckDrawings, "Backup XREFs", true},
     {&TFKVPakNGo::CheckBitmaps, "Backup Bitmaps", true},
     {&TFKVPakNGo::CheckFonts, "Backup Fonts", true},
@@ -232,19 +232,19 @@ const KeyBox kKeys[] = {
     {&TFKVPakNGo::CheckForcePAKFolder, "External Files Open From Archive Folder", false},
 };
 
-QString Q(int32_t n) { return QString::fromStdString(msg_get(n)); }
+QString QPakNGo(int32_t n) { return QString::fromStdString(msg_get(n)); }
 
 }  // namespace
 
 TFKVPakNGo::TFKVPakNGo(QWidget* parent) : QDialog(parent) {
   setObjectName("TFKVPakNGo");
-  setWindowTitle(Q(5080));
+  setWindowTitle(QPakNGo(5080));
   auto* root = new QVBoxLayout(this);
-  auto* backup = new QGroupBox(Q(5090), this);
+  auto* backup = new QGroupBox(QPakNGo(5090), this);
   backup->setObjectName("GroupBackup");
   auto* b = new QVBoxLayout(backup);
   auto make = [this](QWidget* parentBox, QVBoxLayout* l, const char* name, int32_t caption) {
-    auto* c = new QCheckBox(Q(caption), parentBox);
+    auto* c = new QCheckBox(QPakNGo(caption), parentBox);
     c->setObjectName(name);
     l->addWidget(c);
     return c;
@@ -255,7 +255,7 @@ TFKVPakNGo::TFKVPakNGo(QWidget* parent) : QDialog(parent) {
   CheckPenTables = make(backup, b, "CheckPenTables", 5084);
   CheckMaterials = make(backup, b, "CheckMaterials", 5085);
   root->addWidget(backup);
-  auto* dest = new QGroupBox(Q(5086), this);
+  auto* dest = new QGroupBox(QPakNGo(5086), this);
   dest->setObjectName("GroupDestination");
   auto* d = new QVBoxLayout(dest);
   CheckCurrent = make(dest, d, "CheckCurrent", 6571);
@@ -265,16 +265,16 @@ TFKVPakNGo::TFKVPakNGo(QWidget* parent) : QDialog(parent) {
   auto* force = new QHBoxLayout;
   CheckForcePAKFolder = new QCheckBox(this);
   CheckForcePAKFolder->setObjectName("CheckForcePAKFolder");
-  auto* label = new QPushButton(Q(6575), this);
+  auto* label = new QPushButton(QPakNGo(6575), this);
   label->setObjectName("LabelForcePAKFolder");
   label->setFlat(true);
   force->addWidget(CheckForcePAKFolder);
   force->addWidget(label, 1);
   root->addLayout(force);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(Q(5088), this);
+  auto* ok = new QPushButton(QPakNGo(5088), this);
   ok->setObjectName("ButtonOk");
-  auto* cancel = new QPushButton(Q(5089), this);
+  auto* cancel = new QPushButton(QPakNGo(5089), this);
   cancel->setObjectName("ButtonCancel");
   buttons->addWidget(ok);
   buttons->addWidget(cancel);
@@ -289,7 +289,7 @@ TFKVPakNGo::TFKVPakNGo(QWidget* parent) : QDialog(parent) {
 }
 
 void TFKVPakNGo::FormShow() {
-  for (const KeyBox& k : kKeys) (this->*k.box)->setChecked(Read_Ini_Bool(kSection, k.key, k.def));
+  for (const KeyBox& k : kPakNGoKeys) (this->*k.box)->setChecked(Read_Ini_Bool(kSection, k.key, k.def));
   // Exactly one destination: with neither of the other two, the archive's
   // folder.
   if (CheckFolders->isChecked()) {
@@ -327,7 +327,7 @@ void TFKVPakNGo::LabelForcePAKFolderClick() {
 }
 
 void TFKVPakNGo::ButtonOkClick() {
-  for (const KeyBox& k : kKeys) Write_Ini_Bool(kSection, k.key, (this->*k.box)->isChecked());
+  for (const KeyBox& k : kPakNGoKeys) Write_Ini_Bool(kSection, k.key, (this->*k.box)->isChecked());
   accept();
 }
 

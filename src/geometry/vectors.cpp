@@ -17,7 +17,7 @@ constexpr double kSnap = 1e-6;
 // Slack of the arc-end test.
 constexpr double kArcEndTol = 0.001;
 // One degree of slack for the readability test of text directions.
-constexpr double kOneDegree = 0.017453292;
+constexpr double kVectorsOneDegree = 0.017453292;
 // Beyond this magnitude the normalising loops would step too often (or,
 // once adding 2 pi no longer changes the value, forever): reduce first.
 constexpr double kLoopLimit = 1e4;
@@ -308,7 +308,7 @@ bool ang_leftward(double a) {
   a = reduce_angle(a);
   while (a < 0) a += twopi;
   while (a >= twopi) a -= twopi;
-  return halfpi + kOneDegree < a && a <= onehalfpi + kOneDegree;
+  return halfpi + kVectorsOneDegree < a && a <= onehalfpi + kVectorsOneDegree;
 }
 
 bool ang_ispi(double tol, double a) { return std::fabs(a - pi) < tol; }

@@ -19,12 +19,12 @@ lgl_addr SymLyrMgrInstance{-1, 0};
 
 namespace {
 
-class UndoBracket {
+class UndoBracketSymlayerManager {
  public:
-  UndoBracket() : buf_(GetCurrentUndoBuf()) { UndoBeginNested(buf_, token_); }
-  ~UndoBracket() { UndoEndNested(buf_, token_); }
-  UndoBracket(const UndoBracket&) = delete;
-  UndoBracket& operator=(const UndoBracket&) = delete;
+  UndoBracketSymlayerManager() : buf_(GetCurrentUndoBuf()) { UndoBeginNested(buf_, token_); }
+  ~UndoBracketSymlayerManager() { UndoEndNested(buf_, token_); }
+  UndoBracketSymlayerManager(const UndoBracketSymlayerManager&) = delete;
+  UndoBracketSymlayerManager& operator=(const UndoBracketSymlayerManager&) = delete;
 
  private:
   TKVUndoBuf* buf_;
@@ -133,7 +133,7 @@ void WriteSymLayerEntries(EntRecord& instance, const SymLayerEntries& list, bool
 
 void SymLyrApply(const EntRecord& instance, const SymLayerEntries& list, bool viewLink, bool allInstances,
                  int32_t scope, const std::function<void(const EntRecord&, bool)>& draw) {
-  UndoBracket step;
+  UndoBracketSymlayerManager step;
   for (lgl_addr at : Targets(instance, allInstances, scope)) {
     EntRecord e;
     if (!ent_get(e, at, false)) continue;
@@ -148,7 +148,7 @@ void SymLyrApply(const EntRecord& instance, const SymLayerEntries& list, bool vi
 void SymLyrStoreViewList(const std::string& view, const EntRecord& instance, const SymLayerEntries& list,
                          bool allInstances, int32_t scope) {
   const std::string key = crc16str(TrimBlanks(view));
-  UndoBracket step;
+  UndoBracketSymlayerManager step;
   for (lgl_addr at : Targets(instance, allInstances, scope)) {
     EntRecord e;
     if (!ent_get(e, at, false)) continue;

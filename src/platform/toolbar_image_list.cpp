@@ -17,7 +17,7 @@ namespace {
 const char* const kTagProperty = "tag";
 const char* const kDropDownProperty = "krvnDropDown";
 
-std::string Upper(std::string s) {
+std::string UpperToolbarImageList(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -54,7 +54,7 @@ int TUserImageList::IconIndex(const std::string& nameIn) {
   name.erase(0, name.find_first_not_of(" \t"));
   name.erase(name.find_last_not_of(" \t") + 1);
   if (name.empty()) name = "_Default";
-  const std::string key = Upper(name);
+  const std::string key = UpperToolbarImageList(name);
   const auto it = std::find(names_.begin(), names_.end(), key);
   if (it != names_.end()) return static_cast<int>(it - names_.begin());
   const QImage image = IconLoad(name, settings_.folder, settings_.size, false, settings_.externalFirst);

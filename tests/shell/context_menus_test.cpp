@@ -492,8 +492,12 @@ TEST_F(ContextMenuTest, EveryIdentifyTagIsOneUndoStep) {
     item->trigger();
     EXPECT_EQ(ssLength(kSelSetContext), 0);
     const Snapshot after = snap();
-    if (tag == 1 || tag == 9) EXPECT_EQ(after.current.page, other.addr.page);
-    if (tag == 3) EXPECT_EQ(int32_t{StateRec.props.ltype}, 2);
+    if (tag == 1 || tag == 9) {
+      EXPECT_EQ(after.current.page, other.addr.page);
+    }
+    if (tag == 3) {
+      EXPECT_EQ(int32_t{StateRec.props.ltype}, 2);
+    }
     if (tag >= 3 && tag <= 8) {
       // Only the current settings change: no step to undo.
       EXPECT_TRUE(after == before);

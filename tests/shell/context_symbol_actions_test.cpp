@@ -212,7 +212,9 @@ TEST_F(SymbolActionsTest, ExplodeOnALockedCurrentLayerIsRefusedOnlyForTheCurrent
         onOwn += eq_lgl_addr(e.layer, own.addr);
         onLocked += eq_lgl_addr(e.layer, layer.addr);
       });
-      if (c.tag == 1) EXPECT_EQ(onOwn, 1);
+      if (c.tag == 1) {
+        EXPECT_EQ(onOwn, 1);
+      }
       EXPECT_EQ(onLocked, 0);
     }
     EXPECT_EQ(ssLength(kSelSetContext), 0);

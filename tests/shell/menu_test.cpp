@@ -241,10 +241,12 @@ TEST_F(MenuTest, AddOnDocumentsAreListedHelpFilesFirstAndOpenedByTheirHint) {
   EXPECT_EQ(captions, (Names{"Guide", "Walls"}));
   EXPECT_EQ(hints, (Names{addOns + "Guide.hlp", addOns + "Walls.pdf"}));
   std::vector<std::string> opened;
-  SetDesktopLauncher({[&opened](const std::string& file) {
+  DesktopLauncher launcher;
+  launcher.open = [&opened](const std::string& file) {
     opened.push_back(file);
     return kShellOpened;
-  }});
+  };
+  SetDesktopLauncher(launcher);
   menu->menu()->actions()[1]->trigger();
   SetDesktopLauncher({});
   EXPECT_EQ(opened, (Names{addOns + "Walls.pdf"}));

@@ -33,10 +33,10 @@ namespace krvn {
 
 namespace {
 
-QString Q(const std::string& s) { return platform::Cp1252ToQString(s); }
-std::string S(const QString& s) { return platform::QStringToCp1252(s); }
+QString QEntityLinks(const std::string& s) { return platform::Cp1252ToQString(s); }
+std::string SEntityLinks(const QString& s) { return platform::QStringToCp1252(s); }
 
-TInputForm::Runner gRunner;
+TInputForm::Runner gRunnerEntityLinks;
 
 // The change flags of a view shown from a link.
 constexpr int32_t kChangedViewShown = 144;
@@ -126,8 +126,8 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
   edInput = new QLineEdit(this);
   cbxViews = new QComboBox(this);
   cbxViews->setEditable(true);
-  BitBtn1 = new QPushButton(Q(msg_get(kMsgLinkOk)), this);
-  BitBtn2 = new QPushButton(Q(msg_get(kMsgLinkCancel)), this);
+  BitBtn1 = new QPushButton(QEntityLinks(msg_get(kMsgLinkOk)), this);
+  BitBtn2 = new QPushButton(QEntityLinks(msg_get(kMsgLinkCancel)), this);
   FileBtn = new QPushButton(QStringLiteral("File"), this);
   FileBtn->hide();
   connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -148,19 +148,19 @@ TInputForm::TInputForm(QWidget* parent) : QDialog(parent) {
   resize(240, 110);
 }
 
-void TInputForm::SetRunner(Runner runner) { gRunner = std::move(runner); }
+void TInputForm::SetRunner(Runner runner) { gRunnerEntityLinks = std::move(runner); }
 
-bool TInputForm::Run() { return gRunner ? gRunner(*this) : exec() == QDialog::Accepted; }
+bool TInputForm::Run() { return gRunnerEntityLinks ? gRunnerEntityLinks(*this) : exec() == QDialog::Accepted; }
 
 void TInputForm::FileBtnClick() {
-  QFileDialog dialog(this, Q(msg_get(kMsgFileLinkBrowse)));
+  QFileDialog dialog(this, QEntityLinks(msg_get(kMsgFileLinkBrowse)));
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setOption(QFileDialog::ReadOnly, true);
-  const QString filter = Q(msg_get(kMsgFileLinkFilter));
+  const QString filter = QEntityLinks(msg_get(kMsgFileLinkFilter));
   if (!filter.isEmpty()) dialog.setNameFilter(filter);
-  if (!edInput->text().isEmpty()) dialog.selectFile(Q(platform::ToNativePath(S(edInput->text()))));
+  if (!edInput->text().isEmpty()) dialog.selectFile(QEntityLinks(platform::ToNativePath(SEntityLinks(edInput->text()))));
   if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-    edInput->setText(Q(platform::FromNativePath(S(dialog.selectedFiles().front()))));
+    edInput->setText(QEntityLinks(platform::FromNativePath(SEntityLinks(dialog.selectedFiles().front()))));
 }
 
 // ---- the editors ----------------------------------------------------------------------------
@@ -173,9 +173,9 @@ bool EditLinkAttribute(TInputForm& form, const std::string& nameIn) {
   form.cbxViews->hide();
   AtrRecord a;
   const bool present = atr_findin(AddrSpaceFromId(e.space), e.atrfirst, name, a);
-  if (present) form.edInput->setText(Q(SplitLinkValue(AtrString(a)).first));
+  if (present) form.edInput->setText(QEntityLinks(SplitLinkValue(AtrString(a)).first));
   if (!form.Run()) return false;
-  const std::string text = S(form.edInput->text());
+  const std::string text = SEntityLinks(form.edInput->text());
   if (!TrimBlanks(text).empty()) {
     SetLink(e, name, text);
     return !present && IsAecFileExt(Ext(text), true);
@@ -187,18 +187,18 @@ bool EditLinkAttribute(TInputForm& form, const std::string& nameIn) {
 void EditViewLink(TInputForm& form) {
   EntRecord e;
   if (!ContextEntity(e)) return;
-  form.setWindowTitle(Q(msg_get(kMsgViewLinkCaption)));
-  form.lblInput->setText(Q(msg_get(kMsgViewLinkPrompt)));
+  form.setWindowTitle(QEntityLinks(msg_get(kMsgViewLinkCaption)));
+  form.lblInput->setText(QEntityLinks(msg_get(kMsgViewLinkPrompt)));
   form.edInput->hide();
   form.cbxViews->show();
   form.cbxViews->clear();
   const std::vector<std::string> names = SavedViewNames();
-  for (const std::string& n : names) form.cbxViews->addItem(Q(n));
+  for (const std::string& n : names) form.cbxViews->addItem(QEntityLinks(n));
   AtrRecord a;
   const bool present = atr_findin(AddrSpaceFromId(e.space), e.atrfirst, kLinkView, a);
-  form.cbxViews->setEditText(present ? Q(AtrString(a)) : QString());
+  form.cbxViews->setEditText(present ? QEntityLinks(AtrString(a)) : QString());
   if (form.Run()) {
-    const std::string text = S(form.cbxViews->currentText());
+    const std::string text = SEntityLinks(form.cbxViews->currentText());
     if (std::find(names.begin(), names.end(), text) != names.end())
       SetLink(e, kLinkView, text);
     else if (present)
@@ -208,16 +208,16 @@ void EditViewLink(TInputForm& form) {
 }
 
 void EditUrlLink(TInputForm& form) {
-  form.setWindowTitle(Q(msg_get(kMsgUrlLinkCaption)));
-  form.lblInput->setText(Q(msg_get(kMsgUrlLinkPrompt)));
+  form.setWindowTitle(QEntityLinks(msg_get(kMsgUrlLinkCaption)));
+  form.lblInput->setText(QEntityLinks(msg_get(kMsgUrlLinkPrompt)));
   EditLinkAttribute(form, kLinkUrl);
   EndContextEntity();
 }
 
 void EditFileLink(TInputForm& form) {
   form.FileBtn->show();
-  form.setWindowTitle(Q(msg_get(kMsgFileLinkCaption)));
-  form.lblInput->setText(Q(msg_get(kMsgFileLinkPrompt)));
+  form.setWindowTitle(QEntityLinks(msg_get(kMsgFileLinkCaption)));
+  form.lblInput->setText(QEntityLinks(msg_get(kMsgFileLinkPrompt)));
   // A new link to a drawing may name one of that drawing's views too.
   EntRecord e;
   AtrRecord a;
@@ -226,16 +226,16 @@ void EditFileLink(TInputForm& form) {
       atr_findin(AddrSpaceFromId(e.space), e.atrfirst, kLinkFile, a)) {
     const auto [target, view] = SplitLinkValue(AtrString(a));
     if (GetDrawingFileViews(target, names)) {
-      form.setWindowTitle(Q(msg_get(kMsgViewLinkCaption)));
-      form.lblInput->setText(Q(msg_get(kMsgFileLinkViewPrompt)));
+      form.setWindowTitle(QEntityLinks(msg_get(kMsgViewLinkCaption)));
+      form.lblInput->setText(QEntityLinks(msg_get(kMsgFileLinkViewPrompt)));
       form.FileBtn->hide();
       form.edInput->hide();
       form.cbxViews->show();
       form.cbxViews->clear();
-      for (const std::string& n : names) form.cbxViews->addItem(Q(n));
-      form.cbxViews->setEditText(Q(view));
+      for (const std::string& n : names) form.cbxViews->addItem(QEntityLinks(n));
+      form.cbxViews->setEditText(QEntityLinks(view));
       if (form.Run()) {
-        const std::string chosen = S(form.cbxViews->currentText());
+        const std::string chosen = SEntityLinks(form.cbxViews->currentText());
         if (std::find(names.begin(), names.end(), chosen) != names.end())
           SetLink(e, kLinkFile, target + "*" + chosen);
       }

@@ -53,10 +53,10 @@ constexpr int32_t kSymbolArrow = 5;
 constexpr const char* kSettingsSection = "ObjectPropertiesForm";
 constexpr const char* kSizeableKey = "Sizeable";
 
-QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+QString QObjectPropertiesForm(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
 template <typename T>
-T Read(const void* p) {
+T ReadObjectPropertiesForm(const void* p) {
   T v{};
   std::memcpy(&v, p, sizeof v);
   return v;
@@ -68,7 +68,7 @@ qlonglong AddrData(lgl_addr a) {
 }
 
 // The shortest decimal form that reads back as the same number.
-std::string RealText(double v) {
+std::string RealTextObjectPropertiesForm(double v) {
   char buf[64];
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::string{};
@@ -111,19 +111,19 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
 
   TopPanel = new QWidget(this);
   auto* topRow = new QHBoxLayout(TopPanel);
-  PreviewBox = new QGroupBox(Q(msg_get(kMsgPreviewBox)), TopPanel);
+  PreviewBox = new QGroupBox(QObjectPropertiesForm(msg_get(kMsgPreviewBox)), TopPanel);
   auto* pv = new QHBoxLayout(PreviewBox);
-  ShowPreview = new QCheckBox(Q(msg_get(kMsgShowPreview)), PreviewBox);
-  GroundPlaneCheckbox = new QCheckBox(Q(msg_get(kMsgGroundPlane)), PreviewBox);
-  ChkRenderShowMaterials = new QCheckBox(Q(msg_get(kMsgShowMaterials)), PreviewBox);
+  ShowPreview = new QCheckBox(QObjectPropertiesForm(msg_get(kMsgShowPreview)), PreviewBox);
+  GroundPlaneCheckbox = new QCheckBox(QObjectPropertiesForm(msg_get(kMsgGroundPlane)), PreviewBox);
+  ChkRenderShowMaterials = new QCheckBox(QObjectPropertiesForm(msg_get(kMsgShowMaterials)), PreviewBox);
   for (QCheckBox* c : {ShowPreview, GroundPlaneCheckbox, ChkRenderShowMaterials}) {
     pv->addWidget(c);
     // The object viewer is not available: no preview, its boxes disabled.
     c->setEnabled(false);
   }
-  DialogGroupBox = new QGroupBox(Q(msg_get(kMsgDialogBox)), TopPanel);
+  DialogGroupBox = new QGroupBox(QObjectPropertiesForm(msg_get(kMsgDialogBox)), TopPanel);
   auto* dv = new QHBoxLayout(DialogGroupBox);
-  SizeableChk = new QCheckBox(Q(msg_get(kMsgSizeable)), DialogGroupBox);
+  SizeableChk = new QCheckBox(QObjectPropertiesForm(msg_get(kMsgSizeable)), DialogGroupBox);
   SizeableChk->setChecked(sizeable_);
   dv->addWidget(SizeableChk);
   topRow->addWidget(PreviewBox);
@@ -135,7 +135,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(QWidget* owner) : QDialog(owner) {
   });
 
   PanelSymbol = new QWidget(this);
-  LblSymbol = new QLabel(Q(msg_get(kMsgSymbolMember)), PanelSymbol);
+  LblSymbol = new QLabel(QObjectPropertiesForm(msg_get(kMsgSymbolMember)), PanelSymbol);
   LblSymbol->adjustSize();
   CBSymbolEntities = new QComboBox(PanelSymbol);
   PanelSymbol->hide();
@@ -197,7 +197,7 @@ bool TObjectPropertiesForm::OpenSymbol(const SymRec& symbol) {
       InitPropertyWork(w, e);
       TPropertyItemList scratch;
       GatherEntityItems(w, scratch, true);
-      CBSymbolEntities->addItem(Q(w.Caption));
+      CBSymbolEntities->addItem(QObjectPropertiesForm(w.Caption));
     }
   }
   PanelSymbol->show();
@@ -276,7 +276,7 @@ void TObjectPropertiesForm::Fill(bool refresh, bool fitWidth) {
     GatherEntityItems(work_, items_, mode_ == 1);
     if (ent_isobject(work_.Ent))
       if (TKVEntityObj* obj = ObjectFromId(ObjectId{work_.Ent.obj.obj})) obj->AddPropertyItems(&items_);
-    setWindowTitle(Q(work_.Caption));
+    setWindowTitle(QObjectPropertiesForm(work_.Caption));
   }
   for (const auto& item : items_.items) {
     if (!refresh) rows_->AddRow(GetCaption(*item));
@@ -292,7 +292,7 @@ void TObjectPropertiesForm::Fill(bool refresh, bool fitWidth) {
   // The arrow row's button picks the symbol of a symbol head only.
   for (const auto& item : items_.items)
     if (item->Kind == kPropArrow && item->Button && item->Data)
-      item->Button->setEnabled(item->Editor && item->Editor->isEnabled() && Read<int32_t>(item->Data) == kSymbolArrow);
+      item->Button->setEnabled(item->Editor && item->Editor->isEnabled() && ReadObjectPropertiesForm<int32_t>(item->Data) == kSymbolArrow);
 }
 
 void TObjectPropertiesForm::MakeControls(TKRVNMenuItem& item, bool rebuild) {
@@ -319,7 +319,7 @@ void TObjectPropertiesForm::MakeControls(TKRVNMenuItem& item, bool rebuild) {
       bool had = false;
       auto* b = rows_->RowControl<QPushButton>(item, 2, had);
       if (!had) {
-        b->setText(Q(msg_get(kMsgSmallButton)));
+        b->setText(QObjectPropertiesForm(msg_get(kMsgSmallButton)));
         b->setFixedWidth(kSmallButtonWidth * logicalDpiX() / 96);
         QObject::connect(b, &QPushButton::clicked, b, [it, b] { it->ApplyValue(b); });
       }
@@ -358,7 +358,7 @@ void TObjectPropertiesForm::MakeControls(TKRVNMenuItem& item, bool rebuild) {
     case kPropButton: {
       auto* b = rows_->RowControl<QPushButton>(item, 1, existed);
       if (!existed) {
-        b->setText(Q(msg_get(item.ButtonCaption)));
+        b->setText(QObjectPropertiesForm(msg_get(item.ButtonCaption)));
         QObject::connect(b, &QPushButton::clicked, b, [it, b] { it->ApplyValue(b); });
       }
       break;
@@ -379,37 +379,37 @@ void TObjectPropertiesForm::ShowValue(TKRVNMenuItem& item, bool rebuild) {
       if (rebuild) {
         const QSignalBlocker quiet(combo);
         combo->clear();
-        combo->addItem(Q(msg_get(item.TrueText ? item.TrueText : kMsgTrueDefault)));
-        combo->addItem(Q(msg_get(item.FalseText ? item.FalseText : kMsgFalseDefault)));
+        combo->addItem(QObjectPropertiesForm(msg_get(item.TrueText ? item.TrueText : kMsgTrueDefault)));
+        combo->addItem(QObjectPropertiesForm(msg_get(item.FalseText ? item.FalseText : kMsgFalseDefault)));
       }
-      if (d) Select(combo, Read<uint8_t>(d) ? 0 : 1);
+      if (d) Select(combo, ReadObjectPropertiesForm<uint8_t>(d) ? 0 : 1);
       break;
     case kPropByte:
-      if (d) edit->setText(QString::number(Read<uint8_t>(d)));
+      if (d) edit->setText(QString::number(ReadObjectPropertiesForm<uint8_t>(d)));
       break;
     case kPropInt:
-      if (d) edit->setText(QString::number(Read<int32_t>(d)));
+      if (d) edit->setText(QString::number(ReadObjectPropertiesForm<int32_t>(d)));
       break;
     case kPropDistance:
-      if (d) edit->setText(Q(tostr(Read<double>(d))));
+      if (d) edit->setText(QObjectPropertiesForm(tostr(ReadObjectPropertiesForm<double>(d))));
       break;
     case kPropReal:
-      if (d) edit->setText(Q(RealText(Read<double>(d))));
+      if (d) edit->setText(QObjectPropertiesForm(RealTextObjectPropertiesForm(ReadObjectPropertiesForm<double>(d))));
       break;
     case kPropAngle:
-      if (d) edit->setText(Q(ang2str(Read<double>(d), false)));
+      if (d) edit->setText(QObjectPropertiesForm(ang2str(ReadObjectPropertiesForm<double>(d), false)));
       break;
     case kPropChoice:
       if (rebuild && d) {
         const QSignalBlocker quiet(combo);
         combo->clear();
-        for (const TGroupItemsInt& c : item.Choices) combo->addItem(Q(c.Name));
+        for (const TGroupItemsInt& c : item.Choices) combo->addItem(QObjectPropertiesForm(c.Name));
         int32_t stored = 0;
         switch (item.ValueType) {
-          case 0: stored = Read<uint8_t>(d); break;
-          case 2: stored = Read<uint16_t>(d); break;
-          case 3: stored = Read<int16_t>(d); break;
-          default: stored = Read<int32_t>(d); break;
+          case 0: stored = ReadObjectPropertiesForm<uint8_t>(d); break;
+          case 2: stored = ReadObjectPropertiesForm<uint16_t>(d); break;
+          case 3: stored = ReadObjectPropertiesForm<int16_t>(d); break;
+          default: stored = ReadObjectPropertiesForm<int32_t>(d); break;
         }
         int at = -1;
         for (size_t i = 0; i < item.Choices.size(); ++i)
@@ -429,27 +429,27 @@ void TObjectPropertiesForm::ShowValue(TKRVNMenuItem& item, bool rebuild) {
           LyrRecord l;
           lgl_addr at = space->firstLayer;
           for (int32_t n = 0; !isnil(at) && n < kLayerWalkMax && ReadLayerRecord(space, at, l); ++n) {
-            combo->addItem(Q(GetFullLayerName(l)), AddrData(l.addr));
+            combo->addItem(QObjectPropertiesForm(GetFullLayerName(l)), AddrData(l.addr));
             at = l.next;
           }
         }
-      SelectData(combo, AddrData(Read<lgl_addr>(d)));
+      SelectData(combo, AddrData(ReadObjectPropertiesForm<lgl_addr>(d)));
       break;
     }
     case kPropLineType:
-      if (d) static_cast<TKVLinetypeCombo*>(combo)->SetLineTypeNumber(Read<int32_t>(d));
+      if (d) static_cast<TKVLinetypeCombo*>(combo)->SetLineTypeNumber(ReadObjectPropertiesForm<int32_t>(d));
       break;
     case kPropWinLineStyle:
-      if (d) static_cast<TKVLinetypeCombo*>(combo)->SetLineTypeNumber(Read<uint8_t>(d));
+      if (d) static_cast<TKVLinetypeCombo*>(combo)->SetLineTypeNumber(ReadObjectPropertiesForm<uint8_t>(d));
       break;
     case kPropColour:
-      if (d) static_cast<TKVColorCombo*>(combo)->SetColor(Read<int32_t>(d));
+      if (d) static_cast<TKVColorCombo*>(combo)->SetColor(ReadObjectPropertiesForm<int32_t>(d));
       break;
     case kPropStringList:
       if (rebuild) {
         const QSignalBlocker quiet(combo);
         combo->clear();
-        for (const std::string& s : item.Strings) combo->addItem(Q(s));
+        for (const std::string& s : item.Strings) combo->addItem(QObjectPropertiesForm(s));
         combo->setCurrentIndex(item.Index);
       }
       break;
@@ -458,8 +458,8 @@ void TObjectPropertiesForm::ShowValue(TKRVNMenuItem& item, bool rebuild) {
       const QSignalBlocker quiet(combo);
       combo->clear();
       combo->addItem(QStringLiteral("< None >"), AddrData(NilAddr()));
-      for (const auto& [at, name] : LinkableViews()) combo->addItem(Q(name), AddrData(at));
-      SelectData(combo, AddrData(Read<lgl_addr>(d)));
+      for (const auto& [at, name] : LinkableViews()) combo->addItem(QObjectPropertiesForm(name), AddrData(at));
+      SelectData(combo, AddrData(ReadObjectPropertiesForm<lgl_addr>(d)));
       break;
     }
     case kPropArrow:
@@ -468,10 +468,10 @@ void TObjectPropertiesForm::ShowValue(TKRVNMenuItem& item, bool rebuild) {
       const QSignalBlocker quiet(combo);
       combo->clear();
       if (item.Kind == kPropArrow)
-        for (int32_t i = 0; i < 6; ++i) combo->addItem(Q(lbl_caption(kArrowLabels[i])), i);
+        for (int32_t i = 0; i < 6; ++i) combo->addItem(QObjectPropertiesForm(lbl_caption(kArrowLabels[i])), i);
       else
-        for (int32_t i = 0; i < 3; ++i) combo->addItem(Q(lbl_caption(kSlopeLabels[i])), i);
-      SelectData(combo, Read<int32_t>(d));
+        for (int32_t i = 0; i < 3; ++i) combo->addItem(QObjectPropertiesForm(lbl_caption(kSlopeLabels[i])), i);
+      SelectData(combo, ReadObjectPropertiesForm<int32_t>(d));
       break;
     }
     default:

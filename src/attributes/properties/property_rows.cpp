@@ -19,7 +19,7 @@ constexpr int32_t kBuiltinLineTypes = 4;
 constexpr int32_t kUserLineTypeFirst = 5;
 constexpr int32_t kUserLineTypeLast = 179;
 
-QString Q(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
+QString QPropertyRows(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void TKVLinetypeCombo::Reload() {
     // order.
     const TKVAddrSpace* space = ActiveAddrSpace();
     for (int32_t n = 1; n <= kUserLineTypeLast; ++n)
-      if (const WinLineStyle* w = WinLineStyleSlot(space, n); w && !w->name.empty()) addItem(Q(w->name), n);
+      if (const WinLineStyle* w = WinLineStyleSlot(space, n); w && !w->name.empty()) addItem(QPropertyRows(w->name), n);
     return;
   }
   std::vector<std::pair<std::string, int32_t>> types;
@@ -57,7 +57,7 @@ void TKVLinetypeCombo::Reload() {
         if (!name.empty()) types.emplace_back(name, n);
       }
   std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, n] : types) addItem(Q(name), n);
+  for (const auto& [name, n] : types) addItem(QPropertyRows(name), n);
 }
 
 void TKVLinetypeCombo::SetLineTypeNumber(int32_t number) {
@@ -78,7 +78,7 @@ TKVColorCombo::TKVColorCombo(QWidget* parent) : QComboBox(parent) {
     QPixmap swatch(14, 14);
     swatch.fill(QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
                        static_cast<int>((rgb >> 16) & 0xff)));
-    addItem(QIcon(swatch), Q(name), c);
+    addItem(QIcon(swatch), QPropertyRows(name), c);
   }
 }
 
@@ -111,7 +111,7 @@ int32_t TCtrlRows::Scaled(int32_t pixels) const {
 
 TCtrlRow* TCtrlRows::AddRow(const std::string& text) {
   auto row = std::make_unique<TCtrlRow>();
-  row->Label = new QLabel(Q(text), Content());
+  row->Label = new QLabel(QPropertyRows(text), Content());
   row->Label->adjustSize();
   rows_.push_back(std::move(row));
   return rows_.back().get();
@@ -191,7 +191,7 @@ void TCtrlRows::Layout(bool fitWidth) {
 void TCtrlRows::PlaceButtons() {
   if (!ButtonPanel) return;
   auto make = [this](QPushButton*& b, int32_t caption) {
-    if (!b) b = new QPushButton(Q(msg_get(caption)), ButtonPanel);
+    if (!b) b = new QPushButton(QPropertyRows(msg_get(caption)), ButtonPanel);
   };
   const bool created = !BtnOk;
   make(BtnOk, kMsgButtonOk);

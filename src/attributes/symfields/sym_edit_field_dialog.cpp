@@ -18,8 +18,8 @@ namespace krvn {
 
 namespace {
 
-QString Q(const std::string& s) { return platform::Cp1252ToQString(s); }
-std::string S(const QString& s) { return platform::QStringToCp1252(s); }
+QString QSymEditFieldDialog(const std::string& s) { return platform::Cp1252ToQString(s); }
+std::string SSymEditFieldDialog(const QString& s) { return platform::QStringToCp1252(s); }
 
 // Rows sort by their texts without case.
 class FieldItem : public QTreeWidgetItem {
@@ -36,14 +36,14 @@ constexpr int kTypeRole = Qt::UserRole;
 }  // namespace
 
 TFSymEditField::TFSymEditField(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(Q(msg_get(kMsgFieldsCaption)));
+  setWindowTitle(QSymEditFieldDialog(msg_get(kMsgFieldsCaption)));
   setSizeGripEnabled(true);
   LblItemName = new QLabel(this);
   ESymDesc = new QLineEdit(this);
   ESymDesc->setMaxLength(static_cast<int>(kFieldTextWidth));
   LVEFields = new QTreeWidget(this);
   LVEFields->setColumnCount(3);
-  LVEFields->setHeaderLabels({Q(msg_get(kMsgColName)), Q(msg_get(kMsgColType)), Q(msg_get(kMsgColValue))});
+  LVEFields->setHeaderLabels({QSymEditFieldDialog(msg_get(kMsgColName)), QSymEditFieldDialog(msg_get(kMsgColType)), QSymEditFieldDialog(msg_get(kMsgColValue))});
   LVEFields->setRootIsDecorated(false);
   LVEFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
   LVEFields->header()->setSectionsClickable(true);
@@ -55,15 +55,15 @@ TFSymEditField::TFSymEditField(QWidget* parent) : QDialog(parent) {
   EBox->hide();
   EBox->installEventFilter(this);
   CBox = new QComboBox(LVEFields->viewport());
-  CBox->addItems({Q(FieldTypeName(0)), Q(FieldTypeName(1)), Q(FieldTypeName(2))});
+  CBox->addItems({QSymEditFieldDialog(FieldTypeName(0)), QSymEditFieldDialog(FieldTypeName(1)), QSymEditFieldDialog(FieldTypeName(2))});
   CBox->hide();
   CBox->installEventFilter(this);
   connect(CBox, &QComboBox::activated, this, [this](int index) { ChooseType(index); });
 
-  BtnNew = new QPushButton(Q(msg_get(kMsgBtnNew)), this);
-  BtnDelete = new QPushButton(Q(msg_get(kMsgBtnDelete)), this);
-  BtnOk = new QPushButton(Q(msg_get(4260)), this);
-  BtnCancel = new QPushButton(Q(msg_get(4261)), this);
+  BtnNew = new QPushButton(QSymEditFieldDialog(msg_get(kMsgBtnNew)), this);
+  BtnDelete = new QPushButton(QSymEditFieldDialog(msg_get(kMsgBtnDelete)), this);
+  BtnOk = new QPushButton(QSymEditFieldDialog(msg_get(4260)), this);
+  BtnCancel = new QPushButton(QSymEditFieldDialog(msg_get(4261)), this);
   connect(BtnNew, &QPushButton::clicked, this, &TFSymEditField::NewRow);
   connect(BtnDelete, &QPushButton::clicked, this, &TFSymEditField::DeleteRow);
   connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -96,19 +96,19 @@ TFSymEditField::TFSymEditField(QWidget* parent) : QDialog(parent) {
 
 void TFSymEditField::AddRow(const SymField& f) {
   auto* item = new FieldItem(LVEFields);
-  item->setText(0, Q(f.name));
-  item->setText(1, Q(FieldTypeName(f.type)));
+  item->setText(0, QSymEditFieldDialog(f.name));
+  item->setText(1, QSymEditFieldDialog(FieldTypeName(f.type)));
   item->setData(1, kTypeRole, f.type);
-  item->setText(2, Q(f.value));
+  item->setText(2, QSymEditFieldDialog(f.value));
 }
 
 void TFSymEditField::Fill(const SymRec& sym) {
-  setWindowTitle(Q(SymName(sym)));
+  setWindowTitle(QSymEditFieldDialog(SymName(sym)));
   LVEFields->clear();
   const SymFields f = ReadSymbolFields(sym);
   key_ = f.key;
-  LblItemName->setText(Q(key_));
-  ESymDesc->setText(Q(f.description));
+  LblItemName->setText(QSymEditFieldDialog(key_));
+  ESymDesc->setText(QSymEditFieldDialog(f.description));
   for (const SymField& r : f.rows) AddRow(r);
   ESymDesc->setFocus();
 }
@@ -125,10 +125,10 @@ bool TFSymEditField::Execute(SymRec& sym, const SymEditFieldRunner& runner) {
 SymFields TFSymEditField::Fields() const {
   SymFields f;
   f.key = key_;
-  f.description = S(ESymDesc->text());
+  f.description = SSymEditFieldDialog(ESymDesc->text());
   for (int i = 0; i < LVEFields->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = LVEFields->topLevelItem(i);
-    f.rows.push_back({S(item->text(0)), RowType(i), S(item->text(2))});
+    f.rows.push_back({SSymEditFieldDialog(item->text(0)), RowType(i), SSymEditFieldDialog(item->text(2))});
   }
   return f;
 }
@@ -139,8 +139,8 @@ int TFSymEditField::RowType(int row) const {
 }
 
 bool TFSymEditField::NameTaken(const std::string& name, int exceptRow) const {
-  const QString q = Q(name);
-  if (q.compare(Q(key_), Qt::CaseInsensitive) == 0) return true;
+  const QString q = QSymEditFieldDialog(name);
+  if (q.compare(QSymEditFieldDialog(key_), Qt::CaseInsensitive) == 0) return true;
   for (int i = 0; i < LVEFields->topLevelItemCount(); ++i)
     if (i != exceptRow && LVEFields->topLevelItem(i)->text(0).compare(q, Qt::CaseInsensitive) == 0) return true;
   return false;
@@ -176,17 +176,17 @@ bool TFSymEditField::CommitEdit() {
     return true;
   }
   if (EBox->isHidden() || !item) return true;
-  const std::string text = S(EBox->text());
+  const std::string text = SSymEditFieldDialog(EBox->text());
   if (editColumn_ == 0) {
-    if (item->text(0).compare(Q(text), Qt::CaseInsensitive) != 0) {
+    if (item->text(0).compare(QSymEditFieldDialog(text), Qt::CaseInsensitive) != 0) {
       if (text.empty() || NameTaken(text, editRow_)) {
         EBox->setFocus();
         return false;
       }
-      item->setText(0, Q(text));
+      item->setText(0, QSymEditFieldDialog(text));
     }
   } else if (editColumn_ == 2) {
-    item->setText(2, Q(FieldValueStored(RowType(editRow_), text)));
+    item->setText(2, QSymEditFieldDialog(FieldValueStored(RowType(editRow_), text)));
   }
   EBox->hide();
   LVEFields->setFocus();
@@ -205,7 +205,7 @@ void TFSymEditField::ChooseType(int type) {
   if (!item || type < 0 || type > 2) return;
   if (type != RowType(editRow_)) {
     item->setData(1, kTypeRole, type);
-    item->setText(1, Q(FieldTypeName(type)));
+    item->setText(1, QSymEditFieldDialog(FieldTypeName(type)));
     item->setText(2, type == 2 ? QString() : QStringLiteral("0"));
   }
   LVEFields->setFocus();
@@ -285,7 +285,7 @@ bool TFSymEditField::eventFilter(QObject* watched, QEvent* event) {
   const int at = EBox->hasSelectedText() ? EBox->selectionStart() : EBox->cursorPosition();
   if (EBox->hasSelectedText()) after.remove(at, EBox->selectedText().size());
   after.insert(at, key->text());
-  return !FieldValueAccepts(type, S(after));
+  return !FieldValueAccepts(type, SSymEditFieldDialog(after));
 }
 
 void TFSymEditField::keyPressEvent(QKeyEvent* event) {

@@ -37,7 +37,7 @@ namespace krvn {
 namespace {
 
 // The function key (1..20) of a key code; the exit code is key 20.
-int32_t FunctionKey(int32_t code) { return code == kKeyExitCode ? 20 : FnKeyConv(code); }
+int32_t FunctionKeyLineTypeCommand(int32_t code) { return code == kKeyExitCode ? 20 : FnKeyConv(code); }
 
 enum Step : int32_t {
   kEnd = 0,
@@ -55,9 +55,9 @@ enum Step : int32_t {
   kWinStyle = 14,
 };
 
-constexpr int32_t kCaptionLineTypes = 31;
+constexpr int32_t kLineTypeCommandCaptionLineTypes = 31;
 constexpr int32_t kCaptionWeight = 96;
-constexpr int32_t kCaptionSpacing = 98;
+constexpr int32_t kLineTypeCommandCaptionSpacing = 98;
 constexpr int32_t kCaptionOvershoot = 410;
 constexpr int32_t kCaptionDefine = 1210;
 constexpr int32_t kLabelDefine = 1210;
@@ -66,7 +66,7 @@ constexpr int32_t kLabelSpacing = 98;
 constexpr int32_t kLabelWeight = 96;
 constexpr int32_t kLabelLayerColour = 97;
 constexpr int32_t kLabelOvershoot = 410;
-constexpr int32_t kLabelExit = 233;
+constexpr int32_t kLineTypeCommandLabelExit = 233;
 constexpr int32_t kLabelEndCorrection = 1211;
 constexpr int32_t kLabelNewSpacing = 1212;
 constexpr int32_t kLabelWriteFile = 1213;
@@ -94,12 +94,12 @@ constexpr int32_t kMsgShownOff = 4587;
 constexpr int32_t kMsgSpacingStatus = 902;
 constexpr int32_t kMsgWinStyleStatus = 3428;
 constexpr int32_t kMsgWinSpacingStatus = 3429;
-constexpr int32_t kExitKey = 20;
+constexpr int32_t kLineTypeCommandExitKey = 20;
 constexpr int32_t kMenuColourInput = 508;
 
 LineTypeSpanDrag* g_spanDrag = nullptr;
 
-EntProps& Props() { return StateRec.props; }
+EntProps& PropsLineTypeCommand() { return StateRec.props; }
 
 bool LineTypeLoaded(int32_t n) { return n >= 1 && n <= 4 ? true : LineTypeSlot(ActiveAddrSpace(), n) != nullptr; }
 
@@ -113,11 +113,11 @@ void LayerFollows(int32_t type) {
 }
 
 void SetCurrentType(int32_t type) {
-  Props().ltype = type;
+  PropsLineTypeCommand().ltype = type;
   LayerFollows(type);
 }
 
-std::string LineTypeName(int32_t n) {
+std::string LineTypeNameLineTypeCommand(int32_t n) {
   if (n >= 1 && n <= 4) return BuiltinLineTypeName(n);
   const line_desc* d = LineTypeSlot(ActiveAddrSpace(), n);
   return d ? d->name : std::string();
@@ -166,12 +166,12 @@ void MainLabels(const LineTypeMenuState& s) {
     Lblseti(17, kLabelLayerColour);
     Lblseti(19, kLabelOvershoot);
   }
-  Lblseti(kExitKey, kLabelExit);
+  Lblseti(kLineTypeCommandExitKey, kLineTypeCommandLabelExit);
 }
 
 void ExitOnlyLabels(int32_t caption) {
   Lblsinit();
-  Lblseti(kExitKey, kLabelExit);
+  Lblseti(kLineTypeCommandExitKey, kLineTypeCommandLabelExit);
   lblson1();
   if (caption != 0) wrtlvli(caption);
 }
@@ -184,18 +184,18 @@ void OptionLabels() {
   lblsetti(3, kLabelPlotted, SavevarOvershootPlotUnits());
   Lblseti(4, kLabelOvershootValue);
   if (global) lblsetti(6, kLabelShowOvershoot, SavevarOvershootsShown());
-  Lblseti(kExitKey, kLabelExit);
+  Lblseti(kLineTypeCommandExitKey, kLineTypeCommandLabelExit);
   lblson1();
   wrtlvli(kCaptionOvershoot);
 }
 
-void SelectLabels(const LineTypeMenuState& s) {
+void SelectLabelsLineTypeCommand(const LineTypeMenuState& s) {
   Lblsinit();
   lblsetti(9, kLabelEndCorrection, s.endCorrection != 0);
   Lblseti(10, kLabelNewSpacing);
   lblsetti(11, kLabelWriteFile, s.writeFile != 0);
   Lblseti(18, kLabelSelectDone);
-  Lblseti(kExitKey, kLabelExit);
+  Lblseti(kLineTypeCommandExitKey, kLineTypeCommandLabelExit);
   lblson1();
   wrtlvli(kCaptionDefine);
 }
@@ -217,7 +217,7 @@ void RedrawOvershootEntities(int32_t mode) {
 }
 
 void OptionKey(LineTypeMenuState& s, int32_t key) {
-  switch (FunctionKey(key)) {
+  switch (FunctionKeyLineTypeCommand(key)) {
     case 1: SetSavevarSessionOvershoot(false); break;
     case 2: SetSavevarSessionOvershoot(true); break;
     case 3:
@@ -232,7 +232,7 @@ void OptionKey(LineTypeMenuState& s, int32_t key) {
       wrterri(SavevarOvershootsShown() ? kMsgShownOn : kMsgShownOff, true);
       RedrawOvershootEntities(1);
       break;
-    case kExitKey: s.step = kMain; break;
+    case kLineTypeCommandExitKey: s.step = kMain; break;
     default: break;
   }
 }
@@ -249,7 +249,7 @@ void MainAnswer(LineTypeMenuState& s) {
   }
   const int32_t key = s.answer;
   if (s.page > 0) {
-    if (key == kExitKey) s.step = kEnd;
+    if (key == kLineTypeCommandExitKey) s.step = kEnd;
     return;
   }
   switch (key) {
@@ -259,14 +259,14 @@ void MainAnswer(LineTypeMenuState& s) {
     case 16: s.step = kWeight; break;
     case 17: s.step = kLayerColour; break;
     case 19: s.step = kOvershootOptions; break;
-    case kExitKey: s.step = kEnd; break;
+    case kLineTypeCommandExitKey: s.step = kEnd; break;
     default: break;  // no key, or one the command has no use for
   }
 }
 
 void SpacingTaken(double v) {
-  Props().spacing = v;
-  const int32_t t = Props().ltype;
+  PropsLineTypeCommand().spacing = v;
+  const int32_t t = PropsLineTypeCommand().ltype;
   if (t >= 1 && t <= 4) {
     SetSavevarLineTypeSpacing(t - 1, v);
     return;
@@ -305,7 +305,7 @@ void SelectAnswer(LineTypeMenuState& s) {
     return;
   }
   if (r.result != 2) return;
-  switch (FunctionKey(r.key)) {
+  switch (FunctionKeyLineTypeCommand(r.key)) {
     case 9: s.endCorrection = s.endCorrection ? 0 : 1; break;
     case 10: s.step = kNewSpacing; break;
     case 11: s.writeFile = s.writeFile ? 0 : 1; break;
@@ -321,7 +321,7 @@ void SelectAnswer(LineTypeMenuState& s) {
       s.step = kEndPoint;
       break;
     }
-    case kExitKey:
+    case kLineTypeCommandExitKey:
       ClearSet();
       s.step = kMain;
       break;
@@ -333,7 +333,7 @@ void EndTaken(LineTypeMenuState& s) {
   const PointRequest r = s.request.point;
   point end = s.drag.end;
   if (r.kind == 0) end = point{r.point[0], r.point[1], r.point[2]};
-  else if (FunctionKey(r.key) != kExitKey && r.key != kKeyExitCode) return;
+  else if (FunctionKeyLineTypeCommand(r.key) != kLineTypeCommandExitKey && r.key != kKeyExitCode) return;
   g_spanDrag = nullptr;
   drag_mode = 0;
   const std::string name(reinterpret_cast<const char*>(s.name + 1), s.name[0]);
@@ -363,7 +363,7 @@ void NameTaken(LineTypeMenuState& s) {
   s.step = kStart;
 }
 
-int32_t Show(LineTypeMenuState& s) {
+int32_t ShowLineTypeCommand(LineTypeMenuState& s) {
   int32_t next = kResultWait;
   switch (s.step) {
     case kMain: {
@@ -378,7 +378,7 @@ int32_t Show(LineTypeMenuState& s) {
     }
     case kWeight:
       ExitOnlyLabels(kCaptionWeight);
-      s.weight = Props().weight;
+      s.weight = PropsLineTypeCommand().weight;
       callGetint_r(kPromptWeight, &s.weight, 4, 0, &next, &s.request.integer);
       return next;
     case kLayerColour: {
@@ -387,15 +387,15 @@ int32_t Show(LineTypeMenuState& s) {
       std::string name;
       getlyrname(SavevarCurrentLayer(), name, 80);
       wrtmsg(msg_get(kMsgLayerColour) + TrimBlanks(name) + ".", true);
-      s.colour = Props().color;
+      s.colour = PropsLineTypeCommand().color;
       // Until the colour input is there, the number is typed.
       if (RegisteredStateProc(kMenuColourInput)) callGetclr_r(0, &s.colour, &next, &s.request.clr);
       else callGetint_r(0, &s.colour, 4, 1, &next, &s.request.integer);
       return next;
     }
     case kSpacing:
-      ExitOnlyLabels(kCaptionSpacing);
-      s.spacing = Props().spacing;
+      ExitOnlyLabels(kLineTypeCommandCaptionSpacing);
+      s.spacing = PropsLineTypeCommand().spacing;
       callGetDis_r(kPromptSpacing, &s.spacing, 1, &next, &s.request.dis);
       return next;
     case kOvershootOptions:
@@ -409,7 +409,7 @@ int32_t Show(LineTypeMenuState& s) {
       callGetpoint(0, &s.request.point, 0, &next);
       return next;
     case kSelect:
-      SelectLabels(s);
+      SelectLabelsLineTypeCommand(s);
       callSelEntsMsg(kPromptSelect, &s.mode, s.fence, &s.request.select, &next);
       return next;
     case kEndPoint:
@@ -433,12 +433,12 @@ int32_t Show(LineTypeMenuState& s) {
       Lblsinit();
       lblson1();
       wrtlvli(kCaptionOvershoot);
-      s.overshoot = Props().overshoot;
+      s.overshoot = PropsLineTypeCommand().overshoot;
       callGetDis_r(kPromptOvershoot, &s.overshoot, 0, &next, &s.request.dis);
       return next;
     case kWinStyle:
-      s.winStyle = Props().winltype;
-      s.winSpacing = Props().factor;
+      s.winStyle = PropsLineTypeCommand().winltype;
+      s.winSpacing = PropsLineTypeCommand().factor;
       callMenu608(&s.winStyle, &s.winSpacing, &s.request, &next);
       return next;
     default:
@@ -447,7 +447,7 @@ int32_t Show(LineTypeMenuState& s) {
   }
 }
 
-void Continue(LineTypeMenuState& s) {
+void ContinueLineTypeCommand(LineTypeMenuState& s) {
   switch (s.step) {
     case kMain: MainAnswer(s); return;
     case kWeight:
@@ -455,7 +455,7 @@ void Continue(LineTypeMenuState& s) {
         wrterri(kMsgWeightTooSmall, true);
         return;
       }
-      Props().weight = s.weight;
+      PropsLineTypeCommand().weight = s.weight;
       s.step = kMain;
       return;
     case kLayerColour: {
@@ -463,7 +463,7 @@ void Continue(LineTypeMenuState& s) {
         s.step = kMain;
         return;
       }
-      Props().color = s.colour;
+      PropsLineTypeCommand().color = s.colour;
       LyrRecord layer;
       lyr_fetchcurr(layer);
       if (!isnil(layer.addr)) {
@@ -485,12 +485,12 @@ void Continue(LineTypeMenuState& s) {
     case kName: NameTaken(s); return;
     case kNewSpacing: s.step = kSelect; return;
     case kOvershoot:
-      Props().overshoot = s.overshoot;
+      PropsLineTypeCommand().overshoot = s.overshoot;
       s.step = kOvershootOptions;
       return;
     case kWinStyle:
-      if (s.request.winChooser.answerKind == kChooserTaken) Props().winltype = s.winStyle;
-      Props().factor = s.winSpacing;
+      if (s.request.winChooser.answerKind == kChooserTaken) PropsLineTypeCommand().winltype = s.winStyle;
+      PropsLineTypeCommand().factor = s.winSpacing;
       s.step = kMain;
       return;
     default: s.step = kEnd; return;
@@ -581,7 +581,7 @@ void DragLineTypeSpan(const point& cursor, uint8_t /*draw*/) {
   if (!d || !std::isfinite(cursor.x)) return;
   const double x = std::max(cursor.x, d->end.x);
   const double y = d->start.y;
-  const int32_t colour = Props().color;
+  const int32_t colour = PropsLineTypeCommand().color;
   ent_pipe_line(colour, 1, 2, d->end.x, y, x, y);
   const double len = 5.0 * ScreenBox.pixel;
   const double dir = x >= d->end.x ? 1.0 : -1.0;
@@ -592,27 +592,27 @@ void DragLineTypeSpan(const point& cursor, uint8_t /*draw*/) {
 // ---- status and hot keys -------------------------------------------------------------------------
 
 void ShowLineTypeStatus() {
-  int32_t t = Props().ltype;
+  int32_t t = PropsLineTypeCommand().ltype;
   if (t < 1 || t > kLastLineType) {
     t = 1;
     SetCurrentType(t);
   }
   if (t <= 4) {
-    Props().spacing = SavevarLineTypeSpacing(t - 1);
+    PropsLineTypeCommand().spacing = SavevarLineTypeSpacing(t - 1);
   } else if (const line_desc* d = LineTypeSlot(ActiveAddrSpace(), t)) {
-    Props().spacing = d->factor;
+    PropsLineTypeCommand().spacing = d->factor;
   }
-  const WinLineStyle* style = WinLineStyleSlot(ActiveAddrSpace(), Props().winltype);
-  std::string text = msg_get(kMsgLineTypeStatus) + LineTypeName(t) + ". " + msg_get(kMsgSpacingStatus) +
-                     cvdisst(Props().spacing) + ". " + msg_get(kMsgWinStyleStatus) +
+  const WinLineStyle* style = WinLineStyleSlot(ActiveAddrSpace(), PropsLineTypeCommand().winltype);
+  std::string text = msg_get(kMsgLineTypeStatus) + LineTypeNameLineTypeCommand(t) + ". " + msg_get(kMsgSpacingStatus) +
+                     cvdisst(PropsLineTypeCommand().spacing) + ". " + msg_get(kMsgWinStyleStatus) +
                      (style ? style->name : std::string()) + ". " + msg_get(kMsgWinSpacingStatus) +
-                     cvdisst(Props().factor) + ". ";
+                     cvdisst(PropsLineTypeCommand().factor) + ". ";
   wrterr(text, true);
   wrtltype();
 }
 
 void StepLineType(bool forward) {
-  int32_t n = Props().ltype;
+  int32_t n = PropsLineTypeCommand().ltype;
   if (n < 1 || n > kLastLineType) n = 1;
   for (int32_t i = 0; i < kLastLineType; ++i) {
     n = forward ? (n >= kLastLineType ? 1 : n + 1) : (n <= 1 ? kLastLineType : n - 1);
@@ -624,8 +624,8 @@ void StepLineType(bool forward) {
 
 void StepLineWeight(bool heavier) {
   if (Read_Ini_Bool("General", "Disable Line Weight Hot Key", false)) return;
-  const int32_t w = std::max(1, Props().weight + (heavier ? 1 : -1));
-  Props().weight = w;
+  const int32_t w = std::max(1, PropsLineTypeCommand().weight + (heavier ? 1 : -1));
+  PropsLineTypeCommand().weight = w;
   wrterr(msg_get(kMsgWeightStatus) + std::to_string(w) + ".", true);
 }
 
@@ -644,9 +644,9 @@ int32_t LineTypeMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*a
       g_spanDrag = nullptr;
       s.step = kEnd;
       return kResultDone;
-    default: Continue(s); break;
+    default: ContinueLineTypeCommand(s); break;
   }
-  return Show(s);
+  return ShowLineTypeCommand(s);
 }
 
 void RegisterLineTypeStates() {

@@ -42,7 +42,7 @@ constexpr double kBuiltinTypeSpacing = 384.0;
 int32_t g_previewMode = kPreviewOff;
 std::string g_caption;
 
-mat4 Ident() {
+mat4 IdentStylePreview() {
   mat4 m;
   setident(m);
   return m;
@@ -174,7 +174,7 @@ bool DrawHatchPreview(const StylePreviewRequest& r) {
   props.pen = 1;
   ModeRecord m;
   mode_init(m);
-  const mat4 ident = Ident();
+  const mat4 ident = IdentStylePreview();
   int32_t abort = 0;
   s.lines[0].first = 1;
   for (HatchLine& line : s.lines) {
@@ -217,7 +217,7 @@ bool DrawLineTypePreview(const StylePreviewRequest& r) {
   pen.overshoot = 0;
   pen.display = props.winltype;
   pen.factor = props.factor;
-  pipe_line_cb(c, point{1, 500, 0}, point{998, 500, 0}, Ident(), pen, 1, space);
+  pipe_line_cb(c, point{1, 500, 0}, point{998, 500, 0}, IdentStylePreview(), pen, 1, space);
   if (def) def->endCorrection = endCorrection;
   if (installed) {
     delete space->lineTypes[kFirstUserLineType];

@@ -22,10 +22,10 @@ namespace {
 
 constexpr int32_t kCaption = 26;
 constexpr int32_t kCaptionSelect = -497;
-constexpr int32_t kPromptSelect = 1250;
+constexpr int32_t kDimExplodePromptSelect = 1250;
 constexpr int32_t kMsgKept = 9441;
 
-enum : int32_t { kDone = 0, kSelect = 1 };
+enum : int32_t { kDimExplodeDone = 0, kSelect = 1 };
 
 // Every entity of the piece set, the next address fetched first so that
 // the action may delete the entity.
@@ -109,15 +109,15 @@ int32_t DimExplodeMenu(int32_t /*menu*/, uint8_t action, void** record, void** /
     wrtcountmsg(exploded);
     if (kept > 0) wrterr(cvintst(kept) + msg_get(kMsgKept), true);
   } else if (r.request.result == 2 && r.request.key == kKeyExitCode) {
-    r.step = kDone;
+    r.step = kDimExplodeDone;
   }
-  if (r.step == kDone) return kResultDone;
+  if (r.step == kDimExplodeDone) return kResultDone;
   Lblsinit();
   wrtlvl(msg_get(kCaptionSelect), 0);
   mode_init(r.mode);
   mode_lyr(r.mode, kWalkLayersOn);
   int32_t next = kResultDone;
-  callSelEntsMsg(kPromptSelect, &r.mode, r.fence, &r.request, &next);
+  callSelEntsMsg(kDimExplodePromptSelect, &r.mode, r.fence, &r.request, &next);
   return next;
 }
 

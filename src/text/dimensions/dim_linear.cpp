@@ -40,30 +40,30 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kLabelExit = 233;
+constexpr int32_t kDimLinearLabelExit = 233;
 constexpr int32_t kMsgTooShort = 724;
 constexpr int32_t kPromptPlaceNoFit = 757;
 constexpr int32_t kPromptPlaceAlways = 861;
 
 // The command's states (the numbers its requests are known by).
 enum : int32_t {
-  kDone = 0,
-  kMain = 1,
+  kDimLinearDone = 0,
+  kDimLinearMain = 1,
   kRotate = 2,
-  kPick = 3,
-  kAuto = 4,
+  kDimLinearPick = 3,
+  kDimLinearAuto = 4,
   kSeriesPoint = 5,
   kSeriesLine = 6,
-  kTextMenu = 7,
-  kLinesMenu = 8,
-  kArrowsMenu = 9,
+  kDimLinearTextMenu = 7,
+  kDimLinearLinesMenu = 8,
+  kDimLinearArrowsMenu = 9,
   kAutoMenu = 10,
-  kExplode = 11,
+  kDimLinearExplode = 11,
   kChange = 12,
-  kSecond = 13,
+  kDimLinearSecond = 13,
   kLinePos = 14,
   kTextEntry = 15,
-  kPlace = 16,
+  kDimLinearPlace = 16,
   kExtraAngle = 17,
   kPlaceTextMenu = 18,
   kLeader = 20,
@@ -71,31 +71,31 @@ enum : int32_t {
   kTextEntrySeries = 22,
   kAutoStep = 24,
   kAutoFirstDone = 27,
-  kEscape = 30,
+  kDimLinearEscape = 30,
   kStyleFiles = 32,
   kAdvancePos = 29,
   kPreview = 33,
-  kUnits = 34,
-  kPlaces = 35,
+  kDimLinearUnits = 34,
+  kDimLinearPlaces = 35,
   kLinePosPicked = 36,
 };
 
 template <typename R>
-R& OwnRecord(void** record) {
+R& OwnRecordDimLinear(void** record) {
   return *static_cast<R*>(*record);
 }
 
-std::string Short(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], 80)); }
-void SetShort(uint8_t* s, const std::string& text) {
+std::string ShortDimLinear(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], 80)); }
+void SetShortDimLinear(uint8_t* s, const std::string& text) {
   const size_t n = std::min<size_t>(text.size(), 80);
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
 }
 
-point PickedPoint(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
-double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
+point PickedPointDimLinear(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
+double DistDimLinear(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-bool DoNotRotateText() { return Read_Ini_Bool("General", "Do Not Rotate Dimension Text", false); }
+bool DoNotRotateTextDimLinear() { return Read_Ini_Bool("General", "Do Not Rotate Dimension Text", false); }
 bool SeriesRuns(const DimLinearState& r) { return r.series.kind != kDimSeriesSingle || SavevarDimSeriesActive(); }
 
 void BackUpOffsets(DimLinearState& r) {
@@ -138,7 +138,7 @@ bool Measure(DimLinearState& r) {
   const double I = SeriesRuns(r) ? r.series.direction
                                  : DimLineDirection(SavevarDimOrientation(), r.p1, r.p2, SavevarDimRotateAngle());
   r.direction = I;
-  const double M = Dist(r.p1, r.p2) * std::fabs(std::cos(I - L));
+  const double M = DistDimLinear(r.p1, r.p2) * std::fabs(std::cos(I - L));
   if (M > 1) return true;
   r.validLength = 0;
   r.key11 = 0;
@@ -176,14 +176,14 @@ DimValueText ValueText(const EntDimension& d, double shown) {
   return v;
 }
 
-void Build(DimLinearState& r) {
+void BuildDimLinear(DimLinearState& r) {
   Cursor().ref_point = r.p2;
   const double I = r.direction;
   const double L = DimAngle(r.p2, r.p1);
   r.f1 = DimFoot(r.p1, r.loc, I);
   r.f2 = DimFoot(r.p2, r.loc, I);
   r.lineAngle = DimAngle(r.f1, r.f2);
-  r.extAngle = Dist(r.p2, r.f2) > 1e-9 ? DimAngle(r.p2, r.f2) : I + kHalfPi;
+  r.extAngle = DistDimLinear(r.p2, r.f2) > 1e-9 ? DimAngle(r.p2, r.f2) : I + kHalfPi;
   const double e = r.extAngle;
   r.ext1[0] = DimPolar(r.p1, e, SavevarDimexo1());
   r.ext1[1] = DimPolar(r.f1, e, SavevarDimexe());
@@ -204,14 +204,14 @@ void Build(DimLinearState& r) {
   d.dimflag6 = SavevarDimUnitFixedPlaces();
   d.dimreal = SavevarDimUnitFraction();
   d.dimint3 = SavevarDimUnitPlaces();
-  r.value = Dist(ref, r.p2) * std::fabs(std::cos(I - L));
+  r.value = DistDimLinear(ref, r.p2) * std::fabs(std::cos(I - L));
   d.measlen = r.value;
   r.ent.dim = d;
   if (!r.typed) {
     const DimValueText v = ValueText(d, d.dimlim ? r.value - d.dimtm : r.value);
-    SetShort(r.text, v.main + (v.suffix.empty() ? "" : (v.main.empty() ? "" : " ") + v.suffix));
-    SetShort(r.numerator, v.numerator);
-    SetShort(r.denominator, v.denominator);
+    SetShortDimLinear(r.text, v.main + (v.suffix.empty() ? "" : (v.main.empty() ? "" : " ") + v.suffix));
+    SetShortDimLinear(r.numerator, v.numerator);
+    SetShortDimLinear(r.denominator, v.denominator);
   }
 }
 
@@ -221,7 +221,7 @@ void Layout(DimLinearState& r) {
   const double k = d.dimlim ? 2.0 : 1.0;
   const double ts = SavevarDimtxtsz(), asp = SavevarDmaspct();
   const double blank = txt_width(" ", font, k * ts, k * asp, 0);
-  const std::string text = Short(r.text), num = Short(r.numerator), den = Short(r.denominator);
+  const std::string text = ShortDimLinear(r.text), num = ShortDimLinear(r.numerator), den = ShortDimLinear(r.denominator);
   double w = txt_width(text, font, k * ts, k * asp, 0);
   if (!num.empty() && !r.typed) w += DimStackedFractionWidth(num, den, font, 0.65 * k * ts);
   if (d.dimtol && (d.dimtp > 0 || d.dimtm > 0)) w += DimToleranceWidth(font, false, blank, d.dimtm, d.dimtp, asp, ts);
@@ -242,7 +242,7 @@ void Layout(DimLinearState& r) {
   const point mid{(r.f1.x + r.f2.x) / 2, (r.f1.y + r.f2.y) / 2, r.f1.z};
   point P = DimPolar(mid, T, -w / 2);
   P = DimPolar(P, T - kHalfPi, k * ts / 2);
-  const bool doNotRotate = DoNotRotateText();
+  const bool doNotRotate = DoNotRotateTextDimLinear();
   r.fits = (need < r.value || (SavevarDimexe() < SavevarDmtxtoff() && doNotRotate)) ? 1 : 0;
   const bool mustPlace = (!r.fits && !SeriesRuns(r) && !doNotRotate) || !SavevarDimAutoText();
   r.placePrompt = !r.fits && !SeriesRuns(r) && !doNotRotate ? kPromptPlaceNoFit : kPromptPlaceAlways;
@@ -300,7 +300,7 @@ void PlainTexts(DimLinearState& r) {
   EntRecord templ;
   DimTemplateFromSettings(templ);
   const std::string prefix = SavevarDimPrefix() ? SavevarDimPrefixText() : std::string();
-  DimPlainTextLayout(Short(r.text), r.typed ? "" : Short(r.numerator), r.typed ? "" : Short(r.denominator), prefix,
+  DimPlainTextLayout(ShortDimLinear(r.text), r.typed ? "" : ShortDimLinear(r.numerator), r.typed ? "" : ShortDimLinear(r.denominator), prefix,
                      r.value, false, blank, templ, StateRec.props, d.p4, d.txtangle2);
 }
 
@@ -397,7 +397,7 @@ void Complete(DimLinearState& r, int32_t after) {
     r.angleOverride = 0;
     r.afterPlace = after;
     ShowExtensionLines(r);
-    r.step = kPlace;
+    r.step = kDimLinearPlace;
     return;
   }
   if (!SavevarDimAssociative()) PlainTexts(r);
@@ -416,7 +416,7 @@ void FinishPlacement(DimLinearState& r) {
 void ToEscape(DimLinearState& r, int32_t key, int32_t resume) {
   r.pendingKey = key;
   r.escResume = resume;
-  r.step = kEscape;
+  r.step = kDimLinearEscape;
 }
 
 // ---- the main menu ----
@@ -434,16 +434,16 @@ void BaselineAdvance(DimLinearState& r) {
   // series) and of the last one's.
   const point k1 = r.series.feet[0], k2 = r.series.feet[1];
   const point k3 = DimPolar(r.f1, r.extAngle, SavevarDimexe()), k4 = DimPolar(r.f2, r.extAngle, SavevarDimexe());
-  const point k = Dist(b, k1) >= Dist(b, k2) ? k1 : k2;
-  SetSavevarDimexo2(SavevarDimexo1() + Dist(a, k));
-  const point kk = Dist(a, k3) >= Dist(a, k4) ? k3 : k4;
-  SetSavevarDimexo1(SavevarDimexo1() + Dist(b, kk));
+  const point k = DistDimLinear(b, k1) >= DistDimLinear(b, k2) ? k1 : k2;
+  SetSavevarDimexo2(SavevarDimexo1() + DistDimLinear(a, k));
+  const point kk = DistDimLinear(a, k3) >= DistDimLinear(a, k4) ? k3 : k4;
+  SetSavevarDimexo1(SavevarDimexo1() + DistDimLinear(b, kk));
   r.p1 = a;
   r.p2 = b;
   r.key11 = 1;
 }
 
-void MainLabels() {
+void MainLabelsDimLinear() {
   Lblsinit();
   const int32_t o = SavevarDimOrientation();
   for (int32_t i = 0; i < 4; ++i) lblsetti(i + 1, 290 + i, o == i);
@@ -458,10 +458,10 @@ void MainLabels() {
   Lblseti(16, 452);
   Lblseti(17, -497);
   Lblseti(18, 443);
-  Lblseti(20, kLabelExit);
+  Lblseti(20, kDimLinearLabelExit);
 }
 
-void MainKey(DimLinearState& r, int32_t key) {
+void MainKeyDimLinear(DimLinearState& r, int32_t key) {
   const int32_t f = FnKeyConv(key);
   if (f >= 1 && f <= 4) {
     SetSavevarDimOrientation(f - 1);
@@ -474,16 +474,16 @@ void MainKey(DimLinearState& r, int32_t key) {
       SetSavevarDimAssociative(!SavevarDimAssociative());
       wrterri(SavevarDimAssociative() ? 1022 : 1023, true);
       return;
-    case 6: r.step = kPick; return;
+    case 6: r.step = kDimLinearPick; return;
     case 7:
       r.series.kind = SavevarAutosty();
       SetSavevarDimSeriesActive(true);
-      r.step = kAuto;
+      r.step = kDimLinearAuto;
       return;
     case 8:
       if (!SavevarDimAssociative()) break;
       if (SavevarDimUnitOverride() != 0) SetSavevarDimUnitOverride(0);
-      else r.step = kUnits;
+      else r.step = kDimLinearUnits;
       return;
     case 9:
     case 10:
@@ -496,27 +496,27 @@ void MainKey(DimLinearState& r, int32_t key) {
       if (!AdvanceOffered(r)) break;
       BaselineAdvance(r);
       if (SavevarFixddis()) {
-        Build(r);
-        Complete(r, kMain);
+        BuildDimLinear(r);
+        Complete(r, kDimLinearMain);
         SetSavevarDimSeriesActive(false);
       } else {
         r.step = kAdvancePos;
       }
       return;
     case 12: BackUpOffsets(r); r.step = kStyleFiles; return;
-    case 13: r.step = kTextMenu; return;
-    case 14: r.step = kLinesMenu; return;
-    case 15: r.step = kArrowsMenu; return;
+    case 13: r.step = kDimLinearTextMenu; return;
+    case 14: r.step = kDimLinearLinesMenu; return;
+    case 15: r.step = kDimLinearArrowsMenu; return;
     case 16: r.step = kAutoMenu; return;
-    case 17: r.step = kExplode; return;
+    case 17: r.step = kDimLinearExplode; return;
     case 18: r.step = kChange; return;
     case 20:
       lyr_endgroup(SavevarCurrentLayer());
-      r.step = kDone;
+      r.step = kDimLinearDone;
       return;
     default: break;
   }
-  ToEscape(r, key, kMain);
+  ToEscape(r, key, kDimLinearMain);
 }
 
 // ---- the units sub-menu ----
@@ -533,7 +533,7 @@ void ShowPlaces() {
     wrterri(1614, true);
 }
 
-void UnitLabels() {
+void UnitLabelsDimLinear() {
   Lblsinit();
   const int32_t o = SavevarDimUnitOverride();
   for (int32_t i = 0; i < 11; ++i) lblsetti(i + 1, kUnitLabels[i], o == kUnitValues[i]);
@@ -543,10 +543,10 @@ void UnitLabels() {
     lblsetti(15, 993, SavevarDimUnitStacked() != 0);
     for (int32_t i = 0; i < 4; ++i) lblsetti(16 + i, 1264 + i, SavevarDimUnitFraction() == static_cast<double>(1 << i));
   }
-  Lblseti(20, kLabelExit);
+  Lblseti(20, kDimLinearLabelExit);
 }
 
-void UnitKey(DimLinearState& r, int32_t key) {
+void UnitKeyDimLinear(DimLinearState& r, int32_t key) {
   const int32_t f = FnKeyConv(key);
   const int32_t o = SavevarDimUnitOverride();
   if (f >= 1 && f <= 11) {
@@ -561,14 +561,14 @@ void UnitKey(DimLinearState& r, int32_t key) {
     wrtcoords();
   } else if (f == 15 && PlacesUnit(o) && SavevarDimUnitFixedPlaces()) {
     r.places = SavevarDimUnitPlaces();
-    r.step = kPlaces;
+    r.step = kDimLinearPlaces;
   } else if (f == 15 && (o == 100 || o == 104)) {
     SetSavevarDimUnitStacked(SavevarDimUnitStacked() ? 0 : 1);
     wrterri(SavevarDimUnitStacked() ? 2828 : 2829, true);
   } else if (f >= 16 && f <= 19 && (o == 100 || o == 104)) {
     SetSavevarDimUnitFraction(static_cast<double>(1 << (f - 16)));
   } else if (f == 20) {
-    r.step = kMain;
+    r.step = kDimLinearMain;
   }
 }
 
@@ -585,12 +585,12 @@ void Enter(DimLinearState& r) {
   const int32_t o = SavevarDimOrientation();
   if (o >= 0 && o <= 3) wrterri(694 + o, true);
   if (SavevarDmaspct() < 1e-6) SetSavevarDmaspct(1.0);
-  r.step = kMain;
+  r.step = kDimLinearMain;
   if (SavevarDmdirect()) {
     r.series.kind = SavevarAutosty();
     r.series.listFlag = 0;
     SetSavevarDimSeriesActive(true);
-    r.step = kAuto;
+    r.step = kDimLinearAuto;
   }
 }
 
@@ -601,18 +601,18 @@ void Enter(DimLinearState& r) {
 void AutoAfterFirst(DimLinearState& r) {
   r.autoFirst = 0;
   if (r.series.kind == kDimSeriesChain) DimThinList(r.autoList, r.autoIndex, r.autoLast);
-  r.step = r.autoIndex <= r.autoLast ? kAutoStep : kMain;
-  if (r.step == kMain) EndAutoSeries(r);
+  r.step = r.autoIndex <= r.autoLast ? kAutoStep : kDimLinearMain;
+  if (r.step == kDimLinearMain) EndAutoSeries(r);
 }
 
 // Builds the dimension of the pair p1, p2 on the series' line and stores it
 // (or asks its text or place first); `after` follows.
 void AutoDimension(DimLinearState& r, int32_t after) {
   r.loc = r.series.linePoint;
-  Build(r);
+  BuildDimLinear(r);
   if (!SavevarDimAssociative()) {
     r.resume = after;
-    SetShort(r.defaultText, Short(r.text));
+    SetShortDimLinear(r.defaultText, ShortDimLinear(r.text));
     r.step = kTextEntrySeries;
     return;
   }
@@ -628,7 +628,7 @@ void AutoReturned(DimLinearState& r) {
       r.validLength = 1;
       SetSavevarDimSeriesActive(false);
     }
-    r.step = kMain;
+    r.step = kDimLinearMain;
     return;
   }
   r.listUsed = 1;
@@ -645,7 +645,7 @@ void AutoReturned(DimLinearState& r) {
   if (!Measure(r)) {
     // The list spans nothing measurable: ask for the next measuring line.
     EndAutoSeries(r);
-    r.step = kAuto;
+    r.step = kDimLinearAuto;
     return;
   }
   r.autoFirst = 1;
@@ -662,49 +662,49 @@ void AutoNext(DimLinearState& r) {
     return;
   }
   EndAutoSeries(r);
-  r.step = kAuto;
+  r.step = kDimLinearAuto;
 }
 
-void Continue(DimLinearState& r) {
+void ContinueDimLinear(DimLinearState& r) {
   const PointRequest& p = r.request.pick;
   const bool isPoint = p.kind == 0;
   const int32_t key = p.kind == 2 ? p.key : 0;
   switch (r.step) {
-    case kMain:
+    case kDimLinearMain:
       if (isPoint) {
         lyr_endgroup(SavevarCurrentLayer());
         ClearSeries(r);
-        r.p1 = PickedPoint(p);
-        r.step = kSecond;
+        r.p1 = PickedPointDimLinear(p);
+        r.step = kDimLinearSecond;
       } else if (key) {
-        MainKey(r, key);
+        MainKeyDimLinear(r, key);
       }
       return;
     case kRotate:
       if (std::isfinite(r.extraAngle)) SetSavevarDimRotateAngle(r.extraAngle);
       r.extraAngle = 0;
-      r.step = kMain;
+      r.step = kDimLinearMain;
       return;
-    case kPick:
+    case kDimLinearPick:
       if (!r.pick312.found) {
-        r.step = kMain;
+        r.step = kDimLinearMain;
         return;
       }
       r.p1 = r.pick312.p1;
       r.p2 = r.pick312.p2;
       if (Measure(r)) r.step = kLinePosPicked;
       return;
-    case kAuto: AutoReturned(r); return;
+    case kDimLinearAuto: AutoReturned(r); return;
     case kAutoStep: AutoNext(r); return;
-    case kSecond:
+    case kDimLinearSecond:
       Cursor().rubber_line = 0;
       if (isPoint) {
-        r.p2 = PickedPoint(p);
+        r.p2 = PickedPointDimLinear(p);
         if (Measure(r)) r.step = kLinePos;
       } else if (key == kKeyExitCode) {
-        r.step = kMain;
+        r.step = kDimLinearMain;
       } else if (key) {
-        ToEscape(r, key, kSecond);
+        ToEscape(r, key, kDimLinearSecond);
       }
       return;
     case kAdvancePos:
@@ -714,13 +714,13 @@ void Continue(DimLinearState& r) {
         ToEscape(r, r.linePos.key, kAdvancePos);
         return;
       }
-      Build(r);
+      BuildDimLinear(r);
       if (!SavevarDimAssociative()) {
-        r.resume = kMain;
-        SetShort(r.defaultText, Short(r.text));
+        r.resume = kDimLinearMain;
+        SetShortDimLinear(r.defaultText, ShortDimLinear(r.text));
         r.step = kTextEntry;
       } else {
-        Complete(r, kMain);
+        Complete(r, kDimLinearMain);
       }
       SetSavevarDimSeriesActive(false);
       r.lastKind = kDimSeriesSingle;
@@ -728,19 +728,19 @@ void Continue(DimLinearState& r) {
       return;
     case kLinePos:
     case kLinePosPicked: {
-      const int32_t back = r.step == kLinePos ? kMain : kPick;
+      const int32_t back = r.step == kLinePos ? kDimLinearMain : kDimLinearPick;
       if (r.linePos.result == 0) {
         r.loc = r.linePos.pick;
-        Build(r);
+        BuildDimLinear(r);
         if (!SavevarDimAssociative()) {
           r.resume = back;
-          SetShort(r.defaultText, Short(r.text));
+          SetShortDimLinear(r.defaultText, ShortDimLinear(r.text));
           r.step = kTextEntry;
           return;
         }
         Complete(r, back);
       } else if (r.linePos.key == kKeyExitCode) {
-        r.step = kMain;
+        r.step = kDimLinearMain;
       } else if (r.linePos.result == 2) {
         ToEscape(r, r.linePos.key, r.step);
       }
@@ -749,8 +749,8 @@ void Continue(DimLinearState& r) {
     case kTextEntry:
     case kTextEntrySeries: {
       if (r.request.field.answerKind == 0) {
-        const std::string typed = Short(r.text);
-        if (typed != Short(r.defaultText)) r.typed = 1;
+        const std::string typed = ShortDimLinear(r.text);
+        if (typed != ShortDimLinear(r.defaultText)) r.typed = 1;
         double v = 0;
         if (todis(typed, v) && std::isfinite(v)) {
           r.typed = 0;
@@ -762,13 +762,13 @@ void Continue(DimLinearState& r) {
           r.denominator[0] = 0;
         }
       } else {
-        SetShort(r.text, Short(r.defaultText));
+        SetShortDimLinear(r.text, ShortDimLinear(r.defaultText));
       }
       Complete(r, r.resume);
       r.typed = 0;
       return;
     }
-    case kPlace: {
+    case kDimLinearPlace: {
       const DimTextPosRequest& q = r.textPos;
       if (q.result == 0) {
         EntDimension d = r.ent.dim;
@@ -803,7 +803,7 @@ void Continue(DimLinearState& r) {
     case kExtraAngle:
       if (!std::isfinite(r.extraAngle)) r.extraAngle = 0;
       r.textAngle = r.lineAngle + r.extraAngle;
-      r.step = kPlace;
+      r.step = kDimLinearPlace;
       return;
     case kPlaceTextMenu:
       Layout(r);
@@ -812,14 +812,14 @@ void Continue(DimLinearState& r) {
         d.txtplaced = 1;
         r.ent.dim = d;
       }
-      r.step = kPlace;
+      r.step = kDimLinearPlace;
       return;
     case kLeader: {
       EntDimension d = r.ent.dim;
       if (d.nextra < 2) {
         d.hasextra = 0;
         r.ent.dim = d;
-        r.step = kPlace;
+        r.step = kDimLinearPlace;
         return;
       }
       d.txtplaced = 0;
@@ -830,12 +830,12 @@ void Continue(DimLinearState& r) {
     }
     case kSeriesPoint:
       if (isPoint) {
-        r.p2 = PickedPoint(p);
+        r.p2 = PickedPointDimLinear(p);
         r.step = kSeriesStep;
       } else if (key == kKeyExitCode) {
         ClearSeries(r);
         r.justStored = 1;
-        r.step = kMain;
+        r.step = kDimLinearMain;
       } else if (FnKeyConv(key) == 1 && r.series.kind == kDimSeriesChain) {
         r.step = kSeriesLine;
       } else if (key) {
@@ -844,11 +844,11 @@ void Continue(DimLinearState& r) {
       return;
     case kSeriesLine:
       if (isPoint) {
-        r.series.linePoint = PickedPoint(p);
+        r.series.linePoint = PickedPointDimLinear(p);
         r.lineChanged = 1;
         r.step = kSeriesPoint;
       } else if (key == kKeyExitCode) {
-        r.step = kMain;
+        r.step = kDimLinearMain;
       }
       return;
     case kSeriesStep: {
@@ -857,7 +857,7 @@ void Continue(DimLinearState& r) {
         return;
       }
       r.loc = r.series.linePoint;
-      Build(r);
+      BuildDimLinear(r);
       if (r.lineChanged) {
         if (r.series.kind == kDimSeriesBaseline) SetSavevarDimdli(r.backDli);
         else SetSavevarDimexo2(r.backExo2);
@@ -869,49 +869,49 @@ void Continue(DimLinearState& r) {
       }
       if (!SavevarDimAssociative()) {
         r.resume = kSeriesPoint;
-        SetShort(r.defaultText, Short(r.text));
+        SetShortDimLinear(r.defaultText, ShortDimLinear(r.text));
         r.step = kTextEntrySeries;
         return;
       }
       Complete(r, kSeriesPoint);
       return;
     }
-    case kTextMenu:
-    case kLinesMenu:
-    case kArrowsMenu:
+    case kDimLinearTextMenu:
+    case kDimLinearLinesMenu:
+    case kDimLinearArrowsMenu:
     case kAutoMenu:
       BackUpOffsets(r);
-      r.step = kMain;
+      r.step = kDimLinearMain;
       return;
-    case kExplode:
-    case kChange: r.step = kMain; return;
-    case kEscape: r.step = r.escResume; return;
+    case kDimLinearExplode:
+    case kChange: r.step = kDimLinearMain; return;
+    case kDimLinearEscape: r.step = r.escResume; return;
     case kStyleFiles: {
       const int32_t f = key ? FnKeyConv(key) : 0;
       if (f == 1) DimStyleLoad(r.backExo1, r.backExo2);
       else if (f == 2) DimStyleSave();
-      else if (f == 20) r.step = kMain;
+      else if (f == 20) r.step = kDimLinearMain;
       return;
     }
-    case kUnits:
-      if (key) UnitKey(r, key);
+    case kDimLinearUnits:
+      if (key) UnitKeyDimLinear(r, key);
       return;
-    case kPlaces:
+    case kDimLinearPlaces:
       SetSavevarDimUnitPlaces(std::clamp(r.places, 0, 12));
       ShowPlaces();
-      r.step = kUnits;
+      r.step = kDimLinearUnits;
       return;
-    default: r.step = kDone; return;
+    default: r.step = kDimLinearDone; return;
   }
 }
 
-int32_t Ask(DimLinearState& r) {
+int32_t AskDimLinear(DimLinearState& r) {
   int32_t next = kResultDone;
   switch (r.step) {
-    case kMain:
+    case kDimLinearMain:
       SetSavevarDimexo1(r.backExo1);
       SetSavevarDimexo2(r.backExo2);
-      MainLabels();
+      MainLabelsDimLinear();
       if (r.justStored) {
         Lblseti(9, 294);
         Lblseti(10, 295);
@@ -927,27 +927,27 @@ int32_t Ask(DimLinearState& r) {
       r.extraAngle = SavevarDimRotateAngle();
       callGetang(698, &r.extraAngle, 1, &r.request.dis, &next);
       return next;
-    case kPick:
+    case kDimLinearPick:
       wrtlvli(55);
       r.pick312 = DimPickArgs{};
       r.pick312.series = &r.series;
       MState().next_args = &r.pick312;
       return kMenuDimPick;
-    case kAuto:
+    case kDimLinearAuto:
       r.auto313 = DimAutoArgs{&r.series, r.autoList, 0, 0, 0};
       MState().next_args = &r.auto313;
       return kMenuDimAutoPoints;
     case kAutoFirstDone:
       AutoAfterFirst(r);
-      return Ask(r);
+      return AskDimLinear(r);
     case kAutoStep:
       r.step310 = DimSeriesStepArgs{&r.series, &r.p1, &r.p2, 0,
                                     static_cast<uint8_t>(r.series.kind == kDimSeriesBaseline ? 1 : 0)};
       MState().next_args = &r.step310;
       return kMenuDimSeriesStep;
-    case kSecond:
+    case kDimLinearSecond:
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimLinearLabelExit);
       lblson1();
       wrtlvli(55);
       wrtmsgi(423, true);
@@ -974,18 +974,18 @@ int32_t Ask(DimLinearState& r) {
       Lblsinit();
       lblson1();
       wrtmsgi(420, true);
-      SetShort(r.text, Short(r.defaultText));
+      SetShortDimLinear(r.text, ShortDimLinear(r.defaultText));
       r.request.field = FieldRequest{};
       // Keyboard shortcuts stay off while the user types the text.
       SetTextEntryFlag(true);
       callDgetstr132(r.text, 80, &r.request.field, &next);
       return next;
-    case kPlace:
+    case kDimLinearPlace:
       Lblsinit();
       lblsetti(1, 26, r.angleOverride != 0);
       Lblseti(3, 373);
       Lblseti(6, 369);
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimLinearLabelExit);
       lblson1();
       wrtmsgi(r.placePrompt, true);
       r.textPos = DimTextPosRequest{};
@@ -997,14 +997,14 @@ int32_t Ask(DimLinearState& r) {
       wrterri(853, true);
       callGetang(364, &r.extraAngle, 1, &r.request.dis, &next);
       return next;
-    case kTextMenu:
-    case kLinesMenu:
-    case kArrowsMenu:
+    case kDimLinearTextMenu:
+    case kDimLinearLinesMenu:
+    case kDimLinearArrowsMenu:
     case kAutoMenu:
     case kPlaceTextMenu:
       r.kindArg = kDimKindLinear;
       MState().next_args = &r.kindArg;
-      return r.step == kPlaceTextMenu ? kMenuDimText : kMenuDimText + (r.step - kTextMenu);
+      return r.step == kPlaceTextMenu ? kMenuDimText : kMenuDimText + (r.step - kDimLinearTextMenu);
     case kLeader: {
       r.leader = DimLeaderArgs{};
       r.leader.dim = &r.ent;
@@ -1022,7 +1022,7 @@ int32_t Ask(DimLinearState& r) {
       } else {
         wrtlvli(294);
       }
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimLinearLabelExit);
       lblson1();
       wrtmsgi(725, true);
       callGetpoint(0, &r.request.pick, 0, &next);
@@ -1030,7 +1030,7 @@ int32_t Ask(DimLinearState& r) {
     case kSeriesLine:
       Lblsinit();
       Lblseti(1, 363);
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimLinearLabelExit);
       lblson1();
       wrtmsgi(850, true);
       callGetpoint(0, &r.request.pick, 0, &next);
@@ -1040,10 +1040,10 @@ int32_t Ask(DimLinearState& r) {
                                     static_cast<uint8_t>(r.series.kind == kDimSeriesBaseline ? 1 : 0)};
       MState().next_args = &r.step310;
       return kMenuDimSeriesStep;
-    case kEscape:
+    case kDimLinearEscape:
       callGlobalesc(r.pendingKey, &r.request.value, &next);
       return next;
-    case kExplode:
+    case kDimLinearExplode:
       MState().next_args = nullptr;
       return kMenuDimExplode;
     case kChange:
@@ -1053,25 +1053,25 @@ int32_t Ask(DimLinearState& r) {
       const EntDimension d = r.ent.dim;
       (void)d;
       ShowExtensionLines(r);
-      r.step = kPlace;
-      return Ask(r);
+      r.step = kDimLinearPlace;
+      return AskDimLinear(r);
     }
     case kStyleFiles:
       Lblsinit();
       Lblseti(1, 859);
       Lblseti(2, 860);
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimLinearLabelExit);
       lblson1();
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kUnits:
-      UnitLabels();
+    case kDimLinearUnits:
+      UnitLabelsDimLinear();
       lblson1();
       wrtlvli(1388);
       wrtmsgi(194, true);
       callGetpoint(0, &r.request.pick, 0, &next);
       return next;
-    case kPlaces:
+    case kDimLinearPlaces:
       callGetint(4321, &r.places, 2, 1, &r.request.integer, &next);
       return next;
     default:
@@ -1087,7 +1087,7 @@ int32_t DimLinearMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
     MState().local_size = static_cast<int32_t>(sizeof(DimLinearState));
     return kResultDone;
   }
-  DimLinearState& r = OwnRecord<DimLinearState>(record);
+  DimLinearState& r = OwnRecordDimLinear<DimLinearState>(record);
   SetTextEntryFlag(false);
   if (action == kActionEnter) {
     Enter(r);
@@ -1098,9 +1098,9 @@ int32_t DimLinearMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*
     lyr_endgroup(SavevarCurrentLayer());
     return kResultDone;
   } else {
-    Continue(r);
+    ContinueDimLinear(r);
   }
-  return Ask(r);
+  return AskDimLinear(r);
 }
 
 // ---- menu 310: the series step ----
@@ -1112,21 +1112,21 @@ void DimSeriesStep(DimSeriesStepArgs& a) {
   else Cursor().ref_point = *a.p2;
   const point p2 = *a.p2;
   auto farther = [](const DimSeries& q, point from) {
-    return Dist(from, q.feet[1]) > Dist(from, q.feet[0]) ? q.feet[1] : q.feet[0];
+    return DistDimLinear(from, q.feet[1]) > DistDimLinear(from, q.feet[0]) ? q.feet[1] : q.feet[0];
   };
   if (s.kind == kDimSeriesBaseline) {
     const double c = SavevarDimdli() * std::cos(s.extDirection), sn = SavevarDimdli() * std::sin(s.extDirection);
     if (a.b) s.linePoint = point{s.linePoint.x + c, s.linePoint.y + sn, s.linePoint.z};
     *a.p1 = s.first;
     const point F = farther(s, p2);
-    SetSavevarDimexo2(SavevarDimexo1() + Dist(*a.p1, F));
+    SetSavevarDimexo2(SavevarDimexo1() + DistDimLinear(*a.p1, F));
     ++s.position;
   } else if (s.kind == kDimSeriesChain) {
     *a.p1 = SavevarDimSeriesActive() ? s.first : s.second;
     if (a.a) {
       SetSavevarDimse1(false);
       const point F = farther(s, s.second);
-      SetSavevarDimexo2(SavevarDimexo1() + Dist(s.first, F));
+      SetSavevarDimexo2(SavevarDimexo1() + DistDimLinear(s.first, F));
     }
   }
 }
@@ -1147,7 +1147,7 @@ int32_t DimPickMenu(int32_t /*menu*/, uint8_t action, void** record, void** args
     MState().local_size = static_cast<int32_t>(sizeof(DimPickState));
     return kResultDone;
   }
-  DimPickState& r = OwnRecord<DimPickState>(record);
+  DimPickState& r = OwnRecordDimLinear<DimPickState>(record);
   auto* a = static_cast<DimPickArgs*>(args ? *args : nullptr);
   if (action == kActionEnter) {
     r = DimPickState{};
@@ -1162,7 +1162,7 @@ int32_t DimPickMenu(int32_t /*menu*/, uint8_t action, void** record, void** args
       return kResultDone;
     }
     if (p.kind == 0 && a) {
-      const point at = PickedPoint(p);
+      const point at = PickedPointDimLinear(p);
       ModeRecord m;
       mode_init(m);
       mode_lyr(m, 1);

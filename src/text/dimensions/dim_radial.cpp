@@ -37,27 +37,27 @@ namespace krvn {
 namespace {
 
 constexpr double kNoShoulder = 0.261799387;  // 15 degrees
-constexpr int32_t kLabelExit = 233;
-constexpr int32_t kLabelLayerSearch = 15;
+constexpr int32_t kDimRadialLabelExit = 233;
+constexpr int32_t kDimRadialLabelLayerSearch = 15;
 constexpr int32_t kMsgNotCircle = 731;
 constexpr int32_t kPromptPick = 728;
 constexpr int32_t kPromptDiameterText = 729;
-constexpr int32_t kPromptPlace = 730;
+constexpr int32_t kDimRadialPromptPlace = 730;
 constexpr int32_t kPromptRadiusText = 745;
 constexpr int32_t kMsgDiameterSign = 1317;
 
-enum : int32_t { kDone = 0, kPick = 1, kText = 2, kPlace = 3, kTextMenu = 4, kLinesMenu = 5, kArrowsMenu = 6 };
+enum : int32_t { kDimRadialDone = 0, kDimRadialPick = 1, kDimRadialText = 2, kDimRadialPlace = 3, kDimRadialTextMenu = 4, kDimRadialLinesMenu = 5, kDimRadialArrowsMenu = 6 };
 
-std::string Short(const uint8_t* s, size_t cap) {
+std::string ShortDimRadial(const uint8_t* s, size_t cap) {
   return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], cap));
 }
-void SetShort(uint8_t* s, const std::string& text, size_t cap) {
+void SetShortDimRadial(uint8_t* s, const std::string& text, size_t cap) {
   const size_t n = std::min(text.size(), cap);
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
 }
 
-point At(point p, double a, double d) { return point{p.x + d * std::cos(a), p.y + d * std::sin(a), p.z}; }
+point AtDimRadial(point p, double a, double d) { return point{p.x + d * std::cos(a), p.y + d * std::sin(a), p.z}; }
 double Dist2(point a, point b) { return (b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y); }
 
 // The crossings of the line through p at angle a with the box lo..hi: the
@@ -84,10 +84,10 @@ int32_t Font() { return GetFontIndex(SavevarDimfont(), SavevarDmwinfont() ? 1 : 
 
 // The text width: the text (with the marks of a stacked fraction) plus
 // three quarters of a blank, the room of the fraction and of tolerances.
-void MeasureText(DimRadialState& r, bool userText) {
+void MeasureTextDimRadial(DimRadialState& r, bool userText) {
   const int32_t font = Font();
   const double ts = SavevarDimtxtsz(), asp = SavevarDmaspct();
-  std::string m = Short(r.text, 80);
+  std::string m = ShortDimRadial(r.text, 80);
   const bool fraction = r.numerator[0] != 0;
   if (fraction) {
     m += "//";
@@ -112,9 +112,9 @@ void FormatValue(DimRadialState& r, const std::string& prefix) {
   std::string t, n, d;
   cvdisstx(t, 80, n, r.value, 80, d, 80, SavevarUnitSystem());
   const std::string lead = prefix.empty() ? "" : prefix + (SavevarUnitSystem() == kUnitGroupedMillimetres ? " " : "");
-  SetShort(r.text, lead + t, 80);
-  SetShort(r.numerator, n, 80);
-  SetShort(r.denominator, d, 80);
+  SetShortDimRadial(r.text, lead + t, 80);
+  SetShortDimRadial(r.numerator, n, 80);
+  SetShortDimRadial(r.denominator, d, 80);
 }
 
 // The dimension text as plain texts at p, angle 0.
@@ -122,7 +122,7 @@ void PlaceText(const DimRadialState& r, point p, const std::string& prefix) {
   Savevar.Set<double>(text_settings::kTextAngle, 0.0);
   EntRecord templ;
   DimTemplateFromSettings(templ);
-  DimPlainTextLayout(Short(r.text, 80), Short(r.numerator, 80), Short(r.denominator, 80), prefix, r.value, false,
+  DimPlainTextLayout(ShortDimRadial(r.text, 80), ShortDimRadial(r.numerator, 80), ShortDimRadial(r.denominator, 80), prefix, r.value, false,
                      r.blank, templ, StateRec.props, point{p.x, p.y, SavevarZBase()}, 0.0);
 }
 
@@ -154,7 +154,7 @@ bool PickCircle(DimRadialState& r, point at, bool report) {
 // The keys of the pick state; false for a key it does not know.
 void PickKey(DimRadialState& r, int32_t key) {
   if (key == kKeyExitCode) {
-    r.step = kDone;
+    r.step = kDimRadialDone;
     return;
   }
   switch (FnKeyConv(key)) {
@@ -165,9 +165,9 @@ void PickKey(DimRadialState& r, int32_t key) {
       lbl_refresh_toggles();
       return;
     }
-    case 8: r.step = kTextMenu; return;
-    case 9: r.step = kLinesMenu; return;
-    case 10: r.step = kArrowsMenu; return;
+    case 8: r.step = kDimRadialTextMenu; return;
+    case 9: r.step = kDimRadialLinesMenu; return;
+    case 10: r.step = kDimRadialArrowsMenu; return;
     default: return;
   }
 }
@@ -176,20 +176,20 @@ void PickKey(DimRadialState& r, int32_t key) {
 bool TextAnswer(DimRadialState& r, std::string& typed) {
   const FieldRequest& f = r.request.field;
   if (f.answerKind == 0) {
-    typed = Short(r.defaultText, 132);
+    typed = ShortDimRadial(r.defaultText, 132);
     return true;
   }
   if (f.key == kKeyExitCode) {
-    typed = Short(r.defaultText, 132);
+    typed = ShortDimRadial(r.defaultText, 132);
     return true;
   }
   return false;
 }
 
-int32_t SettingsMenu(DimRadialState& r, int32_t kind) {
+int32_t SettingsMenuDimRadial(DimRadialState& r, int32_t kind) {
   r.kindArg = kind;
   MState().next_args = &r.kindArg;
-  return kMenuDimText + (r.step - kTextMenu);
+  return kMenuDimText + (r.step - kDimRadialTextMenu);
 }
 
 int32_t AskPoint(DimRadialState& r) {
@@ -217,18 +217,18 @@ void DiameterText(DimRadialState& r, const std::string& typed) {
     r.value = v;
     FormatValue(r, "");
   } else {
-    SetShort(r.text, typed, 80);
+    SetShortDimRadial(r.text, typed, 80);
     r.numerator[0] = 0;
     r.denominator[0] = 0;
   }
-  const std::string sign = Short(r.sign, 1);
+  const std::string sign = ShortDimRadial(r.sign, 1);
   if (!user && !sign.empty()) {
     const std::string lead = sign + (SavevarUnitSystem() == kUnitGroupedMillimetres ? " " : "");
-    SetShort(r.text, lead + Short(r.text, 80), 80);
+    SetShortDimRadial(r.text, lead + ShortDimRadial(r.text, 80), 80);
   }
   r.notDistance = user ? 1 : 0;
   lyr_endgroup(SavevarCurrentLayer());
-  MeasureText(r, user);
+  MeasureTextDimRadial(r, user);
 }
 
 // The diameter inside the circle when the text fits there.
@@ -254,7 +254,7 @@ bool DiameterInside(DimRadialState& r) {
   DimAddLine(firstNear ? y1 : y2, t1, line);
   DimAddLine(firstNear ? y2 : y1, t2, line);
   PlaceText(r, point{c.x - r.width / 2.5, c.y - std::cos(SavevarDmslant()) * SavevarDimtxtsz() * SavevarDmaspct() * 0.5, c.z},
-            Short(r.sign, 1));
+            ShortDimRadial(r.sign, 1));
   lyr_endgroup(SavevarCurrentLayer());
   return true;
 }
@@ -263,10 +263,10 @@ void DiameterOutside(DimRadialState& r, point q) {
   const point c = r.centre;
   const double m = atan2_snap(q.x - c.x, q.y - c.y);
   r.u = m;
-  point t1 = At(c, m, r.radius), t2 = At(c, m, -r.radius);
+  point t1 = AtDimRadial(c, m, r.radius), t2 = AtDimRadial(c, m, -r.radius);
   const double arrow = 2 * SavevarDimasz() * SavevarDimtxtsz() * SavevarArratio();
   const double d = std::max(std::sqrt(Dist2(q, t1)), arrow / 2);
-  point e = At(t1, m, d);
+  point e = AtDimRadial(t1, m, d);
   const EntProps line = DimPieceProps(), term = DimTerminatorProps();
   if (arrow > 2 * r.radius) {
     DimArrowHead(t1, term, m + kPi);
@@ -282,7 +282,7 @@ void DiameterOutside(DimRadialState& r, point q) {
     t2 = DimArrowBase(t2, m + kPi);
     DimAddLine(t1, t2, line);
   }
-  const bool right = At(c, m, r.radius).x > c.x;
+  const bool right = AtDimRadial(c, m, r.radius).x > c.x;
   if (!DimLeaderNearHorizontal(m)) {
     const point s{e.x + (right ? 1 : -1) * SavevarDimasz() * SavevarDimtxtsz() * SavevarArratio() / 2, e.y, e.z};
     DimAddLine(e, s, line);
@@ -291,7 +291,7 @@ void DiameterOutside(DimRadialState& r, point q) {
   if (right) e.x += r.blank;
   else e.x -= r.width;
   const double ts = SavevarDimtxtsz(), sl = SavevarDmslant();
-  PlaceText(r, point{e.x + 0.5 * ts * std::sin(-sl), e.y - 0.5 * ts * std::cos(sl), e.z}, Short(r.sign, 1));
+  PlaceText(r, point{e.x + 0.5 * ts * std::sin(-sl), e.y - 0.5 * ts * std::cos(sl), e.z}, ShortDimRadial(r.sign, 1));
   DimDrawCenterMark(c, line, r.radius);
   lyr_endgroup(SavevarCurrentLayer());
 }
@@ -308,8 +308,8 @@ double IntoArc(const DimRadialState& r, point p) {
 
 void RadiusPoints(DimRadialState& r, double u) {
   r.u = u;
-  r.a = At(r.centre, u, r.radius);
-  r.opposite = At(r.centre, u, -r.radius);
+  r.a = AtDimRadial(r.centre, u, r.radius);
+  r.opposite = AtDimRadial(r.centre, u, -r.radius);
   r.mid = point{(r.centre.x + r.a.x) / 2, (r.centre.y + r.a.y) / 2, r.centre.z};
 }
 
@@ -320,18 +320,18 @@ void RadiusText(DimRadialState& r, const std::string& typed) {
     FormatValue(r, "R");
     r.notDistance = 0;
   } else {
-    SetShort(r.text, typed, 80);
+    SetShortDimRadial(r.text, typed, 80);
     r.numerator[0] = 0;
     r.denominator[0] = 0;
     r.notDistance = 1;
   }
-  MeasureText(r, r.notDistance != 0);
+  MeasureTextDimRadial(r, r.notDistance != 0);
 }
 
-double ArrowLength() { return SavevarDimasz() * SavevarDimtxtsz() * SavevarArratio() / 2; }
+double ArrowLengthDimRadial() { return SavevarDimasz() * SavevarDimtxtsz() * SavevarArratio() / 2; }
 
 bool RadiusInside(DimRadialState& r) {
-  const double al = ArrowLength();
+  const double al = ArrowLengthDimRadial();
   const double hw = r.width / 2;
   const double hh = std::cos(SavevarDmslant()) * SavevarDimtxtsz() * (SavevarDimlim() ? 2.0 : 1.5);
   const point m = r.mid;
@@ -361,7 +361,7 @@ void RadiusOutside(DimRadialState& r, point p) {
   const double u = r.u;
   const point c = r.centre;
   const double d = std::fmod(std::fmod(atan2_snap(r.a.x - c.x, r.a.y - c.y) - atan2_snap(p.x - c.x, p.y - c.y), kTwoPi) + kTwoPi, kTwoPi);
-  const double al = ArrowLength();
+  const double al = ArrowLengthDimRadial();
   const double e = std::max(std::sqrt(Dist2(p, c)) - r.radius, 2 * al);
   const bool small = 2 * al > r.radius;
   const bool marks = SavevarDimasz() != 0;
@@ -370,7 +370,7 @@ void RadiusOutside(DimRadialState& r, point p) {
   point a = r.a;
   point onCircle = r.a;
   if (d <= kPi / 2 || d >= 3 * kPi / 2) {
-    end = At(r.a, u, e);
+    end = AtDimRadial(r.a, u, e);
     if (small) {
       if (marks) {
         DimArrowHead(a, term, u + kPi);
@@ -384,7 +384,7 @@ void RadiusOutside(DimRadialState& r, point p) {
       DimAddLine(c, a, line);
     }
   } else {
-    end = At(r.opposite, u, -e);
+    end = AtDimRadial(r.opposite, u, -e);
     if (small) {
       point b = r.opposite;
       onCircle = b;
@@ -417,10 +417,10 @@ void RadiusOutside(DimRadialState& r, point p) {
 
 // ---- the shared state procedure ----
 
-void Continue(DimRadialState& r, bool diameter) {
+void ContinueDimRadial(DimRadialState& r, bool diameter) {
   const PointRequest& p = r.request.pick;
   switch (r.step) {
-    case kPick:
+    case kDimRadialPick:
       if (p.kind == 2) {
         PickKey(r, p.key);
         return;
@@ -428,75 +428,75 @@ void Continue(DimRadialState& r, bool diameter) {
       if (p.kind != 0) return;
       {
         const point at{p.point[0], p.point[1], p.point[2]};
-        if (diameter) SetShort(r.sign, DiameterSign(), 1);
+        if (diameter) SetShortDimRadial(r.sign, DiameterSign(), 1);
         if (!PickCircle(r, at, !diameter)) return;
         if (diameter) {
           r.u = atan2_snap(at.x - r.centre.x, at.y - r.centre.y);
-          r.a = At(r.centre, r.u, r.radius);
-          r.opposite = At(r.centre, r.u, -r.radius);
+          r.a = AtDimRadial(r.centre, r.u, r.radius);
+          r.opposite = AtDimRadial(r.centre, r.u, -r.radius);
           r.value = 2 * r.radius;
         } else {
           RadiusPoints(r, IntoArc(r, at));
           r.value = r.radius;
         }
-        r.step = kText;
+        r.step = kDimRadialText;
       }
       return;
-    case kText: {
+    case kDimRadialText: {
       std::string typed;
       if (!TextAnswer(r, typed)) return;
       if (diameter) {
         DiameterText(r, typed);
-        r.step = DiameterInside(r) ? kPick : kPlace;
+        r.step = DiameterInside(r) ? kDimRadialPick : kDimRadialPlace;
       } else {
         RadiusText(r, typed);
-        r.step = RadiusInside(r) ? kPick : kPlace;
+        r.step = RadiusInside(r) ? kDimRadialPick : kDimRadialPlace;
       }
       return;
     }
-    case kPlace:
+    case kDimRadialPlace:
       Cursor().rubber_line = 0;
       if (p.kind == 0) {
         const point at{p.point[0], p.point[1], p.point[2]};
         if (diameter) DiameterOutside(r, at);
         else RadiusOutside(r, at);
-        r.step = kPick;
+        r.step = kDimRadialPick;
       } else if (p.kind == 2 && p.key == kKeyExitCode) {
-        r.step = kPick;
+        r.step = kDimRadialPick;
       }
       return;
-    case kTextMenu:
-    case kLinesMenu:
-    case kArrowsMenu: r.step = kPick; return;
-    default: r.step = kDone; return;
+    case kDimRadialTextMenu:
+    case kDimRadialLinesMenu:
+    case kDimRadialArrowsMenu: r.step = kDimRadialPick; return;
+    default: r.step = kDimRadialDone; return;
   }
 }
 
-int32_t Ask(DimRadialState& r, bool diameter) {
+int32_t AskDimRadial(DimRadialState& r, bool diameter) {
   int32_t next = kResultDone;
   switch (r.step) {
-    case kPick:
+    case kDimRadialPick:
       DimDiaLabels(true);
       wrtmsgi(kPromptPick, true);
       return AskPoint(r);
-    case kText:
+    case kDimRadialText:
       DimDiaLabels(false);
       wrtmsgi(diameter ? kPromptDiameterText : kPromptRadiusText, true);
-      SetShort(r.defaultText, tostr(r.value), 132);
+      SetShortDimRadial(r.defaultText, tostr(r.value), 132);
       r.request.field = FieldRequest{};
       // Keyboard shortcuts stay off while the user types the text.
       SetTextEntryFlag(true);
       callDgetstr132(r.defaultText, 80, &r.request.field, &next);
       return next;
-    case kPlace:
+    case kDimRadialPlace:
       DimDiaLabels(false);
-      wrtmsgi(kPromptPlace, true);
+      wrtmsgi(kDimRadialPromptPlace, true);
       Cursor().ref_point = r.centre;
       if (!diameter) Cursor().rubber_line = 1;
       return AskPoint(r);
-    case kTextMenu:
-    case kLinesMenu:
-    case kArrowsMenu: return SettingsMenu(r, diameter ? kDimKindDiameter : kDimKindRadius);
+    case kDimRadialTextMenu:
+    case kDimRadialLinesMenu:
+    case kDimRadialArrowsMenu: return SettingsMenuDimRadial(r, diameter ? kDimKindDiameter : kDimKindRadius);
     default:
       Cursor().rubber_line = 0;
       return kResultDone;
@@ -513,15 +513,15 @@ int32_t RadialMenu(uint8_t action, void** record, bool diameter) {
   wrtlvli(diameter ? 57 : 288);
   if (action == kActionEnter) {
     r = DimRadialState{};
-    r.step = kPick;
+    r.step = kDimRadialPick;
   } else if (action == kActionCancel) {
     Cursor().rubber_line = 0;
     lyr_endgroup(SavevarCurrentLayer());
     return kResultDone;
   } else {
-    Continue(r, diameter);
+    ContinueDimRadial(r, diameter);
   }
-  return Ask(r, diameter);
+  return AskDimRadial(r, diameter);
 }
 
 }  // namespace
@@ -529,12 +529,12 @@ int32_t RadialMenu(uint8_t action, void** record, bool diameter) {
 void DimDiaLabels(bool keys) {
   Lblsinit();
   if (keys) {
-    lblsetti(6, kLabelLayerSearch, SavevarLayerSearch());
+    lblsetti(6, kDimRadialLabelLayerSearch, SavevarLayerSearch());
     Lblseti(8, 369);
     Lblseti(9, 370);
     Lblseti(10, 371);
   }
-  Lblseti(20, kLabelExit);
+  Lblseti(20, kDimRadialLabelExit);
   lblson1();
 }
 

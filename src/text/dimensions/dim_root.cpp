@@ -17,7 +17,7 @@ namespace krvn {
 
 namespace {
 
-namespace ts = text_settings;
+namespace tsDimRoot = text_settings;
 
 struct DimRootState {
   int32_t step;
@@ -30,12 +30,12 @@ struct DimRootState {
 constexpr int32_t kRootKeys = 1;
 constexpr int32_t kCommands[4] = {301, 302, 303, 304};
 
-void Restore(const DimRootState& r) {
+void RestoreDimRoot(const DimRootState& r) {
   SetSavevarDimInProgress(false);
-  Savevar.Set<double>(ts::kTextAngle, r.angle);
-  Savevar.Set<int32_t>(ts::kTextWeight, r.weight);
-  Savevar.Set<double>(ts::kTextSlant, r.slant);
-  Savevar.Set<double>(ts::kTextAspect, r.aspect);
+  Savevar.Set<double>(tsDimRoot::kTextAngle, r.angle);
+  Savevar.Set<int32_t>(tsDimRoot::kTextWeight, r.weight);
+  Savevar.Set<double>(tsDimRoot::kTextSlant, r.slant);
+  Savevar.Set<double>(tsDimRoot::kTextAspect, r.aspect);
   SetSavevarZHeight(r.zHeight);
   SetSavevarUnitSystem(r.unit);
 }
@@ -51,20 +51,20 @@ int32_t DimRootMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*ar
   if (action == kActionEnter) {
     r = DimRootState{};
     if (SavevarDmaspct() < 1e-12) SetSavevarDmaspct(1.0);
-    r.angle = Savevar.Get<double>(ts::kTextAngle);
-    r.weight = Savevar.Get<int32_t>(ts::kTextWeight);
-    r.slant = Savevar.Get<double>(ts::kTextSlant);
-    r.aspect = Savevar.Get<double>(ts::kTextAspect);
+    r.angle = Savevar.Get<double>(tsDimRoot::kTextAngle);
+    r.weight = Savevar.Get<int32_t>(tsDimRoot::kTextWeight);
+    r.slant = Savevar.Get<double>(tsDimRoot::kTextSlant);
+    r.aspect = Savevar.Get<double>(tsDimRoot::kTextAspect);
     r.zHeight = SavevarZHeight();
     r.unit = SavevarUnitSystem();
-    Savevar.Set<double>(ts::kTextAngle, 0.0);
-    Savevar.Set<int32_t>(ts::kTextWeight, 1);
-    Savevar.Set<double>(ts::kTextSlant, 0.0);
-    Savevar.Set<double>(ts::kTextAspect, 1.0);
+    Savevar.Set<double>(tsDimRoot::kTextAngle, 0.0);
+    Savevar.Set<int32_t>(tsDimRoot::kTextWeight, 1);
+    Savevar.Set<double>(tsDimRoot::kTextSlant, 0.0);
+    Savevar.Set<double>(tsDimRoot::kTextAspect, 1.0);
     SetSavevarZHeight(SavevarZBase());
     r.step = SavevarDmdirect() ? 2 : kRootKeys;
   } else if (action == kActionCancel) {
-    Restore(r);
+    RestoreDimRoot(r);
     return kResultDone;
   } else if (r.step == kRootKeys) {
     const PointRequest& p = r.request;
@@ -76,7 +76,7 @@ int32_t DimRootMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*ar
   }
   wrtlvli(6);
   if (r.step == 0) {
-    Restore(r);
+    RestoreDimRoot(r);
     return kResultDone;
   }
   if (r.step >= 2 && r.step <= 5) return kCommands[r.step - 2];

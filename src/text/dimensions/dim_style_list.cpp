@@ -27,7 +27,7 @@ constexpr int32_t kMsgTempFile = 628;
 constexpr int32_t kMsgListFull = 1861;
 constexpr int32_t kMsgCurrentStyle = 1865;
 constexpr int32_t kMsgNoDescription = 1884;
-constexpr int32_t kLabelExit = 233;
+constexpr int32_t kDimStyleListLabelExit = 233;
 
 // ---- one entry: the settings in the order of its lines ----
 
@@ -72,12 +72,12 @@ const IntField kInts[] = {
 };
 static_assert(2 + std::size(kBools) + std::size(kReals) + std::size(kInts) + 1 == kDimStyleEntryLines);
 
-std::string RealText(double v) {
+std::string RealTextDimStyleList(double v) {
   char buf[40];
   const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
   return std::string(buf, r.ptr);
 }
-bool ReadReal(std::string s, double& v) {
+bool ReadRealDimStyleList(std::string s, double& v) {
   std::replace(s.begin(), s.end(), ',', '.');
   const size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return false;
@@ -87,7 +87,7 @@ bool ReadReal(std::string s, double& v) {
   const auto r = std::from_chars(first, last, v);
   return r.ec == std::errc() && r.ptr == last && std::isfinite(v);
 }
-bool ReadInt(const std::string& s, int32_t& v) {
+bool ReadIntDimStyleList(const std::string& s, int32_t& v) {
   const size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return false;
   const char* last = s.data() + s.find_last_not_of(' ') + 1;
@@ -95,7 +95,7 @@ bool ReadInt(const std::string& s, int32_t& v) {
   return r.ec == std::errc() && r.ptr == last;
 }
 
-std::string Upper(std::string s) { return AnsiUpperCase(s); }
+std::string UpperDimStyleList(std::string s) { return AnsiUpperCase(s); }
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -106,7 +106,7 @@ std::string EntryName(const std::string& line) {
   std::string n = line.substr(1);
   const size_t comma = n.find(',');
   if (comma != std::string::npos) n.resize(comma);
-  return Upper(n);
+  return UpperDimStyleList(n);
 }
 
 int ReadLines(std::vector<std::string>& lines) {
@@ -128,7 +128,7 @@ int ReadLines(std::vector<std::string>& lines) {
 
 // The line index of the entry of that name; -1 when there is none.
 int FindEntry(const std::vector<std::string>& lines, const std::string& name) {
-  const std::string want = Upper(name);
+  const std::string want = UpperDimStyleList(name);
   for (size_t i = 0; i < lines.size(); ++i)
     if (!lines[i].empty() && lines[i][0] == '*' && EntryName(lines[i]) == want) return static_cast<int>(i);
   return -1;
@@ -141,7 +141,7 @@ std::vector<std::string> CurrentEntry(const std::string& name, const std::string
   e.push_back(description.substr(0, 80));
   e.push_back(SavevarDimfont());
   for (const BoolField& f : kBools) e.push_back(f.get() ? "1" : "0");
-  for (const RealField& f : kReals) e.push_back(RealText(f.get()));
+  for (const RealField& f : kReals) e.push_back(RealTextDimStyleList(f.get()));
   for (const IntField& f : kInts) e.push_back(std::to_string(f.get()));
   return e;
 }
@@ -224,17 +224,17 @@ bool DimStyleListLoad(const std::string& name) {
   SetSavevarDimfont(s.substr(0, 80));
   for (const BoolField& f : kBools) {
     int32_t v = 0;
-    if (!next(s) || !ReadInt(s, v)) return true;
+    if (!next(s) || !ReadIntDimStyleList(s, v)) return true;
     f.set(v % 2 != 0);
   }
   for (const RealField& f : kReals) {
     double v = 0;
-    if (!next(s) || !ReadReal(s, v)) return true;
+    if (!next(s) || !ReadRealDimStyleList(s, v)) return true;
     f.set(v);
   }
   for (const IntField& f : kInts) {
     int32_t v = 0;
-    if (!next(s) || !ReadInt(s, v)) return true;
+    if (!next(s) || !ReadIntDimStyleList(s, v)) return true;
     // Colours are palette numbers or values from 1000 on.
     if (f.colour && !((v >= 0 && v <= 255) || v >= 1000)) return true;
     f.set(v);
@@ -254,7 +254,7 @@ bool DimStyleListSave(const std::string& name, const std::string& description) {
     wrterri(kMsgListFull, true);
     return false;
   }
-  entries.push_back(CurrentEntry(Upper(name).substr(0, 8), description));
+  entries.push_back(CurrentEntry(UpperDimStyleList(name).substr(0, 8), description));
   std::stable_sort(entries.begin(), entries.end(),
                    [](const auto& a, const auto& b) { return EntryName(a[0]) < EntryName(b[0]); });
   // Of equal names the later one, the one just saved, stays.
@@ -287,7 +287,7 @@ bool DimStyleListDelete(const std::string& name) {
 namespace {
 
 enum : int32_t {
-  kDone = 0,
+  kDimStyleListDone = 0,
   kKeys = 1,
   kName = 2,
   kSaveName = 3,
@@ -314,10 +314,10 @@ struct DimStyleListState {
   } request;
 };
 
-std::string Short(const uint8_t* s) {
+std::string ShortDimStyleList(const uint8_t* s) {
   return std::string(reinterpret_cast<const char*>(s + 1), std::min<size_t>(s[0], 80));
 }
-void SetShort(uint8_t* s, const std::string& text) {
+void SetShortDimStyleList(uint8_t* s, const std::string& text) {
   const size_t n = std::min<size_t>(text.size(), 80);
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
@@ -348,7 +348,7 @@ void NameLabels(DimStyleListState& r) {
   }
   if (r.offset > 0) Lblseti(16, 53);
   if (r.offset + 15 < r.count) Lblseti(17, 52);
-  Lblseti(20, kLabelExit);
+  Lblseti(20, kDimStyleListLabelExit);
   lblson1();
 }
 
@@ -373,7 +373,7 @@ bool Paging(DimStyleListState& r, int32_t f) {
 
 void CarryOut(DimStyleListState& r, const std::string& name) {
   if (!DimStyleListHas(name)) return;
-  SetName(r.lastName, Upper(name));
+  SetName(r.lastName, UpperDimStyleList(name));
   if (r.mode == kModeDelete) {
     DimStyleListDelete(name);
     ReadNames(r);
@@ -384,7 +384,7 @@ void CarryOut(DimStyleListState& r, const std::string& name) {
   if (r.mode == kModeLoad) r.step = kKeys;
 }
 
-void Continue(DimStyleListState& r) {
+void ContinueDimStyleList(DimStyleListState& r) {
   switch (r.step) {
     case kKeys:
     case kKeysAfterCreate: {
@@ -392,7 +392,7 @@ void Continue(DimStyleListState& r) {
       const int32_t key = r.request.key.key;
       const int32_t f = FnKeyConv(key);
       if (key == kKeyExitCode) {
-        r.step = kDone;
+        r.step = kDimStyleListDone;
       } else if (f >= 1 && f <= 4) {
         if (!ReadNames(r)) return;
         r.offset = 0;
@@ -415,7 +415,7 @@ void Continue(DimStyleListState& r) {
         else Paging(r, f);
         return;
       }
-      const std::string typed = Short(r.text);
+      const std::string typed = ShortDimStyleList(r.text);
       if (typed.empty()) return;
       if (!DimStyleListHas(typed)) {
         wrterr(msg_get(282) + typed + msg_get(1438), true);
@@ -432,14 +432,14 @@ void Continue(DimStyleListState& r) {
         if (q.key == kKeyExitCode) {
           r.step = kKeys;
         } else if (KeyName(r, f, name)) {
-          SetName(r.name, Upper(name));
+          SetName(r.name, UpperDimStyleList(name));
           r.step = kOverwrite;
         } else {
           Paging(r, f);
         }
         return;
       }
-      const std::string typed = Upper(Short(r.text));
+      const std::string typed = UpperDimStyleList(ShortDimStyleList(r.text));
       if (typed.empty()) return;
       SetName(r.name, typed);
       r.step = DimStyleListHas(typed) ? kOverwrite : kDescription;
@@ -447,7 +447,7 @@ void Continue(DimStyleListState& r) {
     }
     case kCreate:
       if (!r.request.answer.answer) {
-        r.step = kDone;
+        r.step = kDimStyleListDone;
         return;
       }
       if (const int rc = platform::WriteWholeFile(DimStyleListPath(), ""); rc != 0) {
@@ -473,22 +473,22 @@ void Continue(DimStyleListState& r) {
         if (q.key == kKeyExitCode) r.step = kKeys;
         return;
       }
-      DimStyleListSave(r.name, Short(r.text));
+      DimStyleListSave(r.name, ShortDimStyleList(r.text));
       r.step = kKeys;
       return;
     }
-    default: r.step = kDone; return;
+    default: r.step = kDimStyleListDone; return;
   }
 }
 
-int32_t Ask(DimStyleListState& r) {
+int32_t AskDimStyleList(DimStyleListState& r) {
   int32_t next = kResultDone;
   switch (r.step) {
     case kKeys:
     case kKeysAfterCreate:
       Lblsinit();
       for (int32_t k = 1; k <= 4; ++k) Lblseti(k, 665 + k);
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimStyleListLabelExit);
       lblson1();
       if (r.step == kKeys) {
         wrtlvli(700);
@@ -499,14 +499,14 @@ int32_t Ask(DimStyleListState& r) {
     case kName:
       NameLabels(r);
       wrtmsgi(r.mode == kModeLoad ? 1857 : r.mode == kModeDelete ? 1859 : 1860, true);
-      SetShort(r.text, std::string(r.lastName, strnlen(r.lastName, 7)));
+      SetShortDimStyleList(r.text, std::string(r.lastName, strnlen(r.lastName, 7)));
       r.request.field = FieldRequest{};
       callDgetstr132(r.text, 8, &r.request.field, &next);
       return next;
     case kSaveName:
       NameLabels(r);
       wrtmsgi(1858, true);
-      SetShort(r.text, "");
+      SetShortDimStyleList(r.text, "");
       r.request.field = FieldRequest{};
       callDgetstr132(r.text, 8, &r.request.field, &next);
       return next;
@@ -524,10 +524,10 @@ int32_t Ask(DimStyleListState& r) {
       return next;
     case kDescription:
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kDimStyleListLabelExit);
       lblson1();
       wrtmsgi(1885, true);
-      SetShort(r.text, "");
+      SetShortDimStyleList(r.text, "");
       r.request.field = FieldRequest{};
       callDgetstr132(r.text, 60, &r.request.field, &next);
       return next;
@@ -555,9 +555,9 @@ int32_t DimStyleListMenu(int32_t /*menu*/, uint8_t action, void** record, void**
     ShowCurrentStyle();
     r.step = rc == 2 ? kCreate : kKeys;
   } else {
-    Continue(r);
+    ContinueDimStyleList(r);
   }
-  return Ask(r);
+  return AskDimStyleList(r);
 }
 
 void RegisterDimensionStyleListState() { RegisterStateProc(kMenuDimStyleList, &DimStyleListMenu); }

@@ -35,15 +35,15 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kLabelExit = 233;
+constexpr int32_t kReferenceAngleLabelExit = 233;
 constexpr int32_t kMsgReference = 1623;
 constexpr int32_t kMsgTooManyDivisions = 211;
 constexpr int32_t kMsgDivisionAngle = 212;
 constexpr int32_t kMsgDivisionAngleEnd = 924;
 constexpr int32_t kMsgNotALine = 447;
-constexpr int32_t kMsgParallel = 516;
+constexpr int32_t kReferenceAngleMsgParallel = 516;
 
-enum : int32_t { kDone = 0, kMain = 1, kDivisions = 2, kSecondLine = 3, kFirstPoint = 4, kSecondPoint = 5 };
+enum : int32_t { kReferenceAngleDone = 0, kReferenceAngleMain = 1, kDivisions = 2, kSecondLine = 3, kFirstPoint = 4, kSecondPoint = 5 };
 
 struct RefAngleState {
   int32_t step;
@@ -60,9 +60,9 @@ struct RefAngleState {
   } request;
 };
 
-point Picked(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
+point PickedReferenceAngle(const PointRequest& p) { return point{p.point[0], p.point[1], p.point[2]}; }
 
-void Report(double a, bool reduce) {
+void ReportReferenceAngle(double a, bool reduce) {
   if (reduce) {
     while (a < 0) a += 2 * kPi;
     while (a > kPi / 2) a -= kPi / 2;
@@ -130,7 +130,7 @@ void FromEntity(point at) {
   while (a >= kPi) a -= kPi;
   while (a < 0) a += kPi;
   SetReference(a);
-  Report(a, true);
+  ReportReferenceAngle(a, true);
 }
 
 void BisectorPick(RefAngleState& r, point at, bool second) {
@@ -144,7 +144,7 @@ void BisectorPick(RefAngleState& r, point at, bool second) {
   if (!BisectorLine(e, a, b)) {
     wrterri(kMsgNotALine, true);
     r.bisector = 0;
-    r.step = kMain;
+    r.step = kReferenceAngleMain;
     return;
   }
   double ang = second ? angle(a, b) : atan2_snap(a.x - b.x, a.y - b.y);
@@ -158,10 +158,10 @@ void BisectorPick(RefAngleState& r, point at, bool second) {
     return;
   }
   r.bisector = 0;
-  r.step = kMain;
+  r.step = kReferenceAngleMain;
   point x;
   if (!intr_lines_tol(r.firstLine[0], r.firstLine[1], a, b, x, 1e-24)) {
-    wrterri(kMsgParallel, true);
+    wrterri(kReferenceAngleMsgParallel, true);
     return;
   }
   const double ref = (r.firstAngle + ang) / 2;
@@ -173,10 +173,10 @@ void BisectorPick(RefAngleState& r, point at, bool second) {
   mk.p2 = mk.p1;
   marker.marker = mk;
   ent_draw_dl(marker, 1, false);
-  Report(ref, true);
+  ReportReferenceAngle(ref, true);
 }
 
-void Leave(const RefAngleState& r) {
+void LeaveReferenceAngle(const RefAngleState& r) {
   unhilite_all(false, true, false);
   Cursor().ref_point = r.savedRef;
   Cursor().rubber_line = r.savedRubber;
@@ -273,7 +273,7 @@ int32_t ReferenceAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void
   }
   RefAngleState& r = *static_cast<RefAngleState*>(*record);
   if (action == kActionCancel) {
-    Leave(r);
+    LeaveReferenceAngle(r);
     return kResultDone;
   }
   if (action == kActionEnter) {
@@ -284,19 +284,19 @@ int32_t ReferenceAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void
       SetSavevarRefAngleDivisions(4);
       Cursor().snap_rotation.count = 4;
     }
-    r.step = kMain;
+    r.step = kReferenceAngleMain;
   } else {
     const PointRequest& p = r.request.point;
     const bool isPoint = p.kind == 0;
     const int32_t key = p.kind == 2 ? p.key : 0;
     const bool exitKey = key == kKeyExitCode;
     switch (r.step) {
-      case kMain:
+      case kReferenceAngleMain:
         if (isPoint) {
-          if (r.bisector) BisectorPick(r, Picked(p), false);
-          else FromEntity(Picked(p));
+          if (r.bisector) BisectorPick(r, PickedReferenceAngle(p), false);
+          else FromEntity(PickedReferenceAngle(p));
         } else if (exitKey) {
-          r.step = kDone;
+          r.step = kReferenceAngleDone;
         } else {
           switch (FnKeyConv(key)) {
             case 1: r.bisector = 1; break;
@@ -326,45 +326,45 @@ int32_t ReferenceAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void
         if (n < 1) n = 4;
         SetSavevarRefAngleDivisions(n);
         Cursor().snap_rotation.count = n;
-        r.step = kMain;
+        r.step = kReferenceAngleMain;
         break;
       }
       case kSecondLine:
         if (isPoint) {
-          BisectorPick(r, Picked(p), true);
+          BisectorPick(r, PickedReferenceAngle(p), true);
         } else if (exitKey) {
           r.bisector = 0;
-          r.step = kMain;
+          r.step = kReferenceAngleMain;
         }
         break;
       case kFirstPoint:
         if (isPoint) {
-          r.first = Picked(p);
+          r.first = PickedReferenceAngle(p);
           r.step = kSecondPoint;
         } else if (exitKey) {
-          r.step = kMain;
+          r.step = kReferenceAngleMain;
         }
         break;
       case kSecondPoint:
         Cursor().rubber_line = 0;
         if (isPoint) {
-          const double a = angle(r.first, Picked(p));
+          const double a = angle(r.first, PickedReferenceAngle(p));
           SetReference(a);
-          Report(a, false);
-          r.step = kMain;
+          ReportReferenceAngle(a, false);
+          r.step = kReferenceAngleMain;
         } else if (exitKey) {
           r.step = kFirstPoint;
         }
         break;
-      default: r.step = kDone; break;
+      default: r.step = kReferenceAngleDone; break;
     }
   }
   int32_t next = kResultDone;
   switch (r.step) {
-    case kMain:
+    case kReferenceAngleMain:
       Lblsinit();
       if (r.bisector) {
-        Lblseti(20, kLabelExit);
+        Lblseti(20, kReferenceAngleLabelExit);
         lblson1();
         wrtlvli(534);
         wrtmsgi(514, true);
@@ -373,7 +373,7 @@ int32_t ReferenceAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void
         Lblseti(2, 204);
         if (Cursor().snap_rotation.active) Lblseti(3, 231);
         Lblseti(4, 1272);
-        Lblseti(20, kLabelExit);
+        Lblseti(20, kReferenceAngleLabelExit);
         lblson1();
         wrtlvli(541);
         wrtmsgi(1157, true);
@@ -393,7 +393,7 @@ int32_t ReferenceAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void
     case kFirstPoint:
     case kSecondPoint:
       Lblsinit();
-      Lblseti(20, kLabelExit);
+      Lblseti(20, kReferenceAngleLabelExit);
       lblson1();
       wrtmsgi(r.step == kFirstPoint ? 4655 : 4656, true);
       if (r.step == kSecondPoint) {
@@ -403,7 +403,7 @@ int32_t ReferenceAngleMenu(int32_t /*menu*/, uint8_t action, void** record, void
       callGetpoint(5, &r.request.point, 0, &next);
       return next;
     default:
-      Leave(r);
+      LeaveReferenceAngle(r);
       return kResultDone;
   }
 }

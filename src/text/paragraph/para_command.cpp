@@ -40,19 +40,19 @@ namespace krvn {
 namespace {
 
 enum : int32_t {
-  kEnd = 0,
-  kMain = 1,
+  kParaCommandEnd = 0,
+  kParaCommandMain = 1,
   kPickWiden = 2,
   kMargin = 3,
   kSpacing = 4,
   kDragWidth = 5,
   kAlign = 6,
-  kAngle = 7,
+  kParaCommandAngle = 7,
   kFrameProps = 8,
   kPlotScale = 9,
   kOtherKey = 10,
   kTextSettings = 11,
-  kExplode = 12,
+  kParaCommandExplode = 12,
   kKnockOut = 13,
   kKnockOutCmd = 14,
 };
@@ -66,15 +66,15 @@ enum : int32_t {
   kMsgPickWiden = 4715,
   kMsgSpacing = 1213,
   kMsgAlign = 4350,
-  kMsgAngle = 217,
+  kParaCommandMsgAngle = 217,
   kMsgPlotScale = 295,
   kMsgScaleNow = 171,
   kMsgExplodePick = 5540,
-  kMsgLocked = 2468,
-  kMsgScaleOn = 1679,
-  kMsgScaleOff = 1680,
-  kMsgCapsOn = 3148,
-  kMsgCapsOff = 3149,
+  kParaCommandMsgLocked = 2468,
+  kParaCommandMsgScaleOn = 1679,
+  kParaCommandMsgScaleOff = 1680,
+  kParaCommandMsgCapsOn = 3148,
+  kParaCommandMsgCapsOff = 3149,
   kMsgPaperOn = 5311,
   kMsgPaperOff = 5312,
   kMsgCursorOn = 5530,
@@ -90,10 +90,10 @@ enum : int32_t {
 
 constexpr const char* kKnockOutAtr = "KnockOut_ENL";
 
-namespace ts = text_settings;
+namespace tsParaCommand = text_settings;
 
-bool NoTextScale() { return Read_Ini_Bool("General", "No Text Scale", false); }
-bool NoLockSize() { return Read_Ini_Bool("General", "No LockSize", false); }
+bool NoTextScaleParaCommand() { return Read_Ini_Bool("General", "No Text Scale", false); }
+bool NoLockSizeParaCommand() { return Read_Ini_Bool("General", "No LockSize", false); }
 bool MarginObeysScale() { return Read_Ini_Bool("Smart Text", "Smart Text Margin Obeys TextScale", true); }
 
 TKVRTFText* ObjOf(const ParaCommandState& s) { return dynamic_cast<TKVRTFText*>(ObjectFromId(s.ent.obj.obj)); }
@@ -104,7 +104,7 @@ void SetObj(ParaCommandState& s, ObjectId id) {
   s.ent.obj = part;
 }
 
-void NewObject(ParaCommandState& s) {
+void NewObjectParaCommand(ParaCommandState& s) {
   auto made = TKVRTFText::NewObject(nullptr, s.plain ? kEntPlainText : kEntRtfText);
   TKVEntityObj* obj = made.release();
   EntInitDefault(s.ent, s.plain ? kEntPlainText : kEntRtfText, obj->Id());
@@ -175,7 +175,7 @@ void DrawWidthPreview(const point& pt, uint8_t draw) {
 // ---- placing ---------------------------------------------------------------------------------
 
 template <typename F>
-void AsOneStep(F work) {
+void AsOneStepParaCommand(F work) {
   TKVUndoBuf* undo = GetCurrentUndoBuf();
   int32_t token = 0;
   UndoBeginNested(undo, token);
@@ -202,7 +202,7 @@ void Place(ParaCommandState& s) {
   if (!obj || obj->points.Count() != 1) return;
   if (s.dragging) obj->Block1.FrameOn = s.savedFrameOn;
   EndPreview(s);
-  const bool paper = SavevarTextScale() && SavevarParaPaperSize() && !NoLockSize();
+  const bool paper = SavevarTextScale() && SavevarParaPaperSize() && !NoLockSizeParaCommand();
   s.ent.scaledep = paper ? 1 : 0;
   lyr_endgroup(SavevarCurrentLayer());
   if (!obj->Block1.WrapOn) obj->WrapWidth = 0;
@@ -212,7 +212,7 @@ void Place(ParaCommandState& s) {
     if (MarginObeysScale()) obj->Block1.Margin = cvpaperdis(false, true, obj->Block1.Margin);
   }
   EntityFlags(s);
-  AsOneStep([&] {
+  AsOneStepParaCommand([&] {
     EntRecord e = s.ent;
     ent_setprops(StateRec.props, e);
     if (!ent_add2lyr(e, StateRec.props, SavevarCurrentLayer())) return;
@@ -220,13 +220,13 @@ void Place(ParaCommandState& s) {
     ent_draw_dl(e, 1, false);
   });
   FreeObject(s);
-  NewObject(s);
+  NewObjectParaCommand(s);
   lyr_endgroup(SavevarCurrentLayer());
 }
 
 // ---- entering states --------------------------------------------------------------------------
 
-void MainLabels(const ParaCommandState& s, const TKVRTFText& obj) {
+void MainLabelsParaCommand(const ParaCommandState& s, const TKVRTFText& obj) {
   Lblsinit();
   if (s.plain) Lblseti(1, 609);
   if (obj.HasOrigin()) Lblseti(2, 1337);
@@ -237,26 +237,26 @@ void MainLabels(const ParaCommandState& s, const TKVRTFText& obj) {
   Lblseti(7, 1341);
   Lblseti(8, 1183);
   Lblseti(9, 89);
-  if (!NoTextScale()) lblsetti(10, 495, SavevarTextScale());
+  if (!NoTextScaleParaCommand()) lblsetti(10, 495, SavevarTextScale());
   lblsetti(11, 1014, TextAllCaps());
   Lblseti(12, 91);
   if (SavevarTextScale() && s.scaleByMenu) Lblseti(13, 943);
   Lblseti(15, 1355);
-  if (SavevarTextScale() && !NoLockSize()) lblsetti(16, 1467, SavevarParaPaperSize());
+  if (SavevarTextScale() && !NoLockSizeParaCommand()) lblsetti(16, 1467, SavevarParaPaperSize());
   Lblseti(17, 1497);
   lblsetti(18, 1495, !SavevarParaCursorOff());
   lblsetti(19, 1506, SavevarTextKnockOut());
   lblson1();
 }
 
-int32_t AskMain(ParaCommandState& s) {
+int32_t AskMainParaCommand(ParaCommandState& s) {
   TKVRTFText* obj = ObjOf(s);
   if (!obj) {
-    s.sub = kEnd;
+    s.sub = kParaCommandEnd;
     return kResultDone;
   }
   EntityFlags(s);
-  MainLabels(s, *obj);
+  MainLabelsParaCommand(s, *obj);
   wrtmsgi(s.plain ? kMsgPlain : kMsgRich, true);
   MState().call_flag = 0;
   int32_t next = kResultWait;
@@ -299,13 +299,13 @@ int32_t AskAlign(ParaCommandState& s) {
   return next;
 }
 
-int32_t Ask(ParaCommandState& s) {
+int32_t AskParaCommand(ParaCommandState& s) {
   int32_t next = kResultWait;
   switch (s.sub) {
-    case kEnd:
+    case kParaCommandEnd:
       return kResultDone;
-    case kMain:
-      return AskMain(s);
+    case kParaCommandMain:
+      return AskMainParaCommand(s);
     case kPickWiden:
       Lblsinit();
       lblson1();
@@ -333,10 +333,10 @@ int32_t Ask(ParaCommandState& s) {
       return next;
     case kAlign:
       return AskAlign(s);
-    case kAngle:
+    case kParaCommandAngle:
       wrtlvli(kLevelAngle);
       s.angle = ParaTextDefaults.Angle;
-      callGetang(kMsgAngle, &s.angle, 0, &s.disReq, &next);
+      callGetang(kParaCommandMsgAngle, &s.angle, 0, &s.disReq, &next);
       return next;
     case kFrameProps: {
       Lblsinit();
@@ -360,7 +360,7 @@ int32_t Ask(ParaCommandState& s) {
       return next;
     case kTextSettings:
       return kMenuTextSettingsMenu;
-    case kExplode:
+    case kParaCommandExplode:
       wrtlvli(kLevelExplode);
       Lblsinit();
       lblson1();
@@ -383,7 +383,7 @@ int32_t Ask(ParaCommandState& s) {
 
 // ---- continuing states -----------------------------------------------------------------------
 
-void Toggle(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
+void ToggleParaCommand(bool on, void (*set)(bool), int32_t msgOn, int32_t msgOff) {
   set(!on);
   wrterri(!on ? msgOn : msgOff, false);
 }
@@ -392,7 +392,7 @@ void MainPoint(ParaCommandState& s, point p) {
   TKVRTFText* obj = ObjOf(s);
   if (!obj) return;
   if (!lyr_writablecur()) {
-    wrterri(kMsgLocked, true);
+    wrterri(kParaCommandMsgLocked, true);
     return;
   }
   const bool origin = !obj->HasOrigin();
@@ -409,7 +409,7 @@ void MainPoint(ParaCommandState& s, point p) {
   if (!obj->Block1.WrapOn) Place(s);
 }
 
-void MainKey(ParaCommandState& s, int32_t key) {
+void MainKeyParaCommand(ParaCommandState& s, int32_t key) {
   TKVRTFText* obj = ObjOf(s);
   if (!obj) return;
   const int32_t f = FnKeyConv(key);
@@ -440,13 +440,13 @@ void MainKey(ParaCommandState& s, int32_t key) {
     }
     case 7: s.sub = kSpacing; break;
     case 8: s.sub = kAlign; break;
-    case 9: s.sub = kAngle; break;
+    case 9: s.sub = kParaCommandAngle; break;
     case 10:
-      if (!NoTextScale()) Toggle(SavevarTextScale(), &SetSavevarTextScale, kMsgScaleOn, kMsgScaleOff);
+      if (!NoTextScaleParaCommand()) ToggleParaCommand(SavevarTextScale(), &SetSavevarTextScale, kParaCommandMsgScaleOn, kParaCommandMsgScaleOff);
       break;
     case 11:
       SetTextAllCaps(!TextAllCaps());
-      wrterri(TextAllCaps() ? kMsgCapsOn : kMsgCapsOff, false);
+      wrterri(TextAllCaps() ? kParaCommandMsgCapsOn : kParaCommandMsgCapsOff, false);
       break;
     case 12: s.sub = kTextSettings; break;
     case 13:
@@ -454,12 +454,12 @@ void MainKey(ParaCommandState& s, int32_t key) {
       break;
     case 15: s.sub = kPickWiden; break;
     case 16:
-      if (SavevarTextScale()) Toggle(SavevarParaPaperSize(), &SetSavevarParaPaperSize, kMsgPaperOn, kMsgPaperOff);
+      if (SavevarTextScale()) ToggleParaCommand(SavevarParaPaperSize(), &SetSavevarParaPaperSize, kMsgPaperOn, kMsgPaperOff);
       break;
-    case 17: s.sub = kExplode; break;
-    case 18: Toggle(SavevarParaCursorOff(), &SetSavevarParaCursorOff, kMsgCursorOn, kMsgCursorOff); break;
+    case 17: s.sub = kParaCommandExplode; break;
+    case 18: ToggleParaCommand(SavevarParaCursorOff(), &SetSavevarParaCursorOff, kMsgCursorOn, kMsgCursorOff); break;
     case 19: s.sub = kKnockOut; break;
-    case kExitKey: s.sub = kEnd; break;
+    case kExitKey: s.sub = kParaCommandEnd; break;
     default:
       if (key == kKeyPageUp || key == kKeyPageDown) {
         if (SavevarTextScale() && !s.scaleByMenu) {
@@ -499,7 +499,7 @@ void DragWidthInput(ParaCommandState& s) {
   TKVRTFText* obj = ParaTextOf(e);
   EndPreview(s);
   if (!obj) {
-    s.sub = kEnd;
+    s.sub = kParaCommandEnd;
     return;
   }
   obj->Block1.WrapOn = s.savedWrap;
@@ -515,7 +515,7 @@ void DragWidthInput(ParaCommandState& s) {
   obj->Block1.WrapOn = 1;
   obj->AddPoint(ObjectPoint(*obj, point{req.point[0], req.point[1], req.point[2]}, true));
   if ((e.scaledep & 1) != 0) obj->WrapWidth = cvpaperdis(false, true, obj->WrapWidth);
-  AsOneStep([&] { ent_update(e); });
+  AsOneStepParaCommand([&] { ent_update(e); });
   obj->ClearEntities(false, true);
   ent_draw_dl(e, 1, false);
   s.sub = kPickWiden;
@@ -529,7 +529,7 @@ void AlignKey(ParaCommandState& s, int32_t key) {
     case 5: ParaTextDefaults.VAlign = 3; break;
     case 6: ParaTextDefaults.VAlign = 2; break;
     case 7: ParaTextDefaults.VAlign = 1; break;
-    case kExitKey: s.sub = kMain; break;
+    case kExitKey: s.sub = kParaCommandMain; break;
     default: break;
   }
   if (TKVRTFText* obj = ObjOf(s)) SetParaAlignWord(obj->Block1, ParaAlignWord(ParaTextDefaults));
@@ -545,7 +545,7 @@ void ExplodeSelected(ParaCommandState& s) {
     if (e.kind == kEntRtfText || e.kind == kEntPlainText) sources.push_back(e.addr);
   }
   int32_t count = 0;
-  AsOneStep([&] {
+  AsOneStepParaCommand([&] {
     lyr_endgroup(SavevarCurrentLayer());
     for (const lgl_addr& at : sources) {
       EntRecord p;
@@ -561,36 +561,36 @@ void ExplodeSelected(ParaCommandState& s) {
   wrterr(std::to_string(count) + msg_get(kMsgParaExploded), true);
 }
 
-void Continue(ParaCommandState& s) {
+void ContinueParaCommand(ParaCommandState& s) {
   switch (s.sub) {
-    case kMain: {
+    case kParaCommandMain: {
       const PointRequest req = s.pick;
       if (req.kind == 0) {
         const point p{req.point[0], req.point[1], req.point[2]};
         if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) MainPoint(s, p);
       } else if (req.kind == 2) {
-        MainKey(s, req.key);
+        MainKeyParaCommand(s, req.key);
       }
       return;
     }
     case kPickWiden: {
       const PointRequest req = s.pick;
       if (req.kind == 0) PickWiden(s, point{req.point[0], req.point[1], req.point[2]});
-      else if (FnKeyConv(req.key) == kExitKey) s.sub = kMain;
+      else if (FnKeyConv(req.key) == kExitKey) s.sub = kParaCommandMain;
       return;
     }
     case kMargin: {
       const double m = s.real;
       if (std::isfinite(m) && m >= 0) ParaTextDefaults.Margin = m;
       if (TKVRTFText* obj = ObjOf(s)) obj->Block1.Margin = ParaTextDefaults.Margin;
-      s.sub = kMain;
+      s.sub = kParaCommandMain;
       return;
     }
     case kSpacing: {
       const double v = s.real;
       if (TKVRTFText* obj = ObjOf(s); obj && std::isfinite(v) && v > 0 && v <= 100) obj->Block1.LineSpacing = v;
       if (TKVRTFText* obj = ObjOf(s)) ParaTextDefaults.LineSpacing = obj->Block1.LineSpacing;
-      s.sub = kMain;
+      s.sub = kParaCommandMain;
       return;
     }
     case kDragWidth:
@@ -601,36 +601,36 @@ void Continue(ParaCommandState& s) {
       if (req.kind == 2) AlignKey(s, req.key);
       return;
     }
-    case kAngle: {
+    case kParaCommandAngle: {
       const double a = s.angle;
       if (std::isfinite(a)) {
         ParaTextDefaults.Angle = a;
         if (TKVRTFText* obj = ObjOf(s)) obj->Block1.Angle = a;
-        Savevar.Set<double>(ts::kTextAngle, a);
+        Savevar.Set<double>(tsParaCommand::kTextAngle, a);
       }
-      s.sub = kMain;
+      s.sub = kParaCommandMain;
       return;
     }
     case kFrameProps: {
       if (TKVRTFText* obj = ObjOf(s)) obj->Block1.FrameProps = ParaTextDefaults.FrameProps;
-      s.sub = kMain;
+      s.sub = kParaCommandMain;
       return;
     }
     case kPlotScale: {
       std::string name = ScaleEntryName(SavevarPlotScaleIndex());
       while (!name.empty() && name.back() == ' ') name.pop_back();
       wrterr(msg_get(kMsgScaleNow) + name, true);
-      s.sub = kMain;
+      s.sub = kParaCommandMain;
       return;
     }
     case kOtherKey:
     case kTextSettings:
-      s.sub = kMain;
+      s.sub = kParaCommandMain;
       return;
-    case kExplode: {
+    case kParaCommandExplode: {
       const SelEntsMsgRec r = s.sel;
       if (r.result == 0) ExplodeSelected(s);
-      else if (FnKeyConv(r.key) == kExitKey) s.sub = kMain;
+      else if (FnKeyConv(r.key) == kExitKey) s.sub = kParaCommandMain;
       return;
     }
     case kKnockOut: {
@@ -641,7 +641,7 @@ void Continue(ParaCommandState& s) {
       SetSavevarTextKnockOut(on);
       SetSavevarTextKnockBorder(border);
       if (r == 1) {
-        s.sub = kMain;
+        s.sub = kParaCommandMain;
       } else if (r > 1) {
         s.key = r;
         s.sub = kKnockOutCmd;
@@ -652,14 +652,14 @@ void Continue(ParaCommandState& s) {
       s.sub = kKnockOut;
       return;
     default:
-      s.sub = kEnd;
+      s.sub = kParaCommandEnd;
       return;
   }
 }
 
-void Leave(ParaCommandState& s) {
+void LeaveParaCommand(ParaCommandState& s) {
   EndPreview(s);
-  Savevar.Set<double>(ts::kTextAngle, s.savedAngle);
+  Savevar.Set<double>(tsParaCommand::kTextAngle, s.savedAngle);
   SetSavevarTextAlignWord(s.savedAlign);
   MState().call_flag = s.savedCallFlag;
   drag_text_mode = 0;
@@ -704,34 +704,34 @@ int32_t ParaTextCommand(int32_t menu, uint8_t action, void** record, void** /*ar
     case kActionEnter: {
       std::memset(&s, 0, sizeof s);
       s.plain = menu == kMenuPlainPara ? 1 : 0;
-      s.sub = kMain;
-      NewObject(s);
+      s.sub = kParaCommandMain;
+      NewObjectParaCommand(s);
       std::string free = Read_Ini_String("General", "TxtScale");
       for (char& c : free) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       s.scaleByMenu = free == "FALSE" ? 1 : 0;
       s.savedCallFlag = MState().call_flag;
       ShowTextSettings(false);
-      s.savedAngle = Savevar.Get<double>(ts::kTextAngle);
+      s.savedAngle = Savevar.Get<double>(tsParaCommand::kTextAngle);
       s.savedAlign = SavevarTextAlignWord();
-      Savevar.Set<double>(ts::kTextAngle, ParaTextDefaults.Angle);
+      Savevar.Set<double>(tsParaCommand::kTextAngle, ParaTextDefaults.Angle);
       SetSavevarTextAlignWord(ParaAlignWord(ParaTextDefaults));
       break;
     }
     case kActionCancel:
-      Leave(s);
-      s.sub = kEnd;
+      LeaveParaCommand(s);
+      s.sub = kParaCommandEnd;
       return kResultDone;
     default:
-      Continue(s);
+      ContinueParaCommand(s);
       break;
   }
-  if (s.sub == kEnd) {
-    Leave(s);
+  if (s.sub == kParaCommandEnd) {
+    LeaveParaCommand(s);
     return kResultDone;
   }
-  const int32_t next = Ask(s);
-  if (s.sub == kEnd) {
-    Leave(s);
+  const int32_t next = AskParaCommand(s);
+  if (s.sub == kParaCommandEnd) {
+    LeaveParaCommand(s);
     return kResultDone;
   }
   return next;

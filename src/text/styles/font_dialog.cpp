@@ -46,16 +46,16 @@ namespace krvn {
 
 namespace {
 
-namespace ts = text_settings;
+namespace tsFontDialog = text_settings;
 
-constexpr int32_t kKeyEnterCode = 13;
+constexpr int32_t kFontDialogKeyEnterCode = 13;
 constexpr int kUnchanged = 4;          // CBStyle's extra item in mode 2
 constexpr int kPropUnchanged = 3;      // CBTTFProp's extra item in mode 2
 constexpr int32_t kMsgErrorsHead = 3661;
 constexpr int32_t kMsgNoStyle = 4777;
 
-QString Q(std::string_view s) { return platform::Cp1252ToQString(s); }
-QString Msg(int32_t n) { return Q(msg_get(n)); }
+QString QFontDialog(std::string_view s) { return platform::Cp1252ToQString(s); }
+QString MsgFontDialog(int32_t n) { return QFontDialog(msg_get(n)); }
 std::string S(const QString& s) { return platform::QStringToCp1252(s); }
 std::string Trimmed(const QLineEdit* e) { return TrimBlanks(S(e->text())); }
 QString Number(double v) { return QString::number(v, 'g', 15); }
@@ -70,25 +70,25 @@ bool ReadDistance(const std::string& text, double& v) {
 }
 
 QGroupBox* Group(QWidget* parent, const char* name, int32_t caption) {
-  auto* g = new QGroupBox(Msg(caption), parent);
+  auto* g = new QGroupBox(MsgFontDialog(caption), parent);
   g->setObjectName(name);
   return g;
 }
 
 template <typename W>
-W* Named(W* w, const char* name) {
+W* NamedFontDialog(W* w, const char* name) {
   w->setObjectName(name);
   return w;
 }
 
 QLineEdit* EditIn(QGroupBox* g, const char* name) {
   auto* l = new QHBoxLayout(g);
-  auto* e = Named(new QLineEdit(g), name);
+  auto* e = NamedFontDialog(new QLineEdit(g), name);
   l->addWidget(e);
   return e;
 }
 
-bool NoTextScale() { return Read_Ini_Bool("General", "No Text Scale", false); }
+bool NoTextScaleFontDialog() { return Read_Ini_Bool("General", "No Text Scale", false); }
 
 void SwatchColour(QPushButton* b, int32_t colour) {
   const uint32_t rgb = ClrDisplayRGB(std::abs(colour));
@@ -111,22 +111,22 @@ bool DefaultAskStyleName(std::string& name) { return InputQueryDialog(msg_get(47
 
 TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("FFontDlg");
-  setWindowTitle(Msg(3479));
+  setWindowTitle(MsgFontDialog(3479));
   AskStyleName = &DefaultAskStyleName;
   PickColour = &DefaultPickColour;
   auto* grid = new QGridLayout(this);
 
   auto* gbName = Group(this, "GBFName", 3640);
   auto* nameLayout = new QVBoxLayout(gbName);
-  FrFonts = Named(new TFrCBFonts(gbName), "FrFonts");
+  FrFonts = NamedFontDialog(new TFrCBFonts(gbName), "FrFonts");
   nameLayout->addWidget(FrFonts);
   grid->addWidget(gbName, 0, 0, 1, 2);
 
   auto* gbType = Group(this, "GBFontType", 3644);
   auto* typeLayout = new QHBoxLayout(gbType);
-  ChkFontAll = Named(new QCheckBox(Msg(3647), gbType), "ChkFontAll");
-  ChkFontTTF = Named(new QCheckBox(Msg(3645), gbType), "ChkFontTTF");
-  ChkFontShx = Named(new QCheckBox(Msg(4775), gbType), "ChkFontShx");
+  ChkFontAll = NamedFontDialog(new QCheckBox(MsgFontDialog(3647), gbType), "ChkFontAll");
+  ChkFontTTF = NamedFontDialog(new QCheckBox(MsgFontDialog(3645), gbType), "ChkFontTTF");
+  ChkFontShx = NamedFontDialog(new QCheckBox(MsgFontDialog(4775), gbType), "ChkFontShx");
   typeLayout->addWidget(ChkFontAll);
   typeLayout->addWidget(ChkFontTTF);
   typeLayout->addWidget(ChkFontShx);
@@ -146,7 +146,7 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
   grid->addWidget(GBWeight, 1, 3);
 
   GBStyle = Group(this, "GBStyle", 3643);
-  CBStyle = Named(new QComboBox(GBStyle), "CBStyle");
+  CBStyle = NamedFontDialog(new QComboBox(GBStyle), "CBStyle");
   (new QHBoxLayout(GBStyle))->addWidget(CBStyle);
   GBFactor = Group(this, "GBFactor", 4783);
   CBFactor = EditIn(GBFactor, "CBFactor");
@@ -155,13 +155,13 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
 
   GTTFProp = Group(this, "GTTFProp", 3649);
   auto* propLayout = new QGridLayout(GTTFProp);
-  CBTTFProp = Named(new QComboBox(GTTFProp), "CBTTFProp");
-  BFillClr = Named(new QPushButton(GTTFProp), "BFillClr");
-  BOutlineClr = Named(new QPushButton(GTTFProp), "BOutlineClr");
+  CBTTFProp = NamedFontDialog(new QComboBox(GTTFProp), "CBTTFProp");
+  BFillClr = NamedFontDialog(new QPushButton(GTTFProp), "BFillClr");
+  BOutlineClr = NamedFontDialog(new QPushButton(GTTFProp), "BOutlineClr");
   BFillClr->setFixedSize(24, 18);
   BOutlineClr->setFixedSize(24, 18);
-  ChkFillLyrClr = Named(new QCheckBox(Msg(3655), GTTFProp), "ChkFillLyrClr");
-  ChkOutlineLyrClr = Named(new QCheckBox(Msg(3656), GTTFProp), "ChkOutlineLyrClr");
+  ChkFillLyrClr = NamedFontDialog(new QCheckBox(MsgFontDialog(3655), GTTFProp), "ChkFillLyrClr");
+  ChkOutlineLyrClr = NamedFontDialog(new QCheckBox(MsgFontDialog(3656), GTTFProp), "ChkOutlineLyrClr");
   propLayout->addWidget(CBTTFProp, 0, 0, 1, 2);
   propLayout->addWidget(BFillClr, 1, 0);
   propLayout->addWidget(ChkFillLyrClr, 1, 1);
@@ -171,33 +171,33 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
 
   auto* gbMisc = Group(this, "GBMisc", 4788);
   auto* miscLayout = new QVBoxLayout(gbMisc);
-  ChkAllCaps = Named(new QCheckBox(Msg(1193), gbMisc), "ChkAllCaps");
-  ChkTextScale = Named(new QCheckBox(Msg(1194), gbMisc), "ChkTextScale");
-  ckUnderline = Named(new QCheckBox(Msg(5746), gbMisc), "ckUnderline");
-  ckOverline = Named(new QCheckBox(Msg(5747), gbMisc), "ckOverline");
+  ChkAllCaps = NamedFontDialog(new QCheckBox(MsgFontDialog(1193), gbMisc), "ChkAllCaps");
+  ChkTextScale = NamedFontDialog(new QCheckBox(MsgFontDialog(1194), gbMisc), "ChkTextScale");
+  ckUnderline = NamedFontDialog(new QCheckBox(MsgFontDialog(5746), gbMisc), "ckUnderline");
+  ckOverline = NamedFontDialog(new QCheckBox(MsgFontDialog(5747), gbMisc), "ckOverline");
   for (QCheckBox* c : {ChkAllCaps, ChkTextScale, ckUnderline, ckOverline}) miscLayout->addWidget(c);
   grid->addWidget(gbMisc, 3, 0);
 
   KnockOutGroup = Group(this, "KnockOutGroup", 5656);
   auto* koLayout = new QVBoxLayout(KnockOutGroup);
-  chkknockout = Named(new QCheckBox(Msg(5657), KnockOutGroup), "chkknockout");
-  chkknockoutborder = Named(new QCheckBox(Msg(5658), KnockOutGroup), "chkknockoutborder");
+  chkknockout = NamedFontDialog(new QCheckBox(MsgFontDialog(5657), KnockOutGroup), "chkknockout");
+  chkknockoutborder = NamedFontDialog(new QCheckBox(MsgFontDialog(5658), KnockOutGroup), "chkknockoutborder");
   koLayout->addWidget(chkknockout);
   koLayout->addWidget(chkknockoutborder);
   grid->addWidget(KnockOutGroup, 3, 1);
 
   GBHAlignment = Group(this, "GBHAlignment", 5776);
-  CBHAlignment = Named(new QComboBox(GBHAlignment), "CBHAlignment");
+  CBHAlignment = NamedFontDialog(new QComboBox(GBHAlignment), "CBHAlignment");
   (new QHBoxLayout(GBHAlignment))->addWidget(CBHAlignment);
   GBVAlignment = Group(this, "GBVAlignment", 5777);
-  CBVAlignment = Named(new QComboBox(GBVAlignment), "CBVAlignment");
+  CBVAlignment = NamedFontDialog(new QComboBox(GBVAlignment), "CBVAlignment");
   (new QHBoxLayout(GBVAlignment))->addWidget(CBVAlignment);
   grid->addWidget(GBHAlignment, 3, 2);
   grid->addWidget(GBVAlignment, 3, 3);
 
   auto* gbStyles = Group(this, "GBTextStyles", 4784);
   auto* stylesLayout = new QHBoxLayout(gbStyles);
-  CBTextStyles = Named(new QComboBox(gbStyles), "CBTextStyles");
+  CBTextStyles = NamedFontDialog(new QComboBox(gbStyles), "CBTextStyles");
   stylesLayout->addWidget(CBTextStyles, 1);
   const struct {
     QToolButton** button;
@@ -210,25 +210,25 @@ TFFontDlg::TFFontDlg(QWidget* parent) : QDialog(parent) {
                  {&BtnCopyTextStyle, "BtnCopyTextStyle", "C", 3445},
                  {&BtnPasteTextStyle, "BtnPasteTextStyle", "P", 3446}};
   for (const auto& b : buttons) {
-    *b.button = Named(new QToolButton(gbStyles), b.name);
+    *b.button = NamedFontDialog(new QToolButton(gbStyles), b.name);
     (*b.button)->setText(b.glyph);
-    (*b.button)->setToolTip(Msg(b.hint));
+    (*b.button)->setToolTip(MsgFontDialog(b.hint));
     stylesLayout->addWidget(*b.button);
   }
   grid->addWidget(gbStyles, 4, 0, 1, 4);
 
   auto* gbPreview = Group(this, "GBPreview", 3648);
   auto* previewLayout = new QVBoxLayout(gbPreview);
-  PPreview = Named(new QLabel(gbPreview), "PPreview");
+  PPreview = NamedFontDialog(new QLabel(gbPreview), "PPreview");
   PPreview->setFixedSize(360, 72);
-  EditPreview = Named(new QLineEdit("Korvane", gbPreview), "EditPreview");
+  EditPreview = NamedFontDialog(new QLineEdit("Korvane", gbPreview), "EditPreview");
   previewLayout->addWidget(PPreview);
   previewLayout->addWidget(EditPreview);
   grid->addWidget(gbPreview, 5, 0, 1, 4);
 
   auto* okRow = new QHBoxLayout;
-  BtnOk = Named(new QPushButton(Msg(2654), this), "BtnOk");
-  BtnCancel = Named(new QPushButton(Msg(2655), this), "BtnCancel");
+  BtnOk = NamedFontDialog(new QPushButton(MsgFontDialog(2654), this), "BtnOk");
+  BtnCancel = NamedFontDialog(new QPushButton(MsgFontDialog(2655), this), "BtnCancel");
   BtnOk->setDefault(true);
   okRow->addStretch();
   okRow->addWidget(BtnOk);
@@ -282,26 +282,26 @@ void TFFontDlg::FillControls() {
   filling_ = true;
   const bool change = mode_ == kFontDlgChange;
   CBHAlignment->clear();
-  for (int32_t m : {5770, 5771, 5772}) CBHAlignment->addItem(Msg(m));
+  for (int32_t m : {5770, 5771, 5772}) CBHAlignment->addItem(MsgFontDialog(m));
   CBVAlignment->clear();
-  for (int32_t m : {5773, 5774, 5775}) CBVAlignment->addItem(Msg(m));
+  for (int32_t m : {5773, 5774, 5775}) CBVAlignment->addItem(MsgFontDialog(m));
   CBTTFProp->clear();
-  for (int32_t m : {3651, 3652, 3653}) CBTTFProp->addItem(Msg(m));
+  for (int32_t m : {3651, 3652, 3653}) CBTTFProp->addItem(MsgFontDialog(m));
   CBStyle->clear();
-  for (int32_t m : {3657, 3658, 3659, 3660}) CBStyle->addItem(Msg(m));
+  for (int32_t m : {3657, 3658, 3659, 3660}) CBStyle->addItem(MsgFontDialog(m));
   if (change) {
-    CBTTFProp->addItem(Msg(4787));
-    CBStyle->addItem(Msg(4787));
+    CBTTFProp->addItem(MsgFontDialog(4787));
+    CBStyle->addItem(MsgFontDialog(4787));
   }
 
   // 1. The values of the mode.
   TextAttrRec& r = rec_;
   if (mode_ == kFontDlgDimension) {
-    r.height = Savevar.Get<double>(ts::kDimTextSize);
-    r.slant = Savevar.Get<double>(ts::kDimTextSlant);
-    r.aspect = Savevar.Get<double>(ts::kDimTextAspect);
-    r.weight = Savevar.Get<int32_t>(ts::kDimTextWeight);
-    uint8_t kind = Savevar.Get<uint8_t>(ts::kDimFontKind);
+    r.height = Savevar.Get<double>(tsFontDialog::kDimTextSize);
+    r.slant = Savevar.Get<double>(tsFontDialog::kDimTextSlant);
+    r.aspect = Savevar.Get<double>(tsFontDialog::kDimTextAspect);
+    r.weight = Savevar.Get<int32_t>(tsFontDialog::kDimTextWeight);
+    uint8_t kind = Savevar.Get<uint8_t>(tsFontDialog::kDimFontKind);
     NormFontKind(kind);
     r.fontKind = kind;
     r.fontName.set(SavevarFontName2());
@@ -320,7 +320,7 @@ void TFFontDlg::FillControls() {
 
   // 2. All caps and text scale.
   ChkAllCaps->setChecked(r.allCaps != 0);
-  ChkTextScale->setEnabled(!change && !NoTextScale());
+  ChkTextScale->setEnabled(!change && !NoTextScaleFontDialog());
   ChkTextScale->setChecked((change || ChkTextScale->isEnabled()) && r.textScale != 0);
   // 3. Knock-out.
   chkknockout->setChecked(r.knockOut != 0);
@@ -336,10 +336,10 @@ void TFFontDlg::FillControls() {
   // 5. Height (a paper height while text scale is on), aspect, slant, weight.
   const double h = r.height;
   heightValue_ = r.textScale ? cvpaperdis(false, true, h) : h;
-  heightText_ = shown(r.heightFlag) ? Q(cvdisst(heightValue_)) : QString();
+  heightText_ = shown(r.heightFlag) ? QFontDialog(cvdisst(heightValue_)) : QString();
   CBHeight->setText(heightText_);
   CBAspect->setText(shown(r.aspectFlag) ? Number(r.aspect) : QString());
-  CBSlant->setText(shown(r.slantFlag) ? Q(ang2str(r.slant, true)) : QString());
+  CBSlant->setText(shown(r.slantFlag) ? QFontDialog(ang2str(r.slant, true)) : QString());
   CBWeight->setText(shown(r.weightFlag) ? QString::number(r.weight) : QString());
   // 6. The TrueType fill.
   int prop = 0;
@@ -414,7 +414,7 @@ void TFFontDlg::FontChanged(const std::string& /*name*/, uint8_t kind) {
 void TFFontDlg::CBStyleSelect() {
   const int i = CBStyle->currentIndex();
   if (i >= 0 && i < 4) {
-    CBSlant->setText(Q(ang2str(kTTFStyleSlant[i], true)));
+    CBSlant->setText(QFontDialog(ang2str(kTTFStyleSlant[i], true)));
     CBWeight->setText(QString::number(kTTFStyleWeight[i]));
   }
   Redraw();
@@ -660,11 +660,11 @@ bool TFFontDlg::BtnOkClick() {
   rec_ = t;
   const double height = t.textScale ? cvpaperdis(false, false, t.height) : t.height;
   if (mode_ == kFontDlgText) {
-    Savevar.Set<double>(ts::kTextSize, height);
-    Savevar.Set<double>(ts::kTextSlant, t.slant);
-    Savevar.Set<double>(ts::kTextAspect, t.aspect);
-    Savevar.Set<int32_t>(ts::kTextWeight, t.weight);
-    Savevar.Set<uint8_t>(ts::kTextFontKind, t.fontKind);
+    Savevar.Set<double>(tsFontDialog::kTextSize, height);
+    Savevar.Set<double>(tsFontDialog::kTextSlant, t.slant);
+    Savevar.Set<double>(tsFontDialog::kTextAspect, t.aspect);
+    Savevar.Set<int32_t>(tsFontDialog::kTextWeight, t.weight);
+    Savevar.Set<uint8_t>(tsFontDialog::kTextFontKind, t.fontKind);
     SetSavevarFontName(t.fontName.str());
     TextFontProps = work_;
     if (t.lineFactorFlag) SetSavevarTextLineSpacing(t.lineFactor);
@@ -678,11 +678,11 @@ bool TFFontDlg::BtnOkClick() {
       SetSavevarTextOverline(t.overline);
     }
   } else if (mode_ == kFontDlgDimension) {
-    Savevar.Set<double>(ts::kDimTextSize, height);
-    Savevar.Set<double>(ts::kDimTextSlant, t.slant);
-    Savevar.Set<double>(ts::kDimTextAspect, t.aspect);
-    Savevar.Set<int32_t>(ts::kDimTextWeight, t.weight);
-    Savevar.Set<uint8_t>(ts::kDimFontKind, t.fontKind);
+    Savevar.Set<double>(tsFontDialog::kDimTextSize, height);
+    Savevar.Set<double>(tsFontDialog::kDimTextSlant, t.slant);
+    Savevar.Set<double>(tsFontDialog::kDimTextAspect, t.aspect);
+    Savevar.Set<int32_t>(tsFontDialog::kDimTextWeight, t.weight);
+    Savevar.Set<uint8_t>(tsFontDialog::kDimFontKind, t.fontKind);
     SetSavevarFontName2(t.fontName.str());
     TextFontProps = work_;
     SetSavevarTextKnockOut(t.knockOut != 0);
@@ -702,8 +702,8 @@ bool TFFontDlg::BtnOkClick() {
 
 void TFFontDlg::FillTextStyles() {
   CBTextStyles->clear();
-  CBTextStyles->addItem(Msg(kMsgNoStyle));
-  for (const std::string& name : TextStyleNames()) CBTextStyles->addItem(Q(name));
+  CBTextStyles->addItem(MsgFontDialog(kMsgNoStyle));
+  for (const std::string& name : TextStyleNames()) CBTextStyles->addItem(QFontDialog(name));
   CBTextStyles->setCurrentIndex(0);
 }
 
@@ -765,7 +765,7 @@ void TFFontDlg::BtnAddTextStyleClick() {
   TextAttrRec t{};
   if (!Validate(t, false, true)) return;
   if (!WriteTextStyle(t, work_, name)) return;
-  CBTextStyles->addItem(Q(name));
+  CBTextStyles->addItem(QFontDialog(name));
   CBTextStyles->setCurrentIndex(CBTextStyles->count() - 1);
   UpdateStyleButtons();
 }
@@ -858,7 +858,7 @@ bool TFFontDlg::Execute(uint8_t mode, TextAttrRec& rec, TTFFillRec& fill) {
     std::string value;
     while (!keyqueue_empty()) {
       const int32_t key = keyqueue_get();
-      if (key == kKeyExit || key == kKeyEnterCode) break;
+      if (key == kKeyExit || key == kFontDialogKeyEnterCode) break;
       if (key > 0 && key < 256 && value.size() < 255) value.push_back(static_cast<char>(key));
     }
     ReadFontValue(value, true);

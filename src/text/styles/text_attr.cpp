@@ -17,7 +17,7 @@ namespace krvn {
 
 namespace {
 
-namespace ts = text_settings;
+namespace tsTextAttr = text_settings;
 
 constexpr double kDefaultLineFactor = 1.5;
 
@@ -136,12 +136,12 @@ void SetCurrentTextJustify(const TextJustifyRec& j) {
 void InitTextAttr(TextAttrRec& r, uint8_t flag, uint8_t lineFactorFlag, bool withUnderline) {
   std::memset(&r, 0, sizeof r);
   r.fontName.set(SavevarFontName());
-  r.height = Savevar.Get<double>(ts::kTextSize);
-  r.angle = Savevar.Get<double>(ts::kTextAngle);
-  r.slant = Savevar.Get<double>(ts::kTextSlant);
-  r.aspect = Savevar.Get<double>(ts::kTextAspect);
-  r.weight = Savevar.Get<int32_t>(ts::kTextWeight);
-  r.fontKind = NormKind(Savevar.Get<uint8_t>(ts::kTextFontKind));
+  r.height = Savevar.Get<double>(tsTextAttr::kTextSize);
+  r.angle = Savevar.Get<double>(tsTextAttr::kTextAngle);
+  r.slant = Savevar.Get<double>(tsTextAttr::kTextSlant);
+  r.aspect = Savevar.Get<double>(tsTextAttr::kTextAspect);
+  r.weight = Savevar.Get<int32_t>(tsTextAttr::kTextWeight);
+  r.fontKind = NormKind(Savevar.Get<uint8_t>(tsTextAttr::kTextFontKind));
   // Drawings saved before the spacing was kept hold 0; the text command
   // feeds those by its default, and so does the record.
   const double spacing = SavevarTextLineSpacing();
