@@ -130,7 +130,10 @@ Drawing& Polyline() {
     outline.push_back(point{r * std::cos(a), r * std::sin(a), 0});
   }
   ent_init(d.pline, kEntPolyline);
-  if (!AddChain(outline, d.pline.pline.vfirst, d.pline.pline.vlast)) return d;
+  lgl_addr first, last;
+  if (!AddChain(outline, first, last)) return d;
+  d.pline.pline.vfirst = first;
+  d.pline.pline.vlast = last;
   d.pline.pline.closed = 1;
   d.pline.pline.plflag2 = 1;
   d.pline.pline.voidfirst = NilAddr();

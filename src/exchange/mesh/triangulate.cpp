@@ -93,7 +93,8 @@ bool Triangulator::ReadRings() {
   if (n < 1 || n > kPolyMaxVerts) return false;
   TriangleRing outline;
   for (int32_t i = 0; i < n; ++i) {
-    outline.pts.push_back(src_.poly.verts[i]);
+    const point p = src_.poly.verts[i];  // a copy: the record is packed
+    outline.pts.push_back(p);
     outline.flags.push_back(src_.poly.edgeflags[i]);
   }
   rings_.push_back(std::move(outline));
@@ -105,7 +106,8 @@ bool Triangulator::ReadRings() {
     if (k < 1 || k > kPolyMaxVerts) continue;
     TriangleRing ring;
     for (int32_t i = 0; i < k; ++i) {
-      ring.pts.push_back(v.poly.verts[i]);
+      const point p = v.poly.verts[i];
+      ring.pts.push_back(p);
       ring.flags.push_back(v.poly.edgeflags[i]);
     }
     rings_.push_back(std::move(ring));
