@@ -408,6 +408,15 @@ TEST_F(MeshRecordsTest, AnOpenPolylineWithAHeightGivesOneWallPerSegmentAndNoCaps
   rec.calls.clear();
   Mesh(Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true, false, 2, 5));
   EXPECT_EQ(rec.calls.size(), 4u);
+  // One segment is one wall, although a contour of two points is no face.
+  rec.calls.clear();
+  Mesh(Polyline({{0, 0, 0}, {10, 0, 0}}, false, false, 0, 3));
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_NEAR(std::fabs(FaceNormal(rec.calls[0]).y), 2 * 30, 1e-9);  // twice the area
+  // No height, no walls.
+  rec.calls.clear();
+  Mesh(Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, false, 2, 2));
+  EXPECT_TRUE(rec.calls.empty());
 }
 
 TEST_F(MeshRecordsTest, AClosedCappedPolylineGivesCapsAndWallsAndOnlyTheCapWithoutHeight) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "commands/shared_ops.h"
 #include "core/global_state.h"
@@ -52,19 +53,34 @@ mat4 MeshIdentity() {
 // ---- tracing a polyline ------------------------------------------------------------------
 
 // The line output of the trace: each piece's start point goes to the
-// collector in the context's owner slot, its edge visible unless the
-// polyline marks it hidden. A ring is traced closed, so the starts of its
-// pieces are all its points. A piece of no length (an arc smaller than a
-// pixel drawn as a dot) is no point of the outline.
+// collector, its edge visible unless the polyline marks it hidden. A ring
+// is traced closed, so the starts of its pieces are all its points, except
+// where the drawing leaves out a closing piece that would only retrace the
+// last one (a ring of two points): then the last piece's end is the ring's
+// last point. A piece of no length (an arc smaller than a pixel drawn as a
+// dot) is no point of the outline.
+struct MeshTrace {
+  TPolyInfoData* data;
+  bool started;
+  point first;
+  point lastEnd;
+  bool lastVisible;
+};
+
 void MeshTraceLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& /*pen*/, int32_t /*mode*/,
                    TKVAddrSpace* /*space*/) {
-  auto* data = static_cast<TPolyInfoData*>(c.owner);
+  auto* t = static_cast<MeshTrace*>(c.owner);
   point a;
   point b;
   pnt_xform(p1, a, m);
   pnt_xform(p2, b, m);
   if (a.x == b.x && a.y == b.y && a.z == b.z) return;
-  data->AddVertex(a, c.flag_b == 0);
+  const bool visible = c.flag_b == 0;
+  if (!t->started) t->first = a;
+  t->started = true;
+  t->lastEnd = b;
+  t->lastVisible = visible;
+  t->data->AddVertex(a, visible);
 }
 
 }  // namespace
@@ -99,9 +115,13 @@ void PolyInfoCollectPolygon(const EntRecord& e, TPolyInfoData& data) {
   }
 }
 
-void PolyInfoCollectPolyline(const EntRecord& pline, TPolyInfoData& data) {
-  const int32_t start = data.VertexCount();
-  // The traced copy: flat, closed, in its own coordinates, no voids.
+namespace {
+
+// Traces the polyline's outline, then each of its voids, into data (flat,
+// closed, in the polyline's own coordinates); atRingEnd runs after each
+// ring while the ring's points are still the open contour of data.
+template <typename AtRingEnd>
+void MeshTraceRings(const EntRecord& pline, TPolyInfoData& data, AtRingEnd atRingEnd) {
   EntRecord copy = pline;
   copy.pline.z1 = 0;
   copy.pline.z2 = 0;
@@ -113,11 +133,19 @@ void PolyInfoCollectPolyline(const EntRecord& pline, TPolyInfoData& data) {
   PipeCtx c;
   pipe_ctx_clear(c);
   c.curve_quality = kTraceCurveFactor;
-  c.owner = &data;
+  MeshTrace trace{&data, false, {0, 0, 0}, {0, 0, 0}, true};
+  c.owner = &trace;
   const mat4 ident = MeshIdentity();
+  auto endRing = [&] {
+    const point f = trace.first, e = trace.lastEnd;
+    if (trace.started && std::sqrt((f.x - e.x) * (f.x - e.x) + (f.y - e.y) * (f.y - e.y) + (f.z - e.z) * (f.z - e.z)) >= 0.001)
+      data.AddVertex(e, trace.lastVisible);
+    trace.started = false;
+    atRingEnd();
+  };
 
   ring_draw(c, copy, copy, 1, ident, &MeshTraceLine, &pipe_null_point);
-  data.EndPoly(kPrimTriangles);
+  endRing();
   TKVAddrSpace* space = AddrSpaceFromId(pline.space);
   ChainWalkGuard guard;
   EntRecord v;
@@ -127,8 +155,15 @@ void PolyInfoCollectPolyline(const EntRecord& pline, TPolyInfoData& data) {
     ring.pline.vfirst = v.pline.vfirst;
     ring.pline.vlast = v.pline.vlast;
     ring_draw(c, copy, ring, 1, ident, &MeshTraceLine, &pipe_null_point);
-    data.EndPoly(kPrimTriangles);
+    endRing();
   }
+}
+
+}  // namespace
+
+void PolyInfoCollectPolyline(const EntRecord& pline, TPolyInfoData& data) {
+  const int32_t start = data.VertexCount();
+  MeshTraceRings(pline, data, [&data] { data.EndPoly(kPrimTriangles); });
   const double base = pline.pline.z1;
   for (int32_t i = start; i < data.VertexCount(); ++i) {
     point p = data.GetVertex(i);
@@ -410,35 +445,54 @@ void MeshBuilder::EmitTriangle(point a, point b, point c, uint8_t fa, uint8_t fb
 
 // Walls of an open or uncapped polyline: one quad (q, p, p + e, q + e) per
 // segment, the closing segment of an open polyline's outline left out.
+// The rings are traced here rather than collected: a collector drops a
+// contour of two points, and an open polyline of one segment is a wall.
 void MeshBuilder::PolylineWalls() {
   // A polyline of no height has no walls: a quad of no width would reach
   // the receivers as a face without a normal.
   if (!extruded_) return;
-  const bool open = src_.pline.closed == 0;
-  const uint8_t flag = source_.AnyEdgeVisible() ? 1 : 0;
+  std::vector<std::vector<point>> rings;
+  TPolyInfoData trace;
+  const double base = src_.pline.z1;
+  MeshTraceRings(src_, trace, [&] {
+    const int32_t n = trace.OpenLength();
+    std::vector<point> ring;
+    for (int32_t k = trace.VertexCount() - n; k < trace.VertexCount(); ++k) {
+      point p = trace.GetVertex(k);
+      p.z = base;
+      ring.push_back(p);
+    }
+    if (ring.size() >= 2) rings.push_back(std::move(ring));
+    trace.EndPoly(kPrimTriangles);
+  });
+  for (const std::vector<point>& r : rings)
+    for (point p : r)
+      if (!MeshFinite(p)) return;
   const mat4 placement = src_.matrix;
+  if (!MeshFinite(placement)) return;
+  const bool open = src_.pline.closed == 0;
+  const uint8_t flag = trace.AnyEdgeVisible() ? 1 : 0;
   InitFace(face_, kEntPolygon);
   face_.poly.nverts = 4;
   for (int32_t k = 0; k < 4; ++k) face_.poly.edgeflags[k] = flag;
-  int32_t at = 0;
-  for (int32_t c = 0; c < source_.ContourCount(); ++c) {
-    const int32_t n = source_.Contour(c).count;
-    const int32_t segments = c == 0 && open ? n - 1 : n;
-    for (int32_t i = 0; i < segments; ++i) {
-      const point p = source_.GetVertex(at + i);
-      const point q = source_.GetVertex(at + (i + 1) % n);
+  for (size_t c = 0; c < rings.size(); ++c) {
+    const std::vector<point>& r = rings[c];
+    const size_t n = r.size();
+    const size_t segments = c == 0 && open ? n - 1 : n;
+    for (size_t i = 0; i < segments; ++i) {
+      const point p = r[i];
+      const point q = r[(i + 1) % n];
       const point corners[4] = {q, p, MeshAdd(p, extrusion_), MeshAdd(q, extrusion_)};
       for (int32_t k = 0; k < 4; ++k) {
-        point r;
-        pnt_xform(corners[k], r, placement);
-        face_.poly.verts[k] = r;
+        point placed;
+        pnt_xform(corners[k], placed, placement);
+        face_.poly.verts[k] = placed;
       }
       Deliver(face_);
       if (exporting_)
         SceneWriteWall(scene_, src_, face_.poly.verts[0], face_.poly.verts[1], face_.poly.verts[2],
                        face_.poly.verts[3], flag);
     }
-    at += n;
   }
 }
 
@@ -480,12 +534,11 @@ int32_t MeshBuilder::Run() {
       placement_ = both;
     }
     placeFaces_ = true;
-    PolyInfoCollectPolyline(src_, source_);
-    if (!SourceFinite()) return 0;
     if (src_.pline.closed == 0 || src_.pline.plflag2 == 0) {
       PolylineWalls();
       return 0;
     }
+    PolyInfoCollectPolyline(src_, source_);
   }
   if (!SourceFinite()) return 0;
   if (source_.VertexCount() < 3 || source_.ContourCount() < 1) return 0;
