@@ -81,12 +81,19 @@ class MeshRecordsTest : public test::DrawingTest {
     return e;
   }
   // A polyline stored with its vertex chain; closed and capped as asked.
-  EntRecord Polyline(const std::vector<point>& pts, bool closed, bool capped, double z1, double z2) {
+  // Segment k may bulge (bulges[k]) or be hidden (hidden[k]).
+  EntRecord Polyline(const std::vector<point>& pts, bool closed, bool capped, double z1, double z2,
+                     const std::vector<double>& bulges = {}, const std::vector<uint8_t>& hidden = {}) {
     lgl_addr f = NilAddr(), l = NilAddr();
-    for (const point& p : pts) {
+    for (size_t k = 0; k < pts.size(); ++k) {
       PvertRecord v;
       polyvert_init(v);
-      v.pnt = p;
+      v.pnt = pts[k];
+      if (k < bulges.size() && bulges[k] != 0) {
+        v.shape = kPvertArc;
+        v.bulge = bulges[k];
+      }
+      if (k < hidden.size()) v.segFlag = hidden[k];
       EXPECT_TRUE(polyvert_add(v, f, l));
     }
     EntRecord e;
@@ -447,6 +454,32 @@ TEST_F(MeshRecordsTest, AClosedCappedPolylineGivesCapsAndWallsAndOnlyTheCapWitho
   const EntRecord& s = rec.calls[0].poly;
   EXPECT_EQ(Copy(s.kind), kEntSlab);
   EXPECT_EQ(Copy(s.poly.top).z - Copy(s.poly.verts[0]).z, 3.0);
+}
+
+TEST_F(MeshRecordsTest, BulgedSegmentsAreTracedAsArcsOnTheirSideAndHiddenSegmentsRaiseNoSide) {
+  // A square whose right side is a half circle, bulging out or in.
+  for (double bulge : {1.0, -1.0}) {
+    rec.calls.clear();
+    Mesh(Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true, true, 0, 0, {0, bulge}));
+    ASSERT_FALSE(rec.calls.empty());
+    double area = 0;
+    int32_t onArc = 0;
+    for (const TessCall& t : rec.calls) {
+      area += PlanArea(t);
+      for (int32_t i = 0; i < t.Count(); ++i) {
+        const point p = t.Vertex(i);
+        if (p.x == 0 || p.y == 0 || p.y == 10) continue;
+        ++onArc;
+        EXPECT_NEAR(std::hypot(p.x - 10, p.y - 5), 5, 1e-9);
+        EXPECT_GT((p.x - 10) * bulge, 0);
+      }
+    }
+    EXPECT_GT(onArc, 8);
+    EXPECT_NEAR(area, 100 + bulge * 3.14159265358979 * 25 / 2, 0.01 * 39.27);
+  }
+  rec.calls.clear();
+  EXPECT_EQ(Mesh(Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true, true, 0, 3, {}, {0, 1, 0, 0})), 5);
+  EXPECT_EQ(rec.calls.size(), 5u);
 }
 
 TEST_F(MeshRecordsTest, APolylinePassedWholeBeyondTheRecordLimitIsTessellated) {
