@@ -355,6 +355,26 @@ TEST_F(MeshRecordsTest, CoplanarCheckMovesOnlyCornersWellOffThePlane) {
   }
 }
 
+TEST_F(MeshRecordsTest, TheIniSwitchesAreReadOnceAndMoveAnOffPlaneCorner) {
+  EXPECT_FALSE(MeshSettings.coplanarCheck);
+  EXPECT_TRUE(MeshSettings.polygonNormalsGLFix);
+  Write_Ini_Bool("General", "CoplanarCheck", true);
+  Write_Ini_Bool("General", "Polygon Normals GL Fix", false);
+  const EntRecord bent = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0.5}});
+  Mesh(bent);
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].Vertex(3).z, 0.5);  // not read yet
+  ReadMeshSettings();
+  EXPECT_TRUE(MeshSettings.coplanarCheck);
+  EXPECT_FALSE(MeshSettings.polygonNormalsGLFix);
+  rec.calls.clear();
+  Mesh(bent);
+  ASSERT_EQ(rec.calls.size(), 1u);
+  double z = 0;
+  for (int32_t i = 0; i < 4; ++i) z = std::max(z, std::fabs(rec.calls[0].Vertex(i).z));
+  EXPECT_NEAR(z, 0, 1e-12);
+}
+
 TEST_F(MeshRecordsTest, BadInputGivesNoFace) {
   EntRecord nan = Polygon({{0, 0, 0}, {4, 0, 0}, {0, std::numeric_limits<double>::infinity(), 0}});
   EXPECT_EQ(Mesh(nan), 0);
@@ -383,6 +403,18 @@ TEST_F(MeshRecordsTest, BadInputGivesNoFace) {
   EXPECT_GT(Mesh(outer), 0);
   outer.poly.voidfirst = lgl_addr{9999, 64};
   EXPECT_EQ(Mesh(outer), 1);  // an invalid address: the outline alone, one quad
+  // A void outside the outline is one more area under the odd rule.
+  EntRecord apart = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  AddEntity(apart, layer);
+  EntRecord w;
+  std::memset(&w, 0, sizeof w);
+  w.poly.nverts = 3;
+  w.poly.verts[0] = point{20, 20, 0};
+  w.poly.verts[1] = point{24, 20, 0};
+  w.poly.verts[2] = point{22, 24, 0};
+  ASSERT_TRUE(void_add(apart, w));
+  rec.calls.clear();
+  EXPECT_EQ(Mesh(apart), 3);
 }
 
 TEST_F(MeshRecordsTest, TheCallbackSeesACopyOfTheContext) {

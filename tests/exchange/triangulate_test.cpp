@@ -120,7 +120,7 @@ TEST_F(TriangulateTest, ASquareWithASquareVoidGivesEightTrianglesWhicheverWayThe
   }
 }
 
-TEST_F(TriangulateTest, PointsCloserThanATolerancCountAsOneAndSlabsKeepTheirExtrusion) {
+TEST_F(TriangulateTest, PointsCloserThanTheToleranceCountAsOneAndSlabsKeepTheirExtrusion) {
   EntRecord s = Polygon({{0, 0, 1}, {4, 0, 1}, {4.0005, 0.0005, 1}, {4, 3, 1}, {0, 3, 1}}, kEntSlab);
   s.poly.isslab = 1;
   s.poly.top = point{0, 0, 6};
@@ -170,6 +170,15 @@ TEST_F(TriangulateTest, DegenerateAndCrossingOutlinesEndWithAMessageNotAHang) {
       EXPECT_TRUE(errors.empty());
     }
   }
+  // A count beyond the record, and a void outside the outline.
+  EntRecord many = Polygon({{0, 0, 0}, {4, 0, 0}, {0, 3, 0}});
+  many.poly.nverts = 300;
+  EXPECT_TRUE(Run(many).empty());
+  EntRecord away = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+  AddEntity(away, layer);
+  AddVoid(away, {{20, 20, 0}, {24, 20, 0}, {24, 24, 0}});
+  Run(away);  // some triangles or a message; it ends
+
   // A void chain that loops back on itself is read once.
   EntRecord sq = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
   AddEntity(sq, layer);
@@ -179,6 +188,26 @@ TEST_F(TriangulateTest, DegenerateAndCrossingOutlinesEndWithAMessageNotAHang) {
   v.next = v.addr;
   ASSERT_TRUE(void_update(v));
   EXPECT_EQ(Run(sq).size(), 8u);
+}
+
+TEST_F(TriangulateTest, TheNodesGrowWithTheVoidsBeyondTenThousand) {
+  // 46 x 46 triangular voids: with their headers and bridges, 10,584 nodes.
+  EntRecord sq = Polygon({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}});
+  AddEntity(sq, layer);
+  constexpr int kSide = 46;
+  for (int i = 0; i < kSide; ++i)
+    for (int j = 0; j < kSide; ++j) {
+      const double x = 10 + i * 21.0, y = 10 + j * 21.0;
+      AddVoid(sq, {{x, y, 0}, {x + 8, y, 0}, {x + 4, y + 8, 0}});
+    }
+  const std::vector<Tri> t = Run(sq);
+  // n + 2 h - 2 triangles for n vertices in all and h holes.
+  constexpr int kVoids = kSide * kSide;
+  EXPECT_EQ(t.size(), static_cast<size_t>(4 + 3 * kVoids + 2 * kVoids - 2));
+  EXPECT_TRUE(sink.numbers(platform::Panel::Error).empty());
+  double area = 0;
+  for (const Tri& r : t) area += TriArea(r);
+  EXPECT_NEAR(area, 1e6 - kVoids * 32.0, 1e-3);
 }
 
 TEST(PolyAreaNormalTest, IsNewellsAreaVector) {

@@ -269,11 +269,11 @@ class MeshBuilder {
 
  private:
   void InitFace(EntRecord& f, int32_t kind) const;
-  bool OrientFace(EntRecord& f);
+  bool PolyInfoOrientFace(EntRecord& f);
   void Deliver(const EntRecord& f) { cb_(ctx_, f, f, 0, 0, 0, &matrix_); }
-  void EmitFace(EntRecord& f);
+  void PolyInfoEmitFace(EntRecord& f);
   void EmitTriangle(point a, point b, point c, uint8_t fa, uint8_t fb, uint8_t fc);
-  void PolylineWalls();
+  void PolyInfoPolylineWalls();
   bool SourceFinite() const;
 
   EntRecord src_;
@@ -327,7 +327,7 @@ bool MeshBuilder::SourceFinite() const {
 // reference point, the first face of an emission sets the point (inside the
 // prism for an extruded face) and later faces turn away from it; by source
 // normal a face turns to agree with the outline's normal.
-bool MeshBuilder::OrientFace(EntRecord& f) {
+bool MeshBuilder::PolyInfoOrientFace(EntRecord& f) {
   const int32_t n = f.poly.nverts;
   if (n < 3 || n > kPolyMaxVerts) return false;
   point unit{0, 0, 0};
@@ -363,7 +363,7 @@ bool MeshBuilder::OrientFace(EntRecord& f) {
   return true;
 }
 
-void MeshBuilder::EmitFace(EntRecord& f) {
+void MeshBuilder::PolyInfoEmitFace(EntRecord& f) {
   refSet_ = false;
   const int32_t n = f.poly.nverts;
   placedExtrusion_ = extrusion_;
@@ -383,7 +383,7 @@ void MeshBuilder::EmitFace(EntRecord& f) {
     placedExtrusion_ = MeshSub(placedTop, placedBase);
   }
   const point e = placedExtrusion_;
-  const bool oriented = OrientFace(f);
+  const bool oriented = PolyInfoOrientFace(f);
   if (!extruded_ || keepSlabs_) {
     if (extruded_) {
       const point p0 = f.poly.verts[0];
@@ -409,9 +409,9 @@ void MeshBuilder::EmitFace(EntRecord& f) {
   top_ = f;
   for (int32_t i = 0; i < n; ++i) top_.poly.verts[i] = MeshAdd(f.poly.verts[i], e);
   if (oriented) {
-    if (OrientFace(top_)) Deliver(top_);
+    if (PolyInfoOrientFace(top_)) Deliver(top_);
     side_ = f;
-    if (OrientFace(side_)) Deliver(side_);
+    if (PolyInfoOrientFace(side_)) Deliver(side_);
   }
   count_ += 2;
   if (n < 3 || n > kPolyMaxVerts) return;
@@ -426,7 +426,7 @@ void MeshBuilder::EmitFace(EntRecord& f) {
     side_.poly.verts[2] = q;
     side_.poly.verts[3] = p;
     for (int32_t k = 0; k < 4; ++k) side_.poly.edgeflags[k] = 1;
-    if (OrientFace(side_)) Deliver(side_);
+    if (PolyInfoOrientFace(side_)) Deliver(side_);
     ++count_;
   }
 }
@@ -440,14 +440,14 @@ void MeshBuilder::EmitTriangle(point a, point b, point c, uint8_t fa, uint8_t fb
   face_.poly.edgeflags[0] = fa & any;
   face_.poly.edgeflags[1] = fb & any;
   face_.poly.edgeflags[2] = fc & any;
-  EmitFace(face_);
+  PolyInfoEmitFace(face_);
 }
 
 // Walls of an open or uncapped polyline: one quad (q, p, p + e, q + e) per
 // segment, the closing segment of an open polyline's outline left out.
 // The rings are traced here rather than collected: a collector drops a
 // contour of two points, and an open polyline of one segment is a wall.
-void MeshBuilder::PolylineWalls() {
+void MeshBuilder::PolyInfoPolylineWalls() {
   // A polyline of no height has no walls: a quad of no width would reach
   // the receivers as a face without a normal.
   if (!extruded_) return;
@@ -535,7 +535,7 @@ int32_t MeshBuilder::Run() {
     }
     placeFaces_ = true;
     if (src_.pline.closed == 0 || src_.pline.plflag2 == 0) {
-      PolylineWalls();
+      PolyInfoPolylineWalls();
       return 0;
     }
     PolyInfoCollectPolyline(src_, source_);
@@ -563,7 +563,7 @@ int32_t MeshBuilder::Run() {
     if (std::fabs(a.x - z.x) < kCloseEnd && std::fabs(a.y - z.y) < kCloseEnd && std::fabs(a.z - z.z) < kCloseEnd) --n;
     face_.poly.nverts = n;
     if (n != 4 || !PolyInfoQuadCrosses(face_)) {
-      EmitFace(face_);
+      PolyInfoEmitFace(face_);
       return count_;
     }
   }
