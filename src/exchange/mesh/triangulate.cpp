@@ -64,6 +64,9 @@ class Triangulator {
   point P(int32_t k) const { return nodes_[static_cast<size_t>(k)].p; }
   TriNode& N(int32_t k) { return nodes_[static_cast<size_t>(k)]; }
   const TriNode& N(int32_t k) const { return nodes_[static_cast<size_t>(k)]; }
+  void BuildNodes();
+  int32_t NearestVoidVertex(int32_t a, int32_t b, int32_t c, bool onlyInside, int32_t& header, double& best) const;
+  void Clip();
   void Emit(int32_t a, int32_t b, int32_t c, uint8_t fa, uint8_t fb, uint8_t fc);
   void Join(int32_t cur, int32_t vertex, int32_t header);
   void Unlink(int32_t header);
@@ -85,6 +88,7 @@ class Triangulator {
   int32_t nextFree_ = 1;
   int32_t firstVoid_ = 0;
   int32_t lastVoid_ = 0;
+  int32_t cur_ = 1;
   int32_t emitted_ = 0;
 };
 
@@ -232,6 +236,16 @@ int32_t Triangulator::Run(const std::vector<TriangleRing>* given) {
   tri_.poly.voidlast = NilAddr();
 
   SetUpPlane();
+  BuildNodes();
+  cur_ = CleanRing(1, outlineCount_);
+  for (int32_t h = firstVoid_; h != 0; h = N(h).vnext) N(h).vfirst = CleanRing(N(h).vfirst, N(h).vcount);
+  Clip();
+  return emitted_;
+}
+
+// The outline as nodes 1 .. n, then each void: its header, then its
+// vertices, turned to run against the outline.
+void Triangulator::BuildNodes() {
   // Room for the outline, every void with its header, and one bridge node
   // per void.
   size_t slots = 1;
@@ -282,31 +296,33 @@ int32_t Triangulator::Run(const std::vector<TriangleRing>* given) {
     ++voidsLeft_;
   }
 
-  int32_t cur = CleanRing(1, outlineCount_);
-  for (int32_t h = firstVoid_; h != 0; h = N(h).vnext) N(h).vfirst = CleanRing(N(h).vfirst, N(h).vcount);
+}
 
-  // The nearest vertex of the unjoined voids to the line cur-next, with its
-  // header; onlyInside keeps to the vertices inside the corner (cur, next,
-  // after), where ties go to the vertex nearer to cur.
-  auto nearestVoidVertex = [&](int32_t a, int32_t b, int32_t c, bool onlyInside, int32_t& header) {
-    double best = kFar;
-    int32_t found = 0;
-    for (int32_t h = firstVoid_; h != 0; h = N(h).vnext) {
-      int32_t k = N(h).vfirst;
-      for (int32_t i = 0; i < N(h).vcount; ++i, k = N(k).next) {
-        if (onlyInside && !Inside(a, b, c, k)) continue;
-        const double d = LineDistance(a, b, k);
-        const bool better = d < best || (onlyInside && found != 0 && d == best &&
-                                         pnt_dist(P(k), P(a)) < pnt_dist(P(found), P(a)));
-        if (!better) continue;
-        best = d;
-        found = k;
-        header = h;
-      }
+// The nearest vertex of the unjoined voids to the line a-b, with its header
+// and distance; onlyInside keeps to the vertices inside the corner (a, b,
+// c), where ties go to the vertex nearer to a. 0 when there is none.
+int32_t Triangulator::NearestVoidVertex(int32_t a, int32_t b, int32_t c, bool onlyInside, int32_t& header,
+                                        double& best) const {
+  best = kFar;
+  int32_t found = 0;
+  for (int32_t h = firstVoid_; h != 0; h = N(h).vnext) {
+    int32_t k = N(h).vfirst;
+    for (int32_t i = 0; i < N(h).vcount; ++i, k = N(k).next) {
+      if (onlyInside && !Inside(a, b, c, k)) continue;
+      const double d = LineDistance(a, b, k);
+      const bool better =
+          d < best || (onlyInside && found != 0 && d == best && pnt_dist(P(k), P(a)) < pnt_dist(P(found), P(a)));
+      if (!better) continue;
+      best = d;
+      found = k;
+      header = h;
     }
-    return std::pair<int32_t, double>{found, best};
-  };
+  }
+  return found;
+}
 
+void Triangulator::Clip() {
+  int32_t& cur = cur_;
   int32_t step = 1;
   while (outlineCount_ > 3 || voidsLeft_ > 0) {
     if (outlineCount_ > 3) {
@@ -328,7 +344,8 @@ int32_t Triangulator::Run(const std::vector<TriangleRing>* given) {
           outlineInside = true;
         }
         int32_t header = 0;
-        const auto [vertex, bestVoid] = nearestVoidVertex(cur, nx, af, true, header);
+        double bestVoid = kFar;
+        const int32_t vertex = NearestVoidVertex(cur, nx, af, true, header, bestVoid);
         if (!outlineInside || !(bestOutline < bestVoid)) {
           if (vertex != 0) {
             Join(cur, vertex, header);
@@ -348,26 +365,26 @@ int32_t Triangulator::Run(const std::vector<TriangleRing>* given) {
         // a full round without an ear ends the clipping.
         if (step > outlineCount_) {
           wrterri(kMsgTriangulateNoEar, true);
-          return emitted_;
+          return;
         }
       }
     } else {
       if (outlineCount_ < 3) break;
       int32_t header = 0;
       const int32_t nx = N(cur).next;
-      const auto found = nearestVoidVertex(cur, nx, 0, false, header);
-      if (found.first == 0) break;
-      Join(cur, found.first, header);
+      double best = kFar;
+      const int32_t vertex = NearestVoidVertex(cur, nx, 0, false, header, best);
+      if (vertex == 0) break;
+      Join(cur, vertex, header);
     }
   }
   if (outlineCount_ != 3) {
     wrterri(kMsgTriangulateUnfinished, true);
-    return emitted_;
+    return;
   }
   const int32_t nx = N(cur).next;
   const int32_t af = N(nx).next;
   Emit(cur, nx, af, N(cur).flag, N(nx).flag, N(af).flag);
-  return emitted_;
 }
 
 }  // namespace
