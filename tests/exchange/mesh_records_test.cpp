@@ -330,9 +330,13 @@ TEST_F(MeshRecordsTest, APolygonWithAVoidLeavesTheHoleEmptyWithInnerEdgesHidden)
   EXPECT_EQ(visible, 8);  // the outline's four edges and the void's four
 }
 
-TEST_F(MeshRecordsTest, WithTheGlFixOffPlainTrianglesTakeThePolygonsNormal) {
-  MeshSettings.polygonNormalsGLFix = false;
+TEST_F(MeshRecordsTest, PlainTrianglesKeepThePolygonsWindingOrWithTheGlFixOffTakeItsNormal) {
   const EntRecord l = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}});
+  Mesh(l);
+  ASSERT_GE(rec.calls.size(), 3u);
+  for (const TessCall& t : rec.calls) EXPECT_GT(FaceNormal(t).z, 0);  // counter-clockwise, as given
+  rec.calls.clear();
+  MeshSettings.polygonNormalsGLFix = false;
   Mesh(l);
   TPolyInfoData d;
   PolyInfoCollectPolygon(l, d);
