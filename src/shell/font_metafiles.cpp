@@ -95,7 +95,7 @@ int32_t WriteFontMetafiles(const std::vector<std::string>& fonts, const std::str
     for (int c = 1; c <= 255; ++c) {
       const std::string picture = GlyphMetafile(CharacterStrokes(font, static_cast<uint8_t>(c), height), penWidth);
       if (picture.empty()) continue;
-      char file[16];
+      char file[24];  // room for any int, which -O1 cannot rule out
       std::snprintf(file, sizeof file, "\\%.3d.emf", c);
       if (platform::WriteEmfFile(platform::ToNativePath(folder + file), picture) == 0) ++written;
     }

@@ -664,7 +664,7 @@ void ConvertPatternFile(const std::string& fileName) {
       out.WriteInteger("Header", "Display Scale", display);
       out.EraseSection("Segments");
       int32_t count = 0;
-      char key[8];
+      char key[16];  // room for any int, which -O1 cannot rule out
       for (; j < lines.size() && !lines[j].empty() && lines[j][0] != '*' && count < 999; ++j) {
         std::snprintf(key, sizeof key, "%.3d", ++count);
         out.WriteString("Segments", key, lines[j]);
