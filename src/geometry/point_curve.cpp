@@ -25,14 +25,12 @@ void lagrange4_weights(double x, double w[4]) {
 point lagrange4(const point* pts, int32_t n, int32_t i, double x) {
   double w[4];
   lagrange4_weights(x, w);
-  point r{0, 0, 0};
-  for (int32_t k = 0; k < 4; ++k) {
-    const point p = point_curve_detail::At(pts, n, i - 1 + k);
-    r.x += w[k] * p.x;
-    r.y += w[k] * p.y;
-    r.z += w[k] * p.z;
-  }
-  return r;
+  const point a = point_curve_detail::At(pts, n, i - 1), b = point_curve_detail::At(pts, n, i);
+  const point c = point_curve_detail::At(pts, n, i + 1), d = point_curve_detail::At(pts, n, i + 2);
+  // Summed in pairs, (a + b) + (c + d), as the curve has always been drawn.
+  return point{(w[0] * a.x + w[1] * b.x) + (w[2] * c.x + w[3] * d.x),
+               (w[0] * a.y + w[1] * b.y) + (w[2] * c.y + w[3] * d.y),
+               (w[0] * a.z + w[1] * b.z) + (w[2] * c.z + w[3] * d.z)};
 }
 
 point hermite_point(point pa, point pb, point ta, point tb, double t) {
@@ -42,8 +40,9 @@ point hermite_point(point pa, point pb, point ta, point tb, double t) {
   const double h01 = 3 * t2 - 2 * t3;
   const double h10 = t3 - 2 * t2 + t;
   const double h11 = t3 - t2;
-  return point{h00 * pa.x + h01 * pb.x + h10 * ta.x + h11 * tb.x, h00 * pa.y + h01 * pb.y + h10 * ta.y + h11 * tb.y,
-               h00 * pa.z + h01 * pb.z + h10 * ta.z + h11 * tb.z};
+  return point{(h00 * pa.x + h01 * pb.x) + (h10 * ta.x + h11 * tb.x),
+               (h00 * pa.y + h01 * pb.y) + (h10 * ta.y + h11 * tb.y),
+               (h00 * pa.z + h01 * pb.z) + (h10 * ta.z + h11 * tb.z)};
 }
 
 KnotTangentPair knot_tangents(point a, point b, point p, double factor) {

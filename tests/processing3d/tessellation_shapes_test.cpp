@@ -1,6 +1,7 @@
 // Boxes, Bezier patches, control-point and point-list curves and surfaces
 // of revolution, each tessellated through poly3_ent as a consumer does.
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/drawing_state.h"
+#include "commands/shared_ops.h"
 #include "database/entity_init.h"
 #include "database/poly_vertices.h"
 #include "display/curve_draw.h"
@@ -266,6 +268,53 @@ TEST_F(TessShapesTest, PatchDivisionCountsOfZeroOrBelowTakeOneAndDamagedNetsYiel
   EXPECT_TRUE(bad.calls.empty());
 }
 
+// The hidden-line brackets as the engine would see them.
+struct BracketCount : TessHideHooks {
+  int faceBegin = 0, faceEnd = 0, edgeBegin = 0, edgeEnd = 0;
+  void hide_face_begin(const EntRecord&) override { ++faceBegin; }
+  void hide_face_end() override { ++faceEnd; }
+  void hide_edge_begin(const EntRecord&) override { ++edgeBegin; }
+  void hide_edge_end() override { ++edgeEnd; }
+};
+
+// Records the polygon, then raises the break as the break key would.
+void RecordThenBreak(PipeCtx& c, const EntRecord& poly, const EntRecord& normals, uint8_t solid, uint8_t curved,
+                     uint8_t normalsPresent, const mat4* transform) {
+  TessRecorder::Record(c, poly, normals, solid, curved, normalsPresent, transform);
+  Interrupted(c) = 1;
+}
+
+TEST_F(TessShapesTest, ABreakEndsAPatchEarlyWithItsHiddenLineBracketClosed) {
+  BracketCount hooks;
+  SetHideHooks(&hooks);
+  TessRecorder r;
+  PipeCtx c = r.Context();
+  HiddenCollect(c) = 1;
+  mat4 m;
+  setident(m);
+  poly3_ent(c, Patch(4, 4), m, &RecordThenBreak, 0);
+  SetHideHooks(nullptr);
+  EXPECT_LT(r.calls.size(), 32u);
+  EXPECT_FALSE(r.calls.empty());
+  EXPECT_EQ(hooks.faceBegin, 1);
+  EXPECT_EQ(hooks.faceEnd, 1);
+}
+
+TEST_F(TessShapesTest, CurvesBracketEachWallAndEachSegmentForTheHiddenLineEngine) {
+  BracketCount hooks;
+  SetHideHooks(&hooks);
+  TessRecorder r;
+  PipeCtx c = r.Context();
+  HiddenCollect(c) = 1;
+  r.Run(c, CtrlCurve(kEntBezier, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}}));
+  r.Run(c, PointCurve({{0, 0, 0}, {4, 0, 1}, {5, 3, 2}, {2, 5, 1}, {-1, 3, 0}}, kPointCurveClosed, 10));
+  SetHideHooks(nullptr);
+  EXPECT_EQ(hooks.faceBegin, 20);
+  EXPECT_EQ(hooks.faceEnd, 20);
+  EXPECT_EQ(hooks.edgeBegin, 5);
+  EXPECT_EQ(hooks.edgeEnd, 5);
+}
+
 // ---- control-point curves ----------------------------------------------------------------------
 
 TEST_F(TessShapesTest, ABezierCurvesWallsFollowTheRoundedCurveFactor) {
@@ -435,6 +484,10 @@ TEST_F(TessShapesTest, APartialSweepEndsOnItsEndAngleAndBulgesAreCutIntoChords) 
   TessRecorder round;
   round.Run(Revolution({{1, 0, 0}, {1, 2, 0}}, 0, 0, 2 * kShapesPi, 4, {1.0}));
   EXPECT_EQ(round.calls.size(), 16u);
+  // An end angle below the start sweeps on round to it, in bounded steps.
+  TessRecorder wrapped;
+  wrapped.Run(Revolution({{1, 0, 0}, {1, 1, 0}}, 0, 1.0, 0.5, 36));
+  EXPECT_EQ(wrapped.calls.size(), 34u);
   // A segment on the axis and a division count of 0 (three divisions).
   TessRecorder axis;
   axis.Run(Revolution({{0, 0, 0}, {0, 2, 0}, {1, 2, 0}}, 0, 0, 2 * kShapesPi, 0));
@@ -461,6 +514,102 @@ TEST_F(TessShapesTest, DispatchSendsBoxesToTheCulledVariantOnlyDuringViewDepende
   PipeCtx c = r.Context();
   r.Run(c, box, view);
   EXPECT_EQ(r.calls.size(), 6u);
+}
+
+// ---- normals of the round solids -------------------------------------------------------------
+
+TEST_F(TessShapesTest, EachNormalOfACylinderSphereOrTorusBelongsToItsVertexMirroredOrNot) {
+  EntRecord cyl;
+  ent_init(cyl, kEntCylinder);
+  EntCylinder cy{};
+  cy.divs = 12;
+  cy.radius = 4;
+  cy.height = 6;
+  cy.endang = 2 * kShapesPi;
+  cy.closed = 1;
+  cyl.cyl = cy;
+  EntRecord ball;
+  ent_init(ball, kEntSphere);
+  EntSphere sp{};
+  sp.divs1 = sp.divs2 = 12;
+  sp.radius = 5;
+  sp.startang2 = 1.5 * kShapesPi;
+  sp.endang1 = 2 * kShapesPi;
+  sp.endang2 = 2.5 * kShapesPi;
+  ball.sphere = sp;
+  EntRecord ring;
+  ent_init(ring, kEntTorus);
+  EntTorus to{};
+  to.divs1 = to.divs2 = 12;
+  to.radius1 = 10;
+  to.radius2 = 2;
+  to.endang1 = to.endang2 = 2 * kShapesPi;
+  to.closed = 1;
+  ring.torus = to;
+  mat4 mirror;
+  setscale(mirror, 1, 1, -1);
+  for (bool mirrored : {false, true}) {
+    for (EntRecord* e : {&cyl, &ball, &ring}) {
+      if (mirrored) e->matrix = mirror;
+      TessRecorder r;
+      r.Run(*e, 1);
+      ASSERT_FALSE(r.calls.empty());
+      for (const TessCall& t : r.calls) {
+        ASSERT_EQ(t.normalsPresent, 1);
+        ASSERT_EQ(t.normals.poly.nverts, t.Count());
+        for (int32_t i = 0; i < t.Count(); ++i) {
+          const point v = t.Vertex(i), n = t.normals.poly.verts[i];
+          point want = v;
+          if (e->kind == kEntCylinder) {
+            const bool cap = t.curved == 0;
+            want = cap ? point{0, 0, v.z > 0 ? 6.0 : -6.0} : point{v.x, v.y, 0};
+          } else if (e->kind == kEntTorus) {
+            const double len = std::hypot(v.x, v.y);
+            want = point{v.x - 10 * v.x / len, v.y - 10 * v.y / len, v.z};
+          }
+          EXPECT_TRUE(Near(n, want)) << int(e->kind) << (mirrored ? " mirrored" : "") << " vertex " << i;
+        }
+      }
+    }
+  }
+}
+
+// ---- the polygon record ------------------------------------------------------------------------
+
+TEST_F(TessShapesTest, EveryPolygonIsMadeForItsSourceAsEntInitInAndThePropertyCopyMakeIt) {
+  // The fixed part of the record is kept between entities: a change of the
+  // current properties or of the source's space in between must not show.
+  EntRecord box = Box({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+  box.color = 3;
+  box.weight = 2;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      StateRec.props.color = 9;
+      StateRec.props.material = 7;
+      StateRec.props.factor = 3.5;
+      box.color = 12;
+      box.material = 4;
+    }
+    EntRecord want;
+    EntInitIn(AddrSpaceFromId(box.space), want, kEntPolygon, 0);
+    ent_props_copy(box, want);
+    TessRecorder r;
+    r.Run(box);
+    ASSERT_FALSE(r.calls.empty());
+    for (const TessCall& t : r.calls) {
+      // Byte by byte: the record is packed. The header words in between
+      // carry the polygon's role.
+      const auto* got = reinterpret_cast<const unsigned char*>(&t.poly);
+      const auto* made = reinterpret_cast<const unsigned char*>(&want);
+      const size_t words = offsetof(EntRecord, extra), after = offsetof(EntRecord, ssbits);
+      EXPECT_EQ(std::memcmp(got, made, words), 0) << round;
+      EXPECT_EQ(std::memcmp(got + after, made + after, kEntHeaderSize - after), 0) << round;
+      EXPECT_EQ(t.Role(), kPolyRoleFace);
+      EXPECT_EQ(t.poly.poly.closed, want.poly.closed);
+      const lgl_addr firstVoid = t.poly.poly.voidfirst, lastVoid = t.poly.poly.voidlast;
+      EXPECT_TRUE(isnil(firstVoid) && isnil(lastVoid));
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // turns the segment's faces into triangles.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "database/poly_vertices.h"
 #include "geometry/vectors.h"
@@ -28,19 +29,30 @@ struct RevolutionOut : TessEntityOut {
   bool fullTurn = false;
   double step = 0;
   double arcStep = 0;
+  // cos and sin of every angle of the sweep, the last the end angle itself
+  // (the start angle for a full turn): each profile segment walks the same
+  // angles, so they are worked out once per surface.
+  std::vector<double> cosines;
+  std::vector<double> sines;
 
   RevolutionOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf, uint8_t closedSolid)
       : TessEntityOut(ctx, e, m, f, nf), mirrored(TessMirrored(e)), solid(closedSolid) {}
 
-  void Emit(const point* v, int32_t n) {
-    static constexpr uint8_t kAll[4] = {1, 1, 1, 1};
-    if (mirrored)
-      TessSetFaceReversed(poly, v, kAll, n);
-    else
-      TessSetFace(poly, v, kAll, n);
+  // A triangle (three points) or a quad, every edge visible.
+  void Face(point v0, point v1, point v2) { Write(3, v0, v1, v2, v2); }
+  void Face(point v0, point v1, point v2, point v3) { Write(4, v0, v1, v2, v3); }
+
+ private:
+  void Write(int32_t n, point v0, point v1, point v2, point v3) {
+    const TessFaceWriter w(poly, n, mirrored);
+    w.Vertex(0, v0);
+    w.Vertex(1, v1);
+    w.Vertex(2, v2);
+    if (n == 4) w.Vertex(3, v3);
+    for (int32_t i = 0; i < n; ++i) w.Edge(i, 1);
     if (normals) {
       point nn;
-      crossprod(v[0], v[2], v[1], nn);
+      crossprod(v0, v2, v1, nn);
       TessSetNormals(nrm, nn, n);
     }
     cb(c, poly, nrm, solid, 1, normals, &T);
@@ -54,33 +66,17 @@ point RevAt(const point& p, double cs, double sn) { return point{p.x * cs, p.x *
 // surface in steps of its division.
 void revolve_segment(RevolutionOut& out, const point& p, const point& q) {
   if (RevOnAxis(p) && RevOnAxis(q)) return;
-  const double s = out.start, e = out.end, r = out.step;
-  // The number of steps bounds the sweep; the last one ends on the end
-  // angle itself (on the start angle for a full turn).
-  const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil((e - s) / r - kRevEndTol)));
-  double bc = std::cos(s), bs = std::sin(s);
-  for (int32_t k = 0; k < steps; ++k) {
-    const double a = k + 1 == steps ? (out.fullTurn ? s : e) : s + (k + 1) * r;
-    const double ac = std::cos(a), as = std::sin(a);
-    point v[4];
-    int32_t n = 4;
-    if (RevOnAxis(p)) {
-      v[0] = point{0, 0, p.y};
-      v[1] = RevAt(q, bc, bs);
-      v[2] = RevAt(q, ac, as);
-      n = 3;
-    } else if (RevOnAxis(q)) {
-      v[0] = RevAt(p, bc, bs);
-      v[1] = point{0, 0, q.y};
-      v[2] = RevAt(p, ac, as);
-      n = 3;
-    } else {
-      v[0] = RevAt(p, bc, bs);
-      v[1] = RevAt(q, bc, bs);
-      v[2] = RevAt(q, ac, as);
-      v[3] = RevAt(p, ac, as);
-    }
-    out.Emit(v, n);
+  const int32_t steps = static_cast<int32_t>(out.cosines.size()) - 1;
+  double bc = out.cosines[0], bs = out.sines[0];
+  for (int32_t k = 1; k <= steps; ++k) {
+    const double ac = out.cosines[static_cast<size_t>(k)], as = out.sines[static_cast<size_t>(k)];
+    // Written straight into the record, face by face.
+    if (RevOnAxis(p))
+      out.Face(point{0, 0, p.y}, RevAt(q, bc, bs), RevAt(q, ac, as));
+    else if (RevOnAxis(q))
+      out.Face(RevAt(p, bc, bs), point{0, 0, q.y}, RevAt(p, ac, as));
+    else
+      out.Face(RevAt(p, bc, bs), RevAt(q, bc, bs), RevAt(q, ac, as), RevAt(p, ac, as));
     bc = ac;
     bs = as;
   }
@@ -133,6 +129,22 @@ void tess_revolution(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback
   }
   out.start = s;
   out.end = end;
+  // The number of steps bounds the sweep; the last one ends on the end
+  // angle itself (on the start angle for a full turn).
+  const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil((end - s) / out.step - kRevEndTol)));
+  out.cosines.resize(static_cast<size_t>(steps) + 1);
+  out.sines.resize(static_cast<size_t>(steps) + 1);
+  // By rotation from the start angle; the last from its own angle.
+  const double rc = std::cos(out.step), rs = std::sin(out.step);
+  out.cosines[0] = std::cos(s);
+  out.sines[0] = std::sin(s);
+  for (size_t k = 1; k < static_cast<size_t>(steps); ++k) {
+    out.cosines[k] = out.cosines[k - 1] * rc - out.sines[k - 1] * rs;
+    out.sines[k] = out.sines[k - 1] * rc + out.cosines[k - 1] * rs;
+  }
+  const double lastAngle = out.fullTurn ? s : end;
+  out.cosines[static_cast<size_t>(steps)] = std::cos(lastAngle);
+  out.sines[static_cast<size_t>(steps)] = std::sin(lastAngle);
   HideBracket bracket(c, e, true);
   struct Depth {
     PipeCtx& c;
