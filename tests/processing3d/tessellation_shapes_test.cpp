@@ -516,6 +516,42 @@ TEST_F(TessShapesTest, DispatchSendsBoxesToTheCulledVariantOnlyDuringViewDepende
   EXPECT_EQ(r.calls.size(), 6u);
 }
 
+// ---- damaged records ----------------------------------------------------------------------------
+
+TEST_F(TessShapesTest, DamagedShapesYieldNothingAndLoopingProfilesEnd) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<EntRecord> bad;
+  bad.push_back(Box({0, 0, 0}, {1, 0, 0}, {0, nan, 0}, {0, 0, 1}));
+  bad.push_back(CtrlCurve(kEntBezier, {{0, 0, 0}, {1, nan, 0}, {3, 2, 0}}));
+  EntRecord high = CtrlCurve(kEntBSpline, {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}});
+  high.curve.z2 = std::numeric_limits<double>::infinity();
+  bad.push_back(high);
+  bad.push_back(PointCurve({{0, 0, 0}, {1, 1, nan}, {2, 0, 0}}, kPointCurveOpen, 10));
+  EntRecord tense = PointCurve({{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, kPointCurveOpen, 10);
+  tense.spline.tension = nan;
+  bad.push_back(tense);
+  bad.push_back(Revolution({{1, 0, 0}, {1, 1, 0}}, 0, nan, 1, 36));
+  bad.push_back(Revolution({{1, 0, 0}, {1, 1, 0}}, 0, 0, 1, 1 << 30));
+  for (size_t i = 0; i < bad.size(); ++i) {
+    TessRecorder r;
+    r.Run(bad[i]);
+    EXPECT_TRUE(r.calls.empty()) << i;
+  }
+  // A profile whose last vertex links back to its second ends after one
+  // walk round the chain.
+  EntRecord looped = Revolution({{1, 0, 0}, {2, 1, 0}, {2, 2, 0}, {1, 3, 0}}, 0, 0, 2 * kShapesPi, 6);
+  const lgl_addr first = looped.rev.vfirst, last = looped.rev.vlast;
+  PvertRecord head, tail;
+  ASSERT_TRUE(polyvert_get(head, first, first));
+  ASSERT_TRUE(polyvert_get(tail, last, first));
+  tail.next = head.next;
+  polyvert_write(tail, false);
+  TessRecorder r;
+  r.Run(looped);
+  EXPECT_LE(r.calls.size(), 4u * 6u);
+  EXPECT_GE(r.calls.size(), 3u * 6u);
+}
+
 // ---- normals of the round solids -------------------------------------------------------------
 
 TEST_F(TessShapesTest, EachNormalOfACylinderSphereOrTorusBelongsToItsVertexMirroredOrNot) {

@@ -24,9 +24,6 @@ constexpr int32_t kRevClosedToAxis = 2;
 struct RevolutionOut : TessEntityOut {
   bool mirrored;
   uint8_t solid;
-  double start = 0;
-  double end = 0;
-  bool fullTurn = false;
   double step = 0;
   double arcStep = 0;
   // cos and sin of every angle of the sweep, the last the end angle itself
@@ -119,16 +116,14 @@ void tess_revolution(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback
   out.step = kTessTwoPi / n1;
   out.arcStep = kTessTwoPi / n2;
   double s = rv.revval1, end = rv.revval2;
-  out.fullTurn = samepnt2(point{std::cos(s), std::sin(s), 0}, point{std::cos(end), std::sin(end), 0}, 1e-12);
+  const bool fullTurn = samepnt2(point{std::cos(s), std::sin(s), 0}, point{std::cos(end), std::sin(end), 0}, 1e-12);
   // The sweep runs counter-clockwise from the start angle: less than one
   // turn, or exactly one.
-  if (out.fullTurn) {
+  if (fullTurn) {
     end = s + kTessTwoPi;
   } else {
     fixangs(s, end);
   }
-  out.start = s;
-  out.end = end;
   // The number of steps bounds the sweep; the last one ends on the end
   // angle itself (on the start angle for a full turn).
   const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil((end - s) / out.step - kRevEndTol)));
@@ -142,7 +137,7 @@ void tess_revolution(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback
     out.cosines[k] = out.cosines[k - 1] * rc - out.sines[k - 1] * rs;
     out.sines[k] = out.sines[k - 1] * rc + out.cosines[k - 1] * rs;
   }
-  const double lastAngle = out.fullTurn ? s : end;
+  const double lastAngle = fullTurn ? s : end;
   out.cosines[static_cast<size_t>(steps)] = std::cos(lastAngle);
   out.sines[static_cast<size_t>(steps)] = std::sin(lastAngle);
   HideBracket bracket(c, e, true);
