@@ -1,10 +1,12 @@
 // poly3_ent of 1,000 closed cylinders, 1,000 spheres and 1,000 tori of 36
 // divisions into a callback that only counts, against a plain loop that
 // writes the same vertex rings (points by rotation) into one reused
-// kind-14 record and calls the same callback. Each benchmark times both
-// turn about (processor time) and reports the facets per second of
-// poly3_ent and the ratio of the two times; the target is a ratio of at
-// most 2.
+// kind-14 record and calls the same callback; and of 1,000 surfaces of
+// revolution of 8 profile vertices (each its own vertex chain in a drawing)
+// and 36 divisions, against a plain loop writing the same quads. Each
+// benchmark times both turn about (processor time) and reports the facets
+// per second of poly3_ent and the ratio of the two times; the target is a
+// ratio of at most 2.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -12,7 +14,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/drawing_state.h"
+#include "database/address_space.h"
 #include "database/entity_init.h"
+#include "database/poly_vertices.h"
+#include "database/settings_defaults.h"
 #include "display/pipeline.h"
 #include "processing3d/tessellation/poly3_ent.h"
 
@@ -166,8 +172,120 @@ void BM_Cylinders(benchmark::State& state) { Tessellate(state, krvn::kEntCylinde
 void BM_Spheres(benchmark::State& state) { Tessellate(state, krvn::kEntSphere); }
 void BM_Tori(benchmark::State& state) { Tessellate(state, krvn::kEntTorus); }
 
+// ---- surfaces of revolution -------------------------------------------------------------------
+
+constexpr int kProfilePoints = 8;
+constexpr krvn::point kProfile[kProfilePoints] = {{2, 0, 0}, {3, 1, 0}, {3, 2, 0}, {2.5, 3, 0},
+                                                  {2, 4, 0}, {3, 5, 0}, {3.5, 6, 0}, {2, 7, 0}};
+
+struct RevolutionDrawing {
+  krvn::TKVMemoryStream stream;
+  krvn::TKVAddrSpace space;
+  std::vector<krvn::EntRecord> ents;
+  bool ok = false;
+};
+
+RevolutionDrawing& Revolutions() {
+  static RevolutionDrawing& d = *new RevolutionDrawing;  // left to the end of the process
+  static bool made = false;
+  if (made) return d;
+  made = true;
+  if (!krvn::addrSpcCreate("tessbench", &d.space, &d.stream)) return d;
+  krvn::SetActiveAddrSpace(&d.space);
+  krvn::SavevarApplyDefaults(krvn::Savevar, krvn::ScaleTable);
+  krvn::SvApplyDefaults(krvn::Sv, krvn::Savevar);
+  krvn::entprops_init(krvn::StateRec.props);
+  for (int i = 0; i < kCount; ++i) {
+    krvn::EntRecord e;
+    krvn::ent_init(e, krvn::kEntRevolution);
+    krvn::lgl_addr first = krvn::NilAddr(), last = krvn::NilAddr();
+    for (const krvn::point& p : kProfile) {
+      krvn::PvertRecord v;
+      krvn::polyvert_init(v);
+      v.pnt = p;
+      if (!krvn::polyvert_add(v, first, last)) return d;
+    }
+    krvn::EntRevolution r{};
+    r.revval1 = 0;
+    r.revval2 = kTwoPi;
+    r.divs1 = kDivs;
+    r.divs2 = kDivs;
+    r.vfirst = first;
+    r.vlast = last;
+    r.revflag = 0;
+    e.rev = r;
+    krvn::mat4 m;
+    krvn::settran(m, i * 30.0, 0, 0);
+    e.matrix = m;
+    d.ents.push_back(e);
+  }
+  d.ok = true;
+  return d;
+}
+
+// The plain loop: every profile segment swept in quads of rotated points.
+void PlainRevolution(krvn::PipeCtx& c, krvn::EntRecord& poly, const krvn::mat4& m, krvn::TessCallback cb) {
+  const double s = kTwoPi / kDivs, cs = std::cos(s), sn = std::sin(s);
+  for (int k = 0; k + 1 < kProfilePoints; ++k) {
+    const krvn::point p = kProfile[k], q = kProfile[k + 1];
+    double pc = p.x, ps = 0, qc = q.x, qs = 0;
+    for (int i = 0; i < kDivs; ++i) {
+      const double pc2 = pc * cs - ps * sn, ps2 = ps * cs + pc * sn;
+      const double qc2 = qc * cs - qs * sn, qs2 = qs * cs + qc * sn;
+      poly.poly.nverts = 4;
+      poly.poly.verts[0] = krvn::point{pc, ps, p.y};
+      poly.poly.verts[1] = krvn::point{qc, qs, q.y};
+      poly.poly.verts[2] = krvn::point{qc2, qs2, q.y};
+      poly.poly.verts[3] = krvn::point{pc2, ps2, p.y};
+      cb(c, poly, poly, 0, 1, 0, &m);
+      pc = pc2;
+      ps = ps2;
+      qc = qc2;
+      qs = qs2;
+    }
+  }
+}
+
+void BM_Revolutions(benchmark::State& state) {
+  RevolutionDrawing& d = Revolutions();
+  if (!d.ok) {
+    state.SkipWithError("the drawing could not be set up");
+    return;
+  }
+  krvn::PipeCtx ctx;
+  krvn::pipe_reset(ctx);
+  Tally tally;
+  ctx.owner = &tally;
+  krvn::mat4 ident;
+  krvn::setident(ident);
+  krvn::EntRecord reused;
+  krvn::ent_init(reused, krvn::kEntPolygon);
+  double tessSeconds = 0, plainSeconds = 0;
+  krvn::TessCallback callback = &CountPolygon;
+  benchmark::DoNotOptimize(callback);
+  int64_t tessFacets = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    tally.facets = 0;
+    for (const krvn::EntRecord& e : d.ents) krvn::poly3_ent(ctx, e, ident, callback, 0);
+    tessFacets += tally.facets;
+    const double t1 = ThreadSeconds();
+    for (const krvn::EntRecord& e : d.ents) {
+      const krvn::mat4 m = e.matrix;
+      PlainRevolution(ctx, reused, m, callback);
+    }
+    const double t2 = ThreadSeconds();
+    tessSeconds += t1 - t0;
+    plainSeconds += t2 - t1;
+    benchmark::DoNotOptimize(tally.sum);
+  }
+  state.counters["facets_per_s"] = tessSeconds > 0 ? static_cast<double>(tessFacets) / tessSeconds : 0;
+  state.counters["ratio"] = plainSeconds > 0 ? tessSeconds / plainSeconds : 0;
+}
+
 BENCHMARK(BM_Cylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spheres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tori)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Revolutions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

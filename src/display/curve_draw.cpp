@@ -7,6 +7,7 @@
 #include "database/address_space.h"
 #include "display/entity_draw.h"
 #include "geometry/matrix.h"
+#include "geometry/point_curve.h"
 
 namespace krvn {
 
@@ -111,18 +112,8 @@ int32_t Quality(double q) {
   return static_cast<int32_t>(std::nearbyint(std::min(q, 1000.0)));
 }
 
-point Add(point a, point b) { return point{a.x + b.x, a.y + b.y, a.z + b.z}; }
 point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
 point Scale(point a, double s) { return point{a.x * s, a.y * s, a.z * s}; }
-double Dist(point a, point b) { return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z); }
-
-// The cubic Lagrange weights at t on the nodes -1, 0, 1 and 2.
-void lagrange_weights(double t, double w[4]) {
-  w[0] = -t * (t - 1) * (t - 2) / 6;
-  w[1] = (t + 1) * (t - 1) * (t - 2) / 2;
-  w[2] = -(t + 1) * t * (t - 2) / 2;
-  w[3] = (t + 1) * t * (t - 1) / 6;
-}
 
 // The fit points of a spline, numbered from 1; numbers outside 1 .. m wrap.
 class FitPoints {
@@ -135,35 +126,18 @@ class FitPoints {
   int32_t count() const { return m_; }
 
   // The point at t of the cubic through P(i-1) .. P(i+2).
-  point lagrange_pt(int32_t i, double t) const {
-    double w[4];
-    lagrange_weights(t, w);
-    return Add(Add(Scale((*this)(i - 1), w[0]), Scale((*this)(i), w[1])),
-               Add(Scale((*this)(i + 1), w[2]), Scale((*this)(i + 2), w[3])));
-  }
+  point lagrange_pt(int32_t i, double t) const { return lagrange4(pts_, m_, i, t); }
 
  private:
   const point* pts_;
   int32_t m_;
 };
 
-struct Tangents {
-  point in;
-  point out;
-};
+using Tangents = KnotTangentPair;
 
 // The tangents at P from a point A before it and B after it. Coincident
 // points give no direction: that side's tangent is then zero.
-Tangents spline_tangents(point p, point a, point b, double tension) {
-  const point d = Sub(b, a);
-  const double ab = Dist(a, b);
-  const double ap = Dist(a, p);
-  const double pb = Dist(p, b);
-  Tangents t{point{0, 0, 0}, point{0, 0, 0}};
-  if (ap > 0) t.in = Scale(d, tension * ab / ap);
-  if (pb > 0) t.out = Scale(d, tension * ab / pb);
-  return t;
-}
+Tangents spline_tangents(point p, point a, point b, double tension) { return knot_tangents(a, b, p, tension); }
 
 // The tangent at an open spline's end from its end tangent point: at the
 // start from that point to P(1), at the end from P(m) to it.
@@ -252,15 +226,7 @@ point bspline_pt(const point* pts, int32_t n, int32_t k, double u) {
   return r;
 }
 
-point hermite_pt(point p0, point p1, point t0, point t1, double t) {
-  const double t2 = t * t;
-  const double t3 = t2 * t;
-  const double h00 = 2 * t3 - 3 * t2 + 1;
-  const double h01 = 3 * t2 - 2 * t3;
-  const double h10 = t3 - 2 * t2 + t;
-  const double h11 = t3 - t2;
-  return Add(Add(Scale(p0, h00), Scale(p1, h01)), Add(Scale(t0, h10), Scale(t1, h11)));
-}
+point hermite_pt(point p0, point p1, point t0, point t1, double t) { return hermite_point(p0, p1, t0, t1, t); }
 
 void curve_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt) {
   PipePen pen;

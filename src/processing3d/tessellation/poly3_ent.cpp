@@ -66,9 +66,27 @@ void poly3_ent(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, u
       else
         tess_tcone(c, e, m, cb, normals);
       break;
-    // Curves (3, 9, 18), polygons and slabs (14, 23), patches (21), boxes
-    // (22), polylines (25) and revolution surfaces (26) have tessellators
-    // of their own that are not part of this unit yet: they yield nothing.
+    case kEntBezier:
+    case kEntBSpline:
+      tess_ctrlcurve(c, e, m, cb, normals);
+      break;
+    case kEntSpline:
+      tess_pointcurve(c, e, m, cb, normals);
+      break;
+    case kEntPatch:
+      tess_patch(c, e, m, cb, normals);
+      break;
+    case kEntBox:
+      if (cull)
+        tess_box_cull(c, e, m, cb, normals);
+      else
+        tess_box(c, e, m, cb, normals);
+      break;
+    case kEntRevolution:
+      tess_revolution(c, e, m, cb, normals);
+      break;
+    // Polygons and slabs (14, 23) and polylines (25) go through the mesh
+    // builder, which is not part of this unit yet: they yield nothing.
     default:
       if (e.kind >= kEntObject && e.kind <= kEntLastObject) obj_tess(c, e, m, cb, normals);
       break;

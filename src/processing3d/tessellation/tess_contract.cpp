@@ -1,6 +1,7 @@
 #include "processing3d/tessellation/tess_contract.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "commands/shared_ops.h"
@@ -51,8 +52,43 @@ HideBracket::~HideBracket() {
     HideHooks().hide_edge_end();
 }
 
+namespace {
+
+// The polygon record as EntInitIn makes it, kept from one entity to the
+// next and made again only when the address space or the current
+// properties it was made from change: clearing a whole record for every
+// entity cost more than a small solid's facets.
+struct TessPolyTemplate {
+  bool made = false;
+  AddrSpaceId space{};
+  EntProps props{};
+  EntRecord rec;
+};
+
+const EntRecord& TessPolyTemplateFor(AddrSpaceId space) {
+  static TessPolyTemplate t;
+  const EntProps props = StateRec.props;
+  if (!t.made || t.space != space || std::memcmp(&t.props, &props, sizeof props) != 0) {
+    EntInitIn(AddrSpaceFromId(space), t.rec, kEntPolygon, 0);
+    t.space = space;
+    t.props = props;
+    t.made = true;
+  }
+  return t.rec;
+}
+
+}  // namespace
+
 void TessInitPoly(const EntRecord& source, EntRecord& poly) {
-  EntInitIn(AddrSpaceFromId(source.space), poly, kEntPolygon, 0);
+  // Everything but the vertex slots: each face writes the vertices its
+  // count reaches, and receivers read no further.
+  const EntRecord& t = TessPolyTemplateFor(source.space);
+  constexpr size_t kVerts = offsetof(EntRecord, poly) + offsetof(EntPolygon, verts);
+  constexpr size_t kFlags = offsetof(EntRecord, poly) + offsetof(EntPolygon, edgeflags);
+  const auto* from = reinterpret_cast<const unsigned char*>(&t);
+  auto* to = reinterpret_cast<unsigned char*>(&poly);
+  std::memcpy(to, from, kVerts);
+  std::memcpy(to + kFlags, from + kFlags, sizeof(EntRecord) - kFlags);
   ent_props_copy(source, poly);
   SetPolyRole(poly, kPolyRoleFace);
   SetOpenChain(poly, 0);

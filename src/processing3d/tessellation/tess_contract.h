@@ -158,6 +158,25 @@ inline void TessSetFaceReversed(EntRecord& poly, const point* v, const uint8_t* 
     poly.poly.edgeflags[i] = i < n - 1 ? flags[n - 2 - i] : flags[n - 1];
   }
 }
+// Writes a face of n vertices straight into a record, as given or turned
+// round (where TessReverse would leave each vertex and edge flag): the
+// solids hand their points over one by one instead of building the face
+// on the stack and copying it.
+class TessFaceWriter {
+ public:
+  TessFaceWriter(EntRecord& rec, int32_t n, bool turned) : rec_(rec), n_(n), turned_(turned) { rec.poly.nverts = n; }
+  void Vertex(int32_t i, const point& p) const { rec_.poly.verts[turned_ ? n_ - 1 - i : i] = p; }
+  // The flag of the edge from vertex i to vertex i + 1 (the last: to 0).
+  void Edge(int32_t i, uint8_t flag) const {
+    rec_.poly.edgeflags[!turned_ ? i : i < n_ - 1 ? n_ - 2 - i : n_ - 1] = flag;
+  }
+
+ private:
+  EntRecord& rec_;
+  int32_t n_;
+  bool turned_;
+};
+
 // Every normal of the record the same vector.
 void TessSetNormals(EntRecord& normals, const point& n, int32_t count);
 

@@ -15,8 +15,9 @@
 
 namespace krvn {
 
-// One facet of a band: the new ring's points at the facet's start and end
-// angle (cur, next), the kept ring's at its end and start (kept, old).
+// One facet of a band, as the view-dependent variants take it: the new
+// ring's points at the facet's start and end angle (cur, next), the kept
+// ring's at its end and start (kept, old).
 struct RingFacet {
   point cur;
   point next;
@@ -26,11 +27,30 @@ struct RingFacet {
   bool last;       // the facet that ends at the exact end angle
 };
 
+// Hands each facet of a band to f as one RingFacet. The plain solids take
+// the points as they lie in the walker instead: a facet copied whole for
+// every call costs more than the facet itself.
+template <typename F>
+auto WholeFacets(F&& f) {
+  return [&f](const point& cur, const point& next, const point& kept, const point& old, int32_t column, bool last) {
+    f(RingFacet{cur, next, kept, old, column, last});
+  };
+}
+
 class RingWalker {
  public:
   // torusRule: the walk also stops within 1e-4 of the last whole step.
   RingWalker(double start, double end, double step, bool torusRule)
-      : start_(start), end_(end), step_(step), cs_(std::cos(step)), sn_(std::sin(step)), torus_(torusRule) {
+      : start_(start),
+        end_(end),
+        step_(step),
+        cs_(std::cos(step)),
+        sn_(std::sin(step)),
+        startCos_(std::cos(start)),
+        startSin_(std::sin(start)),
+        endCos_(std::cos(end)),
+        endSin_(std::sin(end)),
+        torus_(torusRule) {
     const double span = end > start ? (end - start) / step : 0.0;
     ring_.assign(static_cast<size_t>(span) + 4, point{0, 0, 0});
   }
@@ -44,10 +64,11 @@ class RingWalker {
   double Step() const { return step_; }
 
   // The band between the kept ring and the ring of radius rr at height z;
-  // facet(f) is called for each facet when emitting is set.
+  // facet(cur, next, kept, old, column, last) is called for each facet
+  // when emitting is set.
   template <typename F>
   void Band(double rr, double z, bool emitting, F&& facet) {
-    const point p0{rr * std::cos(start_), rr * std::sin(start_), z};
+    const point p0{rr * startCos_, rr * startSin_, z};
     point old = ring_[0];
     ring_[0] = p0;
     point cur = p0;
@@ -57,15 +78,15 @@ class RingWalker {
     while (i < room && Continues(a)) {
       const point next{cur.x * cs_ - cur.y * sn_, cur.y * cs_ + cur.x * sn_, z};
       ++i;
-      if (emitting) facet(RingFacet{cur, next, ring_[static_cast<size_t>(i)], old, i - 1, false});
+      if (emitting) facet(cur, next, ring_[static_cast<size_t>(i)], old, i - 1, false);
       old = ring_[static_cast<size_t>(i)];
       ring_[static_cast<size_t>(i)] = next;
       cur = next;
       a += step_;
     }
-    const point next{rr * std::cos(end_), rr * std::sin(end_), z};
+    const point next{rr * endCos_, rr * endSin_, z};
     ++i;
-    if (emitting) facet(RingFacet{cur, next, ring_[static_cast<size_t>(i)], old, i - 1, true});
+    if (emitting) facet(cur, next, ring_[static_cast<size_t>(i)], old, i - 1, true);
     ring_[static_cast<size_t>(i)] = next;
     last_ = i;
   }
@@ -76,7 +97,8 @@ class RingWalker {
     return !torus_ || std::fabs(a - (end_ - step_)) > 1e-4;
   }
 
-  double start_, end_, step_, cs_, sn_;
+  // Every band starts and ends on the same two angles.
+  double start_, end_, step_, cs_, sn_, startCos_, startSin_, endCos_, endSin_;
   bool torus_;
   std::vector<point> ring_;
   int32_t last_ = 0;

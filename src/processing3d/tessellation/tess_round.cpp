@@ -24,18 +24,44 @@ struct RoundOut : TessEntityOut {
   RoundOut(PipeCtx& ctx, const EntRecord& e, const mat4& m, TessCallback f, uint8_t nf)
       : TessEntityOut(ctx, e, m, f, nf), mirrored(TessMirrored(e)) {}
 
+  // Writes the facet straight into the record: a face built on the stack
+  // and copied for each call costs more than the facet itself. The
+  // normals are made from the vertices only when asked for.
   template <typename NormalFn>
-  void Emit(const point* v, const uint8_t* flags, int32_t n, NormalFn normalOf) {
-    if (mirrored)
-      TessSetFace(poly, v, flags, n);
-    else
-      TessSetFaceReversed(poly, v, flags, n);
+  void Quad(const point& a, const point& b, const point& d, const point& f, const uint8_t (&flags)[4],
+            NormalFn normalOf) {
+    const TessFaceWriter w(poly, 4, !mirrored);
+    w.Vertex(0, a);
+    w.Vertex(1, b);
+    w.Vertex(2, d);
+    w.Vertex(3, f);
+    for (int32_t i = 0; i < 4; ++i) w.Edge(i, flags[i]);
+    if (normals) QuadNormals(a, b, d, f, normalOf);
+    cb(c, poly, nrm, 1, 1, normals, &T);
+  }
+  // Kept out of line: the facet itself stays small enough to be inlined
+  // into the ring walk.
+  template <typename NormalFn>
+  [[gnu::noinline]] void QuadNormals(const point& a, const point& b, const point& d, const point& f,
+                                     NormalFn normalOf) {
+    const TessFaceWriter nw(nrm, 4, !mirrored);
+    nw.Vertex(0, normalOf(a));
+    nw.Vertex(1, normalOf(b));
+    nw.Vertex(2, normalOf(d));
+    nw.Vertex(3, normalOf(f));
+  }
+  template <typename NormalFn>
+  void Triangle(const point& a, const point& b, const point& d, const uint8_t (&flags)[3], NormalFn normalOf) {
+    const TessFaceWriter w(poly, 3, !mirrored);
+    w.Vertex(0, a);
+    w.Vertex(1, b);
+    w.Vertex(2, d);
+    for (int32_t i = 0; i < 3; ++i) w.Edge(i, flags[i]);
     if (normals) {
-      nrm.poly.nverts = n;
-      for (int32_t i = 0; i < n; ++i) {
-        const point q = poly.poly.verts[i];
-        nrm.poly.verts[i] = normalOf(q);
-      }
+      const TessFaceWriter nw(nrm, 3, !mirrored);
+      nw.Vertex(0, normalOf(a));
+      nw.Vertex(1, normalOf(b));
+      nw.Vertex(2, normalOf(d));
     }
     cb(c, poly, nrm, 1, 1, normals, &T);
   }
@@ -69,17 +95,16 @@ void tess_sphere(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb,
   const bool north = std::fabs(sp.endang2 - kRoundHalfPi - kTessTwoPi) < kRoundPoleTol;
   auto band = [&](double lat) {
     const bool fromPole = pole;
-    ring.Band(r * std::cos(lat), r * std::sin(lat), !first, [&](const RingFacet& f) {
-      if (fromPole) {
-        const point v[3] = {f.cur, f.next, f.kept};
-        const uint8_t all[3] = {1, 1, 1};
-        out.Emit(v, all, 3, position);
-      } else {
-        const point v[4] = {f.cur, f.next, f.kept, f.old};
-        const uint8_t flags[4] = {1, static_cast<uint8_t>(f.last ? 1 : 0), 1, 1};
-        out.Emit(v, flags, 4, position);
-      }
-    });
+    ring.Band(r * std::cos(lat), r * std::sin(lat), !first,
+              [&](const point& cur, const point& next, const point& kept, const point& old, int32_t, bool last) {
+                if (fromPole) {
+                  const uint8_t all[3] = {1, 1, 1};
+                  out.Triangle(cur, next, kept, all, position);
+                } else {
+                  const uint8_t flags[4] = {1, static_cast<uint8_t>(last ? 1 : 0), 1, 1};
+                  out.Quad(cur, next, kept, old, flags, position);
+                }
+              });
     first = pole = false;
   };
   // The latitude walk is bounded by its own step count.
@@ -92,10 +117,9 @@ void tess_sphere(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb,
     const point np{0, 0, r};
     const int32_t last = ring.LastIndex();
     for (int32_t i = 1; i <= last; ++i) {
-      const point v[3] = {np, ring.Kept(i), ring.Kept(i - 1)};
       const uint8_t ringEdge = i == last ? 1 : static_cast<uint8_t>(AcceptQuads(c) ? 0 : 1);
       const uint8_t flags[3] = {1, ringEdge, 1};
-      out.Emit(v, flags, 3, position);
+      out.Triangle(np, ring.Kept(i), ring.Kept(i - 1), flags, position);
     }
   } else {
     band(sp.endang2);
@@ -129,11 +153,12 @@ void tess_torus(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, 
   int32_t emitted = 0;
   auto band = [&](double p) {
     const uint8_t lower = emitted == 0 ? 1 : 0;
-    ring.Band(R + r * std::cos(p), r * std::sin(p), !first, [&](const RingFacet& f) {
-      const point v[4] = {f.cur, f.next, f.kept, f.old};
-      const uint8_t flags[4] = {1, 1, lower, static_cast<uint8_t>(!f.last && f.column == 0 ? 1 : 0)};
-      out.Emit(v, flags, 4, tubeNormal);
-    });
+    ring.Band(R + r * std::cos(p), r * std::sin(p), !first,
+              [&](const point& cur, const point& next, const point& kept, const point& old, int32_t column,
+                  bool last) {
+                const uint8_t flags[4] = {1, 1, lower, static_cast<uint8_t>(!last && column == 0 ? 1 : 0)};
+                out.Quad(cur, next, kept, old, flags, tubeNormal);
+              });
     if (!first) ++emitted;
     first = false;
   };

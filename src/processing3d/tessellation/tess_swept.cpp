@@ -50,6 +50,11 @@ struct SweptOut : TessEntityOut {
     }
     cb(c, poly, nrm, 1, curved, normals, &T);
   }
+
+  // The face and its normals written in place, vertex by vertex.
+  TessFaceWriter Face(int32_t n, bool reverse) { return TessFaceWriter(poly, n, reverse != mirrored); }
+  TessFaceWriter Normals(int32_t n, bool reverse) { return TessFaceWriter(nrm, n, reverse != mirrored); }
+  void Send(uint8_t curved) { cb(c, poly, nrm, 1, curved, normals, &T); }
 };
 
 bool SweptFullTurn(double start, double end) { return std::fabs(end - start - kTessTwoPi) <= kSweptFullTurnTol; }
@@ -78,46 +83,63 @@ void tess_cylinder(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback c
   point ring[kTessCapRing];
   int32_t k = 0;
   point A{r * std::cos(start), r * std::sin(start), 0};
-  point C{A.x, A.y, h};
   if (closed) ring[k++] = A;
-  uint8_t flags[4] = {1, 0, 1, 1};
-  auto facet = [&](const point& B, const point& D) {
-    const point v[4] = {A, B, D, C};
-    const point nv[4] = {{A.x, A.y, 0}, {B.x, B.y, 0}, {B.x, B.y, 0}, {A.x, A.y, 0}};
-    out.Emit(v, flags, 4, nv, false, 1);
-  };
+  // The side facets are the hot path: one walk that writes each facet's
+  // points straight into the record (a face built on the stack and copied
+  // would be read back before its stores complete), normals only when
+  // asked for. The last facet ends on the end angle itself.
   double a = start;
   // The step count bounds the walk whatever the angles say.
-  for (int32_t steps = 0; (end - s) - a > kSweptWalkTol && steps < kTessCapRing; ++steps) {
-    const point B = SweptRotate(A, cs, sn);
+  for (int32_t steps = 0;; ++steps) {
+    const bool stepping = (end - s) - a > kSweptWalkTol && steps < kTessCapRing;
+    if (!stepping && std::fabs(a - end) < kSweptWalkTol) break;
+    const point B = stepping ? SweptRotate(A, cs, sn) : point{r * std::cos(end), r * std::sin(end), 0};
     if (closed && k < kTessCapRing) ring[k++] = B;
-    const point D{B.x, B.y, h};
-    facet(B, D);
-    C = D;
+    const TessFaceWriter w = out.Face(4, false);
+    w.Vertex(0, A);
+    w.Vertex(1, B);
+    w.Vertex(2, point{B.x, B.y, h});
+    w.Vertex(3, point{A.x, A.y, h});
+    w.Edge(0, 1);
+    w.Edge(1, stepping ? 0 : 1);
+    w.Edge(2, 1);
+    w.Edge(3, 1);
+    if (out.normals) {
+      const TessFaceWriter nw = out.Normals(4, false);
+      const point na{A.x, A.y, 0}, nb{B.x, B.y, 0};
+      nw.Vertex(0, na);
+      nw.Vertex(1, nb);
+      nw.Vertex(2, nb);
+      nw.Vertex(3, na);
+    }
+    out.Send(1);
+    if (!stepping) break;
     A = B;
     a += s;
   }
-  if (std::fabs(a - end) >= kSweptWalkTol) {
-    const point B{r * std::cos(end), r * std::sin(end), 0};
-    if (closed && k < kTessCapRing) ring[k++] = B;
-    const point D{B.x, B.y, h};
-    flags[1] = 1;
-    facet(B, D);
-  }
   if (!closed || k < 1) return;
-  point v[kTessCapRing], nv[kTessCapRing];
-  uint8_t none[kTessCapRing] = {};
-  SweptFill(nv, point{0, 0, -h}, k);
-  out.Emit(ring, none, k, nv, true, 0);
-  for (int32_t i = 0; i < k; ++i) v[i] = point{ring[i].x, ring[i].y, h};
-  SweptFill(nv, point{0, 0, h}, k);
-  out.Emit(v, none, k, nv, false, 0);
+  // The caps: the bottom one turned round to face down.
+  for (int32_t cap = 0; cap < 2; ++cap) {
+    const bool top = cap == 1;
+    const double z = top ? h : 0;
+    const TessFaceWriter w = out.Face(k, !top);
+    for (int32_t i = 0; i < k; ++i) {
+      w.Vertex(i, point{ring[i].x, ring[i].y, z});
+      w.Edge(i, 0);
+    }
+    if (out.normals) {
+      const TessFaceWriter nw = out.Normals(k, !top);
+      const point nn{0, 0, top ? h : -h};
+      for (int32_t i = 0; i < k; ++i) nw.Vertex(i, nn);
+    }
+    out.Send(0);
+  }
   if (!SweptFullTurn(start, end)) {
     const point q0 = ring[0], q1 = ring[k - 1];
     const point chord[4] = {q0, q1, {q1.x, q1.y, h}, {q0.x, q0.y, h}};
     const uint8_t all[4] = {1, 1, 1, 1};
     // The normal is taken on the face as it is handed over (reversed).
-    point nn;
+    point nn, nv[4];
     crossprod(chord[3], chord[1], chord[2], nn);
     SweptFill(nv, nn, 4);
     out.Emit(chord, all, 4, nv, true, 0);

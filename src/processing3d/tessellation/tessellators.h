@@ -45,6 +45,20 @@ void tess_torus_sil(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback 
 // The torus's closed flag lies in the byte after its tube end angle.
 inline uint8_t TorusClosed(const EntRecord& e) { return e.torus.closed; }
 
+// Boxes (the culled variant drops the face of each opposite pair turned
+// away from the viewer) and Bezier patches.
+void tess_box(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+void tess_box_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+void tess_patch(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+
+// Surfaces of revolution, swept from their profile's vertex chain.
+void tess_revolution(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+
+// Bezier and B-spline curves as walls; point-list curves as outlines of
+// their Hermite segments.
+void tess_ctrlcurve(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+void tess_pointcurve(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+
 // Symbol instances and external references: each member through poly3_ent
 // with the instance's matrix in front of the caller's.
 void sym_tess(PipeCtx& c, const EntRecord& inst, const mat4& m, TessCallback cb, uint8_t normals);
