@@ -14,6 +14,7 @@
 
 #include "core/drawing_state.h"
 #include "core/lgl_addr.h"
+#include "core/text_files.h"
 #include "database/db_errors.h"
 #include "database/entity_init.h"
 #include "database/export_registry.h"
@@ -266,6 +267,25 @@ TEST_F(ExportApiTest, AFaultOfTheForwardedWorkStopsAtTheEntry) {
   EXPECT_TRUE(isnil(a));
   for (const char* name : {"TestRaisesDatabaseError", "TestRaisesOtherError", "TestRaisesForAnAddress"})
     UnregisterExport(name);
+}
+
+TEST_F(ExportApiTest, RecordFileStringsThroughTheEntries) {
+  using Create = int32_t (*)(TFileCtlRec&, const uint8_t*, int32_t);
+  using Open = int32_t (*)(TFileCtlRec&, const uint8_t*, int32_t, int32_t);
+  using WrStr = int32_t (*)(TFileCtlRec&, const uint8_t*);
+  using RdStr = int32_t (*)(TFileCtlRec&, uint8_t*, int32_t);
+  using Plain = int32_t (*)(TFileCtlRec&);
+  TFileCtlRec f;
+  const Short name(path("out.txt"));
+  ASSERT_EQ(Bind<Create>("f_create")(f, name.b, 1), 0);
+  EXPECT_EQ(Bind<WrStr>("f_wrstr")(f, Short("hello world").b), 0);
+  Bind<Plain>("f_wrln")(f);
+  Bind<Plain>("f_close")(f);
+  ASSERT_EQ(Bind<Open>("f_open")(f, name.b, 1, 0), 0);
+  uint8_t text[6] = {0};
+  EXPECT_EQ(Bind<RdStr>("f_rdstr")(f, text, 5), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(text + 1), text[0]), "hello");
+  Bind<Plain>("f_close")(f);
 }
 
 TEST_F(ExportApiTest, NilAddressesHaveTwoForms) {

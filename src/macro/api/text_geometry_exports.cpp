@@ -16,6 +16,7 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "core/text_files.h"
 #include "core/text_helpers.h"
 #include "database/poly_vertices.h"
 #include "geometry/intersections.h"
@@ -237,6 +238,25 @@ void readclock(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32
   second = t.tm_sec;
 }
 
+// ---- record files ----------------------------------------------------------------
+
+int32_t msgSetLen(TFileCtlRec& f, int32_t length) { return f_setrec(f, length + 2); }
+
+// The string's own length is the field width.
+int32_t f_wrstr(TFileCtlRec& f, const uint8_t* s) {
+  const std::string t = ShortIn(s);
+  return f_wrstrn(f, t, static_cast<int>(t.size()));
+}
+
+// The caller's current string length is the field width.
+int32_t f_rdstr(TFileCtlRec& f, uint8_t* s, int32_t max) {
+  const int width = static_cast<int>(ShortCurrent(s, max).size());
+  std::string t;
+  const int32_t r = f_rdstrn(f, t, std::clamp(max, 0, 255), width);
+  ShortOut(s, max, t);
+  return r;
+}
+
 // ---- colours and version -------------------------------------------------------
 
 bool ColourNumberInRange(int32_t n) { return n >= 1 && n <= 255; }
@@ -323,6 +343,9 @@ void RegisterTextGeometryExports() {
   KRVN_FORM(readclock,
             "void readclock(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute, "
             "int32_t* second, int32_t unused)");
+  KRVN_FORM(msgSetLen, "int32_t msgSetLen(TFileCtlRec* f, int32_t length)");
+  KRVN_FORM(f_wrstr, "int32_t f_wrstr(TFileCtlRec* f, const uint8_t* s)");
+  KRVN_FORM(f_rdstr, "int32_t f_rdstr(TFileCtlRec* f, uint8_t* s, int32_t max)");
   KRVN_FORM(clrGetPen, "void clrGetPen(int32_t colour, int32_t* pen)");
   KRVN_FORM(clrSetPen, "void clrSetPen(int32_t colour, int32_t pen)");
   KRVN_FORM(ClrGetName, "void ClrGetName(int32_t colour, uint8_t* name /* 82 bytes */)");
