@@ -692,7 +692,7 @@ void RegisterCommandExports() {
   Entry<&menuPlaneSnap>("menuPlaneSnap");
   Entry<&menuVoids>("menuVoids");
   Entry<&menuEdit3d>("menuEdit3d");
-  Entry<&menuKorvane3>("menuKorvane3");
+  Entry<&menuEdit3d>("menuKorvane3");  // one routine, two names
   Entry<&menuSetObliq>("menuSetObliq");
   Entry<&menuGotoView3d>("menuGotoView3d");
   Entry<&menuClipCube>("menuClipCube");

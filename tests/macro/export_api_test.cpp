@@ -99,6 +99,10 @@ TEST_F(ExportApiTest, EveryIndexedNameIsRegisteredButThePendingOnes) {
     EXPECT_TRUE(indexed.count(name)) << name << " is not an exported name";
     EXPECT_EQ(FindExport(name), nullptr) << name << " is registered: take it off the pending list";
   }
+  // Two names of one routine bind to one address.
+  ASSERT_NE(FindExport("menuEdit3d"), nullptr);
+  ASSERT_NE(FindExport("menuKorvane3"), nullptr);
+  EXPECT_EQ(FindExport("menuEdit3d")->fn, FindExport("menuKorvane3")->fn);
   // Routines that are no exported names stay the program's own.
   for (const char* name : {"crc16str", "DimEntInit", "menuDoor", "menuSmartWindow", "menuWallCut"})
     EXPECT_EQ(FindExport(name), nullptr) << name;
