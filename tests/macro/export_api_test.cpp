@@ -292,6 +292,22 @@ TEST_F(ExportApiTest, RecordFileStringsThroughTheEntries) {
   Bind<Plain>("f_close")(f);
 }
 
+TEST_F(ExportApiTest, ArticleTextsComeBackWithinTheirFieldWidths) {
+  UseDefaultProps();
+  UseLayer();
+  using SetAct = bool (*)(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t, bool);
+  using GetAct = bool (*)(const uint8_t*, uint8_t*, uint8_t*, uint8_t*, int32_t&, bool);
+  ASSERT_TRUE(Bind<SetAct>("SetActArticle")(Short("K1").b, Short("12345678").b, Short("ab").b,
+                                            Short(std::string(120, 'd')).b, 5, false));
+  uint8_t name[9], ext[9], text[81];
+  int32_t number = 0;
+  ASSERT_TRUE(Bind<GetAct>("GetActArticle")(Short("K1").b, name, ext, text, number, false));
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(name + 1), name[0]), "12345678");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(ext + 1), ext[0]), "ab");
+  EXPECT_LE(text[0], 80);
+  EXPECT_EQ(number, 5);
+}
+
 TEST_F(ExportApiTest, NilAddressesHaveTwoForms) {
   using IsNil = bool (*)(lgl_addr);
   using SetNil = void (*)(lgl_addr&);

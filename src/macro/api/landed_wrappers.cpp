@@ -11,6 +11,7 @@
 #include "core/palette.h"
 #include "core/text_files.h"
 #include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/iteration_modes.h"
 #include "display/fill_images.h"
 #include "files/xref_instances.h"
@@ -69,6 +70,17 @@ void ang2str(double angle, uint8_t* out, int32_t max, bool relative, bool fixed)
   std::string t;
   krvn::ang2str(angle, t, ClampedMax(max), relative, fixed);
   ShortOut(out, max, t);
+}
+
+// Expressions or distances and angles; the flag tells an expression.
+bool Str2ParserDis(const uint8_t* text, double& value, bool& isExpression) {
+  std::string t = ShortIn(text);
+  return krvn::Str2ParserDis(t, value, isExpression);
+}
+
+bool Str2ParserAng(const uint8_t* text, bool relative, double& value, bool& isExpression) {
+  std::string t = ShortIn(text);
+  return krvn::Str2ParserAng(t, relative, value, isExpression);
 }
 
 // ---- record and text files -----------------------------------------------------
@@ -152,6 +164,36 @@ bool Get_AtrStruct(lgl_addr first, const uint8_t* name, void* buffer, int32_t ma
 
 void xref_name(lgl_addr addr, uint8_t* out) { api::ShortOut255(out, krvn::xref_name(addr)); }
 
+// ---- articles: key, name and extension of 8 characters, text of 80 --------------------
+
+bool SetEntArticle(EntRecord& e, const uint8_t* name, const uint8_t* ext, const uint8_t* text, int32_t number) {
+  return krvn::SetEntArticle(e, ShortIn(name), ShortIn(ext), ShortIn(text), number);
+}
+
+bool GetEntArticle(const EntRecord& e, uint8_t* name, uint8_t* ext, uint8_t* text, int32_t& number) {
+  std::string n, x, t;
+  const bool found = krvn::GetEntArticle(e, n, x, t, number);
+  ShortOut(name, 8, n);
+  ShortOut(ext, 8, x);
+  ShortOut(text, 80, t);
+  return found;
+}
+
+bool SetActArticle(const uint8_t* key, const uint8_t* name, const uint8_t* ext, const uint8_t* text, int32_t number,
+                   bool makeActive) {
+  return krvn::SetActArticle(ShortIn(key), ShortIn(name), ShortIn(ext), ShortIn(text), number, makeActive);
+}
+
+bool GetActArticle(const uint8_t* key, uint8_t* name, uint8_t* ext, uint8_t* text, int32_t& number,
+                   bool useActive) {
+  std::string n, x, t;
+  const bool found = krvn::GetActArticle(ShortIn(key), n, x, t, number, useActive);
+  ShortOut(name, 8, n);
+  ShortOut(ext, 8, x);
+  ShortOut(text, 80, t);
+  return found;
+}
+
 // ---- file-name input states ------------------------------------------------------------
 
 void callgetflname1_255(uint8_t* name, uint8_t* folder, const uint8_t* spec, int32_t title, uint8_t* fullPath,
@@ -180,6 +222,18 @@ void RegisterLandedExports() {
   KRVN_FORM(todis, "bool todis(const uint8_t* text, double* value)");
   KRVN_FORM(Str2Ang, "bool Str2Ang(const uint8_t* text, bool relative, double* value)");
   KRVN_FORM(ang2str, "void ang2str(double angle, uint8_t* out, int32_t max, bool relative, bool fixed)");
+  KRVN_FORM(Str2ParserDis, "bool Str2ParserDis(const uint8_t* text, double* value, bool* isExpression)");
+  KRVN_FORM(Str2ParserAng,
+            "bool Str2ParserAng(const uint8_t* text, bool relative, double* value, bool* isExpression)");
+  KRVN_FORM(SetEntArticle, "bool SetEntArticle(EntRecord* e, const uint8_t* name, const uint8_t* ext, "
+                           "const uint8_t* text, int32_t number)");
+  KRVN_FORM(GetEntArticle, "bool GetEntArticle(const EntRecord* e, uint8_t* name /* 9 bytes */, "
+                           "uint8_t* ext /* 9 bytes */, uint8_t* text /* 81 bytes */, int32_t* number)");
+  KRVN_FORM(SetActArticle, "bool SetActArticle(const uint8_t* key, const uint8_t* name, const uint8_t* ext, "
+                           "const uint8_t* text, int32_t number, bool makeActive)");
+  KRVN_FORM(GetActArticle, "bool GetActArticle(const uint8_t* key, uint8_t* name /* 9 bytes */, "
+                           "uint8_t* ext /* 9 bytes */, uint8_t* text /* 81 bytes */, int32_t* number, "
+                           "bool useActive)");
   KRVN_FORM(f_create, "int32_t f_create(TFileCtlRec* f, const uint8_t* name, int32_t textFlag)");
   KRVN_FORM(f_open, "int32_t f_open(TFileCtlRec* f, const uint8_t* name, int32_t textFlag, int32_t mode)");
   KRVN_FORM(f_rdstrln, "int32_t f_rdstrln(TFileCtlRec* f, uint8_t* s, int32_t max, int32_t width)");
