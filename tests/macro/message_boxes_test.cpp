@@ -69,6 +69,13 @@ TEST_F(MessageBoxesTest, AnswersAreModalResultsAndTheHookComesBack) {
   PressOnNextDialog(6, QMessageBox::Yes);
   EXPECT_TRUE(MsgBoxTextCompare("Go on?", "Question", 4, 6));
   EXPECT_EQ(AppMessageHookMode(), 2);
+
+  RemoveAppMessageHook();
+  PressOnNextDialog(6, QMessageBox::Yes);
+  EXPECT_TRUE(msgyesno("Replace?", 0));
+  PressOnNextDialog(7, QMessageBox::No);
+  EXPECT_FALSE(msgyesno("Replace?", 0));
+  EXPECT_EQ(AppMessageHookMode(), 0);
 }
 
 TEST_F(MessageBoxesTest, MacroOutputShowsOneLinePerMark) {
