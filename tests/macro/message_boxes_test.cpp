@@ -103,6 +103,16 @@ TEST_F(MessageBoxesTest, MacroOutputShowsOneLinePerMark) {
   EXPECT_EQ(MacroOutputWindowCount(), 2);
   output(nullptr);
   EXPECT_EQ(MacroOutputWindowCount(), 3);
+  // A zero-terminated text reaches the window as its first 255 characters.
+  const std::string longText = std::string(254, 'a') + "bc";
+  output(longText.c_str());
+  QPlainTextEdit* lastMemo = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != QStringLiteral("MacroOutput") || !w->isVisible()) continue;
+    if (auto* m = w->findChild<QPlainTextEdit*>(); m && m->toPlainText().size() > 200) lastMemo = m;
+  }
+  ASSERT_NE(lastMemo, nullptr);
+  EXPECT_EQ(lastMemo->toPlainText(), QString::fromStdString(std::string(254, 'a') + "b"));
 }
 
 }  // namespace
