@@ -213,7 +213,6 @@ void RegisterDoorStates() {
   RegisterStateProc(kMenuDoor, &DoorCommand);
   RegisterDoorSwingStates();
   RegisterEntPropsMenu();
-  KRVN_REGISTER_EXPORT("menuDoor", &menuDoor, "void menuDoor(int32_t* next)");
 }
 
 bool OpeningSwitchKey(int32_t key, const OpeningSwitches& sw) {

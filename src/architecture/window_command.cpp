@@ -202,7 +202,6 @@ void menuSmartWindow(int32_t* next) {
 
 void RegisterWindowStates() {
   RegisterStateProc(kMenuSmartWindow, &WindowCommand);
-  KRVN_REGISTER_EXPORT("menuSmartWindow", &menuSmartWindow, "void menuSmartWindow(int32_t* next)");
 }
 
 }  // namespace krvn

@@ -632,106 +632,106 @@ void chain_extents(TKVAddrSpace* space, lgl_addr first, point& min, point& max) 
 
 namespace {
 
-template <typename F>
-void Put(const char* name, F fn, const char* signature) {
-  KRVN_REGISTER_EXPORT(name, fn, signature);
+template <auto F>
+void Put(const char* name, const char* signature) {
+  KRVN_REGISTER_EXPORT(name, F, signature);
 }
 
-void Entry(const char* name, void (*fn)(int32_t*)) { Put(name, fn, "void (int32_t* next)"); }
+template <void (*F)(int32_t*)>
+void Entry(const char* name) {
+  Put<F>(name, "void (int32_t* next)");
+}
 
 }  // namespace
 
 void RegisterCommandExports() {
-  Entry("menuArrayRect", &menuArrayRect);
-  Entry("menuArrayCirc", &menuArrayCirc);
-  Entry("menuToscale", &menuToscale);
-  Entry("menuGotoview", &menuGotoview);
-  Entry("menuWindowin", &menuWindowin);
-  Entry("menuFillets", &menuFillets);
-  Entry("menuChamfer", &menuChamfer);
-  Entry("menu2LnTrim", &menu2LnTrim);
-  Entry("menu1LnTrim", &menu1LnTrim);
-  Entry("menuWeldLine", &menuWeldLine);
-  Entry("menuTintsct", &menuTintsct);
-  Entry("menuLintsct", &menuLintsct);
-  Entry("menuDmension", &menuDmension);
-  Entry("menuDisplay", &menuDisplay);
-  Entry("menuMeasures", &menuMeasures);
-  Entry("menuSettings", &menuSettings);
-  Entry("menuDirectry", &menuDirectry);
-  Entry("menuLinkline", &menuLinkline);
-  Entry("menuErase", &menuErase);
-  Entry("menuTemplate", &menuTemplate);
-  Entry("menuChange", &menuChange);
-  Entry("menuStretch", &menuStretch);
-  Entry("menuTangents", &menuTangents);
-  Entry("menuHatch", &menuHatch);
-  Entry("menuPlotter", &menuPlotter);
-  Entry("menuGeom", &menuGeom);
-  Entry("menuFreehand", &menuFreehand);
-  Entry("menuLinetype", &menuLinetype);
-  Entry("menumove", &menumove);
-  Entry("menuCopy", &menuCopy);
-  Entry("menuGrids", &menuGrids);
-  Entry("menuObjsnap", &menuObjsnap);
-  Entry("menuRotate", &menuRotate);
-  Entry("menuEnlarge", &menuEnlarge);
-  Entry("menuMirror", &menuMirror);
-  Entry("menuLayers", &menuLayers);
-  Entry("menuGoodies", &menuGoodies);
-  Entry("menuIdentify", &menuIdentify);
-  Entry("menuPolygons", &menuPolygons);
-  Entry("menuCleanup", &menuCleanup);
-  Entry("menuViewer", &menuViewer);
-  Entry("menuSetPersp", &menuSetPersp);
-  Entry("menuControls", &menuControls);
-  Entry("menuEditPlane", &menuEditPlane);
-  Entry("menuPlaneSnap", &menuPlaneSnap);
-  Entry("menuVoids", &menuVoids);
-  Entry("menuEdit3d", &menuEdit3d);
-  Entry("menuKorvane3", &menuKorvane3);
-  Entry("menuSetObliq", &menuSetObliq);
-  Entry("menuGotoView3d", &menuGotoView3d);
-  Entry("menuClipCube", &menuClipCube);
-  Entry("menuElevation", &menuElevation);
-  Entry("menuErase3d", &menuErase3d);
-  Entry("menuMove3d", &menuMove3d);
-  Entry("menuCopy3d", &menuCopy3d);
-  Entry("menuRotate3d", &menuRotate3d);
-  Entry("menuEnlarge3d", &menuEnlarge3d);
-  Entry("menuChange3d", &menuChange3d);
-  Entry("menuExplode3d", &menuExplode3d);
-  Entry("menuHide", &menuHide);
-  Entry("menuSettings3d", &menuSettings3d);
-  Entry("menuEntity3d", &menuEntity3d);
-  Entry("menuStretch3d", &menuStretch3d);
-  Entry("menuPartial", &menuPartial);
-  Entry("menu3dLine", &menu3dLine);
-  Entry("menuBlocks", &menuBlocks);
-  Entry("menuCylnHori", &menuCylnHori);
-  Entry("menuCylnVert", &menuCylnVert);
-  Entry("menuCone", &menuCone);
-  Entry("menuTruncCone", &menuTruncCone);
-  Entry("menuTorus", &menuTorus);
-  Entry("menuDome", &menuDome);
-  Entry("menuMeshSurf", &menuMeshSurf);
-  Entry("menuMarker", &menuMarker);
-  Entry("menuRevSurf", &menuRevSurf);
-  Entry("menuSlab", &menuSlab);
-  Entry("menuWalkThru", &menuWalkThru);
-  Entry("menuCutWall", &menuCutWall);
-  Entry("menuWindows", &menuWindows);
-  Entry("menuDoorSwng", &menuDoorSwng);
-  Put("menuMovedrag", &menuMovedrag,
+  Entry<&menuArrayRect>("menuArrayRect");
+  Entry<&menuArrayCirc>("menuArrayCirc");
+  Entry<&menuToscale>("menuToscale");
+  Entry<&menuGotoview>("menuGotoview");
+  Entry<&menuWindowin>("menuWindowin");
+  Entry<&menuFillets>("menuFillets");
+  Entry<&menuChamfer>("menuChamfer");
+  Entry<&menu2LnTrim>("menu2LnTrim");
+  Entry<&menu1LnTrim>("menu1LnTrim");
+  Entry<&menuWeldLine>("menuWeldLine");
+  Entry<&menuTintsct>("menuTintsct");
+  Entry<&menuLintsct>("menuLintsct");
+  Entry<&menuDmension>("menuDmension");
+  Entry<&menuDisplay>("menuDisplay");
+  Entry<&menuMeasures>("menuMeasures");
+  Entry<&menuSettings>("menuSettings");
+  Entry<&menuDirectry>("menuDirectry");
+  Entry<&menuLinkline>("menuLinkline");
+  Entry<&menuErase>("menuErase");
+  Entry<&menuTemplate>("menuTemplate");
+  Entry<&menuChange>("menuChange");
+  Entry<&menuStretch>("menuStretch");
+  Entry<&menuTangents>("menuTangents");
+  Entry<&menuHatch>("menuHatch");
+  Entry<&menuPlotter>("menuPlotter");
+  Entry<&menuGeom>("menuGeom");
+  Entry<&menuFreehand>("menuFreehand");
+  Entry<&menuLinetype>("menuLinetype");
+  Entry<&menumove>("menumove");
+  Entry<&menuCopy>("menuCopy");
+  Entry<&menuGrids>("menuGrids");
+  Entry<&menuObjsnap>("menuObjsnap");
+  Entry<&menuRotate>("menuRotate");
+  Entry<&menuEnlarge>("menuEnlarge");
+  Entry<&menuMirror>("menuMirror");
+  Entry<&menuLayers>("menuLayers");
+  Entry<&menuGoodies>("menuGoodies");
+  Entry<&menuIdentify>("menuIdentify");
+  Entry<&menuPolygons>("menuPolygons");
+  Entry<&menuCleanup>("menuCleanup");
+  Entry<&menuViewer>("menuViewer");
+  Entry<&menuSetPersp>("menuSetPersp");
+  Entry<&menuControls>("menuControls");
+  Entry<&menuEditPlane>("menuEditPlane");
+  Entry<&menuPlaneSnap>("menuPlaneSnap");
+  Entry<&menuVoids>("menuVoids");
+  Entry<&menuEdit3d>("menuEdit3d");
+  Entry<&menuEdit3d>("menuKorvane3");  // one routine, two names
+  Entry<&menuSetObliq>("menuSetObliq");
+  Entry<&menuGotoView3d>("menuGotoView3d");
+  Entry<&menuClipCube>("menuClipCube");
+  Entry<&menuElevation>("menuElevation");
+  Entry<&menuErase3d>("menuErase3d");
+  Entry<&menuMove3d>("menuMove3d");
+  Entry<&menuCopy3d>("menuCopy3d");
+  Entry<&menuRotate3d>("menuRotate3d");
+  Entry<&menuEnlarge3d>("menuEnlarge3d");
+  Entry<&menuChange3d>("menuChange3d");
+  Entry<&menuExplode3d>("menuExplode3d");
+  Entry<&menuHide>("menuHide");
+  Entry<&menuSettings3d>("menuSettings3d");
+  Entry<&menuEntity3d>("menuEntity3d");
+  Entry<&menuStretch3d>("menuStretch3d");
+  Entry<&menuPartial>("menuPartial");
+  Entry<&menu3dLine>("menu3dLine");
+  Entry<&menuBlocks>("menuBlocks");
+  Entry<&menuCylnHori>("menuCylnHori");
+  Entry<&menuCylnVert>("menuCylnVert");
+  Entry<&menuCone>("menuCone");
+  Entry<&menuTruncCone>("menuTruncCone");
+  Entry<&menuTorus>("menuTorus");
+  Entry<&menuDome>("menuDome");
+  Entry<&menuMeshSurf>("menuMeshSurf");
+  Entry<&menuMarker>("menuMarker");
+  Entry<&menuRevSurf>("menuRevSurf");
+  Entry<&menuSlab>("menuSlab");
+  Entry<&menuWalkThru>("menuWalkThru");
+  Entry<&menuCutWall>("menuCutWall");
+  Entry<&menuWindows>("menuWindows");
+  Entry<&menuDoorSwng>("menuDoorSwng");
+  Put<&menuMovedrag>("menuMovedrag",
       "void menuMovedrag(uint8_t mode, int32_t first, int32_t second, MovedragArgs* rec, int32_t* next)");
-  Put("menuSS", &menuSS, "void menuSS(int32_t set, SelSetRequest* rec, int32_t* next)");
-  Put("menuCurves", &menuCurves,
+  Put<&menuSS>("menuSS", "void menuSS(int32_t set, SelSetRequest* rec, int32_t* next)");
+  Put<&menuCurves>("menuCurves",
       "void menuCurves(int32_t* next, CurveReqRec* rec, uint8_t mode, uint8_t* filled, uint8_t* closed)");
-  Put("callgetlayer1", &callgetlayer1,
+  Put<&callgetlayer1>("callgetlayer1",
       "void callgetlayer1(int32_t prompt, int32_t* position, int32_t* modeCell, LayerRequest* rec, int32_t* next)");
-  Put("menuWallCut", &menuWallCut,
-      "void menuWallCut(void* p1, void* p2, void* p3, void* p4, void* p5, void* p6, uint8_t p7, void* p8, "
-      "uint8_t p9, uint8_t p10, int32_t p11, int32_t p12, WallCutRequest* rec, int32_t* next)");
   RegisterRequestExports();
   RegisterLabelExports();
 }

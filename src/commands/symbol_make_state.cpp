@@ -368,7 +368,7 @@ int32_t AskSymbolMakeState(TemplateMakeStateRec& s) {
       ssClear(kSymbolMakeStateHighlightSet);
       wrtlvli(kLevelMakeSymbol);
       s.lastName.set(TemplateLastSymbolName.substr(0, 80));
-      s.name.set(strinc(TemplateLastSymbolName));
+      s.name.set(TemplateNameCountUp(TemplateLastSymbolName));
       s.folder.set(offered);
       s.fullPath.set("");
       s.request.file = FileNameSpecRequest{};

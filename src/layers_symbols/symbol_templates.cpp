@@ -297,7 +297,7 @@ bool TemplateMakeFolder(std::string& name) {
   return true;
 }
 
-std::string strinc(const std::string& name) {
+std::string TemplateNameCountUp(const std::string& name) {
   size_t start = name.size();
   while (start > 0 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
   if (start == name.size()) return name + "1";

@@ -133,7 +133,7 @@ int32_t FolderCheck(std::string& name);
 bool TemplateMakeFolder(std::string& name);
 // The name with its trailing number counted up ("CHAIR9" gives "CHAIR10",
 // "A09" gives "A10"); a name without one gets "1".
-std::string strinc(const std::string& name);
+std::string TemplateNameCountUp(const std::string& name);
 
 }  // namespace krvn
 

@@ -782,8 +782,7 @@ void ctrlRightClickEntAddr(lgl_addr* out) {
 }
 
 void RegisterContextMenuExports() {
-  RegisterExport("ctrlRightClickEntAddr", reinterpret_cast<ExportFn>(&ctrlRightClickEntAddr),
-                 "void ctrlRightClickEntAddr(lgl_addr* out)");
+  KRVN_REGISTER_EXPORT("ctrlRightClickEntAddr", &ctrlRightClickEntAddr, "void ctrlRightClickEntAddr(lgl_addr* out)");
 }
 
 bool PopupNoLockSize() { return Read_Ini_Bool("General", "No LockSize", false); }

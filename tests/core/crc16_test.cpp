@@ -27,13 +27,9 @@ TEST(Crc16Str, KeysDifferForTheSuffixedLiveAttributes) {
   EXPECT_LE(crc16str(std::string(300, 'x')).size(), 5u);
 }
 
-TEST(Crc16Str, IsRegisteredAsAnExport) {
-  using Fn = void (*)(std::string_view, std::string&);
-  Fn f = FindExportAs<Fn>("crc16str");
-  ASSERT_NE(f, nullptr);
-  std::string out;
-  f(" 123456789", out);
-  EXPECT_EQ(out, "47933");
+TEST(Crc16Str, IsNoExportedName) {
+  // The program's own routine: plug-ins and macros have no such name.
+  EXPECT_EQ(FindExport("crc16str"), nullptr);
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(TemplateMakeCommandTest, AFileInAnotherFolderMakesThatTheSymbolFolderAndE
 TEST(TemplateMakeHelpers, NamesCountUpAndFieldsComeFromTheProgramThenTheTemplate) {
   const std::pair<const char*, const char*> names[] = {
       {"CHAIR9", "CHAIR10"}, {"A09", "A10"}, {"A99", "A100"}, {"DOOR", "DOOR1"}, {"", "1"}};
-  for (const auto& [in, out] : names) EXPECT_EQ(strinc(in), out) << in;
+  for (const auto& [in, out] : names) EXPECT_EQ(TemplateNameCountUp(in), out) << in;
 
   const std::vector<std::string> lines = {"#COUNT", "$PRICE", "STEXT", "", "SLATE"};
   int32_t number = 7;

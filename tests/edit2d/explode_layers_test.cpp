@@ -154,8 +154,12 @@ TEST_F(ExplodeLayersTest, TheExportedConversionHandsEveryEntityToTheCallback) {
   calls = 0;
   SmartEntity2RegularEntities(e, nullptr, nullptr, count, true, true);
   EXPECT_EQ(calls, 2 * plan);
+  // The exported entry (behind the export boundary) does the same work.
   auto* fn = FindExportAs<decltype(&SmartEntity2RegularEntities)>("SmartEntity2RegularEntities");
-  EXPECT_EQ(fn, &SmartEntity2RegularEntities);
+  ASSERT_NE(fn, nullptr);
+  calls = 0;
+  fn(e, nullptr, nullptr, count, true, true);
+  EXPECT_EQ(calls, 2 * plan);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "dialogs/file_name_input.h"
 #include "files/drawing_names.h"
 #include "files/kv_loader_macro.h"
+#include "macro/api/api_exports.h"
 #include "macro/api/krvn_host.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_machine.h"
@@ -297,6 +298,8 @@ void InstallMacroMachine() {
   RegisterStateProc(kMenuMacroMachine, &evm_state);
   RegisterStateProc(kMenuMacroMachineAt, &evm_state_at);
   RegisterContextGlobal(EvmRegs);
+  // Macro libraries bind the exported API by name from their first call on.
+  RegisterProgramExports();
 }
 
 }  // namespace krvn

@@ -155,10 +155,7 @@ void DimEntInit(EntRecord& e, point p1, point p2, point p3) {
 void calcdim(EntRecord& e, point p1, point p2, point p3) { DimEntInit(e, p1, p2, p3); }
 
 void RegisterDimensionExports() {
-  RegisterExport("calcdim", reinterpret_cast<ExportFn>(&calcdim),
-                 "void calcdim(EntRecord& e, point p1, point p2, point p3)");
-  RegisterExport("DimEntInit", reinterpret_cast<ExportFn>(&DimEntInit),
-                 "void DimEntInit(EntRecord& e, point p1, point p2, point p3)");
+  KRVN_REGISTER_EXPORT("calcdim", &calcdim, "void calcdim(EntRecord& e, point p1, point p2, point p3)");
 }
 
 }  // namespace krvn

@@ -25,8 +25,8 @@ int32_t get_inpstyl() { return SavevarInputStyle(); }
 void set_inpstyl(int32_t style) { SetInputStyle(style); }
 
 void RegisterInputStyleExports() {
-  RegisterExport("get_inpstyl", reinterpret_cast<ExportFn>(&get_inpstyl), "int32_t get_inpstyl()");
-  RegisterExport("set_inpstyl", reinterpret_cast<ExportFn>(&set_inpstyl), "void set_inpstyl(int32_t style)");
+  KRVN_REGISTER_EXPORT("get_inpstyl", &get_inpstyl, "int32_t get_inpstyl()");
+  KRVN_REGISTER_EXPORT("set_inpstyl", &set_inpstyl, "void set_inpstyl(int32_t style)");
 }
 
 }  // namespace krvn

@@ -1,0 +1,81 @@
+#include <mutex>
+
+#include "commands/drag_sets.h"
+#include "commands/drag_shapes.h"
+#include "commands/function_labels.h"
+#include "commands/input_adapters.h"
+#include "commands/menu_entries.h"
+#include "commands/request_functions.h"
+#include "commands/state_machine.h"
+#include "commands/status_readouts.h"
+#include "commands/symbol_create_state.h"
+#include "commands/value_entry.h"
+#include "dialogs/colour_palette_dialog.h"
+#include "dialogs/entity_highlight.h"
+#include "display/entity_extent.h"
+#include "display/entity_inside.h"
+#include "display/redraw.h"
+#include "draw2d/curve_records.h"
+#include "draw2d/root_lines.h"
+#include "edit2d/explode_layers.h"
+#include "macro/api/api_exports.h"
+#include "macro/api/message_boxes.h"
+#include "processing3d/tessellation/poly3_ent.h"
+#include "shell/context_menus.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_macro_export.h"
+#include "styles/linetypes/line_type_table.h"
+#include "text/dimensions/dim_entity.h"
+#include "text/input/input_style.h"
+#include "views3d/point3d_entry.h"
+#include "views3d/view_projection.h"
+
+namespace krvn {
+
+namespace {
+
+void RegisterEverySubsystem() {
+  // Each subsystem's own registration, lowest layers first. Some of them
+  // also register command states; doing that again changes nothing.
+  RegisterLandedExports();
+  RegisterDisplayExports();
+  RegisterEntityTestExports();
+  RegisterExtentExports();
+  RegisterStateMachineExports();
+  RegisterStatusExports();
+  RegisterCommandExports();
+  RegisterRequestExports();
+  RegisterLabelExports();
+  RegisterInputAdapters();
+  RegisterDragShapes();
+  RegisterDragSets();
+  RegisterSymbolCreateStates();
+  RegisterValueEntryStates();
+  RegisterContextMenuExports();
+  RegisterRootLines();
+  RegisterCurveStates();
+  RegisterExplodeLayersStates();
+  RegisterInputStyleExports();
+  RegisterDimensionExports();
+  RegisterHatchExports();
+  RegisterLineTypeExports();
+  RegisterFillExports();
+  RegisterPoint3DEntry();
+  RegisterViewProjectionExports();
+  RegisterTessellationExports();
+  RegisterColourDialogExports();
+  RegisterHighlightExports();
+  // The export forms of this folder come last and hold their names against
+  // later registrations of the internal routines.
+  RegisterTextGeometryExports();
+  RegisterMessageBoxExports();
+}
+
+}  // namespace
+
+void RegisterProgramExports() {
+  static std::once_flag once;
+  std::call_once(once, RegisterEverySubsystem);
+}
+
+}  // namespace krvn

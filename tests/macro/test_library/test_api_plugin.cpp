@@ -1,0 +1,47 @@
+// A plug-in built only against krvn_api.h: it keeps the host record it is
+// handed, binds the walk over the drawing and the message line by name,
+// counts the drawing's entities and writes the count on the message line.
+#include <cstdio>
+#include <cstring>
+
+#include "krvn_api.h"
+
+namespace {
+
+const KrvnHost* g_host = nullptr;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void InitDMX(const KrvnHost* host) {
+  if (host && host->size >= krvn_api::kKrvnHostSize) g_host = host;
+}
+
+// The number of entities on all layers; -1 when a name did not bind, -2 when
+// a name the program does not export bound all the same.
+extern "C" __attribute__((visibility("default"))) int32_t TestApiPluginCount() {
+  if (!g_host) return -1;
+  auto mode_init = KRVN_BIND(g_host, mode_init);
+  auto mode_lyr = KRVN_BIND(g_host, mode_lyr);
+  auto ent_first = KRVN_BIND(g_host, ent_first);
+  auto ent_next = KRVN_BIND(g_host, ent_next);
+  auto ent_get = KRVN_BIND(g_host, ent_get);
+  auto wrtmsg = KRVN_BIND(g_host, wrtmsg);
+  if (!mode_init || !mode_lyr || !ent_first || !ent_next || !ent_get || !wrtmsg) return -1;
+  if (g_host->lookup("no_such_export") != nullptr) return -2;
+
+  static krvn_api::ModeRecord mode;
+  static krvn_api::EntRecord ent;
+  mode_init(mode);
+  mode_lyr(mode, 2);  // all layers
+  krvn_api::lgl_addr addr{};
+  int32_t count = 0;
+  for (ent_first(addr, mode); ent_get(ent, addr, false);) {
+    ++count;
+    ent_next(addr, ent, mode);
+  }
+  uint8_t text[256];
+  const int n = std::snprintf(reinterpret_cast<char*>(text + 1), sizeof text - 1, "%d entities", count);
+  text[0] = static_cast<uint8_t>(n);
+  wrtmsg(text, true);
+  return count;
+}
