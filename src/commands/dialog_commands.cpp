@@ -1,8 +1,10 @@
 #include "commands/dialog_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "commands/command_state.h"
+#include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/root_menu.h"
 #include "commands/shell_services.h"
@@ -12,10 +14,13 @@
 #include "core/message_lines.h"
 #include "core/preferences.h"
 #include "core/short_strings.h"
+#include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "display/cached_drawing.h"
+#include "display/drawing_surface.h"
+#include "display/redraw.h"
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
 
@@ -45,6 +50,8 @@ constexpr size_t kSavevarReal470 = 470;
 constexpr size_t kSavevarReal478 = 478;
 constexpr size_t kSavevarAltInput = 1814;
 constexpr int32_t kRealDecimals = 6;
+constexpr int32_t kPromptEditText = 968;
+constexpr int32_t kLabelEditTextExit = 231;
 
 // The row of a number that enters a menu.
 constexpr DialogCommandRow Menu(int32_t command, int32_t menu) { return {command, command, K::Enter, menu, 0, 0}; }
@@ -212,6 +219,7 @@ constexpr DialogCommandRow kRows[] = {
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
+    {5016, 5016, K::EditText, 0, 0, 0},     // Edit Text... of a text's popup menu
 };
 
 bool PrintJobRunning() { return PrintJob() != nullptr; }
@@ -300,6 +308,45 @@ bool RunFileCommand(int32_t command) {
     case 3032: ShowPakNGoSettings(); return true;
     default: return false;
   }
+}
+
+// Edit an entity's text: the text entity at pending_addr offers its text
+// for editing in the value entry. Anything else there ends the command.
+int32_t AskEntityText(DialogCommandRecord& r) {
+  EntRecord e;
+  if (isnil(pending_addr) || !ent_get(e, pending_addr, false) || e.kind != kEntText) {
+    r.command = 0;
+    return kResultDone;
+  }
+  r.editAddr = pending_addr;
+  Lblsinit();
+  Lblseti(20, kLabelEditTextExit);
+  lblson(false);
+  wrtmsgi(kPromptEditText, true);
+  SetSavevarTextEditing(true);
+  const std::string text = e.text.text.str();
+  r.editText[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 255));
+  std::memcpy(r.editText + 1, text.data(), r.editText[0]);
+  int32_t next = kResultDone;
+  callDGetstr255(r.editText, 255, &r.field, &next);
+  return next;
+}
+
+// The answer replaces the text unless the entry was left by a key or
+// emptied: a text entity without characters could not be picked again.
+void TakeEntityText(DialogCommandRecord& r) {
+  SetSavevarTextEditing(false);
+  EntRecord e;
+  if (r.field.answerKind != 0 || !ent_get(e, r.editAddr, false) || e.kind != kEntText) return;
+  std::string typed(reinterpret_cast<const char*>(r.editText + 1), r.editText[0]);
+  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  ent_draw_dl(e, 0, true);
+  if (!typed.empty()) {
+    e.text.text.set(typed.substr(0, 255));
+    ent_update(e);
+  }
+  ent_draw_dl(e, 1, true);
+  MyBitBlast();
 }
 
 // The step of the current command number: the state's result.
@@ -401,6 +448,8 @@ int32_t Step(DialogCommandRecord& r) {
       ReportUnbuilt(command);
       r.command = 0;
       return kResultDone;
+    case K::EditText:
+      return AskEntityText(r);
   }
   r.command = 0;
   return kResultDone;
@@ -427,6 +476,9 @@ int32_t Continuation(DialogCommandRecord& r) {
           SetSavevarReal(row->a, r.value);
         }
       }
+      return 0;
+    case K::EditText:
+      TakeEntityText(r);
       return 0;
     default:
       return 0;
@@ -491,6 +543,8 @@ int32_t ExecuteMenuCommand(int32_t /*menu*/, uint8_t action, void** record, void
       break;
     }
     case kActionCancel:
+      if (const DialogCommandRow* row = FindDialogCommand(r.command); row && row->kind == K::EditText)
+        SetSavevarTextEditing(false);
       r.command = 0;
       break;
     default:

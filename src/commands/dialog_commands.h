@@ -64,6 +64,8 @@ struct DialogCommandRecord {
   FieldDisRequest fieldDis;
   char fileName[256];
   Sub415Request symInsert;
+  lgl_addr editAddr;        // the text entity being edited
+  uint8_t editText[256];    // its text, a length byte first
 };
 
 // What a number of the table does (exposed for the menus that enable their
@@ -89,6 +91,7 @@ enum class DialogCommandKind : uint8_t {
   Unbuilt,     // the target is not in the program: reported
   LayerManager,// opens the layer manager (kept open: shows or hides it)
   WallTypes,   // runs the wall types dialog of the classic walls
+  EditText,    // edits the text of the text entity at pending_addr
 };
 struct DialogCommandRow {
   int32_t first;

@@ -134,6 +134,9 @@ void LabelsSymbolPlaceState() {
   }
   if (!explode) lblsetti(19, 1462, SymMirrorFlag());
   Lblseti(20, 233);
+  // Shown at once: the column must not keep the caller's keys under the
+  // placement's caption.
+  lblson(false);
 }
 
 int32_t AskRealSymbolPlaceState(SymPlaceStateRec& s, int32_t prompt, double current) {

@@ -51,8 +51,15 @@ using ObjEntityCallback = std::function<void(const EntRecord& e, ObjDrawContext&
 // What the walk over generated entities needs of the drawing pipeline's
 // context; the pipeline keeps its own state beside it.
 struct ObjDrawContext {
-  ObjDrawContext() { setident(matrix); }
+  ObjDrawContext() {
+    setident(matrix);
+    setident(plane);
+  }
   mat4 matrix;                  // in force; the object's matrix is applied in front for the walk
+  // A 3D plane view: the plane it shows, from plane to drawing coordinates.
+  // Texts placed in such a view (their in-plane flag) lie in that plane.
+  bool planeView = false;
+  mat4 plane;
   int32_t nesting = 0;          // object walks in progress
   bool wantEntities = true;     // hand the generated entities to the callback
   bool alternate = false;       // entities with options 1 show, those with 2 do not

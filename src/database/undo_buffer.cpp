@@ -74,6 +74,10 @@ const UndoItemsState& UndoItemsShown() { return M().shown; }
 void SetUndoBaseCaptions(const std::string& undoCaption, const std::string& redoCaption) {
   M().baseUndo = undoCaption;
   M().baseRedo = redoCaption;
+  // Until a drawing's buffer tells more, the items keep their own captions:
+  // an item (and the toolbar button named after it) is never blank.
+  if (M().shown.undoCaption.empty()) M().shown.undoCaption = undoCaption;
+  if (M().shown.redoCaption.empty()) M().shown.redoCaption = redoCaption;
 }
 
 void ReleaseSpaceUndoBuffer(TKVAddrSpace& space) {

@@ -50,6 +50,7 @@
 #include "layers_symbols/layer_select.h"
 #include "layers_symbols/layer_views.h"
 #include "shell/toolbar_user.h"
+#include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
 #include "platform/qt_colour.h"
@@ -1119,6 +1120,9 @@ bool TLyrMgr::Apply(bool fastMode) {
                                    : SaveNewLayerOrder->isEnabled() && SaveNewLayerOrder->isChecked();
   const bool ok = List.ApplyChanges(fastMode, keptOpen_, saveOrder);
   if (ok) UndoSetStopPoint(GetCurrentUndoBuf());
+  // The layers drawn or erased went to the back buffer: the window shows
+  // them once it is copied, not at the next zoom.
+  MyBitBlast();
   return ok;
 }
 

@@ -8,6 +8,8 @@
 //   clip-cube exempt bit 0 of `optbytes[6]`
 //   not printed      `optbytes[5]` (1: not printed)
 //   paper-scale      `scaledep` (bit 0: sizes given at paper scale)
+//   in-plane         bit 1 of `dispflags` on text-like kinds (set: placed
+//                    in a 3D plane view, the text lies in the view's plane)
 #pragma once
 
 #include <cstdint>
@@ -33,5 +35,9 @@ inline bool ent_cube_exempt(const EntRecord& e) { return (e.optbytes[6] & 1) != 
 inline uint8_t ent_cube_exempt_byte(const EntRecord& e) { return e.optbytes[6]; }
 inline bool ent_no_print(const EntRecord& e) { return e.optbytes[5] == 1; }
 inline uint8_t ent_annot(const EntRecord& e) { return e.scaledep; }
+inline bool ent_in_plane(const EntRecord& e) { return (e.dispflags & 2) != 0; }
+inline void ent_set_in_plane(EntRecord& e, bool on) {
+  e.dispflags = static_cast<uint8_t>((e.dispflags & ~2) | (on ? 2 : 0));
+}
 
 }  // namespace krvn

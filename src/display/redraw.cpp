@@ -244,6 +244,10 @@ void pipe_redraw_all(bool drag) {
 
 void dwg_redraw_smart() {
   dwg_redraw(0, false, true);
+  // Drawn anew from a cleared list: the picture starts clean too, or what
+  // left the drawing (a layer switched off, an object rebuilt smaller)
+  // would stay on the screen until the next zoom.
+  draw_clip_rect();
   if (KVDispList* l = ActiveDispList()) dl_clear(*l);
   TKVAddrSpace* space = ActiveSpace();
   const bool rebuild = !Prefs.NewSmartObjectGeneration || self_xref_drawn;

@@ -111,6 +111,15 @@ QString Caption(int32_t n, const char* fallback) {
   return t.empty() ? QString::fromLatin1(fallback) : platform::Cp1252ToQString(t);
 }
 
+// The hint of an item: the message's text after its first "|", the caption
+// when the message has none.
+QString BrowserItemHint(int32_t n, const char* fallback) {
+  const std::string t = msg_get(n);
+  const size_t bar = t.find('|');
+  if (bar == std::string::npos || bar + 1 >= t.size()) return Caption(n, fallback);
+  return platform::Cp1252ToQString(t.substr(bar + 1));
+}
+
 bool Ask(QWidget* parent, const std::string& caption, const std::string& text, bool question) {
   if (g_ask) return g_ask(caption, text, question);
   if (!question) {
@@ -280,6 +289,7 @@ void TFrameSymBrowse::BuildToolbar() {
   auto* browse = new QToolButton(bar);
   browse->setObjectName(QStringLiteral("TBXBrowse"));
   browse->setText(Caption(4185, "Browse"));
+  browse->setToolTip(BrowserItemHint(4185, "Browse"));
   browse->setPopupMode(QToolButton::InstantPopup);
   auto* browseMenu = new QMenu(browse);
   auto* group = new QActionGroup(browseMenu);
@@ -312,6 +322,7 @@ void TFrameSymBrowse::BuildToolbar() {
 
   autoDivItem_ = bar->addAction(Caption(4222, "Auto"));
   autoDivItem_->setObjectName(QStringLiteral("TBXItemAutoDiv"));
+  autoDivItem_->setToolTip(BrowserItemHint(4222, "Auto"));
   autoDivItem_->setCheckable(true);
   connect(autoDivItem_, &QAction::triggered, this, [this](bool on) {
     SetSavevarSymBrowseAutoDiv(on);
@@ -324,6 +335,8 @@ void TFrameSymBrowse::BuildToolbar() {
   divX_->setObjectName(QStringLiteral("TBXComboListDivX"));
   divY_ = new QComboBox(bar);
   divY_->setObjectName(QStringLiteral("TBXComboListDivY"));
+  divX_->setToolTip(BrowserItemHint(4223, "Columns"));
+  divY_->setToolTip(BrowserItemHint(4224, "Rows"));
   for (QComboBox* box : {divX_, divY_}) {
     for (int i = 1; i <= kMaxDivisions; ++i) box->addItem(QString::number(i));
     bar->addWidget(box);
@@ -333,6 +346,7 @@ void TFrameSymBrowse::BuildToolbar() {
   auto* options = new QToolButton(bar);
   options->setObjectName(QStringLiteral("TBXOptions"));
   options->setText(Caption(4189, "Options"));
+  options->setToolTip(BrowserItemHint(4189, "Options"));
   options->setPopupMode(QToolButton::InstantPopup);
   auto* optionsMenu = new QMenu(options);
   autoRefreshItem_ = optionsMenu->addAction(Caption(5260, "Auto refresh"));

@@ -163,6 +163,9 @@ TUserDefinedToolbar::TUserDefinedToolbar(QToolBar* toolbar, AppendOnly)
 
 void TUserDefinedToolbar::CaptionRefresh() {
   baseCaption_ = platform::QStringToCp1252(Toolbar()->windowTitle());
+  // The placeholder was made before the toolbar had its title: its hint
+  // follows the title now.
+  if (showsPlaceholder_) FillEmpty(0);
   if (!loaded_.empty() && loaded_ != "$$$")
     Toolbar()->setWindowTitle(platform::Cp1252ToQString(baseCaption_ + msg_get(kMsgCaptionFile) + loaded_));
 }
@@ -224,6 +227,7 @@ void TUserDefinedToolbar::LoadFile(const std::string& fileName, bool append, con
 }
 
 void TUserDefinedToolbar::Show(const KtbLayout& layout, int firstIndex) {
+  showsPlaceholder_ = false;
   int index = firstIndex;
   const Click click = [this](QAction* a) { ButtonClick(a); };
   for (const KtbItem& item : layout.items) {
@@ -252,6 +256,7 @@ void TUserDefinedToolbar::FillEmpty(int count) {
   FreeItems();
   HideFrom(0);
   const std::string caption = "  " + platform::QStringToCp1252(Toolbar()->windowTitle()) + "  ";
+  showsPlaceholder_ = true;
   if (context_) {
     QAction* a = AddButton(0, 0, [this](QAction*) { ConfigureClick(); }, "KTB_Context", caption);
     // Upright, the caption beside the icon would widen the whole column it
@@ -274,6 +279,7 @@ void TUserDefinedToolbar::FillEmpty(int count) {
     return;
   }
   // One drop-down offering every toolbar file: choosing one loads it here.
+  showsPlaceholder_ = false;
   commands_.clear();
   commands_.push_back("E=");
   QAction* drop = AddDropDown(0, 0, nullptr, "", "", false);

@@ -71,6 +71,8 @@ class TUserDefinedToolbar : public platform::TUserImageList {
   TUserDefinedToolbar(QToolBar* toolbar, AppendOnly);
 
   bool noPlaceholder_ = false;
+  // The toolbar shows only its placeholder, captioned with its title.
+  bool showsPlaceholder_ = false;
   std::vector<std::string> commands_;
 
  private:

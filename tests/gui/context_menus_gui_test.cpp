@@ -4,7 +4,7 @@
 // takes the line's colour over and releases the line; a Ctrl+right click on
 // empty space gives the short menu; in the plot-layout display the plot
 // popup opens instead; a circle right-clicked takes the knock-out chosen
-// from its popup.
+// from its popup; a text's Edit Text... opens its text for editing.
 #include <gtest/gtest.h>
 
 #include <QtGui/QAction>
@@ -23,6 +23,7 @@
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "database/entity_store.h"
+#include "database/entity_text.h"
 #include "database/layers.h"
 #include "database/selection_sets.h"
 #include "database/undo_buffer.h"
@@ -203,6 +204,56 @@ TEST_F(ContextMenuGuiTest, KnockOutChosenFromThePopupOfACircleGivesTheBorderMode
   menu("mEditRedo");
   settle();
   EXPECT_EQ(StoredMode(circle.addr), 2);
+}
+
+// Edit Text... of a text's popup: the item is offered enabled, opens the
+// text in the value entry, and the line typed there replaces the stored
+// text and the picture; Undo brings the old text back.
+TEST_F(ContextMenuGuiTest, EditTextFromATextsPopupReplacesItsTextAndUndoTakesItBack) {
+  const QPoint base(250, 320);
+  const double height = std::fabs(drawingAt(QPoint(0, 0)).y - drawingAt(QPoint(0, 40)).y);
+  EntRecord text;
+  EntInitDefault(text, kEntText, 0);
+  text.text.p1 = drawingAt(base);
+  text.text.p2 = drawingAt(base);
+  text.text.aspect = 1;
+  text.text.text.set("OLD");
+  SetEntScaleDependent(text, false);
+  calctext(text, kTextKindPlain);
+  text.text.size = height;
+  Add(text);
+  settle();
+  moveTo(QPoint(2, canvas()->height() - 3));
+  const QImage before = screen();
+  // The area right of the old text, where only the longer text reaches.
+  const QRect beyond(base.x() + 150, base.y() - 45, 200, 50);
+  ASSERT_EQ(inkCount(before, beyond), 0);
+
+  CtrlRightClick(base + QPoint(15, -20));
+  ASSERT_TRUE(Crc()->isVisible());
+  QAction* edit = Find(Crc(), "mcrcEditText");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(edit->isEnabled()) << "Edit Text... is offered on a text";
+  edit->trigger();
+  Crc()->hide();
+  settle();
+  EXPECT_TRUE(SavevarTextEditing()) << "the text waits in the value entry";
+  for (int i = 0; i < 3; ++i) key(Qt::Key_Backspace);
+  type("A LONGER TEXT");
+  key(Qt::Key_Return);
+  settle();
+
+  EntRecord stored;
+  ASSERT_TRUE(ent_get(stored, text.addr, false));
+  EXPECT_EQ(stored.text.text.str(), "A LONGER TEXT");
+  EXPECT_FALSE(SavevarTextEditing());
+  moveTo(QPoint(2, canvas()->height() - 3));
+  EXPECT_GT(inkCount(screen(), beyond), 20) << "the new text shows at once";
+
+  menu("mEditUndo");
+  settle();
+  ASSERT_TRUE(ent_get(stored, text.addr, false));
+  EXPECT_EQ(stored.text.text.str(), "OLD");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "database/iteration_modes.h"
 #include "database/undo_buffer.h"
 #include "database/views.h"
+#include "display/drawing_surface.h"
 #include "display/redraw.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
@@ -239,6 +240,35 @@ TEST_F(Layers2GuiTest, ShiftF5OfTheLayersMenuAsksForTheSetWithRealKeys) {
   EXPECT_TRUE(std::filesystem::exists(drawingFile("Plan/Plan000.klf")));
   key(Qt::Key_F10, Qt::ShiftModifier);
   key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Switched off in the layer manager, a layer's line leaves the canvas as
+// the manager closes, and switched on again it shows at once: no zoom or
+// pointer move is needed to see the change.
+TEST_F(Layers2GuiTest, ALayerSwitchedOffOrOnInTheLayerManagerShowsAtOnce) {
+  const QPoint a(150, 200), b(500, 200);
+  const lgl_addr doomed = DoomedLayerWithALine(a, b);
+  MyBitBlast();
+  ASSERT_GT(inkAlong(resting(), a, b), 0.9);
+  const auto flip = [&] {
+    whenModalShows([](QWidget* w) {
+      auto* manager = dynamic_cast<TLyrMgr*>(w);
+      if (!manager) return;
+      const int rows = manager->LyrList->rowCount();
+      manager->List.SelectOnly(rows - 1);
+      manager->ShowSelection();
+      manager->ClickIconColumn(rows - 1, kColOnOff);
+      manager->OkButton->click();
+    });
+    menu("mLayers");
+    settle();
+  };
+  flip();
+  ASSERT_FALSE(lyr_ontestcur(doomed));
+  EXPECT_LT(inkAlong(screen(), a, b), 0.05) << "the line left with its layer";
+  flip();
+  ASSERT_TRUE(lyr_ontestcur(doomed));
+  EXPECT_GT(inkAlong(screen(), a, b), 0.9) << "the line is back with its layer";
 }
 
 }  // namespace

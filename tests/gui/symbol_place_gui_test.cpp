@@ -21,6 +21,8 @@
 #include "database/undo_buffer.h"
 #include "geometry/matrix.h"
 #include "layers_symbols/symbol_table.h"
+#include "shell/function_key_column.h"
+#include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -151,6 +153,51 @@ TEST_F(SymbolPlaceGuiTest, InsertSymbolOpensTheLibraryAndPlacesTheChosenSymbol) 
   // The chair's seat (18 inches of 1/32) shows right of and above the click.
   const QPoint corner = pixelOf(point{drawingAt(at).x + 18 * 32.0, drawingAt(at).y + 16 * 32.0, 0});
   EXPECT_GT(inkAlong(screen(), at, QPoint(corner.x(), at.y())), 0.8) << "the seat's front edge";
+}
+
+// Placing from Insert > Symbol and leaving with the exit key: the key column
+// shows the root's caption over the root's keys again, and nothing of the
+// placement's cross-hair, pick box or preview stays on the canvas: what
+// shows is what View > Refresh draws from the drawing.
+TEST_F(SymbolPlaceGuiTest, LeavingAPlacementLeavesTheRootsCaptionAndNoLeftoversOnTheCanvas) {
+  TBKorvaneMenu* keys = mainWindow().FunctionKeys();
+  ASSERT_NE(keys, nullptr);
+  const std::string rootCaption = keys->levelCaption();
+  const std::vector<std::string> rootKeys = keyCaptions();
+  whenModalShows([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(nativePath("Support Files/Symbols/Furniture/Chair.ksf")));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mInsertSymbol");
+  // The placement's caption stands over the placement's own keys.
+  EXPECT_NE(keys->levelCaption(), rootCaption);
+  EXPECT_NE(keyCaptions(), rootKeys) << "the keys follow the caption";
+  const QPoint at(300, 300);
+  for (int i = 0; i < 6; ++i) moveTo(at + QPoint(-60 + 10 * i, 40 - 7 * i));
+  moveTo(at);
+  click(at);
+  ASSERT_EQ(Instances().size(), 1u);
+  EXPECT_NE(keyCaptions(), rootKeys) << "the next placement shows its keys again";
+  for (int i = 0; i < 6; ++i) moveTo(at + QPoint(80 + 15 * i, -50 + 9 * i));
+  // Left with the right button, as users leave.
+  click(at + QPoint(170, 4), Qt::RightButton);
+  settle();
+
+  EXPECT_EQ(keys->levelCaption(), rootCaption);
+  EXPECT_EQ(keyCaptions(), rootKeys);
+  moveTo(QPoint(2, canvas()->height() - 3));
+  settle();
+  const QImage left = screen();
+  menu("mRefresh");
+  moveTo(QPoint(2, canvas()->height() - 3));
+  settle();
+  const QImage clean = screen();
+  int differ = 0;
+  for (int y = 0; y < clean.height(); ++y)
+    for (int x = 0; x < clean.width(); ++x) differ += left.pixel(x, y) != clean.pixel(x, y) ? 1 : 0;
+  EXPECT_EQ(differ, 0) << "pixels the placement left behind";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the standard toolbar's buttons follow the open drawing; the icons show.
 #include <gtest/gtest.h>
 
+#include <QtCore/QRegularExpression>
 #include <QtGui/QAction>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
@@ -126,6 +127,42 @@ TEST_F(ToolbarsGuiTest, ToolbarsPageTakesASnapButtonOffTheToolbar) {
   EXPECT_FALSE(Read_Ini_Bool("Object Snap Toolbar", "End Point", true));
   // The toolbar was made again without that button.
   EXPECT_FALSE(mainWindow().Toolbars()->Snap()->ItemOfKey("End Point")->isVisible());
+}
+
+// Every button and box of every toolbar tells the user what it does in
+// words of the message, label and toolbar files, never by a name the
+// program keeps for itself (an object or icon name such as "mSave",
+// "STD_inFront" or "TBStatus") and never by nothing at all.
+TEST_F(ToolbarsGuiTest, EveryToolbarTooltipIsAUserText) {
+  ASSERT_NE(newDrawing("Tooltips.kvd"), nullptr);
+  settle();
+  static const QRegularExpression kInternal(
+      QStringLiteral("_|\\b[a-z]+[A-Z]\\w*|\\b[A-Z]{2,}[a-z]\\w*|^\\*.*\\*$"));
+  std::vector<std::string> wrong;
+  int checked = 0;
+  const auto check = [&](const QToolBar* bar, const QWidget* w, QString tip) {
+    ++checked;
+    if (tip.trimmed().isEmpty() || kInternal.match(tip).hasMatch())
+      wrong.push_back(bar->objectName().toStdString() + " " + w->objectName().toStdString() + ": \"" +
+                      tip.toStdString() + "\"");
+  };
+  for (QToolBar* bar : mainWindow().findChildren<QToolBar*>()) {
+    // The buttons of the toolbar and of the pads it holds; the toolbar's
+    // own overflow arrow is Qt's.
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+      if (b->objectName() == QLatin1String("qt_toolbar_ext_button")) continue;
+      QAction* a = b->defaultAction();
+      if (a && a->isSeparator()) continue;
+      check(bar, b, !b->toolTip().isEmpty() || !a ? b->toolTip() : a->toolTip());
+    }
+    for (QComboBox* box : bar->findChildren<QComboBox*>()) check(bar, box, box->toolTip());
+  }
+  EXPECT_GT(checked, 40);
+  EXPECT_TRUE(wrong.empty()) << [&] {
+    std::string all;
+    for (const std::string& w : wrong) all += w + "\n";
+    return all;
+  }();
 }
 
 }  // namespace

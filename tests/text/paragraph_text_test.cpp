@@ -11,6 +11,8 @@
 #include "database/paper_scale.h"
 #include "core/preferences.h"
 #include "database/text_object_fields.h"
+#include "display/entity_flags.h"
+#include "geometry/matrix.h"
 #include "support/drawing_test.h"
 #include "text/paragraph/para_layout.h"
 #include "text/paragraph/para_text.h"
@@ -490,6 +492,102 @@ TEST_F(ParagraphTextTest, AKeptReadableParagraphTurnedOverIsBuiltFromItsLastLine
   EXPECT_EQ(built(0, kHalfTurn), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(built(1, 0.0), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(built(1, kHalfTurn), (std::vector<std::string>{"two", "one"}));
+}
+
+// In a 3D plane view a paragraph placed in the plane lies in it: every piece
+// and frame corner goes through the view's plane matrix, turned back about
+// the origin by the plane's plan rotation first. A paragraph not placed in
+// the plane, or drawn in a plain view, stays in plan.
+TEST_F(ParagraphTextTest, AParagraphPlacedInAPlaneViewLiesInThePlane) {
+  UseDefaultProps();
+  const LyrRecord lyr = UseLayer();
+  const point origin{100, 50, 0};
+  constexpr double kTurn = 3.14159265358979323846 / 6;  // the plane's plan rotation, 30 degrees
+  // A vertical plane: plan y goes up, the plane turned 30 degrees in plan
+  // and moved away from the drawing's origin.
+  mat4 plane, turn, move;
+  setrotate(plane, 3.14159265358979323846 / 2, 0);
+  setrotate(turn, kTurn, 2);
+  catmat(plane, turn);
+  settran(move, 400, -200, 30);
+  catmat(plane, move);
+
+  struct Built {
+    std::vector<point> texts;
+    std::vector<uint8_t> inPlane;
+    point frame[4];
+  };
+  auto built = [&](bool flagged, bool planeView) {
+    auto made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+    auto* obj = static_cast<TKVRTFText*>(made.release());
+    obj->AddPoint(origin);
+    obj->Block2.TextHeight = 10;
+    obj->Block2.Aspect = 1;
+    obj->Block2.FontKind = 1;
+    obj->SetFontName("DejaVu Sans");
+    obj->Block1.LineSpacing = 1.0;
+    obj->Block1.FrameOn = 1;
+    obj->SetText("one\\Ptwo");
+    EntRecord e;
+    EntInitDefault(e, kEntPlainText, obj->Id());
+    ent_set_in_plane(e, flagged);
+    AddEntity(e, lyr.addr);
+    objent_free(obj);
+    const EntRecord stored = ReadEntity(e.addr);
+    TKVRTFText* live = ParaTextOf(stored);
+    Built b{};
+    if (!live) return b;
+    live->ClearEntities(false, true);
+    ObjDrawContext ctx;
+    ctx.planeView = planeView;
+    ctx.plane = plane;
+    ctx.callback = [&](const EntRecord& g, ObjDrawContext&) {
+      if (g.kind != kEntText) return;
+      b.texts.push_back(point{g.text.p1});
+      b.inPlane.push_back(ent_in_plane(g) ? 1 : 0);
+    };
+    live->Draw(stored, ctx, 0);
+    for (int i = 0; i < 4; ++i) b.frame[i] = point{live->FrameCorners[i]};
+    return b;
+  };
+
+  const Built flat = built(false, true);
+  ASSERT_EQ(flat.texts.size(), 2u);
+  EXPECT_EQ(flat.inPlane, (std::vector<uint8_t>{0, 0}));
+  for (const point& p : flat.texts) EXPECT_DOUBLE_EQ(p.z, origin.z);
+  EXPECT_LT(flat.texts[1].y, flat.texts[0].y) << "the second line lies below the first in plan";
+
+  // The plane turned back about the origin, then the plane itself.
+  mat4 expected;
+  setrotabout(expected, origin, 2, -kTurn);
+  catmat(expected, plane);
+  const Built upright = built(true, true);
+  ASSERT_EQ(upright.texts.size(), 2u);
+  EXPECT_EQ(upright.inPlane, (std::vector<uint8_t>{1, 1}));
+  for (size_t i = 0; i < 2; ++i) {
+    point want;
+    pnt_xform(flat.texts[i], want, expected);
+    EXPECT_NEAR(upright.texts[i].x, want.x, 1e-9) << i;
+    EXPECT_NEAR(upright.texts[i].y, want.y, 1e-9) << i;
+    EXPECT_NEAR(upright.texts[i].z, want.z, 1e-9) << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    point want;
+    pnt_xform(point{flat.frame[i].x, flat.frame[i].y, origin.z}, want, expected);
+    EXPECT_NEAR(upright.frame[i].x, want.x, 1e-9) << i;
+    EXPECT_NEAR(upright.frame[i].y, want.y, 1e-9) << i;
+  }
+  // Standing in the vertical plane, the second line is below the first.
+  EXPECT_LT(upright.texts[1].z, upright.texts[0].z - 5);
+
+  // In a plain view the flag alone changes nothing.
+  const Built plain = built(true, false);
+  ASSERT_EQ(plain.texts.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_DOUBLE_EQ(plain.texts[i].x, flat.texts[i].x);
+    EXPECT_DOUBLE_EQ(plain.texts[i].y, flat.texts[i].y);
+    EXPECT_DOUBLE_EQ(plain.texts[i].z, flat.texts[i].z);
+  }
 }
 
 }  // namespace

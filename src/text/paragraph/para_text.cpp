@@ -490,13 +490,31 @@ void TKVRTFText::Build(ObjDrawContext* ctx) {
   }
   const double angle = std::isfinite(Block1.Angle) ? Block1.Angle : 0.0;
   const double c = std::cos(angle), s = std::sin(angle);
+  // A paragraph placed in a 3D plane view lies in the plane the view shows:
+  // its points go through the plane matrix, turned back about the origin by
+  // the plane's own plan rotation so that Angle alone turns the text within
+  // the plane.
+  const bool inPlane = ctx && ctx->planeView && haveOwner && ent_in_plane(owner);
+  mat4 plane;
+  setident(plane);
+  if (inPlane) {
+    setrotabout(plane, o, 2, -mat_rotang(ctx->plane));
+    catmat(plane, ctx->plane);
+  }
+  const auto place = [&](double x, double y) {
+    const point p = Rotated(o, c, s, x, y);
+    if (!inPlane) return p;
+    point q;
+    pnt_xform(p, q, plane);
+    return q;
+  };
   const TTFFillRec plainFill = Block2.TTFFill;
   TTFFillRec richFill;
   InitTTFFill(richFill);
   for (const ParaPiece& p : lay.pieces) {
     EntRecord e;
     EntInitIn(ws, e, kEntText, 0);
-    const point at = Rotated(o, c, s, p.x, p.y);
+    const point at = place(p.x, p.y);
     e.text.p1 = at;
     e.text.p2 = at;
     e.text.halign = 0;
@@ -505,8 +523,9 @@ void TKVRTFText::Build(ObjDrawContext* ctx) {
     e.text.angle = angle;
     e.text.slant = p.slant;
     e.text.aspect = p.aspect;
-    e.text.z1 = o.z;
-    e.text.z2 = o.z;
+    e.text.z1 = at.z;
+    e.text.z2 = at.z;
+    if (inPlane) ent_set_in_plane(e, true);
     e.text.font.set(p.fontName);
     e.text.fontkind = p.fontKind;
     e.text.fontidx = GetFontIndex(p.fontName, p.fontKind);
@@ -523,13 +542,13 @@ void TKVRTFText::Build(ObjDrawContext* ctx) {
   for (const ParaBar& b : lay.bars) {
     EntRecord e;
     EntInitIn(ws, e, kEntLine, 0);
-    e.line.p1 = Rotated(o, c, s, b.a.x, b.a.y);
-    e.line.p2 = Rotated(o, c, s, b.b.x, b.b.y);
+    e.line.p1 = place(b.a.x, b.a.y);
+    e.line.p2 = place(b.b.x, b.b.y);
     EntProps pp = props;
     pp.color = b.colour;
     if (!AddEntity(e, pp)) return;
   }
-  for (int i = 0; i < 4; ++i) FrameCorners[i] = Rotated(o, c, s, lay.frame[i].x, lay.frame[i].y);
+  for (int i = 0; i < 4; ++i) FrameCorners[i] = place(lay.frame[i].x, lay.frame[i].y);
   if (Block1.FrameOn || ParaShowsFrameWhileDragging()) {
     EntRecord e;
     EntInitIn(ws, e, kEntPolygon, 0);
