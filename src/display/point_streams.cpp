@@ -1,0 +1,455 @@
+#include "display/point_streams.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/entity_voids.h"
+#include "display/entity_draw.h"
+#include "geometry/planes.h"
+
+namespace krvn {
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958647692;
+constexpr int32_t kSnapBitEndPoints = 1;
+constexpr int32_t kSnapBitMidPoints = 2;
+constexpr int32_t kSnapBitDivisions = 11;
+
+// What the snap filter lets through, read once per stream.
+struct Selection {
+  bool filter;
+  bool end;     // classes 1 and -1
+  bool mid;     // classes 2 and -2
+  bool divide;  // division points
+  int32_t n;    // division count
+  bool dist;    // the distance snap is active
+  double d;
+};
+
+Selection Select(const PipeCtx& c) {
+  Selection s{};
+  s.filter = c.snap_filter != 0;
+  if (!s.filter) {
+    s.end = true;
+    return s;
+  }
+  const int32_t modes = SavevarSnapModes();
+  s.end = ((modes >> kSnapBitEndPoints) & 1) != 0;
+  s.mid = ((modes >> kSnapBitMidPoints) & 1) != 0;
+  s.divide = ((modes >> kSnapBitDivisions) & 1) != 0;
+  s.n = SavevarSnapCount();
+  s.d = SavevarSnapOffset();
+  s.dist = SavevarSnapOffsetOn() && std::isfinite(s.d) && std::fabs(s.d) > 1e-12;
+  return s;
+}
+
+point Mid(point a, point b) { return point{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; }
+
+void Emit(PipeCtx& c, int32_t cls, point p, const mat4& m, int32_t extra, PipePtStreamFn fn) {
+  c.point_class = cls;
+  fn(c, p, m, extra);
+}
+
+// The points at distance d from each end of an edge towards the other.
+void DistancePoints(PipeCtx& c, const Selection& s, int32_t cls, point a, point b, const mat4& m, int32_t extra,
+                    PipePtStreamFn fn) {
+  point r;
+  proj_pnt(a, b, s.d, r);
+  Emit(c, cls, r, m, extra, fn);
+  proj_pnt(b, a, s.d, r);
+  Emit(c, cls, r, m, extra, fn);
+}
+
+// The n - 1 division points from a towards b at steps of length step.
+void DivisionWalk(PipeCtx& c, const Selection& s, point a, point b, double step, const mat4& m, int32_t extra,
+                  PipePtStreamFn fn) {
+  if (!(step > 1e-6)) return;
+  point q = a;
+  for (int32_t k = 1; k < s.n; ++k) {
+    proj_pnt(q, b, step, q);
+    Emit(c, divide_class(k, s.n), q, m, extra, fn);
+  }
+}
+
+double Dist(point a, point b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
+
+// One edge's midpoint and, with the distance snap, the points at that
+// distance from it towards both ends.
+void MidPoint(PipeCtx& c, const Selection& s, point a, point b, const mat4& m, int32_t extra, PipePtStreamFn fn) {
+  const point mid = Mid(a, b);
+  Emit(c, 2, mid, m, extra, fn);
+  if (!s.dist) return;
+  point r;
+  proj_pnt(mid, a, s.d, r);
+  Emit(c, -2, r, m, extra, fn);
+  proj_pnt(mid, b, s.d, r);
+  Emit(c, -2, r, m, extra, fn);
+}
+
+// A step count that walks: a product that rounds to nothing, or a count
+// of nought or less from the drawing, takes one step.
+int32_t Steps(double count) {
+  if (!std::isfinite(count)) return 1;
+  const double r = std::nearbyint(count);
+  return r < 1 ? 1 : r > 1e6 ? 1000000 : static_cast<int32_t>(r);
+}
+
+mat4 Concat(const mat4& first, const mat4& then) {
+  mat4 r = first;
+  catmat(r, then);
+  return r;
+}
+
+struct DepthRaise {
+  PipeCtx& c;
+  explicit DepthRaise(PipeCtx& ctx) : c(ctx) { ++c.xform_depth; }
+  ~DepthRaise() { --c.xform_depth; }
+};
+
+bool CountOk(int32_t n) { return n >= 1 && n <= kPolyMaxVerts; }
+
+point Vert(const EntRecord& e, int32_t i) { return e.poly.verts[i]; }
+
+// ---- kinds of lines, points and arcs ---------------------------------------------------------
+
+void line_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const point p1 = e.line.p1;
+  point p2 = e.line.p2;
+  const double top = p2.z;
+  p2.z = p1.z;
+  seg_pts_emit(p1, p2, c, p1.z, top, extra, m, fn);
+}
+
+void line3d_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const point p1 = e.line.p1;
+  const point p2 = e.line.p2;
+  seg_pts_emit(p1, p2, c, p1.z, p1.z, extra, m, fn);
+}
+
+void point_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  Emit(c, 1, e.marker.p1, m, extra, fn);
+}
+
+void arc_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  const EntCircle a = e.circle;
+  mat4 prim;
+  settran(prim, a.centre.x, a.centre.y, a.z1);
+  if (std::fabs(a.z2 - a.z1) > 1e-12) {
+    arcband_pts_emit(c, extra, m, false, fn, c.key_points != 0, c.ref_points != 0, c.draw_edges != 0,
+                     Steps(c.seg_count * c.curve_quality), a.z2 - a.z1, a.endang, a.startang, a.radius, prim);
+  } else {
+    arcflat_pts_emit(c, extra, m, fn, a.radius, a.startang, a.endang, prim);
+  }
+}
+
+void arc3d_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  const EntArc3D a = e.arc3d;
+  const mat4 prim = e.matrix;
+  arcflat_pts_emit(c, extra, m, fn, a.radius, a.startang, a.endang, prim);
+}
+
+void cyl_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  const EntCylinder y = e.cyl;
+  const mat4 prim = e.matrix;
+  const int32_t steps = Steps(c.seg_override ? c.seg_count : y.divs);
+  arcband_pts_emit(c, extra, m, true, fn, c.key_points != 0, c.ref_points != 0,
+                   c.draw_edges != 0 && c.curved_surfaces != 0, steps, y.height, y.endang, y.startang, y.radius, prim);
+}
+
+// ---- polygons, slabs and boxes -----------------------------------------------------------------
+
+// The edges in the polygon's order: vertex 1 to the last vertex, then
+// vertex k to vertex k - 1.
+void poly_ring_pts_emit(PipeCtx& c, const EntRecord& ring, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const int32_t n = ring.poly.nverts;
+  if (!CountOk(n)) return;
+  const point first = Vert(ring, 0);
+  const point last = Vert(ring, n - 1);
+  seg_pts_emit(first, last, c, first.z, first.z, extra, m, fn);
+  for (int32_t k = 1; k < n && c.break_code == 0; ++k) {
+    const point a = Vert(ring, k);
+    seg_pts_emit(a, Vert(ring, k - 1), c, a.z, a.z, extra, m, fn);
+  }
+}
+
+// Walks the void chain of a polygon or slab; a chain that loops or cannot
+// be read ends.
+template <typename Fn>
+void ForEachVoid(PipeCtx& c, const EntRecord& e, Fn fn) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  ChainWalkGuard guard;
+  EntRecord v;
+  for (lgl_addr at = e.poly.voidfirst; c.break_code == 0 && !isnil(at) && guard.Visit(at) && void_read(v, at, space);
+       at = v.next)
+    fn(v);
+}
+
+void poly3d_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  poly_ring_pts_emit(c, e, extra, m, fn);
+  ForEachVoid(c, e, [&](const EntRecord& v) { poly_ring_pts_emit(c, v, extra, m, fn); });
+}
+
+void quad_pts_emit(PipeCtx& c, const Selection& s, point a, point b, point ext, int32_t extra, const mat4& m,
+                   PipePtStreamFn fn) {
+  const point a2{a.x + ext.x, a.y + ext.y, a.z + ext.z};
+  const point b2{b.x + ext.x, b.y + ext.y, b.z + ext.z};
+  if (s.end) {
+    Emit(c, 1, a, m, extra, fn);
+    Emit(c, 1, b, m, extra, fn);
+    Emit(c, 1, a2, m, extra, fn);
+    Emit(c, 1, b2, m, extra, fn);
+    if (s.filter && s.dist) {
+      DistancePoints(c, s, -1, a, b, m, extra, fn);
+      DistancePoints(c, s, -1, a2, b2, m, extra, fn);
+      DistancePoints(c, s, -1, a, a2, m, extra, fn);
+      DistancePoints(c, s, -1, b, b2, m, extra, fn);
+    }
+  }
+  if (s.filter && s.mid) {
+    MidPoint(c, s, a, b, m, extra, fn);
+    MidPoint(c, s, a2, b2, m, extra, fn);
+    MidPoint(c, s, a, a2, m, extra, fn);
+    MidPoint(c, s, b2, b, m, extra, fn);
+  }
+  if (s.filter && s.divide && s.n > 0) {
+    const double along = Dist(a, b) / s.n;
+    DivisionWalk(c, s, a, b, along, m, extra, fn);
+    DivisionWalk(c, s, a2, b2, along, m, extra, fn);
+    const double up = Dist(a, a2) / s.n;
+    DivisionWalk(c, s, a, a2, up, m, extra, fn);
+    DivisionWalk(c, s, b, b2, up, m, extra, fn);
+  }
+}
+
+void slab_ring_pts_emit(PipeCtx& c, const Selection& s, const EntRecord& ring, point ext, int32_t extra,
+                        const mat4& m, PipePtStreamFn fn) {
+  const int32_t n = ring.poly.nverts;
+  if (!CountOk(n)) return;
+  const int32_t saved = c.point_class;
+  quad_pts_emit(c, s, Vert(ring, 0), Vert(ring, n - 1), ext, extra, m, fn);
+  for (int32_t k = 1; k < n && c.break_code == 0; ++k) quad_pts_emit(c, s, Vert(ring, k), Vert(ring, k - 1), ext, extra, m, fn);
+  c.point_class = saved;
+}
+
+void slab_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if (!CountOk(e.poly.nverts)) return;
+  const Selection s = Select(c);
+  const point top = e.poly.top;
+  const point v1 = Vert(e, 0);
+  const point ext{top.x - v1.x, top.y - v1.y, top.z - v1.z};
+  slab_ring_pts_emit(c, s, e, ext, extra, m, fn);
+  ForEachVoid(c, e, [&](const EntRecord& v) { slab_ring_pts_emit(c, s, v, ext, extra, m, fn); });
+}
+
+void box_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const EntBox b = e.box;
+  const point p0 = b.corners[0];
+  const point p1 = b.corners[1];
+  const point p2 = b.corners[2];
+  const point p3 = b.corners[3];
+  auto sum = [](point u, point v, point w) { return point{u.x + v.x - w.x, u.y + v.y - w.y, u.z + v.z - w.z}; };
+  const point a = sum(p1, p2, p0);
+  const point bb = sum(p2, p3, p0);
+  const point cc = sum(p3, p1, p0);
+  const point d = sum(bb, cc, p3);
+  const point edges[12][2] = {{p0, p1}, {p1, a},  {a, p2},  {p2, p0}, {p3, cc}, {cc, d},
+                              {d, bb},  {bb, p3}, {p0, p3}, {p1, cc}, {a, d},   {p2, bb}};
+  for (const auto& s : edges) seg_pts_emit(s[0], s[1], c, s[0].z, s[0].z, extra, m, fn);
+}
+
+// ---- kinds that hand over their defining points -------------------------------------------------
+
+void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if (!Select(c).end) return;
+  const mat4 mm = Concat(e.matrix, m);
+  DepthRaise depth(c);
+  for (int32_t i = 0; i < 16; ++i) {
+    point p = e.patch.cpts[i];
+    fn(c, p, mm, extra);
+  }
+}
+
+void spline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if (!Select(c).end) return;
+  const int32_t n = std::clamp<int32_t>(e.spline.npts, 0, kSplineMaxPoints);
+  for (int32_t i = 0; i < n; ++i) {
+    point p = e.spline.pts[i];
+    fn(c, p, m, extra);
+  }
+  if (e.spline.endmode == 2) {
+    point t1 = e.spline.tan1;
+    fn(c, t1, m, extra);
+    point t2 = e.spline.tan2;
+    fn(c, t2, m, extra);
+  }
+}
+
+void curve_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if (!Select(c).end) return;
+  const int32_t n = std::clamp<int32_t>(e.curve.npts, 0, kCurveMaxPoints);
+  for (int32_t i = 0; i < n; ++i) {
+    point p = e.curve.pts[i];
+    fn(c, p, m, extra);
+  }
+}
+
+constexpr std::array<EntPtsFn, 46> MakeTable() {
+  std::array<EntPtsFn, 46> t{};
+  t[kEntLine] = &line_pts_emit;
+  t[kEntCircle] = &arc_pts_emit;
+  t[kEntBezier] = &curve_pts_emit;
+  t[kEntArc] = &arc_pts_emit;
+  t[kEntPoint] = &point_pts_emit;
+  t[kEntLine3D] = &line3d_pts_emit;
+  t[kEntBSpline] = &curve_pts_emit;
+  t[kEntArc3D] = &arc3d_pts_emit;
+  t[kEntPolygon] = &poly3d_pts_emit;
+  t[kEntCylinder] = &cyl_pts_emit;
+  t[kEntSpline] = &spline_pts_emit;
+  t[kEntPatch] = &patch_pts_emit;
+  t[kEntBox] = &box_pts_emit;
+  t[kEntSlab] = &slab_pts_emit;
+  return t;
+}
+constexpr std::array<EntPtsFn, 46> kPointRoutines = MakeTable();
+
+}  // namespace
+
+int32_t divide_class(int32_t k, int32_t n) { return k <= n / 2 ? 11 + k : 11 + n - k; }
+
+void seg_pts_emit(point p1, point p2, PipeCtx& c, double zA, double zB, int32_t extra, const mat4& m,
+                  PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  const int32_t saved = c.point_class;
+  const bool height = std::fabs(zB - zA) > 1e-5;
+  const point t1{p1.x, p1.y, zB};
+  const point t2{p2.x, p2.y, zB};
+  if (s.end) {
+    Emit(c, 1, p1, m, extra, fn);
+    Emit(c, 1, p2, m, extra, fn);
+    if (height) {
+      Emit(c, 1, t1, m, extra, fn);
+      Emit(c, 1, t2, m, extra, fn);
+    }
+    if (s.filter && s.dist) {
+      DistancePoints(c, s, -1, p1, p2, m, extra, fn);
+      if (height) {
+        DistancePoints(c, s, -1, t1, t2, m, extra, fn);
+        DistancePoints(c, s, -1, p1, t1, m, extra, fn);
+        DistancePoints(c, s, -1, p2, t2, m, extra, fn);
+      }
+    }
+  }
+  if (s.filter && s.mid) {
+    MidPoint(c, s, p1, p2, m, extra, fn);
+    if (height) {
+      MidPoint(c, s, t1, t2, m, extra, fn);
+      MidPoint(c, s, p1, t1, m, extra, fn);
+      MidPoint(c, s, t2, p2, m, extra, fn);
+    }
+  }
+  if (s.filter && s.divide && s.n > 0) {
+    const double step = Dist(p1, p2) / s.n;
+    DivisionWalk(c, s, p1, p2, step, m, extra, fn);
+    if (height) {
+      DivisionWalk(c, s, t1, t2, step, m, extra, fn);
+      // A signed step: a top below the base gives no points.
+      const double up = (zB - zA) / s.n;
+      DivisionWalk(c, s, p1, t1, up, m, extra, fn);
+      DivisionWalk(c, s, p2, t2, up, m, extra, fn);
+    }
+  }
+  c.point_class = saved;
+}
+
+void arcband_pts_emit(PipeCtx& c, int32_t extra, const mat4& m, bool closed, PipePtStreamFn fn, bool keyPoints,
+                      bool refPoints, bool ring, int32_t steps, double h, double a1, double a0, double r,
+                      const mat4& prim) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  const mat4 mm = Concat(prim, m);
+  DepthRaise depth(c);
+  if (refPoints) {
+    Emit(c, 1, point{0, 0, 0}, mm, extra, fn);
+    Emit(c, 1, point{0, 0, h / 2}, mm, extra, fn);
+    Emit(c, 1, point{0, 0, h}, mm, extra, fn);
+  }
+  if (keyPoints) {
+    const point k0{r * std::cos(a0), r * std::sin(a0), 0};
+    const point k1{r * std::cos(a1), r * std::sin(a1), 0};
+    Emit(c, 1, k0, mm, extra, fn);
+    Emit(c, 1, point{k0.x, k0.y, h}, mm, extra, fn);
+    Emit(c, 1, k1, mm, extra, fn);
+    Emit(c, 1, point{k1.x, k1.y, h}, mm, extra, fn);
+  }
+  if (!ring) return;
+  const bool mids = s.filter && s.mid;
+  const double step = kTwoPi / (steps < 1 ? 1 : steps);
+  const point b0{r * std::cos(a0), r * std::sin(a0), 0};
+  const point t0{b0.x, b0.y, h};
+  point b = b0, t = t0;
+  double angle = a0;
+  while (angle < a1 - step && c.break_code == 0) {
+    angle += step;
+    const point b1{r * std::cos(angle), r * std::sin(angle), 0};
+    const point t1{b1.x, b1.y, h};
+    Emit(c, 1, b1, mm, extra, fn);
+    Emit(c, 1, t1, mm, extra, fn);
+    if (mids) {
+      Emit(c, 2, Mid(t, t1), mm, extra, fn);
+      Emit(c, 2, Mid(b, b1), mm, extra, fn);
+      Emit(c, 2, Mid(b, t), mm, extra, fn);
+    }
+    b = b1;
+    t = t1;
+    if (c.poll_break) ent_poll_break(c);
+  }
+  const point b1{r * std::cos(a1), r * std::sin(a1), 0};
+  const point t1{b1.x, b1.y, h};
+  Emit(c, 1, b1, mm, extra, fn);
+  Emit(c, 1, t1, mm, extra, fn);
+  if (mids) {
+    Emit(c, 2, Mid(t, t1), mm, extra, fn);
+    Emit(c, 2, Mid(b, b1), mm, extra, fn);
+    Emit(c, 2, Mid(b, t), mm, extra, fn);
+    Emit(c, 2, Mid(b1, t1), mm, extra, fn);
+  }
+  if (closed) {
+    Emit(c, 1, b0, mm, extra, fn);
+    Emit(c, 1, t0, mm, extra, fn);
+    if (mids) {
+      Emit(c, 2, Mid(t0, t1), mm, extra, fn);
+      Emit(c, 2, Mid(b0, b1), mm, extra, fn);
+    }
+  }
+}
+
+void arcflat_pts_emit(PipeCtx& c, int32_t extra, const mat4& m, PipePtStreamFn fn, double r, double a0, double a1,
+                      const mat4& prim) {
+  arcband_pts_emit(c, extra, m, false, fn, c.key_points != 0, c.ref_points != 0, c.draw_edges != 0,
+                   Steps(c.seg_count * c.curve_quality), 0, a1, a0, r, prim);
+}
+
+EntPtsFn ent_pts_routine(int32_t kind) {
+  return kind >= 0 && kind < static_cast<int32_t>(kPointRoutines.size()) ? kPointRoutines[static_cast<size_t>(kind)]
+                                                                          : nullptr;
+}
+
+void ent_draw_pts(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if (EntPtsFn f = ent_pts_routine(e.kind)) f(c, e, extra, m, fn);
+}
+
+}  // namespace krvn
