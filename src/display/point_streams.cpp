@@ -9,6 +9,7 @@
 #include "database/blocks.h"
 #include "database/entity_voids.h"
 #include "display/entity_draw.h"
+#include "display/ring_walk.h"
 #include "geometry/planes.h"
 
 namespace krvn {
@@ -270,6 +271,110 @@ void box_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, 
   for (const auto& s : edges) seg_pts_emit(s[0], s[1], c, s[0].z, s[0].z, extra, m, fn);
 }
 
+
+// ---- cones --------------------------------------------------------------------------------------
+
+// The break poll after a step of an outer walk; true when the walk ends.
+bool WalkEnds(PipeCtx& c) {
+  if (c.poll_break && c.break_code == 0) ent_poll_break(c);
+  return c.break_code != 0;
+}
+
+int32_t StepsAround(const PipeCtx& c, int32_t own) { return c.seg_override ? c.seg_count : own; }
+
+void cone_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (s.filter && !s.end && !s.mid) return;
+  const EntCone k = e.cone;
+  const mat4 mm = Concat(e.matrix, m);
+  DepthRaise depth(c);
+  point apex = k.apex;
+  if (c.ref_points) {
+    point o{0, 0, 0}, mid = Mid(o, apex), a = apex;
+    fn(c, o, mm, extra);
+    fn(c, mid, mm, extra);
+    fn(c, a, mm, extra);
+  }
+  if (c.key_points) {
+    point k0{k.radius * std::cos(k.startang), k.radius * std::sin(k.startang), 0};
+    point k1{k.radius * std::cos(k.endang), k.radius * std::sin(k.endang), 0};
+    fn(c, k0, mm, extra);
+    fn(c, k1, mm, extra);
+  }
+  if (!(c.draw_edges && c.curved_surfaces)) return;
+  point prev{};
+  ArcWalk(
+      k.radius, 0, k.startang, k.endang, RingStep(StepsAround(c, k.divs)),
+      [&](point p, int32_t i) {
+        if (i == 0) {
+          point start = p, top = apex;
+          fn(c, start, mm, extra);
+          fn(c, top, mm, extra);
+          if (s.end) {
+            Emit(c, 1, p, mm, extra, fn);
+            Emit(c, 1, apex, mm, extra, fn);
+          }
+        } else if (s.end) {
+          Emit(c, 1, p, mm, extra, fn);
+        }
+        if (s.filter && s.mid) {
+          Emit(c, 2, Mid(p, apex), mm, extra, fn);
+          if (i > 0) Emit(c, 2, Mid(prev, p), mm, extra, fn);
+        }
+        prev = p;
+      },
+      [&] { return WalkEnds(c); });
+}
+
+void tcone_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (s.filter && !s.end && !s.mid) return;
+  const EntTruncCone k = e.tcone;
+  const mat4 mm = Concat(e.matrix, m);
+  DepthRaise depth(c);
+  const point tc = k.topcentre;
+  auto topAt = [&](double a) { return point{tc.x + k.radius2 * std::cos(a), tc.y + k.radius2 * std::sin(a), tc.z}; };
+  if (c.ref_points) {
+    point o{0, 0, 0}, mid = Mid(o, tc), t = tc;
+    fn(c, o, mm, extra);
+    fn(c, mid, mm, extra);
+    fn(c, t, mm, extra);
+  }
+  if (c.key_points) {
+    point pts[4] = {{k.radius1 * std::cos(k.startang), k.radius1 * std::sin(k.startang), 0},
+                    {k.radius1 * std::cos(k.endang), k.radius1 * std::sin(k.endang), 0}, topAt(k.startang),
+                    topAt(k.endang)};
+    for (point& p : pts) fn(c, p, mm, extra);
+  }
+  if (!(c.draw_edges && c.curved_surfaces)) return;
+  // The top ring walks with the base: the same angles, its own radius.
+  const double ratio = std::fabs(k.radius1) > 1e-300 ? k.radius2 / k.radius1 : 0;
+  const bool scaled = std::fabs(k.radius1) > 1e-300;
+  double angle = k.startang;
+  const double step = RingStep(StepsAround(c, k.divs));
+  point prevB{}, prevT{};
+  ArcWalk(
+      k.radius1, 0, k.startang, k.endang, step,
+      [&](point b, int32_t i) {
+        const point t = scaled ? point{tc.x + b.x * ratio, tc.y + b.y * ratio, tc.z} : topAt(angle);
+        angle += step;
+        if (s.end) {
+          Emit(c, 1, b, mm, extra, fn);
+          Emit(c, 1, t, mm, extra, fn);
+        }
+        if (s.filter && s.mid) {
+          Emit(c, 2, Mid(b, t), mm, extra, fn);
+          if (i > 0) {
+            Emit(c, 2, Mid(prevB, b), mm, extra, fn);
+            Emit(c, 2, Mid(prevT, t), mm, extra, fn);
+          }
+        }
+        prevB = b;
+        prevT = t;
+      },
+      [&] { return WalkEnds(c); });
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -318,6 +423,8 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntArc3D] = &arc3d_pts_emit;
   t[kEntPolygon] = &poly3d_pts_emit;
   t[kEntCylinder] = &cyl_pts_emit;
+  t[kEntCone] = &cone_pts_emit;
+  t[kEntTruncCone] = &tcone_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;

@@ -181,5 +181,52 @@ TEST_F(PointStreamsTest, ACylinderOfNoDivisionsStillStreamsFinitePoints) {
   for (const Got& g : v) EXPECT_TRUE(std::isfinite(g.p.x) && std::isfinite(g.p.z));
 }
 
+TEST_F(PointStreamsTest, AConeUnderMidpointModeGivesItsMidpointsAndItsStartAndApexOnce) {
+  Modes(false, true, false, 0);
+  EntRecord e;
+  ent_init(e, kEntCone);
+  EntCone k{};
+  k.divs = 4;
+  k.radius = 10;
+  k.apex = point{0, 0, 20};
+  k.startang = 0;
+  k.endang = 3.14159265358979323846;
+  e.cone = k;
+  PipeCtx c = Ctx(true);
+  c.point_class = 0;
+  const std::vector<Got> v = Stream(c, e);
+  ASSERT_EQ(v.size(), 7u);
+  EXPECT_EQ(Count(v, 0), 2u);  // the start point and the apex, before any class
+  EXPECT_TRUE(Has(v, {10, 0, 0}, 0));
+  EXPECT_TRUE(Has(v, {0, 0, 20}, 0));
+  EXPECT_EQ(Count(v, 2), 5u);
+  EXPECT_TRUE(Has(v, {5, 0, 10}, 2));   // a generator
+  EXPECT_TRUE(Has(v, {5, 5, 0}, 2));    // a base segment
+  // With end points: the start, the apex and the three base points.
+  Modes(true, false, false, 0);
+  EXPECT_EQ(Count(Stream(Ctx(true), e), 1), 4u);
+  // A count of nought from a damaged record walks in one step.
+  k.divs = 0;
+  e.cone = k;
+  for (const Got& g : Stream(Ctx(false), e)) EXPECT_TRUE(std::isfinite(g.p.x));
+}
+
+TEST_F(PointStreamsTest, ATruncatedConesTopRingLiesAroundItsTopCentre) {
+  EntRecord e;
+  ent_init(e, kEntTruncCone);
+  EntTruncCone k{};
+  k.divs = 4;
+  k.topcentre = point{10, 0, 50};
+  k.radius1 = 20;
+  k.radius2 = 5;
+  k.startang = 0;
+  k.endang = 2 * 3.14159265358979323846;
+  e.tcone = k;
+  const std::vector<Got> v = Stream(Ctx(false), e);
+  EXPECT_TRUE(Has(v, {15, 0, 50}, 1));
+  EXPECT_TRUE(Has(v, {10, 5, 50}, 1));
+  EXPECT_TRUE(Has(v, {0, 20, 0}, 1));
+}
+
 }  // namespace
 }  // namespace krvn

@@ -67,7 +67,7 @@ TEST_F(ModellingGuiTest, AHorizontalPolygonFromTheMenuIsShownAndUndone) {
   EXPECT_GT(inkAlong(shown, c, d), 0.9);
   EXPECT_GT(inkAlong(shown, d, a), 0.9) << "the polygon is closed";
   Exit();  // leave the command
-  menu("mUndo");
+  menu("mEditUndo");
   EXPECT_EQ(Count(kEntPolygon), 0u);
   EXPECT_LT(inkAlong(restingScreen(), a, b), 0.1);
 }
