@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
 
 #include "core/drawing_state.h"
@@ -11,6 +12,7 @@
 #include "display/entity_draw.h"
 #include "display/ring_walk.h"
 #include "geometry/planes.h"
+#include "geometry/vectors.h"
 
 namespace krvn {
 
@@ -375,6 +377,84 @@ void tcone_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
       [&] { return WalkEnds(c); });
 }
 
+// ---- torus ----------------------------------------------------------------------------------------
+
+// The tube range seen from above, in a plain plan view.
+void TorusPlanRange(double& start, double& end) {
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double e = 1e-6;
+  const double storedStart = start, storedEnd = end;
+  fixangs(start, end);
+  const double sweep = end - start;
+  if (sweep >= 1.5 * kPi) {
+    start = 0;
+    end = kPi;
+  } else if (sweep < kPi / 2 - e) {
+    // stays
+  } else if (std::fabs(storedStart - kPi / 2) <= e || std::fabs(storedEnd - 1.5 * kPi) <= e) {
+    start = kPi / 2;
+    end = kPi;
+  } else if (std::fabs(storedEnd - kPi / 2) <= e || std::fabs(storedStart - 1.5 * kPi) <= e) {
+    start = 0;
+    end = kPi / 2;
+  }
+}
+
+void torus_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (s.filter && !s.end && !s.mid) return;
+  const EntTorus t = e.torus;
+  const mat4 entMat = e.matrix;
+  const mat4 mm = Concat(entMat, m);
+  DepthRaise depth(c);
+  if (c.ref_points) {
+    point o{0, 0, 0};
+    fn(c, o, mm, extra);
+  }
+  if (c.key_points || c.ref_points) {
+    point k0{t.radius1 * std::cos(t.startang1), t.radius1 * std::sin(t.startang1), 0};
+    point k1{t.radius1 * std::cos(t.endang1), t.radius1 * std::sin(t.endang1), 0};
+    fn(c, k0, mm, extra);
+    fn(c, k1, mm, extra);
+  }
+  if (!c.draw_edges) return;
+  double tubeStart = t.startang2, tubeEnd = t.endang2;
+  if (!mat_tilted(entMat) && c.view_mode == 0 && c.plan_simplify && c.nest_depth == 0)
+    TorusPlanRange(tubeStart, tubeEnd);
+  const int32_t tubeCount = c.seg_override ? std::max(c.seg_count / 2, c.seg_min) : t.divs2;
+  const double tubeStep = RingStep(tubeCount);
+  const double aroundStep = RingStep(StepsAround(c, t.divs1));
+  // The previous ring, sized to the ring it holds: however many steps the
+  // counts ask for, no point is stored past its end.
+  std::vector<point> previous, current;
+  bool first = true;
+  auto ring = [&](double phi) {
+    const double rho = t.radius1 + t.radius2 * std::cos(phi);
+    const double z = t.radius2 * std::sin(phi);
+    current.clear();
+    ArcWalk(
+        rho, z, t.startang1, t.endang1, aroundStep,
+        [&](point p, int32_t i) {
+          if (s.end) Emit(c, 1, p, mm, extra, fn);
+          if (s.filter && s.mid) {
+            if (i > 0) Emit(c, 2, Mid(current.back(), p), mm, extra, fn);
+            if (!first && static_cast<size_t>(i) < previous.size()) Emit(c, 2, Mid(previous[static_cast<size_t>(i)], p), mm, extra, fn);
+          }
+          current.push_back(p);
+        },
+        [] { return false; });
+    previous.swap(current);
+    first = false;
+  };
+  double phi = tubeStart;
+  while (phi < tubeEnd - tubeStep + 1e-12 && c.break_code == 0) {
+    ring(phi);
+    phi += tubeStep;
+    if (WalkEnds(c)) return;
+  }
+  ring(tubeEnd);
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -425,6 +505,7 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntCylinder] = &cyl_pts_emit;
   t[kEntCone] = &cone_pts_emit;
   t[kEntTruncCone] = &tcone_pts_emit;
+  t[kEntTorus] = &torus_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;

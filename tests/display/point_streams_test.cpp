@@ -228,5 +228,41 @@ TEST_F(PointStreamsTest, ATruncatedConesTopRingLiesAroundItsTopCentre) {
   EXPECT_TRUE(Has(v, {0, 20, 0}, 1));
 }
 
+TEST_F(PointStreamsTest, ATorusInPlanGivesItsUpperHalfAndAnyCountOfStepsFitsItsRings) {
+  constexpr double kPi = 3.14159265358979323846;
+  EntRecord e;
+  ent_init(e, kEntTorus);
+  EntTorus t{};
+  t.divs1 = 8;
+  t.divs2 = 8;
+  t.radius1 = 100;
+  t.radius2 = 10;
+  t.startang1 = 0;
+  t.endang1 = 2 * kPi;
+  t.startang2 = 0;
+  t.endang2 = 2 * kPi;
+  e.torus = t;
+  PipeCtx plan = Ctx(false);
+  plan.plan_simplify = 1;
+  std::vector<Got> v = Stream(plan, e);
+  ASSERT_FALSE(v.empty());
+  for (const Got& g : v) EXPECT_GE(g.p.z, -1e-9);
+  PipeCtx view = Ctx(false);
+  view.view_mode = 1;
+  v = Stream(view, e);
+  EXPECT_TRUE(std::any_of(v.begin(), v.end(), [](const Got& g) { return g.p.z < -5; }));
+  // Counts far above 128 steps, with the meridian midpoints that read the
+  // previous ring.
+  t.divs1 = 500;
+  t.divs2 = 300;
+  e.torus = t;
+  Modes(true, true, false, 0);
+  PipeCtx filtered = Ctx(true);
+  filtered.view_mode = 1;
+  v = Stream(filtered, e);
+  EXPECT_GT(Count(v, 1), 500u * 300u);
+  EXPECT_GT(Count(v, 2), 500u * 300u);
+}
+
 }  // namespace
 }  // namespace krvn
