@@ -455,6 +455,90 @@ void torus_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
   ring(tubeEnd);
 }
 
+// ---- sphere ---------------------------------------------------------------------------------------
+
+void sphere_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  constexpr double kPi = 3.14159265358979323846;
+  const Selection s = Select(c);
+  if (s.filter && !s.end && !s.mid) return;
+  const EntSphere sp = e.sphere;
+  const double r = sp.radius;
+  const mat4 entMat = e.matrix;
+  const mat4 mm = Concat(entMat, m);
+  DepthRaise depth(c);
+  auto cart = [&](double lon, double lat) {
+    return point{r * std::cos(lat) * std::cos(lon), r * std::cos(lat) * std::sin(lon), r * std::sin(lat)};
+  };
+  if (s.end) {
+    if (c.ref_points) {
+      Emit(c, 1, point{0, 0, 0}, mm, extra, fn);
+      Emit(c, 1, point{0, 0, r * std::sin(sp.startang2)}, mm, extra, fn);
+      Emit(c, 1, point{0, 0, r * std::sin(sp.endang2)}, mm, extra, fn);
+    }
+    if (c.key_points) {
+      Emit(c, 1, cart(sp.startang1, sp.startang2), mm, extra, fn);
+      Emit(c, 1, cart(sp.startang1, sp.endang2), mm, extra, fn);
+      Emit(c, 1, cart(sp.endang1, sp.startang2), mm, extra, fn);
+      Emit(c, 1, cart(sp.endang1, sp.endang2), mm, extra, fn);
+    }
+  }
+  if (!c.draw_edges) return;
+  double latStart = sp.startang2, latEnd = sp.endang2;
+  fixangs(latStart, latEnd);
+  if (!mat_tilted(entMat) && c.view_mode == 0 && c.plan_simplify && c.nest_depth == 0) {
+    const double sweep = latEnd - latStart;
+    if (std::fabs(sweep - kPi) <= 1e-6 || std::fabs(sweep) <= 1e-6 || std::fabs(sweep - 2 * kPi) <= 1e-6) {
+      latStart = 0;
+      latEnd = kPi / 2;
+    }
+  }
+  const bool south = std::fabs(latStart - 1.5 * kPi) <= 1e-12;
+  const bool north = std::fabs(std::remainder(latEnd - kPi / 2, 2 * kPi)) <= 1e-12;
+  const double lonStep = RingStep(c.seg_override ? c.seg_count : sp.divs1);
+  const double latStep = RingStep(c.seg_override ? c.seg_count2 : sp.divs2);
+  const bool mids = s.filter && s.mid;
+  // The previous ring, sized to what it holds.
+  std::vector<point> previous, current;
+  bool first = true;
+  auto ring = [&](double lat) {
+    current.clear();
+    ArcWalk(
+        r * std::cos(lat), r * std::sin(lat), sp.startang1, sp.endang1, lonStep,
+        [&](point p, int32_t i) {
+          if (s.end) Emit(c, 1, p, mm, extra, fn);
+          if (mids) {
+            if (i > 0) Emit(c, 2, Mid(current.back(), p), mm, extra, fn);
+            if (!first) Emit(c, 2, Mid(previous[std::min(static_cast<size_t>(i), previous.size() - 1)], p), mm, extra, fn);
+          }
+          current.push_back(p);
+        },
+        [] { return false; });
+    previous.swap(current);
+    first = false;
+  };
+  double lat = latStart;
+  if (south) {
+    const point pole{0, 0, -r};
+    if (s.end) Emit(c, 1, pole, mm, extra, fn);
+    previous.assign(1, pole);
+    first = false;
+    lat += latStep;
+  }
+  while (lat < latEnd - latStep + 1e-12 && c.break_code == 0) {
+    ring(lat);
+    lat += latStep;
+    if (WalkEnds(c)) return;
+  }
+  if (north) {
+    const point pole{0, 0, r};
+    if (s.end) Emit(c, 1, pole, mm, extra, fn);
+    if (mids)
+      for (const point& p : previous) Emit(c, 2, Mid(p, pole), mm, extra, fn);
+  } else {
+    ring(latEnd);
+  }
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -506,6 +590,7 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntCone] = &cone_pts_emit;
   t[kEntTruncCone] = &tcone_pts_emit;
   t[kEntTorus] = &torus_pts_emit;
+  t[kEntSphere] = &sphere_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;

@@ -264,5 +264,33 @@ TEST_F(PointStreamsTest, ATorusInPlanGivesItsUpperHalfAndAnyCountOfStepsFitsItsR
   EXPECT_GT(Count(v, 2), 500u * 300u);
 }
 
+TEST_F(PointStreamsTest, ASphereInPlanGivesItsUpperHemisphereUpToTheNorthPole) {
+  constexpr double kPi = 3.14159265358979323846;
+  EntRecord e;
+  ent_init(e, kEntSphere);
+  EntSphere sp{};
+  sp.divs1 = 8;
+  sp.divs2 = 8;
+  sp.radius = 10;
+  sp.startang1 = 0;
+  sp.endang1 = 2 * kPi;
+  sp.startang2 = -kPi / 2;
+  sp.endang2 = kPi / 2;
+  e.sphere = sp;
+  PipeCtx plan = Ctx(false);
+  plan.plan_simplify = 1;
+  std::vector<Got> v = Stream(plan, e);
+  ASSERT_FALSE(v.empty());
+  for (const Got& g : v) EXPECT_GE(g.p.z, -1e-9);
+  EXPECT_TRUE(Has(v, {0, 0, 10}, 1));
+  PipeCtx view = Ctx(false);
+  view.view_mode = 1;
+  v = Stream(view, e);
+  EXPECT_TRUE(Has(v, {0, 0, -10}, 1));
+  EXPECT_TRUE(Has(v, {0, 0, 10}, 1));
+  EXPECT_TRUE(Has(v, {10, 0, 0}, 1));
+  for (const Got& g : v) EXPECT_NEAR(std::sqrt(g.p.x * g.p.x + g.p.y * g.p.y + g.p.z * g.p.z), 10, 1e-9);
+}
+
 }  // namespace
 }  // namespace krvn
