@@ -9,8 +9,11 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/entity_voids.h"
+#include "database/poly_vertices.h"
 #include "display/entity_draw.h"
 #include "display/ring_walk.h"
+#include "display/view_window.h"
+#include "geometry/clipping.h"
 #include "geometry/planes.h"
 #include "geometry/vectors.h"
 
@@ -132,6 +135,19 @@ void line3d_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& 
   const point p1 = e.line.p1;
   const point p2 = e.line.p2;
   seg_pts_emit(p1, p2, c, p1.z, p1.z, extra, m, fn);
+}
+
+void xline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const uint8_t cube = c.clip_cube;
+  c.clip_cube = 0;
+  point p1 = e.line.p1;
+  point p2 = e.line.p2;
+  p1.z = p2.z = 0;
+  const point lo{ScreenBox.left, ScreenBox.bottom, 0};
+  const point hi{ScreenBox.right, ScreenBox.top, 0};
+  if (infline_clip(p1, p2, ScreenBox.centre, ScreenBox.right - ScreenBox.left, lo, hi))
+    seg_pts_emit(p1, p2, c, 0, 0, extra, m, fn);
+  c.clip_cube = cube;
 }
 
 void point_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -539,6 +555,73 @@ void sphere_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& 
   }
 }
 
+// ---- surface of revolution -----------------------------------------------------------------------
+
+void revol_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  constexpr double kTwoPiLocal = 6.28318530717958647692;
+  const Selection s = Select(c);
+  if (!s.end) return;
+  const EntRevolution rv = e.rev;
+  const mat4 mm = Concat(e.matrix, m);
+  DepthRaise depth(c);
+  const double aroundStep = RingStep(rv.divs1);
+  const double arcStep = RingStep(rv.divs2);
+  const bool rings = c.draw_edges && c.curved_surfaces;
+  const bool mids = s.filter && s.mid;
+  std::vector<point> previous, current;
+  bool first = true;
+  // One ring of the profile point (x from the axis, y the height), joined
+  // to the previous ring.
+  auto ring = [&](double x, double y) {
+    current.clear();
+    ArcWalk(
+        x, y, rv.revval1, rv.revval2, aroundStep,
+        [&](point p, int32_t i) {
+          Emit(c, 1, p, mm, extra, fn);
+          if (mids) {
+            if (i > 0) Emit(c, 2, Mid(current.back(), p), mm, extra, fn);
+            if (!first && !previous.empty())
+              Emit(c, 2, Mid(previous[std::min(static_cast<size_t>(i), previous.size() - 1)], p), mm, extra, fn);
+          }
+          current.push_back(p);
+        },
+        [] { return false; });
+    previous.swap(current);
+    first = false;
+  };
+  PvertWalk walk(AddrSpaceFromId(e.space), rv.vfirst);
+  PvertRecord v;
+  bool firstVertex = true;
+  while (c.break_code == 0 && walk.Next(v)) {
+    const point pnt = v.pnt;
+    const point next = v.nextPnt;
+    if (c.ref_points || c.key_points) Emit(c, 1, point{0, 0, pnt.y}, mm, extra, fn);
+    if (rings) {
+      if (firstVertex && !v.isLast) ring(pnt.x, pnt.y);
+      if (!v.isLast || rv.revflag == 1) {
+        if (v.shape != 1) {
+          ring(next.x, next.y);
+        } else {
+          point centre;
+          double radius = 0, a0 = 0, a1 = 0;
+          bool ccw = true;
+          bulgearc_calc(pnt, next, v.bulge, centre, radius, a0, a1, ccw);
+          const double step = ccw ? arcStep : -arcStep;
+          if (!ccw) a1 -= kTwoPiLocal;
+          double angle = a0;
+          while (c.break_code == 0 && (ccw ? angle < a1 - step : angle > a1 - step)) {
+            angle += step;
+            ring(centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle));
+          }
+          ring(centre.x + radius * std::cos(a1), centre.y + radius * std::sin(a1));
+        }
+      }
+    }
+    firstVertex = false;
+    if (WalkEnds(c)) return;
+  }
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -591,10 +674,12 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntTruncCone] = &tcone_pts_emit;
   t[kEntTorus] = &torus_pts_emit;
   t[kEntSphere] = &sphere_pts_emit;
+  t[kEntRevolution] = &revol_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;
   t[kEntSlab] = &slab_pts_emit;
+  t[kEntConstLine] = &xline_pts_emit;
   return t;
 }
 constexpr std::array<EntPtsFn, 46> kPointRoutines = MakeTable();
