@@ -8,9 +8,12 @@
 #include "core/drawing_state.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
+#include "database/entity_planes.h"
 #include "database/entity_voids.h"
+#include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
 #include "display/entity_draw.h"
+#include "display/entity_flags.h"
 #include "display/ring_walk.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
@@ -622,6 +625,61 @@ void revol_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
   }
 }
 
+// ---- polylines ------------------------------------------------------------------------------------
+
+// One vertex chain of a polyline (its outline or a void): straight
+// segments, and arcs as arc entities when the context asks for arcs (else
+// their chords), at the polyline's base elevation with its height.
+void pline_chain_pts_emit(PipeCtx& c, const EntRecord& pl, const EntRecord& ring, int32_t extra, const mat4& m,
+                          PipePtStreamFn fn) {
+  const double base = pl.pline.z1;
+  const double top = pl.pline.z2;
+  const bool height = std::fabs(top - base) > 1e-12 && !pline_viewplane(pl);
+  const double zB = height ? top : base;
+  TKVAddrSpace* space = AddrSpaceFromId(pl.space);
+  const bool closed = ring.pline.closed != 0;
+  PvertWalk walk(space, ring.pline.vfirst);
+  PvertRecord v;
+  while (c.break_code == 0 && walk.Next(v)) {
+    if (v.isLast && !closed) break;
+    point a = v.pnt;
+    point b = v.nextPnt;
+    a.z = b.z = base;
+    EntRecord arc;
+    if (v.shape == 1 && c.arc_segments) polyvert2ent(v, arc);
+    if (v.shape == 1 && c.arc_segments && arc.kind == kEntArc) {
+      arc.space = pl.space;
+      EntCircle ci = arc.circle;
+      ci.z1 = base;
+      ci.z2 = zB;
+      ci.centre.z = base;
+      arc.circle = ci;
+      ent_draw_pts(c, arc, extra, m, fn);
+    } else if (v.shape == 0 || v.shape == 1) {
+      seg_pts_emit(a, b, c, base, zB, extra, m, fn);
+    }
+  }
+}
+
+void pline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  const uint8_t cube = c.clip_cube;
+  if (ent_cube_exempt_byte(e) != 0) c.clip_cube = 0;
+  const mat4 mm = Concat(e.matrix, m);
+  ++c.nest_depth;
+  DepthRaise depth(c);
+  pline_chain_pts_emit(c, e, e, extra, mm, fn);
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  ChainWalkGuard guard;
+  EntRecord v;
+  for (lgl_addr at = e.pline.voidfirst; c.break_code == 0 && !isnil(at) && guard.Visit(at) && plvoid_read(v, at, space);
+       at = v.next)
+    pline_chain_pts_emit(c, e, v, extra, mm, fn);
+  --c.nest_depth;
+  c.clip_cube = cube;
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -675,6 +733,7 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntTorus] = &torus_pts_emit;
   t[kEntSphere] = &sphere_pts_emit;
   t[kEntRevolution] = &revol_pts_emit;
+  t[kEntPolyline] = &pline_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;

@@ -58,5 +58,36 @@ TEST_F(RevolutionStreamTest, AStraightProfileRevolvesIntoTwoRings) {
   }
 }
 
+TEST_F(RevolutionStreamTest, APolylineStreamsItsClosingSegmentOnlyWhenClosed) {
+  EntRecord e;
+  ent_init(e, kEntPolyline);
+  EntPolyline pl = e.pline;
+  lgl_addr first = NilAddr(), last = NilAddr();
+  for (const point p : {point{0, 0, 0}, point{10, 0, 0}, point{10, 10, 0}}) {
+    PvertRecord v;
+    polyvert_initin(&space, v);
+    v.pnt = p;
+    ASSERT_TRUE(polyvert_addin(v, first, last, &space));
+  }
+  pl.vfirst = first;
+  pl.vlast = last;
+  pl.closed = 0;
+  pl.z1 = pl.z2 = 0;
+  e.pline = pl;
+  e.space = AddrSpaceIdOf(&space);
+  std::vector<point> got;
+  PipeCtx c{};
+  c.owner = &got;
+  mat4 m;
+  setident(m);
+  ent_draw_pts(c, e, 0, m, &Keep);
+  EXPECT_EQ(got.size(), 4u);  // two segments, two ends each
+  pl.closed = 1;
+  e.pline = pl;
+  got.clear();
+  ent_draw_pts(c, e, 0, m, &Keep);
+  EXPECT_EQ(got.size(), 6u);
+}
+
 }  // namespace
 }  // namespace krvn
