@@ -9,6 +9,7 @@
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/entity_planes.h"
+#include "database/extents.h"
 #include "database/entity_voids.h"
 #include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
@@ -680,6 +681,63 @@ void pline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
   c.clip_cube = cube;
 }
 
+// ---- ellipses and dimensions ----------------------------------------------------------------------
+
+// An arc about the origin by the kind-4 rules, under the given matrix.
+void OriginArc(PipeCtx& c, double r, double a0, double a1, double h, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  mat4 prim;
+  setident(prim);
+  if (std::fabs(h) > 1e-12)
+    arcband_pts_emit(c, extra, m, false, fn, c.key_points != 0, c.ref_points != 0, c.draw_edges != 0,
+                     Steps(c.seg_count * c.curve_quality), h, a1, a0, r, prim);
+  else
+    arcflat_pts_emit(c, extra, m, fn, r, a0, a1, prim);
+}
+
+void ellipse_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const EntEllipse el = e.ellipse;
+  const double a = el.xrad, b = el.yrad;
+  if (!(std::fabs(a) > 1e-12) || !(std::fabs(b) > 1e-12)) return;
+  const double r = std::max(a, b);
+  mat4 prim;
+  setident(prim);
+  if (a > b)
+    catscale(prim, 1, b / a, 1);
+  else
+    catscale(prim, a / b, 1, 1);
+  catrotate(prim, el.rotang, 2);
+  cattran(prim, el.centre.x, el.centre.y, el.z1);
+  const mat4 entMat = e.matrix;
+  const mat4 given = mat_mirror2d(entMat) ? Concat(entMat, m) : m;
+  const bool tilted = c.nest_depth > 0 && mat_tilted(given);
+  bool band = false;
+  if (c.view_mode != 0)
+    band = true;
+  else if (c.clip_cube)
+    band = tilted;
+  else
+    band = !c.plan_simplify || tilted;
+  if (band) {
+    if (!Select(c).end) return;
+    arcband_pts_emit(c, extra, given, false, fn, c.key_points != 0, c.ref_points != 0, c.draw_edges != 0, 32,
+                     el.z2 - el.z1, el.endang, el.startang, r, prim);
+    return;
+  }
+  if (!Select(c).end) return;
+  PipeCtx copy = c;
+  OriginArc(copy, r, el.startang, el.endang, el.z2 - el.z1, extra, Concat(prim, given), fn);
+  c.break_code = copy.break_code;
+  c.point_class = copy.point_class;
+}
+
+void dim_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if (!Select(c).end) return;
+  std::array<point, 10> pts{};
+  txt_box_pts(e, pts, c.dim_ext_points != 0, false);
+  const size_t n = c.dim_ext_points ? 6 : 4;
+  for (size_t i = 0; i < n; ++i) fn(c, pts[i], m, extra);
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -734,6 +792,8 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntSphere] = &sphere_pts_emit;
   t[kEntRevolution] = &revol_pts_emit;
   t[kEntPolyline] = &pline_pts_emit;
+  t[kEntEllipse] = &ellipse_pts_emit;
+  t[kEntDimension] = &dim_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;

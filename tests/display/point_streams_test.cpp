@@ -292,5 +292,33 @@ TEST_F(PointStreamsTest, ASphereInPlanGivesItsUpperHemisphereUpToTheNorthPole) {
   for (const Got& g : v) EXPECT_NEAR(std::sqrt(g.p.x * g.p.x + g.p.y * g.p.y + g.p.z * g.p.z), 10, 1e-9);
 }
 
+TEST_F(PointStreamsTest, AnEllipseIsStreamedOnItsOwnOutlineAndAZeroAxisGivesNothing) {
+  EntRecord e;
+  ent_init(e, kEntEllipse);
+  EntEllipse el{};
+  el.centre = point{100, 50, 7};
+  el.xrad = 20;
+  el.yrad = 10;
+  el.startang = 0;
+  el.endang = 2 * 3.14159265358979323846;
+  el.z1 = el.z2 = 7;
+  e.ellipse = el;
+  for (const int32_t viewMode : {0, 1}) {
+    PipeCtx c = Ctx(false);
+    c.view_mode = viewMode;
+    c.plan_simplify = 1;  // in plan: streamed as an arc under the ellipse's own matrix
+    const std::vector<Got> v = Stream(c, e);
+    ASSERT_FALSE(v.empty()) << viewMode;
+    for (const Got& g : v) {
+      const double u = (g.p.x - 100) / 20, w = (g.p.y - 50) / 10;
+      EXPECT_NEAR(u * u + w * w, 1, 1e-9) << viewMode;
+      EXPECT_NEAR(g.p.z, 7, 1e-12);
+    }
+  }
+  el.yrad = 0;
+  e.ellipse = el;
+  EXPECT_TRUE(Stream(Ctx(false), e).empty());
+}
+
 }  // namespace
 }  // namespace krvn
