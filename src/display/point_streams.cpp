@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/drawing_state.h"
+#include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
 #include "database/entity_planes.h"
@@ -14,6 +15,7 @@
 #include "database/polyline_voids.h"
 #include "database/poly_vertices.h"
 #include "display/entity_draw.h"
+#include "layers_symbols/stored_texts.h"
 #include "display/entity_flags.h"
 #include "display/ring_walk.h"
 #include "display/view_window.h"
@@ -738,6 +740,52 @@ void dim_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, 
   for (size_t i = 0; i < n; ++i) fn(c, pts[i], m, extra);
 }
 
+// ---- texts ----------------------------------------------------------------------------------------
+
+void text_pts(PipeCtx& c, const EntRecord& stored, int32_t extra, const mat4& m, PipePtStreamFn fn, bool attribute) {
+  const Selection s = Select(c);
+  if (!s.end) return;
+  EntRecord e = stored;
+  if (e.scaledep) e.text.size = cvpaperdis(c.printing != 0, false, e.text.size);
+  std::array<point, 4> box{};
+  txt_extent(e, box);
+  const mat4 mm = Concat(e.matrix, m);
+  const double angle = e.text.angle;
+  const double h = e.text.size;
+  const point u{std::sin(angle) * h / 4, -std::cos(angle) * h / 4, 0};
+  const point o{std::sin(angle) * h / 4, std::cos(angle) * h / 4, 0};
+  auto plus = [](point p, point d) { return point{p.x + d.x, p.y + d.y, p.z + d.z}; };
+  const bool under = !attribute && e.text.underline != 0;
+  const bool over = !attribute && e.text.overline != 0;
+  for (const point& p : box) Emit(c, 1, p, mm, extra, fn);
+  if (under) {
+    Emit(c, 1, plus(box[0], u), mm, extra, fn);
+    Emit(c, 1, plus(box[1], u), mm, extra, fn);
+  }
+  if (over) {
+    Emit(c, 1, plus(box[2], o), mm, extra, fn);
+    Emit(c, 1, plus(box[3], o), mm, extra, fn);
+  }
+  if ((s.filter && !s.mid) || (!attribute && Prefs.OldTextObjectSnap)) return;
+  const point bottom = Mid(box[0], box[1]), right = Mid(box[1], box[2]), top = Mid(box[2], box[3]),
+              left = Mid(box[3], box[0]);
+  for (const point& p : {bottom, right, top, left, Mid(box[0], box[2])}) Emit(c, 2, p, mm, extra, fn);
+  if (under) Emit(c, 2, plus(bottom, u), mm, extra, fn);
+  if (over) Emit(c, 2, plus(top, o), mm, extra, fn);
+}
+
+void txt_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  const uint8_t cube = c.clip_cube;
+  if (ent_cube_exempt_byte(e) != 0) c.clip_cube = 0;
+  text_pts(c, e, extra, m, fn, false);
+  c.clip_cube = cube;
+}
+
+void atxt_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
+  if ((e.atext.atflags & 1) != 0 || GetAttTextShown(e).empty()) return;
+  text_pts(c, e, extra, m, fn, true);
+}
+
 // ---- kinds that hand over their defining points -------------------------------------------------
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
@@ -794,6 +842,8 @@ constexpr std::array<EntPtsFn, 46> MakeTable() {
   t[kEntPolyline] = &pline_pts_emit;
   t[kEntEllipse] = &ellipse_pts_emit;
   t[kEntDimension] = &dim_pts_emit;
+  t[kEntText] = &txt_pts_emit;
+  t[kEntAtrText] = &atxt_pts_emit;
   t[kEntSpline] = &spline_pts_emit;
   t[kEntPatch] = &patch_pts_emit;
   t[kEntBox] = &box_pts_emit;

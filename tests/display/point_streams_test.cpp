@@ -320,5 +320,20 @@ TEST_F(PointStreamsTest, AnEllipseIsStreamedOnItsOwnOutlineAndAZeroAxisGivesNoth
   EXPECT_TRUE(Stream(Ctx(false), e).empty());
 }
 
+TEST_F(PointStreamsTest, ATextGivesItsBoxCornersAndUnderMidpointModeOnlyNothing) {
+  EntRecord e;
+  ent_init(e, kEntText);
+  e.text.p1 = point{0, 0, 0};
+  e.text.p2 = point{0, 0, 0};
+  e.text.size = 10;
+  e.text.aspect = 1;
+  e.text.text.set("ABC");
+  const std::vector<Got> v = Stream(Ctx(false), e);
+  EXPECT_EQ(Count(v, 1), 4u);
+  EXPECT_EQ(Count(v, 2), 5u);
+  Modes(false, true, false, 0);
+  EXPECT_TRUE(Stream(Ctx(true), e).empty());
+}
+
 }  // namespace
 }  // namespace krvn
