@@ -245,7 +245,7 @@ int32_t PolyMenuKey(PolyMenuRecord& r, bool slabs) {
   r.state = kMenuCommand;
   int32_t next = kResultDone;
   if (target == 1052) {
-    menuSub1052(slabs ? 1 : 0, nullptr, &next);
+    menuSub1052(slabs ? 1 : 0, &r.editArg, &next);
     return next;
   }
   SetNextMenu(target, &next);

@@ -35,6 +35,7 @@ struct PolyMenuRecord {
   int32_t state;
   EscapeRequest request;
   ValueRequest global;
+  uint8_t editArg;  // the argument record of the polygon and slab edit
 };
 
 struct PolyHorizRecord {

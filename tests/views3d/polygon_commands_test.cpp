@@ -217,6 +217,22 @@ TEST_F(PolygonCommandsTest, TheMenuKeysStartTheirCommandsAndSetTheKind) {
   EXPECT_EQ(OfKind(kEntPolygon)[0].aux3, 1) << "new polygons are filled";
 }
 
+TEST_F(PolygonCommandsTest, TheEditKeyHandsThePolygonOrSlabArgumentToTheEditor) {
+  std::vector<int> seen;
+  Script(1052, 4, [&](uint8_t action, void*, void* args) -> int32_t {
+    if (action == 0) seen.push_back(args ? *static_cast<uint8_t*>(args) : -1);
+    return 0;
+  });
+  OpenCreatePage();
+  FnKey(2);  // the polygon menu
+  FnKey(6);
+  EXPECT_TRUE(OnStack(kMenuPolyMenu));
+  Exit();
+  FnKey(4);  // the slab menu
+  FnKey(6);
+  EXPECT_EQ(seen, (std::vector<int>{0, 1}));
+}
+
 TEST_F(PolygonCommandsTest, TheGlobalKeysReachTheirCommandsThroughTheEditMenu) {
   struct Case {
     int32_t code;
