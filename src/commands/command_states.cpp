@@ -66,6 +66,7 @@
 #include "text/dimensions/dim_commands.h"
 #include "text/paragraph/para_command.h"
 #include "text/paragraph/spell_check.h"
+#include "views3d/modelling_states.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
@@ -104,6 +105,7 @@ void RegisterCommandStates() {
   RegisterStatusExports();
   RegisterDisplaySwitchStates();
   RegisterPoint3DEntry();
+  RegisterModellingStates();
   RegisterZoomWindowStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();

@@ -8,6 +8,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
+#include "core/modelling_settings.h"
 #include "database/export_registry.h"
 
 namespace krvn {
@@ -84,7 +85,7 @@ void getarc(MacroArcRec* rec, int32_t* next) { BeginRequest(kMenuGetArc, rec, ne
 void menuPolygon(int32_t* next) { SetNextMenu(1068, next); }
 void menu_poly_kind(int32_t* next, int32_t menu, uint8_t slab) {
   SetNextMenu(menu, next);
-  SetSvPolyKind(static_cast<int32_t>(slab & 127) + 1);
+  SetSvPolySlabKind(static_cast<int32_t>(slab & 127) + 1);
 }
 void menuPolyHori(int32_t* next) { menu_poly_kind(next, 1012, 0); }
 void menuPolyRect(int32_t* next) { menu_poly_kind(next, 1010, 0); }

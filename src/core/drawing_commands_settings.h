@@ -29,7 +29,7 @@ namespace krvn {
 //   Sv       1177    int32   div_count: divisions, 1..999 when used
 //   Sv       1181    byte    div_golden: divide by the golden section
 //   Sv       1182    byte    par_typed: the distance is typed, not measured
-//   Sv       1183    int32   menu_poly_kind: 1 polygons, 2 slabs (macro entries)
+//   Sv       1183    int32   (free: the macro entries' polygon kind is PolySlabKind)
 //   Sv       1187    byte    the cut-out option the wall cut-out input reads
 //
 // poly_centre and poly_wallstyle are PolyCentre and PolyWallstyle of
@@ -49,7 +49,6 @@ KRVN_RECORD_VALUE(Sv, EllipseMethod, int32_t, 1173)
 KRVN_RECORD_VALUE(Sv, DivCount, int32_t, 1177)
 KRVN_RECORD_FLAG(Sv, DivGolden, 1181)
 KRVN_RECORD_FLAG(Sv, ParTyped, 1182)
-KRVN_RECORD_VALUE(Sv, PolyKind, int32_t, 1183)
 KRVN_RECORD_VALUE(Sv, CutoutOption, uint8_t, 1187)
 
 }  // namespace krvn

@@ -329,6 +329,8 @@ void Keys2(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   if (key >= 7001 && key <= 7003) Savevar.Set<uint8_t>(kSavevarAltInput, 0);
   PushKeys2(row.a, row.b);
 }
+// Through the 3D edit menu: its second page, a, then b when there is one.
+void Keys4(GlobalKeyRecord&, int32_t, const KeyRow& row) { PushKeys4(row.a, row.b, row.b != 0); }
 void Keys3(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   if (key >= 7031 && key <= 7033) Savevar.Set<uint8_t>(1537, 0);
   PushKeys3(row.a, row.b);
@@ -589,9 +591,21 @@ constexpr KeyRow kRows[] = {
     {7030, 7033, Unbuilt, 0, 0, 0},
     {7050, 7056, Unbuilt, 0, 0, 0},
     {7059, 7059, Unbuilt, 0, 0, 0},
-    {7070, 7077, Unbuilt, 0, 0, 0},
-    {7080, 7094, Unbuilt, 0, 0, 0},
-    {7103, 7103, Unbuilt, 0, 0, 0},
+    // The polygon menu (page 2 F2) and its horizontal, vertical, rectangle,
+    // triangulation and drop-mesh keys; the slab menu (F4) and its first
+    // three; the 3D settings menu (back to page 1, S3).
+    {7070, 7070, Keys4, 316, 315, 0},
+    {7071, 7071, Keys4, 316, 316, 0},
+    {7072, 7072, Keys4, 316, 317, 0},
+    {7073, 7075, Unbuilt, 0, 0, 0},
+    {7076, 7076, Keys4, 316, 324, 0},
+    {7077, 7077, Keys4, 316, 323, 0},
+    {7080, 7081, Unbuilt, 0, 0, 0},
+    {7082, 7082, Keys4, 318, 315, 0},
+    {7083, 7083, Keys4, 318, 316, 0},
+    {7084, 7084, Keys4, 318, 317, 0},
+    {7085, 7094, Unbuilt, 0, 0, 0},
+    {7103, 7103, Keys4, 349, 342, 0},
     {15032, 15255, Unbuilt, 0, 0, 0},    // the command line
     {6000, 6040, MultiView, 0, 0, 0},    // multi-view windows
     {1001, 1999, Unbuilt, 0, 0, 0},      // letter hot-key macros

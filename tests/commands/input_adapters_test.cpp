@@ -11,6 +11,7 @@
 #include "commands/state_machine.h"
 #include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
+#include "core/modelling_settings.h"
 #include "support/command_driver.h"
 #include "support/geometry_expect.h"
 
@@ -127,14 +128,14 @@ TEST_F(InputAdaptersTest, TheMenuEntriesStoreTheMenuAndThePolygonKind) {
                {&menuSlabIncl, 1015, 2}, {&menuSlabVert, 1011, 2}};
   for (const Case& c : cases) {
     int32_t next = 0;
-    SetSvPolyKind(0);
+    SetSvPolySlabKind(0);
     c.entry(&next);
     EXPECT_EQ(next, c.menu);
-    EXPECT_EQ(SvPolyKind(), c.kind);
+    EXPECT_EQ(SvPolySlabKind(), c.kind);
   }
   int32_t next = 0;
   menu_poly_kind(&next, 1010, 255);
-  EXPECT_EQ(SvPolyKind(), 128);
+  EXPECT_EQ(SvPolySlabKind(), 128);
 }
 
 TEST_F(InputAdaptersTest, GetpointpSetsTheInputFlagWhateverTheDrawingSays) {

@@ -13,10 +13,12 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 
+#include <cstring>
 #include <set>
 
 #include "commands/command_state.h"
 #include "commands/root_menu.h"
+#include "commands/state_machine.h"
 #include "core/drawing_commands_settings.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
@@ -75,12 +77,29 @@ class MainMenuGuiTest : public RealWindowTest {
   }
   // Presses Escape, then the exit key, until the command machine waits at
   // its root again with the root's function keys; false when it does not.
+  // The 3D edit menu, through which the 3D items' key sequences run, turns
+  // its pages with the exit key and is left with Shift+F8 from its first
+  // page: when the walk ends in it, that is pressed too.
   bool BackToRoot(int32_t root, const std::vector<std::string>& rootKeys) {
     const auto atRoot = [&] { return MState().cur_menu == root && keyCaptions() == rootKeys; };
     for (int i = 0; i < 8 && !atRoot(); ++i)
       key(i < 4 ? Qt::Key_Escape : Qt::Key_F10, i < 4 ? Qt::NoModifier : Qt::ShiftModifier);
+    const auto inEdit3D = [] {
+      if (MState().cur_menu == kMenuEdit3DMenu) return true;
+      int32_t frame = MState().mstate_frame;
+      for (int32_t i = 0; i < MState().mstate_depth; ++i) {
+        MStateHeader h;
+        std::memcpy(&h, MStateArena() + frame, sizeof h);
+        if (h.prev_menu == kMenuEdit3DMenu) return true;
+        frame = h.prev_frame;
+      }
+      return false;
+    };
+    for (const int k : {Qt::Key_F8, Qt::Key_F10, Qt::Key_F8})
+      if (!atRoot() && inEdit3D()) key(k, Qt::ShiftModifier);
     return atRoot();
   }
+  static constexpr int32_t kMenuEdit3DMenu = 1063;
 };
 
 // Items a walk of the menus must not click, each with its reason.
