@@ -6,7 +6,9 @@
 // and 36 divisions, against a plain loop writing the same quads. Each
 // benchmark times both turn about (processor time) and reports the facets
 // per second of poly3_ent and the ratio of the two times; the target is a
-// ratio of at most 2.
+// ratio of at most 2. Slabs: poly3_ent of 1,000 slabs of 32 vertices in
+// the culled variant of view-dependent tessellation against the plain
+// variant (the mesh builder); the target is a ratio of at most 1.5.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -21,6 +23,7 @@
 #include "database/settings_defaults.h"
 #include "display/pipeline.h"
 #include "processing3d/tessellation/poly3_ent.h"
+#include "processing3d/tessellation/tess_contract.h"
 
 namespace {
 
@@ -283,9 +286,76 @@ void BM_Revolutions(benchmark::State& state) {
   state.counters["ratio"] = plainSeconds > 0 ? tessSeconds / plainSeconds : 0;
 }
 
+// ---- slabs ----------------------------------------------------------------------------------------
+
+constexpr int kSlabVerts = 32;
+
+std::vector<krvn::EntRecord> Slabs() {
+  std::vector<krvn::EntRecord> out(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    krvn::EntRecord& e = out[static_cast<size_t>(i)];
+    krvn::ent_init(e, krvn::kEntSlab);
+    krvn::EntPolygon p = e.poly;
+    p.nverts = kSlabVerts;
+    for (int k = 0; k < kSlabVerts; ++k) {
+      const double a = kTwoPi * k / kSlabVerts;
+      p.verts[k] = krvn::point{i * 30.0 + 10 * std::cos(a), 10 * std::sin(a), 0};
+      p.edgeflags[k] = 1;
+    }
+    p.top = krvn::point{p.verts[0].x, p.verts[0].y, 5};
+    p.isslab = 1;
+    e.poly = p;
+  }
+  return out;
+}
+
+void BM_Slabs(benchmark::State& state) {
+  // The drawing state the switches are read from.
+  if (!Revolutions().ok) {
+    state.SkipWithError("the drawing could not be set up");
+    return;
+  }
+  const std::vector<krvn::EntRecord> ents = Slabs();
+  krvn::PipeCtx ctx;
+  krvn::pipe_reset(ctx);
+  Tally tally;
+  ctx.owner = &tally;
+  // A view from above and to the side: half the walls and one cap kept.
+  krvn::mat4 rx, rz, view;
+  krvn::setrotate(rx, 2.5, 0);
+  krvn::setrotate(rz, 0.4, 2);
+  krvn::matmmat(rz, rx, view);
+  krvn::TessCallback callback = &CountPolygon;
+  benchmark::DoNotOptimize(callback);
+  krvn::SetCullBackFaces(true);
+  double culledSeconds = 0, plainSeconds = 0;
+  int64_t culledFacets = 0, plainFacets = 0;
+  for (auto _ : state) {
+    krvn::ViewDependentTess = 1;
+    const double t0 = ThreadSeconds();
+    tally.facets = 0;
+    for (const krvn::EntRecord& e : ents) krvn::poly3_ent(ctx, e, view, callback, 0);
+    culledFacets += tally.facets;
+    krvn::ViewDependentTess = 0;
+    const double t1 = ThreadSeconds();
+    tally.facets = 0;
+    for (const krvn::EntRecord& e : ents) krvn::poly3_ent(ctx, e, view, callback, 0);
+    plainFacets += tally.facets;
+    const double t2 = ThreadSeconds();
+    culledSeconds += t1 - t0;
+    plainSeconds += t2 - t1;
+    benchmark::DoNotOptimize(tally.sum);
+  }
+  krvn::ViewDependentTess = 0;
+  state.counters["culled_faces_per_s"] = culledSeconds > 0 ? static_cast<double>(culledFacets) / culledSeconds : 0;
+  state.counters["plain_faces_per_s"] = plainSeconds > 0 ? static_cast<double>(plainFacets) / plainSeconds : 0;
+  state.counters["ratio"] = plainSeconds > 0 ? culledSeconds / plainSeconds : 0;
+}
+
 BENCHMARK(BM_Cylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spheres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tori)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Revolutions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Slabs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -85,8 +85,18 @@ void poly3_ent(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, u
     case kEntRevolution:
       tess_revolution(c, e, m, cb, normals);
       break;
-    // Polygons and slabs (14, 23) and polylines (25) go through the mesh
-    // builder, which is not part of this unit yet: they yield nothing.
+    case kEntPolygon:
+      tess_polygon(c, e, m, cb, normals);
+      break;
+    case kEntSlab:
+      if (cull)
+        tess_slab_cull(c, e, m, cb, normals);
+      else
+        tess_polygon(c, e, m, cb, normals);
+      break;
+    case kEntPolyline:
+      tess_polyline(c, e, m, cb, normals);
+      break;
     default:
       if (e.kind >= kEntObject && e.kind <= kEntLastObject) obj_tess(c, e, m, cb, normals);
       break;

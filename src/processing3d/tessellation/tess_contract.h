@@ -104,6 +104,10 @@ class TessHideHooks {
   virtual void hide_edge_begin(const EntRecord& /*entity*/) {}
   virtual void hide_edge_end() {}
   virtual void hide_face_reset() {}
+  // Offered each polyline with a height or a fill before its faces; the
+  // engine marks the polyline's group when its own switches and the
+  // polyline's group flag ask for it.
+  virtual void hide_group_mark(const EntRecord& /*polyline*/) {}
 };
 TessHideHooks& HideHooks();
 // Null puts the do-nothing hooks back.

@@ -51,6 +51,20 @@ void tess_box(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, ui
 void tess_box_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
 void tess_patch(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
 
+// 3D polygons and slabs, whole through the mesh builder; the culled slab
+// keeps the cap and the walls turned towards the viewer, the cap's voids
+// handed over as cut-outs just before it.
+void tess_polygon(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+void tess_slab_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+
+// Polylines: with a height or a fill through the mesh builder; otherwise
+// each boundary (the outline, then every void) as outlines, or as walls
+// when the boundary's heights differ.
+void tess_polyline(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
+// One boundary: the polyline record with the boundary's vertex anchors,
+// its placement already in T.
+void tess_pline_bound(PipeCtx& c, const EntRecord& bound, const mat4& T, TessCallback cb, uint8_t normals);
+
 // Surfaces of revolution, swept from their profile's vertex chain.
 void tess_revolution(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t normals);
 
