@@ -31,10 +31,7 @@ void ResetMessages() {
 }
 KRVN_GLOBAL_RESET(&ResetMessages);
 
-std::string Cut(std::string s, size_t max) {
-  if (s.size() > max) s.resize(max);
-  return s;
-}
+std::string Cut(const std::string& s, size_t max) { return s.substr(0, max); }
 
 // Message files are a few hundred kilobytes; anything far larger is not one.
 constexpr int64_t kMaxMessageFileBytes = int64_t{64} << 20;
