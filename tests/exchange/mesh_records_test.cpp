@@ -35,30 +35,7 @@ point Sub(point a, point b) { return point{a.x - b.x, a.y - b.y, a.z - b.z}; }
 point Cross(point a, point b) { return point{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 double Dot(point a, point b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// Newell's normal of a face as it was delivered.
-point FaceNormal(const TessCall& t) {
-  point n{0, 0, 0};
-  const int32_t k = t.Count();
-  for (int32_t i = 0; i < k; ++i) {
-    const point a = t.Vertex(i), b = t.Vertex((i + 1) % k);
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  return n;
-}
-
-point Centroid(const TessCall& t) {
-  point s{0, 0, 0};
-  for (int32_t i = 0; i < t.Count(); ++i) {
-    s.x += t.Vertex(i).x / t.Count();
-    s.y += t.Vertex(i).y / t.Count();
-    s.z += t.Vertex(i).z / t.Count();
-  }
-  return s;
-}
-
-double PlanArea(const TessCall& t) { return std::fabs(FaceNormal(t).z) / 2; }
+double PlanArea(const TessCall& t) { return std::fabs(t.NewellNormal().z) / 2; }
 
 class MeshRecordsTest : public test::DrawingTest {
  protected:
@@ -295,9 +272,9 @@ TEST_F(MeshRecordsTest, ASlabGivesTopBottomAndOneSidePerVisibleEdgeAllFacingOutw
     const point inside{5, 5, 2.5};
     int32_t tops = 0, bottoms = 0;
     for (const TessCall& t : rec.calls) {
-      EXPECT_GT(Dot(FaceNormal(t), Sub(Centroid(t), inside)), 0) << "a face turned inward";
-      tops += Centroid(t).z == 5 ? 1 : 0;
-      bottoms += Centroid(t).z == 0 ? 1 : 0;
+      EXPECT_GT(Dot(t.NewellNormal(), Sub(t.Centroid(), inside)), 0) << "a face turned inward";
+      tops += t.Centroid().z == 5 ? 1 : 0;
+      bottoms += t.Centroid().z == 0 ? 1 : 0;
     }
     EXPECT_EQ(tops, 1);
     EXPECT_EQ(bottoms, 1);
@@ -322,7 +299,7 @@ TEST_F(MeshRecordsTest, APolygonWithAVoidLeavesTheHoleEmptyWithInnerEdgesHidden)
   for (const TessCall& t : rec.calls) {
     ASSERT_EQ(t.Count(), 3);
     area += PlanArea(t);
-    const point c = Centroid(t);
+    const point c = t.Centroid();
     EXPECT_FALSE(c.x > 3 && c.x < 7 && c.y > 3 && c.y < 7) << "a face in the hole";
     visible += t.VisibleEdges();
   }
@@ -334,7 +311,7 @@ TEST_F(MeshRecordsTest, PlainTrianglesKeepThePolygonsWindingOrWithTheGlFixOffTak
   const EntRecord l = Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 4, 0}, {0, 10, 0}});
   Mesh(l);
   ASSERT_GE(rec.calls.size(), 3u);
-  for (const TessCall& t : rec.calls) EXPECT_GT(FaceNormal(t).z, 0);  // counter-clockwise, as given
+  for (const TessCall& t : rec.calls) EXPECT_GT(t.NewellNormal().z, 0);  // counter-clockwise, as given
   rec.calls.clear();
   MeshSettings.polygonNormalsGLFix = false;
   Mesh(l);
@@ -342,7 +319,7 @@ TEST_F(MeshRecordsTest, PlainTrianglesKeepThePolygonsWindingOrWithTheGlFixOffTak
   PolyInfoCollectPolygon(l, d);
   const point n = PolyInfoNormal(d, 0, d.Contour(0).count, false);
   ASSERT_GE(rec.calls.size(), 3u);
-  for (const TessCall& t : rec.calls) EXPECT_GT(Dot(FaceNormal(t), n), 0);
+  for (const TessCall& t : rec.calls) EXPECT_GT(Dot(t.NewellNormal(), n), 0);
 }
 
 TEST_F(MeshRecordsTest, CoplanarCheckMovesOnlyCornersWellOffThePlane) {
@@ -443,7 +420,7 @@ TEST_F(MeshRecordsTest, AnOpenPolylineWithAHeightGivesOneWallPerSegmentAndNoCaps
   for (const TessCall& t : rec.calls) {
     EXPECT_EQ(t.Count(), 4);
     EXPECT_EQ(t.VisibleEdges(), 4);
-    EXPECT_NEAR(FaceNormal(t).z, 0, 1e-9);
+    EXPECT_NEAR(t.NewellNormal().z, 0, 1e-9);
     EXPECT_EQ(t.Vertex(0).z, 2.0);
     EXPECT_EQ(t.Vertex(2).z, 5.0);
   }
@@ -455,7 +432,7 @@ TEST_F(MeshRecordsTest, AnOpenPolylineWithAHeightGivesOneWallPerSegmentAndNoCaps
   rec.calls.clear();
   Mesh(Polyline({{0, 0, 0}, {10, 0, 0}}, false, false, 0, 3));
   ASSERT_EQ(rec.calls.size(), 1u);
-  EXPECT_NEAR(std::fabs(FaceNormal(rec.calls[0]).y), 2 * 30, 1e-9);  // twice the area
+  EXPECT_NEAR(std::fabs(rec.calls[0].NewellNormal().y), 2 * 30, 1e-9);  // twice the area
   // No height, no walls.
   rec.calls.clear();
   Mesh(Polyline({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, false, false, 2, 2));
@@ -467,7 +444,7 @@ TEST_F(MeshRecordsTest, AClosedCappedPolylineGivesCapsAndWallsAndOnlyTheCapWitho
   EXPECT_EQ(Mesh(Polyline(square, true, true, 1, 4)), 6);
   EXPECT_EQ(rec.calls.size(), 6u);
   const point inside{5, 5, 2.5};
-  for (const TessCall& t : rec.calls) EXPECT_GT(Dot(FaceNormal(t), Sub(Centroid(t), inside)), 0);
+  for (const TessCall& t : rec.calls) EXPECT_GT(Dot(t.NewellNormal(), Sub(t.Centroid(), inside)), 0);
 
   // The top below the base: the base takes the top's value.
   rec.calls.clear();

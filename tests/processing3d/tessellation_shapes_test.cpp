@@ -34,27 +34,6 @@ bool Near(point a, point b, double tol = 1e-9) {
   return std::fabs(a.x - b.x) < tol && std::fabs(a.y - b.y) < tol && std::fabs(a.z - b.z) < tol;
 }
 
-point Newell(const TessCall& t) {
-  point n{0, 0, 0};
-  const int32_t k = t.Count();
-  for (int32_t i = 0; i < k; ++i) {
-    const point a = t.Placed(i), b = t.Placed((i + 1) % k);
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  return n;
-}
-
-point Centre(const TessCall& t) {
-  point s{0, 0, 0};
-  for (int32_t i = 0; i < t.Count(); ++i) {
-    const point p = t.Placed(i);
-    s = point{s.x + p.x, s.y + p.y, s.z + p.z};
-  }
-  return point{s.x / t.Count(), s.y / t.Count(), s.z / t.Count()};
-}
-
 double Dot(point a, point b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // How often each undirected edge of the faces is drawn, keyed by its two
@@ -186,8 +165,8 @@ TEST_F(TessShapesTest, ABoxGivesSixOutwardFacesAndDrawsEachOfItsTwelveEdgesOnce)
       EXPECT_EQ(t.Role(), kPolyRoleFace);
       EXPECT_EQ(t.solid, 1) << "the solid argument is KeepFaceOrientation";
       EXPECT_EQ(t.curved, 0);
-      const point out{Centre(t).x - G.x, Centre(t).y - G.y, Centre(t).z - G.z};
-      EXPECT_GT(Dot(Newell(t), out), 0) << k.name;
+      const point out{t.Centroid(true).x - G.x, t.Centroid(true).y - G.y, t.Centroid(true).z - G.z};
+      EXPECT_GT(Dot(t.NewellNormal(true), out), 0) << k.name;
       ASSERT_EQ(t.normalsPresent, 1);
       EXPECT_GT(Dot(t.normals.poly.verts[0], out), 0) << k.name;
     }

@@ -41,30 +41,6 @@ mat4 Ident() {
   return m;
 }
 
-// Newell's normal of the placed polygon.
-point PlacedNormal(const TessCall& t) {
-  point n{0, 0, 0};
-  const int32_t k = t.Count();
-  for (int32_t i = 0; i < k; ++i) {
-    const point a = t.Placed(i), b = t.Placed((i + 1) % k);
-    n.x += (a.y - b.y) * (a.z + b.z);
-    n.y += (a.z - b.z) * (a.x + b.x);
-    n.z += (a.x - b.x) * (a.y + b.y);
-  }
-  return n;
-}
-
-point PlacedCentroid(const TessCall& t) {
-  point s{0, 0, 0};
-  for (int32_t i = 0; i < t.Count(); ++i) {
-    const point p = t.Placed(i);
-    s.x += p.x;
-    s.y += p.y;
-    s.z += p.z;
-  }
-  return point{s.x / t.Count(), s.y / t.Count(), s.z / t.Count()};
-}
-
 class TessellationTest : public test::DrawingTest {
  protected:
   void SetUp() override {
@@ -373,7 +349,7 @@ TEST_F(TessellationTest, AMirroredCylindersFacesStayOutward) {
     r.Run(e);
     ASSERT_FALSE(r.calls.empty());
     for (const TessCall& t : r.calls) {
-      const point n = PlacedNormal(t), g = PlacedCentroid(t);
+      const point n = t.NewellNormal(true), g = t.Centroid(true);
       // Outward: away from the axis for the sides, away from mid-height
       // for the caps.
       const double out = t.curved ? n.x * g.x + n.y * g.y : n.z * (g.z - 10);
@@ -446,7 +422,7 @@ TEST_F(TessellationTest, AFullSphereRunsFromPoleTrianglesThroughQuadBandsToTheNo
   }
   // Every facet faces outward.
   for (const TessCall& t : r.calls) {
-    const point n = PlacedNormal(t), g = PlacedCentroid(t);
+    const point n = t.NewellNormal(true), g = t.Centroid(true);
     EXPECT_GT(n.x * g.x + n.y * g.y + n.z * g.z, 0);
   }
 }

@@ -35,6 +35,28 @@ struct TessCall {
     pnt_xform(Vertex(i), r, transform);
     return r;
   }
+  // Newell's normal and the centroid of the vertices as delivered, or as
+  // placed through the transform.
+  point NewellNormal(bool placed = false) const {
+    point n{0, 0, 0};
+    const int32_t k = Count();
+    for (int32_t i = 0; i < k; ++i) {
+      const point a = placed ? Placed(i) : Vertex(i);
+      const point b = placed ? Placed((i + 1) % k) : Vertex((i + 1) % k);
+      n.x += (a.y - b.y) * (a.z + b.z);
+      n.y += (a.z - b.z) * (a.x + b.x);
+      n.z += (a.x - b.x) * (a.y + b.y);
+    }
+    return n;
+  }
+  point Centroid(bool placed = false) const {
+    point s{0, 0, 0};
+    for (int32_t i = 0; i < Count(); ++i) {
+      const point p = placed ? Placed(i) : Vertex(i);
+      s = point{s.x + p.x, s.y + p.y, s.z + p.z};
+    }
+    return point{s.x / Count(), s.y / Count(), s.z / Count()};
+  }
   int32_t VisibleEdges() const {
     int32_t n = 0;
     for (int32_t i = 0; i < Count(); ++i) n += Edge(i) ? 1 : 0;
