@@ -237,6 +237,19 @@ TEST(DxfReader, NumbersUseThePointWhateverTheLocale) {
   EXPECT_EQ(d.modelSpace[0].colour, 7);  // BYLAYER on an unknown layer
 }
 
+TEST(DxfReader, TextsOfNewerFilesArriveInWindows1252WithEscapesForTheRest) {
+  DxfDrawing d;
+  ASSERT_FALSE(DxfRead(DxfText({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1024"}, {0, "ENDSEC"},
+                                {0, "SECTION"}, {2, "ENTITIES"}, {0, "TEXT"}, {8, "M\xc3\xbcller"},
+                                {1, "\xe2\x88\x85 10 \xe2\x82\xac \xff"}, {0, "ENDSEC"}, {0, "EOF"}}),
+                       d));
+  ASSERT_EQ(d.modelSpace.size(), 1u);
+  EXPECT_EQ(d.modelSpace[0].layer, "M\xfcller");
+  // The euro sign has a Windows-1252 byte, the empty-set sign has none; a
+  // byte that is no UTF-8 is kept as it is.
+  EXPECT_EQ(d.modelSpace[0].pieces[0], "\\U+2205 10 \x80 \xff");
+}
+
 TEST(DxfReader, DamagedFilesGiveTheirMessageAndLineAndNoRecords) {
   struct Case {
     const char* name;

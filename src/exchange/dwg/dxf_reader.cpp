@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <numbers>
 
@@ -54,32 +55,41 @@ struct DxfReadState {
   std::vector<XdictOwner> xdictOwners;
 };
 
-// A text value as the program stores it: Windows-1252, with the "\U+XXXX"
-// escapes of older files and the UTF-8 of newer ones converted.
+// A text value as the program stores it: Windows-1252. Newer files are
+// UTF-8; a character that Windows-1252 lacks becomes the "\U+XXXX" escape
+// that older files use, so that the text conversion can still map it and
+// nothing is lost. Bytes that are no UTF-8 are taken as Windows-1252.
 std::string DxfReaderText(const DxfReadState& st, std::string_view v) {
-  std::string s = st.utf8 ? platform::Utf8ToCp1252(v) : std::string(v);
-  if (s.find("\\U+") == std::string::npos) return s;
+  if (!st.utf8) return std::string(v);
   std::string r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s.compare(i, 3, "\\U+") == 0 && i + 7 <= s.size()) {
-      unsigned cp = 0;
-      bool hex = true;
-      for (size_t k = i + 3; k < i + 7; ++k) {
-        const char c = s[k];
-        cp = cp * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                        : (c >= 'A' && c <= 'F')                  ? c - 'A' + 10
-                        : (c >= 'a' && c <= 'f')                  ? c - 'a' + 10
-                                                                  : (hex = false, 0));
-      }
-      if (hex) {
-        const int b = platform::CodePointToCp1252(cp);
-        r += b < 0 ? '?' : static_cast<char>(b);
-        i += 6;
-        continue;
-      }
+  r.reserve(v.size());
+  size_t i = 0;
+  while (i < v.size()) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+    if (c >= 0xF8) extra = 0;
+    char32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+    bool ok = c < 0x80 || extra > 0;
+    if (i + static_cast<size_t>(extra) >= v.size()) ok = false;
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(v[i + static_cast<size_t>(k)]);
+      if ((cc & 0xC0u) != 0x80u) ok = false;
+      else cp = (cp << 6) | (cc & 0x3Fu);
     }
-    r += s[i];
+    if (!ok) {
+      r += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    const int b = platform::CodePointToCp1252(cp);
+    if (b >= 0) {
+      r += static_cast<char>(b);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+      r += buf;
+    }
   }
   return r;
 }
