@@ -399,7 +399,6 @@ int16_t DxfReaderKind(std::string_view type) {
 
 // Converts one gathered entity; false for kinds the import does not take.
 bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
-  e = DxfEntity{};
   e.kind = DxfReaderKind(raw.type);
   e.fileLine = raw.line;
   paper = false;
@@ -649,19 +648,31 @@ bool DxfReaderEntities(DxfReadState& st, std::vector<DxfEntity>& list, std::vect
       return false;
     }
     if (!DxfReaderGather(st.in, g, raw)) return false;
-    DxfEntity e;
+    // Records are built in place: they are large, and a move costs.
+    const int16_t kind = DxfReaderKind(raw.type);
+    if (kind == 0) continue;  // a kind the import does not take
+    list.emplace_back();
     bool inPaper = false;
-    if (!DxfReaderEntity(st, raw, e, inPaper)) {
-      if (st.in.error()) return false;
-      continue;  // a kind the import does not take
+    if (!DxfReaderEntity(st, raw, list.back(), inPaper)) {
+      list.pop_back();
+      return false;
+    }
+    if (inPaper && paper) {
+      paper->push_back(std::move(list.back()));
+      list.pop_back();
     }
     std::vector<DxfEntity>& target = inPaper && paper ? *paper : list;
+    DxfEntity& e = target.back();
     // Attributes travel with their insert; their SEQEND ends that.
-    if (e.kind == kDxfAttrib && follow == Owner::insert && !target.empty() && target.back().kind == kDxfInsert) {
-      target.back().attribs.push_back(std::move(e));
+    if (e.kind == kDxfAttrib && follow == Owner::insert && target.size() >= 2 &&
+        target[target.size() - 2].kind == kDxfInsert) {
+      DxfEntity attrib = std::move(e);
+      target.pop_back();
+      target.back().attribs.push_back(std::move(attrib));
       continue;
     }
     if (e.kind == kDxfSeqend && follow == Owner::insert) {
+      target.pop_back();
       follow = Owner::none;
       continue;
     }
@@ -672,10 +683,9 @@ bool DxfReaderEntities(DxfReadState& st, std::vector<DxfEntity>& list, std::vect
       for (const DxfGroup& q : raw.groups) {
         if (q.code == 102) inDict = q.value.rfind("{ACAD_XDICTIONARY", 0) == 0;
         if (inDict && q.code == 360)
-          st.xdictOwners.push_back({&target == paper ? -2 : listId, target.size(), std::string(q.value)});
+          st.xdictOwners.push_back({&target == paper ? -2 : listId, target.size() - 1, std::string(q.value)});
       }
     }
-    target.push_back(std::move(e));
   }
   if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
   return false;
