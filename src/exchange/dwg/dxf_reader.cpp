@@ -3,9 +3,6 @@
 // groups' texts point into the file's bytes, which live for the whole read.
 #include "exchange/dwg/dxf_reader.h"
 
-#include <QFile>
-#include <QString>
-
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -13,6 +10,7 @@
 
 #include "core/messages.h"
 #include "platform/cp1252.h"
+#include "platform/paths.h"
 
 namespace krvn::dxf {
 
@@ -1153,10 +1151,11 @@ DxfError DxfReadFile(const std::string& fileName, DxfDrawing& drawing) {
   drawing = DxfDrawing{};
   const std::string upper = DxfReaderUpper(fileName);
   if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".DWG") == 0) return {kMsgDxfDwgRefused, 0};
-  QFile file(QString::fromStdString(platform::Cp1252ToUtf8(fileName)));
-  if (!file.open(QIODevice::ReadOnly)) return {kMsgDxfNotDxf, 0};
-  const QByteArray data = file.readAll();
-  const std::string_view bytes(data.constData(), static_cast<size_t>(data.size()));
+  // Program-form names (or native ones) through the path layer; the size
+  // cap keeps a hostile file from exhausting memory.
+  std::string data;
+  if (platform::ReadWholeFile(fileName, data, int64_t{2} << 30) != 0) return {kMsgDxfNotDxf, 0};
+  const std::string_view bytes(data);
   if (bytes.substr(0, 4) == "AC10") return {kMsgDxfDwgRefused, 0};
   if (bytes.substr(0, 18) == "AutoCAD Binary DXF") return {kMsgDxfBinaryRefused, 0};
   return DxfRead(bytes, drawing);

@@ -168,6 +168,7 @@ struct DxfEntity {
   // INSERT and xref insert.
   std::string blockName;
   const DxfBlock* block = nullptr;  // the definition, owned by the drawing
+  bool blockFirstUse = false;       // set on delivery to the first insert of its block
   double scale[3]{1, 1, 1};
   int32_t columns = 1;
   int32_t rows = 1;
