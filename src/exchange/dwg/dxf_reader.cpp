@@ -3,6 +3,8 @@
 // groups' texts point into the file's bytes, which live for the whole read.
 #include "exchange/dwg/dxf_reader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
