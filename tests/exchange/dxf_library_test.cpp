@@ -27,7 +27,7 @@ TEST_F(DxfLibraryTest, ImportPullsLayersThenSpaceRecordsInFileOrder) {
   EXPECT_EQ(current, "0");
   std::vector<DxfFontNode> fonts = GetFontList();
   ASSERT_EQ(fonts.size(), 2u);
-  EXPECT_EQ(fonts[1].sourceName, "arial.ttf");
+  EXPECT_EQ(fonts[1].sourceName, "arial");
   EXPECT_TRUE(fonts[1].sourceTrueType);
   FreeFontList(fonts);
   FreeLayerMem(layers);

@@ -68,7 +68,12 @@ std::vector<DxfFontNode> GetFontList() {
   std::vector<DxfFontNode> fonts;
   for (const DxfTextStyle& s : DxfLibrary().drawing.styles) {
     DxfFontNode f;
+    // The font's name: its file without the extension ("arial.ttf" is the
+    // family the assignment finds as "arial").
     f.sourceName = s.fontFile.empty() ? s.name : s.fontFile;
+    const size_t dot = f.sourceName.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && f.sourceName.find_first_of("\\/", dot) == std::string::npos)
+      f.sourceName.resize(dot);
     f.sourceTrueType = s.trueType;
     f.bold = s.bold;
     f.italic = s.italic;

@@ -228,7 +228,8 @@ struct DxfLineType {
   std::string description;
   double patternLength = 0;
   std::vector<double> dashes;
-  int32_t number = 0;  // the program's line type, filled by the assignment
+  std::string programName;  // the program's line type, filled by the assignment
+  int32_t number = 0;       // its number, filled when the assignment sets numbers
 };
 
 struct DxfTextStyle {
