@@ -1,0 +1,184 @@
+// The DXF reader against a bare pass of its group-code reader.
+//
+// A generated 2000 file of 200,000 entities in equal shares: lines, arcs,
+// circles, texts, LWPOLYLINEs of 20 vertices and INSERTs with two ATTRIBs.
+// Read: DxfRead of the whole file into records (every number parsed, every
+// record built, inserts tied to their block), against the group-code
+// reader stepping over the same bytes; the target is a ratio of at most 2.5.
+// Both are timed turn about (processor time of this thread); the benchmark
+// reports the ratio and the entities per second.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+#include "exchange/dwg/dxf_group_reader.h"
+#include "exchange/dwg/dxf_reader.h"
+
+namespace {
+
+using namespace krvn::dxf;
+
+constexpr int kDxfBenchEntities = 200000;
+
+double DxfBenchSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void DxfBenchGroup(std::string& s, int code, const std::string& value) {
+  s += std::to_string(code);
+  s += "\r\n";
+  s += value;
+  s += "\r\n";
+}
+
+void DxfBenchPoint(std::string& s, int code, double x, double y, double z) {
+  DxfBenchGroup(s, code, std::to_string(x));
+  DxfBenchGroup(s, code + 10, std::to_string(y));
+  DxfBenchGroup(s, code + 20, std::to_string(z));
+}
+
+const std::string& DxfBenchFile() {
+  static const std::string file = [] {
+    std::string s;
+    s.reserve(60u << 20);
+    DxfBenchGroup(s, 0, "SECTION");
+    DxfBenchGroup(s, 2, "HEADER");
+    DxfBenchGroup(s, 9, "$ACADVER");
+    DxfBenchGroup(s, 1, "AC1015");
+    DxfBenchGroup(s, 9, "$INSUNITS");
+    DxfBenchGroup(s, 70, "4");
+    DxfBenchGroup(s, 0, "ENDSEC");
+    DxfBenchGroup(s, 0, "SECTION");
+    DxfBenchGroup(s, 2, "TABLES");
+    DxfBenchGroup(s, 0, "TABLE");
+    DxfBenchGroup(s, 2, "LAYER");
+    for (int i = 0; i < 10; ++i) {
+      DxfBenchGroup(s, 0, "LAYER");
+      DxfBenchGroup(s, 2, "L" + std::to_string(i));
+      DxfBenchGroup(s, 70, "0");
+      DxfBenchGroup(s, 62, std::to_string(i + 1));
+      DxfBenchGroup(s, 6, "CONTINUOUS");
+    }
+    DxfBenchGroup(s, 0, "ENDTAB");
+    DxfBenchGroup(s, 0, "ENDSEC");
+    DxfBenchGroup(s, 0, "SECTION");
+    DxfBenchGroup(s, 2, "BLOCKS");
+    DxfBenchGroup(s, 0, "BLOCK");
+    DxfBenchGroup(s, 8, "0");
+    DxfBenchGroup(s, 2, "TAG2");
+    DxfBenchGroup(s, 70, "2");
+    DxfBenchPoint(s, 10, 0, 0, 0);
+    DxfBenchGroup(s, 0, "LINE");
+    DxfBenchGroup(s, 8, "0");
+    DxfBenchPoint(s, 10, 0, 0, 0);
+    DxfBenchPoint(s, 11, 1, 1, 0);
+    DxfBenchGroup(s, 0, "ENDBLK");
+    DxfBenchGroup(s, 0, "ENDSEC");
+    DxfBenchGroup(s, 0, "SECTION");
+    DxfBenchGroup(s, 2, "ENTITIES");
+    for (int i = 0; i < kDxfBenchEntities; ++i) {
+      const double x = i * 0.5, y = (i % 977) * 1.25;
+      const std::string layer = "L" + std::to_string(i % 10);
+      switch (i % 6) {
+        case 0:
+          DxfBenchGroup(s, 0, "LINE");
+          DxfBenchGroup(s, 8, layer);
+          DxfBenchPoint(s, 10, x, y, 0);
+          DxfBenchPoint(s, 11, x + 3, y + 4, 0);
+          break;
+        case 1:
+          DxfBenchGroup(s, 0, "ARC");
+          DxfBenchGroup(s, 8, layer);
+          DxfBenchPoint(s, 10, x, y, 0);
+          DxfBenchGroup(s, 40, "2.5");
+          DxfBenchGroup(s, 50, "30.0");
+          DxfBenchGroup(s, 51, "120.0");
+          break;
+        case 2:
+          DxfBenchGroup(s, 0, "CIRCLE");
+          DxfBenchGroup(s, 8, layer);
+          DxfBenchPoint(s, 10, x, y, 0);
+          DxfBenchGroup(s, 40, "1.75");
+          break;
+        case 3:
+          DxfBenchGroup(s, 0, "TEXT");
+          DxfBenchGroup(s, 8, layer);
+          DxfBenchPoint(s, 10, x, y, 0);
+          DxfBenchGroup(s, 40, "0.25");
+          DxfBenchGroup(s, 1, "Room " + std::to_string(i));
+          break;
+        case 4:
+          DxfBenchGroup(s, 0, "LWPOLYLINE");
+          DxfBenchGroup(s, 8, layer);
+          DxfBenchGroup(s, 90, "20");
+          DxfBenchGroup(s, 70, "0");
+          for (int v = 0; v < 20; ++v) {
+            DxfBenchGroup(s, 10, std::to_string(x + v));
+            DxfBenchGroup(s, 20, std::to_string(y + (v % 2)));
+          }
+          break;
+        default:
+          DxfBenchGroup(s, 0, "INSERT");
+          DxfBenchGroup(s, 8, layer);
+          DxfBenchGroup(s, 66, "1");
+          DxfBenchGroup(s, 2, "TAG2");
+          DxfBenchPoint(s, 10, x, y, 0);
+          for (int a = 0; a < 2; ++a) {
+            DxfBenchGroup(s, 0, "ATTRIB");
+            DxfBenchGroup(s, 8, layer);
+            DxfBenchPoint(s, 10, x, y + a, 0);
+            DxfBenchGroup(s, 40, "0.2");
+            DxfBenchGroup(s, 1, "V" + std::to_string(a));
+            DxfBenchGroup(s, 2, "T" + std::to_string(a));
+            DxfBenchGroup(s, 70, "0");
+          }
+          DxfBenchGroup(s, 0, "SEQEND");
+          DxfBenchGroup(s, 8, layer);
+          break;
+      }
+    }
+    DxfBenchGroup(s, 0, "ENDSEC");
+    DxfBenchGroup(s, 0, "EOF");
+    return s;
+  }();
+  return file;
+}
+
+size_t DxfBenchBarePass(const std::string& bytes) {
+  DxfGroupReader in(bytes);
+  DxfGroup g;
+  size_t n = 0;
+  while (in.Next(g)) n += static_cast<size_t>(g.code);
+  return n;
+}
+
+void BM_DxfRead(benchmark::State& state) {
+  const std::string& bytes = DxfBenchFile();
+  double readSeconds = 0, bareSeconds = 0;
+  size_t entities = 0, sum = 0;
+  for (auto _ : state) {
+    const double t0 = DxfBenchSeconds();
+    DxfDrawing d;
+    const DxfError err = DxfRead(bytes, d);
+    const double t1 = DxfBenchSeconds();
+    sum += DxfBenchBarePass(bytes);
+    const double t2 = DxfBenchSeconds();
+    if (err || d.modelSpace.size() != static_cast<size_t>(kDxfBenchEntities)) {
+      state.SkipWithError("the generated file did not read whole");
+      return;
+    }
+    entities += d.modelSpace.size();
+    readSeconds += t1 - t0;
+    bareSeconds += t2 - t1;
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["entities_per_s"] = readSeconds > 0 ? static_cast<double>(entities) / readSeconds : 0;
+  state.counters["ratio"] = bareSeconds > 0 ? readSeconds / bareSeconds : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_DxfRead)->Unit(benchmark::kMillisecond)->Iterations(5);

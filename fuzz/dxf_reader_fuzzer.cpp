@@ -1,0 +1,76 @@
+// The ASCII DXF reader.
+//
+// Input: the file whole.
+// Seeds: the hand-written DXF files of the tests.
+//
+// Checks: no damage crashes, over-reads, hangs or allocates without bound;
+// a damaged file leaves no records behind, and every delivered record's
+// references (block definitions of inserts and dimensions) point into the
+// drawing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_reader.h"
+#include "fuzz_support.h"
+
+using namespace krvn;
+using namespace krvn::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Start([] {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(KRVN_FUZZ_SOURCE_DIR) / "tests/fixtures/dxf", ec)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      Seed(entry.path().filename().string(), ss.str());
+    }
+  });
+  return 0;
+}
+
+namespace {
+
+bool DxfFuzzBlockInDrawing(const dxf::DxfDrawing& d, const dxf::DxfBlock* b) {
+  if (!b) return true;
+  for (const dxf::DxfBlock& own : d.blocks)
+    if (&own == b) return true;
+  return false;
+}
+
+void DxfFuzzCheck(const dxf::DxfDrawing& d, const std::vector<dxf::DxfEntity>& list) {
+  mat4 m{};
+  setident(m);
+  for (const dxf::DxfEntity& e : list) {
+    if (!DxfFuzzBlockInDrawing(d, e.block)) std::abort();
+    // The sampling of what the reader delivers must stay bounded too.
+    if (e.kind == dxf::kDxfSpline && e.spline.control.size() + e.spline.fit.size() < 2000) {
+      size_t segments = 0;
+      dxf::SplineEvaluate(e.spline, m, [&](point, point) { ++segments; });
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  dxf::DxfDrawing d;
+  const dxf::DxfError err = dxf::DxfRead(bytes, d);
+  if (err) {
+    if (!d.modelSpace.empty() || !d.blocks.empty() || !d.layers.empty()) std::abort();
+    return 0;
+  }
+  DxfFuzzCheck(d, d.modelSpace);
+  DxfFuzzCheck(d, d.paperSpace);
+  for (const dxf::DxfBlock& b : d.blocks) DxfFuzzCheck(d, b.entities);
+  return 0;
+}

@@ -1,0 +1,72 @@
+// The bottom of the DXF reader: an ASCII DXF file as a sequence of groups,
+// each a code line and a value line. Lines end with CR LF or LF. Numbers use
+// "." as their decimal mark whatever the locale. A damage stops the reading
+// with the number of the file line where it was found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace krvn::dxf {
+
+// Message numbers of the reader's reports.
+inline constexpr int32_t kMsgDxfDwgRefused = 7485;
+inline constexpr int32_t kMsgDxfBinaryRefused = 7486;
+inline constexpr int32_t kMsgDxfDamagedAtLine = 7487;
+inline constexpr int32_t kMsgDxfCodeNotInteger = 7488;
+inline constexpr int32_t kMsgDxfBadNumber = 7489;
+inline constexpr int32_t kMsgDxfGroupCut = 7490;
+inline constexpr int32_t kMsgDxfSectionOpen = 7491;
+inline constexpr int32_t kMsgDxfNotDxf = 7492;
+
+struct DxfGroup {
+  int32_t code = 0;
+  std::string_view value;  // the value line without its line end
+  int32_t line = 0;        // file line of the code, from 1
+};
+
+// The first damage found: a message number and the file line.
+struct DxfError {
+  int32_t message = 0;
+  int32_t line = 0;
+  explicit operator bool() const { return message != 0; }
+};
+
+// Number parsing of value lines, locale-independent; surrounding blanks are
+// allowed, anything else after the number is not. Non-finite values fail.
+bool DxfParseDouble(std::string_view text, double& out);
+bool DxfParseInt(std::string_view text, int64_t& out);
+
+class DxfGroupReader {
+ public:
+  explicit DxfGroupReader(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next group; false at the end of the bytes or after a damage (see
+  // error()). A file that ends after a code line is damaged.
+  bool Next(DxfGroup& group);
+  // Puts the group just read back, so that the next Next() returns it again.
+  void Unread() { unread_ = true; }
+
+  // Value conversions that record a damage at the group's line on failure.
+  double Double(const DxfGroup& group);
+  int32_t Int(const DxfGroup& group);
+
+  const DxfError& error() const { return error_; }
+  void Fail(int32_t message, int32_t line) {
+    if (!error_) error_ = {message, line};
+  }
+  int32_t line() const { return line_; }
+
+ private:
+  bool ReadLine(std::string_view& out);
+
+  std::string_view bytes_;
+  size_t pos_ = 0;
+  int32_t line_ = 0;
+  DxfGroup last_;
+  bool unread_ = false;
+  DxfError error_;
+};
+
+}  // namespace krvn::dxf

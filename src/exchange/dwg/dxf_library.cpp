@@ -1,0 +1,173 @@
+// The pull service over one read DXF file.
+#include "exchange/dwg/dxf_library.h"
+
+#include <set>
+
+
+namespace krvn::dxf {
+
+namespace {
+
+struct DxfLibraryState {
+  bool open = false;
+  DxfDrawing drawing;
+  const std::vector<DxfEntity>* reading = nullptr;
+  size_t next = 0;
+  std::set<const DxfBlock*> deliveredBlocks;
+  bool moveToOrigin = false;
+};
+
+DxfLibraryState& DxfLibrary() {
+  static DxfLibraryState state;
+  return state;
+}
+
+}  // namespace
+
+int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolder*/, DxfDwgRec& rec) {
+  DxfLibraryState& st = DxfLibrary();
+  st = DxfLibraryState{};
+  rec.opened = false;
+  const DxfError err = DxfReadFile(fileName, st.drawing);
+  if (err) {
+    rec.messageText = DxfErrorText(err);
+    st.drawing = DxfDrawing{};
+    return -1;
+  }
+  st.open = true;
+  rec.opened = true;
+  return st.drawing.openResult;
+}
+
+void CloseAllR(DxfDwgRec& rec) {
+  DxfLibrary() = DxfLibraryState{};
+  rec.opened = false;
+}
+
+int32_t AcadNumEntities(const DxfDwgRec& /*rec*/) {
+  const DxfLibraryState& st = DxfLibrary();
+  if (!st.open) return -1;
+  return static_cast<int32_t>(st.drawing.modelSpace.size() + st.drawing.paperSpace.size());
+}
+
+int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer) {
+  const DxfLibraryState& st = DxfLibrary();
+  if (!st.open) return -1;
+  layers = st.drawing.layers;
+  currentLayer = st.drawing.header.currentLayer;
+  return static_cast<int32_t>(layers.size());
+}
+
+void FreeLayerMem(std::vector<DxfLayer>& layers) { layers.clear(); }
+
+std::vector<DxfLineType> GetAcadLineTypes() { return DxfLibrary().drawing.lineTypes; }
+
+void FreeLineTypeMem(std::vector<DxfLineType>& lineTypes) { lineTypes.clear(); }
+
+std::vector<DxfFontNode> GetFontList() {
+  std::vector<DxfFontNode> fonts;
+  for (const DxfTextStyle& s : DxfLibrary().drawing.styles) {
+    DxfFontNode f;
+    // The font's name: its file without the extension ("arial.ttf" is the
+    // family the assignment finds as "arial").
+    f.sourceName = s.fontFile.empty() ? s.name : s.fontFile;
+    const size_t dot = f.sourceName.find_last_of('.');
+    if (dot != std::string::npos && dot > 0 && f.sourceName.find_first_of("\\/", dot) == std::string::npos)
+      f.sourceName.resize(dot);
+    f.sourceTrueType = s.trueType;
+    f.bold = s.bold;
+    f.italic = s.italic;
+    fonts.push_back(std::move(f));
+  }
+  return fonts;
+}
+
+void FreeFontList(std::vector<DxfFontNode>& fonts) { fonts.clear(); }
+
+void SetMoveOrigin(bool move, double scale) {
+  DxfLibraryState& st = DxfLibrary();
+  st.moveToOrigin = move;
+  if (!st.open || scale == 1.0 || !(scale > 0)) return;
+  DxfDrawing& d = st.drawing;
+  for (DxfBlock& b : d.blocks) {
+    b.base = {b.base.x * scale, b.base.y * scale, b.base.z * scale};
+    for (DxfEntity& e : b.entities) DxfScaleEntity(e, scale);
+  }
+  for (DxfEntity& e : d.modelSpace) DxfScaleEntity(e, scale);
+  for (DxfEntity& e : d.paperSpace) DxfScaleEntity(e, scale);
+}
+
+int32_t ReadBlocks(void* /*workArea*/) {
+  DxfLibraryState& st = DxfLibrary();
+  if (!st.open) return -1;
+  st.deliveredBlocks.clear();
+  return static_cast<int32_t>(st.drawing.blocks.size());
+}
+
+int32_t ReadSpace(const std::string& spaceName, DxfDwgRec& /*rec*/) {
+  DxfLibraryState& st = DxfLibrary();
+  st.reading = nullptr;
+  st.next = 0;
+  if (!st.open) return -1;
+  if (spaceName == "*MODEL_SPACE") st.reading = &st.drawing.modelSpace;
+  else if (spaceName == "*PAPER_SPACE") st.reading = &st.drawing.paperSpace;
+  else return -1;
+  return 0;
+}
+
+const DxfEntity* GetEntity(int32_t& status) {
+  DxfLibraryState& st = DxfLibrary();
+  if (!st.reading) {
+    status = -1;
+    return nullptr;
+  }
+  status = 0;
+  if (st.next >= st.reading->size()) {
+    st.reading = nullptr;
+    return nullptr;
+  }
+  // Records are handed out from the drawing; the first-use mark is the only
+  // thing delivery changes.
+  DxfEntity& e = const_cast<DxfEntity&>((*st.reading)[st.next++]);
+  if (e.block && (e.kind == kDxfInsert || e.kind == kDxfXrefInsert))
+    e.blockFirstUse = st.deliveredBlocks.insert(e.block).second;
+  return &e;
+}
+
+void FreeEntity(const DxfEntity* /*entity*/) {}
+
+int32_t getAutoCADSheetCount() {
+  const DxfLibraryState& st = DxfLibrary();
+  return st.open ? static_cast<int32_t>(st.drawing.layouts.size()) : 0;
+}
+
+std::vector<DxfSheetRec> importSheets() {
+  std::vector<DxfSheetRec> sheets;
+  const DxfDrawing& d = DxfLibrary().drawing;
+  for (size_t i = 0; i < d.layouts.size(); ++i) {
+    DxfSheetRec s;
+    s.name = d.layouts[i].name.empty() ? std::string(kDxfSheetReadError) : d.layouts[i].name;
+    s.number = static_cast<int32_t>(i) + 1;
+    s.layout = d.layouts[i];
+    sheets.push_back(std::move(s));
+  }
+  return sheets;
+}
+
+void freeSheets(std::vector<DxfSheetRec>& sheets) { sheets.clear(); }
+
+bool startSheetEntityGet(int32_t index, std::string& buffer) {
+  DxfLibraryState& st = DxfLibrary();
+  st.reading = nullptr;
+  st.next = 0;
+  if (!st.open || index < 0 || static_cast<size_t>(index) >= st.drawing.layouts.size()) return false;
+  const std::vector<DxfEntity>* list = st.drawing.LayoutEntities(st.drawing.layouts[static_cast<size_t>(index)]);
+  if (!list || list->empty()) return false;
+  buffer = st.drawing.layouts[static_cast<size_t>(index)].name;
+  st.reading = list;
+  return true;
+}
+
+int32_t getcenterradius() { return 0; }
+
+}  // namespace krvn::dxf

@@ -1,0 +1,143 @@
+// Colour map, text sizes and switches of the DWG/DXF exchange.
+#include "exchange/dwg/dxf_options.h"
+
+#include <cctype>
+#include <cstring>
+#include <optional>
+#include <sstream>
+
+#include "core/folders.h"
+#include "core/ini_file.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "exchange/dwg/dxf_group_reader.h"
+#include "platform/paths.h"
+#include "styles/colours/colour_table.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+std::optional<bool>& DxfOptionsPaperSpace() {
+  static std::optional<bool> value;
+  return value;
+}
+
+std::string DxfOptionsTrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+DxfColorMap& DxfColorMapCurrent() {
+  static DxfColorMap map = [] {
+    DxfColorMap m{};
+    m[0] = 7;
+    for (int i = 1; i < 256; ++i) m[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return m;
+  }();
+  return map;
+}
+
+bool DxfColorMapLoad(bool forImport, bool useTable) {
+  DxfColorMap& map = DxfColorMapCurrent();
+  map[0] = 7;
+  if (!useTable) {
+    for (int i = 1; i < 256; ++i) map[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    return true;
+  }
+  ColourSide program{}, autocad{};
+  AcadColorTableLoad(program, autocad);
+  const ColourSide& side = forImport ? autocad : program;
+  for (size_t i = 1; i < 256; ++i) {
+    const int32_t mapped = side[i].mapped;
+    map[i] = static_cast<uint8_t>(mapped >= 1 && mapped <= 255 ? mapped : static_cast<int32_t>(i));
+  }
+  const std::string path = ColourTableFilePath();
+  if (!path.empty() && platform::FileExists(path)) {
+    const TKVIniFile ini(path);
+    const int32_t custom = ini.ReadInteger("Export", "D_Custom_Color", 7);
+    map[0] = static_cast<uint8_t>(custom >= 0 && custom <= 255 ? custom : 7);
+  }
+  return true;
+}
+
+int32_t DxfMapColour(const DxfColorMap& map, int32_t colour) {
+  if (colour < 0 || colour > 255) return map[0];
+  return map[static_cast<size_t>(colour)];
+}
+
+bool DxfIncludePaperSpace() {
+  std::optional<bool>& v = DxfOptionsPaperSpace();
+  if (!v) v = Read_Ini_Bool(kDxfSection, "PROCESS_PAPERSPACE", false);
+  return *v;
+}
+
+void DxfSetIncludePaperSpace(bool on) { DxfOptionsPaperSpace() = on; }
+
+double DxfTextSizeLookup(std::string_view table, std::string_view fontUpper, double& widthFactor) {
+  widthFactor = 1.0;
+  std::istringstream in{std::string(table)};
+  std::string line;
+  if (!std::getline(in, line)) return 1.0;
+  int64_t count = 0;
+  if (!DxfParseInt(line, count) || count <= 0) return 1.0;
+  // The entries follow as comment lines, a name line and a numbers line;
+  // the count bounds the walk, and so does the text's end.
+  for (int64_t entry = 0; entry < count; ++entry) {
+    std::string name;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] == ';') continue;
+      name = DxfOptionsTrimRight(line);
+      break;
+    }
+    std::string numbers;
+    if (!std::getline(in, numbers)) return 1.0;
+    if (name.size() > 80) name.resize(80);
+    if (fontUpper.size() > 80 || name != fontUpper) continue;
+    std::istringstream nums(numbers);
+    std::string percentText, widthText;
+    nums >> percentText >> widthText;
+    double percent = 100, width = 1;
+    if (!DxfParseDouble(percentText, percent)) percent = 100;
+    if (!widthText.empty() && (!DxfParseDouble(widthText, width) || width == 0)) width = 1;
+    widthFactor = width;
+    return percent / 100.0;
+  }
+  return 1.0;
+}
+
+double DxfTextSizeAdjust(const std::string& fontName, bool forImport, double& widthFactor, double height) {
+  std::string table;
+  const std::string path = PathInFolder(PATH_FONT, msg_get(kMsgDxfTextSizeTable));
+  const bool opened = platform::ReadWholeFile(path, table, 1 << 20) == 0;
+  const bool adjust = Read_Ini_Bool(kDxfSection, "Adjust Text Sizing", false);
+  if (opened && adjust) {
+    std::string upper = fontName;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    double w = 1;
+    const double s = DxfTextSizeLookup(table, upper, w);
+    if (forImport) {
+      widthFactor *= w;
+      if (s != 0) height /= s;
+    } else {
+      height *= s;
+      widthFactor = widthFactor == 0 ? w : w / widthFactor;
+    }
+    return height;
+  }
+  if (widthFactor == 0) widthFactor = 1.0;
+  if (!forImport) widthFactor = 1.0 / widthFactor;
+  return height;
+}
+
+std::string DxfStrFromBuf(const char* buffer, int32_t maxIndex) {
+  if (!buffer || maxIndex < 0) return {};
+  const size_t limit = static_cast<size_t>(maxIndex) + 1;
+  size_t n = 0;
+  while (n < limit && buffer[n] != '\0') ++n;
+  return std::string(buffer, n);
+}
+
+}  // namespace krvn::dxf

@@ -1,0 +1,50 @@
+// Switches and small services that the DWG/DXF import and export share: the
+// colour map between the program's colour numbers and the other format's
+// colour indexes, the text-size adjustment table and the string helper for
+// the reader's fixed name buffers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace krvn::dxf {
+
+inline constexpr const char* kDxfSection = "DXF_DWG";
+inline constexpr int32_t kMsgDxfTextSizeTable = 2099;
+
+// The map's byte 0 is the custom colour; bytes 1..255 give each source
+// colour its target colour.
+using DxfColorMap = std::array<uint8_t, 256>;
+
+// The map of the running import or export.
+DxfColorMap& DxfColorMapCurrent();
+
+// Without the table the identity with custom colour 7; with it the
+// translation tables of the current palette (the import side for an import)
+// and the custom colour of the colour-table file. Always true.
+bool DxfColorMapLoad(bool forImport, bool useTable);
+
+// A colour through the map. Numbers outside 0..255 have no entry and take
+// the custom colour (byte 0) rather than reading past the map.
+int32_t DxfMapColour(const DxfColorMap& map, int32_t colour);
+
+// "PROCESS_PAPERSPACE", read once when first asked; the import dialog's box
+// changes it for the rest of the run without writing it back.
+bool DxfIncludePaperSpace();
+void DxfSetIncludePaperSpace(bool on);
+
+// The size factor of an upper-cased font name in the text of a text-size
+// table, with the entry's width factor; 1.0 and 1.0 without a match.
+double DxfTextSizeLookup(std::string_view table, std::string_view fontUpper, double& widthFactor);
+
+// The height after the text-size table (see the import and export sides in
+// the code); the width factor is adjusted in place.
+double DxfTextSizeAdjust(const std::string& fontName, bool forImport, double& widthFactor, double height);
+
+// A string from a zero-terminated buffer of at most maxIndex + 1
+// characters; a negative maxIndex gives "".
+std::string DxfStrFromBuf(const char* buffer, int32_t maxIndex);
+
+}  // namespace krvn::dxf

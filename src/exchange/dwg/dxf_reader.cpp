@@ -1,0 +1,1172 @@
+// Reading of ASCII DXF sections into the import's records. Each entity is
+// first gathered as its list of groups, then converted by its kind; the
+// groups' texts point into the file's bytes, which live for the whole read.
+#include "exchange/dwg/dxf_reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+
+#include "core/messages.h"
+#include "platform/cp1252.h"
+#include "platform/paths.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+constexpr double kDxfReaderDegree = std::numbers::pi / 180.0;
+
+bool DxfReaderSameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (std::toupper(ca) != std::toupper(cb)) return false;
+  }
+  return true;
+}
+
+std::string DxfReaderUpper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// Everything one read needs besides the group reader.
+struct DxfReadState {
+  DxfReadState(DxfGroupReader& reader, DxfDrawing& drawing) : in(reader), out(drawing) {}
+  DxfGroupReader& in;
+  DxfDrawing& out;
+  bool utf8 = false;  // files from AC1021 on are UTF-8
+  // Objects that tie inserts to their clip boundaries.
+  std::map<std::string, std::map<std::string, std::string>> dictionaries;  // handle -> name -> handle
+  std::map<std::string, std::pair<std::vector<point>, bool>> spatialFilters;
+  // Inserts with an extension dictionary: list (-1 model, -2 paper, else a
+  // block's index), position in it, dictionary handle.
+  struct XdictOwner {
+    int list;
+    size_t index;
+    std::string handle;
+  };
+  std::vector<XdictOwner> xdictOwners;
+};
+
+// A text value as the program stores it: Windows-1252. Newer files are
+// UTF-8; a character that Windows-1252 lacks becomes the "\U+XXXX" escape
+// that older files use, so that the text conversion can still map it and
+// nothing is lost. Bytes that are no UTF-8 are taken as Windows-1252.
+std::string DxfReaderText(const DxfReadState& st, std::string_view v) {
+  if (!st.utf8) return std::string(v);
+  std::string r;
+  r.reserve(v.size());
+  size_t i = 0;
+  while (i < v.size()) {
+    const auto c = static_cast<unsigned char>(v[i]);
+    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : 0;
+    if (c >= 0xF8) extra = 0;
+    char32_t cp = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+    bool ok = c < 0x80 || extra > 0;
+    if (i + static_cast<size_t>(extra) >= v.size()) ok = false;
+    for (int k = 1; ok && k <= extra; ++k) {
+      const auto cc = static_cast<unsigned char>(v[i + static_cast<size_t>(k)]);
+      if ((cc & 0xC0u) != 0x80u) ok = false;
+      else cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if (!ok) {
+      r += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    const int b = platform::CodePointToCp1252(cp);
+    if (b >= 0) {
+      r += static_cast<char>(b);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\U+%04X", static_cast<unsigned>(cp));
+      r += buf;
+    }
+  }
+  return r;
+}
+
+// The groups of one entity or object, from its "0" group to the next.
+struct DxfRawRecord {
+  std::string_view type;
+  int32_t line = 0;
+  std::vector<DxfGroup> groups;
+};
+
+// Reads the groups up to the next "0" group, which is put back.
+bool DxfReaderGather(DxfGroupReader& in, const DxfGroup& head, DxfRawRecord& raw) {
+  raw.type = head.value;
+  while (!raw.type.empty() && (raw.type.back() == ' ' || raw.type.back() == '\t')) raw.type.remove_suffix(1);
+  raw.line = head.line;
+  raw.groups.clear();
+  DxfGroup g;
+  while (in.Next(g)) {
+    if (g.code == 0) {
+      in.Unread();
+      return true;
+    }
+    raw.groups.push_back(g);
+  }
+  if (!in.error()) in.Fail(kMsgDxfSectionOpen, in.line());
+  return false;
+}
+
+void DxfReaderSetCoord(point& p, int32_t code, double v) {
+  if (code >= 10 && code <= 18) p.x = v;
+  else if (code >= 20 && code <= 28) p.y = v;
+  else p.z = v;
+}
+
+// The header fields common to all entities; true when the group was one.
+bool DxfReaderCommon(DxfReadState& st, const DxfGroup& g, DxfEntity& e, bool& paper) {
+  switch (g.code) {
+    case 8: e.layer = DxfReaderText(st, g.value); return true;
+    case 6: e.lineType = DxfReaderText(st, g.value); return true;
+    case 62: e.colour = st.in.Int(g); return true;
+    case 39: e.thickness = st.in.Double(g); return true;
+    case 48: e.lineTypeScale = st.in.Double(g); return true;
+    case 60: e.present = st.in.Int(g) == 0; return true;
+    case 67: paper = st.in.Int(g) == 1; return true;
+    case 210: e.normal.x = st.in.Double(g); return true;
+    case 220: e.normal.y = st.in.Double(g); return true;
+    case 230: e.normal.z = st.in.Double(g); return true;
+    default: return false;
+  }
+}
+
+// Cursor over a record's groups for the kinds whose groups repeat in order
+// (hatch paths, multi-line vertices).
+struct DxfReaderCursor {
+  const std::vector<DxfGroup>& g;
+  size_t i = 0;
+  bool More() const { return i < g.size(); }
+  const DxfGroup* Peek(int32_t code) const { return i < g.size() && g[i].code == code ? &g[i] : nullptr; }
+};
+
+double DxfReaderTake(DxfReadState& st, DxfReaderCursor& c, int32_t code, double fallback = 0) {
+  if (const DxfGroup* g = c.Peek(code)) {
+    ++c.i;
+    return st.in.Double(*g);
+  }
+  return fallback;
+}
+
+int32_t DxfReaderTakeInt(DxfReadState& st, DxfReaderCursor& c, int32_t code, int32_t fallback = 0) {
+  if (const DxfGroup* g = c.Peek(code)) {
+    ++c.i;
+    return st.in.Int(*g);
+  }
+  return fallback;
+}
+
+// A 2D point of codes (x, x + 10); false when the x group is not next.
+bool DxfReaderTakePoint2(DxfReadState& st, DxfReaderCursor& c, int32_t xCode, point& p) {
+  if (!c.Peek(xCode)) return false;
+  p.x = DxfReaderTake(st, c, xCode);
+  p.y = DxfReaderTake(st, c, xCode + 10);
+  p.z = 0;
+  return true;
+}
+
+// Counts in the file bound nothing: a count larger than what follows reads
+// what follows, so no count can make the reader over-read or allocate.
+void DxfReaderHatchSpline(DxfReadState& st, DxfReaderCursor& c, DxfSpline& s) {
+  s.degree = DxfReaderTakeInt(st, c, 94, 3);
+  if (DxfReaderTakeInt(st, c, 73) != 0) s.flags |= 4;
+  if (DxfReaderTakeInt(st, c, 74) != 0) s.flags |= 2;
+  DxfReaderTakeInt(st, c, 95);
+  DxfReaderTakeInt(st, c, 96);
+  while (c.Peek(40)) s.knots.push_back(DxfReaderTake(st, c, 40));
+  point p{};
+  while (DxfReaderTakePoint2(st, c, 10, p)) {
+    s.control.push_back(p);
+    if (c.Peek(42)) s.weights.push_back(DxfReaderTake(st, c, 42));
+  }
+  if (DxfReaderTakeInt(st, c, 97) >= 0) {
+    while (DxfReaderTakePoint2(st, c, 11, p)) s.fit.push_back(p);
+  }
+  DxfReaderTakePoint2(st, c, 12, s.startTangent);
+  DxfReaderTakePoint2(st, c, 13, s.endTangent);
+}
+
+void DxfReaderHatch(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
+  DxfReaderCursor c{raw.groups};
+  while (c.More() && !st.in.error()) {
+    const DxfGroup& g = c.g[c.i];
+    if (DxfReaderCommon(st, g, e, paper)) {
+      ++c.i;
+      continue;
+    }
+    switch (g.code) {
+      case 30: e.elevation = st.in.Double(g); ++c.i; break;
+      case 2: e.patternName = DxfReaderText(st, g.value); ++c.i; break;
+      case 70: e.solidFill = st.in.Int(g) == 1; ++c.i; break;
+      case 75: e.hatchStyle = st.in.Int(g); ++c.i; break;
+      case 76: e.patternType = st.in.Int(g); ++c.i; break;
+      case 52: e.patternAngle = st.in.Double(g) * kDxfReaderDegree; ++c.i; break;
+      case 41: e.patternScale = st.in.Double(g); ++c.i; break;
+      case 91: {
+        ++c.i;
+        while (c.Peek(92) && !st.in.error()) {
+          DxfHatchPath path;
+          path.type = DxfReaderTakeInt(st, c, 92);
+          if (path.type & 2) {
+            const bool bulges = DxfReaderTakeInt(st, c, 72) != 0;
+            path.closed = DxfReaderTakeInt(st, c, 73, 1) != 0;
+            DxfReaderTakeInt(st, c, 93);
+            DxfLwVertex v;
+            while (DxfReaderTakePoint2(st, c, 10, v.p)) {
+              v.bulge = bulges ? DxfReaderTake(st, c, 42) : 0;
+              path.vertices.push_back(v);
+            }
+          } else {
+            DxfReaderTakeInt(st, c, 93);
+            while (c.Peek(72) && !st.in.error()) {
+              DxfHatchEdge edge;
+              edge.type = DxfReaderTakeInt(st, c, 72);
+              switch (edge.type) {
+                case 1:
+                  DxfReaderTakePoint2(st, c, 10, edge.p1);
+                  DxfReaderTakePoint2(st, c, 11, edge.p2);
+                  break;
+                case 2:
+                  DxfReaderTakePoint2(st, c, 10, edge.p1);
+                  edge.radius = DxfReaderTake(st, c, 40);
+                  edge.startAngle = DxfReaderTake(st, c, 50) * kDxfReaderDegree;
+                  edge.endAngle = DxfReaderTake(st, c, 51) * kDxfReaderDegree;
+                  edge.counterClockwise = DxfReaderTakeInt(st, c, 73, 1) != 0;
+                  break;
+                case 3:
+                  DxfReaderTakePoint2(st, c, 10, edge.p1);
+                  DxfReaderTakePoint2(st, c, 11, edge.p2);
+                  edge.radius = DxfReaderTake(st, c, 40);
+                  edge.startAngle = DxfReaderTake(st, c, 50) * kDxfReaderDegree;
+                  edge.endAngle = DxfReaderTake(st, c, 51) * kDxfReaderDegree;
+                  edge.counterClockwise = DxfReaderTakeInt(st, c, 73, 1) != 0;
+                  break;
+                case 4: DxfReaderHatchSpline(st, c, edge.spline); break;
+                default: break;
+              }
+              path.edges.push_back(std::move(edge));
+            }
+          }
+          // Source boundary objects.
+          if (c.Peek(97)) {
+            ++c.i;
+            while (c.Peek(330)) ++c.i;
+          }
+          e.paths.push_back(std::move(path));
+        }
+        break;
+      }
+      case 78: {
+        ++c.i;
+        while (c.Peek(53) && !st.in.error()) {
+          DxfPatternLine line;
+          line.angle = DxfReaderTake(st, c, 53) * kDxfReaderDegree;
+          line.origin.x = DxfReaderTake(st, c, 43);
+          line.origin.y = DxfReaderTake(st, c, 44);
+          line.offset.x = DxfReaderTake(st, c, 45);
+          line.offset.y = DxfReaderTake(st, c, 46);
+          DxfReaderTakeInt(st, c, 79);
+          while (c.Peek(49)) line.dashes.push_back(DxfReaderTake(st, c, 49));
+          e.patternLines.push_back(std::move(line));
+        }
+        break;
+      }
+      case 1001: c.i = c.g.size(); break;
+      default: ++c.i; break;
+    }
+  }
+}
+
+void DxfReaderMline(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
+  DxfReaderCursor c{raw.groups};
+  struct Vertex {
+    point at, direction, miter;
+    std::vector<double> firstParams;
+  };
+  std::vector<Vertex> vertices;
+  while (c.More() && !st.in.error()) {
+    const DxfGroup& g = c.g[c.i];
+    if (DxfReaderCommon(st, g, e, paper)) {
+      ++c.i;
+      continue;
+    }
+    switch (g.code) {
+      case 2: e.mlineStyle = DxfReaderText(st, g.value); ++c.i; break;
+      case 40: e.mlineScale = st.in.Double(g); ++c.i; break;
+      case 70: e.mlineJustification = st.in.Int(g); ++c.i; break;
+      case 71: e.flags = st.in.Int(g); ++c.i; break;
+      case 73: e.elementCount = std::max(0, st.in.Int(g)); ++c.i; break;
+      case 11: {
+        Vertex v{};
+        point* target[3] = {&v.at, &v.direction, &v.miter};
+        for (int k = 0; k < 3; ++k) {
+          const int32_t code = 11 + k;
+          target[k]->x = DxfReaderTake(st, c, code);
+          target[k]->y = DxfReaderTake(st, c, code + 10);
+          target[k]->z = DxfReaderTake(st, c, code + 20);
+        }
+        while (c.Peek(74) && !st.in.error()) {
+          const int32_t n = DxfReaderTakeInt(st, c, 74);
+          double first = std::nan("");
+          for (int32_t k = 0; c.Peek(41); ++k) {
+            const double p = DxfReaderTake(st, c, 41);
+            if (k == 0) first = p;
+          }
+          if (n == 0) first = std::nan("");
+          v.firstParams.push_back(first);
+          DxfReaderTakeInt(st, c, 75);
+          while (c.Peek(42)) ++c.i;
+        }
+        vertices.push_back(std::move(v));
+        break;
+      }
+      case 1001: c.i = c.g.size(); break;
+      default: ++c.i; break;
+    }
+  }
+  e.vertexCount = static_cast<int32_t>(vertices.size());
+  // The declared element count bounds nothing: the elements are those the
+  // vertices give parameters for.
+  size_t given = 0;
+  for (const Vertex& v : vertices) given = std::max(given, v.firstParams.size());
+  e.elementCount = std::min(e.elementCount, static_cast<int32_t>(given));
+  // Element points: along each vertex's miter by the element's parameter,
+  // or by the style's offset when the file gives none.
+  e.elementPoints.clear();
+  for (const Vertex& v : vertices) {
+    for (int32_t k = 0; k < e.elementCount; ++k) {
+      double d = k < static_cast<int32_t>(v.firstParams.size()) ? v.firstParams[k] : std::nan("");
+      DxfMlinePoint mp;
+      if (std::isnan(d)) d = 0;
+      mp.p = {v.at.x + v.miter.x * d, v.at.y + v.miter.y * d, v.at.z + v.miter.z * d};
+      e.elementPoints.push_back(mp);
+    }
+  }
+}
+
+void DxfReaderSplineGroup(DxfReadState& st, const DxfGroup& g, DxfSpline& s, point& fitPoint, point& ctrlPoint) {
+  switch (g.code) {
+    case 70: s.flags = st.in.Int(g); break;
+    case 71: s.degree = st.in.Int(g); break;
+    case 42: s.knotTolerance = st.in.Double(g); break;
+    case 43: s.controlTolerance = st.in.Double(g); break;
+    case 44: s.fitTolerance = st.in.Double(g); break;
+    case 12: s.startTangent.x = st.in.Double(g); break;
+    case 22: s.startTangent.y = st.in.Double(g); break;
+    case 32: s.startTangent.z = st.in.Double(g); break;
+    case 13: s.endTangent.x = st.in.Double(g); break;
+    case 23: s.endTangent.y = st.in.Double(g); break;
+    case 33: s.endTangent.z = st.in.Double(g); break;
+    case 40: s.knots.push_back(st.in.Double(g)); break;
+    case 41: s.weights.push_back(st.in.Double(g)); break;
+    case 10: ctrlPoint = {st.in.Double(g), 0, 0}; s.control.push_back(ctrlPoint); break;
+    case 20: s.control.empty() ? void() : void(s.control.back().y = st.in.Double(g)); break;
+    case 30: s.control.empty() ? void() : void(s.control.back().z = st.in.Double(g)); break;
+    case 11: fitPoint = {st.in.Double(g), 0, 0}; s.fit.push_back(fitPoint); break;
+    case 21: s.fit.empty() ? void() : void(s.fit.back().y = st.in.Double(g)); break;
+    case 31: s.fit.empty() ? void() : void(s.fit.back().z = st.in.Double(g)); break;
+    default: break;
+  }
+}
+
+int16_t DxfReaderKind(std::string_view type) {
+  static const std::pair<std::string_view, int16_t> kinds[] = {
+      {"LINE", kDxfLine},         {"POINT", kDxfPoint},       {"CIRCLE", kDxfCircle},
+      {"ELLIPSE", kDxfEllipse},   {"SPLINE", kDxfSpline},     {"TEXT", kDxfText},
+      {"ARC", kDxfArc},           {"SOLID", kDxfSolid},       {"TRACE", kDxfSolid},
+      {"INSERT", kDxfInsert},     {"ATTDEF", kDxfAttdef},     {"ATTRIB", kDxfAttrib},
+      {"SEQEND", kDxfSeqend},     {"POLYLINE", kDxfPolyline}, {"VERTEX", kDxfVertex},
+      {"3DLINE", kDxf3dLine},     {"3DFACE", kDxf3dFace},     {"DIMENSION", kDxfDimension},
+      {"VIEWPORT", kDxfViewport}, {"MTEXT", kDxfMtext},       {"LEADER", kDxfLeader},
+      {"MLINE", kDxfMline},       {"LWPOLYLINE", kDxfLwPolyline}, {"HATCH", kDxfHatch},
+      {"WIPEOUT", kDxfWipeout},
+  };
+  for (const auto& [name, kind] : kinds)
+    if (name == type) return kind;
+  return 0;
+}
+
+// Converts one gathered entity; false for kinds the import does not take.
+bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bool& paper) {
+  e.kind = DxfReaderKind(raw.type);
+  e.fileLine = raw.line;
+  paper = false;
+  if (e.kind == 0) return false;
+  if (e.kind == kDxfHatch) {
+    DxfReaderHatch(st, raw, e, paper);
+    return true;
+  }
+  if (e.kind == kDxfMline) {
+    DxfReaderMline(st, raw, e, paper);
+    return true;
+  }
+  const int16_t k = e.kind;
+  const bool isText = k == kDxfText || k == kDxfAttdef || k == kDxfAttrib;
+  std::string lastPiece;
+  bool hasLastPiece = false;
+  point scratchA{}, scratchB{};
+  DxfLwVertex* vertex = nullptr;
+  point wipeU{1, 0, 0}, wipeV{0, 1, 0};
+  std::vector<point> wipeClip;
+  int32_t wipeClipType = 2;
+  bool inGroup102 = false;
+  for (const DxfGroup& g : raw.groups) {
+    if (st.in.error()) return false;
+    if (g.code == 1001) break;  // extended data
+    if (g.code == 101) break;   // embedded objects of newer attributes
+    if (g.code == 102) {
+      inGroup102 = !g.value.empty() && g.value.front() == '{';
+      continue;
+    }
+    if (inGroup102) continue;
+    if (DxfReaderCommon(st, g, e, paper)) continue;
+    if (k == kDxfSpline) {
+      DxfReaderSplineGroup(st, g, e.spline, scratchA, scratchB);
+      continue;
+    }
+    if (k == kDxfLwPolyline || k == kDxfLeader) {
+      if ((k == kDxfLwPolyline && g.code == 10) || (k == kDxfLeader && g.code == 10)) {
+        e.vertices.push_back({});
+        vertex = &e.vertices.back();
+        vertex->p.x = st.in.Double(g);
+        continue;
+      }
+      if (vertex && (g.code == 20 || g.code == 30)) {
+        DxfReaderSetCoord(vertex->p, g.code, st.in.Double(g));
+        continue;
+      }
+      if (k == kDxfLwPolyline) {
+        switch (g.code) {
+          case 70: e.flags = st.in.Int(g); break;
+          case 38: e.elevation = st.in.Double(g); break;
+          case 43: e.constantWidth = st.in.Double(g); e.widthType = 1; break;
+          case 40: if (vertex) { vertex->startWidth = st.in.Double(g); e.widthType = 2; } break;
+          case 41: if (vertex) { vertex->endWidth = st.in.Double(g); e.widthType = 2; } break;
+          case 42: if (vertex) vertex->bulge = st.in.Double(g); break;
+          default: break;
+        }
+      } else {
+        switch (g.code) {
+          case 72: e.leaderFlags[0] = st.in.Int(g); break;
+          case 71: e.leaderFlags[1] = st.in.Int(g); break;
+          case 74: e.leaderFlags[2] = st.in.Int(g); break;
+          case 75: e.leaderFlags[3] = st.in.Int(g); break;
+          case 213: e.p[0].x = st.in.Double(g); break;
+          case 223: e.p[0].y = st.in.Double(g); break;
+          case 233: e.p[0].z = st.in.Double(g); break;
+          case 211: e.p[1].x = st.in.Double(g); break;
+          case 221: e.p[1].y = st.in.Double(g); break;
+          case 231: e.p[1].z = st.in.Double(g); break;
+          case 212: e.p[2].x = st.in.Double(g); break;
+          case 222: e.p[2].y = st.in.Double(g); break;
+          case 232: e.p[2].z = st.in.Double(g); break;
+          case 3: e.style = DxfReaderText(st, g.value); break;
+          default: break;
+        }
+      }
+      continue;
+    }
+    if (k == kDxfWipeout) {
+      switch (g.code) {
+        case 10: case 20: case 30: DxfReaderSetCoord(e.p[0], g.code, st.in.Double(g)); break;
+        case 11: case 21: case 31: DxfReaderSetCoord(wipeU, g.code, st.in.Double(g)); break;
+        case 12: case 22: case 32: DxfReaderSetCoord(wipeV, g.code, st.in.Double(g)); break;
+        case 71: wipeClipType = st.in.Int(g); break;
+        case 14: wipeClip.push_back({st.in.Double(g), 0, 0}); break;
+        case 24: if (!wipeClip.empty()) wipeClip.back().y = st.in.Double(g); break;
+        default: break;
+      }
+      continue;
+    }
+    // Points 10..15 of the simple kinds.
+    if ((g.code >= 10 && g.code <= 15) || (g.code >= 20 && g.code <= 25) || (g.code >= 30 && g.code <= 35)) {
+      const int slot = g.code % 10;
+      int index = slot;
+      if (k == kDxfDimension) {
+        static const int dimSlot[6] = {1, 5, 0, 2, 3, 4};  // 10 def, 11 text, 12 offset, 13, 14, 15
+        index = dimSlot[slot];
+      } else if (k == kDxfViewport) {
+        index = slot == 2 ? 1 : slot;  // 10 centre, 12 view centre
+      } else if (slot > 3) {
+        continue;
+      }
+      DxfReaderSetCoord(e.p[index], g.code, st.in.Double(g));
+      continue;
+    }
+    if (k == kDxfViewport) {
+      switch (g.code) {
+        case 17: case 27: case 37: DxfReaderSetCoord(e.p[2], g.code, st.in.Double(g)); break;
+        case 16: case 26: case 36: DxfReaderSetCoord(e.p[3], g.code, st.in.Double(g)); break;
+        case 40: e.viewWidth = st.in.Double(g); break;
+        case 41: e.viewHeight = st.in.Double(g); break;
+        case 45: e.viewHeightModel = st.in.Double(g); break;
+        case 69: e.viewportId = st.in.Int(g); break;
+        case 51: e.rotation = st.in.Double(g) * kDxfReaderDegree; break;
+        default: break;
+      }
+      continue;
+    }
+    switch (g.code) {
+      case 1:
+        if (k == kDxfDimension) e.measurementText = DxfReaderText(st, g.value);
+        else if (k == kDxfInsert) break;
+        else {
+          lastPiece = DxfReaderText(st, g.value);
+          hasLastPiece = true;
+        }
+        break;
+      case 2:
+        if (k == kDxfInsert || k == kDxfDimension) e.blockName = DxfReaderText(st, g.value);
+        else if (k == kDxfAttdef || k == kDxfAttrib) e.tag = DxfReaderText(st, g.value);
+        break;
+      case 3:
+        if (k == kDxfMtext) e.pieces.push_back(DxfReaderText(st, g.value));
+        else if (k == kDxfAttdef) e.prompt = DxfReaderText(st, g.value);
+        else if (k == kDxfDimension) e.dimensionStyle = DxfReaderText(st, g.value);
+        break;
+      case 7: e.style = DxfReaderText(st, g.value); break;
+      case 40:
+        if (k == kDxfCircle || k == kDxfArc) e.radius = st.in.Double(g);
+        else if (k == kDxfEllipse) e.ratio = st.in.Double(g);
+        else if (k == kDxfPolyline || k == kDxfVertex) e.startWidth = st.in.Double(g);
+        else e.height = st.in.Double(g);
+        break;
+      case 41:
+        if (k == kDxfEllipse) e.startAngle = st.in.Double(g);
+        else if (k == kDxfInsert) e.scale[0] = st.in.Double(g);
+        else if (k == kDxfPolyline || k == kDxfVertex) e.endWidth = st.in.Double(g);
+        else if (k == kDxfMtext) e.referenceWidth = st.in.Double(g);
+        else e.widthFactor = st.in.Double(g);
+        break;
+      case 42:
+        if (k == kDxfEllipse) e.endAngle = st.in.Double(g);
+        else if (k == kDxfInsert) e.scale[1] = st.in.Double(g);
+        else if (k == kDxfVertex) e.bulge = st.in.Double(g);
+        else if (k == kDxfDimension) e.measurement = st.in.Double(g);
+        break;
+      case 43: if (k == kDxfInsert) e.scale[2] = st.in.Double(g); break;
+      case 44: if (k == kDxfInsert) e.columnSpacing = st.in.Double(g); break;
+      case 45: if (k == kDxfInsert) e.rowSpacing = st.in.Double(g); break;
+      case 50:
+        if (k == kDxfArc) e.startAngle = st.in.Double(g) * kDxfReaderDegree;
+        else if (k == kDxfMtext) e.rotation = st.in.Double(g);  // radians in MTEXT
+        else e.rotation = st.in.Double(g) * kDxfReaderDegree;
+        break;
+      case 51:
+        if (k == kDxfArc) e.endAngle = st.in.Double(g) * kDxfReaderDegree;
+        else e.oblique = st.in.Double(g) * kDxfReaderDegree;
+        break;
+      case 53: if (k == kDxfDimension) e.rotation = st.in.Double(g) * kDxfReaderDegree; break;
+      case 66: break;
+      case 70:
+        if (k == kDxfInsert) e.columns = st.in.Int(g);
+        else if (k == kDxfDimension) e.dimensionType = st.in.Int(g);
+        else if (k == kDxf3dFace) e.hidden = st.in.Int(g);
+        else e.flags = st.in.Int(g);
+        break;
+      case 71:
+        if (k == kDxfInsert) e.rows = st.in.Int(g);
+        else if (k == kDxfPolyline) e.meshM = st.in.Int(g);
+        else if (k == kDxfVertex) e.face[0] = st.in.Int(g), e.faceCount = std::max(e.faceCount, 1);
+        else if (k == kDxfMtext) e.attachment = st.in.Int(g);
+        else if (isText) e.flags = st.in.Int(g);
+        break;
+      case 72:
+        if (k == kDxfPolyline) e.meshN = st.in.Int(g);
+        else if (k == kDxfVertex) e.face[1] = st.in.Int(g), e.faceCount = std::max(e.faceCount, 2);
+        else if (isText) e.alignH = st.in.Int(g);
+        break;
+      case 73:
+        if (k == kDxfVertex) e.face[2] = st.in.Int(g), e.faceCount = std::max(e.faceCount, 3);
+        else if (k == kDxfText) e.alignV = st.in.Int(g);
+        break;
+      case 74:
+        if (k == kDxfVertex) e.face[3] = st.in.Int(g), e.faceCount = std::max(e.faceCount, 4);
+        else if (k == kDxfAttdef || k == kDxfAttrib) e.alignV = st.in.Int(g);
+        break;
+      default: break;
+    }
+  }
+  if (st.in.error()) return false;
+  if (hasLastPiece) e.pieces.push_back(lastPiece);
+  if (k == kDxfText || k == kDxfAttdef || k == kDxfAttrib) {
+    // TEXT keeps its generation flags (71) in flags; ATTDEF/ATTRIB its 70.
+  }
+  if (k == kDxfPolyline) e.elevation = e.p[0].z;
+  if (k == kDxfVertex) e.p[0] = e.p[0];
+  if (k == kDxfLwPolyline)
+    for (DxfLwVertex& v : e.vertices) v.p.z = e.elevation;
+  if (k == kDxfWipeout) {
+    if (wipeClipType == 1 && wipeClip.size() == 2) {
+      const point a = wipeClip[0], b = wipeClip[1];
+      wipeClip = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
+    }
+    // The clip corners lie in the frame's unit square, centred, y down.
+    for (const point& q : wipeClip) {
+      const double u = q.x + 0.5, v = 0.5 - q.y;
+      DxfLwVertex wv;
+      wv.p = {e.p[0].x + wipeU.x * u + wipeV.x * v, e.p[0].y + wipeU.y * u + wipeV.y * v,
+              e.p[0].z + wipeU.z * u + wipeV.z * v};
+      e.vertices.push_back(wv);
+    }
+  }
+  return true;
+}
+
+std::string DxfReaderHandle(const DxfRawRecord& raw) {
+  for (const DxfGroup& g : raw.groups)
+    if (g.code == 5) return std::string(g.value);
+  return {};
+}
+
+// Reads the entities up to the section's or block's end into list; paper
+// gets those flagged for paper space when given. Returns the group that
+// ended the list (ENDSEC or ENDBLK) in end.
+bool DxfReaderEntities(DxfReadState& st, std::vector<DxfEntity>& list, std::vector<DxfEntity>* paper,
+                       std::string_view endName, int listId) {
+  DxfGroup g;
+  DxfRawRecord raw;
+  enum class Owner { none, insert } follow = Owner::none;
+  while (st.in.Next(g)) {
+    if (g.code != 0) continue;
+    std::string_view type = g.value;
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\r')) type.remove_suffix(1);
+    if (type == endName) return true;
+    if (type == "EOF" || type == "ENDSEC" || type == "SECTION") {
+      st.in.Fail(kMsgDxfSectionOpen, g.line);
+      return false;
+    }
+    if (!DxfReaderGather(st.in, g, raw)) return false;
+    // Records are built in place: they are large, and a move costs.
+    const int16_t kind = DxfReaderKind(raw.type);
+    if (kind == 0) continue;  // a kind the import does not take
+    list.emplace_back();
+    bool inPaper = false;
+    if (!DxfReaderEntity(st, raw, list.back(), inPaper)) {
+      list.pop_back();
+      return false;
+    }
+    if (inPaper && paper) {
+      paper->push_back(std::move(list.back()));
+      list.pop_back();
+    }
+    std::vector<DxfEntity>& target = inPaper && paper ? *paper : list;
+    DxfEntity& e = target.back();
+    // Attributes travel with their insert; their SEQEND ends that.
+    if (e.kind == kDxfAttrib && follow == Owner::insert && target.size() >= 2 &&
+        target[target.size() - 2].kind == kDxfInsert) {
+      DxfEntity attrib = std::move(e);
+      target.pop_back();
+      target.back().attribs.push_back(std::move(attrib));
+      continue;
+    }
+    if (e.kind == kDxfSeqend && follow == Owner::insert) {
+      target.pop_back();
+      follow = Owner::none;
+      continue;
+    }
+    follow = Owner::none;
+    if (e.kind == kDxfInsert) {
+      follow = Owner::insert;
+      bool inDict = false;
+      for (const DxfGroup& q : raw.groups) {
+        if (q.code == 102) inDict = q.value.rfind("{ACAD_XDICTIONARY", 0) == 0;
+        if (inDict && q.code == 360)
+          st.xdictOwners.push_back({&target == paper ? -2 : listId, target.size() - 1, std::string(q.value)});
+      }
+    }
+  }
+  if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
+  return false;
+}
+
+void DxfReaderHeader(DxfReadState& st) {
+  DxfGroup g;
+  std::string_view var;
+  while (st.in.Next(g)) {
+    if (g.code == 0) {
+      if (g.value.substr(0, 6) == "ENDSEC") return;
+      st.in.Fail(kMsgDxfSectionOpen, g.line);
+      return;
+    }
+    if (g.code == 9) {
+      var = g.value;
+      continue;
+    }
+    if (var == "$ACADVER" && g.code == 1) {
+      st.out.header.acadVersion = std::string(g.value.substr(0, 6));
+      st.utf8 = st.out.header.acadVersion >= "AC1021";
+    } else if (var == "$INSUNITS" && g.code == 70) {
+      st.out.header.insUnits = st.in.Int(g);
+    } else if (var == "$MEASUREMENT" && g.code == 70) {
+      st.out.header.measurement = st.in.Int(g);
+    } else if (var == "$CLAYER" && g.code == 8) {
+      st.out.header.currentLayer = DxfReaderText(st, g.value);
+    } else if (var == "$EXTMIN" || var == "$EXTMAX" || var == "$INSBASE") {
+      point& p = var == "$EXTMIN" ? st.out.header.extMin : var == "$EXTMAX" ? st.out.header.extMax : st.out.header.insBase;
+      if (g.code == 10 || g.code == 20 || g.code == 30) DxfReaderSetCoord(p, g.code, st.in.Double(g));
+    }
+  }
+  if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
+}
+
+void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawRecord& raw) {
+  if (table == "LAYER" && raw.type == "LAYER") {
+    DxfLayer l;
+    for (const DxfGroup& g : raw.groups) {
+      switch (g.code) {
+        case 2: l.name = DxfReaderText(st, g.value); break;
+        case 6: l.lineType = DxfReaderText(st, g.value); break;
+        case 62: {
+          const int32_t c = st.in.Int(g);
+          l.on = c >= 0;
+          l.colour = c < 0 ? -c : c;
+          break;
+        }
+        case 70: {
+          const int32_t f = st.in.Int(g);
+          l.frozen = (f & 1) != 0;
+          l.locked = (f & 4) != 0;
+          break;
+        }
+        default: break;
+      }
+    }
+    st.out.layers.push_back(std::move(l));
+  } else if (table == "LTYPE" && raw.type == "LTYPE") {
+    DxfLineType t;
+    for (const DxfGroup& g : raw.groups) {
+      switch (g.code) {
+        case 2: t.name = DxfReaderText(st, g.value); break;
+        case 3: t.description = DxfReaderText(st, g.value); break;
+        case 40: t.patternLength = st.in.Double(g); break;
+        case 49: t.dashes.push_back(st.in.Double(g)); break;
+        default: break;
+      }
+    }
+    st.out.lineTypes.push_back(std::move(t));
+  } else if (table == "STYLE" && raw.type == "STYLE") {
+    DxfTextStyle s;
+    bool inAcad = false;
+    for (const DxfGroup& g : raw.groups) {
+      switch (g.code) {
+        case 2: s.name = DxfReaderText(st, g.value); break;
+        case 3: s.fontFile = DxfReaderText(st, g.value); break;
+        case 4: s.bigFontFile = DxfReaderText(st, g.value); break;
+        case 40: s.height = st.in.Double(g); break;
+        case 41: s.widthFactor = st.in.Double(g); break;
+        case 50: s.oblique = st.in.Double(g) * kDxfReaderDegree; break;
+        case 70: s.flags = st.in.Int(g); break;
+        case 1001: inAcad = g.value == "ACAD"; break;
+        case 1000: if (inAcad && s.fontFile.empty()) s.fontFile = DxfReaderText(st, g.value); break;
+        case 1071:
+          if (inAcad) {
+            // The font's pitch-and-family word: italic and bold in its top bytes.
+            int64_t v = 0;
+            DxfParseInt(g.value, v);
+            s.italic = (v & 0x01000000) != 0;
+            s.bold = (v & 0x02000000) != 0;
+          }
+          break;
+        default: break;
+      }
+    }
+    const std::string upper = DxfReaderUpper(s.fontFile);
+    s.trueType = upper.size() >= 4 && (upper.compare(upper.size() - 4, 4, ".TTF") == 0 || upper.compare(upper.size() - 4, 4, ".OTF") == 0);
+    st.out.styles.push_back(std::move(s));
+  } else if (table == "BLOCK_RECORD" && raw.type == "BLOCK_RECORD") {
+    DxfBlockRecord r;
+    for (const DxfGroup& g : raw.groups) {
+      switch (g.code) {
+        case 2: r.name = DxfReaderText(st, g.value); break;
+        case 5: r.handle = std::string(g.value); break;
+        case 340: r.layoutHandle = std::string(g.value); break;
+        default: break;
+      }
+    }
+    st.out.blockRecords.push_back(std::move(r));
+  }
+}
+
+void DxfReaderTables(DxfReadState& st) {
+  DxfGroup g;
+  DxfRawRecord raw;
+  std::string table;
+  while (st.in.Next(g)) {
+    if (g.code != 0) continue;
+    if (g.value.substr(0, 6) == "ENDSEC") return;
+    if (g.value == "EOF" || g.value == "SECTION") break;
+    if (!DxfReaderGather(st.in, g, raw)) return;
+    if (raw.type == "TABLE") {
+      for (const DxfGroup& q : raw.groups)
+        if (q.code == 2) table = std::string(q.value);
+    } else if (raw.type == "ENDTAB") {
+      table.clear();
+    } else {
+      DxfReaderTableEntry(st, table, raw);
+    }
+    if (st.in.error()) return;
+  }
+  if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, g.line ? g.line : st.in.line());
+}
+
+void DxfReaderBlocks(DxfReadState& st) {
+  DxfGroup g;
+  DxfRawRecord raw;
+  while (st.in.Next(g)) {
+    if (g.code != 0) continue;
+    if (g.value.substr(0, 6) == "ENDSEC") return;
+    if (g.value != "BLOCK") {
+      if (g.value == "EOF" || g.value == "SECTION") break;
+      continue;
+    }
+    if (!DxfReaderGather(st.in, g, raw)) return;
+    DxfBlock b;
+    for (const DxfGroup& q : raw.groups) {
+      switch (q.code) {
+        case 2: b.name = DxfReaderText(st, q.value); break;
+        case 8: b.layer = DxfReaderText(st, q.value); break;
+        case 70: b.flags = st.in.Int(q); break;
+        case 1: b.xrefPath = DxfReaderText(st, q.value); break;
+        case 10: case 20: case 30: DxfReaderSetCoord(b.base, q.code, st.in.Double(q)); break;
+        default: break;
+      }
+    }
+    const int index = static_cast<int>(st.out.blocks.size());
+    if (!DxfReaderEntities(st, b.entities, nullptr, "ENDBLK", index)) return;
+    st.out.blocks.push_back(std::move(b));
+  }
+  if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
+}
+
+void DxfReaderObjects(DxfReadState& st) {
+  DxfGroup g;
+  DxfRawRecord raw;
+  while (st.in.Next(g)) {
+    if (g.code != 0) continue;
+    if (g.value.substr(0, 6) == "ENDSEC") return;
+    if (g.value == "EOF" || g.value == "SECTION") break;
+    if (!DxfReaderGather(st.in, g, raw)) return;
+    if (raw.type == "DICTIONARY") {
+      auto& entries = st.dictionaries[DxfReaderHandle(raw)];
+      std::string name;
+      for (const DxfGroup& q : raw.groups) {
+        if (q.code == 3) name = std::string(q.value);
+        else if ((q.code == 350 || q.code == 360) && !name.empty()) entries[name] = std::string(q.value);
+      }
+    } else if (raw.type == "SPATIAL_FILTER") {
+      auto& f = st.spatialFilters[DxfReaderHandle(raw)];
+      bool inPoints = true;
+      for (const DxfGroup& q : raw.groups) {
+        if (q.code == 10 && inPoints) f.first.push_back({st.in.Double(q), 0, 0});
+        else if (q.code == 20 && inPoints && !f.first.empty()) f.first.back().y = st.in.Double(q);
+        else if (q.code == 11) inPoints = false;
+        else if ((q.code == 72 || q.code == 73) && st.in.Int(q) != 0) f.second = true;
+      }
+    } else if (raw.type == "LAYOUT") {
+      DxfLayout l;
+      bool inLayout = false;
+      for (const DxfGroup& q : raw.groups) {
+        if (q.code == 100) inLayout = q.value == "AcDbLayout";
+        switch (q.code) {
+          case 1: if (inLayout) l.name = DxfReaderText(st, q.value); break;
+          case 44: if (!inLayout) l.paperWidth = st.in.Double(q); break;
+          case 45: if (!inLayout) l.paperHeight = st.in.Double(q); break;
+          case 70: if (inLayout) l.flags = st.in.Int(q); break;
+          case 71: if (inLayout) l.tabOrder = st.in.Int(q); break;
+          case 10: case 20: if (inLayout) DxfReaderSetCoord(l.limitsMin, q.code, st.in.Double(q)); break;
+          case 11: case 21: if (inLayout) DxfReaderSetCoord(l.limitsMax, q.code, st.in.Double(q)); break;
+          case 12: case 22: case 32: if (inLayout) DxfReaderSetCoord(l.insertionBase, q.code, st.in.Double(q)); break;
+          case 14: case 24: case 34: if (inLayout) DxfReaderSetCoord(l.extentsMin, q.code, st.in.Double(q)); break;
+          case 15: case 25: case 35: if (inLayout) DxfReaderSetCoord(l.extentsMax, q.code, st.in.Double(q)); break;
+          case 330: if (inLayout) l.blockRecordHandle = std::string(q.value); break;
+          default: break;
+        }
+      }
+      if (!DxfReaderSameName(l.name, "Model")) st.out.layouts.push_back(std::move(l));
+    } else if (raw.type == "MLINESTYLE") {
+      DxfMlineStyle s;
+      for (const DxfGroup& q : raw.groups) {
+        switch (q.code) {
+          case 2: s.name = DxfReaderText(st, q.value); break;
+          case 70: s.flags = st.in.Int(q); break;
+          case 51: s.startAngle = st.in.Double(q) * kDxfReaderDegree; break;
+          case 52: s.endAngle = st.in.Double(q) * kDxfReaderDegree; break;
+          case 49: s.elements.push_back({st.in.Double(q), 256, {}}); break;
+          case 62: if (!s.elements.empty()) s.elements.back().colour = st.in.Int(q); break;
+          case 6: if (!s.elements.empty()) s.elements.back().lineType = DxfReaderText(st, q.value); break;
+          default: break;
+        }
+      }
+      st.out.mlineStyles.push_back(std::move(s));
+    }
+    if (st.in.error()) return;
+  }
+  if (!st.in.error()) st.in.Fail(kMsgDxfSectionOpen, st.in.line());
+}
+
+// Resolution after all sections: BYLAYER colours and line types, block
+// definitions of inserts (xref inserts become their own kind), multi-line
+// element colours, insert clip boundaries.
+void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list) {
+  DxfDrawing& d = st.out;
+  for (DxfEntity& e : list) {
+    const DxfLayer* layer = d.FindLayer(e.layer);
+    if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
+    if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
+      e.lineType = layer && !layer->lineType.empty() ? layer->lineType : "CONTINUOUS";
+    if (e.kind == kDxfInsert) {
+      e.block = d.FindBlock(e.blockName);
+      if (e.block && e.block->isXref()) e.kind = kDxfXrefInsert;
+      for (DxfEntity& a : e.attribs) {
+        const DxfLayer* al = d.FindLayer(a.layer);
+        if (a.colour == kDxfColourByLayer) a.colour = al ? al->colour : 7;
+      }
+    }
+    if (e.kind == kDxfDimension) e.block = d.FindBlock(e.blockName);
+    if (e.kind == kDxfMline) {
+      const DxfMlineStyle* style = d.FindMlineStyle(e.mlineStyle.empty() ? "STANDARD" : e.mlineStyle);
+      if (style) e.flags |= style->flags << 16;  // the style's cap flags ride above the entity's
+      const int32_t n = e.elementCount;
+      for (size_t i = 0; i < e.elementPoints.size() && n > 0; ++i) {
+        const size_t k = i % static_cast<size_t>(n);
+        int32_t colour = style && k < style->elements.size() ? style->elements[k].colour : 256;
+        if (colour == kDxfColourByLayer) colour = e.colour;
+        e.elementPoints[i].colour = colour;
+      }
+      // The segments of each element between consecutive vertices.
+      e.mlineSegments.clear();
+      const bool closed = (e.flags & 2) != 0;
+      const int32_t v = e.vertexCount;
+      for (int32_t k = 0; k < n; ++k) {
+        for (int32_t i = 0; i + 1 < v || (closed && v > 2 && i < v); ++i) {
+          const DxfMlinePoint& a = e.elementPoints[static_cast<size_t>(i * n + k)];
+          const DxfMlinePoint& b = e.elementPoints[static_cast<size_t>(((i + 1) % v) * n + k)];
+          e.mlineSegments.push_back({a.p, b.p, a.colour});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+const DxfLayer* DxfDrawing::FindLayer(std::string_view name) const {
+  for (const DxfLayer& l : layers)
+    if (DxfReaderSameName(l.name, name)) return &l;
+  return nullptr;
+}
+
+const DxfBlock* DxfDrawing::FindBlock(std::string_view name) const {
+  for (const DxfBlock& b : blocks)
+    if (DxfReaderSameName(b.name, name)) return &b;
+  return nullptr;
+}
+
+const DxfMlineStyle* DxfDrawing::FindMlineStyle(std::string_view name) const {
+  for (const DxfMlineStyle& s : mlineStyles)
+    if (DxfReaderSameName(s.name, name)) return &s;
+  return nullptr;
+}
+
+const std::vector<DxfEntity>* DxfDrawing::LayoutEntities(const DxfLayout& layout) const {
+  for (const DxfBlockRecord& r : blockRecords) {
+    if (r.handle != layout.blockRecordHandle) continue;
+    if (DxfReaderSameName(r.name, "*Paper_Space")) return paperSpace.empty() ? nullptr : &paperSpace;
+    const DxfBlock* b = FindBlock(r.name);
+    return b && !b->entities.empty() ? &b->entities : nullptr;
+  }
+  return nullptr;
+}
+
+void DxfScaleEntity(DxfEntity& e, double f) {
+  auto sp = [f](point& p) { p.x *= f, p.y *= f, p.z *= f; };
+  e.thickness *= f;
+  for (point& p : e.p) sp(p);
+  if (e.kind == kDxfEllipse || e.kind == kDxfMtext) {
+    // p[1] is a direction (MTEXT) or an axis vector (ELLIPSE, scaled).
+    if (e.kind == kDxfMtext) {
+      const double inv = 1 / f;
+      e.p[1].x *= inv, e.p[1].y *= inv, e.p[1].z *= inv;
+    }
+  }
+  if (e.kind == kDxfLeader) {
+    const double inv = 1 / f;  // horizontal direction
+    e.p[1].x *= inv, e.p[1].y *= inv, e.p[1].z *= inv;
+  }
+  e.radius *= f;
+  e.height *= f;
+  e.referenceWidth *= f;
+  e.elevation *= f;
+  e.startWidth *= f;
+  e.endWidth *= f;
+  e.constantWidth *= f;
+  e.columnSpacing *= f;
+  e.rowSpacing *= f;
+  e.viewWidth *= f;
+  e.viewHeight *= f;
+  e.viewHeightModel *= f;
+  e.measurement *= f;
+  e.mlineScale *= f;
+  for (DxfLwVertex& v : e.vertices) sp(v.p), v.startWidth *= f, v.endWidth *= f;
+  for (point& p : e.spline.control) sp(p);
+  for (point& p : e.spline.fit) sp(p);
+  for (point& p : e.clip) sp(p);
+  for (DxfMlineSegment& s : e.mlineSegments) sp(s.start), sp(s.end);
+  for (DxfMlinePoint& m : e.elementPoints) sp(m.p);
+  for (DxfHatchPath& path : e.paths) {
+    for (DxfLwVertex& v : path.vertices) sp(v.p);
+    for (DxfHatchEdge& ed : path.edges) {
+      sp(ed.p1);
+      sp(ed.p2);
+      if (ed.type == 2) ed.radius *= f;
+      for (point& p : ed.spline.control) sp(p);
+      for (point& p : ed.spline.fit) sp(p);
+    }
+  }
+  e.patternScale *= f;
+  for (DxfPatternLine& l : e.patternLines) {
+    sp(l.origin);
+    sp(l.offset);
+    for (double& d : l.dashes) d *= f;
+  }
+  for (DxfEntity& a : e.attribs) DxfScaleEntity(a, f);
+}
+
+DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing) {
+  drawing = DxfDrawing{};
+  DxfGroupReader in(bytes);
+  DxfReadState st(in, drawing);
+  DxfGroup g;
+  bool sawSection = false;
+  bool sawEof = false;
+  while (!sawEof && in.Next(g)) {
+    if (g.code != 0) {
+      if (!sawSection) in.Fail(kMsgDxfNotDxf, g.line);
+      continue;
+    }
+    if (g.value.substr(0, 3) == "EOF") {
+      sawEof = true;
+      break;
+    }
+    if (g.value.substr(0, 7) != "SECTION") {
+      in.Fail(sawSection ? kMsgDxfSectionOpen : kMsgDxfNotDxf, g.line);
+      break;
+    }
+    sawSection = true;
+    DxfGroup name;
+    if (!in.Next(name) || name.code != 2) {
+      in.Fail(kMsgDxfSectionOpen, g.line);
+      break;
+    }
+    const std::string_view section = name.value.substr(0, name.value.find_last_not_of(" \t") + 1);
+    if (section == "HEADER") DxfReaderHeader(st);
+    else if (section == "TABLES") DxfReaderTables(st);
+    else if (section == "BLOCKS") DxfReaderBlocks(st);
+    else if (section == "ENTITIES")
+      DxfReaderEntities(st, drawing.modelSpace, &drawing.paperSpace, "ENDSEC", -1);
+    else if (section == "OBJECTS") DxfReaderObjects(st);
+    else {
+      // CLASSES, THUMBNAILIMAGE, ACDSDATA and the like: skipped whole.
+      DxfGroup q;
+      bool closed = false;
+      while (in.Next(q))
+        if (q.code == 0 && q.value.substr(0, 6) == "ENDSEC") {
+          closed = true;
+          break;
+        }
+      if (!closed && !in.error()) in.Fail(kMsgDxfSectionOpen, g.line);
+    }
+    if (in.error()) break;
+  }
+  if (!in.error() && !sawSection) in.Fail(kMsgDxfNotDxf, in.line() > 0 ? 1 : 0);
+  if (in.error()) {
+    const DxfError err = in.error();
+    drawing = DxfDrawing{};
+    return err;
+  }
+
+  // Insert clip boundaries: insert -> extension dictionary -> "ACAD_FILTER"
+  // -> "SPATIAL" -> the filter.
+  for (const DxfReadState::XdictOwner& owner : st.xdictOwners) {
+    const auto d1 = st.dictionaries.find(owner.handle);
+    if (d1 == st.dictionaries.end()) continue;
+    const auto f1 = d1->second.find("ACAD_FILTER");
+    if (f1 == d1->second.end()) continue;
+    const auto d2 = st.dictionaries.find(f1->second);
+    if (d2 == st.dictionaries.end()) continue;
+    const auto f2 = d2->second.find("SPATIAL");
+    if (f2 == d2->second.end()) continue;
+    const auto filter = st.spatialFilters.find(f2->second);
+    if (filter == st.spatialFilters.end()) continue;
+    if (owner.list >= static_cast<int>(drawing.blocks.size())) continue;
+    std::vector<DxfEntity>& list = owner.list == -1   ? drawing.modelSpace
+                                   : owner.list == -2 ? drawing.paperSpace
+                                                      : drawing.blocks[static_cast<size_t>(owner.list)].entities;
+    if (owner.index >= list.size()) continue;
+    DxfEntity& insert = list[owner.index];
+    insert.clip = filter->second.first;
+    if (insert.clip.size() == 2) {
+      const point a = insert.clip[0], b = insert.clip[1];
+      insert.clip = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
+    }
+    insert.clipZ = filter->second.second;
+  }
+
+  for (DxfBlock& b : drawing.blocks) DxfReaderResolve(st, b.entities);
+  DxfReaderResolve(st, drawing.modelSpace);
+  DxfReaderResolve(st, drawing.paperSpace);
+  std::stable_sort(drawing.layouts.begin(), drawing.layouts.end(),
+                   [](const DxfLayout& a, const DxfLayout& b) { return a.tabOrder < b.tabOrder; });
+
+  // Units: metric files open as millimetres.
+  const int32_t u = drawing.header.insUnits;
+  if (u == 4 || u == 5 || u == 6 || (u == 0 && drawing.header.measurement == 1)) drawing.openResult = kDxfOpenMetric;
+  else if (u == 2) drawing.openResult = kDxfOpenFeet;
+  else if (u == 1) drawing.openResult = kDxfOpenInches;
+  else drawing.openResult = kDxfOpenNoUnits;
+  drawing.unitFactor = u == 5 ? 10.0 : u == 6 ? 1000.0 : 1.0;
+  if (drawing.unitFactor != 1.0) {
+    const double f = drawing.unitFactor;
+    for (DxfBlock& b : drawing.blocks) {
+      b.base = {b.base.x * f, b.base.y * f, b.base.z * f};
+      for (DxfEntity& e : b.entities) DxfScaleEntity(e, f);
+    }
+    for (DxfEntity& e : drawing.modelSpace) DxfScaleEntity(e, f);
+    for (DxfEntity& e : drawing.paperSpace) DxfScaleEntity(e, f);
+  }
+  return {};
+}
+
+DxfError DxfReadFile(const std::string& fileName, DxfDrawing& drawing) {
+  drawing = DxfDrawing{};
+  const std::string upper = DxfReaderUpper(fileName);
+  if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".DWG") == 0) return {kMsgDxfDwgRefused, 0};
+  // Program-form names (or native ones) through the path layer; the size
+  // cap keeps a hostile file from exhausting memory.
+  std::string data;
+  if (platform::ReadWholeFile(fileName, data, int64_t{2} << 30) != 0) return {kMsgDxfNotDxf, 0};
+  const std::string_view bytes(data);
+  if (bytes.substr(0, 4) == "AC10") return {kMsgDxfDwgRefused, 0};
+  if (bytes.substr(0, 18) == "AutoCAD Binary DXF") return {kMsgDxfBinaryRefused, 0};
+  return DxfRead(bytes, drawing);
+}
+
+std::string DxfErrorText(const DxfError& error) {
+  if (!error) return {};
+  if (error.message == kMsgDxfDwgRefused || error.message == kMsgDxfBinaryRefused) return msg_get(error.message);
+  return msg_get(kMsgDxfDamagedAtLine) + " " + std::to_string(error.line) + ": " + msg_get(error.message);
+}
+
+}  // namespace krvn::dxf

@@ -1,0 +1,102 @@
+// Control-code conversion of imported text pieces.
+#include "exchange/dwg/import_text_codes.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/messages.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+// The program's special characters are the codes that messages 1317
+// (diameter), 1318 (degree) and 5136 (plus-minus) hold as numbers.
+char ImportTextSpecial(int message) {
+  const std::string text = msg_get(message);
+  const int code = std::atoi(text.c_str());
+  return static_cast<char>(code > 0 && code < 256 ? code : '?');
+}
+
+bool ImportTextHexIs(std::string_view s, size_t at, std::string_view hex) {
+  if (at + hex.size() > s.size()) return false;
+  for (size_t k = 0; k < hex.size(); ++k)
+    if (std::toupper(static_cast<unsigned char>(s[at + k])) != hex[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string ImportTextCodes(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (c == '^' && i + 1 < s.size()) {
+      const char next = s[i + 1];
+      // The control character of a letter is its code minus 64 (^I tab,
+      // ^J line feed); a blank after the caret keeps the caret; before any
+      // other character the caret alone is dropped.
+      if (next >= 'A' && next <= 'Z') r += static_cast<char>(next - 64);
+      else if (next == ' ') r += '^';
+      else r += next;
+      i += 2;
+      continue;
+    }
+    if (c == '\\' && ImportTextHexIs(s, i, "\\U+")) {
+      if (ImportTextHexIs(s, i + 3, "2205")) {
+        r += ImportTextSpecial(1317);
+        i += 7;
+        continue;
+      }
+      if (ImportTextHexIs(s, i + 3, "00B0")) {
+        r += ImportTextSpecial(1318);
+        i += 7;
+        continue;
+      }
+      if (ImportTextHexIs(s, i + 3, "00B1")) {
+        r += ImportTextSpecial(5136);
+        i += 7;
+        continue;
+      }
+    }
+    if (c == '%' && i + 2 < s.size() && s[i + 1] == '%') {
+      const char code = s[i + 2];
+      if (code == '%') {
+        r += '%';
+        i += 3;
+        continue;
+      }
+      if (std::isdigit(static_cast<unsigned char>(code))) {
+        // Up to three digits, as long as they name a byte.
+        int value = 0;
+        size_t used = 0;
+        while (used < 3 && i + 2 + used < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 2 + used]))) {
+          const int v = value * 10 + (s[i + 2 + used] - '0');
+          if (v > 255) break;
+          value = v;
+          ++used;
+        }
+        r += static_cast<char>(value);
+        i += 2 + used;
+        continue;
+      }
+      switch (std::toupper(static_cast<unsigned char>(code))) {
+        case 'C': r += ImportTextSpecial(1317); break;
+        case 'D': r += ImportTextSpecial(1318); break;
+        case 'P': r += ImportTextSpecial(5136); break;
+        case 'O':
+        case 'U': break;  // overline and underline switches
+        default: r += code; break;
+      }
+      i += 3;
+      continue;
+    }
+    r += c;
+    ++i;
+  }
+  return r;
+}
+
+}  // namespace krvn::dxf

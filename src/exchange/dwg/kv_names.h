@@ -1,0 +1,98 @@
+// The "KV_" attributes of the DWG/DXF exchange: the data that the program's
+// entity kinds cannot hold, kept by the import as named attributes and read
+// back by the export to rebuild the DWG entity as it was read. This header
+// is the agreement between the two sides: every name, its value type and the
+// entity it sits on. Attribute names compare case-insensitively on their
+// first 12 characters, so every name here stays within 12.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace krvn::dxf {
+
+enum class KvType : uint8_t { kMarker, kInteger, kReal, kString, kPoint };
+
+// What carries the attribute: an entity kind, or a wrapping symbol and its
+// instance.
+enum class KvCarrier : uint8_t {
+  k3dPolygon,     // kind 14
+  k3dLine,        // kind 8
+  kCylinder,      // kind 16
+  kWrapSymbol,    // a symbol definition and each of its instances
+  kPointEntity,   // kind 5: a spline kept whole
+  kPolyline,      // kind 25
+  kText,          // kind 7
+};
+
+struct KvName {
+  std::string_view name;
+  KvType type;
+  KvCarrier carrier;
+};
+
+// Markers: value 1 means present.
+inline constexpr KvName kKvLine{"KV_LINE", KvType::kMarker, KvCarrier::k3dPolygon};
+inline constexpr KvName kKvPoint{"KV_POINT", KvType::kMarker, KvCarrier::k3dLine};
+inline constexpr KvName kKvArc{"KV_ARC", KvType::kMarker, KvCarrier::kCylinder};  // also a wrap marker
+inline constexpr KvName kKvCircle{"KV_CIRCLE", KvType::kMarker, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvEllipse{"KV_ELLIPSE", KvType::kMarker, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvPolyline{"KV_POLYLINE", KvType::kMarker, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvUnknown{"KV_UNKNOWN", KvType::kMarker, KvCarrier::kWrapSymbol};
+inline constexpr KvName kKvSpline{"KV_SPLINE", KvType::kMarker, KvCarrier::kPointEntity};
+
+// A spline kept whole on its point entity.
+inline constexpr KvName kKvControl{"KV_CONTROL", KvType::kMarker, KvCarrier::kPointEntity};
+inline constexpr KvName kKvNumPt{"KV_NUMPT", KvType::kInteger, KvCarrier::kPointEntity};
+inline constexpr KvName kKvDegree{"KV_DEGREE", KvType::kInteger, KvCarrier::kPointEntity};
+inline constexpr KvName kKvSplinePoint{"KV_SPNT_", KvType::kPoint, KvCarrier::kPointEntity};  // numbered 1..n
+inline constexpr KvName kKvFlag{"KV_FLAG", KvType::kInteger, KvCarrier::kPointEntity};
+inline constexpr KvName kKvStartTan{"KV_START_TAN", KvType::kPoint, KvCarrier::kPointEntity};
+inline constexpr KvName kKvEndTan{"KV_END_TAN", KvType::kPoint, KvCarrier::kPointEntity};
+inline constexpr KvName kKvFitTol{"KV_FIT_TOL", KvType::kReal, KvCarrier::kPointEntity};
+inline constexpr KvName kKvKnotTol{"KV_KNOT_TOL", KvType::kReal, KvCarrier::kPointEntity};
+inline constexpr KvName kKvCtrlTol{"KV_CTRL_TOL", KvType::kReal, KvCarrier::kPointEntity};
+inline constexpr KvName kKvNumKnots{"KV_NUMKNOTS", KvType::kInteger, KvCarrier::kPointEntity};
+inline constexpr KvName kKvKnot{"KV_KNOT_", KvType::kReal, KvCarrier::kPointEntity};  // numbered 1..m
+inline constexpr KvName kKvWeights{"KV_WEIGHTS", KvType::kInteger, KvCarrier::kPointEntity};
+inline constexpr KvName kKvWeight{"KV_WGHT_", KvType::kReal, KvCarrier::kPointEntity};  // numbered 1..n
+
+// Polyline widths.
+inline constexpr KvName kKvWidthType{"KV_Widthtype", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvConstWidth{"KV_Cwidth", KvType::kReal, KvCarrier::kPolyline};
+inline constexpr KvName kKvVertexWidth{"KV_Vert_", KvType::kPoint, KvCarrier::kPolyline};  // numbered 1..k
+
+// A polyline made of a LEADER.
+inline constexpr KvName kKvLeader{"KV_LEADER", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvArrowOn{"KV_AROHON", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvHookDir{"KV_HXDIR", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvHookLine{"KV_HHLINE", KvType::kInteger, KvCarrier::kPolyline};
+inline constexpr KvName kKvTextOffset{"KV_TXTOFF", KvType::kPoint, KvCarrier::kPolyline};
+inline constexpr KvName kKvXDirection{"KV_XDIR", KvType::kPoint, KvCarrier::kPolyline};
+inline constexpr KvName kKvBlockOffset{"KV_BLKOFF", KvType::kPoint, KvCarrier::kPolyline};
+
+// Written by other producers, honoured by the export.
+inline constexpr KvName kKvAttdef{"KV_ATTDEF", KvType::kInteger, KvCarrier::kText};
+inline constexpr KvName kKvTag{"KV_TAG", KvType::kString, KvCarrier::kText};
+
+// Every name of the agreement, for the checks that hold it together.
+inline constexpr KvName kKvAllNames[] = {
+    kKvLine,      kKvPoint,      kKvArc,       kKvCircle,      kKvEllipse,  kKvPolyline,  kKvUnknown,
+    kKvSpline,    kKvControl,    kKvNumPt,     kKvDegree,      kKvSplinePoint, kKvFlag,   kKvStartTan,
+    kKvEndTan,    kKvFitTol,     kKvKnotTol,   kKvCtrlTol,     kKvNumKnots, kKvKnot,      kKvWeights,
+    kKvWeight,    kKvWidthType,  kKvConstWidth, kKvVertexWidth, kKvLeader,  kKvArrowOn,   kKvHookDir,
+    kKvHookLine,  kKvTextOffset, kKvXDirection, kKvBlockOffset, kKvAttdef,  kKvTag,
+};
+
+// The longest number a numbered name can carry and stay distinct within
+// the 12 characters of an attribute name.
+inline constexpr int kKvLastNumber = 9999;
+
+// The stem followed by the number, counting from 1 ("KV_SPNT_1" ...). Numbers
+// outside 1..9999 give the empty name: past 9999 a 12-character name would
+// no longer tell entries apart, so the writers stop there and the readers
+// find no entry.
+std::string KvNumberedName(const KvName& stem, int number);
+
+}  // namespace krvn::dxf
