@@ -17,6 +17,8 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "dialogs/drawing_preview.h"
+#include "display/drawing_surface.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
@@ -95,7 +97,9 @@ class PreviewPaintBox : public QWidget {
       painter.fillRect(rect(), fill);
       return;
     }
-    if (dialog_->PreviewKind == kPreviewImage && !dialog_->FPicture.isNull()) {
+    if (dialog_->PreviewKind == kPreviewDrawing && !dialog_->FPicture.isNull()) {
+      painter.drawImage(0, 0, dialog_->FPicture);
+    } else if (dialog_->PreviewKind == kPreviewImage && !dialog_->FPicture.isNull()) {
       const QImage& picture = dialog_->FPicture;
       painter.drawImage((width() - picture.width()) / 2, (height() - picture.height()) / 2, picture);
     }
@@ -300,6 +304,9 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
     PreviewKind = kPreviewScene;
   } else if (drawing) {
     PreviewKind = kPreviewDrawing;
+    // Drawings preview only while a drawing window gives the drawing state.
+    const int32_t side = std::max(1, FPaintBox->width());
+    if (ActiveSurface()) PreviewDrawingFile(fileName, 0, FPicture, side, side);
   } else {
     PreviewKind = kPreviewImage;
     imageFile = PreviewImageFor(fileName);
