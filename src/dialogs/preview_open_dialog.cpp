@@ -17,10 +17,13 @@
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/key_queue.h"
 #include "dialogs/drawing_preview.h"
+#include "dialogs/file_select_dialogs.h"
 #include "display/drawing_surface.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/key_input.h"
 
 namespace krvn {
 namespace {
@@ -144,9 +147,10 @@ std::string PreviewImageFor(const std::string& fileName) {
   return {};
 }
 
-TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner) : QFileDialog(owner) {
-  setOption(QFileDialog::DontUseNativeDialog);
-  setOption(QFileDialog::ReadOnly, false);
+TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner) : QFileDialog(owner), savedHook_(AppMessageHookMode()) {
+  // Keys typed into the dialog are the dialog's, not the drawing's.
+  RemoveAppMessageHook();
+  SetStandardFileDialogOptions(*this);
   setFileMode(QFileDialog::ExistingFile);
   setSizeGripEnabled(true);
   const int32_t side = PreviewColumnWidth();
@@ -201,7 +205,12 @@ TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner) : QFileDialog(owner) {
   connect(BtnCancelLoadDIB, &QPushButton::clicked, this, [this] { CancelLoad = true; });
 }
 
-TPreviewOpenDialog::~TPreviewOpenDialog() { PreviewGuards().erase(this); }
+TPreviewOpenDialog::~TPreviewOpenDialog() {
+  PreviewGuards().erase(this);
+  // The double click that chose a file must not reach the canvas beneath.
+  waitmouseup();
+  if (savedHook_ != 0) SetAppMessageHook(savedHook_ == 1);
+}
 
 bool TPreviewOpenDialog::Execute() { return exec() == QDialog::Accepted && !FileName().empty(); }
 

@@ -97,6 +97,7 @@ class TPreviewOpenDialog : public QFileDialog {
   void UpdatePreview(const std::string& fileName);
   void ShowMaterial(const std::string& fileName, std::string& imageFile);
   std::string current_;
+  int savedHook_;
 };
 
 }  // namespace krvn
