@@ -23,6 +23,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libfribidi-dev fonts-dejavu-core
   xvfb xauth
   libhunspell-dev hunspell-en-us
+  libgraphicsmagick++1-dev libjpeg62-turbo-dev libtiff-dev
   dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 

@@ -9,6 +9,7 @@
 #include "core/short_strings.h"
 #include "dialogs/file_name_input.h"
 #include "dialogs/file_select_dialogs.h"
+#include "dialogs/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
@@ -19,8 +20,9 @@ namespace {
 ImageOpenRunner g_runner;
 
 bool RunQtDialog(const ImageOpenRequest& q, std::string& chosen) {
-  QFileDialog dialog(QApplication::activeWindow(), platform::Cp1252ToQString(q.title));
-  SetStandardFileDialogOptions(dialog);
+  // The chosen image shows in the preview column before it is taken.
+  TPreviewOpenDialog dialog(QApplication::activeWindow());
+  dialog.setWindowTitle(platform::Cp1252ToQString(q.title));
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilters(NameFilters(q.filter));

@@ -1,9 +1,9 @@
 #include "dialogs/orphan_manager.h"
+#include "dialogs/folder_browser.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -50,11 +50,9 @@ FolderPicker& Picker() {
 
 bool PickFolder(int32_t title, int32_t prompt, const std::string& start, std::string& folder) {
   if (Picker()) return Picker()(title, prompt, start, folder);
-  const QString chosen = QFileDialog::getExistingDirectory(nullptr, MsgOrphanManager(title) + QStringLiteral(" - ") + MsgOrphanManager(prompt),
-                                                           QString::fromStdString(platform::ToNativePath(start)));
-  if (chosen.isEmpty()) return false;
-  folder = platform::FromNativePath(chosen.toStdString());
-  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  std::string chosen = start;
+  if (!FolderBrowseMsg(title, prompt, chosen)) return false;
+  folder = chosen;
   return true;
 }
 

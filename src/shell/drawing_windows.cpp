@@ -20,6 +20,7 @@
 #include "database/undo_buffer.h"
 #include "dialogs/file_name_input.h"
 #include "dialogs/file_select_dialogs.h"
+#include "dialogs/preview_open_dialog.h"
 #include "files/drawing_audit.h"
 #include "files/drawing_names.h"
 #include "files/file_compressor.h"
@@ -133,8 +134,8 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
   if (g_dialog) {
     ok = g_dialog(d, names, filterIndex);
   } else {
-    // Drawings open through the program's own open dialog, without preview
-    // or template for now; saves go through a plain non-native one.
+    // Drawings open through the preview open dialog; saves go through a
+    // plain non-native one.
     std::unique_ptr<QFileDialog> dialog;
     if (d.save) {
       dialog = std::make_unique<QFileDialog>(MainWindow());
@@ -143,7 +144,7 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
       dialog->setFileMode(QFileDialog::AnyFile);
       dialog->setOption(QFileDialog::DontConfirmOverwrite);
     } else {
-      dialog = std::make_unique<TFileSelectOpenDialog>(MainWindow());
+      dialog = std::make_unique<TPreviewOpenDialog>(MainWindow());
       if (d.multiSelect) dialog->setFileMode(QFileDialog::ExistingFiles);
     }
     dialog->setWindowTitle(platform::Cp1252ToQString(d.title));

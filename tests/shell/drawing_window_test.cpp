@@ -46,6 +46,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "dialogs/file_select_dialogs.h"
+#include "dialogs/preview_open_dialog.h"
 #include "display/display_hooks.h"
 #include "display/drawing_surface.h"
 #include "dialogs/kv_timer.h"
@@ -503,7 +504,7 @@ TEST_F(DrawingWindowTest, TheOpenCommandAsksWithTheProgramsOpenDialog) {
   bool asked = false;
   QTimer::singleShot(0, main.get(), [&] {
     QWidget* modal = QApplication::activeModalWidget();
-    auto* d = dynamic_cast<TFileSelectOpenDialog*>(modal);
+    auto* d = dynamic_cast<TPreviewOpenDialog*>(modal);
     if (!d) {
       ADD_FAILURE() << "not the program's open dialog";
       if (modal) modal->close();

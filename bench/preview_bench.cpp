@@ -1,0 +1,182 @@
+// Previews of the open dialogs. A saved drawing of 100,000 lines drawn
+// into a 152 x 152 panel, against opening the same file and reading its
+// entity chain without drawing: the target is at most two times the
+// reading. A second thumbnail of a 4000 x 3000 JPEG, against the first
+// (decoded and reduced): the target is at most 1/100 of the first.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <QtGui/QImage>
+
+#include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/program_folder.h"
+#include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/stored_entity.h"
+#include "dialogs/drawing_preview.h"
+#include "dialogs/preview_open_dialog.h"
+#include "dialogs/raster_images.h"
+#include "display/display_hooks.h"
+#include "layers_symbols/symbol_file_load.h"
+#include "layers_symbols/symbol_files.h"
+#include "platform/paths.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kPreviewLines = 100000;
+constexpr int kPreviewPanel = 152;
+
+struct PreviewFiles {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  std::string folder;
+  std::string drawing;
+  std::string jpeg;
+  bool ready = false;
+  bool made = false;
+};
+
+// Made once, kept to the end of the process.
+PreviewFiles& ThePreviewFiles() {
+  static PreviewFiles& f = *new PreviewFiles;
+  if (f.ready) return f;
+  f.ready = true;
+  SetProgramFolder(platform::ExecutableFolder());
+  StartupFolders();
+  if (msg_load() != 0) return f;
+  InstallDisplayHooks();
+  if (!addrSpcCreate("previewbench", &f.space, &f.stream)) return f;
+  SetActiveAddrSpace(&f.space);
+  LyrRecord layer;
+  if (lyr_new(layer) != 0) return f;
+  SetSavevarCurrentLayer(layer.addr);
+  lgl_addr a;
+  if (!sym_appendCur(a)) return f;
+  SymRec def;
+  sym_mustget(def, a);
+  SetSymName(def, "PREVIEW");
+  def.extmin = point{0, 0, 0};
+  def.extmax = point{1000, 500, 0};
+  lgl_addr first = def.entfirst, last = def.entlast;
+  for (int i = 0; i < kPreviewLines; ++i) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    const double t = static_cast<double>(i) / kPreviewLines;
+    e.line.p1 = point{1000 * t, 0, 0};
+    e.line.p2 = point{1000 - 1000 * t, 500, 0};
+    int32_t count = 0;
+    lgl_addr at;
+    if (!WriteNewEntity(&f.space, e, StateRec.props, layer.addr, at, count, nullptr, nullptr, false, last, first,
+                        true))
+      return f;
+  }
+  def.entfirst = first;
+  def.entlast = last;
+  sym_update(def);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "krvn-preview-bench";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  f.folder = platform::FromNativePath(dir.string()) + "\\";
+  f.drawing = f.folder + "PLAN.ksf";
+  if (SaveSymbolFile(def, f.drawing, false) != kSymFileOk) return f;
+  QImage photo(4000, 3000, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+  f.jpeg = f.folder + "photo.jpg";
+  if (!WriteRasterFile(photo, f.jpeg, RasterWriteOptions{})) return f;
+  f.made = true;
+  return f;
+}
+
+void BM_OpenAndReadChain(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  int64_t entities = 0;
+  for (auto _ : state) {
+    SymRec r;
+    bool close = false;
+    if (!LoadSymbolFile(f.drawing, r, close, 0)) {
+      state.SkipWithError("cannot open");
+      return;
+    }
+    TKVAddrSpace* space = AddrSpaceFromId(r.space);
+    ChainWalkGuard guard;
+    EntRecord e;
+    for (lgl_addr at = r.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(e, space, at, false); at = e.next)
+      ++entities;
+    if (close) SymFileSpaceClose(false);
+  }
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenAndReadChain)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewDrawingFile(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  int64_t entities = 0;
+  for (auto _ : state) {
+    QImage image;
+    if (!PreviewDrawingFile(f.drawing, 0, image, kPreviewPanel, kPreviewPanel)) {
+      state.SkipWithError("nothing drawn");
+      return;
+    }
+    entities += kPreviewLines;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PreviewDrawingFile)->Unit(benchmark::kMillisecond);
+
+void BM_FirstThumbnail(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  int n = 0;
+  for (auto _ : state) {
+    // A name of its own each time: the cache never answers.
+    state.PauseTiming();
+    const std::string copy = f.folder + "first" + std::to_string(n++) + ".jpg";
+    platform::CopyFile(f.jpeg, copy);
+    state.ResumeTiming();
+    QImage thumb;
+    if (!TPreviewOpenDialog::LoadThumbnail(copy, thumb, nullptr, nullptr)) {
+      state.SkipWithError("no thumbnail");
+      return;
+    }
+    benchmark::DoNotOptimize(thumb.constBits());
+  }
+}
+BENCHMARK(BM_FirstThumbnail)->Unit(benchmark::kMillisecond);
+
+void BM_SecondThumbnail(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  QImage thumb;
+  if (!f.made || !TPreviewOpenDialog::LoadThumbnail(f.jpeg, thumb, nullptr, nullptr)) {
+    state.SkipWithError("no thumbnail");
+    return;
+  }
+  for (auto _ : state) {
+    TPreviewOpenDialog::LoadThumbnail(f.jpeg, thumb, nullptr, nullptr);
+    benchmark::DoNotOptimize(thumb.constBits());
+  }
+}
+BENCHMARK(BM_SecondThumbnail)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

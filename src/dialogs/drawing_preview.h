@@ -1,0 +1,37 @@
+// Miniatures of drawing and symbol files for the open dialogs' preview
+// column: the file is opened read-only in the symbol-file space, its
+// entity chain drawn through the normal pipeline into an image of the
+// panel's size, scaled so that the drawing fills the panel from its
+// lower-left corner, and the file closed again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QtGui/QImage>
+
+#include "core/point.h"
+#include "layers_symbols/symbol_table.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMsgPreviewCannotOpen = 1152;
+inline constexpr int32_t kMsgPreviewCannotOpenTail = 278;
+
+// Grows the extents lo..hi from the minimum corner to the shape of a
+// width x height panel (less a margin of 5 pixels), so the drawing sits at
+// the lower left and fills the panel in one direction. False when both
+// sides are under one drawing unit.
+bool FitExtentsToPanel(point& lo, point& hi, double width, double height);
+
+// Draws the opened drawing r into image (width x height, the drawing
+// background around it). False when nothing could be drawn.
+bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r);
+
+// Opens fileName (its extension is found as for symbol files), draws it
+// and closes it. A file that cannot be opened writes message 1152 + name +
+// message 278 on the error line and gives false.
+bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
+                        int32_t width);
+
+}  // namespace krvn

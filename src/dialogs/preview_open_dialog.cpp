@@ -1,0 +1,393 @@
+#include "dialogs/preview_open_dialog.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFrame>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include "core/folders.h"
+#include "core/ini_file.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/key_queue.h"
+#include "dialogs/drawing_preview.h"
+#include "dialogs/file_select_dialogs.h"
+#include "display/drawing_surface.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "shell/key_input.h"
+
+namespace krvn {
+namespace {
+
+constexpr int32_t kPreviewDrawingExtMsgs[] = {4145, 15, 2853};
+constexpr const char* kFileDialogSection = "File Dialog";
+
+std::string PreviewUpper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The upper-case extension with its dot; empty when the name has none.
+std::string PreviewExtension(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("\\/");
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return PreviewUpper(fileName.substr(dot));
+}
+
+std::string PreviewWithoutExtension(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("\\/");
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName;
+  return fileName.substr(0, dot);
+}
+
+// Names that pass the file-name check with paths allowed: none of the
+// characters " * < > ? |.
+bool PreviewNameUsable(const std::string& fileName) {
+  return !fileName.empty() && fileName.find_first_of("\"*<>?|") == std::string::npos &&
+         platform::FileExists(fileName);
+}
+
+// One part of a material colour: a real 0..1 as 0..255.
+int PreviewColourPart(std::string text) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp(std::lround(value * 255.0), 0L, 255L));
+}
+
+QColor PreviewMaterialColour(const std::string& text) {
+  const size_t first = text.find(',');
+  const size_t second = first == std::string::npos ? std::string::npos : text.find(',', first + 1);
+  const std::string r = text.substr(0, first);
+  const std::string g = first == std::string::npos ? "0" : text.substr(first + 1, second - first - 1);
+  const std::string b = second == std::string::npos ? "0" : text.substr(second + 1);
+  return QColor(PreviewColourPart(r), PreviewColourPart(g), PreviewColourPart(b));
+}
+
+std::map<std::string, QImage>& PreviewThumbnailCache() {
+  static std::map<std::string, QImage> cache;
+  return cache;
+}
+
+// The size that fits w x h into side x side keeping the aspect.
+QSize PreviewFit(int32_t w, int32_t h, int32_t side) {
+  if (h < w) return {side, std::max(1, static_cast<int>(std::lround(static_cast<double>(side) * h / w)))};
+  return {std::max(1, static_cast<int>(std::lround(static_cast<double>(side) * w / h))), side};
+}
+
+class PreviewPaintBox : public QWidget {
+ public:
+  PreviewPaintBox(TPreviewOpenDialog* dialog, QWidget* parent) : QWidget(parent), dialog_(dialog) {}
+  QColor fill;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (fill.isValid()) {
+      painter.fillRect(rect(), fill);
+      return;
+    }
+    if (dialog_->PreviewKind == kPreviewDrawing && !dialog_->FPicture.isNull()) {
+      painter.drawImage(0, 0, dialog_->FPicture);
+    } else if (dialog_->PreviewKind == kPreviewImage && !dialog_->FPicture.isNull()) {
+      const QImage& picture = dialog_->FPicture;
+      painter.drawImage((width() - picture.width()) / 2, (height() - picture.height()) / 2, picture);
+    }
+  }
+
+ private:
+  TPreviewOpenDialog* dialog_;
+};
+
+// Loads and selection changes nest while a load lets events run: one runs
+// at a time, the latest request after it.
+struct PreviewLoadGuard {
+  bool loading = false;
+  bool pending = false;
+  QString pendingPath;
+};
+std::map<const TPreviewOpenDialog*, PreviewLoadGuard>& PreviewGuards() {
+  static std::map<const TPreviewOpenDialog*, PreviewLoadGuard> guards;
+  return guards;
+}
+
+}  // namespace
+
+std::string PreviewImageExtension() {
+  std::string ext = Read_Ini_String(kFileDialogSection, "Extension");
+  const size_t first = ext.find_first_not_of(" \t");
+  ext = first == std::string::npos ? std::string() : ext.substr(first, ext.find_last_not_of(" \t") - first + 1);
+  if (ext.empty()) ext = "png";
+  if (ext[0] != '.') ext = "." + ext;
+  return ext;
+}
+
+int32_t PreviewColumnWidth() { return Read_Ini_Integer(kFileDialogSection, "Preview Width", 152); }
+
+std::string PreviewImageFor(const std::string& fileName) {
+  const std::string ext = PreviewExtension(fileName);
+  if (!ext.empty() && PreviewUpper(msg_get(kMsgImageExtensions)).find(ext) != std::string::npos)
+    return PreviewNameUsable(fileName) ? fileName : std::string();
+  const std::string base = PreviewWithoutExtension(fileName);
+  for (const std::string& other : {PreviewImageExtension(), std::string(".BMP")})
+    if (PreviewNameUsable(base + other)) return base + other;
+  return {};
+}
+
+TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner) : QFileDialog(owner), savedHook_(AppMessageHookMode()) {
+  // Keys typed into the dialog are the dialog's, not the drawing's.
+  RemoveAppMessageHook();
+  SetStandardFileDialogOptions(*this);
+  setFileMode(QFileDialog::ExistingFile);
+  setSizeGripEnabled(true);
+  const int32_t side = PreviewColumnWidth();
+
+  FPicturePanel = new QWidget(this);
+  FPicturePanel->setObjectName("PicturePanel");
+  FPicturePanel->setFixedWidth(side + 4);
+  FPaintPanel = new QFrame(FPicturePanel);
+  FPaintPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  FPaintPanel->setLineWidth(2);
+  FPaintPanel->setAutoFillBackground(true);
+  FPaintPanel->setBackgroundRole(QPalette::Base);
+  FPaintPanel->setFixedHeight(side + 4);
+  auto* paint = new PreviewPaintBox(this, FPaintPanel);
+  FPaintBox = paint;
+  FProgressBar = new QProgressBar(FPaintPanel);
+  FProgressBar->setRange(0, 100);
+  FProgressBar->hide();
+  BtnCancelLoadDIB = new QPushButton(QStringLiteral("Cancel"), FPaintPanel);
+  BtnCancelLoadDIB->hide();
+  auto* paintLayout = new QVBoxLayout(FPaintPanel);
+  paintLayout->setContentsMargins(2, 2, 2, 2);
+  paintLayout->addWidget(FPaintBox, 1);
+  paintLayout->addWidget(FProgressBar);
+  paintLayout->addWidget(BtnCancelLoadDIB, 0, Qt::AlignHCenter);
+
+  FViewModeCheck = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgPreviewIsometric)), FPicturePanel);
+  FViewModeCheck->setChecked(Read_Ini_Bool("TemplateWindow", "IsometricOn", false));
+  Isometric = FViewModeCheck->isChecked();
+  FViewModeCheck->hide();
+  ChkPreview = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgPreviewCheck)), FPicturePanel);
+  ChkPreview->setChecked(Read_Ini_Bool(kFileDialogSection, PreviewKey, true));
+  auto* column = new QVBoxLayout(FPicturePanel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(FPaintPanel);
+  column->addStretch();
+  column->addWidget(FViewModeCheck);
+  column->addWidget(ChkPreview);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+    grid->addWidget(FPicturePanel, 0, grid->columnCount(), grid->rowCount(), 1);
+
+  connect(this, &QFileDialog::currentChanged, this, [this](const QString& path) { SelectionChange(path); });
+  connect(ChkPreview, &QCheckBox::clicked, this, [this] {
+    CancelLoad = true;
+    FPicture = QImage();
+    SelectionChange(QString::fromStdString(platform::ToNativePath(current_)));
+  });
+  connect(FViewModeCheck, &QCheckBox::clicked, this, [this](bool on) {
+    Isometric = on;
+    SelectionChange(QString::fromStdString(platform::ToNativePath(current_)));
+  });
+  connect(BtnCancelLoadDIB, &QPushButton::clicked, this, [this] { CancelLoad = true; });
+}
+
+TPreviewOpenDialog::~TPreviewOpenDialog() {
+  PreviewGuards().erase(this);
+  // The double click that chose a file must not reach the canvas beneath.
+  waitmouseup();
+  if (savedHook_ != 0) SetAppMessageHook(savedHook_ == 1);
+}
+
+bool TPreviewOpenDialog::Execute() { return exec() == QDialog::Accepted && !FileName().empty(); }
+
+std::string TPreviewOpenDialog::FileName() const {
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) return {};
+  return platform::FromNativePath(platform::QStringToCp1252(files.front()));
+}
+
+void TPreviewOpenDialog::SetFileName(const std::string& fileName) {
+  selectFile(platform::Cp1252ToQString(platform::ToNativePath(fileName)));
+}
+
+void TPreviewOpenDialog::SetInitialDir(const std::string& folder) {
+  setDirectory(platform::Cp1252ToQString(platform::ToNativePath(folder)));
+}
+
+void TPreviewOpenDialog::SetFilter(const std::string& filter, int32_t filterIndex) {
+  QStringList filters;
+  const QStringList parts = platform::Cp1252ToQString(filter).split('|');
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) continue;
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  setNameFilters(filters);
+  if (filterIndex >= 1 && filterIndex <= filters.size()) selectNameFilter(filters[filterIndex - 1]);
+}
+
+void TPreviewOpenDialog::showEvent(QShowEvent* event) {
+  ChkPreview->setChecked(Read_Ini_Bool(kFileDialogSection, PreviewKey, true));
+  FPicture = QImage();
+  QFileDialog::showEvent(event);
+  if (SaveMode) ShowSavePicture();
+}
+
+void TPreviewOpenDialog::done(int result) {
+  CancelLoad = true;
+  Write_Ini_Bool(kFileDialogSection, PreviewKey, ChkPreview->isChecked());
+  QFileDialog::done(result);
+}
+
+void TPreviewOpenDialog::SelectionChange(const QString& nativePath) {
+  PreviewLoadGuard& guard = PreviewGuards()[this];
+  if (guard.loading) {
+    // A running load stops; the newest selection is previewed after it.
+    CancelLoad = true;
+    guard.pending = true;
+    guard.pendingPath = nativePath;
+    return;
+  }
+  current_ = nativePath.isEmpty() ? std::string() : platform::FromNativePath(platform::QStringToCp1252(nativePath));
+  UpdatePreview(current_);
+  if (OnFileSelected) OnFileSelected(*this, current_);
+  if (guard.pending) {
+    guard.pending = false;
+    SelectionChange(guard.pendingPath);
+  }
+}
+
+void TPreviewOpenDialog::FitIntoPicture(const QImage& image) {
+  const int32_t side = std::max(1, FPaintBox->width());
+  QSize size = image.size();
+  if (side < size.width() || side < size.height()) size = PreviewFit(size.width(), size.height(), side);
+  FPicture = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void TPreviewOpenDialog::ShowMaterial(const std::string& fileName, std::string& imageFile) {
+  PreviewKind = kPreviewNothing;
+  TKVIniFile ini(fileName);
+  const std::string name = ini.ReadString("Material", "Name", "");
+  if (name.empty() || !ini.SectionExists(name)) return;
+  std::string texture = ini.ReadString(name, "Testtextur", "");
+  if (texture.empty()) {
+    static_cast<PreviewPaintBox*>(FPaintBox)->fill = PreviewMaterialColour(ini.ReadString(name, "RGBDiffus", ""));
+    return;
+  }
+  const bool absolute = (texture.size() > 2 && texture.compare(1, 2, ":\\") == 0) || texture.rfind("\\\\", 0) == 0;
+  if (absolute) return;
+  if (texture[0] == '<' || texture[0] == '>' || texture[0] == '\\') texture.erase(0, 1);
+  imageFile = GetPathFolder(PATH_O2CTEXTUREBASEPATH, false) + texture;
+  PreviewKind = kPreviewImage;
+}
+
+void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
+  if (SaveMode) return;
+  auto* paint = static_cast<PreviewPaintBox*>(FPaintBox);
+  paint->fill = QColor();
+  FPicture = QImage();
+  const std::string ext = PreviewExtension(fileName);
+  bool drawing = false;
+  for (int32_t msg : kPreviewDrawingExtMsgs)
+    if (!ext.empty() && PreviewUpper(msg_get(msg)) == ext) drawing = true;
+  std::string imageFile;
+  if (!ChkPreview->isChecked() || !PreviewNameUsable(fileName)) {
+    PreviewKind = kPreviewNothing;
+  } else if (ext == ".O2C" || ext == ".ACO") {
+    // No scene player on this system: scenes show nothing.
+    PreviewKind = kPreviewScene;
+  } else if (drawing) {
+    PreviewKind = kPreviewDrawing;
+    // Drawings preview only while a drawing window gives the drawing state.
+    const int32_t side = std::max(1, FPaintBox->width());
+    if (ActiveSurface()) PreviewDrawingFile(fileName, 0, FPicture, side, side);
+  } else {
+    PreviewKind = kPreviewImage;
+    imageFile = PreviewImageFor(fileName);
+    if (imageFile.empty() && ext == ".INI") ShowMaterial(fileName, imageFile);
+    if (imageFile.empty()) PreviewKind = kPreviewNothing;
+  }
+  if (PreviewKind == kPreviewImage && !imageFile.empty()) {
+    PreviewLoadGuard& guard = PreviewGuards()[this];
+    guard.loading = true;
+    CancelLoad = false;
+    FProgressBar->setValue(0);
+    FProgressBar->show();
+    BtnCancelLoadDIB->show();
+    QCoreApplication::processEvents();
+    DibBlock dib;
+    if (LoadRasterFile(imageFile, dib, this, LoadProgress) && !CancelLoad) {
+      DibInfo info;
+      DibHeader(dib, info);
+      const int32_t side = std::max(1, FPaintBox->width());
+      int32_t w = info.width;
+      int32_t h = info.height;
+      if (side + 6 < w || side + 6 < h) {
+        const QSize fit = PreviewFit(w, h, side);
+        w = fit.width();
+        h = fit.height();
+      }
+      if (DibResize(dib, w, h, kRasterForDisplay) && !CancelLoad) FPicture = DibToImage(dib);
+    }
+    FProgressBar->setValue(100);
+    FProgressBar->hide();
+    BtnCancelLoadDIB->hide();
+    guard.loading = false;
+  }
+  FViewModeCheck->setVisible(PreviewKind == kPreviewDrawing);
+  FPaintBox->update();
+}
+
+bool TPreviewOpenDialog::LoadProgress(int32_t percent, void* dialog) {
+  if (!dialog) return true;
+  auto* self = static_cast<TPreviewOpenDialog*>(dialog);
+  if (percent == self->FProgressBar->value() || percent > 97) return !self->CancelLoad;
+  self->FProgressBar->setValue(percent);
+  QCoreApplication::processEvents();
+  return !self->CancelLoad;
+}
+
+bool TPreviewOpenDialog::LoadThumbnail(const std::string& fileName, QImage& bitmap, const RasterProgress& progress,
+                                       void* owner) {
+  const std::string key = PreviewUpper(fileName);
+  auto& cache = PreviewThumbnailCache();
+  if (const auto found = cache.find(key); found != cache.end()) {
+    bitmap = found->second;
+    return true;
+  }
+  DibBlock dib;
+  if (!LoadRasterFile(fileName, dib, owner, progress)) return false;
+  DibInfo info;
+  DibHeader(dib, info);
+  int32_t w = info.width;
+  int32_t h = info.height;
+  if (w > kThumbnailSide || h > kThumbnailSide) {
+    const QSize fit = PreviewFit(w, h, kThumbnailSide);
+    w = fit.width();
+    h = fit.height();
+    if (!DibResize(dib, w, h, kRasterForDisplay)) return false;
+  }
+  if (owner && static_cast<TPreviewOpenDialog*>(owner)->CancelLoad) return false;
+  const QImage thumbnail = DibToImage(dib);
+  if (thumbnail.isNull()) return false;
+  bitmap = thumbnail;
+  cache.emplace(key, thumbnail);
+  return true;
+}
+
+}  // namespace krvn
