@@ -85,9 +85,9 @@ std::string ShortString(const uint8_t* s, size_t room) {
   return std::string(reinterpret_cast<const char*>(s + 1), n);
 }
 
-std::string Padded(std::string name) {
-  if (name.size() < static_cast<size_t>(kViewNameWidth)) name.append(kViewNameWidth - name.size(), ' ');
-  return name;
+std::string Padded(const std::string& name) {
+  const size_t width = static_cast<size_t>(kViewNameWidth);
+  return name.size() < width ? name + std::string(width - name.size(), ' ') : name;
 }
 
 TKVAddrSpace* SpaceOfView(const ViewRecord& v) {
