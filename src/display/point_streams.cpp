@@ -310,7 +310,8 @@ void cone_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m,
   const Selection s = Select(c);
   if (s.filter && !s.end && !s.mid) return;
   const EntCone k = e.cone;
-  const mat4 mm = Concat(e.matrix, m);
+  const mat4 own = e.matrix;  // a copy: the record is packed
+  const mat4 mm = Concat(own, m);
   DepthRaise depth(c);
   point apex = k.apex;
   if (c.ref_points) {
@@ -354,7 +355,8 @@ void tcone_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
   const Selection s = Select(c);
   if (s.filter && !s.end && !s.mid) return;
   const EntTruncCone k = e.tcone;
-  const mat4 mm = Concat(e.matrix, m);
+  const mat4 own = e.matrix;  // a copy: the record is packed
+  const mat4 mm = Concat(own, m);
   DepthRaise depth(c);
   const point tc = k.topcentre;
   auto topAt = [&](double a) { return point{tc.x + k.radius2 * std::cos(a), tc.y + k.radius2 * std::sin(a), tc.z}; };
@@ -568,7 +570,8 @@ void revol_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
   const Selection s = Select(c);
   if (!s.end) return;
   const EntRevolution rv = e.rev;
-  const mat4 mm = Concat(e.matrix, m);
+  const mat4 own = e.matrix;  // a copy: the record is packed
+  const mat4 mm = Concat(own, m);
   DepthRaise depth(c);
   const double aroundStep = RingStep(rv.divs1);
   const double arcStep = RingStep(rv.divs2);
@@ -669,7 +672,8 @@ void pline_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m
   if (!s.end) return;
   const uint8_t cube = c.clip_cube;
   if (ent_cube_exempt_byte(e) != 0) c.clip_cube = 0;
-  const mat4 mm = Concat(e.matrix, m);
+  const mat4 own = e.matrix;  // a copy: the record is packed
+  const mat4 mm = Concat(own, m);
   ++c.nest_depth;
   DepthRaise depth(c);
   pline_chain_pts_emit(c, e, e, extra, mm, fn);
@@ -749,7 +753,8 @@ void text_pts(PipeCtx& c, const EntRecord& stored, int32_t extra, const mat4& m,
   if (e.scaledep) e.text.size = cvpaperdis(c.printing != 0, false, e.text.size);
   std::array<point, 4> box{};
   txt_extent(e, box);
-  const mat4 mm = Concat(e.matrix, m);
+  const mat4 own = e.matrix;  // a copy: the record is packed
+  const mat4 mm = Concat(own, m);
   const double angle = e.text.angle;
   const double h = e.text.size;
   const point u{std::sin(angle) * h / 4, -std::cos(angle) * h / 4, 0};
@@ -790,7 +795,8 @@ void atxt_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m,
 
 void patch_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
   if (!Select(c).end) return;
-  const mat4 mm = Concat(e.matrix, m);
+  const mat4 own = e.matrix;  // a copy: the record is packed
+  const mat4 mm = Concat(own, m);
   DepthRaise depth(c);
   for (int32_t i = 0; i < 16; ++i) {
     point p = e.patch.cpts[i];

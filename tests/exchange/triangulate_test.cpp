@@ -68,11 +68,12 @@ class TriangulateTest : public test::DrawingTest {
       Tri r;
       EXPECT_EQ(Copy(t.poly.nverts), 3);
       for (int k = 0; k < 3; ++k) {
-        r.v[k] = t.poly.verts[k];
+        const point p = t.poly.verts[k];  // by value: the record is packed
+        r.v[k] = p;
         r.f[k] = t.poly.edgeflags[k];
       }
       r.kind = t.kind;
-      r.top = t.poly.top;
+      r.top = Copy(t.poly.top);
       r.slab = t.poly.isslab;
       EXPECT_EQ(Copy(t.color), colour);
       out.push_back(r);

@@ -28,19 +28,26 @@ TEST_F(PreviewOpenGuiTest, FileOpenPreviewsTheClickedDrawingsImageAndOpensIt) {
     ASSERT_NE(dialog, nullptr) << "File > Open shows the preview dialog";
     auto* list = dialog->findChild<QListView*>("listView");
     ASSERT_NE(list, nullptr);
-    // The folder is read in the background: wait for C.kvd to be listed.
+    // The folder is read in the background: wait for both drawings to be
+    // listed, so that no late row moves the one clicked.
     QModelIndex item;
-    for (int i = 0; i < 200 && !item.isValid(); ++i) {
+    bool both = false;
+    for (int i = 0; i < 500 && !both; ++i) {
       QTest::qWait(10);
+      item = QModelIndex();
+      bool other = false;
       for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
         const QModelIndex at = list->model()->index(row, 0, list->rootIndex());
         if (at.data().toString() == "C.kvd") item = at;
+        if (at.data().toString() == "B.kvd") other = true;
       }
+      both = item.isValid() && other;
     }
     ASSERT_TRUE(item.isValid()) << "C.kvd is listed";
     list->scrollTo(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(item).center());
     settle();
+    ASSERT_TRUE(dialog->selectedFiles().join(";").contains("C.kvd")) << "the click selects C.kvd";
     const QImage shown = dialog->FPaintBox->grab().toImage();
     inked = 0;
     for (int y = 0; y < shown.height(); ++y)

@@ -571,7 +571,7 @@ TEST_F(TessShapesTest, EachNormalOfACylinderSphereOrTorusBelongsToItsVertexMirro
       ASSERT_FALSE(r.calls.empty());
       for (const TessCall& t : r.calls) {
         ASSERT_EQ(t.normalsPresent, 1);
-        ASSERT_EQ(t.normals.poly.nverts, t.Count());
+        ASSERT_EQ(int32_t{t.normals.poly.nverts}, t.Count());
         for (int32_t i = 0; i < t.Count(); ++i) {
           const point v = t.Vertex(i), n = t.normals.poly.verts[i];
           point want = v;

@@ -152,8 +152,10 @@ void MeshTraceRings(const EntRecord& pline, TPolyInfoData& data, AtRingEnd atRin
   for (lgl_addr at = pline.pline.voidfirst; !isnil(at) && guard.Visit(at) && plvoid_read(v, at, space);
        at = v.next) {
     EntRecord ring = copy;
-    ring.pline.vfirst = v.pline.vfirst;
-    ring.pline.vlast = v.pline.vlast;
+    // By value: both records are packed.
+    const lgl_addr first = v.pline.vfirst, last = v.pline.vlast;
+    ring.pline.vfirst = first;
+    ring.pline.vlast = last;
     ring_draw(c, copy, ring, 1, ident, &MeshTraceLine, &pipe_null_point);
     endRing();
   }
@@ -203,7 +205,10 @@ point PolyInfoNormal(TPolyInfoData& data, int32_t first, int32_t count, bool cop
 
 bool PolyInfoQuadCrosses(const EntRecord& face) {
   point v[4];
-  for (int32_t i = 0; i < 4; ++i) v[i] = face.poly.verts[i];
+  for (int32_t i = 0; i < 4; ++i) {
+    const point p = face.poly.verts[i];  // by value: the record is packed
+    v[i] = p;
+  }
   for (int32_t i = 0; i < 4; ++i) {
     for (int32_t j = i + 1; j < 4; ++j) {
       const point a1 = v[i], a2 = v[(i + 1) % 4];
@@ -221,7 +226,10 @@ void PolyInfoReverseFace(EntRecord& face) {
   if (n < 3 || n > kPolyMaxVerts) return;
   for (int32_t i = 1, j = n - 1; i < j; ++i, --j) {
     const point a = face.poly.verts[i];
-    face.poly.verts[i] = face.poly.verts[j];
+    {
+      const point copy = face.poly.verts[j];  // by value: the record is packed
+      face.poly.verts[i] = copy;
+    }
     face.poly.verts[j] = a;
   }
   for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
@@ -242,7 +250,10 @@ void PolyInfoDropCloseVertices(const EntRecord& source, EntRecord& target) {
   point v[kPolyMaxVerts];
   uint8_t f[kPolyMaxVerts];
   for (int32_t i = 0; i < n; ++i) {
-    v[i] = target.poly.verts[i];
+    {
+      const point copy = target.poly.verts[i];  // by value: the record is packed
+      v[i] = copy;
+    }
     f[i] = target.poly.edgeflags[i];
   }
   int32_t k = 0;
@@ -515,7 +526,8 @@ int32_t MeshBuilder::Run() {
     extruded_ = src_.poly.isslab != 0;
     if (!extruded_) extrusion_ = point{0, 0, 0};
     if (exporting_) {
-      placement_ = src_.matrix;
+      const mat4 placement = src_.matrix;  // by value: the record is packed
+    placement_ = placement;
       placeFaces_ = true;
     }
     PolyInfoCollectPolygon(src_, source_);
@@ -527,7 +539,8 @@ int32_t MeshBuilder::Run() {
     extrusion_ = point{0, 0, height};
     extruded_ = height > 1e-12;
     if (z2 < z1) src_.pline.z1 = z2;
-    placement_ = src_.matrix;
+    const mat4 placement = src_.matrix;  // by value: the record is packed
+    placement_ = placement;
     if (exporting_) {
       mat4 both;
       matmmat(placement_, matrix_, both);

@@ -45,7 +45,10 @@ void SceneWriteFace(SceneFaceOut& out, const EntRecord& source, const EntRecord&
   point t[4];
   uint8_t f[4];
   for (int32_t i = 0; i < n; ++i) {
-    p[i] = face.poly.verts[i];
+    {
+      const point copy = face.poly.verts[i];  // by value: the record is packed
+      p[i] = copy;
+    }
     f[i] = face.poly.edgeflags[i];
     t[i] = ScenePlus(p[i], extrusion);
   }

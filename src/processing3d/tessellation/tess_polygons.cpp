@@ -42,7 +42,10 @@ bool SlabRingRead(const EntRecord& rec, SlabRing& r) {
   if (n < 1 || n > kPolyMaxVerts) return false;
   r.n = n;
   for (int32_t i = 0; i < n; ++i) {
-    r.v[i] = rec.poly.verts[i];
+    {
+      const point copy = rec.poly.verts[i];  // by value: the record is packed
+      r.v[i] = copy;
+    }
     r.flag[i] = rec.poly.edgeflags[i] != 0 ? 1 : 0;
     if (!TessFinite(r.v[i])) return false;
   }

@@ -75,7 +75,10 @@ struct PlineBound {
   // outside the hidden-line engine names a vertex of the outline.
   void ArcOutline(int32_t count) {
     if (count < 2) return;
-    poly.poly.verts[count] = poly.poly.verts[count - 1];
+    {
+      const point copy = poly.poly.verts[count - 1];  // by value: the record is packed
+      poly.poly.verts[count] = copy;
+    }
     poly.poly.edgeflags[count - 1] = 0;
     poly.poly.edgeflags[count] = 0;
     poly.poly.nverts = HiddenCollect(c) ? count - 1 : count;
@@ -141,7 +144,8 @@ void pline_arcseg(PlineBound& b, point p, point q, double bulge) {
   auto put = [&](point v) {
     if (count == kPlineArcPoints) {
       b.ArcOutline(count);
-      b.poly.poly.verts[0] = b.poly.poly.verts[count - 1];
+      const point last = b.poly.poly.verts[count - 1];  // by value: the record is packed
+      b.poly.poly.verts[0] = last;
       b.poly.poly.edgeflags[0] = 1;
       count = 1;
     }
