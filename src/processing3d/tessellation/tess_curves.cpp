@@ -52,6 +52,19 @@ struct CurveWalls {
   }
 };
 
+
+// One segment of a point-list curve as an outline of count + 1 points
+// along its Hermite cubic (the chord itself for a straight segment).
+void hermite_seg(PipeCtx& c, EntRecord& poly, const EntRecord& nrm, const mat4& m, TessCallback cb,
+                 const PointCurveSegment& s, int32_t count, bool straight) {
+  poly.poly.nverts = count;
+  for (int32_t k = 0; k <= count; ++k) {
+    poly.poly.verts[k] = straight ? (k == 0 ? s.pa : s.pb)
+                                  : hermite_point(s.pa, s.pb, s.ta, s.tb, static_cast<double>(k) / count);
+    poly.poly.edgeflags[k] = 1;
+  }
+  cb(c, poly, nrm, 0, 0, 0, &m);
+}
 }  // namespace
 
 void tess_ctrlcurve(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, uint8_t /*normals*/) {
@@ -107,18 +120,11 @@ void tess_pointcurve(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback
   TessInitNormals(e, nrm, 0);
   SetPolyRole(poly, kPolyRoleOutline);
   SetOpenChain(poly, 1);
+  const bool straight = n == 2 && sp.endmode != kPointCurveClosed;
   point_curve_segments(pts, n, sp.endmode, sp.tan1, sp.tan2, sp.tension, [&](const PointCurveSegment& s) {
     if (Interrupted(c) != 0) return false;
     HideBracket bracket(c, e, false);
-    const bool straight = n == 2 && sp.endmode != kPointCurveClosed;
-    const int32_t count = straight ? 1 : steps;
-    poly.poly.nverts = count;
-    for (int32_t k = 0; k <= count; ++k) {
-      poly.poly.verts[k] = straight ? (k == 0 ? s.pa : s.pb)
-                                    : hermite_point(s.pa, s.pb, s.ta, s.tb, static_cast<double>(k) / count);
-      poly.poly.edgeflags[k] = 1;
-    }
-    cb(c, poly, nrm, 0, 0, 0, &m);
+    hermite_seg(c, poly, nrm, m, cb, s, straight ? 1 : steps, straight);
     TessPollBreak(c);
     return true;
   });

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/point.h"
@@ -103,5 +104,18 @@ class RingWalker {
   std::vector<point> ring_;
   int32_t last_ = 0;
 };
+
+// The next band of a sphere or dome: the ring of radius rr at height z
+// against the kept one.
+template <typename F>
+void sphere_ring(RingWalker& ring, double rr, double z, bool emitting, F&& facet) {
+  ring.Band(rr, z, emitting, std::forward<F>(facet));
+}
+
+// The next band of a torus (its walker keeps the torus rule).
+template <typename F>
+void torus_ring(RingWalker& ring, double rr, double z, bool emitting, F&& facet) {
+  ring.Band(rr, z, emitting, std::forward<F>(facet));
+}
 
 }  // namespace krvn

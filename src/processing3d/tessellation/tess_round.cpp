@@ -95,7 +95,7 @@ void tess_sphere(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb,
   const bool north = std::fabs(sp.endang2 - kRoundHalfPi - kTessTwoPi) < kRoundPoleTol;
   auto band = [&](double lat) {
     const bool fromPole = pole;
-    ring.Band(r * std::cos(lat), r * std::sin(lat), !first,
+    sphere_ring(ring, r * std::cos(lat), r * std::sin(lat), !first,
               [&](const point& cur, const point& next, const point& kept, const point& old, int32_t, bool last) {
                 if (fromPole) {
                   const uint8_t all[3] = {1, 1, 1};
@@ -153,7 +153,7 @@ void tess_torus(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback cb, 
   int32_t emitted = 0;
   auto band = [&](double p) {
     const uint8_t lower = emitted == 0 ? 1 : 0;
-    ring.Band(R + r * std::cos(p), r * std::sin(p), !first,
+    torus_ring(ring, R + r * std::cos(p), r * std::sin(p), !first,
               [&](const point& cur, const point& next, const point& kept, const point& old, int32_t column,
                   bool last) {
                 const uint8_t flags[4] = {1, 1, lower, static_cast<uint8_t>(!last && column == 0 ? 1 : 0)};

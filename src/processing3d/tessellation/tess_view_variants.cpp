@@ -315,7 +315,7 @@ void VariantTorusWalk(PipeCtx& c, const EntTorus& to, double s2, RingWalker& rin
   auto step = [&](double p, bool last) {
     const double rr = R + r * std::cos(p), z = r * std::sin(p);
     if (first)
-      ring.Band(rr, z, false, WholeFacets([](const RingFacet&) {}));
+      torus_ring(ring, rr, z, false, WholeFacets([](const RingFacet&) {}));
     else
       band(rr, z, prr, pz, emitted++ == 0, last);
     prr = rr;
@@ -347,7 +347,7 @@ void tess_torus_cull(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback
   std::vector<uint8_t> keptBelow(static_cast<size_t>(std::max(0.0, (to.endang1 - to.startang1) / s1)) + 4, 0);
   VariantTorusWalk(c, to, s2, ring, [&](double rr, double z, double prr, double pz, bool firstBand, bool) {
     bool prevKept = false;
-    ring.Band(rr, z, true, WholeFacets([&](const RingFacet& f) {
+    torus_ring(ring, rr, z, true, WholeFacets([&](const RingFacet& f) {
       const size_t col = static_cast<size_t>(f.column);
       const bool keep = out.Keeps(f.cur, f.kept, f.old);
       const bool below = col < keptBelow.size() && keptBelow[col] != 0;
@@ -518,7 +518,7 @@ void tess_torus_sil(PipeCtx& c, const EntRecord& e, const mat4& m, TessCallback 
       const double a = to.endang1 - s1;
       t = out.Facing(VariantOnCircle(rr, a, z), VariantOnCircle(prr, to.endang1, pz), VariantOnCircle(prr, a, pz));
     }
-    ring.Band(rr, z, true, WholeFacets([&](const RingFacet& f) {
+    torus_ring(ring, rr, z, true, WholeFacets([&](const RingFacet& f) {
       const int32_t cls = out.Facing(f.cur, f.kept, f.old);
       if (f.column == 0 && !fullAxis) t = cls;
       if ((t < 1 && cls >= 1) || (t >= 1 && cls < 1))
