@@ -99,6 +99,9 @@ void poly_edges_draw(PipeCtx& c, const EntRecord& outline, const PipePen& pen, i
 void slab_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 void slab_outline_draw(PipeCtx& c, const EntRecord& outline, point extrusion, bool topHidden, const PipePen& pen,
                        int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt, TKVAddrSpace* space);
+// The twelve edges of a box entity (kind 22), each as its two end points,
+// from the box's origin corner and its three neighbours.
+void box_edges(const EntRecord& e, point edges[12][2]);
 void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);
 
 // An object entity (kinds 30 to 45) drawn through its object, each

@@ -324,9 +324,7 @@ void slab_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, Pipe
   }
 }
 
-void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
-  PipePen pen;
-  pipe_pen_set(c, pen, e);
+void box_edges(const EntRecord& e, point edges[12][2]) {
   const EntBox b = e.box;
   const point p0 = b.corners[0];
   const point p1 = b.corners[1];
@@ -337,8 +335,19 @@ void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeL
   const point bb = sum(p2, p3, p0);
   const point cc = sum(p3, p1, p0);
   const point d = sum(bb, cc, p3);
-  const point edges[12][2] = {{p0, p1}, {p1, a},  {a, p2},  {p2, p0}, {p3, cc}, {cc, d},
-                              {d, bb},  {bb, p3}, {p0, p3}, {p1, cc}, {a, d},   {p2, bb}};
+  const point all[12][2] = {{p0, p1}, {p1, a},  {a, p2},  {p2, p0}, {p3, cc}, {cc, d},
+                            {d, bb},  {bb, p3}, {p0, p3}, {p1, cc}, {a, d},   {p2, bb}};
+  for (int i = 0; i < 12; ++i) {
+    edges[i][0] = all[i][0];
+    edges[i][1] = all[i][1];
+  }
+}
+
+void box_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn /*pt*/) {
+  PipePen pen;
+  pipe_pen_set(c, pen, e);
+  point edges[12][2];
+  box_edges(e, edges);
   TKVAddrSpace* space = SpaceOf(e);
   for (const auto& s : edges) line(c, s[0], s[1], m, pen, mode, space);
 }

@@ -280,18 +280,8 @@ void slab_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m,
 }
 
 void box_pts_emit(PipeCtx& c, const EntRecord& e, int32_t extra, const mat4& m, PipePtStreamFn fn) {
-  const EntBox b = e.box;
-  const point p0 = b.corners[0];
-  const point p1 = b.corners[1];
-  const point p2 = b.corners[2];
-  const point p3 = b.corners[3];
-  auto sum = [](point u, point v, point w) { return point{u.x + v.x - w.x, u.y + v.y - w.y, u.z + v.z - w.z}; };
-  const point a = sum(p1, p2, p0);
-  const point bb = sum(p2, p3, p0);
-  const point cc = sum(p3, p1, p0);
-  const point d = sum(bb, cc, p3);
-  const point edges[12][2] = {{p0, p1}, {p1, a},  {a, p2},  {p2, p0}, {p3, cc}, {cc, d},
-                              {d, bb},  {bb, p3}, {p0, p3}, {p1, cc}, {a, d},   {p2, bb}};
+  point edges[12][2];
+  box_edges(e, edges);
   for (const auto& s : edges) seg_pts_emit(s[0], s[1], c, s[0].z, s[0].z, extra, m, fn);
 }
 
