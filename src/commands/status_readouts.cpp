@@ -350,9 +350,13 @@ void cursor_toggle(point at) {
   if (ink.drawn) XorInk(ink);
   ink = show ? CursorShape(at) : CursorInk{};
   ink.shown = show;
-  if (!show || ink.count == 0) return;
-  ink.drawn = true;
-  XorInk(ink);
+  if (show && ink.count > 0) {
+    ink.drawn = true;
+    XorInk(ink);
+  }
+  // A click or a key toggles the cross-hair with no mouse move to show it:
+  // without this the screen kept the old picture until the next copy.
+  if (SurfaceOwner* owner = surface->Owner()) owner->ShowLater();
 }
 
 void cursor_restored(point /*at*/) {

@@ -31,6 +31,9 @@ class SurfaceOwner {
   virtual ~SurfaceOwner() = default;
   // The window image changed inside the device rectangle.
   virtual void Repaint(const DevRect& /*part*/) {}
+  // The window image changed outside any copy: the screen catches up once
+  // the running event is done.
+  virtual void ShowLater() {}
   // The cross-hair of a running drag is to be drawn again.
   virtual void RedrawCrossHair() {}
   // display list

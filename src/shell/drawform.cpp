@@ -661,6 +661,10 @@ void TDrawform::Repaint(const DevRect& part) {
   else if (canvas_->isVisible()) canvas_->repaint(r);
 }
 
+void TDrawform::ShowLater() {
+  if (canvas_) canvas_->update();
+}
+
 void TDrawform::CanvasPaint(QPaintEvent* event) {
   // Activation writes to the main window's panels, which repaint at once:
   // it runs right after this paint, not inside it.

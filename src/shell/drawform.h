@@ -132,6 +132,7 @@ class TDrawform : public QMdiSubWindow, public SurfaceOwner, public KeyInputTarg
 
   // SurfaceOwner
   void Repaint(const DevRect& part) override;
+  void ShowLater() override;
   void RedrawCrossHair() override;
 
   // KeyInputTarget

@@ -8,6 +8,9 @@
 #include <QtGui/QAction>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QToolBar>
@@ -485,6 +488,32 @@ TEST_F(DrawingWindowGuiTest, NoCrossHairStaysBehindAfterRightClicksTypingAndTheW
   click(QPoint(520, 160), Qt::RightButton);
   const QImage shown = restingScreen();
   EXPECT_EQ(DrawnOverTheDrawing(shown, pixelOf(Cursor().ref_point)), 0);
+}
+
+// What the screen holds of the canvas, as last flushed to it: unlike
+// grab(), which paints the window image afresh, this misses an image change
+// the canvas was never told to show.
+QImage FlushedCanvas(QWidget* canvas) {
+  QWidget* top = canvas->window();
+  const QPoint at = canvas->mapTo(top, QPoint(0, 0));
+  QApplication::processEvents();
+  return top->screen()
+      ->grabWindow(top->windowHandle()->winId(), at.x(), at.y(), canvas->width(), canvas->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(DrawingWindowGuiTest, TheCrossHairShowsWhereARightClickEndedALineChain) {
+  click(QPoint(200, 150));
+  click(QPoint(420, 150));
+  const QPoint end(380, 330);
+  moveTo(end);
+  click(end, Qt::RightButton);
+  ASSERT_EQ(Lines().size(), 1u);
+  const QImage flushed = FlushedCanvas(canvas());
+  ASSERT_FALSE(flushed.isNull());
+  for (QPoint off : {QPoint(8, 0), QPoint(-8, 0), QPoint(0, 8), QPoint(0, -8)})
+    EXPECT_TRUE(inkNear(flushed, end + off, 0)) << off.x() << "," << off.y();
 }
 
 // Closing the last drawing leaves the key column blank.
