@@ -535,8 +535,11 @@ constexpr KeyRow kRows[] = {
     {610, 610, Keys1, 322, 0, 0},
     {611, 611, Keys1, 341, 0, 0},
     {613, 613, Keys1, 323, 0, 321},
-    {7040, 7040, Unbuilt, 0, 0, 0},
-    {7042, 7043, Unbuilt, 0, 0, 0},
+    // The text menu (S6) is the line-text input itself; its S8 and S7 are
+    // the paragraph and plain paragraph texts.
+    {7040, 7040, Keys1, 345, 0, 0},
+    {7042, 7042, Keys1, 345, 0, 347},
+    {7043, 7043, Keys1, 345, 0, 346},
     {585, 585, Keys2, 323, 318, 0},
     {586, 586, Keys2, 323, 319, 0},
     {587, 587, Keys2, 323, 344, 0},
@@ -565,7 +568,8 @@ constexpr KeyRow kRows[] = {
     {7019, 7019, Keys2, 344, 342, 0},
     {7020, 7020, Keys2, 344, 346, 0},
     {7021, 7021, Keys2, 344, 340, 0},
-    {7022, 7024, Unbuilt, 0, 0, 0},
+    {7022, 7022, Keys2, 344, 347, 0},  // the Curves menu's B-spline (Shift+F8)
+    {7023, 7024, Unbuilt, 0, 0, 0},
     // The Curves menu's ellipse and polyline keys (Shift+F5, Shift+F6).
     {7025, 7025, Keys2, 344, 345, 0},
     {7026, 7026, Keys2, 344, 344, 0},
@@ -588,7 +592,12 @@ constexpr KeyRow kRows[] = {
     {607, 607, Keys3, 321, 342, 0},
     {608, 608, Keys3, 321, 344, 0},
     {609, 609, Keys3, 321, 345, 0},
-    {7030, 7033, Unbuilt, 0, 0, 0},
+    // Page 2's Dimensions (F8) and its linear, angular, diameter and radius
+    // keys.
+    {7030, 7030, Keys3, 322, 315, 0},
+    {7031, 7031, Keys3, 322, 316, 0},
+    {7032, 7032, Keys3, 322, 317, 0},
+    {7033, 7033, Keys3, 322, 318, 0},
     {7050, 7056, Unbuilt, 0, 0, 0},
     {7059, 7059, Unbuilt, 0, 0, 0},
     // The polygon menu (page 2 F2) and its horizontal, vertical, rectangle,

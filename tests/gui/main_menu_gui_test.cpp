@@ -13,6 +13,7 @@
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QToolBar>
 
+#include <cstdlib>
 #include <cstring>
 #include <set>
 
@@ -211,6 +212,47 @@ TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(int32_t{stored[1].kind}, int32_t{kEntEllipse});
   for (int i = 0; i < 3 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+}
+
+// Create > Dimension > Linear and Create > Text > Line Text start the
+// commands of the Dimensions and Text keys: a dimension between two clicks
+// and a typed text are stored, and the text settings show the aspect as the
+// ratio it is.
+TEST_F(MainMenuGuiTest, CreateDimensionAndTextItemsStartTheirKeyCommands) {
+  ASSERT_NE(newDrawing("DimText.kvd"), nullptr);
+  gridSnapOff();
+  const int32_t root = MState().cur_menu;
+  QAction* create = Item("mCreate");
+  ASSERT_NE(create, nullptr);
+  Q_EMIT create->menu()->aboutToShow();
+  menu("mLinearDim");
+  click(QPoint(200, 300));
+  click(QPoint(450, 300));
+  click(QPoint(320, 220));
+  std::vector<EntRecord> stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(int32_t{stored[0].kind}, int32_t{kEntDimension});
+  for (int i = 0; i < 4 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(MState().cur_menu, root);
+
+  Q_EMIT create->menu()->aboutToShow();
+  menu("mLineText");
+  const std::string settings = mainWindow().panelText(platform::Panel::Error);
+  const std::string aspect = msg_get(847);
+  const size_t at = settings.find(aspect);
+  ASSERT_NE(at, std::string::npos) << settings;
+  char* end = nullptr;
+  const char* value = settings.c_str() + at + aspect.size();
+  EXPECT_EQ(std::strtod(value, &end), 1.0) << settings;
+  EXPECT_TRUE(end != value && *end == ' ') << settings;
+  click(QPoint(250, 420));
+  type("Room");
+  key(Qt::Key_Return);
+  key(Qt::Key_Return);
+  stored = StoredEntities();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(int32_t{stored[1].kind}, int32_t{kEntText});
+  for (int i = 0; i < 4 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
 }
 
 // The dock lock: 0 and 1 alternate; any other stored value changes sign.

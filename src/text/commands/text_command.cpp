@@ -27,6 +27,7 @@
 #include "platform/message_sink.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
@@ -1070,7 +1071,10 @@ void ShowTextSettings(bool withAngle) {
   if (withAngle) s += msg_get(kMsgAngle) + cvangstx(false, true, TextAngle());
   s += msg_get(kMsgWeight) + std::to_string(TextWeight());
   s += msg_get(kMsgSlant) + cvangstx(true, true, TextSlant());
-  s += msg_get(kMsgAspect) + tostr(TextAspect());
+  // The aspect is a ratio: as a length it read "0.0.1/32" for 1.
+  std::string aspect;
+  strcat_real(aspect, 81, TextAspect());
+  s += msg_get(kMsgAspect) + aspect;
   s += msg_get(kMsgFont) + SavevarFontName() + (TextFontKind() == kFontKindTrueType ? ".ttf" : ".shx");
   wrterr(s, true);
 }
