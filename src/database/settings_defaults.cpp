@@ -662,6 +662,9 @@ constexpr SettingDefault kSavevarDefaults[] = {
     // closed cut ends of the door and window switches (Sv 1283) ask: its keys
     // keep it on while they are.
     U8(2530, 1),
+    // A new drawing's walls are 4 1/2" thick: at 0 the two faces of a wall
+    // fell on one line.
+    F64(2621, 144.0),
     U8(2832, 1),  // display choice
 };
 

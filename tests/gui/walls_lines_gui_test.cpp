@@ -7,6 +7,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
+#include <cmath>
 #include <utility>
 
 #include "architecture/line_walls.h"
@@ -109,6 +110,24 @@ TEST_F(WallLinesGuiTest, CreateLineAfterWallsDrawsPlainLinesAndTheMenuTicksFollo
   ASSERT_NE(newDrawing("WallLines2.kvd"), nullptr);
   EXPECT_EQ(SavevarWallsOn(), 0) << "a new drawing draws lines";
   EXPECT_EQ(ticks(), std::make_pair(true, false));
+}
+
+// A new drawing's first wall from the menu has two faces 4 1/2" apart, not
+// one line: the side click lays the second face off towards it.
+TEST_F(WallLinesGuiTest, ANewDrawingsFirstWallHasTwoFacesTheDefaultWidthApart) {
+  menu("m2LnWall");
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  ASSERT_EQ(SavevarWallsOn(), 1);
+  click(QPoint(200, 300));
+  click(QPoint(550, 300));
+  click(QPoint(380, 360));  // the side of the wall
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  settle();
+  const std::vector<EntLine> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NEAR(std::fabs(lines[0].p1.y - lines[1].p1.y), 144.0, 1e-6);
+  EXPECT_NEAR(std::fabs(lines[0].p2.y - lines[1].p2.y), 144.0, 1e-6);
 }
 
 }  // namespace
