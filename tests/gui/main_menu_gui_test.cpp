@@ -18,6 +18,7 @@
 #include <set>
 
 #include "commands/command_state.h"
+#include "commands/drag_text_mode.h"
 #include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "core/drawing_commands_settings.h"
@@ -221,7 +222,12 @@ TEST_F(MainMenuGuiTest, CreatePolylineAndEllipseStartTheirCurvesCommands) {
 TEST_F(MainMenuGuiTest, CreateDimensionAndTextItemsStartTheirKeyCommands) {
   ASSERT_NE(newDrawing("DimText.kvd"), nullptr);
   gridSnapOff();
-  const int32_t root = MState().cur_menu;
+  // The text command runs inside the root's state: the root is known by its
+  // keys.
+  const std::vector<std::string> rootKeys = keyCaptions();
+  auto backToRoot = [&] {
+    for (int i = 0; i < 4 && keyCaptions() != rootKeys; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+  };
   QAction* create = Item("mCreate");
   ASSERT_NE(create, nullptr);
   Q_EMIT create->menu()->aboutToShow();
@@ -232,8 +238,8 @@ TEST_F(MainMenuGuiTest, CreateDimensionAndTextItemsStartTheirKeyCommands) {
   std::vector<EntRecord> stored = StoredEntities();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(int32_t{stored[0].kind}, int32_t{kEntDimension});
-  for (int i = 0; i < 4 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
-  ASSERT_EQ(MState().cur_menu, root);
+  backToRoot();
+  ASSERT_EQ(keyCaptions(), rootKeys);
 
   Q_EMIT create->menu()->aboutToShow();
   menu("mLineText");
@@ -252,7 +258,9 @@ TEST_F(MainMenuGuiTest, CreateDimensionAndTextItemsStartTheirKeyCommands) {
   stored = StoredEntities();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(int32_t{stored[1].kind}, int32_t{kEntText});
-  for (int i = 0; i < 4 && MState().cur_menu != root; ++i) key(Qt::Key_F10, Qt::ShiftModifier);
+  backToRoot();
+  EXPECT_EQ(keyCaptions(), rootKeys);
+  EXPECT_EQ(drag_text_mode, 0) << "no text cell follows the mouse at the root";
 }
 
 // The dock lock: 0 and 1 alternate; any other stored value changes sign.

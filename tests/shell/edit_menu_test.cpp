@@ -181,7 +181,7 @@ TEST_F(EditMenuTest, ItemsLightUpWhenTheirCommandHasAState) {
   // A code the key handler acts on by itself is always there; one whose
   // command it does not have is not.
   EXPECT_TRUE(Item("mLine")->isEnabled());
-  EXPECT_FALSE(Item("mLinearDim")->isEnabled());
+  EXPECT_FALSE(Item("mCurvData")->isEnabled());
   EXPECT_FALSE(Item("msurface4EdgeParallelgm")->isEnabled());
   Open("mInsert");
   EXPECT_FALSE(Item("mInsertStamp")->isEnabled());

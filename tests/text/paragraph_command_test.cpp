@@ -12,6 +12,7 @@
 #include "draw2d/curve_fixture.h"
 #include "edit2d/selection.h"
 #include "platform/message_sink.h"
+#include "core/messages.h"
 #include "text/paragraph/para_command.h"
 #include "text/paragraph/para_settings.h"
 #include "text/paragraph/para_text.h"
@@ -190,10 +191,13 @@ TEST_F(ParagraphCommandTest, ExplodingParagraphsLeavesTheirPiecesAndCountsThem) 
   const std::vector<EntRecord> texts = Kind(kEntText);
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].text.text.str(), "Hello");
-  bool counted = false;
+  // One pick explodes one paragraph: each says it counted one.
+  int counts = 0;
   for (const PanelWrite& w : sink.writes)
-    if (w.panel == platform::Panel::Error && w.text.find('3') != std::string::npos) counted = true;
-  EXPECT_TRUE(counted);
+    if (w.panel == platform::Panel::Error &&
+        w.text.substr(std::min(w.text.find_first_not_of(' '), w.text.size())) == "1" + msg_get(kMsgParaExploded))
+      ++counts;
+  EXPECT_EQ(counts, 3);
   Exit();
   Exit();
 }
