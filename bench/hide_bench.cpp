@@ -89,6 +89,7 @@ struct HideBenchDrawing {
     addrSpcClose(&space, false, false);
   }
 
+  int32_t lines = 0;
   // One quiet run into a fresh layer; the seconds it took.
   double Run() {
     LyrRecord out;
@@ -100,13 +101,17 @@ struct HideBenchDrawing {
     lgl_addr layer = out.addr;
     const auto t0 = Clock::now();
     hide_run(result, newLayer, 0, 0, 1, 0, layer, m, 0);
-    return result ? std::chrono::duration<double>(Clock::now() - t0).count() : -1;
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    lyr_fetch(out.addr, out);
+    lines = out.entcount;
+    return result ? seconds : -1;
   }
 };
 
 void BM_HideGridOfBoxes(benchmark::State& state) {
   double small = 0, large = 0;
   int64_t edges = 0;
+  int32_t lines = 0;
   for (auto _ : state) {
     {
       HideBenchDrawing d(20);
@@ -118,6 +123,7 @@ void BM_HideGridOfBoxes(benchmark::State& state) {
       if (!d.ok) return state.SkipWithError("40 x 40 drawing");
       large = d.Run();
       edges = SvHideItemDone();
+      lines = d.lines;
     }
     if (small <= 0 || large <= 0) return state.SkipWithError("hide_run gave no result");
   }
@@ -126,6 +132,7 @@ void BM_HideGridOfBoxes(benchmark::State& state) {
   // Every stored item of the 40 x 40 run is a face whose four edges are
   // tested.
   state.counters["edges_per_s"] = benchmark::Counter(static_cast<double>(edges) * 4 / large);
+  state.counters["lines_40"] = lines;
   state.counters["seconds_40"] = large;
   state.counters["seconds_20"] = small;
   if (ratio > 5) state.SkipWithError(("40 x 40 costs " + std::to_string(ratio) + " times 20 x 20").c_str());
