@@ -3,7 +3,8 @@
 // visible lines on a fresh layer, without merging. Each edge meets only
 // the face groups whose plan box it may overlap, so the larger grid should
 // cost about four times the smaller; the target is at most five. Reports
-// the edges tested per second and the ratio.
+// the edges tested per second and the ratio. Each size is timed as the
+// shortest of three runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,6 +91,16 @@ struct HideBenchDrawing {
   }
 
   int32_t lines = 0;
+  // The shortest of three runs, so that a busy machine disturbs less.
+  double Best() {
+    double best = -1;
+    for (int k = 0; k < 3; ++k) {
+      const double t = Run();
+      if (t < 0) return -1;
+      if (best < 0 || t < best) best = t;
+    }
+    return best;
+  }
   // One quiet run into a fresh layer; the seconds it took.
   double Run() {
     LyrRecord out;
@@ -116,12 +127,12 @@ void BM_HideGridOfBoxes(benchmark::State& state) {
     {
       HideBenchDrawing d(20);
       if (!d.ok) return state.SkipWithError("20 x 20 drawing");
-      small = d.Run();
+      small = d.Best();
     }
     {
       HideBenchDrawing d(40);
       if (!d.ok) return state.SkipWithError("40 x 40 drawing");
-      large = d.Run();
+      large = d.Best();
       edges = SvHideItemDone();
       lines = d.lines;
     }
