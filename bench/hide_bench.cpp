@@ -4,11 +4,11 @@
 // the face groups whose plan box it may overlap, so the larger grid should
 // cost about four times the smaller; the target is at most five. Reports
 // the edges tested per second and the ratio. Each size is timed as the
-// shortest of three runs.
+// shortest of three runs, in processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -28,7 +28,6 @@
 namespace {
 
 using namespace krvn;
-using Clock = std::chrono::steady_clock;
 
 constexpr double kBoxSide = 96;
 constexpr double kBoxGap = 48;
@@ -41,6 +40,10 @@ struct HideBenchDrawing {
   bool ok = false;
 
   explicit HideBenchDrawing(int n) {
+    // The drawing lives in memory: room for the boxes and the lines of the
+    // runs up front, so that growing the stream does not copy it over and
+    // over (a drawing on disk grows its file instead).
+    if (!stream.Reserve(int64_t{256} << 20)) return;
     if (!addrSpcCreate("hide bench", &space, &stream)) return;
     SetActiveAddrSpace(&space);
     SvApplyDefaults(Sv, Savevar);
@@ -110,9 +113,9 @@ struct HideBenchDrawing {
     mode_1lyr(m, boxes);
     uint8_t result = 0, newLayer = 1;
     lgl_addr layer = out.addr;
-    const auto t0 = Clock::now();
+    const std::clock_t t0 = std::clock();
     hide_run(result, newLayer, 0, 0, 1, 0, layer, m, 0);
-    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     lyr_fetch(out.addr, out);
     lines = out.entcount;
     return result ? seconds : -1;
