@@ -827,10 +827,17 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
       JoinSeam(line, g_pass.lowerFirst, kHideEdgeTop, true);
   }
   if (SvHideAbort()) return;
-  // The four words go in with the line: the record is stored whole.
+  // Storing a new entity clears its four user words: they are written
+  // once it is stored.
   EntProps own;
   ent_getprops(own, line);
-  if (!ent_add2lyr(line, own, g_pass.out->addr)) PassFailed();
+  const int32_t words[4] = {line.extra[0], line.extra[1], line.extra[2], line.extra[3]};
+  if (!ent_add2lyr(line, own, g_pass.out->addr)) {
+    PassFailed();
+    return;
+  }
+  for (int k = 0; k < 4; ++k) line.extra[k] = words[k];
+  if (!ent_update(line)) PassFailed();
 }
 
 // ---- the pass ----
