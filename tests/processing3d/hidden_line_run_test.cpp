@@ -196,6 +196,7 @@ TEST_F(HideRunTest, SegmentsOfAtMostTheShortLengthAreWrittenAsNothing) {
   for (const Case& c : {Case{0.1, 0u}, Case{0.12, 0u}, Case{0.2, 1u}}) {
     SCOPED_TRACE(c.length);
     for (EntRecord e : test::StoredEntities()) ent_del(e);
+    for (EntRecord e : Lines()) ent_del(e);
     Line3({10, 10, 0}, {10 + c.length, 10, 0});
     EXPECT_EQ(Hide(1, 0), 1);
     EXPECT_EQ(Lines().size(), c.lines);
@@ -235,6 +236,60 @@ TEST_F(HideRunTest, SeamJoiningLeavesTheUsersOwnLinesAlone) {
   const std::vector<EntRecord> lines = Lines();
   EXPECT_TRUE(Has(lines, {seam - 300, 50, seam, 50})) << "the user's line is kept as it was";
   EXPECT_TRUE(Has(lines, {seam, 50, seam + 200, 50}));
+}
+
+// With piercing, the part in front of the face stays visible and the part
+// behind is hidden where the face covers it.
+TEST_F(HideRunTest, ALinePiercingAFaceIsCutWhereItPassesThrough) {
+  Square(96, 0);
+  Line3({-384, 0, -96}, {384, 0, 96});
+  SetSvHidePierce(true);
+  ASSERT_EQ(Hide(1, 0), 1);
+  const std::vector<EntRecord> lines = Lines();
+  EXPECT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(Has(lines, {-384, 0, -96, 0}));
+  EXPECT_TRUE(Has(lines, {0, 0, 384, 0}));
+}
+
+TEST_F(HideRunTest, MergingJoinsOverlappingCollinearLinesOfOneStyle) {
+  struct Case {
+    int32_t options;
+    int32_t secondColour;
+    size_t lines;
+  };
+  for (const Case& c : {Case{kHideMergeLines, 1, 1u}, Case{kHideMergeLines, 3, 2u},
+                        Case{kHideMergeLines | kHideIgnoreColour, 3, 1u}, Case{0, 1, 2u}}) {
+    SCOPED_TRACE(c.options * 10 + c.secondColour);
+    for (EntRecord e : test::StoredEntities()) ent_del(e);
+    for (EntRecord e : Lines()) ent_del(e);
+    SetSvHideOptions(c.options);
+    EntRecord a = Line3({-100, 40, 0}, {20, 40, 0});
+    EntRecord b;
+    ent_init(b, kEntLine3D);
+    b.line.p1 = point{0, 40, 0};
+    b.line.p2 = point{150, 40, 0};
+    b.color = c.secondColour;
+    AddEntity(b, layer.addr);
+    b.color = c.secondColour;
+    ent_update(b);
+    ASSERT_EQ(Hide(1, 0), 1);
+    const std::vector<EntRecord> lines = Lines();
+    EXPECT_EQ(lines.size(), c.lines);
+    if (c.lines == 1) EXPECT_TRUE(Has(lines, {-100, 40, 150, 40}));
+  }
+}
+
+// With the hidden parts written too, each part of an edge comes out once.
+TEST_F(HideRunTest, ShowHiddenWritesEveryPartOfAnEdgeExactlyOnce) {
+  Square(96, 0);
+  Square(48, -48);
+  ASSERT_EQ(Hide(1, 1), 1);
+  const std::vector<EntRecord> lines = Lines();
+  // The outer square's four edges and the inner one's, all hidden.
+  ASSERT_EQ(lines.size(), 8u);
+  int hidden = 0;
+  for (const EntRecord& e : lines) hidden += e.color == 6 ? 1 : 0;
+  EXPECT_EQ(hidden, 4);
 }
 
 int g_collectPolls = 0;
