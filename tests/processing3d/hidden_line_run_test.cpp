@@ -354,7 +354,10 @@ TEST_F(HideRunTest, BadInputGivesNoResultAndNoCrash) {
   broken.walk = 250;
   EXPECT_EQ(fn(broken, &out, 1, 0), 0) << "a mode record naming no drawing";
   lgl_addr none = NilAddr();
+  sink.writes.clear();
   EXPECT_EQ(fn(Mode(), &none, 1, 0), 0) << "flag 1 with a nil layer";
+  const std::vector<int> errors = Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), -1086), errors.end());
   lgl_addr bad{4000, 64};
   EXPECT_EQ(fn(Mode(), &bad, 1, 0), 0) << "flag 1 with a layer that cannot be read";
   EXPECT_EQ(fn(Mode(), nullptr, 1, 0), 0);

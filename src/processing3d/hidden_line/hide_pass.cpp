@@ -367,7 +367,10 @@ void TestSegment(point s, point e, lgl_addr item) {
   bool hidden = false;
   int32_t cursor = 0;
   lgl_addr resumeGroup;
-  for (;;) {
+  // Every piece is shorter than the segment it came from; the bound only
+  // keeps a store damaged under the pass from looping it for ever.
+  constexpr int32_t kMaxPiecesPerEdge = 1 << 20;
+  for (int32_t pieces = 0; pieces < kMaxPiecesPerEdge; ++pieces) {
     hidden = false;
     if (PlanLenSq(s, e) <= kHideShortSq) {
       hidden = true;
@@ -375,8 +378,7 @@ void TestSegment(point s, point e, lgl_addr item) {
       const double bx0 = std::min(s.x, e.x), by0 = std::min(s.y, e.y);
       const double bx1 = std::max(s.x, e.x), by1 = std::max(s.y, e.y);
       g_pass.index.Query(bx0, by0, bx1, by1, cursor, g_pass.query);
-      const std::vector<int32_t> groups = g_pass.query;
-      for (int32_t k : groups) {
+      for (int32_t k : g_pass.query) {
         if (hidden || SvHideAbort()) break;
         const GroupEntry& g = g_pass.index.At(k);
         if (!SegOverlapsBox(s, e, g.minX, g.minY, g.maxX, g.maxY)) continue;

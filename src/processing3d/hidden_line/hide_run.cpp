@@ -125,7 +125,7 @@ void hide_run(uint8_t& result, uint8_t& newLayer, uint8_t extentFlag, uint8_t en
           if (isnil(outLayer) || !lyr_get(outLayer, out)) {
             // No layer to write to: nothing can be stored, so nothing runs.
             layerOk = false;
-            if (!quiet) wrterri(-41, false);
+            if (!quiet) wrterri(-1086, false);
           } else {
             hide_layer_setup(out);
             lyr_put(out);
