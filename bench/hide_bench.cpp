@@ -1,6 +1,6 @@
 // hide_run over an oblique view of a flat grid of boxes, 20 x 20 and
 // 40 x 40 (four times the boxes, four times the edges): quiet, storing the
-// visible lines on a fresh layer, without merging. Each edge meets only
+// visible lines on a fresh layer, without merging and with it. Each edge meets only
 // the face groups whose plan box it may overlap, so the larger grid should
 // cost about four times the smaller; the target is at most five. Reports
 // the edges tested per second and the ratio. Each size is timed as the
@@ -39,7 +39,7 @@ struct HideBenchDrawing {
   lgl_addr boxes{-1, 0};
   bool ok = false;
 
-  explicit HideBenchDrawing(int n) {
+  HideBenchDrawing(int n, int32_t options) {
     // The drawing lives in memory: room for the boxes and the lines of the
     // runs up front, so that growing the stream does not copy it over and
     // over (a drawing on disk grows its file instead).
@@ -52,7 +52,7 @@ struct HideBenchDrawing {
     if (lyr_new(r) != 0) return;
     SetSavevarCurrentLayer(r.addr);
     boxes = r.addr;
-    SetSvHideOptions(0);
+    SetSvHideOptions(options);
     SetSvHideTiles(false);
     // An oblique view: turned 30 degrees about z, tilted 60 degrees about x.
     mat4 rz, rx;
@@ -117,23 +117,26 @@ struct HideBenchDrawing {
     hide_run(result, newLayer, 0, 0, 1, 0, layer, m, 0);
     const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     lyr_fetch(out.addr, out);
-    lines = out.entcount;
+    lines = 0;
+    EntRecord e;
+    for (lgl_addr a = out.entfirst; !isnil(a) && ent_get(e, a, false); a = e.next) ++lines;
     return result ? seconds : -1;
   }
 };
 
 void BM_HideGridOfBoxes(benchmark::State& state) {
+  const int32_t options = static_cast<int32_t>(state.range(0));
   double small = 0, large = 0;
   int64_t edges = 0;
   int32_t lines = 0;
   for (auto _ : state) {
     {
-      HideBenchDrawing d(20);
+      HideBenchDrawing d(20, options);
       if (!d.ok) return state.SkipWithError("20 x 20 drawing");
       small = d.Best();
     }
     {
-      HideBenchDrawing d(40);
+      HideBenchDrawing d(40, options);
       if (!d.ok) return state.SkipWithError("40 x 40 drawing");
       large = d.Best();
       edges = SvHideItemDone();
@@ -151,7 +154,9 @@ void BM_HideGridOfBoxes(benchmark::State& state) {
   state.counters["seconds_20"] = small;
   if (ratio > 5) state.SkipWithError(("40 x 40 costs " + std::to_string(ratio) + " times 20 x 20").c_str());
 }
-BENCHMARK(BM_HideGridOfBoxes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Without merging, and with the drawing's default options (merging,
+// seams, colour ignored).
+BENCHMARK(BM_HideGridOfBoxes)->Arg(0)->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

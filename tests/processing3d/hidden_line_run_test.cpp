@@ -263,7 +263,7 @@ TEST_F(HideRunTest, MergingJoinsOverlappingCollinearLinesOfOneStyle) {
     for (EntRecord e : test::StoredEntities()) ent_del(e);
     for (EntRecord e : Lines()) ent_del(e);
     SetSvHideOptions(c.options);
-    EntRecord a = Line3({-100, 40, 0}, {20, 40, 0});
+    Line3({-100, 40, 0}, {20, 40, 0});
     EntRecord b;
     ent_init(b, kEntLine3D);
     b.line.p1 = point{0, 40, 0};
@@ -275,8 +275,30 @@ TEST_F(HideRunTest, MergingJoinsOverlappingCollinearLinesOfOneStyle) {
     ASSERT_EQ(Hide(1, 0), 1);
     const std::vector<EntRecord> lines = Lines();
     EXPECT_EQ(lines.size(), c.lines);
-    if (c.lines == 1) EXPECT_TRUE(Has(lines, {-100, 40, 150, 40}));
+    if (c.lines == 1) {
+      EXPECT_TRUE(Has(lines, {-100, 40, 150, 40}));
+    }
   }
+}
+
+// Seen from above, a box's edges fall on each other in plan: merged, its
+// outline is four lines.
+TEST_F(HideRunTest, MergingLeavesABoxSeenFromAboveAsFourLines) {
+  EntRecord e;
+  ent_init(e, kEntBox);
+  EntBox b{};
+  b.corners[0] = point{0, 0, 0};
+  b.corners[1] = point{96, 0, 0};
+  b.corners[2] = point{0, 96, 0};
+  b.corners[3] = point{0, 0, 120};
+  e.box = b;
+  AddEntity(e, layer.addr);
+  SetSvHideOptions(kHideMergeLines);
+  ASSERT_EQ(Hide(1, 0), 1);
+  const std::vector<EntRecord> lines = Lines();
+  EXPECT_EQ(lines.size(), 4u);
+  for (const Seg2& s : {Seg2{0, 0, 96, 0}, Seg2{96, 0, 96, 96}, Seg2{96, 96, 0, 96}, Seg2{0, 96, 0, 0}})
+    EXPECT_TRUE(Has(lines, s));
 }
 
 // With the hidden parts written too, each part of an edge comes out once.

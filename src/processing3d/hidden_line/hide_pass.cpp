@@ -109,6 +109,73 @@ class GroupIndex {
   int32_t nx_ = 1, ny_ = 1;
 };
 
+// ---- the plan index of the tile's output lines, for merging ----
+
+// The lines this tile's pass has stored, in the order they were stored (the
+// order of the layer's chain), found by plan cells: a new line meets only
+// those near it instead of every line of the tile.
+class LineIndex {
+ public:
+  void Reset(const HideTileRect& t) {
+    lines_.clear();
+    wide_.clear();
+    minX_ = t.minX;
+    minY_ = t.minY;
+    cw_ = std::max((t.maxX - t.minX) / kCells, 1e-9);
+    ch_ = std::max((t.maxY - t.minY) / kCells, 1e-9);
+    cells_.assign(static_cast<size_t>(kCells) * kCells, {});
+  }
+  void Add(lgl_addr a, point p, point q) {
+    const int32_t id = static_cast<int32_t>(lines_.size());
+    lines_.push_back(Entry{a, true});
+    int32_t x0, y0, x1, y1;
+    Cells(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), x0, y0, x1, y1);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+      wide_.push_back(id);
+      return;
+    }
+    for (int32_t y = y0; y <= y1; ++y)
+      for (int32_t x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y * kCells + x)].push_back(id);
+  }
+  void Kill(int32_t id) { lines_[static_cast<size_t>(id)].alive = false; }
+  lgl_addr Addr(int32_t id) const { return lines_[static_cast<size_t>(id)].addr; }
+  // The living lines whose cells a plan box meets, after id `after`, in
+  // the order they were stored.
+  void Near(double x0, double y0, double x1, double y1, int32_t after, std::vector<int32_t>& out) const {
+    out.clear();
+    int32_t cx0, cy0, cx1, cy1;
+    Cells(x0, y0, x1, y1, cx0, cy0, cx1, cy1);
+    for (int32_t y = cy0; y <= cy1; ++y)
+      for (int32_t x = cx0; x <= cx1; ++x)
+        for (int32_t id : cells_[static_cast<size_t>(y * kCells + x)])
+          if (id > after && lines_[static_cast<size_t>(id)].alive) out.push_back(id);
+    for (int32_t id : wide_)
+      if (id > after && lines_[static_cast<size_t>(id)].alive) out.push_back(id);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+  }
+
+ private:
+  static constexpr int32_t kCells = 64;
+  static constexpr int32_t kWideCells = 256;
+  struct Entry {
+    lgl_addr addr;
+    bool alive;
+  };
+  void Cells(double x0, double y0, double x1, double y1, int32_t& cx0, int32_t& cy0, int32_t& cx1,
+             int32_t& cy1) const {
+    auto cl = [](double v) { return std::clamp(static_cast<int32_t>(std::floor(v)), 0, kCells - 1); };
+    cx0 = cl((x0 - minX_) / cw_);
+    cx1 = cl((x1 - minX_) / cw_);
+    cy0 = cl((y0 - minY_) / ch_);
+    cy1 = cl((y1 - minY_) / ch_);
+  }
+  std::vector<Entry> lines_;
+  std::vector<int32_t> wide_;
+  std::vector<std::vector<int32_t>> cells_;
+  double minX_ = 0, minY_ = 0, cw_ = 1, ch_ = 1;
+};
+
 // ---- the pass's state ----
 
 struct PassState {
@@ -130,6 +197,8 @@ struct PassState {
   lgl_addr pending;
   GroupIndex index;
   std::vector<int32_t> query;
+  LineIndex written;
+  std::vector<int32_t> near;
   HideItem face;
   HideItem cut;
   HideItem item;
@@ -486,43 +555,44 @@ bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
   return true;
 }
 
+void ForgetDeleted(const EntRecord& E) {
+  if (eq_lgl_addr(E.addr, g_pass.tileStartLast)) g_pass.tileStartLast = E.prev;
+}
+
+// Walks this tile's lines in the order they were stored, from the first
+// that may touch the line; each merged one extends the line, so the next
+// is looked for around the extended line.
 void MergeLines(EntRecord& line) {
-  lgl_addr at;
-  if (isnil(g_pass.tileStartLast)) {
-    LyrRecord l;
-    lyr_fetch(g_pass.out->addr, l);
-    at = l.entfirst;
-  } else {
-    EntRecord last;
-    if (!ent_get(last, g_pass.tileStartLast, false)) {
-      PassFailed();
-      return;
-    }
-    at = last.next;
-  }
   point a = line.line.p1, b = line.line.p2;
-  ChainWalkGuard guard;
+  int32_t after = -1;
   EntRecord E;
-  while (!isnil(at) && guard.Visit(at)) {
-    if (!ent_get(E, at, false) || E.kind != kEntLine) {
-      SetSvHideAbort(1);
-      return;
+  for (;;) {
+    g_pass.written.Near(std::min(a.x, b.x) - kHideShort, std::min(a.y, b.y) - kHideShort,
+                        std::max(a.x, b.x) + kHideShort, std::max(a.y, b.y) + kHideShort, after, g_pass.near);
+    if (g_pass.near.empty()) break;
+    bool merged = false;
+    for (int32_t id : g_pass.near) {
+      after = id;
+      if (!ent_get(E, g_pass.written.Addr(id), false) || E.kind != kEntLine) {
+        SetSvHideAbort(1);
+        return;
+      }
+      if (!AbsorbLine(a, b, E, SameStyle(E, line))) continue;
+      line.extra[2] |= E.extra[2];
+      if (E.extra[0] != 0) {
+        line.extra[0] = E.extra[0];
+        line.extra[1] = E.extra[1];
+      }
+      ForgetDeleted(E);
+      g_pass.written.Kill(id);
+      ent_del(E);
+      merged = true;
+      break;
     }
-    at = E.next;
-    if (!AbsorbLine(a, b, E, SameStyle(E, line))) continue;
-    line.extra[2] |= E.extra[2];
-    if (E.extra[0] != 0) {
-      line.extra[0] = E.extra[0];
-      line.extra[1] = E.extra[1];
-    }
-    ent_del(E);
+    if (!merged) break;
   }
   line.line.p1 = a;
   line.line.p2 = b;
-}
-
-void ForgetDeleted(const EntRecord& E) {
-  if (eq_lgl_addr(E.addr, g_pass.tileStartLast)) g_pass.tileStartLast = E.prev;
 }
 
 // Offers the neighbour's lines with `flag` from `first` to the line.
@@ -839,7 +909,11 @@ void hide_out_line(point a, point b, bool hiddenStyle) {
     return;
   }
   for (int k = 0; k < 4; ++k) line.extra[k] = words[k];
-  if (!ent_update(line)) PassFailed();
+  if (!ent_update(line)) {
+    PassFailed();
+    return;
+  }
+  g_pass.written.Add(line.addr, line.line.p1, line.line.p2);
 }
 
 // ---- the pass ----
@@ -866,6 +940,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   SetSvHideAbort(0);
   HideProgressShow(0, SvHideItemTotal(), quiet);
   p.tile = HideTileOf(rect, i, j);
+  p.written.Reset(p.tile);
   p.tileStartLast = NilAddr();
   if (newLayer) {
     lyr_fetch(out.addr, out);
