@@ -133,7 +133,8 @@ TEST_F(HideRunTest, SquareAboveALineLeavesSixLinesAndTheHiddenPartOnRequest) {
       auto hidden = std::find_if(lines.begin(), lines.end(), [](const EntRecord& e) { return e.color == 6; });
       ASSERT_NE(hidden, lines.end());
       EXPECT_TRUE(Has({*hidden}, {-96, 0, 96, 0}));
-      EXPECT_EQ(hidden->ltype, 3);
+      const int32_t ltype = hidden->ltype;  // a copy: the record is packed
+      EXPECT_EQ(ltype, 3);
     }
   }
   EXPECT_EQ(SvHideRunning(), false);
