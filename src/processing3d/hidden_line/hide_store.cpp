@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/folders.h"
+#include "core/global_state.h"
 #include "core/key_queue.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -448,7 +449,19 @@ bool HideReadCut(lgl_addr addr, HideItem& cut) {
 // ---- break polling ----
 
 namespace {
+
 HideBreakPollFn g_hideBreakPoll = nullptr;
+
+void ResetHiddenLineState() {
+  hide_tmp_close();
+  HideUseClipCube = 0;
+  HideCurrentState = nullptr;
+  g_hideBreakPoll = nullptr;
+  g_hideBlockLimit = 0;
+  g_hideBlocksUsed = 0;
+}
+const GlobalResetRegistration kResetHiddenLineState(ResetHiddenLineState);
+
 }  // namespace
 
 void SetHideBreakPoll(HideBreakPollFn fn) { g_hideBreakPoll = fn; }
