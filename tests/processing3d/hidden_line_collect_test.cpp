@@ -3,15 +3,18 @@
 #include "processing3d/hidden_line/hide_collect.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "database/entity_init.h"
+#include "database/entity_voids.h"
 #include "database/iteration_modes.h"
 #include "database/settings_defaults.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/hidden_line/hide_store.h"
+#include "processing3d/tessellation/tess_contract.h"
 #include "support/drawing_test.h"
 
 namespace krvn {
@@ -86,6 +89,49 @@ TEST_F(HideCollectTest, AClockwiseFaceIsStoredCounterClockwiseWithItsEdgeFlags) 
   EXPECT_EQ(f.facing, 1);
   EXPECT_EQ(f.convex, 1);
   EXPECT_GE(f.plane[2], 0);
+}
+
+// A slab's cap comes after the outlines of its voids (in the view-dependent
+// tessellation the hidden-line command asks for): they become the cap's
+// cut-outs, and the faces of its sides have none.
+TEST_F(HideCollectTest, TheVoidsOfASlabBecomeTheCutOutsOfItsCap) {
+  EntRecord slab;
+  ent_init(slab, kEntSlab);
+  EntPolygon p = slab.poly;
+  const point v[4] = {{-96, -96, 0}, {96, -96, 0}, {96, 96, 0}, {-96, 96, 0}};
+  p.nverts = 4;
+  for (int k = 0; k < 4; ++k) {
+    p.verts[k] = v[k];
+    p.edgeflags[k] = 1;
+  }
+  p.top = point{-96, -96, 24};
+  p.isslab = 1;
+  slab.poly = p;
+  AddEntity(slab, layer);
+  EntRecord hole;
+  std::memset(&hole, 0, sizeof hole);
+  const point h[4] = {{-32, -32, 0}, {32, -32, 0}, {32, 32, 0}, {-32, 32, 0}};
+  hole.poly.nverts = 4;
+  for (int k = 0; k < 4; ++k) {
+    hole.poly.verts[k] = h[k];
+    hole.poly.edgeflags[k] = 1;
+  }
+  ASSERT_TRUE(void_add(slab, hole));
+  // As the hidden-line command tessellates.
+  ViewDependentTess = 1;
+  Collect();
+  ViewDependentTess = 0;
+  int withCuts = 0;
+  for (const HideItem& f : Faces()) {
+    if (isnil(f.cuts)) continue;
+    ++withCuts;
+    HideItem cut;
+    ASSERT_TRUE(HideReadCut(f.cuts, cut));
+    EXPECT_EQ(cut.count, 4);
+    EXPECT_TRUE(isnil(cut.next));
+    for (int k = 0; k < cut.count; ++k) EXPECT_EQ(std::fabs(cut.verts[k].x), 32);
+  }
+  EXPECT_EQ(withCuts, 1);
 }
 
 TEST_F(HideCollectTest, AFaceSeenEdgeOnIsStoredNotFacing) {

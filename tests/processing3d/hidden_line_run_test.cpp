@@ -21,6 +21,7 @@
 #include "processing3d/hidden_line/hide_collect.h"
 #include "processing3d/hidden_line/hide_settings.h"
 #include "processing3d/hidden_line/hide_store.h"
+#include "processing3d/tessellation/tess_contract.h"
 #include "support/command_driver.h"
 
 namespace krvn {
@@ -165,27 +166,44 @@ TEST_F(HideRunTest, State1034RunsWhatMenuSub1034Asks) {
   EXPECT_EQ(Lines().size(), 6u);
 }
 
+// A polygon's void is left out of its faces; a slab's void (in the
+// view-dependent tessellation the hidden-line command asks for) is a
+// cut-out of its cap. Either way the segment shows through the hole.
 TEST_F(HideRunTest, ASegmentBehindAFaceStaysVisibleInsideItsCutOut) {
-  EntRecord face = Square(96, 0);
-  EntRecord v;
-  std::memset(&v, 0, sizeof v);
-  const point hole[4] = {{-32, -32, 0}, {32, -32, 0}, {32, 32, 0}, {-32, 32, 0}};
-  v.poly.nverts = 4;
-  for (int k = 0; k < 4; ++k) {
-    v.poly.verts[k] = hole[k];
-    v.poly.edgeflags[k] = 1;
-  }
-  ASSERT_TRUE(void_add(face, v));
-  Line3({-384, 0, -96}, {384, 0, -96});
-  ASSERT_EQ(Hide(1, 0), 1);
-  const std::vector<EntRecord> lines = Lines();
-  EXPECT_TRUE(Has(lines, {-384, 0, -96, 0}));
-  EXPECT_TRUE(Has(lines, {-32, 0, 32, 0}));
-  EXPECT_TRUE(Has(lines, {96, 0, 384, 0}));
-  for (const EntRecord& e : lines) {
-    const point a = e.line.p1, b = e.line.p2;
-    if (a.y != 0 || b.y != 0) continue;
-    for (double x : {-64.0, 64.0}) EXPECT_FALSE(std::min(a.x, b.x) < x && std::max(a.x, b.x) > x) << "covered at " << x;
+  for (int32_t kind : {kEntPolygon, kEntSlab}) {
+    SCOPED_TRACE(kind);
+    for (EntRecord e : test::StoredEntities()) ent_del(e);
+    for (EntRecord e : Lines()) ent_del(e);
+    EntRecord face = Square(96, 0);
+    if (kind == kEntSlab) {
+      face.kind = kEntSlab;
+      face.poly.isslab = 1;
+      face.poly.top = point{-96, -96, 24};
+      ASSERT_TRUE(ent_update(face));
+    }
+    EntRecord v;
+    std::memset(&v, 0, sizeof v);
+    const point hole[4] = {{-32, -32, 0}, {32, -32, 0}, {32, 32, 0}, {-32, 32, 0}};
+    v.poly.nverts = 4;
+    for (int k = 0; k < 4; ++k) {
+      v.poly.verts[k] = hole[k];
+      v.poly.edgeflags[k] = 1;
+    }
+    ASSERT_TRUE(void_add(face, v));
+    Line3({-384, 0, -96}, {384, 0, -96});
+    ViewDependentTess = kind == kEntSlab ? 1 : 0;
+    ASSERT_EQ(Hide(1, 0), 1);
+    ViewDependentTess = 0;
+    const std::vector<EntRecord> lines = Lines();
+    EXPECT_TRUE(Has(lines, {-384, 0, -96, 0}));
+    EXPECT_TRUE(Has(lines, {-32, 0, 32, 0}));
+    EXPECT_TRUE(Has(lines, {96, 0, 384, 0}));
+    for (const EntRecord& e : lines) {
+      const point a = e.line.p1, b = e.line.p2;
+      if (a.y != 0 || b.y != 0) continue;
+      for (double x : {-64.0, 64.0})
+        EXPECT_FALSE(std::min(a.x, b.x) < x && std::max(a.x, b.x) > x) << "covered at " << x;
+    }
   }
 }
 
