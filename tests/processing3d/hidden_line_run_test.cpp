@@ -333,6 +333,34 @@ TEST_F(HideRunTest, ShowHiddenWritesEveryPartOfAnEdgeExactlyOnce) {
   EXPECT_EQ(hidden, 4);
 }
 
+// In perspective the near plane z = -d cuts what lies beyond it: a face
+// across it gains a drawn edge along it, a face wholly beyond it is gone.
+TEST_F(HideRunTest, InPerspectiveTheNearPlaneCutsFacesAndDrawsTheCut) {
+  SetSvViewMode(3);
+  SetSvEyeDistance(10);
+  auto polygon = [&](const std::vector<point>& pts, uint8_t flag) {
+    EntRecord e;
+    ent_init(e, kEntPolygon);
+    EntPolygon p = e.poly;
+    p.nverts = static_cast<int32_t>(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k) {
+      p.verts[k] = pts[k];
+      p.edgeflags[k] = flag;
+    }
+    p.top = pts[0];
+    e.poly = p;
+    AddEntity(e, layer.addr);
+  };
+  // Its own edges not drawn; it rises through z = -10 at y = -5.
+  polygon({{-50, -50, -100}, {50, -50, -100}, {50, 50, 100}, {-50, 50, 100}}, 0);
+  // Wholly beyond the near plane, every edge drawn.
+  polygon({{200, 200, 0}, {300, 200, 0}, {300, 300, 0}, {200, 300, 0}}, 1);
+  ASSERT_EQ(Hide(1, 0), 1);
+  const std::vector<EntRecord> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(Has(lines, {50, -5, -50, -5}, 1e-9));
+}
+
 int g_collectPolls = 0;
 int32_t BreakAtThirdCollectingPoll() {
   if (HideCurrentState && ++g_collectPolls == 3) return -1;
