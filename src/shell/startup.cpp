@@ -33,6 +33,7 @@
 #include "platform/single_instance.h"
 #include "macro/machine/run_macro_command.h"
 #include "plotting/layout_view_frames.h"
+#include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "display/display_hooks.h"
 #include "shell/application.h"
@@ -121,6 +122,7 @@ void InstallProgramServices() {
   InstallArchitecture();
   InstallPlottingHooks();
   RegisterTessellationExports();
+  RegisterHiddenLineExports();
   InstallMacroMachine();
 }
 

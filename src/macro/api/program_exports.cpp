@@ -20,6 +20,7 @@
 #include "edit2d/explode_layers.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/message_boxes.h"
+#include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "shell/context_menus.h"
 #include "styles/fills/fill_attributes.h"
@@ -63,6 +64,7 @@ void RegisterEverySubsystem() {
   RegisterPoint3DEntry();
   RegisterViewProjectionExports();
   RegisterTessellationExports();
+  RegisterHiddenLineExports();
   RegisterColourDialogExports();
   RegisterHighlightExports();
   // The export forms of this folder come last and hold their names against
