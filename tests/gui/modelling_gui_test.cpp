@@ -203,7 +203,7 @@ TEST_F(ModellingGuiTest, TheModelToolbarOpensThe3DEntityAndEditMenus) {
 }
 
 // The slab items of Create > 3D solids: a horizontal slab of three points
-// and a vertical slab on a base line.
+// and a vertical slab on a base line, its bar following the cursor.
 TEST_F(ModellingGuiTest, TheSolidSlabItemsStoreSlabs) {
   SetSvSlabThickness(10);
   SetSvSlabMode(1);
@@ -216,14 +216,24 @@ TEST_F(ModellingGuiTest, TheSolidSlabItemsStoreSlabs) {
   EXPECT_EQ(Count(kEntSlab), 1u);
   Exit();
   Exit();
+  // A slab 12 pixels thick, centred on its base line.
+  SetSvSlabThickness(12 * (drawingAt(QPoint(10, 0)).x - drawingAt(QPoint(0, 0)).x) / 10);
+  SetSvVertSlabSide(2);
+  SetSvDragFeedback(true);
   menu("mSolidVertSlab");
   ASSERT_TRUE(OnStack(1011));
   click(QPoint(400, 100));
+  // The bar runs from the first point to the cursor.
+  moveTo(QPoint(500, 100));
+  settle();
+  const QImage bar = screen();
+  EXPECT_GT(inkAlong(bar, QPoint(400, 94), QPoint(500, 94)), 0.9) << "the bar follows the cursor";
+  EXPECT_GT(inkAlong(bar, QPoint(400, 106), QPoint(500, 106)), 0.9);
   click(QPoint(500, 100));
   EXPECT_EQ(Count(kEntSlab), 2u);
   const QImage shown = restingScreen();
   EXPECT_GT(inkAlong(shown, QPoint(100, 300), QPoint(300, 300)), 0.9);
-  EXPECT_TRUE(inkNear(shown, QPoint(450, 100), 6));
+  EXPECT_GT(inkAlong(shown, QPoint(400, 94), QPoint(500, 94)), 0.9) << "the slab's side in plan";
 }
 
 // The polygon menu's F7 opens the fill pair; its first key turns the fill
