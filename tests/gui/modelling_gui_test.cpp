@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "commands/command_state.h"
@@ -333,6 +334,29 @@ TEST_F(ModellingGuiTest, EveryKeyOfTheEditAndEntityMenusEntersItsCommandAndComes
       Fn(18);
       ASSERT_FALSE(OnStack(1063));
     }
+  }
+}
+
+// Create > 3D surfaces: the drop-mesh and triangulation items reach their
+// commands through the polygon menu's keys, and the exit keys lead back to
+// the root.
+TEST_F(ModellingGuiTest, TheDropMeshAndTriangulationItemsReachTheirCommands) {
+  for (const auto& [item, command] : {std::pair{"mDropMesh", 1105}, std::pair{"mTinSurface", 1120}}) {
+    SCOPED_TRACE(item);
+    menu(item);
+    EXPECT_TRUE(OnStack(1066));
+    if (RegisteredStateProc(command)) {
+      EXPECT_TRUE(OnStack(command));
+    }
+    for (int i = 0; i < 8 && OnStack(1063); ++i) {
+      if (!OnStack(1066) && !OnStack(command)) {
+        Exit();  // page 2 turns to page 1
+        Fn(18);  // which the 3D edit menu leaves by
+        break;
+      }
+      Exit();
+    }
+    EXPECT_FALSE(OnStack(1063));
   }
 }
 
