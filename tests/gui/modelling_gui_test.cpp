@@ -164,9 +164,8 @@ TEST_F(ModellingGuiTest, TheEditMenusSecondPageStartsThe3DLineAndTheMarker) {
 }
 
 // The Model toolbar's 3D entities button opens the 3D entity menu; its F1
-// draws a 3D line and the menu's page shows again; its list starts the
-// marker directly. The 3D edit button opens the 3D edit menu, whose S3 is
-// the 3D settings menu.
+// draws a 3D line and the menu's page shows again. The 3D edit button opens
+// the 3D edit menu, whose S3 is the 3D settings menu.
 TEST_F(ModellingGuiTest, TheModelToolbarOpensThe3DEntityAndEditMenus) {
   QToolButton* entities = ModelButton(QStringLiteral("3D entities"));
   ASSERT_NE(entities, nullptr);
