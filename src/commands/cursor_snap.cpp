@@ -17,6 +17,7 @@
 #include "display/drawing_surface.h"
 #include "display/grid.h"
 #include "display/line_output.h"
+#include "display/point_streams.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "geometry/clipping.h"
@@ -259,6 +260,7 @@ void cursor_snap() {
                     raw.y <= view_window.max.y;
   const DrawingSurface* s = ActiveSurface();
   g.second_view = s && s->split && raw.x > ScreenBox.split_right;
+  cursor_in_second_view = g.second_view != 0;
   cursor_point = raw;
   if (!HasLayers()) return;
   const bool inView = g.inside_window && !g.second_view;

@@ -498,7 +498,7 @@ bool prefer_2d() {
 }
 
 bool prefer_3d() {
-  return SvViewMode() != 0 || Prefs.EditForceTo3D;
+  return SvViewMode() != 0 || Prefs.EditForceTo3D || KeyStringPlaysUnswitched();
 }
 
 int32_t DialogCommandMenu(int32_t command) {

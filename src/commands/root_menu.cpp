@@ -418,9 +418,9 @@ int32_t RootMenu(int32_t /*menu*/, uint8_t action, void** record, void** /*args*
   return ShowRootMenu(r);
 }
 
-bool Use2DEdit() {
-  return SvViewMode() == 0 || Prefs.EditForceTo2D || (g_keystring_playing && !g_keystring_3d);
-}
+bool Use2DEdit() { return SvViewMode() == 0 || Prefs.EditForceTo2D || KeyStringPlaysUnswitched(); }
+
+bool KeyStringPlaysUnswitched() { return g_keystring_playing && !g_keystring_3d; }
 
 void SetKeyStringPlayback(bool playing, bool switched3d) {
   g_keystring_playing = playing;

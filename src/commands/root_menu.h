@@ -87,6 +87,10 @@ bool Use2DEdit();
 // A key string is playing back; switched3d once it asked for the 3D
 // variants ("^!").
 void SetKeyStringPlayback(bool playing, bool switched3d);
+// A key string plays back that has not switched to 3D: the root menu then
+// takes the plan variants of the editing commands, and the 3D edit menu
+// its 3D ones, whatever the view.
+bool KeyStringPlaysUnswitched();
 
 // The entries of the text command and of the macro runner: they store the
 // menu number the caller returns (250 and 538). The text entry's option is

@@ -91,6 +91,11 @@ void ent_draw_pline(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m,
 // polyline's.
 void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_t mode, const mat4& m,
                PipeLineFn line, PipePointFn pt);
+// A PDF page placed as a picture at paper size: the frame that stands for
+// the polyline, from the page attributes (sizes converted from paper to
+// drawing size, at the plot scale, or the window's while printing). False
+// for every other polyline and when an attribute is missing or not finite.
+bool pdf_page_frame(const EntRecord& e, bool printing, point& centre, double& width, double& height);
 
 // Outlines of polygons (14), slabs (23) and boxes (22).
 void poly3d_draw(PipeCtx& c, const EntRecord& e, int32_t mode, const mat4& m, PipeLineFn line, PipePointFn pt);

@@ -57,25 +57,6 @@ mat4 ChordMirror(point p1, point p2) {
   return x;
 }
 
-// A placed PDF page: its frame from the three page attributes, when the
-// polyline carries them all.
-bool PdfPageFrame(const EntRecord& e, point& centre, double& width, double& height) {
-  if ((ent_annot(e) & 1) == 0) return false;
-  TKVAddrSpace* space = SpaceOf(e);
-  AtrRecord h;
-  AtrRecord w;
-  AtrRecord at;
-  const lgl_addr first = e.atrfirst;
-  if (!atr_findin(space, first, "PDF2BMPPGHT", h) || !atr_findin(space, first, "PDF2BMPPGWD", w) ||
-      !atr_findin(space, first, "PDF2BMPINSPT", at))
-    return false;
-  height = cvpaperdis(false, false, h.value.realVal * 32);
-  width = cvpaperdis(false, false, w.value.realVal * 32);
-  const point inserted = at.value.pntVal;  // copied out of the packed record
-  centre = inserted;
-  return std::isfinite(height) && std::isfinite(width) && std::isfinite(centre.x) && std::isfinite(centre.y);
-}
-
 void AreaLabel(PipeCtx& c, const EntRecord& e, const AtrRecord& label, int32_t mode, const mat4& m, PipeLineFn line,
                PipePointFn pt) {
   EntRecord text;
@@ -93,6 +74,26 @@ void AreaLabel(PipeCtx& c, const EntRecord& e, const AtrRecord& label, int32_t m
 
 // ---- polylines ------------------------------------------------------------------------------
 
+bool pdf_page_frame(const EntRecord& e, bool printing, point& centre, double& width, double& height) {
+  if (e.kind != kEntPolyline || (ent_annot(e) & 1) == 0) return false;
+  TKVAddrSpace* space = SpaceOf(e);
+  if (!space) return false;
+  AtrRecord h;
+  AtrRecord w;
+  AtrRecord at;
+  const lgl_addr first = e.atrfirst;
+  // Only a page placed as a picture has the page attributes' meaning.
+  if (!atr_findin(space, first, "PDF2BMPNAME", h) || !atr_findin(space, first, "PDF2BMPSCL", h)) return false;
+  if (!atr_findin(space, first, "PDF2BMPPGHT", h) || !atr_findin(space, first, "PDF2BMPPGWD", w) ||
+      !atr_findin(space, first, "PDF2BMPINSPT", at))
+    return false;
+  height = cvpaperdis(printing, false, h.value.realVal * 32);
+  width = cvpaperdis(printing, false, w.value.realVal * 32);
+  const point inserted = at.value.pntVal;  // copied out of the packed record
+  centre = inserted;
+  return std::isfinite(height) && std::isfinite(width) && std::isfinite(centre.x) && std::isfinite(centre.y);
+}
+
 void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_t mode, const mat4& m,
                PipeLineFn line, PipePointFn pt) {
   TKVAddrSpace* space = SpaceOf(owner);
@@ -105,7 +106,7 @@ void ring_draw(PipeCtx& c, const EntRecord& owner, const EntRecord& ring, int32_
   point centre;
   double width = 0;
   double height = 0;
-  if (PdfPageFrame(owner, centre, width, height)) {
+  if (pdf_page_frame(owner, false, centre, width, height)) {
     const double x0 = centre.x - width / 2;
     const double x1 = centre.x + width / 2;
     const double y0 = centre.y - height / 2;

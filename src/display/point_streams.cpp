@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/preferences.h"
 #include "database/address_space.h"
 #include "database/blocks.h"
@@ -25,7 +26,12 @@
 
 namespace krvn {
 
+bool cursor_in_second_view = false;
+
 namespace {
+
+void ResetPointStreams() { cursor_in_second_view = false; }
+KRVN_GLOBAL_RESET(&ResetPointStreams);
 
 constexpr double kTwoPi = 6.28318530717958647692;
 constexpr int32_t kSnapBitEndPoints = 1;
@@ -56,7 +62,7 @@ Selection Select(const PipeCtx& c) {
   s.divide = ((modes >> kSnapBitDivisions) & 1) != 0;
   s.n = SavevarSnapCount();
   s.d = SavevarSnapOffset();
-  s.dist = SavevarSnapOffsetOn() && std::isfinite(s.d) && std::fabs(s.d) > 1e-12;
+  s.dist = SavevarSnapOffsetOn() && std::isfinite(s.d) && std::fabs(s.d) > 1e-12 && !cursor_in_second_view;
   return s;
 }
 
@@ -632,6 +638,18 @@ void pline_chain_pts_emit(PipeCtx& c, const EntRecord& pl, const EntRecord& ring
   const double top = pl.pline.z2;
   const bool height = std::fabs(top - base) > 1e-12 && !pline_viewplane(pl);
   const double zB = height ? top : base;
+  // A placed PDF page gives the points of its frame, as it is drawn.
+  point centre;
+  double width = 0;
+  double pageHeight = 0;
+  if (pdf_page_frame(pl, c.printing != 0, centre, width, pageHeight)) {
+    const double x0 = centre.x - width / 2, x1 = centre.x + width / 2;
+    const double y0 = centre.y - pageHeight / 2, y1 = centre.y + pageHeight / 2;
+    const point corners[] = {{x0, y0, base}, {x1, y0, base}, {x1, y1, base}, {x0, y1, base}};
+    for (int i = 0; i < 4 && c.break_code == 0; ++i)
+      seg_pts_emit(corners[i], corners[(i + 1) % 4], c, base, zB, extra, m, fn);
+    return;
+  }
   TKVAddrSpace* space = AddrSpaceFromId(pl.space);
   const bool closed = ring.pline.closed != 0;
   PvertWalk walk(space, ring.pline.vfirst);

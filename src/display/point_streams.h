@@ -46,6 +46,10 @@ void arcband_pts_emit(PipeCtx& c, int32_t extra, const mat4& m, bool closed, Pip
 void arcflat_pts_emit(PipeCtx& c, int32_t extra, const mat4& m, PipePtStreamFn fn, double r, double a0, double a1,
                       const mat4& prim);
 
+// The cursor lies in the second view of a split drawing window, as the
+// cursor snap found it last: the distance snap gives no points there.
+extern bool cursor_in_second_view;
+
 // The point routine of a kind; null for the kinds that stream nothing (yet).
 EntPtsFn ent_pts_routine(int32_t kind);
 

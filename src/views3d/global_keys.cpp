@@ -601,14 +601,14 @@ constexpr KeyRow kRows[] = {
     {7050, 7056, Unbuilt, 0, 0, 0},
     {7059, 7059, Unbuilt, 0, 0, 0},
     // The polygon menu (page 2 F2) and its horizontal, vertical, rectangle,
-    // triangulation and drop-mesh keys; the slab menu (F4) and its first
-    // three; the 3D settings menu (back to page 1, S3).
+    // triangulation (F10) and drop-mesh (F8) keys; the slab menu (F4) and
+    // its first three; the 3D settings menu (back to page 1, S3).
     {7070, 7070, Keys4, 316, 315, 0},
     {7071, 7071, Keys4, 316, 316, 0},
     {7072, 7072, Keys4, 316, 317, 0},
     {7073, 7075, Unbuilt, 0, 0, 0},
     {7076, 7076, Keys4, 316, 324, 0},
-    {7077, 7077, Keys4, 316, 323, 0},
+    {7077, 7077, Keys4, 316, 322, 0},
     {7080, 7081, Unbuilt, 0, 0, 0},
     {7082, 7082, Keys4, 318, 315, 0},
     {7083, 7083, Keys4, 318, 316, 0},

@@ -10,6 +10,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
+#include "commands/root_menu.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/modelling_settings.h"
@@ -111,6 +112,7 @@ int32_t EntityMenuState(int32_t, uint8_t action, void** record, void**) {
     return kResultDone;
   }
   auto& r = Own<Menu3DRecord>(record);
+  root_shared_flag = 0;
   if (action == kActionCancel) return kResultDone;
   if (action == kActionEnter || r.selected != 0) return ShowEntityMenu(r);
   const int f = FnKeyConv(r.request.KeyCode);
@@ -176,6 +178,7 @@ int32_t EditMenuState(int32_t, uint8_t action, void** record, void**) {
     return kResultDone;
   }
   auto& r = Own<Menu3DRecord>(record);
+  root_shared_flag = 0;
   if (action == kActionCancel) {
     LeaveEditMenu();
     return kResultDone;
@@ -424,6 +427,13 @@ void ClearLabels() {
   lblson1();
 }
 
+// The caller's argument block is followed by a byte that stays set while
+// the deferred work is pending (the macro adapter hands it on as its
+// result); the work clears it as it starts.
+void ClearCallerBusy(void** args, size_t blockSize) {
+  if (args && *args) static_cast<uint8_t*>(*args)[blockSize] = 0;
+}
+
 int32_t ShadeViewState(int32_t, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(DeferredShade1074Record);
@@ -437,6 +447,7 @@ int32_t ShadeViewState(int32_t, uint8_t action, void** record, void** args) {
   }
   if (action != kActionContinue || r.flag == 0) return kResultDone;
   r.flag = 0;
+  ClearCallerBusy(args, sizeof(Sub1074Request));
   Display().ShowBusyCursor(true);
   ClearLabels();
   wrtmsgi(kMsgShading, true);
@@ -466,13 +477,14 @@ int32_t ShadeEntityState(int32_t, uint8_t action, void** record, void** args) {
   }
   if (action != kActionContinue || r.flag == 0) return kResultDone;
   r.flag = 0;
+  ClearCallerBusy(args, sizeof r.ent + sizeof r.first + sizeof r.second);
   ClearLabels();
   wrtmsgi(kMsgShading, true);
   QuickShadeEntity(r.ent, r.first, r.second);
   return kResultDone;
 }
 
-int32_t ShadeNoStepState(int32_t, uint8_t action, void** record, void**) {
+int32_t ShadeNoStepState(int32_t, uint8_t action, void** record, void** args) {
   if (action == kActionSize) {
     MState().local_size = sizeof(DeferredShadeNoStepRecord);
     return kResultDone;
@@ -484,6 +496,7 @@ int32_t ShadeNoStepState(int32_t, uint8_t action, void** record, void**) {
   }
   if (action != kActionContinue || r.flag == 0) return kResultDone;
   r.flag = 0;
+  ClearCallerBusy(args, sizeof r.k1 + sizeof r.k2);
   ClearLabels();
   QuickShadeNoStep();
   return kResultDone;
@@ -491,7 +504,7 @@ int32_t ShadeNoStepState(int32_t, uint8_t action, void** record, void**) {
 
 }  // namespace
 
-bool Use3DEdit() { return SvViewMode() != 0 || Prefs.EditForceTo3D; }
+bool Use3DEdit() { return SvViewMode() != 0 || Prefs.EditForceTo3D || KeyStringPlaysUnswitched(); }
 
 bool Edit3DMenuActive() { return g_edit3DMenuActive; }
 

@@ -78,8 +78,9 @@ double SlabThicknessOfMode() {
 void ConvertToModel(EntRecord& e) {
   if (!ParallelViewInput()) return;
   for (int32_t i = 0; i < e.poly.nverts; ++i) SetPolyVert(e, i, ViewToModel(PolyVert(e, i)));
-  // A polygon's extrusion point stays at the origin.
-  if (e.poly.isslab) SetPolyTop(e, ViewToModel(PolyTop(e)));
+  // A polygon's extrusion point goes along as well: it is the image of the
+  // view's origin, as a polygon moved or turned in 3D carries it.
+  SetPolyTop(e, ViewToModel(PolyTop(e)));
 }
 
 void ShowZeroSlabWarning(bool literal) {

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "core/drawing_state.h"
+#include "database/entity_init.h"
 #include "display/line_output.h"
+#include "display/point_streams.h"
+#include "display/view_window.h"
 #include "platform/draw_device.h"
 #include "support/command_driver.h"
 
@@ -244,6 +247,40 @@ TEST(CursorAngleFoldTest, FoldsIntoTheQuarter) {
     EXPECT_NEAR(ang_fold_quarter(c.in), c.quarter, 1e-12) << c.in / d;
     EXPECT_NEAR(ang_fold45(c.in), c.fold45, 1e-12) << c.in / d;
   }
+}
+
+// The snap distance gives its points only while the cursor is in the
+// drawing's own view: in the second view of a split window the snap search
+// leaves them out.
+TEST_F(CursorSnapTest, TheSecondViewOfASplitWindowGivesNoDistanceSnapPoints) {
+  SetSavevarSnapModes(1 << 1);
+  SetSavevarSnapOffsetOn(true);
+  SetSavevarSnapOffset(2);
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p1 = point{0, 0, 0};
+  line.line.p2 = point{10, 0, 0};
+  auto distancePoints = [&] {
+    int32_t n = 0;
+    PipeCtx c{};
+    c.snap_filter = 1;
+    c.owner = &n;
+    mat4 m;
+    setident(m);
+    ent_draw_pts(c, line, 0, m, [](PipeCtx& ctx, point&, const mat4&, int32_t) {
+      if (ctx.point_class == -1) ++*static_cast<int32_t*>(ctx.owner);
+    });
+    return n;
+  };
+  surface->split = true;
+  ScreenBox.split_right = 50;
+  for (const double x : {20.0, 80.0, 20.0}) {
+    SCOPED_TRACE(x);
+    cursor_point_raw = point{x, 5, 0};
+    cursor_snap();
+    EXPECT_EQ(distancePoints(), x < 50 ? 2 : 0);
+  }
+  surface->split = false;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "commands/escape_input_state.h"
 #include "commands/function_labels.h"
+#include "commands/dialog_commands.h"
 #include "commands/root_menu.h"
 #include "core/drawing_state.h"
 #include "core/key_queue.h"
@@ -176,6 +177,27 @@ TEST_F(RootMenuTest, KeyStringPlaybackKeepsThePlanVariantsUntilItSwitchesTo3D) {
   EXPECT_TRUE(Use2DEdit());
   SetKeyStringPlayback(true, true);
   EXPECT_FALSE(Use2DEdit());
+}
+
+// The dialog commands of the 3D editing family (98 to 103) take their 3D
+// form while such a key string plays, in plan too, as the 3D edit menu's
+// keys do.
+TEST_F(RootMenuTest, AnUnswitchedKeyStringTakesThe3DFormOfThe3DDialogCommands) {
+  ScriptWaiting(500);
+  ScriptWaiting(1027);
+  SetSvViewMode(0);
+  const struct {
+    bool playing, switched;
+    int32_t menu;
+  } cases[] = {{false, false, 500}, {true, false, 1027}, {true, true, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.playing << c.switched);
+    SetKeyStringPlayback(c.playing, c.switched);
+    menu_cmd_run(98);
+    EXPECT_EQ(Menu(), c.menu);
+    SetKeyStringPlayback(false, false);
+    Ready();
+  }
 }
 
 // Menu 11 for a caller of its own.

@@ -1,14 +1,20 @@
-// The point stream of a surface of revolution, whose profile is a vertex
-// chain of the drawing.
+// Point streams that read the drawing: a surface of revolution, whose
+// profile is a vertex chain of the drawing, and a placed PDF page, whose
+// frame comes from its attributes.
 #include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/preferences.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
 #include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "display/point_streams.h"
 #include "support/drawing_test.h"
+#include "support/geometry_expect.h"
 
 namespace krvn {
 namespace {
@@ -87,6 +93,73 @@ TEST_F(RevolutionStreamTest, APolylineStreamsItsClosingSegmentOnlyWhenClosed) {
   got.clear();
   ent_draw_pts(c, e, 0, m, &Keep);
   EXPECT_EQ(got.size(), 6u);
+}
+
+// A PDF page placed as a picture at paper size streams the corners of the
+// frame it is drawn as, whatever its vertex chain; without the page's scale
+// attribute it is a plain polyline, streamed along its chain.
+TEST_F(RevolutionStreamTest, APlacedPdfPageStreamsTheCornersOfItsFrame) {
+  for (const bool page : {true, false}) {
+    SCOPED_TRACE(page ? "a page" : "no scale attribute");
+    const LyrRecord layer = UseLayer();
+    EntRecord pl;
+    ent_init(pl, kEntPolyline);
+    lgl_addr first = NilAddr(), last = NilAddr();
+    for (const point p : {point{0, 0, 0}, point{7, 0, 0}, point{7, 5, 0}, point{0, 5, 0}}) {
+      PvertRecord v;
+      polyvert_initin(&space, v);
+      v.pnt = p;
+      ASSERT_TRUE(polyvert_addin(v, first, last, &space));
+    }
+    pl.pline.vfirst = first;
+    pl.pline.vlast = last;
+    pl.pline.closed = 1;
+    pl.scaledep = 1;
+    AddEntity(pl, layer.addr);
+    auto attribute = [&](const char* name, int32_t type, const AtrValue& v) {
+      AtrRecord a;
+      atr_init(a, type);
+      SetAtrName(a, name);
+      a.value = v;
+      ASSERT_TRUE(atr_link2ent(a, pl));
+    };
+    AtrRecord nameAtr;
+    atr_init(nameAtr, kAtrLongString);
+    SetAtrName(nameAtr, "PDF2BMPNAME");
+    SetAtrString(nameAtr, "plan.pdf");
+    ASSERT_TRUE(atr_link2ent(nameAtr, pl));
+    AtrValue v{};
+    v.realVal = 2.0;
+    attribute("PDF2BMPPGHT", kAtrReal, v);
+    v.realVal = 3.0;
+    attribute("PDF2BMPPGWD", kAtrReal, v);
+    v.pntVal = point{100, 50, 0};
+    attribute("PDF2BMPINSPT", kAtrPoint, v);
+    if (page) {
+      AtrValue scale{};
+      scale.intVal = 1;
+      attribute("PDF2BMPSCL", kAtrInteger, scale);
+    }
+    ASSERT_TRUE(ent_update(pl));
+    pl = ReadEntity(pl.addr);
+    pl.space = AddrSpaceIdOf(&space);
+    std::vector<point> got;
+    PipeCtx c{};
+    c.owner = &got;
+    mat4 m;
+    setident(m);
+    ent_draw_pts(c, pl, 0, m, &Keep);
+    const double w = cvpaperdis(false, false, 3.0 * 32) / 2, h = cvpaperdis(false, false, 2.0 * 32) / 2;
+    const point frame[] = {{100 - w, 50 - h, 0}, {100 + w, 50 - h, 0}, {100 + w, 50 + h, 0}, {100 - w, 50 + h, 0}};
+    const point chain[] = {{0, 0, 0}, {7, 0, 0}, {7, 5, 0}, {0, 5, 0}};
+    const point* corners = page ? frame : chain;
+    // Each side from its start corner to the next, counter-clockwise.
+    ASSERT_EQ(got.size(), 8u);
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_POINT_NEAR(got[2 * i], corners[i], 1e-9);
+      EXPECT_POINT_NEAR(got[2 * i + 1], corners[(i + 1) % 4], 1e-9);
+    }
+  }
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "commands/dialog_commands.h"
 #include "commands/menu_entries.h"
+#include "commands/root_menu.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
 #include "database/views.h"
@@ -17,6 +20,7 @@
 #include "support/geometry_expect.h"
 #include "views3d/line_marker.h"
 #include "views3d/model_menus.h"
+#include "views3d/polygon_commands.h"
 #include "views3d/modelling_fixture.h"
 
 namespace krvn::test {
@@ -160,13 +164,19 @@ TEST_F(ModellingMenusTest, TheSettingsMenuClampsDivisionsAndTogglesSwitches) {
 
 TEST_F(ModellingMenusTest, TheDeferredShadeStateAnswersAtOnceThenStartsTheShader) {
   SetQsStatus(kQsStarted);
-  Sub1074Request request{};
+  // The caller's block: the request and the busy byte that follows it.
+  struct {
+    Sub1074Request request;
+    uint8_t busy;
+  } block{};
+  static_assert(offsetof(decltype(block), busy) == sizeof(Sub1074Request));
+  block.busy = 1;
   Script(1062, 4, [&](uint8_t action, void*, void*) -> int32_t {
     if (action != 0) return 0;
     int32_t next = 0;
     ModeRecord mode;
     mode_init(mode);
-    menuSub1074(NilAddr(), mode, 1, 2, 0, 0, &request, &next);
+    menuSub1074(NilAddr(), mode, 1, 2, 0, 0, &block.request, &next);
     return next;
   });
   // The shading states have no key of their own: other subsystems enter
@@ -175,6 +185,82 @@ TEST_F(ModellingMenusTest, TheDeferredShadeStateAnswersAtOnceThenStartsTheShader
   // Without a shader the start fails.
   EXPECT_EQ(QsStatus(), kQsStartFailed);
   EXPECT_NE(Menu(), kMenuShadeView);
+  EXPECT_EQ(block.busy, 0) << "the caller's busy byte is cleared";
+}
+
+// The Create menu's polygon, mesh and slab items and Tools > 3D settings
+// give global keys that walk the 3D edit menu's keys to their commands.
+TEST_F(ModellingMenusTest, TheGlobalKeysOfTheSurfaceItemsReachTheirCommands) {
+  ScriptWaiting(1105);
+  ScriptWaiting(1120);
+  const struct {
+    int32_t code;
+    int32_t menu;
+  } cases[] = {{7076, 1120}, {7077, 1105}, {7071, kMenuPolyVert}, {7083, kMenuPolyVert}, {7103, kMenuSettings3D}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Key(c.code);
+    EXPECT_TRUE(OnStack(c.menu));
+    if (c.code == 7103) {
+      EXPECT_TRUE(OnStack(kMenuEdit3D)) << "S3 of the edit menu's first page";
+    }
+    Ready();
+  }
+}
+
+// Menus 1008 and 1063 clear the flag the root clears, each time they run.
+TEST_F(ModellingMenusTest, TheEntityAndEditMenusClearTheRootsSharedFlagOnEveryPass) {
+  root_shared_flag = 1;
+  OpenEdit3D();
+  EXPECT_EQ(root_shared_flag, 0);
+  root_shared_flag = 1;
+  FnKey(20);  // page 2
+  EXPECT_EQ(root_shared_flag, 0);
+  Ready();
+  root_shared_flag = 1;
+  menu_cmd_run(107);  // the 3D entity menu, as a toolbar button starts it
+  EXPECT_TRUE(OnStack(kMenuEntity3D));
+  EXPECT_EQ(root_shared_flag, 0);
+  root_shared_flag = 1;
+  FnKey(5);  // no command: the page again
+  EXPECT_EQ(root_shared_flag, 0);
+}
+
+// While a key string plays back that has not switched to 3D, the 3D edit
+// menu's editing keys take the 3D commands even in plan, as the root menu
+// takes the plan ones; once it has switched, the view decides.
+TEST_F(ModellingMenusTest, AKeyStringPlayingBackTakesTheEditMenusThreeDCommands) {
+  ScriptWaiting(500);
+  ScriptWaiting(1027);
+  const struct {
+    bool playing, switched;
+    int32_t menu;
+  } cases[] = {{false, false, 500}, {true, false, 1027}, {true, true, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.playing << c.switched);
+    OpenEdit3D();
+    SetKeyStringPlayback(c.playing, c.switched);
+    FnKey(1);
+    EXPECT_TRUE(OnStack(c.menu));
+    SetKeyStringPlayback(false, false);
+    Ready();
+  }
+}
+
+// The 3D entity menu enters each creation command and shows its page again
+// when the command ends.
+TEST_F(ModellingMenusTest, TheEntityMenuShowsItsPageAgainAfterACommand) {
+  menu_cmd_run(107);
+  ASSERT_TRUE(OnStack(kMenuEntity3D));
+  FnKey(17);  // S7: the marker
+  EXPECT_TRUE(OnStack(kMenuMarker3D));
+  Click(10, 10);
+  EXPECT_EQ(OfKind(kEntPoint).size(), 1u);
+  Exit();
+  EXPECT_FALSE(OnStack(kMenuMarker3D));
+  EXPECT_TRUE(OnStack(kMenuEntity3D));
+  Exit();
+  EXPECT_FALSE(OnStack(kMenuEntity3D));
 }
 
 }  // namespace

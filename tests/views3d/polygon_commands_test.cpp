@@ -11,6 +11,8 @@
 #include "core/drawing_state.h"
 #include "commands/yes_no.h"
 #include "core/preferences.h"
+#include "database/views.h"
+#include "geometry/matrix.h"
 #include "support/geometry_expect.h"
 #include "views3d/modelling_fixture.h"
 #include "views3d/polygon_commands.h"
@@ -250,6 +252,28 @@ TEST_F(PolygonCommandsTest, TheGlobalKeysReachTheirCommandsThroughTheEditMenu) {
   Clicks({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}});
   Exit();
   EXPECT_EQ(OfKind(kEntPolygon).size(), 1u);
+}
+
+// In a parallel view the points are taken in the view's own system: the
+// polygon's vertices and its extrusion point (the view's origin) go into
+// the model by the inverse viewing matrix, as a slab's do.
+TEST_F(PolygonCommandsTest, APolygonInAParallelViewIsTakenIntoTheModelWithItsExtrusionPoint) {
+  const mat4 saved = CurViewMat;
+  SetSavevarZBase(5);
+  SetSvViewMode(1);
+  settran(CurViewMat, 10, 20, 30);
+  OpenPolygons(1);
+  Clicks({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}});
+  Exit();
+  SetSvViewMode(0);
+  CurViewMat = saved;
+  const std::vector<EntRecord> polys = OfKind(kEntPolygon);
+  ASSERT_EQ(polys.size(), 1u);
+  const std::vector<point> v = Vertices(polys[0]);
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_POINT_NEAR(v[0], (point{-10, -20, -25}), 1e-9);
+  EXPECT_POINT_NEAR(v[2], (point{90, 80, -25}), 1e-9);
+  EXPECT_POINT_NEAR(PolyTop(polys[0]), (point{-10, -20, -30}), 1e-9);
 }
 
 }  // namespace
