@@ -74,6 +74,7 @@ std::vector<DxfFontNode> GetFontList() {
     const size_t dot = f.sourceName.find_last_of('.');
     if (dot != std::string::npos && dot > 0 && f.sourceName.find_first_of("\\/", dot) == std::string::npos)
       f.sourceName.resize(dot);
+    f.styleName = s.name;
     f.sourceTrueType = s.trueType;
     f.bold = s.bold;
     f.italic = s.italic;
