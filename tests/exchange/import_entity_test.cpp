@@ -18,6 +18,8 @@
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"
 #include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "styles/hatch/hatch_records.h"
 #include "support/drawing_test.h"
 
 namespace krvn::dxf {
@@ -439,6 +441,44 @@ TEST_F(ImportEntityTest, HatchOfTwoPolylinePathsIsOnePolylineWithAVoid) {
   EXPECT_TRUE(FindFillAttribute(all[0], fill));
 }
 
+TEST_F(ImportEntityTest, HatchPatternMissingFromTheDrawingIsBuiltFromTheRecord) {
+  DxfEntity h = Record(kDxfHatch);
+  h.patternName = "DXFTEST";
+  h.patternType = 1;
+  h.patternScale = 2;
+  h.patternAngle = kPi / 2;
+  DxfPatternLine line;
+  line.angle = kPi / 2 + kPi / 4;
+  line.offset = {0, 2, 0};
+  line.dashes = {1.0, -0.5};
+  h.patternLines = {line};
+  DxfHatchPath path;
+  path.type = 1;
+  DxfHatchEdge circle;
+  circle.type = 2;
+  circle.p1 = {5, 5, 0};
+  circle.radius = 3;
+  circle.startAngle = 0;
+  circle.endAngle = 2 * kPi;
+  path.edges = {circle};
+  h.paths = {path};
+  std::vector<EntRecord> all = ImportOne(h);
+  ASSERT_GE(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntCircle);
+  THatchHeader header;
+  ASSERT_TRUE(FindHatchHeader(&space, "DXFTEST", header));
+  const std::vector<HatchLine> lines = StoredHatchLines(header);
+  ASSERT_EQ(lines.size(), 1u);
+  // Stored as the pattern before the record's angle and scale.
+  EXPECT_NEAR(lines[0].angle, kPi / 4, 1e-12);
+  EXPECT_NEAR(lines[0].offset.x, 1.0, 1e-12);
+  EXPECT_NEAR(lines[0].dashes[0], 0.5, 1e-12);
+  EXPECT_EQ(lines[0].pens[1], 0);
+  HatchRec def;
+  EXPECT_TRUE(GetEntHatchDef(all[0], def)) << all.size();
+  EXPECT_EQ(HatchRecName(def), "DXFTEST");
+}
+
 TEST_F(ImportEntityTest, MultiLineCapsAndInnerArcs) {
   DxfEntity m = Record(kDxfMline);
   const int32_t E = 5, V = 2;
@@ -463,6 +503,55 @@ TEST_F(ImportEntityTest, MultiLineCapsAndInnerArcs) {
       const double mid = (e.circle.startang + e.circle.endang) / 2;
       EXPECT_LT(std::cos(mid), 1e-9);
     }
+}
+
+TEST_F(ImportEntityTest, TextAfterAWipeoutKnocksOutAndTheWipeoutGoes) {
+  // The wipeout conversion leaves its polygon in the memory.
+  DxfEntity frame = Record(kDxfSolid);
+  frame.p[1] = {1, 0, 0};
+  frame.p[2] = {0, 1, 0};
+  frame.p[3] = {0, 1, 0};
+  ASSERT_TRUE(Import(frame));
+  DxfImport().wipeout = DxfImport().lastStored;
+  DxfImport().wipeoutPending = true;
+
+  DxfEntity t = Record(kDxfText);
+  t.height = 1;
+  t.pieces = {"masked"};
+  ASSERT_TRUE(Import(t));
+  std::vector<EntRecord> all = test::StoredEntities();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntText);
+  EXPECT_EQ(all[0].text.knockout, 1);
+  EXPECT_FALSE(DxfImport().wipeoutPending);
+
+  // A circle between them keeps the memory, a line ends it.
+  DxfImport().wipeoutPending = true;
+  DxfEntity c = Record(kDxfCircle);
+  c.radius = 1;
+  ASSERT_TRUE(Import(c));
+  EXPECT_TRUE(DxfImport().wipeoutPending);
+  DxfEntity l = Record(kDxfLine);
+  l.p[1] = {1, 1, 0};
+  ASSERT_TRUE(Import(l));
+  EXPECT_FALSE(DxfImport().wipeoutPending);
+}
+
+TEST_F(ImportEntityTest, PaperSpaceRecordsAreMarkedWithTheirSheet) {
+  DxfImport().includePaperSpace = true;
+  DxfEntity s = Record(kDxfSolid);  // two triangles from one record
+  s.p[1] = {1, 0, 0};
+  s.p[2] = {0, 1, 0};
+  s.p[3] = {1, 1, 0};
+  ASSERT_TRUE(ImportEntity(s, layer.addr, 1, 3, true, true, 1.0));
+  ASSERT_TRUE(Import(s));  // model space: no marks
+  const std::vector<EntRecord> all = test::StoredEntities();
+  ASSERT_EQ(all.size(), 4u);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(IntAttr(all[i], "PSPC_ENT"), 1);
+    EXPECT_EQ(IntAttr(all[i], "SHEET_INDEX"), 3);
+  }
+  EXPECT_EQ(IntAttr(all[3], "PSPC_ENT"), -12345);
 }
 
 TEST_F(ImportEntityTest, EndKeyStopsTheConversion) {

@@ -17,6 +17,7 @@
 #include "database/layers.h"
 #include "database/extents.h"
 #include "database/stored_entity.h"
+#include "display/entity_flags.h"
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
@@ -362,12 +363,11 @@ std::string TrimRight(std::string s) {
 }
 
 void TextFlags(EntRecord& e, int32_t generation) {
-  // The justification bytes of kinds 7 and 15 begin with backwards and
-  // upside down.
+  // A text entity keeps its mirroring in the signs of height, aspect and
+  // slant; the generation flags are backwards (2) and upside down (4).
   const bool keep = DxfImport().keepTextFlags;
-  e.text.knockout = keep && (generation & 2) ? 1 : 0;
-  e.text.knockborder = keep && (generation & 4) ? 1 : 0;
-  TextJustifyRec j{e.text.knockout, e.text.knockborder, e.text.halign, e.text.valign};
+  TextJustifyRec j{static_cast<uint8_t>(keep && (generation & 2) ? 1 : 0),
+                   static_cast<uint8_t>(keep && (generation & 4) ? 1 : 0), e.text.halign, e.text.valign};
   double h = e.text.size, a = e.text.aspect, s = e.text.slant;
   TextSetMirrorSigns(j, h, a, s);
   e.text.size = h;
@@ -563,6 +563,7 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
     ImportPostEnd();
     return false;
   }
+  ctx.lastStored = e.addr;
   bool rewrite = false;
   if (hadAttributes) {
     if (copyAttributes) {
@@ -813,6 +814,7 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
   const bool mark = ctx.includePaperSpace && paperSpace && isnil(ctx.symbol) && space &&
                     ReadLayerRecord(space, layerAddr, lyr);
   if (mark) lastBefore = lyr.entlast;
+  const lgl_addr lastStoredBefore = ctx.lastStored;
 
   switch (r.kind) {
     case kDxfLine:
@@ -838,6 +840,20 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     default: break;          // inserts, xrefs, wipeouts, dimensions and viewports convert elsewhere
   }
   (void)wipeoutAllowed;
+
+  // A text or dimension right after a wipeout knocks out its area instead;
+  // outside blocks the wipeout polygon then goes.
+  const bool knocks = r.kind == kDxfText || r.kind == kDxfDimension || r.kind == kDxfMtext;
+  if (knocks && ctx.wipeoutPending && !eq_lgl_addr(ctx.lastStored, lastStoredBefore)) {
+    EntRecord e;
+    if (ent_get(e, ctx.lastStored, false)) {
+      ent_set_knockout(e, SavevarTextKnockBorder() ? 2 : 1);
+      ImportUpdateEntity(e, true);
+    }
+    EntRecord w;
+    if (isnil(ctx.symbol) && !isnil(ctx.wipeout) && ent_get(w, ctx.wipeout, false)) ent_del(w);
+    ctx.wipeout = NilAddr();
+  }
 
   // The wipeout memory lasts until the next record that is no curve.
   switch (r.kind) {

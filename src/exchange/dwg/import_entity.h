@@ -44,9 +44,12 @@ struct DxfImportContext {
   lgl_addr symbol = NilAddr();
   point baseOffset{0, 0, 0};
 
-  // The last wipeout polygon, and whether the next record may take it.
+  // The last wipeout polygon, and whether the next record may take it (the
+  // wipeout conversion sets both).
   lgl_addr wipeout = NilAddr();
   bool wipeoutPending = false;
+  // The entity stored last, which a wipeout's knock-out goes to.
+  lgl_addr lastStored = NilAddr();
 
   std::shared_ptr<DxfPendingPolyline> pending;
   int32_t wrapCounter = 0;

@@ -14,7 +14,12 @@
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/kv_names.h"
 #include "geometry/vectors.h"
+#include "core/drawing_state.h"
+#include "database/extents.h"
+#include "database/iteration_modes.h"
 #include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_generator.h"
+#include "styles/hatch/hatch_patterns.h"
 
 namespace krvn::dxf {
 
@@ -183,6 +188,84 @@ void CapArc(const MlineCtx& m, const DxfMlinePoint& a, const DxfMlinePoint& b, p
   };
   arc(s, mid, cs);
   arc(mid, e, ce);
+}
+
+// The selection set the hatch boundaries are gathered in.
+constexpr int32_t kDxfHatchSet = 15;
+
+// The record's pattern as a stored pattern of the drawing. A HATCH carries
+// its pattern lines already turned by its angle and multiplied by its
+// scale; they are stored turned back and divided, so that hatching with the
+// record's scale and angle draws the lines the file holds.
+bool BuildHatchPattern(TKVAddrSpace* space, const DxfEntity& r, const std::string& name) {
+  if (r.patternLines.empty()) return false;
+  THatchHeader h;
+  h.name = name;
+  h.scale = 1.0;
+  h.angle = 0.0;
+  if (!AppendHatchHeader(space, h)) return false;
+  const double scale = r.patternScale > 0 && std::isfinite(r.patternScale) ? r.patternScale : 1.0;
+  const double ca = std::cos(-r.patternAngle), sa = std::sin(-r.patternAngle);
+  auto back = [&](point p) {
+    return point{(p.x * ca - p.y * sa) / scale, (p.x * sa + p.y * ca) / scale, 0};
+  };
+  bool first = true;
+  for (const DxfPatternLine& pl : r.patternLines) {
+    HatchLine l;
+    std::memset(&l, 0, sizeof l);
+    l.angle = pl.angle - r.patternAngle;
+    l.origin = back(pl.origin);
+    l.offset = back(pl.offset);
+    const size_t n = std::min<size_t>(pl.dashes.size(), kHatchDashes);
+    l.count = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) {
+      l.dashes[i] = std::fabs(pl.dashes[i]) / scale;
+      l.pens[i] = pl.dashes[i] >= 0 ? 1 : 0;
+    }
+    l.first = first ? 1 : 0;
+    first = false;
+    if (!AppendHatchLine(l, h, true)) return false;
+  }
+  return true;
+}
+
+// Hatches the stored boundaries with the record's pattern onto the layer.
+void HatchBoundaries(const DxfEntity& r, std::vector<EntRecord>& bounds, double z1, double z2) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const std::string name = r.patternName.substr(0, 255);
+  THatchHeader header;
+  if (!FindHatchHeader(space, name, header) &&
+      !(BuildHatchPattern(space, r, name) && FindHatchHeader(space, name, header)))
+    return;
+  ssClear(kDxfHatchSet);
+  point extMin, extMax;
+  ext_empty(extMin, extMax);
+  for (EntRecord& b : bounds) {
+    ssAdd(kDxfHatchSet, b);
+    point mn, mx;
+    if (ent_extent_record(b, mn, mx, true)) {
+      pnt_min(mn, extMin);
+      pnt_max(mx, extMax);
+    }
+  }
+  ModeRecord m;
+  mode_init(m);
+  mode_ss(m, kDxfHatchSet);
+  EntProps props = StateRec.props;
+  props.color = DxfMapColour(DxfColorMapCurrent(), r.colour);
+  props.ltype = 1;
+  mat4 ident;
+  setident(ident);
+  std::vector<HatchLine> families = StoredHatchLines(header);
+  if (!families.empty()) families[0].first = 1;
+  int32_t abort = 0;
+  const double scale = r.patternScale > 0 && std::isfinite(r.patternScale) ? r.patternScale : 1.0;
+  for (HatchLine& family : families) {
+    if (abort != 0) break;
+    HatchEntities(false, family, 10 + r.patternType, m, header.name, point{0, 0, 0}, extMin, extMax,
+                  r.patternAngle, scale, z1, z2, 1, ident, props, DxfImport().layer, false, abort, false, false);
+  }
+  ssClear(kDxfHatchSet);
 }
 
 }  // namespace
@@ -476,8 +559,18 @@ void ImportHatch(const DxfEntity& r) {
     EntRecord fresh;
     if (ent_get(fresh, b.addr, false)) b = fresh;
   }
+  const bool solid = r.solidFill || r.patternName == "SOLID";
+  // Patterns are drawn onto the layer; inside a block definition the
+  // boundaries stay unhatched.
+  if (!solid && isnil(DxfImport().symbol)) {
+    HatchBoundaries(r, stored, z1, z2);
+    for (EntRecord& b : stored) {
+      EntRecord fresh;
+      if (ent_get(fresh, b.addr, false)) b = fresh;
+    }
+  }
   // Solid fill: a simple hatch whose boundary can carry a fill gets it.
-  if (r.solidFill || r.patternType == 0 || r.patternName == "SOLID") {
+  if (solid) {
     EntRecord& b = stored.back();
     if (simple && EntityKindCanFill(b.kind)) {
       AtrRecord a;
