@@ -7,13 +7,29 @@
 // reader stepping over the same bytes; the target is a ratio of at most 2.5.
 // Both are timed turn about (processor time of this thread); the benchmark
 // reports the ratio and the entities per second.
+//
+// Import: ImportEntity of every record of that file into a new drawing in
+// memory, against storing the same entities, made directly, through the
+// entity writer (ent_add2lyr) into another new drawing; the target is a
+// ratio of at most 1.5. Inserts and their attributes convert elsewhere and
+// are left out of both sides.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <ctime>
 #include <string>
 
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/poly_vertices.h"
+#include "database/streams.h"
 #include "exchange/dwg/dxf_group_reader.h"
+#include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/dxf_reader.h"
+#include "exchange/dwg/import_entity.h"
 
 namespace {
 
@@ -179,6 +195,125 @@ void BM_DxfRead(benchmark::State& state) {
   state.counters["ratio"] = bareSeconds > 0 ? readSeconds / bareSeconds : 0;
 }
 
+// A new drawing in memory with ten layers, made the active one.
+struct DxfBenchDrawing {
+  krvn::TKVMemoryStream stream;
+  krvn::TKVAddrSpace space;
+  std::vector<krvn::lgl_addr> layers;
+  bool Open() {
+    stream.Reserve(int64_t{400} << 20);
+    if (!krvn::addrSpcCreate("dxfbench", &space, &stream)) return false;
+    krvn::SetActiveAddrSpace(&space);
+    krvn::entprops_init(krvn::StateRec.props);
+    for (int i = 0; i < 10; ++i) {
+      krvn::LyrRecord l;
+      krvn::lyr_new(l);
+      layers.push_back(l.addr);
+    }
+    krvn::SetSavevarCurrentLayer(layers[0]);
+    return true;
+  }
+  ~DxfBenchDrawing() {
+    krvn::SetActiveAddrSpace(nullptr);
+    krvn::addrSpcClose(&space, false, false);
+  }
+};
+
+krvn::lgl_addr DxfBenchLayer(const DxfBenchDrawing& d, const DxfEntity& r) {
+  const int i = r.layer.size() > 1 ? r.layer[1] - '0' : 0;
+  return d.layers[static_cast<size_t>(i >= 0 && i < 10 ? i : 0)];
+}
+
+// The entity the import makes of a record, made directly: what the entity
+// writer alone costs.
+bool DxfBenchStoreDirect(const DxfBenchDrawing& d, const DxfEntity& r) {
+  using namespace krvn;
+  EntRecord e;
+  switch (r.kind) {
+    case kDxfLine:
+      EntInitDefault(e, kEntLine, 0);
+      e.line.p1 = r.p[0];
+      e.line.p2 = r.p[1];
+      break;
+    case kDxfArc:
+    case kDxfCircle: {
+      EntInitDefault(e, r.kind == kDxfArc ? kEntArc : kEntCircle, 0);
+      EntCircle c = e.circle;
+      c.centre = r.p[0];
+      c.radius = r.radius;
+      c.startang = r.kind == kDxfArc ? r.startAngle : 0;
+      c.endang = r.kind == kDxfArc ? r.endAngle : 2 * M_PI;
+      e.circle = c;
+      break;
+    }
+    case kDxfText:
+      EntInitDefault(e, kEntText, 0);
+      e.text.p1 = r.p[0];
+      e.text.size = r.height;
+      e.text.aspect = 1;
+      e.text.text.set(r.pieces.empty() ? std::string() : r.pieces[0]);
+      break;
+    case kDxfLwPolyline: {
+      EntInitDefault(e, kEntPolyline, 0);
+      lgl_addr f = NilAddr(), l = NilAddr();
+      for (const DxfLwVertex& x : r.vertices) {
+        PvertRecord v;
+        polyvert_init(v);
+        v.pnt = x.p;
+        polyvert_add(v, f, l);
+      }
+      EntPolyline pl = e.pline;
+      pl.vfirst = f;
+      pl.vlast = l;
+      e.pline = pl;
+      break;
+    }
+    default: return false;
+  }
+  e.color = r.colour;
+  return ent_add2lyr(e, StateRec.props, DxfBenchLayer(d, r));
+}
+
+void BM_DxfImport(benchmark::State& state) {
+  const std::string& bytes = DxfBenchFile();
+  DxfDrawing file;
+  if (DxfRead(bytes, file)) {
+    state.SkipWithError("the generated file did not read");
+    return;
+  }
+  DxfColorMapLoad(true, false);
+  double importSeconds = 0, writerSeconds = 0;
+  size_t entities = 0;
+  for (auto _ : state) {
+    {
+      DxfBenchDrawing d;
+      if (!d.Open()) {
+        state.SkipWithError("no drawing");
+        return;
+      }
+      DxfImportBegin();
+      const double t0 = DxfBenchSeconds();
+      for (const DxfEntity& r : file.modelSpace)
+        if (r.kind != kDxfInsert) ImportEntity(r, DxfBenchLayer(d, r), 1, 0, false, true, 1.0);
+      importSeconds += DxfBenchSeconds() - t0;
+      DxfImportEnd();
+    }
+    {
+      DxfBenchDrawing d;
+      if (!d.Open()) {
+        state.SkipWithError("no drawing");
+        return;
+      }
+      const double t0 = DxfBenchSeconds();
+      for (const DxfEntity& r : file.modelSpace) entities += DxfBenchStoreDirect(d, r);
+      writerSeconds += DxfBenchSeconds() - t0;
+    }
+  }
+  state.counters["entities_per_s"] = importSeconds > 0 ? static_cast<double>(entities) / importSeconds : 0;
+  state.counters["ratio"] = writerSeconds > 0 ? importSeconds / writerSeconds : 0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_DxfRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond)->Iterations(2);

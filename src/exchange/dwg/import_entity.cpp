@@ -751,7 +751,7 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
 // ---- text style --------------------------------------------------------------------------------
 
 void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique, double widthFactor, double height) {
-  const DxfImportContext& ctx = DxfImport();
+  DxfImportContext& ctx = DxfImport();
   const DxfFontNode* node = nullptr;
   if (ctx.fonts)
     for (const DxfFontNode& f : *ctx.fonts)
@@ -774,16 +774,26 @@ void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique,
     if (node && node->italic) slant = kTrueTypeItalicSlant;
   } else {
     slant = oblique;
-    double w = aspect;
-    size = DxfTextSizeAdjust(font, true, w, height);
-    aspect = w;
+    auto it = ctx.textSizes.find(font);
+    if (it == ctx.textSizes.end()) {
+      // The adjustment is linear in both: its factors for height and width
+      // 1 serve every text of the font.
+      double w = 1.0;
+      const double h = DxfTextSizeAdjust(font, true, w, 1.0);
+      it = ctx.textSizes.emplace(font, std::make_pair(h, w)).first;
+    }
+    size = height * it->second.first;
+    aspect *= it->second.second;
   }
   e.text.font.set(font.substr(0, 80));
   e.text.fontkind = kind;
   e.text.size = size;
   e.text.aspect = aspect;
   e.text.slant = slant;
-  e.text.fontidx = GetFontIndex(font, kind);
+  const std::string key = std::string(1, static_cast<char>('0' + kind)) + font;
+  auto fi = ctx.fontIndexes.find(key);
+  if (fi == ctx.fontIndexes.end()) fi = ctx.fontIndexes.emplace(key, GetFontIndex(font, kind)).first;
+  e.text.fontidx = fi->second;
 }
 
 // ---- dispatch -----------------------------------------------------------------------------------

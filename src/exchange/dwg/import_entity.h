@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +55,12 @@ struct DxfImportContext {
 
   std::shared_ptr<DxfPendingPolyline> pending;
   int32_t wrapCounter = 0;
+
+  // The text-size table's height and width factors per font, looked up
+  // once per import (the table is a file).
+  std::map<std::string, std::pair<double, double>> textSizes;
+  // Font indexes per font name and kind.
+  std::map<std::string, int32_t> fontIndexes;
 
   // Of the record being converted.
   lgl_addr layer = NilAddr();
