@@ -2,9 +2,11 @@
 //
 // A generated 2000 file of 200,000 entities in equal shares: lines, arcs,
 // circles, texts, LWPOLYLINEs of 20 vertices and INSERTs with two ATTRIBs.
-// Read: DxfRead of the whole file into records (every number parsed, every
-// record built, inserts tied to their block), against the group-code
-// reader stepping over the same bytes; the target is a ratio of at most 2.5.
+// Read: the open (DxfRead with deferred entities, which parses every record
+// once to refuse a damaged file) and the delivery of every record through
+// a DxfEntityStream, as GetEntity hands them to the import, against the
+// group-code reader stepping over the same bytes; the target is a ratio of
+// at most 2.5. deliver_ratio is the delivery alone.
 // Both are timed turn about (processor time of this thread); the benchmark
 // reports the ratio and the entities per second.
 //
@@ -171,10 +173,80 @@ size_t DxfBenchBarePass(const std::string& bytes) {
   return n;
 }
 
+// The bare pass that also converts every real value (codes 10 to 59 and
+// 210 to 239), as any reader that delivers all records must: the floor
+// under the reader's ratio.
+double DxfBenchRealsPass(const std::string& bytes) {
+  DxfGroupReader in(bytes);
+  DxfGroup g;
+  double sum = 0;
+  while (in.Next(g))
+    if ((g.code >= 10 && g.code <= 59) || (g.code >= 210 && g.code <= 239)) {
+      double v = 0;
+      if (DxfParseDouble(g.value, v)) sum += v;
+    }
+  return sum;
+}
+
+void BM_DxfRealsFloor(benchmark::State& state) {
+  const std::string& bytes = DxfBenchFile();
+  double realsSeconds = 0, bareSeconds = 0, sum = 0;
+  size_t bare = 0;
+  for (auto _ : state) {
+    const double t0 = DxfBenchSeconds();
+    sum += DxfBenchRealsPass(bytes);
+    const double t1 = DxfBenchSeconds();
+    bare += DxfBenchBarePass(bytes);
+    const double t2 = DxfBenchSeconds();
+    realsSeconds += t1 - t0;
+    bareSeconds += t2 - t1;
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(bare);
+  state.counters["ratio"] = bareSeconds > 0 ? realsSeconds / bareSeconds : 0;
+}
+
 void BM_DxfRead(benchmark::State& state) {
   const std::string& bytes = DxfBenchFile();
-  double readSeconds = 0, bareSeconds = 0;
+  double openSeconds = 0, streamSeconds = 0, bareSeconds = 0;
   size_t entities = 0, sum = 0;
+  for (auto _ : state) {
+    const double t0 = DxfBenchSeconds();
+    DxfDrawing d;
+    const DxfError err = DxfRead(bytes, d, true);
+    const double t1 = DxfBenchSeconds();
+    size_t n = 0;
+    {
+      DxfEntityStream stream(bytes, d, false, 1.0);
+      while (const DxfEntity* e = stream.Next()) n += e->kind != 0;
+    }
+    const double t2 = DxfBenchSeconds();
+    sum += DxfBenchBarePass(bytes);
+    const double t3 = DxfBenchSeconds();
+    if (err || n != static_cast<size_t>(kDxfBenchEntities) || d.modelCount != kDxfBenchEntities) {
+      state.SkipWithError("the generated file did not read whole");
+      return;
+    }
+    entities += n;
+    openSeconds += t1 - t0;
+    streamSeconds += t2 - t1;
+    bareSeconds += t3 - t2;
+  }
+  benchmark::DoNotOptimize(sum);
+  const double readSeconds = openSeconds + streamSeconds;
+  state.counters["entities_per_s"] = readSeconds > 0 ? static_cast<double>(entities) / readSeconds : 0;
+  // The open's checking parse and the delivery together, and the delivery
+  // alone.
+  state.counters["ratio"] = bareSeconds > 0 ? readSeconds / bareSeconds : 0;
+  state.counters["deliver_ratio"] = bareSeconds > 0 ? streamSeconds / bareSeconds : 0;
+}
+
+// The records read whole into vectors, as the tests and the fuzz harness
+// read them, for comparison.
+void BM_DxfReadWhole(benchmark::State& state) {
+  const std::string& bytes = DxfBenchFile();
+  double readSeconds = 0, bareSeconds = 0;
+  size_t sum = 0;
   for (auto _ : state) {
     const double t0 = DxfBenchSeconds();
     DxfDrawing d;
@@ -186,12 +258,10 @@ void BM_DxfRead(benchmark::State& state) {
       state.SkipWithError("the generated file did not read whole");
       return;
     }
-    entities += d.modelSpace.size();
     readSeconds += t1 - t0;
     bareSeconds += t2 - t1;
   }
   benchmark::DoNotOptimize(sum);
-  state.counters["entities_per_s"] = readSeconds > 0 ? static_cast<double>(entities) / readSeconds : 0;
   state.counters["ratio"] = bareSeconds > 0 ? readSeconds / bareSeconds : 0;
 }
 
@@ -315,5 +385,7 @@ void BM_DxfImport(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_DxfRealsFloor)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_DxfRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_DxfReadWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -6,7 +6,9 @@
 // Checks: no damage crashes, over-reads, hangs or allocates without bound;
 // a damaged file leaves no records behind, and every delivered record's
 // references (block definitions of inserts and dimensions) point into the
-// drawing.
+// drawing. The reading with deferred entities, as the import opens files,
+// refuses exactly the files the whole reading refuses, counts the same
+// records, and its stream delivers them in the same order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,5 +74,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DxfFuzzCheck(d, d.modelSpace);
   DxfFuzzCheck(d, d.paperSpace);
   for (const dxf::DxfBlock& b : d.blocks) DxfFuzzCheck(d, b.entities);
+
+  dxf::DxfDrawing deferred;
+  if (dxf::DxfRead(bytes, deferred, true)) std::abort();
+  if (deferred.modelCount != static_cast<int32_t>(d.modelSpace.size()) ||
+      deferred.paperCount != static_cast<int32_t>(d.paperSpace.size()))
+    std::abort();
+  for (int space = 0; space < 2; ++space) {
+    const std::vector<dxf::DxfEntity>& whole = space ? d.paperSpace : d.modelSpace;
+    dxf::DxfEntityStream stream(bytes, deferred, space == 1, 1.0);
+    size_t i = 0;
+    while (const dxf::DxfEntity* e = stream.Next()) {
+      if (i >= whole.size() || whole[i].kind != e->kind || e->attribs.size() != whole[i].attribs.size())
+        std::abort();
+      if (!DxfFuzzBlockInDrawing(deferred, e->block)) std::abort();
+      ++i;
+    }
+    if (i != whole.size() || stream.damage()) std::abort();
+  }
   return 0;
 }
