@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "database/attributes.h"
+#include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
@@ -283,6 +284,12 @@ TEST_F(ImportEntityTest, TiltedEllipsesAndLwPolylinesAreWrappedInSymbols) {
   all = ImportOne(lw);
   EXPECT_EQ(all.back().kind, kEntSymbol);
   EXPECT_EQ(all.back().sym.symname.str(), "KV_POLYLINE_1");
+  // The polyline inside keeps its vertices.
+  ASSERT_TRUE(FindSymbolByName(&space, "KV_POLYLINE_1", sym));
+  EntRecord inner;
+  ASSERT_TRUE(ent_getin(inner, &space, sym.entfirst, false));
+  EXPECT_EQ(inner.kind, kEntPolyline);
+  EXPECT_EQ(Vertices(inner).size(), 3u);
 }
 
 TEST_F(ImportEntityTest, SolidsFillOnlyWhenLevel) {
@@ -552,6 +559,52 @@ TEST_F(ImportEntityTest, PaperSpaceRecordsAreMarkedWithTheirSheet) {
     EXPECT_EQ(IntAttr(all[i], "SHEET_INDEX"), 3);
   }
   EXPECT_EQ(IntAttr(all[3], "PSPC_ENT"), -12345);
+}
+
+TEST_F(ImportEntityTest, AttributeDefinitionsKeepTagPromptAndDefault) {
+  DxfEntity a = Record(kDxfAttdef);
+  a.height = 0.5;
+  a.flags = 2;  // constant
+  a.tag = "NUMBER";
+  a.prompt = "Door number?";
+  a.pieces = {"D%%0491"};
+  const std::vector<EntRecord> all = ImportOne(a);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntAtrText);
+  EXPECT_EQ(all[0].atext.atflags, 2);
+  std::string tag, prompt, value;
+  EXPECT_TRUE(blob_readsafe(&space, all[0].atext.atown, tag));
+  EXPECT_TRUE(blob_readsafe(&space, all[0].atext.atblob2, prompt));
+  EXPECT_TRUE(blob_readsafe(&space, all[0].atext.atshared, value));
+  EXPECT_EQ(tag, "NUMBER");
+  EXPECT_EQ(prompt, "Door number?");
+  EXPECT_EQ(value, "D11");  // "%%049" is the character 1
+}
+
+TEST_F(ImportEntityTest, TiltedHatchBoundariesTurnIntoTheirPlane) {
+  DxfEntity h = Record(kDxfHatch);
+  h.solidFill = true;
+  h.normal = {0.6, 0, 0.8};
+  DxfHatchPath path;
+  path.type = 1;
+  DxfHatchEdge line;
+  line.type = 1;
+  line.p1 = {0, 0, 0};
+  line.p2 = {2, 0, 0};
+  DxfHatchEdge arc;
+  arc.type = 2;
+  arc.p1 = {1, 0, 0};
+  arc.radius = 1;
+  arc.startAngle = 0;
+  arc.endAngle = kPi;
+  path.edges = {line, arc};
+  h.paths = {path};
+  const std::vector<EntRecord> all = ImportOne(h);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].kind, kEntLine3D);
+  ExpectPoint(all[0].line.p2, 0, 2, 0);  // the OCS x axis of this normal is the world y axis
+  EXPECT_EQ(all[1].kind, kEntSymbol);
+  EXPECT_EQ(all[1].sym.symname.str(), "KV_ARC_0");
 }
 
 TEST_F(ImportEntityTest, EndKeyStopsTheConversion) {

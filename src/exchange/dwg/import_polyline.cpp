@@ -578,8 +578,20 @@ void ImportHatch(const DxfEntity& r) {
       UpdateFillBmpEntityAttribute(b, true, a, false, false);
     }
   }
+  // In a tilted plane 2D lines become 3D lines through the OCS; the other
+  // boundaries are wrapped.
   if (cls == kOcsOther)
-    for (EntRecord& b : stored) ImportWrapInSymbol(b, ocs, true, b.color);
+    for (EntRecord& b : stored) {
+      if (b.kind == kEntLine) {
+        const EntLine l = b.line;
+        b.kind = kEntLine3D;
+        b.line.p1 = Xf(point{l.p1.x, l.p1.y, z1}, ocs);
+        b.line.p2 = Xf(point{l.p2.x, l.p2.y, z1}, ocs);
+        ImportUpdateEntity(b, true);
+      } else {
+        ImportWrapInSymbol(b, ocs, true, b.color);
+      }
+    }
 }
 
 // ---- MLINE ----------------------------------------------------------------------------------------
