@@ -9,6 +9,8 @@
 
 #include "database/attributes.h"
 #include "database/blocks.h"
+#include "database/object_entities.h"
+#include "text/paragraph/para_text.h"
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/polyline_voids.h"
@@ -173,8 +175,13 @@ TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
   ASSERT_EQ(all[2].kind, kEntPolyline);
   for (const PvertRecord& p : Vertices(all[2])) EXPECT_NEAR(std::hypot(p.pnt.x, p.pnt.y), 10.0, 1e-6);
 
-  // MTEXT becomes one rich-text object.
+  // MTEXT becomes one rich-text object holding the joined pieces.
   EXPECT_EQ(all[3].kind, kEntRtfText);
+  EntRecord mtext;
+  ASSERT_TRUE(ent_getin(mtext, &space, all[3].addr, true));
+  const auto* rich = dynamic_cast<const TKVRTFText*>(ObjectFromId(mtext.obj.obj));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_EQ(rich->GetText(), "First piece second piece last piece");
 
   // LEADER: an open polyline with its KV_ group.
   size_t i = 4;

@@ -445,7 +445,9 @@ void ImportMtext(const DxfEntity& r) {
   obj->Block2.Weight = t.weight;
   obj->Block2.Slant = 0;
   obj->Block2.Aspect = 1;
-  InitTTFFill(obj->Block2.TTFFill);
+  TTFFillRec fill;  // filled apart: the block is packed
+  InitTTFFill(fill);
+  obj->Block2.TTFFill = fill;
   obj->Block1.Angle = ImportSnapAngle(std::atan2(r.p[1].y, r.p[1].x));
   obj->Block1.LineSpacing = r.widthFactor != 0 ? 1.0 / r.widthFactor : 1.0;
   // Attachment 1..9: top, middle, bottom rows of left, centre, right.
