@@ -265,6 +265,41 @@ TEST_F(ImportEntityTest, ArcsAndCirclesByOcsClass) {
   EXPECT_EQ(IntAttr(all.back(), "KV_ARC"), 1);
 }
 
+// A point of an ellipse record at its parameter.
+point EllipseAt(const EntRecord& e, double t) {
+  const EntEllipse el = e.ellipse;
+  const double x = el.xrad * std::cos(t), y = el.yrad * std::sin(t);
+  return {el.centre.x + x * std::cos(el.rotang) - y * std::sin(el.rotang),
+          el.centre.y + x * std::sin(el.rotang) + y * std::cos(el.rotang), 0};
+}
+
+TEST_F(ImportEntityTest, NormalsDownTheZAxisMirrorEllipsesAndPolylines) {
+  DxfEntity el = Record(kDxfEllipse);
+  el.p[0] = {1, 1, 0};
+  el.p[1] = {2, 0, 0};
+  el.ratio = 0.5;
+  el.startAngle = 0;
+  el.endAngle = kPi / 2;
+  el.normal = {0, 0, -1};
+  std::vector<EntRecord> all = ImportOne(el);
+  ASSERT_EQ(all.back().kind, kEntEllipse);
+  // The arc from (3, 1) to (1, 2) seen from below runs from (-1, 2) to (-3, 1).
+  ExpectPoint(EllipseAt(all.back(), all.back().ellipse.startang), -1, 2, 0);
+  ExpectPoint(EllipseAt(all.back(), all.back().ellipse.endang), -3, 1, 0);
+
+  DxfEntity lw = Record(kDxfLwPolyline);
+  lw.vertices = {{{1, 0, 0}, 1, 0, 0}, {{2, 0, 0}, 0, 0, 0}};
+  lw.elevation = 3;
+  lw.normal = {0, 0, -1};
+  all = ImportOne(lw);
+  ASSERT_EQ(all.back().kind, kEntPolyline);
+  EXPECT_DOUBLE_EQ(all.back().pline.z1, -3.0);
+  const std::vector<PvertRecord> v = Vertices(all.back());
+  ASSERT_EQ(v.size(), 2u);
+  ExpectPoint(v[0].pnt, -1, 0, -3);
+  EXPECT_DOUBLE_EQ(v[0].bulge, -1.0);  // the arc turns the other way
+}
+
 TEST_F(ImportEntityTest, TiltedEllipsesAndLwPolylinesAreWrappedInSymbols) {
   DxfEntity el = Record(kDxfEllipse);
   el.p[0] = {1, 1, 0};
