@@ -1266,7 +1266,7 @@ DxfEntity* DxfEntityStream::Next() {
     }
     if (g.code != 0) continue;
     std::string_view type = g.value;
-    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t' || type.back() == '\r')) type.remove_suffix(1);
     if (type == "ENDSEC") break;
     if (type == "EOF" || type == "SECTION") {
       if (!damage_) damage_ = {kMsgDxfSectionOpen, g.line};
@@ -1294,7 +1294,7 @@ DxfEntity* DxfEntityStream::Next() {
         if (!in.Next(h)) break;
         if (h.code != 0) continue;
         std::string_view t = h.value;
-        while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r')) t.remove_suffix(1);
         if (t != "ATTRIB" && t != "SEQEND") {
           in.Unread();
           break;
