@@ -28,6 +28,7 @@
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"
+#include "core/message_lines.h"
 #include "styles/fills/fill_attributes.h"
 #include "text/fonts/font_cache.h"
 #include "text/fonts/font_properties.h"
@@ -381,6 +382,16 @@ void TextAlign(EntRecord& e, const DxfEntity& r) {
   e.text.valign = static_cast<uint8_t>(r.alignV >= 1 && r.alignV <= 3 ? r.alignV : 1);
 }
 
+// The diameter, degree and plus-minus characters have other codes in
+// TrueType fonts than in the program's vector fonts.
+std::string FontSpecials(std::string s, uint8_t fontKind) {
+  if (fontKind != 1) return s;
+  txtmapdeg(s, 255, true);
+  txtmapsym2(s, 255, true);
+  txtmapsym3(s, 255, true);
+  return s;
+}
+
 void ImportText(const DxfEntity& r, const mat4& ocs) {
   EntRecord base;
   ImportPrepare(base, kEntText, r);
@@ -396,7 +407,7 @@ void ImportText(const DxfEntity& r, const mat4& ocs) {
   point at = r.p[0];
   bool any = false;
   for (const std::string& raw : r.pieces) {
-    const std::string piece = TrimRight(ImportTextCodes(raw));
+    const std::string piece = FontSpecials(TrimRight(ImportTextCodes(raw)), base.text.fontkind);
     if (piece.empty()) continue;
     EntRecord e = base;
     e.text.p1 = at;
@@ -456,7 +467,7 @@ void ImportMtext(const DxfEntity& r) {
   obj->Block1.VAlign = static_cast<uint8_t>(3 - att / 3);
   obj->WrapWidth = r.referenceWidth;
   obj->Block1.WrapOn = r.referenceWidth > 0 ? 1 : 0;
-  obj->SetText(text);
+  obj->SetText(FontSpecials(text, t.text.fontkind));
   obj->AddPoint(r.p[0]);
   obj->UpdateEntity(e);
   made.release();
