@@ -518,8 +518,11 @@ void DxfImportBegin() {
   DxfImportEnd();
   DxfImportContext& ctx = DxfImport();
   ctx = DxfImportContext{};
-  ctx.validate = Read_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
-  ctx.zeroLinesAsDots = Read_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
+  // These two are read once, on the program's first import, and kept.
+  static const bool validate = Read_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
+  static const bool zeroLinesAsDots = Read_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
+  ctx.validate = validate;
+  ctx.zeroLinesAsDots = zeroLinesAsDots;
   ctx.splineAsPoint = Read_Ini_Bool(kDxfSection, "DWGSplineAsPoint", false);
   ctx.keepTextFlags = !Read_Ini_Bool(kDxfSection, "BackwardTextFlag", false);
   ctx.includePaperSpace = DxfIncludePaperSpace();
