@@ -6,7 +6,9 @@
 // Checks: no damage crashes, over-reads, hangs or allocates without bound;
 // a damaged file leaves no records behind, and every delivered record's
 // references (block definitions of inserts and dimensions) point into the
-// drawing.
+// drawing. The reading with deferred entities, as the import opens files,
+// opens every file the whole reading opens, and its streams deliver, without
+// damage, the records its open counted.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -72,5 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DxfFuzzCheck(d, d.modelSpace);
   DxfFuzzCheck(d, d.paperSpace);
   for (const dxf::DxfBlock& b : d.blocks) DxfFuzzCheck(d, b.entities);
+
+  // Deferred entities parse the same records, so the open succeeds too; the
+  // streams then deliver what the open counted, undamaged.
+  dxf::DxfDrawing deferred;
+  if (dxf::DxfRead(bytes, deferred, true)) std::abort();
+  for (int space = 0; space < 2; ++space) {
+    dxf::DxfEntityStream stream(bytes, deferred, space == 1, 1.0);
+    int32_t n = 0;
+    while (const dxf::DxfEntity* e = stream.Next()) {
+      if (!DxfFuzzBlockInDrawing(deferred, e->block)) std::abort();
+      ++n;
+    }
+    if (n != (space ? deferred.paperCount : deferred.modelCount) || stream.damage()) std::abort();
+  }
   return 0;
 }

@@ -240,6 +240,9 @@ void WriteShortString(char* s, const std::string& text) {
 int32_t FileDialogMode() { return g_in.dialogMode; }
 void SetFileDialogMode(int32_t mode) { g_in.dialogMode = mode; }
 void SetFileDialogRunner(FileDialogRunner runner) { g_in.runner = std::move(runner); }
+bool AskFileDialog(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex) {
+  return g_in.runner ? g_in.runner(q, chosen, filterIndex) : RunProgramDialog(q, chosen, filterIndex);
+}
 
 QStringList NameFilters(const std::string& filter) {
   QStringList parts = platform::Cp1252ToQString(filter).split(QLatin1Char('|'));

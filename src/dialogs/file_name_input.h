@@ -59,6 +59,9 @@ struct FileDialogQuestion {
 using FileDialogRunner = std::function<bool(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex)>;
 // Null puts the program's dialogs back.
 void SetFileDialogRunner(FileDialogRunner runner);
+// Asks the question through the runner (the program's dialogs without one),
+// outside the input states: for dialogs with a save button of their own.
+bool AskFileDialog(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex);
 
 struct FileNameInput {
   std::string spec;

@@ -107,6 +107,13 @@ bool TakePendingInput(PendingInput& out) {
 
 void ClearPendingInput() { Pending().clear(); }
 
+void PostPendingKey(int32_t virtualKey) {
+  PendingInput in;
+  in.kind = PendingInput::Key;
+  in.virtualKey = virtualKey;
+  Pending().push_back(in);
+}
+
 bool ModalDialogOpen() {
   return qobject_cast<QApplication*>(QCoreApplication::instance()) && QApplication::activeModalWidget() != nullptr;
 }

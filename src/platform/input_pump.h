@@ -31,6 +31,10 @@ bool HasPendingInput();
 bool PeekPendingInput(PendingInput& out);
 bool TakePendingInput(PendingInput& out);
 void ClearPendingInput();
+// Adds a key press behind the kept input, as if the user had pressed it
+// during the pump: a long operation that must stop itself later posts the
+// End key so that its own End check finds it.
+void PostPendingKey(int32_t virtualKey);
 
 // A modal dialog of the program is open; keys then belong to it.
 bool ModalDialogOpen();

@@ -57,6 +57,12 @@ class DxfGroupReader {
     if (!error_) error_ = {message, line};
   }
   int32_t line() const { return line_; }
+  // Where the next line starts; a reader made at a position reads on from
+  // there, counting lines from the given one.
+  size_t pos() const { return pos_; }
+  DxfGroupReader(std::string_view bytes, size_t pos, int32_t line) : bytes_(bytes), pos_(pos), line_(line) {}
+  // Forgets a damage so that reading can go on past a record that is skipped.
+  void ClearError() { error_ = {}; }
 
  private:
   bool ReadLine(std::string_view& out);

@@ -1,8 +1,8 @@
 // The pull service over one read DXF file.
 #include "exchange/dwg/dxf_library.h"
 
+#include <memory>
 #include <set>
-
 
 namespace krvn::dxf {
 
@@ -11,6 +11,11 @@ namespace {
 struct DxfLibraryState {
   bool open = false;
   DxfDrawing drawing;
+  // The file's bytes: the spaces' records are parsed from them one at a
+  // time as the import asks (block definitions are read whole at open).
+  std::string bytes;
+  double scale = 1.0;
+  std::unique_ptr<DxfEntityStream> stream;
   const std::vector<DxfEntity>* reading = nullptr;
   size_t next = 0;
   std::set<const DxfBlock*> deliveredBlocks;
@@ -28,7 +33,7 @@ int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolde
   DxfLibraryState& st = DxfLibrary();
   st = DxfLibraryState{};
   rec.opened = false;
-  const DxfError err = DxfReadFile(fileName, st.drawing);
+  const DxfError err = DxfReadFileDeferred(fileName, st.drawing, st.bytes);
   if (err) {
     rec.messageText = DxfErrorText(err);
     st.drawing = DxfDrawing{};
@@ -47,7 +52,7 @@ void CloseAllR(DxfDwgRec& rec) {
 int32_t AcadNumEntities(const DxfDwgRec& /*rec*/) {
   const DxfLibraryState& st = DxfLibrary();
   if (!st.open) return -1;
-  return static_cast<int32_t>(st.drawing.modelSpace.size() + st.drawing.paperSpace.size());
+  return st.drawing.modelCount + st.drawing.paperCount;
 }
 
 int32_t GetAcadLayers(std::vector<DxfLayer>& layers, std::string& currentLayer) {
@@ -74,6 +79,7 @@ std::vector<DxfFontNode> GetFontList() {
     const size_t dot = f.sourceName.find_last_of('.');
     if (dot != std::string::npos && dot > 0 && f.sourceName.find_first_of("\\/", dot) == std::string::npos)
       f.sourceName.resize(dot);
+    f.styleName = s.name;
     f.sourceTrueType = s.trueType;
     f.bold = s.bold;
     f.italic = s.italic;
@@ -93,8 +99,7 @@ void SetMoveOrigin(bool move, double scale) {
     b.base = {b.base.x * scale, b.base.y * scale, b.base.z * scale};
     for (DxfEntity& e : b.entities) DxfScaleEntity(e, scale);
   }
-  for (DxfEntity& e : d.modelSpace) DxfScaleEntity(e, scale);
-  for (DxfEntity& e : d.paperSpace) DxfScaleEntity(e, scale);
+  st.scale *= scale;
 }
 
 int32_t ReadBlocks(void* /*workArea*/) {
@@ -108,15 +113,26 @@ int32_t ReadSpace(const std::string& spaceName, DxfDwgRec& /*rec*/) {
   DxfLibraryState& st = DxfLibrary();
   st.reading = nullptr;
   st.next = 0;
+  st.stream.reset();
   if (!st.open) return -1;
-  if (spaceName == "*MODEL_SPACE") st.reading = &st.drawing.modelSpace;
-  else if (spaceName == "*PAPER_SPACE") st.reading = &st.drawing.paperSpace;
-  else return -1;
+  if (spaceName != "*MODEL_SPACE" && spaceName != "*PAPER_SPACE") return -1;
+  st.stream = std::make_unique<DxfEntityStream>(st.bytes, st.drawing, spaceName == "*PAPER_SPACE", st.scale);
   return 0;
 }
 
 const DxfEntity* GetEntity(int32_t& status) {
   DxfLibraryState& st = DxfLibrary();
+  if (st.stream) {
+    status = 0;
+    DxfEntity* e = st.stream->Next();
+    if (!e) {
+      st.stream.reset();
+      return nullptr;
+    }
+    if (e->block && (e->kind == kDxfInsert || e->kind == kDxfXrefInsert))
+      e->blockFirstUse = st.deliveredBlocks.insert(e->block).second;
+    return e;
+  }
   if (!st.reading) {
     status = -1;
     return nullptr;
@@ -160,10 +176,19 @@ bool startSheetEntityGet(int32_t index, std::string& buffer) {
   DxfLibraryState& st = DxfLibrary();
   st.reading = nullptr;
   st.next = 0;
+  st.stream.reset();
   if (!st.open || index < 0 || static_cast<size_t>(index) >= st.drawing.layouts.size()) return false;
-  const std::vector<DxfEntity>* list = st.drawing.LayoutEntities(st.drawing.layouts[static_cast<size_t>(index)]);
+  const DxfLayout& layout = st.drawing.layouts[static_cast<size_t>(index)];
+  const std::vector<DxfEntity>* list = st.drawing.LayoutEntities(layout);
+  if (list == &st.drawing.paperSpace) {
+    // The active layout's records are the paper space's, parsed as asked.
+    if (st.drawing.paperCount == 0) return false;
+    buffer = layout.name;
+    st.stream = std::make_unique<DxfEntityStream>(st.bytes, st.drawing, true, st.scale);
+    return true;
+  }
   if (!list || list->empty()) return false;
-  buffer = st.drawing.layouts[static_cast<size_t>(index)].name;
+  buffer = layout.name;
   st.reading = list;
   return true;
 }

@@ -28,6 +28,7 @@ struct DxfDwgRec {
 // A font of the file: a text style and what the assignment made of it.
 struct DxfFontNode {
   std::string sourceName;     // the style's font file, or its name without one
+  std::string styleName;      // the text style the entities name
   bool sourceTrueType = false;
   std::string programFont;    // filled by the assignment, up to 80 characters
   bool programTrueType = false;

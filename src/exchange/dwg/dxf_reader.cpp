@@ -919,9 +919,8 @@ void DxfReaderObjects(DxfReadState& st) {
 // Resolution after all sections: BYLAYER colours and line types, block
 // definitions of inserts (xref inserts become their own kind), multi-line
 // element colours, insert clip boundaries.
-void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list) {
-  DxfDrawing& d = st.out;
-  for (DxfEntity& e : list) {
+void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
+  {
     const DxfLayer* layer = d.FindLayer(e.layer);
     if (e.colour == kDxfColourByLayer) e.colour = layer ? layer->colour : 7;
     if (e.lineType.empty() || DxfReaderSameName(e.lineType, "BYLAYER"))
@@ -960,6 +959,10 @@ void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list) {
   }
 }
 
+void DxfReaderResolve(DxfReadState& st, std::vector<DxfEntity>& list) {
+  for (DxfEntity& e : list) DxfReaderResolveOne(st.out, e);
+}
+
 }  // namespace
 
 const DxfLayer* DxfDrawing::FindLayer(std::string_view name) const {
@@ -983,7 +986,8 @@ const DxfMlineStyle* DxfDrawing::FindMlineStyle(std::string_view name) const {
 const std::vector<DxfEntity>* DxfDrawing::LayoutEntities(const DxfLayout& layout) const {
   for (const DxfBlockRecord& r : blockRecords) {
     if (r.handle != layout.blockRecordHandle) continue;
-    if (DxfReaderSameName(r.name, "*Paper_Space")) return paperSpace.empty() ? nullptr : &paperSpace;
+    if (DxfReaderSameName(r.name, "*Paper_Space"))
+      return (deferred ? paperCount == 0 : paperSpace.empty()) ? nullptr : &paperSpace;
     const DxfBlock* b = FindBlock(r.name);
     return b && !b->entities.empty() ? &b->entities : nullptr;
   }
@@ -1044,7 +1048,7 @@ void DxfScaleEntity(DxfEntity& e, double f) {
   for (DxfEntity& a : e.attribs) DxfScaleEntity(a, f);
 }
 
-DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing) {
+DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities) {
   drawing = DxfDrawing{};
   DxfGroupReader in(bytes);
   DxfReadState st(in, drawing);
@@ -1074,6 +1078,19 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing) {
     if (section == "HEADER") DxfReaderHeader(st);
     else if (section == "TABLES") DxfReaderTables(st);
     else if (section == "BLOCKS") DxfReaderBlocks(st);
+    else if (section == "ENTITIES" && deferEntities) {
+      // Every record is parsed once here, so that a damaged file fails to
+      // open and stores nothing; the import then parses them again one at a
+      // time instead of keeping them all.
+      drawing.deferred = true;
+      drawing.entitiesPos = in.pos();
+      drawing.entitiesLine = in.line();
+      size_t endPos = 0;
+      int32_t endLine = 0;
+      const DxfError err = DxfEntityStream::Check(bytes, drawing, endPos, endLine);
+      if (err) in.Fail(err.message, err.line);
+      else in = DxfGroupReader(bytes, endPos, endLine);
+    }
     else if (section == "ENTITIES")
       DxfReaderEntities(st, drawing.modelSpace, &drawing.paperSpace, "ENDSEC", -1);
     else if (section == "OBJECTS") DxfReaderObjects(st);
@@ -1124,6 +1141,24 @@ DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing) {
     insert.clipZ = filter->second.second;
   }
 
+  // For deferred entities: every extension dictionary that leads to a filter.
+  for (const auto& [handle, names] : st.dictionaries) {
+    const auto f1 = names.find("ACAD_FILTER");
+    if (f1 == names.end()) continue;
+    const auto d2 = st.dictionaries.find(f1->second);
+    if (d2 == st.dictionaries.end()) continue;
+    const auto f2 = d2->second.find("SPATIAL");
+    if (f2 == d2->second.end()) continue;
+    const auto filter = st.spatialFilters.find(f2->second);
+    if (filter == st.spatialFilters.end()) continue;
+    std::pair<std::vector<point>, bool> clip = filter->second;
+    if (clip.first.size() == 2) {
+      const point a = clip.first[0], b = clip.first[1];
+      clip.first = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}};
+    }
+    drawing.insertClips[handle] = std::move(clip);
+  }
+
   for (DxfBlock& b : drawing.blocks) DxfReaderResolve(st, b.entities);
   DxfReaderResolve(st, drawing.modelSpace);
   DxfReaderResolve(st, drawing.paperSpace);
@@ -1161,6 +1196,150 @@ DxfError DxfReadFile(const std::string& fileName, DxfDrawing& drawing) {
   if (bytes.substr(0, 4) == "AC10") return {kMsgDxfDwgRefused, 0};
   if (bytes.substr(0, 18) == "AutoCAD Binary DXF") return {kMsgDxfBinaryRefused, 0};
   return DxfRead(bytes, drawing);
+}
+
+DxfError DxfReadFileDeferred(const std::string& fileName, DxfDrawing& drawing, std::string& bytes) {
+  drawing = DxfDrawing{};
+  bytes.clear();
+  const std::string upper = DxfReaderUpper(fileName);
+  if (upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".DWG") == 0) return {kMsgDxfDwgRefused, 0};
+  if (platform::ReadWholeFile(fileName, bytes, int64_t{2} << 30) != 0) return {kMsgDxfNotDxf, 0};
+  const std::string_view view(bytes);
+  if (view.substr(0, 4) == "AC10") return {kMsgDxfDwgRefused, 0};
+  if (view.substr(0, 18) == "AutoCAD Binary DXF") return {kMsgDxfBinaryRefused, 0};
+  return DxfRead(view, drawing, true);
+}
+
+// ---- the entity stream ---------------------------------------------------------------------
+
+struct DxfEntityStream::State {
+  State(std::string_view bytes, const DxfDrawing& d)
+      : in(bytes, d.entitiesPos, d.entitiesLine), st(in, const_cast<DxfDrawing&>(d)), drawing(d) {}
+  DxfGroupReader in;
+  DxfReadState st;
+  const DxfDrawing& drawing;
+  DxfRawRecord raw;
+  DxfEntity record;
+  bool paper = false;
+  bool both = false;        // the open's check: both spaces, nothing resolved
+  bool lastPaper = false;   // the space of the record just parsed
+  double factor = 1;
+  bool done = false;
+};
+
+namespace {
+
+// Back to a new record's defaults, keeping what the lists had reserved.
+void DxfStreamReset(DxfEntity& e) {
+  std::vector<std::string> pieces = std::move(e.pieces);
+  std::vector<DxfLwVertex> vertices = std::move(e.vertices);
+  std::vector<DxfEntity> attribs = std::move(e.attribs);
+  e = DxfEntity{};
+  pieces.clear();
+  vertices.clear();
+  attribs.clear();
+  e.pieces = std::move(pieces);
+  e.vertices = std::move(vertices);
+  e.attribs = std::move(attribs);
+}
+
+}  // namespace
+
+DxfEntityStream::DxfEntityStream(std::string_view bytes, const DxfDrawing& drawing, bool paperSpace, double scale)
+    : st_(std::make_unique<State>(bytes, drawing)) {
+  st_->paper = paperSpace;
+  st_->factor = drawing.unitFactor * (scale > 0 && std::isfinite(scale) ? scale : 1.0);
+  st_->st.utf8 = drawing.header.acadVersion >= "AC1021";
+  st_->done = !drawing.deferred;
+}
+
+DxfEntityStream::~DxfEntityStream() = default;
+
+DxfEntity* DxfEntityStream::Next() {
+  State& s = *st_;
+  DxfGroupReader& in = s.in;
+  DxfGroup g;
+  while (!s.done) {
+    if (!in.Next(g)) {
+      if (!damage_) damage_ = in.error() ? in.error() : DxfError{kMsgDxfSectionOpen, in.line()};
+      break;
+    }
+    if (g.code != 0) continue;
+    std::string_view type = g.value;
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t' || type.back() == '\r')) type.remove_suffix(1);
+    if (type == "ENDSEC") break;
+    if (type == "EOF" || type == "SECTION") {
+      if (!damage_) damage_ = {kMsgDxfSectionOpen, g.line};
+      break;
+    }
+    if (!DxfReaderGather(in, g, s.raw)) {
+      if (!damage_) damage_ = in.error();
+      break;
+    }
+    if (DxfReaderKind(s.raw.type) == 0) continue;
+    DxfEntity& e = s.record;
+    DxfStreamReset(e);
+    bool inPaper = false;
+    bool ok = DxfReaderEntity(s.st, s.raw, e, inPaper);
+    std::string xdict;
+    if (ok && e.kind == kDxfInsert) {
+      bool inDict = false;
+      for (const DxfGroup& q : s.raw.groups) {
+        if (q.code == 102) inDict = q.value.rfind("{ACAD_XDICTIONARY", 0) == 0;
+        if (inDict && q.code == 360) xdict = std::string(q.value);
+      }
+      // The insert's ATTRIBs and its SEQEND follow it.
+      for (;;) {
+        DxfGroup h;
+        if (!in.Next(h)) break;
+        if (h.code != 0) continue;
+        std::string_view t = h.value;
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r')) t.remove_suffix(1);
+        if (t != "ATTRIB" && t != "SEQEND") {
+          in.Unread();
+          break;
+        }
+        if (!DxfReaderGather(in, h, s.raw)) break;
+        if (t == "SEQEND") break;
+        e.attribs.emplace_back();
+        bool attribPaper = false;
+        if (!DxfReaderEntity(s.st, s.raw, e.attribs.back(), attribPaper)) ok = false;
+        if (!ok) break;
+      }
+    }
+    if (!ok || in.error()) {
+      // A record whose numbers do not parse is left out; the first such
+      // damage is kept for the report.
+      if (!damage_) damage_ = in.error();
+      in.ClearError();
+      continue;
+    }
+    s.lastPaper = inPaper;
+    if (s.both) return &e;
+    if (inPaper != s.paper) continue;
+    DxfReaderResolveOne(s.drawing, e);
+    if (!xdict.empty()) {
+      const auto clip = s.drawing.insertClips.find(xdict);
+      if (clip != s.drawing.insertClips.end()) {
+        e.clip = clip->second.first;
+        e.clipZ = clip->second.second;
+      }
+    }
+    if (s.factor != 1.0) DxfScaleEntity(e, s.factor);
+    return &e;
+  }
+  s.done = true;
+  return nullptr;
+}
+
+DxfError DxfEntityStream::Check(std::string_view bytes, DxfDrawing& drawing, size_t& endPos, int32_t& endLine) {
+  DxfEntityStream check(bytes, drawing, false, 1.0);
+  check.st_->both = true;
+  drawing.modelCount = drawing.paperCount = 0;
+  while (check.Next()) ++(check.st_->lastPaper ? drawing.paperCount : drawing.modelCount);
+  endPos = check.st_->in.pos();
+  endLine = check.st_->in.line();
+  return check.damage_;
 }
 
 std::string DxfErrorText(const DxfError& error) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,16 @@ struct DxfDrawing {
   std::vector<DxfLayout> layouts;     // paper-space layouts, by tab order
   std::vector<DxfMlineStyle> mlineStyles;
   int32_t openResult = kDxfOpenNoUnits;
+  // Read with deferred entities: modelSpace and paperSpace stay empty, the
+  // ENTITIES section's records are counted and a DxfEntityStream delivers
+  // them one at a time from the file's bytes.
+  bool deferred = false;
+  size_t entitiesPos = 0;
+  int32_t entitiesLine = 0;
+  int32_t modelCount = 0;
+  int32_t paperCount = 0;
+  // Clip boundaries of inserts by the handle of their extension dictionary.
+  std::map<std::string, std::pair<std::vector<point>, bool>> insertClips;
   // Factor the coordinates were multiplied by on reading: 10 for centimetre
   // and 1000 for metre files, which arrive in millimetres.
   double unitFactor = 1;
@@ -46,13 +58,44 @@ struct DxfDrawing {
 };
 
 // Reads the bytes of a DXF file. On damage the error holds the message and
-// the file line, and the drawing is left empty.
-DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing);
+// the file line, and the drawing is left empty. With deferEntities the
+// ENTITIES section is only checked and counted (see DxfEntityStream); the
+// bytes must then outlive the streams over them.
+DxfError DxfRead(std::string_view bytes, DxfDrawing& drawing, bool deferEntities = false);
+
+// The records of one space of a drawing read with deferred entities, parsed
+// one at a time into one record that the next call reuses: an INSERT with
+// its ATTRIBs, BYLAYER resolved, lengths multiplied by the file's unit
+// factor and by scale. A record whose numbers do not parse is skipped and
+// the first such damage kept. The structure of the section was checked when
+// the drawing was read.
+class DxfEntityStream {
+ public:
+  DxfEntityStream(std::string_view bytes, const DxfDrawing& drawing, bool paperSpace, double scale);
+  ~DxfEntityStream();
+  DxfEntityStream(const DxfEntityStream&) = delete;
+  DxfEntityStream& operator=(const DxfEntityStream&) = delete;
+  // The next record, valid until the next call; nullptr at the end.
+  DxfEntity* Next();
+  const DxfError& damage() const { return damage_; }
+
+  // Parses every record of the section once, as the open does: fills the
+  // drawing's counts and gives the first damage (the section's structure
+  // included), with the position after the section.
+  static DxfError Check(std::string_view bytes, DxfDrawing& drawing, size_t& endPos, int32_t& endLine);
+
+ private:
+  struct State;
+  std::unique_ptr<State> st_;
+  DxfError damage_;
+};
 
 // Reads a file by name. DWG files (by extension or by their "AC10" opening
 // bytes) and binary DXF files are refused with their messages (line 0).
 // A file that cannot be read gives message kMsgDxfNotDxf.
 DxfError DxfReadFile(const std::string& fileName, DxfDrawing& drawing);
+// The same with deferred entities; the file's bytes are kept in bytes.
+DxfError DxfReadFileDeferred(const std::string& fileName, DxfDrawing& drawing, std::string& bytes);
 
 // The report of an error as the import shows it: the message text, with the
 // damage's line for damaged files.

@@ -1,0 +1,912 @@
+#include "exchange/dwg/import_entity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/entity_attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/entity_transform.h"
+#include "database/entity_valid.h"
+#include "database/layers.h"
+#include "database/extents.h"
+#include "database/stored_entity.h"
+#include "display/entity_flags.h"
+#include "display/text_draw.h"
+#include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_text_codes.h"
+#include "exchange/dwg/kv_names.h"
+#include "geometry/vectors.h"
+#include "layers_symbols/symbol_table.h"
+#include "platform/input_pump.h"
+#include "platform/virtual_keys.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "styles/fills/fill_attributes.h"
+#include "text/fonts/font_cache.h"
+#include "text/fonts/font_properties.h"
+#include "text/paragraph/para_text.h"
+#include "database/object_entities.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kOneArcSecond = 3.141592653589793 / (180.0 * 3600.0);
+constexpr double kTrueTypeItalicSlant = 0.2617993877991494;
+
+bool SamePoint(point a, point b, double tol) {
+  return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol;
+}
+
+bool IsZero(point p) { return p.x == 0 && p.y == 0 && p.z == 0; }
+
+point Xform(point p, const mat4& m) {
+  point r;
+  pnt_xform(p, r, m);
+  return r;
+}
+
+// Polygon vertices and edge bytes are reached through copies: the record
+// is packed.
+void SetPolyVertex(EntRecord& e, int i, point p) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, poly.verts) + sizeof(point) * i, &p, sizeof p);
+}
+
+bool CaseEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// The 3D polygon of the given corners; edge i runs from corner i to the next.
+void MakePolygon(EntRecord& e, const point* corners, int n, const uint8_t* edges) {
+  EntPolygon poly = e.poly;
+  poly.nverts = n;
+  poly.closed = 1;
+  poly.isslab = 0;
+  e.poly = poly;
+  for (int i = 0; i < n; ++i) {
+    SetPolyVertex(e, i, corners[i]);
+    e.poly.edgeflags[i] = edges ? edges[i] : 1;
+  }
+}
+
+bool StoreAndMark(EntRecord& e, const KvName& marker) {
+  if (!ImportStoreEntity(e, true, false)) return false;
+  ImportAddIntAtr(e, marker.name, 1);
+  return true;
+}
+
+// ---- lines and points --------------------------------------------------------------------
+
+void ImportLine(const DxfEntity& r, const mat4& ocs) {
+  DxfImportContext& ctx = DxfImport();
+  const point a = r.p[0], b = r.p[1];
+  EntRecord e;
+  if (a.z == b.z) {
+    ImportPrepare(e, kEntLine, r);
+    e.line.p1 = a;
+    e.line.p2 = point{b.x, b.y, b.z + r.thickness};
+    if (ctx.zeroLinesAsDots && std::fabs(a.x - b.x) <= kDxfProgramTolerance &&
+        std::fabs(a.y - b.y) <= kDxfProgramTolerance)
+      e.pen = 1;
+    ImportStoreEntity(e, true, false);
+  } else if (r.thickness != 0) {
+    ImportPrepare(e, kEntPolygon, r);
+    point t = Xform(point{0, 0, r.thickness}, ocs);
+    const point c[4] = {a, b, {b.x + t.x, b.y + t.y, b.z + t.z}, {a.x + t.x, a.y + t.y, a.z + t.z}};
+    MakePolygon(e, c, 4, nullptr);
+    StoreAndMark(e, kKvLine);
+  } else {
+    ImportPrepare(e, kEntLine3D, r);
+    e.line.p1 = a;
+    e.line.p2 = b;
+    ImportStoreEntity(e, true, false);
+  }
+}
+
+void ImportPoint(const DxfEntity& r, const mat4& ocs) {
+  EntRecord e;
+  const point p = r.p[0];
+  if (r.thickness != 0) {
+    ImportPrepare(e, kEntLine3D, r);
+    const point t = Xform(point{0, 0, r.thickness}, ocs);
+    e.line.p1 = p;
+    e.line.p2 = point{p.x + t.x, p.y + t.y, p.z + t.z};
+    StoreAndMark(e, kKvPoint);
+  } else {
+    ImportPrepare(e, kEntPoint, r);
+    EntMarker m = e.marker;
+    m.p1 = p;
+    m.p2 = p;
+    m.style = 1;
+    e.marker = m;
+    ImportStoreEntity(e, true, false);
+  }
+}
+
+// ---- circles, arcs and ellipses -------------------------------------------------------------
+
+// The OCS of class 1 mirrors in X: an angle t becomes pi - t, so the arc
+// from s to e runs counter-clockwise from pi - e to pi - s.
+void MirrorAngles(double& s, double& e) {
+  const double ns = kTwoPi / 2 - e, ne = kTwoPi / 2 - s;
+  s = ns;
+  e = ne;
+  fixangs(s, e);
+}
+
+void ArcAngles(double& s, double& e) {
+  s = ImportSnapAngle(s);
+  e = ImportSnapAngle(e);
+  if (std::fabs(e - s) <= 1e-6) e = s + kOneArcSecond;
+  fixangs(s, e);
+}
+
+void ImportCircleArc(const DxfEntity& r, int cls, const mat4& ocs) {
+  const bool arc = r.kind == kDxfArc;
+  double s = arc ? r.startAngle : 0, en = arc ? r.endAngle : kTwoPi;
+  if (arc) ArcAngles(s, en);
+  EntRecord e;
+  if (cls == kOcsOther) {
+    const point c = r.p[0];
+    mat4 m = ocs;
+    // The OCS centre becomes the translation of the entity's own plane.
+    const point w = Xform(c, ocs);
+    m[3][0] = w.x;
+    m[3][1] = w.y;
+    m[3][2] = w.z;
+    if (r.thickness != 0) {
+      ImportPrepare(e, kEntCylinder, r);
+      EntCylinder cy = e.cyl;
+      cy.divs = 36;
+      cy.radius = r.radius;
+      cy.height = r.thickness;
+      cy.startang = s;
+      cy.endang = en;
+      cy.closed = arc ? 0 : 1;
+      e.cyl = cy;
+      e.matrix = m;
+      StoreAndMark(e, kKvArc);
+    } else {
+      ImportPrepare(e, kEntArc3D, r);
+      EntArc3D a = e.arc3d;
+      a.divs = 36;
+      a.radius = r.radius;
+      a.startang = s;
+      a.endang = en;
+      a.closed = arc ? 0 : 1;
+      e.arc3d = a;
+      e.matrix = m;
+      ImportStoreEntity(e, true, false);
+    }
+    return;
+  }
+  ImportPrepare(e, arc ? kEntArc : kEntCircle, r);
+  EntCircle c = e.circle;
+  c.centre = r.p[0];
+  c.radius = r.radius;
+  if (cls == kOcsNegativeZ) {
+    if (arc) MirrorAngles(s, en);
+    c.centre = Xform(r.p[0], ocs);
+  }
+  c.startang = arc ? s : 0;
+  c.endang = arc ? en : kTwoPi;
+  c.z1 = c.centre.z;
+  c.z2 = c.centre.z + r.thickness;
+  e.circle = c;
+  ImportStoreEntity(e, true, false);
+}
+
+void ImportEllipse(const DxfEntity& r, int cls, const mat4& ocs) {
+  EntRecord e;
+  ImportPrepare(e, kEntEllipse, r);
+  EntEllipse el = e.ellipse;
+  const point major = r.p[1];
+  double xr = std::hypot(major.x, major.y);
+  if (std::fabs(xr) <= 1e-6) xr = 1.0;
+  el.centre = r.p[0];
+  el.xrad = xr;
+  el.yrad = xr * r.ratio;
+  el.rotang = std::atan2(major.y, major.x);
+  double s = ImportSnapAngle(r.startAngle), en = ImportSnapAngle(r.endAngle);
+  if (std::fabs(en - s) <= 1e-6 || std::fabs(std::fabs(en - s) - kTwoPi) <= 1e-6) {
+    s = 0;
+    en = kTwoPi;
+  }
+  if (cls == kOcsNegativeZ) {
+    // Mirrored in X the axis turns to pi - rotation and a parameter t to -t.
+    el.centre = Xform(r.p[0], ocs);
+    el.rotang = kTwoPi / 2 - el.rotang;
+    if (!(s == 0 && en == kTwoPi)) {
+      const double ns = -en, ne = -s;
+      s = ns;
+      en = ne;
+      fixangs(s, en);
+    }
+  }
+  el.startang = s;
+  el.endang = en;
+  el.z1 = el.centre.z;
+  el.z2 = el.centre.z + r.thickness;
+  e.ellipse = el;
+  if (cls == kOcsOther) {
+    ImportWrapInSymbol(e, ocs, false, DxfMapColour(DxfColorMapCurrent(), r.colour));
+    return;
+  }
+  ImportStoreEntity(e, true, false);
+}
+
+// ---- splines ---------------------------------------------------------------------------------
+
+void ImportSplineAsPoint(const DxfEntity& r) {
+  const DxfSpline& sp = r.spline;
+  const bool control = sp.fit.empty();
+  const std::vector<point>& pts = control ? sp.control : sp.fit;
+  EntRecord e;
+  ImportPrepare(e, kEntPoint, r);
+  EntMarker m = e.marker;
+  m.p1 = pts.empty() ? point{0, 0, 0} : pts.front();
+  m.p2 = m.p1;
+  m.style = 1;
+  e.marker = m;
+  if (!ImportStoreEntity(e, true, false)) return;
+  ImportAddIntAtr(e, kKvSpline.name, 1);
+  if (control) ImportAddIntAtr(e, kKvControl.name, 1);
+  ImportAddIntAtr(e, kKvNumPt.name, static_cast<int32_t>(pts.size()));
+  ImportAddIntAtr(e, kKvDegree.name, sp.degree);
+  for (size_t i = 0; i < pts.size() && i < static_cast<size_t>(kKvLastNumber); ++i)
+    ImportAddPointAtr(e, KvNumberedName(kKvSplinePoint, static_cast<int>(i + 1)), pts[i]);
+  ImportAddIntAtr(e, kKvFlag.name, sp.flags);
+  ImportAddPointAtr(e, kKvStartTan.name, sp.startTangent);
+  ImportAddPointAtr(e, kKvEndTan.name, sp.endTangent);
+  ImportAddRealAtr(e, kKvFitTol.name, sp.fitTolerance);
+  ImportAddRealAtr(e, kKvKnotTol.name, sp.knotTolerance);
+  ImportAddRealAtr(e, kKvCtrlTol.name, sp.controlTolerance);
+  const bool rational = (sp.flags & 4) != 0;
+  ImportAddIntAtr(e, kKvWeights.name, rational ? static_cast<int32_t>(sp.control.size()) : 0);
+  ImportAddIntAtr(e, kKvNumKnots.name, static_cast<int32_t>(sp.knots.size()));
+  for (size_t i = 0; i < sp.knots.size() && i < static_cast<size_t>(kKvLastNumber); ++i)
+    ImportAddRealAtr(e, KvNumberedName(kKvKnot, static_cast<int>(i + 1)), sp.knots[i]);
+  if (rational)
+    for (size_t i = 0; i < sp.weights.size() && i < static_cast<size_t>(kKvLastNumber); ++i)
+      ImportAddRealAtr(e, KvNumberedName(kKvWeight, static_cast<int>(i + 1)), sp.weights[i]);
+}
+
+void ImportSpline(const DxfEntity& r, int cls, const mat4& ocs) {
+  if (DxfImport().splineAsPoint) {
+    ImportSplineAsPoint(r);
+    return;
+  }
+  std::vector<point> samples;
+  SplineEvaluate(r.spline, ocs, [&](point from, point to) {
+    if (samples.empty()) samples.push_back(from);
+    samples.push_back(to);
+  });
+  if (samples.size() < 2) return;
+  if (cls == kOcsWorldZ && (r.spline.flags & 8)) {
+    std::vector<DxfLwVertex> verts;
+    for (const point& p : samples) verts.push_back(DxfLwVertex{p, 0, 0, 0});
+    const bool closed = (r.spline.flags & 1) != 0;
+    if (closed && verts.size() > 2 && SamePoint(samples.front(), samples.back(), 1e-9)) verts.pop_back();
+    EntRecord e;
+    const double z = samples.front().z;
+    if (ImportBuildPolyline(e, r, verts, closed, z, z + r.thickness)) ImportStoreEntity(e, true, false);
+    return;
+  }
+  for (size_t i = 1; i < samples.size(); ++i) {
+    EntRecord e;
+    ImportPrepare(e, kEntLine3D, r);
+    e.line.p1 = samples[i - 1];
+    e.line.p2 = samples[i];
+    if (!ImportStoreEntity(e, true, false)) return;
+  }
+}
+
+// ---- solids and faces --------------------------------------------------------------------
+
+void AddSolidFill(EntRecord& e) {
+  AtrRecord a;
+  InitSolidFillAttribute(a, e.color, 0, e.color);
+  UpdateFillBmpEntityAttribute(e, true, a, false, false);
+}
+
+void ImportSolid(const DxfEntity& r, int cls, const mat4& ocs) {
+  point c[4];
+  for (int i = 0; i < 4; ++i) c[i] = cls == kOcsWorldZ ? r.p[i] : Xform(r.p[i], ocs);
+  // Filled only when the solid is level: no corner rises above the next.
+  // A solid whose corners climb is a face in space and stays unfilled.
+  const bool level = std::fabs(c[0].z - c[1].z) < 1e-6 && std::fabs(c[1].z - c[2].z) < 1e-6 &&
+                     std::fabs(c[2].z - c[3].z) < 1e-6;
+  EntRecord e;
+  ImportPrepare(e, kEntPolygon, r);
+  const point t1[3] = {c[0], c[1], c[2]};
+  const uint8_t e1[3] = {1, 0, 1};
+  MakePolygon(e, t1, 3, e1);
+  if (!ImportStoreEntity(e, true, false)) return;
+  if (level) AddSolidFill(e);
+  if (SamePoint(c[2], c[3], 1e-6)) return;
+  EntRecord f;
+  ImportPrepare(f, kEntPolygon, r);
+  const point t2[3] = {c[1], c[3], c[2]};
+  const uint8_t e2[3] = {1, 1, 0};
+  MakePolygon(f, t2, 3, e2);
+  if (!ImportStoreEntity(f, true, false)) return;
+  if (level) AddSolidFill(f);
+}
+
+void Import3dFace(const DxfEntity& r) {
+  point c[4] = {r.p[0], r.p[1], r.p[2], r.p[3]};
+  const int n = SamePoint(c[2], c[3], 0) ? 3 : 4;
+  uint8_t edges[4];
+  for (int i = 0; i < 4; ++i) edges[i] = static_cast<uint8_t>(1 - ((r.hidden >> i) & 1));
+  EntRecord e;
+  ImportPrepare(e, kEntPolygon, r);
+  MakePolygon(e, c, n, edges);
+  ImportStoreEntity(e, true, false);
+}
+
+// ---- texts -----------------------------------------------------------------------------------
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+void TextFlags(EntRecord& e, int32_t generation) {
+  // A text entity keeps its mirroring in the signs of height, aspect and
+  // slant; the generation flags are backwards (2) and upside down (4).
+  const bool keep = DxfImport().keepTextFlags;
+  TextJustifyRec j{static_cast<uint8_t>(keep && (generation & 2) ? 1 : 0),
+                   static_cast<uint8_t>(keep && (generation & 4) ? 1 : 0), e.text.halign, e.text.valign};
+  double h = e.text.size, a = e.text.aspect, s = e.text.slant;
+  TextSetMirrorSigns(j, h, a, s);
+  e.text.size = h;
+  e.text.aspect = a;
+  e.text.slant = s;
+}
+
+void TextAlign(EntRecord& e, const DxfEntity& r) {
+  static const uint8_t kH[6] = {0, 1, 2, 3, 4, 5};
+  e.text.halign = r.alignH >= 0 && r.alignH <= 5 ? kH[r.alignH] : 0;
+  e.text.valign = static_cast<uint8_t>(r.alignV >= 1 && r.alignV <= 3 ? r.alignV : 1);
+}
+
+// The diameter, degree and plus-minus characters have other codes in
+// TrueType fonts than in the program's vector fonts.
+std::string FontSpecials(std::string s, uint8_t fontKind) {
+  if (fontKind != 1) return s;
+  txtmapdeg(s, 255, true);
+  txtmapsym2(s, 255, true);
+  txtmapsym3(s, 255, true);
+  return s;
+}
+
+void ImportText(const DxfEntity& r, const mat4& ocs) {
+  EntRecord base;
+  ImportPrepare(base, kEntText, r);
+  ImportTextStyle(base, r.style, r.oblique, r.widthFactor, r.height);
+  base.matrix = ocs;
+  base.text.angle = ImportSnapAngle(r.rotation);
+  TextAlign(base, r);
+  base.text.p1 = r.p[0];
+  base.text.p2 = r.p[1];
+  base.text.z1 = r.p[0].z;
+  base.text.z2 = r.p[0].z + r.thickness;
+  TextFlags(base, r.flags);
+  point at = r.p[0];
+  bool any = false;
+  for (const std::string& raw : r.pieces) {
+    const std::string piece = FontSpecials(TrimRight(ImportTextCodes(raw)), base.text.fontkind);
+    if (piece.empty()) continue;
+    EntRecord e = base;
+    e.text.p1 = at;
+    e.text.text.set(piece);
+    any = true;
+    if (!ImportStoreEntity(e, true, false)) return;
+    const double w = txt_width(piece, e.text.fontidx, std::fabs(e.text.size), std::fabs(e.text.aspect), 1.0);
+    const double angle = base.text.angle;
+    at = point{at.x + w * std::cos(angle), at.y + w * std::sin(angle), at.z};
+  }
+  if (!any) {
+    EntRecord e = base;
+    e.text.text.set("");
+    ImportStoreEntity(e, true, false);
+  }
+}
+
+std::string JoinPieces(const std::vector<std::string>& pieces) {
+  std::string s;
+  for (const std::string& p : pieces) s += ImportTextCodes(p);
+  return s;
+}
+
+void ImportMtext(const DxfEntity& r) {
+  std::string text = JoinPieces(r.pieces);
+  const size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return;
+  text = text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
+
+  auto made = TKVRTFText::NewObject(nullptr, kEntRtfText);
+  auto* obj = dynamic_cast<TKVRTFText*>(made.get());
+  if (!obj) return;
+  EntRecord e;
+  ImportPrepare(e, kEntRtfText, r);
+  EntObjectPart part = e.obj;
+  part.obj = obj->Id();
+  e.obj = part;
+
+  // The font as the texts find it; the style lookup fills a text record.
+  EntRecord t;
+  ImportPrepare(t, kEntText, r);
+  ImportTextStyle(t, r.style, r.oblique, r.widthFactor, r.height);
+  obj->SetFontName(t.text.font.str());
+  obj->Block2.FontKind = t.text.fontkind;
+  obj->Block2.TextHeight = r.height;
+  obj->Block2.Weight = t.weight;
+  obj->Block2.Slant = 0;
+  obj->Block2.Aspect = 1;
+  TTFFillRec fill;  // filled apart: the block is packed
+  InitTTFFill(fill);
+  obj->Block2.TTFFill = fill;
+  obj->Block1.Angle = ImportSnapAngle(std::atan2(r.p[1].y, r.p[1].x));
+  obj->Block1.LineSpacing = r.widthFactor != 0 ? 1.0 / r.widthFactor : 1.0;
+  // Attachment 1..9: top, middle, bottom rows of left, centre, right.
+  const int att = std::clamp(r.attachment, 1, 9) - 1;
+  obj->Block1.HAlign = static_cast<uint8_t>(att % 3);
+  obj->Block1.VAlign = static_cast<uint8_t>(3 - att / 3);
+  obj->WrapWidth = r.referenceWidth;
+  obj->Block1.WrapOn = r.referenceWidth > 0 ? 1 : 0;
+  obj->SetText(FontSpecials(text, t.text.fontkind));
+  obj->AddPoint(r.p[0]);
+  obj->UpdateEntity(e);
+  made.release();
+  ImportStoreEntity(e, true, false);
+  objent_free(obj);
+}
+
+void ImportAttdef(const DxfEntity& r, const mat4& ocs) {
+  EntRecord e;
+  ImportPrepare(e, kEntAtrText, r);
+  ImportTextStyle(e, r.style, r.oblique, r.widthFactor, r.height);
+  e.matrix = ocs;
+  e.atext.angle = ImportSnapAngle(r.rotation);
+  TextAlign(e, r);
+  e.atext.p1 = r.p[0];
+  e.atext.p2 = r.p[1];
+  e.atext.z1 = r.p[0].z;
+  e.atext.z2 = r.p[0].z + r.thickness;
+  TextFlags(e, r.flags);
+  e.atext.atflags = r.flags;
+  e.atext.atpart = 0;
+  if (!ImportStoreEntity(e, true, false)) return;
+  // Tag, prompt and default value in the entity's three text chains.
+  const std::string texts[3] = {ImportTextCodes(r.tag), ImportTextCodes(r.prompt), JoinPieces(r.pieces)};
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  lgl_addr heads[3] = {e.atext.atown, e.atext.atblob2, e.atext.atshared};
+  for (int i = 0; i < 3; ++i) {
+    lgl_addr h = NilAddr();
+    blob_write(space, h, texts[i].data(), true, static_cast<int32_t>(texts[i].size()));
+    heads[i] = h;
+  }
+  e.atext.atown = heads[0];
+  e.atext.atblob2 = heads[1];
+  e.atext.atshared = heads[2];
+  ImportUpdateEntity(e, true);
+}
+
+}  // namespace
+
+// ---- context ---------------------------------------------------------------------------------
+
+DxfImportContext& DxfImport() {
+  static DxfImportContext ctx;
+  return ctx;
+}
+
+void DxfImportBegin() {
+  DxfImportEnd();
+  DxfImportContext& ctx = DxfImport();
+  ctx = DxfImportContext{};
+  // These two are read once, on the program's first import, and kept.
+  static const bool validate = Read_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
+  static const bool zeroLinesAsDots = Read_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
+  ctx.validate = validate;
+  ctx.zeroLinesAsDots = zeroLinesAsDots;
+  ctx.splineAsPoint = Read_Ini_Bool(kDxfSection, "DWGSplineAsPoint", false);
+  ctx.keepTextFlags = !Read_Ini_Bool(kDxfSection, "BackwardTextFlag", false);
+  ctx.includePaperSpace = DxfIncludePaperSpace();
+}
+
+void DxfImportEnd() { ImportDropPending(); }
+
+void ImportPostEnd() { platform::PostPendingKey(platform::kVkEnd); }
+
+double ImportSnapAngle(double a) { return std::fabs(a) <= 1e-6 ? 0.0 : a; }
+
+void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
+  const DxfImportContext& ctx = DxfImport();
+  EntInitDefault(e, kind, 0);
+  e.ltype = ctx.lineType;
+  e.spacing = ctx.lineTypeScale;
+  e.layer = ctx.layer;
+  e.color = r.colour;
+}
+
+// ---- storing ---------------------------------------------------------------------------------
+
+bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
+  DxfImportContext& ctx = DxfImport();
+  if (mapColour) e.color = DxfMapColour(DxfColorMapCurrent(), e.color);
+  const EntRecord source = e;
+  const lgl_addr atrFirst = e.atrfirst, atrLast = e.atrlast;
+  const bool hadAttributes = !isnil(atrFirst);
+  TKVAddrSpace* space = ActiveAddrSpace();
+  EntProps props;
+  ent_getprops(props, e);
+  bool ok = space != nullptr;
+  if (ok && ctx.validate && !ent_valid(e, true, true)) ok = false;
+  if (ok && !isnil(ctx.symbol)) {
+    SymRec sym;
+    LyrRecord lyr;
+    ok = sym_getin(space, sym, ctx.symbol, false) && MatchEntLayer(space, e, lyr, false);
+    if (ok) {
+      lgl_addr first = sym.entfirst, last = sym.entlast, at = NilAddr();
+      int32_t count = sym.entcount;
+      ok = WriteNewEntity(space, e, props, lyr.addr, at, count, nullptr, nullptr, false, last, first, true);
+      if (ok) {
+        e.addr = at;
+        sym.entfirst = first;
+        sym.entlast = last;
+        sym.entcount = count;
+        sym_update(sym);
+      }
+    }
+  } else if (ok) {
+    ok = ent_add2lyr(e, props, e.layer);
+  }
+  if (!ok) {
+    ImportPostEnd();
+    return false;
+  }
+  ctx.lastStored = e.addr;
+  bool rewrite = false;
+  if (hadAttributes) {
+    if (copyAttributes) {
+      ent_copyatrs(e, source, false, false);
+    } else {
+      e.atrfirst = atrFirst;
+      e.atrlast = atrLast;
+    }
+    rewrite = true;
+  }
+  if (!IsZero(ctx.baseOffset)) {
+    ent_movein(e, ctx.baseOffset, false);
+    rewrite = true;
+  }
+  if (rewrite) ent_update(e);
+  return true;
+}
+
+bool ImportUpdateEntity(EntRecord& e, bool rewrite) {
+  const DxfImportContext& ctx = DxfImport();
+  if (!isnil(ctx.symbol)) {
+    TKVAddrSpace* space = ActiveAddrSpace();
+    SymRec sym;
+    LyrRecord lyr;
+    if (!sym_getin(space, sym, ctx.symbol, false)) return false;
+    // An entity stored outside the symbol moves into its chain.
+    bool inChain = false;
+    {
+      lgl_addr a = sym.entfirst;
+      for (int32_t guard = 0; !isnil(a) && guard <= sym.entcount; ++guard) {
+        if (eq_lgl_addr(a, e.addr)) {
+          inChain = true;
+          break;
+        }
+        EntRecord x;
+        if (!ent_getin(x, space, a, false)) break;
+        a = x.next;
+      }
+    }
+    if (!inChain) {
+      EntRecord old = e;
+      EntRecord copy = e;
+      copy.atrfirst = NilAddr();
+      copy.atrlast = NilAddr();
+      if (!MatchEntLayer(space, copy, lyr, false)) return false;
+      EntProps props;
+      ent_getprops(props, copy);
+      lgl_addr first = sym.entfirst, last = sym.entlast, at = NilAddr();
+      int32_t count = sym.entcount;
+      if (!WriteNewEntity(space, copy, props, lyr.addr, at, count, nullptr, nullptr, false, last, first, true))
+        return false;
+      copy.addr = at;
+      sym.entfirst = first;
+      sym.entlast = last;
+      sym.entcount = count;
+      sym_update(sym);
+      if (!isnil(old.addr)) ent_del(old);
+      e = copy;
+      return true;
+    }
+  }
+  if (!rewrite) return true;
+  return ent_update(e);
+}
+
+namespace {
+bool AddAtr(EntRecord& e, std::string_view name, int32_t type, const std::function<void(AtrRecord&)>& fill) {
+  if (isnil(e.addr)) return false;
+  AtrRecord a;
+  atr_init(a, type);
+  SetAtrName(a, name.substr(0, kAtrNameWidth));
+  fill(a);
+  return atr_add2ent(a, e);
+}
+}  // namespace
+
+bool ImportAddIntAtr(EntRecord& e, std::string_view name, int32_t value) {
+  return AddAtr(e, name, kAtrInteger, [&](AtrRecord& a) { a.value.intVal = value; });
+}
+bool ImportAddRealAtr(EntRecord& e, std::string_view name, double value) {
+  return AddAtr(e, name, kAtrReal, [&](AtrRecord& a) { a.value.realVal = value; });
+}
+bool ImportAddPointAtr(EntRecord& e, std::string_view name, point value) {
+  return AddAtr(e, name, kAtrPoint, [&](AtrRecord& a) { a.value.pntVal = value; });
+}
+bool ImportAddStringAtr(EntRecord& e, std::string_view name, std::string_view value) {
+  return AddAtr(e, name, kAtrLongString, [&](AtrRecord& a) { SetAtrString(a, value.substr(0, kAtrLongStringWidth)); });
+}
+
+// ---- wrapping ----------------------------------------------------------------------------------
+
+bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32_t colour) {
+  DxfImportContext& ctx = DxfImport();
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  const KvName& marker = e.kind == kEntCircle    ? kKvCircle
+                         : e.kind == kEntArc     ? kKvArc
+                         : e.kind == kEntEllipse ? kKvEllipse
+                         : e.kind == kEntPolyline ? kKvPolyline
+                                                 : kKvUnknown;
+  std::string name;
+  for (;;) {
+    name = std::string(marker.name) + "_" + std::to_string(ctx.wrapCounter);
+    SymRec found;
+    if (!FindSymbolByName(space, name, found)) break;
+    ++ctx.wrapCounter;
+  }
+  lgl_addr symAddr;
+  if (!sym_append(space, symAddr)) {
+    ImportPostEnd();
+    return false;
+  }
+  SymRec sym;
+  if (!sym_getin(space, sym, symAddr, false)) return false;
+  SetSymName(sym, name);
+  sym_update(sym);
+
+  point translation{0, 0, 0};
+  EntRecord inner = e;
+  if (inner.kind == kEntEllipse) {
+    EntEllipse el = inner.ellipse;
+    translation = Xform(el.centre, ocs);
+    el.centre = point{0, 0, 0};
+    el.z1 = 0;
+    el.z2 -= e.ellipse.z1;
+    inner.ellipse = el;
+  }
+  inner.color = colour;
+  if (alreadyStored) {
+    inner.atrfirst = NilAddr();
+    inner.atrlast = NilAddr();
+  }
+  const lgl_addr savedSymbol = ctx.symbol;
+  const point savedOffset = ctx.baseOffset;
+  ctx.symbol = symAddr;
+  ctx.baseOffset = point{0, 0, 0};
+  const bool stored = ImportStoreEntity(inner, false, false);
+  ctx.symbol = savedSymbol;
+  ctx.baseOffset = savedOffset;
+  if (!stored) return false;
+
+  if (sym_getin(space, sym, symAddr, false)) {
+    point mn, mx;
+    if (ent_extent_record(inner, mn, mx, true)) {
+      sym.extmin = mn;
+      sym.extmax = mx;
+    }
+    AtrRecord a;
+    atr_init(a, kAtrInteger);
+    SetAtrName(a, marker.name);
+    a.value.intVal = 1;
+    atr_add2sym(a, sym);
+    sym_update(sym);
+  }
+
+  EntRecord inst = e;
+  std::memset(inst.kindbytes, 0, sizeof inst.kindbytes);
+  inst.kind = kEntSymbol;
+  inst.ltype = 1;
+  inst.spacing = 1.0;
+  EntSymbol s = inst.sym;
+  s.symname.set(name);
+  s.nameblob = NilAddr();
+  s.symdata = NilAddr();
+  s.symaddr = symAddr;
+  inst.sym = s;
+  mat4 m = ocs;
+  m[3][0] = translation.x;
+  m[3][1] = translation.y;
+  m[3][2] = translation.z;
+  inst.matrix = m;
+  bool ok;
+  if (alreadyStored) {
+    ok = ent_update(inst);
+  } else {
+    inst.color = colour;
+    ok = ImportStoreEntity(inst, false, false);
+  }
+  if (!ok) return false;
+  ImportAddIntAtr(inst, marker.name, 1);
+  e = inst;
+  return true;
+}
+
+// ---- text style --------------------------------------------------------------------------------
+
+void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique, double widthFactor, double height) {
+  DxfImportContext& ctx = DxfImport();
+  const DxfFontNode* node = nullptr;
+  if (ctx.fonts)
+    for (const DxfFontNode& f : *ctx.fonts)
+      if (CaseEqual(f.styleName, styleName) || (f.styleName.empty() && CaseEqual(f.sourceName, styleName))) {
+        node = &f;
+        break;
+      }
+  std::string font = ctx.defaultFont;
+  uint8_t kind = 0;
+  if (node && !node->programFont.empty()) {
+    font = node->programFont;
+    kind = node->programTrueType ? 1 : 0;
+  } else {
+    node = nullptr;
+  }
+  double aspect = widthFactor != 0 ? 1.0 / widthFactor : 1.0;
+  double size = height, slant = 0;
+  if (kind == 1) {
+    if (node && node->bold) e.weight = 3;
+    if (node && node->italic) slant = kTrueTypeItalicSlant;
+  } else {
+    slant = oblique;
+    auto it = ctx.textSizes.find(font);
+    if (it == ctx.textSizes.end()) {
+      // The adjustment is linear in both: its factors for height and width
+      // 1 serve every text of the font.
+      double w = 1.0;
+      const double h = DxfTextSizeAdjust(font, true, w, 1.0);
+      it = ctx.textSizes.emplace(font, std::make_pair(h, w)).first;
+    }
+    size = height * it->second.first;
+    aspect *= it->second.second;
+  }
+  e.text.font.set(font.substr(0, 80));
+  e.text.fontkind = kind;
+  e.text.size = size;
+  e.text.aspect = aspect;
+  e.text.slant = slant;
+  const std::string key = std::string(1, static_cast<char>('0' + kind)) + font;
+  auto fi = ctx.fontIndexes.find(key);
+  if (fi == ctx.fontIndexes.end()) fi = ctx.fontIndexes.emplace(key, GetFontIndex(font, kind)).first;
+  e.text.fontidx = fi->second;
+}
+
+// ---- dispatch -----------------------------------------------------------------------------------
+
+bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int32_t sheetIndex, bool paperSpace,
+                  bool wipeoutAllowed, double lineTypeScale) {
+  DxfImportContext& ctx = DxfImport();
+  if (endpressed()) {
+    ImportPostEnd();
+    return false;
+  }
+  if (!r.present) {
+    if (r.kind == kDxfPolyline || r.kind == kDxfAttrib) ImportDropPending();
+    return true;
+  }
+  ctx.layer = layerAddr;
+  ctx.lineType = lineType;
+  ctx.lineTypeScale = lineTypeScale;
+
+  point normal = r.normal;
+  mat4 ocs;
+  const int cls = OcsFromNormal(normal, ocs);
+
+  // Stored entities of the record, to mark them for paper space.
+  TKVAddrSpace* space = ActiveAddrSpace();
+  lgl_addr lastBefore = NilAddr();
+  LyrRecord lyr;
+  const bool mark = ctx.includePaperSpace && paperSpace && isnil(ctx.symbol) && space &&
+                    ReadLayerRecord(space, layerAddr, lyr);
+  if (mark) lastBefore = lyr.entlast;
+  const lgl_addr lastStoredBefore = ctx.lastStored;
+
+  switch (r.kind) {
+    case kDxfLine:
+    case kDxf3dLine: ImportLine(r, ocs); break;
+    case kDxfPoint: ImportPoint(r, ocs); break;
+    case kDxfCircle:
+    case kDxfArc: ImportCircleArc(r, cls, ocs); break;
+    case kDxfEllipse: ImportEllipse(r, cls, ocs); break;
+    case kDxfSpline: ImportSpline(r, cls, ocs); break;
+    case kDxfText: ImportText(r, ocs); break;
+    case kDxfSolid: ImportSolid(r, cls, ocs); break;
+    case kDxf3dFace: Import3dFace(r); break;
+    case kDxfMtext: ImportMtext(r); break;
+    case kDxfAttdef: ImportAttdef(r, ocs); break;
+    case kDxfPolyline: ImportPolylineStart(r); break;
+    case kDxfVertex: ImportVertex(r); break;
+    case kDxfSeqend: ImportSeqEnd(r); break;
+    case kDxfLeader: ImportLeader(r); break;
+    case kDxfMline: ImportMline(r); break;
+    case kDxfLwPolyline: ImportLwPolyline(r); break;
+    case kDxfHatch: ImportHatch(r); break;
+    case kDxfAttrib: break;  // attribute values arrive with their INSERT
+    default: break;          // inserts, xrefs, wipeouts, dimensions and viewports convert elsewhere
+  }
+  (void)wipeoutAllowed;
+
+  // A text or dimension right after a wipeout knocks out its area instead;
+  // outside blocks the wipeout polygon then goes.
+  const bool knocks = r.kind == kDxfText || r.kind == kDxfDimension || r.kind == kDxfMtext;
+  if (knocks && ctx.wipeoutPending && !eq_lgl_addr(ctx.lastStored, lastStoredBefore)) {
+    EntRecord e;
+    if (ent_get(e, ctx.lastStored, false)) {
+      ent_set_knockout(e, SavevarTextKnockBorder() ? 2 : 1);
+      ImportUpdateEntity(e, true);
+    }
+    EntRecord w;
+    if (isnil(ctx.symbol) && !isnil(ctx.wipeout) && ent_get(w, ctx.wipeout, false)) ent_del(w);
+    ctx.wipeout = NilAddr();
+  }
+
+  // The wipeout memory lasts until the next record that is no curve.
+  switch (r.kind) {
+    case kDxfCircle:
+    case kDxfEllipse:
+    case kDxfArc:
+    case kDxfPolyline:
+    case kDxfViewport: break;
+    default: ctx.wipeoutPending = false; break;
+  }
+
+  if (mark && ReadLayerRecord(space, layerAddr, lyr) && !eq_lgl_addr(lyr.entlast, lastBefore)) {
+    // Every entity the record added sits after the layer's former last one.
+    lgl_addr a = isnil(lastBefore) ? lyr.entfirst : NilAddr();
+    if (!isnil(lastBefore)) {
+      EntRecord prev;
+      if (ent_getin(prev, space, lastBefore, false)) a = prev.next;
+    }
+    for (int32_t guard = 0; !isnil(a) && guard < lyr.entcount; ++guard) {
+      EntRecord e;
+      if (!ent_getin(e, space, a, false)) break;
+      ImportAddIntAtr(e, "PSPC_ENT", 1);
+      ImportAddIntAtr(e, "SHEET_INDEX", sheetIndex);
+      a = e.next;
+    }
+  }
+  return true;
+}
+
+}  // namespace krvn::dxf

@@ -1,0 +1,137 @@
+// The conversion of the DXF reader's entity records into drawing entities:
+// the dispatch by record kind, the storing of what a record becomes (into
+// the symbol being filled or onto its layer), the "KV_" attributes that keep
+// what the drawing's kinds cannot hold, and the wrapping of entities that
+// lie in a tilted plane into a symbol of their own. Polylines, hatches and
+// multi-lines are in import_polyline.cpp; they share the context here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "core/point.h"
+#include "database/entity_record.h"
+#include "exchange/dwg/dxf_library.h"
+#include "exchange/dwg/dxf_records.h"
+#include "geometry/matrix.h"
+
+namespace krvn::dxf {
+
+struct DxfPendingPolyline;
+
+// What all conversions of one import share.
+struct DxfImportContext {
+  // Read once at program start ("Validate Entities On Import", "Treat
+  // Zero-Length Lines As Dots") and when the service is bound
+  // ("DWGSplineAsPoint", the negation of "BackwardTextFlag").
+  bool validate = true;
+  bool zeroLinesAsDots = true;
+  bool splineAsPoint = false;
+  bool keepTextFlags = true;
+  bool includePaperSpace = false;
+
+  // The fonts of the file with their program fonts, and the default font
+  // ("DEFAULTS"/"FONTNAME" of the assignment table).
+  const std::vector<DxfFontNode>* fonts = nullptr;
+  std::string defaultFont = "romans";
+
+  // The symbol being filled (nil in a space) and the vector added to every
+  // stored entity (minus the block's base point inside a block).
+  lgl_addr symbol = NilAddr();
+  point baseOffset{0, 0, 0};
+
+  // The last wipeout polygon, and whether the next record may take it (the
+  // wipeout conversion sets both).
+  lgl_addr wipeout = NilAddr();
+  bool wipeoutPending = false;
+  // The entity stored last, which a wipeout's knock-out goes to.
+  lgl_addr lastStored = NilAddr();
+
+  std::shared_ptr<DxfPendingPolyline> pending;
+  int32_t wrapCounter = 0;
+
+  // The text-size table's height and width factors per font, looked up
+  // once per import (the table is a file).
+  std::map<std::string, std::pair<double, double>> textSizes;
+  // Font indexes per font name and kind.
+  std::map<std::string, int32_t> fontIndexes;
+
+  // Of the record being converted.
+  lgl_addr layer = NilAddr();
+  int32_t lineType = 1;
+  double lineTypeScale = 1;
+};
+
+// The running import's context.
+DxfImportContext& DxfImport();
+// Reads the switches and clears the state of an earlier import; the pending
+// polyline's vertices are released.
+void DxfImportBegin();
+void DxfImportEnd();
+
+// Converts one record. False only when the End key is found pressed on
+// entry (it is posted again for the caller's check); a record that was
+// converted gives true even when storing failed, and that failure posts the
+// End key.
+bool ImportEntity(const DxfEntity& record, lgl_addr layerAddr, int32_t lineType, int32_t sheetIndex, bool paperSpace,
+                  bool wipeoutAllowed, double lineTypeScale);
+
+// Stores a prepared entity into the current symbol or onto its layer: the
+// colour through the import colour map (mapColour), the validation, an
+// attribute chain the record already had attached again (copied with
+// copyAttributes), then the move by the base offset. False posts the End key.
+bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes);
+// Writes a stored entity again; inside a symbol an entity not yet in its
+// chain is added there and the copy elsewhere deleted.
+bool ImportUpdateEntity(EntRecord& e, bool rewrite);
+
+// Attributes on a stored entity (the name cut to 12 characters); the
+// entity's header is written afterwards.
+bool ImportAddIntAtr(EntRecord& e, std::string_view name, int32_t value);
+bool ImportAddRealAtr(EntRecord& e, std::string_view name, double value);
+bool ImportAddPointAtr(EntRecord& e, std::string_view name, point value);
+bool ImportAddStringAtr(EntRecord& e, std::string_view name, std::string_view value);
+
+// Wraps the entity in a symbol of its own whose instance carries the OCS
+// matrix; the instance replaces e (stored anew, or written again when the
+// entity was already stored). False when nothing could be stored.
+bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32_t colour);
+
+// The font, slant, aspect, weight and height of a text-like entity (kinds
+// 7 and 15) from the file's style of that name.
+void ImportTextStyle(EntRecord& e, const std::string& styleName, double oblique, double widthFactor, double height);
+
+// ---- shared with the polyline, hatch and multi-line conversions ----------------
+
+// The header of a new entity of kind from the record: line type, spacing,
+// layer and the record's (unmapped) colour.
+void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r);
+// Angles within 1e-6 of 0 become 0.
+double ImportSnapAngle(double a);
+// A polyline (kind 25) of the vertices, prepared from the record and with
+// its vertex chain built but not stored: a vertex's bulge curves the segment
+// to the next one (the closing segment on a closed polyline). A segment
+// towards a point at the same place in plan stays straight. False when no
+// vertex block could be had.
+bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<DxfLwVertex>& vertices, bool closed,
+                         double z1, double z2);
+// Posts the End key press the import's next check finds.
+void ImportPostEnd();
+
+// Record kinds of import_polyline.cpp.
+void ImportPolylineStart(const DxfEntity& r);
+void ImportVertex(const DxfEntity& r);
+void ImportSeqEnd(const DxfEntity& r);
+void ImportDropPending();
+void ImportLwPolyline(const DxfEntity& r);
+void ImportLeader(const DxfEntity& r);
+void ImportHatch(const DxfEntity& r);
+void ImportMline(const DxfEntity& r);
+
+}  // namespace krvn::dxf

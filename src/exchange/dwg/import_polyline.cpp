@@ -1,0 +1,632 @@
+// Polylines, lightweight polylines, leaders, hatches and multi-lines of the
+// DXF import.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
+#include "database/selection_sets.h"
+#include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_entity.h"
+#include "exchange/dwg/kv_names.h"
+#include "geometry/vectors.h"
+#include "core/drawing_state.h"
+#include "database/extents.h"
+#include "database/iteration_modes.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_generator.h"
+#include "styles/hatch/hatch_patterns.h"
+
+namespace krvn::dxf {
+
+// Between a POLYLINE record and its end of sequence: the polyline record and
+// the vertices gathered so far. Kept in memory; the chain is built when the
+// sequence ends, so a dropped polyline leaves nothing behind.
+struct DxfPendingPolyline {
+  DxfEntity header;
+  std::vector<DxfLwVertex> vertices;
+};
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2 * kPi;
+
+point Xf(point p, const mat4& m) {
+  point r;
+  pnt_xform(p, r, m);
+  return r;
+}
+
+bool SamePlan(point a, point b, double tol) { return std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol; }
+
+void SetPolyVertexAt(EntRecord& e, int i, point p) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, poly.verts) + sizeof(point) * i, &p, sizeof p);
+}
+
+bool StoreTriangle(const DxfEntity& r, point a, point b, point c, const uint8_t edges[3]) {
+  EntRecord e;
+  ImportPrepare(e, kEntPolygon, r);
+  EntPolygon poly = e.poly;
+  poly.nverts = 3;
+  poly.closed = 1;
+  e.poly = poly;
+  SetPolyVertexAt(e, 0, a);
+  SetPolyVertexAt(e, 1, b);
+  SetPolyVertexAt(e, 2, c);
+  for (int i = 0; i < 3; ++i) e.poly.edgeflags[i] = edges[i];
+  return ImportStoreEntity(e, true, false);
+}
+
+bool Store3dLine(const DxfEntity& r, point a, point b, int32_t colour) {
+  EntRecord e;
+  ImportPrepare(e, kEntLine3D, r);
+  e.color = colour;
+  e.line.p1 = a;
+  e.line.p2 = b;
+  return ImportStoreEntity(e, true, false);
+}
+
+// ---- polyface faces --------------------------------------------------------------------------
+
+void PolyfaceFace(const DxfPendingPolyline& pl, const DxfEntity& v) {
+  const int n = std::min<int32_t>(v.faceCount, 4);
+  if (n < 3) return;
+  point c[4];
+  uint8_t edges[4];
+  int used = 0;
+  for (int i = 0; i < n; ++i) {
+    const int32_t idx = v.face[i];
+    const int32_t k = idx < 0 ? -idx : idx;
+    if (k < 1 || static_cast<size_t>(k) > pl.vertices.size()) {
+      // A missing fourth corner leaves a triangle; any other drops the face.
+      if (i == 3) break;
+      return;
+    }
+    c[used] = pl.vertices[static_cast<size_t>(k - 1)].p;
+    edges[used] = idx < 0 ? 0 : 1;
+    ++used;
+  }
+  EntRecord e;
+  ImportPrepare(e, kEntPolygon, pl.header);
+  EntPolygon poly = e.poly;
+  poly.nverts = used;
+  poly.closed = 1;
+  e.poly = poly;
+  for (int i = 0; i < used; ++i) {
+    SetPolyVertexAt(e, i, c[i]);
+    e.poly.edgeflags[i] = edges[i];
+  }
+  ImportStoreEntity(e, true, false);
+}
+
+// ---- multi-line caps ---------------------------------------------------------------------------
+
+struct MlineCtx {
+  const DxfEntity* r;
+  int cls;
+  mat4 ocs;
+  mat4 inverse;
+};
+
+void HalfLines(const MlineCtx& m, const DxfMlinePoint& a, const DxfMlinePoint& b) {
+  const point mid{(a.p.x + b.p.x) / 2, (a.p.y + b.p.y) / 2, (a.p.z + b.p.z) / 2};
+  Store3dLine(*m.r, a.p, mid, a.colour);
+  Store3dLine(*m.r, mid, b.p, b.colour);
+}
+
+// The arc joining two element points on the side away from the multi-line
+// (away: the direction from this vertex to its neighbour), in two halves.
+void CapArc(const MlineCtx& m, const DxfMlinePoint& a, const DxfMlinePoint& b, point away) {
+  point pa = a.p, pb = b.p;
+  if (m.cls == kOcsOther) {
+    pa = Xf(pa, m.inverse);
+    pb = Xf(pb, m.inverse);
+    away = Xf(away, m.inverse);
+  }
+  const point c{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2, (pa.z + pb.z) / 2};
+  const double radius = std::hypot(pb.x - pa.x, pb.y - pa.y) / 2;
+  if (radius <= 0) return;
+  const double aa = std::atan2(pa.y - c.y, pa.x - c.x);
+  const double ab = std::atan2(pb.y - c.y, pb.x - c.x);
+  // The outward side is opposite the neighbour.
+  const double out = std::atan2(c.y - away.y, c.x - away.x);
+  // Counter-clockwise from a to b passes the outward direction, or from b to a.
+  auto norm = [](double x) {
+    while (x < 0) x += kTwoPi;
+    while (x >= kTwoPi) x -= kTwoPi;
+    return x;
+  };
+  double s, e;
+  int32_t cs, ce;
+  if (norm(out - aa) < norm(ab - aa)) {
+    s = aa;
+    e = ab;
+    cs = a.colour;
+    ce = b.colour;
+  } else {
+    s = ab;
+    e = aa;
+    cs = b.colour;
+    ce = a.colour;
+  }
+  double mid = s + norm(e - s) / 2;
+  auto arc = [&](double from, double to, int32_t colour) {
+    EntRecord x;
+    fixangs(from, to);
+    if (m.cls == kOcsOther) {
+      ImportPrepare(x, kEntArc3D, *m.r);
+      EntArc3D a3 = x.arc3d;
+      a3.divs = 36;
+      a3.radius = radius;
+      a3.startang = from;
+      a3.endang = to;
+      x.arc3d = a3;
+      mat4 mm = m.ocs;
+      const point w = Xf(c, m.ocs);
+      mm[3][0] = w.x;
+      mm[3][1] = w.y;
+      mm[3][2] = w.z;
+      x.matrix = mm;
+    } else {
+      ImportPrepare(x, kEntArc, *m.r);
+      EntCircle ci = x.circle;
+      ci.centre = c;
+      ci.radius = radius;
+      ci.startang = from;
+      ci.endang = to;
+      ci.z1 = c.z;
+      ci.z2 = c.z;
+      x.circle = ci;
+    }
+    x.color = colour;
+    ImportStoreEntity(x, true, false);
+  };
+  arc(s, mid, cs);
+  arc(mid, e, ce);
+}
+
+// The selection set the hatch boundaries are gathered in.
+constexpr int32_t kDxfHatchSet = 15;
+
+// The record's pattern as a stored pattern of the drawing. A HATCH carries
+// its pattern lines already turned by its angle and multiplied by its
+// scale; they are stored turned back and divided, so that hatching with the
+// record's scale and angle draws the lines the file holds.
+bool BuildHatchPattern(TKVAddrSpace* space, const DxfEntity& r, const std::string& name) {
+  if (r.patternLines.empty()) return false;
+  THatchHeader h;
+  h.name = name;
+  h.scale = 1.0;
+  h.angle = 0.0;
+  if (!AppendHatchHeader(space, h)) return false;
+  const double scale = r.patternScale > 0 && std::isfinite(r.patternScale) ? r.patternScale : 1.0;
+  const double ca = std::cos(-r.patternAngle), sa = std::sin(-r.patternAngle);
+  auto back = [&](point p) {
+    return point{(p.x * ca - p.y * sa) / scale, (p.x * sa + p.y * ca) / scale, 0};
+  };
+  bool first = true;
+  for (const DxfPatternLine& pl : r.patternLines) {
+    HatchLine l;
+    std::memset(&l, 0, sizeof l);
+    l.angle = pl.angle - r.patternAngle;
+    l.origin = back(pl.origin);
+    l.offset = back(pl.offset);
+    const size_t n = std::min<size_t>(pl.dashes.size(), kHatchDashes);
+    l.count = static_cast<uint8_t>(n);
+    for (size_t i = 0; i < n; ++i) {
+      l.dashes[i] = std::fabs(pl.dashes[i]) / scale;
+      l.pens[i] = pl.dashes[i] >= 0 ? 1 : 0;
+    }
+    l.first = first ? 1 : 0;
+    first = false;
+    if (!AppendHatchLine(l, h, true)) return false;
+  }
+  return true;
+}
+
+// Hatches the stored boundaries with the record's pattern onto the layer.
+void HatchBoundaries(const DxfEntity& r, std::vector<EntRecord>& bounds, double z1, double z2) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const std::string name = r.patternName.substr(0, 255);
+  THatchHeader header;
+  if (!FindHatchHeader(space, name, header) &&
+      !(BuildHatchPattern(space, r, name) && FindHatchHeader(space, name, header)))
+    return;
+  ssClear(kDxfHatchSet);
+  point extMin, extMax;
+  ext_empty(extMin, extMax);
+  for (EntRecord& b : bounds) {
+    ssAdd(kDxfHatchSet, b);
+    point mn, mx;
+    if (ent_extent_record(b, mn, mx, true)) {
+      pnt_min(mn, extMin);
+      pnt_max(mx, extMax);
+    }
+  }
+  ModeRecord m;
+  mode_init(m);
+  mode_ss(m, kDxfHatchSet);
+  EntProps props = StateRec.props;
+  props.color = DxfMapColour(DxfColorMapCurrent(), r.colour);
+  props.ltype = 1;
+  mat4 ident;
+  setident(ident);
+  std::vector<HatchLine> families = StoredHatchLines(header);
+  if (!families.empty()) families[0].first = 1;
+  int32_t abort = 0;
+  const double scale = r.patternScale > 0 && std::isfinite(r.patternScale) ? r.patternScale : 1.0;
+  for (HatchLine& family : families) {
+    if (abort != 0) break;
+    HatchEntities(false, family, 10 + r.patternType, m, header.name, point{0, 0, 0}, extMin, extMax,
+                  r.patternAngle, scale, z1, z2, 1, ident, props, DxfImport().layer, false, abort, false, false);
+  }
+  ssClear(kDxfHatchSet);
+}
+
+}  // namespace
+
+// ---- building polylines --------------------------------------------------------------------------
+
+bool ImportBuildPolyline(EntRecord& e, const DxfEntity& r, const std::vector<DxfLwVertex>& vertices, bool closed,
+                         double z1, double z2) {
+  ImportPrepare(e, kEntPolyline, r);
+  lgl_addr first = NilAddr(), last = NilAddr();
+  const size_t n = vertices.size();
+  for (size_t i = 0; i < n; ++i) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = point{vertices[i].p.x, vertices[i].p.y, z1};
+    const bool hasNext = i + 1 < n || closed;
+    const point to = vertices[(i + 1) % n].p;
+    // One vertex per point: an arc runs from its vertex to the next one, so
+    // no second vertex at the arc's end leaves a segment of no length.
+    if (hasNext && std::fabs(vertices[i].bulge) > kPvertMinBulge && std::isfinite(vertices[i].bulge) &&
+        !SamePlan(vertices[i].p, to, 1e-6)) {
+      v.shape = kPvertArc;
+      v.bulge = vertices[i].bulge;
+    }
+    if (!polyvert_add(v, first, last)) {
+      polyvert_delall(ActiveAddrSpace(), first, last);
+      return false;
+    }
+  }
+  EntPolyline pl = e.pline;
+  pl.vfirst = first;
+  pl.vlast = last;
+  pl.closed = closed ? 1 : 0;
+  pl.z1 = z1;
+  pl.z2 = z2;
+  pl.voidfirst = NilAddr();
+  pl.voidlast = NilAddr();
+  e.pline = pl;
+  return true;
+}
+
+// ---- POLYLINE, VERTEX, SEQEND -------------------------------------------------------------------
+
+void ImportDropPending() { DxfImport().pending.reset(); }
+
+void ImportPolylineStart(const DxfEntity& r) {
+  auto pl = std::make_shared<DxfPendingPolyline>();
+  pl->header = r;
+  DxfImport().pending = pl;
+}
+
+void ImportVertex(const DxfEntity& v) {
+  DxfPendingPolyline* pl = DxfImport().pending.get();
+  if (!pl) return;
+  const int32_t f = pl->header.flags, g = v.flags;
+  if (g & 16) return;  // a spline frame point
+  if ((g & 128) && !(g & 64)) {
+    PolyfaceFace(*pl, v);
+    return;
+  }
+  DxfLwVertex x;
+  x.p = v.p[0];
+  x.startWidth = v.startWidth;
+  x.endWidth = v.endWidth;
+  if ((f & 16) || (g & 128)) {
+    const bool fitted = (f & 2) || (f & 4);
+    if (!fitted || ((f & 4) && (g & 8)) || ((f & 2) && (g & 1))) pl->vertices.push_back(x);
+    return;
+  }
+  if (f & 8) {
+    pl->vertices.push_back(x);
+    return;
+  }
+  x.p.z = pl->header.elevation;
+  x.bulge = v.bulge;
+  pl->vertices.push_back(x);
+}
+
+void ImportSeqEnd(const DxfEntity&) {
+  DxfImportContext& ctx = DxfImport();
+  std::shared_ptr<DxfPendingPolyline> pl = ctx.pending;
+  ctx.pending.reset();
+  if (!pl || pl->vertices.empty()) return;
+  const DxfEntity& h = pl->header;
+  const int32_t f = h.flags;
+  const std::vector<DxfLwVertex>& vs = pl->vertices;
+  // The mesh and 3D bits decide before the closed bit: a closed mesh or 3D
+  // polyline flattened into one polyline would lose its heights and faces.
+  if (!(f & (8 | 16 | 64)) || (f & 128)) {
+    EntRecord e;
+    point normal = h.normal;
+    mat4 ocs;
+    const int cls = OcsFromNormal(normal, ocs);
+    std::vector<DxfLwVertex> verts = vs;
+    double z1 = h.elevation;
+    if (cls == kOcsNegativeZ) {
+      for (DxfLwVertex& x : verts) {
+        x.p = Xf(point{x.p.x, x.p.y, h.elevation}, ocs);
+        x.bulge = -x.bulge;
+      }
+      z1 = -h.elevation;
+    }
+    if (!ImportBuildPolyline(e, h, verts, (f & 1) != 0, z1, z1 + h.thickness)) return;
+    if (cls == kOcsOther)
+      ImportWrapInSymbol(e, ocs, false, DxfMapColour(DxfColorMapCurrent(), h.colour));
+    else
+      ImportStoreEntity(e, true, false);
+  } else if (f & 8) {
+    for (size_t i = 1; i < vs.size(); ++i)
+      if (!Store3dLine(h, vs[i - 1].p, vs[i].p, h.colour)) return;
+    if ((f & 1) && vs.size() > 2) Store3dLine(h, vs.back().p, vs.front().p, h.colour);
+  } else if (f & 16) {
+    const int32_t m = h.meshM, n = h.meshN;
+    if (m < 1 || n < 1 || static_cast<int64_t>(m) * n > static_cast<int64_t>(vs.size())) return;
+    auto at = [&](int32_t i, int32_t j) { return vs[static_cast<size_t>((i % m) * n + (j % n))].p; };
+    const int32_t rows = (f & 1) ? m : m - 1;
+    const int32_t cols = (f & 32) ? n : n - 1;
+    const uint8_t e1[3] = {1, 0, 1};
+    const uint8_t e2[3] = {1, 1, 0};
+    for (int32_t i = 0; i < rows; ++i)
+      for (int32_t j = 0; j < cols; ++j) {
+        if (!StoreTriangle(h, at(i, j), at(i, j + 1), at(i + 1, j), e1)) return;
+        if (!StoreTriangle(h, at(i, j + 1), at(i + 1, j + 1), at(i + 1, j), e2)) return;
+      }
+  }
+  // A polyface mesh made its faces at their vertices.
+}
+
+// ---- LWPOLYLINE and LEADER ----------------------------------------------------------------------
+
+void ImportLwPolyline(const DxfEntity& r) {
+  point normal = r.normal;
+  mat4 ocs;
+  const int cls = OcsFromNormal(normal, ocs);
+  std::vector<DxfLwVertex> verts = r.vertices;
+  double z1 = r.elevation;
+  if (cls == kOcsNegativeZ) {
+    for (DxfLwVertex& x : verts) {
+      x.p = Xf(point{x.p.x, x.p.y, r.elevation}, ocs);
+      x.bulge = -x.bulge;
+    }
+    z1 = -r.elevation;
+  }
+  EntRecord e;
+  if (!ImportBuildPolyline(e, r, verts, (r.flags & 1) != 0, z1, z1 + r.thickness)) {
+    ImportPostEnd();
+    return;
+  }
+  if (!ImportStoreEntity(e, true, false)) return;
+  if (r.widthType != 0) {
+    ImportAddIntAtr(e, kKvWidthType.name, r.widthType);
+    if (r.widthType == 1) {
+      ImportAddRealAtr(e, kKvConstWidth.name, r.constantWidth);
+    } else {
+      for (size_t i = 0; i < r.vertices.size() && i < static_cast<size_t>(kKvLastNumber); ++i)
+        ImportAddPointAtr(e, KvNumberedName(kKvVertexWidth, static_cast<int>(i + 1)),
+                          point{r.vertices[i].startWidth, r.vertices[i].endWidth, 0});
+    }
+  }
+  if (cls == kOcsOther) ImportWrapInSymbol(e, ocs, true, e.color);
+}
+
+void ImportLeader(const DxfEntity& r) {
+  std::vector<DxfLwVertex> verts = r.vertices;
+  for (DxfLwVertex& x : verts) x.bulge = 0;
+  if (verts.empty()) return;
+  EntRecord e;
+  const double z = verts.front().p.z;
+  if (!ImportBuildPolyline(e, r, verts, false, z, z + r.thickness)) {
+    ImportPostEnd();
+    return;
+  }
+  if (!ImportStoreEntity(e, true, false)) return;
+  ImportAddIntAtr(e, kKvLeader.name, r.leaderFlags[0]);
+  ImportAddIntAtr(e, kKvArrowOn.name, r.leaderFlags[1]);
+  ImportAddIntAtr(e, kKvHookDir.name, r.leaderFlags[2]);
+  ImportAddIntAtr(e, kKvHookLine.name, r.leaderFlags[3]);
+  ImportAddPointAtr(e, kKvTextOffset.name, r.p[0]);
+  ImportAddPointAtr(e, kKvXDirection.name, r.p[1]);
+  ImportAddPointAtr(e, kKvBlockOffset.name, r.p[2]);
+}
+
+// ---- HATCH ---------------------------------------------------------------------------------------
+
+void ImportHatch(const DxfEntity& r) {
+  point normal = r.normal;
+  mat4 ocs;
+  const int cls = OcsFromNormal(normal, ocs);
+  const double z1 = r.elevation, z2 = r.elevation + r.thickness;
+  bool onlyPolylines = true;
+  for (const DxfHatchPath& p : r.paths)
+    if (!(p.type & 2)) onlyPolylines = false;
+  const bool simple = r.paths.size() == 1 || onlyPolylines;
+
+  std::vector<EntRecord> stored;
+  EntRecord outer;
+  bool haveOuter = false;
+  for (const DxfHatchPath& path : r.paths) {
+    if (path.type & 2) {
+      EntRecord e;
+      if (!ImportBuildPolyline(e, r, path.vertices, path.closed, z1, z2)) return;
+      if (simple && haveOuter) {
+        // Within a simple hatch the further polyline paths become voids.
+        EntRecord v = e;
+        const EntPolyline chain = e.pline;
+        if (plvoid_add(outer, v)) {
+          EntPolyline vp = v.pline;
+          vp.vfirst = chain.vfirst;
+          vp.vlast = chain.vlast;
+          vp.closed = 1;
+          v.pline = vp;
+          plvoid_update(v);
+        }
+        continue;
+      }
+      if (!ImportStoreEntity(e, true, false)) return;
+      if (simple && !haveOuter) {
+        outer = e;
+        haveOuter = true;
+      }
+      stored.push_back(e);
+      continue;
+    }
+    for (const DxfHatchEdge& edge : path.edges) {
+      EntRecord e;
+      switch (edge.type) {
+        case 1:
+          ImportPrepare(e, kEntLine, r);
+          e.line.p1 = point{edge.p1.x, edge.p1.y, z1};
+          e.line.p2 = point{edge.p2.x, edge.p2.y, z2};
+          break;
+        case 2: {
+          double s = edge.startAngle, en = edge.endAngle;
+          if (!edge.counterClockwise) {
+            s = -edge.endAngle;
+            en = -edge.startAngle;
+          }
+          const bool full = std::fabs(std::fabs(en - s) - kTwoPi) <= 1e-6;
+          ImportPrepare(e, full ? kEntCircle : kEntArc, r);
+          EntCircle c = e.circle;
+          c.centre = point{edge.p1.x, edge.p1.y, z1};
+          c.radius = edge.radius;
+          if (!full) fixangs(s, en);
+          c.startang = full ? 0 : s;
+          c.endang = full ? kTwoPi : en;
+          c.z1 = z1;
+          c.z2 = z2;
+          e.circle = c;
+          break;
+        }
+        case 3: {
+          ImportPrepare(e, kEntEllipse, r);
+          EntEllipse el = e.ellipse;
+          const double len = std::hypot(edge.p2.x, edge.p2.y);
+          el.centre = point{edge.p1.x, edge.p1.y, z1};
+          el.xrad = len;
+          el.yrad = len * edge.radius;
+          const bool full = std::fabs(std::fabs(edge.endAngle - edge.startAngle) - kTwoPi) <= 1e-6;
+          // The axis turned by half a turn with the parameters: the same curve.
+          el.rotang = std::atan2(edge.p2.y, edge.p2.x) - kPi;
+          double s = full ? 0 : edge.startAngle - kPi, en = full ? kTwoPi : edge.endAngle - kPi;
+          if (!full) fixangs(s, en);
+          el.startang = s;
+          el.endang = en;
+          el.z1 = z1;
+          el.z2 = z2;
+          e.ellipse = el;
+          break;
+        }
+        case 4: {
+          std::vector<DxfLwVertex> verts;
+          mat4 id;
+          setident(id);
+          SplineEvaluate(edge.spline, id, [&](point from, point to) {
+            if (verts.empty()) verts.push_back(DxfLwVertex{from, 0, 0, 0});
+            verts.push_back(DxfLwVertex{to, 0, 0, 0});
+          });
+          if (verts.size() < 2 || !ImportBuildPolyline(e, r, verts, false, z1, z2)) continue;
+          break;
+        }
+        default: continue;
+      }
+      if (!ImportStoreEntity(e, true, false)) return;
+      stored.push_back(e);
+    }
+  }
+  if (stored.empty()) return;
+
+  // The stored records are read again: adding voids rewrote the outer one.
+  for (EntRecord& b : stored) {
+    EntRecord fresh;
+    if (ent_get(fresh, b.addr, false)) b = fresh;
+  }
+  const bool solid = r.solidFill || r.patternName == "SOLID";
+  // Patterns are drawn onto the layer; inside a block definition the
+  // boundaries stay unhatched.
+  if (!solid && isnil(DxfImport().symbol)) {
+    HatchBoundaries(r, stored, z1, z2);
+    for (EntRecord& b : stored) {
+      EntRecord fresh;
+      if (ent_get(fresh, b.addr, false)) b = fresh;
+    }
+  }
+  // Solid fill: a simple hatch whose boundary can carry a fill gets it.
+  if (solid) {
+    EntRecord& b = stored.back();
+    if (simple && EntityKindCanFill(b.kind)) {
+      AtrRecord a;
+      InitSolidFillAttribute(a, b.color, 0, b.color);
+      UpdateFillBmpEntityAttribute(b, true, a, false, false);
+    }
+  }
+  // In a tilted plane 2D lines become 3D lines through the OCS; the other
+  // boundaries are wrapped.
+  if (cls == kOcsOther)
+    for (EntRecord& b : stored) {
+      if (b.kind == kEntLine) {
+        const EntLine l = b.line;
+        b.kind = kEntLine3D;
+        b.line.p1 = Xf(point{l.p1.x, l.p1.y, z1}, ocs);
+        b.line.p2 = Xf(point{l.p2.x, l.p2.y, z1}, ocs);
+        ImportUpdateEntity(b, true);
+      } else {
+        ImportWrapInSymbol(b, ocs, true, b.color);
+      }
+    }
+}
+
+// ---- MLINE ----------------------------------------------------------------------------------------
+
+void ImportMline(const DxfEntity& r) {
+  for (const DxfMlineSegment& s : r.mlineSegments)
+    if (!Store3dLine(r, s.start, s.end, s.colour)) return;
+  const int32_t E = r.elementCount, V = r.vertexCount;
+  if (E < 1 || V < 1 || static_cast<int64_t>(E) * V > static_cast<int64_t>(r.elementPoints.size())) return;
+  MlineCtx m{&r, 0, {}, {}};
+  point normal = r.normal;
+  m.cls = OcsFromNormal(normal, m.ocs);
+  mat_invert(m.ocs, m.inverse);
+  const int32_t style = r.flags >> 16;
+  const bool closed = (r.flags & 2) != 0;
+  auto pt = [&](int32_t v, int32_t e) -> const DxfMlinePoint& {
+    return r.elementPoints[static_cast<size_t>(v * E + e)];
+  };
+  if (style & 2) {
+    for (int32_t v = closed ? 0 : 1; v < (closed ? V : V - 1); ++v) HalfLines(m, pt(v, 0), pt(v, E - 1));
+  }
+  if (closed) return;  // the reader's segments already close each element
+  if (V < 2) return;
+  if (style & 16) HalfLines(m, pt(0, 0), pt(0, E - 1));
+  if (style & 256) HalfLines(m, pt(V - 1, 0), pt(V - 1, E - 1));
+  const point firstAway = pt(1, 0).p, lastAway = pt(V - 2, 0).p;
+  if (style & 64) CapArc(m, pt(0, 0), pt(0, E - 1), firstAway);
+  if (style & 1024) CapArc(m, pt(V - 1, 0), pt(V - 1, E - 1), lastAway);
+  if (E > 3) {
+    const int32_t pairs = E / 2 - 1;
+    for (int32_t k = 1; k <= pairs; ++k) {
+      if (style & 32) CapArc(m, pt(0, k), pt(0, E - 1 - k), pt(1, k).p);
+      if (style & 512) CapArc(m, pt(V - 1, k), pt(V - 1, E - 1 - k), pt(V - 2, k).p);
+    }
+  }
+}
+
+}  // namespace krvn::dxf
