@@ -30,8 +30,12 @@ bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymR
 
 // Opens fileName (its extension is found as for symbol files), draws it
 // and closes it. A file that cannot be opened writes message 1152 + name +
-// message 278 on the error line and gives false.
+// message 278 on the error line (when report is set) and gives false.
+// A drawing file (the drawing extension) is opened on a memory copy in a
+// space of its own, with its header read into private records, so that
+// neither the file nor the open drawing changes; the entities of its layers
+// that are on are drawn, references to other drawings left out.
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
-                        int32_t width);
+                        int32_t width, bool report = true);
 
 }  // namespace krvn
