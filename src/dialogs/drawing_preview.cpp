@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "commands/symbol_preview.h"
@@ -29,6 +30,7 @@
 #include "files/version_probe.h"
 #include "files/xref_spaces.h"
 #include "files/xref_walk.h"
+#include "geometry/matrix.h"
 #include "layers_symbols/symbol_file_load.h"
 #include "layers_symbols/symbol_files.h"
 #include "platform/message_sink.h"
@@ -40,6 +42,7 @@ namespace {
 constexpr double kPreviewPanelMargin = 5.0;
 constexpr uint32_t kPreviewWhite = 0xFFFFFF;
 constexpr double kPreviewFar = 1e300;
+constexpr double kPreviewIsometricTilt = -0.955316618;
 }  // namespace
 
 bool FitExtentsToPanel(point& lo, point& hi, double width, double height) {
@@ -64,16 +67,45 @@ bool FitExtentsToPanel(point& lo, point& hi, double width, double height) {
 
 namespace {
 
+// The isometric turn about the centre of lo..hi: a quarter of a right angle
+// about z, then the tilt about x; lo..hi become the box of the turned
+// corners.
+mat4 PreviewIsometricTurn(point& lo, point& hi) {
+  const point c{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2};
+  mat4 m;
+  settran(m, -c.x, -c.y, -c.z);
+  catrotate(m, std::numbers::pi / 4, 2);
+  catrotate(m, kPreviewIsometricTilt, 0);
+  cattran(m, c.x, c.y, c.z);
+  point turnedLo{kPreviewFar, kPreviewFar, kPreviewFar};
+  point turnedHi{-kPreviewFar, -kPreviewFar, -kPreviewFar};
+  for (int i = 0; i < 8; ++i) {
+    const point corner{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+    point r;
+    pnt_xform(corner, r, m);
+    pnt_min(r, turnedLo);
+    pnt_max(r, turnedHi);
+  }
+  lo = turnedLo;
+  hi = turnedHi;
+  return m;
+}
+
 // Draws the entity chains of one space, fitted from the lower-left corner
 // of lo..hi, into a width x height image. The entities go straight to the
 // preview surface: no display list and no multi-view window hears of them,
 // since they are not the open drawing's.
 bool DrawPreviewChains(int32_t width, int32_t height, QImage& image, TKVAddrSpace* space,
-                       const std::vector<lgl_addr>& chains, point lo, point hi, uint8_t symNesting) {
+                       const std::vector<lgl_addr>& chains, point lo, point hi, uint8_t symNesting, bool isometric) {
   if (width <= 0 || height <= 0) return false;
   const DrawingSurface* active = ActiveSurface();
   PreviewTarget target(width, height, active ? active->Background() : kPreviewWhite);
   bool drawn = false;
+  // A plan of the file whatever view the open drawing shows; the isometric
+  // turn about the box's centre, fitted by the turned box.
+  mat4 m;
+  setident(m);
+  if (isometric) m = PreviewIsometricTurn(lo, hi);
   if (space && FitExtentsToPanel(lo, hi, width, height)) {
     const PixelWindowRec savedPixels = pixel_window;
     const ViewWindowRec savedWindow = view_window;
@@ -82,6 +114,9 @@ bool DrawPreviewChains(int32_t width, int32_t height, QImage& image, TKVAddrSpac
     PipeCtx c;
     pipe_ctx_draw(c);
     c.sym_nesting = symNesting;
+    c.view_mode = 0;
+    c.clip_cube = 0;
+    c.xform_depth = isometric ? 1 : 0;
     for (const lgl_addr first : chains) {
       ChainWalkGuard guard;
       EntRecord e;
@@ -89,7 +124,7 @@ bool DrawPreviewChains(int32_t width, int32_t height, QImage& image, TKVAddrSpac
         // A reference instance indexes the open drawing's list of
         // references, which is not the previewed drawing's.
         if (e.kind == kEntXRef) continue;
-        draw_ent(c, e, 1, false, view_matrix, &pipe_line_cb, &pipe_poly_cb);
+        draw_ent(c, e, 1, false, m, &pipe_line_cb, &pipe_poly_cb);
       }
     }
     pixel_window = savedPixels;
@@ -178,7 +213,8 @@ bool IsDrawingFileName(const std::string& fileName) {
 }
 
 // False when the file cannot be opened as a drawing.
-bool PreviewDrawingOfFile(const std::string& fileName, QImage& image, int32_t height, int32_t width) {
+bool PreviewDrawingOfFile(const std::string& fileName, QImage& image, int32_t height, int32_t width,
+                          bool isometric) {
   auto d = std::make_unique<PreviewDrawingSpace>();
   if (!OpenPreviewDrawing(fileName, *d)) return false;
   std::vector<lgl_addr> chains;
@@ -186,7 +222,7 @@ bool PreviewDrawingOfFile(const std::string& fileName, QImage& image, int32_t he
   bool drawn = false;
   try {
     if (PreviewDrawingChains(&d->space, chains, lo, hi))
-      drawn = DrawPreviewChains(width, height, image, &d->space, chains, lo, hi, 0);
+      drawn = DrawPreviewChains(width, height, image, &d->space, chains, lo, hi, 0, isometric);
   } catch (const EKorvaneInvalidOperation&) {
     drawn = false;
   }
@@ -201,16 +237,17 @@ bool PreviewDrawingOfFile(const std::string& fileName, QImage& image, int32_t he
 
 }  // namespace
 
-bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r) {
-  return DrawPreviewChains(width, height, image, AddrSpaceFromId(r.space), {r.entfirst}, r.extmin, r.extmax, 1);
+bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r, bool isometric) {
+  return DrawPreviewChains(width, height, image, AddrSpaceFromId(r.space), {r.entfirst}, r.extmin, r.extmax, 1,
+                           isometric);
 }
 
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
-                        int32_t width, bool report) {
+                        int32_t width, bool report, bool isometric) {
   SymRec r;
   bool closeAfterUse = false;
   const bool drawing = IsDrawingFileName(fileName);
-  const bool opened = drawing ? PreviewDrawingOfFile(fileName, image, height, width)
+  const bool opened = drawing ? PreviewDrawingOfFile(fileName, image, height, width, isometric)
                               : LoadSymbolFile(fileName, r, closeAfterUse, loadMode);
   if (!opened) {
     image = QImage();
@@ -223,7 +260,7 @@ bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& i
   }
   bool drawn = true;
   if (!drawing) {
-    drawn = DrawDrawingPreview(width, height, image, r);
+    drawn = DrawDrawingPreview(width, height, image, r, isometric);
     if (closeAfterUse) SymFileSpaceClose(false);
   }
   clrerr();

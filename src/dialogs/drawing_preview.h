@@ -26,7 +26,9 @@ bool FitExtentsToPanel(point& lo, point& hi, double width, double height);
 
 // Draws the opened drawing r into image (width x height, the drawing
 // background around it). False when nothing could be drawn.
-bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r);
+// Isometric: turned a quarter of a right angle about z and tilted about x,
+// around the centre of the extents, and fitted by the turned box.
+bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r, bool isometric = false);
 
 // Opens fileName (its extension is found as for symbol files), draws it
 // and closes it. A file that cannot be opened writes message 1152 + name +
@@ -36,6 +38,6 @@ bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymR
 // neither the file nor the open drawing changes; the entities of its layers
 // that are on are drawn, references to other drawings left out.
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
-                        int32_t width, bool report = true);
+                        int32_t width, bool report = true, bool isometric = false);
 
 }  // namespace krvn

@@ -401,7 +401,7 @@ void TPreviewOpenDialog::DrawMiniature(const std::string& fileName) {
   if (!ActiveSurface()) return;
   const int32_t side = std::max(1, FPaintBox->width());
   // The older dialog reports nothing when a file cannot be opened.
-  PreviewDrawingFile(fileName, 0, FPicture, side, side, !OldStyle);
+  PreviewDrawingFile(fileName, 0, FPicture, side, side, !OldStyle, Isometric);
 }
 
 void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {

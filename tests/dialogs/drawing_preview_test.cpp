@@ -99,6 +99,32 @@ TEST_F(DrawingPreviewTest, AWideDrawingSitsAtTheBottomWithSpaceAbove) {
   EXPECT_FALSE(dialog.FPicture.isNull());
 }
 
+TEST_F(DrawingPreviewTest, AnIsometricPreviewOfAFlatDrawingStillFitsThePanel) {
+  SaveWide("wide.ksf");
+  QImage plan, iso;
+  ASSERT_TRUE(PreviewDrawingFile(path("wide.ksf"), 0, plan, 105, 105));
+  ASSERT_TRUE(PreviewDrawingFile(path("wide.ksf"), 0, iso, 105, 105, true, true));
+  ASSERT_EQ(iso.size(), QSize(105, 105));
+  EXPECT_NE(iso, plan) << "the turned drawing is drawn otherwise";
+  const QRgb background = iso.pixel(0, 0);
+  int left = iso.width(), right = -1, top = iso.height(), bottom = -1;
+  for (int y = 0; y < iso.height(); ++y)
+    for (int x = 0; x < iso.width(); ++x)
+      if (iso.pixel(x, y) != background) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "something was drawn";
+  // The turned rectangle's corners span the turned box: it fills the panel
+  // across (less the margin) and stands on its bottom.
+  EXPECT_LE(left, 2);
+  EXPECT_GE(right, iso.width() - 8);
+  EXPECT_GT(bottom, iso.height() - 4);
+  EXPECT_GT(top, 0);
+}
+
 TEST_F(DrawingPreviewTest, AFileThatCannotBeOpenedSaysSo) {
   writeFile("broken.ksf", "no drawing at all");
   QImage image;

@@ -113,6 +113,7 @@ TEST_F(FileDialogsGuiTest, FileOpenDrawsTheMiniatureOfADrawingSavedWithoutAPictu
   TDrawform* const open = window();
   int ink = 0, lowest = -1, height = 0;
   uint8_t kind = 0;
+  bool turned = false;
   whenModalShows([&](QWidget* w) {
     auto* dialog = dynamic_cast<TPreviewOpenDialog*>(w);
     ASSERT_NE(dialog, nullptr) << "File > Open shows the preview dialog";
@@ -121,12 +122,19 @@ TEST_F(FileDialogsGuiTest, FileOpenDrawsTheMiniatureOfADrawingSavedWithoutAPictu
     const QImage shown = dialog->FPaintBox->grab().toImage();
     height = shown.height();
     ink = InkBelowCorner(shown, lowest);
+    // The isometric switch turns the miniature.
+    ASSERT_TRUE(dialog->FViewModeCheck->isVisible());
+    QTest::mouseClick(dialog->FViewModeCheck, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(5, dialog->FViewModeCheck->height() / 2));
+    settle();
+    turned = dialog->Isometric && dialog->FPaintBox->grab().toImage() != shown;
     static_cast<QDialog*>(dialog)->reject();
   });
   menu("mOpen");
   EXPECT_EQ(kind, kPreviewDrawing);
   EXPECT_GT(ink, 20) << "the line is drawn in the column";
   EXPECT_GT(lowest, height * 3 / 4) << "a wide drawing stands on the bottom of the column";
+  EXPECT_TRUE(turned) << "the isometric switch draws the miniature turned";
   EXPECT_EQ(FileBytes(file), bytes) << "the file is only read";
   EXPECT_EQ(window(), open);
   settle();
