@@ -24,8 +24,10 @@
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "dialogs/door_style_dialog.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/image_save_dialog.h"
 #include "dialogs/preview_open_dialog.h"
+#include "dialogs/window_style_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
 #include <QtWidgets/QListWidget>
 #include "gui/xref_gui_fixture.h"
@@ -312,6 +314,52 @@ TEST_F(FileDialogsGuiTest, TheDoorStylesOwnSymbolIsChosenInThePreviewDialog) {
   EXPECT_TRUE(styled);
   EXPECT_TRUE(preview) << "the door symbol is chosen in the preview dialog";
   EXPECT_TRUE(symbols);
+}
+
+TEST_F(FileDialogsGuiTest, TheWindowStylesOwnSymbolIsChosenInThePreviewDialog) {
+  ASSERT_NE(newDrawing("W.kvd"), nullptr);
+  SetSavevarSmartWalls(true);
+  menu("mKVWindow");
+  settle();
+  bool styled = false, preview = false, symbols = false;
+  whenModalShows([&](QWidget* w) {
+    auto* style = dynamic_cast<TFSmartWindowStyle*>(w);
+    ASSERT_NE(style, nullptr) << "Shift+F3 of the window command shows the window style dialog";
+    styled = true;
+    if (!style->ChkDoSash->isChecked()) style->ChkDoSash->Click();
+    if (style->ChkUser_Defined_Window->isChecked()) style->ChkUser_Defined_Window->Click();
+    whenChooserShows<QFileDialog>(style, 1, [&](QFileDialog* chooser, int) {
+      preview = dynamic_cast<TPreviewOpenDialog*>(chooser) != nullptr;
+      symbols = chooser->nameFilters().join(';').contains(QStringLiteral("*.ksf"));
+      static_cast<QDialog*>(chooser)->reject();
+    });
+    style->ChkUser_Defined_Window->Click();
+    static_cast<QDialog*>(style)->reject();
+  });
+  key(Qt::Key_F3, Qt::ShiftModifier);
+  settle();
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(styled);
+  EXPECT_TRUE(preview) << "the window symbol is chosen in the preview dialog";
+  EXPECT_TRUE(symbols);
+}
+
+// The file-name input gives the drawing its per-drawing state back after
+// the dialog, whatever the dialog's previews did to it.
+TEST_F(FileDialogsGuiTest, TheFileNameInputGivesTheDrawingItsStateBackAfterTheDialog) {
+  ASSERT_NE(newDrawing("K.kvd"), nullptr);
+  const int32_t colour = StateRec.props.color;
+  bool asked = false;
+  SetFileDialogRunner([&](const FileDialogQuestion& q, std::string&, int32_t&) {
+    asked = q.kind == FileDialogKind::PreviewOpen;
+    StateRec.props.color = colour + 1;  // as a preview borrowing the state might
+    return false;
+  });
+  menu("mInsertSymbol");
+  SetFileDialogRunner(nullptr);
+  key(Qt::Key_F10, Qt::ShiftModifier);
+  EXPECT_TRUE(asked) << "symbols are asked for in the preview dialog";
+  EXPECT_EQ(StateRec.props.color, colour);
 }
 
 }  // namespace
