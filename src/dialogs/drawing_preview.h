@@ -1,8 +1,9 @@
 // Miniatures of drawing and symbol files for the open dialogs' preview
-// column: the file is opened read-only in the symbol-file space, its
-// entity chain drawn through the normal pipeline into an image of the
-// panel's size, scaled so that the drawing fills the panel from its
-// lower-left corner, and the file closed again.
+// column: a symbol file is opened read-only in the symbol-file space, a
+// drawing file on a memory copy in a space of its own; the entities are
+// drawn through the normal pipeline into an image of the panel's size,
+// scaled so that the drawing fills the panel from its lower-left corner,
+// and the file closed again. Neither the file nor the open drawing changes.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +34,11 @@ bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymR
 // Opens fileName (its extension is found as for symbol files), draws it
 // and closes it. A file that cannot be opened writes message 1152 + name +
 // message 278 on the error line (when report is set) and gives false.
-// A drawing file (the drawing extension) is opened on a memory copy in a
-// space of its own, with its header read into private records, so that
-// neither the file nor the open drawing changes; the entities of its layers
-// that are on are drawn, references to other drawings left out.
+// A drawing file (the drawing extension; a compressed one is unpacked
+// first into a passing file of the swap folder) is opened on a memory copy
+// in a space of its own, with its header read into private records; the
+// entities of its layers that are on are drawn, references to other
+// drawings left out.
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
                         int32_t width, bool report = true, bool isometric = false);
 

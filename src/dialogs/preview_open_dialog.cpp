@@ -288,7 +288,8 @@ void TPreviewOpenDialog::ShowDefaultRow() {
 
 bool TPreviewOpenDialog::ChooseDefaultDrawing(std::string& chosen) {
   std::string filter = msg_get(kMsgDefaultDrawingFilter);
-  for (size_t at = filter.find("??"); at != std::string::npos; at = filter.find("??", at + 2)) filter.replace(at, 2, "21");
+  for (size_t at = filter.find("??"); at != std::string::npos; at = filter.find("??", at + 2))
+    filter.replace(at, 2, "21");
   std::string offered = Read_Ini_String("General", "DEFAULT_DRAWING_NAME");
   for (;;) {
     TPreviewOpenDialog chooser(this, OldStyle);

@@ -145,7 +145,8 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
       dialog->setFileMode(QFileDialog::AnyFile);
       dialog->setOption(QFileDialog::DontConfirmOverwrite);
     } else {
-      auto preview = std::make_unique<TPreviewOpenDialog>(MainWindow(), Read_Ini_Bool("General", "Old File Dialogs", false));
+      const bool old = Read_Ini_Bool("General", "Old File Dialogs", false);
+      auto preview = std::make_unique<TPreviewOpenDialog>(MainWindow(), old);
       if (d.multiSelect) preview->setFileMode(QFileDialog::ExistingFiles);
       if (d.newDrawing) {
         preview->setFileMode(QFileDialog::AnyFile);
