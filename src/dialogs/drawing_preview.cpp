@@ -159,7 +159,7 @@ bool OpenPreviewDrawing(const std::string& fileName, PreviewDrawingSpace& d) {
   if (!ProbeDrawingVersion(fileName, version, kDrawingSignatureOffset)) {
     // A compressed drawing is unpacked into a file of the swap folder that
     // lives only until its bytes are in memory.
-    unpacked = GetPathFolder(PATH_SWAP, false) + "preview$" + std::to_string(::getpid()) + ".tmp";
+    unpacked = GetPathFolder(PATH_SWAP, true) + "preview$" + std::to_string(::getpid()) + ".tmp";
     int32_t code = 0;
     if (!GetFileCompressor().Extract(fileName, unpacked, code)) return false;
     paged = unpacked;

@@ -22,6 +22,7 @@
 #include <sstream>
 
 #include "core/drawing_state.h"
+#include "core/folders.h"
 #include "core/settings.h"
 #include "dialogs/door_style_dialog.h"
 #include "dialogs/file_name_input.h"
@@ -32,6 +33,7 @@
 #include <QtWidgets/QListWidget>
 #include "gui/xref_gui_fixture.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/symbol_browser_frame.h"
@@ -138,6 +140,10 @@ TEST_F(FileDialogsGuiTest, FileOpenDrawsTheMiniatureOfADrawingSavedWithoutAPictu
   EXPECT_GT(lowest, height * 3 / 4) << "a wide drawing stands on the bottom of the column";
   EXPECT_TRUE(turned) << "the isometric switch draws the miniature turned";
   EXPECT_EQ(FileBytes(file), bytes) << "the file is only read";
+  // The saved drawing is compressed: it was unpacked into a passing file.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(platform::ToNativePath(GetPathFolder(PATH_SWAP, false))))
+    EXPECT_EQ(entry.path().filename().string().rfind("preview$", 0), std::string::npos) << entry.path();
   EXPECT_EQ(window(), open);
   settle();
   EXPECT_EQ(screen(), before) << "the open drawing is drawn as before";
