@@ -1,11 +1,12 @@
-// Previews of the open dialogs. A saved drawing of 100,000 lines drawn
-// into a 152 x 152 panel, against opening the same file and reading its
-// entity chain without drawing: the target is at most two times the
-// reading. A second thumbnail of a 4000 x 3000 JPEG, against the first
+// Previews of the open dialogs. A saved symbol file and a saved drawing of
+// 100,000 lines each drawn into a 152 x 152 panel, against opening the same
+// file and reading its entity chains without drawing: the target is at
+// most two times the reading. A second thumbnail of a 4000 x 3000 JPEG, against the first
 // (decoded and reduced): the target is at most 1/100 of the first.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <QtGui/QImage>
@@ -21,6 +22,14 @@
 #include "database/layers.h"
 #include "database/stored_entity.h"
 #include "dialogs/drawing_preview.h"
+#include "files/drawing_header.h"
+#include "files/drawing_names.h"
+#include "files/file_compressor.h"
+#include "files/open_drawing.h"
+#include "files/save_drawing.h"
+#include "files/version_probe.h"
+#include "files/xref_spaces.h"
+#include "files/xref_walk.h"
 #include "dialogs/preview_open_dialog.h"
 #include "dialogs/raster_images.h"
 #include "display/display_hooks.h"
@@ -41,6 +50,7 @@ struct PreviewFiles {
   std::string folder;
   std::string drawing;
   std::string jpeg;
+  std::string kvd;
   bool ready = false;
   bool made = false;
 };
@@ -88,6 +98,18 @@ PreviewFiles& ThePreviewFiles() {
   f.folder = platform::FromNativePath(dir.string()) + "\\";
   f.drawing = f.folder + "PLAN.ksf";
   if (SaveSymbolFile(def, f.drawing, false) != kSymFileOk) return f;
+  // The same lines on the layer of a new drawing, saved as a user saves it.
+  f.kvd = f.folder + "PLAN.kvd";
+  if (!CreateNewDrawing(WorkFileName(f.kvd))) return f;
+  for (int i = 0; i < kPreviewLines; ++i) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    const double t = static_cast<double>(i) / kPreviewLines;
+    e.line.p1 = point{1000 * t, 0, 0};
+    e.line.p2 = point{1000 - 1000 * t, 500, 0};
+    if (!ent_add(e)) return f;
+  }
+  if (!FlushDrawing(false) || WriteDrawingFile(f.kvd, ActiveAddrSpace()->fileName, false) != 1) return f;
   QImage photo(4000, 3000, QImage::Format_RGB32);
   for (int y = 0; y < photo.height(); ++y)
     for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
@@ -141,6 +163,68 @@ void BM_PreviewDrawingFile(benchmark::State& state) {
   state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PreviewDrawingFile)->Unit(benchmark::kMillisecond);
+
+// What the drawing's miniature cannot do without: the file unpacked when
+// it is compressed, opened on a memory copy with its header read, and the
+// chains of its layers read.
+void BM_OpenAndReadDrawingChains(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  int64_t entities = 0;
+  const std::string unpacked = f.folder + "unpacked.tmp";
+  for (auto _ : state) {
+    int32_t version = 0, code = 0;
+    std::string paged = f.kvd;
+    if (!ProbeDrawingVersion(f.kvd, version, kDrawingSignatureOffset)) {
+      if (!GetFileCompressor().Extract(f.kvd, unpacked, code)) {
+        state.SkipWithError("cannot unpack");
+        return;
+      }
+      paged = unpacked;
+    }
+    TKVMemoryStream stream;
+    auto space = std::make_unique<TKVAddrSpace>();
+    auto header = std::make_unique<XrefHeader>();
+    const HeaderRecords recs{&header->savevar, &header->sv,    &header->selSets, &header->props, &header->scale,
+                             &header->list1,   &header->list2, &header->list3,   &header->arch};
+    if (addrSpcOpen(paged, space.get(), &stream) != 0 || !GetVarsInto(space.get(), recs)) {
+      state.SkipWithError("cannot open");
+      return;
+    }
+    platform::DeleteFile(unpacked);
+    for (const LyrRecord& l : Layers(space.get()))
+      ForEachEntity(space.get(), l, [&](EntRecord&) {
+        ++entities;
+        return true;
+      });
+    addrSpcClose(space.get(), false, false);
+  }
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_OpenAndReadDrawingChains)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewDrawingOfDrawingFile(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  int64_t entities = 0;
+  for (auto _ : state) {
+    QImage image;
+    if (!PreviewDrawingFile(f.kvd, 0, image, kPreviewPanel, kPreviewPanel)) {
+      state.SkipWithError("nothing drawn");
+      return;
+    }
+    entities += kPreviewLines;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PreviewDrawingOfDrawingFile)->Unit(benchmark::kMillisecond);
 
 void BM_FirstThumbnail(benchmark::State& state) {
   PreviewFiles& f = ThePreviewFiles();

@@ -1,6 +1,5 @@
 #include "commands/fill_menus_image.h"
 
-#include <QtGui/QImageReader>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +7,8 @@
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
-#include "commands/function_labels.h"
 #include "commands/drag_shapes.h"
+#include "commands/function_labels.h"
 #include "commands/input_delivery.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
@@ -27,6 +26,7 @@
 #include "database/poly_vertices.h"
 #include "database/undo_buffer.h"
 #include "dialogs/fill_dialog.h"
+#include "dialogs/raster_images.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "draw2d/polyline_input.h"
@@ -515,11 +515,10 @@ void DragImageRect(point cursor) {
 lgl_addr& ContextMenuEntity() { return g_contextEntity; }
 
 bool ImageFileSize(const std::string& fileName, uint32_t& width, uint32_t& height) {
-  QImageReader reader(platform::Cp1252ToQString(platform::ToNativePath(fileName)));
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return false;
-  width = static_cast<uint32_t>(size.width());
-  height = static_cast<uint32_t>(size.height());
+  int32_t w = 0, h = 0;
+  if (!RasterImageSize(fileName, w, h)) return false;
+  width = static_cast<uint32_t>(w);
+  height = static_cast<uint32_t>(h);
   return true;
 }
 

@@ -19,6 +19,8 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "database/address_space.h"
+#include "dialogs/file_name_input.h"
+#include "dialogs/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
@@ -35,7 +37,6 @@ namespace {
 constexpr int32_t kMsgSymbolFilter = 2852;
 constexpr int32_t kMsgSymbolTitle = 4933;
 constexpr int32_t kMsgKnobTitle = -1629;
-constexpr int32_t kMsgSymbolExt = 4145;
 constexpr int32_t kMsgGroupSymbolSized = -1625;
 constexpr int32_t kMsgGroupFixedWidth = -1339;
 constexpr double kSmallest = 1e-12;
@@ -64,10 +65,8 @@ std::string DoorStyleExt() { return msg_get(kMsgDoorStyleExt); }
 TFSmartDoorStyle::TFSmartDoorStyle(QWidget* parent) : TStyleDialog(kDoorKind, parent) {
   AskSymbol = [this](int32_t titleMsg, std::string& path) {
     const std::string folder = GetPathFolder(PATH_SMARTDOORSYMBOLPATH, true);
-    const std::string ext = msg_get(kMsgSymbolExt);
-    const QString chosen = QFileDialog::getOpenFileName(this, Caption(titleMsg),
-                                                        Cp1252ToQString(platform::ToNativePath(folder)),
-                                                        Caption(kMsgSymbolFilter) + " (*" + Cp1252ToQString(ext) + ")");
+    const QString chosen = PreviewOpenFileName(this, Caption(titleMsg), Cp1252ToQString(platform::ToNativePath(folder)),
+                                               NameFilters(msg_get(kMsgSymbolFilter)));
     if (chosen.isEmpty()) return false;
     path = platform::FromNativePath(QStringToCp1252(chosen));
     SetPathFolder(path, PATH_SMARTDOORSYMBOLPATH, false);

@@ -1,8 +1,9 @@
 // Miniatures of drawing and symbol files for the open dialogs' preview
-// column: the file is opened read-only in the symbol-file space, its
-// entity chain drawn through the normal pipeline into an image of the
-// panel's size, scaled so that the drawing fills the panel from its
-// lower-left corner, and the file closed again.
+// column: a symbol file is opened read-only in the symbol-file space, a
+// drawing file on a memory copy in a space of its own; the entities are
+// drawn through the normal pipeline into an image of the panel's size,
+// scaled so that the drawing fills the panel from its lower-left corner,
+// and the file closed again. Neither the file nor the open drawing changes.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +27,19 @@ bool FitExtentsToPanel(point& lo, point& hi, double width, double height);
 
 // Draws the opened drawing r into image (width x height, the drawing
 // background around it). False when nothing could be drawn.
-bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r);
+// Isometric: turned a quarter of a right angle about z and tilted about x,
+// around the centre of the extents, and fitted by the turned box.
+bool DrawDrawingPreview(int32_t width, int32_t height, QImage& image, const SymRec& r, bool isometric = false);
 
 // Opens fileName (its extension is found as for symbol files), draws it
 // and closes it. A file that cannot be opened writes message 1152 + name +
-// message 278 on the error line and gives false.
+// message 278 on the error line (when report is set) and gives false.
+// A drawing file (the drawing extension; a compressed one is unpacked
+// first into a passing file of the swap folder) is opened on a memory copy
+// in a space of its own, with its header read into private records; the
+// entities of its layers that are on are drawn, references to other
+// drawings left out.
 bool PreviewDrawingFile(const std::string& fileName, int32_t loadMode, QImage& image, int32_t height,
-                        int32_t width);
+                        int32_t width, bool report = true, bool isometric = false);
 
 }  // namespace krvn

@@ -15,10 +15,13 @@
 #include "core/short_strings.h"
 #include "dialogs/entity_highlight.h"
 #include "dialogs/file_select_dialogs.h"
+#include "dialogs/preview_open_dialog.h"
 #include "files/drawing_names.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/drawing_context.h"
+#include "shell/drawform.h"
 #include "shell/form_dpi.h"
 #include "shell/key_input.h"
 
@@ -72,20 +75,25 @@ FileDialogKind ChooseDialog(const std::string& ext) {
 }
 
 
-// The program's dialogs. The preview dialogs show no preview yet: they
-// are the file-select dialog with the drawing filter.
+// The program's dialogs: the preview dialog (newer or older form) for
+// drawings and scenes, the file-select dialog for the rest, Qt's own save
+// dialog for saves. The preview dialog sets its own DPI awareness.
 bool RunProgramDialog(const FileDialogQuestion& q, std::string& chosen, int32_t& filterIndex) {
   const int32_t progress = CommandProgressState();
   SetCommandProgressState(3);
-  const int32_t dpi = DpiSetAwareness(1);
+  const bool preview = q.kind == FileDialogKind::PreviewOpen || q.kind == FileDialogKind::OldPreviewOpen;
+  const bool systemAware = q.kind == FileDialogKind::FileSelectOpen || q.kind == FileDialogKind::Save;
+  const int32_t dpi = systemAware ? DpiSetAwareness(1) : 0;
   std::unique_ptr<QFileDialog> dialog;
   if (q.kind == FileDialogKind::Save) {
     dialog = std::make_unique<QFileDialog>();
     SetStandardFileDialogOptions(*dialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+  } else if (preview) {
+    dialog = std::make_unique<TPreviewOpenDialog>(nullptr, q.kind == FileDialogKind::OldPreviewOpen);
   } else {
-    dialog = std::make_unique<TFileSelectOpenDialog>();
+    dialog = std::make_unique<TFileSelectOpenDialog>(nullptr, q.kind == FileDialogKind::OldFileSelectOpen);
   }
   dialog->setWindowTitle(platform::Cp1252ToQString(q.title));
   dialog->setDefaultSuffix(platform::Cp1252ToQString(q.defaultExt));
@@ -94,13 +102,14 @@ bool RunProgramDialog(const FileDialogQuestion& q, std::string& chosen, int32_t&
   if (q.filterIndex >= 1 && q.filterIndex <= filters.size()) dialog->selectNameFilter(filters[q.filterIndex - 1]);
   if (!q.folder.empty()) dialog->setDirectory(QString::fromStdString(platform::ToNativePath(q.folder)));
   dialog->selectFile(platform::Cp1252ToQString(q.fileName));
-  const bool ok = dialog->exec() == QDialog::Accepted;
+  const bool ok = preview ? static_cast<TPreviewOpenDialog*>(dialog.get())->Execute()
+                          : dialog->exec() == QDialog::Accepted;
   if (ok) {
     chosen = CurrentDialogFile(*dialog);
     filterIndex = static_cast<int32_t>(filters.indexOf(dialog->selectedNameFilter())) + 1;
   }
   dialog.reset();
-  DpiSetAwareness(dpi);
+  if (systemAware) DpiSetAwareness(dpi);
   SetCommandProgressState(progress);
   return ok && !chosen.empty();
 }
@@ -116,12 +125,16 @@ void DialogInput(FileNameInput& io, const std::string& ext, const std::string& f
     offered = ChangeFileExt(offered, "");
     io.resultKind = 2;
     io.keyCode = kKeyExit;
-    // Later: the active drawing window saves the drawing state here and
-    // restores it after the dialog, since previews change it.
+    // Drawing previews borrow the program's drawing state: the active
+    // drawing's copy of it goes back once the dialog is gone.
+    TMDIVars drawState;
+    const bool keepState = ActiveDrawingWindow() != nullptr;
+    if (keepState) SaveContext(drawState);
     const FileDialogQuestion q{ChooseDialog(ext), ext, title, filter, 1, io.folder, offered};
     std::string chosen;
     int32_t index = 1;
     const bool ok = g_in.runner ? g_in.runner(q, chosen, index) : RunProgramDialog(q, chosen, index);
+    if (keepState) RestoreContext(drawState);
     if (!ok) chosen.clear();
     else io.filterIndex = index;
     if (chosen.empty()) break;

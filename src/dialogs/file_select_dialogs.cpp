@@ -57,8 +57,8 @@ std::string CurrentDialogFile(const QFileDialog& dialog) {
   return platform::FromNativePath(files.front().toStdString());
 }
 
-TFileSelectOpenDialog::TFileSelectOpenDialog(QWidget* owner)
-    : QFileDialog(owner), savedHook_(AppMessageHookMode()) {
+TFileSelectOpenDialog::TFileSelectOpenDialog(QWidget* owner, bool oldStyle)
+    : QFileDialog(owner), OldStyle(oldStyle), savedHook_(AppMessageHookMode()) {
   RemoveAppMessageHook();
   SetStandardFileDialogOptions(*this);
   setFileMode(QFileDialog::ExistingFile);
@@ -70,7 +70,7 @@ TFileSelectOpenDialog::TFileSelectOpenDialog(QWidget* owner)
 
 TFileSelectOpenDialog::~TFileSelectOpenDialog() {
   // The click that closed the dialog must not reach the drawing beneath.
-  waitmouseup();
+  if (!OldStyle) waitmouseup();
   if (savedHook_ != 0) SetAppMessageHook(savedHook_ == 1);
 }
 

@@ -28,9 +28,12 @@ class TFileSelectOpenDialog : public QFileDialog {
  public:
   // The application's key filter is off for the dialog's whole life and
   // comes back as it was.
-  explicit TFileSelectOpenDialog(QWidget* owner = nullptr);
+  // oldStyle: the older form (INI General "Old File Dialogs"), which does
+  // not wait for the mouse button when it goes.
+  explicit TFileSelectOpenDialog(QWidget* owner = nullptr, bool oldStyle = false);
   ~TFileSelectOpenDialog() override;
   FileSelectedEvent OnFileSelected;
+  const bool OldStyle;
 
  private:
   int savedHook_;

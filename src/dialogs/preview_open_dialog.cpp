@@ -5,10 +5,13 @@
 #include <map>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -18,11 +21,15 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/key_queue.h"
+#include "commands/function_labels.h"
 #include "dialogs/drawing_preview.h"
 #include "dialogs/file_select_dialogs.h"
 #include "display/drawing_surface.h"
+#include "files/drawing_names.h"
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "shell/form_dpi.h"
 #include "shell/key_input.h"
 
 namespace krvn {
@@ -147,13 +154,29 @@ std::string PreviewImageFor(const std::string& fileName) {
   return {};
 }
 
-TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner) : QFileDialog(owner), savedHook_(AppMessageHookMode()) {
+QString PreviewOpenFileName(QWidget* owner, const QString& title, const QString& start, const QStringList& filters) {
+  TPreviewOpenDialog dialog(owner, Read_Ini_Bool("General", "Old File Dialogs", false));
+  dialog.setWindowTitle(title);
+  dialog.setNameFilters(filters);
+  const QFileInfo at(start);
+  if (at.isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(at.absolutePath());
+    dialog.selectFile(at.fileName());
+  }
+  if (!dialog.Execute()) return {};
+  return dialog.selectedFiles().value(0);
+}
+
+TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner, bool oldStyle)
+    : QFileDialog(owner), OldStyle(oldStyle), savedHook_(AppMessageHookMode()) {
   // Keys typed into the dialog are the dialog's, not the drawing's.
   RemoveAppMessageHook();
   SetStandardFileDialogOptions(*this);
   setFileMode(QFileDialog::ExistingFile);
   setSizeGripEnabled(true);
-  const int32_t side = PreviewColumnWidth();
+  const int32_t side = OldStyle ? kOldPreviewSide : PreviewColumnWidth();
 
   FPicturePanel = new QWidget(this);
   FPicturePanel->setObjectName("PicturePanel");
@@ -208,11 +231,88 @@ TPreviewOpenDialog::TPreviewOpenDialog(QWidget* owner) : QFileDialog(owner), sav
 TPreviewOpenDialog::~TPreviewOpenDialog() {
   PreviewGuards().erase(this);
   // The double click that chose a file must not reach the canvas beneath.
-  waitmouseup();
+  if (!OldStyle) waitmouseup();
   if (savedHook_ != 0) SetAppMessageHook(savedHook_ == 1);
 }
 
-bool TPreviewOpenDialog::Execute() { return exec() == QDialog::Accepted && !FileName().empty(); }
+bool TPreviewOpenDialog::Execute() {
+  const int32_t dpi = OldStyle ? 0 : DpiSetAwareness(1);
+  const bool ok = exec() == QDialog::Accepted && !FileName().empty();
+  if (!OldStyle) DpiSetAwareness(dpi);
+  return ok;
+}
+
+void TPreviewOpenDialog::AddDefaultDrawingRow() {
+  if (FDefBtnPanel) return;
+  FDefBtnPanel = new QWidget(this);
+  FDefBtnPanel->setObjectName("DefBtnPanel");
+  FDefaultButton = new QPushButton(platform::Cp1252ToQString(lbl_caption(kLblDefaultDrawingButton)), FDefBtnPanel);
+  FDefaultButton->setObjectName("DefaultButton");
+  FDefCheck = new QCheckBox(platform::Cp1252ToQString(msg_get(kMsgDefaultDrawingCheck)), FDefBtnPanel);
+  FDefCheck->setObjectName("DefCheck");
+  FDefaultLabel = new QLabel(platform::Cp1252ToQString(msg_get(kMsgDefaultDrawingLabel)), FDefBtnPanel);
+  FDef_FName = new QLabel(FDefBtnPanel);
+  FDef_FName->setObjectName("DefFName");
+  FDef_FName->setTextInteractionFlags(Qt::NoTextInteraction);
+  auto* row = new QHBoxLayout(FDefBtnPanel);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(FDefaultLabel);
+  row->addWidget(FDef_FName, 1);
+  row->addWidget(FDefCheck);
+  row->addWidget(FDefaultButton);
+  if (auto* grid = qobject_cast<QGridLayout*>(layout())) grid->addWidget(FDefBtnPanel, grid->rowCount(), 0, 1, -1);
+  setLabelText(QFileDialog::Accept, platform::Cp1252ToQString(lbl_caption(kLblDefaultDrawingOk)));
+  connect(FDefCheck, &QCheckBox::clicked, this, [this](bool on) {
+    UseDefaultDrawing = on;
+    FDefaultButton->setEnabled(on);
+    FDef_FName->setEnabled(on);
+  });
+  connect(FDefaultButton, &QPushButton::clicked, this, [this] {
+    std::string chosen;
+    if (!ChooseDefaultDrawing(chosen)) return;
+    DefaultDrawingName = chosen;
+    FDef_FName->setText(platform::Cp1252ToQString(platform::ToNativePath(chosen)));
+  });
+}
+
+void TPreviewOpenDialog::ShowDefaultRow() {
+  DefaultDrawingName =
+      GetPathFolder(PATH_DEFAULT_DWG, false) + Read_Ini_String("General", "DEFAULT_DRAWING_NAME");
+  UseDefaultDrawing = Read_Ini_Bool("General", "USE_DFLT_DWG", false);
+  if (!FDefBtnPanel) return;
+  FDefCheck->setChecked(UseDefaultDrawing);
+  FDefaultButton->setEnabled(UseDefaultDrawing);
+  FDef_FName->setEnabled(UseDefaultDrawing);
+  FDef_FName->setText(platform::Cp1252ToQString(platform::ToNativePath(DefaultDrawingName)));
+}
+
+bool TPreviewOpenDialog::ChooseDefaultDrawing(std::string& chosen) {
+  std::string filter = msg_get(kMsgDefaultDrawingFilter);
+  for (size_t at = filter.find("??"); at != std::string::npos; at = filter.find("??", at + 2))
+    filter.replace(at, 2, "21");
+  std::string offered = Read_Ini_String("General", "DEFAULT_DRAWING_NAME");
+  for (;;) {
+    TPreviewOpenDialog chooser(this, OldStyle);
+    chooser.setWindowTitle(platform::Cp1252ToQString(msg_get(kMsgDefaultDrawingTitle)));
+    chooser.SetInitialDir(GetPathFolder(PATH_DEFAULT_DWG, false));
+    chooser.setDefaultSuffix(platform::Cp1252ToQString(DwgExtension(false, false)));
+    chooser.SetFilter(filter, 1);
+    if (!offered.empty()) chooser.selectFile(platform::Cp1252ToQString(offered));
+    if (!chooser.Execute()) return false;
+    const std::string name = chooser.FileName();
+    offered = FileNameOf(name);
+    int32_t tail = kMsgDefaultDrawingMissing;
+    if (platform::FileExists(name)) {
+      if (PreviewExtension(name) == DwgExtension(true, true)) {
+        chosen = name;
+        return true;
+      }
+      tail = kMsgDefaultDrawingNotDrawing;
+    }
+    platform::ShowMessageDialog(msg_get(kMsgDefaultDrawingBad) + name + msg_get(tail), platform::kMtError,
+                                platform::kMbOK);
+  }
+}
 
 std::string TPreviewOpenDialog::FileName() const {
   const QStringList files = selectedFiles();
@@ -242,6 +342,7 @@ void TPreviewOpenDialog::SetFilter(const std::string& filter, int32_t filterInde
 }
 
 void TPreviewOpenDialog::showEvent(QShowEvent* event) {
+  ShowDefaultRow();
   ChkPreview->setChecked(Read_Ini_Bool(kFileDialogSection, PreviewKey, true));
   FPicture = QImage();
   QFileDialog::showEvent(event);
@@ -296,6 +397,14 @@ void TPreviewOpenDialog::ShowMaterial(const std::string& fileName, std::string& 
   PreviewKind = kPreviewImage;
 }
 
+void TPreviewOpenDialog::DrawMiniature(const std::string& fileName) {
+  // Drawings preview only while a drawing window gives the drawing state.
+  if (!ActiveSurface()) return;
+  const int32_t side = std::max(1, FPaintBox->width());
+  // The older dialog reports nothing when a file cannot be opened.
+  PreviewDrawingFile(fileName, 0, FPicture, side, side, !OldStyle, Isometric);
+}
+
 void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
   if (SaveMode) return;
   auto* paint = static_cast<PreviewPaintBox*>(FPaintBox);
@@ -313,14 +422,18 @@ void TPreviewOpenDialog::UpdatePreview(const std::string& fileName) {
     PreviewKind = kPreviewScene;
   } else if (drawing) {
     PreviewKind = kPreviewDrawing;
-    // Drawings preview only while a drawing window gives the drawing state.
-    const int32_t side = std::max(1, FPaintBox->width());
-    if (ActiveSurface()) PreviewDrawingFile(fileName, 0, FPicture, side, side);
+    DrawMiniature(fileName);
   } else {
     PreviewKind = kPreviewImage;
     imageFile = PreviewImageFor(fileName);
-    if (imageFile.empty() && ext == ".INI") ShowMaterial(fileName, imageFile);
-    if (imageFile.empty()) PreviewKind = kPreviewNothing;
+    if (imageFile.empty() && ext == ".INI" && !OldStyle) ShowMaterial(fileName, imageFile);
+    if (imageFile.empty() && ext == DwgExtension(true, true)) {
+      // A drawing saved without its picture beside it is drawn as it is.
+      PreviewKind = kPreviewDrawing;
+      DrawMiniature(fileName);
+    } else if (imageFile.empty()) {
+      PreviewKind = kPreviewNothing;
+    }
   }
   if (PreviewKind == kPreviewImage && !imageFile.empty()) {
     PreviewLoadGuard& guard = PreviewGuards()[this];

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QGridLayout;
 class QProgressBar;
 class QPushButton;
 
@@ -27,6 +28,18 @@ inline constexpr int32_t kMsgPreviewCheck = 2994;
 inline constexpr int32_t kMsgPreviewIsometric = -939;
 inline constexpr int32_t kMsgImageExtensions = 3959;
 inline constexpr int32_t kThumbnailSide = 150;
+// The default-drawing row and its chooser.
+inline constexpr int32_t kLblDefaultDrawingButton = 582;
+inline constexpr int32_t kLblDefaultDrawingOk = 1002;
+inline constexpr int32_t kMsgDefaultDrawingCheck = 2992;
+inline constexpr int32_t kMsgDefaultDrawingLabel = 2993;
+inline constexpr int32_t kMsgDefaultDrawingTitle = 1552;
+inline constexpr int32_t kMsgDefaultDrawingFilter = 4069;
+inline constexpr int32_t kMsgDefaultDrawingBad = 3049;
+inline constexpr int32_t kMsgDefaultDrawingNotDrawing = 3056;
+inline constexpr int32_t kMsgDefaultDrawingMissing = 402;
+// The column of the older dialog, in pixels whatever the screen.
+inline constexpr int32_t kOldPreviewSide = 152;
 
 // Preview kinds.
 inline constexpr uint8_t kPreviewNothing = 0;
@@ -44,10 +57,33 @@ int32_t PreviewColumnWidth();
 // extension, then with ".BMP"; empty when none exists.
 std::string PreviewImageFor(const std::string& fileName);
 
+// The older form of the dialog (INI General "Old File Dialogs") is a mode
+// of the same class: a column of fixed pixels and width, no material
+// previews, a drawing that cannot be opened reports nothing, no change of
+// the DPI awareness and no wait for the mouse button at the end.
+class TPreviewOpenDialog;
+
+// The preview open dialog asked the way QFileDialog::getOpenFileName asks:
+// an existing file, filters in Qt's form ("Text (*.a *.b)"), the offered
+// file or folder; empty when cancelled. The older form when INI General
+// "Old File Dialogs" is on.
+QString PreviewOpenFileName(QWidget* owner, const QString& title, const QString& start, const QStringList& filters);
+
 class TPreviewOpenDialog : public QFileDialog {
  public:
-  explicit TPreviewOpenDialog(QWidget* owner = nullptr);
+  explicit TPreviewOpenDialog(QWidget* owner = nullptr, bool oldStyle = false);
   ~TPreviewOpenDialog() override;
+
+  // Asks for the row that chooses the default drawing a new drawing starts
+  // from; call before Execute. A second call does nothing.
+  void AddDefaultDrawingRow();
+  // The chooser of the row's button: a nested dialog that repeats until an
+  // existing drawing file is chosen or it is cancelled. True with the name.
+  bool ChooseDefaultDrawing(std::string& chosen);
+  // With the row: what it shows, read from the INI when the dialog shows;
+  // the caller stores them, the dialog does not.
+  std::string DefaultDrawingName;
+  bool UseDefaultDrawing = false;
 
   // Shows the dialog; true when a file was chosen (FileName then names it,
   // in program form).
@@ -85,6 +121,13 @@ class TPreviewOpenDialog : public QFileDialog {
   QCheckBox* FViewModeCheck;
   QProgressBar* FProgressBar;
   QPushButton* BtnCancelLoadDIB;
+  const bool OldStyle;
+  // The default-drawing row; null until asked for.
+  QWidget* FDefBtnPanel = nullptr;
+  QPushButton* FDefaultButton = nullptr;
+  QCheckBox* FDefCheck = nullptr;
+  QLabel* FDef_FName = nullptr;
+  QLabel* FDefaultLabel = nullptr;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -95,6 +138,8 @@ class TPreviewOpenDialog : public QFileDialog {
 
  private:
   void UpdatePreview(const std::string& fileName);
+  void DrawMiniature(const std::string& fileName);
+  void ShowDefaultRow();
   void ShowMaterial(const std::string& fileName, std::string& imageFile);
   std::string current_;
   int savedHook_;

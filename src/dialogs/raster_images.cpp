@@ -405,6 +405,34 @@ bool LoadRasterImage(const std::string& fileName, QImage& image, void* owner, co
   return true;
 }
 
+bool RasterImageSize(const std::string& fileName, int32_t& width, int32_t& height) {
+  const std::string native = platform::ToNativePath(fileName);
+  QFile probe(QString::fromStdString(native));
+  if (!platform::FileExists(fileName) || !probe.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = probe.read(128);
+  probe.close();
+  int64_t pixels = 0;
+  QSize size;
+  QImageReader reader(QString::fromStdString(native));
+  reader.setDecideFormatFromContent(true);
+  const QByteArray qtKind = reader.format().toLower();
+  const bool outsideQt = RasterLooksLikePcx(head, pixels) || RasterLooksLikeEps(head) ||
+                         (RasterLowerExtension(native) == ".tga" && (!RasterQtKindKnown(qtKind) || qtKind == "tga"));
+  if (outsideQt) {
+    // The kinds read outside Qt are read whole, by the reader that loads them.
+    QImage image;
+    if (!LoadRasterImage(fileName, image, nullptr, nullptr)) return false;
+    size = image.size();
+  } else {
+    if (!RasterQtKindKnown(qtKind)) return false;
+    size = reader.size();
+  }
+  if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return false;
+  width = size.width();
+  height = size.height();
+  return true;
+}
+
 bool LoadRasterFile(const std::string& fileName, DibBlock& dib, void* owner, const RasterProgress& progress) {
   dib.clear();
   QImage image;

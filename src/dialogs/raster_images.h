@@ -68,6 +68,10 @@ using RasterProgress = std::function<bool(int32_t percent, void* owner)>;
 // truncated ones, and images above kRasterMaxPixels.
 bool LoadRasterFile(const std::string& fileName, DibBlock& dib, void* owner,
                     const RasterProgress& progress);
+// The size of the image LoadRasterFile would load, read from the header
+// where the kind's reader tells it without decoding; false when it would
+// load none.
+bool RasterImageSize(const std::string& fileName, int32_t& width, int32_t& height);
 // The same into an image, for callers that draw it right away.
 bool LoadRasterImage(const std::string& fileName, QImage& image, void* owner,
                      const RasterProgress& progress);

@@ -16,6 +16,8 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "database/address_space.h"
+#include "dialogs/file_name_input.h"
+#include "dialogs/preview_open_dialog.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/arch/style_objects.h"
@@ -31,7 +33,6 @@ namespace {
 
 constexpr int32_t kMsgSymbolFilter = 2852;
 constexpr int32_t kMsgSymbolTitle = 4933;
-constexpr int32_t kMsgSymbolExt = 4145;
 constexpr double kSmallest = 1e-12;
 
 const StyleDialogKind kWindowKind{kStyleWindow, PATH_WINDOWTYPES, kMsgWindowStyleExt, "Windows", -1483, -1484, -1485,
@@ -55,9 +56,8 @@ std::string WindowStyleExt() { return msg_get(kMsgWindowStyleExt); }
 TFSmartWindowStyle::TFSmartWindowStyle(QWidget* parent) : TStyleDialog(kWindowKind, parent) {
   AskSymbol = [this](int32_t titleMsg, std::string& path) {
     const std::string folder = GetPathFolder(PATH_SMARTWINDOWSYMBOLPATH, true);
-    const QString chosen = QFileDialog::getOpenFileName(
-        this, Caption(titleMsg), Cp1252ToQString(platform::ToNativePath(folder)),
-        Caption(kMsgSymbolFilter) + " (*" + Cp1252ToQString(msg_get(kMsgSymbolExt)) + ")");
+    const QString chosen = PreviewOpenFileName(this, Caption(titleMsg), Cp1252ToQString(platform::ToNativePath(folder)),
+                                               NameFilters(msg_get(kMsgSymbolFilter)));
     if (chosen.isEmpty()) return false;
     path = platform::FromNativePath(QStringToCp1252(chosen));
     SetPathFolder(path, PATH_SMARTWINDOWSYMBOLPATH, false);

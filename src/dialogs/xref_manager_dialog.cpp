@@ -30,7 +30,9 @@
 #include "core/message_lines.h"
 #include "database/entity_store.h"
 #include "display/redraw.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/orphan_manager.h"
+#include "dialogs/preview_open_dialog.h"
 #include "files/drawing_names.h"
 #include "files/xref_instances.h"
 #include "platform/paths.h"
@@ -579,9 +581,9 @@ bool PickRedefineFile(std::string& file) {
   if (RedefinePicker()) return RedefinePicker()(file);
   std::string filter = msg_get(4069);
   if (const size_t at = filter.find("??"); at != std::string::npos) filter.replace(at, 2, "21");
-  const QString chosen = QFileDialog::getOpenFileName(
+  const QString chosen = PreviewOpenFileName(
       nullptr, MsgXrefManagerDialog(4856), platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(38, false))),
-      platform::Cp1252ToQString(filter + msg_get(5285) + "|" + msg_get(4635)));
+      NameFilters(filter + msg_get(5285) + "|" + msg_get(4635)));
   if (chosen.isEmpty()) return false;
   file = platform::FromNativePath(platform::QStringToCp1252(chosen));
   if (!platform::FileExists(file)) return false;

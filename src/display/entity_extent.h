@@ -17,12 +17,13 @@
 #include "database/entity_record.h"
 #include "geometry/matrix.h"
 #include "display/pipeline.h"
+#include "layers_symbols/symbol_files.h"
 
 namespace krvn {
 
-// Error line: a symbol's definition holds an instance of itself (directly or
-// deeper), so the instance cannot be measured to the end.
-inline constexpr int32_t kMsgSymbolHoldsItself = 7996;
+// Error line kMsgSymbolHoldsItself (layers_symbols/symbol_files.h, one
+// definition for both): a symbol's definition holds an instance of itself
+// (directly or deeper), so the instance cannot be measured to the end.
 
 // Clip modes of ent_extent_calc: 0 the entity alone; 1 as displayed (the
 // clip cube counts as a box when it is shown); 2 for the drawing's extents

@@ -1,7 +1,6 @@
 #include "display/fill_images.h"
 
 #include <QtCore/QFile>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtGui/QTransform>
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "core/short_strings.h"
 #include "database/address_space.h"
 #include "database/upcalls.h"
+#include "dialogs/raster_images.h"
 #include "display/drawing_surface.h"
 #include "display/fill_draw.h"
 #include "display/fill_paint.h"
@@ -145,12 +145,7 @@ bool ImgFileExists(std::string& name) {
 }
 
 bool img_size(const std::string& name, int32_t& width, int32_t& height) {
-  QImageReader reader(QString::fromStdString(platform::ToNativePath(name)));
-  const QSize size = reader.size();
-  if (!size.isValid()) return false;
-  width = size.width();
-  height = size.height();
-  return true;
+  return RasterImageSize(name, width, height);
 }
 
 bool img_load(const std::string& name, QImage& dib) {
@@ -162,11 +157,10 @@ bool img_load(const std::string& name, QImage& dib) {
     return false;
   }
   probe.close();
-  QImageReader reader(QString::fromStdString(native));
   QImage image;
   // A truncated or damaged file, or one that is no image, gives nothing at
   // all: a partly decoded picture is never kept.
-  if (!reader.read(&image) || image.isNull()) {
+  if (!LoadRasterImage(name, image, nullptr, nullptr)) {
     ImageError(kMsgImageUnreadable, name);
     return false;
   }

@@ -125,7 +125,8 @@ bool AcceptNewerVersion(const std::string& source) {
 
 void SetDrawingFileDialogHandler(DrawingFileDialogHandler handler) { g_dialog = std::move(handler); }
 
-bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& names, int& filterIndex) {
+bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& names, int& filterIndex,
+                          DefaultDrawingChoice* choice) {
   names.clear();
   filterIndex = 1;
   const int32_t progress = CommandProgressState();
@@ -144,8 +145,14 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
       dialog->setFileMode(QFileDialog::AnyFile);
       dialog->setOption(QFileDialog::DontConfirmOverwrite);
     } else {
-      dialog = std::make_unique<TPreviewOpenDialog>(MainWindow());
-      if (d.multiSelect) dialog->setFileMode(QFileDialog::ExistingFiles);
+      const bool old = Read_Ini_Bool("General", "Old File Dialogs", false);
+      auto preview = std::make_unique<TPreviewOpenDialog>(MainWindow(), old);
+      if (d.multiSelect) preview->setFileMode(QFileDialog::ExistingFiles);
+      if (d.newDrawing) {
+        preview->setFileMode(QFileDialog::AnyFile);
+        preview->AddDefaultDrawingRow();
+      }
+      dialog = std::move(preview);
     }
     dialog->setWindowTitle(platform::Cp1252ToQString(d.title));
     dialog->setDirectory(QString::fromStdString(platform::ToNativePath(d.folder)));
@@ -158,6 +165,10 @@ bool RunDrawingFileDialog(const DrawingFileDialog& d, std::vector<std::string>& 
       const QStringList filters = dialog->nameFilters();
       filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
       ok = !names.empty();
+      if (auto* preview = dynamic_cast<TPreviewOpenDialog*>(dialog.get()); preview && choice && d.newDrawing) {
+        choice->templateFile = preview->DefaultDrawingName;
+        choice->useTemplate = preview->UseDefaultDrawing;
+      }
     }
   }
   SetCommandProgressState(progress);
@@ -315,7 +326,7 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
   if (isNew) {
     d.title = msg_get(kMsgNewTitle);
     d.filter = VersionFilter(kMsgDrawingFilter);
-    d.save = true;
+    d.newDrawing = true;
     for (int n = 1;; ++n) {
       proposed = d.folder + msg_get(kMsgNewName) + std::to_string(n);
       if (!platform::FileExists(proposed + DwgExtension(true, false)) &&
@@ -333,7 +344,8 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
   }
   std::vector<std::string> names;
   int filterIndex = 1;
-  if (!RunDrawingFileDialog(d, names, filterIndex)) return;
+  DefaultDrawingChoice choice;
+  if (!RunDrawingFileDialog(d, names, filterIndex, &choice)) return;
   // A name typed without an extension takes the dialog's default one.
   for (std::string& file : names)
     if (FileNameOf(file).find('.') == std::string::npos) file += DwgExtension(true, false);
@@ -350,7 +362,7 @@ void OpenDrawingCommand(bool isNew, const std::string& folder, bool audit) {
       continue;
     }
     DrawingAuditFlags().request = audit;
-    OpenDrawing(file, "", isNew, false);
+    OpenDrawing(file, choice.templateFile, isNew, choice.useTemplate);
   }
   DrawingAuditFlags().request = false;
   if (DrawingWindows().size() > before) SetPathFolder(FolderOf(names.front()), PATH_DRAWING, true);

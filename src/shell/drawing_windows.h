@@ -60,13 +60,22 @@ struct DrawingFileDialog {
   std::string folder;
   std::string fileName;  // proposed
   std::string defaultExt;
+  // File > New: the open dialog takes a name that does not exist yet and
+  // shows the row that chooses the default drawing the new one copies.
+  bool newDrawing = false;
+};
+// What the default-drawing row answered.
+struct DefaultDrawingChoice {
+  std::string templateFile;
+  bool useTemplate = false;
 };
 // Fills names (program paths) and the filter index (1-based); false when
 // cancelled. Without a handler a non-native Qt file dialog asks.
 using DrawingFileDialogHandler =
     std::function<bool(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex)>;
 void SetDrawingFileDialogHandler(DrawingFileDialogHandler handler);
-bool RunDrawingFileDialog(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex);
+bool RunDrawingFileDialog(const DrawingFileDialog& dialog, std::vector<std::string>& names, int& filterIndex,
+                          DefaultDrawingChoice* choice = nullptr);
 
 // Message numbers.
 inline constexpr int32_t kMsgFileQuestion = 401;

@@ -38,6 +38,7 @@
 #include "shell/form_dpi.h"
 #include "shell/main_window.h"
 #include "commands/symbol_preview.h"
+#include "dialogs/preview_open_dialog.h"
 #include "dialogs/symbol_compare_dialog.h"
 #include "layers_symbols/symbol_files.h"
 #include "core/folders.h"
@@ -1017,9 +1018,10 @@ void TFrameSymBrowse::TemplateClick() {
   }
   const BrowseSource oldType = model_->Source();
   SetBrowseType(3);
-  const QString chosen = QFileDialog::getOpenFileName(
-      this, Caption(4166, "Template"), QString::fromStdString(platform::ToNativePath(model_->TemplateFile())),
-      Caption(4165, "Templates (*.ktp)"));
+  const QString chosen =
+      PreviewOpenFileName(this, Caption(4166, "Template"),
+                          QString::fromStdString(platform::ToNativePath(model_->TemplateFile())),
+                          QStringList{Caption(4165, "Templates (*.ktp)")});
   if (chosen.isEmpty()) {
     SetBrowseType(static_cast<int>(oldType));
     RefreshListing();

@@ -7,14 +7,14 @@
 #include <QtCore/QSaveFile>
 #include <QtGui/QImageWriter>
 #include <QtGui/QPainter>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGraphicsOpacityEffect>
 #include <QtWidgets/QWidget>
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/messages.h"
-#include "dialogs/file_select_dialogs.h"
+#include "dialogs/image_save_dialog.h"
+#include "files/drawing_names.h"
 #include "display/drawing_surface.h"
 #include "platform/draw_device.h"
 #include "platform/paths.h"
@@ -23,8 +23,6 @@
 namespace krvn {
 
 namespace {
-
-constexpr int32_t kMsgImageSaveTitle = 3967;
 
 // The drawing's transparency settings: the alpha-blend flag and the alpha
 // value (0..255). No default row names them; they take stored bytes of
@@ -64,27 +62,18 @@ QImage VisibleDrawingImage(DrawingSurface& surface) {
   return image;
 }
 
-std::string AskImageFileName(QWidget* parent, const std::string& presetName) {
-  QFileDialog dialog(parent);
-  SetStandardFileDialogOptions(dialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setWindowTitle(platform::Cp1252ToQString(msg_get(kMsgImageSaveTitle)));
-  QStringList filters;
-  for (const char* f : {"*.bmp", "*.png", "*.jpg *.jpeg", "*.tif *.tiff"})
-    if (!WriterFormat(QString::fromLatin1(f).section(' ', 0, 0).mid(2)).isEmpty()) filters << QString::fromLatin1(f);
-  dialog.setNameFilters(filters);
-  dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  dialog.setDirectory(platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_SHADER, false))));
-  dialog.selectFile(platform::Cp1252ToQString(presetName + ".bmp"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().front()));
-}
-
 bool SaveWindowImage(DrawingSurface& surface, const std::string& fileName, const std::string& title,
                      QWidget* parent, const ImageFileAsk& ask) {
   std::string name = fileName;
+  if (name.empty() && !ask) {
+    // The image save dialog shows the picture and writes it in the format
+    // of the chosen name, asking before it replaces a file.
+    TImageSaveDialog dialog(parent, VisibleDrawingImage(surface));
+    dialog.SetFileName(FileTitleOf(title));
+    if (!dialog.Execute()) return false;
+    return dialog.SaveImage(true, true);
+  }
   if (name.empty()) {
-    if (!ask) return false;
     name = ask(parent, title);
     if (name.empty()) return false;
   }

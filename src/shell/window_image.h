@@ -22,17 +22,18 @@ QImage VisibleDrawingImage(DrawingSurface& surface);
 // Asks for the name of the image file (program path), preset to the name
 // given; "" when the user cancels.
 using ImageFileAsk = std::function<std::string(QWidget* parent, const std::string& presetName)>;
-// A save dialog for the image formats this system writes.
-std::string AskImageFileName(QWidget* parent, const std::string& presetName);
 
 // Writes the visible drawing to fileName (a program path) without asking,
-// or, when fileName is empty, to the file the user names in the dialog,
-// preset to the drawing's title. The format follows the extension (".bmp"
-// when there is none); the file is replaced only once the image is written
-// whole. False when nothing was written: cancelled, a format this system
-// cannot write, or a file that cannot be written.
+// or, when fileName is empty, to the file the user names: through ask when
+// one is given, otherwise through the image save dialog, preset to the
+// drawing's title, which writes every format it lists (the preview image
+// extension when the name has none) and asks before replacing a file.
+// Without the dialog the format follows the extension (".bmp" when there
+// is none). The file is replaced only once the image is written whole.
+// False when nothing was written: cancelled, a format this system cannot
+// write, or a file that cannot be written.
 bool SaveWindowImage(DrawingSurface& surface, const std::string& fileName, const std::string& title,
-                     QWidget* parent = nullptr, const ImageFileAsk& ask = AskImageFileName);
+                     QWidget* parent = nullptr, const ImageFileAsk& ask = nullptr);
 
 // The opacity the drawing's transparency settings give, 0..1: 1 while
 // alpha blending is off, else the alpha value / 255, never below the 10 %

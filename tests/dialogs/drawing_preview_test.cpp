@@ -4,6 +4,7 @@
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/message_lines.h"
 #include "database/address_space.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -98,6 +99,32 @@ TEST_F(DrawingPreviewTest, AWideDrawingSitsAtTheBottomWithSpaceAbove) {
   EXPECT_FALSE(dialog.FPicture.isNull());
 }
 
+TEST_F(DrawingPreviewTest, AnIsometricPreviewOfAFlatDrawingStillFitsThePanel) {
+  SaveWide("wide.ksf");
+  QImage plan, iso;
+  ASSERT_TRUE(PreviewDrawingFile(path("wide.ksf"), 0, plan, 105, 105));
+  ASSERT_TRUE(PreviewDrawingFile(path("wide.ksf"), 0, iso, 105, 105, true, true));
+  ASSERT_EQ(iso.size(), QSize(105, 105));
+  EXPECT_NE(iso, plan) << "the turned drawing is drawn otherwise";
+  const QRgb background = iso.pixel(0, 0);
+  int left = iso.width(), right = -1, top = iso.height(), bottom = -1;
+  for (int y = 0; y < iso.height(); ++y)
+    for (int x = 0; x < iso.width(); ++x)
+      if (iso.pixel(x, y) != background) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, 0) << "something was drawn";
+  // The turned rectangle's corners span the turned box: it fills the panel
+  // across (less the margin) and stands on its bottom.
+  EXPECT_LE(left, 2);
+  EXPECT_GE(right, iso.width() - 8);
+  EXPECT_GT(bottom, iso.height() - 4);
+  EXPECT_GT(top, 0);
+}
+
 TEST_F(DrawingPreviewTest, AFileThatCannotBeOpenedSaysSo) {
   writeFile("broken.ksf", "no drawing at all");
   QImage image;
@@ -105,6 +132,33 @@ TEST_F(DrawingPreviewTest, AFileThatCannotBeOpenedSaysSo) {
   EXPECT_TRUE(image.isNull());
   EXPECT_NE(sink.line(platform::Panel::Error).find("broken"), std::string::npos);
   EXPECT_EQ(readFile("broken.ksf"), "no drawing at all");
+}
+
+TEST_F(DrawingPreviewTest, DrawingFilesThatCannotBeOpenedAreReportedAndLeftAsTheyWere) {
+  // A page of the paged format whose signature names a version before it.
+  std::string older(8192, '\0');
+  const std::string signature = "Korvane drawing file. version 10.00";
+  older[64] = static_cast<char>(signature.size() + 1);
+  older.replace(65, signature.size(), signature);
+  const struct {
+    const char* file;
+    std::string bytes;
+  } cases[] = {{"text.kvd", "no drawing at all"}, {"zeros.kvd", std::string(8192, '\0')}, {"older.kvd", older},
+               {"empty.kvd", ""}};
+  for (const auto& k : cases) {
+    writeFile(k.file, k.bytes);
+    sink.writes.clear();
+    QImage image(3, 3, QImage::Format_RGB32);
+    EXPECT_FALSE(PreviewDrawingFile(path(k.file), 0, image, 50, 50)) << k.file;
+    EXPECT_TRUE(image.isNull()) << k.file;
+    EXPECT_NE(sink.line(platform::Panel::Error).find(k.file), std::string::npos) << k.file;
+    EXPECT_EQ(readFile(k.file), k.bytes) << k.file;
+    EXPECT_EQ(ActiveAddrSpace(), &space) << "the open drawing stays the active one";
+    // The older dialog's renderer says nothing.
+    wrterr("earlier", true);
+    EXPECT_FALSE(PreviewDrawingFile(path(k.file), 0, image, 50, 50, false)) << k.file;
+    EXPECT_NE(sink.line(platform::Panel::Error).find("earlier"), std::string::npos) << k.file;
+  }
 }
 
 }  // namespace

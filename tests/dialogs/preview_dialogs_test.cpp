@@ -7,7 +7,11 @@
 #include <QtCore/QBuffer>
 #include <QtGui/QImageWriter>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
 
+#include "core/folders.h"
 #include "core/settings.h"
 #include "dialogs/image_save_dialog.h"
 #include "dialogs/preview_open_dialog.h"
@@ -111,6 +115,43 @@ TEST_F(PreviewDialogsTest, MaterialsShowTheirTextureOrColour) {
   EXPECT_EQ(dialog.PreviewKind, kPreviewNothing);
   const QImage painted = dialog.FPaintBox->grab().toImage();
   EXPECT_EQ(painted.pixelColor(5, 5), QColor(255, 128, 0));
+}
+
+TEST_F(PreviewDialogsTest, TheOlderDialogShowsNoMaterialButItsCompanionImage) {
+  TPreviewOpenDialog dialog(nullptr, true);
+  dialog.show();
+  writeFile("colour.ini", "[Material]\r\nName=Red\r\n[Red]\r\nRGBDiffus=1,0.5\r\n");
+  shown(dialog, "colour.ini");
+  EXPECT_EQ(dialog.PreviewKind, kPreviewNothing);
+  const QImage painted = dialog.FPaintBox->grab().toImage();
+  EXPECT_NE(painted.pixelColor(5, 5), QColor(255, 128, 0)) << "no material colour";
+  writeFile("colour.png", PreviewTestPng(Qt::red));
+  EXPECT_EQ(shown(dialog, "colour.ini"), QColor(Qt::red));
+  // Its column keeps its pixels whatever the configured width.
+  Write_Ini_Integer("File Dialog", "Preview Width", 300);
+  TPreviewOpenDialog older(nullptr, true);
+  EXPECT_EQ(older.FPicturePanel->width(), kOldPreviewSide + 4);
+}
+
+TEST_F(PreviewDialogsTest, TheDefaultDrawingRowShowsTheIniAndLeavesItAlone) {
+  Write_Ini_String("General", "DEFAULT_DRAWING_NAME", "Base.kvd");
+  Write_Ini_Bool("General", "USE_DFLT_DWG", true);
+  TPreviewOpenDialog dialog;
+  dialog.AddDefaultDrawingRow();
+  QWidget* row = dialog.FDefBtnPanel;
+  dialog.AddDefaultDrawingRow();
+  EXPECT_EQ(dialog.FDefBtnPanel, row) << "built once";
+  dialog.show();
+  EXPECT_EQ(dialog.DefaultDrawingName, GetPathFolder(PATH_DEFAULT_DWG, false) + "Base.kvd");
+  EXPECT_TRUE(dialog.UseDefaultDrawing);
+  EXPECT_TRUE(dialog.FDefCheck->isChecked());
+  EXPECT_TRUE(dialog.FDefaultButton->isEnabled());
+  dialog.FDefCheck->click();
+  EXPECT_FALSE(dialog.UseDefaultDrawing);
+  EXPECT_FALSE(dialog.FDefaultButton->isEnabled());
+  EXPECT_FALSE(dialog.FDef_FName->isEnabled());
+  dialog.reject();
+  EXPECT_TRUE(Read_Ini_Bool("General", "USE_DFLT_DWG", false)) << "the caller stores the choice, not the dialog";
 }
 
 TEST_F(PreviewDialogsTest, ThumbnailsAreSmallAndCached) {

@@ -15,6 +15,7 @@
 #include "database/entity_store.h"
 #include "database/poly_vertices.h"
 #include "database/upcalls.h"
+#include "dialogs/raster_images.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display_list_fixture.h"
@@ -138,6 +139,23 @@ TEST_F(FillImagesTest, ImagesAreCachedOnlyWithinTheSizeLimits) {
   EXPECT_EQ(img_cache_count(), 0);
   ASSERT_TRUE(img_load_cached(path("img/small.png"), dib, true, 1, 100));
   EXPECT_EQ(img_cache_count(), 0) << "6 KiB is below 1 MiB";
+}
+
+TEST_F(FillImagesTest, KindsQtDoesNotReadAreReadThroughTheRasterReader) {
+  QImage image(12, 8, QImage::Format_RGB32);
+  image.fill(qRgb(0, 255, 0));
+  writeFile("img/readme.txt", "the folder");
+  for (const char* file : {"img/green.pcx", "img/green.tga"}) {
+    ASSERT_TRUE(WriteRasterFile(image, path(file), RasterWriteOptions{})) << file;
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(img_size(path(file), w, h)) << file;
+    EXPECT_EQ(w, 12);
+    EXPECT_EQ(h, 8);
+    QImage dib;
+    ASSERT_TRUE(img_load_cached(path(file), dib, false, 0, 100)) << file;
+    EXPECT_EQ(dib.size(), QSize(12, 8)) << file;
+    EXPECT_EQ(dib.pixelColor(6, 4), QColor(0, 255, 0)) << file;
+  }
 }
 
 TEST_F(FillImagesTest, AnImageMovedBesideTheDrawingIsFoundThere) {

@@ -646,7 +646,10 @@ TEST_F(DrawingWindowTest, TheFileMenuMakesSavesAndClosesDrawings) {
   });
   main->FindMenuItem("mStartNew", false)->trigger();
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_TRUE(asked[0].save);
+  // New asks in the open dialog with the default-drawing row, for a name
+  // that need not exist yet.
+  EXPECT_FALSE(asked[0].save);
+  EXPECT_TRUE(asked[0].newDrawing);
   EXPECT_EQ(asked[0].fileName, msg_get(kMsgNewName) + "1");  // the first free name is proposed
   ASSERT_NE(FindDrawingWindow(path("Made.kvd")), nullptr);
   EXPECT_EQ(main->MenuMode(), kMenuModeDrawing);

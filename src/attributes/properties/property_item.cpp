@@ -25,7 +25,9 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/short_strings.h"
+#include "dialogs/file_name_input.h"
 #include "dialogs/fill_dialog.h"
+#include "dialogs/preview_open_dialog.h"
 #include "geometry/vectors.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -173,16 +175,12 @@ std::string BareName(const std::string& path) {
 // Asks for the file of an arrow symbol; true with its path.
 bool AskArrowSymbolFile(QWidget* owner, std::string& fileName) {
   if (g_arrowFileHandler) return g_arrowFileHandler(fileName);
-  const QString ext = platform::Cp1252ToQString(msg_get(kMsgArrowSymbolExt));
-  QFileDialog dialog(owner, platform::Cp1252ToQString(msg_get(kMsgArrowSymbolTitle)),
-                     platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(kArrowSymbolFolderEntry, false))));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setDefaultSuffix(ext.startsWith('.') ? ext.mid(1) : ext);
-  dialog.setNameFilter(platform::Cp1252ToQString(msg_get(kMsgArrowSymbolFilter)) + QStringLiteral(" (*") + ext +
-                       QStringLiteral(")"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  fileName = platform::FromNativePath(platform::QStringToCp1252(dialog.selectedFiles().front()));
+  const QString chosen = PreviewOpenFileName(
+      owner, platform::Cp1252ToQString(msg_get(kMsgArrowSymbolTitle)),
+      platform::Cp1252ToQString(platform::ToNativePath(GetPathFolder(kArrowSymbolFolderEntry, false))),
+      NameFilters(msg_get(kMsgArrowSymbolFilter)));
+  if (chosen.isEmpty()) return false;
+  fileName = platform::FromNativePath(platform::QStringToCp1252(chosen));
   return true;
 }
 
