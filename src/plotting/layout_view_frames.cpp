@@ -12,6 +12,10 @@
 #include "database/views.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
+#include "plotting/plotter/plot_settings_file.h"
+#include "plotting/setup/pen_table.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_routines.h"
 
 namespace krvn {
 
@@ -150,6 +154,9 @@ bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) {
 void InstallPlottingHooks() {
   static PlottingHooks hooks;
   SetPlotHooks(&hooks);
+  RegisterPrintSetupContext();
+  RegisterPlotPlacementContext();
+  ReadPrinterDriverProtection();
 }
 
 }  // namespace krvn

@@ -303,10 +303,10 @@ TEST_F(PltMenuTest, TheItemsNameTheLayoutUnderTheCursorWithItsPenTable) {
     ASSERT_NE(pens, nullptr);
     const std::vector<Item> penItems = ItemsOf(pens);
     ASSERT_EQ(penItems.size(), 1u);
-    // The pen-table scales window waits for plotting.
+    // It opens the pen-table scales window for the layout.
     EXPECT_EQ(penItems[0].name, "mpltPenTableName");
     EXPECT_EQ(penItems[0].caption, k.pen);
-    EXPECT_FALSE(penItems[0].enabled);
+    EXPECT_TRUE(penItems[0].enabled);
 
     lgl_addr exported = NilAddr();
     ctrlRightClickEntAddr(&exported);
