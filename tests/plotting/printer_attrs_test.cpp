@@ -5,6 +5,7 @@
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "database/attributes.h"
+#include "platform/dialogs.h"
 #include "platform/printers/printer_service.h"
 #include "plotting/plotter/batch_source.h"
 #include "plotting/print_fixture.h"
@@ -165,6 +166,20 @@ TEST_F(PrinterAttrsTest, ADrivingSourceNamesThePrinterAndThePenTable) {
   EXPECT_EQ(Batcher().SourceKind(), 0);
   EXPECT_FALSE(macro.open);
   SetMacroPlotSource(nullptr);
+}
+
+TEST_F(PrinterAttrsTest, MissingPrinterBoxAndUsablePrinters) {
+  SetSetupPrinterName("Gone Printer");
+  dialogAnswers = {platform::kMrOk};
+  EXPECT_TRUE(printer_missing_ask(false));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_NE(dialogs[0].text.find("Gone Printer"), std::string::npos);
+  EXPECT_EQ(dialogs[0].buttons, platform::kMbOK | platform::kMbCancel);
+  EXPECT_FALSE(printer_missing_ask(true));  // no answer: Cancel
+  int32_t broken = -1;
+  FindPrinter("Broken Printer", broken);
+  EXPECT_TRUE(printer_any_usable());
+  EXPECT_EQ(platform::CurrentPrinterIndex(), broken);  // the selection is put back
 }
 
 TEST_F(PrinterAttrsTest, TheDrawingGetsTheDefaultPenTableOnce) {

@@ -12,6 +12,7 @@
 #include "core/drawing_state.h"
 #include "core/plot_settings.h"
 #include "core/preferences.h"
+#include "platform/dialogs.h"
 #include "platform/printers/printer_service.h"
 #include "plotting/preview/krvn_printer.h"
 #include "plotting/setup/pen_table.h"
@@ -169,6 +170,19 @@ TEST_F(PrinterRoutinesTest, AJobOnAFilePrinterWritesItsPage) {
   EXPECT_GT(qRed(mid), 200);
   EXPECT_LT(qGreen(mid), 60);
   EXPECT_LT(qBlue(mid), 60);
+}
+
+// A printer that went away after it was chosen: the job does not start
+// and the user is told why.
+TEST_F(PrinterRoutinesTest, APrinterGoneBeforeTheJobStopsIt) {
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Test Plotter", index));
+  SetSetupPrinterName("Test Plotter");
+  platform::UnregisterFilePrinter("Test Plotter");
+  EXPECT_FALSE(StartPrintJob(false, false));
+  EXPECT_FALSE(PrintJobRunning);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, platform::kMtWarning);
 }
 
 // The program's pen table is back in force when the job ends.

@@ -19,7 +19,12 @@
 
 namespace krvn {
 
-PrintSetupType PrintSetup{};
+PrintSetupType PrintSetup = [] {
+  PrintSetupType p{};
+  p.englishUnits = 1;
+  p.factor = 100;
+  return p;
+}();
 double CheckPlotFactorInEffect = 1.0;
 int32_t PrintCopies = 1;
 PrintSetupPrinters SetupPrinters;
@@ -28,10 +33,6 @@ namespace {
 
 CheckPlotFactorField* ActiveField = nullptr;
 
-constexpr int32_t kMsgNoDeviceModeTitle = 4089;
-constexpr int32_t kMsgNoDeviceMode1 = 4082;
-constexpr int32_t kMsgNoDeviceMode2 = 4083;
-constexpr int32_t kMsgNoDeviceMode3 = 4084;
 
 std::string ShortString(const uint8_t (&s)[256]) {
   return std::string(reinterpret_cast<const char*>(s + 1), s[0]);

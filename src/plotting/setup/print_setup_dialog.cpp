@@ -399,6 +399,8 @@ void TFPrintSetup::LoadControls() {
 // ---- showing and closing ----------------------------------------------------------------
 
 int TFPrintSetup::exec() {
+  // Printers may have come or gone since the last time.
+  platform::RefreshPrinterList();
   SetActiveFactorField(this);
   LoadControls();
   filling_ = true;

@@ -295,6 +295,10 @@ bool StartPrintJob(bool toFile, bool preview) {
       if (!KRVNPrinter().BeginDoc(JobTitle(), toFile ? fileName : std::string(), preview && !toFile)) {
         // The printer went away between the setup and the job.
         PrintJobRunning = false;
+        platform::ShowMessageDialog(msg_get(kMsgNoDeviceModeTitle) + "\n" + msg_get(kMsgNoDeviceMode1) +
+                                        platform::CurrentPrinterName() + msg_get(kMsgNoDeviceMode2) +
+                                        msg_get(kMsgNoDeviceMode3),
+                                    platform::kMtWarning, platform::kMbOK);
         RestorePrinter();
       }
     } else {

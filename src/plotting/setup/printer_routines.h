@@ -75,6 +75,10 @@ inline constexpr int32_t kMsgNoPrinter1 = 2764;
 inline constexpr int32_t kMsgNoPrinter4 = 2767;
 inline constexpr int32_t kMsgPrintingTo = 1854;
 inline constexpr int32_t kMsgCheckPlottingTo = 4365;
+inline constexpr int32_t kMsgNoDeviceModeTitle = 4089;
+inline constexpr int32_t kMsgNoDeviceMode1 = 4082;
+inline constexpr int32_t kMsgNoDeviceMode2 = 4083;
+inline constexpr int32_t kMsgNoDeviceMode3 = 4084;
 
 // True when a printer is listed; else says so (2764-2767) and is false.
 bool PrintersPresent();
