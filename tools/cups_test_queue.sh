@@ -10,12 +10,12 @@
 # output folder). Starting twice reuses a scheduler that answers; a stale pid
 # file or socket from an earlier run is cleared first. Only the queue's
 # output setting goes outside DIR: the PDF backend reads it from
-# /etc/cups/cups-pdf-<queue>.conf, which needs root (as CI runs).
+# /etc/cups/cups-pdf-<queue>.conf (removed again by stop), which needs root
+# (as CI runs).
 set -euo pipefail
 
 MODE="${1:-}"
 DIR="${2:-}"
-QUEUE="krvn-test-pdf"
 if [[ -z "$MODE" || -z "$DIR" ]]; then
   echo "usage: tools/cups_test_queue.sh start|stop DIR" >&2
   exit 2
@@ -23,7 +23,11 @@ fi
 mkdir -p "$DIR"
 DIR="$(cd "$DIR" && pwd)"
 # A socket path must stay short; the build folder may not.
-SOCK_DIR="/tmp/krvn-cups-$(printf '%s' "$DIR" | md5sum | cut -c1-10)"
+HASH="$(printf '%s' "$DIR" | md5sum | cut -c1-10)"
+SOCK_DIR="/tmp/krvn-cups-$HASH"
+# One queue name per folder: the PDF backend's settings file is named after
+# the queue, and builds side by side must not send pages to each other.
+QUEUE="krvn-test-pdf-$HASH"
 SOCK="$SOCK_DIR/cups.sock"
 PIDFILE="$DIR/cupsd.pid"
 PDF_CONF="/etc/cups/cups-pdf-$QUEUE.conf"
@@ -44,7 +48,7 @@ stop() {
     fi
     rm -f "$PIDFILE"
   fi
-  rm -f "$SOCK"
+  rm -f "$SOCK" "$PDF_CONF"
 }
 
 case "$MODE" in
