@@ -11,6 +11,8 @@
 #include "core/folders.h"
 #include "database/attributes.h"
 #include "database/views.h"
+#include "platform/paths.h"
+#include "shell/drawing_windows.h"
 #include "plotting/print_fixture.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/pen_table_dialog.h"
@@ -103,6 +105,24 @@ TEST_F(PenTableDialogTest, OkWithABadLineWritesNothing) {
   ShowPenTable();
   EXPECT_EQ(readFile("Support Files/Pen Tables/Own.KPF"), before);
   EXPECT_EQ(ColorPens.pens[0], 2);
+}
+
+// Save As writes the file at once; the drawing keeps its own table until Ok.
+TEST_F(PenTableDialogTest, SaveAsThenCancelKeepsTheDrawingsTable) {
+  const std::string copy = PathInFolder(PATH_PENTABLE, "Copy.KPF");
+  SetDrawingFileDialogHandler([copy](const DrawingFileDialog&, std::vector<std::string>& names, int&) {
+    names = {copy};
+    return true;
+  });
+  WhenModalShows([&](QWidget* w) {
+    QTest::mouseClick(part<QPushButton>(w, "BtnSave"), Qt::LeftButton);
+    EXPECT_TRUE(w->windowTitle().contains("COPY.KPF"));
+    QTest::mouseClick(part<QPushButton>(w, "BtnCancel"), Qt::LeftButton);
+  });
+  ShowPenTable();
+  SetDrawingFileDialogHandler(nullptr);
+  EXPECT_TRUE(platform::FileExists(copy));
+  EXPECT_EQ(pentable_file_get(), own);
 }
 
 TEST_F(PenTableDialogTest, PenTablesPerPlotScale) {

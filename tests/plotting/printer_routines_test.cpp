@@ -12,6 +12,7 @@
 #include "core/drawing_state.h"
 #include "core/plot_settings.h"
 #include "core/preferences.h"
+#include "core/settings.h"
 #include "platform/dialogs.h"
 #include "platform/printers/printer_service.h"
 #include "plotting/preview/krvn_printer.h"
@@ -84,6 +85,43 @@ TEST_F(PrinterRoutinesTest, ThePrintablePageFollowsTheDeviceRotation) {
   platform::CurrentDeviceMode().orientation = 2;
   GetPrintablePageSize(length, width, false);
   EXPECT_NEAR(length, 210 / 25.4 * 32, 0.2);
+}
+
+// A check plot of an A2 sheet on A4 paper is half size; "FitTo Adjustment"
+// adds to a computed factor but not to a typed one.
+TEST_F(PrinterRoutinesTest, CheckPlotFactors) {
+  SetSetupPrinterName("Test Plotter");
+  PrintSetup.paperIndex = 1;  // A2
+  SetSetupFitToPrinterName("Test A4 Printer");
+  PrintSetup.fitToPaperIndex = 1;  // A4
+  PrintSetup.checkPlotMode = 1;
+  EXPECT_NEAR(CheckPlotFactor(), 0.5, 0.002);
+  Write_Ini_String("Printer", "FitTo Adjustment", "5");
+  EXPECT_NEAR(CheckPlotFactor(), 0.55, 0.002);
+  Write_Ini_String("Printer", "New FitTo", "FALSE");  // by the papers' sizes
+  EXPECT_NEAR(CheckPlotFactor(), 0.55, 0.002);
+  PrintSetup.checkPlotMode = 2;
+  PrintSetup.factor = 40;
+  EXPECT_DOUBLE_EQ(CheckPlotFactor(), 0.4);
+  PrintSetup.checkPlotMode = 0;
+  EXPECT_DOUBLE_EQ(CheckPlotFactor(), 1.0);
+}
+
+TEST_F(PrinterRoutinesTest, BinsAndCustomLimitsOfTheCurrentPrinter) {
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Test A4 Printer", index));
+  DeviceCapsOut out;
+  EXPECT_EQ(GuardedDeviceCapabilities("Test A4 Printer", kDcBinNames, &out), 2);
+  EXPECT_EQ(out.names, (std::vector<std::string>{"Upper", "Lower"}));
+  EXPECT_EQ(GuardedDeviceCapabilities("Test A4 Printer", kDcMinExtent, nullptr), (1000 << 16) | 1000);
+  EXPECT_EQ(GuardedDeviceCapabilities("Test A4 Printer", kDcMaxExtent, nullptr), (4200 << 16) | 3000);
+  EXPECT_EQ(GuardedDeviceCapabilities("Test Plotter", kDcPapers, nullptr), -1);  // not the current one
+  EXPECT_TRUE(SupportsCustomPaper());
+  EXPECT_EQ(PaperCodeAt(2), 9);
+  EXPECT_EQ(PaperCodeAt(0), 1);
+  EXPECT_EQ(PaperCodeAt(99), 8);  // a position beyond the list stays inside it
+  EXPECT_EQ(PaperPositionOf(8), 3);
+  EXPECT_EQ(PaperPositionOf(66), 1);
 }
 
 TEST_F(PrinterRoutinesTest, DriverProtectionModes) {

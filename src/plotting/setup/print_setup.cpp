@@ -178,6 +178,7 @@ void SelectSetupPrinter() {
   int32_t index = -1;
   if (!FindPrinter(SetupPrinterName(), index)) return;
   SetupPrinters.printerIndex = index;
+  SetupPrinters.paperCount = PaperNameCount();
   ResetPrinterDeviceMode();
   ApplySetupToPrinter(SetupPrinters.paperCount);
   RefreshMainPrinter();
@@ -206,16 +207,14 @@ double NewFitToFactor() {
   GetPrintablePageSize(l1, w1, true);
   const int32_t setupIndex = platform::CurrentPrinterIndex();
   double l2 = 0, w2 = 0;
-  if (platform::SelectPrinter(SetupPrinters.fitToPrinterIndex)) {
+  int32_t to = -1;
+  if (FindPrinter(SetupFitToPrinterName(), to)) {
+    SetupPrinters.fitToPrinterIndex = to;
     ResetPrinterDeviceMode();
-    ApplyFitToSetup();
-    platform::SelectPrinter(SetupPrinters.fitToPrinterIndex);
-    if (platform::HasDeviceMode()) {
-      platform::DeviceMode& m = platform::CurrentDeviceMode();
-      const int32_t item = ActiveField ? ActiveField->FitToPaperItem() : PrintSetup.fitToPaperIndex;
-      m.paperSize = PaperCodeAt(item + 1);
-      m.orientation = IsRotated() ? 2 : 1;
-    }
+    platform::DeviceMode& m = platform::CurrentDeviceMode();
+    const int32_t item = ActiveField ? ActiveField->FitToPaperItem() : PrintSetup.fitToPaperIndex;
+    m.paperSize = PaperCodeAt(item + 1);
+    m.fields |= platform::kDmPaperSize;
     RefreshFitToPrinter();
     GetPrintablePageSize(l2, w2, true);
   }
