@@ -148,5 +148,52 @@ TEST_F(PenTableDialogTest, PenTablesPerPlotScale) {
   EXPECT_EQ(PlotPenTableFor(false, NilAddr(), 4), "");
 }
 
+// Two pen tables on one layout view (an older drawing) both go before the
+// new one is written; the view's pen table wins over its scale's.
+TEST_F(PenTableDialogTest, PenTablesPerLayoutView) {
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, "DETAIL");
+  v.isSheet = 1;
+  v.scaleIndex = 5;
+  ASSERT_TRUE(view_add(v));
+  for (const char* old : {"Old1.KPF", "Old2.KPF"}) {
+    AtrRecord a;
+    atr_init(a, kAtrLongString);
+    SetAtrName(a, "KV-PLOT_PEN");
+    SetAtrString(a, old);
+    ASSERT_TRUE(atr_link2view(a, v, ActiveAddrSpace()));
+    ASSERT_TRUE(view_update(v, false));
+  }
+  atr_sys_addstr("KV-PLTSCL5", "Five.KPF");
+  WhenModalShows([&](QWidget* w) {
+    auto* d = static_cast<TFPenTableScales*>(w);
+    ASSERT_EQ(d->Rows().size(), 1u);
+    EXPECT_EQ(d->Rows()[0].first, "DETAIL");
+    EXPECT_EQ(d->Rows()[0].second, "Old1.KPF");
+    d->SetRowValue(0, "New.KPF");
+    QTest::mouseClick(part<QPushButton>(w, "OkayButton"), Qt::LeftButton);
+  });
+  ShowLayoutViewPenTable(v.addr);
+  ASSERT_TRUE(view_get(v, v.addr));
+  int count = 0;
+  lgl_addr a = atr_viewfirst(v);
+  AtrRecord r;
+  for (int guard = 0; guard < 100 && atr_get(r, a); ++guard) {
+    if (AtrName(r) == "KV-PLOT_PEN") ++count;
+    atr_next(a, r);
+  }
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(PlotPenTableFor(true, v.addr, 0), "New.KPF");
+
+  // Cleared, the view falls back on its scale's table.
+  WhenModalShows([&](QWidget* w) {
+    QTest::mouseClick(part<QPushButton>(w, "ClearButton"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(w, "OkayButton"), Qt::LeftButton);
+  });
+  ShowLayoutViewPenTable(v.addr);
+  EXPECT_EQ(PlotPenTableFor(true, v.addr, 0), "Five.KPF");
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -19,6 +19,7 @@
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/printer_routines.h"
+#include "shell/drawing_windows.h"
 #include "support/drawing_test.h"
 #include "plotting/print_fixture.h"
 
@@ -221,6 +222,28 @@ TEST_F(PrinterRoutinesTest, APrinterGoneBeforeTheJobStopsIt) {
   EXPECT_FALSE(PrintJobRunning);
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].kind, platform::kMtWarning);
+}
+
+// Plotting to a file writes the job's PDF under the name chosen.
+TEST_F(PrinterRoutinesTest, PlotToFileWritesThePdfUnderTheChosenName) {
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter("Test A4 Printer", index));
+  SetSetupPrinterName("Test A4 Printer");
+  const std::string chosen = path("Output/Sheet1.plt");
+  std::filesystem::create_directories(nativePath("Output"));
+  SetDrawingFileDialogHandler([chosen](const DrawingFileDialog& d, std::vector<std::string>& names, int&) {
+    EXPECT_EQ(d.defaultExt, "plt");
+    names = {chosen};
+    return true;
+  });
+  ASSERT_TRUE(StartPrintJob(true, false));
+  platform::DrawDevice* dc = KRVNPrinter().CurrentContext();
+  ASSERT_NE(dc, nullptr);
+  PlotterLineTo(*dc, {10, 10}, {500, 500});
+  ASSERT_TRUE(EndPrintJob());
+  SetDrawingFileDialogHandler(nullptr);
+  EXPECT_EQ(PdfInfo(nativePath("Output/Sheet1.plt")).pages, 1);
+  EXPECT_FALSE(std::filesystem::exists(printerFolder() + "/" + JobTitleForTests() + ".pdf"));
 }
 
 // The program's pen table is back in force when the job ends.

@@ -2,6 +2,7 @@
 
 #include <QtPrintSupport/QPrinter>
 
+#include "platform/paths.h"
 #include "platform/printers/printer_service.h"
 
 namespace krvn {
@@ -17,7 +18,8 @@ TKRVNPrinter& KRVNPrinter() {
 bool TKRVNPrinter::BeginDoc(const std::string& title, const std::string& fileName, bool /*preview*/) {
   if (device_) return false;
   if (!title.empty()) title_ = title;
-  job_ = platform::MakePrintJob(title_, fileName);
+  // The file name comes in the program's form; the printer writes to disk.
+  job_ = platform::MakePrintJob(title_, fileName.empty() ? fileName : platform::ToNativePath(fileName));
   if (!job_ || !job_->isValid()) {
     job_.reset();
     return false;
