@@ -61,10 +61,13 @@ class PrintSetupWindowTest : public RealWindowTest {
 
 TEST_F(PrintSetupWindowTest, ChoicesAreStoredAndReadBackAfterSaveAndReopen) {
   ASSERT_NE(newDrawing("Setup.kvd"), nullptr);
+  const std::vector<std::string> keys = keyCaptions();
   bool shown = false;
   whenModalShows([&](QWidget* w) {
     if (w->objectName() != "TFPrintSetup") return;
     shown = true;
+    // The function keys are cleared while the dialog is up.
+    for (const std::string& caption : keyCaptions()) EXPECT_EQ(caption, "");
     choose(part<QComboBox>(w, "ComboPrinters"), "Test Plotter");
     choose(part<QComboBox>(w, "ComboSizes"), "A2");
     clickRadio(part<QRadioButton>(w, "RadioDeviceRotated"));
@@ -75,6 +78,7 @@ TEST_F(PrintSetupWindowTest, ChoicesAreStoredAndReadBackAfterSaveAndReopen) {
   });
   menu("mPrintSetup");
   ASSERT_TRUE(shown);
+  EXPECT_EQ(keyCaptions(), keys);
   EXPECT_EQ(SetupPrinterName(), "Test Plotter");
   EXPECT_EQ(PrintSetup.paperIndex, 1);
   EXPECT_EQ(PrintSetup.deviceRotated, 1);

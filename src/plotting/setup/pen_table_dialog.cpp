@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "commands/function_labels.h"
 #include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/global_state.h"
@@ -256,6 +257,8 @@ void TfPenTable::MoveSelection(int line) {
 // ---- showing ---------------------------------------------------------------------------
 
 int TfPenTable::exec() {
+  Lblsinit();
+  lblson(true);
   LoadPenTable(std::string());
   PenTable.backupFile = LocatePenTable(std::string());
   PenTable.backupColourPrinting = SavevarColourPrinting();

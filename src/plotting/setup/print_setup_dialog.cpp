@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "commands/function_labels.h"
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -417,9 +418,15 @@ int TFPrintSetup::exec() {
   batch = Batcher().IsDriven();
   buttonOk_->setFocus();
   SetupPrinters.savedIndex = platform::CurrentPrinterIndex();
+  // The function keys mean nothing while the dialog is up.
+  LabelSet labels;
+  lbl_save(labels);
+  Lblsinit();
+  lblson(true);
   qApp->installEventFilter(this);
   const int result = QDialog::exec();
   qApp->removeEventFilter(this);
+  lbl_restore(labels, true);
   SetActiveFactorField(nullptr);
   return result;
 }
