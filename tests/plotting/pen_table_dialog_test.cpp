@@ -68,6 +68,7 @@ TEST_F(PenTableDialogTest, EditPenKeysMoveAndClampTheAssignment) {
     pen->selectAll();
     QTest::keyClicks(pen, "7");
     QTest::mouseClick(part<QPushButton>(w, "BtnOk"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   ShowPenTable();
   ASSERT_TRUE(shown);
@@ -87,6 +88,7 @@ TEST_F(PenTableDialogTest, EscapeCancelsTheEdits) {
     thickness->selectAll();
     QTest::keyClicks(thickness, "2,5");
     QTest::keyClick(w, Qt::Key_Escape);
+    CloseIfStillOpen(w);
   });
   ShowPenTable();
   EXPECT_EQ(PenTable.pens[0].thickness, "0.5");
@@ -101,6 +103,7 @@ TEST_F(PenTableDialogTest, OkWithABadLineWritesNothing) {
     QTest::mouseClick(part<QPushButton>(w, "BtnOk"), Qt::LeftButton);
     EXPECT_TRUE(w->isVisible());
     QTest::mouseClick(part<QPushButton>(w, "BtnCancel"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   ShowPenTable();
   EXPECT_EQ(readFile("Support Files/Pen Tables/Own.KPF"), before);
@@ -118,6 +121,7 @@ TEST_F(PenTableDialogTest, SaveAsThenCancelKeepsTheDrawingsTable) {
     QTest::mouseClick(part<QPushButton>(w, "BtnSave"), Qt::LeftButton);
     EXPECT_TRUE(w->windowTitle().contains("COPY.KPF"));
     QTest::mouseClick(part<QPushButton>(w, "BtnCancel"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   ShowPenTable();
   SetDrawingFileDialogHandler(nullptr);
@@ -138,6 +142,7 @@ TEST_F(PenTableDialogTest, PenTablesPerPlotScale) {
     QTest::keyClicks(third, "Detail.KPF");
     d->SetRowValue(4, "");
     QTest::mouseClick(part<QPushButton>(w, "OkayButton"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   dialog.exec();
   std::string v;
@@ -173,6 +178,7 @@ TEST_F(PenTableDialogTest, PenTablesPerLayoutView) {
     EXPECT_EQ(d->Rows()[0].second, "Old1.KPF");
     d->SetRowValue(0, "New.KPF");
     QTest::mouseClick(part<QPushButton>(w, "OkayButton"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   ShowLayoutViewPenTable(v.addr);
   ASSERT_TRUE(view_get(v, v.addr));
@@ -190,6 +196,7 @@ TEST_F(PenTableDialogTest, PenTablesPerLayoutView) {
   WhenModalShows([&](QWidget* w) {
     QTest::mouseClick(part<QPushButton>(w, "ClearButton"), Qt::LeftButton);
     QTest::mouseClick(part<QPushButton>(w, "OkayButton"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   ShowLayoutViewPenTable(v.addr);
   EXPECT_EQ(PlotPenTableFor(true, v.addr, 0), "Five.KPF");

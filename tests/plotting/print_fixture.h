@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QImage>
+#include <QtWidgets/QDialog>
 #include <filesystem>
 #include <string>
 
@@ -48,6 +49,14 @@ inline QImage RenderPdf(const std::string& file, int dpi) {
                        QString::fromStdString(base)});
   p.waitForFinished(30000);
   return QImage(QString::fromStdString(base + ".png"));
+}
+
+// A dialog that should have closed and did not fails the test instead of
+// waiting for ever.
+inline void CloseIfStillOpen(QWidget* dialog) {
+  if (!dialog->isVisible()) return;
+  ADD_FAILURE() << dialog->objectName().toStdString() << " stayed open";
+  static_cast<QDialog*>(dialog)->reject();
 }
 
 // The title of a job started without a drawing window.

@@ -5,6 +5,7 @@
 
 #include <QtTest/QTest>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
 #include <QtWidgets/QSpinBox>
@@ -14,6 +15,7 @@
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_attrs.h"
+#include "plotting/print_fixture.h"
 #include "support/real_window.h"
 
 namespace krvn::test {
@@ -28,6 +30,8 @@ class PrintSetupWindowTest : public RealWindowTest {
     a4.name = "Test A4 Printer";
     a4.folder = nativePath("printed");
     a4.papers = {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}};
+    a4.minWidth = a4.minLength = 500;
+    a4.maxWidth = a4.maxLength = 6000;
     platform::RegisterFilePrinter(a4);
     platform::FilePrinterSpec plotter;
     plotter.name = "Test Plotter";
@@ -75,6 +79,7 @@ TEST_F(PrintSetupWindowTest, ChoicesAreStoredAndReadBackAfterSaveAndReopen) {
     copies->setFocus();
     QTest::keyClick(copies, Qt::Key_Up);
     QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   menu("mPrintSetup");
   ASSERT_TRUE(shown);
@@ -99,6 +104,7 @@ TEST_F(PrintSetupWindowTest, ChoicesAreStoredAndReadBackAfterSaveAndReopen) {
     EXPECT_EQ(part<QComboBox>(w, "ComboSizes")->currentText(), "A2");
     EXPECT_TRUE(part<QRadioButton>(w, "RadioDeviceRotated")->isChecked());
     QTest::mouseClick(part<QPushButton>(w, "ButtonCancel"), Qt::LeftButton);
+    CloseIfStillOpen(w);
   });
   menu("mPrintSetup");
   ASSERT_TRUE(shown);
@@ -115,11 +121,46 @@ TEST_F(PrintSetupWindowTest, EscapeCancelsAndRotationResetsWithAnotherPrinter) {
     choose(part<QComboBox>(w, "ComboPrinters"), "Test A4 Printer");
     clickRadio(part<QRadioButton>(w, "RadioLayoutRotated"));
     QTest::keyClick(w, Qt::Key_Escape);
+    CloseIfStillOpen(w);
   });
   menu("mPrintSetup");
   EXPECT_NE(PrintSetup.status, 1);  // nothing stored
   std::string stored;
   EXPECT_FALSE(atr_sys_getlstr("KV-Printer", stored));
+}
+
+// The custom entry takes the size typed in millimetres; with no size OK
+// says what is missing and the dialog stays.
+TEST_F(PrintSetupWindowTest, ACustomPaperNeedsBothSizes) {
+  ASSERT_NE(newDrawing("Custom.kvd"), nullptr);
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    choose(part<QComboBox>(w, "ComboPrinters"), "Test A4 Printer");
+    clickRadio(part<QRadioButton>(w, "RadioMetric"));
+    auto* sizes = part<QComboBox>(w, "ComboSizes");
+    choose(sizes, sizes->itemText(sizes->count() - 1));  // the custom entry comes last
+    auto* width = part<QLineEdit>(w, "EditWidth");
+    auto* length = part<QLineEdit>(w, "EditLength");
+    EXPECT_TRUE(width->isEnabled());
+    width->clear();
+    length->clear();
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dialogs.size(), 1u);
+    QTest::keyClicks(width, "200");
+    QTest::keyClicks(length, "300,5");
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    if (w->isVisible()) {
+      ADD_FAILURE() << "the dialog refused a custom size of 200 x 300,5 mm";
+      static_cast<QDialog*>(w)->reject();
+    }
+  });
+  menu("mPrintSetup");
+  EXPECT_EQ(PrintSetup.paperIndex, 2);
+  EXPECT_DOUBLE_EQ(PrintSetup.customWidth, 2000);
+  EXPECT_DOUBLE_EQ(PrintSetup.customLength, 3005);
+  EXPECT_EQ(PrintSetup.englishUnits, 0);
+  EXPECT_EQ(PrintSetup.status, 1);
 }
 
 }  // namespace

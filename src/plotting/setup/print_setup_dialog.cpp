@@ -15,12 +15,12 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QVBoxLayout>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "commands/function_labels.h"
 #include "core/global_state.h"
 #include "core/messages.h"
-#include "core/numbers.h"
 #include "database/undo_buffer.h"
 #include "platform/dialogs.h"
 #include "platform/printers/printer_service.h"
@@ -41,11 +41,16 @@ std::string FixedText(double v) {
   return buf;
 }
 
-// A custom size typed in the dialog's units, in tenths of a millimetre.
+// A custom size typed in the dialog's units, in tenths of a millimetre;
+// "." and "," both separate the decimals, and anything unreadable is 0.
 double ParsePaperDimension(const QString& text, bool inches) {
+  std::string t = text.trimmed().toStdString();
+  const size_t comma = t.find(',');
+  if (comma != std::string::npos && t.find('.') == std::string::npos) t[comma] = '.';
   double v = 0;
-  if (!strtorl(text.toStdString(), v) || !std::isfinite(v)) v = 0;
-  return v * (inches ? 254.0 : 10.0);
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v) || v < 0) v = 0;
+  return std::min(v * (inches ? 254.0 : 10.0), 32767.0);
 }
 
 QRadioButton* Radio(const char* name, int32_t msg, QWidget* parent) {
