@@ -31,7 +31,7 @@ class DisplayListTest : public DrawingTest {
     DrawingTest::SetUp();
     UseDefaultProps();
     // Every colour prints with pen 1, as in a new drawing.
-    for (int32_t& pen : ColorPens.pens) pen = 1;
+    for (int32_t c = 0; c < 255; ++c) ColorPens.pens[c] = 1;
     layer = UseLayer().addr;
     display_settings().marker_factor = 1.0;
     InstallDisplayHooks();

@@ -72,13 +72,13 @@ TEST_F(PenTableDialogTest, EditPenKeysMoveAndClampTheAssignment) {
   });
   ShowPenTable();
   ASSERT_TRUE(shown);
-  EXPECT_EQ(ColorPens.pens[0], 1);  // "x" typed last on colour 1
-  EXPECT_EQ(ColorPens.pens[2], 7);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 1);  // "x" typed last on colour 1
+  EXPECT_EQ(Copy(ColorPens.pens[2]), 7);
   // Written to the pen-table folder's file of that name, now the drawing's.
   EXPECT_EQ(pentable_file_get(), PathInFolder(PATH_PENTABLE, "Own.KPF"));
   ColorPens.pens[2] = 0;
   ASSERT_TRUE(LoadColorAssignments(std::string()));
-  EXPECT_EQ(ColorPens.pens[2], 7);
+  EXPECT_EQ(Copy(ColorPens.pens[2]), 7);
 }
 
 // Escape puts the pens back: a cancelled edit does not print.
@@ -92,7 +92,7 @@ TEST_F(PenTableDialogTest, EscapeCancelsTheEdits) {
   });
   ShowPenTable();
   EXPECT_EQ(PenTable.pens[0].thickness, "0.5");
-  EXPECT_EQ(ColorPens.pens[0], 2);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 2);
 }
 
 // A list line whose pen is not a number stops Ok before anything is written.
@@ -107,7 +107,7 @@ TEST_F(PenTableDialogTest, OkWithABadLineWritesNothing) {
   });
   ShowPenTable();
   EXPECT_EQ(readFile("Support Files/Pen Tables/Own.KPF"), before);
-  EXPECT_EQ(ColorPens.pens[0], 2);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 2);
 }
 
 // Save As writes the file at once; the drawing keeps its own table until Ok.

@@ -38,7 +38,7 @@ TEST_F(PenTableTest, AMappedPenAtHalfDensityPrintsLightRedTwelveDotsWide) {
                                                 "Density=50\n[Color 5]\nPen Assignment=3\n");
   LoadPenTable(file);
   ASSERT_TRUE(LoadColorAssignments(file));
-  EXPECT_EQ(ColorPens.pens[4], 3);
+  EXPECT_EQ(Copy(ColorPens.pens[4]), 3);
   PrinterDotsPerMm = 600 * 10.0 / 254.0;
   SelectPlotPen(5, 1, {}, 0);
   EXPECT_EQ(PlotPen().colour, 0x7F7FFFu);  // 0x00BBGGRR
@@ -85,16 +85,16 @@ TEST_F(PenTableTest, ABadAssignmentChangesNothingAndOutOfRangePensAreClamped) {
   const std::string good = table("Good.KPF", header() + "[Color 1]\nPen Assignment=25\n[Color 2]\nPen Assignment=-3\n"
                                                         "[Color 3]\nPen Assignment=7\n");
   ASSERT_TRUE(LoadColorAssignments(good));
-  EXPECT_EQ(ColorPens.pens[0], 16);
-  EXPECT_EQ(ColorPens.pens[1], 0);
-  EXPECT_EQ(ColorPens.pens[2], 7);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 16);
+  EXPECT_EQ(Copy(ColorPens.pens[1]), 0);
+  EXPECT_EQ(Copy(ColorPens.pens[2]), 7);
   LoadPenTable(good);
   const std::string before = PenTable.lines[2];
 
   const std::string bad = table("Bad.KPF", header() + "[Pen 1]\nThickness=2\n[Color 1]\nPen Assignment=4\n"
                                                       "[Color 200]\nPen Assignment=abc\n");
   EXPECT_FALSE(LoadColorAssignments(bad));
-  EXPECT_EQ(ColorPens.pens[0], 16);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 16);
   EXPECT_FALSE(ReadPenAssignmentFile(bad));
   EXPECT_EQ(PenTable.lines[2], before);
   EXPECT_EQ(PenTable.pens[0].thickness, "0.25");
@@ -144,14 +144,14 @@ TEST_F(PenTableTest, OlderPenFilesAreConverted) {
   EXPECT_EQ(PenTable.pens[0].density, "50");
   EXPECT_EQ(PenTable.pens[1].density, "100");
   EXPECT_EQ(PenTable.pens[2].density, "40");
-  EXPECT_EQ(ColorPens.pens[9], 3);
-  EXPECT_EQ(ColorPens.pens[10], 1);
+  EXPECT_EQ(Copy(ColorPens.pens[9]), 3);
+  EXPECT_EQ(Copy(ColorPens.pens[10]), 1);
 
   // Only the pen lines: every colour on pen 1, order 1.
   const std::string pensOnly = table("Pens.pen", text);
   ASSERT_TRUE(LoadColorAssignments(pensOnly));
-  EXPECT_EQ(ColorPens.pens[0], 1);
-  EXPECT_EQ(ColorPens.pens[254], 1);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 1);
+  EXPECT_EQ(Copy(ColorPens.pens[254]), 1);
   EXPECT_EQ(PenTable.order, 1);
 }
 

@@ -256,7 +256,7 @@ TEST_F(PrinterRoutinesTest, EndingAJobLoadsTheDrawingsPenTableAgain) {
   ASSERT_TRUE(StartPrintJob(false, false));
   ColorPens.pens[0] = 9;  // a view's own table chosen during the job
   ASSERT_TRUE(EndPrintJob());
-  EXPECT_EQ(ColorPens.pens[0], 5);
+  EXPECT_EQ(Copy(ColorPens.pens[0]), 5);
 }
 
 }  // namespace
