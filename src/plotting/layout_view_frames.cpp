@@ -13,9 +13,7 @@
 #include "display/view_routines.h"
 #include "display/view_window.h"
 #include "plotting/plotter/plot_settings_file.h"
-#include "plotting/setup/pen_table.h"
 #include "plotting/setup/print_setup.h"
-#include "plotting/setup/printer_routines.h"
 
 namespace krvn {
 
@@ -156,7 +154,6 @@ void InstallPlottingHooks() {
   SetPlotHooks(&hooks);
   RegisterPrintSetupContext();
   RegisterPlotPlacementContext();
-  ReadPrinterDriverProtection();
 }
 
 }  // namespace krvn

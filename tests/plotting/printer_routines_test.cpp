@@ -126,6 +126,12 @@ TEST_F(PrinterRoutinesTest, BinsAndCustomLimitsOfTheCurrentPrinter) {
 }
 
 TEST_F(PrinterRoutinesTest, DriverProtectionModes) {
+  const std::pair<const char*, int> keys[] = {{"0", 0}, {" 1 ", 1}, {"2", 2}, {"false", 2}, {"9", 2}, {"", 2}};
+  for (const auto& [text, mode] : keys) {
+    Write_Ini_String("GENERAL", "PrinterDriverProtection", text);
+    ReadPrinterDriverProtection();
+    EXPECT_EQ(PrinterFpuMode, mode) << text;
+  }
   PrinterFpuMode = 2;
   feenableexcept(FE_DIVBYZERO);
   EXPECT_TRUE(PrinterFpuCheck());
