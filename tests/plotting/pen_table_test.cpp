@@ -4,6 +4,7 @@
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/palette.h"
 #include "core/plot_settings.h"
 #include "platform/paths.h"
 #include "plotting/setup/pen_table.h"
@@ -49,6 +50,14 @@ TEST_F(PenTableTest, AMappedPenAtHalfDensityPrintsLightRedTwelveDotsWide) {
   SelectPlotPen(1000 + 0x00FF00, 1, {}, 0);
   EXPECT_EQ(PlotPen().colour, 0x00FF00u);
   EXPECT_EQ(PlotPen().width, 1);
+  // Fills take the pen's colour and density only with map fill colours on.
+  PenTable.mapFillColors = true;
+  EXPECT_EQ(PlotFillColor(5), 0x7F7FFFu);
+  PenTable.mapFillColors = false;
+  uint8_t r = 0, g = 0, b = 0;
+  KRVNPenToRGB(5, r, g, b);
+  const uint32_t palette = r | (g << 8) | (b << 16);
+  EXPECT_EQ(PlotFillColor(5), palette == 0xFFFFFFu ? 0u : palette);
   // All black: lines and fills print black whatever the pen's colour.
   SetSavevarColourPrinting(false);
   SelectPlotPen(5, 1, {}, 0);

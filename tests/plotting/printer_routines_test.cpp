@@ -192,6 +192,7 @@ TEST_F(PrinterRoutinesTest, AJobOnAFilePrinterWritesItsPage) {
                                             "Map To Color=TRUE\nMapped Color=clRed\n[Color 9]\nPen Assignment=2\n");
   pentable(file);
   ASSERT_TRUE(StartPrintJob(false, false));
+  EXPECT_NE(sink.line(platform::Panel::Error).find("Test A4 Printer."), std::string::npos);
   EXPECT_TRUE(StartPrintJob(false, false));  // already running: nothing again
   EXPECT_NEAR(PrinterDotsPerMm, 300 / 25.4, 1e-9);
   platform::DrawDevice* dc = KRVNPrinter().CurrentContext();
