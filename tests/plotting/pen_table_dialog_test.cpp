@@ -151,6 +151,17 @@ TEST_F(PenTableDialogTest, PenTablesPerPlotScale) {
   EXPECT_FALSE(atr_sys_getlstr("KV-PLTSCL5", v));
   EXPECT_EQ(PlotPenTableFor(false, NilAddr(), 3), "Detail.KPF");
   EXPECT_EQ(PlotPenTableFor(false, NilAddr(), 4), "");
+
+  // A full name longer than a string attribute holds is kept whole.
+  const std::string longName = "/projects/" + std::string(100, 'x') + "/Plans.KPF";
+  WhenModalShows([&](QWidget* w) {
+    static_cast<TFPenTableScales*>(w)->SetRowValue(0, longName);
+    QTest::mouseClick(part<QPushButton>(w, "OkayButton"), Qt::LeftButton);
+    CloseIfStillOpen(w);
+  });
+  TFPenTableScales again;
+  again.exec();
+  EXPECT_EQ(PlotPenTableFor(false, NilAddr(), 1), longName);
 }
 
 // Two pen tables on one layout view (an older drawing) both go before the
