@@ -25,6 +25,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   libgraphicsmagick++1-dev libjpeg62-turbo-dev libtiff-dev
   dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
+  libcups2-dev cups printer-driver-cups-pdf poppler-utils
 )
 
 install_packages() {

@@ -1,7 +1,5 @@
 #include "commands/root_menu.h"
 
-#include <QtPrintSupport/QPrinterInfo>
-
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +25,7 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "platform/dialogs.h"
+#include "platform/printers/printer_service.h"
 
 namespace krvn {
 
@@ -454,7 +453,7 @@ void ShowKind27Lines(bool show) {
   wrterri(show ? kMsgLinesShown : kMsgLinesHidden, true);
 }
 
-bool PrinterInstalled() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+bool PrinterInstalled() { return !platform::PrinterList().empty(); }
 
 bool PrinterCheck() {
   if (PrinterInstalled()) return true;

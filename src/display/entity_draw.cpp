@@ -30,6 +30,7 @@
 #include "display/view_window.h"
 #include "geometry/clipping.h"
 #include "geometry/matrix.h"
+#include "plotting/setup/pen_table.h"
 #include "styles/fills/fill_attributes.h"
 
 namespace krvn {
@@ -313,7 +314,11 @@ void draw_ent(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat
   }
   if (c.printing) {
     if (ent_no_print(e)) return;
-    // Every colour prints until the print job keeps a table per colour.
+    // The pen table leaves out the colours it does not print (pen 0, or a
+    // pen without width or density); dimensions, symbols, references and
+    // the objects whose parts carry their own colours are let through.
+    const int32_t colour = e.color;
+    if (colour >= 1 && colour <= 255 && !ent_penadmits(e, IsPrintableColor(colour) ? 1 : 0)) return;
     if (Savevar.Flag(kPrintByColour) && !ent_printable(e, true)) return;
   }
   if ((c.printing || plot_output) && IsSmartText(kind) && ent_annot(e) != 0) InvalidateSmart(e);

@@ -220,6 +220,12 @@ bool ent_printable(const EntRecord& e, bool colourSwitch) {
   return ArrowHasHead(e) || ent_is_boxed_obj(e) || colourSwitch;
 }
 
+bool ent_penadmits(const EntRecord& e, int32_t pen) {
+  const int32_t kind = e.kind;
+  return pen != 0 || kind == kEntDimension || kind == kEntSymbol || kind == kEntXRef || ArrowHasHead(e) ||
+         ent_is_boxed_obj(e) || kind == kEntCutOut;
+}
+
 bool ent_is_boxed_obj(const EntRecord& e) {
   const int32_t kind = e.kind;
   return kind == kEntPlainText || kind == kEntRtfText || kind == kEntWall || kind == kEntDoor ||

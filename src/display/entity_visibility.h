@@ -39,6 +39,10 @@ void ent_vis_cache_clear(const DrawingSurface* window);
 void ent_vis_window_gone(const DrawingSurface* window);
 
 bool ent_printable(const EntRecord& e, bool colourSwitch);
+// Whether an entity of that pen prints in the single pass: any pen but 0,
+// and whatever pen for dimensions, symbols, references, arrows with a head,
+// text objects, walls, doors, windows and cut-outs.
+bool ent_penadmits(const EntRecord& e, int32_t pen);
 bool ent_is_boxed_obj(const EntRecord& e);
 bool ent_is_text_like(const EntRecord& e, bool withDimensions);
 

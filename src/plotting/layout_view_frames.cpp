@@ -12,6 +12,8 @@
 #include "database/views.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
+#include "plotting/plotter/plot_settings_file.h"
+#include "plotting/setup/print_setup.h"
 
 namespace krvn {
 
@@ -150,6 +152,8 @@ bool PlotLayoutAtCursor(std::string& name, lgl_addr& view) {
 void InstallPlottingHooks() {
   static PlottingHooks hooks;
   SetPlotHooks(&hooks);
+  RegisterPrintSetupContext();
+  RegisterPlotPlacementContext();
 }
 
 }  // namespace krvn

@@ -33,6 +33,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "plotting/plotter/plot_settings_file.h"
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
@@ -234,6 +235,9 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   form->CreateDrawingLog();
   form->MakeReady();
   if (isDrawing && platform::FileExists(name)) AddRecentFile(name);
+  // The plot set-up the user wants in every drawing (a new one keeps its
+  // plot scale).
+  if (isDrawing) AutoLoadPlotSettings(isNew);
   return true;
 }
 

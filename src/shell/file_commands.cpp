@@ -20,6 +20,8 @@
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
 #include "platform/qt_text.h"
+#include "plotting/setup/print_setup_dialog.h"
+#include "plotting/setup/printer_routines.h"
 #include "shell/drawform.h"
 #include "shell/key_input.h"
 #include "shell/window_image.h"
@@ -38,6 +40,7 @@ constexpr int32_t kMenuPlot = 330;
 
 bool PrintItemEnabled(const std::string& name) {
   if (!PrinterInstalled()) return true;
+  if (name == "mPrintSetup") return true;
   return name == "mPrint" && RegisteredStateProc(kMenuPlot) != nullptr;
 }
 
@@ -124,13 +127,13 @@ MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name) {
   if (name == "mExtractOpenPakNGo" || name == "mStartExtractOpenPakNGo")
     return [](QAction*) { UnpackArchive(false, std::string()); };
   if (name == "mPakNGoSettings" || name == "mStartPakNGoSettings") return [](QAction*) { ShowPakNGoSettings(); };
-  // Printing and its setup wait for the plotting subsystem; without a
-  // printer both say so, which is what the user needs to know first.
+  // Without a printer both say so, which is what the user needs to know
+  // first; the plotter command itself is not built yet.
   if (name == "mPrint")
     return [](QAction*) {
-      if (PrinterCheck() && RegisteredStateProc(kMenuPlot)) menu_enter(kMenuPlot);
+      if (PrintersPresent() && RegisteredStateProc(kMenuPlot)) menu_enter(kMenuPlot);
     };
-  if (name == "mPrintSetup") return [](QAction*) { PrinterCheck(); };
+  if (name == "mPrintSetup") return [](QAction*) { ShowPrintSetup(); };
   if (name == "mSaveAsBitmap")
     return [](QAction*) {
       if (TDrawform* d = ActiveDrawingWindow()) SaveWindowImage(d->Surface(), "", d->Caption(), d);

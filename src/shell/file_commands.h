@@ -16,7 +16,8 @@ class TfTalvex;
 MenuHandler FileCommandHandler(TfTalvex* owner, const std::string& name);
 
 // mPrint and mPrintSetup: enabled without a printer (they say that one is
-// needed) and, with one, while their command exists.
+// needed); with one, the print setup always, printing while its command
+// exists.
 bool PrintItemEnabled(const std::string& name);
 
 // Whether the active drawing came from the interchange format with plot

@@ -19,6 +19,7 @@
 #include "files/xref_layer_states.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/qt_text.h"
+#include "plotting/setup/pen_table_scales.h"
 #include "shell/context_menus.h"
 #include "shell/drawform.h"
 #include "shell/drawing_mouse.h"
@@ -166,11 +167,9 @@ void TMenuItemClass::PltMenuPopup() {
   if (!view_get(v, layout)) return;
   QAction* pens = AddSubmenu(root, "mpltPenTable", msg_get(kMsgPltPenTable));
   std::string pen;
-  QAction* penItem = AddSubItem(pens, "mpltPenTableName", nullptr, 0, "");
+  QAction* penItem =
+      AddSubItem(pens, "mpltPenTableName", [](QAction*) { ShowLayoutViewPenTable(RightClickAddress()); }, 0, "");
   SetLiteralText(penItem, PlotLayoutPenTable(v, pen) ? pen : msg_get(kMsgPltNoPenTable));
-  // The pen-table scales window belongs to plotting, which the program
-  // does not have yet.
-  penItem->setEnabled(false);
 }
 
 }  // namespace krvn

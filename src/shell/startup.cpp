@@ -33,6 +33,7 @@
 #include "platform/single_instance.h"
 #include "macro/machine/run_macro_command.h"
 #include "plotting/layout_view_frames.h"
+#include "plotting/setup/printer_routines.h"
 #include "processing3d/hidden_line/hide_run.h"
 #include "processing3d/tessellation/poly3_ent.h"
 #include "display/display_hooks.h"
@@ -133,6 +134,7 @@ bool PrepareSession(std::string& missing) {
     if (!CheckSupportFiles(missing)) return false;
     ReadShellSwitches();
     ReadUnitSwitches();
+    ReadPrinterDriverProtection();
     if (!LoadStartupData(missing)) return false;
     // Line types of the older list file become line-type files once.
     ConvertDefaultLineTypeList();

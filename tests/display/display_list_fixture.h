@@ -30,6 +30,8 @@ class DisplayListTest : public DrawingTest {
   void SetUp() override {
     DrawingTest::SetUp();
     UseDefaultProps();
+    // Every colour prints with pen 1, as in a new drawing.
+    for (int32_t c = 0; c < 255; ++c) ColorPens.pens[c] = 1;
     layer = UseLayer().addr;
     display_settings().marker_factor = 1.0;
     InstallDisplayHooks();

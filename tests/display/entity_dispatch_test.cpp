@@ -13,6 +13,7 @@
 #include "database/object_entities.h"
 #include "display/entity_draw.h"
 #include "display_list_fixture.h"
+#include "plotting/setup/pen_table.h"
 
 namespace krvn {
 namespace {
@@ -127,6 +128,26 @@ TEST_F(EntityDispatchTest, PrintingSkipsTrueColoursAndEntitiesMarkedNotPrinted) 
     EXPECT_EQ(Segments(c, marked), k.printed ? 1u : 0u);
     c.printing = 0;
     EXPECT_EQ(Segments(c, marked), 1u);
+  }
+}
+
+// The pen table decides what prints: a colour on pen 0, or on a pen without
+// width or density, stays off the paper and on the screen.
+TEST_F(EntityDispatchTest, PrintingLeavesOutColoursThePenTableDoesNotPrint) {
+  ColorPens.pens[2] = 0;  // colour 3: the non-printing pen
+  ColorPens.pens[3] = 2;  // colour 4: pen 2, of no width
+  ColorPens.pens[4] = 3;  // colour 5: pen 3, of no density
+  PenTable.pens[1].thickness = "0";
+  PenTable.pens[2].density = "0";
+  PipeCtx c = Plan();
+  for (const auto& [colour, printed] : {std::pair{1, true}, {3, false}, {4, false}, {5, false}}) {
+    SCOPED_TRACE(colour);
+    EntRecord e = Line(10, 10, 50, 10);
+    e.color = colour;
+    c.printing = 1;
+    EXPECT_EQ(Segments(c, e), printed ? 1u : 0u);
+    c.printing = 0;
+    EXPECT_EQ(Segments(c, e), 1u);
   }
 }
 

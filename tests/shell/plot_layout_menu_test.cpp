@@ -4,6 +4,7 @@
 
 #include <QtCore/QPointer>
 #include <QtGui/QAction>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 #include <string>
 #include <vector>
@@ -303,10 +304,18 @@ TEST_F(PltMenuTest, TheItemsNameTheLayoutUnderTheCursorWithItsPenTable) {
     ASSERT_NE(pens, nullptr);
     const std::vector<Item> penItems = ItemsOf(pens);
     ASSERT_EQ(penItems.size(), 1u);
-    // The pen-table scales window waits for plotting.
+    // It opens the pen-table scales window for the layout.
     EXPECT_EQ(penItems[0].name, "mpltPenTableName");
     EXPECT_EQ(penItems[0].caption, k.pen);
-    EXPECT_FALSE(penItems[0].enabled);
+    EXPECT_TRUE(penItems[0].enabled);
+    std::string opened;
+    whenModalShows([&opened](QWidget* w) {
+      opened = w->objectName().toStdString();
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
+    pens->actions().front()->trigger();
+    settle();
+    EXPECT_EQ(opened, "TFPenTableScales") << k.name;
 
     lgl_addr exported = NilAddr();
     ctrlRightClickEntAddr(&exported);

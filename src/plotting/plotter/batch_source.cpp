@@ -1,0 +1,136 @@
+#include "plotting/plotter/batch_source.h"
+
+#include "core/global_state.h"
+
+namespace krvn {
+
+namespace {
+
+BatchPlotRunSource*& RunSlot() {
+  static BatchPlotRunSource* installed = nullptr;
+  return installed;
+}
+MacroPlotSource*& MacroSlot() {
+  static MacroPlotSource* installed = nullptr;
+  return installed;
+}
+BatchPlotRunSource& Run() {
+  static BatchPlotRunSource none;
+  return RunSlot() ? *RunSlot() : none;
+}
+MacroPlotSource& Macro() {
+  static MacroPlotSource none;
+  return MacroSlot() ? *MacroSlot() : none;
+}
+
+void ResetBatchSources() {
+  RunSlot() = nullptr;
+  MacroSlot() = nullptr;
+  Batcher() = TBatcher();
+}
+KRVN_GLOBAL_RESET(&ResetBatchSources);
+
+std::string Cut255(const std::string& s) { return s.size() > 255 ? s.substr(0, 255) : s; }
+
+}  // namespace
+
+BatchPlotRunSource* SetBatchPlotRunSource(BatchPlotRunSource* source) {
+  BatchPlotRunSource* old = RunSlot();
+  RunSlot() = source;
+  return old;
+}
+
+MacroPlotSource* SetMacroPlotSource(MacroPlotSource* source) {
+  MacroPlotSource* old = MacroSlot();
+  MacroSlot() = source;
+  return old;
+}
+
+TBatcher& Batcher() {
+  static TBatcher batcher;
+  return batcher;
+}
+
+int32_t TBatcher::SourceKind() {
+  if (Run().IsRunning()) return 1;
+  if (Macro().IsOpen()) {
+    if (Macro().OwnerRunning()) return 2;
+    // The macro that opened the plot has ended: nobody will close it.
+    Macro().Close();
+  }
+  return 0;
+}
+
+int32_t TBatcher::PrinterIndex() {
+  switch (SourceKind()) {
+    case 1: return Run().PrinterIndex();
+    case 2: return Macro().PrinterIndex();
+    default: return -1;
+  }
+}
+
+std::string TBatcher::PrinterName() {
+  switch (SourceKind()) {
+    case 1: return Cut255(Run().PrinterName());
+    case 2: return Cut255(Macro().PrinterName());
+    default: return {};
+  }
+}
+
+std::string TBatcher::PrinterBinName() { return SourceKind() == 1 ? Cut255(Run().BinName()) : std::string(); }
+
+int32_t TBatcher::PaperCode() { return SourceKind() == 2 ? Macro().PaperCode() : 0; }
+int32_t TBatcher::CustomPaperWidth() { return SourceKind() == 2 ? Macro().PaperWidth() : 0; }
+int32_t TBatcher::CustomPaperLength() { return SourceKind() == 2 ? Macro().PaperLength() : 0; }
+bool TBatcher::CustomPaperWanted() { return SourceKind() == 2 && Macro().PaperCode() != 0; }
+
+bool TBatcher::CustomPaperValid() {
+  return CustomPaperWanted() && Macro().PaperWidth() > 0 && Macro().PaperLength() > 0;
+}
+
+bool TBatcher::Preview() {
+  switch (SourceKind()) {
+    case 1: return Run().OutputKind() == 3;
+    case 2: return Macro().Preview();
+    default: return false;
+  }
+}
+
+bool TBatcher::StopAfterPrinterChecks() {
+  switch (SourceKind()) {
+    case 1: return Run().StopAfterChecks();
+    case 2: return Macro().StopAfterChecks();
+    default: return false;
+  }
+}
+
+bool TBatcher::PlotToFile() {
+  switch (SourceKind()) {
+    case 1: return Run().OutputKind() == 1 || Run().OutputKind() == 2;
+    case 2: return Macro().PlotToFile();
+    default: return false;
+  }
+}
+
+std::string TBatcher::PenTableName() {
+  switch (SourceKind()) {
+    case 1: return Cut255(Run().PenTableName());
+    case 2: return Cut255(Macro().PenTableName());
+    default: return {};
+  }
+}
+
+void TBatcher::SetErrorText(const std::string& text) {
+  switch (SourceKind()) {
+    case 1: Run().SetErrorText(Cut255(text)); break;
+    case 2: Macro().SetErrorText(Cut255(text)); break;
+    default: break;
+  }
+}
+
+void TBatcher::SetPlotFileName(const std::string& name) {
+  plotFileName_ = Cut255(name);
+  if (SourceKind() == 1) Run().SetPlotFileName(plotFileName_);
+}
+
+}  // namespace krvn

@@ -1,0 +1,87 @@
+// The source that drives a plot when the user does not: the project batch
+// plot run or macro plotting. TBatcher answers the plotter, the print setup
+// and the drawing's printer settings without their knowing which source it
+// is; the kind is worked out afresh at every question, so it follows the
+// run and the macro from one plot to the next.
+//
+// The two sources reach TBatcher through the interfaces below, which the
+// batch plot run and macro plotting install when they exist. Until then
+// neither runs, and every answer is the interactive one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace krvn {
+
+// What the batch plot run keeps for the drawing it plots.
+class BatchPlotRunSource {
+ public:
+  virtual ~BatchPlotRunSource() = default;
+  virtual bool IsRunning() { return false; }
+  virtual int32_t PrinterIndex() { return -1; }
+  virtual std::string PrinterName() { return {}; }
+  virtual std::string BinName() { return {}; }
+  virtual std::string PenTableName() { return {}; }
+  // 0 printer, 1 and 2 plot files, 3 PDF file.
+  virtual int32_t OutputKind() { return 0; }
+  virtual bool StopAfterChecks() { return false; }
+  virtual void SetErrorText(const std::string& /*text*/) {}
+  virtual void SetPlotFileName(const std::string& /*name*/) {}
+};
+
+// What an open macro plot asked for.
+class MacroPlotSource {
+ public:
+  virtual ~MacroPlotSource() = default;
+  // A macro plot is open.
+  virtual bool IsOpen() { return false; }
+  // The macro that opened it still runs.
+  virtual bool OwnerRunning() { return false; }
+  virtual void Close() {}
+  virtual int32_t PrinterIndex() { return -1; }
+  virtual std::string PrinterName() { return {}; }
+  virtual int32_t PaperCode() { return 0; }
+  virtual int32_t PaperWidth() { return 0; }
+  virtual int32_t PaperLength() { return 0; }
+  virtual bool Preview() { return false; }
+  virtual bool StopAfterChecks() { return false; }
+  virtual bool PlotToFile() { return false; }
+  virtual std::string PenTableName() { return {}; }
+  virtual void SetErrorText(const std::string& /*text*/) {}
+};
+
+// Installers; nullptr puts back the one that never runs. Each returns the
+// one it replaced.
+BatchPlotRunSource* SetBatchPlotRunSource(BatchPlotRunSource* source);
+MacroPlotSource* SetMacroPlotSource(MacroPlotSource* source);
+
+class TBatcher {
+ public:
+  // 0 none (interactive), 1 the batch plot run, 2 macro plotting.
+  int32_t SourceKind();
+  bool IsDriven() { return SourceKind() != 0; }
+  int32_t PrinterIndex();
+  std::string PrinterName();
+  std::string PrinterBinName();
+  int32_t PaperCode();
+  int32_t CustomPaperWidth();
+  int32_t CustomPaperLength();
+  bool CustomPaperWanted();
+  bool CustomPaperValid();
+  bool Preview();
+  bool StopAfterPrinterChecks();
+  bool PlotToFile();
+  std::string PenTableName();
+  void SetErrorText(const std::string& text);
+  void SetPlotFileName(const std::string& name);
+  const std::string& PlotFileName() const { return plotFileName_; }
+
+ private:
+  std::string plotFileName_;  // at most 255 characters
+};
+
+// The one instance.
+TBatcher& Batcher();
+
+}  // namespace krvn

@@ -1,0 +1,586 @@
+#include "plotting/setup/pen_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "core/drawing_state.h"
+#include "core/folders.h"
+#include "core/global_state.h"
+#include "core/ini_file.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/palette.h"
+#include "core/plot_settings.h"
+#include "core/settings.h"
+#include "platform/paths.h"
+#include "plotting/preview/krvn_printer.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_routines.h"
+#include "shell/drawing_windows.h"
+
+namespace krvn {
+
+PenTableState PenTable;
+int32_t PlotLastDensity = 0;
+
+namespace {
+
+constexpr const char* kHeaderSection = "Korvane Pen Assignment File";
+PlotPenCache PenCache;
+
+void ResetPenTable() {
+  PenTable = PenTableState();
+  PenCache = PlotPenCache();
+  PlotLastDensity = 0;
+}
+KRVN_GLOBAL_RESET(&ResetPenTable);
+
+std::string Trim(std::string s) {
+  s.erase(0, s.find_first_not_of(" \t"));
+  s.erase(s.find_last_not_of(" \t\r\n") + 1);
+  return s;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string FilePart(const std::string& path) {
+  const size_t at = path.find_last_of("\\/");
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string ExtensionOf(const std::string& path) {
+  const std::string part = FilePart(path);
+  const size_t dot = part.rfind('.');
+  return dot == std::string::npos ? std::string() : part.substr(dot);
+}
+
+// A real written with "." or ","; false for anything else.
+bool ParseReal(std::string text, double& value) {
+  text = Trim(text);
+  const size_t sep = text.find('.') != std::string::npos ? text.find('.') : text.find(',');
+  if (sep != std::string::npos) text[sep] = '.';
+  if (text.empty()) return false;
+  const char* first = text.data();
+  if (*first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool ParseInteger(const std::string& text, int32_t& value) { return IniTextToInteger(Trim(text), value); }
+
+std::string ShortestText(double v) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("0.25");
+}
+
+// Reads a pen-table file's booleans: "TRUE" in any case; empty or
+// "DEFAULT" the default; anything else false.
+bool IniBool(const TKVIniFile& ini, const char* section, const char* key, bool def) {
+  return IniStrToBool(ini.ReadString(section, key, ""), def);
+}
+
+std::string PenSection(int32_t pen) { return "Pen " + std::to_string(pen); }
+std::string ColourSection(int32_t colour) { return "Color " + std::to_string(colour); }
+
+PenSettings* PenAt(int32_t pen) {
+  return pen >= 1 && pen <= kPenCount ? &PenTable.pens[static_cast<size_t>(pen - 1)] : nullptr;
+}
+
+void ReportBadAssignment(const std::string& file, int32_t colour) {
+  wrterr(msg_get(kMsgPenAssignmentBad) + FilePart(file) + ", " + ColourSection(colour), true);
+}
+
+// Every colour's pen of a file, checked before any is taken.
+bool ReadAssignments(const TKVIniFile& ini, const std::string& file, std::array<std::string, kColourCount>& texts) {
+  for (int32_t c = 1; c <= kColourCount; ++c) {
+    std::string t = Trim(ini.ReadString(ColourSection(c), "Pen Assignment", "1"));
+    int32_t v = 0;
+    if (!ParseInteger(t, v)) {
+      ReportBadAssignment(file, c);
+      return false;
+    }
+    texts[static_cast<size_t>(c - 1)] = std::to_string(std::clamp(v, 0, 16));
+  }
+  return true;
+}
+
+int32_t ClampOrder(int32_t order) { return std::clamp(order, 0, 2); }
+
+// The file of the table's pens as its INI text expects them: an existing
+// file is copied and updated, so keys the program does not write stay.
+bool WriteTableInto(const std::string& target, bool convertedOrder) {
+  const std::string temp = target + ".tmp";
+  platform::DeleteFile(temp);
+  if (platform::FileExists(target) && platform::CopyFile(target, temp) != 0) return false;
+  try {
+    TKVIniFile ini(temp);
+    ini.WriteString(kHeaderSection, "Version", "2.00");
+    for (int32_t p = 1; p <= kPenCount; ++p) {
+      const PenSettings& pen = *PenAt(p);
+      const std::string s = PenSection(p);
+      if (convertedOrder) {
+        ini.WriteString(s, "Thickness", NormalizeThickness(pen.thickness));
+        ini.WriteString(s, "Density", NormalizeDensity(pen.density));
+        ini.WriteString(s, "Map To Color", BoolToIniStr(pen.mapped));
+        ini.WriteString(s, "Mapped Color", ColorToString(pen.colour));
+      } else {
+        ini.WriteString(s, "Map To Color", BoolToIniStr(pen.mapped));
+        if (pen.mapped) ini.WriteString(s, "Mapped Color", ColorToString(pen.colour));
+        ini.WriteString(s, "Thickness", NormalizeThickness(pen.thickness));
+        ini.WriteString(s, "Density", NormalizeDensity(pen.density));
+      }
+    }
+    for (int32_t c = 1; c <= kColourCount; ++c)
+      ini.WriteString(ColourSection(c), "Pen Assignment", AssignmentPenText(PenTable.lines[static_cast<size_t>(c - 1)]));
+    ini.WriteInteger("Bitmaps and Fills", "Order", PenTable.order);
+    ini.WriteString("Bitmaps and Fills", "Map Fill Colors", BoolToIniStr(PenTable.mapFillColors));
+    ini.WriteString("General", "All Black", BoolToIniStr(!SavevarColourPrinting()));
+  } catch (const EIniFileError&) {
+    platform::DeleteFile(temp);
+    return false;
+  }
+  if (platform::RenameFile(temp, target) != 0) {
+    platform::DeleteFile(temp);
+    return false;
+  }
+  return true;
+}
+
+void SetAllLines(const std::array<std::string, kColourCount>& texts) {
+  for (int32_t c = 1; c <= kColourCount; ++c)
+    PenTable.lines[static_cast<size_t>(c - 1)] = FormatAssignment(c, texts[static_cast<size_t>(c - 1)]);
+}
+
+void DefaultTable() {
+  for (PenSettings& p : PenTable.pens) p = PenSettings();
+  std::array<std::string, kColourCount> ones;
+  ones.fill("1");
+  SetAllLines(ones);
+  PenTable.order = 0;
+  PenTable.mapFillColors = false;
+}
+
+void BackupPens() { PenTable.backup = PenTable.pens; }
+
+struct NamedColour {
+  const char* name;
+  uint32_t value;
+};
+constexpr NamedColour kNamedColours[] = {
+    {"clBlack", 0x000000},  {"clMaroon", 0x000080}, {"clGreen", 0x008000}, {"clOlive", 0x008080},
+    {"clNavy", 0x800000},   {"clPurple", 0x800080}, {"clTeal", 0x808000},  {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0x0000FF},    {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
+};
+
+}  // namespace
+
+std::string DefaultPenTableName() { return msg_get(kMsgDefaultPenTable); }
+
+// ---- fields -----------------------------------------------------------------------------
+
+void GetPenThickness(int32_t pen, std::string& text) {
+  const PenSettings* p = PenAt(pen);
+  text = p ? p->thickness : "0.25";
+}
+
+void GetPenDensity(int32_t field, std::string& text) {
+  const PenSettings* p = PenAt(field - kPenCount);
+  text = p ? p->density : "100";
+}
+
+void GetPenColor(int32_t pen, bool& mapped, std::string& colourText) {
+  const PenSettings* p = PenAt(pen);
+  mapped = p && p->mapped;
+  colourText = p ? ColorToString(p->colour) : "clBlack";
+}
+
+void SetPenThickness(int32_t pen, const std::string& text) {
+  if (PenSettings* p = PenAt(pen)) p->thickness = NormalizeThickness(text);
+}
+
+void SetPenDensity(int32_t field, const std::string& text) {
+  if (PenSettings* p = PenAt(field - kPenCount)) p->density = NormalizeDensity(text);
+}
+
+void SetPenColor(int32_t pen, bool mapped, const std::string& colourText) {
+  PenSettings* p = PenAt(pen);
+  if (!p) return;
+  uint32_t c = 0;
+  p->mapped = mapped;
+  p->colour = StringToColor(colourText, c) ? c : 0;
+}
+
+std::string NormalizeThickness(const std::string& text) {
+  double v = 0.25;
+  if (!ParseReal(text, v)) v = 0.25;
+  return ShortestText(v);
+}
+
+std::string NormalizeDensity(const std::string& text) {
+  if (Trim(text).empty()) return "100";
+  double v = 100;
+  if (!ParseReal(text, v)) v = 100;
+  const double r = std::clamp(std::nearbyint(std::clamp(v, -1e6, 1e6)), 0.0, 100.0);
+  return std::to_string(static_cast<int32_t>(r));
+}
+
+std::string FormatAssignment(int32_t colour, const std::string& penText) {
+  std::string name;
+  ClrNameTrim(colour, false, name);
+  name.resize(26, ' ');
+  std::string pen = penText;
+  if (pen.size() < 3) pen.insert(0, 3 - pen.size(), ' ');
+  return name + " [" + pen + "]";
+}
+
+std::string AssignmentPenText(const std::string& line) {
+  const size_t open = line.find('[');
+  const size_t close = line.find(']', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return Trim(line.substr(open + 1, close - open - 1));
+}
+
+int32_t ClampPenText(const std::string& text) {
+  int32_t v = 0;
+  if (!ParseInteger(text, v)) v = 1;
+  return std::clamp(v, 0, 16);
+}
+
+uint8_t DensityOffset(uint8_t component, int32_t density) {
+  const double room = 255 - component;
+  return static_cast<uint8_t>(room - std::nearbyint(room * density / 100.0));
+}
+
+std::string ColorToString(uint32_t colour) {
+  for (const NamedColour& n : kNamedColours)
+    if (n.value == colour) return n.name;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$%08X", colour);
+  return buf;
+}
+
+bool StringToColor(const std::string& text, uint32_t& colour) {
+  const std::string t = Trim(text);
+  for (const NamedColour& n : kNamedColours)
+    if (Upper(t) == Upper(n.name)) {
+      colour = n.value;
+      return true;
+    }
+  int32_t v = 0;
+  if (!IniTextToInteger(t, v)) return false;
+  colour = static_cast<uint32_t>(v) & 0xFFFFFF;
+  return true;
+}
+
+// ---- files ------------------------------------------------------------------------------
+
+bool IsOldPenFile(const std::string& fileName) {
+  if (ExtensionOf(fileName) == ".pen") return true;
+  TKVIniFile ini(fileName);
+  return !ini.ValueExists(kHeaderSection, "Version");
+}
+
+bool WritePenAssignmentFile(std::string& fileName, int32_t maxLength) {
+  std::string bytes;
+  if (platform::ReadWholeFile(fileName, bytes, 4 << 20) != 0) return false;
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    lines.push_back(l);
+  }
+  std::string target = fileName;
+  const std::string ext = ExtensionOf(target);
+  target = target.substr(0, target.size() - ext.size()) + "." + msg_get(kMsgPenFileExt);
+
+  size_t at = 0;
+  for (int32_t p = 1; p <= kPenCount; ++p) {
+    PenSettings pen;
+    const std::string line = at < lines.size() ? lines[at++] : std::string();
+    const size_t semi = line.find(';');
+    const std::string thick = line.size() > 2 ? line.substr(2, semi == std::string::npos ? std::string::npos : semi - 2)
+                                              : std::string();
+    pen.thickness = NormalizeThickness(thick);
+    std::string density = "100";
+    if (semi != std::string::npos && semi + 1 < line.size()) {
+      const std::string rest = line.substr(semi + 1);
+      if (rest.find('-') != std::string::npos) {
+        pen.mapped = true;
+        // The "-" marks the mapping; the density follows it.
+        const std::string after = rest.substr(rest.find('-') + 1);
+        const size_t colon = after.find(':');
+        density = after.substr(0, colon);
+        uint32_t c = 0;
+        pen.colour = colon != std::string::npos && StringToColor(after.substr(colon + 1), c) ? c : 0;
+      } else {
+        density = rest;
+      }
+    }
+    pen.density = NormalizeDensity(density);
+    PenTable.pens[static_cast<size_t>(p - 1)] = pen;
+  }
+  std::array<std::string, kColourCount> texts;
+  texts.fill("1");
+  for (int32_t c = 1; c <= kColourCount && at < lines.size(); ++c) {
+    const std::string t = AssignmentPenText(lines[at++]);
+    texts[static_cast<size_t>(c - 1)] = std::to_string(ClampPenText(t));
+  }
+  SetAllLines(texts);
+  PenTable.order = 1;
+  if (at < lines.size()) {
+    int32_t order = 1;
+    if (ParseInteger(lines[at++], order)) PenTable.order = ClampOrder(order);
+    PenTable.mapFillColors = false;
+    if (at < lines.size()) {
+      const std::string l = lines[at];
+      const size_t eq = l.find('=');
+      int32_t v = 0;
+      if (eq != std::string::npos && Upper(Trim(l.substr(0, eq))) == "MAPFILLCOLORS" &&
+          ParseInteger(l.substr(eq + 1), v))
+        PenTable.mapFillColors = (v & 1) != 0;
+    }
+  }
+  if (!WriteTableInto(target, true)) return false;
+  if (maxLength > 0 && static_cast<int32_t>(target.size()) > maxLength) target.resize(static_cast<size_t>(maxLength));
+  fileName = target;
+  return true;
+}
+
+bool ReadPenAssignmentFile(const std::string& givenName) {
+  std::string fileName = givenName;
+  if (IsOldPenFile(fileName)) {
+    if (!WritePenAssignmentFile(fileName, 255)) return false;
+    pentable_attr_set(fileName);
+  }
+  TKVIniFile ini(fileName);
+  std::array<std::string, kColourCount> texts;
+  if (!ReadAssignments(ini, fileName, texts)) return false;
+  PenTable.loading = true;
+  for (int32_t p = 1; p <= kPenCount; ++p) {
+    const std::string s = PenSection(p);
+    PenSettings& pen = PenTable.pens[static_cast<size_t>(p - 1)];
+    pen.thickness = NormalizeThickness(ini.ReadString(s, "Thickness", "0.25"));
+    pen.density = NormalizeDensity(ini.ReadString(s, "Density", "100"));
+    pen.mapped = IniBool(ini, s.c_str(), "Map To Color", false);
+    uint32_t c = 0;
+    pen.colour = StringToColor(ini.ReadString(s, "Mapped Color", "clBlack"), c) ? c : 0;
+  }
+  SetAllLines(texts);
+  PenTable.order = ClampOrder(ini.ReadInteger("Bitmaps and Fills", "Order", 1));
+  PenTable.mapFillColors = IniBool(ini, "Bitmaps and Fills", "Map Fill Colors", false);
+  SetSavevarColourPrinting(!IniBool(ini, "General", "All Black", false));
+  PenTable.currentFile = FilePart(fileName);
+  PenTable.loading = false;
+  return true;
+}
+
+bool SavePenAssignmentFile(const std::string& fileName) {
+  if (!WriteTableInto(fileName, false)) {
+    wrterr("Unable to write to " + fileName, true);
+    return false;
+  }
+  return true;
+}
+
+std::string LocatePenTable(const std::string& name) {
+  const std::string n = name.empty() ? pentable_file_get() : name;
+  if (!n.empty() && platform::FileExists(n)) return n;
+  const std::string part = FilePart(n);
+  if (!part.empty()) {
+    std::string c = PathInFolder(PATH_PENTABLE, part);
+    if (platform::FileExists(c)) return c;
+    const std::string folder = DwgFolder();
+    if (!folder.empty()) {
+      c = PathJoinIfRel(folder, part);
+      if (platform::FileExists(c)) return c;
+    }
+  }
+  const std::string def = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
+  return platform::FileExists(def) ? def : std::string();
+}
+
+bool LoadColorAssignments(const std::string& fileName) {
+  std::string file = LocatePenTable(fileName);
+  if (file.empty()) return false;
+  if (IsOldPenFile(file)) {
+    if (!WritePenAssignmentFile(file, 255)) return false;
+    pentable_attr_set(file);
+  }
+  TKVIniFile ini(file);
+  std::array<std::string, kColourCount> texts;
+  if (!ReadAssignments(ini, file, texts)) return false;
+  for (int32_t c = 0; c < kColourCount; ++c) ColorPens.pens[c] = std::stoi(texts[static_cast<size_t>(c)]);
+  PenTable.order = ClampOrder(ini.ReadInteger("Bitmaps and Fills", "Order", 1));
+  PenTable.mapFillColors = IniBool(ini, "Bitmaps and Fills", "Map Fill Colors", false);
+  SetSavevarColourPrinting(!IniBool(ini, "General", "All Black", false));
+  return true;
+}
+
+void LoadPenTable(const std::string& fileName) {
+  PenTable.order = 0;
+  std::string file = LocatePenTable(fileName);
+  if (file.empty() || !ReadPenAssignmentFile(file)) {
+    const std::string def = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
+    if (!platform::FileExists(def) || !ReadPenAssignmentFile(def)) {
+      DefaultTable();
+      GetPathFolder(PATH_PENTABLE, true);
+      SavePenAssignmentFile(def);
+      PenTable.currentFile = DefaultPenTableName();
+    }
+  }
+  BackupPens();
+  PenTable.loading = false;
+}
+
+void RestorePenTable() {
+  std::string file = PenTable.backupFile;
+  if (file.empty() || !platform::FileExists(file)) file = PathInFolder(PATH_PENTABLE, DefaultPenTableName());
+  if (platform::FileExists(file)) ReadPenAssignmentFile(file);
+  PenTable.loading = true;
+  PenTable.pens = PenTable.backup;
+  SetSavevarColourPrinting(PenTable.backupColourPrinting);
+  PenTable.loading = false;
+}
+
+bool AssignmentsFromLines() {
+  ColorPenTableRecord pens{};
+  for (int32_t c = 0; c < kColourCount; ++c) {
+    int32_t v = 0;
+    if (!ParseInteger(AssignmentPenText(PenTable.lines[static_cast<size_t>(c)]), v)) {
+      ReportBadAssignment(PenTable.currentFile, c + 1);
+      return false;
+    }
+    pens.pens[c] = std::clamp(v, 0, 16);
+  }
+  ColorPens = pens;
+  return true;
+}
+
+// ---- printing ---------------------------------------------------------------------------
+
+namespace {
+
+int32_t PenOf(int32_t colour) {
+  if (colour < 1 || colour > kColourCount) return 1;
+  return ColorPens.pens[colour - 1];
+}
+
+// A pen's density as an integer; empty counts as "0".
+int32_t DensityOf(const PenSettings* p) {
+  if (!p) return 100;
+  int32_t d = 0;
+  if (Trim(p->density).empty()) return 0;
+  if (!ParseInteger(p->density, d)) d = 100;
+  return d;
+}
+
+double ThicknessOf(const PenSettings* p) {
+  if (!p) return 0.25;
+  if (Trim(p->thickness).empty()) return 0;
+  double t = 0.25;
+  if (!ParseReal(p->thickness, t)) t = 0.25;
+  return t;
+}
+
+uint32_t Densified(uint32_t rgb, int32_t density) {
+  uint8_t r = 0, g = 0, b = 0;
+  SplitRGB(rgb, r, g, b);
+  const auto at = [density](uint8_t c) {
+    return static_cast<uint32_t>(255 - std::nearbyint((255 - c) * density / 100.0));
+  };
+  uint32_t out = at(r) | (at(g) << 8) | (at(b) << 16);
+  return out == 0xFFFFFF ? 0 : out;
+}
+
+}  // namespace
+
+bool IsPrintableColor(int32_t colour) {
+  if (colour < 1 || colour > kColourCount) return true;
+  const int32_t pen = PenOf(colour);
+  if (pen == 0) return false;
+  const PenSettings* p = PenAt(pen);
+  return ThicknessOf(p) > 0 && DensityOf(p) > 0;
+}
+
+const PlotPenCache& PlotPen() { return PenCache; }
+
+void SelectPlotPen(int32_t colour, int32_t lineWidth, const std::vector<int32_t>& dashes, int32_t patternLength) {
+  const PenSettings* p = colour < 1000 ? PenAt(PenOf(colour)) : nullptr;
+  double dots = ThicknessOf(p) * PrinterDotsPerMm;
+  if (PrintSetup.checkPlotMode != 0) dots *= CheckPlotFactorInEffect;
+  int32_t width = static_cast<int32_t>(std::nearbyint(dots)) + lineWidth - 1;
+  int32_t density = DensityOf(p);
+  if (density < 1) density = 0;
+
+  const auto same = [&](uint32_t c) {
+    return PenCache.valid && PenCache.colour == c && PenCache.width == width && PenCache.dashes == dashes &&
+           PenCache.patternLength == patternLength;
+  };
+  const auto make = [&](uint32_t c) {
+    ReleasePlotPen();
+    PenCache = PlotPenCache{true, c, width < 0 ? 1 : width, dashes, patternLength};
+    if (platform::DrawDevice* dc = KRVNPrinter().CurrentContext())
+      dc->SetPen(c, PenCache.width, platform::PenCap::Round, dashes);
+  };
+
+  if (!SavevarColourPrinting()) {
+    if (!same(0)) make(0);
+    return;
+  }
+  bool mapped = false;
+  uint32_t rgb = 0;
+  if (colour >= 1000) {
+    rgb = static_cast<uint32_t>(colour - 1000) & 0xFFFFFF;
+    mapped = true;
+    density = 100;
+    width = 1;
+  } else if (p && p->mapped) {
+    rgb = p->colour;
+    mapped = true;
+  }
+  if (!mapped) {
+    uint8_t r = 0, g = 0, b = 0;
+    KRVNPenToRGB(colour, r, g, b);
+    rgb = r | (g << 8) | (b << 16);
+  }
+  const uint32_t pushed = Densified(PushPlotterRGB(rgb), density);
+  if (density == PlotLastDensity && same(pushed)) return;
+  make(pushed);
+  PlotLastDensity = density;
+}
+
+uint32_t PlotFillColor(int32_t colour) {
+  if (!SavevarColourPrinting()) return 0;
+  if (colour >= 1000) return static_cast<uint32_t>(colour - 1000) & 0xFFFFFF;
+  const PenSettings* p = PenAt(PenOf(colour));
+  const int32_t d = std::max(0, DensityOf(p));
+  uint32_t rgb = 0;
+  if (PenTable.mapFillColors && p && p->mapped) {
+    rgb = p->colour;
+  } else {
+    uint8_t r = 0, g = 0, b = 0;
+    KRVNPenToRGB(colour, r, g, b);
+    rgb = r | (g << 8) | (b << 16);
+  }
+  if (PenTable.mapFillColors) return Densified(rgb, d);
+  return rgb == 0xFFFFFF ? 0 : rgb;
+}
+
+void ReleasePlotPen() { PenCache = PlotPenCache(); }
+
+void ReleasePlotPenToNull() {
+  // The device outlines a filled area only when asked to, so no pen needs
+  // selecting for it.
+  ReleasePlotPen();
+}
+
+}  // namespace krvn

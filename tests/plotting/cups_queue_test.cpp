@@ -1,0 +1,67 @@
+// A job through a real CUPS queue: the test command starts a private
+// scheduler with a PDF queue (tools/cups_test_queue.sh), and the page the
+// queue wrote is found in its output folder.
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/printers/printer_service.h"
+#include "plotting/preview/krvn_printer.h"
+#include "plotting/print_fixture.h"
+#include "plotting/setup/pen_table.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_routines.h"
+
+namespace krvn::test {
+namespace {
+
+class CupsQueueTest : public PrintTest {};
+
+TEST_F(CupsQueueTest, APageThroughThePdfQueueArrivesAsAPdfFile) {
+  const char* queue = std::getenv("KRVN_TEST_QUEUE");
+  const char* output = std::getenv("KRVN_TEST_QUEUE_OUTPUT");
+  ASSERT_TRUE(queue && output) << "the test command starts the queue (tools/cups_test_queue.sh)";
+  platform::RefreshPrinterList();
+  int32_t index = -1;
+  ASSERT_TRUE(FindPrinter(queue, index)) << queue;
+  EXPECT_TRUE(CheckPrinter(true));
+  EXPECT_FALSE(platform::PrinterPapers().empty());
+  EXPECT_GT(platform::PrinterResolution(), 0);
+
+  const std::filesystem::path folder(output);
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".pdf") std::filesystem::remove(entry.path());
+
+  SetSetupPrinterName(queue);
+  PrintSetup.paperIndex = 0;
+  for (size_t i = 0; i < platform::PrinterPapers().size(); ++i)
+    if (platform::PrinterPapers()[i].code == 9) PrintSetup.paperIndex = static_cast<int32_t>(i);
+  pentable(table("Queue.KPF", "[Korvane Pen Assignment File]\nVersion=2.00\n[Pen 1]\nThickness=0.8\n"));
+  ASSERT_TRUE(StartPrintJob(false, false));
+  platform::DrawDevice* dc = KRVNPrinter().CurrentContext();
+  ASSERT_NE(dc, nullptr);
+  SelectPlotPen(1, 1, {}, 0);
+  PlotterLineTo(*dc, {100, 100}, {dc->Width() - 100, dc->Height() - 100});
+  ASSERT_TRUE(EndPrintJob());
+
+  // The queue converts the job in its own time.
+  std::filesystem::path written;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (written.empty() && std::chrono::steady_clock::now() < until) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".pdf" && std::filesystem::file_size(entry.path()) > 0) written = entry.path();
+    if (written.empty()) QThread::msleep(200);
+  }
+  ASSERT_FALSE(written.empty()) << "no PDF in " << output;
+  QThread::msleep(500);  // the backend closes the file after it appears
+  const PdfPage page = PdfInfo(written.string());
+  EXPECT_EQ(page.pages, 1);
+  EXPECT_GT(page.width, 0);
+}
+
+}  // namespace
+}  // namespace krvn::test

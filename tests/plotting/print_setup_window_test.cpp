@@ -1,0 +1,167 @@
+// File > Print Setup in the real window: a printer, its paper and the
+// orientation chosen with the keyboard and the mouse, stored with the
+// drawing on OK and shown again after the drawing is saved and reopened.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
+#include <QtWidgets/QSpinBox>
+#include <filesystem>
+
+#include "platform/printers/printer_service.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/print_setup_dialog.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/print_fixture.h"
+#include "support/real_window.h"
+
+namespace krvn::test {
+namespace {
+
+class PrintSetupWindowTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    std::filesystem::create_directories(nativePath("printed"));
+    platform::FilePrinterSpec a4;
+    a4.name = "Test A4 Printer";
+    a4.folder = nativePath("printed");
+    a4.papers = {{1, "Letter", 2159, 2794}, {9, "A4", 2100, 2970}};
+    a4.minWidth = a4.minLength = 500;
+    a4.maxWidth = a4.maxLength = 6000;
+    platform::RegisterFilePrinter(a4);
+    platform::FilePrinterSpec plotter;
+    plotter.name = "Test Plotter";
+    plotter.folder = nativePath("printed");
+    plotter.papers = {{8, "A3", 2970, 4200}, {66, "A2", 4200, 5940}, {9, "A4", 2100, 2970}};
+    plotter.resolution = 600;
+    platform::RegisterFilePrinter(plotter);
+  }
+  void TearDown() override {
+    platform::ClearFilePrinters();
+    RealWindowTest::TearDown();
+  }
+  // Steps through a list with the arrow keys until it shows the text.
+  static void choose(QComboBox* list, const QString& text) {
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < list->count() && list->currentText() != text; ++i) QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentText(), text);
+  }
+  // A click on a radio's own circle, at its left end.
+  static void clickRadio(QRadioButton* radio) {
+    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(6, radio->height() / 2));
+  }
+  template <typename T>
+  static T* part(QWidget* dialog, const char* name) {
+    T* w = dialog->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+};
+
+TEST_F(PrintSetupWindowTest, ChoicesAreStoredAndReadBackAfterSaveAndReopen) {
+  ASSERT_NE(newDrawing("Setup.kvd"), nullptr);
+  const std::vector<std::string> keys = keyCaptions();
+  bool shown = false;
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    shown = true;
+    // The function keys are cleared while the dialog is up.
+    for (const std::string& caption : keyCaptions()) EXPECT_EQ(caption, "");
+    choose(part<QComboBox>(w, "ComboPrinters"), "Test Plotter");
+    choose(part<QComboBox>(w, "ComboSizes"), "A2");
+    clickRadio(part<QRadioButton>(w, "RadioDeviceRotated"));
+    QSpinBox* copies = part<QSpinBox>(w, "SpinEditNumCopies");
+    copies->setFocus();
+    QTest::keyClick(copies, Qt::Key_Up);
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    CloseIfStillOpen(w);
+  });
+  menu("mPrintSetup");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(keyCaptions(), keys);
+  EXPECT_EQ(SetupPrinterName(), "Test Plotter");
+  EXPECT_EQ(PrintSetup.paperIndex, 1);
+  EXPECT_EQ(PrintSetup.deviceRotated, 1);
+  EXPECT_EQ(PrintCopies, 2);
+  EXPECT_EQ(PrintSetup.status, 1);
+
+  menu("mSave");
+  menu("mClose");
+  PrintSetupDefaults();
+  ASSERT_NE(openDrawing("Setup.kvd"), nullptr);
+
+  // The dialog shows what the drawing stores; Cancel changes nothing.
+  shown = false;
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    shown = true;
+    EXPECT_EQ(part<QComboBox>(w, "ComboPrinters")->currentText(), "Test Plotter");
+    EXPECT_EQ(part<QComboBox>(w, "ComboSizes")->currentText(), "A2");
+    EXPECT_TRUE(part<QRadioButton>(w, "RadioDeviceRotated")->isChecked());
+    QTest::mouseClick(part<QPushButton>(w, "ButtonCancel"), Qt::LeftButton);
+    CloseIfStillOpen(w);
+  });
+  menu("mPrintSetup");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(SetupPrinterName(), "Test Plotter");
+  EXPECT_EQ(PrintSetup.paperIndex, 1);
+  EXPECT_EQ(PrintSetup.deviceRotated, 1);
+}
+
+// Escape closes the dialog without storing anything.
+TEST_F(PrintSetupWindowTest, EscapeCancelsAndRotationResetsWithAnotherPrinter) {
+  ASSERT_NE(newDrawing("Escape.kvd"), nullptr);
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    choose(part<QComboBox>(w, "ComboPrinters"), "Test A4 Printer");
+    clickRadio(part<QRadioButton>(w, "RadioLayoutRotated"));
+    QTest::keyClick(w, Qt::Key_Escape);
+    CloseIfStillOpen(w);
+  });
+  menu("mPrintSetup");
+  EXPECT_NE(PrintSetup.status, 1);  // nothing stored
+  std::string stored;
+  EXPECT_FALSE(atr_sys_getlstr("KV-Printer", stored));
+}
+
+// The custom entry takes the size typed in millimetres; with no size OK
+// says what is missing and the dialog stays.
+TEST_F(PrintSetupWindowTest, ACustomPaperNeedsBothSizes) {
+  ASSERT_NE(newDrawing("Custom.kvd"), nullptr);
+  whenModalShows([&](QWidget* w) {
+    if (w->objectName() != "TFPrintSetup") return;
+    choose(part<QComboBox>(w, "ComboPrinters"), "Test A4 Printer");
+    clickRadio(part<QRadioButton>(w, "RadioMetric"));
+    auto* sizes = part<QComboBox>(w, "ComboSizes");
+    choose(sizes, sizes->itemText(sizes->count() - 1));  // the custom entry comes last
+    auto* width = part<QLineEdit>(w, "EditWidth");
+    auto* length = part<QLineEdit>(w, "EditLength");
+    EXPECT_TRUE(width->isEnabled());
+    width->clear();
+    length->clear();
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(dialogs.size(), 1u);
+    QTest::keyClicks(width, "200");
+    QTest::keyClicks(length, "300,5");
+    QTest::mouseClick(part<QPushButton>(w, "ButtonOK"), Qt::LeftButton);
+    if (w->isVisible()) {
+      ADD_FAILURE() << "the dialog refused a custom size of 200 x 300,5 mm";
+      static_cast<QDialog*>(w)->reject();
+    }
+  });
+  menu("mPrintSetup");
+  EXPECT_EQ(PrintSetup.paperIndex, 2);
+  EXPECT_DOUBLE_EQ(PrintSetup.customWidth, 2000);
+  EXPECT_DOUBLE_EQ(PrintSetup.customLength, 3005);
+  EXPECT_EQ(PrintSetup.englishUnits, 0);
+  EXPECT_EQ(PrintSetup.status, 1);
+}
+
+}  // namespace
+}  // namespace krvn::test
