@@ -18,6 +18,7 @@
 #include "database/xref_index.h"
 #include "display/entity_flags.h"
 #include "display/instance_draw.h"
+#include "display/open_walks.h"
 #include "layers_symbols/symbol_table.h"
 
 namespace krvn {
@@ -29,23 +30,7 @@ constexpr int32_t kPointWalkMaxNesting = 50;
 // selections.
 constexpr size_t kSavevarWalkClippedContents = 1549;
 
-struct PointWalkOpen {
-  AddrSpaceId space;
-  uint64_t addr;
-};
-std::vector<PointWalkOpen> g_pointWalksOpen;
-
-bool PointWalkIsOpen(AddrSpaceId space, uint64_t addr) {
-  return std::any_of(g_pointWalksOpen.begin(), g_pointWalksOpen.end(),
-                     [&](const PointWalkOpen& w) { return w.space == space && w.addr == addr; });
-}
-
-struct PointWalkScope {
-  PointWalkScope(AddrSpaceId space, uint64_t addr) { g_pointWalksOpen.push_back({space, addr}); }
-  ~PointWalkScope() { g_pointWalksOpen.pop_back(); }
-  PointWalkScope(const PointWalkScope&) = delete;
-  PointWalkScope& operator=(const PointWalkScope&) = delete;
-};
+OpenWalks g_pointWalksOpen;
 
 uint8_t* OwnerFlags(const PipeCtx& c) { return static_cast<uint8_t*>(c.owner); }
 
@@ -140,8 +125,8 @@ void xref_points(PipeCtx& c, const EntRecord& inst, int32_t extra, PipePtStreamF
     }
     const int32_t index = inst.xref.xrefidx;
     TKVAddrSpace* drawing = index == -2 ? ActiveAddrSpace() : XrefIndexSpace(index);
-    if (drawing && c.nest_depth <= kPointWalkMaxNesting && !PointWalkIsOpen(drawing->id, 0)) {
-      PointWalkScope walking(drawing->id, 0);
+    if (drawing && c.nest_depth <= kPointWalkMaxNesting && !g_pointWalksOpen.IsOpen(drawing->id, 0)) {
+      OpenWalks::Scope walking(g_pointWalksOpen, drawing->id, 0);
       const std::vector<std::string> shown = PointWalkXrefLayers(inst);
       const bool fromActive = AddrSpaceFromId(inst.space) == ActiveAddrSpace();
       const bool noNested = inst.xref.xrefopt3 != 0;
@@ -195,8 +180,8 @@ void sym_points(PipeCtx& c, const EntRecord& inst, int32_t extra, PipePtStreamFn
       SymRec def;
       const lgl_addr defAddr = inst.sym.symaddr;
       const uint64_t defKey = lgl_addr_key(defAddr);
-      if (space && !PointWalkIsOpen(inst.space, defKey) && sym_getin(space, def, defAddr, false)) {
-        PointWalkScope walking(inst.space, defKey);
+      if (space && !g_pointWalksOpen.IsOpen(inst.space, defKey) && sym_getin(space, def, defAddr, false)) {
+        OpenWalks::Scope walking(g_pointWalksOpen, inst.space, defKey);
         TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
         if (!defSpace) defSpace = space;
         mat4 M;

@@ -21,6 +21,7 @@
 #include "database/paper_scale.h"
 #include "database/xref_index.h"
 #include "display/entity_visibility.h"
+#include "display/open_walks.h"
 #include "layers_symbols/symbol_layers.h"
 #include "layers_symbols/symbol_table.h"
 #include "processing3d/tessellation/poly3_ent.h"
@@ -34,24 +35,7 @@ namespace {
 
 constexpr int32_t kTessMaxNesting = 50;
 
-// The definitions and referenced drawings being walked, outermost first.
-struct TessOpenWalk {
-  AddrSpaceId space;
-  uint64_t addr;
-};
-std::vector<TessOpenWalk> g_tessOpenWalks;
-
-bool TessWalkOpen(AddrSpaceId space, uint64_t addr) {
-  return std::any_of(g_tessOpenWalks.begin(), g_tessOpenWalks.end(),
-                     [&](const TessOpenWalk& w) { return w.space == space && w.addr == addr; });
-}
-
-struct TessWalkScope {
-  TessWalkScope(AddrSpaceId space, uint64_t addr) { g_tessOpenWalks.push_back({space, addr}); }
-  ~TessWalkScope() { g_tessOpenWalks.pop_back(); }
-  TessWalkScope(const TessWalkScope&) = delete;
-  TessWalkScope& operator=(const TessWalkScope&) = delete;
-};
+OpenWalks g_tessOpenWalks;
 
 // The names (upper case) of the referenced layers an instance shows.
 std::vector<std::string> TessShownXrefLayers(const EntRecord& inst) {
@@ -83,9 +67,9 @@ void sym_tess(PipeCtx& c, const EntRecord& inst, const mat4& m, TessCallback cb,
   SymRec def;
   const lgl_addr defAddr = inst.sym.symaddr;
   const uint64_t defKey = lgl_addr_key(defAddr);
-  if (c.nest_depth <= kTessMaxNesting && space && !TessWalkOpen(inst.space, defKey) &&
+  if (c.nest_depth <= kTessMaxNesting && space && !g_tessOpenWalks.IsOpen(inst.space, defKey) &&
       sym_getin(space, def, defAddr, false)) {
-    TessWalkScope walking(inst.space, defKey);
+    OpenWalks::Scope walking(g_tessOpenWalks, inst.space, defKey);
     TKVAddrSpace* defSpace = AddrSpaceFromId(def.space);
     if (!defSpace) defSpace = space;
     // The members of an enclosing symbol that follow this instance are
@@ -135,8 +119,8 @@ void xref_tess(PipeCtx& c, const EntRecord& inst, const mat4& m, TessCallback cb
   const int32_t index = inst.xref.xrefidx;
   TKVAddrSpace* drawing = index == -2 ? ActiveAddrSpace() : XrefIndexSpace(index);
   const uint64_t drawingKey = 0;
-  if (drawing && c.nest_depth <= kTessMaxNesting && !TessWalkOpen(drawing->id, drawingKey)) {
-    TessWalkScope walking(drawing->id, drawingKey);
+  if (drawing && c.nest_depth <= kTessMaxNesting && !g_tessOpenWalks.IsOpen(drawing->id, drawingKey)) {
+    OpenWalks::Scope walking(g_tessOpenWalks, drawing->id, drawingKey);
     c.in_xref = 1;
     const std::vector<std::string> shown = TessShownXrefLayers(inst);
     const bool fromActive = AddrSpaceFromId(inst.space) == ActiveAddrSpace();
