@@ -114,5 +114,23 @@ TEST_F(ViewSetUpGuiTest, TheControlsOfTheViewMenuTurnTheViewAStep) {
     for (int j = 0; j < 4; ++j) EXPECT_NEAR(back[i][j], start[i][j], 1e-9);
 }
 
+TEST_F(ViewSetUpGuiTest, TheCompassIsPlacedWithTwoClicksFromTheViewMenu) {
+  menu("mViewIsometric");
+  key(Qt::Key_F8, Qt::ShiftModifier);
+  key(Qt::Key_F9, Qt::ShiftModifier);
+  key(Qt::Key_F8, Qt::ShiftModifier);  // the compass placement
+  point centre, rim;
+  win_fromfraction(point{0.6, 0.5, 0}, centre);
+  win_fromfraction(point{0.8, 0.5, 0}, rim);
+  click(pixelOf(centre));
+  click(pixelOf(rim));
+  EXPECT_NEAR(SvCompassX(), 0.6, 0.01);
+  EXPECT_NEAR(SvCompassRadius(), 0.2, 0.01);
+  const CompassPlace dial = CompassGeometry();
+  EXPECT_TRUE(inkNear(shownAfterMove(), pixelOf(point{dial.cx + dial.r, dial.cy, 0}), 2)) << "the circle is drawn";
+  key(Qt::Key_F10, Qt::ShiftModifier);  // back to the view menu
+  EXPECT_TRUE(CompassShown());
+}
+
 }  // namespace
 }  // namespace krvn::test
