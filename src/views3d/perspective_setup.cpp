@@ -532,14 +532,8 @@ void PersOptionToggle(int32_t key) {
   lblson1();
 }
 
-bool cone_angle_check(double& angle) {
-  if (angle >= 1e-12 && angle <= kPi - 1e-12) return false;
-  angle = kDefaultConeAngle;
-  return true;
-}
-
 void PersSetConeAngle(double angle) {
-  cone_angle_check(angle);
+  view_checklens(angle);
   ViewRecord v;
   const lgl_addr slot = PerspectiveSlot();
   if (!isnil(slot) && view_get(v, slot)) {
@@ -564,7 +558,7 @@ void PersApply(point centre, point eye, bool fromSetUp) {
   view_getcurr(v);
   if (SvPersCone()) {
     double lens = SvLensAngle();
-    cone_angle_check(lens);
+    view_checklens(lens);
     view_calcpers(v, eye, centre, lens, winCentre, index);
   } else {
     view_setmodein(kViewPerspective, false);
@@ -599,7 +593,7 @@ int32_t PersCommand(int32_t /*menu*/, uint8_t action, void** record, void** /*ar
   if (action == kActionEnter) {
     if (!(SvConeLength() > 0)) SetSvConeLength(kDefaultConeLength);
     double lens = SvLensAngle();
-    if (cone_angle_check(lens)) SetSvLensAngle(lens);
+    if (view_checklens(lens)) SetSvLensAngle(lens);
     point eye = SvEyePoint();
     const point centre = SvTargetPoint();
     if (!(PlanDist(eye, centre) >= 1e-12)) {

@@ -49,7 +49,7 @@ inline constexpr int32_t kLabelPersZoom = 1097;
 
 // The cone angle a stored one outside the usable range becomes (60 degrees),
 // and the cone length one of no length becomes (one foot).
-inline constexpr double kDefaultConeAngle = 1.0471975511966;
+inline constexpr double kDefaultConeAngle = 3.14159265358979323846 / 3;
 inline constexpr double kDefaultConeLength = 384.0;
 
 // The perspective option bits of the drawing.
@@ -60,9 +60,8 @@ bool PersOrbit();
 void PersOptionLabels();
 void PersOptionToggle(int32_t key);
 
-// True when the angle was replaced by 60 degrees: below 1e-12, above
-// pi - 1e-12 or not a number.
-bool cone_angle_check(double& angle);
+// A stored cone angle is checked with view_checklens (database/views.h),
+// which puts 60 degrees in place of one that cannot be used.
 
 // Makes the perspective of the centre and eye current; fromSetUp: the
 // set-up view is stored and the perspective slot's view installed first.

@@ -22,7 +22,7 @@ namespace krvn {
 // and stored bytes no row or accessor held (new drawings leave them 0):
 //
 //   Sv       1200    double  viewtilt: the tilt of the last perspective compass pick
-//   Sv       1208    int32   DragCircleSegments: chords of the rubber-band circle (0 reads as 16)
+//   Sv       1208    int32   DragCircleSegments: chords of the rubber-band circle (out of 3..720 reads as 16)
 //
 // These offsets are part of the drawing file and never move.
 KRVN_RECORD_FLAG(Sv, PersCone, 538)

@@ -155,11 +155,11 @@ TEST_F(PerspectiveSetUpTest, OptionKeysNeverSwitchBothEyeModesOff) {
 TEST_F(PerspectiveSetUpTest, DamagedStoredConeAndCoincidentPointsAreMendedOnEntry) {
   for (double bad : {0.0, 1e-13, kPi, std::nan("")}) {
     double a = bad;
-    EXPECT_TRUE(cone_angle_check(a)) << bad;
+    EXPECT_TRUE(view_checklens(a)) << bad;
     EXPECT_DOUBLE_EQ(a, kDefaultConeAngle);
   }
   double fine = 1.0;
-  EXPECT_FALSE(cone_angle_check(fine));
+  EXPECT_FALSE(view_checklens(fine));
   EXPECT_EQ(fine, 1.0);
 
   SetSvLensAngle(-1);
