@@ -1,8 +1,4 @@
 #include "views3d/global_keys.h"
-#include "views3d/compass.h"
-#include "views3d/perspective_setup.h"
-#include "views3d/view_menu.h"
-#include "views3d/view_rotation.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +10,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
+#include "commands/objsnap_menu.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
 #include "core/drawing_state.h"
@@ -35,6 +32,10 @@
 #include "text/input/input_style.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
+#include "views3d/compass.h"
+#include "views3d/perspective_setup.h"
+#include "views3d/view_menu.h"
+#include "views3d/view_rotation.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -72,6 +73,7 @@ enum SubState : int32_t {
   kRotationAngle = 11,
   kAltDistance = 12,
   kZoomWindow = 13,
+  kObjSnapMenu = 14,
   kMenu552 = 17,
   kMenu425 = 23,
   kMenu600 = 25,
@@ -414,7 +416,7 @@ constexpr KeyRow kRows[] = {
     {522, 522, MainCommand, 0, 119, 0},
     {528, 528, EntryWithToggle, 0, 0, 0},
     {529, 529, Enter, kEntityDistance16, 0, 0},
-    {532, 532, Unbuilt, 0, 0, 0},        // object snap menu
+    {532, 532, Enter, kObjSnapMenu, 0, 0},
     {534, 534, Unbuilt, 0, 0, 0},        // reference point pick
     {535, 535, Enter, kMenu555, 0, 0},
     {538, 538, Enter, kEntityDistance24, 0, 0},
@@ -433,7 +435,7 @@ constexpr KeyRow kRows[] = {
     {6509, 6510, Enter, kMenu5016, 0, 0},
     {6522, 6522, Enter, kMenu5016, 0, 0},
     {6508, 6508, Enter, kMenu5017, 0, 0},
-    {7101, 7101, Unbuilt, 0, 0, 0},      // object snap menu
+    {7101, 7101, Enter, kObjSnapMenu, 0, 0},
     {7104, 7104, Enter, kMenu258, 0, 0},
     {7105, 7105, Enter, kMenu1114, 0, 0},
     {4000, 4100, MenuCode, 0, 0, 0},
@@ -711,6 +713,7 @@ int32_t Show(GlobalKeyRecord& r) {
       CompassShow(false);
       return NextMenu(r, kMenuSetPersp);
     case kViewMenu: return NextMenu(r, kMenuViewer);
+    case kObjSnapMenu: return NextMenu(r, kMenuObjSnap);
     case kMenu252: return NextMenu(r, 252);
     case kMenu258: return NextMenu(r, 258);
     case kMenu1114: return NextMenu(r, 1114);
