@@ -75,6 +75,7 @@
 #include "views3d/point3d_entry.h"
 #include "views3d/scale_choice.h"
 #include "views3d/zoom_window.h"
+#include "views3d/view_command_states.h"
 #include "architecture/arch_menu.h"
 #include "architecture/cutout.h"
 #include "architecture/xls_object.h"
@@ -107,6 +108,7 @@ void RegisterCommandStates() {
   RegisterPoint3DEntry();
   RegisterModellingStates();
   RegisterZoomWindowStates();
+  RegisterViewCommandStates();
   RegisterScaleChoiceStates();
   RegisterCurveStates();
   RegisterPolylineInputStates();

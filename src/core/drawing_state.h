@@ -548,6 +548,25 @@ KRVN_RECORD_FLAG(Sv, DragFeedback, 984)
 // nearest list scale. The defaults table's byte 982 (on in new drawings).
 KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
 // ---- end of the zoom-window fields ----
+// ---- Fields of the perspective set-up, the 3D view menu and its compass ----
+// Settings named without an offset; their accessors are in
+// views3d/view_settings.h. Rows of the new-drawing defaults that fit their
+// name, default and users:
+//
+//   record   offset  type    name
+//   Sv       538     byte    perscone: the cone angle fixes the perspective distance (default 1)
+//   Sv       559     double  eyeheight: the height of a picked eye (default 1920.0)
+//   Sv       567     double  centreheight: the height of a picked centre (default 1920.0)
+//   Sv       1128    double  conelength: the length of the drawn view cone (default 384.0)
+//   Sv       282     double  RotateStepAngle: one step of the view-rotation controls (default 5 degrees)
+//
+// and stored bytes no row or accessor held (new drawings leave them 0):
+//
+//   Sv       1200    double  viewtilt: the tilt of the last perspective compass pick
+//   Sv       1208    int32   DragCircleSegments: chords of the rubber-band circle (out of 3..720 reads as 16)
+//
+// These offsets are part of the drawing file and never move.
+// ---- end of the perspective and compass fields ----
 // ---- Fields of the line types and fills ----
 // New fill attributes carry the entity's outline flag when this is on. No
 // default row names it; a byte no Part names, stored from here on.

@@ -10,6 +10,7 @@
 #include "commands/cursor_snap.h"
 #include "commands/input_delivery.h"
 #include "commands/menu_entries.h"
+#include "commands/objsnap_menu.h"
 #include "commands/state_machine.h"
 #include "commands/status_readouts.h"
 #include "core/drawing_state.h"
@@ -31,6 +32,10 @@
 #include "text/input/input_style.h"
 #include "views3d/display_switches.h"
 #include "views3d/point3d_entry.h"
+#include "views3d/compass.h"
+#include "views3d/perspective_setup.h"
+#include "views3d/view_menu.h"
+#include "views3d/view_rotation.h"
 #include "views3d/view_steps.h"
 
 namespace krvn {
@@ -68,6 +73,7 @@ enum SubState : int32_t {
   kRotationAngle = 11,
   kAltDistance = 12,
   kZoomWindow = 13,
+  kObjSnapMenu = 14,
   kMenu552 = 17,
   kMenu425 = 23,
   kMenu600 = 25,
@@ -75,9 +81,11 @@ enum SubState : int32_t {
   kIdentify = 31,
   kMenu5011 = 33,
   kZoomExtents = 35,
+  kViewMenu = 26,
   kMenu1075 = 42,
   kRecalcZoomExtents = 46,
   kMainCommand = 100,
+  kPersSetUp = 120,
   kMenu252 = 123,
   kMenu258 = 124,
   kMenu1114 = 125,
@@ -150,10 +158,17 @@ void PendingCommand(GlobalKeyRecord& r, int32_t, const KeyRow&) {
   r.state = pending_cmd > 0 ? kMainCommand : r.state;
 }
 void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.a); }
-// 386 and 391: the projection when one was set up, else its set-up command,
-// which the program does not have yet.
-void SetUpProjection(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
+void Isometric(GlobalKeyRecord&, int32_t, const KeyRow&) { ViewIsometric(); }
+// One step of the view-rotation controls about the screen axis a; the first
+// code of the pair turns by +step.
+void RotateStep(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
+  view_rotatestep(row.a, kRotateScreenAxes, key == row.b, RotateStepAngle());
+}
+// 386 and 391: the projection when one was set up, else its set-up command
+// (the oblique one the program does not have yet).
+void SetUpProjection(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
   if (!SvViewModeFlag(row.a)) view_mode_set(row.a);
+  else if (row.a == kViewPerspective) r.state = kPersSetUp;
   else UnbuiltGlobalKey(key);
 }
 // 2100-2106 and 2108: the display switches of the View menu's Display items,
@@ -366,20 +381,21 @@ constexpr KeyRow kRows[] = {
     {385, 385, ViewMode, 0, 0, 0},
     {386, 386, SetUpProjection, 3, 0, 0},
     {391, 391, SetUpProjection, 2, 0, 0},
-    {394, 395, Unbuilt, 0, 0, 0},  // perspective and oblique set-up
+    {394, 394, Enter, kPersSetUp, 0, 0},
+    {395, 395, Unbuilt, 0, 0, 0},  // oblique set-up
     {387, 387, ViewMode, 7, 0, 0},
     {388, 388, ViewMode, 8, 0, 0},
     {389, 389, ViewMode, 6, 0, 0},
     {390, 390, ViewMode, 5, 0, 0},
-    {392, 392, Unbuilt, 0, 0, 0},        // isometric view
+    {392, 392, Isometric, 0, 0, 0},
     {556, 565, Unbuilt, 0, 0, 0},        // saved view by number
-    {577, 577, Unbuilt, 0, 0, 0},        // 3D view menu
-    {6501, 6501, Unbuilt, 0, 0, 0},      // 3D view menu
+    {577, 577, Enter, kViewMenu, 0, 0},
+    {6501, 6501, Enter, kViewMenu, 0, 0},
     {552, 552, Unbuilt, 0, 0, 0},        // go to a saved view
     {6052, 6052, Unbuilt, 0, 0, 0},      // go to a saved view
     {2007, 2016, Unbuilt, 0, 0, 0},      // walk-through steps
-    {2001, 2002, Unbuilt, 0, 0, 0},      // view-rotation steps
-    {2005, 2006, Unbuilt, 0, 0, 0},      // view-rotation steps
+    {2001, 2002, RotateStep, 0, 2001, 0},
+    {2005, 2006, RotateStep, 2, 2005, 0},
     {2100, 2106, DisplaySwitch, 0, 0, 0},
     {2107, 2107, Unbuilt, 0, 0, 0},      // references redrawn with their display flag flipped
     {2108, 2108, DisplaySwitch, 0, 0, 0},
@@ -400,7 +416,7 @@ constexpr KeyRow kRows[] = {
     {522, 522, MainCommand, 0, 119, 0},
     {528, 528, EntryWithToggle, 0, 0, 0},
     {529, 529, Enter, kEntityDistance16, 0, 0},
-    {532, 532, Unbuilt, 0, 0, 0},        // object snap menu
+    {532, 532, Enter, kObjSnapMenu, 0, 0},
     {534, 534, Unbuilt, 0, 0, 0},        // reference point pick
     {535, 535, Enter, kMenu555, 0, 0},
     {538, 538, Enter, kEntityDistance24, 0, 0},
@@ -419,7 +435,7 @@ constexpr KeyRow kRows[] = {
     {6509, 6510, Enter, kMenu5016, 0, 0},
     {6522, 6522, Enter, kMenu5016, 0, 0},
     {6508, 6508, Enter, kMenu5017, 0, 0},
-    {7101, 7101, Unbuilt, 0, 0, 0},      // object snap menu
+    {7101, 7101, Enter, kObjSnapMenu, 0, 0},
     {7104, 7104, Enter, kMenu258, 0, 0},
     {7105, 7105, Enter, kMenu1114, 0, 0},
     {4000, 4100, MenuCode, 0, 0, 0},
@@ -702,6 +718,11 @@ int32_t Show(GlobalKeyRecord& r) {
     case kIdentify: return NextMenu(r, kMenuIdentify);
     case kMenu5011: return NextMenu(r, 5011);
     case kMenu1075: return NextMenu(r, 1075);
+    case kPersSetUp:
+      CompassShow(false);
+      return NextMenu(r, kMenuSetPersp);
+    case kViewMenu: return NextMenu(r, kMenuViewer);
+    case kObjSnapMenu: return NextMenu(r, kMenuObjSnap);
     case kMenu252: return NextMenu(r, 252);
     case kMenu258: return NextMenu(r, 258);
     case kMenu1114: return NextMenu(r, 1114);

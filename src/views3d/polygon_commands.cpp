@@ -21,6 +21,7 @@
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/extents.h"
+#include "display/line_output.h"
 #include "display/redraw.h"
 #include "geometry/intersections.h"
 #include "geometry/vectors.h"

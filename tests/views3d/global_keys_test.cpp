@@ -4,6 +4,7 @@
 
 #include "attributes/identify/identify_command.h"
 #include "commands/input_field.h"
+#include "commands/objsnap_menu.h"
 #include "commands/pick_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
@@ -255,7 +256,7 @@ TEST_F(GlobalKeysTest, KeySequencesArePushedUnlessTheEscapeLevelForbids) {
 TEST_F(GlobalKeysTest, CodesInNoTableOrWithoutTheirCommandChangeNothing) {
   const SavevarRecord savevar = Savevar;
   const SvRecord sv = Sv;
-  for (const int32_t code : {0, 5, 99, 392, 2007, 2107, 213, 15100, 6010, 1500, 7108}) {
+  for (const int32_t code : {0, 5, 99, 395, 2007, 2107, 213, 15100, 6010, 1500, 7108}) {
     Key(code);
     EXPECT_EQ(Menu(), kMenuPick) << code;
     EXPECT_EQ(Depth(), waiting) << code;
@@ -283,6 +284,17 @@ TEST_F(GlobalKeysTest, CodesHandingOverToAnotherMenuComeBackToTheCommand) {
   // waits for its keys on top of the command.
   Key(8011);
   EXPECT_GT(Depth(), waiting);
+}
+
+TEST_F(GlobalKeysTest, TheObjectSnapCodesOpenTheSnapMenuAndItsExitReturnsToTheCommand) {
+  for (const int32_t code : {532, 7101}) {
+    Key(code);
+    // The snap menu waits for its keys on top of the command.
+    EXPECT_GT(Depth(), waiting) << code;
+    Key(349);
+    EXPECT_EQ(Menu(), kMenuPick) << code;
+    EXPECT_EQ(Depth(), waiting) << code;
+  }
 }
 
 TEST_F(GlobalKeysTest, TheIdentifyCodesEnterIdentifyAndItsExitReturnsToTheCommand) {

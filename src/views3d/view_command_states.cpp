@@ -1,0 +1,17 @@
+#include "views3d/view_command_states.h"
+
+#include "views3d/compass_placement.h"
+#include "views3d/perspective_setup.h"
+#include "views3d/view_menu.h"
+#include "views3d/view_rotation.h"
+
+namespace krvn {
+
+void RegisterViewCommandStates() {
+  RegisterPerspectiveSetUp();
+  RegisterViewMenu();
+  RegisterViewRotation();
+  RegisterCompassPlacement();
+}
+
+}  // namespace krvn
