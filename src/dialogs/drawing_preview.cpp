@@ -191,7 +191,8 @@ bool PreviewDrawingChains(TKVAddrSpace* space, std::vector<lgl_addr>& chains, po
   bool any = false;
   for (const LyrRecord& l : Layers(space)) {
     if (!l.on || isnil(l.entfirst)) continue;
-    chains.push_back(l.entfirst);
+    const lgl_addr first = l.entfirst;  // by value: the record is packed
+    chains.push_back(first);
     ForEachEntity(space, l, [&](EntRecord& e) {
       point a, b;
       if (e.kind != kEntXRef && ent_extent(e, a, b, false) && ext_finite(a, b)) {

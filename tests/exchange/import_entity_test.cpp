@@ -109,10 +109,10 @@ TEST_F(ImportEntityTest, R12FileGivesItsEntitiesInOrder) {
   EXPECT_DOUBLE_EQ(all[0].line.p1.z, 5.0);
   EXPECT_DOUBLE_EQ(all[0].line.p2.z, 7.0);
   EXPECT_DOUBLE_EQ(all[0].line.p2.x, 10.0);
-  EXPECT_NE(all[0].pen, 1);  // no dot
+  EXPECT_NE(+all[0].pen, 1);  // no dot
 
   // The point's colour 1 through the identity map.
-  EXPECT_EQ(all[1].color, 1);
+  EXPECT_EQ(+all[1].color, 1);
   ExpectPoint(all[1].marker.p1, 4, 5, 6);
 
   EXPECT_DOUBLE_EQ(all[2].circle.radius, 2.5);
@@ -129,23 +129,23 @@ TEST_F(ImportEntityTest, R12FileGivesItsEntitiesInOrder) {
   AtrRecord fill;
   EXPECT_TRUE(FindFillAttribute(all[5], fill));
   EXPECT_TRUE(FindFillAttribute(all[6], fill));
-  EXPECT_EQ(all[5].poly.edgeflags[1], 0);
+  EXPECT_EQ(+all[5].poly.edgeflags[1], 0);
 
   // 3DFACE invisible edges 1 and 3.
-  EXPECT_EQ(all[7].poly.nverts, 4);
-  EXPECT_EQ(all[7].poly.edgeflags[0], 0);
-  EXPECT_EQ(all[7].poly.edgeflags[1], 1);
-  EXPECT_EQ(all[7].poly.edgeflags[2], 0);
-  EXPECT_EQ(all[7].poly.edgeflags[3], 1);
+  EXPECT_EQ(+all[7].poly.nverts, 4);
+  EXPECT_EQ(+all[7].poly.edgeflags[0], 0);
+  EXPECT_EQ(+all[7].poly.edgeflags[1], 1);
+  EXPECT_EQ(+all[7].poly.edgeflags[2], 0);
+  EXPECT_EQ(+all[7].poly.edgeflags[3], 1);
 
   // The closed 2D polyline: three vertices, the first an arc, at elevation.
-  EXPECT_EQ(all[8].pline.closed, 1);
+  EXPECT_EQ(+all[8].pline.closed, 1);
   EXPECT_DOUBLE_EQ(all[8].pline.z1, 1.5);
   const std::vector<PvertRecord> v = Vertices(all[8]);
   ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[0].shape, kPvertArc);
+  EXPECT_EQ(+v[0].shape, kPvertArc);
   EXPECT_DOUBLE_EQ(v[0].bulge, 1.0);
-  EXPECT_EQ(v[1].shape, kPvertStraight);
+  EXPECT_EQ(+v[1].shape, kPvertStraight);
 }
 
 TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
@@ -186,7 +186,7 @@ TEST_F(ImportEntityTest, File2000GivesItsEntitiesAndKvAttributes) {
   // LEADER: an open polyline with its KV_ group.
   size_t i = 4;
   ASSERT_EQ(all[i].kind, kEntPolyline);
-  EXPECT_EQ(all[i].pline.closed, 0);
+  EXPECT_EQ(+all[i].pline.closed, 0);
   EXPECT_EQ(IntAttr(all[i], "KV_AROHON"), 1);
   AtrRecord dir;
   ASSERT_TRUE(Attr(all[i], "KV_XDIR", dir));
@@ -214,7 +214,7 @@ TEST_F(ImportEntityTest, LinesAndPointsByThicknessAndLevel) {
   std::vector<EntRecord> all = ImportOne(r);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].kind, kEntPolygon);
-  EXPECT_EQ(all[0].poly.nverts, 4);
+  EXPECT_EQ(+all[0].poly.nverts, 4);
   ExpectPoint(PolyVertex(all[0], 2), 10, 0, 6);
   EXPECT_EQ(IntAttr(all[0], "KV_LINE"), 1);
 
@@ -226,7 +226,7 @@ TEST_F(ImportEntityTest, LinesAndPointsByThicknessAndLevel) {
   r.p[1] = r.p[0];
   all = ImportOne(r);
   EXPECT_EQ(all.back().kind, kEntLine);
-  EXPECT_EQ(all.back().pen, 1);
+  EXPECT_EQ(+all.back().pen, 1);
 
   DxfEntity p = Record(kDxfPoint);
   p.p[0] = {1, 2, 3};
@@ -256,7 +256,7 @@ TEST_F(ImportEntityTest, ArcsAndCirclesByOcsClass) {
   c.normal = {1, 0, 0};
   all = ImportOne(c);
   EXPECT_EQ(all.back().kind, kEntArc3D);
-  EXPECT_EQ(all.back().arc3d.divs, 36);
+  EXPECT_EQ(+int32_t{all.back().arc3d.divs}, 36);
 
   c.thickness = 2;
   all = ImportOne(c);
@@ -314,7 +314,7 @@ TEST_F(ImportEntityTest, TiltedEllipsesAndLwPolylinesAreWrappedInSymbols) {
   EXPECT_EQ(IntAttr(all[0], "KV_ELLIPSE"), 1);
   SymRec sym;
   ASSERT_TRUE(FindSymbolByName(&space, "KV_ELLIPSE_0", sym));
-  EXPECT_EQ(sym.entcount, 1);
+  EXPECT_EQ(+sym.entcount, 1);
 
   // The next wrap of the same kind takes the next free number.
   all = ImportOne(el);
@@ -363,7 +363,7 @@ TEST_F(ImportEntityTest, LongTextsGiveOneEntityPerPiece) {
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].text.text.str(), std::string(250, 'A'));
   EXPECT_EQ(all[1].text.text.str(), std::string(50, 'B'));
-  EXPECT_GT(all[1].text.p1.x, all[0].text.p1.x);
+  EXPECT_GT(+all[1].text.p1.x, +all[0].text.p1.x);
   EXPECT_DOUBLE_EQ(all[1].text.p1.y, all[0].text.p1.y);
 }
 
@@ -445,10 +445,10 @@ TEST_F(ImportEntityTest, PolyfaceFacesHideTheirNegativeEdges) {
   for (const DxfEntity& r : Polyline(64, 0, 0, vs)) ASSERT_TRUE(Import(r));
   const std::vector<EntRecord> all = test::StoredEntities();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].poly.nverts, 3);
-  EXPECT_EQ(all[0].poly.edgeflags[0], 1);
-  EXPECT_EQ(all[0].poly.edgeflags[1], 0);
-  EXPECT_EQ(all[0].poly.edgeflags[2], 1);
+  EXPECT_EQ(+all[0].poly.nverts, 3);
+  EXPECT_EQ(+all[0].poly.edgeflags[0], 1);
+  EXPECT_EQ(+all[0].poly.edgeflags[1], 0);
+  EXPECT_EQ(+all[0].poly.edgeflags[2], 1);
 }
 
 TEST_F(ImportEntityTest, ThreeDPolylinesGiveLinesAndArcsAppendTheirEndOnce) {
@@ -465,10 +465,10 @@ TEST_F(ImportEntityTest, ThreeDPolylinesGiveLinesAndArcsAppendTheirEndOnce) {
   all = test::StoredEntities();
   const std::vector<PvertRecord> v = Vertices(all.back());
   ASSERT_EQ(v.size(), 4u);
-  EXPECT_EQ(v[0].shape, kPvertArc);
-  EXPECT_EQ(v[1].shape, kPvertArc);
-  EXPECT_EQ(v[2].shape, kPvertStraight);
-  for (size_t i = 1; i < v.size(); ++i) EXPECT_GT(std::fabs(v[i].pnt.x - v[i - 1].pnt.x), 0.5);
+  EXPECT_EQ(+v[0].shape, kPvertArc);
+  EXPECT_EQ(+v[1].shape, kPvertArc);
+  EXPECT_EQ(+v[2].shape, kPvertStraight);
+  for (size_t i = 1; i < v.size(); ++i) EXPECT_GT(+std::fabs(v[i].pnt.x - v[i - 1].pnt.x), 0.5);
 }
 
 TEST_F(ImportEntityTest, HatchOfTwoPolylinePathsIsOnePolylineWithAVoid) {
@@ -522,7 +522,7 @@ TEST_F(ImportEntityTest, HatchPatternMissingFromTheDrawingIsBuiltFromTheRecord) 
   EXPECT_NEAR(lines[0].angle, kPi / 4, 1e-12);
   EXPECT_NEAR(lines[0].offset.x, 1.0, 1e-12);
   EXPECT_NEAR(lines[0].dashes[0], 0.5, 1e-12);
-  EXPECT_EQ(lines[0].pens[1], 0);
+  EXPECT_EQ(+lines[0].pens[1], 0);
   HatchRec def;
   EXPECT_TRUE(GetEntHatchDef(all[0], def)) << all.size();
   EXPECT_EQ(HatchRecName(def), "DXFTEST");
@@ -571,7 +571,7 @@ TEST_F(ImportEntityTest, TextAfterAWipeoutKnocksOutAndTheWipeoutGoes) {
   std::vector<EntRecord> all = test::StoredEntities();
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].kind, kEntText);
-  EXPECT_EQ(all[0].text.knockout, 1);
+  EXPECT_EQ(+all[0].text.knockout, 1);
   EXPECT_FALSE(DxfImport().wipeoutPending);
 
   // A circle between them keeps the memory, a line ends it.
@@ -613,7 +613,7 @@ TEST_F(ImportEntityTest, AttributeDefinitionsKeepTagPromptAndDefault) {
   const std::vector<EntRecord> all = ImportOne(a);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(all[0].kind, kEntAtrText);
-  EXPECT_EQ(all[0].atext.atflags, 2);
+  EXPECT_EQ(+all[0].atext.atflags, 2);
   std::string tag, prompt, value;
   EXPECT_TRUE(blob_readsafe(&space, all[0].atext.atown, tag));
   EXPECT_TRUE(blob_readsafe(&space, all[0].atext.atblob2, prompt));

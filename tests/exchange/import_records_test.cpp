@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "database/attributes.h"
 #include "exchange/dwg/dxf_reader.h"
 #include "support/drawing_test.h"
@@ -31,10 +33,11 @@ TEST_F(ImportRecordsTest, SheetsAndViewportsOfTheFileBecomeImportRecords) {
   std::string name;
   ASSERT_TRUE(startSheetEntityGet(0, name));
   int32_t status = 0;
-  const DxfEntity* viewport = nullptr;
+  // A delivered record lives until the next one is asked for: kept by copy.
+  std::optional<DxfEntity> viewport;
   while (const DxfEntity* e = GetEntity(status))
-    if (e->kind == kDxfViewport) viewport = e;
-  ASSERT_NE(viewport, nullptr);
+    if (e->kind == kDxfViewport) viewport = *e;
+  ASSERT_TRUE(viewport.has_value());
   DxfViewportRec vp;
   DxfViewportRecConvert(*viewport, 2, vp);
   EXPECT_EQ(vp.sheetIndex, 2);

@@ -78,17 +78,17 @@ TEST_F(HideCollectTest, AClockwiseFaceIsStoredCounterClockwiseWithItsEdgeFlags) 
   const std::vector<HideItem> faces = Faces();
   ASSERT_EQ(faces.size(), 1u);
   const HideItem& f = faces[0];
-  ASSERT_EQ(f.count, 4);
+  ASSERT_EQ(+f.count, 4);
   const point expected[4] = {{-96, -96, 0}, {96, -96, 0}, {96, 96, 0}, {-96, 96, 0}};
   const uint8_t flags[4] = {1, 1, 0, 1};  // bottom, right, top, left
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(f.verts[k].x, expected[k].x) << k;
-    EXPECT_EQ(f.verts[k].y, expected[k].y) << k;
-    EXPECT_EQ(f.edges[k], flags[k]) << k;
+    EXPECT_EQ(+f.verts[k].x, expected[k].x) << k;
+    EXPECT_EQ(+f.verts[k].y, expected[k].y) << k;
+    EXPECT_EQ(+f.edges[k], flags[k]) << k;
   }
-  EXPECT_EQ(f.facing, 1);
-  EXPECT_EQ(f.convex, 1);
-  EXPECT_GE(f.plane[2], 0);
+  EXPECT_EQ(+f.facing, 1);
+  EXPECT_EQ(+f.convex, 1);
+  EXPECT_GE(+f.plane[2], 0);
 }
 
 // A slab's cap comes after the outlines of its voids (in the view-dependent
@@ -127,7 +127,7 @@ TEST_F(HideCollectTest, TheVoidsOfASlabBecomeTheCutOutsOfItsCap) {
     ++withCuts;
     HideItem cut;
     ASSERT_TRUE(HideReadCut(f.cuts, cut));
-    EXPECT_EQ(cut.count, 4);
+    EXPECT_EQ(+cut.count, 4);
     EXPECT_TRUE(isnil(cut.next));
     for (int k = 0; k < cut.count; ++k) EXPECT_EQ(std::fabs(cut.verts[k].x), 32);
   }
@@ -139,7 +139,7 @@ TEST_F(HideCollectTest, AFaceSeenEdgeOnIsStoredNotFacing) {
   Collect();
   const std::vector<HideItem> faces = Faces();
   ASSERT_EQ(faces.size(), 1u);
-  EXPECT_EQ(faces[0].facing, 0);
+  EXPECT_EQ(+faces[0].facing, 0);
 }
 
 // A face of many vertices partly inside the clip cube keeps every vertex
@@ -155,7 +155,7 @@ TEST(HideCubeClipTest, AFaceOfManyVerticesIsCutWhole) {
   HideCubeClip(ring, point{1000, 2000, 2000}, false);
   EXPECT_GE(ring.size(), 121u) << "half the ring and the points of the cut";
   EXPECT_LE(ring.size(), 123u);
-  for (const point& p : ring) EXPECT_LE(p.x, 1000.12);
+  for (const point& p : ring) EXPECT_LE(+p.x, 1000.12);
 }
 
 TEST_F(HideCollectTest, AnEntityBesideTheTileIsNotTessellatedForIt) {

@@ -89,10 +89,10 @@ TEST_F(HidePointWalkTest, AnInstanceStreamsItsMembersPlacedByItsMatrix) {
   const std::vector<point> pts = Walk(inst);
   ASSERT_FALSE(pts.empty());
   for (const point& p : pts) {
-    EXPECT_GE(p.x, 100);
-    EXPECT_LE(p.x, 110);
-    EXPECT_GE(p.y, 200);
-    EXPECT_LE(p.y, 205);
+    EXPECT_GE(+p.x, 100);
+    EXPECT_LE(+p.x, 110);
+    EXPECT_GE(+p.y, 200);
+    EXPECT_LE(+p.y, 205);
   }
   EXPECT_TRUE(std::any_of(pts.begin(), pts.end(), [](const point& p) { return p.x == 110 && p.y == 200; }));
   EXPECT_TRUE(std::any_of(pts.begin(), pts.end(), [](const point& p) { return p.x == 100 && p.y == 205; }));

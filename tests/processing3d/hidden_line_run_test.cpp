@@ -122,10 +122,10 @@ TEST_F(HideRunTest, SquareAboveALineLeavesSixLinesAndTheHiddenPartOnRequest) {
     const std::vector<EntRecord> lines = Lines();
     ASSERT_EQ(lines.size(), option ? 7u : 6u);
     for (const EntRecord& e : lines) {
-      EXPECT_EQ(e.kind, kEntLine);
+      EXPECT_EQ(+e.kind, kEntLine);
       const point a = e.line.p1, b = e.line.p2;
-      EXPECT_EQ(a.z, 0);
-      EXPECT_EQ(b.z, 0);
+      EXPECT_EQ(+a.z, 0);
+      EXPECT_EQ(+b.z, 0);
     }
     for (const Seg2& s : SquareEdges()) EXPECT_TRUE(Has(lines, s)) << s.x1 << "," << s.y1;
     EXPECT_TRUE(Has(lines, {-384, 0, -96, 0}));
@@ -161,8 +161,8 @@ TEST_F(HideRunTest, State1034RunsWhatMenuSub1034Asks) {
   });
   mstate_result(1033);
   EXPECT_EQ(continued, 1) << "1034 returns to its caller";
-  EXPECT_EQ(req.reserved, 1) << "result";
-  EXPECT_EQ(req.b1, 0) << "the new-layer flag is cleared";
+  EXPECT_EQ(+req.reserved, 1) << "result";
+  EXPECT_EQ(+req.b1, 0) << "the new-layer flag is cleared";
   EXPECT_EQ(Lines().size(), 6u);
 }
 

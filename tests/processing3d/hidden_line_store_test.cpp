@@ -218,8 +218,8 @@ TEST_F(HideStoreTest, GroupHeadersReadBackTheirFacelessFlagFromTheColourSign) {
     ASSERT_TRUE(StorePolygonHead(g, head));
     HideGroupView v;
     ASSERT_TRUE(HideReadGroup(head, v));
-    EXPECT_EQ(v.faceless, faceless);
-    EXPECT_EQ(v.props.color, 9);
+    EXPECT_EQ(+v.faceless, faceless);
+    EXPECT_EQ(+v.props.color, 9);
   }
 }
 
@@ -238,11 +238,11 @@ TEST_F(HideStoreTest, AFaceOf256VerticesReadsBackWhole) {
   EXPECT_EQ(Raw(head)[57], 0) << "the header byte keeps the low byte";
   static HideItem back;
   ASSERT_TRUE(HideReadItem(head, back, true));
-  ASSERT_EQ(back.count, 256);
-  EXPECT_EQ(back.verts[255].x, 255);
-  EXPECT_EQ(back.verts[255].y, 510);
-  EXPECT_EQ(back.edges[255], 1);
-  EXPECT_EQ(back.edges[254], 0);
+  ASSERT_EQ(+back.count, 256);
+  EXPECT_EQ(+back.verts[255].x, 255);
+  EXPECT_EQ(+back.verts[255].y, 510);
+  EXPECT_EQ(+back.edges[255], 1);
+  EXPECT_EQ(+back.edges[254], 0);
 }
 
 TEST_F(HideStoreTest, ToleranceComesFromThePlanExtentOfTheMode) {

@@ -839,7 +839,10 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
   LyrRecord lyr;
   const bool mark = ctx.includePaperSpace && paperSpace && isnil(ctx.symbol) && space &&
                     ReadLayerRecord(space, layerAddr, lyr);
-  if (mark) lastBefore = lyr.entlast;
+  if (mark) {
+    const lgl_addr last = lyr.entlast;  // by value: the record is packed
+    lastBefore = last;
+  }
   const lgl_addr lastStoredBefore = ctx.lastStored;
 
   switch (r.kind) {

@@ -188,7 +188,8 @@ bool hide_face_prep(const EntRecord& poly, const mat4& T, HideItem& out) {
   std::vector<point> verts(static_cast<size_t>(n));
   std::vector<uint8_t> edges(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {
-    verts[static_cast<size_t>(k)] = poly.poly.verts[k];
+    const point v = poly.poly.verts[k];  // by value: the record is packed
+    verts[static_cast<size_t>(k)] = v;
     edges[static_cast<size_t>(k)] = poly.poly.edgeflags[k];
   }
   HideState& st = *HideCurrentState;
@@ -279,7 +280,8 @@ bool hide_face_prep(const EntRecord& poly, const mat4& T, HideItem& out) {
   out.convex = convex ? 1 : 0;
   out.count = n;
   out.blocks = (n + 1) / 2;
-  out.source = poly.addr;
+  const lgl_addr source = poly.addr;  // by value: the record is packed
+  out.source = source;
   out.boxMin = mn;
   out.boxMax = mx;
   out.cuts = NilAddr();

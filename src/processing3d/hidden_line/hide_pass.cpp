@@ -273,7 +273,7 @@ bool PopPiece(point& a, point& b, lgl_addr& item, lgl_addr& group) {
   b = h.p2;
   item = t.item;
   group = t.group;
-  g_pass.pending = t.next;
+  g_pass.pending = lgl_addr{t.next};
   lgl_addr f = at;
   blk_freen(HideStore(), f, 2);
   return true;
@@ -325,7 +325,7 @@ bool ReadCuts(const HideItem& f, std::vector<HideItem>* cuts) {
       cuts->pop_back();
       break;
     }
-    c = cuts->back().next;
+    c = lgl_addr{cuts->back().next};
   }
   return true;
 }
@@ -457,7 +457,7 @@ void TestSegment(point s, point e, lgl_addr item) {
         for (lgl_addr a = gv.firstItem; !isnil(a) && !hidden && guard.Visit(a);) {
           HideItem& F = g_pass.face;
           if (!HideReadItem(a, F, false)) break;
-          a = F.next;
+          a = lgl_addr{F.next};
           if (F.kind != kHideItemFace || eq_lgl_addr(F.own, item) || F.facing == 0) continue;
           if (!SegOverlapsBox(s, e, F.boxMin.x, F.boxMin.y, F.boxMax.x, F.boxMax.y)) continue;
           if (!HideReadItem(F.own, F, true)) continue;
@@ -496,7 +496,7 @@ void WalkGroups(lgl_addr head) {
       PollBreak();
       HideItem& it = g_pass.item;
       if (!HideReadItem(a, it, true)) break;
-      a = it.next;
+      a = lgl_addr{it.next};
       SetSvHideItemDone(SvHideItemDone() + 1);
       if (it.kind == kHideItemFace) {
         const HideItem face = it;
@@ -505,7 +505,7 @@ void WalkGroups(lgl_addr head) {
         for (lgl_addr c = face.cuts; !isnil(c) && !SvHideAbort() && cg.Visit(c);) {
           HideItem& cut = g_pass.cut;
           if (!HideReadCut(c, cut)) break;
-          c = cut.next;
+          c = lgl_addr{cut.next};
           const HideItem copy = cut;
           TestPolygonEdges(copy, face.own);
         }
@@ -556,7 +556,7 @@ bool AbsorbLine(point& a, point& b, const EntRecord& E, bool stylesEqual) {
 }
 
 void ForgetDeleted(const EntRecord& E) {
-  if (eq_lgl_addr(E.addr, g_pass.tileStartLast)) g_pass.tileStartLast = E.prev;
+  if (eq_lgl_addr(E.addr, g_pass.tileStartLast)) g_pass.tileStartLast = lgl_addr{E.prev};
 }
 
 // Walks this tile's lines in the order they were stored, from the first
@@ -613,7 +613,7 @@ void JoinSeam(EntRecord& line, lgl_addr& first, int32_t flag, bool lower) {
       return;
     }
     if (E.extra[3] != tileIdx) break;
-    at = E.next;
+    at = lgl_addr{E.next};
     if (E.kind != kEntLine || !(E.extra[2] & flag) || !SameStyle(E, line)) continue;
     if (!AbsorbLine(a, b, E, true)) continue;
     if (lower && E.extra[0] != 0 && E.extra[1] > 0) {
@@ -623,7 +623,7 @@ void JoinSeam(EntRecord& line, lgl_addr& first, int32_t flag, bool lower) {
     }
     ForgetDeleted(E);
     if (eq_lgl_addr(E.addr, first)) {
-      first = E.next;
+      first = lgl_addr{E.next};
       ent_del(E);
       if (!isnil(first)) {
         EntRecord nx;
@@ -664,7 +664,7 @@ void SeamPreparation() {
       PassFailed();
       return;
     }
-    at = E.next;
+    at = lgl_addr{E.next};
     if (E.kind != kEntLine) continue;
     if (E.extra[1] > g_pass.serialHigh || (E.extra[1] == g_pass.serialHigh && E.extra[0] > g_pass.serialLow)) {
       g_pass.serialHigh = E.extra[1];
@@ -672,9 +672,9 @@ void SeamPreparation() {
     }
     const int32_t idx = E.extra[3];
     if (g_pass.i > 0 && isnil(g_pass.leftFirst) && idx == left && (E.extra[2] & kHideEdgeRight))
-      g_pass.leftFirst = E.addr;
+      g_pass.leftFirst = lgl_addr{E.addr};
     if (g_pass.j > 0 && isnil(g_pass.lowerFirst) && idx == lower && (E.extra[2] & kHideEdgeTop))
-      g_pass.lowerFirst = E.addr;
+      g_pass.lowerFirst = lgl_addr{E.addr};
   }
 }
 
@@ -689,7 +689,7 @@ void SeamCompletion() {
       PassFailed();
       return;
     }
-    at = L.next;
+    at = lgl_addr{L.next};
     if (L.kind != kEntLine || L.extra[3] < from || L.extra[0] == 0) continue;
     ChainWalkGuard inner;
     EntRecord M;
@@ -698,13 +698,13 @@ void SeamCompletion() {
         PassFailed();
         return;
       }
-      m = M.next;
+      m = lgl_addr{M.next};
       if (M.extra[3] > upto) break;
       if (M.kind == kEntLine && M.extra[0] == L.extra[0] && M.extra[1] == -L.extra[1]) {
         L.line.p1 = M.line.p1;
         L.line.p2 = M.line.p2;
         ent_update(L);
-        if (eq_lgl_addr(M.addr, at)) at = M.next;
+        if (eq_lgl_addr(M.addr, at)) at = lgl_addr{M.next};
         ent_del(M);
         break;
       }
@@ -944,7 +944,7 @@ void hide_pass(LyrRecord& out, bool newLayer, bool showHidden, bool quiet, bool 
   p.tileStartLast = NilAddr();
   if (newLayer) {
     lyr_fetch(out.addr, out);
-    p.tileStartLast = out.entlast;
+    p.tileStartLast = lgl_addr{out.entlast};
     if (quiet) {
       std::string name = msg_get(102) + "01";
       if (name.size() > 8) name.resize(8);

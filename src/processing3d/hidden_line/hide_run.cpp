@@ -2,6 +2,7 @@
 #include "processing3d/hidden_line/hide_run.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "commands/command_state.h"
@@ -75,10 +76,10 @@ void hide_layer_setup(LyrRecord& out) {
   // snap) and its colour; the counters and the chain of a new layer stay
   // its own.
   out.color = cur.color;
-  out.settingA = cur.settingA;
-  out.settingB = cur.settingB;
-  out.settingC = cur.settingC;
-  out.settingD = cur.settingD;
+  // The four setting points copied as bytes: both records are packed.
+  std::memcpy(reinterpret_cast<char*>(&out) + offsetof(LyrRecord, settingA),
+              reinterpret_cast<const char*>(&cur) + offsetof(LyrRecord, settingA),
+              offsetof(LyrRecord, sflag1) - offsetof(LyrRecord, settingA));
   out.sflag1 = cur.sflag1;
   out.sflag2 = cur.sflag2;
   out.sflag3 = cur.sflag3;

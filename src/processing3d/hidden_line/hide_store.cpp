@@ -72,7 +72,7 @@ bool WriteVertexBlocks(lgl_addr first, const HideItem& item) {
       b.edge2 = item.edges[i + 1] & 1;
     }
     if (!HideWriteBlock(at, &b)) return false;
-    at = b.next;
+    at = lgl_addr{b.next};
   }
   return true;
 }
@@ -89,7 +89,7 @@ bool ReadVertexBlocks(lgl_addr first, HideItem& item) {
       item.verts[i + 1] = b.v2;
       item.edges[i + 1] = b.edge2 & 1;
     }
-    at = b.next;
+    at = lgl_addr{b.next};
   }
   return true;
 }
@@ -370,7 +370,7 @@ bool HideReadGroup(lgl_addr addr, HideGroupView& g) {
   HideGroupTail t;
   if (!HideReadBlock(addr, &h) || !HideReadBlock(h.link, &t)) return false;
   g.own = addr;
-  g.next = t.next;
+  g.next = lgl_addr{t.next};
   g.firstItem = h.firstItem;
   // A colour of 0 reads as faceless: a face group is never stored so.
   g.faceless = h.colour >= 0;
@@ -396,7 +396,7 @@ bool HideReadItem(lgl_addr addr, HideItem& item, bool vertices) {
     HideSegRec r;
     std::memcpy(&r, raw, sizeof r);
     item.kind = kHideItemSegment;
-    item.next = r.next;
+    item.next = lgl_addr{r.next};
     item.count = 2;
     item.verts[0] = r.p1;
     item.verts[1] = r.p2;
@@ -412,7 +412,7 @@ bool HideReadItem(lgl_addr addr, HideItem& item, bool vertices) {
   if (!HideReadBlock(h.plane, &pl)) return false;
   if (pl.count < 1 || pl.count > kHideMaxVerts) return false;
   item.kind = kHideItemFace;
-  item.next = h.next;
+  item.next = lgl_addr{h.next};
   item.cuts = h.cuts;
   item.boxMin = point{h.minX, h.minY, 0};
   item.boxMax = point{h.maxX, h.maxY, 0};
@@ -435,7 +435,7 @@ bool HideReadCut(lgl_addr addr, HideItem& cut) {
   if (r.wideCount < 1 || r.wideCount > kHideMaxVerts) return false;
   cut.kind = 0;
   cut.own = addr;
-  cut.next = r.next;
+  cut.next = lgl_addr{r.next};
   cut.firstVertex = r.firstVertex;
   cut.source = r.source;
   cut.convex = r.convex;
