@@ -176,8 +176,20 @@ void DrawRuns(TDrawData& s, platform::DrawDevice& dev, SpanWriter* direct) {
 }
 
 // The span writer writes into the back buffer's pixels past its device:
-// each run's points (thin lines) bound what it may have touched. Run by
-// run, since the runs of a batch lie anywhere in the view.
+// a run's points (thin lines) bound what it may have touched.
+void TouchRun(DrawingSurface& surface, const DevPoint* p, int32_t n) {
+  if (n <= 0) return;
+  int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
+  for (int32_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, p[i].x);
+    x1 = std::max(x1, p[i].x);
+    y0 = std::min(y0, p[i].y);
+    y1 = std::max(y1, p[i].y);
+  }
+  surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+}
+
+// Run by run, since the runs of a batch lie anywhere in the view.
 void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
   // Once every tile is touched (a drawing spread over the view soon gets
   // there) the runs up to the next copy need no bounds.
@@ -185,16 +197,8 @@ void TouchRuns(DrawingSurface& surface, const TDrawData& s) {
   const DevPoint* p = s.pts;
   for (int32_t r = 0; r < s.run_count && surface.touched_count < all; ++r) {
     const int32_t n = s.run_ends[r];
-    if (n <= 0) continue;
-    int32_t x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
-    for (int32_t i = 1; i < n; ++i) {
-      x0 = std::min(x0, p[i].x);
-      x1 = std::max(x1, p[i].x);
-      y0 = std::min(y0, p[i].y);
-      y1 = std::max(y1, p[i].y);
-    }
-    surface.Touch(x0 - 1, y0 - 1, x1 + 1, y1 + 1);
-    p += n;
+    TouchRun(surface, p, n);
+    if (n > 0) p += n;
   }
 }
 
@@ -807,6 +811,8 @@ void JoinerToDevices(TFreeOnDoneDrawing& j) {
     platform::DrawDevice& dev = *j.devices[k];
     if (j.count == 2 && j.thin && SamePt(j.pts[0], j.pts[1])) {
       dev.SetPixel(j.pts[0], static_cast<uint32_t>(j.colour));
+    } else if (&dev == j.direct_device && j.writer.Polyline(j.pts, j.count)) {
+      if (DrawingSurface* s = ActiveSurface()) TouchRun(*s, j.pts, j.count);
     } else {
       dev.MoveTo(j.pts[0]);
       dev.PolylineTo(j.pts + 1, j.count - 1);
@@ -844,6 +850,7 @@ void joiner_setup(TFreeOnDoneDrawing& j, const DLEntity& d, int32_t m, const Pen
   j.thin = 1;
   j.device_count = 0;
   j.counts_vectors = false;
+  j.direct_device = nullptr;
   j.optimized = cached_drawing_settings().optimized_draw;
   if (c.printing) {
     if (g_job) {
@@ -878,9 +885,14 @@ void joiner_setup(TFreeOnDoneDrawing& j, const DLEntity& d, int32_t m, const Pen
     platform::DrawDevice& back = s->BackDevice();
     if (back.Rop() != platform::RasterOp::Copy) back.SetRop(platform::RasterOp::Copy);
     dwg_objs_back.rop = static_cast<int32_t>(platform::RasterOp::Copy);
-    dwg_pen_select(dwg_objs_back, back, rgb, d.width, d.pattern_len, pen);
+    // Most entities share their neighbour's pen; making it again for each
+    // cost as much as drawing a short line. Styled pens are always made
+    // again, as the display list's pens are.
+    if (pen || dwg_pen_changed(dwg_objs_back, rgb, d.width, d.pattern_len, pen))
+      dwg_pen_select(dwg_objs_back, back, rgb, d.width, d.pattern_len, pen);
     j.devices[j.device_count++] = &back;
     j.counts_vectors = true;
+    if (j.thin && DirectSpans(j.writer, *s)) j.direct_device = &back;
     if (!s->mirror) return;
   }
   window_rop_set(rop);
@@ -915,12 +927,18 @@ void joiner_add(TFreeOnDoneDrawing& j, double x1, double y1, double x2, double y
 
 void dd_draw_pending(const DLEntity& d, std::vector<DLSeg>& pending, const PenStyle* pen, const PipeCtx& c,
                      int32_t m, bool release) {
-  std::vector<DLSeg> segs;
+  // Most entities are a few segments wholly in view: they are drawn from
+  // pending itself. Turned or cut segments go to buffers kept from call to
+  // call, since a copy made for every entity cost as much as drawing it.
+  static std::vector<DLSeg> turned;
+  static std::vector<DLSeg> kept;
+  const std::vector<DLSeg>* segs = nullptr;
   if (!pending.empty() && !c.to_clipboard) {
+    segs = &pending;
     Point2D lo = d.ext_min;
     Point2D hi = d.ext_max;
-    segs = pending;
     if (c.printing && g_job) {
+      turned.assign(pending.begin(), pending.end());
       const mat4 pm = g_job->PlotMatrix();
       auto xf = [&](double& x, double& y) {
         point p{x, y, 0};
@@ -928,7 +946,7 @@ void dd_draw_pending(const DLEntity& d, std::vector<DLSeg>& pending, const PenSt
         x = p.x;
         y = p.y;
       };
-      for (DLSeg& sg : segs) {
+      for (DLSeg& sg : turned) {
         xf(sg.x1, sg.y1);
         xf(sg.x2, sg.y2);
       }
@@ -937,22 +955,22 @@ void dd_draw_pending(const DLEntity& d, std::vector<DLSeg>& pending, const PenSt
       xf(bx, by);
       lo = Point2D{std::min(ax, bx), std::min(ay, by)};
       hi = Point2D{std::max(ax, bx), std::max(ay, by)};
+      segs = &turned;
     }
     const int32_t v = dd_box_test(draw_data, lo, hi);
     if (v == 0) {
-      segs.clear();
+      segs = nullptr;
     } else if (v == 1) {
-      std::vector<DLSeg> kept;
-      kept.reserve(segs.size());
-      for (DLSeg sg : segs)
+      kept.clear();
+      for (DLSeg sg : *segs)
         if (ClipSeg(draw_data, sg.x1, sg.y1, sg.x2, sg.y2)) kept.push_back(sg);
-      segs.swap(kept);
+      segs = &kept;
     }
   }
-  if (!segs.empty()) {
+  if (segs && !segs->empty()) {
     TFreeOnDoneDrawing& j = joiner;
     joiner_setup(j, d, m, pen, c);
-    for (const DLSeg& sg : segs) joiner_add(j, sg.x1, sg.y1, sg.x2, sg.y2);
+    for (const DLSeg& sg : *segs) joiner_add(j, sg.x1, sg.y1, sg.x2, sg.y2);
     joiner_flush(j);
   }
   if (release) pending.clear();

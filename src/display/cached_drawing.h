@@ -16,6 +16,7 @@
 #include "core/point.h"
 #include "display/display_list.h"
 #include "display/pipeline.h"
+#include "display/span_lines.h"
 #include "platform/draw_device.h"
 
 namespace krvn {
@@ -140,6 +141,10 @@ struct TFreeOnDoneDrawing {
   platform::DrawDevice* devices[2] = {nullptr, nullptr};
   int32_t device_count = 0;
   bool counts_vectors = false;
+  // The back buffer, when its pen is one the span writer reproduces: the
+  // joined lines go straight into its pixels, as the display list's do.
+  platform::DrawDevice* direct_device = nullptr;
+  SpanWriter writer;
 };
 extern TFreeOnDoneDrawing joiner;
 

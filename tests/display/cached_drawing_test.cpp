@@ -188,9 +188,10 @@ TEST_F(CachedDrawingTest, WhileDragPanningLongPolylinesAreDrawnAsTheirBox) {
 // picture must be the one the painter draws, pixel for pixel: lines and
 // polylines of two pens, over the view's edges, ends on the edges, dots,
 // and a wide pen the writer leaves to the painter.
-TEST_F(CachedDrawingTest, AReplayWritingPixelsDirectlyDrawsThePaintersPicture) {
+TEST_F(CachedDrawingTest, PixelsWrittenDirectlyAreThePaintersWhetherDrawnOrReplayed) {
   std::mt19937 rng(52);
   std::uniform_real_distribution<double> x(-20, 220), y(-20, 120), step(-6, 6);
+  std::vector<std::pair<EntRecord, std::vector<std::pair<point, point>>>> drawn;
   for (int i = 0; i < 300; ++i) {
     EntRecord e = Line(0, 0, 1, 1, i % 3 == 0 ? 5 : 1);
     if (i % 50 == 0) e.weight = 3;
@@ -203,8 +204,30 @@ TEST_F(CachedDrawingTest, AReplayWritingPixelsDirectlyDrawsThePaintersPicture) {
       segs.push_back({p, k % 7 == 6 ? p : q});  // now and then a dot
       p = q;
     }
-    Draw(e, segs);
+    drawn.push_back({e, segs});
   }
+  // Entities drawn and not kept (previews, miniatures) go through the
+  // same choice of path as they are drawn.
+  auto unkept = [&](bool direct) {
+    cached_drawing_settings().direct_spans = direct;
+    ClearBackBuffer();
+    PipeCtx c = Context();
+    mat4 m;
+    setident(m);
+    for (const auto& [e, segs] : drawn) {
+      if (!dl_ent_begin(List(), e, m, c, false)) continue;
+      PipePen pen;
+      pipe_pen_set(c, pen, e);
+      for (const auto& sg : segs) pipe_line_cb(c, sg.first, sg.second, m, pen, 1, &space);
+      dl_ent_end(List(), c, 1);
+    }
+    return surface->BackBuffer().copy();
+  };
+  const QImage unkeptByPainter = unkept(false);
+  EXPECT_GT(Inked(unkeptByPainter), 2000);
+  EXPECT_EQ(unkept(true), unkeptByPainter);
+  EXPECT_EQ(List().slot_list.Count(), 0);
+  for (const auto& [e, segs] : drawn) Draw(e, segs);
   ASSERT_GT(List().slot_list.Count(), 0);
   auto replayed = [&](bool direct) {
     cached_drawing_settings().direct_spans = direct;
