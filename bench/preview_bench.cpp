@@ -3,8 +3,11 @@
 // file and reading its entity chains without drawing: the target is at
 // most two times the reading. A second thumbnail of a 4000 x 3000 JPEG, against the first
 // (decoded and reduced): the target is at most 1/100 of the first.
+// BM_DrawingPreviewRatio and BM_ThumbnailRatio time each pair in the same
+// iterations and report both ratios.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -167,6 +170,30 @@ BENCHMARK(BM_PreviewDrawingFile)->Unit(benchmark::kMillisecond);
 // What the drawing's miniature cannot do without: the file unpacked when
 // it is compressed, opened on a memory copy with its header read, and the
 // chains of its layers read.
+bool OpenAndReadDrawingChains(const PreviewFiles& f, int64_t& entities) {
+  const std::string unpacked = f.folder + "unpacked.tmp";
+  int32_t version = 0, code = 0;
+  std::string paged = f.kvd;
+  if (!ProbeDrawingVersion(f.kvd, version, kDrawingSignatureOffset)) {
+    if (!GetFileCompressor().Extract(f.kvd, unpacked, code)) return false;
+    paged = unpacked;
+  }
+  TKVMemoryStream stream;
+  auto space = std::make_unique<TKVAddrSpace>();
+  auto header = std::make_unique<XrefHeader>();
+  const HeaderRecords recs{&header->savevar, &header->sv,    &header->selSets, &header->props, &header->scale,
+                           &header->list1,   &header->list2, &header->list3,   &header->arch};
+  if (addrSpcOpen(paged, space.get(), &stream) != 0 || !GetVarsInto(space.get(), recs)) return false;
+  platform::DeleteFile(unpacked);
+  for (const LyrRecord& l : Layers(space.get()))
+    ForEachEntity(space.get(), l, [&](EntRecord&) {
+      ++entities;
+      return true;
+    });
+  addrSpcClose(space.get(), false, false);
+  return true;
+}
+
 void BM_OpenAndReadDrawingChains(benchmark::State& state) {
   PreviewFiles& f = ThePreviewFiles();
   if (!f.made) {
@@ -174,33 +201,11 @@ void BM_OpenAndReadDrawingChains(benchmark::State& state) {
     return;
   }
   int64_t entities = 0;
-  const std::string unpacked = f.folder + "unpacked.tmp";
   for (auto _ : state) {
-    int32_t version = 0, code = 0;
-    std::string paged = f.kvd;
-    if (!ProbeDrawingVersion(f.kvd, version, kDrawingSignatureOffset)) {
-      if (!GetFileCompressor().Extract(f.kvd, unpacked, code)) {
-        state.SkipWithError("cannot unpack");
-        return;
-      }
-      paged = unpacked;
-    }
-    TKVMemoryStream stream;
-    auto space = std::make_unique<TKVAddrSpace>();
-    auto header = std::make_unique<XrefHeader>();
-    const HeaderRecords recs{&header->savevar, &header->sv,    &header->selSets, &header->props, &header->scale,
-                             &header->list1,   &header->list2, &header->list3,   &header->arch};
-    if (addrSpcOpen(paged, space.get(), &stream) != 0 || !GetVarsInto(space.get(), recs)) {
+    if (!OpenAndReadDrawingChains(f, entities)) {
       state.SkipWithError("cannot open");
       return;
     }
-    platform::DeleteFile(unpacked);
-    for (const LyrRecord& l : Layers(space.get()))
-      ForEachEntity(space.get(), l, [&](EntRecord&) {
-        ++entities;
-        return true;
-      });
-    addrSpcClose(space.get(), false, false);
   }
   state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
 }
@@ -225,6 +230,44 @@ void BM_PreviewDrawingOfDrawingFile(benchmark::State& state) {
   state.counters["entities/s"] = benchmark::Counter(static_cast<double>(entities), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PreviewDrawingOfDrawingFile)->Unit(benchmark::kMillisecond);
+
+double PreviewBenchSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The miniature and the reading it is measured against, one after the
+// other in each iteration, so that both meet the same load: ratio is the
+// target's figure (at most 2).
+void BM_DrawingPreviewRatio(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  double previewSeconds = 0, readSeconds = 0;
+  int64_t entities = 0, read = 0;
+  for (auto _ : state) {
+    const double t0 = PreviewBenchSeconds();
+    QImage image;
+    if (!PreviewDrawingFile(f.kvd, 0, image, kPreviewPanel, kPreviewPanel)) {
+      state.SkipWithError("nothing drawn");
+      return;
+    }
+    benchmark::DoNotOptimize(image.constBits());
+    const double t1 = PreviewBenchSeconds();
+    if (!OpenAndReadDrawingChains(f, read)) {
+      state.SkipWithError("cannot open");
+      return;
+    }
+    const double t2 = PreviewBenchSeconds();
+    entities += kPreviewLines;
+    previewSeconds += t1 - t0;
+    readSeconds += t2 - t1;
+  }
+  state.counters["entities_per_s"] = previewSeconds > 0 ? static_cast<double>(entities) / previewSeconds : 0;
+  state.counters["ratio"] = readSeconds > 0 ? previewSeconds / readSeconds : 0;
+}
+BENCHMARK(BM_DrawingPreviewRatio)->Unit(benchmark::kMillisecond);
 
 void BM_FirstThumbnail(benchmark::State& state) {
   PreviewFiles& f = ThePreviewFiles();
@@ -262,5 +305,39 @@ void BM_SecondThumbnail(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SecondThumbnail)->Unit(benchmark::kMicrosecond);
+
+// A first thumbnail of a fresh copy and a second of the same copy in each
+// iteration: ratio is the second's share of the first (target 1/100).
+void BM_ThumbnailRatio(benchmark::State& state) {
+  PreviewFiles& f = ThePreviewFiles();
+  if (!f.made) {
+    state.SkipWithError("files not made");
+    return;
+  }
+  double firstSeconds = 0, secondSeconds = 0;
+  // Across repetitions too: the cache keeps every name it has seen.
+  static int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string copy = f.folder + "ratio" + std::to_string(n++) + ".jpg";
+    platform::CopyFile(f.jpeg, copy);
+    state.ResumeTiming();
+    QImage thumb;
+    const double t0 = PreviewBenchSeconds();
+    const bool first = TPreviewOpenDialog::LoadThumbnail(copy, thumb, nullptr, nullptr);
+    const double t1 = PreviewBenchSeconds();
+    const bool second = TPreviewOpenDialog::LoadThumbnail(copy, thumb, nullptr, nullptr);
+    const double t2 = PreviewBenchSeconds();
+    if (!first || !second) {
+      state.SkipWithError("no thumbnail");
+      return;
+    }
+    benchmark::DoNotOptimize(thumb.constBits());
+    firstSeconds += t1 - t0;
+    secondSeconds += t2 - t1;
+  }
+  state.counters["ratio"] = firstSeconds > 0 ? secondSeconds / firstSeconds : 0;
+}
+BENCHMARK(BM_ThumbnailRatio)->Unit(benchmark::kMillisecond);
 
 }  // namespace
