@@ -7,11 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "commands/cursor_snap.h"
+#include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/entity_init.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
+#include "layers_symbols/layer_files.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/export_form.h"
 #include "macro/api/krvn_host.h"
@@ -139,6 +142,80 @@ TEST_F(ExportWrappersTest, ScaleEntriesGivePaperFactorsAndLeaveOthersAlone) {
   Bind<void (*)(int32_t, double&, char*)>("scale_get_C")(19, factor, ctext);
   EXPECT_STREQ(ctext, "unchanged");
   EXPECT_EQ(factor, 1.25);
+}
+
+TEST_F(ExportWrappersTest, NewLayersTakeTheCurrentSettingsOnAndUnlocked) {
+  LyrRecord cur = ReadLayer(layer.addr);
+  cur.color = 5;
+  cur.lock = 1;
+  lyr_put(cur);
+  lgl_addr made{};
+  ASSERT_TRUE(Bind<bool (*)(const uint8_t*, lgl_addr&)>("lyr_create")(
+      reinterpret_cast<const uint8_t*>("\x04" "COPY"), made));
+  const LyrRecord r = ReadLayer(made);
+  EXPECT_EQ(LyrFullName(r), "COPY");
+  EXPECT_EQ(r.color, 5);
+  EXPECT_EQ(r.lock, -1);
+  EXPECT_NE(r.on, 0);
+
+  // The current layer is never turned off.
+  Bind<void (*)(lgl_addr, bool, bool)>("lyr_seton")(layer.addr, false, true);
+  EXPECT_NE(ReadLayer(layer.addr).on, 0);
+  Bind<void (*)(lgl_addr, bool, bool)>("lyr_seton")(made, false, false);
+  EXPECT_EQ(ReadLayer(made).on, 0);
+}
+
+TEST_F(ExportWrappersTest, LayerFilesRoundTripAsOneStampUpdate) {
+  EntRecord e;
+  ent_init(e, kEntLine);
+  e.line.p2 = point{3, 1, 0};
+  AddEntity(e, layer.addr);
+  const size_t depth = TimeStampTracker().Depth();
+  const std::string file = path("walls.lyr");
+  EXPECT_EQ(Bind<int32_t (*)(lgl_addr, const char*)>("lyr_write_C")(layer.addr, file.c_str()), 0);
+  EXPECT_EQ(TimeStampTracker().Depth(), depth);
+
+  const LyrRecord target = NewLayer();
+  // The writer gives the file the layer-file extension.
+  const std::string written = LayerFileName(file);
+  EXPECT_EQ(Bind<int32_t (*)(lgl_addr, const char*, bool, bool)>("lyr_read_C")(target.addr, written.c_str(), true,
+                                                                               false),
+            0);
+  EXPECT_EQ(TimeStampTracker().Depth(), depth);
+  const LyrRecord loaded = ReadLayer(target.addr);
+  const lgl_addr first = loaded.entfirst;
+  ASSERT_FALSE(isnil(first));
+  const EntRecord copy = ReadEntity(first);
+  EXPECT_EQ(copy.kind, kEntLine);
+  EXPECT_EQ(copy.line.p2.x, 3.0);
+}
+
+TEST_F(ExportWrappersTest, SelectionSetNamesAndTextBoxesKeepToTheirRanges) {
+  Bind<void (*)(int32_t, const char*)>("ssSetName_C")(2, "ABCDEFGHIJ");
+  GuardedBuffer name;
+  Bind<void (*)(int32_t, char*)>("ssGetName_C")(2, name.b);
+  EXPECT_STREQ(name.b, "ABCDEFGH");
+  Bind<void (*)(int32_t, char*)>("ssGetName_C")(9, name.b);
+  EXPECT_STREQ(name.b, "");
+
+  EntRecord line;
+  ent_init(line, kEntLine);
+  point p[4] = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+  Bind<void (*)(EntRecord, point&, point&, point&, point&)>("txtbox")(line, p[0], p[1], p[2], p[3]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(p[i].x, i + 1.0);
+}
+
+TEST_F(ExportWrappersTest, SessionEntriesHandOutTheLiveValues) {
+  uint8_t* box = Bind<uint8_t* (*)()>("GetSetRubbx")();
+  uint8_t* line = Bind<uint8_t* (*)()>("GetSetRubln")();
+  ASSERT_NE(box, nullptr);
+  *box = 1;
+  *line = 0;
+  EXPECT_EQ(Cursor().rubber_box, 1);
+  EXPECT_EQ(Cursor().rubber_line, 0);
+  EXPECT_EQ(Bind<StateRecord* (*)()>("CurrentState")(), CurrentState());
+  Bind<void (*)(int32_t)>("setlinecolor")(7);
+  EXPECT_EQ(Bind<int32_t (*)()>("getlinecolor")(), 7);
 }
 
 TEST_F(ExportWrappersTest, FunctionKeyCodes) {

@@ -18,6 +18,7 @@
 #include "macro/api/api_exports.h"
 #include "macro/api/export_form.h"
 #include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_macro_export.h"
 
 namespace krvn::exports {
 
@@ -170,6 +171,13 @@ bool atr_sysfind_C(const char* name, AtrRecord& a) {
 
 void mode_atr_C(ModeRecord& m, const char* name) {
   if (auto f = CStrBase<void (*)(ModeRecord&, const uint8_t*)>("mode_atr")) f(m, CStrShort(name));
+}
+
+void hatch_mode_C(ModeRecord* mode, int32_t hatchMode, const char* pattern, double angle, double scale,
+                  point origin, double elevation, double topElevation, int32_t spare1, lgl_addr targetLayer,
+                  point extMin, point extMax, bool poll, int32_t bndVisible, int32_t spare2) {
+  krvn::hatch_mode(mode, hatchMode, api::CIn(pattern), angle, scale, origin, elevation, topElevation, spare1, targetLayer,
+             extMin, extMax, poll, bndVisible, spare2);
 }
 
 // ---- output variants -------------------------------------------------------------------------
@@ -446,6 +454,10 @@ void RegisterCStringExports() {
   KRVN_FORM(atr_viewfind_C, "bool atr_viewfind_C(const ViewRecord& v, const char* name, AtrRecord& a)");
   KRVN_FORM(atr_symfind_C, "bool atr_symfind_C(SymRec sym, const char* name, AtrRecord& a)");
   KRVN_FORM(atr_sysfind_C, "bool atr_sysfind_C(const char* name, AtrRecord& a)");
+  KRVN_FORM(hatch_mode_C, "void hatch_mode_C(ModeRecord* mode, int32_t hatchMode, const char* pattern, "
+                         "double angle, double scale, point origin, double elevation, double topElevation, "
+                         "int32_t spare1, lgl_addr targetLayer, point extMin, point extMax, bool poll, "
+                         "int32_t bndVisible, int32_t spare2)");
   KRVN_FORM(mode_atr_C, "void mode_atr_C(ModeRecord& m, const char* name)");
 
   KRVN_FORM(getlyrname_C, "void getlyrname_C(lgl_addr addr, char* out /* 256 bytes */)");

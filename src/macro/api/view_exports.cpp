@@ -115,6 +115,14 @@ void menuText(uint8_t value, uint8_t* record, int32_t& next) {
   krvn::menuText(value, &next);
 }
 
+// The view block's entry, or the entry nearest the current view scale.
+int32_t scale_curr() { return ScaleTable.currentIndex > 0 ? ScaleTable.currentIndex : NearestZoomStep(); }
+
+// The live switches of the rubber-band box and line, read and written in
+// place by the caller.
+uint8_t* GetSetRubbx() { return &Cursor().rubber_box; }
+uint8_t* GetSetRubln() { return &Cursor().rubber_line; }
+
 // A saved view that is a detail (sheet) view.
 bool detail_get(ViewRecord& v, lgl_addr addr) { return view_get(v, addr) && v.isSheet == 1; }
 
@@ -181,6 +189,9 @@ void RegisterViewSessionExports() {
   KRVN_SAME(isFnKey, "bool isFnKey(int32_t code)");
   KRVN_SAME(FnKeyConv, "int32_t FnKeyConv(int32_t code)");
   KRVN_FORM(menuText, "void menuText(uint8_t value, uint8_t* record, int32_t& next)");
+  KRVN_FORM(scale_curr, "int32_t scale_curr()");
+  KRVN_FORM(GetSetRubbx, "uint8_t* GetSetRubbx()");
+  KRVN_FORM(GetSetRubln, "uint8_t* GetSetRubln()");
   KRVN_FORM(detail_get, "bool detail_get(ViewRecord& v, lgl_addr addr)");
   KRVN_FORM(toview, "void toview(int32_t n)");
   KRVN_FORM(ent_draw, "void ent_draw(const EntRecord& e, int32_t mode)");
