@@ -11,6 +11,7 @@
 #include "core/drawing_state.h"
 #include "database/extents.h"
 #include "database/views.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "geometry/view_pixel.h"
@@ -22,6 +23,7 @@
 #include "views3d/global_keys.h"
 #include "views3d/point3d_entry.h"
 #include "views3d/view_steps.h"
+#include "views3d/zoom_window.h"
 
 namespace krvn::exports {
 
@@ -131,6 +133,22 @@ void toview(int32_t n) {
   if (n >= 1 && n <= 10) view_gotonth(n);
 }
 
+// Every entity of the mode through a fresh pipeline; with set-up the view
+// is set up and the display list cleared first. True when the drawing was
+// interrupted.
+bool draw_mode(ModeRecord* mode, bool setup, bool list, bool count, int32_t drawMode) {
+  if (!mode) return false;
+  PipeCtx c;
+  pipe_draw(c);
+  return ent_pipe_scan(c, *mode, setup, drawMode, list, count) != 0;
+}
+
+bool ent_drawmode(ModeRecord mode, int32_t drawMode, int32_t /*unused*/, bool setup) {
+  return draw_mode(&mode, setup, true, true, drawMode);
+}
+
+void windowin(point first, point second) { ZoomWindow(first, second, false, true); }
+
 // Into the window with its display list, and on to the multi-view windows.
 void ent_draw(const EntRecord& e, int32_t mode) { ent_draw_dl(e, mode, true); }
 
@@ -192,6 +210,9 @@ void RegisterViewSessionExports() {
   KRVN_FORM(scale_curr, "int32_t scale_curr()");
   KRVN_FORM(GetSetRubbx, "uint8_t* GetSetRubbx()");
   KRVN_FORM(GetSetRubln, "uint8_t* GetSetRubln()");
+  KRVN_FORM(draw_mode, "bool draw_mode(ModeRecord* mode, bool setup, bool list, bool count, int32_t drawMode)");
+  KRVN_FORM(ent_drawmode, "bool ent_drawmode(ModeRecord mode, int32_t drawMode, int32_t unused, bool setup)");
+  KRVN_FORM(windowin, "void windowin(point first, point second)");
   KRVN_FORM(detail_get, "bool detail_get(ViewRecord& v, lgl_addr addr)");
   KRVN_FORM(toview, "void toview(int32_t n)");
   KRVN_FORM(ent_draw, "void ent_draw(const EntRecord& e, int32_t mode)");
