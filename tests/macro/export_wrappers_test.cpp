@@ -14,6 +14,7 @@
 #include "database/entity_init.h"
 #include "database/export_registry.h"
 #include "database/layers.h"
+#include "layers_symbols/symbol_table.h"
 #include "layers_symbols/layer_files.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/export_form.h"
@@ -216,6 +217,30 @@ TEST_F(ExportWrappersTest, SessionEntriesHandOutTheLiveValues) {
   EXPECT_EQ(Bind<StateRecord* (*)()>("CurrentState")(), CurrentState());
   Bind<void (*)(int32_t)>("setlinecolor")(7);
   EXPECT_EQ(Bind<int32_t (*)()>("getlinecolor")(), 7);
+}
+
+TEST_F(ExportWrappersTest, AddressesThatHoldNoLayerGiveTheEmptyResults) {
+  for (const lgl_addr bad : {NilAddr(), lgl_addr{9999, 64}}) {
+    GuardedBuffer name;
+    Bind<void (*)(lgl_addr, char*)>("getlyrname_C")(bad, name.b);
+    EXPECT_STREQ(name.b, "");
+    point lo{1, 2, 3}, hi{4, 5, 6};
+    Bind<void (*)(lgl_addr, point&, point&)>("lyr_extents")(bad, lo, hi);
+    EXPECT_EQ(lo.x, 1.0);
+    EXPECT_EQ(hi.z, 6.0);
+    AtrRecord a;
+    EXPECT_FALSE(Bind<bool (*)(lgl_addr, const char*, AtrRecord&)>("atr_lyrfind_C")(bad, "X", a));
+    SymRec sym;
+    EXPECT_FALSE(Bind<bool (*)(SymRec&, lgl_addr, const char*, AtrRecord&)>("sym_get_atr_C")(sym, bad, "X", a));
+    EXPECT_FALSE(Bind<bool (*)(lgl_addr)>("lyr_ison")(bad));
+    lgl_addr next{5, 5};
+    Bind<void (*)(lgl_addr, lgl_addr*)>("lyr_next_C")(bad, &next);
+    EXPECT_TRUE(isnil(next));
+  }
+  // A name of 300 characters is searched as its first 255.
+  lgl_addr found{5, 5};
+  EXPECT_FALSE(Bind<bool (*)(const char*, lgl_addr&)>("lyr_find_C")(std::string(300, 'Q').c_str(), found));
+  EXPECT_TRUE(isnil(found));
 }
 
 TEST_F(ExportWrappersTest, FunctionKeyCodes) {

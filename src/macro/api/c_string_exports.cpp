@@ -87,6 +87,11 @@ int32_t lyr_write_C(lgl_addr addr, const char* fileName) {
   return f ? f(addr, CStrShort(fileName)) : -1;
 }
 
+void lyr_viewfile_C(const char* fileName, bool erase, bool zoom, double q) {
+  if (auto f = CStrBase<void (*)(const uint8_t*, bool, bool, double)>("lyr_viewfile"))
+    f(CStrShort(fileName), erase, zoom, q);
+}
+
 void setlayername_C(lgl_addr addr, const char* name) {
   if (auto f = CStrBase<void (*)(lgl_addr, const uint8_t*)>("setlayername")) f(addr, CStrShort(name));
 }
@@ -437,6 +442,7 @@ void RegisterCStringExports() {
   KRVN_FORM(lyr_find_C, "bool lyr_find_C(const char* name, lgl_addr& addr)");
   KRVN_FORM(lyr_read_C, "int32_t lyr_read_C(lgl_addr addr, const char* fileName, bool replace, bool redraw)");
   KRVN_FORM(lyr_write_C, "int32_t lyr_write_C(lgl_addr addr, const char* fileName)");
+  KRVN_FORM(lyr_viewfile_C, "void lyr_viewfile_C(const char* fileName, bool erase, bool zoom, double q)");
   KRVN_FORM(setlayername_C, "void setlayername_C(lgl_addr addr, const char* name)");
   KRVN_FORM(symfind_C, "bool symfind_C(const char* name, lgl_addr& addr)");
   KRVN_FORM(sym_get_atr_C, "bool sym_get_atr_C(SymRec& sym, lgl_addr addr, const char* name, AtrRecord& atr)");

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "commands/layer_preview.h"
 #include "core/bits_dates.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
@@ -102,6 +103,11 @@ int32_t lyr_read(lgl_addr addr, const uint8_t* fileName, bool replace, bool redr
 int32_t lyr_write(lgl_addr addr, const uint8_t* fileName) {
   LyrExportStampBracket bracket;
   return WriteLayerFile(addr, ShortIn(fileName));
+}
+
+// Shows the layer file in the drawing window; the drawing is not changed.
+void lyr_viewfile(const uint8_t* fileName, bool erase, bool zoom, double q) {
+  LyrFilePreviewInWindow(ShortIn(fileName), zoom, erase, q);
 }
 
 void setlayername(lgl_addr addr, const uint8_t* name) { SetFullLayerNameAt(addr, true, ShortIn(name), true); }
@@ -275,6 +281,7 @@ void RegisterLayerEntityExports() {
   KRVN_SAME(lyr_seton, "void lyr_seton(lgl_addr addr, bool on, bool redraw)");
   KRVN_FORM(lyr_read, "int32_t lyr_read(lgl_addr addr, const uint8_t* fileName, bool replace, bool redraw)");
   KRVN_FORM(lyr_write, "int32_t lyr_write(lgl_addr addr, const uint8_t* fileName)");
+  KRVN_FORM(lyr_viewfile, "void lyr_viewfile(const uint8_t* fileName, bool erase, bool zoom, double q)");
   KRVN_FORM(setlayername, "void setlayername(lgl_addr addr, const uint8_t* name)");
   KRVN_FORM(lyr_extents, "void lyr_extents(lgl_addr addr, point& min, point& max)");
 
