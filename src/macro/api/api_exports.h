@@ -16,5 +16,11 @@ void RegisterTextGeometryExports();
 void RegisterLandedExports();
 // The routines of those subsystems that already have the export form.
 void RegisterLandedRoutineExports();
+// Layers, symbols, attributes, entities, selection-set names, modes, voids.
+void RegisterLayerEntityExports();
+// The drawing window, views, scales, paper sizes, session values, keys.
+void RegisterViewSessionExports();
+// The zero-terminated-string and explicit-result variants.
+void RegisterCStringExports();
 
 }  // namespace krvn

@@ -71,6 +71,9 @@ void RegisterEverySubsystem() {
   // later registrations of the internal routines.
   RegisterTextGeometryExports();
   RegisterMessageBoxExports();
+  RegisterLayerEntityExports();
+  RegisterViewSessionExports();
+  RegisterCStringExports();
 }
 
 }  // namespace

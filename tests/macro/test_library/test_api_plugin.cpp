@@ -45,3 +45,31 @@ extern "C" __attribute__((visibility("default"))) int32_t TestApiPluginCount() {
   wrtmsg(text, true);
   return count;
 }
+
+// Makes a layer of the given name through the zero-terminated entries, finds
+// it again, checks its name, makes it current and adds one line there.
+// 0 on success; a negative step number where a step failed.
+extern "C" __attribute__((visibility("default"))) int32_t TestApiPluginLayerLine(const char* name) {
+  if (!g_host) return -1;
+  auto lyr_create_C = KRVN_BIND(g_host, lyr_create_C);
+  auto lyr_find_C = KRVN_BIND(g_host, lyr_find_C);
+  auto getlyrname_C = KRVN_BIND(g_host, getlyrname_C);
+  auto lyr_set = KRVN_BIND(g_host, lyr_set);
+  auto ent_init = KRVN_BIND(g_host, ent_init);
+  auto ent_add = KRVN_BIND(g_host, ent_add);
+  if (!lyr_create_C || !lyr_find_C || !getlyrname_C || !lyr_set || !ent_init || !ent_add) return -2;
+
+  krvn_api::lgl_addr made{}, found{};
+  if (!lyr_create_C(name, made)) return -3;
+  if (!lyr_find_C(name, found) || found.page != made.page || found.offset != made.offset) return -4;
+  char back[256];
+  getlyrname_C(found, back);
+  if (std::strcmp(back, name) != 0) return -5;
+
+  lyr_set(found);
+  static krvn_api::EntRecord line;
+  ent_init(line, 1);  // a line
+  line.line.p2.x = 4.0;
+  if (!ent_add(line)) return -6;
+  return 0;
+}
