@@ -3,6 +3,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "commands/function_labels.h"
 #include "commands/input_delivery.h"
@@ -13,6 +14,7 @@
 #include "core/message_lines.h"
 #include "database/layers.h"
 #include "display/line_output.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 
 namespace krvn {
@@ -411,14 +413,15 @@ int32_t Run(const Flavour& f, uint8_t action, void** record) {
   return Continue(f, r);
 }
 
-// The copies-keep-groups step ends each copy's group where the source did.
-bool CopyTransformed(const EntRecord& source, const mat4& M, EntRecord& copy) {
+// The copy is drawn through the operation's pipeline context; the
+// copies-keep-groups step ends its group where the source's ended.
+bool CopyTransformed(PipeCtx& pipe, const EntRecord& source, const mat4& M, EntRecord& copy) {
   if (!CopyOf3D(source, copy)) return false;
   if (ent_transable(copy.kind))
     Transform3D(copy, M);
   else
     MoveByMatrix3D(copy, M);
-  ent_draw_dl(copy, 1, true);
+  draw_ent_pipe(pipe, copy, 1, true);
   KeepGroupStep3D(source, copy);
   return true;
 }
@@ -428,18 +431,20 @@ bool CopyTransformed(const EntRecord& source, const mat4& M, EntRecord& copy) {
 int32_t Move3DOperation(ModeRecord& mode, const mat4& M, bool excluding, std::string& name) {
   const bool andCopy = SvMove3DAndCopy();
   int32_t n = 0;
+  PipeCtx pipe;
+  pipe_draw(pipe);
   stopgroup_all();
   WalkSelection3D(mode, true, excluding, true, [&](EntRecord& e) {
     if (andCopy) {
       EntRecord copy;
-      if (!CopyTransformed(e, M, copy)) return false;
+      if (!CopyTransformed(pipe, e, M, copy)) return false;
     } else {
-      ent_draw_dl(e, 0, true);
+      draw_ent_pipe(pipe, e, 0, true);
       if (ent_transable(e.kind))
         Transform3D(e, M);
       else
         MoveByMatrix3D(e, M);
-      ent_draw_dl(e, 1, true);
+      draw_ent_pipe(pipe, e, 1, true);
     }
     ++n;
     name = ReportName(e);
@@ -453,35 +458,47 @@ int32_t Copy3DOperation(ModeRecord& mode, const Displacement3D& d, const int32_t
                         bool excluding, std::string& name, bool& failed) {
   failed = false;
   int32_t n = 0;
+  lgl_addr lastSource = NilAddr();
+  PipeCtx pipe;
+  pipe_draw(pipe);
   stopgroup_all();
   mode_ignore(mode);
   SetSavevarDisplacement3D(d.disp);
-  auto pass = [&](const mat4& M, bool mark) {
-    WalkSelection3D(mode, true, excluding, false, [&](EntRecord& e) {
-      EntRecord copy;
-      if (!CopyTransformed(e, M, copy)) {
-        failed = true;
-        return false;
-      }
-      if (mark) {
-        ssAdd(kSetMade3D, copy);
-        ent_setunused(copy, true);
-      }
-      ++n;
-      name = ReportName(e);
-      return true;
-    });
+  auto copyOne = [&](const EntRecord& e, const mat4& M) {
+    EntRecord copy;
+    if (!CopyTransformed(pipe, e, M, copy)) {
+      failed = true;
+      return false;
+    }
+    ++n;
+    lastSource = e.addr;
+    return true;
   };
   if (!array) {
-    pass(DisplacementMatrix3D(d, d.disp), false);
+    const mat4 M = DisplacementMatrix3D(d, d.disp);
+    WalkSelection3D(mode, true, excluding, false, [&](EntRecord& e) { return copyOne(e, M); });
   } else {
+    // The selection is walked once, before the first copy: every position
+    // copies the same sources, so no copy is ever copied again and the
+    // copies need no not-in-use mark for later walks to pass them over.
+    std::vector<lgl_addr> sources;
+    WalkSelection3D(mode, true, excluding, false, [&](EntRecord& e) {
+      sources.push_back(e.addr);
+      return true;
+    });
+    EntRecord e;
     for (int32_t i = 0; i < counts[0] && !failed; ++i)
       for (int32_t j = 0; j < counts[1] && !failed; ++j)
         for (int32_t k = 0; k < counts[2] && !failed; ++k) {
           if (i == 0 && j == 0 && k == 0) continue;
-          pass(DisplacementMatrix3D(d, point{i * d.disp.x, j * d.disp.y, k * d.disp.z}), true);
+          const mat4 M = DisplacementMatrix3D(d, point{i * d.disp.x, j * d.disp.y, k * d.disp.z});
+          TimeTrack track;
+          for (const lgl_addr a : sources)
+            if (ent_get(e, a, false) && !copyOne(e, M)) break;
         }
   }
+  EntRecord last;
+  if (!isnil(lastSource) && ent_get(last, lastSource, false)) name = ReportName(last);
   AfterOperation3D(excluding);
   ss_clearunused();
   if (!SavevarCopyKeepsGroups3D()) stopgroup_all();

@@ -222,3 +222,45 @@ TEST_F(Edit3DMoveCopyTest, TheDisplacementKeysTakeTheRememberedOneReverseHalveAn
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The new layout: F5 takes the remembered displacement, Shift+F2 toggles
+// and-copy although it has no label, F8 asks for a new displacement.
+TEST_F(Edit3DMoveCopyTest, TheNewLayoutsKeysTakeTheRememberedDisplacementAndToggleAndCopy) {
+  Prefs.New3DMenus = true;
+  const lgl_addr a = Line3D({50, 10, 0}, {50, 10, 20});
+  SetSavevarDisplacement3D(point{0, 30, 0});
+  Start(kMoveKey);
+  FnKey(12);  // S2 in the point state: and-copy on, no label
+  EXPECT_TRUE(SvMove3DAndCopy());
+  EXPECT_EQ(Errors().back(), -603);
+  FnKey(12);
+  EXPECT_FALSE(SvMove3DAndCopy());
+  FnKey(5);  // F5: the remembered displacement, on to the selection
+  const std::string before = Whole();
+  Window(45, 5, 55, 25);
+  EXPECT_POINT_NEAR(P1(ReadEntity(a)), (point{50, 40, 0}), 1e-9);
+  ExpectWholeUndoRedo(before, Whole());
+  FnKey(8);  // F8: a new displacement
+  EXPECT_EQ(Prompts().back(), -84);
+}
+
+// The to-layer key of the selection state hands the displacement to the
+// move-to-layer state; when it ends the command starts over.
+TEST_F(Edit3DMoveCopyTest, TheToLayerKeyHandsTheDisplacementOverAndStartsOverAfterwards) {
+  Line3D({50, 10, 0}, {50, 10, 20});
+  Start(kMoveKey);
+  Click(0, 0);
+  Click(20, 0);
+  FnKey(14);  // S4 (classic selection state): to layer
+  EXPECT_TRUE(OnStack(576));
+  Exit();  // no layer chosen: the to-layer state ends
+  EXPECT_FALSE(OnStack(576));
+  EXPECT_TRUE(OnStack(kMenuMove3D));
+  EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), -84) != Prompts().end());
+}
+
+}  // namespace
+}  // namespace krvn::test
