@@ -213,3 +213,57 @@ TEST_F(Edit3DEraseTest, EraseLeavesExcludedEntitiesAndLockedLayersAlone) {
 
 }  // namespace
 }  // namespace krvn::test
+
+namespace krvn::test {
+namespace {
+
+// The plan kinds' rules: a 2D line's ends and a text's height, aspect and
+// points follow the scaling; the text's angle stays.
+TEST(EnlargePlanRulesTest, LinesAndTextsFollowTheFactors) {
+  mat4 S;
+  mat_setscaleabout(S, point{0, 0, 0}, 2, 2, 3);
+  EntRecord line{};
+  line.kind = kEntLine;
+  line.line.p1 = point{1, 2, 0};
+  line.line.p2 = point{3, 4, 0};
+  EnlargePlanEntity(line, S);
+  EXPECT_POINT_NEAR(point{line.line.p1}, (point{2, 4, 0}), 1e-12);
+  EXPECT_POINT_NEAR(point{line.line.p2}, (point{6, 8, 0}), 1e-12);
+
+  EntRecord text{};
+  text.kind = kEntText;
+  text.text.p1 = point{1, 1, 0};
+  text.text.size = 10;
+  text.text.aspect = 1;
+  text.text.angle = 0.5;
+  text.text.z1 = 1;
+  text.text.z2 = 2;
+  EnlargePlanEntity(text, S);
+  EXPECT_NEAR(text.text.size, 20, 1e-9);
+  EXPECT_NEAR(text.text.aspect, 1, 1e-9);
+  EXPECT_NEAR(text.text.slant, 0, 1e-9);
+  EXPECT_NEAR(text.text.angle, 0.5, 0);
+  EXPECT_POINT_NEAR(point{text.text.p1}, (point{2, 2, 0}), 1e-12);
+  EXPECT_NEAR(text.text.z1, 3, 1e-12);
+  EXPECT_NEAR(text.text.z2, 6, 1e-12);
+}
+
+// Factors a damaged drawing stored as no number enlarge nothing; a typed
+// factor that is no number is refused and the factor kept.
+TEST_F(Edit3DEnlargeTest, FactorsThatAreNoNumberAreRefused) {
+  const lgl_addr circle = Circle({110, 100, 0}, 5);
+  SetSvEnlarge3DFx(NAN);
+  const std::string before = Whole();
+  Start(kEnlargeKey);
+  Click(100, 100);
+  Window(103, 94, 116, 106);
+  EXPECT_EQ(Whole(), before);
+  EXPECT_EQ(ReadEntity(circle).kind, kEntCircle);
+  FnKey(15);  // S5: all 1
+  FnKey(11);  // S1: the x factor
+  TypeInField("1e999");
+  EXPECT_DOUBLE_EQ(SvEnlarge3DFx(), 1);
+}
+
+}  // namespace
+}  // namespace krvn::test

@@ -262,5 +262,21 @@ TEST_F(Edit3DMoveCopyTest, TheToLayerKeyHandsTheDisplacementOverAndStartsOverAft
   EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), -84) != Prompts().end());
 }
 
+// With the 3D point entry (Shift+F6 in the first point's state) both
+// points come from the 3D point command, and the displacement is their
+// whole difference.
+TEST_F(Edit3DMoveCopyTest, ThePointEntryKeyTakesBothPointsFromTheThreeDPointCommand) {
+  const lgl_addr a = Line3D({50, 10, 0}, {50, 10, 20});
+  Start(kMoveKey);
+  FnKey(16);  // S6: 3D point entry on
+  Click(0, 0);
+  EXPECT_TRUE(OnStack(1043));
+  Click(20, 0);
+  const point d = SavevarDisplacement3D();
+  EXPECT_DOUBLE_EQ(d.x, 20);
+  Window(45, 5, 55, 25);
+  EXPECT_POINT_NEAR(P1(ReadEntity(a)), (point{50 + d.x, 10 + d.y, d.z}), 1e-9);
+}
+
 }  // namespace
 }  // namespace krvn::test
