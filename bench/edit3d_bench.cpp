@@ -1,10 +1,11 @@
 // 3D Copy's array copy as the command runs it after the selection: a window
 // over 1,000 3D lines and 1,000 slabs, counts 2, 2, 2 (seven copies of each
-// source, 14,000 copies a pass), each copy stored, transformed, drawn on a
-// headless plan view, given the copies-keep-groups step and marked so that
-// the later walks of the pass skip it. Beside it a plain loop makes the
-// same copies with ent_copy and ent_tranmat alone. The counters give copies
-// per second; the command may cost at most 1.5 times the plain loop.
+// source, 14,000 copies a pass): the selection walked once, each copy
+// stored, transformed, drawn on a headless plan view through one pipeline
+// context and given the copies-keep-groups step. Beside it a plain loop
+// makes the same copies with ent_copy and ent_tranmat alone. The counters
+// give copies per second; the command may cost at most 1.5 times the plain
+// loop. Each pass starts from the drawing as it was made (untimed).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -127,7 +128,7 @@ void BM_Copy3DArrayCommand(benchmark::State& state) {
   Report(state, copies);
   Finish();
 }
-BENCHMARK(BM_Copy3DArrayCommand)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy3DArrayCommand)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_Copy3DPlainLoop(benchmark::State& state) {
   auto d = Make();
@@ -164,6 +165,6 @@ void BM_Copy3DPlainLoop(benchmark::State& state) {
   Report(state, copies);
   Finish();
 }
-BENCHMARK(BM_Copy3DPlainLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Copy3DPlainLoop)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

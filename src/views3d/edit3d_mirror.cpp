@@ -179,7 +179,8 @@ void MirrorKey(Mirror3DRecord& r, int32_t key) {
   } else if (f == (n ? 12 : 8)) {
     ToggleAndCopy3D(&SvMirror3DAndCopy, &SetSvMirror3DAndCopy, -441, -442);
   } else if (f == 18) {
-    if (SvMirror3DAndCopy()) ToggleCopyKeepsGroups3D();
+    // Labelled only while and-copy is on, but it acts always.
+    ToggleCopyKeepsGroups3D();
   } else if (f == 19) {
     r.returnState = r.state;
     r.state = kMirView;
