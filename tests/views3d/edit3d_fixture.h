@@ -51,12 +51,13 @@ class Edit3DTest : public ModellingTest {
     Click(x2, y2);
   }
 
-  lgl_addr Line3D(point p1, point p2) {
+  // On the current layer, or on the layer given.
+  lgl_addr Line3D(point p1, point p2, lgl_addr on = NilAddr()) {
     EntRecord e;
     EntInitDefault(e, kEntLine3D, 0);
     e.line.p1 = p1;
     e.line.p2 = p2;
-    AddEntity(e, layer.addr);
+    AddEntity(e, isnil(on) ? layer.addr : on);
     return e.addr;
   }
   lgl_addr Line2D(point p1, point p2) {

@@ -186,7 +186,7 @@ TEST(EnlargeAxesTest, ACircleUnderATurnedPlaneGetsItsTrueAxes) {
   EXPECT_GE(e.r1, e.r2);
 }
 
-TEST_F(Edit3DEraseTest, EraseLeavesExcludedEntitiesAndLockedLayersAlone) {
+TEST_F(Edit3DEraseTest, EraseLeavesExcludedEntitiesAlone) {
   const lgl_addr kept = Line3D({10, 10, 0}, {10, 10, 20});
   const lgl_addr gone = Line3D({30, 10, 0}, {30, 10, 20});
   Start(kEraseKey);
@@ -209,6 +209,18 @@ TEST_F(Edit3DEraseTest, EraseLeavesExcludedEntitiesAndLockedLayersAlone) {
   EXPECT_EQ(ssLength(kSetHilite), 0);
   Window(5, 5, 15, 25);
   EXPECT_FALSE(Exists(kept));
+}
+
+TEST_F(Edit3DEraseTest, EntitiesOnLockedLayersAreNeverErased) {
+  const LyrRecord other = NewLayer();
+  const lgl_addr locked = Line3D({40, 10, 0}, {40, 10, 20}, other.addr);
+  const lgl_addr open = Line3D({30, 10, 0}, {30, 10, 20});
+  lyr_lock(other.addr, true);
+  SetSavevarLayerSearch(true);  // the selection reaches every layer that is on
+  Start(kEraseKey);
+  Window(1, 1, 50, 30);
+  EXPECT_TRUE(Exists(locked));
+  EXPECT_FALSE(Exists(open));
 }
 
 }  // namespace
