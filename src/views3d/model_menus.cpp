@@ -26,6 +26,7 @@
 #include "display/redraw.h"
 #include "shading/quick_shade.h"
 #include "shell/drawform.h"
+#include "views3d/edit3d_common.h"
 #include "views3d/line_marker.h"
 #include "views3d/modelling_common.h"
 #include "views3d/modelling_states.h"
@@ -510,6 +511,7 @@ bool Edit3DMenuActive() { return g_edit3DMenuActive; }
 
 void RegisterModellingStates() {
   RegisterPolygonCommandStates();
+  RegisterEdit3DStates();
   RegisterLineMarkerStates();
   RegisterStateProc(kMenuEntity3D, &EntityMenuState);
   RegisterStateProc(kMenuEdit3D, &EditMenuState);

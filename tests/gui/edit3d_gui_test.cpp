@@ -1,0 +1,224 @@
+// The 3D edit commands in the real main window: in a parallel view the
+// root menu's F1 is 3D Move, two clicks give the displacement and a window
+// of two clicks the slab to move; the canvas shows it moved and Edit > Undo
+// puts it back. 3D Copy, Mirror, Enlarge and Erase are started from the 3D
+// edit menu's keys and leave their mark on the drawing and the canvas.
+#include <gtest/gtest.h>
+
+#include <QtGui/QImage>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/preferences.h"
+#include "database/entity_init.h"
+#include "database/entity_record.h"
+#include "database/entity_store.h"
+#include "database/views.h"
+#include "geometry/matrix.h"
+#include "support/drawing_test.h"
+#include "support/real_window.h"
+#include "views3d/edit3d_common.h"
+#include "views3d/modelling_common.h"
+
+namespace krvn::test {
+namespace {
+
+bool OnStack3D(int32_t menu) {
+  if (MState().cur_menu == menu) return true;
+  int32_t frame = MState().mstate_frame;
+  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
+    MStateHeader h;
+    std::memcpy(&h, MStateArena() + frame, sizeof h);
+    if (h.prev_menu == menu) return true;
+    frame = h.prev_frame;
+  }
+  return false;
+}
+
+class Edit3DGuiTest : public RealWindowTest {
+ protected:
+  void SetUp() override {
+    RealWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(newDrawing("Edit3D.kvd"), nullptr);
+    ASSERT_NE(canvas(), nullptr);
+    gridSnapOff();
+    const double w = view_window.max.x - view_window.min.x, h = view_window.max.y - view_window.min.y;
+    side_ = w / 10;
+    corner_ = point{view_window.min.x + w * 0.3, view_window.min.y + h * 0.4, 0};
+  }
+  void Exit() { key(Qt::Key_F10, Qt::ShiftModifier); }
+  void Fn(int n) { key(Qt::Key_F1 + (n - 1) % 10, n > 10 ? Qt::ShiftModifier : Qt::NoModifier); }
+  QImage restingScreen() {
+    moveTo(QPoint(2, canvas()->height() - 3));
+    return screen();
+  }
+  lgl_addr AddSlab(point at, double side) {
+    EntRecord e;
+    ent_init(e, kEntSlab);
+    e.poly.nverts = 4;
+    e.poly.isslab = 1;
+    e.poly.closed = 1;
+    const point v[4] = {at, {at.x + side, at.y, 0}, {at.x + side, at.y + side, 0}, {at.x, at.y + side, 0}};
+    for (int k = 0; k < 4; ++k) SetPolyVert(e, k, v[k]);
+    SetPolyTop(e, point{at.x, at.y, side / 2});  // above the first vertex
+    e.color = 1;
+    EXPECT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    return e.addr;
+  }
+  // Where the view shows a model point.
+  QPoint Seen(point p) {
+    point v;
+    pnt_xform(p, v, CurViewMat);
+    return pixelOf(v);
+  }
+  static point Vertex0(lgl_addr a) {
+    EntRecord e;
+    ent_get(e, a, false);
+    return PolyVert(e, 0);
+  }
+  // Ink around the model point's pixel.
+  int InkAround(const QImage& image, point p, int r = 6) {
+    const QPoint c = Seen(p);
+    return inkCount(image, QRect(c.x() - r, c.y() - r, 2 * r + 1, 2 * r + 1));
+  }
+  double side_ = 0;
+  point corner_{};
+};
+
+TEST_F(Edit3DGuiTest, InAParallelViewF1MovesASlabParallelToTheScreenAndUndoPutsItBack) {
+  const lgl_addr slab = AddSlab(corner_, side_);
+  menu("mViewIsometric");
+  ASSERT_EQ(SvViewMode(), 1);
+  menu("mRefresh");
+  const point centre{corner_.x + side_ / 2, corner_.y + side_ / 2, 0};
+  const QImage before = restingScreen();
+  ASSERT_GT(InkAround(before, corner_), 0) << "the slab is shown";
+  Fn(1);  // the root's F1: 3D Move in a 3D view
+  ASSERT_TRUE(OnStack3D(kMenuMove3D));
+  // The displacement: a fifth of the window to the right on the screen.
+  const QPoint from = Seen(centre);
+  const QPoint to = from + QPoint(canvas()->width() / 5, 0);
+  click(from);
+  click(to);
+  // A window around the slab as it is seen.
+  int minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
+  for (const point& p : {corner_, point{corner_.x + side_, corner_.y + side_, side_ / 2},
+                         point{corner_.x + side_, corner_.y, side_ / 2}, point{corner_.x, corner_.y + side_, 0}}) {
+    const QPoint q = Seen(p);
+    minX = std::min(minX, q.x());
+    minY = std::min(minY, q.y());
+    maxX = std::max(maxX, q.x());
+    maxY = std::max(maxY, q.y());
+  }
+  Fn(3);  // the selection's area key: two corners
+  click(QPoint(minX - 30, maxY + 30));
+  click(QPoint(maxX + 30, minY - 30));
+  const point moved = Vertex0(slab);
+  EXPECT_GT(std::hypot(moved.x - corner_.x, moved.y - corner_.y), side_ / 2) << "the slab moved";
+  // Parallel to the screen: its image moved by the clicked offset.
+  const QPoint shift = Seen(moved) - Seen(corner_);
+  EXPECT_NEAR(shift.x(), to.x() - from.x(), 2);
+  EXPECT_NEAR(shift.y(), to.y() - from.y(), 2);
+  // The canvas changed with it; where a parallel view draws is the
+  // canvas's business, so the pictures are compared whole.
+  const QImage after = restingScreen();
+  EXPECT_NE(after, before) << "the canvas shows it moved";
+  Exit();
+  Exit();
+  menu("mEditUndo");
+  menu("mRefresh");
+  const QImage undone = restingScreen();
+  auto differ = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < a.height() && y < b.height(); ++y)
+      for (int x = 0; x < a.width() && x < b.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  // The slab's picture is back; a few pixels the view marks may differ.
+  EXPECT_LT(differ(undone, before), differ(after, before) / 5) << "the canvas shows it back";
+  const point back = Vertex0(slab);
+  EXPECT_NEAR(back.x, corner_.x, 1e-9);
+  EXPECT_NEAR(back.y, corner_.y, 1e-9);
+  EXPECT_NEAR(back.z, corner_.z, 1e-9);
+}
+
+TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
+  Prefs.EditForceTo3D = true;
+  const lgl_addr slab = AddSlab(corner_, side_);
+  menu("mRefresh");
+  auto window = [&] {
+    Fn(3);  // the selection's area key
+    click(pixelOf(point{corner_.x - side_ / 4, corner_.y - side_ / 4, 0}));
+    click(pixelOf(point{corner_.x + side_ * 1.25, corner_.y + side_ * 1.25, 0}));
+  };
+  auto count = [] {
+    size_t n = 0;
+    for (const EntRecord& e : StoredEntities())
+      if (Copy(e.kind) == kEntSlab) ++n;
+    return n;
+  };
+  Fn(18);  // the 3D edit menu
+  ASSERT_TRUE(OnStack3D(1063));
+  // 3D Copy (F2): a copy two sides to the right.
+  Fn(2);
+  ASSERT_TRUE(OnStack3D(kMenuCopy3D));
+  click(pixelOf(corner_));
+  click(pixelOf(point{corner_.x + 2 * side_, corner_.y, 0}));
+  window();
+  EXPECT_EQ(count(), 2u);
+  EXPECT_GT(inkAlong(restingScreen(), pixelOf(point{corner_.x + 2 * side_, corner_.y, 0}),
+                     pixelOf(point{corner_.x + 3 * side_, corner_.y, 0})),
+            0.8);
+  Exit();
+  Exit();
+  // 3D Mirror (F4) about the slab's left edge.
+  Fn(4);
+  ASSERT_TRUE(OnStack3D(kMenuMirror3D));
+  // The line as picked: the pixel's point, straight up.
+  const point m = drawingAt(pixelOf(corner_));
+  click(pixelOf(corner_));
+  click(pixelOf(point{corner_.x, corner_.y + side_, 0}));
+  window();
+  EntRecord e;
+  ent_get(e, slab, false);
+  EXPECT_NEAR(PolyVert(e, 0).x, 2 * m.x - corner_.x, 1e-6);
+  EXPECT_NEAR(PolyVert(e, 0).y, corner_.y, 1e-6);
+  EXPECT_NEAR(PolyVert(e, 1).x, 2 * m.x - corner_.x - side_, 1e-6) << "the far side now lies left of the line";
+  EXPECT_TRUE(inkNear(restingScreen(), pixelOf(PolyVert(e, 1)), 2));
+  Exit();
+  Exit();
+  // 3D Enlarge (F6) by 2 about the corner.
+  Fn(6);
+  ASSERT_TRUE(OnStack3D(kMenuEnlarge3D));
+  Fn(16);  // all factors 2
+  click(pixelOf(corner_));
+  Fn(3);
+  click(pixelOf(point{corner_.x - side_ * 1.25, corner_.y - side_ / 4, 0}));
+  click(pixelOf(point{corner_.x + side_ / 4, corner_.y + side_ * 1.25, 0}));
+  const double mirrored = 2 * m.x - corner_.x - side_;
+  ent_get(e, slab, false);
+  EXPECT_NEAR(PolyVert(e, 1).x, m.x + 2 * (mirrored - m.x), 1e-6);
+  const point far = PolyVert(e, 2);
+  EXPECT_TRUE(inkNear(restingScreen(), pixelOf(far), 2)) << "the enlarged slab is shown";
+  Exit();
+  Exit();
+  // 3D Erase (F7) of the enlarged slab.
+  Fn(7);
+  ASSERT_TRUE(OnStack3D(kMenuErase3D));
+  Fn(3);
+  click(pixelOf(point{corner_.x - side_ * 2.25, corner_.y - side_ / 4, 0}));
+  click(pixelOf(point{corner_.x + side_ / 4, corner_.y + side_ * 2.25, 0}));
+  EXPECT_EQ(count(), 1u);
+  EXPECT_FALSE(inkNear(restingScreen(), pixelOf(far), 2)) << "and gone after the erase";
+  Exit();
+  Fn(18);
+  EXPECT_FALSE(OnStack3D(1063));
+}
+
+}  // namespace
+}  // namespace krvn::test
