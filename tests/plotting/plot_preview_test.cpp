@@ -4,7 +4,10 @@
 // poppler draws.
 #include <gtest/gtest.h>
 
+#include <QtCore/QMimeData>
 #include <QtCore/QTimer>
+#include <QtGui/QClipboard>
+#include <QtGui/QPainter>
 #include <QtGui/QImage>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -21,6 +24,8 @@
 
 #include "core/settings.h"
 #include "database/layers.h"
+#include "platform/dialogs.h"
+#include "platform/emf_player.h"
 #include "platform/emf_records.h"
 #include "platform/emf_recorder.h"
 #include "plotting/preview/krvn_printer.h"
@@ -250,6 +255,81 @@ TEST_F(PlotPreviewTest, SaveAsPdfWithDrawingLayersFromThePreviewWindow) {
     EXPECT_LT(qGreen(on), 80) << row;
     EXPECT_GT(qGreen(img.pixel(img.width() / 2, row)), 200) << row;
   }
+}
+
+TEST_F(PlotPreviewTest, ThePlayerDrawsARecordedPageAndStopsAtADamagedRecord) {
+  platform::EmfRecorder r(400, 300, 100, 100);
+  r.SetPen(0x0000FF, 3, platform::PenCap::Round, {});
+  r.MoveTo({10, 150});
+  const platform::DevPoint to{390, 150};
+  r.PolylineTo(&to, 1);
+  r.SetBrush(0xFF0000);
+  r.FillCircle({200, 60}, 30);
+  const std::string page = r.TakeMetafiles().front();
+  const auto play = [](const std::string& bytes, bool& whole) {
+    QImage img(400, 300, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    whole = platform::PlayEmf(bytes, p);
+    return img;
+  };
+  bool whole = false;
+  QImage img = play(page, whole);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(img.pixel(200, 149), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(200, 239), qRgb(0, 0, 255));
+  // Cut inside the circle's polygon (the records behind it take 80 bytes):
+  // the line stays, the circle goes.
+  img = play(page.substr(0, page.size() - 180), whole);
+  EXPECT_FALSE(whole);
+  EXPECT_EQ(img.pixel(200, 149), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(200, 239), qRgb(255, 255, 255));
+}
+
+TEST_F(PlotPreviewTest, CopyToClipboardAndAFailedSaveFromThePreviewWindow) {
+  ASSERT_TRUE(StartPrintJob(false, true));
+  platform::DrawDevice* dc = KRVNPrinter().CurrentContext();
+  dc->MoveTo({100, 100});
+  const platform::DevPoint to{500, 500};
+  dc->PolylineTo(&to, 1);
+  const std::string blocked = nativePath("Blocked.pdf");
+  std::filesystem::create_directories(blocked + ".part");
+  const std::string emf = nativePath("Sheet.emf");
+  endWith([&](TPrintPreviewForm* form) {
+    QTest::mouseClick(form->findChild<QPushButton*>("ClipCopyButton"), Qt::LeftButton);
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(mime, nullptr);
+    EXPECT_TRUE(mime->hasImage());
+    EXPECT_EQ(mime->data("image/emf").left(4), QByteArray("\x01\x00\x00\x00", 4));
+    // A save that fails says so and opens the dialog again; the metafile
+    // type then saves the page images as one metafile.
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(blocked));
+      QTest::keyClick(d->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      WhenShown<QFileDialog>([&](QFileDialog* again) {
+        again->selectNameFilter(again->nameFilters().value(1));
+        Q_EMIT again->filterSelected(again->selectedNameFilter());
+        EXPECT_FALSE(again->findChild<QGroupBox*>("FPDfPDFOptionsGroup")->isEnabled());
+        again->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(emf));
+        QTest::keyClick(again->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+      });
+    });
+    QTest::mouseClick(form->findChild<QPushButton*>("SaveButton"), Qt::LeftButton);
+    form->reject();
+  });
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, platform::kMtError);
+  EXPECT_FALSE(std::filesystem::exists(blocked));
+  std::ifstream in(emf, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::vector<platform::EmfOp> lines;
+  platform::EmfHeader h;
+  EXPECT_TRUE(platform::WalkEmf(bytes.str(), h, [&](const platform::EmfOp& op) {
+    if (op.type == platform::kEmfLineTo) lines.push_back(op);
+    return true;
+  }));
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 }  // namespace
