@@ -329,7 +329,10 @@ bool TurnEmfQuarter(std::string_view bytes, int32_t k, std::string& out) {
       if (!DibToImage(std::string_view(op.data).substr(0, op.bmiSize), std::string_view(op.data).substr(op.bmiSize),
                       img))
         return true;  // a bitmap we cannot read is left out
-      img = img.copy(op.src[0], op.src[1], op.src[2], op.src[3]).transformed(QTransform().rotate(270));
+      // Only the part of the bitmap that exists, whatever the record claims.
+      const QRect part = QRect(op.src[0], op.src[1], op.src[2], op.src[3]).intersected(img.rect());
+      if (part.isEmpty()) return true;
+      img = img.copy(part).transformed(QTransform().rotate(270));
       const int32_t x = op.dest[0], y = op.dest[1], dw = op.dest[2], dh = op.dest[3];
       op.dest[0] = y;
       op.dest[1] = static_cast<int32_t>(int64_t{k} - x - dw);

@@ -332,5 +332,31 @@ TEST_F(PlotPreviewTest, CopyToClipboardAndAFailedSaveFromThePreviewWindow) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
+TEST_F(PlotPreviewTest, PlotPrintsTheRecordedPagesUnturned) {
+  ASSERT_TRUE(StartPrintJob(false, true));
+  platform::DrawDevice* dc = KRVNPrinter().CurrentContext();
+  const int32_t w = dc->Width(), h = dc->Height();
+  dc->SetPen(0x0000FF, 12, platform::PenCap::Round, {});
+  dc->MoveTo({100, h / 2});
+  const platform::DevPoint to{w - 100, h / 2};
+  dc->PolylineTo(&to, 1);
+  endWith([](TPrintPreviewForm* form) {
+    QTest::mouseClick(form->findChild<QPushButton*>("PlotButton"), Qt::LeftButton);
+    if (form->isVisible()) {
+      ADD_FAILURE() << "Plot did not close the preview";
+      form->reject();
+    }
+  });
+  const std::string pdf = printerFolder() + "/" + JobTitleForTests() + ".pdf";
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  const QImage img = RenderPdf(pdf, 50);
+  ASSERT_FALSE(img.isNull());
+  // Across the page's middle, as recorded.
+  const QRgb mid = img.pixel(img.width() / 2, img.height() / 2);
+  EXPECT_GT(qRed(mid), 200);
+  EXPECT_LT(qGreen(mid), 80);
+  EXPECT_GT(qGreen(img.pixel(img.width() / 2, img.height() / 4)), 200);
+}
+
 }  // namespace
 }  // namespace krvn::test

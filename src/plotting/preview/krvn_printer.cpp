@@ -41,10 +41,6 @@ bool TKRVNPrinter::BeginDoc(const std::string& title, const std::string& fileNam
 }
 
 bool TKRVNPrinter::NewPage() {
-  if (recorder_) {
-    NextMetafile();
-    return true;
-  }
   if (!device_) return false;
   return job_->newPage();
 }

@@ -43,7 +43,7 @@ class TKRVNPrinter {
   // or the printer failed it.
   bool EndDoc();
   bool Printing() const { return device_ != nullptr; }
-  // Starts another page of the document.
+  // Starts another page of the document being printed.
   bool NewPage();
   // The device to draw on: the job's page, or the metafile being recorded;
   // null outside a document.

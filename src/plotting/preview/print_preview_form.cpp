@@ -33,6 +33,7 @@
 #include "platform/qt_text.h"
 #include "plotting/pdf/emf_to_pdf.h"
 #include "plotting/preview/preview_save_as.h"
+#include "shell/drawform.h"
 
 namespace krvn {
 
@@ -229,6 +230,8 @@ TPrintPreviewForm::~TPrintPreviewForm() {
 
 void TPrintPreviewForm::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (TDrawform* d = ActiveDrawingWindow())
+    setWindowTitle(Text(kMsgCaption) + QStringLiteral(" - ") + platform::Cp1252ToQString(d->Caption()));
   if (!hooked_) {
     qApp->installEventFilter(this);
     hooked_ = true;
