@@ -22,6 +22,7 @@
 #include <functional>
 #include <sstream>
 
+#include "core/drawing_state.h"
 #include "core/settings.h"
 #include "database/layers.h"
 #include "platform/dialogs.h"
@@ -143,8 +144,10 @@ TEST_F(PlotPreviewTest, ZoomLevelsKeysAndTheQuarterTurn) {
   r.PolylineTo(&to, 1);
   const PreviewPaper paper{3000, 2000, 0, 0, 300, 300};
   TPrintPreviewForm form(r.TakeMetafiles(), paper);
+  SetSavevarAutosaveInterval(5);
   form.show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_EQ(SavevarAutosaveInterval(), 0);  // no autosave during the preview
   platform::EmfHeader h;
   ASSERT_TRUE(platform::DecodeEmfHeader(form.PageImages()[0], h));
   EXPECT_EQ(h.deviceWidth, 2000);
@@ -185,6 +188,7 @@ TEST_F(PlotPreviewTest, ZoomLevelsKeysAndTheQuarterTurn) {
   // A right click closes the window.
   QTest::mouseClick(whitePaper, Qt::RightButton);
   EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(SavevarAutosaveInterval(), 5);
 }
 
 TEST_F(PlotPreviewTest, SaveAsPdfWithDrawingLayersFromThePreviewWindow) {

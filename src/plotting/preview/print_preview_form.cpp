@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "core/bits_dates.h"
+#include "core/drawing_state.h"
 #include "core/folders.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -233,6 +234,9 @@ void TPrintPreviewForm::showEvent(QShowEvent* e) {
   if (TDrawform* d = ActiveDrawingWindow())
     setWindowTitle(Text(kMsgCaption) + QStringLiteral(" - ") + platform::Cp1252ToQString(d->Caption()));
   if (!hooked_) {
+    // No autosave while the preview holds the drawing's pages.
+    savedAutosave_ = SavevarAutosaveInterval();
+    SetSavevarAutosaveInterval(0);
     qApp->installEventFilter(this);
     hooked_ = true;
   }
@@ -244,6 +248,7 @@ void TPrintPreviewForm::showEvent(QShowEvent* e) {
 void TPrintPreviewForm::done(int r) {
   if (hooked_) {
     qApp->removeEventFilter(this);
+    SetSavevarAutosaveInterval(savedAutosave_);
     hooked_ = false;
   }
   QDialog::done(r);

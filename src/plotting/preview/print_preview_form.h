@@ -80,6 +80,7 @@ class TPrintPreviewForm : public QDialog {
   int32_t zoomlevel_ = 0;
   bool noSpacebar_ = false;
   bool hooked_ = false;
+  int32_t savedAutosave_ = 0;
   TLayerObjectsList layers_;
   std::unique_ptr<TPlotPreviewSaveAs> saveDialog_;
 
