@@ -6,7 +6,6 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QImage>
 
 #include <filesystem>
@@ -93,15 +92,6 @@ struct PdfBytes {
     return all;
   }
 };
-
-// qpdf checks the file's structure when it is installed.
-void ExpectQpdfAccepts(const std::string& file) {
-  if (QStandardPaths::findExecutable("qpdf").isEmpty()) return;
-  QProcess p;
-  p.start("qpdf", {"--check", QString::fromStdString(file)});
-  p.waitForFinished(30000);
-  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
-}
 
 class PdfWriterTest : public PrintTest {
  protected:

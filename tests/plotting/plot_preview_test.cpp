@@ -246,6 +246,7 @@ TEST_F(PlotPreviewTest, SaveAsPdfWithDrawingLayersFromThePreviewWindow) {
   EXPECT_EQ(bytes.compare(0, 8, "%PDF-1.5"), 0);
   EXPECT_NE(bytes.find("/Type /OCG"), std::string::npos);
   EXPECT_EQ(Read_Ini_Integer("Plot Preview", "PDFLayering", 0), 1);
+  ExpectQpdfAccepts(file);
   // The page is the paper turned a quarter: the recorded line runs down it.
   const PdfPage info = PdfInfo(file);
   EXPECT_NEAR(info.width, h * 72.0 / 300, 1);
