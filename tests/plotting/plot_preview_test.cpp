@@ -363,5 +363,38 @@ TEST_F(PlotPreviewTest, PlotPrintsTheRecordedPagesUnturned) {
   EXPECT_GT(qGreen(img.pixel(img.width() / 2, img.height() / 4)), 200);
 }
 
+TEST_F(PlotPreviewTest, TheOptionsGroupFallsBackToTheLastEnabledItem) {
+  struct Case {
+    int32_t index;
+    bool views;
+    int checked;
+    uint8_t mode;
+  };
+  const Case cases[] = {{0, true, 0, 1}, {1, false, 1, 2}, {2, true, 2, 4}, {2, false, 1, 2}, {7, true, 2, 4},
+                        {7, false, 1, 2}};
+  const int32_t saved = PdfOptionIndex();
+  for (const Case& c : cases) {
+    PdfOptionIndex() = c.index;
+    QWidget panel;
+    QGroupBox* group = BuildPdfOptionsGroup(&panel, c.views);
+    EXPECT_EQ(group->objectName(), "FPDfPDFOptionsGroup");
+    const auto radios = group->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 3);
+    EXPECT_EQ(radios[2]->isEnabled(), c.views);
+    EXPECT_TRUE(radios[c.checked]->isChecked()) << c.index << " " << c.views;
+    EXPECT_EQ(PdfOptionMode(group), c.mode) << c.index << " " << c.views;
+  }
+  PdfOptionIndex() = saved;
+  // Equal addresses resolve to the first entry; a missing one to none.
+  TLayerObjectsList list;
+  list.Add({1, 64}, "Layer", 1);
+  list.Add({1, 64}, "View", 2);
+  EXPECT_EQ(list.IndexOfAddress({1, 64}), 0);
+  EXPECT_EQ(list.IndexOfAddress({1, 128}), -1);
+  EXPECT_EQ(list.MarkUsed({1, 64}), 0);
+  EXPECT_TRUE(list.items[0].used);
+  EXPECT_FALSE(list.items[1].used);
+}
+
 }  // namespace
 }  // namespace krvn::test
