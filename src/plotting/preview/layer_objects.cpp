@@ -31,8 +31,7 @@ TLayerObjectsList BuildLayerList() {
   for (int32_t n = 1; n < 100'000 && view_getnth(n, v); ++n) {
     const lgl_addr addr = v.addr;
     if (v.isSheet != 1) continue;
-    const uint8_t len = v.name[0];
-    list.Add(addr, std::string(reinterpret_cast<const char*>(&v.name[1]), len > 80 ? 80 : len), 2);
+    list.Add(addr, ViewName(v), 2);
   }
   return list;
 }

@@ -404,11 +404,8 @@ void TPrintPreviewForm::WritePdf(const std::string& file, uint8_t mode) {
 
 void TPrintPreviewForm::SaveButtonClick() {
   if (!saveDialog_) {
-    saveDialog_ = std::make_unique<TPlotPreviewSaveAs>(this, KRVNPrinter().KindSeen(2) || [this] {
-      for (const TLyrDataObject& e : layers_.items)
-        if (e.kind == 2 && e.used) return true;
-      return false;
-    }());
+    // Layout views as groups only when the job marked one.
+    saveDialog_ = std::make_unique<TPlotPreviewSaveAs>(this, KRVNPrinter().KindSeen(2));
     saveDialog_->setDirectory(QString::fromStdString(platform::ToNativePath(GetPathFolder(kPreviewFolder, false))));
   }
   uint8_t mode = layers_.mode;
