@@ -6,6 +6,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 #include <filesystem>
@@ -49,6 +50,15 @@ inline QImage RenderPdf(const std::string& file, int dpi) {
                        QString::fromStdString(base)});
   p.waitForFinished(30000);
   return QImage(QString::fromStdString(base + ".png"));
+}
+
+// qpdf checks a PDF file's structure when it is installed.
+inline void ExpectQpdfAccepts(const std::string& file) {
+  if (QStandardPaths::findExecutable("qpdf").isEmpty()) return;
+  QProcess p;
+  p.start("qpdf", {"--check", QString::fromStdString(file)});
+  p.waitForFinished(30000);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
 }
 
 // A dialog that should have closed and did not fails the test instead of

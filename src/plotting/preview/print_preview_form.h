@@ -1,0 +1,104 @@
+// The plot preview: the recorded pages of a preview job turned a quarter
+// into page images on a white paper the size of the printer's page, with
+// zoom and pan, copy to the clipboard, save as PDF or metafile, and Plot,
+// which prints the recorded job unchanged.
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtWidgets/QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plotting/preview/krvn_printer.h"
+#include "plotting/preview/layer_objects.h"
+
+class QLabel;
+class QPushButton;
+class QAction;
+class QWidget;
+
+namespace krvn {
+
+class TPlotPreviewSaveAs;
+
+// The factor of a zoom level: z + 1 from 0 up, 1 / (1 - z) below.
+double ZoomFactor(int32_t level);
+
+class TPrintPreviewForm : public QDialog {
+ public:
+  // recorded: the job's metafiles as recorded (unturned).
+  TPrintPreviewForm(const std::vector<std::string>& recorded, const PreviewPaper& paper, QWidget* parent = nullptr);
+  ~TPrintPreviewForm() override;
+
+  int32_t zoomlevel() const { return zoomlevel_; }
+  void SetZoomLevel(int32_t z);
+  // Lays the page out at zoom level 0.
+  void BuildForm();
+  // Zoom by step about a point given relative to the paper's corner.
+  void ZoomAbout(double a, double b, int32_t step);
+  void MouseZoom(QPoint atPaper, Qt::KeyboardModifiers mods);
+  void ClipCopyButtonClick();
+  void SaveButtonClick();
+  void PlotButtonClick();
+
+  const std::vector<std::string>& PageImages() const { return pages_; }
+  TLayerObjectsList& LayerList() { return layers_; }
+  QRect PaperRect() const;
+  QRect ImageRect(size_t i) const;
+  double Aspect() const { return aspect_; }
+  // The page images drawn onto one metafile.
+  std::string CombinedMetafile() const;
+  void SetStatus(const std::string& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void done(int r) override;
+
+ private:
+  class ViewArea;
+  class Paper;
+  void LayOut(QRect paper, const std::vector<QRect>& images);
+  void WritePdf(const std::string& file, uint8_t mode);
+
+  std::vector<std::string> recorded_;
+  std::vector<std::string> pages_;
+  PreviewPaper printer_;
+  int32_t firstWidth_ = 0;   // of the first recorded metafile
+  int32_t firstHeight_ = 0;
+  double aspect_ = -1;
+  // Device values after FormShow's exchange.
+  int32_t physW_ = 0, physH_ = 0, offX_ = 0, offY_ = 0;
+  // Inches for the PDF writer, from the unswapped printer values.
+  double refInches_ = 0, yOffInches_ = 0, xOffInches_ = 0, pageHInches_ = 0, pageWInches_ = 0;
+  QRect paper0_, shadow0_;
+  std::vector<QRect> images0_;
+  QRect paperNow_;
+  std::vector<QRect> imagesNow_;
+  int32_t zoomlevel_ = 0;
+  bool noSpacebar_ = false;
+  bool hooked_ = false;
+  int32_t savedAutosave_ = 0;
+  TLayerObjectsList layers_;
+  std::unique_ptr<TPlotPreviewSaveAs> saveDialog_;
+
+  ViewArea* view_ = nullptr;
+  Paper* paper_ = nullptr;
+  QWidget* shadow_ = nullptr;
+  QLabel* status_ = nullptr;
+  QPushButton* zoomIn_ = nullptr;
+  QPushButton* zoomOut_ = nullptr;
+  QPushButton* plot_ = nullptr;
+  QAction* mZoomIn_ = nullptr;
+  QAction* mZoomOut_ = nullptr;
+};
+
+// Shows the recorded job in the preview, modally.
+void ShowPlotPreview(const std::vector<std::string>& recorded, const PreviewPaper& paper);
+
+// The outside meeting viewer has no Linux form.
+inline bool ezViewerExists() { return false; }
+
+}  // namespace krvn
