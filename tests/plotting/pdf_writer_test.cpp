@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "core/settings.h"
 #include "platform/emf_bitmap.h"
 #include "platform/emf_recorder.h"
 #include "plotting/pdf/emf_to_pdf.h"
 #include "plotting/pdf/pdf_file.h"
+#include "plotting/pdf/pdf_recompress.h"
 #include "plotting/preview/layer_objects.h"
 #include "plotting/print_fixture.h"
 
@@ -365,6 +367,31 @@ TEST_F(PdfWriterTest, AFailedSaveLeavesTheOldFile) {
                PdfWriteError);
   // An empty name writes nothing and reports nothing.
   EXPECT_NO_THROW(SavePreviewAsPdf("", pages, kPageW, none, kPageH, 11, 0, 0, 8.5, 11));
+}
+
+// "New Compression": qpdf writes the file again, whole or not at all.
+TEST_F(PdfWriterTest, NewCompressionRewritesTheFileAndLeavesOneItCannotReadAlone) {
+  const std::vector<std::string> pages = page([](EmfRecorder& r) {
+    for (int32_t i = 0; i < 200; ++i) line(r, {10 + i, 10}, {1000 - i, 800});
+  });
+  TLayerObjectsList none;
+  const std::string plain = nativePath("plain.pdf"), packed = nativePath("packed.pdf");
+  SavePreviewAsPdf(plain, pages, kPageW, none, kPageH, 11, 0, 0, 8.5, 11);
+  Write_Ini_Bool("PDF", "New Compression", true);
+  SavePreviewAsPdf(packed, pages, kPageW, none, kPageH, 11, 0, 0, 8.5, 11);
+  Write_Ini_Bool("PDF", "New Compression", false);
+  EXPECT_NE(ReadAll(packed), ReadAll(plain));
+  EXPECT_FALSE(std::filesystem::exists(packed + ".part"));
+  const PdfPage info = PdfInfo(packed);
+  EXPECT_EQ(info.pages, 1);
+  EXPECT_NEAR(info.width, 792, 0.01);
+  ExpectQpdfAccepts(packed);
+
+  const std::string bad = nativePath("bad.pdf");
+  { std::ofstream(bad) << "not a PDF file"; }
+  EXPECT_FALSE(RecompressPdf(bad));
+  EXPECT_EQ(ReadAll(bad), "not a PDF file");
+  EXPECT_FALSE(std::filesystem::exists(bad + ".part"));
 }
 
 }  // namespace
