@@ -316,6 +316,14 @@ void TKVWalls::Transform(const mat4& m) {
     if (TWallPointDataObject* pd = PointData(0)) SetBulge(pd, -Bulge(pd));
 }
 
+bool WallFirstPoints(const EntRecord& e, point& a, point& b) {
+  TKVWalls* w = WallOf(e);
+  if (!w || w->points.Count() < 2) return false;
+  w->points.GetPoint(0, a);
+  w->points.GetPoint(1, b);
+  return true;
+}
+
 bool SegmentZeroLines(const EntRecord& e, WallSegmentLines& lines) {
   TKVWalls* w = WallOf(e);
   if (!w || w->points.Count() < 2) return false;

@@ -86,6 +86,9 @@ class TKVWalls : public TKVArch {
   uint8_t NoCavityFill = 0;
 };
 
+// The first two points of a wall's control line; false for another record
+// or a wall of fewer points.
+bool WallFirstPoints(const EntRecord& e, point& a, point& b);
 // The lines of a wall record's first segment; false for another record.
 bool SegmentZeroLines(const EntRecord& e, WallSegmentLines& lines);
 // The line of segment 0 nearest to / farthest from p.

@@ -49,6 +49,7 @@
 #include "shell/shell_open.h"
 #include "text/paragraph/para_text.h"
 #include "text/paragraph/spell_check.h"
+#include "views3d/plane_snap.h"
 #include "views3d/zoom_window.h"
 
 namespace krvn {
@@ -416,6 +417,16 @@ void ZoomTo(QAction*) {
   DrawAreaEvent(kCodeRefresh, kEvCommand);
 }
 
+// The view turned onto the entity: its plane, its own axes or its place in plan.
+void GetPlane(QAction*) {
+  Release();
+  EntRecord e;
+  if (!Reread(e)) return;
+  ViewOntoEntity(e);
+  MyBitBlast();
+  DrawAreaEvent(kCodeRefresh, kEvCommand);
+}
+
 // ---- texts ----------------------------------------------------------------------------------------
 
 void RunOnEntity(int32_t command, bool release) {
@@ -577,6 +588,7 @@ MenuHandler EntityContextHandler(const std::string& name) {
       {"mcrcObjectProperties", ObjectProperties},
       {"mcrcEditSymbolEntities", ObjectProperties},
       {"mCrcZoomTo", ZoomTo},
+      {"mCrcGetPlane", GetPlane},
       {"mcrcAddGTVName", EditLink},
       {"mcrcEditGTVName", EditLink},
       {"mcrcAddURLName", EditLink},

@@ -49,10 +49,12 @@
 #include "dialogs/xref_manager_dialog.h"
 #include "shell/edit_commands.h"
 #include "database/upcalls.h"
+#include "database/views.h"
 #include "dialogs/kv_timer.h"
 #include "edit2d/selection.h"
 #include "display/line_output.h"
 #include "display/display_list.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/view_routines.h"
 #include "display/view_window.h"
@@ -912,6 +914,16 @@ void RegisterDrawingWindowContext() {
   RegisterContextGlobal(draw_rects);
   RegisterContextGlobal(ScreenBox);
   RegisterContextGlobal(WinViews);
+  // Each window's view: the current matrices and the ones the pipeline
+  // draws through, or a second window would be drawn in the first's view.
+  RegisterContextGlobal(CurViewMat);
+  RegisterContextGlobal(CurClipMat);
+  RegisterContextGlobal(CurMat);
+  RegisterContextGlobal(CurInvMat);
+  RegisterContextGlobal(CurAuxMat);
+  RegisterContextGlobal(view_matrix);
+  RegisterContextGlobal(view_matrix2);
+  RegisterContextGlobal(proj_matrix);
 }
 
 void SetDrawingChanged(uint16_t flags, bool withUndo) {

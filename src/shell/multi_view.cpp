@@ -31,6 +31,7 @@
 #include "database/undo_buffer.h"
 #include "database/undo_scopes.h"
 #include "display/drawing_surface.h"
+#include "display/pipeline.h"
 #include "display/redraw.h"
 #include "display/view_window.h"
 #include "platform/qt_text.h"
@@ -266,6 +267,9 @@ struct KeptDisplay {
   SavevarRecord savevar;
   ScaleTableRecord scale;
   mat4 viewMat, clipMat, curMat, invMat, auxMat;
+  // The matrices the pipeline draws through, which applying a window's view
+  // puts in force.
+  mat4 pipeView, pipeView2, pipeProj;
   TangentSettings tangents;
   ViewWindowRec window;
   PixelWindowRec pixels;
@@ -284,6 +288,9 @@ void Keep(KeptDisplay& k) {
   k.curMat = CurMat;
   k.invMat = CurInvMat;
   k.auxMat = CurAuxMat;
+  k.pipeView = view_matrix;
+  k.pipeView2 = view_matrix2;
+  k.pipeProj = proj_matrix;
   std::memcpy(&k.tangents, &ViewTangents, sizeof ViewTangents);
   k.window = view_window;
   k.pixels = pixel_window;
@@ -303,6 +310,9 @@ void PutBack(const KeptDisplay& k) {
   CurMat = k.curMat;
   CurInvMat = k.invMat;
   CurAuxMat = k.auxMat;
+  view_matrix = k.pipeView;
+  view_matrix2 = k.pipeView2;
+  proj_matrix = k.pipeProj;
   std::memcpy(&ViewTangents, &k.tangents, sizeof ViewTangents);
   view_window = k.window;
   pixel_window = k.pixels;

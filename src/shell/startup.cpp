@@ -40,6 +40,7 @@
 #include "shell/application.h"
 #include "shell/drawform.h"
 #include "shell/drawing_context.h"
+#include "views3d/view_display.h"
 #include "shell/file_handoff.h"
 #include "shell/main_window.h"
 #include "shell/message_dialogs.h"
@@ -113,6 +114,7 @@ void InstallProgramServices() {
   RegisterCommandStates();
   RegisterDialogStates();
   InstallDisplayHooks();
+  InstallViewHooks();
   InstallDrawingWindowServices();
   InstallLineTypeHooks();
   InstallTextHooks();

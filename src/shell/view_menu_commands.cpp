@@ -30,6 +30,7 @@
 #include "shell/multi_view.h"
 #include "shell/render_menu_actions.h"
 #include "shell/symbol_browser_frame.h"
+#include "shell/toolbars.h"
 #include "text/input/input_style.h"
 
 namespace krvn {
@@ -241,6 +242,17 @@ void SyncViewMenuWithDrawing() {
   if (QAction* item = Item("mViewDependency")) item->setVisible(!editor);
   SetTick("mViewDependency", SavevarLayer2D3DTags());
   SetTick("mNestedClips", SvNestedClipsMerge());
+}
+
+void SyncProjectionMenu() {
+  // In the order of the view modes; there is no mode 4 of its own, so the
+  // isometric item is never the ticked one.
+  static const char* const kItems[] = {"mViewOrtho",     "mViewParallel", "mViewOblique",
+                                       "mViewPerspective", "mViewIsometric", "mViewRight",
+                                       "mViewLeft",      "mViewFront",    "mViewBack"};
+  const int32_t mode = SvViewMode();
+  for (int32_t i = 0; i < 9; ++i) SetTick(kItems[i], i == mode);
+  if (TMainToolbars* bars = MainToolbars()) bars->ProjectionRefresh();
 }
 
 void RefreshViewMenuItems() {

@@ -49,6 +49,10 @@ void SyncViewMenuWithDrawing();
 // settings, and the self-reference item that needs a saved drawing.
 void TickDrawingModeItems();
 
+// TfTalvex.SyncProjectionMenu: ticks the projection item of the current
+// view mode and brings the projection and context-view toolbars in step.
+void SyncProjectionMenu();
+
 // The Window menu's arrangement by tag: 1 tile in rows, 2 tile in columns,
 // 3 cascade, 4 next, 5 previous. The active drawing window is deactivated
 // first (its context saved, its mouse kept).

@@ -20,12 +20,16 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
 #include "database/extents.h"
 #include "database/layers.h"
 #include "database/upcalls.h"
 #include "display/display_list.h"
 #include "display/drawing_surface.h"
 #include "display/redraw.h"
+#include "edit2d/selset_menu.h"
+#include "geometry/vectors.h"
 #include "shell/drawform.h"
 #include "shell/multi_view.h"
 #include "styles/linetypes/line_type_command.h"
@@ -67,13 +71,18 @@ enum SubState : int32_t {
   kRedispatch = 2,
   kEntityDistance16 = 3,
   kEntityDistance24 = 4,
+  kLayerZBase = 5,
+  kLayerHeight = 6,
   kZBase = 7,
   kZHeight = 8,
+  kRefPoint = 9,
   kMenu555 = 10,
   kRotationAngle = 11,
   kAltDistance = 12,
   kZoomWindow = 13,
   kObjSnapMenu = 14,
+  kTangentsMenu = 16,
+  kSelSetMenu = 18,
   kMenu552 = 17,
   kMenu425 = 23,
   kMenu600 = 25,
@@ -81,11 +90,13 @@ enum SubState : int32_t {
   kIdentify = 31,
   kMenu5011 = 33,
   kZoomExtents = 35,
+  kHiddenLineMenu = 39,
   kViewMenu = 26,
   kMenu1075 = 42,
   kRecalcZoomExtents = 46,
   kMainCommand = 100,
   kPersSetUp = 120,
+  kSecondPoint = 122,
   kMenu252 = 123,
   kMenu258 = 124,
   kMenu1114 = 125,
@@ -103,6 +114,14 @@ constexpr size_t kSavevarZOffsetOn = 2051;
 constexpr size_t kSavevarZOffset = 2052;
 constexpr size_t kSavevarZBase = 352;
 constexpr size_t kSavevarZHeight = 360;
+// The reference point pick (code 534): the pick's own input byte, the
+// switch that keeps the reference point, the input mode that asks a second
+// point for the cursor angle.
+constexpr size_t kSavevarRefPickInput = 1550;
+constexpr size_t kSavevarKeepRefPoint = 542;
+constexpr size_t kSavevarInputMode = 192;
+constexpr int32_t kInputModeAngle = 4;
+constexpr int32_t kMenuHiddenLine = 1033;
 
 int32_t g_escapeLevel = 0;
 void ResetGlobalKeys() { g_escapeLevel = 0; }
@@ -146,6 +165,11 @@ void Step(GlobalKeyRecord&, int32_t, const KeyRow& row) { ZoomStep(row.a); }
 void Wheel(GlobalKeyRecord&, int32_t, const KeyRow& row) { WheelZoom(row.a * Prefs.WheelDirection); }
 void ToScale(GlobalKeyRecord&, int32_t key, const KeyRow& row) { ZoomToScaleIndex(key - row.a); }
 void Enter(GlobalKeyRecord& r, int32_t, const KeyRow& row) { r.state = row.a; }
+// 534: while the point is picked the input byte takes the pick's own.
+void RefPointPick(GlobalKeyRecord& r, int32_t, const KeyRow&) {
+  Savevar.Set<uint8_t>(kSavevarInput312, Savevar.Get<uint8_t>(kSavevarRefPickInput));
+  r.state = kRefPoint;
+}
 void MenuCode(GlobalKeyRecord& r, int32_t, const KeyRow&) { r.state = kMenuCode; }
 void MainCommand(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
   // row.a: the number taken off the code; row.b: a fixed command number.
@@ -412,21 +436,21 @@ constexpr KeyRow kRows[] = {
     {203, 203, Enter, kDistance154, 0, 0},
     {239, 239, Enter, kMenu1075, 0, 0},
     {516, 516, Enter, kZBase, 0, 0},
-    {519, 519, Unbuilt, 0, 0, 0},        // layer Z base and height
+    {519, 519, Enter, kLayerZBase, 0, 0},
     {522, 522, MainCommand, 0, 119, 0},
     {528, 528, EntryWithToggle, 0, 0, 0},
     {529, 529, Enter, kEntityDistance16, 0, 0},
     {532, 532, Enter, kObjSnapMenu, 0, 0},
-    {534, 534, Unbuilt, 0, 0, 0},        // reference point pick
+    {534, 534, RefPointPick, 0, 0, 0},
     {535, 535, Enter, kMenu555, 0, 0},
     {538, 538, Enter, kEntityDistance24, 0, 0},
-    {566, 566, Unbuilt, 0, 0, 0},        // tangents menu
+    {566, 566, Enter, kTangentsMenu, 0, 0},
     {568, 568, Enter, kMenu552, 0, 0},
     {572, 572, Enter, kMenu425, 0, 0},
-    {573, 573, Unbuilt, 0, 0, 0},        // selection-set menu
+    {573, 573, Enter, kSelSetMenu, 0, 0},
     {579, 579, Enter, kIdentify, 0, 0},
     {593, 593, Enter, kMenu252, 0, 0},
-    {6050, 6050, Unbuilt, 0, 0, 0},      // hidden-line menu
+    {6050, 6050, Enter, kHiddenLineMenu, 0, 0},
     {6051, 6051, Enter, kMenu1075, 0, 0},
     {6053, 6053, Enter, kMenu600, 0, 0},
     {6054, 6054, Enter, kMenu5011, 0, 0},
@@ -663,6 +687,17 @@ int32_t NextMenu(GlobalKeyRecord& r, int32_t menu) {
   return menu;
 }
 
+// The current layer's Z base and height as its Z attribute keeps them; the
+// drawing's current ones when it has none.
+point CurrentLayerZ() {
+  LyrRecord layer;
+  lyr_fetchcurr(layer);
+  AtrRecord a;
+  if (atr_findin(AddrSpaceFromId(layer.space), layer.atrfirst, kLyrAtrZ, a) && a.atrtype == kAtrPoint)
+    return a.value.pntVal;
+  return point{SavevarZBase(), SavevarZHeight(), 0};
+}
+
 // What a sub-state asks when it is entered.
 int32_t Show(GlobalKeyRecord& r) {
   int32_t next = kResultDone;
@@ -677,6 +712,36 @@ int32_t Show(GlobalKeyRecord& r) {
       return next;
     case kEntityDistance16: return AskDistance(r, 147, EntPropsDouble(16));
     case kEntityDistance24: return AskDistance(r, 962, EntPropsDouble(24));
+    case kLayerZBase:
+      r.layerZ = CurrentLayerZ();
+      return AskDistance(r, 148, r.layerZ.x);
+    case kLayerHeight: return AskDistance(r, 149, r.layerZ.y);
+    case kRefPoint:
+      Lblsinit();
+      lblsetti(1, 71, Savevar.Get<uint8_t>(kSavevarRefPickInput) != 0);
+      lblson1();
+      wrtlvli(449);
+      wrtmsgi(768, true);
+      callGetpoint(5, &r.pick, 0, &next);
+      return next;
+    case kSecondPoint:
+      Lblsinit();
+      lblson1();
+      wrtlvli(449);
+      wrtmsgi(768, true);
+      callGetpoint(5, &r.pick, 0, &next);
+      return next;
+    case kTangentsMenu:
+      menuTangents(&next);
+      return NextMenu(r, next);
+    case kSelSetMenu: return NextMenu(r, kMenuSelSetMenu);
+    case kHiddenLineMenu:
+      // The hidden-line menu is entered once the program has it.
+      if (!RegisteredStateProc(kMenuHiddenLine)) {
+        r.state = kIdle;
+        return kResultDone;
+      }
+      return NextMenu(r, kMenuHiddenLine);
     case kZBase: return AskDistance(r, 154, Savevar.Get<double>(kSavevarZBase) - ZOffset());
     case kZHeight: return AskDistance(r, 155, Savevar.Get<double>(kSavevarZHeight) - ZOffset());
     case kRotationAngle:
@@ -719,8 +784,10 @@ int32_t Show(GlobalKeyRecord& r) {
     case kMenu5011: return NextMenu(r, 5011);
     case kMenu1075: return NextMenu(r, 1075);
     case kPersSetUp:
+      // The state stays: when the set-up returns, the compass comes back.
       CompassShow(false);
-      return NextMenu(r, kMenuSetPersp);
+      MState().next_args = nullptr;
+      return kMenuSetPersp;
     case kViewMenu: return NextMenu(r, kMenuViewer);
     case kObjSnapMenu: return NextMenu(r, kMenuObjSnap);
     case kMenu252: return NextMenu(r, 252);
@@ -738,6 +805,17 @@ int32_t Show(GlobalKeyRecord& r) {
 int32_t Answered(GlobalKeyRecord& r) {
   const double v = r.value;
   switch (r.state) {
+    case kLayerZBase:
+      r.layerZ.x = v;
+      return kLayerHeight;
+    case kLayerHeight: {
+      r.layerZ.y = v;
+      LyrRecord layer;
+      lyr_fetchcurr(layer);
+      lyr_putz(layer, false, r.layerZ.x, r.layerZ.y);
+      wrtstat();
+      return kIdle;
+    }
     case kEntityDistance16: SetEntPropsDouble(16, v); return kIdle;
     case kEntityDistance24: SetEntPropsDouble(24, v); return kIdle;
     case kZBase:
@@ -755,6 +833,53 @@ int32_t Answered(GlobalKeyRecord& r) {
     case kDistance154: Savevar.Set<double>(154, v); return kIdle;
     default: return kIdle;
   }
+}
+
+// The reference point of code 534 and, in the angle input mode, the second
+// point that turns the cursor.
+int32_t PointAnswered(GlobalKeyRecord& r) {
+  const PointRequest req = r.pick;
+  const bool first = r.state == kRefPoint;
+  if (req.kind == 0) {
+    const point p{req.point[0], req.point[1], req.point[2]};
+    const bool angleMode = Savevar.Get<int32_t>(kSavevarInputMode) == kInputModeAngle;
+    if (first) {
+      Savevar.Set<uint8_t>(kSavevarInput312, r.saved312);
+      if (Savevar.Get<uint8_t>(kSavevarKeepRefPoint) == 0) setrefpnt(p);
+      if (angleMode) {
+        r.first = p;
+        r.state = kSecondPoint;
+        return Show(r);
+      }
+    } else {
+      if (angleMode) {
+        SnapRotation rot = Cursor().snap_rotation;
+        rot.active = 1;
+        rot.angle = angle(r.first, p);
+        Cursor().snap_rotation = rot;
+      }
+      setrefpnt(p);
+    }
+    r.state = kIdle;
+    return kResultDone;
+  }
+  const int32_t key = req.key;
+  if (first && FnKeyConv(key) == 1) {
+    const bool on = Savevar.Get<uint8_t>(kSavevarRefPickInput) == 0;
+    Savevar.Set<uint8_t>(kSavevarRefPickInput, on ? 1 : 0);
+    Savevar.Set<uint8_t>(kSavevarInput312, on ? 1 : 0);
+    wrterri(on ? 200 : 201, true);
+    return Show(r);
+  }
+  if (FnKeyConv(key) == 20) {
+    if (first) Savevar.Set<uint8_t>(kSavevarInput312, r.saved312);
+    r.state = kIdle;
+    return kResultDone;
+  }
+  r.key = key;
+  r.returnState = r.state;
+  r.state = kRedispatch;
+  return Show(r);
 }
 
 int32_t Continue(GlobalKeyRecord& r) {
@@ -788,6 +913,16 @@ int32_t Continue(GlobalKeyRecord& r) {
       if (r.state == kIdle) return kResultDone;
       lbl_save(r.labels);
       return Show(r);
+    case kRefPoint:
+    case kSecondPoint: return PointAnswered(r);
+    case kPersSetUp: {
+      const int32_t mode = SvViewMode();
+      if (ParallelProjection(mode) || mode == kViewPerspective) CompassShow(true);
+      r.state = kIdle;
+      return kResultDone;
+    }
+    case kLayerZBase:
+    case kLayerHeight:
     case kEntityDistance16:
     case kEntityDistance24:
     case kZBase:

@@ -33,6 +33,7 @@ struct GlobalKeyRecord {
   DisRequest distance;
   int32_t command;     // the record of the main command dispatcher
   LabelSet labels;     // the labels before a sub-state
+  point layerZ;        // the current layer's Z base (x) and height (y) being typed
 };
 
 int32_t GlobalKeyState(int32_t menu, uint8_t action, void** record, void** args);

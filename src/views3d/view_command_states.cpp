@@ -1,7 +1,9 @@
 #include "views3d/view_command_states.h"
 
 #include "views3d/compass_placement.h"
+#include "views3d/elevation_views.h"
 #include "views3d/perspective_setup.h"
+#include "views3d/plane_snap.h"
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
 
@@ -12,6 +14,8 @@ void RegisterViewCommandStates() {
   RegisterViewMenu();
   RegisterViewRotation();
   RegisterCompassPlacement();
+  RegisterPlaneSnap();
+  RegisterElevationViews();
 }
 
 }  // namespace krvn

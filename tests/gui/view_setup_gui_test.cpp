@@ -4,6 +4,7 @@
 // and the canvas's pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include <QtGui/QImage>
@@ -14,6 +15,7 @@
 #include "database/entity_store.h"
 #include "database/views.h"
 #include "display/view_window.h"
+#include "geometry/matrix.h"
 #include "shell/drawform.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
@@ -49,6 +51,17 @@ class ViewSetUpGuiTest : public RealWindowTest {
     return screen();
   }
   int ink(const QImage& image) const { return inkCount(image, image.rect()); }
+  static void addRectangle(point a, point b, point c, point d) {
+    const point corners[] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+      EntRecord e;
+      ent_init(e, kEntLine);
+      e.line.p1 = corners[i];
+      e.line.p2 = corners[(i + 1) % 4];
+      e.color = 1;
+      ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+    }
+  }
   point far1_{}, far2_{};
   double height_ = 0;
 };
@@ -65,19 +78,53 @@ TEST_F(ViewSetUpGuiTest, SetPerspectiveAndTwoClicksShowAPerspective) {
   EXPECT_EQ(SvViewMode(), kViewPlan) << "the eye alone does not apply the view";
   click(pixelOf(point{midX, view_window.min.y + height_ * 0.5, 0}));
   ASSERT_EQ(SvViewMode(), kViewPerspective);
+  EXPECT_TRUE(CompassShown()) << "the set-up over, the compass is shown again";
   const QImage pers = shownAfterMove();
   EXPECT_GT(ink(pers), 20) << "the line is seen in perspective";
   EXPECT_NE(pers, plan);
   EXPECT_LT(inkAlong(pers, pixelOf(far1_), pixelOf(far2_)), 0.9) << "no longer where the plan drew it";
+  // The line's middle, straight ahead of the eye, lands where the view and
+  // its picture-plane projection put it.
+  const point middle{midX, far1_.y, 0};
+  point eyeSpace, shown;
+  double w = 0, wo = 0;
+  pnt4_xform(CurViewMat, middle, eyeSpace, w, 1.0);
+  pnt4_xform(CurClipMat, eyeSpace, shown, wo, w);
+  ASSERT_NE(wo, 0.0);
+  const QPoint at(pixelOf(point{shown.x / wo, shown.y / wo, 0}));
+  ASSERT_TRUE(canvas()->rect().contains(at));
+  EXPECT_TRUE(inkNear(pers, at, 2)) << "the middle of the line is drawn where the perspective puts it";
 }
 
 TEST_F(ViewSetUpGuiTest, IsometricFromTheViewMenu) {
+  // A rectangle in plan, in the lower left of the window; its first edge is
+  // followed through the view.
+  const double w = view_window.max.x - view_window.min.x;
+  const point k1{view_window.min.x + w * 0.15, view_window.min.y + height_ * 0.15, 0};
+  const point k2{view_window.min.x + w * 0.45, k1.y, 0};
+  const point k3{k2.x, view_window.min.y + height_ * 0.45, 0};
+  const point k4{k1.x, k3.y, 0};
+  addRectangle(k1, k2, k3, k4);
+  menu("mRefresh");
   const QImage plan = shownAfterMove();
+  ASSERT_GT(inkAlong(plan, pixelOf(k1), pixelOf(k2)), 0.9);
+
   menu("mViewIsometric");
   EXPECT_EQ(SvViewMode(), kViewParallel);
-  const QImage iso = shownAfterMove();
-  EXPECT_GT(ink(iso), 20);
-  EXPECT_NE(iso, plan);
+  // Where the view's matrix takes the corners: the canvas must draw them there.
+  point s1, s2;
+  pnt_xform(k1, s1, CurMat);
+  pnt_xform(k2, s2, CurMat);
+  const QPoint at1 = pixelOf(s1), at2 = pixelOf(s2);
+  ASSERT_TRUE(canvas()->rect().contains(at1) && canvas()->rect().contains(at2));
+  ASSERT_GT(std::hypot(at1.x() - pixelOf(k1).x(), at1.y() - pixelOf(k1).y()), 10) << "the corner moves";
+  for (const char* step : {"after the view menu", "after a refresh"}) {
+    const QImage iso = shownAfterMove();
+    EXPECT_TRUE(inkNear(iso, at1, 2)) << step << ": the corner is drawn where the view puts it";
+    EXPECT_GT(inkAlong(iso, at1, at2), 0.9) << step << ": and its edge with it";
+    EXPECT_LT(inkAlong(iso, pixelOf(k1), pixelOf(k2)), 0.5) << step << ": the plan's edge is gone";
+    menu("mRefresh");
+  }
 }
 
 TEST_F(ViewSetUpGuiTest, AClickInsideTheCompassTurnsTheView) {

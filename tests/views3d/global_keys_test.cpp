@@ -1,6 +1,7 @@
 #include "views3d/global_keys.h"
 
 #include <QtWidgets/QApplication>
+#include <cmath>
 
 #include "attributes/identify/identify_command.h"
 #include "commands/input_field.h"
@@ -8,6 +9,11 @@
 #include "commands/pick_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/layers.h"
+#include "commands/cursor_snap.h"
+#include "views3d/point3d_entry.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
 #include "shell/drawing_mouse.h"
@@ -333,6 +339,77 @@ TEST_F(GlobalKeysTest, ADistanceCodeStoresTheTypedValue) {
   std::memcpy(&v, reinterpret_cast<const uint8_t*>(&StateRec) + 16, sizeof v);
   EXPECT_EQ(v, 12.0 * 384);  // twelve feet in drawing units
   EXPECT_EQ(Menu(), kMenuPick);
+}
+
+// Code 519: the current layer's own Z base and height, kept in its Z
+// attribute.
+TEST_F(GlobalKeysTest, TheLayerZCodeAsksTheLayersBaseThenHeight) {
+  Hand(519);
+  TypeValue("2");
+  EXPECT_NE(Menu(), kMenuPick) << "the height is asked next";
+  TypeValue("9");
+  LyrRecord l;
+  lyr_fetchcurr(l);
+  AtrRecord a;
+  ASSERT_TRUE(atr_findin(AddrSpaceFromId(l.space), l.atrfirst, kLyrAtrZ, a));
+  EXPECT_PRED_FORMAT3(PointsNear, Copy(a.value.pntVal), P(2 * 384, 9 * 384), 1e-9);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(Depth(), waiting);
+}
+
+// Code 534: the input byte follows the pick's own while the point is
+// picked and comes back after; the point becomes the reference point, and
+// in the angle input mode a second point turns the cursor.
+TEST_F(GlobalKeysTest, TheReferencePointCodeKeepsTheInputByteAndSetsThePoint) {
+  MessageTexts({{768, "reference point"}});
+  Savevar.Set<uint8_t>(312, 0);
+  Savevar.Set<uint8_t>(1550, 1);
+  Savevar.Set<uint8_t>(542, 0);
+  Savevar.Set<int32_t>(192, 0);
+  Hand(534);
+  EXPECT_EQ(Prompts().back(), 768);
+  EXPECT_EQ(Savevar.Get<uint8_t>(312), 1);
+  FnKey(1);
+  EXPECT_EQ(Savevar.Get<uint8_t>(1550), 0);
+  EXPECT_EQ(Errors().back(), 201);
+  Click(120, 80);
+  EXPECT_EQ(Savevar.Get<uint8_t>(312), 0);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(Depth(), waiting);
+
+  Savevar.Set<int32_t>(192, 4);
+  Hand(534);
+  Click(100, 100);
+  EXPECT_GT(Depth(), waiting) << "a second point is asked";
+  EXPECT_PRED_FORMAT3(PointsNear, getrefpnt(), At(100, 100), 1e-9) << "the first is the reference point";
+  Click(200, 200);
+  EXPECT_EQ(Cursor().snap_rotation.active, 1);
+  EXPECT_NEAR(Cursor().snap_rotation.angle, std::atan2(At(200, 200).y - At(100, 100).y,
+                                                       At(200, 200).x - At(100, 100).x), 1e-9);
+  EXPECT_EQ(Depth(), waiting);
+
+  Savevar.Set<uint8_t>(1550, 1);
+  Hand(534);
+  EXPECT_EQ(Savevar.Get<uint8_t>(312), 1);
+  Key(349);
+  EXPECT_EQ(Savevar.Get<uint8_t>(312), 0) << "the exit key puts the byte back";
+  EXPECT_EQ(Menu(), kMenuPick);
+}
+
+// The tangents and selection-set menus wait on top of the command and
+// their exit returns to it; the hidden-line menu, which the program does
+// not have yet, leaves the command waiting.
+TEST_F(GlobalKeysTest, TheTangentSelectionAndHiddenLineCodesHandOver) {
+  for (const int32_t code : {566, 573}) {
+    Key(code);
+    EXPECT_GT(Depth(), waiting) << code;
+    Key(349);
+    EXPECT_EQ(Menu(), kMenuPick) << code;
+    EXPECT_EQ(Depth(), waiting) << code;
+  }
+  Key(6050);
+  EXPECT_EQ(Menu(), kMenuPick);
+  EXPECT_EQ(Depth(), waiting);
 }
 
 }  // namespace
