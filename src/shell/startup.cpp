@@ -28,6 +28,7 @@
 #include "dialogs/file_name_input.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/undo_history_window.h"
+#include "exchange/dwg/dxf_options.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -134,6 +135,7 @@ bool PrepareSession(std::string& missing) {
     if (!CheckSupportFiles(missing)) return false;
     ReadShellSwitches();
     ReadUnitSwitches();
+    dxf::DxfReadStartSwitches();
     ReadPrinterDriverProtection();
     if (!LoadStartupData(missing)) return false;
     // Line types of the older list file become line-type files once.

@@ -518,11 +518,9 @@ void DxfImportBegin() {
   DxfImportEnd();
   DxfImportContext& ctx = DxfImport();
   ctx = DxfImportContext{};
-  // These two are read once, on the program's first import, and kept.
-  static const bool validate = Read_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
-  static const bool zeroLinesAsDots = Read_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
-  ctx.validate = validate;
-  ctx.zeroLinesAsDots = zeroLinesAsDots;
+  // These two were read at program start.
+  ctx.validate = DxfImportStartSwitches().validate;
+  ctx.zeroLinesAsDots = DxfImportStartSwitches().zeroLinesAsDots;
   ctx.splineAsPoint = Read_Ini_Bool(kDxfSection, "DWGSplineAsPoint", false);
   ctx.keepTextFlags = !Read_Ini_Bool(kDxfSection, "BackwardTextFlag", false);
   ctx.includePaperSpace = DxfIncludePaperSpace();
@@ -545,6 +543,28 @@ void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
 
 // ---- storing ---------------------------------------------------------------------------------
 
+namespace {
+
+// The layer of the symbols' chain for the entity's layer, remembered per
+// drawing layer.
+bool ImportSymbolLayer(TKVAddrSpace* space, const EntRecord& e, lgl_addr& out) {
+  DxfImportContext& ctx = DxfImport();
+  const std::pair<int32_t, int32_t> key{e.layer.page, e.layer.offset};
+  const auto known = ctx.symbolLayers.find(key);
+  if (known != ctx.symbolLayers.end()) {
+    out = known->second;
+    return true;
+  }
+  LyrRecord lyr;
+  if (!MatchEntLayer(space, e, lyr, false)) return false;
+  out = lyr.addr;
+  // An entity without a layer of its own is matched anew each time.
+  if (!isnil(e.layer)) ctx.symbolLayers.emplace(key, out);
+  return true;
+}
+
+}  // namespace
+
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   DxfImportContext& ctx = DxfImport();
   if (mapColour) e.color = DxfMapColour(DxfColorMapCurrent(), e.color);
@@ -558,12 +578,12 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   if (ok && ctx.validate && !ent_valid(e, true, true)) ok = false;
   if (ok && !isnil(ctx.symbol)) {
     SymRec sym;
-    LyrRecord lyr;
-    ok = sym_getin(space, sym, ctx.symbol, false) && MatchEntLayer(space, e, lyr, false);
+    lgl_addr symLayer = NilAddr();
+    ok = sym_getin(space, sym, ctx.symbol, false) && ImportSymbolLayer(space, e, symLayer);
     if (ok) {
       lgl_addr first = sym.entfirst, last = sym.entlast, at = NilAddr();
       int32_t count = sym.entcount;
-      ok = WriteNewEntity(space, e, props, lyr.addr, at, count, nullptr, nullptr, false, last, first, true);
+      ok = WriteNewEntity(space, e, props, symLayer, at, count, nullptr, nullptr, false, last, first, true);
       if (ok) {
         e.addr = at;
         sym.entfirst = first;
@@ -603,7 +623,6 @@ bool ImportUpdateEntity(EntRecord& e, bool rewrite) {
   if (!isnil(ctx.symbol)) {
     TKVAddrSpace* space = ActiveAddrSpace();
     SymRec sym;
-    LyrRecord lyr;
     if (!sym_getin(space, sym, ctx.symbol, false)) return false;
     // An entity stored outside the symbol moves into its chain.
     bool inChain = false;
@@ -624,12 +643,13 @@ bool ImportUpdateEntity(EntRecord& e, bool rewrite) {
       EntRecord copy = e;
       copy.atrfirst = NilAddr();
       copy.atrlast = NilAddr();
-      if (!MatchEntLayer(space, copy, lyr, false)) return false;
+      lgl_addr symLayer = NilAddr();
+      if (!ImportSymbolLayer(space, copy, symLayer)) return false;
       EntProps props;
       ent_getprops(props, copy);
       lgl_addr first = sym.entfirst, last = sym.entlast, at = NilAddr();
       int32_t count = sym.entcount;
-      if (!WriteNewEntity(space, copy, props, lyr.addr, at, count, nullptr, nullptr, false, last, first, true))
+      if (!WriteNewEntity(space, copy, props, symLayer, at, count, nullptr, nullptr, false, last, first, true))
         return false;
       copy.addr = at;
       sym.entfirst = first;

@@ -61,6 +61,10 @@ struct DxfImportContext {
   std::map<std::string, std::pair<double, double>> textSizes;
   // Font indexes per font name and kind.
   std::map<std::string, int32_t> fontIndexes;
+  // The symbol layer that stands for each drawing layer (page, offset of
+  // the drawing layer), matched once per import: the symbols of a drawing
+  // share one layer chain.
+  std::map<std::pair<int32_t, int32_t>, lgl_addr> symbolLayers;
 
   // Of the record being converted.
   lgl_addr layer = NilAddr();
