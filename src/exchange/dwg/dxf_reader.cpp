@@ -429,8 +429,18 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
   std::vector<point> wipeClip;
   int32_t wipeClipType = 2;
   bool inGroup102 = false;
+  bool inXdata = false;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
+    if (inXdata) {
+      // R12 viewports list their frozen layers in their extended data.
+      if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
+      continue;
+    }
+    if (g.code == 1001 && k == kDxfViewport) {
+      inXdata = true;
+      continue;
+    }
     if (g.code == 1001) break;  // extended data
     if (g.code == 101) break;   // embedded objects of newer attributes
     if (g.code == 102) {
@@ -520,6 +530,7 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
         case 41: e.viewHeight = st.in.Double(g); break;
         case 45: e.viewHeightModel = st.in.Double(g); break;
         case 69: e.viewportId = st.in.Int(g); break;
+        case 341: e.frozenHandles.emplace_back(g.value); break;
         case 51: e.rotation = st.in.Double(g) * kDxfReaderDegree; break;
         default: break;
       }
@@ -735,6 +746,7 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
     for (const DxfGroup& g : raw.groups) {
       switch (g.code) {
         case 2: l.name = DxfReaderText(st, g.value); break;
+        case 5: l.handle = std::string(g.value); break;
         case 6: l.lineType = DxfReaderText(st, g.value); break;
         case 62: {
           const int32_t c = st.in.Int(g);
@@ -942,6 +954,19 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
       }
     }
     if (e.kind == kDxfDimension) e.block = d.FindBlock(e.blockName);
+    if (e.kind == kDxfViewport) {
+      std::vector<std::string> names;
+      for (const std::string& name : e.frozenLayers)
+        if (const DxfLayer* l = d.FindLayer(name)) names.push_back(l->name);
+      for (const std::string& h : e.frozenHandles)
+        for (const DxfLayer& l : d.layers)
+          if (!h.empty() && DxfReaderSameName(l.handle, h)) {
+            names.push_back(l.name);
+            break;
+          }
+      e.frozenLayers = std::move(names);
+      e.frozenHandles.clear();
+    }
     if (e.kind == kDxfMline) {
       const DxfMlineStyle* style = d.FindMlineStyle(e.mlineStyle.empty() ? "STANDARD" : e.mlineStyle);
       if (style) e.flags |= style->flags << 16;  // the style's cap flags ride above the entity's
