@@ -20,6 +20,7 @@
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"
+#include "display/entity_flags.h"
 #include "core/drawing_state.h"
 #include "core/settings.h"
 #include "styles/fills/fill_attributes.h"
@@ -766,6 +767,39 @@ TEST_F(ImportEntityTest, HatchInsideABlockDefinitionGoesIntoTheSymbol) {
     EXPECT_TRUE(GetEntHatchDef(e, def));
     a = e.next;
   }
+}
+
+DxfEntity WipeoutFrame() {
+  DxfEntity w = Record(kDxfWipeout);
+  for (const point p : {point{0, 0, 0}, point{4, 0, 0}, point{4, 2, 0}, point{0, 2, 0}}) w.vertices.push_back({p, 0, 0, 0});
+  return w;
+}
+
+// A wipeout is a knock-out polygon closed on its first point; a TEXT right
+// after it in model space takes the knock-out and the polygon goes. Not
+// allowed (inside a block before a text), it converts to nothing.
+TEST_F(ImportEntityTest, WipeoutBecomesAKnockOutFrameThatAFollowingTextTakes) {
+  ASSERT_TRUE(Import(WipeoutFrame()));
+  std::vector<EntRecord> all = test::StoredEntities();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntPolygon);
+  ASSERT_EQ(+all[0].poly.nverts, 5);
+  ExpectPoint(PolyVertex(all[0], 2), 4, 2, 0);
+  ExpectPoint(PolyVertex(all[0], 4), 0, 0, 0);
+  EXPECT_EQ(ent_knockout(all[0]), SavevarTextKnockBorder() ? 2 : 1);
+  EXPECT_TRUE(DxfImport().wipeoutPending);
+
+  DxfEntity t = Record(kDxfText);
+  t.height = 1;
+  t.pieces = {"masked"};
+  ASSERT_TRUE(Import(t));
+  all = test::StoredEntities();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntText);
+  EXPECT_NE(+all[0].text.knockout, 0);
+
+  EXPECT_TRUE(ImportEntity(WipeoutFrame(), layer.addr, 1, 0, false, false, 1.0));
+  EXPECT_EQ(test::StoredEntities().size(), 1u);
 }
 
 }  // namespace

@@ -356,6 +356,32 @@ void Import3dFace(const DxfEntity& r) {
   ImportStoreEntity(e, true, false);
 }
 
+// ---- wipeouts ----------------------------------------------------------------------------------
+
+}  // namespace
+
+void ImportWipeout(const DxfEntity& r) {
+  // The frame's own points, closed on its first one: nothing is taken from
+  // past the point list, and a frame longer than a polygon holds keeps as
+  // many points as fit with the closing one.
+  const size_t own = std::min(r.vertices.size(), static_cast<size_t>(kPolyMaxVerts - 1));
+  if (own < 2) return;
+  std::vector<point> corners;
+  corners.reserve(own + 1);
+  for (size_t i = 0; i < own; ++i) corners.push_back(r.vertices[i].p);
+  corners.push_back(corners.front());
+  EntRecord e;
+  ImportPrepare(e, kEntPolygon, r);
+  MakePolygon(e, corners.data(), static_cast<int>(corners.size()), nullptr);
+  ent_set_knockout(e, SavevarTextKnockBorder() ? 2 : 1);
+  if (!ImportStoreEntity(e, true, false)) return;
+  DxfImportContext& ctx = DxfImport();
+  ctx.wipeout = e.addr;
+  ctx.wipeoutPending = true;
+}
+
+namespace {
+
 // ---- texts -----------------------------------------------------------------------------------
 
 std::string TrimRight(std::string s) {
@@ -886,9 +912,11 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     case kDxfLwPolyline: ImportLwPolyline(r); break;
     case kDxfHatch: ImportHatch(r); break;
     case kDxfAttrib: break;  // attribute values arrive with their INSERT
-    default: break;          // inserts, xrefs, wipeouts, dimensions and viewports convert elsewhere
+    case kDxfWipeout:
+      if (wipeoutAllowed) ImportWipeout(r);
+      break;
+    default: break;  // inserts, xrefs, dimensions and viewports convert elsewhere
   }
-  (void)wipeoutAllowed;
 
   // A text or dimension right after a wipeout knocks out its area instead;
   // outside blocks the wipeout polygon then goes.
@@ -911,6 +939,7 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     case kDxfArc:
     case kDxfPolyline:
     case kDxfViewport: break;
+    case kDxfWipeout: break;  // a converted wipeout has just set it
     default: ctx.wipeoutPending = false; break;
   }
 

@@ -137,5 +137,7 @@ void ImportLwPolyline(const DxfEntity& r);
 void ImportLeader(const DxfEntity& r);
 void ImportHatch(const DxfEntity& r);
 void ImportMline(const DxfEntity& r);
+// The frame as a knock-out polygon, remembered for the next record.
+void ImportWipeout(const DxfEntity& r);
 
 }  // namespace krvn::dxf
