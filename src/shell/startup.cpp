@@ -28,6 +28,7 @@
 #include "dialogs/file_name_input.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/undo_history_window.h"
+#include "exchange/dwg/dwg_exchange.h"
 #include "exchange/dwg/dxf_options.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -126,6 +127,7 @@ void InstallProgramServices() {
   RegisterTessellationExports();
   RegisterHiddenLineExports();
   InstallMacroMachine();
+  dxf::InstallDwgExchangeServices();
 }
 
 bool PrepareSession(std::string& missing) {

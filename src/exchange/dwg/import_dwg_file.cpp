@@ -179,10 +179,7 @@ bool ImportReadSpace(const char* spaceName, DxfDwgRec& rec, ImportLayerList& lay
   return status != -1;
 }
 
-}  // namespace
-
-bool ImportDwgFile(const std::string& fileName) {
-  if (!ActiveAddrSpace()) return false;
+bool ImportDwgFileSteps(const std::string& fileName) {
   // The assignment table must be there; its defaults are repaired.
   const std::string tablePath = AssignSettingsFilePath();
   if (!platform::FileExists(tablePath)) {
@@ -195,7 +192,6 @@ bool ImportDwgFile(const std::string& fileName) {
   int32_t baseUnit = table.ReadInteger("DEFAULTS", "BASE UNIT", 0);
   if (baseUnit < 0 || baseUnit > 5) baseUnit = 0;
 
-  const NestedStep step;
   DxfDwgRec rec;
   rec.enlargement = 1.0;
   wrtmsgi(kMsgImportOpening, false);
@@ -284,6 +280,20 @@ bool ImportDwgFile(const std::string& fileName) {
   CloseAllR(rec);
   if (!rec.messageText.empty()) wrterr(rec.messageText, true);
   return true;
+}
+
+}  // namespace
+
+bool ImportDwgFile(const std::string& fileName) {
+  if (!ActiveAddrSpace()) return false;
+  bool result = false;
+  {
+    const NestedStep step;
+    result = ImportDwgFileSteps(fileName);
+  }
+  // The import undoes as one step of its own.
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  return result;
 }
 
 }  // namespace krvn::dxf
