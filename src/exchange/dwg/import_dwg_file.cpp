@@ -26,6 +26,7 @@
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_driver.h"
 #include "exchange/dwg/import_entity.h"
+#include "exchange/dwg/layout_delegate.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 
@@ -249,6 +250,7 @@ bool ImportDwgFileSteps(const std::string& fileName) {
     if (unitType != oldType) SetSvRoundOffIncrement(ImportConvertRounding(SvRoundOffIncrement(), oldType, unitType));
     SetSavevarUnitSystem(unitType);
     const double scale = ImportEnlargementInDrawingUnits(enlargement, unitType);
+    LayoutLastImportScale() = scale;
     const bool newMove = Read_Ini_Bool(kDxfSection, "New Move To Origin", true);
     DxfColorMapLoad(true, useColourTable);
     SetSavevarTextKnockBorder(knockOut);
