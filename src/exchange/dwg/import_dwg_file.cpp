@@ -116,6 +116,10 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
         ok = false;
         break;
       }
+      // The current layer's settings, the file layer's colour and state,
+      // and the layer count minus one as its number.
+      lyr_setdefaults(r);
+      r.ordinal = lyr_countfrom(space, space->firstLayer) - 1;
       r.color = DxfMapColour(DxfColorMapCurrent(), l.colour);
       r.on = l.on ? 1 : 0;
       lyr_put(r);
