@@ -12,6 +12,7 @@
 
 #include "core/drawing_state.h"
 #include "core/folders.h"
+#include "core/settings.h"
 #include "platform/paths.h"
 #include "support/drawing_test.h"
 
@@ -67,8 +68,12 @@ TEST_F(LayoutDelegateTest, StandInGetsTheSettersInOrderAndASecondLaunchIsRefused
   const std::string calls = reinterpret_cast<Calls>(dlsym(standIn, "standInCalls"))();
   std::istringstream in(calls);
   std::vector<std::string> got;
-  for (std::string line; std::getline(in, line);) got.push_back(line.substr(0, line.find(' ')) + (line.rfind("scale", 0) == 0 || line.rfind("angle", 0) == 0 ? line.substr(line.find(' ')) : ""));
-  EXPECT_EQ(got, (std::vector<std::string>{"root", "ini", "scale 7", "angle 2"}));
+  for (std::string line; std::getline(in, line);) got.push_back(line);
+  ASSERT_EQ(got.size(), 4u) << calls;
+  EXPECT_EQ(got[0].rfind("root ", 0), 0u);
+  EXPECT_EQ(got[1], "ini " + GetKrvnwinIniFileName());
+  EXPECT_EQ(got[2], "scale 7");
+  EXPECT_EQ(got[3], "angle 2");
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].text, "No imported DWG file(s) found. Please import a DWG file to use Layout.");
 
