@@ -2,11 +2,12 @@
 //
 // A generated 2000 file of 200,000 entities in equal shares: lines, arcs,
 // circles, texts, LWPOLYLINEs of 20 vertices and INSERTs with two ATTRIBs.
-// Read: the open (DxfRead with deferred entities, which parses every record
-// once to refuse a damaged file) and the delivery of every record through
-// a DxfEntityStream, as GetEntity hands them to the import, against the
-// group-code reader stepping over the same bytes; the target is a ratio of
-// at most 2.5. deliver_ratio is the delivery alone.
+// Read: the open (DxfRead with deferred entities, which checks the
+// entities' lines, codes and numbers without building records, to refuse a
+// damaged file) and the delivery of every record through a DxfEntityStream,
+// as GetEntity hands them to the import, against the group-code reader
+// stepping over the same bytes; the target is a ratio of at most 2.5.
+// deliver_ratio is the delivery alone.
 // Both are timed turn about (processor time of this thread); the benchmark
 // reports the ratio and the entities per second.
 //

@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
+#include "shell/exchange_services.h"
 #include "shell/key_input.h"
 
 namespace krvn {
@@ -105,6 +106,7 @@ class DrawingWindowTargets final : public FileHandoffTargets {
   bool OpenDrawingWindow(const std::string& source, const std::string& name, bool isNew, bool isDrawing) override {
     return krvn::OpenDrawingWindow(source, name, isNew, isDrawing);
   }
+  void ImportDxfDwg(const std::string& file) override { Exchange().ImportFile(file); }
 };
 
 DrawingWindowTargets g_drawingWindowTargets;

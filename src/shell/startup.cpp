@@ -28,6 +28,8 @@
 #include "dialogs/file_name_input.h"
 #include "dialogs/undo_address_changes_window.h"
 #include "dialogs/undo_history_window.h"
+#include "exchange/dwg/dwg_exchange.h"
+#include "exchange/dwg/dxf_options.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
@@ -127,6 +129,7 @@ void InstallProgramServices() {
   RegisterTessellationExports();
   RegisterHiddenLineExports();
   InstallMacroMachine();
+  dxf::InstallDwgExchangeServices();
 }
 
 bool PrepareSession(std::string& missing) {
@@ -136,6 +139,7 @@ bool PrepareSession(std::string& missing) {
     if (!CheckSupportFiles(missing)) return false;
     ReadShellSwitches();
     ReadUnitSwitches();
+    dxf::DxfReadStartSwitches();
     ReadPrinterDriverProtection();
     if (!LoadStartupData(missing)) return false;
     // Line types of the older list file become line-type files once.

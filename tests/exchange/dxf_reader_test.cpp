@@ -326,5 +326,19 @@ TEST(DxfReader, DwgAndBinaryFilesAreRefused) {
   EXPECT_FALSE(DxfReadFile(write("ok.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"), d));
 }
 
+// R12 viewports name their frozen layers in their extended data; names of
+// no layer are left out.
+TEST(DxfReader, R12ViewportKeepsItsFrozenLayersByName) {
+  const std::string bytes =
+      "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWALLS\n70\n0\n62\n1\n0\nLAYER\n2\nDOORS\n70\n0\n62\n2\n"
+      "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nVIEWPORT\n8\n0\n67\n1\n10\n5\n20\n4\n30\n0\n40\n10\n41\n8\n"
+      "68\n2\n69\n2\n1001\nACAD\n1000\nMVIEW\n1002\n{\n1070\n16\n1002\n{\n1003\nwalls\n1003\nGONE\n1002\n}\n1002\n}\n"
+      "0\nENDSEC\n0\nEOF\n";
+  DxfDrawing d;
+  ASSERT_FALSE(DxfRead(bytes, d));
+  ASSERT_EQ(d.paperSpace.size(), 1u);
+  EXPECT_EQ(d.paperSpace[0].frozenLayers, std::vector<std::string>{"WALLS"});
+}
+
 }  // namespace
 }  // namespace krvn::dxf

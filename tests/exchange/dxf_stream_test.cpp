@@ -49,3 +49,54 @@ TEST(DxfEntityStream, DeliversTheRecordsOfTheWholeReading) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+std::vector<std::string> StreamTestLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t nl = bytes.find('\n', at);
+    const size_t stop = nl == std::string::npos ? bytes.size() : nl + 1;
+    lines.push_back(bytes.substr(at, stop - at));
+    at = stop;
+  }
+  return lines;
+}
+
+// One line of each fixture damaged at a time: the open that only checks
+// the entities' structure, codes and numbers opens every file the whole
+// reading opens, reports a damage both find at the same line, and what it
+// opens its streams deliver as counted and undamaged.
+TEST(DxfEntityStream, OpenRefusesWhatTheWholeReadingRefuses) {
+  for (const char* name : {"dxf/r12_kinds.dxf", "dxf/v2000_kinds.dxf"}) {
+    const std::vector<std::string> lines = StreamTestLines(FixtureBytes(name));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      for (const char* damage : {"x\n", "1e999\n", "1.5\n", "", "+12\n"}) {
+        std::string bytes;
+        for (size_t k = 0; k < lines.size(); ++k) bytes += k == i ? std::string(damage) : lines[k];
+        DxfDrawing whole, deferred;
+        const DxfError w = DxfRead(bytes, whole);
+        const DxfError d = DxfRead(bytes, deferred, true);
+        if (!w) ASSERT_FALSE(d) << name << " line " << i + 1 << " '" << damage << "': " << d.message;
+        if (w && d && *damage) {
+          // One damaged line: both name it alike.
+          EXPECT_EQ(w.message, d.message) << name << " line " << i + 1 << " '" << damage << "'";
+          EXPECT_EQ(w.line, d.line) << name << " line " << i + 1 << " '" << damage << "'";
+        }
+        if (d) continue;
+        for (int space = 0; space < 2; ++space) {
+          DxfEntityStream stream(bytes, deferred, space == 1, 1.0);
+          size_t n = 0;
+          while (stream.Next()) ++n;
+          EXPECT_EQ(static_cast<int32_t>(n), space ? deferred.paperCount : deferred.modelCount) << name << " line " << i + 1;
+          EXPECT_FALSE(stream.damage()) << name << " line " << i + 1;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf

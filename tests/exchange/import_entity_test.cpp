@@ -20,6 +20,9 @@
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"
+#include "display/entity_flags.h"
+#include "core/drawing_state.h"
+#include "core/settings.h"
 #include "styles/fills/fill_attributes.h"
 #include "styles/hatch/hatch_patterns.h"
 #include "styles/hatch/hatch_records.h"
@@ -658,6 +661,144 @@ TEST_F(ImportEntityTest, EndKeyStopsTheConversion) {
   // Posted again for the import's own check.
   EXPECT_TRUE(endpressed());
   EXPECT_TRUE(Import(r));
+  EXPECT_EQ(test::StoredEntities().size(), 1u);
+}
+
+// The two import switches are those of program start: writing them later
+// changes nothing until they are read again at the next start.
+TEST_F(ImportEntityTest, ZeroLengthLineSwitchIsReadAtProgramStart) {
+  DxfEntity r = Record(kDxfLine);
+  r.p[0] = r.p[1] = {2, 3, 0};
+  Write_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", false);
+  Write_Ini_Bool(kDxfSection, "Validate Entities On Import", false);
+  DxfImportBegin();
+  EXPECT_EQ(+ImportOne(r).back().pen, 1);
+
+  for (EntRecord& e : test::StoredEntities()) ent_del(e);
+  DxfReadStartSwitches();
+  DxfImportBegin();
+  // No dot now; the entity writer itself refuses a line of no length.
+  EXPECT_TRUE(Import(r));
+  for (const EntRecord& e : test::StoredEntities()) EXPECT_NE(+e.pen, 1);
+  platform::ClearPendingInput();
+
+  Write_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
+  Write_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
+  DxfReadStartSwitches();
+}
+
+// A hatch of four line edges with a pattern of the record's own.
+DxfEntity SquareHatch() {
+  DxfEntity h = Record(kDxfHatch);
+  h.patternName = "DXFSQUARE";
+  h.patternType = 1;
+  h.patternScale = 1;
+  DxfPatternLine line;
+  line.angle = kPi / 4;
+  line.offset = {0, 1, 0};
+  h.patternLines = {line};
+  DxfHatchPath path;
+  path.type = 1;
+  const point corners[] = {{0, 0, 0}, {8, 0, 0}, {8, 8, 0}, {0, 8, 0}};
+  for (int i = 0; i < 4; ++i) {
+    DxfHatchEdge edge;
+    edge.type = 1;
+    edge.p1 = corners[i];
+    edge.p2 = corners[(i + 1) % 4];
+    path.edges.push_back(edge);
+  }
+  h.paths = {path};
+  return h;
+}
+
+TEST_F(ImportEntityTest, HatchLeavesTheDrawingsHatchSettingsAndPropertiesAsTheyWere) {
+  SetSvHatchPattern("BRICK");
+  SetSavevarHatchAngle(0.3);
+  SetSavevarHatchScale(4);
+  SetSavevarHatchMode(2);
+  StateRec.props.color = 5;
+  DxfEntity h = SquareHatch();
+  h.colour = 3;
+  h.patternAngle = 1.0;
+  h.patternScale = 2;
+  const std::vector<EntRecord> all = ImportOne(h);
+  ASSERT_EQ(all.size(), 4u);
+  for (const EntRecord& e : all) {
+    HatchRec def;
+    EXPECT_TRUE(GetEntHatchDef(e, def));
+  }
+  EXPECT_EQ(SvHatchPattern(), "BRICK");
+  EXPECT_DOUBLE_EQ(SavevarHatchAngle(), 0.3);
+  EXPECT_DOUBLE_EQ(SavevarHatchScale(), 4.0);
+  EXPECT_EQ(SavevarHatchMode(), 2);
+  EXPECT_EQ(+StateRec.props.color, 5);
+}
+
+// Inside a block definition the boundaries are hatched as they are in a
+// space and stay in the symbol; the drawing keeps no entity and no extra
+// layer. Entities of one layer share one symbol layer.
+TEST_F(ImportEntityTest, HatchInsideABlockDefinitionGoesIntoTheSymbol) {
+  int layersBefore = 0;
+  for (lgl_addr a = space.firstLayer; !isnil(a) && layersBefore < 100; ++layersBefore) a = ReadLayer(a).next;
+  lgl_addr symAddr = NilAddr();
+  ASSERT_TRUE(sym_append(&space, symAddr));
+  DxfImport().symbol = symAddr;
+  EXPECT_TRUE(Import(SquareHatch()));
+  DxfImport().symbol = NilAddr();
+
+  EXPECT_TRUE(test::StoredEntities().empty());
+  int layersAfter = 0;
+  for (lgl_addr a = space.firstLayer; !isnil(a) && layersAfter < 100; ++layersAfter) a = ReadLayer(a).next;
+  EXPECT_EQ(layersAfter, layersBefore);
+  SymRec sym;
+  ASSERT_TRUE(sym_getin(&space, sym, symAddr, false));
+  std::vector<lgl_addr> layers;
+  size_t n = 0;
+  for (lgl_addr a = sym.entfirst; !isnil(a) && n < 1000; ++n) {
+    const EntRecord e = ReadEntity(a);
+    layers.push_back(e.layer);
+    a = e.next;
+  }
+  EXPECT_EQ(n, 4u);
+  for (const lgl_addr l : layers) EXPECT_TRUE(eq_lgl_addr(l, layers[0]));
+  for (lgl_addr a = sym.entfirst; !isnil(a);) {
+    const EntRecord e = ReadEntity(a);
+    HatchRec def;
+    EXPECT_TRUE(GetEntHatchDef(e, def));
+    a = e.next;
+  }
+}
+
+DxfEntity WipeoutFrame() {
+  DxfEntity w = Record(kDxfWipeout);
+  for (const point p : {point{0, 0, 0}, point{4, 0, 0}, point{4, 2, 0}, point{0, 2, 0}}) w.vertices.push_back({p, 0, 0, 0});
+  return w;
+}
+
+// A wipeout is a knock-out polygon closed on its first point; a TEXT right
+// after it in model space takes the knock-out and the polygon goes. Not
+// allowed (inside a block before a text), it converts to nothing.
+TEST_F(ImportEntityTest, WipeoutBecomesAKnockOutFrameThatAFollowingTextTakes) {
+  ASSERT_TRUE(Import(WipeoutFrame()));
+  std::vector<EntRecord> all = test::StoredEntities();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntPolygon);
+  ASSERT_EQ(+all[0].poly.nverts, 5);
+  ExpectPoint(PolyVertex(all[0], 2), 4, 2, 0);
+  ExpectPoint(PolyVertex(all[0], 4), 0, 0, 0);
+  EXPECT_EQ(ent_knockout(all[0]), SavevarTextKnockBorder() ? 2 : 1);
+  EXPECT_TRUE(DxfImport().wipeoutPending);
+
+  DxfEntity t = Record(kDxfText);
+  t.height = 1;
+  t.pieces = {"masked"};
+  ASSERT_TRUE(Import(t));
+  all = test::StoredEntities();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, kEntText);
+  EXPECT_NE(+all[0].text.knockout, 0);
+
+  EXPECT_TRUE(ImportEntity(WipeoutFrame(), layer.addr, 1, 0, false, false, 1.0));
   EXPECT_EQ(test::StoredEntities().size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/dwg/import_records.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,9 @@ TEST_F(ImportRecordsTest, SheetsAndViewportsOfTheFileBecomeImportRecords) {
   EXPECT_EQ(vp.number, 2);
   EXPECT_DOUBLE_EQ(vp.centre.x, viewport->p[0].x);
   EXPECT_DOUBLE_EQ(vp.width, viewport->viewWidth);
-  EXPECT_EQ(vp.frozenCount, 0);
+  // Frozen in it: layer "0" by its handle; a handle of no layer is left out.
+  EXPECT_EQ(vp.frozenCount, 1);
+  EXPECT_EQ(vp.frozenLayers, std::vector<std::string>{"0"});
   CloseAllR(rec);
 }
 

@@ -10,12 +10,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFileDialog>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/folders.h"
+#include "exchange/dwg/assign_form.h"
+#include "exchange/dwg/assign_table.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -232,13 +235,11 @@ TEST_F(ImportExportGuiTest, WithoutTheExchangeServicesEveryFormatReportsItselfUn
   SetPathFolder(programDir(), PATH_DXF, true);
   const std::string folders[] = {folderOf(PATH_DXF), folderOf(PATH_KVRENDER), folderOf(PATH_O2C),
                                  folderOf(PATH_SKETCHUP)};
-  { std::ofstream(drawingFile("Out/Other.dxf")) << "0\nEOF\n"; }
   struct Case {
     const char* item;
     std::string file;  // the file dialog's answer; "" when none shows
   };
-  const Case cases[] = {{"mImport", drawingFile("Out/Other.dxf")},
-                        {"mDwgAll", drawingFile("Out/A.dwg")},
+  const Case cases[] = {{"mDwgAll", drawingFile("Out/A.dwg")},
                         {"mDxfOn", drawingFile("Out/A.dxf")},
                         {"mDwfAll", drawingFile("Out/A.dwf")},
                         {"mRay", drawingFile("Out/A.pov")},
@@ -258,7 +259,7 @@ TEST_F(ImportExportGuiTest, WithoutTheExchangeServicesEveryFormatReportsItselfUn
     EXPECT_EQ(dialogs[0].text, msg_get(kMsgFormatNotAvailable));
     EXPECT_EQ(Drawing(), drawing);
     EXPECT_EQ(CommandProgressState(), 0);
-    if (c.item != std::string("mImport")) {
+    if (!c.file.empty()) {
       EXPECT_FALSE(fs::exists(c.file));
     }
   }
@@ -292,6 +293,44 @@ TEST_F(ImportExportGuiTest, AnotherProgramsFileImportsInStateTenWhileTheMainWind
   EXPECT_EQ(Read_Ini_Integer("General", "Last Import Type", 0), 2);
   EXPECT_EQ(folderOf(PATH_DXF), outFolder());
   EXPECT_EQ(messageLine(), "before the import");
+}
+
+// File > Import of a DXF file with "Interactive" on shows the assignment
+// dialog; its OK button imports the file's layers and entities, and one
+// Undo takes the whole import away, Redo brings it back.
+TEST_F(ImportExportGuiTest, ADxfFileImportsThroughTheAssignmentDialogAsOneUndoStep) {
+  ASSERT_EQ(platform::WriteWholeFile(dxf::AssignSettingsFilePath(), "[DEFAULTS]\r\n"), 0);
+  Write_Ini_Bool("DXF_DWG", "Interactive", true);
+  fs::copy_file(std::string(KRVN_TEST_FIXTURES_DIR) + "/dxf/r12_kinds.dxf", drawingFile("Out/Kinds.dxf"));
+  AddLine();
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  const std::string before = Drawing();
+  bool formShown = false;
+  std::function<void(QWidget*)> onForm = [&](QWidget* w) {
+    auto* form = dynamic_cast<dxf::TAssignForm*>(w);
+    if (!form) {
+      whenModalShows(onForm);  // the file dialog on its way out
+      return;
+    }
+    formShown = true;
+    QTest::mouseClick(form->BtnOk, Qt::LeftButton);
+  };
+  whenModalShows([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    dialog->selectFile(QString::fromStdString(drawingFile("Out/Kinds.dxf")));
+    whenModalShows(onForm);
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  menu("mImport");
+  EXPECT_TRUE(formShown);
+  const std::string imported = Drawing();
+  EXPECT_NE(imported, before);
+  EXPECT_NE(imported.find("layer WALLS"), std::string::npos) << imported;
+  menu("mEditUndo");
+  EXPECT_EQ(Drawing(), before);
+  menu("mEditRedo");
+  EXPECT_EQ(Drawing(), imported);
 }
 
 TEST_F(ImportExportGuiTest, ADrawingFileImportsThroughTheImportWindowNotTheExchangeAndIsFittedIntoView) {

@@ -2,6 +2,7 @@
 #include "exchange/dwg/dxf_group_reader.h"
 
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -18,7 +19,8 @@ std::string_view DxfGroupTrim(std::string_view s) {
 }  // namespace
 
 bool DxfParseDouble(std::string_view text, double& out) {
-  text = DxfGroupTrim(text);
+  // Most values have nothing to trim.
+  if (text.empty() || text.front() <= ' ' || text.back() <= ' ') text = DxfGroupTrim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   double v = 0;
@@ -50,6 +52,45 @@ bool DxfGroupReader::ReadLine(std::string_view& out) {
   return true;
 }
 
+bool DxfGroupReader::NextChecked(DxfGroup& group) {
+  const char* const begin = bytes_.data();
+  const size_t size = bytes_.size();
+  for (;;) {
+    if (pos_ >= size) return false;
+    // The code line: its digits, between blanks, signs and zeros the open
+    // has already judged; the line end is usually right after them.
+    const char* p = begin + pos_;
+    const char* end = begin + size;
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '+')) ++p;
+    int32_t code = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+      if (code < 100000) code = code * 10 + (*p - '0');
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
+    if (p < end && *p != '\n') {
+      const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+      p = nl ? static_cast<const char*>(nl) : end;
+    }
+    const int32_t codeAt = ++line_;
+    if (p >= end - 1) {
+      pos_ = size;
+      Fail(kMsgDxfGroupCut, codeAt);
+      return false;
+    }
+    // The value line. Values are mostly short numbers: stepping over their
+    // bytes costs less than a library search per line.
+    const char* v = ++p;
+    while (p < end && *p != '\n') ++p;
+    std::string_view value(v, static_cast<size_t>(p - v));
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    pos_ = p < end ? static_cast<size_t>(p - begin) + 1 : size;
+    ++line_;
+    if (code == 999) continue;
+    last_ = {code, value, codeAt};
+    group = last_;
+    return true;
+  }
+}
+
 bool DxfGroupReader::Next(DxfGroup& group) {
   if (error_) return false;
   if (unread_) {
@@ -57,6 +98,7 @@ bool DxfGroupReader::Next(DxfGroup& group) {
     group = last_;
     return true;
   }
+  if (checked_) return NextChecked(group);
   for (;;) {
     std::string_view codeLine;
     if (!ReadLine(codeLine)) return false;
@@ -84,20 +126,29 @@ double DxfGroupReader::Double(const DxfGroup& group) {
   return v;
 }
 
-int32_t DxfGroupReader::Int(const DxfGroup& group) {
+bool DxfParseInt32(std::string_view text, int32_t& out) {
   int64_t v = 0;
-  if (!DxfParseInt(group.value, v)) {
+  if (!DxfParseInt(text, v)) {
     // Some writers put integers as reals ("1.0"); accept whole values.
     double d = 0;
-    if (DxfParseDouble(group.value, d) && d == std::floor(d) && std::fabs(d) <= 2147483647.0) return static_cast<int32_t>(d);
+    if (DxfParseDouble(text, d) && d == std::floor(d) && std::fabs(d) <= 2147483647.0) {
+      out = static_cast<int32_t>(d);
+      return true;
+    }
+    return false;
+  }
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+int32_t DxfGroupReader::Int(const DxfGroup& group) {
+  int32_t v = 0;
+  if (!DxfParseInt32(group.value, v)) {
     Fail(kMsgDxfBadNumber, group.line + 1);
     return 0;
   }
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-    Fail(kMsgDxfBadNumber, group.line + 1);
-    return 0;
-  }
-  return static_cast<int32_t>(v);
+  return v;
 }
 
 }  // namespace krvn::dxf

@@ -37,6 +37,9 @@ struct DxfError {
 // allowed, anything else after the number is not. Non-finite values fail.
 bool DxfParseDouble(std::string_view text, double& out);
 bool DxfParseInt(std::string_view text, int64_t& out);
+// An integer group's value: a 32-bit integer, or a real of a whole value in
+// that range.
+bool DxfParseInt32(std::string_view text, int32_t& out);
 
 class DxfGroupReader {
  public:
@@ -63,15 +66,20 @@ class DxfGroupReader {
   DxfGroupReader(std::string_view bytes, size_t pos, int32_t line) : bytes_(bytes), pos_(pos), line_(line) {}
   // Forgets a damage so that reading can go on past a record that is skipped.
   void ClearError() { error_ = {}; }
+  // For bytes whose code lines a checking pass has accepted: codes are then
+  // read by their digits without being judged again.
+  void SetChecked() { checked_ = true; }
 
  private:
   bool ReadLine(std::string_view& out);
+  bool NextChecked(DxfGroup& group);
 
   std::string_view bytes_;
   size_t pos_ = 0;
   int32_t line_ = 0;
   DxfGroup last_;
   bool unread_ = false;
+  bool checked_ = false;
   DxfError error_;
 };
 

@@ -20,6 +20,8 @@ struct DxfLibraryState {
   size_t next = 0;
   std::set<const DxfBlock*> deliveredBlocks;
   bool moveToOrigin = false;
+  // A damage found while records were delivered, reported at close.
+  DxfError damage;
 };
 
 DxfLibraryState& DxfLibrary() {
@@ -45,6 +47,8 @@ int32_t InitAcadR(const std::string& fileName, const std::string& /*programFolde
 }
 
 void CloseAllR(DxfDwgRec& rec) {
+  const DxfError damage = DxfLibrary().damage;
+  if (damage && rec.messageText.empty()) rec.messageText = DxfErrorText(damage);
   DxfLibrary() = DxfLibraryState{};
   rec.opened = false;
 }
@@ -126,6 +130,12 @@ const DxfEntity* GetEntity(int32_t& status) {
     status = 0;
     DxfEntity* e = st.stream->Next();
     if (!e) {
+      // The open checked the records, so this is only a safeguard: a
+      // damaged record ends the delivery as a failure, not as an end.
+      if (st.stream->damage()) {
+        if (!st.damage) st.damage = st.stream->damage();
+        status = -1;
+      }
       st.stream.reset();
       return nullptr;
     }

@@ -76,6 +76,24 @@ bool DxfIncludePaperSpace() {
 
 void DxfSetIncludePaperSpace(bool on) { DxfOptionsPaperSpace() = on; }
 
+namespace {
+
+DxfStartSwitches& DxfOptionsStartSwitches() {
+  static DxfStartSwitches switches;
+  return switches;
+}
+
+}  // namespace
+
+const DxfStartSwitches& DxfImportStartSwitches() { return DxfOptionsStartSwitches(); }
+
+void DxfReadStartSwitches() {
+  DxfStartSwitches& s = DxfOptionsStartSwitches();
+  s.validate = Read_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
+  s.zeroLinesAsDots = Read_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
+  DxfOptionsPaperSpace() = Read_Ini_Bool(kDxfSection, "PROCESS_PAPERSPACE", false);
+}
+
 double DxfTextSizeLookup(std::string_view table, std::string_view fontUpper, double& widthFactor) {
   widthFactor = 1.0;
   std::istringstream in{std::string(table)};

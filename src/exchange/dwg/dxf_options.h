@@ -35,6 +35,16 @@ int32_t DxfMapColour(const DxfColorMap& map, int32_t colour);
 bool DxfIncludePaperSpace();
 void DxfSetIncludePaperSpace(bool on);
 
+// The import switches read once at program start: "Validate Entities On
+// Import" and "Treat Zero-Length Lines As Dots" (both on until read), with
+// "PROCESS_PAPERSPACE".
+struct DxfStartSwitches {
+  bool validate = true;
+  bool zeroLinesAsDots = true;
+};
+const DxfStartSwitches& DxfImportStartSwitches();
+void DxfReadStartSwitches();
+
 // The size factor of an upper-cased font name in the text of a text-size
 // table, with the entry's width factor; 1.0 and 1.0 without a match.
 double DxfTextSizeLookup(std::string_view table, std::string_view fontUpper, double& widthFactor);

@@ -3,6 +3,8 @@
 // groups' texts point into the file's bytes, which live for the whole read.
 #include "exchange/dwg/dxf_reader.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,12 +22,18 @@ namespace {
 
 constexpr double kDxfReaderDegree = std::numbers::pi / 180.0;
 
+// Names compare without regard to the case of ASCII letters, as the file's
+// tables are matched; the comparison runs for every record, so it folds the
+// letters itself rather than asking the locale.
 bool DxfReaderSameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    const auto ca = static_cast<unsigned char>(a[i]);
-    const auto cb = static_cast<unsigned char>(b[i]);
-    if (std::toupper(ca) != std::toupper(cb)) return false;
+    auto ca = static_cast<unsigned char>(a[i]);
+    auto cb = static_cast<unsigned char>(b[i]);
+    if (ca == cb) continue;
+    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 32);
+    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 32);
+    if (ca != cb) return false;
   }
   return true;
 }
@@ -421,8 +429,18 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
   std::vector<point> wipeClip;
   int32_t wipeClipType = 2;
   bool inGroup102 = false;
+  bool inXdata = false;
   for (const DxfGroup& g : raw.groups) {
     if (st.in.error()) return false;
+    if (inXdata) {
+      // R12 viewports list their frozen layers in their extended data.
+      if (g.code == 1003) e.frozenLayers.push_back(DxfReaderText(st, g.value));
+      continue;
+    }
+    if (g.code == 1001 && k == kDxfViewport) {
+      inXdata = true;
+      continue;
+    }
     if (g.code == 1001) break;  // extended data
     if (g.code == 101) break;   // embedded objects of newer attributes
     if (g.code == 102) {
@@ -512,6 +530,7 @@ bool DxfReaderEntity(DxfReadState& st, const DxfRawRecord& raw, DxfEntity& e, bo
         case 41: e.viewHeight = st.in.Double(g); break;
         case 45: e.viewHeightModel = st.in.Double(g); break;
         case 69: e.viewportId = st.in.Int(g); break;
+        case 341: e.frozenHandles.emplace_back(g.value); break;
         case 51: e.rotation = st.in.Double(g) * kDxfReaderDegree; break;
         default: break;
       }
@@ -727,6 +746,7 @@ void DxfReaderTableEntry(DxfReadState& st, std::string_view table, const DxfRawR
     for (const DxfGroup& g : raw.groups) {
       switch (g.code) {
         case 2: l.name = DxfReaderText(st, g.value); break;
+        case 5: l.handle = std::string(g.value); break;
         case 6: l.lineType = DxfReaderText(st, g.value); break;
         case 62: {
           const int32_t c = st.in.Int(g);
@@ -934,6 +954,19 @@ void DxfReaderResolveOne(const DxfDrawing& d, DxfEntity& e) {
       }
     }
     if (e.kind == kDxfDimension) e.block = d.FindBlock(e.blockName);
+    if (e.kind == kDxfViewport) {
+      std::vector<std::string> names;
+      for (const std::string& name : e.frozenLayers)
+        if (const DxfLayer* l = d.FindLayer(name)) names.push_back(l->name);
+      for (const std::string& h : e.frozenHandles)
+        for (const DxfLayer& l : d.layers)
+          if (!h.empty() && DxfReaderSameName(l.handle, h)) {
+            names.push_back(l.name);
+            break;
+          }
+      e.frozenLayers = std::move(names);
+      e.frozenHandles.clear();
+    }
     if (e.kind == kDxfMline) {
       const DxfMlineStyle* style = d.FindMlineStyle(e.mlineStyle.empty() ? "STANDARD" : e.mlineStyle);
       if (style) e.flags |= style->flags << 16;  // the style's cap flags ride above the entity's
@@ -1229,18 +1262,11 @@ struct DxfEntityStream::State {
 
 namespace {
 
-// Back to a new record's defaults, keeping what the lists had reserved.
+// Back to a new record's defaults. Assigning from a blank record clears
+// the strings and lists in place, so their reserved room is kept.
 void DxfStreamReset(DxfEntity& e) {
-  std::vector<std::string> pieces = std::move(e.pieces);
-  std::vector<DxfLwVertex> vertices = std::move(e.vertices);
-  std::vector<DxfEntity> attribs = std::move(e.attribs);
-  e = DxfEntity{};
-  pieces.clear();
-  vertices.clear();
-  attribs.clear();
-  e.pieces = std::move(pieces);
-  e.vertices = std::move(vertices);
-  e.attribs = std::move(attribs);
+  static const DxfEntity blank;
+  e = blank;
 }
 
 }  // namespace
@@ -1251,6 +1277,8 @@ DxfEntityStream::DxfEntityStream(std::string_view bytes, const DxfDrawing& drawi
   st_->factor = drawing.unitFactor * (scale > 0 && std::isfinite(scale) ? scale : 1.0);
   st_->st.utf8 = drawing.header.acadVersion >= "AC1021";
   st_->done = !drawing.deferred;
+  // The open checked every code line of the section.
+  if (drawing.deferred) st_->in.SetChecked();
 }
 
 DxfEntityStream::~DxfEntityStream() = default;
@@ -1332,14 +1360,229 @@ DxfEntity* DxfEntityStream::Next() {
   return nullptr;
 }
 
+namespace {
+
+// The open's pass over the ENTITIES section. It finds what the record
+// parser would refuse without building records: lines that are no group
+// code, a group cut off, the section left open, and numbers that do not
+// parse in the real (10-59, 210-239) and integer (60-99) groups of the
+// records the import takes. It counts the records each space delivers.
+// A number that does not parse is damage only where the record's kind
+// reads it: that record alone is then parsed to decide.
+class DxfEntityScan {
+ public:
+  DxfEntityScan(std::string_view bytes, DxfDrawing& drawing)
+      : b_(bytes), pos_(drawing.entitiesPos), line_(drawing.entitiesLine), drawing_(drawing) {}
+
+  DxfError Run(int32_t& modelCount, int32_t& paperCount) {
+    modelCount = paperCount = 0;
+    bool counted = false;      // the open record is one the stream delivers
+    bool paper = false;        // its space
+    bool parsed = false;       // the record parser reads the open record's groups
+    bool inAttrib = false;     // the open record is an ATTRIB of the insert
+    bool absorbing = false;    // ATTRIBs and their SEQEND after an INSERT
+    bool readsAll = false;     // hatches and multi-lines read every group
+    bool in102 = false, stopped = false;
+    for (;;) {
+      int32_t code = 0;
+      const int32_t codeAt = line_ + 1;
+      const size_t codePos = pos_;
+      if (!Code(code)) return err_ ? err_ : DxfError{kMsgDxfSectionOpen, line_};
+      if (code == 0) {
+        std::string_view v;
+        if (!Value(v)) return {kMsgDxfGroupCut, codeAt};
+        std::string_view kindName = v, type = v;
+        while (!kindName.empty() && (kindName.back() == ' ' || kindName.back() == '\t')) kindName.remove_suffix(1);
+        while (!type.empty() && (type.back() == ' ' || type.back() == '\t' || type.back() == '\r')) type.remove_suffix(1);
+        in102 = stopped = false;
+        readsAll = false;
+        if (absorbing && (type == "ATTRIB" || type == "SEQEND")) {
+          // Only the insert's own record sets its space. An attribute the
+          // parser does not know by its name drops the insert and ends
+          // the attributes.
+          inAttrib = type == "ATTRIB";
+          parsed = inAttrib && kindName == "ATTRIB";
+          recordPos_ = codePos;
+          recordLine_ = codeAt;
+          if (inAttrib && !parsed) counted = absorbing = false;
+          if (type == "SEQEND") absorbing = false;
+          continue;
+        }
+        if (counted) ++(paper ? paperCount : modelCount);
+        absorbing = inAttrib = false;
+        recordPos_ = codePos;
+        recordLine_ = codeAt;
+        if (type == "ENDSEC") {
+          endPos_ = pos_;
+          return {};
+        }
+        if (type == "EOF" || type == "SECTION") return {kMsgDxfSectionOpen, codeAt};
+        const int16_t kind = DxfReaderKind(kindName);
+        counted = parsed = kind != 0;
+        paper = false;
+        readsAll = kind == kDxfHatch || kind == kDxfMline;
+        absorbing = kind == kDxfInsert;
+        continue;
+      }
+      const bool real = (code >= 10 && code <= 59) || (code >= 210 && code <= 239);
+      const bool integer = code >= 60 && code <= 99;
+      std::string_view v;
+      if (parsed && (real || integer)) {
+        if (!NumberValue(v, integer)) {
+          if (err_.message != kMsgDxfBadNumber || RecordRefused()) return err_;
+          err_ = {};
+        }
+      } else if (!Value(v)) {
+        return {kMsgDxfGroupCut, codeAt};
+      }
+      if (code == 999 || !parsed || inAttrib) continue;
+      if (!readsAll) {
+        if (stopped) continue;
+        if (code == 1001 || code == 101) {
+          stopped = true;
+          continue;
+        }
+        if (code == 102) {
+          in102 = !v.empty() && v.front() == '{';
+          continue;
+        }
+        if (in102) continue;
+      }
+      if (code == 67) {
+        int32_t flag = 0;
+        DxfParseInt32(v, flag);
+        paper = flag == 1;
+      }
+    }
+  }
+
+  size_t endPos() const { return endPos_; }
+  int32_t endLine() const { return line_; }
+
+ private:
+  // The next line's bounds; false at the end of the bytes.
+  bool Line(std::string_view& out) {
+    if (pos_ >= b_.size()) return false;
+    const char* at = b_.data() + pos_;
+    const void* nl = std::memchr(at, '\n', b_.size() - pos_);
+    const size_t stop = nl ? static_cast<size_t>(static_cast<const char*>(nl) - b_.data()) : b_.size();
+    out = std::string_view(at, stop - pos_);
+    if (!out.empty() && out.back() == '\r') out.remove_suffix(1);
+    pos_ = nl ? stop + 1 : b_.size();
+    ++line_;
+    return true;
+  }
+
+  // A code line: up to four digits between blanks is the common form;
+  // anything else is judged as the group reader judges it.
+  bool Code(int32_t& code) {
+    if (pos_ >= b_.size()) return false;
+    const char* p = b_.data() + pos_;
+    const char* end = b_.data() + b_.size();
+    while (p < end && *p == ' ') ++p;
+    int32_t v = 0;
+    int digits = 0;
+    while (p < end && *p >= '0' && *p <= '9' && digits < 5) {
+      v = v * 10 + (*p - '0');
+      ++p;
+      ++digits;
+    }
+    if (digits > 0 && digits < 5 && v <= 1071) {
+      while (p < end && (*p == ' ' || *p == '\r')) ++p;
+      if (p < end && *p == '\n') {
+        pos_ = static_cast<size_t>(p + 1 - b_.data());
+        ++line_;
+        code = v;
+        return true;
+      }
+    }
+    std::string_view text;
+    Line(text);
+    int64_t wide = 0;
+    if (!DxfParseInt(text, wide) || wide < 0 || wide > 1071) {
+      err_ = {kMsgDxfCodeNotInteger, line_};
+      return false;
+    }
+    code = static_cast<int32_t>(wide);
+    return true;
+  }
+
+  bool Value(std::string_view& v) { return Line(v); }
+
+  // Whether the record parser refuses the open record, read again from its
+  // "0" group; its damage is kept.
+  bool RecordRefused() {
+    DxfGroupReader in(b_, recordPos_, recordLine_ - 1);
+    DxfReadState st(in, drawing_);
+    DxfGroup head;
+    DxfRawRecord raw;
+    DxfEntity e;
+    bool paper = false;
+    if (in.Next(head) && DxfReaderGather(in, head, raw)) DxfReaderEntity(st, raw, e, paper);
+    if (in.error()) err_ = in.error();
+    return static_cast<bool>(in.error());
+  }
+
+  // A number's value line. Plain decimals of a few digits pass at once;
+  // other forms (exponents, "+", long numbers) go through the parsing the
+  // records use, so both accept the same values.
+  bool NumberValue(std::string_view& v, bool integer) {
+    const int32_t codeAt = line_;
+    if (pos_ >= b_.size()) {
+      err_ = {kMsgDxfGroupCut, codeAt};
+      return false;
+    }
+    const char* start = b_.data() + pos_;
+    const char* end = b_.data() + b_.size();
+    const char* p = start;
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    if (p < end && *p == '-') ++p;
+    int digits = 0, dots = 0;
+    while (p < end) {
+      if (*p >= '0' && *p <= '9') ++digits;
+      else if (*p == '.' && !integer) ++dots;
+      else break;
+      ++p;
+    }
+    const char* q = p;
+    while (q < end && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+    if (digits > 0 && digits <= (integer ? 9 : 300) && dots <= 1 && q < end && *q == '\n') {
+      v = std::string_view(start, static_cast<size_t>(q - start));
+      pos_ = static_cast<size_t>(q + 1 - b_.data());
+      ++line_;
+      return true;
+    }
+    Line(v);
+    bool ok = false;
+    if (integer) {
+      int32_t i = 0;
+      ok = DxfParseInt32(v, i);
+    } else {
+      double d = 0;
+      ok = DxfParseDouble(v, d);
+    }
+    if (!ok) err_ = {kMsgDxfBadNumber, line_};
+    return ok;
+  }
+
+  std::string_view b_;
+  size_t pos_;
+  int32_t line_;
+  DxfDrawing& drawing_;
+  size_t recordPos_ = 0;
+  int32_t recordLine_ = 0;
+  size_t endPos_ = 0;
+  DxfError err_;
+};
+
+}  // namespace
+
 DxfError DxfEntityStream::Check(std::string_view bytes, DxfDrawing& drawing, size_t& endPos, int32_t& endLine) {
-  DxfEntityStream check(bytes, drawing, false, 1.0);
-  check.st_->both = true;
-  drawing.modelCount = drawing.paperCount = 0;
-  while (check.Next()) ++(check.st_->lastPaper ? drawing.paperCount : drawing.modelCount);
-  endPos = check.st_->in.pos();
-  endLine = check.st_->in.line();
-  return check.damage_;
+  DxfEntityScan scan(bytes, drawing);
+  const DxfError err = scan.Run(drawing.modelCount, drawing.paperCount);
+  endPos = scan.endPos();
+  endLine = scan.endLine();
+  return err;
 }
 
 std::string DxfErrorText(const DxfError& error) {

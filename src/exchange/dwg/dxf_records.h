@@ -212,6 +212,11 @@ struct DxfEntity {
   double viewHeight = 0;
   double viewHeightModel = 0;
   int32_t viewportId = 0;
+  // The layers frozen in the viewport, by name: from the layer handles of
+  // newer files and the extended data of R12 files; names the layer table
+  // lacks are left out.
+  std::vector<std::string> frozenLayers;
+  std::vector<std::string> frozenHandles;  // read, then resolved to names
 };
 
 struct DxfLayer {
@@ -221,6 +226,7 @@ struct DxfLayer {
   bool locked = false;
   bool frozen = false;
   std::string lineType;
+  std::string handle;  // what viewports name their frozen layers by
 };
 
 struct DxfLineType {

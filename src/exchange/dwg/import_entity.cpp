@@ -356,6 +356,32 @@ void Import3dFace(const DxfEntity& r) {
   ImportStoreEntity(e, true, false);
 }
 
+// ---- wipeouts ----------------------------------------------------------------------------------
+
+}  // namespace
+
+void ImportWipeout(const DxfEntity& r) {
+  // The frame's own points, closed on its first one: nothing is taken from
+  // past the point list, and a frame longer than a polygon holds keeps as
+  // many points as fit with the closing one.
+  const size_t own = std::min(r.vertices.size(), static_cast<size_t>(kPolyMaxVerts - 1));
+  if (own < 2) return;
+  std::vector<point> corners;
+  corners.reserve(own + 1);
+  for (size_t i = 0; i < own; ++i) corners.push_back(r.vertices[i].p);
+  corners.push_back(corners.front());
+  EntRecord e;
+  ImportPrepare(e, kEntPolygon, r);
+  MakePolygon(e, corners.data(), static_cast<int>(corners.size()), nullptr);
+  ent_set_knockout(e, SavevarTextKnockBorder() ? 2 : 1);
+  if (!ImportStoreEntity(e, true, false)) return;
+  DxfImportContext& ctx = DxfImport();
+  ctx.wipeout = e.addr;
+  ctx.wipeoutPending = true;
+}
+
+namespace {
+
 // ---- texts -----------------------------------------------------------------------------------
 
 std::string TrimRight(std::string s) {
@@ -518,11 +544,9 @@ void DxfImportBegin() {
   DxfImportEnd();
   DxfImportContext& ctx = DxfImport();
   ctx = DxfImportContext{};
-  // These two are read once, on the program's first import, and kept.
-  static const bool validate = Read_Ini_Bool(kDxfSection, "Validate Entities On Import", true);
-  static const bool zeroLinesAsDots = Read_Ini_Bool(kDxfSection, "Treat Zero-Length Lines As Dots", true);
-  ctx.validate = validate;
-  ctx.zeroLinesAsDots = zeroLinesAsDots;
+  // These two were read at program start.
+  ctx.validate = DxfImportStartSwitches().validate;
+  ctx.zeroLinesAsDots = DxfImportStartSwitches().zeroLinesAsDots;
   ctx.splineAsPoint = Read_Ini_Bool(kDxfSection, "DWGSplineAsPoint", false);
   ctx.keepTextFlags = !Read_Ini_Bool(kDxfSection, "BackwardTextFlag", false);
   ctx.includePaperSpace = DxfIncludePaperSpace();
@@ -545,6 +569,28 @@ void ImportPrepare(EntRecord& e, int32_t kind, const DxfEntity& r) {
 
 // ---- storing ---------------------------------------------------------------------------------
 
+namespace {
+
+// The layer of the symbols' chain for the entity's layer, remembered per
+// drawing layer.
+bool ImportSymbolLayer(TKVAddrSpace* space, const EntRecord& e, lgl_addr& out) {
+  DxfImportContext& ctx = DxfImport();
+  const std::pair<int32_t, int32_t> key{e.layer.page, e.layer.offset};
+  const auto known = ctx.symbolLayers.find(key);
+  if (known != ctx.symbolLayers.end()) {
+    out = known->second;
+    return true;
+  }
+  LyrRecord lyr;
+  if (!MatchEntLayer(space, e, lyr, false)) return false;
+  out = lyr.addr;
+  // An entity without a layer of its own is matched anew each time.
+  if (!isnil(e.layer)) ctx.symbolLayers.emplace(key, out);
+  return true;
+}
+
+}  // namespace
+
 bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   DxfImportContext& ctx = DxfImport();
   if (mapColour) e.color = DxfMapColour(DxfColorMapCurrent(), e.color);
@@ -558,12 +604,12 @@ bool ImportStoreEntity(EntRecord& e, bool mapColour, bool copyAttributes) {
   if (ok && ctx.validate && !ent_valid(e, true, true)) ok = false;
   if (ok && !isnil(ctx.symbol)) {
     SymRec sym;
-    LyrRecord lyr;
-    ok = sym_getin(space, sym, ctx.symbol, false) && MatchEntLayer(space, e, lyr, false);
+    lgl_addr symLayer = NilAddr();
+    ok = sym_getin(space, sym, ctx.symbol, false) && ImportSymbolLayer(space, e, symLayer);
     if (ok) {
       lgl_addr first = sym.entfirst, last = sym.entlast, at = NilAddr();
       int32_t count = sym.entcount;
-      ok = WriteNewEntity(space, e, props, lyr.addr, at, count, nullptr, nullptr, false, last, first, true);
+      ok = WriteNewEntity(space, e, props, symLayer, at, count, nullptr, nullptr, false, last, first, true);
       if (ok) {
         e.addr = at;
         sym.entfirst = first;
@@ -603,7 +649,6 @@ bool ImportUpdateEntity(EntRecord& e, bool rewrite) {
   if (!isnil(ctx.symbol)) {
     TKVAddrSpace* space = ActiveAddrSpace();
     SymRec sym;
-    LyrRecord lyr;
     if (!sym_getin(space, sym, ctx.symbol, false)) return false;
     // An entity stored outside the symbol moves into its chain.
     bool inChain = false;
@@ -624,12 +669,13 @@ bool ImportUpdateEntity(EntRecord& e, bool rewrite) {
       EntRecord copy = e;
       copy.atrfirst = NilAddr();
       copy.atrlast = NilAddr();
-      if (!MatchEntLayer(space, copy, lyr, false)) return false;
+      lgl_addr symLayer = NilAddr();
+      if (!ImportSymbolLayer(space, copy, symLayer)) return false;
       EntProps props;
       ent_getprops(props, copy);
       lgl_addr first = sym.entfirst, last = sym.entlast, at = NilAddr();
       int32_t count = sym.entcount;
-      if (!WriteNewEntity(space, copy, props, lyr.addr, at, count, nullptr, nullptr, false, last, first, true))
+      if (!WriteNewEntity(space, copy, props, symLayer, at, count, nullptr, nullptr, false, last, first, true))
         return false;
       copy.addr = at;
       sym.entfirst = first;
@@ -866,9 +912,11 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     case kDxfLwPolyline: ImportLwPolyline(r); break;
     case kDxfHatch: ImportHatch(r); break;
     case kDxfAttrib: break;  // attribute values arrive with their INSERT
-    default: break;          // inserts, xrefs, wipeouts, dimensions and viewports convert elsewhere
+    case kDxfWipeout:
+      if (wipeoutAllowed) ImportWipeout(r);
+      break;
+    default: break;  // inserts, xrefs, dimensions and viewports convert elsewhere
   }
-  (void)wipeoutAllowed;
 
   // A text or dimension right after a wipeout knocks out its area instead;
   // outside blocks the wipeout polygon then goes.
@@ -891,6 +939,7 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     case kDxfArc:
     case kDxfPolyline:
     case kDxfViewport: break;
+    case kDxfWipeout: break;  // a converted wipeout has just set it
     default: ctx.wipeoutPending = false; break;
   }
 

@@ -61,6 +61,10 @@ struct DxfImportContext {
   std::map<std::string, std::pair<double, double>> textSizes;
   // Font indexes per font name and kind.
   std::map<std::string, int32_t> fontIndexes;
+  // The symbol layer that stands for each drawing layer (page, offset of
+  // the drawing layer), matched once per import: the symbols of a drawing
+  // share one layer chain.
+  std::map<std::pair<int32_t, int32_t>, lgl_addr> symbolLayers;
 
   // Of the record being converted.
   lgl_addr layer = NilAddr();
@@ -133,5 +137,7 @@ void ImportLwPolyline(const DxfEntity& r);
 void ImportLeader(const DxfEntity& r);
 void ImportHatch(const DxfEntity& r);
 void ImportMline(const DxfEntity& r);
+// The frame as a knock-out polygon, remembered for the next record.
+void ImportWipeout(const DxfEntity& r);
 
 }  // namespace krvn::dxf

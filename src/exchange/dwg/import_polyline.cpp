@@ -260,10 +260,16 @@ void HatchBoundaries(const DxfEntity& r, std::vector<EntRecord>& bounds, double 
   if (!families.empty()) families[0].first = 1;
   int32_t abort = 0;
   const double scale = r.patternScale > 0 && std::isfinite(r.patternScale) ? r.patternScale : 1.0;
+  // The import's hatches are associative: the hatching writes its
+  // definition onto the boundaries and moves a boundary whose layer is not
+  // in the drawing's chain onto the target layer. Inside a block definition
+  // the boundaries sit on the symbols' layer of their layer, which is then
+  // the target, so they stay in the symbol, hatched.
+  const lgl_addr target = isnil(DxfImport().symbol) ? DxfImport().layer : lgl_addr(bounds.front().layer);
   for (HatchLine& family : families) {
     if (abort != 0) break;
     HatchEntities(false, family, 10 + r.patternType, m, header.name, point{0, 0, 0}, extMin, extMax,
-                  r.patternAngle, scale, z1, z2, 1, ident, props, DxfImport().layer, false, abort, false, false);
+                  r.patternAngle, scale, z1, z2, 1, ident, props, target, false, abort, false, false);
   }
   ssClear(kDxfHatchSet);
 }
@@ -450,7 +456,47 @@ void ImportLeader(const DxfEntity& r) {
 
 // ---- HATCH ---------------------------------------------------------------------------------------
 
+namespace {
+
+// The drawing's hatch settings and the current entity properties take the
+// record's values while it is hatched, and are the user's again afterwards,
+// whichever way the conversion ends.
+class ImportHatchSettings {
+ public:
+  explicit ImportHatchSettings(const DxfEntity& r)
+      : pattern_(SvHatchPattern()), angle_(SavevarHatchAngle()), scale_(SavevarHatchScale()),
+        mode_(SavevarHatchMode()), props_(StateRec.props) {
+    SetSvHatchPattern(r.patternName.substr(0, 255));
+    SetSavevarHatchAngle(r.patternAngle);
+    if (r.patternScale > 0 && std::isfinite(r.patternScale)) SetSavevarHatchScale(r.patternScale);
+    SetSavevarHatchMode(10 + r.patternType);
+    entprops_init(StateRec.props);
+    StateRec.props.color = DxfMapColour(DxfColorMapCurrent(), r.colour);
+    ssClear(kDxfHatchSet);
+  }
+  ~ImportHatchSettings() {
+    ssClear(kDxfHatchSet);
+    StateRec.props = props_;
+    SetSavevarHatchMode(mode_);
+    SetSavevarHatchScale(scale_);
+    SetSavevarHatchAngle(angle_);
+    SetSvHatchPattern(pattern_);
+  }
+  ImportHatchSettings(const ImportHatchSettings&) = delete;
+  ImportHatchSettings& operator=(const ImportHatchSettings&) = delete;
+
+ private:
+  std::string pattern_;
+  double angle_;
+  double scale_;
+  int32_t mode_;
+  EntProps props_;
+};
+
+}  // namespace
+
 void ImportHatch(const DxfEntity& r) {
+  const ImportHatchSettings settings(r);
   point normal = r.normal;
   mat4 ocs;
   const int cls = OcsFromNormal(normal, ocs);
@@ -560,9 +606,7 @@ void ImportHatch(const DxfEntity& r) {
     if (ent_get(fresh, b.addr, false)) b = fresh;
   }
   const bool solid = r.solidFill || r.patternName == "SOLID";
-  // Patterns are drawn onto the layer; inside a block definition the
-  // boundaries stay unhatched.
-  if (!solid && isnil(DxfImport().symbol)) {
+  if (!solid) {
     HatchBoundaries(r, stored, z1, z2);
     for (EntRecord& b : stored) {
       EntRecord fresh;

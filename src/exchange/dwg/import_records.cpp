@@ -10,8 +10,7 @@ namespace krvn::dxf {
 
 void DxfViewportRecConvert(const DxfEntity& viewport, int32_t sheetIndex, DxfViewportRec& out) {
   out = DxfViewportRec{};
-  // The reader does not keep a viewport's frozen layers: the list stays
-  // empty.
+  out.frozenLayers = viewport.frozenLayers;
   out.frozenCount = static_cast<int32_t>(out.frozenLayers.size());
   out.number = viewport.viewportId;
   out.centre = viewport.p[0];

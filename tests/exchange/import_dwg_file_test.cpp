@@ -1,0 +1,101 @@
+#include "exchange/dwg/import_dwg_file.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "database/attributes.h"
+#include "database/layer_names.h"
+#include "database/layers.h"
+#include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_records.h"
+#include "core/folders.h"
+#include "platform/input_pump.h"
+#include "platform/paths.h"
+#include "support/drawing_test.h"
+
+namespace krvn::dxf {
+namespace {
+
+class ImportDwgFileTest : public test::DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    if (HasFatalFailure()) return;
+    UseDefaultProps();
+    UseLayer();
+    platform::ClearPendingInput();
+    Write_Ini_Bool(kDxfSection, "Interactive", false);
+    Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
+  }
+  void TearDown() override {
+    platform::ClearPendingInput();
+    DrawingTest::TearDown();
+  }
+  void WriteTable(const std::string& text) { ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), text), 0); }
+  static std::string Fixture(const char* name) { return std::string(KRVN_TEST_FIXTURES_DIR) + "/dxf/" + name; }
+  // Entities on all layers, on or off.
+  int32_t EntityCount() {
+    int32_t n = 0;
+    for (lgl_addr a = space.firstLayer; !isnil(a);) {
+      const LyrRecord r = ReadLayer(a);
+      n += r.entcount;
+      a = r.next;
+    }
+    return n;
+  }
+  std::vector<std::string> LayerNames() {
+    std::vector<std::string> names;
+    for (lgl_addr a = space.firstLayer; !isnil(a) && names.size() < 100;) {
+      const LyrRecord r = ReadLayer(a);
+      names.push_back(GetFullLayerName(r));
+      a = r.next;
+    }
+    return names;
+  }
+};
+
+// The R12 file headless: its layers are made with "LYR_ACAD", its entities
+// converted, the import marked with "IMP_DWG"; "BASE UNIT" 3 turns the
+// drawing to millimetres and divides its dimension rounding by 0.79375.
+TEST_F(ImportDwgFileTest, FileImportsItsLayersAndEntitiesUnderItsUnits) {
+  WriteTable("[DEFAULTS]\r\nBASE UNIT=3\r\nENLARGEMENT=1\r\n");
+  SetSavevarUnitSystem(1);
+  SetSvRoundOffIncrement(4.0);
+  const size_t layersBefore = LayerNames().size();
+  ASSERT_TRUE(ImportDwgFile(Fixture("r12_kinds.dxf")));
+  EXPECT_EQ(SavevarUnitSystem(), 7);
+  EXPECT_DOUBLE_EQ(SvRoundOffIncrement(), 4.0 / 0.79375);
+  // The file's 21 entities on its layers "0" and "WALLS" (off).
+  EXPECT_EQ(EntityCount(), 21);
+  const std::vector<std::string> names = LayerNames();
+  EXPECT_GT(names.size(), layersBefore);
+  LyrRecord last = ReadLayer(space.lastLayer);
+  AtrRecord a;
+  EXPECT_TRUE(atr_findin(&space, last.atrfirst, "LYR_ACAD", a));
+  EXPECT_EQ(CountImportedDwgIn(&space), 1);
+}
+
+// A missing assignment table, a DWG file and a damaged DXF file: false, and
+// the drawing gets nothing.
+TEST_F(ImportDwgFileTest, RefusedFilesChangeNothing) {
+  const size_t layersBefore = LayerNames().size();
+  EXPECT_FALSE(ImportDwgFile(Fixture("r12_kinds.dxf")));  // no table yet
+  WriteTable("[DEFAULTS]\r\n");
+  ASSERT_EQ(platform::WriteWholeFile(PathInFolder(PATH_SUPPORT, "PLAN.DWG"), "AC1018 whatever"), 0);
+  EXPECT_FALSE(ImportDwgFile(PathInFolder(PATH_SUPPORT, "PLAN.DWG")));
+  ASSERT_EQ(platform::WriteWholeFile(PathInFolder(PATH_SUPPORT, "BROKEN.DXF"),
+                                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nx\n0\nENDSEC\n0\nEOF\n"),
+            0);
+  EXPECT_FALSE(ImportDwgFile(PathInFolder(PATH_SUPPORT, "BROKEN.DXF")));
+  EXPECT_EQ(EntityCount(), 0);
+  EXPECT_EQ(LayerNames().size(), layersBefore);
+  EXPECT_EQ(CountImportedDwgIn(&space), 0);
+}
+
+}  // namespace
+}  // namespace krvn::dxf
