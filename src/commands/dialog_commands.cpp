@@ -223,7 +223,7 @@ constexpr DialogCommandRow kRows[] = {
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
     {5016, 5016, K::EditText, 0, 0, 0},     // Edit Text... of a text's popup menu
     // The commands of dialog_commands_more.cpp.
-    {3005, 3013, K::More, 0, 0, 0},
+    {3004, 3013, K::More, 0, 0, 0},
     {3016, 3016, K::More, 0, 0, 0},
     {3021, 3023, K::More, 0, 0, 0},
     {3027, 3028, K::More, 0, 0, 0},

@@ -40,6 +40,7 @@ namespace {
 
 // Commands of this file.
 constexpr int32_t kCmdDrawingInfo = 34;
+constexpr int32_t kCmdTextAnew = 3004;
 constexpr int32_t kCmdMultiViewScale = 3005;
 constexpr int32_t kCmdImageFile = 138;
 constexpr int32_t kCmdImageAsk = 140;
@@ -255,19 +256,41 @@ int32_t PlainTextFromFile(DialogCommandRecord& r) {
   return next;
 }
 
+// A text object of the drawing placed anew: its own picture is taken off
+// while it follows the cursor.
+int32_t ReplaceTextObject(DialogCommandRecord& r) {
+  DialogCommandMore& m = r.more;
+  if (isnil(pending_addr) || !ent_get(m.ent, pending_addr, true) || !ParaTextOf(m.ent)) {
+    Finish(r);
+    return kResultDone;
+  }
+  ent_draw_dl(m.ent, 0, true);
+  DragPlainText(m);
+  int32_t next = kResultDone;
+  callGetpoint(0, &r.request.point, 0, &next);
+  return next;
+}
+
 // The answer to the placement: a point places the text; the exit key takes
-// the new text away; another key is handled and the placement starts anew.
-// Every way out closes the nested transaction the step opened.
+// a new text away or draws an existing one again; another key is handled
+// and the placement starts anew. Every way out closes the nested
+// transaction the step of a new text opened.
 int32_t PlacePlainText(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
+  const bool isNew = r.command == kCmdPlainTextFile;
   EndObjectDrag(m);
   const PointRequest answer = r.request.point;
   if (answer.kind != 0) {
-    ent_del(m.ent);
-    EndNestedStep(m);
+    if (isNew) {
+      ent_del(m.ent);
+      EndNestedStep(m);
+    } else if (answer.key == kKeyExit) {
+      ent_draw_dl(m.ent, 1, true);
+      MyBitBlast();
+    }
     if (answer.key == kKeyExit) return 0;
     m.keyMemory = answer.key;
-    m.resumeCommand = kCmdPlainTextFile;
+    m.resumeCommand = r.command;
     return kCmdPlaceKey;
   }
   TKVRTFText* obj = ParaTextOf(m.ent);
@@ -341,6 +364,7 @@ void ReportLayerFile(int32_t code) {
 bool IsMoreDialogCommand(int32_t command) {
   switch (command) {
     case kCmdDrawingInfo:
+    case kCmdTextAnew:
     case kCmdMultiViewScale:
     case kCmdImageFile:
     case kCmdImageAsk:
@@ -426,6 +450,8 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
     }
     case kCmdPlainTextFile:
       return PlainTextFromFile(r);
+    case kCmdTextAnew:
+      return ReplaceTextObject(r);
     case kCmdPlainTextPoint:
       lblsinit1();
       wrtmsgi(kPromptPlainTextPoint, true);
@@ -480,6 +506,7 @@ int32_t MoreDialogContinue(DialogCommandRecord& r) {
       FilterInit(ProgramFilter());
       return 0;
     case kCmdPlainTextFile:
+    case kCmdTextAnew:
       return PlacePlainText(r);
     case kCmdPlainTextPoint: {
       const PointRequest answer = r.request.point;
@@ -518,8 +545,14 @@ int32_t MoreDialogContinue(DialogCommandRecord& r) {
 }
 
 void MoreDialogCancel(DialogCommandRecord& r) {
-  if (r.command != kCmdPlainTextFile) return;
   DialogCommandMore& m = r.more;
+  if (r.command == kCmdTextAnew && m.dragging) {
+    // The existing text is left as it was, and shown again.
+    EndObjectDrag(m);
+    ent_draw_dl(m.ent, 1, true);
+    return;
+  }
+  if (r.command != kCmdPlainTextFile) return;
   EndObjectDrag(m);
   if (m.undoOpen) ent_del(m.ent);
   EndNestedStep(m);

@@ -211,6 +211,43 @@ TEST_F(MoreDialogCommandTest, LeavingThePlacementTakesTheNewTextAwayAndKeepsUndo
   EXPECT_FALSE(buf->TransactionInEffect());
 }
 
+TEST_F(MoreDialogCommandTest, ATextObjectPlacedAnewTakesTheClickAsItsWidth) {
+  writeFile("notes.txt", "a line\n");
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  menu_cmd_run_text_pt(5012, path("notes.txt"), point{10, 20, 0});
+  Pick(10, 20);
+  ASSERT_EQ(PlainTexts().size(), 1u);
+  EntRecord e = PlainTexts()[0];
+  ASSERT_TRUE(ent_get(e, e.addr, true));
+  ParaTextOf(e)->Block1.WrapOn = 1;
+  ParaTextOf(e)->WrapWidth = 0;
+  ASSERT_TRUE(ent_update(e));
+  UndoSetStopPoint(buf);
+  const auto width = [&] {
+    EntRecord now;
+    EXPECT_TRUE(ent_get(now, e.addr, true));
+    return ParaTextOf(now) ? ParaTextOf(now)->WrapWidth : -1.0;
+  };
+
+  // The exit key leaves it as it was.
+  menu_cmd_run_addr(3004, e.addr);
+  EXPECT_FALSE(AtRoot());
+  Exit();
+  EXPECT_TRUE(AtRoot());
+  EXPECT_EQ(width(), 0.0);
+
+  menu_cmd_run_addr(3004, e.addr);
+  Pick(110, 20);
+  EXPECT_TRUE(AtRoot());
+  EXPECT_NEAR(width(), 100.0, 1e-9);
+  buf->UndoStep();
+  EXPECT_EQ(width(), 0.0);
+
+  // An address without an entity ends the command at once.
+  menu_cmd_run_addr(3004, lgl_addr{9999, 0});
+  EXPECT_TRUE(AtRoot());
+}
+
 TEST_F(MoreDialogCommandTest, ThePickForPlainTextHandsItsPointToThePlacement) {
   writeFile("notes.txt", "a line\n");
   pending_text = path("notes.txt");
