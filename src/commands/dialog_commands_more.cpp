@@ -28,6 +28,7 @@
 #include "display/drawing_surface.h"
 #include "display/line_output.h"
 #include "display/redraw.h"
+#include "layers_symbols/symbol_files.h"
 #include "geometry/matrix.h"
 #include "platform/paths.h"
 #include "shell/drawing_windows.h"
@@ -51,6 +52,7 @@ constexpr int32_t kCmdSave = 3022;
 constexpr int32_t kCmdSaveAs = 3023;
 constexpr int32_t kCmdSymbolFile = 3027;
 constexpr int32_t kCmdSymbolMenu413 = 3028;
+constexpr int32_t kCmdSymbolByName = 5004;
 constexpr int32_t kCmdReferenceFile = 5008;
 constexpr int32_t kCmdReferenceFile2 = 5009;
 constexpr int32_t kCmdReferenceFile1 = 5011;
@@ -91,6 +93,8 @@ constexpr size_t kAtSnapDistance = 1847;
 constexpr int32_t kIntDigits = 5;
 
 constexpr int32_t kMsgLayerName = 102;
+constexpr int32_t kMsgSymbolFileExt = 4145;
+constexpr int32_t kMsgSymbolFileExtAlt = 15;
 constexpr int32_t kPromptMultiViewScale = 5667;
 constexpr int32_t kIoFileNotFound = 2;
 
@@ -326,6 +330,30 @@ int32_t PlaceImageFile(DialogCommandMore& m) {
   return next;
 }
 
+// ---- symbols ---------------------------------------------------------------------------------
+
+// The symbol the pending text names (a symbol file's path without its
+// extension): the drawing's own definition of that name, else the symbol
+// file inserted; its placement starts when there is one. The placement
+// parameters are the plain ones the import options start with.
+int32_t PlaceSymbolByName(DialogCommandMore& m) {
+  const std::string base = pending_text;
+  if (base.empty() || base.size() > 255) return kResultDone;
+  const size_t slash = base.find_last_of("\\/");
+  const std::string name = base.substr(slash == std::string::npos ? 0 : slash + 1);
+  bool found = !name.empty() && FindSymbolByName(ActiveAddrSpace(), name, m.symbol);
+  for (const int32_t ext : {kMsgSymbolFileExt, kMsgSymbolFileExtAlt}) {
+    if (found || name.empty()) break;
+    const std::string file = base + msg_get(ext);
+    if (msg_get(ext).empty() || !platform::FileExists(file)) continue;
+    found = InsertSymbolFile(m.symbol, file, name, false) == kSymFileOk;
+  }
+  if (!found) return kResultDone;
+  int32_t next = kResultDone;
+  menuSymPlace(&m.symbol, point{0, 0, 0}, &m.place, &next);
+  return next;
+}
+
 // ---- layer files -----------------------------------------------------------------------------
 
 std::string NewLayerName(int32_t number) {
@@ -438,6 +466,9 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       Finish(r);
       MState().next_args = &r.request;
       return command == kCmdSymbolFile ? 425 : 413;
+    case kCmdSymbolByName:
+      Finish(r);
+      return PlaceSymbolByName(m);
     case kCmdReferenceFile:
     case kCmdReferenceFile2:
     case kCmdReferenceFile1: {

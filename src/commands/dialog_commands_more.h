@@ -14,6 +14,7 @@
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
 #include "database/entity_record.h"
+#include "layers_symbols/symbol_table.h"
 
 namespace krvn {
 
@@ -38,6 +39,8 @@ struct DialogCommandMore {
   uint8_t layerFlag;
   LayerFileRequest layerFile;
   ImageRectRequest image;
+  SymRec symbol;          // 5004: the symbol placed
+  SymPlaceRequest place;
 };
 
 // The commands of this file.

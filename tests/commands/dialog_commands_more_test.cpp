@@ -18,6 +18,7 @@
 #include "database/entity_store.h"
 #include "database/layers.h"
 #include "database/undo_buffer.h"
+#include "layers_symbols/symbol_table.h"
 #include "support/command_driver.h"
 #include "text/paragraph/para_text.h"
 
@@ -340,6 +341,30 @@ TEST_F(MoreDialogCommandTest, AnImageFileEntersThePlacementAtThePendingPoint) {
   menu_cmd_run_text_pt(138, std::string(256, 'a'), point{});
   menu_cmd_run_text_pt(5014, "", point{});
   EXPECT_EQ(entered, 2);
+  EXPECT_TRUE(AtRoot());
+}
+
+TEST_F(MoreDialogCommandTest, ASymbolOfTheDroppedNameIsPlaced) {
+  lgl_addr a;
+  ASSERT_TRUE(sym_appendCur(a));
+  SymRec sym;
+  sym_mustget(sym, a);
+  SetSymName(sym, "DOOR");
+  sym_update(sym);
+  std::string placed;
+  Script(416, 4, [&placed](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      SymPlaceRequest q;
+      std::memcpy(&q, args, sizeof q);
+      placed = SymName(*static_cast<SymRec*>(q.p));
+    }
+    return kResultDone;
+  });
+  menu_cmd_run_text(5004, path("Symbols/NOSUCH"));
+  EXPECT_TRUE(placed.empty());
+  EXPECT_TRUE(AtRoot());
+  menu_cmd_run_text(5004, path("Symbols/DOOR"));
+  EXPECT_EQ(placed, "DOOR");
   EXPECT_TRUE(AtRoot());
 }
 
