@@ -24,6 +24,8 @@
 #include "database/layers.h"
 #include "database/object_entities.h"
 #include "database/undo_buffer.h"
+#include "database/undo_scopes.h"
+#include "files/xref_instances.h"
 #include "dialogs/entity_highlight.h"
 #include "display/drawing_surface.h"
 #include "display/line_output.h"
@@ -31,6 +33,7 @@
 #include "layers_symbols/symbol_files.h"
 #include "geometry/matrix.h"
 #include "platform/paths.h"
+#include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/multi_view.h"
 #include "text/paragraph/para_text.h"
@@ -50,6 +53,7 @@ constexpr int32_t kCmdPlaceKey = 3016;
 constexpr int32_t kCmdFilterReset = 3021;
 constexpr int32_t kCmdSave = 3022;
 constexpr int32_t kCmdSaveAs = 3023;
+constexpr int32_t kCmdRegenReferences = 3026;
 constexpr int32_t kCmdSymbolFile = 3027;
 constexpr int32_t kCmdSymbolMenu413 = 3028;
 constexpr int32_t kCmdSymbolByName = 5004;
@@ -92,6 +96,8 @@ constexpr size_t kAtSnapCount = 636;
 constexpr size_t kAtSnapDistance = 1847;
 constexpr int32_t kIntDigits = 5;
 
+constexpr const char* kStepRegenReferences = "Refresh XRefs with DL Regen";
+constexpr uint16_t kChangedRegenReferences = 144;
 constexpr int32_t kMsgLayerName = 102;
 constexpr int32_t kMsgSymbolFileExt = 4145;
 constexpr int32_t kMsgSymbolFileExtAlt = 15;
@@ -461,6 +467,14 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       Finish(r);
       SaveDrawingAs(false, false);
       return kResultDone;
+    case kCmdRegenReferences: {
+      Finish(r);
+      // The reload and the change mark undo as one step.
+      NestedStep step;
+      if (Prefs.XRefsAutoRefreshOnRegen) xref_reload_all(true, kStepRegenReferences, false, false);
+      SetDrawingChanged(kChangedRegenReferences, false);
+      return kResultDone;
+    }
     case kCmdSymbolFile:
     case kCmdSymbolMenu413:
       Finish(r);

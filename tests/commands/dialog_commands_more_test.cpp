@@ -368,6 +368,40 @@ TEST_F(MoreDialogCommandTest, ASymbolOfTheDroppedNameIsPlaced) {
   EXPECT_TRUE(AtRoot());
 }
 
+TEST_F(MoreDialogCommandTest, FileCommandsEnterTheirMenuWithTheFileName) {
+  struct Case {
+    int32_t command;
+    int32_t menu;
+    int option;  // menu 596's option byte; -1 for the menus without one
+  };
+  const Case cases[] = {{3027, 425, -1}, {3028, 413, -1}, {5008, 596, 0}, {5009, 596, 2}, {5011, 596, 1}};
+  for (const Case& c : cases) {
+    XrefMenuRequest seen{};
+    bool entered = false;
+    Script(c.menu, 4, [&](uint8_t action, void*, void* args) {
+      if (action == kActionEnter) {
+        entered = true;
+        if (args && c.option >= 0) std::memcpy(&seen, args, sizeof seen);
+      }
+      return kResultDone;
+    });
+    menu_cmd_run_text(c.command, "C:\\Plans\\site.kvd");
+    EXPECT_TRUE(entered) << c.command;
+    EXPECT_TRUE(AtRoot()) << c.command;
+    if (c.option < 0) continue;
+    EXPECT_EQ(Copy(seen.mode), 0) << c.command;
+    EXPECT_EQ(Copy(seen.option), c.option) << c.command;
+    EXPECT_EQ(seen.name.str(), "C:\\Plans\\site.kvd") << c.command;
+  }
+}
+
+TEST_F(MoreDialogCommandTest, TheReferenceRegenerationLeavesNoTransactionOpen) {
+  TKVUndoBuf* buf = GetCurrentUndoBuf();
+  menu_cmd_run(3026);
+  EXPECT_TRUE(AtRoot());
+  EXPECT_FALSE(buf->TransactionInEffect());
+}
+
 TEST_F(MoreDialogCommandTest, TheFilterResetAcceptsEverythingAgain) {
   EntFilter& f = ProgramFilter();
   EntFilter fresh;
