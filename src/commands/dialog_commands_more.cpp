@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "attributes/drawinfo/drawing_info_dialog.h"
 #include "commands/command_state.h"
@@ -60,6 +61,7 @@ constexpr int32_t kCmdSymbolByName = 5004;
 constexpr int32_t kCmdReferenceFile = 5008;
 constexpr int32_t kCmdReferenceFile2 = 5009;
 constexpr int32_t kCmdReferenceFile1 = 5011;
+constexpr int32_t kCmdRichTextFile = 5010;
 constexpr int32_t kCmdPlainTextFile = 5012;
 constexpr int32_t kCmdPlainTextPoint = 5015;
 constexpr int32_t kCmdPickAperture = 5017;
@@ -214,15 +216,15 @@ void EndObjectDrag(DialogCommandMore& m) {
 
 // The new object's entity in the drawing, its object loaded into the
 // record; false (nothing added) when the drawing takes none.
-bool AddPlainText(DialogCommandMore& m, const std::string& text) {
-  std::unique_ptr<TKVEntityObj> made = TKVRTFText::NewObject(nullptr, kEntPlainText);
+bool AddPlainText(DialogCommandMore& m, const std::string& text, int32_t kind) {
+  std::unique_ptr<TKVEntityObj> made = TKVRTFText::NewObject(nullptr, kind);
   auto* obj = dynamic_cast<TKVRTFText*>(made.get());
   if (!obj) return false;
   obj->LoadDefaults();
   obj->SetText(text);
   obj->AddPoint(pending_point);
   EntRecord e;
-  EntInitDefault(e, kEntPlainText, obj->Id());
+  EntInitDefault(e, kind, obj->Id());
   EntObjectPart part = e.obj;
   part.obj = obj->Id();
   e.obj = part;
@@ -245,17 +247,28 @@ void DragPlainText(DialogCommandMore& m) {
   m.dragging = 1;
 }
 
+// The whole of a file, as the rich-text content it holds; false when it
+// cannot be read.
+bool ReadRichText(const std::string& file, std::string& text) {
+  if (file.empty() || file.size() > 255) return false;
+  std::ifstream in(platform::ToNativePath(file), std::ios::binary);
+  if (!in) return false;
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
 int32_t PlainTextFromFile(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
+  const bool rich = r.command == kCmdRichTextFile;
   std::string text;
-  if (!ReadPlainText(pending_text, text)) {
+  if (!(rich ? ReadRichText(pending_text, text) : ReadPlainText(pending_text, text))) {
     wrtioerr(kIoFileNotFound, pending_text);
     Finish(r);
     return kResultDone;
   }
   UndoBeginNested(GetCurrentUndoBuf(), m.undoToken);
   m.undoOpen = 1;
-  if (!AddPlainText(m, text)) {
+  if (!AddPlainText(m, text, rich ? kEntRtfText : kEntPlainText)) {
     EndNestedStep(m);
     Finish(r);
     return kResultDone;
@@ -287,7 +300,7 @@ int32_t ReplaceTextObject(DialogCommandRecord& r) {
 // transaction the step of a new text opened.
 int32_t PlacePlainText(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
-  const bool isNew = r.command == kCmdPlainTextFile;
+  const bool isNew = r.command == kCmdPlainTextFile || r.command == kCmdRichTextFile;
   EndObjectDrag(m);
   const PointRequest answer = r.request.point;
   if (answer.kind != 0) {
@@ -412,6 +425,7 @@ bool IsMoreDialogCommand(int32_t command) {
     case kCmdReferenceFile:
     case kCmdReferenceFile2:
     case kCmdReferenceFile1:
+    case kCmdRichTextFile:
     case kCmdPlainTextFile:
     case kCmdPlainTextPoint:
     case kCmdPickAperture:
@@ -494,6 +508,7 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       return next;
     }
     case kCmdPlainTextFile:
+    case kCmdRichTextFile:
       return PlainTextFromFile(r);
     case kCmdTextAnew:
       return ReplaceTextObject(r);
@@ -551,6 +566,7 @@ int32_t MoreDialogContinue(DialogCommandRecord& r) {
       FilterInit(ProgramFilter());
       return 0;
     case kCmdPlainTextFile:
+    case kCmdRichTextFile:
     case kCmdTextAnew:
       return PlacePlainText(r);
     case kCmdPlainTextPoint: {
@@ -597,7 +613,7 @@ void MoreDialogCancel(DialogCommandRecord& r) {
     ent_draw_dl(m.ent, 1, true);
     return;
   }
-  if (r.command != kCmdPlainTextFile) return;
+  if (r.command != kCmdPlainTextFile && r.command != kCmdRichTextFile) return;
   EndObjectDrag(m);
   if (m.undoOpen) ent_del(m.ent);
   EndNestedStep(m);

@@ -8,6 +8,7 @@
 
 #include "commands/dialog_commands.h"
 #include "commands/fill_menus_image.h"
+#include "commands/input_delivery.h"
 #include "commands/input_field.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
@@ -247,6 +248,40 @@ TEST_F(MoreDialogCommandTest, ATextObjectPlacedAnewTakesTheClickAsItsWidth) {
   // An address without an entity ends the command at once.
   menu_cmd_run_addr(3004, lgl_addr{9999, 0});
   EXPECT_TRUE(AtRoot());
+}
+
+TEST_F(MoreDialogCommandTest, AKeyDuringThePlacementIsHandledAndThePlacementStartsAgain) {
+  writeFile("notes.rtf", "{\\rtf1 a line}");
+  std::vector<int32_t> handled;
+  const auto richTexts = [] {
+    size_t n = 0;
+    for (const EntRecord& e : Stored()) n += e.kind == kEntRtfText ? 1 : 0;
+    return n;
+  };
+  menu_cmd_run_text_pt(5010, path("notes.rtf"), point{10, 20, 0});
+  ASSERT_EQ(richTexts(), 1u);
+  // The global key state (which also starts dialog commands) records what
+  // the placement hands it.
+  Script(6000, 4, [&handled](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      ValueRequest q;
+      std::memcpy(&q, args, sizeof q);
+      handled.push_back(q.value);
+    }
+    return kResultDone;
+  });
+  Key(kKeyF1 + 2);
+  EXPECT_EQ(handled, std::vector<int32_t>{kKeyF1 + 2});
+  EXPECT_FALSE(AtRoot()) << "placing again";
+  EXPECT_EQ(richTexts(), 1u) << "the first object went before the second came";
+  Pick(60, 20);
+  EXPECT_TRUE(AtRoot());
+  ASSERT_EQ(richTexts(), 1u);
+  EntRecord e;
+  for (const EntRecord& s : Stored())
+    if (s.kind == kEntRtfText) e = s;
+  ASSERT_TRUE(ent_get(e, e.addr, true));
+  EXPECT_EQ(ParaTextOf(e)->GetText(), "{\\rtf1 a line}");
 }
 
 TEST_F(MoreDialogCommandTest, ThePickForPlainTextHandsItsPointToThePlacement) {
