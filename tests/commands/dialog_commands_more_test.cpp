@@ -437,6 +437,27 @@ TEST_F(MoreDialogCommandTest, TheReferenceRegenerationLeavesNoTransactionOpen) {
   EXPECT_FALSE(buf->TransactionInEffect());
 }
 
+TEST_F(MoreDialogCommandTest, ASymbolInsertedByItsEntryIsIsometricAsTheTemplateWindowShows) {
+  // A macro library starts the placement through the exported entry.
+  for (const bool iso : {true, false}) {
+    Write_Ini_Bool("TemplateWindow", "IsometricOn", iso);
+    Sub415Request seen{};
+    Script(415, 4, [&seen](uint8_t action, void*, void* args) {
+      if (action == kActionEnter && args) std::memcpy(&seen, args, sizeof seen);
+      return kResultDone;
+    });
+    Script(101, static_cast<int32_t>(sizeof(Sub415Request)), [](uint8_t action, void* record, void*) {
+      int32_t next = kResultDone;
+      if (action == kActionEnter) menuSub415(point{1, 2, 0}, static_cast<Sub415Request*>(record), &next);
+      return next;
+    });
+    mstate_result(101);
+    EXPECT_EQ(Copy(seen.option), iso ? 1 : 0);
+    EXPECT_EQ(Copy(seen.placed), 0);
+    EXPECT_TRUE(AtRoot());
+  }
+}
+
 TEST_F(MoreDialogCommandTest, TheFilterResetAcceptsEverythingAgain) {
   EntFilter& f = ProgramFilter();
   EntFilter fresh;
