@@ -408,39 +408,6 @@ void ReportLayerFile(int32_t code) {
 
 }  // namespace
 
-bool IsMoreDialogCommand(int32_t command) {
-  switch (command) {
-    case kCmdDrawingInfo:
-    case kCmdTextAnew:
-    case kCmdMultiViewScale:
-    case kCmdImageFile:
-    case kCmdImageAsk:
-    case kCmdImageFileAlt:
-    case kCmdPlaceKey:
-    case kCmdFilterReset:
-    case kCmdSave:
-    case kCmdSaveAs:
-    case kCmdSymbolFile:
-    case kCmdSymbolMenu413:
-    case kCmdReferenceFile:
-    case kCmdReferenceFile2:
-    case kCmdReferenceFile1:
-    case kCmdRichTextFile:
-    case kCmdPlainTextFile:
-    case kCmdPlainTextPoint:
-    case kCmdPickAperture:
-    case kCmdSnapCount:
-    case kCmdSnapDistance:
-    case kCmdLayerFileCurrent:
-    case kCmdLayerFileCurrentKeep:
-    case kCmdLayerFileNew:
-    case kCmdLayerFileLoad:
-      return true;
-    default:
-      return IsMargin(command);
-  }
-}
-
 int32_t MoreDialogStep(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
   const int32_t command = r.command;

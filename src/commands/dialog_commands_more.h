@@ -43,8 +43,6 @@ struct DialogCommandMore {
   SymPlaceRequest place;
 };
 
-// The commands of this file.
-bool IsMoreDialogCommand(int32_t command);
 // The step of the record's command: the state's result.
 int32_t MoreDialogStep(DialogCommandRecord& r);
 // The continuation (action 2): the command that runs next, 0 when done.
