@@ -78,7 +78,7 @@ constexpr DialogCommandRow kRows[] = {
     {27, 27, K::EnterPrinter, 330, 0, 0},
     Menu(28, 300), Menu(29, 549), Menu(30, 515), Menu(31, 550), Menu(32, 565),
     {33, 33, K::Done, 0, 0, 0},
-    {34, 34, K::Unbuilt, 0, 0, 0},  // the drawing-information dialog
+    {34, 34, K::More, 0, 0, 0},  // the drawing-information dialog
     Menu(35, 361), Menu(36, 364), Menu(37, 365), Menu(38, 366), Menu(39, 367), Menu(40, 363), Menu(41, 368),
     Menu(42, 369), Menu(43, 370), Menu(44, 371),
     {45, 45, K::EnterMode, 567, 0, 0},
@@ -126,7 +126,9 @@ constexpr DialogCommandRow kRows[] = {
     Menu(132, 601),
     {133, 134, K::LeaveRequest, 0, 0, 0},
     {135, 137, K::Done, 0, 0, 0},
-    {138, 140, K::Unbuilt, 0, 0, 0},  // image insertion
+    {138, 138, K::More, 0, 0, 0},     // image insertion (dialog_commands_more.cpp)
+    {139, 139, K::Unbuilt, 0, 0, 0},  // the clipboard's picture
+    {140, 140, K::More, 0, 0, 0},
     {141, 141, K::LayerManager, 0, 0, 0},
     {142, 142, K::WallTypes, 0, 0, 0},
     {143, 143, K::EnterMode, 602, 1, 1281},
@@ -220,6 +222,16 @@ constexpr DialogCommandRow kRows[] = {
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
     {5016, 5016, K::EditText, 0, 0, 0},     // Edit Text... of a text's popup menu
+    // The commands of dialog_commands_more.cpp.
+    {3004, 3013, K::More, 0, 0, 0},
+    {3016, 3016, K::More, 0, 0, 0},
+    {3021, 3023, K::More, 0, 0, 0},
+    {3026, 3028, K::More, 0, 0, 0},
+    {5004, 5004, K::More, 0, 0, 0},
+    {5008, 5009, K::More, 0, 0, 0},
+    {5010, 5012, K::More, 0, 0, 0},
+    {5014, 5015, K::More, 0, 0, 0},
+    {5017, 5023, K::More, 0, 0, 0},
 };
 
 bool PrintJobRunning() { return PrintJob() != nullptr; }
@@ -450,6 +462,8 @@ int32_t Step(DialogCommandRecord& r) {
       return kResultDone;
     case K::EditText:
       return AskEntityText(r);
+    case K::More:
+      return MoreDialogStep(r);
   }
   r.command = 0;
   return kResultDone;
@@ -480,6 +494,8 @@ int32_t Continuation(DialogCommandRecord& r) {
     case K::EditText:
       TakeEntityText(r);
       return 0;
+    case K::More:
+      return MoreDialogContinue(r);
     default:
       return 0;
   }
@@ -545,6 +561,7 @@ int32_t ExecuteMenuCommand(int32_t /*menu*/, uint8_t action, void** record, void
     case kActionCancel:
       if (const DialogCommandRow* row = FindDialogCommand(r.command); row && row->kind == K::EditText)
         SetSavevarTextEditing(false);
+      MoreDialogCancel(r);
       r.command = 0;
       break;
     default:

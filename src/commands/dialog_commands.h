@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/dialog_commands_more.h"
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "core/lgl_addr.h"
@@ -66,6 +67,7 @@ struct DialogCommandRecord {
   Sub415Request symInsert;
   lgl_addr editAddr;        // the text entity being edited
   uint8_t editText[256];    // its text, a length byte first
+  DialogCommandMore more;   // the commands of dialog_commands_more.cpp
 };
 
 // What a number of the table does (exposed for the menus that enable their
@@ -92,6 +94,7 @@ enum class DialogCommandKind : uint8_t {
   LayerManager,// opens the layer manager (kept open: shows or hides it)
   WallTypes,   // runs the wall types dialog of the classic walls
   EditText,    // edits the text of the text entity at pending_addr
+  More,        // a command of dialog_commands_more.cpp
 };
 struct DialogCommandRow {
   int32_t first;

@@ -510,8 +510,9 @@ void menuSub415(point pt, Sub415Request* rec, int32_t* next) {
   if (Sub415Request* r = BeginRequest(415, rec, next)) {
     r->pt = pt;
     r->placed = 0;
-    // The symbol browser's placement option; no browser keeps one yet.
-    r->option = 0;
+    // Placed isometric as the template window shows its symbols; the
+    // symbol browser sets its own preview's choice afterwards.
+    r->option = Read_Ini_Bool("TemplateWindow", "IsometricOn", false) ? 1 : 0;
     r->zero = 0;
   }
 }

@@ -271,7 +271,7 @@ struct Sub415Request {     // menu 415
   point pt;
   uint8_t reserved[4];
   uint8_t placed;          // 0; 1 after a placement from the symbol browser
-  uint8_t option;          // the symbol browser's placement option
+  uint8_t option;          // 1: placed isometric
   uint8_t zero;
 };
 static_assert(sizeof(Sub415Request) == 31);

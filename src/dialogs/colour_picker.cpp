@@ -2,6 +2,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
@@ -11,6 +12,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -20,8 +23,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/folders.h"
 #include "core/messages.h"
 #include "dialogs/small_controls.h"
+#include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "styles/colours/colour_conversion.h"
 
@@ -29,7 +34,16 @@ namespace krvn {
 
 namespace {
 
+// Captions: the two bar groups, the two colour groups (6538 to 6541), the
+// bar names (6542 to 6547) and their short names (6550 to 6555).
 constexpr int32_t kMsgHsvGroup = 6538;
+constexpr int32_t kMsgHueLabel = 6542;
+constexpr int32_t kMsgRedLabel = 6545;
+constexpr int32_t kMsgShortH = 6550;
+constexpr int32_t kMsgShortR = 6553;
+constexpr int32_t kBarWidth = 256;
+constexpr int32_t kBarHeight = 15;
+constexpr const char* kEyeDropperIcon = "kvEyeDropper";
 constexpr int32_t kMsgOk = 6548;
 constexpr int32_t kMsgCancel = 6549;
 constexpr int32_t kMsgCaption = 6556;
@@ -53,6 +67,50 @@ void Quiet(QSlider* bar, int v) {
 }
 
 }  // namespace
+
+QImage GradientBarImage(GradientBar bar, int32_t width, int32_t height, int32_t h, int32_t s, int32_t v) {
+  QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
+  for (int32_t i = 0; i < image.width(); ++i) {
+    RGBTriple c;
+    const uint8_t channel = static_cast<uint8_t>(i & 0xFF);
+    switch (bar) {
+      case GradientBar::Hue: HSVtoRGBBytes(int32_t(std::lround(360.0 * i / 255.0)), s, v, c); break;
+      case GradientBar::Saturation: HSVtoRGBBytes(h, i, v, c); break;
+      case GradientBar::Value: HSVtoRGBBytes(h, s, i, c); break;
+      case GradientBar::Red: RGBTripleOf(channel, 0, 0, c); break;
+      case GradientBar::Green: RGBTripleOf(0, channel, 0, c); break;
+      case GradientBar::Blue: RGBTripleOf(0, 0, channel, c); break;
+    }
+    const QRgb rgb = qRgb(c.red, c.green, c.blue);
+    for (int32_t y = 0; y < image.height(); ++y) image.setPixel(i, y, rgb);
+  }
+  return image;
+}
+
+TUpDown::TUpDown(int32_t maximum, QWidget* parent) : QWidget(parent), maximum_(maximum) {
+  auto* up = new QToolButton(this);
+  auto* down = new QToolButton(this);
+  up->setArrowType(Qt::UpArrow);
+  down->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up, down}) {
+    b->setAutoRepeat(true);
+    b->setFixedSize(16, 10);
+  }
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+  l->addWidget(up);
+  l->addWidget(down);
+  connect(up, &QToolButton::clicked, this, [this] { Step(1); });
+  connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void TUpDown::SetPosition(int32_t v) { position_ = std::clamp(v, 0, maximum_); }
+
+void TUpDown::Step(int32_t delta) {
+  SetPosition(position_ + delta);
+  if (Changed) Changed(position_);
+}
 
 class HueSaturationWheelView : public QWidget {
  public:
@@ -102,6 +160,13 @@ TFormHSV::TFormHSV(QWidget* parent) : TConfirmCancelDialog(parent) {
     e->setMaxLength(4);
     return e;
   };
+  auto label = [this] { return new QLabel(this); };
+  auto image = [this] {
+    auto* l = new QLabel(this);
+    l->setScaledContents(true);
+    l->setFixedHeight(kBarHeight);
+    return l;
+  };
   TrackBarHue = bar(360);
   TrackBarSaturation = bar(255);
   TrackBarValue = bar(255);
@@ -114,7 +179,24 @@ TFormHSV::TFormHSV(QWidget* parent) : TConfirmCancelDialog(parent) {
   EditRed = edit();
   EditGreen = edit();
   EditBlue = edit();
-  LabelHueValue = new QLabel(this);
+  LabelHueValue = label();
+  LabelSaturationValue = label();
+  LabelValueValue = label();
+  LabelRedValue = label();
+  LabelGreenValue = label();
+  LabelBlueValue = label();
+  ImageHue = image();
+  ImageSaturation = image();
+  ImageValue = image();
+  ImageRed = image();
+  ImageGreen = image();
+  ImageBlue = image();
+  UpDownHue = new TUpDown(360, this);
+  UpDownSaturation = new TUpDown(255, this);
+  UpDownBrightness = new TUpDown(255, this);
+  UpDownRed = new TUpDown(255, this);
+  UpDownGreen = new TUpDown(255, this);
+  UpDownBlue = new TUpDown(255, this);
   ImageRGB = new QLabel(this);
   OrigImageRGB = new QLabel(this);
   for (QLabel* l : {ImageRGB, OrigImageRGB}) {
@@ -123,25 +205,73 @@ TFormHSV::TFormHSV(QWidget* parent) : TConfirmCancelDialog(parent) {
   }
   PanelEyeDropper = new QPushButton(this);
   PanelEyeDropper->setToolTip("Select color from screen image");
+  {
+    const QString icon =
+        QString::fromStdString(platform::ToNativePath(PathInFolder(PATH_BMP, std::string(kEyeDropperIcon) + ".png")));
+    if (QFileInfo::exists(icon)) PanelEyeDropper->setIcon(QIcon(icon));
+  }
   BtnOK = new QPushButton(Text(kMsgOk), this);
   BtnCancel = new QPushButton(Text(kMsgCancel), this);
 
-  auto* grid = new QGridLayout;
-  int row = 0;
-  for (auto [b, e] : {std::pair{TrackBarHue, EditHue}, {TrackBarSaturation, EditSaturation},
-                      {TrackBarValue, EditBrightness}, {TrackBarRed, EditRed}, {TrackBarGreen, EditGreen},
-                      {TrackBarBlue, EditBlue}}) {
-    grid->addWidget(b, row, 0);
-    grid->addWidget(e, row, 1);
-    ++row;
+  // One row per bar: its name, the minimum, the bar over its gradient, the
+  // maximum, the value, the short name, the edit and its up-down buttons.
+  struct Row {
+    int32_t name;
+    int32_t shortName;
+    QSlider* bar;
+    QLabel* image;
+    QLabel* value;
+    QLineEdit* edit;
+    TUpDown* upDown;
+  };
+  const Row rows[6] = {
+      {kMsgHueLabel, kMsgShortH, TrackBarHue, ImageHue, LabelHueValue, EditHue, UpDownHue},
+      {kMsgHueLabel + 1, kMsgShortH + 1, TrackBarSaturation, ImageSaturation, LabelSaturationValue, EditSaturation,
+       UpDownSaturation},
+      {kMsgHueLabel + 2, kMsgShortH + 2, TrackBarValue, ImageValue, LabelValueValue, EditBrightness,
+       UpDownBrightness},
+      {kMsgRedLabel, kMsgShortR, TrackBarRed, ImageRed, LabelRedValue, EditRed, UpDownRed},
+      {kMsgRedLabel + 1, kMsgShortR + 1, TrackBarGreen, ImageGreen, LabelGreenValue, EditGreen, UpDownGreen},
+      {kMsgRedLabel + 2, kMsgShortR + 2, TrackBarBlue, ImageBlue, LabelBlueValue, EditBlue, UpDownBlue},
+  };
+  QGridLayout* grids[2] = {new QGridLayout, new QGridLayout};
+  for (int i = 0; i < 6; ++i) {
+    const Row& r = rows[i];
+    QGridLayout* g = grids[i / 3];
+    const int at = 2 * (i % 3);
+    LabelMin[i] = label();
+    LabelMax[i] = label();
+    g->addWidget(new QLabel(Text(r.name), this), at, 0, 2, 1);
+    g->addWidget(LabelMin[i], at, 1, 2, 1);
+    g->addWidget(r.bar, at, 2);
+    g->addWidget(r.image, at + 1, 2);
+    g->addWidget(LabelMax[i], at, 3, 2, 1);
+    g->addWidget(r.value, at, 4, 2, 1);
+    g->addWidget(new QLabel(Text(r.shortName), this), at, 5, 2, 1);
+    g->addWidget(r.edit, at, 6, 2, 1);
+    g->addWidget(r.upDown, at, 7, 2, 1);
+    QSlider* target = r.bar;
+    r.upDown->Changed = [target](int32_t v) { target->setValue(v); };
   }
-  grid->addWidget(LabelHueValue, row, 0);
+  auto group = [this](int32_t caption, QLayout* inner) {
+    auto* box = new QGroupBox(Text(caption), this);
+    box->setLayout(inner);
+    return box;
+  };
+  auto* bars = new QVBoxLayout;
+  bars->addWidget(group(kMsgHsvGroup, grids[0]));
+  bars->addWidget(group(kMsgHsvGroup + 1, grids[1]));
   auto* top = new QHBoxLayout;
   top->addWidget(ImageHS);
-  top->addLayout(grid);
+  top->addLayout(bars);
+  auto single = [](QWidget* w) {
+    auto* l = new QVBoxLayout;
+    l->addWidget(w);
+    return l;
+  };
   auto* swatches = new QHBoxLayout;
-  swatches->addWidget(OrigImageRGB);
-  swatches->addWidget(ImageRGB);
+  swatches->addWidget(group(kMsgHsvGroup + 2, single(OrigImageRGB)));
+  swatches->addWidget(group(kMsgHsvGroup + 3, single(ImageRGB)));
   swatches->addWidget(PanelEyeDropper);
   swatches->addStretch();
   swatches->addWidget(BtnOK);
@@ -149,6 +279,11 @@ TFormHSV::TFormHSV(QWidget* parent) : TConfirmCancelDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(swatches);
+
+  // The pure-channel bars never change.
+  ImageRed->setPixmap(QPixmap::fromImage(GradientBarImage(GradientBar::Red, kBarWidth, kBarHeight, 0, 0, 0)));
+  ImageGreen->setPixmap(QPixmap::fromImage(GradientBarImage(GradientBar::Green, kBarWidth, kBarHeight, 0, 0, 0)));
+  ImageBlue->setPixmap(QPixmap::fromImage(GradientBarImage(GradientBar::Blue, kBarWidth, kBarHeight, 0, 0, 0)));
 
   RunEyeDropper = &RunScreenEyeDropper;
   for (QSlider* s : {TrackBarHue, TrackBarSaturation, TrackBarValue})
@@ -203,12 +338,34 @@ void TFormHSV::Refresh() {
     LabelHueValue->setText(QString::number(TrackBarHue->value()));
     show(EditHue, TrackBarHue->value());
   }
+  const std::pair<QLabel*, QSlider*> values[] = {{LabelSaturationValue, TrackBarSaturation},
+                                                 {LabelValueValue, TrackBarValue},
+                                                 {LabelRedValue, TrackBarRed},
+                                                 {LabelGreenValue, TrackBarGreen},
+                                                 {LabelBlueValue, TrackBarBlue}};
+  for (auto [l, bar] : values) l->setText(QString::number(bar->value()));
+  const QSlider* bars[6] = {TrackBarHue, TrackBarSaturation, TrackBarValue, TrackBarRed, TrackBarGreen, TrackBarBlue};
+  TUpDown* upDowns[6] = {UpDownHue, UpDownSaturation, UpDownBrightness, UpDownRed, UpDownGreen, UpDownBlue};
+  for (int i = 0; i < 6; ++i) {
+    LabelMin[i]->setText("0");
+    LabelMax[i]->setText(QString::number(bars[i]->maximum()));
+    upDowns[i]->SetPosition(bars[i]->value());
+  }
+  RefreshHsvBars();
   newColour_ = Rgb(TrackBarRed->value(), TrackBarGreen->value(), TrackBarBlue->value());
   Swatch(ImageRGB, newColour_);
   ImageHS->hue = TrackBarHue->value();
   ImageHS->saturation = TrackBarSaturation->value();
   ImageHS->value = TrackBarValue->value();
   wheelDirty_ = true;
+}
+
+void TFormHSV::RefreshHsvBars() {
+  const int32_t h = TrackBarHue->value(), sat = TrackBarSaturation->value(), v = TrackBarValue->value();
+  const std::pair<QLabel*, GradientBar> images[] = {
+      {ImageHue, GradientBar::Hue}, {ImageSaturation, GradientBar::Saturation}, {ImageValue, GradientBar::Value}};
+  for (auto [l, kind] : images)
+    l->setPixmap(QPixmap::fromImage(GradientBarImage(kind, kBarWidth, kBarHeight, h, sat, v)));
 }
 
 void TFormHSV::TrackBarHSVChange() {
@@ -284,11 +441,14 @@ void TFormHSV::WheelPick(int32_t x, int32_t y) {
 }
 
 void TFormHSV::PanelEyeDropperClick() {
-  if (!PanelEyeDropper->isEnabled() || !RunEyeDropper) return;
+  // Only a raised panel starts a pick: it stays lowered while one runs.
+  if (PanelEyeDropper->isDown() || !PanelEyeDropper->isEnabled() || !RunEyeDropper) return;
   PanelEyeDropper->setEnabled(false);
+  PanelEyeDropper->setDown(true);
   uint32_t c = newColour_;
   if (RunEyeDropper(c)) SetColour(c);
   PanelEyeDropper->setEnabled(true);
+  PanelEyeDropper->setDown(false);
 }
 
 void TFormHSV::showEvent(QShowEvent* event) {

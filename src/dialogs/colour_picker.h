@@ -5,6 +5,7 @@
 // drawing.
 #pragma once
 
+#include <QtGui/QImage>
 #include <QtWidgets/QDialog>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,15 @@ namespace krvn {
 inline constexpr int32_t kMsgNoHue = 6537;
 
 class HueSaturationWheelView;
+class TUpDown;
+
+// The gradient bars under the six track bars.
+enum class GradientBar : uint8_t { Hue, Saturation, Value, Red, Green, Blue };
+// A bar's picture, every row the same: column i shows the colour the bar
+// gives at position i of 255 (the hue bar at hue i x 360 / 255) with the
+// other two HSV values at h, s and v; the red, green and blue bars show
+// the pure channel.
+QImage GradientBarImage(GradientBar bar, int32_t width, int32_t height, int32_t h, int32_t s, int32_t v);
 
 class TFormHSV : public TConfirmCancelDialog {
  public:
@@ -57,6 +67,28 @@ class TFormHSV : public TConfirmCancelDialog {
   QLineEdit* EditGreen = nullptr;
   QLineEdit* EditBlue = nullptr;
   QLabel* LabelHueValue = nullptr;
+  QLabel* LabelSaturationValue = nullptr;
+  QLabel* LabelValueValue = nullptr;
+  QLabel* LabelRedValue = nullptr;
+  QLabel* LabelGreenValue = nullptr;
+  QLabel* LabelBlueValue = nullptr;
+  // The minimum and maximum labels of the six bars, in bar order.
+  QLabel* LabelMin[6] = {};
+  QLabel* LabelMax[6] = {};
+  // The gradient bars; the HSV ones follow every change, the RGB ones are
+  // built once.
+  QLabel* ImageHue = nullptr;
+  QLabel* ImageSaturation = nullptr;
+  QLabel* ImageValue = nullptr;
+  QLabel* ImageRed = nullptr;
+  QLabel* ImageGreen = nullptr;
+  QLabel* ImageBlue = nullptr;
+  TUpDown* UpDownHue = nullptr;
+  TUpDown* UpDownSaturation = nullptr;
+  TUpDown* UpDownBrightness = nullptr;
+  TUpDown* UpDownRed = nullptr;
+  TUpDown* UpDownGreen = nullptr;
+  TUpDown* UpDownBlue = nullptr;
   QLabel* ImageRGB = nullptr;
   QLabel* OrigImageRGB = nullptr;
   HueSaturationWheelView* ImageHS = nullptr;
@@ -70,6 +102,7 @@ class TFormHSV : public TConfirmCancelDialog {
 
  private:
   void Refresh();
+  void RefreshHsvBars();
   QSlider* BarOf(QLineEdit* edit) const;
   int32_t ShownPosition(QSlider* bar) const;
 
@@ -80,6 +113,23 @@ class TFormHSV : public TConfirmCancelDialog {
   bool inRgb_ = false;
   QTimer* timer_ = nullptr;
   bool wheelDirty_ = true;
+};
+
+// Up and down arrow buttons that step a value within its range.
+class TUpDown : public QWidget {
+ public:
+  TUpDown(int32_t maximum, QWidget* parent);
+  int32_t Position() const { return position_; }
+  int32_t Maximum() const { return maximum_; }
+  // Moves the position without reporting it.
+  void SetPosition(int32_t v);
+  // Steps by delta and reports the new position.
+  void Step(int32_t delta);
+  std::function<void(int32_t)> Changed;
+
+ private:
+  int32_t position_ = 0;
+  int32_t maximum_;
 };
 
 // Runs the picker on the colour; true (and the colour replaced) on OK.

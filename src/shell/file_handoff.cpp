@@ -4,18 +4,21 @@
 #include <QtCore/QFileInfo>
 #include <algorithm>
 
+#include "commands/dialog_commands.h"
 #include "core/folders.h"
 #include "core/global_state.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
 #include "files/drawing_names.h"
+#include "files/file_crunch.h"
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
 #include "shell/exchange_services.h"
 #include "shell/key_input.h"
+#include "shell/main_window.h"
 
 namespace krvn {
 
@@ -92,6 +95,9 @@ void SetFileHandoffTargets(FileHandoffTargets* targets) { g_handoff.targets = ta
 
 namespace {
 
+// The drawing's extents are taken again after an import.
+constexpr int32_t kKeyImportedExtents = 6500;
+
 class DrawingWindowTargets final : public FileHandoffTargets {
  public:
   bool DrawingWindowActive() override { return ActiveDrawingWindow() != nullptr; }
@@ -107,6 +113,23 @@ class DrawingWindowTargets final : public FileHandoffTargets {
     return krvn::OpenDrawingWindow(source, name, isNew, isDrawing);
   }
   void ImportDxfDwg(const std::string& file) override { Exchange().ImportFile(file); }
+  // The drawing import of the file-crunch window, on the dropped drawing.
+  void OpenFileCrunch(const std::string& file) override {
+    {
+      TfFileCrunch crunch(MainWindow());
+      crunch.ImportDrawing(file);
+    }
+    if (ActiveDrawingWindow()) DispatchKey(kKeyImportedExtents);
+  }
+  // The command takes the name as its pending text, a short string: a
+  // longer name could only reach it cut, naming another file.
+  void RunDialogCommand(int32_t n, const std::string& file, bool withInsertion) override {
+    if (file.size() > static_cast<size_t>(kShortMax)) return;
+    if (withInsertion)
+      menu_cmd_run_text_pt(n, file, pending_point);
+    else
+      menu_cmd_run_text(n, file);
+  }
 };
 
 DrawingWindowTargets g_drawingWindowTargets;

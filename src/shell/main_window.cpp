@@ -8,6 +8,7 @@
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QDropEvent>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDockWidget>
 #include <QtWidgets/QHBoxLayout>
@@ -31,6 +32,8 @@
 #include "platform/paths.h"
 #include "platform/virtual_keys.h"
 #include "shell/drawform.h"
+#include "shell/drawing_mouse.h"
+#include "shell/key_input.h"
 #include "shell/file_handoff.h"
 #include "shell/context_menus.h"
 #include "shell/form_dpi.h"
@@ -63,6 +66,8 @@ constexpr int32_t kMsgQueryEndSession = 3958;
 // SetDrawingChanged flags of an activation: the views are redrawn, no undo
 // record is made.
 constexpr int32_t kDrawingChangedNoUndo = 512;
+// The exit key (Shift+F10), which a right click on the frame gives.
+constexpr int32_t kKeyFrameExit = 349;
 
 QPixmap IconPixmap(QStyle* style, bool prompt) {
   return style->standardIcon(prompt ? QStyle::SP_MessageBoxQuestion : QStyle::SP_MessageBoxInformation)
@@ -158,6 +163,7 @@ void TfTalvex::FormCreate() {
   mdi_ = new QMdiArea(this);
   mdi_->setObjectName(QStringLiteral("MdiArea"));
   setCentralWidget(mdi_);
+  setMouseTracking(true);
   menuBar()->setObjectName(QStringLiteral("KorvaneMenu"));
   placeholder_ = new QAction(this);
   placeholder_->setVisible(false);
@@ -365,6 +371,24 @@ void TfTalvex::dropEvent(QDropEvent* event) {
   raise();
   FilesDropped(files, mods);
 }
+
+void TfTalvex::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    event->accept();
+    DispatchKey(kKeyFrameExit);
+    return;
+  }
+  QMainWindow::mouseReleaseEvent(event);
+}
+
+void TfTalvex::mouseMoveEvent(QMouseEvent* event) {
+  if (TDrawform* w = ActiveDrawingWindow()) w->Mouse().SnapCursorRefresh();
+  QMainWindow::mouseMoveEvent(event);
+}
+
+// The right button of the frame is the exit key; the framework's own popup
+// of the bars would take its release.
+void TfTalvex::contextMenuEvent(QContextMenuEvent* event) { event->accept(); }
 
 void TfTalvex::ActivateFromSecondInstance() {
   if (isMinimized()) showNormal();

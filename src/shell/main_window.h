@@ -120,6 +120,11 @@ class TfTalvex : public QMainWindow, public platform::MessageSink, public InputF
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // The frame and the docks' empty space: a right-button release is the
+  // exit key, and a move takes the cross-hair off the drawing.
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void FormCreate();

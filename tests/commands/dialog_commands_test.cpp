@@ -94,8 +94,8 @@ TEST_F(DialogCommandTest, EnteringTheCurvesOrPolygonsMenuHandsItsArgument) {
 }
 
 TEST_F(DialogCommandTest, ATargetThatIsNotInTheProgramIsReportedAndEnds) {
-  // 1051 has no state; 34 opens a dialog the program does not have.
-  for (const int32_t command : {65, 34, 117}) {
+  // 1051 has no state; 108 opens a window the program does not have.
+  for (const int32_t command : {65, 108, 117}) {
     const size_t from = sink.writes.size();
     Run(command);
     EXPECT_TRUE(AtRoot()) << command;
@@ -216,7 +216,7 @@ TEST_F(DialogCommandTest, ARequestLeftAsArgumentDoesNotOutliveItsFrame) {
 TEST_F(DialogCommandTest, BuiltCommandsFollowTheDispatchTable) {
   EXPECT_TRUE(DialogCommandBuilt(119));
   EXPECT_TRUE(DialogCommandBuilt(1000));
-  EXPECT_FALSE(DialogCommandBuilt(34));
+  EXPECT_FALSE(DialogCommandBuilt(108));
   // Menu 400 (templates) lights the command up once it has a state.
   EXPECT_EQ(DialogCommandBuilt(24), RegisteredStateProc(400) != nullptr);
   ScriptWaiting(400);

@@ -8,6 +8,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <array>
 #include <cstring>
 
 #include "core/drawing_state.h"
@@ -195,6 +196,51 @@ TEST_F(ColourDialogsTest, PickerSynchronisesBarsAndEdits) {
   f.PanelEyeDropperClick();
   EXPECT_EQ(f.NewColour(), 0x00010203u);
   EXPECT_TRUE(f.PanelEyeDropper->isEnabled());
+}
+
+TEST_F(ColourDialogsTest, PickerGradientBarsFollowTheBars) {
+  TFormHSV f;
+  f.SetStartColour(0x000000FF);  // red: saturation and value 255
+  const auto pixel = [](QLabel* l, int column) {
+    const QColor c = l->pixmap().toImage().pixelColor(column, 0);
+    return std::array<int, 3>{c.red(), c.green(), c.blue()};
+  };
+  using C = std::array<int, 3>;
+  EXPECT_EQ(pixel(f.ImageHue, 85), (C{0, 255, 0}));
+  EXPECT_EQ(pixel(f.ImageHue, 0), (C{255, 0, 0}));
+  EXPECT_EQ(pixel(f.ImageHue, 255), (C{255, 0, 0}));
+  EXPECT_EQ(pixel(f.ImageSaturation, 0), (C{255, 255, 255}));
+  EXPECT_EQ(pixel(f.ImageValue, 0), (C{0, 0, 0}));
+  EXPECT_EQ(pixel(f.ImageRed, 200), (C{200, 0, 0}));
+  EXPECT_EQ(pixel(f.ImageBlue, 255), (C{0, 0, 255}));
+
+  // A change of hue redraws the saturation and value bars in the new hue.
+  f.TrackBarHue->setValue(240);
+  EXPECT_EQ(pixel(f.ImageSaturation, 255), (C{0, 0, 255}));
+  EXPECT_EQ(pixel(f.ImageValue, 255), (C{0, 0, 255}));
+  EXPECT_EQ(f.LabelBlueValue->text(), "255");
+  EXPECT_EQ(f.LabelMax[0]->text(), "360");
+  EXPECT_EQ(f.LabelMax[3]->text(), "255");
+  EXPECT_EQ(f.LabelMin[3]->text(), "0");
+
+  // The up-down buttons step the bar they belong to.
+  f.UpDownRed->Step(-1);
+  EXPECT_EQ(f.TrackBarRed->value(), 0);
+  f.UpDownGreen->Step(5);
+  EXPECT_EQ(f.TrackBarGreen->value(), 5);
+  EXPECT_EQ(f.UpDownGreen->Position(), 5);
+
+  // The panel stays lowered while a pick runs, and a click then starts none.
+  int picks = 0;
+  f.RunEyeDropper = [&](uint32_t&) {
+    ++picks;
+    EXPECT_TRUE(f.PanelEyeDropper->isDown());
+    f.PanelEyeDropperClick();
+    return false;
+  };
+  f.PanelEyeDropperClick();
+  EXPECT_EQ(picks, 1);
+  EXPECT_FALSE(f.PanelEyeDropper->isDown());
 }
 
 TEST_F(ColourDialogsTest, PickerEnterAcceptsAndEscapeCancels) {
