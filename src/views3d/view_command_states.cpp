@@ -1,7 +1,10 @@
 #include "views3d/view_command_states.h"
 
 #include "views3d/compass_placement.h"
+#include "views3d/flatten_view.h"
+#include "views3d/goto_view.h"
 #include "views3d/perspective_setup.h"
+#include "views3d/quick_views.h"
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
 
@@ -12,6 +15,9 @@ void RegisterViewCommandStates() {
   RegisterViewMenu();
   RegisterViewRotation();
   RegisterCompassPlacement();
+  RegisterGotoView();
+  RegisterFlattenView();
+  RegisterQuickViews();
 }
 
 }  // namespace krvn
