@@ -81,6 +81,7 @@ struct FlattenBenchDrawing {
   }
 
   int32_t made = 0;
+  int32_t drawn = 0;
   // One flattening into a fresh layer; its seconds, -1 on failure.
   double Flatten() {
     LyrRecord out;
@@ -91,6 +92,7 @@ struct FlattenBenchDrawing {
     const double seconds = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
     lyr_fetch(out.addr, out);
     made = out.entcount;
+    drawn = count;
     lyr_erase(out);
     return done ? seconds : -1;
   }
@@ -132,7 +134,8 @@ void BM_FlattenParallelView(benchmark::State& state) {
     if (!d.ok) return state.SkipWithError("the drawing");
     flat = BestOfThree([&] { return d.Flatten(); });
     made = d.made;
-    if (flat <= 0 || made <= 0) return state.SkipWithError("view_flatten made nothing");
+    if (flat < 0) return state.SkipWithError("view_flatten stopped");
+    if (made <= 0) return state.SkipWithError(("view_flatten made nothing of " + std::to_string(d.drawn)).c_str());
     plain = BestOfThree([&] { return d.Plain(made); });
     if (plain <= 0) return state.SkipWithError("the plain stores");
   }

@@ -18,6 +18,7 @@
 #include "database/entity_record.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/entity_valid.h"
 #include "database/entity_transform.h"
 #include "database/extents.h"
 #include "database/iteration_modes.h"
@@ -110,6 +111,9 @@ void flat_line_cb(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& 
   }
   line.line.p1 = p1;
   line.line.p2 = p2;
+  // A segment seen end on (shorter than the drawing's point tolerance)
+  // draws nothing and is no line to store: skipping it is no failure.
+  if (!ent_valid(line, true, true)) return;
   if (!ent_add2lyr(line, t->props, t->layer)) {
     t->stop = true;
     return;

@@ -162,6 +162,7 @@ void PendingCommand(GlobalKeyRecord& r, int32_t, const KeyRow&) {
 void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.a); }
 void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
   view_gotonth(key - row.a);
+  RedrawScaleTableView();
   wrtview();
 }
 void OpenLinkedView(GlobalKeyRecord&, int32_t, const KeyRow&) { EntityOpenLinkedViewCmd(); }

@@ -27,6 +27,7 @@
 #include "layers_symbols/symbol_view_states.h"
 #include "platform/dialogs.h"
 #include "views3d/saved_views.h"
+#include "views3d/view_steps.h"
 
 namespace krvn {
 
@@ -324,6 +325,8 @@ bool ViewGoto(lgl_addr view) {
   if (!view_get(v, view)) return false;
   wrterr(msg_get(kMsgViewShownBefore) + GotoTrim(ViewName(v)) + msg_get(kMsgViewShownAfter), false);
   view_display(v, SavevarViewByNumberSwitchesLayers(), true);
+  // The view's window into the drawing window, drawn there.
+  RedrawScaleTableView();
   LastShownView = v.addr;
   SetCurrentSavedView(v.addr);
   wrtview();
