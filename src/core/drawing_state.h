@@ -157,12 +157,12 @@ struct ViewSlot {
   double y;
   int32_t scaleIndex;
   uint8_t name[12];      // short string[11]
-  int32_t zero;
+  int32_t layerPos;      // the current layer's position in the layer chain; -1 none
 };
 static_assert(sizeof(ViewSlot) == 36);
 static_assert(offsetof(ViewSlot, x) == 0 && offsetof(ViewSlot, y) == 8);
 static_assert(offsetof(ViewSlot, scaleIndex) == 16 && offsetof(ViewSlot, name) == 20);
-static_assert(offsetof(ViewSlot, zero) == 32);
+static_assert(offsetof(ViewSlot, layerPos) == 32);
 
 std::string ViewSlotName(const ViewSlot& slot);
 void SetViewSlotName(ViewSlot& slot, std::string_view name);
@@ -567,6 +567,15 @@ KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
 //
 // These offsets are part of the drawing file and never move.
 // ---- end of the perspective and compass fields ----
+// ---- Fields of the quick 2D views ----
+// Recalling a quick view also switches the layers as they were stored. No
+// row of the new-drawing defaults names it: a stored byte no row or accessor
+// held (new drawings leave it 0). Part of the drawing file, never moves.
+//
+//   record   offset  type    name
+//   Savevar  2879    byte    ViewsRestoreLayers
+KRVN_RECORD_FLAG(Savevar, ViewsRestoreLayers, 2879)
+// ---- end of the quick 2D view fields ----
 // ---- Fields of the line types and fills ----
 // New fill attributes carry the entity's outline flag when this is on. No
 // default row names it; a byte no Part names, stored from here on.

@@ -352,7 +352,7 @@ int32_t InitDrawingState(bool loadSupport) {
     slot.y = ScaleTable.cornerY;
     slot.scaleIndex = 10;
     SetViewSlotName(slot, slotPrefix + std::to_string(n));
-    slot.zero = 0;
+    slot.layerPos = 0;
     SetSavevarViewSlot(n, slot);
   }
 

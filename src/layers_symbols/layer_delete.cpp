@@ -102,7 +102,7 @@ SlotPositions Slots() {
   SlotPositions out{};
   for (int32_t n = 1; n <= kViewSlotCount; ++n) {
     const ViewSlot s = SavevarViewSlot(n);
-    out[static_cast<size_t>(n - 1)] = s.zero;
+    out[static_cast<size_t>(n - 1)] = s.layerPos;
   }
   return out;
 }
@@ -110,7 +110,7 @@ SlotPositions Slots() {
 void SetSlots(const SlotPositions& p) {
   for (int32_t n = 1; n <= kViewSlotCount; ++n) {
     ViewSlot s = SavevarViewSlot(n);
-    s.zero = p[static_cast<size_t>(n - 1)];
+    s.layerPos = p[static_cast<size_t>(n - 1)];
     SetSavevarViewSlot(n, s);
   }
 }

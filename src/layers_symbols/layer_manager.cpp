@@ -446,7 +446,7 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
     int32_t held[kViewSlotCount];
     int32_t row[kViewSlotCount];
     for (int32_t n = 0; n < kViewSlotCount; ++n) {
-      held[n] = SavevarViewSlot(n + 1).zero;
+      held[n] = SavevarViewSlot(n + 1).layerPos;
       row[n] = -1;
     }
     for (size_t i = 0; i < items.size(); ++i)
@@ -457,8 +457,8 @@ bool TLyrMgrList::ApplyChanges(bool fastMode, bool keptOpen, bool saveOrder) {
     for (int32_t n = 0; n < kViewSlotCount; ++n) {
       if (held[n] < 0) continue;
       ViewSlot slot = SavevarViewSlot(n + 1);
-      if (held[n] >= static_cast<int32_t>(Snapshot.size())) slot.zero = 0;
-      else if (row[n] >= 0) slot.zero = row[n];
+      if (held[n] >= static_cast<int32_t>(Snapshot.size())) slot.layerPos = 0;
+      else if (row[n] >= 0) slot.layerPos = row[n];
       SetSavevarViewSlot(n + 1, slot);
     }
   }

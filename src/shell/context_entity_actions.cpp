@@ -315,7 +315,7 @@ bool ClimbsOut(const std::string& target) {
   return false;
 }
 
-void ShowSavedView(const std::string& name) {
+void ShowViewNamed(const std::string& name) {
   ViewRecord v;
   if (TrimBlanks(name).empty() || !view_findbyname(TrimBlanks(name), v)) return;
   view_display(v, true, true);
@@ -343,7 +343,7 @@ void OpenLink(QAction* item, bool fileLink) {
   if (plan.kind == LinkOpenPlan::Drawing) {
     // The drawing opens in a window of its own and shows the view named
     // after the "*".
-    if (OpenIfExists(plan.target, true) && !plan.view.empty()) ShowSavedView(plan.view);
+    if (OpenIfExists(plan.target, true) && !plan.view.empty()) ShowViewNamed(plan.view);
     return;
   }
   ShellOpenFile(plan.target, true, false, false);

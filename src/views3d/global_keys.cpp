@@ -35,6 +35,7 @@
 #include "styles/linetypes/line_type_command.h"
 #include "text/input/input_style.h"
 #include "views3d/display_switches.h"
+#include "views3d/goto_view.h"
 #include "views3d/point3d_entry.h"
 #include "views3d/compass.h"
 #include "views3d/perspective_setup.h"
@@ -84,6 +85,7 @@ enum SubState : int32_t {
   kTangentsMenu = 16,
   kSelSetMenu = 18,
   kMenu552 = 17,
+  kGotoView = 19,
   kMenu425 = 23,
   kMenu600 = 25,
   kDistance154 = 27,
@@ -182,6 +184,12 @@ void PendingCommand(GlobalKeyRecord& r, int32_t, const KeyRow&) {
   r.state = pending_cmd > 0 ? kMainCommand : r.state;
 }
 void ViewMode(GlobalKeyRecord&, int32_t, const KeyRow& row) { view_mode_set(row.a); }
+void GotoNth(GlobalKeyRecord&, int32_t key, const KeyRow& row) {
+  view_gotonth(key - row.a);
+  RedrawScaleTableView();
+  wrtview();
+}
+void OpenLinkedView(GlobalKeyRecord&, int32_t, const KeyRow&) { EntityOpenLinkedViewCmd(); }
 void Isometric(GlobalKeyRecord&, int32_t, const KeyRow&) { ViewIsometric(); }
 // One step of the view-rotation controls about the screen axis a; the first
 // code of the pair turns by +step.
@@ -412,11 +420,11 @@ constexpr KeyRow kRows[] = {
     {389, 389, ViewMode, 6, 0, 0},
     {390, 390, ViewMode, 5, 0, 0},
     {392, 392, Isometric, 0, 0, 0},
-    {556, 565, Unbuilt, 0, 0, 0},        // saved view by number
+    {556, 565, GotoNth, 555, 0, 0},      // saved view by number
     {577, 577, Enter, kViewMenu, 0, 0},
     {6501, 6501, Enter, kViewMenu, 0, 0},
-    {552, 552, Unbuilt, 0, 0, 0},        // go to a saved view
-    {6052, 6052, Unbuilt, 0, 0, 0},      // go to a saved view
+    {552, 552, Enter, kGotoView, 0, 0},  // go to a saved view
+    {6052, 6052, Enter, kGotoView, 0, 0},
     {2007, 2016, Unbuilt, 0, 0, 0},      // walk-through steps
     {2001, 2002, RotateStep, 0, 2001, 0},
     {2005, 2006, RotateStep, 2, 2005, 0},
@@ -538,7 +546,7 @@ constexpr KeyRow kRows[] = {
     {569, 570, Unbuilt, 0, 0, 0},
     {393, 393, LayerReadout, 0, 0, 0},
     {6511, 6511, Unbuilt, 0, 0, 0},
-    {406, 406, Unbuilt, 0, 0, 0},
+    {406, 406, OpenLinkedView, 0, 0, 0},
     {514, 515, Unbuilt, 0, 0, 0},
     {520, 521, Unbuilt, 0, 0, 0},
     {526, 527, LineTypeStep, 526, 0, 0},
@@ -778,6 +786,7 @@ int32_t Show(GlobalKeyRecord& r) {
     case kMenuCode: return NextMenu(r, r.key);
     case kMenu555: return NextMenu(r, 555);
     case kMenu552: return NextMenu(r, 552);
+    case kGotoView: return NextMenu(r, kMenuGotoView);
     case kMenu425: return NextMenu(r, 425);
     case kMenu600: return NextMenu(r, 600);
     case kIdentify: return NextMenu(r, kMenuIdentify);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "commands/status_readouts.h"
 #include "core/drawing_state.h"
 #include "core/message_lines.h"
 #include "core/messages.h"
@@ -62,7 +63,14 @@ bool ViewAddCurrent(const std::string& name, lgl_addr& first) {
   if (isnil(first)) first = v.addr;
   PutPlotScale(v);
   PutTangents(v);
+  SetCurrentSavedView(v.addr);
+  wrtview();
   return true;
+}
+
+void ViewPutScaleAttributes(ViewRecord& v) {
+  PutPlotScale(v);
+  PutTangents(v);
 }
 
 bool AddNamedView(const std::string& name) {

@@ -18,4 +18,9 @@ inline constexpr int32_t kMsgViewAddedAfter = -405;
 bool ViewAddCurrent(const std::string& name, lgl_addr& first);
 bool AddNamedView(const std::string& name);
 
+struct ViewRecord;
+// The plot scale, and while tangents are on the tangent settings, replace
+// what the view carried.
+void ViewPutScaleAttributes(ViewRecord& v);
+
 }  // namespace krvn

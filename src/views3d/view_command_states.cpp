@@ -2,8 +2,11 @@
 
 #include "views3d/compass_placement.h"
 #include "views3d/elevation_views.h"
+#include "views3d/flatten_view.h"
+#include "views3d/goto_view.h"
 #include "views3d/perspective_setup.h"
 #include "views3d/plane_snap.h"
+#include "views3d/quick_views.h"
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
 
@@ -16,6 +19,9 @@ void RegisterViewCommandStates() {
   RegisterCompassPlacement();
   RegisterPlaneSnap();
   RegisterElevationViews();
+  RegisterGotoView();
+  RegisterFlattenView();
+  RegisterQuickViews();
 }
 
 }  // namespace krvn

@@ -128,7 +128,7 @@ TEST_F(DrawingStateTest, NewDrawingFromTheShippedLists) {
     EXPECT_DOUBLE_EQ(slot.y, Copy(ScaleTable.cornerY));
     EXPECT_EQ(slot.scaleIndex, 10);
     EXPECT_EQ(ViewSlotName(slot), "View " + std::to_string(n));
-    EXPECT_EQ(slot.zero, 0);
+    EXPECT_EQ(slot.layerPos, 0);
   }
   EXPECT_TRUE(errorNumbers().empty());
 }

@@ -89,7 +89,7 @@ TEST_F(LayerDeleteTest, OneUndoStepGivesBackLayerEntitiesAndViews) {
   const int32_t held[] = {2, 3, 4};
   for (int32_t n = 0; n < 3; ++n) {
     ViewSlot slot = SavevarViewSlot(n + 3);
-    slot.zero = held[n];
+    slot.layerPos = held[n];
     SetSavevarViewSlot(n + 3, slot);
   }
   Stop();
@@ -101,9 +101,9 @@ TEST_F(LayerDeleteTest, OneUndoStepGivesBackLayerEntitiesAndViews) {
   ASSERT_TRUE(lyr_delete(at));
   // The view of B alone is gone; the other names the drawing's current layer.
   EXPECT_EQ(Views(), "view A and B [ A ] current Main\nview Main [ Main ] current Main\n");
-  EXPECT_EQ(SavevarViewSlot(3).zero, 2);
-  EXPECT_EQ(SavevarViewSlot(4).zero, 0);
-  EXPECT_EQ(SavevarViewSlot(5).zero, 3);
+  EXPECT_EQ(SavevarViewSlot(3).layerPos, 2);
+  EXPECT_EQ(SavevarViewSlot(4).layerPos, 0);
+  EXPECT_EQ(SavevarViewSlot(5).layerPos, 3);
 }
 
 TEST_F(LayerDeleteTest, Menu558DeletesAnyLayerButTheCurrent) {

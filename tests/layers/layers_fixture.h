@@ -135,7 +135,7 @@ class LayersTest : public CommandTest {
       return true;
     });
     out << Views() << "slots";
-    for (int32_t n = 1; n <= kViewSlotCount; ++n) out << " " << SavevarViewSlot(n).zero;
+    for (int32_t n = 1; n <= kViewSlotCount; ++n) out << " " << SavevarViewSlot(n).layerPos;
     out << "\ncurrent " << NameAt(SavevarCurrentLayer()) << " layers " << numlayer() << "\n";
     return out.str();
   }
