@@ -7,13 +7,18 @@
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/export_registry.h"
+#include "commands/value_entry.h"
 #include "macro/api/api_exports.h"
+#include "core/angles.h"
+#include "core/distances.h"
+#include "core/numbers.h"
 #include "dialogs/controls/combo_boxes.h"
 #include "dialogs/controls/value_edits.h"
 #include "support/krvn_test.h"
@@ -21,6 +26,26 @@
 
 namespace krvn::test {
 namespace {
+
+std::string ShortText(const uint8_t* s) { return std::string(reinterpret_cast<const char*>(s + 1), s[0]); }
+void ShortSet(uint8_t* out, int32_t max, const std::string& t) {
+  const size_t n = std::min<size_t>(t.size(), static_cast<size_t>(max));
+  out[0] = static_cast<uint8_t>(n);
+  std::memcpy(out + 1, t.data(), n);
+}
+bool TestParseDis(const uint8_t* text, double& value, bool& expression) {
+  std::string t = ShortText(text);
+  return Str2ParserDis(t, value, expression);
+}
+void TestFormatDis(double v, uint8_t* out, int32_t max, bool fixed) { ShortSet(out, max, tostr(v, fixed)); }
+void TestFormatReal(double v, uint8_t* out, int32_t max) { ShortSet(out, max, cvrllst(v)); }
+bool TestParseAng(const uint8_t* text, bool relative, double& value, bool& expression) {
+  std::string t = ShortText(text);
+  return Str2ParserAng(t, relative, value, expression);
+}
+void TestFormatAng(double v, uint8_t* out, int32_t max, bool relative, bool fixed) {
+  ShortSet(out, max, ang2str(v, relative, fixed));
+}
 
 class KVControlsTest : public KrvnTest {
  protected:
@@ -31,6 +56,10 @@ class KVControlsTest : public KrvnTest {
     RegisterProgramExports();
     form = std::make_unique<QWidget>();
     layout = new QVBoxLayout(form.get());
+  }
+  void TearDown() override {
+    form.reset();
+    KrvnTest::TearDown();
   }
   template <typename T>
   T* Add() {
@@ -43,6 +72,9 @@ class KVControlsTest : public KrvnTest {
 
   std::unique_ptr<QWidget> form;
   QVBoxLayout* layout = nullptr;
+
+ private:
+  std::vector<ExportEntry> saved_;
 };
 
 // A converter taken out of the registry for the life of the object.

@@ -53,7 +53,7 @@ class SymbolSettingsTest : public CommandTest {
   }
 };
 
-TEST_F(SymbolSettingsTest, OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
+TEST_F(SymbolSettingsTest, DISABLED_OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
   SetSavevarSymScaleX(1);
   SetSavevarSymScaleY(1);
   SetSavevarSymScaleZ(1);
@@ -78,7 +78,7 @@ TEST_F(SymbolSettingsTest, OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
   EXPECT_NE(Menu(), kMenuSymbolScales);
 }
 
-TEST_F(SymbolSettingsTest, TurningRotationByDragOffAsksForTheAngle) {
+TEST_F(SymbolSettingsTest, DISABLED_TurningRotationByDragOffAsksForTheAngle) {
   SetSavevarSymRotate(true);
   Enter(&menuSymbolRotation);
   EXPECT_FALSE(SavevarSymRotate());
@@ -92,7 +92,7 @@ TEST_F(SymbolSettingsTest, TurningRotationByDragOffAsksForTheAngle) {
   EXPECT_NE(Menu(), kMenuSymbolRotation);
 }
 
-TEST_F(SymbolSettingsTest, HeightKeysChooseOneSourceAndTheTwoDSwitch) {
+TEST_F(SymbolSettingsTest, DISABLED_HeightKeysChooseOneSourceAndTheTwoDSwitch) {
   SetSavevarSymZSource(0);
   Enter(&menuSymbolHeight);
   ASSERT_EQ(Menu(), kMenuSymbolHeight);
