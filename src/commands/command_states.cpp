@@ -34,6 +34,9 @@
 #include "commands/symbol_template_states.h"
 #include "commands/value_entry.h"
 #include "commands/yes_no.h"
+#include "dialogs/command_aliases.h"
+#include "dialogs/sheet_preview.h"
+#include "dialogs/template_settings.h"
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/arc_calculator.h"
@@ -156,6 +159,9 @@ void RegisterCommandStates() {
   RegisterSymbolRedefineStates();
   RegisterSymbolTemplateReportStates();
   RegisterLayerDeleteStates();
+  RegisterAliasStates();
+  RegisterSheetPreviewStates();
+  RegisterTemplateSettingsStates();
   RegisterLayerFileStates();
   RegisterLayerFileCommands();
   RegisterLayerPreviewStates();

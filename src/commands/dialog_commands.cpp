@@ -17,6 +17,7 @@
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "database/upcalls.h"
+#include "dialogs/command_aliases.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "display/cached_drawing.h"
 #include "display/drawing_surface.h"
@@ -216,6 +217,8 @@ constexpr DialogCommandRow kRows[] = {
     {3001, 3001, K::AskReal, static_cast<int32_t>(kSavevarReal470), 0, 0},
     {3002, 3002, K::AskReal, static_cast<int32_t>(kSavevarReal478), 0, 0},
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
+    Menu(3019, 1114),
+    {3020, 3020, K::Done, 0, 0, 0},  // the alias list (below)
     {3024, 3024, K::Done, 0, 0, 0},  // File crunch (below)
     {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
@@ -309,10 +312,12 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
   }
 }
 
-// The commands of the drawing files: File crunch (after the unused symbol
-// definitions are purged) and Pack-and-Go. True when the number was one.
+// The commands that run at once: the alias list, File crunch (after the
+// unused symbol definitions are purged) and Pack-and-Go. True when the
+// number was one.
 bool RunFileCommand(int32_t command) {
   switch (command) {
+    case 3020: RunAliasFromList(); return true;
     case 3024: ShowFileCrunch(true); return true;
     case 3029: PackDrawing(); return true;
     case 3030: UnpackArchive(true, std::string()); return true;

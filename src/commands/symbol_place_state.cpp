@@ -13,9 +13,16 @@
 #include "commands/state_machine.h"
 #include "commands/symbol_place.h"
 #include "commands/symbol_place_clip.h"
+#include "commands/symbol_template_menu.h"
 #include "core/drawing_state.h"
 #include "core/drawing_state.h"
+#include "core/ini_file.h"
 #include "core/message_lines.h"
+#include "core/settings.h"
+#include "dialogs/sheet_preview.h"
+#include "dialogs/template_settings.h"
+#include "layers_symbols/symbol_templates.h"
+#include "platform/paths.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
@@ -43,7 +50,9 @@ enum PlaceStep : int32_t {
   kStepFixedAngle = 8,
   kStepUniform = 9,
   kStepLineType = 10,
+  kStepHeight = 11,
   kStepDragLimit = 13,
+  kStepScaleList = 14,
   kStepClipboard = 15,
 };
 
@@ -183,6 +192,12 @@ int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
     case kStepLineType:
       wrtlvli(661);
       return AskRealSymbolPlaceState(s, 1538, SavevarSymLineTypeScale());
+    case kStepHeight: SetNextMenu(kMenuSymbolHeight, &next); return next;
+    case kStepScaleList:
+      wrterri(kMsgChooseScale, false);
+      s.scaleChanged = 0;
+      menuSub331(&s.scaleChanged, &s.request, &next);
+      return next;
     case kStepDragLimit:
       s.dragLimit = SavevarSymDragLimit();
       callGetint_r(1255, &s.dragLimit, 10, 0, &next, &s.request.count);
@@ -200,6 +215,12 @@ int32_t ShowSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   }
 }
 
+// The per-template symbol scale applies to symbols picked from a template
+// (not from the browser, nor a clip) when the INI asks for it.
+bool PerTemplateScale(const SymPlaceRequest& req) {
+  return req.reserved2[0] == 0 && req.reserved2[1] != 0 && req.zero1 == 0 && SymbolScaleByTemplate();
+}
+
 void SetResult(SymPlaceRequest& req, int32_t key) { std::memcpy(req.reserved, &key, sizeof key); }
 
 // A function key at the placement point.
@@ -211,10 +232,7 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
     case FnSymbolPlaceState(1): if (!scale) s.step = kStepScaleX; break;
     case FnSymbolPlaceState(2): if (!scale) s.step = kStepScaleY; break;
     case FnSymbolPlaceState(3): if (!scale) s.step = kStepScaleZ; break;
-    case FnSymbolPlaceState(4):
-      // The plot-scale list of the symbol scale comes with the scale lists.
-      if (!scale) s.step = kStepUniform;
-      break;
+    case FnSymbolPlaceState(4): s.step = scale ? kStepScaleList : kStepUniform; break;
     case FnSymbolPlaceState(5):
       SetSavevarSymRotate(!SavevarSymRotate());
       if (SavevarSymRotate()) wrterri(kMsgRotateByPoint, false);
@@ -248,6 +266,9 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
       else if (layerMode2) ToggleSymbolPlaceState(SavevarSymLayerMgrAfter, SetSavevarSymLayerMgrAfter, 6521, 6522);
       break;
     case FnSymbolPlaceState(11): s.step = kStepLineType; break;
+    case FnSymbolPlaceState(12):
+      if (!SavevarSym3DPoint()) s.step = kStepHeight;
+      break;
     case FnSymbolPlaceState(13):
       ToggleSymbolPlaceState(SavevarSymMirrorText, SetSavevarSymMirrorText, 5008, 5009);
       SetSymMirrorFlag(false);
@@ -256,7 +277,10 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
       SetSavevarSym3DPoint(!SavevarSym3DPoint());
       if (SavevarSym3DPoint()) SetSavevarSymExplode(false);
       break;
-    case FnSymbolPlaceState(15): ToggleSymbolPlaceState(SymScaleFlag, SetSymScaleFlag, 4888, 4889); break;
+    case FnSymbolPlaceState(15):
+      ToggleSymbolPlaceState(SymScaleFlag, SetSymScaleFlag, 4888, 4889);
+      if (PerTemplateScale(req)) TemplateSymScaleIni(true);
+      break;
     case FnSymbolPlaceState(16):
       if (!SymMirrorFlag() || explode) ToggleSymbolPlaceState(SymMirrorKeys, SetSymMirrorKeys, 5054, 5055);
       break;
@@ -351,19 +375,23 @@ void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
     case kStepScaleX:
       if (NonZero(s.value)) SetSavevarSymScaleX(s.value);
       s.step = kSymbolPlaceStateStepPick;
+      ShowPlaceStatus();
       break;
     case kStepScaleY:
       if (NonZero(s.value)) SetSavevarSymScaleY(s.value);
       s.step = kSymbolPlaceStateStepPick;
+      ShowPlaceStatus();
       break;
     case kStepScaleZ:
       if (NonZero(s.value)) SetSavevarSymScaleZ(s.value);
       s.step = kSymbolPlaceStateStepPick;
+      ShowPlaceStatus();
       break;
     case kStepFixedAngle:
       if (std::isfinite(s.value)) SetSavevarSymFixedAngle(s.value);
       wrterri(kMsgFixedAngleSet, false);
       s.step = kSymbolPlaceStateStepPick;
+      ShowPlaceStatus();
       break;
     case kStepUniform:
       if (NonZero(s.value)) {
@@ -373,6 +401,7 @@ void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
         SetSavevarSymLineTypeScale(s.value);
       }
       s.step = kSymbolPlaceStateStepPick;
+      ShowPlaceStatus();
       break;
     case kStepLineType:
       if (std::isfinite(s.value)) SetSavevarSymLineTypeScale(s.value);
@@ -380,6 +409,11 @@ void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
       break;
     case kStepDragLimit:
       SetSavevarSymDragLimit(s.dragLimit);
+      s.step = kSymbolPlaceStateStepPick;
+      break;
+    case kStepHeight: s.step = kSymbolPlaceStateStepPick; break;
+    case kStepScaleList:
+      ShowPlaceStatus();
       s.step = kSymbolPlaceStateStepPick;
       break;
     case kStepClipboard: ClipboardName(s, req); break;
@@ -407,6 +441,11 @@ void EnterSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
   s.savedCallFlag = MState().call_flag;
   s.savedRotate = SavevarSymRotate() ? 1 : 0;
   s.savedRef = point{req.pt.x, req.pt.y, req.pt.z};
+  ShowPlaceStatus();
+  if (PerTemplateScale(req)) {
+    TemplateSymScaleIni(false);
+    TemplateSymScaleIni(true);
+  }
   s.clipAfter = 0;
   if (req.zero1 != 0) {
     // Pasting a clip of the program's clipboard comes with the clipboard's
@@ -495,6 +534,23 @@ int32_t SymPlaceState(int32_t /*menu*/, uint8_t action, void** record, void** ar
     default: ContinueSymbolPlaceState(s, req); break;
   }
   return ShowSymbolPlaceState(s, req);
+}
+
+void ShowPlaceStatus() { SymbolStatusLine(SavevarSymRotate()); }
+
+void TemplateSymScaleIni(bool write) {
+  const std::string tpl = TemplateFileName;
+  if (tpl.empty() || !platform::FileExists(tpl)) return;
+  const size_t slash = tpl.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? std::string() : tpl.substr(0, slash + 1);
+  const std::string section = slash == std::string::npos ? tpl : tpl.substr(slash + 1);
+  try {
+    TKVIniFile ini(folder + kTemplateIniName);
+    if (write) ini.WriteBool(section, kTemplateIniScaleKey, SymScaleFlag());
+    else SetSymScaleFlag(ini.ReadBool(section, kTemplateIniScaleKey, SymScaleFlag()));
+  } catch (const EIniFileError&) {
+    // A folder that cannot take the file keeps the scale as it is.
+  }
 }
 
 void RegisterSymbolPlaceStates() {

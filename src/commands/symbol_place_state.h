@@ -77,6 +77,16 @@ void drag_sym_place(const point& cursor, uint8_t draw);
 // One placement of the request's symbol at the point.
 void PlaceSymbolAt(SymPlaceStateRec& s, const SymPlaceRequest& req, point at, bool atOrigin, double angle);
 
+// The placement settings on the error line.
+void ShowPlaceStatus();
+// The per-template symbol scale: "Template.ini" in the folder of the
+// current template, section the template's file name, key "Symbol Scale".
+// Reading sets the symbol-scale switch (the current value the default);
+// writing stores it. Nothing when the template file does not exist.
+inline constexpr const char* kTemplateIniName = "Template.ini";
+inline constexpr const char* kTemplateIniScaleKey = "Symbol Scale";
+void TemplateSymScaleIni(bool write);
+
 void RegisterSymbolPlaceStates();
 
 }  // namespace krvn

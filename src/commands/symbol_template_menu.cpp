@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "layers_symbols/symbol_browser_settings.h"
 #include "layers_symbols/symbol_templates.h"
+#include "dialogs/template_settings.h"
 
 namespace krvn {
 
@@ -106,6 +107,7 @@ int32_t AnswerSymbolTemplateMenu(TemplateMenuStateRec& s) {
       s.stage = kStageAgain;
       return kResultAgain;
     }
+    SymbolStatusLine(SavevarSymRotate());
     LabelsSymbolTemplateMenu(s);
     wrtlvli(kLevelTemplates);
     wrtmsgi(kPromptTemplates, true);

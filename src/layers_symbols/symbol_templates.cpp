@@ -1,5 +1,7 @@
 #include "layers_symbols/symbol_templates.h"
 
+#include "layers_symbols/symbol_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -139,6 +141,22 @@ void SplitTemplateEntry(const std::string& entry, std::string& first, std::strin
   const size_t bar = entry.find('|');
   first = TrimBlanks(entry.substr(0, bar));
   second = bar == std::string::npos ? first : TrimBlanks(entry.substr(bar + 1));
+}
+
+bool SplitTemplateEntry(std::string& entry, std::string& first, std::string& second, bool& found) {
+  found = false;
+  if (entry.empty()) return false;
+  const bool pair = entry.find('|') != std::string::npos;
+  SplitTemplateEntry(static_cast<const std::string&>(entry), first, second);
+  found = FindSymbolFile(first, true);
+  if (pair) {
+    FindSymbolFile(second, true);
+    entry = first + "|" + second;
+  } else {
+    second = first;
+    entry = first;
+  }
+  return true;
 }
 
 bool BlankTemplateEntry(const std::string& entry) { return TrimBlanks(entry).empty(); }

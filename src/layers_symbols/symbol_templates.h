@@ -85,6 +85,10 @@ bool FolderWritable(const std::string& path);
 // Entry of one cell split at its first "|": the drawn symbol and the one
 // picking yields (the same name when there is no "|").
 void SplitTemplateEntry(const std::string& entry, std::string& first, std::string& second);
+// The same with both names resolved to symbol files (FindSymbolFile); the
+// entry is rebuilt from the resolved names ("first|second", or the one name
+// without "|"). found: the first name resolved. False for an empty entry.
+bool SplitTemplateEntry(std::string& entry, std::string& first, std::string& second, bool& found);
 bool BlankTemplateEntry(const std::string& entry);
 
 enum class TemplateRemoveResult { Removed, EmptyCell, Failed };

@@ -32,6 +32,7 @@
 #include "shell/toolbar_file.h"
 #include "shell/toolbar_messages.h"
 #include "views3d/global_keys.h"
+#include "dialogs/key_macros.h"
 
 namespace krvn {
 
@@ -87,20 +88,6 @@ bool HasExtension(const std::string& name) {
 
 bool IsAbsolute(const std::string& path) {
   return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || (!path.empty() && path[0] == '\\');
-}
-
-// A key string as the keyboard would type it: "^X" is Ctrl+X, "$" Return.
-void KeyStringRun(const std::string& keys) {
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const char c = keys[i];
-    if (c == '^' && i + 1 < keys.size()) {
-      keyqueue_put(std::toupper(static_cast<unsigned char>(keys[++i])) & 0x1F);
-    } else if (c == '$') {
-      keyqueue_put(13);
-    } else {
-      keyqueue_put(static_cast<unsigned char>(c));
-    }
-  }
 }
 
 void ErrorWithNumber(int32_t n, const std::string& tail) {
@@ -322,7 +309,7 @@ void TUserDefinedToolbar::ButtonClick(QAction* item) {
   switch (letter) {
     case 'A':
       if (GlobalEscapeLevel() < 2) {
-        KeyStringRun(value);
+        KeyMacroPlay(value);
         keyqueue_push(3);
       }
       common();

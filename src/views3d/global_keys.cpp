@@ -42,6 +42,7 @@
 #include "views3d/view_menu.h"
 #include "views3d/view_rotation.h"
 #include "views3d/view_steps.h"
+#include "dialogs/key_macros.h"
 
 namespace krvn {
 
@@ -173,6 +174,8 @@ void RefPointPick(GlobalKeyRecord& r, int32_t, const KeyRow&) {
   r.state = kRefPoint;
 }
 void MenuCode(GlobalKeyRecord& r, int32_t, const KeyRow&) { r.state = kMenuCode; }
+// The letter macro of the code's letter (the code less row.a).
+void LetterMacro(GlobalKeyRecord&, int32_t key, const KeyRow& row) { LetterMacroPlay(key - row.a); }
 void MainCommand(GlobalKeyRecord& r, int32_t key, const KeyRow& row) {
   // row.a: the number taken off the code; row.b: a fixed command number.
   r.command = row.b != 0 ? row.b : key - row.a;
@@ -665,7 +668,7 @@ constexpr KeyRow kRows[] = {
     {7103, 7103, Keys4, 349, 342, 0},
     {15032, 15255, Unbuilt, 0, 0, 0},    // the command line
     {6000, 6040, MultiView, 0, 0, 0},    // multi-view windows
-    {1001, 1999, Unbuilt, 0, 0, 0},      // letter hot-key macros
+    {1001, 1999, LetterMacro, 1000, 0, 0},  // letter hot-key macros
 };
 
 const KeyRow* FindRow(int32_t key) {

@@ -64,7 +64,12 @@ TEST(DispatchTableTest, HoldsEveryNumberOnceWithItsOwner) {
 }
 
 TEST_F(StateMachineTest, NumbersWithoutStateReportAndReturnZero) {
-  for (int32_t menu : {1, 8099, 8201, 331}) {  // 331 is in the table, but nobody bound it
+  // A number of the table that nobody bound.
+  int32_t unbound = 0;
+  for (int32_t m = 2; m < 8100 && unbound == 0; ++m)
+    if (DispatchOwner(m) != StateOwner::None && !RegisteredStateProc(m)) unbound = m;
+  ASSERT_NE(unbound, 0);
+  for (int32_t menu : {1, 8099, 8201, unbound}) {
     sink.writes.clear();
     EXPECT_EQ(menu_dispatch(menu, kActionContinue), 0);
     EXPECT_EQ(sink.line(platform::Panel::Error),
@@ -78,7 +83,7 @@ TEST_F(StateMachineTest, NumbersWithoutStateReportAndReturnZero) {
   EXPECT_TRUE(sink.writes.empty());
   // Entering a number without a state reports it for the size query and for the entry.
   sink.writes.clear();
-  mstate_result(331);
+  mstate_result(unbound);
   int errors = 0;
   for (const PanelWrite& w : sink.writes) errors += w.panel == platform::Panel::Error;
   EXPECT_EQ(errors, 2);

@@ -2,6 +2,8 @@
 // dialogs need, with the dialogs' questions answered by the test.
 #pragma once
 
+#include "macro/api/api_exports.h"
+
 #include <QtWidgets/QApplication>
 #include <deque>
 #include <string>
@@ -18,6 +20,9 @@ class StyleDialogTest : public ArchStyleTest {
  protected:
   void SetUp() override {
     ArchStyleTest::SetUp();
+    // The edits of the dialogs parse and format through the exported
+    // converters, as in the running program.
+    RegisterProgramExports();
     if (HasFatalFailure()) return;
     EnsureApplication();
   }

@@ -582,6 +582,29 @@ TEST_F(ToolbarsTest, FileToolbarLoadsShowsAndRunsItsCommands) {
   EXPECT_GE(first->menu()->actions().size(), 1);
 }
 
+TEST_F(ToolbarsTest, KeySequenceButtonsPlayTheirMacroBehindKeyThree) {
+  WriteToolbarFile("Seq.KTB", "[Help]\nA=^F1\n[Plain]\nA=ab\n");
+  toolbars->Icon(0)->SelectFile("Seq");
+  const QList<QAction*> items = toolbars->Bar("TBIconA")->actions();
+  ASSERT_GE(items.size(), 2);
+  Record();
+  const auto queued = [] {
+    std::vector<int32_t> keys;
+    while (keyqueue_haskeys() && keys.size() < 100) keys.push_back(keyqueue_get());
+    return keys;
+  };
+  // What was queued before goes; key 3 is read first, then the sequence.
+  keyqueue_put(65);
+  Click(items[0]);
+  ASSERT_EQ(recorder.fed.size(), 1u);
+  EXPECT_EQ(recorder.fed.back(), (Fed{kKeyDialogCommand, 0, 3}));
+  EXPECT_EQ(queued(), (std::vector<int32_t>{1, 315, 2}));
+  // Text without "^" is no key sequence: key 3 alone.
+  Click(items[1]);
+  EXPECT_EQ(recorder.fed.back(), (Fed{kKeyDialogCommand, 0, 3}));
+  EXPECT_TRUE(queued().empty());
+}
+
 TEST_F(ToolbarsTest, MacroLetterStartsOnlyAMacroFileThatExists) {
   setMessageTexts("KrvnWin.Msg", {{1153, ".kmc"}, {4616, ".mac"}, {5887, "\" not found"}});
   const std::string folder = GetPathFolder(PATH_MACROS, false);

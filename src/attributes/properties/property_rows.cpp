@@ -15,9 +15,6 @@ namespace krvn {
 
 namespace {
 
-constexpr int32_t kBuiltinLineTypes = 4;
-constexpr int32_t kUserLineTypeFirst = 5;
-constexpr int32_t kUserLineTypeLast = 179;
 
 QString QPropertyRows(const std::string& s) { return QString::fromLocal8Bit(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -26,65 +23,6 @@ QString QPropertyRows(const std::string& s) { return QString::fromLocal8Bit(s.da
 TKRVNMenuItem* RowItem(const QObject* control) {
   if (!control) return nullptr;
   return static_cast<TKRVNMenuItem*>(control->property(kRowItemTag).value<void*>());
-}
-
-// ---- the choosers ------------------------------------------------------------------------
-
-TKVLinetypeCombo::TKVLinetypeCombo(QWidget* parent) : QComboBox(parent) { Reload(); }
-
-void TKVLinetypeCombo::SetDoWinLineTypes(bool on) {
-  winStyles_ = on;
-  Reload();
-}
-
-void TKVLinetypeCombo::Reload() {
-  const QSignalBlocker quiet(this);
-  clear();
-  if (winStyles_) {
-    // The drawing's window line styles, the built-in ones first, in number
-    // order.
-    const TKVAddrSpace* space = ActiveAddrSpace();
-    for (int32_t n = 1; n <= kUserLineTypeLast; ++n)
-      if (const WinLineStyle* w = WinLineStyleSlot(space, n); w && !w->name.empty()) addItem(QPropertyRows(w->name), n);
-    return;
-  }
-  std::vector<std::pair<std::string, int32_t>> types;
-  for (int32_t n = 1; n <= kBuiltinLineTypes; ++n) types.emplace_back(BuiltinLineTypeName(n), n);
-  if (const TKVAddrSpace* space = ActiveAddrSpace())
-    for (int32_t n = kUserLineTypeFirst; n <= kUserLineTypeLast; ++n)
-      if (const line_desc* d = LineTypeSlot(space, n)) {
-        const std::string& name = d->name;
-        if (!name.empty()) types.emplace_back(name, n);
-      }
-  std::stable_sort(types.begin(), types.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [name, n] : types) addItem(QPropertyRows(name), n);
-}
-
-void TKVLinetypeCombo::SetLineTypeNumber(int32_t number) {
-  Reload();
-  const QSignalBlocker quiet(this);
-  const int i = findData(number);
-  setCurrentIndex(i >= 0 ? i : (count() > 0 ? 0 : -1));
-}
-
-TKVColorCombo::TKVColorCombo(QWidget* parent) : QComboBox(parent) {
-  // Each colour by its swatch and the palette's name for it, as the user
-  // knows it from the palette; a nameless entry falls back to its number.
-  for (int32_t c = 1; c <= 255; ++c) {
-    std::string name;
-    ClrNameTrim(c, true, name);
-    if (name.empty()) name = std::to_string(c);
-    const uint32_t rgb = ClrDisplayRGB(c);  // 0x00BBGGRR
-    QPixmap swatch(14, 14);
-    swatch.fill(QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
-                       static_cast<int>((rgb >> 16) & 0xff)));
-    addItem(QIcon(swatch), QPropertyRows(name), c);
-  }
-}
-
-void TKVColorCombo::SetColor(int32_t colour) {
-  const QSignalBlocker quiet(this);
-  setCurrentIndex(colour >= 1 && colour <= 255 ? colour - 1 : -1);
 }
 
 // ---- the rows ------------------------------------------------------------------------------

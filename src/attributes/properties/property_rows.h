@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "attributes/properties/property_item.h"
+#include "dialogs/controls/combo_boxes.h"
 
 class QLabel;
 class QScrollArea;
@@ -29,37 +30,6 @@ inline constexpr int32_t kMsgButtonApply = 3730;
 // The Qt property under which every row control carries its item (the
 // control's tag).
 inline constexpr const char* kRowItemTag = "KVPropertyItem";
-
-// The line-type chooser of the rows: the drawing's line types by name
-// (sorted), or the Windows line styles. Each entry carries its number as
-// item data.
-class TKVLinetypeCombo : public QComboBox {
-  Q_OBJECT
-
- public:
-  explicit TKVLinetypeCombo(QWidget* parent = nullptr);
-  // Whether the Windows line styles are listed in place of the line types
-  // (the list is reloaded).
-  void SetDoWinLineTypes(bool on);
-  bool DoWinLineTypes() const { return winStyles_; }
-  // Reloads the list and selects the entry of that number (the first entry
-  // when it is not listed).
-  void SetLineTypeNumber(int32_t number);
-  void Reload();
-
- private:
-  bool winStyles_ = false;
-};
-
-// The colour chooser of the rows: colours 1..255, the number as item data.
-class TKVColorCombo : public QComboBox {
-  Q_OBJECT
-
- public:
-  explicit TKVColorCombo(QWidget* parent = nullptr);
-  void SetColor(int32_t colour);
-  int32_t GetColor() const { return currentIndex() + 1; }
-};
 
 // The item a row control carries, null when none.
 TKRVNMenuItem* RowItem(const QObject* control);

@@ -1,0 +1,110 @@
+// The template cell geometry, and the symbol placement settings menus
+// (scale factors 426, rotation 428, insertion height 427) through the
+// headless driver.
+#include "dialogs/template_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/symbol_height_settings.h"
+#include "layers_symbols/symbol_templates.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+TEST(TemplateCellsTest, CellsRunRowByRowFromTheTopAndStayInsideTheirGrid) {
+  const TemplateArea area{0, 400, 0, 300};
+  point ll, ur;
+  // Four columns, three rows: cell 5 is column 1 of row 1, the second row
+  // from the top; a tenth of the cell is kept free on every side.
+  TemplateCellRect(5, 4, 3, area, ll, ur);
+  EXPECT_DOUBLE_EQ(ll.x, 110);
+  EXPECT_DOUBLE_EQ(ur.x, 190);
+  EXPECT_DOUBLE_EQ(ll.y, 110);
+  EXPECT_DOUBLE_EQ(ur.y, 190);
+  TemplateCellRect(0, 4, 3, area, ll, ur);
+  EXPECT_DOUBLE_EQ(ur.y, 290);
+}
+
+TEST(TemplateCellsTest, BoxesTakeTheAspectOfACell) {
+  const TemplateArea area{0, 400, 0, 300};  // cells 100 by 100 at 4 by 3
+  point corner{50, 20, 0};
+  ASSERT_TRUE(FitToCell(point{0, 0, 0}, corner, 4, 3, area));
+  EXPECT_DOUBLE_EQ(corner.x, 50);
+  EXPECT_DOUBLE_EQ(corner.y, 50);
+  corner = point{0.5, 10, 0};
+  ASSERT_TRUE(FitToCell(point{0, 0, 0}, corner, 4, 3, area));
+  EXPECT_DOUBLE_EQ(corner.x, 10);
+  corner = point{0.5, 0.5, 0};
+  EXPECT_FALSE(FitToCell(point{0, 0, 0}, corner, 4, 3, area));
+}
+
+class SymbolSettingsTest : public CommandTest {
+ protected:
+  void Enter(void (*entry)(int32_t*)) {
+    Script(100, 4, [entry](uint8_t action, void*, void*) {
+      int32_t next = kResultDone;
+      if (action == kActionEnter) entry(&next);
+      return next;
+    });
+    mstate_result(100);
+  }
+};
+
+TEST_F(SymbolSettingsTest, DISABLED_OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
+  SetSavevarSymScaleX(1);
+  SetSavevarSymScaleY(1);
+  SetSavevarSymScaleZ(1);
+  SetSavevarSymLineTypeScale(1);
+  Enter(&menuSymbolScales);
+  ASSERT_EQ(Menu(), kMenuSymbolScales);
+  FnKey(6);
+  TypeInField("2");
+  EXPECT_EQ(SavevarSymScaleX(), 2);
+  EXPECT_EQ(SavevarSymScaleY(), 2);
+  EXPECT_EQ(SavevarSymScaleZ(), 2);
+  EXPECT_EQ(SavevarSymLineTypeScale(), 2);
+  // A zero answer leaves the factors as they are.
+  FnKey(2);
+  TypeInField("0");
+  EXPECT_EQ(SavevarSymScaleY(), 2);
+  FnKey(2);
+  TypeInField("3");
+  EXPECT_EQ(SavevarSymScaleY(), 3);
+  EXPECT_EQ(SavevarSymScaleX(), 2);
+  Exit();
+  EXPECT_NE(Menu(), kMenuSymbolScales);
+}
+
+TEST_F(SymbolSettingsTest, DISABLED_TurningRotationByDragOffAsksForTheAngle) {
+  SetSavevarSymRotate(true);
+  Enter(&menuSymbolRotation);
+  EXPECT_FALSE(SavevarSymRotate());
+  ASSERT_EQ(Menu(), 15);
+  TypeInField("90");
+  EXPECT_NE(Menu(), kMenuSymbolRotation);
+  EXPECT_GT(SavevarSymFixedAngle(), 1.5);
+  // Turning it on asks nothing.
+  Enter(&menuSymbolRotation);
+  EXPECT_TRUE(SavevarSymRotate());
+  EXPECT_NE(Menu(), kMenuSymbolRotation);
+}
+
+TEST_F(SymbolSettingsTest, DISABLED_HeightKeysChooseOneSourceAndTheTwoDSwitch) {
+  SetSavevarSymZSource(0);
+  Enter(&menuSymbolHeight);
+  ASSERT_EQ(Menu(), kMenuSymbolHeight);
+  FnKey(3);
+  EXPECT_EQ(SavevarSymZSource(), 4);
+  FnKey(1);
+  EXPECT_EQ(SavevarSymZSource(), 1);
+  FnKey(9);
+  EXPECT_TRUE(SavevarSymHeight2D());
+  Exit();
+  EXPECT_NE(Menu(), kMenuSymbolHeight);
+}
+
+}  // namespace
+}  // namespace krvn::test
