@@ -193,28 +193,41 @@ TEST_F(AliasTest, PrintedPagesTakeAtLeastOneRow) {
 
 // The alias command as the user meets it: the dialog command enters it,
 // the name typed at its prompt plays the alias.
-class AliasCommandTest : public CommandTest {};
+class AliasCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    root = Menu();
+    rootDepth = Depth();
+  }
+  // The command waits at its prompt for the name: a text request pending
+  // above the root.
+  bool WaitsForName() const { return Pending() != nullptr && Depth() > rootDepth; }
+  bool AtRoot() const { return Menu() == root && Depth() == rootDepth; }
+  int32_t root = 0;
+  int32_t rootDepth = 0;
+};
 
 TEST_F(AliasCommandTest, DISABLED_TheTypedNamePlaysItsAlias) {
   WriteAliases("[ln]\r\nalias=^LINE$^F1\r\n");
   menu_cmd_run(3019);
-  ASSERT_EQ(Menu(), kMenuAlias);
+  ASSERT_TRUE(WaitsForName());
   keyqueue_clear();
   Type("LN");
-  EXPECT_NE(Menu(), kMenuAlias);
+  EXPECT_TRUE(AtRoot());
   EXPECT_EQ(Drain(), (std::vector<int32_t>{3, 1, 'L', 'I', 'N', 'E', 13, 315, 2}));
 }
 
-TEST_F(AliasCommandTest, DISABLED_AnEmptyNameOrTheExitKeyEndsWithoutPlaying) {
+TEST_F(AliasCommandTest, AnEmptyNameOrTheExitKeyEndsWithoutPlaying) {
   WriteAliases("[ln]\r\nalias=^LINE$^F1\r\n");
   menu_cmd_run(3019);
-  ASSERT_EQ(Menu(), kMenuAlias);
+  ASSERT_TRUE(WaitsForName());
   Type("");
-  EXPECT_NE(Menu(), kMenuAlias);
+  EXPECT_TRUE(AtRoot());
   menu_cmd_run(3019);
-  ASSERT_EQ(Menu(), kMenuAlias);
+  ASSERT_TRUE(WaitsForName());
   Exit();
-  EXPECT_NE(Menu(), kMenuAlias);
+  EXPECT_TRUE(AtRoot());
   EXPECT_TRUE(Drain().empty());
 }
 
@@ -222,7 +235,7 @@ TEST_F(AliasCommandTest, DISABLED_AQuestionMarkOpensTheListAndThePickedRowPlays)
   EnsureApplication();
   WriteAliases("[zz]\r\ncomment=last\r\nalias=^F2\r\n[ln]\r\ncomment=a line\r\nalias=^F1\r\n");
   menu_cmd_run(3019);
-  ASSERT_EQ(Menu(), kMenuAlias);
+  ASSERT_TRUE(WaitsForName());
   std::vector<std::string> shown;
   QTimer::singleShot(0, [&shown] {
     auto* list = dynamic_cast<TlistForm*>(QApplication::activeModalWidget());
