@@ -33,6 +33,7 @@
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
+#include "macro/api/api_exports.h"
 #include "macro/machine/run_macro_command.h"
 #include "plotting/layout_view_frames.h"
 #include "plotting/setup/printer_routines.h"
@@ -129,6 +130,10 @@ void InstallProgramServices() {
   RegisterTessellationExports();
   RegisterHiddenLineExports();
   InstallMacroMachine();
+  // The program's own edit and combo controls parse and format through the
+  // exported converters, so they are there before any window opens, not
+  // only once a macro runs.
+  RegisterProgramExports();
   dxf::InstallDwgExchangeServices();
 }
 

@@ -19,6 +19,7 @@
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/numbers.h"
+#include "core/palette.h"
 #include "dialogs/controls/combo_boxes.h"
 #include "dialogs/controls/value_edits.h"
 #include "support/krvn_test.h"
@@ -259,7 +260,8 @@ TEST_F(KVControlsTest, ColourComboTakesMaxColorsAndIgnoresColoursBeyond) {
   EXPECT_EQ(c->Color(), 1);
   c->SetMaxColors(8);
   EXPECT_EQ(c->count(), 8);
-  EXPECT_EQ(c->itemText(7).toStdString(), "8");
+  EXPECT_EQ(c->itemText(7), QString::fromStdString(PaletteColorNameStr(8)).trimmed());
+  EXPECT_EQ(c->itemData(7).toInt(), 8);
   c->SetValue(5);
   c->SetValue(9);
   EXPECT_EQ(c->Color(), 5);

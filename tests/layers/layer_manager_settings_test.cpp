@@ -25,6 +25,7 @@
 #include "database/entity_attributes.h"
 #include "dialogs/layer_manager_dialog.h"
 #include "layers_symbols/symbol_table.h"
+#include "macro/api/api_exports.h"
 #include "layers_symbols/symbol_view_states.h"
 #include "layers_fixture.h"
 #include "platform/dialogs.h"
@@ -48,6 +49,9 @@ class LayerSettingsTest : public LayersTest {
  protected:
   void SetUp() override {
     LayersTest::SetUp();
+    // The dialog's edits parse and format through the exported converters,
+    // which the running program registers at start.
+    RegisterProgramExports();
     EnsureApplication();
     SetMaterialHooks(&materials);
     line_desc d;

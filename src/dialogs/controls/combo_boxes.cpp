@@ -1,7 +1,9 @@
 // The combo boxes of the program's control set.
 #include "dialogs/controls/combo_boxes.h"
 
+#include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QPixmap>
 #include <QtGui/QPainter>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,29 @@ using MaterialList = void (*)(std::vector<std::string>*, bool, bool, bool);
 QString ComboText(const std::string& s) { return platform::Cp1252ToQString(s); }
 
 double Luma(ComboRgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+// The palette colour's name through the exported list; "Color_n" while the
+// program exports none.
+std::string PaletteName(int32_t colour) {
+  if (const auto nameOf = FindExportAs<ColourName>("GetPaletteColorName")) {
+    uint8_t out[256] = {};
+    nameOf(out, colour);
+    return std::string(reinterpret_cast<const char*>(out + 1), out[0]);
+  }
+  return "Color_" + std::to_string(colour);
+}
+
+// A small swatch of the palette colour, for the closed combo's own face;
+// no icon while the program exports no palette.
+QIcon PaletteSwatch(int32_t colour) {
+  const auto toRgb = FindExportAs<RgbOfColour>("KRVNRGBtoRGB");
+  if (!toRgb) return QIcon();
+  const uint32_t rgb = toRgb(colour);  // 0x00BBGGRR
+  QPixmap swatch(12, 12);
+  swatch.fill(QColor(static_cast<int>(rgb & 0xff), static_cast<int>((rgb >> 8) & 0xff),
+                     static_cast<int>((rgb >> 16) & 0xff)));
+  return QIcon(swatch);
+}
 
 // Paints the colour items: the swatch of the palette colour, its name in a
 // colour that stands out on it.
@@ -48,14 +73,7 @@ class ColorItemDelegate : public QStyledItemDelegate {
       const ComboRgb t = ContrastTextColor(c);
       painter->setPen(enabled ? QColor(t.r, t.g, t.b) : pal.color(QPalette::Disabled, QPalette::Text));
       if (combo_->DisplayColorName) {
-        std::string name;
-        if (const auto nameOf = FindExportAs<ColourName>("GetPaletteColorName")) {
-          uint8_t out[256] = {};
-          nameOf(out, i + 1);
-          name.assign(reinterpret_cast<const char*>(out + 1), out[0]);
-        } else {
-          name = "Color_" + std::to_string(i + 1);
-        }
+        const std::string name = PaletteName(i + 1);
         painter->setClipRect(swatch);
         painter->drawText(swatch.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop, ComboText(name));
       }
@@ -143,10 +161,16 @@ void TKVComboBoxCommonInteger::BindValue(int32_t* variable) {
 }
 
 void TKVComboBoxCommonInteger::Change() {
+  // An item that carries its number as data (the colours, which show a
+  // name) gives that; the others are their text.
+  auto value = [this] {
+    const QVariant data = currentData();
+    return data.isValid() ? data.toInt() : currentText().toInt();
+  };
   const int before = currentIndex();
-  if (bound_) *bound_ = currentText().toInt();
+  if (bound_) *bound_ = value();
   if (OnChange) OnChange(this);
-  if (currentIndex() != before && bound_) *bound_ = currentText().toInt();
+  if (currentIndex() != before && bound_) *bound_ = value();
 }
 
 // ---- colours -----------------------------------------------------------------------------------
@@ -168,8 +192,10 @@ void TKVColorCombo::SetMaxColors(uint8_t n) {
   const QSignalBlocker quiet(this);
   setUpdatesEnabled(false);
   clear();
-  // The number rides along as item data for the property rows.
-  for (int i = 1; i <= n; ++i) addItem(QString::number(i), i);
+  // The popup paints its items itself; the closed combo shows the item's
+  // swatch and name, so those are the item's. The number rides along as
+  // item data for the property rows.
+  for (int i = 1; i <= n; ++i) addItem(PaletteSwatch(i), ComboText(PaletteName(i)).trimmed(), i);
   setUpdatesEnabled(true);
   maxColors_ = n;
 }
