@@ -211,9 +211,11 @@ bool StoredMirrorLine3D(StoredMirror3D& out) {
   AtrRecord x, y;
   if (!atr_find(SavevarHeaderAtrFirst(), kMirrorAtrFirst3D, x) || x.atrtype != 5) return false;
   if (!atr_find(SavevarHeaderAtrFirst(), kMirrorAtrSecond3D, y) || y.atrtype != 5) return false;
-  out.first = x.value.pntVal;
-  out.second = y.value.pntVal;
-  const point a = out.first, b = out.second;
+  // Copied by value: the attribute records are packed.
+  const point a = x.value.pntVal;
+  const point b = y.value.pntVal;
+  out.first = a;
+  out.second = b;
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z) || !std::isfinite(b.x) ||
       !std::isfinite(b.y) || !std::isfinite(b.z))
     return false;

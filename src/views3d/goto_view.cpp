@@ -61,7 +61,7 @@ std::vector<ViewRecord> GotoAllViews() {
 std::vector<lgl_addr> GotoShownViews() {
   std::vector<lgl_addr> out;
   for (const ViewRecord& v : GotoAllViews())
-    if (v.isSheet == 0) out.push_back(v.addr);
+    if (v.isSheet == 0) out.push_back(lgl_addr{v.addr});
   return out;
 }
 
@@ -339,15 +339,15 @@ bool ViewStoreCurrent(lgl_addr view) {
   ViewRecord v;
   view_fromcurr(v);
   // What the view is, as against how it looks, stays.
-  v.addr = old.addr;
+  v.addr = lgl_addr{old.addr};
   v.addrSpace = old.addrSpace;
-  v.next = old.next;
-  v.prev = old.prev;
-  v.lyrFirst = old.lyrFirst;
-  v.lyrLast = old.lyrLast;
-  v.curLayer = old.curLayer;
-  v.atrFirst = old.atrFirst;
-  v.atrLast = old.atrLast;
+  v.next = lgl_addr{old.next};
+  v.prev = lgl_addr{old.prev};
+  v.lyrFirst = lgl_addr{old.lyrFirst};
+  v.lyrLast = lgl_addr{old.lyrLast};
+  v.curLayer = lgl_addr{old.curLayer};
+  v.atrFirst = lgl_addr{old.atrFirst};
+  v.atrLast = lgl_addr{old.atrLast};
   v.isSheet = old.isSheet;
   v.sheetFlag = old.sheetFlag;
   std::memcpy(v.name, old.name, sizeof v.name);

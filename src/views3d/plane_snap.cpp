@@ -233,8 +233,11 @@ void ViewOntoEntity(const EntRecord& e) {
       if (n < 3) return;
       bool convex = false;
       int32_t orientation = 0;
-      poly_orient(poly.verts, n, convex, orientation);
-      const point v0 = poly.verts[0], v1 = poly.verts[1], last = poly.verts[n - 1];
+      // The record's vertices are packed: the test reads an aligned copy.
+      std::vector<point> verts(static_cast<size_t>(n));
+      std::memcpy(verts.data(), poly.verts, sizeof(point) * verts.size());
+      poly_orient(verts.data(), n, convex, orientation);
+      const point v0 = verts[0], v1 = verts[1], last = verts[static_cast<size_t>(n) - 1];
       if (orientation < 0)
         view_planesnap(v1, v0, last, 0);
       else

@@ -85,7 +85,7 @@ TEST_F(ExportWrappersTest, LockedLayersRefuseAttributesButNotTheForcedWrite) {
   // The forced write passes the lock and puts the switch back.
   e.line.p2 = point{7, 8, 0};
   EXPECT_TRUE(Bind<bool (*)(EntRecord&)>("ent_updates")(e));
-  EXPECT_EQ(ReadEntity(e.addr).line.p2.x, 7.0);
+  EXPECT_EQ(+ReadEntity(e.addr).line.p2.x, 7.0);
   EXPECT_EQ(StateRec.lyrSkipLockTest, 0);
 
   Bind<void (*)(lgl_addr, bool)>("lyr_lock")(layer.addr, false);
@@ -155,9 +155,9 @@ TEST_F(ExportWrappersTest, NewLayersTakeTheCurrentSettingsOnAndUnlocked) {
       reinterpret_cast<const uint8_t*>("\x04" "COPY"), made));
   const LyrRecord r = ReadLayer(made);
   EXPECT_EQ(LyrFullName(r), "COPY");
-  EXPECT_EQ(r.color, 5);
-  EXPECT_EQ(r.lock, -1);
-  EXPECT_NE(r.on, 0);
+  EXPECT_EQ(+r.color, 5);
+  EXPECT_EQ(+r.lock, -1);
+  EXPECT_NE(+r.on, 0);
 
   // The current layer is never turned off.
   Bind<void (*)(lgl_addr, bool, bool)>("lyr_seton")(layer.addr, false, true);
@@ -188,7 +188,7 @@ TEST_F(ExportWrappersTest, LayerFilesRoundTripAsOneStampUpdate) {
   ASSERT_FALSE(isnil(first));
   const EntRecord copy = ReadEntity(first);
   EXPECT_EQ(copy.kind, kEntLine);
-  EXPECT_EQ(copy.line.p2.x, 3.0);
+  EXPECT_EQ(+copy.line.p2.x, 3.0);
 }
 
 TEST_F(ExportWrappersTest, SelectionSetNamesAndTextBoxesKeepToTheirRanges) {
@@ -320,8 +320,8 @@ TEST_F(ExportWrappersTest, APluginMakesALayerAndDrawsALineOnIt) {
   ASSERT_TRUE(lyr_find("PLUGIN WALLS", made));
   const LyrRecord r = ReadLayer(made);
   EXPECT_EQ(LyrFullName(r), "PLUGIN WALLS");
-  EXPECT_EQ(r.lock, -1);
-  EXPECT_NE(r.on, 0);
+  EXPECT_EQ(+r.lock, -1);
+  EXPECT_NE(+r.on, 0);
   int lines = 0;
   for (const EntRecord& e : StoredEntities()) {
     if (e.kind != kEntLine) continue;

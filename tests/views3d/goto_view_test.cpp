@@ -92,7 +92,7 @@ TEST_F(GotoViewTest, AViewKeyShowsItsViewAndMakesItCurrent) {
   ScaleTable.cornerX = -7;
   Open();
   FnKey(2);
-  EXPECT_EQ(ScaleTable.cornerX, 200.0);
+  EXPECT_EQ(+ScaleTable.cornerX, 200.0);
   EXPECT_TRUE(eq_lgl_addr(CurrentSavedView(), Addr("V2")));
   EXPECT_TRUE(GotoOnStack(kMenuGotoView)) << "the command goes on";
 }
@@ -241,7 +241,7 @@ TEST_F(GotoViewTest, AViewChainThatLoopsIsReportedAndTheCommandEnds) {
 TEST_F(GotoViewTest, TheGlobalViewKeysShowViewsByNumberAndByLink) {
   MakeViews(3);
   Key(557);
-  EXPECT_EQ(ScaleTable.cornerX, 200.0);
+  EXPECT_EQ(+ScaleTable.cornerX, 200.0);
   EXPECT_TRUE(eq_lgl_addr(LastShownView, Addr("V2")));
   Key(565);
   ASSERT_FALSE(Errors().empty());

@@ -145,8 +145,8 @@ TEST_F(PlaneSnapTest, TheEntityActionCentresAPlanViewButLeavesThreeDLinesAlone) 
   line.line.p2 = P(1200, 2400, 0);
   ViewOntoEntity(line);
   EXPECT_EQ(SvViewMode(), kViewPlan);
-  EXPECT_NEAR(ScaleTable.cornerX, 1100 - view_areawidth() / 2 / 2, 1e-9);
-  EXPECT_NEAR(ScaleTable.cornerY, 2200 - view_areaheight() / 2 / 2, 1e-9);
+  EXPECT_NEAR(+ScaleTable.cornerX, 1100 - view_areawidth() / 2 / 2, 1e-9);
+  EXPECT_NEAR(+ScaleTable.cornerY, 2200 - view_areaheight() / 2 / 2, 1e-9);
 
   view_planesnap(P(0, 0, 0), P(10, 0, 0), P(10, 0, 10), 0);
   EntRecord line3;
@@ -158,8 +158,8 @@ TEST_F(PlaneSnapTest, TheEntityActionCentresAPlanViewButLeavesThreeDLinesAlone) 
   ViewOntoEntity(line3);
   EXPECT_TRUE(SameMatrix(Current(), before));
   EXPECT_EQ(SvViewMode(), kViewParallel);
-  EXPECT_EQ(ScaleTable.cornerX, x);
-  EXPECT_EQ(ScaleTable.cornerY, y);
+  EXPECT_EQ(+ScaleTable.cornerX, x);
+  EXPECT_EQ(+ScaleTable.cornerY, y);
 }
 
 // Along an entity's own z axis: its matrix undone, centred on it; a matrix
@@ -184,7 +184,7 @@ TEST_F(PlaneSnapTest, TheViewAlongAnEntityUndoesItsMatrix) {
   arc.matrix = m;
   view_alongentity(arc);
   EXPECT_TRUE(SameMatrix(Current(), before));
-  EXPECT_EQ(ScaleTable.cornerX, x);
+  EXPECT_EQ(+ScaleTable.cornerX, x);
 }
 
 // A polygon standing in a vertical plane is seen face on, its first edge

@@ -120,9 +120,9 @@ TEST_F(QuickViewsTest, AStoredViewComesBackWithItsWindowAndItsLayers) {
   FnKey(16);
   EXPECT_TRUE(SavevarViewsRestoreLayers());
   FnKey(3);
-  EXPECT_EQ(ScaleTable.currentIndex, 5);
-  EXPECT_EQ(ScaleTable.cornerX, 100.0);
-  EXPECT_EQ(ScaleTable.cornerY, 200.0);
+  EXPECT_EQ(+ScaleTable.currentIndex, 5);
+  EXPECT_EQ(+ScaleTable.cornerX, 100.0);
+  EXPECT_EQ(+ScaleTable.cornerY, 200.0);
   EXPECT_TRUE(lyr_ison(other.addr));
 }
 
@@ -133,7 +133,7 @@ TEST_F(QuickViewsTest, WithoutLayerRestoreTheLayersStayAsTheyAre) {
   ASSERT_TRUE(lyr_ison(other.addr));
   Open();
   FnKey(2);
-  EXPECT_EQ(ScaleTable.cornerX, 10.0);
+  EXPECT_EQ(+ScaleTable.cornerX, 10.0);
   EXPECT_TRUE(lyr_ison(other.addr)) << "its bit for view 2 is clear, but layers are not restored";
 }
 
@@ -147,9 +147,9 @@ TEST_F(QuickViewsTest, AnEmptySlotOrAScaleBeyondTheListCentresTheOrigin) {
     Window(2, 0, 0);
     quickview_recall(4);
     const double s = ScaleEntryFactor(kQuickViewEmptyScale);
-    EXPECT_EQ(ScaleTable.currentIndex, kQuickViewEmptyScale);
-    EXPECT_NEAR(ScaleTable.cornerX, -(view_areawidth() / 2) / s, 1e-9);
-    EXPECT_NEAR(ScaleTable.cornerY, -(view_areaheight() / 2) / s, 1e-9);
+    EXPECT_EQ(+ScaleTable.currentIndex, kQuickViewEmptyScale);
+    EXPECT_NEAR(+ScaleTable.cornerX, -(view_areawidth() / 2) / s, 1e-9);
+    EXPECT_NEAR(+ScaleTable.cornerY, -(view_areaheight() / 2) / s, 1e-9);
     EXPECT_EQ(Errors().back(), kMsgQuickViewEmpty);
   }
 }
@@ -159,7 +159,7 @@ TEST_F(QuickViewsTest, ALayerPositionBeyondTheChainSkipsTheLayerRestore) {
   Slot(5, 5, 10, 20, "Five", 40);
   SetSavevarViewsRestoreLayers(true);
   quickview_recall(5);
-  EXPECT_EQ(ScaleTable.cornerX, 10.0);
+  EXPECT_EQ(+ScaleTable.cornerX, 10.0);
   EXPECT_TRUE(lyr_ison(other.addr));
 }
 
