@@ -27,18 +27,6 @@
 namespace krvn::test {
 namespace {
 
-bool OnStack3D(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
-
 class Edit3DGuiTest : public RealWindowTest {
  protected:
   void SetUp() override {
@@ -99,7 +87,7 @@ TEST_F(Edit3DGuiTest, InAParallelViewF1MovesASlabParallelToTheScreenAndUndoPutsI
   const QImage before = restingScreen();
   ASSERT_GT(InkAround(before, corner_), 0) << "the slab is shown";
   Fn(1);  // the root's F1: 3D Move in a 3D view
-  ASSERT_TRUE(OnStack3D(kMenuMove3D));
+  ASSERT_TRUE(StateOnStack(kMenuMove3D));
   // The displacement: a fifth of the window to the right on the screen.
   const QPoint from = Seen(centre);
   const QPoint to = from + QPoint(canvas()->width() / 5, 0);
@@ -163,10 +151,10 @@ TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
     return n;
   };
   Fn(18);  // the 3D edit menu
-  ASSERT_TRUE(OnStack3D(1063));
+  ASSERT_TRUE(StateOnStack(1063));
   // 3D Copy (F2): a copy two sides to the right.
   Fn(2);
-  ASSERT_TRUE(OnStack3D(kMenuCopy3D));
+  ASSERT_TRUE(StateOnStack(kMenuCopy3D));
   click(pixelOf(corner_));
   click(pixelOf(point{corner_.x + 2 * side_, corner_.y, 0}));
   window();
@@ -178,7 +166,7 @@ TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
   Exit();
   // 3D Mirror (F4) about the slab's left edge.
   Fn(4);
-  ASSERT_TRUE(OnStack3D(kMenuMirror3D));
+  ASSERT_TRUE(StateOnStack(kMenuMirror3D));
   // The line as picked: the pixel's point, straight up.
   const point m = drawingAt(pixelOf(corner_));
   click(pixelOf(corner_));
@@ -194,7 +182,7 @@ TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
   Exit();
   // 3D Enlarge (F6) by 2 about the corner.
   Fn(6);
-  ASSERT_TRUE(OnStack3D(kMenuEnlarge3D));
+  ASSERT_TRUE(StateOnStack(kMenuEnlarge3D));
   Fn(16);  // all factors 2
   click(pixelOf(corner_));
   Fn(3);
@@ -209,7 +197,7 @@ TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
   Exit();
   // 3D Erase (F7) of the enlarged slab.
   Fn(7);
-  ASSERT_TRUE(OnStack3D(kMenuErase3D));
+  ASSERT_TRUE(StateOnStack(kMenuErase3D));
   Fn(3);
   click(pixelOf(point{corner_.x - side_ * 2.25, corner_.y - side_ / 4, 0}));
   click(pixelOf(point{corner_.x + side_ / 4, corner_.y + side_ * 2.25, 0}));
@@ -217,7 +205,7 @@ TEST_F(Edit3DGuiTest, CopyMirrorEnlargeAndEraseFromTheEditMenuLeaveTheirMark) {
   EXPECT_FALSE(inkNear(restingScreen(), pixelOf(far), 2)) << "and gone after the erase";
   Exit();
   Fn(18);
-  EXPECT_FALSE(OnStack3D(1063));
+  EXPECT_FALSE(StateOnStack(1063));
 }
 
 }  // namespace

@@ -121,4 +121,17 @@ DrawAreaInput CommandTest::PendingInput() const {
   return in;
 }
 
+
+bool StateOnStack(int32_t menu) {
+  if (MState().cur_menu == menu) return true;
+  int32_t frame = MState().mstate_frame;
+  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
+    MStateHeader h;
+    std::memcpy(&h, MStateArena() + frame, sizeof h);
+    if (h.prev_menu == menu) return true;
+    frame = h.prev_frame;
+  }
+  return false;
+}
+
 }  // namespace krvn::test

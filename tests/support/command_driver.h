@@ -70,6 +70,10 @@ inline std::ostream& operator<<(std::ostream& os, const StateCall& c) {
   return os << "{" << c.menu << ", " << static_cast<int>(c.action) << "}";
 }
 
+// Whether a state is on the command stack: the current one, or one that
+// waits below the pick or key state holding its input.
+bool StateOnStack(int32_t menu);
+
 class CommandTest : public DrawingTest {
  protected:
   void SetUp() override;

@@ -32,20 +32,6 @@ namespace {
 constexpr int32_t kFlatCodeViewMenu = 577;
 constexpr int32_t kFlatCodeParallel = 384;
 
-// Whether a state is on the command stack (a command waits below the pick
-// or key state that holds its input).
-bool FlatOnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
-
 class FlattenViewTest : public ViewCommandTest {
  protected:
   void SetUp() override {
@@ -197,12 +183,12 @@ TEST_F(FlattenViewTest, CancellingInMode0DeletesTheHandedOverLayer) {
   int32_t next = 0;
   menu3dView(0, result.addr, &request, &next);
   mstate_result(next);
-  ASSERT_TRUE(FlatOnStack(kMenuFlattenView));
+  ASSERT_TRUE(StateOnStack(kMenuFlattenView));
   Exit();
   EXPECT_EQ(numlayer(), layers - 1);
   ASSERT_FALSE(Errors().empty());
   EXPECT_EQ(Errors().back(), kMsgFlatCancelled);
-  EXPECT_FALSE(FlatOnStack(kMenuFlattenView));
+  EXPECT_FALSE(StateOnStack(kMenuFlattenView));
 }
 
 TEST_F(FlattenViewTest, LinesThatCannotBeMovedStayOnTheirLayerWhichIsKept) {

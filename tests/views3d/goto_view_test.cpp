@@ -27,20 +27,6 @@ namespace {
 
 constexpr int32_t kCodeGotoView = 552;
 
-// Whether a state is on the command stack (a command waits below the pick
-// or key state that holds its input).
-bool GotoOnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
-
 std::string GotoTrimmedName(const ViewRecord& v) {
   std::string s = ViewName(v);
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -75,7 +61,7 @@ class GotoViewTest : public ViewCommandTest {
   }
   void Open() {
     Key(kCodeGotoView);
-    ASSERT_TRUE(GotoOnStack(kMenuGotoView));
+    ASSERT_TRUE(StateOnStack(kMenuGotoView));
   }
   EntRecord Line(point a, point b) {
     EntRecord e;
@@ -94,7 +80,7 @@ TEST_F(GotoViewTest, AViewKeyShowsItsViewAndMakesItCurrent) {
   FnKey(2);
   EXPECT_EQ(+ScaleTable.cornerX, 200.0);
   EXPECT_TRUE(eq_lgl_addr(CurrentSavedView(), Addr("V2")));
-  EXPECT_TRUE(GotoOnStack(kMenuGotoView)) << "the command goes on";
+  EXPECT_TRUE(StateOnStack(kMenuGotoView)) << "the command goes on";
 }
 
 TEST_F(GotoViewTest, AddingUnderAUsedNameProposesTheNextNumber) {
@@ -231,7 +217,7 @@ TEST_F(GotoViewTest, AViewChainThatLoopsIsReportedAndTheCommandEnds) {
   v.next = SvFirstView();
   view_update(v, false);
   Key(kCodeGotoView);
-  EXPECT_FALSE(GotoOnStack(kMenuGotoView));
+  EXPECT_FALSE(StateOnStack(kMenuGotoView));
   ASSERT_FALSE(dialogs.empty());
   EXPECT_NE(sink.line(platform::Panel::Error).find("820"), std::string::npos) << sink.line(platform::Panel::Error);
 }

@@ -28,20 +28,6 @@ namespace {
 
 constexpr int32_t kQvCodeViewsMenu = 6053;
 
-// Whether a state is on the command stack (a command waits below the pick
-// or key state that holds its input).
-bool QvOnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
-
 class QuickViewsTest : public ViewCommandTest {
  protected:
   void SetUp() override {
@@ -58,7 +44,7 @@ class QuickViewsTest : public ViewCommandTest {
   }
   void Open() {
     Key(kQvCodeViewsMenu);
-    ASSERT_TRUE(QvOnStack(kMenuQuickViews));
+    ASSERT_TRUE(StateOnStack(kMenuQuickViews));
   }
   static void Window(int32_t index, double x, double y) {
     ScaleTable.currentIndex = index;
@@ -96,7 +82,7 @@ TEST_F(QuickViewsTest, StoringAtAFreeScaleIsRefused) {
   FnKey(3);
   EXPECT_EQ(Errors().back(), kMsgQuickViewFreeZoom);
   EXPECT_EQ(SavevarViewSlot(3).scaleIndex, 4) << "the slot as it was";
-  EXPECT_TRUE(QvOnStack(kMenuQuickViews)) << "back in the menu";
+  EXPECT_TRUE(StateOnStack(kMenuQuickViews)) << "back in the menu";
 }
 
 TEST_F(QuickViewsTest, AStoredViewComesBackWithItsWindowAndItsLayers) {
@@ -185,7 +171,7 @@ TEST_F(QuickViewsTest, ConvertingTwoChosenViewsAddsThemInOrderAndReportsEach) {
   EXPECT_EQ(ViewNames(), (std::vector<std::string>{"First", "Third"}));
   EXPECT_EQ(steps, 2);
   EXPECT_LT(memo.find("'First'"), memo.find("'Third'")) << memo;
-  EXPECT_TRUE(QvOnStack(kMenuQuickViews));
+  EXPECT_TRUE(StateOnStack(kMenuQuickViews));
 }
 
 TEST_F(QuickViewsTest, WithTheOptionOffTheOrderIsTenToOneAndABlankNameIsReported) {
