@@ -508,6 +508,7 @@ int32_t ShadeNoStepState(int32_t, uint8_t action, void** record, void** args) {
 bool Use3DEdit() { return SvViewMode() != 0 || Prefs.EditForceTo3D || KeyStringPlaysUnswitched(); }
 
 bool Edit3DMenuActive() { return g_edit3DMenuActive; }
+void SetEdit3DMenuActive(bool on) { g_edit3DMenuActive = on; }
 
 void RegisterModellingStates() {
   RegisterPolygonCommandStates();

@@ -62,5 +62,8 @@ static_assert(std::is_trivially_copyable_v<DeferredShadeEntityRecord>);
 bool Use3DEdit();
 // Set while the 3D edit menu runs.
 bool Edit3DMenuActive();
+// The function-key menu of the 3D edit commands that macros reach sets and
+// clears the same flag.
+void SetEdit3DMenuActive(bool on);
 
 }  // namespace krvn

@@ -16,7 +16,9 @@
 #include "geometry/vectors.h"
 #include "macro/builtins/builtin_dispatch.h"
 #include "macro/machine/host_bridge.h"
+#include "macro/machine/macro_dialogs.h"
 #include "macro/machine/macro_machine.h"
+#include "macro/machine/system_variables.h"
 #include "shell/drawform.h"
 
 namespace krvn {
@@ -490,7 +492,7 @@ std::array<EvmOpcode, 256> MakeOpcodeTable() {
       &OpAddb, &OpSubb, &OpMulb, &OpDivb, &OpModb, &OpNegb, &OpNothing,                        // 21-27
       &OpGti, &OpLti, &OpGei, &OpLei, &OpNothing, &OpNothing, &OpNothing, &OpNothing,          // 28-35
       &OpGtr, &OpLtr, &OpGer, &OpLer, &OpGtb, &OpLtb, &OpGeb, &OpLeb,                          // 36-43
-      &OpNoEntry, &OpNoEntry,                                                                  // 44-45
+      &op_sysvar_get, &op_sysvar_set,                                                          // 44-45
       &OpEqblk, &OpNeblk, &OpNot, &OpJf, &OpJnever, &OpJt, &OpJmp, &OpJind,                    // 46-53
       &OpLdind, &OpLdabs, &OpStind, &OpStabs, &OpLdvar, &OpStvar,                              // 54-59
       &OpPushi, &OpPushl, &OpPushr, &OpPushb, &OpPusha, &OpAddofs, &OpHalt,                    // 60-66
@@ -499,8 +501,6 @@ std::array<EvmOpcode, 256> MakeOpcodeTable() {
   };
   static_assert(std::size(machine) == 78);
   for (size_t i = 0; i < std::size(machine); ++i) t[i] = machine[i];
-  // The built-in families' rows (44, 45 above) stay without an entry
-  // until the families are entered.
   t[83] = &OpSin;
   t[84] = &OpCos;
   t[85] = &OpArctan;
@@ -525,6 +525,15 @@ std::array<EvmOpcode, 256> MakeOpcodeTable() {
   t[241] = &OpVersion;
   t[247] = &OpRandom;
   t[248] = &OpRandomi;
+  t[245] = &op_showmsg;
+  t[246] = &op_msgdlg;
+  t[249] = &op_dlgitem;
+  t[250] = &op_dlgget;
+  t[251] = &op_dlgset;
+  t[252] = &op_dlgshow;
+  t[253] = &op_dlgcreate;
+  t[254] = &op_dlgfree;
+  t[255] = &op_dlgpoll;
   // No effect, and the placeholders of older releases.
   for (uint8_t op : {115, 116, 231, 132, 133, 135, 136, 137, 139, 142, 143, 144, 145}) t[op] = &OpNothing;
   t[229] = &OpNoEntry;

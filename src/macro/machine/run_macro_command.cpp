@@ -21,8 +21,12 @@
 #include "files/kv_loader_macro.h"
 #include "macro/api/api_exports.h"
 #include "macro/api/krvn_host.h"
+#include "macro/machine/fkey_menu3d.h"
 #include "macro/machine/host_bridge.h"
+#include "macro/machine/macro_dialogs.h"
+#include "macro/machine/macro_input_states.h"
 #include "macro/machine/macro_machine.h"
+#include "macro/machine/record_transfers.h"
 #include "platform/paths.h"
 #include "shell/drawing_context.h"
 #include "shell/toolbox_menu.h"
@@ -254,6 +258,9 @@ void evm_close() {
     ::dlclose(handle);
   }
   setgesclvl(0);
+  // Whatever way the macro ended, what it held goes back.
+  EvmReleasePointLists();
+  MacroDialogRelease();
 }
 
 void macro_clear_clip_attrs() {
@@ -297,6 +304,8 @@ void InstallMacroMachine() {
   RegisterStateProc(kMenuRunMacro, &RunMacroStateProc);
   RegisterStateProc(kMenuMacroMachine, &evm_state);
   RegisterStateProc(kMenuMacroMachineAt, &evm_state_at);
+  RegisterStateProc(kMenuFkey3D, &fkey_menu3d_state);
+  RegisterMacroInputStates();
   RegisterContextGlobal(EvmRegs);
   // Macro libraries bind the exported API by name from their first call on.
   RegisterProgramExports();

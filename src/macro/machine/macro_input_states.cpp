@@ -1,0 +1,294 @@
+#include "macro/machine/macro_input_states.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "commands/command_state.h"
+#include "commands/state_machine.h"
+#include "database/views.h"
+#include "macro/machine/record_transfers.h"
+#include "macro/machine/macro_machine.h"
+
+namespace krvn {
+
+namespace {
+
+// The longest text a macro string receives.
+constexpr int32_t kMacroTextWidth = 81;
+// The integer and real requests' field widths.
+constexpr int32_t kIntWidth = 5;
+constexpr int32_t kFieldWidth = 10;
+// An answer ended by a key.
+constexpr uint8_t kAnswerKey = 2;
+
+constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
+                                        2012, 2013, 2016, 2017, 2018, 2019, 2020, 2022, 2028, 2029, 2039, 2045};
+
+bool KeyAnswer(uint8_t answerKind) { return answerKind == kAnswerKey; }
+
+std::string RecordText(const MacroInputRecord& r) {
+  return std::string(reinterpret_cast<const char*>(r.text + 1), std::min<size_t>(r.text[0], 255));
+}
+
+void SetRecordText(MacroInputRecord& r, const std::string& s) {
+  const size_t n = std::min<size_t>(s.size(), 255);
+  r.text[0] = static_cast<uint8_t>(n);
+  std::memcpy(r.text + 1, s.data(), n);
+}
+
+// A text the macro receives: at most 81 characters, and never more than its
+// variable holds.
+void WriteMacroText(const EvmStringArg& s, const std::string& text) {
+  int32_t width = kMacroTextWidth;
+  if (s.capacity() > 0) width = std::min(width, s.capacity());
+  evm_wrstr(s.address, text, width);
+}
+
+void SaveLabels(MacroInputRecord& r) {
+  lbl_save(r.labels);
+  r.labelsSaved = 1;
+}
+
+void RestoreLabels(MacroInputRecord& r) {
+  if (!r.labelsSaved) return;
+  lbl_restore(r.labels, true);
+  r.labelsSaved = 0;
+}
+
+// ---- entering: operands off the stack (top first), current values read ----
+
+void Enter(int32_t menu, MacroInputRecord& r) {
+  switch (menu) {
+    case 2001:
+      r.addr[1] = evm_poplong();  // key
+      r.addr[0] = evm_poplong();  // point
+      break;
+    case 2039:
+      r.flag = evm_popbool() ? 1 : 0;
+      r.number = evm_popint();    // pick mode
+      r.addr[1] = evm_poplong();
+      r.addr[0] = evm_poplong();
+      break;
+    case 2002: case 2005:
+      r.addr[0] = evm_poplong();
+      r.ivalue = evm_rdint(r.addr[0]);
+      break;
+    case 2003: case 2004: case 2010:
+      r.addr[0] = evm_poplong();
+      r.rvalue = evm_rdreal(r.addr[0]);
+      break;
+    case 2008: case 2009:
+      r.addr[1] = evm_poplong();
+      break;
+    case 2012:
+      r.number = evm_popint();    // the longest text
+      r.str = evm_popstrarg();
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      break;
+    case 2017:
+      r.addr[1] = evm_poplong();
+      r.number = evm_popint();
+      r.str = evm_popstrarg();
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      break;
+    case 2013: case 2022: case 2029:
+      r.number = evm_popint();
+      break;
+    case 2006:
+      r.addr[1] = evm_poplong();  // key
+      r.addr[0] = evm_poplong();  // mode
+      r.str = evm_popstrarg();
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      mode_init(r.mode);
+      evm_rdmode(r.mode, r.addr[0]);
+      break;
+    case 2007:
+      r.addr[1] = evm_poplong();
+      r.addr[0] = evm_poplong();
+      r.number = evm_popint();    // the prompt's message number
+      mode_init(r.mode);
+      evm_rdmode(r.mode, r.addr[0]);
+      break;
+    case 2011:
+      r.addr[0] = evm_poplong();
+      break;
+    case 2045:
+      r.addr[2] = evm_poplong();  // layer
+      r.addr[1] = evm_poplong();  // key
+      r.addr[0] = evm_poplong();  // the offered position
+      r.position = evm_rdint(r.addr[0]);
+      break;
+    case 2016:
+      r.addr[1] = evm_poplong();
+      r.addr[0] = evm_poplong();
+      r.ivalue = evm_rdint(r.addr[0]);
+      break;
+    case 2018: case 2019: case 2020:
+      r.addr[1] = evm_poplong();
+      r.addr[0] = evm_poplong();
+      r.rvalue = evm_rdreal(r.addr[0]);
+      break;
+    default: break;
+  }
+  if (menu == 2001 || menu == 2039) {
+    const point p = evm_rdpnt(r.addr[0]);
+    r.pick.point[0] = p.x;
+    r.pick.point[1] = p.y;
+    r.pick.point[2] = p.z;
+  }
+  if (menu == 2002 || menu == 2003 || menu == 2004 || menu == 2005 || menu == 2010) SaveLabels(r);
+}
+
+// ---- asking -----------------------------------------------------------------------
+
+int32_t Ask(int32_t menu, MacroInputRecord& r) {
+  int32_t next = kResultDone;
+  switch (menu) {
+    case 2001: callGetpoint(0, &r.pick, 0, &next); break;
+    case 2039: callGetpoint(r.number, &r.pick, r.flag, &next); break;
+    case 2002: callGetint(0, &r.ivalue, kIntWidth, 0, &r.intReq, &next); break;
+    case 2003: callGetDis(0, &r.rvalue, 0, &r.disReq, &next); break;
+    case 2004: callGetang(0, &r.rvalue, 0, &r.disReq, &next); break;
+    case 2005: callGetclr(0, &r.ivalue, &r.clr, &next); break;
+    case 2010: callGetReal(0, kFieldWidth, &r.rvalue, 0, &r.realReq, &next); break;
+    case 2008: callGetesc(0, &r.esc, &next); break;
+    case 2009: callGetchar(&r.key, &next); break;
+    case 2012:
+    case 2017: {
+      const int32_t width = std::clamp<int32_t>(r.number, 0, kMacroTextWidth);
+      callDgetstr132(r.text, width, &r.field, &next);
+      break;
+    }
+    case 2013: callGlobalesc(r.number, &r.value, &next); break;
+    case 2016: callDGetint(&r.ivalue, kFieldWidth, &r.field, &next); break;
+    case 2018: callDGetang(&r.rvalue, 1, &r.fieldDis, &next); break;
+    case 2019: callDGetDis(&r.rvalue, &r.fieldDis, &next); break;
+    case 2020: callDGetReal(&r.rvalue, kFieldWidth, &r.field, &next); break;
+    case 2022: callAnswer(r.number, &r.answer, &next); break;
+    case 2006: callSelEnts(RecordText(r), &r.mode, r.fence, &r.sel, &next); break;
+    case 2007: callSelEntsMsg(r.number, &r.mode, r.fence, &r.selMsg, &next); break;
+    case 2011:
+    case 2045: callGetLyr(0, &r.position, &r.modeCell, &r.layerReq, &next); break;
+    default: break;
+  }
+  return next;
+}
+
+// ---- answered: false to ask again ----------------------------------------------------
+
+bool Answer(int32_t menu, MacroInputRecord& r) {
+  switch (menu) {
+    case 2001:
+    case 2039: {
+      evm_pushkeyhit(r.pick.kind);
+      evm_wrint(r.addr[1], static_cast<int16_t>(r.pick.key));
+      evm_wrpnt(r.addr[0], point{r.pick.point[0], r.pick.point[1], r.pick.point[2]});
+      return true;
+    }
+    case 2002:
+    case 2005: evm_wrint(r.addr[0], static_cast<int16_t>(r.ivalue)); return true;
+    case 2003:
+    case 2004:
+    case 2010: evm_wrreal(r.addr[0], r.rvalue); return true;
+    case 2008: evm_wrint(r.addr[1], static_cast<int16_t>(r.esc.KeyCode)); return true;
+    case 2009: evm_wrint(r.addr[1], static_cast<int16_t>(r.key)); return true;
+    case 2012:
+      if (KeyAnswer(r.field.answerKind)) return false;
+      WriteMacroText(r.str, RecordText(r));
+      return true;
+    case 2017:
+      evm_pushkeyhit(r.field.answerKind);
+      evm_wrint(r.addr[1], static_cast<int16_t>(r.field.key));
+      WriteMacroText(r.str, RecordText(r));
+      return true;
+    case 2016:
+      evm_pushkeyhit(r.field.answerKind);
+      evm_wrint(r.addr[1], static_cast<int16_t>(r.field.key));
+      evm_wrint(r.addr[0], static_cast<int16_t>(r.ivalue));
+      return true;
+    case 2018:
+    case 2019:
+      evm_pushkeyhit(r.fieldDis.answerKind);
+      evm_wrint(r.addr[1], static_cast<int16_t>(r.fieldDis.key));
+      evm_wrreal(r.addr[0], r.rvalue);
+      return true;
+    case 2020:
+      evm_pushkeyhit(r.field.answerKind);
+      evm_wrint(r.addr[1], static_cast<int16_t>(r.field.key));
+      evm_wrreal(r.addr[0], r.rvalue);
+      return true;
+    case 2022: evm_pushbool(r.answer.answer != 0); return true;
+    case 2006:
+    case 2007: {
+      const uint8_t result = menu == 2006 ? r.sel.result : r.selMsg.result;
+      const int32_t key = menu == 2006 ? r.sel.key : r.selMsg.key;
+      evm_pushkeyhit(result);
+      evm_wrint(r.addr[1], static_cast<int16_t>(key));
+      mode_lyrlocked(r.mode, false);
+      evm_wrmode(r.mode, r.addr[0]);
+      return true;
+    }
+    case 2011:
+      if (r.layerReq.result != 0) return false;
+      evm_wraddr(r.addr[0], r.layerReq.layer);
+      return true;
+    case 2045:
+      evm_pushkeyhit(r.layerReq.result);
+      if (r.layerReq.result == 0) evm_wraddr(r.addr[2], r.layerReq.layer);
+      evm_wrint(r.addr[1], static_cast<int16_t>(r.layerReq.key));
+      return true;
+    default: return true;
+  }
+}
+
+// States that do their work at once and return to the macro.
+bool Immediate(int32_t menu, MacroInputRecord& r) {
+  if (menu == 2028) return true;
+  if (menu == 2029) {
+    if (r.number >= 1 && r.number <= 10) view_gotonth(r.number);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t MacroInputState(int32_t menu, uint8_t action, void** record, void** /*args*/) {
+  if (action == kActionSize) {
+    MState().local_size = static_cast<int32_t>(sizeof(MacroInputRecord));
+    return kResultDone;
+  }
+  auto& r = *static_cast<MacroInputRecord*>(*record);
+  if (action == kActionCancel) {
+    r.running = 0;
+    RestoreLabels(r);
+    return kResultDone;
+  }
+  if (action == kActionEnter) {
+    r.running = 1;
+    Enter(menu, r);
+    // A macro whose operands could not be taken has ended: nothing to ask.
+    if (EvmRegs.evm_errorshown || Immediate(menu, r)) {
+      r.running = 0;
+      RestoreLabels(r);
+      return kResultDone;
+    }
+    return Ask(menu, r);
+  }
+  if (!r.running) return kResultDone;
+  if (!Answer(menu, r)) return Ask(menu, r);
+  r.running = 0;
+  RestoreLabels(r);
+  return kResultDone;
+}
+
+void RegisterMacroInputStates() {
+  for (int32_t menu : kMacroInputMenus) RegisterStateProc(menu, &MacroInputState);
+}
+
+bool MacroInputStateBuilt(int32_t menu) {
+  return std::find(std::begin(kMacroInputMenus), std::end(kMacroInputMenus), menu) != std::end(kMacroInputMenus);
+}
+
+}  // namespace krvn

@@ -1,0 +1,67 @@
+// The numbered system variables of compiled macros: opcode 44 reads variable
+// N, opcode 45 writes it. Each variable is one field of the current layer
+// (L), the drawing settings (S), the current entity properties (E), the
+// active drawing's space record (D) or a program-wide value (V), with a
+// width of its own in the record and on the machine stack. The numbering is
+// one table of data; reading and writing go through it alike.
+#pragma once
+
+#include <cstdint>
+
+#include "core/lgl_addr.h"
+
+namespace krvn {
+
+inline constexpr int32_t kSysvarCount = 194;
+inline constexpr int32_t kMsgSysvarNoVariable = 1322;
+
+enum class SysvarOwner : uint8_t { None, Layer, Settings, Props, Space, Program };
+enum class SysvarType : uint8_t { Byte, Int, Real, Adr, Pnt };
+
+struct SysvarRow {
+  int16_t index;
+  SysvarOwner owner;
+  int16_t offset;  // byte offset in the owner's record; for V the value's number
+  SysvarType type;
+};
+
+// The row of variable n; nullptr for a number that is no variable (91, 111,
+// 112 and everything outside 0 to 193).
+const SysvarRow* SysvarFind(int32_t n);
+// Bytes on the machine stack: 1, 2, 4, 4 or 12.
+int32_t SysvarStackWidth(SysvarType t);
+
+// The program-wide values no other record holds, as the program sets them
+// at start.
+struct SysvarProgramValues {
+  uint8_t textFeedback;   // V0
+  int32_t divisions1;     // V3
+  int32_t divisions2;     // V4
+  double elevation1;      // V5
+  double elevation2;      // V6
+  uint8_t hideSwitch;     // V7
+  double hideDistance;    // V8
+  int32_t hideInteger;    // V9
+  int32_t hideColour;     // V10
+  int32_t macroInteger;   // V11
+  double perspDistance;   // V12
+  uint8_t settings3d[4];  // V13 to V16
+  uint8_t macroSwitch;    // V17
+  uint8_t aspectLock;     // V18
+  double aspectRatio;     // V19
+  uint8_t editToggles[4]; // V20 to V23
+  uint8_t snapSwitch1;    // V24
+  uint8_t snapSwitch2;    // V25
+  uint8_t templateState;  // V26
+  lgl_addr scratchLayer;  // V27
+  int32_t choice3d;       // V28
+};
+SysvarProgramValues& SysvarValues();
+void SysvarValuesReset();
+
+// The two opcodes; their operands (length L, then index N) follow in the
+// code stream.
+void op_sysvar_get(int32_t& menu);
+void op_sysvar_set(int32_t& menu);
+
+}  // namespace krvn

@@ -1,0 +1,137 @@
+// The macro input states as a user meets them: a macro started with
+// Shift+F9 asks, the answer is typed or a key pressed, and the macro goes on
+// with what the state wrote into its image and pushed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "commands/command_state.h"
+#include "commands/function_labels.h"
+#include "commands/input_field.h"
+#include "core/drawing_state.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "dialogs/file_name_input.h"
+#include "files/kv_loader_macro.h"
+#include "macro/machine/macro_input_states.h"
+#include "macro/machine/macro_machine.h"
+#include "macro/machine/run_macro_command.h"
+#include "support/command_driver.h"
+#include "support/macro_assembler.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t kShiftF9 = 19;
+constexpr int kSysvarSet = 45;
+
+class MacroInputStatesTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    rootMenu = Menu();
+    rootDepth = Depth();
+    InstallMacroMachine();
+    RegisterDialogStates();
+    SetFileDialogRunner([this](const FileDialogQuestion&, std::string& chosen, int32_t& index) {
+      index = 1;
+      if (answers.empty()) return false;
+      chosen = answers.front();
+      answers.pop_front();
+      return true;
+    });
+  }
+  void TearDown() override {
+    SetFileDialogRunner(nullptr);
+    evm_close();
+    CommandTest::TearDown();
+  }
+  // Starts the macro as the user does: Shift+F9, the file chosen.
+  void Start(const MacroAssembler& a) {
+    writeFile("asks.kmc", a.Bytes());
+    answers.push_back(path("asks.kmc"));
+    FnKey(kShiftF9);
+  }
+  // The image's bytes while the macro waits.
+  template <typename T>
+  static T ImageValue(int32_t address) {
+    T v{};
+    EXPECT_TRUE(Macro_get(EvmRegs.evm_image, &v, address, static_cast<int32_t>(sizeof v)));
+    return v;
+  }
+  bool AtRoot() const { return Menu() == rootMenu && Depth() == rootDepth; }
+
+  std::deque<std::string> answers;
+  int32_t rootMenu = 0;
+  int32_t rootDepth = 0;
+};
+
+TEST_F(MacroInputStatesTest, AnIntegerAskedForColoursTheLayerAndTheNextLine) {
+  // i := getint; system variable 0 := i
+  MacroAssembler a;
+  a.PushA(0x800).Op("getint").LdAbs(2, 0x800).Op(kSysvarSet).I16(2).I16(0).Op("op_halt");
+  Lblsinit();
+  Lblseti(3, 26);
+  const std::string before = lbl_caption_get(3);
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  TypeInField("5");
+  EXPECT_TRUE(AtRoot());
+  EXPECT_FALSE(MacroActive());
+  EXPECT_EQ(+ReadLayer(SavevarCurrentLayer()).color, 5);
+  EXPECT_EQ(lbl_caption_get(3), before);  // the labels the request replaced are back
+
+  EntRecord line;
+  ent_init(line, kEntLine);
+  line.line.p2 = point{10.0, 0.0, 0.0};
+  AddEntity(line, SavevarCurrentLayer());
+  EXPECT_EQ(+ReadEntity(line.addr).color, 5);
+}
+
+TEST_F(MacroInputStatesTest, AKeyAnswerPushesOneWritesTheKeyAndKeepsTheOfferedValue) {
+  // a_int at 0x800 (offered 42), a_key at 0x810; keyhit stored at 0x820;
+  // then a getint keeps the macro waiting so its image can be read.
+  MacroAssembler a;
+  a.IntAt(0x800, 42).PushA(0x800).PushA(0x810).Builtin(1, 28).StAbs(2, 0x820);
+  a.PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2016));
+  FnKey(1);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(ImageValue<int16_t>(0x820), 1);
+  EXPECT_EQ(ImageValue<int16_t>(0x810), 315);
+  EXPECT_EQ(ImageValue<int16_t>(0x800), 42);
+  Exit();
+}
+
+TEST_F(MacroInputStatesTest, AValueAnswerPushesZeroAndWritesTheValue) {
+  MacroAssembler a;
+  a.IntAt(0x800, 42).PushA(0x800).PushA(0x810).Builtin(1, 28).StAbs(2, 0x820);
+  a.PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2016));
+  TypeInField("17");
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(ImageValue<int16_t>(0x820), 0);
+  EXPECT_EQ(ImageValue<int16_t>(0x800), 17);
+  Exit();
+}
+
+TEST_F(MacroInputStatesTest, ACancelledRequestWritesNothingAndUnwindsTheMacro) {
+  MacroAssembler a;
+  a.IntAt(0x800, 42).PushA(0x800).Op("getint").PushI(9).StAbs(2, 0x800).Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  int32_t code = 0;
+  input_unwind(code);
+  EXPECT_FALSE(StateOnStack(2002));
+  EXPECT_TRUE(AtRoot());
+  EXPECT_FALSE(MacroActive());
+}
+
+}  // namespace
+}  // namespace krvn::test
