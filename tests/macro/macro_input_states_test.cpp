@@ -17,6 +17,8 @@
 #include "database/layers.h"
 #include "dialogs/file_name_input.h"
 #include "files/kv_loader_macro.h"
+#include "commands/menu_entries.h"
+#include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_input_states.h"
 #include "macro/machine/macro_machine.h"
 #include "macro/machine/run_macro_command.h"
@@ -131,6 +133,64 @@ TEST_F(MacroInputStatesTest, ACancelledRequestWritesNothingAndUnwindsTheMacro) {
   EXPECT_FALSE(StateOnStack(2002));
   EXPECT_TRUE(AtRoot());
   EXPECT_FALSE(MacroActive());
+}
+
+TEST_F(MacroInputStatesTest, AChosenFileNameIsWrittenBackWithTrue) {
+  // name at 0x900, folder 0x960, extension 0x9C0, result 0xA00; the answer
+  // at 0x820; a getint then holds the macro so that its image can be read.
+  MacroAssembler a;
+  a.StrAt(0x900, "old").StrAt(0x960, "").StrAt(0x9C0, ".kmc").StrAt(0xA00, "untouched");
+  a.PushStr(0x900, 80).PushStr(0x960, 80).PushStr(0x9C0, 80).PushStr(0xA00, 80).PushB(1);
+  a.Builtin(1, 20).StAbs(1, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  writeFile("asks.kmc", a.Bytes());
+  writeFile("Data/plan.kmc", "x");
+  answers = {path("asks.kmc"), path("Data/plan.kmc")};
+  FnKey(kShiftF9);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(ImageValue<uint8_t>(0x820), 1);
+  std::vector<uint8_t> result(81);
+  ASSERT_TRUE(Macro_get(EvmRegs.evm_image, result.data(), 0xA00, 81));
+  const std::string written(result.begin() + 1, result.begin() + 1 + result[0]);
+  EXPECT_NE(written.find("plan"), std::string::npos) << written;
+  Exit();
+}
+
+TEST_F(MacroInputStatesTest, TheExitKeyOfTheFileRequestWritesNoName) {
+  MacroAssembler a;
+  a.StrAt(0x900, "old").StrAt(0x960, "").StrAt(0x9C0, ".kmc").StrAt(0xA00, "untouched");
+  a.PushStr(0x900, 80).PushStr(0x960, 80).PushStr(0x9C0, 80).PushStr(0xA00, 80).PushB(1);
+  a.Builtin(1, 20).StAbs(1, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);  // no answer for the macro's own request: the dialog is cancelled
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(ImageValue<uint8_t>(0x820), 0);
+  std::vector<uint8_t> result(10);
+  ASSERT_TRUE(Macro_get(EvmRegs.evm_image, result.data(), 0xA00, 10));
+  EXPECT_EQ(std::string(result.begin() + 1, result.end()), "untouched");
+  Exit();
+}
+
+TEST_F(MacroInputStatesTest, HiddenLinesAreEnteredByNumberWithTheirRecord) {
+  // Until the hidden-line command lands its number is scripted here.
+  Hide1034Request seen{};
+  Script(1034, 4, [&seen](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      std::memcpy(&seen, args, sizeof seen);
+      static_cast<Hide1034Request*>(args)->reserved = 1;
+    }
+    return kResultDone;
+  });
+  const lgl_addr target{3, 128};
+  MacroAssembler a;
+  a.PushA(0x900).PushL(EvmPackAddr(target)).PushA(0xA00).PushB(1).PushB(0);
+  a.Builtin(1, 150).StAbs(1, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  const lgl_addr passed = seen.addr;
+  EXPECT_TRUE(eq_lgl_addr(passed, target));
+  EXPECT_EQ(+seen.b1, 1);
+  EXPECT_EQ(+seen.mode.macroWalk, 1);
+  EXPECT_EQ(ImageValue<uint8_t>(0x820), 1);
+  Exit();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "commands/cursor_snap.h"
 #include "core/drawing_state.h"
 #include "core/messages.h"
+#include "core/modelling_settings.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_record.h"
@@ -68,6 +69,7 @@ TEST_F(SystemVariablesTest, VariablesReadInTheirStackForms) {
   SysvarValues().macroSwitch = 7;                         // 106: V17
   SysvarValues().textFeedback = 2;                        // 89: V0 reads as 1
   Cursor().rubber_box = 1;                                // 16: V2
+  SetSvSegCount(16);                                      // 73 and 100: V3
   std::vector<uint8_t> pnt = BytesOf(1.0f);
   for (float f : {-2.0f, 0.5f}) {
     const std::vector<uint8_t> b = BytesOf(f);
@@ -87,6 +89,8 @@ TEST_F(SystemVariablesTest, VariablesReadInTheirStackForms) {
       {89, 1, {1}},
       {16, 1, {1}},
       {98, 2, BytesOf<int16_t>(1)},  // V11 as the program starts
+      {73, 2, BytesOf<int16_t>(16)},
+      {100, 2, BytesOf<int16_t>(16)},
       {44, 4, {0x70, 0x11, 0, 0}},   // wider than the variable: zeros beyond it
       {173, 3, {0, 0, 0}},
   };
@@ -105,6 +109,7 @@ TEST_F(SystemVariablesTest, WritesTakeTheirBytesAndWidenThem) {
   a.PushB(1).Op(kSysvarSet).I16(1).I16(89);                // V0 on is stored as 2
   a.PushI(6).PushI(-1).Op(kSysvarSet).I16(4).I16(97);      // V10, two bytes beyond ignored
   a.PushL(0x01020304).Op(kSysvarSet).I16(4).I16(173);      // taken, nothing stored
+  a.PushB(1).Op(kSysvarSet).I16(1).I16(130);               // V21: rotations make copies
   a.Op("op_halt");
   Run(a);
   EXPECT_EQ(StackUsed(), 0);
@@ -112,6 +117,7 @@ TEST_F(SystemVariablesTest, WritesTakeTheirBytesAndWidenThem) {
   EXPECT_EQ(Savevar.Get<double>(288), 0.75);
   EXPECT_EQ(SysvarValues().textFeedback, 2);
   EXPECT_EQ(SysvarValues().hideColour, 6);
+  EXPECT_TRUE(SvRotAndCopy());
 }
 
 TEST_F(SystemVariablesTest, NumbersThatAreNoVariableEndTheMacroAndMoveNothing) {

@@ -7,6 +7,11 @@
 #include "commands/command_state.h"
 #include "commands/state_machine.h"
 #include "database/views.h"
+#include "core/folders.h"
+#include "dialogs/file_name_input.h"
+#include "database/layers.h"
+#include "core/drawing_state.h"
+#include "views3d/point3d_entry.h"
 #include "macro/machine/record_transfers.h"
 #include "macro/machine/macro_machine.h"
 
@@ -23,9 +28,19 @@ constexpr int32_t kFieldWidth = 10;
 constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
-                                        2012, 2013, 2016, 2017, 2018, 2019, 2020, 2022, 2028, 2029, 2039, 2045};
+                                        2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
+                                        2030, 2039, 2043, 2044, 2045, 2048};
+// The exit key, which ends a file-name request without a name.
+constexpr int32_t kExitKeyCode = 349;
 
 bool KeyAnswer(uint8_t answerKind) { return answerKind == kAnswerKey; }
+
+// The view a hidden-line or shading run works in, made current first.
+void MakeViewCurrent(int32_t address) {
+  ViewRecord v;
+  evm_rdview(v, address, true);
+  view_apply(v, false);
+}
 
 std::string RecordText(const MacroInputRecord& r) {
   return std::string(reinterpret_cast<const char*>(r.text + 1), std::min<size_t>(r.text[0], 255));
@@ -113,6 +128,45 @@ void Enter(int32_t menu, MacroInputRecord& r) {
     case 2011:
       r.addr[0] = evm_poplong();
       break;
+    case 2015:
+    case 2025:
+      r.flag = evm_popbool() ? 1 : 0;
+      r.str4 = evm_popstrarg();   // the result path
+      r.str3 = evm_popstrarg();   // the extension
+      if (menu == 2015) r.str2 = evm_popstrarg();  // the folder
+      else r.number = evm_popint();                // the folder's number
+      r.str = evm_popstrarg();    // the name
+      WriteShortString(r.name, evm_rdstr(r.str.address, kMacroTextWidth));
+      if (menu == 2015) WriteShortString(r.folder, evm_rdstr(r.str2.address, kMacroTextWidth));
+      SetRecordText(r, evm_rdstr(r.str3.address, kMacroTextWidth));
+      break;
+    case 2030:
+      r.flag2 = evm_popbool() ? 1 : 0;
+      r.flag = evm_popbool() ? 1 : 0;
+      r.addr[1] = evm_poplong();  // view
+      r.entity = evm_popaddr();
+      r.addr[0] = evm_poplong();  // mode
+      mode_init(r.mode);
+      evm_rdmode(r.mode, r.addr[0]);
+      if (!EvmRegs.evm_errorshown) MakeViewCurrent(r.addr[1]);
+      break;
+    case 2048:
+      r.flag2 = evm_popbool() ? 1 : 0;
+      r.flag = evm_popbool() ? 1 : 0;
+      r.number2 = evm_popint();
+      r.number = evm_popint();
+      r.addr[1] = evm_poplong();
+      evm_popaddr();              // a nil address is passed on in its place
+      r.addr[0] = evm_poplong();
+      mode_init(r.mode);
+      evm_rdmode(r.mode, r.addr[0]);
+      if (!EvmRegs.evm_errorshown) MakeViewCurrent(r.addr[1]);
+      break;
+    case 2044:
+      r.flag = evm_popbool() ? 1 : 0;
+      r.addr[1] = evm_poplong();
+      r.addr[0] = evm_poplong();
+      break;
     case 2045:
       r.addr[2] = evm_poplong();  // layer
       r.addr[1] = evm_poplong();  // key
@@ -131,7 +185,7 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       break;
     default: break;
   }
-  if (menu == 2001 || menu == 2039) {
+  if (menu == 2001 || menu == 2039 || menu == 2044) {
     const point p = evm_rdpnt(r.addr[0]);
     r.pick.point[0] = p.x;
     r.pick.point[1] = p.y;
@@ -170,6 +224,26 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
     case 2007: callSelEntsMsg(r.number, &r.mode, r.fence, &r.selMsg, &next); break;
     case 2011:
     case 2045: callGetLyr(0, &r.position, &r.modeCell, &r.layerReq, &next); break;
+    case 2015:
+    case 2025: {
+      // The labels go, and the open-file dialog asks.
+      Lblsinit();
+      lblson1();
+      SetFileDialogMode(1);
+      std::string spec = "*" + RecordText(r);
+      if (menu == 2025) WriteShortString(r.folder, GetPathFolder(r.number, false));
+      callGetflname1_80(reinterpret_cast<uint8_t*>(r.name), reinterpret_cast<uint8_t*>(r.folder), spec, 0,
+                        reinterpret_cast<uint8_t*>(r.fullPath), 1, 0, 0, &r.file, &next);
+      break;
+    }
+    case 2030:
+      menuSub1034(r.flag ? r.entity : NilAddr(), r.mode, r.flag, r.flag2, 0, &r.hide, &next);
+      break;
+    case 2043: menu3dView(0, SavevarCurrentLayer(), &r.view3d, &next); break;
+    case 2044: getpoint3(r.flag, &r.pick, &next); break;
+    case 2048:
+      menuSub1074(NilAddr(), r.mode, r.number, r.number2, r.flag, r.flag2, &r.shade, &next);
+      break;
     default: break;
   }
   return next;
@@ -180,7 +254,8 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
 bool Answer(int32_t menu, MacroInputRecord& r) {
   switch (menu) {
     case 2001:
-    case 2039: {
+    case 2039:
+    case 2044: {
       evm_pushkeyhit(r.pick.kind);
       evm_wrint(r.addr[1], static_cast<int16_t>(r.pick.key));
       evm_wrpnt(r.addr[0], point{r.pick.point[0], r.pick.point[1], r.pick.point[2]});
@@ -229,6 +304,20 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
       evm_wrmode(r.mode, r.addr[0]);
       return true;
     }
+    case 2015:
+    case 2025:
+      if (r.file.ResultKind != 0) {
+        if (r.file.KeyCode != kExitKeyCode) return false;
+        evm_pushbool(false);
+        return true;
+      }
+      WriteMacroText(r.str, ReadShortString(r.name));
+      if (menu == 2015) WriteMacroText(r.str2, ReadShortString(r.folder));
+      WriteMacroText(r.str4, ReadShortString(r.fullPath));
+      evm_pushbool(true);
+      return true;
+    case 2030: evm_pushbool(r.hide.reserved != 0); return true;
+    case 2048: evm_pushbool(false); return true;
     case 2011:
       if (r.layerReq.result != 0) return false;
       evm_wraddr(r.addr[0], r.layerReq.layer);

@@ -32,7 +32,20 @@ struct MacroInputRecord {
   point fence[kLegacyModePoints];
   int32_t position;      // the layer list's position offered
   int32_t modeCell;
+  lgl_addr entity;       // a drawing address operand
+  uint8_t flag2;
+  int16_t number2;
+  EvmStringArg str2;     // further string operands
+  EvmStringArg str3;
+  EvmStringArg str4;
+  char name[256];        // file name, folder and full path (short strings)
+  char folder[256];
+  char fullPath[256];
   union {
+    View3dRequest view3d;
+    Hide1034Request hide;
+    Sub1074Request shade;
+    FileNameSpecRequest file;
     SelEntsRec sel;
     SelEntsMsgRec selMsg;
     LayerRequest layerReq;

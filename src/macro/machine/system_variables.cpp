@@ -8,6 +8,8 @@
 #include "commands/cursor_snap.h"
 #include "core/drawing_state.h"
 #include "core/global_state.h"
+#include "core/modelling_settings.h"
+#include "core/snap_settings.h"
 #include "database/address_space.h"
 #include "database/layers.h"
 #include "macro/machine/host_bridge.h"
@@ -115,29 +117,37 @@ int32_t RecordWidth(T t) {
   return 0;
 }
 
+// Program-wide values that live in the second settings record: the number
+// and the field's offset there. They travel with the drawing.
+struct SvValue {
+  int n;
+  size_t offset;
+};
+constexpr SvValue kSvValues[] = {
+    {3, kSvSegCount},    {4, kSvSegCount2}, {5, kSvSymElevation1}, {6, kSvSymElevation2},
+    {13, kSvSwitch15},   {14, kSvRefPoints}, {15, kSvControlNet},  {16, kSvControlPoints},
+    {20, kSvAndCopy},    {21, kSvRotAndCopy}, {22, kSvCopyMode},   {23, kSvEnlargeAndCopy},
+};
+
 // The bytes of a program-wide value in its record form; nullptr for one that
 // lives elsewhere (V1, V2).
 uint8_t* ProgramValueBytes(int n) {
+  for (const SvValue& v : kSvValues)
+    if (v.n == n) return Sv.bytes + v.offset;
   SysvarProgramValues& v = gSysvarValues;
   switch (n) {
     case 0: return &v.textFeedback;
-    case 3: return reinterpret_cast<uint8_t*>(&v.divisions1);
-    case 4: return reinterpret_cast<uint8_t*>(&v.divisions2);
-    case 5: return reinterpret_cast<uint8_t*>(&v.elevation1);
-    case 6: return reinterpret_cast<uint8_t*>(&v.elevation2);
     case 7: return &v.hideSwitch;
     case 8: return reinterpret_cast<uint8_t*>(&v.hideDistance);
     case 9: return reinterpret_cast<uint8_t*>(&v.hideInteger);
     case 10: return reinterpret_cast<uint8_t*>(&v.hideColour);
     case 11: return reinterpret_cast<uint8_t*>(&v.macroInteger);
     case 12: return reinterpret_cast<uint8_t*>(&v.perspDistance);
-    case 13: case 14: case 15: case 16: return &v.settings3d[n - 13];
     case 17: return &v.macroSwitch;
     case 18: return &v.aspectLock;
     case 19: return reinterpret_cast<uint8_t*>(&v.aspectRatio);
-    case 20: case 21: case 22: case 23: return &v.editToggles[n - 20];
-    case 24: return &v.snapSwitch1;
-    case 25: return &v.snapSwitch2;
+    case 24: return &SnapSwitches.fast_symbol;
+    case 25: return &SnapSwitches.fast_3d;
     case 26: return &v.templateState;
     case 27: return reinterpret_cast<uint8_t*>(&v.scratchLayer);
     case 28: return reinterpret_cast<uint8_t*>(&v.choice3d);
@@ -282,12 +292,9 @@ SysvarProgramValues& SysvarValues() { return gSysvarValues; }
 
 void SysvarValuesReset() {
   SysvarProgramValues v{};
-  v.divisions1 = 36;
-  v.divisions2 = 36;
   v.hideInteger = 3;
   v.hideColour = 6;
   v.macroInteger = 1;
-  v.settings3d[1] = v.settings3d[2] = v.settings3d[3] = 1;
   v.scratchLayer = NilAddr();
   gSysvarValues = v;
 }

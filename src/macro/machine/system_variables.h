@@ -32,26 +32,20 @@ const SysvarRow* SysvarFind(int32_t n);
 int32_t SysvarStackWidth(SysvarType t);
 
 // The program-wide values no other record holds, as the program sets them
-// at start.
+// at start. V1 and V2 are the rubber-band switches of the cursor; V3 to V6,
+// V13 to V16 and V20 to V23 live in the second settings record; V24 and V25
+// are the fast snap switches.
 struct SysvarProgramValues {
   uint8_t textFeedback;   // V0
-  int32_t divisions1;     // V3
-  int32_t divisions2;     // V4
-  double elevation1;      // V5
-  double elevation2;      // V6
   uint8_t hideSwitch;     // V7
   double hideDistance;    // V8
   int32_t hideInteger;    // V9
   int32_t hideColour;     // V10
   int32_t macroInteger;   // V11
   double perspDistance;   // V12
-  uint8_t settings3d[4];  // V13 to V16
   uint8_t macroSwitch;    // V17
   uint8_t aspectLock;     // V18
   double aspectRatio;     // V19
-  uint8_t editToggles[4]; // V20 to V23
-  uint8_t snapSwitch1;    // V24
-  uint8_t snapSwitch2;    // V25
   uint8_t templateState;  // V26
   lgl_addr scratchLayer;  // V27
   int32_t choice3d;       // V28
