@@ -12,6 +12,7 @@
 #include "commands/function_labels.h"
 #include "commands/input_field.h"
 #include "core/drawing_state.h"
+#include "core/messages.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/layers.h"
@@ -190,6 +191,57 @@ TEST_F(MacroInputStatesTest, HiddenLinesAreEnteredByNumberWithTheirRecord) {
   EXPECT_EQ(+seen.b1, 1);
   EXPECT_EQ(+seen.mode.macroWalk, 1);
   EXPECT_EQ(ImageValue<uint8_t>(0x820), 1);
+  Exit();
+}
+
+TEST_F(MacroInputStatesTest, LayerFileStatesGetTheLayerNameAndSwitchesAndPushTheirResult) {
+  LayerFileRequest seen{};
+  Script(578, 4, [&seen](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      std::memcpy(&seen, args, sizeof seen);
+      static_cast<LayerFileRequest*>(args)->result = 7;
+    }
+    return kResultDone;
+  });
+  const lgl_addr target{2, 64};
+  MacroAssembler a;
+  a.StrAt(0x900, "walls").PushL(EvmPackAddr(target)).PushStr(0x900, 80).PushB(0).PushB(1);
+  a.Builtin(1, 177).StAbs(2, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  const lgl_addr layer = seen.layer;
+  EXPECT_TRUE(eq_lgl_addr(layer, target));
+  EXPECT_EQ(seen.name.str(), "walls" + msg_get(4146));
+  EXPECT_EQ(+seen.flag1, 0);
+  EXPECT_EQ(+seen.flag2, 1);
+  EXPECT_EQ(ImageValue<int16_t>(0x820), 7);
+  Exit();
+}
+
+TEST_F(MacroInputStatesTest, APointListGivesItsFirst36PointsAndTheWholeCount) {
+  Script(1058, 4, [](uint8_t action, void*, void* args) {
+    if (action != kActionEnter || !args) return kResultDone;
+    auto* req = static_cast<Fence1058Request*>(args);
+    req->result = 0;
+    req->count = 40;
+    for (int i = 0; i < 40; ++i) {
+      const point p{static_cast<double>(i), 1.0, 0.0};
+      std::memcpy(reinterpret_cast<uint8_t*>(req) + offsetof(Fence1058Request, points) + i * sizeof(point), &p,
+                  sizeof p);
+    }
+    return kResultDone;
+  });
+  MacroAssembler a;
+  const uint8_t restart = 1;
+  a.StrAt(0x900, "Fence").DataAt(0x880, &restart, 1);
+  a.PushStr(0x900, 80).PushA(0x880).PushA(0xA00).PushA(0x882).PushA(0x884);
+  a.Builtin(1, 216).StAbs(2, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(ImageValue<int16_t>(0x820), 0);     // a value, no key
+  EXPECT_EQ(ImageValue<int16_t>(0x882), 40);    // the whole count
+  EXPECT_EQ(ImageValue<float>(0xA00 + 35 * 12), 35.0f);
+  EXPECT_EQ(ImageValue<float>(0xA00 + 36 * 12), 0.0f);  // nothing past the 36th
   Exit();
 }
 

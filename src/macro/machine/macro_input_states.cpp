@@ -1,6 +1,7 @@
 #include "macro/machine/macro_input_states.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "commands/state_machine.h"
 #include "database/views.h"
 #include "core/folders.h"
+#include "core/messages.h"
+#include "layers_symbols/layer_files.h"
 #include "dialogs/file_name_input.h"
 #include "database/layers.h"
 #include "core/drawing_state.h"
@@ -29,7 +32,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2039, 2043, 2044, 2045, 2048};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -167,6 +170,28 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       r.addr[1] = evm_poplong();
       r.addr[0] = evm_poplong();
       break;
+    case 2032:
+    case 2047:
+      r.flag2 = evm_popbool() ? 1 : 0;
+      r.flag = evm_popbool() ? 1 : 0;
+      r.str = evm_popstrarg();
+      r.entity = evm_popaddr();
+      SetRecordText(r, evm_rdstr(r.str.address, 255) + msg_get(kMsgLayerFileExt));
+      break;
+    case 2033:
+      r.str = evm_popstrarg();
+      r.entity = evm_popaddr();
+      SetRecordText(r, evm_rdstr(r.str.address, 255));
+      break;
+    case 2042:
+      r.addr[3] = evm_poplong();  // key
+      r.addr[2] = evm_poplong();  // count
+      r.addr[1] = evm_poplong();  // points
+      r.addr[0] = evm_poplong();  // character
+      r.str = evm_popstrarg();
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      r.restart = evm_rdbyte(r.addr[0]);
+      break;
     case 2045:
       r.addr[2] = evm_poplong();  // layer
       r.addr[1] = evm_poplong();  // key
@@ -240,6 +265,10 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
       menuSub1034(r.flag ? r.entity : NilAddr(), r.mode, r.flag, r.flag2, 0, &r.hide, &next);
       break;
     case 2043: menu3dView(0, SavevarCurrentLayer(), &r.view3d, &next); break;
+    case 2032:
+    case 2047: callMenu578(r.entity, RecordText(r), r.flag, r.flag2, &r.layerFile, &next); break;
+    case 2033: callSymReload(r.entity, RecordText(r), &r.symReload, &next); break;
+    case 2042: menuSub1058(&r.restart, 0, RecordText(r), &r.points, &next); break;
     case 2044: getpoint3(r.flag, &r.pick, &next); break;
     case 2048:
       menuSub1074(NilAddr(), r.mode, r.number, r.number2, r.flag, r.flag2, &r.shade, &next);
@@ -318,6 +347,22 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
       return true;
     case 2030: evm_pushbool(r.hide.reserved != 0); return true;
     case 2048: evm_pushbool(false); return true;
+    case 2032:
+    case 2047: evm_pushint(static_cast<int16_t>(r.layerFile.result)); return true;
+    case 2033: evm_pushint(static_cast<int16_t>(r.symReload.result)); return true;
+    case 2042: {
+      evm_wrint(r.addr[3], static_cast<int16_t>(r.points.key));
+      evm_pushkeyhit(r.points.result);
+      evm_wrbyte(r.addr[0], r.restart);
+      point first[kLegacyModePoints] = {};
+      const int32_t count = std::clamp<int32_t>(r.points.count, 0, 256);
+      // The points are copied out of the packed request, never referenced.
+      std::memcpy(first, reinterpret_cast<const uint8_t*>(&r.points) + offsetof(Fence1058Request, points),
+                  sizeof(point) * static_cast<size_t>(std::min<int32_t>(count, kLegacyModePoints)));
+      evm_wrpnts36(r.addr[1], first);
+      evm_wrint(r.addr[2], static_cast<int16_t>(count));
+      return true;
+    }
     case 2011:
       if (r.layerReq.result != 0) return false;
       evm_wraddr(r.addr[0], r.layerReq.layer);

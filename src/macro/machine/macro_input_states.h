@@ -34,6 +34,7 @@ struct MacroInputRecord {
   int32_t modeCell;
   lgl_addr entity;       // a drawing address operand
   uint8_t flag2;
+  uint8_t restart;       // the point list's character: not 0 starts a new list
   int16_t number2;
   EvmStringArg str2;     // further string operands
   EvmStringArg str3;
@@ -42,6 +43,9 @@ struct MacroInputRecord {
   char folder[256];
   char fullPath[256];
   union {
+    LayerFileRequest layerFile;
+    SymReloadRequest symReload;
+    Fence1058Request points;
     View3dRequest view3d;
     Hide1034Request hide;
     Sub1074Request shade;
