@@ -240,6 +240,10 @@ void callSelEnts(const std::string& prompt, void* entity, void* mode, SelEntsRec
   r->kindFilterOn = 0;
 }
 
+void callSelEnts2(const std::string& prompt, void* entity, void* mode, SelEntsRec* rec, int32_t* next) {
+  callSelEnts(prompt, entity, mode, rec, next);
+}
+
 void callSelEntsNoFilter(const std::string& prompt, void* entity, void* mode, SelEntsRec* rec, int32_t* next) {
   SelEntsRec* r = BeginRequest(502, rec, next);
   if (!r) return;

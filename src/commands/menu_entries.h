@@ -403,6 +403,9 @@ void callMenu104(int32_t value, void* rec, int32_t* next);
 void callSelEntsMsg(int32_t prompt, void* entity, void* mode, SelEntsMsgRec* rec, int32_t* next);
 void callSelEnts(const std::string& prompt, void* entity, void* mode, SelEntsRec* rec, int32_t* next);
 void callSelEntsNoFilter(const std::string& prompt, void* entity, void* mode, SelEntsRec* rec, int32_t* next);
+// The selection request of a macro's second selection call: the same request
+// as callSelEnts.
+void callSelEnts2(const std::string& prompt, void* entity, void* mode, SelEntsRec* rec, int32_t* next);
 void callSelEntsEx(const std::string& prompt, void* entity, void* mode, int32_t option, void* extra, void* p1,
                    void* p2, void* p3, SelEntsExRec* rec, int32_t* next);
 void callGetLyr(int32_t prompt, int32_t* position, int32_t* modeCell, LayerRequest* rec, int32_t* next);

@@ -19,6 +19,7 @@
 #include "dialogs/file_name_input.h"
 #include "files/kv_loader_macro.h"
 #include "commands/menu_entries.h"
+#include "database/iteration_modes.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_input_states.h"
 #include "macro/machine/macro_machine.h"
@@ -243,6 +244,37 @@ TEST_F(MacroInputStatesTest, APointListGivesItsFirst36PointsAndTheWholeCount) {
   EXPECT_EQ(ImageValue<float>(0xA00 + 35 * 12), 35.0f);
   EXPECT_EQ(ImageValue<float>(0xA00 + 36 * 12), 0.0f);  // nothing past the 36th
   Exit();
+}
+
+TEST_F(MacroInputStatesTest, SelectionsWriteTheModeNarrowedToUnlockedLayers) {
+  struct Case {
+    int opcode;
+    int32_t state;
+  } cases[] = {{214, 2006}, {230, 2049}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Script(502, 4, [](uint8_t action, void*, void* args) {
+      if (action != kActionEnter || !args) return kResultDone;
+      auto* req = static_cast<SelEntsRec*>(args);
+      auto* mode = static_cast<ModeRecord*>(req->entity);
+      mode->walk = kWalkSelSet;
+      mode->ssnum = 3;
+      req->result = 2;
+      req->key = 316;
+      return kResultDone;
+    });
+    MacroAssembler a;
+    a.StrAt(0xA00, "Pick").PushStr(0xA00, 80).PushA(0x900).PushA(0x880).Op(c.opcode).StAbs(2, 0x820);
+    a.PushA(0x830).Op("getint").Op("op_halt");
+    Start(a);
+    ASSERT_TRUE(StateOnStack(2002));
+    EXPECT_EQ(ImageValue<int16_t>(0x820), 1);    // ended by a key
+    EXPECT_EQ(ImageValue<int16_t>(0x880), 316);
+    EXPECT_EQ(ImageValue<uint8_t>(0x900 + 5), kWalkUnlocked + kWalkSelSet);
+    EXPECT_EQ(ImageValue<int16_t>(0x900 + 10), 3);
+    Exit();
+    evm_close();
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -114,6 +114,7 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       r.number = evm_popint();
       break;
     case 2006:
+    case 2049:
       r.addr[1] = evm_poplong();  // key
       r.addr[0] = evm_poplong();  // mode
       r.str = evm_popstrarg();
@@ -246,6 +247,7 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
     case 2020: callDGetReal(&r.rvalue, kFieldWidth, &r.field, &next); break;
     case 2022: callAnswer(r.number, &r.answer, &next); break;
     case 2006: callSelEnts(RecordText(r), &r.mode, r.fence, &r.sel, &next); break;
+    case 2049: callSelEnts2(RecordText(r), &r.mode, r.fence, &r.sel, &next); break;
     case 2007: callSelEntsMsg(r.number, &r.mode, r.fence, &r.selMsg, &next); break;
     case 2011:
     case 2045: callGetLyr(0, &r.position, &r.modeCell, &r.layerReq, &next); break;
@@ -324,9 +326,10 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
       return true;
     case 2022: evm_pushbool(r.answer.answer != 0); return true;
     case 2006:
-    case 2007: {
-      const uint8_t result = menu == 2006 ? r.sel.result : r.selMsg.result;
-      const int32_t key = menu == 2006 ? r.sel.key : r.selMsg.key;
+    case 2007:
+    case 2049: {
+      const uint8_t result = menu == 2007 ? r.selMsg.result : r.sel.result;
+      const int32_t key = menu == 2007 ? r.selMsg.key : r.sel.key;
       evm_pushkeyhit(result);
       evm_wrint(r.addr[1], static_cast<int16_t>(key));
       mode_lyrlocked(r.mode, false);
