@@ -20,6 +20,7 @@
 #include "files/kv_loader_macro.h"
 #include "commands/menu_entries.h"
 #include "database/iteration_modes.h"
+#include "layers_symbols/symbol_table.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/macro_input_states.h"
 #include "macro/machine/macro_machine.h"
@@ -275,6 +276,31 @@ TEST_F(MacroInputStatesTest, SelectionsWriteTheModeNarrowedToUnlockedLayers) {
     Exit();
     evm_close();
   }
+}
+
+TEST_F(MacroInputStatesTest, ASymbolFileLoadGivesItsResultAndTheSymbolRecord) {
+  std::string file;
+  Script(411, 4, [&file](uint8_t action, void*, void* args) {
+    if (action != kActionEnter || !args) return kResultDone;
+    auto* req = static_cast<Sym411Request*>(args);
+    file = req->name.str();
+    static_cast<SymRec*>(req->p)->name.set("CHAIR");
+    const int32_t result = 0;
+    std::memcpy(req->reserved, &result, sizeof result);
+    return kResultDone;
+  });
+  MacroAssembler a;
+  a.StrAt(0xA00, "chair.sym").StrAt(0xA80, "ignored");
+  a.PushStr(0xA00, 80).PushStr(0xA80, 80).PushA(0x900).Builtin(2, 13).StAbs(2, 0x820);
+  a.PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(file, "chair.sym");
+  EXPECT_EQ(ImageValue<int16_t>(0x820), 0);
+  std::vector<uint8_t> name(6);
+  ASSERT_TRUE(Macro_get(EvmRegs.evm_image, name.data(), 0x900, 6));
+  EXPECT_EQ(std::string(name.begin() + 1, name.end()), "CHAIR");
+  Exit();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "layers_symbols/layer_files.h"
+#include "layers_symbols/symbol_files.h"
+#include "commands/symbol_insert_state.h"
 #include "dialogs/file_name_input.h"
 #include "database/layers.h"
 #include "core/drawing_state.h"
@@ -32,7 +34,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -179,6 +181,22 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       r.entity = evm_popaddr();
       SetRecordText(r, evm_rdstr(r.str.address, 255) + msg_get(kMsgLayerFileExt));
       break;
+    case 2023:
+      r.str = evm_popstrarg();
+      r.addr[0] = evm_poplong();
+      sym_init(r.sym);
+      evm_rdsym(r.sym, r.addr[0]);
+      SetRecordText(r, evm_rdstr(r.str.address, 255));
+      break;
+    case 2024:
+      r.addr[0] = evm_poplong();
+      r.str2 = evm_popstrarg();   // read, not passed on
+      r.str = evm_popstrarg();
+      sym_init(r.sym);
+      evm_rdsym(r.sym, r.addr[0]);
+      evm_rdstr(r.str2.address, 255);
+      SetRecordText(r, evm_rdstr(r.str.address, 255));
+      break;
     case 2033:
       r.str = evm_popstrarg();
       r.entity = evm_popaddr();
@@ -270,6 +288,7 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
     case 2032:
     case 2047: callMenu578(r.entity, RecordText(r), r.flag, r.flag2, &r.layerFile, &next); break;
     case 2033: callSymReload(r.entity, RecordText(r), &r.symReload, &next); break;
+    case 2024: menuSym411(&r.sym, RecordText(r), 0, &r.symLoad, &next); break;
     case 2042: menuSub1058(&r.restart, 0, RecordText(r), &r.points, &next); break;
     case 2044: getpoint3(r.flag, &r.pick, &next); break;
     case 2048:
@@ -353,6 +372,10 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
     case 2032:
     case 2047: evm_pushint(static_cast<int16_t>(r.layerFile.result)); return true;
     case 2033: evm_pushint(static_cast<int16_t>(r.symReload.result)); return true;
+    case 2024:
+      evm_pushint(static_cast<int16_t>(SymLoadResult(r.symLoad)));
+      evm_wrsym(r.sym, r.addr[0]);
+      return true;
     case 2042: {
       evm_wrint(r.addr[3], static_cast<int16_t>(r.points.key));
       evm_pushkeyhit(r.points.result);
@@ -382,6 +405,11 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
 // States that do their work at once and return to the macro.
 bool Immediate(int32_t menu, MacroInputRecord& r) {
   if (menu == 2028) return true;
+  if (menu == 2023) {
+    // What state 410 does, here, so that its result reaches the macro.
+    evm_pushint(static_cast<int16_t>(SaveSymbolFile(r.sym, SymFileNameWithExt(RecordText(r)), false)));
+    return true;
+  }
   if (menu == 2029) {
     if (r.number >= 1 && r.number <= 10) view_gotonth(r.number);
     return true;

@@ -12,6 +12,7 @@
 #include "commands/menu_entries.h"
 #include "commands/request_functions.h"
 #include "database/iteration_modes.h"
+#include "layers_symbols/symbol_table.h"
 #include "macro/machine/host_bridge.h"
 #include "macro/machine/legacy_records.h"
 
@@ -42,7 +43,9 @@ struct MacroInputRecord {
   char name[256];        // file name, folder and full path (short strings)
   char folder[256];
   char fullPath[256];
+  SymRec sym;
   union {
+    Sym411Request symLoad;
     LayerFileRequest layerFile;
     SymReloadRequest symReload;
     Fence1058Request points;
