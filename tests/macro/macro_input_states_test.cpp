@@ -303,5 +303,39 @@ TEST_F(MacroInputStatesTest, ASymbolFileLoadGivesItsResultAndTheSymbolRecord) {
   Exit();
 }
 
+TEST_F(MacroInputStatesTest, APolylineGivesItsVerticesSwitchesKeyAndKeyhit) {
+  struct Case {
+    uint8_t entry;
+    int32_t state;
+  } cases[] = {{210, 2041}, {253, 2050}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    Script(16, 4, [](uint8_t action, void*, void* args) {
+      if (action != kActionEnter || !args) return kResultDone;
+      auto* req = static_cast<PlineRequest*>(args);
+      *req->first_vertex = lgl_addr{4, 64};
+      *req->last_vertex = lgl_addr{4, 128};
+      *req->closed = 1;
+      req->result = 2;
+      req->key_code = 318;
+      return kResultDone;
+    });
+    const int16_t one = 1;
+    MacroAssembler a;
+    a.StrAt(0xA00, "Outline").DataAt(0x880, &one, 1);
+    a.PushA(0xA00).PushI(0).PushB(1).PushB(1).PushA(0x880).PushA(0x881).PushA(0x884).PushA(0x888).PushA(0x88C);
+    a.Builtin(1, c.entry).StAbs(2, 0x820).PushA(0x830).Op("getint").Op("op_halt");
+    Start(a);
+    ASSERT_TRUE(StateOnStack(2002));
+    EXPECT_EQ(ImageValue<int16_t>(0x820), 1);
+    EXPECT_EQ(ImageValue<int16_t>(0x88C), 318);
+    EXPECT_EQ(ImageValue<uint8_t>(0x881), 1);
+    EXPECT_EQ(ImageValue<int32_t>(0x884), EvmPackAddr(lgl_addr{4, 64}));
+    EXPECT_EQ(ImageValue<int32_t>(0x888), EvmPackAddr(lgl_addr{4, 128}));
+    Exit();
+    evm_close();
+  }
+}
+
 }  // namespace
 }  // namespace krvn::test

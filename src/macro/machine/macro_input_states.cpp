@@ -10,6 +10,7 @@
 #include "database/views.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/message_lines.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
 #include "commands/symbol_insert_state.h"
@@ -34,7 +35,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2041, 2050};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -197,6 +198,24 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       evm_rdstr(r.str2.address, 255);
       SetRecordText(r, evm_rdstr(r.str.address, 255));
       break;
+    case 2041:
+    case 2050:
+      r.key = evm_poplong();          // a_key
+      r.addr[3] = evm_poplong();      // a_addr2
+      r.addr[2] = evm_poplong();      // a_addr1
+      r.addr[1] = evm_poplong();      // a_c2
+      r.addr[0] = evm_poplong();      // a_c1
+      r.flag2 = evm_popbool() ? 1 : 0;
+      r.flag = evm_popbool() ? 1 : 0;
+      r.number = evm_popint();        // pick mode
+      r.str.address = evm_poplong();  // the prompt, by its address alone
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      r.chars[0] = evm_rdbyte(r.addr[0]);
+      r.chars[1] = evm_rdbyte(r.addr[1]);
+      r.vertices[0] = evm_rdaddr(r.addr[2]);
+      r.vertices[1] = evm_rdaddr(r.addr[3]);
+      wrtmsg(RecordText(r), true);
+      break;
     case 2033:
       r.str = evm_popstrarg();
       r.entity = evm_popaddr();
@@ -289,6 +308,14 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
     case 2047: callMenu578(r.entity, RecordText(r), r.flag, r.flag2, &r.layerFile, &next); break;
     case 2033: callSymReload(r.entity, RecordText(r), &r.symReload, &next); break;
     case 2024: menuSym411(&r.sym, RecordText(r), 0, &r.symLoad, &next); break;
+    case 2041:
+      callGetPlin(0, r.number, r.flag, r.flag2, &r.chars[0], &r.chars[1], &r.vertices[0], &r.vertices[1], &r.filled,
+                  &r.inputMode, 0, &r.pline, &next);
+      break;
+    case 2050:
+      callGetPlin_r(0, r.number, r.flag, r.flag2, &r.chars[0], &r.chars[1], &r.vertices[0], &r.vertices[1],
+                    &r.filled, &r.inputMode, &r.pline, &next);
+      break;
     case 2042: menuSub1058(&r.restart, 0, RecordText(r), &r.points, &next); break;
     case 2044: getpoint3(r.flag, &r.pick, &next); break;
     case 2048:
@@ -372,6 +399,15 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
     case 2032:
     case 2047: evm_pushint(static_cast<int16_t>(r.layerFile.result)); return true;
     case 2033: evm_pushint(static_cast<int16_t>(r.symReload.result)); return true;
+    case 2041:
+    case 2050:
+      evm_wraddr(r.addr[2], r.vertices[0]);
+      evm_wraddr(r.addr[3], r.vertices[1]);
+      evm_wrbyte(r.addr[0], r.chars[0]);
+      evm_wrbyte(r.addr[1], r.chars[1]);
+      evm_wrint(r.key, static_cast<int16_t>(r.pline.key_code));
+      evm_pushkeyhit(r.pline.result);
+      return true;
     case 2024:
       evm_pushint(static_cast<int16_t>(SymLoadResult(r.symLoad)));
       evm_wrsym(r.sym, r.addr[0]);

@@ -44,7 +44,12 @@ struct MacroInputRecord {
   char folder[256];
   char fullPath[256];
   SymRec sym;
+  uint8_t chars[2];      // a polyline's two switch characters
+  uint8_t filled;
+  uint8_t inputMode;
+  lgl_addr vertices[2];  // a polyline's first and last vertex
   union {
+    PlineRequest pline;
     Sym411Request symLoad;
     LayerFileRequest layerFile;
     SymReloadRequest symReload;
