@@ -337,5 +337,20 @@ TEST_F(MacroInputStatesTest, APolylineGivesItsVerticesSwitchesKeyAndKeyhit) {
   }
 }
 
+TEST_F(MacroInputStatesTest, ALayerIsDeletedButNeverTheCurrentOne) {
+  LyrRecord other;
+  ASSERT_EQ(lyr_new(other), 0);
+  for (lgl_addr target : {SavevarCurrentLayer(), other.addr}) {
+    MacroAssembler a;
+    a.PushL(EvmPackAddr(target)).Builtin(1, 179).Op("op_halt");
+    Start(a);
+    EXPECT_TRUE(AtRoot());
+    evm_close();
+  }
+  LyrRecord check;
+  EXPECT_TRUE(lyr_get(SavevarCurrentLayer(), check));
+  EXPECT_FALSE(lyr_get(other.addr, check));
+}
+
 }  // namespace
 }  // namespace krvn::test

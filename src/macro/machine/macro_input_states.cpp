@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/message_lines.h"
+#include "layers_symbols/layer_delete.h"
 #include "layers_symbols/layer_files.h"
 #include "layers_symbols/symbol_files.h"
 #include "commands/symbol_insert_state.h"
@@ -35,7 +36,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2041, 2050};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -215,6 +216,9 @@ void Enter(int32_t menu, MacroInputRecord& r) {
       r.vertices[0] = evm_rdaddr(r.addr[2]);
       r.vertices[1] = evm_rdaddr(r.addr[3]);
       wrtmsg(RecordText(r), true);
+      break;
+    case 2034:
+      r.entity = evm_popaddr();
       break;
     case 2033:
       r.str = evm_popstrarg();
@@ -441,6 +445,13 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
 // States that do their work at once and return to the macro.
 bool Immediate(int32_t menu, MacroInputRecord& r) {
   if (menu == 2028) return true;
+  if (menu == 2034) {
+    // What state 558 does: the layer goes with its entities, never the
+    // current one.
+    lgl_addr layer = r.entity;
+    if (!eq_lgl_addr(layer, SavevarCurrentLayer())) lyr_delete(layer);
+    return true;
+  }
   if (menu == 2023) {
     // What state 410 does, here, so that its result reaches the macro.
     evm_pushint(static_cast<int16_t>(SaveSymbolFile(r.sym, SymFileNameWithExt(RecordText(r)), false)));
