@@ -254,9 +254,8 @@ void Enter(int32_t menu, MacroInputRecord& r) {
   }
   if (menu == 2001 || menu == 2039 || menu == 2044) {
     const point p = evm_rdpnt(r.addr[0]);
-    r.pick.point[0] = p.x;
-    r.pick.point[1] = p.y;
-    r.pick.point[2] = p.z;
+    const double xyz[3] = {p.x, p.y, p.z};
+    std::memcpy(reinterpret_cast<uint8_t*>(&r.pick) + offsetof(PointRequest, point), xyz, sizeof xyz);
   }
   if (menu == 2002 || menu == 2003 || menu == 2004 || menu == 2005 || menu == 2010) SaveLabels(r);
 }
@@ -339,7 +338,9 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
     case 2044: {
       evm_pushkeyhit(r.pick.kind);
       evm_wrint(r.addr[1], static_cast<int16_t>(r.pick.key));
-      evm_wrpnt(r.addr[0], point{r.pick.point[0], r.pick.point[1], r.pick.point[2]});
+      double xyz[3];
+      std::memcpy(xyz, reinterpret_cast<const uint8_t*>(&r.pick) + offsetof(PointRequest, point), sizeof xyz);
+      evm_wrpnt(r.addr[0], point{xyz[0], xyz[1], xyz[2]});
       return true;
     }
     case 2002:
