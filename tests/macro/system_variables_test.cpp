@@ -46,12 +46,21 @@ std::vector<uint8_t> BytesOf(T v) {
 }
 
 TEST_F(SystemVariablesTest, WritingVariableZeroColoursTheLayerAndNewEntities) {
+  const int32_t before = CurrentLayer().color;
+  ASSERT_NE(before, 5);
+  undo->AddStop();
   MacroAssembler a;
   a.At(0x100).PushI(5).Op(kSysvarSet).I16(2).I16(0).Op("op_halt");
   Run(a);
   EXPECT_EQ(StackUsed(), 0);
   EXPECT_EQ(+CurrentLayer().color, 5);
   EXPECT_EQ(+StateRec.props.color, 5);
+  // One undo step takes the layer's colour back, and redo brings it again.
+  undo->AddStop();
+  undo->UndoStep();
+  EXPECT_EQ(+CurrentLayer().color, before);
+  undo->RedoStep();
+  EXPECT_EQ(+CurrentLayer().color, 5);
 
   EntRecord line;
   ent_init(line, kEntLine);
