@@ -352,5 +352,24 @@ TEST_F(MacroInputStatesTest, ALayerIsDeletedButNeverTheCurrentOne) {
   EXPECT_FALSE(lyr_get(other.addr, check));
 }
 
+TEST_F(MacroInputStatesTest, AWindowZoomHandsItsTwoCornersToTheZoomState) {
+  std::vector<double> corners;
+  Script(511, 4, [&corners](uint8_t action, void*, void* args) {
+    if (action == kActionEnter && args) {
+      corners.resize(6);
+      std::memcpy(corners.data(), args, 48);
+    }
+    return kResultDone;
+  });
+  MacroAssembler a;
+  const float p1[3] = {1.0f, 2.0f, 0.0f}, p2[3] = {30.0f, 40.0f, 0.0f};
+  a.DataAt(0x900, p1, sizeof p1).DataAt(0x90C, p2, sizeof p2);
+  a.PushA(0x900).PushA(0x90C).Builtin(1, 58).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(corners, (std::vector<double>{1.0, 2.0, 0.0, 30.0, 40.0, 0.0}));
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -36,7 +36,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050, 2027};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -220,6 +220,13 @@ void Enter(int32_t menu, MacroInputRecord& r) {
     case 2034:
       r.entity = evm_popaddr();
       break;
+    case 2027: {
+      r.addr[1] = evm_poplong();
+      r.addr[0] = evm_poplong();
+      const point corners[2] = {evm_rdpnt(r.addr[0]), evm_rdpnt(r.addr[1])};
+      std::memcpy(r.zoom, corners, sizeof corners);
+      break;
+    }
     case 2033:
       r.str = evm_popstrarg();
       r.entity = evm_popaddr();
@@ -307,6 +314,14 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
       menuSub1034(r.flag ? r.entity : NilAddr(), r.mode, r.flag, r.flag2, 0, &r.hide, &next);
       break;
     case 2043: menu3dView(0, SavevarCurrentLayer(), &r.view3d, &next); break;
+    case 2027: {
+      // The request takes each corner as six words.
+      int32_t first[6], second[6];
+      std::memcpy(first, r.zoom, sizeof first);
+      std::memcpy(second, r.zoom + 24, sizeof second);
+      callMenu511(first, second, r.zoom, &next);
+      break;
+    }
     case 2032:
     case 2047: callMenu578(r.entity, RecordText(r), r.flag, r.flag2, &r.layerFile, &next); break;
     case 2033: callSymReload(r.entity, RecordText(r), &r.symReload, &next); break;

@@ -49,6 +49,7 @@ struct MacroInputRecord {
   uint8_t inputMode;
   lgl_addr vertices[2];  // a polyline's first and last vertex
   union {
+    uint8_t zoom[48];    // the window zoom's two corners
     PlineRequest pline;
     Sym411Request symLoad;
     LayerFileRequest layerFile;
