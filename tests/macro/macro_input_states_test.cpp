@@ -371,5 +371,36 @@ TEST_F(MacroInputStatesTest, AWindowZoomHandsItsTwoCornersToTheZoomState) {
   Exit();
 }
 
+TEST_F(MacroInputStatesTest, ASymbolMadeFromTheModeIsWrittenBack) {
+  std::string name;
+  point base{};
+  uint8_t deleteSources = 9;
+  Script(409, 4, [&](uint8_t action, void*, void* args) {
+    if (action != kActionEnter || !args) return kResultDone;
+    auto* req = static_cast<Sub409Request*>(args);
+    name = req->name.str();
+    base = req->pt;
+    deleteSources = req->b4;
+    static_cast<SymRec*>(req->p)->name.set(name);
+    static_cast<SymRec*>(req->p)->instcount = 3;
+    return kResultDone;
+  });
+  MacroAssembler a;
+  const float at[3] = {5.0f, 6.0f, 0.0f};
+  a.StrAt(0xA00, "TABLE").DataAt(0x880, at, sizeof at);
+  a.PushA(0x900).PushA(0x9C0).PushA(0x880).PushStr(0xA00, 80).PushB(1).PushB(0);
+  a.Builtin(2, 8).PushA(0x830).Op("getint").Op("op_halt");
+  Start(a);
+  ASSERT_TRUE(StateOnStack(2002));
+  EXPECT_EQ(name, "TABLE");
+  EXPECT_EQ(base.x, 5.0);
+  EXPECT_EQ(deleteSources, 1);
+  std::vector<uint8_t> written(6);
+  ASSERT_TRUE(Macro_get(EvmRegs.evm_image, written.data(), 0x900, 6));
+  EXPECT_EQ(std::string(written.begin() + 1, written.end()), "TABLE");
+  EXPECT_EQ(ImageValue<int16_t>(0x900 + 120), 3);
+  Exit();
+}
+
 }  // namespace
 }  // namespace krvn::test

@@ -36,7 +36,7 @@ constexpr uint8_t kAnswerKey = 2;
 
 constexpr int32_t kMacroInputMenus[] = {2001, 2002, 2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2011,
                                         2012, 2013, 2015, 2016, 2017, 2018, 2019, 2020, 2022, 2025, 2028, 2029,
-                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050, 2027};
+                                        2030, 2032, 2033, 2039, 2042, 2043, 2044, 2045, 2047, 2048, 2049, 2023, 2024, 2034, 2041, 2050, 2027, 2021};
 // The exit key, which ends a file-name request without a name.
 constexpr int32_t kExitKeyCode = 349;
 
@@ -220,6 +220,20 @@ void Enter(int32_t menu, MacroInputRecord& r) {
     case 2034:
       r.entity = evm_popaddr();
       break;
+    case 2021:
+      r.flag2 = evm_popbool() ? 1 : 0;
+      r.flag = evm_popbool() ? 1 : 0;
+      r.str = evm_popstrarg();
+      r.addr[2] = evm_poplong();  // base point
+      r.addr[1] = evm_poplong();  // mode
+      r.addr[0] = evm_poplong();  // symbol
+      SetRecordText(r, evm_rdstr(r.str.address, kMacroTextWidth));
+      r.base = evm_rdpnt(r.addr[2]);
+      mode_init(r.mode);
+      evm_rdmode(r.mode, r.addr[1]);
+      sym_init(r.sym);
+      evm_rdsym(r.sym, r.addr[0]);
+      break;
     case 2027: {
       r.addr[1] = evm_poplong();
       r.addr[0] = evm_poplong();
@@ -326,6 +340,12 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
     case 2047: callMenu578(r.entity, RecordText(r), r.flag, r.flag2, &r.layerFile, &next); break;
     case 2033: callSymReload(r.entity, RecordText(r), &r.symReload, &next); break;
     case 2024: menuSym411(&r.sym, RecordText(r), 0, &r.symLoad, &next); break;
+    case 2021:
+      // Extents tracked, annotation sizes adjusted and old attributes cleared
+      // as the symbol command makes symbols; the macro's two switches say
+      // whether the sources go and lose their highlight.
+      menuSub409(&r.sym, &r.mode, r.base, RecordText(r), 1, 1, 1, r.flag, r.flag2, &r.symMake, &next);
+      break;
     case 2041:
       callGetPlin(0, r.number, r.flag, r.flag2, &r.chars[0], &r.chars[1], &r.vertices[0], &r.vertices[1], &r.filled,
                   &r.inputMode, 0, &r.pline, &next);
@@ -428,6 +448,7 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
       evm_wrint(r.key, static_cast<int16_t>(r.pline.key_code));
       evm_pushkeyhit(r.pline.result);
       return true;
+    case 2021: evm_wrsym(r.sym, r.addr[0]); return true;
     case 2024:
       evm_pushint(static_cast<int16_t>(SymLoadResult(r.symLoad)));
       evm_wrsym(r.sym, r.addr[0]);

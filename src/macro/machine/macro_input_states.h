@@ -48,7 +48,9 @@ struct MacroInputRecord {
   uint8_t filled;
   uint8_t inputMode;
   lgl_addr vertices[2];  // a polyline's first and last vertex
+  point base;            // a symbol's base point
   union {
+    Sub409Request symMake;
     uint8_t zoom[48];    // the window zoom's two corners
     PlineRequest pline;
     Sym411Request symLoad;
