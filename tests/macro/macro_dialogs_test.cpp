@@ -5,12 +5,14 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QWidget>
 
 #include <string>
 #include <vector>
 
+#include "dialogs/file_name_input.h"
 #include "macro/machine/macro_dialogs.h"
 #include "macro/macro_test.h"
 #include "platform/dialogs.h"
@@ -175,6 +177,55 @@ TEST_F(MacroDialogsTest, ItemsWithWrongParentsOrUnreadablePicturesAnswerMinusOne
   for (int32_t at : {0x820, 0x822, 0x824, 0x826, 0x828, 0x82A}) EXPECT_EQ(ImageValue<int16_t>(at), -1) << at;
   EXPECT_EQ(ImageValue<int16_t>(0x82C), 3);
   EXPECT_EQ(MacroDialog(), nullptr);
+}
+
+TEST_F(MacroDialogsTest, EditsListsCombosAndTheOpenDialogAnswerTheirOwnWay) {
+  SetFileDialogRunner([](const FileDialogQuestion& q, std::string& chosen, int32_t& index) {
+    index = 1;
+    if (q.fileName != "plan.kvd") return false;
+    chosen = "C:\\Drawings\\plan.kvd";
+    return true;
+  });
+  MacroAssembler a;
+  Texts(a);
+  a.StrAt(0x9A0, "filename=plan.kvd").StrAt(0x9C0, "filename=other.kvd");
+  a.Op(kOpCreate);
+  Item(a, 100, 0, kCaption, kEmpty, kForm);
+  Item(a, 300, 2, kOkText, kEmpty, 0x820);   // edit 3
+  Item(a, 701, 2, kEmpty, kEmpty, 0x822);    // list 4
+  Item(a, 702, 2, kEmpty, kOkText, 0x824);   // combo 5, "OK" at first
+  Item(a, 600, 3, kCaption, 0x9A0, 0x826);   // open dialog into the edit
+  Item(a, 600, 3, kCaption, 0x9C0, 0x828);   // cancelled
+  Item(a, 600, 4, kCaption, 0x9A0, 0x82A);   // a list cannot take a path
+  a.Op(kOpShow).StAbs(1, kShown);
+  a.PushA(kMailIndex).PushA(kMailKind).PushA(kMailCode).PushA(kMailChar).Op(kOpPoll).Op("op_halt");
+  Run(a);
+  SetFileDialogRunner(nullptr);
+  ASSERT_EQ(ErrorLine(), "");
+  EXPECT_EQ(ImageValue<int16_t>(0x826), 3);
+  EXPECT_EQ(ImageValue<int16_t>(0x828), -1);
+  EXPECT_EQ(ImageValue<int16_t>(0x82A), -1);
+  TVisualKVml* dialog = MacroDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetItemValue(0), "C:\\Drawings\\plan.kvd");
+  EXPECT_EQ(dialog->GetItemValue(3), "C:\\Drawings\\plan.kvd");
+  EXPECT_EQ(dialog->GetItemValue(5), "OK");
+  EXPECT_EQ(dialog->GetItemValue(-1), "");
+  EXPECT_TRUE(dialog->SetItemValue(4, "first line"));
+  EXPECT_TRUE(dialog->SetItemValue(5, "second"));
+  EXPECT_FALSE(dialog->SetItemValue(2, "a form takes no value"));
+  EXPECT_FALSE(dialog->SetItemValue(99, "no item"));
+
+  // Leaving the edit after typing reports it.
+  auto* edit = qobject_cast<QLineEdit*>(dialog->Control(3));
+  ASSERT_NE(edit, nullptr);
+  dialog->Form()->activateWindow();
+  edit->setFocus();
+  QTest::keyClicks(edit, "x");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(ImageValue<int16_t>(kMailIndex), 3);
+  EXPECT_EQ(ImageValue<int16_t>(kMailKind), 300);
+  EXPECT_EQ(ImageValue<int16_t>(kMailCode), 10300);
 }
 
 TEST_F(MacroDialogsTest, OptionWordsSplitAtBlanksInLowerCase) {
