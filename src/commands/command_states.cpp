@@ -39,6 +39,7 @@
 #include "dialogs/template_settings.h"
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
+#include "draw2d/circle_input.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
@@ -118,6 +119,7 @@ void RegisterCommandStates() {
   RegisterPolylineVoidsStates();
   RegisterThreePointArcs();
   RegisterTangentArcs();
+  RegisterCircleInput();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
   RegisterSelectionStates();

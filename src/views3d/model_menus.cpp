@@ -27,6 +27,8 @@
 #include "shading/quick_shade.h"
 #include "shell/drawform.h"
 #include "views3d/edit3d_common.h"
+#include "views3d/arc_cylinder_commands.h"
+#include "views3d/cone_dome_torus_commands.h"
 #include "views3d/line_marker.h"
 #include "views3d/modelling_common.h"
 #include "views3d/modelling_states.h"
@@ -513,6 +515,8 @@ void RegisterModellingStates() {
   RegisterPolygonCommandStates();
   RegisterEdit3DStates();
   RegisterLineMarkerStates();
+  RegisterArcCylinderStates();
+  RegisterConeDomeTorusStates();
   RegisterStateProc(kMenuEntity3D, &EntityMenuState);
   RegisterStateProc(kMenuEdit3D, &EditMenuState);
   RegisterStateProc(kMenuSettings3D, &SettingsState);
