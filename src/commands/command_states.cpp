@@ -40,6 +40,7 @@
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
 #include "draw2d/circle_input.h"
+#include "draw2d/trunc_cone.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
@@ -120,6 +121,7 @@ void RegisterCommandStates() {
   RegisterThreePointArcs();
   RegisterTangentArcs();
   RegisterCircleInput();
+  RegisterTruncConeState();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
   RegisterSelectionStates();
