@@ -33,6 +33,7 @@
 #include "views3d/modelling_common.h"
 #include "views3d/modelling_states.h"
 #include "views3d/polygon_commands.h"
+#include "views3d/revolution_command.h"
 
 namespace krvn {
 
@@ -517,6 +518,7 @@ void RegisterModellingStates() {
   RegisterLineMarkerStates();
   RegisterArcCylinderStates();
   RegisterConeDomeTorusStates();
+  RegisterRevolutionState();
   RegisterStateProc(kMenuEntity3D, &EntityMenuState);
   RegisterStateProc(kMenuEdit3D, &EditMenuState);
   RegisterStateProc(kMenuSettings3D, &SettingsState);
