@@ -29,6 +29,7 @@
 #include "views3d/edit3d_common.h"
 #include "views3d/arc_cylinder_commands.h"
 #include "views3d/cone_dome_torus_commands.h"
+#include "views3d/curve_mesh_commands.h"
 #include "views3d/line_marker.h"
 #include "views3d/modelling_common.h"
 #include "views3d/modelling_states.h"
@@ -519,6 +520,7 @@ void RegisterModellingStates() {
   RegisterArcCylinderStates();
   RegisterConeDomeTorusStates();
   RegisterRevolutionState();
+  RegisterCurveMeshStates();
   RegisterStateProc(kMenuEntity3D, &EntityMenuState);
   RegisterStateProc(kMenuEdit3D, &EditMenuState);
   RegisterStateProc(kMenuSettings3D, &SettingsState);
