@@ -45,12 +45,6 @@ point PickedPoint(const PointRequest& req) {
   return p;
 }
 
-int32_t MethodOf(int32_t step) {
-  for (int32_t m = 6; m >= 0; --m)
-    if (step >= kEntryStep[m]) return m;
-  return 0;
-}
-
 bool IsEntryStep(int32_t step) {
   for (int32_t s : kEntryStep)
     if (s == step) return true;

@@ -37,8 +37,13 @@ class RoundSolidsTest : public ModellingTest {
   }
   // The 3D creation page's key of a command: F6 arc, F7 vertical
   // cylinder, F9 cone, Shift+F1 dome, Shift+F2 torus.
+  // A command that ended leaves the creation page waiting for the next.
   void OpenCommand(int32_t key) {
-    OpenCreatePage();
+    if (StateOnStack(1063)) {
+      undo->AddStop();
+    } else {
+      OpenCreatePage();
+    }
     FnKey(key);
   }
   static point Origin(const EntRecord& e) {
