@@ -148,7 +148,8 @@ void circle_key(CircleInputState& s, CircleRequest& r, int32_t key) {
   } else if (key == 322) {
     if (CurrentMethod() == 0) {
       uint8_t on = SvArcCcw() ? 1 : 0;
-      ToggleFlagMsg(on, -567, -690);
+      // Messages 567 (on) and 690 (off) of the second file.
+      ToggleFlagMsg(on, 567, 690);
       SetSvArcCcw(on != 0);
     }
   } else if (key == 349) {

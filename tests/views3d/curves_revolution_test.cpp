@@ -109,8 +109,12 @@ TEST_F(CurvesRevolutionTest, TheSixteenthMeshPointBuildsTheMeshAndAnEmptyBoxBuil
 }
 
 TEST_F(CurvesRevolutionTest, APickedProfileGoesWithTheSurfaceAndComesBackInOneUndoStep) {
+  undo->AddStop();  // recording starts
   AddPolyline({{3, 0, 0}, {3, 20, 0}});
   OpenCreatePage();
+  undo->forceStop = true;
+  undo->AddStop();
+  undo->forceStop = false;
   const std::string before = Drawing();
   FnKey(16);
   ASSERT_TRUE(StateOnStack(kMenuRevolution));
@@ -129,6 +133,7 @@ TEST_F(CurvesRevolutionTest, APickedProfileGoesWithTheSurfaceAndComesBackInOneUn
 }
 
 TEST_F(CurvesRevolutionTest, ARefusedSurfaceLeavesThePickedPolylineAsItWas) {
+  MessageTexts({{kMsgBadRevolution, "refused"}, {632, "axis start"}, {633, "axis end"}});
   AddPolyline({{3, 0, 0}, {3, 20, 0}});
   SetSvRevEnd(0);  // no sweep
   const std::string before = Drawing();
