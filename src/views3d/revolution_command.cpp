@@ -139,28 +139,15 @@ void Build(RevolutionRecord& r) {
     return;
   }
   TKVAddrSpace* space = ActiveAddrSpace();
-  if (r.picked) {
-    EntRecord pl;
-    if (!ent_get(pl, r.pickedAddr, false) || pl.kind != kEntPolyline) {
-      wrtmsgi(kMsgBadRevolution, true);
-      return;
-    }
-    // The chain goes with the surface, not with the polyline.
-    pl.pline.vfirst = NilAddr();
-    pl.pline.vlast = NilAddr();
-    pl.pline.voidfirst = NilAddr();
-    pl.pline.voidlast = NilAddr();
-    ent_draw_dl(pl, 0, true);
-    ent_del(pl);
+  EntRecord pl;
+  if (r.picked && (!ent_get(pl, r.pickedAddr, false) || pl.kind != kEntPolyline)) {
+    wrtmsgi(kMsgBadRevolution, true);
+    return;
   }
   const point s = r.axisStart, e = r.axisEnd;
   const double z = ObjBaseZ();
   double a = atan2_snap(e.x - s.x, e.y - s.y);
-  uint8_t flag = 0;
-  if (a == -kPi / 2) {
-    a = -a;
-    flag = 1;
-  }
+  if (a == -kPi / 2) a = -a;
   a = kPi / 2 - a;
   mat4 m;
   setrotate(m, -kPi / 2, 0);
@@ -171,20 +158,39 @@ void Build(RevolutionRecord& r) {
   mat4 toAxis;
   settran(toAxis, -s.x, -s.y, 0);
   catrotate(toAxis, a, 2);
+  auto moved = [&](PvertRecord& v) {
+    point q;
+    pnt_xform(v.pnt, q, toAxis);
+    q.z = 0;
+    v.pnt = q;
+  };
   const lgl_addr first = r.first;
+  lgl_addr newFirst = NilAddr(), newLast = NilAddr();
   lgl_addr at = first;
   for (int32_t n = 0; n < kMaxProfile && !isnil(at); ++n) {
     PvertRecord v;
     if (!polyvert_read(v, at, first, space)) break;
-    point p = v.pnt;
-    point q;
-    pnt_xform(p, q, toAxis);
-    q.z = 0;
-    v.pnt = q;
-    polyvert_update(v);
     const lgl_addr next = v.next;
+    moved(v);
+    if (r.picked) {
+      // A picked polyline keeps its own chain, so that undo gives it back
+      // whole; the surface takes a copy.
+      PvertRecord c = v;
+      c.addr = NilAddr();
+      c.next = NilAddr();
+      c.prev = NilAddr();
+      if (!polyvert_add(c, newFirst, newLast)) break;
+    } else {
+      polyvert_update(v);
+    }
     if (isnil(next) || (next.page == first.page && next.offset == first.offset)) break;
     at = next;
+  }
+  if (r.picked) {
+    ent_draw_dl(pl, 0, true);
+    ent_del(pl);
+    r.first = newFirst;
+    r.last = newLast;
   }
   EntRecord ent;
   EntInitDefault(ent, kEntRevolution, 0);
@@ -196,7 +202,6 @@ void Build(RevolutionRecord& r) {
   ent.rev.vfirst = r.first;
   ent.rev.vlast = r.last;
   ent.rev.revflag = SvRevType();
-  (void)flag;
   StoreNew3D(ent, StoreNew3DOptions{});
   r.haveProfile = 0;
   r.picked = 0;

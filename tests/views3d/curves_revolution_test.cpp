@@ -112,9 +112,6 @@ TEST_F(CurvesRevolutionTest, APickedProfileGoesWithTheSurfaceAndComesBackInOneUn
   undo->AddStop();  // recording starts
   AddPolyline({{3, 0, 0}, {3, 20, 0}});
   OpenCreatePage();
-  undo->forceStop = true;
-  undo->AddStop();
-  undo->forceStop = false;
   const std::string before = Drawing();
   FnKey(16);
   ASSERT_TRUE(StateOnStack(kMenuRevolution));
