@@ -14,6 +14,7 @@
 #include "core/circle_input_settings.h"
 #include "draw2d/circle_input.h"
 #include "support/geometry_expect.h"
+#include "draw2d/trunc_cone.h"
 #include "views3d/arc_cylinder_commands.h"
 #include "views3d/cone_dome_torus_commands.h"
 #include "views3d/modelling_fixture.h"
@@ -296,6 +297,32 @@ TEST_F(RoundSolidsTest, AnUprightConeNeedsOnlyItsBaseAndAnotherAsksForItsApex) {
   Clicks({{0, 0, 0}, {10, 0, 0}, {0, 0, 0}});
   EXPECT_TRUE(HasError(563));
   EXPECT_EQ(Count(kEntCone), 2u);
+}
+
+TEST_F(RoundSolidsTest, ATruncatedConeTakesItsTopRadiusAndRefusesATopOfNoRadius) {
+  SetSavevarZBase(0);
+  SetSavevarZHeight(30);
+  SetSvConeApexAbove(true);  // the top straight above the base
+  OpenCommand(10);
+  ASSERT_TRUE(StateOnStack(kMenuTruncCone));
+  const std::string before = Drawing();
+  Clicks({{0, 0, 0}, {10, 0, 0}, {4, 3, 0}});
+  ASSERT_EQ(Count(kEntTruncCone), 1u);
+  const EntRecord e = OfKind(kEntTruncCone).back();
+  EXPECT_DOUBLE_EQ(Copy(e.tcone.radius1), 10);
+  EXPECT_DOUBLE_EQ(Copy(e.tcone.radius2), 5);
+  EXPECT_POINT_NEAR(Copy(e.tcone.topcentre), (point{0, 0, 30}), 0);
+  ExpectUndoRedo(before, Drawing());
+  // A top of no radius is no truncated cone.
+  Clicks({{0, 0, 0}, {10, 0, 0}, {0, 0, 0}});
+  EXPECT_TRUE(HasError(563));
+  EXPECT_EQ(Count(kEntTruncCone), 1u);
+  // A picked top centre: its z is not used.
+  FnKey(10);
+  EXPECT_FALSE(SvConeApexAbove());
+  Clicks({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {22, 0, 0}});
+  ASSERT_EQ(Count(kEntTruncCone), 2u);
+  EXPECT_POINT_NEAR(Copy(OfKind(kEntTruncCone).back().tcone.topcentre), (point{20, 0, 30}), 0);
 }
 
 TEST_F(RoundSolidsTest, EnteredLatitudesAreBroughtIntoTheirRanges) {
