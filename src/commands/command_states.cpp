@@ -39,6 +39,8 @@
 #include "dialogs/template_settings.h"
 #include "draw2d/arcs_tangent.h"
 #include "draw2d/arcs_threepoint.h"
+#include "draw2d/circle_input.h"
+#include "draw2d/trunc_cone.h"
 #include "draw2d/arc_calculator.h"
 #include "draw2d/bezier_spline.h"
 #include "draw2d/curve_records.h"
@@ -118,6 +120,8 @@ void RegisterCommandStates() {
   RegisterPolylineVoidsStates();
   RegisterThreePointArcs();
   RegisterTangentArcs();
+  RegisterCircleInput();
+  RegisterTruncConeState();
   RegisterBezierSplineStates();
   RegisterArcCalculatorStates();
   RegisterSelectionStates();

@@ -252,7 +252,7 @@ int32_t st_getarc(int32_t, uint8_t action, void** record, void** args) {
         const uint8_t* r = reinterpret_cast<const uint8_t*>(&s.request);
         int32_t value = 0;
         point p1{}, p2{};
-        std::memcpy(&value, r + 4, sizeof value);
+        std::memcpy(&value, r + offsetof(CircleRequest, key), sizeof value);
         std::memcpy(&p1, r + kArcResultPoints, sizeof p1);
         std::memcpy(&p2, r + kArcResultPoints + sizeof p1, sizeof p2);
         c->kind = r[0];
@@ -265,7 +265,10 @@ int32_t st_getarc(int32_t, uint8_t action, void** record, void** args) {
           s.active = 0;
           return;
         }
-        menuSub1037(c->input, 0, c->label.str(), &s.request, &next);
+        // The adapter's request is new each time, so there is no earlier
+        // step to resume: every macro request starts the method anew.
+        s.reset = 1;
+        menuSub1037(&s.reset, 0, c->label.str(), &s.request, &next);
       });
 }
 

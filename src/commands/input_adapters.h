@@ -117,8 +117,9 @@ struct SaveImageState {
 };
 struct GetArcState {
   int32_t active;
-  uint8_t reserved[4];
-  Circle1037Request request;
+  uint8_t reset;           // the circle input's reset byte
+  uint8_t reserved[3];
+  CircleRequest request;
 };
 
 #pragma pack(pop)
@@ -128,8 +129,10 @@ static_assert(offsetof(MacroPolyRec, count) == 92 && sizeof(MacroPolyRec) == 96 
 static_assert(offsetof(MacroArcRec, result1) == 16 && sizeof(MacroArcRec) == 146);
 static_assert(std::is_trivially_copyable_v<GetPolyState> && std::is_trivially_copyable_v<CutoutState>);
 
-// Where the inner arc state leaves its two result points in its record.
-inline constexpr size_t kArcResultPoints = offsetof(Circle1037Request, reserved2);
+// The macro's two result points are the circle's centre and then its start
+// angle, end angle and radius, which follow the centre in the request.
+inline constexpr size_t kArcResultPoints = offsetof(CircleRequest, centre);
+static_assert(offsetof(CircleRequest, radius) + sizeof(double) - kArcResultPoints == 2 * sizeof(point));
 
 // ---- exports ----
 void getpoint(PointRequest* rec, int32_t* next);

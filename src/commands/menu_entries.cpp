@@ -428,11 +428,11 @@ void menuSub1034(lgl_addr addr, const ModeRecord& mode, uint8_t b1, uint8_t b2, 
   }
 }
 
-void menuSub1037(int32_t k1, int32_t k2, const std::string& label, Circle1037Request* rec, int32_t* next) {
-  if (Circle1037Request* r = BeginRequest(1037, rec, next)) {
-    r->k2 = k2;
-    r->k1 = k1;
-    r->label.set(label);
+void menuSub1037(uint8_t* reset, int32_t prompt, const std::string& text, CircleRequest* rec, int32_t* next) {
+  if (CircleRequest* r = BeginRequest(1037, rec, next)) {
+    r->reset = reset;
+    r->prompt = prompt;
+    r->text.set(text);
   }
 }
 

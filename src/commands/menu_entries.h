@@ -210,14 +210,26 @@ struct Hide1034Request {   // menu 1034
   uint8_t zero;
 };
 static_assert(offsetof(Hide1034Request, b1) == 232 && sizeof(Hide1034Request) == 237);
-struct Circle1037Request { // menu 1037
-  uint8_t reserved[8];     // out: the result kind, then the int32 result
-  int32_t k2;
-  int32_t k1;
-  uint8_t reserved2[128];  // out: the two result points among others
-  PackedShortString<81> label;
+struct CircleRequest {      // menu 1037, the circle or arc in plan
+  uint8_t result;          // out: 0 a circle or arc, 2 a key handed back
+  int32_t key;             // out, with result 2
+  int32_t prompt;          // the caller's prompt, message -N; 0: the text
+  uint8_t* reset;          // the caller's byte: set on entry starts the method anew; nil reads as clear
+  int32_t resume;          // the step a request without reset continues at
+  point p1;
+  point p2;
+  point p3;
+  point centre;            // out
+  double startang;         // out, radians in plan
+  double endang;
+  double radius;
+  PackedShortString<81> text;
 };
-static_assert(offsetof(Circle1037Request, label) == 144 && sizeof(Circle1037Request) == 226);
+static_assert(offsetof(CircleRequest, reset) == 9);
+static_assert(offsetof(CircleRequest, resume) == 13 + kPtrExtra);
+static_assert(offsetof(CircleRequest, centre) == 89 + kPtrExtra);
+static_assert(offsetof(CircleRequest, radius) == 129 + kPtrExtra);
+static_assert(offsetof(CircleRequest, text) == 137 + kPtrExtra && sizeof(CircleRequest) == 219 + kPtrExtra);
 struct Fence1058Request {  // menu 1058, the fence polygon
   uint8_t result;          // out: 0 a closed polygon, 2 a key ended the input
   uint8_t* restart;        // the caller's byte: not 0 on entry starts a new polygon
@@ -515,7 +527,7 @@ void menu3dPoint(PointRequest* rec, int32_t* next);
 void menu3dView(uint8_t flag, lgl_addr addr, View3dRequest* rec, int32_t* next);
 void menuSub1034(lgl_addr addr, const ModeRecord& mode, uint8_t b1, uint8_t b2, uint8_t b3, Hide1034Request* rec,
                  int32_t* next);
-void menuSub1037(int32_t k1, int32_t k2, const std::string& label, Circle1037Request* rec, int32_t* next);
+void menuSub1037(uint8_t* reset, int32_t prompt, const std::string& text, CircleRequest* rec, int32_t* next);
 void menuSub1052(uint8_t value, void* rec, int32_t* next);
 void menuSub1058(uint8_t* restart, int32_t prompt, const std::string& text, Fence1058Request* rec, int32_t* next);
 void menu3d1066(int32_t value, void* rec, int32_t* next);

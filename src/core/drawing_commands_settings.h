@@ -29,7 +29,7 @@ namespace krvn {
 //   Sv       1177    int32   div_count: divisions, 1..999 when used
 //   Sv       1181    byte    div_golden: divide by the golden section
 //   Sv       1182    byte    par_typed: the distance is typed, not measured
-//   Sv       1183    int32   (free: the macro entries' polygon kind is PolySlabKind)
+//   Sv       1183    int32   circ_method of the circle input (core/circle_input_settings.h)
 //   Sv       1187    byte    the cut-out option the wall cut-out input reads
 //
 // poly_centre and poly_wallstyle are PolyCentre and PolyWallstyle of

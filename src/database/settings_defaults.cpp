@@ -759,6 +759,10 @@ void SvApplyDefaults(SvRecord& sv, const SavevarRecord& savevar) {
   ApplyTable(sv, kSvDefaults);
   sv.Set<int32_t>(1020, savevar.Get<int32_t>(572));
   sv.Set<uint8_t>(1127, static_cast<uint8_t>(Read_Ini_Integer("Symbols", "Default Layer Control", 0)));
+  // The circle input's method and the chords of a full circle, outside the
+  // table's rows (core/circle_input_settings.h lists them).
+  sv.Set<int32_t>(1183, 4);
+  sv.Set<int32_t>(1149, 36);
 }
 
 }  // namespace krvn

@@ -1,5 +1,6 @@
 #include "core/math_constants.h"
 #include "display/entity_draw.h"
+#include "display/primitive_wireframes.h"
 #include "display/hatch_draw.h"
 
 #include <cmath>
@@ -69,16 +70,16 @@ EntDrawFn kRoutines[kEntKindMax + 1] = {
     &poly3d_draw,     // 14 polygon
     nullptr,          // 15 attribute text
     &ent_draw_cyl,    // 16 cylinder
-    nullptr,          // 17 cone
+    &cone_draw,       // 17 cone
     &spline_draw,     // 18 spline
-    nullptr,          // 19 torus
-    nullptr,          // 20 sphere
-    nullptr,          // 21 Bezier patch
+    &torus_draw,      // 19 torus
+    &sphere_draw,     // 20 sphere
+    &patch_draw,      // 21 Bezier patch
     &box_draw,        // 22 box
     &slab_draw,       // 23 slab
-    nullptr,          // 24 truncated cone
+    &tcone_draw,      // 24 truncated cone
     &ent_draw_pline,  // 25 polyline
-    nullptr,          // 26 surface of revolution
+    &revol_draw,      // 26 surface of revolution
     &ent_draw_cline,  // 27 construction line
 };
 

@@ -649,8 +649,16 @@ constexpr KeyRow kRows[] = {
     {7031, 7031, Keys3, 322, 316, 0},
     {7032, 7032, Keys3, 322, 317, 0},
     {7033, 7033, Keys3, 322, 318, 0},
-    {7050, 7056, Unbuilt, 0, 0, 0},
-    {7059, 7059, Unbuilt, 0, 0, 0},
+    // Page 2's 3D arc (F6) with the circle input's method key (F1 arc by
+    // centre .. F7 circle by three points); the 3D curve (Shift+F4).
+    {7050, 7050, Keys4, 320, 315, 0},
+    {7051, 7051, Keys4, 320, 316, 0},
+    {7052, 7052, Keys4, 320, 317, 0},
+    {7053, 7053, Keys4, 320, 318, 0},
+    {7054, 7054, Keys4, 320, 319, 0},
+    {7055, 7055, Keys4, 320, 320, 0},
+    {7056, 7056, Keys4, 320, 321, 0},
+    {7059, 7059, Keys4, 343, 0, 0},
     // The polygon menu (page 2 F2) and its horizontal, vertical, rectangle,
     // triangulation (F10) and drop-mesh (F8) keys; the slab menu (F4) and
     // its first three; the 3D settings menu (back to page 1, S3).
@@ -664,7 +672,19 @@ constexpr KeyRow kRows[] = {
     {7082, 7082, Keys4, 318, 315, 0},
     {7083, 7083, Keys4, 318, 316, 0},
     {7084, 7084, Keys4, 318, 317, 0},
-    {7085, 7094, Unbuilt, 0, 0, 0},
+    {7085, 7085, Unbuilt, 0, 0, 0},
+    // Page 2's cylinders (F7, F8), cone (F9), truncated cone (F10), dome
+    // (Shift+F1), torus (Shift+F2), surface of revolution (Shift+F6) and
+    // mesh surface (Shift+F5).
+    {7086, 7086, Keys4, 321, 0, 0},
+    {7087, 7087, Keys4, 322, 0, 0},
+    {7088, 7088, Keys4, 323, 0, 0},
+    {7089, 7089, Keys4, 324, 0, 0},
+    {7090, 7090, Keys4, 340, 0, 0},
+    {7091, 7091, Keys4, 341, 0, 0},
+    {7092, 7092, Keys4, 345, 0, 0},
+    {7093, 7093, Unbuilt, 0, 0, 0},
+    {7094, 7094, Keys4, 344, 0, 0},
     {7103, 7103, Keys4, 349, 342, 0},
     {15032, 15255, Unbuilt, 0, 0, 0},    // the command line
     {6000, 6040, MultiView, 0, 0, 0},    // multi-view windows

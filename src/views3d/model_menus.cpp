@@ -27,10 +27,14 @@
 #include "shading/quick_shade.h"
 #include "shell/drawform.h"
 #include "views3d/edit3d_common.h"
+#include "views3d/arc_cylinder_commands.h"
+#include "views3d/cone_dome_torus_commands.h"
+#include "views3d/curve_mesh_commands.h"
 #include "views3d/line_marker.h"
 #include "views3d/modelling_common.h"
 #include "views3d/modelling_states.h"
 #include "views3d/polygon_commands.h"
+#include "views3d/revolution_command.h"
 
 namespace krvn {
 
@@ -514,6 +518,10 @@ void RegisterModellingStates() {
   RegisterPolygonCommandStates();
   RegisterEdit3DStates();
   RegisterLineMarkerStates();
+  RegisterArcCylinderStates();
+  RegisterConeDomeTorusStates();
+  RegisterRevolutionState();
+  RegisterCurveMeshStates();
   RegisterStateProc(kMenuEntity3D, &EntityMenuState);
   RegisterStateProc(kMenuEdit3D, &EditMenuState);
   RegisterStateProc(kMenuSettings3D, &SettingsState);

@@ -159,12 +159,13 @@ TEST_F(MenuEntriesTest, SettersFillTheirRecordsWithCappedTexts) {
   EXPECT_EQ(paste.name.str().size(), 255u);
   EXPECT_EQ(Copy(paste.nothingPasted), 0);
 
-  Circle1037Request circle;
-  menuSub1037(1, 2, std::string(100, 'c'), &circle, &next);
+  CircleRequest circle;
+  uint8_t reset = 1;
+  menuSub1037(&reset, 2, std::string(100, 'c'), &circle, &next);
   EXPECT_EQ(next, 1037);
-  EXPECT_EQ(circle.label.str().size(), 81u);
-  EXPECT_EQ(Copy(circle.k1), 1);
-  EXPECT_EQ(Copy(circle.k2), 2);
+  EXPECT_EQ(circle.text.str().size(), 81u);
+  EXPECT_EQ(Copy(circle.reset), &reset);
+  EXPECT_EQ(Copy(circle.prompt), 2);
 
   MaskRequest mask;
   callMask(nullptr, &mask, &next);

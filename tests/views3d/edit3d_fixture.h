@@ -15,6 +15,7 @@
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/selection_sets.h"
+#include "database/views.h"
 #include "display/display_hooks.h"
 #include "views3d/edit3d_common.h"
 #include "views3d/modelling_fixture.h"
