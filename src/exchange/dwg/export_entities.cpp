@@ -103,12 +103,13 @@ point DirectionOf(point d) {
 }
 
 // World to the object coordinate system of the normal (the identity when
-// it cannot be built).
+// it cannot be built): the inverse of the OCS matrix, which takes OCS
+// coordinates to world ones.
 mat4 WorldToOcs(point n) {
   mat4 ocs;
   setident(ocs);
   point normal = n;
-  if (OcsFromNormal(normal, ocs) == kOcsWorldZ) setident(ocs);
+  OcsFromNormal(normal, ocs);
   mat4 inv;
   bool singular = false;
   double det = 0;
@@ -123,8 +124,10 @@ void PointWithThickness(point p1, point p2, ExportEntityRec& rec) {
   const mat4 toOcs = WorldToOcs(n);
   const point a = XformPt(p1, toOcs);
   const point b = XformPt(p2, toOcs);
+  // A DXF point lies in world coordinates; only its thickness runs along
+  // the extrusion.
   rec.type = kExpPoint;
-  rec.p[0] = ExportPoint(a);
+  rec.p[0] = ExportPoint(p1);
   rec.hasExtrusion = true;
   rec.extrusion = n;
   rec.thickness = Flatten() ? 0 : (b.z - a.z) / ExpScale();
@@ -146,8 +149,8 @@ void Arc3D(const EntRecord& e, ExportEntityRec& rec) {
   InsertDecompose(m, normal, insertion, scales, rotation);
   rec.hasExtrusion = true;
   rec.extrusion = normal;
-  const point centre = XformPt(insertion, WorldToOcs(normal));
-  rec.p[0] = ExportPoint(centre);
+  // The insertion point of the decomposition is in the plane's system already.
+  rec.p[0] = ExportPoint(insertion);
   const bool cylinder = e.kind == kEntCylinder;
   const double radius = cylinder ? e.cyl.radius : e.arc3d.radius;
   const double start = (cylinder ? e.cyl.startang : e.arc3d.startang) + rotation;
@@ -253,10 +256,10 @@ bool Face(const EntRecord& e, ExportEntityRec& rec) {
       D.z - A.z == C.z - B.z) {
     const point up{D.x - A.x, D.y - A.y, D.z - A.z};
     const point nvec = DirectionOf(up);
-    const mat4 toOcs = WorldToOcs(nvec);
+    // A DXF line's ends lie in world coordinates.
     rec.type = kExpLine;
-    rec.p[0] = ExportPoint(XformPt(A, toOcs));
-    rec.p[1] = ExportPoint(XformPt(B, toOcs));
+    rec.p[0] = ExportPoint(A);
+    rec.p[1] = ExportPoint(B);
     rec.hasExtrusion = true;
     rec.extrusion = nvec;
     const double along = up.x * nvec.x + up.y * nvec.y + up.z * nvec.z;
