@@ -12,11 +12,20 @@
 
 namespace krvn::dxf {
 
-size_t MeshList::CellHash::operator()(const Cell& c) const {
-  uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<uint64_t>(c.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-  h ^= static_cast<uint64_t>(c.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-  return static_cast<size_t>(h);
+size_t MeshList::Find(const Cell& c) const {
+  const size_t mask = slots_.size() - 1;
+  size_t i = (static_cast<uint64_t>(c.x) + static_cast<uint64_t>(c.y) * 0x9E3779B97F4A7C15ull +
+              static_cast<uint64_t>(c.z) * 0xC2B2AE3D27D4EB4Full) &
+             mask;
+  while (slots_[i].head >= 0 && !(slots_[i].cell == c)) i = (i + 1) & mask;
+  return i;
+}
+
+void MeshList::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  for (const Slot& s : old)
+    if (s.head >= 0) slots_[Find(s.cell)] = s;
 }
 
 MeshList::Cell MeshList::CellOf(point p) {
@@ -34,37 +43,42 @@ MeshList::Cell MeshList::CellOf(point p) {
 void MeshList::Open() {
   vertices_.clear();
   faces_.clear();
-  grid_.clear();
+  slots_.clear();
+  used_ = 0;
+  nextInCell_.clear();
 }
 
 void MeshList::Close() { Open(); }
 
 int32_t MeshList::AddVertex(point p, bool merge) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
   const Cell c = CellOf(p);
   if (merge) {
     // Any vertex closer than the cell size lies in one of the 27 cells
     // around; the first stored one is the smallest index among them.
     int32_t best = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dz = -1; dz <= 1; ++dz)
       for (int64_t dy = -1; dy <= 1; ++dy)
-        for (int64_t dz = -1; dz <= 1; ++dz) {
-          auto it = grid_.find(Cell{c.x + dx, c.y + dy, c.z + dz});
-          if (it == grid_.end()) continue;
-          for (int32_t i : it->second) {
-            if (best >= 0 && i >= best) break;  // indexes ascend in a cell
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+          const Slot& s = slots_[Find(Cell{c.x + dx, c.y + dy, c.z + dz})];
+          for (int32_t i = s.head; i >= 0; i = nextInCell_[static_cast<size_t>(i)]) {
+            if (best >= 0 && i >= best) continue;
             const point q = vertices_[static_cast<size_t>(i)];
             const double d = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
-            if (d < kMeshMergeDistance) {
-              best = i;
-              break;
-            }
+            if (d < kMeshMergeDistance) best = i;
           }
         }
     if (best >= 0) return best;
   }
   const auto index = static_cast<int32_t>(vertices_.size());
   vertices_.push_back(p);
-  grid_[c].push_back(index);
+  Slot& s = slots_[Find(c)];
+  if (s.head < 0) {
+    s.cell = c;
+    ++used_;
+  }
+  nextInCell_.push_back(s.head);
+  s.head = index;
   return index;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/point.h"
@@ -40,13 +39,23 @@ class MeshList {
     int64_t x, y, z;
     bool operator==(const Cell& o) const { return x == o.x && y == o.y && z == o.z; }
   };
-  struct CellHash {
-    size_t operator()(const Cell& c) const;
+  struct Slot {
+    Cell cell;
+    int32_t head = -1;  // -1: the slot is free
   };
   static Cell CellOf(point p);
+  // The slot of the cell, or the free slot where it would go.
+  size_t Find(const Cell& c) const;
+  void Grow();
   std::vector<point> vertices_;
   std::vector<MeshFace> faces_;
-  std::unordered_map<Cell, std::vector<int32_t>, CellHash> grid_;
+  // An open-addressing table from a cell to the last vertex stored in it,
+  // and for each vertex the one stored before it in its cell (-1 ends the
+  // chain). The slot index follows x without mixing, so the cells of one
+  // neighbourhood lie close together in memory.
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  std::vector<int32_t> nextInCell_;
 };
 
 // The tessellation's polygon output while a mesh is gathered.
