@@ -107,9 +107,18 @@ class Out {
  public:
   explicit Out(std::string& s) : s_(s) {}
   void Code(int code) {
-    char buf[8];
-    const int n = std::snprintf(buf, sizeof buf, "%3d\n", code);
-    s_.append(buf, static_cast<size_t>(n));
+    // Right-aligned in three places, as DXF files customarily have them.
+    char buf[12];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    *--p = '\n';
+    unsigned v = static_cast<unsigned>(code < 0 ? 0 : code);
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    while (end - p < 4) *--p = ' ';
+    s_.append(p, static_cast<size_t>(end - p));
   }
   void Str(int code, std::string_view v) {
     Code(code);
@@ -722,22 +731,21 @@ void ObjectsSection(std::string& s) {
   o.Str(0, "ENDSEC");
 }
 
-std::string Document() {
-  Writer& w = Wr();
-  std::string s;
-  s.reserve(w.model.size() + 16384);
-  HeaderSection(s);
-  ClassesSection(s);
-  TablesSection(s);
-  BlocksSection(s);
-  Out o(s);
-  o.Str(0, "SECTION");
-  o.Str(2, "ENTITIES");
-  s += w.model;
-  o.Str(0, "ENDSEC");
-  ObjectsSection(s);
-  o.Str(0, "EOF");
-  return s;
+// The file in three pieces: what comes before the entities, the entities
+// as they were formatted (not copied again), and what follows them.
+void DocumentAround(std::string& head, std::string& tail) {
+  head.reserve(16384);
+  HeaderSection(head);
+  ClassesSection(head);
+  TablesSection(head);
+  BlocksSection(head);
+  Out h(head);
+  h.Str(0, "SECTION");
+  h.Str(2, "ENTITIES");
+  Out t(tail);
+  t.Str(0, "ENDSEC");
+  ObjectsSection(tail);
+  t.Str(0, "EOF");
 }
 
 int32_t LayerIndex(std::string_view name) {
@@ -916,7 +924,8 @@ bool SaveFile(const std::string& fileName, std::string& errorText) {
   }
   if (w.openBlock >= 0) EndBlock(0);
   EnsureLayerZero();
-  const std::string text = Document();
+  std::string head, tail;
+  DocumentAround(head, tail);
   const std::string target = platform::ToNativePath(fileName);
   const size_t slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash);
@@ -931,17 +940,19 @@ bool SaveFile(const std::string& fileName, std::string& errorText) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   ::fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return fail(err);
+  for (const std::string* piece : {&head, &w.model, &tail}) {
+    size_t done = 0;
+    while (done < piece->size()) {
+      const ssize_t n = ::write(fd, piece->data() + done, piece->size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return fail(err);
+      }
+      done += static_cast<size_t>(n);
     }
-    done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     const int err = errno;
