@@ -389,3 +389,38 @@ TEST_F(DxfExportTest, LayerScopeOneLeavesOffLayersOut) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// An entity whose data is not a number (here a spline point kept in an
+// attribute) is left out of the file and counted once on the error line;
+// the rest is written.
+TEST_F(DxfExportTest, NonFiniteEntitiesAreLeftOutAndCountedOnce) {
+  setMessageTexts("KrvnWin.Msg", {{kMsgNonFiniteSkipped, "left out:"}});
+  Line({0, 0, 0}, {32, 0, 0});
+  EntRecord spline;
+  ent_init(spline, kEntPoint);
+  AddEntity(spline, layer);
+  ASSERT_TRUE(ent_addintatr("KV_SPLINE", 1, spline));
+  ASSERT_TRUE(ent_addintatr("KV_NUMPT", 2, spline));
+  for (int i = 1; i <= 2; ++i) {
+    AtrRecord a;
+    atr_init(a, kAtrPoint);
+    SetAtrName(a, "KV_SPNT_" + std::to_string(i));
+    a.value.pntVal = point{i == 2 ? std::nan("") : 0.0, 0, 0};
+    ASSERT_TRUE(atr_add2ent(a, spline));
+  }
+  sink.writes.clear();
+  ASSERT_TRUE(Export("nan.dxf", kRelease2000));
+  test::DxfReadBack r;
+  ASSERT_TRUE(r.Read(Native("nan.dxf")));
+  EXPECT_EQ(r.Count("LINE"), 1);
+  int reports = 0;
+  for (const test::PanelWrite& w : sink.writes)
+    reports += w.panel == platform::Panel::Error && w.text.find("left out: 1") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(reports, 1);
+}
+
+}  // namespace
+}  // namespace krvn::dxf

@@ -626,14 +626,14 @@ namespace {
 void PolylineTessellated(const EntRecord& e) {
   // The matrix taken out, the entity tessellated at the identity, each face
   // moved by the matrix.
+  mat4 ident;
+  setident(ident);
   EntRecord plain = e;
-  setident(plain.matrix);
+  plain.matrix = ident;
   static mat4 s_matrix;
   s_matrix = e.matrix;
   PipeCtx c;
   pipe_ctx_init(c);
-  mat4 ident;
-  setident(ident);
   const lgl_addr saved = EntState().currentLayer;
   EntState().currentLayer = e.layer;
   poly3_ent(
