@@ -424,3 +424,53 @@ TEST_F(DxfExportTest, NonFiniteEntitiesAreLeftOutAndCountedOnce) {
 
 }  // namespace
 }  // namespace krvn::dxf
+
+namespace krvn::dxf {
+namespace {
+
+// What the file has no entity for is drawn by the drawing pipeline: an
+// ellipse in R12 becomes lines (in 2000 an ELLIPSE), a curve through
+// points one 3D POLYLINE of its drawn segments.
+TEST_F(DxfExportTest, EllipsesInR12AndCurvesAreDrawnAsSegments) {
+  EntRecord e;
+  ent_init(e, kEntEllipse);
+  e.ellipse.centre = point{320, 320, 0};
+  e.ellipse.xrad = 160;
+  e.ellipse.yrad = 64;
+  e.ellipse.startang = 0;
+  e.ellipse.endang = 2 * 3.14159265358979323846;
+  AddEntity(e, layer);
+  ASSERT_TRUE(Export("e12.dxf", kRelease12));
+  test::DxfReadBack r12;
+  ASSERT_TRUE(r12.Read(Native("e12.dxf")));
+  EXPECT_EQ(r12.Count("ELLIPSE"), 0);
+  EXPECT_GT(r12.Count("LINE"), 8);
+  ASSERT_TRUE(Export("e15.dxf", kRelease2000));
+  test::DxfReadBack r15;
+  ASSERT_TRUE(r15.Read(Native("e15.dxf")));
+  ASSERT_EQ(r15.Count("ELLIPSE"), 1);
+  EXPECT_EQ(r15.Count("LINE"), 0);
+  EXPECT_DOUBLE_EQ(r15.Of("ELLIPSE")[0].v[3], 5.0);  // the major axis, 160 / 32
+  EXPECT_DOUBLE_EQ(r15.Of("ELLIPSE")[0].v[6], 0.4);  // the ratio
+
+  EntRecord curve;
+  ent_init(curve, kEntSpline);
+  const point pts[] = {{0, 0, 0}, {320, 160, 32}, {640, 0, 64}};
+  for (int i = 0; i < 3; ++i) curve.spline.pts[i] = pts[i];
+  curve.spline.npts = 3;
+  curve.spline.divs = 8;
+  AddEntity(curve, layer);
+  ASSERT_TRUE(Export("curve.dxf", kRelease2000));
+  test::DxfReadBack c;
+  ASSERT_TRUE(c.Read(Native("curve.dxf")));
+  ASSERT_EQ(c.Count("POLYLINE"), 1);
+  EXPECT_EQ(c.Of("POLYLINE")[0].flags & 8, 8);
+  const std::vector<test::ReadEntity> v = c.Of("VERTEX");
+  ASSERT_GE(v.size(), 3u);
+  EXPECT_NEAR(v.front().v[0], 0, 1e-9);
+  EXPECT_NEAR(v.back().v[0], 20, 1e-6);
+  EXPECT_NEAR(v.back().v[2], 2, 1e-6);
+}
+
+}  // namespace
+}  // namespace krvn::dxf

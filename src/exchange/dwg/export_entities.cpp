@@ -341,11 +341,51 @@ void PolylineTessellated(const EntRecord& e);
 void DrawAsLines(const EntRecord& e) {
   PipeCtx c;
   pipe_ctx_init(c);
+  // Without a window the pipeline has no pixel to size its chords by: one
+  // drawing unit (1/32 inch) serves.
+  if (!(std::fabs(c.pixel) > 1e-12)) c.pixel = 1.0;
+  // Everything is written, whatever a window shows.
+  c.clip_cube = 0;
   mat4 ident;
   setident(ident);
   const lgl_addr saved = EntState().currentLayer;
   EntState().currentLayer = e.layer;
   draw_ent(c, e, -2, false, ident, ExportLine, pipe_null_point, true);
+  EntState().currentLayer = saved;
+}
+
+// An ellipse for a release without ellipses: 72 chords over a full turn
+// (fewer for an arc of it), through the line output as the pipeline would
+// hand them, independent of any window's resolution.
+void EllipseAsLines(const EntRecord& e) {
+  const EntEllipse el = e.ellipse;
+  if (!std::isfinite(el.xrad) || !std::isfinite(el.yrad) || !std::isfinite(el.startang) ||
+      !std::isfinite(el.endang) || !std::isfinite(el.rotang) || !pnt_finite(point{el.centre}))
+    return;
+  double start = el.startang, end = el.endang;
+  if (end <= start) end += kTwoPi;
+  if (end - start > kTwoPi) end = start + kTwoPi;
+  const int n = std::max(4, static_cast<int>(std::ceil(72 * (end - start) / kTwoPi)));
+  PipeCtx c;
+  pipe_ctx_init(c);
+  PipePen pen;
+  pipe_pen_set(c, pen, e);
+  mat4 ident;
+  setident(ident);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  const point centre = el.centre;
+  auto at = [&](double t) {
+    const double x = el.xrad * std::cos(t), y = el.yrad * std::sin(t);
+    const double cr = std::cos(el.rotang), sr = std::sin(el.rotang);
+    return point{centre.x + x * cr - y * sr, centre.y + x * sr + y * cr, el.z1};
+  };
+  point from = at(start);
+  for (int i = 1; i <= n; ++i) {
+    const point to = at(start + (end - start) * i / n);
+    ExportLine(c, from, to, ident, pen, 1, nullptr);
+    from = to;
+  }
   EntState().currentLayer = saved;
 }
 
@@ -548,7 +588,7 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
     }
     case kEntEllipse:
       if (Release() == kRelease12) {
-        DrawAsLines(e);
+        EllipseAsLines(e);
         return false;
       }
       Ellipse(e, rec);
