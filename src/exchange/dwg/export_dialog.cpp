@@ -93,7 +93,7 @@ TAcadExportDialog::TAcadExportDialog(bool dwf) : frame_(std::make_unique<QFrame>
   customLines_ = box("ChkCustomLines", PanelText(kMsgExportCustomLines), !IniBool("Custom Lines", true));
   explode3D_ = box("ChkExplode3D", PanelText(kMsgExportExplode3D), IniBool("Explode 3D", false));
   flatten_ = box("CBFlattenAll", PanelText(kMsgExportFlatten), IniBool("Flatten All Entities", false));
-  knockOut_ = box("ChkKnockOut", PanelText(kMsgExportKnockOut), IniBool("KnockOut Borders On", SavevarKnockOutsOn()));
+  knockOut_ = box("ChkKnockOut", PanelText(kMsgExportKnockOut), IniBool("KnockOut Borders On", SavevarTextKnockBorder()));
   mergeLayers_ = box("ChkMergeSymLayers", PanelText(kMsgExportMergeSymbolLayers), IniBool("Merge Symbol Layers", false));
 
   xrefGroup_ = new QGroupBox(PanelText(kMsgExportXrefGroup));
