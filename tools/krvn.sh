@@ -27,6 +27,7 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
   libcups2-dev cups printer-driver-cups-pdf poppler-utils
   libqpdf-dev qpdf
+  libdxflib-dev
 )
 
 install_packages() {

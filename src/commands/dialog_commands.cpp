@@ -24,6 +24,8 @@
 #include "display/redraw.h"
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
+#include "shell/exchange_services.h"
+#include "shell/import_export_commands.h"
 
 namespace krvn {
 
@@ -110,7 +112,8 @@ constexpr DialogCommandRow kRows[] = {
     {108, 108, K::Unbuilt, 0, 0, 0},  // the shading window
     {109, 109, K::Unbuilt, 0, 0, 0},  // linear dimension with default settings
     Menu(110, 522), Menu(111, 525), Menu(112, 557),
-    {113, 114, K::Unbuilt, 0, 0, 0},  // import and export of the main window
+    {113, 113, K::Unbuilt, 0, 0, 0},  // import of the main window
+    {114, 114, K::Done, 0, 0, 0},     // DXF export, all layers (below)
     {115, 115, K::Done, 0, 0, 0},
     Menu(116, 538), Menu(117, 1100), Menu(118, 407),
     {119, 119, K::Undo, 0, 0, 0},
@@ -219,6 +222,7 @@ constexpr DialogCommandRow kRows[] = {
     {3003, 3003, K::AskReal, static_cast<int32_t>(kSavevarReal462), 1, 0},
     Menu(3019, 1114),
     {3020, 3020, K::Done, 0, 0, 0},  // the alias list (below)
+    {3017, 3018, K::Done, 0, 0, 0},  // DWG export, all layers and layers on (below)
     {3024, 3024, K::Done, 0, 0, 0},  // File crunch (below)
     {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
@@ -313,11 +317,14 @@ int32_t EnterWithMode(DialogCommandRecord& r, const DialogCommandRow& row, int32
 }
 
 // The commands that run at once: the alias list, File crunch (after the
-// unused symbol definitions are purged) and Pack-and-Go. True when the
-// number was one.
+// unused symbol definitions are purged), Pack-and-Go and the drawing
+// exports. True when the number was one.
 bool RunFileCommand(int32_t command) {
   switch (command) {
     case 3020: RunAliasFromList(); return true;
+    case 114: DwgExportCommand(kExportAllLayers, 2); return true;
+    case 3017: DwgExportCommand(kExportAllLayers, 1); return true;
+    case 3018: DwgExportCommand(kExportLayersOn, 1); return true;
     case 3024: ShowFileCrunch(true); return true;
     case 3029: PackDrawing(); return true;
     case 3030: UnpackArchive(true, std::string()); return true;

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class QWidget;
 
 namespace krvn {
 
@@ -22,6 +25,24 @@ inline constexpr int32_t kExportLayersOn = 1;
 // What the export dialog hands to the drawing export besides the file.
 struct DrawingExportOptions {
   bool flattenAll = false;
+  bool useTable = false;
+  bool explode3D = false;
+  bool customLines = true;
+  bool knockOutBorders = false;
+  bool mergeSymbolLayers = false;
+  bool selfXrefsOnly = false;
+  int32_t xrefChoice = 0;  // 1 references exported as such, 2 bound as symbols
+  int32_t unitType = -1;   // the unit type for the run; -1 the drawing's own
+};
+
+// The options panel an exchange service puts below the export's file
+// dialog in place of the plain flatten box.
+class DrawingExportPanel {
+ public:
+  virtual ~DrawingExportPanel() = default;
+  virtual QWidget* Frame() = 0;
+  // The answers as the panel shows them; called after the dialog's OK.
+  virtual void Answers(DrawingExportOptions& options) = 0;
 };
 
 class ExchangeServices {
@@ -36,6 +57,12 @@ class ExchangeServices {
   // (0 for DWF), layer mode kExportAllLayers or kExportLayersOn.
   virtual bool ExportDrawing(const std::string& fileName, int32_t formatCode, int32_t layerMode,
                              const DrawingExportOptions& options);
+  // The message refusing a drawing export of file type 1 (DWG), 2 (DXF) or
+  // 3 (DWF) before any dialog; 0 lets it go on.
+  virtual int32_t DrawingExportRefusal(int32_t) { return 0; }
+  // The options panel of the drawing export's dialog; null keeps the
+  // flatten box.
+  virtual std::unique_ptr<DrawingExportPanel> NewDrawingExportPanel(bool) { return nullptr; }
   virtual bool ExportRayTrace(const std::string& fileName);
   virtual bool ExportStl(const std::string& fileName);
   // VRML 1.0 export with its own dialog.

@@ -176,16 +176,28 @@ void ImportCommand() {
 }
 
 void DrawingExportCommand(int32_t tag) {
-  if (!ActiveAddrSpace() || tag < 1 || tag > 6) return;
-  const int32_t format = (tag - 1) / 2;  // 0 DWG, 1 DXF, 2 DWF
-  const int32_t layerMode = tag % 2 == 1 ? kExportAllLayers : kExportLayersOn;
-  OptionFrame flatten("CBFlattenAll", kMsgFlattenAllEntities, Read_Ini_Bool("DXF_DWG", "Flatten All Entities", false));
+  if (tag < 1 || tag > 6) return;
+  DwgExportCommand(tag % 2 == 1 ? kExportAllLayers : kExportLayersOn, (tag - 1) / 2 + 1);
+}
+
+bool DwgExportCommand(int32_t layerMode, int32_t fileType) {
+  if (!ActiveAddrSpace() || fileType < 1 || fileType > 3) return false;
+  const int32_t format = fileType - 1;  // 0 DWG, 1 DXF, 2 DWF
+  if (const int32_t refusal = Exchange().DrawingExportRefusal(fileType)) {
+    wrterri(refusal, true);
+    return false;
+  }
+  std::unique_ptr<DrawingExportPanel> panel = Exchange().NewDrawingExportPanel(format == 2);
+  std::unique_ptr<OptionFrame> flatten;
+  if (!panel)
+    flatten = std::make_unique<OptionFrame>("CBFlattenAll", kMsgFlattenAllEntities,
+                                            Read_Ini_Bool("DXF_DWG", "Flatten All Entities", false));
   ExchangeDialog d;
   d.title = msg_get(kMsgExportTitle);
   d.filterIndex = Read_Ini_Integer("DXF_DWG", "Last Export", 2);
   d.folder = GetPathFolder(PATH_DXF, true);
   d.fileName = DrawingTitle();
-  d.options = flatten.frame.get();
+  d.options = panel ? panel->Frame() : flatten->frame.get();
   if (format == 0) {
     d.filter = ExchangeFilter({6693, 5807, 5549, 5121, 5119, 2847, 2776, 2777, 2778});
     d.defaultExt = msg_get(kMsgDwgExt);
@@ -198,16 +210,17 @@ void DrawingExportCommand(int32_t tag) {
     d.filterIndex = 1;
   }
   std::string file;
-  if (!RunExchangeDialog(d, file)) return;
+  if (!RunExchangeDialog(d, file)) return false;
   int32_t code = 0;
   if (format != 2) {
     Write_Ini_Integer("DXF_DWG", "Last Export", d.filterIndex);
     code = DrawingExportFormatCode(d.filterIndex);
   }
   DrawingExportOptions options;
-  options.flattenAll = flatten.box->isChecked();
+  if (panel) panel->Answers(options);
+  else options.flattenAll = flatten->box->isChecked();
   Write_Ini_Bool("DXF_DWG", "Flatten All Entities", options.flattenAll);
-  if (!FileWritable(file, true)) return;
+  if (!FileWritable(file, true)) return false;
   bool ok = false;
   {
     ProgressStateHeld state(10);
@@ -216,6 +229,7 @@ void DrawingExportCommand(int32_t tag) {
   // The exporter may have put its own key filter in place.
   if (ActiveDrawingWindow()) SetAppMessageHook(true);
   if (ok) SetPathFolder(file, PATH_DXF, false);
+  return ok;
 }
 
 void SceneExportCommand(int32_t tag) {

@@ -53,6 +53,9 @@ void ImportCommand();
 // File > Export > DWG, DXF, DWF (tags 1 to 6: DWG all layers, DWG layers
 // that are on, DXF all, DXF on, DWF all, DWF on).
 void DrawingExportCommand(int32_t tag);
+// The drawing export of a layer mode and file type (1 DWG, 2 DXF, 3 DWF):
+// the file dialog with the exporter's options, then the export.
+bool DwgExportCommand(int32_t layerMode, int32_t fileType);
 // File > Export: ray-trace scene (tag 1) or STL (tag 2).
 void SceneExportCommand(int32_t tag);
 // File > Export: the 3D model file.

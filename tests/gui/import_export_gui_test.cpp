@@ -230,6 +230,9 @@ TEST_F(ImportExportGuiTest, ACancelledDialogAFailedExportOrAReplaceAnsweredNoKee
 }
 
 TEST_F(ImportExportGuiTest, WithoutTheExchangeServicesEveryFormatReportsItselfUnavailableAndChangesNothing) {
+  // The program starts with the DXF exchange installed; this case is about
+  // the shell's own default.
+  SetExchangeServices(nullptr);
   AddLine();
   const std::string drawing = Drawing();
   SetPathFolder(programDir(), PATH_DXF, true);

@@ -3,8 +3,14 @@
 
 #include <string>
 
+#include "core/drawing_state.h"
+#include "exchange/dwg/export_dialog.h"
+#include "exchange/dwg/export_driver.h"
+#include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
+#include "files/file_crunch.h"
 #include "shell/exchange_services.h"
+#include "shell/import_export_commands.h"
 
 namespace krvn::dxf {
 
@@ -13,6 +19,17 @@ namespace {
 class DwgExchangeServices : public ExchangeServices {
  public:
   bool ImportFile(const std::string& fileName) override { return ImportDwgFile(fileName); }
+  bool ExportDrawing(const std::string& fileName, int32_t formatCode, int32_t layerMode,
+                     const DrawingExportOptions& options) override {
+    return DwgExportWithOptions(fileName, formatCode, layerMode, options);
+  }
+  int32_t DrawingExportRefusal(int32_t fileType) override {
+    return fileType == 1 ? kMsgDwgNotWritten : fileType == 3 ? kMsgDwfNotWritten : 0;
+  }
+  std::unique_ptr<DrawingExportPanel> NewDrawingExportPanel(bool dwf) override {
+    return std::make_unique<TAcadExportDialog>(dwf);
+  }
+  void ExportForViewer() override { DwgExportViewerFile(); }
 };
 
 }  // namespace
@@ -20,6 +37,28 @@ class DwgExchangeServices : public ExchangeServices {
 void InstallDwgExchangeServices() {
   static DwgExchangeServices services;
   SetExchangeServices(&services);
+  // The file-crunch window's DWG and DXF items export the layers it ticks.
+  TfFileCrunch::InterchangeExportHook() = [](int32_t kind) { return DwgExportCommand(1, kind); };
+}
+
+bool DwgExportWithOptions(const std::string& fileName, int32_t releaseCode, int32_t layerScope,
+                          const DrawingExportOptions& options) {
+  DwgExportAnswers answers;
+  answers.useTable = options.useTable;
+  answers.explode3D = options.explode3D;
+  answers.customLines = options.customLines;
+  answers.flatten = options.flattenAll;
+  answers.knockOutBorders = options.knockOutBorders;
+  answers.selfXrefsOnly = options.selfXrefsOnly;
+  answers.mergeSymbolLayers = options.mergeSymbolLayers;
+  answers.xrefChoice = options.xrefChoice;
+  DwgExportSetOptions(answers);
+  // The dialog's unit choice holds for the run only.
+  const int32_t unitType = SavevarUnitSystem();
+  if (options.unitType >= 0) SetSavevarUnitSystem(options.unitType);
+  const bool ok = DwgExportRun(fileName, releaseCode, layerScope);
+  SetSavevarUnitSystem(unitType);
+  return ok;
 }
 
 }  // namespace krvn::dxf

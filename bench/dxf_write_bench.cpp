@@ -1,0 +1,223 @@
+// The DXF export against a plain formatted loop, and the polyface merge.
+//
+// Export: a drawing in memory of 200,000 entities in equal shares (lines,
+// arcs, circles and closed polylines of eight vertices) on ten layers,
+// written as DXF 2000 by DwgExportRun, against walking the same entities
+// and writing the same group codes with snprintf into one buffer (no
+// tables, no file). The target is a ratio of at most 2.5; the benchmark
+// reports it with the megabytes per second of the file written.
+//
+// Merge: one polyface of 100,000 corners (25,000 quadrilaterals of a grid,
+// each inner corner shared by four faces) against ten meshes of 10,000
+// corners each; the target is a ratio of at most 2, time near linear in
+// the corners.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "database/address_space.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/poly_vertices.h"
+#include "database/streams.h"
+#include "exchange/dwg/export_driver.h"
+#include "exchange/dwg/export_polyface.h"
+#include "exchange/dwg/export_settings.h"
+
+namespace {
+
+using namespace krvn;
+
+constexpr int kWriteBenchEntities = 200000;
+
+double WriteBenchSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+struct WriteBenchDrawing {
+  TKVMemoryStream stream;
+  TKVAddrSpace space;
+  std::vector<lgl_addr> layers;
+  bool Open() {
+    stream.Reserve(int64_t{400} << 20);
+    if (!addrSpcCreate("dxfwritebench", &space, &stream)) return false;
+    SetActiveAddrSpace(&space);
+    entprops_init(StateRec.props);
+    for (int i = 0; i < 10; ++i) {
+      LyrRecord l;
+      lyr_new(l);
+      layers.push_back(l.addr);
+    }
+    SetSavevarCurrentLayer(layers[0]);
+    for (int i = 0; i < kWriteBenchEntities; ++i) {
+      EntRecord e;
+      const double x = (i % 1000) * 64.0, y = (i / 1000) * 64.0;
+      switch (i % 4) {
+        case 0:
+          EntInitDefault(e, kEntLine, 0);
+          e.line.p1 = point{x, y, 0};
+          e.line.p2 = point{x + 40, y + 20, 0};
+          break;
+        case 1:
+        case 2: {
+          EntInitDefault(e, i % 4 == 1 ? kEntArc : kEntCircle, 0);
+          EntCircle c = e.circle;
+          c.centre = point{x, y, 0};
+          c.radius = 16;
+          c.startang = 0;
+          c.endang = i % 4 == 1 ? 1.5 : 2 * M_PI;
+          e.circle = c;
+          break;
+        }
+        default: {
+          EntInitDefault(e, kEntPolyline, 0);
+          lgl_addr f = NilAddr(), l = NilAddr();
+          for (int k = 0; k < 8; ++k) {
+            PvertRecord v;
+            polyvert_init(v);
+            v.pnt = point{x + 20 * std::cos(k * M_PI / 4), y + 20 * std::sin(k * M_PI / 4), 0};
+            polyvert_add(v, f, l);
+          }
+          EntPolyline pl = e.pline;
+          pl.vfirst = f;
+          pl.vlast = l;
+          pl.closed = 1;
+          e.pline = pl;
+          break;
+        }
+      }
+      if (!ent_add2lyr(e, StateRec.props, layers[static_cast<size_t>(i % 10)])) return false;
+    }
+    return true;
+  }
+  ~WriteBenchDrawing() {
+    SetActiveAddrSpace(nullptr);
+    addrSpcClose(&space, false, false);
+  }
+};
+
+void Fmt(std::string& out, const char* format, double v) {
+  char buf[64];
+  const int n = std::snprintf(buf, sizeof buf, format, v);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+// The plain loop: every entity read and its groups formatted.
+size_t PlainLoop(TKVAddrSpace* space, std::string& out) {
+  out.clear();
+  LyrRecord l;
+  for (lgl_addr a = space->firstLayer; !isnil(a) && ReadLayerRecord(space, a, l); a = l.next) {
+    EntRecord e;
+    for (lgl_addr at = l.entfirst; !isnil(at) && ent_getin(e, space, at, false); at = e.next) {
+      out += "  0\nLINE\n  5\n1F\n330\n1F\n100\nAcDbEntity\n  8\nL0\n";
+      switch (e.kind) {
+        case kEntLine:
+          for (point p : {e.line.p1, e.line.p2}) {
+            Fmt(out, " 10\n%.15g\n", p.x / 32);
+            Fmt(out, " 20\n%.15g\n", p.y / 32);
+            Fmt(out, " 30\n%.15g\n", p.z / 32);
+          }
+          break;
+        case kEntArc:
+        case kEntCircle: {
+          const point c = e.circle.centre;
+          Fmt(out, " 10\n%.15g\n", c.x / 32);
+          Fmt(out, " 20\n%.15g\n", c.y / 32);
+          Fmt(out, " 30\n%.15g\n", c.z / 32);
+          Fmt(out, " 40\n%.15g\n", e.circle.radius / 32);
+          Fmt(out, " 50\n%.15g\n", e.circle.startang);
+          Fmt(out, " 51\n%.15g\n", e.circle.endang);
+          break;
+        }
+        case kEntPolyline: {
+          PvertWalk walk(space, e.pline.vfirst);
+          PvertRecord v;
+          while (walk.Next(v)) {
+            const point p = v.pnt;
+            Fmt(out, " 10\n%.15g\n", p.x / 32);
+            Fmt(out, " 20\n%.15g\n", p.y / 32);
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  return out.size();
+}
+
+void BM_DxfWrite(benchmark::State& state) {
+  WriteBenchDrawing d;
+  if (!d.Open()) {
+    state.SkipWithError("no drawing");
+    return;
+  }
+  const std::string file = (std::filesystem::temp_directory_path() / "krvn_dxf_write_bench.dxf").string();
+  double exportSeconds = 0, plainSeconds = 0;
+  size_t bytes = 0, sum = 0;
+  std::string buffer;
+  buffer.reserve(64u << 20);
+  for (auto _ : state) {
+    const double t0 = WriteBenchSeconds();
+    const bool ok = dxf::DwgExportRun(file, dxf::kRelease2000, dxf::kLayerScopeAll);
+    const double t1 = WriteBenchSeconds();
+    sum += PlainLoop(&d.space, buffer);
+    const double t2 = WriteBenchSeconds();
+    if (!ok) {
+      state.SkipWithError("the export failed");
+      return;
+    }
+    bytes += std::filesystem::file_size(file);
+    exportSeconds += t1 - t0;
+    plainSeconds += t2 - t1;
+  }
+  benchmark::DoNotOptimize(sum);
+  std::filesystem::remove(file);
+  state.counters["ratio"] = plainSeconds > 0 ? exportSeconds / plainSeconds : 0;
+  state.counters["MB_per_s"] = exportSeconds > 0 ? static_cast<double>(bytes) / (1 << 20) / exportSeconds : 0;
+}
+
+// A grid mesh of n corners as quadrilateral faces.
+void MergeGrid(dxf::MeshList& mesh, int corners, double offset) {
+  const int side = static_cast<int>(std::sqrt(corners / 4.0));
+  mesh.Open();
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) {
+      dxf::MeshFace f;
+      f.corners = 4;
+      const point q[4] = {{i + offset, double(j), 0}, {i + 1 + offset, double(j), 0},
+                          {i + 1 + offset, double(j + 1), 0}, {i + offset, double(j + 1), 0}};
+      for (int k = 0; k < 4; ++k) f.index[k] = mesh.AddVertex(q[k], true);
+      mesh.AddFace(f);
+    }
+}
+
+void BM_PolyfaceMerge(benchmark::State& state) {
+  double oneSeconds = 0, tenSeconds = 0;
+  dxf::MeshList mesh;
+  for (auto _ : state) {
+    const double t0 = WriteBenchSeconds();
+    MergeGrid(mesh, 100000, 0);
+    const double t1 = WriteBenchSeconds();
+    for (int m = 0; m < 10; ++m) MergeGrid(mesh, 10000, m * 1000.0);
+    const double t2 = WriteBenchSeconds();
+    oneSeconds += t1 - t0;
+    tenSeconds += t2 - t1;
+  }
+  benchmark::DoNotOptimize(mesh.Vertices().size());
+  state.counters["ratio"] = tenSeconds > 0 ? oneSeconds / tenSeconds : 0;
+}
+
+}  // namespace
+
+BENCHMARK(BM_DxfWrite)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PolyfaceMerge)->Unit(benchmark::kMillisecond)->Iterations(3);

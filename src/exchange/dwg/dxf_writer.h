@@ -1,0 +1,166 @@
+// The DXF writer the export drives: fifteen operations called in a fixed
+// order (initialise, new file, header, layers, blocks, entities, the final
+// layer list, save, close) over plain records of ours. Release code 12
+// writes R12 (AC1009); every other code writes DXF 2000 (AC1015) with
+// handles and owners, classes, block records, the root dictionary and the
+// two layouts. Records of type 0 write nothing. One file is built at a time,
+// in memory; SaveFile writes it beside the target and renames it over it,
+// so a failed save leaves an earlier file of that name as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "core/point.h"
+
+namespace krvn::dxf {
+
+// Entity type codes of the records (the import reads the same numbers).
+enum ExportType : int32_t {
+  kExpNone = 0,
+  kExpLine = 1,
+  kExpPoint = 2,
+  kExpCircle = 3,
+  kExpEllipse = 5,
+  kExpSpline = 6,
+  kExpArc = 8,
+  kExpInsert = 14,
+  kExpSeqend = 17,
+  kExpPolyline = 19,
+  kExpVertex = 20,
+  kExp3dFace = 22,
+  kExpLwPolyline = 1500,
+};
+
+// POLYLINE flags and VERTEX flags.
+inline constexpr int32_t kExpPolyClosed = 1;
+inline constexpr int32_t kExpPoly3d = 8;
+inline constexpr int32_t kExpPolyFace = 64;
+inline constexpr int32_t kExpVertex3d = 32;
+inline constexpr int32_t kExpVertexFaceCorner = 192;
+inline constexpr int32_t kExpVertexFace = 128;
+
+// Field widths the names are cut to.
+inline constexpr size_t kExpLayerNameMax = 88;
+inline constexpr size_t kExpNameMax = 255;
+
+struct ExportVertex {
+  point p{0, 0, 0};
+  double bulge = 0;
+  double startWidth = 0;
+  double endWidth = 0;
+};
+
+// One entity for the writer. Points are converted already; the common part
+// first, then each type's fields.
+struct ExportEntityRec {
+  int32_t type = kExpNone;
+  bool hasExtrusion = false;
+  std::string lineType = "CONTINUOUS";
+  double lineTypeScale = 1;
+  int32_t colour = 7;
+  double thickness = 0;
+  point extrusion{0, 0, 1};
+  std::string layer = "0";
+
+  // LINE: p[0], p[1]. POINT: p[0]. CIRCLE, ARC, ELLIPSE: centre p[0];
+  // ELLIPSE: major-axis end relative to the centre p[1]. 3DFACE: four
+  // corners. VERTEX: p[0].
+  point p[4]{};
+  double radius = 0;
+  double startAngle = 0;  // ARC angles (radians), ELLIPSE parameters
+  double endAngle = 0;
+  double ratio = 1;       // ELLIPSE minor / major
+
+  // SPLINE: points (negative count: control points), knots, weights.
+  std::vector<point> points;
+  std::vector<double> knots;
+  std::vector<double> weights;
+  point startTangent{0, 0, 0};
+  point endTangent{0, 0, 0};
+  double knotTolerance = 0;
+  double fitTolerance = 0;
+  double controlTolerance = 0;
+  int32_t pointCount = 0;
+  int32_t degree = 3;
+  int32_t splineFlags = 8;
+
+  // POLYLINE (flags, mesh counts, elevation), VERTEX (flags, bulge, face
+  // corners counted from 1), 3DFACE (invisible-edge bits in flags).
+  int32_t flags = 0;
+  int32_t vertexCount = 0;
+  int32_t faceCount = 0;
+  double elevation = 0;
+  double bulge = 0;
+  int32_t cornerCount = 0;
+  int32_t corners[4]{};
+
+  // Light-weight polyline: one boundary.
+  bool closed = false;
+  int32_t widthType = 0;  // 0, 1, 2, plus 10 when a segment is an arc
+  double constantWidth = 0;
+  std::vector<ExportVertex> vertices;
+};
+
+// One layer of the export's layer list.
+struct ExportLayerNode {
+  lgl_addr layer = NilAddr();  // the program's layer; bookkeeping only
+  int32_t colour = 7;
+  bool on = true;
+  bool locked = false;
+  bool used = false;
+  bool xref = false;
+  std::string name;  // at most 88 characters
+};
+
+struct ExportHeaderRec {
+  int32_t unitFormat = 2;  // 4 architectural, 3 engineering, 2 decimal
+  point viewCentre{0, 0, 0};
+  double viewHeight = 0;
+  point extMin{0, 0, 0};
+  point extMax{0, 0, 0};
+  double extMinX = 0, extMinY = 0, extMaxX = 0, extMaxY = 0;
+  double elevation = 0;
+  double thickness = 0;
+};
+
+// A line type: number -1..-4 a built-in type, 5..179 a pattern drawn by the
+// shape of that number in the shape file.
+struct ComplexLinetypeRec {
+  int32_t number = 1;
+  double inverseLength = 0.01;
+  std::string shapeFile;
+  std::string name;
+};
+
+// Written by a later export step; kept so the operations stay whole.
+struct DimStyleRec {
+  std::string name;
+};
+
+bool InitAcadW(const std::string& programFolder, std::string& errorText);
+// Release 12 writes R12; 15 writes 2000; any other code is written as 2000
+// and WrittenRelease tells the caller so.
+bool CreateNewFile(std::string& errorText, int32_t releaseCode);
+int32_t WrittenRelease();
+bool AddKrvnHeader(const ExportHeaderRec& header, bool knockOutBorders, std::string& errorText);
+bool AddKrvnLayers(const std::vector<ExportLayerNode>& layers, std::string& errorText);
+bool CreateNewBlock(const std::string& name, const std::string& secondName);
+void AddKrvnEntity(const ExportEntityRec& rec);
+void EndBlock(int32_t flags);
+bool BlockAlreadyExists(const std::string& name);
+bool AddKrvnDimStyle(const DimStyleRec& rec, int32_t number, std::string& errorText);
+void AddComplexLinetype(const ComplexLinetypeRec& rec);
+bool TestCreateLayer(const std::string& name);
+void SettoModelSpace();
+void UpdateLayers(const std::vector<ExportLayerNode>& layers, const std::string& currentLayer);
+bool SaveFile(const std::string& fileName, std::string& errorText);
+void CloseAllW(std::string& errorText);
+
+// Entities left out because a coordinate or size was not a finite number,
+// since CreateNewFile.
+int32_t SkippedNonFinite();
+
+}  // namespace krvn::dxf

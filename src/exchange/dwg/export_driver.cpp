@@ -1,0 +1,186 @@
+// The DXF export run and the writing of one drawing.
+#include "exchange/dwg/export_driver.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/drawing_state.h"
+#include "core/key_queue.h"
+#include "core/message_lines.h"
+#include "core/messages.h"
+#include "core/short_strings.h"
+#include "database/address_space.h"
+#include "database/blocks.h"
+#include "database/entity_store.h"
+#include "database/layers.h"
+#include "database/undo_scopes.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/dxf_writer.h"
+#include "exchange/dwg/export_entities.h"
+#include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/export_tables.h"
+#include "platform/dialogs.h"
+#include "platform/paths.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+std::string ExtensionUpper(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  return AnsiUpperCase(name.substr(dot));
+}
+
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+std::string ShapeFileNameFor(const std::string& fileName) {
+  const size_t slash = fileName.find_last_of("\\/");
+  std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos) base.erase(dot);
+  return base + ".shx";
+}
+
+void Progress(int32_t first, int32_t percent) {
+  wrtmsg(msg_get(first) + " " + std::to_string(percent) + " " + msg_get(kMsgExportProgressTail), false);
+}
+
+// Entities of the last file written that were left out as not finite.
+int32_t& LastSkipped() {
+  static int32_t skipped = 0;
+  return skipped;
+}
+
+bool BodyLayerTakesPart(const LyrRecord& l, int32_t scope) { return scope != kLayerScopeOn || l.on != 0; }
+
+}  // namespace
+
+int32_t DwgExportRefusal(const std::string& fileName, int32_t releaseCode) {
+  const std::string ext = ExtensionUpper(fileName);
+  if (releaseCode == kReleaseDwf || ext == ".DWF") return kMsgDwfNotWritten;
+  if (ext == ".DWG") return kMsgDwgNotWritten;
+  return 0;
+}
+
+bool DwgExportBody(TKVAddrSpace* space, int32_t scope) {
+  if (!space) return true;
+  int64_t total = 0;
+  std::vector<lgl_addr> layers;
+  {
+    ChainWalkGuard guard;
+    LyrRecord l;
+    for (lgl_addr a = space->firstLayer; !isnil(a) && guard.Visit(a) && ReadLayerRecord(space, a, l); a = l.next) {
+      if (!BodyLayerTakesPart(l, scope)) continue;
+      layers.push_back(a);
+      total += std::max(0, l.entcount);
+    }
+  }
+  if (total == 0) return true;
+  wrtmsgi(kMsgExportEntities, false);
+  int64_t count = 0;
+  int32_t shown = -1;
+  for (lgl_addr a : layers) {
+    LyrRecord l;
+    if (!ReadLayerRecord(space, a, l)) continue;
+    ChainWalkGuard guard;
+    EntRecord e;
+    for (lgl_addr at = l.entfirst; !isnil(at) && guard.Visit(at) && ent_getin(e, space, at, false); at = e.next) {
+      if (ent_ispspace(e, false)) continue;
+      ExportSetCurrentLayer(e.layer);
+      ExportEntity(e);
+      ++count;
+      const auto percent = static_cast<int32_t>(std::min<int64_t>(count * 100 / total, 100));
+      if (percent != shown) {
+        shown = percent;
+        Progress(kMsgExportProgress, percent);
+        if (endpressed()) return false;
+      }
+    }
+  }
+  ExportSetCurrentLayer(NilAddr());
+  return true;
+}
+
+bool DwgExportFile(int32_t scope, TKVAddrSpace* space) {
+  DwgExportSettingsRec& settings = DwgExportSettings();
+  std::string error;
+  bool result = false;
+  if (!InitAcadW(platform::ExecutableFolder(), error) || !CreateNewFile(error, settings.releaseCode)) {
+    if (!error.empty()) wrterr(error, true);
+    return false;
+  }
+  const lgl_addr current = ExportLayerList(space, scope);
+  wrterri(kMsgExportReading, true);
+  ExportShapeTableReset(settings.explodeLineTypes || settings.releaseCode == kRelease12,
+                        ShapeFileNameFor(settings.fileName));
+  const ExportHeaderRec header = ExportHeader(space);
+  int32_t skipped = 0;
+  if (AddKrvnHeader(header, settings.knockOutBorders, error) && AddKrvnLayers(ExportLayers(), error) &&
+      !endpressed() && ExportBlocks(space, scope)) {
+    SettoModelSpace();
+    if (DwgExportBody(space, scope)) {
+      UpdateLayers(ExportLayers(), ExportLayerOf(current));
+      wrtmsgi(kMsgExportSaving, false);
+      skipped = SkippedNonFinite();
+      result = SaveFile(settings.fileName, error);
+    } else {
+      const std::string shapes = FolderOf(settings.fileName) + ExportShapeFileName();
+      if (platform::FileExists(shapes)) platform::DeleteFile(shapes);
+    }
+  }
+  ExportBlockListFree();
+  CloseAllW(error);
+  ExportLayerListFree();
+  if (error.empty() && result) {
+    ExportShapeFile(FolderOf(settings.fileName));
+  } else if (!error.empty()) {
+    wrterr(error, true);
+  }
+  LastSkipped() = result ? skipped : 0;
+  return result;
+}
+
+bool DwgExportRun(const std::string& fileName, int32_t releaseCode, int32_t layerScope) {
+  if (const int32_t refusal = DwgExportRefusal(fileName, releaseCode)) {
+    wrterri(refusal, true);
+    return false;
+  }
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return false;
+  bool ok = false;
+  bool olderRelease = false;
+  {
+    const NestedStep step;
+    DwgExportSettingsRec& settings = DwgExportSettings();
+    DxfColorMapLoad(false, settings.useTable);
+    platform::BusyCursor busy;
+    settings.fileName = fileName;
+    settings.releaseCode = releaseCode;
+    settings.layerScope = layerScope;
+    settings.outputFolder = AnsiUpperCase(FolderOf(fileName));
+    // The file is written in the releases the writer has; any other asked
+    // for is written as 2000 and said so, never silently older.
+    const int32_t writtenAs = releaseCode == kRelease12 ? kRelease12 : kRelease2000;
+    if (writtenAs != releaseCode) settings.releaseCode = kRelease2000;
+    ok = DwgExportFile(layerScope, space);
+    settings.releaseCode = releaseCode;
+    wrtmsgi(kMsgExportDone, false);
+    olderRelease = ok && writtenAs != releaseCode;
+  }
+  // A failure keeps its report on the error line; a success clears it, then
+  // says when the file is not of the release asked for.
+  if (ok) clrerr();
+  if (olderRelease) wrterri(kMsgReleaseWrittenAs2000, true);
+  if (ok && LastSkipped() > 0)
+    wrterr(msg_get(kMsgNonFiniteSkipped) + " " + std::to_string(LastSkipped()), true);
+  return ok;
+}
+
+void DwgExportViewerFile() { wrterri(kMsgDwgNotWritten, true); }
+
+}  // namespace krvn::dxf

@@ -1,0 +1,745 @@
+// The per-entity writer of the DXF export and its geometric kinds.
+#include "exchange/dwg/export_entities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/math_constants.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/blocks.h"
+#include "database/poly_vertices.h"
+#include "database/polyline_voids.h"
+#include "display/entity_draw.h"
+#include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/export_polyface.h"
+#include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/export_tables.h"
+#include "exchange/dwg/kv_names.h"
+#include "exchange/mesh/poly_info_mesh.h"
+#include "processing3d/tessellation/poly3_ent.h"
+#include "processing3d/tessellation/tess_contract.h"
+#include "core/drawing_state.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+struct EntityState {
+  lgl_addr currentLayer = NilAddr();
+  int32_t openPolyline = 0;  // 1 and up: segments become vertices of the open POLYLINE
+  bool firstSegment = true;
+  ExportEntityRec polyline;  // the common part of the open POLYLINE
+};
+
+EntityState& EntState() {
+  static EntityState s;
+  return s;
+}
+
+TKVAddrSpace* SpaceOfEnt(const EntRecord& e) {
+  TKVAddrSpace* space = AddrSpaceFromId(e.space);
+  return space ? space : ActiveAddrSpace();
+}
+
+bool FindAtr(const EntRecord& e, std::string_view name, AtrRecord& a) {
+  return atr_findin(SpaceOfEnt(e), e.atrfirst, name, a);
+}
+
+bool Marker(const EntRecord& e, std::string_view name) {
+  AtrRecord a;
+  return FindAtr(e, name, a) && a.atrtype == kAtrInteger && a.value.intVal == 1;
+}
+
+bool IntAtr(const EntRecord& e, std::string_view name, int32_t& v) {
+  AtrRecord a;
+  if (!FindAtr(e, name, a) || a.atrtype != kAtrInteger) return false;
+  v = a.value.intVal;
+  return true;
+}
+
+bool RealAtr(const EntRecord& e, std::string_view name, double& v) {
+  AtrRecord a;
+  if (!FindAtr(e, name, a)) return false;
+  if (a.atrtype == kAtrInteger) v = a.value.intVal;
+  else v = a.value.realVal;
+  return std::isfinite(v);
+}
+
+bool PointAtr(const EntRecord& e, std::string_view name, point& v) {
+  AtrRecord a;
+  if (!FindAtr(e, name, a) || a.atrtype != kAtrPoint) return false;
+  v = a.value.pntVal;
+  return true;
+}
+
+double ExpScale() { return ExportScale(); }
+bool Flatten() { return DwgExportSettings().flatten; }
+int32_t Release() { return DwgExportSettings().releaseCode; }
+
+void CommonPart(const EntRecord& e, ExportEntityRec& rec) {
+  rec = ExportEntityRec{};
+  rec.layer = ExportLayerOf(e.layer);
+  rec.lineType = ExportLinetypeName(e.ltype);
+  rec.lineTypeScale = e.spacing / ExpScale();
+  rec.colour = e.color;
+}
+
+point XformPt(point p, const mat4& m) {
+  point r;
+  pnt_xform(p, r, m);
+  return r;
+}
+
+// The unit vector of a difference, scaled first so no component exceeds 1.
+point DirectionOf(point d) {
+  const double big = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+  if (big > 1) d = point{d.x / big, d.y / big, d.z / big};
+  const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  if (len < 1e-6) return d;
+  return point{d.x / len, d.y / len, d.z / len};
+}
+
+// World to the object coordinate system of the normal (the identity when
+// it cannot be built): the inverse of the OCS matrix, which takes OCS
+// coordinates to world ones.
+mat4 WorldToOcs(point n) {
+  mat4 ocs;
+  setident(ocs);
+  point normal = n;
+  OcsFromNormal(normal, ocs);
+  mat4 inv;
+  bool singular = false;
+  double det = 0;
+  mat_invert_det(ocs, inv, det, singular);
+  if (singular) setident(inv);
+  return inv;
+}
+
+// A point with thickness along the line from p1 to p2.
+void PointWithThickness(point p1, point p2, ExportEntityRec& rec) {
+  const point n = DirectionOf(point{p2.x - p1.x, p2.y - p1.y, p2.z - p1.z});
+  const mat4 toOcs = WorldToOcs(n);
+  const point a = XformPt(p1, toOcs);
+  const point b = XformPt(p2, toOcs);
+  // A DXF point lies in world coordinates; only its thickness runs along
+  // the extrusion.
+  rec.type = kExpPoint;
+  rec.p[0] = ExportPoint(p1);
+  rec.hasExtrusion = true;
+  rec.extrusion = n;
+  rec.thickness = Flatten() ? 0 : (b.z - a.z) / ExpScale();
+}
+
+bool FullTurn(double start, double end, double tolerance) { return std::fabs(end - start - kTwoPi) <= tolerance; }
+
+void CircleOrArc(ExportEntityRec& rec, double start, double end, bool circle) {
+  rec.type = circle ? kExpCircle : kExpArc;
+  rec.startAngle = start;
+  rec.endAngle = end;
+}
+
+// Kinds 13 and 16 in the plane of their own matrix.
+void Arc3D(const EntRecord& e, ExportEntityRec& rec) {
+  point normal, insertion, scales;
+  double rotation = 0;
+  const mat4 m = e.matrix;
+  InsertDecompose(m, normal, insertion, scales, rotation);
+  rec.hasExtrusion = true;
+  rec.extrusion = normal;
+  // The insertion point of the decomposition is in the plane's system already.
+  rec.p[0] = ExportPoint(insertion);
+  const bool cylinder = e.kind == kEntCylinder;
+  const double radius = cylinder ? e.cyl.radius : e.arc3d.radius;
+  const double start = (cylinder ? e.cyl.startang : e.arc3d.startang) + rotation;
+  const double end = (cylinder ? e.cyl.endang : e.arc3d.endang) + rotation;
+  rec.radius = radius * std::fabs(scales.x) / ExpScale();
+  if (cylinder) {
+    CircleOrArc(rec, start, end, !(std::fabs(end - start - kTwoPi) > 1e-12));
+    rec.thickness = Flatten() ? 0 : e.cyl.height * std::fabs(scales.z) / ExpScale();
+  } else {
+    CircleOrArc(rec, start, end, FullTurn(start, end, 1e-6));
+  }
+}
+
+double NormAngle(double a) {
+  a = std::fmod(a, kTwoPi);
+  if (a < 0) a += kTwoPi;
+  return a;
+}
+
+void Ellipse(const EntRecord& e, ExportEntityRec& rec) {
+  double a = std::fabs(e.ellipse.xrad);
+  double b = std::fabs(e.ellipse.yrad);
+  if (a < 1e-6) a = 1;
+  if (b < 1e-6) b = 1;
+  double start = NormAngle(e.ellipse.startang);
+  double end = NormAngle(e.ellipse.endang);
+  const double span = std::fabs(e.ellipse.endang - e.ellipse.startang);
+  if (std::fabs(start - end) <= 1e-6 || std::fabs(span - kTwoPi) <= 1e-6) {
+    start = 0;
+    end = kTwoPi;
+  }
+  point centre = e.ellipse.centre;
+  centre.z = e.ellipse.z1;
+  rec.type = kExpEllipse;
+  rec.p[0] = ExportPoint(centre);
+  const double r = e.ellipse.rotang;
+  const double s = ExpScale();
+  if (a >= b) {
+    rec.startAngle = start;
+    rec.endAngle = end;
+    rec.p[1] = point{a * std::cos(r) / s, a * std::sin(r) / s, 0};
+    rec.ratio = b / a;
+  } else {
+    rec.p[1] = point{b * std::cos(r + kPi / 2) / s, b * std::sin(r + kPi / 2) / s, 0};
+    auto quarter = [](double t) {
+      const double q = t - kPi / 2;
+      return NormAngle(std::atan2(std::sin(q), std::cos(q)));
+    };
+    const bool whole = start == 0 && end == kTwoPi;
+    rec.startAngle = whole ? 0 : quarter(start);
+    rec.endAngle = whole ? kTwoPi : quarter(end);
+    rec.ratio = a / b;
+  }
+}
+
+// A spline kept whole on a point entity; false when nothing is written.
+bool Spline(const EntRecord& e, ExportEntityRec& rec) {
+  int32_t n = 0;
+  if (Release() < kRelease14 || !IntAtr(e, kKvNumPt.name, n) || n <= 1) return false;
+  const bool control = Marker(e, kKvControl.name);
+  rec.type = kExpSpline;
+  rec.pointCount = control ? -n : n;
+  int32_t v = 0;
+  rec.degree = IntAtr(e, kKvDegree.name, v) ? v : 3;
+  rec.splineFlags = IntAtr(e, kKvFlag.name, v) ? v : 8;
+  for (int32_t i = 1; i <= n; ++i) {
+    point p{0, 0, 0};
+    PointAtr(e, KvNumberedName(kKvSplinePoint, i), p);
+    rec.points.push_back(ExportPoint(p));
+  }
+  point t{0, 0, 0};
+  if (PointAtr(e, kKvStartTan.name, t)) rec.startTangent = ExportPoint(t);
+  t = point{0, 0, 0};
+  if (PointAtr(e, kKvEndTan.name, t)) rec.endTangent = ExportPoint(t);
+  RealAtr(e, kKvKnotTol.name, rec.knotTolerance);
+  RealAtr(e, kKvFitTol.name, rec.fitTolerance);
+  RealAtr(e, kKvCtrlTol.name, rec.controlTolerance);
+  int32_t knots = 0;
+  if (IntAtr(e, kKvNumKnots.name, knots))
+    for (int32_t i = 1; i <= knots && i <= kKvLastNumber; ++i) {
+      double k = 0;
+      RealAtr(e, KvNumberedName(kKvKnot, i), k);
+      rec.knots.push_back(k);
+    }
+  int32_t weights = 0;
+  if (IntAtr(e, kKvWeights.name, weights))
+    for (int32_t i = 1; i <= weights && i <= kKvLastNumber; ++i) {
+      double w = 0;
+      RealAtr(e, KvNumberedName(kKvWeight, i), w);
+      rec.weights.push_back(w);
+    }
+  return true;
+}
+
+// Polygon as LINE with thickness, 3DFACE, or faces of its split.
+bool Face(const EntRecord& e, ExportEntityRec& rec) {
+  const int32_t n = e.poly.nverts;
+  const bool voids = !isnil(e.poly.voidfirst);
+  if (n < 3 && !voids) return true;  // type 0
+  const point A = e.poly.verts[0], B = e.poly.verts[1], C = e.poly.verts[2];
+  const point D = n >= 4 ? e.poly.verts[3] : C;
+  if (Marker(e, kKvLine.name) && n == 4 && !voids && B.x - A.x == C.x - D.x && B.y - A.y == C.y - D.y &&
+      D.z - A.z == C.z - B.z) {
+    const point up{D.x - A.x, D.y - A.y, D.z - A.z};
+    const point nvec = DirectionOf(up);
+    // A DXF line's ends lie in world coordinates.
+    rec.type = kExpLine;
+    rec.p[0] = ExportPoint(A);
+    rec.p[1] = ExportPoint(B);
+    rec.hasExtrusion = true;
+    rec.extrusion = nvec;
+    const double along = up.x * nvec.x + up.y * nvec.y + up.z * nvec.z;
+    rec.thickness = Flatten() ? 0 : along / ExpScale();
+    return true;
+  }
+  if ((n == 3 || n == 4) && !voids) {
+    rec.type = kExp3dFace;
+    rec.p[0] = ExportPoint(A);
+    rec.p[1] = ExportPoint(B);
+    rec.p[2] = ExportPoint(C);
+    rec.p[3] = ExportPoint(D);
+    int32_t bits = 0;
+    for (int32_t i = 0; i < 3; ++i)
+      if (e.poly.edgeflags[i] == 0) bits |= 1 << i;
+    if (n == 4 ? e.poly.edgeflags[3] == 0 : e.poly.edgeflags[2] == 0) bits |= 8;
+    rec.flags = bits;
+    return true;
+  }
+  // More than four corners or voids: the faces of the split.
+  mat4 ident;
+  setident(ident);
+  PipeCtx c;
+  pipe_ctx_init(c);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  PolyInfoMesh(
+      e, false,
+      [](PipeCtx&, const EntRecord& face, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
+        EntRecord f = face;
+        if (f.poly.nverts >= 3 && f.poly.nverts <= 4) mtxSave(f);
+      },
+      false, ident, c);
+  EntState().currentLayer = saved;
+  return false;
+}
+
+// The boundaries of a polyline: outline, then each void.
+struct Boundary {
+  std::vector<ExportVertex> vertices;
+  bool closed = true;
+  bool arc = false;
+};
+
+std::vector<Boundary> Boundaries(const EntRecord& e, const mat4& m, bool plan, const mat4& toOcs) {
+  std::vector<Boundary> out;
+  TKVAddrSpace* space = SpaceOfEnt(e);
+  bool firstCall = true;
+  lgl_addr curVoid = NilAddr(), lastVert = NilAddr(), firstVert = NilAddr();
+  int32_t guard = 0;
+  while (pline_nextbound(firstCall, e, curVoid, lastVert, firstVert) && guard++ < 100000) {
+    Boundary b;
+    b.closed = out.empty() ? e.pline.closed != 0 : true;
+    PvertWalk walk(space, firstVert);
+    PvertRecord v;
+    while (walk.Next(v)) {
+      ExportVertex x;
+      point p = XformPt(v.pnt, m);
+      if (!plan) p = XformPt(p, toOcs);
+      x.p = ExportPoint(p);
+      x.bulge = v.shape == kPvertArc ? v.bulge : 0;
+      b.vertices.push_back(x);
+    }
+    out.push_back(std::move(b));
+  }
+  return out;
+}
+
+bool PolylinePlan(const EntRecord& e) {
+  point z;
+  const mat4 m = e.matrix;
+  mat_zaxis(m, z);
+  return std::fabs(z.x) < 1e-9 && std::fabs(z.y) < 1e-9 && z.z > 0;
+}
+
+// A polyline through the tessellation, its matrix taken out.
+void PolylineTessellated(const EntRecord& e);
+
+void DrawAsLines(const EntRecord& e) {
+  PipeCtx c;
+  pipe_ctx_init(c);
+  // Without a window the pipeline has no pixel to size its chords by: one
+  // drawing unit (1/32 inch) serves.
+  if (!(std::fabs(c.pixel) > 1e-12)) c.pixel = 1.0;
+  // Everything is written, whatever a window shows.
+  c.clip_cube = 0;
+  mat4 ident;
+  setident(ident);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  draw_ent(c, e, -2, false, ident, ExportLine, pipe_null_point, true);
+  EntState().currentLayer = saved;
+}
+
+// An ellipse for a release without ellipses: 72 chords over a full turn
+// (fewer for an arc of it), through the line output as the pipeline would
+// hand them, independent of any window's resolution.
+void EllipseAsLines(const EntRecord& e) {
+  const EntEllipse el = e.ellipse;
+  if (!std::isfinite(el.xrad) || !std::isfinite(el.yrad) || !std::isfinite(el.startang) ||
+      !std::isfinite(el.endang) || !std::isfinite(el.rotang) || !pnt_finite(point{el.centre}))
+    return;
+  double start = el.startang, end = el.endang;
+  if (end <= start) end += kTwoPi;
+  if (end - start > kTwoPi) end = start + kTwoPi;
+  const int n = std::max(4, static_cast<int>(std::ceil(72 * (end - start) / kTwoPi)));
+  PipeCtx c;
+  pipe_ctx_init(c);
+  PipePen pen;
+  pipe_pen_set(c, pen, e);
+  mat4 ident;
+  setident(ident);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  const point centre = el.centre;
+  auto at = [&](double t) {
+    const double x = el.xrad * std::cos(t), y = el.yrad * std::sin(t);
+    const double cr = std::cos(el.rotang), sr = std::sin(el.rotang);
+    return point{centre.x + x * cr - y * sr, centre.y + x * sr + y * cr, el.z1};
+  };
+  point from = at(start);
+  for (int i = 1; i <= n; ++i) {
+    const point to = at(start + (end - start) * i / n);
+    ExportLine(c, from, to, ident, pen, 1, nullptr);
+    from = to;
+  }
+  EntState().currentLayer = saved;
+}
+
+// Curves (kinds 3, 9, 18) as one 3D POLYLINE of the drawn segments.
+void CurveAsPolyline(const EntRecord& e) {
+  ExportEntityRec head;
+  CommonPart(e, head);
+  head.type = kExpPolyline;
+  head.flags = kExpPoly3d;
+  ExportEntityRec copy = head;
+  ExportAdd(copy);
+  EntityState& s = EntState();
+  s.polyline = head;
+  s.openPolyline = 1;
+  s.firstSegment = true;
+  DrawAsLines(e);
+  ExportEntityRec end = head;
+  end.type = kExpSeqend;
+  ExportAdd(end);
+  s.openPolyline = -1;
+}
+
+void Solid(const EntRecord& e) {
+  if (!DwgExportSettings().explode3D) {
+    ExportPolyfaceEntity(e);
+    return;
+  }
+  PipeCtx c;
+  pipe_ctx_init(c);
+  mat4 ident;
+  setident(ident);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  poly3_ent(
+      c, e, ident,
+      [](PipeCtx&, const EntRecord& poly, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4* transform) {
+        if (PolyRole(poly) == kPolyRoleCutOut) return;
+        EntRecord f = poly;
+        f.kind = kEntPolygon;
+        const int32_t n = f.poly.nverts;
+        if (n < 3 || n > kPolyMaxVerts) return;
+        for (int32_t i = 0; i < n; ++i) {
+          const point p = f.poly.verts[i];
+          f.poly.verts[i] = transform ? XformPt(p, *transform) : p;
+          f.poly.edgeflags[i] = 1;
+        }
+        f.poly.voidfirst = NilAddr();
+        f.poly.voidlast = NilAddr();
+        mtxSave(f);
+      },
+      0);
+  EntState().currentLayer = saved;
+}
+
+}  // namespace
+
+void ExportSetCurrentLayer(lgl_addr layer) { EntState().currentLayer = layer; }
+
+void ExportAdd(ExportEntityRec& rec) {
+  rec.colour = DxfMapColour(DxfColorMapCurrent(), rec.colour);
+  AddKrvnEntity(rec);
+}
+
+std::vector<ExportVertex> ExportDropDuplicates(const std::vector<ExportVertex>& in, bool closed) {
+  if (!DwgExportSettings().deleteDuplicates) return in;
+  std::vector<ExportVertex> out;
+  const size_t n = in.size();
+  for (size_t i = 0; i < n; ++i) {
+    const bool last = i + 1 == n;
+    if (last && !closed) {
+      out.push_back(in[i]);
+      break;
+    }
+    const point a = in[i].p;
+    const point b = in[last ? 0 : i + 1].p;
+    if (n > 1 && std::fabs(a.x - b.x) <= 1e-12 && std::fabs(a.y - b.y) <= 1e-12 && std::fabs(a.z - b.z) <= 1e-12)
+      continue;
+    out.push_back(in[i]);
+  }
+  return out;
+}
+
+void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m) {
+  const bool plan = PolylinePlan(e);
+  point normal, insertion, scales;
+  double rotation = 0;
+  InsertDecompose(m, normal, insertion, scales, rotation);
+  const mat4 toOcs = WorldToOcs(normal);
+  int32_t widthType = 0;
+  IntAtr(e, kKvWidthType.name, widthType);
+  double constant = 0;
+  if (widthType == 1 && RealAtr(e, kKvConstWidth.name, constant))
+    constant /= ExportWidthDivisor(SavevarUnitSystem(), As1100ExportsAsMm());
+  const point base = XformPt(point{0, 0, e.pline.z1}, m);
+  const double elevation = plan ? base.z / ExpScale() : XformPt(base, toOcs).z / ExpScale();
+  const double thickness = Flatten() ? 0 : (e.pline.z2 - e.pline.z1) / ExpScale();
+  // A PDF picture's frame: the page's four corners.
+  point pdfCentre;
+  double pdfW = 0, pdfH = 0;
+  const bool pdfFrame = PointAtr(e, "PDF2BMPINSPT", pdfCentre) && RealAtr(e, "PDF2BMPPGWD", pdfW) &&
+                        RealAtr(e, "PDF2BMPPGHT", pdfH);
+  std::vector<Boundary> bounds = Boundaries(e, m, plan, toOcs);
+  for (size_t bi = 0; bi < bounds.size(); ++bi) {
+    Boundary& b = bounds[bi];
+    ExportEntityRec rec = common;
+    rec.type = kExpLwPolyline;
+    rec.thickness = thickness;
+    rec.closed = b.closed;
+    rec.widthType = widthType;
+    rec.constantWidth = widthType == 1 ? constant : 0;
+    rec.elevation = Flatten() ? 0 : elevation;
+    if (!plan) {
+      rec.hasExtrusion = true;
+      rec.extrusion = normal;
+    }
+    if (pdfFrame && bi == 0) {
+      const double w = pdfW * 32 / 2, h = pdfH * 32 / 2;
+      const point c = pdfCentre;
+      rec.vertices = {ExportVertex{ExportPoint(point{c.x - w, c.y - h, 0})},
+                      ExportVertex{ExportPoint(point{c.x + w, c.y - h, 0})},
+                      ExportVertex{ExportPoint(point{c.x + w, c.y + h, 0})},
+                      ExportVertex{ExportPoint(point{c.x - w, c.y + h, 0})}};
+    } else {
+      rec.vertices = ExportDropDuplicates(b.vertices, b.closed);
+      bool arc = false;
+      for (size_t i = 0; i < rec.vertices.size(); ++i) {
+        ExportVertex& v = rec.vertices[i];
+        if (v.bulge != 0) arc = true;
+        if (widthType == 2) {
+          point w{0, 0, 0};
+          PointAtr(e, KvNumberedName(kKvVertexWidth, static_cast<int>(i + 1)), w);
+          v.startWidth = w.x;
+          v.endWidth = w.y;
+        }
+      }
+      if (arc) rec.widthType += 10;
+    }
+    ExportAdd(rec);
+  }
+}
+
+void ExportPolylineR12(const EntRecord& e, const ExportEntityRec& common, const mat4& m) {
+  const bool plan = PolylinePlan(e);
+  point normal, insertion, scales;
+  double rotation = 0;
+  InsertDecompose(m, normal, insertion, scales, rotation);
+  const mat4 toOcs = WorldToOcs(normal);
+  const point base = XformPt(point{0, 0, e.pline.z1}, m);
+  const double elevation = plan ? base.z / ExpScale() : XformPt(base, toOcs).z / ExpScale();
+  std::vector<Boundary> bounds = Boundaries(e, m, plan, toOcs);
+  for (size_t bi = 0; bi < bounds.size(); ++bi) {
+    const Boundary& b = bounds[bi];
+    ExportEntityRec head = common;
+    head.type = kExpPolyline;
+    head.thickness = Flatten() ? 0 : (e.pline.z2 - e.pline.z1) / ExpScale();
+    head.flags = bi == 0 && e.pline.closed ? kExpPolyClosed : 0;
+    head.elevation = Flatten() ? 0 : elevation;
+    head.extrusion = normal;
+    ExportAdd(head);
+    for (const ExportVertex& v : ExportDropDuplicates(b.vertices, b.closed)) {
+      ExportEntityRec vx = common;
+      vx.type = kExpVertex;
+      vx.p[0] = v.p;
+      vx.bulge = v.bulge;
+      ExportAdd(vx);
+    }
+    ExportEntityRec end = common;
+    end.type = kExpSeqend;
+    ExportAdd(end);
+  }
+}
+
+bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
+  CommonPart(e, rec);
+  const double s = ExpScale();
+  switch (e.kind) {
+    case kEntLine:
+    case kEntLine3D: {
+      const point p1 = e.line.p1, p2 = e.line.p2;
+      if (Marker(e, kKvPoint.name)) {
+        PointWithThickness(p1, p2, rec);
+        return true;
+      }
+      rec.type = kExpLine;
+      rec.p[0] = ExportPoint(p1);
+      rec.p[1] = ExportPoint(p2);
+      if (e.kind == kEntLine) {
+        rec.p[1].z = rec.p[0].z;
+        rec.thickness = Flatten() ? 0 : (p2.z - p1.z) / s;
+      }
+      return true;
+    }
+    case kEntCircle:
+    case kEntArc: {
+      rec.p[0] = ExportPoint(e.circle.centre);
+      rec.radius = e.circle.radius / s;
+      rec.thickness = Flatten() ? 0 : (e.circle.z2 - e.circle.z1) / s;
+      CircleOrArc(rec, e.circle.startang, e.circle.endang, FullTurn(e.circle.startang, e.circle.endang, 1e-6));
+      return true;
+    }
+    case kEntEllipse:
+      if (Release() == kRelease12) {
+        EllipseAsLines(e);
+        return false;
+      }
+      Ellipse(e, rec);
+      return true;
+    case kEntPolygon:
+      return Face(e, rec);
+    case kEntSlab: {
+      mat4 ident;
+      setident(ident);
+      PipeCtx c;
+      pipe_ctx_init(c);
+      PolyInfoMesh(
+          e, false,
+          [](PipeCtx&, const EntRecord& face, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
+            EntRecord f = face;
+            ExportEntity(f);
+          },
+          false, ident, c);
+      return false;
+    }
+    case kEntPoint:
+      if (Marker(e, kKvSpline.name)) return Spline(e, rec);
+      rec.type = kExpPoint;
+      rec.p[0] = ExportPoint(e.marker.p1);
+      return true;
+    case kEntArc3D:
+      Arc3D(e, rec);
+      return true;
+    case kEntCylinder:
+      if (Marker(e, kKvArc.name) || Marker(e, kKvCircle.name) || Marker(e, kKvPolyline.name) ||
+          Marker(e, kKvSpline.name)) {
+        Arc3D(e, rec);
+        return true;
+      }
+      Solid(e);
+      return false;
+    case kEntPolyline: {
+      if (ent_hasarrow(e)) {
+        DrawAsLines(e);
+        return false;
+      }
+      if (PolylinePlan(e)) {
+        const mat4 m = e.matrix;
+        if (Release() < kRelease14) ExportPolylineR12(e, rec, m);
+        else ExportPolyline(e, rec, m);
+        return false;
+      }
+      PolylineTessellated(e);
+      return false;
+    }
+    case kEntConstLine:
+      rec.type = kExpNone;
+      return true;
+    case kEntBezier:
+    case kEntBSpline:
+    case kEntSpline:
+      CurveAsPolyline(e);
+      return false;
+    case kEntCone:
+    case kEntTorus:
+    case kEntSphere:
+    case kEntPatch:
+    case kEntBox:
+    case kEntTruncCone:
+    case kEntRevolution:
+      Solid(e);
+      return false;
+    default:
+      return false;  // texts, instances, dimensions and objects are written by a later export step
+  }
+}
+
+namespace {
+
+void PolylineTessellated(const EntRecord& e) {
+  // The matrix taken out, the entity tessellated at the identity, each face
+  // moved by the matrix.
+  mat4 ident;
+  setident(ident);
+  EntRecord plain = e;
+  plain.matrix = ident;
+  static mat4 s_matrix;
+  s_matrix = e.matrix;
+  PipeCtx c;
+  pipe_ctx_init(c);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  poly3_ent(
+      c, plain, ident,
+      [](PipeCtx&, const EntRecord& poly, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4* transform) {
+        if (PolyRole(poly) == kPolyRoleCutOut) return;
+        EntRecord f = poly;
+        f.kind = kEntPolygon;
+        const int32_t n = f.poly.nverts;
+        if (n < 3 || n > kPolyMaxVerts) return;
+        for (int32_t i = 0; i < n; ++i) {
+          point p = f.poly.verts[i];
+          if (transform) p = XformPt(p, *transform);
+          f.poly.verts[i] = XformPt(p, s_matrix);
+          f.poly.edgeflags[i] = 1;
+        }
+        f.poly.voidfirst = NilAddr();
+        f.poly.voidlast = NilAddr();
+        mtxSave(f);
+      },
+      0);
+  EntState().currentLayer = saved;
+}
+
+}  // namespace
+
+void ExportEntity(const EntRecord& e) {
+  if (ent_ispspace(e, false)) return;
+  ExportEntityRec rec;
+  if (ExportEntityRecord(e, rec) && rec.type != kExpNone) ExportAdd(rec);
+}
+
+void mtxSave(const EntRecord& e) {
+  EntRecord copy = e;
+  copy.layer = EntState().currentLayer;
+  ExportEntity(copy);
+}
+
+void ExportLine(PipeCtx&, point p1, point p2, const mat4& m, const PipePen& pen, int32_t, TKVAddrSpace*) {
+  const point a = XformPt(p1, m);
+  const point b = XformPt(p2, m);
+  EntityState& s = EntState();
+  if (s.openPolyline <= 0) {
+    ExportEntityRec rec;
+    rec.layer = isnil(s.currentLayer) ? std::string("0") : ExportLayerOf(s.currentLayer);
+    rec.colour = pen.colour;
+    rec.lineType = ExportLinetypeName(pen.ltype);
+    rec.lineTypeScale = pen.spacing / ExpScale();
+    rec.type = kExpLine;
+    rec.p[0] = ExportPoint(a);
+    rec.p[1] = ExportPoint(b);
+    ExportAdd(rec);
+    return;
+  }
+  auto vertex = [&s](point p) {
+    ExportEntityRec vx = s.polyline;
+    vx.type = kExpVertex;
+    vx.flags = kExpVertex3d;
+    vx.p[0] = ExportPoint(p);
+    ExportAdd(vx);
+  };
+  if (s.firstSegment) {
+    vertex(a);
+    s.firstSegment = false;
+  }
+  vertex(b);
+}
+
+}  // namespace krvn::dxf

@@ -1,0 +1,45 @@
+// The per-entity writer of the DXF export: one drawing entity into one or
+// more writer records (lines, points, circles, arcs, ellipses, splines,
+// faces, polylines, polyface meshes), or into lines drawn by the drawing
+// pipeline where the file has no such entity.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/lgl_addr.h"
+#include "database/entity_record.h"
+#include "display/pipeline.h"
+#include "exchange/dwg/dxf_writer.h"
+
+namespace krvn::dxf {
+
+// Writes one entity (paper-space entities are not written).
+void ExportEntity(const EntRecord& e);
+// Builds the record of one entity; may add records itself. False when the
+// entity leaves nothing for the caller to add.
+bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec);
+// The colour translated, then the record handed to the writer.
+void ExportAdd(ExportEntityRec& rec);
+// An entity generated while the export draws: on the layer of the entity
+// being exported.
+void mtxSave(const EntRecord& e);
+
+// The pipeline's line output: a LINE per segment, or VERTEX records of the
+// 3D POLYLINE the curve export has opened.
+void ExportLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode, TKVAddrSpace* space);
+
+// The layer of the entity being exported (nil: layer "0").
+void ExportSetCurrentLayer(lgl_addr layer);
+
+// Polylines (kind 25): one light-weight polyline per boundary, or for
+// releases before 14 a POLYLINE/VERTEX/SEQEND group per boundary.
+void ExportPolyline(const EntRecord& e, const ExportEntityRec& common, const mat4& m);
+void ExportPolylineR12(const EntRecord& e, const ExportEntityRec& common, const mat4& m);
+
+// The vertices of one boundary after the duplicate rule: a vertex equal to
+// the one after it within 1e-12 is dropped; on a closed boundary the last
+// vertex compares with the first, an open one keeps its last vertex.
+std::vector<ExportVertex> ExportDropDuplicates(const std::vector<ExportVertex>& in, bool closed);
+
+}  // namespace krvn::dxf

@@ -1,0 +1,75 @@
+// The export run's settings and the unit table.
+#include "exchange/dwg/export_settings.h"
+
+#include "core/drawing_state.h"
+#include "core/settings.h"
+#include "exchange/dwg/dxf_options.h"
+
+namespace krvn::dxf {
+
+namespace {
+double g_scale = 32.0;
+}  // namespace
+
+DwgExportSettingsRec& DwgExportSettings() {
+  static DwgExportSettingsRec settings;
+  return settings;
+}
+
+void DwgExportSetOptions(const DwgExportAnswers& a) {
+  DwgExportSettingsRec& s = DwgExportSettings();
+  s.useTable = a.useTable;
+  s.explode3D = a.explode3D;
+  s.explodeLineTypes = !a.customLines;
+  s.flatten = a.flatten;
+  s.knockOutBorders = a.knockOutBorders;
+  s.selfXrefsOnly = a.selfXrefsOnly;
+  s.mergeSymbolLayers = a.mergeSymbolLayers;
+  s.exportXrefs = a.xrefChoice == 1;
+  s.bindXrefs = a.xrefChoice == 2;
+  s.deleteDuplicates = Read_Ini_Bool("General", "Delete Duplicate Polyline Vertices", true);
+}
+
+bool As1100ExportsAsMm() { return Read_Ini_Bool(kDxfSection, "AS 1100 Exports As mm", true); }
+
+ExportUnitRow ExportUnitRowOf(int32_t unitType, bool as1100AsMm) {
+  switch (unitType) {
+    case 0: return {4, 1.0, 32.0};
+    case 1: return {3, 1.0, 32.0};
+    case 3: return {2, 0.0254, 32.0 / 0.0254};
+    case 6: return {2, 2.54, 32.0 / 2.54};
+    case 7: return {2, 25.4, 32.0 / 25.4};
+    case 10: {
+      const double f = as1100AsMm ? 25.4 : 1.0;
+      return {2, f, 32.0 / f};
+    }
+    default: return {2, 1.0, 32.0};
+  }
+}
+
+double ExportScale() { return g_scale; }
+
+int32_t ExportUnitsSetup(bool setScale) {
+  const ExportUnitRow row = ExportUnitRowOf(SavevarUnitSystem(), As1100ExportsAsMm());
+  if (setScale) g_scale = row.scale;
+  return row.format;
+}
+
+point ExportPoint(point p) {
+  const double s = g_scale;
+  return point{p.x / s, p.y / s, DwgExportSettings().flatten ? 0.0 : p.z / s};
+}
+
+double ExportWidthDivisor(int32_t unitType, bool as1100AsMm) {
+  switch (unitType) {
+    case 0:
+    case 1: return 254.0;
+    case 3: return 1000.0;
+    case 6: return 100.0;
+    case 7: return 10.0;
+    case 10: return as1100AsMm ? 10.0 : 1.0;
+    default: return 1.0;
+  }
+}
+
+}  // namespace krvn::dxf

@@ -1,0 +1,175 @@
+// Import, export and import again: the entities the import keeps with
+// "KV_" attributes (a spline on a point, a line, a point and an arc with
+// thickness) come back as the file had them, and import again equal.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/settings.h"
+#include "database/attributes.h"
+#include "database/entity_store.h"
+#include "exchange/dwg/assign_table.h"
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/dxf_reader.h"
+#include "exchange/dwg/export_driver.h"
+#include "exchange/dwg/export_settings.h"
+#include "exchange/dwg/import_dwg_file.h"
+#include "platform/input_pump.h"
+#include "platform/paths.h"
+#include "support/drawing_test.h"
+
+namespace krvn::dxf {
+namespace {
+
+constexpr const char* kKvSource =
+    "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n"
+    "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n0\nLAYER\n2\n0\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n"
+    "0\nENDSEC\n"
+    "0\nSECTION\n2\nENTITIES\n"
+    "0\nLINE\n8\n0\n39\n2.5\n10\n1\n20\n2\n30\n0\n11\n5\n21\n2\n31\n3\n210\n0\n220\n1\n230\n0\n"
+    "0\nLINE\n8\n0\n39\n1\n10\n0\n20\n0\n30\n0\n11\n2\n21\n0\n31\n0\n"
+    "0\nPOINT\n8\n0\n39\n1.5\n10\n3\n20\n4\n30\n0.5\n210\n0\n220\n-1\n230\n0\n"
+    "0\nARC\n8\n0\n39\n3\n10\n6\n20\n7\n30\n1\n40\n2\n50\n0\n51\n90\n210\n1\n220\n0\n230\n0\n"
+    "0\nARC\n8\n0\n39\n2\n10\n6\n20\n7\n30\n0\n40\n2\n50\n10\n51\n90\n"
+    "0\nSPLINE\n8\n0\n70\n8\n71\n3\n72\n8\n73\n4\n74\n0\n42\n0\n43\n0\n"
+    "40\n0\n40\n0\n40\n0\n40\n0\n40\n1\n40\n1\n40\n1\n40\n1\n"
+    "10\n0\n20\n0\n30\n0\n10\n1\n20\n2\n30\n0\n10\n3\n20\n2\n30\n0\n10\n4\n20\n0\n30\n0\n"
+    "0\nENDSEC\n0\nEOF\n";
+
+class DxfRoundTripTest : public test::DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    if (HasFatalFailure()) return;
+    UseDefaultProps();
+    UseLayer();
+    UseUndo();
+    platform::ClearPendingInput();
+    Write_Ini_Bool(kDxfSection, "Interactive", false);
+    Write_Ini_Bool(kDxfSection, "DWGSplineAsPoint", true);
+    Write_Ini_String(kDxfSection, "Settings File", "ASSIGN.INI");
+    DwgExportSettings() = DwgExportSettingsRec{};
+  }
+  void TearDown() override {
+    platform::ClearPendingInput();
+    DwgExportSettings() = DwgExportSettingsRec{};
+    DrawingTest::TearDown();
+  }
+  // Every entity, layer by layer in chain order.
+  std::vector<EntRecord> Entities() {
+    std::vector<EntRecord> out;
+    for (lgl_addr la = space.firstLayer; !isnil(la);) {
+      const LyrRecord l = ReadLayer(la);
+      EntRecord e;
+      for (lgl_addr a = l.entfirst; !isnil(a) && out.size() < 1000 && ent_getin(e, &space, a, false); a = e.next)
+        out.push_back(e);
+      la = l.next;
+    }
+    return out;
+  }
+  // The entities that carry one of the four markers, in drawing order.
+  std::vector<EntRecord> Marked() {
+    std::vector<EntRecord> out;
+    for (const EntRecord& e : Entities()) {
+      AtrRecord a;
+      for (const char* m : {"KV_SPLINE", "KV_LINE", "KV_POINT", "KV_ARC"})
+        if (atr_findin(&space, e.atrfirst, m, a) && a.value.intVal == 1) {
+          out.push_back(e);
+          break;
+        }
+    }
+    return out;
+  }
+  static std::vector<const DxfEntity*> Records(const DxfDrawing& d) {
+    std::vector<const DxfEntity*> out;
+    for (const DxfEntity& e : d.modelSpace) out.push_back(&e);
+    return out;
+  }
+};
+
+void ExpectNear(point a, point b) {
+  EXPECT_NEAR(a.x, b.x, 1e-9);
+  EXPECT_NEAR(a.y, b.y, 1e-9);
+  EXPECT_NEAR(a.z, b.z, 1e-9);
+}
+
+TEST_F(DxfRoundTripTest, MarkedEntitiesSurviveImportExportAndImport) {
+  writeFile("kv.dxf", kKvSource);
+  // Inches: one file unit is 32 drawing units, as the export divides.
+  ASSERT_EQ(platform::WriteWholeFile(AssignSettingsFilePath(), "[DEFAULTS]\r\nBASE UNIT=1\r\nENLARGEMENT=1\r\n"), 0);
+  ASSERT_TRUE(ImportDwgFile(path("kv.dxf")));
+  const std::vector<EntRecord> first = Marked();
+  ASSERT_EQ(first.size(), 4u) << "the import keeps all four with their markers";
+
+  ASSERT_TRUE(DwgExportRun(path("kv_out.dxf"), kRelease2000, kLayerScopeAll));
+  DxfDrawing a, b;
+  ASSERT_FALSE(DxfReadFile(nativePath("kv.dxf"), a));
+  ASSERT_FALSE(DxfReadFile(nativePath("kv_out.dxf"), b));
+  ASSERT_EQ(b.modelSpace.size(), a.modelSpace.size());
+  // The export walks the layer's chain, which the import filled in file order.
+  for (size_t i = 0; i < a.modelSpace.size(); ++i) {
+    const DxfEntity& src = a.modelSpace[i];
+    const DxfEntity* out = &b.modelSpace[i];
+    SCOPED_TRACE(i);
+    ASSERT_EQ(out->kind, src.kind);
+    EXPECT_NEAR(out->thickness, src.thickness, 1e-9);
+    ExpectNear(out->normal, src.normal);
+    switch (src.kind) {
+      case kDxfLine:
+        ExpectNear(out->p[0], src.p[0]);
+        ExpectNear(out->p[1], src.p[1]);
+        break;
+      case kDxfPoint: ExpectNear(out->p[0], src.p[0]); break;
+      case kDxfArc:
+        ExpectNear(out->p[0], src.p[0]);
+        EXPECT_NEAR(out->radius, src.radius, 1e-9);
+        EXPECT_NEAR(out->startAngle, src.startAngle, 1e-9);
+        EXPECT_NEAR(out->endAngle, src.endAngle, 1e-9);
+        break;
+      case kDxfSpline: {
+        ASSERT_EQ(out->spline.control.size(), src.spline.control.size());
+        for (size_t i = 0; i < src.spline.control.size(); ++i) ExpectNear(out->spline.control[i], src.spline.control[i]);
+        EXPECT_EQ(out->spline.knots, src.spline.knots);
+        EXPECT_EQ(out->spline.degree, src.spline.degree);
+        break;
+      }
+      default: ADD_FAILURE() << "an entity the source did not have";
+    }
+  }
+
+  ASSERT_TRUE(ImportDwgFile(path("kv_out.dxf")));
+  const std::vector<EntRecord> both = Marked();
+  ASSERT_EQ(both.size(), 8u);
+  for (size_t i = 0; i < 4; ++i) {
+    const EntRecord& x = both[i];
+    const EntRecord* y = nullptr;
+    for (size_t j = 4; j < 8; ++j)
+      if (both[j].kind == x.kind) y = &both[j];
+    ASSERT_NE(y, nullptr) << int{x.kind};
+    const mat4 mx = x.matrix, my = y->matrix;
+    for (int r = 0; r < 4; ++r)
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(mx.m[r][c], my.m[r][c], 1e-9) << int{x.kind};
+    switch (x.kind) {
+      case kEntPolygon:
+        for (int k = 0; k < 4; ++k) ExpectNear(point{x.poly.verts[k]}, point{y->poly.verts[k]});
+        break;
+      case kEntLine3D:
+        ExpectNear(point{x.line.p1}, point{y->line.p1});
+        ExpectNear(point{x.line.p2}, point{y->line.p2});
+        break;
+      case kEntCylinder:
+        EXPECT_NEAR(x.cyl.radius, y->cyl.radius, 1e-9);
+        EXPECT_NEAR(x.cyl.height, y->cyl.height, 1e-9);
+        EXPECT_NEAR(x.cyl.startang, y->cyl.startang, 1e-9);
+        EXPECT_NEAR(x.cyl.endang, y->cyl.endang, 1e-9);
+        break;
+      case kEntPoint: ExpectNear(point{x.marker.p1}, point{y->marker.p1}); break;
+      default: ADD_FAILURE() << "kind " << int{x.kind};
+    }
+  }
+}
+
+}  // namespace
+}  // namespace krvn::dxf
