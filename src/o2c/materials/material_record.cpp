@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/ini_file.h"
 #include "core/palette.h"
 #include "core/settings.h"
@@ -52,6 +53,9 @@ uint32_t DisplayColourOf(int32_t colour, bool adjusted) {
   const TPaletteEntry e = Palette[static_cast<size_t>(colour)];
   return static_cast<uint32_t>(e.red) | (static_cast<uint32_t>(e.green) << 8) | (static_cast<uint32_t>(e.blue) << 16);
 }
+
+void ResetMaterialDefaults() { Defaults() = BuiltInDefaults(); }
+KRVN_GLOBAL_RESET(&ResetMaterialDefaults);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/drawing_state.h"
+#include "core/global_state.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/short_strings.h"
@@ -62,6 +63,10 @@ struct RemapRun {
   AddrSpaceId targetId = 0;
   uint64_t sourceGen = 0;
   uint64_t targetGen = 0;
+  // A table whose first material changed under other hands (a header read
+  // back) is not the table the numbers were mapped for.
+  lgl_addr sourceFirst{-1, 0};
+  lgl_addr targetFirst{-1, 0};
   std::unordered_map<int16_t, int16_t> numbers;
 };
 RemapRun& LastRun() {
@@ -72,8 +77,15 @@ RemapRun& LastRun() {
 bool SameRun(const RemapRun& r, TKVAddrSpace* source, TKVAddrSpace* target) {
   return r.source == source && r.target == target && r.sourceId == AddrSpaceIdOf(source) &&
          r.targetId == AddrSpaceIdOf(target) && r.sourceGen == GenerationOf(source) &&
-         r.targetGen == GenerationOf(target);
+         r.targetGen == GenerationOf(target) && eq_lgl_addr(r.sourceFirst, source->materialFirst) &&
+         eq_lgl_addr(r.targetFirst, target->materialFirst);
 }
+
+void ResetMaterialTableState() {
+  LastRun() = RemapRun{};
+  Generations().clear();
+}
+KRVN_GLOBAL_RESET(&ResetMaterialTableState);
 
 std::string TextureBase() { return GetPathFolder(PATH_O2CTEXTUREBASEPATH, false); }
 
@@ -173,7 +185,8 @@ bool matWrite(TKVAddrSpace* space, MaterialRec& m) {
   PutAddr(w, kFileBlob, file);
   PutAddr(w, kTextureBlob, texture);
   PutAddr(w, kZeroField, lgl_addr{0, 0});
-  if (!SameTextIgnoringCase(oldName, MatName(m))) Touch(space);
+  // A fresh block has no old name: appending renames nothing.
+  if (!oldPath.empty() && !SameTextIgnoringCase(oldName, MatName(m))) Touch(space);
 
   if (TKVAddrSpace* scratch = ScratchOf(space)) {
     MaterialRec copy;
@@ -354,8 +367,15 @@ void matRemap(TKVAddrSpace* source, TKVAddrSpace* target, int16_t& number, bool 
   RemapRun& run = LastRun();
   if (!replace) {
     if (!SameRun(run, source, target)) {
-      run = RemapRun{source, target, AddrSpaceIdOf(source), AddrSpaceIdOf(target), GenerationOf(source),
-                     GenerationOf(target), {}};
+      run = RemapRun{};
+      run.source = source;
+      run.target = target;
+      run.sourceId = AddrSpaceIdOf(source);
+      run.targetId = AddrSpaceIdOf(target);
+      run.sourceGen = GenerationOf(source);
+      run.targetGen = GenerationOf(target);
+      run.sourceFirst = source->materialFirst;
+      run.targetFirst = target->materialFirst;
     }
     const auto hit = run.numbers.find(number);
     if (hit != run.numbers.end()) {
@@ -366,7 +386,10 @@ void matRemap(TKVAddrSpace* source, TKVAddrSpace* target, int16_t& number, bool 
   const int16_t from = number;
   MaterialRec m;
   number = matFindNum(source, number, m) ? matTableGet(target, m, replace) : int16_t{0};
-  if (!replace && SameRun(run, source, target)) run.numbers[from] = number;
+  if (replace) return;
+  // The first material added to an empty target moves its first anchor.
+  run.targetFirst = target->materialFirst;
+  if (SameRun(run, source, target)) run.numbers[from] = number;
 }
 
 void matRemapAll(TKVAddrSpace* source, TKVAddrSpace* target) {
