@@ -389,6 +389,23 @@ void MatLoadIniFiles(bool& ok, bool replace, const std::string& path) {
   }
 }
 
+int16_t MatStoreIniFiles(const std::vector<std::string>& files, std::vector<std::string>& known, std::string& lastName) {
+  auto isKnown = [&](const std::string& n) {
+    return std::any_of(known.begin(), known.end(), [&](const std::string& k) { return SameTextIgnoringCase(k, n); });
+  };
+  int16_t last = 0;
+  for (const std::string& f : files) {
+    const std::string name = BaseNameOf(f);
+    if (isKnown(name) && !AskReplace(name)) continue;
+    MaterialRec m;
+    if (!MatReadIniFile(f, m)) continue;
+    last = StoreReplacing(m);
+    lastName = MatName(m);
+    if (!isKnown(name)) known.push_back(name);
+  }
+  return last;
+}
+
 void MatLoadIniFilesToCombo(QComboBox* combo, int32_t* number) {
   const std::vector<std::string> files = AskFiles(MatFileDialog::OpenMaterialFiles, GetPathFolder(PATH_O2C_MAT, false));
   if (files.empty()) return;
@@ -399,20 +416,8 @@ void MatLoadIniFilesToCombo(QComboBox* combo, int32_t* number) {
   } else {
     known = GetLoadedMaterials(false, false);
   }
-  auto isKnown = [&](const std::string& n) {
-    return std::any_of(known.begin(), known.end(), [&](const std::string& k) { return SameTextIgnoringCase(k, n); });
-  };
-  int16_t last = 0;
   std::string lastName;
-  for (const std::string& f : files) {
-    const std::string name = BaseNameOf(f);
-    if (isKnown(name) && !AskReplace(name)) continue;
-    MaterialRec m;
-    if (!MatReadIniFile(f, m)) continue;
-    last = StoreReplacing(m);
-    lastName = MatName(m);
-    if (!isKnown(name)) known.push_back(name);
-  }
+  const int16_t last = MatStoreIniFiles(files, known, lastName);
   if (files.size() == 1 && last != 0) {
     if (number) *number = last;
     if (combo) {

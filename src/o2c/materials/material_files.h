@@ -48,6 +48,11 @@ void MatLoadIniFiles(bool& ok, bool replace, const std::string& path);
 // The file dialog for a style dialog's material combo (or none); the number
 // of the one material chosen goes to number when given.
 void MatLoadIniFilesToCombo(QComboBox* combo, int32_t* number);
+// The chosen material files into the drawing (and the scratch space of its
+// object entities), each known name only after a Yes; known grows by the
+// new names. The number and name of the last one stored (0 when none).
+int16_t MatStoreIniFiles(const std::vector<std::string>& files, std::vector<std::string>& known,
+                         std::string& lastName);
 
 // ---- the per-colour file -----------------------------------------------------------------
 
