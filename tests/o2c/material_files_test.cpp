@@ -89,7 +89,9 @@ TEST_F(MaterialFilesTest, MaterialFileValuesTakeTheirDefaultsAndConversions) {
     ASSERT_TRUE(MatReadIniFile(MaterialFile("Case", c.keys), m)) << c.keys;
     EXPECT_EQ(m.refraction, c.refraction) << c.keys;
     EXPECT_DOUBLE_EQ(m.textureScale, c.scale) << c.keys;
-    if (std::string(c.keys).find("Bits") != std::string::npos) EXPECT_EQ(m.options, c.options) << c.keys;
+    if (std::string(c.keys).find("Bits") != std::string::npos) {
+      EXPECT_EQ(m.options, c.options) << c.keys;
+    }
   }
 
   writeFile("Materials/NoName.ini", "[Material]\r\n[Other]\r\nkdiffus=1\r\n");
@@ -186,6 +188,7 @@ TEST_F(MaterialFilesTest, ABadColourFileIsReportedAndChangesNothingEvenWhenRepla
 }
 
 TEST_F(MaterialFilesTest, ColourFileValuesAreClampedAndMissingNumbersKeepTheDefault) {
+  SetSessionBackgroundColor(0);  // no default colour is the background's complement
   std::string text = MatColourFileText();
   auto setFirst = [&](const std::string& header, const std::string& value) {
     const size_t at = text.find(header + "\r\n") + header.size() + 2;

@@ -47,13 +47,16 @@ class MaterialTableTest : public test::DrawingTest {
     MaterialRec m = Named(name, diffuse);
     return matTableGet(&space, m, false);
   }
-  // A line on the layer with the material number.
+  // A line on the layer with the material number (adding takes the
+  // current properties, the material among them).
   EntRecord Line(int16_t material, lgl_addr on) {
     EntRecord e;
     ent_init(e, kEntLine);
     e.line.p2 = point{1, 0, 0};
-    e.material = material;
     AddEntity(e, on);
+    e = ReadEntity(e.addr);
+    e.material = material;
+    EXPECT_TRUE(ent_update(e));
     return ReadEntity(e.addr);
   }
   lgl_addr layer;

@@ -74,10 +74,10 @@ TEST_F(TextureOriginTest, TextureCoordinatesFollowTheFaceScaleAndOrigin) {
   ASSERT_TRUE(GetTextureUV(again.data(), 4, 1.0, point{0, 0, 0}));
   ExpectUV(again, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
 
-  // A wall facing +y: u runs along x, v up the wall.
+  // A wall facing +y (azimuth 1.5 pi): u runs along -x, v along -z.
   std::vector<point> wall{{0, 0, 0}, {0, 0, 1}, {2, 0, 1}, {2, 0, 0}};
   ASSERT_TRUE(GetTextureUV(wall.data(), 4, 1.0, point{0, 0, 0}));
-  ExpectUV(wall, {{0, 0}, {0, 1}, {-2, 1}, {-2, 0}});
+  ExpectUV(wall, {{0, 0}, {0, -1}, {-2, -1}, {-2, 0}});
 
   std::vector<point> line{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
   const std::vector<point> kept = line;
@@ -115,9 +115,13 @@ TEST_F(TextureOriginTest, OriginsComeFromTheFixedPointTheRelativePointOrTheMatri
 
 TEST_F(TextureOriginTest, SettingAnOriginStoresItRelativeAndUndoTakesItBack) {
   TKVUndoBuf& buf = UseUndo();
+  buf.AddStop();
   EntRecord e = Polygon({{5, 5, 0}, {6, 5, 0}, {6, 6, 0}});
+  UndoSetStopPoint(&buf);
   ASSERT_TRUE(SetTextureOrigin(e, point{7, 9, 1}));
+  UndoSetStopPoint(&buf);
   ASSERT_TRUE(SetTextureOrigin(e, point{8, 9, 1}));  // replaces, never adds a second
+  UndoSetStopPoint(&buf);
   AtrRecord a;
   e = ReadEntity(e.addr);
   ASSERT_TRUE(atr_find(e.atrfirst, kTexOriginAtrName, a));

@@ -68,9 +68,7 @@ std::string WithExtension(const std::string& path, const std::string& ext) {
   return stem + "." + ext;
 }
 
-bool IsAbsolute(const std::string& p) {
-  return (p.size() >= 3 && p.compare(1, 2, ":\\") == 0) || p.rfind("\\\\", 0) == 0 || p.rfind("/", 0) == 0;
-}
+bool IsAbsolute(const std::string& p) { return MatPathAbsolute(p); }
 
 std::string ColourFileExt() {
   std::string ext = TrimBlanks(msg_get(kMsgColourFileExt));

@@ -12,6 +12,7 @@
 #include "core/palette.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "platform/paths.h"
 
 namespace krvn {
 
@@ -162,6 +163,14 @@ std::string MatRealText(double value) {
   for (char& c : s)
     if (c == ',') c = '.';
   return s;
+}
+
+bool MatPathAbsolute(const std::string& p) {
+  if (p.size() >= 3 && p.compare(1, 2, ":\\") == 0) return true;
+  if (p.rfind("\\\\", 0) == 0 || p.rfind("/", 0) == 0) return true;
+  if (p.empty() || p[0] != '\\') return false;
+  const size_t next = p.find('\\', 1);
+  return next != std::string::npos && platform::FolderExists(p.substr(0, next + 1));
 }
 
 int32_t MatRound(double value) {

@@ -85,6 +85,11 @@ void MatDefaultOfColour(std::string_view prefix, int32_t colour, MaterialRec& m)
 bool MatTextToReal(std::string_view text, double& value);
 // A real in general format with up to 15 significant digits and ".".
 std::string MatRealText(double value);
+// A path that names its place without a folder to start from: a drive
+// (":\" at its second character), a network share (a leading "\\"), or a
+// root of this system's disks (a leading "\" whose first folder exists
+// there). A leading "\" before anything else is a name inside a base folder.
+bool MatPathAbsolute(const std::string& path);
 // Halves to even, as every conversion to an integer percentage here.
 int32_t MatRound(double value);
 

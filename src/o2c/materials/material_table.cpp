@@ -89,9 +89,7 @@ KRVN_GLOBAL_RESET(&ResetMaterialTableState);
 
 std::string TextureBase() { return GetPathFolder(PATH_O2CTEXTUREBASEPATH, false); }
 
-bool IsAbsoluteTexture(const std::string& t) {
-  return (t.size() >= 3 && t.compare(1, 2, ":\\") == 0) || t.rfind("\\\\", 0) == 0 || t.rfind("/", 0) == 0;
-}
+bool IsAbsoluteTexture(const std::string& t) { return MatPathAbsolute(t); }
 
 std::string TextureStored(const std::string& texture) {
   const std::string base = TextureBase();
