@@ -147,6 +147,35 @@ TEST_F(MaterialTableTest, TexturePathsAreStoredRelativeToTheTextureBaseOnlyWhenI
   }
 }
 
+TEST_F(MaterialTableTest, TheTableComesBackFromTheHeaderWithTexturesAbsoluteAgain) {
+  // A drawing file's space: page 0 holds the header and no record.
+  TKVMemoryStream fileStream;
+  TKVAddrSpace drawing;
+  ASSERT_TRUE(addrSpcCreate("saved", &drawing, &fileStream));
+  for (int32_t slot = 1; slot < kSlotsPerPage; ++slot) addrSpcSlotMark(&drawing, 0, slot, true);
+  SetActiveAddrSpace(&drawing);
+  const std::string texture = GetPathFolder(PATH_O2CTEXTUREBASEPATH, false) + "Stone\\granite.jpg";
+  MaterialRec brick = Named("Brick");
+  matTableGet(&drawing, brick, false);
+  MaterialRec stone = Named("Stone", 33);
+  SetMatTexture(stone, texture);
+  matTableGet(&drawing, stone, false);
+  EXPECT_TRUE(PutVars(&drawing));
+  // What an open starts from: a space that knows nothing of its table.
+  drawing.materialFirst = drawing.materialLast = NilAddr();
+  int32_t version = 0;
+  EXPECT_TRUE(GetVarsGlobal(version));
+  EXPECT_EQ(Names(&drawing), (std::vector<std::string>{"Brick=1", "Stone=2"}));
+  MaterialRec back;
+  EXPECT_TRUE(matFindName(&drawing, "stone", back));
+  EXPECT_EQ(MatTexture(back), texture);
+  EXPECT_EQ(back.diffusePct, 33);
+  MaterialRec glass = Named("Glass");
+  EXPECT_EQ(matTableGet(&drawing, glass, false), 3);
+  SetActiveAddrSpace(&space);
+  addrSpcClose(&drawing, false, false);
+}
+
 TEST_F(MaterialTableTest, DamagedChainsEndTheWalkAndLongFileBlobsAreCut) {
   Add("One");
   Add("Two");
