@@ -5,6 +5,7 @@
 
 #include "commands/dialog_commands.h"
 #include "core/drawing_state.h"
+#include "core/folders.h"
 #include "core/key_queue.h"
 #include "o2c/materials/material_files.h"
 #include "o2c/materials/material_table.h"
@@ -29,8 +30,12 @@ class MaterialCommandTest : public CommandTest {
     for (unsigned char c : text) keyqueue_put(c);
     keyqueue_put(13);
   }
+  // A material file in the material base folder, where names without a
+  // folder are looked for.
   void MaterialFile(const std::string& name, const std::string& keys) {
-    writeFile("Materials/" + name + ".ini", "[Material]\r\nName=" + name + "\r\n[" + name + "]\r\n" + keys);
+    ASSERT_EQ(platform::WriteWholeFile(GetPathFolder(PATH_O2CMATERIALBASEPATH, false) + name + ".ini",
+                                       "[Material]\r\nName=" + name + "\r\n[" + name + "]\r\n" + keys),
+              0);
   }
   bool AtRoot() const { return Menu() == root && Depth() == depth && keyqueue_empty(); }
   int32_t root = 0;
@@ -91,6 +96,7 @@ TEST_F(MaterialCommandTest, AMaterialFileBecomesTheMaterialOfAColour) {
 }
 
 TEST_F(MaterialCommandTest, PerColourFilesAreSavedAndLoadedByQueuedName) {
+  SetSessionBackgroundColor(0);  // no default colour is the background's complement
   QueueText("colours");
   menu_cmd_run(3034);
   ASSERT_TRUE(platform::FileExists(path("Support Files\\colours.kmf")));
