@@ -67,11 +67,11 @@ TEST_F(MaterialCommandTest, QueuedMaterialFilesAreLoadedAndCounted) {
   menu_cmd_run(3035);
   MaterialRec m;
   ASSERT_TRUE(matFindName(&space, "Brick", m));
-  EXPECT_EQ(m.diffusePct, 70);
+  EXPECT_EQ(+m.diffusePct, 70);
   QueueText("Brick");
   menu_cmd_run(3036);
   ASSERT_TRUE(matFindName(&space, "Brick", m));
-  EXPECT_EQ(m.diffusePct, 10);
+  EXPECT_EQ(+m.diffusePct, 10);
   EXPECT_NE(sink.line(platform::Panel::Error).find("Material \"BRICK"), std::string::npos);
 }
 
@@ -84,7 +84,7 @@ TEST_F(MaterialCommandTest, AMaterialFileBecomesTheMaterialOfAColour) {
   ASSERT_TRUE(matFindName(&space, "Copper", m));
   ClrIndexTable t{};
   ASSERT_GT(ReadClrIndexTable(&space, SavevarViewerMaterials(), t), 0);
-  EXPECT_EQ(t[7], m.number);
+  EXPECT_EQ(t[7], +m.number);
   EXPECT_TRUE(AtRoot());
 
   // A colour that is no number changes nothing.

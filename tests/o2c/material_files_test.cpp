@@ -67,13 +67,13 @@ TEST_F(MaterialFilesTest, MaterialFileValuesTakeTheirDefaultsAndConversions) {
                                                    "Testtextur=\\Stone\\granite.jpg\r\n"),
                              m));
   EXPECT_EQ(MatName(m), "Stone");
-  EXPECT_EQ(m.diffusePct, 45);
-  EXPECT_EQ(m.ambientPct, 30);
-  EXPECT_EQ(m.opacityPct, 75);
-  EXPECT_EQ(m.diffuseColor, 0x0080FF);  // red 1, green .5, missing blue 0
+  EXPECT_EQ(+m.diffusePct, 45);
+  EXPECT_EQ(+m.ambientPct, 30);
+  EXPECT_EQ(+m.opacityPct, 75);
+  EXPECT_EQ(+m.diffuseColor, 0x0080FF);  // red 1, green .5, missing blue 0
   EXPECT_DOUBLE_EQ(m.textureScale, 0.5);
   EXPECT_EQ(MatTexture(m), base + "Stone\\granite.jpg");
-  EXPECT_EQ(m.refraction, 1);  // no "Bits"
+  EXPECT_EQ(+m.refraction, 1);  // no "Bits"
 
   struct Case {
     const char* keys;
@@ -87,10 +87,10 @@ TEST_F(MaterialFilesTest, MaterialFileValuesTakeTheirDefaultsAndConversions) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(MatReadIniFile(MaterialFile("Case", c.keys), m)) << c.keys;
-    EXPECT_EQ(m.refraction, c.refraction) << c.keys;
+    EXPECT_EQ(+m.refraction, c.refraction) << c.keys;
     EXPECT_DOUBLE_EQ(m.textureScale, c.scale) << c.keys;
     if (std::string(c.keys).find("Bits") != std::string::npos) {
-      EXPECT_EQ(m.options, c.options) << c.keys;
+      EXPECT_EQ(+m.options, c.options) << c.keys;
     }
   }
 
@@ -113,12 +113,12 @@ TEST_F(MaterialFilesTest, LoadingMaterialFilesAsksBeforeReplacingAKnownName) {
   MatLoadIniFiles(ok, false, "");
   MaterialRec brick;
   ASSERT_TRUE(matFindName(&space, "brick", brick));
-  EXPECT_EQ(brick.diffusePct, 70);
+  EXPECT_EQ(+brick.diffusePct, 70);
   dialogAnswers = {platform::kMrYes};
   MatLoadIniFiles(ok, false, "");
   ASSERT_TRUE(matFindName(&space, "brick", brick));
-  EXPECT_EQ(brick.diffusePct, 20);
-  EXPECT_EQ(brick.number, 1);
+  EXPECT_EQ(+brick.diffusePct, 20);
+  EXPECT_EQ(+brick.number, 1);
 
   // By name: missing files are reported, nothing is asked.
   MatLoadIniFiles(ok, false, "Nowhere");
@@ -201,9 +201,9 @@ TEST_F(MaterialFilesTest, ColourFileValuesAreClampedAndMissingNumbersKeepTheDefa
   writeFile("Support Files/edge.kmf", text);
   ASSERT_TRUE(MatLoadFile(false, false, path("Support Files\\edge.kmf")));
   const MaterialRec m = OfColour(1);
-  EXPECT_EQ(m.opacityPct, 1);
-  EXPECT_EQ(m.highlightSize, 200);
-  EXPECT_EQ(m.diffusePct, MatNoneDefaults().diffusePct);
+  EXPECT_EQ(+m.opacityPct, 1);
+  EXPECT_EQ(+m.highlightSize, 200);
+  EXPECT_EQ(+m.diffusePct, MatNoneDefaults().diffusePct);
   EXPECT_DOUBLE_EQ(m.textureScale, 0.5);
   EXPECT_EQ(Table()[2], 0);  // unchanged colours stay without an entry
 }
@@ -214,7 +214,7 @@ TEST_F(MaterialFilesTest, WhiteBackgroundGivesABlackColourAWhiteDefault) {
   Palette[5].red = Palette[5].green = Palette[5].blue = 0;
   MaterialRec m;
   MatDefaultOfColour("C", 5, m);
-  EXPECT_EQ(m.diffuseColor, 0xFFFFFF);
+  EXPECT_EQ(+m.diffuseColor, 0xFFFFFF);
   EXPECT_EQ(MatName(m), "C5");
 }
 

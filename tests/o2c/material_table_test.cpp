@@ -89,7 +89,7 @@ TEST_F(MaterialTableTest, AddingANameTheTableHoldsInOtherLettersGivesTheStoredOn
   MaterialRec kept = Named("Brick", 20);
   EXPECT_EQ(matTableGet(&space, kept, false), 1);
   EXPECT_EQ(MatName(kept), "BRICK");
-  EXPECT_EQ(kept.diffusePct, 70);
+  EXPECT_EQ(+kept.diffusePct, 70);
 
   MaterialRec replacing = Named("Brick", 20);
   EXPECT_EQ(matTableGet(&space, replacing, true), 1);
@@ -97,7 +97,7 @@ TEST_F(MaterialTableTest, AddingANameTheTableHoldsInOtherLettersGivesTheStoredOn
   ASSERT_TRUE(matFindNum(&space, 1, stored));
   EXPECT_EQ(MatName(stored), "BRICK");
   EXPECT_EQ(MatFolder(stored), "Walls\\");
-  EXPECT_EQ(stored.diffusePct, 20);
+  EXPECT_EQ(+stored.diffusePct, 20);
   EXPECT_EQ(matList(&space).size(), 1u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(MaterialTableTest, OptionBytesAndWordStayInStepThroughTheStore) {
   matTableGet(&space, m, false);
   MaterialRec back;
   ASSERT_TRUE(matFindName(&space, "Lit", back));
-  EXPECT_EQ(back.options, 1 | 4 | 32);
+  EXPECT_EQ(+back.options, 1 | 4 | 32);
   EXPECT_EQ(+back.textureOn, 1);
   EXPECT_EQ(+back.bothFaces, 0);
   EXPECT_EQ(std::memcmp(&m, &back, kMatParamBytes), 0);
@@ -169,7 +169,7 @@ TEST_F(MaterialTableTest, TheTableComesBackFromTheHeaderWithTexturesAbsoluteAgai
   MaterialRec back;
   EXPECT_TRUE(matFindName(&drawing, "stone", back));
   EXPECT_EQ(MatTexture(back), texture);
-  EXPECT_EQ(back.diffusePct, 33);
+  EXPECT_EQ(+back.diffusePct, 33);
   MaterialRec glass = Named("Glass");
   EXPECT_EQ(matTableGet(&drawing, glass, false), 3);
   SetActiveAddrSpace(&space);
@@ -245,7 +245,7 @@ TEST_F(MaterialCopyTest, CopiesIntoAnotherDrawingCarryTheMaterialByName) {
   MaterialRec there;
   ASSERT_TRUE(matFindNum(&other, stored.material, there));
   EXPECT_EQ(MatName(there), "Brick");
-  EXPECT_EQ(there.diffusePct, 12);
+  EXPECT_EQ(+there.diffusePct, 12);
   EXPECT_EQ(+stored.material, 2);  // next number there: Concrete is 1
   // A second copy finds the material it brought and adds nothing.
   ASSERT_TRUE(ent_copyto(&other, brick, copy, false, false, true, otherLayer));

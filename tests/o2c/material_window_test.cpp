@@ -52,7 +52,7 @@ TEST_F(MaterialWindowTest, RenderLoadFillsTheMaterialListOfTheLayerManager) {
   EXPECT_EQ(names[1], PaletteColorNameStr(1));
   MaterialRec m;
   ASSERT_TRUE(matFindName(ActiveAddrSpace(), names[1], m));
-  EXPECT_EQ(m.diffusePct, 93);
+  EXPECT_EQ(+m.diffusePct, 93);
 }
 
 TEST_F(MaterialWindowTest, TextureOriginItemStoresTheClickedPointAndUndoTakesItBack) {

@@ -189,17 +189,33 @@ constexpr ColourBlock kIntBlocks[] = {
     {"Refractive Indexes", 1, 64},   {"Hilite Sizes", 1, 200},           {"Flags", INT32_MIN, INT32_MAX},
 };
 
-int32_t* IntField(MaterialRec& m, int block) {
+// The packed record's fields are read and written by value, never through
+// a pointer (a record in an array may sit at any address).
+int32_t IntField(const MaterialRec& m, int block) {
   switch (block) {
-    case 0: return &m.diffuseColor;
-    case 1: return &m.reflectColor;
-    case 2: return &m.ambientPct;
-    case 3: return &m.diffusePct;
-    case 4: return &m.specularPct;
-    case 5: return &m.opacityPct;
-    case 6: return &m.refraction;
-    case 7: return &m.highlightSize;
-    default: return &m.options;
+    case 0: return m.diffuseColor;
+    case 1: return m.reflectColor;
+    case 2: return m.ambientPct;
+    case 3: return m.diffusePct;
+    case 4: return m.specularPct;
+    case 5: return m.opacityPct;
+    case 6: return m.refraction;
+    case 7: return m.highlightSize;
+    default: return m.options;
+  }
+}
+
+void SetIntField(MaterialRec& m, int block, int32_t v) {
+  switch (block) {
+    case 0: m.diffuseColor = v; break;
+    case 1: m.reflectColor = v; break;
+    case 2: m.ambientPct = v; break;
+    case 3: m.diffusePct = v; break;
+    case 4: m.specularPct = v; break;
+    case 5: m.opacityPct = v; break;
+    case 6: m.refraction = v; break;
+    case 7: m.highlightSize = v; break;
+    default: m.options = v; break;
   }
 }
 
@@ -257,7 +273,7 @@ bool ParseColourFile(const std::string& text, std::array<MaterialRec, kColours>&
       if (!next(line)) return false;
       int32_t v = 0;
       if (!IniTextToInteger(TrimBlanks(line), v)) continue;  // a value that is no number keeps the default
-      *IntField(read[static_cast<size_t>(n)], b) = std::clamp(v, kIntBlocks[b].low, kIntBlocks[b].high);
+      SetIntField(read[static_cast<size_t>(n)], b, std::clamp(v, kIntBlocks[b].low, kIntBlocks[b].high));
     }
   }
   if (!next(line) || line != "Texture Scales") return false;
@@ -506,7 +522,7 @@ std::string MatColourFileText() {
   out << kColourFileSignature << "\r\n";
   for (int b = 0; b < 9; ++b) {
     out << kIntBlocks[b].header << "\r\n";
-    for (MaterialRec& m : mats) out << *IntField(m, b) << "\r\n";
+    for (const MaterialRec& m : mats) out << IntField(m, b) << "\r\n";
   }
   out << "Texture Scales\r\n";
   for (const MaterialRec& m : mats) {
