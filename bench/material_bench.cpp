@@ -59,8 +59,11 @@ void BM_InsertSymbolEntities(benchmark::State& state) {
     ent_init(e, kEntLine);
     e.line.p1 = point{static_cast<double>(i), 0, 0};
     e.line.p2 = point{static_cast<double>(i), 5, 0};
+    if (!ent_add2lyr(e, StateRec.props, source.layer.addr)) continue;
+    // Adding takes the current properties; the material is the entity's own.
     e.material = withMaterials ? static_cast<int16_t>(1 + i % kMaterials) : int16_t{0};
-    if (ent_add2lyr(e, StateRec.props, source.layer.addr)) entities.push_back(e);
+    if (withMaterials && !ent_update(e)) continue;
+    entities.push_back(e);
   }
 
   int64_t copied = 0;
@@ -78,10 +81,13 @@ void BM_InsertSymbolEntities(benchmark::State& state) {
       if (ent_copyto(&target->space, e, copy, false, false, true, target->layer)) ++copied;
     }
     state.PauseTiming();
-    if (withMaterials && matList(&target->space).size() != static_cast<size_t>(kMaterials))
-      state.SkipWithError("materials not carried over");
+    const bool carried = !withMaterials || matList(&target->space).size() == static_cast<size_t>(kMaterials);
     SetActiveAddrSpace(&source.space);
     target.reset();
+    if (!carried) {
+      state.SkipWithError("materials not carried over");
+      break;
+    }
     state.ResumeTiming();
   }
   state.counters["entities/s"] = benchmark::Counter(static_cast<double>(copied), benchmark::Counter::kIsRate);

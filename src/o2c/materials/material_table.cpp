@@ -67,7 +67,17 @@ struct RemapRun {
   // back) is not the table the numbers were mapped for.
   lgl_addr sourceFirst{-1, 0};
   lgl_addr targetFirst{-1, 0};
+  // Materials appended by others move the last anchors.
+  lgl_addr sourceLast{-1, 0};
+  lgl_addr targetLast{-1, 0};
   std::unordered_map<int16_t, int16_t> numbers;
+  // Built once per run, so that carrying a material over walks neither
+  // chain again: the source's materials by number, the target's numbers by
+  // upper-cased name, and the target's last number.
+  bool indexed = false;
+  std::unordered_map<int16_t, lgl_addr> sourceByNumber;
+  std::unordered_map<std::string, int16_t> targetByName;
+  int16_t targetLastNumber = 0;
 };
 RemapRun& LastRun() {
   static RemapRun run;
@@ -78,7 +88,8 @@ bool SameRun(const RemapRun& r, TKVAddrSpace* source, TKVAddrSpace* target) {
   return r.source == source && r.target == target && r.sourceId == AddrSpaceIdOf(source) &&
          r.targetId == AddrSpaceIdOf(target) && r.sourceGen == GenerationOf(source) &&
          r.targetGen == GenerationOf(target) && eq_lgl_addr(r.sourceFirst, source->materialFirst) &&
-         eq_lgl_addr(r.targetFirst, target->materialFirst);
+         eq_lgl_addr(r.targetFirst, target->materialFirst) && eq_lgl_addr(r.sourceLast, source->materialLast) &&
+         eq_lgl_addr(r.targetLast, target->materialLast);
 }
 
 void ResetMaterialTableState() {
@@ -290,22 +301,49 @@ std::vector<MaterialRec> matList(TKVAddrSpace* space) {
   return out;
 }
 
-bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
+namespace {
+
+// Walks the chain reading of each material only the blob the test needs;
+// the material that passes is read whole. A damaged or looping link ends
+// the walk.
+template <typename Test>
+bool FindMaterial(TKVAddrSpace* space, int32_t blobAt, Test&& test, MaterialRec& m) {
   if (!space) return false;
   ChainWalkGuard guard;
-  lgl_addr next;
-  for (lgl_addr a = space->materialFirst; !isnil(a) && guard.Visit(a) && matRead(space, a, next, m); a = next)
-    if (m.number == number) return true;
+  uint8_t b[kBlockSize];
+  std::string blob;
+  for (lgl_addr a = space->materialFirst; !isnil(a) && guard.Visit(a) && StoredBlockRead(space, a, b);
+       a = AddrAt(b, kLinkNext)) {
+    blob_readsafe(space, AddrAt(b, blobAt), blob);
+    if (!test(blob)) continue;
+    lgl_addr next;
+    return matRead(space, a, next, m);
+  }
   return false;
 }
 
+}  // namespace
+
+bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m) {
+  return FindMaterial(
+      space, kParamBlob,
+      [number](const std::string& params) {
+        int16_t n = 0;
+        if (params.size() >= 48) std::memcpy(&n, params.data() + 46, sizeof n);
+        return n == number;
+      },
+      m);
+}
+
 bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m) {
-  if (!space) return false;
-  ChainWalkGuard guard;
-  lgl_addr next;
-  for (lgl_addr a = space->materialFirst; !isnil(a) && guard.Visit(a) && matRead(space, a, next, m); a = next)
-    if (SameTextIgnoringCase(MatName(m), name)) return true;
-  return false;
+  return FindMaterial(
+      space, kFileBlob,
+      [&name](const std::string& path) {
+        const std::string cut = path.substr(0, 255);
+        const size_t slash = cut.rfind('\\');
+        return SameTextIgnoringCase(slash == std::string::npos ? cut : cut.substr(slash + 1), name);
+      },
+      m);
 }
 
 int16_t matTableGet(TKVAddrSpace* space, MaterialRec& m, bool replace) {
@@ -354,6 +392,48 @@ std::vector<std::string> GetLoadedMaterials(bool sorted, bool withNone) {
 
 // ---- between drawings -----------------------------------------------------------------
 
+namespace {
+
+void IndexRun(RemapRun& run) {
+  run.indexed = true;
+  uint8_t b[kBlockSize];
+  std::string blob;
+  ChainWalkGuard sourceGuard;
+  for (lgl_addr a = run.source->materialFirst; !isnil(a) && sourceGuard.Visit(a) && StoredBlockRead(run.source, a, b);
+       a = AddrAt(b, kLinkNext)) {
+    blob_readsafe(run.source, AddrAt(b, kParamBlob), blob);
+    int16_t n = 0;
+    if (blob.size() >= 48) std::memcpy(&n, blob.data() + 46, sizeof n);
+    run.sourceByNumber.emplace(n, a);  // the first of a number wins, as the lookup's walk
+  }
+  for (const MaterialRec& m : matList(run.target)) {
+    run.targetByName.emplace(AnsiUpperCase(MatName(m)), m.number);
+    run.targetLastNumber = m.number;
+  }
+}
+
+// matTableGet without replace, from the run's index; the index learns the
+// material it adds.
+int16_t CarryOver(RemapRun& run, int16_t number) {
+  if (!run.indexed) IndexRun(run);
+  const auto from = run.sourceByNumber.find(number);
+  MaterialRec m;
+  lgl_addr next;
+  if (from == run.sourceByNumber.end() || !matRead(run.source, from->second, next, m)) return 0;
+  const std::string key = AnsiUpperCase(MatName(m));
+  const auto there = run.targetByName.find(key);
+  if (there != run.targetByName.end()) return there->second;
+  m.number = static_cast<int16_t>(run.targetLastNumber + 1);
+  matAppend(run.target, m);
+  if (m.number != 0) {
+    run.targetByName.emplace(key, m.number);
+    run.targetLastNumber = m.number;
+  }
+  return m.number;
+}
+
+}  // namespace
+
 void matRemap(TKVAddrSpace* source, TKVAddrSpace* target, int16_t& number, bool replace) {
   if (number == 0 || source == target || !source || !target) return;
   // The 11.00 format and layer set files keep no material table.
@@ -374,6 +454,8 @@ void matRemap(TKVAddrSpace* source, TKVAddrSpace* target, int16_t& number, bool 
       run.targetGen = GenerationOf(target);
       run.sourceFirst = source->materialFirst;
       run.targetFirst = target->materialFirst;
+      run.sourceLast = source->materialLast;
+      run.targetLast = target->materialLast;
     }
     const auto hit = run.numbers.find(number);
     if (hit != run.numbers.end()) {
@@ -381,12 +463,16 @@ void matRemap(TKVAddrSpace* source, TKVAddrSpace* target, int16_t& number, bool 
       return;
     }
   }
+  if (replace) {
+    MaterialRec m;
+    number = matFindNum(source, number, m) ? matTableGet(target, m, true) : int16_t{0};
+    return;
+  }
   const int16_t from = number;
-  MaterialRec m;
-  number = matFindNum(source, number, m) ? matTableGet(target, m, replace) : int16_t{0};
-  if (replace) return;
-  // The first material added to an empty target moves its first anchor.
+  number = CarryOver(run, number);
+  // A material this run added moves the target's anchors.
   run.targetFirst = target->materialFirst;
+  run.targetLast = target->materialLast;
   if (SameRun(run, source, target)) run.numbers[from] = number;
 }
 
