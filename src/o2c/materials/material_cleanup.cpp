@@ -177,7 +177,7 @@ namespace {
 void RebuildTable(TKVAddrSpace* space, const std::vector<MaterialRec>& kept,
                   const std::function<bool(int16_t, const MatRefContext&)>& cleared) {
   std::unordered_map<int16_t, std::string> nameOf;
-  for (const MaterialRec& m : matList(space)) nameOf.emplace(m.number, MatName(m));
+  for (const MaterialRec& m : matList(space)) nameOf.emplace(int16_t{m.number}, MatName(m));
   auto place = [&](int16_t n) -> int16_t {
     const auto it = nameOf.find(n);
     if (n == 0 || it == nameOf.end()) return 0;

@@ -407,7 +407,7 @@ void IndexRun(RemapRun& run) {
     run.sourceByNumber.emplace(n, a);  // the first of a number wins, as the lookup's walk
   }
   for (const MaterialRec& m : matList(run.target)) {
-    run.targetByName.emplace(AnsiUpperCase(MatName(m)), m.number);
+    run.targetByName.emplace(AnsiUpperCase(MatName(m)), int16_t{m.number});
     run.targetLastNumber = m.number;
   }
 }
@@ -426,7 +426,7 @@ int16_t CarryOver(RemapRun& run, int16_t number) {
   m.number = static_cast<int16_t>(run.targetLastNumber + 1);
   matAppend(run.target, m);
   if (m.number != 0) {
-    run.targetByName.emplace(key, m.number);
+    run.targetByName.emplace(key, int16_t{m.number});
     run.targetLastNumber = m.number;
   }
   return m.number;
