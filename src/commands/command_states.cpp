@@ -65,6 +65,7 @@
 #include "edit2d/cleanup_menu.h"
 #include "files/xref_place_state.h"
 #include "files/password_menu.h"
+#include "o2c/export/texture_origin_command.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/line_type_command.h"
 #include "text/commands/text_command.h"
@@ -107,6 +108,7 @@ void RegisterCommandStates() {
   RegisterDragShapes();
   RegisterGlobalKeyState();
   RegisterDialogCommandState();
+  RegisterTextureOriginState();
   RegisterDragSets();
   RegisterStatusExports();
   RegisterDisplaySwitchStates();

@@ -24,6 +24,7 @@
 #include "display/redraw.h"
 #include "files/file_crunch.h"
 #include "files/pak_n_go.h"
+#include "o2c/materials/material_commands.h"
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
 
@@ -177,7 +178,10 @@ constexpr DialogCommandRow kRows[] = {
     {1026, 1026, K::Unwind, 0, 0, 0},
     {1027, 1029, K::Unbuilt, 0, 0, 0},  // bitmap fills, material editor
     {1030, 1030, K::Done, 0, 0, 0},
-    {1031, 1041, K::Unbuilt, 0, 0, 0},  // layer manager, wall styles, materials, viewer, marker
+    {1031, 1032, K::Material, 0, 0, 0},  // objects by entity or layer (o2c/materials/material_commands.cpp)
+    {1033, 1035, K::Unbuilt, 0, 0, 0},   // wall style display values
+    {1036, 1036, K::Material, 0, 0, 0},  // material files
+    {1037, 1041, K::Unbuilt, 0, 0, 0},   // material assignment, viewer, marker
     {1042, 1043, K::Unbuilt, 0, 0, 0},  // text regeneration
     {1044, 1045, K::SavevarByte, 8, 1, 0},
     {1046, 1047, K::SavevarByte, 9, 1, 0},
@@ -225,6 +229,7 @@ constexpr DialogCommandRow kRows[] = {
     {3017, 3018, K::Done, 0, 0, 0},  // DWG export, all layers and layers on (below)
     {3024, 3024, K::Done, 0, 0, 0},  // File crunch (below)
     {3029, 3032, K::Done, 0, 0, 0},  // Pack-and-Go (below)
+    {3033, 3038, K::Material, 0, 0, 0},  // material and per-colour material files
     {5002, 5002, K::EnterMode, 415, 0, 0},  // placement from the symbol browser
     {5000, 5000, K::EnterMode, 423, 0, 0},  // redefine, from the symbol browser
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
@@ -476,6 +481,8 @@ int32_t Step(DialogCommandRecord& r) {
       return AskEntityText(r);
     case K::More:
       return MoreDialogStep(r);
+    case K::Material:
+      return MaterialDialogStep(r);
   }
   r.command = 0;
   return kResultDone;
@@ -508,6 +515,8 @@ int32_t Continuation(DialogCommandRecord& r) {
       return 0;
     case K::More:
       return MoreDialogContinue(r);
+    case K::Material:
+      return MaterialDialogContinue(r);
     default:
       return 0;
   }

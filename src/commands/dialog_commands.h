@@ -95,6 +95,7 @@ enum class DialogCommandKind : uint8_t {
   WallTypes,   // runs the wall types dialog of the classic walls
   EditText,    // edits the text of the text entity at pending_addr
   More,        // a command of dialog_commands_more.cpp
+  Material,    // a material command (o2c/materials/material_commands.cpp)
 };
 struct DialogCommandRow {
   int32_t first;

@@ -576,6 +576,23 @@ KRVN_RECORD_FLAG(Sv, FreeZoom, 982)
 //   Savevar  2879    byte    ViewsRestoreLayers
 KRVN_RECORD_FLAG(Savevar, ViewsRestoreLayers, 2879)
 // ---- end of the quick 2D view fields ----
+// ---- Fields of the symbol popup's explode options ----
+// Only what shows in plan views, only what shows in 3D views, and explode of
+// hidden symbol layers too (the inverse of "layers that are on only", so that
+// a new drawing's zero means on). No row of the new-drawing defaults names
+// them: stored bytes no row or accessor held (new drawings leave them 0).
+// Drawings saved before kept them at 1771..1773, inside the first-material
+// anchor, where every save overwrote them. Part of the drawing file, never
+// move.
+//
+//   record   offset  type    name
+//   Savevar  2876    byte    Explode2DOnly
+//   Savevar  2877    byte    Explode3DOnly
+//   Savevar  2878    byte    ExplodeHiddenLayersToo
+KRVN_RECORD_FLAG(Savevar, Explode2DOnly, 2876)
+KRVN_RECORD_FLAG(Savevar, Explode3DOnly, 2877)
+KRVN_RECORD_FLAG(Savevar, ExplodeHiddenLayersToo, 2878)
+// ---- end of the explode option fields ----
 // ---- Fields of the line types and fills ----
 // New fill attributes carry the entity's outline flag when this is on. No
 // default row names it; a byte no Part names, stored from here on.

@@ -21,14 +21,16 @@ bool ent_copyto(TKVAddrSpace* target, const EntRecord& source, EntRecord& out, b
   TKVAddrSpace* from = AddrSpaceFromId(source.space);
   out = source;
   out.addr = NilAddr();
-  // Line types and line styles are numbers of each drawing's own tables:
-  // the style services map them by name. Materials are kept by number.
+  // Line types, line styles and materials are numbers of each drawing's own
+  // tables: the style and material services map them by name.
   if (from && from != target) {
     int32_t lineType = out.ltype;
     uint8_t winStyle = out.winltype;
     Styles().MapEntLineTypes(from, target, lineType, winStyle);
     out.ltype = lineType;
     out.winltype = winStyle;
+    int16_t material = out.material;
+    if (Materials().Remap(from, target, material)) out.material = material;
   }
   EntProps props;
   VoidOwnerProps(props, out);

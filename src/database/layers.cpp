@@ -357,8 +357,10 @@ bool lyr_addcopy(LyrRecord& r, TKVAddrSpace* space, const LyrRecord& source, boo
   const bool sameSpace = source.space == AddrSpaceIdOf(space);
   if (copyName || !sameSpace) SetLyrName(r, LyrName(source));
   // Material numbers index the drawing's own material table; another
-  // drawing's number means nothing here until materials are mapped by name.
-  r.material = sameSpace ? source.material : 0;
+  // drawing's number is carried over by the material's name.
+  int16_t material = source.material;
+  if (!sameSpace && !Materials().Remap(AddrSpaceFromId(source.space), space, material)) material = 0;
+  r.material = material;
   CopySettingsGroup(r, source);
   r.on = source.on;
   r.lock = source.lock;

@@ -460,6 +460,16 @@ class MaterialHooks {
   // The name of material n in the drawing's material table; false when the
   // table has no such material.
   virtual bool MaterialName(TKVAddrSpace* /*space*/, int32_t /*n*/, std::string& /*name*/) { return false; }
+  // A material number of source carried into target by the material's
+  // name (the material added to target when it has none of that name);
+  // false when no material table is there to do it, the number unchanged.
+  virtual bool Remap(TKVAddrSpace* /*source*/, TKVAddrSpace* /*target*/, int16_t& /*number*/) { return false; }
+  // The number of the material of that name (compared without regard to
+  // case); 0 when the table has none.
+  virtual int32_t FindName(TKVAddrSpace* /*space*/, const std::string& /*name*/) { return 0; }
+  // Loads the active drawing's per-colour material file without asking,
+  // silent when there is none.
+  virtual void LoadDrawingMaterialFile() {}
 };
 MaterialHooks& Materials();
 MaterialHooks* SetMaterialHooks(MaterialHooks* hooks);

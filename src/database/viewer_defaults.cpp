@@ -7,6 +7,7 @@
 #include "core/ini_file.h"
 #include "core/settings.h"
 #include "core/short_strings.h"
+#include "database/upcalls.h"
 
 namespace krvn {
 
@@ -40,9 +41,9 @@ void ObjViewerDefaults(bool loadMaterials) {
   lgl_addr none;
   setnil(none);
   SetSavevarViewerMaterials(none);
-  // Loading the drawing's material file belongs to the material table, which
-  // the object viewer brings; nothing is loaded before it exists.
-  (void)loadMaterials;
+  // Objects that take their materials by colour need the drawing's
+  // per-colour material file.
+  if (loadMaterials && SvViewerObjectsBy() == 1) Materials().LoadDrawingMaterialFile();
 }
 
 }  // namespace krvn

@@ -46,6 +46,8 @@
 #include "database/upcalls.h"
 #include "layers_symbols/symbol_files.h"
 #include "layers_symbols/symbol_table.h"
+#include "o2c/materials/material_files.h"
+#include "o2c/materials/material_table.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -121,14 +123,16 @@ bool DefaultAskName(QWidget* parent, const std::string& caption, const std::stri
   return ok;
 }
 
-// The material files the user chooses in the materials folder. Reading
-// them belongs to the visualisation services: a material the drawing's
-// table holds is found by its file name.
+// The material files the user chooses in the materials folder, read into
+// the drawing's table: a material the table holds is found by its file name.
 bool DefaultLoadMaterialFiles(QWidget* parent, std::vector<std::string>& chosen) {
   const QStringList files = QFileDialog::getOpenFileNames(
       parent, Caption(kMsgMaterialLoad),
       Cp1252ToQString(platform::ToNativePath(GetPathFolder(PATH_O2CMATERIALBASEPATH, false))));
   for (const QString& f : files) chosen.push_back(platform::FromNativePath(QStringToCp1252(f)));
+  std::vector<std::string> known = GetLoadedMaterials(false, false);
+  std::string last;
+  MatStoreIniFiles(chosen, known, last);
   return !chosen.empty();
 }
 

@@ -200,22 +200,12 @@ void RefreshUiStates() {
 void SetNewLayerCountAsker(NewLayerCountAsker asker) { Asker() = std::move(asker); }
 void SetMaterialAssigner(MaterialAssigner assigner) { Assigner() = std::move(assigner); }
 
-std::vector<std::string> GetLoadedMaterials() { return Materials().LoadedMaterials(); }
-
-int32_t matFindName(const std::string& name) {
-  TKVAddrSpace* space = ActiveAddrSpace();
-  std::string n;
-  for (int32_t i = 1; i < 32768 && Materials().MaterialName(space, i, n); ++i)
-    if (SameTextIgnoringCase(n, name)) return i;
-  return 0;
-}
-
 TFo2cAssign::TFo2cAssign(const std::string& caption, int32_t material, QWidget* owner) : QDialog(owner) {
   setObjectName("Fo2cAssign");
   setWindowTitle(QLayerManagerDialog(caption));
   auto* layout = new QVBoxLayout(this);
   List = new QListWidget(this);
-  for (const std::string& n : GetLoadedMaterials()) List->addItem(QLayerManagerDialog(n));
+  for (const std::string& n : Materials().LoadedMaterials()) List->addItem(QLayerManagerDialog(n));
   std::string name;
   if (material > 0 && Materials().MaterialName(ActiveAddrSpace(), material, name)) {
     const auto found = List->findItems(QLayerManagerDialog(name), Qt::MatchFixedString);
@@ -230,10 +220,10 @@ TFo2cAssign::TFo2cAssign(const std::string& caption, int32_t material, QWidget* 
 }
 
 bool TFo2cAssign::Execute(const std::string& caption, int32_t& material, QWidget* owner) {
-  if (GetLoadedMaterials().empty()) return false;
+  if (Materials().LoadedMaterials().empty()) return false;
   TFo2cAssign dialog(caption, material, owner);
   if (dialog.exec() != QDialog::Accepted || !dialog.List->currentItem()) return false;
-  material = dialog.List->currentRow() == 0 ? 0 : matFindName(dialog.List->currentItem()->text().toStdString());
+  material = dialog.List->currentRow() == 0 ? 0 : Materials().FindName(ActiveAddrSpace(), dialog.List->currentItem()->text().toStdString());
   return true;
 }
 
@@ -1252,7 +1242,7 @@ bool TLyrMgr::SymbolEditor() {
 }
 
 void TLyrMgr::FillMaterialBox(const QString& text) {
-  std::vector<std::string> names = GetLoadedMaterials();
+  std::vector<std::string> names = Materials().LoadedMaterials();
   // The first entry is the list's default ("no material"); the rest sorted.
   if (names.size() > 2)
     std::stable_sort(names.begin() + 1, names.end(),
@@ -1411,7 +1401,7 @@ void TLyrMgr::LineTypeChosen() {
 
 void TLyrMgr::MaterialChosen() {
   if (CBLyrMaterial->currentIndex() < 0) return;
-  const auto number = static_cast<int16_t>(matFindName(CBLyrMaterial->currentText().toStdString()));
+  const auto number = static_cast<int16_t>(Materials().FindName(ActiveAddrSpace(), CBLyrMaterial->currentText().toStdString()));
   for (int32_t i = 0; i < List.Count(); ++i)
     if (List.Selected(i)) List.Item(i).Material = number;
   if (keptOpen_) Changed();

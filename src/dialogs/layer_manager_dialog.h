@@ -79,11 +79,6 @@ class TFo2cAssign : public QDialog {
   QListWidget* List = nullptr;
 };
 
-// The drawing's loaded materials, the list's default first; the number of
-// the material of a name (0 when the drawing has none of that name).
-std::vector<std::string> GetLoadedMaterials();
-int32_t matFindName(const std::string& name);
-
 class TLyrMgr : public QDialog {
  public:
   explicit TLyrMgr(QWidget* parent = nullptr, bool keptOpen = false);

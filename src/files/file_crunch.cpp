@@ -503,7 +503,9 @@ bool TfFileCrunch::CopyLayers(bool withNames, const std::string& layerFileBase) 
         dst.extmin = Value(keep.extmin);
         dst.extmax = Value(keep.extmax);
         std::memcpy(dst.name, keep.name, sizeof dst.name);
-        dst.material = 0;
+        int16_t material = src.material;
+        if (!Materials().Remap(source_, target_, material)) material = 0;
+        dst.material = material;
         dst.lock = kUnlocked;
         lyr_put(dst);
         lyr_copyatrs(dst, src, false, true);

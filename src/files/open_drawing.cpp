@@ -159,7 +159,7 @@ bool CreateNewDrawing(const std::string& workFile) {
             InitDrawingState(true) == 0 && CreateFirstLayer();
   if (ok) {
     PaletteOnOpen(false);
-    ObjViewerDefaults(false);
+    ObjViewerDefaults(true);
     // The current wall, door and window styles exist from the start.
     SpaceStyleLists(ActiveAddrSpace())->EnsureDefaultStyles();
   } else {

@@ -36,14 +36,8 @@ inline constexpr int32_t kDialogCmdSymbolReplace = 164;
 // The attribute that marks the instances whose symbol reloads itself.
 inline constexpr const char* kAutoReloadAttr = "*AutoReload*";
 
-// The explode options of the symbol popup, in bytes no other field holds:
-// only what shows in plan views, only what shows in 3D views, and explode
-// of hidden symbol layers too (the inverse of "layers that are on only", so
-// that a new drawing's zero means on).
-KRVN_RECORD_FLAG(Savevar, Explode2DOnly, 1771)
-KRVN_RECORD_FLAG(Savevar, Explode3DOnly, 1772)
-KRVN_RECORD_FLAG(Savevar, ExplodeHiddenLayersToo, 1773)
-
+// The explode options of the symbol popup live with the drawing's settings
+// (core/drawing_state.h).
 // Explode copies only what the instance shows of its symbol layers.
 inline bool ExplodeLayersOnOnly() { return !SavevarExplodeHiddenLayersToo(); }
 

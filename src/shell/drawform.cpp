@@ -47,6 +47,7 @@
 #include "database/undo_buffer.h"
 #include "dialogs/symlayer_manager_dialog.h"
 #include "dialogs/xref_manager_dialog.h"
+#include "o2c/materials/material_cleanup.h"
 #include "shell/edit_commands.h"
 #include "database/upcalls.h"
 #include "database/views.h"
@@ -1007,6 +1008,7 @@ class WindowFileHooks final : public XrefFileHooks {
   void WriteFillHeaderAttributes() override { fill_attrs_save(); }
   void ReadFillHeaderAttributes() override { fill_attrs_load(); }
   void ConvertHatchDefs(TKVAddrSpace& space) override { krvn::ConvertHatchDefs(space); }
+  void ConvertOldMaterials(TKVAddrSpace& space) override { matConvertLayers(&space); }
   void LoadStoredLineTypes(TKVAddrSpace& space, int32_t /*mode*/, int32_t set1, int32_t set2,
                            int32_t set3) override {
     LoadDrawingLineTypes(space, set1, set2, set3);

@@ -2,7 +2,7 @@
 // items share tags (the material assignment and the save of the material
 // file both carry tag 7), so the action is chosen by the item's name, never
 // by its tag. The actions themselves belong to the material and viewer
-// subsystem; until it exists the items stay disabled.
+// subsystem; those it does not have yet stay disabled.
 #pragma once
 
 #include <string>

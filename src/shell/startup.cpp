@@ -49,6 +49,7 @@
 #include "shell/message_dialogs.h"
 #include "shell/shell_open.h"
 #include "shell/splash_screen.h"
+#include "o2c/materials/material_table.h"
 #include "shell/startup_check.h"
 #include "shell/version_info.h"
 #include "styles/linetypes/line_type_list_file.h"
@@ -126,6 +127,7 @@ void InstallProgramServices() {
   RegisterDrawingWindowContext();
   InstallFileHandoffTargets();
   InstallArchitecture();
+  InstallMaterialTable();
   InstallPlottingHooks();
   RegisterTessellationExports();
   RegisterHiddenLineExports();
@@ -147,6 +149,7 @@ bool PrepareSession(std::string& missing) {
     dxf::DxfReadStartSwitches();
     ReadPrinterDriverProtection();
     if (!LoadStartupData(missing)) return false;
+    MatNoneLoad();
     // Line types of the older list file become line-type files once.
     ConvertDefaultLineTypeList();
   } catch (const std::exception& e) {

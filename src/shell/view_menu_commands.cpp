@@ -22,6 +22,7 @@
 #include "display/entity_visibility.h"
 #include "display/redraw.h"
 #include "files/xref_instances.h"
+#include "o2c/materials/material_files.h"
 #include "platform/message_sink.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
@@ -216,11 +217,18 @@ MenuHandler ViewMenuCommandHandler(TfTalvex* /*owner*/, const std::string& name)
   if (name == "mKnockOutCompatibilityMode") return [](QAction*) { ToggleKnockOutCompatibility(); };
   if (name == "mViewElevationNew") return ViewDialogCommand(kCmdElevationNew);
   if (name == "mHiddenLineRemoval") return ViewDialogCommand(kCmdHiddenLines);
-  // Rendering items share tags, so the item's name chooses the action; the
-  // material actions wait for the material subsystem and stay disabled.
+  // Rendering items share tags, so the item's name chooses the action.
   switch (RenderItemAction(name)) {
     case RenderAction::MaterialsByColour: return [](QAction*) { SetViewerMaterials(kMaterialsByColour); };
     case RenderAction::MaterialsByLayer: return [](QAction*) { SetViewerMaterials(kMaterialsByLayer); };
+    case RenderAction::LoadMaterialsMerge:
+    case RenderAction::LoadMaterialsReplace: {
+      const bool replace = RenderItemAction(name) == RenderAction::LoadMaterialsReplace;
+      return [replace](QAction*) {
+        if (MatLoadFile(false, replace, std::string())) RefreshLayerMgr(true);
+      };
+    }
+    case RenderAction::SaveMaterials: return [](QAction*) { MatSaveFile(); };
     default: break;
   }
   static const std::pair<const char*, const char*> kLinks[] = {

@@ -43,6 +43,9 @@ class Materials3 : public MaterialHooks {
     name = n == 1 ? "Brick" : "Glass";
     return true;
   }
+  int32_t FindName(TKVAddrSpace*, const std::string& name) override {
+    return name == "Brick" ? 1 : (name == "Glass" ? 2 : 0);
+  }
 };
 
 class LayerSettingsTest : public LayersTest {

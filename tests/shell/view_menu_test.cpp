@@ -245,7 +245,7 @@ TEST_F(ViewMenuTest, ViewerMaterialsFollowColoursOrLayers) {
   Open("mView");
   EXPECT_FALSE(Item("mRenderByColor")->isChecked());
   EXPECT_TRUE(Item("mRenderByLayer")->isChecked());
-  // The material files wait for the object viewer whatever the setting.
+  // Material files by colour load only while objects take materials by colour.
   EXPECT_FALSE(Item("mRenderLoadDMFMerge")->isEnabled());
 }
 

@@ -127,6 +127,7 @@ void SetInheritFlags(WallStyleSettings& s, uint8_t outside, uint8_t inside) {
 
 int16_t MapMaterial(TKVAddrSpace* source, TKVAddrSpace* target, int16_t material) {
   if (material <= 0) return material;
+  if (int16_t carried = material; Materials().Remap(source, target, carried)) return carried;
   std::string name;
   if (!Materials().MaterialName(source, material, name)) return 0;
   for (int32_t n = 1; n <= 4096; ++n) {

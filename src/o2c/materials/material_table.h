@@ -1,0 +1,67 @@
+// The drawing's material table: a doubly linked chain of one-block records
+// in the drawing's own address space, anchored in the space (and the saved
+// header), each naming a parameter blob, a file blob (folder and name) and a
+// texture blob. Everything else refers to a material by its number; copies
+// between drawings carry materials over by name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/address_space.h"
+#include "database/entity_record.h"
+#include "database/layers.h"
+#include "o2c/materials/material_record.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMsgNoMaterial = -1637;
+inline constexpr int32_t kMsgMaterialByColourUsed = 5159;
+inline constexpr int32_t kMsgMaterialByLayerUsed = 5160;
+
+// ---- reading and writing --------------------------------------------------------------
+
+// False for an invalid address or a damaged block; next is given in every
+// case (nil then).
+bool matRead(TKVAddrSpace* space, lgl_addr addr, lgl_addr& next, MaterialRec& m);
+// Stores the record over its own block (its own address must be set).
+bool matWrite(TKVAddrSpace* space, MaterialRec& m);
+// Appends a new block at the chain's end; without a free block the number
+// becomes 0 and nothing is stored.
+void matAppend(TKVAddrSpace* space, MaterialRec& m);
+void matDelete(TKVAddrSpace* space, MaterialRec& m);
+void matDeleteAll(TKVAddrSpace* space);
+void matDeleteNamed(const std::vector<std::string>& names);
+
+// ---- lookups --------------------------------------------------------------------------
+
+bool matFindNum(TKVAddrSpace* space, int32_t number, MaterialRec& m);
+bool matFindName(TKVAddrSpace* space, const std::string& name, MaterialRec& m);
+// Every material in chain order; a walk ends at a damaged or looping link.
+std::vector<MaterialRec> matList(TKVAddrSpace* space);
+// The number of the material named like the record, adding it when absent.
+int16_t matTableGet(TKVAddrSpace* space, MaterialRec& m, bool replace);
+int16_t matStoreNum(TKVAddrSpace* space, MaterialRec& m, int32_t number);
+// The active drawing's material names in chain order (sorted without regard
+// to case with sorted; the word for no material first with withNone).
+std::vector<std::string> GetLoadedMaterials(bool sorted, bool withNone);
+
+// ---- between drawings -----------------------------------------------------------------
+
+void matRemap(TKVAddrSpace* source, TKVAddrSpace* target, int16_t& number, bool replace);
+void matRemapAll(TKVAddrSpace* source, TKVAddrSpace* target);
+void matNumIn(TKVAddrSpace* source, TKVAddrSpace* target, int32_t number, int32_t& out);
+
+// ---- what an object renders with -------------------------------------------------------
+
+bool matOfEntity(const EntRecord& e, MaterialRec& m, bool withDefault);
+bool matOfLayer(const LyrRecord& l, MaterialRec& m, bool withDefault);
+void matGetOrClear(int32_t number, MaterialRec& m);
+int32_t matUsedMsg(int32_t colour, lgl_addr layer);
+
+// Fills the material services of the lower layers (names, numbers and the
+// carrying of materials between drawings) and registers the exports.
+void InstallMaterialTable();
+
+}  // namespace krvn
