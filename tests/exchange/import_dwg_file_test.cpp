@@ -10,6 +10,9 @@
 #include "database/attributes.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "database/entity_store.h"
+#include "database/undo_buffer.h"
+#include "layers_symbols/symbol_table.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_records.h"
@@ -70,14 +73,63 @@ TEST_F(ImportDwgFileTest, FileImportsItsLayersAndEntitiesUnderItsUnits) {
   ASSERT_TRUE(ImportDwgFile(Fixture("r12_kinds.dxf")));
   EXPECT_EQ(SavevarUnitSystem(), 7);
   EXPECT_DOUBLE_EQ(SvRoundOffIncrement(), 4.0 / 0.79375);
-  // The file's 21 entities on its layers "0" and "WALLS" (off).
-  EXPECT_EQ(EntityCount(), 21);
+  // The file's 22 entities (the INSERT's instance among them) on its layers
+  // "0" and "WALLS" (off).
+  EXPECT_EQ(EntityCount(), 22);
   const std::vector<std::string> names = LayerNames();
   EXPECT_GT(names.size(), layersBefore);
   LyrRecord last = ReadLayer(space.lastLayer);
   AtrRecord a;
   EXPECT_TRUE(atr_findin(&space, last.atrfirst, "LYR_ACAD", a));
   EXPECT_EQ(CountImportedDwgIn(&space), 1);
+}
+
+// The drawing as text: each layer's entity kinds with the spacing of
+// instances, then the symbols with their entity counts.
+std::string DrawingText(TKVAddrSpace* space) {
+  std::string out;
+  for (lgl_addr a = space->firstLayer; !isnil(a);) {
+    LyrRecord r;
+    if (!ReadLayerRecord(space, a, r)) break;
+    out += "layer " + GetFullLayerName(r) + ":";
+    EntRecord e;
+    for (lgl_addr x = r.entfirst; !isnil(x) && ent_getin(e, space, x, false); x = e.next) {
+      out += " " + std::to_string(int{e.kind});
+      if (e.kind == kEntSymbol) out += "@" + std::to_string(+e.spacing);
+    }
+    out += "\n";
+    a = r.next;
+  }
+  lgl_addr s;
+  sym_first(s);
+  for (int guard = 0; !isnil(s) && guard < 100; ++guard) {
+    SymRec sym;
+    if (!sym_getin(space, sym, s, false)) break;
+    out += "symbol " + SymName(sym) + " " + std::to_string(+sym.entcount) + "\n";
+    sym_next(s, sym);
+  }
+  return out;
+}
+
+// Blocks, attribute values and dimensions through the whole import: the
+// instances take one foot of spacing per unit of X scale, and the import
+// is one undo step, symbols included.
+TEST_F(ImportDwgFileTest, BlocksImportAsOneUndoStep) {
+  WriteTable("[DEFAULTS]\r\n");
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  const std::string before = DrawingText(&space);
+  ASSERT_TRUE(ImportDwgFile(Fixture("r12_blocks.dxf")));
+  const std::string after = DrawingText(&space);
+  EXPECT_NE(after.find("symbol DOOR 6"), std::string::npos) << after;
+  EXPECT_NE(after.find("symbol PING 2"), std::string::npos) << after;
+  EXPECT_EQ(after.find("symbol EMPTY"), std::string::npos) << after;
+  EXPECT_NE(after.find(" 11@768.0"), std::string::npos) << after;  // DOOR at X scale 2
+  EXPECT_NE(after.find(" 10"), std::string::npos) << after;          // the linear dimension
+  undo.UndoStep();
+  EXPECT_EQ(DrawingText(&space), before);
+  undo.RedoStep();
+  EXPECT_EQ(DrawingText(&space), after);
 }
 
 // A missing assignment table, a DWG file and a damaged DXF file: false, and
