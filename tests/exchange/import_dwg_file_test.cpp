@@ -10,6 +10,7 @@
 #include "database/attributes.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "database/views.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "layers_symbols/symbol_table.h"
@@ -130,6 +131,54 @@ TEST_F(ImportDwgFileTest, BlocksImportAsOneUndoStep) {
   EXPECT_EQ(DrawingText(&space), before);
   undo.RedoStep();
   EXPECT_EQ(DrawingText(&space), after);
+}
+
+// The 2000 file with paper space read as sheets: each layout a saved view
+// marked as a sheet of the file, the paper-space line marked with its
+// sheet, the viewport a saved view naming its known frozen layer, the
+// insert's clip and the reference instance of the xref block.
+TEST_F(ImportDwgFileTest, PaperSpaceSheetsViewportsClipsAndReferences) {
+  WriteTable("[DEFAULTS]\r\n");
+  DxfSetIncludePaperSpace(true);
+  ASSERT_TRUE(ImportDwgFile(Fixture("v2000_kinds.dxf")));
+  DxfSetIncludePaperSpace(false);
+
+  std::vector<std::string> sheets, frozen;
+  ViewRecord v;
+  AtrRecord a;
+  int guard = 0;
+  for (lgl_addr at = SvFirstView(); !isnil(at) && guard++ < 20 && view_get(v, at); at = v.next) {
+    const lgl_addr first = v.atrFirst;
+    if (atr_findin(&space, first, "ACAD_SHEET", a)) {
+      std::string name = ViewName(v);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      sheets.push_back(name);
+      ASSERT_TRUE(atr_findin(&space, first, "SHEET_ACAD", a));
+      EXPECT_EQ(AtrString(a), "v2000_kinds.dxf");
+    }
+    if (ViewName(v).rfind("PAPERSPACE_VIEWPORT", 0) == 0) {
+      for (lgl_addr x = first; !isnil(x) && ReadAttribRecord(a, &space, x); x = a.next)
+        if (AtrName(a) == "VP_FL_NAME") frozen.push_back(AtrString(a));
+    }
+  }
+  EXPECT_EQ(sheets, (std::vector<std::string>{"Layout1", "Layout2"}));  // in tab order
+  EXPECT_EQ(frozen, (std::vector<std::string>{"0"}));
+
+  int paperLines = 0, clipped = 0, references = 0;
+  for (lgl_addr l = space.firstLayer; !isnil(l);) {
+    const LyrRecord r = ReadLayer(l);
+    EntRecord e;
+    for (lgl_addr x = r.entfirst; !isnil(x) && ent_getin(e, &space, x, false); x = e.next) {
+      const lgl_addr atrs = e.atrfirst;
+      if (e.kind == kEntLine && atr_findin(&space, atrs, "PSPC_ENT", a)) ++paperLines;
+      if (e.kind == kEntSymbol && atr_findin(&space, atrs, "KV-XCLIP_ON", a)) ++clipped;
+      if (e.kind == kEntXRef) ++references;
+    }
+    l = r.next;
+  }
+  EXPECT_EQ(paperLines, 2);  // one of each paper space
+  EXPECT_EQ(clipped, 1);
+  EXPECT_EQ(references, 1);
 }
 
 // A missing assignment table, a DWG file and a damaged DXF file: false, and
