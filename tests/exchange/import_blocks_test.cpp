@@ -26,7 +26,7 @@
 namespace krvn::dxf {
 namespace {
 
-point Apply(point p, const mat4& m) {
+point Apply(point p, mat4 m) {  // by value: the matrix may be a packed field
   point r;
   pnt_xform(p, r, m);
   return r;
@@ -41,6 +41,7 @@ class ImportBlocksTest : public test::DrawingTest {
     layer = UseLayer();
     DxfColorMapLoad(true, false);
     platform::ClearPendingInput();
+    ImportPendingXrefsReset();
     DxfImportBegin();
   }
   void TearDown() override {

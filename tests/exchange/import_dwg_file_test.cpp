@@ -11,6 +11,7 @@
 #include "database/layer_names.h"
 #include "database/layers.h"
 #include "database/views.h"
+#include "database/extents.h"
 #include "database/entity_store.h"
 #include "database/undo_buffer.h"
 #include "layers_symbols/symbol_table.h"
@@ -179,6 +180,19 @@ TEST_F(ImportDwgFileTest, PaperSpaceSheetsViewportsClipsAndReferences) {
   EXPECT_EQ(paperLines, 2);  // one of each paper space
   EXPECT_EQ(clipped, 1);
   EXPECT_EQ(references, 1);
+}
+
+// With "ToAbsZero" the imported drawing is moved afterwards so that its
+// extents start at the origin.
+TEST_F(ImportDwgFileTest, MoveToOriginMovesTheDrawingAfterwards) {
+  WriteTable("[DEFAULTS]\r\n");
+  Write_Ini_Bool(kDxfSection, "ToAbsZero", true);
+  ASSERT_TRUE(ImportDwgFile(Fixture("r12_blocks.dxf")));
+  point lo, hi, centre;
+  dwg_extents(lo, hi, centre, true);
+  EXPECT_NEAR(lo.x, 0.0, 1e-6);
+  EXPECT_NEAR(lo.y, 0.0, 1e-6);
+  EXPECT_GT(hi.x, 0.0);
 }
 
 // A missing assignment table, a DWG file and a damaged DXF file: false, and

@@ -301,9 +301,18 @@ DxfBlockImportState& DxfBlockImport() {
 
 void ImportBlocksBegin(const std::string& fileName) {
   DxfBlockImportState& st = DxfBlockImport();
+  std::vector<std::string> pending = std::move(st.pendingXrefs);
+  std::string folder = std::move(st.importFolder);
   st = DxfBlockImportState{};
-  st.importFolder = XrefFolderOf(fileName);
+  st.pendingXrefs = std::move(pending);
+  st.importFolder = folder.empty() ? XrefFolderOf(fileName) : folder;
   st.importedName = XrefFileNameOf(fileName);
+}
+
+void ImportPendingXrefsReset() {
+  DxfBlockImportState& st = DxfBlockImport();
+  st.pendingXrefs.clear();
+  st.importFolder.clear();
 }
 
 mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) {

@@ -52,9 +52,13 @@ struct DxfBlockImportState {
 };
 
 DxfBlockImportState& DxfBlockImport();
-// Clears the state of an earlier import and names the file being imported
-// (empty when records are converted without a file).
+// Clears the state of an earlier file and names the file being imported
+// (empty when records are converted without a file). The pending list and
+// the import folder outlive it: the imports of referenced drawings add to
+// the outermost import's list, whose folder they keep.
 void ImportBlocksBegin(const std::string& fileName);
+// Empties the pending list and forgets the import folder.
+void ImportPendingXrefsReset();
 
 // The matrix of an instance placed by the insert record: scale, rotation
 // about Z, the insertion point, then the OCS of any normal but world Z.

@@ -1,6 +1,7 @@
 // The import's driver.
 #include "exchange/dwg/import_dwg_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +34,11 @@
 #include "database/extents.h"
 #include "database/views.h"
 #include "shell/drawform.h"
+#include "shell/drawing_windows.h"
+#include "files/drawing_names.h"
+#include "files/xref_instances.h"
+#include "files/xref_spaces.h"
+#include "core/short_strings.h"
 #include "shell/file_commands.h"
 #include "shell/key_input.h"
 #include "exchange/dwg/import_entity.h"
@@ -402,15 +408,68 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   return true;
 }
 
+// The referenced drawings the import found unconverted, each opened as a
+// drawing of its own (which imports it), saved and closed; the importing
+// drawing then loads the references that were missing.
+void ImportPendingXrefDrawings() {
+  // Only from a window that shows the importing drawing: it is the one the
+  // references are loaded into afterwards.
+  TDrawform* importing = ActiveDrawingWindow();
+  if (!importing || importing->Space() != ActiveAddrSpace()) return;
+  DxfBlockImportState& st = DxfBlockImport();
+  std::set<std::string> tried;
+  bool handled = false;
+  while (!st.pendingXrefs.empty()) {
+    std::string file = st.pendingXrefs.front();
+    if (!platform::FileExists(file)) file = st.importFolder + FileNameOf(file);
+    // A drawing of the reference's name is the reference as it stands: no
+    // conversion ever writes over it.
+    const std::string drawing = ChangeFileExt(file, DwgExtension(true, false));
+    if (tried.insert(AnsiUpperCase(file)).second && platform::FileExists(file) && !platform::FileExists(drawing) &&
+        OpenDrawingWindow(file, file, false, true)) {
+      TDrawform* opened = ActiveDrawingWindow();
+      if (opened && opened != importing) {
+        opened->SaveInContext(true, false);
+        CloseDrawingWindow(opened, true);
+        handled = true;
+      }
+    }
+    // The nested import may have added entries behind this one.
+    const auto at = std::find(st.pendingXrefs.begin(), st.pendingXrefs.end(), st.pendingXrefs.front());
+    st.pendingXrefs.erase(at);
+  }
+  if (!handled || !FindDrawingWindow(importing->Caption())) return;
+  importing->FormActivate();
+  TXRefAddrSpcList* list = CurrentXRefList();
+  for (EntRecord e : XrefInstances()) {
+    std::string path;
+    if (!list || xref_loaded(e) || !xref_refname(e, path)) continue;
+    xref_findfile(path, 255);
+    e.xref.xrefidx = list->LoadAddrSpc(path, e.xref.xrefopt3);
+    xref_refresh(e);
+    if (xref_loaded(e)) xref_extents(e, true);
+  }
+}
+
 }  // namespace
 
 bool ImportDwgFile(const std::string& fileName) {
   if (!ActiveAddrSpace()) return false;
+  // The import that finds the pending list empty is the outermost one; the
+  // imports of the drawings it references add to its list.
+  const bool outermost = DxfBlockImport().pendingXrefs.empty();
+  if (outermost) ImportPendingXrefsReset();
   bool result = false;
   {
     const platform::BusyCursor busy;
     const NestedStep step;
     result = ImportDwgFileSteps(fileName);
+    if (outermost) {
+      if (result) ImportPendingXrefDrawings();
+      ImportPendingXrefsReset();
+    }
+    if (result && CurrentXRefList() && Read_Ini_Bool(kDxfSection, "Auto Refresh XRefs", true))
+      xref_reload_all(true, std::string(), false, true);
   }
   // The window the drawing shows in fits its new extents.
   constexpr int32_t kKeyZoomRecalcExtents = 6500;
