@@ -1,5 +1,10 @@
 #include "exchange/dwg/symbol_xref_convert.h"
 
+#include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_entity.h"
+#include "layers_symbols/symbol_create.h"
+#include "platform/dialogs.h"
+
 #include <string>
 #include <vector>
 
@@ -209,6 +214,92 @@ TEST_F(SymbolEditFileTest, EditingASymbolWritesTheNextFreeTemporaryDrawing) {
   ASSERT_TRUE(SymbolEditOpen(door));
   EXPECT_TRUE(platform::FileExists(folder + "DOOR3" + ext));
   SymbolEditForget(ChangeFileExt("DOOR", msg_get(kMsgSymbolEditExt)));
+}
+
+// A block that is a self-reference placeholder, imported into a drawing
+// that has a file.
+class SelfReferenceTest : public test::XrefTest {
+ protected:
+  void SetUp() override {
+    XrefTest::SetUp();
+    if (HasFatalFailure()) return;
+    NewDrawing(path("Plan.kvd"));
+    DxfColorMapLoad(true, false);
+    DxfImportBegin();
+    block.name = "SELFREF";
+    DxfEntity line;
+    line.kind = kDxfLine;
+    line.layer = "0";
+    line.p[1] = point{4, 0, 0};
+    DxfEntity marker;
+    marker.kind = kDxfAttdef;
+    marker.layer = "0";
+    marker.height = 1;
+    marker.tag = "SELF";
+    marker.pieces = {kSelfXrefMarker};
+    block.entities = {line, marker};
+    insert.kind = kDxfInsert;
+    insert.layer = "0";
+    insert.blockName = "SELFREF";
+    insert.block = &block;
+    insert.p[0] = point{5, 0, 0};
+  }
+  void TearDown() override {
+    DxfImportEnd();
+    XrefTest::TearDown();
+  }
+  bool Import() { return ImportEntity(insert, ActiveAddrSpace()->firstLayer, 1, 0, false, true, 1.0); }
+  std::vector<EntRecord> Placed(int32_t kind) {
+    std::vector<EntRecord> out;
+    TKVAddrSpace* s = ActiveAddrSpace();
+    for (lgl_addr l = s->firstLayer; !isnil(l);) {
+      LyrRecord r;
+      if (!ReadLayerRecord(s, l, r)) break;
+      EntRecord e;
+      for (lgl_addr a = r.entfirst; !isnil(a) && ent_getin(e, s, a, false); a = e.next)
+        if (e.kind == kind) out.push_back(e);
+      l = r.next;
+    }
+    return out;
+  }
+
+  DxfBlock block;
+  DxfEntity insert;
+};
+
+// With the drawing's file on disk the placeholder's insert becomes a
+// reference of the drawing itself, at the insert's place, showing the
+// layer of the symbol's entities, and the placeholder goes.
+TEST_F(SelfReferenceTest, APlaceholderInsertBecomesAReferenceOfTheDrawingItself) {
+  ASSERT_EQ(platform::WriteWholeFile(path("Plan.kvd"), "drawing"), 0);
+  ASSERT_TRUE(Import());
+  EXPECT_TRUE(Placed(kEntSymbol).empty());
+  const std::vector<EntRecord> refs = Placed(kEntXRef);
+  ASSERT_EQ(refs.size(), 1u);
+  EXPECT_EQ(+refs[0].xref.xrefidx, kXrefSelf);
+  const mat4 m = refs[0].matrix;
+  EXPECT_DOUBLE_EQ(m[3][0], 5.0);
+  std::string layerShown;
+  EXPECT_TRUE(XrefAtrText(refs[0], "XREF-LAYER", layerShown));
+  SymRec gone;
+  EXPECT_FALSE(FindSymbolByName(ActiveAddrSpace(), "SELFREF", gone));
+}
+
+// Without the file the instance stays; the question after the import
+// converts it on yes once the file exists, and leaves it on no.
+TEST_F(SelfReferenceTest, TheQuestionAfterTheImportConvertsOnYes) {
+  ASSERT_TRUE(Import());
+  ASSERT_EQ(Placed(kEntSymbol).size(), 1u);
+  dialogAnswers.push_back(platform::kMrNo);
+  ImportSelfReferencePlaceholders();
+  EXPECT_EQ(Placed(kEntSymbol).size(), 1u);
+  ASSERT_FALSE(dialogs.empty());
+
+  ASSERT_EQ(platform::WriteWholeFile(path("Plan.kvd"), "drawing"), 0);
+  dialogAnswers.push_back(platform::kMrYes);
+  ImportSelfReferencePlaceholders();
+  EXPECT_TRUE(Placed(kEntSymbol).empty());
+  EXPECT_EQ(Placed(kEntXRef).size(), 1u);
 }
 
 }  // namespace

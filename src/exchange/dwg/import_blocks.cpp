@@ -18,6 +18,7 @@
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/import_records.h"
 #include "exchange/dwg/import_text_codes.h"
+#include "exchange/dwg/symbol_xref_convert.h"
 #include "files/drawing_names.h"
 #include "files/xref_attributes.h"
 #include "files/xref_instances.h"
@@ -25,6 +26,7 @@
 #include "files/xref_spaces.h"
 #include "geometry/polygon_set.h"
 #include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_create.h"
 #include "layers_symbols/symbol_table.h"
 #include "layers_symbols/symbol_undo.h"
 #include "layers_symbols/xref_clip_boundary.h"
@@ -362,6 +364,16 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
     }
   }
   ApplyInsertClip(e, r.clip, r.clipZ);
+  // A placeholder for a reference of the drawing itself becomes one when
+  // the drawing has a file; its definition goes.
+  if (isnil(DxfImport().symbol) && isSelfXrefSymbol(e)) {
+    const std::string active = ActiveDrawingFileName();
+    if (!active.empty() && platform::FileExists(active) && SymbolToSelfXref(e)) {
+      SymRec def;
+      if (sym_getin(space, def, symAddr, false)) sym_delete(def);
+      return;
+    }
+  }
   DxfBlockImport().instances.push_back(e.addr);
 }
 

@@ -28,6 +28,7 @@
 #include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_driver.h"
 #include "exchange/dwg/import_records.h"
+#include "exchange/dwg/symbol_xref_convert.h"
 #include "database/blocks.h"
 #include "database/entity_store.h"
 #include "database/entity_transform.h"
@@ -468,6 +469,7 @@ bool ImportDwgFile(const std::string& fileName) {
       if (result) ImportPendingXrefDrawings();
       ImportPendingXrefsReset();
     }
+    if (result) ImportSelfReferencePlaceholders();
     if (result && CurrentXRefList() && Read_Ini_Bool(kDxfSection, "Auto Refresh XRefs", true))
       xref_reload_all(true, std::string(), false, true);
   }

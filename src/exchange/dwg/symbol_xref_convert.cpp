@@ -1,11 +1,20 @@
 #include "exchange/dwg/symbol_xref_convert.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "core/folders.h"
+#include "core/message_lines.h"
 #include "core/messages.h"
+#include "database/blocks.h"
+#include "database/layer_names.h"
+#include "files/xref_instances.h"
+#include "files/xref_spaces.h"
+#include "layers_symbols/symbol_create.h"
+#include "platform/dialogs.h"
 #include "database/address_space.h"
 #include "database/attributes.h"
 #include "database/entity_init.h"
@@ -27,6 +36,9 @@
 namespace krvn::dxf {
 
 namespace {
+
+// The line-type spacing of one foot per unit of the reference's scale.
+constexpr double kSelfXrefFootSpacing = 384.0;
 
 std::string ClipUpper(std::string s) {
   for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -141,6 +153,94 @@ void xclipCopyAttrs(const EntRecord& source, EntRecord& target, const mat4& m) {
 }
 
 bool EntXrefName(const EntRecord& e, std::string& name) { return XrefAtrText(e, "KV-XREF", name); }
+
+std::string ActiveDrawingFileName() {
+  const TXRefAddrSpcList* list = CurrentXRefList();
+  return list ? list->DrawingName() : std::string();
+}
+
+bool SymbolToSelfXref(EntRecord& instance) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const std::string file = ActiveDrawingFileName();
+  SymRec def;
+  if (!space || file.empty() || instance.kind != kEntSymbol || !sym_getin(space, def, instance.sym.symaddr, false))
+    return false;
+  // The layers the symbol's entities lie on, by full name, sorted, once.
+  std::set<std::string> layers;
+  {
+    lgl_addr a = def.entfirst;
+    for (int32_t guard = 0; !isnil(a) && guard <= def.entcount; ++guard) {
+      EntRecord x;
+      if (!ent_getin(x, space, a, false)) break;
+      LyrRecord l;
+      if (ReadLayerRecord(space, x.layer, l)) layers.insert(GetFullLayerName(l));
+      a = x.next;
+    }
+  }
+  const mat4 m = instance.matrix;
+  EntRecord xref;
+  ent_init(xref, kEntXRef);
+  EntXRef x = xref.xref;
+  x.xrefpath.set(FileNameOf(file));
+  x.pathblob = NilAddr();
+  x.xrefidx = 0;
+  xref.xref = x;
+  xref.matrix = m;
+  point scales;
+  mat_scales(m, scales);
+  xref.spacing = kSelfXrefFootSpacing * (std::fabs(scales.x) + std::fabs(scales.y)) / 2;
+  EntProps props;
+  ent_getprops(props, xref);
+  if (!ent_add2lyr(xref, props, instance.layer)) return false;
+  XrefAtrAddText(xref, "KV-XREF", xref_storedpath(file), kAtrLongString);
+  xref_repath(xref, FolderOf(file), false, true);
+  for (const std::string& name : layers) XrefAtrAddText(xref, "XREF-LAYER", name.substr(0, 80), kAtrString);
+  mat4 id;
+  setident(id);
+  xclipCopyAttrs(instance, xref, id);
+  EntRecord doomed;
+  if (ent_getin(doomed, space, instance.addr, false)) ent_del(doomed);
+  instance = xref;
+  return true;
+}
+
+void ImportSelfReferencePlaceholders() {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  const auto placed = [space] {
+    std::vector<EntRecord> found;
+    ChainWalkGuard layers;
+    for (lgl_addr l = space->firstLayer; !isnil(l) && layers.Visit(l);) {
+      LyrRecord r;
+      if (!ReadLayerRecord(space, l, r)) break;
+      lgl_addr a = r.entfirst;
+      for (int32_t n = 0; !isnil(a) && n < r.entcount; ++n) {
+        EntRecord e;
+        if (!ent_getin(e, space, a, false)) break;
+        if (isSelfXrefSymbol(e)) found.push_back(e);
+        a = e.next;
+      }
+      l = r.next;
+    }
+    return found;
+  };
+  std::vector<EntRecord> instances = placed();
+  if (instances.empty()) return;
+  const int answer = platform::ShowMessageDialog(msg_get(kMsgSelfXrefQuestion1) + "\n\n" +
+                                                     msg_get(kMsgSelfXrefQuestion2),
+                                                 platform::kMtConfirmation, platform::kMbYesNo);
+  if (answer == platform::kMrYes) {
+    if (SaveDrawingAs(false, false) == 6) wrterri(kMsgSelfXrefSaved, true);
+    std::vector<std::string> names;
+    for (EntRecord& e : instances) {
+      if (!platform::FileExists(ActiveDrawingFileName())) break;
+      const std::string name = e.sym.symname.str();
+      if (SymbolToSelfXref(e) && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    if (!names.empty()) PurgeNamedSymbols(names);
+  }
+  clrerr();
+}
 
 bool SymbolToDrawingFile(const SymRec& symbol, const std::string& fileName) {
   TfFileCrunch crunch(MainWindow());

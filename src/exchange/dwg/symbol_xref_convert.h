@@ -32,6 +32,26 @@ void xclipCopyAttrs(const EntRecord& source, EntRecord& target, const mat4& m);
 // The entity's "KV-XREF" value; false when it has none.
 bool EntXrefName(const EntRecord& e, std::string& name);
 
+// The active drawing's file (its window's reference list names it); empty
+// without one.
+std::string ActiveDrawingFileName();
+
+// Replaces the instance by a reference to the active drawing's own file
+// with the instance's matrix, showing the layers of the symbol's entities.
+// False, with nothing changed, without a definition or a drawing file.
+bool SymbolToSelfXref(EntRecord& instance);
+
+// Messages of the question about self-reference placeholders.
+inline constexpr int32_t kMsgSelfXrefQuestion1 = 5195;
+inline constexpr int32_t kMsgSelfXrefQuestion2 = 5196;
+inline constexpr int32_t kMsgSelfXrefSaved = 5197;
+// After an import: when any layer holds an instance of a self-reference
+// placeholder, asks whether to turn them into references of the drawing
+// itself (the drawing saved under a name first); on yes, and while the
+// drawing's file exists, every such instance is converted and the
+// placeholders no longer used are purged.
+void ImportSelfReferencePlaceholders();
+
 // Writes the symbol's contents as a drawing file.
 bool SymbolToDrawingFile(const SymRec& symbol, const std::string& fileName);
 
