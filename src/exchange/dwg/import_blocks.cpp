@@ -374,7 +374,8 @@ void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
       return;
     }
   }
-  DxfBlockImport().instances.push_back(e.addr);
+  const lgl_addr placed = e.addr;  // by value: the record is packed
+  DxfBlockImport().instances.push_back(placed);
 }
 
 void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {

@@ -816,7 +816,8 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
   }
   if (!ok) return false;
   ImportAddIntAtr(inst, marker.name, 1);
-  DxfBlockImport().instances.push_back(inst.addr);
+  const lgl_addr placed = inst.addr;  // by value: the record is packed
+  DxfBlockImport().instances.push_back(placed);
   e = inst;
   return true;
 }
