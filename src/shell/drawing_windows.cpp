@@ -35,6 +35,7 @@
 #include "platform/qt_text.h"
 #include "plotting/plotter/plot_settings_file.h"
 #include "shell/drawform.h"
+#include "shell/exchange_services.h"
 #include "shell/key_input.h"
 #include "shell/main_window.h"
 #include "shell/recent_files.h"
@@ -60,6 +61,22 @@ std::string VersionFilter(int32_t msg) { return ReplaceAll(msg_get(msg), "??", "
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
+}
+
+// Zooms to the recalculated extents, as the View menu's item does.
+constexpr int32_t kKeyZoomToNewExtents = 6500;
+
+// The extension is that of the interchange files (messages 873 and 2332);
+// an empty message matches nothing.
+bool IsInterchangeFile(const std::string& file) {
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || dot < FolderOf(file).size()) return false;
+  const std::string ext = Upper(file.substr(dot));
+  for (const int32_t n : {kMsgInterchangeDxfExt, kMsgInterchangeDwgExt}) {
+    const std::string text = msg_get(n);
+    if (!text.empty() && Upper(text) == ext) return true;
+  }
+  return false;
 }
 
 int Ask(const std::string& text, int type, int buttons) { return platform::ShowMessageDialog(text, type, buttons); }
@@ -214,12 +231,19 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   const std::string workFile = WorkFileName(name);
   QPointer<TDrawform> previous(ActiveDrawingWindow());
 
+  // A file of the interchange formats is imported into a new drawing of
+  // its name; the window goes again when the import fails.
+  const bool interchange = isDrawing && !isNew && IsInterchangeFile(source);
   auto* form = new TDrawform(main->MdiArea());
   form->SetCaption(name);
   form->SetLockFile(CreateLockFile(name));
-  bool ok = isNew ? CreateNewDrawing(workFile) : LoadDrawing(source, workFile, true, isDrawing);
+  bool ok = isNew || interchange ? CreateNewDrawing(workFile) : LoadDrawing(source, workFile, true, isDrawing);
   form->AdoptActiveSpace();
-  if (ok) ok = AcceptNewerVersion(source);
+  if (ok && interchange) {
+    ok = Exchange().ImportFile(Upper(source));
+  } else if (ok) {
+    ok = AcceptNewerVersion(source);
+  }
   if (!ok) {
     // The copy of a drawing that could not be read holds nothing of the
     // user's; the autosave files beside the drawing are left alone.
@@ -234,6 +258,7 @@ bool OpenDrawingWindow(const std::string& source, const std::string& nameIn, boo
   if (TKVAddrSpace* space = form->Space()) space->symbolEditor = !isDrawing;
   form->CreateDrawingLog();
   form->MakeReady();
+  if (interchange) DispatchKey(kKeyZoomToNewExtents);
   if (isDrawing && platform::FileExists(name)) AddRecentFile(name);
   // The plot set-up the user wants in every drawing (a new one keeps its
   // plot scale).

@@ -79,6 +79,9 @@ bool RunDrawingFileDialog(const DrawingFileDialog& dialog, std::vector<std::stri
 
 // Message numbers.
 inline constexpr int32_t kMsgFileQuestion = 401;
+// The extensions of the interchange files an open imports.
+inline constexpr int32_t kMsgInterchangeDxfExt = 873;
+inline constexpr int32_t kMsgInterchangeDwgExt = 2332;
 // The question before a ".KV5" file takes the name of an existing drawing.
 inline constexpr int32_t kMsgKv5Replaces1 = 4134;
 inline constexpr int32_t kMsgKv5Replaces2 = 4135;

@@ -10,6 +10,11 @@
 #include "database/attributes.h"
 #include "database/layer_names.h"
 #include "database/layers.h"
+#include "database/views.h"
+#include "database/extents.h"
+#include "database/entity_store.h"
+#include "database/undo_buffer.h"
+#include "layers_symbols/symbol_table.h"
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_options.h"
 #include "exchange/dwg/import_records.h"
@@ -70,14 +75,124 @@ TEST_F(ImportDwgFileTest, FileImportsItsLayersAndEntitiesUnderItsUnits) {
   ASSERT_TRUE(ImportDwgFile(Fixture("r12_kinds.dxf")));
   EXPECT_EQ(SavevarUnitSystem(), 7);
   EXPECT_DOUBLE_EQ(SvRoundOffIncrement(), 4.0 / 0.79375);
-  // The file's 21 entities on its layers "0" and "WALLS" (off).
-  EXPECT_EQ(EntityCount(), 21);
+  // The file's 22 entities (the INSERT's instance among them) on its layers
+  // "0" and "WALLS" (off).
+  EXPECT_EQ(EntityCount(), 22);
   const std::vector<std::string> names = LayerNames();
   EXPECT_GT(names.size(), layersBefore);
   LyrRecord last = ReadLayer(space.lastLayer);
   AtrRecord a;
   EXPECT_TRUE(atr_findin(&space, last.atrfirst, "LYR_ACAD", a));
   EXPECT_EQ(CountImportedDwgIn(&space), 1);
+}
+
+// The drawing as text: each layer's entity kinds with the spacing of
+// instances, then the symbols with their entity counts.
+std::string DrawingText(TKVAddrSpace* space) {
+  std::string out;
+  for (lgl_addr a = space->firstLayer; !isnil(a);) {
+    LyrRecord r;
+    if (!ReadLayerRecord(space, a, r)) break;
+    out += "layer " + GetFullLayerName(r) + ":";
+    EntRecord e;
+    for (lgl_addr x = r.entfirst; !isnil(x) && ent_getin(e, space, x, false); x = e.next) {
+      out += " " + std::to_string(int{e.kind});
+      if (e.kind == kEntSymbol) out += "@" + std::to_string(+e.spacing);
+    }
+    out += "\n";
+    a = r.next;
+  }
+  lgl_addr s;
+  sym_first(s);
+  for (int guard = 0; !isnil(s) && guard < 100; ++guard) {
+    SymRec sym;
+    if (!sym_getin(space, sym, s, false)) break;
+    out += "symbol " + SymName(sym) + " " + std::to_string(+sym.entcount) + "\n";
+    sym_next(s, sym);
+  }
+  return out;
+}
+
+// Blocks, attribute values and dimensions through the whole import: the
+// instances take one foot of spacing per unit of X scale, and the import
+// is one undo step, symbols included.
+TEST_F(ImportDwgFileTest, BlocksImportAsOneUndoStep) {
+  WriteTable("[DEFAULTS]\r\n");
+  TKVUndoBuf& undo = UseUndo();
+  undo.AddStop();
+  const std::string before = DrawingText(&space);
+  ASSERT_TRUE(ImportDwgFile(Fixture("r12_blocks.dxf")));
+  const std::string after = DrawingText(&space);
+  EXPECT_NE(after.find("symbol DOOR 6"), std::string::npos) << after;
+  EXPECT_NE(after.find("symbol PING 2"), std::string::npos) << after;
+  EXPECT_EQ(after.find("symbol EMPTY"), std::string::npos) << after;
+  EXPECT_NE(after.find(" 11@768.0"), std::string::npos) << after;  // DOOR at X scale 2
+  EXPECT_NE(after.find(" 10"), std::string::npos) << after;          // the linear dimension
+  undo.UndoStep();
+  EXPECT_EQ(DrawingText(&space), before);
+  undo.RedoStep();
+  EXPECT_EQ(DrawingText(&space), after);
+}
+
+// The 2000 file with paper space read as sheets: each layout a saved view
+// marked as a sheet of the file, the paper-space line marked with its
+// sheet, the viewport a saved view naming its known frozen layer, the
+// insert's clip and the reference instance of the xref block.
+TEST_F(ImportDwgFileTest, PaperSpaceSheetsViewportsClipsAndReferences) {
+  WriteTable("[DEFAULTS]\r\n");
+  DxfSetIncludePaperSpace(true);
+  ASSERT_TRUE(ImportDwgFile(Fixture("v2000_kinds.dxf")));
+  DxfSetIncludePaperSpace(false);
+
+  std::vector<std::string> sheets, frozen;
+  ViewRecord v;
+  AtrRecord a;
+  int guard = 0;
+  for (lgl_addr at = SvFirstView(); !isnil(at) && guard++ < 20 && view_get(v, at); at = v.next) {
+    const lgl_addr first = v.atrFirst;
+    if (atr_findin(&space, first, "ACAD_SHEET", a)) {
+      std::string name = ViewName(v);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      sheets.push_back(name);
+      ASSERT_TRUE(atr_findin(&space, first, "SHEET_ACAD", a));
+      EXPECT_EQ(AtrString(a), "v2000_kinds.dxf");
+    }
+    if (ViewName(v).rfind("PAPERSPACE_VIEWPORT", 0) == 0) {
+      for (lgl_addr x = first; !isnil(x) && ReadAttribRecord(a, &space, x); x = a.next)
+        if (AtrName(a) == "VP_FL_NAME") frozen.push_back(AtrString(a));
+    }
+  }
+  EXPECT_EQ(sheets, (std::vector<std::string>{"Layout1", "Layout2"}));  // in tab order
+  EXPECT_EQ(frozen, (std::vector<std::string>{"0"}));
+
+  int paperLines = 0, clipped = 0, references = 0;
+  for (lgl_addr l = space.firstLayer; !isnil(l);) {
+    const LyrRecord r = ReadLayer(l);
+    EntRecord e;
+    for (lgl_addr x = r.entfirst; !isnil(x) && ent_getin(e, &space, x, false); x = e.next) {
+      const lgl_addr atrs = e.atrfirst;
+      if (e.kind == kEntLine && atr_findin(&space, atrs, "PSPC_ENT", a)) ++paperLines;
+      if (e.kind == kEntSymbol && atr_findin(&space, atrs, "KV-XCLIP_ON", a)) ++clipped;
+      if (e.kind == kEntXRef) ++references;
+    }
+    l = r.next;
+  }
+  EXPECT_EQ(paperLines, 2);  // one of each paper space
+  EXPECT_EQ(clipped, 1);
+  EXPECT_EQ(references, 1);
+}
+
+// With "ToAbsZero" the imported drawing is moved afterwards so that its
+// extents start at the origin.
+TEST_F(ImportDwgFileTest, MoveToOriginMovesTheDrawingAfterwards) {
+  WriteTable("[DEFAULTS]\r\n");
+  Write_Ini_Bool(kDxfSection, "ToAbsZero", true);
+  ASSERT_TRUE(ImportDwgFile(Fixture("r12_blocks.dxf")));
+  point lo, hi, centre;
+  dwg_extents(lo, hi, centre, true);
+  EXPECT_NEAR(lo.x, 0.0, 1e-6);
+  EXPECT_NEAR(lo.y, 0.0, 1e-6);
+  EXPECT_GT(hi.x, 0.0);
 }
 
 // A missing assignment table, a DWG file and a damaged DXF file: false, and

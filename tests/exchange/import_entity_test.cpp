@@ -101,10 +101,10 @@ DxfEntity Record(int16_t kind) {
 TEST_F(ImportEntityTest, R12FileGivesItsEntitiesInOrder) {
   const std::vector<EntRecord> all = ImportFile("r12_kinds.dxf");
   // LINE, POINT, CIRCLE, ARC, TEXT, two SOLID triangles, 3DFACE, the
-  // polyline, then the 3 x 4 mesh's 2 x 3 cells of two triangles each. The
-  // INSERT and its ATTRIB convert elsewhere.
-  ASSERT_EQ(all.size(), 21u);
-  const std::vector<int> kinds = {1, 5, 2, 4, 7, 14, 14, 14, 25};
+  // INSERT's instance of DOOR (its ATTRIB is the instance's value), the
+  // polyline, then the 3 x 4 mesh's 2 x 3 cells of two triangles each.
+  ASSERT_EQ(all.size(), 22u);
+  const std::vector<int> kinds = {1, 5, 2, 4, 7, 14, 14, 14, 11, 25};
   for (size_t i = 0; i < kinds.size(); ++i) EXPECT_EQ(all[i].kind, kinds[i]) << i;
   for (size_t i = kinds.size(); i < all.size(); ++i) EXPECT_EQ(all[i].kind, kEntPolygon) << i;
 
@@ -141,10 +141,12 @@ TEST_F(ImportEntityTest, R12FileGivesItsEntitiesInOrder) {
   EXPECT_EQ(+all[7].poly.edgeflags[2], 0);
   EXPECT_EQ(+all[7].poly.edgeflags[3], 1);
 
+  EXPECT_EQ(all[8].sym.symname.str(), "DOOR");
+
   // The closed 2D polyline: three vertices, the first an arc, at elevation.
-  EXPECT_EQ(+all[8].pline.closed, 1);
-  EXPECT_DOUBLE_EQ(all[8].pline.z1, 1.5);
-  const std::vector<PvertRecord> v = Vertices(all[8]);
+  EXPECT_EQ(+all[9].pline.closed, 1);
+  EXPECT_DOUBLE_EQ(all[9].pline.z1, 1.5);
+  const std::vector<PvertRecord> v = Vertices(all[9]);
   ASSERT_EQ(v.size(), 3u);
   EXPECT_EQ(+v[0].shape, kPvertArc);
   EXPECT_DOUBLE_EQ(v[0].bulge, 1.0);

@@ -1,6 +1,7 @@
 // The import's driver.
 #include "exchange/dwg/import_dwg_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -24,7 +25,23 @@
 #include "exchange/dwg/assign_table.h"
 #include "exchange/dwg/dxf_library.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_driver.h"
+#include "exchange/dwg/import_records.h"
+#include "exchange/dwg/symbol_xref_convert.h"
+#include "database/blocks.h"
+#include "database/entity_store.h"
+#include "database/entity_transform.h"
+#include "database/extents.h"
+#include "database/views.h"
+#include "shell/drawform.h"
+#include "shell/drawing_windows.h"
+#include "files/drawing_names.h"
+#include "files/xref_instances.h"
+#include "files/xref_spaces.h"
+#include "core/short_strings.h"
+#include "shell/file_commands.h"
+#include "shell/key_input.h"
 #include "exchange/dwg/import_entity.h"
 #include "exchange/dwg/layout_delegate.h"
 #include "platform/dialogs.h"
@@ -128,6 +145,7 @@ bool ImportReadLayers(ImportLayerList& list, const std::string& importedName) {
       node.addr = r.addr;
     }
     list.byName.emplace(name, node);
+    if (l.on && ImportLayerIsXrefDependent(name)) DxfBlockImport().xrefLayers.push_back(name);
   }
   FreeLayerMem(layers);
   return ok;
@@ -141,6 +159,12 @@ void ImportRelockLayers(const ImportLayerList& list) {
     r.lock = 1;
     lyr_put(r);
   }
+}
+
+int32_t ImportLineTypeNumber(const std::vector<DxfLineType>& lineTypes, const std::string& name) {
+  for (const DxfLineType& t : lineTypes)
+    if (t.name == name) return t.number > 0 ? t.number : 1;
+  return 1;
 }
 
 struct ImportProgress {
@@ -159,21 +183,16 @@ struct ImportProgress {
 
 // One space's records into the drawing; false when a conversion failed
 // (its End key press is consumed).
-bool ImportReadSpace(const char* spaceName, DxfDwgRec& rec, ImportLayerList& layers,
-                     const std::vector<DxfLineType>& lineTypes, ImportProgress& progress) {
-  if (ReadSpace(spaceName, rec) == -1) return true;
-  const bool paper = std::strcmp(spaceName, "*PAPER_SPACE") == 0;
-  int32_t status = 0;
+// The records GetEntity delivers, converted; false when a conversion
+// failed (its End key press is consumed).
+bool ImportReadRecords(ImportLayerList& layers, const std::vector<DxfLineType>& lineTypes, ImportProgress& progress,
+                       int32_t sheetIndex, bool paper, int32_t& status) {
+  status = 0;
   while (const DxfEntity* e = GetEntity(status)) {
     progress.Step();
     const lgl_addr layer = layers.Find(e->layer);
-    int32_t lineType = 1;
-    for (const DxfLineType& t : lineTypes)
-      if (t.name == e->lineType) {
-        lineType = t.number > 0 ? t.number : 1;
-        break;
-      }
-    const bool ok = ImportEntity(*e, layer, lineType, 0, paper, true, e->lineTypeScale);
+    const int32_t lineType = ImportLineTypeNumber(lineTypes, e->lineType);
+    const bool ok = ImportEntity(*e, layer, lineType, sheetIndex, paper, true, e->lineTypeScale);
     FreeEntity(e);
     if (!ok) {
       ImportDropPending();
@@ -181,7 +200,102 @@ bool ImportReadSpace(const char* spaceName, DxfDwgRec& rec, ImportLayerList& lay
       return false;
     }
   }
+  return true;
+}
+
+void ImportAddViewString(ViewRecord& v, const char* name, std::string_view value) {
+  AtrRecord a;
+  atr_init(a, kAtrLongString);
+  SetAtrName(a, name);
+  SetAtrString(a, value.substr(0, kAtrLongStringWidth));
+  atr_link2view(a, v, ActiveAddrSpace());
+}
+
+// Paper space read as sheets: each layout a saved view of its name, then
+// each layout's records as paper-space entities of its index. A sheet
+// whose conversion fails ends only its own records.
+void ImportReadSheets(ImportLayerList& layers, const std::vector<DxfLineType>& lineTypes, ImportProgress& progress,
+                      const std::string& importedName) {
+  const int32_t count = getAutoCADSheetCount();
+  if (count <= 0) return;
+  std::vector<DxfSheetRec> sheets = importSheets();
+  for (const DxfSheetRec& sheet : sheets) {
+    if (sheet.name == kDxfSheetReadError) continue;
+    DxfProgramSheet ps;
+    DxfSheetRecConvert(sheet, ps);
+    ViewRecord v;
+    view_init(v);
+    SetViewName(v, ps.name);
+    v.winX = ps.limitsMin.x;
+    v.winY = ps.limitsMin.y;
+    if (!view_add(v)) continue;
+    ImportAddViewString(v, kImportSheetFile, importedName);
+    AtrRecord marker;
+    atr_init(marker, kAtrInteger);
+    SetAtrName(marker, kViewAtrSheet);
+    marker.value.intVal = 1;
+    atr_link2view(marker, v, ActiveAddrSpace());
+    view_update(v, true);
+  }
+  freeSheets(sheets);
+  for (int32_t i = 0; i < count; ++i) {
+    std::string buffer;
+    if (!startSheetEntityGet(i, buffer)) continue;
+    int32_t status = 0;
+    ImportReadRecords(layers, lineTypes, progress, i, true, status);
+  }
+}
+
+// One space's records into the drawing; false when a conversion failed.
+bool ImportReadSpace(const char* spaceName, DxfDwgRec& rec, ImportLayerList& layers,
+                     const std::vector<DxfLineType>& lineTypes, ImportProgress& progress,
+                     const std::string& importedName) {
+  const bool paper = std::strcmp(spaceName, "*PAPER_SPACE") == 0;
+  if (paper && DxfImport().includePaperSpace) {
+    ImportReadSheets(layers, lineTypes, progress, importedName);
+    return true;
+  }
+  if (ReadSpace(spaceName, rec) == -1) return true;
+  int32_t status = 0;
+  if (!ImportReadRecords(layers, lineTypes, progress, 0, paper, status)) return false;
   return status != -1;
+}
+
+// The instances this import placed take the spacing of one foot per unit
+// of their X scale.
+void ImportScaleInstanceSpacing() {
+  for (const lgl_addr a : DxfBlockImport().instances) {
+    EntRecord e;
+    if (!ent_get(e, a, false) || e.kind != kEntSymbol) continue;
+    e.spacing = e.spacing * kImportInstanceSpacing;
+    ent_update(e);
+  }
+}
+
+// Every entity of every layer moved so that the drawing's extents start at
+// the origin.
+void ImportMoveToOrigin() {
+  lyr_recalc_extents();
+  point lo, hi, centre;
+  dwg_extents(lo, hi, centre, true);
+  if (!ext_finite(lo, hi) || (lo.x == 0 && lo.y == 0 && lo.z == 0)) return;
+  const point by{-lo.x, -lo.y, -lo.z};
+  TKVAddrSpace* space = ActiveAddrSpace();
+  ChainWalkGuard layerGuard;
+  for (lgl_addr l = space->firstLayer; !isnil(l) && layerGuard.Visit(l);) {
+    LyrRecord r;
+    if (!ReadLayerRecord(space, l, r)) break;
+    lgl_addr a = r.entfirst;
+    for (int32_t n = 0; !isnil(a) && n < r.entcount; ++n) {
+      EntRecord e;
+      if (!ent_getin(e, space, a, false)) break;
+      const lgl_addr next = e.next;
+      if (ent_movein(e, by, true)) ent_update(e);
+      a = next;
+    }
+    l = r.next;
+  }
+  lyr_recalc_extents();
 }
 
 bool ImportDwgFileSteps(const std::string& fileName) {
@@ -262,16 +376,23 @@ bool ImportDwgFileSteps(const std::string& fileName) {
     SetMoveOrigin(moveToOrigin && !newMove, scale);
 
     DxfImportBegin();
+    ImportBlocksBegin(fileName);
     DxfImport().fonts = &fonts;
+    DxfImport().layerOf = [&layers](const std::string& name) { return layers.Find(name); };
+    DxfImport().lineTypeOf = [&lineTypes](const std::string& name) { return ImportLineTypeNumber(lineTypes, name); };
     const std::string importedName = std::filesystem::path(fileName).filename().string();
     if (ImportReadLayers(layers, importedName)) {
       wrtmsgi(kMsgImportBlocks, false);
       ReadBlocks(nullptr);
       wrtmsgi(kMsgImportBlocksDone, false);
-      if (!endpressed() && ImportReadSpace("*PAPER_SPACE", rec, layers, lineTypes, progress))
-        ImportReadSpace("*MODEL_SPACE", rec, layers, lineTypes, progress);
+      if (!endpressed() && ImportReadSpace("*PAPER_SPACE", rec, layers, lineTypes, progress, importedName))
+        ImportReadSpace("*MODEL_SPACE", rec, layers, lineTypes, progress, importedName);
+      ImportScaleInstanceSpacing();
+      if (moveToOrigin && newMove) ImportMoveToOrigin();
     }
     DxfImportEnd();
+    DxfImport().layerOf = nullptr;
+    DxfImport().lineTypeOf = nullptr;
     SetSavevarTextKnockBorder(knockBefore);
   }
   AtrRecord imported;
@@ -288,15 +409,75 @@ bool ImportDwgFileSteps(const std::string& fileName) {
   return true;
 }
 
+// The referenced drawings the import found unconverted, each opened as a
+// drawing of its own (which imports it), saved and closed; the importing
+// drawing then loads the references that were missing.
+void ImportPendingXrefDrawings() {
+  // Only from a window that shows the importing drawing: it is the one the
+  // references are loaded into afterwards.
+  TDrawform* importing = ActiveDrawingWindow();
+  if (!importing || importing->Space() != ActiveAddrSpace()) return;
+  DxfBlockImportState& st = DxfBlockImport();
+  std::set<std::string> tried;
+  bool handled = false;
+  while (!st.pendingXrefs.empty()) {
+    std::string file = st.pendingXrefs.front();
+    if (!platform::FileExists(file)) file = st.importFolder + FileNameOf(file);
+    // A drawing of the reference's name is the reference as it stands: no
+    // conversion ever writes over it.
+    const std::string drawing = ChangeFileExt(file, DwgExtension(true, false));
+    if (tried.insert(AnsiUpperCase(file)).second && platform::FileExists(file) && !platform::FileExists(drawing) &&
+        OpenDrawingWindow(file, file, false, true)) {
+      TDrawform* opened = ActiveDrawingWindow();
+      if (opened && opened != importing) {
+        opened->SaveInContext(true, false);
+        CloseDrawingWindow(opened, true);
+        handled = true;
+      }
+    }
+    // The nested import may have added entries behind this one.
+    const auto at = std::find(st.pendingXrefs.begin(), st.pendingXrefs.end(), st.pendingXrefs.front());
+    st.pendingXrefs.erase(at);
+  }
+  if (!handled || !FindDrawingWindow(importing->Caption())) return;
+  importing->FormActivate();
+  TXRefAddrSpcList* list = CurrentXRefList();
+  for (EntRecord e : XrefInstances()) {
+    std::string path;
+    if (!list || xref_loaded(e) || !xref_refname(e, path)) continue;
+    xref_findfile(path, 255);
+    e.xref.xrefidx = list->LoadAddrSpc(path, e.xref.xrefopt3);
+    xref_refresh(e);
+    if (xref_loaded(e)) xref_extents(e, true);
+  }
+}
+
 }  // namespace
 
 bool ImportDwgFile(const std::string& fileName) {
   if (!ActiveAddrSpace()) return false;
+  // The import that finds the pending list empty is the outermost one; the
+  // imports of the drawings it references add to its list.
+  const bool outermost = DxfBlockImport().pendingXrefs.empty();
+  if (outermost) ImportPendingXrefsReset();
   bool result = false;
   {
+    const platform::BusyCursor busy;
     const NestedStep step;
     result = ImportDwgFileSteps(fileName);
+    if (outermost) {
+      if (result) ImportPendingXrefDrawings();
+      ImportPendingXrefsReset();
+    }
+    if (result) ImportSelfReferencePlaceholders();
+    if (result && CurrentXRefList() && Read_Ini_Bool(kDxfSection, "Auto Refresh XRefs", true))
+      xref_reload_all(true, std::string(), false, true);
   }
+  // The window the drawing shows in fits its new extents.
+  constexpr int32_t kKeyZoomRecalcExtents = 6500;
+  if (TDrawform* w = ActiveDrawingWindow(); result && w && w->Space() == ActiveAddrSpace())
+    DispatchKey(kKeyZoomRecalcExtents);
+  UpdateLaunchLayoutItem();
   // The import undoes as one step of its own.
   UndoSetStopPoint(GetCurrentUndoBuf());
   return result;

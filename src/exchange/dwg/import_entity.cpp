@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include "core/drawing_state.h"
 #include "core/settings.h"
@@ -21,10 +22,13 @@
 #include "display/text_draw.h"
 #include "exchange/dwg/dxf_geometry.h"
 #include "exchange/dwg/dxf_options.h"
+#include "exchange/dwg/import_blocks.h"
 #include "exchange/dwg/import_text_codes.h"
 #include "exchange/dwg/kv_names.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symbol_undo.h"
+#include "database/undo_scopes.h"
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "core/key_queue.h"
@@ -550,6 +554,7 @@ void DxfImportBegin() {
   ctx.splineAsPoint = Read_Ini_Bool(kDxfSection, "DWGSplineAsPoint", false);
   ctx.keepTextFlags = !Read_Ini_Bool(kDxfSection, "BackwardTextFlag", false);
   ctx.includePaperSpace = DxfIncludePaperSpace();
+  ImportBlocksBegin(std::string());
 }
 
 void DxfImportEnd() { ImportDropPending(); }
@@ -733,6 +738,9 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
     if (!FindSymbolByName(space, name, found)) break;
     ++ctx.wrapCounter;
   }
+  // The symbol is recorded for undo once it is complete: its entity lives
+  // in the symbol's chain, which the entity records cannot take back.
+  std::optional<QuietUndo> quiet(std::in_place);
   lgl_addr symAddr;
   if (!sym_append(space, symAddr)) {
     ImportPostEnd();
@@ -780,6 +788,8 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
     atr_add2sym(a, sym);
     sym_update(sym);
   }
+  quiet.reset();
+  if (sym_getin(space, sym, symAddr, false)) RecordSymAdd(sym);
 
   EntRecord inst = e;
   std::memset(inst.kindbytes, 0, sizeof inst.kindbytes);
@@ -806,6 +816,8 @@ bool ImportWrapInSymbol(EntRecord& e, const mat4& ocs, bool alreadyStored, int32
   }
   if (!ok) return false;
   ImportAddIntAtr(inst, marker.name, 1);
+  const lgl_addr placed = inst.addr;  // by value: the record is packed
+  DxfBlockImport().instances.push_back(placed);
   e = inst;
   return true;
 }
@@ -915,7 +927,11 @@ bool ImportEntity(const DxfEntity& r, lgl_addr layerAddr, int32_t lineType, int3
     case kDxfWipeout:
       if (wipeoutAllowed) ImportWipeout(r);
       break;
-    default: break;  // inserts, xrefs, dimensions and viewports convert elsewhere
+    case kDxfInsert: ImportInsert(r, cls, ocs); break;
+    case kDxfXrefInsert: ImportXrefInsert(r, cls, ocs); break;
+    case kDxfDimension: ImportDimension(r); break;
+    case kDxfViewport: ImportViewport(r, sheetIndex); break;
+    default: break;
   }
 
   // A text or dimension right after a wipeout knocks out its area instead;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -65,6 +66,12 @@ struct DxfImportContext {
   // the drawing layer), matched once per import: the symbols of a drawing
   // share one layer chain.
   std::map<std::pair<int32_t, int32_t>, lgl_addr> symbolLayers;
+
+  // The drawing layer and line-type number of a record by the names it
+  // gives, for the records inside blocks and dimensions; set by the driver
+  // (without them such records take those of the record holding them).
+  std::function<lgl_addr(const std::string&)> layerOf;
+  std::function<int32_t(const std::string&)> lineTypeOf;
 
   // Of the record being converted.
   lgl_addr layer = NilAddr();

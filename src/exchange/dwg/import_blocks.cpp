@@ -1,0 +1,526 @@
+#include "exchange/dwg/import_blocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "core/dimension_settings.h"
+#include "database/address_space.h"
+#include "database/attributes.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
+#include "database/extents.h"
+#include "database/undo_scopes.h"
+#include "database/views.h"
+#include "display/dim_recompute.h"
+#include "exchange/dwg/dxf_geometry.h"
+#include "exchange/dwg/import_entity.h"
+#include "exchange/dwg/import_records.h"
+#include "exchange/dwg/import_text_codes.h"
+#include "exchange/dwg/symbol_xref_convert.h"
+#include "files/drawing_names.h"
+#include "files/xref_attributes.h"
+#include "files/xref_instances.h"
+#include "files/xref_place_state.h"
+#include "files/xref_spaces.h"
+#include "geometry/polygon_set.h"
+#include "layers_symbols/stored_texts.h"
+#include "layers_symbols/symbol_create.h"
+#include "layers_symbols/symbol_table.h"
+#include "layers_symbols/symbol_undo.h"
+#include "layers_symbols/xref_clip_boundary.h"
+#include "platform/paths.h"
+#include "text/dimensions/dim_entity.h"
+
+namespace krvn::dxf {
+
+namespace {
+
+// The display flag an entity passes on to the symbol that holds it.
+constexpr int kBlockEntModeOpt = 4;
+
+std::string BlockNameUpper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  return u;
+}
+
+std::string BlockTrim(std::string_view s, size_t width) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return std::string(s.substr(b, std::min(e - b, width)));
+}
+
+bool BlockBeingDefined(const std::string& name) {
+  const std::vector<std::string>& d = DxfBlockImport().defining;
+  return std::find(d.begin(), d.end(), BlockNameUpper(name)) != d.end();
+}
+
+// The layer and line type of a record inside a block or dimension: through
+// the import's lists when the driver gave them, else those of the record
+// that holds it.
+struct BlockRecordProps {
+  lgl_addr layer;
+  int32_t lineType;
+};
+
+BlockRecordProps BlockPropsOf(const DxfEntity& x, lgl_addr outerLayer, int32_t outerLineType) {
+  const DxfImportContext& ctx = DxfImport();
+  BlockRecordProps p{outerLayer, outerLineType};
+  if (ctx.layerOf) {
+    const lgl_addr l = ctx.layerOf(x.layer);
+    if (!isnil(l)) p.layer = l;
+  }
+  if (ctx.lineTypeOf) p.lineType = ctx.lineTypeOf(x.lineType);
+  return p;
+}
+
+bool BlockTakesWipeout(int16_t kind) {
+  return kind == kDxfText || kind == kDxfAttdef || kind == kDxfDimension || kind == kDxfMtext;
+}
+
+// What a nested conversion changes in the context and the caller keeps.
+struct BlockContextSave {
+  lgl_addr symbol, layer, wipeout, lastStored;
+  point baseOffset;
+  int32_t lineType;
+  double lineTypeScale;
+  bool wipeoutPending;
+
+  BlockContextSave() {
+    const DxfImportContext& c = DxfImport();
+    symbol = c.symbol;
+    layer = c.layer;
+    wipeout = c.wipeout;
+    lastStored = c.lastStored;
+    baseOffset = c.baseOffset;
+    lineType = c.lineType;
+    lineTypeScale = c.lineTypeScale;
+    wipeoutPending = c.wipeoutPending;
+  }
+  ~BlockContextSave() {
+    DxfImportContext& c = DxfImport();
+    c.symbol = symbol;
+    c.layer = layer;
+    c.wipeout = wipeout;
+    c.lastStored = lastStored;
+    c.baseOffset = baseOffset;
+    c.lineType = lineType;
+    c.lineTypeScale = lineTypeScale;
+    c.wipeoutPending = wipeoutPending;
+  }
+};
+
+// Converts the records of a block or dimension like those of a space; an
+// attribute definition that gets stored takes the next number as its
+// identifier. False when a conversion failed.
+bool ConvertBlockRecords(const std::vector<DxfEntity>& records, lgl_addr outerLayer, int32_t outerLineType) {
+  DxfImportContext& ctx = DxfImport();
+  int32_t attdefNumber = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const DxfEntity& x = records[i];
+    const bool wipeoutAllowed = i + 1 == records.size() || !BlockTakesWipeout(records[i + 1].kind);
+    const BlockRecordProps p = BlockPropsOf(x, outerLayer, outerLineType);
+    const lgl_addr before = ctx.lastStored;
+    const bool ok = ImportEntity(x, p.layer, p.lineType, 0, false, wipeoutAllowed, x.lineTypeScale);
+    if (x.kind == kDxfAttdef && x.present) {
+      ++attdefNumber;
+      EntRecord att;
+      if (!eq_lgl_addr(ctx.lastStored, before) && ent_get(att, ctx.lastStored, false) && att.kind == kEntAtrText) {
+        att.atext.atpart = attdefNumber;
+        ImportUpdateEntity(att, true);
+      }
+    }
+    if (!ok) return false;
+  }
+  ImportDropPending();
+  return true;
+}
+
+// The definition's entity count, extents and display flag into the symbol.
+void FinishSymbolRecord(TKVAddrSpace* space, SymRec& sym) {
+  bool any = false;
+  point lo{0, 0, 0}, hi{0, 0, 0};
+  uint8_t mode = 0;
+  lgl_addr a = sym.entfirst;
+  for (int32_t guard = 0; !isnil(a) && guard < sym.entcount; ++guard) {
+    EntRecord x;
+    if (!ent_getin(x, space, a, false)) break;
+    point mn, mx;
+    if (ent_extent_record(x, mn, mx, true)) {
+      if (!any) {
+        lo = mn;
+        hi = mx;
+        any = true;
+      } else {
+        lo = point{std::min(lo.x, mn.x), std::min(lo.y, mn.y), std::min(lo.z, mn.z)};
+        hi = point{std::max(hi.x, mx.x), std::max(hi.y, mx.y), std::max(hi.z, mx.z)};
+      }
+    }
+    if (x.optbytes[kBlockEntModeOpt] != 0) mode = x.optbytes[kBlockEntModeOpt];
+    a = x.next;
+  }
+  sym.extmin = lo;
+  sym.extmax = hi;
+  sym.modebyte = mode;
+}
+
+bool MakeBlockSymbol(TKVAddrSpace* space, const DxfBlock& block, const std::string& name, lgl_addr& out);
+
+// The blocks a definition inserts are made before it, depth first.
+void MakeNestedBlocks(TKVAddrSpace* space, const std::vector<DxfEntity>& records, size_t depth) {
+  if (depth >= kImportMaxBlockDepth) return;
+  for (const DxfEntity& x : records) {
+    // A dimension's picture is converted in place: its inserts belong here.
+    if (x.kind == kDxfDimension && x.present && x.block && !BlockBeingDefined(x.block->name))
+      MakeNestedBlocks(space, x.block->entities, depth + 1);
+    if (x.kind != kDxfInsert || !x.present || !x.block) continue;
+    const std::string name = BlockTrim(x.blockName, 255);
+    SymRec found;
+    if (name.empty() || BlockBeingDefined(name) || FindSymbolByName(space, name, found)) continue;
+    lgl_addr made;
+    MakeBlockSymbol(space, *x.block, name, made);
+  }
+}
+
+// The symbol of a block definition; false when it gave no entity (the
+// symbol is deleted again) or could not be made.
+bool MakeBlockSymbol(TKVAddrSpace* space, const DxfBlock& block, const std::string& name, lgl_addr& out) {
+  DxfBlockImportState& st = DxfBlockImport();
+  const std::string key = BlockNameUpper(name);
+  if (st.emptyBlocks.count(key) || st.defining.size() >= kImportMaxBlockDepth) return false;
+  st.defining.push_back(key);
+  MakeNestedBlocks(space, block.entities, st.defining.size());
+
+  // The definition is recorded for undo once it is complete: its entities
+  // live in the symbol's chain, which the entity records cannot take back.
+  std::optional<QuietUndo> quiet(std::in_place);
+  lgl_addr addr;
+  if (!sym_append(space, addr)) {
+    st.defining.pop_back();
+    ImportPostEnd();
+    return false;
+  }
+  {
+    const BlockContextSave saved;
+    DxfImportContext& ctx = DxfImport();
+    ctx.symbol = addr;
+    ctx.baseOffset = point{-block.base.x, -block.base.y, -block.base.z};
+    ctx.wipeout = NilAddr();
+    ctx.wipeoutPending = false;
+    ConvertBlockRecords(block.entities, saved.layer, saved.lineType);
+  }
+  st.defining.pop_back();
+
+  SymRec sym;
+  if (!sym_getin(space, sym, addr, false)) return false;
+  if (isnil(sym.entfirst) || sym.entcount <= 0) {
+    sym_delete(sym);
+    st.emptyBlocks.insert(key);
+    return false;
+  }
+  SetSymName(sym, name);
+  sym.flag = 0;
+  FinishSymbolRecord(space, sym);
+  sym_update(sym);
+  quiet.reset();
+  RecordSymAdd(sym);
+  out = addr;
+  return true;
+}
+
+// The shared attribute text of an instance: each attribute definition of
+// the symbol that is not constant, in entity order, paired with the
+// insert's next value; definitions past the last value get none.
+std::string InstanceValueText(TKVAddrSpace* space, lgl_addr symAddr, const std::vector<DxfEntity>& values) {
+  SymRec sym;
+  if (values.empty() || !sym_getin(space, sym, symAddr, false)) return {};
+  std::string text;
+  size_t next = 0;
+  lgl_addr a = sym.entfirst;
+  for (int32_t guard = 0; !isnil(a) && guard < sym.entcount && next < values.size(); ++guard) {
+    EntRecord x;
+    if (!ent_getin(x, space, a, false)) break;
+    a = x.next;
+    if (x.kind != kEntAtrText) continue;
+    const int32_t flags = x.atext.atflags;
+    if (AttIsConstant(flags)) continue;
+    const DxfEntity& v = values[next++];
+    std::string value;
+    for (const std::string& piece : v.pieces) value += ImportTextCodes(piece);
+    text += ObjTextMarker(x.atext.atpart);
+    text += value;
+    text += '\0';
+  }
+  return text;
+}
+
+// The boundary's points through the instance's matrix as its clip polygon,
+// with the clip attributes of its plan box.
+void ApplyInsertClip(EntRecord& e, const std::vector<point>& clip, bool clipZ) {
+  if (clip.size() < 3) return;
+  const mat4 m = e.matrix;
+  Tgpc_polygon poly;
+  poly.NewContour();
+  for (const point& p : clip) {
+    point w;
+    pnt_xform(p, w, m);
+    poly.AddPoint(w);
+  }
+  poly.CloseContour(false, 3);
+  Point2D lo, hi;
+  if (poly.ContourCount() == 0 || !poly.GetExtents(lo, hi, true)) return;
+  if (!xclipPolyPut(e, poly)) return;
+  xref_new_clip_attrs(e, point{lo.x, lo.y, 0}, point{hi.x, hi.y, 0}, true);
+  if (clipZ) XrefAtrAddText(e, "KV-XCLIP_NOZ", "", kAtrString);
+}
+
+std::string XrefFolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string XrefFileNameOf(const std::string& path) {
+  const size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string XrefWithExtension(const std::string& path, const std::string& ext) {
+  const std::string name = XrefFileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  const std::string stem = dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot));
+  return stem + ext;
+}
+
+}  // namespace
+
+DxfBlockImportState& DxfBlockImport() {
+  static DxfBlockImportState state;
+  return state;
+}
+
+void ImportBlocksBegin(const std::string& fileName) {
+  DxfBlockImportState& st = DxfBlockImport();
+  std::vector<std::string> pending = std::move(st.pendingXrefs);
+  std::string folder = std::move(st.importFolder);
+  st = DxfBlockImportState{};
+  st.pendingXrefs = std::move(pending);
+  st.importFolder = folder.empty() ? XrefFolderOf(fileName) : folder;
+  st.importedName = XrefFileNameOf(fileName);
+}
+
+void ImportPendingXrefsReset() {
+  DxfBlockImportState& st = DxfBlockImport();
+  st.pendingXrefs.clear();
+  st.importFolder.clear();
+}
+
+mat4 ImportInsertMatrix(const DxfEntity& r, int cls, const mat4& ocs) {
+  mat4 m;
+  setscale(m, r.scale[0], r.scale[1], r.scale[2]);
+  catrotate(m, ImportSnapAngle(r.rotation), 2);
+  cattran(m, r.p[0].x, r.p[0].y, r.p[0].z);
+  if (cls != kOcsWorldZ) catmat(m, ocs);
+  return m;
+}
+
+void ImportInsert(const DxfEntity& r, int cls, const mat4& ocs) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  const std::string name = BlockTrim(r.blockName, 255);
+  // An insert of a block inside its own definition, directly or through
+  // others, would never end: the repeat is cut.
+  if (!space || name.empty() || BlockBeingDefined(name)) return;
+  lgl_addr symAddr = NilAddr();
+  SymRec found;
+  if (FindSymbolByName(space, name, found)) {
+    symAddr = found.addr;
+  } else if (!r.block || !MakeBlockSymbol(space, *r.block, name, symAddr)) {
+    return;
+  }
+
+  EntRecord e;
+  ImportPrepare(e, kEntSymbol, r);
+  e.ltype = 1;
+  e.spacing = r.scale[0];
+  EntSymbol s = e.sym;
+  s.symname.set(name);
+  s.nameblob = NilAddr();
+  s.symdata = NilAddr();
+  s.symaddr = symAddr;
+  e.sym = s;
+  e.matrix = ImportInsertMatrix(r, cls, ocs);
+  if (!ImportStoreEntity(e, true, false)) return;
+
+  const std::string values = InstanceValueText(space, symAddr, r.attribs);
+  if (!values.empty()) {
+    lgl_addr d = NilAddr();
+    if (WriteStoredStr(space, d, values)) {
+      EntSymbol withValues = e.sym;
+      withValues.symdata = d;
+      e.sym = withValues;
+      ImportUpdateEntity(e, true);
+    }
+  }
+  ApplyInsertClip(e, r.clip, r.clipZ);
+  // A placeholder for a reference of the drawing itself becomes one when
+  // the drawing has a file; its definition goes.
+  if (isnil(DxfImport().symbol) && isSelfXrefSymbol(e)) {
+    const std::string active = ActiveDrawingFileName();
+    if (!active.empty() && platform::FileExists(active) && SymbolToSelfXref(e)) {
+      SymRec def;
+      if (sym_getin(space, def, symAddr, false)) sym_delete(def);
+      return;
+    }
+  }
+  const lgl_addr placed = e.addr;  // by value: the record is packed
+  DxfBlockImport().instances.push_back(placed);
+}
+
+void ImportXrefInsert(const DxfEntity& r, int cls, const mat4& ocs) {
+  TKVAddrSpace* space = ActiveAddrSpace();
+  DxfBlockImportState& st = DxfBlockImport();
+  const std::string name = BlockTrim(r.blockName, 255);
+  std::string path = BlockTrim(r.block ? r.block->xrefPath : std::string(), 255);
+  if (!space || name.empty()) return;
+  // A path that names no file may still name one beside the imported file.
+  bool found = !path.empty() && platform::FileExists(path);
+  if (!found && !path.empty() && !st.importFolder.empty()) {
+    const std::string beside = st.importFolder + XrefFileNameOf(path);
+    if (platform::FileExists(beside)) {
+      path = beside;
+      found = true;
+    }
+  }
+  const std::string ext = DwgExtension(true, true);
+  const std::string file = path.empty() ? std::string() : XrefWithExtension(path, ext);
+
+  EntRecord e;
+  ImportPrepare(e, kEntXRef, r);
+  EntXRef x = e.xref;
+  x.xrefpath.set(name + ext);
+  x.pathblob = NilAddr();
+  x.xrefidx = 0;
+  x.xrefopt3 = SavevarNoNestingInXRefs() ? 1 : 0;
+  e.xref = x;
+  TXRefAddrSpcList* list = CurrentXRefList();
+  if (list && !file.empty() && platform::FileExists(file)) {
+    const int32_t index = list->LoadAddrSpc(file, x.xrefopt3);
+    if (index >= 1) e.xref.xrefidx = index;
+  }
+  const bool loaded = e.xref.xrefidx >= 1;
+  if (!loaded && found && std::find(st.pendingXrefs.begin(), st.pendingXrefs.end(), path) == st.pendingXrefs.end())
+    st.pendingXrefs.push_back(path);
+
+  e.matrix = ImportInsertMatrix(r, cls, ocs);
+  if (!ImportStoreEntity(e, true, false)) return;
+  if (!file.empty()) xref_new_attrs(e, file, 1.0, std::string());
+  // The layers of the referenced drawing the file shows.
+  const std::string prefix = BlockNameUpper(name) + "|";
+  for (const std::string& layer : st.xrefLayers)
+    if (layer.size() > prefix.size() && layer.compare(0, prefix.size(), prefix) == 0)
+      XrefAtrAddText(e, kXrefLayerAtr, layer.substr(prefix.size(), 80), kAtrString);
+  if (loaded) xref_extents(e, true);
+  ApplyInsertClip(e, r.clip, r.clipZ);
+}
+
+void ImportDimension(const DxfEntity& r) {
+  DxfImportContext& ctx = DxfImport();
+  // Linear and aligned dimensions become the drawing's own; every other
+  // kind keeps the picture its block holds.
+  const int32_t type = r.dimensionType & 7;
+  const int cls = type == 0 ? 1 : type == 1 ? 2 : 0;
+  if (cls == 0) {
+    // A picture that holds itself, directly or through others, is cut at
+    // the repeat.
+    DxfBlockImportState& st = DxfBlockImport();
+    if (!r.block || BlockBeingDefined(r.block->name) || st.defining.size() >= kImportMaxBlockDepth) return;
+    st.defining.push_back(BlockNameUpper(r.block->name));
+    const BlockContextSave saved;
+    ctx.baseOffset = point{saved.baseOffset.x + r.p[0].x, saved.baseOffset.y + r.p[0].y,
+                           saved.baseOffset.z + r.p[0].z};
+    ctx.wipeout = NilAddr();
+    ctx.wipeoutPending = false;
+    ConvertBlockRecords(r.block->entities, saved.layer, saved.lineType);
+    st.defining.pop_back();
+    return;
+  }
+  const point p1 = r.p[2], p2 = r.p[3], p3 = r.p[1];
+  for (const point& p : {p1, p2, p3})
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
+  const int32_t orientation = p1.x == p2.x ? 1 : p1.y == p2.y ? 0 : cls == 2 ? 2 : 3;
+  const double rotation = ImportSnapAngle(r.rotation);
+
+  const int32_t oldOrientation = SavevarDimOrientation();
+  const double oldRotation = SavevarDimRotateAngle();
+  SetSavevarDimOrientation(orientation);
+  SetSavevarDimRotateAngle(rotation);
+  EntRecord e;
+  DimEntInit(e, p1, p2, p3);
+  SetSavevarDimOrientation(oldOrientation);
+  SetSavevarDimRotateAngle(oldRotation);
+
+  e.ltype = 1;
+  e.weight = 1;
+  e.pen = 0;
+  e.layer = ctx.layer;
+  e.color = r.colour;
+  EntDimension d = e.dim;
+  d.txtmode = orientation;
+  d.txtangle2 = rotation;
+  const point text = r.p[5];
+  if (std::isfinite(text.x) && std::isfinite(text.y) && (text.x != 0 || text.y != 0)) {
+    d.p4 = text;
+    d.txtplaced = 1;
+  }
+  e.dim = d;
+  dim_recompute(e);
+  ImportStoreEntity(e, true, false);
+}
+
+void ImportViewport(const DxfEntity& r, int32_t sheetIndex) {
+  if (!DxfImport().includePaperSpace) return;
+  TKVAddrSpace* space = ActiveAddrSpace();
+  if (!space) return;
+  DxfViewportRec vp;
+  DxfViewportRecConvert(r, sheetIndex, vp);
+
+  ViewRecord v;
+  view_init(v);
+  SetViewName(v, kImportViewportView);
+  // The model-space window the viewport shows, at its paper size.
+  const double modelHeight = vp.viewHeight > 0 ? vp.viewHeight : vp.height;
+  const double modelWidth = vp.height > 0 ? modelHeight * vp.width / vp.height : vp.width;
+  v.winX = vp.viewCentre.x - modelWidth / 2;
+  v.winY = vp.viewCentre.y - modelHeight / 2;
+  v.scaleIndex = 0;
+  v.scaleFactor = modelHeight > 0 ? vp.height / modelHeight : 1.0;
+  v.targetPnt = vp.viewTarget;
+  v.eyePnt = point{vp.viewTarget.x + vp.viewDirection.x, vp.viewTarget.y + vp.viewDirection.y,
+                   vp.viewTarget.z + vp.viewDirection.z};
+  v.clipMin = point{vp.centre.x - vp.width / 2, vp.centre.y - vp.height / 2, 0};
+  v.clipMax = point{vp.centre.x + vp.width / 2, vp.centre.y + vp.height / 2, 0};
+  if (!view_add(v)) return;
+
+  AtrRecord file;
+  atr_init(file, kAtrLongString);
+  SetAtrName(file, kImportViewportFile);
+  SetAtrString(file, DxfBlockImport().importedName.substr(0, kAtrLongStringWidth));
+  atr_link2view(file, v, space);
+  AtrRecord marker;
+  atr_init(marker, kAtrInteger);
+  SetAtrName(marker, kViewAtrSheetViewport);
+  marker.value.intVal = 1;
+  atr_link2view(marker, v, space);
+  for (const std::string& layer : vp.frozenLayers) {
+    AtrRecord frozen;
+    atr_init(frozen, kAtrLongString);
+    SetAtrName(frozen, kImportViewportFrozen);
+    SetAtrString(frozen, layer.substr(0, kAtrLongStringWidth));
+    atr_link2view(frozen, v, space);
+  }
+  view_update(v, true);
+}
+
+}  // namespace krvn::dxf
