@@ -1,9 +1,11 @@
 // PlyCutMakeChanges over a terrain of 10,000 triangles (a 50 x 100 grid of
-// squares, two triangles each) with a 200-point circular outline that
-// crosses about 2% of them, against a walk that reads the same polygons and
-// tests their plan boxes against the outline's box. The target: the cut
-// costs at most three times the walk. Reports polygons per second of both;
-// each is timed as the shortest of three runs, in processor time.
+// squares, two triangles each) with a 200-point outline, a narrow band
+// across the terrain that crosses about 2% of them, against a walk that
+// reads the same polygons and tests their plan boxes against the outline's
+// box. The target: the cut costs at most three times the walk. The cut is
+// also timed writing no change files, which shows what the fixed
+// 12,564-byte records cost. Reports polygons per second of both; each is
+// timed as the shortest of three runs, in processor time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ using namespace krvn;
 constexpr int kCols = 50, kRows = 100;
 constexpr double kCell = 96;
 constexpr int kOutlinePoints = 200;
-constexpr double kRadius = 1200;
+constexpr double kHalfWidth = 20;
 
 void SetVerts(EntRecord& e, const point* v, int32_t n) {
   std::memcpy(reinterpret_cast<uint8_t*>(&e) + offsetof(EntRecord, poly) + offsetof(EntPolygon, nverts), &n,
@@ -74,18 +76,30 @@ struct PolyCutBenchDrawing {
           if (!ent_add2lyr(e, StateRec.props, terrain)) return;
         }
       }
-    // The outline: a circle about the terrain's middle, given as a polygon
-    // picked for the path.
+    // The outline: a narrow wavy band across the terrain, 100 points along
+    // each side, given as a polygon picked for the path. Most polygons lie
+    // inside its box without meeting it.
     point ring[kOutlinePoints];
-    const point c{kCols * kCell / 2 + 17, kRows * kCell / 2 + 23, 0};
-    for (int k = 0; k < kOutlinePoints; ++k) {
-      const double a = 2 * M_PI * k / kOutlinePoints;
-      ring[k] = point{c.x + kRadius * std::cos(a), c.y + kRadius * std::sin(a), 0};
+    const point from{300, 300, 0}, to{kCols * kCell - 300, kRows * kCell - 300, 0};
+    const double len = std::hypot(to.x - from.x, to.y - from.y);
+    const double ux = (to.x - from.x) / len, uy = (to.y - from.y) / len;
+    constexpr int kSide = kOutlinePoints / 2;
+    for (int k = 0; k < kSide; ++k) {
+      const double t = len * k / (kSide - 1);
+      const double w = 150 * std::sin(t / 600);
+      const point mid{from.x + ux * t - uy * w, from.y + uy * t + ux * w, 0};
+      ring[k] = point{mid.x - uy * kHalfWidth, mid.y + ux * kHalfWidth, 0};
+      ring[kOutlinePoints - 1 - k] = point{mid.x + uy * kHalfWidth, mid.y - ux * kHalfWidth, 0};
     }
     ent_init(path, kEntPolygon);
     SetVerts(path, ring, kOutlinePoints);
-    lo = point{c.x - kRadius, c.y - kRadius, 0};
-    hi = point{c.x + kRadius, c.y + kRadius, 0};
+    lo = hi = ring[0];
+    for (const point& p : ring) {
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+    }
     ok = true;
   }
   ~PolyCutBenchDrawing() {
@@ -101,9 +115,10 @@ struct PolyCutBenchDrawing {
   }
 
   int64_t changes = 0;
-  double Cut() {
+  // With the change files in the folder given, or without files.
+  double Cut(const char* folder) {
     CutChangeFiles files;
-    if (!files.Create("/tmp/")) return -1;
+    if (folder && !files.Create(folder)) return -1;
     PlyCutInput in;
     in.settings.CutFromEntity = 1;
     in.settings.EditType = kCutEdge;
@@ -113,11 +128,11 @@ struct PolyCutBenchDrawing {
     in.selection = Terrain();
     in.path = &path;
     PlyCutRun run;
-    run.files = &files;
+    run.files = folder ? &files : nullptr;
     const std::clock_t t0 = std::clock();
     PlyCutMakeChanges(in, run);
     const double s = static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
-    changes = files.add.Count() + files.change.Count();
+    if (folder) changes = files.add.Count() + files.change.Count();
     return s;
   }
   int64_t inBox = 0;
@@ -165,13 +180,15 @@ double Best(F f) {
 }
 
 void BM_PolyCutTerrain(benchmark::State& state) {
-  double cut = 0, walk = 0;
+  double cut = 0, walk = 0, compute = 0;
   int64_t changes = 0, inBox = 0;
   for (auto _ : state) {
     PolyCutBenchDrawing d;
     if (!d.ok) return state.SkipWithError("terrain drawing");
     walk = Best([&] { return d.Walk(); });
-    cut = Best([&] { return d.Cut(); });
+    cut = Best([&] { return d.Cut("/tmp/"); });
+    compute = Best([&] { return d.Cut(nullptr); });
+
     changes = d.changes;
     inBox = d.inBox;
     if (cut <= 0 || walk <= 0) return state.SkipWithError("no timing");
@@ -180,6 +197,8 @@ void BM_PolyCutTerrain(benchmark::State& state) {
   state.counters["cut_polygons_per_s"] = polygons / cut;
   state.counters["walk_polygons_per_s"] = polygons / walk;
   state.counters["ratio"] = cut / walk;
+  // The same cut writing no change files: the computation alone.
+  state.counters["ratio_without_files"] = compute / walk;
   state.counters["records"] = static_cast<double>(changes);
   state.counters["in_outline_box"] = static_cast<double>(inBox);
   if (cut / walk > 3) state.SkipWithError(("the cut costs " + std::to_string(cut / walk) + " times the walk").c_str());

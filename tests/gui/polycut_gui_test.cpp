@@ -18,6 +18,7 @@
 #include "processing3d/polycut/cut_command.h"
 #include "processing3d/polycut/poly3_area.h"
 #include "processing3d/polycut/polycut_settings.h"
+#include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
 
@@ -105,10 +106,11 @@ TEST_F(PolyCutGuiTest, ShiftF5ShowsTheAreaOfThePickedPolygonsOnTheErrorLine) {
   Exit();
   PolygonMenuKey(15);
   ASSERT_TRUE(CutOnStack(kMenuPoly3Area));
-  sink.writes.clear();
+  mainWindow().setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
   click(QPoint(300, 350));
   settle();
-  EXPECT_FALSE(sink.line(platform::Panel::Error).empty());
+  const std::string shown = mainWindow().panelText(platform::Panel::Error);
+  EXPECT_NE(shown.find_first_of("123456789"), std::string::npos) << shown;
 }
 
 }  // namespace

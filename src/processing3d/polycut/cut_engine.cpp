@@ -264,6 +264,66 @@ void AddSideFaces(const PlanPoints& pts, bool closed, double h, CutPieceList& fa
 
 }  // namespace
 
+void OutlineBands::Build(const PlanPoints& outline) {
+  outline_ = &outline;
+  bands_.clear();
+  const size_t n = outline.size();
+  if (n < 2) return;
+  point lo{}, hi{};
+  PlanBox(outline.data(), n, lo, hi);
+  const int32_t count = static_cast<int32_t>(std::clamp<size_t>(n / 2, 1, 256));
+  y0_ = lo.y - kPlanTol;
+  step_ = std::max((hi.y - lo.y + 2 * kPlanTol) / count, 1e-9);
+  bands_.assign(static_cast<size_t>(count), {});
+  for (size_t i = 0; i < n; ++i) {
+    const point a = outline[i], b = outline[(i + 1) % n];
+    const int32_t first = BandOf(std::min(a.y, b.y) - kPlanTol), last = BandOf(std::max(a.y, b.y) + kPlanTol);
+    for (int32_t k = first; k <= last; ++k) bands_[static_cast<size_t>(k)].push_back(static_cast<int32_t>(i));
+  }
+}
+
+int32_t OutlineBands::BandOf(double y) const {
+  const double k = std::floor((y - y0_) / step_);
+  return static_cast<int32_t>(std::clamp(k, 0.0, static_cast<double>(bands_.size() - 1)));
+}
+
+bool OutlineBands::Near(point lo, point hi) const {
+  const PlanPoints& o = *outline_;
+  const size_t n = o.size();
+  for (int32_t k = BandOf(lo.y - kPlanTol), last = BandOf(hi.y + kPlanTol); k <= last; ++k)
+    for (const int32_t i : bands_[static_cast<size_t>(k)]) {
+      point slo{}, shi{};
+      const point ends[2] = {o[static_cast<size_t>(i)], o[(static_cast<size_t>(i) + 1) % n]};
+      PlanBox(ends, 2, slo, shi);
+      if (BoxesMeet(slo, shi, lo, hi)) return true;
+    }
+  return false;
+}
+
+bool OutlineBands::Inside(point p) const {
+  const PlanPoints& o = *outline_;
+  const size_t n = o.size();
+  if (p.y < y0_ || p.y > y0_ + step_ * static_cast<double>(bands_.size())) return false;
+  bool in = false;
+  for (const int32_t i : bands_[static_cast<size_t>(BandOf(p.y))]) {
+    const point a = o[static_cast<size_t>(i)], b = o[(static_cast<size_t>(i) + 1) % n];
+    if ((a.y > p.y) != (b.y > p.y) && a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y) > p.x) in = !in;
+  }
+  return in;
+}
+
+bool OutlineBands::EdgeOn(point a, point b) const {
+  const PlanPoints& o = *outline_;
+  const size_t n = o.size();
+  const double reach = std::sqrt(kPlanTol);
+  for (int32_t k = BandOf(std::min(a.y, b.y) - reach), last = BandOf(std::max(a.y, b.y) + reach); k <= last; ++k)
+    for (const int32_t i : bands_[static_cast<size_t>(k)]) {
+      const point s = o[static_cast<size_t>(i)], e = o[(static_cast<size_t>(i) + 1) % n];
+      if (dis_from_seg(s, e, a) < kPlanTol && dis_from_seg(s, e, b) < kPlanTol) return true;
+    }
+  return false;
+}
+
 std::vector<OutlineEntry> OutlineToWorkList(const PlanPoints& outline, const point* poly, int32_t count) {
   std::vector<OutlineEntry> w;
   w.reserve(outline.size() * 2);
@@ -281,6 +341,16 @@ bool CutPolygonByOutline(const point* verts, int32_t count, const PlanPoints& ou
   point mn{}, mx{};
   if (!poly_fix(P.data(), count, mn, mx)) return false;
   const int32_t n = count;
+  // An outline none of whose segments comes near the polygon's box neither
+  // crosses it nor lies inside it: no work list is built for it.
+  bool near = false;
+  for (size_t i = 0; i < outline.size() && !near; ++i) {
+    point slo{}, shi{};
+    const point ends[2] = {outline[i], outline[(i + 1) % outline.size()]};
+    PlanBox(ends, 2, slo, shi);
+    near = BoxesMeet(slo, shi, mn, mx);
+  }
+  if (!near) return false;
   std::vector<OutlineEntry> W = OutlineToWorkList(outline, P.data(), n);
 
   // Crossings of the outline with the polygon's edges, marked in the list.
@@ -473,14 +543,19 @@ void PlyCutOnePolygon(const EntRecord& polygon, const PlyCutSettings& s, PlyCutR
   point lo{}, hi{};
   PlanBox(verts, static_cast<size_t>(n), lo, hi);
   if (!BoxesMeet(lo, hi, run.outlineMin, run.outlineMax)) return;
+  if (!run.bands.Built()) run.bands.Build(run.outline);
+  // No segment near the polygon: it lies wholly inside or wholly outside,
+  // and one of its points tells which.
+  const bool far = !run.bands.Near(lo, hi);
+  if (far && !run.bands.Inside(verts[0])) return;
   const lgl_addr addr = polygon.addr;
   const uint8_t type = s.EditType;
   const double h = type == kCutUplift ? s.UpliftHeight : type == kCutIndent ? -s.IndentDepth : 0.0;
   const bool sides = type == kCutIndent || type == kCutUplift || type == kCutLevel;
 
   CutPieceList pieces, inside, faces;
-  if (CutPolygonByOutline(verts, n, run.outline, faces, h, sides, pieces,
-                          type == kCutRemove ? nullptr : &inside)) {
+  if (!far && CutPolygonByOutline(verts, n, run.outline, faces, h, sides, pieces,
+                                  type == kCutRemove ? nullptr : &inside)) {
     // A piece a polygon cannot hold leaves this polygon as it was.
     for (const CutPieceList* list : {&pieces, &inside})
       for (const CutPiece& p : *list)
@@ -503,7 +578,7 @@ void PlyCutOnePolygon(const EntRecord& polygon, const PlyCutSettings& s, PlyCutR
       const int32_t m = t.piece.Count();
       for (int32_t e = 0; e < m; ++e) {
         const point a = before.pts[static_cast<size_t>(e)], b = before.pts[static_cast<size_t>((e + 1) % m)];
-        visible[e] = !s.HideEdge || EdgeOnOutline(run.outline, a, b) || EdgeOnPolygonEdge(polygon, a, b) == 1;
+        visible[e] = !s.HideEdge || run.bands.EdgeOn(a, b) || EdgeOnPolygonEdge(polygon, a, b) == 1;
       }
       const bool surface = t.k == 1;
       const int32_t c = surface ? s.CutColour : colour;
@@ -513,7 +588,7 @@ void PlyCutOnePolygon(const EntRecord& polygon, const PlyCutSettings& s, PlyCutR
     WriteDelete(run, addr);
     return;
   }
-  if (ClassifyPiece(verts, n, run.outline) != 1) return;
+  if (!far && ClassifyPiece(verts, n, run.outline) != 1) return;
   EntRecord e;
   if (!ent_get(e, addr, true)) return;
   const int32_t m = PolyCount(e);
@@ -579,6 +654,7 @@ void PlyCutMakeChanges(const PlyCutInput& in, PlyCutRun& run) {
   run.outline = OutlinePoints(outline, s);
   if (run.outline.size() < 3) return;
   PlanBox(run.outline.data(), run.outline.size(), run.outlineMin, run.outlineMax);
+  run.bands.Build(run.outline);
 
   std::vector<lgl_addr> picked;
   ModeRecord m = in.selection;

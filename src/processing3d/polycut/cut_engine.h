@@ -20,6 +20,28 @@
 
 namespace krvn {
 
+// The outline's segments in horizontal bands, so that a polygon asks only
+// the segments of the bands its box spans whether any comes near it, and a
+// point far from the outline asks only its own band whether it lies inside.
+class OutlineBands {
+ public:
+  void Build(const PlanPoints& outline);
+  bool Built() const { return !bands_.empty(); }
+  // Whether a segment's box comes within the plan tolerance of the box.
+  bool Near(point lo, point hi) const;
+  // Inside by the crossings of a ray to the right; for points farther than
+  // the plan tolerance from every segment only.
+  bool Inside(point p) const;
+  // EdgeOnOutline over the segments of the bands a and b span.
+  bool EdgeOn(point a, point b) const;
+
+ private:
+  int32_t BandOf(double y) const;
+  const PlanPoints* outline_ = nullptr;
+  double y0_ = 0, step_ = 1;
+  std::vector<std::vector<int32_t>> bands_;
+};
+
 // What a run works with, for one call of PlyCutMakeChanges.
 struct PlyCutRun {
   PlanPoints outline;
@@ -30,6 +52,7 @@ struct PlyCutRun {
   // nor inside, and costs no more than that test.
   point outlineMin{1, 1, 0};
   point outlineMax{0, 0, 0};
+  OutlineBands bands;
 };
 
 // What the command hands the engine.

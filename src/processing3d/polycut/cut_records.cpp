@@ -97,8 +97,12 @@ bool CutChangeFile::Create(const std::string& nativeFolder, const std::string& s
     std::remove(name.c_str());
     return false;
   }
+  // Runs write thousands of records of 12 KiB in a row: a large buffer
+  // makes that a few writes.
+  std::setvbuf(file_, nullptr, _IOFBF, size_t{1} << 20);
   path_ = name;
   size_ = recordSize;
+  appending_ = false;
   buffer_.assign(recordSize, 0);
   count_ = 0;
   return true;
@@ -115,19 +119,26 @@ void CutChangeFile::Close() {
 }
 
 bool CutChangeFile::Append(const uint8_t* record) {
-  if (!Write(count_, record)) return false;
+  // Appends in a row need no seek: the stream stays buffered.
+  if (!appending_) {
+    if (!file_ || std::fseek(file_, static_cast<long>(count_) * static_cast<long>(size_), SEEK_SET) != 0) return false;
+    appending_ = true;
+  }
+  if (!file_ || std::fwrite(record, size_, 1, file_) != 1) return false;
   ++count_;
   return true;
 }
 
 bool CutChangeFile::Read(int32_t index, uint8_t* record) {
   if (!file_ || index < 0 || index >= count_) return false;
+  appending_ = false;
   if (std::fseek(file_, static_cast<long>(index) * static_cast<long>(size_), SEEK_SET) != 0) return false;
   return std::fread(record, size_, 1, file_) == 1;
 }
 
 bool CutChangeFile::Write(int32_t index, const uint8_t* record) {
   if (!file_ || index < 0 || index > count_) return false;
+  appending_ = false;
   if (std::fseek(file_, static_cast<long>(index) * static_cast<long>(size_), SEEK_SET) != 0) return false;
   return std::fwrite(record, size_, 1, file_) == 1;
 }

@@ -89,6 +89,7 @@ class CutChangeFile {
   std::string path_;
   size_t size_ = 0;
   int32_t count_ = 0;
+  bool appending_ = false;
   std::vector<uint8_t> buffer_;
 };
 

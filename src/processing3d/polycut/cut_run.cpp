@@ -169,6 +169,13 @@ void ApplyChanges(CutChangeFiles& files) {
   const lgl_addr current = SavevarCurrentLayer();
   static CutRecord add;
   static CutRecord mod;
+  // The polygons that go are taken off the screen first: erasing them after
+  // the pieces are drawn would wipe the edges they share.
+  for (int32_t i = 0; i < files.del.Count(); ++i) {
+    EntRecord e;
+    if (files.del.Read(i, files.del.Buffer()) && ent_get(e, DecodeDeleteRecord(files.del.Buffer()), false))
+      ent_draw_dl(e, 0, false);
+  }
   // The group open on the current layer ends before the cut's output.
   lyr_endgroup(current);
   // 1. The remaining pieces, each after the polygon it was cut from.
@@ -228,7 +235,6 @@ void ApplyChanges(CutChangeFiles& files) {
   for (int32_t i = 0; i < files.del.Count(); ++i) {
     EntRecord e;
     if (!files.del.Read(i, files.del.Buffer()) || !ent_get(e, DecodeDeleteRecord(files.del.Buffer()), false)) continue;
-    ent_draw_dl(e, 0, false);
     ent_del(e);
   }
 }

@@ -173,9 +173,15 @@ int32_t EdgeOnPolygonEdge(const EntRecord& polygon, point a, point b) {
 
 bool EdgeOnOutline(const PlanPoints& outline, point a, point b) {
   const size_t n = outline.size();
+  // A squared distance below 0.1 keeps a point within this of the
+  // segment's box.
+  const double reach = std::sqrt(kPlanTol);
   for (size_t i = 0; i < n; ++i) {
     const point& s = outline[i];
     const point& e = outline[(i + 1) % n];
+    const double x0 = MinReal(s.x, e.x) - reach, x1 = MaxReal(s.x, e.x) + reach;
+    const double y0 = MinReal(s.y, e.y) - reach, y1 = MaxReal(s.y, e.y) + reach;
+    if (a.x < x0 || a.x > x1 || a.y < y0 || a.y > y1 || b.x < x0 || b.x > x1 || b.y < y0 || b.y > y1) continue;
     if (dis_from_seg(s, e, a) < kPlanTol && dis_from_seg(s, e, b) < kPlanTol) return true;
   }
   return false;
