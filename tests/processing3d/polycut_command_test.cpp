@@ -14,6 +14,7 @@
 #include "database/attributes.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/layers.h"
 #include "platform/paths.h"
 #include "processing3d/polycut/cut_command.h"
 #include "processing3d/polycut/poly3_area.h"
@@ -276,7 +277,77 @@ TEST_F(PolyCutTest, TheExitKeyAtTheSidePointReturnsToTheSelectionWithoutCutting)
   EXPECT_TRUE(dialogs.empty());
   EXPECT_EQ(Model(), before);
   EXPECT_TRUE(StateOnStack(kMenuPolyCut));
-  // A polygon on a locked layer is not offered: the selection is asked again.
+}
+
+TEST_F(PolyCutTest, AMaxFillLevelLiesAboveTheLowestGroundOnTheOutlineAndSplitsSideFaces) {
+  // Ground rising northwards, z = y / 10; a strip across it; the level is
+  // the lowest ground where the strip's edges cross the square, plus 100.
+  Polygon({{0, 0, 0}, {2000, 0, 0}, {2000, 2000, 200}, {0, 2000, 200}});
+  PlyCutSettings s = Settings(kCutLevel);
+  s.LevelType = 'f';
+  s.MaxFill = 100;
+  ASSERT_TRUE(PlyCutStoreSettings(s));
+  OpenPolygons(kShiftF2);
+  Cut({1000, 0, 0}, {{800, -500, 0}, {1200, -500, 0}, {1200, 2500, 0}, {800, 2500, 0}}, kAnswerOk);
+  const std::vector<EntRecord> surface = OfColour(kSurfaceColour);
+  ASSERT_FALSE(surface.empty());
+  for (const EntRecord& e : surface)
+    for (const point& p : Vertices(e)) EXPECT_NEAR(p.z, 100, 1e-9);
+  // Each side face's bottom edge crosses the level: two triangles each.
+  const std::vector<EntRecord> sides = OfColour(kSideColour);
+  ASSERT_EQ(sides.size(), 4u);
+  for (const EntRecord& e : sides) EXPECT_EQ(Copy(e.poly.nverts), 3);
+  // Half the strip lies below the level, half above: 400 x 1000 units under
+  // a mean gap of 50 each, 2e7 cubic units.
+  char expected[64];
+  const double each = 2e7 / (384.0 * 384 * 384);
+  std::snprintf(expected, sizeof expected, "Fill: %.2f cubic feet\nCut: %.2f", each, each);
+  EXPECT_NE(Confirmation().find(expected), std::string::npos) << Confirmation();
+}
+
+bool g_dialogRan = false;
+bool SwitchToEnteredLine(PlyCutSettings& s) {
+  g_dialogRan = true;
+  s.CutFromEntity = 0;
+  s.PathType = kPathCenter;
+  return true;
+}
+
+TEST_F(PolyCutTest, F8AtThePathStepOpensTheDialogAndItsChoiceChangesThePrompt) {
+  setMessageTexts("KrvnWin3.Msg", {{1235, "KrvnTools.ini"}, {970, "PICK PATH"}, {976, "FIRST POINT "},
+                                   {972, "CENTRE LINE"}});
+  Polygon({{0, 0, 0}, {2000, 0, 0}, {2000, 2000, 0}});
+  PlyCutSettings s = Settings(kCutRemove);
+  s.CutFromEntity = 1;
+  ASSERT_TRUE(PlyCutStoreSettings(s));
+  OpenPolygons(kShiftF2);
+  Click(1000, 0);
+  EXPECT_NE(sink.line(platform::Panel::Message).find("PICK PATH"), std::string::npos);
+  g_dialogRan = false;
+  SetPlyCutDialogRunner(&SwitchToEnteredLine);
+  FnKey(8);
+  SetPlyCutDialogRunner(nullptr);
+  EXPECT_TRUE(g_dialogRan);
+  EXPECT_EQ(sink.line(platform::Panel::Message), "FIRST POINT CENTRE LINE");
+  // The choice is stored in the drawing.
+  PlyCutSettings stored{};
+  PlyCutLoadSettings(stored);
+  EXPECT_EQ(stored.PathType, kPathCenter);
+  EXPECT_EQ(stored.CutFromEntity, 0);
+}
+
+TEST_F(PolyCutTest, OnlyPolygonsOnLayersThatMayChangeAreOffered) {
+  Polygon({{0, 0, 0}, {2000, 0, 0}, {2000, 2000, 0}});
+  lyr_lock(SavevarCurrentLayer(), true);
+  ASSERT_TRUE(PlyCutStoreSettings(Settings(kCutRemove)));
+  OpenPolygons(kShiftF2);
+  Click(1000, 0);
+  EXPECT_TRUE(StateOnStack(kMenuPolyCut));
+  Click(-100, -100);
+  Click(3000, -100);
+  Click(3000, 3000);
+  Exit();
+  EXPECT_TRUE(dialogs.empty()) << "still at the selection: no path was asked for";
 }
 
 // ---- area of 3D polygons ----
