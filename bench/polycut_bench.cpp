@@ -145,7 +145,8 @@ struct PolyCutBenchDrawing {
     std::vector<lgl_addr> picked;
     for (ent_first(at, m); ent_get(e, at, false);) {
       ent_next(at, e, m);
-      picked.push_back(e.addr);
+      const lgl_addr a = e.addr;
+      picked.push_back(a);
     }
     for (const lgl_addr a : picked) {
       if (!ent_get(e, a, true)) continue;

@@ -129,11 +129,11 @@ TEST_F(PolyCutTest, ANewDrawingTakesItsSettingsFromTheFileAndCompletesIt) {
     EXPECT_DOUBLE_EQ(Copy(s.PathWidth), c.width);
     EXPECT_DOUBLE_EQ(Copy(s.UpliftHeight), c.height);
     EXPECT_DOUBLE_EQ(Copy(s.IndentDepth), c.height);
-    EXPECT_EQ(s.FillUnits, c.fill);
+    EXPECT_EQ(Copy(s.FillUnits), c.fill);
     EXPECT_EQ(Copy(s.PlineArcDivs), 36);
-    EXPECT_EQ(s.HideEdge, 1);
-    EXPECT_EQ(s.LevelType, 'a');
-    EXPECT_EQ(s.EditType, 1);
+    EXPECT_EQ(Copy(s.HideEdge), 1);
+    EXPECT_EQ(Copy(s.LevelType), 'a');
+    EXPECT_EQ(Copy(s.EditType), 1);
     EXPECT_EQ(Copy(s.CutColour), Copy(StateRec.props.color));
     if (c.units == 0) {
       EXPECT_EQ(Hex(b + 3, 8), "000000000000a840");
@@ -158,7 +158,7 @@ TEST_F(PolyCutTest, TheFileKeepsItsOwnValuesAndTextsThatAreNoNumbersGiveTheDefau
   }
   PlyCutSettings s{};
   PlyCutLoadDefaults(s);
-  EXPECT_EQ(s.EditType, 4);
+  EXPECT_EQ(Copy(s.EditType), 4);
   EXPECT_EQ(Copy(s.PlineArcDivs), 12);
   EXPECT_DOUBLE_EQ(Copy(s.PathWidth), 3072);
   const TKVIniFile after(path);
@@ -191,7 +191,7 @@ TEST_F(PolyCutTest, AnIndentedTriangleReportsItsCutVolumeAndCancelLeavesTheDrawi
   Cut({768, 0, 0}, kAround, kAnswerOk);
   const std::vector<EntRecord> polys = OfKind(kEntPolygon);
   ASSERT_EQ(polys.size(), 1u);
-  EXPECT_EQ(polys[0].color, kSurfaceColour);
+  EXPECT_EQ(Copy(polys[0].color), kSurfaceColour);
   for (const point& p : Vertices(polys[0])) EXPECT_DOUBLE_EQ(p.z, -1152);
   (void)tri;
   const std::string after = Model();
@@ -214,8 +214,9 @@ TEST_F(PolyCutTest, RemoveCutsAHoleAndKeepsThePiecesOutsideInThePolygonsPlace) {
   // The pieces stand where the square stood: before the other polygon.
   std::vector<EntRecord> all = Stored();
   ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.back().addr.page, after.page);
-  EXPECT_EQ(all.back().addr.offset, after.offset);
+  const lgl_addr last = all.back().addr;
+  EXPECT_EQ(last.page, after.page);
+  EXPECT_EQ(last.offset, after.offset);
   const std::string cut = Model();
   Exit();
   ExpectModelUndoRedo(before, cut);
@@ -332,8 +333,8 @@ TEST_F(PolyCutTest, F8AtThePathStepOpensTheDialogAndItsChoiceChangesThePrompt) {
   // The choice is stored in the drawing.
   PlyCutSettings stored{};
   PlyCutLoadSettings(stored);
-  EXPECT_EQ(stored.PathType, kPathCenter);
-  EXPECT_EQ(stored.CutFromEntity, 0);
+  EXPECT_EQ(Copy(stored.PathType), kPathCenter);
+  EXPECT_EQ(Copy(stored.CutFromEntity), 0);
 }
 
 TEST_F(PolyCutTest, OnlyPolygonsOnLayersThatMayChangeAreOffered) {

@@ -133,7 +133,8 @@ void SampleArc(const PathVertex& a, point b, const PlyCutSettings& s, PlanPoints
   if (a1 < 0) a1 += kTwoPi;
   // Values outside the dialog's hint would never end the sampling (below
   // 1) or flood the outline: the run keeps to the hint's range.
-  int32_t n = std::clamp(s.PlineArcDivs, kArcDivsMin, kArcDivsMax);
+  const int32_t divs = s.PlineArcDivs;
+  int32_t n = std::clamp(divs, kArcDivsMin, kArcDivsMax);
   if (s.MaxCordLen > 1e-12) {
     const double g = 2 * std::asin(std::clamp(s.MaxCordLen / (2 * r), -1.0, 1.0));
     if (g > 0) {
@@ -662,7 +663,8 @@ void PlyCutMakeChanges(const PlyCutInput& in, PlyCutRun& run) {
   EntRecord e;
   for (ent_first(at, m); ent_get(e, at, false);) {
     ent_next(at, e, m);
-    picked.push_back(e.addr);
+    const lgl_addr a = e.addr;
+    picked.push_back(a);
   }
   for (const lgl_addr a : picked)
     if (ent_get(e, a, true)) PlyCutOnePolygon(e, s, run);
