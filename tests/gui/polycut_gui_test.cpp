@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QRadioButton>
 #include <QtWidgets/QWidget>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 #include "core/drawing_state.h"
 #include "database/entity_record.h"
 #include "processing3d/polycut/cut_command.h"
+#include "processing3d/polycut/cut_dialog.h"
 #include "processing3d/polycut/poly3_area.h"
 #include "processing3d/polycut/polycut_settings.h"
 #include "shell/main_window.h"
@@ -97,6 +100,26 @@ TEST_F(PolyCutGuiTest, ShiftF2CutsThePickedPolygonAlongADrawnPerimeter) {
   EXPECT_GT(inkAlong(shown, QPoint(160, 350), QPoint(240, 350)), 0.9) << "the left half stays";
   EXPECT_LT(inkAlong(shown, QPoint(260, 225), QPoint(340, 225)), 0.1) << "nothing drawn inside the strip";
   EXPECT_GT(inkAlong(shown, QPoint(250, 340), QPoint(250, 110)), 0.9) << "the cut edge";
+}
+
+TEST_F(PolyCutGuiTest, F8OpensTheSettingsDialogAndOKStoresItsChoice) {
+  PolygonMenuKey(12);
+  ASSERT_TRUE(CutOnStack(kMenuPolyCut));
+  bool shown = false;
+  whenModalShows([&](QWidget* w) {
+    auto* dlg = dynamic_cast<TFPlyCutDlg*>(w);
+    if (!dlg) return;
+    shown = true;
+    dlg->RBUplift->click();
+    dlg->BtnOk->click();
+  });
+  Fn(8);
+  settle();
+  EXPECT_TRUE(shown);
+  PlyCutSettings s{};
+  PlyCutLoadSettings(s);
+  EXPECT_EQ(Copy(s.EditType), kCutUplift);
+  EXPECT_TRUE(CutOnStack(kMenuPolyCut)) << "still selecting";
 }
 
 TEST_F(PolyCutGuiTest, ShiftF5ShowsTheAreaOfThePickedPolygonsOnTheErrorLine) {
