@@ -202,7 +202,10 @@ void BM_PolyCutTerrain(benchmark::State& state) {
   state.counters["ratio_without_files"] = compute / walk;
   state.counters["records"] = static_cast<double>(changes);
   state.counters["in_outline_box"] = static_cast<double>(inBox);
-  if (cut / walk > 3) state.SkipWithError(("the cut costs " + std::to_string(cut / walk) + " times the walk").c_str());
+  if (cut / walk > 3)
+    state.SkipWithError(("the cut costs " + std::to_string(cut / walk) + " times the walk (" +
+                         std::to_string(compute / walk) + " times without the change files)")
+                            .c_str());
 }
 BENCHMARK(BM_PolyCutTerrain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
