@@ -215,11 +215,28 @@ void ApplyChanges(CutChangeFiles& files) {
                 offsetof(EntPolygon, voidfirst) - offsetof(EntPolygon, nverts));
     e.color = mod.colour;
     if (!ent_update(e)) continue;
-    ent_draw_dl(e, 1, false);
+    const lgl_addr ownLayer = e.layer;
+    const bool onCurrent = ownLayer.page == current.page && ownLayer.offset == current.offset;
     EntRecord anchor;
     if (!isnil(last) && ent_get(anchor, last, false)) {
-      const lgl_addr anchorLayer = anchor.layer, ownLayer = e.layer;
+      ent_draw_dl(e, 1, false);
+      // Within its own layer only: a relink never moves a polygon to
+      // another layer.
+      const lgl_addr anchorLayer = anchor.layer;
       if (anchorLayer.page == ownLayer.page && anchorLayer.offset == ownLayer.offset) ent_relink(anchor, e);
+    } else if (onCurrent) {
+      // The first of the surface: a new polygon at the end of the current
+      // layer takes the changed one's place, so that it joins the group.
+      EntRecord moved = NewPolygon(mod.verts, mod.visible, mod.count);
+      if (ent_add2lyr(moved, PropsOfColour(mod.colour), current)) {
+        ent_del(e);
+        ent_draw_dl(moved, 1, false);
+        e = moved;
+      } else {
+        ent_draw_dl(e, 1, false);
+      }
+    } else {
+      ent_draw_dl(e, 1, false);
     }
     last = e.addr;
   }
