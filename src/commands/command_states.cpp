@@ -73,6 +73,7 @@
 #include "text/paragraph/para_command.h"
 #include "text/paragraph/spell_check.h"
 #include "views3d/modelling_states.h"
+#include "processing3d/polycut/cut_command.h"
 #include "views3d/global_keys.h"
 #include "commands/objsnap_menu.h"
 #include "architecture/door_command.h"
@@ -114,6 +115,7 @@ void RegisterCommandStates() {
   RegisterDisplaySwitchStates();
   RegisterPoint3DEntry();
   RegisterModellingStates();
+  RegisterPolyCutStates();
   RegisterZoomWindowStates();
   RegisterViewCommandStates();
   RegisterScaleChoiceStates();
