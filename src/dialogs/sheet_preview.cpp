@@ -24,12 +24,14 @@
 #include "database/plot_scale.h"
 #include "database/selection_sets.h"
 #include "database/upcalls.h"
+#include "display/drawing_surface.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "plotting/setup/printer_routines.h"
+#include "shell/drawing_mouse.h"
 #include "views3d/view_projection.h"
 #include "views3d/view_steps.h"
 
@@ -95,18 +97,30 @@ void AskRedraw(uint8_t* args) {
   if (args) args[9] = 1;
 }
 
+// The outline is drawn into the drawing's picture, where it stays until
+// the next redraw, and taken off by drawing it again in the erase mode.
 void DrawOutline(SheetPreviewRecord& r, int32_t mode) {
   SheetOutline(r.centre, mode, kSheetOutlineColour, true, nullptr, r.halfHeight, r.halfWidth);
 }
 
+void EraseOutline(SheetPreviewRecord& r) {
+  if (r.outlineShown) DrawOutline(r, 0);
+  r.outlineShown = 0;
+}
+
+void ShowOutline(SheetPreviewRecord& r) {
+  DrawOutline(r, 1);
+  r.outlineShown = 1;
+  MyBitBlast();
+}
+
 // The outline stands where the settings say; the old one goes first.
 void MoveOutline(SheetPreviewRecord& r, const point& to) {
-  if (r.outlineShown) Display().CopyBackBuffer();
+  EraseOutline(r);
   SetSavevarSheetCentreX(to.x);
   SetSavevarSheetCentreY(to.y);
   r.centre = point{to.x, to.y, 0};
-  DrawOutline(r, 1);
-  r.outlineShown = 1;
+  ShowOutline(r);
 }
 
 // Zooms so that the sheet fills the window at the percentage.
@@ -146,22 +160,21 @@ void ShowStage1Labels() {
 }
 
 int32_t Stage1(SheetPreviewRecord& r, uint8_t* args) {
+  const bool redraw = !args || args[9] != 0 || args[8] == 0;
+  // Without a redraw the old outline is taken off where it was drawn.
+  if (!redraw) EraseOutline(r);
   ZoomToSheet(r);
   r.halfWidth = r.sheetWidth / 2;
   r.halfHeight = r.sheetHeight / 2;
-  const bool redraw = !args || args[9] != 0 || args[8] == 0;
   if (redraw) {
     draw_clip_rect();
     if (SavevarSheetShowExtents()) ExtentBox(1);
     else DrawSheetPreviewLayers();
-    Display().CopyBackBuffer();
+    r.outlineShown = 0;
     if (args) args[9] = 0;
-  } else if (r.outlineShown) {
-    Display().CopyBackBuffer();
   }
   ShowStage1Labels();
-  DrawOutline(r, 1);
-  r.outlineShown = 1;
+  ShowOutline(r);
   r.outline = SheetOutlineRecord{r.halfWidth, r.halfHeight, SavevarSheetTileColumns(), SavevarSheetTileRows(),
                                  kSheetOutlineColour};
   SetSheetOutlineDrag(r.outline);
@@ -199,6 +212,9 @@ void Enter(SheetPreviewRecord& r, uint8_t* args) {
   r.centre = point{SavevarSheetCentreX(), SavevarSheetCentreY(), 0};
   TakeSheet(r, args);
   r.callFlag = MState().call_flag;
+  // The wheel pans and zooms the drawing under the sheet, whatever mode a
+  // command before left it in.
+  WheelPanMode(false);
   r.stage = 1;
 }
 
@@ -234,8 +250,8 @@ int32_t Stage1Key(SheetPreviewRecord& r, int32_t key, uint8_t* args) {
       r.stage = 0;
       return 0;
     case kKeyExit:
-      if (r.outlineShown) Display().CopyBackBuffer();
-      DrawOutline(r, 1);
+      EraseOutline(r);
+      ShowOutline(r);
       r.stage = 0;
       return 0;
     case kKeySheetRefresh:
@@ -436,7 +452,8 @@ int32_t SheetPreviewState(int32_t /*menu*/, uint8_t action, void** record, void*
   if (action == kActionEnter) {
     Enter(r, a);
   } else if (action == kActionCancel) {
-    if (r.outlineShown) Display().CopyBackBuffer();
+    EraseOutline(r);
+    MyBitBlast();
     r.stage = 0;
   } else if (r.stage == 1) {
     const PointRequest in = r.input;  // copied: the request is packed

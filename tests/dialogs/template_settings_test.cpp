@@ -53,13 +53,13 @@ class SymbolSettingsTest : public CommandTest {
   }
 };
 
-TEST_F(SymbolSettingsTest, DISABLED_OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
+TEST_F(SymbolSettingsTest, OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
   SetSavevarSymScaleX(1);
   SetSavevarSymScaleY(1);
   SetSavevarSymScaleZ(1);
   SetSavevarSymLineTypeScale(1);
   Enter(&menuSymbolScales);
-  ASSERT_EQ(Menu(), kMenuSymbolScales);
+  ASSERT_TRUE(StateOnStack(kMenuSymbolScales));
   FnKey(6);
   TypeInField("2");
   EXPECT_EQ(SavevarSymScaleX(), 2);
@@ -75,27 +75,29 @@ TEST_F(SymbolSettingsTest, DISABLED_OneAnswerSetsAllThreeFactorsAndTheUniformFac
   EXPECT_EQ(SavevarSymScaleY(), 3);
   EXPECT_EQ(SavevarSymScaleX(), 2);
   Exit();
-  EXPECT_NE(Menu(), kMenuSymbolScales);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolScales));
 }
 
-TEST_F(SymbolSettingsTest, DISABLED_TurningRotationByDragOffAsksForTheAngle) {
+TEST_F(SymbolSettingsTest, TurningRotationByDragOffAsksForTheAngle) {
   SetSavevarSymRotate(true);
   Enter(&menuSymbolRotation);
   EXPECT_FALSE(SavevarSymRotate());
-  ASSERT_EQ(Menu(), 15);
+  // The angle input waits on top of the rotation state.
+  ASSERT_TRUE(StateOnStack(15));
+  ASSERT_TRUE(StateOnStack(kMenuSymbolRotation));
   TypeInField("90");
-  EXPECT_NE(Menu(), kMenuSymbolRotation);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolRotation));
   EXPECT_GT(SavevarSymFixedAngle(), 1.5);
   // Turning it on asks nothing.
   Enter(&menuSymbolRotation);
   EXPECT_TRUE(SavevarSymRotate());
-  EXPECT_NE(Menu(), kMenuSymbolRotation);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolRotation));
 }
 
-TEST_F(SymbolSettingsTest, DISABLED_HeightKeysChooseOneSourceAndTheTwoDSwitch) {
+TEST_F(SymbolSettingsTest, HeightKeysChooseOneSourceAndTheTwoDSwitch) {
   SetSavevarSymZSource(0);
   Enter(&menuSymbolHeight);
-  ASSERT_EQ(Menu(), kMenuSymbolHeight);
+  ASSERT_TRUE(StateOnStack(kMenuSymbolHeight));
   FnKey(3);
   EXPECT_EQ(SavevarSymZSource(), 4);
   FnKey(1);
@@ -103,7 +105,7 @@ TEST_F(SymbolSettingsTest, DISABLED_HeightKeysChooseOneSourceAndTheTwoDSwitch) {
   FnKey(9);
   EXPECT_TRUE(SavevarSymHeight2D());
   Exit();
-  EXPECT_NE(Menu(), kMenuSymbolHeight);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolHeight));
 }
 
 }  // namespace
