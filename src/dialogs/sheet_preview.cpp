@@ -8,6 +8,7 @@
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
+#include "commands/drag_shapes.h"
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"
 #include "core/distances.h"
@@ -47,6 +48,8 @@ constexpr int32_t kKeyShiftF7 = 346;
 constexpr int32_t kSelSetDeferredFills = 13;
 constexpr int32_t kPickLeaveView = 5;
 constexpr int32_t kMenuGlobalEscape = 6000;
+// The pipeline's mode of drag previews: drawn on the window's picture only.
+constexpr int32_t kDragPreviewMode = -1;
 
 SheetOutlineRecord g_dragOutline{};
 
@@ -178,6 +181,7 @@ int32_t Stage1(SheetPreviewRecord& r, uint8_t* args) {
   r.outline = SheetOutlineRecord{r.halfWidth, r.halfHeight, SavevarSheetTileColumns(), SavevarSheetTileRows(),
                                  kSheetOutlineColour};
   SetSheetOutlineDrag(r.outline);
+  pipe_ctx_drag(Drag().drag_ctx);
   drag_mode = kDragSheetOutline;
   int32_t next = kResultDone;
   callGetpoint(kPickLeaveView, &r.input, 0, &next);
@@ -291,18 +295,26 @@ void ShowSheetSize() {
   wrterr(text, true);
 }
 
-void PreviewLine(int32_t mode, int32_t colour, const mat4* m, int32_t /*flags*/, double x1, double y1, double x2,
-                 double y2) {
+namespace {
+
+void LineThrough(PipeCtx& c, int32_t mode, int32_t colour, const mat4* m, double x1, double y1, double x2, double y2) {
   EntRecord e;
   ent_init(e, kEntLine);
   e.color = colour;
   e.line.p1 = point{x1, y1, SavevarZBase()};
   e.line.p2 = point{x2, y2, SavevarZBase()};
-  PipeCtx c;
-  pipe_ctx_draw(c);
   mat4 plan;
   setident(plan);
   draw_ent(c, e, mode, false, m ? *m : plan, &pipe_line_cb, &pipe_poly_cb);
+}
+
+}  // namespace
+
+void PreviewLine(int32_t mode, int32_t colour, const mat4* m, int32_t /*flags*/, double x1, double y1, double x2,
+                 double y2) {
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  LineThrough(c, mode, colour, m, x1, y1, x2, y2);
 }
 
 void SheetOutline(const point& centre, int32_t mode, int32_t colour, bool tiles, const mat4* m, double halfHeight,
@@ -355,22 +367,26 @@ void ExtentBox(int32_t mode) {
 void SetSheetOutlineDrag(const SheetOutlineRecord& outline) { g_dragOutline = outline; }
 
 void SheetOutlineDrag(const point& pt, uint8_t draw) {
-  if (!draw) return;
+  if (!draw || !std::isfinite(pt.x) || !std::isfinite(pt.y)) return;
   const SheetOutlineRecord o = g_dragOutline;
+  // The outline follows the cursor on the window's picture, as every drag
+  // preview does: the drag's own context, never the drawing's.
+  PipeCtx& c = Drag().drag_ctx;
   // The program has no paper display mode: the outline takes colour 1.
   const int32_t frame = 1;
   const double left = pt.x - o.halfWidth, right = pt.x + o.halfWidth;
   const double bottom = pt.y - o.halfHeight, top = pt.y + o.halfHeight;
-  PreviewLine(1, frame, nullptr, 0, left, bottom, right, bottom);
-  PreviewLine(1, frame, nullptr, 0, right, bottom, right, top);
-  PreviewLine(1, frame, nullptr, 0, right, top, left, top);
-  PreviewLine(1, frame, nullptr, 0, left, top, left, bottom);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, left, bottom, right, bottom);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, right, bottom, right, top);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, right, top, left, top);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, left, top, left, bottom);
   if (o.columns < 2 && o.rows < 2) return;
   const double w = right - left, h = top - bottom;
   for (int32_t i = 1; i < o.columns; ++i)
-    PreviewLine(1, o.colour, nullptr, 0, left + i * w / o.columns, bottom, left + i * w / o.columns, top);
+    LineThrough(c, kDragPreviewMode, o.colour, nullptr, left + i * w / o.columns, bottom, left + i * w / o.columns,
+                top);
   for (int32_t j = 1; j < o.rows; ++j)
-    PreviewLine(1, o.colour, nullptr, 0, left, bottom + j * h / o.rows, right, bottom + j * h / o.rows);
+    LineThrough(c, kDragPreviewMode, o.colour, nullptr, left, bottom + j * h / o.rows, right, bottom + j * h / o.rows);
 }
 
 int32_t DrawLayerPreview(PipeCtx& c, const LyrRecord& layer) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/symbol_height_settings.h"
 #include "layers_symbols/symbol_templates.h"
 #include "support/command_driver.h"
+#include "support/krvn_test.h"
 
 namespace krvn::test {
 namespace {
@@ -39,6 +42,44 @@ TEST(TemplateCellsTest, BoxesTakeTheAspectOfACell) {
   EXPECT_DOUBLE_EQ(corner.x, 10);
   corner = point{0.5, 0.5, 0};
   EXPECT_FALSE(FitToCell(point{0, 0, 0}, corner, 4, 3, area));
+}
+
+class TemplateEntryTest : public KrvnTest {};
+
+TEST_F(TemplateEntryTest, ACellGivesTheSecondNameOfItsEntryOrItsOnlyOne) {
+  // The header runs to the first line that begins with "*"; the lines
+  // after it are the cells from 0, whatever line ends they have.
+  writeFile("plan.tpl", "signature\r\nfree\r\n4\r\n3\r\nfield\r\n*\r\nDOOR|DOOR2D\nCHAIR\r\n\r\nTABLE");
+  struct Case {
+    int32_t cell;
+    int32_t result;
+    const char* name;
+  };
+  const Case cases[] = {{0, 0, "DOOR2D"}, {1, 1, "CHAIR"}, {3, 3, "TABLE"}, {4, -1, ""}, {-1, -1, ""}};
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(TemplateFileCellSymbol(path("plan.tpl"), c.cell, name), c.result) << c.cell;
+    if (c.result >= 0) {
+      EXPECT_EQ(name, c.name) << c.cell;
+    }
+  }
+  std::string name;
+  EXPECT_EQ(TemplateFileCellSymbol(path("missing.tpl"), 0, name), -1);
+  writeFile("noentries.tpl", "signature\r\nfree\r\n");
+  EXPECT_EQ(TemplateFileCellSymbol(path("noentries.tpl"), 0, name), -1);
+
+  std::istringstream in("A|B\r\n\r\nC");
+  std::string entry, first, second;
+  bool found = true;
+  ASSERT_TRUE(ReadTemplateEntry(in, entry, first, found, second));
+  EXPECT_EQ(first, "A");
+  EXPECT_EQ(second, "B");
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(ReadTemplateEntry(in, entry, first, found, second));
+  EXPECT_EQ(entry, "");
+  ASSERT_TRUE(ReadTemplateEntry(in, entry, first, found, second));
+  EXPECT_EQ(second, "C");
+  EXPECT_FALSE(ReadTemplateEntry(in, entry, first, found, second));
 }
 
 class SymbolSettingsTest : public CommandTest {
