@@ -394,7 +394,10 @@ int32_t DrawLayerPreview(PipeCtx& c, const LyrRecord& layer) {
   mode_init(m);
   const lgl_addr addr = layer.addr;  // copied: the record is packed
   mode_1lyr(m, addr);
-  return ent_pipe_scan(c, m, false, 1, false, true);
+  const int32_t result = ent_pipe_scan(c, m, false, 1, false, true);
+  // The scan itself does not poll; a break the user gave meanwhile ends
+  // the preview after this layer.
+  return result != 0 ? result : brkpoll();
 }
 
 void DrawSheetPreviewLayers() {

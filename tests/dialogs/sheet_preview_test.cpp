@@ -13,7 +13,11 @@
 #include "core/plot_settings.h"
 #include "core/preferences.h"
 #include "core/sheet_preview_settings.h"
+#include "database/entity_init.h"
+#include "database/entity_store.h"
 #include "display/drawing_surface.h"
+#include "platform/input_pump.h"
+#include "platform/virtual_keys.h"
 #include "support/command_driver.h"
 #include "views3d/view_projection.h"
 #include "display/view_routines.h"
@@ -63,6 +67,42 @@ TEST_F(SheetPreviewTest, TileDivisionsAreDrawnInsideTheOutline) {
   // width.
   const int tiled = OutlineInk(3, 2);
   EXPECT_NEAR(tiled - plain, 2 * 200 + 300, 80);
+}
+
+TEST_F(SheetPreviewTest, ABreakEndsTheLayerByLayerPictureAfterTheCurrentLayer) {
+  // A line on the current layer (drawn first) and one on another layer.
+  const LyrRecord other = NewLayer();
+  const auto addLine = [](double y, lgl_addr on) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{50, y, 0};
+    e.line.p2 = point{350, y, 0};
+    e.color = 1;
+    ASSERT_TRUE(ent_add2lyr(e, StateRec.props, on));
+  };
+  addLine(100, layer.addr);
+  addLine(200, other.addr);
+  const auto rowInk = [this](double y) {
+    const QImage& b = surface->BackBuffer();
+    const int row = b.height() - 1 - static_cast<int>(y);
+    int n = 0;
+    for (int x = 60; x < 340; ++x)
+      for (int r = row - 2; r <= row + 2; ++r)
+        if ((b.pixel(x, r) & 0xffffff) != 0xffffff) ++n;
+    return n;
+  };
+  for (const bool broken : {false, true}) {
+    surface->BackDevice().FillRect(0, 0, 399, 299, 0xffffff);
+    if (broken) platform::PostPendingKey(platform::kVkEnd);
+    DrawSheetPreviewLayers();
+    EXPECT_GT(rowInk(100), 250) << broken;
+    if (broken) {
+      EXPECT_EQ(rowInk(200), 0);
+    } else {
+      EXPECT_GT(rowInk(200), 250);
+    }
+  }
+  platform::ClearPendingInput();
 }
 
 TEST_F(SheetPreviewTest, TileCountsBelowOneReadAsOne) {
