@@ -206,7 +206,8 @@ int32_t AskDimensionText(DialogCommandRecord& r) {
   m.keptAssociative = SavevarDimAssociative() ? 1 : 0;
   m.keptSetting88 = Savevar.Get<int32_t>(kAtDimSetting88);
   SetSavevarDimAssociative(false);
-  Savevar.Set<int32_t>(kAtDimSetting88, d.txtmode);
+  const int32_t orientation = d.txtmode;  // copied: the record is packed
+  Savevar.Set<int32_t>(kAtDimSetting88, orientation);
   m.dimPoints[0] = d.p1;
   m.dimPoints[1] = d.p2;
   m.dimPoints[2] = d.p3;
@@ -245,7 +246,10 @@ void PlaceDimensionText(DialogCommandRecord& r) {
     project(box[0], box[2], to);
     const double distance = std::hypot(to.x - from.x, to.y - from.y);
     const double direction = angle(from, to);
-    point moved = d.txtplaced ? d.p4 : d.p3;  // copied: the record is packed
+    // Copied: the record is packed.
+    point moved;
+    if (d.txtplaced) moved = d.p4;
+    else moved = d.p3;
     pnt_polar(moved, distance, direction, moved.x, moved.y);
     if (d.txtplaced) d.p4 = moved;
     else d.p3 = moved;
