@@ -235,10 +235,10 @@ constexpr DialogCommandRow kRows[] = {
     {5001, 5001, K::EnterMode, 424, 0, 0},  // reload, from the symbol compare window
     {5016, 5016, K::EditText, 0, 0, 0},     // Edit Text... of a text's popup menu
     // The commands of dialog_commands_more.cpp.
-    {3004, 3013, K::More, 0, 0, 0},
+    {3004, 3014, K::More, 0, 0, 0},
     {3016, 3016, K::More, 0, 0, 0},
     {3021, 3023, K::More, 0, 0, 0},
-    {3026, 3028, K::More, 0, 0, 0},
+    {3025, 3028, K::More, 0, 0, 0},
     {5004, 5004, K::More, 0, 0, 0},
     {5008, 5009, K::More, 0, 0, 0},
     {5010, 5012, K::More, 0, 0, 0},

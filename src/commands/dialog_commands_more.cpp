@@ -1,5 +1,6 @@
 #include "commands/dialog_commands_more.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,11 @@
 #include "core/messages.h"
 #include "core/preferences.h"
 #include "core/settings.h"
+#include "core/dimension_settings.h"
 #include "database/attributes.h"
+#include "database/dimension_scale.h"
+#include "database/extents.h"
+#include "database/selection_sets.h"
 #include "database/entity_filter.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
@@ -32,7 +37,9 @@
 #include "display/line_output.h"
 #include "display/redraw.h"
 #include "layers_symbols/symbol_files.h"
+#include "display/view_routines.h"
 #include "geometry/matrix.h"
+#include "geometry/vectors.h"
 #include "platform/paths.h"
 #include "shell/drawform.h"
 #include "shell/drawing_windows.h"
@@ -47,6 +54,8 @@ namespace {
 constexpr int32_t kCmdDrawingInfo = 34;
 constexpr int32_t kCmdTextAnew = 3004;
 constexpr int32_t kCmdMultiViewScale = 3005;
+constexpr int32_t kCmdDimTextPlace = 3014;
+constexpr int32_t kCmdMarkChanged = 3025;
 constexpr int32_t kCmdImageFile = 138;
 constexpr int32_t kCmdImageAsk = 140;
 constexpr int32_t kCmdImageFileAlt = 5014;
@@ -100,6 +109,11 @@ constexpr int32_t kIntDigits = 5;
 
 constexpr const char* kStepRegenReferences = "Refresh XRefs with DL Regen";
 constexpr uint16_t kChangedRegenReferences = 144;
+constexpr uint16_t kChangedMarked = 64;
+// The setting kept by 3014 besides the associative switch; the command puts
+// the dimension's own text orientation there while its line is placed.
+constexpr size_t kAtDimSetting88 = 88;
+constexpr int32_t kSelSetDimPlace = 14;
 constexpr int32_t kMsgLayerName = 102;
 constexpr int32_t kMsgSymbolFileExt = 4145;
 constexpr int32_t kMsgSymbolFileExtAlt = 15;
@@ -176,6 +190,73 @@ void TakeMargin(DialogCommandRecord& r) {
     atr_update(a);
   }
   hiliteEnt(false, e, false, false, false, false);
+  ent_draw_dl(e, 1, true);
+  MyBitBlast();
+}
+
+// ---- a dimension's text placed anew --------------------------------------------------------
+
+int32_t AskDimensionText(DialogCommandRecord& r) {
+  DialogCommandMore& m = r.more;
+  if (isnil(pending_addr) || !ent_get(m.ent, pending_addr, false) || m.ent.kind != kEntDimension) {
+    Finish(r);
+    return kResultDone;
+  }
+  const EntDimension d = m.ent.dim;  // copied: the record is packed
+  m.keptAssociative = SavevarDimAssociative() ? 1 : 0;
+  m.keptSetting88 = Savevar.Get<int32_t>(kAtDimSetting88);
+  SetSavevarDimAssociative(false);
+  const int32_t orientation = d.txtmode;  // copied: the record is packed
+  Savevar.Set<int32_t>(kAtDimSetting88, orientation);
+  m.dimPoints[0] = d.p1;
+  m.dimPoints[1] = d.p2;
+  m.dimPoints[2] = d.p3;
+  Lblsinit();
+  lblson1();
+  wrtmsgi(kPromptDimTextPlace, true);
+  m.linePos = DimLinePosRequest{};
+  m.linePos.points = m.dimPoints;
+  MState().next_args = &m.linePos;
+  return kMenuDimLinePos;
+}
+
+void RestoreDimensionSettings(DialogCommandMore& m) {
+  ssClear(kSelSetDimPlace);
+  SetSavevarDimAssociative(m.keptAssociative != 0);
+  Savevar.Set<int32_t>(kAtDimSetting88, m.keptSetting88);
+}
+
+// The text's point (the placed text's own point, else the dimension-line
+// point) moves as far as the picked point lies from the old one, both
+// taken on the first extension line.
+void PlaceDimensionText(DialogCommandRecord& r) {
+  DialogCommandMore& m = r.more;
+  RestoreDimensionSettings(m);
+  EntRecord e;
+  if (!ent_get(e, m.ent.addr, false) || e.kind != kEntDimension) return;
+  const DimLinePosRequest answer = m.linePos;
+  if (answer.result == 0) {
+    const bool paper = (e.scaledep & 1) != 0;
+    if (paper) ent_scaledep(e, false, true);
+    std::array<point, 10> box;
+    txt_box_pts(e, box, false, false);
+    EntDimension d = e.dim;
+    point from = d.p3, to = answer.pick;
+    project(box[0], box[2], from);
+    project(box[0], box[2], to);
+    const double distance = std::hypot(to.x - from.x, to.y - from.y);
+    const double direction = angle(from, to);
+    // Copied: the record is packed.
+    point moved;
+    if (d.txtplaced) moved = d.p4;
+    else moved = d.p3;
+    pnt_polar(moved, distance, direction, moved.x, moved.y);
+    if (d.txtplaced) d.p4 = moved;
+    else d.p3 = moved;
+    e.dim = d;
+    if (paper) ent_scaledep(e, true, true);
+    ent_update(e);
+  }
   ent_draw_dl(e, 1, true);
   MyBitBlast();
 }
@@ -433,6 +514,12 @@ int32_t MoreDialogStep(DialogCommandRecord& r) {
       Finish(r);
       callMenu5013(std::string(), &m.image, &next);
       return next;
+    case kCmdDimTextPlace:
+      return AskDimensionText(r);
+    case kCmdMarkChanged:
+      Finish(r);
+      SetDrawingChanged(kChangedMarked, false);
+      return kResultDone;
     case kCmdPlaceKey: {
       ValueRequest* forward = &m.escape;
       callGlobalesc(m.keyMemory, forward, &next);
@@ -529,6 +616,9 @@ int32_t MoreDialogContinue(DialogCommandRecord& r) {
       return 0;
     case kCmdPlaceKey:
       return m.resumeCommand;
+    case kCmdDimTextPlace:
+      PlaceDimensionText(r);
+      return 0;
     case kCmdFilterReset:
       FilterInit(ProgramFilter());
       return 0;
@@ -574,6 +664,11 @@ int32_t MoreDialogContinue(DialogCommandRecord& r) {
 
 void MoreDialogCancel(DialogCommandRecord& r) {
   DialogCommandMore& m = r.more;
+  if (r.command == kCmdDimTextPlace) {
+    // Menu 316 was entered: the settings it ran under are put back.
+    if (m.linePos.points) RestoreDimensionSettings(m);
+    return;
+  }
   if (r.command == kCmdTextAnew && m.dragging) {
     // The existing text is left as it was, and shown again.
     EndObjectDrag(m);

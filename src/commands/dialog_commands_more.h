@@ -15,6 +15,7 @@
 #include "core/lgl_addr.h"
 #include "database/entity_record.h"
 #include "layers_symbols/symbol_table.h"
+#include "text/dimensions/dim_commands.h"
 
 namespace krvn {
 
@@ -41,6 +42,12 @@ struct DialogCommandMore {
   ImageRectRequest image;
   SymRec symbol;          // 5004: the symbol placed
   SymPlaceRequest place;
+  // 3014: the dimension settings kept while menu 316 runs, the dimension's
+  // three defining points and the request of menu 316.
+  uint8_t keptAssociative;
+  int32_t keptSetting88;
+  point dimPoints[3];
+  DimLinePosRequest linePos;
 };
 
 // The step of the record's command: the state's result.
@@ -52,6 +59,7 @@ void MoreDialogCancel(DialogCommandRecord& r);
 
 // Message numbers these commands write.
 inline constexpr int32_t kMsgMarginZero = 5696;
+inline constexpr int32_t kPromptDimTextPlace = 5722;
 inline constexpr int32_t kMsgLayerFileOld = 1886;
 inline constexpr int32_t kMsgLayerFileWork = 1897;
 inline constexpr int32_t kMsgLayerFileEmptySet = 1398;

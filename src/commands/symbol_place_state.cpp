@@ -25,11 +25,13 @@
 #include "platform/paths.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
+#include "database/plot_scale.h"
 #include "database/undo_buffer.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
+#include "display/redraw.h"
 #include "geometry/vectors.h"
 
 namespace krvn {
@@ -38,6 +40,10 @@ namespace {
 
 constexpr int32_t kSymbolPlaceStateDragDrawMode = -1;
 constexpr double kZeroScale = 1e-12;
+constexpr int32_t kKeyPageUp = 329;
+constexpr int32_t kKeyPageDown = 337;
+constexpr int32_t kKeyWheelPageDown = 7106;
+constexpr int32_t kKeyWheelPageUp = 7107;
 
 enum PlaceStep : int32_t {
   kSymbolPlaceStateStepEnd = 0,
@@ -303,6 +309,24 @@ void PickKey(SymPlaceStateRec& s, SymPlaceRequest& req, int32_t key) {
   }
 }
 
+// PgUp and PgDn, or the wheel in page-key mode, step the plot scale while
+// symbols are scaled by it; true when the key was one of them. The first
+// and the last scale of the list stay where they are.
+bool PlotScaleKey(int32_t key) {
+  if (!SymScaleFlag()) return false;
+  int32_t step = 0;
+  if (key == kKeyPageUp || key == kKeyWheelPageUp) step = 1;
+  else if (key == kKeyPageDown || key == kKeyWheelPageDown) step = -1;
+  else return false;
+  const int32_t count = std::clamp(SavevarScaleCount(), 0, kScaleEntries);
+  const int32_t index = SavevarPlotScaleIndex() + step;
+  if (index < 1 || index > count) return true;
+  scale_setcurr(index, true);
+  pipe_redraw_all(false);
+  ShowPlaceStatus();
+  return true;
+}
+
 void OtherKey(SymPlaceStateRec& s, int32_t key) {
   s.savedKey = key;
   s.returnStep = s.step;
@@ -354,7 +378,7 @@ void ContinueSymbolPlaceState(SymPlaceStateRec& s, SymPlaceRequest& req) {
         }
       } else if (IsFunctionKey(p.key)) {
         PickKey(s, req, p.key);
-      } else {
+      } else if (!PlotScaleKey(p.key)) {
         OtherKey(s, p.key);
       }
       break;

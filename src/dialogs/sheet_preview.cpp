@@ -8,6 +8,7 @@
 
 #include "commands/command_state.h"
 #include "commands/cursor_snap.h"
+#include "commands/drag_shapes.h"
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"
 #include "core/distances.h"
@@ -24,12 +25,14 @@
 #include "database/plot_scale.h"
 #include "database/selection_sets.h"
 #include "database/upcalls.h"
+#include "display/drawing_surface.h"
 #include "display/entity_draw.h"
 #include "display/line_marker_output.h"
 #include "display/line_output.h"
 #include "display/pipeline.h"
 #include "display/redraw.h"
 #include "plotting/setup/printer_routines.h"
+#include "shell/drawing_mouse.h"
 #include "views3d/view_projection.h"
 #include "views3d/view_steps.h"
 
@@ -45,6 +48,8 @@ constexpr int32_t kKeyShiftF7 = 346;
 constexpr int32_t kSelSetDeferredFills = 13;
 constexpr int32_t kPickLeaveView = 5;
 constexpr int32_t kMenuGlobalEscape = 6000;
+// The pipeline's mode of drag previews: drawn on the window's picture only.
+constexpr int32_t kDragPreviewMode = -1;
 
 SheetOutlineRecord g_dragOutline{};
 
@@ -95,18 +100,30 @@ void AskRedraw(uint8_t* args) {
   if (args) args[9] = 1;
 }
 
+// The outline is drawn into the drawing's picture, where it stays until
+// the next redraw, and taken off by drawing it again in the erase mode.
 void DrawOutline(SheetPreviewRecord& r, int32_t mode) {
   SheetOutline(r.centre, mode, kSheetOutlineColour, true, nullptr, r.halfHeight, r.halfWidth);
 }
 
+void EraseOutline(SheetPreviewRecord& r) {
+  if (r.outlineShown) DrawOutline(r, 0);
+  r.outlineShown = 0;
+}
+
+void ShowOutline(SheetPreviewRecord& r) {
+  DrawOutline(r, 1);
+  r.outlineShown = 1;
+  MyBitBlast();
+}
+
 // The outline stands where the settings say; the old one goes first.
 void MoveOutline(SheetPreviewRecord& r, const point& to) {
-  if (r.outlineShown) Display().CopyBackBuffer();
+  EraseOutline(r);
   SetSavevarSheetCentreX(to.x);
   SetSavevarSheetCentreY(to.y);
   r.centre = point{to.x, to.y, 0};
-  DrawOutline(r, 1);
-  r.outlineShown = 1;
+  ShowOutline(r);
 }
 
 // Zooms so that the sheet fills the window at the percentage.
@@ -146,25 +163,25 @@ void ShowStage1Labels() {
 }
 
 int32_t Stage1(SheetPreviewRecord& r, uint8_t* args) {
+  const bool redraw = !args || args[9] != 0 || args[8] == 0;
+  // Without a redraw the old outline is taken off where it was drawn.
+  if (!redraw) EraseOutline(r);
   ZoomToSheet(r);
   r.halfWidth = r.sheetWidth / 2;
   r.halfHeight = r.sheetHeight / 2;
-  const bool redraw = !args || args[9] != 0 || args[8] == 0;
   if (redraw) {
     draw_clip_rect();
     if (SavevarSheetShowExtents()) ExtentBox(1);
     else DrawSheetPreviewLayers();
-    Display().CopyBackBuffer();
+    r.outlineShown = 0;
     if (args) args[9] = 0;
-  } else if (r.outlineShown) {
-    Display().CopyBackBuffer();
   }
   ShowStage1Labels();
-  DrawOutline(r, 1);
-  r.outlineShown = 1;
+  ShowOutline(r);
   r.outline = SheetOutlineRecord{r.halfWidth, r.halfHeight, SavevarSheetTileColumns(), SavevarSheetTileRows(),
                                  kSheetOutlineColour};
   SetSheetOutlineDrag(r.outline);
+  pipe_ctx_drag(Drag().drag_ctx);
   drag_mode = kDragSheetOutline;
   int32_t next = kResultDone;
   callGetpoint(kPickLeaveView, &r.input, 0, &next);
@@ -199,6 +216,9 @@ void Enter(SheetPreviewRecord& r, uint8_t* args) {
   r.centre = point{SavevarSheetCentreX(), SavevarSheetCentreY(), 0};
   TakeSheet(r, args);
   r.callFlag = MState().call_flag;
+  // The wheel pans and zooms the drawing under the sheet, whatever mode a
+  // command before left it in.
+  WheelPanMode(false);
   r.stage = 1;
 }
 
@@ -234,8 +254,8 @@ int32_t Stage1Key(SheetPreviewRecord& r, int32_t key, uint8_t* args) {
       r.stage = 0;
       return 0;
     case kKeyExit:
-      if (r.outlineShown) Display().CopyBackBuffer();
-      DrawOutline(r, 1);
+      EraseOutline(r);
+      ShowOutline(r);
       r.stage = 0;
       return 0;
     case kKeySheetRefresh:
@@ -275,18 +295,26 @@ void ShowSheetSize() {
   wrterr(text, true);
 }
 
-void PreviewLine(int32_t mode, int32_t colour, const mat4* m, int32_t /*flags*/, double x1, double y1, double x2,
-                 double y2) {
+namespace {
+
+void LineThrough(PipeCtx& c, int32_t mode, int32_t colour, const mat4* m, double x1, double y1, double x2, double y2) {
   EntRecord e;
   ent_init(e, kEntLine);
   e.color = colour;
   e.line.p1 = point{x1, y1, SavevarZBase()};
   e.line.p2 = point{x2, y2, SavevarZBase()};
-  PipeCtx c;
-  pipe_ctx_draw(c);
   mat4 plan;
   setident(plan);
   draw_ent(c, e, mode, false, m ? *m : plan, &pipe_line_cb, &pipe_poly_cb);
+}
+
+}  // namespace
+
+void PreviewLine(int32_t mode, int32_t colour, const mat4* m, int32_t /*flags*/, double x1, double y1, double x2,
+                 double y2) {
+  PipeCtx c;
+  pipe_ctx_draw(c);
+  LineThrough(c, mode, colour, m, x1, y1, x2, y2);
 }
 
 void SheetOutline(const point& centre, int32_t mode, int32_t colour, bool tiles, const mat4* m, double halfHeight,
@@ -339,22 +367,26 @@ void ExtentBox(int32_t mode) {
 void SetSheetOutlineDrag(const SheetOutlineRecord& outline) { g_dragOutline = outline; }
 
 void SheetOutlineDrag(const point& pt, uint8_t draw) {
-  if (!draw) return;
+  if (!draw || !std::isfinite(pt.x) || !std::isfinite(pt.y)) return;
   const SheetOutlineRecord o = g_dragOutline;
+  // The outline follows the cursor on the window's picture, as every drag
+  // preview does: the drag's own context, never the drawing's.
+  PipeCtx& c = Drag().drag_ctx;
   // The program has no paper display mode: the outline takes colour 1.
   const int32_t frame = 1;
   const double left = pt.x - o.halfWidth, right = pt.x + o.halfWidth;
   const double bottom = pt.y - o.halfHeight, top = pt.y + o.halfHeight;
-  PreviewLine(1, frame, nullptr, 0, left, bottom, right, bottom);
-  PreviewLine(1, frame, nullptr, 0, right, bottom, right, top);
-  PreviewLine(1, frame, nullptr, 0, right, top, left, top);
-  PreviewLine(1, frame, nullptr, 0, left, top, left, bottom);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, left, bottom, right, bottom);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, right, bottom, right, top);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, right, top, left, top);
+  LineThrough(c, kDragPreviewMode, frame, nullptr, left, top, left, bottom);
   if (o.columns < 2 && o.rows < 2) return;
   const double w = right - left, h = top - bottom;
   for (int32_t i = 1; i < o.columns; ++i)
-    PreviewLine(1, o.colour, nullptr, 0, left + i * w / o.columns, bottom, left + i * w / o.columns, top);
+    LineThrough(c, kDragPreviewMode, o.colour, nullptr, left + i * w / o.columns, bottom, left + i * w / o.columns,
+                top);
   for (int32_t j = 1; j < o.rows; ++j)
-    PreviewLine(1, o.colour, nullptr, 0, left, bottom + j * h / o.rows, right, bottom + j * h / o.rows);
+    LineThrough(c, kDragPreviewMode, o.colour, nullptr, left, bottom + j * h / o.rows, right, bottom + j * h / o.rows);
 }
 
 int32_t DrawLayerPreview(PipeCtx& c, const LyrRecord& layer) {
@@ -362,7 +394,10 @@ int32_t DrawLayerPreview(PipeCtx& c, const LyrRecord& layer) {
   mode_init(m);
   const lgl_addr addr = layer.addr;  // copied: the record is packed
   mode_1lyr(m, addr);
-  return ent_pipe_scan(c, m, false, 1, false, true);
+  const int32_t result = ent_pipe_scan(c, m, false, 1, false, true);
+  // The scan itself does not poll; a break the user gave meanwhile ends
+  // the preview after this layer.
+  return result != 0 ? result : brkpoll();
 }
 
 void DrawSheetPreviewLayers() {
@@ -436,7 +471,8 @@ int32_t SheetPreviewState(int32_t /*menu*/, uint8_t action, void** record, void*
   if (action == kActionEnter) {
     Enter(r, a);
   } else if (action == kActionCancel) {
-    if (r.outlineShown) Display().CopyBackBuffer();
+    EraseOutline(r);
+    MyBitBlast();
     r.stage = 0;
   } else if (r.stage == 1) {
     const PointRequest in = r.input;  // copied: the request is packed

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "commands/command_state.h"
 #include "commands/function_labels.h"
 #include "commands/state_machine.h"
+#include "commands/symbol_browser_model.h"
 #include "commands/symbol_place.h"
+#include "commands/symbol_template_states.h"
 #include "core/angles.h"
 #include "core/distances.h"
 #include "core/drawing_state.h"
@@ -150,16 +153,69 @@ bool FitToCell(const point& origin, point& corner, int32_t columns, int32_t rows
   return false;
 }
 
+namespace {
+
+// One line of the file, CR, LF or CR LF ended, cut to the line width; false
+// at the end of the file.
+bool ReadTemplateLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::istream::int_type c = in.get();
+  if (c == std::istream::traits_type::eof()) return false;
+  for (; c != std::istream::traits_type::eof(); c = in.get()) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (in.peek() == '\n') in.get();
+      break;
+    }
+    if (line.size() < kTemplateLineWidth) line.push_back(static_cast<char>(c));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadTemplateEntry(std::istream& in, std::string& entry, std::string& first, bool& found, std::string& second) {
+  first.clear();
+  second.clear();
+  found = false;
+  if (!ReadTemplateLine(in, entry)) return false;
+  SplitTemplateEntry(entry, first, second, found);
+  return true;
+}
+
 int32_t TemplateFileCellSymbol(const std::string& templatePath, int32_t cell, std::string& name) {
-  if (cell < 0) return -1;
-  TemplateContents c;
-  if (ReadTemplateFile(templatePath, c) != 0) return -1;
-  if (static_cast<size_t>(cell) >= c.entries.size()) return -1;
-  std::string entry = c.entries[static_cast<size_t>(cell)], first, second;
+  if (cell < 0 || templatePath.empty()) return -1;
+  std::ifstream in(platform::ToNativePath(templatePath), std::ios::binary);
+  if (!in) return -1;
+  // The header runs up to and including the first line that begins with "*".
+  std::string line;
+  size_t lines = 0;
+  do {
+    if (!ReadTemplateLine(in, line) || ++lines > static_cast<size_t>(kTemplateMaxFields) + 5) return -1;
+  } while (line.empty() || line[0] != '*');
+  std::string entry, first, second;
   bool found = false;
-  if (!SplitTemplateEntry(entry, first, second, found)) return -1;
+  for (int32_t i = 0; i <= cell; ++i) {
+    if (i >= kTemplateMaxEntries || !ReadTemplateEntry(in, entry, first, found, second)) return -1;
+  }
   name = second;
   return cell;
+}
+
+int32_t TemplateCellSymbol(const point& at, std::string& name) {
+  const int32_t cell =
+      TemplateCellAt(at.x, at.y, TemplateWindowArea(), TemplateWindowState.columns, TemplateWindowState.rows);
+  if (cell < 0) return -1;
+  if (SymbolBrowserModel* browser = SymbolBrowserModel::Current(); browser && browser->PreviewContext()) {
+    name = browser->CurSymbolName();
+    return cell;
+  }
+  return TemplateFileCellSymbol(TemplateFileName, cell, name);
+}
+
+bool TemplateCellHasSymbol(const point& at) {
+  std::string name;
+  return TemplateCellSymbol(at, name) != -1;
 }
 
 // ---- entries -----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <type_traits>
 
@@ -69,6 +70,16 @@ bool FitToCell(const point& origin, point& corner, int32_t columns, int32_t rows
 // The symbol of a cell of a template file: the entry's second name (or its
 // only one). −1 when the file cannot be read or has no such entry.
 int32_t TemplateFileCellSymbol(const std::string& templatePath, int32_t cell, std::string& name);
+// One cell entry of an open template file, split and resolved as
+// SplitTemplateEntry does; the line is cut to kTemplateLineWidth. False at
+// the end of the file.
+bool ReadTemplateEntry(std::istream& in, std::string& entry, std::string& first, bool& found, std::string& second);
+// The cell of the template window under a point and its symbol: the symbol
+// browser's current symbol while the browser draws the cells, else the
+// cell's entry of the current template file. −1 for no cell, a file that
+// cannot be opened or a cell past its entries.
+int32_t TemplateCellSymbol(const point& at, std::string& name);
+bool TemplateCellHasSymbol(const point& at);
 
 // The next-menu entries of the template sub-commands.
 void menuTemplateGrid(int32_t* next);       // 412

@@ -975,6 +975,11 @@ class WindowShellHooks final : public ShellHooks {
   void CurrentLayerShown() override {
     if (ActiveDrawingWindow()) wrtlyr();
   }
+  // However the plot scale changed (the scale list, PgUp and PgDn in a
+  // command, a macro), the status toolbar names the new one.
+  void PlotScaleReadout() override {
+    if (ActiveDrawingWindow()) wrtplotscl();
+  }
 };
 
 class WindowCommandServices final : public CommandShellServices {

@@ -10,6 +10,7 @@
 #include "commands/fill_menus_image.h"
 #include "commands/input_delivery.h"
 #include "commands/input_field.h"
+#include "core/dimension_settings.h"
 #include "core/drawing_state.h"
 #include "core/preferences.h"
 #include "core/settings.h"
@@ -466,6 +467,75 @@ TEST_F(MoreDialogCommandTest, TheFilterResetAcceptsEverythingAgain) {
   menu_cmd_run(3021);
   EXPECT_EQ(std::memcmp(&f, &fresh, sizeof f), 0);
   EXPECT_TRUE(AtRoot());
+}
+
+
+// A horizontal dimension of 0..100 with its line at y = 20: the text is
+// re-placed through the dimension line's placement, and only its point
+// moves, as far as the click lies beyond the old line.
+TEST_F(MoreDialogCommandTest, ADimensionsTextMovesWithTheClickAndTheSettingsComeBack) {
+  EntRecord e;
+  EntInitDefault(e, kEntDimension, 0);
+  EntDimension d = e.dim;
+  d.p1 = point{0, 0, 0};
+  d.p2 = point{100, 0, 0};
+  d.p3 = point{50, 20, 0};
+  d.txtmode = 0;
+  d.txtplaced = 0;
+  e.dim = d;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  UndoSetStopPoint(GetCurrentUndoBuf());
+  SetSavevarDimAssociative(true);
+  Savevar.Set<int32_t>(88, 2);
+
+  int32_t setting88 = -1;
+  bool associative = true;
+  menu_cmd_run_addr(3014, e.addr);
+  ASSERT_TRUE(StateOnStack(316));
+  setting88 = Savevar.Get<int32_t>(88);
+  associative = SavevarDimAssociative();
+  Click(70, 50);
+  EXPECT_EQ(setting88, 0) << "the dimension's own orientation while it is placed";
+  EXPECT_FALSE(associative);
+  EXPECT_TRUE(AtRoot());
+  EXPECT_TRUE(SavevarDimAssociative());
+  EXPECT_EQ(Savevar.Get<int32_t>(88), 2);
+  const EntDimension moved = ReadEntity(e.addr).dim;
+  EXPECT_NEAR(moved.p3.x, 50, 1e-9);
+  EXPECT_NEAR(moved.p3.y, 50, 1e-9);
+  EXPECT_NEAR(moved.p1.y, 0, 1e-9);
+  EXPECT_NEAR(moved.p2.x, 100, 1e-9);
+
+  GetCurrentUndoBuf()->UndoStep();
+  EXPECT_NEAR(ReadEntity(e.addr).dim.p3.y, 20, 1e-9);
+
+  // The exit key leaves the dimension as it was; so does an address that
+  // holds no dimension.
+  menu_cmd_run_addr(3014, e.addr);
+  Exit();
+  EXPECT_TRUE(AtRoot());
+  EXPECT_NEAR(ReadEntity(e.addr).dim.p3.y, 20, 1e-9);
+  EXPECT_TRUE(SavevarDimAssociative());
+  menu_cmd_run_addr(3014, lgl_addr{9999, 0});
+  EXPECT_TRUE(AtRoot());
+}
+
+TEST_F(MoreDialogCommandTest, MarkingTheDrawingChangedRedrawsItWhole) {
+  EntRecord e;
+  EntInitDefault(e, kEntLine, 0);
+  e.line.p1 = point{50, 150, 0};
+  e.line.p2 = point{350, 150, 0};
+  e.color = 1;
+  ASSERT_TRUE(ent_add2lyr(e, StateRec.props, SavevarCurrentLayer()));
+  surface->BackDevice().FillRect(0, 0, 399, 299, 0xffffff);
+  const QRgb white = surface->BackBuffer().pixel(200, 300 - 1 - 150);
+  menu_cmd_run(3025);
+  EXPECT_TRUE(AtRoot());
+  int ink = 0;
+  for (int x = 60; x < 340; ++x)
+    for (int y = 145; y <= 155; ++y)
+      if (surface->BackBuffer().pixel(x, y) != white) ++ink;
+  EXPECT_GT(ink, 250);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/drawing_state.h"
 #include "core/drawing_state.h"
 #include "database/attributes.h"
+#include "database/plot_scale.h"
 #include "database/entity_init.h"
 #include "database/entity_store.h"
 #include "database/stored_entity.h"
@@ -138,6 +139,39 @@ TEST_F(SymbolPlaceTest, TheExitKeyReturnsItsCodeAndTheSymbolKeepsItsExtents) {
   EXPECT_POINT_NEAR(Copy(sym.extmin), P(0, 0, 0), 0);
   EXPECT_POINT_NEAR(Copy(sym.extmax), P(4, 2, 0), 0);
   EXPECT_EQ(Instances().size(), 1u);
+}
+
+TEST_F(SymbolPlaceTest, PageKeysStepThePlotScaleOnlyAtTheDrawingScaleAndWithinTheList) {
+  SetSavevarScaleCount(6);  // a list of six scales
+  const int32_t count = 6;
+  ASSERT_TRUE(scale_setcurr(2, false));
+  SetSymScaleFlag(true);
+  Start();
+  struct Step {
+    int32_t key;
+    int32_t index;  // afterwards
+  };
+  // PgUp and the wheel turned away go up, PgDn and the wheel turned back
+  // down; the first scale is as far as they go down.
+  const Step steps[] = {{329, 3}, {7107, 4}, {337, 3}, {7106, 2}, {337, 1}, {337, 1}, {7106, 1}};
+  for (const Step& st : steps) {
+    Key(st.key);
+    EXPECT_EQ(SavevarPlotScaleIndex(), st.index) << st.key;
+    EXPECT_TRUE(test::StateOnStack(kMenuSymPlace)) << st.key;
+  }
+  // And the last as far as they go up.
+  ASSERT_TRUE(scale_setcurr(count, false));
+  Key(329);
+  EXPECT_EQ(SavevarPlotScaleIndex(), count);
+  Exit();
+
+  // Without the drawing scale the page keys leave the plot scale alone.
+  SetSymScaleFlag(false);
+  ASSERT_TRUE(scale_setcurr(2, false));
+  Start();
+  Key(329);
+  EXPECT_EQ(SavevarPlotScaleIndex(), 2);
+  Exit();
 }
 
 TEST_F(SymbolPlaceTest, AZeroScaleIsRefusedAndTheFactorKept) {

@@ -2,6 +2,7 @@
 // found by name in the export registry at each use, the last good value on
 // bad text, ranges, bound variables and packed-record fields, the exit
 // handling, the colour swatch text colours and the list combos.
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -353,6 +354,17 @@ TEST_F(KVControlsTest, OwnerDrawnComboStylesGiveTheirWindowBits) {
             base | 0x23 | 0x100 | 0x2000);
   TComboBoxOwnerDrawDropDown editable;
   EXPECT_TRUE(editable.isEditable());
+
+  // Upper case: the bit in the style, and typed text turned to capitals.
+  editable.SetCharCase(ComboCharCase::Upper);
+  EXPECT_EQ(editable.WindowStyle(), base | 0x12 | 0x2000);
+  QTest::keyClicks(editable.lineEdit(), "Door 2b");
+  EXPECT_EQ(editable.currentText().toStdString(), "DOOR 2B");
+  editable.SetCharCase(ComboCharCase::Lower);
+  EXPECT_EQ(editable.currentText().toStdString(), "door 2b");
+  editable.SetCharCase(ComboCharCase::Normal);
+  QTest::keyClicks(editable.lineEdit(), "X");
+  EXPECT_EQ(editable.currentText().toStdString(), "door 2bX");
 }
 
 }  // namespace

@@ -208,14 +208,21 @@ class AliasCommandTest : public CommandTest {
   int32_t rootDepth = 0;
 };
 
-TEST_F(AliasCommandTest, DISABLED_TheTypedNamePlaysItsAlias) {
-  WriteAliases("[ln]\r\nalias=^LINE$^F1\r\n");
+// The played keys are read by the command loop at once: the alias does
+// what its keys do, here what F1 does at the root (a state of our own
+// stands in for the command F1 enters there).
+TEST_F(AliasCommandTest, TheTypedNamePlaysItsAlias) {
+  ScriptWaiting(500);
+  WriteAliases("[ln]\r\nalias=^F1\r\n");
   menu_cmd_run(3019);
   ASSERT_TRUE(WaitsForName());
-  keyqueue_clear();
-  Type("LN");
-  EXPECT_TRUE(AtRoot());
-  EXPECT_EQ(Drain(), (std::vector<int32_t>{3, 1, 'L', 'I', 'N', 'E', 13, 315, 2}));
+  TypeInField("LN");  // in another case than stored
+  EXPECT_TRUE(StateOnStack(500));
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), (StateCall{500, kActionEnter}));
+  // Everything up to the end mark was read; the end mark alone may stay.
+  const std::vector<int32_t> rest = Drain();
+  EXPECT_TRUE(rest.empty() || rest == std::vector<int32_t>{2});
 }
 
 TEST_F(AliasCommandTest, AnEmptyNameOrTheExitKeyEndsWithoutPlaying) {
@@ -231,24 +238,37 @@ TEST_F(AliasCommandTest, AnEmptyNameOrTheExitKeyEndsWithoutPlaying) {
   EXPECT_TRUE(Drain().empty());
 }
 
-TEST_F(AliasCommandTest, DISABLED_AQuestionMarkOpensTheListAndThePickedRowPlays) {
+TEST_F(AliasCommandTest, AQuestionMarkOpensTheListAndThePickedRowPlays) {
   EnsureApplication();
-  WriteAliases("[zz]\r\ncomment=last\r\nalias=^F2\r\n[ln]\r\ncomment=a line\r\nalias=^F1\r\n");
+  ScriptWaiting(501);
+  WriteAliases("[zz]\r\ncomment=last\r\nalias=^F1\r\n[ln]\r\ncomment=a line\r\nalias=^F2\r\n");
+  const auto pickRow = [](int row, std::vector<std::string>* shown) {
+    WhenModalShows([row, shown](QWidget* w) {
+      auto* list = dynamic_cast<TlistForm*>(w);
+      ASSERT_NE(list, nullptr) << "the alias list was expected";
+      if (shown)
+        for (const auto& r : list->Rows()) shown->push_back(r[0]);
+      if (row >= 0) list->sgrd1->setCurrentCell(row, 0);
+      QKeyEvent key(QEvent::KeyPress, row < 0 ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+      QApplication::sendEvent(list, &key);
+    });
+  };
+  // Escape leaves the list and plays nothing.
   menu_cmd_run(3019);
   ASSERT_TRUE(WaitsForName());
+  pickRow(-1, nullptr);
+  TypeInField("/");
+  EXPECT_TRUE(AtRoot());
+  EXPECT_TRUE(calls.empty());
+
+  // The rows come sorted by name; the first, "ln", plays F2.
   std::vector<std::string> shown;
-  QTimer::singleShot(0, [&shown] {
-    auto* list = dynamic_cast<TlistForm*>(QApplication::activeModalWidget());
-    if (!list) return;
-    for (const auto& row : list->Rows()) shown.push_back(row[0]);
-    list->sgrd1->setCurrentCell(1, 0);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(list, &enter);
-  });
-  keyqueue_clear();
-  Type("?");
+  menu_cmd_run(3019);
+  ASSERT_TRUE(WaitsForName());
+  pickRow(0, &shown);
+  TypeInField("?");
   EXPECT_EQ(shown, (std::vector<std::string>{"ln", "zz"}));
-  EXPECT_EQ(Drain(), (std::vector<int32_t>{3, 1, 316, 2}));
+  EXPECT_TRUE(StateOnStack(501));
 }
 
 TEST_F(AliasCommandTest, TheManagerAsksBeforeReplacingAndDeletesWholeSections) {

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
 #include "core/symbol_height_settings.h"
 #include "layers_symbols/symbol_templates.h"
 #include "support/command_driver.h"
+#include "support/krvn_test.h"
 
 namespace krvn::test {
 namespace {
@@ -41,6 +44,44 @@ TEST(TemplateCellsTest, BoxesTakeTheAspectOfACell) {
   EXPECT_FALSE(FitToCell(point{0, 0, 0}, corner, 4, 3, area));
 }
 
+class TemplateEntryTest : public KrvnTest {};
+
+TEST_F(TemplateEntryTest, ACellGivesTheSecondNameOfItsEntryOrItsOnlyOne) {
+  // The header runs to the first line that begins with "*"; the lines
+  // after it are the cells from 0, whatever line ends they have.
+  writeFile("plan.tpl", "signature\r\nfree\r\n4\r\n3\r\nfield\r\n*\r\nDOOR|DOOR2D\nCHAIR\r\n\r\nTABLE");
+  struct Case {
+    int32_t cell;
+    int32_t result;
+    const char* name;
+  };
+  const Case cases[] = {{0, 0, "DOOR2D"}, {1, 1, "CHAIR"}, {3, 3, "TABLE"}, {4, -1, ""}, {-1, -1, ""}};
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(TemplateFileCellSymbol(path("plan.tpl"), c.cell, name), c.result) << c.cell;
+    if (c.result >= 0) {
+      EXPECT_EQ(name, c.name) << c.cell;
+    }
+  }
+  std::string name;
+  EXPECT_EQ(TemplateFileCellSymbol(path("missing.tpl"), 0, name), -1);
+  writeFile("noentries.tpl", "signature\r\nfree\r\n");
+  EXPECT_EQ(TemplateFileCellSymbol(path("noentries.tpl"), 0, name), -1);
+
+  std::istringstream in("A|B\r\n\r\nC");
+  std::string entry, first, second;
+  bool found = true;
+  ASSERT_TRUE(ReadTemplateEntry(in, entry, first, found, second));
+  EXPECT_EQ(first, "A");
+  EXPECT_EQ(second, "B");
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(ReadTemplateEntry(in, entry, first, found, second));
+  EXPECT_EQ(entry, "");
+  ASSERT_TRUE(ReadTemplateEntry(in, entry, first, found, second));
+  EXPECT_EQ(second, "C");
+  EXPECT_FALSE(ReadTemplateEntry(in, entry, first, found, second));
+}
+
 class SymbolSettingsTest : public CommandTest {
  protected:
   void Enter(void (*entry)(int32_t*)) {
@@ -53,13 +94,13 @@ class SymbolSettingsTest : public CommandTest {
   }
 };
 
-TEST_F(SymbolSettingsTest, DISABLED_OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
+TEST_F(SymbolSettingsTest, OneAnswerSetsAllThreeFactorsAndTheUniformFactor) {
   SetSavevarSymScaleX(1);
   SetSavevarSymScaleY(1);
   SetSavevarSymScaleZ(1);
   SetSavevarSymLineTypeScale(1);
   Enter(&menuSymbolScales);
-  ASSERT_EQ(Menu(), kMenuSymbolScales);
+  ASSERT_TRUE(StateOnStack(kMenuSymbolScales));
   FnKey(6);
   TypeInField("2");
   EXPECT_EQ(SavevarSymScaleX(), 2);
@@ -75,27 +116,29 @@ TEST_F(SymbolSettingsTest, DISABLED_OneAnswerSetsAllThreeFactorsAndTheUniformFac
   EXPECT_EQ(SavevarSymScaleY(), 3);
   EXPECT_EQ(SavevarSymScaleX(), 2);
   Exit();
-  EXPECT_NE(Menu(), kMenuSymbolScales);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolScales));
 }
 
-TEST_F(SymbolSettingsTest, DISABLED_TurningRotationByDragOffAsksForTheAngle) {
+TEST_F(SymbolSettingsTest, TurningRotationByDragOffAsksForTheAngle) {
   SetSavevarSymRotate(true);
   Enter(&menuSymbolRotation);
   EXPECT_FALSE(SavevarSymRotate());
-  ASSERT_EQ(Menu(), 15);
+  // The angle input waits on top of the rotation state.
+  ASSERT_TRUE(StateOnStack(15));
+  ASSERT_TRUE(StateOnStack(kMenuSymbolRotation));
   TypeInField("90");
-  EXPECT_NE(Menu(), kMenuSymbolRotation);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolRotation));
   EXPECT_GT(SavevarSymFixedAngle(), 1.5);
   // Turning it on asks nothing.
   Enter(&menuSymbolRotation);
   EXPECT_TRUE(SavevarSymRotate());
-  EXPECT_NE(Menu(), kMenuSymbolRotation);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolRotation));
 }
 
-TEST_F(SymbolSettingsTest, DISABLED_HeightKeysChooseOneSourceAndTheTwoDSwitch) {
+TEST_F(SymbolSettingsTest, HeightKeysChooseOneSourceAndTheTwoDSwitch) {
   SetSavevarSymZSource(0);
   Enter(&menuSymbolHeight);
-  ASSERT_EQ(Menu(), kMenuSymbolHeight);
+  ASSERT_TRUE(StateOnStack(kMenuSymbolHeight));
   FnKey(3);
   EXPECT_EQ(SavevarSymZSource(), 4);
   FnKey(1);
@@ -103,7 +146,7 @@ TEST_F(SymbolSettingsTest, DISABLED_HeightKeysChooseOneSourceAndTheTwoDSwitch) {
   FnKey(9);
   EXPECT_TRUE(SavevarSymHeight2D());
   Exit();
-  EXPECT_NE(Menu(), kMenuSymbolHeight);
+  EXPECT_FALSE(StateOnStack(kMenuSymbolHeight));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The combo boxes of the program's control set.
 #include "dialogs/controls/combo_boxes.h"
 
+#include <QtGui/QValidator>
+#include <QtWidgets/QLineEdit>
+
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QPixmap>
@@ -399,6 +402,40 @@ TComboBoxOwnerDrawFixed::TComboBoxOwnerDrawFixed(QWidget* parent, ComboStyle sty
     : TKVComboBoxCommon(parent), style_(style) {
   setEditable(style == ComboStyle::DropDown || style == ComboStyle::Simple);
   setItemDelegate(new FormItemDelegate(this));
+}
+
+namespace {
+
+// Turns whatever reaches the edit part into one case; it refuses nothing.
+class CaseValidator final : public QValidator {
+ public:
+  CaseValidator(ComboCharCase charCase, QObject* parent) : QValidator(parent), case_(charCase) {}
+  State validate(QString& input, int& /*pos*/) const override {
+    fixup(input);
+    return Acceptable;
+  }
+  void fixup(QString& input) const override { input = case_ == ComboCharCase::Upper ? input.toUpper() : input.toLower(); }
+
+ private:
+  ComboCharCase case_;
+};
+
+}  // namespace
+
+void TComboBoxOwnerDrawFixed::SetCharCase(ComboCharCase charCase) {
+  charCase_ = charCase;
+  QLineEdit* edit = lineEdit();
+  if (!edit) return;
+  if (auto* own = dynamic_cast<const CaseValidator*>(edit->validator())) {
+    edit->setValidator(nullptr);
+    delete own;
+  }
+  if (charCase == ComboCharCase::Normal) return;
+  edit->setValidator(new CaseValidator(charCase, edit));
+  QString text = edit->text();
+  int pos = 0;
+  edit->validator()->validate(text, pos);
+  edit->setText(text);
 }
 
 }  // namespace krvn

@@ -175,9 +175,16 @@ class TComboBoxOwnerDrawFixed : public TKVComboBoxCommon {
  public:
   explicit TComboBoxOwnerDrawFixed(QWidget* parent = nullptr, ComboStyle style = ComboStyle::OwnerDrawFixed);
   ComboStyle Style() const { return style_; }
+  // The case the edit part keeps its text in: typed text, and text set
+  // there, is turned to upper or lower case as it arrives.
+  ComboCharCase CharCase() const { return charCase_; }
+  void SetCharCase(ComboCharCase charCase);
+  // The window style bits the combo has now.
+  uint32_t WindowStyle() const { return OwnerDrawComboWindowStyle(style_, false, charCase_); }
 
  private:
   ComboStyle style_;
+  ComboCharCase charCase_ = ComboCharCase::Normal;
 };
 class TComboBoxOwnerDrawDropDown : public TComboBoxOwnerDrawFixed {
   Q_OBJECT
