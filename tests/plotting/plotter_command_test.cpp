@@ -46,6 +46,7 @@ class PlotterCommandTest : public CommandTest {
     platform::RefreshPrinterList();
     RegisterPlotterStates();
     clock_ = PlotClock();
+    LastPrintPassStats() = PrintPassStats();
     int32_t index = -1;
     ASSERT_TRUE(FindPrinter("Plot A4", index));
     SetSetupPrinterName("Plot A4");
@@ -215,6 +216,25 @@ TEST_F(PlotterCommandTest, PensOutOfRangeAreNotWalked) {
   EXPECT_EQ(LastPrintPassStats().pens, "3,");
   EXPECT_EQ(LastPrintPassStats().printed, 1);
   EndPrintJob();
+}
+
+// A printer gone when the job should start: nothing is printed, the time
+// is still reported and the autosave interval comes back.
+TEST_F(PlotterCommandTest, APrinterGoneAtJobStartStillReportsTheTime) {
+  Pens({{1, 1}});
+  Line(0, 0, 1, 1, 1);
+  SetSavevarAutosaveInterval(15);
+  menu_enter(kMenuPlotter);
+  platform::UnregisterFilePrinter("Plot A4");
+  FnKey(1);
+  EXPECT_TRUE(StateOnStack(kMenuPlotter));
+  EXPECT_FALSE(PrintJobRunning);
+  EXPECT_EQ(LastPrintPassStats().printed, 0);
+  EXPECT_EQ(SavevarAutosaveInterval(), 15);
+  const std::string said = msg_get(kMsgPlotElapsed) + "00:00:";
+  EXPECT_TRUE(std::any_of(sink.writes.begin(), sink.writes.end(), [&said](const PanelWrite& w) {
+    return w.panel == platform::Panel::Error && w.text.find(said) != std::string::npos;
+  }));
 }
 
 // A print job still open when the command is left (another command chosen,

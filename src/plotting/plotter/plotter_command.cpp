@@ -20,6 +20,7 @@
 #include "plotting/plotter/print_pass.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/pen_table_dialog.h"
+#include "plotting/setup/pen_table_scales.h"
 #include "plotting/setup/print_setup.h"
 #include "plotting/setup/print_setup_dialog.h"
 #include "plotting/setup/printer_attrs.h"
@@ -74,8 +75,7 @@ double PlotterAtScale(double paper, int32_t scaleIndex) { return paper / 32.0 * 
 // The pen table the plot scale names in the drawing's header, or the
 // drawing's own.
 void PenTableForScale(int32_t scaleIndex) {
-  std::string name;
-  if (!atr_sys_getlstr("KV-PLTSCL" + std::to_string(scaleIndex), name)) name.clear();
+  const std::string name = PlotPenTableFor(false, lgl_addr{-1, 0}, scaleIndex);
   LoadColorAssignments(name);
   LoadPenTable(name);
 }
@@ -253,7 +253,13 @@ void PlotterMenuKey(PlotterState& s, int32_t key) {
   else if (key == kKeyF1 + 1) return;  // project batch plotting comes with the batch plot forms
   else if (key == kKeyF1 + 2) PlotterStartPlot(s, true);
   else if (key == kKeyF1 + 3) s.sub = kSubScale;
-  else if (key == kKeyF1 + 4 || key == kKeyF1 + 5) ShowPenTable();
+  else if (key == kKeyF1 + 4) {
+    TFPenTableScales scales;
+    scales.viewMode = false;
+    scales.exec();
+  } else if (key == kKeyF1 + 5) {
+    ShowPenTable();
+  }
   else if (key == kKeyF1 + 6) s.sub = kSubPenWidth;
   else if (key == kKeyF1 + 7) s.sub = kSubSelection;
   else if (key == kKeyF1 + 8) SetPlotterSinglePass(!PlotterSinglePass());

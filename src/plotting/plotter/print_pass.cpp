@@ -193,9 +193,10 @@ struct Pass {
     return !Broken();
   }
 
-  bool Skipped(const EntRecord& e, bool singlePass) const {
-    if (ent_no_print(e)) return true;
-    return singlePass && !ent_penadmits(e, PassPenOfColour(e.color));
+  // In every walk: entities marked non-printing, and those of pen 0 that
+  // are not let through anyway.
+  bool Skipped(const EntRecord& e) const {
+    return ent_no_print(e) || !ent_penadmits(e, PassPenOfColour(e.color));
   }
 
   void WalkInOrder(ModeRecord& m, lgl_addr onlyLayer) {
@@ -205,7 +206,7 @@ struct Pass {
     for (ent_first(a, m); ent_get(e, a, false);) {
       ent_next(a, e, m);
       if (!isnil(onlyLayer) && !eq_lgl_addr(e.layer, onlyLayer)) continue;
-      if (Skipped(e, true)) continue;
+      if (Skipped(e)) continue;
       if (!InOrder(e)) return;
     }
   }
@@ -253,7 +254,7 @@ struct Pass {
       EntRecord e;
       for (ent_first(a, m); ent_get(e, a, false);) {
         ent_next(a, e, m);
-        if (Skipped(e, false)) continue;
+        if (Skipped(e)) continue;
         const int32_t kind = e.kind;
         const bool inSet = pipe_colour_in_set(c, e.color);
         if (!inSet && kind != kEntSymbol && kind != kEntXRef && kind != kEntDimension && !PassIsObjectKind(kind) &&
@@ -295,9 +296,11 @@ void PassEnter(PrintPassRecord& r, Sub342Request& q) {
   r.devExtent = point{pts[1].x / 32 * res, pts[1].y / 32 * res, 0};
   const double width = pts[3].x - pts[2].x;
   const double height = pts[3].y - pts[2].y;
+  const double devWidth = r.devExtent.x - r.devOrigin.x;
+  const double devHeight = r.devExtent.y - r.devOrigin.y;
   r.noArea = !(std::isfinite(width) && std::isfinite(height) && width > 0 && height > 0) ||
-             !std::isfinite(r.devOrigin.x) || !std::isfinite(r.devOrigin.y) || !std::isfinite(r.devExtent.x) ||
-             !std::isfinite(r.devExtent.y);
+             !(std::isfinite(devWidth) && std::isfinite(devHeight) && devWidth > 0 && devHeight > 0) ||
+             !std::isfinite(pts[2].x) || !std::isfinite(pts[2].y);
   settran(r.device, -pts[2].x, -pts[2].y, 0);
   if (IsRotated() != (PrintSetup.layoutRotated != 0))
     pts[4] = point{(pts[2].x + pts[3].x) / 2, (pts[2].y + pts[3].y) / 2, 0};
@@ -305,7 +308,9 @@ void PassEnter(PrintPassRecord& r, Sub342Request& q) {
   double f = 1.0;
   int32_t mode = 0;
   int32_t factor = 0;
-  if (atr_sys_getint("KV-Scale", mode) && mode != 0 && atr_sys_getint("KV-Factor", factor)) {
+  // A factor of 0 or below would fold the plot into a point: it is taken
+  // as no check-plot scaling.
+  if (atr_sys_getint("KV-Scale", mode) && mode != 0 && atr_sys_getint("KV-Factor", factor) && factor > 0) {
     f = factor / 100.0;
     catscale(r.device, f, f, 1);
   }
