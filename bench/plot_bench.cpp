@@ -20,6 +20,7 @@
 #include <string>
 
 #include "commands/command_state.h"
+#include "commands/command_states.h"
 #include "commands/menu_entries.h"
 #include "commands/state_machine.h"
 #include "core/drawing_state.h"
@@ -96,7 +97,11 @@ PlotDrawing& Drawing() {
   int32_t index = -1;
   FindPrinter("Bench Printer", index);
   SetSetupPrinterName("Bench Printer");
+  // The command machine with its root, as a drawing window has it.
+  RegisterCommandStates();
   RegisterPlotterStates();
+  mstate_clear();
+  menu_enter(0);
   p.ok = p.d.added == kLines;
   return p;
 }
@@ -220,12 +225,17 @@ void RedrawStamping(benchmark::State& state) {
   view_window_set(0, 0, 1920, 1080);
   view_clip_select(1);
   view_setup();
+  RedrawOnce(d);  // fonts and caches loaded before anything is timed
   double on = 0, off = 0;
+  bool onFirst = true;
   for (auto _ : state) {
-    GetPlotStamper().SetEnabled(true);
-    on += RedrawOnce(d);
-    GetPlotStamper().SetEnabled(false);
-    off += RedrawOnce(d);
+    // Turn about which goes first, so that neither pays for the other.
+    for (int k = 0; k < 2; ++k) {
+      const bool stamping = (k == 0) == onFirst;
+      GetPlotStamper().SetEnabled(stamping);
+      (stamping ? on : off) += RedrawOnce(d);
+    }
+    onFirst = !onFirst;
   }
   SetActiveSurface(nullptr);
   const double n = static_cast<double>(state.iterations());
@@ -237,6 +247,6 @@ void RedrawStamping(benchmark::State& state) {
 
 BENCHMARK(PlotPenByPen)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PlotSinglePass)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RedrawStamping)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RedrawStamping)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

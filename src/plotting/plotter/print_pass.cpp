@@ -134,6 +134,14 @@ int32_t PassPenOfColour(int32_t colour) {
   return ColorPens.pens[colour - 1];
 }
 
+// An entity of the pen-by-pen walk and the pen whose pass prints it.
+struct PenVisit {
+  lgl_addr addr;
+  int32_t pen;
+};
+constexpr int32_t kEveryPen = -1;
+constexpr int32_t kPollEvery = 256;
+
 // One pass over the plot: the walk, the pipeline context and the break word.
 struct Pass {
   Pass(PrintPassRecord& rec, Sub342Request& request) : r(rec), q(request) {}
@@ -241,6 +249,25 @@ struct Pass {
     }
     const int32_t low = std::clamp(r.lowPen, 0, 255);
     const int32_t high = std::clamp(r.highPen, 0, 255);
+    // One walk of the selection marks every entity with the pen whose pass
+    // prints it; the passes then go through the marks in walk order
+    // instead of reading every entity once per pen.
+    std::vector<PenVisit> visits;
+    {
+      ModeRecord m = r.walk;
+      lgl_addr a{-1, 0};
+      EntRecord e;
+      for (ent_first(a, m); ent_get(e, a, false);) {
+        ent_next(a, e, m);
+        if (Skipped(e)) continue;
+        const int32_t kind = e.kind;
+        const bool everyPass = kind == kEntSymbol || kind == kEntXRef || kind == kEntDimension ||
+                               PassIsObjectKind(kind) || ArrowHasHead(e) || ent_arrowstyle5(e) || ent_hasvisatr(e);
+        const int32_t colour = e.color;
+        const int32_t pen = colour >= 1 && colour <= kColourCount ? ColorPens.pens[colour - 1] : -2;
+        visits.push_back(PenVisit{e.addr, everyPass ? kEveryPen : pen});
+      }
+    }
     for (int32_t p = low; p <= high && q.zero == 0; ++p) {
       if (!used[p]) continue;
       r.pen = p;
@@ -249,19 +276,19 @@ struct Pass {
         if (ColorPens.pens[colour - 1] == p) pipe_colour_set_add(c, colour);
       LastPrintPassStats().pens += std::to_string(p) + ",";
       ++LastPrintPassStats().walks;
-      ModeRecord m = r.walk;
-      lgl_addr a{-1, 0};
+      int32_t sincePoll = 0;
       EntRecord e;
-      for (ent_first(a, m); ent_get(e, a, false);) {
-        ent_next(a, e, m);
-        if (Skipped(e)) continue;
-        const int32_t kind = e.kind;
-        const bool inSet = pipe_colour_in_set(c, e.color);
-        if (!inSet && kind != kEntSymbol && kind != kEntXRef && kind != kEntDimension && !PassIsObjectKind(kind) &&
-            !ArrowHasHead(e) && !ent_arrowstyle5(e) && !ent_hasvisatr(e)) {
-          if (Broken()) return;
+      for (const PenVisit& v : visits) {
+        if (v.pen != p && v.pen != kEveryPen) {
+          // The entities of other pens cost a look at their mark only.
+          if (++sincePoll >= kPollEvery) {
+            sincePoll = 0;
+            if (Broken()) return;
+          }
           continue;
         }
+        if (!ent_get(e, v.addr, false)) continue;
+        const int32_t kind = e.kind;
         const bool allColours = order == 2 && PassIsObjectKind(kind) && kind != kEntPlainText && kind != kEntRtfText;
         if (allColours) c.colour_filter = 0;
         const bool go = InOrder(e);
