@@ -204,7 +204,7 @@ TEST_F(PlotterCommandTest, ElapsedTimeAcrossMidnight) {
 TEST_F(PlotterCommandTest, PensOutOfRangeAreNotWalked) {
   Line(0, 0, 10, 10, 1);
   ASSERT_TRUE(StartPrintJob(false, false));
-  for (int32_t& p : ColorPens.pens) p = 0;
+  for (int32_t i = 0; i < 255; ++i) ColorPens.pens[i] = 0;
   ColorPens.pens[0] = 3;
   ColorPens.pens[1] = 100000;
   ColorPens.pens[2] = -5;
