@@ -315,7 +315,6 @@ TPlotStamper::TPlotStamper(QAction* menu) : time_(std::make_unique<QDateTime>(QD
   if (customDate_.empty() || customDate_.size() > 255 || !ValidStampPattern(customDate_)) customDate_ = "ddddd";
   if (menu_) {
     submenu_ = new QMenu();
-    menu_->setMenu(submenu_);
     QObject::connect(submenu_, &QMenu::aboutToShow, [this] { UpdateMenuCaptions(); });
   }
 
@@ -382,6 +381,13 @@ TPlotStamper::TPlotStamper(QAction* menu) : time_(std::make_unique<QDateTime>(QD
   if (submenu_) {
     while (!submenu_->actions().isEmpty() && submenu_->actions().last()->isSeparator())
       submenu_->removeAction(submenu_->actions().last());
+    // A menu item opens a submenu only when there is something in it.
+    if (submenu_->actions().isEmpty()) {
+      delete submenu_;
+      submenu_ = nullptr;
+    } else {
+      menu_->setMenu(submenu_);
+    }
   }
   if (!current_ && !tokens_.empty()) current_ = tokens_.front().get();
 }
@@ -404,6 +410,7 @@ TPlotStamper::~TPlotStamper() {
     }
   } catch (...) {
   }
+  if (menu_ && submenu_) menu_->setMenu(nullptr);
   delete submenu_;
 }
 

@@ -9,12 +9,13 @@
 // capitals, twice more in lower case.
 #pragma once
 
+#include <QtCore/QPointer>
+#include <QtGui/QAction>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QAction;
 class QDateTime;
 class QMenu;
 
@@ -137,7 +138,7 @@ class TPlotStamper {
   std::string modDate_, modTime_;
   bool modRead_ = false;
   std::vector<std::unique_ptr<TPlotStampToken>> tokens_;
-  QAction* menu_ = nullptr;
+  QPointer<QAction> menu_;
   QMenu* submenu_ = nullptr;
   std::vector<std::string> words_;
   TPlotStampToken* current_ = nullptr;
