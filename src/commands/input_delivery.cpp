@@ -20,6 +20,7 @@
 #include "display/view_window.h"
 #include "display/view_split.h"
 #include "platform/virtual_keys.h"
+#include "plotting/stamps/plot_stamper.h"
 
 namespace krvn {
 
@@ -146,6 +147,8 @@ bool IsDrawingWindowActive() {
 
 void input_wait(void* request) {
   if (!IsDrawingWindowActive()) return;
+  // Stamps show the moment and the drawing of the last wait.
+  RefreshPlotStamps();
   DrawingSurface& w = *ActiveSurface();
   w.pending_request = request;
   cursor_point.z = 0.0;

@@ -303,6 +303,22 @@ namespace {
 void DrawEntity(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat4& m, PipeLineFn line,
                 PipePointFn pt);
 
+// The draw mode of the print pass's fill passes.
+constexpr int32_t kDrawInnerFills = 10;
+
+// Draw mode 10: the parts of symbol instances and references come back
+// here in the same mode, and of them only the fills and bitmaps are drawn;
+// their lines belong to the pass of their pen.
+void DrawInnerFills(PipeCtx& c, const EntRecord& e, const mat4& m, PipeLineFn line, PipePointFn pt) {
+  const int32_t kind = e.kind;
+  if (kind == kEntSymbol || kind == kEntXRef) {
+    DrawKind(c, e, kDrawInnerFills, m, line, pt);
+    return;
+  }
+  TKVAddrSpace* space = SpaceOf(e);
+  if (space && addrSpcValid(space, e.addr) && dl_fill_test2(e)) ent_fill_step(c, e, 1, m);
+}
+
 }  // namespace
 
 void draw_ent(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat4& m, PipeLineFn line,
@@ -321,6 +337,10 @@ void draw_ent(PipeCtx& c, const EntRecord& e, int32_t mode, bool list, const mat
     const int32_t colour = e.color;
     if (colour >= 1 && colour <= 255 && !ent_penadmits(e, IsPrintableColor(colour) ? 1 : 0)) return;
     if (Savevar.Flag(kPrintByColour) && !ent_printable(e, true)) return;
+  }
+  if (mode == kDrawInnerFills) {
+    DrawInnerFills(c, e, m, line, pt);
+    return;
   }
   if ((c.printing || plot_output) && IsSmartText(kind) && ent_annot(e) != 0) InvalidateSmart(e);
   if (!OverridesApply(c)) {

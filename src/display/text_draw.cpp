@@ -16,6 +16,7 @@
 #include "display/view_window.h"
 #include "geometry/vectors.h"
 #include "layers_symbols/stored_texts.h"
+#include "plotting/stamps/plot_stamper.h"
 #include "text/fonts/font_cache.h"
 
 namespace krvn {
@@ -134,7 +135,8 @@ void DrawTextKind(PipeCtx& c, const EntRecord& stored, int32_t mode, const mat4&
     return;
   }
   if (!c.colour_filter || pipe_colour_in_set(c, e.color)) {
-    const std::string text = attribute ? GetAttTextShown(e) : t.text.str();
+    const std::string text = GetPlotStamper().Expanded(attribute ? GetAttTextShown(e) : t.text.str(), kStampDrawing,
+                                                       c.printing != 0);
     const double aspect = t.aspect == 0.0 ? 1.0 : t.aspect;
     const GlyphOutput out{line, pen, mm, mode, space};
     const point start{box[0].x, box[0].y, t.z1};

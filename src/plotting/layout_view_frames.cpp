@@ -13,6 +13,8 @@
 #include "display/view_routines.h"
 #include "display/view_window.h"
 #include "plotting/plotter/plot_settings_file.h"
+#include "plotting/plotter/plotter_command.h"
+#include "plotting/plotter/plotter_settings.h"
 #include "plotting/setup/print_setup.h"
 
 namespace krvn {
@@ -154,6 +156,8 @@ void InstallPlottingHooks() {
   SetPlotHooks(&hooks);
   RegisterPrintSetupContext();
   RegisterPlotPlacementContext();
+  RegisterPlotterSettingsContext();
+  RegisterPlotterStates();
 }
 
 }  // namespace krvn

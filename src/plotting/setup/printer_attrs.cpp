@@ -314,7 +314,9 @@ std::string pentable_file_get() {
   if (file.size() > 80) file.resize(80);
   if (file.empty()) file = DefaultPenTableName();
   name = PathInFolder(PATH_PENTABLE, file);
-  if (ActiveAddrSpace()) {
+  // Without a pen-table folder there is no name to load, and loading an
+  // empty name would ask for this name again without end.
+  if (ActiveAddrSpace() && !name.empty()) {
     pentable_attr_set(name);
     LoadPenTable(name);
   }

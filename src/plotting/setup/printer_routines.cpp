@@ -17,6 +17,7 @@
 #include "core/short_strings.h"
 #include "platform/dialogs.h"
 #include "plotting/preview/krvn_printer.h"
+#include "plotting/stamps/plot_stamper.h"
 #include "plotting/setup/pen_table.h"
 #include "plotting/setup/print_setup.h"
 #include "shell/drawform.h"
@@ -288,6 +289,8 @@ bool StartPrintJob(bool toFile, bool preview) {
     std::string fileName;
     if (PreparePrinter(toFile, fileName)) {
       PrintJobRunning = true;
+      // Every stamp of one plot shows the same moment.
+      RefreshPlotStamps();
       if (PrintSetup.checkPlotMode != 0) RefreshFitToPrinter();
       else RefreshMainPrinter();
       PrinterDotsPerMm = PrinterResolution * 10.0 / 254.0;

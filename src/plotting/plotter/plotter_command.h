@@ -1,0 +1,97 @@
+// The plotter command (menu 330): the one place where a drawing goes to the
+// printer, to a plot file or to the plot preview, whether the user, the
+// batch plot run or a macro drives it. It checks the printers, offers the
+// main plot menu (plot, plot to file, scale, pen tables, pen width,
+// selection, rotation, preview, settings files, printer setup) and runs the
+// plot: the plot window from the paper and the plot scale, the plot matrix
+// with the paper's quarter turn, the pen table of the scale, the print job
+// around the print pass (menu 342), and the elapsed time at the end.
+//
+// The layout mode's sub-states end the command until the layout mode is
+// built; F2 (project batch plotting) does nothing until then.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+
+#include "commands/function_labels.h"
+#include "commands/menu_entries.h"
+#include "commands/request_functions.h"
+#include "core/point.h"
+#include "database/iteration_modes.h"
+
+namespace krvn {
+
+inline constexpr int32_t kMenuPlotter = 330;
+
+// Messages of the command.
+inline constexpr int32_t kMsgPlotterStarting = 5500;
+inline constexpr int32_t kMsgPlotElapsed = 1758;
+inline constexpr int32_t kMsgPlotterPrompt = 169;
+inline constexpr int32_t kMsgNoPrinterInstalled = 2707;
+inline constexpr int32_t kMsgNoPrinterInstalled2 = 2708;
+inline constexpr int32_t kMsgNoPrinterSettings = 2757;
+inline constexpr int32_t kMsgNoPrinterSettings2 = 2758;
+inline constexpr int32_t kMsgNoPrinterSettings3 = 2759;
+inline constexpr int32_t kMsgPrinterMissingBatch = 2760;
+inline constexpr int32_t kMsgNoPrinterCaption = 4071;
+inline constexpr int32_t kMsgNoUsablePrinter = 4081;
+inline constexpr int32_t kMsgNoSettingsCaption = 4088;
+inline constexpr int32_t kMsgPreviewOn = 3068;
+inline constexpr int32_t kMsgPreviewOff = 3069;
+inline constexpr int32_t kMsgRotationOn = 1253;
+inline constexpr int32_t kMsgRotationOff = 1254;
+inline constexpr int32_t kMsgPenWidthPrompt = 174;
+inline constexpr int32_t kMsgSelectPrompt = 164;
+inline constexpr int32_t kMsgRotationCentre = 327;
+inline constexpr int32_t kMsgRotationAngle = 330;
+inline constexpr int32_t kMsgScaleName = 171;
+inline constexpr int32_t kLabelPlotSelection = 1140;
+inline constexpr int32_t kLabelRotationCentre = 26;
+
+// PlotterState: the command's record, zero-filled on push.
+struct PlotterState {
+  int32_t caller;
+  int32_t resume;
+  int32_t sub;
+  int32_t savedAutosave;
+  int32_t multiLayoutPercent;
+  double paperMain[2];  // paper units, 32 per inch
+  double paperPlot[2];
+  point windowLow;
+  point windowHigh;
+  point origin;
+  ModeRecord selection;
+  uint8_t selectionMade;
+  uint8_t addTime;
+  int32_t startTime;  // seconds since midnight
+  uint8_t batch;
+  uint8_t keySent;
+  uint8_t plotToFile;
+  uint8_t batchStop;
+  uint8_t preview;
+  uint8_t changed;
+  uint8_t jobStarted;
+  uint8_t previewAtEntry;
+  int32_t savedCopies;
+  LabelSet labels;
+  PointRequest pick;
+  IntRequest number;
+  ValueRequest escape;
+  Sub342Request print;
+  Sub337Request sheet;
+  SelEntsMsgRec select;
+  DisRequest angle;
+  point fence[515];
+};
+static_assert(std::is_trivially_copyable_v<PlotterState>);
+
+// The clock of the plot run: seconds since midnight (replaceable so that a
+// run across midnight can be shown).
+std::function<int32_t()>& PlotClock();
+
+int32_t PlotterCommandState(int32_t menu, uint8_t action, void** record, void** args);
+void RegisterPlotterStates();
+
+}  // namespace krvn

@@ -1,0 +1,270 @@
+// The plotter command through the command driver: File > Print's menu
+// number, F1, and the page the file printer writes; the pen-by-pen walk,
+// the elapsed time across midnight and a plot window without area.
+#include <gtest/gtest.h>
+
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <filesystem>
+
+#include "commands/input_delivery.h"
+#include "commands/menu_entries.h"
+#include "commands/state_machine.h"
+#include "core/drawing_state.h"
+#include "core/messages.h"
+#include "core/plot_settings.h"
+#include "core/settings.h"
+#include "database/entity_init.h"
+#include "platform/printers/printer_service.h"
+#include "plotting/plotter/plot_settings_file.h"
+#include "plotting/plotter/plotter_command.h"
+#include "plotting/plotter/plotter_settings.h"
+#include "plotting/plotter/print_pass.h"
+#include "plotting/setup/pen_table.h"
+#include "plotting/setup/print_setup.h"
+#include "plotting/setup/printer_attrs.h"
+#include "plotting/setup/printer_routines.h"
+#include "support/command_driver.h"
+
+namespace krvn::test {
+namespace {
+
+constexpr int32_t kA4Sheet = 7;
+
+class PlotterCommandTest : public CommandTest {
+ protected:
+  void SetUp() override {
+    CommandTest::SetUp();
+    EnsureApplication();
+    std::filesystem::create_directories(nativePath("printed"));
+    platform::FilePrinterSpec a4;
+    a4.name = "Plot A4";
+    a4.folder = nativePath("printed");
+    a4.papers = {{9, "A4", 2100, 2970}};
+    a4.resolution = 300;
+    platform::RegisterFilePrinter(a4);
+    platform::RefreshPrinterList();
+    RegisterPlotterStates();
+    clock_ = PlotClock();
+    LastPrintPassStats() = PrintPassStats();
+    int32_t index = -1;
+    ASSERT_TRUE(FindPrinter("Plot A4", index));
+    SetSetupPrinterName("Plot A4");
+    PrintSetup.paperIndex = 0;
+    printer_attrs_store();
+    SetSavevarPlotPaperIndex(kA4Sheet);
+    ScaleTable.factors[0] = 1.0;  // one drawing unit an inch
+    SetSavevarPlotScaleIndex(1);
+    Write_Ini_Bool("Plot Preview", "DoPreview", false);
+  }
+  void TearDown() override {
+    PlotClock() = clock_;
+    platform::ClearFilePrinters();
+    CommandTest::TearDown();
+  }
+  // The drawing's pen table: the colours given go to their pens, every
+  // other colour to pen 0; pens 1 and 2 print red and blue, 1 mm wide.
+  void Pens(std::initializer_list<std::pair<int32_t, int32_t>> colourPen) {
+    std::string text = "[Korvane Pen Assignment File]\nVersion=2.00\n"
+                       "[Pen 1]\nThickness=1\nMap To Color=TRUE\nMapped Color=clRed\n"
+                       "[Pen 2]\nThickness=1\nMap To Color=TRUE\nMapped Color=clBlue\n";
+    for (int32_t c = 1; c <= 255; ++c) {
+      int32_t pen = 0;
+      for (auto [colour, p] : colourPen)
+        if (colour == c) pen = p;
+      text += "[Color " + std::to_string(c) + "]\nPen Assignment=" + std::to_string(pen) + "\n";
+    }
+    writeFile("Plot.KPF", text);
+    pentable_attr_set(nativePath("Plot.KPF"));
+    LoadColorAssignments(std::string());
+    LoadPenTable(std::string());
+  }
+  void Line(double x1, double y1, double x2, double y2, int32_t colour) {
+    EntRecord e;
+    ent_init(e, kEntLine);
+    e.line.p1 = point{x1, y1, 0};
+    e.line.p2 = point{x2, y2, 0};
+    StateRec.props.color = colour;  // the store takes the current colour
+    AddEntity(e, layer.addr);
+  }
+  std::function<int32_t()> clock_;
+  std::string printed() { return nativePath("printed") + "/krvnwin.pdf"; }
+  // The plot window as the plot run lays it on the drawing.
+  void Window(double& w, double& h) {
+    double a = 0, b = 0;
+    PaperSizeByIndex(kA4Sheet, a, b, true, 0, 0);
+    w = a / 32 * ScaleEntryFactor(SavevarPlotScaleIndex());
+    h = b / 32 * ScaleEntryFactor(SavevarPlotScaleIndex());
+  }
+  void PlotWithF1() {
+    menu_enter(kMenuPlotter);
+    ASSERT_TRUE(StateOnStack(kMenuPlotter));
+    FnKey(1);
+    ASSERT_TRUE(StateOnStack(kMenuPlotter));  // back in the main menu, the job printed
+    EXPECT_FALSE(PrintJobRunning);
+  }
+};
+
+TEST(PlotElapsedTest, MidnightAndFormat) {
+  struct Case {
+    int32_t start, end, seconds;
+    const char* text;
+  } cases[] = {{86390, 10, 20, "00:00:20"}, {0, 3725, 3725, "01:02:05"}, {100, 100, 0, "00:00:00"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlotElapsed(c.start, c.end), c.seconds) << c.text;
+    EXPECT_EQ(PlotElapsedText(PlotElapsed(c.start, c.end)), c.text);
+  }
+}
+
+// File > Print, F1: the page shows the two lines where the plot window puts
+// them, each in its pen's colour; a colour on pen 0 is not printed.
+TEST_F(PlotterCommandTest, F1PlotsTheLinesInTheirPensColours) {
+  Pens({{1, 1}, {2, 2}, {3, 0}});
+  double w = 0, h = 0;
+  Window(w, h);
+  ASSERT_GT(w, 0);
+  PlotPlacement.centreX = 0;
+  PlotPlacement.centreY = 0;
+  Line(-w / 4, h / 4, w / 4, h / 4, 1);
+  Line(-w / 4, -h / 4, w / 4, -h / 4, 2);
+  Line(-w / 4, 0, w / 4, 0, 3);
+  PlotWithF1();
+
+  ASSERT_TRUE(std::filesystem::exists(printed()));
+  const QImage page = [&] {
+    QProcess p;
+    p.start("pdftoppm", {"-png", "-r", "40", "-singlefile", QString::fromStdString(printed()),
+                         QString::fromStdString(printed() + ".r")});
+    p.waitForFinished(30000);
+    return QImage(QString::fromStdString(printed() + ".r.png"));
+  }();
+  ASSERT_FALSE(page.isNull());
+  // Columns through the middle: red a quarter from the top, blue a quarter
+  // from the bottom, nothing in the middle.
+  const auto rowWith = [&](auto test) {
+    for (int y = 0; y < page.height(); ++y)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (test(page.pixel(page.width() / 2 + dx, y))) return y;
+    return -1;
+  };
+  const int red = rowWith([](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; });
+  const int blue = rowWith([](QRgb c) { return qBlue(c) > 180 && qRed(c) < 90 && qGreen(c) < 90; });
+  ASSERT_GE(red, 0);
+  ASSERT_GE(blue, 0);
+  EXPECT_NEAR(red, page.height() / 4.0, page.height() / 20.0);
+  EXPECT_NEAR(blue, page.height() * 3 / 4.0, page.height() / 20.0);
+  const QRgb mid = page.pixel(page.width() / 2, page.height() / 2);
+  EXPECT_GT(qGray(mid), 200) << "the colour of pen 0 was printed";
+}
+
+// Only pens 3 and 7 in use: the selection is walked twice, pen 3 first.
+TEST_F(PlotterCommandTest, PenByPenWalksOnlyThePensInUse) {
+  Pens({{1, 7}, {2, 3}, {5, 3}});
+  Line(0, 0, 10, 10, 1);
+  Line(0, 0, 10, -10, 2);
+  PlotWithF1();
+  EXPECT_EQ(LastPrintPassStats().pens, "3,7,");
+  EXPECT_EQ(LastPrintPassStats().walks, 2);
+  EXPECT_EQ(LastPrintPassStats().printed, 2);
+  // The print option keys are in the INI file for the user to fill.
+  for (const char* key : kPrintOptionKeys) EXPECT_TRUE(Ini_KeyExists("Printer", key)) << key;
+}
+
+// The single-pass switch prints everything in one walk.
+TEST_F(PlotterCommandTest, SinglePassWalksOnce) {
+  Pens({{1, 7}, {2, 3}});
+  Line(0, 0, 10, 10, 1);
+  Line(0, 0, 10, -10, 2);
+  menu_enter(kMenuPlotter);
+  FnKey(9);
+  EXPECT_TRUE(PlotterSinglePass());
+  FnKey(1);
+  EXPECT_EQ(LastPrintPassStats().walks, 1);
+  EXPECT_EQ(LastPrintPassStats().printed, 2);
+}
+
+// A plot from 23:59:50 to 00:00:10 reports 00:00:20 and adds 20 seconds.
+TEST_F(PlotterCommandTest, ElapsedTimeAcrossMidnight) {
+  Pens({{1, 1}});
+  Line(0, 0, 10, 10, 1);
+  int calls = 0;
+  PlotClock() = [&calls] { return calls++ == 0 ? 86390 : 10; };
+  PlotterSettings.plottingTime = 100;
+  PlotWithF1();
+  const std::string said = msg_get(kMsgPlotElapsed) + "00:00:20";
+  EXPECT_TRUE(std::any_of(sink.writes.begin(), sink.writes.end(), [&said](const PanelWrite& w) {
+    return w.panel == platform::Panel::Error && w.text.find(said) != std::string::npos;
+  }));
+  EXPECT_EQ(PlotterSettings.plottingTime, 120);
+  EXPECT_FALSE(PrintJobRunning);
+}
+
+// An assignment outside 0..255 neither indexes past the pen markers nor
+// stretches the walk: only the pens in range that are used are walked.
+TEST_F(PlotterCommandTest, PensOutOfRangeAreNotWalked) {
+  Line(0, 0, 10, 10, 1);
+  ASSERT_TRUE(StartPrintJob(false, false));
+  for (int32_t i = 0; i < 255; ++i) ColorPens.pens[i] = 0;
+  ColorPens.pens[0] = 3;
+  ColorPens.pens[1] = 100000;
+  ColorPens.pens[2] = -5;
+  Sub342Request q{};
+  int32_t next = 0;
+  menuSub342(0, point{0, 0, 0}, point{100, 100, 0}, point{0, 0, 0}, point{20, 20, 0}, point{0, 0, 0}, 0, 0, &q,
+             &next);
+  menu_enter(next);
+  EXPECT_EQ(LastPrintPassStats().pens, "3,");
+  EXPECT_EQ(LastPrintPassStats().printed, 1);
+  EndPrintJob();
+}
+
+// A printer gone when the job should start: nothing is printed, the time
+// is still reported and the autosave interval comes back.
+TEST_F(PlotterCommandTest, APrinterGoneAtJobStartStillReportsTheTime) {
+  Pens({{1, 1}});
+  Line(0, 0, 1, 1, 1);
+  SetSavevarAutosaveInterval(15);
+  menu_enter(kMenuPlotter);
+  platform::UnregisterFilePrinter("Plot A4");
+  FnKey(1);
+  EXPECT_TRUE(StateOnStack(kMenuPlotter));
+  EXPECT_FALSE(PrintJobRunning);
+  EXPECT_EQ(LastPrintPassStats().printed, 0);
+  EXPECT_EQ(SavevarAutosaveInterval(), 15);
+  const std::string said = msg_get(kMsgPlotElapsed) + "00:00:";
+  EXPECT_TRUE(std::any_of(sink.writes.begin(), sink.writes.end(), [&said](const PanelWrite& w) {
+    return w.panel == platform::Panel::Error && w.text.find(said) != std::string::npos;
+  }));
+}
+
+// A print job still open when the command is left (another command chosen,
+// the stack unwound) is ended and the printer put back.
+TEST_F(PlotterCommandTest, LeavingTheCommandEndsAnOpenJob) {
+  menu_enter(kMenuPlotter);
+  ASSERT_TRUE(StateOnStack(kMenuPlotter));
+  ASSERT_TRUE(StartPrintJob(false, false));
+  int32_t code = 0;
+  input_unwind(code);  // as when another command is chosen
+  EXPECT_FALSE(StateOnStack(kMenuPlotter));
+  EXPECT_FALSE(PrintJobRunning);
+  EXPECT_EQ(PlotterSettings.inPlotter, 0);
+}
+
+// A plot window without width or height prints nothing and says so.
+TEST_F(PlotterCommandTest, AWindowWithoutAreaPrintsNothing) {
+  Pens({{1, 1}});
+  Line(0, 0, 10, 10, 1);
+  ASSERT_TRUE(StartPrintJob(false, false));
+  Sub342Request q{};
+  int32_t next = 0;
+  menuSub342(0, point{0, 0, 0}, point{100, 100, 0}, point{5, 5, 0}, point{5, 50, 0}, point{0, 0, 0}, 0, 0, &q,
+             &next);
+  menu_enter(next);
+  EXPECT_EQ(LastPrintPassStats().printed, 0);
+  const std::vector<int> errors = Errors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), kMsgPlotWindowEmpty), errors.end());
+  EndPrintJob();
+}
+
+}  // namespace
+}  // namespace krvn::test
