@@ -147,6 +147,8 @@ TEST_F(Point3DEntryTest, InsertStepsThroughTheSixStylesAndReportsEach) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(errors[before + static_cast<size_t>(i)], -(640 + (i + 1) % 6));
   EXPECT_EQ(Menu(), 3) << "still picking";
   EXPECT_FALSE(answered);
+  FnKey(1);  // leave the entry, so no later case reads its labels
+  EXPECT_TRUE(answered);
 }
 
 TEST_F(Point3DEntryTest, AnotherKeyEndsTheEntryAndGoesToTheCaller) {
