@@ -28,6 +28,8 @@
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
 #include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 
@@ -547,6 +549,41 @@ TEST_F(DxfExportTest, ClosedOutlinesFollowTheRelease) {
       EXPECT_DOUBLE_EQ(last.v[3], 10.0);
     }
   }
+}
+
+// A hatched circle: R12 has no hatch entity, so the hatch comes as its lines,
+// before the CIRCLE; release 2000 leaves no such lines.
+TEST_F(DxfExportTest, HatchOfAnOutlineBecomesLinesInR12) {
+  setMessageTexts("KrvnWin.Msg", {{kMsgPatternExtension, ".khp"}});
+  writeFile("Support Files/Hatch Patterns/Lines.khp",
+            "[Header]\r\nScale=1\r\nAngle=0\r\nDisplay Scale=1\r\nSegments=1\r\n[Segments]\r\n"
+            "001=0,0,0,0,0,0,10\r\n");
+  ASSERT_TRUE(LoadHatchPattern(&space, path("Support Files/Hatch Patterns/"), "Lines"));
+  EntRecord circle;
+  ent_init(circle, kEntCircle);
+  circle.circle.centre = point{640, 640, 0};
+  circle.circle.radius = 64;
+  circle.circle.startang = 0;
+  circle.circle.endang = 2 * 3.14159265358979323846;
+  AddEntity(circle, layer);
+  HatchRec h;
+  HatchRecDefaults(h);
+  SetHatchRecName(h, "Lines");
+  h.fillRule = 1;
+  WriteEntHatch(circle, h, 0, false);
+
+  ASSERT_TRUE(Export("hatch12.dxf", kRelease12));
+  test::DxfReadBack r12;
+  ASSERT_TRUE(r12.Read(Native("hatch12.dxf")));
+  ASSERT_EQ(r12.Count("CIRCLE"), 1);
+  EXPECT_GT(r12.Count("LINE"), 5);
+  EXPECT_EQ(r12.entities.back().type, "CIRCLE");
+
+  ASSERT_TRUE(Export("hatch15.dxf", kRelease2000));
+  test::DxfReadBack r15;
+  ASSERT_TRUE(r15.Read(Native("hatch15.dxf")));
+  EXPECT_EQ(r15.Count("CIRCLE"), 1);
+  EXPECT_EQ(r15.Count("LINE"), 0);
 }
 
 }  // namespace
