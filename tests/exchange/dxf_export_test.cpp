@@ -27,6 +27,9 @@
 #include "layers_symbols/symbol_table.h"
 #include "platform/input_pump.h"
 #include "platform/virtual_keys.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_patterns.h"
+#include "styles/hatch/hatch_records.h"
 #include "styles/linetypes/line_type_table.h"
 #include "support/drawing_test.h"
 
@@ -196,8 +199,8 @@ TEST_F(DxfExportTest, PatternLineTypeWritesItsShapeFile) {
 // share one index, 0.002 apart they do not; a face of five corners leaves
 // the mesh.
 TEST_F(DxfExportTest, PolyfaceMergesCornersOfTheFaces) {
-  MeshList& mesh = ExportMeshList();
-  mesh.Open();
+  MeshListOpen();
+  const MeshList& mesh = ExportMeshList();
   auto face = [](std::vector<point> pts) {
     EntRecord f;
     ent_init(f, kEntPolygon);
@@ -217,13 +220,17 @@ TEST_F(DxfExportTest, PolyfaceMergesCornersOfTheFaces) {
   EXPECT_EQ(mesh.Faces().size(), 6u);
   EXPECT_EQ(mesh.Faces()[5].index[0], 1);
 
-  mesh.Open();
-  EXPECT_EQ(mesh.AddVertex({1, 1, 1}, true), 0);
-  EXPECT_EQ(mesh.AddVertex({1.0005, 1, 1}, true), 0);
-  EXPECT_EQ(mesh.AddVertex({1.002, 1, 1}, true), 1);
-  EXPECT_EQ(mesh.AddVertex({1.0015, 1, 1}, true), 1);  // 0.0015 from the first, 0.0005 from the second
-  EXPECT_EQ(mesh.AddVertex({1, 1, 1}, false), 2);
-  mesh.Close();
+  MeshListOpen();
+  EXPECT_EQ(mesh.Faces().size(), 0u);
+  EXPECT_EQ(MeshListAddVertex({1, 1, 1}, true), 0);
+  EXPECT_EQ(MeshListAddVertex({1.0005, 1, 1}, true), 0);
+  EXPECT_EQ(MeshListAddVertex({1.002, 1, 1}, true), 1);
+  EXPECT_EQ(MeshListAddVertex({1.0015, 1, 1}, true), 1);  // 0.0015 from the first, 0.0005 from the second
+  EXPECT_EQ(MeshListAddVertex({1, 1, 1}, false), 2);
+  EXPECT_TRUE(MeshListAddFace(MeshFace{3, {0, 1, 2, 0}}));
+  MeshListClose();
+  EXPECT_EQ(mesh.Vertices().size(), 0u);
+  EXPECT_EQ(mesh.Faces().size(), 0u);
 }
 
 // A box through the whole export: one POLYLINE of flags 64 with its face
@@ -470,6 +477,113 @@ TEST_F(DxfExportTest, EllipsesInR12AndCurvesAreDrawnAsSegments) {
   EXPECT_NEAR(v.front().v[0], 0, 1e-9);
   EXPECT_NEAR(v.back().v[0], 20, 1e-6);
   EXPECT_NEAR(v.back().v[2], 2, 1e-6);
+}
+
+// Circles, polygons, slabs and plan polylines share one outline writer: a
+// slab writes its faces, and only when filled its boundary after them, which
+// R12 leaves out; the others take the form of the release.
+TEST_F(DxfExportTest, ClosedOutlinesFollowTheRelease) {
+  auto polygon = [&](int32_t kind, double z) {
+    EntRecord e;
+    ent_init(e, kind);
+    const point corners[] = {{0, 0, z}, {320, 0, z}, {320, 320, z}, {0, 320, z}};
+    e.poly.nverts = 4;
+    for (int i = 0; i < 4; ++i) {
+      e.poly.verts[i] = corners[i];
+      e.poly.edgeflags[i] = 1;
+    }
+    if (kind == kEntSlab) {
+      e.poly.top = point{0, 0, 64};
+      e.poly.isslab = 1;
+    }
+    AddEntity(e, layer);
+    return e;
+  };
+  polygon(kEntPolygon, 0);
+  EntRecord circle;
+  ent_init(circle, kEntCircle);
+  circle.circle.centre = point{640, 640, 0};
+  circle.circle.radius = 64;
+  circle.circle.startang = 0;
+  circle.circle.endang = 2 * 3.14159265358979323846;
+  AddEntity(circle, layer);
+  lgl_addr f = NilAddr(), l = NilAddr();
+  for (const point p : {point{0, 640, 0}, point{320, 640, 0}, point{320, 960, 0}}) {
+    PvertRecord v;
+    polyvert_init(v);
+    v.pnt = p;
+    ASSERT_TRUE(polyvert_add(v, f, l));
+  }
+  EntRecord pl;
+  ent_init(pl, kEntPolyline);
+  pl.pline.vfirst = f;
+  pl.pline.vlast = l;
+  pl.pline.voidfirst = NilAddr();
+  pl.pline.voidlast = NilAddr();
+  AddEntity(pl, layer);
+  polygon(kEntSlab, 0);
+  EntRecord filled = polygon(kEntSlab, 96);
+  AtrRecord fill;
+  InitSolidFillAttribute(fill, 3, 0, 0);
+  ASSERT_TRUE(atr_add2ent(fill, filled));
+
+  struct Case {
+    int32_t release;
+    int faces;  // the polygon, six per slab, the filled slab's boundary
+  };
+  for (const Case c : {Case{kRelease12, 13}, Case{kRelease2000, 14}}) {
+    SCOPED_TRACE(c.release);
+    ASSERT_TRUE(Export("closed.dxf", c.release));
+    test::DxfReadBack r;
+    ASSERT_TRUE(r.Read(Native("closed.dxf")));
+    EXPECT_EQ(r.Count("3DFACE"), c.faces);
+    ASSERT_EQ(r.Count("CIRCLE"), 1);
+    EXPECT_DOUBLE_EQ(r.Of("CIRCLE")[0].v[3], 2.0);  // the radius, 64 / 32
+    ASSERT_EQ(r.Count("POLYLINE"), 1);
+    EXPECT_EQ(r.Of("POLYLINE")[0].flags & 1, 0);
+    EXPECT_EQ(r.Count("VERTEX"), 3);
+    if (c.release == kRelease2000) {
+      // The boundary follows the slab's faces, at the slab's base.
+      const test::ReadEntity last = r.Of("3DFACE").back();
+      EXPECT_DOUBLE_EQ(last.v[2], 3.0);
+      EXPECT_DOUBLE_EQ(last.v[3], 10.0);
+    }
+  }
+}
+
+// A hatched circle: R12 has no hatch entity, so the hatch comes as its lines,
+// before the CIRCLE; release 2000 leaves no such lines.
+TEST_F(DxfExportTest, HatchOfAnOutlineBecomesLinesInR12) {
+  setMessageTexts("KrvnWin.Msg", {{kMsgPatternExtension, ".khp"}});
+  writeFile("Support Files/Hatch Patterns/Lines.khp",
+            "[Header]\r\nScale=1\r\nAngle=0\r\nDisplay Scale=1\r\nSegments=1\r\n[Segments]\r\n"
+            "001=0,0,0,0,0,0,10\r\n");
+  ASSERT_TRUE(LoadHatchPattern(&space, path("Support Files/Hatch Patterns/"), "Lines"));
+  EntRecord circle;
+  ent_init(circle, kEntCircle);
+  circle.circle.centre = point{640, 640, 0};
+  circle.circle.radius = 64;
+  circle.circle.startang = 0;
+  circle.circle.endang = 2 * 3.14159265358979323846;
+  AddEntity(circle, layer);
+  HatchRec h;
+  HatchRecDefaults(h);
+  SetHatchRecName(h, "Lines");
+  h.fillRule = 1;
+  WriteEntHatch(circle, h, 0, false);
+
+  ASSERT_TRUE(Export("hatch12.dxf", kRelease12));
+  test::DxfReadBack r12;
+  ASSERT_TRUE(r12.Read(Native("hatch12.dxf")));
+  ASSERT_EQ(r12.Count("CIRCLE"), 1);
+  EXPECT_GT(r12.Count("LINE"), 5);
+  EXPECT_EQ(r12.entities.back().type, "CIRCLE");
+
+  ASSERT_TRUE(Export("hatch15.dxf", kRelease2000));
+  test::DxfReadBack r15;
+  ASSERT_TRUE(r15.Read(Native("hatch15.dxf")));
+  EXPECT_EQ(r15.Count("CIRCLE"), 1);
+  EXPECT_EQ(r15.Count("LINE"), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "exchange/dwg/export_settings.h"
 #include "exchange/dwg/import_dwg_file.h"
 #include "files/file_crunch.h"
+#include "macro/api/export_form.h"
 #include "shell/exchange_services.h"
 #include "shell/import_export_commands.h"
 
@@ -32,6 +33,11 @@ class DwgExchangeServices : public ExchangeServices {
   void ExportForViewer() override { DwgExportViewerFile(); }
 };
 
+// The macro built-in's export: the file name comes as a short string.
+bool DwgExportRunEntry(const uint8_t* fileName, int32_t releaseCode, int32_t layerScope) {
+  return DwgExportRun(api::ShortIn(fileName), releaseCode, layerScope);
+}
+
 }  // namespace
 
 void InstallDwgExchangeServices() {
@@ -39,6 +45,8 @@ void InstallDwgExchangeServices() {
   SetExchangeServices(&services);
   // The file-crunch window's DWG and DXF items export the layers it ticks.
   TfFileCrunch::InterchangeExportHook() = [](int32_t kind) { return DwgExportCommand(1, kind); };
+  KRVN_REGISTER_EXPORT_FORM("DwgExportRun", &DwgExportRunEntry,
+                            "bool DwgExportRun(const uint8_t* fileName, int32_t releaseCode, int32_t layerScope)");
 }
 
 bool DwgExportWithOptions(const std::string& fileName, int32_t releaseCode, int32_t layerScope,

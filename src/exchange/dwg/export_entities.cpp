@@ -20,6 +20,9 @@
 #include "exchange/dwg/kv_names.h"
 #include "exchange/mesh/poly_info_mesh.h"
 #include "processing3d/tessellation/poly3_ent.h"
+#include "styles/hatch/hatch_generator.h"
+#include "styles/fills/fill_attributes.h"
+#include "styles/hatch/hatch_records.h"
 #include "processing3d/tessellation/tess_contract.h"
 #include "core/drawing_state.h"
 
@@ -350,7 +353,7 @@ void DrawAsLines(const EntRecord& e) {
   setident(ident);
   const lgl_addr saved = EntState().currentLayer;
   EntState().currentLayer = e.layer;
-  draw_ent(c, e, -2, false, ident, ExportLine, pipe_null_point, true);
+  draw_ent(c, e, -2, false, ident, ExportLine, ExportNoPolygon, true);
   EntState().currentLayer = saved;
 }
 
@@ -440,7 +443,105 @@ void Solid(const EntRecord& e) {
   EntState().currentLayer = saved;
 }
 
+// A slab's faces, each through the per-entity writer as a polygon.
+void SlabFaces(const EntRecord& e) {
+  mat4 ident;
+  setident(ident);
+  PipeCtx c;
+  pipe_ctx_init(c);
+  PolyInfoMesh(
+      e, false,
+      [](PipeCtx&, const EntRecord& face, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
+        EntRecord f = face;
+        ExportEntity(f);
+      },
+      false, ident, c);
+}
+
+// The hatch of an entity as the lines the drawing shows, for releases
+// without HATCH entities.
+void HatchAsLines(const EntRecord& e) {
+  PipeCtx c;
+  pipe_ctx_init(c);
+  if (!(std::fabs(c.pixel) > 1e-12)) c.pixel = 1.0;
+  c.clip_cube = 0;
+  mat4 ident;
+  setident(ident);
+  const lgl_addr saved = EntState().currentLayer;
+  EntState().currentLayer = e.layer;
+  GenEntHatch(c, e, 1, false, ident, ExportLine, ExportNoPolygon);
+  EntState().currentLayer = saved;
+}
+
+// Circle and arc; an entity wrapped in an instance lies in the plane of the
+// instance's matrix.
+void CircleRecord(const EntRecord& e, bool plan, const mat4& m, ExportEntityRec& rec) {
+  const double s = ExpScale();
+  double start = e.circle.startang, end = e.circle.endang;
+  rec.radius = e.circle.radius / s;
+  if (plan) {
+    rec.p[0] = ExportPoint(e.circle.centre);
+    rec.thickness = Flatten() ? 0 : (e.circle.z2 - e.circle.z1) / s;
+  } else {
+    point normal, insertion, scales;
+    double rotation = 0;
+    InsertDecompose(m, normal, insertion, scales, rotation);
+    rec.hasExtrusion = true;
+    rec.extrusion = normal;
+    rec.p[0] = ExportPoint(XformPt(XformPt(e.circle.centre, m), WorldToOcs(normal)));
+    start += rotation;
+    end += rotation;
+  }
+  CircleOrArc(rec, start, end, FullTurn(e.circle.startang, e.circle.endang, 1e-6));
+}
+
 }  // namespace
+
+void ExportNoPolygon(PipeCtx&, point, int32_t, const mat4&, const PipePen&, int32_t) {}
+
+void ExportRecordsFree(ExportEntityRec& rec) { rec = ExportEntityRec{}; }
+
+bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEntityRec& rec) {
+  if (ent_ispspace(e, false)) return false;
+  HatchRec def;
+  const bool hatched = e.hatched != 0 && GetEntHatchDef(e, def);
+  AtrRecord fill;
+  const bool filled = !hatched && FindAtr(e, kFillAtrName, fill);
+  EntRecord outline = e;
+  if (e.kind == kEntSlab) {
+    SlabFaces(e);
+    if (!hatched && !filled) return false;
+    // The slab's polygon is the boundary of its hatch or fill.
+    outline.kind = kEntPolygon;
+  }
+  const bool older = Release() < kRelease14;
+  // Releases without HATCH entities get the hatch as lines; a solid fill
+  // has no such form.
+  if (older && hatched) HatchAsLines(e);
+  switch (outline.kind) {
+    case kEntPolyline:
+      if (older) ExportPolylineR12(e, rec, m);
+      else ExportPolyline(e, rec, m);
+      ExportRecordsFree(rec);
+      return false;
+    case kEntPolygon:
+      if (older && e.kind == kEntSlab) return false;
+      return Face(outline, rec);
+    case kEntCircle:
+    case kEntArc:
+      CircleRecord(e, plan, m, rec);
+      return true;
+    case kEntEllipse:
+      if (Release() == kRelease12) {
+        EllipseAsLines(e);
+        return false;
+      }
+      Ellipse(e, rec);
+      return true;
+    default:
+      return false;
+  }
+}
 
 void ExportSetCurrentLayer(lgl_addr layer) { EntState().currentLayer = layer; }
 
@@ -579,35 +680,13 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       return true;
     }
     case kEntCircle:
-    case kEntArc: {
-      rec.p[0] = ExportPoint(e.circle.centre);
-      rec.radius = e.circle.radius / s;
-      rec.thickness = Flatten() ? 0 : (e.circle.z2 - e.circle.z1) / s;
-      CircleOrArc(rec, e.circle.startang, e.circle.endang, FullTurn(e.circle.startang, e.circle.endang, 1e-6));
-      return true;
-    }
+    case kEntArc:
     case kEntEllipse:
-      if (Release() == kRelease12) {
-        EllipseAsLines(e);
-        return false;
-      }
-      Ellipse(e, rec);
-      return true;
     case kEntPolygon:
-      return Face(e, rec);
     case kEntSlab: {
       mat4 ident;
       setident(ident);
-      PipeCtx c;
-      pipe_ctx_init(c);
-      PolyInfoMesh(
-          e, false,
-          [](PipeCtx&, const EntRecord& face, const EntRecord&, uint8_t, uint8_t, uint8_t, const mat4*) {
-            EntRecord f = face;
-            ExportEntity(f);
-          },
-          false, ident, c);
-      return false;
+      return ExportClosedEntity(e, true, ident, rec);
     }
     case kEntPoint:
       if (Marker(e, kKvSpline.name)) return Spline(e, rec);
@@ -632,9 +711,7 @@ bool ExportEntityRecord(const EntRecord& e, ExportEntityRec& rec) {
       }
       if (PolylinePlan(e)) {
         const mat4 m = e.matrix;
-        if (Release() < kRelease14) ExportPolylineR12(e, rec, m);
-        else ExportPolyline(e, rec, m);
-        return false;
+        return ExportClosedEntity(e, true, m, rec);
       }
       PolylineTessellated(e);
       return false;
@@ -704,6 +781,7 @@ void ExportEntity(const EntRecord& e) {
   if (ent_ispspace(e, false)) return;
   ExportEntityRec rec;
   if (ExportEntityRecord(e, rec) && rec.type != kExpNone) ExportAdd(rec);
+  ExportRecordsFree(rec);
 }
 
 void mtxSave(const EntRecord& e) {

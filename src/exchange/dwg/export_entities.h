@@ -29,6 +29,19 @@ void mtxSave(const EntRecord& e);
 // 3D POLYLINE the curve export has opened.
 void ExportLine(PipeCtx& c, point p1, point p2, const mat4& m, const PipePen& pen, int32_t mode, TKVAddrSpace* space);
 
+// The point output of the export's pipeline draws: everything ignored, so a
+// draw leaves only lines.
+void ExportNoPolygon(PipeCtx& c, point p, int32_t kind, const mat4& m, const PipePen& pen, int32_t mode);
+
+// Frees the lists hanging from a record; the record is left of type none.
+void ExportRecordsFree(ExportEntityRec& rec);
+
+// Circles, arcs, ellipses, polygons, slabs and plan polylines: a slab's
+// faces first, then the outline in the form the release has. plan is false
+// only for an entity that comes with its instance's matrix m. True with a
+// record left in rec for the caller to add.
+bool ExportClosedEntity(const EntRecord& e, bool plan, const mat4& m, ExportEntityRec& rec);
+
 // The layer of the entity being exported (nil: layer "0").
 void ExportSetCurrentLayer(lgl_addr layer);
 

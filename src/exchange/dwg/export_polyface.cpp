@@ -92,6 +92,11 @@ MeshList& ExportMeshList() {
   return list;
 }
 
+void MeshListOpen() { ExportMeshList().Open(); }
+int32_t MeshListAddVertex(point p, bool merge) { return ExportMeshList().AddVertex(p, merge); }
+bool MeshListAddFace(const MeshFace& face) { return ExportMeshList().AddFace(face); }
+void MeshListClose() { ExportMeshList().Close(); }
+
 void ExportPolyfaceFace(PipeCtx&, const EntRecord& poly, const EntRecord&, uint8_t, uint8_t, uint8_t,
                         const mat4* transform) {
   if (PolyRole(poly) == kPolyRoleCutOut) return;
@@ -114,10 +119,10 @@ void ExportPolyfaceFace(PipeCtx&, const EntRecord& poly, const EntRecord&, uint8
   MeshFace face;
   face.corners = n;
   for (int32_t i = 0; i < n; ++i) {
-    const int32_t index = ExportMeshList().AddVertex(f.poly.verts[i], true);
+    const int32_t index = MeshListAddVertex(f.poly.verts[i], true);
     face.index[i] = index < 0 ? 0 : index;
   }
-  if (!ExportMeshList().AddFace(face)) wrterri(kMsgMeshFaceFailed, true);
+  if (!MeshListAddFace(face)) wrterri(kMsgMeshFaceFailed, true);
 }
 
 void ExportPolyfaceMesh(const EntRecord& e, const MeshList& mesh) {
@@ -159,17 +164,18 @@ void ExportPolyfaceMesh(const EntRecord& e, const MeshList& mesh) {
   ExportAdd(rec);
 }
 
+void ExportPolyfaceMesh(const EntRecord& e) { ExportPolyfaceMesh(e, ExportMeshList()); }
+
 void ExportPolyfaceEntity(const EntRecord& e) {
-  MeshList& mesh = ExportMeshList();
-  mesh.Open();
+  MeshListOpen();
   PipeCtx c;
   pipe_ctx_init(c);
   mat4 ident;
   setident(ident);
   ExportSetCurrentLayer(e.layer);
   poly3_ent(c, e, ident, ExportPolyfaceFace, 0);
-  ExportPolyfaceMesh(e, mesh);
-  mesh.Close();
+  ExportPolyfaceMesh(e);
+  MeshListClose();
 }
 
 }  // namespace krvn::dxf

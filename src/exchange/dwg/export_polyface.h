@@ -58,11 +58,22 @@ class MeshList {
   std::vector<int32_t> nextInCell_;
 };
 
+// The export's one mesh list: emptied before an entity is tessellated into
+// it and after its mesh is written.
+void MeshListOpen();
+// The index of the first stored vertex closer than 0.001 (merge on), else
+// of the point stored anew.
+int32_t MeshListAddVertex(point p, bool merge);
+bool MeshListAddFace(const MeshFace& face);
+void MeshListClose();
+
 // The tessellation's polygon output while a mesh is gathered.
 void ExportPolyfaceFace(PipeCtx& ctx, const EntRecord& poly, const EntRecord& normals, uint8_t solid, uint8_t curved,
                         uint8_t normalsPresent, const mat4* transform);
-// Writes the mesh for the entity (nothing with fewer than 3 vertices).
+// Writes the mesh gathered for the entity (nothing with fewer than 3
+// vertices).
 void ExportPolyfaceMesh(const EntRecord& e, const MeshList& mesh);
+void ExportPolyfaceMesh(const EntRecord& e);
 // The whole road for one entity: gathered through poly3_ent, written.
 void ExportPolyfaceEntity(const EntRecord& e);
 // The mesh being gathered.
