@@ -66,6 +66,7 @@
 #include "files/xref_place_state.h"
 #include "files/password_menu.h"
 #include "o2c/export/texture_origin_command.h"
+#include "o2c/materials/material_pick.h"
 #include "styles/hatch/hatch_command.h"
 #include "styles/linetypes/line_type_command.h"
 #include "text/commands/text_command.h"
@@ -110,6 +111,7 @@ void RegisterCommandStates() {
   RegisterGlobalKeyState();
   RegisterDialogCommandState();
   RegisterTextureOriginState();
+  RegisterMaterialPickState();
   RegisterDragSets();
   RegisterStatusExports();
   RegisterDisplaySwitchStates();

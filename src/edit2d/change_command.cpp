@@ -55,7 +55,6 @@ constexpr int32_t kMsgNothingPicked = 101;
 constexpr const char* kKnockOutAtr = "KnockOut_ENL";
 constexpr int32_t kMenuColour = 508;
 constexpr int32_t kMenuWinLineType = 608;
-constexpr int32_t kMenuMaterial = 610;
 constexpr double kTiny = 1e-12;
 
 // The option bytes of the record that no other code reads (see the header).
@@ -520,8 +519,8 @@ int32_t Show(ChangeState& r) {
       return next;
     case kChgAskWinSpacing: return AskDistance(r, kCaptionSpacing, 4721, r.winSpacing, 1);
     case kChgAskMaterial:
-      wrtmsgi(kPromptMaterial, true);
-      SetNextMenu(kMenuMaterial, &next);
+      r.request.material.material = r.material;
+      callMenu610(kPromptMaterial, nullptr, &r.request.material, &next);
       return next;
     case kChgAskOptionA: return ShowChoice(r, 1419, r.optionA == 1, 620, 621);
     case kChgAskOptionB: return ShowChoice(r, 1463, r.optionB == 1, 620, 621);
@@ -764,7 +763,10 @@ void Continue(ChangeState& r) {
       if (Taken(r.scratch)) r.winSpacing = r.scratch;
       r.step = kChgSecond;
       break;
-    case kChgAskMaterial: r.step = kChgSecond; break;
+    case kChgAskMaterial:
+      r.material = r.request.material.material;
+      r.step = kChgSecond;
+      break;
     case kChgAskOptionA:
     case kChgAskOptionB:
     case kChgAskPaper:

@@ -215,6 +215,7 @@ struct ChangeState {
     TxtSizRequest txtSize;
     FieldRequest field;
     FileNameRequest file;
+    MaterialRequest material;
     uint8_t bytes[96];
   } request;
 };
