@@ -103,6 +103,25 @@ void SetResult(CircleRequest& r, const CircleArc& a) {
 
 // ---- prompts, labels, keys ----
 
+// The request is a packed record: its points are read by value, never
+// bound to a reference.
+static point ReqP1(const CircleRequest& r) {
+  const point v = r.p1;
+  return v;
+}
+static point ReqP2(const CircleRequest& r) {
+  const point v = r.p2;
+  return v;
+}
+static point ReqP3(const CircleRequest& r) {
+  const point v = r.p3;
+  return v;
+}
+static point ReqCentre(const CircleRequest& r) {
+  const point v = r.centre;
+  return v;
+}
+
 void circle_prompt(const CircleRequest& r, int32_t message) {
   std::string text = msg_get(-message);
   const int32_t prompt = r.prompt;
@@ -175,7 +194,7 @@ void Complete(CircleInputState& s, CircleRequest& r, const CircleArc& a) {
 // A point for the current step; the step advances, completes the request
 // or stays with an error.
 void TakePoint(CircleInputState& s, CircleRequest& r, point p) {
-  CircleArc a{r.centre, r.radius, r.startang, r.endang};
+  CircleArc a{ReqCentre(r), r.radius, r.startang, r.endang};
   switch (s.step) {
     case 1:
       r.centre = p;
@@ -184,9 +203,9 @@ void TakePoint(CircleInputState& s, CircleRequest& r, point p) {
       return;
     case 2:
       r.p1 = p;
-      r.radius = PlanDist(r.centre, p);
-      r.startang = PlanAngle(r.centre, p);
-      setrubpnt(r.centre);
+      r.radius = PlanDist(ReqCentre(r), p);
+      r.startang = PlanAngle(ReqCentre(r), p);
+      setrubpnt(ReqCentre(r));
       s.step = 3;
       return;
     case 3: {
@@ -215,12 +234,12 @@ void TakePoint(CircleInputState& s, CircleRequest& r, point p) {
     case 5:
     case 18:
       r.p2 = p;
-      setrubpnt(r.p1);
+      setrubpnt(ReqP1(r));
       ++s.step;
       return;
     case 8:
       // A second point on the first gives no tangent direction.
-      if (PlanDist(p, r.p1) < kTiny) return;
+      if (PlanDist(p, ReqP1(r)) < kTiny) return;
       [[fallthrough]];
     case 11:
       r.p2 = p;
@@ -230,7 +249,7 @@ void TakePoint(CircleInputState& s, CircleRequest& r, point p) {
     case 6:
     case 19:
       r.p3 = p;
-      if (!ThreePointArc(r.p1, r.p2, r.p3, a)) {
+      if (!ThreePointArc(ReqP1(r), ReqP2(r), ReqP3(r), a)) {
         wrterri(kMsgCircleCollinear, true);
         return;
       }
@@ -240,7 +259,7 @@ void TakePoint(CircleInputState& s, CircleRequest& r, point p) {
     case 9:
     case 12:
       r.p3 = p;
-      if (!(s.step == 9 ? arc_tan_start(r.p1, r.p2, r.p3, a) : arc_corner(r.p1, r.p2, r.p3, a))) {
+      if (!(s.step == 9 ? arc_tan_start(ReqP1(r), ReqP2(r), ReqP3(r), a) : arc_corner(ReqP1(r), ReqP2(r), ReqP3(r), a))) {
         wrterri(kMsgCircleNoTangent, true);
         return;
       }
@@ -248,15 +267,15 @@ void TakePoint(CircleInputState& s, CircleRequest& r, point p) {
       return;
     case 14:
       r.p2 = p;
-      a.centre = r.p1;
-      a.radius = PlanDist(r.p1, p);
+      a.centre = ReqP1(r);
+      a.radius = PlanDist(ReqP1(r), p);
       FullCircle(a);
       Complete(s, r, a);
       return;
     case 16:
       r.p2 = p;
-      pnt_mid(r.p1, p, a.centre);
-      a.radius = PlanDist(a.centre, r.p1);
+      pnt_mid(ReqP1(r), p, a.centre);
+      a.radius = PlanDist(a.centre, ReqP1(r));
       FullCircle(a);
       Complete(s, r, a);
       return;
@@ -270,9 +289,10 @@ void StartDrag(CircleInputState& s, CircleRequest& r, int32_t kind, uint8_t dire
   pipe_ctx_drag(s.drag.ctx);
   s.drag.kind = kind;
   s.drag.direction = direction;
-  s.drag.p1 = r.p1;
-  s.drag.p2 = r.p2;
-  s.drag.centre = r.centre;
+  const point p1 = r.p1, p2 = r.p2, centre = r.centre;
+  s.drag.p1 = p1;
+  s.drag.p2 = p2;
+  s.drag.centre = centre;
   s.drag.startang = r.startang;
   s.drag.radius = r.radius;
   g_circleDrag = &s.drag;
@@ -299,10 +319,10 @@ int32_t Show(CircleInputState& s, CircleRequest& r) {
   switch (step) {
     case 2:
       Cursor().rubber_line = 1;
-      setrubpnt(r.centre);
+      setrubpnt(ReqCentre(r));
       break;
     case 3:
-      setrubpnt(r.centre);
+      setrubpnt(ReqCentre(r));
       if (drag) StartDrag(s, r, 1, SvArcCcw() ? 1 : 0);
       Cursor().rubber_line = 1;
       break;
@@ -311,26 +331,26 @@ int32_t Show(CircleInputState& s, CircleRequest& r) {
     case 11:
     case 18:
       Cursor().rubber_line = 1;
-      setrubpnt(r.p1);
+      setrubpnt(ReqP1(r));
       break;
     case 6:
       if (drag) {
         StartDrag(s, r, 4, 1);
       } else {
-        setrubpnt(r.p1);
+        setrubpnt(ReqP1(r));
         Cursor().rubber_line = 1;
       }
       break;
     case 9:
     case 12:
       Cursor().rubber_line = 1;
-      setrubpnt(r.p2);
+      setrubpnt(ReqP2(r));
       if (drag) StartDrag(s, r, step == 9 ? 7 : 5, 1);
       break;
     case 14:
     case 16:
       Cursor().rubber_line = 1;
-      setrubpnt(r.p1);
+      setrubpnt(ReqP1(r));
       if (drag) StartDrag(s, r, step == 14 ? 3 : 2, 1);
       break;
     case 19:
@@ -495,7 +515,9 @@ int32_t circle_input_state(int32_t, uint8_t action, void** record, void** args) 
       *reset = 0;
       circle_method_set(s, r, CurrentMethod(), true);
       r.centre = point{0, 0, 0};
-      r.radius = r.startang = r.endang = 0;
+      r.radius = 0;
+      r.startang = 0;
+      r.endang = 0;
     } else {
       s.step = r.resume;
     }

@@ -236,7 +236,8 @@ int32_t trunccone_state(int32_t, uint8_t action, void** record, void**) {
         break;
       }
       s.reset = 1;
-      s.base = c.centre;
+      const point centre = c.centre;
+      s.base = centre;
       s.baseRadius = c.radius;
       s.startang = c.startang;
       s.endang = c.endang;

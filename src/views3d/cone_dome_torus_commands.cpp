@@ -156,7 +156,8 @@ int32_t ConeState(int32_t, uint8_t action, void** record, void**) {
       std::memcpy(&c, &r.circle, sizeof c);
       if (c.result == 2) return ConeKey(r, c.key);
       r.reset = 1;
-      r.centre = c.centre;
+      const point centre = c.centre;
+      r.centre = centre;
       r.centre.z = SavevarZBase();
       r.radius = c.radius;
       r.startang = c.startang;

@@ -75,7 +75,8 @@ enum : int32_t {
 };
 
 void CurveTemp(const Curve3DRecord& r, int32_t mode) {
-  const int32_t n = std::min(r.count, kSplineMaxPoints);
+  const int32_t stored = r.count;
+  const int32_t n = std::min(stored, kSplineMaxPoints);
   for (int32_t i = 1; i < n; ++i) TempLine(r.pts[i - 1], r.pts[i], mode);
   if (SvCurveType() == 2 && r.extraSet && n > 0) TempLine(r.extra1, r.pts[0], mode);
 }
@@ -163,7 +164,8 @@ void DropPoints(Curve3DRecord& r) {
 
 void FinishCurve(Curve3DRecord& r) {
   const bool entry3d = r.entry3d != 0;
-  const int32_t n = std::min(r.count, kSplineMaxPoints);
+  const int32_t stored = r.count;
+  const int32_t n = std::min(stored, kSplineMaxPoints);
   CurveTemp(r, 0);
   EntRecord e;
   EntInitDefault(e, kEntSpline, 0);

@@ -366,10 +366,11 @@ int32_t RevolutionState(int32_t, uint8_t action, void** record, void**) {
       if (!std::isfinite(p.x) || !std::isfinite(p.y) || !ent_pick_near(e, p, m, 0, true) ||
           e.kind != kEntPolyline || isnil(e.pline.vfirst))
         break;
-      r.first = e.pline.vfirst;
-      r.last = e.pline.vlast;
+      const lgl_addr first = e.pline.vfirst, last = e.pline.vlast, picked = e.addr;
+      r.first = first;
+      r.last = last;
       r.closed = e.pline.closed;
-      r.pickedAddr = e.addr;
+      r.pickedAddr = picked;
       r.picked = 1;
       r.haveProfile = 1;
       OpenTransaction(r);

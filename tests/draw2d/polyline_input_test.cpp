@@ -14,6 +14,7 @@
 #include "database/poly_vertices.h"
 #include "draw2d/curve_fixture.h"
 #include "draw2d/polyline_arcs.h"
+#include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
@@ -23,17 +24,6 @@ constexpr int32_t kCallerMenu = 4031;
 
 // Whether a state is on the command stack (the state that asked for input
 // lies below the pick state or the key wait that holds the input).
-inline bool OnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
 
 struct Vertex {
   double x, y, bulge;
@@ -62,7 +52,7 @@ class CurvesPolylineTest : public CurveFixture {
   void StartPolylines() {
     OpenCurves();
     FnKey(16);
-    ASSERT_TRUE(OnStack(16));
+    ASSERT_TRUE(StateOnStack(16));
   }
   static EntPolyline Only() {
     const std::vector<EntRecord> all = Stored();
@@ -79,9 +69,9 @@ TEST_F(CurvesPolylineTest, RectangleIsStoredClosedAsOneUndoStep) {
   Click(0, 0);
   Click(10, 10);
   // The input starts again for the next polyline, in rectangle mode.
-  EXPECT_TRUE(OnStack(16));
+  EXPECT_TRUE(StateOnStack(16));
   Exit();
-  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+  EXPECT_TRUE(StateOnStack(360) && !StateOnStack(16));
   const EntPolyline p = Only();
   EXPECT_EQ(Copy(p.closed), 1);
   EXPECT_EQ(Copy(p.plflag2), 0);
@@ -96,12 +86,12 @@ TEST_F(CurvesPolylineTest, VerticesMakeAnOpenPolylineAndTheInputStartsAgain) {
   Click(10, 0);
   Click(10, 5);
   Exit();
-  EXPECT_TRUE(OnStack(16));
+  EXPECT_TRUE(StateOnStack(16));
   Click(20, 20);
   Click(30, 20);
   Exit();
   Exit();
-  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+  EXPECT_TRUE(StateOnStack(360) && !StateOnStack(16));
   const std::vector<EntRecord> all = Stored();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(EntPolyline(all[0].pline).closed, 0);
@@ -113,7 +103,7 @@ TEST_F(CurvesPolylineTest, ExitWithOneVertexStoresNothingAndLeavesNoVertex) {
   StartPolylines();
   Click(0, 0);
   Exit();
-  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+  EXPECT_TRUE(StateOnStack(360) && !StateOnStack(16));
   EXPECT_TRUE(Stored().empty());
 }
 
@@ -195,9 +185,9 @@ TEST_F(CurvesPolylineTest, SegmentFlagsFlipOneSegmentOrSetEveryOne) {
   Click(10, 5);
   EXPECT_EQ(flags(), (std::vector<int>{1, 1, 1, 1}));
   Exit();          // back to the rectangle
-  EXPECT_TRUE(OnStack(16));
+  EXPECT_TRUE(StateOnStack(16));
   Exit();
-  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+  EXPECT_TRUE(StateOnStack(360) && !StateOnStack(16));
 }
 
 // ---- arcs ------------------------------------------------------------------------------------
@@ -356,7 +346,7 @@ TEST_F(PlineRequestTest, NilPointerEndsTheInputAsLost) {
   mstate_result(kCallerMenu);
   EXPECT_EQ(Copy(got.result), kPlinLost);
   EXPECT_EQ(Copy(got.key_code), -1);
-  EXPECT_FALSE(OnStack(16));
+  EXPECT_FALSE(StateOnStack(16));
 }
 
 TEST_F(PlineRequestTest, InputModeOutOfRangeReadsVertices) {
@@ -364,7 +354,7 @@ TEST_F(PlineRequestTest, InputModeOutOfRangeReadsVertices) {
   mstate_result(kCallerMenu);
   Click(0, 0);
   Click(5, 5);
-  EXPECT_TRUE(OnStack(16));  // no rectangle finished
+  EXPECT_TRUE(StateOnStack(16));  // no rectangle finished
   Exit();
   EXPECT_EQ(Copy(got.result), kPlinFinished);
   EXPECT_EQ(polyvert_count(first), 2);

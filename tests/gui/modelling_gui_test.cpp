@@ -27,21 +27,11 @@
 #include "shell/toolbars.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
 
-bool OnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
 
 class ModellingGuiTest : public RealWindowTest {
  protected:
@@ -85,7 +75,7 @@ class ModellingGuiTest : public RealWindowTest {
 TEST_F(ModellingGuiTest, AHorizontalPolygonFromTheMenuIsShownAndUndone) {
   const QPoint a(150, 300), b(450, 300), c(450, 120), d(150, 120);
   menu("mHorzPoly");
-  ASSERT_TRUE(OnStack(1012));
+  ASSERT_TRUE(StateOnStack(1012));
   click(a);
   click(b);
   click(c);
@@ -104,14 +94,14 @@ TEST_F(ModellingGuiTest, AHorizontalPolygonFromTheMenuIsShownAndUndone) {
 
 TEST_F(ModellingGuiTest, TheOtherPolygonAndSlabItemsStoreTheirEntities) {
   menu("mRectPoly");
-  ASSERT_TRUE(OnStack(1010));
+  ASSERT_TRUE(StateOnStack(1010));
   click(QPoint(100, 100));
   click(QPoint(200, 200));
   EXPECT_EQ(Count(kEntPolygon), 1u);
   Exit();
   Exit();
   menu("mVertPoly");
-  ASSERT_TRUE(OnStack(1011));
+  ASSERT_TRUE(StateOnStack(1011));
   click(QPoint(300, 100));
   click(QPoint(400, 100));
   EXPECT_EQ(Count(kEntPolygon), 2u);
@@ -119,7 +109,7 @@ TEST_F(ModellingGuiTest, TheOtherPolygonAndSlabItemsStoreTheirEntities) {
   Exit();
   SetSvSlabThickness(10);
   menu("mSolidRectSlab");
-  ASSERT_TRUE(OnStack(1010));
+  ASSERT_TRUE(StateOnStack(1010));
   EXPECT_EQ(SvPolySlabKind(), 2);
   click(QPoint(100, 300));
   click(QPoint(200, 400));
@@ -127,7 +117,7 @@ TEST_F(ModellingGuiTest, TheOtherPolygonAndSlabItemsStoreTheirEntities) {
   Exit();
   EXPECT_EQ(Count(kEntSlab) + Count(kEntPolygon), 3u);
   menu("m3dsettings");
-  EXPECT_TRUE(OnStack(1024));
+  EXPECT_TRUE(StateOnStack(1024));
 }
 
 // Root Shift+F8 opens the 3D edit menu, Shift+F10 its page of creation
@@ -135,23 +125,23 @@ TEST_F(ModellingGuiTest, TheOtherPolygonAndSlabItemsStoreTheirEntities) {
 TEST_F(ModellingGuiTest, TheEditMenusSecondPageStartsThe3DLineAndTheMarker) {
   const QPoint a(150, 300), b(450, 150), m(300, 380);
   Fn(18);
-  ASSERT_TRUE(OnStack(1063));
+  ASSERT_TRUE(StateOnStack(1063));
   const std::vector<std::string> page1 = keyCaptions();
   Fn(20);
   const std::vector<std::string> page2 = keyCaptions();
   EXPECT_NE(page2, page1);
   Fn(1);
-  ASSERT_TRUE(OnStack(1009));
+  ASSERT_TRUE(StateOnStack(1009));
   click(a);
   click(b);
   ASSERT_EQ(Count(kEntLine3D), 1u);
   EXPECT_GT(inkAlong(restingScreen(), a, b), 0.9);
   if (SvChainLines()) Exit();  // the chain is broken first
   Exit();
-  EXPECT_FALSE(OnStack(1009));
+  EXPECT_FALSE(StateOnStack(1009));
   EXPECT_EQ(keyCaptions(), page2) << "the page shows again";
   Fn(17);
-  ASSERT_TRUE(OnStack(1064));
+  ASSERT_TRUE(StateOnStack(1064));
   click(m);
   ASSERT_EQ(Count(kEntPoint), 1u);
   EXPECT_TRUE(inkNear(restingScreen(), m, 3));
@@ -160,7 +150,7 @@ TEST_F(ModellingGuiTest, TheEditMenusSecondPageStartsThe3DLineAndTheMarker) {
   Exit();
   EXPECT_EQ(keyCaptions(), page1);
   Fn(18);
-  EXPECT_FALSE(OnStack(1063));
+  EXPECT_FALSE(StateOnStack(1063));
 }
 
 // The Model toolbar's 3D entities button opens the 3D entity menu; its F1
@@ -170,10 +160,10 @@ TEST_F(ModellingGuiTest, TheModelToolbarOpensThe3DEntityAndEditMenus) {
   QToolButton* entities = ModelButton(QStringLiteral("3D entities"));
   ASSERT_NE(entities, nullptr);
   Press(entities);
-  ASSERT_TRUE(OnStack(1008));
+  ASSERT_TRUE(StateOnStack(1008));
   const std::vector<std::string> page = keyCaptions();
   Fn(1);
-  ASSERT_TRUE(OnStack(1009));
+  ASSERT_TRUE(StateOnStack(1009));
   const QPoint a(120, 120), b(320, 120);
   click(a);
   click(b);
@@ -181,25 +171,25 @@ TEST_F(ModellingGuiTest, TheModelToolbarOpensThe3DEntityAndEditMenus) {
   EXPECT_GT(inkAlong(restingScreen(), a, b), 0.9);
   if (SvChainLines()) Exit();
   Exit();
-  EXPECT_FALSE(OnStack(1009));
-  EXPECT_TRUE(OnStack(1008));
+  EXPECT_FALSE(StateOnStack(1009));
+  EXPECT_TRUE(StateOnStack(1008));
   EXPECT_EQ(keyCaptions(), page);
   Exit();
-  EXPECT_FALSE(OnStack(1008));
+  EXPECT_FALSE(StateOnStack(1008));
 
   QToolButton* edit = ModelButton(QStringLiteral("3D edit"));
   ASSERT_NE(edit, nullptr);
   Press(edit);
-  ASSERT_TRUE(OnStack(1063));
+  ASSERT_TRUE(StateOnStack(1063));
   Fn(13);
-  ASSERT_TRUE(OnStack(1024));
+  ASSERT_TRUE(StateOnStack(1024));
   const bool search = SavevarLayerSearch();
   Fn(1);
   EXPECT_NE(SavevarLayerSearch(), search);
   Exit();
-  EXPECT_FALSE(OnStack(1024));
+  EXPECT_FALSE(StateOnStack(1024));
   Fn(18);
-  EXPECT_FALSE(OnStack(1063));
+  EXPECT_FALSE(StateOnStack(1063));
 }
 
 // The slab items of Create > 3D solids: a horizontal slab of three points
@@ -208,7 +198,7 @@ TEST_F(ModellingGuiTest, TheSolidSlabItemsStoreSlabs) {
   SetSvSlabThickness(10);
   SetSvSlabMode(1);
   menu("mSolidHorzSlab");
-  ASSERT_TRUE(OnStack(1012));
+  ASSERT_TRUE(StateOnStack(1012));
   click(QPoint(100, 300));
   click(QPoint(300, 300));
   click(QPoint(200, 150));
@@ -221,7 +211,7 @@ TEST_F(ModellingGuiTest, TheSolidSlabItemsStoreSlabs) {
   SetSvVertSlabSide(2);
   SetSvDragFeedback(true);
   menu("mSolidVertSlab");
-  ASSERT_TRUE(OnStack(1011));
+  ASSERT_TRUE(StateOnStack(1011));
   click(QPoint(400, 100));
   // The bar runs from the first point to the cursor.
   moveTo(QPoint(500, 100));
@@ -244,7 +234,7 @@ TEST_F(ModellingGuiTest, ThePolygonMenusFillKeyFillsTheNextPolygon) {
   Fn(18);
   Fn(20);
   Fn(2);
-  ASSERT_TRUE(OnStack(1066));
+  ASSERT_TRUE(StateOnStack(1066));
   Fn(7);
   // The pair's first key (where the yes/no keys of the layout lie) is on.
   const std::vector<std::string> pair = keyCaptions();
@@ -253,9 +243,9 @@ TEST_F(ModellingGuiTest, ThePolygonMenusFillKeyFillsTheNextPolygon) {
   Fn(static_cast<int>(on - pair.begin()) + 1);
   EXPECT_TRUE(SavevarPolyFillOn());
   Exit();
-  ASSERT_TRUE(OnStack(1066));
+  ASSERT_TRUE(StateOnStack(1066));
   Fn(1);
-  ASSERT_TRUE(OnStack(1012));
+  ASSERT_TRUE(StateOnStack(1012));
   const QPoint a(150, 300), b(450, 300), c(450, 120), d(150, 120);
   click(a);
   click(b);
@@ -289,30 +279,30 @@ TEST_F(ModellingGuiTest, EveryKeyOfTheEditAndEntityMenusEntersItsCommandAndComes
   auto walk = [&](int32_t owner, const Case& c, const std::function<void()>& open) {
     SCOPED_TRACE(testing::Message() << owner << " key " << c.fn << " menu " << c.menu);
     open();
-    ASSERT_TRUE(OnStack(owner));
+    ASSERT_TRUE(StateOnStack(owner));
     const std::vector<std::string> page = keyCaptions();
     Fn(c.fn);
     // A command the program does not have yet is reported and the page
     // stays.
     if (RegisteredStateProc(c.menu)) {
-      EXPECT_TRUE(OnStack(c.menu));
+      EXPECT_TRUE(StateOnStack(c.menu));
     }
-    for (int i = 0; i < 4 && OnStack(c.menu); ++i) Exit();
-    EXPECT_FALSE(OnStack(c.menu));
-    ASSERT_TRUE(OnStack(owner));
+    for (int i = 0; i < 4 && StateOnStack(c.menu); ++i) Exit();
+    EXPECT_FALSE(StateOnStack(c.menu));
+    ASSERT_TRUE(StateOnStack(owner));
     EXPECT_EQ(keyCaptions(), page) << "the page shows again";
   };
   for (const Case& c : editPage) {
     walk(1063, c, [&] { Fn(18); });
     Fn(18);
-    ASSERT_FALSE(OnStack(1063));
+    ASSERT_FALSE(StateOnStack(1063));
   }
   QToolButton* entities = ModelButton(QStringLiteral("3D entities"));
   ASSERT_NE(entities, nullptr);
   for (const Case& c : entityPage) {
     walk(1008, c, [&] { Press(entities); });
     Exit();
-    ASSERT_FALSE(OnStack(1008));
+    ASSERT_FALSE(StateOnStack(1008));
   }
   // The polygon menu (page 2, F2) and the slab menu (F4) with the keys that
   // lead out of this set of commands.
@@ -331,7 +321,7 @@ TEST_F(ModellingGuiTest, EveryKeyOfTheEditAndEntityMenusEntersItsCommandAndComes
       Exit();  // the polygon or slab menu ends
       Exit();  // page 2 turns to page 1
       Fn(18);
-      ASSERT_FALSE(OnStack(1063));
+      ASSERT_FALSE(StateOnStack(1063));
     }
   }
 }
@@ -343,19 +333,19 @@ TEST_F(ModellingGuiTest, TheDropMeshAndTriangulationItemsReachTheirCommands) {
   for (const auto& [item, command] : {std::pair{"mDropMesh", 1105}, std::pair{"mTinSurface", 1120}}) {
     SCOPED_TRACE(item);
     menu(item);
-    EXPECT_TRUE(OnStack(1066));
+    EXPECT_TRUE(StateOnStack(1066));
     if (RegisteredStateProc(command)) {
-      EXPECT_TRUE(OnStack(command));
+      EXPECT_TRUE(StateOnStack(command));
     }
-    for (int i = 0; i < 8 && OnStack(1063); ++i) {
-      if (!OnStack(1066) && !OnStack(command)) {
+    for (int i = 0; i < 8 && StateOnStack(1063); ++i) {
+      if (!StateOnStack(1066) && !StateOnStack(command)) {
         Exit();  // page 2 turns to page 1
         Fn(18);  // which the 3D edit menu leaves by
         break;
       }
       Exit();
     }
-    EXPECT_FALSE(OnStack(1063));
+    EXPECT_FALSE(StateOnStack(1063));
   }
 }
 

@@ -24,21 +24,11 @@
 #include "shell/main_window.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
 
-bool CutOnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
 
 class PolyCutGuiTest : public RealWindowTest {
  protected:
@@ -85,7 +75,7 @@ TEST_F(PolyCutGuiTest, ShiftF2CutsThePickedPolygonAlongADrawnPerimeter) {
   ASSERT_TRUE(PlyCutStoreSettings(s));
 
   PolygonMenuKey(12);
-  ASSERT_TRUE(CutOnStack(kMenuPolyCut));
+  ASSERT_TRUE(StateOnStack(kMenuPolyCut));
   click(QPoint(300, 350));  // the polygon's bottom edge
   dialogAnswers.push_back(1);
   // A strip across the polygon from below to above.
@@ -104,7 +94,7 @@ TEST_F(PolyCutGuiTest, ShiftF2CutsThePickedPolygonAlongADrawnPerimeter) {
 
 TEST_F(PolyCutGuiTest, F8OpensTheSettingsDialogAndOKStoresItsChoice) {
   PolygonMenuKey(12);
-  ASSERT_TRUE(CutOnStack(kMenuPolyCut));
+  ASSERT_TRUE(StateOnStack(kMenuPolyCut));
   bool shown = false;
   whenModalShows([&](QWidget* w) {
     auto* dlg = dynamic_cast<TFPlyCutDlg*>(w);
@@ -119,7 +109,7 @@ TEST_F(PolyCutGuiTest, F8OpensTheSettingsDialogAndOKStoresItsChoice) {
   PlyCutSettings s{};
   PlyCutLoadSettings(s);
   EXPECT_EQ(Copy(s.EditType), kCutUplift);
-  EXPECT_TRUE(CutOnStack(kMenuPolyCut)) << "still selecting";
+  EXPECT_TRUE(StateOnStack(kMenuPolyCut)) << "still selecting";
 }
 
 TEST_F(PolyCutGuiTest, ShiftF5ShowsTheAreaOfThePickedPolygonsOnTheErrorLine) {
@@ -128,7 +118,7 @@ TEST_F(PolyCutGuiTest, ShiftF5ShowsTheAreaOfThePickedPolygonsOnTheErrorLine) {
   Exit();
   Exit();
   PolygonMenuKey(15);
-  ASSERT_TRUE(CutOnStack(kMenuPoly3Area));
+  ASSERT_TRUE(StateOnStack(kMenuPoly3Area));
   mainWindow().setPanelText(platform::Panel::Error, "", platform::kNoMessageNumber);
   click(QPoint(300, 350));
   settle();

@@ -15,23 +15,13 @@
 #include "database/poly_vertices.h"
 #include "support/drawing_test.h"
 #include "support/real_window.h"
+#include "support/command_driver.h"
 
 namespace krvn::test {
 namespace {
 
 // Whether a state is on the command stack (the state that asked for input
 // lies below the pick state or the key wait that holds the input).
-inline bool OnStack(int32_t menu) {
-  if (MState().cur_menu == menu) return true;
-  int32_t frame = MState().mstate_frame;
-  for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-    MStateHeader h;
-    std::memcpy(&h, MStateArena() + frame, sizeof h);
-    if (h.prev_menu == menu) return true;
-    frame = h.prev_frame;
-  }
-  return false;
-}
 
 class PolylineInputGuiTest : public RealWindowTest {
  protected:
@@ -52,14 +42,14 @@ class PolylineInputGuiTest : public RealWindowTest {
 TEST_F(PolylineInputGuiTest, ClickedVerticesAreStoredAndShown) {
   const QPoint a(150, 300), b(450, 300), c(450, 120);
   key(Qt::Key_F5, Qt::ShiftModifier);  // the Curves menu
-  ASSERT_TRUE(OnStack(360) && !OnStack(16));
+  ASSERT_TRUE(StateOnStack(360) && !StateOnStack(16));
   key(Qt::Key_F6, Qt::ShiftModifier);
-  ASSERT_TRUE(OnStack(16));
+  ASSERT_TRUE(StateOnStack(16));
   click(a);
   click(b);
   click(c);
   Exit();
-  ASSERT_TRUE(OnStack(16)) << "the next polyline is asked for";
+  ASSERT_TRUE(StateOnStack(16)) << "the next polyline is asked for";
   const std::vector<EntRecord> stored = StoredEntities();
   ASSERT_EQ(stored.size(), 1u);
   ASSERT_EQ(Copy(stored[0].kind), kEntPolyline);
@@ -72,7 +62,7 @@ TEST_F(PolylineInputGuiTest, ClickedVerticesAreStoredAndShown) {
     EXPECT_LE((at - shownAt[i]).manhattanLength(), 2) << "vertex " << i;
   }
   Exit();
-  EXPECT_TRUE(OnStack(360) && !OnStack(16));
+  EXPECT_TRUE(StateOnStack(360) && !StateOnStack(16));
   const QImage shown = restingScreen();
   EXPECT_GT(inkAlong(shown, a, b), 0.95);
   EXPECT_GT(inkAlong(shown, b, c), 0.95);
@@ -92,7 +82,7 @@ TEST_F(PolylineInputGuiTest, AnErasedPolylineComesBackWithUndo) {
   Exit();
   Exit();
   Exit();
-  ASSERT_FALSE(OnStack(360)) << "back in the root menu";
+  ASSERT_FALSE(StateOnStack(360)) << "back in the root menu";
   ASSERT_EQ(StoredEntities().size(), 1u);
 
   key(Qt::Key_F7);

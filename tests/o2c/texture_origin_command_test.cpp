@@ -40,7 +40,8 @@ class TextureOriginCommandTest : public SelectTest {
     EntRecord e;
     AtrRecord a;
     if (!ent_get(e, at, false) || !atr_find(e.atrfirst, kTexOriginAtrName, a)) return false;
-    p = a.value.pntVal;
+    const point stored = a.value.pntVal;
+    p = stored;
     return true;
   }
 };

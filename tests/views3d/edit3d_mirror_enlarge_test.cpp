@@ -29,7 +29,7 @@ TEST_F(Edit3DMirrorTest, MirrorInPlanReflectsThreeDEntitiesAndLeavesPlanOnesUnco
   const lgl_addr flat = Line2D({5, 5, 0}, {8, 8, 0});
   const std::string empty = Whole();
   Start(kMirrorKey);
-  ASSERT_TRUE(OnStack(kMenuMirror3D));
+  ASSERT_TRUE(StateOnStack(kMenuMirror3D));
   Click(0, 0);
   Click(10, 0);
   EXPECT_EQ(CountAttributes(kMirrorAtrFirst3D), 1);
@@ -97,7 +97,7 @@ TEST_F(Edit3DEnlargeTest, FactorsAboutABasePointScaleCirclesAndThreeDEntities) {
   const lgl_addr line = Line3D({104, 101, 1}, {104, 101, 3});
   const std::string before = Whole();
   Start(kEnlargeKey);
-  ASSERT_TRUE(OnStack(kMenuEnlarge3D));
+  ASSERT_TRUE(StateOnStack(kMenuEnlarge3D));
   FnKey(16);  // S6: all factors 2
   Click(100, 100);
   Window(103, 94, 116, 106);
@@ -190,7 +190,7 @@ TEST_F(Edit3DEraseTest, EraseLeavesExcludedEntitiesAlone) {
   const lgl_addr kept = Line3D({10, 10, 0}, {10, 10, 20});
   const lgl_addr gone = Line3D({30, 10, 0}, {30, 10, 20});
   Start(kEraseKey);
-  ASSERT_TRUE(OnStack(kMenuErase3D));
+  ASSERT_TRUE(StateOnStack(kMenuErase3D));
   FnKey(7);  // exclusion on: select what to keep
   Window(5, 5, 15, 25);
   Exit();

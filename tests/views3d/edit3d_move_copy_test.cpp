@@ -48,7 +48,7 @@ void Edit3DArrayTest::ArrayCase(int32_t cx, int32_t cy, int32_t cz) {
   t.Slab(20, 10, 10);
   const std::string before = t.Whole();
   t.Start(kCopyKey);
-  ASSERT_TRUE(OnStack(kMenuCopy3D));
+  ASSERT_TRUE(StateOnStack(kMenuCopy3D));
   t.FnKey(13);  // S3 (classic, state 1): array copy on
   t.FnKey(8);   // F8 (classic): the displacement's z
   t.TypeInField("7");
@@ -255,10 +255,10 @@ TEST_F(Edit3DMoveCopyTest, TheToLayerKeyHandsTheDisplacementOverAndStartsOverAft
   Click(0, 0);
   Click(20, 0);
   FnKey(14);  // S4 (classic selection state): to layer
-  EXPECT_TRUE(OnStack(576));
+  EXPECT_TRUE(StateOnStack(576));
   Exit();  // no layer chosen: the to-layer state ends
-  EXPECT_FALSE(OnStack(576));
-  EXPECT_TRUE(OnStack(kMenuMove3D));
+  EXPECT_FALSE(StateOnStack(576));
+  EXPECT_TRUE(StateOnStack(kMenuMove3D));
   EXPECT_TRUE(std::find(Prompts().begin(), Prompts().end(), -84) != Prompts().end());
 }
 
@@ -270,7 +270,7 @@ TEST_F(Edit3DMoveCopyTest, ThePointEntryKeyTakesBothPointsFromTheThreeDPointComm
   Start(kMoveKey);
   FnKey(16);  // S6: 3D point entry on
   Click(0, 0);
-  EXPECT_TRUE(OnStack(1043));
+  EXPECT_TRUE(StateOnStack(1043));
   Click(20, 0);
   const point d = SavevarDisplacement3D();
   EXPECT_DOUBLE_EQ(d.x, 20);

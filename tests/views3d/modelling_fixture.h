@@ -19,6 +19,7 @@
 #include "display/display_list.h"
 #include "draw2d/curve_fixture.h"
 #include "views3d/modelling_common.h"
+#include "support/command_driver.h"
 
 namespace krvn::test {
 
@@ -105,17 +106,6 @@ class ModellingTest : public CurveFixture {
   }
   // Whether a state is on the command stack (a command waits below the
   // pick state or the key wait that holds its input).
-  static bool OnStack(int32_t menu) {
-    if (MState().cur_menu == menu) return true;
-    int32_t frame = MState().mstate_frame;
-    for (int32_t i = 0; i < MState().mstate_depth; ++i) {
-      MStateHeader h;
-      std::memcpy(&h, MStateArena() + frame, sizeof h);
-      if (h.prev_menu == menu) return true;
-      frame = h.prev_frame;
-    }
-    return false;
-  }
   // The state that waits for input below the request.
   static int32_t Waiting() {
     MStateHeader h;

@@ -120,15 +120,15 @@ TEST_F(ModellingMenusTest, TheEditMenusMoveIsTwoDInPlanAndThreeDInAParallelView)
   OpenEdit3D();
   EXPECT_EQ(SvViewMarkerShown(), false);
   FnKey(1);
-  EXPECT_TRUE(OnStack(500));
-  EXPECT_FALSE(OnStack(1027));
+  EXPECT_TRUE(StateOnStack(500));
+  EXPECT_FALSE(StateOnStack(1027));
   Exit();
   EXPECT_NE(Menu(), 500);
   Exit();  // page 2
   Exit();  // page 1 again
   SetSvViewMode(1);
   FnKey(1);
-  EXPECT_TRUE(OnStack(1027));
+  EXPECT_TRUE(StateOnStack(1027));
   SetSvViewMode(0);
 }
 
@@ -200,9 +200,9 @@ TEST_F(ModellingMenusTest, TheGlobalKeysOfTheSurfaceItemsReachTheirCommands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     Key(c.code);
-    EXPECT_TRUE(OnStack(c.menu));
+    EXPECT_TRUE(StateOnStack(c.menu));
     if (c.code == 7103) {
-      EXPECT_TRUE(OnStack(kMenuEdit3D)) << "S3 of the edit menu's first page";
+      EXPECT_TRUE(StateOnStack(kMenuEdit3D)) << "S3 of the edit menu's first page";
     }
     Ready();
   }
@@ -219,7 +219,7 @@ TEST_F(ModellingMenusTest, TheEntityAndEditMenusClearTheRootsSharedFlagOnEveryPa
   Ready();
   root_shared_flag = 1;
   menu_cmd_run(107);  // the 3D entity menu, as a toolbar button starts it
-  EXPECT_TRUE(OnStack(kMenuEntity3D));
+  EXPECT_TRUE(StateOnStack(kMenuEntity3D));
   EXPECT_EQ(root_shared_flag, 0);
   root_shared_flag = 1;
   FnKey(5);  // no command: the page again
@@ -241,7 +241,7 @@ TEST_F(ModellingMenusTest, AKeyStringPlayingBackTakesTheEditMenusThreeDCommands)
     OpenEdit3D();
     SetKeyStringPlayback(c.playing, c.switched);
     FnKey(1);
-    EXPECT_TRUE(OnStack(c.menu));
+    EXPECT_TRUE(StateOnStack(c.menu));
     SetKeyStringPlayback(false, false);
     Ready();
   }
@@ -251,16 +251,16 @@ TEST_F(ModellingMenusTest, AKeyStringPlayingBackTakesTheEditMenusThreeDCommands)
 // when the command ends.
 TEST_F(ModellingMenusTest, TheEntityMenuShowsItsPageAgainAfterACommand) {
   menu_cmd_run(107);
-  ASSERT_TRUE(OnStack(kMenuEntity3D));
+  ASSERT_TRUE(StateOnStack(kMenuEntity3D));
   FnKey(17);  // S7: the marker
-  EXPECT_TRUE(OnStack(kMenuMarker3D));
+  EXPECT_TRUE(StateOnStack(kMenuMarker3D));
   Click(10, 10);
   EXPECT_EQ(OfKind(kEntPoint).size(), 1u);
   Exit();
-  EXPECT_FALSE(OnStack(kMenuMarker3D));
-  EXPECT_TRUE(OnStack(kMenuEntity3D));
+  EXPECT_FALSE(StateOnStack(kMenuMarker3D));
+  EXPECT_TRUE(StateOnStack(kMenuEntity3D));
   Exit();
-  EXPECT_FALSE(OnStack(kMenuEntity3D));
+  EXPECT_FALSE(StateOnStack(kMenuEntity3D));
 }
 
 }  // namespace

@@ -51,11 +51,11 @@ TEST_F(PolygonCommandsTest, AZeroThicknessSlabIsStoredAsAPolygonFacingUpOrDownWi
     ExpectModelUndoRedo(drawingBefore, Model());
     // The exit key with no points leaves the command for its menu.
     Exit();
-    EXPECT_TRUE(OnStack(kMenuSlabMenu) && !OnStack(kMenuPolyHoriz));
+    EXPECT_TRUE(StateOnStack(kMenuSlabMenu) && !StateOnStack(kMenuPolyHoriz));
     Exit();     // the slab menu ends: page 2 of the 3D edit menu
     Exit();     // page 1
     FnKey(18);  // leaves the 3D edit menu
-    EXPECT_FALSE(OnStack(kMenuEdit3DForTest));
+    EXPECT_FALSE(StateOnStack(kMenuEdit3DForTest));
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(PolygonCommandsTest, TheMenuKeysStartTheirCommandsAndSetTheKind) {
   FnKey(3);
   EXPECT_EQ(Waiting(), kMenuPolyRect);  // the rectangle asks its first corner
   Exit();
-  EXPECT_TRUE(OnStack(kMenuSlabMenu) && !OnStack(kMenuPolyRect));
+  EXPECT_TRUE(StateOnStack(kMenuSlabMenu) && !StateOnStack(kMenuPolyRect));
   Exit();
   FnKey(2);  // page 2: the polygon menu
   EXPECT_EQ(SvPolySlabKind(), 1);
@@ -228,7 +228,7 @@ TEST_F(PolygonCommandsTest, TheEditKeyHandsThePolygonOrSlabArgumentToTheEditor) 
   OpenCreatePage();
   FnKey(2);  // the polygon menu
   FnKey(6);
-  EXPECT_TRUE(OnStack(kMenuPolyMenu));
+  EXPECT_TRUE(StateOnStack(kMenuPolyMenu));
   Exit();
   FnKey(4);  // the slab menu
   FnKey(6);
@@ -245,7 +245,7 @@ TEST_F(PolygonCommandsTest, TheGlobalKeysReachTheirCommandsThroughTheEditMenu) {
     SetSvPolySlabKind(0);
     Key(c.code);
     EXPECT_EQ(SvPolySlabKind(), c.kind);
-    EXPECT_TRUE(OnStack(c.code == 7070 || c.code == 7082 ? kMenuPolyHoriz : kMenuPolyRect));
+    EXPECT_TRUE(StateOnStack(c.code == 7070 || c.code == 7082 ? kMenuPolyHoriz : kMenuPolyRect));
     Ready();
   }
   Key(7070);

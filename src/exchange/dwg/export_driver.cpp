@@ -77,7 +77,8 @@ bool DwgExportBody(TKVAddrSpace* space, int32_t scope) {
     for (lgl_addr a = space->firstLayer; !isnil(a) && guard.Visit(a) && ReadLayerRecord(space, a, l); a = l.next) {
       if (!BodyLayerTakesPart(l, scope)) continue;
       layers.push_back(a);
-      total += std::max(0, l.entcount);
+      const int32_t count = l.entcount;
+      total += std::max(0, count);
     }
   }
   if (total == 0) return true;

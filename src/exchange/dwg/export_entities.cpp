@@ -74,7 +74,8 @@ bool RealAtr(const EntRecord& e, std::string_view name, double& v) {
 bool PointAtr(const EntRecord& e, std::string_view name, point& v) {
   AtrRecord a;
   if (!FindAtr(e, name, a) || a.atrtype != kAtrPoint) return false;
-  v = a.value.pntVal;
+  const point value = a.value.pntVal;
+  v = value;
   return true;
 }
 
@@ -254,7 +255,11 @@ bool Face(const EntRecord& e, ExportEntityRec& rec) {
   const bool voids = !isnil(e.poly.voidfirst);
   if (n < 3 && !voids) return true;  // type 0
   const point A = e.poly.verts[0], B = e.poly.verts[1], C = e.poly.verts[2];
-  const point D = n >= 4 ? e.poly.verts[3] : C;
+  point D = C;
+  if (n >= 4) {
+    const point fourth = e.poly.verts[3];
+    D = fourth;
+  }
   if (Marker(e, kKvLine.name) && n == 4 && !voids && B.x - A.x == C.x - D.x && B.y - A.y == C.y - D.y &&
       D.z - A.z == C.z - B.z) {
     const point up{D.x - A.x, D.y - A.y, D.z - A.z};

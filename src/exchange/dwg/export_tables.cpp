@@ -208,8 +208,9 @@ ExportHeaderRec ExportHeader(TKVAddrSpace* space) {
   point mn{0, 0, 0}, mx{0, 0, 0};
   LyrRecord current;
   if (space && ReadLayerRecord(space, SavevarCurrentLayer(), current)) {
-    mn = current.extmin;
-    mx = current.extmax;
+    const point lo = current.extmin, hi = current.extmax;
+    mn = lo;
+    mx = hi;
   }
   if (space) {
     ChainWalkGuard guard;

@@ -218,7 +218,8 @@ int32_t TVisualKVml::CreateItem(int32_t kind, int32_t parent, const std::string&
     }
     case kDlgCheck: {
       auto* check = new QCheckBox(Q(text3), container);
-      const DlgOption* checked = FindOption(DlgOptions(text1), "checked");
+      const std::vector<DlgOption> options = DlgOptions(text1);
+      const DlgOption* checked = FindOption(options, "checked");
       check->setChecked(checked && checked->value == "true");
       check->setGeometry(left, top, width, check->sizeHint().height());
       control = check;

@@ -297,7 +297,8 @@ int32_t Ask(int32_t menu, MacroInputRecord& r) {
     case 2009: callGetchar(&r.key, &next); break;
     case 2012:
     case 2017: {
-      const int32_t width = std::clamp<int32_t>(r.number, 0, kMacroTextWidth);
+      const int32_t asked = r.number;
+      const int32_t width = std::clamp<int32_t>(asked, 0, kMacroTextWidth);
       callDgetstr132(r.text, width, &r.field, &next);
       break;
     }
@@ -458,7 +459,8 @@ bool Answer(int32_t menu, MacroInputRecord& r) {
       evm_pushkeyhit(r.points.result);
       evm_wrbyte(r.addr[0], r.restart);
       point first[kLegacyModePoints] = {};
-      const int32_t count = std::clamp<int32_t>(r.points.count, 0, 256);
+      const int32_t stored = r.points.count;
+      const int32_t count = std::clamp<int32_t>(stored, 0, 256);
       // The points are copied out of the packed request, never referenced.
       std::memcpy(first, reinterpret_cast<const uint8_t*>(&r.points) + offsetof(Fence1058Request, points),
                   sizeof(point) * static_cast<size_t>(std::min<int32_t>(count, kLegacyModePoints)));

@@ -190,7 +190,9 @@ void RebuildTable(TKVAddrSpace* space, const std::vector<MaterialRec>& kept,
   });
   matDeleteAll(space);
   for (MaterialRec m : kept) {
-    m.own = m.next = m.prev = NilAddr();
+    m.own = NilAddr();
+    m.next = NilAddr();
+    m.prev = NilAddr();
     matTableGet(space, m, true);
   }
 }

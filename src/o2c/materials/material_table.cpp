@@ -150,7 +150,8 @@ bool matRead(TKVAddrSpace* space, lgl_addr addr, lgl_addr& next, MaterialRec& m)
   m.own = addr;
   m.prev = AddrAt(b, kLinkPrev);
   m.next = AddrAt(b, kLinkNext);
-  next = m.next;
+  const lgl_addr following = m.next;
+  next = following;
   const lgl_addr params = AddrAt(b, kParamBlob), file = AddrAt(b, kFileBlob), texture = AddrAt(b, kTextureBlob);
   std::string bytes;
   blob_readsafe(space, params, bytes);
@@ -257,7 +258,9 @@ void matDelete(TKVAddrSpace* space, MaterialRec& m) {
     space->materialLast = isnil(prev) ? NilAddr() : prev;
   PutAddr(addrSpcPtr(space, own, true), 0, NilAddr());
   blk_free(space, own);
-  m.own = m.next = m.prev = NilAddr();
+  m.own = NilAddr();
+  m.next = NilAddr();
+  m.prev = NilAddr();
   m.number = 0;
   Touch(space);
   if (TKVAddrSpace* scratch = ScratchOf(space)) {
@@ -355,9 +358,9 @@ int16_t matTableGet(TKVAddrSpace* space, MaterialRec& m, bool replace) {
     m.number = stored.number;
     std::memcpy(m.folder, stored.folder, sizeof m.folder);
     std::memcpy(m.name, stored.name, sizeof m.name);
-    m.own = stored.own;
-    m.next = stored.next;
-    m.prev = stored.prev;
+    m.own = lgl_addr{stored.own.page, stored.own.offset};
+    m.next = lgl_addr{stored.next.page, stored.next.offset};
+    m.prev = lgl_addr{stored.prev.page, stored.prev.offset};
     matWrite(space, m);
   } else {
     m = stored;
@@ -369,9 +372,9 @@ int16_t matStoreNum(TKVAddrSpace* space, MaterialRec& m, int32_t number) {
   MaterialRec stored;
   if (number != 0 && matFindNum(space, number, stored)) {
     m.number = stored.number;
-    m.own = stored.own;
-    m.next = stored.next;
-    m.prev = stored.prev;
+    m.own = lgl_addr{stored.own.page, stored.own.offset};
+    m.next = lgl_addr{stored.next.page, stored.next.offset};
+    m.prev = lgl_addr{stored.prev.page, stored.prev.offset};
     matWrite(space, m);
   } else {
     m.number = static_cast<int16_t>(LastNumber(space) + 1);
